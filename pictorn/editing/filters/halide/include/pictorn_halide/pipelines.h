@@ -1,0 +1,49 @@
+// Entry points of the photo engine's generated image pipelines.
+//
+// Every entry returns 0 on success (also after answering a bounds query) and
+// a negative error code of the pipeline runtime otherwise:
+//   -2 explicit bounds too small      -3 bad element size
+//   -4 access out of bounds           -5 allocation too large
+//   -6 extents too large              -7 constraints shrink a bounds query
+//   -8 constraint violated            -9 / -10 scalar below / above its range
+//   -11 out of memory                 -12 buffer argument is null
+// The message of a failure goes to the Android log, tag "halide", as
+// "Error: <message>". The last buffer argument is the output; all other
+// buffer arguments are inputs. No entry keeps state between calls.
+#ifndef PICTORN_HALIDE_PIPELINES_H
+#define PICTORN_HALIDE_PIPELINES_H
+
+#include "pictorn_halide/buffer_t.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// Colour statistics.
+int rgb_to_ycbcr(buffer_t* input, buffer_t* f1);
+int saturation_from_ycbcr(buffer_t* input, buffer_t* saturation);
+int shadows_saturation_from_ycbcr(buffer_t* input, buffer_t* saturation);
+int image_histogram(buffer_t* input, int32_t width, int32_t height, buffer_t* hist);
+int single_channel_image_histogram(buffer_t* input, int32_t width, int32_t height,
+                                   buffer_t* hist);
+
+// Colour look-up tables.
+int color_correction_3dlut_generator(float initial_lift, float initial_gain, float saturation,
+                                     buffer_t* lut_final_lift, buffer_t* lut_final_gain,
+                                     buffer_t* lut_shadows_level,
+                                     buffer_t* lut_highlights_level, buffer_t* correct);
+int apply_3d_lookup_planar(buffer_t* input_image, buffer_t* lut, buffer_t* result);
+int apply_two_3d_lookup_planar(buffer_t* input_image, buffer_t* lut, float strength,
+                               bool grayscale_base, buffer_t* result);
+
+// Basic image operations.
+int resize_image_bilinear(buffer_t* input, int32_t src_width, int32_t src_height,
+                          int32_t src_channels, int32_t dst_width, int32_t dst_height,
+                          int32_t dst_channels, buffer_t* resize_image_bilinear_output);
+int copy_image_uint8_filter(buffer_t* copy_input, buffer_t* copy_output);
+
+#ifdef __cplusplus
+}  // extern "C"
+#endif
+
+#endif  // PICTORN_HALIDE_PIPELINES_H
