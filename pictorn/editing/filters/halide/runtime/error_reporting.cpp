@@ -14,6 +14,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "HalideRuntime.h"
 
@@ -29,7 +30,27 @@ int ReportError(int code, const char* format, ...) {
   return code;
 }
 
+namespace {
+
+// Stage names that clash with names the generator made up internally carry a
+// "$<n>" suffix in the generated code; the reports use the plain name.
+std::string Plain(const char* name) {
+  std::string out;
+  for (const char* p = name ? name : ""; *p; ++p) {
+    if (*p == '$' && p[1] >= '0' && p[1] <= '9') {
+      while (p[1] >= '0' && p[1] <= '9') ++p;
+      continue;
+    }
+    out += *p;
+  }
+  return out;
+}
+
+}  // namespace
 }  // namespace pictorn_halide
+
+using pictorn_halide::Plain;
+using pictorn_halide::ReportError;
 
 extern "C" {
 
@@ -43,8 +64,57 @@ void halide_error(void* /*user_context*/, const char* message) {
 }
 
 int halide_error_buffer_argument_is_null(void* /*user_context*/, const char* buffer_name) {
-  return pictorn_halide::ReportError(halide_error_code_buffer_argument_is_null,
-                                     "Buffer argument %s is NULL", buffer_name);
+  return ReportError(halide_error_code_buffer_argument_is_null, "Buffer argument %s is NULL",
+                     Plain(buffer_name).c_str());
+}
+
+int halide_error_access_out_of_bounds(void* /*user_context*/, const char* func_name,
+                                      int dimension, int min_touched, int max_touched,
+                                      int min_valid, int max_valid) {
+  if (min_touched < min_valid) {
+    return ReportError(halide_error_code_access_out_of_bounds,
+                       "%s is accessed at %d, which is before the min (%d) in dimension %d",
+                       Plain(func_name).c_str(), min_touched, min_valid, dimension);
+  }
+  return ReportError(halide_error_code_access_out_of_bounds,
+                     "%s is accessed at %d, which is beyond the max (%d) in dimension %d",
+                     Plain(func_name).c_str(), max_touched, max_valid, dimension);
+}
+
+// The generated code passes the dimension variable first and the stage second.
+int halide_error_explicit_bounds_too_small(void* /*user_context*/, const char* var_name,
+                                           const char* func_name, int min_bound, int max_bound,
+                                           int min_required, int max_required) {
+  return ReportError(halide_error_code_explicit_bounds_too_small,
+                     "Bounds given for %s in %s (from %d to %d) do not cover required region "
+                     "(from %d to %d)",
+                     Plain(var_name).c_str(), Plain(func_name).c_str(), min_bound, max_bound,
+                     min_required, max_required);
+}
+
+int halide_error_buffer_allocation_too_large(void* /*user_context*/, const char* buffer_name,
+                                             uint64_t allocation_size, uint64_t max_size) {
+  return ReportError(halide_error_code_buffer_allocation_too_large,
+                     "Total allocation for buffer %s is %llu, which exceeds the maximum size of "
+                     "%llu",
+                     Plain(buffer_name).c_str(), static_cast<unsigned long long>(allocation_size),
+                     static_cast<unsigned long long>(max_size));
+}
+
+int halide_error_buffer_extents_too_large(void* /*user_context*/, const char* buffer_name,
+                                          int64_t actual_size, int64_t max_size) {
+  return ReportError(halide_error_code_buffer_extents_too_large,
+                     "Product of extents for buffer %s is %lld, which exceeds the maximum size "
+                     "of %lld",
+                     Plain(buffer_name).c_str(), static_cast<long long>(actual_size),
+                     static_cast<long long>(max_size));
+}
+
+int halide_error_constraint_violated(void* /*user_context*/, const char* var, int val,
+                                     const char* constrained_var, int constrained_val) {
+  return ReportError(halide_error_code_constraint_violated,
+                     "Constraint violated: %s (%d) == %s (%d)", Plain(var).c_str(), val,
+                     Plain(constrained_var).c_str(), constrained_val);
 }
 
 int halide_error_constraints_make_required_region_smaller(
@@ -52,11 +122,11 @@ int halide_error_constraints_make_required_region_smaller(
     int constrained_extent, int required_min, int required_extent) {
   int required_max = required_min + required_extent - 1;
   int constrained_max = constrained_min + constrained_extent - 1;
-  return pictorn_halide::ReportError(
-      halide_error_code_constraints_make_required_region_smaller,
-      "Applying the constraints on %s to the required region made it smaller. "
-      "Required size: %d to %d. Constrained size: %d to %d.",
-      buffer_name, required_min, required_max, constrained_min, constrained_max);
+  return ReportError(halide_error_code_constraints_make_required_region_smaller,
+                     "Applying the constraints on %s to the required region made it smaller. "
+                     "Required size: %d to %d. Constrained size: %d to %d.",
+                     Plain(buffer_name).c_str(), required_min, required_max, constrained_min,
+                     constrained_max);
 }
 
 int halide_error_out_of_memory(void* /*user_context*/) {

@@ -1,0 +1,178 @@
+#include "reference.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace pictorn_halide_ref {
+
+std::array<uint8_t, 3> Ycbcr(uint8_t r8, uint8_t g8, uint8_t b8) {
+  uint32_t r = 257u * r8, g = 257u * g8, b = 257u * b8;
+  int64_t a_y = 19595LL * r + 38469LL * g + 7471LL * b;
+  int64_t a_cb = -11075LL * r - 21692LL * g + 32768LL * b;
+  int64_t a_cr = 32768LL * r - 27459LL * g - 5308LL * b;
+  auto scale = [](int64_t t) {
+    uint32_t u = static_cast<uint32_t>(t);
+    return static_cast<uint8_t>((u + (u >> 24)) >> 24);
+  };
+  return {scale(a_y + 32768), scale(a_cb + 2147450880LL), scale(a_cr + 2147450880LL)};
+}
+
+int TruncSat(float v, int lo, int hi) {
+  if (std::isnan(v)) return 0;
+  if (v <= static_cast<float>(lo)) return lo;
+  if (v >= static_cast<float>(hi)) return hi;
+  return static_cast<int>(v);
+}
+
+uint8_t Saturation(uint8_t cb, uint8_t cr) {
+  const float k = 0.0039215689f;
+  float u = static_cast<float>(cb) * k + (-0.5f);
+  float v = static_cast<float>(cr) * k + (-0.5f);
+  float s = u * u + v * v;
+  float d = std::sqrt(s) + std::sqrt(s);
+  d = std::min(d, 1.0f);
+  d = std::max(d, 0.0f);
+  return static_cast<uint8_t>(TruncSat(d * 255.0f, 0, 255));
+}
+
+uint8_t ShadowsSaturation(uint8_t y, uint8_t cb, uint8_t cr) {
+  return static_cast<float>(y) > 60.0f ? 0 : Saturation(cb, cr);
+}
+
+namespace {
+
+float Clamp(float v, float lo, float hi) { return std::max(std::min(v, hi), lo); }
+float Level(int n) { return static_cast<float>(std::min(16 * n, 255)); }
+
+}  // namespace
+
+std::array<uint8_t, 3> LutGridColour(const LutParams& p, int i, int j, int k) {
+  const float r = Level(i), g = Level(j), b = Level(k);
+  // Luma and chroma of the grid colour itself.
+  float y0 = r * 0.000834003964f + g * 0.00280454918f + b * 0.000283015688f;
+  float cb0 = r * -0.000449301995f - g * 0.00151148252f + b * 0.00196078443f;
+  float cr0 = r * 0.00196078443f - g * 0.00178099226f - b * 0.000179792158f;
+  float h0 = std::atan2(cr0, cb0);
+  float c0 = std::sqrt(cb0 * cb0 + cr0 * cr0);
+  int l = TruncSat(255.0f * Clamp(p.initial_lift + p.initial_gain * y0, 0.0f, 1.0f), 0, 255);
+  // Stretched colour.
+  const float inv255 = 0.00392156886f;
+  float r1 = p.initial_lift + p.initial_gain * (r * inv255);
+  float g1 = p.initial_lift + p.initial_gain * (g * inv255);
+  float b1 = p.initial_lift + p.initial_gain * (b * inv255);
+  float y1 = r1 * 0.212671f + g1 * 0.71516f + b1 * 0.072169f;
+  float cb1 = r1 * -0.114572f - g1 * 0.385428f + b1 * 0.5f;
+  float cr1 = r1 * 0.5f - g1 * 0.454153f - b1 * 0.045847f;
+  // Saturation factor.
+  float s = p.saturation;
+  float sat;
+  if (!(s > 1.0f)) {
+    sat = s;
+  } else {
+    float t1 = c0 < 0.04f ? 0.0f : std::min(c0 * 15.0f + (-0.59999996f), 1.0f);
+    float f = 1.0f + (s + (-1.0f)) * ((c0 * (-2.0f) + 1.0f) * t1);
+    float h = h0 < 0.0f ? h0 + 6.28318548f : h0;
+    if (1.5f < h && h < 2.5f && 0.005f < c0 && c0 < 0.3f) {
+      float w = Clamp(std::fabs(h + (-2.0f)) * 8.0f + (-3.0f), 0.0f, 1.0f);
+      sat = (1.0f - w) * Clamp(f, 0.0f, 1.3f) + w * f;
+    } else {
+      sat = f;
+    }
+  }
+  // Tone mapping and recombination.
+  float lum = p.shadows_level[l] + y1 * p.highlights_level[l];
+  float s_cb = sat * cb1, s_cr = sat * cr1;
+  float r2 = lum + s_cr * 1.5748f;
+  float g2 = lum - s_cb * 0.1873243f - s_cr * 0.4681243f;
+  float b2 = lum + s_cb * 1.8556f;
+  float rf = p.final_lift[l] + p.final_gain[l] * r2;
+  float gf = p.final_lift[l] + p.final_gain[l] * g2;
+  float bf = p.final_lift[l] + p.final_gain[l] * b2;
+  float yf = rf * 0.212671f + gf * 0.71516f + bf * 0.072169f;
+  // Compression towards the luma and fading for dark colours.
+  float t = -1.0f;
+  for (float x : {rf, gf, bf}) {
+    if (x > 1.0f) {
+      t = std::max(t, (1.0f - x) / (yf - x));
+    } else if (x < 0.0f) {
+      t = std::max(t, (-x) / (yf - x));
+    }
+  }
+  float v = Clamp(yf * 1.4f, 0.0f, 1.0f);
+  std::array<uint8_t, 3> out{};
+  float channels[3] = {rf, gf, bf};
+  for (int c = 0; c < 3; ++c) {
+    float x = channels[c];
+    float xc = t <= 0.0f ? x : (yf > 1.0f ? 1.0f : (yf < 0.0f ? 0.0f : x + t * (yf - x)));
+    float xo = x * (1.0f - v) + v * xc;
+    out[c] = yf < 1.0f ? static_cast<uint8_t>(TruncSat(255.0f * Clamp(xo, 0.0f, 1.0f), 0, 255))
+                       : 255;
+  }
+  return out;
+}
+
+std::array<uint8_t, 3> Lookup(const Table& t, uint8_t r, uint8_t g, uint8_t b) {
+  int ri = r >> 4, gi = g >> 4, bi = b >> 4;
+  uint32_t fr = r & 15, fg = g & 15, fb = b & 15;
+  std::array<uint8_t, 3> out{};
+  for (int c = 0; c < 3; ++c) {
+    uint32_t sum = 0;
+    for (int dr = 0; dr < 2; ++dr) {
+      for (int dg = 0; dg < 2; ++dg) {
+        for (int db = 0; db < 2; ++db) {
+          uint32_t w = (dr ? fr : 16 - fr) * (dg ? fg : 16 - fg) * (db ? fb : 16 - fb);
+          sum += w * t.at(ri + dr, gi + dg + t.pitch * (bi + db), c);
+        }
+      }
+    }
+    out[c] = static_cast<uint8_t>(std::min<uint32_t>(sum >> 12, 255));
+  }
+  return out;
+}
+
+uint8_t Blend8(uint32_t a, uint32_t b, uint32_t w) {
+  uint32_t t = a * (255 - w) + b * w + 128;
+  return static_cast<uint8_t>((t + (t >> 8)) >> 8);
+}
+
+Table BlendLook(const Table& look, float s, bool grayscale_base) {
+  const int h = look.columns / 2;
+  Table out;
+  out.columns = 17;
+  out.rows = 16 * h + 17;
+  out.pitch = h;
+  out.values.assign(static_cast<size_t>(out.columns) * out.rows * 3, 0);
+  const bool low = s < 0.5f;
+  const uint32_t w = static_cast<uint32_t>(
+      TruncSat(low ? (s + s) * 255.0f : ((s + s) - 1.0f) * 255.0f, 0, 255));
+  for (int y = 0; y < out.rows; ++y) {
+    int d = y / h, m = y - h * d;
+    float qr_den = static_cast<float>(h - 1);
+    for (int x = 0; x < 17; ++x) {
+      float q[3] = {static_cast<float>(x) / qr_den, static_cast<float>(m) / qr_den,
+                    static_cast<float>(d) / qr_den};
+      for (int c = 0; c < 3; ++c) {
+        float base_f = grayscale_base
+                           ? ((q[0] * 0.3f + q[1] * 0.59f) + q[2] * 0.11f) * 255.0f + 0.5f
+                           : q[c] * 255.0f + 0.5f;
+        uint32_t base = static_cast<uint32_t>(TruncSat(base_f, 0, 255));
+        uint32_t first = look.at(x, y, c), second = look.at(x + h, y, c);
+        out.at(x, y, c) = low ? Blend8(base, first, w) : Blend8(first, second, w);
+      }
+    }
+  }
+  return out;
+}
+
+ResizeSteps ResizeStepsFor(int src_width, int src_height, int dst_width, int dst_height) {
+  auto step = [](int src, int dst) {
+    int64_t b = std::max(dst - 1, 1);
+    int64_t num = (static_cast<int64_t>(src) - 1) * 65536 + b / 2;
+    int64_t q = num / b;
+    if ((num % b != 0) && (num < 0)) --q;  // floor division
+    return q;
+  };
+  return {step(src_width, dst_width), step(src_height, dst_height)};
+}
+
+}  // namespace pictorn_halide_ref
