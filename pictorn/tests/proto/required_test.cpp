@@ -99,6 +99,19 @@ TEST(RequiredChain, LiteRuntimeCannotNameTheMissingFields) {
   EXPECT_EQ("(cannot determine missing fields for lite message)", l.InitializationErrorString());
 }
 
+TEST(RequiredChain, FaceServiceRequestAndReply) {
+  orvane_vision_service_face::ExtractFacesRequest request;
+  EXPECT_FALSE(request.IsInitialized());
+  request.mutable_image_spec();
+  EXPECT_TRUE(request.IsInitialized());
+
+  orvane_vision_service_face::ExtractFacesReply reply;
+  reply.set_enum_1(orvane_vision_service_face::EXTRACT_FACES_REPLY_ENUM1_3);
+  EXPECT_TRUE(reply.IsInitialized());
+  reply.add_face_params()->mutable_bounding_box()->set_value_1(1);
+  EXPECT_FALSE(reply.IsInitialized());
+}
+
 TEST(RequiredChain, EmptyInputIsAValidEmptyList) {
   EditList l;
   l.set_version(3);

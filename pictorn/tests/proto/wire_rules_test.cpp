@@ -186,6 +186,20 @@ TEST(Extensions, AbsentReadsPrototypeMutableMarksPresent) {
   EXPECT_EQ(0u, f.ByteSizeLong());
 }
 
+TEST(Arena, ScoreSubMessagesLiveOnTheParentsArena) {
+  google::protobuf::Arena arena;
+  auto* score = google::protobuf::Arena::CreateMessage<image_content::ExposureQualityScore>(&arena);
+  EXPECT_EQ(&arena, score->GetArena());
+  EXPECT_EQ(&arena, score->mutable_region_exposure_quality_score()->mutable_clipped_pixels_score_2()->GetArena());
+  EXPECT_EQ(&arena, score->add_region_exposure_quality_scores()->GetArena());
+  image_content::ExposureQualityScore heap;
+  EXPECT_EQ(nullptr, heap.mutable_region_exposure_quality_score()->GetArena());
+
+  auto* metadata = google::protobuf::Arena::CreateMessage<orvane::ImageMetadata>(&arena);
+  metadata->mutable_zdepth()->set_value_1("d");
+  EXPECT_EQ(&arena, metadata->zdepth().GetArena());
+}
+
 // ---- type names ----
 
 TEST(TypeNames, PackageDotMessage) {
