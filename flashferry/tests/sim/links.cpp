@@ -1,0 +1,229 @@
+#include "links.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace flashferry::sim {
+
+namespace {
+constexpr int kFakeFd = 42;
+}
+
+VirtualWire::~VirtualWire() { stop(); }
+
+void VirtualWire::start(ModemSim& sim) {
+  {
+    std::lock_guard<std::mutex> lock(m_);
+    to_sim_.clear();
+    to_host_.clear();
+    pending_delay_ = 0;
+    sim_waiting_ = false;
+    sim_done_ = false;
+    closed_ = false;
+  }
+  set_port_io(this);
+  set_clock(this);
+  thread_ = std::thread([this, &sim] {
+    sim.run(*this);
+    std::lock_guard<std::mutex> lock(m_);
+    sim_done_ = true;
+    cv_.notify_all();
+  });
+}
+
+void VirtualWire::stop() {
+  {
+    std::lock_guard<std::mutex> lock(m_);
+    closed_ = true;
+    cv_.notify_all();
+  }
+  if (thread_.joinable()) thread_.join();
+  set_port_io(nullptr);
+  set_clock(nullptr);
+}
+
+int VirtualWire::open(const char* path) {
+  opened_paths.emplace_back(path);
+  if (open_failures > 0) {
+    --open_failures;
+    errno = ENOENT;
+    return -1;
+  }
+  return kFakeFd;
+}
+
+int VirtualWire::close(int) {
+  ++closes;
+  return 0;
+}
+
+int VirtualWire::get_attributes(int, termios* t) {
+  *t = attributes;
+  return 0;
+}
+
+int VirtualWire::set_attributes(int, const termios* t) {
+  attributes = *t;
+  return 0;
+}
+
+int VirtualWire::flush_input(int) { return 0; }
+
+int VirtualWire::wait(int, bool for_write, int timeout_ms) {
+  std::unique_lock<std::mutex> lock(m_);
+  if (for_write) {
+    if (!never_writable) return 1;
+    now_ += static_cast<uint64_t>(timeout_ms);
+    return 0;
+  }
+  cv_.wait(lock, [this] {
+    return !to_host_.empty() || (sim_waiting_ && to_sim_.empty()) || sim_done_;
+  });
+  if (!to_host_.empty()) {
+    const uint64_t ready = to_host_.front().first;
+    if (ready <= now_) return 1;
+    if (ready <= now_ + static_cast<uint64_t>(timeout_ms)) {
+      now_ = ready;
+      return 1;
+    }
+  }
+  now_ += static_cast<uint64_t>(timeout_ms);
+  return 0;
+}
+
+ssize_t VirtualWire::read(int, void* buf, size_t len) {
+  std::lock_guard<std::mutex> lock(m_);
+  auto* out = static_cast<uint8_t*>(buf);
+  size_t n = 0;
+  while (n < len && !to_host_.empty() && to_host_.front().first <= now_) {
+    out[n++] = to_host_.front().second;
+    to_host_.pop_front();
+  }
+  if (n == 0) {
+    errno = EAGAIN;
+    return -1;
+  }
+  return static_cast<ssize_t>(n);
+}
+
+ssize_t VirtualWire::write(int, const void* buf, size_t len) {
+  std::lock_guard<std::mutex> lock(m_);
+  if (write_chunk > 0) len = std::min(len, write_chunk);
+  const auto* in = static_cast<const uint8_t*>(buf);
+  to_sim_.insert(to_sim_.end(), in, in + len);
+  sim_waiting_ = false;
+  cv_.notify_all();
+  return static_cast<ssize_t>(len);
+}
+
+uint64_t VirtualWire::now_ms() {
+  std::lock_guard<std::mutex> lock(m_);
+  return now_;
+}
+
+void VirtualWire::sleep_ms(uint32_t ms) {
+  std::lock_guard<std::mutex> lock(m_);
+  now_ += ms;
+  slept_ms += ms;
+}
+
+bool VirtualWire::read(uint8_t* buf, size_t n) {
+  std::unique_lock<std::mutex> lock(m_);
+  for (size_t i = 0; i < n; ++i) {
+    while (to_sim_.empty()) {
+      if (closed_) return false;
+      sim_waiting_ = true;
+      cv_.notify_all();
+      cv_.wait(lock);
+    }
+    sim_waiting_ = false;
+    buf[i] = to_sim_.front();
+    to_sim_.pop_front();
+  }
+  return true;
+}
+
+void VirtualWire::write(const uint8_t* buf, size_t n) {
+  std::lock_guard<std::mutex> lock(m_);
+  const uint64_t ready = std::max(now_, last_ready_) + pending_delay_;
+  pending_delay_ = 0;
+  last_ready_ = ready;
+  for (size_t i = 0; i < n; ++i) to_host_.emplace_back(ready, buf[i]);
+  cv_.notify_all();
+}
+
+void VirtualWire::delay(uint32_t ms) {
+  std::lock_guard<std::mutex> lock(m_);
+  pending_delay_ += ms;
+}
+
+// ------------------------------------------------------------------ pty
+
+PtyModem::PtyModem(SimConfig cfg) : sim_(std::move(cfg)) {
+  master_fd_ = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master_fd_ < 0 || grantpt(master_fd_) != 0 || unlockpt(master_fd_) != 0)
+    throw std::runtime_error("no pseudo-terminal");
+  slave_path_ = ptsname(master_fd_);
+  slave_fd_ = ::open(slave_path_.c_str(), O_RDWR | O_NOCTTY);
+  if (slave_fd_ < 0) throw std::runtime_error("cannot open " + slave_path_);
+  termios t{};
+  tcgetattr(slave_fd_, &t);
+  cfmakeraw(&t);
+  tcsetattr(slave_fd_, TCSANOW, &t);
+}
+
+PtyModem::~PtyModem() {
+  stop();
+  if (slave_fd_ >= 0) ::close(slave_fd_);
+  if (master_fd_ >= 0) ::close(master_fd_);
+}
+
+void PtyModem::start() {
+  thread_ = std::thread([this] { sim_.run(*this); });
+}
+
+void PtyModem::stop() {
+  stop_ = true;
+  if (thread_.joinable()) thread_.join();
+}
+
+bool PtyModem::read(uint8_t* buf, size_t n) {
+  size_t got = 0;
+  while (got < n) {
+    if (stop_) return false;
+    pollfd p{master_fd_, POLLIN, 0};
+    const int r = ::poll(&p, 1, 20);
+    if (r <= 0) continue;
+    const ssize_t k = ::read(master_fd_, buf + got, n - got);
+    if (k > 0) got += static_cast<size_t>(k);
+    else if (k < 0 && errno != EAGAIN && errno != EINTR && errno != EIO) return false;
+  }
+  return true;
+}
+
+void PtyModem::write(const uint8_t* buf, size_t n) {
+  if (pending_delay_ > 1) std::this_thread::sleep_for(std::chrono::milliseconds(pending_delay_));
+  pending_delay_ = 0;
+  size_t done = 0;
+  while (done < n && !stop_) {
+    const ssize_t k = ::write(master_fd_, buf + done, n - done);
+    if (k > 0) {
+      done += static_cast<size_t>(k);
+    } else if (k < 0 && (errno == EAGAIN || errno == EINTR)) {
+      pollfd p{master_fd_, POLLOUT, 0};
+      ::poll(&p, 1, 20);
+    } else {
+      return;
+    }
+  }
+}
+
+void PtyModem::delay(uint32_t ms) { pending_delay_ += ms; }
+
+}  // namespace flashferry::sim
