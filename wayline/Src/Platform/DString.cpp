@@ -1,0 +1,404 @@
+#include "Platform/DString.h"
+
+#include <cstring>
+#include <type_traits>
+
+#include "Platform/StrOps.h"
+#include "Platform/System.h"
+
+namespace {
+
+wchar g_sharedEmptyWide[2] = {0, 0};
+char g_emptyNarrow[1] = {0};
+
+template <typename C>
+inline uint32 Length(const C* s) {
+  if constexpr (std::is_same_v<C, wchar>) {
+    return TQ7StrLen(s);
+  } else {
+    return static_cast<uint32>(std::strlen(s));
+  }
+}
+
+}  // namespace
+
+template <typename C>
+C* tq7PStringBaseT<C>::EmptyText() {
+  if constexpr (std::is_same_v<C, wchar>) {
+    return g_sharedEmptyWide;
+  } else {
+    return g_emptyNarrow;
+  }
+}
+
+template <typename C>
+uint32 tq7PStringBaseT<C>::GetLength() const {
+  return m_pString ? Length(m_pString) : 0;
+}
+
+template <typename C>
+void tq7PStringBaseT<C>::InitFixed(C* buffer, uint32 capacity, bool inlineForm) {
+  if (capacity > kMaxCapacity) capacity = kMaxCapacity;
+  m_header = (inlineForm ? kInline : kExternal) | capacity;
+  m_pString = buffer;
+  if (inlineForm && capacity > 0) buffer[0] = 0;
+}
+
+template <typename C>
+void tq7PStringBaseT<C>::FreeBlock() {
+  if (IsDynamic() && m_pString && m_pString != EmptyText()) TQ7Free(m_pString);
+  m_pString = nullptr;
+  m_header &= ~kCapacityMask;
+}
+
+template <typename C>
+bool tq7PStringBaseT<C>::Overlaps(const C* s) const {
+  return m_pString && s >= m_pString && s < m_pString + GetCapacity();
+}
+
+template <typename C>
+uint32 tq7PStringBaseT<C>::Granularity(uint32 c) const {
+  tq7PSystem* system = tq7PSystem::Get();
+  if (!system) return c;
+  uint32 g = system->GetGranularityShift();
+  return (((c - 1) >> g) + 1) << g;
+}
+
+template <typename C>
+int32 tq7PStringBaseT<C>::Reserve(uint32 n) {
+  if (!IsDynamic()) {
+    TQ7_ASSERT_TEXT(false, "IS_STRING_DYNAMIC()");
+    return 0;
+  }
+  uint32 cap = GetCapacity();
+  // The capacity field has 24 bits: larger requests are refused.
+  if (n >= kMaxCapacity) return 0;
+  if (n + 1 <= cap) return 1;
+  uint32 more = n + 1 - cap;
+  uint32 c = cap + (more > 10 ? more : 10);
+  c = Granularity(c);
+  if (c > kMaxCapacity) c = kMaxCapacity;
+  if constexpr (std::is_same_v<C, wchar>) {
+    if (n == 0) {
+      if (m_pString != nullptr) TQ7_ASSERT_TEXT(false, "pStr->m_pString == NULL");
+      m_pString = EmptyText();
+      m_header = (m_header & ~kCapacityMask) | 1u;
+      return 1;
+    }
+    if (m_pString == nullptr || m_pString == EmptyText()) {
+      C* block = static_cast<C*>(TQ7Alloc(c * sizeof(C)));
+      if (!block) return 0;
+      block[0] = 0;
+      m_pString = block;
+    } else {
+      C* block = static_cast<C*>(TQ7Realloc(m_pString, c * sizeof(C)));
+      if (!block) return 0;
+      m_pString = block;
+    }
+  } else {
+    bool fresh = m_pString == nullptr;
+    C* block = static_cast<C*>(TQ7Realloc(m_pString, c * sizeof(C)));
+    if (!block) return 0;
+    if (fresh) block[0] = 0;
+    m_pString = block;
+  }
+  m_header = (m_header & ~kCapacityMask) | c;
+  return 1;
+}
+
+template <typename C>
+bool tq7PStringBaseT<C>::Grow(uint32 n) {
+  if (IsDynamic()) return Reserve(n) == 1;
+  if (GetCapacity() <= n) {
+    TQ7_ASSERT_TEXT(false, "false");
+    return false;
+  }
+  return true;
+}
+
+template <typename C>
+int32 tq7PStringBaseT<C>::SetLength(uint32 n) {
+  if (!Grow(n)) return 0;
+  m_pString[n] = 0;
+  return 1;
+}
+
+template <typename C>
+int32 tq7PStringBaseT<C>::Resize(uint32 n, C c) {
+  uint32 len = GetLength();
+  if (!Grow(n)) return 0;
+  for (uint32 i = len; i < n; ++i) m_pString[i] = c;
+  m_pString[n] = 0;
+  return 1;
+}
+
+template <typename C>
+void tq7PStringBaseT<C>::Delete(uint32 index, uint32 count) {
+  uint32 len = GetLength();
+  if (index >= len) return;
+  if (count >= len - index) {
+    m_pString[index] = 0;
+    return;
+  }
+  std::memmove(m_pString + index, m_pString + index + count, (len - index - count + 1) * sizeof(C));
+}
+
+template <typename C>
+int32 tq7PStringBaseT<C>::Insert(uint32 index, const C* s) {
+  if (!s) {
+    TQ7_ASSERT_TEXT(false, "pszStr != NULL");
+    return 0;
+  }
+  if (Overlaps(s)) {
+    tq7PStringBaseT<C> copy;
+    int32 ok = copy.Assign(s) && Insert(index, copy.GetString());
+    copy.FreeBlock();
+    return ok;
+  }
+  uint32 len = GetLength();
+  uint32 add = Length(s);
+  if (index > len) index = len;
+  if (add > kMaxCapacity - len || !Grow(len + add)) return 0;
+  std::memmove(m_pString + index + add, m_pString + index, (len - index + 1) * sizeof(C));
+  std::memcpy(m_pString + index, s, add * sizeof(C));
+  return 1;
+}
+
+template <typename C>
+int32 tq7PStringBaseT<C>::Overwrite(const C* s, uint32 index, uint32 n) {
+  if (!s) {
+    TQ7_ASSERT_TEXT(false, "pszStr != NULL");
+    return 0;
+  }
+  if (Overlaps(s)) {
+    tq7PStringBaseT<C> copy;
+    int32 ok = copy.Assign(s) && Overwrite(copy.GetString(), index, n);
+    copy.FreeBlock();
+    return ok;
+  }
+  uint32 slen = Length(s);
+  uint32 count = (n == 0 || n > slen) ? slen : n;
+  uint32 len = GetLength();
+  if (index > len) index = len;
+  uint32 end = index + count;
+  if (end > len) {
+    if (!Grow(end)) return 0;
+    std::memcpy(m_pString + index, s, count * sizeof(C));
+    m_pString[end] = 0;
+  } else {
+    std::memcpy(m_pString + index, s, count * sizeof(C));
+  }
+  return 1;
+}
+
+template <typename C>
+int32 tq7PStringBaseT<C>::AssignN(const C* s, uint32 n) {
+  if (!s) n = 0;
+  if (IsDynamic()) {
+    if (n == 0 && m_pString == nullptr) return Reserve(0);
+    if (Overlaps(s)) {
+      std::memmove(m_pString, s, n * sizeof(C));
+      m_pString[n] = 0;
+      return 1;
+    }
+    if (!Reserve(n)) return 0;
+    std::memcpy(m_pString, s, n * sizeof(C));
+    m_pString[n] = 0;
+    return 1;
+  }
+  uint32 cap = GetCapacity();
+  if (cap == 0) return 0;
+  uint32 take = n < cap ? n : cap - 1;
+  std::memmove(m_pString, s, take * sizeof(C));
+  m_pString[take] = 0;
+  return take == n ? 1 : 0;
+}
+
+template <typename C>
+int32 tq7PStringBaseT<C>::Assign(const C* s) {
+  return AssignN(s, s ? Length(s) : 0);
+}
+
+template <typename C>
+int32 tq7PStringBaseT<C>::AppendN(const C* s, uint32 n) {
+  if (!s) {
+    TQ7_ASSERT_TEXT(false, "pszStr != NULL");
+    return 0;
+  }
+  uint32 slen = Length(s);
+  if (n < slen) slen = n;
+  if (slen == 0) return 1;
+  if (Overlaps(s)) {
+    tq7PStringBaseT<C> copy;
+    int32 ok = copy.AssignN(s, slen) && AppendN(copy.GetString(), slen);
+    copy.FreeBlock();
+    return ok;
+  }
+  uint32 len = GetLength();
+  if (slen > kMaxCapacity - len || !Grow(len + slen)) return 0;
+  std::memcpy(m_pString + len, s, slen * sizeof(C));
+  m_pString[len + slen] = 0;
+  return 1;
+}
+
+template <typename C>
+int32 tq7PStringBaseT<C>::Append(const C* s) {
+  return AppendN(s, 0xFFFFFFFFu);
+}
+
+template <typename C>
+int32 tq7PStringBaseT<C>::AppendChar(C c) {
+  uint32 len = GetLength();
+  if (!Grow(len + 1)) return 0;
+  m_pString[len] = c;
+  m_pString[len + 1] = 0;
+  return 1;
+}
+
+template class tq7PStringBaseT<char>;
+template class tq7PStringBaseT<wchar>;
+
+// ---- narrow ----
+
+int32 tq7PAStringBase::AssignWN(const wchar* s, uint32 n) {
+  if (!s || n == 0) return Assign(nullptr);
+  uint32 room;
+  if (IsDynamic()) {
+    if (n > (kMaxCapacity - 1) / 3 || !Reserve(n * 3)) return 0;
+    room = n * 3;
+  } else {
+    if (GetCapacity() == 0) return 0;
+    room = GetCapacity() - 1;
+  }
+  if (room == 0) {
+    m_pString[0] = 0;
+    return 0;
+  }
+  int32 bytes = TQ7WideToUTF8(s, static_cast<int32>(n), m_pString, static_cast<int32>(room));
+  return bytes >= static_cast<int32>(n) ? 1 : 0;
+}
+
+int32 tq7PAStringBase::AssignW(const wchar* s) {
+  return AssignWN(s, s ? TQ7StrLen(s) : 0);
+}
+
+int32 tq7PAStringBase::AppendW(const wchar* s) {
+  if (!s) {
+    TQ7_ASSERT_TEXT(false, "pszStr != NULL");
+    return 0;
+  }
+  tq7PAString narrow(s);
+  return Append(narrow.GetString());
+}
+
+int32 tq7PAStringBase::AppendMid(const char* s, int32 from, int32 count) {
+  if (!s) {
+    TQ7_ASSERT_TEXT(false, "pszStr != NULL");
+    return 0;
+  }
+  int32 len = static_cast<int32>(std::strlen(s));
+  if (from < 0) from = 0;
+  if (from >= len) return 1;
+  int32 avail = len - from;
+  if (count < 0 || count > avail) count = avail;
+  return AppendN(s + from, static_cast<uint32>(count));
+}
+
+// ---- wide ----
+
+int32 tq7PWStringBase::AssignUTF8N(const char* s, uint32 n) {
+  if (!s || n == 0) return Assign(nullptr);
+  uint32 room;
+  if (IsDynamic()) {
+    if (n >= kMaxCapacity || !Reserve(n)) return 0;
+    room = n;
+  } else {
+    if (GetCapacity() == 0) return 0;
+    room = GetCapacity() - 1;
+  }
+  if (room == 0) {
+    m_pString[0] = 0;
+    return 0;
+  }
+  int32 units = TQ7UTF8ToWide(s, static_cast<int32>(n), m_pString, static_cast<int32>(room));
+  return units > 0 ? 1 : 0;
+}
+
+int32 tq7PWStringBase::AssignUTF8(const char* s) {
+  return AssignUTF8N(s, s ? static_cast<uint32>(std::strlen(s)) : 0);
+}
+
+int32 tq7PWStringBase::AssignUTF32(const uint32* s, uint32 n) {
+  if (!s || n == 0) return Assign(nullptr);
+  uint32 room;
+  if (IsDynamic()) {
+    if (n > (kMaxCapacity - 1) / 2 || !Reserve(n * 2)) return 0;
+    room = n * 2;
+  } else {
+    if (GetCapacity() == 0) return 0;
+    room = GetCapacity() - 1;
+  }
+  if (room == 0) {
+    m_pString[0] = 0;
+    return 0;
+  }
+  int32 units = TQ7UTF32ToUTF16(s, static_cast<int32>(n), m_pString, static_cast<int32>(room));
+  m_pString[units] = 0;
+  // Success when every code point found room.
+  uint32 needed = 0;
+  for (uint32 i = 0; i < n; ++i) needed += (s[i] >= 0x10000 && s[i] <= 0x10FFFF) ? 2 : 1;
+  return uint32(units) == needed ? 1 : 0;
+}
+
+int32 tq7PWStringBase::AppendUTF8(const char* s) {
+  if (!s) {
+    TQ7_ASSERT_TEXT(false, "pszStr != NULL");
+    return 0;
+  }
+  tq7PWString wide(s);
+  return Append(wide.GetString());
+}
+
+int32 tq7PWStringBase::AppendUTF8N(const char* s, uint32 n) {
+  if (!s) {
+    TQ7_ASSERT_TEXT(false, "pszStr != NULL");
+    return 0;
+  }
+  if (n >= 0xFFFFFFFEu) n = static_cast<uint32>(std::strlen(s));
+  if (n == 0) return 1;
+  uint32 len = GetLength();
+  if (n > kMaxCapacity - len - 1 || !Grow(len + n)) return 0;
+  uint32 room = GetCapacity() - 1 - len;
+  if (room > n) room = n;
+  if (room == 0) return 0;
+  int32 units = TQ7UTF8ToWide(s, static_cast<int32>(n), m_pString + len, static_cast<int32>(room));
+  return units > 0 ? 1 : 0;
+}
+
+void tq7PWStringBase::Truncate(uint32 n) {
+  uint32 len = GetLength();
+  uint32 m = n < len ? n : len;
+  if (IsDynamic() && m_pString && m_pString != EmptyText()) {
+    uint32 r = Granularity(m + 10);
+    wchar* block = static_cast<wchar*>(TQ7Realloc(m_pString, r * sizeof(wchar)));
+    if (block) {
+      m_pString = block;
+      m_header = (m_header & ~kCapacityMask) | r;
+    }
+  }
+  if (m_pString) m_pString[m] = 0;
+}
+
+tq7PAString::tq7PAString(uint32 n, char c) {
+  if (Reserve(n)) {
+    std::memset(m_pString, c, n);
+    m_pString[n] = 0;
+  }
+}
+
+tq7PWString::tq7PWString(uint32 n, wchar c) {
+  if (Reserve(n) && m_pString) {
+    for (uint32 i = 0; i < n; ++i) m_pString[i] = c;
+    m_pString[n] = 0;
+  }
+}

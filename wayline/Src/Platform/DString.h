@@ -1,0 +1,182 @@
+// The engine's string types: tq7PAString (8-bit, UTF-8 by convention) and
+// tq7PWString (UTF-16). One layout, three storage forms: a growable heap
+// block (dynamic), characters held by the owning object (inline, fixed
+// capacity) and a view over a caller's buffer (external, fixed capacity).
+#pragma once
+#include "Platform/TQ7MemMgr.h"
+#include "Platform/TQ7Types.h"
+
+template <typename C>
+class tq7PStringBaseT : public tq7Alloc {
+ public:
+  enum : uint32 {
+    kCapacityMask = 0x00FFFFFFu,
+    kMaxCapacity = 0x00FFFFFFu,
+    kKeptBits = 0x1F000000u,
+    kInline = 1u << 29,
+    kExternal = 1u << 30,
+    kDynamic = 1u << 31,
+  };
+
+  uint32 GetCapacity() const { return m_header & kCapacityMask; }
+  uint32 GetHeader() const { return m_header; }
+  bool IsDynamic() const { return (m_header & kDynamic) != 0; }
+  bool IsInline() const { return (m_header & kInline) != 0; }
+  bool IsExternal() const { return (m_header & kExternal) != 0; }
+
+  const C* GetString() const { return m_pString ? m_pString : EmptyText(); }
+  operator const C*() const { return GetString(); }
+  C* GetBuffer() { return m_pString; }
+  uint32 GetLength() const;
+  bool IsEmpty() const { return !m_pString || m_pString[0] == 0; }
+  C operator[](uint32 i) const { return GetString()[i]; }
+
+  // Room for n characters plus the terminator (dynamic strings only).
+  int32 Reserve(uint32 n);
+  int32 SetLength(uint32 n);
+  int32 Resize(uint32 n, C c);
+  void Delete(uint32 index, uint32 count);
+  int32 Insert(uint32 index, const C* s);
+  int32 Overwrite(const C* s, uint32 index, uint32 n);
+
+  int32 Assign(const C* s);
+  int32 AssignN(const C* s, uint32 n);
+  int32 Append(const C* s);
+  // n from 0xFFFFFFFE up means all of s.
+  int32 AppendN(const C* s, uint32 n);
+  int32 AppendChar(C c);
+  void Empty() { SetLength(0); }
+
+  // The shared empty text (wide) or a static empty text (narrow).
+  static C* EmptyText();
+
+ protected:
+  tq7PStringBaseT() : m_header(kDynamic), m_pString(nullptr) {}
+  ~tq7PStringBaseT() {}
+  // Storage for a fixed string: inline (owned by the object) or external.
+  void InitFixed(C* buffer, uint32 capacity, bool inlineForm);
+  // Makes room for length n: Reserve for dynamic strings, a capacity check
+  // (Assert "false") for fixed ones.
+  bool Grow(uint32 n);
+  void FreeBlock();
+  bool Overlaps(const C* s) const;
+  uint32 Granularity(uint32 c) const;
+
+  uint32 m_header;
+  C* m_pString;
+};
+
+class tq7PAStringBase : public tq7PStringBaseT<char> {
+ public:
+  int32 AssignW(const wchar* s);
+  int32 AssignWN(const wchar* s, uint32 n);
+  int32 AppendW(const wchar* s);
+  // count < 0: to the end of s; both clamped to s's length.
+  int32 AppendMid(const char* s, int32 from, int32 count);
+
+ protected:
+  tq7PAStringBase() {}
+};
+
+class tq7PWStringBase : public tq7PStringBaseT<wchar> {
+ public:
+  int32 AssignUTF8(const char* s);
+  int32 AssignUTF8N(const char* s, uint32 n);
+  int32 AssignUTF32(const uint32* s, uint32 n);
+  int32 AppendUTF8(const char* s);
+  int32 AppendUTF8N(const char* s, uint32 n);
+  void Truncate(uint32 n);
+  uint32 GetCapacityBytes() const { return GetCapacity() * 2; }
+
+ protected:
+  tq7PWStringBase() {}
+};
+
+class tq7PWString;
+
+class tq7PAString : public tq7PAStringBase {
+ public:
+  tq7PAString() { Assign(nullptr); }
+  tq7PAString(const char* s) { Assign(s); }
+  tq7PAString(const char* s, uint32 n) { AssignN(s, n); }
+  tq7PAString(const wchar* s) { AssignW(s); }
+  tq7PAString(const wchar* s, uint32 n) { AssignWN(s, n); }
+  tq7PAString(uint32 n, char c);
+  tq7PAString(const tq7PAString& other) { Assign(other.GetString()); }
+  tq7PAString(const tq7PWString& other);
+  ~tq7PAString() { FreeBlock(); }
+  tq7PAString& operator=(const tq7PAString& other) {
+    if (this != &other) Assign(other.GetString());
+    return *this;
+  }
+  tq7PAString& operator=(const char* s) {
+    Assign(s);
+    return *this;
+  }
+};
+
+class tq7PWString : public tq7PWStringBase {
+ public:
+  tq7PWString() { Assign(nullptr); }
+  tq7PWString(const wchar* s) { Assign(s); }
+  tq7PWString(const wchar* s, uint32 n) { AssignN(s, n); }
+  tq7PWString(const char* s) { AssignUTF8(s); }
+  tq7PWString(const char* s, uint32 n) { AssignUTF8N(s, n); }
+  tq7PWString(uint32 n, wchar c);
+  tq7PWString(const tq7PWString& other) { Assign(other.GetString()); }
+  tq7PWString(const tq7PAString& other) { AssignUTF8(other.GetString()); }
+  ~tq7PWString() { FreeBlock(); }
+  tq7PWString& operator=(const tq7PWString& other) {
+    if (this != &other) Assign(other.GetString());
+    return *this;
+  }
+  tq7PWString& operator=(const wchar* s) {
+    Assign(s);
+    return *this;
+  }
+};
+
+inline tq7PAString::tq7PAString(const tq7PWString& other) { AssignW(other.GetString()); }
+
+// Fixed-capacity strings whose characters live inside the object.
+template <uint32 N>
+class tq7PInlineAString : public tq7PAStringBase {
+ public:
+  tq7PInlineAString() { InitFixed(m_chars, N, true); }
+  tq7PInlineAString(const char* s) : tq7PInlineAString() { Assign(s); }
+  tq7PInlineAString(const tq7PInlineAString& other) : tq7PInlineAString() { Assign(other.GetString()); }
+  tq7PInlineAString& operator=(const tq7PInlineAString& other) {
+    if (this != &other) Assign(other.GetString());
+    return *this;
+  }
+
+ private:
+  char m_chars[N];
+};
+
+template <uint32 N>
+class tq7PInlineWString : public tq7PWStringBase {
+ public:
+  tq7PInlineWString() { InitFixed(m_chars, N, true); }
+  tq7PInlineWString(const wchar* s) : tq7PInlineWString() { Assign(s); }
+  tq7PInlineWString(const tq7PInlineWString& other) : tq7PInlineWString() { Assign(other.GetString()); }
+  tq7PInlineWString& operator=(const tq7PInlineWString& other) {
+    if (this != &other) Assign(other.GetString());
+    return *this;
+  }
+
+ private:
+  wchar m_chars[N];
+};
+
+// Views over a caller's buffer of capacity characters (terminator included;
+// 0xFFFFFF for a buffer of unknown size). The view never frees the buffer.
+class tq7PExternalAString : public tq7PAStringBase {
+ public:
+  tq7PExternalAString(char* buffer, uint32 capacity) { InitFixed(buffer, capacity, false); }
+};
+
+class tq7PExternalWString : public tq7PWStringBase {
+ public:
+  tq7PExternalWString(wchar* buffer, uint32 capacity) { InitFixed(buffer, capacity, false); }
+};

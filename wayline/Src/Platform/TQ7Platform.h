@@ -1,0 +1,162 @@
+// The process-wide platform record and the per-thread data records.
+#pragma once
+#include <pthread.h>
+
+#include "Platform/ThreadSync.h"
+#include "Platform/TQ7Types.h"
+
+class tq7PMemMgr;
+class tq7PSystem;
+class tq7PLogger;
+class tq7PException;
+class tq7PMultiTimer;
+class tq7PWString;
+class tq7PBlockAlloc;
+struct TLanguageCode;
+
+// Version of the engine (printed by the log banner).
+struct TVersionInfo {
+  int32 GetMajor() const { return 6; }
+  int32 GetMinor() const { return 66; }
+  int32 GetBuild() const { return 15; }
+  int32 GetRevision() const { return 48; }
+  const char* GetBuildTag() const { return "97CA016"; }
+  int32 GetBuildKind() const { return 1; }
+};
+
+// What a user of the scratch buffer holds.
+typedef uint32 tq7PScratchHandle;
+enum : uint32 {
+  TQ7_SCRATCH_NONE = 0,
+  TQ7_SCRATCH_FIRST_HALF = 1,
+  TQ7_SCRATCH_SECOND_HALF = 2,
+  TQ7_SCRATCH_WHOLE = 3,
+};
+
+struct tq7PScratchBuffer {
+  void* buffer;
+  uint32 size;
+};
+
+// One per engine thread, from malloc (it outlives the memory manager).
+struct tq7PThreadData {
+  enum { kConversionUnits = 256 };
+  class tq7Platform* platform;
+  tq7PException* errorRecord;
+  uint32 reserved;
+  tq7PScratchBuffer* scratch;
+  uint32 scratchMask;
+  tq7PBlockAlloc* currentArena;
+  uint8 kind;  // 1 main thread, 0 threads started by the engine
+  // The thread's own buffer of Utf8ToStaticWide.
+  wchar conversion[kConversionUnits];
+};
+
+// The host layer's answers to what only it knows; installed by the services
+// manager.
+class tq7PExternalFunctions {
+ public:
+  virtual ~tq7PExternalFunctions() {}
+  // Current local time in microseconds.
+  virtual int64 GetCurrentTime(bool gpsOnly) = 0;
+  // Whether the memory manager should retry a failed allocation (1 = retry).
+  virtual int32 OnOutOfMemory() = 0;
+  virtual bool GetRendererFlag() = 0;
+  virtual void GetLanguage(TLanguageCode& out) = 0;
+  virtual int32 Reserved() { return 0; }
+  virtual void EnterCallback() = 0;
+  virtual void LeaveCallback() = 0;
+  // The host timer: 1 when the host accepted the start.
+  virtual int32 StartHostTimer(uint32 intervalMs, tq7PMultiTimer* listener) = 0;
+  virtual void StopHostTimer(tq7PMultiTimer* listener) = 0;
+  virtual int32 IsHostTimerAvailable() = 0;
+};
+
+class tq7Platform {
+ public:
+  enum { kStaticSlots = 16, kMainScratchSize = 524288, kThreadScratchSize = 131072,
+         kWorkBufferSize = 3073 };
+
+  // Start-up and shutdown of the record and the members made so far.
+  static int32 Init(uint32 shared);
+  static void Shutdown(uint32 shared);
+
+  static bool IsInitialized() { return s_pPlatform != nullptr; }
+  static tq7Platform* Get() { return s_pPlatform; }
+
+  static tq7PThreadData* GetThreadData();
+  static int32 RegisterThread(tq7Platform* platform, uint8 kind);
+  static void ReleaseThreadData();
+  static bool SetThreadData(tq7PThreadData* data, uint32 createKey);
+
+  static int32 EnsureScratchBuffer(uint32 size);
+  static void AcquireScratchBuffer(tq7PScratchHandle& handle, void*& ptr, int32 mode);
+  static void ReleaseScratchBuffer(tq7PScratchHandle handle);
+  static uint32 GetScratchBufferSize(uint8 shift);
+
+  static void SetExternalFunctions(tq7PExternalFunctions* functions);
+  static tq7PExternalFunctions* GetExternalFunctions();
+
+  // The timer service, started on first use.
+  static tq7PMultiTimer* GetTimerService();
+
+  static void SetStaticDataSlot(uint32 index, void* ptr);
+  static void* GetStaticDataSlot(uint32 index);
+
+  // Converts at most the first 255 bytes of text into the calling thread's
+  // conversion buffer; valid until the thread's next call.
+  static const wchar* Utf8ToStaticWide(const char* text);
+
+  tq7PMemMgr* GetMemMgr() const { return m_pMemMgr; }
+  tq7PSystem* GetSystem() const { return m_pSystem; }
+  tq7PLogger* GetLogger() const { return m_pLogger; }
+  pthread_t GetMainThreadId() const { return m_mainThread; }
+  tq7PCriticalSection& GetPlatformLock() { return m_lock; }
+  tq7PThreadData* GetForeignThreadData() const { return m_pForeignData; }
+  const TVersionInfo& GetVersionInfo() const { return m_version; }
+  const tq7PWString* GetEmptyWString() const { return m_pEmptyWString; }
+  void* GetWorkBuffer() const { return m_workBuffer.buffer; }
+  uint32 GetWorkBufferSize() const { return m_workBuffer.size; }
+  // The shared empty text of empty wide strings.
+  wchar* GetEmptyText();
+
+ private:
+  friend class tq7PForeignThreadScope;
+  tq7Platform();
+  ~tq7Platform();
+  static tq7PThreadData* MakeThreadData(tq7Platform* platform, uint8 kind);
+  static void FreeThreadData(tq7PThreadData* data);
+
+  static tq7Platform* s_pPlatform;
+  static pthread_key_t s_key;
+  static uint32 s_useCount;
+
+  tq7PMemMgr* m_pMemMgr = nullptr;
+  tq7PSystem* m_pSystem = nullptr;
+  tq7PLogger* m_pLogger = nullptr;
+  pthread_t m_mainThread{};
+  tq7PThreadData* m_pMainData = nullptr;
+  tq7PThreadData* m_pForeignData = nullptr;
+  tq7PCriticalSection m_lock;
+  tq7PExternalFunctions* m_pExternal = nullptr;
+  tq7PWString* m_pEmptyWString = nullptr;
+  tq7PMultiTimer* m_pTimerService = nullptr;
+  tq7PScratchBuffer m_workBuffer{nullptr, 0};
+  void* m_staticSlots[kStaticSlots] = {};
+  TVersionInfo m_version;
+  wchar m_conversion[tq7PThreadData::kConversionUnits] = {};
+};
+
+// A host thread inside the engine: holds the platform lock and uses the
+// shared foreign-thread data record for the scope's lifetime.
+class tq7PForeignThreadScope {
+ public:
+  tq7PForeignThreadScope();
+  ~tq7PForeignThreadScope();
+  tq7PForeignThreadScope(const tq7PForeignThreadScope&) = delete;
+  tq7PForeignThreadScope& operator=(const tq7PForeignThreadScope&) = delete;
+
+ private:
+  tq7Platform* m_pPlatform;
+  tq7PThreadData* m_pSaved;
+};
