@@ -1,0 +1,59 @@
+#include "vcf_Init.h"
+
+#include "vde_Init.h"
+
+ebs_ClassId vcf_classIdArrG[ 18 ] =
+{
+	ebs_ClassId( 0x427000, "vcf_NoClass", "vcf_NoClass" ),
+	ebs_ClassId( 0x427001, "vcf_RectData", "vcf_NoClass" ),
+	ebs_ClassId( 0x427002, "vcf_QuadData", "vcf_NoClass" ),
+	ebs_ClassId( 0x427003, "vcf_WaveData", "vcf_NoClass" ),
+	ebs_ClassId( 0x427004, "vcf_Patch", "ebs_Object" ),
+	ebs_ClassId( 0x427005, "vcf_Opinion", "ebs_Object" ),
+	ebs_ClassId( 0x427006, "vcf_Feature", "ebs_Object" ),
+	ebs_ClassId( 0x427007, "vcf_Sequence", "vcf_Feature" ),
+	ebs_ClassId( 0x427008, "vcf_Specs", "ebs_Object" ),
+	ebs_ClassId( 0x427009, "vcf_RectFeature", "vcf_Feature" ),
+	ebs_ClassId( 0x42700A, "vcf_QuadFeature", "vcf_Feature" ),
+	ebs_ClassId( 0x42700B, "vcf_WaveFeature", "vcf_Feature" ),
+	ebs_ClassId( 0x42700C, "vcf_PatchSize", "ebs_Object" ),
+	ebs_ClassId( 0x42700D, "vcf_ChannelArr", "ebs_Object" ),
+	ebs_ClassId( 0x42700E, "vcf_AngleMap", "ebs_Object" ),
+	ebs_ClassId( 0x42700F, "vcf_PatchBuf", "ebs_Object" ),
+	ebs_ClassId( 0x427010, "vcf_PrecisionDetector", "vde_Detector" ),
+	ebs_ClassId( 0x427011, "vcf_Image3C", "ebs_Object" )
+};
+
+namespace
+{
+	// the classes this factory creates; the list ends with a null creator
+	const ebs_ClassCreator vcf_creatorsG[] =
+	{
+		{ 0, nullptr }
+	};
+}
+
+ebs_Object* vcf_create( uint32 classIdA )
+{
+	return ebs_createFromTable( classIdA, "ebs_Object* vcf_create( uint32 classIdA )", false,
+	                            vcf_classIdArrG, 18, vcf_creatorsG );
+}
+
+void vcf_registerClasses()
+{
+	ebs_InitLock lockL;
+	static bool doneL = false;
+	if( doneL ) return;
+	doneL = true;
+	vbs_registerLib( 1063, vcf_classIdArrG, 18, vcf_create );
+}
+
+void vcf_init()
+{
+	ebs_InitLock lockL;
+	static bool doneL = false;
+	if( doneL ) return;
+	doneL = true;
+	vde_init();
+	vcf_registerClasses();
+}

@@ -1,0 +1,55 @@
+#include "vcv_Init.h"
+
+#include "epi_Init.h"
+#include "vbs_Init.h"
+
+ebs_ClassId vcv_classIdArrG[ 12 ] =
+{
+	ebs_ClassId( 0x42E000, "vcv_NoClass", "vcv_NoClass" ),
+	ebs_ClassId( 0x42E001, "vcv_CueCreator", "ebs_Object" ),
+	ebs_ClassId( 0x42E002, "vcv_ConverterModule", "epi_Module" ),
+	ebs_ClassId( 0x42E003, "vcv_FeatureVectorCreator", "ebs_Object" ),
+	ebs_ClassId( 0x42E004, "vcv_FvcCatArr", "vcv_FeatureVectorCreator" ),
+	ebs_ClassId( 0x42E005, "vcv_ModelManager", "ebs_Object" ),
+	ebs_ClassId( 0x42E006, "vcv_ScoredCue", "evc_Cue" ),
+	ebs_ClassId( 0x42E007, "vcv_Model", "evc_Cue" ),
+	ebs_ClassId( 0x42E008, "vcv_SdkCue", "evc_Cue" ),
+	ebs_ClassId( 0x42E009, "vcv_SdkCueRelator", "evc_Relator" ),
+	ebs_ClassId( 0x42E00A, "vcv_ConverterPluginModule", "epi_Module" ),
+	ebs_ClassId( 0x42E00B, "vcv_RelatorPluginRelator", "evc_Relator" )
+};
+
+namespace
+{
+	// the classes this factory creates; the list ends with a null creator
+	const ebs_ClassCreator vcv_creatorsG[] =
+	{
+		{ 0, nullptr }
+	};
+}
+
+ebs_Object* vcv_create( uint32 classIdA )
+{
+	return ebs_createFromTable( classIdA, "ebs_Object* vcv_create( uint32 classIdA )", false,
+	                            vcv_classIdArrG, 12, vcv_creatorsG );
+}
+
+void vcv_registerClasses()
+{
+	ebs_InitLock lockL;
+	static bool doneL = false;
+	if( doneL ) return;
+	doneL = true;
+	vbs_registerLib( 1070, vcv_classIdArrG, 12, vcv_create );
+}
+
+void vcv_init()
+{
+	ebs_InitLock lockL;
+	static bool doneL = false;
+	if( doneL ) return;
+	doneL = true;
+	epi_init();
+	vbs_init();
+	vcv_registerClasses();
+}

@@ -1,0 +1,64 @@
+#include "vpf_Init.h"
+
+#include "vbf_Init.h"
+
+ebs_ClassId vpf_classIdArrG[ 23 ] =
+{
+	ebs_ClassId( 0x41C000, "vpf_NoClass", "vpf_NoClass" ),
+	ebs_ClassId( 0x41C001, "vpf_Feature", "ebs_Object" ),
+	ebs_ClassId( 0x41C002, "vpf_Sequence", "vpf_Feature" ),
+	ebs_ClassId( 0x41C003, "vpf_LogisticFeature", "vpf_Feature" ),
+	ebs_ClassId( 0x41C004, "vpf_Sample", "ebs_Object" ),
+	ebs_ClassId( 0x41C005, "vpf_Scanner", "ebs_Object" ),
+	ebs_ClassId( 0x41C006, "vpf_ScanDetector", "vde_Detector" ),
+	ebs_ClassId( 0x41C007, "vpf_PixelFeature", "vpf_Feature" ),
+	ebs_ClassId( 0x41C008, "vpf_NdpFeature", "vpf_Feature" ),
+	ebs_ClassId( 0x41C009, "vpf_RectFeature", "vpf_Feature" ),
+	ebs_ClassId( 0x41C00A, "vpf_FourierFeature", "vpf_Feature" ),
+	ebs_ClassId( 0x41C00B, "vpf_GlpFeature", "vpf_Feature" ),
+	ebs_ClassId( 0x41C00C, "vpf_SatScanner", "ebs_Object" ),
+	ebs_ClassId( 0x41C00D, "vpf_SatDetector", "vde_Detector" ),
+	ebs_ClassId( 0x41C00E, "vpf_SatFeature", "vpf_Feature" ),
+	ebs_ClassId( 0x41C00F, "vpf_RollEstimator", "ebs_Object" ),
+	ebs_ClassId( 0x41C010, "vpf_LocalScanner", "ebs_Object" ),
+	ebs_ClassId( 0x41C011, "vpf_LocalDetector", "vde_LocalDetector" ),
+	ebs_ClassId( 0x41C012, "vpf_CompactRectFeature", "vpf_Feature" ),
+	ebs_ClassId( 0x41C013, "vpf_PyramidSatFeature", "vpf_Feature" ),
+	ebs_ClassId( 0x41C014, "vpf_PoseFeature", "vpf_Feature" ),
+	ebs_ClassId( 0x41C015, "vpf_PyramidSatDetector", "ebs_Object" ),
+	ebs_ClassId( 0x41C016, "vpf_EigenShapeMap", "egp_SpatialMap" )
+};
+
+namespace
+{
+	// the classes this factory creates; the list ends with a null creator
+	const ebs_ClassCreator vpf_creatorsG[] =
+	{
+		{ 0, nullptr }
+	};
+}
+
+ebs_Object* vpf_create( uint32 classIdA )
+{
+	return ebs_createFromTable( classIdA, "ebs_Object* vpf_create( uint32 classIdA )", false,
+	                            vpf_classIdArrG, 23, vpf_creatorsG );
+}
+
+void vpf_registerClasses()
+{
+	ebs_InitLock lockL;
+	static bool doneL = false;
+	if( doneL ) return;
+	doneL = true;
+	vbs_registerLib( 1052, vpf_classIdArrG, 23, vpf_create );
+}
+
+void vpf_init()
+{
+	ebs_InitLock lockL;
+	static bool doneL = false;
+	if( doneL ) return;
+	doneL = true;
+	vbf_init();
+	vpf_registerClasses();
+}

@@ -1,0 +1,54 @@
+#include "vpt_Init.h"
+
+#include "vbs_Init.h"
+#include "vde_Init.h"
+#include "vpi_Init.h"
+#include "evc_Init.h"
+
+ebs_ClassId vpt_classIdArrG[ 7 ] =
+{
+	ebs_ClassId( 0x42B000, "vpt_NoClass", "vpt_NoClass" ),
+	ebs_ClassId( 0x42B001, "vpt_SclPreCue", "evc_PreCue" ),
+	ebs_ClassId( 0x42B002, "vpt_SclPreCueCreator", "evc_PreCueCreator" ),
+	ebs_ClassId( 0x42B003, "vpt_JpvParam", "ebs_Object" ),
+	ebs_ClassId( 0x42B004, "vpt_Jpv", "ebs_Object" ),
+	ebs_ClassId( 0x42B005, "vpt_JpvPreCue", "evc_PreCue" ),
+	ebs_ClassId( 0x42B006, "vpt_JpvPreCueCreator", "evc_PreCueCreator" )
+};
+
+namespace
+{
+	// the classes this factory creates; the list ends with a null creator
+	const ebs_ClassCreator vpt_creatorsG[] =
+	{
+		{ 0, nullptr }
+	};
+}
+
+ebs_Object* vpt_create( uint32 classIdA )
+{
+	return ebs_createFromTable( classIdA, "ebs_Object* vpt_create( uint32 classIdA )", false,
+	                            vpt_classIdArrG, 7, vpt_creatorsG );
+}
+
+void vpt_registerClasses()
+{
+	ebs_InitLock lockL;
+	static bool doneL = false;
+	if( doneL ) return;
+	doneL = true;
+	vbs_registerLib( 1067, vpt_classIdArrG, 7, vpt_create );
+}
+
+void vpt_init()
+{
+	ebs_InitLock lockL;
+	static bool doneL = false;
+	if( doneL ) return;
+	doneL = true;
+	vbs_init();
+	vde_init();
+	vpi_init();
+	evc_init();
+	vpt_registerClasses();
+}
