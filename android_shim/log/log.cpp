@@ -1,7 +1,9 @@
 #include <android/log.h>
+#include <android/log_capture.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -9,6 +11,8 @@
 namespace {
 
 std::mutex g_log_mutex;
+bool g_capturing = false;     // guarded by g_log_mutex
+std::string g_captured;       // guarded by g_log_mutex
 
 char priorityLetter(int prio) {
   switch (prio) {
@@ -37,6 +41,7 @@ extern "C" int __android_log_write(int prio, const char* tag, const char* text) 
   if (line.empty() || line.back() != '\n') line += '\n';
 
   std::lock_guard<std::mutex> lock(g_log_mutex);
+  if (g_capturing) g_captured += line;
   const char* path = std::getenv("ANDROID_LOG_FILE");
   if (path && *path) {
     if (FILE* f = std::fopen(path, "a")) {
@@ -67,4 +72,29 @@ extern "C" int __android_log_print(int prio, const char* tag, const char* fmt, .
   int r = __android_log_vprint(prio, tag, fmt, ap);
   va_end(ap);
   return r;
+}
+
+extern "C" void android_log_capture_start(void) {
+  std::lock_guard<std::mutex> lock(g_log_mutex);
+  g_capturing = true;
+  g_captured.clear();
+}
+
+extern "C" void android_log_capture_stop(void) {
+  std::lock_guard<std::mutex> lock(g_log_mutex);
+  g_capturing = false;
+  g_captured.clear();
+}
+
+extern "C" char* android_log_capture_drain(void) {
+  std::string taken;
+  {
+    std::lock_guard<std::mutex> lock(g_log_mutex);
+    taken.swap(g_captured);
+  }
+  char* out = static_cast<char*>(std::malloc(taken.size() + 1));
+  if (!out) return nullptr;
+  std::memcpy(out, taken.data(), taken.size());
+  out[taken.size()] = '\0';
+  return out;
 }

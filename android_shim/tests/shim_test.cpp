@@ -1,4 +1,5 @@
 #include <android/log.h>
+#include <android/log_capture.h>
 #include <cutils/properties.h>
 #include <gtest/gtest.h>
 
@@ -68,5 +69,32 @@ TEST(AndroidProperties, RefusesKeysThatWouldLeaveTheFolder) {
   EXPECT_EQ(property_set(nullptr, "v"), -1);
   EXPECT_FALSE(fs::exists(dir / "history"));
   ::unsetenv("ANDROID_PROPERTY_DIR");
+  fs::remove_all(dir);
+}
+
+TEST(AndroidLog, CaptureKeepsExactLinesUntilDrained) {
+  fs::path dir = freshDir("shim-log-capture");
+  ::setenv("ANDROID_LOG_FILE", (dir / "log.txt").c_str(), 1);
+  __android_log_write(ANDROID_LOG_INFO, "T", "before start");
+  android_log_capture_start();
+  __android_log_write(ANDROID_LOG_FATAL, "native", "a.cc:155 text\n");
+  __android_log_print(ANDROID_LOG_WARN, "x", "%d", 7);
+  char* first = android_log_capture_drain();
+  __android_log_write(ANDROID_LOG_DEBUG, "d", "after drain");
+  char* second = android_log_capture_drain();
+  android_log_capture_stop();
+  __android_log_write(ANDROID_LOG_ERROR, "e", "after stop");
+  char* third = android_log_capture_drain();
+  ::unsetenv("ANDROID_LOG_FILE");
+
+  EXPECT_STREQ(first, "F/native: a.cc:155 text\nW/x: 7\n");
+  EXPECT_STREQ(second, "D/d: after drain\n");
+  EXPECT_STREQ(third, "");
+  std::free(first);
+  std::free(second);
+  std::free(third);
+  // The log file still receives every record.
+  EXPECT_EQ(slurp(dir / "log.txt"),
+            "I/T: before start\nF/native: a.cc:155 text\nW/x: 7\nD/d: after drain\nE/e: after stop\n");
   fs::remove_all(dir);
 }
