@@ -11,9 +11,11 @@
 
 #include <android/log.h>
 
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "HalideRuntime.h"
@@ -28,6 +30,26 @@ int ReportError(int code, const char* format, ...) {
   va_end(ap);
   halide_error(nullptr, message);
   return code;
+}
+
+namespace {
+thread_local const char* t_nan_scalar = nullptr;
+}  // namespace
+
+NanScalarGuard::NanScalarGuard(const char* name, float* value) {
+  if (std::isnan(*value)) {
+    *value = std::numeric_limits<float>::infinity();
+    t_nan_scalar = name;
+    active_ = true;
+  }
+}
+
+NanScalarGuard::~NanScalarGuard() {
+  if (active_) t_nan_scalar = nullptr;
+}
+
+bool IsNanScalar(const char* name) {
+  return t_nan_scalar && name && std::strcmp(t_nan_scalar, name) == 0;
 }
 
 namespace {
@@ -117,16 +139,43 @@ int halide_error_constraint_violated(void* /*user_context*/, const char* var, in
                      Plain(constrained_var).c_str(), constrained_val);
 }
 
-int halide_error_constraints_make_required_region_smaller(
-    void* /*user_context*/, const char* buffer_name, int /*dimension*/, int constrained_min,
-    int constrained_extent, int required_min, int required_extent) {
-  int required_max = required_min + required_extent - 1;
-  int constrained_max = constrained_min + constrained_extent - 1;
+// The generated code passes the first and last coordinate of the constrained
+// and of the required region. Where only the min is fixed, the constrained
+// region is reported as ending where the required one ends.
+int halide_error_constraints_make_required_region_smaller(void* /*user_context*/,
+                                                          const char* buffer_name,
+                                                          int /*dimension*/, int constrained_min,
+                                                          int constrained_max, int required_min,
+                                                          int required_max) {
+  if (constrained_max - constrained_min == required_max - required_min) {
+    constrained_max = required_max;
+  }
   return ReportError(halide_error_code_constraints_make_required_region_smaller,
                      "Applying the constraints on %s to the required region made it smaller. "
                      "Required size: %d to %d. Constrained size: %d to %d.",
                      Plain(buffer_name).c_str(), required_min, required_max, constrained_min,
                      constrained_max);
+}
+
+// A NaN scalar must fail its upper bound first; the entry passes +inf in its
+// place (see NanScalarGuard) and the report names the value the caller gave.
+int halide_error_param_too_large_f64(void* /*user_context*/, const char* param_name, double val,
+                                     double max_val) {
+  char value[64];
+  if (pictorn_halide::IsNanScalar(param_name)) {
+    std::snprintf(value, sizeof value, "nan");
+  } else {
+    std::snprintf(value, sizeof value, "%e", val);
+  }
+  return ReportError(halide_error_code_param_too_large, "Parameter %s is %s but must be at most %e",
+                     Plain(param_name).c_str(), value, max_val);
+}
+
+int halide_error_param_too_small_f64(void* /*user_context*/, const char* param_name, double val,
+                                     double min_val) {
+  return ReportError(halide_error_code_param_too_small,
+                     "Parameter %s is %e but must be at least %e", Plain(param_name).c_str(), val,
+                     min_val);
 }
 
 int halide_error_out_of_memory(void* /*user_context*/) {

@@ -1,0 +1,81 @@
+// Bilinear resize of an 8-bit image of any layout, corner-aligned, with
+// 16.16 fixed-point source positions and 8-bit weights.
+#include "Halide.h"
+
+namespace pictorn_halide_generators {
+namespace {
+
+using namespace Halide;
+
+// (v + 128 + ((v + 128) >> 8)) >> 8: v / 255 rounded to nearest, v <= 65025.
+Expr DivideBy255(Expr v) {
+  Expr t = v + cast<uint16_t>(128);
+  return cast<uint8_t>((t + (t >> 8)) >> 8);
+}
+
+class ResizeImageBilinear : public Generator<ResizeImageBilinear> {
+ public:
+  Input<Buffer<uint8_t, 3>> input{"input"};
+  Input<int32_t> src_width{"src_width"};
+  Input<int32_t> src_height{"src_height"};
+  Input<int32_t> src_channels{"src_channels"};
+  Input<int32_t> dst_width{"dst_width"};
+  Input<int32_t> dst_height{"dst_height"};
+  Input<int32_t> dst_channels{"dst_channels"};
+  Output<Buffer<uint8_t, 3>> resize_image_bilinear_output{"resize_image_bilinear_output"};
+
+  // Source positions are formed in 64 bits, so sources wider or higher than
+  // 32768 and output regions beyond the destination size cannot wrap.
+  static Expr Step(Expr src, Expr dst) {
+    Expr b = cast<int64_t>(max(dst - 1, 1));
+    return (cast<int64_t>(src - 1) * 65536 + b / 2) / b;
+  }
+
+  void generate() {
+    Expr kx = Step(src_width, dst_width);
+    Expr ky = Step(src_height, dst_height);
+    Expr sx = cast<int64_t>(x) * kx;
+    Expr sy = cast<int64_t>(y) * ky;
+    Expr wx = cast<uint16_t>(sx & 0xFFFF) / cast<uint16_t>(257);
+    Expr wy = cast<uint16_t>(sy & 0xFFFF) / cast<uint16_t>(257);
+    auto clamp_to = [](Expr v, Expr size) {
+      return cast<int32_t>(clamp(v, cast<int64_t>(0), cast<int64_t>(size - 1)));
+    };
+    Expr x0 = sx >> 16, y0 = sy >> 16;
+    Expr xa = clamp_to(x0, src_width), xb = clamp_to(x0 + 1, src_width);
+    Expr ya = clamp_to(y0, src_height), yb = clamp_to(y0 + 1, src_height);
+    Expr sc = clamp(c, 0, src_channels - 1);
+    Expr inside = c < src_channels;
+    auto sample = [&](Expr i, Expr j) {
+      return cast<uint16_t>(select(inside, input(i, j, sc), cast<uint8_t>(255)));
+    };
+    Expr one = cast<uint16_t>(255);
+    Expr top = DivideBy255(sample(xa, ya) * (one - wx) + sample(xb, ya) * wx);
+    Expr bottom = DivideBy255(sample(xa, yb) * (one - wx) + sample(xb, yb) * wx);
+    y_interpolated(x, y, c) =
+        DivideBy255(cast<uint16_t>(top) * (one - wy) + cast<uint16_t>(bottom) * wy);
+    resize_image_bilinear_output(x, y, c) = y_interpolated(x, y, c);
+  }
+
+  void schedule() {
+    Func out = resize_image_bilinear_output;
+    Var yo{"yo"}, yi{"yi"};
+    // Strips of 4 rows over the worker pool, the last strip shifted back to
+    // end on the last row; 4 rows or fewer run serially, row by row.
+    out.specialize(dst_height >= 5)
+        .split(y, yo, yi, 4, TailStrategy::ShiftInwards)
+        .parallel(yo);
+    out.split(y, yo, yi, 1);
+    y_interpolated.compute_at(out, yo);
+    y_interpolated.specialize(src_width >= 4 && dst_width >= 4).vectorize(x, 4);
+  }
+
+ private:
+  Var x{"x"}, y{"y"}, c{"c"};
+  Func y_interpolated{"y_interpolated"};
+};
+
+}  // namespace
+}  // namespace pictorn_halide_generators
+
+HALIDE_REGISTER_GENERATOR(pictorn_halide_generators::ResizeImageBilinear, resize_image_bilinear)
