@@ -1,0 +1,4 @@
+#pragma once
+#include <utils/Condition.h>
+#include <utils/Mutex.h>
+#include <utils/Thread.h>
