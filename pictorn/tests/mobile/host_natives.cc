@@ -1,8 +1,10 @@
 // Test-only natives through which the Java host tests reach the engine's
 // foundations and the log capture.
 #include <android/log_capture.h>
+#include <testing/egl_headless.h>
 #include <jni.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -80,6 +82,52 @@ JNIEXPORT jobject JNICALL Java_com_zembra_android_apps_vellumcraft_host_HostNati
 JNIEXPORT jobject JNICALL Java_com_zembra_android_apps_vellumcraft_host_HostNatives_defaultPipelineParams(JNIEnv* env,
                                                                                                         jclass) {
   return orvane_editing_mobile_jni::PipelineParamsToJava(env, orvane_editing_mobile::PipelineParams());
+}
+
+}  // extern "C"
+
+// A GLES2 context made current on the calling Java thread, for the preview
+// natives that expect the application's GL thread.
+namespace {
+testing_support::HeadlessGL* g_gl = nullptr;
+}  // namespace
+
+extern "C" {
+
+JNIEXPORT jboolean JNICALL Java_com_zembra_android_apps_vellumcraft_host_HostGL_makeCurrent(JNIEnv*, jclass,
+                                                                                          jint width, jint height) {
+  delete g_gl;
+  g_gl = new testing_support::HeadlessGL(width, height);
+  if (!g_gl->ok()) {
+    std::fprintf(stderr, "HostGL: %s\n", g_gl->error().c_str());
+    delete g_gl;
+    g_gl = nullptr;
+    return JNI_FALSE;
+  }
+  return JNI_TRUE;
+}
+
+JNIEXPORT jbyteArray JNICALL Java_com_zembra_android_apps_vellumcraft_host_HostGL_readPixels(JNIEnv* env, jclass) {
+  if (!g_gl) return nullptr;
+  const std::vector<uint8_t> pixels = g_gl->readPixels();
+  jbyteArray result = env->NewByteArray(static_cast<jsize>(pixels.size()));
+  if (result) {
+    env->SetByteArrayRegion(result, 0, static_cast<jsize>(pixels.size()),
+                            reinterpret_cast<const jbyte*>(pixels.data()));
+  }
+  return result;
+}
+
+JNIEXPORT void JNICALL Java_com_zembra_android_apps_vellumcraft_host_HostGL_clear(JNIEnv*, jclass, jfloat r, jfloat g,
+                                                                                jfloat b, jfloat a) {
+  if (!g_gl) return;
+  glClearColor(r, g, b, a);
+  glClear(GL_COLOR_BUFFER_BIT);
+}
+
+JNIEXPORT void JNICALL Java_com_zembra_android_apps_vellumcraft_host_HostGL_release(JNIEnv*, jclass) {
+  delete g_gl;
+  g_gl = nullptr;
 }
 
 }  // extern "C"

@@ -166,6 +166,18 @@ public final class MobileHostTests {
       }
     });
 
+    test("a GL context can be made current on this thread", () -> {
+      check(HostGL.makeCurrent(4, 2), "no GL context");
+      try {
+        HostGL.clear(1f, 0f, 0f, 1f);
+        byte[] pixels = HostGL.readPixels();
+        check(pixels.length == 4 * 2 * 4, "framebuffer size " + pixels.length);
+        check((pixels[0] & 0xff) == 255 && pixels[1] == 0 && (pixels[3] & 0xff) == 255, "cleared colour");
+      } finally {
+        HostGL.release();
+      }
+    });
+
     System.out.println(passed + " passed, " + failures.size() + " failed");
     for (String f : failures) {
       System.out.println("FAILED " + f);
