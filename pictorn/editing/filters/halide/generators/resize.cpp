@@ -58,6 +58,9 @@ class ResizeImageBilinear : public Generator<ResizeImageBilinear> {
   }
 
   void schedule() {
+    // Any layout: no stride is fixed, not even the innermost one.
+    input.dim(0).set_stride(Expr());
+    resize_image_bilinear_output.dim(0).set_stride(Expr());
     Func out = resize_image_bilinear_output;
     Var yo{"yo"}, yi{"yi"};
     // Strips of 4 rows over the worker pool, the last strip shifted back to
