@@ -157,8 +157,9 @@ class procedure : public _ref_handle<_procedure_base<R>> {
 
   // The bound object, null for an empty handle or a free function.
   virtual void* GetKey() const { return this->m_call ? this->m_call->GetObject() : nullptr; }
-  R operator()() const { return this->m_call->Invoke(); }
-  R Invoke() const { return this->m_call->Invoke(); }
+  // An empty handle does nothing (and gives a default result).
+  R operator()() const { return this->m_call ? this->m_call->Invoke() : R(); }
+  R Invoke() const { return (*this)(); }
 };
 
 template <typename R, typename... A>
@@ -175,7 +176,7 @@ class function : public _ref_handle<_binder_base<R, A...>> {
   function& operator=(const function&) = default;
 
   virtual void* GetKey() const { return this->m_call ? this->m_call->GetObject() : nullptr; }
-  R operator()(A... args) const { return this->m_call->Invoke(args...); }
+  R operator()(A... args) const { return this->m_call ? this->m_call->Invoke(args...) : R(); }
 };
 
 // procedure<R>(object, &Class::Method, args...) in a shorter form.

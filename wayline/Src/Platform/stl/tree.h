@@ -89,10 +89,10 @@ class _Rb_tree {
     }
     iterator pred(parent);
     if (left) {
-      if (pred == begin()) return {Link(true, parent, v), true};
+      if (pred == begin()) return Linked(Link(true, parent, v));
       --pred;
     }
-    if (m_cmp(Key(pred.node()), KeyOf()(v))) return {Link(left, parent, v), true};
+    if (m_cmp(Key(pred.node()), KeyOf()(v))) return Linked(Link(left, parent, v));
     return {pred, false};
   }
 
@@ -155,6 +155,7 @@ class _Rb_tree {
   }
 
  private:
+  static std::pair<iterator, bool> Linked(iterator it) { return {it, !it.is_null()}; }
   static const auto& Key(const _Rb_tree_node_base* n) { return KeyOf()(static_cast<const Node*>(n)->value); }
 
   void ResetHeader() {
