@@ -21,7 +21,9 @@ namespace pictorn_halide_test {
 template <typename T>
 class Image {
  public:
-  enum Layout { kPlanar, kInterleaved };
+  // Planar: dense in dimension order; interleaved: channels innermost;
+  // row-interleaved: the planes alternate row by row.
+  enum Layout { kPlanar, kInterleaved, kRowInterleaved };
 
   Image(std::vector<int> extents, Layout layout = kPlanar, std::vector<int> mins = {}) {
     buf_.elem_size = sizeof(T);
@@ -32,6 +34,12 @@ class Image {
       buf_.stride[2] = 1;
       buf_.stride[0] = extents[2];
       buf_.stride[1] = extents[2] * extents[0];
+      if (n >= 4) buf_.stride[3] = extents[0] * extents[1] * extents[2];
+    } else if (layout == kRowInterleaved && n >= 3) {
+      buf_.stride[0] = 1;
+      buf_.stride[2] = extents[0];
+      buf_.stride[1] = extents[0] * extents[2];
+      if (n >= 4) buf_.stride[3] = extents[0] * extents[1] * extents[2];
     } else {
       int s = 1;
       for (int d = 0; d < n; ++d) {
