@@ -24,7 +24,9 @@ void BM_CopyBuffer(benchmark::State& state) {
   PixelBytes source(from), destination(to);
   source.InitFromDimensions(kWidth, kHeight, channels, 1);
   destination.InitFromDimensions(kWidth, kHeight, channels, 1);
+  // Touch both blocks first so that page faults stay out of the timing.
   std::memset(source.buffer.host, 7, static_cast<size_t>(source.buffer.stride[3]));
+  std::memset(destination.buffer.host, 0, static_cast<size_t>(destination.buffer.stride[3]));
   for (auto _ : state) {
     orvane_editing_mobile::CopyBuffer(&source.buffer, &destination.buffer);
     benchmark::ClobberMemory();
