@@ -117,10 +117,20 @@ status_t Thread::requestExitAndWait() {
 }
 
 status_t Thread::join() {
-  Mutex::Autolock l(mLock);
-  if (mHasThread && pthread_equal(mThread, pthread_self())) return WOULD_BLOCK;
-  while (mRunning) mThreadExitedCondition.wait(mLock);
-  return mStatus;
+  pthread_t ended;
+  status_t status;
+  {
+    Mutex::Autolock l(mLock);
+    if (mHasThread && pthread_equal(mThread, pthread_self())) return WOULD_BLOCK;
+    while (mRunning) mThreadExitedCondition.wait(mLock);
+    status = mStatus;
+    if (!mHasThread) return status;
+    ended = mThread;
+    mHasThread = false;
+  }
+  // Reaped outside the lock: the ending thread may still drop its reference.
+  pthread_join(ended, nullptr);
+  return status;
 }
 
 bool Thread::isRunning() const {

@@ -5,6 +5,8 @@
 #include <iterator>
 #include <vistra/vcam/IImageBuffer.h>
 
+#include <gtest/gtest.h>
+
 #include "support/client_support.h"
 
 using namespace handsight_test;
@@ -133,6 +135,22 @@ TEST_F(EndToEnd, FramesReachTheCallbackWithoutCopy) {
 TEST_F(EndToEnd, StartStopLoopUnderTraffic) {
   bringUp(1280, 720);
   provider->startProducing(0, 500);
+  // The owner may set its callback while frames are being reported.
+  std::atomic<bool> quit{false};
+  std::thread setter([&] {
+    while (!quit) {
+      client->setCallbacks(&CallbackRecorder::callback, &rec);
+      usleep(200);
+    }
+  });
+  struct JoinAtExit {
+    std::atomic<bool>& quit;
+    std::thread& t;
+    ~JoinAtExit() {
+      quit = true;
+      if (t.joinable()) t.join();
+    }
+  } joinAtExit{quit, setter};
   for (int i = 0; i < 25; ++i) {
     usleep(static_cast<useconds_t>(1000 + (i % 5) * 1500));
     if (i % 4 == 3) {
@@ -148,6 +166,8 @@ TEST_F(EndToEnd, StartStopLoopUnderTraffic) {
   }
   ASSERT_TRUE(waitFor([&] { return rec.count() > 0; }));
   ASSERT_TRUE(client->stop());
+  quit = true;
+  setter.join();
   provider->stopProducing();
   EXPECT_EQ(rec.lateCalls.load(), 0);
   optrix_fake_stats s = fake.stats();

@@ -2,6 +2,8 @@
 // the reported frame, results and diagnostics.
 #include <sys/mman.h>
 
+#include <gtest/gtest.h>
+
 #include "support/client_support.h"
 
 using namespace handsight_test;

@@ -1,9 +1,9 @@
-// Test support for the gesture client: the fake module's knobs, a parameters
-// manager, a preview producer on the provider side of the client's queue and
-// a recording gesture callback.
+// Support for driving the gesture client in tests, the demonstration and the
+// benchmark: the fake module's knobs, a parameters manager, a preview
+// producer on the provider side of the client's queue and a recording
+// gesture callback.
 #pragma once
 #include <dlfcn.h>
-#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <atomic>
