@@ -100,9 +100,9 @@ bool ebs_Object::isKindOf( const ebs_ClassId& cidA ) const
 
 void ebs_Object::writeFile( const ert_String& fileNameA, esm_IOType ioTypeA ) const
 {
-	esm_OutStreamRef outL( ert_TmplPtr< esm_OutStream >( fileNameA, ioTypeA, true ) );
-	write( outL );
-	outL.sync();
+	ert_TmplPtr< esm_OutStream > outL( fileNameA, ioTypeA, true );
+	write( *outL );
+	outL->sync();
 }
 
 void ebs_Object::readFile( const ert_String& fileNameA )

@@ -186,11 +186,15 @@ esm_InStream& ebs_ObjectRef::read( esm_InStream& inA )
 		{
 			bool foundL = false;
 			pathL = ebs_findFile( nameL.cStr(), PATH_VARIABLE, 4, &foundL );
-			if( inA.fileName() == nullptr && ( ebs_refusedName( sigL, nameL ) || !foundL ) )
+			if( inA.fileName() == nullptr )
 			{
-				if( !foundL ) ert_print( "%s: file reference '%s' not found along %s", sigL, nameL.cStr(), PATH_VARIABLE );
-				objectE.release();
-				return inA;
+				bool refusedL = ebs_refusedName( sigL, nameL );
+				if( !refusedL && !foundL ) ert_print( "%s: file reference '%s' not found along %s", sigL, nameL.cStr(), PATH_VARIABLE );
+				if( refusedL || !foundL )
+				{
+					objectE.release();
+					return inA;
+				}
 			}
 		}
 		readFile( pathL.cStr() );
@@ -239,8 +243,8 @@ esm_InStream& ebs_ObjectRef::read( esm_InStream& inA )
 
 void ebs_ObjectRef::readFile( const char* fileNameA )
 {
-	esm_InStreamRef inL( ert_TmplPtr< esm_InStream >( ert_String( fileNameA ), esm_IO_DETECT ) );
-	read( inL );
+	ert_TmplPtr< esm_InStream > inL( ert_String( fileNameA ), esm_IO_DETECT );
+	read( *inL );
 }
 
 // ---------------------------------------------------------------- file reference pointers
