@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
+#include "egc_Functions.h"
 #include "ert_Error.h"
 #include "ert_Functions.h"
 #include "ert_TmplArr.h"
@@ -371,4 +373,14 @@ TEST( List, CursorInsertRemoveAndAssign )
 	EXPECT_EQ( errorOf( [ & ] { cL.linkFront( bL ); } ),
 	           "ert_Error void ert_TmplListElement<Type>::linkFront( ert_TmplListElement<Type>& listElementA ): listElementA is already part of a list" );
 	bL.unlink();
+}
+
+TEST( Functions, RelativeFloatEquality )
+{
+	struct Case { float a, b; bool equal; };
+	const Case casesL[] = {
+		{ 0.0f, 0.0f, true }, { 0.0f, -0.0f, true }, { 1.0f, 1.00009f, true }, { 1.0f, 1.0002f, false },
+		{ -1000.0f, -1000.05f, true }, { 1e-30f, 0.0f, false }, { NAN, NAN, false }, { NAN, 1.0f, false },
+	};
+	for( const Case& cL : casesL ) EXPECT_EQ( egc_floatEqual( cL.a, cL.b ), cL.equal ) << cL.a << " " << cL.b;
 }
