@@ -5,6 +5,7 @@
 
 #include "editing/mobile/log_message.h"
 #include "editing/mobile/pixel_bytes.h"
+#include "pictorn_halide/pipelines.h"
 
 namespace orvane_editing_mobile {
 
@@ -30,6 +31,35 @@ buffer_t MakeHalideBuffer(uint8_t* host, const std::vector<int>& sizes,
     stride *= b.extent[order[k]];
   }
   return b;
+}
+
+namespace {
+
+buffer_t WithoutZeroExtentsOrStrides(const buffer_t& b) {
+  buffer_t copy = b;
+  for (int d = 0; d < 4; ++d) {
+    if (copy.extent[d] == 0) copy.extent[d] = 1;
+    if (copy.stride[d] == 0) copy.stride[d] = 1;
+  }
+  return copy;
+}
+
+}  // namespace
+
+bool CopyImage(const buffer_t& input, const buffer_t& output) {
+  buffer_t in = WithoutZeroExtentsOrStrides(input);
+  buffer_t out = WithoutZeroExtentsOrStrides(output);
+  return copy_image_uint8_filter(&in, &out) == 0;
+}
+
+bool ResizeBilinear(const buffer_t& input, const buffer_t& output) {
+  if (input.extent[0] == output.extent[0] && input.extent[1] == output.extent[1]) {
+    return CopyImage(input, output);
+  }
+  buffer_t in = input;
+  buffer_t out = output;
+  return resize_image_bilinear(&in, in.extent[0], in.extent[1], in.extent[2], out.extent[0], out.extent[1],
+                               out.extent[2], &out) == 0;
 }
 
 }  // namespace orvane_editing_mobile

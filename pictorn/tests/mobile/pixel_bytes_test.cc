@@ -297,3 +297,46 @@ TEST(MakeHalideBufferDeathTest, BadArgumentsEndTheProcess) {
 }
 
 }  // namespace
+
+namespace {
+
+using orvane_editing_mobile::CopyImage;
+using orvane_editing_mobile::ResizeBilinear;
+
+TEST(CopyImage, TwoDimensionalGreyImagePassesThrough) {
+  std::vector<uint8_t> grey(6 * 4), out(6 * 4, 0);
+  for (size_t i = 0; i < grey.size(); ++i) grey[i] = static_cast<uint8_t>(3 * i + 1);
+  const buffer_t in = MakeHalideBuffer(grey.data(), {6, 4}, {0, 1});
+  const buffer_t dst = MakeHalideBuffer(out.data(), {6, 4}, {0, 1});
+  ASSERT_TRUE(CopyImage(in, dst));
+  EXPECT_EQ(out, grey);
+}
+
+TEST(ResizeBilinear, EqualSizesCopyExactlyAcrossLayouts) {
+  PixelBytes planar(PixelBytes::kPlanar), chunky(PixelBytes::kChunky);
+  ASSERT_TRUE(planar.InitFromDimensions(9, 5, 3, 1));
+  ASSERT_TRUE(chunky.InitFromDimensions(9, 5, 3, 1));
+  Fill(planar.buffer);
+  ASSERT_TRUE(ResizeBilinear(planar.buffer, chunky.buffer));
+  for (int c = 0; c < 3; ++c)
+    for (int y = 0; y < 5; ++y)
+      for (int x = 0; x < 9; ++x) ASSERT_EQ(Get(chunky.buffer, x, y, c), Pattern(x, y, c, 1));
+}
+
+TEST(ResizeBilinear, ResizesAFlatImageToItsValue) {
+  PixelBytes in(PixelBytes::kPlanar), out(PixelBytes::kChunky);
+  ASSERT_TRUE(in.InitFromDimensions(40, 30, 3, 1));
+  ASSERT_TRUE(out.InitFromDimensions(10, 8, 3, 1));
+  std::memset(in.buffer.host, 77, static_cast<size_t>(in.buffer.stride[3]));
+  ASSERT_TRUE(ResizeBilinear(in.buffer, out.buffer));
+  for (int c = 0; c < 3; ++c)
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 10; ++x) ASSERT_EQ(Get(out.buffer, x, y, c), 77u);
+  // A pipeline error (here 16-bit input samples) is reported as false.
+  PixelBytes shorts(PixelBytes::kPlanar);
+  ASSERT_TRUE(shorts.InitFromDimensions(40, 30, 3, 2));
+  EXPECT_FALSE(ResizeBilinear(shorts.buffer, out.buffer));
+  EXPECT_FALSE(CopyImage(shorts.buffer, out.buffer));
+}
+
+}  // namespace
