@@ -198,7 +198,7 @@ TEST_F(EndToEnd, TestProducerFillsBuffersInTurn) {
   Vector<String8> args;
   args.push_back(String8("testImgBufProcessor"));
   args.push_back(String8("-loop-count=3"));
-  args.push_back(String8("-sleep-in-us=20000"));
+  args.push_back(String8("-sleep-in-us=100000"));
   EXPECT_EQ(client->dump(-1, args), 0);
   ASSERT_TRUE(waitFor([&] { return fake.stats().processes == 3; }));
   auto frames = fake.frames();
