@@ -51,9 +51,9 @@ void tq7PMemMgr::SetHeapFunctions(MallocFn mallocFn, ReallocFn reallocFn) {
 uint32 tq7PMemMgr::BlockSize(const void* block) { return block ? *PrefixOf(block) : 0; }
 
 void tq7PMemMgr::Account(uint32 size) {
-  uint32 before = m_inUse.fetch_add(size, std::memory_order_relaxed);
-  RaiseMark(m_peak, before + size);
-  RaiseMark(m_lastingPeak, m_inUse.load(std::memory_order_relaxed));
+  uint32 total = m_inUse.fetch_add(size, std::memory_order_relaxed) + size;
+  RaiseMark(m_peak, total);
+  RaiseMark(m_lastingPeak, total);
 }
 
 void* tq7PMemMgr::RetryAlloc(size_t bytes) {

@@ -107,6 +107,12 @@ class _shash {
     }
   }
 
+  // The next slot of a probe sequence (step is below m).
+  static uint32 Next(uint32 at, uint32 step, uint32 m) {
+    at += step;
+    return at >= m ? at - m : at;
+  }
+
   Element* Probe(const Key& key, bool insert, bool& found) {
     found = false;
     if (m_count == 0 || key == m_empty) return nullptr;
@@ -124,7 +130,7 @@ class _shash {
           found = true;
           return &m_slots[at];
         }
-        at = uint32((uint64(at) + step) % m);
+        at = Next(at, step, m);
       }
       if (!insert) return nullptr;
     }
@@ -143,7 +149,7 @@ class _shash {
         if (probes > m_longestProbe) m_longestProbe = probes;
         return &e;
       }
-      at = uint32((uint64(at) + step) % m);
+      at = Next(at, step, m);
     }
     return nullptr;
   }

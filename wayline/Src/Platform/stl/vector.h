@@ -61,7 +61,14 @@ class vector {
   const T& front() const { return *m_begin; }
   const T& back() const { return m_end[-1]; }
 
-  bool push_back(const T& value) { return insert(m_end, 1, value); }
+  bool push_back(const T& value) {
+    if (m_end != m_capEnd) {
+      new (m_end) T(value);
+      ++m_end;
+      return true;
+    }
+    return insert(m_end, 1, value);
+  }
   void pop_back() {
     if (m_end != m_begin) (--m_end)->~T();
   }

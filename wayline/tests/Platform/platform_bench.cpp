@@ -1,0 +1,203 @@
+// Benchmarks of the platform spine. Build and run:
+//   cmake --build <build> --target wayline_platform_bench && <build>/wayline/Src/Platform/tests/wayline_platform_bench
+#include <benchmark/benchmark.h>
+#include <iconv.h>
+
+#include <cstdlib>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "Platform/StrOps.h"
+#include "Platform/TQ7MemMgr.h"
+#include "Platform/TQ7Platform.h"
+#include "Platform/Timers.h"
+#include "Platform/stl/shash_map.h"
+#include "Platform/stl/vector.h"
+
+namespace {
+
+struct PlatformScope {
+  PlatformScope() { tq7Platform::Init(0); }
+  ~PlatformScope() { tq7Platform::Shutdown(0); }
+};
+
+void BM_MemMgrAllocFree(benchmark::State& state) {
+  static PlatformScope* scope = nullptr;
+  if (state.thread_index() == 0 && !scope) scope = new PlatformScope();
+  tq7PMemMgr* mm = tq7PMemMgr::Get();
+  uint32 size = 16;
+  for (auto _ : state) {
+    void* p = mm->Alloc(size);
+    benchmark::DoNotOptimize(p);
+    mm->Free(p);
+    size = (size * 7 + 13) & 1023;
+  }
+}
+BENCHMARK(BM_MemMgrAllocFree)->Threads(1)->Threads(8);
+
+void BM_MallocFree(benchmark::State& state) {
+  size_t size = 16;
+  for (auto _ : state) {
+    void* p = std::malloc(size);
+    benchmark::DoNotOptimize(p);
+    std::free(p);
+    size = (size * 7 + 13) & 1023;
+  }
+}
+BENCHMARK(BM_MallocFree)->Threads(1)->Threads(8);
+
+// About 4 MB of mixed text: ASCII, Latin, Cyrillic, CJK and emoji.
+const std::u16string& MixedText() {
+  static std::u16string text = [] {
+    std::u16string piece = u"Hauptstra\u00DFe 12, M\u00FCnchen \u2014 \u041C\u043E\u0441\u043A\u0432\u0430 "
+                           u"\u6771\u4EAC\u90FD \xD83D\xDE97 route ";
+    std::u16string t;
+    while (t.size() < 2 * 1024 * 1024) t += piece;
+    return t;
+  }();
+  return text;
+}
+
+void BM_WideToUTF8(benchmark::State& state) {
+  const std::u16string& text = MixedText();
+  std::vector<char> out(text.size() * 3 + 1);
+  for (auto _ : state) {
+    int32 n = TQ7WideToUTF8(text.data(), int32(text.size()), out.data(), int32(out.size() - 1));
+    benchmark::DoNotOptimize(n);
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size() * 2));
+}
+BENCHMARK(BM_WideToUTF8);
+
+void BM_UTF8ToWide(benchmark::State& state) {
+  const std::u16string& text = MixedText();
+  std::vector<char> utf8(text.size() * 3 + 1);
+  int32 bytes = TQ7WideToUTF8(text.data(), int32(text.size()), utf8.data(), int32(utf8.size() - 1));
+  std::vector<wchar> out(size_t(bytes) + 1);
+  for (auto _ : state) {
+    int32 n = TQ7UTF8ToWide(utf8.data(), bytes, out.data(), bytes);
+    benchmark::DoNotOptimize(n);
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * bytes);
+}
+BENCHMARK(BM_UTF8ToWide);
+
+void IconvLoop(benchmark::State& state, const char* to, const char* from, char* in, size_t inBytes,
+               size_t outBytes) {
+  iconv_t cd = iconv_open(to, from);
+  std::vector<char> out(outBytes);
+  for (auto _ : state) {
+    char* src = in;
+    size_t srcLeft = inBytes;
+    char* dst = out.data();
+    size_t dstLeft = out.size();
+    iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+    benchmark::DoNotOptimize(dst);
+  }
+  iconv_close(cd);
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(inBytes));
+}
+
+void BM_IconvWideToUTF8(benchmark::State& state) {
+  std::u16string text = MixedText();
+  IconvLoop(state, "UTF-8", "UTF-16LE", reinterpret_cast<char*>(text.data()), text.size() * 2, text.size() * 3);
+}
+BENCHMARK(BM_IconvWideToUTF8);
+
+void BM_IconvUTF8ToWide(benchmark::State& state) {
+  const std::u16string& text = MixedText();
+  std::vector<char> utf8(text.size() * 3 + 1);
+  int32 bytes = TQ7WideToUTF8(text.data(), int32(text.size()), utf8.data(), int32(utf8.size() - 1));
+  IconvLoop(state, "UTF-16LE", "UTF-8", utf8.data(), size_t(bytes), size_t(bytes) * 2 + 2);
+}
+BENCHMARK(BM_IconvUTF8ToWide);
+
+void BM_Tq7VectorPushBack(benchmark::State& state) {
+  PlatformScope scope;
+  for (auto _ : state) {
+    tq7std::vector<uint32> v;
+    for (uint32 i = 0; i < 10000; ++i) v.push_back(i);
+    benchmark::DoNotOptimize(v.data());
+  }
+}
+BENCHMARK(BM_Tq7VectorPushBack);
+
+void BM_StdVectorPushBack(benchmark::State& state) {
+  for (auto _ : state) {
+    std::vector<uint32> v;
+    for (uint32 i = 0; i < 10000; ++i) v.push_back(i);
+    benchmark::DoNotOptimize(v.data());
+  }
+}
+BENCHMARK(BM_StdVectorPushBack);
+
+void BM_ShashMapInsertFind(benchmark::State& state) {
+  PlatformScope scope;
+  for (auto _ : state) {
+    tq7std_ex::shash_map<uint32, uint32> m(15013);
+    for (uint32 i = 0; i < 10000; ++i) m.insert(i * 2654435761u, i);
+    uint32 sum = 0;
+    for (uint32 i = 0; i < 10000; ++i) sum += *m.lookup(i * 2654435761u);
+    benchmark::DoNotOptimize(sum);
+  }
+}
+BENCHMARK(BM_ShashMapInsertFind);
+
+void BM_UnorderedMapInsertFind(benchmark::State& state) {
+  for (auto _ : state) {
+    std::unordered_map<uint32, uint32> m;
+    m.reserve(15013);
+    for (uint32 i = 0; i < 10000; ++i) m.emplace(i * 2654435761u, i);
+    uint32 sum = 0;
+    for (uint32 i = 0; i < 10000; ++i) sum += m.find(i * 2654435761u)->second;
+    benchmark::DoNotOptimize(sum);
+  }
+}
+BENCHMARK(BM_UnorderedMapInsertFind);
+
+// A host timer the benchmark ticks itself.
+class BenchHost : public tq7PExternalFunctions {
+ public:
+  int64 GetCurrentTime(bool) override { return 0; }
+  int32 OnOutOfMemory() override { return 0; }
+  bool GetRendererFlag() override { return false; }
+  void GetLanguage(TLanguageCode&) override {}
+  void EnterCallback() override {}
+  void LeaveCallback() override {}
+  int32 StartHostTimer(uint32, tq7PMultiTimer* l) override {
+    listener = l;
+    return 1;
+  }
+  void StopHostTimer(tq7PMultiTimer*) override { listener = nullptr; }
+  int32 IsHostTimerAvailable() override { return listener ? 0 : 1; }
+  tq7PMultiTimer* listener = nullptr;
+};
+
+struct Work {
+  uint32 n = 0;
+  void Run() { ++n; }
+};
+
+void BM_TimerTick1000(benchmark::State& state) {
+  PlatformScope scope;
+  BenchHost host;
+  tq7Platform::SetExternalFunctions(&host);
+  Work work;
+  std::vector<tq7PEmulTimer*> timers;
+  for (int i = 0; i < 1000; ++i) {
+    tq7PEmulTimer* t = new tq7PEmulTimer();
+    t->SetCallback(tq7std::procedure<void>(&work, &Work::Run));
+    t->Start(i % 10 == 0 ? 0 : 60000, 0, 0);  // a tenth fire on every tick
+    timers.push_back(t);
+  }
+  for (auto _ : state) host.listener->OnTimer();
+  for (tq7PEmulTimer* t : timers) delete t;
+  tq7Platform::SetExternalFunctions(nullptr);
+  benchmark::DoNotOptimize(work.n);
+}
+BENCHMARK(BM_TimerTick1000);
+
+}  // namespace
+
+BENCHMARK_MAIN();
