@@ -288,9 +288,10 @@ int da_write_boot_loader(int h, const ImageSet& boot_images) {
              chip::DA_DOWNLOAD_BLOADER_CMD);
   if (com_send_byte(h, chip::DA_DOWNLOAD_BLOADER_CMD) != 0) return 806;
   log_printf("da_write_boot_loader::  check code region access right..");
-  int r = acknowledged(h, 807, 808);
-  log_printf("da_write_boot_loader DA_DOWNLOAD_BLOADER_CMD response 0x%0x\n", r == 0 ? ACK : 0);
-  if (r != 0) return r;
+  if (com_recv_byte(h, &b) != 0) return 807;
+  log_printf("da_write_boot_loader DA_DOWNLOAD_BLOADER_CMD response 0x%0x\n", b);
+  if (b != ACK) return agent_error(h, 808);
+  int r = 0;
 
   log_printf("da_write_boot_loader:: send PACKET SIZE(0x%08X)\n", kPacketLength);
   if (com_send_dword(h, kPacketLength) != 0) return 809;

@@ -196,13 +196,21 @@ void PtyModem::stop() {
 bool PtyModem::read(uint8_t* buf, size_t n) {
   size_t got = 0;
   while (got < n) {
+    if (in_pos_ < in_.size()) {
+      const size_t k = std::min(n - got, in_.size() - in_pos_);
+      std::memcpy(buf + got, in_.data() + in_pos_, k);
+      in_pos_ += k;
+      got += k;
+      continue;
+    }
     if (stop_) return false;
     pollfd p{master_fd_, POLLIN, 0};
-    const int r = ::poll(&p, 1, 20);
-    if (r <= 0) continue;
-    const ssize_t k = ::read(master_fd_, buf + got, n - got);
-    if (k > 0) got += static_cast<size_t>(k);
-    else if (k < 0 && errno != EAGAIN && errno != EINTR && errno != EIO) return false;
+    if (::poll(&p, 1, 20) <= 0) continue;
+    in_.resize(65536);
+    in_pos_ = 0;
+    const ssize_t k = ::read(master_fd_, in_.data(), in_.size());
+    in_.resize(k > 0 ? static_cast<size_t>(k) : 0);
+    if (k < 0 && errno != EAGAIN && errno != EINTR && errno != EIO) return false;
   }
   return true;
 }

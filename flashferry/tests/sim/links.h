@@ -92,6 +92,8 @@ class PtyModem : public SimLink {
   std::string slave_path_;
   std::atomic<bool> stop_{false};
   uint32_t pending_delay_ = 0;
+  std::vector<uint8_t> in_;  // read ahead from the master
+  size_t in_pos_ = 0;
   std::thread thread_;
 };
 

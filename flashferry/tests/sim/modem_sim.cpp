@@ -455,17 +455,18 @@ void ModemSim::write_data() {
     rec_.write_packet_length = packet;
     rec_.images.assign(blocks.size(), {});
   }
-  std::vector<std::vector<uint8_t>> images(blocks.size());
+  std::vector<size_t> received(blocks.size(), 0);
+  std::vector<uint32_t> sums(blocks.size(), 0);
   for (size_t i = 0; i < blocks.size(); ++i) {
     const size_t length = blocks[i].end - blocks[i].begin + 1;
-    while (images[i].size() < length) {
+    while (received[i] < length) {
       const uint8_t start = rx8();
       if (start != c::ACK) {
         std::lock_guard<std::mutex> lock(mu_);
         rec_.stop_nack = start == c::NACK;
         throw Silence{};
       }
-      const size_t n = std::min<size_t>(packet, length - images[i].size());
+      const size_t n = std::min<size_t>(packet, length - received[i]);
       std::vector<uint8_t> data(n);
       rx(data.data(), n);
       const uint16_t sum = rx16();
@@ -483,9 +484,12 @@ void ModemSim::write_data() {
       PacketFault mismatch{attempt, 3061, 0, c::ACK};
       if (!fault && static_cast<uint16_t>(s) != sum) fault = &mismatch;
       if (!fault) {
-        images[i].insert(images[i].end(), data.begin(), data.end());
-        std::lock_guard<std::mutex> lock(mu_);
-        rec_.images[i] = images[i];
+        received[i] += n;
+        sums[i] += s;
+        {
+          std::lock_guard<std::mutex> lock(mu_);
+          rec_.images[i].insert(rec_.images[i].end(), data.begin(), data.end());
+        }
         tx8(c::CONT_CHAR);
         continue;
       }
@@ -517,8 +521,7 @@ void ModemSim::write_data() {
   for (size_t i = 0; i < blocks.size(); ++i) {
     if (blocks[i].type == c::kFileTypeBootCert) continue;
     const uint16_t got = rx16();
-    uint32_t s = 0;
-    for (uint8_t b : images[i]) s += b;
+    const uint32_t s = sums[i];
     {
       std::lock_guard<std::mutex> lock(mu_);
       rec_.checksums.push_back(got);
