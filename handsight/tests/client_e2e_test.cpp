@@ -16,7 +16,7 @@ using android::Vector;
 
 namespace {
 
-class EndToEnd : public ::testing::Test {
+class GestureEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
     useModuleDir(fakeDir("good"));
@@ -50,7 +50,7 @@ class EndToEnd : public ::testing::Test {
   CallbackRecorder rec;
 };
 
-TEST_F(EndToEnd, FramesReachTheCallbackWithoutCopy) {
+TEST_F(GestureEndToEnd, FramesReachTheCallbackWithoutCopy) {
   bringUp(1280, 720);
   optrix_fake_stats s = fake.stats();
   EXPECT_EQ(s.opens, 1);
@@ -132,7 +132,7 @@ TEST_F(EndToEnd, FramesReachTheCallbackWithoutCopy) {
   EXPECT_EQ(gc->getImgBufQueue(), nullptr);
 }
 
-TEST_F(EndToEnd, StartStopLoopUnderTraffic) {
+TEST_F(GestureEndToEnd, StartStopLoopUnderTraffic) {
   bringUp(1280, 720);
   provider->startProducing(0, 500);
   // The owner may set its callback while frames are being reported.
@@ -180,7 +180,7 @@ TEST_F(EndToEnd, StartStopLoopUnderTraffic) {
   EXPECT_FALSE(gc->isRunning());
 }
 
-TEST_F(EndToEnd, UninitWhileEnabledEndsTheThread) {
+TEST_F(GestureEndToEnd, UninitWhileEnabledEndsTheThread) {
   bringUp(1280, 720);
   provider->startProducing(0, 1000);
   ASSERT_TRUE(waitFor([&] { return rec.count() > 3; }));
@@ -192,7 +192,7 @@ TEST_F(EndToEnd, UninitWhileEnabledEndsTheThread) {
   EXPECT_EQ(fake.stats().closes, 1);
 }
 
-TEST_F(EndToEnd, TestProducerFillsBuffersInTurn) {
+TEST_F(GestureEndToEnd, TestProducerFillsBuffersInTurn) {
   bringUp(1280, 720);
   ASSERT_TRUE(loopReady());
   Vector<String8> args;
@@ -219,7 +219,7 @@ std::string readFile(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
-TEST_F(EndToEnd, DumpImgBufWritesRequestedFramesWithRunningIndex) {
+TEST_F(GestureEndToEnd, DumpImgBufWritesRequestedFramesWithRunningIndex) {
   char tmpl[] = "/tmp/handsight-dump-XXXXXX";
   ASSERT_NE(mkdtemp(tmpl), nullptr);
   const std::string dir = std::string(tmpl) + "/a/b";

@@ -19,7 +19,7 @@ namespace {
 
 // ----- state machine (no module: the client stays on the calling thread) ---
 
-class ClientState : public ::testing::Test {
+class GestureClientState : public ::testing::Test {
  protected:
   void SetUp() override {
     client = IGestureClient::createInstance();
@@ -29,7 +29,7 @@ class ClientState : public ::testing::Test {
   GestureClient* gc = nullptr;
 };
 
-TEST_F(ClientState, FactoryReturnsTheOneClient) {
+TEST_F(GestureClientState, FactoryReturnsTheOneClient) {
   sp<IGestureClient> again = IGestureClient::createInstance();
   EXPECT_EQ(again.get(), client.get());
   again.clear();
@@ -39,7 +39,7 @@ TEST_F(ClientState, FactoryReturnsTheOneClient) {
   EXPECT_GE(gc->getStrongCount(), 1);
 }
 
-TEST_F(ClientState, CommandNames) {
+TEST_F(GestureClientState, CommandNames) {
   EXPECT_STREQ(Command::getName(Command::eID_EXIT), "eID_EXIT");
   EXPECT_STREQ(Command::getName(Command::eID_WAKEUP), "eID_WAKEUP");
   EXPECT_STREQ(Command::getName(Command::eID_PREVIEW_FRAME), "eID_PREVIEW_FRAME");
@@ -47,7 +47,7 @@ TEST_F(ClientState, CommandNames) {
   EXPECT_STREQ(Command::getName(static_cast<Command::EID>(7)), "");
 }
 
-TEST_F(ClientState, StartNeedsPreviewAndRepeatsAreHarmless) {
+TEST_F(GestureClientState, StartNeedsPreviewAndRepeatsAreHarmless) {
   EXPECT_FALSE(client->start());
   EXPECT_EQ(logCount("[start] preview is not enable (start){#"), 1u);
   EXPECT_FALSE(gc->isEnabledState());
@@ -71,7 +71,7 @@ TEST_F(ClientState, StartNeedsPreviewAndRepeatsAreHarmless) {
   EXPECT_FALSE(gc->isEnabledState());
 }
 
-TEST_F(ClientState, PreviewFrameBitReevaluatesOncePerChange) {
+TEST_F(GestureClientState, PreviewFrameBitReevaluatesOncePerChange) {
   ASSERT_TRUE(client->startPreview());
   ASSERT_TRUE(client->start());  // enabled: each re-evaluation queues a wake-up
   auto posts = [] { return logCount("que size:"); };
@@ -97,7 +97,7 @@ TEST_F(ClientState, PreviewFrameBitReevaluatesOncePerChange) {
   EXPECT_FALSE(client->msgTypeEnabled(0x31));
 }
 
-TEST_F(ClientState, CallbackRecordIsCopiedWhole) {
+TEST_F(GestureClientState, CallbackRecordIsCopiedWhole) {
   int cookie = 0;
   sp<CamMsgCbInfo> info = new CamMsgCbInfo(0x10 | 0x2, &cookie);
   client->setCallbacks(info);
@@ -105,7 +105,7 @@ TEST_F(ClientState, CallbackRecordIsCopiedWhole) {
   EXPECT_TRUE(client->msgTypeEnabled(0x12));
 }
 
-TEST_F(ClientState, FixedAnswersAndProviderChecks) {
+TEST_F(GestureClientState, FixedAnswersAndProviderChecks) {
   EXPECT_EQ(client->cancelPicture(), -38);
   EXPECT_EQ(client->sendCommand(1, 2, 3), -38);
   EXPECT_TRUE(client->setParameters());
@@ -119,7 +119,7 @@ TEST_F(ClientState, FixedAnswersAndProviderChecks) {
   EXPECT_EQ(logCount("[dump] empty arguments"), 1u);
 }
 
-TEST_F(ClientState, ShowBeforeAnyFrame) {
+TEST_F(GestureClientState, ShowBeforeAnyFrame) {
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
   Vector<String8> args;
@@ -138,7 +138,7 @@ TEST_F(ClientState, ShowBeforeAnyFrame) {
             "\n");
 }
 
-TEST(ProfileToolWindow, RateOverTheLastWindow) {
+TEST(GestureProfileTool, RateOverTheLastWindow) {
   ProfileTool tool("performImageCallback");
   EXPECT_EQ(tool.getFps(), 0.0f);
   const int64_t t0 = 1000000000LL;
@@ -165,9 +165,9 @@ struct ModuleCase {
   const char* message;
 };
 
-class ModuleLoading : public ::testing::TestWithParam<ModuleCase> {};
+class GestureModuleLoading : public ::testing::TestWithParam<ModuleCase> {};
 
-TEST_P(ModuleLoading, RefusedModulesLeaveTheClientConsistent) {
+TEST_P(GestureModuleLoading, RefusedModulesLeaveTheClientConsistent) {
   useModuleDir(fakeDir(GetParam().build));
   sp<IGestureClient> client = IGestureClient::createInstance();
   GestureClient* gc = asClient(client);
@@ -185,13 +185,13 @@ TEST_P(ModuleLoading, RefusedModulesLeaveTheClientConsistent) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Builds, ModuleLoading,
+    Builds, GestureModuleLoading,
     ::testing::Values(ModuleCase{"v0200", "[init] Fail to load HAL module"},
                       ModuleCase{"nomodule", "Could not load optrix HAL module"},
                       ModuleCase{"missing", "Could not load optrix HAL module"}),
     [](auto const& info) { return std::string(info.param.build); });
 
-TEST(ModuleOpen, FailingOpenClearsStarted) {
+TEST(GestureModuleOpen, FailingOpenClearsStarted) {
   useModuleDir(fakeDir("failopen"));
   FakeHal fake(fakeDir("failopen"));
   ASSERT_TRUE(fake.ok());
@@ -211,7 +211,7 @@ TEST(ModuleOpen, FailingOpenClearsStarted) {
   EXPECT_FALSE(gc->isRunning());
 }
 
-TEST(ModuleOpen, FailingCloseIsReported) {
+TEST(GestureModuleOpen, FailingCloseIsReported) {
   useModuleDir(fakeDir("good"));
   FakeHal fake(fakeDir("good"));
   ASSERT_TRUE(fake.ok());
@@ -233,9 +233,9 @@ struct GeometryCase {
   int32_t bufferH;
 };
 
-class PoolGeometry : public ::testing::TestWithParam<GeometryCase> {};
+class GesturePoolGeometry : public ::testing::TestWithParam<GeometryCase> {};
 
-TEST_P(PoolGeometry, BufferHeightFollowsThePreview) {
+TEST_P(GesturePoolGeometry, BufferHeightFollowsThePreview) {
   useModuleDir(fakeDir("good"));
   FakeHal fake(fakeDir("good"));
   ASSERT_TRUE(fake.ok());
@@ -261,7 +261,7 @@ TEST_P(PoolGeometry, BufferHeightFollowsThePreview) {
   EXPECT_TRUE(client->uninit());
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, PoolGeometry,
+INSTANTIATE_TEST_SUITE_P(Sizes, GesturePoolGeometry,
                          ::testing::Values(GeometryCase{1280, 720, 360},
                                            GeometryCase{1440, 1080, 480},
                                            GeometryCase{0, 0, 480},
@@ -273,7 +273,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, PoolGeometry,
                                                        std::to_string(c.previewH);
                          });
 
-TEST(PoolGeometryFailure, HeapFailureFailsStart) {
+TEST(GesturePoolGeometryFailure, HeapFailureFailsStart) {
   useModuleDir(fakeDir("good"));
   FakeHal fake(fakeDir("good"));
   ASSERT_TRUE(fake.ok());
@@ -293,7 +293,7 @@ TEST(PoolGeometryFailure, HeapFailureFailsStart) {
   EXPECT_TRUE(client->uninit());
 }
 
-TEST(PoolGeometryFailure, DeviceCapacityOutOfRangeFailsStart) {
+TEST(GesturePoolGeometryFailure, DeviceCapacityOutOfRangeFailsStart) {
   useModuleDir(fakeDir("good"));
   FakeHal fake(fakeDir("good"));
   ASSERT_TRUE(fake.ok());
@@ -309,7 +309,7 @@ TEST(PoolGeometryFailure, DeviceCapacityOutOfRangeFailsStart) {
   EXPECT_TRUE(client->uninit());
 }
 
-TEST(ImgBufManagerAlloc, BuffersAndFailures) {
+TEST(GestureImgBufManagerAlloc, BuffersAndFailures) {
   sp<ImgBufManager> pool = ImgBufManager::alloc("yuv422i-yuyv", 640, 360, 3, "APClientBuf");
   ASSERT_NE(pool, nullptr);
   EXPECT_STREQ(pool->getName(), "APClientBuf");
@@ -332,7 +332,7 @@ TEST(ImgBufManagerAlloc, BuffersAndFailures) {
 
 // ----- the reported frame of a batch, and the results ---------------------
 
-class BatchChoice : public ::testing::Test {
+class GestureBatchChoice : public ::testing::Test {
  protected:
   void SetUp() override {
     useModuleDir(fakeDir("good"));
@@ -368,7 +368,7 @@ class BatchChoice : public ::testing::Test {
   CallbackRecorder rec;
 };
 
-TEST_F(BatchChoice, NewestFilledBufferIsReported) {
+TEST_F(GestureBatchChoice, NewestFilledBufferIsReported) {
   struct Row {
     std::vector<std::pair<int, int32_t>> nodes;  // pool index, status
     int reported;                                // pool index, -1: none
@@ -403,7 +403,7 @@ TEST_F(BatchChoice, NewestFilledBufferIsReported) {
   }
 }
 
-TEST_F(BatchChoice, NullBufferIsSkipped) {
+TEST_F(GestureBatchChoice, NullBufferIsSkipped) {
   startLent();
   Vector<ImgBufQueNode> nodes;
   nodes.push_back(ImgBufQueNode());
@@ -413,7 +413,7 @@ TEST_F(BatchChoice, NullBufferIsSkipped) {
   EXPECT_TRUE(client->stop());
 }
 
-TEST_F(BatchChoice, NoDetectionGivesTheEmptyRecord) {
+TEST_F(GestureBatchChoice, NoDetectionGivesTheEmptyRecord) {
   client->setCallbacks(&CallbackRecorder::callback, &rec);
   startLent();
   FramePattern::paint(static_cast<uint8_t*>(gc->getImgBufManager()->getBuf(0)->getVirAddr()), 9,
@@ -426,7 +426,7 @@ TEST_F(BatchChoice, NoDetectionGivesTheEmptyRecord) {
   EXPECT_TRUE(client->stop());
 }
 
-TEST_F(BatchChoice, ZeroCapacityGivesFifteenRecords) {
+TEST_F(GestureBatchChoice, ZeroCapacityGivesFifteenRecords) {
   fake.setCapacity(0);
   startLent();
   EXPECT_EQ(gc->getMaxResults(), 0);
@@ -434,7 +434,7 @@ TEST_F(BatchChoice, ZeroCapacityGivesFifteenRecords) {
   EXPECT_TRUE(client->stop());
 }
 
-TEST_F(BatchChoice, MissingCallbackDropsTheFrame) {
+TEST_F(GestureBatchChoice, MissingCallbackDropsTheFrame) {
   startLent();
   Vector<ImgBufQueNode> nodes;
   nodes.push_back(node(0, 1));

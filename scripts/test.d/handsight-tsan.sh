@@ -19,6 +19,6 @@ if command -v setarch >/dev/null && setarch "$(uname -m)" -R true 2>/dev/null; t
   runner=(setarch "$(uname -m)" -R)
 fi
 cd "$build"
-"${runner[@]}" ctest -j "$(nproc)" --output-on-failure --timeout 300 -R '^EndToEnd\.' 2>&1 |
+"${runner[@]}" ctest -j "$(nproc)" --output-on-failure --timeout 300 -R '^GestureEndToEnd\.' 2>&1 |
   tee "$build/handsight-tsan.log" | grep -E '^(Test project|[0-9]+% tests|Total Test time|The following|\s+[0-9]+ - )' || true
 grep -q '100% tests passed' "$build/handsight-tsan.log"
