@@ -1,0 +1,303 @@
+// Each pipeline on a 12-megapixel image against its scalar reference and,
+// where one exists, the OpenCV routine a user would otherwise pick. After
+// the runs the speed ratios are printed.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+#include <string>
+
+#include "pictorn_halide/pipelines.h"
+#include "reference.h"
+#include "test_support.h"
+
+namespace {
+
+using pictorn_halide_test::Image;
+namespace ref = pictorn_halide_ref;
+
+constexpr int kW = 4000, kH = 3000;
+
+Image<uint8_t>& Rgb() {
+  static Image<uint8_t> img = [] {
+    Image<uint8_t> i({kW, kH, 3});
+    i.FillRandom(1);
+    return i;
+  }();
+  return img;
+}
+
+cv::Mat RgbChunky() {
+  static cv::Mat m = [] {
+    cv::Mat mat(kH, kW, CV_8UC3);
+    cv::randu(mat, 0, 256);
+    return mat;
+  }();
+  return m;
+}
+
+void Pixels(benchmark::State& state) {
+  state.counters["Mpix/s"] = benchmark::Counter(static_cast<double>(kW) * kH * state.iterations() / 1e6,
+                                                benchmark::Counter::kIsRate);
+}
+
+void BM_RgbToYcbcr(benchmark::State& state) {
+  Image<uint8_t> out({kW, kH, 3});
+  for (auto _ : state) benchmark::DoNotOptimize(rgb_to_ycbcr(Rgb().buf(), out.buf()));
+  Pixels(state);
+}
+void BM_RgbToYcbcr_Reference(benchmark::State& state) {
+  Image<uint8_t> out({kW, kH, 3});
+  const Image<uint8_t>& in = Rgb();
+  for (auto _ : state) {
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) {
+        auto v = ref::Ycbcr(in.at(x, y, 0), in.at(x, y, 1), in.at(x, y, 2));
+        for (int c = 0; c < 3; ++c) out(x, y, c) = v[c];
+      }
+    benchmark::ClobberMemory();
+  }
+  Pixels(state);
+}
+void BM_RgbToYcbcr_OpenCV(benchmark::State& state) {
+  cv::Mat in = RgbChunky(), out;
+  for (auto _ : state) cv::cvtColor(in, out, cv::COLOR_RGB2YCrCb);
+  Pixels(state);
+}
+
+void BM_SaturationFromYcbcr(benchmark::State& state) {
+  Image<uint8_t> out({kW, kH});
+  for (auto _ : state) benchmark::DoNotOptimize(saturation_from_ycbcr(Rgb().buf(), out.buf()));
+  Pixels(state);
+}
+void BM_SaturationFromYcbcr_Reference(benchmark::State& state) {
+  Image<uint8_t> out({kW, kH});
+  const Image<uint8_t>& in = Rgb();
+  for (auto _ : state) {
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) out(x, y) = ref::Saturation(in.at(x, y, 1), in.at(x, y, 2));
+    benchmark::ClobberMemory();
+  }
+  Pixels(state);
+}
+
+void BM_ImageHistogram(benchmark::State& state) {
+  Image<int32_t> hist({256, 3});
+  for (auto _ : state) benchmark::DoNotOptimize(image_histogram(Rgb().buf(), kW, kH, hist.buf()));
+  Pixels(state);
+}
+void BM_ImageHistogram_Reference(benchmark::State& state) {
+  std::vector<int32_t> hist(768);
+  const Image<uint8_t>& in = Rgb();
+  for (auto _ : state) {
+    std::fill(hist.begin(), hist.end(), 0);
+    for (int c = 0; c < 3; ++c)
+      for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) ++hist[in.at(x, y, c) + 256 * c];
+    benchmark::DoNotOptimize(hist.data());
+  }
+  Pixels(state);
+}
+void BM_ImageHistogram_OpenCV(benchmark::State& state) {
+  cv::Mat in = RgbChunky();
+  for (auto _ : state) {
+    for (int c = 0; c < 3; ++c) {
+      cv::Mat hist;
+      int channels[] = {c};
+      int size[] = {256};
+      float range[] = {0, 256};
+      const float* ranges[] = {range};
+      cv::calcHist(&in, 1, channels, cv::Mat(), hist, 1, size, ranges);
+      benchmark::DoNotOptimize(hist.data);
+    }
+  }
+  Pixels(state);
+}
+
+Image<uint8_t>& LookTable() {
+  static Image<uint8_t> t = [] {
+    Image<uint8_t> i({34, 289, 3}, Image<uint8_t>::kInterleaved);
+    i.FillRandom(2);
+    return i;
+  }();
+  return t;
+}
+
+ref::Table LookAsTable() {
+  ref::Table t;
+  t.columns = 34;
+  t.values.resize(34 * 289 * 3);
+  for (int y = 0; y < 289; ++y)
+    for (int x = 0; x < 34; ++x)
+      for (int c = 0; c < 3; ++c) t.at(x, y, c) = LookTable().at(x, y, c);
+  return t;
+}
+
+void BM_Apply3dLookupPlanar(benchmark::State& state) {
+  Image<uint8_t> out({kW, kH, 3});
+  buffer_t lut = *LookTable().buf();
+  lut.extent[0] = 17;
+  for (auto _ : state) benchmark::DoNotOptimize(apply_3d_lookup_planar(Rgb().buf(), &lut, out.buf()));
+  Pixels(state);
+}
+void BM_ApplyTwo3dLookupPlanar(benchmark::State& state) {
+  Image<uint8_t> out({kW, kH, 3});
+  for (auto _ : state)
+    benchmark::DoNotOptimize(
+        apply_two_3d_lookup_planar(Rgb().buf(), LookTable().buf(), 0.7f, false, out.buf()));
+  Pixels(state);
+}
+void BM_ApplyTwo3dLookupPlanar_Reference(benchmark::State& state) {
+  Image<uint8_t> out({kW, kH, 3});
+  const Image<uint8_t>& in = Rgb();
+  ref::Table look = LookAsTable();
+  for (auto _ : state) {
+    ref::Table blended = ref::BlendLook(look, 0.7f, false);
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) {
+        auto v = ref::Lookup(blended, in.at(x, y, 0), in.at(x, y, 1), in.at(x, y, 2));
+        for (int c = 0; c < 3; ++c) out(x, y, c) = v[c];
+      }
+    benchmark::ClobberMemory();
+  }
+  Pixels(state);
+}
+
+void BM_ColorCorrection3dLutGenerator(benchmark::State& state) {
+  Image<float> lift({256}), gain({256}), shadows({256}), highlights({256});
+  for (int i = 0; i < 256; ++i) gain(i) = highlights(i) = 1.0f;
+  Image<uint8_t> table({17, 289, 3}, Image<uint8_t>::kInterleaved);
+  for (auto _ : state)
+    benchmark::DoNotOptimize(color_correction_3dlut_generator(
+        0.0f, 1.1f, 1.4f, lift.buf(), gain.buf(), shadows.buf(), highlights.buf(), table.buf()));
+}
+void BM_ColorCorrection3dLutGenerator_Reference(benchmark::State& state) {
+  ref::LutParams p;
+  p.initial_gain = 1.1f;
+  p.saturation = 1.4f;
+  for (auto _ : state)
+    for (int k = 0; k < 17; ++k)
+      for (int j = 0; j < 17; ++j)
+        for (int i = 0; i < 17; ++i) benchmark::DoNotOptimize(ref::LutGridColour(p, i, j, k));
+}
+
+constexpr int kDw = 1000, kDh = 750;
+
+void BM_ResizeImageBilinear(benchmark::State& state) {
+  Image<uint8_t> out({kDw, kDh, 3});
+  for (auto _ : state)
+    benchmark::DoNotOptimize(resize_image_bilinear(Rgb().buf(), kW, kH, 3, kDw, kDh, 3, out.buf()));
+}
+void BM_ResizeImageBilinear_Reference(benchmark::State& state) {
+  Image<uint8_t> out({kDw, kDh, 3});
+  const Image<uint8_t>& in = Rgb();
+  ref::ResizeSteps k = ref::ResizeStepsFor(kW, kH, kDw, kDh);
+  auto sample = [&](int x, int y, int c) { return in.at(x, y, c); };
+  for (auto _ : state) {
+    for (int c = 0; c < 3; ++c)
+      for (int y = 0; y < kDh; ++y)
+        for (int x = 0; x < kDw; ++x) out(x, y, c) = ref::ResizeSample(sample, kW, kH, 3, k, x, y, c);
+    benchmark::ClobberMemory();
+  }
+}
+void BM_ResizeImageBilinear_OpenCV(benchmark::State& state) {
+  cv::Mat in = RgbChunky(), out;
+  for (auto _ : state) cv::resize(in, out, cv::Size(kDw, kDh), 0, 0, cv::INTER_LINEAR);
+}
+
+void BM_CopyImageUint8Filter_PlanarToChunky4(benchmark::State& state) {
+  Image<uint8_t> in({kW, kH, 3, 1}), out({kW, kH, 4, 1}, Image<uint8_t>::kInterleaved);
+  for (auto _ : state) benchmark::DoNotOptimize(copy_image_uint8_filter(in.buf(), out.buf()));
+  Pixels(state);
+}
+void BM_CopyImageUint8Filter_PlanarToChunky4_Reference(benchmark::State& state) {
+  Image<uint8_t> in({kW, kH, 3, 1}), out({kW, kH, 4, 1}, Image<uint8_t>::kInterleaved);
+  for (auto _ : state) {
+    for (int c = 0; c < 4; ++c)
+      for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) out(x, y, c) = c < 3 ? in.at(x, y, c) : 255;
+    benchmark::ClobberMemory();
+  }
+  Pixels(state);
+}
+void BM_CopyImageUint8Filter_Planar(benchmark::State& state) {
+  Image<uint8_t> in({kW, kH, 3, 1}), out({kW, kH, 3, 1});
+  for (auto _ : state) benchmark::DoNotOptimize(copy_image_uint8_filter(in.buf(), out.buf()));
+  Pixels(state);
+}
+void BM_CopyImageUint8Filter_Planar_Memcpy(benchmark::State& state) {
+  Image<uint8_t> in({kW, kH, 3, 1}), out({kW, kH, 3, 1});
+  for (auto _ : state) {
+    std::memcpy(out.data().data(), in.data().data(), in.data().size());
+    benchmark::ClobberMemory();
+  }
+  Pixels(state);
+}
+
+BENCHMARK(BM_RgbToYcbcr)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RgbToYcbcr_Reference)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RgbToYcbcr_OpenCV)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SaturationFromYcbcr)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SaturationFromYcbcr_Reference)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ImageHistogram)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ImageHistogram_Reference)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ImageHistogram_OpenCV)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Apply3dLookupPlanar)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ApplyTwo3dLookupPlanar)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ApplyTwo3dLookupPlanar_Reference)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ColorCorrection3dLutGenerator)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_ColorCorrection3dLutGenerator_Reference)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_ResizeImageBilinear)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ResizeImageBilinear_Reference)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ResizeImageBilinear_OpenCV)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CopyImageUint8Filter_PlanarToChunky4)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CopyImageUint8Filter_PlanarToChunky4_Reference)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CopyImageUint8Filter_Planar)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CopyImageUint8Filter_Planar_Memcpy)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Console output plus, at the end, each pipeline's speed against its
+// reference ("_Reference", "_OpenCV", "_Memcpy" runs of the same name).
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.iterations > 0) seconds_[run.benchmark_name()] = run.GetAdjustedRealTime();
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    std::printf("\nSpeed of each pipeline relative to the alternative (higher is faster):\n");
+    for (const auto& [name, t] : seconds_) {
+      for (const char* suffix : {"_Reference", "_OpenCV", "_Memcpy"}) {
+        std::string other = name;
+        size_t at = other.find('/');
+        std::string base = other.substr(0, at), rest = at == std::string::npos ? "" : other.substr(at);
+        auto it = seconds_.find(base + suffix + rest);
+        if (it != seconds_.end() && t > 0) {
+          std::printf("  %-45s vs %-10s %8.2fx\n", base.c_str(), suffix + 1, it->second / t);
+        }
+      }
+    }
+  }
+
+ private:
+  std::map<std::string, double> seconds_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  // Build the shared source images before anything is timed.
+  Rgb();
+  RgbChunky();
+  LookTable();
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}
