@@ -7,7 +7,6 @@ import com.zembra.android.apps.vellumcraft.renderer.PipelineParams;
 import java.awt.image.BufferedImage;
 import java.io.File;
 import java.io.InputStream;
-import java.nio.file.Files;
 import java.util.ArrayList;
 import java.util.Arrays;
 import java.util.List;
@@ -146,24 +145,22 @@ public final class MobileHostTests {
       }
     });
 
-    test("the context hands out assets and resources", () -> {
-      File root = Files.createTempDirectory("pictorn-assets").toFile();
-      try {
-        File luts = new File(root, "luts");
-        check(luts.mkdir(), "mkdir");
-        Files.write(new File(luts, "0.png").toPath(), new byte[] {1, 2, 3});
-        Context context = HostContext.create(root.getPath());
-        try (InputStream in = context.getAssets().open("luts/0.png")) {
-          check(Arrays.equals(in.readAllBytes(), new byte[] {1, 2, 3}), "asset bytes");
+    test("the context hands out the generated assets and the resources", () -> {
+      String root = System.getProperty("pictorn.assets");
+      check(root != null, "no -Dpictorn.assets");
+      Context context = HostContext.create(root);
+      for (int i = 0; i < 15; i++) {
+        try (InputStream in = context.getAssets().open("luts/" + i + ".png")) {
+          BufferedImage lut = ImageIO.read(in);
+          check(lut.getWidth() == 34 && lut.getHeight() == 289, "size of luts/" + i + ".png");
         }
-        check(context.getResources().getColor(
-            com.zembra.android.apps.vellumcraft.fragments.R.color.zub_main_background) == 0xFF212121, "colour");
-        check(Build.VERSION.SDK_INT >= 16, "SDK level");
-      } finally {
-        new File(root, "luts/0.png").delete();
-        new File(root, "luts").delete();
-        root.delete();
       }
+      try (InputStream in = context.getAssets().open("easter_egg.png")) {
+        check(ImageIO.read(in) != null, "easter_egg.png");
+      }
+      check(context.getResources().getColor(
+          com.zembra.android.apps.vellumcraft.fragments.R.color.zub_main_background) == 0xFF212121, "colour");
+      check(Build.VERSION.SDK_INT >= 16, "SDK level");
     });
 
     test("a GL context can be made current on this thread", () -> {
