@@ -28,15 +28,15 @@ struct WaitResult {
 };
 
 // One readiness wait of at most timeout_ms, then one transfer.
-WaitResult wait_and_read(int fd, uint8_t* buf, size_t len, int timeout_ms) {
+WaitResult wait_and_transfer(int fd, bool for_write, uint8_t* buf, size_t len, int timeout_ms) {
   WaitResult r;
-  const int ready = g_io->wait(fd, false, timeout_ms);
+  const int ready = g_io->wait(fd, for_write, timeout_ms);
   if (ready < 0) {
     r.status_error = true;
     return r;
   }
   if (ready == 0) return r;
-  const ssize_t n = g_io->read(fd, buf, len);
+  const ssize_t n = for_write ? g_io->write(fd, buf, len) : g_io->read(fd, buf, len);
   if (n < 0) {
     if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return r;
     r.status_error = true;
@@ -46,22 +46,12 @@ WaitResult wait_and_read(int fd, uint8_t* buf, size_t len, int timeout_ms) {
   return r;
 }
 
+WaitResult wait_and_read(int fd, uint8_t* buf, size_t len, int timeout_ms) {
+  return wait_and_transfer(fd, false, buf, len, timeout_ms);
+}
+
 WaitResult wait_and_write(int fd, const uint8_t* buf, size_t len, int timeout_ms) {
-  WaitResult r;
-  const int ready = g_io->wait(fd, true, timeout_ms);
-  if (ready < 0) {
-    r.status_error = true;
-    return r;
-  }
-  if (ready == 0) return r;
-  const ssize_t n = g_io->write(fd, buf, len);
-  if (n < 0) {
-    if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return r;
-    r.status_error = true;
-    return r;
-  }
-  r.moved = static_cast<size_t>(n);
-  return r;
+  return wait_and_transfer(fd, true, const_cast<uint8_t*>(buf), len, timeout_ms);
 }
 
 int recv_impl(int handle, uint8_t* buffer, uint32_t length, const char* name) {

@@ -40,16 +40,22 @@ class PauseMeter : public MonotonicClock {
   double paused = 0;
 };
 
+// A pseudo-terminal pair with the slave in raw mode.
+void open_raw_pty(int* master, int* slave) {
+  *master = posix_openpt(O_RDWR | O_NOCTTY);
+  grantpt(*master);
+  unlockpt(*master);
+  *slave = ::open(ptsname(*master), O_RDWR | O_NOCTTY);
+  termios t{};
+  tcgetattr(*slave, &t);
+  cfmakeraw(&t);
+  tcsetattr(*slave, TCSANOW, &t);
+}
+
 // Seconds to move `bytes` from slave to master in blocks of `block` bytes.
 double pty_copy_seconds(size_t bytes, size_t block) {
-  const int master = posix_openpt(O_RDWR | O_NOCTTY);
-  grantpt(master);
-  unlockpt(master);
-  const int slave = ::open(ptsname(master), O_RDWR | O_NOCTTY);
-  termios t{};
-  tcgetattr(slave, &t);
-  cfmakeraw(&t);
-  tcsetattr(slave, TCSANOW, &t);
+  int master = -1, slave = -1;
+  open_raw_pty(&master, &slave);
   const std::vector<uint8_t> data = sim::pattern_bytes(block, 7);
   const auto t0 = std::chrono::steady_clock::now();
   std::thread writer([&] {
@@ -74,14 +80,8 @@ double pty_copy_seconds(size_t bytes, size_t block) {
 // Seconds for the bare exchange the write protocol needs over a pty: per
 // packet one start byte, the block and its 2-byte sum, then a 1-byte answer.
 double pty_stop_and_wait_seconds(size_t bytes, size_t block) {
-  const int master = posix_openpt(O_RDWR | O_NOCTTY);
-  grantpt(master);
-  unlockpt(master);
-  const int slave = ::open(ptsname(master), O_RDWR | O_NOCTTY);
-  termios t{};
-  tcgetattr(slave, &t);
-  cfmakeraw(&t);
-  tcsetattr(slave, TCSANOW, &t);
+  int master = -1, slave = -1;
+  open_raw_pty(&master, &slave);
   const size_t packets = (bytes + block - 1) / block;
   std::thread peer([&] {
     std::vector<uint8_t> buf(block + 3);

@@ -198,8 +198,9 @@ TEST_F(Download, UnchangedBlocksPauseAndFormatTimesAreWaitedFor) {
   EXPECT_EQ(wire.slept_ms, 100u + 300u + 229u);
 }
 
-TEST_F(Download, FlashTableStopsAtTheDetectedRecordAndNandIsAskedFor) {
+TEST_F(Download, NoiseBeforeSyncAndFlashTableStopsAtTheDetectedRecord) {
   SimConfig cfg = fresh_modem();
+  cfg.sync_noise = {0x00, 0xFF, 0x03, 0x02};  // start-up noise before SYNC_CHAR
   cfg.nor_detect_record = 2;
   cfg.nand_question = true;
   cfg.nand_detect_record = -1;
