@@ -32,7 +32,12 @@ class tq7PLogger {
   void SetHook(tq7PLogInterface* hook);
   tq7PLogInterface* GetHook() const { return m_pHook; }
   void Log(int32 level, const char* function, const char* file, int32 line, const char* tag,
-           const char* format, va_list args);
+           const char* format, va_list args) __attribute__((format(printf, 7, 0)));
+  // True when the hook's minimum level is above level (nothing is written).
+  bool IsSuppressed(int32 level);
+  // The banner text handed to a newly attached hook; its length, 0 when it
+  // does not fit.
+  static int32 FormatBanner(char* out, uint32 size);
 
  private:
   tq7PCriticalSection m_lock;
