@@ -1,10 +1,19 @@
 #include "Platform/System.h"
 
+#include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/time.h>
+
+#include <atomic>
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <utility>
 
 #include <cstdlib>
 #include <new>
 
+#include "Platform/DString.h"
 #include "Platform/Logger.h"
 #include "Platform/StrOps.h"
 #include "Platform/TQ7MemMgr.h"
@@ -80,11 +89,59 @@ tq7PException* tq7PException::GetLast() {
   return data ? data->errorRecord : nullptr;
 }
 
+// The built-in device identifier until the host sets one (16 characters).
+#ifndef TQ7_DEFAULT_DEVICE_ID
+#define TQ7_DEFAULT_DEVICE_ID "tq7device0000000"
+#endif
+
+namespace {
+
+std::atomic<const char*> g_memInfoPath{"/proc/meminfo"};
+
+void AssignRoot(tq7PWString*& root, const wchar* text, uint32 length, bool& ok) {
+  if (!text) return;
+  if (!root) root = new tq7PWString();
+  if (!root) {
+    ok = false;
+    return;
+  }
+  if (!root->AssignN(text, length)) {
+    ok = false;
+    return;
+  }
+  uint32 len = root->GetLength();
+  if (len == 0 || root->GetString()[len - 1] != u'/') {
+    if (!root->AppendChar(u'/')) ok = false;
+  }
+}
+
+bool IsSet(const tq7PWString* root) { return root != nullptr; }
+
+// The number of a "Name:   123 kB" line of the memory summary, or -1.
+int64 MemInfoField(const char* text, const char* name) {
+  size_t n = std::strlen(name);
+  for (const char* line = text; line && *line;) {
+    if (std::strncmp(line, name, n) == 0 && line[n] == ':') {
+      return std::strtoll(line + n + 1, nullptr, 10);
+    }
+    line = std::strchr(line, '\n');
+    if (line) ++line;
+  }
+  return -1;
+}
+
+}  // namespace
+
 tq7PSystem::tq7PSystem()
-    : m_errorRecording(1), m_configValue(0), m_nearlyFullUnit(0), m_granularityShift(0),
-      m_startTime(0) {}
+    : m_pRootA(nullptr), m_flagA(false), m_pRootB(nullptr), m_flagB(false), m_lastFailure(0),
+      m_errorRecording(1), m_byteOrder(0), m_configValue(0), m_nearlyFullUnit(0), m_granularityShift(0),
+      m_freeMemoryAtStart(0), m_startTime(0), m_pDeviceId(nullptr), m_pDeviceIdCopy(nullptr) {}
 
 tq7PSystem::~tq7PSystem() {
+  delete m_pRootA;
+  delete m_pRootB;
+  delete m_pDeviceId;
+  delete m_pDeviceIdCopy;
   tq7PThreadData* data = tq7Platform::GetThreadData();
   if (data && data->errorRecord) {
     TQ7Free(data->errorRecord);
@@ -94,10 +151,24 @@ tq7PSystem::~tq7PSystem() {
 
 int32 tq7PSystem::Init() {
   m_startTime = NowMicros();
+  m_byteOrder = 0;
   m_configValue = 12;
   m_nearlyFullUnit = 4;
   m_granularityShift = 2;
+  m_freeMemoryAtStart = GetFreeMemory();
   SeedRandom(0);
+  if (!m_pDeviceId) m_pDeviceId = new tq7PAString();
+  if (!m_pDeviceIdCopy) m_pDeviceIdCopy = new tq7PAString();
+  if (!m_pDeviceId || !m_pDeviceIdCopy) return 0;
+  wchar def[kDeviceIdLength + 1];
+  const char* text = TQ7_DEFAULT_DEVICE_ID;
+  uint32 n = 0;
+  for (; n < kDeviceIdLength && text[n]; ++n) def[n] = wchar(static_cast<unsigned char>(text[n]));
+  if (!AssignDeviceId(def, n)) return 0;
+  // The environment's locale for text, but numbers keep '.' as the decimal
+  // point: files and requests must not change with the user's locale.
+  std::setlocale(LC_ALL, "");
+  std::setlocale(LC_NUMERIC, "C");
   return 1;
 }
 
@@ -108,4 +179,164 @@ tq7PSystem* tq7PSystem::Get() {
 
 void tq7PSystem::SeedRandom(uint32 seed) {
   srand48(seed ? long(seed) : long(uint32(NowMicros())));
+}
+
+int32 tq7PSystem::SetPaths(const wchar* rootA, uint32 lenA, bool flagA, const wchar* rootB, uint32 lenB,
+                           bool flagB) {
+  bool ok = true;
+  AssignRoot(m_pRootA, rootA, lenA, ok);
+  AssignRoot(m_pRootB, rootB, lenB, ok);
+  m_flagA = flagA;
+  m_flagB = flagB;
+  return ok ? 1 : 0;
+}
+
+tq7PSystem::EResourceType tq7PSystem::GetAppResBasePathNS(tq7PWString& out, EResourceType type,
+                                                          bool flagged) {
+  out.Empty();
+  if (type != ertRootA && type != ertRootB) {
+    tq7PLogRecord::Begin(TQ7_LOG_ERROR,
+                         "tq7PSystem::EResourceType tq7PSystem::GetAppResBasePathNS(tq7PWString &, "
+                         "tq7PSystem::EResourceType, bool)",
+                         __FILE__, __LINE__, "E")
+        .Write("GetAppResBasePath: Invalid resource type");
+    return ertNone;
+  }
+  EResourceType preferred = type;
+  EResourceType other = type == ertRootA ? ertRootB : ertRootA;
+  auto root = [this](EResourceType t) { return t == ertRootA ? m_pRootA : m_pRootB; };
+  auto flag = [this](EResourceType t) { return t == ertRootA ? m_flagA : m_flagB; };
+  if (flagged) {
+    if (flag(preferred)) {
+      // preferred stays
+    } else if (flag(other)) {
+      std::swap(preferred, other);
+    } else {
+      return ertNone;
+    }
+  }
+  if (IsSet(root(preferred))) {
+    out.Assign(root(preferred)->GetString());
+    return preferred;
+  }
+  if (IsSet(root(other))) {
+    out.Assign(root(other)->GetString());
+    return other;
+  }
+  return ertNone;
+}
+
+tq7PSystem::EResourceType tq7PSystem::GetAppResBasePath(tq7PWString& out, EResourceType type, bool flagged) {
+  tq7PSystem* system = Get();
+  if (!system) {
+    out.Empty();
+    return ertNone;
+  }
+  return system->GetAppResBasePathNS(out, type, flagged);
+}
+
+tq7PSystem::EResourceType tq7PSystem::GetResourceTypeOfPath(const tq7PWString& path) const {
+  auto starts = [&path](const tq7PWString* root) {
+    return root && TQ7StrNCmp(path.GetString(), root->GetString(), root->GetLength()) == 0;
+  };
+  bool aFirst = !m_pRootB || (m_pRootA && m_pRootA->GetLength() >= m_pRootB->GetLength());
+  if (aFirst) {
+    if (starts(m_pRootA)) return ertRootA;
+    if (starts(m_pRootB)) return ertRootB;
+  } else {
+    if (starts(m_pRootB)) return ertRootB;
+    if (starts(m_pRootA)) return ertRootA;
+  }
+  return ertNone;
+}
+
+int32 tq7PSystem::GetStoragePath(int32 kind, tq7PWString& out) const {
+  out.Empty();
+  if (kind == kStorageRootA) {
+    if (m_pRootA) out.Assign(m_pRootA->GetString());
+    return 1;
+  }
+  if (kind == kStorageRootB) {
+    if (m_pRootB) out.Assign(m_pRootB->GetString());
+    return 1;
+  }
+  return 0;
+}
+
+bool tq7PSystem::IsPathFlagSet(int32 kind) const {
+  if (kind == kStorageRootA) return m_flagA;
+  if (kind == kStorageRootB) return m_flagB;
+  return false;
+}
+
+uint64 tq7PSystem::GetDiskSpace(const wchar* path, int32 kind) {
+  const uint64 kFailed = ~uint64(0);
+  if (!path || (kind != 0 && kind != 1)) return kFailed;
+  tq7PAString narrow(path);
+  char* p = narrow.GetBuffer();
+  if (!p) return kFailed;
+  struct stat st;
+  // Walk up to the nearest existing file or folder.
+  while (*p && stat(p, &st) != 0) {
+    size_t len = std::strlen(p);
+    while (len > 1 && p[len - 1] == '/') p[--len] = 0;
+    char* slash = std::strrchr(p, '/');
+    if (!slash) {
+      p[0] = '.';
+      p[1] = 0;
+    } else if (slash == p) {
+      p[1] = 0;
+    } else {
+      *slash = 0;
+    }
+  }
+  struct statfs fs;
+  if (!*p || statfs(p, &fs) != 0) return kFailed;
+  uint64 blocks = kind == 0 ? uint64(fs.f_bavail) : uint64(fs.f_blocks);
+  return blocks * uint64(fs.f_bsize);
+}
+
+uint64 tq7PSystem::GetFreeSpaceOfResourceType(EResourceType type) {
+  tq7PWString root;
+  if (GetAppResBasePathNS(root, type, false) == ertNone) return ~uint64(0);
+  return GetDiskSpace(root.GetString(), 0);
+}
+
+void tq7PSystem::SetMemInfoPath(const char* path) { g_memInfoPath.store(path ? path : "/proc/meminfo"); }
+
+uint64 tq7PSystem::GetFreeMemory() {
+  FILE* f = std::fopen(g_memInfoPath.load(), "r");
+  if (!f) return 0;
+  char text[4096];
+  size_t n = std::fread(text, 1, sizeof text - 1, f);
+  std::fclose(f);
+  text[n] = 0;
+  int64 freeKb = MemInfoField(text, "MemFree");
+  int64 inactiveKb = MemInfoField(text, "Inactive");
+  if (freeKb < 0) return 0;
+  if (inactiveKb < 0) inactiveKb = 0;
+  return uint64(freeKb + inactiveKb) * 1024u;
+}
+
+int32 tq7PSystem::GetElapsedMs(uint64 startUs) {
+  return static_cast<int32>((int64(NowMicros()) - int64(startUs)) / 1000);
+}
+
+const char* tq7PSystem::GetDeviceId() const { return m_pDeviceId ? m_pDeviceId->GetString() : ""; }
+
+void tq7PSystem::SetDeviceId(const wchar* id, uint32 length) { AssignDeviceId(id, length); }
+
+bool tq7PSystem::AssignDeviceId(const wchar* id, uint32 length) {
+  if (!m_pDeviceId || !m_pDeviceIdCopy) return false;
+  tq7PAString text;
+  if (!text.AssignWN(id, length) && length != 0) return false;
+  char* p = text.GetBuffer();
+  if (!p) return false;
+  for (; *p; ++p) {
+    if (*p >= 'a' && *p <= 'z') *p = char(*p - 'a' + 'A');
+  }
+  uint32 pad = length < kDeviceIdLength ? kDeviceIdLength - length : 0;
+  m_pDeviceId->Empty();
+  if (!m_pDeviceId->Resize(pad, '0') || !m_pDeviceId->Append(text.GetString())) return false;
+  return m_pDeviceIdCopy->Assign(m_pDeviceId->GetString()) == 1;
 }

@@ -42,10 +42,22 @@ class tq7PException {
 #define TQ7_RAISE(type, code, file) \
   tq7PException::Raise(tq7PSystem::Get(), (type), (code), __LINE__, (file), nullptr)
 
+class tq7PWString;
+class tq7PAString;
+
+// The system object: storage roots, device identifier, configuration values,
+// disk-space and free-memory queries, the last-failure flag.
 class tq7PSystem : public tq7Alloc {
  public:
+  // Storage roots as resource types: 0 root A (phone), 1 root B (card).
+  enum EResourceType { ertRootA = 0, ertRootB = 1, ertNone = -1 };
+  // Storage kinds of GetStoragePath and IsPathFlagSet.
+  enum { kStorageRootA = 1, kStorageRootB = 3 };
+  enum { kDeviceIdLength = 16 };
+
   tq7PSystem();
   ~tq7PSystem();
+  // 0 when a string cannot be made.
   int32 Init();
 
   // The platform record's system object, or null.
@@ -56,17 +68,64 @@ class tq7PSystem : public tq7Alloc {
   // Shift of the allocation granularity of strings and arenas.
   uint32 GetGranularityShift() const { return m_granularityShift; }
   void SetGranularityShift(uint32 shift) { m_granularityShift = shift; }
-  uint32 GetByteOrder() const { return 0; }
+  uint32 GetNearlyFullUnit() const { return m_nearlyFullUnit; }
+  uint32 GetConfigValue() const { return m_configValue; }
+  uint32 GetByteOrder() const { return m_byteOrder; }
   uint32 GetFileBlockSize() const { return 512; }
-  // Releases nothing on this platform.
-  uint32 CompactMemory() { return 0; }
+  uint64 GetStartTime() const { return m_startTime; }
+  uint64 GetFreeMemoryAtStart() const { return m_freeMemoryAtStart; }
+
+  // The disk-full flag: set by short writes and out-of-space file failures.
+  uint8 GetLastFailure() const { return m_lastFailure; }
+  void SetLastFailure(uint8 value) { m_lastFailure = value; }
+
+  // Copies each non-null root (lengths in units) with a trailing '/'.
+  int32 SetPaths(const wchar* rootA, uint32 lenA, bool flagA, const wchar* rootB, uint32 lenB,
+                 bool flagB);
+  EResourceType GetAppResBasePathNS(tq7PWString& out, EResourceType type, bool flagged);
+  static EResourceType GetAppResBasePath(tq7PWString& out, EResourceType type, bool flagged);
+  EResourceType GetResourceTypeOfPath(const tq7PWString& path) const;
+  int32 GetStoragePath(int32 kind, tq7PWString& out) const;
+  bool IsPathFlagSet(int32 kind) const;
+
+  // kind 0: bytes available to the application, 1: total bytes, on the
+  // volume of path (or of its nearest existing parent); all bits set on
+  // failure.
+  uint64 GetDiskSpace(const wchar* path, int32 kind);
+  uint64 GetFreeDiskSpace(const wchar* path) { return GetDiskSpace(path, 0); }
+  uint64 GetFreeSpaceOfResourceType(EResourceType type);
+
+  // Free plus inactive memory from the kernel's memory summary, in bytes.
+  static uint64 GetFreeMemory();
+  static uint64 GetAvailableMemory() { return GetFreeMemory(); }
+  // Test seam: the memory summary file (null restores "/proc/meminfo").
+  static void SetMemInfoPath(const char* path);
+
+  static int32 GetElapsedMs(uint64 startUs);
   // seed 0 seeds from the current time.
   static void SeedRandom(uint32 seed);
+  // Releases nothing on this platform.
+  uint32 CompactMemory() { return 0; }
+
+  const char* GetDeviceId() const;
+  // Upper-cases ASCII letters and pads with leading '0' to 16 characters.
+  void SetDeviceId(const wchar* id, uint32 length);
 
  private:
+  bool AssignDeviceId(const wchar* id, uint32 length);
+
+  tq7PWString* m_pRootA;
+  bool m_flagA;
+  tq7PWString* m_pRootB;
+  bool m_flagB;
+  uint8 m_lastFailure;
   uint8 m_errorRecording;
+  uint32 m_byteOrder;
   uint32 m_configValue;
   uint32 m_nearlyFullUnit;
   uint32 m_granularityShift;
+  uint64 m_freeMemoryAtStart;
   uint64 m_startTime;
+  tq7PAString* m_pDeviceId;
+  tq7PAString* m_pDeviceIdCopy;
 };
