@@ -176,3 +176,151 @@ ResizeSteps ResizeStepsFor(int src_width, int src_height, int dst_width, int dst
 }
 
 }  // namespace pictorn_halide_ref
+
+#include "pictorn_halide/structure_mask_tables.h"
+
+namespace pictorn_halide_ref {
+namespace {
+
+float Ratio(int num, int den) {
+  return static_cast<float>(num - 1) / static_cast<float>(den - 1);
+}
+int ClampInt(int v, int lo, int hi) { return std::max(std::min(v, hi), lo); }
+uint16_t Weight8(float f) { return static_cast<uint16_t>(static_cast<int>(f * 255.0f)); }
+
+}  // namespace
+
+std::vector<float> RowPass(const std::vector<float>& src, int w, int h, const float* taps, int n) {
+  std::vector<float> out(src.size());
+  int r = n / 2;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      float acc = 0.0f;
+      for (int k = 0; k < n; ++k) acc = acc + src[ClampInt(x + k - r, 0, w - 1) + w * y] * taps[k];
+      out[x + w * y] = acc;
+    }
+  return out;
+}
+
+std::vector<float> ColumnPass(const std::vector<float>& src, int w, int h, const float* taps,
+                              int n) {
+  std::vector<float> out(src.size());
+  int r = n / 2;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      float acc = 0.0f;
+      for (int k = 0; k < n; ++k) acc = acc + src[x + w * ClampInt(y + k - r, 0, h - 1)] * taps[k];
+      out[x + w * y] = acc;
+    }
+  return out;
+}
+
+StructureMaskReference::StructureMaskReference(std::function<uint8_t(int, int)> face, int fw,
+                                               int fh,
+                                               std::function<uint8_t(int, int, int)> image, int w,
+                                               int h, int mw, int mh)
+    : w_(w), h_(h), mw_(mw), mh_(mh) {
+  const size_t plane = static_cast<size_t>(mw) * mh;
+  auto column = [](int c, float factor, int* index, uint16_t* weight8, float* weight) {
+    float pos = static_cast<float>(c) * factor;
+    *index = static_cast<int>(pos);
+    *weight = pos - static_cast<float>(*index);
+    *weight8 = Weight8(*weight);
+  };
+  // Face mask at mask resolution.
+  auto face_x = [&](int x, int row) {
+    int i;
+    uint16_t wt;
+    float f;
+    column(x, Ratio(fw, mw), &i, &wt, &f);
+    row = ClampInt(row, 0, fh - 1);
+    return Blend8(face(ClampInt(i, 0, fw - 1), row), face(ClampInt(i + 1, 0, fw - 1), row), wt);
+  };
+  std::vector<float> face_plane(plane);
+  for (int y = 0; y < mh; ++y) {
+    float pos = Ratio(fh, mh) * static_cast<float>(y);
+    int r = static_cast<int>(pos);
+    uint16_t wt = Weight8(pos - static_cast<float>(r));
+    for (int x = 0; x < mw; ++x) face_plane[x + mw * y] = Blend8(face_x(x, r), face_x(x, r + 1), wt);
+  }
+  // Luminance at mask resolution, then -1 .. 1.
+  auto lum = [&](int x, int y) {
+    float s = static_cast<float>(image(x, y, 0)) * 0.212656f +
+              static_cast<float>(image(x, y, 1)) * 0.715158f;
+    s = s + static_cast<float>(image(x, y, 2)) * 0.0721856f;
+    return static_cast<uint8_t>(static_cast<int>(s));
+  };
+  auto image_x = [&](int x, int row) {
+    int i;
+    uint16_t wt;
+    float f;
+    column(x, Ratio(w, mw), &i, &wt, &f);
+    row = ClampInt(row, 0, h - 1);
+    return Blend8(lum(ClampInt(i, 0, w - 1), row), lum(ClampInt(i + 1, 0, w - 1), row), wt);
+  };
+  downscaled_float_.resize(plane);
+  for (int y = 0; y < mh; ++y) {
+    float pos = static_cast<float>(y) * Ratio(h, mh);
+    int r = static_cast<int>(pos);
+    uint16_t wt = Weight8(pos - static_cast<float>(r));
+    for (int x = 0; x < mw; ++x) {
+      uint8_t d = Blend8(image_x(x, r), image_x(x, r + 1), wt);
+      downscaled_float_[x + mw * y] = -1.0f + static_cast<float>(d) * 0.007843138f;
+    }
+  }
+  // Filter bank and energies.
+  const float* even[3] = {pictorn_halide::kEven17, pictorn_halide::kEven21, pictorn_halide::kEven23};
+  const float* odd[3] = {pictorn_halide::kOdd17, pictorn_halide::kOdd21, pictorn_halide::kOdd23};
+  const float* gauss[3] = {pictorn_halide::kGauss17, pictorn_halide::kGauss21,
+                           pictorn_halide::kGauss23};
+  const int taps[3] = {17, 21, 23};
+  const float scale[3] = {5.0f, 6.0f, 7.0f};
+  for (int g = 0; g < 3; ++g) {
+    const std::vector<float>& f = downscaled_float_;
+    std::vector<float> xe = ColumnPass(RowPass(f, mw, mh, even[g], taps[g]), mw, mh, gauss[g], taps[g]);
+    std::vector<float> xo = ColumnPass(RowPass(f, mw, mh, odd[g], taps[g]), mw, mh, gauss[g], taps[g]);
+    std::vector<float> ye = RowPass(ColumnPass(f, mw, mh, even[g], taps[g]), mw, mh, gauss[g], taps[g]);
+    std::vector<float> yo = RowPass(ColumnPass(f, mw, mh, odd[g], taps[g]), mw, mh, gauss[g], taps[g]);
+    energy_[0][g].resize(plane);
+    energy_[1][g].resize(plane);
+    for (size_t i = 0; i < plane; ++i) {
+      energy_[0][g][i] = xe[i] * xe[i] + xo[i] * xo[i];
+      energy_[1][g][i] = ye[i] * ye[i] + yo[i] * yo[i];
+    }
+  }
+  response_.resize(plane);
+  std::vector<float> without_faces(plane);
+  for (size_t i = 0; i < plane; ++i) {
+    float weighted[3];
+    for (int g = 0; g < 3; ++g) weighted[g] = scale[g] * std::max(energy_[0][g][i], energy_[1][g][i]);
+    float m = std::max(std::max(weighted[0], weighted[1]), weighted[2]);
+    response_[i] = std::min(m * 465000.0f, 255.0f);
+    float fm = face_plane[i];
+    without_faces[i] = fm > response_[i] ? 0.0f : response_[i] - fm;
+  }
+  // Box smoothing and contrast.
+  std::vector<float> box(15, pictorn_halide::kBox15Tap);
+  std::vector<float> smoothed = ColumnPass(RowPass(without_faces, mw, mh, box.data(), 15), mw, mh,
+                                           box.data(), 15);
+  strength_.resize(plane);
+  for (size_t i = 0; i < plane; ++i) strength_[i] = (smoothed[i] * smoothed[i]) * 0.003921569f;
+}
+
+uint8_t StructureMaskReference::MaskResampledX(int x, int y) const {
+  float pos = static_cast<float>(x) * Ratio(mw_, w_);
+  int i = static_cast<int>(pos);
+  float f = pos - static_cast<float>(i);
+  int row = ClampInt(y, 0, mh_ - 1);
+  float a = strength_[ClampInt(i, 0, mw_ - 1) + mw_ * row];
+  float b = strength_[ClampInt(i + 1, 0, mw_ - 1) + mw_ * row];
+  float v = (1.0f - f) * a + f * b;
+  return static_cast<uint8_t>(static_cast<int>(v));
+}
+
+uint8_t StructureMaskReference::Output(int x, int y) const {
+  float pos = static_cast<float>(y) * Ratio(mh_, h_);
+  int r = static_cast<int>(pos);
+  return Blend8(MaskResampledX(x, r), MaskResampledX(x, r + 1), Weight8(pos - static_cast<float>(r)));
+}
+
+}  // namespace pictorn_halide_ref

@@ -3,6 +3,7 @@
 #define PICTORN_TESTS_HALIDE_REFERENCE_H
 
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <vector>
 
@@ -82,3 +83,39 @@ uint8_t ResizeSample(const Sample& sample, int src_width, int src_height, int sr
 }  // namespace pictorn_halide_ref
 
 #endif  // PICTORN_TESTS_HALIDE_REFERENCE_H
+
+namespace pictorn_halide_ref {
+
+// The structure mask computed plane by plane over the whole mask image.
+// `face(x, y)` and `image(x, y, c)` read the caller's images of fw x fh and
+// w x h pixels.
+class StructureMaskReference {
+ public:
+  StructureMaskReference(std::function<uint8_t(int, int)> face, int fw, int fh,
+                         std::function<uint8_t(int, int, int)> image, int w, int h, int mw,
+                         int mh);
+  // Output sample at (x, y) of the image's pixel grid.
+  uint8_t Output(int x, int y) const;
+  // Intermediate planes, for the kernels' own tests (mw x mh, row-major).
+  const std::vector<float>& Downscaled() const { return downscaled_float_; }
+  const std::vector<float>& Energy(int direction, int group) const {
+    return energy_[direction][group];
+  }
+  const std::vector<float>& Response() const { return response_; }
+  const std::vector<float>& Strength() const { return strength_; }
+
+ private:
+  uint8_t MaskResampledX(int x, int y) const;
+
+  int w_, h_, mw_, mh_;
+  std::vector<float> downscaled_float_, response_, strength_;
+  std::vector<float> energy_[2][3];
+};
+
+// Row and column passes of the filters: taps in ascending order, products
+// and sums rounded to single precision, edge elements repeated outward.
+std::vector<float> RowPass(const std::vector<float>& src, int w, int h, const float* taps, int n);
+std::vector<float> ColumnPass(const std::vector<float>& src, int w, int h, const float* taps,
+                              int n);
+
+}  // namespace pictorn_halide_ref

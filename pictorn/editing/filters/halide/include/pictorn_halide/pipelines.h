@@ -7,6 +7,8 @@
 //   -6 extents too large              -7 constraints shrink a bounds query
 //   -8 constraint violated            -9 / -10 scalar below / above its range
 //   -11 out of memory                 -12 buffer argument is null
+//   -27 a size the pipeline cannot work with
+//   -34 a descriptor with a device handle but no host memory
 // The message of a failure goes to the Android log, tag "halide", as
 // "Error: <message>". The last buffer argument is the output; all other
 // buffer arguments are inputs. No entry keeps state between calls.
@@ -41,6 +43,13 @@ int resize_image_bilinear(buffer_t* input, int32_t src_width, int32_t src_height
                           int32_t src_channels, int32_t dst_width, int32_t dst_height,
                           int32_t dst_channels, buffer_t* resize_image_bilinear_output);
 int copy_image_uint8_filter(buffer_t* copy_input, buffer_t* copy_output);
+
+// Texture mask for the detail edit: f225 receives, on the pixel grid of
+// input, how much fine oriented texture lies around each pixel (0 .. 255),
+// lowered where face_mask is high; the work runs at mask_width x mask_height.
+// Sides of one pixel or less are refused with -27.
+int structure_mask(buffer_t* face_mask, buffer_t* input, int32_t mask_height, int32_t mask_width,
+                   buffer_t* f225);
 
 #ifdef __cplusplus
 }  // extern "C"
