@@ -1,5 +1,8 @@
 #include "ebs_Init.h"
 
+#include "ebs_Arrays.h"
+#include "ebs_Scalars.h"
+
 #include "ebs_Phase.h"
 #include "esm_StreamRef.h"
 
@@ -60,6 +63,27 @@ namespace
 	// the classes this factory creates; the list ends with a null creator
 	const ebs_ClassCreator ebs_creatorsG[] =
 	{
+		{ ebs_AbsPhaseArr_ID, &ebs_newObject< ebs_AbsPhaseArr > },
+		{ ebs_BoolArr_ID, &ebs_newObject< ebs_BoolArr > },
+		{ ebs_ByteArr_ID, &ebs_newObject< ebs_ByteArr > },
+		{ ebs_ComplexArr_ID, &ebs_newObject< ebs_ComplexArr > },
+		{ ebs_DoubleArr_ID, &ebs_newObject< ebs_DoubleArr > },
+		{ ebs_FloatArr_ID, &ebs_newObject< ebs_FloatArr > },
+		{ ebs_FloatArrArr_ID, &ebs_newObject< ebs_FloatArrArr > },
+		{ ebs_FloatArrArrArr_ID, &ebs_newObject< ebs_FloatArrArrArr > },
+		{ ebs_IntArr_ID, &ebs_newObject< ebs_IntArr > },
+		{ ebs_ShortArr_ID, &ebs_newObject< ebs_ShortArr > },
+		{ ebs_IntAssoc_ID, &ebs_newObject< ebs_IntAssoc > },
+		{ ebs_FloatObj_ID, &ebs_newObject< ebs_FloatObj > },
+		{ ebs_IntObj_ID, &ebs_newObject< ebs_IntObj > },
+		{ ebs_StringObj_ID, &ebs_newObject< ebs_StringObj > },
+		{ ebs_StringListObj_ID, &ebs_newObject< ebs_StringListObj > },
+		{ ebs_BoolObj_ID, &ebs_newObject< ebs_BoolObj > },
+		{ ebs_DoubleObj_ID, &ebs_newObject< ebs_DoubleObj > },
+		{ ebs_CodeVersion_ID, &ebs_newObject< ebs_CodeVersion > },
+		{ ebs_Int64Arr_ID, &ebs_newObject< ebs_Int64Arr > },
+		{ ebs_StringArr_ID, &ebs_newObject< ebs_StringArr > },
+		{ ebs_Int64Obj_ID, &ebs_newObject< ebs_Int64Obj > },
 		{ 0, nullptr }
 	};
 }

@@ -142,6 +142,13 @@ int64 esm_InFStream::length() const
 	return endL < 0 ? 0 : int64( endL );
 }
 
+int64 esm_InFStream::remaining() const
+{
+	if( fdE == -1 ) return 0;
+	int64 leftL = length() - tellg();
+	return leftL < 0 ? 0 : leftL;
+}
+
 bool esm_InFStream::eof() const
 {
 	return tellg() >= length();

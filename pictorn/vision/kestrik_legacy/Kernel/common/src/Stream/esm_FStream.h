@@ -28,6 +28,7 @@ public:
 	int32 handle() const override { return fdE; }
 	int64 seekg( int64 indexA, int32 seekTypeA ) override;
 	int64 tellg() const override { return bufOffsetE + bufIndexE; }
+	int64 remaining() const override;
 	using esm_InStream::_read;
 	using esm_InStream::_peek;
 	using esm_InStream::operator=;

@@ -24,6 +24,8 @@ public:
 	virtual int32 handle() const;
 	virtual int64 seekg( int64 indexA, int32 seekTypeA ) = 0;
 	virtual int64 tellg() const = 0;
+	/** bytes left to read, -1 when the stream cannot tell */
+	virtual int64 remaining() const { return -1; }
 
 	/** next byte; counts line feeds */
 	uint8 get();

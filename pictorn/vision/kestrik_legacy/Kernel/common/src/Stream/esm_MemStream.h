@@ -23,6 +23,7 @@ public:
 	bool isOpen() const override { return blockE != nullptr; }
 	int64 seekg( int64 indexA, int32 seekTypeA ) override;
 	int64 tellg() const override { return indexE; }
+	int64 remaining() const override { return indexE < sizeE ? sizeE - indexE : 0; }
 	using esm_InStream::_read;
 	using esm_InStream::_peek;
 	using esm_InStream::operator=;

@@ -28,6 +28,7 @@ public:
 	esm_InStreamRef& operator=( const esm_InStreamRef& refA );
 	int64 seekg( int64 indexA, int32 seekTypeA ) override;
 	int64 tellg() const override;
+	int64 remaining() const override { return targetE.isNull() ? -1 : targetE->remaining(); }
 	using esm_InStream::_read;
 	using esm_InStream::_peek;
 
