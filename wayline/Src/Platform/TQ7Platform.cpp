@@ -9,6 +9,7 @@
 #include "Platform/StrOps.h"
 #include "Platform/System.h"
 #include "Platform/TQ7MemMgr.h"
+#include "Platform/ThreadsPool.h"
 #include "Platform/Timers.h"
 
 tq7Platform* tq7Platform::s_pPlatform = nullptr;
@@ -81,6 +82,10 @@ int32 tq7Platform::Init(uint32 shared) {
     p->m_pTimerService = new tq7PMultiTimer();
     ok = p->m_pTimerService != nullptr && p->m_pTimerService->IsValid();
   }
+  if (ok) {
+    p->m_pThreadsPool = new tq7PThreadsPool();
+    ok = p->m_pThreadsPool != nullptr && p->m_pThreadsPool->StartThreads(kPoolWorkers) == kPoolWorkers;
+  }
   if (!ok) {
     // Never leave a half-made record published.
     Shutdown(0);
@@ -96,6 +101,9 @@ void tq7Platform::Shutdown(uint32 shared) {
   }
   tq7Platform* p = s_pPlatform;
   if (!p) return;
+  // The workers go first: they may still use everything below.
+  delete p->m_pThreadsPool;
+  p->m_pThreadsPool = nullptr;
   delete p->m_pEmptyWString;
   p->m_pEmptyWString = nullptr;
   // Detached first: timers destroyed with the service must not restart it.

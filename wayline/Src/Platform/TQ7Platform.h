@@ -10,6 +10,7 @@ class tq7PSystem;
 class tq7PLogger;
 class tq7PException;
 class tq7PMultiTimer;
+class tq7PThreadsPool;
 class tq7PWString;
 class tq7PBlockAlloc;
 struct TLanguageCode;
@@ -75,7 +76,7 @@ class tq7PExternalFunctions {
 class tq7Platform {
  public:
   enum { kStaticSlots = 16, kMainScratchSize = 524288, kThreadScratchSize = 131072,
-         kWorkBufferSize = 3073 };
+         kWorkBufferSize = 3073, kPoolWorkers = 5 };
 
   // Start-up and shutdown of the record and the members made so far.
   static int32 Init(uint32 shared);
@@ -110,6 +111,7 @@ class tq7Platform {
   tq7PMemMgr* GetMemMgr() const { return m_pMemMgr; }
   tq7PSystem* GetSystem() const { return m_pSystem; }
   tq7PLogger* GetLogger() const { return m_pLogger; }
+  tq7PThreadsPool* GetThreadsPool() const { return m_pThreadsPool; }
   pthread_t GetMainThreadId() const { return m_mainThread; }
   tq7PCriticalSection& GetPlatformLock() { return m_lock; }
   tq7PThreadData* GetForeignThreadData() const { return m_pForeignData; }
@@ -141,6 +143,7 @@ class tq7Platform {
   tq7PExternalFunctions* m_pExternal = nullptr;
   tq7PWString* m_pEmptyWString = nullptr;
   tq7PMultiTimer* m_pTimerService = nullptr;
+  tq7PThreadsPool* m_pThreadsPool = nullptr;
   tq7PScratchBuffer m_workBuffer{nullptr, 0};
   void* m_staticSlots[kStaticSlots] = {};
   TVersionInfo m_version;

@@ -1,0 +1,114 @@
+#include "Platform/Thread.h"
+
+#include <sched.h>
+#include <time.h>
+
+#include "Platform/Logger.h"
+#include "Platform/System.h"
+#include "Platform/TQ7Platform.h"
+
+namespace {
+
+const wchar kThreadFile[] = u"Platform/Thread";
+
+}  // namespace
+
+tq7PThread::tq7PThread()
+    : m_threadId(0), m_priority(-1), m_suspended(0), m_running(0), m_deleteOnExit(0) {}
+
+tq7PThread::~tq7PThread() {
+  Stop(0);
+  // The thread may still run after Stop's wait: the object must outlive it.
+  bool reported = false;
+  while (HasThread()) {
+    if (!reported) {
+      tq7PLogRecord::Begin(TQ7_LOG_WARNING, "virtual tq7PThread::~tq7PThread()", __FILE__, __LINE__, "E")
+          .Write("Waiting for a thread that ignores its stop request");
+      reported = true;
+    }
+    Sleep(100);
+  }
+}
+
+int32 tq7PThread::OnBeforeStart() {
+  m_running.store(1);
+  m_priority = 0;
+  return 1;
+}
+
+int32 tq7PThread::Start(bool suspended, uint32, uint8 deleteOnExit) {
+  if (HasThread() || OnBeforeStart() != 1) return 0;
+  m_suspended.store(suspended ? 1 : 0);
+  m_deleteOnExit.store(deleteOnExit);
+  // The new thread's start values live in the object, so a starting thread
+  // leaves no memory behind whenever it reads them.
+  m_pStartPlatform = tq7Platform::Get();
+  pthread_t tid;
+  int err = pthread_create(&tid, nullptr, &Entry, this);
+  if (err != 0) {
+    tq7PException::Raise(tq7PSystem::Get(), tq7PException::excThread, err, __LINE__, kThreadFile, nullptr);
+    m_running.store(0);
+    return 0;
+  }
+  m_threadId.store(uint64(tid));
+  if (!suspended) m_start.Post();
+  return 1;
+}
+
+void* tq7PThread::Entry(void* arg) {
+  tq7PThread* self = static_cast<tq7PThread*>(arg);
+  timespec zero{0, 0};
+  while (self->m_threadId.load() == 0) nanosleep(&zero, nullptr);
+  if (!tq7Platform::RegisterThread(self->m_pStartPlatform, 0)) return nullptr;
+  self->m_start.Wait(0);
+  self->m_suspended.store(0);
+  if (self->m_running.load()) self->Run();
+  bool deleteOnExit = self->m_deleteOnExit.load() != 0;
+  self->OnExit();
+  self->m_suspended.store(0);
+  self->m_running.store(0);
+  pthread_detach(pthread_self());
+  self->m_threadId.store(0);
+  tq7Platform::ReleaseThreadData();
+  if (deleteOnExit) delete self;
+  return nullptr;
+}
+
+void tq7PThread::Stop(uint32 timeoutMs) {
+  m_running.store(0);
+  if (m_suspended.exchange(0)) m_start.Post();
+  uint32 rounds = timeoutMs ? timeoutMs / 100 : 50;
+  while (HasThread() && rounds--) Sleep(100);
+}
+
+bool tq7PThread::WaitForEnd(uint32 timeoutMs) {
+  if (timeoutMs < 100 || !HasThread()) return !HasThread();
+  // A thread that is just leaving is noticed without a full step.
+  for (int i = 0; i < 50 && HasThread(); ++i) {
+    timespec shortWait{0, 100000};
+    nanosleep(&shortWait, nullptr);
+  }
+  for (uint32 rounds = timeoutMs / 100; HasThread() && rounds; --rounds) Sleep(100);
+  return !HasThread();
+}
+
+bool tq7PThread::Suspend() {
+  TQ7_ASSERT_TEXT(HasThread(), "m_Thread != 0");
+  uint8 expected = 0;
+  if (!m_suspended.compare_exchange_strong(expected, 1)) return false;
+  m_start.Wait(0);
+  return true;
+}
+
+bool tq7PThread::Resume() {
+  TQ7_ASSERT_TEXT(HasThread(), "m_Thread != 0");
+  if (!m_suspended.exchange(0)) return false;
+  m_start.Post();
+  return true;
+}
+
+void tq7PThread::Sleep(uint32 ms) {
+  timespec t{time_t(ms / 1000), long(ms % 1000) * 1000000L};
+  while (nanosleep(&t, &t) != 0) {
+  }
+}
