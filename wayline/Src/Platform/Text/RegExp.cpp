@@ -57,7 +57,7 @@ void tq7PRegExp::ShutdownLibrary() {
   g_pEmptyError = nullptr;
 }
 
-tq7PRegExp::tq7PRegExp() : m_pError(g_pEmptyError), m_pView(m_subject.GetString()) {}
+tq7PRegExp::tq7PRegExp() : m_pError(g_pEmptyError), m_pView(nullptr) { m_pView = m_subject.GetString(); }
 
 tq7PRegExp::~tq7PRegExp() {
   ClearArgs();
