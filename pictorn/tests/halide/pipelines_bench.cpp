@@ -237,6 +237,41 @@ void BM_CopyImageUint8Filter_Planar_Memcpy(benchmark::State& state) {
   Pixels(state);
 }
 
+// The structure mask at the engine's mask size for a 4000 x 3000 image.
+constexpr int kMw = 400, kMh = 300;
+
+Image<uint8_t>& FaceMask() {
+  static Image<uint8_t> img = [] {
+    Image<uint8_t> i({kW, kH});
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x)
+        i(x, y) = (x - 2000) * (x - 2000) + (y - 1200) * (y - 1200) < 500 * 500 ? 220 : 0;
+    return i;
+  }();
+  return img;
+}
+
+void BM_StructureMask(benchmark::State& state) {
+  Image<uint8_t> out({kW, kH});
+  for (auto _ : state)
+    benchmark::DoNotOptimize(structure_mask(FaceMask().buf(), Rgb().buf(), kMh, kMw, out.buf()));
+  Pixels(state);
+}
+void BM_StructureMask_Reference(benchmark::State& state) {
+  Image<uint8_t> out({kW, kH});
+  const Image<uint8_t>& in = Rgb();
+  const Image<uint8_t>& face = FaceMask();
+  for (auto _ : state) {
+    ref::StructureMaskReference r([&](int x, int y) { return face.at(x, y); }, kW, kH,
+                                  [&](int x, int y, int c) { return in.at(x, y, c); }, kW, kH,
+                                  kMw, kMh);
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) out(x, y) = r.Output(x, y);
+    benchmark::ClobberMemory();
+  }
+  Pixels(state);
+}
+
 BENCHMARK(BM_RgbToYcbcr)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RgbToYcbcr_Reference)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RgbToYcbcr_OpenCV)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -257,6 +292,8 @@ BENCHMARK(BM_CopyImageUint8Filter_PlanarToChunky4)->Unit(benchmark::kMillisecond
 BENCHMARK(BM_CopyImageUint8Filter_PlanarToChunky4_Reference)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CopyImageUint8Filter_Planar)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CopyImageUint8Filter_Planar_Memcpy)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StructureMask)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StructureMask_Reference)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Console output plus, at the end, each pipeline's speed against its
 // reference ("_Reference", "_OpenCV", "_Memcpy" runs of the same name).
@@ -296,6 +333,7 @@ int main(int argc, char** argv) {
   Rgb();
   RgbChunky();
   LookTable();
+  FaceMask();
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();

@@ -187,6 +187,7 @@ float Ratio(int num, int den) {
 }
 int ClampInt(int v, int lo, int hi) { return std::max(std::min(v, hi), lo); }
 uint16_t Weight8(float f) { return static_cast<uint16_t>(static_cast<int>(f * 255.0f)); }
+float Position(float p) { return std::max(std::min(p, 1.0e9f), -1.0e9f); }
 
 }  // namespace
 
@@ -222,7 +223,7 @@ StructureMaskReference::StructureMaskReference(std::function<uint8_t(int, int)> 
     : w_(w), h_(h), mw_(mw), mh_(mh) {
   const size_t plane = static_cast<size_t>(mw) * mh;
   auto column = [](int c, float factor, int* index, uint16_t* weight8, float* weight) {
-    float pos = static_cast<float>(c) * factor;
+    float pos = Position(static_cast<float>(c) * factor);
     *index = static_cast<int>(pos);
     *weight = pos - static_cast<float>(*index);
     *weight8 = Weight8(*weight);
@@ -238,7 +239,7 @@ StructureMaskReference::StructureMaskReference(std::function<uint8_t(int, int)> 
   };
   std::vector<float> face_plane(plane);
   for (int y = 0; y < mh; ++y) {
-    float pos = Ratio(fh, mh) * static_cast<float>(y);
+    float pos = Position(Ratio(fh, mh) * static_cast<float>(y));
     int r = static_cast<int>(pos);
     uint16_t wt = Weight8(pos - static_cast<float>(r));
     for (int x = 0; x < mw; ++x) face_plane[x + mw * y] = Blend8(face_x(x, r), face_x(x, r + 1), wt);
@@ -260,7 +261,7 @@ StructureMaskReference::StructureMaskReference(std::function<uint8_t(int, int)> 
   };
   downscaled_float_.resize(plane);
   for (int y = 0; y < mh; ++y) {
-    float pos = static_cast<float>(y) * Ratio(h, mh);
+    float pos = Position(static_cast<float>(y) * Ratio(h, mh));
     int r = static_cast<int>(pos);
     uint16_t wt = Weight8(pos - static_cast<float>(r));
     for (int x = 0; x < mw; ++x) {
@@ -307,7 +308,7 @@ StructureMaskReference::StructureMaskReference(std::function<uint8_t(int, int)> 
 }
 
 uint8_t StructureMaskReference::MaskResampledX(int x, int y) const {
-  float pos = static_cast<float>(x) * Ratio(mw_, w_);
+  float pos = Position(static_cast<float>(x) * Ratio(mw_, w_));
   int i = static_cast<int>(pos);
   float f = pos - static_cast<float>(i);
   int row = ClampInt(y, 0, mh_ - 1);
@@ -318,7 +319,7 @@ uint8_t StructureMaskReference::MaskResampledX(int x, int y) const {
 }
 
 uint8_t StructureMaskReference::Output(int x, int y) const {
-  float pos = static_cast<float>(y) * Ratio(mh_, h_);
+  float pos = Position(static_cast<float>(y) * Ratio(mh_, h_));
   int r = static_cast<int>(pos);
   return Blend8(MaskResampledX(x, r), MaskResampledX(x, r + 1), Weight8(pos - static_cast<float>(r)));
 }

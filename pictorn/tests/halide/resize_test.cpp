@@ -135,6 +135,12 @@ TEST(ResizeImageBilinear, SourcesWiderThan32768DoNotWrap) {
   ASSERT_EQ(Resize(src, sw, 2, 1, 7, 2, dst), 0);
   ExpectMatchesReference(src, sw, 2, 1, 7, 2, dst);
   EXPECT_EQ(dst(6, 0), src(sw - 1, 0));
+  // Into one or two columns the step no longer fits 31 bits: refused.
+  LogCapture log;
+  Image<uint8_t> two({2, 2, 1});
+  EXPECT_EQ(Resize(src, sw, 2, 1, 2, 2, two), -27);
+  EXPECT_NE(log.Take().find("Requirement Failed"), std::string::npos);
+  for (uint8_t v : two.data()) EXPECT_EQ(v, 0);
 }
 
 TEST(ResizeImageBilinear, InputRegionAndBoundsQuery) {

@@ -21,6 +21,11 @@ Expr Blend8(Expr a, Expr b, Expr w) {
 // 8-bit weight of a fraction in [0, 1).
 Expr Weight8(Expr f) { return cast<uint16_t>(cast<int32_t>(f * 255.0f)); }
 
+// Grid positions are kept to +-1e9 before they are truncated, so that no
+// descriptor or size can push a conversion out of the int32 range; every
+// position a valid call uses lies well inside.
+Expr Position(Expr p) { return clamp(p, -1.0e9f, 1.0e9f); }
+
 class StructureMask : public Generator<StructureMask> {
  public:
   Input<Buffer<uint8_t, 2>> face_mask{"face_mask"};
@@ -37,7 +42,7 @@ class StructureMask : public Generator<StructureMask> {
 
     // Column tables: source column and fraction of each destination column.
     auto column_tables = [&](Func index, Func weight, Expr factor) {
-      Expr pos = cast<float>(x) * factor;
+      Expr pos = Position(cast<float>(x) * factor);
       index(x) = cast<int32_t>(pos);
       weight(x) = pos - cast<float>(index(x));
     };
@@ -52,7 +57,7 @@ class StructureMask : public Generator<StructureMask> {
       Expr row = clamp(y, 0, fh - 1);
       face_mask_resampled_x(x, y) = Blend8(face_mask(clamp(i, 0, fw - 1), row),
                                            face_mask(clamp(i + 1, 0, fw - 1), row), wt);
-      Expr pos = ratio(fh, mh) * cast<float>(y);
+      Expr pos = Position(ratio(fh, mh) * cast<float>(y));
       Expr r = cast<int32_t>(pos);
       downscaled_face_mask(x, y) = Blend8(face_mask_resampled_x(x, r),
                                           face_mask_resampled_x(x, r + 1),
@@ -72,7 +77,7 @@ class StructureMask : public Generator<StructureMask> {
       Expr row = clamp(y, 0, h - 1);
       input_resampled_x(x, y) = Blend8(luminance(clamp(i, 0, w - 1), row),
                                        luminance(clamp(i + 1, 0, w - 1), row), wt);
-      Expr pos = cast<float>(y) * ratio(h, mh);
+      Expr pos = Position(cast<float>(y) * ratio(h, mh));
       Expr r = cast<int32_t>(pos);
       downscaled(x, y) = Blend8(input_resampled_x(x, r), input_resampled_x(x, r + 1),
                                 Weight8(pos - cast<float>(r)));
@@ -144,7 +149,7 @@ class StructureMask : public Generator<StructureMask> {
       Expr b = structure_strength(clamp(i + 1, 0, mw - 1), row);
       Expr v = (1.0f - f) * a + f * b;
       mask_resampled_x(x, y) = cast<uint8_t>(cast<int32_t>(v));
-      Expr pos = cast<float>(y) * ratio(mh, h);
+      Expr pos = Position(cast<float>(y) * ratio(mh, h));
       Expr r = cast<int32_t>(pos);
       f225(x, y) = Blend8(mask_resampled_x(x, r), mask_resampled_x(x, r + 1),
                           Weight8(pos - cast<float>(r)));

@@ -38,7 +38,8 @@ int apply_3d_lookup_planar(buffer_t* input_image, buffer_t* lut, buffer_t* resul
 int apply_two_3d_lookup_planar(buffer_t* input_image, buffer_t* lut, float strength,
                                bool grayscale_base, buffer_t* result);
 
-// Basic image operations.
+// Basic image operations. The resize refuses (-27) a horizontal or vertical
+// step of 2^31 or more in 16.16 fixed point.
 int resize_image_bilinear(buffer_t* input, int32_t src_width, int32_t src_height,
                           int32_t src_channels, int32_t dst_width, int32_t dst_height,
                           int32_t dst_channels, buffer_t* resize_image_bilinear_output);
