@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "Platform/BlockAlloc.h"
 #include "Platform/DString.h"
 #include "Platform/Logger.h"
 #include "Platform/StrOps.h"
@@ -75,6 +76,10 @@ int32 tq7Platform::Init(uint32 shared) {
     ok = p->m_pLogger != nullptr;
   }
   if (ok) {
+    p->m_pBlockAllocMgr = new tq7PBlockAllocMgr(nullptr, 0, kArenaBlockSize, 0);
+    ok = p->m_pBlockAllocMgr != nullptr;
+  }
+  if (ok) {
     p->m_pEmptyWString = new tq7PWString();
     ok = p->m_pEmptyWString != nullptr;
   }
@@ -106,6 +111,8 @@ void tq7Platform::Shutdown(uint32 shared) {
   p->m_pThreadsPool = nullptr;
   delete p->m_pEmptyWString;
   p->m_pEmptyWString = nullptr;
+  delete p->m_pBlockAllocMgr;
+  p->m_pBlockAllocMgr = nullptr;
   // Detached first: timers destroyed with the service must not restart it.
   tq7PMultiTimer* service = p->m_pTimerService;
   p->m_pTimerService = nullptr;
@@ -255,6 +262,15 @@ tq7PMultiTimer* tq7Platform::GetTimerService() {
     service->StartTick(5, host);
   }
   return service;
+}
+
+void* tq7Platform::ThreadArenaAlloc(uint32 size) {
+  tq7PThreadData* data = GetThreadData();
+  if (!data || !data->currentArena) {
+    TQ7_ASSERT_TEXT(false, "pAlloc != NULL");
+    return nullptr;
+  }
+  return data->currentArena->Alloc(size);
 }
 
 void tq7Platform::SetStaticDataSlot(uint32 index, void* ptr) {

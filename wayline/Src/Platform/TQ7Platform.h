@@ -13,6 +13,7 @@ class tq7PMultiTimer;
 class tq7PThreadsPool;
 class tq7PWString;
 class tq7PBlockAlloc;
+class tq7PBlockAllocMgr;
 struct TLanguageCode;
 
 // Version of the engine (printed by the log banner).
@@ -76,7 +77,7 @@ class tq7PExternalFunctions {
 class tq7Platform {
  public:
   enum { kStaticSlots = 16, kMainScratchSize = 524288, kThreadScratchSize = 131072,
-         kWorkBufferSize = 3073, kPoolWorkers = 5 };
+         kWorkBufferSize = 3073, kPoolWorkers = 5, kArenaBlockSize = 65536 };
 
   // Start-up and shutdown of the record and the members made so far.
   static int32 Init(uint32 shared);
@@ -97,6 +98,13 @@ class tq7Platform {
 
   static void SetExternalFunctions(tq7PExternalFunctions* functions);
   static tq7PExternalFunctions* GetExternalFunctions();
+
+  static tq7PBlockAllocMgr* GetBlockAllocMgr() { return s_pPlatform ? s_pPlatform->m_pBlockAllocMgr : nullptr; }
+  // From the calling thread's current arena (a tq7PBlockAllocScope); null
+  // without one.
+  static void* ThreadArenaAlloc(uint32 size);
+  // Arena memory is given back as a whole.
+  static void ThreadArenaFree(void*) {}
 
   // The timer service, started on first use.
   static tq7PMultiTimer* GetTimerService();
@@ -144,6 +152,7 @@ class tq7Platform {
   tq7PWString* m_pEmptyWString = nullptr;
   tq7PMultiTimer* m_pTimerService = nullptr;
   tq7PThreadsPool* m_pThreadsPool = nullptr;
+  tq7PBlockAllocMgr* m_pBlockAllocMgr = nullptr;
   tq7PScratchBuffer m_workBuffer{nullptr, 0};
   void* m_staticSlots[kStaticSlots] = {};
   TVersionInfo m_version;

@@ -1,0 +1,88 @@
+// tq7PBinMem: a stream over a block of memory, owned (grows in 64-byte
+// steps) or the caller's (fixed capacity).
+#pragma once
+#include "Platform/Streams/Stream.h"
+
+class tq7PBinMem : public tq7PStream {
+ public:
+  // The largest size or position a memory stream takes: above it the
+  // 64-byte growth step would not fit in 32 bits.
+  enum : uint32 { kMaxBytes = 0xFFFFFFFFu - 64u };
+
+  tq7PBinMem();
+  explicit tq7PBinMem(uint32 size);
+  tq7PBinMem(void* data, uint32 size);
+  ~tq7PBinMem() override;
+
+  void Close() override;
+  uint64 GetSize() override { return m_size; }
+  uint32 SetSize(uint64 size) override;
+  uint32 Seek(int64 offset, int origin) override;
+  uint32 SeekToBegin() override;
+  uint32 SeekToEnd() override;
+  uint64 GetPosition() override { return m_position; }
+  uint32 Skip(int64 offset) override { return Seek(offset, 1); }
+  uint32 Read(void* buffer, uint32 count) override;
+  uint32 Write(const void* buffer, uint32 count) override;
+
+  using tq7PStream::ReadString;
+  using tq7PStream::WriteString;
+  uint32 ReadChar(char* v) override { return Get(v); }
+  uint32 ReadInt8(int8* v) override { return Get(v); }
+  uint32 ReadUInt8(uint8* v) override { return Get(v); }
+  uint32 ReadInt16(int16* v) override { return Get(v); }
+  uint32 ReadUInt16(uint16* v) override { return Get(v); }
+  uint32 ReadInt32(int32* v) override { return Get(v); }
+  uint32 ReadUInt32(uint32* v) override { return Get(v); }
+  uint32 ReadInt64(int64* v) override { return Get(v); }
+  uint32 ReadUInt64(uint64* v) override { return Get(v); }
+  uint32 ReadFloat(float* v) override { return Get(v); }
+  uint32 ReadDouble(double* v) override { return Get(v); }
+  uint32 ReadLong(long* v) override;
+  uint32 WriteChar(char v) override { return Put(v); }
+  uint32 WriteInt8(int8 v) override { return Put(v); }
+  uint32 WriteUInt8(uint8 v) override { return Put(v); }
+  uint32 WriteInt16(int16 v) override { return Put(v); }
+  uint32 WriteUInt16(uint16 v) override { return Put(v); }
+  uint32 WriteInt32(int32 v) override { return Put(v); }
+  uint32 WriteUInt32(uint32 v) override { return Put(v); }
+  uint32 WriteInt64(const int64& v) override { return Put(v); }
+  uint32 WriteUInt64(const uint64& v) override { return Put(v); }
+  uint32 WriteFloat(float v) override { return Put(v); }
+  uint32 WriteDouble(double v) override { return Put(v); }
+  uint32 WriteLong(long v) override { return Put(static_cast<int32>(v)); }
+
+  uint32 CopyTo(tq7PStream& destination, uint64 sourcePos, uint64 destinationPos,
+                uint32 count) override;
+  uint32 CopyFrom(tq7PStream& source, uint64 sourcePos, uint64 destinationPos,
+                  uint32 count) override;
+  bool IsOpen() override { return m_pData != nullptr; }
+  int GetStreamType() override { return TQ7_STREAM_MEMORY; }
+
+  virtual uint32 Create(uint32 size, bool empty);                  // 62
+  virtual uint32 Attach(void* data, uint32 capacity, bool empty);  // 63
+
+  uint32 Remove(uint32 offset, uint32 count);
+  uint32 ShrinkCapacity(uint32 capacity);
+
+  uint8* GetData() const { return m_pData; }
+  uint32 GetCapacity() const { return m_capacity; }
+  bool IsOwned() const { return m_owned; }
+
+ protected:
+  // Room for n bytes: owned blocks grow to (n + 64) & ~63; caller memory
+  // cannot grow (type 12). Nothing changes on failure.
+  bool Grow(uint64 n);
+
+ private:
+  template <typename T>
+  uint32 Get(T* v);
+  template <typename T>
+  uint32 Put(T v);
+
+  uint8* m_pData;
+  uint32 m_size;
+  uint32 m_capacity;
+  uint32 m_position;
+  bool m_owned;
+};
