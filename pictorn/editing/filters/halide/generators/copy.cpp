@@ -28,9 +28,11 @@ class CopyImageUint8Filter : public Generator<CopyImageUint8Filter> {
     Expr out_dense = copy_output.dim(0).stride() == 1;
     Var yo{"yo"}, yi{"yi"};
     // Bands of 4 rows of one plane per task, vectors of 16 columns; planes
-    // one after another. Narrow or short images are copied serially.
+    // one after another. The last band is cut short rather than shifted back,
+    // so no row is written by two tasks. Narrow or short images are copied
+    // serially.
     auto bands = [&](Stage s) {
-      s.split(y, yo, yi, 4, TailStrategy::ShiftInwards).parallel(yo).vectorize(x, 16);
+      s.split(y, yo, yi, 4, TailStrategy::GuardWithIf).parallel(yo).vectorize(x, 16);
     };
     bands(copy_output.specialize(large && in_dense && out_dense));
     bands(copy_output.specialize(large && in_dense));

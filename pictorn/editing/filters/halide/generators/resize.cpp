@@ -63,10 +63,18 @@ class ResizeImageBilinear : public Generator<ResizeImageBilinear> {
     resize_image_bilinear_output.dim(0).set_stride(Expr());
     Func out = resize_image_bilinear_output;
     Var yo{"yo"}, yi{"yi"};
-    // Strips of 4 rows over the worker pool, the last strip shifted back to
-    // end on the last row; 4 rows or fewer run serially, row by row.
+    // From 5 destination rows on, rows go in strips of 4 over the worker
+    // pool, and the rows computed end on the output's last row and span at
+    // least 4 (an output of fewer rows fails its region test). The strips
+    // start at the first of those rows and the last one is cut short rather
+    // than shifted back, so no row is written by two tasks. Up to 4
+    // destination rows run serially, row by row, over the output's own rows.
+    Expr first = out.output_buffer().dim(1).min();
+    Expr last = first + out.output_buffer().dim(1).extent() - 1;
+    Expr start = select(dst_height >= 5, min(first, last - 3), first);
+    out.bound(y, start, last - start + 1);
     out.specialize(dst_height >= 5)
-        .split(y, yo, yi, 4, TailStrategy::ShiftInwards)
+        .split(y, yo, yi, 4, TailStrategy::GuardWithIf)
         .parallel(yo);
     out.split(y, yo, yi, 1);
     y_interpolated.compute_at(out, yo);
