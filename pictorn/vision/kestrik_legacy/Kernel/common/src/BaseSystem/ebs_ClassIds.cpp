@@ -1,6 +1,7 @@
 #include "ebs_Init.h"
 
 #include "ebs_Arrays.h"
+#include "ebs_Collections.h"
 #include "ebs_Scalars.h"
 
 #include "ebs_Phase.h"
@@ -84,6 +85,13 @@ namespace
 		{ ebs_Int64Arr_ID, &ebs_newObject< ebs_Int64Arr > },
 		{ ebs_StringArr_ID, &ebs_newObject< ebs_StringArr > },
 		{ ebs_Int64Obj_ID, &ebs_newObject< ebs_Int64Obj > },
+		{ ebs_ObjectList_ID, &ebs_newObject< ebs_ObjectList > },
+		{ ebs_ObjectArr_ID, &ebs_newObject< ebs_ObjectArr > },
+		{ ebs_ObjectFList_ID, &ebs_newObject< ebs_ObjectFList > },
+		{ ebs_ObjectSet_ID, &ebs_newObject< ebs_ObjectSet > },
+		{ ebs_ObjectSSet_ID, &ebs_newObject< ebs_ObjectSSet > },
+		{ ebs_ObjectISet_ID, &ebs_newObject< ebs_ObjectISet > },
+		{ ebs_ObjectStack_ID, &ebs_newObject< ebs_ObjectStack > },
 		{ 0, nullptr }
 	};
 }
