@@ -43,7 +43,8 @@ TEST(RuntimeLink, AllocatorIsTheEngines) {
   EXPECT_EQ(pictorn_halide::PipelineMemoryLive(), 0);
 }
 
-// The runtime's worker pool runs every task and reports a failing one.
+// The runtime's worker pool runs every task, also after one has failed, and
+// reports the failure.
 int Task(void*, int index, uint8_t* closure) {
   reinterpret_cast<int*>(closure)[index] = index + 1;
   return index == 3 ? -11 : 0;
@@ -54,7 +55,7 @@ TEST(RuntimeLink, ParallelLoopRunsEveryIndex) {
   EXPECT_NE(halide_do_par_for(nullptr, Task, 0, 16, reinterpret_cast<uint8_t*>(done)), 0);
   int ran = 0;
   for (int i = 0; i < 16; ++i) ran += done[i] == i + 1;
-  EXPECT_GE(ran, 4);
+  EXPECT_EQ(ran, 16);
 }
 
 }  // namespace

@@ -239,6 +239,12 @@ TEST(StructureMask, Failures) {
     EXPECT_EQ(log.Take(), ErrorLine(k.message));
     for (uint8_t v : out.data()) ASSERT_EQ(v, 0);
   }
+  // Scratch planes beyond 2^31 - 1 bytes are refused by size, naming the stage.
+  Image<uint8_t> out_wide({40, 30});
+  EXPECT_EQ(structure_mask(scene.face.buf(), scene.input.buf(), 2, 600000000, out_wide.buf()), -5);
+  EXPECT_EQ(log.Take(), ErrorLine("Total allocation for buffer f11 is 2400000000, which exceeds "
+                                  "the maximum size of 2147483647"));
+  EXPECT_EQ(pictorn_halide::PipelineMemoryLive(), 0);
   // Sides of one pixel would divide by zero; they are refused up front.
   Image<uint8_t> out({40, 30});
   for (int mw : {1, 0, -3}) {

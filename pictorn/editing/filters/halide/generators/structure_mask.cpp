@@ -92,9 +92,12 @@ class StructureMask : public Generator<StructureMask> {
       const float* odd;
       const float* gauss;
       float weight;
-    } groups[3] = {{17, pictorn_halide::kEven17, pictorn_halide::kOdd17, pictorn_halide::kGauss17, 5.0f},
-                   {21, pictorn_halide::kEven21, pictorn_halide::kOdd21, pictorn_halide::kGauss21, 6.0f},
-                   {23, pictorn_halide::kEven23, pictorn_halide::kOdd23, pictorn_halide::kGauss23, 7.0f}};
+      const char* x_pass1_name;
+      const char* y_pass1_name;
+    } groups[3] = {
+        {17, pictorn_halide::kEven17, pictorn_halide::kOdd17, pictorn_halide::kGauss17, 5.0f, "f34", "f66"},
+        {21, pictorn_halide::kEven21, pictorn_halide::kOdd21, pictorn_halide::kGauss21, 6.0f, "f99", "f131"},
+        {23, pictorn_halide::kEven23, pictorn_halide::kOdd23, pictorn_halide::kGauss23, 7.0f, "f164", "f196"}};
     Expr weighted[3];
     for (int g = 0; g < 3; ++g) {
       const Group& grp = groups[g];
@@ -104,7 +107,10 @@ class StructureMask : public Generator<StructureMask> {
       for (int phase = 0; phase < 2; ++phase) {
         const float* carrier = phase == 0 ? grp.even : grp.odd;
         const std::string p = phase == 0 ? "even" : "odd";
-        Func x_pass1{"gabor_x" + n + "_" + p + "_pass1"}, y_pass1{"gabor_y" + n + "_" + p + "_pass1"};
+        // The even pass-1 planes carry the names their size reports use.
+        const bool even = phase == 0;
+        Func x_pass1{even ? grp.x_pass1_name : "gabor_x" + n + "_odd_pass1"};
+        Func y_pass1{even ? grp.y_pass1_name : "gabor_y" + n + "_odd_pass1"};
         resp[0][phase] = Func("gabor_x" + n + "_" + p);
         resp[1][phase] = Func("gabor_y" + n + "_" + p);
         x_pass1(x, y) = RowPass(downscaled_float, carrier, grp.taps, mw);
