@@ -5,6 +5,7 @@
 #pragma once
 #include "Platform/TQ7MemMgr.h"
 #include "Platform/TQ7Types.h"
+#include "Platform/stl/deque.h"
 
 template <typename C>
 class tq7PStringBaseT : public tq7Alloc {
@@ -47,6 +48,34 @@ class tq7PStringBaseT : public tq7Alloc {
   int32 AppendChar(C c);
   void Empty() { SetLength(0); }
 
+  // Searches: an index, or -1 (start is where the search begins).
+  int32 Find(C c, uint32 start = 0) const;
+  int32 ReverseFind(C c, uint32 start = 0) const;
+  int32 FindString(const C* s, uint32 start = 0) const;
+  int32 ReverseFindString(const C* s, uint32 start = 0) const;
+  int32 FindStringNoCase(const C* s, uint32 start = 0) const;
+  int32 FindOneOf(const C* set, uint32 start = 0) const;
+
+  // In place. (start, count): count 0 reaches to the end.
+  void MakeUpper(uint32 start = 0, uint32 count = 0);
+  void MakeLower(uint32 start = 0, uint32 count = 0);
+  void TrimLeft();
+  void TrimRight();
+  void ReplaceChars(const C* set, C c);
+  // The index of the replaced occurrence, or -1.
+  int32 Replace(const C* oldText, const C* newText, uint32 start = 0);
+  // The number of replacements.
+  int32 ReplaceAll(const C* oldText, const C* newText, uint32 start = 0);
+
+  // Numbers of the characters (start, count); count 0 reaches to the end.
+  int32 ToInt(uint32 start = 0, uint32 count = 0) const;
+  uint32 ToUInt(uint32 start = 0, uint32 count = 0) const;
+  uint32 HexToInt(uint32 start = 0, uint32 count = 0) const;
+  // An optional '-' and decimal digits only; anything else gives 0.
+  int64 ToInt64(uint32 start = 0, uint32 count = 0) const;
+  // h = h x 31 + c from 0 (narrow bytes taken as signed).
+  uint32 Hash() const;
+
   // The shared empty text (wide) or a static empty text (narrow).
   static C* EmptyText();
 
@@ -73,6 +102,8 @@ class tq7PAStringBase : public tq7PStringBaseT<char> {
   int32 AppendW(const wchar* s);
   // count < 0: to the end of s; both clamped to s's length.
   int32 AppendMid(const char* s, int32 from, int32 count);
+  // Locale-independent.
+  double ToDouble(uint32 start = 0, uint32 count = 0) const;
 
  protected:
   tq7PAStringBase() {}
@@ -87,6 +118,20 @@ class tq7PWStringBase : public tq7PStringBaseT<wchar> {
   int32 AppendUTF8N(const char* s, uint32 n);
   void Truncate(uint32 n);
   uint32 GetCapacityBytes() const { return GetCapacity() * 2; }
+
+  int32 ReverseFindNoCase(wchar c, uint32 start = 0) const;
+  int32 ReverseFindStringNoCase(const wchar* s, uint32 start = 0) const;
+  void Reverse();
+  using tq7PStringBaseT<wchar>::TrimLeft;
+  using tq7PStringBaseT<wchar>::TrimRight;
+  void TrimLeft(const wchar* set);
+  void TrimRight(const wchar* set);
+  void TrimRightChar(wchar c);
+  void TruncateAtOneOf(const wchar* set);
+  void KeepAfterLastOf(const wchar* set);
+  // C library strtod of the UTF-8 form.
+  double ToDouble(uint32 start = 0, uint32 count = 0) const;
+  bool IsInteger() const;
 
  protected:
   tq7PWStringBase() {}
@@ -113,6 +158,23 @@ class tq7PAString : public tq7PAStringBase {
     Assign(s);
     return *this;
   }
+
+  void Trim() {
+    TrimRight();
+    TrimLeft();
+  }
+  tq7PAString Left(uint32 n) const;
+  tq7PAString Right(uint32 n) const;
+  tq7PAString Mid(uint32 start) const;
+  // Empty when start >= length or count < 0.
+  tq7PAString Mid(uint32 start, int32 count) const;
+  // Appends each non-empty token; 0 when list or separators is null.
+  int32 Tokenize(tq7std::deque<tq7PAString>* list, const char* separators, bool skipRepeated) const;
+  // "0x" and two lower-case hexadecimal digits per byte.
+  tq7PAString HexEncode() const;
+  tq7PAString HexDecode() const;
+  // Percent-encodes everything but A-Z a-z 0-9 - . _ ~; 1 on success.
+  int32 UrlEncode(tq7PAString& out) const;
 };
 
 class tq7PWString : public tq7PWStringBase {
@@ -134,7 +196,23 @@ class tq7PWString : public tq7PWStringBase {
     Assign(s);
     return *this;
   }
+
+  void Trim() {
+    TrimRight();
+    TrimLeft();
+  }
+  tq7PWString Left(uint32 n) const;
+  tq7PWString Right(uint32 n) const;
+  tq7PWString Mid(uint32 start) const;
+  // A negative count is reported and taken as reaching to the end.
+  tq7PWString Mid(uint32 start, int32 count) const;
+  int32 Tokenize(tq7std::deque<tq7PWString>* list, const wchar* separators, bool skipRepeated) const;
 };
+
+// Case mapping of one code point through the ICU library when start-up
+// bound it (null hooks: the C library's towupper / towlower).
+typedef int32 (*TQ7CaseMapFn)(int32);
+void TQ7SetCaseMapping(TQ7CaseMapFn upper, TQ7CaseMapFn lower);
 
 inline tq7PAString::tq7PAString(const tq7PWString& other) { AssignW(other.GetString()); }
 
