@@ -388,6 +388,22 @@ TEST(ApplyTwo3dLookupPlanar, MatchesReferenceAtAnyStrength) {
   }
 }
 
+TEST(ApplyTwo3dLookupPlanar, NarrowerLookSaturatesItsBaseTable) {
+  // 33 columns: h = 16, so the base table's last level reaches past 255.
+  ref::Table look = RandomTable(33, 16 * 16 + 17, 31);
+  Image<uint8_t> look_img = TableImage(look);
+  Image<uint8_t> in({20, 3, 3}), out({20, 3, 3});
+  in.FillRandom(12);
+  for (int x = 0; x < 20; ++x) in(x, 0, 0) = in(x, 0, 1) = in(x, 0, 2) = 255;
+  ASSERT_EQ(apply_two_3d_lookup_planar(in.buf(), look_img.buf(), 0.2f, false, out.buf()), 0);
+  ref::Table blended = ref::BlendLook(look, 0.2f, false);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 20; ++x) {
+      auto e = ref::Lookup(blended, in(x, y, 0), in(x, y, 1), in(x, y, 2));
+      for (int c = 0; c < 3; ++c) ASSERT_EQ(out(x, y, c), e[c]);
+    }
+}
+
 struct BaseCase {
   bool grey;
   std::array<uint8_t, 3> in, out;
@@ -456,6 +472,18 @@ TEST(ApplyTwo3dLookupPlanar, BoundsQuery) {
   EXPECT_EQ(in.extent[0], 20);
   EXPECT_EQ(in.min[1], 5);
   EXPECT_EQ(in.stride[2], 80);
+  // An output narrower than one vector is answered widened to the left; this
+  // pipeline fixes no min, so there is no -7.
+  buffer_t narrow = QueryBuffer({10, 4, 3}, {3, 0, 0});
+  buffer_t look = QueryBuffer({34, 289, 3});
+  buffer_t in2 = QueryBuffer({0, 0, 0});
+  ASSERT_EQ(apply_two_3d_lookup_planar(&in2, &look, 0.3f, false, &narrow), 0);
+  EXPECT_EQ(narrow.min[0], -3);
+  EXPECT_EQ(narrow.extent[0], 16);
+  EXPECT_EQ(narrow.stride[1], 16);
+  EXPECT_EQ(narrow.stride[2], 64);
+  EXPECT_EQ(in2.min[0], -3);
+  EXPECT_EQ(in2.extent[0], 16);
 }
 
 TEST(ApplyTwo3dLookupPlanar, EveryAllocationFailureIsReleased) {
