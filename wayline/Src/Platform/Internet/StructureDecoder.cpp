@@ -1,0 +1,166 @@
+#include "Platform/Internet/StructureDecoder.h"
+
+void AbstractStructureDecoder::ClearFieldDecoders() {
+  for (auto it = m_fields.begin(); it != m_fields.end(); ++it) delete it->second;
+  m_fields.clear();
+}
+
+bool AbstractStructureDecoder::BindDecoder(uint16 fieldNumber, AbstractDecoder* decoder) {
+  if (!decoder) return false;
+  if (AbstractDecoder** held = m_fields.lookup(fieldNumber)) {
+    delete *held;
+    *held = decoder;
+    return true;
+  }
+  if (!m_fields.insert(fieldNumber, decoder).second) {
+    delete decoder;
+    return false;
+  }
+  return true;
+}
+
+AbstractDecoder* AbstractStructureDecoder::GetFieldDecoder(uint16 fieldNumber) {
+  AbstractDecoder** held = m_fields.lookup(fieldNumber);
+  return held ? *held : nullptr;
+}
+
+StructureDecoderCore::~StructureDecoderCore() {
+  delete m_skipper;
+  delete m_dropped;
+}
+
+void StructureDecoderCore::Reset() {
+  AbstractDecoder::Reset();
+  m_pending = nullptr;
+  delete m_skipper;
+  m_skipper = nullptr;
+  delete m_dropped;
+  m_dropped = nullptr;
+  m_keyDecoder.Reset();
+  m_lengthDecoder.Reset();
+  for (auto it = m_fields.begin(); it != m_fields.end(); ++it) it->second->Reset();
+  m_remaining = 0;
+  m_lengthKnown = false;
+  m_key = 0;
+}
+
+int32 StructureDecoderCore::Step(AbstractDecoder* decoder, TDecodeInput& in) {
+  if (!Tracking()) return decoder->Decode(in);
+  TDecodeInput sub{in.pos, in.end};
+  if (sub.Available() > m_remaining) sub.end = sub.pos + m_remaining;
+  int32 done = decoder->Decode(sub);
+  m_remaining -= static_cast<uint32>(sub.pos - in.pos);
+  in.pos = sub.pos;
+  // A field that needs more bytes than its message holds.
+  if (!done && !decoder->HasError() && m_remaining == 0) m_error = 1;
+  return done;
+}
+
+bool StructureDecoderCore::BeginMessage() {
+  m_lengthKnown = true;
+  if (m_length64 > 0xFFFFFFFFull || m_depth > kMaxDepth) {
+    m_error = 1;
+    return false;
+  }
+  m_remaining = static_cast<uint32>(m_length64);
+  if (!m_bindNow) {
+    ClearFieldDecoders();
+    BindFields();
+    if (m_error || MapFailed()) {
+      m_error = 1;
+      return false;
+    }
+  }
+  OnBegin();
+  return true;
+}
+
+int32 StructureDecoderCore::Decode(TDecodeInput& in) {
+  if (m_error) return 0;
+  bool finished = false;
+  if (m_pending) {
+    AbstractDecoder* pending = m_pending;
+    bool lengthStep = pending == &m_lengthDecoder;
+    int32 done = lengthStep ? pending->Decode(in) : Step(pending, in);
+    if (!done) {
+      m_error |= pending->GetError();
+      return 0;
+    }
+    m_pending = nullptr;
+    if (lengthStep) {
+      if (!BeginMessage()) return 0;
+      finished = m_remaining == 0;
+    }
+  }
+  while (!finished) {
+    if (m_fieldNumber != 0) {
+      if (m_lengthKnown && m_remaining == 0) break;
+      if (!m_lengthKnown) {
+        if (!m_lengthDecoder.Decode(in)) {
+          m_error |= m_lengthDecoder.GetError();
+          m_pending = &m_lengthDecoder;
+          return 0;
+        }
+        if (!BeginMessage()) return 0;
+        if (m_remaining == 0) break;
+      }
+    }
+    if (!Step(&m_keyDecoder, in)) {
+      m_error |= m_keyDecoder.GetError();
+      return 0;
+    }
+    uint16 field = static_cast<uint16>(m_key >> 3);
+    AbstractDecoder* decoder = GetFieldDecoder(field);
+    if (!decoder) {
+      switch (m_key & 7) {
+        case 0:
+          delete m_dropped;
+          m_dropped = decoder = new VarIntDecoder<uint64>(&m_scratch);
+          break;
+        case 1:
+          delete m_dropped;
+          m_dropped = decoder = new DecoderFixed<uint64>(&m_scratch);
+          break;
+        case 2:
+          delete m_dropped;
+          m_dropped = decoder = new DecoderLengthDelimitedField(m_fakeSink, 0);
+          break;
+        case 5:
+          delete m_dropped;
+          m_dropped = decoder = new DecoderFixed<uint32>(reinterpret_cast<uint32*>(&m_scratch));
+          break;
+        case 3:
+          if (field == m_fieldNumber) {
+            if (!m_bindNow) {
+              ClearFieldDecoders();
+              BindFields();
+            }
+            OnBegin();
+            continue;
+          }
+          if (m_depth >= kMaxDepth) return Fail();
+          delete m_skipper;
+          m_skipper = decoder = new StructureDecoderBase<FakeStruct>(0, true);
+          if (m_skipper) static_cast<StructureDecoderBase<FakeStruct>*>(m_skipper)->SetDepth(m_depth + 1);
+          break;
+        case 4:
+          if (field == m_fieldNumber) {
+            OnEnd();
+            return 1;
+          }
+          return Fail();
+        default:
+          return Fail();
+      }
+      if (!decoder) return Fail();
+    }
+    if (!Step(decoder, in)) {
+      m_error |= decoder->GetError();
+      m_pending = decoder;
+      return 0;
+    }
+  }
+  m_lengthKnown = false;
+  OnEnd();
+  return 1;
+}

@@ -1,0 +1,374 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Platform/Internet/StructureDecoder.h"
+#include "Platform/Internet/StructureEncoder.h"
+#include "Platform/TQ7Platform.h"
+
+namespace {
+
+typedef std::vector<uint8> Bytes;
+
+struct Inner {
+  uint32 a = 0;
+  LengthDelimitedString name;
+};
+
+void BindInner(AbstractStructureDecoder* d, Inner& e) {
+  d->BindVarInt(1, &e.a);
+  d->BindBytes(2, &e.name);
+}
+
+struct Msg {
+  uint32 u = 0;                           // 1
+  LengthDelimitedString text;             // 2
+  LengthDelimitedVector<uint16> packed;   // 4, packed varints
+  int32 s = 0;                            // 5, ZigZag
+  tq7std::vector<Inner> inners;           // 6, repeated nested
+  LengthDelimitedVector<uint16> raw16;    // 7, raw little-endian elements
+  double real = 0;                        // 8
+  bool flag = false;                      // 9
+  int begins = 0, ends = 0;
+
+  void BindFields(AbstractStructureDecoder& d) {
+    d.BindVarInt(1, &u);
+    d.BindBytes(2, &text);
+    d.BindPacked<uint16>(4, &packed);
+    d.BindVarInt(5, &s);
+    d.BindStructArray(6, &inners, tq7std::function<void, AbstractStructureDecoder*, Inner&>(&BindInner));
+    d.BindVector(7, &raw16);
+    d.BindFixed(8, &real);
+    d.BindVarInt(9, &flag);
+  }
+  void OnDecodeBegin(uint8&) { ++begins; }
+  void OnDecodeEnd(uint8&) { ++ends; }
+};
+
+class StructureTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(1, tq7Platform::Init(0)); }
+  void TearDown() override { tq7Platform::Shutdown(0); }
+};
+
+// Feeds bytes in slices of step (0: whole); the last result and the error.
+struct Fed {
+  int32 result;
+  bool error;
+  int zeroCallsWithError;
+};
+Fed Feed(AbstractDecoder& d, const Bytes& b, size_t step = 0) {
+  Fed f{0, false, 0};
+  if (step == 0) step = b.size() ? b.size() : 1;
+  size_t i = 0;
+  do {
+    size_t n = std::min(step, b.size() - i);
+    TDecodeInput in{b.data() + i, b.data() + i + n};
+    f.result = d.Decode(in);
+    i += n;
+    if (d.HasError()) {
+      f.error = true;
+      break;
+    }
+    if (f.result) break;
+  } while (i < b.size());
+  return f;
+}
+
+Bytes Out(const StructureOutputStream& s) { return Bytes(s.GetData(), s.GetData() + s.GetDataLength()); }
+
+TEST_F(StructureTest, EncoderByteTable) {
+  struct Case {
+    const char* name;
+    void (*fill)(StructureEncoder&);
+    Bytes expected;
+  } cases[] = {
+      {"empty", [](StructureEncoder&) {}, {0x03, 0x04}},
+      {"uint 300", [](StructureEncoder& e) { e.AddVarIntField<unsigned int>(1)->Write(300u); },
+       {0x03, 0x08, 0xAC, 0x02, 0x04}},
+      {"text abc",
+       [](StructureEncoder& e) { EncodeBytes(*e.GetCursor(), e.AddLengthDelimitedField(2)->GetKey(), "abc", 3); },
+       {0x03, 0x12, 0x03, 0x61, 0x62, 0x63, 0x04}},
+      {"empty text",
+       [](StructureEncoder& e) { EncodeBytes(*e.GetCursor(), e.AddLengthDelimitedField(2)->GetKey(), "", 0); },
+       {0x03, 0x04}},
+      {"int -1", [](StructureEncoder& e) { e.AddVarIntField<int>(5)->Write(-1); }, {0x03, 0x28, 0x01, 0x04}},
+      {"packed uint16",
+       [](StructureEncoder& e) {
+         const uint16 v[] = {1, 300};
+         EncodePackedUInt16(*e.GetCursor(), e.AddLengthDelimitedField(4)->GetKey(), v, 2);
+       },
+       {0x03, 0x22, 0x03, 0x01, 0xAC, 0x02, 0x04}},
+      {"nested",
+       [](StructureEncoder& e) {
+         e.AddVarIntField<unsigned int>(1)->Write(1u);
+         StructureEncoder n(&e, 6);
+         n.AddVarIntField<unsigned int>(1)->Write(7u);
+         e.AddVarIntField<unsigned int>(2)->Write(2u);  // before the close: lands first
+         n.Close();
+       },
+       {0x03, 0x08, 0x01, 0x10, 0x02, 0x32, 0x02, 0x08, 0x07, 0x04}},
+      {"repeated nested",
+       [](StructureEncoder& e) {
+         StructureEncoder n(&e, 6);
+         BaseEncoder* a = n.AddVarIntField<unsigned int>(1);
+         a->Write(7u);
+         n.Close();
+         a->Write(8u);
+         n.Close();
+         n.Close();  // an empty element
+       },
+       {0x03, 0x32, 0x02, 0x08, 0x07, 0x32, 0x02, 0x08, 0x08, 0x32, 0x00, 0x04}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StructureOutputStream sink;
+    StructureEncoder e(&sink);
+    ASSERT_EQ(1, e.Begin());
+    c.fill(e);
+    ASSERT_EQ(1, e.Close());
+    EXPECT_EQ(c.expected, Out(sink));
+  }
+}
+
+TEST_F(StructureTest, TakenFieldNumbers) {
+  StructureOutputStream sink;
+  StructureEncoder e(&sink);
+  EXPECT_NE(nullptr, e.AddVarIntField<unsigned int>(3));
+  EXPECT_EQ(nullptr, e.AddVarIntField<unsigned int>(3));
+  EXPECT_EQ(nullptr, e.AddLengthDelimitedField(3));
+  StructureEncoder n(&e, 4);
+  EXPECT_EQ(nullptr, e.AddVarIntField<int>(4));
+  // A nested encoder on a taken number is not registered but still writes.
+  e.Begin();
+  StructureEncoder dup(&e, 3);
+  dup.AddVarIntField<unsigned int>(1)->Write(1u);
+  EXPECT_EQ(1, dup.Close());
+  e.Close();
+  EXPECT_EQ((Bytes{0x03, 0x1A, 0x02, 0x08, 0x01, 0x04}), Out(sink));
+}
+
+TEST_F(StructureTest, LargeMessageCrossesBufferSteps) {
+  StructureOutputStream sink;
+  StructureEncoder e(&sink);
+  e.Begin();
+  std::string big(3000, 'x');
+  StructureEncoder n(&e, 6);
+  EncodeBytes(*n.GetCursor(), n.AddLengthDelimitedField(2)->GetKey(), big.data(), 3000);
+  n.Close();
+  std::vector<uint32> many(1000, 300);
+  EncodePackedUInt32(*e.GetCursor(), e.AddLengthDelimitedField(4)->GetKey(), many.data(), 1000);
+  e.Close();
+  Msg m;
+  StructureDecoder<Msg> d(&m);
+  Fed f = Feed(d, Out(sink), 4096);
+  ASSERT_EQ(1, f.result);
+  ASSERT_EQ(1u, m.inners.size());
+  EXPECT_EQ(3000u, m.inners[0].name.GetLength());
+  ASSERT_EQ(1000u, m.packed.size());
+  EXPECT_EQ(300, m.packed[999]);
+}
+
+Bytes SampleMessage() {
+  StructureOutputStream sink;
+  StructureEncoder e(&sink);
+  e.Begin();
+  e.AddVarIntField<unsigned int>(1)->Write(300u);
+  EncodeBytes(*e.GetCursor(), e.AddLengthDelimitedField(2)->GetKey(), "hello", 5);
+  const uint16 v[] = {1, 300, 65535};
+  EncodePackedUInt16(*e.GetCursor(), e.AddLengthDelimitedField(4)->GetKey(), v, 3);
+  e.AddVarIntField<int>(5)->Write(-123456);
+  {
+    StructureEncoder n(&e, 6);
+    BaseEncoder* a = n.AddVarIntField<unsigned int>(1);
+    LengthDelimitedEncoder* name = n.AddLengthDelimitedField(2);
+    a->Write(7u);
+    EncodeBytes(*n.GetCursor(), name->GetKey(), "one", 3);
+    n.Close();
+    a->Write(8u);
+    n.Close();
+  }
+  const uint16 raw[] = {0x0201, 0x0403};
+  EncodeBytes(*e.GetCursor(), e.AddLengthDelimitedField(7)->GetKey(), raw, 4);
+  double real = 2.5;
+  TEncodeCursor& c = *e.GetCursor();
+  c.PutVarint(8 << 3 | 1);
+  c.PutBytes(&real, 8);
+  e.AddVarIntField<unsigned char>(9)->Write(static_cast<unsigned char>(1));
+  e.Close();
+  return Out(sink);
+}
+
+void ExpectSample(const Msg& m) {
+  EXPECT_EQ(300u, m.u);
+  EXPECT_STREQ("hello", m.text.GetString());
+  ASSERT_EQ(3u, m.packed.size());
+  EXPECT_EQ(65535, m.packed[2]);
+  EXPECT_EQ(-123456, m.s);
+  ASSERT_EQ(2u, m.inners.size());
+  EXPECT_EQ(7u, m.inners[0].a);
+  EXPECT_STREQ("one", m.inners[0].name.GetString());
+  EXPECT_EQ(8u, m.inners[1].a);
+  EXPECT_STREQ("", m.inners[1].name.GetString());
+  ASSERT_EQ(2u, m.raw16.size());
+  EXPECT_EQ(0x0403, m.raw16[1]);
+  EXPECT_EQ(2.5, m.real);
+  EXPECT_TRUE(m.flag);
+  EXPECT_EQ(1, m.ends);
+}
+
+TEST_F(StructureTest, RoundTripWholeAndByteByByte) {
+  Bytes b = SampleMessage();
+  for (size_t step : {size_t(0), size_t(1), size_t(3)}) {
+    SCOPED_TRACE(step);
+    Msg m;
+    StructureDecoder<Msg> d(&m);
+    int zeros = 0;
+    int32 r = 0;
+    for (size_t i = 0; i < b.size() && !r; i += step ? step : b.size()) {
+      size_t n = step ? std::min(step, b.size() - i) : b.size();
+      TDecodeInput in{b.data() + i, b.data() + i + n};
+      r = d.Decode(in);
+      ASSERT_FALSE(d.HasError());
+      if (!r) {
+        ++zeros;
+        EXPECT_EQ(in.end, in.pos);  // everything offered was consumed
+      }
+    }
+    EXPECT_EQ(1, r);
+    if (step == 1) {
+      EXPECT_EQ(static_cast<int>(b.size()) - 1, zeros);
+    }
+    ExpectSample(m);
+  }
+}
+
+TEST_F(StructureTest, DecoderCases) {
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    int32 result;
+    bool error;
+  } cases[] = {
+      {"empty message", {0x03, 0x04}, 1, false},
+      {"unknown wire types 0 1 2 5",
+       {0x03, 0x50, 0x96, 0x01, 0x59, 1, 2, 3, 4, 5, 6, 7, 8, 0x62, 0x02, 'x', 'y', 0x6D, 1, 2, 3, 4,
+        0x08, 0x05, 0x04},
+       1, false},
+      {"skipped group", {0x03, 0x5B, 0x08, 0x01, 0x63, 0x04, 0x04, 0x08, 0x05, 0x04}, 1, false},
+      {"wire type 6", {0x03, 0x56, 0x00, 0x04}, 0, true},
+      {"wire type 7", {0x03, 0x57, 0x00, 0x04}, 0, true},
+      {"end group of field 10", {0x03, 0x54, 0x04}, 0, true},
+      {"uint16 elements of length 3", {0x03, 0x3A, 0x03, 1, 2, 3, 0x04}, 0, true},
+      {"incomplete input", {0x03, 0x08}, 0, false},
+      // A nested payload longer than what its message has left.
+      {"payload beyond nested message", {0x03, 0x32, 0x03, 0x12, 0x05, 'a', 'b', 'c', 'd', 'e', 0x04}, 0, true},
+      {"nested length beyond 32 bits", {0x03, 0x32, 0x80, 0x80, 0x80, 0x80, 0x20, 0x04}, 0, true},
+      {"packed element cut by its length", {0x03, 0x22, 0x01, 0x80, 0x01, 0x04}, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (size_t step : {size_t(0), size_t(1)}) {
+      Msg m;
+      StructureDecoder<Msg> d(&m);
+      Fed f = Feed(d, c.bytes, step);
+      EXPECT_EQ(c.result, f.result);
+      EXPECT_EQ(c.error, f.error);
+      if (c.result) {
+        EXPECT_EQ(c.bytes.size() > 2 ? 5u : 0u, m.u);
+      }
+    }
+  }
+}
+
+TEST_F(StructureTest, DeepGroupsAreRefused) {
+  Bytes ok{0x03};
+  for (int i = 0; i < 60; ++i) ok.push_back(0x53);
+  for (int i = 0; i < 61; ++i) ok.push_back(0x04);
+  Msg m;
+  StructureDecoder<Msg> d(&m);
+  EXPECT_EQ(1, Feed(d, ok).result);
+
+  Bytes hostile{0x03};
+  hostile.insert(hostile.end(), 100000, 0x53);
+  Msg m2;
+  StructureDecoder<Msg> d2(&m2);
+  Fed f = Feed(d2, hostile);
+  EXPECT_TRUE(f.error);
+  d2.Reset();
+  EXPECT_FALSE(d2.HasError());
+  EXPECT_EQ(1, Feed(d2, Bytes{0x03, 0x08, 0x05, 0x04}).result);
+  EXPECT_EQ(5u, m2.u);
+}
+
+TEST_F(StructureTest, NestedOfLengthZeroAppendsOneElement) {
+  Msg m;
+  StructureDecoder<Msg> d(&m);
+  EXPECT_EQ(1, Feed(d, Bytes{0x03, 0x32, 0x00, 0x04}).result);
+  EXPECT_EQ(1u, m.inners.size());
+}
+
+TEST_F(StructureTest, ElementSplitOverTwoCalls) {
+  Msg m;
+  StructureDecoder<Msg> d(&m);
+  Bytes a{0x03, 0x3A, 0x04, 0x01}, b{0x02, 0x03, 0x04, 0x04};
+  TDecodeInput in1{a.data(), a.data() + a.size()};
+  EXPECT_EQ(0, d.Decode(in1));
+  EXPECT_EQ(0u, m.raw16.size());
+  TDecodeInput in2{b.data(), b.data() + b.size()};
+  EXPECT_EQ(1, d.Decode(in2));
+  ASSERT_EQ(2u, m.raw16.size());
+  EXPECT_EQ(0x0201, m.raw16[0]);
+  EXPECT_EQ(0x0403, m.raw16[1]);
+}
+
+TEST_F(StructureTest, VarIntsTable) {
+  struct Case {
+    Bytes bytes;
+    int64 expected;
+  };
+  Case u32[] = {{{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01}, 0xFFFFFFFFll},
+                {{0xAC, 0x02}, 300},
+                {{0x00}, 0}};
+  for (const Case& c : u32) {
+    uint32 v = 1;
+    VarIntDecoder<uint32> d(&v);
+    EXPECT_EQ(1, Feed(d, c.bytes).result);
+    EXPECT_EQ(c.expected, static_cast<int64>(v));
+  }
+  Case zig[] = {{{0x01}, -1}, {{0x02}, 1}, {{0x03}, -2}, {{0xFF, 0xFF, 0xFF, 0xFF, 0x0F}, -2147483648ll}};
+  for (const Case& c : zig) {
+    int32 v = 0;
+    VarIntDecoder<int32> d(&v);
+    EXPECT_EQ(1, Feed(d, c.bytes).result);
+    EXPECT_EQ(c.expected, v);
+  }
+  bool b = false;
+  VarIntDecoder<bool> db(&b);
+  EXPECT_EQ(1, Feed(db, Bytes{0x02}).result);
+  EXPECT_TRUE(b);
+}
+
+TEST_F(StructureTest, StringSinks) {
+  char small[4];
+  tq7PStringDecoder<char*> fits(small, sizeof(small));
+  DecoderLengthDelimitedField d1(fits);
+  EXPECT_EQ(1, Feed(d1, Bytes{0x03, 'a', 'b', 'c'}).result);
+  EXPECT_STREQ("abc", small);
+  tq7PStringDecoder<char*> over(small, sizeof(small));
+  DecoderLengthDelimitedField d2(over);
+  EXPECT_TRUE(Feed(d2, Bytes{0x05, 'a', 'b', 'c', 'd', 'e'}).error);
+  EXPECT_STREQ("", small);
+
+  tq7PWString wide;
+  tq7PStringDecoder<tq7PWString> ws(wide);
+  DecoderLengthDelimitedField d3(ws);
+  // "é€" in UTF-8, one byte per call.
+  EXPECT_EQ(1, Feed(d3, Bytes{0x05, 0xC3, 0xA9, 0xE2, 0x82, 0xAC}, 1).result);
+  ASSERT_EQ(2u, wide.GetLength());
+  EXPECT_EQ(u'\u00E9', wide[0]);
+  EXPECT_EQ(u'\u20AC', wide[1]);
+}
+
+}  // namespace
