@@ -2,6 +2,7 @@
 
 #include "ebs_Arrays.h"
 #include "ebs_Collections.h"
+#include "ebs_Framework.h"
 #include "ebs_Scalars.h"
 
 #include "ebs_Phase.h"
@@ -92,6 +93,8 @@ namespace
 		{ ebs_ObjectSSet_ID, &ebs_newObject< ebs_ObjectSSet > },
 		{ ebs_ObjectISet_ID, &ebs_newObject< ebs_ObjectISet > },
 		{ ebs_ObjectStack_ID, &ebs_newObject< ebs_ObjectStack > },
+		{ ebs_Processor_ID, &ebs_newObject< ebs_Processor > },
+		{ ebs_CallbackProcessor_ID, &ebs_newObject< ebs_CallbackProcessor > },
 		{ 0, nullptr }
 	};
 }

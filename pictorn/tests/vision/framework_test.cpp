@@ -1,0 +1,240 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include "ebs_Framework.h"
+#include "ebs_Init.h"
+#include "ebs_Scalars.h"
+#include "esm_MemStream.h"
+#include "vision_init_all.h"
+#include "vision_test_util.h"
+
+using vision_test::errorOf;
+
+namespace
+{
+	class Framework : public testing::Test
+	{
+	protected:
+		void SetUp() override { vision_test::initAll(); }
+	};
+
+	std::string toText( const ebs_Object& objA, esm_IOType typeA = esm_IO_ASCII )
+	{
+		ert_TmplArr< uint8 > arrL;
+		objA.toByteArr( arrL, typeA );
+		return std::string( reinterpret_cast< const char* >( arrL.data() ), size_t( arrL.size() ) );
+	}
+
+	/** sums the part numbers it runs */
+	class SumResult : public ebs_JobResult
+	{
+	public:
+		void reset() override { sumE = 0; }
+		void mergeTo( ebs_JobResult& resultA ) const override { static_cast< SumResult& >( resultA ).sumE += sumE; }
+		int64 sumE = 0;
+	};
+
+	class PartJob : public ebs_Job
+	{
+	public:
+		ebs_ClassId resultClassId() const override { return ebs_classId( ebs_JobResult_ID ); }
+		void run( int64 partA, int64 partsA, ebs_JobResult& resultA ) const override
+		{
+			static_cast< SumResult& >( resultA ).sumE += 100 * partA + partsA;
+		}
+	};
+
+	class Carrier : public ebs_DataCarrier {};
+
+	class CountingTest : public ebs_Test
+	{
+	public:
+		void run() const override { message( "ran %i", 3 ); }
+	};
+
+	bool doubleIt( void* userA, const ebs_Job& jobA, ebs_JobResult& resultA )
+	{
+		jobA.run( resultA );
+		jobA.run( resultA );
+		++*static_cast< int* >( userA );
+		return false;
+	}
+}
+
+TEST_F( Framework, CommandTokens )
+{
+	ebs_Command cL( "copy \"a b\" to c # note" );
+	std::vector< std::string > tokensL;
+	for( int iL = 0; iL < 4; iL++ ) tokensL.push_back( cL.peek( 0 ).cStr() ), cL.advance();
+	EXPECT_EQ( tokensL, ( std::vector< std::string >{ "copy", "\"a b\"", "to", "c" } ) );
+	ebs_Command c2L( "copy \"a b\" to c # note" );
+	EXPECT_TRUE( c2L.peek( 0 ) == "copy" );
+	EXPECT_TRUE( c2L.peek( 1 ) == "copy" );
+	EXPECT_TRUE( c2L.peek( 2 ) == "\"a b\"" );
+	EXPECT_TRUE( c2L.advance() );
+	EXPECT_TRUE( c2L.advance() );
+	EXPECT_TRUE( c2L.next() == "to" );
+	EXPECT_FALSE( c2L.advance() ); // at c: the rest is a comment
+
+	struct Case { const char* text; std::vector< std::string > tokens; };
+	const Case casesL[] = {
+		{ "  x=-1.5", { "x", "=-", "1.5" } }, { "a<=(b);", { "a", "<=(", "b", ")", ";" } }, { "f(x)", { "f", "(", "x", ")" } },
+		{ "1e-5 -4", { "1e", "-", "5", "-", "4" } }, { "w\"open", { "w", "\"open" } },
+	};
+	for( const Case& kL : casesL )
+	{
+		ebs_Command xL( kL.text );
+		std::vector< std::string > gotL;
+		while( xL.position() < xL.textE.length() && gotL.size() < 10 ) gotL.push_back( xL.next().cStr() );
+		EXPECT_EQ( gotL, kL.tokens ) << kL.text;
+		EXPECT_TRUE( xL.peek( 0 ) == "" );
+	}
+}
+
+TEST_F( Framework, RandomNumbers )
+{
+	EXPECT_EQ( ebs_random( 0 ), 16807 );
+	EXPECT_EQ( ebs_random( 1 ), 16807 );
+	EXPECT_EQ( ebs_random( -5 ), 2147483647 - 16807 );
+	EXPECT_EQ( ebs_random( 2147483646 ), 2147483647 - 16807 );
+	EXPECT_EQ( ebs_random( 16807 ), 282475249 );
+	EXPECT_EQ( ebs_random( 0.0 ), 16807 / 2147483647.0 );
+	double dL = 0.5;
+	for( int iL = 0; iL < 1000; iL++ )
+	{
+		dL = ebs_random( dL );
+		ASSERT_GT( dL, 0.0 );
+		ASSERT_LT( dL, 1.0 );
+	}
+}
+
+TEST_F( Framework, CarrierStatus )
+{
+	struct Case { uint32 stored; bool approved; uint32 effective; };
+	for( const Case& cL : { Case{ 0x80000000u, true, 0x80000000u }, Case{ 0, false, 0x40000000u }, Case{ 0xC0000000u, true, 0x80000000u }, Case{ 0x5u, false, 0x40000005u } } )
+	{
+		Carrier dL;
+		dL.statusE = cL.stored;
+		EXPECT_EQ( dL.approved(), cL.approved );
+		EXPECT_EQ( dL.status(), cL.effective );
+	}
+	Carrier aL;
+	aL.statusE = 0x80000000u;
+	esm_OutMemStream outL( esm_IO_ASCII );
+	aL.ebs_DataCarrier::write( outL );
+	std::string tL( reinterpret_cast< const char* >( outL.data() ), size_t( outL.tellp() ) );
+	EXPECT_EQ( tL, "ebs_DataCarrier status = 0X80000000\n" );
+	Carrier bL;
+	esm_InMemStream inL( tL.data(), int64( tL.size() ), esm_IO_ASCII );
+	bL.read( inL );
+	EXPECT_EQ( bL.statusE, 0x80000000u );
+	EXPECT_EQ( errorOf( [ & ] { static_cast< ebs_Object& >( bL ) = ebs_IntObj( 1 ); } ),
+	           "ert_Error ebs_Object& ebs_DataCarrier::operator=( const ebs_Object& objectA ) : cannot convert class 'ebs_IntObj&' into 'ebs_DataCarrier&'" );
+}
+
+TEST_F( Framework, ProcessorsAndJobs )
+{
+	PartJob jobL;
+	SumResult resL;
+	ebs_Processor procL;
+	EXPECT_TRUE( procL.process( jobL, resL ) );
+	EXPECT_EQ( resL.sumE, 1 ); // run( 0, 1, result )
+	EXPECT_EQ( errorOf( [ & ] { PartJob otherL; jobL.createPartialJob( 0, 2, otherL ); } ),
+	           "ert_Error void ebs_Job::createPartialJob( int64 partA, int64 partsA, ebs_Job& jobA ) const:\nThis function is not available in 'ebs_Job'" );
+	SumResult totalL;
+	resL.mergeToAndReset( totalL );
+	EXPECT_EQ( totalL.sumE, 1 );
+	EXPECT_EQ( resL.sumE, 0 );
+
+	ebs_CallbackProcessor cbL;
+	EXPECT_EQ( errorOf( [ & ] { cbL.process( jobL, resL ); } ),
+	           "ert_Error void ebs_CallbackProcessor::process( const ebs_Job& jobA, ebs_JobResult& resultA ) const:\nNo callback defined." );
+	int callsL = 0;
+	cbL.callback( &doubleIt, &callsL );
+	EXPECT_FALSE( cbL.process( jobL, resL ) );
+	EXPECT_EQ( resL.sumE, 2 );
+	EXPECT_EQ( callsL, 1 );
+	ebs_CallbackProcessor copyL;
+	copyL = static_cast< const ebs_Object& >( cbL );
+	EXPECT_EQ( copyL.callbackE, nullptr ); // assignment does not take the callback
+	EXPECT_TRUE( procL == cbL );
+	EXPECT_NE( errorOf( [ & ] { static_cast< ebs_Object& >( cbL ) = procL; } ).find( "cannot convert class 'ebs_Processor&' into 'ebs_CallbackProcessor&'" ),
+	           std::string::npos );
+
+	EXPECT_EQ( toText( cbL ), "ebs_CallbackProcessor 1.00\n{\n}\n" );
+	ebs_CallbackProcessor readL;
+	std::string goodL = toText( cbL );
+	esm_InMemStream inL( goodL.data(), int64( goodL.size() ), esm_IO_ASCII );
+	EXPECT_EQ( errorOf( [ & ] { readL.read( inL ); } ), "" );
+	std::string badL = "ebs_CallbackProcessor 1.00\n{ word }\n";
+	esm_InMemStream badInL( badL.data(), int64( badL.size() ), esm_IO_ASCII );
+	EXPECT_NE( errorOf( [ & ] { readL.read( badInL ); } ).find( "'}' expected" ), std::string::npos );
+}
+
+TEST_F( Framework, TestMessages )
+{
+	esm_OutMemStream outL( esm_IO_ASCII );
+	CountingTest tL;
+	tL.outE = &outL;
+	tL.run();
+	EXPECT_EQ( std::string( reinterpret_cast< const char* >( outL.data() ), size_t( outL.tellp() ) ), "ran 3" );
+	tL.outE = nullptr;
+	tL.run();
+	EXPECT_EQ( toText( tL ), "ebs_Test 1.00\n" );
+}
+
+TEST_F( Framework, TimeText )
+{
+	vision_test::EnvVar tzL( "TZ", "UTC" );
+	tzset();
+	ebs_Time tL( 1765782118.25 );
+	ebs_String textL = tL.text();
+	EXPECT_TRUE( textL == "Mon Dec 15 07:01:58.250 +0h 2025\n" ) << textL.cStr();
+	ebs_Time backL( 0.0 );
+	backL.time( textL.cStr() );
+	EXPECT_NEAR( backL.secondsE, tL.secondsE, 0.0011 );
+	EXPECT_EQ( errorOf( [ & ] { backL.time( "Mon dec 15 07:01:58.123 +0h 2025" ); } ),
+	           "ert_Error ebs_Time& ebs_Time::time( const char* timeA ): could not parse month of 'Mon dec 15 07:01:58.123 +0h 2025'" );
+	EXPECT_EQ( errorOf( [ & ] { backL.time( "Mon Dec 15 07:01:58.123 +2h 2025" ); } ),
+	           "ert_Error ebs_Time& ebs_Time::time( const char* timeA ): could not parse daylight savings time indicator of 'Mon Dec 15 07:01:58.123 +2h 2025'" );
+	for( esm_IOType typeL : { esm_IO_ASCII, esm_IO_BINARY } )
+	{
+		esm_OutMemStream outL( typeL );
+		tL.write( outL );
+		std::string dL( reinterpret_cast< const char* >( outL.data() ), size_t( outL.tellp() ) );
+		esm_InMemStream inL( dL.data(), int64( dL.size() ), typeL );
+		ebs_Time rL( 0.0 );
+		rL.read( inL );
+		EXPECT_NEAR( rL.secondsE, tL.secondsE, 0.0011 );
+	}
+	if( access( "/usr/share/zoneinfo/Europe/Berlin", R_OK ) == 0 )
+	{
+		vision_test::EnvVar dstL( "TZ", "Europe/Berlin" );
+		tzset();
+		ebs_Time summerL( 1751364000.5 ); // 2025-07-01 10:00:00 UTC
+		EXPECT_TRUE( summerL.text() == "Tue Jul  1 12:00:00.500 +1h 2025\n" ) << summerL.text().cStr();
+		ebs_Time rL( 0.0 );
+		rL.time( summerL.text().cStr() );
+		EXPECT_NEAR( rL.secondsE, summerL.secondsE, 0.0011 );
+	}
+	tzset();
+	EXPECT_GT( ebs_Time().secondsE, 1.6e9 );
+}
+
+TEST_F( Framework, DataOrFile )
+{
+	vision_test::TempDir dL;
+	dL.write( "z/v.x", "ebs_IntObj 8 " );
+	vision_test::EnvVar envL( "ZUL_PATH", dL.file( "z" ).c_str() );
+	struct Case { const char* text; int32 value; };
+	for( const Case& cL : { Case{ "data: ebs_IntObj 5 ", 5 }, Case{ "ebs_IntObj 6", 6 }, Case{ "file = v.x\n", 8 } } )
+	{
+		esm_InMemStream inL( cL.text, int64( strlen( cL.text ) ), esm_IO_ASCII );
+		ebs_ObjectFRPtr pL;
+		ebs_readDataOrFile( inL, pL );
+		ASSERT_NE( pL.object(), nullptr ) << cL.text;
+		EXPECT_EQ( static_cast< ebs_IntObj* >( pL.object() )->valueE, cL.value ) << cL.text;
+	}
+}
