@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../Platform/platform_fixture.h"
+#include "Platform/Internet/NotificationsManager.h"
+#include "Platform/Timers.h"
+
+namespace {
+
+std::atomic<uint64> g_now{0};
+uint64 FakeNow() { return g_now.load(); }
+
+class RecordingListener : public tq7Api::IProgressListener {
+ public:
+  void NotifyStart(bool v) override { calls.push_back(std::string("start:") + (v ? "1" : "0")); }
+  int32 GetProgressInterval() override { return interval; }
+  void NotifyProgress(int32 v) override { calls.push_back("progress:" + std::to_string(v)); }
+  void NotifyStatusChanged() override { calls.push_back("status"); }
+  void NotifyComplete(int32 code, const tq7Api::IString*) override {
+    calls.push_back("complete:" + std::to_string(code));
+  }
+  std::vector<std::string> calls;  // main thread only
+  int32 interval = 200;
+};
+
+int MapZeroToMinusFive(int code, tq7Api::IString*) { return code == 0 ? -5 : code; }
+std::atomic<int> g_hookCode{1};
+void Hook(int code, tq7Api::IString*) { g_hookCode = code; }
+
+class NotificationsTest : public testing_platform::PlatformTest {
+ protected:
+  void SetUp() override {
+    PlatformTest::SetUp();
+    g_now = 1000000000000ull;
+    tq7PEmulTimer::SetClock(&FakeNow);
+    manager = new tq7PNotificationsManager();
+    tq7PNotificationsManager::SetInstance(manager);
+  }
+  void TearDown() override {
+    delete manager;
+    tq7PEmulTimer::SetClock(nullptr);
+    PlatformTest::TearDown();
+  }
+  void TickAfter(uint64 ms) {
+    g_now += ms * 1000;
+    tq7Platform::GetTimerService()->OnTimer();
+  }
+  void OnWorker(void (*body)(tq7PProgressNotifier&), tq7PProgressNotifier& n) {
+    std::thread t([&] { body(n); });
+    t.join();
+  }
+  tq7PNotificationsManager* manager = nullptr;
+  RecordingListener listener;
+};
+
+TEST_F(NotificationsTest, ProgressMergesWithinOneInterval) {
+  tq7PProgressNotifier n(&listener, false);
+  OnWorker([](tq7PProgressNotifier& p) {
+    p.NotifyProgress(10);
+    p.NotifyProgress(20);
+    p.NotifyProgress(30);
+  }, n);
+  TickAfter(100);
+  EXPECT_TRUE(listener.calls.empty());
+  TickAfter(100);
+  EXPECT_EQ((std::vector<std::string>{"progress:30"}), listener.calls);
+  TickAfter(500);
+  EXPECT_EQ(1u, listener.calls.size());
+  EXPECT_EQ(tq7PNotificationsManager::kIdle, manager->GetState());
+}
+
+TEST_F(NotificationsTest, DeliveryOrderOfOneRecord) {
+  tq7PProgressNotifier n(&listener, false);
+  OnWorker([](tq7PProgressNotifier& p) {
+    p.NotifyProgress(5);
+    p.NotifyStart(true);
+    p.NotifyStatusChanged();
+  }, n);
+  TickAfter(200);
+  EXPECT_EQ((std::vector<std::string>{"status", "start:1", "progress:5"}), listener.calls);
+}
+
+TEST_F(NotificationsTest, ResultFilterAndCompletionHook) {
+  tq7PProgressNotifier n(&listener, false);
+  n.SetResultFilter(tq7std::function<int, int, tq7Api::IString*>(&MapZeroToMinusFive));
+  n.SetCompletionHook(tq7std::function<void, int, tq7Api::IString*>(&Hook));
+  OnWorker([](tq7PProgressNotifier& p) { p.NotifyComplete(0, nullptr); }, n);
+  TickAfter(1);
+  EXPECT_EQ((std::vector<std::string>{"complete:-5"}), listener.calls);
+  EXPECT_EQ(-5, g_hookCode.load());
+}
+
+TEST_F(NotificationsTest, SynchronousFromWorkerWaitsForTheTick) {
+  tq7PProgressNotifier n(&listener, true);
+  std::atomic<bool> returned{false};
+  std::thread worker([&] {
+    n.NotifyComplete(3, nullptr);
+    returned = true;
+  });
+  // Wait (bounded) until the worker has recorded its event.
+  for (int i = 0; i < 2000 && manager->GetPendingCount() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_EQ(1u, manager->GetPendingCount());
+  EXPECT_FALSE(returned.load());
+  TickAfter(1);
+  worker.join();
+  EXPECT_TRUE(returned.load());
+  EXPECT_EQ((std::vector<std::string>{"complete:3"}), listener.calls);
+}
+
+TEST_F(NotificationsTest, SynchronousOnMainThreadIsDeliveredAtOnce) {
+  tq7PProgressNotifier n(&listener, true);
+  n.NotifyStart(false);
+  EXPECT_EQ((std::vector<std::string>{"start:0"}), listener.calls);
+}
+
+TEST_F(NotificationsTest, RemovedRecordIsNeverDelivered) {
+  tq7PProgressNotifier n(&listener, false);
+  n.NotifyProgress(50);
+  n.Remove();
+  EXPECT_EQ(1, log->CountLevel(TQ7_LOG_DEBUG, "tq7PNotificationsManager::RemoveProgress(): listener found"));
+  TickAfter(300);
+  EXPECT_TRUE(listener.calls.empty());
+  n.Remove();  // nothing pending: no record line
+  EXPECT_EQ(1, log->Count("listener found"));
+}
+
+TEST_F(NotificationsTest, ClearReleasesWaitersAndIgnoresLaterEvents) {
+  tq7PProgressNotifier sync(&listener, true);
+  std::thread worker([&] { sync.NotifyProgress(1); });
+  for (int i = 0; i < 2000 && manager->GetPendingCount() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  manager->Clear();
+  worker.join();  // released without a delivery
+  tq7PProgressNotifier n(&listener, false);
+  n.NotifyStart(true);
+  TickAfter(300);
+  EXPECT_TRUE(listener.calls.empty());
+  EXPECT_EQ(0u, manager->GetPendingCount());
+}
+
+TEST_F(NotificationsTest, ListenersAreServedInOneDelivery) {
+  RecordingListener fast;
+  fast.interval = 50;
+  tq7PProgressNotifier slowN(&listener, false), fastN(&fast, false);
+  OnWorker([](tq7PProgressNotifier& p) { p.NotifyProgress(1); }, slowN);
+  OnWorker([](tq7PProgressNotifier& p) { p.NotifyProgress(2); }, fastN);
+  TickAfter(60);
+  EXPECT_EQ((std::vector<std::string>{"progress:2"}), fast.calls);
+  EXPECT_TRUE(listener.calls.empty());
+  TickAfter(150);
+  EXPECT_EQ((std::vector<std::string>{"progress:1"}), listener.calls);
+}
+
+}  // namespace
