@@ -29,8 +29,8 @@ struct Rgb {
 
 TEST(RgbToYcbcr, WorkedValues) {
   const Rgb cases[] = {
-      {0, 0, 0, 0, 127, 127},       {255, 255, 255, 255, 128, 128}, {255, 0, 0, 76, 84, 255},
-      {0, 255, 0, 150, 43, 20},     {0, 0, 255, 29, 255, 107},      {100, 150, 200, 141, 161, 98},
+      {0, 0, 0, 0, 127, 127},         {255, 255, 255, 255, 128, 128}, {255, 0, 0, 76, 84, 255},
+      {0, 255, 0, 150, 43, 20},       {0, 0, 255, 29, 255, 107},      {100, 150, 200, 141, 161, 98},
       {127, 127, 127, 127, 127, 127}, {128, 128, 128, 128, 128, 128},
   };
   const int n = static_cast<int>(std::size(cases));
@@ -154,7 +154,7 @@ struct Chroma {
 };
 
 TEST(Saturation, WorkedValuesAndEveryPair) {
-  const Chroma cases[] = {{127, 127, 1}, {0, 127, 255},  {64, 127, 127}, {191, 127, 127},
+  const Chroma cases[] = {{127, 127, 1},  {0, 127, 255},  {64, 127, 127}, {191, 127, 127},
                           {100, 127, 55}, {127, 160, 65}, {161, 98, 89},  {0, 0, 255}};
   for (const Chroma& k : cases) EXPECT_EQ(ref::Saturation(k.cb, k.cr), k.saturation);
   // All 65536 (Cb, Cr) pairs: Cb along x, Cr along y.
@@ -179,8 +179,8 @@ TEST(Saturation, WorkedValuesAndEveryPair) {
   ASSERT_EQ(shadows_saturation_from_ycbcr(in.buf(), shadows.buf()), 0);
   for (int cr = 0; cr < 256; ++cr)
     for (int cb = 0; cb < 256; ++cb)
-      ASSERT_EQ(shadows(cb, cr), ref::ShadowsSaturation(in(cb, cr, 0), in(cb, cr, 1),
-                                                        in(cb, cr, 2)));
+      ASSERT_EQ(shadows(cb, cr),
+                ref::ShadowsSaturation(in(cb, cr, 0), in(cb, cr, 1), in(cb, cr, 2)));
 }
 
 TEST(Saturation, ShadowZerosCountBrightPixels) {
@@ -214,7 +214,8 @@ TEST(Saturation, WidthAndChannels) {
     }
     ASSERT_EQ(result, 0);
     for (int y = 0; y < 3; ++y)
-      for (int x = 0; x < width; ++x) EXPECT_EQ(out(x, y), ref::Saturation(in(x, y, 1), in(x, y, 2)));
+      for (int x = 0; x < width; ++x)
+        EXPECT_EQ(out(x, y), ref::Saturation(in(x, y, 1), in(x, y, 2)));
   }
   // An input whose channels start at 1 serves the saturation map only.
   Image<uint8_t> in({8, 2, 2}, Image<uint8_t>::kPlanar, {0, 0, 1}), out({8, 2});
@@ -310,15 +311,30 @@ TEST(Histograms, Failures) {
     int code;
     const char* message;
   } cases[] = {
-      {{200, 3}, {}, 10, -4,
+      {{200, 3},
+       {},
+       10,
+       -4,
        "Output buffer hist is accessed at 255, which is beyond the max (199) in dimension 0"},
-      {{300, 3}, {}, 10, -2,
+      {{300, 3},
+       {},
+       10,
+       -2,
        "Bounds given for v in hist (from 0 to 255) do not cover required region (from 0 to 299)"},
-      {{256, 4}, {}, 10, -2,
+      {{256, 4},
+       {},
+       10,
+       -2,
        "Bounds given for c in hist (from 0 to 2) do not cover required region (from 0 to 3)"},
-      {{256, 3}, {1, 0}, 10, -4,
+      {{256, 3},
+       {1, 0},
+       10,
+       -4,
        "Output buffer hist is accessed at 0, which is before the min (1) in dimension 0"},
-      {{256, 3}, {}, 101, -4,
+      {{256, 3},
+       {},
+       101,
+       -4,
        "Input buffer input is accessed at 100, which is beyond the max (99) in dimension 0"},
   };
   for (const Case& k : cases) {

@@ -225,7 +225,8 @@ ref::Table IdentityTable() {
     for (int j = 0; j < 17; ++j)
       for (int i = 0; i < 17; ++i) {
         int lv[3] = {i, j, k};
-        for (int c = 0; c < 3; ++c) t.at(i, j + 17 * k, c) = static_cast<uint8_t>(std::min(255, 16 * lv[c]));
+        for (int c = 0; c < 3; ++c)
+          t.at(i, j + 17 * k, c) = static_cast<uint8_t>(std::min(255, 16 * lv[c]));
       }
   return t;
 }
@@ -303,7 +304,8 @@ TEST(Apply3dLookupPlanar, Failures) {
     int code;
     const char* message;
   } cases[] = {
-      {16, 3, -4, "Input buffer lut is accessed at 16, which is beyond the max (15) in dimension 0"},
+      {16, 3, -4,
+       "Input buffer lut is accessed at 16, which is beyond the max (15) in dimension 0"},
       {18, 3, -8, "Constraint violated: lut.extent.0 (18) == 17 (17)"},
       {17, 4, -8, "Constraint violated: lut.stride.0 (4) == 3 (3)"},
   };
@@ -345,7 +347,8 @@ TEST(Apply3dLookupPlanar, BoundsQueries) {
     EXPECT_EQ(std::memcmp(&before[2], &out, sizeof out), 0);
   }
   {
-    buffer_t in = QueryBuffer({0, 0, 0}), lut = QueryBuffer({0, 0, 0}), out = QueryBuffer({30, 6, 3});
+    buffer_t in = QueryBuffer({0, 0, 0}), lut = QueryBuffer({0, 0, 0}),
+             out = QueryBuffer({30, 6, 3});
     ASSERT_EQ(apply_3d_lookup_planar(&in, &lut, &out), 0);
     EXPECT_EQ(in.extent[0], 30);
     EXPECT_EQ(in.extent[1], 6);

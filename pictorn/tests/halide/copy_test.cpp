@@ -32,7 +32,8 @@ void ExpectValueRule(const Image<uint8_t>& in, const Image<uint8_t>& out) {
         for (int x = o.min[0]; x < o.min[0] + o.extent[0]; ++x) {
           int p[4] = {x, y, c, w};
           bool inside = true;
-          for (int d = 0; d < 4; ++d) inside = inside && p[d] >= i.min[d] && p[d] < i.min[d] + i.extent[d];
+          for (int d = 0; d < 4; ++d)
+            inside = inside && p[d] >= i.min[d] && p[d] < i.min[d] + i.extent[d];
           ASSERT_EQ(out.at(x, y, c, w), inside ? in.at(x, y, c, w) : 255)
               << x << "," << y << "," << c << "," << w;
         }

@@ -73,9 +73,9 @@ Call MakeCall(const std::string& name) {
   return call;
 }
 
-const char* const kPipelines[] = {"rgb_to_ycbcr", "saturation_from_ycbcr",
-                                  "single_channel_image_histogram", "resize_image_bilinear",
-                                  "apply_3d_lookup_planar", "copy_image_uint8_filter"};
+const char* const kPipelines[] = {
+    "rgb_to_ycbcr",          "saturation_from_ycbcr",  "single_channel_image_histogram",
+    "resize_image_bilinear", "apply_3d_lookup_planar", "copy_image_uint8_filter"};
 
 std::vector<uint8_t> OutputBytes(const Call& call) {
   const buffer_t* out = call.buffers.back();

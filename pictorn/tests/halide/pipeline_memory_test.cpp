@@ -1,13 +1,13 @@
 // The pipelines' scratch memory: alignment, guard bytes, counters and the
 // allocation-failure hook.
+#include "pictorn_halide/pipeline_memory.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
 #include <thread>
 #include <vector>
-
-#include "pictorn_halide/pipeline_memory.h"
 
 namespace {
 

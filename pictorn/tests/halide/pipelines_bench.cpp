@@ -40,8 +40,8 @@ cv::Mat RgbChunky() {
 }
 
 void Pixels(benchmark::State& state) {
-  state.counters["Mpix/s"] = benchmark::Counter(static_cast<double>(kW) * kH * state.iterations() / 1e6,
-                                                benchmark::Counter::kIsRate);
+  state.counters["Mpix/s"] = benchmark::Counter(
+      static_cast<double>(kW) * kH * state.iterations() / 1e6, benchmark::Counter::kIsRate);
 }
 
 void BM_RgbToYcbcr(benchmark::State& state) {
@@ -140,7 +140,8 @@ void BM_Apply3dLookupPlanar(benchmark::State& state) {
   Image<uint8_t> out({kW, kH, 3});
   buffer_t lut = *LookTable().buf();
   lut.extent[0] = 17;
-  for (auto _ : state) benchmark::DoNotOptimize(apply_3d_lookup_planar(Rgb().buf(), &lut, out.buf()));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(apply_3d_lookup_planar(Rgb().buf(), &lut, out.buf()));
   Pixels(state);
 }
 void BM_ApplyTwo3dLookupPlanar(benchmark::State& state) {
@@ -199,7 +200,8 @@ void BM_ResizeImageBilinear_Reference(benchmark::State& state) {
   for (auto _ : state) {
     for (int c = 0; c < 3; ++c)
       for (int y = 0; y < kDh; ++y)
-        for (int x = 0; x < kDw; ++x) out(x, y, c) = ref::ResizeSample(sample, kW, kH, 3, k, x, y, c);
+        for (int x = 0; x < kDw; ++x)
+          out(x, y, c) = ref::ResizeSample(sample, kW, kH, 3, k, x, y, c);
     benchmark::ClobberMemory();
   }
 }
@@ -263,8 +265,8 @@ void BM_StructureMask_Reference(benchmark::State& state) {
   const Image<uint8_t>& face = FaceMask();
   for (auto _ : state) {
     ref::StructureMaskReference r([&](int x, int y) { return face.at(x, y); }, kW, kH,
-                                  [&](int x, int y, int c) { return in.at(x, y, c); }, kW, kH,
-                                  kMw, kMh);
+                                  [&](int x, int y, int c) { return in.at(x, y, c); }, kW, kH, kMw,
+                                  kMh);
     for (int y = 0; y < kH; ++y)
       for (int x = 0; x < kW; ++x) out(x, y) = r.Output(x, y);
     benchmark::ClobberMemory();
@@ -289,7 +291,9 @@ BENCHMARK(BM_ResizeImageBilinear)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ResizeImageBilinear_Reference)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ResizeImageBilinear_OpenCV)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CopyImageUint8Filter_PlanarToChunky4)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_CopyImageUint8Filter_PlanarToChunky4_Reference)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CopyImageUint8Filter_PlanarToChunky4_Reference)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_CopyImageUint8Filter_Planar)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CopyImageUint8Filter_Planar_Memcpy)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_StructureMask)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -312,7 +316,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
       for (const char* suffix : {"_Reference", "_OpenCV", "_Memcpy"}) {
         std::string other = name;
         size_t at = other.find('/');
-        std::string base = other.substr(0, at), rest = at == std::string::npos ? "" : other.substr(at);
+        std::string base = other.substr(0, at),
+                    rest = at == std::string::npos ? "" : other.substr(at);
         auto it = seconds_.find(base + suffix + rest);
         if (it != seconds_.end() && t > 0) {
           std::printf("  %-45s vs %-10s %8.2fx\n", base.c_str(), suffix + 1, it->second / t);

@@ -105,8 +105,8 @@ std::array<uint8_t, 3> LutGridColour(const LutParams& p, int i, int j, int k) {
     float x = channels[c];
     float xc = t <= 0.0f ? x : (yf > 1.0f ? 1.0f : (yf < 0.0f ? 0.0f : x + t * (yf - x)));
     float xo = x * (1.0f - v) + v * xc;
-    out[c] = yf < 1.0f ? static_cast<uint8_t>(TruncSat(255.0f * Clamp(xo, 0.0f, 1.0f), 0, 255))
-                       : 255;
+    out[c] =
+        yf < 1.0f ? static_cast<uint8_t>(TruncSat(255.0f * Clamp(xo, 0.0f, 1.0f), 0, 255)) : 255;
   }
   return out;
 }
@@ -143,8 +143,8 @@ Table BlendLook(const Table& look, float s, bool grayscale_base) {
   out.pitch = h;
   out.values.assign(static_cast<size_t>(out.columns) * out.rows * 3, 0);
   const bool low = s < 0.5f;
-  const uint32_t w = static_cast<uint32_t>(
-      TruncSat(low ? (s + s) * 255.0f : ((s + s) - 1.0f) * 255.0f, 0, 255));
+  const uint32_t w =
+      static_cast<uint32_t>(TruncSat(low ? (s + s) * 255.0f : ((s + s) - 1.0f) * 255.0f, 0, 255));
   for (int y = 0; y < out.rows; ++y) {
     int d = y / h, m = y - h * d;
     float qr_den = static_cast<float>(h - 1);
@@ -182,9 +182,7 @@ ResizeSteps ResizeStepsFor(int src_width, int src_height, int dst_width, int dst
 namespace pictorn_halide_ref {
 namespace {
 
-float Ratio(int num, int den) {
-  return static_cast<float>(num - 1) / static_cast<float>(den - 1);
-}
+float Ratio(int num, int den) { return static_cast<float>(num - 1) / static_cast<float>(den - 1); }
 int ClampInt(int v, int lo, int hi) { return std::max(std::min(v, hi), lo); }
 uint16_t Weight8(float f) { return static_cast<uint16_t>(static_cast<int>(f * 255.0f)); }
 float Position(float p) { return std::max(std::min(p, 1.0e9f), -1.0e9f); }
@@ -217,9 +215,8 @@ std::vector<float> ColumnPass(const std::vector<float>& src, int w, int h, const
 }
 
 StructureMaskReference::StructureMaskReference(std::function<uint8_t(int, int)> face, int fw,
-                                               int fh,
-                                               std::function<uint8_t(int, int, int)> image, int w,
-                                               int h, int mw, int mh)
+                                               int fh, std::function<uint8_t(int, int, int)> image,
+                                               int w, int h, int mw, int mh)
     : w_(w), h_(h), mw_(mw), mh_(mh) {
   const size_t plane = static_cast<size_t>(mw) * mh;
   auto column = [](int c, float factor, int* index, uint16_t* weight8, float* weight) {
@@ -242,7 +239,8 @@ StructureMaskReference::StructureMaskReference(std::function<uint8_t(int, int)> 
     float pos = Position(Ratio(fh, mh) * static_cast<float>(y));
     int r = static_cast<int>(pos);
     uint16_t wt = Weight8(pos - static_cast<float>(r));
-    for (int x = 0; x < mw; ++x) face_plane[x + mw * y] = Blend8(face_x(x, r), face_x(x, r + 1), wt);
+    for (int x = 0; x < mw; ++x)
+      face_plane[x + mw * y] = Blend8(face_x(x, r), face_x(x, r + 1), wt);
   }
   // Luminance at mask resolution, then -1 .. 1.
   auto lum = [&](int x, int y) {
@@ -270,7 +268,8 @@ StructureMaskReference::StructureMaskReference(std::function<uint8_t(int, int)> 
     }
   }
   // Filter bank and energies.
-  const float* even[3] = {pictorn_halide::kEven17, pictorn_halide::kEven21, pictorn_halide::kEven23};
+  const float* even[3] = {pictorn_halide::kEven17, pictorn_halide::kEven21,
+                          pictorn_halide::kEven23};
   const float* odd[3] = {pictorn_halide::kOdd17, pictorn_halide::kOdd21, pictorn_halide::kOdd23};
   const float* gauss[3] = {pictorn_halide::kGauss17, pictorn_halide::kGauss21,
                            pictorn_halide::kGauss23};
@@ -278,10 +277,14 @@ StructureMaskReference::StructureMaskReference(std::function<uint8_t(int, int)> 
   const float scale[3] = {5.0f, 6.0f, 7.0f};
   for (int g = 0; g < 3; ++g) {
     const std::vector<float>& f = downscaled_float_;
-    std::vector<float> xe = ColumnPass(RowPass(f, mw, mh, even[g], taps[g]), mw, mh, gauss[g], taps[g]);
-    std::vector<float> xo = ColumnPass(RowPass(f, mw, mh, odd[g], taps[g]), mw, mh, gauss[g], taps[g]);
-    std::vector<float> ye = RowPass(ColumnPass(f, mw, mh, even[g], taps[g]), mw, mh, gauss[g], taps[g]);
-    std::vector<float> yo = RowPass(ColumnPass(f, mw, mh, odd[g], taps[g]), mw, mh, gauss[g], taps[g]);
+    std::vector<float> xe =
+        ColumnPass(RowPass(f, mw, mh, even[g], taps[g]), mw, mh, gauss[g], taps[g]);
+    std::vector<float> xo =
+        ColumnPass(RowPass(f, mw, mh, odd[g], taps[g]), mw, mh, gauss[g], taps[g]);
+    std::vector<float> ye =
+        RowPass(ColumnPass(f, mw, mh, even[g], taps[g]), mw, mh, gauss[g], taps[g]);
+    std::vector<float> yo =
+        RowPass(ColumnPass(f, mw, mh, odd[g], taps[g]), mw, mh, gauss[g], taps[g]);
     energy_[0][g].resize(plane);
     energy_[1][g].resize(plane);
     for (size_t i = 0; i < plane; ++i) {
@@ -293,7 +296,8 @@ StructureMaskReference::StructureMaskReference(std::function<uint8_t(int, int)> 
   std::vector<float> without_faces(plane);
   for (size_t i = 0; i < plane; ++i) {
     float weighted[3];
-    for (int g = 0; g < 3; ++g) weighted[g] = scale[g] * std::max(energy_[0][g][i], energy_[1][g][i]);
+    for (int g = 0; g < 3; ++g)
+      weighted[g] = scale[g] * std::max(energy_[0][g][i], energy_[1][g][i]);
     float m = std::max(std::max(weighted[0], weighted[1]), weighted[2]);
     response_[i] = std::min(m * 465000.0f, 255.0f);
     float fm = face_plane[i];
@@ -301,8 +305,8 @@ StructureMaskReference::StructureMaskReference(std::function<uint8_t(int, int)> 
   }
   // Box smoothing and contrast.
   std::vector<float> box(15, pictorn_halide::kBox15Tap);
-  std::vector<float> smoothed = ColumnPass(RowPass(without_faces, mw, mh, box.data(), 15), mw, mh,
-                                           box.data(), 15);
+  std::vector<float> smoothed =
+      ColumnPass(RowPass(without_faces, mw, mh, box.data(), 15), mw, mh, box.data(), 15);
   strength_.resize(plane);
   for (size_t i = 0; i < plane; ++i) strength_[i] = (smoothed[i] * smoothed[i]) * 0.003921569f;
 }
@@ -321,7 +325,8 @@ uint8_t StructureMaskReference::MaskResampledX(int x, int y) const {
 uint8_t StructureMaskReference::Output(int x, int y) const {
   float pos = Position(static_cast<float>(y) * Ratio(mh_, h_));
   int r = static_cast<int>(pos);
-  return Blend8(MaskResampledX(x, r), MaskResampledX(x, r + 1), Weight8(pos - static_cast<float>(r)));
+  return Blend8(MaskResampledX(x, r), MaskResampledX(x, r + 1),
+                Weight8(pos - static_cast<float>(r)));
 }
 
 }  // namespace pictorn_halide_ref

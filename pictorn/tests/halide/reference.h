@@ -3,8 +3,8 @@
 #define PICTORN_TESTS_HALIDE_REFERENCE_H
 
 #include <array>
-#include <functional>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace pictorn_halide_ref {
@@ -92,8 +92,7 @@ namespace pictorn_halide_ref {
 class StructureMaskReference {
  public:
   StructureMaskReference(std::function<uint8_t(int, int)> face, int fw, int fh,
-                         std::function<uint8_t(int, int, int)> image, int w, int h, int mw,
-                         int mh);
+                         std::function<uint8_t(int, int, int)> image, int w, int h, int mw, int mh);
   // Output sample at (x, y) of the image's pixel grid.
   uint8_t Output(int x, int y) const;
   // Intermediate planes, for the kernels' own tests (mw x mh, row-major).

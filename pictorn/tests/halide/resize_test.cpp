@@ -72,15 +72,15 @@ TEST(ResizeImageBilinear, MatchesReferenceInEveryLayout) {
       {37, 23, 3, 11, 7, 3, Image<uint8_t>::kPlanar, Image<uint8_t>::kInterleaved},
       {37, 23, 4, 50, 30, 4, Image<uint8_t>::kInterleaved, Image<uint8_t>::kPlanar},
       {37, 23, 3, 50, 30, 3, Image<uint8_t>::kInterleaved, Image<uint8_t>::kInterleaved},
-      {3, 5, 3, 9, 4, 3, Image<uint8_t>::kPlanar, Image<uint8_t>::kPlanar},    // narrow source
-      {20, 5, 3, 2, 6, 3, Image<uint8_t>::kPlanar, Image<uint8_t>::kPlanar},   // narrow output
-      {1, 1, 1, 5, 5, 1, Image<uint8_t>::kPlanar, Image<uint8_t>::kPlanar},    // one pixel
-      {9, 9, 1, 9, 9, 1, Image<uint8_t>::kPlanar, Image<uint8_t>::kPlanar},    // equal sizes
+      {3, 5, 3, 9, 4, 3, Image<uint8_t>::kPlanar, Image<uint8_t>::kPlanar},   // narrow source
+      {20, 5, 3, 2, 6, 3, Image<uint8_t>::kPlanar, Image<uint8_t>::kPlanar},  // narrow output
+      {1, 1, 1, 5, 5, 1, Image<uint8_t>::kPlanar, Image<uint8_t>::kPlanar},   // one pixel
+      {9, 9, 1, 9, 9, 1, Image<uint8_t>::kPlanar, Image<uint8_t>::kPlanar},   // equal sizes
       {16, 12, 1, 8, 6, 3, Image<uint8_t>::kPlanar, Image<uint8_t>::kInterleaved},
   };
   for (const LayoutCase& k : cases) {
-    SCOPED_TRACE(::testing::Message() << k.sw << "x" << k.sh << "x" << k.sc << " -> " << k.dw
-                                      << "x" << k.dh << "x" << k.dc);
+    SCOPED_TRACE(::testing::Message() << k.sw << "x" << k.sh << "x" << k.sc << " -> " << k.dw << "x"
+                                      << k.dh << "x" << k.dc);
     Image<uint8_t> src({k.sw, k.sh, k.sc}, k.src_layout);
     src.FillRandom(static_cast<uint32_t>(k.sw * 31 + k.dw));
     Image<uint8_t> dst({k.dw, k.dh, k.dc}, k.dst_layout);

@@ -17,8 +17,8 @@ TEST(RuntimeLink, ReportersUseTheEngineTexts) {
   LogCapture log;
   EXPECT_EQ(halide_error_buffer_argument_is_null(nullptr, "copy_input"), -12);
   EXPECT_EQ(log.Take(), ErrorLine("Buffer argument copy_input is NULL"));
-  EXPECT_EQ(halide_error_constraints_make_required_region_smaller(nullptr, "Input buffer lut", 0,
-                                                                  0, 7, -3, 4),
+  EXPECT_EQ(halide_error_constraints_make_required_region_smaller(nullptr, "Input buffer lut", 0, 0,
+                                                                  7, -3, 4),
             -7);
   EXPECT_EQ(log.Take(), ErrorLine("Applying the constraints on Input buffer lut to the required "
                                   "region made it smaller. Required size: -3 to 4. Constrained "

@@ -26,9 +26,12 @@ TEST(StructureMaskTables, FollowTheirFormulas) {
     const float *even, *odd, *gauss;
     double even_sum;
   } groups[] = {
-      {17, 4, 2.4, pictorn_halide::kEven17, pictorn_halide::kOdd17, pictorn_halide::kGauss17, 0.00175081},
-      {21, 5, 3.0, pictorn_halide::kEven21, pictorn_halide::kOdd21, pictorn_halide::kGauss21, 0.00125},
-      {23, 6, 3.6, pictorn_halide::kEven23, pictorn_halide::kOdd23, pictorn_halide::kGauss23, -0.000152673},
+      {17, 4, 2.4, pictorn_halide::kEven17, pictorn_halide::kOdd17, pictorn_halide::kGauss17,
+       0.00175081},
+      {21, 5, 3.0, pictorn_halide::kEven21, pictorn_halide::kOdd21, pictorn_halide::kGauss21,
+       0.00125},
+      {23, 6, 3.6, pictorn_halide::kEven23, pictorn_halide::kOdd23, pictorn_halide::kGauss23,
+       -0.000152673},
   };
   for (const Group& g : groups) {
     SCOPED_TRACE(g.taps);
@@ -88,7 +91,7 @@ void Texture(Image<uint8_t>& img, uint32_t seed) {
     for (int y = 0; y < b.extent[1]; ++y)
       for (int x = 0; x < b.extent[0]; ++x) {
         // Stripes of period 5 on the left, noise in the middle, flat on the right.
-        int v = x < b.extent[0] / 3 ? 128 + 40 * ((x / 2 + y / 3) % 5 < 2)
+        int v = x < b.extent[0] / 3       ? 128 + 40 * ((x / 2 + y / 3) % 5 < 2)
                 : x < 2 * b.extent[0] / 3 ? static_cast<int>(rng() % 256)
                                           : 90 + c;
         img(x, y, c) = static_cast<uint8_t>(v);

@@ -3,13 +3,14 @@
 #ifndef PICTORN_TESTS_HALIDE_TEST_SUPPORT_H
 #define PICTORN_TESTS_HALIDE_TEST_SUPPORT_H
 
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "pictorn_halide/buffer_t.h"

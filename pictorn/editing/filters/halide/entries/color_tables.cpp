@@ -13,8 +13,7 @@ extern "C" int color_correction_3dlut_generator(float initial_lift, float initia
                                                 float saturation, buffer_t* lut_final_lift,
                                                 buffer_t* lut_final_gain,
                                                 buffer_t* lut_shadows_level,
-                                                buffer_t* lut_highlights_level,
-                                                buffer_t* correct) {
+                                                buffer_t* lut_highlights_level, buffer_t* correct) {
   LegacyFrame frame({{"lut_final_lift", lut_final_lift, ElemType::kFloat32, 1, false},
                      {"lut_final_gain", lut_final_gain, ElemType::kFloat32, 1, false},
                      {"lut_shadows_level", lut_shadows_level, ElemType::kFloat32, 1, false},
@@ -40,6 +39,6 @@ extern "C" int apply_two_3d_lookup_planar(buffer_t* input_image, buffer_t* lut, 
                      {"result", result, ElemType::kUInt8, 3, true}});
   if (int code = frame.Check()) return code;
   pictorn_halide::NanScalarGuard nan_guard("strength", &strength);
-  return frame.Finish(generated_apply_two_3d_lookup_planar(frame[0], frame[1], strength,
-                                                           grayscale_base, frame[2]));
+  return frame.Finish(
+      generated_apply_two_3d_lookup_planar(frame[0], frame[1], strength, grayscale_base, frame[2]));
 }

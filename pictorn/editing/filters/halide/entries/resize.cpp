@@ -23,8 +23,7 @@ using pictorn_halide::LegacyFrame;
 
 extern "C" int resize_image_bilinear(buffer_t* input, int32_t src_width, int32_t src_height,
                                      int32_t src_channels, int32_t dst_width, int32_t dst_height,
-                                     int32_t dst_channels,
-                                     buffer_t* resize_image_bilinear_output) {
+                                     int32_t dst_channels, buffer_t* resize_image_bilinear_output) {
   LegacyFrame frame(
       {{"input", input, ElemType::kUInt8, 3, false},
        {"resize_image_bilinear_output", resize_image_bilinear_output, ElemType::kUInt8, 3, true}});
@@ -41,7 +40,7 @@ extern "C" int resize_image_bilinear(buffer_t* input, int32_t src_width, int32_t
         src_width, dst_width, src_height, dst_height);
   }
   if (int result = frame.Check()) return result;
-  return frame.Finish(generated_resize_image_bilinear(frame[0], src_width, src_height,
-                                                      src_channels, dst_width, dst_height,
-                                                      dst_channels, frame[1]));
+  return frame.Finish(generated_resize_image_bilinear(frame[0], src_width, src_height, src_channels,
+                                                      dst_width, dst_height, dst_channels,
+                                                      frame[1]));
 }

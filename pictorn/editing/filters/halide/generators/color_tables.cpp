@@ -56,8 +56,7 @@ class ColorCorrection3dLut : public Generator<ColorCorrection3dLut> {
     // Saturation factor: above 1 shaped by the chroma and held to 1.3 on
     // skin hues.
     Expr s = saturation;
-    Expr t1 = select(c0 < F32(0x3d23d70au), zero,
-                     min(c0 * 15.0f + F32(0xbf199999u), one));
+    Expr t1 = select(c0 < F32(0x3d23d70au), zero, min(c0 * 15.0f + F32(0xbf199999u), one));
     Expr f = one + (s + (-1.0f)) * ((c0 * (-2.0f) + one) * t1);
     Expr h = select(h0 < zero, h0 + F32(0x40c90fdbu), h0);
     Expr skin = 1.5f < h && h < 2.5f && F32(0x3ba3d70au) < c0 && c0 < F32(0x3e99999au);
@@ -120,8 +119,8 @@ Expr TrilinearLookup(Func input, Var x, Var y, Var c, Expr pitch, TableFn table)
   for (int dr = 0; dr < 2; ++dr) {
     for (int dg = 0; dg < 2; ++dg) {
       for (int db = 0; db < 2; ++db) {
-        Expr weight = (dr ? fr : sixteen - fr) * (dg ? fg : sixteen - fg) *
-                      (db ? fb : sixteen - fb);
+        Expr weight =
+            (dr ? fr : sixteen - fr) * (dg ? fg : sixteen - fg) * (db ? fb : sixteen - fb);
         Expr entry = table(ri + dr, gi + dg + pitch * (bi + db), c);
         sum = sum + cast<uint32_t>(weight) * cast<uint32_t>(entry);
       }
@@ -137,8 +136,8 @@ class Apply3dLookupPlanar : public Generator<Apply3dLookupPlanar> {
   Output<Buffer<uint8_t, 3>> result{"result"};
 
   void generate() {
-    result(x, y, c) = TrilinearLookup(input_image, x, y, c, 17,
-                                      [&](Expr col, Expr row, Expr ch) { return lut(col, row, ch); });
+    result(x, y, c) = TrilinearLookup(
+        input_image, x, y, c, 17, [&](Expr col, Expr row, Expr ch) { return lut(col, row, ch); });
   }
 
   void schedule() {
@@ -187,8 +186,10 @@ class ApplyTwo3dLookupPlanar : public Generator<ApplyTwo3dLookupPlanar> {
     Expr steps = cast<float>(h - 1);
     Expr qr = cast<float>(x) / steps, qg = cast<float>(m) / steps, qb = cast<float>(d) / steps;
     Expr own = select(c == 0, qr, c == 1, qg, qb);
-    Expr grey = ((qr * 0.3f + qg * F32(0x3f170a3du)) + qb * F32(0x3de147aeu)) * 255.0f + 0.5f;
-    Expr base = cast<uint16_t>(TruncToInt(select(grayscale_base, grey, own * 255.0f + 0.5f), 0, 255));
+    Expr grey =
+        ((qr * F32(0x3e99999au) + qg * F32(0x3f170a3du)) + qb * F32(0x3de147aeu)) * 255.0f + 0.5f;
+    Expr base =
+        cast<uint16_t>(TruncToInt(select(grayscale_base, grey, own * 255.0f + 0.5f), 0, 255));
 
     Expr first = cast<uint16_t>(lut(x, y, c));
     Expr second = cast<uint16_t>(lut(x + h, y, c));

@@ -73,9 +73,7 @@ class ResizeImageBilinear : public Generator<ResizeImageBilinear> {
     Expr last = first + out.output_buffer().dim(1).extent() - 1;
     Expr start = select(dst_height >= 5, min(first, last - 3), first);
     out.bound(y, start, last - start + 1);
-    out.specialize(dst_height >= 5)
-        .split(y, yo, yi, 4, TailStrategy::GuardWithIf)
-        .parallel(yo);
+    out.specialize(dst_height >= 5).split(y, yo, yi, 4, TailStrategy::GuardWithIf).parallel(yo);
     out.split(y, yo, yi, 1);
     y_interpolated.compute_at(out, yo);
     y_interpolated.specialize(src_width >= 4 && dst_width >= 4).vectorize(x, 4);

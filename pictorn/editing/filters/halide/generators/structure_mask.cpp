@@ -13,8 +13,8 @@ using pictorn_halide::kBox15Tap;
 
 // (a * (255 - w) + b * w + 128 + (... >> 8)) >> 8 in 16-bit lanes.
 Expr Blend8(Expr a, Expr b, Expr w) {
-  Expr t = cast<uint16_t>(a) * (cast<uint16_t>(255) - w) + cast<uint16_t>(b) * w +
-           cast<uint16_t>(128);
+  Expr t =
+      cast<uint16_t>(a) * (cast<uint16_t>(255) - w) + cast<uint16_t>(b) * w + cast<uint16_t>(128);
   return cast<uint8_t>((t + (t >> 8)) >> 8);
 }
 
@@ -55,13 +55,13 @@ class StructureMask : public Generator<StructureMask> {
       Expr i = face_mask_x_index(x);
       Expr wt = Weight8(face_mask_x_weight(x));
       Expr row = clamp(y, 0, fh - 1);
-      face_mask_resampled_x(x, y) = Blend8(face_mask(clamp(i, 0, fw - 1), row),
-                                           face_mask(clamp(i + 1, 0, fw - 1), row), wt);
+      face_mask_resampled_x(x, y) =
+          Blend8(face_mask(clamp(i, 0, fw - 1), row), face_mask(clamp(i + 1, 0, fw - 1), row), wt);
       Expr pos = Position(ratio(fh, mh) * cast<float>(y));
       Expr r = cast<int32_t>(pos);
-      downscaled_face_mask(x, y) = Blend8(face_mask_resampled_x(x, r),
-                                          face_mask_resampled_x(x, r + 1),
-                                          Weight8(pos - cast<float>(r)));
+      downscaled_face_mask(x, y) =
+          Blend8(face_mask_resampled_x(x, r), face_mask_resampled_x(x, r + 1),
+                 Weight8(pos - cast<float>(r)));
     }
 
     // Image luminance down to mask resolution, then to -1 .. 1.
@@ -75,8 +75,8 @@ class StructureMask : public Generator<StructureMask> {
       Expr i = input_x_index(x);
       Expr wt = Weight8(input_x_weight(x));
       Expr row = clamp(y, 0, h - 1);
-      input_resampled_x(x, y) = Blend8(luminance(clamp(i, 0, w - 1), row),
-                                       luminance(clamp(i + 1, 0, w - 1), row), wt);
+      input_resampled_x(x, y) =
+          Blend8(luminance(clamp(i, 0, w - 1), row), luminance(clamp(i + 1, 0, w - 1), row), wt);
       Expr pos = Position(cast<float>(y) * ratio(h, mh));
       Expr r = cast<int32_t>(pos);
       downscaled(x, y) = Blend8(input_resampled_x(x, r), input_resampled_x(x, r + 1),
@@ -94,10 +94,12 @@ class StructureMask : public Generator<StructureMask> {
       float weight;
       const char* x_pass1_name;
       const char* y_pass1_name;
-    } groups[3] = {
-        {17, pictorn_halide::kEven17, pictorn_halide::kOdd17, pictorn_halide::kGauss17, 5.0f, "f34", "f66"},
-        {21, pictorn_halide::kEven21, pictorn_halide::kOdd21, pictorn_halide::kGauss21, 6.0f, "f99", "f131"},
-        {23, pictorn_halide::kEven23, pictorn_halide::kOdd23, pictorn_halide::kGauss23, 7.0f, "f164", "f196"}};
+    } groups[3] = {{17, pictorn_halide::kEven17, pictorn_halide::kOdd17, pictorn_halide::kGauss17,
+                    5.0f, "f34", "f66"},
+                   {21, pictorn_halide::kEven21, pictorn_halide::kOdd21, pictorn_halide::kGauss21,
+                    6.0f, "f99", "f131"},
+                   {23, pictorn_halide::kEven23, pictorn_halide::kOdd23, pictorn_halide::kGauss23,
+                    7.0f, "f164", "f196"}};
     Expr weighted[3];
     for (int g = 0; g < 3; ++g) {
       const Group& grp = groups[g];
@@ -157,8 +159,8 @@ class StructureMask : public Generator<StructureMask> {
       mask_resampled_x(x, y) = cast<uint8_t>(cast<int32_t>(v));
       Expr pos = Position(cast<float>(y) * ratio(mh, h));
       Expr r = cast<int32_t>(pos);
-      f225(x, y) = Blend8(mask_resampled_x(x, r), mask_resampled_x(x, r + 1),
-                          Weight8(pos - cast<float>(r)));
+      f225(x, y) =
+          Blend8(mask_resampled_x(x, r), mask_resampled_x(x, r + 1), Weight8(pos - cast<float>(r)));
     }
   }
 
@@ -170,10 +172,17 @@ class StructureMask : public Generator<StructureMask> {
                    output_x_index, output_x_weight}) {
       f.compute_root().vectorize(x, 4);
     }
-    std::vector<Func> planes = {face_mask_resampled_x, downscaled_face_mask, input_resampled_x,
-                                downscaled, downscaled_float, gabor_response,
-                                gabor_response_without_faces, smoothed_x, smoothed,
-                                structure_strength, mask_resampled_x};
+    std::vector<Func> planes = {face_mask_resampled_x,
+                                downscaled_face_mask,
+                                input_resampled_x,
+                                downscaled,
+                                downscaled_float,
+                                gabor_response,
+                                gabor_response_without_faces,
+                                smoothed_x,
+                                smoothed,
+                                structure_strength,
+                                mask_resampled_x};
     planes.insert(planes.end(), stages.begin(), stages.end());
     for (Func f : planes) f.compute_root().vectorize(x, 4).parallel(y);
     f225.vectorize(x, 4).parallel(y);

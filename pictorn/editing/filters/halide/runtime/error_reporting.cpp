@@ -90,9 +90,9 @@ int halide_error_buffer_argument_is_null(void* /*user_context*/, const char* buf
                      Plain(buffer_name).c_str());
 }
 
-int halide_error_access_out_of_bounds(void* /*user_context*/, const char* func_name,
-                                      int dimension, int min_touched, int max_touched,
-                                      int min_valid, int max_valid) {
+int halide_error_access_out_of_bounds(void* /*user_context*/, const char* func_name, int dimension,
+                                      int min_touched, int max_touched, int min_valid,
+                                      int max_valid) {
   if (min_touched < min_valid) {
     return ReportError(halide_error_code_access_out_of_bounds,
                        "%s is accessed at %d, which is before the min (%d) in dimension %d",

@@ -20,18 +20,24 @@ namespace {
 
 halide_type_t HalideType(ElemType type) {
   switch (type) {
-    case ElemType::kUInt8: return halide_type_t(halide_type_uint, 8);
-    case ElemType::kInt32: return halide_type_t(halide_type_int, 32);
-    case ElemType::kFloat32: return halide_type_t(halide_type_float, 32);
+    case ElemType::kUInt8:
+      return halide_type_t(halide_type_uint, 8);
+    case ElemType::kInt32:
+      return halide_type_t(halide_type_int, 32);
+    case ElemType::kFloat32:
+      return halide_type_t(halide_type_float, 32);
   }
   return halide_type_t(halide_type_uint, 8);
 }
 
 const char* TypeName(ElemType type) {
   switch (type) {
-    case ElemType::kUInt8: return "uint8";
-    case ElemType::kInt32: return "int32";
-    case ElemType::kFloat32: return "float32";
+    case ElemType::kUInt8:
+      return "uint8";
+    case ElemType::kInt32:
+      return "int32";
+    case ElemType::kFloat32:
+      return "float32";
   }
   return "uint8";
 }
@@ -64,9 +70,8 @@ int LegacyFrame::Check() {
   if (!any_query_) {
     std::array<size_t, kMaxArgs> order{};
     for (size_t i = 0; i < count_; ++i) order[i] = i;
-    std::sort(order.begin(), order.begin() + count_, [this](size_t a, size_t b) {
-      return std::strcmp(args_[a].name, args_[b].name) < 0;
-    });
+    std::sort(order.begin(), order.begin() + count_,
+              [this](size_t a, size_t b) { return std::strcmp(args_[a].name, args_[b].name) < 0; });
     for (size_t k = 0; k < count_; ++k) {
       const LegacyArg& arg = args_[order[k]];
       int required = ElemSize(arg.type);

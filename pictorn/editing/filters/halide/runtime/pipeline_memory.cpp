@@ -37,8 +37,7 @@ bool ShouldFailThisAllocation() {
 
 void RaisePeak(int64_t total) {
   int64_t peak = g_peak.load(std::memory_order_relaxed);
-  while (total > peak &&
-         !g_peak.compare_exchange_weak(peak, total, std::memory_order_relaxed)) {
+  while (total > peak && !g_peak.compare_exchange_weak(peak, total, std::memory_order_relaxed)) {
   }
 }
 

@@ -26,14 +26,13 @@ int rgb_to_ycbcr(buffer_t* input, buffer_t* f1);
 int saturation_from_ycbcr(buffer_t* input, buffer_t* saturation);
 int shadows_saturation_from_ycbcr(buffer_t* input, buffer_t* saturation);
 int image_histogram(buffer_t* input, int32_t width, int32_t height, buffer_t* hist);
-int single_channel_image_histogram(buffer_t* input, int32_t width, int32_t height,
-                                   buffer_t* hist);
+int single_channel_image_histogram(buffer_t* input, int32_t width, int32_t height, buffer_t* hist);
 
 // Colour look-up tables.
 int color_correction_3dlut_generator(float initial_lift, float initial_gain, float saturation,
                                      buffer_t* lut_final_lift, buffer_t* lut_final_gain,
-                                     buffer_t* lut_shadows_level,
-                                     buffer_t* lut_highlights_level, buffer_t* correct);
+                                     buffer_t* lut_shadows_level, buffer_t* lut_highlights_level,
+                                     buffer_t* correct);
 int apply_3d_lookup_planar(buffer_t* input_image, buffer_t* lut, buffer_t* result);
 int apply_two_3d_lookup_planar(buffer_t* input_image, buffer_t* lut, float strength,
                                bool grayscale_base, buffer_t* result);
