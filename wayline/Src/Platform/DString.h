@@ -3,9 +3,13 @@
 // block (dynamic), characters held by the owning object (inline, fixed
 // capacity) and a view over a caller's buffer (external, fixed capacity).
 #pragma once
+#include <cstdarg>
+
 #include "Platform/TQ7MemMgr.h"
 #include "Platform/TQ7Types.h"
 #include "Platform/stl/deque.h"
+
+struct TLanguageCode;
 
 template <typename C>
 class tq7PStringBaseT : public tq7Alloc {
@@ -105,6 +109,13 @@ class tq7PAStringBase : public tq7PStringBaseT<char> {
   // Locale-independent.
   double ToDouble(uint32 start = 0, uint32 count = 0) const;
 
+  // vsnprintf formats; 1 when something was produced.
+  int32 Format(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  int32 FormatV(const char* format, va_list args) __attribute__((format(printf, 2, 0)));
+  // Numbers of "f" conversions take the decimal separator of language.
+  int32 FormatForLanguage(const TLanguageCode& language, const char* format, ...)
+      __attribute__((format(printf, 3, 4)));
+
  protected:
   tq7PAStringBase() {}
 };
@@ -132,6 +143,15 @@ class tq7PWStringBase : public tq7PStringBaseT<wchar> {
   // C library strtod of the UTF-8 form.
   double ToDouble(uint32 start = 0, uint32 count = 0) const;
   bool IsInteger() const;
+
+  // The engine's wide formatter (TQ7VSNPrintfW); 1 when something was
+  // produced. A dynamic string is reserved once from an estimate.
+  int32 Format(const wchar* format, ...);
+  int32 FormatV(const wchar* format, va_list args);
+  int32 AppendFormat(const wchar* format, ...);
+  int32 FormatForLanguage(const TLanguageCode& language, const wchar* format, ...);
+  // "500B", "1.50KB", "50.0MB", "123GB"; style 1 writes "KiB" and so on.
+  int32 FormatByteSize(uint64 bytes, int32 style);
 
  protected:
   tq7PWStringBase() {}

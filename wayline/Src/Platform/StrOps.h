@@ -70,3 +70,17 @@ int32 TQ7UTF8ToWideSized(const char* src, int32 n, wchar* dst, uint32 capacity);
 
 double TQ7StrToDouble(const char* s);
 double TQ7WStrToDouble(const wchar* s);
+
+#include <cstdarg>
+
+// The engine's wide printf-style formatter. Writes at most size units; the
+// result is the number of units written (no terminator counted), or size
+// when the output reached size units, in which case nothing terminates it.
+// Conversions: c C s S(UTF-8 text) d i u o x X p f e g G n and %%; flags
+// + space 0 - #; width and precision (also *); length h hh l ll I64 I32.
+int32 TQ7VSNPrintfW(wchar* dst, uint32 size, const wchar* format, va_list args);
+int32 TQ7SNPrintfW(wchar* dst, uint32 size, const wchar* format, ...);
+// The estimated length of a wide format's output (never too small for the
+// integer, string and character conversions).
+uint32 TQ7EstimateFormatW(const wchar* format, va_list args);
+uint32 TQ7EstimateFormatA(const char* format, va_list args);
