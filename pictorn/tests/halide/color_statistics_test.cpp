@@ -10,10 +10,7 @@
 
 namespace {
 
-using pictorn_halide_test::ErrorLine;
-using pictorn_halide_test::Image;
-using pictorn_halide_test::LogCapture;
-using pictorn_halide_test::QueryBuffer;
+using namespace pictorn_halide_test;
 namespace ref = pictorn_halide_ref;
 
 Image<uint8_t> RandomImage(int w, int h, int c, uint32_t seed) {

@@ -13,10 +13,7 @@
 
 namespace {
 
-using pictorn_halide_test::ErrorLine;
-using pictorn_halide_test::Image;
-using pictorn_halide_test::LogCapture;
-using pictorn_halide_test::QueryBuffer;
+using namespace pictorn_halide_test;
 namespace ref = pictorn_halide_ref;
 
 // The four level tables and the engine's 17 x 289 x 3 table (rows padded to

@@ -6,10 +6,7 @@
 
 namespace {
 
-using pictorn_halide_test::ErrorLine;
-using pictorn_halide_test::Image;
-using pictorn_halide_test::LogCapture;
-using pictorn_halide_test::QueryBuffer;
+using namespace pictorn_halide_test;
 
 using Layout = Image<uint8_t>::Layout;
 constexpr Layout kPlanar = Image<uint8_t>::kPlanar;

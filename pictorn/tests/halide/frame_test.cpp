@@ -12,9 +12,7 @@
 
 namespace {
 
-using pictorn_halide_test::ErrorLine;
-using pictorn_halide_test::Image;
-using pictorn_halide_test::LogCapture;
+using namespace pictorn_halide_test;
 
 // A valid call of one pipeline on small images; buffers in argument order.
 struct Call {
