@@ -203,6 +203,9 @@ TEST(StructureMask, BoundsQueries) {
     ASSERT_EQ(structure_mask(&face, &in, 400, 400, &out), 0);
     EXPECT_EQ(in.min[1], 453);
     EXPECT_EQ(in.extent[1], 556 - 453 + 1);
+    // Face-mask rows follow the smoothing rows 192 ... 211.
+    EXPECT_EQ(face.min[1], 480);
+    EXPECT_EQ(face.extent[1], 529 - 480 + 1);
     EXPECT_EQ(in.stride[1], 1000);
     EXPECT_EQ(out.min[1], 500);
     EXPECT_EQ(out.extent[1], 10);
