@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "../Platform/platform_fixture.h"
+#include "Platform/DString.h"
+#include "Platform/Internet/DownloadManager.h"
+#include "Platform/System.h"
+#include "Platform/Timers.h"
+
+namespace {
+
+const int64 MB = 1000000;
+uint64 g_now = 0;
+uint64 FakeNow() { return g_now; }
+
+class FakeDownloader : public TQ7Downloader {
+ public:
+  FakeDownloader(int64 remaining, bool permission = false) : remaining(remaining), permission(permission) {}
+  int64 GetRemainingSize() override { return remaining; }
+  int32 GetState() override { return state; }
+  bool HasMeteredPermission() override { return permission; }
+  void SetSuspensionReason(int32 r) override {
+    reason = r;
+    reasons.push_back(r);
+  }
+  void Pause() override {
+    ++pauses;
+    if (state == 2 || state == 4) state = 3;
+  }
+  void Start() override {
+    ++starts;
+    state = 2;
+  }
+  int64 remaining;
+  bool permission;
+  int32 state = 1;
+  int32 reason = -1;
+  std::vector<int32> reasons;
+  int starts = 0, pauses = 0;
+};
+
+class DownloadManagerTest : public testing_platform::PlatformTest {
+ protected:
+  void SetUp() override {
+    PlatformTest::SetUp();
+    g_now = 1000000000000ull;
+    tq7PEmulTimer::SetClock(&FakeNow);
+    manager = new tq7PDownloadManager();
+  }
+  void TearDown() override {
+    delete manager;
+    tq7PEmulTimer::SetClock(nullptr);
+    PlatformTest::TearDown();
+  }
+  void TickAfter(uint64 ms) {
+    g_now += ms * 1000;
+    tq7Platform::GetTimerService()->OnTimer();
+  }
+  void Drop(FakeDownloader& d) { manager->Remove(&d, false); }
+  tq7PDownloadManager* manager = nullptr;
+};
+
+TEST_F(DownloadManagerTest, OneLargeDownloadAtATime) {
+  manager->SetNetworkMode(tq7PDownloadManager::kModeUnrestricted);
+  manager->SetLargeDownloadLimit(100 * MB, 1);
+  FakeDownloader first(200 * MB), second(200 * MB), small(1 * MB);
+  EXPECT_EQ(0, manager->Add(&first));
+  EXPECT_EQ(1, manager->Add(&second));
+  EXPECT_EQ(0, manager->Add(&small));  // small ones are not limited
+  EXPECT_EQ(0, second.starts);
+  manager->Remove(&first, true);
+  EXPECT_EQ(0, second.starts);  // not before the next tick
+  TickAfter(1);
+  EXPECT_EQ(1, second.starts);
+  EXPECT_TRUE(manager->IsRunning(&second));
+  Drop(second);
+  Drop(small);
+}
+
+TEST_F(DownloadManagerTest, MeteredAdmission) {
+  manager->SetNetworkMode(tq7PDownloadManager::kModeMetered);
+  manager->SetMeteredSizeLimit(50 * MB);
+  FakeDownloader big(60 * MB), allowed(60 * MB, true), small(10 * MB);
+  EXPECT_EQ(2, manager->Add(&big));
+  EXPECT_TRUE(manager->IsPending(&big));
+  EXPECT_EQ(0, manager->Add(&allowed));
+  EXPECT_EQ(0, manager->Add(&small));
+  Drop(big);
+  Drop(allowed);
+  Drop(small);
+}
+
+TEST_F(DownloadManagerTest, SuspendedModeRunsNothing) {
+  FakeDownloader d(1 * MB);
+  EXPECT_EQ(1, manager->Add(&d));
+  EXPECT_EQ(0, d.starts);
+  // Mode 0 again changes nothing; mode 1 starts the waiting download.
+  manager->SetNetworkMode(tq7PDownloadManager::kModeSuspended);
+  EXPECT_EQ(0, d.starts);
+  manager->SetNetworkMode(tq7PDownloadManager::kModeUnrestricted);
+  EXPECT_EQ(1, d.starts);
+  EXPECT_TRUE(manager->IsRunning(&d));
+  manager->SuspendAll();
+  EXPECT_EQ(1, d.pauses);
+  EXPECT_EQ(tq7PDownloadManager::kModeSuspended, manager->GetNetworkMode());
+  Drop(d);
+}
+
+TEST_F(DownloadManagerTest, SwitchToMeteredParksTooLargeDownloads) {
+  manager->SetMeteredSizeLimit(50 * MB);
+  manager->SetNetworkMode(tq7PDownloadManager::kModeUnrestricted);
+  FakeDownloader big(60 * MB), small(10 * MB);
+  ASSERT_EQ(0, manager->Add(&big));
+  ASSERT_EQ(0, manager->Add(&small));
+  big.reasons.clear();
+  manager->SetNetworkMode(tq7PDownloadManager::kModeMetered);
+  EXPECT_EQ(1, big.pauses);
+  EXPECT_TRUE(manager->IsPending(&big));
+  EXPECT_EQ((std::vector<int32>{1, 2}), big.reasons);
+  EXPECT_TRUE(manager->IsRunning(&small));
+  EXPECT_EQ(2, small.starts);  // paused and resumed
+  Drop(big);
+  Drop(small);
+}
+
+TEST_F(DownloadManagerTest, ModeSwitchKeepsTheLargeLimit) {
+  manager->SetNetworkMode(tq7PDownloadManager::kModeMetered);
+  manager->SetLargeDownloadLimit(100 * MB, 1);
+  FakeDownloader a(200 * MB, true), b(200 * MB, true);
+  ASSERT_EQ(0, manager->Add(&a));
+  ASSERT_EQ(1, manager->Add(&b));
+  manager->SetNetworkMode(tq7PDownloadManager::kModeUnrestricted);
+  // The running large download resumes; the waiting one still waits.
+  EXPECT_TRUE(manager->IsRunning(&a));
+  EXPECT_TRUE(manager->IsPending(&b));
+  EXPECT_EQ(0, b.starts);
+  Drop(a);
+  Drop(b);
+}
+
+TEST_F(DownloadManagerTest, StartPendingRetriesUnstartableOperations) {
+  manager->SetNetworkMode(tq7PDownloadManager::kModeUnrestricted);
+  manager->SetLargeDownloadLimit(100 * MB, 1);
+  FakeDownloader first(200 * MB), busy(200 * MB);
+  ASSERT_EQ(0, manager->Add(&first));
+  ASSERT_EQ(1, manager->Add(&busy));
+  busy.state = 5;  // not startable
+  manager->Remove(&first, true);
+  TickAfter(1);
+  EXPECT_EQ(0, busy.starts);
+  busy.state = 1;
+  TickAfter(4000);
+  EXPECT_EQ(0, busy.starts);
+  TickAfter(1000);
+  EXPECT_EQ(1, busy.starts);
+  Drop(busy);
+}
+
+TEST_F(DownloadManagerTest, Reservations) {
+  char dir[] = "/tmp/dlmgrXXXXXX";
+  ASSERT_NE(nullptr, mkdtemp(dir));
+  tq7PWString root(dir);
+  tq7PSystem* system = tq7PSystem::Get();
+  ASSERT_EQ(1, system->SetPaths(root.GetString(), root.GetLength(), false, nullptr, 0, false));
+  tq7PWString file(dir);
+  file.AppendUTF8("/map.bin");
+  int64 free = manager->GetAvailableSpaceOnStorage(0);
+  ASSERT_GT(free, 0);
+  EXPECT_TRUE(manager->ReserveSpace(file.GetString(), 1000));
+  EXPECT_EQ(1000, manager->GetReservation(0));
+  int64 huge = free * 4;
+  EXPECT_FALSE(manager->ReserveSpace(file.GetString(), huge));
+  EXPECT_EQ(1000 + huge, manager->GetReservation(0));  // kept
+  EXPECT_LT(manager->GetAvailableSpace(file.GetString()), 0);
+  EXPECT_TRUE(manager->ReserveSpace(file.GetString(), -huge));
+  EXPECT_EQ(1000, manager->GetReservation(0));
+  tq7PWString elsewhere(u"/nowhere/else");
+  EXPECT_FALSE(manager->ReserveSpace(elsewhere.GetString(), 1));
+  rmdir(dir);
+}
+
+}  // namespace
