@@ -115,6 +115,8 @@ class tq7PAStringBase : public tq7PStringBaseT<char> {
   // Numbers of "f" conversions take the decimal separator of language.
   int32 FormatForLanguage(const TLanguageCode& language, const char* format, ...)
       __attribute__((format(printf, 3, 4)));
+  // TQ7VSScanfA over the characters: the number of fields stored.
+  int32 Scan(const char* format, ...);
 
  protected:
   tq7PAStringBase() {}
@@ -152,6 +154,8 @@ class tq7PWStringBase : public tq7PStringBaseT<wchar> {
   int32 FormatForLanguage(const TLanguageCode& language, const wchar* format, ...);
   // "500B", "1.50KB", "50.0MB", "123GB"; style 1 writes "KiB" and so on.
   int32 FormatByteSize(uint64 bytes, int32 style);
+  // TQ7VSScanfW over the characters: the number of fields stored.
+  int32 Scan(const wchar* format, ...);
 
  protected:
   tq7PWStringBase() {}

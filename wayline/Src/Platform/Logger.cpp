@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Platform/DString.h"
+#include "Platform/StrOps.h"
 #include "Platform/TQ7Platform.h"
 #include "Platform/TQ7Time.h"
 
@@ -191,5 +193,38 @@ int32 tq7PLogRecord::Write(const char* format, ...) {
   va_start(args, format);
   platform->GetLogger()->Log(level, function, file, line, tag, format, args);
   va_end(args);
+  return 1;
+}
+
+namespace {
+void LogText(const tq7PLogRecord& r, const char* text, ...) __attribute__((format(printf, 2, 3)));
+void LogText(const tq7PLogRecord& r, const char* text, ...) {
+  va_list args;
+  va_start(args, text);
+  tq7Platform::Get()->GetLogger()->Log(r.level, r.function, r.file, r.line, r.tag, text, args);
+  va_end(args);
+}
+}  // namespace
+
+int32 tq7PLogRecord::WriteW(const wchar* format, ...) {
+  tq7Platform* platform = tq7Platform::Get();
+  if (!platform || !platform->GetLogger() || !format) return 0;
+  if (platform->GetLogger()->IsSuppressed(level)) return 0;
+  va_list args;
+  va_start(args, format);
+  wchar small[512];
+  uint32 estimate = TQ7EstimateFormatW(format, args);
+  tq7PWString big;
+  const wchar* text = small;
+  if (estimate < 512) {
+    int32 n = TQ7VSNPrintfW(small, 511, format, args);
+    small[n] = 0;
+  } else {
+    big.FormatV(format, args);
+    text = big.GetString();
+  }
+  va_end(args);
+  tq7PAString narrow(text);
+  LogText(*this, "%s", narrow.GetString());
   return 1;
 }

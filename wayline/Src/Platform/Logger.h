@@ -56,6 +56,9 @@ struct tq7PLogRecord {
     return tq7PLogRecord{level, function, file, line, tag};
   }
   int32 Write(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  // A wide format (the engine's formatter), logged as UTF-8; a suppressed
+  // level is not even formatted.
+  int32 WriteW(const wchar* format, ...);
 };
 
 #define TQ7_LOG(level, ...) \

@@ -84,3 +84,12 @@ int32 TQ7SNPrintfW(wchar* dst, uint32 size, const wchar* format, ...);
 // integer, string and character conversions).
 uint32 TQ7EstimateFormatW(const wchar* format, va_list args);
 uint32 TQ7EstimateFormatA(const char* format, va_list args);
+
+// Scanners: the number of fields stored. Fields: d i o u (decimal), x (hex),
+// e E f g G (float), s S (text up to white space; a width is required and the
+// buffer must hold width + 1 characters), c C (one character), p (the input
+// position). The narrow scanner reads numbers locale-independently.
+int32 TQ7VSScanfW(const wchar* input, const wchar* format, va_list args);
+int32 TQ7VSScanfA(const char* input, const char* format, va_list args);
+int32 TQ7SScanfA(const char* input, const char* format, ...);
+int32 TQ7SScanfW(const wchar* input, const wchar* format, ...);
