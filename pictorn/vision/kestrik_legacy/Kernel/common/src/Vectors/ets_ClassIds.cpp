@@ -1,5 +1,7 @@
 #include "ets_Init.h"
 
+#include "ets_Shapes.h"
+
 #include "ebs_Init.h"
 
 ebs_ClassId ets_classIdArrG[ 52 ] =
@@ -63,6 +65,14 @@ namespace
 	// the classes this factory creates; the list ends with a null creator
 	const ebs_ClassCreator ets_creatorsG[] =
 	{
+		{ ets_Float2DVecArr_ID, &ebs_newObject< ets_Float2DVecArr > },
+		{ ets_Float3DVecArr_ID, &ebs_newObject< ets_Float3DVecArr > },
+		{ ets_FloatRect_ID, &ebs_newObject< ets_FloatRect > },
+		{ ets_Int2DVecArr_ID, &ebs_newObject< ets_Int2DVecArr > },
+		{ ets_Int3DVecArr_ID, &ebs_newObject< ets_Int3DVecArr > },
+		{ ets_IntRect_ID, &ebs_newObject< ets_IntRect > },
+		{ ets_FloatRectObj_ID, &ebs_newObject< ets_FloatRectObj > },
+		{ ets_Triangle3D_ID, &ebs_newObject< ets_Triangle3D > },
 		{ 0, nullptr }
 	};
 }
