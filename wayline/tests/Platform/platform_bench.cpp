@@ -3,12 +3,17 @@
 #include <benchmark/benchmark.h>
 #include <iconv.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <cwchar>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "Platform/DString.h"
+#include "Platform/Logger.h"
 #include "Platform/StrOps.h"
+#include "Platform/ThreadsPool.h"
 #include "Platform/TQ7MemMgr.h"
 #include "Platform/TQ7Platform.h"
 #include "Platform/Timers.h"
@@ -197,6 +202,79 @@ void BM_TimerTick1000(benchmark::State& state) {
   benchmark::DoNotOptimize(work.n);
 }
 BENCHMARK(BM_TimerTick1000);
+
+void BM_WideFormatter(benchmark::State& state) {
+  wchar buf[128];
+  for (auto _ : state) {
+    int32 n = TQ7SNPrintfW(buf, 128, u"%d %s %.2f", 123456, u"Hauptstrasse", 3.14159);
+    benchmark::DoNotOptimize(n);
+  }
+}
+BENCHMARK(BM_WideFormatter);
+
+void BM_Swprintf(benchmark::State& state) {
+  wchar_t buf[128];
+  for (auto _ : state) {
+    int n = std::swprintf(buf, 128, L"%d %ls %.2f", 123456, L"Hauptstrasse", 3.14159);
+    benchmark::DoNotOptimize(n);
+  }
+}
+BENCHMARK(BM_Swprintf);
+
+void BM_Snprintf(benchmark::State& state) {
+  char buf[128];
+  for (auto _ : state) {
+    int n = std::snprintf(buf, 128, "%d %s %.2f", 123456, "Hauptstrasse", 3.14159);
+    benchmark::DoNotOptimize(n);
+  }
+}
+BENCHMARK(BM_Snprintf);
+
+class QuietHook : public tq7PLogInterface {
+ public:
+  void Write(int32, const char*, uint32) override {}
+  int32 GetMinLevel() override { return 7; }
+};
+
+void BM_SuppressedLogRecord(benchmark::State& state) {
+  PlatformScope scope;
+  tq7Platform::Get()->GetLogger()->SetHook(new QuietHook());
+  for (auto _ : state) {
+    int32 r = tq7PLogRecord::Begin(TQ7_LOG_INFO, "f", __FILE__, __LINE__, "E").Write("value %d %s", 42, "text");
+    benchmark::DoNotOptimize(r);
+  }
+}
+BENCHMARK(BM_SuppressedLogRecord);
+
+struct Counter {
+  std::atomic<uint32> n{0};
+  void Bump() { ++n; }
+};
+
+void BM_PoolEmptyJobs(benchmark::State& state) {
+  PlatformScope scope;
+  tq7PThreadsPool* pool = tq7Platform::Get()->GetThreadsPool();
+  Counter c;
+  tq7std::procedure<void> job(&c, &Counter::Bump);
+  for (auto _ : state) {
+    for (int i = 0; i < 1000; ++i) pool->Enqueue(job);
+    pool->Wait(&c);
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * 1000);
+}
+BENCHMARK(BM_PoolEmptyJobs);
+
+void BM_PoolRoundTrip(benchmark::State& state) {
+  PlatformScope scope;
+  tq7PThreadsPool* pool = tq7Platform::Get()->GetThreadsPool();
+  Counter c;
+  tq7std::procedure<void> job(&c, &Counter::Bump);
+  for (auto _ : state) {
+    pool->Enqueue(job);
+    pool->Wait(&c);
+  }
+}
+BENCHMARK(BM_PoolRoundTrip);
 
 }  // namespace
 
