@@ -1,34 +1,12 @@
 #include "Platform/Streams/MemStream.h"
 
 #include <cstring>
-#include <type_traits>
 
 #include "Platform/System.h"
 
 namespace {
 
 inline uint32 GrownCapacity(uint64 n) { return uint32((n + 64) & ~uint64(63)); }
-
-// Stores / loads the value least significant byte first, whatever the host.
-template <typename T>
-inline void StoreLE(uint8* p, T v) {
-  typedef std::make_unsigned_t<std::conditional_t<std::is_floating_point_v<T>,
-      std::conditional_t<sizeof(T) == 4, int32, int64>, T>> U;
-  U u;
-  std::memcpy(&u, &v, sizeof u);
-  for (size_t i = 0; i < sizeof(T); ++i) p[i] = uint8(u >> (8 * i));
-}
-
-template <typename T>
-inline T LoadLE(const uint8* p) {
-  typedef std::make_unsigned_t<std::conditional_t<std::is_floating_point_v<T>,
-      std::conditional_t<sizeof(T) == 4, int32, int64>, T>> U;
-  U u = 0;
-  for (size_t i = 0; i < sizeof(T); ++i) u |= U(p[i]) << (8 * i);
-  T v;
-  std::memcpy(&v, &u, sizeof v);
-  return v;
-}
 
 }  // namespace
 
@@ -143,24 +121,6 @@ uint32 tq7PBinMem::Write(const void* buffer, uint32 count) {
   m_position = uint32(end);
   if (m_position > m_size) m_size = m_position;
   return count;
-}
-
-template <typename T>
-uint32 tq7PBinMem::Get(T* v) {
-  if (m_size - m_position < sizeof(T)) return 0;
-  *v = LoadLE<T>(m_pData + m_position);
-  m_position += sizeof(T);
-  return 1;
-}
-
-template <typename T>
-uint32 tq7PBinMem::Put(T v) {
-  uint64 end = uint64(m_position) + sizeof(T);
-  if (end > m_capacity && !Grow(end)) return 0;
-  StoreLE(m_pData + m_position, v);
-  m_position = uint32(end);
-  if (m_position > m_size) m_size = m_position;
-  return 1;
 }
 
 uint32 tq7PBinMem::ReadLong(long* v) {

@@ -1,7 +1,34 @@
 // tq7PBinMem: a stream over a block of memory, owned (grows in 64-byte
 // steps) or the caller's (fixed capacity).
 #pragma once
+#include <cstring>
+#include <type_traits>
+
 #include "Platform/Streams/Stream.h"
+
+namespace tq7PMemDetail {
+// Stores / loads the value least significant byte first, whatever the host.
+template <typename T>
+inline void StoreLE(uint8* p, T v) {
+  typedef std::make_unsigned_t<std::conditional_t<std::is_floating_point_v<T>,
+      std::conditional_t<sizeof(T) == 4, int32, int64>, T>> U;
+  U u;
+  std::memcpy(&u, &v, sizeof u);
+  for (size_t i = 0; i < sizeof(T); ++i) p[i] = uint8(u >> (8 * i));
+}
+
+template <typename T>
+inline T LoadLE(const uint8* p) {
+  typedef std::make_unsigned_t<std::conditional_t<std::is_floating_point_v<T>,
+      std::conditional_t<sizeof(T) == 4, int32, int64>, T>> U;
+  U u = 0;
+  for (size_t i = 0; i < sizeof(T); ++i) u |= U(p[i]) << (8 * i);
+  T v;
+  std::memcpy(&v, &u, sizeof v);
+  return v;
+}
+
+}  // namespace tq7PMemDetail
 
 class tq7PBinMem : public tq7PStream {
  public:
@@ -86,3 +113,21 @@ class tq7PBinMem : public tq7PStream {
   uint32 m_position;
   bool m_owned;
 };
+
+template <typename T>
+inline uint32 tq7PBinMem::Get(T* v) {
+  if (m_size - m_position < sizeof(T)) return 0;
+  *v = tq7PMemDetail::LoadLE<T>(m_pData + m_position);
+  m_position += sizeof(T);
+  return 1;
+}
+
+template <typename T>
+inline uint32 tq7PBinMem::Put(T v) {
+  uint64 end = uint64(m_position) + sizeof(T);
+  if (end > m_capacity && !Grow(end)) return 0;
+  tq7PMemDetail::StoreLE(m_pData + m_position, v);
+  m_position = uint32(end);
+  if (m_position > m_size) m_size = m_position;
+  return 1;
+}
