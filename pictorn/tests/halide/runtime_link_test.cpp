@@ -52,7 +52,7 @@ int Task(void*, int index, uint8_t* closure) {
 
 TEST(RuntimeLink, ParallelLoopRunsEveryIndex) {
   int done[16] = {};
-  EXPECT_NE(halide_do_par_for(nullptr, Task, 0, 16, reinterpret_cast<uint8_t*>(done)), 0);
+  EXPECT_EQ(halide_do_par_for(nullptr, Task, 0, 16, reinterpret_cast<uint8_t*>(done)), -11);
   int ran = 0;
   for (int i = 0; i < 16; ++i) ran += done[i] == i + 1;
   EXPECT_EQ(ran, 16);
