@@ -1,0 +1,270 @@
+#include <sys/stat.h>
+
+#include <atomic>
+#include <cstring>
+
+#include "Platform/Streams/FileStream.h"
+#include "Platform/Streams/PlatformRegistries.h"
+#include "Platform/TQ7Time.h"
+#include "streams_fixture.h"
+
+using namespace streams_test;
+
+namespace {
+
+class RegistriesTest : public StreamsTest {
+ protected:
+  void TearDown() override {
+    tq7PTime::SetNowFunction(nullptr);
+    StreamsTest::TearDown();
+  }
+  static bool Exists(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+  }
+  static std::atomic<int64>& Now() {
+    static std::atomic<int64> now{0};
+    return now;
+  }
+  static int64 FakeNow() { return Now().load(); }
+};
+
+TEST_F(RegistriesTest, MoveSuspendsAndResumesEveryStreamOnThePath) {
+  std::string from = rootA + "old.bin", to = rootA + "new.bin";
+  WriteAll(from, {1, 2, 3, 4, 5, 6, 7, 8});
+  std::u16string wf = W(from), wt = W(to);
+  tq7PBinFile a(wf.c_str(), 4), b(wf.c_str(), 2);
+  std::u16string other = W(rootA + "other.bin");
+  tq7PBinFile c(other.c_str(), 5);
+  a.Seek(2, 0);
+  b.Seek(5, 0);
+  EXPECT_EQ(3u, tq7PRegistries::GetActiveFileCount());
+  EXPECT_EQ(1, tq7PRegistries::MoveOrDeleteOpenFile(wf.c_str(), wt.c_str(), tq7PRegistries::kModeMove));
+  EXPECT_FALSE(Exists(from));
+  EXPECT_TRUE(Exists(to));
+  EXPECT_EQ(std::u16string(wt), std::u16string(a.GetPath().GetString()));
+  EXPECT_EQ(std::u16string(wt), std::u16string(b.GetPath().GetString()));
+  EXPECT_EQ(std::u16string(other), std::u16string(c.GetPath().GetString()));
+  uint8 x = 0, y = 0;
+  EXPECT_EQ(1u, a.ReadUInt8(&x));
+  EXPECT_EQ(1u, b.ReadUInt8(&y));
+  EXPECT_EQ(3, x);
+  EXPECT_EQ(6, y);
+  EXPECT_EQ(3u, tq7PRegistries::GetActiveFileCount());
+}
+
+TEST_F(RegistriesTest, FailedMoveLeavesTheStreamsSuspended) {
+  std::string from = rootA + "f.bin";
+  WriteAll(from, {9});
+  std::u16string wf = W(from);
+  std::u16string bad = W(rootA + "no/such/dir/f.bin");
+  tq7PBinFile a(wf.c_str(), 2);
+  ClearError();
+  EXPECT_EQ(0, tq7PRegistries::MoveOrDeleteOpenFile(wf.c_str(), bad.c_str(), tq7PRegistries::kModeMove));
+  EXPECT_EQ(1, ErrorType());
+  EXPECT_EQ(1, a.GetState());
+  uint8 v = 0;
+  EXPECT_EQ(1u, a.ReadUInt8(&v));  // re-opens on its next access
+  EXPECT_EQ(9, v);
+}
+
+TEST_F(RegistriesTest, DeleteClosesTheStreamsInsteadOfRecreatingTheFile) {
+  std::string path = rootA + "gone.bin";
+  std::u16string wp = W(path);
+  tq7PBinFile writer(wp.c_str(), 3);
+  writer.WriteString("abc");
+  tq7PBinFile appender(wp.c_str(), 6);
+  EXPECT_EQ(1, tq7PRegistries::MoveOrDeleteOpenFile(wp.c_str(), nullptr, tq7PRegistries::kModeDelete));
+  EXPECT_FALSE(Exists(path));
+  EXPECT_FALSE(writer.IsOpen());
+  EXPECT_FALSE(appender.IsOpen());
+  EXPECT_EQ(0u, writer.WriteChar('x'));
+  EXPECT_EQ(0u, appender.WriteChar('x'));
+  EXPECT_FALSE(Exists(path));
+  EXPECT_EQ(0u, tq7PRegistries::GetActiveFileCount());
+}
+
+TEST_F(RegistriesTest, WithoutRegistriesAMoveIsAPlainMove) {
+  tq7PRegistries::Shutdown();
+  std::string from = rootA + "p.bin", to = rootA + "q.bin";
+  WriteAll(from, {1});
+  std::u16string wf = W(from), wt = W(to);
+  EXPECT_TRUE(tq7PRegistries::SuspendActiveFiles());
+  EXPECT_EQ(1, tq7PRegistries::MoveOrDeleteOpenFile(wf.c_str(), wt.c_str(), 1));
+  EXPECT_TRUE(Exists(to));
+  EXPECT_EQ(0, tq7PRegistries::GetNetworkValue());
+  EXPECT_EQ(nullptr, tq7PRegistries::GetTrafficCounter());
+  tq7PBinFile f(wt.c_str(), 2);  // opens without a list
+  EXPECT_TRUE(f.IsOpen());
+  ASSERT_EQ(1, tq7PRegistries::Init());
+}
+
+TEST_F(RegistriesTest, SuspendActiveFilesOnlyTouchesRootB) {
+  std::u16string pa = W(rootA + "a.bin"), pb = W(rootB + "b.bin");
+  tq7PBinFile fa(pa.c_str(), 5), fb(pb.c_str(), 5);
+  fb.WriteUInt32(42);
+  EXPECT_TRUE(tq7PRegistries::SuspendActiveFiles());
+  EXPECT_EQ(5, fa.GetState());
+  EXPECT_EQ(1, fb.GetState());
+  EXPECT_EQ(4, fb.GetSavedPosition());
+  EXPECT_EQ(4, fb.GetReopenMode());
+  EXPECT_EQ(1u, fb.SeekToBegin());
+  uint32 v = 0;
+  EXPECT_EQ(1u, fb.ReadUInt32(&v));
+  EXPECT_EQ(42u, v);
+}
+
+TEST_F(RegistriesTest, SuspendFailureIsLoggedAndStopsTheRound) {
+  SetRoots(rootA, "/dev/");
+  tq7PBinFile full;
+  ASSERT_EQ(1u, full.Open(u"/dev/full", 3, 0, 0));
+  ASSERT_EQ(1u, full.WriteUInt32(1));  // still in the C library's buffer
+  EXPECT_FALSE(tq7PRegistries::SuspendActiveFiles());
+  EXPECT_EQ(1, log->Count("SuspendActiveFiles - Failed to suspend /dev/full"));
+  EXPECT_EQ(1, log->Count("static bool tq7Platform::SuspendActiveFiles()"));
+}
+
+TEST_F(RegistriesTest, CloseFileByPathClosesTheFirstMatch) {
+  std::u16string p = W(rootA + "c.bin");
+  tq7PBinFile a(p.c_str(), 5), b(p.c_str(), 4);
+  std::u16string upper = W(rootA + "C.bin");
+  tq7PRegistries::CloseFileByPath(upper.c_str());
+  EXPECT_TRUE(a.IsOpen());
+  tq7PRegistries::CloseFileByPath(p.c_str());
+  EXPECT_FALSE(a.IsOpen());
+  EXPECT_TRUE(b.IsOpen());
+  EXPECT_EQ(1u, tq7PRegistries::GetActiveFileCount());
+}
+
+TEST_F(RegistriesTest, NetworkValueIsSetOnce) {
+  EXPECT_EQ(0, tq7PRegistries::GetNetworkValue());
+  tq7PRegistries::SetNetworkValue(5);
+  tq7PRegistries::SetNetworkValue(7);
+  EXPECT_EQ(5, tq7PRegistries::GetNetworkValue());
+}
+
+TEST_F(RegistriesTest, ProxySettings) {
+  tq7PAString host("x");
+  int32 port = 1, type = 1;
+  tq7PRegistries::GetProxy(host, port, type);
+  EXPECT_TRUE(host.IsEmpty());
+  EXPECT_EQ(0, port);
+  std::string longHost(300, 'h');
+  longHost[253] = 'E';
+  tq7PRegistries::SetProxy(longHost.c_str(), 8080, 1);
+  tq7PRegistries::GetProxy(host, port, type);
+  EXPECT_EQ(254u, host.GetLength());
+  EXPECT_EQ('E', host.GetString()[253]);
+  EXPECT_EQ(8080, port);
+  EXPECT_EQ(1, type);
+  tq7PRegistries::SetProxy("", 3128, 0);
+  tq7PRegistries::GetProxy(host, port, type);
+  EXPECT_TRUE(host.IsEmpty());
+  EXPECT_EQ(0, port);
+  EXPECT_EQ(0, type);
+  tq7PRegistries::SetProxy("proxy.local", 3128, 0);
+  tq7PRegistries::GetProxy(host, port, type);
+  EXPECT_STREQ("proxy.local", host.GetString());
+  tq7PRegistries::SetProxy(nullptr, 1, 1);
+  tq7PRegistries::GetProxy(host, port, type);
+  EXPECT_TRUE(host.IsEmpty());
+}
+
+struct CountingListener : tq7PTrafficListener {
+  void OnTraffic(const int64& s, const int64& r) override {
+    ++calls;
+    sent = s;
+    received = r;
+  }
+  int calls = 0;
+  int64 sent = -1, received = -1;
+};
+
+TEST_F(RegistriesTest, TrafficIsReportedAtMostEveryHalfSecond) {
+  Now() = 1000000000;
+  tq7PTime::SetNowFunction(&FakeNow);
+  tq7PTrafficCounter* c = tq7PRegistries::GetTrafficCounter();
+  ASSERT_NE(nullptr, c);
+  EXPECT_EQ(c, tq7PRegistries::GetTrafficCounter());
+  CountingListener l;
+  c->AddSent(2000);
+  EXPECT_FALSE(c->IsReportDue());  // nobody listens
+  c->SetListener(&l);
+  EXPECT_TRUE(c->IsReportDue());
+  Now() += 500000;
+  c->Report();
+  EXPECT_EQ(1, l.calls);
+  EXPECT_EQ(1, l.sent);
+  EXPECT_FALSE(c->IsReportDue());
+
+  c->AddSent(600);
+  EXPECT_FALSE(c->IsReportDue());
+  c->AddSent(600);
+  EXPECT_TRUE(c->IsReportDue());
+  Now() += 499999;
+  c->Report();
+  EXPECT_EQ(1, l.calls);
+  EXPECT_TRUE(c->IsReportDue());
+  Now() += 1;
+  c->Report();
+  EXPECT_EQ(2, l.calls);
+  EXPECT_EQ(3200 / 1024, l.sent);
+  EXPECT_EQ(0, l.received);
+  c->AddReceived(1025);
+  EXPECT_TRUE(c->IsReportDue());
+  Now() += 600000;
+  c->Report();
+  EXPECT_EQ(3, l.calls);
+  EXPECT_EQ(1, l.received);
+  c->SetListener(nullptr);
+}
+
+struct FakeClient : tq7PNetworkClient {
+  void ResetConnection() override { events.push_back("reset"); }
+  void Cancel(bool wait, int32 code) override {
+    events.push_back(std::string("cancel ") + (wait ? "1 " : "0 ") + std::to_string(code));
+  }
+  std::vector<std::string> events;
+};
+
+TEST_F(RegistriesTest, NotifyResetsClientsAndCancelsOnStateOne) {
+  FakeClient a, b;
+  tq7PRegistries::RegisterNetworkClient(&a);
+  tq7PRegistries::RegisterNetworkClient(&b);
+  tq7PRegistries::RegisterNetworkClient(&b);
+  tq7PRegistries::NotifyNetworkClients(0, 0);
+  tq7PRegistries::NotifyNetworkClients(1, -24);
+  std::vector<std::string> expected = {"reset", "reset", "cancel 1 -24"};
+  EXPECT_EQ(expected, a.events);
+  EXPECT_EQ(expected, b.events);
+  tq7PRegistries::UnregisterNetworkClient(&a);
+  tq7PRegistries::NotifyNetworkClients(0, 0);
+  EXPECT_EQ(3u, a.events.size());
+  EXPECT_EQ(4u, b.events.size());
+  tq7PRegistries::UnregisterNetworkClient(&b);
+}
+
+TEST_F(RegistriesTest, DnsShareOutlivesANotifyWhileInUse) {
+  CURLSH* first = tq7PRegistries::AcquireDnsShare();
+  ASSERT_NE(nullptr, first);
+  EXPECT_EQ(first, tq7PRegistries::AcquireDnsShare());
+  tq7PRegistries::AddRefDnsShare(first);  // a transfer holds it
+  tq7PRegistries::NotifyNetworkClients(0, 0);
+  EXPECT_EQ(1u, tq7PRegistries::GetDnsShareCount());
+  CURLSH* second = tq7PRegistries::AcquireDnsShare();
+  ASSERT_NE(nullptr, second);
+  EXPECT_NE(first, second);
+  EXPECT_EQ(2u, tq7PRegistries::GetDnsShareCount());
+  // The share works with an easy handle while it is held.
+  CURL* easy = curl_easy_init();
+  ASSERT_NE(nullptr, easy);
+  EXPECT_EQ(CURLE_OK, curl_easy_setopt(easy, CURLOPT_SHARE, first));
+  curl_easy_cleanup(easy);
+  tq7PRegistries::ReleaseDnsShare(first);
+  EXPECT_EQ(1u, tq7PRegistries::GetDnsShareCount());
+  // An unused valid share is dropped at once.
+  tq7PRegistries::NotifyNetworkClients(0, 0);
+  EXPECT_EQ(0u, tq7PRegistries::GetDnsShareCount());
+}
+
+}  // namespace
