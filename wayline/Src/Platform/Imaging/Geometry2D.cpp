@@ -8,10 +8,8 @@
 
 namespace tq7PGeometry2D {
 namespace {
-const wchar kFile[] = u"Platform/Geometry2D";
 typedef __int128 int128;
 
-int32 Saturate(int64 v) { return (v < 0 || v > 0x7fffffff) ? 0x7fffffff : int32(v); }
 int32 SaturateRounded(double d) {
   double r = d >= 0 ? d + 0.5 : d - 0.5;
   if (!(r >= 0) || r > 2147483647.0) return 0x7fffffff;

@@ -285,6 +285,7 @@ void tq7POffscreen::Unlock() {
 }
 
 bool tq7POffscreen::CopyColorTable(const tq7POffscreen& source) {
+  if (&source == this) return true;
   if (!source.m_Info.pColorTable || source.m_Info.nColorTableSize <= 0) return false;
   uint32 n = uint32(source.m_Info.nColorTableSize);
   uint32* table = m_ownsTable ? static_cast<uint32*>(TQ7Realloc(m_Info.pColorTable, n * 4))
