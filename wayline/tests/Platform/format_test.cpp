@@ -139,16 +139,121 @@ TEST_F(FormatTest, ByteSizes) {
 
 TEST(LanguageCodeText, ParsesFoldsAndPrints) {
   char text[24];
-  TLanguageCode d("deu-DEU");
+  TLanguageCode d;
+  ASSERT_EQ(1, TLanguageCode::Parse("deu-DEU", &d));
   EXPECT_EQ(TLanguageCode::Letters("deu"), d.language);
   EXPECT_EQ(TLanguageCode::Letters("DEU"), d.region);
-  TLanguageCode e("ENG");
+  d.Normalize(TLanguageCode::enDefaults);
+  d.ToString(text);
+  EXPECT_STREQ("deu-DEU-Latn-0", text);
+  TLanguageCode e;
+  TLanguageCode::Parse("ENG", &e);
   e.ToString(text);
   EXPECT_STREQ("eng", text);
-  TLanguageCode s("srp-Latn-2");
+  TLanguageCode us;
+  EXPECT_EQ(1, TLanguageCode::Parse("en-US", &us));
+  EXPECT_EQ(0u, us.language);  // the 2-letter parts are skipped
+  TLanguageCode s;
+  TLanguageCode::Parse("srp-Latn-2", &s);
   EXPECT_EQ(512u, s.variant);
+  EXPECT_EQ(TLanguageCode::Letters("Latn"), s.script);
   s.ToString(text);
   EXPECT_STREQ("srp-Latn-2", text);
   EXPECT_EQ(0, TLanguageCode::Parse("e1g", nullptr));
-  EXPECT_EQ(0u, TLanguageCode("x").language);
+  EXPECT_EQ(0, TLanguageCode::Parse("x", nullptr));
+}
+
+using LanguageCodeTest = PlatformTest;
+
+TEST_F(LanguageCodeTest, BrokenTextsAreLoggedAndZero) {
+  TLanguageCode broken("d3u");
+  EXPECT_EQ(TLanguageCode(), broken);
+  EXPECT_EQ(1, log->CountLevel(TQ7_LOG_ERROR, "Broken iso"));
+}
+
+TEST(LanguageCodes, Normalisation) {
+  struct Case {
+    const char* in;
+    TLanguageCode::ENormalizeVariant v;
+    const char* out;
+  };
+  const Case cases[] = {
+      {"deu-DEU", TLanguageCode::enDefaults, "deu-DEU-Latn-0"},
+      {"eng", TLanguageCode::enDefaults, "eng-USA-Latn-0"},
+      {"eng", TLanguageCode::enLegacy, "eng-GBR-Latn-0"},
+      {"rux", TLanguageCode::enLegacy, "rus-ZZZ-Latn-2"},
+      {"rus", TLanguageCode::enDefaults, "rus-ZZZ-Cyrl-0"},
+      {"cze-CZE", TLanguageCode::enLegacy, "ces-CZE-Latn-0"},
+      {"mol", TLanguageCode::enLegacy, "ron-MDA-Latn-0"},
+      {"zho", TLanguageCode::enDefaults, "cmn-CHN-Hans-0"},
+      {"zho-HKG", TLanguageCode::enDefaults, "yue-HKG-Hant-0"},
+      {"zho-AAB", TLanguageCode::enDefaults, "cmn-TWN-Hant-0"},
+      {"yue", TLanguageCode::enAliases, "cmn-TWN-Hant-0"},
+      {"msa", TLanguageCode::enAliases, "zsm-MYS-Latn-0"},
+      {"ara-EGY", TLanguageCode::enDefaults, "ara-EGY-Arab-0"},
+      {"qaa", TLanguageCode::enLegacy, "qaa"},
+      {"eng-GBR", TLanguageCode::enAliasesNoScript, "eng-GBR"},
+  };
+  char text[24];
+  for (const Case& c : cases) {
+    TLanguageCode code(c.in, c.v);
+    code.ToString(text);
+    EXPECT_STREQ(c.out, text) << c.in;
+  }
+  EXPECT_TRUE(TLanguageCode("heb").IsRightToLeft());
+  EXPECT_FALSE(TLanguageCode("deu").IsRightToLeft());
+}
+
+TEST(LanguageCodes, MatchScores) {
+  TLanguageCode deDe("deu-DEU"), deAt("deu-AUT"), fr("fra-FRA");
+  EXPECT_EQ(12, TLanguageCode::MatchScore(deDe, deDe));
+  EXPECT_EQ(10, TLanguageCode::MatchScore(deDe, deAt));
+  EXPECT_EQ(0, TLanguageCode::MatchScore(deDe, fr));
+  EXPECT_EQ(12, TLanguageCode::MatchScore(TLanguageCode("qaa"), TLanguageCode("qaa")));
+  // Related languages of one macrolanguage.
+  EXPECT_TRUE(TLanguageCode::IsRelatedLanguage(TLanguageCode::Letters("nob"), TLanguageCode::Letters("nno")));
+  EXPECT_TRUE(TLanguageCode::IsRelatedLanguage(TLanguageCode::Letters("hbs"), TLanguageCode::Letters("hrv")));
+  EXPECT_FALSE(TLanguageCode::IsRelatedLanguage(TLanguageCode::Letters("deu"), TLanguageCode::Letters("nld")));
+  TLanguageCode nb("nob-NOR"), nn("nno-NOR");
+  EXPECT_EQ(7 + 2 + 2 + 1, TLanguageCode::MatchScore(nb, nn));
+  // Region groups: Spanish of Mexico against the Spanish-speaking Americas.
+  TLanguageCode esMx("spa-MEX"), esAmericas("spa-XAA");
+  EXPECT_EQ(7 + 1 + 2 + 1, TLanguageCode::MatchScore(esMx, esAmericas));
+  EXPECT_TRUE(TLanguageCode::AreScriptsCompatible(TLanguageCode::Letters("Jpan"), TLanguageCode::Letters("Kana")));
+  EXPECT_FALSE(TLanguageCode::AreScriptsCompatible(TLanguageCode::Letters("Latn"), TLanguageCode::Letters("Cyrl")));
+  // English fall-backs.
+  EXPECT_EQ(5, TLanguageCode::GetMatchScore(fr, TLanguageCode("eng-USA")));
+  EXPECT_EQ(0, TLanguageCode::GetMatchScore(TLanguageCode("qaa"), fr));
+}
+
+TEST(IsoCodes, ConvertersAndCountryTable) {
+  auto L = [](const char* s) { return TLanguageCode::Letters(s); };
+  EXPECT_EQ(L("deu"), TQ7IsoLanguage2To3(L("de")));
+  EXPECT_EQ(L("hbs"), TQ7IsoLanguage2To3(L("sh")));
+  EXPECT_EQ(0u, TQ7IsoLanguage2To3(L("xx")));
+  EXPECT_EQ(L("fr"), TQ7IsoLanguage3To2(L("fra")));
+  EXPECT_EQ(L("ZWE"), TQ7IsoCountry2To3(L("ZW")));
+  EXPECT_EQ(L("ANT"), TQ7IsoCountry2To3(L("AN")));
+  EXPECT_EQ(L("AT"), TQ7IsoCountry3To2(L("AUT")));
+  EXPECT_EQ(0u, TQ7IsoCountry2To3(L("QQ")));
+
+  int32 austria = CountryIndexFromIso3("aut");
+  ASSERT_GT(austria, 0);
+  EXPECT_STREQ("Austria", CountryNameFromIndex(austria));
+  EXPECT_STREQ("AUT", CountryIso3FromIndex(austria));
+  EXPECT_EQ(-1, CountryIndexFromIso3("QQQ"));
+  EXPECT_STREQ("", CountryIso3FromIndex(255));
+  EXPECT_STREQ("None", CountryNameFromIndex(255));
+  EXPECT_STREQ("None", CountryNameFromIndex(0));
+  const TCountryRow* albania = CountryRow(2);
+  ASSERT_NE(nullptr, albania);
+  EXPECT_STREQ("ALB", albania->iso3);
+  EXPECT_STREQ("355", albania->dialling);
+  EXPECT_EQ(309u, albania->nameStringId);
+  EXPECT_EQ(2007019, albania->centre[0]);
+  EXPECT_STREQ("<Street>?<Number>!<Zip Code>?<SETTLEMENT>~<CITY>!<Country>", CountryRow(5)->addressFormat);
+  EXPECT_STREQ("WWW", CountryRow(254)->iso3);
+  EXPECT_STREQ("Worldwide", CountryRow(254)->name);
+  EXPECT_EQ(0u, CountryRow(249)->nameStringId);
+  EXPECT_STREQ("SPI", CountryRow(249)->iso3);
 }
