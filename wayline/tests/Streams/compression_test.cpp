@@ -1,0 +1,337 @@
+#include <zlib.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "Platform/Streams/Compression.h"
+#include "Platform/Streams/MemStream.h"
+#include "lzma_test_encoder.h"
+#include "streams_fixture.h"
+
+using namespace streams_test;
+
+namespace {
+
+class CompressionTest : public StreamsTest {};
+
+struct Recorder : LZMAChunkedDecoder::LZMAChunkedDecoderListener {
+  void ChunkBegin(const uint64& size) override { events.push_back("begin " + std::to_string(size)); }
+  int ChunkData(const void* bytes, uint32 size) override {
+    const uint8* b = static_cast<const uint8*>(bytes);
+    out.insert(out.end(), b, b + size);
+    if (events.empty() || events.back() != "data") events.push_back("data");
+    return failWith;
+  }
+  void ChunkEnd() override { events.push_back("end"); }
+  std::vector<std::string> events;
+  std::vector<uint8> out;
+  int failWith = 0;
+};
+
+// Offers the bytes in slices as an HTTP reader would: what the decoder did
+// not take is offered again in front of the next slice.
+int FeedInSlices(LZMAChunkedDecoder& d, const std::vector<uint8>& all, size_t slice) {
+  std::vector<uint8> pending;
+  for (size_t at = 0; at < all.size(); at += slice) {
+    size_t n = std::min(slice, all.size() - at);
+    pending.insert(pending.end(), all.begin() + long(at), all.begin() + long(at + n));
+    for (;;) {
+      uint32 size = uint32(pending.size());
+      int r = d.Decode(pending.data(), size);
+      if (r != 0) return r;
+      pending.erase(pending.begin(), pending.begin() + size);
+      if (size == 0 || pending.empty()) break;
+    }
+  }
+  return pending.empty() ? 0 : 1;
+}
+
+TEST_F(CompressionTest, OneChunkInOneCall) {
+  std::vector<uint8> data = SampleBytes(50000);
+  std::vector<uint8> chunk = MakeLzmaChunk(data);
+  ASSERT_FALSE(chunk.empty());
+  Recorder r;
+  LZMAChunkedDecoder d(&r);
+  uint32 size = uint32(chunk.size());
+  EXPECT_EQ(0, d.Decode(chunk.data(), size));
+  EXPECT_EQ(chunk.size(), size);
+  EXPECT_EQ((std::vector<std::string>{"begin 50000", "data", "end"}), r.events);
+  EXPECT_EQ(data, r.out);
+  EXPECT_FALSE(d.IsInChunk());
+}
+
+TEST_F(CompressionTest, AShortHeaderIsNotConsumed) {
+  std::vector<uint8> data = SampleBytes(1000);
+  std::vector<uint8> chunk = MakeLzmaChunk(data);
+  Recorder r;
+  LZMAChunkedDecoder d(&r);
+  uint32 size = 12;
+  EXPECT_EQ(0, d.Decode(chunk.data(), size));
+  EXPECT_EQ(0u, size);
+  EXPECT_TRUE(r.events.empty());
+  size = uint32(chunk.size());
+  EXPECT_EQ(0, d.Decode(chunk.data(), size));
+  EXPECT_EQ(chunk.size(), size);
+  EXPECT_EQ(data, r.out);
+}
+
+TEST_F(CompressionTest, SlicesOfAnySizeAndAWrappingDictionary) {
+  std::vector<uint8> data = SampleBytes(300000, 7);
+  std::vector<uint8> chunk = MakeLzmaChunk(data, 4096);
+  for (size_t slice : {size_t(1), size_t(7), size_t(1000), size_t(65536)}) {
+    Recorder r;
+    LZMAChunkedDecoder d(&r);
+    EXPECT_EQ(0, FeedInSlices(d, chunk, slice)) << slice;
+    EXPECT_EQ(data, r.out) << slice;
+    EXPECT_EQ("end", r.events.back()) << slice;
+  }
+}
+
+TEST_F(CompressionTest, TwoChunksInOneCallKeepTheirOrder) {
+  std::vector<uint8> a = SampleBytes(3000, 1), b = SampleBytes(5000, 2);
+  std::vector<uint8> both = MakeLzmaChunk(a);
+  std::vector<uint8> cb = MakeLzmaChunk(b);
+  both.insert(both.end(), cb.begin(), cb.end());
+  Recorder r;
+  LZMAChunkedDecoder d(&r);
+  uint32 size = uint32(both.size());
+  EXPECT_EQ(0, d.Decode(both.data(), size));
+  EXPECT_EQ(both.size(), size);
+  EXPECT_EQ((std::vector<std::string>{"begin 3000", "data", "end", "begin 5000", "data", "end"}), r.events);
+  a.insert(a.end(), b.begin(), b.end());
+  EXPECT_EQ(a, r.out);
+}
+
+TEST_F(CompressionTest, DataEndingBeforeTheMarkerStaysInTheChunk) {
+  std::vector<uint8> data = SampleBytes(20000);
+  std::vector<uint8> chunk = MakeLzmaChunk(data);
+  Recorder r;
+  LZMAChunkedDecoder d(&r);
+  uint32 size = uint32(chunk.size() - 5);
+  EXPECT_EQ(0, d.Decode(chunk.data(), size));
+  EXPECT_TRUE(d.IsInChunk());
+  EXPECT_NE("end", r.events.back());
+  uint32 rest = uint32(chunk.size()) - size;
+  EXPECT_EQ(0, d.Decode(chunk.data() + size, rest));
+  EXPECT_EQ("end", r.events.back());
+  EXPECT_EQ(data, r.out);
+}
+
+TEST_F(CompressionTest, BadHeadersAndCorruptData) {
+  std::vector<uint8> chunk = MakeLzmaChunk(SampleBytes(2000));
+  {
+    std::vector<uint8> bad = chunk;
+    bad[0] = 225;  // lc/lp/pb out of range
+    Recorder r;
+    LZMAChunkedDecoder d(&r);
+    uint32 size = uint32(bad.size());
+    EXPECT_EQ(-14, d.Decode(bad.data(), size));
+    EXPECT_EQ(0u, size);
+    EXPECT_TRUE(r.events.empty());
+  }
+  {
+    std::vector<uint8> bad = chunk;
+    bad[13] = 0xFF;  // the range coder's first byte is always 0
+    Recorder r;
+    LZMAChunkedDecoder d(&r);
+    uint32 size = uint32(bad.size());
+    EXPECT_EQ(-21, d.Decode(bad.data(), size));
+  }
+}
+
+TEST_F(CompressionTest, DictionaryIsBoundedByTheChunk) {
+  std::vector<uint8> data = SampleBytes(5000);
+  std::vector<uint8> chunk = MakeLzmaChunk(data);
+  // A 4 GiB dictionary for 5,000 bytes: decoded with a window of the chunk's size.
+  for (int i = 1; i <= 4; ++i) chunk[i] = 0xFF;
+  Recorder r;
+  LZMAChunkedDecoder d(&r);
+  uint32 before = Usage();
+  uint32 size = uint32(chunk.size());
+  EXPECT_EQ(0, d.Decode(chunk.data(), size));
+  EXPECT_EQ(data, r.out);
+  EXPECT_LE(Usage(), before + 64 * 1024);
+  // A chunk that claims 1 GiB with a 1 GiB dictionary is refused.
+  for (int i = 5; i < 13; ++i) chunk[i] = 0;
+  chunk[5 + 3] = 0x40;
+  Recorder r2;
+  LZMAChunkedDecoder d2(&r2);
+  size = uint32(chunk.size());
+  EXPECT_EQ(-14, d2.Decode(chunk.data(), size));
+  EXPECT_EQ(0u, size);
+}
+
+TEST_F(CompressionTest, RecordedSizeDisagreeingWithTheDataAsserts) {
+  std::vector<uint8> data = SampleBytes(3000);
+  std::vector<uint8> chunk = MakeLzmaChunk(data);
+  chunk[5] = uint8(3100 & 0xFF);
+  chunk[6] = uint8(3100 >> 8);
+  Recorder r;
+  LZMAChunkedDecoder d(&r);
+  uint32 size = uint32(chunk.size());
+  EXPECT_EQ(0, d.Decode(chunk.data(), size));
+  EXPECT_EQ(1, log->Count("!unpackSize"));
+  EXPECT_EQ("end", r.events.back());
+  EXPECT_FALSE(d.IsInChunk());
+}
+
+TEST_F(CompressionTest, ListenerErrorStopsDecoding) {
+  std::vector<uint8> chunk = MakeLzmaChunk(SampleBytes(3000));
+  Recorder r;
+  r.failWith = -3;
+  LZMAChunkedDecoder d(&r);
+  uint32 size = uint32(chunk.size());
+  EXPECT_EQ(-3, d.Decode(chunk.data(), size));
+  EXPECT_NE("end", r.events.back());
+  d.Reset();
+  EXPECT_FALSE(d.IsInChunk());
+}
+
+TEST_F(CompressionTest, ChunkFromTheXzToolDecodes) {
+  std::string plain = rootA + "plain.bin", packed = rootA + "plain.lzma";
+  std::vector<uint8> data = SampleBytes(40000, 3);
+  WriteAll(plain, data);
+  std::string cmd = "xz --format=lzma -c " + plain + " > " + packed + " 2>/dev/null";
+  if (std::system(cmd.c_str()) != 0) GTEST_SKIP() << "xz not available";
+  std::vector<uint8> chunk = ReadAll(packed);
+  ASSERT_GT(chunk.size(), 13u);
+  for (int i = 0; i < 8; ++i) chunk[5 + i] = uint8(uint64(data.size()) >> (8 * i));
+  Recorder r;
+  LZMAChunkedDecoder d(&r);
+  EXPECT_EQ(0, FeedInSlices(d, chunk, 4096));
+  EXPECT_EQ(data, r.out);
+}
+
+std::vector<uint8> Deflate(const std::vector<uint8>& data, int windowBits) {
+  z_stream z;
+  memset(&z, 0, sizeof z);
+  deflateInit2(&z, 6, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY);
+  std::vector<uint8> out(deflateBound(&z, uLong(data.size())) + 32);
+  z.next_in = const_cast<Bytef*>(data.data());
+  z.avail_in = uInt(data.size());
+  z.next_out = out.data();
+  z.avail_out = uInt(out.size());
+  deflate(&z, Z_FINISH);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+// A memory stream that counts its writes.
+struct CountingMem : tq7PBinMem {
+  uint32 Write(const void* b, uint32 n) override {
+    ++writes;
+    largest = std::max(largest, n);
+    return tq7PBinMem::Write(b, n);
+  }
+  int writes = 0;
+  uint32 largest = 0;
+};
+
+TEST_F(CompressionTest, OneCallUncompress) {
+  std::vector<uint8> data = SampleBytes(10000);
+  std::vector<uint8> z = Deflate(data, 15);
+  std::vector<uint8> out(20000);
+  uint32 n = uint32(out.size());
+  int zr = 99;
+  EXPECT_TRUE(ZLibUncompress(z.data(), uint32(z.size()), out.data(), n, 0, &zr));
+  EXPECT_EQ(Z_OK, zr);
+  ASSERT_EQ(data.size(), n);
+  EXPECT_EQ(0, memcmp(data.data(), out.data(), n));
+  n = 100;
+  EXPECT_FALSE(ZLibUncompress(z.data(), uint32(z.size()), out.data(), n, 0, &zr));
+  EXPECT_EQ(Z_BUF_ERROR, zr);
+  n = 100;
+  EXPECT_FALSE(ZLibUncompress(nullptr, 10, out.data(), n, 0, nullptr));
+  EXPECT_EQ(1, log->Count("pSrcBuff != NULL && pDstBuff != NULL"));
+}
+
+TEST_F(CompressionTest, StreamBeginTwiceResetsWithoutANewStream) {
+  tq7PZStream h = nullptr;
+  ASSERT_TRUE(ZLibStreamBegin(h, true));
+  tq7PZStream first = h;
+  uint32 usage = Usage();
+  ASSERT_TRUE(ZLibStreamBegin(h, false));
+  EXPECT_EQ(first, h);
+  EXPECT_EQ(usage, Usage());
+  // Now raw deflate.
+  std::vector<uint8> data = SampleBytes(5000);
+  std::vector<uint8> raw = Deflate(data, -15);
+  std::vector<uint8> out(8000);
+  uint32 in = uint32(raw.size()), n = uint32(out.size());
+  EXPECT_TRUE(ZLibStreamInflate(h, raw.data(), in, out.data(), n));
+  EXPECT_EQ(raw.size(), in);
+  EXPECT_EQ(data.size(), n);
+  ZLibStreamEnd(h);
+  EXPECT_EQ(nullptr, h);
+  ZLibStreamEnd(h);
+}
+
+TEST_F(CompressionTest, AutomaticHeadersAcceptZlibAndGzip) {
+  std::vector<uint8> data = SampleBytes(7000);
+  for (int bits : {15, 31}) {
+    std::vector<uint8> z = Deflate(data, bits);
+    tq7PZStream h = nullptr;
+    ASSERT_TRUE(ZLibStreamBegin(h, true));
+    std::vector<uint8> out(10000);
+    uint32 in = uint32(z.size()), n = uint32(out.size());
+    EXPECT_TRUE(ZLibStreamInflate(h, z.data(), in, out.data(), n)) << bits;
+    EXPECT_EQ(data.size(), n) << bits;
+    EXPECT_EQ(0, memcmp(data.data(), out.data(), n));
+    ZLibStreamEnd(h);
+  }
+  // And data from the gzip tool.
+  std::string plain = rootA + "g.bin";
+  WriteAll(plain, data);
+  std::string cmd = "gzip -n -k -f " + plain;
+  if (std::system(cmd.c_str()) != 0) GTEST_SKIP() << "gzip not available";
+  std::vector<uint8> gz = ReadAll(plain + ".gz");
+  tq7PZStream h = nullptr;
+  ASSERT_TRUE(ZLibStreamBegin(h, true));
+  tq7PBinMem out;
+  uint32 in = uint32(gz.size());
+  EXPECT_TRUE(ZLibStreamInflateToStream(h, gz.data(), in, out));
+  EXPECT_EQ(gz.size(), in);
+  ASSERT_EQ(data.size(), out.GetSize());
+  EXPECT_EQ(0, memcmp(data.data(), out.GetData(), data.size()));
+  ZLibStreamEnd(h);
+}
+
+TEST_F(CompressionTest, InflateToStreamWritesPiecesAndStopsAtTheEnd) {
+  std::vector<uint8> data = SampleBytes(350000, 5);
+  std::vector<uint8> z = Deflate(data, 15);
+  size_t compressed = z.size();
+  z.insert(z.end(), {'t', 'r', 'a', 'i', 'l'});  // bytes after the compressed data
+  tq7PZStream h = nullptr;
+  ASSERT_TRUE(ZLibStreamBegin(h, true));
+  CountingMem out;
+  uint32 in = uint32(z.size());
+  EXPECT_TRUE(ZLibStreamInflateToStream(h, z.data(), in, out));
+  EXPECT_EQ(compressed, in);
+  EXPECT_GE(out.writes, 4);
+  EXPECT_LE(out.largest, 102400u);
+  ASSERT_EQ(data.size(), out.GetSize());
+  EXPECT_EQ(0, memcmp(data.data(), out.GetData(), data.size()));
+  ZLibStreamEnd(h);
+}
+
+TEST_F(CompressionTest, InflateToStreamReportsErrorsAndShortWrites) {
+  std::vector<uint8> data = SampleBytes(5000);
+  std::vector<uint8> z = Deflate(data, 15);
+  tq7PZStream h = nullptr;
+  ASSERT_TRUE(ZLibStreamBegin(h, true));
+  uint8 small[100];
+  tq7PBinMem fixed(small, 100);
+  uint32 in = uint32(z.size());
+  EXPECT_FALSE(ZLibStreamInflateToStream(h, z.data(), in, fixed));
+  ASSERT_TRUE(ZLibStreamBegin(h, true));
+  std::vector<uint8> bad = z;
+  bad[0] = 0x12;  // not a zlib or gzip header
+  tq7PBinMem out;
+  in = uint32(bad.size());
+  EXPECT_FALSE(ZLibStreamInflateToStream(h, bad.data(), in, out));
+  ZLibStreamEnd(h);
+}
+
+}  // namespace
