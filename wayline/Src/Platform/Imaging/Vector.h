@@ -87,7 +87,7 @@ struct vec3 {
     return vec3(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
   }
   static void Cross(vec3& out, const vec3& a, const vec3& b) { out = Cross(a, b); }
-  static void Cross(const vec3& a, const vec3& b, vec3& out) { out = Cross(a, b); }
+  static void CrossTo(const vec3& a, const vec3& b, vec3& out) { out = Cross(a, b); }
 };
 
 struct vec3d {
@@ -105,7 +105,7 @@ struct vec3d {
     return vec3d(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
   }
   static void Cross(vec3d& out, const vec3d& a, const vec3d& b) { out = Cross(a, b); }
-  static void Cross(const vec3d& a, const vec3d& b, vec3d& out) { out = Cross(a, b); }
+  static void CrossTo(const vec3d& a, const vec3d& b, vec3d& out) { out = Cross(a, b); }
 };
 
 // Axis-aligned rectangles; all four fields zero is the empty rectangle, which
