@@ -203,10 +203,6 @@ std::vector<Scene> Scenes() {
                  w.Gradient(27, 0, {0, 0, 1, 0}, kStops);
                  patch(fixRadial, w.Offset());
                  Bytes list;
-                 {
-                   Writer t(w.HeaderSize() == 23 ? 0 : 1);
-                   (void)t;
-                 }
                  // Translate and scale in the gradient's own list.
                  Writer tmp = w;
                  size_t before = tmp.Body().size();
