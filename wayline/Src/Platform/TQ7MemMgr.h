@@ -26,7 +26,7 @@ class tq7PMemMgr {
   // Memory the engine holds outside the manager (system bitmaps).
   void AddExternalUsage(int32 delta);
 
-  uint32 GetUsage() const { return m_inUse.load(std::memory_order_relaxed); }
+  uint32 GetUsage() const { return m_inUse.load(std::memory_order_acquire); }
   uint32 GetBytesInUse() const { return GetUsage(); }
   uint32 GetPeak() const { return m_peak.load(std::memory_order_relaxed); }
   uint32 GetLastingPeak() const { return m_lastingPeak.load(std::memory_order_relaxed); }

@@ -68,9 +68,15 @@ void* tq7PThread::Entry(void* arg) {
   self->m_suspended.store(0);
   self->m_running.store(0);
   pthread_detach(pthread_self());
-  self->m_threadId.store(0);
+  // The thread data goes back before the id is cleared: whoever waits for
+  // the end may shut the platform down right after.
   tq7Platform::ReleaseThreadData();
-  if (deleteOnExit) delete self;
+  if (deleteOnExit) {
+    self->m_threadId.store(0);
+    delete self;
+  } else {
+    self->m_threadId.store(0);
+  }
   return nullptr;
 }
 

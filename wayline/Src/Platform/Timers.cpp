@@ -306,7 +306,12 @@ void tq7PMultiTimer::OnTimer() {
       ++m_cursor;
       continue;
     }
-    if (t->m_oneShot) t->Stop();
+    if (t->m_oneShot) {
+      // Stopped here under the service lock alone: taking the timer's own
+      // lock now would invert the order Start uses (timer, then service).
+      t->m_active = 0;
+      RemoveAt(m_cursor);
+    }
     m_lock.Unlock();
     t->OnTimer();
     m_lock.Lock(1);
