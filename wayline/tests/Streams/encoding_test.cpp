@@ -272,3 +272,43 @@ INSTANTIATE_TEST_SUITE_P(Streams, EncodingTest, ::testing::Values(kFile, kMemory
                          });
 
 }  // namespace
+
+namespace {
+
+class TempBufferTest : public StreamsTest {};
+
+TEST_F(TempBufferTest, HalvesThenWholeScratchThenTheHeap) {
+  const uint32 half = tq7Platform::GetScratchBufferSize(1);
+  const uint32 whole = tq7Platform::GetScratchBufferSize(0);
+  ASSERT_GT(half, 0u);
+  {
+    tq7PTempBuffer a(half), b(100);
+    EXPECT_TRUE(a.IsScratch());
+    EXPECT_TRUE(b.IsScratch());
+    EXPECT_NE(a.Get(), b.Get());
+    uint32 before = Usage();
+    tq7PTempBuffer c(100);  // both halves in use
+    EXPECT_FALSE(c.IsScratch());
+    EXPECT_NE(nullptr, c.Get());
+    EXPECT_EQ(100u, c.GetSize());
+    EXPECT_GT(Usage(), before);
+  }
+  {
+    tq7PTempBuffer w(half + 1);
+    EXPECT_TRUE(w.IsScratch());
+    EXPECT_EQ(half + 1, w.GetSize());
+    tq7PTempBuffer h(10);  // the whole buffer is taken
+    EXPECT_FALSE(h.IsScratch());
+  }
+  uint32 before = Usage();
+  {
+    tq7PTempBuffer big(whole + 1);
+    EXPECT_FALSE(big.IsScratch());
+    EXPECT_EQ(whole + 1, big.GetSize());
+  }
+  EXPECT_EQ(before, Usage());
+  tq7PTempBuffer again(half);  // everything was given back
+  EXPECT_TRUE(again.IsScratch());
+}
+
+}  // namespace
