@@ -3,6 +3,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "Platform/DString.h"
 #include "Platform/Logger.h"
 
 namespace {
@@ -405,4 +406,26 @@ const char* CountryIso3FromIndex(int32 index) {
 const char* CountryNameFromIndex(int32 index) {
   const TCountryRow* row = CountryRow(index);
   return row ? row->name : "None";
+}
+
+namespace {
+TQ7CountryNameSource* g_countryNames = nullptr;
+}  // namespace
+
+void TQ7SetCountryNameSource(TQ7CountryNameSource* source) { g_countryNames = source; }
+
+void CountryLocalizedNameFromIndex(int32 index, tq7PWString& out) {
+  const TCountryRow* row = CountryRow(index);
+  if (!row) {
+    out.AssignUTF8("None");
+    return;
+  }
+  if (index != 0 && index != 249 && g_countryNames) {
+    const tq7PWString& text = g_countryNames->GetString(row->nameStringId);
+    if (&text != &g_countryNames->GetFallback()) {
+      out.Assign(text.GetString());
+      return;
+    }
+  }
+  out.AssignUTF8(row->name);
 }

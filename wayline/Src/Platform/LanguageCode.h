@@ -4,6 +4,8 @@
 #pragma once
 #include "Platform/TQ7Types.h"
 
+class tq7PWString;
+
 struct TLanguageCode {
   uint32 language = 0;  // 3 lower-case letters and a 0 byte
   uint32 region = 0;    // 3 upper-case letters and a 0 byte
@@ -73,3 +75,16 @@ const TCountryRow* CountryRow(int32 index);
 int32 CountryIndexFromIso3(const char* iso3);
 const char* CountryIso3FromIndex(int32 index);
 const char* CountryNameFromIndex(int32 index);
+
+// Where the localized country names come from (the string resources of the
+// scene manager): GetString gives the fallback object itself for a string
+// that is missing.
+class TQ7CountryNameSource {
+ public:
+  virtual ~TQ7CountryNameSource() {}
+  virtual const tq7PWString& GetString(uint32 id) = 0;
+  virtual const tq7PWString& GetFallback() = 0;
+};
+void TQ7SetCountryNameSource(TQ7CountryNameSource* source);
+// The localized name of a row, else its English name; "None" for index 255.
+void CountryLocalizedNameFromIndex(int32 index, tq7PWString& out);
