@@ -14,6 +14,7 @@
 #include <new>
 
 #include "Platform/DString.h"
+#include "Platform/LanguageCode.h"
 #include "Platform/Logger.h"
 #include "Platform/StrOps.h"
 #include "Platform/TQ7MemMgr.h"
@@ -320,6 +321,15 @@ uint64 tq7PSystem::GetFreeMemory() {
 
 int32 tq7PSystem::GetElapsedMs(uint64 startUs) {
   return static_cast<int32>((int64(NowMicros()) - int64(startUs)) / 1000);
+}
+
+void tq7PSystem::GetCurrentLanguage(TLanguageCode& out) {
+  if (tq7PExternalFunctions* hook = tq7Platform::GetExternalFunctions()) {
+    hook->GetLanguage(out);
+    return;
+  }
+  out = TLanguageCode();
+  out.language = TLanguageCode::Letters("eng");
 }
 
 const char* tq7PSystem::GetDeviceId() const { return m_pDeviceId ? m_pDeviceId->GetString() : ""; }

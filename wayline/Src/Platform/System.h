@@ -44,6 +44,7 @@ class tq7PException {
 
 class tq7PWString;
 class tq7PAString;
+struct TLanguageCode;
 
 // The system object: storage roots, device identifier, configuration values,
 // disk-space and free-memory queries, the last-failure flag.
@@ -106,6 +107,9 @@ class tq7PSystem : public tq7Alloc {
   static void SeedRandom(uint32 seed);
   // Releases nothing on this platform.
   uint32 CompactMemory() { return 0; }
+
+  // From the host hook; "eng" (no region, script or variant) without one.
+  static void GetCurrentLanguage(TLanguageCode& out);
 
   const char* GetDeviceId() const;
   // Upper-cases ASCII letters and pads with leading '0' to 16 characters.

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Platform/DString.h"
+#include "Platform/LanguageCode.h"
 #include "Platform/System.h"
 #include "platform_fixture.h"
 
@@ -135,4 +136,19 @@ TEST_F(SystemTest, SmallFacts) {
   EXPECT_EQ(0, Sys()->GetLastFailure());
   Sys()->SetLastFailure(1);
   EXPECT_EQ(1, Sys()->GetLastFailure());
+}
+
+TEST_F(SystemTest, CurrentLanguageComesFromTheHost) {
+  TLanguageCode code;
+  tq7PSystem::GetCurrentLanguage(code);
+  EXPECT_EQ(TLanguageCode::Letters("eng"), code.language);
+  EXPECT_EQ(0u, code.region);
+  EXPECT_EQ(0u, code.script);
+  struct Host : testing_platform::FakeHost {
+    void GetLanguage(TLanguageCode& out) override { out = TLanguageCode("deu-AUT"); }
+  } host;
+  tq7Platform::SetExternalFunctions(&host);
+  tq7PSystem::GetCurrentLanguage(code);
+  EXPECT_EQ(TLanguageCode::Letters("AUT"), code.region);
+  tq7Platform::SetExternalFunctions(nullptr);
 }
