@@ -1,5 +1,6 @@
 #include "ets_Init.h"
 
+#include "ets_Alts.h"
 #include "ets_Shapes.h"
 
 #include "ebs_Init.h"
@@ -73,6 +74,23 @@ namespace
 		{ ets_IntRect_ID, &ebs_newObject< ets_IntRect > },
 		{ ets_FloatRectObj_ID, &ebs_newObject< ets_FloatRectObj > },
 		{ ets_Triangle3D_ID, &ebs_newObject< ets_Triangle3D > },
+		{ ets_AbsPhaseVec_ID, &ebs_newObject< ets_AbsPhaseVec > },
+		{ ets_ComplexVec_ID, &ebs_newObject< ets_ComplexVec > },
+		{ ets_DoubleVec_ID, &ebs_newObject< ets_DoubleVec > },
+		{ ets_FloatMat_ID, &ebs_newObject< ets_FloatMat > },
+		{ ets_FloatVec_ID, &ebs_newObject< ets_FloatVec > },
+		{ ets_FloatAlt_ID, &ebs_newObject< ets_FloatAlt > },
+		{ ets_FloatVecArr_ID, &ebs_newObject< ets_FloatVecArr > },
+		{ ets_SparseMat_ID, &ebs_newObject< ets_SparseMat > },
+		{ ets_SparseAlt_ID, &ebs_newObject< ets_SparseAlt > },
+		{ ets_CompactVec_ID, &ebs_newObject< ets_CompactVec > },
+		{ ets_CompactMat_ID, &ebs_newObject< ets_CompactMat > },
+		{ ets_CompactAlt_ID, &ebs_newObject< ets_CompactAlt > },
+		{ ets_Normalizer_ID, &ebs_newObject< ets_Normalizer > },
+		{ ets_VectorMapArr_ID, &ebs_newObject< ets_VectorMapArr > },
+		{ ets_VectorMap2DArr_ID, &ebs_newObject< ets_VectorMap2DArr > },
+		{ ets_DoubleVecArr_ID, &ebs_newObject< ets_DoubleVecArr > },
+		{ ets_DoubleMat_ID, &ebs_newObject< ets_DoubleMat > },
 		{ 0, nullptr }
 	};
 }

@@ -1,0 +1,834 @@
+#include "ets_Matrices.h"
+
+#include <cmath>
+#include <cstdio>
+#include "ebs_Init.h"
+#include "ert_Functions.h"
+#include "ebs_Scalars.h"
+#include "ets_Init.h"
+#include "esm_InStream.h"
+#include "esm_OutStream.h"
+
+namespace
+{
+	const ebs_ClassId& ets_cid( uint32 idA ) { return ets_classIdArrG[ idA & 0xFFF ]; }
+
+	/** "<class>Arr version = 1.00 \nsize = n (\n" rows ", \n" ... " )" */
+	template< class Arr > void ets_writeRows( const Arr& arrA, esm_OutStream& outA, const char* labelA )
+	{
+		if( outA.isText() )
+		{
+			outA.write( labelA );
+			ebs_Version( 100 ).write( outA );
+			outA.write( "\nsize = " ).write( arrA.size() ).write( " (\n" );
+			for( int32 iL = 0; iL < arrA.size(); iL++ )
+			{
+				if( iL > 0 ) outA.write( ", \n" );
+				arrA[ iL ].write( outA );
+			}
+			outA.write( " )" );
+		}
+		else
+		{
+			ebs_Version( 100 ).write( outA );
+			outA.write( arrA.size() );
+			for( int32 iL = 0; iL < arrA.size(); iL++ ) arrA[ iL ].write( outA );
+		}
+	}
+
+	template< class Arr > void ets_readRows( Arr& arrA, esm_InStream& inA, const char* labelA, bool versionedA, const ebs_ClassId& cidA )
+	{
+		char sigL[ 96 ];
+		snprintf( sigL, sizeof( sigL ), "esm_InStream& %s::read( esm_InStream& inA )", cidA.nameE );
+		if( versionedA )
+		{
+			if( inA.isText() ) inA.expect( labelA );
+			ebs_Version versionL;
+			versionL.read( inA );
+			ebs_Version( 100 ).checkNewer( versionL, cidA );
+		}
+		if( inA.isText() ) inA.expect( "size =" );
+		int32 nL = ebs_readCount( inA, 1, sigL );
+		arrA.size( nL );
+		if( inA.isText() ) inA.expect( "(" );
+		for( int32 iL = 0; iL < nL; iL++ )
+		{
+			if( iL > 0 && inA.isText() ) inA.expect( "," );
+			arrA[ iL ].read( inA );
+		}
+		if( inA.isText() ) inA.expect( ")" );
+	}
+
+	[[noreturn]] void ets_notSquare( const char* sigA, const char* whatA ) { throw ert_Error( "%s: %s", sigA, whatA ); }
+
+	/** pivot search of the Gauss-Jordan elimination; false when the matrix is singular */
+	template< class Row > bool ets_findPivot( const ert_TmplArr< Row >& aA, ert_TmplArr< int32 >& countA, int32 nA, int32& irowA, int32& icolA )
+	{
+		double bigL = 0.0;
+		bool foundL = false;
+		for( int32 jL = 0; jL < nA; jL++ )
+		{
+			if( countA[ jL ] == 1 ) continue;
+			for( int32 kL = 0; kL < nA; kL++ )
+			{
+				if( countA[ kL ] == 0 )
+				{
+					double vL = std::fabs( double( aA[ jL ][ kL ] ) );
+					if( vL > bigL )
+					{
+						bigL = vL;
+						irowA = jL;
+						icolA = kL;
+						foundL = true;
+					}
+				}
+				else if( countA[ kL ] > 1 ) return false;
+			}
+		}
+		return foundL;
+	}
+
+	/** Gauss-Jordan with full pivoting on aA; rhsA (vectors) receive every row operation */
+	template< class Mat, class Elem, class Rhs > bool ets_gaussJordan( Mat& aA, Rhs& rhsA, int32 nA )
+	{
+		ert_TmplArr< int32 > countL;
+		countL.size( nA );
+		for( int32 iL = 0; iL < nA; iL++ ) countL[ iL ] = 0;
+		for( int32 stepL = 0; stepL < nA; stepL++ )
+		{
+			int32 irowL = 0, icolL = 0;
+			if( !ets_findPivot( aA, countL, nA, irowL, icolL ) ) return false;
+			countL[ icolL ]++;
+			if( irowL != icolL )
+			{
+				for( int32 kL = 0; kL < nA; kL++ ) std::swap( aA[ irowL ][ kL ], aA[ icolL ][ kL ] );
+				rhsA.swapRows( irowL, icolL );
+			}
+			Elem invL = Elem( 1 ) / aA[ icolL ][ icolL ];
+			for( int32 kL = 0; kL < nA; kL++ ) aA[ icolL ][ kL ] *= invL;
+			rhsA.scaleRow( icolL, invL );
+			for( int32 lL = 0; lL < nA; lL++ )
+			{
+				if( lL == icolL ) continue;
+				Elem dL = aA[ lL ][ icolL ];
+				for( int32 kL = 0; kL < nA; kL++ ) aA[ lL ][ kL ] -= dL * aA[ icolL ][ kL ];
+				rhsA.subtractRow( lL, icolL, dL );
+			}
+		}
+		return true;
+	}
+
+	template< class Elem, class V > struct ets_VecRhs
+	{
+		V& bE;
+		void swapRows( int32 aA, int32 bA ) { std::swap( bE[ aA ], bE[ bA ] ); }
+		void scaleRow( int32 rA, Elem sA ) { bE[ rA ] *= sA; }
+		void subtractRow( int32 lA, int32 rA, Elem dA ) { bE[ lA ] -= dA * bE[ rA ]; }
+	};
+
+	template< class Elem, class M > struct ets_MatRhs
+	{
+		M& mE;
+		int32 nE;
+		void swapRows( int32 aA, int32 bA ) { for( int32 kL = 0; kL < nE; kL++ ) std::swap( mE[ aA ][ kL ], mE[ bA ][ kL ] ); }
+		void scaleRow( int32 rA, Elem sA ) { for( int32 kL = 0; kL < nE; kL++ ) mE[ rA ][ kL ] *= sA; }
+		void subtractRow( int32 lA, int32 rA, Elem dA ) { for( int32 kL = 0; kL < nE; kL++ ) mE[ lA ][ kL ] -= dA * mE[ rA ][ kL ]; }
+	};
+}
+
+// ---------------------------------------------------------------- float vector array
+
+const ebs_ClassId& ets_FloatVecArr::classId() const { return ets_cid( ets_FloatVecArr_ID ); }
+
+ebs_Object& ets_FloatVecArr::operator=( const ebs_Object& objectA )
+{
+	if( !objectA.isKindOf( ets_cid( ets_FloatVecArr_ID ) ) )
+		ebs_throwCannotConvert( "ebs_Object& ets_FloatVecArr::operator=( const ebs_Object& objectA )", objectA, ets_cid( ets_FloatVecArr_ID ) );
+	return operator=( static_cast< const ets_FloatVecArr& >( objectA ) );
+}
+
+bool ets_FloatVecArr::rowsEqual( const ets_FloatVecArr& arrA ) const
+{
+	if( arrA.sizeE != sizeE ) return false;
+	for( int32 iL = sizeE - 1; iL >= 0; iL-- )
+		if( !dataE[ iL ].isEqual( arrA.dataE[ iL ] ) ) return false;
+	return true;
+}
+
+bool ets_FloatVecArr::operator==( const ebs_Object& objectA ) const
+{
+	return objectA.isKindOf( classId() ) && rowsEqual( static_cast< const ets_FloatVecArr& >( objectA ) );
+}
+
+void ets_FloatVecArr::writeBody( esm_OutStream& outA ) const
+{
+	ets_writeRows( *this, outA, "ets_FloatVecArr version = " );
+}
+
+void ets_FloatVecArr::readBody( esm_InStream& inA, bool versionedA )
+{
+	ets_readRows( *this, inA, "ets_FloatVecArr version =", versionedA, classId() );
+}
+
+esm_OutStream& ets_FloatVecArr::write( esm_OutStream& outA ) const
+{
+	ebs_Object::write( outA );
+	writeBody( outA );
+	return outA;
+}
+
+esm_InStream& ets_FloatVecArr::read( esm_InStream& inA )
+{
+	ebs_Object::read( inA );
+	readBody( inA, true );
+	return inA;
+}
+
+const ets_VectorMap& ets_FloatVecArr::map( const ets_FloatVec&, ets_FloatVec& ) const
+{
+	throw ert_Error( "const ets_VectorMap& ets_FloatVecArr::map( const ets_FloatVec& inVecA, ets_FloatVec& outVecA ) const:\nFunction is not available in %s", classId().nameE );
+}
+
+// ---------------------------------------------------------------- dense float matrix
+
+const ebs_ClassId& ets_FloatMat::classId() const { return ets_cid( ets_FloatMat_ID ); }
+
+ebs_Object& ets_FloatMat::operator=( const ebs_Object& objectA )
+{
+	if( objectA.isKindOf( ets_cid( ets_FloatMat_ID ) ) ) return operator=( static_cast< const ets_FloatMat& >( objectA ) );
+	if( objectA.isKindOf( ets_cid( ets_SparseMat_ID ) ) ) return operator=( static_cast< const ets_SparseMat& >( objectA ).dense() );
+	if( objectA.isKindOf( ets_cid( ets_CompactMat_ID ) ) ) return operator=( static_cast< const ets_CompactMat& >( objectA ).sparse().dense() );
+	if( objectA.isKindOf( ets_cid( ets_DoubleMat_ID ) ) )
+	{
+		const ets_DoubleMat& srcL = static_cast< const ets_DoubleMat& >( objectA );
+		ets_FloatMat tmpL( srcL.width(), srcL.height() );
+		for( int32 rL = 0; rL < srcL.height(); rL++ ) tmpL[ rL ] = static_cast< const ebs_Object& >( srcL[ rL ] );
+		return operator=( tmpL );
+	}
+	ebs_throwCannotConvert( "ebs_Object& ets_FloatMat::operator=( const ebs_Object& objectA ) ", objectA, classId() );
+}
+
+bool ets_FloatMat::operator==( const ebs_Object& objectA ) const
+{
+	return objectA.isKindOf( ets_cid( ets_FloatMat_ID ) ) && rowsEqual( static_cast< const ets_FloatMat& >( objectA ) );
+}
+
+esm_OutStream& ets_FloatMat::write( esm_OutStream& outA ) const
+{
+	ebs_Object::write( outA );
+	writeBody( outA );
+	return outA;
+}
+
+esm_InStream& ets_FloatMat::read( esm_InStream& inA )
+{
+	ebs_ClassId cidL = ebs_ClassId::detect( inA );
+	if( cidL.idE == classId().idE )
+	{
+		ebs_Object::read( inA );
+		readBody( inA, true );
+	}
+	else
+	{
+		readBody( inA, false );
+	}
+	return inA;
+}
+
+void ets_FloatMat::size( int32 widthA, int32 heightA )
+{
+	ert_TmplArr< ets_FloatVec >::size( heightA );
+	for( int32 rL = 0; rL < heightA; rL++ ) dataE[ rL ].size( widthA );
+}
+
+void ets_FloatMat::fill( float valueA )
+{
+	for( int32 rL = 0; rL < sizeE; rL++ ) dataE[ rL ].fill( valueA );
+}
+
+void ets_FloatMat::toIdentity( int32 nA )
+{
+	size( nA, nA );
+	fill( 0.0f );
+	for( int32 iL = 0; iL < nA; iL++ ) dataE[ iL ][ iL ] = 1.0f;
+}
+
+ets_FloatVec ets_FloatMat::column( int32 indexA ) const
+{
+	if( indexA < 0 || indexA >= width() )
+		throw ert_RangeError( "ets_FloatVec ets_FloatMat::column( int32 indexA ) const: index '%i' out of range [0, %i]", indexA, width() );
+	ets_FloatVec cL( sizeE );
+	for( int32 rL = 0; rL < sizeE; rL++ ) cL[ rL ] = dataE[ rL ][ indexA ];
+	return cL;
+}
+
+void ets_FloatMat::column( int32 indexA, const ebs_FloatArr& colA )
+{
+	if( indexA < 0 || indexA >= width() )
+		throw ert_RangeError( "void ets_FloatMat::column( int32 indexA, const ebs_FloatArr& colA ): index '%i' out of range [0, %i]", indexA, width() );
+	if( colA.size() != height() )
+		throw ert_RangeError( "void ets_FloatMat::column( int32 indexA, const ebs_FloatArr& colA ): colA.size() '%i' and height() '%i' differ", colA.size(), height() );
+	for( int32 rL = 0; rL < sizeE; rL++ ) dataE[ rL ][ indexA ] = colA[ rL ];
+}
+
+ets_FloatVec ets_FloatMat::operator*( const ets_FloatVec& vecA ) const
+{
+	if( vecA.size() < width() )
+		throw ert_Error( "ets_FloatVec ets_FloatMat::operator*( const ets_FloatVec& vecA ) const: vector size %i is smaller than the matrix width %i",
+		                 vecA.size(), width() );
+	ets_FloatVec rL( sizeE );
+	for( int32 iL = 0; iL < sizeE; iL++ ) rL[ iL ] = ebs_dotProduct( dataE[ iL ].data(), vecA.data(), dataE[ iL ].size() );
+	return rL;
+}
+
+const ets_VectorMap& ets_FloatMat::map( const ets_FloatVec& inVecA, ets_FloatVec& outVecA ) const
+{
+	outVecA = operator*( inVecA );
+	return *this;
+}
+
+ets_FloatMat ets_FloatMat::operator+( const ets_FloatMat& matA ) const
+{
+	ets_FloatMat rL( *this );
+	for( int32 iL = 0; iL < sizeE && iL < matA.sizeE; iL++ ) rL[ iL ] += matA[ iL ];
+	return rL;
+}
+
+ets_FloatMat ets_FloatMat::operator-( const ets_FloatMat& matA ) const
+{
+	ets_FloatMat rL( *this );
+	for( int32 iL = 0; iL < sizeE && iL < matA.sizeE; iL++ ) rL[ iL ] -= matA[ iL ];
+	return rL;
+}
+
+ets_FloatMat ets_FloatMat::operator*( float sA ) const
+{
+	ets_FloatMat rL( *this );
+	for( int32 iL = 0; iL < sizeE; iL++ ) rL[ iL ] *= sA;
+	return rL;
+}
+
+ets_FloatMat ets_FloatMat::operator*( const ets_FloatMat& floatMatA ) const
+{
+	if( width() != floatMatA.height() )
+		throw ert_Error( "ets_FloatMat ets_FloatMat::operator*( const ets_FloatMat& floatMatA ) const: matrix multiplication is not possible due to wrong matrix dimensions: this matrix is %d x %d, given matrix is %d x %d",
+		                 height(), width(), floatMatA.height(), floatMatA.width() );
+	ets_FloatMat rL( floatMatA.width(), height() );
+	for( int32 cL = 0; cL < floatMatA.width(); cL++ )
+	{
+		ets_FloatVec colL = floatMatA.column( cL );
+		for( int32 r2L = 0; r2L < height(); r2L++ ) rL[ r2L ][ cL ] = ebs_dotProduct( dataE[ r2L ].data(), colL.data(), width() );
+	}
+	return rL;
+}
+
+ets_FloatMat ets_FloatMat::transposed() const
+{
+	ets_FloatMat rL( height(), width() );
+	for( int32 r2L = 0; r2L < height(); r2L++ )
+		for( int32 cL = 0; cL < width(); cL++ ) rL[ cL ][ r2L ] = dataE[ r2L ][ cL ];
+	return rL;
+}
+
+ets_FloatVec ets_FloatMat::solve( const ets_FloatVec& vecA, bool* successPtrA ) const
+{
+	const char* sigL = "ets_FloatVec ets_FloatMat::solve( const ets_FloatVec& vecA, bool* successPtrA ) const";
+	if( width() != height() ) ets_notSquare( sigL, "not a square matrix" );
+	int32 nL = height();
+	if( nL < 1 ) ets_notSquare( sigL, "matrix size is zero" );
+	if( vecA.size() != nL ) ets_notSquare( sigL, "matrix size differs from vector size" );
+	ets_FloatMat aL( *this );
+	ets_FloatVec bL( vecA );
+	ets_VecRhs< float, ets_FloatVec > rhsL{ bL };
+	bool okL = ets_gaussJordan< ets_FloatMat, float >( aL, rhsL, nL );
+	if( successPtrA != nullptr ) *successPtrA = okL;
+	return bL;
+}
+
+ets_FloatMat ets_FloatMat::inverse( bool* successPtrA ) const
+{
+	const char* sigL = "ets_FloatMat ets_FloatMat::inverse( bool* successPtrA ) const";
+	if( width() != height() ) ets_notSquare( sigL, "not a square matrix" );
+	int32 nL = height();
+	if( nL < 1 ) ets_notSquare( sigL, "matrix size is zero" );
+	ets_FloatMat aL( *this );
+	ets_FloatMat rL;
+	rL.toIdentity( nL );
+	ets_MatRhs< float, ets_FloatMat > rhsL{ rL, nL };
+	bool okL = ets_gaussJordan< ets_FloatMat, float >( aL, rhsL, nL );
+	if( successPtrA != nullptr ) *successPtrA = okL;
+	return rL;
+}
+
+void ets_FloatMat::invert( bool* successPtrA )
+{
+	bool okL = false;
+	ets_FloatMat invL = inverse( &okL );
+	if( okL ) operator=( invL );
+	if( successPtrA != nullptr ) *successPtrA = okL;
+}
+
+// ---------------------------------------------------------------- double vector array and matrix
+
+const ebs_ClassId& ets_DoubleVecArr::classId() const { return ets_cid( ets_DoubleVecArr_ID ); }
+const ebs_ClassId& ets_DoubleMat::classId() const { return ets_cid( ets_DoubleMat_ID ); }
+
+ebs_Object& ets_DoubleVecArr::operator=( const ebs_Object& objectA )
+{
+	if( !objectA.isKindOf( ets_cid( ets_DoubleVecArr_ID ) ) )
+		ebs_throwCannotConvert( "ebs_Object& ets_DoubleVecArr::operator=( const ebs_Object& objectA )", objectA, ets_cid( ets_DoubleVecArr_ID ) );
+	return operator=( static_cast< const ets_DoubleVecArr& >( objectA ) );
+}
+
+bool ets_DoubleVecArr::operator==( const ebs_Object& objectA ) const
+{
+	if( !objectA.isKindOf( classId() ) ) return false;
+	const ets_DoubleVecArr& oL = static_cast< const ets_DoubleVecArr& >( objectA );
+	if( oL.sizeE != sizeE ) return false;
+	for( int32 iL = 0; iL < sizeE; iL++ )
+		if( !dataE[ iL ].isEqual( oL.dataE[ iL ] ) ) return false;
+	return true;
+}
+
+void ets_DoubleVecArr::writeBody( esm_OutStream& outA ) const { ets_writeRows( *this, outA, "ets_DoubleVecArr version = " ); }
+void ets_DoubleVecArr::readBody( esm_InStream& inA, bool versionedA ) { ets_readRows( *this, inA, "ets_DoubleVecArr version =", versionedA, classId() ); }
+
+esm_OutStream& ets_DoubleVecArr::write( esm_OutStream& outA ) const
+{
+	ebs_Object::write( outA );
+	writeBody( outA );
+	return outA;
+}
+
+esm_InStream& ets_DoubleVecArr::read( esm_InStream& inA )
+{
+	ebs_Object::read( inA );
+	readBody( inA, true );
+	return inA;
+}
+
+ebs_Object& ets_DoubleMat::operator=( const ebs_Object& objectA )
+{
+	if( !objectA.isKindOf( ets_cid( ets_DoubleMat_ID ) ) )
+		ebs_throwCannotConvert( "ebs_Object& ets_DoubleMat::operator=( const ebs_Object& objectA ) ", objectA, classId() );
+	return operator=( static_cast< const ets_DoubleMat& >( objectA ) );
+}
+
+esm_OutStream& ets_DoubleMat::write( esm_OutStream& outA ) const
+{
+	ebs_Object::write( outA );
+	writeBody( outA );
+	return outA;
+}
+
+esm_InStream& ets_DoubleMat::read( esm_InStream& inA )
+{
+	ebs_ClassId cidL = ebs_ClassId::detect( inA );
+	if( cidL.idE == classId().idE )
+	{
+		ebs_Object::read( inA );
+		readBody( inA, true );
+	}
+	else
+	{
+		readBody( inA, false );
+	}
+	return inA;
+}
+
+void ets_DoubleMat::size( int32 widthA, int32 heightA )
+{
+	ert_TmplArr< ets_DoubleVec >::size( heightA );
+	for( int32 rL = 0; rL < heightA; rL++ ) dataE[ rL ].size( widthA );
+}
+
+void ets_DoubleMat::fill( double valueA )
+{
+	for( int32 rL = 0; rL < sizeE; rL++ ) dataE[ rL ].fill( valueA );
+}
+
+void ets_DoubleMat::toIdentity( int32 nA )
+{
+	size( nA, nA );
+	fill( 0.0 );
+	for( int32 iL = 0; iL < nA; iL++ ) dataE[ iL ][ iL ] = 1.0;
+}
+
+ets_DoubleVec ets_DoubleMat::operator*( const ets_DoubleVec& vecA ) const
+{
+	if( vecA.size() < width() )
+		throw ert_Error( "ets_DoubleVec ets_DoubleMat::operator*( const ets_DoubleVec& vecA ) const: vector size %i is smaller than the matrix width %i",
+		                 vecA.size(), width() );
+	ets_DoubleVec rL;
+	rL.size( sizeE );
+	for( int32 iL = 0; iL < sizeE; iL++ ) rL[ iL ] = ebs_dotProduct( dataE[ iL ].data(), vecA.data(), dataE[ iL ].size() );
+	return rL;
+}
+
+ets_DoubleMat ets_DoubleMat::inverse( bool* successPtrA ) const
+{
+	const char* sigL = "ets_DoubleMat ets_DoubleMat::inverse( bool* successPtrA ) const";
+	if( width() != height() ) ets_notSquare( sigL, "not a square matrix" );
+	int32 nL = height();
+	if( nL < 1 ) ets_notSquare( sigL, "matrix size is zero" );
+	ets_DoubleMat aL( *this );
+	ets_DoubleMat rL;
+	rL.toIdentity( nL );
+	ets_MatRhs< double, ets_DoubleMat > rhsL{ rL, nL };
+	bool okL = ets_gaussJordan< ets_DoubleMat, double >( aL, rhsL, nL );
+	if( successPtrA != nullptr ) *successPtrA = okL;
+	return rL;
+}
+
+// ---------------------------------------------------------------- sparse band matrix
+
+const ebs_ClassId& ets_SparseMat::classId() const { return ets_cid( ets_SparseMat_ID ); }
+
+ets_SparseMat& ets_SparseMat::operator=( const ets_SparseMat& matA )
+{
+	if( &matA == this ) return *this;
+	widthE = matA.widthE;
+	heightE = matA.heightE;
+	vecArrE = matA.vecArrE;
+	offsArrE = matA.offsArrE;
+	return *this;
+}
+
+ebs_Object& ets_SparseMat::operator=( const ebs_Object& objectA )
+{
+	if( objectA.isKindOf( ets_cid( ets_SparseMat_ID ) ) ) return operator=( static_cast< const ets_SparseMat& >( objectA ) );
+	if( objectA.isKindOf( ets_cid( ets_FloatMat_ID ) ) )
+	{
+		const ets_FloatMat& srcL = static_cast< const ets_FloatMat& >( objectA );
+		ets_SparseMat tmpL;
+		tmpL.size( srcL.width(), srcL.height() );
+		for( int32 rL = 0; rL < srcL.height(); rL++ ) tmpL.row( rL, srcL[ rL ] );
+		return operator=( tmpL );
+	}
+	ebs_throwCannotConvert( "ebs_Object& ets_SparseMat::operator=( const ebs_Object& objectA ) ", objectA, classId() );
+}
+
+void ets_SparseMat::clear()
+{
+	widthE = 0;
+	heightE = 0;
+	vecArrE.clear();
+	offsArrE.clear();
+}
+
+void ets_SparseMat::size( int32 widthA, int32 heightA )
+{
+	widthE = widthA;
+	heightE = heightA;
+	vecArrE.size( heightA );
+	offsArrE.size( heightA );
+	for( int32 rL = 0; rL < heightA; rL++ )
+	{
+		vecArrE[ rL ].size( 0 );
+		offsArrE[ rL ] = 0;
+	}
+}
+
+void ets_SparseMat::row( int32 indexA, const ets_FloatVec& vecA )
+{
+	const char* sigL = "ets_FloatVec ets_SparseMat::row( int32 indexA, const ets_FloatVec& vecA ):\n";
+	if( indexA < 0 || indexA >= heightE ) throw ert_Error( "%sindexA is out of range", sigL );
+	if( vecA.size() != widthE ) throw ert_Error( "%svecA has wrong size", sigL );
+	int32 nL = vecA.size();
+	float normL = std::sqrt( ebs_dotProduct( vecA.data(), vecA.data(), nL ) );
+	float gL = normL == 0.0f ? 0.0f : std::sqrt( float( nL ) ) / normL;
+	int32 firstL = -1, lastL = -1;
+	for( int32 iL = 0; iL < nL; iL++ )
+	{
+		if( std::fabs( double( gL * vecA[ iL ] ) ) >= 1e-5 )
+		{
+			if( firstL < 0 ) firstL = iL;
+			lastL = iL;
+		}
+	}
+	if( firstL < 0 )
+	{
+		vecArrE[ indexA ].size( 0 );
+		offsArrE[ indexA ] = nL;
+		return;
+	}
+	vecArrE[ indexA ] = ets_FloatVec( vecA, lastL - firstL + 1, firstL );
+	offsArrE[ indexA ] = firstL;
+}
+
+ets_FloatVec ets_SparseMat::denseRow( int32 indexA ) const
+{
+	ets_FloatVec rL( widthE );
+	rL.fill( 0.0f );
+	const ets_FloatVec& spanL = vecArrE[ indexA ];
+	for( int32 iL = 0; iL < spanL.size(); iL++ ) rL[ offsArrE[ indexA ] + iL ] = spanL[ iL ];
+	return rL;
+}
+
+ets_FloatMat ets_SparseMat::dense() const
+{
+	ets_FloatMat mL( widthE, heightE );
+	for( int32 rL = 0; rL < heightE; rL++ ) mL[ rL ] = denseRow( rL );
+	return mL;
+}
+
+const ets_VectorMap& ets_SparseMat::map( const ets_FloatVec& inVecA, ets_FloatVec& outVecA ) const
+{
+	if( inVecA.size() != widthE )
+		throw ert_Error( "const ets_VectorMap& ets_SparseMat::map( const ets_FloatVec& inVecA, ets_FloatVec& outVecA ) const:\ninVecA has wrong size" );
+	ets_FloatVec rL( heightE );
+	for( int32 iL = 0; iL < heightE; iL++ )
+		rL[ iL ] = ebs_dotProduct( inVecA.data() + offsArrE[ iL ], vecArrE[ iL ].data(), vecArrE[ iL ].size() );
+	outVecA = rL;
+	return *this;
+}
+
+namespace
+{
+	void ets_writeBand( esm_OutStream& outA, int32 widthA, int32 heightA, const ebs_Object& rowsA, const ebs_IntArr& offsA, const ebs_ClassId& cidA )
+	{
+		ebs_writeVersion( outA, cidA, 100, true );
+		if( outA.isText() )
+		{
+			outA.write( "width =    " ).write( widthA ).write( "\n" );
+			outA.write( "height =   " ).write( heightA ).write( "\n" );
+			outA.write( "vec arr =  " );
+			rowsA.write( outA );
+			outA.write( "\noffs arr = " );
+			offsA.write( outA );
+			outA.write( "\n" );
+		}
+		else
+		{
+			outA.write( widthA ).write( heightA );
+			rowsA.write( outA );
+			offsA.write( outA );
+		}
+	}
+
+	void ets_readBand( esm_InStream& inA, int32& widthA, int32& heightA, ebs_Object& rowsA, ebs_IntArr& offsA, const ebs_ClassId& cidA )
+	{
+		ebs_version( inA, cidA, 100, true );
+		if( inA.isText() ) inA.expect( "width =" );
+		inA.read( widthA );
+		if( inA.isText() ) inA.expect( "height =" );
+		inA.read( heightA );
+		if( inA.isText() ) inA.expect( "vec arr =" );
+		rowsA.read( inA );
+		if( inA.isText() ) inA.expect( "offs arr =" );
+		offsA.read( inA );
+	}
+
+	/** every span must lie inside the input: 0 <= offs and offs + len <= width */
+	template< class LenF > void ets_checkBand( esm_InStream& inA, const char* classA, int32 widthA, int32 heightA, int32 rowsA, const ebs_IntArr& offsA, LenF lenA )
+	{
+		if( widthA < 0 || heightA < 0 || rowsA != heightA || offsA.size() != heightA )
+			inA.error( "esm_InStream& %s::read( esm_InStream& inA ): %i rows and %i offsets for a height of %i", classA, rowsA, offsA.size(), heightA );
+		for( int32 rL = 0; rL < heightA; rL++ )
+		{
+			int64 endL = int64( offsA[ rL ] ) + lenA( rL );
+			if( offsA[ rL ] < 0 || ( lenA( rL ) > 0 && endL > widthA ) )
+				inA.error( "esm_InStream& %s::read( esm_InStream& inA ): row %i spans [%i, %lli) outside the width %i", classA, rL, offsA[ rL ], endL, widthA );
+		}
+	}
+}
+
+esm_OutStream& ets_SparseMat::write( esm_OutStream& outA ) const
+{
+	ebs_Object::write( outA );
+	ets_writeBand( outA, widthE, heightE, vecArrE, offsArrE, classId() );
+	return outA;
+}
+
+esm_InStream& ets_SparseMat::read( esm_InStream& inA )
+{
+	ebs_Object::read( inA );
+	ets_readBand( inA, widthE, heightE, vecArrE, offsArrE, classId() );
+	ets_checkBand( inA, "ets_SparseMat", widthE, heightE, vecArrE.size(), offsArrE, [ & ]( int32 rA ) { return vecArrE[ rA ].size(); } );
+	return inA;
+}
+
+// ---------------------------------------------------------------- compact band matrix
+
+const ebs_ClassId& ets_CompactMat::classId() const { return ets_cid( ets_CompactMat_ID ); }
+
+ets_CompactMat& ets_CompactMat::operator=( const ets_CompactMat& matA )
+{
+	if( &matA == this ) return *this;
+	widthE = matA.widthE;
+	heightE = matA.heightE;
+	vecArrE = matA.vecArrE;
+	offsArrE = matA.offsArrE;
+	return *this;
+}
+
+ebs_Object& ets_CompactMat::operator=( const ebs_Object& objectA )
+{
+	if( !objectA.isKindOf( ets_cid( ets_CompactMat_ID ) ) )
+		ebs_throwCannotConvert( "ebs_Object& ets_CompactMat::operator=( const ebs_Object& objectA ) ", objectA, classId() );
+	return operator=( static_cast< const ets_CompactMat& >( objectA ) );
+}
+
+const ets_CompactVec& ets_CompactMat::rowVec( int32 indexA ) const
+{
+	return static_cast< const ets_CompactVec& >( vecArrE[ indexA ].object( ets_cid( ets_CompactVec_ID ) ) );
+}
+
+ets_SparseMat ets_CompactMat::sparse() const
+{
+	ets_SparseMat sL;
+	sL.size( widthE, heightE );
+	for( int32 rL = 0; rL < heightE; rL++ )
+	{
+		rowVec( rL ).decode( sL.vecArrE[ rL ] );
+		sL.offsArrE[ rL ] = offsArrE[ rL ];
+	}
+	return sL;
+}
+
+const ets_VectorMap& ets_CompactMat::map( const ets_FloatVec& inVecA, ets_FloatVec& outVecA ) const
+{
+	if( inVecA.size() != widthE )
+		throw ert_Error( "const ets_VectorMap& ets_CompactMat::map( const ets_FloatVec& inVecA, ets_FloatVec& outVecA ) const:\ninVecA has wrong size %i - it should be %i",
+		                 inVecA.size(), widthE );
+	ets_FloatVec rL( heightE );
+	for( int32 iL = 0; iL < heightE; iL++ ) rL[ iL ] = rowVec( iL ).dot( inVecA.data() + offsArrE[ iL ] );
+	outVecA = rL;
+	return *this;
+}
+
+esm_OutStream& ets_CompactMat::write( esm_OutStream& outA ) const
+{
+	ebs_Object::write( outA );
+	ets_writeBand( outA, widthE, heightE, vecArrE, offsArrE, classId() );
+	return outA;
+}
+
+esm_InStream& ets_CompactMat::read( esm_InStream& inA )
+{
+	ebs_Object::read( inA );
+	ets_readBand( inA, widthE, heightE, vecArrE, offsArrE, classId() );
+	for( int32 rL = 0; rL < vecArrE.size(); rL++ )
+		if( vecArrE[ rL ].ptr() == nullptr || !vecArrE[ rL ].ptr()->isKindOf( ets_cid( ets_CompactVec_ID ) ) )
+			inA.error( "esm_InStream& ets_CompactMat::read( esm_InStream& inA ): row %i is no ets_CompactVec", rL );
+	ets_checkBand( inA, "ets_CompactMat", widthE, heightE, vecArrE.size(), offsArrE, [ & ]( int32 rA ) { return rowVec( rA ).size(); } );
+	return inA;
+}
+
+// ---------------------------------------------------------------- square-root filter helpers
+
+ets_FloatMat ets_choleskyDecompose( const ets_FloatMat& aA, bool* successPtrA )
+{
+	if( aA.width() != aA.height() ) throw ert_RangeError( "ets_FloatMat& ets_choleskyDecompose() : not a square matrix" );
+	int32 nL = aA.height();
+	if( nL < 1 ) throw ert_RangeError( "ets_FloatMat& ets_choleskyDecompose() : matrix size is zero" );
+	ets_FloatMat lL( nL, nL );
+	lL.fill( 0.0f );
+	bool tinyL = false;
+	for( int32 iL = 0; iL < nL; iL++ )
+	{
+		for( int32 jL = iL; jL < nL; jL++ )
+		{
+			float xL = aA[ iL ][ jL ];
+			for( int32 kL = iL - 1; kL >= 0; kL-- ) xL -= lL[ iL ][ kL ] * lL[ jL ][ kL ];
+			if( jL == iL )
+			{
+				if( xL <= 0.0f && successPtrA != nullptr ) *successPtrA = false;
+				lL[ iL ][ iL ] = std::sqrt( xL );
+			}
+			else
+			{
+				lL[ jL ][ iL ] = xL / lL[ iL ][ iL ];
+				if( std::fabs( lL[ iL ][ iL ] ) < 1e-8f ) tinyL = true;
+			}
+		}
+	}
+	if( tinyL && successPtrA != nullptr ) *successPtrA = false;
+	return lL;
+}
+
+ets_FloatMat ets_lowerTriangularInverse( const ets_FloatMat& lA, bool* successPtrA )
+{
+	int32 nL = lA.height();
+	ets_FloatMat mL( lA.width(), nL );
+	mL.fill( 0.0f );
+	bool okL = true;
+	for( int32 iL = 0; iL < nL; iL++ )
+	{
+		if( std::fabs( lA[ iL ][ iL ] ) < 1e-8f ) okL = false;
+		mL[ iL ][ iL ] = 1.0f / lA[ iL ][ iL ];
+		for( int32 kL = iL - 1; kL >= 0; kL-- )
+		{
+			float sL = 0.0f;
+			for( int32 m2L = kL; m2L <= iL - 1; m2L++ ) sL += lA[ iL ][ m2L ] * mL[ m2L ][ kL ];
+			mL[ iL ][ kL ] = -sL * mL[ iL ][ iL ];
+		}
+	}
+	if( successPtrA != nullptr ) *successPtrA = okL;
+	return mL;
+}
+
+ets_FloatMat ets_upperTriangularInverse( const ets_FloatMat& uA, bool* successPtrA )
+{
+	int32 nL = uA.height();
+	int32 wL = uA.width();
+	ets_FloatMat mL( wL, nL );
+	mL.fill( 0.0f );
+	for( int32 iL = nL - 1; iL >= 0; iL-- )
+	{
+		if( std::fabs( uA[ iL ][ iL ] ) < 1e-8f && successPtrA != nullptr ) *successPtrA = false;
+		mL[ iL ][ iL ] = 1.0f / uA[ iL ][ iL ];
+		for( int32 kL = iL + 1; kL < wL; kL++ )
+		{
+			float sL = 0.0f;
+			for( int32 m2L = kL; m2L >= iL + 1; m2L-- ) sL += uA[ iL ][ m2L ] * mL[ m2L ][ kL ];
+			mL[ iL ][ kL ] = -sL * mL[ iL ][ iL ];
+		}
+	}
+	return mL;
+}
+
+ets_FloatVec ets_backSubstitute( const ets_FloatMat& uA, const ets_FloatVec& bA )
+{
+	int32 nL = uA.height();
+	int32 wL = uA.width();
+	ets_FloatVec xL( nL );
+	xL.fill( 0.0f );
+	for( int32 iL = nL - 1; iL >= 0; iL-- )
+	{
+		float sL = bA[ iL ];
+		for( int32 kL = iL + 1; kL < wL; kL++ ) sL -= uA[ iL ][ kL ] * xL[ kL ];
+		xL[ iL ] = sL / uA[ iL ][ iL ];
+	}
+	return xL;
+}
+
+void ets_householderZeroRowLeftOf( ets_FloatMat& aA, int32 colA, int32 rowA, ets_FloatMat& vA, ets_FloatMat& wA )
+{
+	int32 hL = aA.height();
+	int32 wL = aA.width();
+	if( rowA < 0 || rowA > hL || colA < 0 || colA >= wL ) throw ert_RangeError( "ets_householderZeroRowLeftOf( ) : index out of bounds" );
+	float absSumL = 0.0f;
+	for( int32 rL = rowA; rL < hL; rL++ ) absSumL += std::fabs( aA[ rL ][ colA ] );
+	if( absSumL == 0.0f ) return;
+	float sqL = 0.0f;
+	for( int32 rL = rowA; rL < hL; rL++ ) sqL += aA[ rL ][ colA ] * aA[ rL ][ colA ];
+	float sigmaL = std::sqrt( sqL );
+	if( !( aA[ rowA ][ colA ] > 0.0f ) ) sigmaL = -sigmaL;
+	vA.size( 1, hL );
+	vA.fill( 0.0f );
+	for( int32 rL = rowA + 1; rL < hL; rL++ ) vA[ rL ][ 0 ] = aA[ rL ][ colA ];
+	vA[ rowA ][ 0 ] = aA[ rowA ][ colA ] + sigmaL;
+	ets_FloatVec colL = vA.column( 0 );
+	float betaL = ebs_dotProduct( colL.data(), colL.data(), hL );
+	wA.size( wL, 1 );
+	for( int32 cL = 0; cL < wL; cL++ )
+	{
+		float sL = 0.0f;
+		for( int32 rL = 0; rL < hL; rL++ ) sL += vA[ rL ][ 0 ] * aA[ rL ][ cL ];
+		wA[ 0 ][ cL ] = sL;
+	}
+	for( int32 rL = rowA; rL < hL; rL++ ) vA[ rL ][ 0 ] /= ( betaL / 2.0f );
+	for( int32 rL = 0; rL < hL; rL++ )
+		for( int32 cL = 0; cL < wL; cL++ ) aA[ rL ][ cL ] -= vA[ rL ][ 0 ] * wA[ 0 ][ cL ];
+}
