@@ -209,7 +209,7 @@ TEST_F(CVGElementsTest, CairoErrorsStopLaterDrawing) {
          w.Solid(0, 1);  // keeps the image going after the line
          uint32_t off = w.Offset();
          w.Gradient(27, 0, {0, 0, 1, 0}, {{0, 0xFF0000, 1}, {1, 0x0000FF, 1}});
-         for (int i = 0; i < 4; ++i) w.Body()[at + i] = uint8_t(off >> (8 * i));
+         w.Patch(at, off);
        }},
   };
   for (Case& c : cases) {
@@ -233,7 +233,7 @@ TEST_F(CVGElementsTest, SkewInAGradientListFailsTheShape) {
   Writer t(1);
   t.U8(5).Num(0.2);
   w.Gradient(27, 1, {0, 0, 8, 0}, {{0, 0xFF0000, 1}}, t.Body(), 1);
-  for (int i = 0; i < 4; ++i) w.Body()[at + i] = uint8_t(off >> (8 * i));
+  w.Patch(at, off);
   EXPECT_FALSE(Render(w.File(), 8, 8));
   // A transformation code >= 32 in the list is logged.
   Writer v(1);
@@ -244,7 +244,7 @@ TEST_F(CVGElementsTest, SkewInAGradientListFailsTheShape) {
   Writer bad(1);
   bad.U8(33);
   v.Gradient(27, 1, {0, 0, 8, 0}, {{0, 0xFF0000, 1}}, bad.Body(), 1);
-  for (int i = 0; i < 4; ++i) v.Body()[at + i] = uint8_t(off >> (8 * i));
+  v.Patch(at, off);
   log->lines.clear();
   EXPECT_FALSE(Render(v.File(), 8, 8));
   EXPECT_EQ(1, log->Count("File Platform/IGradientElement"));

@@ -200,13 +200,10 @@ inline std::vector<Scene> Scenes() {
                  // A gradient met in the sequence is skipped.
                  w.Gradient(27, 1, {0, 0, 1, 1}, kStops);
                  w.Eof();
-                 auto patch = [&w](uint32_t at, uint32_t v) {
-                   for (int i = 0; i < 4; ++i) w.Body()[at + i] = uint8_t(v >> (8 * i));
-                 };
                  // Paints stored after the end operation.
-                 patch(fixLinear, w.Offset());
+                 w.Patch(fixLinear, w.Offset());
                  w.Gradient(27, 0, {0, 0, 1, 0}, kStops);
-                 patch(fixRadial, w.Offset());
+                 w.Patch(fixRadial, w.Offset());
                  Bytes list;
                  // Translate and scale in the gradient's own list.
                  Writer tmp = w;
@@ -214,7 +211,7 @@ inline std::vector<Scene> Scenes() {
                  tmp.U8(3).Nums({20, 23}).U8(2).Nums({1, 0.5});
                  list.assign(tmp.Body().begin() + long(before), tmp.Body().end());
                  w.Gradient(28, 1, {0, 0, 8}, {{0, 0xFFFF00, 1}, {1, 0x800080, 1}}, list, 2);
-                 patch(fixSolid, w.Offset());
+                 w.Patch(fixSolid, w.Offset());
                  w.Solid(0x202020, 0.75);
                },
                [](cairo_t* cr) {
@@ -254,10 +251,7 @@ inline std::vector<Scene> Scenes() {
                  w.U32(0).Num(2).Num(0.25).Eof();
                  uint32_t at = w.Offset();
                  w.Gradient(27, 1, {0, 0, 16, 16}, kStops);
-                 for (int i = 0; i < 4; ++i) {
-                   w.Body()[fill + i] = uint8_t(at >> (8 * i));
-                   w.Body()[stroke + i] = uint8_t(at >> (8 * i));
-                 }
+                 w.Patch(fill, at).Patch(stroke, at);
                },
                [](cairo_t* cr) {
                  cairo_rectangle(cr, 3, 3, 10, 10);

@@ -56,6 +56,11 @@ class Writer {
   Writer& U8(unsigned v) { m_body.push_back(uint8_t(v)); return *this; }
   Writer& U16(unsigned v) { U8(v & 255); return U8((v >> 8) & 255); }
   Writer& U32(uint32_t v) { U16(v & 0xFFFF); return U16(v >> 16); }
+  // Overwrites the u32 at body position at (a paint offset known later).
+  Writer& Patch(size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) m_body.at(at + i) = uint8_t(v >> (8 * i));
+    return *this;
+  }
   Writer& Raw(float f) { uint32_t u; std::memcpy(&u, &f, 4); return U32(u); }
   Writer& Num(double v) {
     if (m_kind == 0) return Raw(float(v));

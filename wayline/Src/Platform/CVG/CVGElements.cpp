@@ -320,6 +320,19 @@ bool CSolidColorElement::ApplyPaint(CCairoMgr& context, tq7PBinMem& stream, IGra
   return true;
 }
 
+ITransformElement* IGradientElement::ReadTransformEntry(CElementsMgr& table,
+                                                       tq7PBinMem& stream) {
+  uint8 code = 0;
+  if (!stream.ReadUInt8(&code)) return nullptr;
+  if (code >= CVG_OP_COUNT) {
+    CVG_LOG_ERROR("Platform/IGradientElement", CVG_MSG_READING, int32(code));
+    return nullptr;
+  }
+  ITransformElement* transform = table.GetTransform(code);
+  if (!transform) CVG_LOG_ERROR("Platform/IGradientElement", CVG_MSG_HANDLING, int32(code));
+  return transform;
+}
+
 bool IGradientElement::SetPatternMatrix(CElementsMgr& table, CCairoMgr& context,
                                         tq7PBinMem& stream, cairo_matrix_t& m,
                                         bool apply) const {
@@ -328,18 +341,8 @@ bool IGradientElement::SetPatternMatrix(CElementsMgr& table, CCairoMgr& context,
   if (!stream.ReadUInt8(&count)) return false;
   if (!apply) return true;
   for (uint32 i = 0; i < count; ++i) {
-    uint8 code = 0;
-    if (!stream.ReadUInt8(&code)) return false;
-    if (code >= CVG_OP_COUNT) {
-      CVG_LOG_ERROR("Platform/IGradientElement", CVG_MSG_READING, int32(code));
-      return false;
-    }
-    ITransformElement* transform = table.GetTransform(code);
-    if (!transform) {
-      CVG_LOG_ERROR("Platform/IGradientElement", CVG_MSG_HANDLING, int32(code));
-      return false;
-    }
-    if (!transform->ApplyToMatrix(context, stream, m)) return false;
+    ITransformElement* transform = ReadTransformEntry(table, stream);
+    if (!transform || !transform->ApplyToMatrix(context, stream, m)) return false;
   }
   return CCairoMgr::Invert(m);
 }
@@ -349,18 +352,8 @@ bool IGradientElement::SkipGradientTransformAttribute(CElementsMgr& table,
   uint8 count = 0;
   if (!stream.ReadUInt8(&count)) return false;
   for (uint32 i = 0; i < count; ++i) {
-    uint8 code = 0;
-    if (!stream.ReadUInt8(&code)) return false;
-    if (code >= CVG_OP_COUNT) {
-      CVG_LOG_ERROR("Platform/IGradientElement", CVG_MSG_READING, int32(code));
-      return false;
-    }
-    ITransformElement* transform = table.GetTransform(code);
-    if (!transform) {
-      CVG_LOG_ERROR("Platform/IGradientElement", CVG_MSG_HANDLING, int32(code));
-      return false;
-    }
-    if (!transform->Skip(stream)) return false;
+    ITransformElement* transform = ReadTransformEntry(table, stream);
+    if (!transform || !transform->Skip(stream)) return false;
   }
   return true;
 }

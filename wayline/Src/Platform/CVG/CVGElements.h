@@ -288,27 +288,33 @@ class IGradientElement {
   // Skips a definition met in the operation sequence.
   bool SkipGradient(tq7PBinMem& stream, uint32 geometryCount) const;
   static bool ReadStops(tq7PBinMem& stream, TCVGGradientStops& stops);
+  // One entry code of a transformation list and its element; logged and
+  // null when the code has none.
+  static ITransformElement* ReadTransformEntry(CElementsMgr& table, tq7PBinMem& stream);
 
   CElementsMgr& m_table;
   uint16 m_flags;
 };
 
-class CLinearGradientElement : public IUrlElement, public IGradientElement {
+// A gradient whose geometry is N numbers (linear 4, radial 3).
+template <uint32 N>
+class TGradientElement : public IUrlElement, public IGradientElement {
  public:
-  explicit CLinearGradientElement(CElementsMgr& table) : IGradientElement(table) {}
-  bool Handle(CCairoMgr&, tq7PBinMem& stream) override { return SkipGradient(stream, 4); }
+  explicit TGradientElement(CElementsMgr& table) : IGradientElement(table) {}
+  bool Handle(CCairoMgr&, tq7PBinMem& stream) override { return SkipGradient(stream, N); }
   bool ApplyPaint(CCairoMgr& context, tq7PBinMem& stream, IGraphicsElement* shape) override {
-    return ApplyGradient(context, stream, shape, 4);
+    return ApplyGradient(context, stream, shape, N);
   }
 };
 
-class CRadialGradientElement : public IUrlElement, public IGradientElement {
+class CLinearGradientElement : public TGradientElement<4> {
  public:
-  explicit CRadialGradientElement(CElementsMgr& table) : IGradientElement(table) {}
-  bool Handle(CCairoMgr&, tq7PBinMem& stream) override { return SkipGradient(stream, 3); }
-  bool ApplyPaint(CCairoMgr& context, tq7PBinMem& stream, IGraphicsElement* shape) override {
-    return ApplyGradient(context, stream, shape, 3);
-  }
+  using TGradientElement<4>::TGradientElement;
+};
+
+class CRadialGradientElement : public TGradientElement<3> {
+ public:
+  using TGradientElement<3>::TGradientElement;
 };
 
 // One element per operation code, made on first request.
