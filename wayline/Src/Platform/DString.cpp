@@ -107,6 +107,22 @@ int32 tq7PStringBaseT<C>::Reserve(uint32 n) {
 }
 
 template <typename C>
+bool tq7PStringBaseT<C>::ConversionRoom(uint32 n, uint32 perSource, uint32& room) {
+  if (IsDynamic()) {
+    if (n > (kMaxCapacity - 1) / perSource || !Reserve(n * perSource)) return false;
+    room = n * perSource;
+  } else {
+    if (GetCapacity() == 0) return false;
+    room = GetCapacity() - 1;
+  }
+  if (room == 0) {
+    m_pString[0] = 0;
+    return false;
+  }
+  return true;
+}
+
+template <typename C>
 bool tq7PStringBaseT<C>::Grow(uint32 n) {
   if (IsDynamic()) return Reserve(n) == 1;
   if (GetCapacity() <= n) {
@@ -263,17 +279,7 @@ template class tq7PStringBaseT<wchar>;
 int32 tq7PAStringBase::AssignWN(const wchar* s, uint32 n) {
   if (!s || n == 0) return Assign(nullptr);
   uint32 room;
-  if (IsDynamic()) {
-    if (n > (kMaxCapacity - 1) / 3 || !Reserve(n * 3)) return 0;
-    room = n * 3;
-  } else {
-    if (GetCapacity() == 0) return 0;
-    room = GetCapacity() - 1;
-  }
-  if (room == 0) {
-    m_pString[0] = 0;
-    return 0;
-  }
+  if (!ConversionRoom(n, 3, room)) return 0;
   int32 bytes = TQ7WideToUTF8(s, static_cast<int32>(n), m_pString, static_cast<int32>(room));
   return bytes >= static_cast<int32>(n) ? 1 : 0;
 }
@@ -309,17 +315,7 @@ int32 tq7PAStringBase::AppendMid(const char* s, int32 from, int32 count) {
 int32 tq7PWStringBase::AssignUTF8N(const char* s, uint32 n) {
   if (!s || n == 0) return Assign(nullptr);
   uint32 room;
-  if (IsDynamic()) {
-    if (n >= kMaxCapacity || !Reserve(n)) return 0;
-    room = n;
-  } else {
-    if (GetCapacity() == 0) return 0;
-    room = GetCapacity() - 1;
-  }
-  if (room == 0) {
-    m_pString[0] = 0;
-    return 0;
-  }
+  if (!ConversionRoom(n, 1, room)) return 0;
   int32 units = TQ7UTF8ToWide(s, static_cast<int32>(n), m_pString, static_cast<int32>(room));
   return units > 0 ? 1 : 0;
 }
@@ -331,17 +327,7 @@ int32 tq7PWStringBase::AssignUTF8(const char* s) {
 int32 tq7PWStringBase::AssignUTF32(const uint32* s, uint32 n) {
   if (!s || n == 0) return Assign(nullptr);
   uint32 room;
-  if (IsDynamic()) {
-    if (n > (kMaxCapacity - 1) / 2 || !Reserve(n * 2)) return 0;
-    room = n * 2;
-  } else {
-    if (GetCapacity() == 0) return 0;
-    room = GetCapacity() - 1;
-  }
-  if (room == 0) {
-    m_pString[0] = 0;
-    return 0;
-  }
+  if (!ConversionRoom(n, 2, room)) return 0;
   int32 units = TQ7UTF32ToUTF16(s, static_cast<int32>(n), m_pString, static_cast<int32>(room));
   m_pString[units] = 0;
   // Success when every code point found room.

@@ -91,6 +91,10 @@ class tq7PStringBaseT : public tq7Alloc {
   // Makes room for length n: Reserve for dynamic strings, a capacity check
   // (Assert "false") for fixed ones.
   bool Grow(uint32 n);
+  // Room for a conversion of n source characters taking up to perSource
+  // characters each (dynamic) or the fixed capacity; false with an empty
+  // text when there is none.
+  bool ConversionRoom(uint32 n, uint32 perSource, uint32& room);
   void FreeBlock();
   bool Overlaps(const C* s) const;
   uint32 Granularity(uint32 c) const;

@@ -334,28 +334,27 @@ double tq7PAStringBase::ToDouble(uint32 start, uint32 count) const {
   return TQ7StrToDouble(part.GetString());
 }
 
-tq7PAString tq7PAString::Left(uint32 n) const {
-  uint32 len = GetLength();
-  return tq7PAString(GetString(), n < len ? n : len);
+namespace {
+// count characters from start, both clamped to the text.
+template <typename S>
+S Piece(const S& s, uint32 start, uint32 count) {
+  uint32 len = s.GetLength();
+  if (start >= len) return S();
+  if (count > len - start) count = len - start;
+  return S(s.GetString() + start, count);
 }
-
-tq7PAString tq7PAString::Right(uint32 n) const {
-  uint32 len = GetLength();
-  if (n > len) n = len;
-  return tq7PAString(GetString() + len - n, n);
+template <typename S>
+S Tail(const S& s, uint32 n) {
+  uint32 len = s.GetLength();
+  return n >= len ? Piece(s, 0, len) : Piece(s, len - n, n);
 }
+}  // namespace
 
-tq7PAString tq7PAString::Mid(uint32 start) const {
-  uint32 len = GetLength();
-  if (start >= len) return tq7PAString();
-  return tq7PAString(GetString() + start, len - start);
-}
-
+tq7PAString tq7PAString::Left(uint32 n) const { return Piece(*this, 0, n); }
+tq7PAString tq7PAString::Right(uint32 n) const { return Tail(*this, n); }
+tq7PAString tq7PAString::Mid(uint32 start) const { return Piece(*this, start, 0xFFFFFFFFu); }
 tq7PAString tq7PAString::Mid(uint32 start, int32 count) const {
-  uint32 len = GetLength();
-  if (start >= len || count < 0) return tq7PAString();
-  uint32 n = uint32(count) < len - start ? uint32(count) : len - start;
-  return tq7PAString(GetString() + start, n);
+  return count < 0 ? tq7PAString() : Piece(*this, start, uint32(count));
 }
 
 namespace {
@@ -539,32 +538,15 @@ bool tq7PWStringBase::IsInteger() const {
   return true;
 }
 
-tq7PWString tq7PWString::Left(uint32 n) const {
-  uint32 len = GetLength();
-  return tq7PWString(GetString(), n < len ? n : len);
-}
-
-tq7PWString tq7PWString::Right(uint32 n) const {
-  uint32 len = GetLength();
-  if (n > len) n = len;
-  return tq7PWString(GetString() + len - n, n);
-}
-
-tq7PWString tq7PWString::Mid(uint32 start) const {
-  uint32 len = GetLength();
-  if (start >= len) return tq7PWString();
-  return tq7PWString(GetString() + start, len - start);
-}
-
+tq7PWString tq7PWString::Left(uint32 n) const { return Piece(*this, 0, n); }
+tq7PWString tq7PWString::Right(uint32 n) const { return Tail(*this, n); }
+tq7PWString tq7PWString::Mid(uint32 start) const { return Piece(*this, start, 0xFFFFFFFFu); }
 tq7PWString tq7PWString::Mid(uint32 start, int32 count) const {
   if (count < 0) {
     TQ7_ASSERT_TEXT(false, "(int32)nChars >= 0");
-    return Mid(start);
+    return Piece(*this, start, 0xFFFFFFFFu);
   }
-  uint32 len = GetLength();
-  if (start >= len) return tq7PWString();
-  uint32 n = uint32(count) < len - start ? uint32(count) : len - start;
-  return tq7PWString(GetString() + start, n);
+  return Piece(*this, start, uint32(count));
 }
 
 int32 tq7PWString::Tokenize(tq7std::deque<tq7PWString>* list, const wchar* separators, bool skipRepeated) const {
