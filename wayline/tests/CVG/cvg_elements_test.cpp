@@ -37,6 +37,14 @@ class CVGElementsTest : public CVGTest {
     stream.SeekToBegin();
     return path.Draw(context, stream);
   }
+  // A path of the given sub-commands (all paint fields at their defaults).
+  bool DrawCommands(CPathElement& path, const std::function<void(Writer&)>& commands) {
+    Writer w(1);
+    w.U16(kAllDefaults);
+    commands(w);
+    w.PathEnd();
+    return DrawPath(path, w);
+  }
   // The points of cairo's current path, in order (move, line and curve data).
   std::vector<std::pair<double, double>> PathPoints() {
     std::vector<std::pair<double, double>> out;
@@ -316,11 +324,7 @@ TEST_F(CVGElementsTest, PathBounds) {
   for (const BoundsCase& c : cases) {
     SCOPED_TRACE(c.what);
     CPathElement path(table);
-    Writer w(1);
-    w.U16(kAllDefaults);
-    c.commands(w);
-    w.PathEnd();
-    ASSERT_TRUE(DrawPath(path, w));
+    ASSERT_TRUE(DrawCommands(path, c.commands));
     rectf b;
     ASSERT_TRUE(path.GetBounds(b));
     EXPECT_FLOAT_EQ(c.bounds.left, b.left);
@@ -373,11 +377,7 @@ TEST_F(CVGElementsTest, SmoothCurvesReflectTheLastControlPoint) {
   for (Case& c : cases) {
     SCOPED_TRACE(c.what);
     CPathElement path(table);
-    Writer w(1);
-    w.U16(kAllDefaults);
-    c.commands(w);
-    w.PathEnd();
-    ASSERT_TRUE(DrawPath(path, w));
+    ASSERT_TRUE(DrawCommands(path, c.commands));
     auto pts = PathPoints();
     ASSERT_GE(pts.size(), 3u);
     auto first = pts[pts.size() - 3];

@@ -200,67 +200,26 @@ bool IGraphicsElement::RenderUrl(CCairoMgr& context, tq7PBinMem& stream, uint32 
   return paint->ApplyPaint(context, stream, this);
 }
 
-bool CRectElement::Draw(CCairoMgr& context, tq7PBinMem& stream) {
-  float v[4];
-  if (!ReadFlags(stream) || !CVGReadNumbers(stream, v, 4)) return false;
-  m_x = v[0];
-  m_y = v[1];
-  m_width = v[2];
-  m_height = v[3];
-  context.Rectangle(m_x, m_y, m_width, m_height);
-  return true;
-}
-
 bool CRectElement::GetBounds(rectf& b) {
-  b = rectf(m_x, m_y, m_x + m_width, m_y + m_height);
-  return true;
-}
-
-bool CCircleElement::Draw(CCairoMgr& context, tq7PBinMem& stream) {
-  float v[3];
-  if (!ReadFlags(stream) || !CVGReadNumbers(stream, v, 3)) return false;
-  m_cx = v[0];
-  m_cy = v[1];
-  m_r = v[2];
-  context.Circle(m_cx, m_cy, m_r);
+  b = rectf(m_v[0], m_v[1], m_v[0] + m_v[2], m_v[1] + m_v[3]);
   return true;
 }
 
 bool CCircleElement::GetBounds(rectf& b) {
-  b = rectf(m_cx - m_r, m_cy - m_r, m_cx + m_r, m_cy + m_r);
-  return true;
-}
-
-bool CEllipseElement::Draw(CCairoMgr& context, tq7PBinMem& stream) {
-  float v[4];
-  if (!ReadFlags(stream) || !CVGReadNumbers(stream, v, 4)) return false;
-  m_cx = v[0];
-  m_cy = v[1];
-  m_rx = v[2];
-  m_ry = v[3];
-  context.Ellipse(m_cx, m_cy, m_rx, m_ry);
+  const float cx = m_v[0], cy = m_v[1], r = m_v[2];
+  b = rectf(cx - r, cy - r, cx + r, cy + r);
   return true;
 }
 
 bool CEllipseElement::GetBounds(rectf& b) {
-  b = rectf(m_cx - m_rx, m_cy - m_ry, m_cx + m_rx, m_cy + m_ry);
-  return true;
-}
-
-bool CLineElement::Draw(CCairoMgr& context, tq7PBinMem& stream) {
-  float v[4];
-  if (!ReadFlags(stream) || !CVGReadNumbers(stream, v, 4)) return false;
-  m_x1 = v[0];
-  m_y1 = v[1];
-  m_x2 = v[2];
-  m_y2 = v[3];
-  context.Line(m_x1, m_y1, m_x2, m_y2);
+  const float cx = m_v[0], cy = m_v[1], rx = m_v[2], ry = m_v[3];
+  b = rectf(cx - rx, cy - ry, cx + rx, cy + ry);
   return true;
 }
 
 bool CLineElement::GetBounds(rectf& b) {
-  b = rectf(m_x1 < m_x2 ? m_x1 : m_x2, m_y1 < m_y2 ? m_y1 : m_y2, m_x1 > m_x2 ? m_x1 : m_x2,
-            m_y1 > m_y2 ? m_y1 : m_y2);
+  const float x1 = m_v[0], y1 = m_v[1], x2 = m_v[2], y2 = m_v[3];
+  b = rectf(x1 < x2 ? x1 : x2, y1 < y2 ? y1 : y2, x1 > x2 ? x1 : x2, y1 > y2 ? y1 : y2);
   return true;
 }
 

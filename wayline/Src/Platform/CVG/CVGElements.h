@@ -183,44 +183,60 @@ class IGraphicsElement : public IElement {
   static const uint8 kDefaultLineJoin = 0;
 };
 
-class CRectElement : public IGraphicsElement {
+// Shapes whose geometry is N numbers after the flags.
+template <uint32 N>
+class TShapeElement : public IGraphicsElement {
  public:
   using IGraphicsElement::IGraphicsElement;
-  bool GetBounds(rectf& bounds) override;
-  bool Draw(CCairoMgr& context, tq7PBinMem& stream) override;
+  bool Draw(CCairoMgr& context, tq7PBinMem& stream) override {
+    if (!ReadFlags(stream) || !CVGReadNumbers(stream, m_v, N)) return false;
+    BuildPath(context);
+    return true;
+  }
 
- private:
-  float m_x = 0, m_y = 0, m_width = 0, m_height = 0;
+ protected:
+  virtual void BuildPath(CCairoMgr& context) = 0;
+  float m_v[N] = {};
 };
 
-class CCircleElement : public IGraphicsElement {
+// x, y, width, height.
+class CRectElement : public TShapeElement<4> {
  public:
-  using IGraphicsElement::IGraphicsElement;
+  using TShapeElement<4>::TShapeElement;
   bool GetBounds(rectf& bounds) override;
-  bool Draw(CCairoMgr& context, tq7PBinMem& stream) override;
 
- private:
-  float m_cx = 0, m_cy = 0, m_r = 0;
+ protected:
+  void BuildPath(CCairoMgr& context) override { context.Rectangle(m_v[0], m_v[1], m_v[2], m_v[3]); }
 };
 
-class CEllipseElement : public IGraphicsElement {
+// cx, cy, r.
+class CCircleElement : public TShapeElement<3> {
  public:
-  using IGraphicsElement::IGraphicsElement;
+  using TShapeElement<3>::TShapeElement;
   bool GetBounds(rectf& bounds) override;
-  bool Draw(CCairoMgr& context, tq7PBinMem& stream) override;
 
- private:
-  float m_cx = 0, m_cy = 0, m_rx = 0, m_ry = 0;
+ protected:
+  void BuildPath(CCairoMgr& context) override { context.Circle(m_v[0], m_v[1], m_v[2]); }
 };
 
-class CLineElement : public IGraphicsElement {
+// cx, cy, rx, ry.
+class CEllipseElement : public TShapeElement<4> {
  public:
-  using IGraphicsElement::IGraphicsElement;
+  using TShapeElement<4>::TShapeElement;
   bool GetBounds(rectf& bounds) override;
-  bool Draw(CCairoMgr& context, tq7PBinMem& stream) override;
 
- private:
-  float m_x1 = 0, m_y1 = 0, m_x2 = 0, m_y2 = 0;
+ protected:
+  void BuildPath(CCairoMgr& context) override { context.Ellipse(m_v[0], m_v[1], m_v[2], m_v[3]); }
+};
+
+// x1, y1, x2, y2.
+class CLineElement : public TShapeElement<4> {
+ public:
+  using TShapeElement<4>::TShapeElement;
+  bool GetBounds(rectf& bounds) override;
+
+ protected:
+  void BuildPath(CCairoMgr& context) override { context.Line(m_v[0], m_v[1], m_v[2], m_v[3]); }
 };
 
 // Shapes of a point list (8 raw bytes a point in every body kind).

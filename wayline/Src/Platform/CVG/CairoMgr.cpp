@@ -76,7 +76,7 @@ void CCairoMgr::Rectangle(float x, float y, float width, float height) {
 }
 
 void CCairoMgr::Circle(float cx, float cy, float r) {
-  cairo_move_to(m_cr, double(cx) + double(r), cy);
+  cairo_move_to(m_cr, cx + r, cy);
   cairo_arc(m_cr, cx, cy, r, 0, kTwoPi);
 }
 
