@@ -20,7 +20,7 @@
 
 namespace testing_http {
 
-std::string Hex(const std::string& s) {
+inline std::string Hex(const std::string& s) {
   static const char* digits = "0123456789abcdef";
   std::string out;
   for (unsigned char c : s) {
@@ -30,14 +30,14 @@ std::string Hex(const std::string& s) {
   return out;
 }
 
-std::string Pattern(size_t from, size_t to) {
+inline std::string Pattern(size_t from, size_t to) {
   std::string s;
   for (size_t i = from; i < to; ++i) s += char(i % 251);
   return s;
 }
 
 // A port on which nothing listens.
-int ClosedPort() {
+inline int ClosedPort() {
   int fd = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in a{};
   a.sin_family = AF_INET;
@@ -152,9 +152,8 @@ class HttpTest : public testing_platform::PlatformTest {
   }
   static tq7PAString Url(const std::string& path) { return tq7PAString(server->Url(path).c_str()); }
 
-  static TestServer* server;
+  static inline TestServer* server = nullptr;
 };
 
-TestServer* HttpTest::server = nullptr;
 
 }  // namespace testing_http
