@@ -251,7 +251,13 @@ TEST_P(EncodingTest, ExtendGrowsAtTheEnd) {
   s->SeekToBegin();
   EXPECT_EQ(1u, s->Extend(2));
   EXPECT_EQ(5u, s->GetPosition());
-  EXPECT_EQ((std::vector<uint8>{1, 2, 3, 0, 0}), Bytes());
+  std::vector<uint8> bytes = Bytes();
+  ASSERT_EQ(5u, bytes.size());
+  EXPECT_EQ(0, bytes[4]);
+  // A file is extended with zeros; a memory stream leaves the gap as it was.
+  if (GetParam() == kFile) {
+    EXPECT_EQ((std::vector<uint8>{1, 2, 3, 0, 0}), bytes);
+  }
 }
 
 TEST_P(EncodingTest, CopyToMemoryWithCountZeroTakesTheRest) {

@@ -369,12 +369,13 @@ void tq7PTrafficCounter::AddReceived(int32 bytes) {
 }
 
 void tq7PTrafficCounter::Report() {
+  // The HTTP threads add to the counts while the engine's thread reports.
+  tq7PAutoLock lock(m_lock);
   if (!m_due) return;
   tq7PTime now;
   now.SetNowUTC();
   if (now.GetValue() - m_lastReport.GetValue() < kReportIntervalUs) return;
   m_lastReport = now;
-  tq7PAutoLock lock(m_lock);
   m_sentSnapshot = m_sent;
   m_receivedSnapshot = m_received;
   if (m_pListener) m_pListener->OnTraffic(m_sent / 1024, m_received / 1024);
