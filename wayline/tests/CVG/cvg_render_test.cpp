@@ -175,8 +175,11 @@ TEST_F(CVGRenderTest, UnusableInputsFail) {
   EXPECT_FALSE(Render(good.File(), 8, 8));
   ASSERT_TRUE(bitmap.Create(4, 4, 32, 0, 1));
   EXPECT_TRUE(Render(good.File(), 8, 8));
-  // Too wide for cairo's 16-bit sizes.
+  // Too wide for cairo's 16-bit sizes, or no size at all.
   EXPECT_FALSE(Render(good.File(), 9000, 1));
+  EXPECT_FALSE(Render(good.File(), 1e10f, 8));
+  EXPECT_FALSE(Render(good.File(), 8, std::nanf("")));
+  EXPECT_FALSE(Render(good.File(), -4, 8));
 }
 
 TEST_F(CVGRenderTest, LaterRenderingsReuseStreamAndMemory) {

@@ -97,6 +97,12 @@ bool CCVGRenderer::LoadCVGImage(tq7PStream& stream) {
 }
 
 bool CCVGRenderer::PrepareBitmap(tq7POffscreen& bitmap, const TCVGSize& size) {
+  // cairo takes at most 32767 pixels a side; larger, negative or NaN sizes
+  // would not even convert to an integer.
+  if (!(size.m_fXSize >= 0 && size.m_fXSize < 32768) ||
+      !(size.m_fYSize >= 0 && size.m_fYSize < 32768)) {
+    return false;
+  }
   const int32 w = TQ7ROUND(size.m_fXSize);
   const int32 h = TQ7ROUND(size.m_fYSize);
   // cairo writes four bytes a pixel: any other depth would overrun the rows.
