@@ -1,5 +1,8 @@
 #include "Platform/TQ7Platform.h"
 
+#include <dlfcn.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -16,6 +19,37 @@
 tq7Platform* tq7Platform::s_pPlatform = nullptr;
 pthread_key_t tq7Platform::s_key;
 uint32 tq7Platform::s_useCount = 0;
+void* tq7Platform::s_pCaseLibrary = nullptr;
+
+namespace {
+const char* g_caseLibraryName = "libicuuc.so";
+}  // namespace
+
+void tq7Platform::SetCaseLibraryName(const char* name) { g_caseLibraryName = name ? name : "libicuuc.so"; }
+
+void tq7Platform::BindCaseMapping() {
+  TQ7SetCaseMapping(nullptr, nullptr);
+  void* lib = dlopen(g_caseLibraryName, RTLD_LAZY);
+  if (!lib) return;
+  s_pCaseLibrary = lib;
+  // The library's symbols carry its version: u_toupper_40 ... u_toupper_59.
+  char name[32];
+  for (int n = 40; n <= 59; ++n) {
+    std::snprintf(name, sizeof name, "u_toupper_%d", n);
+    void* upper = dlsym(lib, name);
+    if (!upper) continue;
+    std::snprintf(name, sizeof name, "u_tolower_%d", n);
+    void* lower = dlsym(lib, name);
+    TQ7SetCaseMapping(reinterpret_cast<TQ7CaseMapFn>(upper), reinterpret_cast<TQ7CaseMapFn>(lower));
+    return;
+  }
+}
+
+void tq7Platform::UnbindCaseMapping() {
+  TQ7SetCaseMapping(nullptr, nullptr);
+  if (s_pCaseLibrary) dlclose(s_pCaseLibrary);
+  s_pCaseLibrary = nullptr;
+}
 
 tq7Platform::tq7Platform() {}
 tq7Platform::~tq7Platform() {}
@@ -91,6 +125,7 @@ int32 tq7Platform::Init(uint32 shared) {
     p->m_pThreadsPool = new tq7PThreadsPool();
     ok = p->m_pThreadsPool != nullptr && p->m_pThreadsPool->StartThreads(kPoolWorkers) == kPoolWorkers;
   }
+  if (ok) BindCaseMapping();  // optional: nothing here fails the start-up
   if (!ok) {
     // Never leave a half-made record published.
     Shutdown(0);
@@ -147,6 +182,7 @@ void tq7Platform::Shutdown(uint32 shared) {
   }
   s_pPlatform = nullptr;
   delete p;
+  UnbindCaseMapping();
 }
 
 wchar* tq7Platform::GetEmptyText() { return tq7PWStringBase::EmptyText(); }

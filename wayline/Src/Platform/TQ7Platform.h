@@ -109,6 +109,11 @@ class tq7Platform {
   // The timer service, started on first use.
   static tq7PMultiTimer* GetTimerService();
 
+  // The case-mapping library bound at start-up ("libicuuc.so"; tests may
+  // name another before Init). True when an upper-case function was bound.
+  static void SetCaseLibraryName(const char* name);
+  static bool HasCaseLibrary() { return s_pCaseLibrary != nullptr; }
+
   static void SetStaticDataSlot(uint32 index, void* ptr);
   static void* GetStaticDataSlot(uint32 index);
 
@@ -140,6 +145,9 @@ class tq7Platform {
   static tq7Platform* s_pPlatform;
   static pthread_key_t s_key;
   static uint32 s_useCount;
+  static void* s_pCaseLibrary;
+  static void BindCaseMapping();
+  static void UnbindCaseMapping();
 
   tq7PMemMgr* m_pMemMgr = nullptr;
   tq7PSystem* m_pSystem = nullptr;
