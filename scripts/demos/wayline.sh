@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# The navigation engine's platform layer: starts the platform, renders a CVG
+# vector icon at two sizes into PNG files and reports the memory peak.
+set -euo pipefail
+build="${BUILD_DIR:?BUILD_DIR must name the build folder}"
+demo="$build/wayline/Src/Platform/CVG/tests/wayline_cvg_demo"
+if [ ! -x "$demo" ]; then
+  echo "wayline demo not built ($demo)"
+  exit 1
+fi
+out="$build/demo-output/wayline"
+mkdir -p "$out"
+export ANDROID_LOG_FILE="${ANDROID_LOG_FILE:-$out/wayline-demo.log}"
+"$demo" "$out"
