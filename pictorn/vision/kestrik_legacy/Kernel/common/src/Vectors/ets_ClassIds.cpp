@@ -2,6 +2,7 @@
 
 #include "ets_Alts.h"
 #include "ets_Shapes.h"
+#include "ets_SmallMats.h"
 
 #include "ebs_Init.h"
 
@@ -91,6 +92,11 @@ namespace
 		{ ets_VectorMap2DArr_ID, &ebs_newObject< ets_VectorMap2DArr > },
 		{ ets_DoubleVecArr_ID, &ebs_newObject< ets_DoubleVecArr > },
 		{ ets_DoubleMat_ID, &ebs_newObject< ets_DoubleMat > },
+		{ ets_Float2DMat_ID, &ebs_newObject< ets_Float2DMat > },
+		{ ets_Float3DMat_ID, &ebs_newObject< ets_Float3DMat > },
+		{ ets_Float3DMatArr_ID, &ebs_newObject< ets_Float3DMatArr > },
+		{ ets_Float2DAlt_ID, &ebs_newObject< ets_Float2DAlt > },
+		{ ets_Float3DAlt_ID, &ebs_newObject< ets_Float3DAlt > },
 		{ 0, nullptr }
 	};
 }

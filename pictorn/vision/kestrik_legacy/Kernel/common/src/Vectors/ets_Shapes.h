@@ -38,6 +38,8 @@ protected:
 
 class ets_Float3DVecArr;
 class ets_Int2DVecArr;
+class ets_Float2DAlt;
+class ets_VectorMap2D;
 
 class ets_Float2DVecArr : public ets_TmplVecArr< ets_Float2DVec >
 {
@@ -158,6 +160,10 @@ public:
 	ets_FloatRect scaled( float fA ) const;
 	float diagonal() const;
 	void rescale( const ets_FloatRect& rectA, const ets_IntRect& sectionA, int32 widthA, int32 heightA );
+	/** the transform mapping this rectangle onto rectA */
+	ets_Float2DAlt alt( const ets_FloatRect& rectA, ets_AltType altTypeA ) const;
+	/** both corners through the map (not reordered) */
+	ets_FloatRect& map( const ets_VectorMap2D& mapA );
 
 	ets_Float2DVec vecMin;
 	ets_Float2DVec vecMax;
@@ -206,6 +212,7 @@ public:
 	float area() const;
 	bool inside( float xA, float yA ) const;
 	void rescale( const ets_FloatPolygon& polygonA, const ets_FloatRect& sectionA, int32 widthA, int32 heightA );
+	ets_FloatPolygon& map( const ets_VectorMap2D& mapA );
 };
 
 class ets_Triangle3D : public ebs_Object
@@ -225,6 +232,8 @@ public:
 	void set( const ets_Int3DVec& indicesA, const ets_Float2DVecArr& pointsA );
 	ets_FloatRect boundingBox() const;
 	bool inside( const ets_Float2DVec& vecA ) const;
+	/** the 2D transform mapping this triangle's corners onto those of triangleA */
+	ets_Float2DAlt alt( const ets_Triangle3D& triangleA ) const;
 
 	ets_Float3DVec p1;
 	ets_Float3DVec p2;

@@ -15,6 +15,20 @@ enum ebs_FloatConvType : int32
 	ebs_CEIL = 3
 };
 
+/** the kind of transform to estimate; the names are also the text form */
+enum ets_AltType : int32
+{
+	ets_IDENTITY = 1,
+	ets_TRANS = 2,
+	ets_TRANS_SCALE = 3,
+	ets_RIGID = 4,
+	ets_LINEAR = 5,
+	ets_TRANS_SCALE_XYZ = 6,
+	ets_RIGID_MIRROR = 7,
+	ets_RIGID_L2 = 8,
+	ets_RIGID_MIRROR_L2 = 9
+};
+
 class ets_Float2DVec;
 class ets_Double2DVec;
 class ets_Double3DVec;
