@@ -1,6 +1,7 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <thread>
 #include <cstring>
 
 #include "Platform/Streams/FileStream.h"
@@ -265,6 +266,30 @@ TEST_F(RegistriesTest, DnsShareOutlivesANotifyWhileInUse) {
   // An unused valid share is dropped at once.
   tq7PRegistries::NotifyNetworkClients(0, 0);
   EXPECT_EQ(0u, tq7PRegistries::GetDnsShareCount());
+}
+
+TEST_F(RegistriesTest, FilesRegisterFromSeveralThreadsWhileTheListIsSuspended) {
+  std::u16string pb = W(rootB + "shared.bin");
+  tq7PBinFile onB(pb.c_str(), 5);
+  std::vector<std::thread> threads;
+  std::atomic<int> opened{0};
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      std::u16string p = W(rootA + "t" + std::to_string(t) + ".bin");
+      for (int i = 0; i < 100; ++i) {
+        tq7PBinFile f(p.c_str(), 5);
+        if (f.IsOpen()) ++opened;
+        f.WriteUInt32(uint32(i));
+      }
+    });
+  }
+  for (int i = 0; i < 50; ++i) {
+    EXPECT_TRUE(tq7PRegistries::SuspendActiveFiles());
+    onB.WriteUInt8(1);  // re-opens
+  }
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(400, opened.load());
+  EXPECT_EQ(1u, tq7PRegistries::GetActiveFileCount());
 }
 
 }  // namespace
