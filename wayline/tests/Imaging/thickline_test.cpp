@@ -1,4 +1,5 @@
 #include <cmath>
+#include <thread>
 #include <vector>
 
 #include "Platform/Imaging/ThickLineEngine.h"
@@ -296,4 +297,32 @@ TEST_F(ThickLineTest, ContextHandsItsClipToTheEngine) {
   ASSERT_EQ(1, dc.Engine().DrawPolyline(pts, 2, 6, 0x00FFFFFF));
   EXPECT_EQ(255, PixelAt(dc, 30, 20)[0]);
   EXPECT_EQ(0, PixelAt(dc, 31, 20)[0]);
+}
+
+TEST_F(ThickLineTest, TwoThreadsDrawingAtOnceGetTheirOwnPictures) {
+  const vec2i a[3] = {vec2i(5, 5), vec2i(120, 60), vec2i(10, 120)};
+  const vec2i b[4] = {vec2i(120, 5), vec2i(5, 70), vec2i(125, 125), vec2i(60, 10)};
+  O refA, refB, imgA, imgB;
+  _PThickLineEngine24 ra(&refA), rb(&refB), ea(&imgA), eb(&imgB);
+  Make(refA, ra, 128, 128);
+  Make(refB, rb, 128, 128);
+  Make(imgA, ea, 128, 128);
+  Make(imgB, eb, 128, 128);
+  ASSERT_EQ(1, ra.DrawPolyline(a, 3, 9, 0x80FFFFFF));
+  ASSERT_EQ(1, rb.DrawPolyline(b, 4, 5, 0x00FF8040));
+  auto drawMany = [](_PThickLineEngine24& e, const vec2i* pts, int32 n, int32 w, uint32 c) {
+    for (int i = 0; i < 40; ++i) e.DrawPolyline(pts, n, w, c);
+  };
+  // Each picture is drawn 40 times (blended edges build up), so the
+  // references get the same number of passes drawn alone.
+  for (int i = 1; i < 40; ++i) {
+    ra.DrawPolyline(a, 3, 9, 0x80FFFFFF);
+    rb.DrawPolyline(b, 4, 5, 0x00FF8040);
+  }
+  std::thread t1(drawMany, std::ref(ea), a, 3, 9, 0x80FFFFFFu);
+  std::thread t2(drawMany, std::ref(eb), b, 4, 5, 0x00FF8040u);
+  t1.join();
+  t2.join();
+  EXPECT_EQ(0, std::memcmp(PixelAt(refA, 0, 0), PixelAt(imgA, 0, 0), size_t(refA.GetLineSize()) * 128));
+  EXPECT_EQ(0, std::memcmp(PixelAt(refB, 0, 0), PixelAt(imgB, 0, 0), size_t(refB.GetLineSize()) * 128));
 }

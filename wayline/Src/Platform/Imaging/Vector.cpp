@@ -115,31 +115,27 @@ int32 vec3i::Distance(const vec3i& a, const vec3i& b) {
   return SaturateToInt32(std::sqrt(static_cast<double>(sum)));
 }
 
-void vec3::Normalize() {
-  float len = std::sqrt(x * x + y * y + z * z);
+namespace {
+// The exact length operations of the two 3-D vector types.
+template <typename V>
+void Normalize3(V& v) {
+  auto len = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
   if (len == 0) return;
-  x /= len;
-  y /= len;
-  z /= len;
+  v.x /= len;
+  v.y /= len;
+  v.z /= len;
 }
-
-float vec3::Distance(const vec3& a, const vec3& b) {
-  vec3 d = b - a;
+template <typename V>
+auto Distance3(const V& a, const V& b) {
+  V d = b - a;
   return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
 }
+}  // namespace
 
-void vec3d::Normalize() {
-  double len = std::sqrt(x * x + y * y + z * z);
-  if (len == 0) return;
-  x /= len;
-  y /= len;
-  z /= len;
-}
-
-double vec3d::Distance(const vec3d& a, const vec3d& b) {
-  vec3d d = b - a;
-  return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-}
+void vec3::Normalize() { Normalize3(*this); }
+float vec3::Distance(const vec3& a, const vec3& b) { return Distance3(a, b); }
+void vec3d::Normalize() { Normalize3(*this); }
+double vec3d::Distance(const vec3d& a, const vec3d& b) { return Distance3(a, b); }
 
 bool IntersectLinePlane(const plane& pl, const vec3& p1, const vec3& p2, vec3& out) {
   vec3 d = p2 - p1;
