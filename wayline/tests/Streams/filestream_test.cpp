@@ -213,4 +213,15 @@ TEST_F(FileStreamTest, SecondaryStorageIsRootB) {
   EXPECT_EQ(0, fb.GetStreamType());
 }
 
+TEST_F(FileStreamTest, PathsAreConvertedToUtf8) {
+  tq7PWString path((rootA + "caf\xC3\xA9 \xE2\x82\xAC.bin").c_str());  // UTF-8 in, UTF-16 held
+  ASSERT_EQ(rootA.size() + 10, path.GetLength());
+  {
+    tq7PBinFile f(path.GetString(), 3);
+    ASSERT_TRUE(f.IsOpen());
+    f.WriteUInt8(7);
+  }
+  EXPECT_EQ((std::vector<uint8>{7}), ReadAll(rootA + "caf\xC3\xA9 \xE2\x82\xAC.bin"));
+}
+
 }  // namespace
