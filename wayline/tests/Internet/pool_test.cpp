@@ -1,0 +1,278 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Platform/Internet/HTTPConnectionPool.h"
+#include "Platform/Streams/MemStream.h"
+#include "http_fixture.h"
+
+namespace {
+
+using testing_http::HttpTest;
+using testing_http::Recorder;
+
+const uint32 kOwnerA = 0x30000, kOwnerB = 0x40001;
+const char kSlow[] = "/bytes?n=3000&step=300&delay=30";
+
+class CountingTransfer : public HTTPConnectionPool::ITransfer {
+ public:
+  void RequestStarted() override { ++started; }
+  void AddSentBytes(uint32 n) override { sent += n; }
+  void RequestFinished() override { ++finished; }
+  void AddReceivedBytes(uint32 n) override { received += n; }
+  std::atomic<int> started{0}, finished{0};
+  std::atomic<uint32> sent{0}, received{0};
+};
+
+struct Totals {
+  std::atomic<uint32> sent{0}, received{0};
+  std::atomic<int> finished{0};
+  std::atomic<int> lastResult{1};
+  std::atomic<unsigned> lastOwner{0}, lastTag{0};
+  std::string lastHost;
+  void Sent(unsigned n) { sent += n; }
+  void Received(unsigned n) { received += n; }
+  void Finished(char const* host, int result, unsigned owner, unsigned tag) {
+    lastHost = host;
+    lastResult = result;
+    lastOwner = owner;
+    lastTag = tag;
+    ++finished;
+  }
+};
+
+class PoolTest : public HttpTest {
+ protected:
+  void SetUp() override {
+    HttpTest::SetUp();
+    pool = new HTTPConnectionPool(5);
+    pool->SetLimits(5, 2, 20);
+    pool->RegisterOwner(kOwnerA);
+    pool->RegisterOwner(kOwnerB);
+  }
+  void TearDown() override {
+    delete pool;
+    HttpTest::TearDown();
+  }
+  int Get(const std::string& path, HttpEngineObserver* o, uint32 owner = kOwnerA, uint32 id = 1) {
+    return pool->Request(Url(path), tq7PStreamPtr(), o, owner, id, false, nullptr, 5, 0, nullptr);
+  }
+  HTTPConnectionPool* pool = nullptr;
+};
+
+TEST_F(PoolTest, PerOwnerLimitQueuesTheThird) {
+  Recorder a, b, c, other;
+  ASSERT_EQ(1, Get(kSlow, &a));
+  ASSERT_EQ(1, Get(kSlow, &b));
+  ASSERT_EQ(1, Get("/bytes?n=10", &c));
+  EXPECT_EQ(1u, pool->GetQueueLength());
+  EXPECT_EQ(nullptr, pool->FindChannel(&c));
+  ASSERT_EQ(1, Get("/bytes?n=10", &other, kOwnerB));  // another owner is not held up
+  EXPECT_EQ(1u, pool->GetQueueLength());
+  ASSERT_TRUE(other.Wait());
+  EXPECT_FALSE(a.done || b.done);
+  for (Recorder* r : {&a, &b, &c}) {
+    ASSERT_TRUE(r->Wait());
+    EXPECT_EQ(0, r->result);
+  }
+  EXPECT_EQ(testing_http::Pattern(0, 10), c.body);
+  EXPECT_EQ(0u, pool->GetQueueLength());
+}
+
+TEST_F(PoolTest, ChannelsFollowTheirHost) {
+  Recorder first;
+  ASSERT_EQ(1, Get(kSlow, &first));
+  const void* channel = pool->FindChannel(&first);
+  ASSERT_NE(nullptr, channel);
+  ASSERT_TRUE(first.Wait());
+  Recorder second;
+  ASSERT_EQ(1, Get(kSlow, &second));
+  EXPECT_EQ(channel, pool->FindChannel(&second));  // same host, same channel
+  ASSERT_TRUE(second.Wait());
+}
+
+TEST_F(PoolTest, FullPoolReusesAnIdleChannelForAnotherHost) {
+  pool->SetLimits(2, 2, 20);
+  TestServer other;
+  Recorder a, b;
+  ASSERT_EQ(1, Get(kSlow, &a));
+  ASSERT_EQ(1, pool->Request(tq7PAString(("http://localhost:" + std::to_string(server->Port()) + kSlow).c_str()),
+                             tq7PStreamPtr(), &b, kOwnerB, 1, false, nullptr, 5, 0, nullptr));
+  const void* channelA = pool->FindChannel(&a);
+  const void* channelB = pool->FindChannel(&b);
+  ASSERT_NE(channelA, channelB);
+  ASSERT_TRUE(a.Wait());
+  ASSERT_TRUE(b.Wait());
+  EXPECT_EQ(2u, pool->GetChannelCount());
+  Recorder c;
+  ASSERT_EQ(1, pool->Request(tq7PAString(other.Url(kSlow).c_str()), tq7PStreamPtr(), &c, kOwnerA, 2, false, nullptr,
+                             5, 0, nullptr));
+  const void* channelC = pool->FindChannel(&c);
+  EXPECT_TRUE(channelC == channelA || channelC == channelB);
+  EXPECT_EQ(2u, pool->GetChannelCount());
+  ASSERT_TRUE(c.Wait());
+  EXPECT_EQ(0, c.result);
+}
+
+TEST_F(PoolTest, OwnersMustBeRegistered) {
+  Recorder r, zero;
+  EXPECT_EQ(0, Get("/bytes?n=10", &r, 0x50000));
+  EXPECT_TRUE(r.events.empty());
+  EXPECT_EQ(1, Get("/bytes?n=10", &zero, 0));
+  ASSERT_TRUE(zero.Wait());
+  EXPECT_EQ(0, zero.result);
+}
+
+TEST_F(PoolTest, QueueLimitAndCancelOfAnOwner) {
+  std::vector<std::unique_ptr<Recorder>> rs;
+  for (int i = 0; i < 22; ++i) {
+    rs.emplace_back(new Recorder());
+    EXPECT_EQ(1, Get("/bytes?n=200000&step=1000&delay=10", rs.back().get(), kOwnerA, uint32(i)));
+  }
+  EXPECT_EQ(20u, pool->GetQueueLength());
+  Recorder refused;
+  EXPECT_EQ(0, Get("/bytes?n=10", &refused));
+  ASSERT_TRUE(rs[0]->WaitData());
+  pool->Cancel(kOwnerA, false, 0, true, true);
+  EXPECT_EQ(0u, pool->GetQueueLength());
+  for (auto& r : rs) {
+    ASSERT_TRUE(r->Wait());
+    EXPECT_EQ(-3, r->result);
+  }
+}
+
+TEST_F(PoolTest, CancelOfOneRequestId) {
+  Recorder keep, drop;
+  ASSERT_EQ(1, Get(kSlow, &keep, kOwnerA, 1));
+  ASSERT_EQ(1, Get("/bytes?n=200000&step=1000&delay=10", &drop, kOwnerA, 2));
+  ASSERT_TRUE(drop.WaitData());
+  pool->Cancel(kOwnerA, false, 2, false, false);
+  ASSERT_TRUE(drop.Wait());
+  EXPECT_EQ(-3, drop.result);
+  ASSERT_TRUE(keep.Wait());
+  EXPECT_EQ(0, keep.result);
+}
+
+// Cancels its own owner's requests, with wait, from its completion.
+class CancellingObserver : public Recorder {
+ public:
+  void RequestCompleted(int r) override {
+    pool->Cancel(kOwnerA, false, 0, true, true);
+    Recorder::RequestCompleted(r);
+  }
+  HTTPConnectionPool* pool = nullptr;
+};
+
+TEST_F(PoolTest, CancelWithWaitFromTheOwnersCompletion) {
+  CancellingObserver fast;
+  fast.pool = pool;
+  Recorder slow, queued;
+  ASSERT_EQ(1, Get("/bytes?n=200000&step=1000&delay=10", &slow));
+  ASSERT_EQ(1, Get("/bytes?n=10", &fast));
+  ASSERT_EQ(1, Get("/bytes?n=10", &queued));
+  ASSERT_TRUE(fast.Wait());
+  EXPECT_EQ(0, fast.result);
+  ASSERT_TRUE(slow.Wait());
+  EXPECT_EQ(-3, slow.result);
+  ASSERT_TRUE(queued.Wait());
+  EXPECT_EQ(-3, queued.result);
+}
+
+class Unavailable : public Recorder {
+ public:
+  bool HandlesServiceUnavailable() override { return handles; }
+  bool handles = false;
+};
+
+TEST_F(PoolTest, ServiceUnavailable) {
+  Unavailable plain, handling;
+  handling.handles = true;
+  ASSERT_EQ(1, Get("/status?code=503", &plain));
+  ASSERT_TRUE(plain.Wait());
+  EXPECT_EQ(-24, plain.result);
+  EXPECT_EQ(1, log->CountLevel(TQ7_LOG_ERROR, "!!! HTTP Service Unavailable detected: headers count "));
+  EXPECT_EQ(1, log->Count(", status 503"));
+  ASSERT_EQ(1, Get("/status?code=503", &handling));
+  ASSERT_TRUE(handling.Wait());
+  EXPECT_EQ(0, handling.result);
+  EXPECT_EQ(503, handling.status);
+}
+
+TEST_F(PoolTest, CountersAndCallbacks) {
+  Totals totals;
+  pool->SetBytesSentCallback(tq7std::function<void, unsigned int>(&totals, &Totals::Sent));
+  pool->SetBytesReceivedCallback(tq7std::function<void, unsigned int>(&totals, &Totals::Received));
+  pool->SetRequestFinishedCallback(
+      tq7std::function<void, char const*, int, unsigned int, unsigned int>(&totals, &Totals::Finished));
+  CountingTransfer transfer;
+  Recorder r;
+  tq7PAString url = Url("/bytes?n=7000");
+  const int tag = 77;
+  ASSERT_EQ(1, pool->Request(url, tq7PStreamPtr(), &r, kOwnerB, 9, false, &transfer, 0, 0, &tag));
+  ASSERT_TRUE(r.Wait());
+  EXPECT_EQ(url.GetLength(), totals.sent.load());
+  EXPECT_EQ(7000u, totals.received.load());
+  EXPECT_EQ(1, totals.finished.load());
+  EXPECT_EQ(0, totals.lastResult.load());
+  EXPECT_EQ(kOwnerB, totals.lastOwner.load());
+  EXPECT_EQ(77u, totals.lastTag.load());
+  EXPECT_EQ("127.0.0.1:" + std::to_string(server->Port()), totals.lastHost);
+  EXPECT_EQ(1, transfer.started.load());
+  EXPECT_EQ(1, transfer.finished.load());
+  EXPECT_EQ(url.GetLength(), transfer.sent.load());
+  EXPECT_EQ(7000u, transfer.received.load());
+
+  auto body = std::make_shared<tq7PBinMem>();
+  body->Write("abcdef", 6);
+  Recorder posted;
+  ASSERT_EQ(1, pool->Request(Url("/echo"), body, &posted, kOwnerB, 10, false, &transfer, 0, 0, nullptr));
+  ASSERT_TRUE(posted.Wait());
+  EXPECT_EQ(0u, posted.body.find("POST /echo"));
+  EXPECT_EQ(url.GetLength() + 6, transfer.sent.load());
+}
+
+class Counted : public Recorder {
+ public:
+  explicit Counted(std::atomic<int>* deaths) : m_deaths(deaths) {}
+  ~Counted() override { ++*m_deaths; }
+  std::atomic<int>* m_deaths;
+};
+
+TEST_F(PoolTest, ObserversDeletedWhenAsked) {
+  std::atomic<int> deaths{0};
+  Counted* owned = new Counted(&deaths);
+  ASSERT_EQ(1, pool->Request(Url("/bytes?n=10"), tq7PStreamPtr(), owned, kOwnerA, 1, true, nullptr, 0, 0, nullptr));
+  for (int i = 0; i < 5000 && deaths.load() == 0; ++i) usleep(1000);
+  EXPECT_EQ(1, deaths.load());
+}
+
+TEST_F(PoolTest, LoweredLimitRetiresSurplusChannels) {
+  Recorder a, b, c;
+  ASSERT_EQ(1, Get(kSlow, &a, kOwnerA));
+  ASSERT_EQ(1, Get(kSlow, &b, kOwnerA));
+  ASSERT_EQ(1, Get(kSlow, &c, kOwnerB));
+  EXPECT_EQ(3u, pool->GetChannelCount());
+  pool->SetLimits(1, 2, 20);  // all busy: nothing can go yet
+  EXPECT_EQ(3u, pool->GetChannelCount());
+  for (Recorder* r : {&a, &b, &c}) {
+    ASSERT_TRUE(r->Wait());
+    EXPECT_EQ(0, r->result);
+  }
+  for (int i = 0; i < 2000 && pool->GetChannelCount() > 1; ++i) usleep(1000);
+  EXPECT_EQ(1u, pool->GetChannelCount());
+  Recorder next;
+  ASSERT_EQ(1, Get("/bytes?n=10", &next));
+  ASSERT_TRUE(next.Wait());
+  EXPECT_EQ(0, next.result);
+}
+
+TEST(PoolHosts, HostOfUrl) {
+  EXPECT_STREQ("a.b:80", HTTPConnectionPool::HostOf("http://a.b:80/x/y").GetString());
+  EXPECT_STREQ("host", HTTPConnectionPool::HostOf("host/path").GetString());
+  EXPECT_STREQ("h", HTTPConnectionPool::HostOf("https://h").GetString());
+}
+
+}  // namespace
