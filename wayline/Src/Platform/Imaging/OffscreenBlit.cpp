@@ -104,7 +104,7 @@ bool tq7POffscreen::Blit(int32 x, int32 y, int32 width, int32 height, const tq7P
       s += sourceX;
       d += x;
       if (!keyed) {
-        std::memcpy(d, s, size_t(width));
+        std::memmove(d, s, size_t(width));
       } else {
         const uint8 k = uint8(key);
         for (int32 i = 0; i < width; ++i) {
@@ -115,7 +115,7 @@ bool tq7POffscreen::Blit(int32 x, int32 y, int32 width, int32 height, const tq7P
       s += sourceX * 2;
       d += x * 2;
       if (!keyed && !swap) {
-        std::memcpy(d, s, size_t(width) * 2);
+        std::memmove(d, s, size_t(width) * 2);
       } else {
         const uint16 k = uint16(key);
         for (int32 i = 0; i < width; ++i) {
@@ -128,7 +128,7 @@ bool tq7POffscreen::Blit(int32 x, int32 y, int32 width, int32 height, const tq7P
       s += sourceX * 4;
       d += x * 4;
       if (!keyed && !swap) {
-        std::memcpy(d, s, size_t(width) * 4);
+        std::memmove(d, s, size_t(width) * 4);
       } else {
         for (int32 i = 0; i < width; ++i) {
           uint32 v = Load32(s + i * 4);
