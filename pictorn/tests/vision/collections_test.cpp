@@ -8,21 +8,11 @@
 #include "vision_test_util.h"
 
 using vision_test::errorOf;
+using vision_test::toText;
 
 namespace
 {
-	class Collections : public testing::Test
-	{
-	protected:
-		void SetUp() override { vision_test::initAll(); }
-	};
-
-	std::string toText( const ebs_Object& objA, esm_IOType typeA = esm_IO_ASCII )
-	{
-		ert_TmplArr< uint8 > arrL;
-		objA.toByteArr( arrL, typeA );
-		return std::string( reinterpret_cast< const char* >( arrL.data() ), size_t( arrL.size() ) );
-	}
+	class Collections : public vision_test::InitAllTest {};
 
 	template< class T > void readInto( T& objA, const std::string& dataA, esm_IOType typeA = esm_IO_ASCII )
 	{

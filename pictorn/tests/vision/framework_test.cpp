@@ -11,21 +11,11 @@
 #include "vision_test_util.h"
 
 using vision_test::errorOf;
+using vision_test::toText;
 
 namespace
 {
-	class Framework : public testing::Test
-	{
-	protected:
-		void SetUp() override { vision_test::initAll(); }
-	};
-
-	std::string toText( const ebs_Object& objA, esm_IOType typeA = esm_IO_ASCII )
-	{
-		ert_TmplArr< uint8 > arrL;
-		objA.toByteArr( arrL, typeA );
-		return std::string( reinterpret_cast< const char* >( arrL.data() ), size_t( arrL.size() ) );
-	}
+	class Framework : public vision_test::InitAllTest {};
 
 	/** sums the part numbers it runs */
 	class SumResult : public ebs_JobResult

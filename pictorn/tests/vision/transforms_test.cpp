@@ -8,29 +8,12 @@
 #include "vision_test_util.h"
 
 using vision_test::errorOf;
+using vision_test::toText;
+using vision_test::fromData;
 
 namespace
 {
-	class Transforms : public testing::Test
-	{
-	protected:
-		void SetUp() override { vision_test::initAll(); }
-	};
-
-	std::string toText( const ebs_Object& objA, esm_IOType typeA = esm_IO_ASCII )
-	{
-		ert_TmplArr< uint8 > arrL;
-		objA.toByteArr( arrL, typeA );
-		return std::string( reinterpret_cast< const char* >( arrL.data() ), size_t( arrL.size() ) );
-	}
-
-	template< class T > T fromData( const std::string& dataA, esm_IOType typeA = esm_IO_ASCII )
-	{
-		esm_InMemStream inL( dataA.data(), int64( dataA.size() ), typeA );
-		T objL;
-		objL.read( inL );
-		return objL;
-	}
+	class Transforms : public vision_test::InitAllTest {};
 
 	void expectNear( const ets_Float2DVec& aA, float xA, float yA )
 	{

@@ -12,29 +12,12 @@
 
 using vision_test::bytes;
 using vision_test::errorOf;
+using vision_test::toText;
+using vision_test::fromData;
 
 namespace
 {
-	class Values : public testing::Test
-	{
-	protected:
-		void SetUp() override { vision_test::initAll(); }
-	};
-
-	std::string toText( const ebs_Object& objA, esm_IOType typeA = esm_IO_ASCII )
-	{
-		ert_TmplArr< uint8 > arrL;
-		objA.toByteArr( arrL, typeA );
-		return std::string( reinterpret_cast< const char* >( arrL.data() ), size_t( arrL.size() ) );
-	}
-
-	template< class T > T fromData( const std::string& dataA, esm_IOType typeA = esm_IO_ASCII )
-	{
-		esm_InMemStream inL( dataA.data(), int64( dataA.size() ), typeA );
-		T objL;
-		objL.read( inL );
-		return objL;
-	}
+	class Values : public vision_test::InitAllTest {};
 
 	template< class A, class V > A makeArr( std::initializer_list< V > valuesA )
 	{

@@ -1,6 +1,8 @@
 #ifndef VISION_INIT_ALL_H
 #define VISION_INIT_ALL_H
 
+#include <gtest/gtest.h>
+
 #include "ebs_Init.h"
 #include "evc_Init.h"
 #include "est_Init.h"
@@ -66,6 +68,13 @@ namespace vision_test
 		const LibInit* iL = allLibInits( nL );
 		for( int kL = 0; kL < nL; kL++ ) iL[ kL ].initE();
 	}
+
+	/** a test whose libraries are all initialised */
+	class InitAllTest : public testing::Test
+	{
+	protected:
+		void SetUp() override { initAll(); }
+	};
 }
 
 #endif

@@ -10,8 +10,10 @@
 #include <vector>
 #include <unistd.h>
 
+#include "ebs_Object.h"
 #include "ert_Error.h"
 #include "ert_Functions.h"
+#include "esm_MemStream.h"
 
 namespace vision_test
 {
@@ -103,6 +105,23 @@ namespace vision_test
 			return errorA.message();
 		}
 		return std::string();
+	}
+
+	/** the object's stream form as bytes */
+	inline std::string toText( const ebs_Object& objA, esm_IOType typeA = esm_IO_ASCII )
+	{
+		ert_TmplArr< uint8 > arrL;
+		objA.toByteArr( arrL, typeA );
+		return std::string( reinterpret_cast< const char* >( arrL.data() ), size_t( arrL.size() ) );
+	}
+
+	/** a T read from the bytes */
+	template< class T > T fromData( const std::string& dataA, esm_IOType typeA = esm_IO_ASCII )
+	{
+		esm_InMemStream inL( dataA.data(), int64( dataA.size() ), typeA );
+		T objL;
+		objL.read( inL );
+		return objL;
 	}
 
 	inline std::string bytes( std::initializer_list< int > valuesA )

@@ -36,6 +36,17 @@ namespace
 
 	const double FLOAT_TOLERANCE = double( 1e-4f );
 
+	/** sorts ascending for orderA 0, descending for 1, not at all otherwise */
+	template< class Type > void ebs_sortOrdered( ert_TmplArr< Type >& arrA, int32 orderA )
+	{
+		int32 nL = arrA.size();
+		if( nL > 1 && orderA == 0 ) ebs_heapSortAscend( arrA, 0, nL - 1 );
+		else if( nL > 1 && orderA == 1 ) ebs_heapSortDescend( arrA, 0, nL - 1 );
+	}
+
+	/** the same carrying the original positions along */
+	template< class Type > ebs_IntArr ebs_indexSortOrdered( ert_TmplArr< Type >& arrA, int32 orderA );
+
 	template< class Arr, class Src, class F > void ebs_convert( Arr& dstA, const Src& srcA, F fA )
 	{
 		int32 nL = srcA.size();
@@ -221,6 +232,20 @@ int32 ebs_ShortArr::sum() const
 	return sL;
 }
 
+namespace
+{
+	template< class Type > ebs_IntArr ebs_indexSortOrdered( ert_TmplArr< Type >& arrA, int32 orderA )
+	{
+		int32 nL = arrA.size();
+		ebs_IntArr idxL;
+		idxL.size( nL );
+		idxL.initIndices( 0 );
+		if( nL > 1 && orderA == 0 ) ebs_heapSortAscend( arrA, idxL, 0, nL - 1 );
+		else if( nL > 1 && orderA == 1 ) ebs_heapSortDescend( arrA, idxL, 0, nL - 1 );
+		return idxL;
+	}
+}
+
 // ---------------------------------------------------------------- int
 
 ebs_Object& ebs_IntArr::operator=( const ebs_Object& objectA )
@@ -397,20 +422,14 @@ void ebs_IntArr::sortAscend()
 ebs_IntArr& ebs_IntArr::sort( const ebs_IntArr& srcA, int32 orderA )
 {
 	copyFrom( srcA );
-	if( sizeE > 1 && orderA == 0 ) ebs_heapSortAscend( *this, 0, sizeE - 1 );
-	else if( sizeE > 1 && orderA == 1 ) ebs_heapSortDescend( *this, 0, sizeE - 1 );
+	ebs_sortOrdered( *this, orderA );
 	return *this;
 }
 
 ebs_IntArr ebs_IntArr::indexSort( const ebs_IntArr& srcA, int32 orderA )
 {
 	copyFrom( srcA );
-	ebs_IntArr idxL;
-	idxL.size( sizeE );
-	idxL.initIndices( 0 );
-	if( sizeE > 1 && orderA == 0 ) ebs_heapSortAscend( *this, idxL, 0, sizeE - 1 );
-	else if( sizeE > 1 && orderA == 1 ) ebs_heapSortDescend( *this, idxL, 0, sizeE - 1 );
-	return idxL;
+	return ebs_indexSortOrdered( *this, orderA );
 }
 
 int32 ebs_IntArr::findSorted( int32 valueA ) const
@@ -517,20 +536,14 @@ void ebs_FloatArr::sortAscend()
 ebs_FloatArr& ebs_FloatArr::sort( const ebs_FloatArr& srcA, int32 orderA )
 {
 	copyFrom( srcA );
-	if( sizeE > 1 && orderA == 0 ) ebs_heapSortAscend( *this, 0, sizeE - 1 );
-	else if( sizeE > 1 && orderA == 1 ) ebs_heapSortDescend( *this, 0, sizeE - 1 );
+	ebs_sortOrdered( *this, orderA );
 	return *this;
 }
 
 ebs_IntArr ebs_FloatArr::indexSort( const ebs_FloatArr& srcA, int32 orderA )
 {
 	copyFrom( srcA );
-	ebs_IntArr idxL;
-	idxL.size( sizeE );
-	idxL.initIndices( 0 );
-	if( sizeE > 1 && orderA == 0 ) ebs_heapSortAscend( *this, idxL, 0, sizeE - 1 );
-	else if( sizeE > 1 && orderA == 1 ) ebs_heapSortDescend( *this, idxL, 0, sizeE - 1 );
-	return idxL;
+	return ebs_indexSortOrdered( *this, orderA );
 }
 
 float ebs_FloatArr::percentile( float fractionA ) const

@@ -38,6 +38,44 @@ namespace
 	{
 		throw ert_Error( "%s: element %i holds no object", signatureA, indexA );
 	}
+
+	/** text: a line feed before each element, then "end_of_list"; binary: the count and the elements */
+	template< class List > void ebs_writeRefList( const List& listA, esm_OutStream& outA )
+	{
+		const auto* eL = listA.first();
+		if( outA.isText() )
+		{
+			for( int32 iL = 0; iL < listA.size(); iL++, eL = eL->nextE )
+			{
+				outA.write( "\n" );
+				eL->valueE.write( outA );
+			}
+			outA.write( "\nend_of_list\n" );
+			return;
+		}
+		outA.write( listA.size() );
+		for( int32 iL = 0; iL < listA.size(); iL++, eL = eL->nextE ) eL->valueE.write( outA );
+	}
+
+	/** the body of a list: "load" and a file, elements up to "end_of_list" (or braces), or count and elements */
+	template< class Coll, class NewF > void ebs_readRefList( Coll& collA, esm_InStream& inA, bool bracesA, const char* sigA, NewF newA )
+	{
+		if( !inA.isText() )
+		{
+			int32 nL = ebs_readCount( inA, 1, sigA );
+			for( int32 iL = 0; iL < nL; iL++ ) newA().read( inA );
+			return;
+		}
+		if( inA.tryRead( "load" ) )
+		{
+			ebs_String nameL;
+			nameL.read( inA );
+			collA.readFile( ebs_findFile( nameL.cStr(), "ZUL_PATH", 4, nullptr ) );
+			return;
+		}
+		const char* endL = bracesA && inA.tryRead( "{" ) ? "}" : "end_of_list";
+		while( !inA.tryRead( endL ) && !inA.eof() ) newA().read( inA );
+	}
 }
 
 // ---------------------------------------------------------------- collection
@@ -442,21 +480,7 @@ void ebs_ObjectList::resize( int32 sizeA )
 esm_OutStream& ebs_ObjectList::write( esm_OutStream& outA ) const
 {
 	ebs_Object::write( outA );
-	const Element* eL = first();
-	if( outA.isText() )
-	{
-		for( int32 iL = 0; iL < size(); iL++, eL = eL->nextE )
-		{
-			outA.write( "\n" );
-			eL->valueE.write( outA );
-		}
-		outA.write( "\nend_of_list\n" );
-	}
-	else
-	{
-		outA.write( size() );
-		for( int32 iL = 0; iL < size(); iL++, eL = eL->nextE ) eL->valueE.write( outA );
-	}
+	ebs_writeRefList( *this, outA );
 	return outA;
 }
 
@@ -483,22 +507,7 @@ esm_InStream& ebs_ObjectList::read( esm_InStream& inA )
 	}
 	ListT::clear();
 	ebs_Object::read( inA );
-	if( inA.isText() )
-	{
-		if( inA.tryRead( "load" ) )
-		{
-			ebs_String nameL;
-			nameL.read( inA );
-			ebs_String pathL = ebs_findFile( nameL.cStr(), "ZUL_PATH", 4, nullptr );
-			readFile( pathL );
-			return inA;
-		}
-		const char* endL = inA.tryRead( "{" ) ? "}" : "end_of_list";
-		while( !inA.tryRead( endL ) && !inA.eof() ) append().read( inA );
-		return inA;
-	}
-	int32 nL = ebs_readCount( inA, 1, sigL );
-	for( int32 iL = 0; iL < nL; iL++ ) append().read( inA );
+	ebs_readRefList( *this, inA, true, sigL, [ this ]() -> ebs_ObjectRef& { return append(); } );
 	return inA;
 }
 
@@ -633,21 +642,7 @@ void ebs_ObjectFList::unload( int32 indexA, bool recursiveA )
 esm_OutStream& ebs_ObjectFList::write( esm_OutStream& outA ) const
 {
 	ebs_Object::write( outA );
-	const Element* eL = first();
-	if( outA.isText() )
-	{
-		for( int32 iL = 0; iL < size(); iL++, eL = eL->nextE )
-		{
-			outA.write( "\n" );
-			eL->valueE.write( outA );
-		}
-		outA.write( "\nend_of_list\n" );
-	}
-	else
-	{
-		outA.write( size() );
-		for( int32 iL = 0; iL < size(); iL++, eL = eL->nextE ) eL->valueE.write( outA );
-	}
+	ebs_writeRefList( *this, outA );
 	return outA;
 }
 
@@ -674,21 +669,7 @@ esm_InStream& ebs_ObjectFList::read( esm_InStream& inA )
 	}
 	ListT::clear();
 	ebs_Object::read( inA );
-	if( inA.isText() )
-	{
-		if( inA.tryRead( "load" ) )
-		{
-			ebs_String nameL;
-			nameL.read( inA );
-			ebs_String pathL = ebs_findFile( nameL.cStr(), "ZUL_PATH", 4, nullptr );
-			readFile( pathL );
-			return inA;
-		}
-		while( !inA.tryRead( "end_of_list" ) && !inA.eof() ) ListT::insert( ListT::size() )->valueE.read( inA );
-		return inA;
-	}
-	int32 nL = ebs_readCount( inA, 1, sigL );
-	for( int32 iL = 0; iL < nL; iL++ ) ListT::insert( ListT::size() )->valueE.read( inA );
+	ebs_readRefList( *this, inA, false, sigL, [ this ]() -> ebs_ObjectFRef& { return ListT::insert( ListT::size() )->valueE; } );
 	return inA;
 }
 

@@ -2,6 +2,7 @@
 
 #include "ebs_Collections.h"
 #include "ebs_Init.h"
+#include "ets_AltForm.h"
 #include "ets_Init.h"
 #include "esm_InStream.h"
 #include "esm_OutStream.h"
@@ -14,21 +15,14 @@ namespace
 	{
 		altA.ebs_Object::write( outA );
 		ebs_writeVersion( outA, altA.classId(), 100, true );
-		if( outA.isText() ) outA.write( "mat = " );
-		altA.mat.write( outA );
-		if( outA.isText() ) outA.write( "\nvec = " );
-		altA.vec.write( outA );
-		if( outA.isText() ) outA.write( "\n" );
+		ets_writeAltBody( altA, outA );
 	}
 
 	template< class Alt > void ets_readAlt( Alt& altA, esm_InStream& inA )
 	{
 		altA.ebs_Object::read( inA );
 		ebs_version( inA, altA.classId(), 100, true );
-		if( inA.isText() ) inA.expect( "mat =" );
-		altA.mat.read( inA );
-		if( inA.isText() ) inA.expect( "vec =" );
-		altA.vec.read( inA );
+		ets_readAltBody( altA, inA );
 	}
 
 	void ets_writeChain( const ebs_Object& chainA, const ebs_ObjectRef& refA, esm_OutStream& outA )

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <type_traits>
 #include "ebs_Init.h"
 #include "ert_Functions.h"
 #include "ebs_Scalars.h"
@@ -57,6 +58,33 @@ namespace
 			arrA[ iL ].read( inA );
 		}
 		if( inA.isText() ) inA.expect( ")" );
+	}
+
+	/** the full form only under the matrix's own header, else the older headerless form */
+	template< class Mat > void ets_readMatrix( Mat& matA, esm_InStream& inA )
+	{
+		if( ebs_ClassId::detect( inA ).idE == matA.classId().idE )
+		{
+			matA.ebs_Object::read( inA );
+			matA.readBody( inA, true );
+		}
+		else
+		{
+			matA.readBody( inA, false );
+		}
+	}
+
+	template< class Rows > void ets_sizeRows( Rows& rowsA, int32 widthA, int32 heightA )
+	{
+		rowsA.ert_TmplArr< std::remove_reference_t< decltype( rowsA[ 0 ] ) > >::size( heightA );
+		for( int32 rL = 0; rL < heightA; rL++ ) rowsA[ rL ].size( widthA );
+	}
+
+	template< class Mat > void ets_identity( Mat& matA, int32 nA )
+	{
+		matA.size( nA, nA );
+		matA.fill( 0 );
+		for( int32 iL = 0; iL < nA; iL++ ) matA[ iL ][ iL ] = 1;
 	}
 
 	[[noreturn]] void ets_notSquare( const char* sigA, const char* whatA ) { throw ert_Error( "%s: %s", sigA, whatA ); }
@@ -222,23 +250,13 @@ esm_OutStream& ets_FloatMat::write( esm_OutStream& outA ) const
 
 esm_InStream& ets_FloatMat::read( esm_InStream& inA )
 {
-	ebs_ClassId cidL = ebs_ClassId::detect( inA );
-	if( cidL.idE == classId().idE )
-	{
-		ebs_Object::read( inA );
-		readBody( inA, true );
-	}
-	else
-	{
-		readBody( inA, false );
-	}
+	ets_readMatrix( *this, inA );
 	return inA;
 }
 
 void ets_FloatMat::size( int32 widthA, int32 heightA )
 {
-	ert_TmplArr< ets_FloatVec >::size( heightA );
-	for( int32 rL = 0; rL < heightA; rL++ ) dataE[ rL ].size( widthA );
+	ets_sizeRows( *this, widthA, heightA );
 }
 
 void ets_FloatMat::fill( float valueA )
@@ -248,9 +266,7 @@ void ets_FloatMat::fill( float valueA )
 
 void ets_FloatMat::toIdentity( int32 nA )
 {
-	size( nA, nA );
-	fill( 0.0f );
-	for( int32 iL = 0; iL < nA; iL++ ) dataE[ iL ][ iL ] = 1.0f;
+	ets_identity( *this, nA );
 }
 
 ets_FloatVec ets_FloatMat::column( int32 indexA ) const
@@ -423,23 +439,13 @@ esm_OutStream& ets_DoubleMat::write( esm_OutStream& outA ) const
 
 esm_InStream& ets_DoubleMat::read( esm_InStream& inA )
 {
-	ebs_ClassId cidL = ebs_ClassId::detect( inA );
-	if( cidL.idE == classId().idE )
-	{
-		ebs_Object::read( inA );
-		readBody( inA, true );
-	}
-	else
-	{
-		readBody( inA, false );
-	}
+	ets_readMatrix( *this, inA );
 	return inA;
 }
 
 void ets_DoubleMat::size( int32 widthA, int32 heightA )
 {
-	ert_TmplArr< ets_DoubleVec >::size( heightA );
-	for( int32 rL = 0; rL < heightA; rL++ ) dataE[ rL ].size( widthA );
+	ets_sizeRows( *this, widthA, heightA );
 }
 
 void ets_DoubleMat::fill( double valueA )
@@ -449,9 +455,7 @@ void ets_DoubleMat::fill( double valueA )
 
 void ets_DoubleMat::toIdentity( int32 nA )
 {
-	size( nA, nA );
-	fill( 0.0 );
-	for( int32 iL = 0; iL < nA; iL++ ) dataE[ iL ][ iL ] = 1.0;
+	ets_identity( *this, nA );
 }
 
 ets_DoubleVec ets_DoubleMat::operator*( const ets_DoubleVec& vecA ) const

@@ -28,9 +28,11 @@ public:
 	void clear() override { ArrT::clear(); }
 	const ets_VectorMap& map( const ets_FloatVec& inVecA, ets_FloatVec& outVecA ) const override;
 
-protected:
+	/** the form after the header: version (when versionedA), count and rows */
 	void writeBody( esm_OutStream& outA ) const;
 	void readBody( esm_InStream& inA, bool versionedA );
+
+protected:
 	bool rowsEqual( const ets_FloatVecArr& arrA ) const;
 };
 
@@ -93,7 +95,7 @@ public:
 	esm_InStream& read( esm_InStream& inA ) override;
 	void clear() override { ArrT::clear(); }
 
-protected:
+	/** the form after the header: version (when versionedA), count and rows */
 	void writeBody( esm_OutStream& outA ) const;
 	void readBody( esm_InStream& inA, bool versionedA );
 };

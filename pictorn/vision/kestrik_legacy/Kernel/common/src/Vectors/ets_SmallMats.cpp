@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include "egc_Functions.h"
+#include "ets_AltForm.h"
 #include "ets_Init.h"
 #include "esm_InStream.h"
 #include "esm_OutStream.h"
@@ -356,9 +357,7 @@ ebs_Object& ets_Float2DAlt::operator=( const ebs_Object& objectA )
 
 bool ets_Float2DAlt::operator==( const ebs_Object& objectA ) const
 {
-	if( objectA.classId().idE != classId().idE ) return false;
-	const ets_Float2DAlt& oL = static_cast< const ets_Float2DAlt& >( objectA );
-	return vec == oL.vec && mat == oL.mat;
+	return ets_altEqual( *this, objectA );
 }
 
 ets_Float2DAlt& ets_Float2DAlt::invert()
@@ -393,21 +392,14 @@ ets_Float2DAlt& ets_Float2DAlt::scale( float scaleA, const ets_Float2DVec& cente
 esm_OutStream& ets_Float2DAlt::write( esm_OutStream& outA ) const
 {
 	ebs_Object::write( outA );
-	if( outA.isText() ) outA.write( "mat = " );
-	mat.write( outA );
-	if( outA.isText() ) outA.write( "\nvec = " );
-	vec.write( outA );
-	if( outA.isText() ) outA.write( "\n" );
+	ets_writeAltBody( *this, outA );
 	return outA;
 }
 
 esm_InStream& ets_Float2DAlt::read( esm_InStream& inA )
 {
 	ebs_Object::read( inA );
-	if( inA.isText() ) inA.expect( "mat =" );
-	mat.read( inA );
-	if( inA.isText() ) inA.expect( "vec =" );
-	vec.read( inA );
+	ets_readAltBody( *this, inA );
 	return inA;
 }
 
@@ -427,9 +419,7 @@ ebs_Object& ets_Float3DAlt::operator=( const ebs_Object& objectA )
 
 bool ets_Float3DAlt::operator==( const ebs_Object& objectA ) const
 {
-	if( objectA.classId().idE != classId().idE ) return false;
-	const ets_Float3DAlt& oL = static_cast< const ets_Float3DAlt& >( objectA );
-	return vec == oL.vec && mat == oL.mat;
+	return ets_altEqual( *this, objectA );
 }
 
 ets_Float3DAlt& ets_Float3DAlt::invert()
@@ -457,11 +447,7 @@ ets_Float3DAlt& ets_Float3DAlt::scale( float scaleA, const ets_Float3DVec& cente
 esm_OutStream& ets_Float3DAlt::write( esm_OutStream& outA ) const
 {
 	ebs_Object::write( outA );
-	if( outA.isText() ) outA.write( "mat = " );
-	mat.write( outA );
-	if( outA.isText() ) outA.write( "\nvec = " );
-	vec.write( outA );
-	if( outA.isText() ) outA.write( "\n" );
+	ets_writeAltBody( *this, outA );
 	return outA;
 }
 
@@ -479,10 +465,7 @@ esm_InStream& ets_Float3DAlt::read( esm_InStream& inA )
 		scale( sL, cL );
 		return inA;
 	}
-	if( inA.isText() ) inA.expect( "mat =" );
-	mat.read( inA );
-	if( inA.isText() ) inA.expect( "vec =" );
-	vec.read( inA );
+	ets_readAltBody( *this, inA );
 	return inA;
 }
 
