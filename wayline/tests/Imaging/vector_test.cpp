@@ -1,6 +1,6 @@
 #include <cmath>
 
-#include "Platform/Imaging/ImagingNumeric.h"
+#include "Platform/Services/Numeric.h"
 #include "Platform/Imaging/Plane.h"
 #include "Platform/Imaging/Vector.h"
 #include "imaging_fixture.h"

@@ -2,7 +2,7 @@
 
 #include <climits>
 
-#include "Platform/Imaging/ImagingNumeric.h"
+#include "Platform/Services/Numeric.h"
 #include "Platform/Imaging/Plane.h"
 #include "Platform/System.h"
 
