@@ -1,8 +1,11 @@
 #include "egr_Bitmap.h"
 
 #include <climits>
+#include <cstdint>
+#include <cstdio>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include "egr_Codecs.h"
 #include "egr_Init.h"
 #include "ebs_Scalars.h"
@@ -824,9 +827,18 @@ void egr_Bitmap::drawLine( int32 x1A, int32 y1A, int32 x2A, int32 y2A, uint32 fi
 		xsL = x2A; ysL = y2A; xeL = x1A; yeL = y1A;
 	}
 	int32 dxL = xeL - xsL, dyL = yeL - ysL;
-	if( std::abs( dxL ) < std::abs( dyL ) )
+	bool byRowsL = std::abs( dxL ) < std::abs( dyL );
+	// ends with equal x + y lie on an anti-diagonal: walk it from its lower row or column
+	if( ( byRowsL && dyL < 0 ) || ( !byRowsL && dxL < 0 ) )
 	{
-		// row by row; dy > 0 here
+		std::swap( xsL, xeL );
+		std::swap( ysL, yeL );
+		dxL = -dxL;
+		dyL = -dyL;
+	}
+	if( byRowsL )
+	{
+		// row by row
 		float stepL = float( dxL ) / float( dyL );
 		int32 rowL = maxi( ysL, clipYMinE );
 		float xL = float( xsL ) + stepL * float( rowL - ysL );
@@ -839,7 +851,7 @@ void egr_Bitmap::drawLine( int32 x1A, int32 y1A, int32 x2A, int32 y2A, uint32 fi
 	}
 	else
 	{
-		// column by column; dx > 0 here
+		// column by column
 		float stepL = float( dyL ) / float( dxL );
 		int32 colL = maxi( xsL, clipXMinE );
 		float yL = float( ysL ) + stepL * float( colL - xsL );

@@ -1,6 +1,7 @@
 #include "egr_Init.h"
 
 #include "ets_Init.h"
+#include "egr_Bitmap.h"
 
 ebs_ClassId egr_classIdArrG[ 11 ] =
 {
@@ -22,6 +23,7 @@ namespace
 	// the classes this factory creates; the list ends with a null creator
 	const ebs_ClassCreator egr_creatorsG[] =
 	{
+		{ egr_BitmapObj_ID, &ebs_newObject< egr_BitmapObj > },
 		{ 0, nullptr }
 	};
 }
