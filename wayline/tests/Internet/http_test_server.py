@@ -72,6 +72,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def setup(self):
         global connections
         super().setup()
+        try:
+            self.connection.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+        except OSError:
+            pass
         with connections_lock:
             connections += 1
 

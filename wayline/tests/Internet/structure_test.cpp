@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -348,6 +349,20 @@ TEST_F(StructureTest, VarIntsTable) {
   VarIntDecoder<bool> db(&b);
   EXPECT_EQ(1, Feed(db, Bytes{0x02}).result);
   EXPECT_TRUE(b);
+}
+
+TEST_F(StructureTest, BytesKeepTheirZeros) {
+  LengthDelimitedString bytes;
+  DecoderLengthDelimitedField d(bytes);
+  Bytes payload{0x05, 'a', 0, 'b', 0, 0};
+  EXPECT_EQ(1, Feed(d, payload, 2).result);
+  ASSERT_EQ(5u, bytes.GetDataLength());
+  EXPECT_EQ(0, memcmp(bytes.GetString(), "a\0b\0\0", 5));
+  LengthDelimitedString copy(bytes);
+  EXPECT_EQ(5u, copy.GetDataLength());
+  EXPECT_EQ(0, memcmp(copy.GetString(), "a\0b\0\0", 5));
+  bytes.Clear();
+  EXPECT_EQ(0u, bytes.GetDataLength());
 }
 
 TEST_F(StructureTest, StringSinks) {

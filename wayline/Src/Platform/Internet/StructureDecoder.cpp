@@ -1,18 +1,33 @@
 #include "Platform/Internet/StructureDecoder.h"
 
 void AbstractStructureDecoder::ClearFieldDecoders() {
-  for (auto it = m_fields.begin(); it != m_fields.end(); ++it) delete it->second;
+  for (auto it = m_fields.begin(); it != m_fields.end(); ++it) delete it->second.decoder;
   m_fields.clear();
+}
+
+void AbstractStructureDecoder::EndRebind() {
+  uint16 stale[16];
+  for (;;) {
+    uint32 n = 0;
+    for (auto it = m_fields.begin(); it != m_fields.end() && n < 16; ++it)
+      if (it->second.generation != m_generation) stale[n++] = it->first;
+    if (n == 0) return;
+    for (uint32 i = 0; i < n; ++i) {
+      delete m_fields.lookup(stale[i])->decoder;
+      m_fields.erase(stale[i]);
+    }
+  }
 }
 
 bool AbstractStructureDecoder::BindDecoder(uint16 fieldNumber, AbstractDecoder* decoder) {
   if (!decoder) return false;
-  if (AbstractDecoder** held = m_fields.lookup(fieldNumber)) {
-    delete *held;
-    *held = decoder;
+  if (TFieldSlot* held = m_fields.lookup(fieldNumber)) {
+    delete held->decoder;
+    held->decoder = decoder;
+    held->generation = m_generation;
     return true;
   }
-  if (!m_fields.insert(fieldNumber, decoder).second) {
+  if (!m_fields.insert(fieldNumber, TFieldSlot{decoder, m_generation}).second) {
     delete decoder;
     return false;
   }
@@ -20,8 +35,8 @@ bool AbstractStructureDecoder::BindDecoder(uint16 fieldNumber, AbstractDecoder* 
 }
 
 AbstractDecoder* AbstractStructureDecoder::GetFieldDecoder(uint16 fieldNumber) {
-  AbstractDecoder** held = m_fields.lookup(fieldNumber);
-  return held ? *held : nullptr;
+  TFieldSlot* held = m_fields.lookup(fieldNumber);
+  return held ? held->decoder : nullptr;
 }
 
 StructureDecoderCore::~StructureDecoderCore() {
@@ -38,7 +53,7 @@ void StructureDecoderCore::Reset() {
   m_dropped = nullptr;
   m_keyDecoder.Reset();
   m_lengthDecoder.Reset();
-  for (auto it = m_fields.begin(); it != m_fields.end(); ++it) it->second->Reset();
+  for (auto it = m_fields.begin(); it != m_fields.end(); ++it) it->second.decoder->Reset();
   m_remaining = 0;
   m_lengthKnown = false;
   m_key = 0;
@@ -64,8 +79,9 @@ bool StructureDecoderCore::BeginMessage() {
   }
   m_remaining = static_cast<uint32>(m_length64);
   if (!m_bindNow) {
-    ClearFieldDecoders();
+    BeginRebind();
     BindFields();
+    EndRebind();
     if (m_error || MapFailed()) {
       m_error = 1;
       return false;
@@ -132,8 +148,9 @@ int32 StructureDecoderCore::Decode(TDecodeInput& in) {
         case 3:
           if (field == m_fieldNumber) {
             if (!m_bindNow) {
-              ClearFieldDecoders();
+              BeginRebind();
               BindFields();
+              EndRebind();
             }
             OnBegin();
             continue;

@@ -97,6 +97,7 @@ template <typename T>
 class DecoderFixed : public AbstractDecoder {
  public:
   explicit DecoderFixed(T* target) : m_target(target) {}
+  void SetTarget(T* target) { m_target = target; }
   int32 Decode(TDecodeInput& in) override {
     if (m_error) return 0;
     if (m_count == sizeof(T)) m_count = 0;
@@ -134,19 +135,55 @@ class FakeLengthDelimited : public AbstractLengthDelimitedField {
   uint32 Write(const void*, uint32 size) override { return size; }
 };
 
+// Appends n raw bytes (zeros included) after the first length characters of
+// s and terminates them; false when the string cannot grow.
+inline bool TQ7AppendBytes(tq7PAStringBase& s, uint32 length, const void* data, uint32 n) {
+  if (n == 0) return true;
+  if (length > tq7PAStringBase::kMaxCapacity - 1 - n || !s.SetLength(length + n)) return false;
+  memcpy(s.GetBuffer() + length, data, n);
+  s.GetBuffer()[length + n] = 0;
+  return true;
+}
+
+// Text or bytes; GetDataLength counts every byte (zeros too) since Clear.
 class LengthDelimitedString : public AbstractLengthDelimitedField, public tq7PAString {
  public:
+  LengthDelimitedString() {}
+  LengthDelimitedString(const LengthDelimitedString& o) : tq7PAString() { CopyFrom(o); }
+  LengthDelimitedString& operator=(const LengthDelimitedString& o) {
+    if (this != &o) CopyFrom(o);
+    return *this;
+  }
   uint32 Write(const void* data, uint32 size) override {
     if (size == 0) return 0;
-    return AppendN(static_cast<const char*>(data), size) ? size : 0;
+    if (!TQ7AppendBytes(*this, m_length, data, size)) return 0;
+    m_length += size;
+    return size;
   }
+  uint32 GetDataLength() const { return m_length; }
+  void Clear() {
+    Empty();
+    m_length = 0;
+  }
+
+ private:
+  void CopyFrom(const LengthDelimitedString& o) {
+    m_length = AssignN(o.GetString(), o.m_length) ? o.m_length : 0;
+  }
+  uint32 m_length = 0;
 };
 
 template <typename T>
 class LengthDelimitedVector : public AbstractLengthDelimitedField, public tq7std::vector<T> {
  public:
+  // Packed varints: at most one element per payload byte.
+  void Begin(uint64 totalLength) override {
+    uint64 most = totalLength < 4096 ? totalLength : 4096;
+    this->reserve(this->size() + uint32(most));
+  }
   uint32 Write(const void* data, uint32 size) override {
     if (size % sizeof(T)) return 0;
+    if (!this->reserve(this->size() + size / sizeof(T))) return 0;
     const uint8* p = static_cast<const uint8*>(data);
     for (uint32 i = 0; i < size; i += sizeof(T)) {
       T v;
@@ -166,7 +203,7 @@ class tq7PStringDecoder : public AbstractLengthDelimitedField {
   uint32 Write(const void* data, uint32 size) override {
     const char* p = static_cast<const char*>(data);
     if constexpr (std::is_base_of_v<tq7PAStringBase, T>) {
-      return m_target.AppendN(p, size) ? size : 0;
+      return TQ7AppendBytes(m_target, m_target.GetLength(), p, size) ? size : 0;
     } else {
       uint32 taken = 0;
       // Complete a character held from the previous block.
@@ -236,9 +273,12 @@ class tq7PStreamDecoder : public AbstractLengthDelimitedField {
 template <typename Sink>
 class DecoderLengthDelimitedFieldBase : public AbstractDecoder {
  public:
+  static constexpr bool kByReference = std::is_reference_v<Sink>;
+  typedef std::conditional_t<kByReference, std::remove_reference_t<Sink>*, Sink> Held;
+
   template <typename S>
   DecoderLengthDelimitedFieldBase(S&& sink, uint8 elementSize)
-      : m_sink(std::forward<S>(sink)), m_lengthDecoder(&m_length), m_elementSize(elementSize) {}
+      : m_sink(Hold(std::forward<S>(sink))), m_lengthDecoder(&m_length), m_elementSize(elementSize) {}
 
   int32 Decode(TDecodeInput& in) override {
     if (m_error) return 0;
@@ -300,13 +340,25 @@ class DecoderLengthDelimitedFieldBase : public AbstractDecoder {
   }
 
  protected:
-  AbstractLengthDelimitedField& Target() { return m_sink; }
+  template <typename S>
+  static Held Hold(S&& sink) {
+    if constexpr (kByReference)
+      return &sink;
+    else
+      return Held(std::forward<S>(sink));
+  }
+  AbstractLengthDelimitedField& Target() {
+    if constexpr (kByReference)
+      return *m_sink;
+    else
+      return m_sink;
+  }
   int32 Refuse() {
     m_error = 1;
     return 0;
   }
 
-  Sink m_sink;
+  Held m_sink;
   uint64 m_length = 0;
   VarIntDecoder<uint64> m_lengthDecoder;
   uint64 m_remaining = 0;
@@ -320,6 +372,10 @@ class DecoderLengthDelimitedField : public DecoderLengthDelimitedFieldBase<Abstr
  public:
   explicit DecoderLengthDelimitedField(AbstractLengthDelimitedField& sink, uint8 elementSize = 0)
       : DecoderLengthDelimitedFieldBase<AbstractLengthDelimitedField&>(sink, elementSize) {}
+  void SetSink(AbstractLengthDelimitedField& sink, uint8 elementSize) {
+    m_sink = &sink;
+    m_elementSize = elementSize;
+  }
 };
 
 template <typename Sink>
@@ -335,7 +391,8 @@ template <typename T>
 class VarIntDecoderLengthDelimitedField : public AbstractDecoder {
  public:
   explicit VarIntDecoderLengthDelimitedField(AbstractLengthDelimitedField& sink)
-      : m_sink(sink), m_lengthDecoder(&m_remaining), m_elementDecoder(&m_value) {}
+      : m_sink(&sink), m_lengthDecoder(&m_remaining), m_elementDecoder(&m_value) {}
+  void SetSink(AbstractLengthDelimitedField& sink) { m_sink = &sink; }
   int32 Decode(TDecodeInput& in) override {
     if (m_error) return 0;
     if (m_state == 0) {
@@ -344,7 +401,7 @@ class VarIntDecoderLengthDelimitedField : public AbstractDecoder {
         return 0;
       }
       m_state = 1;
-      m_sink.Begin(m_remaining);
+      m_sink->Begin(m_remaining);
     }
     while (m_remaining) {
       TDecodeInput sub{in.pos, in.end};
@@ -357,7 +414,7 @@ class VarIntDecoderLengthDelimitedField : public AbstractDecoder {
         if (m_remaining == 0) m_error = 1;
         return 0;
       }
-      if (m_sink.Write(&m_value, sizeof(T)) != sizeof(T)) {
+      if (m_sink->Write(&m_value, sizeof(T)) != sizeof(T)) {
         m_error = 1;
         return 0;
       }
@@ -374,7 +431,7 @@ class VarIntDecoderLengthDelimitedField : public AbstractDecoder {
   }
 
  private:
-  AbstractLengthDelimitedField& m_sink;
+  AbstractLengthDelimitedField* m_sink;
   uint64 m_remaining = 0;
   VarIntDecoder<uint64> m_lengthDecoder;
   T m_value = 0;
@@ -400,13 +457,25 @@ class AbstractStructureDecoder : public AbstractDecoder {
 
   template <typename V>
   bool BindVarInt(uint16 n, V* member) {
+    if (auto* d = Reusable<VarIntDecoder<V>>(n)) {
+      d->SetTarget(member);
+      return true;
+    }
     return BindDecoder(n, new VarIntDecoder<V>(member));
   }
   template <typename V>
   bool BindFixed(uint16 n, V* member) {
+    if (auto* d = Reusable<DecoderFixed<V>>(n)) {
+      d->SetTarget(member);
+      return true;
+    }
     return BindDecoder(n, new DecoderFixed<V>(member));
   }
   bool BindBytes(uint16 n, AbstractLengthDelimitedField* sink, uint8 elementSize = 0) {
+    if (auto* d = Reusable<DecoderLengthDelimitedField>(n)) {
+      d->SetSink(*sink, elementSize);
+      return true;
+    }
     return BindDecoder(n, new DecoderLengthDelimitedField(*sink, elementSize));
   }
   template <typename V>
@@ -415,6 +484,10 @@ class AbstractStructureDecoder : public AbstractDecoder {
   }
   template <typename V>
   bool BindPacked(uint16 n, AbstractLengthDelimitedField* sink) {
+    if (auto* d = Reusable<VarIntDecoderLengthDelimitedField<V>>(n)) {
+      d->SetSink(*sink);
+      return true;
+    }
     return BindDecoder(n, new VarIntDecoderLengthDelimitedField<V>(*sink));
   }
   // A nested message bound to a member of the target.
@@ -425,7 +498,28 @@ class AbstractStructureDecoder : public AbstractDecoder {
   bool BindStructArray(uint16 n, C* container, const tq7std::function<void, AbstractStructureDecoder*, E&>& bind);
 
  protected:
-  tq7std::map<uint16, AbstractDecoder*> m_fields;
+  struct TFieldSlot {
+    AbstractDecoder* decoder;
+    uint32 generation;
+  };
+  // Rebinding keeps the decoders of the fields bound again (re-aimed at the
+  // new target) and deletes those of fields no longer bound.
+  void BeginRebind() { ++m_generation; }
+  void EndRebind();
+  // The decoder bound to n when it is of type D, reset for reuse.
+  template <typename D>
+  D* Reusable(uint16 n) {
+    TFieldSlot* slot = m_fields.lookup(n);
+    D* d = slot ? dynamic_cast<D*>(slot->decoder) : nullptr;
+    if (d) {
+      slot->generation = m_generation;
+      d->Reset();
+    }
+    return d;
+  }
+
+  tq7std::map<uint16, TFieldSlot> m_fields;
+  uint32 m_generation = 0;
   uint32 m_depth = 0;
 };
 
@@ -510,6 +604,7 @@ class StructureDecoderBase : public StructureDecoderCore {
   }
   ~StructureDecoderBase() override { ClearFieldDecoders(); }
   T* GetTarget() const { return m_target; }
+  void SetTarget(T* target) { m_target = target; }
 
  protected:
   void BindFields() override {
@@ -574,6 +669,10 @@ class tq7PStructArrayDecoder : public StructureDecoderCore {
                          const tq7std::function<void, AbstractStructureDecoder*, E&>& bind)
       : StructureDecoderCore(fieldNumber, false), m_container(container), m_bind(bind) {}
   ~tq7PStructArrayDecoder() override { ClearFieldDecoders(); }
+  void SetContainer(C* container, const tq7std::function<void, AbstractStructureDecoder*, E&>& bind) {
+    m_container = container;
+    m_bind = bind;
+  }
 
  protected:
   void BindFields() override {
@@ -592,6 +691,10 @@ class tq7PStructArrayDecoder : public StructureDecoderCore {
 
 template <typename M>
 bool AbstractStructureDecoder::BindStruct(uint16 n, M* member) {
+  if (auto* reused = Reusable<StructureDecoder<M>>(n)) {
+    reused->SetTarget(member);
+    return true;
+  }
   StructureDecoder<M>* d = new StructureDecoder<M>(member, n, false);
   if (d) d->SetDepth(m_depth + 1);
   return BindDecoder(n, d);
@@ -600,6 +703,10 @@ bool AbstractStructureDecoder::BindStruct(uint16 n, M* member) {
 template <typename C, typename E>
 bool AbstractStructureDecoder::BindStructArray(
     uint16 n, C* container, const tq7std::function<void, AbstractStructureDecoder*, E&>& bind) {
+  if (auto* reused = Reusable<tq7PStructArrayDecoder<C, E>>(n)) {
+    reused->SetContainer(container, bind);
+    return true;
+  }
   auto* d = new tq7PStructArrayDecoder<C, E>(container, n, bind);
   if (d) d->SetDepth(m_depth + 1);
   return BindDecoder(n, d);

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Platform/Internet/StructureDecoder.h"
 #include "Platform/Logger.h"
 #include "Platform/Streams/MemStream.h"
 #include "Platform/Streams/PlatformRegistries.h"
@@ -344,7 +345,8 @@ size_t HttpEnginePrivate::OnHeader(char* data, size_t size, size_t count, void* 
   if (n >= 5 && strncasecmp(data, "HTTP/", 5) == 0 && strstr(self->m_headerText.GetString(), "\r\n\r\n")) {
     self->m_headerText.Empty();
   }
-  if (n && !self->m_headerText.AppendN(data, uint32(n))) return 0;
+  // The header bytes are not terminated: copy exactly n of them.
+  if (!TQ7AppendBytes(self->m_headerText, self->m_headerText.GetLength(), data, uint32(n))) return 0;
   self->Touch();
   return n;
 }
