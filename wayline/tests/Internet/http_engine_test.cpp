@@ -7,6 +7,7 @@
 #include "Platform/Internet/BinMemOutputStream.h"
 #include "Platform/Internet/HttpEngines/HttpEngine.h"
 #include "Platform/Internet/StructureEncoder.h"
+#include "Platform/Streams/FileStream.h"
 #include "Platform/Streams/MemStream.h"
 #include "http_fixture.h"
 
@@ -247,6 +248,43 @@ TEST_F(HttpEngineTest, HttpProxyFromThePlatformSettings) {
   tq7PRegistries::SetProxy(nullptr, 0, 0);
   EXPECT_EQ(0, r.result);
   EXPECT_EQ(0u, r.body.find("GET http://proxied.invalid/echo\n"));
+}
+
+TEST_F(HttpEngineTest, SocksProxyResolvesTheHostName) {
+  std::string script = TEST_SERVER_SCRIPT;
+  script = script.substr(0, script.rfind('/')) + "/socks5_test_proxy.py";
+  TestServer socks({}, script.c_str());
+  ASSERT_NE(0, socks.Port());
+  tq7PRegistries::SetProxy("127.0.0.1", socks.Port(), 1);
+  HttpEngine engine;
+  Recorder r;
+  std::string url = "http://through-socks.invalid:" + std::to_string(server->Port()) + "/echo";
+  ASSERT_EQ(0, engine.Get(url.c_str(), &r, 0));
+  ASSERT_TRUE(r.Wait());
+  tq7PRegistries::SetProxy(nullptr, 0, 0);
+  EXPECT_EQ(0, r.result);
+  EXPECT_EQ(0u, r.body.find("GET /echo\n"));
+  EXPECT_NE(std::string::npos, r.body.find("Host: through-socks.invalid:"));
+}
+
+TEST_F(HttpEngineTest, FileBodyIsReadThroughTheStream) {
+  char path[] = "/tmp/bodyXXXXXX";
+  int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  std::string content = Pattern(0, 20000);
+  ASSERT_EQ(ssize_t(content.size()), write(fd, content.data(), content.size()));
+  close(fd);
+  auto file = std::make_shared<tq7PBinFile>(tq7PWString(path).GetString(), 2);
+  ASSERT_TRUE(file->IsOpen());
+  file->Seek(500, 0);  // the body is always sent from its start
+  HttpEngine engine;
+  Recorder r;
+  ASSERT_EQ(0, engine.Request(Url("/echo"), file, &r, 0));
+  ASSERT_TRUE(r.Wait());
+  unlink(path);
+  EXPECT_EQ(0, r.result);
+  EXPECT_EQ(0u, r.body.find("POST /echo\n"));
+  EXPECT_EQ(content, r.body.substr(r.body.size() - content.size()));
 }
 
 TEST_F(HttpEngineTest, NetworkChangeCancelsRunningTransfers) {

@@ -17,7 +17,7 @@
 
 class TestServer {
  public:
-  explicit TestServer(std::vector<std::string> extra = {}) {
+  explicit TestServer(std::vector<std::string> extra = {}, const char* script = TEST_SERVER_SCRIPT) {
     int in[2], out[2];
     if (pipe(in) != 0 || pipe(out) != 0) return;
     m_pid = fork();
@@ -26,7 +26,7 @@ class TestServer {
       dup2(out[1], 1);
       close(in[1]);
       close(out[0]);
-      std::vector<std::string> args = {"/usr/bin/python3", TEST_SERVER_SCRIPT};
+      std::vector<std::string> args = {"/usr/bin/python3", script};
       args.insert(args.end(), extra.begin(), extra.end());
       std::vector<char*> argv;
       for (auto& a : args) argv.push_back(a.data());
