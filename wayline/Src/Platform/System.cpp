@@ -251,6 +251,16 @@ tq7PSystem::EResourceType tq7PSystem::GetResourceTypeOfPath(const tq7PWString& p
   return ertNone;
 }
 
+namespace {
+tq7PSystem::FindFileFn g_findFile = nullptr;
+}  // namespace
+
+void tq7PSystem::SetFindFileHandler(FindFileFn handler) { g_findFile = handler; }
+
+int32 tq7PSystem::FindFile(tq7PWString& folderInOut, const wchar* pattern) {
+  return g_findFile ? g_findFile(folderInOut, pattern) : 0;
+}
+
 int32 tq7PSystem::GetStoragePath(int32 kind, tq7PWString& out) const {
   out.Empty();
   if (kind == kStorageRootA) {

@@ -89,6 +89,14 @@ class tq7PSystem : public tq7Alloc {
   int32 GetStoragePath(int32 kind, tq7PWString& out) const;
   bool IsPathFlagSet(int32 kind) const;
 
+  // Lists folderInOut with pattern (sorted); when something matches, the
+  // string becomes the first entry's path and the result is 1, else 0.
+  int32 FindFile(tq7PWString& folderInOut, const wchar* pattern);
+  // The folder listing FindFile uses, installed by the start-up layer (which
+  // links the file layer); without one FindFile finds nothing.
+  typedef int32 (*FindFileFn)(tq7PWString& folderInOut, const wchar* pattern);
+  static void SetFindFileHandler(FindFileFn handler);
+
   // kind 0: bytes available to the application, 1: total bytes, on the
   // volume of path (or of its nearest existing parent); all bits set on
   // failure.

@@ -1,6 +1,7 @@
 #include "Platform/TQ7Platform.h"
 
 #include <dlfcn.h>
+#include <signal.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -74,6 +75,44 @@ void tq7Platform::FreeThreadData(tq7PThreadData* data) {
   std::free(data);
 }
 
+tq7PMemberHooks tq7Platform::s_memberHooks[TQ7_MEMBER_COUNT] = {};
+
+void tq7Platform::SetMemberHooks(uint32 member, const tq7PMemberHooks& hooks) {
+  if (member < TQ7_MEMBER_COUNT) s_memberHooks[member] = hooks;
+}
+
+void* tq7Platform::GetMember(uint32 member) {
+  return (s_pPlatform && member < TQ7_MEMBER_COUNT) ? s_pPlatform->m_members[member] : nullptr;
+}
+
+bool tq7Platform::MakeMember(uint32 member) {
+  const tq7PMemberHooks hooks = s_memberHooks[member];
+  if (!hooks.make) return true;
+  void* object = nullptr;
+  if (hooks.make(&object) != 1) return false;
+  m_members[member] = object;
+  m_memberDestroy[member] = hooks.destroy;
+  m_memberMade[member] = true;
+  return true;
+}
+
+void tq7Platform::DestroyMember(uint32 member) {
+  if (!m_memberMade[member]) return;
+  void* object = m_members[member];
+  void (*destroy)(void*) = m_memberDestroy[member];
+  m_members[member] = nullptr;
+  m_memberDestroy[member] = nullptr;
+  m_memberMade[member] = false;
+  if (destroy) destroy(object);
+}
+
+tq7PDownloadManager* tq7Platform::GetDownloadManager() {
+  tq7Platform* p = s_pPlatform;
+  if (!p) return nullptr;
+  if (!p->m_memberMade[TQ7_MEMBER_DOWNLOAD_MANAGER]) p->MakeMember(TQ7_MEMBER_DOWNLOAD_MANAGER);
+  return static_cast<tq7PDownloadManager*>(p->m_members[TQ7_MEMBER_DOWNLOAD_MANAGER]);
+}
+
 int32 tq7Platform::Init(uint32 shared) {
   if (s_pPlatform) {
     if (shared == 1) ++s_useCount;
@@ -88,13 +127,18 @@ int32 tq7Platform::Init(uint32 shared) {
   s_pPlatform = p;
   p->m_mainThread = pthread_self();
   p->m_pMainData = MakeThreadData(p, 1);
+  bool ok = p->m_pMainData && pthread_setspecific(s_key, p->m_pMainData) == 0;
   p->m_pForeignData = MakeThreadData(p, 0);
-  void* mm = std::malloc(sizeof(tq7PMemMgr));
-  if (mm) p->m_pMemMgr = new (mm) tq7PMemMgr();
-  bool ok = p->m_pMainData && p->m_pForeignData && p->m_pMemMgr &&
-            pthread_setspecific(s_key, p->m_pMainData) == 0 &&
-            p->m_pMemMgr->SetMemoryLimit(30485760) == 1;
+  ok = ok && p->m_pForeignData;
+  if (ok) {
+    void* mm = std::malloc(sizeof(tq7PMemMgr));
+    if (mm) p->m_pMemMgr = new (mm) tq7PMemMgr();
+    ok = p->m_pMemMgr && p->m_pMemMgr->SetMemoryLimit(30485760) == 1;
+  }
+  // The thick-line engine needs no more than the 512 KiB every main thread
+  // gets.
   ok = ok && EnsureScratchBuffer(kMainScratchSize) == 1;
+  ok = ok && p->MakeMember(TQ7_MEMBER_REGISTRIES);
   if (ok) {
     p->m_workBuffer.buffer = TQ7Alloc(kWorkBufferSize);
     p->m_workBuffer.size = p->m_workBuffer.buffer ? kWorkBufferSize : 0;
@@ -113,6 +157,8 @@ int32 tq7Platform::Init(uint32 shared) {
     p->m_pBlockAllocMgr = new tq7PBlockAllocMgr(nullptr, 0, kArenaBlockSize, 0);
     ok = p->m_pBlockAllocMgr != nullptr;
   }
+  ok = ok && p->MakeMember(TQ7_MEMBER_THICK_LINE);
+  ok = ok && p->MakeMember(TQ7_MEMBER_CVG_RENDERER);
   if (ok) {
     p->m_pEmptyWString = new tq7PWString();
     ok = p->m_pEmptyWString != nullptr;
@@ -122,15 +168,25 @@ int32 tq7Platform::Init(uint32 shared) {
     ok = p->m_pTimerService != nullptr && p->m_pTimerService->IsValid();
   }
   if (ok) {
+    p->m_pMainData = GetThreadData();
+    std::memset(p->m_staticSlots, 0, sizeof p->m_staticSlots);
+  }
+  ok = ok && p->MakeMember(TQ7_MEMBER_REGEXP);
+  // The shared DNS-cache list and the network-clients set came with the
+  // registries.
+  ok = ok && p->MakeMember(TQ7_MEMBER_CURL);
+  ok = ok && p->MakeMember(TQ7_MEMBER_CONNECTION_POOL);
+  if (ok) {
     p->m_pThreadsPool = new tq7PThreadsPool();
     ok = p->m_pThreadsPool != nullptr && p->m_pThreadsPool->StartThreads(kPoolWorkers) == kPoolWorkers;
   }
-  if (ok) BindCaseMapping();  // optional: nothing here fails the start-up
+  ok = ok && p->MakeMember(TQ7_MEMBER_NOTIFICATIONS);
   if (!ok) {
     // Never leave a half-made record published.
     Shutdown(0);
     return 0;
   }
+  BindCaseMapping();  // optional: nothing here fails the start-up
   return 1;
 }
 
@@ -140,12 +196,31 @@ void tq7Platform::Shutdown(uint32 shared) {
     if (s_useCount != 0) return;
   }
   tq7Platform* p = s_pPlatform;
+  // The regular-expression layer's empty error string goes even without a
+  // record.
+  if (p) {
+    p->DestroyMember(TQ7_MEMBER_REGEXP);
+  } else if (s_memberHooks[TQ7_MEMBER_REGEXP].destroy) {
+    s_memberHooks[TQ7_MEMBER_REGEXP].destroy(nullptr);
+  }
   if (!p) return;
   // The workers go first: they may still use everything below.
   delete p->m_pThreadsPool;
   p->m_pThreadsPool = nullptr;
+  p->DestroyMember(TQ7_MEMBER_CONNECTION_POOL);
+  // The DNS shares are libcurl objects: they go before libcurl's clean-up.
+  p->DestroyMember(TQ7_MEMBER_REGISTRIES);
+  p->DestroyMember(TQ7_MEMBER_CURL);
+  sigset_t alarm;
+  sigemptyset(&alarm);
+  sigaddset(&alarm, SIGALRM);
+  pthread_sigmask(SIG_BLOCK, &alarm, nullptr);
   delete p->m_pEmptyWString;
   p->m_pEmptyWString = nullptr;
+  p->DestroyMember(TQ7_MEMBER_DOWNLOAD_MANAGER);
+  p->DestroyMember(TQ7_MEMBER_NOTIFICATIONS);
+  p->DestroyMember(TQ7_MEMBER_THICK_LINE);
+  p->DestroyMember(TQ7_MEMBER_CVG_RENDERER);
   delete p->m_pBlockAllocMgr;
   p->m_pBlockAllocMgr = nullptr;
   // Detached first: timers destroyed with the service must not restart it.

@@ -14,7 +14,33 @@ class tq7PThreadsPool;
 class tq7PWString;
 class tq7PBlockAlloc;
 class tq7PBlockAllocMgr;
+class tq7PDownloadManager;
+class HTTPConnectionPool;
 struct TLanguageCode;
+
+// The members of the record that higher layers of the engine define. The
+// start-up layer installs how each is made and destroyed before the first
+// Init; Init and Shutdown run them at their places of the fixed order, and a
+// member without hooks is left out.
+enum tq7PPlatformMember : uint32 {
+  TQ7_MEMBER_REGISTRIES = 0,     // active-file list, DNS list, clients, proxy, traffic counter
+  TQ7_MEMBER_THICK_LINE,         // the thick-line engine's shared area
+  TQ7_MEMBER_CVG_RENDERER,       // the process-wide CVG renderer
+  TQ7_MEMBER_REGEXP,             // the regular-expression library's hooks and empty error string
+  TQ7_MEMBER_CURL,               // libcurl's global state
+  TQ7_MEMBER_CONNECTION_POOL,    // the HTTP connection pool
+  TQ7_MEMBER_NOTIFICATIONS,      // the notifications manager
+  TQ7_MEMBER_DOWNLOAD_MANAGER,   // made on first use (GetDownloadManager)
+  TQ7_MEMBER_COUNT
+};
+
+struct tq7PMemberHooks {
+  // Makes the member; 1 on success, with its object (or null for a member
+  // that is global state only).
+  int32 (*make)(void** object);
+  // Destroys what make made.
+  void (*destroy)(void* object);
+};
 
 // Version of the engine (printed by the log banner).
 struct TVersionInfo {
@@ -109,6 +135,18 @@ class tq7Platform {
   // The timer service, started on first use.
   static tq7PMultiTimer* GetTimerService();
 
+  // Installs (or with null functions removes) how a member is made and
+  // destroyed; takes effect at the next Init.
+  static void SetMemberHooks(uint32 member, const tq7PMemberHooks& hooks);
+  // The member's object; null without a record or before it was made.
+  static void* GetMember(uint32 member);
+  static HTTPConnectionPool* GetConnectionPool() {
+    return static_cast<HTTPConnectionPool*>(GetMember(TQ7_MEMBER_CONNECTION_POOL));
+  }
+  // Made on first use; null without a record, without a way to make it, or
+  // when it cannot be made (the next call tries again).
+  static tq7PDownloadManager* GetDownloadManager();
+
   // The case-mapping library bound at start-up ("libicuuc.so"; tests may
   // name another before Init). True when an upper-case function was bound.
   static void SetCaseLibraryName(const char* name);
@@ -125,6 +163,8 @@ class tq7Platform {
   tq7PSystem* GetSystem() const { return m_pSystem; }
   tq7PLogger* GetLogger() const { return m_pLogger; }
   tq7PThreadsPool* GetThreadsPool() const { return m_pThreadsPool; }
+  // The timer service without starting it.
+  tq7PMultiTimer* PeekTimerService() const { return m_pTimerService; }
   pthread_t GetMainThreadId() const { return m_mainThread; }
   tq7PCriticalSection& GetPlatformLock() { return m_lock; }
   tq7PThreadData* GetForeignThreadData() const { return m_pForeignData; }
@@ -148,6 +188,10 @@ class tq7Platform {
   static void* s_pCaseLibrary;
   static void BindCaseMapping();
   static void UnbindCaseMapping();
+  static tq7PMemberHooks s_memberHooks[TQ7_MEMBER_COUNT];
+  // Runs the member's make hook; true when made or when it has no hooks.
+  bool MakeMember(uint32 member);
+  void DestroyMember(uint32 member);
 
   tq7PMemMgr* m_pMemMgr = nullptr;
   tq7PSystem* m_pSystem = nullptr;
@@ -164,6 +208,9 @@ class tq7Platform {
   tq7PScratchBuffer m_workBuffer{nullptr, 0};
   void* m_staticSlots[kStaticSlots] = {};
   TVersionInfo m_version;
+  void* m_members[TQ7_MEMBER_COUNT] = {};
+  void (*m_memberDestroy[TQ7_MEMBER_COUNT])(void*) = {};
+  bool m_memberMade[TQ7_MEMBER_COUNT] = {};
   wchar m_conversion[tq7PThreadData::kConversionUnits] = {};
 };
 
