@@ -37,6 +37,23 @@ bool send_blocks(int h, const uint8_t* data, size_t len) {
   return true;
 }
 
+// Sends a program in boot-ROM blocks and compares the boot ROM's checksum of
+// it with ours: 0, or the code of the step that failed (the sending, the
+// reading of the checksum, or the comparison).
+int send_checked_program(int h, const RomImage& program, int send_code, int read_code,
+                         int mismatch_code) {
+  if (!send_blocks(h, program.data.data(), program.length)) return send_code;
+  const uint16_t pc_sum = da_xor_checksum(program.data.data(), program.length);
+  uint16_t brom_sum = 0;
+  if (com_recv_word(h, &brom_sum) != 0) return read_code;
+  if (brom_sum != pc_sum) {
+    log_printf("[ERROR] : DA checksum mis-match, pc_checksun(0x%04x) != brom_checksum(0x%04x)\n",
+               pc_sum, brom_sum);
+    return mismatch_code;
+  }
+  return 0;
+}
+
 void put_le32(uint8_t* p, uint32_t v) {
   p[0] = static_cast<uint8_t>(v);
   p[1] = static_cast<uint8_t>(v >> 8);
@@ -58,13 +75,11 @@ int rtc_wait(int h, int code) {
   }
 }
 
-int rtc_commit(int h, int code) {
-  return bootrom_write16(h, chip::kRtcCommitReg, 1) == 0 ? 0 : code;
-}
-
 int rtc_write(int h, uint32_t reg, uint16_t v, int code) {
   return bootrom_write16(h, reg, v) == 0 ? 0 : code;
 }
+
+int rtc_commit(int h, int code) { return rtc_write(h, chip::kRtcCommitReg, 1, code); }
 
 }  // namespace
 
@@ -213,15 +228,7 @@ int bootrom_send_da(int h, const RomImage& stage) {
   if (bootrom_send_dword_echo(h, stage.length) != 0) return 546;
   if (bootrom_send_dword_echo(h, chip::kDaSigLength) != 0) return 547;
   if (!recv_status(h)) return 548;
-  if (!send_blocks(h, stage.data.data(), stage.length)) return 549;
-  const uint16_t pc_sum = da_xor_checksum(stage.data.data(), stage.length);
-  uint16_t brom_sum = 0;
-  if (com_recv_word(h, &brom_sum) != 0) return 550;
-  if (brom_sum != pc_sum) {
-    log_printf("[ERROR] : DA checksum mis-match, pc_checksun(0x%04x) != brom_checksum(0x%04x)\n",
-               pc_sum, brom_sum);
-    return 551;
-  }
+  if (const int r = send_checked_program(h, stage, 549, 550, 551); r != 0) return r;
   if (!recv_status(h)) return 552;
   return 0;
 }
@@ -301,15 +308,7 @@ int bootrom_send_epp(int h, const RomImage& epp, const ExternalMemorySetting& em
   if (bootrom_send_dword_echo(h, chip::kEppParamAddr) != 0) return 525;
   if (bootrom_send_dword_echo(h, chip::kEppParamRoom) != 0) return 526;
   if (!recv_status(h)) return 527;
-  if (!send_blocks(h, epp.data.data(), epp.length)) return 528;
-  const uint16_t pc_sum = da_xor_checksum(epp.data.data(), epp.length);
-  uint16_t brom_sum = 0;
-  if (com_recv_word(h, &brom_sum) != 0) return 529;
-  if (brom_sum != pc_sum) {
-    log_printf("[ERROR] : DA checksum mis-match, pc_checksun(0x%04x) != brom_checksum(0x%04x)\n",
-               pc_sum, brom_sum);
-    return 530;
-  }
+  if (const int r = send_checked_program(h, epp, 528, 529, 530); r != 0) return r;
   sleep_ms(1000);
   uint16_t dummy1 = 0;
   if (com_recv_word(h, &dummy1) != 0) return 531;
