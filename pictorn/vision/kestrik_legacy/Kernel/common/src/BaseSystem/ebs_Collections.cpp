@@ -39,6 +39,61 @@ namespace
 		throw ert_Error( "%s: element %i holds no object", signatureA, indexA );
 	}
 
+	/** the object an element holds; an empty element is an error */
+	template< class Obj > Obj& ebs_heldObject( Obj* objectA, const char* signatureA, int32 indexA )
+	{
+		if( objectA == nullptr ) ebs_noObject( signatureA, indexA );
+		return *objectA;
+	}
+
+	/** the class of an element, "no class" for an empty one */
+	ebs_ClassId ebs_classIdOf( const ebs_Object* objectA )
+	{
+		ebs_ClassId cidL;
+		if( objectA == nullptr ) cidL.setNoClass();
+		else cidL = objectA->classId();
+		return cidL;
+	}
+
+	/** assign() modes: 0 holds a clone of the source object, 1 shares it */
+	void ebs_assignElement( ebs_ObjectRef& refA, const ebs_ObjectPtr& srcA, int32 modeA )
+	{
+		if( srcA.isNull() ) refA.release();
+		else if( modeA == 0 ) refA.hold( srcA->clone() );
+		else refA.hold( srcA );
+	}
+
+	/** exchanges the objects two references hold (no copies) */
+	void ebs_swapHeld( ebs_ObjectRef& aA, ebs_ObjectRef& bA )
+	{
+		ebs_ObjectPtr tL( aA.ptr() );
+		aA.hold( ebs_ObjectPtr( bA.ptr() ) );
+		bA.hold( tL );
+	}
+
+	/** reallocates to sizeA references; the first ones keep holding their objects (shared, not copied), the rest are empty */
+	void ebs_regrowHeld( ert_TmplArr< ebs_ObjectRef >& arrA, int32 sizeA )
+	{
+		int32 nL = arrA.size();
+		ert_TmplArr< ebs_ObjectPtr > savedL;
+		savedL.size( nL );
+		for( int32 iL = 0; iL < nL; iL++ ) savedL[ iL ] = ebs_ObjectPtr( arrA[ iL ].ptr() );
+		arrA.size( sizeA );
+		for( int32 iL = 0; iL < sizeA; iL++ )
+		{
+			if( iL < nL ) arrA[ iL ].hold( savedL[ iL ] );
+			else arrA[ iL ].release();
+		}
+	}
+
+	/** loadFileRefs() of each object a list of references holds */
+	template< class List > void ebs_loadHeldRefs( List& listA )
+	{
+		auto* eL = listA.first();
+		for( int32 iL = 0; iL < listA.size(); iL++, eL = eL->nextE )
+			if( eL->valueE.ptr() != nullptr ) eL->valueE.ptr()->loadFileRefs();
+	}
+
 	/** text: a line feed before each element, then "end_of_list"; binary: the count and the elements */
 	template< class List > void ebs_writeRefList( const List& listA, esm_OutStream& outA )
 	{
@@ -88,11 +143,7 @@ ebs_ObjectCollection& ebs_ObjectCollection::operator=( const ebs_ObjectCollectio
 
 ebs_ClassId ebs_ObjectCollection::classId( int32 indexA ) const
 {
-	const ebs_Object* pL = elementPtr( indexA );
-	ebs_ClassId cidL;
-	if( pL == nullptr ) cidL.setNoClass();
-	else cidL = pL->classId();
-	return cidL;
+	return ebs_classIdOf( elementPtr( indexA ) );
 }
 
 ebs_ObjectPtr ebs_ObjectCollection::objectPtr( int32 indexA ) const
@@ -196,14 +247,12 @@ void ebs_ObjectArr::clear()
 
 const ebs_Object& ebs_ObjectArr::object( int32 indexA ) const
 {
-	if( dataE[ indexA ].ptr() == nullptr ) ebs_noObject( "const ebs_Object& ebs_ObjectArr::object( int32 indexA ) const", indexA );
-	return *dataE[ indexA ].ptr();
+	return ebs_heldObject( dataE[ indexA ].ptr(), "const ebs_Object& ebs_ObjectArr::object( int32 indexA ) const", indexA );
 }
 
 ebs_Object& ebs_ObjectArr::object( int32 indexA )
 {
-	if( dataE[ indexA ].ptr() == nullptr ) ebs_noObject( "ebs_Object& ebs_ObjectArr::object( int32 indexA )", indexA );
-	return *dataE[ indexA ].ptr();
+	return ebs_heldObject( dataE[ indexA ].ptr(), "ebs_Object& ebs_ObjectArr::object( int32 indexA )", indexA );
 }
 
 ebs_ObjectPtr ebs_ObjectArr::objectPtr( int32 indexA ) const
@@ -227,13 +276,7 @@ void ebs_ObjectArr::assign( const ebs_ObjectCollection& collA, int32 modeA )
 	if( &collA == this ) return;
 	int32 nL = collA.size();
 	ArrT::size( nL );
-	for( int32 iL = 0; iL < nL && ( modeA == 0 || modeA == 1 ); iL++ )
-	{
-		ebs_ObjectPtr pL = collA.objectPtr( iL );
-		if( pL.isNull() ) dataE[ iL ].release();
-		else if( modeA == 0 ) dataE[ iL ].hold( pL->clone() );
-		else dataE[ iL ].hold( pL );
-	}
+	for( int32 iL = 0; iL < nL && ( modeA == 0 || modeA == 1 ); iL++ ) ebs_assignElement( dataE[ iL ], collA.objectPtr( iL ), modeA );
 }
 
 void ebs_ObjectArr::assign( const ebs_ObjectCollection& collA, const ebs_IntArr& indexArrA, int32 modeA )
@@ -247,13 +290,7 @@ void ebs_ObjectArr::assign( const ebs_ObjectCollection& collA, const ebs_IntArr&
 	}
 	ebs_IntArr idxL( indexArrA );
 	ArrT::size( idxL.size() );
-	for( int32 iL = 0; iL < idxL.size() && ( modeA == 0 || modeA == 1 ); iL++ )
-	{
-		ebs_ObjectPtr pL = collA.objectPtr( idxL[ iL ] );
-		if( pL.isNull() ) dataE[ iL ].release();
-		else if( modeA == 0 ) dataE[ iL ].hold( pL->clone() );
-		else dataE[ iL ].hold( pL );
-	}
+	for( int32 iL = 0; iL < idxL.size() && ( modeA == 0 || modeA == 1 ); iL++ ) ebs_assignElement( dataE[ iL ], collA.objectPtr( idxL[ iL ] ), modeA );
 }
 
 void ebs_ObjectArr::create( const ebs_ClassId& classIdA )
@@ -277,16 +314,8 @@ ebs_ObjectRef& ebs_ObjectArr::append()
 	}
 	if( sizeE == allocatedSizeE )
 	{
-		ert_TmplArr< ebs_ObjectPtr > savedL;
 		int32 nL = sizeE;
-		savedL.size( nL );
-		for( int32 iL = 0; iL < nL; iL++ ) savedL[ iL ] = ebs_ObjectPtr( dataE[ iL ].ptr() );
-		ArrT::size( 2 * nL );
-		for( int32 iL = 0; iL < 2 * nL; iL++ )
-		{
-			if( iL < nL ) dataE[ iL ].hold( savedL[ iL ] );
-			else dataE[ iL ].release();
-		}
+		ebs_regrowHeld( *this, 2 * nL );
 		sizeE = nL;
 	}
 	sizeE++;
@@ -410,25 +439,19 @@ void ebs_ObjectList::copy( const ebs_Object& objectA )
 
 void ebs_ObjectList::loadFileRefs()
 {
-	Element* eL = first();
-	for( int32 iL = 0; iL < size(); iL++, eL = eL->nextE )
-		if( eL->valueE.ptr() != nullptr ) eL->valueE.ptr()->loadFileRefs();
+	ebs_loadHeldRefs( *this );
 }
 
 const ebs_Object* ebs_ObjectList::elementPtr( int32 indexA ) const { return at( indexA ).ptr(); }
 
 const ebs_Object& ebs_ObjectList::object( int32 indexA ) const
 {
-	const ebs_Object* pL = at( indexA ).ptr();
-	if( pL == nullptr ) ebs_noObject( "const ebs_Object& ebs_ObjectList::object( int32 indexA ) const", indexA );
-	return *pL;
+	return ebs_heldObject( at( indexA ).ptr(), "const ebs_Object& ebs_ObjectList::object( int32 indexA ) const", indexA );
 }
 
 ebs_Object& ebs_ObjectList::object( int32 indexA )
 {
-	ebs_Object* pL = at( indexA ).ptr();
-	if( pL == nullptr ) ebs_noObject( "ebs_Object& ebs_ObjectList::object( int32 indexA )", indexA );
-	return *pL;
+	return ebs_heldObject( at( indexA ).ptr(), "ebs_Object& ebs_ObjectList::object( int32 indexA )", indexA );
 }
 
 ebs_ObjectPtr ebs_ObjectList::objectPtr( int32 indexA ) const
@@ -457,13 +480,7 @@ void ebs_ObjectList::assign( const ebs_ObjectCollection& collA, int32 modeA )
 	if( &collA == this ) return;
 	resize( collA.size() );
 	Element* eL = first();
-	for( int32 iL = 0; iL < collA.size() && ( modeA == 0 || modeA == 1 ); iL++, eL = eL->nextE )
-	{
-		ebs_ObjectPtr pL = collA.objectPtr( iL );
-		if( pL.isNull() ) eL->valueE.release();
-		else if( modeA == 0 ) eL->valueE.hold( pL->clone() );
-		else eL->valueE.hold( pL );
-	}
+	for( int32 iL = 0; iL < collA.size() && ( modeA == 0 || modeA == 1 ); iL++, eL = eL->nextE ) ebs_assignElement( eL->valueE, collA.objectPtr( iL ), modeA );
 }
 
 ebs_ObjectRef& ebs_ObjectList::append()
@@ -597,16 +614,12 @@ const ebs_Object* ebs_ObjectFList::elementPtr( int32 indexA ) const { return at(
 
 const ebs_Object& ebs_ObjectFList::object( int32 indexA ) const
 {
-	const ebs_Object* pL = at( indexA ).object();
-	if( pL == nullptr ) ebs_noObject( "const ebs_Object& ebs_ObjectFList::object( int32 indexA ) const", indexA );
-	return *pL;
+	return ebs_heldObject( at( indexA ).object(), "const ebs_Object& ebs_ObjectFList::object( int32 indexA ) const", indexA );
 }
 
 ebs_Object& ebs_ObjectFList::object( int32 indexA )
 {
-	ebs_Object* pL = at( indexA ).object();
-	if( pL == nullptr ) ebs_noObject( "ebs_Object& ebs_ObjectFList::object( int32 indexA )", indexA );
-	return *pL;
+	return ebs_heldObject( at( indexA ).object(), "ebs_Object& ebs_ObjectFList::object( int32 indexA )", indexA );
 }
 
 ebs_ObjectPtr ebs_ObjectFList::objectPtr( int32 indexA ) const
@@ -707,25 +720,17 @@ const ebs_ObjectRef& ebs_ObjectSet::objectRef( int32 idA ) const
 
 ebs_ClassId ebs_ObjectSet::classId( int32 idA ) const
 {
-	const ebs_Object* pL = objectRef( idA ).ptr();
-	ebs_ClassId cidL;
-	if( pL == nullptr ) cidL.setNoClass();
-	else cidL = pL->classId();
-	return cidL;
+	return ebs_classIdOf( objectRef( idA ).ptr() );
 }
 
 const ebs_Object& ebs_ObjectSet::object( int32 idA ) const
 {
-	const ebs_Object* pL = objectRef( idA ).ptr();
-	if( pL == nullptr ) ebs_noObject( "const ebs_Object& ebs_ObjectSet::object( int32 idA ) const", idA );
-	return *pL;
+	return ebs_heldObject( objectRef( idA ).ptr(), "const ebs_Object& ebs_ObjectSet::object( int32 idA ) const", idA );
 }
 
 ebs_Object& ebs_ObjectSet::object( int32 idA )
 {
-	ebs_Object* pL = objectRef( idA ).ptr();
-	if( pL == nullptr ) ebs_noObject( "ebs_Object& ebs_ObjectSet::object( int32 idA )", idA );
-	return *pL;
+	return ebs_heldObject( objectRef( idA ).ptr(), "ebs_Object& ebs_ObjectSet::object( int32 idA )", idA );
 }
 
 ebs_ObjectPtr ebs_ObjectSet::objectPtr( int32 idA ) const
@@ -846,9 +851,7 @@ bool ebs_ObjectSet::operator==( const ebs_Object& objectA ) const
 
 void ebs_ObjectSet::loadFileRefs()
 {
-	Element* eL = first();
-	for( int32 iL = 0; iL < size(); iL++, eL = eL->nextE )
-		if( eL->valueE.ptr() != nullptr ) eL->valueE.ptr()->loadFileRefs();
+	ebs_loadHeldRefs( *this );
 }
 
 void ebs_ObjectSet::checkIds( esm_InStream& inA ) const
@@ -1084,15 +1087,7 @@ template< class Key > ebs_ObjectRef& ebs_TmplKeyedSet< Key >::set( const Key& ke
 	if( nL == allocatedSizeE )
 	{
 		int32 newL = nL == 0 ? 1 : 2 * nL;
-		ert_TmplArr< ebs_ObjectPtr > savedL;
-		savedL.size( nL );
-		for( int32 iL = 0; iL < nL; iL++ ) savedL[ iL ] = ebs_ObjectPtr( dataE[ iL ].ptr() );
-		ert_TmplArr< ebs_ObjectRef >::size( newL );
-		for( int32 iL = 0; iL < newL; iL++ )
-		{
-			if( iL < nL ) dataE[ iL ].hold( savedL[ iL ] );
-			else dataE[ iL ].release();
-		}
+		ebs_regrowHeld( *this, newL );
 		keySize( newL, true );
 	}
 	ert_TmplArr< ebs_ObjectRef >::size( nL + 1 );
@@ -1101,9 +1096,7 @@ template< class Key > ebs_ObjectRef& ebs_TmplKeyedSet< Key >::set( const Key& ke
 	storeKey( nL, keyA );
 	while( nL > blockSizeE && !keyLess( key( nL - 1 ), key( nL ) ) )
 	{
-		ebs_ObjectPtr tL( dataE[ nL - 1 ].ptr() );
-		dataE[ nL - 1 ].hold( ebs_ObjectPtr( dataE[ nL ].ptr() ) );
-		dataE[ nL ].hold( tL );
+		ebs_swapHeld( dataE[ nL - 1 ], dataE[ nL ] );
 		swapKeys( nL - 1, nL );
 		nL--;
 	}
@@ -1549,9 +1542,7 @@ ebs_Object& ebs_ObjectStack::push( const ebs_ClassId& cidA )
 		ebs_ObjectRef& oL = arrE[ sizeE + iL ];
 		if( oL.ptr() != nullptr && oL.ptr()->isKindOf( cidA ) )
 		{
-			ebs_ObjectPtr tL( sL.ptr() );
-			sL.hold( ebs_ObjectPtr( oL.ptr() ) );
-			oL.hold( tL );
+			ebs_swapHeld( sL, oL );
 			return *sL.ptr();
 		}
 	}
