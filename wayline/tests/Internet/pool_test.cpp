@@ -60,6 +60,11 @@ class PoolTest : public HttpTest {
   int Get(const std::string& path, HttpEngineObserver* o, uint32 owner = kOwnerA, uint32 id = 1) {
     return pool->Request(Url(path), tq7PStreamPtr(), o, owner, id, false, nullptr, 5, 0, nullptr);
   }
+  // The observer's completion has run; the channel is handed back just after.
+  void WaitReleased(HttpEngineObserver* o) {
+    for (int i = 0; i < 2000 && pool->FindChannel(o); ++i) usleep(1000);
+    usleep(2000);
+  }
   HTTPConnectionPool* pool = nullptr;
 };
 
@@ -88,6 +93,7 @@ TEST_F(PoolTest, ChannelsFollowTheirHost) {
   const void* channel = pool->FindChannel(&first);
   ASSERT_NE(nullptr, channel);
   ASSERT_TRUE(first.Wait());
+  WaitReleased(&first);
   Recorder second;
   ASSERT_EQ(1, Get(kSlow, &second));
   EXPECT_EQ(channel, pool->FindChannel(&second));  // same host, same channel
@@ -106,6 +112,8 @@ TEST_F(PoolTest, FullPoolReusesAnIdleChannelForAnotherHost) {
   ASSERT_NE(channelA, channelB);
   ASSERT_TRUE(a.Wait());
   ASSERT_TRUE(b.Wait());
+  WaitReleased(&a);
+  WaitReleased(&b);
   EXPECT_EQ(2u, pool->GetChannelCount());
   Recorder c;
   ASSERT_EQ(1, pool->Request(tq7PAString(other.Url(kSlow).c_str()), tq7PStreamPtr(), &c, kOwnerA, 2, false, nullptr,
