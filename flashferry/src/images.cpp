@@ -407,24 +407,30 @@ int release_cfg_images_name(FirmwareConfig* cfg) {
 
 namespace {
 
-enum class ReadResult { kOk, kNotFound, kReadError };
-
-ReadResult read_whole_file(const std::string& path, std::vector<uint8_t>* out) {
+bool read_whole_file(const std::string& path, std::vector<uint8_t>* out) {
   FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return ReadResult::kNotFound;
-  ReadResult result = ReadResult::kOk;
+  if (!f) return false;
+  bool ok = false;
   long size = -1;
   if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
-  if (size < 0 || size > 0x7FFFFFFF || std::fseek(f, 0, SEEK_SET) != 0) {
-    result = ReadResult::kReadError;
-  } else {
+  if (size >= 0 && size <= 0x7FFFFFFF && std::fseek(f, 0, SEEK_SET) == 0) {
     out->assign(static_cast<size_t>(size), 0);
-    if (size > 0 && std::fread(out->data(), 1, out->size(), f) != out->size()) {
-      result = ReadResult::kReadError;
-    }
+    ok = size == 0 || std::fread(out->data(), 1, out->size(), f) == out->size();
   }
   std::fclose(f);
-  return result;
+  return ok;
+}
+
+// Fills a cleared record with the whole file: present and length on success,
+// no data on failure.
+bool read_image_file(RomImage* record, const std::string& path) {
+  if (!read_whole_file(path, &record->data)) {
+    record->data.clear();
+    return false;
+  }
+  record->present = true;
+  record->length = static_cast<uint32_t>(record->data.size());
+  return true;
 }
 
 }  // namespace
@@ -442,15 +448,11 @@ void release_image_set(ImageSet* set) {
 
 int load_image_and_set_address(RomImage* record, const std::string& path, uint32_t load_address) {
   *record = RomImage{};
-  const ReadResult r = read_whole_file(path, &record->data);
-  if (r != ReadResult::kOk) {
+  if (!read_image_file(record, path)) {
     log_printf("load_image_and_set_address() : File not found. path = (%s), errno = %d \n",
                path.c_str(), errno);
-    record->data.clear();
     return 5008;
   }
-  record->present = true;
-  record->length = static_cast<uint32_t>(record->data.size());
   record->load_address = load_address;
   return 0;
 }
@@ -478,15 +480,11 @@ int load_SW_images(ImageSet* set, const std::vector<std::string>& names) {
       rec = RomImage{};
       return 1002;
     }
-    const ReadResult r = read_whole_file(names[i], &rec.data);
-    if (r != ReadResult::kOk) {
+    if (!read_image_file(&rec, names[i])) {
       log_printf("load_image() : File not found. path = (%s). errno = %d. \n", names[i].c_str(),
                  errno);
-      rec.data.clear();
       return 5008;
     }
-    rec.present = true;
-    rec.length = static_cast<uint32_t>(rec.data.size());
     if (rec.length < chip::kFileInfoSize) {
       log_printf("ERROR : load_image_info() : File shorter than its header. path = (%s)\n",
                  names[i].c_str());
@@ -497,8 +495,9 @@ int load_SW_images(ImageSet* set, const std::vector<std::string>& names) {
                  names[i].c_str());
       return 1;
     }
-    rec.file_type = le16(rec.data.data() + 24);
-    rec.load_address = le32(rec.data.data() + 28);
+    const FileInfo info = read_file_info(rec);
+    rec.file_type = info.file_type;
+    rec.load_address = info.load_address;
     rec.file_type_name = gfh_file_type_name(rec.file_type);
     log_printf("load_image_info(): File Type = [%s], load address = 0x%08x , format = %s\n",
                rec.file_type_name.c_str(), rec.load_address, "RAW");
