@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "../Platform/platform_fixture.h"
+#include "Platform/CVG/CVGRenderer.h"
+#include "Platform/Internet/NotificationsManager.h"
 #include "Platform/Logger.h"
 #include "Platform/Startup/PlatformMembers.h"
 #include "Platform/Startup/StaticData.h"
@@ -190,6 +193,37 @@ TEST(StaticData, LabelPoolsLandmarkFlagAndLabelHelpers) {
   CStaticData::Destroy();
   EXPECT_GT(g_usageAtShutdown, 0u);
   EXPECT_LT(g_usageAtShutdown, base);
+}
+
+TEST(StaticData, EveryFailedAllocationOfTheStartUpIsUndoneByDestroy) {
+  using testing_platform::FailingHeap;
+  FailingHeap::Install(0);
+  ASSERT_EQ(1, CStaticData::Create(nullptr));
+  const int calls = FailingHeap::Calls().load();
+  CStaticData::Destroy();
+  ASSERT_GT(calls, 10);
+  int refused = 0;
+  for (int failAt = 0; failAt < calls; ++failAt) {
+    SCOPED_TRACE(failAt);
+    FailingHeap::Install(1);
+    FailingHeap::Skip() = failAt;
+    const int32 ok = CStaticData::Create(nullptr);
+    FailingHeap::Remove();
+    if (ok == 1) {
+      EXPECT_TRUE(CStaticData::Exists());
+      EXPECT_NE(nullptr, CStaticData::GetRoutePreferences());
+    } else {
+      ++refused;
+    }
+    // The services manager destroys the holder whatever Create gave.
+    CStaticData::Destroy();
+    EXPECT_FALSE(tq7Platform::IsInitialized());
+    EXPECT_EQ(nullptr, CCVGRenderer::GetShared());
+    EXPECT_EQ(nullptr, tq7PNotificationsManager::GetInstance());
+  }
+  EXPECT_GT(refused, 10);
+  ASSERT_EQ(1, CStaticData::Create(nullptr));
+  CStaticData::Destroy();
 }
 
 }  // namespace
