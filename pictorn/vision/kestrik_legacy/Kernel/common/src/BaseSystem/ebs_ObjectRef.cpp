@@ -19,6 +19,23 @@ namespace
 		return nameA.length() >= 2 && nameA.cStr()[ 0 ] == '.' && ( nameA.cStr()[ 1 ] == '/' || nameA.cStr()[ 1 ] == '\\' );
 	}
 
+	/** a "./" relative name resolved against dirA */
+	ebs_String ebs_besideDir( const char* dirA, const ebs_String& nameA )
+	{
+		ebs_String pathL( dirA );
+		pathL += "/";
+		pathL += nameA.cStr() + 2;
+		return pathL;
+	}
+
+	/** the object a reference holds, checked to be of class cidA */
+	template< class Obj > Obj& ebs_checkedObject( Obj* objectA, const ebs_ClassId& cidA, const char* signatureA )
+	{
+		if( objectA == nullptr ) throw ert_Error( "%s: cidA = %s no object is referenced", signatureA, cidA.nameE );
+		if( !objectA->isKindOf( cidA ) ) throw ert_Error( "%s: cannot cast '%s&' to '%s&'", signatureA, objectA->classId().nameE, cidA.nameE );
+		return *objectA;
+	}
+
 	/** up to 64 bytes of what follows, as text, for error messages */
 	void ebs_readSample( esm_InStream& inA, char* bufA )
 	{
@@ -41,6 +58,20 @@ namespace
 		if( !ebs_isAbsolutePath( nameA ) && !ebs_hasParentComponent( nameA.cStr() ) ) return false;
 		ert_print( "%s: refusing file reference '%s' read from a stream without a file", signatureA, nameA.cStr() );
 		return true;
+	}
+
+	/** reads a file name into ptrA (slashes normalised); read from a stream without a file, the
+	 *  reference is restricted and an absolute or ".." name is refused (left empty) */
+	ebs_String ebs_readRefName( ebs_ObjectFRPtr& ptrA, esm_InStream& inA )
+	{
+		ebs_String nameL;
+		nameL.read( inA );
+		nameL.normalizeSlashes();
+		bool restrictedL = inA.fileName() == nullptr;
+		if( restrictedL && ebs_refusedName( "ebs_ObjectFRef& ebs_ObjectFRef::read( esm_InStream& inA )", nameL ) ) nameL.clear();
+		ptrA.setFileName( nameL.cStr() );
+		ptrA.restricted( restrictedL );
+		return nameL;
 	}
 
 	/** opens a file for reading with type detection; null when it cannot be opened */
@@ -129,20 +160,12 @@ bool ebs_ObjectRef::operator==( const ebs_ObjectRef& refA ) const
 
 ebs_Object& ebs_ObjectRef::object( const ebs_ClassId& cidA )
 {
-	if( objectE.isNull() )
-		throw ert_Error( "ebs_Object& ebs_ObjectRef::object( const ebs_ClassId& cidA ): cidA = %s no object is referenced", cidA.nameE );
-	if( !objectE->isKindOf( cidA ) )
-		throw ert_Error( "ebs_Object& ebs_ObjectRef::object( const ebs_ClassId& cidA ): cannot cast '%s&' to '%s&'", objectE->classId().nameE, cidA.nameE );
-	return *objectE;
+	return ebs_checkedObject( objectE.ptr(), cidA, "ebs_Object& ebs_ObjectRef::object( const ebs_ClassId& cidA )" );
 }
 
 const ebs_Object& ebs_ObjectRef::object( const ebs_ClassId& cidA ) const
 {
-	if( objectE.isNull() )
-		throw ert_Error( "const ebs_Object& ebs_ObjectRef::object( const ebs_ClassId& cidA ) const: cidA = %s no object is referenced", cidA.nameE );
-	if( !objectE->isKindOf( cidA ) )
-		throw ert_Error( "const ebs_Object& ebs_ObjectRef::object( const ebs_ClassId& cidA ) const: cannot cast '%s&' to '%s&'", objectE->classId().nameE, cidA.nameE );
-	return *objectE;
+	return ebs_checkedObject( objectE.ptr(), cidA, "const ebs_Object& ebs_ObjectRef::object( const ebs_ClassId& cidA ) const" );
 }
 
 const ebs_ClassId& ebs_ObjectRef::classId() const
@@ -178,9 +201,7 @@ esm_InStream& ebs_ObjectRef::read( esm_InStream& inA )
 		ebs_String pathL;
 		if( inA.dirName() != nullptr && ebs_isDotRelative( nameL ) )
 		{
-			pathL = inA.dirName();
-			pathL += "/";
-			pathL += nameL.cStr() + 2;
+			pathL = ebs_besideDir( inA.dirName(), nameL );
 		}
 		else
 		{
@@ -336,9 +357,7 @@ void ebs_ObjectFRPtr::load()
 	ebs_String pathL;
 	if( refDirE.length() > 0 && ebs_isDotRelative( fileNameE ) )
 	{
-		pathL = refDirE;
-		pathL += "/";
-		pathL += fileNameE.cStr() + 2;
+		pathL = ebs_besideDir( refDirE.cStr(), fileNameE );
 	}
 	else
 	{
@@ -437,13 +456,7 @@ esm_OutStream& ebs_ObjectFRef::write( esm_OutStream& outA ) const
 
 void ebs_ObjectFRef::readQuotedName( esm_InStream& inA )
 {
-	ebs_String nameL;
-	nameL.read( inA );
-	nameL.normalizeSlashes();
-	bool restrictedL = inA.fileName() == nullptr;
-	if( restrictedL && ebs_refusedName( "ebs_ObjectFRef& ebs_ObjectFRef::read( esm_InStream& inA )", nameL ) ) nameL.clear();
-	ptrE.setFileName( nameL.cStr() );
-	ptrE.restricted( restrictedL );
+	ebs_String nameL = ebs_readRefName( ptrE, inA );
 	if( inA.dirName() != nullptr && ebs_isDotRelative( nameL ) )
 	{
 		ebs_String dirL( inA.dirName() );
@@ -503,13 +516,7 @@ esm_InStream& ebs_ObjectFRef::read( esm_InStream& inA )
 			inA.read( namedL );
 			if( namedL )
 			{
-				ebs_String nameL;
-				nameL.read( inA );
-				nameL.normalizeSlashes();
-				bool restrictedL = inA.fileName() == nullptr;
-				if( restrictedL && ebs_refusedName( "ebs_ObjectFRef& ebs_ObjectFRef::read( esm_InStream& inA )", nameL ) ) nameL.clear();
-				ptrE.setFileName( nameL.cStr() );
-				ptrE.restricted( restrictedL );
+				ebs_readRefName( ptrE, inA );
 				return inA;
 			}
 		}
