@@ -69,21 +69,29 @@ class PoolTest : public HttpTest {
 };
 
 TEST_F(PoolTest, PerOwnerLimitQueuesTheThird) {
+  const char kLong[] = "/bytes?n=400000&step=1000&delay=10";
   Recorder a, b, c, other;
-  ASSERT_EQ(1, Get(kSlow, &a));
-  ASSERT_EQ(1, Get(kSlow, &b));
-  ASSERT_EQ(1, Get("/bytes?n=10", &c));
+  ASSERT_EQ(1, Get(kLong, &a, kOwnerA, 1));
+  ASSERT_EQ(1, Get(kLong, &b, kOwnerA, 2));
+  ASSERT_EQ(1, Get("/bytes?n=10", &c, kOwnerA, 3));
   EXPECT_EQ(1u, pool->GetQueueLength());
   EXPECT_EQ(nullptr, pool->FindChannel(&c));
   ASSERT_EQ(1, Get("/bytes?n=10", &other, kOwnerB));  // another owner is not held up
-  EXPECT_EQ(1u, pool->GetQueueLength());
   ASSERT_TRUE(other.Wait());
-  EXPECT_FALSE(a.done || b.done);
-  for (Recorder* r : {&a, &b, &c}) {
-    ASSERT_TRUE(r->Wait());
-    EXPECT_EQ(0, r->result);
-  }
+  EXPECT_EQ(0, other.result);
+  EXPECT_EQ(1u, pool->GetQueueLength());
+  EXPECT_FALSE(c.done);
+  // The third starts when one of the first two ends.
+  pool->Cancel(kOwnerA, false, 1, false, true);
+  ASSERT_TRUE(a.Wait());
+  EXPECT_EQ(-3, a.result);
+  ASSERT_TRUE(c.Wait());
+  EXPECT_EQ(0, c.result);
   EXPECT_EQ(testing_http::Pattern(0, 10), c.body);
+  EXPECT_FALSE(b.done);
+  pool->Cancel(kOwnerA, false, 2, false, true);
+  ASSERT_TRUE(b.Wait());
+  EXPECT_EQ(-3, b.result);
   EXPECT_EQ(0u, pool->GetQueueLength());
 }
 
