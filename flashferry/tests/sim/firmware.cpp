@@ -104,20 +104,20 @@ FirmwareSet write_firmware_set(const std::string& dir, const FirmwareSetSpec& sp
   write_file(set.da_dir + "/NAND_FLASH_TABLE", pattern_bytes(52 * spec.nand_records, 105));
 
   std::string cfg = "# modem firmware set\n";
-  cfg += "boot_region:\n  alignment: block\n  rom:\n";
-  for (const ImageSpec& s : spec.boot) {
-    cfg += "    - file: " + s.name + "\n";
-    write_file(dir + "/" + s.name, make_image(s));
-  }
+  // A region's section, with each of its images written beside the file.
+  auto image_region = [&](const char* header, const std::vector<ImageSpec>& images) {
+    cfg += std::string(header) + ":\n  alignment: block\n  rom:\n";
+    for (const ImageSpec& s : images) {
+      cfg += "    - file: " + s.name + "\n";
+      write_file(dir + "/" + s.name, make_image(s));
+    }
+  };
+  image_region("boot_region", spec.boot);
   if (spec.with_cbr_header) {
     cfg += "control_block_region:\n  rom:\n";
     for (const std::string& n : spec.cbr_files) cfg += "    - file: " + n + "\n";
   }
-  cfg += "main_region:\n  alignment: block\n  rom:\n";
-  for (const ImageSpec& s : spec.main) {
-    cfg += "    - file: " + s.name + "\n";
-    write_file(dir + "/" + s.name, make_image(s));
-  }
+  image_region("main_region", spec.main);
   cfg += "external_memory:\n" + spec.external_memory;
   write_file(set.cfg_path, std::vector<uint8_t>(cfg.begin(), cfg.end()));
   return set;

@@ -59,14 +59,15 @@ void ModemSim::silent_if(const char* step) {
   if (cfg_.silent_at == step) throw Silence{};
 }
 
-void ModemSim::answer(const char* step) {
+bool ModemSim::answer(const char* step) {
   const auto it = cfg_.refuse.find(step);
   if (it == cfg_.refuse.end()) {
     tx8(c::ACK);
-    return;
+    return true;
   }
   tx8(c::NACK);
   tx32(it->second);
+  return false;
 }
 
 void ModemSim::run(SimLink& link) {
@@ -127,6 +128,15 @@ void ModemSim::boot_rom() {
       s ^= static_cast<uint16_t>(d[i] | ((i + 1 < d.size() ? d[i + 1] : 0) << 8));
     return s;
   };
+  // Takes a program of len bytes, then answers with its checksum (spoiled
+  // by `spoil`) and a status word.
+  auto take_program = [&](uint32_t len, uint16_t spoil) {
+    std::vector<uint8_t> data(len);
+    if (len) rx(data.data(), len);
+    tx16(static_cast<uint16_t>(xor_sum(data) ^ spoil));
+    tx16(0);
+    return data;
+  };
 
   for (;;) {
     const uint8_t cmd = rx8();
@@ -182,10 +192,7 @@ void ModemSim::boot_rom() {
         const uint32_t len = echo32();
         echo32();
         tx16(0);
-        std::vector<uint8_t> data(len);
-        if (len) rx(data.data(), len);
-        tx16(static_cast<uint16_t>(xor_sum(data) ^ (cfg_.da_checksum_wrong ? 0x5555 : 0)));
-        tx16(0);
+        std::vector<uint8_t> data = take_program(len, cfg_.da_checksum_wrong ? 0x5555 : 0);
         std::lock_guard<std::mutex> lock(mu_);
         rec_.da_stages.push_back(std::move(data));
         rec_.da_load_addresses.push_back(addr);
@@ -197,10 +204,7 @@ void ModemSim::boot_rom() {
         echo32();
         echo32();
         tx16(0);
-        std::vector<uint8_t> data(len);
-        if (len) rx(data.data(), len);
-        tx16(static_cast<uint16_t>(xor_sum(data) ^ (cfg_.epp_checksum_wrong ? 0x0F0F : 0)));
-        tx16(0);
+        std::vector<uint8_t> data = take_program(len, cfg_.epp_checksum_wrong ? 0x0F0F : 0);
         tx32(0);
         const uint32_t flash_type = rx32();
         for (uint16_t w : cfg_.flash_id) tx16(w);
@@ -432,14 +436,7 @@ void ModemSim::boot_loaders() {
     std::lock_guard<std::mutex> lock(mu_);
     rec_.boot_loaders.push_back(std::move(image));
   }
-  const auto it = cfg_.refuse.find("bl_finish");
-  if (it == cfg_.refuse.end()) {
-    tx8(c::ACK);
-    tx32(0);
-  } else {
-    tx8(c::NACK);
-    tx32(it->second);
-  }
+  if (answer("bl_finish")) tx32(0);
 }
 
 void ModemSim::write_data() {

@@ -123,7 +123,8 @@ class ModemSim {
   void tx16(uint16_t v);
   void tx32(uint32_t v);
   void silent_if(const char* step);
-  void answer(const char* step);
+  // ACK, or NACK and the refusal code configured for the step; true for ACK.
+  bool answer(const char* step);
   void boot_rom();
   void agent();
   void flash_table(bool nand, int detect_record);
