@@ -18,6 +18,23 @@ namespace
 		nameL.normalizeSlashes();
 		return nameL;
 	}
+
+	/** the error for a failed open(): accessA is "Read" or "Write", missingA "File" or "Path" */
+	[[noreturn]] void esm_throwOpenError( int errA, const char* sigA, const ert_String& fileA, const char* accessA, const char* missingA )
+	{
+		switch( errA )
+		{
+			case EACCES:
+			case EISDIR:
+				throw esm_AccessError( "%s: (File '%s') %s permission denied or given path is directory", sigA, fileA.cStr(), accessA );
+			case EMFILE:
+				throw esm_HandleError( "%s: (File '%s') No more file handles available (too many open files)", sigA, fileA.cStr() );
+			case ENOENT:
+				throw esm_NotFoundError( "%s: (File '%s') %s not found", sigA, fileA.cStr(), missingA );
+			default:
+				throw esm_Error( "%s: could not open file '%s'", sigA, fileA.cStr() );
+		}
+	}
 }
 
 ert_String esm_dirPart( const ert_String& fileA )
@@ -83,18 +100,7 @@ void esm_InFStream::open( const ert_String& fileA, esm_IOType ioTypeA )
 	{
 		fileNameE.clear();
 		dirNameE.clear();
-		switch( errL )
-		{
-			case EACCES:
-			case EISDIR:
-				throw esm_AccessError( "%s: (File '%s') Read permission denied or given path is directory", sigL, fileA.cStr() );
-			case EMFILE:
-				throw esm_HandleError( "%s: (File '%s') No more file handles available (too many open files)", sigL, fileA.cStr() );
-			case ENOENT:
-				throw esm_NotFoundError( "%s: (File '%s') File not found", sigL, fileA.cStr() );
-			default:
-				throw esm_Error( "%s: could not open file '%s'", sigL, fileA.cStr() );
-		}
+		esm_throwOpenError( errL, sigL, fileA, "Read", "File" );
 	}
 	fdE = fdL;
 	bufferE.size( 0 );
@@ -316,18 +322,7 @@ void esm_OutFStream::open( const ert_String& fileA, esm_IOType ioTypeA, bool tru
 		int errL = errno;
 		fileNameE.clear();
 		dirNameE.clear();
-		switch( errL )
-		{
-			case EACCES:
-			case EISDIR:
-				throw esm_AccessError( "%s: (File '%s') Write permission denied or given path is directory", sigL, fileA.cStr() );
-			case EMFILE:
-				throw esm_HandleError( "%s: (File '%s') No more file handles available (too many open files)", sigL, fileA.cStr() );
-			case ENOENT:
-				throw esm_NotFoundError( "%s: (File '%s') Path not found", sigL, fileA.cStr() );
-			default:
-				throw esm_Error( "%s: could not open file '%s'", sigL, fileA.cStr() );
-		}
+		esm_throwOpenError( errL, sigL, fileA, "Write", "Path" );
 	}
 	fdE = fdL;
 	setIOType( ioTypeA );
