@@ -30,7 +30,6 @@ namespace NSGestureClient {
 
 namespace {
 
-constexpr int32_t kPreviewFrameMsg = 0x10;
 constexpr const char* kLockUser = GESTURE_LOG_TAG;
 constexpr int kLockUsage = 0x60003;
 
@@ -227,8 +226,8 @@ bool GestureClient::msgTypeEnabled(int32_t msgType) {
 }
 
 void GestureClient::updateMsg(int32_t oldMsgType, int32_t newMsgType) {
-  const bool was = (oldMsgType & kPreviewFrameMsg) != 0;
-  const bool is = (newMsgType & kPreviewFrameMsg) != 0;
+  const bool was = (oldMsgType & CAMERA_MSG_PREVIEW_FRAME) != 0;
+  const bool is = (newMsgType & CAMERA_MSG_PREVIEW_FRAME) != 0;
   if (was != is) {
     Mutex::Autolock l(mStateLock);
     onStateChanged();
@@ -347,11 +346,8 @@ bool GestureClient::stop() {
     Mutex::Autolock l(mStateLock);
     mIsStarted = 0;
   }
-  if (mpHalModule == nullptr) {
-    onStateChanged();
-    return true;
-  }
   onStateChanged();
+  if (mpHalModule == nullptr) return true;
   while (mLoopBusy.load() != 0) usleep(10000);
 
   uninitBuffers();

@@ -61,13 +61,6 @@ bool ImgBufManager::init() {
     }
     buf->dump();
     mvImgBuf.push_back(buf);
-    if (!mvImgBuf.top()) {
-      HS_LOG(ANDROID_LOG_ERROR,
-             "(%d)(%s)[ImgBufManager::%s] cannot allocate mvImgBuf[%d]" HS_LOG_POS, ::gettid(),
-             getName(), "init", i, __FUNCTION__, __LINE__, __FILE__);
-      uninit();
-      return false;
-    }
   }
   return true;
 }
