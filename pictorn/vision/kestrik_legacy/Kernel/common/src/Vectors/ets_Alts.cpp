@@ -42,6 +42,23 @@ namespace
 		refA.read( inA );
 	}
 
+	/** a chain takes another chain of its class or any collection of maps */
+	template< class Chain > ebs_Object& ets_assignChain( Chain& chainA, uint32 chainIdA, const ebs_Object& objectA, const char* signatureA )
+	{
+		if( objectA.isKindOf( ets_cid( chainIdA ) ) ) return chainA.operator=( static_cast< const Chain& >( objectA ) );
+		if( objectA.isKindOf( ebs_classId( ebs_ObjectCollection_ID ) ) )
+		{
+			chainA.mapArrRef = objectA;
+			return chainA;
+		}
+		ebs_throwCannotConvert( signatureA, objectA, chainA.classId() );
+	}
+
+	void ets_loadChain( ebs_ObjectRef& refA )
+	{
+		if( refA.ptr() != nullptr ) refA.ptr()->loadFileRefs();
+	}
+
 	const ebs_ObjectCollection* ets_chainOf( const ebs_ObjectRef& refA )
 	{
 		const ebs_Object* pL = refA.ptr();
@@ -95,18 +112,12 @@ ets_VectorMapArr& ets_VectorMapArr::operator=( const ets_VectorMapArr& arrA )
 
 ebs_Object& ets_VectorMapArr::operator=( const ebs_Object& objectA )
 {
-	if( objectA.isKindOf( ets_cid( ets_VectorMapArr_ID ) ) ) return operator=( static_cast< const ets_VectorMapArr& >( objectA ) );
-	if( objectA.isKindOf( ebs_classId( ebs_ObjectCollection_ID ) ) )
-	{
-		mapArrRef = objectA;
-		return *this;
-	}
-	ebs_throwCannotConvert( "ebs_Object& ets_VectorMapArr::operator=( const ebs_Object& objectA ) ", objectA, classId() );
+	return ets_assignChain( *this, ets_VectorMapArr_ID, objectA, "ebs_Object& ets_VectorMapArr::operator=( const ebs_Object& objectA ) " );
 }
 
 void ets_VectorMapArr::loadFileRefs()
 {
-	if( mapArrRef.ptr() != nullptr ) mapArrRef.ptr()->loadFileRefs();
+	ets_loadChain( mapArrRef );
 }
 
 const ets_VectorMap& ets_VectorMapArr::map( const ets_FloatVec& inVecA, ets_FloatVec& outVecA ) const
@@ -142,18 +153,12 @@ ets_VectorMap2DArr& ets_VectorMap2DArr::operator=( const ets_VectorMap2DArr& arr
 
 ebs_Object& ets_VectorMap2DArr::operator=( const ebs_Object& objectA )
 {
-	if( objectA.isKindOf( ets_cid( ets_VectorMap2DArr_ID ) ) ) return operator=( static_cast< const ets_VectorMap2DArr& >( objectA ) );
-	if( objectA.isKindOf( ebs_classId( ebs_ObjectCollection_ID ) ) )
-	{
-		mapArrRef = objectA;
-		return *this;
-	}
-	ebs_throwCannotConvert( "ebs_Object& ets_VectorMap2DArr::operator=( const ebs_Object& objectA ) ", objectA, classId() );
+	return ets_assignChain( *this, ets_VectorMap2DArr_ID, objectA, "ebs_Object& ets_VectorMap2DArr::operator=( const ebs_Object& objectA ) " );
 }
 
 void ets_VectorMap2DArr::loadFileRefs()
 {
-	if( mapArrRef.ptr() != nullptr ) mapArrRef.ptr()->loadFileRefs();
+	ets_loadChain( mapArrRef );
 }
 
 const ets_VectorMap2D& ets_VectorMap2DArr::map( const ets_Float2DVec& inVecA, ets_Float2DVec& outVecA ) const
