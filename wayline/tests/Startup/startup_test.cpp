@@ -5,7 +5,9 @@
 #include <errno.h>
 #include <gtest/gtest.h>
 #include <pthread.h>
+#include <netinet/in.h>
 #include <stdlib.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -297,6 +299,55 @@ TEST(PlatformStartUp, FindFileGivesTheFirstSortedMatch) {
   tq7Platform::Shutdown(0);
   for (const char* name : {"b.txt", "a.txt", "c.dat"}) unlink((folder + name).c_str());
   rmdir(dir);
+}
+
+// Takes requests and never answers.
+class SilentObserver : public HttpEngineObserver {
+ public:
+  void HeaderRecieved(const HttpEngineHeader&) override {}
+  int DataReceived(const void*, uint32) override { return 0; }
+  void RequestCompleted(int) override {}
+};
+
+TEST(PlatformStartUp, ConnectionPoolHasFiveChannelsTwoPerOwnerAndTwentyQueued) {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(0, bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr));
+  ASSERT_EQ(0, listen(fd, 64));
+  socklen_t len = sizeof addr;
+  ASSERT_EQ(0, getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len));
+  const tq7PAString url(("http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/silent").c_str());
+
+  TQ7InstallPlatformMembers();
+  ASSERT_EQ(1, tq7Platform::Init(0));
+  HTTPConnectionPool* pool = tq7Platform::GetConnectionPool();
+  ASSERT_NE(nullptr, pool);
+  const uint32 owners[4] = {0x10000, 0x20000, 0x30000, 0x40000};
+  for (uint32 owner : owners) pool->RegisterOwner(owner);
+  std::vector<SilentObserver> observers(30);
+  uint32 next = 0;
+  auto request = [&](uint32 owner) {
+    SilentObserver* o = &observers[next];
+    return pool->Request(url, tq7PStreamPtr(), o, owner, ++next, false, nullptr, 30, 0, nullptr);
+  };
+  // Two channels for the first owner; its third request waits.
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(1, request(owners[0]));
+  EXPECT_EQ(2u, pool->GetChannelCount());
+  EXPECT_EQ(1u, pool->GetQueueLength());
+  // Five channels at most.
+  for (int i = 0; i < 2; ++i) ASSERT_EQ(1, request(owners[1]));
+  ASSERT_EQ(1, request(owners[2]));
+  EXPECT_EQ(5u, pool->GetChannelCount());
+  EXPECT_EQ(1u, pool->GetQueueLength());
+  // Twenty waiting at most.
+  while (pool->GetQueueLength() < 20) ASSERT_EQ(1, request(owners[3]));
+  EXPECT_EQ(0, request(owners[3]));
+  EXPECT_EQ(5u, pool->GetChannelCount());
+  close(fd);  // the waiting connections are reset
+  tq7Platform::Shutdown(0);  // cancels and waits for the channels
 }
 
 TEST(PlatformStartUp, ShutdownBlocksTheAlarmSignalOfTheCallingThread) {
