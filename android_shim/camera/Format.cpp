@@ -64,6 +64,10 @@ size_t queryPlaneHeightInPixels(int format, size_t plane, size_t height) {
   return plane == 0 ? height : height / 2;
 }
 
+size_t queryPlaneWidthInBytes(int format, size_t plane, size_t width) {
+  return queryPlaneWidthInPixels(format, plane, width) * queryPlaneBitsPerPixel(format, plane) / 8;
+}
+
 }  // namespace Format
 }  // namespace Utils
 }  // namespace NSVcam
@@ -78,8 +82,7 @@ uint32_t queryImgBufferSize(const char* format, uint32_t width, uint32_t height)
   const size_t planes = queryPlaneCount(f);
   uint64_t total = 0;
   for (size_t p = 0; p < planes; ++p) {
-    uint64_t row = static_cast<uint64_t>(queryPlaneWidthInPixels(f, p, width)) *
-                   queryPlaneBitsPerPixel(f, p) / 8;
+    const uint64_t row = queryPlaneWidthInBytes(f, p, width);
     total += row * queryPlaneHeightInPixels(f, p, height);
   }
   return total > UINT32_MAX ? 0 : static_cast<uint32_t>(total);

@@ -105,8 +105,7 @@ sp<ImageBufferHeap> ImageBufferHeap::create(const char* caller,
     why = "no memory";
   } else {
     for (size_t i = 0; i < planes && !why; ++i) {
-      size_t need = queryPlaneWidthInPixels(p.imgFormat, i, static_cast<size_t>(p.imgSize.w)) *
-                    queryPlaneBitsPerPixel(p.imgFormat, i) / 8;
+      const size_t need = queryPlaneWidthInBytes(p.imgFormat, i, static_cast<size_t>(p.imgSize.w));
       if (p.bufStridesInBytes[i] < need) why = "stride shorter than a row";
     }
   }

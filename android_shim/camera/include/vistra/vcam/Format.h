@@ -23,6 +23,8 @@ size_t queryPlaneCount(int format);
 size_t queryPlaneBitsPerPixel(int format, size_t plane);
 size_t queryPlaneWidthInPixels(int format, size_t plane, size_t width);
 size_t queryPlaneHeightInPixels(int format, size_t plane, size_t height);
+// Bytes of one row of the plane for an image of the width.
+size_t queryPlaneWidthInBytes(int format, size_t plane, size_t width);
 
 }  // namespace Format
 }  // namespace Utils
