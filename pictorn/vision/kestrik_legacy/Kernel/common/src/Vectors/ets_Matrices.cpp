@@ -162,6 +162,27 @@ namespace
 		void scaleRow( int32 rA, Elem sA ) { for( int32 kL = 0; kL < nE; kL++ ) mE[ rA ][ kL ] *= sA; }
 		void subtractRow( int32 lA, int32 rA, Elem dA ) { for( int32 kL = 0; kL < nE; kL++ ) mE[ lA ][ kL ] -= dA * mE[ rA ][ kL ]; }
 	};
+
+	/** the side length of a non-empty square matrix */
+	template< class Mat > int32 ets_squareSize( const Mat& matA, const char* sigA )
+	{
+		if( matA.width() != matA.height() ) ets_notSquare( sigA, "not a square matrix" );
+		if( matA.height() < 1 ) ets_notSquare( sigA, "matrix size is zero" );
+		return matA.height();
+	}
+
+	/** Gauss-Jordan inverse; *successPtrA tells whether the matrix was regular */
+	template< class Mat, class Elem > Mat ets_inverse( const Mat& matA, const char* sigA, bool* successPtrA )
+	{
+		int32 nL = ets_squareSize( matA, sigA );
+		Mat aL( matA );
+		Mat rL;
+		rL.toIdentity( nL );
+		ets_MatRhs< Elem, Mat > rhsL{ rL, nL };
+		bool okL = ets_gaussJordan< Mat, Elem >( aL, rhsL, nL );
+		if( successPtrA != nullptr ) *successPtrA = okL;
+		return rL;
+	}
 }
 
 // ---------------------------------------------------------------- float vector array
@@ -349,9 +370,7 @@ ets_FloatMat ets_FloatMat::transposed() const
 ets_FloatVec ets_FloatMat::solve( const ets_FloatVec& vecA, bool* successPtrA ) const
 {
 	const char* sigL = "ets_FloatVec ets_FloatMat::solve( const ets_FloatVec& vecA, bool* successPtrA ) const";
-	if( width() != height() ) ets_notSquare( sigL, "not a square matrix" );
-	int32 nL = height();
-	if( nL < 1 ) ets_notSquare( sigL, "matrix size is zero" );
+	int32 nL = ets_squareSize( *this, sigL );
 	if( vecA.size() != nL ) ets_notSquare( sigL, "matrix size differs from vector size" );
 	ets_FloatMat aL( *this );
 	ets_FloatVec bL( vecA );
@@ -363,17 +382,7 @@ ets_FloatVec ets_FloatMat::solve( const ets_FloatVec& vecA, bool* successPtrA ) 
 
 ets_FloatMat ets_FloatMat::inverse( bool* successPtrA ) const
 {
-	const char* sigL = "ets_FloatMat ets_FloatMat::inverse( bool* successPtrA ) const";
-	if( width() != height() ) ets_notSquare( sigL, "not a square matrix" );
-	int32 nL = height();
-	if( nL < 1 ) ets_notSquare( sigL, "matrix size is zero" );
-	ets_FloatMat aL( *this );
-	ets_FloatMat rL;
-	rL.toIdentity( nL );
-	ets_MatRhs< float, ets_FloatMat > rhsL{ rL, nL };
-	bool okL = ets_gaussJordan< ets_FloatMat, float >( aL, rhsL, nL );
-	if( successPtrA != nullptr ) *successPtrA = okL;
-	return rL;
+	return ets_inverse< ets_FloatMat, float >( *this, "ets_FloatMat ets_FloatMat::inverse( bool* successPtrA ) const", successPtrA );
 }
 
 void ets_FloatMat::invert( bool* successPtrA )
@@ -471,17 +480,7 @@ ets_DoubleVec ets_DoubleMat::operator*( const ets_DoubleVec& vecA ) const
 
 ets_DoubleMat ets_DoubleMat::inverse( bool* successPtrA ) const
 {
-	const char* sigL = "ets_DoubleMat ets_DoubleMat::inverse( bool* successPtrA ) const";
-	if( width() != height() ) ets_notSquare( sigL, "not a square matrix" );
-	int32 nL = height();
-	if( nL < 1 ) ets_notSquare( sigL, "matrix size is zero" );
-	ets_DoubleMat aL( *this );
-	ets_DoubleMat rL;
-	rL.toIdentity( nL );
-	ets_MatRhs< double, ets_DoubleMat > rhsL{ rL, nL };
-	bool okL = ets_gaussJordan< ets_DoubleMat, double >( aL, rhsL, nL );
-	if( successPtrA != nullptr ) *successPtrA = okL;
-	return rL;
+	return ets_inverse< ets_DoubleMat, double >( *this, "ets_DoubleMat ets_DoubleMat::inverse( bool* successPtrA ) const", successPtrA );
 }
 
 // ---------------------------------------------------------------- sparse band matrix
