@@ -187,6 +187,27 @@ int ClampInt(int v, int lo, int hi) { return std::max(std::min(v, hi), lo); }
 uint16_t Weight8(float f) { return static_cast<uint16_t>(static_cast<int>(f * 255.0f)); }
 float Position(float p) { return std::max(std::min(p, 1.0e9f), -1.0e9f); }
 
+// The 8-bit bilinear resampling of the sw x sh image `src` to mw x mh (row
+// major): a blend of two columns, then of two such rows, edges repeated.
+std::vector<uint8_t> Resample8(const std::function<uint8_t(int, int)>& src, int sw, int sh,
+                               int mw, int mh) {
+  auto at_x = [&](int x, int row) {
+    float pos = Position(static_cast<float>(x) * Ratio(sw, mw));
+    int i = static_cast<int>(pos);
+    uint16_t wt = Weight8(pos - static_cast<float>(i));
+    row = ClampInt(row, 0, sh - 1);
+    return Blend8(src(ClampInt(i, 0, sw - 1), row), src(ClampInt(i + 1, 0, sw - 1), row), wt);
+  };
+  std::vector<uint8_t> out(static_cast<size_t>(mw) * mh);
+  for (int y = 0; y < mh; ++y) {
+    float pos = Position(static_cast<float>(y) * Ratio(sh, mh));
+    int r = static_cast<int>(pos);
+    uint16_t wt = Weight8(pos - static_cast<float>(r));
+    for (int x = 0; x < mw; ++x) out[x + mw * y] = Blend8(at_x(x, r), at_x(x, r + 1), wt);
+  }
+  return out;
+}
+
 }  // namespace
 
 std::vector<float> RowPass(const std::vector<float>& src, int w, int h, const float* taps, int n) {
@@ -219,29 +240,8 @@ StructureMaskReference::StructureMaskReference(std::function<uint8_t(int, int)> 
                                                int w, int h, int mw, int mh)
     : w_(w), h_(h), mw_(mw), mh_(mh) {
   const size_t plane = static_cast<size_t>(mw) * mh;
-  auto column = [](int c, float factor, int* index, uint16_t* weight8, float* weight) {
-    float pos = Position(static_cast<float>(c) * factor);
-    *index = static_cast<int>(pos);
-    *weight = pos - static_cast<float>(*index);
-    *weight8 = Weight8(*weight);
-  };
   // Face mask at mask resolution.
-  auto face_x = [&](int x, int row) {
-    int i;
-    uint16_t wt;
-    float f;
-    column(x, Ratio(fw, mw), &i, &wt, &f);
-    row = ClampInt(row, 0, fh - 1);
-    return Blend8(face(ClampInt(i, 0, fw - 1), row), face(ClampInt(i + 1, 0, fw - 1), row), wt);
-  };
-  std::vector<float> face_plane(plane);
-  for (int y = 0; y < mh; ++y) {
-    float pos = Position(Ratio(fh, mh) * static_cast<float>(y));
-    int r = static_cast<int>(pos);
-    uint16_t wt = Weight8(pos - static_cast<float>(r));
-    for (int x = 0; x < mw; ++x)
-      face_plane[x + mw * y] = Blend8(face_x(x, r), face_x(x, r + 1), wt);
-  }
+  const std::vector<uint8_t> face_plane = Resample8(face, fw, fh, mw, mh);
   // Luminance at mask resolution, then -1 .. 1.
   auto lum = [&](int x, int y) {
     float s = static_cast<float>(image(x, y, 0)) * 0.212656f +
@@ -249,24 +249,10 @@ StructureMaskReference::StructureMaskReference(std::function<uint8_t(int, int)> 
     s = s + static_cast<float>(image(x, y, 2)) * 0.0721856f;
     return static_cast<uint8_t>(static_cast<int>(s));
   };
-  auto image_x = [&](int x, int row) {
-    int i;
-    uint16_t wt;
-    float f;
-    column(x, Ratio(w, mw), &i, &wt, &f);
-    row = ClampInt(row, 0, h - 1);
-    return Blend8(lum(ClampInt(i, 0, w - 1), row), lum(ClampInt(i + 1, 0, w - 1), row), wt);
-  };
+  const std::vector<uint8_t> downscaled = Resample8(lum, w, h, mw, mh);
   downscaled_float_.resize(plane);
-  for (int y = 0; y < mh; ++y) {
-    float pos = Position(static_cast<float>(y) * Ratio(h, mh));
-    int r = static_cast<int>(pos);
-    uint16_t wt = Weight8(pos - static_cast<float>(r));
-    for (int x = 0; x < mw; ++x) {
-      uint8_t d = Blend8(image_x(x, r), image_x(x, r + 1), wt);
-      downscaled_float_[x + mw * y] = -1.0f + static_cast<float>(d) * 0.007843138f;
-    }
-  }
+  for (size_t i = 0; i < plane; ++i)
+    downscaled_float_[i] = -1.0f + static_cast<float>(downscaled[i]) * 0.007843138f;
   // Filter bank and energies.
   const float* even[3] = {pictorn_halide::kEven17, pictorn_halide::kEven21,
                           pictorn_halide::kEven23};
@@ -300,7 +286,7 @@ StructureMaskReference::StructureMaskReference(std::function<uint8_t(int, int)> 
       weighted[g] = scale[g] * std::max(energy_[0][g][i], energy_[1][g][i]);
     float m = std::max(std::max(weighted[0], weighted[1]), weighted[2]);
     response_[i] = std::min(m * 465000.0f, 255.0f);
-    float fm = face_plane[i];
+    float fm = static_cast<float>(face_plane[i]);
     without_faces[i] = fm > response_[i] ? 0.0f : response_[i] - fm;
   }
   // Box smoothing and contrast.
