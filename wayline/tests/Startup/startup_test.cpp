@@ -134,6 +134,13 @@ TEST(PlatformStartUp, UseCountsWithEveryMember) {
   EXPECT_EQ(renderer, CCVGRenderer::GetShared());
   tq7Platform::Shutdown(0);
   ExpectNoMembers();
+  // Shutdown(1) at a count of 0 wraps the count and tears nothing down.
+  ASSERT_EQ(1, tq7Platform::Init(0));
+  tq7Platform::Shutdown(1);
+  EXPECT_TRUE(tq7Platform::IsInitialized());
+  EXPECT_NE(nullptr, CCVGRenderer::GetShared());
+  tq7Platform::Shutdown(0);
+  ExpectNoMembers();
 }
 
 TEST(PlatformStartUp, FourWorkersFailTheStartUpAndLeaveNothingPublished) {
