@@ -83,24 +83,33 @@ bool ClearPendingException(JNIEnv* env) {
   return true;
 }
 
+// The static method `name` of the class `class_name`, the class itself going
+// to *cls and into refs. Null, with the pending exception cleared, when the
+// class or the method cannot be had.
+jmethodID StaticMethod(JNIEnv* env, ScopedLocalRefs* refs, const char* class_name,
+                       const char* name, const char* signature, jclass* cls) {
+  *cls = env->FindClass(class_name);
+  refs->Add(*cls);
+  if (!*cls) {
+    ClearPendingException(env);
+    return nullptr;
+  }
+  jmethodID method = env->GetStaticMethodID(*cls, name, signature);
+  if (!method) ClearPendingException(env);
+  return method;
+}
+
 }  // namespace
 
 jobject AndroidBitmapFromBuffer(JNIEnv* env, const buffer_t* source) {
   if (!env || !source) return nullptr;
   ScopedLocalRefs refs(env);
 
-  jclass config_class = env->FindClass("android/graphics/Bitmap$Config");
-  refs.Add(config_class);
-  if (!config_class) {
-    ClearPendingException(env);
-    return nullptr;
-  }
-  jmethodID value_of = env->GetStaticMethodID(config_class, "valueOf",
-                                              "(Ljava/lang/String;)Landroid/graphics/Bitmap$Config;");
-  if (!value_of) {
-    ClearPendingException(env);
-    return nullptr;
-  }
+  jclass config_class = nullptr;
+  jmethodID value_of =
+      StaticMethod(env, &refs, "android/graphics/Bitmap$Config", "valueOf",
+                   "(Ljava/lang/String;)Landroid/graphics/Bitmap$Config;", &config_class);
+  if (!value_of) return nullptr;
   jstring config_name = env->NewStringUTF("ARGB_8888");
   refs.Add(config_name);
   jobject config = config_name ? CallStaticObjectMethod(env, config_class, value_of, config_name) : nullptr;
@@ -108,18 +117,11 @@ jobject AndroidBitmapFromBuffer(JNIEnv* env, const buffer_t* source) {
   refs.Add(config);
   if (config_failed || !config) return nullptr;
 
-  jclass bitmap_class = env->FindClass("android/graphics/Bitmap");
-  refs.Add(bitmap_class);
-  if (!bitmap_class) {
-    ClearPendingException(env);
-    return nullptr;
-  }
-  jmethodID create = env->GetStaticMethodID(bitmap_class, "createBitmap",
-                                            "(IILandroid/graphics/Bitmap$Config;)Landroid/graphics/Bitmap;");
-  if (!create) {
-    ClearPendingException(env);
-    return nullptr;
-  }
+  jclass bitmap_class = nullptr;
+  jmethodID create =
+      StaticMethod(env, &refs, "android/graphics/Bitmap", "createBitmap",
+                   "(IILandroid/graphics/Bitmap$Config;)Landroid/graphics/Bitmap;", &bitmap_class);
+  if (!create) return nullptr;
   jobject bitmap = CallStaticObjectMethod(env, bitmap_class, create, static_cast<jint>(source->extent[0]),
                                           static_cast<jint>(source->extent[1]), config);
   if (ClearPendingException(env)) {
