@@ -47,6 +47,25 @@ namespace
 	/** the same carrying the original positions along */
 	template< class Type > ebs_IntArr ebs_indexSortOrdered( ert_TmplArr< Type >& arrA, int32 orderA );
 
+	/** prints "<signature>: array is empty" for an empty array */
+	bool ebs_reportEmpty( int32 sizeA, const char* signatureA )
+	{
+		if( sizeA != 0 ) return false;
+		ert_print( "%s: array is empty", signatureA );
+		return true;
+	}
+
+	/** the first position whose element no later one beats under betterA (the array is not empty) */
+	template< class Type, class Better > int32 ebs_bestIndex( const ert_TmplArr< Type >& arrA, Better betterA )
+	{
+		int32 bL = 0;
+		for( int32 iL = 1; iL < arrA.size(); iL++ ) if( betterA( arrA[ iL ], arrA[ bL ] ) ) bL = iL;
+		return bL;
+	}
+
+	template< class Type > bool ebs_less( const Type& aA, const Type& bA ) { return aA < bA; }
+	template< class Type > bool ebs_greater( const Type& aA, const Type& bA ) { return aA > bA; }
+
 	template< class Arr, class Src, class F > void ebs_convert( Arr& dstA, const Src& srcA, F fA )
 	{
 		int32 nL = srcA.size();
@@ -222,11 +241,7 @@ bool ebs_ShortArr::isEqual( const ebs_ShortArr& arrA ) const
 
 int32 ebs_ShortArr::sum() const
 {
-	if( sizeE == 0 )
-	{
-		ert_print( "int32 ebs_ShortArr::sum() const: array is empty" );
-		return 0;
-	}
+	if( ebs_reportEmpty( sizeE, "int32 ebs_ShortArr::sum() const" ) ) return 0;
 	int32 sL = 0;
 	for( int32 iL = 0; iL < sizeE; iL++ ) sL += dataE[ iL ];
 	return sL;
@@ -328,34 +343,26 @@ void ebs_IntArr::replace( int32 oldA, int32 newA )
 
 int32 ebs_IntArr::minIndex() const
 {
-	if( sizeE == 0 ) { ert_print( "int32 ebs_IntArr::minIndex() const: array is empty" ); return 0; }
-	int32 bL = 0;
-	for( int32 iL = 1; iL < sizeE; iL++ ) if( dataE[ iL ] < dataE[ bL ] ) bL = iL;
-	return bL;
+	if( ebs_reportEmpty( sizeE, "int32 ebs_IntArr::minIndex() const" ) ) return 0;
+	return ebs_bestIndex( *this, ebs_less< int32 > );
 }
 
 int32 ebs_IntArr::maxIndex() const
 {
-	if( sizeE == 0 ) { ert_print( "int32 ebs_IntArr::maxIndex() const: array is empty" ); return 0; }
-	int32 bL = 0;
-	for( int32 iL = 1; iL < sizeE; iL++ ) if( dataE[ iL ] > dataE[ bL ] ) bL = iL;
-	return bL;
+	if( ebs_reportEmpty( sizeE, "int32 ebs_IntArr::maxIndex() const" ) ) return 0;
+	return ebs_bestIndex( *this, ebs_greater< int32 > );
 }
 
 int32 ebs_IntArr::min() const
 {
-	if( sizeE == 0 ) { ert_print( "int32 ebs_IntArr::min() const: array is empty" ); return 0; }
-	int32 vL = dataE[ 0 ];
-	for( int32 iL = 1; iL < sizeE; iL++ ) if( dataE[ iL ] < vL ) vL = dataE[ iL ];
-	return vL;
+	if( ebs_reportEmpty( sizeE, "int32 ebs_IntArr::min() const" ) ) return 0;
+	return dataE[ ebs_bestIndex( *this, ebs_less< int32 > ) ];
 }
 
 int32 ebs_IntArr::max() const
 {
-	if( sizeE == 0 ) { ert_print( "int32 ebs_IntArr::max() const: array is empty" ); return 0; }
-	int32 vL = dataE[ 0 ];
-	for( int32 iL = 1; iL < sizeE; iL++ ) if( dataE[ iL ] > vL ) vL = dataE[ iL ];
-	return vL;
+	if( ebs_reportEmpty( sizeE, "int32 ebs_IntArr::max() const" ) ) return 0;
+	return dataE[ ebs_bestIndex( *this, ebs_greater< int32 > ) ];
 }
 
 int32 ebs_IntArr::sum() const
@@ -500,32 +507,26 @@ float ebs_FloatArr::sum() const
 
 float ebs_FloatArr::mean() const
 {
-	if( sizeE == 0 ) { ert_print( "float ebs_FloatArr::mean() const: array is empty" ); return 0.0f; }
+	if( ebs_reportEmpty( sizeE, "float ebs_FloatArr::mean() const" ) ) return 0.0f;
 	return sum() / float( sizeE );
 }
 
 float ebs_FloatArr::min() const
 {
-	if( sizeE == 0 ) { ert_print( "float ebs_FloatArr::min() const: array is empty" ); return 0.0f; }
-	float vL = dataE[ 0 ];
-	for( int32 iL = 1; iL < sizeE; iL++ ) if( dataE[ iL ] < vL ) vL = dataE[ iL ];
-	return vL;
+	if( ebs_reportEmpty( sizeE, "float ebs_FloatArr::min() const" ) ) return 0.0f;
+	return dataE[ ebs_bestIndex( *this, ebs_less< float > ) ];
 }
 
 float ebs_FloatArr::max() const
 {
-	if( sizeE == 0 ) { ert_print( "float ebs_FloatArr::max() const: array is empty" ); return 0.0f; }
-	float vL = dataE[ 0 ];
-	for( int32 iL = 1; iL < sizeE; iL++ ) if( dataE[ iL ] > vL ) vL = dataE[ iL ];
-	return vL;
+	if( ebs_reportEmpty( sizeE, "float ebs_FloatArr::max() const" ) ) return 0.0f;
+	return dataE[ ebs_bestIndex( *this, ebs_greater< float > ) ];
 }
 
 int32 ebs_FloatArr::maxIndex() const
 {
-	if( sizeE == 0 ) { ert_print( "int32 ebs_FloatArr::maxIndex() const: array is empty" ); return 0; }
-	int32 bL = 0;
-	for( int32 iL = 1; iL < sizeE; iL++ ) if( dataE[ iL ] > dataE[ bL ] ) bL = iL;
-	return bL;
+	if( ebs_reportEmpty( sizeE, "int32 ebs_FloatArr::maxIndex() const" ) ) return 0;
+	return ebs_bestIndex( *this, ebs_greater< float > );
 }
 
 void ebs_FloatArr::sortAscend()
@@ -586,31 +587,25 @@ bool ebs_DoubleArr::isEqual( const ebs_DoubleArr& arrA ) const
 
 double ebs_DoubleArr::min() const
 {
-	if( sizeE == 0 ) { ert_print( "double ebs_DoubleArr::min() const: array is empty" ); return 0.0; }
-	double vL = dataE[ 0 ];
-	for( int32 iL = 1; iL < sizeE; iL++ ) if( dataE[ iL ] < vL ) vL = dataE[ iL ];
-	return vL;
+	if( ebs_reportEmpty( sizeE, "double ebs_DoubleArr::min() const" ) ) return 0.0;
+	return dataE[ ebs_bestIndex( *this, ebs_less< double > ) ];
 }
 
 double ebs_DoubleArr::max() const
 {
-	if( sizeE == 0 ) { ert_print( "double ebs_DoubleArr::max() const: array is empty" ); return 0.0; }
-	double vL = dataE[ 0 ];
-	for( int32 iL = 1; iL < sizeE; iL++ ) if( dataE[ iL ] > vL ) vL = dataE[ iL ];
-	return vL;
+	if( ebs_reportEmpty( sizeE, "double ebs_DoubleArr::max() const" ) ) return 0.0;
+	return dataE[ ebs_bestIndex( *this, ebs_greater< double > ) ];
 }
 
 int32 ebs_DoubleArr::minIndex() const
 {
-	if( sizeE == 0 ) { ert_print( "int32 ebs_DoubleArr::minIndex() const: array is empty" ); return 0; }
-	int32 bL = 0;
-	for( int32 iL = 1; iL < sizeE; iL++ ) if( dataE[ iL ] < dataE[ bL ] ) bL = iL;
-	return bL;
+	if( ebs_reportEmpty( sizeE, "int32 ebs_DoubleArr::minIndex() const" ) ) return 0;
+	return ebs_bestIndex( *this, ebs_less< double > );
 }
 
 double ebs_DoubleArr::sum() const
 {
-	if( sizeE == 0 ) { ert_print( "float ebs_DoubleArr::sum() const: array is empty" ); return 0.0; }
+	if( ebs_reportEmpty( sizeE, "float ebs_DoubleArr::sum() const" ) ) return 0.0;
 	double sL = 0.0;
 	for( int32 iL = 0; iL < sizeE; iL++ ) sL += dataE[ iL ];
 	return sL;
