@@ -141,6 +141,20 @@ namespace
 		}
 		return false;
 	}
+
+	/** the header of an integer vector array: the object header and "size = ", or the older headerless form "<wordA> array size = " */
+	void ets_readIntArrHeader( ebs_Object& arrA, esm_InStream& inA, const char* wordA, const char* headA )
+	{
+		if( ets_headerless( inA, wordA ) )
+		{
+			if( inA.isText() ) inA.expect( headA );
+		}
+		else
+		{
+			arrA.ebs_Object::read( inA );
+			if( inA.isText() ) inA.expect( "size = " );
+		}
+	}
 }
 
 ebs_Object& ets_Int2DVecArr::operator=( const ebs_Object& objectA )
@@ -153,15 +167,7 @@ ebs_Object& ets_Int2DVecArr::operator=( const ebs_Object& objectA )
 
 esm_InStream& ets_Int2DVecArr::read( esm_InStream& inA )
 {
-	if( ets_headerless( inA, "Int2DVec" ) )
-	{
-		if( inA.isText() ) inA.expect( "Int2DVec array size = " );
-	}
-	else
-	{
-		ebs_Object::read( inA );
-		if( inA.isText() ) inA.expect( "size = " );
-	}
+	ets_readIntArrHeader( *this, inA, "Int2DVec", "Int2DVec array size = " );
 	readBody( inA, "( ", ", " );
 	return inA;
 }
@@ -176,15 +182,7 @@ ebs_Object& ets_Int3DVecArr::operator=( const ebs_Object& objectA )
 
 esm_InStream& ets_Int3DVecArr::read( esm_InStream& inA )
 {
-	if( ets_headerless( inA, "Int3DVec" ) )
-	{
-		if( inA.isText() ) inA.expect( "Int3DVec array size = " );
-	}
-	else
-	{
-		ebs_Object::read( inA );
-		if( inA.isText() ) inA.expect( "size = " );
-	}
+	ets_readIntArrHeader( *this, inA, "Int3DVec", "Int3DVec array size = " );
 	readBody( inA, "( ", ", " );
 	return inA;
 }
