@@ -1,6 +1,7 @@
 // Colour look-up tables: the colour-and-light table generator and the
 // trilinear application of one table or of a look blended at a strength.
 #include "Halide.h"
+#include "generators/blend8.h"
 #include "generators/float_bits.h"
 
 namespace pictorn_halide_generators {
@@ -195,8 +196,7 @@ class ApplyTwo3dLookupPlanar : public Generator<ApplyTwo3dLookupPlanar> {
     Expr second = cast<uint16_t>(lut(x + h, y, c));
     Expr start = select(low, base, first);
     Expr target = select(low, first, second);
-    Expr v = target * weight + start * (cast<uint16_t>(255) - weight) + cast<uint16_t>(128);
-    interpolated_lookup(x, y, c) = cast<uint8_t>((v + (v >> 8)) >> 8);
+    interpolated_lookup(x, y, c) = Blend8(start, target, weight);
 
     result(x, y, c) = TrilinearLookup(input_image, x, y, c, h, [&](Expr col, Expr row, Expr ch) {
       return interpolated_lookup(col, row, ch);

@@ -1,17 +1,12 @@
 // Bilinear resize of an 8-bit image of any layout, corner-aligned, with
 // 16.16 fixed-point source positions and 8-bit weights.
 #include "Halide.h"
+#include "generators/blend8.h"
 
 namespace pictorn_halide_generators {
 namespace {
 
 using namespace Halide;
-
-// (v + 128 + ((v + 128) >> 8)) >> 8: v / 255 rounded to nearest, v <= 65025.
-Expr DivideBy255(Expr v) {
-  Expr t = v + cast<uint16_t>(128);
-  return cast<uint8_t>((t + (t >> 8)) >> 8);
-}
 
 class ResizeImageBilinear : public Generator<ResizeImageBilinear> {
  public:
@@ -49,11 +44,9 @@ class ResizeImageBilinear : public Generator<ResizeImageBilinear> {
     auto sample = [&](Expr i, Expr j) {
       return cast<uint16_t>(select(inside, input(i, j, sc), cast<uint8_t>(255)));
     };
-    Expr one = cast<uint16_t>(255);
-    Expr top = DivideBy255(sample(xa, ya) * (one - wx) + sample(xb, ya) * wx);
-    Expr bottom = DivideBy255(sample(xa, yb) * (one - wx) + sample(xb, yb) * wx);
-    y_interpolated(x, y, c) =
-        DivideBy255(cast<uint16_t>(top) * (one - wy) + cast<uint16_t>(bottom) * wy);
+    Expr top = Blend8(sample(xa, ya), sample(xb, ya), wx);
+    Expr bottom = Blend8(sample(xa, yb), sample(xb, yb), wx);
+    y_interpolated(x, y, c) = Blend8(top, bottom, wy);
     resize_image_bilinear_output(x, y, c) = y_interpolated(x, y, c);
   }
 

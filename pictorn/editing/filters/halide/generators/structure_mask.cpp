@@ -2,6 +2,7 @@
 // of separable Gabor filters at a reduced mask resolution, lowered inside
 // faces, smoothed, and brought back to the image's pixel grid.
 #include "Halide.h"
+#include "generators/blend8.h"
 #include "generators/float_bits.h"
 #include "pictorn_halide/structure_mask_tables.h"
 
@@ -10,13 +11,6 @@ namespace {
 
 using namespace Halide;
 using pictorn_halide::kBox15Tap;
-
-// (a * (255 - w) + b * w + 128 + (... >> 8)) >> 8 in 16-bit lanes.
-Expr Blend8(Expr a, Expr b, Expr w) {
-  Expr t =
-      cast<uint16_t>(a) * (cast<uint16_t>(255) - w) + cast<uint16_t>(b) * w + cast<uint16_t>(128);
-  return cast<uint8_t>((t + (t >> 8)) >> 8);
-}
 
 // 8-bit weight of a fraction in [0, 1).
 Expr Weight8(Expr f) { return cast<uint16_t>(cast<int32_t>(f * 255.0f)); }
