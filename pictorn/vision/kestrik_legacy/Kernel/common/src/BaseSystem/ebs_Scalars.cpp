@@ -157,33 +157,19 @@ esm_InStream& ebs_StringList::readBlock( esm_InStream& inA )
 	const char* sigL = "esm_InStream& ebs_StringList::readBlock( esm_InStream& inA )";
 	clear();
 	ebs_String sL;
+	auto readOneL = [ & ]() { sL.read( inA ); append( sL ); };
 	if( inA.isText() )
 	{
 		if( inA.isNext( "size =" ) )
 		{
 			inA.expect( "size =" );
 			int32 nL = ebs_readCount( inA, 1, sigL );
-			for( int32 iL = 0; iL < nL; iL++ )
-			{
-				sL.read( inA );
-				append( sL );
-			}
-		}
-		else if( inA.tryRead( "{" ) )
-		{
-			while( !inA.tryRead( "}" ) && !inA.eof() )
-			{
-				sL.read( inA );
-				append( sL );
-			}
+			for( int32 iL = 0; iL < nL; iL++ ) readOneL();
 		}
 		else
 		{
-			while( !inA.tryRead( "end_of_list" ) && !inA.eof() )
-			{
-				sL.read( inA );
-				append( sL );
-			}
+			const char* endL = inA.tryRead( "{" ) ? "}" : "end_of_list";
+			while( !inA.tryRead( endL ) && !inA.eof() ) readOneL();
 		}
 		return inA;
 	}
@@ -191,11 +177,7 @@ esm_InStream& ebs_StringList::readBlock( esm_InStream& inA )
 	inA.read( tagL );
 	if( tagL != 0 ) throw ert_Error( "%s: binary detection failed", sigL );
 	int32 nL = ebs_readCount( inA, 1, sigL );
-	for( int32 iL = 0; iL < nL; iL++ )
-	{
-		sL.read( inA );
-		append( sL );
-	}
+	for( int32 iL = 0; iL < nL; iL++ ) readOneL();
 	return inA;
 }
 
