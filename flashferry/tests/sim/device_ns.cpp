@@ -68,6 +68,8 @@ NsRun run_with_device(const std::string& program, const std::vector<std::string>
 
   const pid_t pid = fork();
   if (pid < 0) {
+    ::close(report[0]);
+    ::close(report[1]);
     result.error = "fork";
     return result;
   }
