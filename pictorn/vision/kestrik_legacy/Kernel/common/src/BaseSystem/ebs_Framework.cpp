@@ -75,8 +75,6 @@ esm_OutStream& ebs_CallbackProcessor::write( esm_OutStream& outA ) const
 	if( outA.isText() )
 	{
 		outA.write( "{\n" );
-		outA.incIndent();
-		outA.decIndent();
 		outA.write( "}\n" );
 	}
 	return outA;
