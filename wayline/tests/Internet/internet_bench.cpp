@@ -13,6 +13,7 @@
 #include "Platform/Internet/StructureEncoder.h"
 #include "Platform/Streams/PlatformRegistries.h"
 #include "Platform/TQ7Platform.h"
+#include "bench_reply.pb.h"
 #include "test_server.h"
 
 namespace {
@@ -108,6 +109,20 @@ void BM_ProtobufUnknownFields(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
 }
 BENCHMARK(BM_ProtobufUnknownFields)->Unit(benchmark::kMillisecond);
+
+void BM_ProtobufGenerated(benchmark::State& state) {
+  Platform platform;
+  std::string bytes = MakeReply(60000);
+  std::string inner = bytes.substr(1, bytes.size() - 2);
+  for (auto _ : state) {
+    wayline_bench::Reply reply;
+    bool ok = reply.ParseFromArray(inner.data(), int(inner.size()));
+    benchmark::DoNotOptimize(ok);
+    benchmark::DoNotOptimize(reply.places_size());
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
+}
+BENCHMARK(BM_ProtobufGenerated)->Unit(benchmark::kMillisecond);
 
 class Waiter : public HttpEngineObserver {
  public:

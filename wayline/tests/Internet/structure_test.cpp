@@ -351,6 +351,30 @@ TEST_F(StructureTest, VarIntsTable) {
   EXPECT_TRUE(b);
 }
 
+int g_bound = 0;
+void BindFirstFully(AbstractStructureDecoder* d, Inner& e) {
+  d->BindVarInt(1, &e.a);
+  if (g_bound++ == 0) d->BindBytes(2, &e.name);  // later elements: field 1 only
+}
+
+TEST_F(StructureTest, RebindingDropsFieldsNoLongerBound) {
+  struct Holder {
+    tq7std::vector<Inner> items;
+    void BindFields(AbstractStructureDecoder& d) {
+      d.BindStructArray(6, &items, tq7std::function<void, AbstractStructureDecoder*, Inner&>(&BindFirstFully));
+    }
+  } h;
+  g_bound = 0;
+  StructureDecoder<Holder> d(&h);
+  Bytes b{0x03, 0x32, 0x05, 0x08, 0x01, 0x12, 0x01, 'x', 0x32, 0x05, 0x08, 0x02, 0x12, 0x01, 'y', 0x04};
+  EXPECT_EQ(1, Feed(d, b, 1).result);
+  ASSERT_EQ(2u, h.items.size());
+  EXPECT_EQ(1u, h.items[0].a);
+  EXPECT_STREQ("x", h.items[0].name.GetString());
+  EXPECT_EQ(2u, h.items[1].a);
+  EXPECT_STREQ("", h.items[1].name.GetString());  // field 2 skipped
+}
+
 TEST_F(StructureTest, BytesKeepTheirZeros) {
   LengthDelimitedString bytes;
   DecoderLengthDelimitedField d(bytes);

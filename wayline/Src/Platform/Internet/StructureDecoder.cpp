@@ -6,6 +6,7 @@ void AbstractStructureDecoder::ClearFieldDecoders() {
 }
 
 void AbstractStructureDecoder::EndRebind() {
+  if (m_rebound == m_fields.size()) return;  // every field bound again
   uint16 stale[16];
   for (;;) {
     uint32 n = 0;
@@ -24,13 +25,14 @@ bool AbstractStructureDecoder::BindDecoder(uint16 fieldNumber, AbstractDecoder* 
   if (TFieldSlot* held = m_fields.lookup(fieldNumber)) {
     delete held->decoder;
     held->decoder = decoder;
-    held->generation = m_generation;
+    MarkBound(*held);
     return true;
   }
   if (!m_fields.insert(fieldNumber, TFieldSlot{decoder, m_generation}).second) {
     delete decoder;
     return false;
   }
+  ++m_rebound;
   return true;
 }
 

@@ -23,8 +23,16 @@ struct TDecodeInput {
   uint32 Available() const { return static_cast<uint32>(end - pos); }
 };
 
+// One address per decoder class: lets a structure decoder find out, without
+// RTTI, whether a bound decoder can be re-aimed instead of remade.
+template <typename D>
+struct DecoderTag {
+  static inline const char tag = 0;
+};
+
 class AbstractDecoder : public tq7Alloc {
  public:
+  virtual const void* TypeTag() const { return nullptr; }
   // 1 when the value or message is complete; 0 when more input is needed
   // (error flag clear) or the input is malformed (error flag set).
   virtual int32 Decode(TDecodeInput& in) = 0;
@@ -90,6 +98,7 @@ template <typename T>
 class VarIntDecoder : public VarIntDecoderBase<T> {
  public:
   explicit VarIntDecoder(T* target = nullptr) : VarIntDecoderBase<T>(target) {}
+  const void* TypeTag() const override { return &DecoderTag<VarIntDecoder>::tag; }
 };
 
 // sizeof(T) little-endian bytes into *target.
@@ -97,6 +106,7 @@ template <typename T>
 class DecoderFixed : public AbstractDecoder {
  public:
   explicit DecoderFixed(T* target) : m_target(target) {}
+  const void* TypeTag() const override { return &DecoderTag<DecoderFixed>::tag; }
   void SetTarget(T* target) { m_target = target; }
   int32 Decode(TDecodeInput& in) override {
     if (m_error) return 0;
@@ -372,6 +382,7 @@ class DecoderLengthDelimitedField : public DecoderLengthDelimitedFieldBase<Abstr
  public:
   explicit DecoderLengthDelimitedField(AbstractLengthDelimitedField& sink, uint8 elementSize = 0)
       : DecoderLengthDelimitedFieldBase<AbstractLengthDelimitedField&>(sink, elementSize) {}
+  const void* TypeTag() const override { return &DecoderTag<DecoderLengthDelimitedField>::tag; }
   void SetSink(AbstractLengthDelimitedField& sink, uint8 elementSize) {
     m_sink = &sink;
     m_elementSize = elementSize;
@@ -393,6 +404,7 @@ class VarIntDecoderLengthDelimitedField : public AbstractDecoder {
   explicit VarIntDecoderLengthDelimitedField(AbstractLengthDelimitedField& sink)
       : m_sink(&sink), m_lengthDecoder(&m_remaining), m_elementDecoder(&m_value) {}
   void SetSink(AbstractLengthDelimitedField& sink) { m_sink = &sink; }
+  const void* TypeTag() const override { return &DecoderTag<VarIntDecoderLengthDelimitedField>::tag; }
   int32 Decode(TDecodeInput& in) override {
     if (m_error) return 0;
     if (m_state == 0) {
@@ -504,22 +516,31 @@ class AbstractStructureDecoder : public AbstractDecoder {
   };
   // Rebinding keeps the decoders of the fields bound again (re-aimed at the
   // new target) and deletes those of fields no longer bound.
-  void BeginRebind() { ++m_generation; }
+  void BeginRebind() {
+    ++m_generation;
+    m_rebound = 0;
+  }
   void EndRebind();
+  void MarkBound(TFieldSlot& slot) {
+    if (slot.generation != m_generation) {
+      slot.generation = m_generation;
+      ++m_rebound;
+    }
+  }
   // The decoder bound to n when it is of type D, reset for reuse.
   template <typename D>
   D* Reusable(uint16 n) {
     TFieldSlot* slot = m_fields.lookup(n);
-    D* d = slot ? dynamic_cast<D*>(slot->decoder) : nullptr;
-    if (d) {
-      slot->generation = m_generation;
-      d->Reset();
-    }
+    if (!slot || slot->decoder->TypeTag() != &DecoderTag<D>::tag) return nullptr;
+    D* d = static_cast<D*>(slot->decoder);
+    MarkBound(*slot);
+    d->Reset();
     return d;
   }
 
   tq7std::map<uint16, TFieldSlot> m_fields;
   uint32 m_generation = 0;
+  uint32 m_rebound = 0;  // slots bound since BeginRebind
   uint32 m_depth = 0;
 };
 
@@ -640,6 +661,7 @@ class StructureDecoder : public StructureDecoderBase<T> {
   // Top-level decoders: field number 0, bound at once.
   explicit StructureDecoder(T* target, uint16 fieldNumber = 0, bool bindNow = true)
       : StructureDecoderBase<T>(target, fieldNumber, bindNow) {}
+  const void* TypeTag() const override { return &DecoderTag<StructureDecoder>::tag; }
 };
 
 // One nested target whose fields a delegate binds at every occurrence.
@@ -669,6 +691,7 @@ class tq7PStructArrayDecoder : public StructureDecoderCore {
                          const tq7std::function<void, AbstractStructureDecoder*, E&>& bind)
       : StructureDecoderCore(fieldNumber, false), m_container(container), m_bind(bind) {}
   ~tq7PStructArrayDecoder() override { ClearFieldDecoders(); }
+  const void* TypeTag() const override { return &DecoderTag<tq7PStructArrayDecoder>::tag; }
   void SetContainer(C* container, const tq7std::function<void, AbstractStructureDecoder*, E&>& bind) {
     m_container = container;
     m_bind = bind;
@@ -677,7 +700,7 @@ class tq7PStructArrayDecoder : public StructureDecoderCore {
  protected:
   void BindFields() override {
     if (!m_container) return;
-    if (!m_container->push_back(E())) {
+    if (!m_container->push_back(m_blank)) {
       m_error = 1;
       return;
     }
@@ -687,6 +710,7 @@ class tq7PStructArrayDecoder : public StructureDecoderCore {
   void OnEnd() override {}
   C* m_container;
   tq7std::function<void, AbstractStructureDecoder*, E&> m_bind;
+  const E m_blank{};  // copied for every new element
 };
 
 template <typename M>
