@@ -18,31 +18,24 @@ extern "C" int halide_error_bad_elem_size(void* /*user_context*/, const char* fu
 namespace pictorn_halide {
 namespace {
 
-halide_type_t HalideType(ElemType type) {
+// The pipeline type, its name in reports and its size in bytes.
+struct ElemInfo {
+  halide_type_t type;
+  const char* name;
+  int size;
+};
+
+ElemInfo Info(ElemType type) {
   switch (type) {
     case ElemType::kUInt8:
-      return halide_type_t(halide_type_uint, 8);
+      break;
     case ElemType::kInt32:
-      return halide_type_t(halide_type_int, 32);
+      return {halide_type_t(halide_type_int, 32), "int32", 4};
     case ElemType::kFloat32:
-      return halide_type_t(halide_type_float, 32);
+      return {halide_type_t(halide_type_float, 32), "float32", 4};
   }
-  return halide_type_t(halide_type_uint, 8);
+  return {halide_type_t(halide_type_uint, 8), "uint8", 1};
 }
-
-const char* TypeName(ElemType type) {
-  switch (type) {
-    case ElemType::kUInt8:
-      return "uint8";
-    case ElemType::kInt32:
-      return "int32";
-    case ElemType::kFloat32:
-      return "float32";
-  }
-  return "uint8";
-}
-
-int ElemSize(ElemType type) { return type == ElemType::kUInt8 ? 1 : 4; }
 
 }  // namespace
 
@@ -74,13 +67,13 @@ int LegacyFrame::Check() {
               [this](size_t a, size_t b) { return std::strcmp(args_[a].name, args_[b].name) < 0; });
     for (size_t k = 0; k < count_; ++k) {
       const LegacyArg& arg = args_[order[k]];
-      int required = ElemSize(arg.type);
-      if (arg.buffer->elem_size != required) {
+      const ElemInfo info = Info(arg.type);
+      if (arg.buffer->elem_size != info.size) {
         char display[128];
         std::snprintf(display, sizeof display, "%s buffer %s", arg.output ? "Output" : "Input",
                       arg.name);
-        return halide_error_bad_elem_size(nullptr, display, TypeName(arg.type),
-                                          arg.buffer->elem_size, required);
+        return halide_error_bad_elem_size(nullptr, display, info.name, arg.buffer->elem_size,
+                                          info.size);
       }
     }
   }
@@ -89,7 +82,7 @@ int LegacyFrame::Check() {
     halide_buffer_t& hb = converted_[i];
     hb = halide_buffer_t{};
     hb.host = legacy.host;
-    hb.type = HalideType(args_[i].type);
+    hb.type = Info(args_[i].type).type;
     hb.dimensions = args_[i].dimensions;
     hb.dim = dims_[i].data();
     for (int d = 0; d < args_[i].dimensions; ++d) {
@@ -111,7 +104,7 @@ int LegacyFrame::Finish(int result) {
       legacy.extent[d] = has ? hb.dim[d].extent : 0;
       legacy.stride[d] = has ? hb.dim[d].stride : 0;
     }
-    legacy.elem_size = ElemSize(args_[i].type);
+    legacy.elem_size = Info(args_[i].type).size;
   }
   return result;
 }
