@@ -2,6 +2,7 @@
 
 #include "ets_Init.h"
 #include "egr_Init.h"
+#include "eim_ByteImage.h"
 
 ebs_ClassId eim_classIdArrG[ 33 ] =
 {
@@ -45,6 +46,7 @@ namespace
 	// the classes this factory creates; the list ends with a null creator
 	const ebs_ClassCreator eim_creatorsG[] =
 	{
+		{ eim_ByteImage_ID, &ebs_newObject< eim_ByteImage > },
 		{ 0, nullptr }
 	};
 }

@@ -1,0 +1,475 @@
+#include <gtest/gtest.h>
+#include <gmock/gmock.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "ebs_Init.h"
+#include "ebs_Scalars.h"
+#include "egr_Bitmap.h"
+#include "eim_ByteImage.h"
+#include "eim_Init.h"
+#include "esm_MemStream.h"
+#include "vision_test_util.h"
+
+using ::testing::HasSubstr;
+using vision_test::errorOf;
+
+namespace
+{
+	class ByteImageTest : public ::testing::Test
+	{
+	protected:
+		static void SetUpTestSuite() { eim_init(); }
+	};
+
+	using Rows = std::vector< std::vector< int > >;
+
+	eim_ByteImage imageOf( const Rows& rowsA )
+	{
+		eim_ByteImage iL( int32( rowsA[ 0 ].size() ), int32( rowsA.size() ), false );
+		for( size_t yL = 0; yL < rowsA.size(); yL++ )
+			for( size_t xL = 0; xL < rowsA[ yL ].size(); xL++ ) iL.pixel( int32( xL ), int32( yL ) ) = uint8( rowsA[ yL ][ xL ] );
+		return iL;
+	}
+
+	Rows rowsOf( const eim_ByteImage& iA )
+	{
+		Rows rL( size_t( iA.height() ), std::vector< int >( size_t( iA.width() ) ) );
+		for( int32 yL = 0; yL < iA.height(); yL++ )
+			for( int32 xL = 0; xL < iA.width(); xL++ ) rL[ size_t( yL ) ][ size_t( xL ) ] = iA.pixel( xL, yL );
+		return rL;
+	}
+
+	eim_ByteImage randomImage( int32 wA, int32 hA, unsigned seedA )
+	{
+		std::mt19937 rngL( seedA );
+		eim_ByteImage iL( wA, hA, false );
+		for( int32 kL = 0; kL < iL.size(); kL++ ) iL.data()[ kL ] = uint8( rngL() );
+		return iL;
+	}
+
+	std::string bytesOf( esm_OutMemStream& outA )
+	{
+		return std::string( reinterpret_cast< const char* >( outA.data() ), size_t( outA.tellp() ) );
+	}
+
+	std::string patchStream( const eim_ByteImage& iA )
+	{
+		esm_OutMemStream outL( esm_IO_BINARY );
+		iA.writeCompressed( outL, eim_4x4_PATCH );
+		std::string sL = bytesOf( outL );
+		int32 nL;
+		memcpy( &nL, sL.data() + 4, 4 );
+		EXPECT_EQ( size_t( nL ), sL.size() - 8 );
+		return sL.substr( 8 );
+	}
+
+	ets_Float2DAlt alt( float a11A, float a12A, float a21A, float a22A, float txA, float tyA )
+	{
+		return ets_Float2DAlt( ets_Float2DVec( txA, tyA ), ets_Float2DMat( a11A, a12A, a21A, a22A ) );
+	}
+
+	class RecordingGraphics : public egr_Graphics
+	{
+	public:
+		void drawBitmap( int32 xA, int32 yA, int32 wA, int32 hA, const egr_Bitmap& bA, int32 sxA, int32 syA, int32 swA, int32 shA ) const override
+		{
+			calls.push_back( { xA, yA, wA, hA, sxA, syA, swA, shA, bA.pixelType(), bA.alignExp() } );
+			for( int32 yL = 0; yL < bA.height(); yL++ )
+				for( int32 xL = 0; xL < bA.width(); xL++ ) pixels.push_back( int( bA.pixel( xL, yL ) ) );
+		}
+		mutable std::vector< std::vector< int > > calls;
+		mutable std::vector< int > pixels;
+	};
+}
+
+TEST_F( ByteImageTest, SizesFillAndCopies )
+{
+	eim_ByteImage eL;
+	eL.fill( 7 );
+	EXPECT_EQ( eL.size(), 0 );
+	EXPECT_EQ( eL.compressionType(), eim_4x4_PATCH );
+	eim_ByteImage iL( 3, 2, true );
+	EXPECT_TRUE( iL.shrinkMode() );
+	iL.fill( 7 );
+	EXPECT_EQ( rowsOf( iL ), ( Rows{ { 7, 7, 7 }, { 7, 7, 7 } } ) );
+	EXPECT_EQ( iL.type(), 1 );
+	iL.compressionType( eim_UNCOMPRESSED );
+	eim_ByteImage cL( static_cast< const eim_Image& >( iL ) );
+	EXPECT_TRUE( cL == static_cast< const eim_Image& >( iL ) );
+	EXPECT_EQ( cL.compressionType(), eim_UNCOMPRESSED );
+	cL.clear();
+	EXPECT_EQ( cL.width(), 0 );
+	EXPECT_EQ( cL.allocatedSize(), 0 );
+	EXPECT_EQ( cL.compressionType(), eim_UNCOMPRESSED );
+	EXPECT_THAT( errorOf( [ & ] { cL.size( 65536, 65536 ); } ), HasSubstr( "invalid image size 65536 x 65536" ) );
+	EXPECT_THAT( errorOf( [ & ] { cL.size( -1, 5 ); } ), HasSubstr( "invalid image size" ) );
+
+	ebs_IntObj intL( 2 );
+	EXPECT_EQ( errorOf( [ & ] { iL = static_cast< const ebs_Object& >( intL ); } ),
+	           "ert_Error ebs_Object& eim_ByteImage::operator=( const ebs_Object& objectA ):\ncannot convert ebs_IntObj into eim_ByteImage" );
+}
+
+TEST_F( ByteImageTest, ArithmeticWrapsAround )
+{
+	struct Case { int p, q; int sum, difference, product; };
+	const Case casesL[] = { { 100, 200, 44, 156, 32 }, { 0, 0, 0, 0, 0 }, { 255, 1, 0, 254, 255 }, { 16, 16, 32, 0, 0 } };
+	for( const Case& cL : casesL )
+	{
+		eim_ByteImage aL = imageOf( { { cL.p } } ), bL = imageOf( { { cL.q } } );
+		eim_ByteImage sL( aL ), dL( aL ), mL( aL );
+		sL += bL;
+		dL -= bL;
+		mL *= bL;
+		EXPECT_EQ( sL.data()[ 0 ], cL.sum );
+		EXPECT_EQ( dL.data()[ 0 ], cL.difference );
+		EXPECT_EQ( mL.data()[ 0 ], cL.product );
+	}
+	eim_ByteImage aL( 2, 2, false ), bL( 2, 1, false );
+	EXPECT_EQ( errorOf( [ & ] { aL -= bL; } ), "ert_RangeError eim_Image& eim_ByteImage::operator-=( const eim_Image& imageA ): sizes do not fit" );
+}
+
+TEST_F( ByteImageTest, SectionCopiesReplicateEdges )
+{
+	eim_ByteImage srcL = imageOf( { { 9, 8, 7, 6 }, { 5, 4, 3, 2 }, { 1, 2, 3, 4 }, { 50, 60, 70, 80 } } );
+	eim_ByteImage dL;
+	dL.copy( srcL, ets_IntRect( -1, 0, 2, 1 ) );
+	EXPECT_EQ( rowsOf( dL ), ( Rows{ { 9, 9, 8 } } ) );
+	dL.copy( srcL, ets_IntRect( 3, 2, 6, 5 ) );
+	EXPECT_EQ( rowsOf( dL ), ( Rows{ { 4, 4, 4 }, { 80, 80, 80 }, { 80, 80, 80 } } ) );
+
+	eim_ByteImage tL( 4, 4, false );
+	tL.fill( 0 );
+	tL.copy( -2, -2, srcL, ets_IntRect( 0, 0, 4, 4 ) );
+	EXPECT_EQ( rowsOf( tL ), ( Rows{ { 3, 4, 0, 0 }, { 70, 80, 0, 0 }, { 0, 0, 0, 0 }, { 0, 0, 0, 0 } } ) );
+	tL.copy( ets_Int2DVec( 3, 3 ), srcL );
+	EXPECT_EQ( tL.pixel( 3, 3 ), 9 );
+	tL.copy( 1, 0, tL, ets_IntRect( 0, 0, 2, 1 ) ); // from itself
+	EXPECT_EQ( rowsOf( tL )[ 0 ], ( std::vector< int >{ 3, 3, 4, 0 } ) );
+	EXPECT_THAT( errorOf( [ & ] { tL.copy( tL, ets_IntRect( 0, 0, 1, 1 ) ); } ), HasSubstr( "destination and source is the same image" ) );
+}
+
+TEST_F( ByteImageTest, RescaleHalvesThenInterpolates )
+{
+	eim_ByteImage srcL( 8, 8, false );
+	for( int32 yL = 0; yL < 8; yL++ )
+		for( int32 xL = 0; xL < 8; xL++ ) srcL.pixel( xL, yL ) = uint8( 10 * xL + yL );
+	eim_ByteImage dL;
+	ets_IntRect rL = dL.rescale( srcL, 4, 4 );
+	EXPECT_EQ( rL.vecMax.x, 8 );
+	// one halving per axis: rounded pair means of pair means
+	for( int32 yL = 0; yL < 4; yL++ )
+		for( int32 xL = 0; xL < 4; xL++ )
+		{
+			int32 r0L = ( srcL.pixel( 2 * xL, 2 * yL ) + srcL.pixel( 2 * xL + 1, 2 * yL ) + 1 ) >> 1;
+			int32 r1L = ( srcL.pixel( 2 * xL, 2 * yL + 1 ) + srcL.pixel( 2 * xL + 1, 2 * yL + 1 ) + 1 ) >> 1;
+			EXPECT_EQ( dL.pixel( xL, yL ), ( r0L + r1L + 1 ) >> 1 );
+		}
+
+	eim_ByteImage nineL( 9, 8, false );
+	nineL.fill( 3 );
+	ets_IntRect r9L = dL.rescale( nineL, 4, 4 );
+	EXPECT_EQ( std::vector< int >( { r9L.vecMin.x, r9L.vecMin.y, r9L.vecMax.x, r9L.vecMax.y } ), std::vector< int >( { 0, 0, 8, 8 } ) );
+	EXPECT_EQ( dL.width(), 4 );
+
+	// enlarging: corners meet
+	dL.rescale( imageOf( { { 0, 100, 200 } } ), 5, 1 );
+	EXPECT_EQ( rowsOf( dL ), ( Rows{ { 0, 50, 100, 150, 200 } } ) );
+	// an empty section gives zeros, a zero target size an empty image
+	dL.rescale( srcL, ets_IntRect( 2, 2, 2, 5 ), 3, 2 );
+	EXPECT_EQ( rowsOf( dL ), ( Rows{ { 0, 0, 0 }, { 0, 0, 0 } } ) );
+	dL.rescale( srcL, 0, 3 );
+	EXPECT_EQ( dL.size(), 0 );
+}
+
+TEST_F( ByteImageTest, MirrorsRotationAndFloatWarp )
+{
+	eim_ByteImage iL = imageOf( { { 1, 2, 3 } } );
+	iL.mirrorX();
+	EXPECT_EQ( rowsOf( iL ), ( Rows{ { 3, 2, 1 } } ) );
+	iL.mirrorY();
+	EXPECT_EQ( rowsOf( iL ), ( Rows{ { 3, 2, 1 } } ) );
+	eim_ByteImage tL = imageOf( { { 1, 2 }, { 3, 4 }, { 5, 6 } } );
+	tL.mirrorY();
+	EXPECT_EQ( rowsOf( tL ), ( Rows{ { 5, 6 }, { 3, 4 }, { 1, 2 } } ) );
+
+	eim_ByteImage srcL = randomImage( 7, 5, 3 ), rL;
+	rL.rotate( srcL, 0.0f, 3, 2 );
+	EXPECT_EQ( rowsOf( rL ), rowsOf( srcL ) );
+	rL.rotate( rL, 0.0f, ets_Int2DVec( 30, -4 ) ); // in place, clamped centre
+	EXPECT_EQ( rowsOf( rL ), rowsOf( srcL ) );
+
+	eim_ByteImage wL;
+	wL.warp( srcL, alt( 1, 0, 0, 1, 0, 0 ), 7, 5 );
+	EXPECT_EQ( rowsOf( wL ), rowsOf( srcL ) );
+	wL.warp( srcL, alt( 1, 0, 0, 1, -2, -1 ), 3, 2 ); // a shifted window
+	EXPECT_EQ( rowsOf( wL ), ( Rows{ { srcL.pixel( 2, 1 ), srcL.pixel( 3, 1 ), srcL.pixel( 4, 1 ) }, { srcL.pixel( 2, 2 ), srcL.pixel( 3, 2 ), srcL.pixel( 4, 2 ) } } ) );
+	eim_ByteImage emptyL;
+	wL.warp( emptyL, alt( 1, 0, 0, 1, 0, 0 ), 2, 2 );
+	EXPECT_EQ( rowsOf( wL ), ( Rows{ { 0, 0 }, { 0, 0 } } ) );
+	eim_ByteImage halfL;
+	halfL.warp( imageOf( { { 0, 100 }, { 0, 100 } } ), alt( 1, 0, 0, 1, 0.5f, 0 ), 2, 2 );
+	EXPECT_EQ( rowsOf( halfL ), ( Rows{ { 0, 50 }, { 0, 50 } } ) );
+
+	ets_Float2DAlt identityL = alt( 1, 0, 0, 1, 0, 0 );
+	eim_ByteImage invL;
+	invL.warpInverse( srcL, identityL, 7, 5 );
+	EXPECT_EQ( rowsOf( invL ), rowsOf( srcL ) );
+}
+
+TEST_F( ByteImageTest, FixedPointWarp )
+{
+	eim_ByteImage srcL = randomImage( 16, 12, 7 ), dL;
+	ebs_ByteArr bufL;
+	eim_warpByteImage( dL, srcL, alt( 1, 0, 0, 1, 0, 0 ), 16, 12, bufL, 0.0f, true );
+	EXPECT_EQ( rowsOf( dL ), rowsOf( srcL ) );
+	eim_warpByteImage( dL, srcL, alt( 1, 0, 0, 1, 0, 0 ), 16, 12, bufL, 0.0f, false );
+	EXPECT_EQ( rowsOf( dL ), rowsOf( srcL ) );
+	eim_warpByteImage( dL, srcL, alt( 0, 0, 0, 0, 3, 3 ), 5, 4, 0.0f, true );
+	EXPECT_EQ( rowsOf( dL ), Rows( 4, std::vector< int >( 5, 0 ) ) );
+
+	// in place
+	eim_ByteImage inPlaceL( srcL );
+	eim_warpByteImage( inPlaceL, inPlaceL, alt( 1, 0, 0, 1, -1, 0 ), 15, 12, bufL, 0.0f, true );
+	EXPECT_EQ( inPlaceL.pixel( 0, 5 ), srcL.pixel( 1, 5 ) );
+
+	// half a pixel to the right: the means of neighbours, column 0 clamped
+	eim_ByteImage rowL = imageOf( { { 10, 20, 41, 0 }, { 10, 20, 41, 0 } } );
+	eim_warpByteImage( dL, rowL, alt( 1, 0, 0, 1, 0.5f, 0 ), 4, 2, 0.0f, true );
+	EXPECT_EQ( rowsOf( dL )[ 0 ], ( std::vector< int >{ 10, 15, 31, 21 } ) );
+}
+
+namespace
+{
+	/** an independent model of the reduced warp: box halvings, then the 16.16 bilinear sampling */
+	Rows reducedWarpModel( const eim_ByteImage& srcA, float scaleA, int32 wA, int32 hA, float maxStepA )
+	{
+		ets_Float2DAlt invL( ets_Float2DVec( 0, 0 ), ets_Float2DMat( scaleA, 0, 0, scaleA ) );
+		invL.invert();
+		int64 aL = int32( double( invL.mat.a11 ) * 65536.0 + 0.5 ), dL = aL;
+		int32 nL = 0;
+		while( ( aL >> nL ) > int64( maxStepA * 65536.0f ) ) nL++;
+		// the destination corners cover the whole source here
+		int32 bwL = srcA.width(), bhL = srcA.height();
+		std::vector< int > pL( srcA.data(), srcA.data() + srcA.size() );
+		for( int32 kL = 0; kL < nL; kL++ )
+		{
+			std::vector< int > qL;
+			for( int32 yL = 0; yL < bhL / 2; yL++ )
+				for( int32 xL = 0; xL < bwL / 2; xL++ )
+					qL.push_back( ( pL[ size_t( 2 * yL * bwL + 2 * xL ) ] + pL[ size_t( 2 * yL * bwL + 2 * xL + 1 ) ] +
+					                pL[ size_t( ( 2 * yL + 1 ) * bwL + 2 * xL ) ] + pL[ size_t( ( 2 * yL + 1 ) * bwL + 2 * xL + 1 ) ] + 2 ) >> 2 );
+			pL = qL;
+			bwL /= 2;
+			bhL /= 2;
+		}
+		aL >>= nL;
+		dL >>= nL;
+		Rows rL( size_t( hA ), std::vector< int >( size_t( wA ), 0 ) );
+		auto p = [ & ]( int64 xA, int64 yA ) { return int64( pL[ size_t( yA * bwL + xA ) ] ); };
+		for( int32 yL = 0; yL < hA; yL++ )
+			for( int32 xL = 0; xL < wA; xL++ )
+			{
+				int64 uL = aL * xL, vL = dL * yL;
+				int64 ixL = uL >> 16, iyL = vL >> 16, fxL = uL & 0xFFFF, fyL = vL & 0xFFFF;
+				int64 cxL = std::min< int64 >( ixL, bwL - 1 ), cyL = std::min< int64 >( iyL, bhL - 1 );
+				int64 vOut;
+				if( ixL < bwL - 1 && iyL < bhL - 1 )
+				{
+					int64 topL = ( fxL * p( ixL + 1, iyL ) + ( 65536 - fxL ) * p( ixL, iyL ) + 0x800 ) >> 12;
+					int64 botL = ( fxL * p( ixL + 1, iyL + 1 ) + ( 65536 - fxL ) * p( ixL, iyL + 1 ) + 0x800 ) >> 12;
+					vOut = ( fyL * botL + ( 65536 - fyL ) * topL + 0x80000 ) >> 20;
+				}
+				else if( iyL >= bhL - 1 )
+					vOut = ixL < bwL - 1 ? ( fxL * p( ixL + 1, cyL ) + ( 65536 - fxL ) * p( ixL, cyL ) + 0x8000 ) >> 16 : p( cxL, cyL );
+				else
+					vOut = ( fyL * p( cxL, iyL + 1 ) + ( 65536 - fyL ) * p( cxL, iyL ) + 0x8000 ) >> 16;
+				rL[ size_t( yL ) ][ size_t( xL ) ] = int( vOut );
+			}
+		return rL;
+	}
+}
+
+TEST_F( ByteImageTest, FixedPointWarpReducesLargeShrinks )
+{
+	eim_ByteImage srcL = randomImage( 64, 48, 11 ), dL;
+	ebs_ByteArr bufL;
+	for( float scaleL : { 0.25f, 0.3f, 0.125f } )
+	{
+		int32 wL = int32( 64 * scaleL ), hL = int32( 48 * scaleL );
+		eim_warpByteImage( dL, srcL, alt( scaleL, 0, 0, scaleL, 0, 0 ), wL, hL, bufL, 1.0f, true );
+		EXPECT_EQ( rowsOf( dL ), reducedWarpModel( srcL, scaleL, wL, hL, 1.0f ) ) << scaleL;
+	}
+	// without the reduction the same shrink samples the full image
+	eim_warpByteImage( dL, srcL, alt( 0.25f, 0, 0, 0.25f, 0, 0 ), 16, 12, bufL, 0.0f, false );
+	EXPECT_EQ( dL.pixel( 3, 2 ), srcL.pixel( 12, 8 ) );
+}
+
+TEST_F( ByteImageTest, PatchCodecExamples )
+{
+	struct Case { Rows rows; std::string stream; };
+	const Case casesL[] =
+	{
+		{ { { 10, 12, 11, 10 }, { 13, 15, 16, 17 }, { 10, 10, 10, 10 }, { 11, 12, 13, 14 } }, std::string( "\x03\x0A\x08\x87\x77\x00\x02\x9C", 8 ) },
+		{ { { 5, 6, 7 } }, std::string( "\x02\x05\x18", 3 ) },
+		{ { { 9, 9, 9, 9 }, { 9, 9, 9, 9 }, { 9, 9, 9, 9 }, { 9, 9, 9, 9 } }, std::string( "\x00\x09", 2 ) },
+		{ { { 0, 255 } }, std::string( "\x08\x00\x00\xFF", 4 ) },
+	};
+	for( const Case& cL : casesL ) EXPECT_EQ( patchStream( imageOf( cL.rows ) ), cL.stream );
+
+	eim_ByteImage fiveL = randomImage( 5, 5, 5 );
+	std::string sL = patchStream( fiveL );
+	EXPECT_LE( sL.size(), size_t( 18 + 6 + 6 + 2 ) );
+	// the last patch is the single corner pixel: depth 0 and its value
+	EXPECT_EQ( sL.substr( sL.size() - 2 ), std::string( 1, '\0' ) + char( fiveL.pixel( 4, 4 ) ) );
+	esm_OutMemStream outL( esm_IO_BINARY );
+	fiveL.write( outL );
+	esm_InMemStream inL( outL.data(), outL.tellp(), esm_IO_BINARY );
+	eim_ByteImage rL;
+	rL.read( inL );
+	EXPECT_EQ( rowsOf( rL ), rowsOf( fiveL ) );
+	EXPECT_EQ( inL.remaining(), 0 );
+
+	EXPECT_EQ( errorOf( [ & ] { fiveL.writeCompressed( outL, eim_UNCOMPRESSED ); } ),
+	           "ert_Error esm_OutStream& eim_ByteImage::writeCompressed( esm_OutStream& outA, eim_CompressionType compressionTypeA ) const : unsupported compression type 'eim_UNCOMPRESSED'" );
+}
+
+TEST_F( ByteImageTest, DamagedPatchStreamsAreErrors )
+{
+	auto block = []( int16 wA, int16 hA, int32 nA, const std::string& bytesA )
+	{
+		std::string sL( reinterpret_cast< const char* >( &wA ), 2 );
+		sL.append( reinterpret_cast< const char* >( &hA ), 2 ).append( reinterpret_cast< const char* >( &nA ), 4 );
+		return sL + bytesA;
+	};
+	struct Case { std::string data; const char* text; };
+	const Case casesL[] =
+	{
+		{ block( 4, 4, 3, std::string( "\x03\x0A\x08", 3 ) ), "the patch stream ends before the last pixel" },
+		{ block( 4, 4, -1, "" ), "invalid patch stream size -1" },
+		{ block( 4, 4, 100, std::string( 8, '\0' ) ), "invalid patch stream size 100" },
+		{ block( 4, 4, 2, std::string( "\x09\x00", 2 ) ), "invalid patch depth 9" },
+		{ block( -3, 4, 2, std::string( "\x00\x00", 2 ) ), "invalid image size -3 x 4" },
+		{ block( 32000, 32000, 2, std::string( "\x00\x00", 2 ) ), "cannot hold 32000 x 32000 pixels" },
+	};
+	for( const Case& cL : casesL )
+	{
+		esm_InMemStream inL( cL.data.data(), int64( cL.data.size() ), esm_IO_BINARY );
+		eim_ByteImage iL;
+		EXPECT_THAT( errorOf( [ & ] { iL.readCompressed( inL ); } ), HasSubstr( cL.text ) );
+	}
+}
+
+TEST_F( ByteImageTest, StreamForms )
+{
+	eim_ByteImage iL = imageOf( { { 1, 2, 3 }, { 40, 50, 255 } } );
+	esm_OutMemStream textL( esm_IO_ASCII );
+	iL.write( textL );
+	std::string tL = bytesOf( textL );
+	EXPECT_THAT( tL, HasSubstr( "eim_ByteImage version = 1.01\ncompression type = eim_4x4_PATCH\nwidth = 3\nheight = 2\n1 2 3 \n40 50 255 \n" ) );
+	for( esm_IOType ioL : { esm_IO_ASCII, esm_IO_BINARY, esm_IO_BINARY_V4 } )
+		for( eim_CompressionType cL : { eim_UNCOMPRESSED, eim_4x4_PATCH } )
+		{
+			iL.compressionType( cL );
+			esm_OutMemStream outL( ioL );
+			iL.write( outL );
+			esm_InMemStream inL( outL.data(), outL.tellp(), ioL );
+			eim_ByteImage rL;
+			rL.read( inL );
+			EXPECT_EQ( rowsOf( rL ), rowsOf( iL ) ) << ioL << " " << cL;
+			EXPECT_EQ( rL.compressionType(), cL );
+		}
+
+	// a version 1.00 binary image has no compression byte outside the V4 form
+	esm_OutMemStream oldL( esm_IO_BINARY );
+	eim_cid( eim_ByteImage_ID ).write( oldL );
+	oldL.write( int32( 100 ) ).write( int32( 2 ) ).write( int32( 1 ) ).write( uint8( 7 ) ).write( uint8( 8 ) );
+	esm_InMemStream oldInL( oldL.data(), oldL.tellp(), esm_IO_BINARY );
+	eim_ByteImage oL;
+	oL.read( oldInL );
+	EXPECT_EQ( rowsOf( oL ), ( Rows{ { 7, 8 } } ) );
+
+	// damaged sizes are refused before allocation
+	esm_OutMemStream hugeL( esm_IO_BINARY );
+	eim_cid( eim_ByteImage_ID ).write( hugeL );
+	hugeL.write( int32( 101 ) ).write( uint8( 1 ) ).write( int32( 50000 ) ).write( int32( 50000 ) );
+	esm_InMemStream hugeInL( hugeL.data(), hugeL.tellp(), esm_IO_BINARY );
+	EXPECT_THAT( errorOf( [ & ] { oL.read( hugeInL ); } ), HasSubstr( "invalid image size 50000 x 50000" ) );
+
+	// picture streams
+	esm_OutMemStream pgmL( esm_IO_PGM );
+	iL.write( pgmL );
+	EXPECT_EQ( bytesOf( pgmL ), std::string( "P5\n#\n3 2\n255\n\x01\x02\x03\x28\x32\xFF" ) );
+	esm_InMemStream pgmInL( pgmL.data(), pgmL.tellp(), esm_IO_PGM );
+	eim_ByteImage pL;
+	pL.read( pgmInL );
+	EXPECT_EQ( rowsOf( pL ), rowsOf( iL ) );
+	esm_OutMemStream ppmL( esm_IO_PPM );
+	iL.write( ppmL );
+	EXPECT_NE( bytesOf( ppmL ).substr( 0, 2 ), "P6" ); // the object form
+	esm_OutMemStream bmpL( esm_IO_BMP );
+	iL.write( bmpL );
+	esm_InMemStream bmpInL( bmpL.data(), bmpL.tellp(), esm_IO_BMP );
+	pL.read( bmpInL );
+	EXPECT_EQ( rowsOf( pL ), rowsOf( iL ) );
+}
+
+TEST_F( ByteImageTest, BitmapExchange )
+{
+	struct Case { egr_PixelType type; uint32 pixel; int grey; };
+	const Case importL[] =
+	{
+		{ egr_BIT_MASK, 1, 255 }, { egr_BYTE_GRAY, 77, 77 }, { egr_SHORT_555_RGB, 0x7C00, 74 }, { egr_SHORT_565_RGB, 0x07E0, 148 },
+		{ egr_LONG_RGB, 0xFFFFFF, 255 }, { egr_LONG_RGB, 0xFF0000, 76 }, { egr_LONG_RGB, 0x00FF00, 150 }, { egr_LONG_ARGB, 0x110000FF, 29 },
+	};
+	for( const Case& cL : importL )
+	{
+		egr_BitmapObj bL;
+		bL.create( cL.type, 9, 2, 2 );
+		memset( bL.data(), 0, size_t( bL.bytesPerLine() * 2 ) );
+		bL.pixel( 8, 1, cL.pixel );
+		eim_ByteImage iL;
+		iL = static_cast< const ebs_Object& >( bL );
+		EXPECT_EQ( iL.width(), 9 );
+		EXPECT_EQ( iL.pixel( 8, 1 ), cL.grey ) << cL.type;
+		EXPECT_EQ( iL.pixel( 7, 1 ), 0 );
+	}
+	struct Export { egr_PixelType type; int grey; uint32 pixel; };
+	const Export exportL[] =
+	{
+		{ egr_BIT_MASK, 3, 1 }, { egr_BIT_MASK, 0, 0 }, { egr_BYTE_GRAY, 200, 200 }, { egr_SHORT_555_RGB, 0x84, 0x4210 },
+		{ egr_SHORT_565_RGB, 0x84, 0x8430 }, { egr_LONG_RGB, 0x12, 0x121212 }, { egr_LONG_ARGB, 0x12, 0xFF121212 },
+	};
+	for( const Export& eL : exportL )
+	{
+		eim_ByteImage iL( 10, 1, false );
+		iL.fill( uint8( eL.grey ) );
+		egr_Bitmap bL;
+		bL.create( eL.type, 3, 3, 0 );
+		iL.convertTo( bL );
+		EXPECT_EQ( bL.width(), 10 );
+		EXPECT_EQ( bL.alignExp(), 0 );
+		EXPECT_EQ( bL.pixel( 9, 0 ), eL.pixel ) << eL.type;
+	}
+}
+
+TEST_F( ByteImageTest, PaintHandsTheSurfaceAGreyBitmap )
+{
+	RecordingGraphics gL;
+	eim_ByteImage eL;
+	eL.paint( gL, 1, 1 );
+	EXPECT_TRUE( gL.calls.empty() );
+	eim_ByteImage iL = imageOf( { { 1, 2, 3 }, { 4, 5, 6 } } );
+	iL.paint( gL, 5, 7 );
+	ASSERT_EQ( gL.calls.size(), 1u );
+	EXPECT_EQ( gL.calls[ 0 ], ( std::vector< int >{ 5, 7, 3, 2, 0, 0, 3, 2, egr_BYTE_GRAY, 0 } ) );
+	EXPECT_EQ( gL.pixels, ( std::vector< int >{ 1, 2, 3, 4, 5, 6 } ) );
+	iL.paint( gL, ets_IntRect( 2, 3, 8, 4 ) ); // scaled to 6 x 1
+	ASSERT_EQ( gL.calls.size(), 2u );
+	EXPECT_EQ( gL.calls[ 1 ][ 2 ], 6 );
+	EXPECT_EQ( gL.calls[ 1 ][ 3 ], 1 );
+}

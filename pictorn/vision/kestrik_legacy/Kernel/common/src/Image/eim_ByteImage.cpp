@@ -1,0 +1,977 @@
+#include "eim_ByteImage.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <utility>
+#include <cstring>
+#include "egr_Bitmap.h"
+#include "egr_Init.h"
+#include "eim_Init.h"
+#include "ebs_Scalars.h"
+#include "esm_InStream.h"
+#include "esm_OutStream.h"
+
+namespace
+{
+	inline int32 mini( int32 aA, int32 bA ) { return aA < bA ? aA : bA; }
+	inline int32 maxi( int32 aA, int32 bA ) { return aA > bA ? aA : bA; }
+	inline int32 clampi( int32 vA, int32 loA, int32 hiA ) { return vA < loA ? loA : ( vA > hiA ? hiA : vA ); }
+
+	/** luminance of 8-bit red, green and blue in 16.16 */
+	inline uint8 luminance( uint32 rA, uint32 gA, uint32 bA )
+	{
+		return uint8( ( 38469u * gA + 19596u * rA + 7471u * bA + 32768u ) >> 16 );
+	}
+
+	const char* const compressionNamesG[ 3 ] = { nullptr, "eim_UNCOMPRESSED", "eim_4x4_PATCH" };
+
+	/** the worst case of one coded patch: two header bytes and sixteen full bytes */
+	const int32 MAX_PATCH_BYTES = 18;
+}
+
+// ---------------------------------------------------------------------------
+// compression types
+
+const ebs_String& operator>>( const ebs_String& stringA, eim_CompressionType& compressionTypeA )
+{
+	for( int32 iL = 1; iL <= 2; iL++ )
+		if( strcmp( stringA.cStr(), compressionNamesG[ iL ] ) == 0 )
+		{
+			compressionTypeA = eim_CompressionType( iL );
+			return stringA;
+		}
+	throw ert_Error( "const ebs_String& operator>>( const ebs_String& stringA, eim_CompressionType& compressionTypeA ): could not parse '%s'",
+	                 stringA.cStr() );
+}
+
+ebs_String& operator<<( ebs_String& stringA, eim_CompressionType compressionTypeA )
+{
+	if( compressionTypeA != eim_UNCOMPRESSED && compressionTypeA != eim_4x4_PATCH )
+		throw ert_Error( "ebs_String& operator<<( ebs_String& stringA, eim_CompressionType compressionTypeA ): undefined compression type" );
+	stringA = compressionNamesG[ compressionTypeA ];
+	return stringA;
+}
+
+ebs_String eim_compressionTypeName( eim_CompressionType compressionTypeA )
+{
+	ebs_String sL;
+	sL << compressionTypeA;
+	return sL;
+}
+
+esm_InStream& operator>>( esm_InStream& inA, eim_CompressionType& compressionTypeA )
+{
+	ebs_String tokenL;
+	tokenL.readToken( inA );
+	tokenL >> compressionTypeA;
+	return inA;
+}
+
+esm_OutStream& operator<<( esm_OutStream& outA, eim_CompressionType compressionTypeA )
+{
+	return outA.write( eim_compressionTypeName( compressionTypeA ).cStr() );
+}
+
+// ---------------------------------------------------------------------------
+
+eim_ByteImage::eim_ByteImage() : compressionTypeE( eim_4x4_PATCH )
+{
+}
+
+eim_ByteImage::eim_ByteImage( const eim_ByteImage& imageA )
+	: ert_RefCounter(), eim_TmplImage< uint8 >(), eim_Image(), compressionTypeE( eim_4x4_PATCH )
+{
+	operator=( static_cast< const eim_Image& >( imageA ) );
+}
+
+eim_ByteImage::eim_ByteImage( const eim_Image& imageA ) : compressionTypeE( eim_4x4_PATCH )
+{
+	operator=( imageA );
+}
+
+eim_ByteImage::eim_ByteImage( int32 widthA, int32 heightA, bool shrinkA ) : compressionTypeE( eim_4x4_PATCH )
+{
+	size( widthA, heightA );
+	exactFitE = shrinkA;
+}
+
+eim_ByteImage::~eim_ByteImage()
+{
+}
+
+const ebs_ClassId& eim_ByteImage::classId() const
+{
+	return eim_cid( eim_ByteImage_ID );
+}
+
+void eim_ByteImage::size( int32 widthA, int32 heightA )
+{
+	sizePixels( widthA, heightA, "void eim_ByteImage::size( int32 widthA, int32 heightA )" );
+}
+
+void eim_ByteImage::clear()
+{
+	ert_TmplArr< uint8 >::clear();
+	widthE = 0;
+	heightE = 0;
+}
+
+void eim_ByteImage::fill( uint8 valueA )
+{
+	if( sizeE > 0 ) memset( dataE, valueA, size_t( sizeE ) );
+}
+
+eim_Image& eim_ByteImage::operator=( const eim_Image& imageA )
+{
+	if( &imageA == this ) return *this;
+	switch( imageA.type() )
+	{
+		case 1:
+		{
+			const eim_ByteImage& srcL = dynamic_cast< const eim_ByteImage& >( imageA );
+			compressionTypeE = srcL.compressionTypeE;
+			size( srcL.widthE, srcL.heightE );
+			if( sizeE > 0 ) memcpy( dataE, srcL.dataE, size_t( sizeE ) );
+			return *this;
+		}
+		default:
+			throw ert_Error( "eim_Image& eim_ByteImage::operator=( const eim_Image& imageA ): attempt to copy an unknown type" );
+	}
+}
+
+ebs_Object& eim_ByteImage::operator=( const ebs_Object& objectA )
+{
+	if( objectA.isKindOf( eim_cid( eim_Image_ID ) ) ) return operator=( dynamic_cast< const eim_Image& >( objectA ) );
+	if( objectA.isKindOf( ebs_classId( egr_BitmapObj_ID ) ) )
+	{
+		importBitmap( dynamic_cast< const egr_BitmapObj& >( objectA ) );
+		return *this;
+	}
+	throw ert_Error( "%s:\ncannot convert %s into %s", "ebs_Object& eim_ByteImage::operator=( const ebs_Object& objectA )",
+	                 objectA.classId().nameE, "eim_ByteImage" );
+}
+
+bool eim_ByteImage::operator==( const eim_Image& imageA ) const
+{
+	if( !eim_Image::operator==( imageA ) ) return false;
+	const eim_ByteImage& oL = dynamic_cast< const eim_ByteImage& >( imageA );
+	if( oL.widthE != widthE || oL.heightE != heightE ) return false;
+	return sizeE == 0 || memcmp( dataE, oL.dataE, size_t( sizeE ) ) == 0;
+}
+
+namespace
+{
+	enum ArithOp { ADD, SUB, MUL };
+
+	eim_Image& arithmetic( eim_ByteImage& thisA, const eim_Image& imageA, ArithOp opA )
+	{
+		static const char* const sigsL[ 3 ] =
+		{
+			"eim_Image& eim_ByteImage::operator+=( const eim_Image& imageA )",
+			"eim_Image& eim_ByteImage::operator-=( const eim_Image& imageA )",
+			"eim_Image& eim_ByteImage::operator*=( const eim_Image& imageA )",
+		};
+		static const char* const verbsL[ 3 ] = { "add", "subtract", "multiply with" };
+		if( imageA.width() != thisA.widthE || imageA.height() != thisA.heightE )
+			throw ert_RangeError( "%s: sizes do not fit", sigsL[ opA ] );
+		if( imageA.type() != 1 )
+			throw ert_Error( "%s: attempt to %s an unknown type", sigsL[ opA ], verbsL[ opA ] );
+		const uint8* qL = dynamic_cast< const eim_ByteImage& >( imageA ).data();
+		uint8* pL = thisA.data();
+		int32 nL = thisA.size();
+		for( int32 iL = 0; iL < nL; iL++ )
+		{
+			uint32 aL = pL[ iL ], bL = qL[ iL ];
+			pL[ iL ] = uint8( opA == ADD ? aL + bL : opA == SUB ? aL - bL : aL * bL );
+		}
+		return thisA;
+	}
+}
+
+eim_Image& eim_ByteImage::operator+=( const eim_Image& imageA ) { return arithmetic( *this, imageA, ADD ); }
+eim_Image& eim_ByteImage::operator-=( const eim_Image& imageA ) { return arithmetic( *this, imageA, SUB ); }
+eim_Image& eim_ByteImage::operator*=( const eim_Image& imageA ) { return arithmetic( *this, imageA, MUL ); }
+
+// ---------------------------------------------------------------------------
+// bitmaps
+
+void eim_ByteImage::importBitmap( const egr_Bitmap& bitmapA )
+{
+	egr_PixelType typeL = bitmapA.pixelType();
+	if( !egr_isPixelType( typeL ) )
+		throw ert_NotImplementedError( "void eim_ByteImage::importBitmap( const egr_Bitmap& bitmapA ): import of bitmaps of pixel type '%i' is not implemented",
+		                               int32( typeL ) );
+	size( bitmapA.width(), bitmapA.height() );
+	for( int32 yL = 0; yL < heightE; yL++ )
+	{
+		uint8* dL = dataE + int64( yL ) * widthE;
+		if( typeL == egr_BYTE_GRAY )
+		{
+			if( widthE > 0 ) memcpy( dL, bitmapA.line( yL ), size_t( widthE ) );
+			continue;
+		}
+		for( int32 xL = 0; xL < widthE; xL++ )
+		{
+			uint32 pL = bitmapA.pixel( xL, yL );
+			switch( typeL )
+			{
+				case egr_BIT_MASK: dL[ xL ] = pL != 0 ? 255 : 0; break;
+				case egr_SHORT_555_RGB: dL[ xL ] = luminance( ( pL & 0x7C00 ) >> 7, ( pL & 0x3E0 ) >> 2, ( pL & 0x1F ) << 3 ); break;
+				case egr_SHORT_565_RGB: dL[ xL ] = luminance( ( pL & 0xF800 ) >> 8, ( pL & 0x7E0 ) >> 3, ( pL & 0x1F ) << 3 ); break;
+				default: dL[ xL ] = luminance( ( pL >> 16 ) & 255, ( pL >> 8 ) & 255, pL & 255 ); break;
+			}
+		}
+	}
+}
+
+egr_Bitmap& eim_ByteImage::convertTo( egr_Bitmap& bitmapA ) const
+{
+	egr_PixelType typeL = bitmapA.pixelType();
+	if( !egr_isPixelType( typeL ) )
+		throw ert_NotImplementedError( "egr_Bitmap& eim_ByteImage::convertTo( egr_Bitmap& bitmapA ) const: export of image to pixeltype '%i' is not implemented",
+		                               int32( typeL ) );
+	if( bitmapA.width() != widthE || bitmapA.height() != heightE || bitmapA.data() == nullptr )
+		bitmapA.create( typeL, widthE, heightE, bitmapA.alignExp() );
+	for( int32 yL = 0; yL < heightE; yL++ )
+	{
+		const uint8* sL = dataE + int64( yL ) * widthE;
+		if( typeL == egr_BYTE_GRAY )
+		{
+			if( widthE > 0 ) memcpy( bitmapA.line( yL ), sL, size_t( widthE ) );
+			continue;
+		}
+		for( int32 xL = 0; xL < widthE; xL++ )
+		{
+			uint32 pL = sL[ xL ], vL;
+			switch( typeL )
+			{
+				case egr_BIT_MASK: vL = pL != 0 ? 1 : 0; break;
+				case egr_SHORT_555_RGB: vL = ( ( pL & 0xF8 ) << 7 ) | ( ( pL & 0xF8 ) << 2 ) | ( pL >> 3 ); break;
+				case egr_SHORT_565_RGB: vL = ( ( pL & 0xF8 ) << 8 ) | ( ( pL & 0xFC ) << 3 ) | ( pL >> 3 ); break;
+				case egr_LONG_RGB: vL = pL * 0x010101; break;
+				default: vL = 0xFF000000 | ( pL * 0x010101 ); break;
+			}
+			bitmapA.pixel( xL, yL, vL );
+		}
+	}
+	return bitmapA;
+}
+
+void eim_ByteImage::paint( const egr_Graphics& graphicsA, int32 xA, int32 yA ) const
+{
+	if( sizeE == 0 ) return;
+	egr_Bitmap bitmapL;
+	bitmapL.attach( const_cast< uint8* >( dataE ), egr_BYTE_GRAY, widthE, heightE, 0 );
+	graphicsA.drawBitmap( xA, yA, widthE, heightE, bitmapL, 0, 0, widthE, heightE );
+}
+
+void eim_ByteImage::paint( const egr_Graphics& graphicsA, int32 xA, int32 yA, int32 widthA, int32 heightA ) const
+{
+	if( sizeE == 0 ) return;
+	eim_ByteImage tmpL;
+	tmpL.rescale( *this, widthA, heightA );
+	tmpL.paint( graphicsA, xA, yA );
+}
+
+// ---------------------------------------------------------------------------
+// section copies and scaling
+
+void eim_ByteImage::copy( int32 xA, int32 yA, const eim_Image& imageA, const ets_IntRect& sectionA )
+{
+	if( &imageA == this )
+	{
+		eim_ByteImage copyL( *this );
+		copy( xA, yA, copyL, sectionA );
+		return;
+	}
+	if( imageA.type() != 1 )
+		throw ert_NotImplementedError( "void eim_ByteImage::copy( int32 xA, int32 yA, const eim_Image& imageA, const ets_IntRect& sectionA ): cannot copy from '%s'",
+		                               imageA.classId().nameE );
+	const eim_ByteImage& srcL = dynamic_cast< const eim_ByteImage& >( imageA );
+	int32 dxL = xA - sectionA.vecMin.x, dyL = yA - sectionA.vecMin.y;
+	ets_IntRect targetL( sectionA.vecMin.x + dxL, sectionA.vecMin.y + dyL, sectionA.vecMax.x + dxL, sectionA.vecMax.y + dyL );
+	targetL = targetL.intersection( ets_IntRect( 0, 0, widthE, heightE ) );
+	if( targetL.width() <= 0 || targetL.height() <= 0 ) return;
+	if( srcL.widthE <= 0 || srcL.heightE <= 0 ) return; // nothing to replicate
+	for( int32 tyL = targetL.vecMin.y; tyL < targetL.vecMax.y; tyL++ )
+	{
+		int32 syL = clampi( tyL - dyL, 0, srcL.heightE - 1 );
+		const uint8* sRowL = srcL.dataE + int64( syL ) * srcL.widthE;
+		uint8* dRowL = dataE + int64( tyL ) * widthE;
+		for( int32 txL = targetL.vecMin.x; txL < targetL.vecMax.x; txL++ )
+			dRowL[ txL ] = sRowL[ clampi( txL - dxL, 0, srcL.widthE - 1 ) ];
+	}
+}
+
+void eim_ByteImage::copy( int32 xA, int32 yA, const eim_Image& imageA )
+{
+	copy( xA, yA, imageA, ets_IntRect( 0, 0, imageA.width(), imageA.height() ) );
+}
+
+void eim_ByteImage::copy( const eim_Image& imageA, const ets_IntRect& sectionA )
+{
+	if( &imageA == this )
+		throw ert_Error( "void eim_ByteImage::copy( const eim_Image& imageA, const ets_IntRect& sectionA ): destination and source is the same image" );
+	if( imageA.type() != 1 )
+		throw ert_NotImplementedError( "void eim_ByteImage::copy( int32 xA, int32 yA, const eim_Image& imageA, const ets_IntRect& sectionA ): cannot copy from '%s'",
+		                               imageA.classId().nameE );
+	size( sectionA.width(), sectionA.height() );
+	copy( 0, 0, imageA, sectionA );
+}
+
+namespace
+{
+	/** one halving step across the rows (pixel pairs of a row) into dstA */
+	void halveWidth( const eim_ByteImage& srcA, eim_ByteImage& dstA )
+	{
+		int32 wL = srcA.width() / 2, hL = srcA.height();
+		dstA.size( wL, hL );
+		for( int32 yL = 0; yL < hL; yL++ )
+		{
+			const uint8* sL = srcA.data() + int64( yL ) * srcA.width();
+			uint8* dL = dstA.data() + int64( yL ) * wL;
+			for( int32 xL = 0; xL < wL; xL++ ) dL[ xL ] = uint8( ( sL[ 2 * xL ] + sL[ 2 * xL + 1 ] + 1 ) >> 1 );
+		}
+	}
+
+	/** one halving step across the columns (pairs of rows) into dstA */
+	void halveHeight( const eim_ByteImage& srcA, eim_ByteImage& dstA )
+	{
+		int32 wL = srcA.width(), hL = srcA.height() / 2;
+		dstA.size( wL, hL );
+		for( int32 yL = 0; yL < hL; yL++ )
+		{
+			const uint8* s0L = srcA.data() + int64( 2 * yL ) * wL;
+			const uint8* s1L = s0L + wL;
+			uint8* dL = dstA.data() + int64( yL ) * wL;
+			for( int32 xL = 0; xL < wL; xL++ ) dL[ xL ] = uint8( ( s0L[ xL ] + s1L[ xL ] + 1 ) >> 1 );
+		}
+	}
+
+	/** sample position along an axis of length lA: first index and weight of the next */
+	inline void axisSample( float fA, int32 lA, int32& i0A, int32& i1A, float& aA )
+	{
+		if( lA <= 1 )
+		{
+			i0A = i1A = 0;
+			aA = 0.0f;
+			return;
+		}
+		i0A = int32( fA );
+		int32 nextL = int32( fA + 1.0f );
+		aA = nextL == i0A ? 0.0f : ( fA + 1.0f ) - float( nextL );
+		if( i0A >= lA - 1 )
+		{
+			// the last pixel: sampled from its left neighbour with full weight
+			i0A = lA - 2;
+			aA = 1.0f;
+		}
+		if( i0A < 0 ) i0A = 0;
+		i1A = i0A + 1;
+	}
+
+	inline float stepOf( int32 targetA, int32 sourceA )
+	{
+		float sL = float( targetA ) / float( sourceA );
+		if( sL < 1.0f ) return 1.0f / sL;
+		if( sL > 1.0f ) return targetA > 1 ? float( sourceA - 1 ) / float( targetA - 1 ) : 0.0f;
+		return 1.0f;
+	}
+}
+
+ets_IntRect eim_ByteImage::rescale( const eim_Image& imageA, int32 widthA, int32 heightA )
+{
+	return rescale( imageA, ets_IntRect( 0, 0, imageA.width(), imageA.height() ), widthA, heightA );
+}
+
+ets_IntRect eim_ByteImage::rescale( const eim_Image& imageA, const ets_IntRect& sectionA, int32 widthA, int32 heightA )
+{
+	if( imageA.type() != 1 )
+		throw ert_NotImplementedError( "void eim_ByteImage::copy( int32 xA, int32 yA, const eim_Image& imageA, const ets_IntRect& sectionA ): cannot copy from '%s'",
+		                               imageA.classId().nameE );
+	ets_IntRect resultL( sectionA );
+	if( sectionA.isEmpty() )
+	{
+		size( widthA, heightA );
+		fill( 0 );
+		return resultL;
+	}
+	if( widthA == 0 || heightA == 0 )
+	{
+		size( 0, 0 );
+		return resultL;
+	}
+	if( workImageE.isNull() || workImageE->type() != 1 ) workImageE.create( eim_ImageType( 1 ) );
+	eim_ByteImage& workL = static_cast< eim_ByteImage& >( *workImageE );
+	workL.copy( imageA, sectionA );
+
+	// halvings ping-pong between the work image and this image; the result ends in the work image
+	int32 droppedL = 0;
+	if( sectionA.width() > widthA )
+	{
+		bool inWorkL = true;
+		for( int32 kL = 0; ( inWorkL ? workL.widthE : widthE ) >= 2 * widthA; kL++ )
+		{
+			eim_ByteImage& srcL = inWorkL ? workL : *this;
+			eim_ByteImage& dstL = inWorkL ? *this : workL;
+			if( srcL.widthE % 2 != 0 ) droppedL += 1 << kL;
+			halveWidth( srcL, dstL );
+			inWorkL = !inWorkL;
+		}
+		if( !inWorkL ) workL = *this;
+		resultL.vecMax.x -= droppedL;
+	}
+	droppedL = 0;
+	if( sectionA.height() > heightA )
+	{
+		bool inWorkL = true;
+		for( int32 kL = 0; ( inWorkL ? workL.heightE : heightE ) >= 2 * heightA; kL++ )
+		{
+			eim_ByteImage& srcL = inWorkL ? workL : *this;
+			eim_ByteImage& dstL = inWorkL ? *this : workL;
+			if( srcL.heightE % 2 != 0 ) droppedL += 1 << kL;
+			halveHeight( srcL, dstL );
+			inWorkL = !inWorkL;
+		}
+		if( !inWorkL ) workL = *this;
+		resultL.vecMax.y -= droppedL;
+	}
+	if( workL.widthE == widthA && workL.heightE == heightA )
+	{
+		compressionTypeE = workL.compressionTypeE;
+		size( widthA, heightA );
+		memcpy( dataE, workL.dataE, size_t( sizeE ) );
+		return resultL;
+	}
+
+	int32 wL = workL.widthE, hL = workL.heightE;
+	size( widthA, heightA );
+	float stepXL = stepOf( widthA, wL ), stepYL = stepOf( heightA, hL );
+	float fyL = 0.0f;
+	for( int32 jL = 0; jL < heightA; jL++, fyL += stepYL )
+	{
+		int32 y0L, y1L;
+		float ayL;
+		axisSample( fyL, hL, y0L, y1L, ayL );
+		const uint8* r0L = workL.dataE + int64( y0L ) * wL;
+		const uint8* r1L = workL.dataE + int64( y1L ) * wL;
+		uint8* dL = dataE + int64( jL ) * widthA;
+		float fxL = 0.0f;
+		for( int32 iL = 0; iL < widthA; iL++, fxL += stepXL )
+		{
+			int32 x0L, x1L;
+			float axL;
+			axisSample( fxL, wL, x0L, x1L, axL );
+			float vL = ( ( 1.0f - axL ) * float( r1L[ x0L ] ) + axL * float( r1L[ x1L ] ) ) * ayL +
+			           ( ( 1.0f - axL ) * float( r0L[ x0L ] ) + axL * float( r0L[ x1L ] ) ) * ( 1.0f - ayL );
+			dL[ iL ] = uint8( uint32( vL ) );
+		}
+	}
+	return resultL;
+}
+
+void eim_ByteImage::mirrorX()
+{
+	for( int32 yL = 0; yL < heightE; yL++ )
+	{
+		uint8* rL = dataE + int64( yL ) * widthE;
+		for( int32 xL = 0; xL < widthE / 2; xL++ ) std::swap( rL[ xL ], rL[ widthE - 1 - xL ] );
+	}
+}
+
+void eim_ByteImage::mirrorY()
+{
+	for( int32 yL = 0; yL < heightE / 2; yL++ )
+	{
+		uint8* aL = dataE + int64( yL ) * widthE;
+		uint8* bL = dataE + int64( heightE - 1 - yL ) * widthE;
+		for( int32 xL = 0; xL < widthE; xL++ ) std::swap( aL[ xL ], bL[ xL ] );
+	}
+}
+
+// ---------------------------------------------------------------------------
+// rotation and warps
+
+void eim_ByteImage::rotate( const eim_Image& imageA, float angleA, int32 xA, int32 yA )
+{
+	if( !imageA.isKindOf( eim_cid( eim_ByteImage_ID ) ) ) throw ert_Error( "rotate: only eim_ByteImage allowed as first argument" );
+	const eim_ByteImage* srcPtrL = &dynamic_cast< const eim_ByteImage& >( imageA );
+	eim_ByteImage copyL;
+	if( srcPtrL == this )
+	{
+		copyL = *this;
+		srcPtrL = &copyL;
+	}
+	const eim_ByteImage& srcL = *srcPtrL;
+	int32 wL = srcL.widthE, hL = srcL.heightE;
+	size( wL, hL );
+	if( sizeE == 0 ) return;
+	float cxL = float( mini( maxi( xA, 0 ), wL - 1 ) ), cyL = float( mini( maxi( yA, 0 ), hL - 1 ) );
+	float cL = float( std::cos( double( angleA ) ) ), sL = float( std::sin( double( angleA ) ) );
+	auto wrap = []( int32 vA, int32 nA ) { vA %= nA; return vA < 0 ? vA + nA : vA; };
+	for( int32 yL = 0; yL < hL; yL++ )
+		for( int32 xL = 0; xL < wL; xL++ )
+		{
+			float xsL = sL * cyL + ( 1.0f - cL ) * cxL - sL * float( yL ) + cL * float( xL );
+			float ysL = ( 1.0f - cL ) * cyL - sL * cxL + cL * float( yL ) + sL * float( xL );
+			// the source continues periodically
+			float fx0L = std::floor( xsL ), fy0L = std::floor( ysL );
+			float axL = xsL - fx0L, ayL = ysL - fy0L;
+			int32 x0L = wrap( int32( fx0L ), wL ), y0L = wrap( int32( fy0L ), hL );
+			int32 x1L = x0L + 1 == wL ? 0 : x0L + 1, y1L = y0L + 1 == hL ? 0 : y0L + 1;
+			const uint8* r0L = srcL.dataE + int64( y0L ) * wL;
+			const uint8* r1L = srcL.dataE + int64( y1L ) * wL;
+			double vL = double( ayL * ( axL * float( r1L[ x1L ] ) + ( 1.0f - axL ) * float( r1L[ x0L ] ) ) ) +
+			            ( 1.0 - double( ayL ) ) * double( axL * float( r0L[ x1L ] ) + ( 1.0f - axL ) * float( r0L[ x0L ] ) );
+			dataE[ int64( yL ) * wL + xL ] = uint8( uint32( vL ) );
+		}
+}
+
+namespace
+{
+	/** the float sampling of warp and warpInverse, clamped to the border */
+	inline uint8 sampleClamped( const eim_ByteImage& srcA, float uA, float vA )
+	{
+		int32 wL = srcA.width(), hL = srcA.height();
+		const uint8* pL = srcA.data();
+		int32 x0L = int32( lrintf( uA - 0.49999f ) ), y0L = int32( lrintf( vA - 0.49999f ) );
+		float axL = uA - float( x0L ), ayL = vA - float( y0L );
+		auto p = [ & ]( int32 xA, int32 yA ) { return float( pL[ int64( yA ) * wL + xA ] ); };
+		if( y0L < 0 || y0L >= hL - 1 )
+		{
+			int32 rowL = y0L < 0 ? 0 : hL - 1;
+			if( x0L < 0 ) return pL[ int64( rowL ) * wL ];
+			if( x0L >= wL - 1 ) return pL[ int64( rowL ) * wL + wL - 1 ];
+			return uint8( lrintf( ( 1.0f - axL ) * p( x0L, rowL ) + axL * p( x0L + 1, rowL ) ) );
+		}
+		if( x0L < 0 || x0L >= wL - 1 )
+		{
+			int32 colL = x0L < 0 ? 0 : wL - 1;
+			return uint8( lrintf( ( 1.0f - ayL ) * p( colL, y0L ) + ayL * p( colL, y0L + 1 ) ) );
+		}
+		return uint8( lrintf( ( ( 1.0f - axL ) * p( x0L, y0L + 1 ) + axL * p( x0L + 1, y0L + 1 ) ) * ayL +
+		                      ( ( 1.0f - axL ) * p( x0L, y0L ) + axL * p( x0L + 1, y0L ) ) * ( 1.0f - ayL ) ) );
+	}
+}
+
+void eim_ByteImage::warp( const eim_Image& imageA, const ets_Float2DAlt& altA, int32 widthA, int32 heightA )
+{
+	if( !imageA.isKindOf( eim_cid( eim_ByteImage_ID ) ) )
+		throw ert_Error( "warp: only eim_RGBByteImage or eim_ByteImage allowed as first argument" );
+	const eim_ByteImage* srcPtrL = &dynamic_cast< const eim_ByteImage& >( imageA );
+	eim_ByteImage copyL;
+	if( srcPtrL == this )
+	{
+		copyL = *this;
+		srcPtrL = &copyL;
+	}
+	const eim_ByteImage& srcL = *srcPtrL;
+	size( widthA, heightA );
+	if( srcL.widthE == 0 || srcL.heightE == 0 )
+	{
+		fill( 0 );
+		return;
+	}
+	ets_Float2DAlt invL( altA );
+	invL.invert();
+	const ets_Float2DMat& mL = invL.mat;
+	for( int32 yL = 0; yL < heightA; yL++ )
+	{
+		float uL = invL.vec.x + mL.a12 * float( yL ), vL = invL.vec.y + mL.a22 * float( yL );
+		uint8* dL = dataE + int64( yL ) * widthA;
+		for( int32 xL = 0; xL < widthA; xL++, uL += mL.a11, vL += mL.a21 ) dL[ xL ] = sampleClamped( srcL, uL, vL );
+	}
+}
+
+void eim_ByteImage::warpInverse( const eim_Image& imageA, const ets_VectorMap2D& mapA, int32 widthA, int32 heightA )
+{
+	if( !imageA.isKindOf( eim_cid( eim_ByteImage_ID ) ) ) throw ert_Error( "warpInverse: only eim_ByteImage allowed as first argument" );
+	const eim_ByteImage* srcPtrL = &dynamic_cast< const eim_ByteImage& >( imageA );
+	eim_ByteImage copyL;
+	if( srcPtrL == this )
+	{
+		copyL = *this;
+		srcPtrL = &copyL;
+	}
+	const eim_ByteImage& srcL = *srcPtrL;
+	size( widthA, heightA );
+	if( srcL.widthE == 0 || srcL.heightE == 0 )
+	{
+		fill( 0 ); // as warp does
+		return;
+	}
+	ets_Float2DVec outL;
+	for( int32 yL = 0; yL < heightA; yL++ )
+		for( int32 xL = 0; xL < widthA; xL++ )
+		{
+			mapA.map( ets_Float2DVec( float( xL ), float( yL ) ), outL );
+			dataE[ int64( yL ) * widthA + xL ] = sampleClamped( srcL, outL.x, outL.y );
+		}
+}
+
+namespace
+{
+	inline int32 toFixed( float vA ) { return int32( double( vA ) * 65536.0 + 0.5 ); }
+}
+
+void eim_warpByteImage( eim_ByteImage& dstA, const eim_ByteImage& srcA, const ets_Float2DAlt& altA, int32 widthA, int32 heightA,
+                        ebs_ByteArr& bufferA, float maxStepA, bool bilinearA )
+{
+	if( srcA.width() == 0 || srcA.height() == 0 || altA.mat.det() == 0.0f )
+	{
+		dstA.size( widthA, heightA );
+		dstA.fill( 0 );
+		return;
+	}
+	ets_Float2DAlt invL( altA );
+	invL.invert();
+	int64 aL = toFixed( invL.mat.a11 ), bL = toFixed( invL.mat.a12 ), cL = toFixed( invL.mat.a21 ), dL = toFixed( invL.mat.a22 );
+	int64 txL = toFixed( invL.vec.x ), tyL = toFixed( invL.vec.y );
+
+	const uint8* srcL = srcA.data();
+	int32 wL = srcA.width(), hL = srcA.height();
+	bool reducedL = false;
+	if( maxStepA > 0.0f )
+	{
+		auto absL = []( int64 vA ) { return vA < 0 ? -vA : vA; };
+		int64 stepL = std::min( std::max( absL( aL ), absL( cL ) ), std::max( absL( bL ), absL( dL ) ) );
+		int64 limitL = int64( uint32( maxStepA * 65536.0f ) );
+		int32 nL = 0;
+		while( nL < 62 && ( stepL >> nL ) > limitL ) nL++;
+		while( nL > 0 && ( ( wL >> nL ) < 2 || ( hL >> nL ) < 2 ) ) nL--;
+		if( nL > 0 )
+		{
+			int64 usL[ 4 ] = { txL, txL + aL * widthA, txL + bL * heightA, txL + aL * widthA + bL * heightA };
+			int64 vsL[ 4 ] = { tyL, tyL + cL * widthA, tyL + dL * heightA, tyL + cL * widthA + dL * heightA };
+			int64 uMinL = *std::min_element( usL, usL + 4 ), uMaxL = *std::max_element( usL, usL + 4 );
+			int64 vMinL = *std::min_element( vsL, vsL + 4 ), vMaxL = *std::max_element( vsL, vsL + 4 );
+			auto clampL = []( int64 vA, int64 hiA ) { return int32( vA < 0 ? 0 : ( vA > hiA ? hiA : vA ) ); };
+			int32 x0L = clampL( uMinL >> 16, wL ), x1L = clampL( ( uMaxL >> 16 ) + 2, wL );
+			int32 y0L = clampL( vMinL >> 16, hL ), y1L = clampL( ( vMaxL >> 16 ) + 2, hL );
+			while( nL > 0 && ( ( ( x1L - x0L ) >> nL ) < 2 || ( ( y1L - y0L ) >> nL ) < 2 ) ) nL--;
+			if( nL > 0 )
+			{
+				int32 bwL = ( x1L - x0L ) / 2, bhL = ( y1L - y0L ) / 2;
+				bufferA.size( bwL * bhL );
+				uint8* bufL = bufferA.data();
+				for( int32 yL = 0; yL < bhL; yL++ )
+				{
+					const uint8* s0L = srcL + int64( y0L + 2 * yL ) * wL + x0L;
+					const uint8* s1L = s0L + wL;
+					for( int32 xL = 0; xL < bwL; xL++ )
+						bufL[ yL * bwL + xL ] = uint8( ( s0L[ 2 * xL ] + s0L[ 2 * xL + 1 ] + s1L[ 2 * xL ] + s1L[ 2 * xL + 1 ] + 2 ) >> 2 );
+				}
+				for( int32 kL = 1; kL < nL; kL++ )
+				{
+					int32 nwL = bwL / 2, nhL = bhL / 2;
+					for( int32 yL = 0; yL < nhL; yL++ )
+					{
+						const uint8* s0L = bufL + ( 2 * yL ) * bwL;
+						const uint8* s1L = s0L + bwL;
+						for( int32 xL = 0; xL < nwL; xL++ )
+							bufL[ yL * nwL + xL ] = uint8( ( s0L[ 2 * xL ] + s0L[ 2 * xL + 1 ] + s1L[ 2 * xL ] + s1L[ 2 * xL + 1 ] + 2 ) >> 2 );
+					}
+					bwL = nwL;
+					bhL = nhL;
+				}
+				aL >>= nL;
+				bL >>= nL;
+				cL >>= nL;
+				dL >>= nL;
+				txL = ( txL - int64( x0L ) * 65536 ) >> nL;
+				tyL = ( tyL - int64( y0L ) * 65536 ) >> nL;
+				srcL = bufL;
+				wL = bwL;
+				hL = bhL;
+				reducedL = true;
+			}
+		}
+	}
+	if( !reducedL && &dstA == &srcA )
+	{
+		bufferA.size( wL * hL );
+		memcpy( bufferA.data(), srcL, size_t( wL ) * size_t( hL ) );
+		srcL = bufferA.data();
+	}
+
+	dstA.size( widthA, heightA );
+	uint8* outL = dstA.data();
+	auto p = [ & ]( int32 xA, int32 yA ) { return uint32( srcL[ int64( yA ) * wL + xA ] ); };
+	for( int32 yL = 0; yL < heightA; yL++ )
+	{
+		int64 uL = txL + bL * yL, vL = tyL + dL * yL;
+		uint8* rowL = outL + int64( yL ) * widthA;
+		for( int32 xL = 0; xL < widthA; xL++, uL += aL, vL += cL )
+		{
+			if( !bilinearA )
+			{
+				int32 ixL = clampi( int32( std::max< int64 >( std::min< int64 >( ( ( uL >> 15 ) + 1 ) >> 1, INT32_MAX ), INT32_MIN ) ), 0, wL - 1 );
+				int32 iyL = clampi( int32( std::max< int64 >( std::min< int64 >( ( ( vL >> 15 ) + 1 ) >> 1, INT32_MAX ), INT32_MIN ) ), 0, hL - 1 );
+				rowL[ xL ] = uint8( p( ixL, iyL ) );
+				continue;
+			}
+			int64 ixL = uL >> 16, iyL = vL >> 16;
+			uint32 fxL = uint32( uL & 0xFFFF ), fyL = uint32( vL & 0xFFFF );
+			bool xInL = ixL >= 0 && ixL < wL - 1, yInL = iyL >= 0 && iyL < hL - 1;
+			if( xInL && yInL )
+			{
+				int32 xiL = int32( ixL ), yiL = int32( iyL );
+				uint32 topL = ( fxL * p( xiL + 1, yiL ) + ( 65536 - fxL ) * p( xiL, yiL ) + 0x800 ) >> 12;
+				uint32 botL = ( fxL * p( xiL + 1, yiL + 1 ) + ( 65536 - fxL ) * p( xiL, yiL + 1 ) + 0x800 ) >> 12;
+				rowL[ xL ] = uint8( ( fyL * botL + ( 65536 - fyL ) * topL + 0x80000 ) >> 20 );
+			}
+			else if( !yInL )
+			{
+				int32 rL = iyL < 0 ? 0 : hL - 1;
+				if( xInL )
+				{
+					int32 xiL = int32( ixL );
+					rowL[ xL ] = uint8( ( fxL * p( xiL + 1, rL ) + ( 65536 - fxL ) * p( xiL, rL ) + 0x8000 ) >> 16 );
+				}
+				else rowL[ xL ] = uint8( p( ixL < 0 ? 0 : wL - 1, rL ) );
+			}
+			else
+			{
+				int32 colL = ixL < 0 ? 0 : wL - 1, yiL = int32( iyL );
+				rowL[ xL ] = uint8( ( fyL * p( colL, yiL + 1 ) + ( 65536 - fyL ) * p( colL, yiL ) + 0x8000 ) >> 16 );
+			}
+		}
+	}
+}
+
+void eim_warpByteImage( eim_ByteImage& dstA, const eim_ByteImage& srcA, const ets_Float2DAlt& altA, int32 widthA, int32 heightA,
+                        float maxStepA, bool bilinearA )
+{
+	ebs_ByteArr bufferL;
+	eim_warpByteImage( dstA, srcA, altA, widthA, heightA, bufferL, maxStepA, bilinearA );
+}
+
+// ---------------------------------------------------------------------------
+// stream forms
+
+esm_OutStream& eim_ByteImage::writeCompressed( esm_OutStream& outA, eim_CompressionType compressionTypeA ) const
+{
+	const char* sigL = "esm_OutStream& eim_ByteImage::writeCompressed( esm_OutStream& outA, eim_CompressionType compressionTypeA ) const";
+	// sizes are stored as int16: larger images would be written corrupted
+	if( widthE > 32767 || heightE > 32767 )
+		throw ert_Error( "%s : image of %i x %i pixels is too large for the patch form", sigL, widthE, heightE );
+	outA.write( int16( widthE ) ).write( int16( heightE ) );
+	if( compressionTypeA != eim_4x4_PATCH )
+	{
+		const char* nameL = compressionTypeA == eim_UNCOMPRESSED ? "eim_UNCOMPRESSED" : "undefined";
+		throw ert_Error( "%s : unsupported compression type '%s'", sigL, nameL );
+	}
+	int64 patchesL = int64( ( widthE + 3 ) / 4 ) * ( ( heightE + 3 ) / 4 );
+	ert_TmplArr< uint8 > bufL;
+	bufL.size( int32( patchesL * MAX_PATCH_BYTES ) );
+	int32 nL = 0;
+	for( int32 y0L = 0; y0L < heightE; y0L += 4 )
+		for( int32 x0L = 0; x0L < widthE; x0L += 4 )
+		{
+			int32 xEndL = mini( x0L + 4, widthE ), yEndL = mini( y0L + 4, heightE );
+			uint32 minL = 255, maxL = 0;
+			for( int32 yL = y0L; yL < yEndL; yL++ )
+				for( int32 xL = x0L; xL < xEndL; xL++ )
+				{
+					uint32 vL = dataE[ int64( yL ) * widthE + xL ];
+					minL = vL < minL ? vL : minL;
+					maxL = vL > maxL ? vL : maxL;
+				}
+			uint32 rangeL = maxL - minL;
+			int32 bitsL = 8;
+			while( bitsL > 0 && ( rangeL & 0x80 ) == 0 )
+			{
+				rangeL = ( rangeL << 1 ) & 0xFF;
+				bitsL--;
+			}
+			bufL[ nL++ ] = uint8( bitsL );
+			bufL[ nL++ ] = uint8( minL );
+			if( bitsL == 0 ) continue;
+			uint32 accL = 0;
+			int32 shiftL = 16 - bitsL;
+			for( int32 yL = y0L; yL < yEndL; yL++ )
+				for( int32 xL = x0L; xL < xEndL; xL++ )
+				{
+					accL |= ( dataE[ int64( yL ) * widthE + xL ] - minL ) << shiftL;
+					if( shiftL <= 8 )
+					{
+						bufL[ nL++ ] = uint8( accL >> 8 );
+						accL = ( accL << 8 ) & 0xFFFF;
+						shiftL += 8;
+					}
+					shiftL -= bitsL;
+				}
+			if( shiftL + bitsL <= 15 ) bufL[ nL++ ] = uint8( accL >> 8 );
+		}
+	outA.write( nL );
+	if( nL > 0 && outA._write( bufL.data(), nL ) < nL ) throw ert_Error( "%s : could not write the patch stream", sigL );
+	return outA;
+}
+
+esm_InStream& eim_ByteImage::readCompressed( esm_InStream& inA )
+{
+	const char* sigL = "esm_InStream& eim_ByteImage::readCompressed( esm_InStream& inA )";
+	int16 wL = 0, hL = 0;
+	inA.read( wL ).read( hL );
+	if( wL < 0 || hL < 0 ) inA.error( "%s: invalid image size %i x %i", sigL, int32( wL ), int32( hL ) );
+	if( compressionTypeE != eim_4x4_PATCH )
+	{
+		const char* nameL = compressionTypeE == eim_UNCOMPRESSED ? "eim_UNCOMPRESSED" : "undefined";
+		throw ert_Error( "%s: unsupported compression type '%s'", sigL, nameL );
+	}
+	int32 nL = 0;
+	inA.read( nL );
+	if( nL < 0 || ( inA.remaining() >= 0 && nL > inA.remaining() ) ) inA.error( "%s: invalid patch stream size %i", sigL, nL );
+	// every patch takes at least its two header bytes
+	if( int64( ( wL + 3 ) / 4 ) * ( ( hL + 3 ) / 4 ) * 2 > nL )
+		inA.error( "%s: a patch stream of %i bytes cannot hold %i x %i pixels", sigL, nL, int32( wL ), int32( hL ) );
+	ert_TmplArr< uint8 > bufL;
+	bufL.size( nL );
+	if( nL > 0 && inA._read( bufL.data(), nL ) < nL ) inA.error( "%s: the stream ends inside the patch stream", sigL );
+	size( wL, hL );
+	int32 posL = 0;
+	auto next = [ & ]() -> uint32
+	{
+		if( posL >= nL ) throw ert_Error( "%s: the patch stream ends before the last pixel", sigL );
+		return bufL[ posL++ ];
+	};
+	for( int32 y0L = 0; y0L < heightE; y0L += 4 )
+		for( int32 x0L = 0; x0L < widthE; x0L += 4 )
+		{
+			int32 xEndL = mini( x0L + 4, widthE ), yEndL = mini( y0L + 4, heightE );
+			int32 bitsL = int32( next() );
+			uint32 minL = next();
+			if( bitsL > 8 ) throw ert_Error( "%s: invalid patch depth %i", sigL, bitsL );
+			uint32 maskL = ( 1u << bitsL ) - 1;
+			uint32 accL = 0;
+			int32 shiftL = -bitsL;
+			for( int32 yL = y0L; yL < yEndL; yL++ )
+				for( int32 xL = x0L; xL < xEndL; xL++ )
+				{
+					if( shiftL < 0 )
+					{
+						accL = ( ( accL << 8 ) & 0xFFFF ) | next();
+						shiftL += 8;
+					}
+					dataE[ int64( yL ) * widthE + xL ] = uint8( ( ( accL >> shiftL ) & maskL ) + minL );
+					shiftL -= bitsL;
+				}
+		}
+	return inA;
+}
+
+void eim_ByteImage::readRaw( esm_InStream& inA )
+{
+	const char* sigL = "esm_InStream& eim_ByteImage::read( esm_InStream& inA )";
+	int32 wL = 0, hL = 0;
+	inA.read( wL ).read( hL );
+	if( wL < 0 || hL < 0 || int64( wL ) * hL > 0x7FFFFFFF || ( inA.remaining() >= 0 && int64( wL ) * hL > inA.remaining() ) )
+		inA.error( "%s: invalid image size %i x %i", sigL, wL, hL );
+	size( wL, hL );
+	if( sizeE > 0 && inA._read( dataE, sizeE ) < sizeE ) inA.error( "%s: the stream ends inside the pixels", sigL );
+}
+
+esm_OutStream& eim_ByteImage::write( esm_OutStream& outA ) const
+{
+	int32 ioL = int32( outA.ioType() );
+	if( ioL >= esm_IO_TIFF && ioL <= esm_IO_PGM )
+	{
+		egr_Bitmap bitmapL;
+		bitmapL.create( egr_BYTE_GRAY, widthE, heightE, 2 );
+		convertTo( bitmapL );
+		return bitmapL.write( outA );
+	}
+	ebs_Object::write( outA );
+	ebs_writeVersion( outA, classId(), 101 );
+	if( outA.isText() )
+	{
+		outA.write( "compression type = " ) << compressionTypeE;
+		outA.write( "\nwidth = " ).write( widthE );
+		outA.write( "\nheight = " ).write( heightE );
+		outA.write( "\n" );
+		for( int32 yL = 0; yL < heightE; yL++ )
+		{
+			for( int32 xL = 0; xL < widthE; xL++ ) outA.write( int32( dataE[ int64( yL ) * widthE + xL ] ) ).write( " " );
+			outA.write( "\n" );
+		}
+		return outA;
+	}
+	// the patch form stores the sizes as int16: larger images go out uncompressed
+	eim_CompressionType typeL = ( widthE > 32767 || heightE > 32767 ) ? eim_UNCOMPRESSED : compressionTypeE;
+	outA.write( uint8( typeL ) );
+	if( typeL == eim_UNCOMPRESSED )
+	{
+		outA.write( widthE ).write( heightE );
+		if( sizeE > 0 && outA._write( dataE, sizeE ) < sizeE )
+			throw ert_Error( "esm_OutStream& eim_ByteImage::write( esm_OutStream& outA ) const: could not write the pixels" );
+		return outA;
+	}
+	return writeCompressed( outA, typeL );
+}
+
+esm_InStream& eim_ByteImage::read( esm_InStream& inA )
+{
+	int32 ioL = int32( inA.ioType() );
+	if( ioL >= esm_IO_TIFF && ioL <= esm_IO_PPM )
+	{
+		egr_Bitmap bitmapL;
+		bitmapL.read( inA );
+		importBitmap( bitmapL );
+		return inA;
+	}
+	ebs_Object::read( inA );
+	int32 versionL = 0;
+	if( inA.ioType() == esm_IO_BINARY_V4 && inA.oldBinary() )
+	{
+		int16 rawL = 0;
+		inA.read( rawL );
+		versionL = rawL;
+		ebs_Version( 101 ).checkNewer( ebs_Version( versionL ), classId() );
+	}
+	else versionL = ebs_version( inA, classId(), 101 );
+
+	if( inA.isText() )
+	{
+		if( versionL > 100 )
+		{
+			inA.expect( "compression type =" );
+			inA.skipWhite();
+			inA >> compressionTypeE;
+		}
+		int32 wL = 0, hL = 0;
+		inA.expect( "width =" );
+		inA.read( wL );
+		inA.expect( "height =" );
+		inA.read( hL );
+		if( wL < 0 || hL < 0 || int64( wL ) * hL > 0x7FFFFFFF || ( inA.remaining() >= 0 && int64( wL ) * hL * 2 > inA.remaining() ) )
+			inA.error( "esm_InStream& eim_ByteImage::read( esm_InStream& inA ): invalid image size %i x %i", wL, hL );
+		size( wL, hL );
+		for( int32 iL = 0; iL < sizeE; iL++ )
+		{
+			int32 vL = 0;
+			inA.read( vL );
+			dataE[ iL ] = uint8( vL );
+		}
+		return inA;
+	}
+	if( versionL > 100 )
+	{
+		uint8 typeL = 0;
+		inA.read( typeL );
+		compressionTypeE = eim_CompressionType( typeL );
+		if( typeL == eim_UNCOMPRESSED ) readRaw( inA );
+		else readCompressed( inA );
+		return inA;
+	}
+	if( inA.ioType() == esm_IO_BINARY_V4 )
+	{
+		uint8 typeL = 0;
+		inA.read( typeL );
+		compressionTypeE = eim_CompressionType( typeL );
+		readCompressed( inA );
+		return inA;
+	}
+	readRaw( inA );
+	return inA;
+}
