@@ -156,11 +156,10 @@ void ets_CompactVec::create( const ets_FloatVec& vecA, int32 bitsA )
 {
 	const char* sigL = "void ets_CompactVec::create( const ets_FloatVec& vecA, int32 bitsA )";
 	if( bitsA > 16 || bitsA < 2 ) throw ert_Error( "%s\nbitsA > 16 or bitsA < 2 not supported", sigL );
-	ets_FloatVec srcL( vecA );
-	sizeE = srcL.size();
+	sizeE = vecA.size();
 	bitsE = bitsA;
-	float maxL = srcL.max();
-	float minL = -srcL.min();
+	float maxL = vecA.max();
+	float minL = -vecA.min();
 	float aL = maxL > minL ? maxL : minL;
 	float mL = float( ( 1 << ( bitsE - 1 ) ) - 1 );
 	float fL = aL > 0.0f ? mL / aL : 1.0f;
@@ -174,7 +173,7 @@ void ets_CompactVec::create( const ets_FloatVec& vecA, int32 bitsA )
 	uint32 maskL = ( 1u << bitsE ) - 1u;
 	for( int32 iL = 0; iL < sizeE; iL++ )
 	{
-		int32 qL = int32( std::lrint( fL * srcL[ iL ] ) );
+		int32 qL = int32( std::lrint( fL * vecA[ iL ] ) );
 		accL |= ( uint32( qL ) & maskL ) << accBitsL;
 		accBitsL += bitsE;
 		while( accBitsL >= 16 )
