@@ -76,19 +76,22 @@ void ebs_writeValue( esm_OutStream& outA, const ebs_UVByte& valueA )
 		outA.write( valueA.u ).write( valueA.v );
 }
 
-void ebs_readValue( esm_InStream& inA, bool& valueA ) { inA.read( valueA ); }
-void ebs_readValue( esm_InStream& inA, uint8& valueA )
+namespace
 {
-	if( inA.isText() )
+	/** a byte in text: read as a 16-bit number, the low 8 bits kept */
+	uint8 ebs_readByteField( esm_InStream& inA )
 	{
 		int16 vL = 0;
 		inA.read( vL );
-		valueA = uint8( vL & 0xFF );
+		return uint8( vL & 0xFF );
 	}
-	else
-	{
-		inA.read( valueA );
-	}
+}
+
+void ebs_readValue( esm_InStream& inA, bool& valueA ) { inA.read( valueA ); }
+void ebs_readValue( esm_InStream& inA, uint8& valueA )
+{
+	if( inA.isText() ) valueA = ebs_readByteField( inA );
+	else inA.read( valueA );
 }
 void ebs_readValue( esm_InStream& inA, int16& valueA ) { inA.read( valueA ); }
 void ebs_readValue( esm_InStream& inA, int32& valueA ) { inA.read( valueA ); }
@@ -118,16 +121,6 @@ void ebs_readValue( esm_InStream& inA, ebs_AbsPhase& valueA )
 	if( inA.isText() ) inA.expect( "exp( " );
 	valueA.phase.read( inA );
 	if( inA.isText() ) inA.expect( "i )" );
-}
-
-namespace
-{
-	uint8 ebs_readByteField( esm_InStream& inA )
-	{
-		int16 vL = 0;
-		inA.read( vL );
-		return uint8( vL & 0xFF );
-	}
 }
 
 void ebs_readValue( esm_InStream& inA, ebs_RGBByte& valueA )
