@@ -34,33 +34,33 @@ void HTTPConnectionPoolEngine::CountReceived(uint32 size) {
 int HTTPConnectionPoolEngine::DataReceived(const void* data, uint32 size) {
   if (!m_pObserver) return HTTP_CANCELLED;
   CountReceived(size);
-  return m_pObserver->DataReceived(data, size);
+  return m_pObserver.load()->DataReceived(data, size);
 }
 
 int HTTPConnectionPoolEngine::ChunkDataReceived(const void* data, uint32& size) {
   if (!m_pObserver) return HTTP_CANCELLED;
   CountReceived(size);
-  return m_pObserver->ChunkDataReceived(data, size);
+  return m_pObserver.load()->ChunkDataReceived(data, size);
 }
 
 void HTTPConnectionPoolEngine::ChunkStarted(uint32 size) {
-  if (m_pObserver) m_pObserver->ChunkStarted(size);
+  if (m_pObserver) m_pObserver.load()->ChunkStarted(size);
 }
 
 void HTTPConnectionPoolEngine::ChunkCompleted(const void* rest, uint32 size) {
-  if (m_pObserver) m_pObserver->ChunkCompleted(rest, size);
+  if (m_pObserver) m_pObserver.load()->ChunkCompleted(rest, size);
 }
 
 bool HTTPConnectionPoolEngine::HandlesServiceUnavailable() {
-  return m_pObserver && m_pObserver->HandlesServiceUnavailable();
+  return m_pObserver && m_pObserver.load()->HandlesServiceUnavailable();
 }
 
 uint32 HTTPConnectionPoolEngine::GetRequestHeaderCount() {
-  return m_pObserver ? m_pObserver->GetRequestHeaderCount() : 0;
+  return m_pObserver ? m_pObserver.load()->GetRequestHeaderCount() : 0;
 }
 
 const char* HTTPConnectionPoolEngine::GetRequestHeader(uint32 i) {
-  return m_pObserver ? m_pObserver->GetRequestHeader(i) : nullptr;
+  return m_pObserver ? m_pObserver.load()->GetRequestHeader(i) : nullptr;
 }
 
 void HTTPConnectionPoolEngine::RequestCompleted(int result) {

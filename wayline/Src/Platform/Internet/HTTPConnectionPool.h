@@ -132,7 +132,7 @@ class HTTPConnectionPoolEngine : public HttpEngineObserver {
   std::atomic<bool> m_hasCompletionThread{false};
   std::atomic<bool> m_inCompletion{false};
   std::atomic<int> m_users{0};
-  HttpEngineObserver* m_pObserver = nullptr;
+  std::atomic<HttpEngineObserver*> m_pObserver{nullptr};  // null: idle
   uint32 m_ownerId = 0;
   uint32 m_tag = 0;
   uint32 m_requestId = 0;
