@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# The navigation engine's platform layer: starts the platform, renders a CVG
+# The navigation engine's platform layer: starts the whole platform, renders a CVG
 # vector icon at two sizes into PNG files and reports the memory peak.
 set -euo pipefail
 build="${BUILD_DIR:?BUILD_DIR must name the build folder}"
-demo="$build/wayline/Src/Platform/CVG/tests/wayline_cvg_demo"
+demo="$build/wayline/demo/wayline_demo"
 if [ ! -x "$demo" ]; then
   echo "wayline demo not built ($demo)"
   exit 1

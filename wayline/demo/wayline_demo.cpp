@@ -1,11 +1,14 @@
-// Renders a CVG icon at two sizes into PNG files and prints where they went
-// and the engine's memory peak. Usage: wayline_cvg_demo [output folder]
+// Starts the navigation platform the way the engine does (static data holder,
+// every platform member in order), renders a CVG icon at two sizes through the
+// shared renderer into PNG files, prints where they went and the engine's
+// memory peak, and shuts the platform down. Usage: wayline_demo [output folder]
 #include <cstdio>
 #include <string>
 
 #include "Platform/CVG/CVGRenderer.h"
 #include "Platform/TQ7MemMgr.h"
 #include "Platform/TQ7Platform.h"
+#include "Platform/Startup/StaticData.h"
 #include "cvg_util.h"
 #include "cvg_scenes.h"
 
@@ -13,15 +16,20 @@ using namespace cvgtest;
 
 int main(int argc, char** argv) {
   std::string folder = argc > 1 ? argv[1] : ".";
-  if (tq7Platform::Init(0) != 1) {
+  if (CStaticData::Create(nullptr) != 1) {
     std::fprintf(stderr, "platform start failed\n");
     return 1;
   }
+  std::printf("platform started: %s\n", tq7Platform::IsInitialized() ? "yes" : "no");
   int rc = 0;
   {
-    CCVGRenderer renderer;
-    if (!renderer.Init()) return 1;
-    CCVGMgr mgr(&renderer);
+    CCVGRenderer* renderer = CCVGRenderer::GetShared();
+    if (!renderer) {
+      std::fprintf(stderr, "no shared CVG renderer after start-up\n");
+      CStaticData::Destroy();
+      return 1;
+    }
+    CCVGMgr mgr(renderer);
     Writer w(2);
     const Scene scene = Scenes()[0];
     w.Size(scene.w, scene.h);
@@ -47,6 +55,7 @@ int main(int argc, char** argv) {
     }
     std::printf("engine memory peak: %u bytes\n", tq7Platform::Get()->GetMemMgr()->GetPeak());
   }
-  tq7Platform::Shutdown(0);
+  CStaticData::Destroy();
+  std::printf("platform shut down: %s\n", tq7Platform::IsInitialized() ? "no" : "yes");
   return rc;
 }
