@@ -7,11 +7,7 @@
 
 bool ebs_isAbsolutePath( const ebs_String& pathA )
 {
-	const char* pL = pathA.cStr();
-	if( pathA.length() == 0 ) return false;
-	if( pL[ 0 ] == '/' ) return true;
-	return pathA.length() >= 3 && pL[ 1 ] == ':' && pL[ 2 ] == '/' &&
-	       ( ( pL[ 0 ] >= 'A' && pL[ 0 ] <= 'Z' ) || ( pL[ 0 ] >= 'a' && pL[ 0 ] <= 'z' ) );
+	return ert_isAbsolutePath( pathA.cStr() );
 }
 
 bool ebs_fileAccess( const char* nameA, int32 modeA )

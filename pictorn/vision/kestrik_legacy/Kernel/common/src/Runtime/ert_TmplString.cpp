@@ -53,11 +53,7 @@ template<> [[gnu::format( printf, 2, 3 )]] ert_TmplString< char >& ert_TmplStrin
 template<> void ert_TmplString< char >::normalizePath()
 {
 	normalizeSlashes();
-	const char* pL = cStr();
-	bool absoluteL = ( lengthE > 0 && pL[ 0 ] == '/' ) ||
-	                 ( lengthE > 2 && pL[ 1 ] == ':' && pL[ 2 ] == '/' &&
-	                   ( ( pL[ 0 ] >= 'A' && pL[ 0 ] <= 'Z' ) || ( pL[ 0 ] >= 'a' && pL[ 0 ] <= 'z' ) ) );
-	if( !absoluteL )
+	if( !ert_isAbsolutePath( cStr() ) )
 	{
 		ert_String fullL = esm_currentDir();
 		fullL += "/";
@@ -84,6 +80,14 @@ template<> void ert_TmplString< char >::normalizePath()
 		erase( slashL + 1, posL + 4 - ( slashL + 1 ) );
 		posL = slashL;
 	}
+}
+
+bool ert_isAbsolutePath( const char* pathA )
+{
+	if( pathA == nullptr ) return false;
+	if( pathA[ 0 ] == '/' ) return true;
+	bool driveL = ( pathA[ 0 ] >= 'A' && pathA[ 0 ] <= 'Z' ) || ( pathA[ 0 ] >= 'a' && pathA[ 0 ] <= 'z' );
+	return driveL && pathA[ 1 ] == ':' && pathA[ 2 ] == '/';
 }
 
 bool ebs_strEqual( const char* str1A, const char* str2A )

@@ -200,6 +200,9 @@ template<> void ert_TmplString< char >::normalizePath();
 /** true when both zero-terminated texts are equal */
 bool ebs_strEqual( const char* str1A, const char* str2A );
 
+/** a path starting with '/' or with a drive letter, ':' and '/' */
+bool ert_isAbsolutePath( const char* pathA );
+
 /** the current working directory (empty, with a warning, when it cannot be determined) */
 ert_String esm_currentDir();
 ert_String& esm_currentDir( ert_String& dirA );
