@@ -1,5 +1,3 @@
-#include <cstdio>
-
 #include "Platform/Files/FileBundle.h"
 #include "Platform/Streams/MemStream.h"
 #include "files_fixture.h"
@@ -15,19 +13,14 @@ class FileBundleTest : public FilesTest {
   std::string MakeBundle(const std::vector<std::pair<std::string, std::vector<uint8>>>& sections,
                          const std::string& options = "") {
     std::string out = rootA + "b" + std::to_string(++made) + ".bundle";
-    std::string cmd = "/usr/bin/python3 " FILES_TEST_DIR "/make_bundle.py " + out + " " + options;
+    std::string args = out + " " + options;
     int k = 0;
     for (auto& s : sections) {
       std::string data = rootA + "data" + std::to_string(made) + "_" + std::to_string(k++);
       WriteAll(data, s.second);
-      cmd += " '" + s.first + "=" + data + "'";
+      args += " '" + s.first + "=" + data + "'";
     }
-    FILE* p = popen(cmd.c_str(), "r");
-    EXPECT_NE(nullptr, p);
-    char line[512];
-    printed.clear();
-    while (p && fgets(line, sizeof line, p)) printed.push_back(line);
-    EXPECT_EQ(0, p ? pclose(p) : -1);
+    printed = RunPython("make_bundle.py", args);
     return out;
   }
   static std::vector<uint8> Text(const std::string& s) { return std::vector<uint8>(s.begin(), s.end()); }

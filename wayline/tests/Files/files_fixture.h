@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <utime.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -74,6 +75,29 @@ inline std::vector<uint8> Pattern(size_t n, uint32 seed = 1) {
 inline void SetMTime(const std::string& path, time_t seconds) {
   struct utimbuf t{seconds, seconds};
   utime(path.c_str(), &t);
+}
+
+// Runs one of the independent Python writers and readers of this folder;
+// the lines it printed.
+inline std::vector<std::string> RunPython(const std::string& script, const std::string& args) {
+  std::string cmd = "/usr/bin/python3 " FILES_TEST_DIR "/" + script + " " + args;
+  std::vector<std::string> lines;
+  FILE* p = popen(cmd.c_str(), "r");
+  EXPECT_NE(nullptr, p) << cmd;
+  if (!p) return lines;
+  std::string line;
+  int c;
+  while ((c = fgetc(p)) != EOF) {
+    if (c == '\n') {
+      lines.push_back(line);
+      line.clear();
+    } else {
+      line += char(c);
+    }
+  }
+  if (!line.empty()) lines.push_back(line);
+  EXPECT_EQ(0, pclose(p)) << cmd;
+  return lines;
 }
 
 inline bool PathExists(const std::string& path) {
