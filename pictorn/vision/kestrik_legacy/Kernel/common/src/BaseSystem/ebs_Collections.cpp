@@ -112,6 +112,25 @@ namespace
 		for( int32 iL = 0; iL < listA.size(); iL++, eL = eL->nextE ) eL->valueE.write( outA );
 	}
 
+	/** reading a list from data of another kind: headerless data goes to readHeaderlessA, any other object is read and
+	 *  converted by operator= (no object empties the list); false, with nothing read, for data of the list's own kind */
+	template< class Ref, class Headerless > bool ebs_readOtherKind( ebs_Object& listA, ert_TmplList< Ref >& itemsA, esm_InStream& inA, uint32 ownIdA,
+	                                                                Headerless readHeaderlessA )
+	{
+		ebs_ClassId cidL = ebs_ClassId::detect( inA );
+		if( cidL.isDerivedFrom( ownIdA ) ) return false;
+		if( cidL.idE == 0 )
+		{
+			readHeaderlessA();
+			return true;
+		}
+		ebs_ObjectRef refL;
+		refL.read( inA );
+		if( refL.ptr() == nullptr ) itemsA.clear();
+		else listA.operator=( *refL.ptr() );
+		return true;
+	}
+
 	/** the body of a list: "load" and a file, elements up to "end_of_list" (or braces), or count and elements */
 	template< class Coll, class NewF > void ebs_readRefList( Coll& collA, esm_InStream& inA, bool bracesA, const char* sigA, NewF newA )
 	{
@@ -504,24 +523,13 @@ esm_OutStream& ebs_ObjectList::write( esm_OutStream& outA ) const
 esm_InStream& ebs_ObjectList::read( esm_InStream& inA )
 {
 	const char* sigL = "esm_InStream& ebs_ObjectList::read( esm_InStream& inA )";
-	ebs_ClassId cidL = ebs_ClassId::detect( inA );
-	if( !cidL.isDerivedFrom( ebs_ObjectList_ID ) )
+	auto readFilesL = [ & ]()
 	{
-		if( cidL.idE == 0 )
-		{
-			ebs_ObjectFList filesL;
-			filesL.read( inA );
-			operator=( static_cast< const ebs_Object& >( filesL ) );
-		}
-		else
-		{
-			ebs_ObjectRef refL;
-			refL.read( inA );
-			if( refL.ptr() == nullptr ) ListT::clear();
-			else operator=( *refL.ptr() );
-		}
-		return inA;
-	}
+		ebs_ObjectFList filesL;
+		filesL.read( inA );
+		operator=( static_cast< const ebs_Object& >( filesL ) );
+	};
+	if( ebs_readOtherKind< ebs_ObjectRef >( *this, *this, inA, ebs_ObjectList_ID, readFilesL ) ) return inA;
 	ListT::clear();
 	ebs_Object::read( inA );
 	ebs_readRefList( *this, inA, true, sigL, [ this ]() -> ebs_ObjectRef& { return append(); } );
@@ -662,24 +670,13 @@ esm_OutStream& ebs_ObjectFList::write( esm_OutStream& outA ) const
 esm_InStream& ebs_ObjectFList::read( esm_InStream& inA )
 {
 	const char* sigL = "esm_InStream& ebs_ObjectFList::read( esm_InStream& inA )";
-	ebs_ClassId cidL = ebs_ClassId::detect( inA );
-	if( !cidL.isDerivedFrom( ebs_ObjectFList_ID ) )
+	auto readNamesL = [ & ]()
 	{
-		if( cidL.idE == 0 )
-		{
-			ebs_StringListObj namesL;
-			namesL.listE.readBlock( inA );
-			operator=( static_cast< const ebs_Object& >( namesL ) );
-		}
-		else
-		{
-			ebs_ObjectRef refL;
-			refL.read( inA );
-			if( refL.ptr() == nullptr ) ListT::clear();
-			else operator=( *refL.ptr() );
-		}
-		return inA;
-	}
+		ebs_StringListObj namesL;
+		namesL.listE.readBlock( inA );
+		operator=( static_cast< const ebs_Object& >( namesL ) );
+	};
+	if( ebs_readOtherKind< ebs_ObjectFRef >( *this, *this, inA, ebs_ObjectFList_ID, readNamesL ) ) return inA;
 	ListT::clear();
 	ebs_Object::read( inA );
 	ebs_readRefList( *this, inA, false, sigL, [ this ]() -> ebs_ObjectFRef& { return ListT::insert( ListT::size() )->valueE; } );
