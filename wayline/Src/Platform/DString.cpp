@@ -241,8 +241,10 @@ int32 tq7PStringBaseT<C>::AppendN(const C* s, uint32 n) {
     TQ7_ASSERT_TEXT(false, "pszStr != NULL");
     return 0;
   }
-  uint32 slen = Length(s);
-  if (n < slen) slen = n;
+  // Stop at the terminator or after n units, whichever comes first: the
+  // source need not be terminated within n.
+  uint32 slen = 0;
+  while (slen < n && s[slen] != 0) ++slen;
   if (slen == 0) return 1;
   if (Overlaps(s)) {
     tq7PStringBaseT<C> copy;

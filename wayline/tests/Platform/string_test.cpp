@@ -179,6 +179,17 @@ TEST_F(StringTest, AppendingAndSelfReferences) {
   EXPECT_EQ("helloel", A(a));
   EXPECT_EQ(1, a.AppendN("xyz", 1));
   EXPECT_EQ(1, a.AppendChar('!'));
+  {
+    // A source that is not terminated within n (a received header block):
+    // only n units are read, and an embedded terminator still ends the copy.
+    tq7PAString b("<");
+    const char block[4] = {'a', 'b', 'c', 'd'};
+    EXPECT_EQ(1, b.AppendN(block, 3));
+    EXPECT_EQ("<abc", A(b));
+    const char zero[4] = {'x', 0, 'y', 'z'};
+    EXPECT_EQ(1, b.AppendN(zero, 4));
+    EXPECT_EQ("<abcx", A(b));
+  }
   EXPECT_EQ("helloelx!", A(a));
   EXPECT_EQ(1, a.AppendW(u"\u20AC"));
   EXPECT_EQ("helloelx!\xE2\x82\xAC", A(a));
