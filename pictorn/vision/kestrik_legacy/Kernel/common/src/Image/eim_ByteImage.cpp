@@ -7,6 +7,7 @@
 #include <cstring>
 #include "egr_Bitmap.h"
 #include "egr_Init.h"
+#include "eim_ColorImages.h"
 #include "eim_Init.h"
 #include "ebs_Scalars.h"
 #include "esm_InStream.h"
@@ -133,6 +134,17 @@ eim_Image& eim_ByteImage::operator=( const eim_Image& imageA )
 			compressionTypeE = srcL.compressionTypeE;
 			size( srcL.widthE, srcL.heightE );
 			if( sizeE > 0 ) memcpy( dataE, srcL.dataE, size_t( sizeE ) );
+			return *this;
+		}
+		case 6:
+		{
+			const eim_RGBByteImage& srcL = dynamic_cast< const eim_RGBByteImage& >( imageA );
+			size( srcL.widthE, srcL.heightE );
+			for( int32 iL = 0; iL < sizeE; iL++ )
+			{
+				const ebs_RGBByte& cL = srcL.data()[ iL ];
+				dataE[ iL ] = luminance( cL.r, cL.g, cL.b );
+			}
 			return *this;
 		}
 		default:
@@ -557,15 +569,13 @@ namespace
 
 void eim_ByteImage::warp( const eim_Image& imageA, const ets_Float2DAlt& altA, int32 widthA, int32 heightA )
 {
-	if( !imageA.isKindOf( eim_cid( eim_ByteImage_ID ) ) )
+	bool colourL = imageA.isKindOf( eim_cid( eim_RGBByteImage_ID ) );
+	if( !imageA.isKindOf( eim_cid( eim_ByteImage_ID ) ) && !colourL )
 		throw ert_Error( "warp: only eim_RGBByteImage or eim_ByteImage allowed as first argument" );
-	const eim_ByteImage* srcPtrL = &dynamic_cast< const eim_ByteImage& >( imageA );
 	eim_ByteImage copyL;
-	if( srcPtrL == this )
-	{
-		copyL = *this;
-		srcPtrL = &copyL;
-	}
+	const eim_ByteImage* srcPtrL = &copyL;
+	if( colourL || &imageA == this ) copyL = imageA; // a colour source warps its luminance
+	else srcPtrL = &dynamic_cast< const eim_ByteImage& >( imageA );
 	const eim_ByteImage& srcL = *srcPtrL;
 	size( widthA, heightA );
 	if( srcL.widthE == 0 || srcL.heightE == 0 )

@@ -3,6 +3,7 @@
 #include "ets_Init.h"
 #include "egr_Init.h"
 #include "eim_ByteImage.h"
+#include "eim_ColorImages.h"
 
 ebs_ClassId eim_classIdArrG[ 33 ] =
 {
@@ -47,6 +48,8 @@ namespace
 	const ebs_ClassCreator eim_creatorsG[] =
 	{
 		{ eim_ByteImage_ID, &ebs_newObject< eim_ByteImage > },
+		{ eim_RGBByteImage_ID, &ebs_newObject< eim_RGBByteImage > },
+		{ eim_UVByteImage_ID, &ebs_newObject< eim_UVByteImage > },
 		{ 0, nullptr }
 	};
 }
