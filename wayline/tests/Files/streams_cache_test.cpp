@@ -279,3 +279,24 @@ TEST_F(StreamsCacheTest, ANonPersistentCacheLeavesNoFile) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(StreamsCacheTest, HandlesLeftOpenAtDestructionAreReportedAndHarmless) {
+  CStreamsCache* cache = new CStreamsCache();
+  ASSERT_TRUE(cache->Open(4, 64, P().c_str(), true));
+  ASSERT_TRUE(Put(*cache, 1, Pattern(100)));
+  CStreamsCache::CReader* r = cache->OpenStream(1);
+  CStreamsCache::CWriter* w = cache->CreateStream(2, tq7PTime(1));
+  ASSERT_TRUE(r && w);
+  delete cache;
+  EXPECT_EQ(1, Asserts("m_NewItems->next.get() == NULL"));
+  EXPECT_EQ(1, Asserts("use_count() == 3"));
+  uint8 b;
+  EXPECT_EQ(0u, r->Read(&b, 1));
+  EXPECT_EQ(0u, w->Write(&b, 1));
+  delete r;
+  delete w;
+}
+
+}  // namespace

@@ -463,6 +463,9 @@ CStreamsCache::~CStreamsCache() {
   }
   // Handles still open keep their entries, which must not reach back.
   for (TIdMap::iterator it = m_idMap.begin(); it != m_idMap.end(); ++it) it->second->cache = nullptr;
+  if (m_NewItems) {
+    for (TEntry* e = m_NewItems->next.get(); e && e != m_NewItems.get(); e = e->next.get()) e->cache = nullptr;
+  }
   DropAll();
   for (TEntryRef* s : {&m_LruMru, &m_NewItems}) {
     if (!*s) continue;
