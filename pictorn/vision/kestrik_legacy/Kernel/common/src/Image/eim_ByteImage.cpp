@@ -8,6 +8,7 @@
 #include "egr_Bitmap.h"
 #include "egr_Init.h"
 #include "eim_ColorImages.h"
+#include "eim_SegmLCByteImage.h"
 #include "eim_Init.h"
 #include "ebs_Scalars.h"
 #include "esm_InStream.h"
@@ -147,6 +148,8 @@ eim_Image& eim_ByteImage::operator=( const eim_Image& imageA )
 			}
 			return *this;
 		}
+		case 9:
+			return operator=( static_cast< const eim_Image& >( dynamic_cast< const eim_SegmLCByteImage& >( imageA ).yImage() ) );
 		default:
 			throw ert_Error( "eim_Image& eim_ByteImage::operator=( const eim_Image& imageA ): attempt to copy an unknown type" );
 	}

@@ -4,6 +4,7 @@
 #include "egr_Init.h"
 #include "eim_ByteImage.h"
 #include "eim_ColorImages.h"
+#include "eim_SegmLCByteImage.h"
 
 ebs_ClassId eim_classIdArrG[ 33 ] =
 {
@@ -49,6 +50,7 @@ namespace
 	{
 		{ eim_ByteImage_ID, &ebs_newObject< eim_ByteImage > },
 		{ eim_RGBByteImage_ID, &ebs_newObject< eim_RGBByteImage > },
+		{ eim_SegmLCByteImage_ID, &ebs_newObject< eim_SegmLCByteImage > },
 		{ eim_UVByteImage_ID, &ebs_newObject< eim_UVByteImage > },
 		{ 0, nullptr }
 	};

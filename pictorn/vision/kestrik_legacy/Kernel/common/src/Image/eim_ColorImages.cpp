@@ -6,6 +6,7 @@
 #include "egr_Init.h"
 #include "eim_ByteImage.h"
 #include "eim_Init.h"
+#include "eim_SegmLCByteImage.h"
 #include "ebs_Scalars.h"
 #include "ert_Functions.h"
 #include "esm_InStream.h"
@@ -169,6 +170,26 @@ eim_Image& eim_RGBByteImage::operator=( const eim_Image& imageA )
 			const eim_RGBByteImage& sL = dynamic_cast< const eim_RGBByteImage& >( imageA );
 			size( sL.widthE, sL.heightE );
 			for( int32 iL = 0; iL < sizeE; iL++ ) dataE[ iL ] = sL.dataE[ iL ];
+			return *this;
+		}
+		case 9:
+		{
+			// every luminance pixel with the pair of its chrominance cell
+			const eim_SegmLCByteImage& sL = dynamic_cast< const eim_SegmLCByteImage& >( imageA );
+			const eim_ByteImage& yL = sL.yImage();
+			const eim_UVByteImage& uvL = sL.uvImage();
+			size( yL.width(), yL.height() );
+			if( sizeE > 0 && uvL.size() == 0 ) throw ert_Error( "eim_Image& eim_RGBByteImage::operator=( const eim_Image& imageA ): chrominance plane is empty" );
+			int32 rL = sL.log2SizeRatioE;
+			for( int32 yyL = 0; yyL < heightE; yyL++ )
+			{
+				int32 cyL = clampi( ( yyL + sL.uvOffsetYE ) >> rL, 0, uvL.height() - 1 );
+				for( int32 xL = 0; xL < widthE; xL++ )
+				{
+					const ebs_UVByte& cL = uvL.pixel( clampi( ( xL + sL.uvOffsetXE ) >> rL, 0, uvL.width() - 1 ), cyL );
+					pixel( xL, yyL ) = eim_yuvToRgb( yL.pixel( xL, yyL ), cL.u, cL.v );
+				}
+			}
 			return *this;
 		}
 		case 1:

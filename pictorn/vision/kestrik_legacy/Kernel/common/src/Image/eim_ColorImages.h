@@ -126,7 +126,8 @@ public:
 class eim_UVByteImagePtr : public ert_TmplPtr< eim_UVByteImage >
 {
 public:
-	eim_UVByteImagePtr() {}
+	/** holds a new empty chrominance image */
+	eim_UVByteImagePtr() : ert_TmplPtr< eim_UVByteImage >( ert_handOver( new eim_UVByteImage() ) ) {}
 	eim_UVByteImagePtr( eim_UVByteImage* imageA ) : ert_TmplPtr< eim_UVByteImage >( imageA ) {}
 	virtual ~eim_UVByteImagePtr() {}
 };
