@@ -9,6 +9,7 @@
 #include "egr_Init.h"
 #include "eim_ColorImages.h"
 #include "eim_SegmLCByteImage.h"
+#include "eim_MultiImages.h"
 #include "eim_Init.h"
 #include "ebs_Scalars.h"
 #include "esm_InStream.h"
@@ -158,6 +159,11 @@ eim_Image& eim_ByteImage::operator=( const eim_Image& imageA )
 ebs_Object& eim_ByteImage::operator=( const ebs_Object& objectA )
 {
 	if( objectA.isKindOf( eim_cid( eim_Image_ID ) ) ) return operator=( dynamic_cast< const eim_Image& >( objectA ) );
+	if( objectA.isKindOf( eim_cid( eim_PreImage_ID ) ) )
+	{
+		dynamic_cast< const eim_PreImage& >( objectA ).getByteImage( *this );
+		return *this;
+	}
 	if( objectA.isKindOf( ebs_classId( egr_BitmapObj_ID ) ) )
 	{
 		importBitmap( dynamic_cast< const egr_BitmapObj& >( objectA ) );

@@ -5,6 +5,7 @@
 #include "eim_ByteImage.h"
 #include "eim_ColorImages.h"
 #include "eim_SegmLCByteImage.h"
+#include "eim_MultiImages.h"
 
 ebs_ClassId eim_classIdArrG[ 33 ] =
 {
@@ -49,8 +50,10 @@ namespace
 	const ebs_ClassCreator eim_creatorsG[] =
 	{
 		{ eim_ByteImage_ID, &ebs_newObject< eim_ByteImage > },
+		{ eim_PyramidalImage_ID, &ebs_newObject< eim_PyramidalImage > },
 		{ eim_RGBByteImage_ID, &ebs_newObject< eim_RGBByteImage > },
 		{ eim_SegmLCByteImage_ID, &ebs_newObject< eim_SegmLCByteImage > },
+		{ eim_StereoImage_ID, &ebs_newObject< eim_StereoImage > },
 		{ eim_UVByteImage_ID, &ebs_newObject< eim_UVByteImage > },
 		{ 0, nullptr }
 	};

@@ -7,6 +7,7 @@
 #include "eim_ByteImage.h"
 #include "eim_Init.h"
 #include "eim_SegmLCByteImage.h"
+#include "eim_MultiImages.h"
 #include "ebs_Scalars.h"
 #include "ert_Functions.h"
 #include "esm_InStream.h"
@@ -207,6 +208,11 @@ eim_Image& eim_RGBByteImage::operator=( const eim_Image& imageA )
 ebs_Object& eim_RGBByteImage::operator=( const ebs_Object& objectA )
 {
 	if( objectA.isKindOf( eim_cid( eim_Image_ID ) ) ) return operator=( dynamic_cast< const eim_Image& >( objectA ) );
+	if( objectA.isKindOf( eim_cid( eim_PreImage_ID ) ) )
+	{
+		dynamic_cast< const eim_PreImage& >( objectA ).getRGBByteImage( *this );
+		return *this;
+	}
 	if( objectA.isKindOf( ebs_classId( egr_BitmapObj_ID ) ) )
 		return operator=( static_cast< const egr_Bitmap& >( dynamic_cast< const egr_BitmapObj& >( objectA ) ) );
 	throw ert_Error( "%s:\ncannot convert %s into %s", "ebs_Object& eim_RGBByteImage::operator=( const ebs_Object& objectA )",
@@ -635,6 +641,11 @@ eim_Image& eim_UVByteImage::operator=( const eim_Image& imageA )
 ebs_Object& eim_UVByteImage::operator=( const ebs_Object& objectA )
 {
 	if( objectA.isKindOf( eim_cid( eim_Image_ID ) ) ) return operator=( dynamic_cast< const eim_Image& >( objectA ) );
+	if( objectA.isKindOf( eim_cid( eim_PreImage_ID ) ) )
+	{
+		dynamic_cast< const eim_PreImage& >( objectA ).getUVByteImage( *this );
+		return *this;
+	}
 	throw ert_Error( "%s:\ncannot convert %s into %s", "ebs_Object& eim_UVByteImage::operator=( const ebs_Object& objectA )",
 	                 objectA.classId().nameE, classId().nameE );
 }

@@ -2,6 +2,7 @@
 
 #include "egr_Bitmap.h"
 #include "eim_Init.h"
+#include "eim_MultiImages.h"
 #include "esm_InStream.h"
 
 const ebs_ClassId& eim_cid( uint32 idA )
@@ -197,7 +198,9 @@ eim_ImagePtr& eim_ImagePtr::create( eim_ImageType typeA )
 		case 6: idL = eim_RGBByteImage_ID; break;
 		case 9: idL = eim_SegmLCByteImage_ID; break;
 		case 256: case 257: idL = eim_PyramidalImage_ID; break;
-		case 512: case 513: case 518: case 520: case 521: case 769: idL = eim_StereoImage_ID; break;
+		case 512: case 513: case 518: case 520: case 521: case 769:
+			assign( ert_handOver( new eim_StereoImage( typeA ) ) );
+			return *this;
 		default:
 		{
 			ebs_String nameL = eim_imageTypeName( typeA );

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include "eim_Init.h"
+#include "eim_MultiImages.h"
 #include "ebs_Scalars.h"
 #include "esm_InStream.h"
 #include "esm_OutStream.h"
@@ -261,6 +262,11 @@ eim_Image& eim_SegmLCByteImage::operator=( const eim_Image& imageA )
 ebs_Object& eim_SegmLCByteImage::operator=( const ebs_Object& objectA )
 {
 	if( objectA.isKindOf( eim_cid( eim_Image_ID ) ) ) return operator=( dynamic_cast< const eim_Image& >( objectA ) );
+	if( objectA.isKindOf( eim_cid( eim_PreImage_ID ) ) )
+	{
+		dynamic_cast< const eim_PreImage& >( objectA ).getSegmLCByteImage( *this );
+		return *this;
+	}
 	throw ert_Error( "%s:\ncannot convert %s into %s", "ebs_Object& eim_SegmLCByteImage::operator=( const ebs_Object& objectA )",
 	                 objectA.classId().nameE, classId().nameE );
 }
