@@ -222,3 +222,11 @@ TEST_F( MultiTest, PreImagesFeedTheImageClasses )
 	EXPECT_THAT( errorOf( [ & ] { static_cast< eim_PreImage& >( secondL ) = static_cast< const ebs_Object& >( gL ); } ),
 	             HasSubstr( "cannot convert class 'eim_ByteImage&' into 'eim_PreImage&'" ) );
 }
+
+TEST_F( MultiTest, PyramidsAreCreatedByTypeCode )
+{
+	eim_ImagePtr pL;
+	pL.create( eim_ImageType( 256 ) );
+	EXPECT_EQ( pL->type(), 257 );
+	EXPECT_EQ( pL->containerType(), 256 );
+}

@@ -50,7 +50,6 @@ namespace
 	const ebs_ClassCreator eim_creatorsG[] =
 	{
 		{ eim_ByteImage_ID, &ebs_newObject< eim_ByteImage > },
-		{ eim_PyramidalImage_ID, &ebs_newObject< eim_PyramidalImage > },
 		{ eim_RGBByteImage_ID, &ebs_newObject< eim_RGBByteImage > },
 		{ eim_SegmLCByteImage_ID, &ebs_newObject< eim_SegmLCByteImage > },
 		{ eim_StereoImage_ID, &ebs_newObject< eim_StereoImage > },

@@ -197,7 +197,10 @@ eim_ImagePtr& eim_ImagePtr::create( eim_ImageType typeA )
 		case 11: idL = eim_ShortImage_ID; break;
 		case 6: idL = eim_RGBByteImage_ID; break;
 		case 9: idL = eim_SegmLCByteImage_ID; break;
-		case 256: case 257: idL = eim_PyramidalImage_ID; break;
+		case 256: case 257:
+			// pyramids have no stream form, so the factory does not offer them; they are made here
+			assign( ert_handOver( new eim_PyramidalImage() ) );
+			return *this;
 		case 512: case 513: case 518: case 520: case 521: case 769:
 			assign( ert_handOver( new eim_StereoImage( typeA ) ) );
 			return *this;
