@@ -1,7 +1,9 @@
 // The whole client over the fake module: producer, queue, device, callback.
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <vistra/vcam/IImageBuffer.h>
 
@@ -190,6 +192,168 @@ TEST_F(GestureEndToEnd, UninitWhileEnabledEndsTheThread) {
   provider->stopProducing();
   EXPECT_TRUE(client->stop());
   EXPECT_EQ(fake.stats().closes, 1);
+}
+
+// Runs body on a thread of its own. A body still running after timeoutMs has
+// hung: the test fails and the process ends at once, since a client stuck on
+// its own thread cannot be taken down.
+void runBounded(const std::function<void()>& body, int timeoutMs = 15000) {
+  std::promise<void> done;
+  std::future<void> finished = done.get_future();
+  std::thread t([&] {
+    body();
+    done.set_value();
+  });
+  if (finished.wait_for(std::chrono::milliseconds(timeoutMs)) != std::future_status::ready) {
+    ADD_FAILURE() << "the scenario did not finish within " << timeoutMs << " ms";
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(1);
+  }
+  t.join();
+}
+
+// A gesture callback that calls back into the client on its first report.
+struct ReentrantCallback {
+  static bool callback(hand_detection_result const&, void* user) {
+    auto* self = static_cast<ReentrantCallback*>(user);
+    if (self->calls.fetch_add(1) != 0) return true;
+    self->tid = ::gettid();
+    if (self->stop) self->stopResult = self->client->stop();
+    if (self->restart) self->startResult = self->client->start();
+    if (self->uninit) self->uninitResult = self->client->uninit();
+    self->returned = true;
+    return true;
+  }
+  IGestureClient* client = nullptr;
+  bool stop = false, restart = false, uninit = false;
+  bool stopResult = false, startResult = false, uninitResult = false;
+  pid_t tid = 0;
+  std::atomic<int> calls{0};
+  std::atomic<bool> returned{false};
+};
+
+TEST_F(GestureEndToEnd, StopFromTheGestureCallbackReleasesTheDeviceAfterTheLoop) {
+  ReentrantCallback cb;
+  cb.client = client.get();
+  cb.stop = true;
+  runBounded([&] {
+    bringUp(1280, 720);
+    client->setCallbacks(&ReentrantCallback::callback, &cb);
+    provider->startProducing(0, 1000);
+    ASSERT_TRUE(waitFor([&] { return cb.returned.load(); }));
+    EXPECT_TRUE(cb.stopResult);
+    EXPECT_EQ(cb.tid, gc->getClientThreadId());
+    // A stop from another thread finds the client stopped and returns once
+    // the loop has released the device and the pool.
+    EXPECT_TRUE(client->stop());
+    optrix_fake_stats s = fake.stats();
+    EXPECT_EQ(s.uninits, 1);
+    EXPECT_EQ(s.closes, 1);
+    EXPECT_EQ(gc->getGestureDevice(), nullptr);
+    EXPECT_EQ(gc->getImgBufManager(), nullptr);
+    EXPECT_EQ(gc->getResultCapacity(), 0u);
+    EXPECT_FALSE(gc->isLoopBusy());
+    EXPECT_EQ(gc->getTodoBufferCount(), 0u);
+    usleep(30000);
+    EXPECT_EQ(cb.calls.load(), 1);
+
+    // The client starts again and reports frames.
+    ASSERT_TRUE(client->start());
+    ASSERT_TRUE(waitFor([&] { return cb.calls.load() > 3; }));
+    EXPECT_TRUE(client->stop());
+    provider->stopProducing();
+    s = fake.stats();
+    EXPECT_EQ(s.opens, 2);
+    EXPECT_EQ(s.uninits, 2);
+    EXPECT_EQ(s.closes, 2);
+    EXPECT_TRUE(client->uninit());
+    EXPECT_FALSE(gc->isRunning());
+  });
+}
+
+TEST_F(GestureEndToEnd, StopThenStartFromTheGestureCallback) {
+  ReentrantCallback cb;
+  cb.client = client.get();
+  cb.stop = true;
+  cb.restart = true;
+  runBounded([&] {
+    bringUp(1280, 720);
+    client->setCallbacks(&ReentrantCallback::callback, &cb);
+    provider->startProducing(0, 1000);
+    ASSERT_TRUE(waitFor([&] { return cb.returned.load(); }));
+    EXPECT_TRUE(cb.stopResult);
+    EXPECT_TRUE(cb.startResult);
+    // The first device was released before the second one opened, and the
+    // new one keeps serving frames.
+    ASSERT_TRUE(waitFor([&] { return cb.calls.load() > 3; }));
+    optrix_fake_stats s = fake.stats();
+    EXPECT_EQ(s.opens, 2);
+    EXPECT_EQ(s.uninits, 1);
+    EXPECT_EQ(s.closes, 1);
+    EXPECT_NE(gc->getGestureDevice(), nullptr);
+    EXPECT_TRUE(client->stop());
+    provider->stopProducing();
+    s = fake.stats();
+    EXPECT_EQ(s.uninits, 2);
+    EXPECT_EQ(s.closes, 2);
+    EXPECT_EQ(gc->getGestureDevice(), nullptr);
+    EXPECT_TRUE(client->uninit());
+    EXPECT_FALSE(gc->isRunning());
+  });
+}
+
+TEST_F(GestureEndToEnd, UninitFromTheGestureCallbackEndsTheThreadAfterTheLoop) {
+  ReentrantCallback cb;
+  cb.client = client.get();
+  cb.uninit = true;
+  runBounded([&] {
+    bringUp(1280, 720);
+    client->setCallbacks(&ReentrantCallback::callback, &cb);
+    provider->startProducing(0, 1000);
+    ASSERT_TRUE(waitFor([&] { return cb.returned.load(); }));
+    EXPECT_TRUE(cb.uninitResult);
+    EXPECT_EQ(cb.tid, gc->getClientThreadId());
+    EXPECT_EQ(logCount("Not to wait thread"), 0u);
+    ASSERT_TRUE(waitFor([&] { return !gc->isRunning(); }));
+    EXPECT_FALSE(client->previewEnabled());
+    EXPECT_EQ(gc->getImgBufQueue(), nullptr);
+    EXPECT_EQ(provider->releases(), 1);
+    EXPECT_EQ(cb.calls.load(), 1);
+    provider->stopProducing();
+    // The device stays open until the owner stops the client.
+    EXPECT_EQ(fake.stats().closes, 0);
+    EXPECT_TRUE(client->stop());
+    EXPECT_EQ(fake.stats().closes, 1);
+    EXPECT_TRUE(client->uninit());
+    EXPECT_EQ(logCount("Not to wait thread"), 0u);
+  });
+}
+
+TEST_F(GestureEndToEnd, StopAndUninitFromTheGestureCallback) {
+  ReentrantCallback cb;
+  cb.client = client.get();
+  cb.stop = true;
+  cb.uninit = true;
+  runBounded([&] {
+    bringUp(1280, 720);
+    client->setCallbacks(&ReentrantCallback::callback, &cb);
+    provider->startProducing(0, 1000);
+    ASSERT_TRUE(waitFor([&] { return cb.returned.load(); }));
+    EXPECT_TRUE(cb.stopResult);
+    EXPECT_TRUE(cb.uninitResult);
+    ASSERT_TRUE(waitFor([&] { return !gc->isRunning(); }));
+    provider->stopProducing();
+    // The loop released the device on its way out.
+    optrix_fake_stats s = fake.stats();
+    EXPECT_EQ(s.uninits, 1);
+    EXPECT_EQ(s.closes, 1);
+    EXPECT_EQ(gc->getGestureDevice(), nullptr);
+    EXPECT_EQ(gc->getImgBufManager(), nullptr);
+    EXPECT_TRUE(client->stop());
+    EXPECT_EQ(fake.stats().closes, 1);
+    EXPECT_TRUE(client->uninit());
+  });
 }
 
 TEST_F(GestureEndToEnd, TestProducerFillsBuffersInTurn) {

@@ -155,6 +155,9 @@ bool GestureClient::uninit() {
   }
 
   requestExit();
+  // From the gesture callback the thread ends by itself once the frame loop
+  // has left; it cannot wait for itself.
+  if (onClientThread()) return true;
   status_t status = join();
   if (status != NO_ERROR) {
     MY_LOGW("Not to wait thread(tid:%d), status[%s(%d)]", mClientThreadId.load(),
@@ -296,6 +299,8 @@ bool GestureClient::start() {
     return true;
   }
 
+  settleDeferredStop();
+
   // The device, the pool and the result array are ready before the client
   // becomes enabled, so the frame loop never sees them half made.
   mMaxResults = 0;
@@ -338,8 +343,19 @@ bool GestureClient::stop() {
   if (!mIsStarted.load()) {
     MY_LOGW("geture hal already stop");
     onStateChanged();
+    // A stop made from the gesture callback is complete once its frame loop
+    // has released the device.
+    if (!onClientThread()) {
+      while (mStopDeferred.load() != 0) usleep(10000);
+    }
     return true;
   }
+  // Called from the gesture callback, inside the frame loop: the loop leaves
+  // once the callback returns and releases the device on its way out. Marked
+  // before started clears, so no other thread sees the client stopped while
+  // the release is still to come.
+  const bool deferred = mpHalModule != nullptr && onClientThread();
+  if (deferred) mStopDeferred = 1;
   {
     // Under the state lock: a frame loop either saw the client enabled and
     // marked itself busy, or it will not start.
@@ -347,9 +363,13 @@ bool GestureClient::stop() {
     mIsStarted = 0;
   }
   onStateChanged();
-  if (mpHalModule == nullptr) return true;
+  if (mpHalModule == nullptr || deferred) return true;
   while (mLoopBusy.load() != 0) usleep(10000);
+  releaseGestureDevice();
+  return true;
+}
 
+void GestureClient::releaseGestureDevice() {
   uninitBuffers();
   if (mpGestureDevice != nullptr) mpGestureDevice->ops->uninit(mpGestureDevice);
   mResults.clear();
@@ -359,7 +379,18 @@ bool GestureClient::stop() {
     mpGestureDevice = nullptr;
     onStateChanged();
   }
-  return true;
+}
+
+void GestureClient::settleDeferredStop() {
+  if (mStopDeferred.load() == 0) return;
+  if (onClientThread()) {
+    // Started again from the gesture callback: the old device goes now,
+    // before the new one opens.
+    releaseGestureDevice();
+    mStopDeferred = 0;
+  } else {
+    while (mStopDeferred.load() != 0) usleep(10000);
+  }
 }
 
 void GestureClient::setCallbacks(GestureCallback fn, void* user) {
@@ -438,6 +469,8 @@ status_t GestureClient::readyToRun() {
   return NO_ERROR;
 }
 
+bool GestureClient::onClientThread() const { return getTid() == static_cast<pid_t>(::gettid()); }
+
 bool GestureClient::threadLoop() {
   Command cmd;
   if (getCommand(cmd)) {
@@ -511,6 +544,11 @@ void GestureClient::onClientThreadLoop(Command const&) {
   queue->stopProcessor();
   queue->flushProcessor();
   cancelAllUnreturnBuffers();
+  // A stop from the gesture callback left the release to this loop.
+  if (mStopDeferred.load() != 0) {
+    releaseGestureDevice();
+    mStopDeferred = 0;
+  }
   mLoopBusy = 0;
 }
 

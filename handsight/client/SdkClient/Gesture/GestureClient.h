@@ -122,6 +122,9 @@ class GestureClient : public IGestureClient, public Thread {
 
  private:
   bool threadLoop() override;
+  bool onClientThread() const;
+  void releaseGestureDevice();
+  void settleDeferredStop();
   void setImgBufQueue(sp<QvzCamUtils::IImgBufQueue> const& rpQueue);
   void dumpShow(int fd) const;
 
@@ -141,6 +144,9 @@ class GestureClient : public IGestureClient, public Thread {
   int32_t mPreviewWidth = 0;
   int32_t mPreviewHeight = 0;
   std::atomic<int32_t> mLoopBusy{0};
+  // 1 from a stop() made on the client thread until the device and the pool
+  // are released; set and cleared only on the client thread.
+  std::atomic<int32_t> mStopDeferred{0};
   int32_t mBufWidth = 0;
   int32_t mBufHeight = 0;
   std::vector<hand_detection_result> mResults;
