@@ -10,6 +10,7 @@
 #include "eim_ColorImages.h"
 #include "eim_SegmLCByteImage.h"
 #include "eim_MultiImages.h"
+#include "eim_NumImages.h"
 #include "eim_Init.h"
 #include "ebs_Scalars.h"
 #include "esm_InStream.h"
@@ -25,6 +26,26 @@ namespace
 	inline uint8 luminance( uint32 rA, uint32 gA, uint32 bA )
 	{
 		return uint8( ( 38469u * gA + 19596u * rA + 7471u * bA + 32768u ) >> 16 );
+	}
+
+	/** a float stored in 8 bits: toward zero into uint32 (negative and NaN 0, beyond the range the largest), low 8 bits */
+	inline uint8 truncated( float vA )
+	{
+		if( !( vA > 0.0f ) ) return 0;
+		if( vA >= 4294967296.0f ) return 0xFF;
+		return uint8( uint32( vA ) );
+	}
+
+	/** the byte of a numeric image's pixel: floats truncated, complex values by their magnitude, integers by their low 8 bits */
+	uint8 numericByte( const eim_Image& imageA, int32 indexA )
+	{
+		switch( imageA.type() )
+		{
+			case 2: return truncated( static_cast< const eim_FloatImage& >( imageA ).data()[ indexA ] );
+			case 3: return truncated( static_cast< const eim_ComplexImage& >( imageA ).data()[ indexA ].abs() );
+			case 10: return uint8( static_cast< const eim_IntImage& >( imageA ).data()[ indexA ] );
+			default: return uint8( static_cast< const eim_ShortImage& >( imageA ).data()[ indexA ] );
+		}
 	}
 
 	const char* const compressionNamesG[ 3 ] = { nullptr, "eim_UNCOMPRESSED", "eim_4x4_PATCH" };
@@ -151,6 +172,12 @@ eim_Image& eim_ByteImage::operator=( const eim_Image& imageA )
 		}
 		case 9:
 			return operator=( static_cast< const eim_Image& >( dynamic_cast< const eim_SegmLCByteImage& >( imageA ).yImage() ) );
+		case 2: case 3: case 10: case 11:
+		{
+			size( imageA.width(), imageA.height() );
+			for( int32 iL = 0; iL < sizeE; iL++ ) dataE[ iL ] = numericByte( imageA, iL );
+			return *this;
+		}
 		default:
 			throw ert_Error( "eim_Image& eim_ByteImage::operator=( const eim_Image& imageA ): attempt to copy an unknown type" );
 	}
@@ -196,14 +223,20 @@ namespace
 		static const char* const verbsL[ 3 ] = { "add", "subtract", "multiply with" };
 		if( imageA.width() != thisA.widthE || imageA.height() != thisA.heightE )
 			throw ert_RangeError( "%s: sizes do not fit", sigsL[ opA ] );
-		if( imageA.type() != 1 )
+		int32 typeL = imageA.type();
+		if( typeL != 1 && typeL != 2 && typeL != 10 )
 			throw ert_Error( "%s: attempt to %s an unknown type", sigsL[ opA ], verbsL[ opA ] );
-		const uint8* qL = dynamic_cast< const eim_ByteImage& >( imageA ).data();
 		uint8* pL = thisA.data();
 		int32 nL = thisA.size();
 		for( int32 iL = 0; iL < nL; iL++ )
 		{
-			uint32 aL = pL[ iL ], bL = qL[ iL ];
+			uint32 aL = pL[ iL ];
+			if( typeL == 2 && opA == MUL )
+			{
+				pL[ iL ] = truncated( float( aL ) * static_cast< const eim_FloatImage& >( imageA ).data()[ iL ] );
+				continue;
+			}
+			uint32 bL = typeL == 1 ? static_cast< const eim_ByteImage& >( imageA ).data()[ iL ] : numericByte( imageA, iL );
 			pL[ iL ] = uint8( opA == ADD ? aL + bL : opA == SUB ? aL - bL : aL * bL );
 		}
 		return thisA;
@@ -306,6 +339,15 @@ void eim_ByteImage::copy( int32 xA, int32 yA, const eim_Image& imageA, const ets
 		copy( xA, yA, copyL, sectionA );
 		return;
 	}
+	if( imageA.type() == 2 )
+	{
+		// a float source: the truncated values, edges replicated the same way
+		eim_ByteImage bytesL;
+		bytesL.size( imageA.width(), imageA.height() );
+		for( int32 iL = 0; iL < bytesL.sizeE; iL++ ) bytesL.dataE[ iL ] = numericByte( imageA, iL );
+		copy( xA, yA, bytesL, sectionA );
+		return;
+	}
 	if( imageA.type() != 1 )
 		throw ert_NotImplementedError( "void eim_ByteImage::copy( int32 xA, int32 yA, const eim_Image& imageA, const ets_IntRect& sectionA ): cannot copy from '%s'",
 		                               imageA.classId().nameE );
@@ -334,7 +376,7 @@ void eim_ByteImage::copy( const eim_Image& imageA, const ets_IntRect& sectionA )
 {
 	if( &imageA == this )
 		throw ert_Error( "void eim_ByteImage::copy( const eim_Image& imageA, const ets_IntRect& sectionA ): destination and source is the same image" );
-	if( imageA.type() != 1 )
+	if( imageA.type() != 1 && imageA.type() != 2 )
 		throw ert_NotImplementedError( "void eim_ByteImage::copy( int32 xA, int32 yA, const eim_Image& imageA, const ets_IntRect& sectionA ): cannot copy from '%s'",
 		                               imageA.classId().nameE );
 	size( sectionA.width(), sectionA.height() );

@@ -6,6 +6,7 @@
 #include "eim_ColorImages.h"
 #include "eim_SegmLCByteImage.h"
 #include "eim_MultiImages.h"
+#include "eim_NumImages.h"
 
 ebs_ClassId eim_classIdArrG[ 33 ] =
 {
@@ -49,9 +50,14 @@ namespace
 	// the classes this factory creates; the list ends with a null creator
 	const ebs_ClassCreator eim_creatorsG[] =
 	{
+		{ eim_AbsPhaseImage_ID, &ebs_newObject< eim_AbsPhaseImage > },
 		{ eim_ByteImage_ID, &ebs_newObject< eim_ByteImage > },
+		{ eim_ComplexImage_ID, &ebs_newObject< eim_ComplexImage > },
+		{ eim_FloatImage_ID, &ebs_newObject< eim_FloatImage > },
+		{ eim_IntImage_ID, &ebs_newObject< eim_IntImage > },
 		{ eim_RGBByteImage_ID, &ebs_newObject< eim_RGBByteImage > },
 		{ eim_SegmLCByteImage_ID, &ebs_newObject< eim_SegmLCByteImage > },
+		{ eim_ShortImage_ID, &ebs_newObject< eim_ShortImage > },
 		{ eim_StereoImage_ID, &ebs_newObject< eim_StereoImage > },
 		{ eim_UVByteImage_ID, &ebs_newObject< eim_UVByteImage > },
 		{ 0, nullptr }
