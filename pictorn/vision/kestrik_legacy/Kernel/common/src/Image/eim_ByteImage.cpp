@@ -12,6 +12,7 @@
 #include "eim_MultiImages.h"
 #include "eim_NumImages.h"
 #include "eim_Init.h"
+#include "eim_Resample.h"
 #include "ebs_Scalars.h"
 #include "esm_InStream.h"
 #include "esm_OutStream.h"
@@ -412,35 +413,6 @@ namespace
 		}
 	}
 
-	/** sample position along an axis of length lA: first index and weight of the next */
-	inline void axisSample( float fA, int32 lA, int32& i0A, int32& i1A, float& aA )
-	{
-		if( lA <= 1 )
-		{
-			i0A = i1A = 0;
-			aA = 0.0f;
-			return;
-		}
-		i0A = int32( fA );
-		int32 nextL = int32( fA + 1.0f );
-		aA = nextL == i0A ? 0.0f : ( fA + 1.0f ) - float( nextL );
-		if( i0A >= lA - 1 )
-		{
-			// the last pixel: sampled from its left neighbour with full weight
-			i0A = lA - 2;
-			aA = 1.0f;
-		}
-		if( i0A < 0 ) i0A = 0;
-		i1A = i0A + 1;
-	}
-
-	inline float stepOf( int32 targetA, int32 sourceA )
-	{
-		float sL = float( targetA ) / float( sourceA );
-		if( sL < 1.0f ) return 1.0f / sL;
-		if( sL > 1.0f ) return targetA > 1 ? float( sourceA - 1 ) / float( targetA - 1 ) : 0.0f;
-		return 1.0f;
-	}
 }
 
 ets_IntRect eim_ByteImage::rescale( const eim_Image& imageA, int32 widthA, int32 heightA )
@@ -469,37 +441,8 @@ ets_IntRect eim_ByteImage::rescale( const eim_Image& imageA, const ets_IntRect& 
 	eim_ByteImage& workL = static_cast< eim_ByteImage& >( *workImageE );
 	workL.copy( imageA, sectionA );
 
-	// halvings ping-pong between the work image and this image; the result ends in the work image
-	int32 droppedL = 0;
-	if( sectionA.width() > widthA )
-	{
-		bool inWorkL = true;
-		for( int32 kL = 0; ( inWorkL ? workL.widthE : widthE ) >= 2 * widthA; kL++ )
-		{
-			eim_ByteImage& srcL = inWorkL ? workL : *this;
-			eim_ByteImage& dstL = inWorkL ? *this : workL;
-			if( srcL.widthE % 2 != 0 ) droppedL += 1 << kL;
-			halveWidth( srcL, dstL );
-			inWorkL = !inWorkL;
-		}
-		if( !inWorkL ) workL = *this;
-		resultL.vecMax.x -= droppedL;
-	}
-	droppedL = 0;
-	if( sectionA.height() > heightA )
-	{
-		bool inWorkL = true;
-		for( int32 kL = 0; ( inWorkL ? workL.heightE : heightE ) >= 2 * heightA; kL++ )
-		{
-			eim_ByteImage& srcL = inWorkL ? workL : *this;
-			eim_ByteImage& dstL = inWorkL ? *this : workL;
-			if( srcL.heightE % 2 != 0 ) droppedL += 1 << kL;
-			halveHeight( srcL, dstL );
-			inWorkL = !inWorkL;
-		}
-		if( !inWorkL ) workL = *this;
-		resultL.vecMax.y -= droppedL;
-	}
+	if( sectionA.width() > widthA ) resultL.vecMax.x -= eim_halveAlternating( *this, workL, widthA, true, halveWidth );
+	if( sectionA.height() > heightA ) resultL.vecMax.y -= eim_halveAlternating( *this, workL, heightA, false, halveHeight );
 	if( workL.widthE == widthA && workL.heightE == heightA )
 	{
 		compressionTypeE = workL.compressionTypeE;
@@ -510,13 +453,13 @@ ets_IntRect eim_ByteImage::rescale( const eim_Image& imageA, const ets_IntRect& 
 
 	int32 wL = workL.widthE, hL = workL.heightE;
 	size( widthA, heightA );
-	float stepXL = stepOf( widthA, wL ), stepYL = stepOf( heightA, hL );
+	float stepXL = eim_rescaleStep( widthA, wL ), stepYL = eim_rescaleStep( heightA, hL );
 	float fyL = 0.0f;
 	for( int32 jL = 0; jL < heightA; jL++, fyL += stepYL )
 	{
 		int32 y0L, y1L;
 		float ayL;
-		axisSample( fyL, hL, y0L, y1L, ayL );
+		eim_axisSample( fyL, hL, y0L, y1L, ayL );
 		const uint8* r0L = workL.dataE + int64( y0L ) * wL;
 		const uint8* r1L = workL.dataE + int64( y1L ) * wL;
 		uint8* dL = dataE + int64( jL ) * widthA;
@@ -525,7 +468,7 @@ ets_IntRect eim_ByteImage::rescale( const eim_Image& imageA, const ets_IntRect& 
 		{
 			int32 x0L, x1L;
 			float axL;
-			axisSample( fxL, wL, x0L, x1L, axL );
+			eim_axisSample( fxL, wL, x0L, x1L, axL );
 			float vL = ( ( 1.0f - axL ) * float( r1L[ x0L ] ) + axL * float( r1L[ x1L ] ) ) * ayL +
 			           ( ( 1.0f - axL ) * float( r0L[ x0L ] ) + axL * float( r0L[ x1L ] ) ) * ( 1.0f - ayL );
 			dL[ iL ] = uint8( uint32( vL ) );

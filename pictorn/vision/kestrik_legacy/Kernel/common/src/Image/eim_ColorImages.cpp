@@ -6,6 +6,7 @@
 #include "egr_Init.h"
 #include "eim_ByteImage.h"
 #include "eim_Init.h"
+#include "eim_Resample.h"
 #include "eim_SegmLCByteImage.h"
 #include "eim_MultiImages.h"
 #include "ebs_Scalars.h"
@@ -366,66 +367,16 @@ namespace
 			}
 	}
 
-	/** first index and fraction of a resampling position along an axis of length lA */
-	inline void rgbAxis( float fA, int32 lA, int32& i0A, int32& i1A, float& aA )
-	{
-		if( lA <= 1 )
-		{
-			i0A = i1A = 0;
-			aA = 0.0f;
-			return;
-		}
-		i0A = int32( fA );
-		int32 nextL = int32( fA + 1.0f );
-		aA = nextL == i0A ? 0.0f : ( fA + 1.0f ) - float( nextL );
-		if( i0A >= lA - 1 )
-		{
-			i0A = lA - 2;
-			aA = 1.0f;
-		}
-		if( i0A < 0 ) i0A = 0;
-		i1A = i0A + 1;
-	}
-
-	inline float rgbStep( int32 targetA, int32 sourceA )
-	{
-		float sL = float( targetA ) / float( sourceA );
-		if( sL < 1.0f ) return 1.0f / sL;
-		if( sL > 1.0f ) return targetA > 1 ? float( sourceA - 1 ) / float( targetA - 1 ) : 0.0f;
-		return 1.0f;
-	}
 }
 
 int32 eim_RGBByteImage::sampleWidthDown( int32 widthA )
 {
-	eim_RGBByteImage& workL = static_cast< eim_RGBByteImage& >( *bufferImagePtrE );
-	int32 maskL = 0;
-	bool inWorkL = true;
-	for( int32 kL = 0; ( inWorkL ? workL.widthE : widthE ) >= 2 * widthA; kL++ )
-	{
-		eim_RGBByteImage& srcL = inWorkL ? workL : *this;
-		if( srcL.widthE % 2 != 0 ) maskL |= 1 << kL;
-		rgbHalveWidth( srcL, inWorkL ? *this : workL );
-		inWorkL = !inWorkL;
-	}
-	if( !inWorkL ) workL = *this;
-	return maskL;
+	return eim_halveAlternating( *this, static_cast< eim_RGBByteImage& >( *bufferImagePtrE ), widthA, true, rgbHalveWidth );
 }
 
 int32 eim_RGBByteImage::sampleHeightDown( int32 heightA )
 {
-	eim_RGBByteImage& workL = static_cast< eim_RGBByteImage& >( *bufferImagePtrE );
-	int32 maskL = 0;
-	bool inWorkL = true;
-	for( int32 kL = 0; ( inWorkL ? workL.heightE : heightE ) >= 2 * heightA; kL++ )
-	{
-		eim_RGBByteImage& srcL = inWorkL ? workL : *this;
-		if( srcL.heightE % 2 != 0 ) maskL |= 1 << kL;
-		rgbHalveHeight( srcL, inWorkL ? *this : workL );
-		inWorkL = !inWorkL;
-	}
-	if( !inWorkL ) workL = *this;
-	return maskL;
+	return eim_halveAlternating( *this, static_cast< eim_RGBByteImage& >( *bufferImagePtrE ), heightA, false, rgbHalveHeight );
 }
 
 ets_IntRect eim_RGBByteImage::rescale( const eim_Image& imageA, int32 widthA, int32 heightA )
@@ -456,19 +407,19 @@ ets_IntRect eim_RGBByteImage::rescale( const eim_Image& imageA, const ets_IntRec
 	size( widthA, heightA );
 	if( sizeE == 0 ) return resultL;
 	int32 swL = workL.widthE, shL = workL.heightE;
-	float stepXL = rgbStep( widthA, swL ), stepYL = rgbStep( heightA, shL );
+	float stepXL = eim_rescaleStep( widthA, swL ), stepYL = eim_rescaleStep( heightA, shL );
 	float pyL = 0.0f;
 	for( int32 jL = 0; jL < heightA; jL++, pyL += stepYL )
 	{
 		int32 y0L, y1L;
 		float fyL;
-		rgbAxis( pyL, shL, y0L, y1L, fyL );
+		eim_axisSample( pyL, shL, y0L, y1L, fyL );
 		float pxL = 0.0f;
 		for( int32 iL = 0; iL < widthA; iL++, pxL += stepXL )
 		{
 			int32 x0L, x1L;
 			float fxL;
-			rgbAxis( pxL, swL, x0L, x1L, fxL );
+			eim_axisSample( pxL, swL, x0L, x1L, fxL );
 			const ebs_RGBByte &p00 = workL.pixel( x0L, y0L ), &p01 = workL.pixel( x1L, y0L );
 			const ebs_RGBByte &p10 = workL.pixel( x0L, y1L ), &p11 = workL.pixel( x1L, y1L );
 			auto blend = [ & ]( uint8 aA, uint8 bA, uint8 cA, uint8 dA )

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include "eim_Init.h"
+#include "eim_Resample.h"
 #include "eim_MultiImages.h"
 #include "ebs_Scalars.h"
 #include "esm_InStream.h"
@@ -539,71 +540,18 @@ void eim_SegmLCByteImage::sampleHeightDownBy2( const eim_SegmLCByteImage& srcA, 
 int32 eim_SegmLCByteImage::sampleWidthDown( int32 widthA )
 {
 	checkFullResolution( *this, "eim_SegmLCByteImage::sampleWidthDown( int32 )" );
-	eim_SegmLCByteImage& workL = dynamic_cast< eim_SegmLCByteImage& >( *bufferImagePtrE );
-	int32 maskL = 0;
-	bool inWorkL = true;
-	for( int32 kL = 0; ( inWorkL ? workL.width() : width() ) >= 2 * widthA; kL++ )
-	{
-		eim_SegmLCByteImage& srcL = inWorkL ? workL : *this;
-		if( srcL.width() % 2 != 0 ) maskL |= 1 << kL;
-		sampleWidthDownBy2( srcL, inWorkL ? *this : workL );
-		inWorkL = !inWorkL;
-	}
-	if( !inWorkL ) workL = *this;
-	return maskL;
+	return eim_halveAlternating( *this, dynamic_cast< eim_SegmLCByteImage& >( *bufferImagePtrE ), widthA, true, sampleWidthDownBy2 );
 }
 
 int32 eim_SegmLCByteImage::sampleHeightDown( int32 heightA )
 {
 	checkFullResolution( *this, "eim_SegmLCByteImage::sampleHeightDown( int32 )" );
-	eim_SegmLCByteImage& workL = dynamic_cast< eim_SegmLCByteImage& >( *bufferImagePtrE );
-	int32 maskL = 0;
-	bool inWorkL = true;
-	for( int32 kL = 0; ( inWorkL ? workL.height() : height() ) >= 2 * heightA; kL++ )
-	{
-		eim_SegmLCByteImage& srcL = inWorkL ? workL : *this;
-		if( srcL.height() % 2 != 0 ) maskL |= 1 << kL;
-		sampleHeightDownBy2( srcL, inWorkL ? *this : workL );
-		inWorkL = !inWorkL;
-	}
-	if( !inWorkL ) workL = *this;
-	return maskL;
+	return eim_halveAlternating( *this, dynamic_cast< eim_SegmLCByteImage& >( *bufferImagePtrE ), heightA, false, sampleHeightDownBy2 );
 }
 
 ets_IntRect eim_SegmLCByteImage::rescale( const eim_Image& imageA, int32 widthA, int32 heightA )
 {
 	return rescale( imageA, ets_IntRect( 0, 0, imageA.width(), imageA.height() ), widthA, heightA );
-}
-
-namespace
-{
-	inline void segmAxis( float fA, int32 lA, int32& i0A, int32& i1A, float& aA )
-	{
-		if( lA <= 1 )
-		{
-			i0A = i1A = 0;
-			aA = 0.0f;
-			return;
-		}
-		i0A = int32( fA );
-		int32 nextL = int32( fA + 1.0f );
-		aA = nextL == i0A ? 0.0f : ( fA + 1.0f ) - float( nextL );
-		if( i0A >= lA - 1 )
-		{
-			i0A = lA - 2;
-			aA = 1.0f;
-		}
-		if( i0A < 0 ) i0A = 0;
-		i1A = i0A + 1;
-	}
-
-	inline float segmStep( int32 targetA, int32 sourceA )
-	{
-		float sL = float( targetA ) / float( sourceA );
-		if( sL < 1.0f ) return 1.0f / sL;
-		if( sL > 1.0f ) return targetA > 1 ? float( sourceA - 1 ) / float( targetA - 1 ) : 0.0f;
-		return 1.0f;
-	}
 }
 
 ets_IntRect eim_SegmLCByteImage::rescale( const eim_Image& imageA, const ets_IntRect& sectionA, int32 widthA, int32 heightA )
@@ -632,19 +580,19 @@ ets_IntRect eim_SegmLCByteImage::rescale( const eim_Image& imageA, const ets_Int
 	size( widthA, heightA );
 	if( size() == 0 ) return resultL;
 	int32 swL = workL.width(), shL = workL.height();
-	float stepXL = segmStep( widthA, swL ), stepYL = segmStep( heightA, shL );
+	float stepXL = eim_rescaleStep( widthA, swL ), stepYL = eim_rescaleStep( heightA, shL );
 	float pyL = 0.0f;
 	for( int32 jL = 0; jL < heightA; jL++, pyL += stepYL )
 	{
 		int32 y0L, y1L;
 		float fyL;
-		segmAxis( pyL, shL, y0L, y1L, fyL );
+		eim_axisSample( pyL, shL, y0L, y1L, fyL );
 		float pxL = 0.0f;
 		for( int32 iL = 0; iL < widthA; iL++, pxL += stepXL )
 		{
 			int32 x0L, x1L;
 			float fxL;
-			segmAxis( pxL, swL, x0L, x1L, fxL );
+			eim_axisSample( pxL, swL, x0L, x1L, fxL );
 			auto blend = [ & ]( float p00, float p01, float p10, float p11 )
 			{
 				return uint8( eim_saturate( int32( ( p11 * fxL + p10 * ( 1.0f - fxL ) ) * fyL + ( p01 * fxL + p00 * ( 1.0f - fxL ) ) * ( 1.0f - fyL ) ) ) );

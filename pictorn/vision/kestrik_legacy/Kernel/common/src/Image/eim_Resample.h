@@ -1,0 +1,59 @@
+#ifndef EIM_RESAMPLE_H
+#define EIM_RESAMPLE_H
+
+#include "ert_Types.h"
+
+/** Position of a bilinear rescale along an axis of length lA: the first index, the
+ *  second index and the weight of the second. The last pixel is sampled from its left
+ *  neighbour with full weight; an axis of one pixel samples that pixel alone. */
+inline void eim_axisSample( float fA, int32 lA, int32& i0A, int32& i1A, float& aA )
+{
+	if( lA <= 1 )
+	{
+		i0A = i1A = 0;
+		aA = 0.0f;
+		return;
+	}
+	i0A = int32( fA );
+	int32 nextL = int32( fA + 1.0f );
+	aA = nextL == i0A ? 0.0f : ( fA + 1.0f ) - float( nextL );
+	if( i0A >= lA - 1 )
+	{
+		i0A = lA - 2;
+		aA = 1.0f;
+	}
+	if( i0A < 0 ) i0A = 0;
+	i1A = i0A + 1;
+}
+
+/** the source step per target pixel of a bilinear rescale from sourceA to targetA pixels */
+inline float eim_rescaleStep( int32 targetA, int32 sourceA )
+{
+	float sL = float( targetA ) / float( sourceA );
+	if( sL < 1.0f ) return 1.0f / sL;
+	if( sL > 1.0f ) return targetA > 1 ? float( sourceA - 1 ) / float( targetA - 1 ) : 0.0f;
+	return 1.0f;
+}
+
+/** Halves along one axis (widthA) while the current image keeps at least twice targetA
+ *  pixels. The steps alternate: the work image into dstA, dstA into the work image, and so
+ *  on; the result always ends in the work image. Returns the mask whose bit k tells that
+ *  step k dropped an odd last column (row), i.e. the section lines the result lost. */
+template< class I, class S > int32 eim_halveAlternating( I& dstA, I& workA, int32 targetA, bool widthA, S stepA )
+{
+	int32 maskL = 0;
+	bool inWorkL = true;
+	for( int32 kL = 0; kL < 31; kL++ )
+	{
+		I& srcL = inWorkL ? workA : dstA;
+		int32 nL = widthA ? srcL.width() : srcL.height();
+		if( nL < 2 * targetA ) break;
+		if( nL % 2 != 0 ) maskL |= 1 << kL;
+		stepA( srcL, inWorkL ? dstA : workA );
+		inWorkL = !inWorkL;
+	}
+	if( !inWorkL ) workA = dstA;
+	return maskL;
+}
+
+#endif
