@@ -7,6 +7,7 @@
 #include "eim_SegmLCByteImage.h"
 #include "eim_MultiImages.h"
 #include "eim_NumImages.h"
+#include "eim_Operations.h"
 
 ebs_ClassId eim_classIdArrG[ 33 ] =
 {
@@ -52,14 +53,18 @@ namespace
 	{
 		{ eim_AbsPhaseImage_ID, &ebs_newObject< eim_AbsPhaseImage > },
 		{ eim_ByteImage_ID, &ebs_newObject< eim_ByteImage > },
+		{ eim_Camera_ID, &ebs_newObject< eim_Camera > },
 		{ eim_ComplexImage_ID, &ebs_newObject< eim_ComplexImage > },
 		{ eim_FloatImage_ID, &ebs_newObject< eim_FloatImage > },
+		{ eim_HistEqualization_ID, &ebs_newObject< eim_HistEqualization > },
 		{ eim_IntImage_ID, &ebs_newObject< eim_IntImage > },
 		{ eim_RGBByteImage_ID, &ebs_newObject< eim_RGBByteImage > },
 		{ eim_SegmLCByteImage_ID, &ebs_newObject< eim_SegmLCByteImage > },
 		{ eim_ShortImage_ID, &ebs_newObject< eim_ShortImage > },
 		{ eim_StereoImage_ID, &ebs_newObject< eim_StereoImage > },
 		{ eim_UVByteImage_ID, &ebs_newObject< eim_UVByteImage > },
+		{ eim_BoundaryExtractor_ID, &ebs_newObject< eim_BoundaryExtractor > },
+		{ eim_Sep2DConvolution_ID, &ebs_newObject< eim_Sep2DConvolution > },
 		{ 0, nullptr }
 	};
 }

@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+#include <gmock/gmock.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "eim_ByteImage.h"
+#include "eim_Init.h"
+#include "eim_Operations.h"
+#include "esm_MemStream.h"
+#include "vision_test_util.h"
+
+using ::testing::HasSubstr;
+using vision_test::errorOf;
+
+namespace
+{
+	class OperationsTest : public ::testing::Test
+	{
+	protected:
+		static void SetUpTestSuite() { eim_init(); }
+	};
+
+	ets_FloatVec kernel( std::vector< float > valuesA )
+	{
+		ets_FloatVec kL;
+		kL.size( int32( valuesA.size() ) );
+		for( size_t iL = 0; iL < valuesA.size(); iL++ ) kL[ int32( iL ) ] = valuesA[ iL ];
+		return kL;
+	}
+
+	eim_FloatImage floats( int32 wA, int32 hA, std::vector< float > valuesA )
+	{
+		eim_FloatImage fL;
+		fL.size( wA, hA );
+		for( size_t iL = 0; iL < valuesA.size(); iL++ ) fL.data()[ iL ] = valuesA[ iL ];
+		return fL;
+	}
+
+	template< class T > T roundTrip( const T& objA, esm_IOType ioA )
+	{
+		esm_OutMemStream outL( ioA );
+		objA.write( outL );
+		esm_InMemStream inL( outL.data(), outL.tellp(), ioA );
+		T rL;
+		rL.read( inL );
+		return rL;
+	}
+}
+
+TEST_F( OperationsTest, Camera )
+{
+	eim_Camera cL;
+	double fcL = 320.0 / ( 2.0 * std::tan( 0.2513274122871835 ) );
+	EXPECT_NEAR( fcL, 623.5, 0.5 );
+	const double expectL[ 9 ] = { fcL, 0, -160, 0, -fcL, -120, 0, 0, -1 };
+	for( int32 iL = 0; iL < 9; iL++ ) EXPECT_DOUBLE_EQ( cL.projectionMatrixE.aE[ iL ], expectL[ iL ] ) << iL;
+	EXPECT_EQ( cL.baseWidthE, 0.08 );
+	EXPECT_EQ( errorOf( [ & ] { cL.computeProjectionMatrix( 10, 10, 0.0 ); } ),
+	           "ert_RangeError void eim_Camera::computeProjectionMatrix( double, double, double ): horizontal visual angle is zero" );
+	EXPECT_DOUBLE_EQ( cL.projectionMatrixE.aE[ 0 ], fcL );
+	eim_Camera dL;
+	dL.baseWidthE = 0.080004;
+	EXPECT_TRUE( cL == dL );
+	dL.baseWidthE = 0.0802;
+	EXPECT_FALSE( cL == dL );
+	for( esm_IOType ioL : { esm_IO_ASCII, esm_IO_BINARY } ) EXPECT_TRUE( roundTrip( dL, ioL ) == dL ) << ioL;
+}
+
+TEST_F( OperationsTest, HistogramEqualization )
+{
+	eim_HistEqualization hL;
+	eim_ByteImage iL( 3, 2, false ), oL;
+	iL.fill( 7 );
+	hL.equalize( iL, oL );
+	EXPECT_EQ( std::vector< int >( oL.data(), oL.data() + 6 ), std::vector< int >( 6, 255 ) );
+
+	const uint8 pixL[ 6 ] = { 0, 0, 10, 10, 20, 30 };
+	for( int32 kL = 0; kL < 6; kL++ ) iL.data()[ kL ] = pixL[ kL ];
+	hL.equalize( iL, iL ); // in place
+	EXPECT_EQ( std::vector< int >( iL.data(), iL.data() + 6 ), std::vector< int >( { 85, 85, 170, 170, 212, 255 } ) );
+
+	for( int32 kL = 0; kL < 6; kL++ ) iL.data()[ kL ] = pixL[ kL ];
+	hL.equalize( iL, ets_IntRect( 0, 0, 2, 1 ), oL ); // the histogram of pixels 0 and 0 only
+	EXPECT_EQ( std::vector< int >( oL.data(), oL.data() + 6 ), std::vector< int >( { 255, 255, 255, 255, 255, 255 } ) );
+	hL.equalize( iL, ets_IntRect( 1, 1, 1, 2 ), oL );
+	EXPECT_TRUE( oL == static_cast< const eim_Image& >( iL ) );
+
+	ets_FloatPolygon flatL;
+	hL.equalize( iL, flatL, oL );
+	EXPECT_TRUE( oL == static_cast< const eim_Image& >( iL ) );
+
+	eim_FloatImage fL;
+	EXPECT_EQ( errorOf( [ & ] { hL.equalize( fL, oL ); } ),
+	           "ert_Error eim_HistEqualization::equalize( const eim_Image&, eim_Image& ): image type \"FloatImage\" not supported" );
+	EXPECT_TRUE( hL.supports( iL.classId(), iL.classId() ) );
+	EXPECT_FALSE( hL.supports( iL.classId(), fL.classId() ) );
+	ebs_ObjectRef resultL = hL.process( iL );
+	EXPECT_EQ( static_cast< const eim_ByteImage& >( *static_cast< eim_Image* >( dynamic_cast< eim_Image* >( resultL.ptr() ) ) ).data()[ 5 ], 255 );
+}
+
+TEST_F( OperationsTest, SeparableConvolution )
+{
+	eim_Sep2DConvolution cL;
+	cL.xKernelE = kernel( { 1, 2, 3 } );
+	cL.yKernelE = kernel( { 1 } );
+	eim_FloatImage outL;
+	cL.process( floats( 3, 1, { 1, 1, 1 } ), outL );
+	EXPECT_EQ( std::vector< float >( outL.data(), outL.data() + 3 ), std::vector< float >( { 5, 6, 3 } ) );
+
+	cL.xKernelE = kernel( { 0, 1, 0 } );
+	cL.yKernelE = kernel( { 0, 1, 0 } );
+	eim_FloatImage inL = floats( 3, 3, { 1, 2, 3, 4, 5, 6, 7, 8, 9 } );
+	cL.process( inL, outL );
+	EXPECT_TRUE( outL == static_cast< const eim_Image& >( inL ) );
+	cL.xKernelE = kernel( { 1, 1, 1, 1, 1 } );
+	cL.process( inL, outL );
+	EXPECT_EQ( std::vector< float >( outL.data(), outL.data() + 9 ), std::vector< float >( 9, 0.0f ) );
+
+	// the grouped sums equal plain correlation within float rounding
+	std::mt19937 rngL( 3 );
+	std::uniform_real_distribution< float > dL( -1.0f, 1.0f );
+	std::vector< float > kvL( 9 ), pixL( 40 * 3 );
+	for( float& vL : kvL ) vL = dL( rngL );
+	for( float& vL : pixL ) vL = dL( rngL );
+	cL.xKernelE = kernel( kvL );
+	cL.yKernelE = kernel( { 1 } );
+	eim_FloatImage bigL = floats( 40, 3, pixL );
+	cL.process( bigL, outL );
+	for( int32 yL = 0; yL < 3; yL++ )
+		for( int32 xL = 0; xL < 40; xL++ )
+		{
+			double sL = 0;
+			for( int32 jL = 0; jL < 9; jL++ )
+			{
+				int32 iL = xL + jL - 4;
+				if( iL >= 0 && iL < 40 ) sL += double( kvL[ size_t( jL ) ] ) * bigL.pixel( iL, yL );
+			}
+			EXPECT_NEAR( outL.pixel( xL, yL ), sL, 1e-5 ) << xL << "," << yL;
+		}
+
+	eim_ByteImage byteL;
+	EXPECT_THAT( errorOf( [ & ] { cL.process( byteL, outL ); } ), HasSubstr( ":inImageA (eim_ByteImage) must be eim_FloatImage\n" ) );
+	EXPECT_EQ( errorOf( [ & ] { (void)( cL == static_cast< const ebs_Object& >( cL ) ); } ),
+	           "ert_NotImplementedError eim_Sep2DConvolution::operator==( const ebs_Object& objectA ) const\n" );
+	for( esm_IOType ioL : { esm_IO_ASCII, esm_IO_BINARY } )
+	{
+		eim_Sep2DConvolution rL = roundTrip( cL, ioL );
+		EXPECT_EQ( rL.xKernelE.size(), 9 ) << ioL;
+		EXPECT_NEAR( rL.xKernelE[ 8 ], cL.xKernelE[ 8 ], 1e-5 ) << ioL; // the text form keeps six digits
+	}
+	eim_Sep2DConvolution evenL;
+	evenL.xKernelE = kernel( { 1, 2 } );
+	esm_OutMemStream outS( esm_IO_BINARY );
+	evenL.write( outS );
+	esm_InMemStream inS( outS.data(), outS.tellp(), esm_IO_BINARY );
+	eim_Sep2DConvolution readL;
+	EXPECT_THAT( errorOf( [ & ] { readL.read( inS ); } ), HasSubstr( "kernels must have an odd length (2, 0)" ) );
+}
+
+TEST_F( OperationsTest, BoundaryExtractor )
+{
+	eim_BoundaryExtractor aL, bL;
+	bL.maxArcErrorE = 5.0f;
+	EXPECT_TRUE( aL == static_cast< const ebs_Object& >( bL ) );
+	EXPECT_EQ( aL.filterE.pixel( 1, 1 ), 1.0f );
+	EXPECT_EQ( aL.filterE.pixel( 0, 2 ), -0.125f );
+	for( esm_IOType ioL : { esm_IO_ASCII, esm_IO_BINARY } ) EXPECT_EQ( roundTrip( bL, ioL ).maxArcErrorE, 5.0f ) << ioL;
+	esm_OutMemStream outL( esm_IO_ASCII );
+	bL.write( outL );
+	EXPECT_THAT( std::string( reinterpret_cast< const char* >( outL.data() ), size_t( outL.tellp() ) ), HasSubstr( "eim_BoundaryExtractor version = 1.00 \nmax arc error = 5" ) );
+}
