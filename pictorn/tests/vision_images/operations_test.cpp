@@ -8,6 +8,7 @@
 
 #include "eim_ByteImage.h"
 #include "eim_Init.h"
+#include "eim_ImageInfo.h"
 #include "eim_Operations.h"
 #include "esm_MemStream.h"
 #include "vision_test_util.h"
@@ -171,4 +172,38 @@ TEST_F( OperationsTest, BoundaryExtractor )
 	esm_OutMemStream outL( esm_IO_ASCII );
 	bL.write( outL );
 	EXPECT_THAT( std::string( reinterpret_cast< const char* >( outL.data() ), size_t( outL.tellp() ) ), HasSubstr( "eim_BoundaryExtractor version = 1.00 \nmax arc error = 5" ) );
+}
+
+TEST_F( OperationsTest, ImageInfo )
+{
+	eim_ImageInfo iL;
+	EXPECT_EQ( iL.sequenceNumberE, -1 );
+	EXPECT_EQ( iL.principalMatrixE.a11, 1.0f );
+	EXPECT_EQ( iL.principalMatrixE.a12, 0.0f );
+	EXPECT_FALSE( iL.backgroundSuppressionE );
+	EXPECT_EQ( iL.infoKind(), 106 );
+	iL.imageTagE = "face 1";
+	iL.idE = 7;
+	iL.boundingPolygonE.size( 1 );
+	iL.confidenceE = 100.0;
+	iL.acquisitionTimeE.secondsE = 1000000000.0;
+	eim_ImageInfo jL( iL );
+	jL.confidenceE = 100.005;
+	EXPECT_TRUE( iL == static_cast< const ebs_Object& >( jL ) );
+	jL.confidenceE = 100.02;
+	EXPECT_FALSE( iL == static_cast< const ebs_Object& >( jL ) );
+	for( esm_IOType ioL : { esm_IO_ASCII, esm_IO_BINARY } )
+	{
+		eim_ImageInfo rL = roundTrip( iL, ioL );
+		EXPECT_STREQ( rL.imageTagE.cStr(), "face 1" ) << ioL;
+		EXPECT_EQ( rL.idE, 7 ) << ioL;
+		EXPECT_EQ( rL.boundingPolygonE.size(), 1 ) << ioL;
+		EXPECT_EQ( rL.sequenceNumberE, -1 ) << ioL;
+		EXPECT_TRUE( rL.cameraParamE == iL.cameraParamE ) << ioL;
+	}
+	iL.clear();
+	EXPECT_EQ( iL.imageTagE.length(), 0 );
+	EXPECT_EQ( iL.boundingPolygonE.size(), 0 );
+	EXPECT_EQ( iL.idE, 7 );
+	EXPECT_EQ( iL.confidenceE, 100.0 );
 }

@@ -8,6 +8,7 @@
 #include "eim_MultiImages.h"
 #include "eim_NumImages.h"
 #include "eim_Operations.h"
+#include "eim_ImageInfo.h"
 
 ebs_ClassId eim_classIdArrG[ 33 ] =
 {
