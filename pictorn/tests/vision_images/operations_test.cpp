@@ -8,6 +8,7 @@
 
 #include "eim_ByteImage.h"
 #include "eim_Init.h"
+#include "eim_BackgrSuppr.h"
 #include "eim_ImageInfo.h"
 #include "eim_Operations.h"
 #include "esm_MemStream.h"
@@ -206,4 +207,75 @@ TEST_F( OperationsTest, ImageInfo )
 	EXPECT_EQ( iL.boundingPolygonE.size(), 0 );
 	EXPECT_EQ( iL.idE, 7 );
 	EXPECT_EQ( iL.confidenceE, 100.0 );
+}
+
+TEST_F( OperationsTest, ToneDownBorderAndRectangle )
+{
+	eim_ToneDownBckSpp tL;
+	EXPECT_EQ( tL.toneDecFactorE, 0.8 );
+	EXPECT_EQ( tL.pixelAvgTypeE, PixelAvgBackground );
+	EXPECT_NEAR( tL.suppressionDistance(), 10.3189, 1e-4 );
+	EXPECT_THAT( errorOf( [ & ] { static_cast< eim_BackgrSuppr& >( tL ).toneDecFactor(); } ), HasSubstr( "double eim_BackgrSuppr::toneDecFactor(): not implemented" ) );
+
+	// border form, w = 1 on 4 x 4: the average of pixels (1, 1) and (1, 2); only the outer ring fades
+	eim_ByteImage iL( 4, 4, false );
+	for( int32 kL = 0; kL < 16; kL++ ) iL.data()[ kL ] = uint8( 10 * kL );
+	eim_ByteImage oL;
+	tL.suppress( iL, 1, oL );
+	double aL = ( iL.pixel( 1, 1 ) + iL.pixel( 1, 2 ) ) / 2.0;
+	EXPECT_EQ( tL.avgGrayValueE, aL );
+	for( int32 yL = 0; yL < 4; yL++ )
+		for( int32 xL = 0; xL < 4; xL++ )
+		{
+			bool outerL = xL == 0 || yL == 0 || xL == 3 || yL == 3;
+			int expectL = outerL ? int( uint32( ( 1.0 - 0.8 ) * aL + 0.8 * iL.pixel( xL, yL ) ) ) : iL.pixel( xL, yL );
+			EXPECT_EQ( oL.pixel( xL, yL ), expectL ) << xL << "," << yL;
+		}
+	eim_ByteImage uniformL( 6, 6, false ), uL;
+	uniformL.fill( 90 );
+	tL.suppress( uniformL, 2, uL );
+	EXPECT_TRUE( uL == static_cast< const eim_Image& >( uniformL ) );
+	tL.suppress( iL, 0, oL );
+	EXPECT_TRUE( oL == static_cast< const eim_Image& >( iL ) );
+
+	// rectangle form: inside the inner rectangle nothing changes, its border fades by f, one pixel further by f^2
+	eim_FloatImage fL;
+	fL.size( 8, 8 );
+	fL.fill( 100.0f );
+	fL.pixel( 0, 0 ) = 0.0f;
+	eim_FloatImage rL;
+	tL.suppress( fL, ets_IntRect( 2, 2, 7, 7 ), 1, rL );
+	// inner rectangle (3, 3)-(6, 6): the average ring is the rectangle's border at d = 1
+	EXPECT_EQ( rL.pixel( 4, 4 ), 100.0f );
+	EXPECT_FLOAT_EQ( rL.pixel( 3, 4 ), 100.0f ); // the average of a uniform ring is the pixel value itself
+	EXPECT_FLOAT_EQ( rL.pixel( 0, 0 ), float( ( 1.0 - 0.8 * 0.8 * 0.8 * 0.8 ) * 100.0 ) ); // three pixels out: f^4
+	EXPECT_FLOAT_EQ( rL.pixel( 2, 4 ), float( ( 1.0 - 0.8 * 0.8 ) * 100.0 + 0.8 * 0.8 * 100.0 ) );
+	tL.suppress( fL, ets_IntRect( 2, 2, 3, 7 ), 3, rL ); // narrower than 2 pixels: only the copy
+	EXPECT_TRUE( rL == static_cast< const eim_Image& >( fL ) );
+	eim_ShortImage sL;
+	sL.size( 4, 4 );
+	eim_ShortImage s2L;
+	EXPECT_THAT( errorOf( [ & ] { tL.suppress( sL, 1, s2L ); } ), HasSubstr( "unsupported image type \"ShortImage\"" ) );
+
+	tL.toneDecFactor( 0.5 );
+	tL.pixelAvgTypeE = PixelAvgNodes;
+	for( esm_IOType ioL : { esm_IO_ASCII, esm_IO_BINARY } )
+	{
+		eim_ToneDownBckSpp backL = roundTrip( tL, ioL );
+		EXPECT_EQ( backL.toneDecFactorE, 0.5 ) << ioL;
+		EXPECT_EQ( backL.pixelAvgTypeE, PixelAvgNodes ) << ioL;
+	}
+	{
+		vision_test::PrintCapture captureL;
+		esm_OutMemStream outL( esm_IO_BINARY );
+		eim_Camera().write( outL );
+		esm_InMemStream inL( outL.data(), outL.tellp(), esm_IO_BINARY );
+		eim_ToneDownBckSpp oldL;
+		oldL.read( inL );
+		EXPECT_EQ( captureL.texts(), std::vector< std::string >{ "esm_InStream& eim_ToneDownBckSpp::read( esm_InStream& inA ): old format detected" } );
+		EXPECT_EQ( oldL.toneDecFactorE, 0.8 );
+	}
+	EXPECT_STREQ( eim_pixelAvgTypeName( PixelAvgNodes ).cStr(), "PixelAvgNodes" );
+	eim_PixelAvgType pL;
+	EXPECT_THAT( errorOf( [ & ] { ebs_String( "Nodes" ) >> pL; } ), HasSubstr( "could not parse 'Nodes'" ) );
 }

@@ -9,6 +9,7 @@
 #include "eim_NumImages.h"
 #include "eim_Operations.h"
 #include "eim_ImageInfo.h"
+#include "eim_BackgrSuppr.h"
 
 ebs_ClassId eim_classIdArrG[ 33 ] =
 {
@@ -63,6 +64,7 @@ namespace
 		{ eim_SegmLCByteImage_ID, &ebs_newObject< eim_SegmLCByteImage > },
 		{ eim_ShortImage_ID, &ebs_newObject< eim_ShortImage > },
 		{ eim_StereoImage_ID, &ebs_newObject< eim_StereoImage > },
+		{ eim_ToneDownBckSpp_ID, &ebs_newObject< eim_ToneDownBckSpp > },
 		{ eim_UVByteImage_ID, &ebs_newObject< eim_UVByteImage > },
 		{ eim_BoundaryExtractor_ID, &ebs_newObject< eim_BoundaryExtractor > },
 		{ eim_Sep2DConvolution_ID, &ebs_newObject< eim_Sep2DConvolution > },
