@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "egr_Bitmap.h"
 #include "eim_ByteImage.h"
 #include "eim_Init.h"
 #include "eim_NumImages.h"
@@ -228,4 +229,79 @@ TEST_F( NumericTest, ExtremesAndRelativeSections )
 	EXPECT_EQ( std::vector< int >( { rL.vecMin.x, rL.vecMin.y, rL.vecMax.x, rL.vecMax.y } ), std::vector< int >( { 25, 0, 75, 50 } ) );
 	ets_FloatRect frL = eim_relativeSection( ets_FloatRect( 10, 0, 20, 4 ), ets_FloatRect( 0.5f, 0.25f, 1, 0.5f ) );
 	EXPECT_EQ( std::vector< float >( { frL.vecMin.x, frL.vecMin.y, frL.vecMax.x, frL.vecMax.y } ), std::vector< float >( { 15, 1, 20, 2 } ) );
+}
+
+namespace
+{
+	class RecordingGraphics : public egr_Graphics
+	{
+	public:
+		void drawBitmap( int32, int32, int32, int32, const egr_Bitmap& bA, int32, int32, int32, int32 ) const override
+		{
+			for( int32 yL = 0; yL < bA.height(); yL++ )
+				for( int32 xL = 0; xL < bA.width(); xL++ ) pixels.push_back( int( bA.pixel( xL, yL ) ) );
+		}
+		mutable std::vector< int > pixels;
+	};
+}
+
+TEST_F( NumericTest, RescaleRotateWarpPaint )
+{
+	std::vector< float > rowL;
+	for( int32 iL = 0; iL < 11; iL++ ) rowL.push_back( float( iL ) );
+	eim_FloatImage srcL = imageOf< eim_FloatImage >( rowL ), dL;
+	ets_IntRect r9L = dL.rescale( srcL, ets_IntRect( 0, 0, 9, 1 ), 2, 1 );
+	EXPECT_EQ( r9L.vecMax.x, 8 );
+	ets_IntRect r11L = dL.rescale( srcL, 2, 1 );
+	EXPECT_EQ( r11L.vecMax.x, 8 );
+	EXPECT_EQ( valuesOf( dL ), ( std::vector< double >{ 1.5, 5.5 } ) ); // ((0 + 1) / 2 + (2 + 3) / 2) / 2, ...
+	eim_IntImage iL = imageOf< eim_IntImage >( std::vector< int32 >{ 1, 2, 3, 4 } ), i2L;
+	i2L.rescale( iL, 2, 1 );
+	EXPECT_EQ( valuesOf( i2L ), ( std::vector< double >{ 1, 3 } ) );
+	eim_ShortImage sL = imageOf< eim_ShortImage >( std::vector< int16 >{ 1, 2, 3, 4 } ), s2L;
+	s2L.rescale( sL, 2, 1 );
+	EXPECT_EQ( valuesOf( s2L ), ( std::vector< double >{ 2, 4 } ) );
+	dL.rescale( srcL, ets_IntRect( 3, 0, 3, 1 ), 2, 2 );
+	EXPECT_EQ( valuesOf( dL ), ( std::vector< double >( 4, 0.0 ) ) );
+	dL.rescale( imageOf< eim_FloatImage >( std::vector< float >{ 0, 10, 20 } ), 5, 1 );
+	EXPECT_EQ( valuesOf( dL ), ( std::vector< double >{ 0, 5, 10, 15, 20 } ) );
+
+	eim_FloatImage squareL = imageOf< eim_FloatImage >( std::vector< float >{ 1, 2, 3, 4, 5, 6 }, 3 ), rotL;
+	rotL.rotate( squareL, 0.0f, 1, 1 );
+	EXPECT_TRUE( rotL == static_cast< const eim_Image& >( squareL ) );
+	rotL.rotate( squareL, 0.0f, 99, -5 ); // the centre is clamped
+	EXPECT_TRUE( rotL == static_cast< const eim_Image& >( squareL ) );
+	eim_IntImage irL;
+	EXPECT_EQ( errorOf( [ & ] { irL.rotate( iL, 0.5f, 5, 0 ); } ), "ert_NotImplementedError rotate: rotation center not within image : not implemented " );
+	EXPECT_EQ( errorOf( [ & ] { irL.rotate( squareL, 0.5f, 0, 0 ); } ), "ert_Error rotate: only eim_IntImage allowed as first argument" );
+	irL.rotate( iL, 0.0f, 0, 0 );
+	EXPECT_TRUE( irL == static_cast< const eim_Image& >( iL ) );
+
+	eim_FloatImage wL;
+	ets_Float2DAlt idL( ets_Float2DVec( 0, 0 ), ets_Float2DMat( 1, 0, 0, 1 ) );
+	wL.warp( squareL, idL, 3, 2 );
+	EXPECT_TRUE( wL == static_cast< const eim_Image& >( squareL ) );
+	wL.warp( squareL, ets_Float2DAlt( ets_Float2DVec( 1, 1 ), ets_Float2DMat( 0, 0, 0, 0 ) ), 2, 2 );
+	EXPECT_EQ( valuesOf( wL ), ( std::vector< double >( 4, 1.0 ) ) );
+	wL.warp( eim_FloatImage(), idL, 2, 1 );
+	EXPECT_EQ( valuesOf( wL ), ( std::vector< double >( 2, 0.0 ) ) );
+
+	RecordingGraphics gL;
+	eim_FloatImage constL = imageOf< eim_FloatImage >( std::vector< float >{ 4, 4 } );
+	constL.paint( gL, 0, 0 );
+	EXPECT_EQ( gL.pixels, ( std::vector< int >{ 0, 0 } ) );
+	gL.pixels.clear();
+	imageOf< eim_FloatImage >( std::vector< float >{ -1, 1 } ).paint( gL, 0, 0 );
+	EXPECT_EQ( gL.pixels, ( std::vector< int >{ 0, 255 } ) );
+	{
+		vision_test::PrintCapture captureL;
+		gL.pixels.clear();
+		eim_FloatImage().paint( gL, 0, 0 );
+		EXPECT_EQ( captureL.texts(), ( std::vector< std::string >{ "min: image is empty", "max: image is empty" } ) );
+		EXPECT_TRUE( gL.pixels.empty() );
+	}
+	EXPECT_THAT( errorOf( [ & ] { constL.paint( gL, 0, 0, 4, 4 ); } ), HasSubstr( "not implemented" ) );
+	gL.pixels.clear();
+	imageOf< eim_ShortImage >( std::vector< int16 >{ -5, 300 } ).paint( gL, 0, 0 );
+	EXPECT_EQ( gL.pixels, ( std::vector< int >{ 0, 44 } ) );
 }

@@ -686,3 +686,254 @@ ets_FloatRect eim_relativeSection( const ets_FloatRect& rectA, const ets_FloatRe
 	return ets_FloatRect( rectA.vecMin.x + wL * relA.vecMin.x, rectA.vecMin.y + hL * relA.vecMin.y,
 	                      rectA.vecMax.x + ( relA.vecMax.x - 1.0f ) * wL, rectA.vecMax.y + ( relA.vecMax.y - 1.0f ) * hL );
 }
+
+// ---------------------------------------------------------------------------
+// scaling, rotation, warp and painting of the real-valued images
+
+#include "eim_Resample.h"
+
+namespace
+{
+	template< class T > T fromFloat( float vA );
+	template<> float fromFloat< float >( float vA ) { return vA; }
+	template<> int32 fromFloat< int32 >( float vA ) { return eim_trunc32( vA ); }
+	template<> int16 fromFloat< int16 >( float vA ) { return low16( eim_trunc32( vA ) ); }
+
+	// the mean of a pixel pair of one halving step, across columns (rowsA false) or rows
+	inline float pairMean( float aA, float bA, bool ) { return ( aA + bA ) * 0.5f; }
+	inline int32 pairMean( int32 aA, int32 bA, bool rowsA )
+	{
+		int32 sL = int32( uint32( aA ) + uint32( bA ) );
+		return rowsA ? int32( float( sL ) / 2.0f ) : int32( double( sL ) / 2.0 );
+	}
+	inline int16 pairMean( int16 aA, int16 bA, bool ) { return int16( ( int32( aA ) + int32( bA ) + 1 ) >> 1 ); }
+
+	template< class I > void halveColumns( const I& sA, I& dA )
+	{
+		int32 wL = sA.width() / 2, hL = sA.height();
+		dA.size( wL, hL );
+		for( int32 yL = 0; yL < hL; yL++ )
+			for( int32 xL = 0; xL < wL; xL++ ) dA.pixel( xL, yL ) = pairMean( sA.pixel( 2 * xL, yL ), sA.pixel( 2 * xL + 1, yL ), false );
+	}
+
+	template< class I > void halveRows( const I& sA, I& dA )
+	{
+		int32 wL = sA.width(), hL = sA.height() / 2;
+		dA.size( wL, hL );
+		for( int32 yL = 0; yL < hL; yL++ )
+			for( int32 xL = 0; xL < wL; xL++ ) dA.pixel( xL, yL ) = pairMean( sA.pixel( xL, 2 * yL ), sA.pixel( xL, 2 * yL + 1 ), true );
+	}
+
+	inline float numStep( int32 targetA, int32 sourceA )
+	{
+		float sL = float( targetA ) / float( sourceA );
+		if( std::isnan( sL ) ) return 1.0f;
+		return eim_rescaleStep( targetA, sourceA );
+	}
+
+	template< class I, class T > ets_IntRect rescaleNumeric( I& thisA, eim_ImagePtr& workA, const eim_Image& imageA, const ets_IntRect& sectionA,
+	                                                          int32 widthA, int32 heightA )
+	{
+		ets_IntRect resultL( sectionA );
+		if( sectionA.isEmpty() )
+		{
+			thisA.size( widthA, heightA );
+			thisA.fill( T() );
+			return resultL;
+		}
+		if( widthA == 0 || heightA == 0 )
+		{
+			thisA.size( 0, 0 );
+			return resultL;
+		}
+		if( workA.isNull() || workA->type() != thisA.type() ) workA.create( thisA.type() );
+		I& workL = static_cast< I& >( *workA );
+		workL.copy( imageA, sectionA );
+		if( sectionA.width() > widthA ) resultL.vecMax.x -= eim_halveAlternating( thisA, workL, widthA, true, halveColumns< I > );
+		if( sectionA.height() > heightA ) resultL.vecMax.y -= eim_halveAlternating( thisA, workL, heightA, false, halveRows< I > );
+		if( workL.width() == widthA && workL.height() == heightA )
+		{
+			thisA = workL;
+			return resultL;
+		}
+		int32 wL = workL.width(), hL = workL.height();
+		thisA.size( widthA, heightA );
+		float stepXL = numStep( widthA, wL ), stepYL = numStep( heightA, hL );
+		float ysL = 0.0f;
+		for( int32 jL = 0; jL < heightA; jL++, ysL += stepYL )
+		{
+			int32 y0L, y1L;
+			float fyL;
+			eim_axisSample( ysL, hL, y0L, y1L, fyL );
+			float xsL = 0.0f;
+			for( int32 iL = 0; iL < widthA; iL++, xsL += stepXL )
+			{
+				int32 x0L, x1L;
+				float fxL;
+				eim_axisSample( xsL, wL, x0L, x1L, fxL );
+				auto q = [ & ]( int32 xA, int32 yA ) { return float( workL.pixel( xA, yA ) ); };
+				float vL = ( fxL * q( x1L, y1L ) + ( 1.0f - fxL ) * q( x0L, y1L ) ) * fyL + ( fxL * q( x1L, y0L ) + ( 1.0f - fxL ) * q( x0L, y0L ) ) * ( 1.0f - fyL );
+				thisA.pixel( iL, jL ) = fromFloat< T >( vL );
+			}
+		}
+		return resultL;
+	}
+
+	template< class I, class T > void rotateNumeric( I& thisA, const eim_Image& imageA, float angleA, int32 xA, int32 yA, bool clampA, const char* typeTextA )
+	{
+		if( imageA.type() != thisA.type() ) throw ert_Error( "%s", typeTextA );
+		int32 wL = imageA.width(), hL = imageA.height();
+		if( clampA )
+		{
+			xA = clampi( xA, 0, wL - 1 );
+			yA = clampi( yA, 0, hL - 1 );
+		}
+		else if( xA < 0 || xA > wL || yA < 0 || yA > hL )
+			throw ert_NotImplementedError( "rotate: rotation center not within image : not implemented " );
+		I copyL;
+		const I* srcL = &static_cast< const I& >( imageA );
+		if( srcL == &thisA )
+		{
+			copyL = *srcL;
+			srcL = &copyL;
+		}
+		thisA.size( wL, hL );
+		if( thisA.size() == 0 ) return;
+		float cL = float( std::cos( double( angleA ) ) ), sL = float( std::sin( double( angleA ) ) );
+		float cxL = float( xA ), cyL = float( yA );
+		for( int32 yL = 0; yL < hL; yL++ )
+			for( int32 xL = 0; xL < wL; xL++ )
+			{
+				float xsL = ( sL * cyL + ( 1.0f - cL ) * cxL ) - sL * float( yL ) + cL * float( xL );
+				float ysL = ( ( 1.0f - cL ) * cyL - sL * cxL ) + cL * float( yL ) + sL * float( xL );
+				xsL = std::fmod( xsL, float( wL ) );
+				if( xsL < 0.0f ) xsL += float( wL );
+				ysL = std::fmod( ysL, float( hL ) );
+				if( ysL < 0.0f ) ysL += float( hL );
+				int32 ixL = std::min( int32( xsL ), wL - 1 ), iyL = std::min( int32( ysL ), hL - 1 );
+				float fxL = xsL - float( ixL ), fyL = ysL - float( iyL );
+				int32 ix1L = ( ixL + 1 ) % wL, iy1L = ( iyL + 1 ) % hL;
+				auto p = [ & ]( int32 aA, int32 bA ) { return float( srcL->pixel( aA, bA ) ); };
+				float b1L = fxL * p( ix1L, iy1L ) + ( 1.0f - fxL ) * p( ixL, iy1L );
+				float b0L = fxL * p( ix1L, iyL ) + ( 1.0f - fxL ) * p( ixL, iyL );
+				float vL = fyL * b1L + ( 1.0f - fyL ) * b0L;
+				if( !clampA ) vL = float( double( fyL * b1L ) + double( 1.0f - fyL ) * double( b0L ) );
+				thisA.pixel( xL, yL ) = fromFloat< T >( vL );
+			}
+	}
+}
+
+ets_IntRect eim_FloatImage::rescale( const eim_Image& imageA, const ets_IntRect& sectionA, int32 widthA, int32 heightA )
+{
+	return rescaleNumeric< eim_FloatImage, float >( *this, workImageE, imageA, sectionA, widthA, heightA );
+}
+
+ets_IntRect eim_IntImage::rescale( const eim_Image& imageA, const ets_IntRect& sectionA, int32 widthA, int32 heightA )
+{
+	return rescaleNumeric< eim_IntImage, int32 >( *this, workImageE, imageA, sectionA, widthA, heightA );
+}
+
+ets_IntRect eim_ShortImage::rescale( const eim_Image& imageA, const ets_IntRect& sectionA, int32 widthA, int32 heightA )
+{
+	return rescaleNumeric< eim_ShortImage, int16 >( *this, workImageE, imageA, sectionA, widthA, heightA );
+}
+
+void eim_FloatImage::rotate( const eim_Image& imageA, float angleA, int32 xA, int32 yA )
+{
+	rotateNumeric< eim_FloatImage, float >( *this, imageA, angleA, xA, yA, true, "rotate: only eim_FloatImage allowed as first argument" );
+}
+
+void eim_IntImage::rotate( const eim_Image& imageA, float angleA, int32 xA, int32 yA )
+{
+	rotateNumeric< eim_IntImage, int32 >( *this, imageA, angleA, xA, yA, false, "rotate: only eim_IntImage allowed as first argument" );
+}
+
+void eim_ShortImage::rotate( const eim_Image& imageA, float angleA, int32 xA, int32 yA )
+{
+	rotateNumeric< eim_ShortImage, int16 >( *this, imageA, angleA, xA, yA, false, "rotate: only eim_ShortImage allowed as first argument" );
+}
+
+void eim_FloatImage::warp( const eim_Image& imageA, const ets_Float2DAlt& altA, int32 widthA, int32 heightA )
+{
+	if( !imageA.isKindOf( eim_cid( eim_FloatImage_ID ) ) ) throw ert_Error( "warp: only eim_FloatImage allowed as first argument" );
+	eim_FloatImage copyL;
+	const eim_FloatImage* srcL = &static_cast< const eim_FloatImage& >( imageA );
+	if( srcL == this )
+	{
+		copyL = *srcL;
+		srcL = &copyL;
+	}
+	size( widthA, heightA );
+	int32 wL = srcL->width(), hL = srcL->height();
+	if( wL == 0 || hL == 0 )
+	{
+		fill( 0.0f );
+		return;
+	}
+	ets_Float2DAlt invL( altA );
+	invL.invert();
+	const ets_Float2DMat& mL = invL.mat;
+	auto p = [ & ]( int32 xA, int32 yA ) { return srcL->pixel( xA, yA ); };
+	for( int32 yL = 0; yL < heightA; yL++ )
+	{
+		float xsL = invL.vec.x + mL.a12 * float( yL ), ysL = invL.vec.y + mL.a22 * float( yL );
+		for( int32 xL = 0; xL < widthA; xL++, xsL += mL.a11, ysL += mL.a21 )
+		{
+			int32 ixL = int16( lrintf( float( double( xsL ) - 0.49999 ) ) ), iyL = int16( lrintf( float( double( ysL ) - 0.49999 ) ) );
+			float fxL = xsL - float( ixL ), fyL = ysL - float( iyL );
+			float vL;
+			if( iyL < 0 || iyL >= hL - 1 )
+			{
+				int32 rL = iyL < 0 ? 0 : hL - 1;
+				if( ixL < 0 ) vL = p( 0, rL );
+				else if( ixL < wL - 1 ) vL = fxL * p( ixL + 1, rL ) + ( 1.0f - fxL ) * p( ixL, rL );
+				else vL = p( wL - 1, rL );
+			}
+			else if( ixL < 0 || ixL >= wL - 1 )
+			{
+				int32 cL = ixL < 0 ? 0 : wL - 1;
+				vL = fyL * p( cL, iyL + 1 ) + ( 1.0f - fyL ) * p( cL, iyL );
+			}
+			else
+				vL = ( fxL * p( ixL + 1, iyL + 1 ) + ( 1.0f - fxL ) * p( ixL, iyL + 1 ) ) * fyL + ( fxL * p( ixL + 1, iyL ) + ( 1.0f - fxL ) * p( ixL, iyL ) ) * ( 1.0f - fyL );
+			pixel( xL, yL ) = vL;
+		}
+	}
+}
+
+void eim_FloatImage::paint( const egr_Graphics& graphicsA, int32 xA, int32 yA ) const
+{
+	float loL = min();
+	float hiL = max();
+	if( sizeE == 0 ) return;
+	float rL = hiL - loL;
+	if( rL == 0.0f ) rL = 1.0f;
+	eim_ByteImage byteL( widthE, heightE, false );
+	for( int32 iL = 0; iL < sizeE; iL++ )
+	{
+		float vL = ( dataE[ iL ] - loL ) * 255.0f / rL;
+		byteL.data()[ iL ] = vL > 0.0f ? uint8( uint32( vL ) ) : 0;
+	}
+	byteL.paint( graphicsA, xA, yA );
+}
+
+void eim_FloatImage::paint( const egr_Graphics&, int32, int32, int32, int32 ) const
+{
+	throw ert_NotImplementedError( "eim_FloatImage::paint( egr_Graphics& graphicsA, int32, int32,int32, int32 ) not implemented" );
+}
+
+void eim_ShortImage::paint( const egr_Graphics& graphicsA, int32 xA, int32 yA ) const
+{
+	if( sizeE == 0 ) return;
+	eim_ByteImage byteL( widthE, heightE, false );
+	for( int32 iL = 0; iL < sizeE; iL++ ) byteL.data()[ iL ] = dataE[ iL ] > 0 ? uint8( dataE[ iL ] ) : 0;
+	byteL.paint( graphicsA, xA, yA );
+}
+
+void eim_ShortImage::paint( const egr_Graphics& graphicsA, int32 xA, int32 yA, int32 widthA, int32 heightA ) const
+{
+	if( sizeE == 0 ) return;
+	eim_ShortImage tmpL;
+	tmpL.rescale( *this, widthA, heightA );
+	tmpL.paint( graphicsA, xA, yA );
+}

@@ -75,6 +75,16 @@ public:
 	eim_ImageType type() const override { return 2; }
 	void mirrorX() override { mirrorRows(); }
 	void mirrorY() override { mirrorColumns(); }
+	using eim_Image::rescale;
+	ets_IntRect rescale( const eim_Image& imageA, int32 widthA, int32 heightA ) override { return rescale( imageA, ets_IntRect( 0, 0, imageA.width(), imageA.height() ), widthA, heightA ); }
+	ets_IntRect rescale( const eim_Image& imageA, const ets_IntRect& sectionA, int32 widthA, int32 heightA ) override;
+	void rotate( const eim_Image& imageA, float angleA, int32 xA, int32 yA ) override;
+	void rotate( const eim_Image& imageA, float angleA, const ets_Int2DVec& centerA ) override { rotate( imageA, angleA, centerA.x, centerA.y ); }
+	void warp( const eim_Image& imageA, const ets_Float2DAlt& altA, int32 widthA, int32 heightA ) override;
+	using eim_Image::paint;
+	void paint( const egr_Graphics& graphicsA, int32 xA, int32 yA ) const override;
+	void paint( const egr_Graphics& graphicsA, int32 xA, int32 yA, int32 widthA, int32 heightA ) const override;
+	void paint( const egr_Graphics& graphicsA, const ets_Int2DVec& vecA ) const override { paint( graphicsA, vecA.x, vecA.y ); }
 	float max() const;
 	float min() const;
 
@@ -101,6 +111,11 @@ public:
 	eim_ImageType type() const override { return 10; }
 	void mirrorX() override { mirrorRows(); }
 	void mirrorY() override { mirrorColumns(); }
+	using eim_Image::rescale;
+	ets_IntRect rescale( const eim_Image& imageA, int32 widthA, int32 heightA ) override { return rescale( imageA, ets_IntRect( 0, 0, imageA.width(), imageA.height() ), widthA, heightA ); }
+	ets_IntRect rescale( const eim_Image& imageA, const ets_IntRect& sectionA, int32 widthA, int32 heightA ) override;
+	void rotate( const eim_Image& imageA, float angleA, int32 xA, int32 yA ) override;
+	void rotate( const eim_Image& imageA, float angleA, const ets_Int2DVec& centerA ) override { rotate( imageA, angleA, centerA.x, centerA.y ); }
 
 	eim_ImagePtr workImageE;
 
@@ -125,6 +140,15 @@ public:
 	eim_ImageType type() const override { return 11; }
 	void mirrorX() override { mirrorRows(); }
 	void mirrorY() override { mirrorColumns(); }
+	using eim_Image::rescale;
+	ets_IntRect rescale( const eim_Image& imageA, int32 widthA, int32 heightA ) override { return rescale( imageA, ets_IntRect( 0, 0, imageA.width(), imageA.height() ), widthA, heightA ); }
+	ets_IntRect rescale( const eim_Image& imageA, const ets_IntRect& sectionA, int32 widthA, int32 heightA ) override;
+	void rotate( const eim_Image& imageA, float angleA, int32 xA, int32 yA ) override;
+	void rotate( const eim_Image& imageA, float angleA, const ets_Int2DVec& centerA ) override { rotate( imageA, angleA, centerA.x, centerA.y ); }
+	using eim_Image::paint;
+	void paint( const egr_Graphics& graphicsA, int32 xA, int32 yA ) const override;
+	void paint( const egr_Graphics& graphicsA, int32 xA, int32 yA, int32 widthA, int32 heightA ) const override;
+	void paint( const egr_Graphics& graphicsA, const ets_Int2DVec& vecA ) const override { paint( graphicsA, vecA.x, vecA.y ); }
 
 	eim_ImagePtr workImageE;
 
