@@ -294,3 +294,39 @@ TEST_F( ColourTest, BitmapsAndFiles )
 	EXPECT_EQ( gL.types, std::vector< int >( { egr_LONG_RGB, egr_LONG_RGB } ) );
 	EXPECT_EQ( gL.sizes, std::vector< int >( { 3002, 6004 } ) );
 }
+
+TEST_F( ColourTest, ChrominanceWarpFollowsTheByteWarp )
+{
+	// each channel of the pair warps exactly like a byte image of that channel
+	eim_UVByteImage uvL( 32, 24, false );
+	eim_ByteImage uL( 32, 24, false ), vL( 32, 24, false );
+	for( int32 iL = 0; iL < uvL.size(); iL++ )
+	{
+		uvL.data()[ iL ] = ebs_UVByte{ uint8( ( iL * 37 ) & 0xFF ), uint8( ( iL * 11 + 5 ) & 0xFF ) };
+		uL.data()[ iL ] = uvL.data()[ iL ].u;
+		vL.data()[ iL ] = uvL.data()[ iL ].v;
+	}
+	ets_Float2DAlt altL( ets_Float2DVec( 1.25f, -0.5f ), ets_Float2DMat( 0.3f, 0.05f, -0.04f, 0.28f ) );
+	for( float stepL : { 0.0f, 1.0f } )
+	{
+		eim_UVByteImage outL;
+		eim_ByteImage ouL, ovL;
+		eim_filterWarp( outL, uvL, altL, 9, 7, stepL, true );
+		eim_warpByteImage( ouL, uL, altL, 9, 7, stepL, true );
+		eim_warpByteImage( ovL, vL, altL, 9, 7, stepL, true );
+		ASSERT_EQ( outL.size(), 63 );
+		for( int32 iL = 0; iL < 63; iL++ )
+		{
+			EXPECT_EQ( outL.data()[ iL ].u, ouL.data()[ iL ] ) << stepL << " " << iL;
+			EXPECT_EQ( outL.data()[ iL ].v, ovL.data()[ iL ] ) << stepL << " " << iL;
+		}
+	}
+	eim_UVByteImage keptL( 2, 2, false );
+	keptL.fill( ebs_UVByte{ 9, 9 } );
+	EXPECT_EQ( errorOf( [ & ] { eim_filterWarp( keptL, uvL, altL, 3, 3, 0.0f, false ); } ),
+	           "ert_Error void eim_filterWarp( eim_UVByteImage& dstImageA, .... ):\nPixel replication is not implemented for this image type. Use interpolation." );
+	EXPECT_EQ( keptL.width(), 2 );
+	eim_filterWarp( keptL, uvL, ets_Float2DAlt(), 3, 2, 0.0f, true ); // singular: pairs (0, 0)
+	EXPECT_EQ( keptL.width(), 3 );
+	EXPECT_TRUE( keptL.pixel( 2, 1 ) == ( ebs_UVByte{ 0, 0 } ) );
+}

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <utility>
 #include <cstring>
 #include "egr_Bitmap.h"
@@ -619,22 +620,17 @@ namespace
 	inline int32 toFixed( float vA ) { return int32( double( vA ) * 65536.0 + 0.5 ); }
 }
 
-void eim_warpByteImage( eim_ByteImage& dstA, const eim_ByteImage& srcA, const ets_Float2DAlt& altA, int32 widthA, int32 heightA,
-                        ebs_ByteArr& bufferA, float maxStepA, bool bilinearA )
+template< int32 C > void eim_fixedPointWarp( const uint8* srcA, int32 srcWidthA, int32 srcHeightA, bool inPlaceA, const ets_Float2DAlt& altA,
+                                             int32 widthA, int32 heightA, ebs_ByteArr& bufferA, float maxStepA, bool bilinearA,
+                                             const std::function< uint8*() >& sizeDstA )
 {
-	if( srcA.width() == 0 || srcA.height() == 0 || altA.mat.det() == 0.0f )
-	{
-		dstA.size( widthA, heightA );
-		dstA.fill( 0 );
-		return;
-	}
 	ets_Float2DAlt invL( altA );
 	invL.invert();
 	int64 aL = toFixed( invL.mat.a11 ), bL = toFixed( invL.mat.a12 ), cL = toFixed( invL.mat.a21 ), dL = toFixed( invL.mat.a22 );
 	int64 txL = toFixed( invL.vec.x ), tyL = toFixed( invL.vec.y );
 
-	const uint8* srcL = srcA.data();
-	int32 wL = srcA.width(), hL = srcA.height();
+	const uint8* srcL = srcA;
+	int32 wL = srcWidthA, hL = srcHeightA;
 	bool reducedL = false;
 	if( maxStepA > 0.0f )
 	{
@@ -646,6 +642,7 @@ void eim_warpByteImage( eim_ByteImage& dstA, const eim_ByteImage& srcA, const et
 		while( nL > 0 && ( ( wL >> nL ) < 2 || ( hL >> nL ) < 2 ) ) nL--;
 		if( nL > 0 )
 		{
+			// only the part of the source that the destination corners need is reduced
 			int64 usL[ 4 ] = { txL, txL + aL * widthA, txL + bL * heightA, txL + aL * widthA + bL * heightA };
 			int64 vsL[ 4 ] = { tyL, tyL + cL * widthA, tyL + dL * heightA, tyL + cL * widthA + dL * heightA };
 			int64 uMinL = *std::min_element( usL, usL + 4 ), uMaxL = *std::max_element( usL, usL + 4 );
@@ -657,24 +654,28 @@ void eim_warpByteImage( eim_ByteImage& dstA, const eim_ByteImage& srcA, const et
 			if( nL > 0 )
 			{
 				int32 bwL = ( x1L - x0L ) / 2, bhL = ( y1L - y0L ) / 2;
-				bufferA.size( bwL * bhL );
+				bufferA.size( bwL * bhL * C );
 				uint8* bufL = bufferA.data();
 				for( int32 yL = 0; yL < bhL; yL++ )
 				{
-					const uint8* s0L = srcL + int64( y0L + 2 * yL ) * wL + x0L;
-					const uint8* s1L = s0L + wL;
+					const uint8* s0L = srcL + ( int64( y0L + 2 * yL ) * wL + x0L ) * C;
+					const uint8* s1L = s0L + int64( wL ) * C;
 					for( int32 xL = 0; xL < bwL; xL++ )
-						bufL[ yL * bwL + xL ] = uint8( ( s0L[ 2 * xL ] + s0L[ 2 * xL + 1 ] + s1L[ 2 * xL ] + s1L[ 2 * xL + 1 ] + 2 ) >> 2 );
+						for( int32 kL = 0; kL < C; kL++ )
+							bufL[ ( yL * bwL + xL ) * C + kL ] = uint8( ( s0L[ 2 * xL * C + kL ] + s0L[ ( 2 * xL + 1 ) * C + kL ] + s1L[ 2 * xL * C + kL ] +
+							                                              s1L[ ( 2 * xL + 1 ) * C + kL ] + 2 ) >> 2 );
 				}
-				for( int32 kL = 1; kL < nL; kL++ )
+				for( int32 stepKL = 1; stepKL < nL; stepKL++ )
 				{
 					int32 nwL = bwL / 2, nhL = bhL / 2;
 					for( int32 yL = 0; yL < nhL; yL++ )
 					{
-						const uint8* s0L = bufL + ( 2 * yL ) * bwL;
-						const uint8* s1L = s0L + bwL;
+						const uint8* s0L = bufL + ( 2 * yL ) * bwL * C;
+						const uint8* s1L = s0L + bwL * C;
 						for( int32 xL = 0; xL < nwL; xL++ )
-							bufL[ yL * nwL + xL ] = uint8( ( s0L[ 2 * xL ] + s0L[ 2 * xL + 1 ] + s1L[ 2 * xL ] + s1L[ 2 * xL + 1 ] + 2 ) >> 2 );
+							for( int32 kL = 0; kL < C; kL++ )
+								bufL[ ( yL * nwL + xL ) * C + kL ] = uint8( ( s0L[ 2 * xL * C + kL ] + s0L[ ( 2 * xL + 1 ) * C + kL ] + s1L[ 2 * xL * C + kL ] +
+								                                              s1L[ ( 2 * xL + 1 ) * C + kL ] + 2 ) >> 2 );
 					}
 					bwL = nwL;
 					bhL = nhL;
@@ -692,56 +693,75 @@ void eim_warpByteImage( eim_ByteImage& dstA, const eim_ByteImage& srcA, const et
 			}
 		}
 	}
-	if( !reducedL && &dstA == &srcA )
+	if( !reducedL && inPlaceA )
 	{
-		bufferA.size( wL * hL );
-		memcpy( bufferA.data(), srcL, size_t( wL ) * size_t( hL ) );
+		bufferA.size( wL * hL * C );
+		memcpy( bufferA.data(), srcL, size_t( wL ) * size_t( hL ) * C );
 		srcL = bufferA.data();
 	}
 
-	dstA.size( widthA, heightA );
-	uint8* outL = dstA.data();
-	auto p = [ & ]( int32 xA, int32 yA ) { return uint32( srcL[ int64( yA ) * wL + xA ] ); };
+	uint8* outL = sizeDstA();
+	auto p = [ & ]( int32 xA, int32 yA, int32 kA ) { return uint32( srcL[ ( int64( yA ) * wL + xA ) * C + kA ] ); };
 	for( int32 yL = 0; yL < heightA; yL++ )
 	{
 		int64 uL = txL + bL * yL, vL = tyL + dL * yL;
-		uint8* rowL = outL + int64( yL ) * widthA;
+		uint8* rowL = outL + int64( yL ) * widthA * C;
 		for( int32 xL = 0; xL < widthA; xL++, uL += aL, vL += cL )
 		{
+			uint8* oL = rowL + xL * C;
 			if( !bilinearA )
 			{
 				int32 ixL = clampi( int32( std::max< int64 >( std::min< int64 >( ( ( uL >> 15 ) + 1 ) >> 1, INT32_MAX ), INT32_MIN ) ), 0, wL - 1 );
 				int32 iyL = clampi( int32( std::max< int64 >( std::min< int64 >( ( ( vL >> 15 ) + 1 ) >> 1, INT32_MAX ), INT32_MIN ) ), 0, hL - 1 );
-				rowL[ xL ] = uint8( p( ixL, iyL ) );
+				for( int32 kL = 0; kL < C; kL++ ) oL[ kL ] = uint8( p( ixL, iyL, kL ) );
 				continue;
 			}
 			int64 ixL = uL >> 16, iyL = vL >> 16;
 			uint32 fxL = uint32( uL & 0xFFFF ), fyL = uint32( vL & 0xFFFF );
 			bool xInL = ixL >= 0 && ixL < wL - 1, yInL = iyL >= 0 && iyL < hL - 1;
-			if( xInL && yInL )
+			for( int32 kL = 0; kL < C; kL++ )
 			{
-				int32 xiL = int32( ixL ), yiL = int32( iyL );
-				uint32 topL = ( fxL * p( xiL + 1, yiL ) + ( 65536 - fxL ) * p( xiL, yiL ) + 0x800 ) >> 12;
-				uint32 botL = ( fxL * p( xiL + 1, yiL + 1 ) + ( 65536 - fxL ) * p( xiL, yiL + 1 ) + 0x800 ) >> 12;
-				rowL[ xL ] = uint8( ( fyL * botL + ( 65536 - fyL ) * topL + 0x80000 ) >> 20 );
-			}
-			else if( !yInL )
-			{
-				int32 rL = iyL < 0 ? 0 : hL - 1;
-				if( xInL )
+				if( xInL && yInL )
 				{
-					int32 xiL = int32( ixL );
-					rowL[ xL ] = uint8( ( fxL * p( xiL + 1, rL ) + ( 65536 - fxL ) * p( xiL, rL ) + 0x8000 ) >> 16 );
+					int32 xiL = int32( ixL ), yiL = int32( iyL );
+					uint32 topL = ( fxL * p( xiL + 1, yiL, kL ) + ( 65536 - fxL ) * p( xiL, yiL, kL ) + 0x800 ) >> 12;
+					uint32 botL = ( fxL * p( xiL + 1, yiL + 1, kL ) + ( 65536 - fxL ) * p( xiL, yiL + 1, kL ) + 0x800 ) >> 12;
+					oL[ kL ] = uint8( ( fyL * botL + ( 65536 - fyL ) * topL + 0x80000 ) >> 20 );
 				}
-				else rowL[ xL ] = uint8( p( ixL < 0 ? 0 : wL - 1, rL ) );
-			}
-			else
-			{
-				int32 colL = ixL < 0 ? 0 : wL - 1, yiL = int32( iyL );
-				rowL[ xL ] = uint8( ( fyL * p( colL, yiL + 1 ) + ( 65536 - fyL ) * p( colL, yiL ) + 0x8000 ) >> 16 );
+				else if( !yInL )
+				{
+					int32 rL = iyL < 0 ? 0 : hL - 1;
+					if( xInL )
+					{
+						int32 xiL = int32( ixL );
+						oL[ kL ] = uint8( ( fxL * p( xiL + 1, rL, kL ) + ( 65536 - fxL ) * p( xiL, rL, kL ) + 0x8000 ) >> 16 );
+					}
+					else oL[ kL ] = uint8( p( ixL < 0 ? 0 : wL - 1, rL, kL ) );
+				}
+				else
+				{
+					int32 colL = ixL < 0 ? 0 : wL - 1, yiL = int32( iyL );
+					oL[ kL ] = uint8( ( fyL * p( colL, yiL + 1, kL ) + ( 65536 - fyL ) * p( colL, yiL, kL ) + 0x8000 ) >> 16 );
+				}
 			}
 		}
 	}
+}
+
+template void eim_fixedPointWarp< 2 >( const uint8*, int32, int32, bool, const ets_Float2DAlt&, int32, int32, ebs_ByteArr&, float, bool,
+                                       const std::function< uint8*() >& );
+
+void eim_warpByteImage( eim_ByteImage& dstA, const eim_ByteImage& srcA, const ets_Float2DAlt& altA, int32 widthA, int32 heightA,
+                        ebs_ByteArr& bufferA, float maxStepA, bool bilinearA )
+{
+	if( srcA.width() == 0 || srcA.height() == 0 || altA.mat.det() == 0.0f )
+	{
+		dstA.size( widthA, heightA );
+		dstA.fill( 0 );
+		return;
+	}
+	eim_fixedPointWarp< 1 >( srcA.data(), srcA.width(), srcA.height(), &dstA == &srcA, altA, widthA, heightA, bufferA, maxStepA, bilinearA,
+	                         [ & ]() { dstA.size( widthA, heightA ); return dstA.data(); } );
 }
 
 void eim_warpByteImage( eim_ByteImage& dstA, const eim_ByteImage& srcA, const ets_Float2DAlt& altA, int32 widthA, int32 heightA,

@@ -1,6 +1,7 @@
 #ifndef EIM_BYTEIMAGE_H
 #define EIM_BYTEIMAGE_H
 
+#include <functional>
 #include "ebs_Arrays.h"
 #include "eim_Image.h"
 
@@ -92,6 +93,11 @@ void eim_warpByteImage( eim_ByteImage& dstA, const eim_ByteImage& srcA, const et
                         ebs_ByteArr& bufferA, float maxStepA, bool bilinearA );
 void eim_warpByteImage( eim_ByteImage& dstA, const eim_ByteImage& srcA, const ets_Float2DAlt& altA, int32 widthA, int32 heightA,
                         float maxStepA, bool bilinearA );
+
+/** the 16.16 fixed-point warp over C interleaved byte channels; sizeDstA sizes the destination and gives its pixels */
+template< int32 C > void eim_fixedPointWarp( const uint8* srcA, int32 srcWidthA, int32 srcHeightA, bool inPlaceA, const ets_Float2DAlt& altA,
+                                             int32 widthA, int32 heightA, ebs_ByteArr& bufferA, float maxStepA, bool bilinearA,
+                                             const std::function< uint8*() >& sizeDstA );
 
 /** holds a new empty byte image */
 class eim_ByteImagePtr : public ert_TmplPtr< eim_ByteImage >

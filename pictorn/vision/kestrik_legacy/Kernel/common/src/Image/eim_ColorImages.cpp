@@ -649,3 +649,30 @@ esm_InStream& eim_UVByteImage::read( esm_InStream& inA )
 	readPlane( inA, *this, *this, "esm_InStream& eim_UVByteImage::read( esm_InStream& inA )" );
 	return inA;
 }
+
+// ---------------------------------------------------------------------------
+// chrominance warp
+
+static_assert( sizeof( ebs_UVByte ) == 2, "chrominance pairs are two packed bytes" );
+
+void eim_filterWarp( eim_UVByteImage& dstA, const eim_UVByteImage& srcA, const ets_Float2DAlt& altA, int32 widthA, int32 heightA,
+                     ebs_ByteArr& bufferA, float maxStepA, bool bilinearA )
+{
+	if( !bilinearA )
+		throw ert_Error( "%s:\nPixel replication is not implemented for this image type. Use interpolation.", "void eim_filterWarp( eim_UVByteImage& dstImageA, .... )" );
+	if( srcA.width() == 0 || srcA.height() == 0 || altA.mat.det() == 0.0f )
+	{
+		dstA.size( widthA, heightA );
+		dstA.fill( ebs_UVByte{ 0, 0 } );
+		return;
+	}
+	eim_fixedPointWarp< 2 >( reinterpret_cast< const uint8* >( srcA.data() ), srcA.width(), srcA.height(), &dstA == &srcA, altA, widthA, heightA,
+	                         bufferA, maxStepA, true, [ & ]() { dstA.size( widthA, heightA ); return reinterpret_cast< uint8* >( dstA.data() ); } );
+}
+
+void eim_filterWarp( eim_UVByteImage& dstA, const eim_UVByteImage& srcA, const ets_Float2DAlt& altA, int32 widthA, int32 heightA,
+                     float maxStepA, bool bilinearA )
+{
+	ebs_ByteArr bufferL;
+	eim_filterWarp( dstA, srcA, altA, widthA, heightA, bufferL, maxStepA, bilinearA );
+}

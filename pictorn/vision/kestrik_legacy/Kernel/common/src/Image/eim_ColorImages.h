@@ -1,6 +1,7 @@
 #ifndef EIM_COLORIMAGES_H
 #define EIM_COLORIMAGES_H
 
+#include "ebs_Arrays.h"
 #include "ebs_ValueTypes.h"
 #include "eim_Image.h"
 
@@ -122,6 +123,12 @@ public:
 	ebs_UVByte* data() { return dataE; }
 	const ebs_UVByte* data() const { return dataE; }
 };
+
+/** the fixed-point affine warp of a chrominance image (bilinear only), as that of byte images */
+void eim_filterWarp( eim_UVByteImage& dstA, const eim_UVByteImage& srcA, const ets_Float2DAlt& altA, int32 widthA, int32 heightA,
+                     ebs_ByteArr& bufferA, float maxStepA, bool bilinearA );
+void eim_filterWarp( eim_UVByteImage& dstA, const eim_UVByteImage& srcA, const ets_Float2DAlt& altA, int32 widthA, int32 heightA,
+                     float maxStepA, bool bilinearA );
 
 class eim_UVByteImagePtr : public ert_TmplPtr< eim_UVByteImage >
 {
