@@ -454,27 +454,14 @@ ets_IntRect eim_ByteImage::rescale( const eim_Image& imageA, const ets_IntRect& 
 
 	int32 wL = workL.widthE, hL = workL.heightE;
 	size( widthA, heightA );
-	float stepXL = eim_rescaleStep( widthA, wL ), stepYL = eim_rescaleStep( heightA, hL );
-	float fyL = 0.0f;
-	for( int32 jL = 0; jL < heightA; jL++, fyL += stepYL )
+	eim_resampleGrid( widthA, heightA, wL, hL, [ & ]( int32 iA, int32 jA, int32 x0A, int32 x1A, float axA, int32 y0A, int32 y1A, float ayA )
 	{
-		int32 y0L, y1L;
-		float ayL;
-		eim_axisSample( fyL, hL, y0L, y1L, ayL );
-		const uint8* r0L = workL.dataE + int64( y0L ) * wL;
-		const uint8* r1L = workL.dataE + int64( y1L ) * wL;
-		uint8* dL = dataE + int64( jL ) * widthA;
-		float fxL = 0.0f;
-		for( int32 iL = 0; iL < widthA; iL++, fxL += stepXL )
-		{
-			int32 x0L, x1L;
-			float axL;
-			eim_axisSample( fxL, wL, x0L, x1L, axL );
-			float vL = ( ( 1.0f - axL ) * float( r1L[ x0L ] ) + axL * float( r1L[ x1L ] ) ) * ayL +
-			           ( ( 1.0f - axL ) * float( r0L[ x0L ] ) + axL * float( r0L[ x1L ] ) ) * ( 1.0f - ayL );
-			dL[ iL ] = uint8( uint32( vL ) );
-		}
-	}
+		const uint8* r0L = workL.dataE + int64( y0A ) * wL;
+		const uint8* r1L = workL.dataE + int64( y1A ) * wL;
+		float vL = ( ( 1.0f - axA ) * float( r1L[ x0A ] ) + axA * float( r1L[ x1A ] ) ) * ayA +
+		           ( ( 1.0f - axA ) * float( r0L[ x0A ] ) + axA * float( r0L[ x1A ] ) ) * ( 1.0f - ayA );
+		dataE[ int64( jA ) * widthA + iA ] = uint8( uint32( vL ) );
+	} );
 	return resultL;
 }
 

@@ -407,19 +407,9 @@ ets_IntRect eim_RGBByteImage::rescale( const eim_Image& imageA, const ets_IntRec
 	size( widthA, heightA );
 	if( sizeE == 0 ) return resultL;
 	int32 swL = workL.widthE, shL = workL.heightE;
-	float stepXL = eim_rescaleStep( widthA, swL ), stepYL = eim_rescaleStep( heightA, shL );
-	float pyL = 0.0f;
-	for( int32 jL = 0; jL < heightA; jL++, pyL += stepYL )
+	eim_resampleGrid( widthA, heightA, swL, shL, [ & ]( int32 iL, int32 jL, int32 x0L, int32 x1L, float fxL, int32 y0L, int32 y1L, float fyL )
 	{
-		int32 y0L, y1L;
-		float fyL;
-		eim_axisSample( pyL, shL, y0L, y1L, fyL );
-		float pxL = 0.0f;
-		for( int32 iL = 0; iL < widthA; iL++, pxL += stepXL )
 		{
-			int32 x0L, x1L;
-			float fxL;
-			eim_axisSample( pxL, swL, x0L, x1L, fxL );
 			const ebs_RGBByte &p00 = workL.pixel( x0L, y0L ), &p01 = workL.pixel( x1L, y0L );
 			const ebs_RGBByte &p10 = workL.pixel( x0L, y1L ), &p11 = workL.pixel( x1L, y1L );
 			auto blend = [ & ]( uint8 aA, uint8 bA, uint8 cA, uint8 dA )
@@ -433,7 +423,7 @@ ets_IntRect eim_RGBByteImage::rescale( const eim_Image& imageA, const ets_IntRec
 			oL.g = blend( p00.g, p01.g, p10.g, p11.g );
 			oL.b = blend( p00.b, p01.b, p10.b, p11.b );
 		}
-	}
+	} );
 	return resultL;
 }
 

@@ -724,13 +724,6 @@ namespace
 			for( int32 xL = 0; xL < wL; xL++ ) dA.pixel( xL, yL ) = pairMean( sA.pixel( xL, 2 * yL ), sA.pixel( xL, 2 * yL + 1 ), true );
 	}
 
-	inline float numStep( int32 targetA, int32 sourceA )
-	{
-		float sL = float( targetA ) / float( sourceA );
-		if( std::isnan( sL ) ) return 1.0f;
-		return eim_rescaleStep( targetA, sourceA );
-	}
-
 	template< class I, class T > ets_IntRect rescaleNumeric( I& thisA, eim_ImagePtr& workA, const eim_Image& imageA, const ets_IntRect& sectionA,
 	                                                          int32 widthA, int32 heightA )
 	{
@@ -758,24 +751,12 @@ namespace
 		}
 		int32 wL = workL.width(), hL = workL.height();
 		thisA.size( widthA, heightA );
-		float stepXL = numStep( widthA, wL ), stepYL = numStep( heightA, hL );
-		float ysL = 0.0f;
-		for( int32 jL = 0; jL < heightA; jL++, ysL += stepYL )
+		eim_resampleGrid( widthA, heightA, wL, hL, [ & ]( int32 iL, int32 jL, int32 x0L, int32 x1L, float fxL, int32 y0L, int32 y1L, float fyL )
 		{
-			int32 y0L, y1L;
-			float fyL;
-			eim_axisSample( ysL, hL, y0L, y1L, fyL );
-			float xsL = 0.0f;
-			for( int32 iL = 0; iL < widthA; iL++, xsL += stepXL )
-			{
-				int32 x0L, x1L;
-				float fxL;
-				eim_axisSample( xsL, wL, x0L, x1L, fxL );
-				auto q = [ & ]( int32 xA, int32 yA ) { return float( workL.pixel( xA, yA ) ); };
-				float vL = ( fxL * q( x1L, y1L ) + ( 1.0f - fxL ) * q( x0L, y1L ) ) * fyL + ( fxL * q( x1L, y0L ) + ( 1.0f - fxL ) * q( x0L, y0L ) ) * ( 1.0f - fyL );
-				thisA.pixel( iL, jL ) = fromFloat< T >( vL );
-			}
-		}
+			auto q = [ & ]( int32 xA, int32 yA ) { return float( workL.pixel( xA, yA ) ); };
+			float vL = ( fxL * q( x1L, y1L ) + ( 1.0f - fxL ) * q( x0L, y1L ) ) * fyL + ( fxL * q( x1L, y0L ) + ( 1.0f - fxL ) * q( x0L, y0L ) ) * ( 1.0f - fyL );
+			thisA.pixel( iL, jL ) = fromFloat< T >( vL );
+		} );
 		return resultL;
 	}
 

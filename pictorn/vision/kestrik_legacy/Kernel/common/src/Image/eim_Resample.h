@@ -30,9 +30,33 @@ inline void eim_axisSample( float fA, int32 lA, int32& i0A, int32& i1A, float& a
 inline float eim_rescaleStep( int32 targetA, int32 sourceA )
 {
 	float sL = float( targetA ) / float( sourceA );
+	if( sL != sL ) return 1.0f; // not a number
 	if( sL < 1.0f ) return 1.0f / sL;
 	if( sL > 1.0f ) return targetA > 1 ? float( sourceA - 1 ) / float( targetA - 1 ) : 0.0f;
 	return 1.0f;
+}
+
+/** Visits every pixel (i, j) of a widthA x heightA bilinear rescale from a sourceW x sourceH
+ *  image: pixelA( i, j, x0, x1, fx, y0, y1, fy ) gets the two source columns and rows and the
+ *  weights of the second ones; positions accumulate their steps in float. */
+template< class F > void eim_resampleGrid( int32 widthA, int32 heightA, int32 sourceWA, int32 sourceHA, F pixelA )
+{
+	float stepXL = eim_rescaleStep( widthA, sourceWA ), stepYL = eim_rescaleStep( heightA, sourceHA );
+	float yPosL = 0.0f;
+	for( int32 jL = 0; jL < heightA; jL++, yPosL += stepYL )
+	{
+		int32 y0L, y1L;
+		float fyL;
+		eim_axisSample( yPosL, sourceHA, y0L, y1L, fyL );
+		float xPosL = 0.0f;
+		for( int32 iL = 0; iL < widthA; iL++, xPosL += stepXL )
+		{
+			int32 x0L, x1L;
+			float fxL;
+			eim_axisSample( xPosL, sourceWA, x0L, x1L, fxL );
+			pixelA( iL, jL, x0L, x1L, fxL, y0L, y1L, fyL );
+		}
+	}
 }
 
 /** Halves along one axis (widthA) while the current image keeps at least twice targetA

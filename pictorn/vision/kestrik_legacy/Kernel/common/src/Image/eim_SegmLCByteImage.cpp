@@ -580,19 +580,9 @@ ets_IntRect eim_SegmLCByteImage::rescale( const eim_Image& imageA, const ets_Int
 	size( widthA, heightA );
 	if( size() == 0 ) return resultL;
 	int32 swL = workL.width(), shL = workL.height();
-	float stepXL = eim_rescaleStep( widthA, swL ), stepYL = eim_rescaleStep( heightA, shL );
-	float pyL = 0.0f;
-	for( int32 jL = 0; jL < heightA; jL++, pyL += stepYL )
+	eim_resampleGrid( widthA, heightA, swL, shL, [ & ]( int32 iL, int32 jL, int32 x0L, int32 x1L, float fxL, int32 y0L, int32 y1L, float fyL )
 	{
-		int32 y0L, y1L;
-		float fyL;
-		eim_axisSample( pyL, shL, y0L, y1L, fyL );
-		float pxL = 0.0f;
-		for( int32 iL = 0; iL < widthA; iL++, pxL += stepXL )
 		{
-			int32 x0L, x1L;
-			float fxL;
-			eim_axisSample( pxL, swL, x0L, x1L, fxL );
 			auto blend = [ & ]( float p00, float p01, float p10, float p11 )
 			{
 				return uint8( eim_saturate( int32( ( p11 * fxL + p10 * ( 1.0f - fxL ) ) * fyL + ( p01 * fxL + p00 * ( 1.0f - fxL ) ) * ( 1.0f - fyL ) ) ) );
@@ -603,7 +593,7 @@ ets_IntRect eim_SegmLCByteImage::rescale( const eim_Image& imageA, const ets_Int
 			const ebs_UVByte &c00 = cL.pixel( x0L, y0L ), &c01 = cL.pixel( x1L, y0L ), &c10 = cL.pixel( x0L, y1L ), &c11 = cL.pixel( x1L, y1L );
 			uvImagePtrE->pixel( iL, jL ) = ebs_UVByte{ blend( c00.u, c01.u, c10.u, c11.u ), blend( c00.v, c01.v, c10.v, c11.v ) };
 		}
-	}
+	} );
 	return resultL;
 }
 
