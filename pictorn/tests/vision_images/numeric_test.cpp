@@ -8,6 +8,7 @@
 
 #include "egr_Bitmap.h"
 #include "eim_ByteImage.h"
+#include "eim_ColorImages.h"
 #include "eim_Init.h"
 #include "eim_NumImages.h"
 #include "esm_MemStream.h"
@@ -304,4 +305,33 @@ TEST_F( NumericTest, RescaleRotateWarpPaint )
 	gL.pixels.clear();
 	imageOf< eim_ShortImage >( std::vector< int16 >{ -5, 300 } ).paint( gL, 0, 0 );
 	EXPECT_EQ( gL.pixels, ( std::vector< int >{ 0, 44 } ) );
+}
+
+TEST_F( NumericTest, ScaledImports )
+{
+	eim_ComplexImage cL = imageOf< eim_ComplexImage >( std::vector< ebs_Complex >{ ebs_Complex( 3, 4 ), ebs_Complex( -1, 600 ) } );
+	eim_ByteImage bL;
+	bL.import( cL, 3, 0.0f, 255.0f );
+	EXPECT_EQ( std::vector< int >( bL.data(), bL.data() + 2 ), std::vector< int >( { 5, 88 } ) ); // 600.0008 wraps to 88
+	bL.import( cL, 1, -1.0f, 254.0f );
+	EXPECT_EQ( std::vector< int >( bL.data(), bL.data() + 2 ), std::vector< int >( { 4, 0 } ) );
+	EXPECT_THAT( errorOf( [ & ] { bL.import( cL, 4, 0.0f, 1.0f ); } ), HasSubstr( "wrong conversion type" ) );
+	EXPECT_THAT( errorOf( [ & ] { bL.import( bL, 1, 0.0f, 1.0f ); } ), HasSubstr( "only complex valued images allowed" ) );
+
+	eim_ShortImage sL;
+	sL.import( cL, ebs_CMPL_IMAG, -32767.0f, 32767.0f );
+	EXPECT_EQ( valuesOf( sL ), ( std::vector< double >{ 4, 600 } ) );
+	sL.import( cL, ebs_CMPL_REAL, 0.0f, 2.0f ); // t( v ) = 32767 ( v - 1 )
+	EXPECT_EQ( valuesOf( sL ), ( std::vector< double >{ 65534 - 65536, -65534 + 65536 } ) );
+	eim_RGBByteImage rgbL;
+	rgbL.size( 1, 1 );
+	rgbL.pixel( 0, 0 ) = ebs_RGBByte{ 255, 0, 7 };
+	sL.import( rgbL, 1, -32767.0f, 32767.0f );
+	EXPECT_EQ( sL.data()[ 0 ], 7 );
+	sL = rgbL; // the luminance
+	EXPECT_EQ( sL.data()[ 0 ], 77 );
+	eim_ShortImage s2L = imageOf< eim_ShortImage >( std::vector< int16 >{ 100 } );
+	eim_ByteImage halfL;
+	halfL.import( s2L, 0.0f, 510.0f );
+	EXPECT_EQ( halfL.data()[ 0 ], 50 );
 }

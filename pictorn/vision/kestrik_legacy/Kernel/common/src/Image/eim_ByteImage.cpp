@@ -986,3 +986,39 @@ esm_InStream& eim_ByteImage::read( esm_InStream& inA )
 	readRaw( inA );
 	return inA;
 }
+
+// ---------------------------------------------------------------------------
+// scaled imports of numeric images
+
+eim_ByteImage& eim_ByteImage::import( const eim_Image& imageA, int32 typeA, float minA, float maxA )
+{
+	const char* sigL = "eim_ByteImage& eim_ByteImage::import( const eim_Image& imageA, ebs_CmplConvType typeA, float minA, float maxA )";
+	if( imageA.type() != 3 && imageA.type() != 4 ) throw ert_Error( "%s: only complex valued images allowed", sigL );
+	if( typeA < 1 || typeA > 3 ) throw ert_Error( "%s: wrong conversion type", sigL );
+	float sL = 255.0f / ( maxA - minA );
+	size( imageA.width(), imageA.height() );
+	for( int32 iL = 0; iL < sizeE; iL++ )
+	{
+		float vL;
+		if( imageA.type() == 3 )
+		{
+			const ebs_Complex& zL = static_cast< const eim_ComplexImage& >( imageA ).data()[ iL ];
+			vL = typeA == 1 ? zL.re : typeA == 2 ? zL.im : zL.abs();
+		}
+		else
+		{
+			const ebs_AbsPhase& aL = static_cast< const eim_AbsPhaseImage& >( imageA ).data()[ iL ];
+			vL = typeA == 1 ? aL.abs * aL.phase.cos() : typeA == 2 ? aL.abs * aL.phase.sin() : aL.abs;
+		}
+		dataE[ iL ] = truncated( sL * ( vL - minA ) );
+	}
+	return *this;
+}
+
+eim_ByteImage& eim_ByteImage::import( const eim_ShortImage& imageA, float minA, float maxA )
+{
+	float sL = 255.0f / ( maxA - minA );
+	size( imageA.width(), imageA.height() );
+	for( int32 iL = 0; iL < sizeE; iL++ ) dataE[ iL ] = truncated( sL * ( float( imageA.data()[ iL ] ) - minA ) );
+	return *this;
+}

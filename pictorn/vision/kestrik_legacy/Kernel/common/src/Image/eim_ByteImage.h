@@ -6,6 +6,7 @@
 #include "eim_Image.h"
 
 class egr_Bitmap;
+class eim_ShortImage;
 
 /** how the binary stream form stores the pixels of a byte image */
 enum eim_CompressionType : int32
@@ -71,6 +72,10 @@ public:
 	void clear() override;
 
 	void fill( uint8 valueA );
+	/** a complex or magnitude/phase image by one component (1 real, 2 imaginary, 3 magnitude) mapped from [minA, maxA] */
+	eim_ByteImage& import( const eim_Image& imageA, int32 typeA, float minA, float maxA );
+	/** an int16 image mapped from [minA, maxA] */
+	eim_ByteImage& import( const eim_ShortImage& imageA, float minA, float maxA );
 	void importBitmap( const egr_Bitmap& bitmapA );
 	esm_OutStream& writeCompressed( esm_OutStream& outA, eim_CompressionType compressionTypeA ) const;
 	esm_InStream& readCompressed( esm_InStream& inA );

@@ -496,21 +496,9 @@ eim_Image& eim_ShortImage::operator=( const eim_Image& imageA )
 	static const int32 typesL[] = { 1, 2, 3, 6, 9, 10, 11, 0 };
 	if( &imageA == this ) return *this;
 	if( !accepts( typesL, imageA.type() ) ) throw ert_Error( "%s", text( T_ASSIGN ) );
-	if( imageA.type() == 6 )
-	{
-		// the luminance, mapped with the identity range of the int16 imports
-		const eim_RGBByteImage& cL = static_cast< const eim_RGBByteImage& >( imageA );
-		size( cL.widthE, cL.heightE );
-		for( int32 iL = 0; iL < sizeE; iL++ ) dataE[ iL ] = eim_rgbToY( cL.data()[ iL ].r, cL.data()[ iL ].g, cL.data()[ iL ].b );
-		return *this;
-	}
-	if( imageA.type() == 9 )
-	{
-		const eim_ByteImage& yL = static_cast< const eim_SegmLCByteImage& >( imageA ).yImage();
-		size( yL.width(), yL.height() );
-		for( int32 iL = 0; iL < sizeE; iL++ ) dataE[ iL ] = yL.data()[ iL ];
-		return *this;
-	}
+	// colour images give their luminance through the imports, whose map is the identity for this range
+	if( imageA.type() == 6 ) return import( static_cast< const eim_RGBByteImage& >( imageA ), 4, -32767.0f, 32767.0f );
+	if( imageA.type() == 9 ) return import( static_cast< const eim_SegmLCByteImage& >( imageA ), -32767.0f, 32767.0f );
 	convertAll( *this, imageA );
 	return *this;
 }
@@ -906,8 +894,8 @@ void eim_FloatImage::paint( const egr_Graphics&, int32, int32, int32, int32 ) co
 void eim_ShortImage::paint( const egr_Graphics& graphicsA, int32 xA, int32 yA ) const
 {
 	if( sizeE == 0 ) return;
-	eim_ByteImage byteL( widthE, heightE, false );
-	for( int32 iL = 0; iL < sizeE; iL++ ) byteL.data()[ iL ] = dataE[ iL ] > 0 ? uint8( dataE[ iL ] ) : 0;
+	eim_ByteImage byteL;
+	byteL.import( *this, 0.0f, 255.0f );
 	byteL.paint( graphicsA, xA, yA );
 }
 
@@ -917,4 +905,64 @@ void eim_ShortImage::paint( const egr_Graphics& graphicsA, int32 xA, int32 yA, i
 	eim_ShortImage tmpL;
 	tmpL.rescale( *this, widthA, heightA );
 	tmpL.paint( graphicsA, xA, yA );
+}
+
+// ---------------------------------------------------------------------------
+// scaled imports into int16 images: t( v ) = 65534 / ( max - min ) * ( v - ( min + max ) / 2 )
+
+namespace
+{
+	struct ShortMap
+	{
+		float factorE, midE;
+		ShortMap( float minA, float maxA ) : factorE( 65534.0f / ( maxA - minA ) ), midE( ( minA + maxA ) * 0.5f ) {}
+		float operator()( float vA ) const { return factorE * ( vA - midE ); }
+	};
+	inline int16 floor16( float vA ) { return low16( eim_trunc32( float( std::floor( double( vA ) ) ) ) ); }
+}
+
+eim_ShortImage& eim_ShortImage::import( const eim_Image& imageA, ebs_CmplConvType typeA, float minA, float maxA )
+{
+	const char* sigL = "eim_ShortImage& eim_ShortImage::import( const eim_Image& imageA, ebs_CmplConvType typeA, float minA, float maxA )";
+	if( imageA.type() != 3 && imageA.type() != 4 ) throw ert_Error( "%s: only complex valued images allowed", sigL );
+	size( imageA.width(), imageA.height() );
+	if( typeA < 1 || typeA > 3 ) throw ert_Error( "%s: wrong conversion type", sigL );
+	ShortMap tL( minA, maxA );
+	for( int32 iL = 0; iL < sizeE; iL++ )
+	{
+		if( imageA.type() == 3 )
+		{
+			const ebs_Complex& zL = static_cast< const eim_ComplexImage& >( imageA ).data()[ iL ];
+			dataE[ iL ] = low16( eim_trunc32( tL( typeA == 1 ? zL.re : typeA == 2 ? zL.im : zL.abs() ) ) );
+		}
+		else
+		{
+			const ebs_AbsPhase& aL = static_cast< const eim_AbsPhaseImage& >( imageA ).data()[ iL ];
+			dataE[ iL ] = floor16( tL( typeA == 1 ? aL.abs * aL.phase.cos() : typeA == 2 ? aL.abs * aL.phase.sin() : aL.abs ) );
+		}
+	}
+	return *this;
+}
+
+eim_ShortImage& eim_ShortImage::import( const eim_RGBByteImage& imageA, int32 channelA, float minA, float maxA )
+{
+	size( imageA.widthE, imageA.heightE );
+	if( channelA < 1 || channelA > 4 ) return *this; // no such channel: the pixels stay as they are
+	ShortMap tL( minA, maxA );
+	for( int32 iL = 0; iL < sizeE; iL++ )
+	{
+		const ebs_RGBByte& cL = imageA.data()[ iL ];
+		int32 vL = channelA == 1 ? cL.b : channelA == 2 ? cL.g : channelA == 3 ? cL.r : eim_rgbToY( cL.r, cL.g, cL.b );
+		dataE[ iL ] = floor16( tL( float( vL ) ) );
+	}
+	return *this;
+}
+
+eim_ShortImage& eim_ShortImage::import( const eim_SegmLCByteImage& imageA, float minA, float maxA )
+{
+	const eim_ByteImage& yL = imageA.yImage();
+	size( yL.width(), yL.height() );
+	ShortMap tL( minA, maxA );
+	for( int32 iL = 0; iL < sizeE; iL++ ) dataE[ iL ] = floor16( tL( float( yL.data()[ iL ] ) ) );
+	return *this;
 }

@@ -12,6 +12,9 @@ enum ebs_CmplConvType : int32
 	ebs_CMPL_ABS = 3
 };
 
+class eim_RGBByteImage;
+class eim_SegmLCByteImage;
+
 /** The operations the numeric images share; T is the pixel type. */
 template< class T > class eim_NumImage : public eim_TmplImage< T >, public eim_Image
 {
@@ -138,6 +141,9 @@ public:
 	eim_Image& operator*=( const eim_Image& imageA ) override;
 	const ebs_ClassId& classId() const override;
 	eim_ImageType type() const override { return 11; }
+	eim_ShortImage& import( const eim_Image& imageA, ebs_CmplConvType typeA, float minA, float maxA );
+	eim_ShortImage& import( const eim_RGBByteImage& imageA, int32 channelA, float minA, float maxA );
+	eim_ShortImage& import( const eim_SegmLCByteImage& imageA, float minA, float maxA );
 	void mirrorX() override { mirrorRows(); }
 	void mirrorY() override { mirrorColumns(); }
 	using eim_Image::rescale;
