@@ -473,3 +473,15 @@ TEST_F( ByteImageTest, PaintHandsTheSurfaceAGreyBitmap )
 	EXPECT_EQ( gL.calls[ 1 ][ 2 ], 6 );
 	EXPECT_EQ( gL.calls[ 1 ][ 3 ], 1 );
 }
+
+TEST_F( ByteImageTest, CompressionTypeNames )
+{
+	eim_CompressionType tL = eim_UNCOMPRESSED;
+	ebs_String( "eim_4x4_PATCH" ) >> tL;
+	EXPECT_EQ( tL, eim_4x4_PATCH );
+	EXPECT_STREQ( eim_compressionTypeName( eim_UNCOMPRESSED ).cStr(), "eim_UNCOMPRESSED" );
+	EXPECT_EQ( errorOf( [ & ] { ebs_String( "PATCH" ) >> tL; } ),
+	           "ert_Error const ebs_String& operator>>( const ebs_String& stringA, eim_CompressionType& compressionTypeA ): could not parse 'PATCH'" );
+	EXPECT_EQ( errorOf( [] { eim_compressionTypeName( eim_CompressionType( 0 ) ); } ),
+	           "ert_Error ebs_String& operator<<( ebs_String& stringA, eim_CompressionType compressionTypeA ): undefined compression type" );
+}

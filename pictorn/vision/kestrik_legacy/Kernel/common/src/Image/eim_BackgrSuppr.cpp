@@ -18,20 +18,15 @@ namespace
 
 const ebs_String& operator>>( const ebs_String& stringA, eim_PixelAvgType& pixelAvgTypeA )
 {
-	for( int32 iL = 0; iL < 2; iL++ )
-		if( strcmp( stringA.cStr(), avgNamesG[ iL ] ) == 0 )
-		{
-			pixelAvgTypeA = eim_PixelAvgType( iL );
-			return stringA;
-		}
-	throw ert_Error( "const ebs_String& operator>>( const ebs_String& stringA, eim_PixelAvgType& pixelAvgTypeA ): could not parse '%s'", stringA.cStr() );
+	pixelAvgTypeA = eim_PixelAvgType( eim_nameIndex( avgNamesG, 2, stringA.cStr(),
+		"const ebs_String& operator>>( const ebs_String& stringA, eim_PixelAvgType& pixelAvgTypeA ): could not parse '%s'" ) );
+	return stringA;
 }
 
 ebs_String& operator<<( ebs_String& stringA, eim_PixelAvgType pixelAvgTypeA )
 {
-	if( pixelAvgTypeA != PixelAvgBackground && pixelAvgTypeA != PixelAvgNodes )
-		throw ert_Error( "ebs_String& operator<<( ebs_String& stringA, eim_PixelAvgType pixelAvgTypeA ): undefined pixel average type" );
-	stringA = avgNamesG[ pixelAvgTypeA ];
+	stringA = eim_indexName( avgNamesG, 2, pixelAvgTypeA,
+		"ebs_String& operator<<( ebs_String& stringA, eim_PixelAvgType pixelAvgTypeA ): undefined pixel average type" );
 	return stringA;
 }
 

@@ -61,21 +61,15 @@ namespace
 
 const ebs_String& operator>>( const ebs_String& stringA, eim_CompressionType& compressionTypeA )
 {
-	for( int32 iL = 1; iL <= 2; iL++ )
-		if( strcmp( stringA.cStr(), compressionNamesG[ iL ] ) == 0 )
-		{
-			compressionTypeA = eim_CompressionType( iL );
-			return stringA;
-		}
-	throw ert_Error( "const ebs_String& operator>>( const ebs_String& stringA, eim_CompressionType& compressionTypeA ): could not parse '%s'",
-	                 stringA.cStr() );
+	compressionTypeA = eim_CompressionType( eim_nameIndex( compressionNamesG, 3, stringA.cStr(),
+		"const ebs_String& operator>>( const ebs_String& stringA, eim_CompressionType& compressionTypeA ): could not parse '%s'" ) );
+	return stringA;
 }
 
 ebs_String& operator<<( ebs_String& stringA, eim_CompressionType compressionTypeA )
 {
-	if( compressionTypeA != eim_UNCOMPRESSED && compressionTypeA != eim_4x4_PATCH )
-		throw ert_Error( "ebs_String& operator<<( ebs_String& stringA, eim_CompressionType compressionTypeA ): undefined compression type" );
-	stringA = compressionNamesG[ compressionTypeA ];
+	stringA = eim_indexName( compressionNamesG, 3, compressionTypeA,
+		"ebs_String& operator<<( ebs_String& stringA, eim_CompressionType compressionTypeA ): undefined compression type" );
 	return stringA;
 }
 
