@@ -279,3 +279,42 @@ TEST_F( OperationsTest, ToneDownBorderAndRectangle )
 	eim_PixelAvgType pL;
 	EXPECT_THAT( errorOf( [ & ] { ebs_String( "Nodes" ) >> pL; } ), HasSubstr( "could not parse 'Nodes'" ) );
 }
+
+TEST_F( OperationsTest, ToneDownPolygon )
+{
+	eim_ToneDownBckSpp tL;
+	eim_ByteImage iL( 16, 16, false );
+	for( int32 yL = 0; yL < 16; yL++ )
+		for( int32 xL = 0; xL < 16; xL++ ) iL.pixel( xL, yL ) = uint8( 10 * xL + 5 * yL );
+	ets_IntPolygon squareL;
+	squareL.size( 4 );
+	squareL[ 0 ] = ets_Int2DVec( 5, 5 );
+	squareL[ 1 ] = ets_Int2DVec( 10, 5 );
+	squareL[ 2 ] = ets_Int2DVec( 10, 10 );
+	squareL[ 3 ] = ets_Int2DVec( 5, 10 );
+	eim_ByteImage oL;
+	tL.suppress( iL, squareL, oL );
+	double aL = tL.avgGrayValueE;
+	EXPECT_GT( aL, 0.0 );
+	for( int32 yL = 6; yL < 10; yL++ )
+		for( int32 xL = 6; xL < 10; xL++ ) EXPECT_EQ( oL.pixel( xL, yL ), iL.pixel( xL, yL ) ) << xL << "," << yL;
+	// far outside the fade has pulled the pixels towards the average
+	for( auto pL : { ets_Int2DVec( 0, 7 ), ets_Int2DVec( 15, 7 ), ets_Int2DVec( 7, 0 ), ets_Int2DVec( 7, 15 ) } )
+		EXPECT_LT( std::fabs( oL.pixel( pL.x, pL.y ) - aL ), std::fabs( iL.pixel( pL.x, pL.y ) - aL ) ) << pL.x << "," << pL.y;
+	// the vertex order does not matter, and the in-place form gives the same
+	ets_IntPolygon reversedL;
+	reversedL.size( 4 );
+	for( int32 kL = 0; kL < 4; kL++ ) reversedL[ kL ] = squareL[ 3 - kL ];
+	eim_ByteImage rL;
+	tL.suppress( iL, reversedL, rL );
+	EXPECT_TRUE( rL == static_cast< const eim_Image& >( oL ) );
+	eim_ByteImage inPlaceL( iL );
+	tL.suppress( inPlaceL, squareL );
+	EXPECT_TRUE( inPlaceL == static_cast< const eim_Image& >( oL ) );
+	eim_FloatImage fL;
+	fL.size( 2, 2 );
+	EXPECT_THAT( errorOf( [ & ] { tL.suppress( fL, squareL ); } ), HasSubstr( "image type \"FloatImage\" not supported" ) );
+
+	tL.pixelAvgTypeE = PixelAvgNodes;
+	EXPECT_EQ( tL.compAvgGrayValue( iL, squareL ), ( iL.pixel( 5, 5 ) + iL.pixel( 10, 5 ) + iL.pixel( 10, 10 ) + iL.pixel( 5, 10 ) ) / 4.0 );
+}

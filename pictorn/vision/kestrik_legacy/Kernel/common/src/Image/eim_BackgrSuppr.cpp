@@ -285,7 +285,188 @@ void eim_ToneDownBckSpp::suppress( const eim_Image& srcImageA, const ets_IntPoly
 	const_cast< eim_Image& >( srcImageA ) = tmpL;
 }
 
-void eim_ToneDownBckSpp::suppress( const eim_Image&, const ets_IntPolygon&, eim_Image& )
+namespace
 {
-	throw ert_NotImplementedError( "void eim_ToneDownBckSpp::suppress( const eim_Image& srcImageA, const ets_IntPolygon& polygonA, eim_Image& dstImageA ): not implemented" );
+	inline ets_Double2DVec dvec( const ets_Int2DVec& vA ) { return ets_Double2DVec( double( vA.x ), double( vA.y ) ); }
+	inline ets_Double2DVec unit( ets_Double2DVec vA )
+	{
+		double nL = vA.norm();
+		if( nL > 0.0 ) vA *= 1.0 / nL;
+		return vA;
+	}
+	inline ets_Double2DVec perp( const ets_Double2DVec& vA ) { return ets_Double2DVec( -vA.y, vA.x ); }
+	const double LARGEST_FLOAT = 3.4028234663852886e38;
+}
+
+double eim_ToneDownBckSpp::compAvgGrayValue( const eim_Image& imageA, const ets_IntPolygon& polygonA ) const
+{
+	Pixels pL;
+	if( !pixelsOf( imageA, pL ) )
+		throw ert_Error( "eim_ToneDownBckSpp::computeAvgBackgroundGrayValue( const eim_Image&, const ets_IntPolygon& ): image type \"%s\" not supported",
+		                 eim_imageTypeName( imageA.type() ).cStr() );
+	int32 nL = polygonA.size(), wL = imageA.width(), hL = imageA.height();
+	double sumL = 0.0;
+	if( pixelAvgTypeE == PixelAvgBackground )
+	{
+		double sL = suppressionDistance();
+		for( int32 iL = 0; iL < nL; iL++ )
+		{
+			ets_Double2DVec qL = dvec( polygonA[ iL ] ), eL = qL - dvec( polygonA[ ( iL + nL - 1 ) % nL ] );
+			ets_Double2DVec mL = unit( ets_Double2DVec( -eL.y, eL.x ) );
+			double xL = qL.x + sL * mL.x, yL = qL.y + sL * mL.y;
+			xL = xL < 0.0 ? 0.0 : ( xL >= wL ? wL - 1 : xL );
+			yL = yL < 0.0 ? 0.0 : ( yL >= hL ? hL - 1 : yL );
+			sumL += pL.get( int32( xL ), int32( yL ) );
+		}
+		avgGrayValueE = nL > 0 ? sumL * ( 1.0 / nL ) : 0.0;
+		return avgGrayValueE;
+	}
+	if( pixelAvgTypeE == PixelAvgNodes )
+	{
+		int32 countL = 0;
+		for( int32 iL = 0; iL < nL; iL++ )
+		{
+			const ets_Int2DVec& vL = polygonA[ iL ];
+			if( vL.x >= 0 && vL.x < wL && vL.y >= 0 && vL.y < hL )
+			{
+				sumL += pL.get( vL.x, vL.y );
+				countL++;
+			}
+		}
+		avgGrayValueE = countL > 0 ? sumL / countL : 0.0;
+		return avgGrayValueE;
+	}
+	throw ert_Error( "eim_ToneDownBckSpp::compAvgGrayValue( const eim_Image&, const ets_IntPolygon& ): cannot process pixel average type '%i'", int32( pixelAvgTypeE ) );
+}
+
+void eim_ToneDownBckSpp::suppress( const eim_Image& srcImageA, const ets_IntPolygon& polygonA, eim_Image& dstImageA )
+{
+	if( &dstImageA == &srcImageA )
+	{
+		suppress( srcImageA, polygonA );
+		return;
+	}
+	int32 wL = srcImageA.width(), hL = srcImageA.height();
+	widthE = wL;
+	heightE = hL;
+	const ets_Line bordersL[ 4 ] =
+	{
+		ets_Line( ets_Double2DVec( 0, 0 ), ets_Double2DVec( 1, 0 ) ), ets_Line( ets_Double2DVec( 0, 0 ), ets_Double2DVec( 0, 1 ) ),
+		ets_Line( ets_Double2DVec( 0, hL - 1 ), ets_Double2DVec( 1, 0 ) ), ets_Line( ets_Double2DVec( wL - 1, 0 ), ets_Double2DVec( 0, 1 ) ),
+	};
+	// the working polygon runs with a negative shoelace sum
+	int32 nL = polygonA.size();
+	int64 areaL = 0;
+	for( int32 iL = 0; iL < nL; iL++ )
+	{
+		const ets_Int2DVec &aL = polygonA[ iL ], &bL = polygonA[ ( iL + 1 ) % nL ];
+		areaL += int64( aL.x ) * bL.y - int64( aL.y ) * bL.x;
+	}
+	ets_IntPolygon qL;
+	qL.size( nL );
+	for( int32 iL = 0; iL < nL; iL++ ) qL[ iL ] = areaL < 0 ? polygonA[ iL ] : polygonA[ nL - 1 - iL ];
+	dstImageA = srcImageA;
+	if( srcImageA.size() == 0 || nL == 0 ) return;
+	double aL = compAvgGrayValue( dstImageA, qL );
+	Pixels srcL, dstL;
+	if( !pixelsOf( srcImageA, srcL ) || !pixelsOf( dstImageA, dstL ) ) return;
+	double fL = toneDecFactorE;
+	for( int32 iL = 0; iL < nL; iL++ )
+	{
+		ets_Double2DVec pm1L = dvec( qL[ ( iL + nL - 1 ) % nL ] ), p0L = dvec( qL[ iL ] ), p1L = dvec( qL[ ( iL + 1 ) % nL ] ), p2L = dvec( qL[ ( iL + 2 ) % nL ] );
+		ets_Double2DVec edgeL = p1L - p0L;
+		double lenL = edgeL.norm();
+		ets_Double2DVec eL = unit( edgeL ), uL = unit( p0L - pm1L ), vL = unit( p2L - p1L );
+		ets_Line linesL[ 3 ] = { ets_Line( p0L, perp( uL + eL ) ), ets_Line( p0L, eL ), ets_Line( p1L, perp( eL + vL ) ) };
+		// the two points where the three lines leave the image
+		ets_Double2DVec pointsL[ 2 ];
+		int32 typesL[ 2 ] = { 0, 0 };
+		double paramsL[ 2 ] = { 0, 0 };
+		int32 foundL = 0;
+		for( int32 kL = 0; kL < 3 && foundL < 2; kL++ )
+			for( int32 bL = 0; bL < 4 && foundL < 2; bL++ )
+			{
+				double tL = linesL[ kL ].intersect( bordersL[ bL ] );
+				bool okL = kL == 1 ? ( tL > 0.0 && tL < lenL ) : ( tL >= 0.0 && tL < LARGEST_FLOAT );
+				if( !okL ) continue;
+				ets_Double2DVec ptL( linesL[ kL ].start.x + tL * linesL[ kL ].direction.x, linesL[ kL ].start.y + tL * linesL[ kL ].direction.y );
+				int32 pxL = int32( ptL.x ), pyL = int32( ptL.y );
+				if( pxL < 0 || pxL >= wL || pyL < 0 || pyL >= hL ) continue;
+				bool firstOfLineL = true;
+				for( int32 jL = 0; jL < foundL; jL++ )
+					if( typesL[ jL ] == kL + 1 && std::fabs( paramsL[ jL ] - tL ) <= toleranceE ) firstOfLineL = false;
+				if( !firstOfLineL ) continue;
+				pointsL[ foundL ] = ptL;
+				typesL[ foundL ] = kL + 1;
+				paramsL[ foundL ] = tL;
+				foundL++;
+			}
+		if( foundL < 2 ) continue;
+		int32 yMinL = int32( std::min( pointsL[ 0 ].y, pointsL[ 1 ].y ) ), yMaxL = int32( std::max( pointsL[ 0 ].y, pointsL[ 1 ].y ) );
+		if( typesL[ 0 ] == 1 && ( typesL[ 1 ] == 2 || typesL[ 1 ] == 3 ) )
+		{
+			yMinL = std::min( yMinL, int32( p0L.y ) );
+			yMaxL = std::max( yMaxL, int32( p0L.y ) );
+		}
+		if( ( typesL[ 0 ] == 1 || typesL[ 0 ] == 2 ) && typesL[ 1 ] == 3 )
+		{
+			yMinL = std::min( yMinL, int32( p1L.y ) );
+			yMaxL = std::max( yMaxL, int32( p1L.y ) );
+		}
+		if( pointsL[ 0 ].x < toleranceE && pointsL[ 1 ].x > wL - 1 - toleranceE ) yMaxL = hL - 1;
+		else if( pointsL[ 1 ].x < toleranceE && pointsL[ 0 ].x > wL - toleranceE ) yMinL = 0;
+		ets_Double2DVec normalL = perp( eL );
+		auto dist = [ & ]( double xA, double yA ) { return ( xA - p0L.x ) * normalL.x + ( yA - p0L.y ) * normalL.y; };
+		for( int32 yL = std::max( yMinL, 0 ); yL <= std::min( yMaxL, hL - 1 ); yL++ )
+		{
+			ets_Line rowL( ets_Double2DVec( 0, yL ), ets_Double2DVec( 1, 0 ) );
+			double xMinL = 0.0, xMaxL = wL - 1;
+			auto crossing = [ & ]( const ets_Line& lA, double tA ) { return lA.start.x + tA * lA.direction.x; };
+			if( typesL[ 0 ] == 1 )
+			{
+				double tL = linesL[ 0 ].intersect( rowL );
+				if( tL >= -toleranceE && tL < LARGEST_FLOAT )
+				{
+					double xL = crossing( linesL[ 0 ], tL );
+					if( linesL[ 0 ].direction.y < 0.0 ) xMaxL = std::min( xMaxL, xL );
+					else xMinL = std::max( 0.0, xL );
+				}
+			}
+			if( ( typesL[ 0 ] == 1 || typesL[ 0 ] == 2 ) && ( typesL[ 1 ] == 2 || typesL[ 1 ] == 3 ) )
+			{
+				double tL = linesL[ 1 ].intersect( rowL );
+				if( tL >= -toleranceE && tL <= lenL + toleranceE )
+				{
+					double xL = crossing( linesL[ 1 ], tL );
+					if( linesL[ 1 ].direction.y <= 0.0 ) xMinL = std::max( xMinL, xL );
+					else xMaxL = std::min( xMaxL, xL );
+				}
+			}
+			if( typesL[ 1 ] == 3 )
+			{
+				double tL = linesL[ 2 ].intersect( rowL );
+				if( tL >= -toleranceE && tL < LARGEST_FLOAT )
+				{
+					double xL = crossing( linesL[ 2 ], tL );
+					if( linesL[ 2 ].direction.y <= 0.0 ) xMinL = std::max( xMinL, xL );
+					else xMaxL = std::min( xMaxL, xL );
+				}
+			}
+			int32 x0L = std::min( std::max( int32( xMinL ), 0 ), wL - 1 ), x1L = std::min( std::max( int32( xMaxL ), 0 ), wL - 1 );
+			double d0L = dist( x0L, yL ), d1L = dist( x1L, yL );
+			int32 spanL = x1L - x0L;
+			if( d0L < 0.0 && x0L < x1L )
+			{
+				x0L++;
+				d0L = dist( x0L, yL );
+			}
+			double stepL = spanL > 0 ? ( d1L - d0L ) / spanL : 0.0;
+			double gL = std::pow( fL, d0L ), gStepL = std::pow( fL, stepL );
+			for( int32 xL = x0L; xL <= x1L; xL++, gL *= gStepL )
+			{
+				double vL = ( 1.0 - gL ) * aL + gL * srcL.get( xL, yL );
+				dstL.fade( xL, yL, 0.0, vL ); // the destination takes the value computed from the source pixel
+			}
+		}
+	}
 }

@@ -60,6 +60,8 @@ public:
 
 	double computeAvgBackgroundGrayValue( const eim_Image& imageA, int32 borderDistanceA ) const;
 	double computeAvgBackgroundGrayValue( const eim_Image& imageA, const ets_IntRect& rectA, int32 distanceA ) const;
+	/** the average grey value for the polygon form, by the pixel average type */
+	double compAvgGrayValue( const eim_Image& imageA, const ets_IntPolygon& polygonA ) const;
 	/** pixels after which the weight of a pixel's own value falls to 0.1 */
 	double suppressionDistance() const { return logResidualE / std::log( toneDecFactorE ); }
 
