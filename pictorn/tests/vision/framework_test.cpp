@@ -199,6 +199,15 @@ TEST_F( Framework, TimeText )
 		rL.read( inL );
 		EXPECT_NEAR( rL.secondsE, tL.secondsE, 0.0011 );
 	}
+	// A time read back from its text writes the same text again, for every
+	// millisecond value (seconds + ms / 1000.0 is not exact in binary).
+	for( int msL = 0; msL < 1000; msL++ )
+	{
+		ebs_Time oneL( 1765782118.0 + msL / 1000.0 );
+		ebs_Time againL( 0.0 );
+		againL.time( oneL.text().cStr() );
+		ASSERT_TRUE( againL.text() == oneL.text() ) << msL << ": " << oneL.text().cStr() << " / " << againL.text().cStr();
+	}
 	if( access( "/usr/share/zoneinfo/Europe/Berlin", R_OK ) == 0 )
 	{
 		vision_test::EnvVar dstL( "TZ", "Europe/Berlin" );

@@ -59,6 +59,7 @@ namespace
 		{ eim_ComplexImage_ID, &ebs_newObject< eim_ComplexImage > },
 		{ eim_FloatImage_ID, &ebs_newObject< eim_FloatImage > },
 		{ eim_HistEqualization_ID, &ebs_newObject< eim_HistEqualization > },
+		{ eim_ImageInfo_ID, &ebs_newObject< eim_ImageInfo > },
 		{ eim_IntImage_ID, &ebs_newObject< eim_IntImage > },
 		{ eim_RGBByteImage_ID, &ebs_newObject< eim_RGBByteImage > },
 		{ eim_SegmLCByteImage_ID, &ebs_newObject< eim_SegmLCByteImage > },
