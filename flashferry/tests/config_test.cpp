@@ -214,12 +214,12 @@ class Images : public ::testing::Test {
 };
 
 TEST_F(Images, LoadingRegionImages) {
-  sim::ImageSpec spec;
-  spec.file_type = 1280;
-  spec.load_address = 0x12345678;
-  spec.size = 1000;
-  const std::string good = image("good.bin", sim::make_image(spec));
-  std::vector<uint8_t> bad = sim::make_image(spec);
+  sim::ImageSpec layout;
+  layout.file_type = 1280;
+  layout.load_address = 0x12345678;
+  layout.size = 1000;
+  const std::string good = image("good.bin", sim::make_image(layout));
+  std::vector<uint8_t> bad = sim::make_image(layout);
   bad[2] = 'X';
   const std::string no_magic = image("bad.bin", bad);
   const std::string shorter = image("short.bin", std::vector<uint8_t>(bad.begin(), bad.begin() + 55));
@@ -271,11 +271,11 @@ TEST(FileTypes, Names) {
 }
 
 TEST(BlockWalk, StopsAtBlocksThatCannotBeWalked) {
-  sim::ImageSpec spec;
-  spec.bl_info = true;
-  spec.cbr_info = true;
+  sim::ImageSpec layout;
+  layout.bl_info = true;
+  layout.cbr_info = true;
   RomImage img;
-  img.data = sim::make_image(spec);
+  img.data = sim::make_image(layout);
   EXPECT_EQ(find_image_block(img, 1, 12), std::optional<size_t>(56));
   EXPECT_EQ(find_image_block(img, 0x20E, 16), std::optional<size_t>(72));
   EXPECT_EQ(find_image_block(img, 0x20E, 16, 2), std::nullopt);  // beyond the block limit

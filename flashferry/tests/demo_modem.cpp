@@ -65,12 +65,12 @@ int main(int argc, char** argv) {
   setenv("ANDROID_LOG_FILE", log_path.c_str(), 1);
   setenv("ANDROID_PROPERTY_DIR", prop_dir.c_str(), 1);
 
-  sim::FirmwareSetSpec spec = sim::standard_set();
-  spec.main[0].size = image_kib * 1024;
-  const sim::FirmwareSet set = sim::write_firmware_set(dir + "/firmware", spec);
+  sim::FirmwareSetSpec layout = sim::standard_set();
+  layout.main[0].size = image_kib * 1024;
+  const sim::FirmwareSet set = sim::write_firmware_set(dir + "/firmware", layout);
   std::printf("firmware set in %s:\n", set.dir.c_str());
-  for (const auto& s : spec.boot) std::printf("  boot region: %-18s %8u bytes\n", s.name.c_str(), s.size);
-  for (const auto& s : spec.main) std::printf("  main region: %-18s %8u bytes\n", s.name.c_str(), s.size);
+  for (const auto& s : layout.boot) std::printf("  boot region: %-18s %8u bytes\n", s.name.c_str(), s.size);
+  for (const auto& s : layout.main) std::printf("  main region: %-18s %8u bytes\n", s.name.c_str(), s.size);
 
   sim::SimConfig cfg;
   cfg.cbr_exists = false;
@@ -124,11 +124,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   const sim::SimRecord rec = modem.record();
-  bool match = rec.images.size() == spec.main.size() && rec.boot_loaders.size() == spec.boot.size();
-  for (size_t i = 0; match && i < spec.main.size(); ++i)
-    match = rec.images[i] == sim::read_file(set.dir + "/" + spec.main[i].name);
-  for (size_t i = 0; match && i < spec.boot.size(); ++i)
-    match = rec.boot_loaders[i] == sim::read_file(set.dir + "/" + spec.boot[i].name);
+  bool match = rec.images.size() == layout.main.size() && rec.boot_loaders.size() == layout.boot.size();
+  for (size_t i = 0; match && i < layout.main.size(); ++i)
+    match = rec.images[i] == sim::read_file(set.dir + "/" + layout.main[i].name);
+  for (size_t i = 0; match && i < layout.boot.size(); ++i)
+    match = rec.boot_loaders[i] == sim::read_file(set.dir + "/" + layout.boot[i].name);
 
   std::printf("\nflashferry exit status: %d\n", run.exit_status);
   std::printf("persist.sys.extmddlprogress = %s\n", last_value.c_str());

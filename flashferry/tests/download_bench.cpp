@@ -117,9 +117,9 @@ void BM_Download8MiB(benchmark::State& state) {
   const std::string dir = mkdtemp(tmpl);
   setenv("ANDROID_LOG_FILE", (dir + "/log.txt").c_str(), 1);
   setenv("ANDROID_PROPERTY_DIR", (dir + "/props").c_str(), 1);
-  sim::FirmwareSetSpec spec = sim::standard_set();
-  spec.main[0].size = 8 * 1024 * 1024 - spec.main[1].size;
-  const sim::FirmwareSet set = sim::write_firmware_set(dir + "/fw", spec);
+  sim::FirmwareSetSpec layout = sim::standard_set();
+  layout.main[0].size = 8 * 1024 * 1024 - layout.main[1].size;
+  const sim::FirmwareSet set = sim::write_firmware_set(dir + "/fw", layout);
   std::vector<std::string> args = {"flashferry", "-i", set.cfg_path, "-a", set.da_dir};
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());

@@ -24,9 +24,9 @@ class EndToEnd : public ::testing::Test {
     if (!r.started) GTEST_SKIP() << "no private mount namespace here (" << r.error << ")";
   }
 
-  int run(const sim::FirmwareSetSpec& spec, const SimConfig& cfg, int port,
+  int run(const sim::FirmwareSetSpec& layout, const SimConfig& cfg, int port,
           const std::function<void(const sim::FirmwareSet&)>& change = nullptr) {
-    set = sim::write_firmware_set(scratch.path("fw"), spec);
+    set = sim::write_firmware_set(scratch.path("fw"), layout);
     if (change) change(set);
     sim::PtyModem modem(cfg);
     modem.start();

@@ -29,8 +29,8 @@ using test::sum16;
 class Download : public ::testing::Test {
  protected:
   // Runs the whole program in-process against a simulator with `cfg`.
-  int run(const FirmwareSetSpec& spec, const SimConfig& cfg, std::vector<std::string> extra = {}) {
-    set = sim::write_firmware_set(scratch.path("fw"), spec);
+  int run(const FirmwareSetSpec& layout, const SimConfig& cfg, std::vector<std::string> extra = {}) {
+    set = sim::write_firmware_set(scratch.path("fw"), layout);
     std::vector<std::string> args = {"flashferry", "-i", set.cfg_path, "-a", set.da_dir};
     args.insert(args.end(), extra.begin(), extra.end());
     return run_args(args, cfg);
@@ -66,8 +66,8 @@ SimConfig fresh_modem() {
 }
 
 TEST_F(Download, WholeRunWritesEveryPieceAndEndsAt100) {
-  const FirmwareSetSpec spec = sim::standard_set();
-  ASSERT_EQ(run(spec, fresh_modem(), {"-c", "3"}), 0);
+  const FirmwareSetSpec layout = sim::standard_set();
+  ASSERT_EQ(run(layout, fresh_modem(), {"-c", "3"}), 0);
 
   EXPECT_EQ(wire.opened_paths, std::vector<std::string>{"/dev/ttyACM3"});
   EXPECT_EQ(scratch.progress_history(),
@@ -143,11 +143,11 @@ TEST_F(Download, WholeRunWritesEveryPieceAndEndsAt100) {
 }
 
 TEST_F(Download, ProgressFollowsTheShareOfImageBytes) {
-  FirmwareSetSpec spec = sim::standard_set();
-  spec.boot.clear();
-  spec.main[0].size = 8192;
-  spec.main[1].size = 8192;
-  ASSERT_EQ(run(spec, fresh_modem()), 0);
+  FirmwareSetSpec layout = sim::standard_set();
+  layout.boot.clear();
+  layout.main[0].size = 8192;
+  layout.main[1].size = 8192;
+  ASSERT_EQ(run(layout, fresh_modem()), 0);
   EXPECT_EQ(scratch.progress_history(),
             progress_values({1, 2, 3, 5, 10, 15, 20, 22, 25, 28, 30, 32, 35, 50, 60, 70, 76, 82,
                              88, 95, 98, 100}));
@@ -172,17 +172,17 @@ TEST_F(Download, ExistingRegionMustMatchTheFirmware) {
 }
 
 TEST_F(Download, MissingRegionWithZeroParameterIsNotCreated) {
-  FirmwareSetSpec spec = sim::standard_set();
-  spec.main[0].cbr_first = 0;
-  ASSERT_EQ(run(spec, fresh_modem()), 0);
+  FirmwareSetSpec layout = sim::standard_set();
+  layout.main[0].cbr_first = 0;
+  ASSERT_EQ(run(layout, fresh_modem()), 0);
   EXPECT_TRUE(rec.cbr_create.empty());
 }
 
 TEST_F(Download, ImagesWithoutPrimaryKapraUseZeroRegionValues) {
-  FirmwareSetSpec spec = sim::standard_set();
-  spec.main.erase(spec.main.begin());
+  FirmwareSetSpec layout = sim::standard_set();
+  layout.main.erase(layout.main.begin());
   SimConfig cfg;  // an existing region reporting zeros
-  ASSERT_EQ(run(spec, cfg), 0);
+  ASSERT_EQ(run(layout, cfg), 0);
   ASSERT_EQ(rec.images.size(), 1u);
   EXPECT_TRUE(rec.checksums.empty());  // the certificate alone is not verified
 }
@@ -367,9 +367,9 @@ TEST_F(Download, RetransmissionCases) {
 // ---- external-memory set-up program
 
 FirmwareSetSpec with_memory(const std::string& section) {
-  FirmwareSetSpec spec = sim::standard_set();
-  spec.external_memory = section;
-  return spec;
+  FirmwareSetSpec layout = sim::standard_set();
+  layout.external_memory = section;
+  return layout;
 }
 
 TEST_F(Download, SetupProgramParameterBlockPerVersion) {
@@ -465,18 +465,18 @@ TEST_F(Download, SetupProgramFailuresAllEndAs2036) {
 }
 
 TEST_F(Download, ChipThatNeedsTheSetupProgramWithoutItFails) {
-  FirmwareSetSpec spec = sim::standard_set();
-  spec.with_epp = false;
+  FirmwareSetSpec layout = sim::standard_set();
+  layout.with_epp = false;
   SimConfig cfg = fresh_modem();
   cfg.hw_code = chip::kHwCodeNeedsEpp;
-  EXPECT_EQ(run(spec, cfg), 2036);
+  EXPECT_EQ(run(layout, cfg), 2036);
   EXPECT_TRUE(scratch.log_has("WARNING: load_DA() EPP fail!"));
   EXPECT_TRUE(scratch.log_has("ERROR : Send EPP fail, EPP image is not loading yet"));
   EXPECT_EQ(scratch.progress_history().back(), "020_2036");
 
   // Another chip never asks for it.
   cfg.hw_code = 0x3100;
-  EXPECT_EQ(run(spec, cfg), 0);
+  EXPECT_EQ(run(layout, cfg), 0);
   EXPECT_TRUE(rec.epp.empty());
 }
 
@@ -554,10 +554,10 @@ TEST_F(Download, FirmwareSetFaults) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    FirmwareSetSpec spec = sim::standard_set();
-    c.change_spec(spec);
+    FirmwareSetSpec layout = sim::standard_set();
+    c.change_spec(layout);
     set = sim::write_firmware_set(scratch.path(std::string("fw-") + std::to_string(&c - cases)),
-                                  spec);
+                                  layout);
     c.change_files(set);
     const size_t opened_before = wire.opened_paths.size();
     EXPECT_EQ(run_args({"flashferry", "-i", set.cfg_path, "-a", set.da_dir}, fresh_modem()),

@@ -88,7 +88,7 @@ std::vector<uint8_t> read_file(const std::string& path) {
   return out;
 }
 
-FirmwareSet write_firmware_set(const std::string& dir, const FirmwareSetSpec& spec) {
+FirmwareSet write_firmware_set(const std::string& dir, const FirmwareSetSpec& layout) {
   FirmwareSet set;
   set.dir = dir;
   set.da_dir = dir + "/da";
@@ -96,12 +96,12 @@ FirmwareSet write_firmware_set(const std::string& dir, const FirmwareSetSpec& sp
   ::mkdir(dir.c_str(), 0755);
   ::mkdir(set.da_dir.c_str(), 0755);
 
-  write_file(set.da_dir + "/INT_SYSRAM", pattern_bytes(spec.da1_size, 101));
-  write_file(set.da_dir + "/EXT_RAM", pattern_bytes(spec.da2_size, 102));
-  if (spec.with_epp) write_file(set.da_dir + "/EPP", pattern_bytes(spec.epp_size, 103));
+  write_file(set.da_dir + "/INT_SYSRAM", pattern_bytes(layout.da1_size, 101));
+  write_file(set.da_dir + "/EXT_RAM", pattern_bytes(layout.da2_size, 102));
+  if (layout.with_epp) write_file(set.da_dir + "/EPP", pattern_bytes(layout.epp_size, 103));
   else std::remove((set.da_dir + "/EPP").c_str());
-  write_file(set.da_dir + "/NOR_FLASH_TABLE", pattern_bytes(36 * spec.nor_records, 104));
-  write_file(set.da_dir + "/NAND_FLASH_TABLE", pattern_bytes(52 * spec.nand_records, 105));
+  write_file(set.da_dir + "/NOR_FLASH_TABLE", pattern_bytes(36 * layout.nor_records, 104));
+  write_file(set.da_dir + "/NAND_FLASH_TABLE", pattern_bytes(52 * layout.nand_records, 105));
 
   std::string cfg = "# modem firmware set\n";
   // A region's section, with each of its images written beside the file.
@@ -112,19 +112,19 @@ FirmwareSet write_firmware_set(const std::string& dir, const FirmwareSetSpec& sp
       write_file(dir + "/" + s.name, make_image(s));
     }
   };
-  image_region("boot_region", spec.boot);
-  if (spec.with_cbr_header) {
+  image_region("boot_region", layout.boot);
+  if (layout.with_cbr_header) {
     cfg += "control_block_region:\n  rom:\n";
-    for (const std::string& n : spec.cbr_files) cfg += "    - file: " + n + "\n";
+    for (const std::string& n : layout.cbr_files) cfg += "    - file: " + n + "\n";
   }
-  image_region("main_region", spec.main);
-  cfg += "external_memory:\n" + spec.external_memory;
+  image_region("main_region", layout.main);
+  cfg += "external_memory:\n" + layout.external_memory;
   write_file(set.cfg_path, std::vector<uint8_t>(cfg.begin(), cfg.end()));
   return set;
 }
 
 FirmwareSetSpec standard_set() {
-  FirmwareSetSpec spec;
+  FirmwareSetSpec layout;
   ImageSpec bl0;
   bl0.name = "BOOTLOADER_0.bin";
   bl0.file_type = 1;
@@ -159,9 +159,9 @@ FirmwareSetSpec standard_set() {
   cert.load_address = 0x00F00000;
   cert.size = 700;
   cert.seed = 22;
-  spec.boot = {bl0, bl1};
-  spec.main = {rom, cert};
-  return spec;
+  layout.boot = {bl0, bl1};
+  layout.main = {rom, cert};
+  return layout;
 }
 
 }  // namespace flashferry::sim

@@ -24,7 +24,7 @@ struct ImageSpec {
   uint32_t seed = 1;
 };
 
-std::vector<uint8_t> make_image(const ImageSpec& spec);
+std::vector<uint8_t> make_image(const ImageSpec& layout);
 
 struct FirmwareSetSpec {
   std::vector<ImageSpec> boot;
@@ -57,7 +57,7 @@ struct FirmwareSet {
 };
 
 // Writes the set into dir (created when missing).
-FirmwareSet write_firmware_set(const std::string& dir, const FirmwareSetSpec& spec);
+FirmwareSet write_firmware_set(const std::string& dir, const FirmwareSetSpec& layout);
 void write_file(const std::string& path, const std::vector<uint8_t>& data);
 std::vector<uint8_t> read_file(const std::string& path);
 std::vector<uint8_t> pattern_bytes(size_t n, uint32_t seed);
