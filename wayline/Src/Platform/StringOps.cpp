@@ -152,32 +152,33 @@ int32 tq7PStringBaseT<C>::FindOneOf(const C* set, uint32 start) const {
 
 // ---- in place ----
 
+namespace {
+
+// Maps the case of text[start, start + count) of a string of length len (a
+// count of 0 or past the end means up to the end); narrow text maps ASCII only.
 template <typename C>
-void tq7PStringBaseT<C>::MakeUpper(uint32 start, uint32 count) {
-  uint32 len = GetLength();
+void MapCaseRange(C* text, uint32 len, uint32 start, uint32 count, bool upper) {
   uint32 end = (count == 0 || count > len - (start < len ? start : len)) ? len : start + count;
   for (uint32 i = start; i < end; ++i) {
     if constexpr (std::is_same_v<C, wchar>) {
-      m_pString[i] = MapCase(m_pString[i], true);
+      text[i] = MapCase(text[i], upper);
     } else {
-      unsigned char b = static_cast<unsigned char>(m_pString[i]);
-      if (b < 0x80) m_pString[i] = char(std::toupper(b));
+      unsigned char b = static_cast<unsigned char>(text[i]);
+      if (b < 0x80) text[i] = char(upper ? std::toupper(b) : std::tolower(b));
     }
   }
 }
 
+}  // namespace
+
+template <typename C>
+void tq7PStringBaseT<C>::MakeUpper(uint32 start, uint32 count) {
+  MapCaseRange(m_pString, GetLength(), start, count, true);
+}
+
 template <typename C>
 void tq7PStringBaseT<C>::MakeLower(uint32 start, uint32 count) {
-  uint32 len = GetLength();
-  uint32 end = (count == 0 || count > len - (start < len ? start : len)) ? len : start + count;
-  for (uint32 i = start; i < end; ++i) {
-    if constexpr (std::is_same_v<C, wchar>) {
-      m_pString[i] = MapCase(m_pString[i], false);
-    } else {
-      unsigned char b = static_cast<unsigned char>(m_pString[i]);
-      if (b < 0x80) m_pString[i] = char(std::tolower(b));
-    }
-  }
+  MapCaseRange(m_pString, GetLength(), start, count, false);
 }
 
 template <typename C>
