@@ -173,19 +173,13 @@ bool egr_isPixelType( int32 valueA )
 	return valueA >= egr_BIT_MASK && valueA <= egr_LONG_ARGB;
 }
 
-ebs_String egr_string( egr_PixelType pixelTypeA )
-{
-	if( !egr_isPixelType( pixelTypeA ) )
-		throw ert_Error( "ebs_String egr_string( egr_PixelType pixelTypeA ): invalid type number '%i'", int32( pixelTypeA ) );
-	return ebs_String( pixelTypeNamesG[ pixelTypeA ] );
-}
+constexpr ebs_EnumNames< egr_PixelType > ebs_EnumText< egr_PixelType >::namesS( pixelTypeNamesG, 0,
+	"egr_PixelType egr_pixelType( const ebs_String& stringA ): invalid string '%s'",
+	"ebs_String egr_string( egr_PixelType pixelTypeA ): invalid type number '%i'" );
 
-egr_PixelType egr_pixelType( const ebs_String& stringA )
-{
-	for( int32 iL = 0; iL < 6; iL++ )
-		if( strcmp( stringA.cStr(), pixelTypeNamesG[ iL ] ) == 0 ) return egr_PixelType( iL );
-	throw ert_Error( "egr_PixelType egr_pixelType( const ebs_String& stringA ): invalid string '%s'", stringA.cStr() );
-}
+ebs_String egr_string( egr_PixelType pixelTypeA ) { return ebs_enumName( pixelTypeA ); }
+
+egr_PixelType egr_pixelType( const ebs_String& stringA ) { return ebs_EnumText< egr_PixelType >::namesS.value( stringA.cStr() ); }
 
 int32 egr_bitsPerPixel( egr_PixelType pixelTypeA )
 {

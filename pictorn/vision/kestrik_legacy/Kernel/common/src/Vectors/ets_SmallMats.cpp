@@ -513,31 +513,13 @@ bool ets_Double3DMat::operator==( const ets_Double3DMat& mA ) const
 
 // ---------------------------------------------------------------- transform kinds
 
-ets_AltType ets_altType( ebs_String stringA )
-{
-	for( int32 iL = 0; iL < 9; iL++ )
-		if( stringA == ALT_NAMES[ iL ] ) return ets_AltType( iL + 1 );
-	throw ert_Error( "ets_AltType ets_altType( ebs_String stringA ): invalid string '%s'", stringA.cStr() );
-}
+constexpr ebs_EnumNames< ets_AltType > ebs_EnumText< ets_AltType >::namesS( ALT_NAMES, 1,
+	"ets_AltType ets_altType( ebs_String stringA ): invalid string '%s'",
+	"ebs_String ets_string( ets_AltType altTypeA ): invalid type number '%i'" );
 
-ebs_String ets_string( ets_AltType altTypeA )
-{
-	if( altTypeA < 1 || altTypeA > 9 ) throw ert_Error( "ebs_String ets_string( ets_AltType altTypeA ): invalid type number '%i'", int32( altTypeA ) );
-	return ebs_String( ALT_NAMES[ altTypeA - 1 ] );
-}
+ets_AltType ets_altType( ebs_String stringA ) { return ebs_EnumText< ets_AltType >::namesS.value( stringA.cStr() ); }
 
-esm_OutStream& operator<<( esm_OutStream& outA, ets_AltType altTypeA )
-{
-	return outA.write( ets_string( altTypeA ).cStr() );
-}
-
-esm_InStream& operator>>( esm_InStream& inA, ets_AltType& altTypeA )
-{
-	ebs_String tokenL;
-	tokenL.readToken( inA );
-	altTypeA = ets_altType( tokenL );
-	return inA;
-}
+ebs_String ets_string( ets_AltType altTypeA ) { return ebs_enumName( altTypeA ); }
 
 // ---------------------------------------------------------------- shapes and transforms
 
