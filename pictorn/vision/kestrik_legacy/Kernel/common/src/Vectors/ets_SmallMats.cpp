@@ -1,6 +1,7 @@
 #include "ets_SmallMats.h"
 
 #include <cmath>
+#include "ebs_ArrayForms.h"
 #include "egc_Functions.h"
 #include "ets_AltForm.h"
 #include "ets_Init.h"
@@ -309,20 +310,7 @@ ebs_Object& ets_Float3DMatArr::operator=( const ebs_Object& objectA )
 esm_OutStream& ets_Float3DMatArr::write( esm_OutStream& outA ) const
 {
 	ebs_Object::write( outA );
-	if( outA.isText() )
-	{
-		outA.write( "size = " ).write( sizeE ).write( "\n" );
-		for( int32 iL = 0; iL < sizeE; iL++ )
-		{
-			dataE[ iL ].write( outA );
-			outA.write( "\n" );
-		}
-	}
-	else
-	{
-		outA.write( sizeE );
-		for( int32 iL = 0; iL < sizeE; iL++ ) dataE[ iL ].write( outA );
-	}
+	ebs_writeLines( *this, outA );
 	return outA;
 }
 
@@ -330,9 +318,7 @@ esm_InStream& ets_Float3DMatArr::read( esm_InStream& inA )
 {
 	ebs_Object::read( inA );
 	if( inA.isText() ) inA.expect( "size =" );
-	int32 nL = ebs_readCount( inA, inA.isText() ? 1 : 42, "esm_InStream& ets_Float3DMatArr::read( esm_InStream& inA )" );
-	ArrT::size( nL );
-	for( int32 iL = 0; iL < nL; iL++ ) dataE[ iL ].read( inA );
+	ebs_readElements( *this, inA, inA.isText() ? 1 : 42, "esm_InStream& ets_Float3DMatArr::read( esm_InStream& inA )" );
 	return inA;
 }
 
