@@ -488,6 +488,18 @@ TEST_F( ModuleTest, ListCommandsAndSharedItems )
 	EXPECT_EQ( static_cast< const eap_Value& >( leafL.share( "b" ) ).valueE, 20 );
 	EXPECT_TRUE( leafL.sharedItem( "A" ).isNull() );
 	EXPECT_EQ( outerL.sharedItems().index( "b" ), 1 );
+
+	// a module that outlives its list asks nobody
+	epi_ModulePtr keptL;
+	{
+		epi_ModuleList shortL;
+		shortL.sharedItems().add( "a", eap_Value( 1 ) );
+		shortL.append( eap_ConfModule() );
+		keptL = epi_ModulePtr( &shortL.module( 0 ) );
+		EXPECT_FALSE( keptL->sharedItem( "a" ).isNull() );
+	}
+	EXPECT_EQ( keptL->owner(), nullptr );
+	EXPECT_TRUE( keptL->sharedItem( "a" ).isNull() );
 	EXPECT_EQ( outerL.sharedItems().index( "B" ), -1 );
 }
 

@@ -91,6 +91,13 @@ epi_ModuleList::epi_ModuleList( const epi_ModuleList& listA )
 
 epi_ModuleList::~epi_ModuleList()
 {
+	removeModules();
+}
+
+void epi_ModuleList::removeModules()
+{
+	// a module kept elsewhere must not ask a list that is gone
+	for( int32 iL = 0; iL < ListT::size(); iL++ ) at( iL ).owner( nullptr );
 	ListT::clear();
 }
 
@@ -151,7 +158,7 @@ epi_Module& epi_ModuleList::insert( int32 indexA, const epi_Module& moduleA )
 
 void epi_ModuleList::clear()
 {
-	ListT::clear();
+	removeModules();
 	update();
 }
 
@@ -190,7 +197,7 @@ void epi_ModuleList::copy( const epi_Module& moduleA )
 
 void epi_ModuleList::assignCollection( const ebs_ObjectCollection& collA )
 {
-	ListT::clear();
+	removeModules();
 	processApprovedOnlyE = false;
 	modeE = epi_SEQUENTIAL_PROCESSING;
 	for( int32 iL = 0; iL < collA.size(); iL++ )
@@ -207,7 +214,7 @@ ebs_Object& epi_ModuleList::operator=( const ebs_Object& objectA )
 	if( objectA.isKindOf( epi_cid( epi_ModuleList_ID ) ) )
 	{
 		const epi_ModuleList& srcL = static_cast< const epi_ModuleList& >( objectA );
-		ListT::clear();
+		removeModules();
 		modeE = srcL.modeE;
 		for( int32 iL = 0; iL < srcL.moduleCount(); iL++ ) insert( ListT::size(), srcL.at( iL ) );
 		epi_Module::copy( srcL );
@@ -444,7 +451,7 @@ esm_InStream& epi_ModuleList::read( esm_InStream& inA )
 		int32 versionL = ebs_version( inA, epi_cid( epi_ModuleList_ID ), 201 );
 		if( inA.isText() ) inA.expect( "module list mode =" );
 		inA >> modeE;
-		ListT::clear();
+		removeModules();
 		if( inA.isText() )
 		{
 			while( !inA.tryRead( "end_of_list" ) )

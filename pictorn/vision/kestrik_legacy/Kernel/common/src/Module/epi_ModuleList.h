@@ -81,6 +81,8 @@ public:
 private:
 	/** recomputes the data flow type and makes this list the owner of its modules */
 	void update();
+	/** removes every module; the modules no longer name this list as their owner */
+	void removeModules();
 	void assignCollection( const ebs_ObjectCollection& collA );
 	/** the one module taking the command, null when none; two are an error */
 	epi_Module* commandTaker( const ebs_String& commandA, const char* signatureA ) const;
