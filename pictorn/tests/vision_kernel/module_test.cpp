@@ -562,6 +562,15 @@ TEST_F( ModuleTest, ListStreamForms )
 	EXPECT_EQ( confAt( fromCollL, 2 ).confidenceE, 0.3f );
 	EXPECT_FALSE( fromCollL.processApprovedOnly() );
 	EXPECT_EQ( fromCollL.dataFlowType(), epi_DATA_PROCESS );
+	// a stored collection reads as the list of its modules
+	for( esm_IOType typeL : { esm_IO_ASCII, esm_IO_BINARY } )
+	{
+		epi_ModuleList readL = fromData< epi_ModuleList >( toText( collL, typeL ), typeL );
+		ASSERT_EQ( readL.moduleCount(), 3 );
+		EXPECT_EQ( confAt( readL, 2 ).confidenceE, 0.3f );
+	}
+	EXPECT_EQ( errorOf( [] { fromData< epi_ModuleList >( "eap_Value 4 " ); } ),
+	           "ert_Error esm_InStream& epi_ModuleList::read( esm_InStream& inA ): cannot convert file of 'eap_Value' to 'epi_ModuleList'" );
 }
 
 TEST_F( ModuleTest, ListsFromFiles )
