@@ -76,6 +76,10 @@ bool FillBufferWithValue(const buffer_t& view, uint8_t value, int first_channel)
   for (int c = first_channel; c < channels; ++c) {
     for (int y = 0; y < height; ++y) {
       uint8_t* row = view.host + static_cast<ptrdiff_t>(view.stride[1]) * y + static_cast<ptrdiff_t>(view.stride[2]) * c;
+      if (view.stride[0] == 1) {
+        std::memset(row, value, static_cast<size_t>(width));
+        continue;
+      }
       for (int x = 0; x < width; ++x) row[static_cast<ptrdiff_t>(view.stride[0]) * x] = value;
     }
   }

@@ -153,9 +153,9 @@ final class EditorBridgeTests {
       byte[] faces = fixture("faces_empty.bin");
       flow("astronaut", photo(new File(photos, "astronaut.png")), faces, out);
       flow("coffee", photo(new File(photos, "coffee.png")), faces, out);
-      flow("rocket", photo(new File(photos, "rocket.jpg")), faces, out);
-      flow("astronaut-4000x3000", photo(new File(variants, "astronaut-4000x3000.jpg")), faces, out);
-      flow("astronaut-portrait", photo(new File(variants, "astronaut-portrait.jpg")), faces, out);
+      flow("rocket", photo(new File(variants, "rocket.png")), faces, out);
+      flow("astronaut-4000x3000", photo(new File(variants, "astronaut-4000x3000.png")), faces, out);
+      flow("astronaut-portrait", photo(new File(variants, "astronaut-portrait.png")), faces, out);
     });
 
     test("without face data and without a face model the estimation fails", () -> {
