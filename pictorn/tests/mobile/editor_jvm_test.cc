@@ -3,6 +3,7 @@
 // cancel from a third thread, parameter reads and writes from the GL thread)
 // and the life of parsed edit lists, all through libpictorn.so under
 // -Xcheck:jni.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -12,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "log_capture.h"
 #include "test_jvm.h"
 
 namespace {
@@ -165,6 +167,38 @@ TEST(EditorFromNativeThreads, PendingEditListsAreReplacedAndFreedWithTheRenderer
   EXPECT_EQ(r.LongField(env, "editListHandle"), 0);
   EXPECT_EQ(r.LongField(env, "editProcessorHandle"), 0);
   r.Dispose(env);  // a second dispose is harmless
+}
+
+// A native reached with an object that is not a renderer: every field
+// look-up fails, is logged, leaves no exception pending and gives the
+// failure value.
+TEST(EditorFromNativeThreads, MissingMembersAreLoggedAndFailQuietly) {
+  JNIEnv* env = TestJvmEnv();
+  LocalFrame frame(env);
+  Renderer r(env);  // loads libpictorn.so
+  r.Dispose(env);
+  void* library = dlopen("libpictorn.so", RTLD_NOW | RTLD_NOLOAD);
+  ASSERT_NE(library, nullptr);
+  using BytesNative = jbyteArray (*)(JNIEnv*, jobject);
+  using ListNative = jobject (*)(JNIEnv*, jobject, jbyteArray, jboolean);
+  auto get_bytes = reinterpret_cast<BytesNative>(
+      dlsym(library, "Java_com_zembra_android_apps_vellumcraft_nativebridge_NativeRenderer_getEditListBytes"));
+  auto init_list = reinterpret_cast<ListNative>(
+      dlsym(library, "Java_com_zembra_android_apps_vellumcraft_nativebridge_NativeRenderer_initializeEditList"));
+  ASSERT_NE(get_bytes, nullptr);
+  ASSERT_NE(init_list, nullptr);
+  jclass object_class = env->FindClass("java/lang/Object");
+  jobject stranger = env->NewObject(object_class, env->GetMethodID(object_class, "<init>", "()V"));
+  pictorn_test::LogCapture capture;
+  EXPECT_EQ(get_bytes(env, stranger), nullptr);
+  EXPECT_FALSE(env->ExceptionCheck());
+  EXPECT_EQ(init_list(env, stranger, FaceDataList(env), JNI_TRUE), nullptr);
+  EXPECT_FALSE(env->ExceptionCheck());
+  const std::string log = capture.Drain();
+  EXPECT_NE(log.find("Could not get renderer editProcessorHandle field id"), std::string::npos) << log;
+  EXPECT_NE(log.find("Could not get renderer isNDEEnabled field id"), std::string::npos) << log;
+  EXPECT_NE(log.find("initializeEditList: SetIsNDEEnabled failed."), std::string::npos) << log;
+  dlclose(library);
 }
 
 }  // namespace

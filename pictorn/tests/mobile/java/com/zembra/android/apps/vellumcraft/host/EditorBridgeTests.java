@@ -235,6 +235,23 @@ final class EditorBridgeTests {
       r.dispose();
     });
 
+    test("look thumbnails from the asset tables", () -> {
+      NativeRenderer r = new NativeRenderer();
+      r.allocate();
+      check(r.getLooks(32) == null, "looks without an image");
+      check(log().contains("GetLookThumbnails : invalid input image"), "log");
+      r.initializeImage(context(), Bitmap.fromImage(MobileHostTests.photo(120, 80)));
+      com.zembra.android.apps.vellumcraft.renderer.Look[] looks = r.getLooks(32);
+      check(looks != null && looks.length == 15, "looks " + (looks == null ? "null" : looks.length) + log());
+      check(looks[0].name.isEmpty() && looks[1].name.equals("Mars") && looks[14].name.equals("Eris"), "names");
+      check(looks[3].color == 0xFF5252 && looks[3].firstId == 10607 && looks[3].secondId == 10606, "look 3");
+      for (com.zembra.android.apps.vellumcraft.renderer.Look look : looks) {
+        check(look.thumbnail.getWidth() == 32 && look.thumbnail.getHeight() == 32, "thumbnail size");
+        check((look.thumbnail.getPixel(16, 16) >>> 24) == 255, "opaque");
+      }
+      r.dispose();
+    });
+
     test("bitmaps the bridge refuses and the crop gestures", () -> {
       NativeRenderer r = new NativeRenderer();
       r.allocate();
