@@ -92,6 +92,8 @@ TEST(ChangeToDesiredCropRect, AspectFlipAreaAndUnchangedCases) {
   ExpectRect(ChangeToDesiredCropRect(aspect, 0, false, 4.0f / 3.0f, no_flip), no_flip.left, no_flip.top,
              no_flip.right, no_flip.bottom, 0);
   ExpectRect(ChangeToDesiredCropRect(0, 0, false, 2, square), square.left, square.top, square.right, square.bottom, 0);
+  ExpectRect(ChangeToDesiredCropRect(NAN, 0, false, 2, square), square.left, square.top, square.right, square.bottom,
+             0);
   ExpectRect(ChangeToDesiredCropRect(aspect, 0, false, -1, square), square.left, square.top, square.right,
              square.bottom, 0);
 }

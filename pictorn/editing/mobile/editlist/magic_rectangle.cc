@@ -265,9 +265,8 @@ CropRect FitAndRotateRect(float width, float height, float old_straighten, float
 
 CropRect ChangeToDesiredCropRect(float image_aspect, float rotate_angle, bool flip_orientation, float ratio,
                                  const CropRect& rect) {
-  if (NearlyEqual(image_aspect, 0.0f) || image_aspect < 0.0f || NearlyEqual(ratio, 0.0f) || ratio < 0.0f) {
-    return rect;
-  }
+  // Nearly zero, negative, or not a number (no preview image yet: 0 / 0).
+  if (!(image_aspect >= 0.001f) || !(ratio >= 0.001f)) return rect;
   const int k = static_cast<int>(std::floor(static_cast<double>(rotate_angle) / kHalfPiDouble + 0.5));
   const int deg = (((90 * k) % 360) + 360) % 360;
   const bool upright = deg == 0 || deg == 180;
