@@ -89,7 +89,7 @@ bool AutoEnhanceProcessor::Initialize(const buffer_t& input, SmartSlidersUtil* s
   buffer_t rgb = input;
   rgb.extent[2] = 3;
   if (input.elem_size != 1 || !image->InitFromDimensions(input.extent[0], input.extent[1], 3, 1) ||
-      !CopyBuffer(&rgb, &image->buffer)) {
+      !CopyImage(rgb, image->buffer)) {
     PICTORN_LOG_ERROR << "Initialize: failed to init input_pb";
     return false;
   }
