@@ -308,6 +308,20 @@ TEST_F(EditProcessorTest, RenderCopiesAndTheFinalRenderConsumesTheInput) {
   EXPECT_TRUE(processor_.GetEditList(&list));
 }
 
+TEST_F(EditProcessorTest, ColorLightTableForThePreview) {
+  std::unique_ptr<PixelBytes> table;
+  LogCapture capture;
+  EXPECT_FALSE(processor_.GetColorLightLUTs(0.3f, 0.2f, &table));  // no statistics before an image
+  EXPECT_TRUE(Contains(capture.Drain(), "GetColorLightLUTs : PreComputeStandard failed"));
+  Init();
+  ASSERT_TRUE(processor_.GetColorLightLUTs(0.3f, 0.2f, &table));
+  EXPECT_EQ(table->width(), 17);
+  EXPECT_EQ(table->height(), 289);
+  EXPECT_EQ(table->channels(), 4);
+  EXPECT_EQ(table->buffer.stride[1], 17 * 4);  // packed rows
+  EXPECT_EQ(At(*table, 16, 288, 3), 255);
+}
+
 TEST_F(EditProcessorTest, LookThumbnailsUseTheCentredSquare) {
   Init(400, 300);
   input_ = BitmapLikeImage(400, 300, 50);  // red bands outside the centred square
