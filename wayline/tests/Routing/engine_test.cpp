@@ -370,5 +370,12 @@ TEST_F(RoutingEngineTest, MatchDataOfTheGPSWaypointAndOfAMissingOne) {
   EXPECT_EQ(e->GetGPSWaypoint()->GetPosition(), mapPos);
 }
 
+// The route id is logged with the engine's 64-bit conversion.
+TEST_F(RoutingEngineTest, LogLinesTakeSixtyFourBitValues) {
+  const char* format = "route %I64u, link %I32d, %d%%";
+  tq7PLogRecord::Begin(TQ7_LOG_INFO, "f", __FILE__, __LINE__, "I").Write(format, uint64(0x1234567890ull), 17, 5);
+  EXPECT_EQ(1, log->Count("route 78187493520, link 17, 5%"));
+}
+
 }  // namespace
 }  // namespace routing_test

@@ -131,6 +131,17 @@ TEST_F(MatchingTest, StreetTextIsReplacedOnlyWhenItNamesTheLink) {
   }
 }
 
+TEST_F(MatchingTest, StreetTextLongerThanTheNodeNameIsCutForTheFilter) {
+  RoadNetworkDouble* net = nullptr;
+  std::u16string name(600, u'k');
+  CRoutingEngine* e = EngineOn(OneLink(100, 1010, 900, 1010, name), &net);
+  // 575 characters fit the filter and still name the link; 700 do not fit.
+  TWayPoint t = MatchAll(e, At(net, 500, 1000, std::u16string(700, u'k')));
+  EXPECT_EQ(1, t.m_bRoutingPossible);
+  EXPECT_EQ(net->RouteOffset(0), t.m_nLinkId);
+  EXPECT_EQ(700u, Str(t.GetText(1)).size()) << "it does not contain the shortened link name";
+}
+
 TEST_F(MatchingTest, LongLinkNameIsCutWithAnEllipsis) {
   std::u16string name(200, u'n');
   RoadNetworkDouble* net = nullptr;
