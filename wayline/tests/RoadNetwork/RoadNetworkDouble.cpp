@@ -11,7 +11,6 @@
 namespace roadnet_test {
 
 namespace {
-const uint32 kTileMarker = 1u << 20;
 const int32 kNone = 0x7FFFFFFF;
 
 tq7PWString Wide(const std::u16string& s) { return tq7PWString(s.c_str()); }
@@ -241,6 +240,16 @@ int32 RoadNetworkDouble::ReadLinkDraw(void*, uint32 routeOffset, TLinkAllData* d
 bool RoadNetworkDouble::ReadLinkRouteData(TLinkRoutingData* out, int64 linkId, void*) {
   if (Enter(kReadRoute) || !out) return false;
   uint32 tile = uint32(uint64(linkId) >> 32), offset = uint32(linkId);
+  if (IsUpperLevelTile(tile)) {
+    size_t k = (offset - 16) / 8;
+    if (offset < 16 || k >= m_spec.ufLinks.size()) return false;
+    *out = TLinkRoutingData();
+    out->dwLinkOffset = offset;
+    out->nTileId = tile;
+    out->bIsUFLink = 1;
+    out->uiLayer = 255;
+    return true;
+  }
   if (!IsTileAvailable(tile)) {
     *out = TLinkRoutingData();
     out->dwLinkOffset = TQ7INT_MAX;
@@ -253,9 +262,43 @@ bool RoadNetworkDouble::ReadLinkRouteData(TLinkRoutingData* out, int64 linkId, v
   return true;
 }
 
-uint32 RoadNetworkDouble::ReadUFComposedData(int64, int64*, void*) {
-  Enter(kReadRoute);
-  return 0;  // the town has no upper-level network
+uint32 RoadNetworkDouble::ReadUFComposedData(int64 ufLinkId, int64* components, void*) {
+  if (Enter(kReadRoute)) return 0xFFFFFFFF;
+  uint32 offset = uint32(ufLinkId);
+  if ((uint32(uint64(ufLinkId) >> 32) & kUFTileMarker) == 0 || offset < 16 || (offset - 16) % 8) return 0xFFFFFFFF;
+  size_t k = (offset - 16) / 8;
+  if (k >= m_spec.ufLinks.size()) return 0xFFFFFFFF;
+  const std::vector<int32>& parts = m_spec.ufLinks[k];
+  for (size_t i = 0; i < parts.size() && components; ++i) components[i] = LinkId(parts[i]);
+  return uint32(parts.size());
+}
+
+uint32 RoadNetworkDouble::GetUFComponentCapacity() const {
+  size_t most = 0;
+  for (const auto& parts : m_spec.ufLinks) most = std::max(most, parts.size());
+  return uint32(most);
+}
+
+bool RoadNetworkDouble::GetAdminAreaText(int32 record, uint32, tq7PWString& text, uint32) {
+  auto it = m_spec.addresses.find(record);
+  if (it == m_spec.addresses.end() || it->second.empty()) return false;
+  text = Wide(it->second.front());
+  return true;
+}
+
+bool RoadNetworkDouble::GetSignColours(uint16 index, uint8 colours[9]) {
+  if (index == 0 || index > m_spec.signColours.size() || m_spec.signColours[index - 1].size() != 9) return false;
+  std::copy(m_spec.signColours[index - 1].begin(), m_spec.signColours[index - 1].end(), colours);
+  return true;
+}
+
+void RoadNetworkDouble::GetLanePattern(int32 kind, uint16 index, uint16& count, uint32& reference) {
+  count = 0;
+  reference = 0;
+  if (index == 0) return;
+  auto it = m_spec.lanePatterns.find({kind, index});
+  count = it == m_spec.lanePatterns.end() ? 0 : it->second;
+  reference = (uint32(kind) << 16) | index;
 }
 
 bool RoadNetworkDouble::FindNearestMapObjects(const vec2i& local, TLinkAllData*& link, int32& linkDistance,

@@ -24,6 +24,7 @@ struct BuildOptions {
 
 class RoadNetworkDouble : public IRoadNetworkReader {
  public:
+  enum : uint32 { kTileMarker = 1u << 20, kUFTileMarker = 1u << 21 };
   enum Op { kFindNearest, kReadLinkDraw, kGetLinkDrawData, kReadRoute, kReadAdmin, kOpCount };
 
   RoadNetworkDouble(const TownSpec& spec, const BuildOptions& options);
@@ -58,6 +59,12 @@ class RoadNetworkDouble : public IRoadNetworkReader {
   int32 ReadAdminRecord(int32 addressRecord, uint32 stringTile, CBaseWaypoint* waypoint,
                         uint32 levelMask) override;
   uint32 GetStringTileId(uint32 tileId) override { return tileId; }
+  bool GetAdminAreaText(int32 addressRecord, uint32 stringTile, tq7PWString& text, uint32 levelMask) override;
+  bool IsUpperLevelTile(uint32 tileId) override { return (tileId & kUFTileMarker) != 0; }
+  uint32 GetUFTileId(uint32) override { return kUFTileMarker; }
+  uint32 GetUFComponentCapacity() const override;
+  bool GetSignColours(uint16 index, uint8 colours[9]) override;
+  void GetLanePattern(int32 kind, uint16 index, uint16& count, uint32& reference) override;
   bool ServesRoutingOffsets() override { return servesRoutingOffsets; }
   bool IsPositionOnMap(const vec2i& mapPosition, int32 radius) override;
 
@@ -72,6 +79,9 @@ class RoadNetworkDouble : public IRoadNetworkReader {
   const TLinkAllData& DrawRecord(int32 link) const { return m_links[size_t(link)].draw; }
   // For records a spec cannot describe (one shape point, say).
   TLinkAllData& EditDrawRecord(int32 link) { return m_links[size_t(link)].draw; }
+  TLinkRoutingData& EditRouteRecord(int32 link) { return m_links[size_t(link)].route; }
+  // Identity of an upper-level link of the spec.
+  int64 UFLinkId(int32 ufLink) const { return (int64(kUFTileMarker) << 32) | uint32(16 + 8 * ufLink); }
   const TLinkRoutingData& RouteRecord(int32 link) const { return m_links[size_t(link)].route; }
   // Local and map position of a spec point (metres or local units, as the spec says).
   vec2i Local(const TownPoint& p) const;

@@ -75,6 +75,8 @@ Town MakeTown() {
   approach.lanes = 3;
   approach.lanePatterns[0] = 1;
   approach.laneFigures[0] = 1;
+  s.lanePatterns[{0, 1}] = 3;
+  s.lanePatterns[{1, 1}] = 3;
 
   // A dead end south of the south-east corner.
   int32 closeEnd = s.AddNode(1000, 950, u"Close End");
@@ -151,6 +153,7 @@ Town MakeTown() {
   sign.text = u"Northtown";
   sign.description = u"12";
   s.links[size_t(t.motorwayNorth[0])].signs.push_back(sign);
+  s.signColours.push_back({0x00, 0x40, 0xFF, 0xFF, 0xFF, 0xFF, 0x10, 0x20, 0x30});  // white on blue
   return t;
 }
 

@@ -62,6 +62,12 @@ struct TownSpec {
   std::vector<TownLink> links;
   std::map<int32, std::vector<std::u16string>> addresses;  // record -> area texts
   std::map<std::pair<int32, int32>, uint8> turnTimes;      // (from link, to link) -> seconds
+  // Upper-level (UF) links, each composed of detailed links in driving order.
+  std::vector<std::vector<int32>> ufLinks;
+  // Sign colour records (1-based by position): three colours of three bytes.
+  std::vector<std::vector<uint8>> signColours;
+  // Lane pattern tables: (kind, 1-based index) -> number of entries.
+  std::map<std::pair<int32, uint16>, uint16> lanePatterns;
 
   int32 AddNode(double x, double y, const std::u16string& name = u"") {
     nodes.push_back(TownNode{TownPoint{x, y}, name});

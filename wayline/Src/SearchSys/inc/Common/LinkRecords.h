@@ -47,6 +47,7 @@ enum : uint16 {
 enum { kLINK_MAX_SIGNS = 30, kLINK_MAX_WINDOWS = 8, kNODE_NAME_CHARS = 576 };
 
 struct TLinkSign {
+  int32 nSignId = 0;
   uint32 nLinkOffset = 0;  // the link the signpost points to
   uint32 nTileId = 0;
   uint16 nColourIndex = 0;

@@ -42,6 +42,23 @@ class CReadingBuffers : public tq7Alloc {
   TLinkAllData m_link;
 };
 
+// Holds one lock of a reader's reading buffers for a scope (none without buffers).
+class CReadingBuffersLock {
+ public:
+  CReadingBuffersLock(CReadingBuffers* buffers, int32 kind) : m_buffers(buffers), m_kind(kind) {
+    if (m_buffers) m_buffers->Lock(kind);
+  }
+  ~CReadingBuffersLock() {
+    if (m_buffers) m_buffers->Unlock(m_kind);
+  }
+  CReadingBuffersLock(const CReadingBuffersLock&) = delete;
+  CReadingBuffersLock& operator=(const CReadingBuffersLock&) = delete;
+
+ private:
+  CReadingBuffers* m_buffers;
+  int32 m_kind;
+};
+
 // The search work buffers of a map: three kinds, each a block and its size.
 class CAlgorithmsBuffer : public tq7Alloc {
  public:
@@ -107,6 +124,19 @@ class IRoadNetworkReader {
   virtual int32 ReadAdminRecord(int32 addressRecord, uint32 stringTile, CBaseWaypoint* waypoint,
                                 uint32 levelMask) = 0;
   virtual uint32 GetStringTileId(uint32 tileId) = 0;
+  // The administrative-area name of an address record.
+  virtual bool GetAdminAreaText(int32 addressRecord, uint32 stringTile, tq7PWString& text, uint32 levelMask) = 0;
+  // Whether a tile lies on the upper-level (UF) network, and the tile of the
+  // upper-level record of a link's tile.
+  virtual bool IsUpperLevelTile(uint32 tileId) = 0;
+  virtual uint32 GetUFTileId(uint32 tileId) = 0;
+  // The largest number of detailed links of one composed link.
+  virtual uint32 GetUFComponentCapacity() const = 0;
+  // Sign colour record index (1-based): three colours of three bytes.
+  virtual bool GetSignColours(uint16 index, uint8 colours[9]) = 0;
+  // Lane pattern tables (kind 0 lanes, 1 lane figures, 2 lane connections):
+  // the number of entries and a reference for a 1-based index; 0 for index 0.
+  virtual void GetLanePattern(int32 kind, uint16 index, uint16& count, uint32& reference) = 0;
 
   // Questions to the map data source.
   virtual bool ServesRoutingOffsets() = 0;

@@ -6,6 +6,7 @@
 #include "Platform/Thread.h"
 #include "SearchSys/inc/Common/RoadNetwork.h"
 #include "SearchSys/inc/Common/RoutePreferences.h"
+#include "SearchSys/inc/Routing/LinkDebugData.h"
 #include "SearchSys/inc/Routing/PRWaypoints.h"
 #include "SearchSys/inc/Routing/PathArrays.h"
 #include "SearchSys/inc/Routing/RoutingServices.h"
@@ -143,6 +144,9 @@ class CRoutingEngine : public tq7PThread {
   bool DoMatchForWaypoint(CBaseWaypoint* wp, TWaypointMatchData* match);
   bool ComposeLinkNameText(tq7PWString& out, int32 nameCut, const TLinkAllData* link,
                            CRoadInfoRecord::list* names);
+  // With both ids given that link, otherwise the link nearest to the position.
+  bool DoMatchForLinkDebug(const vec2i& position, TLinkDebugData& data, uint32 tileId, uint32 routeOffset);
+  void AppendSignColours(tq7PWString& text, uint16 colourIndex);
 
  protected:
   CRoutingEngine();
@@ -163,6 +167,9 @@ class CRoutingEngine : public tq7PThread {
   void ReleaseOffboard();
   // Distances along the matched link, the matched point, heading and value.
   void MatchOnShape(TWayPoint* wp, const TLinkAllData& link);
+  // The drawing and routing parts of a debug description.
+  void DescribeDrawing(const TLinkAllData& link, TLinkDebugData& data);
+  bool DescribeRouting(const TLinkAllData& link, TLinkDebugData& data);
 
   uint8 m_bNewAlgo = 0;
   CPathSegmentArray m_ArrPathSegments;

@@ -1,6 +1,10 @@
 #include "SearchSys/inc/Common/HelperFunctions.h"
 
+#include <cmath>
+
+#include "Platform/Logger.h"
 #include "Platform/StrOps.h"
+#include "SearchSys/inc/Common/WGS84Utils.h"
 
 int32 CHelperFunctions::_ProcessLinkName(tq7PWString& name, IRoadNetworkReader*, uint8, int64, uint16,
                                          const wchar*, CRoadInfoRecord::list*) {
@@ -23,4 +27,29 @@ void CHelperFunctions::StripNamePrefix(tq7PWString& text) {
   uint32 end = uint32(cut) + 1;
   while (end < text.GetLength() && text[end] == u' ') ++end;
   text.Delete(0, end);
+}
+
+vec2i CHelperFunctions::_GetPointFromPercent(CWGS84Utils* geo, const vec2i* points, int32 count, double percent, bool,
+                                             bool, int32* segment, bool) {
+  if (segment) *segment = 0;
+  if (!geo || !points || count < 1) return vec2i();
+  int32 total = geo->ShapeLength(points, count);
+  if (total == 0) {
+    tq7PLogRecord::Begin(TQ7_LOG_ERROR, __PRETTY_FUNCTION__, __FILE__, __LINE__, "E")
+        .Write("_GetPointFromPercent(): Divide by 0!");
+    return points[0];
+  }
+  double target = double(total) * percent / 100.0, covered = 0;
+  for (int32 i = 0; i + 1 < count; ++i) {
+    double d = geo->Distance(points[i], points[i + 1]);
+    if (covered + d >= target && d > 0) {
+      double t = (target - covered) / d;
+      if (segment) *segment = i;
+      return vec2i(points[i].x + int32(std::lround((points[i + 1].x - points[i].x) * t)),
+                   points[i].y + int32(std::lround((points[i + 1].y - points[i].y) * t)));
+    }
+    covered += d;
+  }
+  if (segment) *segment = count > 1 ? count - 2 : 0;
+  return points[count - 1];
 }

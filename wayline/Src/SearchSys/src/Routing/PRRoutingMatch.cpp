@@ -16,21 +16,6 @@ const uint16 kMatchReadFlags = 0x1242;
 const int32 kTextUnnamed = 71;
 const uint32 kMaxStreetText = 127;
 
-// Holds a lock of the reader's reading buffers for a scope.
-class TBufferLock {
- public:
-  TBufferLock(CReadingBuffers* buffers, int32 kind) : m_buffers(buffers), m_kind(kind) {
-    if (m_buffers) m_buffers->Lock(kind);
-  }
-  ~TBufferLock() {
-    if (m_buffers) m_buffers->Unlock(m_kind);
-  }
-
- private:
-  CReadingBuffers* m_buffers;
-  int32 m_kind;
-};
-
 void StampNow(TQ7SystemTime& out) {
   tq7PTime now;
   now.SetNowLocal();
@@ -76,7 +61,7 @@ bool CRoutingEngine::SetWaypointData(TWayPoint* wp, bool updateTexts, bool store
     return true;
   }
   CReadingBuffers* buffers = reader->GetReadingBuffers();
-  TBufferLock lock(buffers, CReadingBuffers::kMatchLock);
+  CReadingBuffersLock lock(buffers, CReadingBuffers::kMatchLock);
   TNodeAllData nodeRecord;
   TNodeAllData* node = &nodeRecord;
   wp->m_bRoutingPossible = 1;
