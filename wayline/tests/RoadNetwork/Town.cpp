@@ -1,5 +1,8 @@
 #include "RoadNetwork/TownSpec.h"
 
+#include <fstream>
+#include <sstream>
+
 namespace roadnet_test {
 
 namespace {
@@ -25,6 +28,23 @@ TRestrictionEntry SchoolClosure() {
 }
 
 }  // namespace
+
+std::u16string CountryAlpha3(const std::string& alpha2) {
+  static const std::string table = [] {
+    std::ifstream in("/usr/share/iso-codes/json/iso_3166-1.json");
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+  }();
+  size_t at = table.find("\"alpha_2\": \"" + alpha2 + "\"");
+  if (at == std::string::npos) return u"";
+  const std::string key = "\"alpha_3\": \"";
+  size_t code = table.find(key, at);
+  size_t next = table.find('}', at);
+  if (code == std::string::npos || code > next) return u"";
+  std::string value = table.substr(code + key.size(), 3);
+  return std::u16string(value.begin(), value.end());
+}
 
 Town MakeTown() {
   Town t;

@@ -11,6 +11,11 @@
 
 namespace roadnet_test {
 
+// The ISO 3166 alpha-3 code of an alpha-2 code, from Debian's iso-codes
+// ("" when the code or the table is missing).
+std::u16string CountryAlpha3(const std::string& alpha2);
+
+
 struct TownPoint {
   double x = 0;  // east
   double y = 0;  // south
@@ -33,7 +38,7 @@ struct TownLink {
   std::vector<TownPoint> via;       // shape points between the two nodes
   std::u16string name;
   std::u16string secondName;
-  std::u16string country = u"DEU";
+  std::u16string country = CountryAlpha3("DE");
   uint8 roadType = 5;
   uint8 layer = 2;
   uint8 speedClass = 5;

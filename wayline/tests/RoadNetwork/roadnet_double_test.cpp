@@ -117,6 +117,7 @@ TEST_F(RoadNetworkDoubleTest, TownCarriesTheFeaturesRoutingNeeds) {
   EXPECT_EQ(std::u16string(u"12"), std::u16string(before.arrSigns[0].wszDescription.GetString()));
   EXPECT_EQ(3, net->DrawRecord(town.avenueApproach).nLanes);
   EXPECT_EQ(10, net->RouteRecord(town.ferry).GetSpeedClass());
+  EXPECT_EQ(std::u16string(u"DEU"), std::u16string(net->DrawRecord(0).wszCountryISO3));
   // The dead end has nothing at its far end; the roundabout links are one-way.
   EXPECT_EQ(0u, Connected(town.deadEnd, true).size());
   for (int32 k : town.roundabout) {

@@ -370,6 +370,43 @@ TEST_F(RoutingEngineTest, MatchDataOfTheGPSWaypointAndOfAMissingOne) {
   EXPECT_EQ(e->GetGPSWaypoint()->GetPosition(), mapPos);
 }
 
+TEST_F(RoutingEngineTest, CanComputeRouteWeighsTheRunTheRouteAndTheCount) {
+  CRoutingEngine* e = BoundEngine();
+  ASSERT_TRUE(e->GetWaypoints()->InsertWaypoint(Waypoint(net->MapNear(town.grid[0][0], 50, 5)), 0, true));
+  EXPECT_TRUE(e->CanComputeRoute(false, false, false, true));
+  EXPECT_FALSE(e->CanComputeRoute(false, false, false, false)) << "two waypoints needed";
+  AddTwoWaypoints(e);
+  e->SetStubResult(0);
+  ASSERT_TRUE(e->StartRouteComputing(nullptr, false));
+  WaitForThreadEnd(e);
+  ASSERT_TRUE(e->GetWaypoints()->MoveWaypoint(0, 1));
+  EXPECT_FALSE(e->CanComputeRoute(true, false, false, false)) << "a route is there";
+  EXPECT_TRUE(e->CanComputeRoute(false, false, false, false));
+  EXPECT_TRUE(e->CanComputeRoute(true, false, true, false)) << "forced";
+  LatchProgress progress;
+  StartHeld(e, progress);
+  EXPECT_FALSE(e->CanComputeRoute(false, false, false, false)) << "a run is under way";
+  EXPECT_TRUE(e->CanComputeRoute(false, true, false, false));
+  progress.Open();
+  WaitForThreadEnd(e);
+}
+
+TEST_F(RoutingEngineTest, RefreshingNamesChangesOnlyTheTexts) {
+  CRoutingEngine* e = BoundEngine();
+  AddTwoWaypoints(e);
+  TWayPoint* wp = e->GetWaypoints()->GetWaypoint(0);
+  wp->m_nLinkId = 999;
+  wp->m_nDistTotal = 3.0;
+  wp->SetText(1, tq7PWString(u"Elm Grove"));
+  e->RefreshWaypointNames();
+  EXPECT_EQ(999, wp->m_nLinkId);
+  EXPECT_EQ(3.0, wp->m_nDistTotal);
+  EXPECT_EQ(u"Elm Grove", Str(wp->GetText(1))) << "another street text is kept";
+  wp->SetText(1, tq7PWString());
+  e->RefreshWaypointNames();
+  EXPECT_EQ(u"North Street", Str(wp->GetText(1)));
+}
+
 // The route id is logged with the engine's 64-bit conversion.
 TEST_F(RoutingEngineTest, LogLinesTakeSixtyFourBitValues) {
   const char* format = "route %I64u, link %I32d, %d%%";

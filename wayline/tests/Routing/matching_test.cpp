@@ -343,22 +343,25 @@ TEST_F(MatchingTest, ComposedNameTakesOneGroupOfNameParts) {
   parts.push_back(CRoadInfoRecord{tq7PWString(u"I 95"), 1});
   parts.push_back(CRoadInfoRecord{tq7PWString(u"Ocean"), 3});
   parts.push_back(CRoadInfoRecord{tq7PWString(u"US 1"), 1});
+  const std::u16string usa = roadnet_test::CountryAlpha3("US"), germany = roadnet_test::CountryAlpha3("DE");
+  ASSERT_EQ(u"USA", usa);
+  ASSERT_EQ(3u, germany.size());
   struct Case {
-    const char16_t* country;
+    std::u16string country;
     uint8 roadType;
     const char16_t* result;
   } cases[] = {
-      {u"USA", 0, u"R 95, US 1"},      // the lowest group, in list order
-      {u"DEU", 0, u"Rcean, Main"},     // road type 0 elsewhere: the highest group, from the back
-      {u"DEU", 5, u"R 95, US 1"},
+      {usa, 0, u"R 95, US 1"},        // the lowest group, in list order
+      {germany, 0, u"Rcean, Main"},   // road type 0 elsewhere: the highest group, from the back
+      {germany, 5, u"R 95, US 1"},
   };
   for (const Case& c : cases) {
     TLinkAllData link;
     link.nRoadType = c.roadType;
-    for (int i = 0; i < 3; ++i) link.wszCountryISO3[i] = c.country[i];
+    for (int i = 0; i < 3; ++i) link.wszCountryISO3[i] = c.country[size_t(i)];
     tq7PWString out;
     EXPECT_TRUE(e->ComposeLinkNameText(out, -1, &link, &parts));
-    EXPECT_EQ(c.result, Str(out)) << Str(tq7PWString(c.country)).size() << int(c.roadType);
+    EXPECT_EQ(c.result, Str(out)) << std::string(c.country.begin(), c.country.end()) << int(c.roadType);
   }
   // With a cut position and no name parts the text is the second name and the name.
   TLinkAllData named;
