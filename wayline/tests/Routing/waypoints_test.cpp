@@ -272,6 +272,21 @@ TEST_F(WaypointsTest, FailedMatchingLeavesTheListUnchanged) {
   EXPECT_EQ(1, log->Count("TestWaypoint(): SetWaypointData() failed!"));
 }
 
+TEST_F(WaypointsTest, AllocationFailureOfTheListIsReportedAndCleared) {
+  IWaypointsEng* list = CreateWaypointsEngine();
+  CBaseWaypoint w;
+  for (int i = 0; i < 10; ++i) ASSERT_TRUE(list->InsertWaypoint(w, list->GetCount(), false));
+  testing_platform::FailingHeap::Install(1000);
+  EXPECT_FALSE(list->InsertWaypoint(w, list->GetCount(), false));
+  testing_platform::FailingHeap::Remove();
+  EXPECT_EQ(10, list->GetCount());
+  EXPECT_FALSE(static_cast<CSSWaypoints*>(list)->HasAllocationFailure()) << "the flag was cleared";
+  EXPECT_EQ(1, log->CountLevel(TQ7_LOG_ERROR, "InsertWaypoint(): failed! Stl allocation error!"));
+  EXPECT_TRUE(list->InsertWaypoint(w, list->GetCount(), false));
+  EXPECT_EQ(11, list->GetCount());
+  DestroyWaypointsEngine(list);
+}
+
 TEST_F(WaypointsTest, RematchTakesUnmatchedWaypointsOnTheMap) {
   TownSpec one;
   one.AddLink(one.AddNode(100, 100), one.AddNode(300, 100), u"Only Street");

@@ -1,6 +1,8 @@
 // The waypoint list of a route: TWayPoint (a waypoint with its match to the
 // road network), the list interface and its implementation.
 #pragma once
+#include <atomic>
+
 #include "Engine/Graphics/BaseWaypoint.h"
 #include "Platform/TQ7Time.h"
 #include "Platform/stl/deque.h"
@@ -91,8 +93,9 @@ class CSSWaypoints : public IWaypointsEng, public tq7Alloc {
 
   void SetRoutingEngine(CRoutingEngine* engine);
   CRoutingEngine* GetRoutingEngine() const { return m_pEngine; }
-  bool IsChanged() const { return m_bChanged; }
-  void SetChanged(bool changed) { m_bChanged = changed; }
+  // The worker clears the flag at the end of a run while the caller may read it.
+  bool IsChanged() const { return m_bChanged.load(); }
+  void SetChanged(bool changed) { m_bChanged.store(changed); }
   bool HasAllocationFailure() const { return m_Waypoints.failed(); }
 
   bool CopyFrom(const IWaypointsEng& other, bool wholesale) override;
@@ -119,7 +122,7 @@ class CSSWaypoints : public IWaypointsEng, public tq7Alloc {
   void GuidanceReset();
 
   IUpdateRouteDrawing* m_pListener = nullptr;
-  bool m_bChanged = true;
+  std::atomic<bool> m_bChanged{true};
   mutable tq7std::deque<TWayPoint> m_Waypoints;
   CRoutingEngine* m_pEngine = nullptr;
   tq7PWString m_wszName;
