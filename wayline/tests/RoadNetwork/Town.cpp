@@ -12,14 +12,14 @@ const std::u16string kColumnNames[5] = {u"West Lane", u"Mill Lane", u"Church Roa
 
 TRestrictionEntry TurnBan() {
   TRestrictionEntry e;
-  e.wFlags = eRestrLeaving | 0x0001 | 0x0004;  // cars and the second road vehicle
+  e.wFlags = eRestrLeaving | eRestrClassCar | eRestrClassSecondVehicle;
   return e;
 }
 
 TRestrictionEntry SchoolClosure() {
   TRestrictionEntry e;
-  e.dwWord0 = 1;  // access of the link itself
-  e.wFlags = eRestrAccess | eRestrTimed | 0x0001;
+  e.dwWord0 = 4;  // closed
+  e.wFlags = eRestrAccess | eRestrTimed | eRestrClassCar | eRestrClassSecondVehicle;
   e.nWindows = 1;
   e.arrWindows[0].nStartMinute = 7 * 60;
   e.arrWindows[0].nEndMinute = 9 * 60;
@@ -143,7 +143,7 @@ Town MakeTown() {
     l.speedClass = 0;
     l.oneWay = 1;
     l.linkAttributes = eLinkAttrVehicle | eLinkAttrDivided | eLinkAttrMainCarriageway | eLinkAttrNoTravelAgainst;
-    l.routeAttributes = eRouteAttrCar | eRouteAttrThroughTraffic | eRouteAttrMotorway;
+    l.routeAttributes = eRouteAttrCar | eRouteAttrSecondVehicle | eRouteAttrThroughTraffic | eRouteAttrMotorway;
     l.tile = 1;
     return int32(s.links.size()) - 1;
   };
@@ -161,6 +161,7 @@ Town MakeTown() {
     l.speedClass = 2;
     l.oneWay = 1;
     l.linkAttributes = eLinkAttrVehicle | eLinkAttrRamp | eLinkAttrNoTravelAgainst;
+    l.routeAttributes = eRouteAttrCar | eRouteAttrSecondVehicle | eRouteAttrThroughTraffic;
     l.tile = 1;
     return int32(s.links.size()) - 1;
   };

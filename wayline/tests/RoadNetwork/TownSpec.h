@@ -44,7 +44,7 @@ struct TownLink {
   uint8 speedClass = 5;
   uint8 oneWay = 0;                 // 0 both, 1 along the stored order, 2 against
   uint16 linkAttributes = eLinkAttrVehicle;
-  uint16 routeAttributes = eRouteAttrCar | eRouteAttrPedestrian | eRouteAttrThroughTraffic;
+  uint16 routeAttributes = eRouteAttrCar | eRouteAttrSecondVehicle | eRouteAttrPedestrian | eRouteAttrThroughTraffic;
   uint8 speedAlong = 0, speedAgainst = 0;
   uint8 traffic = 255;
   std::vector<int16> pointValues;   // one per shape point, or none

@@ -90,12 +90,17 @@ TEST_F(RoadNetworkDoubleTest, TownCarriesTheFeaturesRoutingNeeds) {
   EXPECT_EQ(uint32(net->RouteOffset(town.turnBanTo)), ban.arrRestrictions[0].dwWord0);
   EXPECT_EQ(net->TileOfLink(town.turnBanTo), ban.arrRestrictions[0].dwWord1);
   EXPECT_TRUE(ban.wAttributes & eRouteAttrRestrictions);
+  EXPECT_EQ(eRestrLeaving | eRestrClassCar | eRestrClassSecondVehicle, ban.arrRestrictions[0].wFlags)
+      << "cars only, when leaving the avenue";
   // The school street: closed to cars 07:00-09:00, Monday to Friday.
   const TRestrictionEntry& school = net->RouteRecord(town.schoolStreet).arrRestrictions[0];
   EXPECT_EQ(eRestrAccess | eRestrTimed, school.wFlags & (eRestrAccess | eRestrTimed));
   EXPECT_EQ(420, school.arrWindows[0].nStartMinute);
   EXPECT_EQ(540, school.arrWindows[0].nEndMinute);
   EXPECT_EQ(0x3E, school.arrWindows[0].nWeekdays);
+  EXPECT_EQ(1, school.nWindows);
+  EXPECT_EQ(4u, school.dwWord0) << "closed";
+  EXPECT_EQ(0, school.wFlags & eRestrClassPedestrian) << "pedestrians may pass";
   // The avenue, the grid and the motorway.
   EXPECT_EQ(1, net->RouteRecord(town.avenueWest).uiLayer);
   EXPECT_EQ(3, net->RouteRecord(town.avenueWest).GetSpeedClass());
@@ -105,6 +110,9 @@ TEST_F(RoadNetworkDoubleTest, TownCarriesTheFeaturesRoutingNeeds) {
   EXPECT_EQ(0, mw.uiLayer);
   EXPECT_EQ(0, mw.GetSpeedClass());
   EXPECT_TRUE(mw.wAttributes & eRouteAttrMotorway);
+  EXPECT_EQ(0, mw.wAttributes & eRouteAttrPedestrian) << "no walking on the motorway";
+  EXPECT_EQ(0, net->RouteRecord(town.offRamp).wAttributes & eRouteAttrPedestrian);
+  EXPECT_TRUE(net->RouteRecord(0).wAttributes & eRouteAttrPedestrian);
   uint16 mwAttr = net->DrawRecord(town.motorwayNorth[0]).wLinkAttributes;
   EXPECT_EQ(eLinkAttrDivided | eLinkAttrMainCarriageway, mwAttr & (eLinkAttrDivided | eLinkAttrMainCarriageway));
   EXPECT_TRUE(net->DrawRecord(town.offRamp).wLinkAttributes & eLinkAttrRamp);

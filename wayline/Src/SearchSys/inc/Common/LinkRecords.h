@@ -33,8 +33,13 @@ enum : uint16 {
   eRouteAttrSpeedClassShift = 12,
 };
 
-// Flags of a restriction entry.
+// Flags of a restriction entry: vehicle classes (pedestrian, car, second
+// road vehicle), penalty, roles and kinds.
 enum : uint16 {
+  eRestrClassPedestrian = 0x0001,
+  eRestrPenalty = 0x0002,
+  eRestrClassCar = 0x0004,
+  eRestrClassSecondVehicle = 0x0008,
   eRestrLeaving = 0x0010,
   eRestrEntering = 0x0020,
   eRestrMultiLink = 0x0040,
@@ -108,7 +113,7 @@ struct TTimeWindow {
 };
 
 struct TRestrictionEntry {
-  uint32 dwWord0 = 0;  // target link offset, access kind or one-way state
+  uint32 dwWord0 = 0;  // target link offset, access kind (bit 2: closed) or one-way state
   uint32 dwWord1 = 0;  // target tile id
   uint32 dwWord2 = 0;  // first link of a multi-link manoeuvre
   uint32 dwWord3 = 0;
