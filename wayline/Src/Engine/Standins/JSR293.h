@@ -39,6 +39,7 @@ class CMapService {
   void OnFrameDrawn(bool allLoaded) {
     ++framesDrawn;
     standin::Record("CMapService::OnFrameDrawn %d", allLoaded ? 1 : 0);
+    if (frameHook) frameHook(frameHookArg);
   }
   bool IsRouteAnimating() const { return routeAnimation; }
   bool IsAugmentedReality() const { return augmentedReality; }
@@ -66,6 +67,9 @@ class CMapService {
   bool navigationDisplay = false;
   TMapServiceFades fades;
   int framesDrawn = 0;
+  // Called after each drawn frame (tests).
+  void (*frameHook)(void*) = nullptr;
+  void* frameHookArg = nullptr;
 };
 
 class CJSRClient {
