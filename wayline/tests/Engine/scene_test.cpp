@@ -632,5 +632,71 @@ TEST_F(SceneTest, LayerColoursComeInTheirOrder) {
   EXPECT_EQ(colour(3, 11, 15, 1), c[24 + 15]);
 }
 
+TEST_F(SceneTest, LateStartUpFailuresAreLoggedInTurn) {
+  CNavInstructionsRenderer instructions;
+  scene().SetNavInstructions(&instructions);
+  struct Case {
+    const char* failing;
+    const char* message;
+  } cases[] = {
+      {"CWorldData::LateInit", "World map late init failed!"},
+      {"CHorizonData::Init", "CHorizonData Init failed"},
+      {"CNavigationArrow::LateInit", "CNavigationArrow LateInit failed"},
+      {"CNavInstructionsRenderer::Initialize", "CNavInstructionsRenderer Initialize failed"},
+  };
+  for (const Case& c : cases) {
+    standin::SetFailing(c.failing, true);
+    EXPECT_FALSE(scene().LateInit()) << c.failing;
+    EXPECT_EQ(1, log().CountLevel(TQ7_LOG_ERROR, c.message));
+    EXPECT_TRUE(engine->StartRendering(0));  // starts all the same
+    standin::SetFailing(c.failing, false);
+  }
+  EXPECT_TRUE(scene().LateInit());
+  scene().SetNavInstructions(nullptr);
+}
+
+TEST_F(SceneTest, ExtrasAndNavigationStartUp) {
+  standin::SetFailing("CMapResExtMgr::InitDatabases", true);
+  size_t mark = Mark();
+  EXPECT_TRUE(scene().InitExtras());
+  EXPECT_EQ(1, log().CountLevel(TQ7_LOG_ERROR, "Error initializing extras databases"));
+  EXPECT_EQ((std::vector<std::string>{"CMapResExtMgr::LoadKinds 1", "CMapResExtMgr::LoadKinds 2"}),
+            Filter(Since(mark), {"CMapResExtMgr::LoadKinds"}));
+  standin::SetFailing("CNavigationSys::Init", true);
+  EXPECT_FALSE(scene().InitNavSys(nullptr));
+  EXPECT_EQ(1, log().CountLevel(TQ7_LOG_ERROR, "initNavSys: failed navigation sys initialization!"));
+}
+
+TEST_F(SceneTest, MapScaleIsOneOverWholeUnitsPerDensityPixel) {
+  AttachView();
+  renderer().displayDensity = 160;
+  renderer().densityFactor = 1.5;
+  controller().unitsPerPixel = 1000.0;  // 1000 / 240 = 4.17 -> 4
+  scene().UpdateViewData(false);
+  EXPECT_DOUBLE_EQ(0.25, scene().GetMapScale());
+  // A changed zoom value updates the layer and extension visibility.
+  controller().camera.zoom = 3.0f;
+  size_t mark = Mark();
+  scene().UpdateViewData(false);
+  EXPECT_EQ(1, CountSince(mark, "CLayerMgr::UpdateVisibility 3.00 1"));
+  EXPECT_EQ(1, CountSince(mark, "CMapResExtMgr::UpdateVisibility 3.00"));
+  mark = Mark();
+  scene().UpdateViewData(false);
+  EXPECT_EQ(0, CountSince(mark, "CLayerMgr::UpdateVisibility"));
+  scene().UpdateViewData(true);
+  EXPECT_EQ(1, CountSince(mark, "CLayerMgr::UpdateVisibility"));
+}
+
+TEST_F(SceneTest, ReloadMapsOnlyWhenTheMultiMapManagerAsks) {
+  size_t mark = Mark();
+  EXPECT_FALSE(scene().ReloadMaps());
+  EXPECT_TRUE(Since(mark).empty());
+  scene().GetMultiMapMgr().toReload = true;
+  EXPECT_TRUE(scene().ReloadMaps());
+  EXPECT_EQ((std::vector<std::string>{"CJSRServer::NotifyMapsReloaded", "CInstalledMapsList::ReloadIds",
+                                      "CQTMultiMapMgr::FinishReload"}),
+            Since(mark));
+}
+
 }  // namespace
 }  // namespace engine_test

@@ -200,6 +200,7 @@ void CEngine::Suspend() {
   bool fontOpen = m_pRenderer && m_pRenderer->GetFontRenderer()->keepsFileOpen;
   if (AreResourcesOnMemoryCard() || fontOpen) StopAutoUpdateMode();
   if (fontOpen) m_pRenderer->UnloadFonts();
+  tq7PRegistries::SuspendActiveFiles();
 }
 
 void CEngine::Resume() {
