@@ -514,3 +514,37 @@ TEST_F(EngineTest, CameraCommandsRunEveryWantedFrame) {
 
 }  // namespace
 }  // namespace engine_test
+
+namespace engine_test {
+namespace {
+
+class CountedOverlay : public IOverlay {
+ public:
+  explicit CountedOverlay(int* deleted) : m_deleted(deleted) {}
+  ~CountedOverlay() override { ++*m_deleted; }
+
+ private:
+  int* m_deleted;
+};
+
+TEST_F(EngineTest, DestructionDropsTheOverlayReferences) {
+  ASSERT_TRUE(MakeEngine());
+  int deleted = 0;
+  // One overlay referenced twice from the list, one also held outside.
+  auto* shared = new std::atomic<int32>(2);
+  auto* held = new std::atomic<int32>(2);
+  CountedOverlay* a = new CountedOverlay(&deleted);
+  CountedOverlay* b = new CountedOverlay(&deleted);
+  TOverlayList& list = *engine->GetOverlays();
+  list.entries.push_back(TOverlayRef{shared, a, {0, 0, 0, 0}});
+  list.entries.push_back(TOverlayRef{shared, a, {0, 0, 0, 0}});
+  list.entries.push_back(TOverlayRef{held, b, {0, 0, 0, 0}});
+  DestroyEngine();
+  EXPECT_EQ(1, deleted);
+  EXPECT_EQ(1, held->load());
+  delete held;
+  delete b;
+}
+
+}  // namespace
+}  // namespace engine_test

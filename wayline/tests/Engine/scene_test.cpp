@@ -261,7 +261,7 @@ TEST_F(SceneTest, MapModeFrameOrder) {
       "CNavigationService::DrawRouteSymbols",
       "CInfoToolMgr::DrawSelection",
       "CCompassRenderer::Render",
-      "ScaleBar::Draw",
+      "CScaleBar::Draw",
       "CVisualAlarm::RenderSpeedAlarmH",
       "CCursorRenderer::Render",
       "CWatermarkText::Render",
@@ -291,7 +291,7 @@ TEST_F(SceneTest, GlobeModeDrawsTheGlobeAndLabelsOnly) {
   Dump("globe_mode", frame);
   std::vector<std::string> expected = {
       "CRenderer::BeginFrame",  "CWorldSphere::Render",         "CLabelMgr::DrawLabels 1 1",
-      "CCompassRenderer::Render", "ScaleBar::Draw", "CVisualAlarm::RenderSpeedAlarmH",
+      "CCompassRenderer::Render", "CScaleBar::Draw", "CVisualAlarm::RenderSpeedAlarmH",
       "CWatermarkText::Render", "CRenderer::EndFrame",
   };
   EXPECT_EQ(expected, Drawing(frame));
@@ -314,7 +314,7 @@ TEST_F(SceneTest, ScreenshotLeavesOutTheInteractiveElements) {
   mark = Mark();
   ASSERT_TRUE(scene().DrawScreenLayer(false));
   EXPECT_EQ(1, CountSince(mark, "CCompassRenderer::Render"));
-  EXPECT_EQ(1, CountSince(mark, "ScaleBar::Draw"));
+  EXPECT_EQ(1, CountSince(mark, "CScaleBar::Draw"));
   EXPECT_EQ(1, CountSince(mark, "CNavInstructionsRenderer::Overlay"));
   EXPECT_EQ(1, CountSince(mark, "CCursorRenderer::Render"));
   scene().SetNavInstructions(nullptr);
@@ -696,6 +696,33 @@ TEST_F(SceneTest, ReloadMapsOnlyWhenTheMultiMapManagerAsks) {
   EXPECT_EQ((std::vector<std::string>{"CJSRServer::NotifyMapsReloaded", "CInstalledMapsList::ReloadIds",
                                       "CQTMultiMapMgr::FinishReload"}),
             Since(mark));
+}
+
+TEST_F(SceneTest, ShowingTheCursorCentresOnARecentFix) {
+  TestView& v = AttachView(4);
+  CNavigationSys& nav = scene().GetNavigationSys();
+  nav.gpsFix = true;
+  nav.gpsPosition[0] = 500;
+  nav.gpsPosition[1] = 600;
+  size_t mark = Mark();
+  scene().ShowCursor(true);
+  EXPECT_TRUE(scene().IsCursorVisible());
+  EXPECT_EQ(1, CountSince(mark, "CentreMapOn 500 600 240 320"));
+  EXPECT_EQ(3u, scene().GetRedrawMask() & 3u);
+  scene().ShowCursor(true);  // unchanged: nothing
+  EXPECT_EQ(1, CountSince(mark, "CentreMapOn"));
+  scene().ShowCursor(false);
+  v.service.routeAnimation = true;
+  scene().ShowCursor(true);
+  EXPECT_EQ(1, CountSince(mark, "CentreMapOn"));
+  // During the start-up animation the flag is only stored.
+  v.service.routeAnimation = false;
+  scene().ShowCursor(false);
+  engine->StartRendering(1);
+  mark = Mark();
+  scene().ShowCursor(true);
+  EXPECT_TRUE(scene().IsCursorVisible());
+  EXPECT_EQ(0, CountSince(mark, "CentreMapOn"));
 }
 
 }  // namespace

@@ -51,6 +51,9 @@ void CEngine::Create(CEngine*& out, tq7Api::CServicesManager* manager) {
   }
   if (CStaticData::Exists()) {
     TStaticDataLinks links;
+    links.qtMap = CStaticData::GetQTMap();
+    links.mapService = CStaticData::GetMapService();
+    links.stringTable = CStaticData::GetStringTable();
     links.engine = out;
     links.sceneMgr = out->m_pSceneMgr;
     links.renderer = out->m_pRenderer;
@@ -63,7 +66,11 @@ void CEngine::Create(CEngine*& out, tq7Api::CServicesManager* manager) {
 void CEngine::DestroyInstance() {
   if (!CStaticData::Exists()) return;
   CEngine* engine = CStaticData::GetEngine();
-  CStaticData::SetEngineLinks(TStaticDataLinks());
+  TStaticDataLinks links;
+  links.qtMap = CStaticData::GetQTMap();
+  links.mapService = CStaticData::GetMapService();
+  links.stringTable = CStaticData::GetStringTable();
+  CStaticData::SetEngineLinks(links);
   delete engine;
 }
 
@@ -92,8 +99,19 @@ CEngine::~CEngine() {
   m_pRenderer = nullptr;
   delete m_pSceneMgr;
   m_pSceneMgr = nullptr;
-  delete m_pOverlays;
-  m_pOverlays = nullptr;
+  if (m_pOverlays) {
+    // Each entry drops its reference; the last one frees the counter and
+    // deletes the overlay.
+    for (uint32 i = 0; i < m_pOverlays->entries.size(); ++i) {
+      TOverlayRef& e = m_pOverlays->entries[i];
+      if (e.counter && e.counter->fetch_sub(1) == 1) {
+        delete e.counter;
+        delete e.overlay;
+      }
+    }
+    delete m_pOverlays;
+    m_pOverlays = nullptr;
+  }
   UnloadSpaData();
   m_listeners.clear();
   m_autoUpdateTimer.Stop();
@@ -498,9 +516,9 @@ bool CEngine::StartRendering(int32 mode) {
   m_pSceneMgr->SetRedrawFlags(3);
   m_pSceneMgr->LateInit();
   m_pSceneMgr->UpdateMapCentreDefault(false);
-  if (CLayerMgr* layers = m_pSceneMgr->GetLayerMgr()) layers->RefreshColors();
+  m_pSceneMgr->LoadLayerColors();
   if (mode == 1) {
-    standin::Record("StartUpAnimation");
+    StartUpAnimation(m_pSceneMgr);
     m_nStartupState = kStartupAnimating;
   }
   return true;

@@ -185,7 +185,7 @@ bool CSceneMgr::DrawScreenLayer(bool screenshot) {
   if (m_pNavInstructions) m_pNavInstructions->PreOverlay();
   if (!screenshot) {
     m_compass.Render();
-    standin::Record("ScaleBar::Draw");
+    m_scaleBar.Draw(this);
   }
   m_visualAlarm.RenderSpeedAlarmH();
   if (!screenshot && m_pNavInstructions) m_pNavInstructions->Overlay();
@@ -355,8 +355,10 @@ void CSceneMgr::ShowCursor(bool visible) {
   if (visible && m_pCurrentMap && m_navSys.HasGpsFix(10)) {
     const int32* gps = m_navSys.GetGpsPosition();
     CMapService* current = GetCurrentMapService();
-    if (m_pCurrentMap->Contains(gps[0], gps[1]) && !(current && current->IsRouteAnimating()))
-      standin::Record("CentreOnPosition %d %d", gps[0], gps[1]);
+    if (m_pCurrentMap->Contains(gps[0], gps[1]) && !(current && current->IsRouteAnimating()) && GetRenderer()) {
+      const recti& v = GetRenderer()->GetViewportRect();
+      CentreMapOn(this, gps[0], gps[1], (v.left + v.right) / 2, (v.top + v.bottom) / 2);
+    }
   }
   SetRedrawFlags(3);
 }
@@ -373,7 +375,7 @@ bool CSceneMgr::OnViewportChanged() {
   if (mc) mc->MarkViewUpdate();
   if (r) UpdateViewData(true);
   if (m_pAugReal) m_pAugReal->ResetVanishingPoint(2);
-  standin::Record("CRoadLabeller::CheckScreenSize");
+  if (m_pLabelMgr) m_pLabelMgr->GetRoadLabeller()->CheckScreenSize();
   SetRedrawFlags(3);
   return true;
 }

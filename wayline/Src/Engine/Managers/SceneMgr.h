@@ -18,6 +18,7 @@
 #include "Engine/Standins/Online.h"
 #include "Engine/Standins/Overlays.h"
 #include "Engine/Standins/QTMap.h"
+#include "Engine/Standins/SceneViews.h"
 #include "Engine/Standins/StringRes.h"
 #include "Engine/Standins/UiModels.h"
 #include "Platform/DString.h"
@@ -232,6 +233,7 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   CVisualAlarm m_visualAlarm;
   CCursorRenderer m_cursor;
   CCompassRenderer m_compass;
+  CScaleBar m_scaleBar;
   CHorizonData m_horizon;
   CCityModels* m_pCityModels = nullptr;
   tq7Api::INavInstructionsRenderer* m_pNavInstructions = nullptr;

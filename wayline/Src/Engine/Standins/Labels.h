@@ -8,6 +8,11 @@ class CRenderer;
 class CEngine;
 struct TMapViewState;
 
+class CRoadLabeller {
+ public:
+  void CheckScreenSize() { standin::Record("CRoadLabeller::CheckScreenSize"); }
+};
+
 class CLabelMgr : public tq7Alloc {
  public:
   STANDIN_NEW(CLabelMgr)
@@ -22,10 +27,12 @@ class CLabelMgr : public tq7Alloc {
   void SaveLabelState(TMapViewState&) { standin::Record("CLabelMgr::SaveLabelState"); }
   void RestoreLabelState(TMapViewState&) { standin::Record("CLabelMgr::RestoreLabelState"); }
   CRenderer* GetRenderer() const { return m_pRenderer; }
+  CRoadLabeller* GetRoadLabeller() { return &m_roadLabeller; }
   void RemarkLabels() { standin::Record("CLabelMgr::RemarkLabels"); }
 
  private:
   CRenderer* m_pRenderer;
+  CRoadLabeller m_roadLabeller;
 };
 
 class CInfoToolMgr : public tq7Alloc {

@@ -15,7 +15,6 @@ class CLayerMgr {
   bool IsVisible(uint32 group, uint32 layer) const { return group == 3 && layer == 16 && layer16Visible; }
   static bool InitDefaults() { return standin::Call("CLayerMgr::InitDefaults"); }
   static void ReleaseDefaults() { standin::Record("CLayerMgr::ReleaseDefaults"); }
-  void RefreshColors() { standin::Record("CLayerMgr::RefreshColors"); }
 
   float lastZoom = 0.0f;
   bool layer16Visible = false;

@@ -33,16 +33,5 @@ class TOverlayList : public tq7Alloc {
  public:
   STANDIN_NEW(TOverlayList)
   TOverlayList() {}
-  // Drops every entry's reference; the last one frees the counter and
-  // deletes the overlay.
-  ~TOverlayList() {
-    for (uint32 i = 0; i < entries.size(); ++i) {
-      TOverlayRef& e = entries[i];
-      if (e.counter && e.counter->fetch_sub(1) == 1) {
-        delete e.counter;
-        delete e.overlay;
-      }
-    }
-  }
   tq7std::deque<TOverlayRef> entries;
 };
