@@ -1,10 +1,13 @@
 // The engine object: creation and its failures, the frame timer, ticks,
 // redraw levels, frame pacing, the camera fade, label fades and the stop of
 // frames by an engine error.
+#include "../Platform/platform_fixture.h"
 #include "engine_fixture.h"
 
 namespace engine_test {
 namespace {
+
+using testing_platform::FailingHeap;
 
 TEST_F(EngineTest, InitRunsItsStepsInOrder) {
   tq7Api::IOpenGLRequirements requirement;
@@ -512,11 +515,6 @@ TEST_F(EngineTest, CameraCommandsRunEveryWantedFrame) {
   EXPECT_FALSE(scene().GetZoomAction().running);
 }
 
-}  // namespace
-}  // namespace engine_test
-
-namespace engine_test {
-namespace {
 
 class CountedOverlay : public IOverlay {
  public:
@@ -544,6 +542,33 @@ TEST_F(EngineTest, DestructionDropsTheOverlayReferences) {
   EXPECT_EQ(1, held->load());
   delete held;
   delete b;
+}
+
+
+// The timer cannot start when the timer service's list has no room and no
+// memory can be had: logged, and the engine can start it again later.
+TEST_F(EngineTest, ATimerThatCannotStartLeavesTheEngineUsable) {
+  ASSERT_TRUE(MakeEngine());
+  engine->StopAutoUpdateMode();
+  std::vector<std::unique_ptr<tq7PEmulTimer>> fillers;
+  for (int i = 0; i < 4096; ++i) fillers.emplace_back(new tq7PEmulTimer());
+  FailingHeap::Install(1 << 30);
+  bool full = false;
+  for (auto& t : fillers)
+    if (!t->Start(1000, 0, 0)) {
+      full = true;
+      break;
+    }
+  ASSERT_TRUE(full) << "the list never filled";
+  size_t mark = Mark();
+  EXPECT_FALSE(engine->StartAutoUpdateMode());
+  FailingHeap::Remove();
+  EXPECT_EQ(1, log().CountLevel(TQ7_LOG_ERROR, "Cannot start engine auto-update timer!"));
+  EXPECT_FALSE(engine->IsAutoUpdateRunning());
+  EXPECT_EQ(0, CountSince(mark, "CSensorSys::SetSensorFeed"));
+  EXPECT_TRUE(engine->StartAutoUpdateMode());
+  EXPECT_TRUE(engine->IsAutoUpdateRunning());
+  for (auto& t : fillers) t->Stop();
 }
 
 }  // namespace
