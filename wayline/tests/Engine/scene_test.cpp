@@ -617,6 +617,15 @@ TEST_F(SceneTest, DeferredRedrawFlagsArriveOnALaterTick) {
   EXPECT_TRUE(engine->NeedsRedraw());
 }
 
+TEST_F(SceneTest, DeferredRedrawFlagsDieWithTheScene) {
+  engine->StopAutoUpdateMode();
+  scene().SetRedrawFlagsLater(20, 3);
+  EXPECT_EQ(1u, tq7Platform::GetTimerService()->GetTimerCount());
+  DestroyEngine();
+  EXPECT_EQ(0u, tq7Platform::GetTimerService()->GetTimerCount());  // withdrawn
+  Ticks(10);
+}
+
 TEST_F(SceneTest, LayerColoursComeInTheirOrder) {
   AttachView();
   scene().LoadLayerColors();

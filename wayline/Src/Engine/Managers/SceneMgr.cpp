@@ -8,6 +8,7 @@
 #include "Platform/Logger.h"
 #include "Platform/Startup/StaticData.h"
 #include "Platform/System.h"
+#include "Platform/Timers.h"
 
 void CSceneMgr::Log(const char* text) {
   tq7PLogRecord::Begin(TQ7_LOG_ERROR, "CSceneMgr", kLogPath, 0, "E").Write("%s", text);
@@ -22,7 +23,11 @@ CSceneMgr::CSceneMgr(CEngine* engine, int32 stringArgument)
     for (auto& entry : cache) entry.x = int32(0x80000001u);
 }
 
-CSceneMgr::~CSceneMgr() { Release(); }
+CSceneMgr::~CSceneMgr() {
+  // Deferred redraw requests must not reach a scene that is gone.
+  tq7PEmulTimer::CancelCalls(this);
+  Release();
+}
 
 void CSceneMgr::Release() {
   delete m_pAugReal;
