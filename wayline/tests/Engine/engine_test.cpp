@@ -571,5 +571,25 @@ TEST_F(EngineTest, ATimerThatCannotStartLeavesTheEngineUsable) {
   for (auto& t : fillers) t->Stop();
 }
 
+TEST_F(EngineTest, PrimaryTicksRotateTheMapServicesAndTheLastOneIsMeasured) {
+  ASSERT_TRUE(MakeEngine());
+  TestView& first = AttachView();
+  AttachView();
+  MakeCurrent(first, 1);
+  controller().freeView = true;
+  int rotations = server.rotations;
+  Tick();
+  EXPECT_EQ(rotations + 1, server.rotations);
+  engine->RequestRedraw(1);
+  engine->UpdateFrame(false);
+  EXPECT_EQ(rotations + 1, server.rotations);
+  // Frames of the first of two services are not measured.
+  Ticks(5);
+  EXPECT_EQ(0, engine->GetFrameDurationCount());
+  server.current = &views[1]->service;
+  Ticks(2);
+  EXPECT_EQ(2, engine->GetFrameDurationCount());
+}
+
 }  // namespace
 }  // namespace engine_test
