@@ -1,0 +1,126 @@
+// The local-Laplacian members at sizes the dispatcher gives them, on all
+// cores and on one worker, against the scalar reference and the plain
+// double-precision filter. Reports ms per megapixel and the peak pipeline
+// memory; prints the ratios after the runs.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <thread>
+
+#include "HalideRuntime.h"
+#include "local_laplacians_reference.h"
+#include "pictorn_halide/local_laplacians_pop.h"
+#include "pictorn_halide/pipeline_memory.h"
+#include "pictorn_halide/pipelines.h"
+#include "test_support.h"
+
+namespace {
+
+using pictorn_halide_test::Image;
+namespace ref = pictorn_halide_ref;
+
+struct Size {
+  int w, h;
+};
+// Indexed by the number of levels the dispatcher gives the size.
+const std::map<int, Size> kSizes = {{4, {64, 64}},     {6, {256, 256}},   {7, {640, 480}},
+                                    {8, {1024, 1024}}, {9, {2048, 2048}}, {10, {4096, 4096}}};
+
+Image<uint8_t>& Plane(int w, int h) {
+  static std::map<std::pair<int, int>, Image<uint8_t>> planes;
+  auto it = planes.find({w, h});
+  if (it == planes.end()) {
+    it = planes.emplace(std::make_pair(w, h), Image<uint8_t>({w, h})).first;
+    it->second.FillRandom(static_cast<uint32_t>(w));
+  }
+  return it->second;
+}
+
+std::map<std::string, double>& MsPerMp() {
+  static std::map<std::string, double> m;
+  return m;
+}
+
+void Report(benchmark::State& state, const std::string& key, Size s, double seconds) {
+  const double mp = static_cast<double>(s.w) * s.h / 1e6;
+  const double ms = seconds * 1e3 / static_cast<double>(state.iterations()) / mp;
+  state.counters["ms/MP"] = ms;
+  MsPerMp()[key] = ms;
+}
+
+void BM_Member(benchmark::State& state) {
+  const int levels = static_cast<int>(state.range(0));
+  const int threads = static_cast<int>(state.range(1));
+  const Size s = kSizes.at(levels);
+  Image<uint8_t>& in = Plane(s.w, s.h);
+  Image<uint8_t> out({s.w, s.h});
+  halide_set_num_threads(threads);
+  pictorn_halide::ResetPipelineMemoryPeak();
+  const int64_t base = pictorn_halide::PipelineMemoryLive();
+  double seconds = 0;
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(
+        extern_local_laplacians(in.buf(), s.w, s.h, 10, 0.4f, 2.0f, 1.5f, 7, out.buf()));
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  }
+  halide_set_num_threads(0);
+  state.counters["peak_MB"] =
+      static_cast<double>(pictorn_halide::PipelineMemoryPeak() - base) / (1 << 20);
+  Report(state, std::to_string(levels) + (threads == 1 ? "/1" : "/all"), s, seconds);
+}
+
+template <bool kDouble>
+void BM_Plain(benchmark::State& state) {
+  const int levels = static_cast<int>(state.range(0));
+  const Size s = kSizes.at(levels);
+  Image<uint8_t>& in = Plane(s.w, s.h);
+  ref::PlaneView view{in.data().data(), s.w, s.w, s.h};
+  double seconds = 0;
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    auto out = kDouble ? ref::LocalLaplacianDouble(view, levels, {}, 0, 0, s.w, s.h)
+                       : ref::LocalLaplacian(view, levels, {}, 0, 0, s.w, s.h);
+    benchmark::DoNotOptimize(out.data());
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  }
+  Report(state, std::to_string(levels) + (kDouble ? "/double" : "/reference"), s, seconds);
+}
+
+void MemberArgs(benchmark::internal::Benchmark* b) {
+  for (int levels : {4, 6, 7, 8, 9, 10}) {
+    b->Args({levels, 0});
+    b->Args({levels, 1});
+  }
+}
+
+BENCHMARK(BM_Member)->Apply(MemberArgs)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Plain<false>)->DenseRange(6, 8)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Plain<true>)->DenseRange(6, 8)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  auto& m = MsPerMp();
+  std::printf("cores: %u\n", std::thread::hardware_concurrency());
+  for (int levels : {4, 6, 7, 8, 9, 10}) {
+    auto get = [&](const std::string& k) {
+      auto it = m.find(std::to_string(levels) + k);
+      return it == m.end() ? 0.0 : it->second;
+    };
+    double all = get("/all"), one = get("/1"), r = get("/reference"), d = get("/double");
+    if (all <= 0) continue;
+    std::printf("0_%d: %.2f ms/MP all cores, %.2f one worker (speed-up %.1fx)", levels, all, one,
+                one / all);
+    if (r > 0) std::printf(", reference %.1fx slower", r / all);
+    if (d > 0) std::printf(", double filter %.1fx slower", d / all);
+    std::printf("\n");
+  }
+  return 0;
+}
