@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -28,6 +29,12 @@ struct Size {
 // Indexed by the number of levels the dispatcher gives the size.
 const std::map<int, Size> kSizes = {{4, {64, 64}},     {6, {256, 256}},   {7, {640, 480}},
                                     {8, {1024, 1024}}, {9, {2048, 2048}}, {10, {4096, 4096}}};
+
+// The remapping-level-0 member of each depth (offset 7 reaches deeper
+// remapping from 9 levels on).
+orvane_editing_filters::LocalLaplaciansEntry Member(int levels) {
+  return orvane_editing_filters::LocalLaplaciansEntryFor(static_cast<uint16_t>(levels));
+}
 
 Image<uint8_t>& Plane(int w, int h) {
   static std::map<std::pair<int, int>, Image<uint8_t>> planes;
@@ -53,24 +60,20 @@ void Report(benchmark::State& state, const std::string& key, Size s, double seco
 
 void BM_Member(benchmark::State& state) {
   const int levels = static_cast<int>(state.range(0));
-  const int threads = static_cast<int>(state.range(1));
   const Size s = kSizes.at(levels);
   Image<uint8_t>& in = Plane(s.w, s.h);
   Image<uint8_t> out({s.w, s.h});
-  halide_set_num_threads(threads);
   pictorn_halide::ResetPipelineMemoryPeak();
   const int64_t base = pictorn_halide::PipelineMemoryLive();
   double seconds = 0;
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(
-        extern_local_laplacians(in.buf(), s.w, s.h, 10, 0.4f, 2.0f, 1.5f, 7, out.buf()));
+    benchmark::DoNotOptimize(Member(levels)(in.buf(), s.w, s.h, 10, 0.4f, 2.0f, 1.5f, out.buf()));
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   }
-  halide_set_num_threads(0);
   state.counters["peak_MB"] =
       static_cast<double>(pictorn_halide::PipelineMemoryPeak() - base) / (1 << 20);
-  Report(state, std::to_string(levels) + (threads == 1 ? "/1" : "/all"), s, seconds);
+  Report(state, std::to_string(levels) + "/member", s, seconds);
 }
 
 template <bool kDouble>
@@ -90,16 +93,27 @@ void BM_Plain(benchmark::State& state) {
   Report(state, std::to_string(levels) + (kDouble ? "/double" : "/reference"), s, seconds);
 }
 
-void MemberArgs(benchmark::internal::Benchmark* b) {
-  for (int levels : {4, 6, 7, 8, 9, 10}) {
-    b->Args({levels, 0});
-    b->Args({levels, 1});
-  }
-}
-
-BENCHMARK(BM_Member)->Apply(MemberArgs)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Member)->Arg(4)->DenseRange(6, 10)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Plain<false>)->DenseRange(6, 8)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Plain<true>)->DenseRange(6, 8)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The members on one worker: the pool takes its size from HL_NUM_THREADS
+// when it starts, so they run again in a child process.
+std::map<int, double> OneWorker(const char* self) {
+  std::map<int, double> result;
+  const std::string command = std::string("PICTORN_BENCH_CHILD=1 HL_NUM_THREADS=1 '") + self +
+                              "' --benchmark_filter=BM_Member --benchmark_min_time=0.2 2>/dev/null";
+  FILE* child = popen(command.c_str(), "r");
+  if (!child) return result;
+  char line[512];
+  while (std::fgets(line, sizeof line, child)) {
+    int levels = 0;
+    double ms = 0;
+    if (std::sscanf(line, "member %d %lf", &levels, &ms) == 2) result[levels] = ms;
+  }
+  pclose(child);
+  return result;
+}
 
 }  // namespace
 
@@ -108,16 +122,23 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   auto& m = MsPerMp();
+  if (std::getenv("PICTORN_BENCH_CHILD")) {
+    for (const auto& [key, ms] : m) std::printf("member %d %f\n", std::atoi(key.c_str()), ms);
+    return 0;
+  }
+  std::map<int, double> one = OneWorker(argv[0]);
   std::printf("cores: %u\n", std::thread::hardware_concurrency());
   for (int levels : {4, 6, 7, 8, 9, 10}) {
     auto get = [&](const std::string& k) {
       auto it = m.find(std::to_string(levels) + k);
       return it == m.end() ? 0.0 : it->second;
     };
-    double all = get("/all"), one = get("/1"), r = get("/reference"), d = get("/double");
+    double all = get("/member"), r = get("/reference"), d = get("/double");
     if (all <= 0) continue;
-    std::printf("0_%d: %.2f ms/MP all cores, %.2f one worker (speed-up %.1fx)", levels, all, one,
-                one / all);
+    std::printf("0_%d: %.2f ms/MP all cores", levels, all);
+    if (one.count(levels)) {
+      std::printf(", %.2f one worker (speed-up %.1fx)", one[levels], one[levels] / all);
+    }
     if (r > 0) std::printf(", reference %.1fx slower", r / all);
     if (d > 0) std::printf(", double filter %.1fx slower", d / all);
     std::printf("\n");
