@@ -421,12 +421,23 @@ TEST(LocalLaplaciansCleanup, TooManyCopiesAreRefusedAfterTheEarlierStages) {
   LogCapture log;
   const int64_t live = pictorn_halide::PipelineMemoryLive();
   Image<uint8_t> in({1000, 700}), out({1000, 700});
-  // The table fits (256 x 100000 bytes); level 1 of the copies does not.
+  // The table fits (256 x 100000 bytes); level 1 of the copies does not. It
+  // is refused after the input level and the table were made.
+  const int64_t allocations = pictorn_halide::PipelineMemoryAllocations();
   EXPECT_EQ(local_laplacians_0_2(in.buf(), 1000, 700, 100000, kSigma, kAlpha, kBeta, out.buf()), -5);
+  EXPECT_EQ(pictorn_halide::PipelineMemoryAllocations() - allocations, 2);
   std::string line = log.Take();
   EXPECT_NE(line.find("Total allocation for buffer precomputed_gaussian_pyramids1 is "),
             std::string::npos)
       << line;
+  EXPECT_EQ(pictorn_halide::PipelineMemoryLive(), live);
+  // A count whose table cannot be held is refused before anything runs.
+  Image<uint8_t> small_in({16, 16}), small_out({16, 16});
+  EXPECT_EQ(local_laplacians_0_1(small_in.buf(), 16, 16, INT32_MAX, kSigma, kAlpha, kBeta,
+                                 small_out.buf()),
+            -5);
+  EXPECT_EQ(log.Take(), ErrorLine("Total allocation for buffer remapping_lookup is 549755813632, "
+                                  "which exceeds the maximum size of 2147483647"));
   EXPECT_EQ(pictorn_halide::PipelineMemoryLive(), live);
 }
 
@@ -463,10 +474,13 @@ TEST(LocalLaplaciansCleanup, HugeImageIsRefusedAtTheCopies) {
   LogCapture log;
   const int64_t live = pictorn_halide::PipelineMemoryLive();
   Image<uint8_t> in({40000, 40000}), out({40000, 40000});
+  const int64_t allocations = pictorn_halide::PipelineMemoryAllocations();
   EXPECT_EQ(local_laplacians_0_10(in.buf(), 40000, 40000, 10, kSigma, kAlpha, kBeta, out.buf()),
             -5);
   EXPECT_NE(log.Take().find("Total allocation for buffer precomputed_gaussian_pyramids1 is "),
             std::string::npos);
+  // The nine input levels and the table were made first.
+  EXPECT_EQ(pictorn_halide::PipelineMemoryAllocations() - allocations, 10);
   EXPECT_EQ(pictorn_halide::PipelineMemoryLive(), live);
 }
 
