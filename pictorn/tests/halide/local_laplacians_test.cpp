@@ -9,6 +9,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "HalideRuntime.h"
@@ -32,6 +33,24 @@ const LocalLaplaciansEntry kMembers[] = {
     local_laplacians_0_9, local_laplacians_0_10};
 
 LocalLaplaciansEntry Member(int levels) { return kMembers[levels - 1]; }
+
+// Test planes of w x h.
+std::vector<uint8_t> Plane(const std::string& kind, int w, int h, uint32_t seed = 1) {
+  std::vector<uint8_t> p(static_cast<size_t>(w) * h);
+  std::mt19937 rng(seed);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      uint8_t v = 0;
+      if (kind == "noise") v = static_cast<uint8_t>(rng());
+      if (kind == "ramp") v = static_cast<uint8_t>((x * 255) / std::max(w - 1, 1));
+      if (kind == "step") v = x < w / 2 ? 40 : 220;
+      if (kind == "flat") v = 137;
+      if (kind == "texture") v = static_cast<uint8_t>(128 + 60 * ((x / 3 + y / 5) % 2) - 30 * ((x * y) % 3));
+      p[static_cast<size_t>(y) * w + x] = v;
+    }
+  }
+  return p;
+}
 
 // --- Fixed-point operations --------------------------------------------
 
@@ -156,6 +175,40 @@ TEST(LocalLaplaciansPopDeathTest, OffsetOutsideFourToNineEndsTheProcess) {
                "local_laplacians_pop:113 Check failed: remapping_offset_from_top <= 9 ");
 }
 
+// Several threads make the first calls of a fresh process at once: each
+// gets the member's result (the table is built once, under the first call).
+TEST(LocalLaplaciansPopDeathTest, ConcurrentFirstCallsAgree) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto run = [] {
+    std::vector<uint8_t> plane = Plane("noise", 300, 200, 6);
+    constexpr int kThreads = 8;
+    std::vector<Image<uint8_t>> outs;
+    for (int i = 0; i < kThreads; ++i) outs.emplace_back(std::vector<int>{300, 200});
+    Image<uint8_t> in({300, 200});
+    in.data() = plane;
+    std::atomic<int> ready{0};
+    std::vector<std::thread> threads;
+    std::atomic<bool> ok{true};
+    for (int i = 0; i < kThreads; ++i) {
+      threads.emplace_back([&, i] {
+        ready.fetch_add(1);
+        while (ready.load() < kThreads) {
+        }
+        if (extern_local_laplacians(in.buf(), 300, 200, 10, kSigma, kAlpha, kBeta, 7,
+                                    outs[i].buf()) != 0) {
+          ok = false;
+        }
+      });
+    }
+    for (auto& t : threads) t.join();
+    const int levels = orvane_editing_filters::LocalLaplaciansKey(300, 200, 7);
+    auto expected = ref::LocalLaplacian({plane.data(), 300, 300, 200}, levels, {}, 0, 0, 300, 200);
+    for (auto& o : outs) ok = ok && o.data() == expected;
+    std::exit(ok ? 0 : 1);
+  };
+  EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "");
+}
+
 TEST(LocalLaplaciansPop, StructureMaskIsForwarded) {
   Image<uint8_t> face({8, 8}), in({8, 8, 3}), a({8, 8}), b({8, 8});
   in.FillRandom(3);
@@ -257,24 +310,6 @@ TEST(LocalLaplaciansFrame, BoundsQueryAnswers) {
 }
 
 // --- Pixels ------------------------------------------------------------
-
-// Test planes of w x h.
-std::vector<uint8_t> Plane(const std::string& kind, int w, int h, uint32_t seed = 1) {
-  std::vector<uint8_t> p(static_cast<size_t>(w) * h);
-  std::mt19937 rng(seed);
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      uint8_t v = 0;
-      if (kind == "noise") v = static_cast<uint8_t>(rng());
-      if (kind == "ramp") v = static_cast<uint8_t>((x * 255) / std::max(w - 1, 1));
-      if (kind == "step") v = x < w / 2 ? 40 : 220;
-      if (kind == "flat") v = 137;
-      if (kind == "texture") v = static_cast<uint8_t>(128 + 60 * ((x / 3 + y / 5) % 2) - 30 * ((x * y) % 3));
-      p[static_cast<size_t>(y) * w + x] = v;
-    }
-  }
-  return p;
-}
 
 // Runs member `levels` over the result window and compares with the
 // reference; the input buffer holds the whole image.
