@@ -1,0 +1,200 @@
+// The writer's encoders checked against hand-worked bytes of the map formats
+// (never against the engine's readers).
+#include <gtest/gtest.h>
+
+#include "MapWriter.h"
+
+using namespace mapwriter;
+
+TEST(MapWriterBytes, LanePatternsBlock) {
+  Bytes b = LaneBlock({{1, 2}, {3}}, {{1, 3}}, {});
+  Bytes want = {2, 0, 0, 0, 0x01, 0x02, 0x00, 0x03, 0x00, 1, 0, 0, 0, 1, 0, 3, 0, 0, 0, 0, 0, 0, 0};
+  EXPECT_EQ(want, b);
+}
+
+TEST(MapWriterBytes, ExtensionRecords) {
+  ExtRecord r;
+  r.index = 30;
+  r.mask = 0x03;
+  r.values = {1, 2};
+  EXPECT_EQ(26u, SerializeExt(r).size());  // 1 + 16 + 1 + 8
+
+  BaseValues bv;
+  bv.SetExt(3, 0, 0x00012345);
+  ASSERT_EQ(1u, bv.ext.size());
+  Bytes e = SerializeExt(bv.ext[0]);
+  ASSERT_EQ(22u, e.size());
+  EXPECT_EQ(3, e[0]);
+  EXPECT_EQ(0x01, e[17]);
+  EXPECT_EQ((Bytes{0x45, 0x23, 0x01, 0x00}), Bytes(e.begin() + 18, e.end()));
+  // a second slot of the same group joins the record in bit order
+  bv.SetExt(3, 2, 7);
+  bv.SetExt(3, 1, 9);
+  EXPECT_EQ(0x07, bv.ext[0].mask);
+  EXPECT_EQ((std::vector<uint32_t>{0x12345, 9, 7}), bv.ext[0].values);
+}
+
+TEST(MapWriterBytes, BaseValuesLayout) {
+  BaseValues bv;  // no extension records, no lane records, 6 levels
+  size_t checkAt = 0;
+  Bytes b = bv.Serialize(&checkAt);
+  EXPECT_EQ(394u, b.size());
+  EXPECT_EQ(393u, checkAt);
+  uint8_t x = 0;
+  for (size_t i = 8; i < 393; ++i) x ^= b[i];
+  EXPECT_EQ(x, b[393]);
+  // the fixed degrees: 10.0 -> 1e12 as a signed 64-bit integer
+  bv.refLongitude = 10.0;
+  Bytes c = bv.Serialize();
+  EXPECT_EQ((Bytes{0x00, 0x10, 0xA5, 0xD4, 0xE8, 0x00, 0x00, 0x00}), Bytes(c.begin() + 8, c.begin() + 16));
+}
+
+TEST(MapWriterBytes, TileCountries) {
+  EXPECT_EQ((Bytes{0x81, 0x02}), EncodeCountryString({'a', 'b', 'c'}, {'c', 'b'}));
+  EXPECT_EQ((Bytes{5, 2, 7, 4, 8}), EncodeCountryEntries({{2, 2}, {4, 2}}, {7, 8}));
+}
+
+TEST(MapWriterBytes, TileIdsAndZones) {
+  EXPECT_EQ(0x943u, MakeTileId(3, 5, 2));
+  EXPECT_EQ(0x80000000u, MakeTileId(0, 0, 12));
+  EXPECT_EQ(0x80u, MakeTileId(0, 0, 0));
+  // a zone of levels 0..2: 16 tiles of level 2, then 4 of level 1, then the root
+  for (uint32_t y = 0; y < 4; ++y)
+    for (uint32_t x = 0; x < 4; ++x) {
+      ZoneOf z = ZoneOfTile(x, y, 2, 6);
+      EXPECT_EQ(y * 4 + x, z.index);
+      EXPECT_EQ(0x80u, z.zone);
+      EXPECT_EQ(21u, z.tiles);
+    }
+  EXPECT_EQ(16u, ZoneOfTile(0, 0, 1, 6).index);
+  EXPECT_EQ(19u, ZoneOfTile(1, 1, 1, 6).index);
+  EXPECT_EQ(20u, ZoneOfTile(0, 0, 0, 6).index);
+  // levels 3..5 group under their level-3 ancestor; level 6 tiles are zones alone
+  ZoneOf z5 = ZoneOfTile(21, 9, 5, 6);
+  EXPECT_EQ(MakeTileId(5, 2, 3), z5.zone);
+  EXPECT_EQ((9u & 3) * 4 + (21u & 3), z5.index);
+  ZoneOf z6 = ZoneOfTile(42, 18, 6, 6);
+  EXPECT_EQ(MakeTileId(42, 18, 6), z6.zone);
+  EXPECT_EQ(0u, z6.index);
+  EXPECT_EQ(1u, z6.tiles);
+}
+
+TEST(MapWriterBytes, CompactNumbers) {
+  struct Case {
+    uint32_t v;
+    Bytes want;
+  } cases[] = {{0, {0x00}}, {63, {0xFC}}, {64, {0x01, 0x01}}, {16383, {0xFD, 0xFF}}, {16384, {0x02, 0x00, 0x01}}};
+  for (auto& c : cases) {
+    Bytes b;
+    PutCompactU(b, c.v);
+    EXPECT_EQ(c.want, b) << c.v;
+  }
+  Bytes over;
+  EXPECT_EQ(-1, PutCompactU(over, 1u << 30));
+  Bytes s;
+  PutCompactS(s, -1);
+  EXPECT_EQ((Bytes{0xFC}), s);
+  Bytes sh;
+  PutShort(sh, 127);
+  PutShort(sh, 128);
+  EXPECT_EQ((Bytes{0xFE, 0x01, 0x01}), sh);
+  Bytes v;
+  PutVarint(v, 300);
+  EXPECT_EQ((Bytes{0xAC, 0x02}), v);
+}
+
+TEST(MapWriterBytes, PolygonRing) {
+  // a ring of three points: the first absolute, then differences
+  Bytes b;
+  PutCompactU(b, 3);
+  for (int32_t v : {100, 200, 10, 0, 0, -5}) PutCompactSM(b, v);
+  EXPECT_EQ((Bytes{0x0C, 0x21, 0x03, 0x41, 0x06, 0x50, 0x00, 0x00, 0x2C}), b);
+}
+
+TEST(MapWriterBytes, HuffmanTables) {
+  EXPECT_EQ((Bytes{0, 0, 1, 0, 0x41, 0}), HuffTable(Weights{{0x41, 1}}).Serialize());
+  EXPECT_EQ((Bytes{1, 0, 2, 0, 1, 0, 2, 0, 0x41, 0, 0x42, 0}), HuffTable(Weights{{0x41, 1}, {0x42, 2}}).Serialize());
+  EXPECT_EQ((Bytes{2, 0, 3, 0, 2, 0, 1, 0, 2, 0, 3, 0, 0x43, 0, 0x41, 0, 0x42, 0}),
+            HuffTable(Weights{{0x41, 1}, {0x42, 1}, {0x43, 2}}).Serialize());
+}
+
+TEST(MapWriterBytes, EncodedString) {
+  // one language, no alternative names, no dictionary: the flag bits, then
+  // D = 0 and the characters a (1,0), b (1,1) and the end (0)
+  StringCodec codec({Language{"eng", "USA", "Latn", 0, u"English", u"English", false}}, {}, 0);
+  MapString s{NameEntry{u"ab", 0, u""}, {}, false};
+  codec.Register(s);
+  codec.Finish();
+  EXPECT_EQ((Bytes{0x68}), codec.Encode(s));
+  EXPECT_EQ(1, codec.DictBits());
+}
+
+TEST(MapWriterBytes, TileRecordsAndZoneFiles) {
+  TileSpec empty;
+  empty.column = 3;
+  empty.row = 5;
+  empty.level = 2;
+  empty.empty = true;
+  EXPECT_EQ((Bytes{9, 0, 0, 0, 3, 0, 5, 0, 2}), TileRecord(empty));
+
+  TileSpec t;
+  t.column = 1;
+  t.level = 1;
+  t.present[kRoads] = true;
+  t.sections[kRoads] = Bytes(10, 0xAA);
+  t.bases[kRoads] = 0x5000;
+  uint32_t off[kSectionCount];
+  Bytes r = TileRecord(t, off);
+  ASSERT_EQ(83u, r.size());
+  EXPECT_EQ(83u, GetU32(r, 0));
+  // sections touch: absent ones take the next offset and no base
+  EXPECT_EQ(73u, GetU32(r, 17));
+  EXPECT_EQ(0xFFFFFFFFu, GetU32(r, 21));
+  EXPECT_EQ(73u, GetU32(r, 33));
+  EXPECT_EQ(0x5000u, GetU32(r, 37));
+  EXPECT_EQ(83u, GetU32(r, 41));
+  EXPECT_EQ(83u, GetU32(r, 57));
+
+  std::vector<uint32_t> at;
+  Bytes z = ZoneFile(21, {{20, r}, {3, TileRecord(empty)}}, &at);
+  ASSERT_EQ(3u * 512, z.size());
+  EXPECT_EQ((std::vector<uint32_t>{512, 1024}), at);
+  EXPECT_EQ(512u, GetU32(z, 80));
+  EXPECT_EQ(1024u, GetU32(z, 12));
+  EXPECT_EQ(0u, GetU32(z, 0));
+}
+
+TEST(MapWriterBytes, MapFileBlockOrder) {
+  MapFileBlocks m;
+  m.flags = 0x04 | 0x08;
+  m.baseValues = {1};
+  m.decoder = {2, 2};
+  m.routeHuffman = {6};
+  m.locHuffman = {7};
+  m.tileCountries = {9};
+  m.mapInfo = {4};  // not announced: not written
+  Bytes f = MapFile(m);
+  Bytes want = {0x0C, 1, 0, 0, 0, 1, 2, 0, 0, 0, 2, 2, 0, 0, 0, 0, 1, 0, 0, 0, 6, 1, 0, 0, 0, 7, 1, 0, 0, 0, 9};
+  EXPECT_EQ(want, f);
+}
+
+TEST(MapWriterTown, DeterministicAndConsistent) {
+  Town a, b;
+  EXPECT_EQ(a.mapFile, b.mapFile);
+  EXPECT_EQ(a.zoneFiles, b.zoneFiles);
+  // every tile record sits where its zone table says, with its own identity
+  for (auto& t : a.tiles) {
+    const Bytes& z = a.zoneFiles.at(t.zone);
+    ASSERT_EQ(t.fileOffset, GetU32(z, t.index * 4));
+    EXPECT_EQ(t.empty ? 9u : t.size, GetU32(z, t.fileOffset));
+    EXPECT_EQ(t.column, uint32_t(z[t.fileOffset + 4] | z[t.fileOffset + 5] << 8));
+  }
+  // links cross the borders of the 2 x 2 detailed tiles
+  size_t crossing = 0;
+  for (auto& l : a.links) crossing += l.tiles.size() > 1;
+  EXPECT_GT(crossing, 10u);
+  EXPECT_EQ(2u, a.links.front().tiles.size());
+  ASSERT_NE(nullptr, a.countries.Lookup(6, 43, 18));
+  EXPECT_EQ(2u, a.countries.Lookup(6, 43, 18)->size());
+  EXPECT_EQ(nullptr, a.countries.Lookup(6, 0, 0));
+}
