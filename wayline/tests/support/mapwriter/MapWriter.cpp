@@ -626,14 +626,14 @@ Bytes MapFile(const MapFileBlocks& m) {
 // ---- The town --------------------------------------------------------------------------
 static std::u16string U16(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
-Town::Town(const TownOptions& o) : options(o) {
+Town::Town(const TownOptions& o) : options(o), west(o.west) {
   const uint32_t levels = 6;
-  base.refLongitude = kWest / 1e5;
+  base.refLongitude = west / 1e5;
   base.refLatitude = (kSouth + kSide) / 1e5;
   base.builderVersion = o.builderVersion;
-  base.rect[0] = kWest;
+  base.rect[0] = west;
   base.rect[1] = kSouth;
-  base.rect[2] = kWest + kSide;
+  base.rect[2] = west + kSide;
   base.rect[3] = kSouth + kSide;
   base.levels = levels;
   base.columns = 1;
@@ -652,12 +652,12 @@ Town::Town(const TownOptions& o) : options(o) {
   dictionary = {u"Street", u"Avenue", u"Road"};
 
   // Streets (west-east) and avenues (south-north), 90 units apart.
-  const int32_t x0 = 1068000, y0 = 4929600, step = 90;
+  const int32_t x0 = west + 68000, y0 = 4929600, step = 90;
   uint32_t linkId = 1;
   auto tilesOf = [&](const std::vector<std::pair<int32_t, int32_t>>& pts) {
     std::vector<uint32_t> ids;
     for (auto& p : pts) {
-      uint32_t c = uint32_t(p.first - kWest) / kDetailSide, r = uint32_t(p.second - kSouth) / kDetailSide;
+      uint32_t c = uint32_t(p.first - west) / kDetailSide, r = uint32_t(p.second - kSouth) / kDetailSide;
       uint32_t id = MakeTileId(c, r, levels);
       if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
     }

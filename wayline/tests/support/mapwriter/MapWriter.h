@@ -265,6 +265,7 @@ struct TownOptions {
   bool withLanes = true;
   bool withTileCountries = true;
   uint16_t builderVersion = 105;
+  int32_t west = 1000000;  // map rectangle's west edge (map units)
 };
 
 class Town {
@@ -291,6 +292,7 @@ class Town {
   const TownTile* Tile(uint32_t id) const;
   const TownString* String(const std::u16string& mainText) const;
   static constexpr int32_t kWest = 1000000, kSouth = 4900000, kSide = 102400;
+  int32_t west = kWest;
   static constexpr uint32_t kDetailSide = 1600;  // level 6 tile side
 };
 

@@ -1,0 +1,57 @@
+// CSceneMgr, the part the map data rely on: the map-data lock, the online
+// data folder, the online state, the map language, the multi-map manager and
+// the creation of a map from its map file.
+#pragma once
+#include "Engine/QTMap/QTMultiMapMgr.h"
+#include "Platform/DString.h"
+#include "Platform/LanguageCode.h"
+#include "Platform/ThreadSync.h"
+
+class CMapBaseValues;
+class CQTMapMgr;
+class TTilesDiskCache;
+class tq7PBinMem;
+class tq7PStream;
+struct TUFHeader;
+class CBuildingDataset;
+
+class CSceneMgr {
+ public:
+  // root: the application's storage root; the online data folder is
+  // root + "Data/Temporary/Tiles/".
+  explicit CSceneMgr(const wchar* root);
+  ~CSceneMgr();
+  CSceneMgr(const CSceneMgr&) = delete;
+  CSceneMgr& operator=(const CSceneMgr&) = delete;
+
+  tq7PCriticalSection& GetMapDataLock() { return m_mapLock; }
+  const tq7PWString& GetOnlineDataFolder() const { return m_onlineFolder; }
+  bool IsOnlineConnected() const { return m_online; }
+  TLanguageCode GetMapLanguage() const { return m_language; }
+  void SetMapLanguage(const TLanguageCode& code) { m_language = code; }
+  CQTMultiMapMgr& GetMultiMapMgr() { return m_multiMap; }
+  CQTMapMgr* GetCurrentMap() const { return m_pCurrentMap; }
+  void SetCurrentMap(CQTMapMgr* map) { m_pCurrentMap = map; }
+  void ClearCurrentMap() { m_pCurrentMap = nullptr; }
+  void SetRedrawFlags(uint32 reasons) { m_redraw |= reasons; }
+  uint32 GetRedrawFlags() const { return m_redraw; }
+  // The engine's last error text of a refused map (empty when none).
+  const char* GetLastError() const { return m_lastError; }
+
+  // Builds a map from its map file, block by block.
+  CQTMapMgr* CreateMap(uint32 mapId, TTilesDiskCache*& diskCache, tq7PBinMem*& header, TUFHeader*& ufHeader,
+                       CBuildingDataset*& buildings);
+  // Defaults, the read and the builder-version check of the base values.
+  bool InitMBV(tq7PStream& block, const wchar* mapName, CMapBaseValues* mbv);
+
+ private:
+  tq7PCriticalSection m_mapLock;
+  tq7PWString m_onlineFolder;
+  bool m_online = false;
+  TLanguageCode m_language;
+  CQTMultiMapMgr m_multiMap;
+  CQTMapMgr* m_pCurrentMap = nullptr;
+  uint32 m_redraw = 0;
+  uint32 m_nextUnique = 0;
+  const char* m_lastError = "";
+};

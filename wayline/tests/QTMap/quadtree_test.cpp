@@ -1,0 +1,196 @@
+// The quadtree map: tile ids, the tiles of a rectangle, the collected-tile
+// lists and tile caches per thread kind.
+#include <thread>
+
+#include "Engine/MapRes/MapDB.h"
+#include "qtmap_fixture.h"
+
+using namespace mapwriter;
+
+namespace {
+std::vector<uint32> Sorted(const CQTMap::TQTNodeIDVector& ids) {
+  std::vector<uint32> v;
+  for (uint32 i = 0; i < ids.size(); ++i) v.push_back(ids[i]);
+  std::sort(v.begin(), v.end());
+  return v;
+}
+std::vector<uint32> DetailedTown() {
+  std::vector<uint32> v;
+  for (uint32 r : {18u, 19u})
+    for (uint32 c : {42u, 43u}) v.push_back(TQ7MakeTileId(c, r, 6));
+  std::sort(v.begin(), v.end());
+  return v;
+}
+}  // namespace
+
+TEST_F(TownTest, TileIds) {
+  Write();
+  CQTMapMgr* map = Open();
+  ASSERT_NE(nullptr, map);
+  uint32 c = 0, r = 0, l = 0;
+  struct Case {
+    uint32 id, c, r, l;
+  } cases[] = {{0x80, 0, 0, 0}, {0xFF, 15, 7, 0}, {0x943, 3, 5, 2}, {0x80000000u, 0, 0, 12}};
+  for (auto& k : cases) {
+    EXPECT_EQ(k.l, map->DecodeTileId(k.id, c, r, l)) << k.id;
+    EXPECT_EQ(k.c, c);
+    EXPECT_EQ(k.r, r);
+    EXPECT_EQ(k.l, map->GetLevel(k.id));
+    EXPECT_EQ(k.id, map->MakeTileId(k.c, k.r, k.l));
+  }
+  uint32 detailed = TQ7MakeTileId(43, 19, 6);
+  EXPECT_EQ(detailed, map->GetAncestorTileId(detailed, 0));
+  EXPECT_EQ(TQ7MakeTileId(21, 9, 5), map->GetAncestorTileId(detailed, 1));
+  EXPECT_EQ(town->stringTile, map->GetStringLevelTileId(detailed));
+  EXPECT_EQ(0xFFFFFFFFu, map->GetStringLevelTileId(TQ7MakeTileId(21, 9, 5)));
+  vec2i inside(Town::kWest + 42 * 1600 + 5, Town::kSouth + 19 * 1600 + 7);
+  EXPECT_EQ(TQ7MakeTileId(42, 19, 6), map->GetTileId(inside, 0xFFFFFFFFu));
+  EXPECT_EQ(TQ7MakeTileId(21, 9, 5), map->GetTileId(inside, 5));
+  EXPECT_TRUE(map->IsPositionDataAvailable(inside, 6));
+  EXPECT_FALSE(map->IsPositionDataAvailable(vec2i(Town::kWest + 5, Town::kSouth + 5), 6));
+  recti cell;
+  map->GetGridCellRect(0, 0, cell);
+  EXPECT_TRUE(cell == *map->GetMapRect());
+}
+
+TEST_F(TownTest, TilesOfARectangle) {
+  Write();
+  CQTMapMgr* map = Open();
+  ASSERT_NE(nullptr, map);
+  recti town1(1068000, 4929600, 1069800, 4931400);
+  CQTMap::TQTNodeIDVector ids;
+  ASSERT_TRUE(map->GetIntRectNodes_Offbrd(town1, 6, &ids, false));
+  EXPECT_EQ(DetailedTown(), Sorted(ids));
+  // outside the map: nothing, and success
+  CQTMap::TQTNodeIDVector none;
+  ASSERT_TRUE(map->GetIntRectNodes_Offbrd(recti(0, 0, 100, 100), 6, &none, false));
+  EXPECT_EQ(0u, none.size());
+  // touching the map's edge is inside
+  const recti* m = map->GetMapRect();
+  CQTMap::TQTNodeIDVector edge;
+  ASSERT_TRUE(map->GetIntRectNodes_Offbrd(recti(m->left - 50, m->top - 50, m->left, m->top), 0, &edge, false));
+  EXPECT_EQ(1u, edge.size());
+  // node form: pinned on request, pending nodes skipped on request
+  CQTMap::TQTNodeVector nodes;
+  ASSERT_TRUE(map->GetIntRectNodes_Offbrd(town1, 6, &nodes, true, true));
+  ASSERT_EQ(4u, nodes.size());
+  for (CQTreeNode* n : nodes) {
+    EXPECT_TRUE(n->GetStatus() & kTS_Pinned);
+    n->ClearStatus(kTS_Pinned);
+  }
+}
+
+TEST_F(TownTest, CollectVisibleTilesReusesItsList) {
+  Write();
+  CQTMapMgr* map = Open();
+  ASSERT_NE(nullptr, map);
+  recti view(1068900, 4931300, 1068000, 4929600);  // not normalised
+  uint32 count = 0;
+  ASSERT_EQ(1, map->CollectVisibleTiles(view, count, false, false));
+  EXPECT_EQ(4u, count);
+  EXPECT_EQ(DetailedTown(), Sorted(map->CollectedTiles()));
+  // the same rectangle again: only filtered, no descent through the tree
+  ASSERT_TRUE(map->ResizeTileCache(true, false));
+  ASSERT_EQ(1, map->CollectVisibleTiles(view, count, false, false));
+  EXPECT_EQ(4u, count);
+  EXPECT_EQ(0u, map->GetTileCache(true).UsedCount());
+  // a smaller one inside: filtered to the tiles it touches
+  ASSERT_EQ(1, map->CollectVisibleTiles(recti(1068000, 4929600, 1068100, 4929700), count, false, false));
+  EXPECT_EQ(1u, count);
+  EXPECT_EQ(TQ7MakeTileId(42, 18, 6), map->CollectedTiles()[0]);
+  // outside the map: empty
+  ASSERT_EQ(1, map->CollectVisibleTiles(recti(0, 0, 10, 10), count, false, false));
+  EXPECT_EQ(0u, count);
+  // by index; past the end the tile data is not valid
+  ASSERT_EQ(1, map->CollectVisibleTiles(view, count, false, false));
+  EXPECT_TRUE(map->GetTileData(3, true)->IsValid());
+  EXPECT_FALSE(map->GetTileData(4, true)->IsValid());
+  EXPECT_EQ(0xFFFFFFFFu, map->GetTileData(4, true)->GetTileId());
+  recti b;
+  map->GetTileBounds(0, b, true);
+  EXPECT_EQ(1600, b.right - b.left);
+}
+
+TEST_F(TownTest, CollectDetailedTilesAppends) {
+  Write();
+  CQTMapMgr* map = Open();
+  ASSERT_NE(nullptr, map);
+  recti r(1068000, 4929600, 1069800, 4931400);
+  uint32 count = 0;
+  map->ClearCollectedTiles();
+  ASSERT_EQ(1, map->CollectDetailedTiles(r, count, true));
+  EXPECT_EQ(4u, count);
+  ASSERT_EQ(1, map->CollectDetailedTiles(r, count, true));
+  EXPECT_EQ(8u, count);
+  // unchecked: every tile of the rectangle, also those without data
+  map->ClearCollectedTiles();
+  ASSERT_EQ(1, map->CollectDetailedTiles(recti(Town::kWest, Town::kSouth, Town::kWest + 3200, Town::kSouth + 1600),
+                                         count, false));
+  EXPECT_EQ(2u, count);
+  map->ClearCollectedTiles();
+  ASSERT_EQ(1, map->CollectDetailedTiles(recti(Town::kWest, Town::kSouth, Town::kWest + 3200, Town::kSouth + 1600),
+                                         count, true));
+  EXPECT_EQ(0u, count);
+}
+
+TEST_F(TownTest, TileCacheSizing) {
+  Write();
+  CQTMapMgr* map = Open();
+  ASSERT_NE(nullptr, map);
+  EXPECT_EQ(10007u, map->GetTileCache(true).BucketCount());
+  EXPECT_EQ(5003u, map->GetTileCache(true).EntryCount());
+  EXPECT_EQ(0u, map->GetTileCache(false).EntryCount());
+  EXPECT_EQ(0, log->Count("Tile cache elements"));
+}
+
+TEST_F(TownTest, CachesPerThreadKind) {
+  Write();
+  CQTMapMgr* map = Open();
+  ASSERT_NE(nullptr, map);
+  uint32 id = TQ7MakeTileId(42, 18, 6);
+  uint32 mainUsed = 0;
+  auto worker = [&](bool own, uint32* otherUsed, uint32* count) {
+    tq7PForeignThreadScope scope;
+    if (own) {
+      EXPECT_TRUE(map->ResizeFileCaches(50, 10, 0, 0, true));
+    }
+    CQTreeNode* n = map->GetNode(id, true, false);
+    EXPECT_NE(nullptr, n);
+    *otherUsed = map->GetTileCache(false).UsedCount();
+    uint32 c = 0;
+    map->CollectVisibleTiles(recti(1068000, 4929600, 1068100, 4929700), c, false, false);
+    *count = map->CollectedTiles().size();
+  };
+  uint32 otherUsed = 0, count = 0;
+  std::thread t1(worker, true, &otherUsed, &count);
+  t1.join();
+  EXPECT_EQ(5003u, map->GetTileCache(false).EntryCount());
+  EXPECT_GE(otherUsed, 1u);
+  EXPECT_EQ(1u, count);
+  // the worker's list and nodes are its own
+  EXPECT_EQ(0u, map->CollectedTiles().size());
+  mainUsed = map->GetTileCache(true).UsedCount();
+  EXPECT_EQ(nullptr, map->FindCachedNode(id, true));
+  // given back: workers use the main cache again
+  std::thread t2([&] {
+    tq7PForeignThreadScope scope;
+    EXPECT_TRUE(map->ResizeFileCaches(50, 10, 0, 0, false));
+  });
+  t2.join();
+  EXPECT_EQ(0u, map->GetTileCache(false).EntryCount());
+  std::thread t3(worker, false, &otherUsed, &count);
+  t3.join();
+  EXPECT_GT(map->GetTileCache(true).UsedCount(), mainUsed);
+  EXPECT_NE(nullptr, map->FindCachedNode(id, true));
+}
+
+TEST_F(TownTest, NoGridMeansNoMap) {
+  Write();
+  CQTMapMgr* map = Open();
+  ASSERT_NE(nullptr, map);
+  int32 rect[4] = {0, 0, 100, 100};
+  EXPECT_FALSE(map->InitMap(rect, 0, 1, 6));
+  EXPECT_EQ(1, log->Count("Domain is too small!"));
+  EXPECT_EQ(nullptr, map->GetNode(0x80, true, false));
+  EXPECT_TRUE(map->AreVisibleTilesLoaded());
+}
