@@ -2,6 +2,9 @@
 // manager's reference counts and observers, and names read through the map.
 #include "Engine/MapRes/MapDB.h"
 #include "Engine/Managers/InitMapData.h"
+#include "Platform/Streams/MemStream.h"
+#include <unistd.h>
+#include <functional>
 #include "qtmap_fixture.h"
 
 using namespace mapwriter;
@@ -256,4 +259,83 @@ TEST_F(TownTest, ReadMapDataResults) {
   EXPECT_EQ(l0->size, GetU32(Bytes(buf, buf + 4), 0));
   EXPECT_EQ(-1, db.ReadMapData_Offbrd(0x80, buf, 0, 4, TMapDataTypes(4), false, true, nullptr));
   EXPECT_EQ(1, log->Count("false"));
+}
+
+TEST_F(TownTest, TileCountrySections) {
+  Write();
+  CQTMapMgr* map = Open();
+  ASSERT_NE(nullptr, map);
+  // alphabet {a, b, c}; one string 0x81 0x02 (b, then c: kept as c, b);
+  // level 6 entries v = 5, d = 2, i = 0 and v = 4, i = 0; the other levels empty
+  Bytes good = {3, 'a', 'b', 'c', 1, 0, 2, 0, 0x81, 0x02};
+  for (int l = 0; l < 6; ++l) PutU32(good, 0);
+  PutU32(good, 2);
+  PutBytes(good, Bytes{5, 2, 0, 4, 0});
+  tq7PBinMem s(good.data(), uint32(good.size()));
+  ASSERT_TRUE(map->LoadTilesCountries(&s));
+  EXPECT_EQ(std::string("cb"), std::string(reinterpret_cast<const char*>(map->LookupTile(TQ7MakeTileId(2, 2, 6)))));
+  EXPECT_NE(nullptr, map->LookupTile(TQ7MakeTileId(4, 2, 6)));
+  EXPECT_EQ(nullptr, map->LookupTile(TQ7MakeTileId(1, 2, 6)));
+  EXPECT_NE(nullptr, map->LookupTile(TQ7MakeTileId(0, 3, 6)));  // runs go on row after row
+  struct Case {
+    const char* what;
+    size_t at;
+    Bytes bytes;
+  } cases[] = {
+      {"alphabet index", 8, {0x81, 0x03}},
+      {"string index", good.size() - 1, {1}},
+      {"entry count beyond the section", good.size() - 9, {0xFF, 0xFF, 0xFF, 0x7F}},
+      {"more symbols than announced", 6, {1, 0}},
+  };
+  for (auto& c : cases) {
+    Bytes b = good;
+    std::copy(c.bytes.begin(), c.bytes.end(), b.begin() + long(c.at));
+    tq7PBinMem m(b.data(), uint32(b.size()));
+    uint32 before = mm()->GetUsage();
+    EXPECT_FALSE(map->LoadTilesCountries(&m)) << c.what;
+    EXPECT_LT(mm()->GetUsage(), before + 4096) << c.what;
+  }
+  for (size_t n = 0; n < good.size(); ++n) {
+    tq7PBinMem m(good.data(), uint32(n));
+    EXPECT_FALSE(map->LoadTilesCountries(&m)) << n;
+  }
+}
+
+TEST_F(TownTest, ReadErrorLeavesTheNodeUnread) {
+  Write();
+  CQTMapMgr* map = Open();
+  ASSERT_NE(nullptr, map);
+  const TownTile* t = town->Tile(TQ7MakeTileId(43, 19, 6));
+  ASSERT_NE(nullptr, t);
+  // the zone table is known (opened for another read), then the file loses
+  // the tile's record underneath
+  EXPECT_TRUE(map->IsTileDataAvailable(t->id));
+  std::string path = folder + ZoneName(t->zone);
+  ASSERT_EQ(0, truncate(path.c_str(), t->fileOffset + 10));
+  CQTreeNode* n = map->GetNode(t->id, true, false);
+  ASSERT_NE(nullptr, n);
+  EXPECT_FALSE(n->IsHeaderRead());
+  EXPECT_FALSE(n->GetStatus() & kTS_NoTile);
+  EXPECT_EQ(1, log->Count("Failed reading data with offset(0) and size(73) from tile"));
+  // the data come back: the next request reads the header
+  WriteFile(ZoneName(t->zone), town->zoneFiles.at(t->zone));
+  n = map->GetNode(t->id, true, false);
+  EXPECT_TRUE(n->IsHeaderRead());
+}
+
+TEST_F(TownTest, FileCacheSizes) {
+  Write();
+  CQTMultiMapMgr& mgr = scene->GetMultiMapMgr();
+  ASSERT_NE(nullptr, mgr.GetMainCache());
+  EXPECT_EQ(101u, mgr.GetMainCache()->GetBucketCount());
+  EXPECT_EQ(50u, mgr.GetMainCache()->GetEntryCount());
+  EXPECT_EQ(11u, mgr.GetAuxCache()->GetEntryCount());  // 23 buckets at load 0.5
+  uint32 before = mm()->GetUsage();
+  ASSERT_TRUE(mgr.ResizeFileCaches(0, 0));
+  EXPECT_LE(mm()->GetUsage() + 50 * 4112, before);
+  EXPECT_EQ(1, log->Count("Multi map files caches size: Main 0, Aux 0"));
+  // without cached blocks a map still opens; its reads give nothing
+  CQTMapMgr* map = Open();
+  ASSERT_NE(nullptr, map);
+  EXPECT_FALSE(map->GetNode(TQ7MakeTileId(42, 18, 6), true, false)->IsHeaderRead());
 }

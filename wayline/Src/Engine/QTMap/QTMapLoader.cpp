@@ -149,6 +149,7 @@ bool CQTMapLoader::LoadTilesCountries(tq7PStream* s) {
   m_countryStrings.clear();
   m_countryPool.clear();
   if (!m_countryStrings.resize(strings) || !m_countryPool.reserve(uint32(strings) + symbols)) return false;
+  const uint32 poolLimit = uint32(strings) + symbols;
   for (uint32 i = 0; i < strings; ++i) {
     m_countryStrings[i] = m_countryPool.size();
     uint32 start = m_countryPool.size();
@@ -156,7 +157,7 @@ bool CQTMapLoader::LoadTilesCountries(tq7PStream* s) {
     do {
       if (!s->ReadUInt8(&b) || (b & 0x7F) >= n) return false;
       // more symbols than announced would outgrow the reserved pool
-      if (m_countryPool.size() + 1 >= m_countryPool.capacity()) return false;
+      if (m_countryPool.size() + 1 >= poolLimit) return false;
       m_countryPool.push_back(alphabet[b & 0x7F]);
     } while (b & 0x80);
     for (uint32 a = start, z = m_countryPool.size() - 1; a < z; ++a, --z) {

@@ -68,7 +68,8 @@ TTilesDiskCache::TZoneData* TTilesDiskCache::GetZoneData(uint32 zone) {
   ZoneFilePath(zone, path);
   tq7PBinFile* f = new tq7PBinFile();
   slot->table = static_cast<uint32*>(TQ7Alloc(slot->tiles * 4));
-  if (!f || !slot->table || !f->Open(path.GetString(), 2, 0, 0)) {
+  // unbuffered: the block cache above keeps what is read
+  if (!f || !slot->table || !f->Open(path.GetString(), 2, tq7PBinFile::kUnbuffered, 0)) {
     delete f;
     TQ7Free(slot->table);
     slot->table = nullptr;
@@ -76,10 +77,10 @@ TTilesDiskCache::TZoneData* TTilesDiskCache::GetZoneData(uint32 zone) {
     return nullptr;
   }
   uint64 size = f->GetSize();
-  uint8 raw[4];
-  bool ok = size >= uint64(slot->tiles) * 4 && size <= 0xFFFFFFFFu;
+  bool ok = size >= uint64(slot->tiles) * 4 && size <= 0xFFFFFFFFu &&
+            f->Read(slot->table, slot->tiles * 4) == slot->tiles * 4;
   for (uint32 i = 0; ok && i < slot->tiles; ++i) {
-    ok = f->Read(raw, 4) == 4;
+    const uint8* raw = reinterpret_cast<const uint8*>(&slot->table[i]);
     slot->table[i] = uint32(raw[0]) | uint32(raw[1]) << 8 | uint32(raw[2]) << 16 | uint32(raw[3]) << 24;
   }
   if (!ok) {
