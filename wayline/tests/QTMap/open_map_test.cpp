@@ -339,3 +339,30 @@ TEST_F(TownTest, FileCacheSizes) {
   ASSERT_NE(nullptr, map);
   EXPECT_FALSE(map->GetNode(TQ7MakeTileId(42, 18, 6), true, false)->IsHeaderRead());
 }
+
+TEST_F(TownTest, ShapePointLimit) {
+  struct Case {
+    uint32 stored, used;
+  } cases[] = {{4, 5000}, {5, 5}, {10000, 10000}, {10001, 5000}};
+  for (auto& c : cases) {
+    Write();
+    town->base.maxShapePoints = c.stored;
+    town->blocks.baseValues = town->base.Serialize();
+    WriteFile(MapName(), MapFile(town->blocks));
+    CQTMapMgr* map = Open();
+    ASSERT_NE(nullptr, map) << c.stored;
+    EXPECT_EQ(c.used, map->GetMapBaseVal()->LINK_MAX_SHAPE_POINTS) << c.stored;
+    scene->GetMultiMapMgr().RemoveMap(7);
+  }
+}
+
+TEST_F(TownTest, ShallowMapsHaveNoZones) {
+  Write();
+  town->base.levels = 5;
+  town->blocks.baseValues = town->base.Serialize();
+  WriteFile(MapName(), MapFile(town->blocks));
+  EXPECT_EQ(nullptr, Open());
+  EXPECT_EQ(1, log->Count("Map data loading failed!"));
+  ASSERT_NE(nullptr, tq7PException::GetLast());
+  EXPECT_EQ(9, tq7PException::GetLast()->type);
+}

@@ -194,3 +194,55 @@ TEST_F(TownTest, NoGridMeansNoMap) {
   EXPECT_EQ(nullptr, map->GetNode(0x80, true, false));
   EXPECT_TRUE(map->AreVisibleTilesLoaded());
 }
+
+TEST_F(TownTest, ChildrenOrder) {
+  Write();
+  CQTMapMgr* map = Open();
+  ASSERT_NE(nullptr, map);
+  // with pending tiles included every child is listed, in the walk's order
+  CQTMap::TQTNodeIDVector ids;
+  ASSERT_TRUE(map->GetIntRectNodes_Offbrd(*map->GetMapRect(), 1, &ids, true));
+  ASSERT_EQ(4u, ids.size());
+  EXPECT_EQ(TQ7MakeTileId(1, 1, 1), ids[0]);
+  EXPECT_EQ(TQ7MakeTileId(1, 0, 1), ids[1]);
+  EXPECT_EQ(TQ7MakeTileId(0, 0, 1), ids[2]);
+  EXPECT_EQ(TQ7MakeTileId(0, 1, 1), ids[3]);
+  // only the pin of the walk's path is set while it runs
+  EXPECT_FALSE(map->GetGridNode(0, 0)->GetStatus() & kTS_Pinned);
+}
+
+namespace {
+struct Entry9 {
+  int value = 0;
+  bool busy = false;
+};
+class BusyCache : public tq7std::data_cache<Entry9> {
+ protected:
+  bool CanReuse(const Entry9& s) override { return !s.busy; }
+};
+}  // namespace
+
+TEST_F(TownTest, CacheReuseSkipsBusyEntries) {
+  BusyCache cache;
+  ASSERT_TRUE(cache.Resize(2, 0.5f));  // 5 buckets, 2 entries
+  ASSERT_EQ(2u, cache.EntryCount());
+  bool isNew = false;
+  Entry9* a = cache.Get(1, isNew);
+  ASSERT_TRUE(a && isNew);
+  Entry9* b = cache.Get(2, isNew);
+  ASSERT_TRUE(b && isNew);
+  a->busy = true;
+  // key 1 is the least recently used but busy: key 3 takes key 2's entry
+  cache.Get(1, isNew);
+  cache.Get(2, isNew);
+  EXPECT_FALSE(isNew);
+  Entry9* c = cache.Get(3, isNew);
+  EXPECT_EQ(b, c);
+  EXPECT_EQ(nullptr, cache.Find(2, false));
+  EXPECT_EQ(a, cache.Find(1, false));
+  c->busy = true;
+  EXPECT_EQ(nullptr, cache.Get(4, isNew));  // every entry busy: none
+  cache.Unbind(a);
+  EXPECT_EQ(nullptr, cache.Find(1, false));
+  EXPECT_EQ(a, cache.Get(4, isNew));
+}
