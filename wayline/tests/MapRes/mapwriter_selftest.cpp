@@ -198,3 +198,73 @@ TEST(MapWriterTown, DeterministicAndConsistent) {
   EXPECT_EQ(2u, a.countries.Lookup(6, 43, 18)->size());
   EXPECT_EQ(nullptr, a.countries.Lookup(6, 0, 0));
 }
+
+TEST(MapWriterBytes, ServerMapsList) {
+  ListEntry e;
+  e.mapId = 7;
+  e.version = 100;
+  e.kind = 3;
+  e.name = u"Ab";
+  e.countries = {{0x51, 2}};
+  e.codes = {9};
+  Bytes b = ServerMapsList({e});
+  ASSERT_EQ(8u + 21 + 4 + 2 + 1, b.size());
+  Bytes want = {0, 0, 0, 0, 1, 0, 0, 0, 7, 0, 0, 0, 100, 0, 0, 0, 3, 2, 0, 0, 0, 'A', 0, 'b', 0,
+                1, 0, 0, 0, 0x51, 2, 1, 0, 0, 0, 9};
+  EXPECT_EQ(want, b);
+}
+
+TEST(MapWriterBytes, RegionFileOfTheTown) {
+  Town town;
+  RegionLayout lay;
+  Bytes r = town.Region(&lay);
+  // content header
+  EXPECT_EQ((Bytes{'T', 'Q', '7', 3, 0, 0, 0}), Bytes(r.begin(), r.begin() + 7));
+  EXPECT_EQ(6, r[17] | r[18] << 8);
+  uint64_t total = 0;
+  for (int i = 0; i < 8; ++i) total |= uint64_t(r[19 + i]) << (8 * i);
+  EXPECT_EQ(r.size(), total);
+  uint8_t x = 0;
+  for (int i = 64; i < 96; ++i) x ^= r[i];
+  EXPECT_EQ(x, r[96]);
+  EXPECT_EQ(7u, GetU32(r, 68));
+  EXPECT_EQ(lay.tileIndex, GetU32(r, 64) + 68);
+  // the embedded map block gives back a map file with all nine blocks: the
+  // flag, then the S - 2 bytes after the block's 7-byte head
+  uint32_t s = GetU32(r, 108);
+  Bytes map;
+  map.push_back(r[107]);
+  map.insert(map.end(), r.begin() + 114, r.begin() + 114 + s - 2);
+  MapFileBlocks all = town.blocks;
+  all.flags = 0x7C;
+  EXPECT_EQ(MapFile(all), map);
+  EXPECT_EQ(0x7C, r[107]);
+  // nine blocks from 114, then the country list
+  size_t at = 114;
+  for (int k = 0; k < 9; ++k) at += 4 + GetU32(r, at);
+  EXPECT_EQ(lay.countryList, at);
+  // country directory: two blocks, the second starting where the first ends
+  uint32_t d = GetU32(r, 84);
+  ASSERT_EQ(2, r[d]);
+  EXPECT_EQ(0u, GetU32(r, d + 1));
+  EXPECT_EQ(GetU32(r, d + 5), GetU32(r, d + 9));
+  EXPECT_EQ(0x51, r[d + 1 + 16 + GetU32(r, d + 9) + 9]);
+  // tile index -> zone tables -> records with their own identity
+  uint32_t zones = GetU32(r, lay.tileIndex);
+  EXPECT_EQ(town.zoneFiles.size(), zones);
+  for (uint32_t i = 0; i < zones; ++i) {
+    uint32_t zone = GetU32(r, lay.tileIndex + 4 + 8 * i), table = GetU32(r, lay.tileIndex + 8 + 8 * i);
+    ASSERT_EQ(1, r[table]);
+    for (auto& t : town.tiles) {
+      if (t.zone != zone) continue;
+      uint32_t rec = GetU32(r, table + 1 + 4 * t.index);
+      EXPECT_EQ(t.column, uint32_t(r[rec + 4] | r[rec + 5] << 8));
+      EXPECT_EQ(t.level, r[rec + 8]);
+    }
+  }
+  // the level tile index: one level of the level-5 tiles
+  uint32_t l = GetU32(r, 80);
+  ASSERT_EQ(1, r[l]);
+  EXPECT_EQ(1u, GetU32(r, l + 13));
+  EXPECT_EQ(MakeTileId(21, 9, 5), GetU32(r, l + 17));
+}

@@ -3,6 +3,7 @@
 #include "Engine/MapRes/MapDB.h"
 #include "Engine/Managers/InitMapData.h"
 #include "Platform/Streams/MemStream.h"
+#include "Platform/StrOps.h"
 #include <unistd.h>
 #include <functional>
 #include "qtmap_fixture.h"
@@ -365,4 +366,34 @@ TEST_F(TownTest, ShallowMapsHaveNoZones) {
   EXPECT_EQ(1, log->Count("Map data loading failed!"));
   ASSERT_NE(nullptr, tq7PException::GetLast());
   EXPECT_EQ(9, tq7PException::GetLast()->type);
+}
+
+TEST_F(TownTest, FindNameAmongTheNames) {
+  Write();
+  CQTMapMgr* map = Open();
+  ASSERT_NE(nullptr, map);
+  const TownString* multi = town->String(u"Hauptstraße");
+  ASSERT_NE(nullptr, multi);
+  CMapDB& db = map->GetMapDB();
+  auto folded = [](const char16_t* text) {
+    std::u16string s(text);
+    TQ7StrNormalizeForSearch(&s[0], false);
+    return std::u16string(s.c_str());
+  };
+  uint32 selector = 0;
+  wchar* found = db.FindName(folded(u"street").c_str(), multi->offset, multi->tile, &selector);
+  ASSERT_NE(nullptr, found);
+  EXPECT_EQ(u"Main Street", std::u16string(found));
+  EXPECT_EQ(2u, selector);  // English, the first record
+  found = db.FindName(folded(u"HAUPT").c_str(), multi->offset, multi->tile, &selector);
+  ASSERT_NE(nullptr, found);
+  EXPECT_EQ(u"Hauptstraße", std::u16string(found));
+  EXPECT_EQ(3u, selector);  // German, the second record
+  EXPECT_EQ(nullptr, db.FindName(folded(u"avenue").c_str(), multi->offset, multi->tile, &selector));
+  // without a selector only the best name is searched
+  EXPECT_EQ(nullptr, db.FindName(folded(u"haupt").c_str(), multi->offset, multi->tile, nullptr));
+  const TownString* marked = town->String(u"\bA\bB");
+  found = db.FindName(folded(u"a").c_str(), marked->offset, marked->tile, nullptr);
+  ASSERT_NE(nullptr, found);
+  EXPECT_EQ(u"A", std::u16string(found));
 }

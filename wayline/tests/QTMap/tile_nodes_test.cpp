@@ -161,3 +161,32 @@ TEST_F(TownTest, EmptyTileRecordWriters) {
   EXPECT_EQ(4096u, GetU32(Bytes(h.GetData(), h.GetData() + 73), 25));
   EXPECT_EQ(0xFFFFFFFFu, GetU32(Bytes(h.GetData(), h.GetData() + 73), 29));
 }
+
+TEST_F(TownTest, ArrivingTileIsReadAgain) {
+  Write();
+  const TownTile* t = town->Tile(TQ7MakeTileId(42, 19, 6));
+  std::string zone = ZoneName(t->zone);
+  Bytes kept = town->zoneFiles.at(t->zone);
+  ASSERT_EQ(0, std::remove((folder + zone).c_str()));
+  CQTMapMgr* map = Open();
+  ASSERT_NE(nullptr, map);
+  CQTreeNode* n = map->GetNode(t->id, true, false);
+  ASSERT_NE(nullptr, n);
+  EXPECT_TRUE(n->GetStatus() & kTS_NoTile);
+  EXPECT_FALSE(map->IsTileDataAvailable(t->id));
+  // the zone file arrives; the tile disk cache forgets the zone, the blocks
+  // of the zone are dropped, the map database is told
+  WriteFile(zone, kept);
+  CMapDB& db = map->GetMapDB();
+  db.GetDiskCache()->ReleaseZone(t->zone);
+  db.InvalidateTileData(t->zone, 0, uint32(kept.size()));
+  n->SetStatus(kTS_Pending);
+  db.TileReloaded(t->id, false);
+  EXPECT_TRUE(n->IsHeaderRead());
+  EXPECT_FALSE(n->GetStatus() & (kTS_NoTile | kTS_Pending));
+  EXPECT_EQ(3u, scene->GetRedrawFlags() & 3);
+  EXPECT_TRUE(map->IsTileDataAvailable(t->id));
+  n->SetStatus(kTS_SecondaryPending);
+  db.TileRequestDone(t->id, true);
+  EXPECT_FALSE(n->GetStatus() & kTS_SecondaryPending);
+}

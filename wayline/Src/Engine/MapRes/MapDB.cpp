@@ -274,3 +274,69 @@ wchar* CMapDB::ReadString_Offbrd(uint32 offset, uint32 tile, bool afterMark, uin
   }
   return result;
 }
+
+wchar* CMapDB::FindName(const wchar* key, uint32 offset, uint32 tile, uint32* languageSelector) {
+  TOptionalLock lock(MapLock());
+  if (!key || !m_pStrings) return nullptr;
+  uint8 count = 1;
+  uint8* mask = nullptr;
+  wchar* names = languageSelector ? ReadString_Offbrd(offset, tile, false, &count, &mask, false, 255, nullptr)
+                                  : ReadString_Offbrd(offset, tile, false, nullptr, nullptr, false, 255, nullptr);
+  if (!names || names[0] == 0 || (languageSelector && !mask)) return nullptr;
+  uint32 bit = 0;  // the set bits of the mask name the alternatives' languages in order
+  for (uint32 i = 0; i < count; ++i) {
+    uint32 len = 0;
+    while (names[len]) ++len;
+    uint32 record = 0;
+    if (languageSelector) {
+      if (i == 0) {
+        record = mask[11];
+      } else {
+        while (bit < 88 && !(mask[bit / 8] & (1u << (bit % 8)))) ++bit;
+        record = bit < 88 ? ++bit : 0;
+      }
+    }
+    m_findWork.AssignN(names, len);
+    if (m_findWork.GetBuffer()) {
+      TQ7StrKeepMarkedPrefix(m_findWork.GetBuffer());
+      m_findWork.SetLength(TQ7StrLen(m_findWork.GetString()));
+      tq7PWString folded(m_findWork.GetString());
+      if (folded.GetBuffer()) {
+        TQ7StrNormalizeForSearch(folded.GetBuffer(), false);
+        folded.SetLength(TQ7StrLen(folded.GetString()));
+      }
+      folded.TrimLeft();
+      folded.TrimRight();
+      if (TQ7StrStr(folded.GetString(), key)) {
+        if (languageSelector) *languageSelector = record ? record - 1 + 2 : 0;
+        return m_findWork.GetBuffer();
+      }
+    }
+    names += len + 1;
+  }
+  return nullptr;
+}
+
+void CMapDB::TileReloaded(uint32 tile, bool headerOnly) {
+  TOptionalLock lock(MapLock());
+  CQTreeNode* node = m_pOwner ? m_pOwner->GetNode(tile, false, true) : nullptr;
+  if (node) {
+    if (headerOnly) {
+      node->ClearStatus(kTS_SecondaryPending);
+    } else {
+      node->ClearStatus(kTS_Pending | kTS_NoTile);
+      node->ReleaseResources();
+    }
+    node->SetStatus(kTS_HeaderUnread);
+    node->ReadTileHeader(m_pOwner);
+  }
+  CSceneMgr* scene = m_pOwner ? m_pOwner->GetScene() : nullptr;
+  if (scene) scene->SetRedrawFlags(3);
+}
+
+void CMapDB::TileRequestDone(uint32 tile, bool headerOnly) {
+  CQTreeNode* node = m_pOwner ? m_pOwner->FindCachedNode(tile, true) : nullptr;
+  if (node) node->ClearStatus(headerOnly ? kTS_SecondaryPending : kTS_Pending);
+  CSceneMgr* scene = m_pOwner ? m_pOwner->GetScene() : nullptr;
+  if (scene) scene->SetRedrawFlags(3);
+}

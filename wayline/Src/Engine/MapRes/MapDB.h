@@ -33,6 +33,10 @@ class CMapDB {
                            bool mapOffset, bool mainCache, TDataLocation* location);
   wchar* ReadString_Offbrd(uint32 offset, uint32 tile, bool afterMark, uint8* count, uint8** languages, bool voice,
                            uint8 country, wchar* out);
+  // The first name of the string that contains key after folding for search
+  // (its marked part kept), or null; languageSelector receives the value
+  // that selects that name's language in ReadString_Offbrd.
+  wchar* FindName(const wchar* key, uint32 offset, uint32 tile, uint32* languageSelector);
   CMapBaseValues* GetMBV() const { return m_pMBV; }
   static void GetConLinks(uint8 scheme, uint8& first, uint8& second);
   bool InitRouteHuffman(const uint8* block, uint32 size);
@@ -42,6 +46,11 @@ class CMapDB {
   // Drops cached blocks of bytes [offset, offset + size) of a zone.
   void InvalidateTileData(uint32 zone, uint32 offset, uint32 size);
   void Release();
+  // A tile's data arrived again (headerOnly: its header): the node reads its
+  // header again; then a redraw is asked for.
+  void TileReloaded(uint32 tile, bool headerOnly);
+  // A download request of a loaded node is done.
+  void TileRequestDone(uint32 tile, bool headerOnly);
 
   uint16 GetLanePattern(uint32 k, const uint8*& p) const { return m_pLanes ? m_pLanes->GetLanePattern(k, p) : 0; }
   uint16 GetLaneFigPattern(uint32 k, const uint16*& p) const {
@@ -67,6 +76,7 @@ class CMapDB {
   CMapBaseValues* m_pMBV;
   CStringReader* m_pStrings = nullptr;
   tq7PWString m_mainString, m_otherString;
+  tq7PWString m_findWork;
   TMultiFileCache* m_pMainCache = nullptr;
   TMultiFileCache* m_pAuxCache = nullptr;
   TTilesDiskCache* m_pDiskCache = nullptr;

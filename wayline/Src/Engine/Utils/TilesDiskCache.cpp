@@ -35,6 +35,15 @@ bool TTilesDiskCache::SetMap(uint32 mapId) {
   return true;
 }
 
+void TTilesDiskCache::ReleaseZone(uint32 zone) {
+  for (uint32 i = 0; i < m_zones.size(); ++i)
+    if (m_zones[i].zone == zone) {
+      Release(m_zones[i]);
+      m_zones.erase(m_zones.begin() + i);
+      return;
+    }
+}
+
 void TTilesDiskCache::ZoneFilePath(uint32 zone, tq7PWString& path) const {
   char name[48];
   std::snprintf(name, sizeof name, "%u_%u.dat1", m_mapId, zone);

@@ -25,6 +25,9 @@ class TTilesDiskCache : public tq7Alloc {
   // The stream of the zone holding the tile; offset gets the tile's offset
   // added; null when the tile is not stored.
   tq7PBinFile* GetTileDataInfo(uint32 zone, uint32 tileIndex, int32& offset, uint32& region, uint32& fileSize);
+  // Forgets what is known of a zone (its file changed): the next read opens
+  // it again.
+  void ReleaseZone(uint32 zone);
   // The stored entry offset of (zone, index), -1 when nothing is stored.
   int32 GetTileOffset(uint32 zone, uint32 tileIndex);
   // 255 when the last read came from local map data; this cache reads the

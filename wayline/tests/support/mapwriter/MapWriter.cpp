@@ -623,6 +623,125 @@ Bytes MapFile(const MapFileBlocks& m) {
   return b;
 }
 
+// ---- Server maps list and region files -------------------------------------------------
+Bytes ServerMapsList(const std::vector<ListEntry>& entries) {
+  Bytes b;
+  PutU32(b, 0);
+  PutI32(b, int32_t(entries.size()));
+  for (auto& e : entries) {
+    PutU32(b, e.mapId);
+    PutU32(b, e.version);
+    PutU8(b, e.kind);
+    PutU32(b, uint32_t(e.name.size()));
+    for (char16_t c : e.name) PutU16(b, c);
+    PutI32(b, int32_t(e.countries.size()));
+    for (auto& c : e.countries) {
+      PutU8(b, c.first);
+      PutU8(b, c.second);
+    }
+    PutI32(b, int32_t(e.codes.size()));
+    for (uint8_t c : e.codes) PutU8(b, c);
+  }
+  return b;
+}
+
+Bytes RegionFile(const RegionSpec& r, RegionLayout* layout) {
+  RegionLayout lay;
+  Bytes b(114, 0);
+  // the embedded map block: flag, S = map file length + 1, two bytes, the
+  // map file's blocks (its flags byte is the block's flag)
+  lay.mapBlock = 107;
+  b[107] = r.mapFile.empty() ? 0 : r.mapFile[0];
+  PatchU32(b, 108, uint32_t(r.mapFile.size() + 1));
+  if (r.mapFile.size() > 1) b.insert(b.end(), r.mapFile.begin() + 1, r.mapFile.end());
+  lay.countryList = uint32_t(b.size());
+  PutU32(b, uint32_t(r.countryList.size()));
+  b.insert(b.end(), r.countryList.begin(), r.countryList.end());
+  // country directory and blocks
+  lay.countryDirectory = uint32_t(b.size());
+  std::vector<Bytes> blocks;
+  for (auto& c : r.countries) {
+    Bytes h;
+    PutU8(h, c.attribute);
+    PutU32(h, c.first);
+    PutU32(h, c.second);
+    PutU8(h, c.country);
+    PutU8(h, uint8_t(c.value24));
+    PutU8(h, uint8_t(c.value24 >> 8));
+    PutU8(h, uint8_t(c.value24 >> 16));
+    PutCompactU(h, c.compact);
+    PutCompactU(h, 0);  // F: no value, no extra byte
+    PutU8(h, 0);        // small value 0, no optional values
+    blocks.push_back(h);
+  }
+  PutU8(b, uint8_t(blocks.size()));
+  uint32_t start = 0;
+  for (auto& h : blocks) {
+    PutU32(b, start);
+    PutU32(b, uint32_t(h.size()));
+    start += uint32_t(h.size());
+  }
+  for (auto& h : blocks) PutBytes(b, h);
+  lay.countryEnd = uint32_t(b.size());
+  // level tile index
+  lay.levelIndex = uint32_t(b.size());
+  PutU8(b, uint8_t(r.levels.size()));
+  for (auto& level : r.levels) {
+    PutU32(b, uint32_t(4 + 16 * level.size()));
+    PutU32(b, 0);
+    PutU32(b, 0);
+  }
+  for (auto& level : r.levels) {
+    PutU32(b, uint32_t(level.size()));
+    for (auto& rec : level) {
+      PutU32(b, rec.first);
+      for (int k = 0; k < 3; ++k) PutU32(b, k < int(rec.second.size()) ? rec.second[k] : 0);
+    }
+  }
+  // tile records, then the zone tables, then the tile index
+  for (auto& z : r.zones)
+    for (auto& t : z.second.second) {
+      lay.recordPositions[uint64_t(z.first) << 32 | t.first] = uint32_t(b.size());
+      PutBytes(b, t.second);
+    }
+  for (auto& z : r.zones) {
+    lay.zoneTables[z.first] = uint32_t(b.size());
+    PutU8(b, 1);
+    for (uint32_t i = 0; i < z.second.first; ++i) {
+      auto it = lay.recordPositions.find(uint64_t(z.first) << 32 | i);
+      PutU32(b, it == lay.recordPositions.end() ? 0 : it->second);
+    }
+  }
+  lay.tileIndex = uint32_t(b.size());
+  PutU32(b, uint32_t(r.zones.size()));
+  for (auto& z : r.zones) {
+    PutU32(b, z.first);
+    PutU32(b, lay.zoneTables[z.first]);
+  }
+  // the content header and the header fields
+  b[0] = 'T';
+  b[1] = 'Q';
+  b[2] = '7';
+  PatchU32(b, 3, 3);
+  PatchU32(b, 7, r.contentId);
+  PatchU32(b, 11, 0);
+  b[15] = 1;
+  b[17] = 6;
+  uint64_t total = b.size();
+  for (int i = 0; i < 8; ++i) b[19 + i] = uint8_t(total >> (8 * i));
+  PatchU32(b, 64, lay.tileIndex - 68);
+  PatchU32(b, 68, r.mapId);
+  PatchU32(b, 72, r.version);
+  PatchU32(b, 76, 0x11111111);
+  PatchU32(b, 80, lay.levelIndex);
+  PatchU32(b, 84, lay.countryDirectory);
+  PatchU32(b, 88, lay.countryEnd);
+  PatchU32(b, 92, 0x22222222);
+  b[96] = XorCheck(b, 64, 96);
+  if (layout) *layout = lay;
+  return b;
+}
+
 // ---- The town --------------------------------------------------------------------------
 static std::u16string U16(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
@@ -843,6 +962,27 @@ const TownString* Town::String(const std::u16string& text) const {
   for (auto& s : strings)
     if (s.text.main.text == text) return &s;
   return nullptr;
+}
+
+Bytes Town::Region(RegionLayout* layout) const {
+  RegionSpec r;
+  r.mapId = options.mapId;
+  r.version = options.version;
+  MapFileBlocks all = blocks;
+  all.flags = 0x7C;  // every block present: a region carries all nine
+  r.mapFile = MapFile(all);
+  r.countryList = {0x0E, 0x51};
+  r.countries = {RegionCountry{1, 0x0E, 10, 20, 0x030201, 5}, RegionCountry{2, 0x51, 11, 21, 0x060504, 70000}};
+  std::vector<std::pair<uint32_t, std::vector<uint32_t>>> detailed;
+  for (auto& t : tiles) {
+    r.zones[t.zone].first = ZoneOfTile(t.column, t.row, t.level, base.levels).tiles;
+    const Bytes& z = zoneFiles.at(t.zone);
+    uint32_t size = t.empty ? 9 : t.size;
+    r.zones[t.zone].second[t.index] = Bytes(z.begin() + t.fileOffset, z.begin() + t.fileOffset + size);
+    if (t.level == uint32_t(base.levels - 1)) detailed.push_back({t.id, {t.zone, t.index, size}});
+  }
+  r.levels.push_back(detailed);
+  return RegionFile(r, layout);
 }
 
 static void MakeDirs(const std::string& path) {

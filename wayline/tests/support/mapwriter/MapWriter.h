@@ -233,6 +233,42 @@ struct MapFileBlocks {
 };
 Bytes MapFile(const MapFileBlocks& m);
 
+// ---- Server maps list and region files ------------------------------------------------
+struct ListEntry {
+  uint32_t mapId = 0, version = 0;
+  uint8_t kind = 0;
+  std::u16string name;
+  std::vector<std::pair<uint8_t, uint8_t>> countries;  // country number, attribute byte
+  std::vector<uint8_t> codes;
+};
+// "MapsListBackup.txt": header word 0, entry count, the entries.
+Bytes ServerMapsList(const std::vector<ListEntry>& entries);
+
+struct RegionCountry {
+  uint8_t attribute = 0, country = 0;
+  uint32_t first = 0, second = 0, value24 = 0, compact = 0;
+};
+struct RegionSpec {
+  uint32_t contentId = 77, mapId = 7, version = 100;
+  Bytes mapFile;  // the embedded map file: flags byte and its nine blocks
+  std::vector<uint8_t> countryList;
+  std::vector<RegionCountry> countries;
+  // level tile index, coarsest level last: per level (tile id, three values)
+  std::vector<std::vector<std::pair<uint32_t, std::vector<uint32_t>>>> levels;
+  // zones: zone id -> (tiles per zone, index -> tile record)
+  std::map<uint32_t, std::pair<uint32_t, std::map<uint32_t, Bytes>>> zones;
+};
+struct RegionLayout {
+  uint32_t mapBlock, countryList, countryDirectory, countryEnd, levelIndex, tileIndex;
+  std::map<uint32_t, uint32_t> zoneTables;        // zone id -> position of its zone table
+  std::map<uint64_t, uint32_t> recordPositions;   // zone id << 32 | index -> record position
+};
+// The region file "*.cmap": content header "TQ7" (type 3, second version 6,
+// total size), the header fields 64..95 with their XOR at 96, the embedded
+// map block, the country list, directory and blocks, the level tile index,
+// the tile index of (zone id, zone table position) and full zone tables.
+Bytes RegionFile(const RegionSpec& r, RegionLayout* layout = nullptr);
+
 // ---- The synthetic town -----------------------------------------------------------
 struct TownLink {
   uint32_t id;
@@ -275,6 +311,8 @@ class Town {
   // Writes R/Data/Temporary/Tiles/<id>_<ver>.map and the zone files, and
   // creates R/Data/Maps. Returns the online data folder (ends with '/').
   std::string WriteTo(const std::string& root) const;
+  // The town as one region file of the maps folder.
+  Bytes Region(RegionLayout* layout = nullptr) const;
 
   TownOptions options;
   BaseValues base;
