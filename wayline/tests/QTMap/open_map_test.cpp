@@ -397,3 +397,25 @@ TEST_F(TownTest, FindNameAmongTheNames) {
   ASSERT_NE(nullptr, found);
   EXPECT_EQ(u"A", std::u16string(found));
 }
+
+TEST_F(TownTest, SectionBasesOfZero) {
+  // with every base 0 the map numbering is the section's own; with distinct
+  // bases a read that forgot to subtract its base would land elsewhere
+  for (bool zero : {true, false}) {
+    TownOptions o;
+    o.zeroBases = zero;
+    Write(o);
+    CQTMapMgr* map = Open();
+    ASSERT_NE(nullptr, map);
+    size_t checked = 0;
+    for (auto& s : town->strings) {
+      if (!s.text.alternatives.empty() || s.text.main.text[0] == u'\b') continue;
+      EXPECT_EQ(s.text.main.text, std::u16string(map->ReadString(s.offset, false, s.tile, nullptr, nullptr)));
+      ++checked;
+    }
+    EXPECT_GT(checked, 45u);
+    const TownTile* st = town->Tile(town->stringTile);
+    EXPECT_EQ(zero ? 0u : st->bases[kStrings], map->GetTileData(st->id, false)->GetOffset(kTT_Strings));
+    scene->GetMultiMapMgr().RemoveMap(7);
+  }
+}

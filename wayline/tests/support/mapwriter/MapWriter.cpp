@@ -810,12 +810,38 @@ Town::Town(const TownOptions& o) : options(o), west(o.west) {
   motorway.tiles = tilesOf(motorway.points);
   links.push_back(motorway);
   links[3].tunnel = true;
+  // one street as a master with two slaves: street 10 split at avenues 7 and 14
+  masterLink = links[18].id;
+  for (int part = 0; part < 2; ++part) {
+    TownLink slave{linkId++, {{x0 + (7 + 7 * part) * step, y0 + 9 * step}, {x0 + (14 + 5 * part) * step, y0 + 9 * step}},
+                   links[18].name, links[18].roadClass, 0, {}};
+    slave.tiles = tilesOf(slave.points);
+    links.push_back(slave);
+    slaveLinks.push_back(slave.id);
+  }
+  restrictions = {TownRule{links[0].id, links[1].id}, TownRule{links[2].id, links[5].id}};
+  houseNumbers = {TownHouseNumbers{links[4].id, 1, 40}};
+  nodes = {TownNode{0, {x0 + 9 * step, y0 + 9 * step}, u"0Town"},
+           TownNode{11, {x0 + 3 * step + 20, y0 + 4 * step + 20}, u"0Fuel Station"},
+           TownNode{12, {x0 + 15 * step + 20, y0 + 12 * step + 20}, u"0Museum"}};
+  areas = {TownArea{TownArea::kPark, {{x0 + 2 * step, y0 + 14 * step}, {x0 + 5 * step, y0 + 14 * step},
+                                      {x0 + 5 * step, y0 + 17 * step}, {x0 + 2 * step, y0 + 17 * step}}, u"0City Park"},
+           TownArea{TownArea::kLake, {{x0 + 12 * step, y0 + 2 * step}, {x0 + 16 * step, y0 + 2 * step},
+                                      {x0 + 14 * step, y0 + 5 * step}}, u"0Blue Lake"},
+           TownArea{TownArea::kRailway, {{x0 - 300, y0 + 10 * step + 45}, {x0 + 2200, y0 + 10 * step + 45}}, u""},
+           TownArea{TownArea::kBorder, {{x0 + 1750, y0 - 400}, {x0 + 1750, y0 + 2200}}, u""},
+           TownArea{TownArea::kAdmin, {{x0 - 300, y0 - 300}, {x0 + 2200, y0 - 300}, {x0 + 2200, y0 + 2200},
+                                       {x0 - 300, y0 + 2200}}, u"0Town District"}};
 
   // Strings: street names in the string tile two levels above the detailed
   // tiles, plus a multilingual name, a marked name and a spoken one.
   std::vector<MapString> texts;
   for (auto& l : links)
-    if (!l.name.empty()) texts.push_back(MapString{NameEntry{l.name, 1, u""}, {}, false});
+    if (!l.name.empty() && std::none_of(texts.begin(), texts.end(), [&](const MapString& t) { return t.main.text == l.name; }))
+      texts.push_back(MapString{NameEntry{l.name, 1, u""}, {}, false});
+  for (auto& n : nodes) texts.push_back(MapString{NameEntry{n.name, 1, u""}, {}, false});
+  for (auto& a : areas)
+    if (!a.name.empty()) texts.push_back(MapString{NameEntry{a.name, 1, u""}, {}, false});
   texts.push_back(MapString{NameEntry{u"Hauptstraße", 2, u""}, {NameEntry{u"Main Street", 1, u""}}, false});
   texts.push_back(MapString{NameEntry{u"\bA\bB", 1, u""}, {}, false});
   texts.push_back(MapString{NameEntry{u"0Park Lane", 1, u"park lein"}, {}, true});

@@ -280,6 +280,25 @@ struct TownLink {
   bool tunnel = false;
   uint8_t speed = 0;
 };
+// Points, areas and rules of the town the writer records (their sections are
+// encoded by the road and area writers of later work).
+struct TownNode {
+  uint8_t nodeClass;  // 11, 12: POIs; 0: the city
+  std::pair<int32_t, int32_t> pos;
+  std::u16string name;
+};
+struct TownArea {
+  enum Kind { kPark, kLake, kRailway, kBorder, kAdmin } kind;
+  std::vector<std::pair<int32_t, int32_t>> ring;
+  std::u16string name;
+};
+struct TownRule {
+  uint32_t fromLink, toLink;  // a turn restriction
+};
+struct TownHouseNumbers {
+  uint32_t link;
+  uint32_t first, last;  // odd on the first side, even on the second
+};
 struct TownString {
   uint32_t tile;    // string tile id
   uint32_t offset;  // in the map numbering of the tile's strings section
@@ -321,6 +340,12 @@ class Town {
   std::vector<TownLink> links;
   std::vector<TownString> strings;
   std::vector<TownTile> tiles;
+  std::vector<TownNode> nodes;
+  std::vector<TownArea> areas;
+  std::vector<TownRule> restrictions;
+  std::vector<TownHouseNumbers> houseNumbers;
+  uint32_t masterLink = 0;
+  std::vector<uint32_t> slaveLinks;
   TileCountries countries;
   MapFileBlocks blocks;
   Bytes mapFile;
