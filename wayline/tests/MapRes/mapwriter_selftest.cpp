@@ -268,3 +268,26 @@ TEST(MapWriterBytes, RegionFileOfTheTown) {
   EXPECT_EQ(1u, GetU32(r, l + 13));
   EXPECT_EQ(MakeTileId(21, 9, 5), GetU32(r, l + 17));
 }
+
+TEST(MapWriterBytes, WorldMapWithOneLand) {
+  // a triangle in the square of column 18, row 9 (origin 0, 0)
+  WorldLand land{0x51, {{100, 200}, {110, 200}, {110, 195}}};
+  std::vector<uint32_t> squares;
+  Bytes f = WorldMapFile({land}, &squares);
+  ASSERT_EQ(1u, squares.size());
+  EXPECT_EQ(9u * 36 + 18, squares[0]);
+  EXPECT_EQ(250001u, GetU32(f, 0));
+  EXPECT_EQ(648u, GetU32(f, 4));                 // level-0 squares
+  EXPECT_EQ(1000000u, GetU32(f, 4 + 4 * 3));     // level-0 side
+  EXPECT_EQ(uint32_t(-18000000), GetU32(f, 4 + 4 * 6));
+  uint32_t bitmap = GetU32(f, 4 + 4 * 35), table = GetU32(f, 4 + 4 * 26), data = GetU32(f, 4 + 4 * 17);
+  EXPECT_EQ(81u, GetU32(f, 4 + 4 * 37));
+  EXPECT_EQ(1u << (342 & 7), f[bitmap + (342 >> 3)]);
+  EXPECT_EQ(1u, GetU32(f, 4 + 4 * 27));
+  EXPECT_EQ(0, f[table]);  // mode 0: one byte per square
+  // class, head (4 points with the closing one: 4 << 4 = 64 -> 2 bytes),
+  // first point 100, 200 square-relative, then (+10, 0), (0, -5)
+  Bytes want = {0x51, 0x01, 0x01, 0x91, 0x01, 0x21, 0x03, 0x50, 0x00, 0x00, 0x2C};
+  EXPECT_EQ(want.size(), f[table + 1]);
+  EXPECT_EQ(want, Bytes(f.begin() + data, f.end()));
+}

@@ -742,6 +742,64 @@ Bytes RegionFile(const RegionSpec& r, RegionLayout* layout) {
   return b;
 }
 
+// ---- World-wide map --------------------------------------------------------------------
+Bytes WorldMapFile(const std::vector<WorldLand>& lands, std::vector<uint32_t>* squareOf) {
+  const int32_t left = -18000000, bottom = -9000000, right = 18000000, side = 1000000;
+  const uint32_t perRow = uint32_t((right - left) / side), squares = perRow * 18;
+  std::map<uint32_t, Bytes> blocks;  // square -> its records
+  for (auto& land : lands) {
+    int32_t x = land.ring[0].first, y = land.ring[0].second;
+    uint32_t col = uint32_t(x - left) / side, row = uint32_t(y - bottom) / side;
+    uint32_t sq = row * perRow + col;
+    if (squareOf) squareOf->push_back(sq);
+    int32_t ox = left + int32_t(col) * side, oy = bottom + int32_t(row) * side;
+    Bytes& b = blocks[sq];
+    PutU8(b, land.landClass);
+    PutCompactU(b, uint32_t(land.ring.size() + 1) << 4);  // point count with the closing point
+    PutCompactU(b, uint32_t(land.ring[0].first - ox));
+    PutCompactU(b, uint32_t(land.ring[0].second - oy));
+    for (size_t i = 1; i < land.ring.size(); ++i) {
+      PutCompactSM(b, land.ring[i].first - land.ring[i - 1].first);
+      PutCompactSM(b, land.ring[i].second - land.ring[i - 1].second);
+    }
+  }
+  Bytes header(700, 0);
+  auto word = [&](int i, uint32_t v) { PatchU32(header, size_t(4 * i), v); };
+  word(0, squares);
+  word(1, squares * 4);
+  word(2, squares * 16);
+  word(3, uint32_t(side));
+  word(4, uint32_t(side / 2));
+  word(5, uint32_t(side / 4));
+  word(6, uint32_t(left));
+  word(7, uint32_t(bottom));
+  word(8, uint32_t(right));
+  word(14, 64);
+  Bytes body;
+  uint32_t at = 4 + 700;
+  // layer 3, level 0: presence bitmap, square-size table (mode 0), data
+  Bytes bitmap((squares + 7) / 8, 0);
+  for (auto& b : blocks) bitmap[b.first >> 3] |= uint8_t(1u << (b.first & 7));
+  word(35, at);
+  word(37, uint32_t(bitmap.size()));
+  PutBytes(body, bitmap);
+  at += uint32_t(bitmap.size());
+  word(26, at);
+  word(27, uint32_t(blocks.size()));
+  PutU8(body, 0);
+  for (auto& b : blocks) PutU8(body, uint8_t(b.second.size()));
+  at += 1 + uint32_t(blocks.size());
+  word(17, at);
+  for (auto& b : blocks) PutBytes(body, b.second);
+  word(173, 0);
+  word(174, 256);
+  Bytes f;
+  PutU32(f, 250001);
+  PutBytes(f, header);
+  PutBytes(f, body);
+  return f;
+}
+
 // ---- The town --------------------------------------------------------------------------
 static std::u16string U16(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
@@ -1011,6 +1069,13 @@ Bytes Town::Region(RegionLayout* layout) const {
   return RegionFile(r, layout);
 }
 
+Bytes Town::WorldMap() const {
+  WorldLand land;
+  land.landClass = 0x51;
+  land.ring = {{west, kSouth}, {west + kSide, kSouth}, {west + kSide, kSouth + kSide}, {west, kSouth + kSide}};
+  return WorldMapFile({land});
+}
+
 static void MakeDirs(const std::string& path) {
   for (size_t i = 1; i <= path.size(); ++i)
     if (i == path.size() || path[i] == '/') mkdir(path.substr(0, i).c_str(), 0770);
@@ -1026,6 +1091,8 @@ std::string Town::WriteTo(const std::string& root) const {
   std::string tiles = root + "/Data/Temporary/Tiles/";
   MakeDirs(tiles);
   MakeDirs(root + "/Data/Maps");
+  MakeDirs(root + "/Data/Res");
+  WriteFile(root + "/Data/Res/WWM.mmd", WorldMap());
   char name[64];
   std::snprintf(name, sizeof name, "%u_%04u.map", options.mapId, options.version);
   WriteFile(tiles + name, mapFile);

@@ -269,6 +269,16 @@ struct RegionLayout {
 // the tile index of (zone id, zone table position) and full zone tables.
 Bytes RegionFile(const RegionSpec& r, RegionLayout* layout = nullptr);
 
+// ---- World-wide map ----------------------------------------------------------------------
+struct WorldLand {
+  uint8_t landClass;  // the land's country number
+  std::vector<std::pair<int32_t, int32_t>> ring;  // map units, not closed
+};
+// A minimal "WWM.mmd" (version 250001): the 700-byte header and level-0
+// lands of layer 3 (squares of 10 degrees over the world box, no names, no
+// triangulations). squareOf receives the square of each land.
+Bytes WorldMapFile(const std::vector<WorldLand>& lands, std::vector<uint32_t>* squareOf = nullptr);
+
 // ---- The synthetic town -----------------------------------------------------------
 struct TownLink {
   uint32_t id;
@@ -330,6 +340,8 @@ class Town {
   // Writes R/Data/Temporary/Tiles/<id>_<ver>.map and the zone files, and
   // creates R/Data/Maps. Returns the online data folder (ends with '/').
   std::string WriteTo(const std::string& root) const;
+  // The world-wide map with the town's country as one land.
+  Bytes WorldMap() const;
   // The town as one region file of the maps folder.
   Bytes Region(RegionLayout* layout = nullptr) const;
 
