@@ -3,6 +3,7 @@
 #include <cmath>
 #include <pthread.h>
 
+#include "Engine/Managers/SceneMgr.h"
 #include "Engine/MapRes/MapBaseValues.h"
 #include "Platform/Logger.h"
 #include "Platform/System.h"
@@ -70,6 +71,8 @@ bool CQTMap::IsMainThread() {
 }
 
 bool CQTMap::IsOnlineConnected() { return false; }
+
+tq7PCriticalSection* CQTMap::MapDataLock() const { return m_pScene ? &m_pScene->GetMapDataLock() : nullptr; }
 
 void CQTMap::ResetCache() {
   if (m_ppQTree) {
@@ -190,6 +193,14 @@ CQTreeNode* CQTMap::GetNode(uint32 tileId, bool readHeader, bool mainCacheOnly) 
 
 CQTreeNode* CQTMap::FindCachedNode(uint32 tileId, bool mainCacheOnly) {
   if (tileId == kNoTile) return nullptr;
+  tq7PCriticalSection* lock = MapDataLock();
+  if (lock) lock->Lock(1);
+  CQTreeNode* n = FindCachedNodeLocked(tileId, mainCacheOnly);
+  if (lock) lock->Unlock();
+  return n;
+}
+
+CQTreeNode* CQTMap::FindCachedNodeLocked(uint32 tileId, bool mainCacheOnly) {
   if (TQ7TileLevel(tileId) == 0) return GetGridNode(tileId & 15, (tileId & 0x7F) >> 4);
   TTilesCache& cache = UseOtherCache(mainCacheOnly) ? m_otherCache : m_mainCache;
   return cache.Find(tileId, true);

@@ -6,6 +6,7 @@
 #include "Engine/QTMap/IReader.h"
 #include "Engine/QTMap/QTreeNode.h"
 #include "Engine/QTMap/WGS84Transf.h"
+#include "Platform/ThreadSync.h"
 #include "Platform/stl/data_cache.h"
 
 class CSceneMgr;
@@ -102,6 +103,8 @@ class CQTMap : public CWGS84Transf, public IReader {
 
  private:
   bool UseOtherCache(bool mainCacheOnly) const;
+  CQTreeNode* FindCachedNodeLocked(uint32 tileId, bool mainCacheOnly);
+  tq7PCriticalSection* MapDataLock() const;
 
   recti m_rect;
   uint32 m_columns = 0, m_rows = 0, m_depth = 0;
