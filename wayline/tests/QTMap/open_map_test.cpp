@@ -419,3 +419,32 @@ TEST_F(TownTest, SectionBasesOfZero) {
     scene->GetMultiMapMgr().RemoveMap(7);
   }
 }
+
+TEST_F(TownTest, BulkOperationsOverOpenMaps) {
+  Write();
+  CQTMapMgr* map = Open();
+  ASSERT_NE(nullptr, map);
+  const TownTile* t = town->Tile(TQ7MakeTileId(43, 18, 6));
+  CQTreeNode* none = map->GetNode(TQ7MakeTileId(1, 1, 6), true, false);
+  ASSERT_TRUE(none->GetStatus() & kTS_NoTile);
+  CQTreeNode* n = map->GetNode(t->id, true, false);
+  ASSERT_TRUE(n->IsHeaderRead());
+  CQTMultiMapMgr& mgr = scene->GetMultiMapMgr();
+  // switching data: marks forgotten, headers kept
+  mgr.InvalidateTiles(false);
+  EXPECT_FALSE(none->GetStatus() & kTS_NoTile);
+  EXPECT_TRUE(n->IsHeaderRead());
+  // new data sources: the zone files are read again, every tile too
+  Bytes changed = town->zoneFiles.at(t->zone);
+  changed[t->fileOffset + 9] = 0x5A;  // the tile number
+  WriteFile(ZoneName(t->zone), changed);
+  EXPECT_GT(mgr.GetMainCache()->GetUsedCount(), 0u);
+  ASSERT_TRUE(mgr.ReconnectDataSources());
+  EXPECT_FALSE(n->IsHeaderRead());
+  EXPECT_EQ(0u, mgr.GetMainCache()->GetUsedCount());
+  n = map->GetNode(t->id, true, false);
+  ASSERT_TRUE(n->IsHeaderRead());
+  EXPECT_EQ(0x5Au, n->m_tileNumber & 0xFF);
+  mgr.ResetTiles();
+  EXPECT_TRUE(map->GetGridNode(0, 0)->IsHeaderRead());
+}

@@ -56,6 +56,7 @@ class tq7PMultiFileReadCache<unsigned int> : public tq7Alloc {
   uint32 GetHits() const { return m_hits; }
   uint32 GetReads() const { return m_reads; }
   uint32 GetEntryCount() const { return m_store.EntryCount(); }
+  uint32 GetUsedCount() const { return m_store.UsedCount(); }
   uint32 GetBucketCount() const { return m_store.BucketCount(); }
   uint32 GetEntrySize() const { return m_entrySize; }
   // Pool bytes plus 16 per bucket.

@@ -156,3 +156,22 @@ void CQTMultiMapMgr::InvalidateTiles(bool release) {
   for (uint32 i = 0; i < m_maps.size(); ++i)
     if (m_maps[i].map) m_maps[i].map->ResetTileStates(release);
 }
+
+bool CQTMultiMapMgr::ReconnectDataSources() {
+  for (uint32 i = 0; i < m_maps.size(); ++i)
+    if (m_maps[i].diskCache && !m_maps[i].diskCache->SetMap(m_maps[i].id)) return false;
+  InvalidateTiles(true);
+  if (m_pMain) m_pMain->Empty();
+  if (m_pAux) m_pAux->Empty();
+  return true;
+}
+
+void CQTMultiMapMgr::ResetTiles() {
+  for (uint32 i = 0; i < m_maps.size(); ++i) {
+    CQTMapMgr* map = m_maps[i].map;
+    if (!map) continue;
+    for (uint32 r = 0; r < map->GetRows(); ++r)
+      for (uint32 c = 0; c < map->GetColumns(); ++c)
+        if (CQTreeNode* n = map->GetGridNode(c, r)) n->ReleaseResources();
+  }
+}

@@ -45,6 +45,11 @@ class CQTMultiMapMgr {
   bool AddObserver(TMultiMapObserver* o);
   void RemoveObserver(TMultiMapObserver* o);
   void InvalidateTiles(bool release);
+  // The maps' tile disk caches start again from their zone files; every
+  // cached tile is read again and both read caches are emptied.
+  bool ReconnectDataSources();
+  // Every map releases the contents of its top-level tiles.
+  void ResetTiles();
   uint32 GetMapCount() const { return m_maps.size(); }
   uint32 GetRefCount(uint32 mapId);
   TMultiFileCache* GetMainCache() const { return m_pMain; }

@@ -2,6 +2,17 @@
 // synthetic map from first principles, with its own encoders (it includes no
 // engine header), and keeps a record of what it wrote for tests to compare
 // with what the engine decodes. The same input always gives the same bytes.
+//
+// Choices the readers depend on (the engine keeps them in
+// Engine/MapRes/MapFormat.h):
+// - REF_LONGITUDE / REF_LATITUDE are the map rectangle's west and north edges;
+// - the town map has 6 quadtree levels, a 1 x 1 grid and a 102400-unit square
+//   rectangle (level-6 tiles of 1600 units), local link level offset 1,
+//   string level 2, format version 400, 256 shape points, builder 105;
+// - the byte size of a detailed tile's 11-count link header is the u32 at
+//   tile header offset 65;
+// - the names of the road-network readers map to base values as listed in
+//   MapFormat.h (e.g. the tile-country size is the second value of pair 4).
 #pragma once
 #include <cstdint>
 #include <map>
