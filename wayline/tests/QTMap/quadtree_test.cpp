@@ -2,6 +2,7 @@
 // lists and tile caches per thread kind.
 #include <thread>
 
+#include "Engine/Camera/MapController.h"
 #include "Engine/MapRes/MapDB.h"
 #include "qtmap_fixture.h"
 
@@ -245,4 +246,70 @@ TEST_F(TownTest, CacheReuseSkipsBusyEntries) {
   cache.Unbind(a);
   EXPECT_EQ(nullptr, cache.Find(1, false));
   EXPECT_EQ(a, cache.Get(4, isNew));
+}
+
+TEST_F(TownTest, TilesOfAViewLevelOfDetail) {
+  Write();
+  CQTMapMgr* map = Open();
+  ASSERT_NE(nullptr, map);
+  CMapController view;
+  view.SetView(recti(1068000, 4929600, 1068900, 4931300), 6);
+  CQTreeNode* root = map->GetGridNode(0, 0);
+  // headers are read between passes, as the culling does for pending tiles
+  CQTreeNode::TNodeList list;
+  bool allLoaded = true;
+  bool pending = true;
+  int passes = 0;
+  while (pending && passes < 10) {
+    for (CQTreeNode* n : list) n->ClearStatus(kTS_InPlaceOfChildren | kTS_WithChildren);
+    list.clear();
+    allLoaded = true;
+    ASSERT_TRUE(root->CollectLODTiles(map, view, list, &allLoaded));
+    if (passes == 0) {
+      // the first pass: the root stands in for children whose headers are not read
+      EXPECT_TRUE(root->GetStatus() & kTS_InPlaceOfChildren);
+      EXPECT_EQ(root, list.back());
+    }
+    pending = false;
+    for (CQTreeNode* n : list)
+      if (!n->IsHeaderRead()) {
+        pending = true;
+        map->GetNode(n->GetTileId(), true, false);
+      }
+    ++passes;
+  }
+  ASSERT_FALSE(pending);
+  EXPECT_TRUE(allLoaded);
+  EXPECT_GT(passes, 1);
+  EXPECT_FALSE(root->GetStatus() & kTS_InPlaceOfChildren);
+  std::vector<uint32> detailed;
+  bool stringTileWithChildren = false;
+  for (CQTreeNode* n : list) {
+    if (n->GetLevel() == 6) detailed.push_back(n->GetTileId());
+    if (n->GetTileId() == town->stringTile) stringTileWithChildren = (n->GetStatus() & kTS_WithChildren) != 0;
+    EXPECT_TRUE(n->IsHeaderRead());
+  }
+  std::sort(detailed.begin(), detailed.end());
+  EXPECT_EQ(DetailedTown(), detailed);
+  EXPECT_TRUE(stringTileWithChildren);
+  // a coarser display level stops the walk there
+  view.SetView(recti(1068000, 4929600, 1068900, 4931300), 3);
+  list.clear();
+  ASSERT_TRUE(root->CollectLODTiles(map, view, list, &allLoaded));
+  // the level-3 tile was only walked through so far: pending, the root stands in
+  ASSERT_EQ(2u, list.size());
+  EXPECT_EQ(TQ7MakeTileId(5, 2, 3), list[0]->GetTileId());
+  EXPECT_FALSE(list[0]->IsHeaderRead());
+  EXPECT_EQ(root, list[1]);
+  map->GetNode(list[0]->GetTileId(), true, false);
+  root->ClearStatus(kTS_InPlaceOfChildren);
+  list.clear();
+  ASSERT_TRUE(root->CollectLODTiles(map, view, list, &allLoaded));
+  ASSERT_EQ(1u, list.size());
+  EXPECT_EQ(TQ7MakeTileId(5, 2, 3), list[0]->GetTileId());
+  // nothing in view: nothing chosen
+  view.SetView(recti(0, 0, 10, 10), 6);
+  list.clear();
+  ASSERT_TRUE(root->CollectLODTiles(map, view, list, &allLoaded));
+  EXPECT_TRUE(list.empty());
 }

@@ -1,5 +1,7 @@
 #include "Engine/QTMap/QTreeNode.h"
 
+#include "Engine/Camera/MapController.h"
+#include "Engine/MapRes/MapBaseValues.h"
 #include "Engine/QTMap/QTMap.h"
 #include "Platform/BlockAlloc.h"
 #include "Platform/Logger.h"
@@ -189,13 +191,13 @@ bool CQTreeNode::ReadTileData_Offbrd(const uint8* h) {
 // The children (2x+1, 2y+1), (2x+1, 2y), (2x, 2y), (2x, 2y+1), this node pinned
 // meanwhile; children the map cannot supply are skipped.
 template <typename F>
-bool CQTreeNode::VisitChildren(CQTMap* map, F visit) {
+bool CQTreeNode::VisitChildren(CQTMap* map, bool readHeaders, F visit) {
   SetStatus(kTS_Pinned);
   uint32 c = 0, r = 0, l = 0;
   TQ7DecodeTileId(m_tileId, c, r, l);
   static const uint32 order[4][2] = {{1, 1}, {1, 0}, {0, 0}, {0, 1}};
   for (auto& o : order) {
-    CQTreeNode* child = map->GetNode(TQ7MakeTileId(2 * c + o[0], 2 * r + o[1], l + 1), true, false);
+    CQTreeNode* child = map->GetNode(TQ7MakeTileId(2 * c + o[0], 2 * r + o[1], l + 1), readHeaders, false);
     if (child && !visit(child)) {
       ClearStatus(kTS_Pinned);
       return false;
@@ -209,7 +211,7 @@ bool CQTreeNode::CollectTileIdsInRect(const recti& rect, uint32 level, uint32 ta
                                       bool includePending, CQTMap* map) {
   if (!Overlaps(m_rect, rect)) return true;
   if (level < target) {
-    return VisitChildren(map, [&](CQTreeNode* child) {
+    return VisitChildren(map, true, [&](CQTreeNode* child) {
       return child->CollectTileIdsInRect(rect, level + 1, target, ids, includePending, map);
     });
   }
@@ -221,7 +223,7 @@ bool CQTreeNode::CollectNodesInRect(const recti& rect, uint32 level, uint32 targ
                                     bool skipPending, bool mark) {
   if (!Overlaps(m_rect, rect)) return true;
   if (level < target) {
-    return VisitChildren(map, [&](CQTreeNode* child) {
+    return VisitChildren(map, true, [&](CQTreeNode* child) {
       return child->CollectNodesInRect(rect, level + 1, target, nodes, map, skipPending, mark);
     });
   }
@@ -239,4 +241,35 @@ bool CQTreeNode::WriteEmptyTileRecord(tq7PStream* stream, uint32 tileId) {
 
 bool CQTreeNode::PatchTileHeader(tq7PStream* stream, uint32 offset, uint32 value) {
   return stream->Skip(25) && stream->WriteUInt32(offset) && stream->WriteUInt32(value == 0 ? kNoTile : value);
+}
+
+bool CQTreeNode::CollectLODTiles(CQTMap* map, const CMapController& controller, TNodeList& list, bool* allLoaded) {
+  if (controller.IsRectVisible(m_rect, 0) <= 0) return true;
+  auto add = [&](CQTreeNode* n) {
+    if (!list.push_back(n)) return false;
+    if (!n->IsHeaderRead() && allLoaded) *allLoaded = false;
+    return true;
+  };
+  if (m_levelKind == 2 || m_level == controller.GetDisplayLevel()) return add(this);
+  // (the level horizon lines of a tilted view are off in a flat view)
+  bool childrenLoaded = true;
+  bool ok = VisitChildren(map, false, [&](CQTreeNode* child) {
+    // a tile the map has no data for has nothing to draw
+    return (child->GetStatus() & kTS_NoTile) || child->CollectLODTiles(map, controller, list, &childrenLoaded);
+  });
+  if (!ok) return false;
+  CMapBaseValues* mbv = map->GetMapBaseVal();
+  if (mbv && mbv->QTREE_LEVELS >= 2 && m_level == mbv->QTREE_LEVELS - 2) {
+    if (!list.push_back(this)) return false;
+    SetStatus(kTS_WithChildren);
+  }
+  if (!childrenLoaded) {
+    if (IsHeaderRead()) {
+      SetStatus(kTS_InPlaceOfChildren);
+      if ((list.empty() || list.back() != this) && !add(this)) return false;
+    } else if (allLoaded) {
+      *allLoaded = false;
+    }
+  }
+  return true;
 }

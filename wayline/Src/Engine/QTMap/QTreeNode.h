@@ -11,6 +11,7 @@
 #include "Platform/stl/vector.h"
 
 class CQTMap;
+class CMapController;
 class tq7PBlockAlloc;
 class tq7PStream;
 
@@ -57,6 +58,9 @@ class CQTreeNode : public tq7Alloc {
   void ReleaseResources();
   bool HasResources() const { return m_pRoads || m_pAreas || m_pNodes || m_pBuildings; }
 
+  // Chooses the tiles of a view from this node down; allLoaded is cleared
+  // when a chosen tile's header is not read yet.
+  bool CollectLODTiles(CQTMap* map, const CMapController& controller, TNodeList& list, bool* allLoaded);
   bool CollectTileIdsInRect(const recti& rect, uint32 level, uint32 target, TIdList& ids, bool includePending,
                             CQTMap* map);
   bool CollectNodesInRect(const recti& rect, uint32 level, uint32 target, TNodeList& nodes, CQTMap* map,
@@ -90,7 +94,7 @@ class CQTreeNode : public tq7Alloc {
  protected:
   void ClearFields();
   template <typename F>
-  bool VisitChildren(CQTMap* map, F visit);
+  bool VisitChildren(CQTMap* map, bool readHeaders, F visit);
   void NewArena();
   void DropArena();
 
