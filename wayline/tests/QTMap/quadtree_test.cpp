@@ -313,3 +313,37 @@ TEST_F(TownTest, TilesOfAViewLevelOfDetail) {
   ASSERT_TRUE(root->CollectLODTiles(map, view, list, &allLoaded));
   EXPECT_TRUE(list.empty());
 }
+
+TEST_F(TownTest, DownloadOrder) {
+  Write();
+  CQTMapMgr* map = Open();
+  ASSERT_NE(nullptr, map);
+  // the camera over the town's south-west detailed tile
+  scene->SetCamera(Town::kWest + 42 * 1600 + 800, Town::kSouth + 18 * 1600 + 800, 0.7f);
+  CQTMap::TQTNodeVector nodes;
+  const uint32 ids[] = {TQ7MakeTileId(60, 60, 6), TQ7MakeTileId(43, 19, 6), TQ7MakeTileId(0, 7, 4),
+                        TQ7MakeTileId(42, 18, 6), TQ7MakeTileId(7, 7, 3), TQ7MakeTileId(43, 18, 6)};
+  for (uint32 id : ids) nodes.push_back(map->GetNode(id, false, false));
+  map->SortByCameraDistance(nodes);
+  // a coarser tile comes first however far it is; then nearer first
+  EXPECT_EQ(TQ7MakeTileId(7, 7, 3), nodes[0]->GetTileId());
+  EXPECT_EQ(TQ7MakeTileId(0, 7, 4), nodes[1]->GetTileId());
+  EXPECT_EQ(TQ7MakeTileId(42, 18, 6), nodes[2]->GetTileId());
+  EXPECT_EQ(TQ7MakeTileId(60, 60, 6), nodes[5]->GetTileId());
+  // the horizontal factor makes east-west distances count less
+  CQTMap::TQTNodeVector two;
+  two.push_back(map->GetNode(TQ7MakeTileId(42, 19, 6), false, false));  // 1600 north
+  two.push_back(map->GetNode(TQ7MakeTileId(43, 18, 6), false, false));  // 1600 east
+  map->SortByCameraDistance(two);
+  EXPECT_EQ(TQ7MakeTileId(43, 18, 6), two[0]->GetTileId());
+  // finished downloads leave the list
+  CQTMap::TQTNodeVector& list = map->GetDownloadList();
+  list.push_back(nodes[0]);
+  list.push_back(nodes[1]);
+  nodes[0]->SetStatus(kTS_Pending);
+  EXPECT_TRUE(map->PruneFinishedDownloads());
+  ASSERT_EQ(1u, list.size());
+  EXPECT_EQ(nodes[0], list[0]);
+  EXPECT_FALSE(map->PruneFinishedDownloads());
+  nodes[0]->ClearStatus(kTS_Pending);
+}

@@ -34,6 +34,18 @@ class CSceneMgr {
   void SetCurrentMap(CQTMapMgr* map) { m_pCurrentMap = map; }
   void ClearCurrentMap() { m_pCurrentMap = nullptr; }
   void SetRedrawFlags(uint32 reasons) { m_redraw |= reasons; }
+  // The camera of the engine: its position in map units (x / 32, z / 32 of
+  // the 3-D camera) and its horizontal scale factor.
+  void SetCamera(int32 x, int32 y, float k) {
+    m_cameraX = x;
+    m_cameraY = y;
+    m_cameraK = k;
+  }
+  void GetCamera(int32& x, int32& y, float& k) const {
+    x = m_cameraX;
+    y = m_cameraY;
+    k = m_cameraK;
+  }
   uint32 GetRedrawFlags() const { return m_redraw; }
   // The engine's last error text of a refused map (empty when none).
   const char* GetLastError() const { return m_lastError; }
@@ -52,6 +64,8 @@ class CSceneMgr {
   CQTMultiMapMgr m_multiMap;
   CQTMapMgr* m_pCurrentMap = nullptr;
   uint32 m_redraw = 0;
+  int32 m_cameraX = 0, m_cameraY = 0;
+  float m_cameraK = 1.0f;
   uint32 m_nextUnique = 0;
   const char* m_lastError = "";
 };

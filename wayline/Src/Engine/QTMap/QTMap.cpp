@@ -422,3 +422,56 @@ void CQTMap::ResetTileStates(bool unload) {
       if (m_ppQTree[i]) m_ppQTree[i]->ClearStatus(kTS_Pending | kTS_SecondaryPending | kTS_NoTile);
   m_recentMain[0] = m_recentMain[1] = nullptr;
 }
+
+namespace {
+// The approximate camera distance of a tile's centre (no square root).
+int32 CameraDistance(const CQTreeNode* n, int32 camX, int32 camY, float k) {
+  const recti& r = n->GetRect();
+  int32 a = int32(k * float(camX - (r.left + r.right) / 2));
+  int32 b = camY - (r.top + r.bottom) / 2;
+  a = a < 0 ? -a : a;
+  b = b < 0 ? -b : b;
+  if (a >= b) return 3 * b > a ? a + (b >> 1) - (a >> 3) : a + (b >> 3);
+  return 3 * a > b ? b + (a >> 1) - (b >> 3) : b + (a >> 3);
+}
+}  // namespace
+
+void CQTMap::SortByCameraDistance(TQTNodeVector& nodes) {
+  int32 camX = 0, camY = 0;
+  float k = 1.0f;
+  if (m_pScene) m_pScene->GetCamera(camX, camY, k);
+  auto before = [&](CQTreeNode* a, CQTreeNode* b) {
+    if (a->GetLevel() != b->GetLevel()) return a->GetLevel() < b->GetLevel();
+    return CameraDistance(a, camX, camY, k) < CameraDistance(b, camX, camY, k);
+  };
+  // heap sort: a max-heap by the order, then the largest moved to the end
+  uint32 n = nodes.size();
+  auto sift = [&](uint32 i, uint32 end) {
+    while (2 * i + 1 < end) {
+      uint32 c = 2 * i + 1;
+      if (c + 1 < end && before(nodes[c], nodes[c + 1])) ++c;
+      if (!before(nodes[i], nodes[c])) return;
+      CQTreeNode* t = nodes[i];
+      nodes[i] = nodes[c];
+      nodes[c] = t;
+      i = c;
+    }
+  };
+  for (uint32 i = n / 2; i-- > 0;) sift(i, n);
+  for (uint32 end = n; end > 1; --end) {
+    CQTreeNode* t = nodes[0];
+    nodes[0] = nodes[end - 1];
+    nodes[end - 1] = t;
+    sift(0, end - 1);
+  }
+}
+
+bool CQTMap::PruneFinishedDownloads() {
+  bool removed = false;
+  for (uint32 i = m_downloads.size(); i-- > 0;)
+    if (!(m_downloads[i]->GetStatus() & kTS_Pending)) {
+      m_downloads.erase(m_downloads.begin() + i);
+      removed = true;
+    }
+  return removed;
+}

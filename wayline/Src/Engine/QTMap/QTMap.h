@@ -59,6 +59,11 @@ class CQTMap : public CWGS84Transf, public IReader {
   const uint8* LookupTile(uint32 tileId) const;
   uint32 GetStringLevelTileId(uint32 tileId);
   void ResetTileStates(bool unload);
+  // Download order: coarser levels first, then nearer to the camera.
+  void SortByCameraDistance(TQTNodeVector& nodes);
+  // Drops the tiles whose download is no longer pending; true when any went.
+  bool PruneFinishedDownloads();
+  TQTNodeVector& GetDownloadList() { return m_downloads; }
   uint32 GetDepth() const { return m_depth; }
   uint32 GetColumns() const { return m_columns; }
   uint32 GetRows() const { return m_rows; }
