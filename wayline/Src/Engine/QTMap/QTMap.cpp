@@ -8,6 +8,7 @@
 #include "Platform/Logger.h"
 #include "Platform/System.h"
 #include "Platform/TQ7Platform.h"
+#include "Platform/stl/heap_sort.h"
 
 namespace {
 bool Overlaps(const recti& a, const recti& b) {
@@ -444,26 +445,7 @@ void CQTMap::SortByCameraDistance(TQTNodeVector& nodes) {
     if (a->GetLevel() != b->GetLevel()) return a->GetLevel() < b->GetLevel();
     return CameraDistance(a, camX, camY, k) < CameraDistance(b, camX, camY, k);
   };
-  // heap sort: a max-heap by the order, then the largest moved to the end
-  uint32 n = nodes.size();
-  auto sift = [&](uint32 i, uint32 end) {
-    while (2 * i + 1 < end) {
-      uint32 c = 2 * i + 1;
-      if (c + 1 < end && before(nodes[c], nodes[c + 1])) ++c;
-      if (!before(nodes[i], nodes[c])) return;
-      CQTreeNode* t = nodes[i];
-      nodes[i] = nodes[c];
-      nodes[c] = t;
-      i = c;
-    }
-  };
-  for (uint32 i = n / 2; i-- > 0;) sift(i, n);
-  for (uint32 end = n; end > 1; --end) {
-    CQTreeNode* t = nodes[0];
-    nodes[0] = nodes[end - 1];
-    nodes[end - 1] = t;
-    sift(0, end - 1);
-  }
+  tq7std::heap_sort(nodes, before);
 }
 
 bool CQTMap::PruneFinishedDownloads() {
