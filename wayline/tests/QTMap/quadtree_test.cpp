@@ -347,3 +347,18 @@ TEST_F(TownTest, DownloadOrder) {
   EXPECT_FALSE(map->PruneFinishedDownloads());
   nodes[0]->ClearStatus(kTS_Pending);
 }
+
+TEST_F(TownTest, TileStatusInTheView) {
+  Write();
+  CQTMapMgr* map = Open();
+  ASSERT_NE(nullptr, map);
+  CQTreeNode* n = map->GetNode(TQ7MakeTileId(42, 18, 6), true, false);
+  ASSERT_NE(nullptr, n);
+  CMapController view;
+  view.SetView(n->GetRect(), 6);
+  EXPECT_EQ(0, n->GetTileStatus(view));  // all four corners in view
+  recti half = n->GetRect();
+  half.right -= 800;
+  view.SetView(half, 6);
+  EXPECT_EQ(1, n->GetTileStatus(view));
+}

@@ -10,6 +10,11 @@ class CMapController {
   int32 IsRectVisible(const recti& r, int32) const {
     return r.right >= m_view.left && m_view.right >= r.left && r.bottom >= m_view.top && m_view.bottom >= r.top;
   }
+  bool IsPointVisible(const vec2i& p) const {
+    return p.x >= m_view.left && p.x <= m_view.right && p.y >= m_view.top && p.y <= m_view.bottom;
+  }
+  // Horizon lines are off: no point lies beyond one.
+  bool IsPointBeyondHorizon(const vec2i&, int32) const { return false; }
   uint32 GetDisplayLevel() const { return m_level; }
   uint32 GetLevelHorizonCount() const { return 0; }
   bool IsFlatView() const { return true; }

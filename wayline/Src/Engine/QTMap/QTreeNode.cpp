@@ -273,3 +273,18 @@ bool CQTreeNode::CollectLODTiles(CQTMap* map, const CMapController& controller, 
   }
   return true;
 }
+
+int32 CQTreeNode::GetTileStatus(const CMapController& controller) const {
+  const vec2i corners[4] = {vec2i(m_rect.left, m_rect.top), vec2i(m_rect.right, m_rect.bottom),
+                            vec2i(m_rect.right, m_rect.top), vec2i(m_rect.left, m_rect.bottom)};
+  int32 visible = 0, beyond6 = 0, beyond4 = 0;
+  for (auto& c : corners) {
+    visible += controller.IsPointVisible(c) ? 1 : 0;
+    beyond6 += controller.IsPointBeyondHorizon(c, 6) ? 1 : 0;
+    beyond4 += controller.IsPointBeyondHorizon(c, 4) ? 1 : 0;
+  }
+  if (visible < 4) return 1;
+  if (beyond6 == 4) return 3;
+  if (beyond4 == 4) return 2;
+  return beyond4 == 0 ? 0 : 1;
+}

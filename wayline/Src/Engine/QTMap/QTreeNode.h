@@ -58,6 +58,10 @@ class CQTreeNode : public tq7Alloc {
   void ReleaseResources();
   bool HasResources() const { return m_pRoads || m_pAreas || m_pNodes || m_pBuildings; }
 
+  // 0 all four corners in view and none beyond horizon line 4; 1 not all in
+  // view, or some but not all beyond line 4; 2 all beyond line 4, not all
+  // beyond line 6; 3 all beyond line 6.
+  int32 GetTileStatus(const CMapController& controller) const;
   // Chooses the tiles of a view from this node down; allLoaded is cleared
   // when a chosen tile's header is not read yet.
   bool CollectLODTiles(CQTMap* map, const CMapController& controller, TNodeList& list, bool* allLoaded);
