@@ -291,3 +291,36 @@ TEST(MapWriterBytes, WorldMapWithOneLand) {
   EXPECT_EQ(want.size(), f[table + 1]);
   EXPECT_EQ(want, Bytes(f.begin() + data, f.end()));
 }
+
+TEST(MapWriterBytes, AddressParts) {
+  // first side, scheme 1, start 2 and step 3 as tagged numbers: odd 5 .. 11
+  AddressSide odd{2, 3, 1, false, -1};
+  EXPECT_EQ((Bytes{0x04, 0x08, 0x0C}), AddressFormA(odd, true, kAddrTagged));
+  EXPECT_EQ(std::make_pair(5u, 11u), AddressNumbers(odd));
+  // scheme 3 in one nibble byte: start 5, step 2, all numbers 5 .. 7
+  AddressSide all{5, 2, 3, false, -1};
+  EXPECT_EQ((Bytes{0x4C, 0x52}), AddressFormA(all, true, kAddrNibble));
+  EXPECT_EQ(std::make_pair(5u, 7u), AddressNumbers(all));
+  // the second side, scheme 2: start 1, step 2, even 2 .. 6
+  AddressSide even{1, 2, 2, false, -1};
+  EXPECT_EQ((Bytes{0x08, 0x04, 0x08}), AddressFormA(even, false, kAddrTagged));
+  EXPECT_EQ(std::make_pair(2u, 6u), AddressNumbers(even));
+  // both sides: nibble starts (0 and 1), steps 19 too large for nibbles
+  AddressSide a{0, 19, 1, false, -1}, b{1, 19, 2, false, -1};
+  EXPECT_EQ((Bytes{0x41, 0x01, 0x4C, 0x4C}), AddressFormB(a, b, false, true, true));
+  EXPECT_EQ(std::make_pair(1u, 39u), AddressNumbers(a));
+  EXPECT_EQ(std::make_pair(2u, 40u), AddressNumbers(b));
+  AddressSide down{2, 3, 1, true, 7};
+  EXPECT_EQ(std::make_pair(11u, 5u), AddressNumbers(down));
+  EXPECT_EQ((Bytes{0x34, 0x1C, 0x08, 0x0C}), AddressFormA(down, true, kAddrTagged));
+}
+
+TEST(MapWriterBytes, LinkHeaders) {
+  // count1 15 with the extension byte 5 (count1 = 20), count2 = 3
+  EXPECT_EQ((Bytes{0xC7, 0x03, 0x05}), LinkHeaderLong(20, 3, 0));
+  // both extended: count1's byte first
+  EXPECT_EQ((Bytes{0xDF, 0x03, 0x00, 0x02}), LinkHeaderLong(15, 17, 0));
+  EXPECT_EQ((Bytes{0x4B, 0x40}), LinkHeaderLong(1, 5, 0x40));
+  EXPECT_EQ((Bytes{0x0A}), LinkHeaderShort(5, 0));
+  EXPECT_EQ((Bytes{0x3E}), LinkHeaderShort(7, 0x30));
+}

@@ -518,6 +518,86 @@ const std::vector<uint8_t>* TileCountries::Lookup(uint32_t level, uint32_t colum
   return found;
 }
 
+// ---- Link address parts --------------------------------------------------------------------
+Bytes AddressFormA(const AddressSide& side, bool firstSide, AddressLayout layout) {
+  Bytes b;
+  // bit 2 set: the first side (schemes 1, 3); clear: the second side (scheme 2)
+  uint8_t b0 = uint8_t((side.scheme & 3) << 2);
+  if (firstSide != ((b0 & 0x04) != 0)) throw std::runtime_error("scheme does not fit the side");
+  if (side.formatRef >= 0) b0 |= 0x10;
+  if (side.downwards) b0 |= 0x20;
+  if (layout == kAddrNibble) b0 |= 0x40;
+  if (layout == kAddrBytes) b0 |= 0x80;
+  PutU8(b, b0);
+  if (side.formatRef >= 0) PutCompactU(b, uint32_t(side.formatRef));
+  if (layout == kAddrNibble) {
+    PutU8(b, uint8_t(side.start << 4 | (side.step & 15)));
+  } else if (layout == kAddrBytes) {
+    PutU8(b, uint8_t(side.start));
+    PutU8(b, uint8_t(side.step));
+  } else {
+    PutCompactU(b, side.start);
+    PutCompactU(b, side.step);
+  }
+  return b;
+}
+
+Bytes AddressFormB(const AddressSide& first, const AddressSide& second, bool swapSchemes, bool nibbleStarts,
+                   bool nibbleSteps) {
+  Bytes b;
+  bool refs = first.formatRef >= 0 || second.formatRef >= 0;
+  nibbleStarts = nibbleStarts && first.start < 16 && second.start < 16;
+  nibbleSteps = nibbleSteps && first.step < 16 && second.step < 16;
+  uint8_t b0 = 0x01;
+  if (swapSchemes) b0 |= 0x04;
+  if (refs) b0 |= 0x08;
+  if (first.downwards) b0 |= 0x10;
+  if (second.downwards) b0 |= 0x20;
+  if (nibbleStarts) b0 |= 0x40;
+  if (nibbleSteps) b0 |= 0x80;
+  PutU8(b, b0);
+  if (refs) {
+    PutCompactU(b, uint32_t(first.formatRef < 0 ? 0 : first.formatRef));
+    PutCompactU(b, uint32_t(second.formatRef < 0 ? 0 : second.formatRef));
+  }
+  if (nibbleStarts) {
+    PutU8(b, uint8_t(first.start << 4 | second.start));
+  } else {
+    PutCompactU(b, first.start);
+    PutCompactU(b, second.start);
+  }
+  if (nibbleSteps) {
+    PutU8(b, uint8_t(first.step << 4 | second.step));
+  } else {
+    PutCompactU(b, first.step);
+    PutCompactU(b, second.step);
+  }
+  return b;
+}
+
+std::pair<uint32_t, uint32_t> AddressNumbers(const AddressSide& side) {
+  uint32_t a = side.downwards ? side.start + side.step : side.start;
+  uint32_t z = side.downwards ? side.start : side.start + side.step;
+  auto map = [&](uint32_t n) { return side.scheme == 1 ? 2 * n + 1 : (side.scheme == 2 ? 2 * n : n); };
+  return {map(a), map(z)};
+}
+
+// ---- Link record headers -------------------------------------------------------------------
+Bytes LinkHeaderShort(uint8_t form, uint8_t flags) {
+  if (form > 7 || (flags & 0x8F)) throw std::runtime_error("short link header out of range");
+  return Bytes{uint8_t(form << 1 | flags)};
+}
+
+Bytes LinkHeaderLong(uint32_t count1, uint32_t count2, uint8_t flags) {
+  if (count1 > 15 + 255 || count2 > 15 + 255 || (flags & 0x8F)) throw std::runtime_error("long link header out of range");
+  uint32_t c1 = count1 < 15 ? count1 : 15, c2 = count2 < 15 ? count2 : 15;
+  uint32_t word = 1 | c2 << 1 | c1 << 6 | uint32_t(flags) << 8;
+  Bytes b{uint8_t(word), uint8_t(word >> 8)};
+  if (c1 == 15) b.push_back(uint8_t(count1 - 15));
+  if (c2 == 15) b.push_back(uint8_t(count2 - 15));
+  return b;
+}
+
 // ---- Tiles and zones ------------------------------------------------------------------
 uint32_t MakeTileId(uint32_t column, uint32_t row, uint32_t level) {
   return (1u << (7 + 2 * level)) | (row << (4 + level)) | column;
@@ -878,7 +958,10 @@ Town::Town(const TownOptions& o) : options(o), west(o.west) {
     slaveLinks.push_back(slave.id);
   }
   restrictions = {TownRule{links[0].id, links[1].id}, TownRule{links[2].id, links[5].id}};
-  houseNumbers = {TownHouseNumbers{links[4].id, 1, 40}};
+  {
+    AddressSide odd{0, 19, 1, false, -1}, even{1, 19, 2, false, -1};  // 1..39 and 2..40
+    houseNumbers = {TownHouseNumbers{links[4].id, 1, 40, AddressFormB(odd, even, false, true, true)}};
+  }
   nodes = {TownNode{0, {x0 + 9 * step, y0 + 9 * step}, u"0Town"},
            TownNode{11, {x0 + 3 * step + 20, y0 + 4 * step + 20}, u"0Fuel Station"},
            TownNode{12, {x0 + 15 * step + 20, y0 + 12 * step + 20}, u"0Museum"}};

@@ -208,6 +208,35 @@ Bytes EncodeCountryString(const std::vector<uint8_t>& alphabet, const std::vecto
 Bytes EncodeCountryEntries(const std::vector<std::pair<uint32_t, uint32_t>>& keysColumnRow,
                            const std::vector<uint32_t>& indexes);
 
+// ---- Link address parts (house numbers) -------------------------------------------------
+// One side: numbers from start s and step d (upwards s .. s + d), scheme 1
+// odd (2n + 1), 2 even (2n), 3 all; a format reference into the string block.
+struct AddressSide {
+  uint32_t start = 0, step = 0;
+  uint8_t scheme = 1;
+  bool downwards = false;
+  int64_t formatRef = -1;
+};
+enum AddressLayout { kAddrTagged = 0, kAddrNibble = 1, kAddrBytes = 2 };
+// Form A (one side): B0, optional format reference, start and step.
+Bytes AddressFormA(const AddressSide& side, bool firstSide, AddressLayout layout);
+// Form B (both sides; first odd and second even unless swapped): B0, the two
+// format references when either has one, starts, steps (nibble bytes when
+// asked and both values fit, else tagged numbers).
+Bytes AddressFormB(const AddressSide& first, const AddressSide& second, bool swapSchemes, bool nibbleStarts,
+                   bool nibbleSteps);
+// The numbers a side stands for: (first, last).
+std::pair<uint32_t, uint32_t> AddressNumbers(const AddressSide& side);
+
+// ---- Link record headers --------------------------------------------------------------------
+// Short form: H0 bit 0 clear, the link form (connection scheme 0..7) in bits
+// 1-3; flags (bits 4-6: preset index, layer values) in the same byte.
+Bytes LinkHeaderShort(uint8_t form, uint8_t flags);
+// Long form: H0 bit 0 set, count2 in bits 1-5, count1 in bits 6-10 of
+// H0 | H1 << 8, flags in H1 bits 4-6; a count of 15 or more is 15 and an
+// extension byte (count1's first).
+Bytes LinkHeaderLong(uint32_t count1, uint32_t count2, uint8_t flags);
+
 // ---- Tiles and zones -------------------------------------------------------------
 uint32_t MakeTileId(uint32_t column, uint32_t row, uint32_t level);
 struct ZoneOf {
@@ -319,6 +348,7 @@ struct TownRule {
 struct TownHouseNumbers {
   uint32_t link;
   uint32_t first, last;  // odd on the first side, even on the second
+  Bytes address;         // the link record's address part (form B)
 };
 struct TownString {
   uint32_t tile;    // string tile id
