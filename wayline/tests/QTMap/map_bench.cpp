@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "Engine/Managers/SceneMgr.h"
+#include "Engine/Managers/MapScene.h"
 #include "Engine/MapRes/MultiFileReadCache.h"
 #include "Engine/QTMap/QTMapLoader.h"
 #include "MapWriter.h"
@@ -118,7 +118,7 @@ void BM_GetNode(benchmark::State& state) {
   Scope s;
   mapwriter::Town town;
   town.WriteTo(s.dir);
-  CSceneMgr scene(std::u16string(s.dir.begin(), s.dir.end()).c_str());
+  CMapScene scene(std::u16string(s.dir.begin(), s.dir.end()).c_str());
   CQTMapMgr* map = scene.GetMultiMapMgr().CreateMap(7);
   const uint32 ids[4] = {TQ7MakeTileId(42, 18, 6), TQ7MakeTileId(43, 18, 6), TQ7MakeTileId(42, 19, 6),
                          TQ7MakeTileId(43, 19, 6)};

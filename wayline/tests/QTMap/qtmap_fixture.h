@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "Engine/Managers/SceneMgr.h"
+#include "Engine/Managers/MapScene.h"
 #include "Engine/QTMap/QTMapLoader.h"
 #include "MapWriter.h"
 #include "platform_fixture.h"
@@ -32,7 +32,7 @@ class TownTest : public testing_platform::PlatformTest {
   void Write(const mapwriter::TownOptions& o = mapwriter::TownOptions()) {
     town.reset(new mapwriter::Town(o));
     folder = town->WriteTo(root);
-    if (!scene) scene.reset(new CSceneMgr(Wide(root).c_str()));
+    if (!scene) scene.reset(new CMapScene(Wide(root).c_str()));
   }
   CQTMapMgr* Open(uint32 id = 7) { return scene->GetMultiMapMgr().CreateMap(id); }
   // Rewrites bytes of a file of the online folder.
@@ -56,5 +56,5 @@ class TownTest : public testing_platform::PlatformTest {
 
   std::string root, folder;
   std::unique_ptr<mapwriter::Town> town;
-  std::unique_ptr<CSceneMgr> scene;
+  std::unique_ptr<CMapScene> scene;
 };

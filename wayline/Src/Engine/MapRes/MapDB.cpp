@@ -1,7 +1,7 @@
 #include "Engine/MapRes/MapDB.h"
 
 #include "Engine/Managers/InitMapData.h"
-#include "Engine/Managers/SceneMgr.h"
+#include "Engine/Managers/MapScene.h"
 #include "Engine/QTMap/QTMapLoader.h"
 #include "Engine/QTMap/QTMultiMapMgr.h"
 #include "Engine/Utils/TilesDiskCache.h"
@@ -46,7 +46,7 @@ void CMapDB::Release() {
 }
 
 tq7PCriticalSection* CMapDB::MapLock() const {
-  CSceneMgr* scene = m_pOwner ? m_pOwner->GetScene() : nullptr;
+  CMapScene* scene = m_pOwner ? m_pOwner->GetScene() : nullptr;
   return scene ? &scene->GetMapDataLock() : nullptr;
 }
 
@@ -59,7 +59,7 @@ bool CMapDB::Init_Offbrd(uint32 mapId, CInitMapData& header) {
     Release();
     return false;
   }
-  CSceneMgr* scene = m_pOwner ? m_pOwner->GetScene() : nullptr;
+  CMapScene* scene = m_pOwner ? m_pOwner->GetScene() : nullptr;
   if (!scene || !scene->GetMultiMapMgr().SetMapDataSources(*this)) {
     TQ7_RAISE(1, 0, u"" __FILE__);
     Release();
@@ -241,7 +241,7 @@ wchar* CMapDB::ReadString_Offbrd(uint32 offset, uint32 tile, bool afterMark, uin
     TQ7_LOG(TQ7_LOG_ERROR, "Fail read string from (%d) in tile (%u)!", int32(offset), tile);
     return result;
   }
-  CSceneMgr* scene = m_pOwner ? m_pOwner->GetScene() : nullptr;
+  CMapScene* scene = m_pOwner ? m_pOwner->GetScene() : nullptr;
   TLanguageCode wanted = scene ? scene->GetMapLanguage() : TLanguageCode();
   bool selected = languages && *languages && **languages != 0;
   if (selected) {
@@ -330,13 +330,13 @@ void CMapDB::TileReloaded(uint32 tile, bool headerOnly) {
     node->SetStatus(kTS_HeaderUnread);
     node->ReadTileHeader(m_pOwner);
   }
-  CSceneMgr* scene = m_pOwner ? m_pOwner->GetScene() : nullptr;
+  CMapScene* scene = m_pOwner ? m_pOwner->GetScene() : nullptr;
   if (scene) scene->SetRedrawFlags(3);
 }
 
 void CMapDB::TileRequestDone(uint32 tile, bool headerOnly) {
   CQTreeNode* node = m_pOwner ? m_pOwner->FindCachedNode(tile, true) : nullptr;
   if (node) node->ClearStatus(headerOnly ? kTS_SecondaryPending : kTS_Pending);
-  CSceneMgr* scene = m_pOwner ? m_pOwner->GetScene() : nullptr;
+  CMapScene* scene = m_pOwner ? m_pOwner->GetScene() : nullptr;
   if (scene) scene->SetRedrawFlags(3);
 }

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <pthread.h>
 
-#include "Engine/Managers/SceneMgr.h"
+#include "Engine/Managers/MapScene.h"
 #include "Engine/MapRes/MapBaseValues.h"
 #include "Platform/Logger.h"
 #include "Platform/System.h"

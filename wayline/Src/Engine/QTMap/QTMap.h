@@ -9,7 +9,7 @@
 #include "Platform/ThreadSync.h"
 #include "Platform/stl/data_cache.h"
 
-class CSceneMgr;
+class CMapScene;
 
 class CQTMap : public CWGS84Transf, public IReader {
  public:
@@ -70,8 +70,8 @@ class CQTMap : public CWGS84Transf, public IReader {
   uint32 GetTileSize(uint32 level) const { return level <= m_depth && m_pSizes ? m_pSizes[level] : 0; }
   CQTreeNode* GetGridNode(uint32 column, uint32 row) const;
   TTilesCache& GetTileCache(bool main) { return main ? m_mainCache : m_otherCache; }
-  void SetScene(CSceneMgr* scene) { m_pScene = scene; }
-  CSceneMgr* GetScene() const { return m_pScene; }
+  void SetScene(CMapScene* scene) { m_pScene = scene; }
+  CMapScene* GetScene() const { return m_pScene; }
   // Whether the calling thread is the main thread of the platform.
   static bool IsMainThread();
 
@@ -116,7 +116,7 @@ class CQTMap : public CWGS84Transf, public IReader {
   uint32* m_pSizes = nullptr;
   CQTreeNode** m_ppQTree = nullptr;
   TQTNodeIDVector m_collectedMain, m_collectedOther;
-  CSceneMgr* m_pScene = nullptr;
+  CMapScene* m_pScene = nullptr;
   TTilesCache m_mainCache, m_otherCache;
   CQTreeNode* m_recentMain[2] = {};
   CQTreeNode* m_recentOther[2] = {};

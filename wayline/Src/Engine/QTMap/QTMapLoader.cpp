@@ -1,6 +1,6 @@
 #include "Engine/QTMap/QTMapLoader.h"
 
-#include "Engine/Managers/SceneMgr.h"
+#include "Engine/Managers/MapScene.h"
 #include "Engine/QTMap/QTMultiMapMgr.h"
 #include "Platform/Logger.h"
 #include "Platform/Streams/Stream.h"
@@ -75,7 +75,7 @@ IReader::TReadMapError CQTMapLoader::ReadMapData(uint8* buffer, uint32 offset, u
 }
 
 bool CQTMapLoader::ResizeFileCaches(uint32 mainSize, uint32 auxSize, uint32, uint32, bool ownTileCache) {
-  CSceneMgr* scene = GetScene();
+  CMapScene* scene = GetScene();
   if (!scene) return false;
   tq7PAutoLock lock(scene->GetMapDataLock());
   if (!IsMainThread() && !ResizeTileCache(false, !ownTileCache)) return false;
@@ -195,7 +195,7 @@ bool CQTMapLoader::LoadTilesCountries(tq7PStream* s) {
   return true;
 }
 
-bool CQTMapMgr::LoadMap_Offbrd(uint32 mapId, CSceneMgr* scene, CInitMapData& initData) {
+bool CQTMapMgr::LoadMap_Offbrd(uint32 mapId, CMapScene* scene, CInitMapData& initData) {
   SetScene(scene);
   return InitLoader_Offbrd(mapId, initData);
 }

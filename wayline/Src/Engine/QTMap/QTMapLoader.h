@@ -49,5 +49,5 @@ class CQTMapMgr : public CQTMapLoader {
  public:
   CQTMapMgr(CMapBaseValues* baseValues, void* tables) : CQTMapLoader(baseValues, tables) {}
   // Initialises the map from the map file reader positioned after block 1.
-  bool LoadMap_Offbrd(uint32 mapId, CSceneMgr* scene, CInitMapData& initData);
+  bool LoadMap_Offbrd(uint32 mapId, CMapScene* scene, CInitMapData& initData);
 };

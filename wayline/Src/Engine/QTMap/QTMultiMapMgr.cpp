@@ -1,6 +1,6 @@
 #include "Engine/QTMap/QTMultiMapMgr.h"
 
-#include "Engine/Managers/SceneMgr.h"
+#include "Engine/Managers/MapScene.h"
 #include "Engine/MapRes/MapDB.h"
 #include "Engine/QTMap/QTMapLoader.h"
 #include "Platform/Logger.h"

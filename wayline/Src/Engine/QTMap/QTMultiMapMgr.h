@@ -5,7 +5,7 @@
 #include "Platform/stl/vector.h"
 
 class CQTMapMgr;
-class CSceneMgr;
+class CMapScene;
 class CMapDB;
 class tq7PBinMem;
 struct TUFHeader;
@@ -28,7 +28,7 @@ class CQTMultiMapMgr {
     uint32 refs;
   };
 
-  explicit CQTMultiMapMgr(CSceneMgr* scene) : m_pScene(scene) {}
+  explicit CQTMultiMapMgr(CMapScene* scene) : m_pScene(scene) {}
   ~CQTMultiMapMgr() { Release(); }
   CQTMultiMapMgr(const CQTMultiMapMgr&) = delete;
   CQTMultiMapMgr& operator=(const CQTMultiMapMgr&) = delete;
@@ -64,5 +64,5 @@ class CQTMultiMapMgr {
   TMultiFileCache* m_pMain = nullptr;
   TMultiFileCache* m_pAux = nullptr;
   tq7std::vector<TMultiMapObserver*> m_observers;
-  CSceneMgr* m_pScene;
+  CMapScene* m_pScene;
 };

@@ -1,4 +1,4 @@
-#include "Engine/Managers/SceneMgr.h"
+#include "Engine/Managers/MapScene.h"
 
 #include "Engine/Managers/InitMapData.h"
 #include "Engine/MapRes/MapBaseValues.h"
@@ -8,7 +8,7 @@
 #include "Platform/Streams/MemStream.h"
 #include "Platform/System.h"
 
-CSceneMgr::CSceneMgr(const wchar* root) : m_language("eng"), m_multiMap(this) {
+CMapScene::CMapScene(const wchar* root) : m_language("eng"), m_multiMap(this) {
   m_onlineFolder.Assign(root);
   if (m_onlineFolder.GetLength() && m_onlineFolder[m_onlineFolder.GetLength() - 1] != u'/')
     m_onlineFolder.AppendChar(u'/');
@@ -16,9 +16,9 @@ CSceneMgr::CSceneMgr(const wchar* root) : m_language("eng"), m_multiMap(this) {
   m_multiMap.Init();
 }
 
-CSceneMgr::~CSceneMgr() { m_multiMap.Release(); }
+CMapScene::~CMapScene() { m_multiMap.Release(); }
 
-bool CSceneMgr::InitMBV(tq7PStream& block, const wchar*, CMapBaseValues* mbv) {
+bool CMapScene::InitMBV(tq7PStream& block, const wchar*, CMapBaseValues* mbv) {
   mbv->SetDefaults();
   if (!mbv->Read(block)) {
     m_lastError = "This map file is wrong. Please update your maps.";
@@ -35,7 +35,7 @@ bool CSceneMgr::InitMBV(tq7PStream& block, const wchar*, CMapBaseValues* mbv) {
   return true;
 }
 
-CQTMapMgr* CSceneMgr::CreateMap(uint32 mapId, TTilesDiskCache*& diskCache, tq7PBinMem*& header, TUFHeader*& ufHeader,
+CQTMapMgr* CMapScene::CreateMap(uint32 mapId, TTilesDiskCache*& diskCache, tq7PBinMem*& header, TUFHeader*& ufHeader,
                                 CBuildingDataset*& buildings) {
   m_lastError = "";
   CInitMapData init(m_onlineFolder.GetString());

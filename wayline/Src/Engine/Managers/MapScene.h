@@ -1,6 +1,8 @@
-// CSceneMgr, the part the map data rely on: the map-data lock, the online
-// data folder, the online state, the map language, the multi-map manager and
-// the creation of a map from its map file.
+// CMapScene: what the map data rely on of the scene manager, kept apart from
+// it until the scene owns real maps: the map-data lock, the online data
+// folder, the online state, the map language, the multi-map manager, the
+// camera position and the creation of a map from its map file block by
+// block (CSceneMgr::CreateMap and InitMBV).
 #pragma once
 #include "Engine/QTMap/QTMultiMapMgr.h"
 #include "Platform/DString.h"
@@ -15,14 +17,14 @@ class tq7PStream;
 struct TUFHeader;
 class CBuildingDataset;
 
-class CSceneMgr {
+class CMapScene {
  public:
   // root: the application's storage root; the online data folder is
   // root + "Data/Temporary/Tiles/".
-  explicit CSceneMgr(const wchar* root);
-  ~CSceneMgr();
-  CSceneMgr(const CSceneMgr&) = delete;
-  CSceneMgr& operator=(const CSceneMgr&) = delete;
+  explicit CMapScene(const wchar* root);
+  ~CMapScene();
+  CMapScene(const CMapScene&) = delete;
+  CMapScene& operator=(const CMapScene&) = delete;
 
   tq7PCriticalSection& GetMapDataLock() { return m_mapLock; }
   const tq7PWString& GetOnlineDataFolder() const { return m_onlineFolder; }
