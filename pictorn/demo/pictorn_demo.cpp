@@ -1,8 +1,8 @@
 // A short tour of the photo engine: a synthetic 640 x 480 photo goes through
 // the colour statistics, a saturation-boosting colour-correction table, the
 // bilinear resize and the texture mask; every image is written as a PNG into
-// the folder given as the first argument. An edit list is then written to
-// bytes and read back. Exits 1 on the first step that fails.
+// the folder given as the first argument. Exits 1 on the first step that
+// fails. (The edit list is shown by the Java flow of the demo script.)
 #include <png.h>
 
 #include <cstdio>
@@ -13,9 +13,6 @@
 
 #include "editing/mobile/pixel_bytes.h"
 #include "editing/mobile/png_decoder.h"
-#include "orvane/editing/auto_enhance/auto_enhance_filter_params.pb.h"
-#include "orvane/editing/filters/edit_list.pb.h"
-#include "orvane/editing/filters/straighten_filter_params.pb.h"
 #include "pictorn_halide/pipelines.h"
 
 namespace {
@@ -140,36 +137,6 @@ bool ColourStatistics(const buffer_t &rgb, const char *name, PixelBytes *saturat
   return true;
 }
 
-bool EditListRoundTrip() {
-  using namespace orvane_editing_filters;
-  std::printf("edit list\n");
-  EditList list;
-  list.set_version(1);
-  FilterParams *straighten = list.add_filters();
-  straighten->set_filter_type(FILTER_TYPE_STRAIGHTEN);
-  straighten->MutableExtension(straighten_filter_params)->set_angle(-2.5f);
-  FilterParams *color = list.add_filters();
-  color->MutableExtension(orvane_editing_auto_enhance::color_filter_params)
-      ->mutable_user_params()
-      ->set_strength(0.6f);
-  list.mutable_edit_list_data()->mutable_image_size()->set_x(kWidth);
-  list.mutable_edit_list_data()->mutable_image_size()->set_y(kHeight);
-  const std::string bytes = list.SerializeAsString();
-  std::printf(
-      "  2 filters (straighten -2.5 degrees, colour strength 0.6) -> "
-      "%zu bytes\n",
-      bytes.size());
-  EditList back;
-  bool ok = back.ParseFromString(bytes) && back.filters_size() == 2 &&
-            back.filters(0).GetExtension(straighten_filter_params).angle() == -2.5f &&
-            back.filters(1)
-                    .GetExtension(orvane_editing_auto_enhance::color_filter_params)
-                    .user_params()
-                    .strength() == 0.6f &&
-            back.SerializeAsString() == bytes;
-  return Report("parsed back with the same filters and bytes", ok ? 0 : 1);
-}
-
 bool Run(const std::string &out) {
   std::printf("synthetic photo %dx%d\n", kWidth, kHeight);
   PixelBytes photo;
@@ -249,7 +216,7 @@ bool Run(const std::string &out) {
       stripes += At(mask.buffer, x, y), flat += At(mask.buffer, x + 220, y - 40);
   std::printf("    mean mask on the stripes %.1f, on the flat sky %.1f\n", stripes / 3600,
               flat / 3600);
-  return WritePng(out + "/structure_mask.png", mask.buffer) && EditListRoundTrip();
+  return WritePng(out + "/structure_mask.png", mask.buffer);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The photo-editing engine: a synthetic photo through the colour statistics,
 # a saturation-boosting colour table, the half-size resize and the texture
-# mask (PNG files of each), and an edit list written and read back.
+# mask (PNG files of each); then the Java application's sequence on a real
+# photo through libpictorn (allocate, edit list, estimation, final render,
+# edit-list bytes).
 set -euo pipefail
 build="${BUILD_DIR:?BUILD_DIR must name the build folder}"
 demo="$build/pictorn/demo/pictorn_demo"
@@ -13,3 +15,9 @@ out="$build/demo-output/pictorn"
 mkdir -p "$out"
 export ANDROID_LOG_FILE="${ANDROID_LOG_FILE:-$out/pictorn-demo.log}"
 "$demo" "$out"
+
+photos="$(sed -n 's/^PICTORN_PHOTO_DIR:PATH=//p' "$build/CMakeCache.txt")"
+fixtures="$build/pictorn/editing/mobile/tests/fixtures"
+java -Xcheck:jni -Djava.awt.headless=true -Djava.library.path="$build/lib" \
+  -Dpictorn.assets="$build/pictorn_assets" -cp "$build/java/pictorn.jar:$build/java/pictorn-tests.jar" \
+  com.zembra.android.apps.vellumcraft.host.EditorDemo "$photos/astronaut.png" "$fixtures/faces_empty.bin" "$out"

@@ -1,8 +1,13 @@
 # Turns a text-format fixture into wire bytes with protoc's own encoder:
 #   cmake -DPROTOC=... -DIMPORT_DIR=... -DPROTOS="a.proto;b.proto" -DTYPE=pkg.Msg
-#         -DINPUT=in.txtpb -DOUTPUT=out.bin -P encode_fixture.cmake
+#         -DINPUT=in.txtpb -DOUTPUT=out.bin [-DEXTRA_IMPORT_DIR=dir] -P encode_fixture.cmake
+# EXTRA_IMPORT_DIR is a second import root; PROTOS may name files below it.
+set(_extra)
+if(EXTRA_IMPORT_DIR)
+  set(_extra -I ${EXTRA_IMPORT_DIR})
+endif()
 execute_process(
-  COMMAND ${PROTOC} -I ${IMPORT_DIR} --encode=${TYPE} ${PROTOS}
+  COMMAND ${PROTOC} -I ${IMPORT_DIR} ${_extra} --encode=${TYPE} ${PROTOS}
   WORKING_DIRECTORY ${IMPORT_DIR}
   INPUT_FILE ${INPUT}
   OUTPUT_FILE ${OUTPUT}

@@ -7,8 +7,9 @@
 #include "ebs_Object.h"
 #include "esm_InStream.h"
 #include "esm_OutStream.h"
+#include "epi_Module.h"
 
-extern ebs_ClassId eap_classIdArrG[ 5 ];
+extern ebs_ClassId eap_classIdArrG[ 9 ];
 
 /** an object holding one int32: text "eap_Value 5 ", binary header and int32 */
 class eap_Value : public ebs_Object
@@ -56,6 +57,63 @@ class eap_Abstract : public ebs_Object
 {
 public:
 	const ebs_ClassId& classId() const override { return eap_classIdArrG[ 2 ]; }
+};
+
+/** a module that gives every carrier its configured confidence (and approval, when set);
+ *  text "eap_ConfModule", the module part, "confidence = " and "approve = " */
+class eap_ConfModule : public epi_Module
+{
+public:
+	eap_ConfModule( float confidenceA = 0.0f, bool approveA = false ) : confidenceE( confidenceA ), approveE( approveA ), runsE( 0 )
+	{
+		processApprovedOnlyE = false;
+	}
+	using epi_Module::copy;
+	ebs_Object& operator=( const ebs_Object& objectA ) override;
+	const ebs_ClassId& classId() const override { return eap_classIdArrG[ 5 ]; }
+	esm_OutStream& write( esm_OutStream& outA ) const override;
+	esm_InStream& read( esm_InStream& inA ) override;
+	void copy( const epi_Module& moduleA ) override { operator=( static_cast< const ebs_Object& >( moduleA ) ); }
+	void inProcess() const override;
+
+	float confidenceE;
+	bool approveE;
+	/** how often this very object ran (not copied) */
+	mutable int32 runsE;
+};
+
+/** a data source: each out() hands out a new approved carrier with the configured confidence */
+class eap_Source : public eap_ConfModule
+{
+public:
+	eap_Source( float confidenceA = 0.0f ) : eap_ConfModule( confidenceA ) {}
+	const ebs_ClassId& classId() const override { return eap_classIdArrG[ 6 ]; }
+	epi_DataFlowType dataFlowType() const override { return epi_DATA_SOURCE; }
+	void outProcess() const override;
+};
+
+/** a data sink: counts the carriers it receives */
+class eap_Sink : public eap_ConfModule
+{
+public:
+	const ebs_ClassId& classId() const override { return eap_classIdArrG[ 7 ]; }
+	epi_DataFlowType dataFlowType() const override { return epi_DATA_SINK; }
+};
+
+/** a module that accepts the command held in its tag and answers with its confidence */
+class eap_CommandModule : public eap_ConfModule
+{
+public:
+	eap_CommandModule( const char* commandA = "", float confidenceA = 0.0f ) : eap_ConfModule( confidenceA ), commandE( commandA ) {}
+	ebs_Object& operator=( const ebs_Object& objectA ) override;
+	const ebs_ClassId& classId() const override { return eap_classIdArrG[ 8 ]; }
+	esm_OutStream& write( esm_OutStream& outA ) const override;
+	esm_InStream& read( esm_InStream& inA ) override;
+	bool canExecute( const ebs_String& commandA ) const override { return commandA == commandE; }
+	ebs_ObjectPtr execute( const ebs_String& commandA, const ebs_ObjectList& objectListA ) override;
+	using epi_Module::execute;
+
+	ebs_String commandE;
 };
 
 void eap_init();

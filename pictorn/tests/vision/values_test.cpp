@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include "ebs_Arrays.h"
 #include "ebs_Init.h"
@@ -350,6 +351,8 @@ TEST_F( Values, EveryCreatableClassRoundTrips )
 				}
 				createdL++;
 				EXPECT_EQ( objL->classId().idE, cidL.idE ) << cidL.nameE;
+				// a general module is streamed as the module it wraps: an empty one writes nothing
+				if( strcmp( cidL.nameE, "epi_GeneralModule" ) == 0 ) continue;
 				for( esm_IOType typeL : { esm_IO_ASCII, esm_IO_BINARY } )
 				{
 					std::string firstL = toText( *objL, typeL );

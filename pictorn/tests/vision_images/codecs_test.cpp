@@ -507,3 +507,72 @@ TEST_F( CodecsTest, DamagedFilesNeverCrashTheReaders )
 	EXPECT_GT( okL, 0 );
 	EXPECT_GT( failedL, 0 );
 }
+
+namespace
+{
+	const char* const imageMagickG = "/usr/bin/convert-im6.q16";
+
+	/** a 40 x 24 colour gradient written by ImageMagick with the given options */
+	std::string magickTiff( const vision_test::TempDir& dirA, const std::string& nameA, const std::string& optionsA )
+	{
+		std::string fileL = dirA.file( nameA );
+		std::string cmdL = std::string( imageMagickG ) + " -size 40x24 gradient:red-blue -fx 'u*0.5+i/80' -depth 8 -type TrueColor -compress none " +
+		                   optionsA + " '" + fileL + "' 2>/dev/null";
+		if( std::system( cmdL.c_str() ) != 0 ) return std::string();
+		return dirA.read( nameA );
+	}
+
+	/** the pixels of a binary PPM as 0xRRGGBB */
+	std::vector< uint32 > ppmPixels( const std::string& dataA, int32& widthA, int32& heightA )
+	{
+		std::vector< uint32 > pL;
+		int maxL = 0, consumedL = 0;
+		if( sscanf( dataA.c_str(), "P6 %d %d %d%n", &widthA, &heightA, &maxL, &consumedL ) != 3 || maxL != 255 ) return pL;
+		size_t atL = size_t( consumedL ) + 1;
+		for( int32 iL = 0; iL < widthA * heightA && atL + 2 < dataA.size() + 1; iL++, atL += 3 )
+			pL.push_back( ( uint32( uint8( dataA[ atL ] ) ) << 16 ) | ( uint32( uint8( dataA[ atL + 1 ] ) ) << 8 ) | uint8( dataA[ atL + 2 ] ) );
+		return pL;
+	}
+}
+
+// planar and tiled files used to read as wrong or untouched pixels without an error
+TEST_F( CodecsTest, TiffLayoutsOfImageMagick )
+{
+	vision_test::TempDir dirL;
+	std::string plainL = magickTiff( dirL, "plain.tif", "" );
+	ASSERT_FALSE( plainL.empty() ) << "ImageMagick could not write the test image";
+	ASSERT_EQ( std::system( ( std::string( imageMagickG ) + " '" + dirL.file( "plain.tif" ) + "' ppm:'" + dirL.file( "plain.ppm" ) + "'" ).c_str() ), 0 );
+	int32 wL = 0, hL = 0;
+	std::vector< uint32 > refL = ppmPixels( dirL.read( "plain.ppm" ), wL, hL );
+	ASSERT_EQ( refL.size(), 40u * 24u );
+	egr_Bitmap plainBitmapL = readAs( plainL, esm_IO_TIFF );
+	EXPECT_EQ( plainBitmapL.width(), 40 );
+	EXPECT_EQ( plainBitmapL.height(), 24 );
+	EXPECT_EQ( pixelsOf( plainBitmapL ), refL );
+
+	struct Case { const char* nameE; const char* optionsE; const char* errorE; };
+	const Case casesL[] = {
+		{ "planar.tif", "-interlace Plane", "ert_Error egr_Tiff::parseEntry: planar configuration 2 is not supported" },
+		{ "tiled.tif", "-define tiff:tile-geometry=16x16", "ert_Error egr_Tiff::parseEntry: tiled images are not supported" },
+	};
+	for( const Case& cL : casesL )
+	{
+		std::string dataL = magickTiff( dirL, cL.nameE, cL.optionsE );
+		ASSERT_FALSE( dataL.empty() ) << cL.nameE;
+		egr_Bitmap bL;
+		bL.create( egr_BYTE_GRAY, 3, 2, 2 );
+		esm_InMemStream inL( dataL.data(), int64( dataL.size() ), esm_IO_TIFF );
+		egr_Tiff tiffL;
+		EXPECT_EQ( errorOf( [ & ] { tiffL.read( inL, bL ); } ), cL.errorE ) << cL.nameE;
+		EXPECT_EQ( bL.width(), 3 ) << cL.nameE; // left as it was
+		EXPECT_EQ( bL.pixelType(), egr_BYTE_GRAY ) << cL.nameE;
+	}
+
+	// one sample per pixel: the planar configuration stores the same bytes, so it is read
+	const std::string pixL = "\x01\x02\x03\x04";
+	const uint32 dataAtL = 8 + 2 + 9 * 12 + 4;
+	std::string greyL = tiffFile( false, "", { { 256, 4, 1, 2 }, { 257, 4, 1, 2 }, { 258, 3, 1, 8 }, { 259, 3, 1, 1 }, { 262, 3, 1, 1 },
+	                                           { 273, 4, 1, dataAtL }, { 277, 3, 1, 1 }, { 279, 4, 1, 4 }, { 284, 3, 1, 2 } }, pixL );
+	egr_Bitmap greyBitmapL = readAs( greyL, esm_IO_TIFF );
+	EXPECT_EQ( pixelsOf( greyBitmapL ), std::vector< uint32 >( { 1, 2, 3, 4 } ) );
+}

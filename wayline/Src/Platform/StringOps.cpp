@@ -71,83 +71,92 @@ void TQ7SetCaseMapping(TQ7CaseMapFn upper, TQ7CaseMapFn lower) {
 
 // ---- searches ----
 
-template <typename C>
-int32 tq7PStringBaseT<C>::Find(C c, uint32 start) const {
-  const C* s = GetString();
-  uint32 len = GetLength();
-  for (uint32 i = start; i < len; ++i) {
-    if (s[i] == c) return int32(i);
+namespace {
+
+// The first index i >= start (the last one, searching backward) at which
+// the n units from s + i match, or -1; also -1 when n units do not fit
+// after start in a string of length len.
+template <typename C, typename Match>
+int32 SearchWindows(const C* s, uint32 len, uint32 start, uint32 n, bool backward,
+                    Match match) {
+  if (start > len || n > len - start) return -1;
+  if (backward) {
+    for (uint32 i = len - n + 1; i-- > start;) {
+      if (match(s + i)) return int32(i);
+    }
+  } else {
+    for (uint32 i = start; i + n <= len; ++i) {
+      if (match(s + i)) return int32(i);
+    }
   }
   return -1;
+}
+
+// Whether the text searched for was given; a missing one is reported as a
+// failed check and found nowhere.
+inline bool Given(const void* p, const wchar* check) {
+  if (p) return true;
+  Assert(false, check, u"" __FILE__, __LINE__);
+  return false;
+}
+
+const wchar kNoText[] = u"pszStr != NULL";
+const wchar kNoSet[] = u"pszCharSet != NULL";
+
+// A search for the text needle; same(a, b, n) tells whether n units agree.
+template <typename C, typename Same>
+int32 SearchText(const C* s, uint32 len, const C* needle, uint32 start, bool backward,
+                 Same same) {
+  if (!Given(needle, kNoText)) return -1;
+  uint32 n = Len(needle);
+  return SearchWindows(s, len, start, n, backward,
+                       [&](const C* at) { return same(at, needle, n); });
+}
+
+template <typename C>
+bool SameUnits(const C* a, const C* b, uint32 n) {
+  return std::memcmp(a, b, n * sizeof(C)) == 0;
+}
+
+template <typename C>
+bool SameUnitsNoCase(const C* a, const C* b, uint32 n) {
+  return CompareNoCase(a, b, n) == 0;
+}
+
+}  // namespace
+
+template <typename C>
+int32 tq7PStringBaseT<C>::Find(C c, uint32 start) const {
+  return SearchWindows(GetString(), GetLength(), start, 1, false,
+                       [c](const C* at) { return *at == c; });
 }
 
 template <typename C>
 int32 tq7PStringBaseT<C>::ReverseFind(C c, uint32 start) const {
-  const C* s = GetString();
-  uint32 len = GetLength();
-  for (uint32 i = len; i-- > start;) {
-    if (s[i] == c) return int32(i);
-  }
-  return -1;
+  return SearchWindows(GetString(), GetLength(), start, 1, true,
+                       [c](const C* at) { return *at == c; });
 }
 
 template <typename C>
 int32 tq7PStringBaseT<C>::FindString(const C* needle, uint32 start) const {
-  if (!needle) {
-    TQ7_ASSERT_TEXT(false, "pszStr != NULL");
-    return -1;
-  }
-  uint32 len = GetLength(), n = Len(needle);
-  if (start > len || n > len - start) return -1;
-  const C* s = GetString();
-  for (uint32 i = start; i + n <= len; ++i) {
-    if (std::memcmp(s + i, needle, n * sizeof(C)) == 0) return int32(i);
-  }
-  return -1;
+  return SearchText(GetString(), GetLength(), needle, start, false, SameUnits<C>);
 }
 
 template <typename C>
 int32 tq7PStringBaseT<C>::ReverseFindString(const C* needle, uint32 start) const {
-  if (!needle) {
-    TQ7_ASSERT_TEXT(false, "pszStr != NULL");
-    return -1;
-  }
-  uint32 len = GetLength(), n = Len(needle);
-  if (start > len || n > len - start) return -1;
-  const C* s = GetString();
-  for (uint32 i = len - n + 1; i-- > start;) {
-    if (std::memcmp(s + i, needle, n * sizeof(C)) == 0) return int32(i);
-  }
-  return -1;
+  return SearchText(GetString(), GetLength(), needle, start, true, SameUnits<C>);
 }
 
 template <typename C>
 int32 tq7PStringBaseT<C>::FindStringNoCase(const C* needle, uint32 start) const {
-  if (!needle) {
-    TQ7_ASSERT_TEXT(false, "pszStr != NULL");
-    return -1;
-  }
-  uint32 len = GetLength(), n = Len(needle);
-  if (start > len || n > len - start) return -1;
-  const C* s = GetString();
-  for (uint32 i = start; i + n <= len; ++i) {
-    if (CompareNoCase(s + i, needle, n) == 0) return int32(i);
-  }
-  return -1;
+  return SearchText(GetString(), GetLength(), needle, start, false, SameUnitsNoCase<C>);
 }
 
 template <typename C>
 int32 tq7PStringBaseT<C>::FindOneOf(const C* set, uint32 start) const {
-  if (!set) {
-    TQ7_ASSERT_TEXT(false, "pszCharSet != NULL");
-    return -1;
-  }
-  const C* s = GetString();
-  uint32 len = GetLength();
-  for (uint32 i = start; i < len; ++i) {
-    if (InSet(set, s[i])) return int32(i);
-  }
-  return -1;
+  if (!Given(set, kNoSet)) return -1;
+  return SearchWindows(GetString(), GetLength(), start, 1, false,
+                       [set](const C* at) { return InSet(set, *at); });
 }
 
 // ---- in place ----
@@ -197,10 +206,7 @@ void tq7PStringBaseT<C>::TrimRight() {
 
 template <typename C>
 void tq7PStringBaseT<C>::ReplaceChars(const C* set, C c) {
-  if (!set) {
-    TQ7_ASSERT_TEXT(false, "pszCharSet != NULL");
-    return;
-  }
+  if (!Given(set, kNoSet)) return;
   uint32 len = GetLength();
   for (uint32 i = 0; i < len; ++i) {
     if (InSet(set, m_pString[i])) m_pString[i] = c;
@@ -456,17 +462,7 @@ int32 tq7PWStringBase::ReverseFindNoCase(wchar c, uint32 start) const {
 }
 
 int32 tq7PWStringBase::ReverseFindStringNoCase(const wchar* needle, uint32 start) const {
-  if (!needle) {
-    TQ7_ASSERT_TEXT(false, "pszStr != NULL");
-    return -1;
-  }
-  uint32 len = GetLength(), n = TQ7StrLen(needle);
-  if (start > len || n > len - start) return -1;
-  const wchar* s = GetString();
-  for (uint32 i = len - n + 1; i-- > start;) {
-    if (TQ7StrNICmp(s + i, needle, n) == 0) return int32(i);
-  }
-  return -1;
+  return SearchText(GetString(), GetLength(), needle, start, true, SameUnitsNoCase<wchar>);
 }
 
 void tq7PWStringBase::Reverse() {
@@ -479,20 +475,14 @@ void tq7PWStringBase::Reverse() {
 }
 
 void tq7PWStringBase::TrimLeft(const wchar* set) {
-  if (!set) {
-    TQ7_ASSERT_TEXT(false, "pszCharSet != NULL");
-    return;
-  }
+  if (!Given(set, kNoSet)) return;
   uint32 len = GetLength(), i = 0;
   while (i < len && InSet(set, m_pString[i])) ++i;
   if (i) Delete(0, i);
 }
 
 void tq7PWStringBase::TrimRight(const wchar* set) {
-  if (!set) {
-    TQ7_ASSERT_TEXT(false, "pszCharSet != NULL");
-    return;
-  }
+  if (!Given(set, kNoSet)) return;
   uint32 len = GetLength();
   while (len > 0 && InSet(set, m_pString[len - 1])) --len;
   if (m_pString && m_pString[len]) m_pString[len] = 0;
@@ -510,10 +500,7 @@ void tq7PWStringBase::TruncateAtOneOf(const wchar* set) {
 }
 
 void tq7PWStringBase::KeepAfterLastOf(const wchar* set) {
-  if (!set) {
-    TQ7_ASSERT_TEXT(false, "pszCharSet != NULL");
-    return;
-  }
+  if (!Given(set, kNoSet)) return;
   uint32 len = GetLength();
   for (uint32 i = len; i-- > 0;) {
     if (InSet(set, m_pString[i])) {

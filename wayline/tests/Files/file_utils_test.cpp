@@ -10,6 +10,8 @@
 #include "Platform/TQ7MemMgr.h"
 #include "Platform/Timers.h"
 #include "files_fixture.h"
+#include "support/fake_clock.h"
+#include "support/fake_host.h"
 
 using namespace files_test;
 
@@ -314,33 +316,6 @@ TEST_F(FileUtilsTest, CopyBufferFallsBackToSmallerSizes) {
 
 // --- asynchronous copy ---
 
-std::atomic<uint64> g_now{1000000000000ull};
-uint64 FakeNow() { return g_now.load(); }
-
-// The host's timer, ticked by the test.
-class TickHost : public tq7PExternalFunctions {
- public:
-  int64 GetCurrentTime(bool) override { return 0; }
-  int32 OnOutOfMemory() override { return 0; }
-  bool GetRendererFlag() override { return false; }
-  void GetLanguage(TLanguageCode&) override {}
-  void EnterCallback() override {}
-  void LeaveCallback() override {}
-  int32 StartHostTimer(uint32, tq7PMultiTimer* l) override {
-    listener = l;
-    return 1;
-  }
-  void StopHostTimer(tq7PMultiTimer* l) override {
-    if (listener == l) listener = nullptr;
-  }
-  int32 IsHostTimerAvailable() override { return listener ? 0 : 1; }
-  void Tick(uint64 ms) {
-    g_now += ms * 1000;
-    if (tq7PMultiTimer* l = listener.load()) l->OnTimer();
-  }
-  std::atomic<tq7PMultiTimer*> listener{nullptr};
-};
-
 class FakeProgress : public tq7Api::IProgressListener {
  public:
   void NotifyStart(bool value) override { events.push_back(value ? "start" : "start0"); }
@@ -370,19 +345,17 @@ void* GatedMalloc(size_t n) {
   return std::malloc(n);
 }
 
-class AsyncCopyTest : public FileUtilsTest {
+class AsyncCopyTest : public wayline_test::FakeClockTest<FileUtilsTest> {
  protected:
   void SetUp() override {
-    FileUtilsTest::SetUp();
-    tq7PEmulTimer::SetClock(&FakeNow);
+    FakeClockTest::SetUp();
     tq7Platform::SetExternalFunctions(&host);
     ASSERT_NE(nullptr, tq7Platform::GetTimerService());
     tq7PMemMgr::SetHeapFunctions(&GatedMalloc, nullptr);
   }
   void TearDown() override {
     g_gate.store(0);
-    tq7PEmulTimer::SetClock(nullptr);
-    FileUtilsTest::TearDown();
+    FakeClockTest::TearDown();
   }
   void WaitAtGate() {
     for (int i = 0; i < 5000 && g_gate.load() != 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -393,11 +366,16 @@ class AsyncCopyTest : public FileUtilsTest {
   void TickUntilComplete(FakeProgress& p) {
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while ((p.events.empty() || p.events.back() != "complete") && std::chrono::steady_clock::now() < until) {
-      host.Tick(200);
+      Tick(200);
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
   }
-  TickHost host;
+  // Moves the clock on by ms and gives one host tick.
+  void Tick(uint64 ms) {
+    wayline_test::FakeClock::Advance(ms);
+    host.Tick();
+  }
+  wayline_test::FakeHost host;
 };
 
 TEST_F(AsyncCopyTest, ReportsStartProgressAndCompletionOnTheTickingThread) {
@@ -409,9 +387,9 @@ TEST_F(AsyncCopyTest, ReportsStartProgressAndCompletionOnTheTickingThread) {
   ASSERT_TRUE(copy.Start(&p, A("src").c_str(), A("dst").c_str(), false));
   EXPECT_FALSE(copy.Start(&p, A("src").c_str(), A("dst2").c_str(), false));
   WaitAtGate();
-  host.Tick(100);  // not due yet
+  Tick(100);  // not due yet
   EXPECT_TRUE(p.events.empty());
-  host.Tick(100);
+  Tick(100);
   ASSERT_EQ(std::vector<std::string>{"start"}, p.events);
   g_gate.store(0);
   TickUntilComplete(p);
@@ -426,7 +404,7 @@ TEST_F(AsyncCopyTest, ReportsStartProgressAndCompletionOnTheTickingThread) {
   EXPECT_EQ(bytes, ReadAll(rootA + "dst"));
   // The timer is stopped: more ticks say nothing.
   size_t n = p.events.size();
-  host.Tick(1000);
+  Tick(1000);
   EXPECT_EQ(n, p.events.size());
   EXPECT_FALSE(copy.IsBusy());
   EXPECT_FALSE(copy.Cancel());
@@ -445,7 +423,7 @@ TEST_F(AsyncCopyTest, CancelledOrFailedCopiesCompleteWithMinusThree) {
   g_gate.store(1);
   ASSERT_TRUE(copy.Start(&p, A("src").c_str(), A("dst").c_str(), false));
   WaitAtGate();
-  host.Tick(200);
+  Tick(200);
   EXPECT_TRUE(copy.Cancel());
   g_gate.store(0);
   TickUntilComplete(p);
@@ -461,7 +439,7 @@ TEST_F(AsyncCopyTest, CancelledOrFailedCopiesCompleteWithMinusThree) {
   ASSERT_TRUE(copy.Start(nullptr, A("src").c_str(), A("quiet").c_str(), false));
   auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (copy.IsBusy() && std::chrono::steady_clock::now() < until) {
-    host.Tick(200);
+    Tick(200);
     std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
   EXPECT_FALSE(copy.IsBusy());
@@ -482,7 +460,7 @@ TEST_F(AsyncCopyTest, DestructionCancelsARunningCopyAndWaitsForIt) {
   delete copy;
   opener.join();
   EXPECT_FALSE(PathExists(rootA + "dst"));
-  host.Tick(200);
+  Tick(200);
   EXPECT_TRUE(p.events.empty());
 }
 

@@ -9,12 +9,11 @@
 #include "Platform/Internet/DownloadManager.h"
 #include "Platform/System.h"
 #include "Platform/Timers.h"
+#include "support/fake_clock.h"
 
 namespace {
 
 const int64 MB = 1000000;
-uint64 g_now = 0;
-uint64 FakeNow() { return g_now; }
 
 class FakeDownloader : public TQ7Downloader {
  public:
@@ -42,22 +41,15 @@ class FakeDownloader : public TQ7Downloader {
   int starts = 0, pauses = 0;
 };
 
-class DownloadManagerTest : public testing_platform::PlatformTest {
+class DownloadManagerTest : public wayline_test::FakeClockTest<testing_platform::PlatformTest> {
  protected:
   void SetUp() override {
-    PlatformTest::SetUp();
-    g_now = 1000000000000ull;
-    tq7PEmulTimer::SetClock(&FakeNow);
+    FakeClockTest::SetUp();
     manager = new tq7PDownloadManager();
   }
   void TearDown() override {
     delete manager;
-    tq7PEmulTimer::SetClock(nullptr);
-    PlatformTest::TearDown();
-  }
-  void TickAfter(uint64 ms) {
-    g_now += ms * 1000;
-    tq7Platform::GetTimerService()->OnTimer();
+    FakeClockTest::TearDown();
   }
   void Drop(FakeDownloader& d) { manager->Remove(&d, false); }
   tq7PDownloadManager* manager = nullptr;

@@ -8,11 +8,9 @@
 #include "../Platform/platform_fixture.h"
 #include "Platform/Internet/NotificationsManager.h"
 #include "Platform/Timers.h"
+#include "support/fake_clock.h"
 
 namespace {
-
-std::atomic<uint64> g_now{0};
-uint64 FakeNow() { return g_now.load(); }
 
 class RecordingListener : public tq7Api::IProgressListener {
  public:
@@ -31,23 +29,16 @@ int MapZeroToMinusFive(int code, tq7Api::IString*) { return code == 0 ? -5 : cod
 std::atomic<int> g_hookCode{1};
 void Hook(int code, tq7Api::IString*) { g_hookCode = code; }
 
-class NotificationsTest : public testing_platform::PlatformTest {
+class NotificationsTest : public wayline_test::FakeClockTest<testing_platform::PlatformTest> {
  protected:
   void SetUp() override {
-    PlatformTest::SetUp();
-    g_now = 1000000000000ull;
-    tq7PEmulTimer::SetClock(&FakeNow);
+    FakeClockTest::SetUp();
     manager = new tq7PNotificationsManager();
     tq7PNotificationsManager::SetInstance(manager);
   }
   void TearDown() override {
     delete manager;
-    tq7PEmulTimer::SetClock(nullptr);
-    PlatformTest::TearDown();
-  }
-  void TickAfter(uint64 ms) {
-    g_now += ms * 1000;
-    tq7Platform::GetTimerService()->OnTimer();
+    FakeClockTest::TearDown();
   }
   void OnWorker(void (*body)(tq7PProgressNotifier&), tq7PProgressNotifier& n) {
     std::thread t([&] { body(n); });

@@ -19,6 +19,7 @@
 #include "Platform/Timers.h"
 #include "Platform/stl/shash_map.h"
 #include "Platform/stl/vector.h"
+#include "support/fake_host.h"
 
 namespace {
 
@@ -161,24 +162,6 @@ void BM_UnorderedMapInsertFind(benchmark::State& state) {
 }
 BENCHMARK(BM_UnorderedMapInsertFind);
 
-// A host timer the benchmark ticks itself.
-class BenchHost : public tq7PExternalFunctions {
- public:
-  int64 GetCurrentTime(bool) override { return 0; }
-  int32 OnOutOfMemory() override { return 0; }
-  bool GetRendererFlag() override { return false; }
-  void GetLanguage(TLanguageCode&) override {}
-  void EnterCallback() override {}
-  void LeaveCallback() override {}
-  int32 StartHostTimer(uint32, tq7PMultiTimer* l) override {
-    listener = l;
-    return 1;
-  }
-  void StopHostTimer(tq7PMultiTimer*) override { listener = nullptr; }
-  int32 IsHostTimerAvailable() override { return listener ? 0 : 1; }
-  tq7PMultiTimer* listener = nullptr;
-};
-
 struct Work {
   uint32 n = 0;
   void Run() { ++n; }
@@ -186,7 +169,7 @@ struct Work {
 
 void BM_TimerTick1000(benchmark::State& state) {
   PlatformScope scope;
-  BenchHost host;
+  wayline_test::FakeHost host;
   tq7Platform::SetExternalFunctions(&host);
   Work work;
   std::vector<tq7PEmulTimer*> timers;
@@ -196,7 +179,7 @@ void BM_TimerTick1000(benchmark::State& state) {
     t->Start(i % 10 == 0 ? 0 : 60000, 0, 0);  // a tenth fire on every tick
     timers.push_back(t);
   }
-  for (auto _ : state) host.listener->OnTimer();
+  for (auto _ : state) host.Tick();
   for (tq7PEmulTimer* t : timers) delete t;
   tq7Platform::SetExternalFunctions(nullptr);
   benchmark::DoNotOptimize(work.n);

@@ -1,48 +1,21 @@
 // Shared fixture of the platform tests: a fresh platform record per test, a
-// log hook that keeps the lines, a heap that fails on request and a host
-// hook double with a fake host timer.
+// log hook that keeps the lines, a heap that fails on request; the host
+// double with its fake host timer is the shared one.
 #pragma once
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdlib>
-#include <mutex>
-#include <string>
-#include <vector>
 
-#include "Platform/Logger.h"
 #include "Platform/TQ7MemMgr.h"
 #include "Platform/TQ7Platform.h"
-#include "Platform/Timers.h"
+#include "support/capture_log.h"
+#include "support/fake_host.h"
 
 namespace testing_platform {
 
-class CaptureLog : public tq7PLogInterface {
- public:
-  void Write(int32 level, const char* text, uint32 length) override {
-    std::lock_guard<std::mutex> g(m_mutex);
-    lines.emplace_back(level, std::string(text, length));
-  }
-  int32 GetMinLevel() override { return minLevel; }
-  // Lines that contain needle.
-  int Count(const std::string& needle) {
-    std::lock_guard<std::mutex> g(m_mutex);
-    int n = 0;
-    for (auto& l : lines) n += l.second.find(needle) != std::string::npos;
-    return n;
-  }
-  int CountLevel(int32 level, const std::string& needle) {
-    std::lock_guard<std::mutex> g(m_mutex);
-    int n = 0;
-    for (auto& l : lines) n += (l.first == level && l.second.find(needle) != std::string::npos);
-    return n;
-  }
-  std::vector<std::pair<int32, std::string>> lines;
-  int32 minLevel = 0;
-
- private:
-  std::mutex m_mutex;
-};
+using wayline_test::CaptureLog;
+using wayline_test::FakeHost;
 
 // The heap of the memory manager, made to fail the next n calls.
 struct FailingHeap {
@@ -76,42 +49,6 @@ struct FailingHeap {
     FailLeft() = 0;
     tq7PMemMgr::SetHeapFunctions(nullptr, nullptr);
   }
-};
-
-// The host side: out-of-memory answers and a host timer the test ticks.
-class FakeHost : public tq7PExternalFunctions {
- public:
-  int64 GetCurrentTime(bool) override { return 0; }
-  int32 OnOutOfMemory() override {
-    ++oomCalls;
-    return retryAnswers > 0 ? (--retryAnswers, 1) : 0;
-  }
-  bool GetRendererFlag() override { return false; }
-  void GetLanguage(TLanguageCode&) override {}
-  void EnterCallback() override {}
-  void LeaveCallback() override {}
-  int32 StartHostTimer(uint32 intervalMs, tq7PMultiTimer* l) override {
-    ++starts;
-    if (listener || !hasTimer) return 0;
-    listener = l;
-    interval = intervalMs;
-    return 1;
-  }
-  void StopHostTimer(tq7PMultiTimer* l) override {
-    if (listener == l) listener = nullptr;
-  }
-  int32 IsHostTimerAvailable() override { return hasTimer && !listener ? 1 : 0; }
-  // One host tick.
-  void Tick() {
-    if (listener) listener->OnTimer();
-  }
-
-  int oomCalls = 0;
-  int retryAnswers = 0;
-  bool hasTimer = true;
-  tq7PMultiTimer* listener = nullptr;
-  uint32 interval = 0;
-  int starts = 0;
 };
 
 class PlatformTest : public ::testing::Test {

@@ -2,14 +2,14 @@
 
 #include "Platform/Timers.h"
 #include "platform_fixture.h"
+#include "support/fake_clock.h"
 
 using testing_platform::FakeHost;
 using testing_platform::PlatformTest;
 
 namespace {
 
-uint64 g_now = 0;
-uint64 FakeNow() { return g_now; }
+using wayline_test::FakeClock;
 constexpr uint64 kMs = 1000;
 
 struct Probe {
@@ -18,7 +18,7 @@ struct Probe {
   tq7PEmulTimer* toRestart = nullptr;
   FakeHost* host = nullptr;
   int restarts = 0;
-  void Fire() { fires.push_back(g_now); }
+  void Fire() { fires.push_back(FakeClock::Read()); }
   void FireAndDelete() {
     Fire();
     delete toDelete;
@@ -34,21 +34,15 @@ struct Probe {
   }
 };
 
-class TimerTest : public PlatformTest {
+class TimerTest : public wayline_test::FakeClockTest<PlatformTest> {
  protected:
   void SetUp() override {
-    PlatformTest::SetUp();
-    g_now = 1000000000000ull;
-    tq7PEmulTimer::SetClock(&FakeNow);
+    FakeClockTest::SetUp();
     tq7Platform::SetExternalFunctions(&host);
   }
-  void TearDown() override {
-    tq7PEmulTimer::SetClock(nullptr);
-    PlatformTest::TearDown();
-  }
-  // Moves the clock on and ticks once.
+  // Moves the clock on and gives one host tick.
   void TickAfter(uint64 ms) {
-    g_now += ms * kMs;
+    FakeClock::Advance(ms);
     host.Tick();
   }
   tq7PEmulTimer* MakeTimer(Probe& p, void (Probe::*what)() = &Probe::Fire) {
@@ -66,10 +60,10 @@ TEST_F(TimerTest, ServiceAsksTheHostForAFiveMillisecondTick) {
   ASSERT_NE(nullptr, service);
   EXPECT_TRUE(service->IsRunning());
   EXPECT_TRUE(service->IsHostMode());
-  EXPECT_EQ(service, host.listener);
-  EXPECT_EQ(5u, host.interval);
+  EXPECT_EQ(service, host.listener.load());
+  EXPECT_EQ(5u, host.interval.load());
   EXPECT_EQ(service, tq7Platform::GetTimerService());
-  EXPECT_EQ(1, host.starts);  // started once
+  EXPECT_EQ(1, host.starts.load());  // started once
 }
 
 TEST_F(TimerTest, WithoutAHostTimerASystemTimerDrivesTheService) {
@@ -90,7 +84,7 @@ TEST_F(TimerTest, WithoutAHostTimerASystemTimerDrivesTheService) {
 TEST_F(TimerTest, PeriodicTimerCountsFromTheTickThatFiredIt) {
   Probe p;
   tq7PEmulTimer* t = MakeTimer(p);
-  uint64 start = g_now;
+  uint64 start = FakeClock::Read();
   ASSERT_EQ(1, t->Start(1000, 0, 0));
   for (int i = 0; i < 430; ++i) TickAfter(7);  // ticks never land on whole seconds
   // First tick at or after 1,000 ms, then 1,000 ms after each firing tick.
@@ -231,7 +225,7 @@ TEST_F(TimerTest, ClockMovedBackFiresEveryActiveTimerOnce) {
   tb->Start(60000, 0, 0);
   tc->Start(10, 0, 0);
   tc->Stop();
-  g_now -= 3600ull * 1000 * kMs;
+  FakeClock::MoveBack(3600ull * 1000);
   host.Tick();
   EXPECT_EQ(1u, a.fires.size());
   EXPECT_EQ(1u, b.fires.size());

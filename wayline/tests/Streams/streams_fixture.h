@@ -9,36 +9,18 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "Platform/DString.h"
-#include "Platform/Logger.h"
 #include "Platform/Streams/PlatformRegistries.h"
 #include "Platform/System.h"
 #include "Platform/TQ7Platform.h"
+#include "support/capture_log.h"
 
 namespace streams_test {
 
-class CaptureLog : public tq7PLogInterface {
- public:
-  void Write(int32 level, const char* text, uint32 length) override {
-    std::lock_guard<std::mutex> g(m_mutex);
-    lines.emplace_back(level, std::string(text, length));
-  }
-  int32 GetMinLevel() override { return 0; }
-  int Count(const std::string& needle) {
-    std::lock_guard<std::mutex> g(m_mutex);
-    int n = 0;
-    for (auto& l : lines) n += l.second.find(needle) != std::string::npos;
-    return n;
-  }
-  std::vector<std::pair<int32, std::string>> lines;
-
- private:
-  std::mutex m_mutex;
-};
+using wayline_test::CaptureLog;
 
 inline std::u16string W(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 

@@ -180,13 +180,6 @@ uint32 tq7PBuffBinFile::Write(const void* buffer, uint32 count) {
   return put;
 }
 
-uint32 tq7PBuffBinFile::ReadLong(long* v) {
-  int32 x;
-  if (!ReadInt32(&x)) return 0;
-  *v = x;
-  return 1;
-}
-
 uint32 tq7PBuffBinFile::PutChars(const void* chars, uint32 bytes) {
   if (bytes == 0) return 1;
   return Write(chars, bytes) == bytes ? 1 : 0;

@@ -127,34 +127,12 @@ class tq7PBuffBinFile : public tq7PBinResFile {
   uint32 Write(const void* buffer, uint32 count) override;
   bool IsEof() override { return m_position == m_fileSize; }
 
-  uint32 ReadChar(char* v) override { return Get(v); }
-  uint32 ReadInt8(int8* v) override { return Get(v); }
-  uint32 ReadUInt8(uint8* v) override { return Get(v); }
-  uint32 ReadInt16(int16* v) override { return Get(v); }
-  uint32 ReadUInt16(uint16* v) override { return Get(v); }
-  uint32 ReadInt32(int32* v) override { return Get(v); }
-  uint32 ReadUInt32(uint32* v) override { return Get(v); }
-  uint32 ReadInt64(int64* v) override { return Get(v); }
-  uint32 ReadUInt64(uint64* v) override { return Get(v); }
-  uint32 ReadFloat(float* v) override { return Get(v); }
-  uint32 ReadDouble(double* v) override { return Get(v); }
-  uint32 ReadLong(long* v) override;
+  TQ7_STREAM_GET_FORWARDERS
   uint32 ReadString(char* buffer, uint32 capacity) override { return tq7PStream::ReadString(buffer, capacity); }
   uint32 ReadString(wchar* buffer, uint32 capacity) override { return tq7PStream::ReadString(buffer, capacity); }
   uint32 ReadString(tq7PAString& text) override { return tq7PStream::ReadString(text); }
   uint32 ReadString(tq7PWString& text) override { return tq7PStream::ReadString(text); }
-  uint32 WriteChar(char v) override { return Put(v); }
-  uint32 WriteInt8(int8 v) override { return Put(v); }
-  uint32 WriteUInt8(uint8 v) override { return Put(v); }
-  uint32 WriteInt16(int16 v) override { return Put(v); }
-  uint32 WriteUInt16(uint16 v) override { return Put(v); }
-  uint32 WriteInt32(int32 v) override { return Put(v); }
-  uint32 WriteUInt32(uint32 v) override { return Put(v); }
-  uint32 WriteInt64(const int64& v) override { return Put(v); }
-  uint32 WriteUInt64(const uint64& v) override { return Put(v); }
-  uint32 WriteFloat(float v) override { return Put(v); }
-  uint32 WriteDouble(double v) override { return Put(v); }
-  uint32 WriteLong(long v) override { return Put(static_cast<int32>(v)); }
+  TQ7_STREAM_PUT_FORWARDERS
   uint32 WriteString(const char* text) override;
   uint32 WriteString(const wchar* text) override;
   uint32 WriteString(const tq7PAString& text) override;

@@ -46,17 +46,7 @@ class tq7PClusterStream : public tq7PStream {
   uint32 Skip(int64 offset) override;
   uint32 Read(void* buffer, uint32 count) override;
   uint32 Write(const void* buffer, uint32 count) override;
-  uint32 ReadChar(char* v) override { return Get(v); }
-  uint32 ReadInt8(int8* v) override { return Get(v); }
-  uint32 ReadUInt8(uint8* v) override { return Get(v); }
-  uint32 ReadInt16(int16* v) override { return Get(v); }
-  uint32 ReadUInt16(uint16* v) override { return Get(v); }
-  uint32 ReadInt32(int32* v) override { return Get(v); }
-  uint32 ReadUInt32(uint32* v) override { return Get(v); }
-  uint32 ReadInt64(int64* v) override { return Get(v); }
-  uint32 ReadUInt64(uint64* v) override { return Get(v); }
-  uint32 ReadFloat(float* v) override { return Get(v); }
-  uint32 ReadDouble(double* v) override { return Get(v); }
+  TQ7_STREAM_GET_FORWARDERS
   // Length-prefixed text; the chain has no size to check lengths against,
   // so the caller's capacity (or the string limit) bounds them.
   uint32 ReadString(char* buffer, uint32 capacity) override;

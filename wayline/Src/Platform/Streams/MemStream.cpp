@@ -123,13 +123,6 @@ uint32 tq7PBinMem::Write(const void* buffer, uint32 count) {
   return count;
 }
 
-uint32 tq7PBinMem::ReadLong(long* v) {
-  int32 x;
-  if (!Get(&x)) return 0;
-  *v = x;
-  return 1;
-}
-
 uint32 tq7PBinMem::CopyTo(tq7PStream& destination, uint64 sourcePos, uint64 destinationPos,
                           uint32 count) {
   if (sourcePos > m_size || sourcePos + count > m_size) {

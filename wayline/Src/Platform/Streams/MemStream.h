@@ -54,30 +54,8 @@ class tq7PBinMem : public tq7PStream {
 
   using tq7PStream::ReadString;
   using tq7PStream::WriteString;
-  uint32 ReadChar(char* v) override { return Get(v); }
-  uint32 ReadInt8(int8* v) override { return Get(v); }
-  uint32 ReadUInt8(uint8* v) override { return Get(v); }
-  uint32 ReadInt16(int16* v) override { return Get(v); }
-  uint32 ReadUInt16(uint16* v) override { return Get(v); }
-  uint32 ReadInt32(int32* v) override { return Get(v); }
-  uint32 ReadUInt32(uint32* v) override { return Get(v); }
-  uint32 ReadInt64(int64* v) override { return Get(v); }
-  uint32 ReadUInt64(uint64* v) override { return Get(v); }
-  uint32 ReadFloat(float* v) override { return Get(v); }
-  uint32 ReadDouble(double* v) override { return Get(v); }
-  uint32 ReadLong(long* v) override;
-  uint32 WriteChar(char v) override { return Put(v); }
-  uint32 WriteInt8(int8 v) override { return Put(v); }
-  uint32 WriteUInt8(uint8 v) override { return Put(v); }
-  uint32 WriteInt16(int16 v) override { return Put(v); }
-  uint32 WriteUInt16(uint16 v) override { return Put(v); }
-  uint32 WriteInt32(int32 v) override { return Put(v); }
-  uint32 WriteUInt32(uint32 v) override { return Put(v); }
-  uint32 WriteInt64(const int64& v) override { return Put(v); }
-  uint32 WriteUInt64(const uint64& v) override { return Put(v); }
-  uint32 WriteFloat(float v) override { return Put(v); }
-  uint32 WriteDouble(double v) override { return Put(v); }
-  uint32 WriteLong(long v) override { return Put(static_cast<int32>(v)); }
+  TQ7_STREAM_GET_FORWARDERS
+  TQ7_STREAM_PUT_FORWARDERS
 
   uint32 CopyTo(tq7PStream& destination, uint64 sourcePos, uint64 destinationPos,
                 uint32 count) override;

@@ -134,5 +134,35 @@ class tq7PTempBuffer {
   uint32 m_size;
 };
 
+// The fixed-size values of a stream: the name part of its Read/Write
+// operations, the value type, and the type the write takes.
+#define TQ7_STREAM_VALUES(X)                                                       \
+  X(Char, char, char) X(Int8, int8, int8) X(UInt8, uint8, uint8)                   \
+  X(Int16, int16, int16) X(UInt16, uint16, uint16) X(Int32, int32, int32)          \
+  X(UInt32, uint32, uint32) X(Int64, int64, const int64&)                          \
+  X(UInt64, uint64, const uint64&) X(Float, float, float) X(Double, double, double)
+
+#define TQ7_STREAM_GET_ONE_(name, T, P) \
+  uint32 Read##name(T* v) override { return Get(v); }
+#define TQ7_STREAM_PUT_ONE_(name, T, P) \
+  uint32 Write##name(P v) override { return Put(v); }
+
+// Inside a stream class that has `template <typename T> uint32 Get(T* v)`:
+// every fixed-size read calls it (a long is read as 32 bits).
+#define TQ7_STREAM_GET_FORWARDERS              \
+  TQ7_STREAM_VALUES(TQ7_STREAM_GET_ONE_)       \
+  uint32 ReadLong(long* v) override {          \
+    int32 x;                                   \
+    if (!Get(&x)) return 0;                    \
+    *v = x;                                    \
+    return 1;                                  \
+  }
+
+// Likewise every fixed-size write through `template <typename T> uint32
+// Put(T v)` (a long is written as 32 bits).
+#define TQ7_STREAM_PUT_FORWARDERS        \
+  TQ7_STREAM_VALUES(TQ7_STREAM_PUT_ONE_) \
+  uint32 WriteLong(long v) override { return Put(static_cast<int32>(v)); }
+
 // Raises a stream failure on the calling thread.
 #define TQ7_STREAM_RAISE(type) TQ7_RAISE((type), 0, u"" __FILE__)

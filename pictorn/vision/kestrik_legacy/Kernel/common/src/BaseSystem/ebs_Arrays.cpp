@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <type_traits>
+#include "ebs_ArrayForms.h"
 #include "ebs_Init.h"
 #include "ebs_Sort.h"
 #include "ert_Functions.h"
@@ -627,22 +628,7 @@ esm_OutStream& ebs_StringArr::write( esm_OutStream& outA ) const
 {
 	ebs_Object::write( outA );
 	ebs_writeVersion( outA, classId(), 100, true );
-	if( outA.isText() )
-	{
-		outA.write( "size = " );
-		outA.write( sizeE );
-		outA.endl();
-		for( int32 iL = 0; iL < sizeE; iL++ )
-		{
-			dataE[ iL ].write( outA );
-			outA.write( "\n" );
-		}
-	}
-	else
-	{
-		outA.write( sizeE );
-		for( int32 iL = 0; iL < sizeE; iL++ ) dataE[ iL ].write( outA );
-	}
+	ebs_writeLines( *this, outA );
 	return outA;
 }
 
@@ -664,9 +650,7 @@ esm_InStream& ebs_StringArr::read( esm_InStream& inA )
 		return inA;
 	}
 	if( inA.isText() ) inA.expect( "size =" );
-	int32 nL = ebs_readCount( inA, 1, sigL );
-	size( nL );
-	for( int32 iL = 0; iL < nL; iL++ ) dataE[ iL ].read( inA );
+	ebs_readElements( *this, inA, 1, sigL );
 	return inA;
 }
 
@@ -693,66 +677,30 @@ int32 ebs_StringPtrArr::findSorted( const char* strA ) const
 
 // ---------------------------------------------------------------- arrays of float arrays
 
-namespace
-{
-	template< class Arr > void ebs_writeNested( const Arr& arrA, esm_OutStream& outA, const char* openA, const char* sepA )
-	{
-		arrA.ebs_Object::write( outA );
-		if( outA.isText() )
-		{
-			outA.write( "size = " );
-			outA.write( arrA.size() );
-			outA.write( openA );
-			for( int32 iL = 0; iL < arrA.size(); iL++ )
-			{
-				if( iL > 0 ) outA.write( sepA );
-				arrA[ iL ].write( outA );
-			}
-			outA.write( " )" );
-		}
-		else
-		{
-			outA.write( arrA.size() );
-			for( int32 iL = 0; iL < arrA.size(); iL++ ) arrA[ iL ].write( outA );
-		}
-	}
-
-	template< class Arr > void ebs_readNested( Arr& arrA, esm_InStream& inA, const char* sigA )
-	{
-		arrA.ebs_Object::read( inA );
-		if( inA.isText() ) inA.expect( "size =" );
-		int32 nL = ebs_readCount( inA, 1, sigA );
-		arrA.size( nL );
-		if( inA.isText() ) inA.expect( "(" );
-		for( int32 iL = 0; iL < nL; iL++ )
-		{
-			if( iL > 0 && inA.isText() ) inA.expect( "," );
-			arrA[ iL ].read( inA );
-		}
-		if( inA.isText() ) inA.expect( ")" );
-	}
-}
-
 esm_OutStream& ebs_FloatArrArr::write( esm_OutStream& outA ) const
 {
+	ebs_Object::write( outA );
 	ebs_writeNested( *this, outA, " (\n", ", \n" );
 	return outA;
 }
 
 esm_InStream& ebs_FloatArrArr::read( esm_InStream& inA )
 {
+	ebs_Object::read( inA );
 	ebs_readNested( *this, inA, "esm_InStream& ebs_FloatArrArr::read( esm_InStream& inA )" );
 	return inA;
 }
 
 esm_OutStream& ebs_FloatArrArrArr::write( esm_OutStream& outA ) const
 {
+	ebs_Object::write( outA );
 	ebs_writeNested( *this, outA, " ( ", ", " );
 	return outA;
 }
 
 esm_InStream& ebs_FloatArrArrArr::read( esm_InStream& inA )
 {
+	ebs_Object::read( inA );
 	ebs_readNested( *this, inA, "esm_InStream& ebs_FloatArrArrArr::read( esm_InStream& inA )" );
 	return inA;
 }

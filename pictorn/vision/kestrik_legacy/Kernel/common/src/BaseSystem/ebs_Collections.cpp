@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include "ebs_ArrayForms.h"
 #include "ebs_FileFunctions.h"
 #include "ebs_Init.h"
 #include "ert_Functions.h"
@@ -344,22 +345,7 @@ ebs_ObjectRef& ebs_ObjectArr::append()
 
 void ebs_ObjectArr::writeElements( esm_OutStream& outA ) const
 {
-	if( outA.isText() )
-	{
-		outA.write( "size = " );
-		outA.write( sizeE );
-		outA.write( "\n" );
-		for( int32 iL = 0; iL < sizeE; iL++ )
-		{
-			dataE[ iL ].write( outA );
-			outA.write( "\n" );
-		}
-	}
-	else
-	{
-		outA.write( sizeE );
-		for( int32 iL = 0; iL < sizeE; iL++ ) dataE[ iL ].write( outA );
-	}
+	ebs_writeLines( *this, outA );
 }
 
 void ebs_ObjectArr::readElements( esm_InStream& inA )
@@ -367,9 +353,7 @@ void ebs_ObjectArr::readElements( esm_InStream& inA )
 	const char* sigL = "esm_InStream& ebs_ObjectArr::read( esm_InStream& inA )";
 	if( !inA.isText() || inA.tryRead( "size =" ) )
 	{
-		int32 nL = ebs_readCount( inA, 1, sigL );
-		ArrT::size( nL );
-		for( int32 iL = 0; iL < nL; iL++ ) dataE[ iL ].read( inA );
+		ebs_readElements( *this, inA, 1, sigL );
 		return;
 	}
 	ebs_ObjectList listL;

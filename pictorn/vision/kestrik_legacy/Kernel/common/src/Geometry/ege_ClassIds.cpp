@@ -1,5 +1,7 @@
 #include "ege_Init.h"
 
+#include "ege_Cluster2D.h"
+#include "ege_Cluster3D.h"
 #include "ets_Init.h"
 
 ebs_ClassId ege_classIdArrG[ 15 ] =
@@ -26,6 +28,8 @@ namespace
 	// the classes this factory creates; the list ends with a null creator
 	const ebs_ClassCreator ege_creatorsG[] =
 	{
+		{ ege_Cluster2D_ID, &ebs_newObject< ege_Cluster2D > },
+		{ ege_Cluster3D_ID, &ebs_newObject< ege_Cluster3D > },
 		{ 0, nullptr }
 	};
 }

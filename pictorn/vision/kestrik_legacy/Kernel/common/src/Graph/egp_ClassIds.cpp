@@ -1,6 +1,7 @@
 #include "egp_Init.h"
 
 #include "ege_Init.h"
+#include "egp_SpatialGraph.h"
 
 ebs_ClassId egp_classIdArrG[ 26 ] =
 {
@@ -37,6 +38,10 @@ namespace
 	// the classes this factory creates; the list ends with a null creator
 	const ebs_ClassCreator egp_creatorsG[] =
 	{
+		{ egp_RawGraph_ID, &ebs_newObject< egp_RawGraph > },
+		{ egp_RawNode_ID, &ebs_newObject< egp_RawNode > },
+		{ egp_SpatialGraph_ID, &ebs_newObject< egp_SpatialGraph > },
+		{ egp_SpatialNode_ID, &ebs_newObject< egp_SpatialNode > },
 		{ 0, nullptr }
 	};
 }

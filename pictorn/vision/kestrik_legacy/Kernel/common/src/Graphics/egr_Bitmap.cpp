@@ -173,19 +173,13 @@ bool egr_isPixelType( int32 valueA )
 	return valueA >= egr_BIT_MASK && valueA <= egr_LONG_ARGB;
 }
 
-ebs_String egr_string( egr_PixelType pixelTypeA )
-{
-	if( !egr_isPixelType( pixelTypeA ) )
-		throw ert_Error( "ebs_String egr_string( egr_PixelType pixelTypeA ): invalid type number '%i'", int32( pixelTypeA ) );
-	return ebs_String( pixelTypeNamesG[ pixelTypeA ] );
-}
+constexpr ebs_EnumNames< egr_PixelType > ebs_EnumText< egr_PixelType >::namesS( pixelTypeNamesG, 0,
+	"egr_PixelType egr_pixelType( const ebs_String& stringA ): invalid string '%s'",
+	"ebs_String egr_string( egr_PixelType pixelTypeA ): invalid type number '%i'" );
 
-egr_PixelType egr_pixelType( const ebs_String& stringA )
-{
-	for( int32 iL = 0; iL < 6; iL++ )
-		if( strcmp( stringA.cStr(), pixelTypeNamesG[ iL ] ) == 0 ) return egr_PixelType( iL );
-	throw ert_Error( "egr_PixelType egr_pixelType( const ebs_String& stringA ): invalid string '%s'", stringA.cStr() );
-}
+ebs_String egr_string( egr_PixelType pixelTypeA ) { return ebs_enumName( pixelTypeA ); }
+
+egr_PixelType egr_pixelType( const ebs_String& stringA ) { return ebs_EnumText< egr_PixelType >::namesS.value( stringA.cStr() ); }
 
 int32 egr_bitsPerPixel( egr_PixelType pixelTypeA )
 {
@@ -877,53 +871,50 @@ namespace
 			return int32( lrintf( ( 1.0f - std::sqrt( rL ) ) * aE ) );
 		}
 	};
+
+	/** walks the rows of the oval that fills a box (not empty) from its top and bottom rows
+	 *  towards the middle: rowA( yA, innerA, outerA ) for each row, innerA and outerA being
+	 *  how far in from the box's left and right edges the row's outline starts and ends
+	 *  (the filled oval covers the row between the two innerA) */
+	template< class Row > void walkOvalRows( int32 yMinA, int32 widthA, int32 heightA, Row rowA )
+	{
+		OvalShape shL{ float( widthA ) / 2.0f, float( heightA ) / 2.0f };
+		int32 yMaxL = yMinA + heightA - 1;
+		int32 prevL = int32( lrintf( shL.aE ) );
+		int32 iL = 0;
+		for( ; float( iL ) < shL.bE; iL++ )
+		{
+			int32 oL = shL.offset( float( iL ) );
+			int32 innerL = mini( oL + 1, prevL );
+			rowA( yMinA + iL, innerL, prevL );
+			if( yMaxL - iL != yMinA + iL ) rowA( yMaxL - iL, innerL, prevL );
+			prevL = oL;
+		}
+		if( float( iL ) == shL.bE ) rowA( yMinA + iL, prevL, shL.offset( float( iL ) ) );
+	}
 }
 
 void egr_Bitmap::fillOval( int32 xMinA, int32 yMinA, int32 widthA, int32 heightA, uint32 fillA )
 {
 	if( !drawable( "void egr_Bitmap::fillOval( int32 xMinA, int32 yMinA, int32 widthA, int32 heightA, uint32 fillA )" ) ) return;
 	if( widthA <= 0 || heightA <= 0 ) return;
-	OvalShape shL{ float( widthA ) / 2.0f, float( heightA ) / 2.0f };
-	int32 xMaxL = xMinA + widthA - 1, yMaxL = yMinA + heightA - 1;
-	int32 prevL = int32( lrintf( shL.aE ) );
-	int32 iL = 0;
-	for( ; float( iL ) < shL.bE; iL++ )
+	int32 xMaxL = xMinA + widthA - 1;
+	walkOvalRows( yMinA, widthA, heightA, [ & ]( int32 yA, int32 innerA, int32 )
 	{
-		int32 oL = shL.offset( float( iL ) );
-		int32 innerL = mini( oL + 1, prevL );
-		span( yMinA + iL, xMinA + innerL, xMaxL - innerL, fillA );
-		if( yMaxL - iL != yMinA + iL ) span( yMaxL - iL, xMinA + innerL, xMaxL - innerL, fillA );
-		prevL = oL;
-	}
-	if( float( iL ) == shL.bE ) span( yMinA + iL, xMinA + prevL, xMaxL - prevL, fillA );
+		span( yA, xMinA + innerA, xMaxL - innerA, fillA );
+	} );
 }
 
 void egr_Bitmap::drawOval( int32 xMinA, int32 yMinA, int32 widthA, int32 heightA, uint32 fillA )
 {
 	if( !drawable( "void egr_Bitmap::drawOval( int32 xMinA, int32 yMinA, int32 widthA, int32 heightA, uint32 fillA )" ) ) return;
 	if( widthA <= 0 || heightA <= 0 ) return;
-	OvalShape shL{ float( widthA ) / 2.0f, float( heightA ) / 2.0f };
-	int32 xMaxL = xMinA + widthA - 1, yMaxL = yMinA + heightA - 1;
-	int32 prevL = int32( lrintf( shL.aE ) );
-	int32 iL = 0;
-	for( ; float( iL ) < shL.bE; iL++ )
+	int32 xMaxL = xMinA + widthA - 1;
+	walkOvalRows( yMinA, widthA, heightA, [ & ]( int32 yA, int32 innerA, int32 outerA )
 	{
-		int32 oL = shL.offset( float( iL ) );
-		int32 innerL = mini( oL + 1, prevL );
-		int32 linesL[ 2 ] = { yMinA + iL, yMaxL - iL };
-		for( int32 kL = 0; kL < ( linesL[ 0 ] == linesL[ 1 ] ? 1 : 2 ); kL++ )
-		{
-			span( linesL[ kL ], xMinA + innerL, xMinA + prevL, fillA );
-			span( linesL[ kL ], xMaxL - prevL, xMaxL - innerL, fillA );
-		}
-		prevL = oL;
-	}
-	if( float( iL ) == shL.bE )
-	{
-		int32 oL = shL.offset( float( iL ) );
-		span( yMinA + iL, xMinA + prevL, xMinA + oL, fillA );
-		span( yMinA + iL, xMaxL - oL, xMaxL - prevL, fillA );
-	}
+		span( yA, xMinA + innerA, xMinA + outerA, fillA );
+		span( yA, xMaxL - outerA, xMaxL - innerA, fillA );
+	} );
 }
 
 void egr_Bitmap::move( int32 xMinA, int32 yMinA, int32 widthA, int32 heightA, int32 deltaXA, int32 deltaYA )

@@ -2,6 +2,7 @@
 #define EGR_BITMAP_H
 
 #include "ebs_ClassId.h"
+#include "ebs_EnumNames.h"
 #include "ebs_Object.h"
 #include "ebs_String.h"
 #include "ert_TmplArr.h"
@@ -21,6 +22,7 @@ enum egr_PixelType : int32
 	egr_LONG_ARGB = 5       // 0xAARRGGBB
 };
 
+template<> struct ebs_EnumText< egr_PixelType > { static const ebs_EnumNames< egr_PixelType > namesS; };
 ebs_String egr_string( egr_PixelType pixelTypeA );
 egr_PixelType egr_pixelType( const ebs_String& stringA );
 int32 egr_bitsPerPixel( egr_PixelType pixelTypeA );

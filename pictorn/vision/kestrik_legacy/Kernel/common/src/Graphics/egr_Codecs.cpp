@@ -622,6 +622,7 @@ void egr_Tiff::read( esm_InStream& inA, egr_Bitmap& bitmapA )
 	stripOffsetsE.size( 0 );
 	try
 	{
+		checkLayout( countL );
 		for( int32 iL = 0; iL < countL; iL++ ) parseEntry( entriesE[ iL ], bitmapA );
 	}
 	catch( ... )
@@ -632,6 +633,24 @@ void egr_Tiff::read( esm_InStream& inA, egr_Bitmap& bitmapA )
 	}
 	preDirE.clear();
 	postDirE.clear();
+}
+
+void egr_Tiff::checkLayout( int32 countA ) const
+{
+	// the entries are interpreted in directory order and the pixels are read with tag 279,
+	// so layouts the strip reader cannot follow are refused before any entry is used
+	uint32 samplesL = 1, photometricL = 0, planarL = 1;
+	for( int32 iL = 0; iL < countA; iL++ )
+	{
+		const egr_TiffEntry& eL = entriesE[ iL ];
+		if( eL.tagE >= 322 && eL.tagE <= 325 ) throw ert_Error( "egr_Tiff::parseEntry: tiled images are not supported" );
+		if( eL.tagE == 277 ) samplesL = eL.valueE;
+		else if( eL.tagE == 262 ) photometricL = eL.valueE;
+		else if( eL.tagE == 284 ) planarL = eL.valueE;
+	}
+	// with one sample per pixel both configurations store the same bytes
+	bool multiSampleL = samplesL > 1 || photometricL == 2;
+	if( planarL != 1 && multiSampleL ) throw ert_Error( "egr_Tiff::parseEntry: planar configuration %d is not supported", int32( planarL ) );
 }
 
 void egr_Tiff::readStrips( egr_Bitmap& bitmapA, bool paletteA )

@@ -119,6 +119,8 @@ private:
 	void readFromMemory( char* bufferA, int32 numberOfBytesA );
 	void parseEntry( const egr_TiffEntry& entryA, egr_Bitmap& bitmapA );
 	void readStrips( egr_Bitmap& bitmapA, bool paletteA );
+	/** refuses tiled files and multi-sample planar files before any entry is interpreted */
+	void checkLayout( int32 countA ) const;
 	uint16 get16( const uint8* pA ) const;
 	uint32 get32( const uint8* pA ) const;
 	uint32 read32FromMemory();

@@ -16,39 +16,11 @@ namespace
 	const char* const avgNamesG[ 2 ] = { "PixelAvgBackground", "PixelAvgNodes" };
 }
 
-const ebs_String& operator>>( const ebs_String& stringA, eim_PixelAvgType& pixelAvgTypeA )
-{
-	pixelAvgTypeA = eim_PixelAvgType( eim_nameIndex( avgNamesG, 2, stringA.cStr(),
-		"const ebs_String& operator>>( const ebs_String& stringA, eim_PixelAvgType& pixelAvgTypeA ): could not parse '%s'" ) );
-	return stringA;
-}
+constexpr ebs_EnumNames< eim_PixelAvgType > ebs_EnumText< eim_PixelAvgType >::namesS( avgNamesG, 0,
+	"const ebs_String& operator>>( const ebs_String& stringA, eim_PixelAvgType& pixelAvgTypeA ): could not parse '%s'",
+	"ebs_String& operator<<( ebs_String& stringA, eim_PixelAvgType pixelAvgTypeA ): undefined pixel average type" );
 
-ebs_String& operator<<( ebs_String& stringA, eim_PixelAvgType pixelAvgTypeA )
-{
-	stringA = eim_indexName( avgNamesG, 2, pixelAvgTypeA,
-		"ebs_String& operator<<( ebs_String& stringA, eim_PixelAvgType pixelAvgTypeA ): undefined pixel average type" );
-	return stringA;
-}
-
-ebs_String eim_pixelAvgTypeName( eim_PixelAvgType pixelAvgTypeA )
-{
-	ebs_String sL;
-	sL << pixelAvgTypeA;
-	return sL;
-}
-
-esm_InStream& operator>>( esm_InStream& inA, eim_PixelAvgType& pixelAvgTypeA )
-{
-	ebs_String tokenL;
-	tokenL.readToken( inA );
-	tokenL >> pixelAvgTypeA;
-	return inA;
-}
-
-esm_OutStream& operator<<( esm_OutStream& outA, eim_PixelAvgType pixelAvgTypeA )
-{
-	return outA.write( eim_pixelAvgTypeName( pixelAvgTypeA ).cStr() );
-}
+ebs_String eim_pixelAvgTypeName( eim_PixelAvgType pixelAvgTypeA ) { return ebs_enumName( pixelAvgTypeA ); }
 
 // ---------------------------------------------------------------------------
 

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include "ets_Shapes.h"
+#include "ebs_EnumNames.h"
 #include "eim_Image.h"
 
 /** which pixels give the average grey value of the background */
@@ -12,11 +13,8 @@ enum eim_PixelAvgType : int32
 	PixelAvgNodes = 1       // sample the polygon's vertices
 };
 
-const ebs_String& operator>>( const ebs_String& stringA, eim_PixelAvgType& pixelAvgTypeA );
-ebs_String& operator<<( ebs_String& stringA, eim_PixelAvgType pixelAvgTypeA );
+template<> struct ebs_EnumText< eim_PixelAvgType > { static const ebs_EnumNames< eim_PixelAvgType > namesS; };
 ebs_String eim_pixelAvgTypeName( eim_PixelAvgType pixelAvgTypeA );
-esm_InStream& operator>>( esm_InStream& inA, eim_PixelAvgType& pixelAvgTypeA );
-esm_OutStream& operator<<( esm_OutStream& outA, eim_PixelAvgType pixelAvgTypeA );
 
 /** Background suppression. */
 class eim_BackgrSuppr : public ebs_Object

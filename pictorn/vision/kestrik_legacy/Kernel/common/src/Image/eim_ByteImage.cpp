@@ -59,39 +59,11 @@ namespace
 // ---------------------------------------------------------------------------
 // compression types
 
-const ebs_String& operator>>( const ebs_String& stringA, eim_CompressionType& compressionTypeA )
-{
-	compressionTypeA = eim_CompressionType( eim_nameIndex( compressionNamesG, 3, stringA.cStr(),
-		"const ebs_String& operator>>( const ebs_String& stringA, eim_CompressionType& compressionTypeA ): could not parse '%s'" ) );
-	return stringA;
-}
+constexpr ebs_EnumNames< eim_CompressionType > ebs_EnumText< eim_CompressionType >::namesS( compressionNamesG, 0,
+	"const ebs_String& operator>>( const ebs_String& stringA, eim_CompressionType& compressionTypeA ): could not parse '%s'",
+	"ebs_String& operator<<( ebs_String& stringA, eim_CompressionType compressionTypeA ): undefined compression type" );
 
-ebs_String& operator<<( ebs_String& stringA, eim_CompressionType compressionTypeA )
-{
-	stringA = eim_indexName( compressionNamesG, 3, compressionTypeA,
-		"ebs_String& operator<<( ebs_String& stringA, eim_CompressionType compressionTypeA ): undefined compression type" );
-	return stringA;
-}
-
-ebs_String eim_compressionTypeName( eim_CompressionType compressionTypeA )
-{
-	ebs_String sL;
-	sL << compressionTypeA;
-	return sL;
-}
-
-esm_InStream& operator>>( esm_InStream& inA, eim_CompressionType& compressionTypeA )
-{
-	ebs_String tokenL;
-	tokenL.readToken( inA );
-	tokenL >> compressionTypeA;
-	return inA;
-}
-
-esm_OutStream& operator<<( esm_OutStream& outA, eim_CompressionType compressionTypeA )
-{
-	return outA.write( eim_compressionTypeName( compressionTypeA ).cStr() );
-}
+ebs_String eim_compressionTypeName( eim_CompressionType compressionTypeA ) { return ebs_enumName( compressionTypeA ); }
 
 // ---------------------------------------------------------------------------
 

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include "ebs_Arrays.h"
+#include "ebs_EnumNames.h"
 #include "eim_Image.h"
 
 class egr_Bitmap;
@@ -15,11 +16,8 @@ enum eim_CompressionType : int32
 	eim_4x4_PATCH = 2
 };
 
-const ebs_String& operator>>( const ebs_String& stringA, eim_CompressionType& compressionTypeA );
-ebs_String& operator<<( ebs_String& stringA, eim_CompressionType compressionTypeA );
+template<> struct ebs_EnumText< eim_CompressionType > { static const ebs_EnumNames< eim_CompressionType > namesS; };
 ebs_String eim_compressionTypeName( eim_CompressionType compressionTypeA );
-esm_InStream& operator>>( esm_InStream& inA, eim_CompressionType& compressionTypeA );
-esm_OutStream& operator<<( esm_OutStream& outA, eim_CompressionType compressionTypeA );
 
 /** The 8-bit grey image. */
 class eim_ByteImage : public eim_TmplImage< uint8 >, public eim_Image

@@ -1,7 +1,5 @@
 #include "eim_Image.h"
 
-#include <cstring>
-
 #include "egr_Bitmap.h"
 #include "eim_Init.h"
 #include "eim_MultiImages.h"
@@ -37,19 +35,6 @@ ebs_String& operator<<( ebs_String& stringA, eim_ImageType imageTypeA )
 			return stringA;
 		}
 	throw ert_Error( "ebs_String& operator<<( ebs_String& stringA, eim_ImageType imageTypeA ): undefined image type" );
-}
-
-int32 eim_nameIndex( const char* const* namesA, int32 countA, const char* textA, const char* errorA )
-{
-	for( int32 iL = 0; iL < countA; iL++ )
-		if( namesA[ iL ] != nullptr && strcmp( namesA[ iL ], textA ) == 0 ) return iL;
-	throw ert_Error( errorA, textA );
-}
-
-const char* eim_indexName( const char* const* namesA, int32 countA, int32 indexA, const char* errorA )
-{
-	if( indexA < 0 || indexA >= countA || namesA[ indexA ] == nullptr ) throw ert_Error( "%s", errorA );
-	return namesA[ indexA ];
 }
 
 ebs_String eim_imageTypeName( eim_ImageType imageTypeA )

@@ -143,12 +143,6 @@ public:
 	virtual ets_FloatVec map( const eim_Image& imageA ) const;
 };
 
-/** the position of textA among the countA names of an enumeration; an unknown text throws
- *  the error errorA (a format with one %s for the text) */
-int32 eim_nameIndex( const char* const* namesA, int32 countA, const char* textA, const char* errorA );
-/** the name at indexA, or the error errorA when the index names nothing */
-const char* eim_indexName( const char* const* namesA, int32 countA, int32 indexA, const char* errorA );
-
 /** the registered record of an image library class */
 const ebs_ClassId& eim_cid( uint32 idA );
 

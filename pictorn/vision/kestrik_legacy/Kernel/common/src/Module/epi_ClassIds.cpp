@@ -1,6 +1,8 @@
 #include "epi_Init.h"
 
 #include "egc_Init.h"
+#include "epi_DataChannel.h"
+#include "epi_ModuleList.h"
 #include "erf_Init.h"
 
 ebs_ClassId epi_classIdArrG[ 38 ] =
@@ -50,6 +52,12 @@ namespace
 	// the classes this factory creates; the list ends with a null creator
 	const ebs_ClassCreator epi_creatorsG[] =
 	{
+		{ epi_CommonDCR_ID, &ebs_newObject< epi_CommonDCR > },
+		{ epi_DataChannel_ID, &ebs_newObject< epi_DataChannel > },
+		{ epi_GeneralModule_ID, &ebs_newObject< epi_GeneralModule > },
+		{ epi_ModuleList_ID, &ebs_newObject< epi_ModuleList > },
+		{ epi_SharedItem_ID, &ebs_newObject< epi_SharedItem > },
+		{ epi_SharedItemManager_ID, &ebs_newObject< epi_SharedItemManager > },
 		{ 0, nullptr }
 	};
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <type_traits>
+#include "ebs_ArrayForms.h"
 #include "ebs_Init.h"
 #include "ert_Functions.h"
 #include "ebs_Scalars.h"
@@ -17,24 +18,10 @@ namespace
 	/** "<class>Arr version = 1.00 \nsize = n (\n" rows ", \n" ... " )" */
 	template< class Arr > void ets_writeRows( const Arr& arrA, esm_OutStream& outA, const char* labelA )
 	{
-		if( outA.isText() )
-		{
-			outA.write( labelA );
-			ebs_Version( 100 ).write( outA );
-			outA.write( "\nsize = " ).write( arrA.size() ).write( " (\n" );
-			for( int32 iL = 0; iL < arrA.size(); iL++ )
-			{
-				if( iL > 0 ) outA.write( ", \n" );
-				arrA[ iL ].write( outA );
-			}
-			outA.write( " )" );
-		}
-		else
-		{
-			ebs_Version( 100 ).write( outA );
-			outA.write( arrA.size() );
-			for( int32 iL = 0; iL < arrA.size(); iL++ ) arrA[ iL ].write( outA );
-		}
+		if( outA.isText() ) outA.write( labelA );
+		ebs_Version( 100 ).write( outA );
+		if( outA.isText() ) outA.write( "\n" );
+		ebs_writeNested( arrA, outA, " (\n", ", \n" );
 	}
 
 	template< class Arr > void ets_readRows( Arr& arrA, esm_InStream& inA, const char* labelA, bool versionedA, const ebs_ClassId& cidA )
@@ -48,16 +35,7 @@ namespace
 			versionL.read( inA );
 			ebs_Version( 100 ).checkNewer( versionL, cidA );
 		}
-		if( inA.isText() ) inA.expect( "size =" );
-		int32 nL = ebs_readCount( inA, 1, sigL );
-		arrA.size( nL );
-		if( inA.isText() ) inA.expect( "(" );
-		for( int32 iL = 0; iL < nL; iL++ )
-		{
-			if( iL > 0 && inA.isText() ) inA.expect( "," );
-			arrA[ iL ].read( inA );
-		}
-		if( inA.isText() ) inA.expect( ")" );
+		ebs_readNested( arrA, inA, sigL );
 	}
 
 	/** the full form only under the matrix's own header, else the older headerless form */

@@ -1,6 +1,7 @@
 #include "ets_SmallMats.h"
 
 #include <cmath>
+#include "ebs_ArrayForms.h"
 #include "egc_Functions.h"
 #include "ets_AltForm.h"
 #include "ets_Init.h"
@@ -309,20 +310,7 @@ ebs_Object& ets_Float3DMatArr::operator=( const ebs_Object& objectA )
 esm_OutStream& ets_Float3DMatArr::write( esm_OutStream& outA ) const
 {
 	ebs_Object::write( outA );
-	if( outA.isText() )
-	{
-		outA.write( "size = " ).write( sizeE ).write( "\n" );
-		for( int32 iL = 0; iL < sizeE; iL++ )
-		{
-			dataE[ iL ].write( outA );
-			outA.write( "\n" );
-		}
-	}
-	else
-	{
-		outA.write( sizeE );
-		for( int32 iL = 0; iL < sizeE; iL++ ) dataE[ iL ].write( outA );
-	}
+	ebs_writeLines( *this, outA );
 	return outA;
 }
 
@@ -330,9 +318,7 @@ esm_InStream& ets_Float3DMatArr::read( esm_InStream& inA )
 {
 	ebs_Object::read( inA );
 	if( inA.isText() ) inA.expect( "size =" );
-	int32 nL = ebs_readCount( inA, inA.isText() ? 1 : 42, "esm_InStream& ets_Float3DMatArr::read( esm_InStream& inA )" );
-	ArrT::size( nL );
-	for( int32 iL = 0; iL < nL; iL++ ) dataE[ iL ].read( inA );
+	ebs_readElements( *this, inA, inA.isText() ? 1 : 42, "esm_InStream& ets_Float3DMatArr::read( esm_InStream& inA )" );
 	return inA;
 }
 
@@ -513,31 +499,13 @@ bool ets_Double3DMat::operator==( const ets_Double3DMat& mA ) const
 
 // ---------------------------------------------------------------- transform kinds
 
-ets_AltType ets_altType( ebs_String stringA )
-{
-	for( int32 iL = 0; iL < 9; iL++ )
-		if( stringA == ALT_NAMES[ iL ] ) return ets_AltType( iL + 1 );
-	throw ert_Error( "ets_AltType ets_altType( ebs_String stringA ): invalid string '%s'", stringA.cStr() );
-}
+constexpr ebs_EnumNames< ets_AltType > ebs_EnumText< ets_AltType >::namesS( ALT_NAMES, 1,
+	"ets_AltType ets_altType( ebs_String stringA ): invalid string '%s'",
+	"ebs_String ets_string( ets_AltType altTypeA ): invalid type number '%i'" );
 
-ebs_String ets_string( ets_AltType altTypeA )
-{
-	if( altTypeA < 1 || altTypeA > 9 ) throw ert_Error( "ebs_String ets_string( ets_AltType altTypeA ): invalid type number '%i'", int32( altTypeA ) );
-	return ebs_String( ALT_NAMES[ altTypeA - 1 ] );
-}
+ets_AltType ets_altType( ebs_String stringA ) { return ebs_EnumText< ets_AltType >::namesS.value( stringA.cStr() ); }
 
-esm_OutStream& operator<<( esm_OutStream& outA, ets_AltType altTypeA )
-{
-	return outA.write( ets_string( altTypeA ).cStr() );
-}
-
-esm_InStream& operator>>( esm_InStream& inA, ets_AltType& altTypeA )
-{
-	ebs_String tokenL;
-	tokenL.readToken( inA );
-	altTypeA = ets_altType( tokenL );
-	return inA;
-}
+ebs_String ets_string( ets_AltType altTypeA ) { return ebs_enumName( altTypeA ); }
 
 // ---------------------------------------------------------------- shapes and transforms
 

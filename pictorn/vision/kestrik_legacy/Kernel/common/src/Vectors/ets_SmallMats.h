@@ -1,6 +1,7 @@
 #ifndef ETS_SMALLMATS_H
 #define ETS_SMALLMATS_H
 
+#include "ebs_EnumNames.h"
 #include "ebs_String.h"
 #include "ert_TmplArr.h"
 #include "ets_Shapes.h"
@@ -183,9 +184,8 @@ public:
 	double aE[ 9 ];
 };
 
+template<> struct ebs_EnumText< ets_AltType > { static const ebs_EnumNames< ets_AltType > namesS; };
 ets_AltType ets_altType( ebs_String stringA );
 ebs_String ets_string( ets_AltType altTypeA );
-esm_OutStream& operator<<( esm_OutStream& outA, ets_AltType altTypeA );
-esm_InStream& operator>>( esm_InStream& inA, ets_AltType& altTypeA );
 
 #endif

@@ -175,6 +175,8 @@ public final class MobileHostTests {
       }
     });
 
+    EditorBridgeTests.run();
+
     System.out.println(passed + " passed, " + failures.size() + " failed");
     for (String f : failures) {
       System.out.println("FAILED " + f);

@@ -1,0 +1,325 @@
+package com.zembra.android.apps.vellumcraft.host;
+
+import static com.zembra.android.apps.vellumcraft.host.MobileHostTests.check;
+import static com.zembra.android.apps.vellumcraft.host.MobileHostTests.test;
+
+import android.content.Context;
+import android.graphics.Bitmap;
+import android.graphics.Point;
+import android.graphics.RectF;
+import com.zembra.android.apps.vellumcraft.nativebridge.NativeRenderer;
+import com.zembra.android.apps.vellumcraft.renderer.EditProcessorInitializationResult;
+import com.zembra.android.apps.vellumcraft.renderer.PipelineParams;
+import java.awt.image.BufferedImage;
+import java.io.ByteArrayOutputStream;
+import java.io.File;
+import java.io.IOException;
+import java.io.InputStream;
+import java.nio.charset.StandardCharsets;
+import java.nio.file.Files;
+import java.util.ArrayList;
+import java.util.List;
+import java.util.concurrent.atomic.AtomicReference;
+import javax.imageio.ImageIO;
+
+/**
+ * The engine driven through NativeRenderer as the application drives it:
+ * allocate, edit list, image, estimation on a worker thread, automatic
+ * values, result image and edit-list bytes, on real photos.
+ */
+final class EditorBridgeTests {
+  private EditorBridgeTests() {}
+
+  private static String property(String name) {
+    String value = System.getProperty(name);
+    check(value != null, "no -D" + name);
+    return value;
+  }
+
+  static byte[] fixture(String name) throws IOException {
+    return Files.readAllBytes(new File(property("pictorn.fixtures"), name).toPath());
+  }
+
+  static Bitmap photo(File file) throws IOException {
+    BufferedImage image = ImageIO.read(file);
+    check(image != null, "cannot read " + file);
+    return Bitmap.fromImage(image);
+  }
+
+  static Context context() {
+    return HostContext.create(property("pictorn.assets"));
+  }
+
+  /** The edit-list bytes as protoc decodes them against the project's definitions. */
+  static String decode(byte[] bytes) throws Exception {
+    List<String> command = new ArrayList<>();
+    command.add("protoc");
+    command.add("-I");
+    command.add(property("pictorn.proto.dir"));
+    command.add("--decode=orvane_editing_filters.EditList");
+    for (String f : property("pictorn.proto.files").split(";")) {
+      command.add(f);
+    }
+    Process p = new ProcessBuilder(command).directory(new File(property("pictorn.proto.dir")))
+        .redirectErrorStream(true).start();
+    p.getOutputStream().write(bytes);
+    p.getOutputStream().close();
+    ByteArrayOutputStream out = new ByteArrayOutputStream();
+    try (InputStream in = p.getInputStream()) {
+      in.transferTo(out);
+    }
+    String text = out.toString(StandardCharsets.UTF_8);
+    check(p.waitFor() == 0, "protoc --decode failed: " + text);
+    return text;
+  }
+
+  /** The application's sequence on one photo; writes input, result and decoded list. */
+  static void flow(String name, Bitmap input, byte[] editList, File out) throws Exception {
+    NativeRenderer r = new NativeRenderer();
+    r.allocate();
+    try {
+      Point size = r.initializeEditList(editList, true);
+      check(r.isEditListValid(), name + ": list not valid");
+      check(size == null || size.x > 0, name + ": image size " + size);
+      EditProcessorInitializationResult init = r.initializeImage(context(), input);
+      check(init.jniInitializationSuccess && init.setEditListSuccess, name + ": initializeImage");
+      AtomicReference<Boolean> computed = new AtomicReference<>(false);
+      Thread worker = new Thread(() -> computed.set(r.computeEditingData(true)));
+      worker.start();
+      worker.join();
+      check(computed.get(), name + ": computeEditingData " + HostLog.drain());
+      PipelineParams adjustments = r.getAdjustmentsAutoParams(new PipelineParams());
+      PipelineParams crop = r.getCropAndRotateAutoParams(adjustments);
+      check(adjustments != null && crop != null, name + ": automatic values");
+      check(crop.cropLeft == 0f && crop.cropRight == 1f && crop.rotateAngle == 0f, name + ": crop " + crop);
+      Bitmap result = r.computeResultImage(crop, true);
+      check(result != null, name + ": no result " + HostLog.drain());
+      check(result.getWidth() == input.getWidth() && result.getHeight() == input.getHeight(), name + ": size");
+      for (int y = 0; y < input.getHeight(); y += 97) {
+        for (int x = 0; x < input.getWidth(); x += 89) {
+          check((result.getPixel(x, y) | 0xFF000000) == (input.getPixel(x, y) | 0xFF000000),
+              name + ": pixel " + x + "," + y);
+        }
+      }
+      byte[] bytes = r.getEditListBytes();
+      check(bytes != null && bytes.length > 0, name + ": edit list bytes");
+      String text = decode(bytes);
+      check(text.contains("[orvane_editing_auto_enhance.light_filter_params]")
+          && text.contains("face_data"), name + ": decoded list\n" + text);
+      out.mkdirs();
+      input.writePng(new File(out, name + "-input.png"));
+      result.writePng(new File(out, name + "-result.png"));
+      Files.writeString(new File(out, name + "-editlist.txt").toPath(),
+          "automatic " + adjustments + "\n" + bytes.length + " bytes\n" + text);
+    } finally {
+      r.dispose();
+    }
+  }
+
+  static String log() {
+    return HostLog.drain();
+  }
+
+  static void run() {
+    // First in the process: two renderers race the one-time asset loading.
+    test("two first initializeImage calls race the asset loading", () -> {
+      Bitmap small = Bitmap.fromImage(MobileHostTests.photo(64, 48));
+      List<Thread> threads = new ArrayList<>();
+      List<Boolean> results = java.util.Collections.synchronizedList(new ArrayList<>());
+      for (int i = 0; i < 2; i++) {
+        threads.add(new Thread(() -> {
+          NativeRenderer r = new NativeRenderer();
+          r.allocate();
+          r.initializeEditList(null, true);
+          results.add(r.initializeImage(context(), small).jniInitializationSuccess);
+          r.dispose();
+        }));
+      }
+      for (Thread t : threads) {
+        t.start();
+      }
+      for (Thread t : threads) {
+        t.join();
+      }
+      check(results.size() == 2 && results.get(0) && results.get(1), "results " + results);
+      String lines = log();
+      check(lines.split("Loading face detection module", -1).length == 2, "assets loaded once:\n" + lines);
+    });
+
+    test("the application's flow on real photos and their large and turned copies", () -> {
+      File photos = new File(property("pictorn.photos"));
+      File variants = new File(property("pictorn.fixtures"));
+      File out = new File(property("pictorn.out"));
+      byte[] faces = fixture("faces_empty.bin");
+      flow("astronaut", photo(new File(photos, "astronaut.png")), faces, out);
+      flow("coffee", photo(new File(photos, "coffee.png")), faces, out);
+      flow("rocket", photo(new File(variants, "rocket.png")), faces, out);
+      flow("astronaut-4000x3000", photo(new File(variants, "astronaut-4000x3000.png")), faces, out);
+      flow("astronaut-portrait", photo(new File(variants, "astronaut-portrait.png")), faces, out);
+    });
+
+    test("without face data and without a face model the estimation fails", () -> {
+      NativeRenderer r = new NativeRenderer();
+      r.allocate();
+      r.initializeEditList(null, true);
+      check(r.initializeImage(context(), Bitmap.fromImage(MobileHostTests.photo(64, 48))).setEditListSuccess,
+          "setEditListSuccess");
+      check(!r.computeEditingData(true), "estimated without faces");
+      check(log().contains("FillInFaceData: module_data is not valid."), "log");
+      r.dispose();
+    });
+
+    test("edit list parsing, validity and the NDE switch", () -> {
+      NativeRenderer r = new NativeRenderer();
+      r.allocate();
+      check(r.initializeEditList(null, true) == null && r.isEditListValid(), "null list");
+      check(r.initializeEditList(new byte[] {(byte) 0xff, 1, 2, 3}, true) == null, "bad bytes returned");
+      check(!r.isEditListValid(), "bad bytes valid");
+      check(log().contains("initializeEditList: Cannot parse editlist from string."), "parse log");
+      Bitmap image = Bitmap.fromImage(MobileHostTests.photo(64, 48));
+      EditProcessorInitializationResult init = r.initializeImage(context(), image);
+      check(init.jniInitializationSuccess && !init.setEditListSuccess, "after bad bytes");
+      // a list of more than 64 MiB is refused before parsing
+      check(r.initializeEditList(new byte[64 * 1024 * 1024 + 1], true) == null && !r.isEditListValid(), "huge");
+      check(log().contains("larger than 67108864 bytes"), "size log");
+      // NDE off: filters dropped, zero bytes produced, no estimation needed
+      Point size = r.initializeEditList(fixture("faces_empty.bin"), false);
+      check(size != null && size.x == 512 && size.y == 512, "image size " + size);
+      check(r.initializeImage(context(), image).setEditListSuccess, "NDE off list");
+      byte[] bytes = r.getEditListBytes();
+      check(bytes != null && bytes.length == 0, "bytes with NDE off: " + (bytes == null ? -1 : bytes.length));
+      r.dispose();
+      r.dispose();  // twice is safe
+      check(r.getEditListBytes() == null, "bytes after dispose");
+      check(log().contains("getEditListBytes: invalid edit processor handle."), "handle log");
+    });
+
+    test("a large version, an unknown extension and a list with user edits", () -> {
+      Bitmap image = Bitmap.fromImage(MobileHostTests.photo(80, 60));
+      NativeRenderer r = new NativeRenderer();
+      r.allocate();
+      r.initializeEditList(fixture("version_large.bin"), true);
+      check(r.initializeImage(context(), image).setEditListSuccess, "version list");
+      check(r.computeEditingData(true), "estimation");
+      String text = decode(r.getEditListBytes());
+      check(text.contains("version: 4294967298"), text);
+      r.initializeEditList(fixture("unknown_extension.bin"), true);
+      check(r.initializeImage(context(), image).setEditListSuccess, "unknown extension accepted");
+      r.initializeEditList(fixture("user_edits.bin"), true);
+      check(!r.initializeImage(context(), image).setEditListSuccess, "user edits accepted");
+      check(log().contains("SetEditList: editlist is invalid, it contains user edits, unknown filters"), "log");
+      r.dispose();
+    });
+
+    test("results, parameters and the stored crop across the bridge", () -> {
+      Bitmap image = Bitmap.fromImage(MobileHostTests.photo(90, 70));
+      NativeRenderer r = new NativeRenderer();
+      r.allocate();
+      r.initializeEditList(fixture("faces_empty.bin"), true);
+      r.initializeImage(context(), image);
+      check(r.getEditListBytes() == null, "bytes before estimation");
+      check(log().contains("Editlist cannot be produced if parameter estimation is not done."), "log");
+      check(r.computeEditingData(true), "estimation");
+      PipelineParams p = new PipelineParams();
+      p.lightStrength = 0.25f;
+      p.look = 2;
+      p.cropRight = 0.75f;
+      p.marginTop = 12f;
+      check(r.setPipelineParams(p), "setPipelineParams");
+      PipelineParams back = r.getPipelineParams();
+      check(back.equals(p), "read back " + back);
+      check(r.computeResultImage(new PipelineParams(), false) != null, "render from a copy");
+      check(r.computeResultImage(new PipelineParams(), true) != null, "final render");
+      check(r.computeResultImage(new PipelineParams(), true) == null, "second final render");
+      check(log().contains("Cannot compute result image from the EditProcessor."), "log");
+      r.dispose();
+    });
+
+    test("look thumbnails from the asset tables", () -> {
+      NativeRenderer r = new NativeRenderer();
+      r.allocate();
+      check(r.getLooks(32) == null, "looks without an image");
+      check(log().contains("GetLookThumbnails : invalid input image"), "log");
+      r.initializeImage(context(), Bitmap.fromImage(MobileHostTests.photo(120, 80)));
+      com.zembra.android.apps.vellumcraft.renderer.Look[] looks = r.getLooks(32);
+      check(looks != null && looks.length == 15, "looks " + (looks == null ? "null" : looks.length) + log());
+      check(looks[0].name.isEmpty() && looks[1].name.equals("Mars") && looks[14].name.equals("Eris"), "names");
+      check(looks[3].color == 0xFF5252 && looks[3].firstId == 10607 && looks[3].secondId == 10606, "look 3");
+      for (com.zembra.android.apps.vellumcraft.renderer.Look look : looks) {
+        check(look.thumbnail.getWidth() == 32 && look.thumbnail.getHeight() == 32, "thumbnail size");
+        check((look.thumbnail.getPixel(16, 16) >>> 24) == 255, "opaque");
+      }
+      r.dispose();
+    });
+
+    test("bitmaps the bridge refuses and the crop gestures", () -> {
+      NativeRenderer r = new NativeRenderer();
+      r.allocate();
+      EditProcessorInitializationResult init =
+          r.initializeImage(context(), Bitmap.createBitmap(8, 8, Bitmap.Config.RGB_565));
+      check(!init.jniInitializationSuccess && init.setEditListSuccess, "565 image");
+      check(log().contains("Unsupported image format."), "format log");
+      Bitmap padded = Bitmap.withLayout(10, 4, 48, Bitmap.FORMAT_RGBA_8888);
+      check(!r.initializeImage(context(), padded).jniInitializationSuccess, "padded image");
+      check(log().contains("Unsupported image layout."), "layout log");
+      Bitmap banner = Bitmap.createBitmap(4, 4, Bitmap.Config.RGB_565);
+      Bitmap preview = Bitmap.createBitmap(400, 300, Bitmap.Config.ARGB_8888);
+      check(!r.setGPUInputImage(preview, banner, 0f), "565 banner");
+      String lines = log();
+      check(lines.contains("ScopedBitmapLock: Wrong bitmap format.")
+          && lines.contains("setGPUInputImage: nullptr banner data."), lines);
+      check(preview.lockCount == 0 && banner.lockCount == 0, "locks left");
+      check(r.setGPUInputImage(preview, Bitmap.createBitmap(4, 4, Bitmap.Config.ARGB_8888), 0f), "input");
+      RectF out = new RectF();
+      r.changeToDesiredCropRect(0f, 0f, 0.75f, 0.25f, 0.2f, 0.625f, 0.7f, out);
+      float ratio = out.width() * (400f / 300f) / out.height();
+      check(Math.abs(ratio - 4f / 3f) < 1e-3, "4:3 " + out);
+      PipelineParams straight = new PipelineParams();
+      PipelineParams followed = r.followCrop(straight, 0.2f);
+      check(followed.cropLeft < 0f && followed.straightenAngle == 0f, "followCrop " + followed);
+      followed.straightenAngle = 0.2f;
+      RectF friendly = r.getUserFriendlyCropCoordinates(followed);
+      check(Math.abs(friendly.left) < 1e-4 && Math.abs(friendly.right - 1) < 1e-4, "zoom-free " + friendly);
+      PipelineParams start = new PipelineParams();
+      check(r.computeRotationAnimationPipelineParams(start, start, 0.5f, new float[1], start) == null, "1");
+      check(r.computeRotationAnimationPipelineParams(start, start, 0.5f, new float[3], start) == null, "3");
+      check(r.computeRotationAnimationPipelineParams(start, start, 0.5f, new float[2], start) != null, "2");
+      r.dispose();
+    });
+
+    test("cancel from a third thread and parameter reads race the run", () -> {
+      Bitmap image = Bitmap.fromImage(MobileHostTests.photo(1200, 900));
+      byte[] faces = fixture("faces_empty.bin");
+      for (int round = 0; round < 10; round++) {
+        NativeRenderer r = new NativeRenderer();
+        r.allocate();
+        r.initializeEditList(faces, true);
+        r.initializeImage(context(), image);
+        AtomicReference<Boolean> ok = new AtomicReference<>();
+        final int delay = round;
+        Thread worker = new Thread(() -> ok.set(r.computeEditingData(true)));
+        Thread cancel = new Thread(() -> {
+          for (int i = 0; i < delay * 1000; i++) {
+            Thread.onSpinWait();
+          }
+          r.cancelComputeEditingData();
+        });
+        Thread gl = new Thread(() -> {
+          for (int i = 0; i < 200; i++) {
+            r.setPipelineParams(r.getPipelineParams());
+          }
+        });
+        worker.start();
+        cancel.start();
+        gl.start();
+        worker.join();
+        cancel.join();
+        gl.join();
+        byte[] bytes = r.getEditListBytes();
+        check(ok.get() == (bytes != null), "round " + round + ": run " + ok.get());
+        r.dispose();
+      }
+      log();
+    });
+  }
+}

@@ -1,0 +1,71 @@
+#ifndef EGP_SPATIALGRAPH_H
+#define EGP_SPATIALGRAPH_H
+
+#include "egp_Graph.h"
+#include "ets_SmallMats.h"
+
+class eim_Image;
+class ege_Cluster2D;
+
+/** A node with a position: x and y in image pixels, z a depth or height. */
+class egp_SpatialNode : public egp_RawNode
+{
+public:
+	egp_SpatialNode() {}
+	egp_SpatialNode( const egp_SpatialNode& nodeA ) : ert_RefCounter(), egp_RawNode( nodeA ), posE( nodeA.posE ) {}
+	egp_SpatialNode& operator=( const egp_SpatialNode& nodeA ) { egp_RawNode::operator=( nodeA ); posE = nodeA.posE; return *this; }
+
+	ebs_Object& operator=( const ebs_Object& objectA ) override;
+	bool operator==( const ebs_Object& objectA ) const override;
+	const ebs_ClassId& classId() const override;
+	esm_OutStream& write( esm_OutStream& outA ) const override;
+	esm_InStream& read( esm_InStream& inA ) override;
+
+	ets_Float3DVec posE;
+};
+
+/** The landmark graph: a raw graph with node positions, a second tag and the principal
+ *  matrix of the transforms applied to it. */
+class egp_SpatialGraph : public egp_RawGraph
+{
+public:
+	egp_SpatialGraph();
+	egp_SpatialGraph( const egp_SpatialGraph& graphA );
+	explicit egp_SpatialGraph( const ebs_Object& objectA );
+	using egp_RawGraph::operator=;
+	using egp_RawGraph::paint;
+
+	ebs_Object& operator=( const ebs_Object& objectA ) override;
+	bool operator==( const ebs_Object& objectA ) const override;
+	const ebs_ClassId& classId() const override;
+	esm_OutStream& write( esm_OutStream& outA ) const override;
+	esm_InStream& read( esm_InStream& inA ) override;
+	/** empties tags, nodes and edges; the principal matrix stays */
+	void clear() override;
+	ebs_ClassId nodeClassId() const override;
+	egp_RawGraph& operator=( const egp_RawGraph& graphA ) override { operator=( static_cast< const ebs_Object& >( graphA ) ); return *this; }
+
+	virtual void paint( const egr_Graphics& graphicsA ) const { paint( graphicsA, 0, 0 ); }
+	/** sets every node's z from the non-zero pixels around its x and y */
+	virtual void import( const eim_Image& imageA, float scaleA, int32 minAveragePixelsA );
+
+	egp_SpatialGraph& operator=( const egp_SpatialGraph& graphA );
+
+	egp_SpatialNode& node( int32 indexA ) const { return static_cast< egp_SpatialNode& >( egp_RawGraph::node( indexA ) ); }
+	void setNodePos( int32 indexA, const ets_Float3DVec& posA ) { node( indexA ).posE = posA; }
+	/** node i gets ( x, y, 0 ) of point i; the cluster must have a point for every node */
+	void setPosXY( const ege_Cluster2D& clusterA );
+	egp_SpatialGraph& subGraph( const egp_SpatialGraph& graphA, const ebs_IntArr& refArrA, egp_NodeRefType nodeRefA, ebs_IntArr* indexArrA );
+	/** the bounding rectangle of the x and y of the nodes in the groups */
+	ets_FloatRect boundingBox( ebs_BitField groupBFA ) const;
+
+	ets_Float3DMat principalMatE;
+	ebs_String spatialTagE;
+
+private:
+	void readOld( esm_InStream& inA );
+	void readText( esm_InStream& inA );
+	void readBinary( esm_InStream& inA );
+};
+
+#endif

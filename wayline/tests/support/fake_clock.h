@@ -1,0 +1,52 @@
+// A clock for the emulated timers that stands still until the test moves it,
+// and a fixture over any platform fixture that runs its timers on it.
+#pragma once
+#include <atomic>
+
+#include "Platform/TQ7Platform.h"
+#include "Platform/Timers.h"
+
+namespace wayline_test {
+
+class FakeClock {
+ public:
+  // Microseconds.
+  static uint64 Read() { return Now().load(); }
+  // Sets the clock to a fixed start and makes it the timers' clock.
+  static void Install() {
+    Now() = 1000000000000ull;
+    tq7PEmulTimer::SetClock(&Read);
+  }
+  static void Remove() { tq7PEmulTimer::SetClock(nullptr); }
+  static void Advance(uint64 ms) { Now() += ms * 1000; }
+  // The clock put back, as by a change of the system time.
+  static void MoveBack(uint64 ms) { Now() -= ms * 1000; }
+
+ private:
+  static std::atomic<uint64>& Now() {
+    static std::atomic<uint64> now{0};
+    return now;
+  }
+};
+
+// Base is a fixture that sets up the platform record; the fake clock is
+// installed after its set-up and removed before its tear-down.
+template <class Base>
+class FakeClockTest : public Base {
+ protected:
+  void SetUp() override {
+    Base::SetUp();
+    FakeClock::Install();
+  }
+  void TearDown() override {
+    FakeClock::Remove();
+    Base::TearDown();
+  }
+  // Moves the clock on by ms and ticks the timer service once.
+  void TickAfter(uint64 ms) {
+    FakeClock::Advance(ms);
+    tq7Platform::GetTimerService()->OnTimer();
+  }
+};
+
+}  // namespace wayline_test
