@@ -49,3 +49,6 @@ class tq7PBufferedStream {
   uint8* m_pDataEnd;
   bool m_reading;
 };
+
+// The bit and byte stream of the map readers is this stream.
+typedef tq7PBufferedStream tq7PBitStream;

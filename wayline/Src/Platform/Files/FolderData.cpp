@@ -8,6 +8,7 @@
 
 #include "Platform/StrOps.h"
 #include "Platform/System.h"
+#include "Platform/stl/heap_sort.h"
 
 namespace {
 
@@ -71,30 +72,6 @@ int32 CompareEntries(const tq7PFolderData::TEntry& a, const tq7PFolderData::TEnt
       int32 c = CompareBaseNames(a.path.GetString(), b.path.GetString());
       return c != 0 ? c : CompareTimes(a.time, b.time);
     }
-  }
-}
-
-// Heap sort over a deque; less(a, b) orders a before b.
-template <typename T, typename Less>
-void HeapSort(tq7std::deque<T>& d, Less less) {
-  uint32 n = d.size();
-  auto sift = [&](uint32 root, uint32 end) {
-    while (2 * root + 1 < end) {
-      uint32 child = 2 * root + 1;
-      if (child + 1 < end && less(d[child], d[child + 1])) ++child;
-      if (!less(d[root], d[child])) return;
-      T tmp(d[root]);
-      d[root] = d[child];
-      d[child] = tmp;
-      root = child;
-    }
-  };
-  for (uint32 i = n / 2; i-- > 0;) sift(i, n);
-  for (uint32 end = n; end > 1; --end) {
-    T tmp(d[0]);
-    d[0] = d[end - 1];
-    d[end - 1] = tmp;
-    sift(0, end - 1);
   }
 }
 
@@ -290,7 +267,7 @@ void tq7PFolderData::KeepExtensions(const wchar* list) {
 void tq7PFolderData::SortEntries(int32 direction, int32 key) {
   if (direction == 0) return;
   bool ascending = direction == 1;
-  HeapSort(m_entries, [&](const TEntry& a, const TEntry& b) {
+  tq7std::heap_sort(m_entries, [&](const TEntry& a, const TEntry& b) {
     int32 c = CompareEntries(a, b, key);
     return ascending ? c < 0 : c > 0;
   });
@@ -298,7 +275,7 @@ void tq7PFolderData::SortEntries(int32 direction, int32 key) {
 
 void tq7PFolderData::SortChildren(int32 order) {
   if (order != 1 && order != 2) return;
-  HeapSort(m_children, [&](tq7PFolderData* a, tq7PFolderData* b) {
+  tq7std::heap_sort(m_children, [&](tq7PFolderData* a, tq7PFolderData* b) {
     int32 c = TQ7StrICmp(a->m_folder.GetString(), b->m_folder.GetString());
     return order == 1 ? c < 0 : c > 0;
   });

@@ -1,0 +1,73 @@
+// CMapScene: what the map data rely on of the scene manager, kept apart from
+// it until the scene owns real maps: the map-data lock, the online data
+// folder, the online state, the map language, the multi-map manager, the
+// camera position and the creation of a map from its map file block by
+// block (CSceneMgr::CreateMap and InitMBV).
+#pragma once
+#include "Engine/QTMap/QTMultiMapMgr.h"
+#include "Platform/DString.h"
+#include "Platform/LanguageCode.h"
+#include "Platform/ThreadSync.h"
+
+class CMapBaseValues;
+class CQTMapMgr;
+class TTilesDiskCache;
+class tq7PBinMem;
+class tq7PStream;
+struct TUFHeader;
+class CBuildingDataset;
+
+class CMapScene {
+ public:
+  // root: the application's storage root; the online data folder is
+  // root + "Data/Temporary/Tiles/".
+  explicit CMapScene(const wchar* root);
+  ~CMapScene();
+  CMapScene(const CMapScene&) = delete;
+  CMapScene& operator=(const CMapScene&) = delete;
+
+  tq7PCriticalSection& GetMapDataLock() { return m_mapLock; }
+  const tq7PWString& GetOnlineDataFolder() const { return m_onlineFolder; }
+  bool IsOnlineConnected() const { return m_online; }
+  TLanguageCode GetMapLanguage() const { return m_language; }
+  void SetMapLanguage(const TLanguageCode& code) { m_language = code; }
+  CQTMultiMapMgr& GetMultiMapMgr() { return m_multiMap; }
+  CQTMapMgr* GetCurrentMap() const { return m_pCurrentMap; }
+  void SetCurrentMap(CQTMapMgr* map) { m_pCurrentMap = map; }
+  void ClearCurrentMap() { m_pCurrentMap = nullptr; }
+  void SetRedrawFlags(uint32 reasons) { m_redraw |= reasons; }
+  // The camera of the engine: its position in map units (x / 32, z / 32 of
+  // the 3-D camera) and its horizontal scale factor.
+  void SetCamera(int32 x, int32 y, float k) {
+    m_cameraX = x;
+    m_cameraY = y;
+    m_cameraK = k;
+  }
+  void GetCamera(int32& x, int32& y, float& k) const {
+    x = m_cameraX;
+    y = m_cameraY;
+    k = m_cameraK;
+  }
+  uint32 GetRedrawFlags() const { return m_redraw; }
+  // The engine's last error text of a refused map (empty when none).
+  const char* GetLastError() const { return m_lastError; }
+
+  // Builds a map from its map file, block by block.
+  CQTMapMgr* CreateMap(uint32 mapId, TTilesDiskCache*& diskCache, tq7PBinMem*& header, TUFHeader*& ufHeader,
+                       CBuildingDataset*& buildings);
+  // Defaults, the read and the builder-version check of the base values.
+  bool InitMBV(tq7PStream& block, const wchar* mapName, CMapBaseValues* mbv);
+
+ private:
+  tq7PCriticalSection m_mapLock;
+  tq7PWString m_onlineFolder;
+  bool m_online = false;
+  TLanguageCode m_language;
+  CQTMultiMapMgr m_multiMap;
+  CQTMapMgr* m_pCurrentMap = nullptr;
+  uint32 m_redraw = 0;
+  int32 m_cameraX = 0, m_cameraY = 0;
+  float m_cameraK = 1.0f;
+  uint32 m_nextUnique = 0;
+  const char* m_lastError = "";
+};

@@ -1,0 +1,90 @@
+// CMapDB: the database of one map: its parsed map-level parts (base values,
+// strings, lane patterns, map information, Huffman tables) and every typed
+// read of map data, resolved to a position in a file and served by the block
+// cache.
+#pragma once
+#include "Engine/MapRes/LanePatterns.h"
+#include "Engine/MapRes/MapBaseValues.h"
+#include "Engine/MapRes/MapInfo.h"
+#include "Engine/MapRes/StringReader.h"
+#include "Engine/Utils/QTreeZones.h"
+#include "Platform/DString.h"
+#include "Platform/ThreadSync.h"
+
+class CQTMapLoader;
+class CInitMapData;
+class TMultiFileCache;
+class TTilesDiskCache;
+
+class CMapDB {
+ public:
+  enum TDataLocation { kNothingRead = 0, kLocalData = 1, kOnlineCache = 2 };
+  enum { kWorkStringUnits = 16384 };
+
+  CMapDB(CQTMapLoader* owner, CMapBaseValues* mbv);
+  ~CMapDB();
+  CMapDB(const CMapDB&) = delete;
+  CMapDB& operator=(const CMapDB&) = delete;
+
+  bool Init_Offbrd(uint32 mapId, CInitMapData& header);
+  void SetDataSources(TMultiFileCache* mainCache, TMultiFileCache* auxCache, TTilesDiskCache* diskCache);
+  // Bytes read, 0 when the tile has no such data, -1 on error.
+  int32 ReadMapData_Offbrd(uint32 tile, uint8* buffer, uint32 offset, uint32 size, TMapDataTypes kind,
+                           bool mapOffset, bool mainCache, TDataLocation* location);
+  wchar* ReadString_Offbrd(uint32 offset, uint32 tile, bool afterMark, uint8* count, uint8** languages, bool voice,
+                           uint8 country, wchar* out);
+  // The first name of the string that contains key after folding for search
+  // (its marked part kept), or null; languageSelector receives the value
+  // that selects that name's language in ReadString_Offbrd.
+  wchar* FindName(const wchar* key, uint32 offset, uint32 tile, uint32* languageSelector);
+  CMapBaseValues* GetMBV() const { return m_pMBV; }
+  static void GetConLinks(uint8 scheme, uint8& first, uint8& second);
+  bool InitRouteHuffman(const uint8* block, uint32 size);
+  bool InitLocHuffman(const uint8* block, uint32 size);
+  // The zone of the tile held by the tile disk cache (under the map lock).
+  bool IsTileCached(uint32 tile);
+  // Drops cached blocks of bytes [offset, offset + size) of a zone.
+  void InvalidateTileData(uint32 zone, uint32 offset, uint32 size);
+  void Release();
+  // A tile's data arrived again (headerOnly: its header): the node reads its
+  // header again; then a redraw is asked for.
+  void TileReloaded(uint32 tile, bool headerOnly);
+  // A download request of a loaded node is done.
+  void TileRequestDone(uint32 tile, bool headerOnly);
+
+  uint16 GetLanePattern(uint32 k, const uint8*& p) const { return m_pLanes ? m_pLanes->GetLanePattern(k, p) : 0; }
+  uint16 GetLaneFigPattern(uint32 k, const uint16*& p) const {
+    return m_pLanes ? m_pLanes->GetLaneFigPattern(k, p) : 0;
+  }
+  uint16 GetLaneConPattern(uint32 k, const uint16*& p) const {
+    return m_pLanes ? m_pLanes->GetLaneConPattern(k, p) : 0;
+  }
+  uint32 GetMapId() const { return m_mapId; }
+  CTQ7MapInfo* GetMapInfo() const { return m_pMapInfo; }
+  CStringReader* GetStringReader() const { return m_pStrings; }
+  CLanePatterns* GetLanePatterns() const { return m_pLanes; }
+  const CHuffman* GetRouteHuffman() const { return m_pRouteHuffman; }
+  const CHuffman* GetLocHuffman() const { return m_pLocHuffman; }
+  CQTreeZones& GetZones() { return m_zones; }
+  TTilesDiskCache* GetDiskCache() const { return m_pDiskCache; }
+  const tq7PWString& GetWorkString(bool main) const { return main ? m_mainString : m_otherString; }
+
+ private:
+  tq7PCriticalSection* MapLock() const;
+  bool ReplaceHuffman(CHuffman*& table, const uint8* block, uint32 size);
+
+  CMapBaseValues* m_pMBV;
+  CStringReader* m_pStrings = nullptr;
+  tq7PWString m_mainString, m_otherString;
+  tq7PWString m_findWork;
+  TMultiFileCache* m_pMainCache = nullptr;
+  TMultiFileCache* m_pAuxCache = nullptr;
+  TTilesDiskCache* m_pDiskCache = nullptr;
+  CTQ7MapInfo* m_pMapInfo = nullptr;
+  uint32 m_mapId = 0;
+  CQTMapLoader* m_pOwner;
+  CQTreeZones m_zones;
+  CHuffman* m_pRouteHuffman = nullptr;
+  CHuffman* m_pLocHuffman = nullptr;
+  CLanePatterns* m_pLanes = nullptr;
+};

@@ -1,0 +1,70 @@
+// IReader: the map-data reader interface of one open map, and its per-tile
+// view ITileData.
+#pragma once
+#include "Engine/MapRes/MapFormat.h"
+#include "Platform/Imaging/Vector.h"
+#include "Platform/TQ7Types.h"
+
+class CMapBaseValues;
+class CHuffman;
+
+// Tile resource kinds of ITileData: 0 upper-level roads, 1 nodes, 2 detailed
+// links, 3 strings, 4 administrative areas.
+enum TTileType : uint32 { kTT_Roads = 0, kTT_Nodes = 1, kTT_Links = 2, kTT_Strings = 3, kTT_Admin = 4 };
+
+class IReader {
+ public:
+  // 0 success, 1 failure, 3 tile not present.
+  enum TReadMapError { kRME_Success = 0, kRME_Failure = 1, kRME_NoTile = 3 };
+  // The two decode trees of the map (pointer-sized on every host).
+  struct TDecodeTrees {
+    const CHuffman* first = nullptr;
+    const CHuffman* second = nullptr;
+  };
+
+  class ITileData {
+   public:
+    virtual ~ITileData() {}
+    virtual bool IsValid() const = 0;
+    virtual bool IsDetailed() const = 0;
+    virtual uint32 GetTileId() const = 0;
+    virtual uint32 GetAuxTileId() const = 0;
+    virtual recti GetRect() const = 0;
+    virtual uint32 GetOffset(uint32 type) const = 0;
+    virtual uint32 GetSize(uint32 type) const = 0;
+    virtual uint32 GetInfo(uint32 type) const = 0;
+    virtual uint8 GetTileLevel() const = 0;
+  };
+
+  virtual ~IReader() {}
+  virtual void ClearCollectedTiles() = 0;
+  virtual int32 CollectVisibleTiles(const recti& rect, uint32& count, bool download, bool detailedOnly) = 0;
+  virtual ITileData* GetTileData(uint32 idOrIndex, bool byIndex) = 0;
+  virtual void GetTileBounds(uint32 idOrIndex, recti& rect, bool byIndex) = 0;
+  virtual CMapBaseValues* GetMapBaseVal() = 0;
+  virtual TReadMapError ReadMapData(uint8* buffer, uint32 offset, uint32 size, TMapDataTypes type, uint32 tileId,
+                                    bool unused) = 0;
+  virtual bool ResizeFileCaches(uint32 mainSize, uint32 auxSize, uint32, uint32, bool ownTileCache) = 0;
+  virtual wchar* ReadString(uint32 offset, bool afterMark, uint32 tileId, uint8* count, uint8** languages) = 0;
+  virtual wchar* ReadVoiceString(uint32 offset, uint32 tileId, uint8 country) = 0;
+  virtual bool IsReaderReady() { return true; }
+  virtual bool IsPositionOnMap(const vec2i& pos) = 0;
+  virtual bool IsReaderValid() { return true; }
+  virtual uint32 GetTileId(const vec2i& pos, uint32 level) = 0;
+  virtual bool IsPositionDataAvailable(const vec2i& pos, uint32 level) = 0;
+  virtual void GetConLinks(uint8 scheme, uint8& first, uint8& second) = 0;
+  virtual uint32 GetMapInfoLevelCount() = 0;
+  virtual uint16 GetMapInfoValue() = 0;
+  virtual void GetDecodeTrees(TDecodeTrees& trees) = 0;
+  virtual uint32 GetMapId() = 0;
+  virtual uint16 GetMapInfoValue2() = 0;
+  virtual uint16 GetLanePattern(uint32 index, const uint8*& data) = 0;
+  virtual uint16 GetLaneFigPattern(uint32 index, const uint16*& data) = 0;
+  virtual uint16 GetLaneConPattern(uint32 index, const uint16*& data) = 0;
+  virtual uint32 GetAncestorTileId(uint32 tileId, uint32 levelsUp) = 0;
+  virtual bool IsTileDataAvailable(uint32 tileId) = 0;
+  virtual int32 CollectDetailedTiles(const recti& rect, uint32& count, bool checkTiles) = 0;
+  virtual uint32 DecodeTileId(uint32 tileId, uint32& column, uint32& row, uint32& level) = 0;
+  virtual uint32 MakeTileId(uint32 column, uint32 row, uint32 level) = 0;
+  virtual uint32 GetLevel(uint32 tileId) = 0;
+};

@@ -1,0 +1,53 @@
+// CQTMapLoader: the quadtree map bound to one map file: its map database, the
+// top-level grid, the tile country table and the map-database operations of
+// IReader. CQTMapMgr is the map as the scene holds it.
+#pragma once
+#include "Engine/MapRes/MapDB.h"
+#include "Engine/QTMap/QTMap.h"
+
+class CInitMapData;
+class tq7PStream;
+
+class CQTMapLoader : public CQTMap {
+ public:
+  CQTMapLoader(CMapBaseValues* baseValues, void* tables);
+  ~CQTMapLoader() override;
+
+  bool InitLoader_Offbrd(uint32 mapId, CInitMapData& initData);
+  bool InitQTreeTable_Offbrd();
+  bool LoadTilesCountries(tq7PStream* stream);
+  bool AreVisibleTilesLoaded();
+  CMapDB& GetMapDB() { return m_mapDB; }
+
+  int32 ReadTileBlock(uint32 tileId, uint8* buffer, uint32 size, uint32* location) override;
+  bool IsOnlineConnected() override;
+
+  TReadMapError ReadMapData(uint8* buffer, uint32 offset, uint32 size, TMapDataTypes type, uint32 tileId,
+                            bool unused) override;
+  CMapBaseValues* GetMapBaseVal() override { return m_mapDB.GetMBV(); }
+  bool ResizeFileCaches(uint32 mainSize, uint32 auxSize, uint32, uint32, bool ownTileCache) override;
+  wchar* ReadString(uint32 offset, bool afterMark, uint32 tileId, uint8* count, uint8** languages) override;
+  wchar* ReadVoiceString(uint32 offset, uint32 tileId, uint8 country) override;
+  bool IsPositionDataAvailable(const vec2i& pos, uint32 level) override;
+  void GetConLinks(uint8 scheme, uint8& first, uint8& second) override { m_mapDB.GetConLinks(scheme, first, second); }
+  uint32 GetMapInfoLevelCount() override;
+  uint16 GetMapInfoValue() override;
+  void GetDecodeTrees(TDecodeTrees& trees) override;
+  uint32 GetMapId() override { return m_mapDB.GetMapId(); }
+  uint16 GetMapInfoValue2() override { return GetMapInfoValue(); }
+  uint16 GetLanePattern(uint32 index, const uint8*& data) override;
+  uint16 GetLaneFigPattern(uint32 index, const uint16*& data) override;
+  uint16 GetLaneConPattern(uint32 index, const uint16*& data) override;
+  bool IsTileDataAvailable(uint32 tileId) override { return m_mapDB.IsTileCached(tileId); }
+
+ private:
+  CMapDB m_mapDB;
+  void* m_pTables;
+};
+
+class CQTMapMgr : public CQTMapLoader {
+ public:
+  CQTMapMgr(CMapBaseValues* baseValues, void* tables) : CQTMapLoader(baseValues, tables) {}
+  // Initialises the map from the map file reader positioned after block 1.
+  bool LoadMap_Offbrd(uint32 mapId, CMapScene* scene, CInitMapData& initData);
+};

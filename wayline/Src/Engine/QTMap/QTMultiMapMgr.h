@@ -1,0 +1,68 @@
+// CQTMultiMapMgr: the scene's register of open maps with their reference
+// counts, and owner of the two block caches through which map files are read.
+#pragma once
+#include "Engine/Utils/TilesDiskCache.h"
+#include "Platform/stl/vector.h"
+
+class CQTMapMgr;
+class CMapScene;
+class CMapDB;
+class tq7PBinMem;
+struct TUFHeader;
+class CBuildingDataset;
+
+class CQTMultiMapMgr {
+ public:
+  class TMultiMapObserver {
+   public:
+    virtual ~TMultiMapObserver() {}
+    virtual void OnMapRemoved(uint32 mapId) = 0;
+  };
+  struct TEntry {
+    uint32 id;
+    CQTMapMgr* map;
+    TTilesDiskCache* diskCache;
+    tq7PBinMem* header;
+    TUFHeader* ufHeader;
+    CBuildingDataset* buildings;
+    uint32 refs;
+  };
+
+  explicit CQTMultiMapMgr(CMapScene* scene) : m_pScene(scene) {}
+  ~CQTMultiMapMgr() { Release(); }
+  CQTMultiMapMgr(const CQTMultiMapMgr&) = delete;
+  CQTMultiMapMgr& operator=(const CQTMultiMapMgr&) = delete;
+
+  void Init();
+  void Release();
+  CQTMapMgr* CreateMap(uint32 mapId);
+  void ReleaseMap(uint32 mapId);
+  void RemoveMap(uint32 mapId);
+  CQTMapMgr* GetMap(uint32 mapId);
+  CQTMapMgr* GetMapData(uint32 mapId, tq7PBinMem** header, CBuildingDataset** buildings);
+  bool SetMapDataSources(CMapDB& db);
+  bool ResizeFileCaches(uint32 mainBlocks, uint32 auxBlocks);
+  bool AddObserver(TMultiMapObserver* o);
+  void RemoveObserver(TMultiMapObserver* o);
+  void InvalidateTiles(bool release);
+  // The maps' tile disk caches start again from their zone files; every
+  // cached tile is read again and both read caches are emptied.
+  bool ReconnectDataSources();
+  // Every map releases the contents of its top-level tiles.
+  void ResetTiles();
+  uint32 GetMapCount() const { return m_maps.size(); }
+  uint32 GetRefCount(uint32 mapId);
+  TMultiFileCache* GetMainCache() const { return m_pMain; }
+  TMultiFileCache* GetAuxCache() const { return m_pAux; }
+
+ private:
+  TEntry* Find(uint32 mapId, uint32* index);
+  void ReleaseEntry(TEntry& e);
+  void DestroyCaches();
+
+  tq7std::vector<TEntry> m_maps;  // ordered by map id
+  TMultiFileCache* m_pMain = nullptr;
+  TMultiFileCache* m_pAux = nullptr;
+  tq7std::vector<TMultiMapObserver*> m_observers;
+  CMapScene* m_pScene;
+};

@@ -1,0 +1,290 @@
+#include "Engine/QTMap/QTreeNode.h"
+
+#include "Engine/Camera/MapController.h"
+#include "Engine/MapRes/MapBaseValues.h"
+#include "Engine/QTMap/QTMap.h"
+#include "Platform/BlockAlloc.h"
+#include "Platform/Logger.h"
+#include "Platform/Streams/Stream.h"
+#include "Platform/TQ7Platform.h"
+
+namespace {
+const int32 kWorldX = 18000000, kWorldY = 9000000;
+bool InWorld(const recti& r) { return r.right >= -kWorldX && r.left <= kWorldX && r.bottom >= -kWorldY && r.top <= kWorldY; }
+uint32 U32(const uint8* p) { return uint32(p[0]) | uint32(p[1]) << 8 | uint32(p[2]) << 16 | uint32(p[3]) << 24; }
+bool Overlaps(const recti& a, const recti& b) {
+  return a.right >= b.left && b.right >= a.left && a.bottom >= b.top && b.bottom >= a.top;
+}
+}  // namespace
+
+CQTreeNode::~CQTreeNode() {
+  ReleaseResources();
+  DropArena();
+}
+
+void CQTreeNode::DropArena() {
+  if (!m_pArena) return;
+  if (m_pArena->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    delete m_pArena->arena;
+    m_pArena->~TTileArena();
+    TQ7Free(m_pArena);
+  }
+  m_pArena = nullptr;
+}
+
+void CQTreeNode::NewArena() {
+  void* mem = TQ7Alloc(sizeof(TTileArena));
+  tq7PBlockAlloc* arena = new tq7PBlockAlloc(uint8(0));
+  if (!mem || !arena) {
+    TQ7Free(mem);
+    delete arena;
+    DropArena();
+    return;
+  }
+  TTileArena* a = new (mem) TTileArena();
+  a->arena = arena;
+  a->refs.store(1, std::memory_order_release);
+  DropArena();
+  m_pArena = a;
+}
+
+void CQTreeNode::ReleaseResources() {
+  // The road, area, node and building readers attach their data here.
+  m_pRoads = m_pAreas = m_pNodes = m_pBuildings = nullptr;
+  if (m_pArena) NewArena();
+}
+
+void CQTreeNode::ClearFields() {
+  m_tileNumber = m_linkBase = 0;
+  m_stringBase = m_stringOffset = m_stringSize = 0;
+  m_areaBase = m_areaOffset = m_areaSize = 0;
+  m_buildingMarker = m_buildingOffset = m_buildingSize = 0;
+  m_roadBase = m_roadOffset = m_roadSize = 0;
+  m_nodeBase = m_nodeOffset = m_nodeSize = 0;
+  m_adminBase = m_adminOffset = m_adminSize = 0;
+  m_detailedBase = m_detailedOffset = m_detailedSize = 0;
+  m_linkHeaderSize = 0;
+  m_pRoads = m_pAreas = m_pNodes = m_pBuildings = nullptr;
+  m_levelKind = m_level = 0;
+  m_status = 0;
+  m_rect = recti();
+}
+
+bool CQTreeNode::Init(CQTMap* map, uint32 tileId) {
+  ClearFields();
+  m_tileId = tileId;
+  uint32 c = 0, r = 0, l = 0;
+  TQ7DecodeTileId(tileId, c, r, l);
+  m_level = uint8(l);
+  if (l == 0) {
+    m_levelKind = 0;
+    map->GetGridCellRect(c, r, m_rect);
+  } else {
+    map->GetTileRect(c, r, l, m_rect);
+    // a tile outside the world moves to a band that no view reaches
+    if (!InWorld(m_rect)) {
+      m_rect.top = 12000000;
+      m_rect.bottom = 12100000;
+    }
+    m_levelKind = l == map->GetDepth() ? 2 : 1;
+  }
+  m_lastViewScale = -1.0f;
+  m_lastViewLevel = -1;
+  m_status = kTS_HeaderUnread;
+  NewArena();
+  return true;
+}
+
+bool CQTreeNode::InitTopLevel(CQTMap* map, uint32 column, uint32 row) {
+  Init(map, 0x80 | row << 4 | column);
+  if (!ReadTileHeader(map)) return false;
+  ClearStatus(kTS_NoTile);
+  return true;
+}
+
+bool CQTreeNode::ReadTileHeader(CQTMap* map) {
+  if (m_status & kTS_NoTile) return true;
+  if (m_level != 0 && !InWorld(m_rect)) {
+    SetStatus(kTS_NoTile);
+    return true;
+  }
+  if (m_status & kTS_Pending) return true;
+  uint8 header[kTileHeaderSize] = {};
+  uint32 location = 0;
+  int32 got = map->ReadTileBlock(m_tileId, header, kTileHeaderSize, &location);
+  if (got < 0) return false;
+  if (got > 0) {
+    if (uint32(got) < kEmptyTileSize || (U32(header) != kEmptyTileSize && uint32(got) < kTileHeaderSize)) {
+      return false;  // a header cut short
+    }
+    if (!ReadTileData_Offbrd(header)) return false;
+    if (location == 2) SetStatus(kTS_FromOnlineCache);
+    return true;
+  }
+  if (!map->IsOnlineConnected()) SetStatus(kTS_NoTile);
+  return true;
+}
+
+bool CQTreeNode::ReadTileData_Offbrd(const uint8* h) {
+  uint32 total = U32(h);
+  if (total == kEmptyTileSize) {
+    m_roadBase = m_areaBase = m_nodeBase = m_detailedBase = m_buildingMarker = kNoTile;
+    m_stringBase = m_adminBase = kNoTile;
+    SetStatus(kTS_Empty);
+    ClearStatus(kTS_HeaderUnread);
+    return true;
+  }
+  uint32 x = uint32(h[4] | h[5] << 8), y = uint32(h[6] | h[7] << 8), l = h[8];
+  uint32 id = l <= kMaxQTreeLevels ? TQ7MakeTileId(x, y, l) : 0;
+  if (id != m_tileId) {
+    TQ7_LOG(TQ7_LOG_ERROR, "Invalid grid index m_TileData.m_uiID(%i) != nTileGridId(%i)", int32(m_tileId),
+            int32(U32(h + 4)));
+    return false;
+  }
+  uint32 strOff = U32(h + 17), v25 = U32(h + 25), v29 = U32(h + 29), roadOff = U32(h + 33);
+  uint32 nodeOff = U32(h + 41), adminOff = U32(h + 49), detOff = U32(h + 57);
+  // Sizes are differences of the offsets: they must lie in order inside the
+  // block, else the differences would wrap into huge reads.
+  bool ordered = strOff <= roadOff && roadOff <= nodeOff && nodeOff <= adminOff && adminOff <= detOff &&
+                 detOff <= total;
+  if (m_levelKind != 2 || roadOff >= v25) ordered = ordered && strOff <= v25 && v25 <= roadOff;
+  if (m_levelKind == 2 && roadOff < v25) ordered = ordered && v25 <= total && v29 <= total - v25;
+  if (!ordered) {
+    TQ7_LOG(TQ7_LOG_ERROR, "Invalid tile header of tile %u: section offsets out of order", m_tileId);
+    return false;
+  }
+  m_tileNumber = U32(h + 9);
+  m_linkBase = U32(h + 13);
+  m_stringOffset = strOff;
+  m_stringBase = U32(h + 21);
+  m_stringSize = (m_levelKind != 2 || roadOff >= v25) ? v25 - strOff : roadOff - strOff;
+  m_roadOffset = roadOff;
+  m_roadBase = U32(h + 37);
+  m_roadSize = nodeOff - roadOff;
+  m_nodeOffset = nodeOff;
+  m_nodeBase = U32(h + 45);
+  m_nodeSize = adminOff - nodeOff;
+  m_adminOffset = adminOff;
+  m_adminBase = U32(h + 53);
+  m_adminSize = detOff - adminOff;
+  m_detailedOffset = detOff;
+  m_detailedBase = U32(h + 61);
+  m_detailedSize = total - detOff;
+  m_linkHeaderSize = U32(h + kTileHeaderLinkHeaderSizeAt);
+  if (m_levelKind != 2) {
+    m_areaOffset = v25;
+    m_areaBase = v29;
+    m_areaSize = roadOff - v25;
+    m_buildingMarker = kNoTile;
+    m_buildingSize = 0;
+  } else {
+    m_buildingOffset = v25;
+    m_buildingMarker = v29;
+    m_areaBase = kNoTile;
+    m_areaSize = 0;
+    m_buildingSize = roadOff < v25 ? v29 : roadOff - v25;
+  }
+  ClearStatus(kTS_HeaderUnread);
+  return true;
+}
+
+// The children (2x+1, 2y+1), (2x+1, 2y), (2x, 2y), (2x, 2y+1), this node pinned
+// meanwhile; children the map cannot supply are skipped.
+template <typename F>
+bool CQTreeNode::VisitChildren(CQTMap* map, bool readHeaders, F visit) {
+  SetStatus(kTS_Pinned);
+  uint32 c = 0, r = 0, l = 0;
+  TQ7DecodeTileId(m_tileId, c, r, l);
+  static const uint32 order[4][2] = {{1, 1}, {1, 0}, {0, 0}, {0, 1}};
+  for (auto& o : order) {
+    CQTreeNode* child = map->GetNode(TQ7MakeTileId(2 * c + o[0], 2 * r + o[1], l + 1), readHeaders, false);
+    if (child && !visit(child)) {
+      ClearStatus(kTS_Pinned);
+      return false;
+    }
+  }
+  ClearStatus(kTS_Pinned);
+  return true;
+}
+
+bool CQTreeNode::CollectTileIdsInRect(const recti& rect, uint32 level, uint32 target, TIdList& ids,
+                                      bool includePending, CQTMap* map) {
+  if (!Overlaps(m_rect, rect)) return true;
+  if (level < target) {
+    return VisitChildren(map, true, [&](CQTreeNode* child) {
+      return child->CollectTileIdsInRect(rect, level + 1, target, ids, includePending, map);
+    });
+  }
+  if (!includePending && (m_status & (kTS_HeaderUnread | kTS_Empty))) return true;
+  return ids.push_back(m_tileId);
+}
+
+bool CQTreeNode::CollectNodesInRect(const recti& rect, uint32 level, uint32 target, TNodeList& nodes, CQTMap* map,
+                                    bool skipPending, bool mark) {
+  if (!Overlaps(m_rect, rect)) return true;
+  if (level < target) {
+    return VisitChildren(map, true, [&](CQTreeNode* child) {
+      return child->CollectNodesInRect(rect, level + 1, target, nodes, map, skipPending, mark);
+    });
+  }
+  if (skipPending && (m_status & kTS_HeaderUnread)) return true;
+  if (mark) SetStatus(kTS_Pinned);
+  return nodes.push_back(this);
+}
+
+bool CQTreeNode::WriteEmptyTileRecord(tq7PStream* stream, uint32 tileId) {
+  uint32 c = 0, r = 0, l = 0;
+  TQ7DecodeTileId(tileId, c, r, l);
+  return stream->WriteInt32(int32(kEmptyTileSize)) && stream->WriteUInt32(c | r << 16) &&
+         stream->WriteUInt8(uint8(l));
+}
+
+bool CQTreeNode::PatchTileHeader(tq7PStream* stream, uint32 offset, uint32 value) {
+  return stream->Skip(25) && stream->WriteUInt32(offset) && stream->WriteUInt32(value == 0 ? kNoTile : value);
+}
+
+bool CQTreeNode::CollectLODTiles(CQTMap* map, const CMapController& controller, TNodeList& list, bool* allLoaded) {
+  if (controller.IsRectVisible(m_rect, 0) <= 0) return true;
+  auto add = [&](CQTreeNode* n) {
+    if (!list.push_back(n)) return false;
+    if (!n->IsHeaderRead() && allLoaded) *allLoaded = false;
+    return true;
+  };
+  if (m_levelKind == 2 || m_level == controller.GetDisplayLevel()) return add(this);
+  // (the level horizon lines of a tilted view are off in a flat view)
+  bool childrenLoaded = true;
+  bool ok = VisitChildren(map, false, [&](CQTreeNode* child) {
+    // a tile the map has no data for has nothing to draw
+    return (child->GetStatus() & kTS_NoTile) || child->CollectLODTiles(map, controller, list, &childrenLoaded);
+  });
+  if (!ok) return false;
+  CMapBaseValues* mbv = map->GetMapBaseVal();
+  if (mbv && mbv->QTREE_LEVELS >= 2 && m_level == mbv->QTREE_LEVELS - 2) {
+    if (!list.push_back(this)) return false;
+    SetStatus(kTS_WithChildren);
+  }
+  if (!childrenLoaded) {
+    if (IsHeaderRead()) {
+      SetStatus(kTS_InPlaceOfChildren);
+      if ((list.empty() || list.back() != this) && !add(this)) return false;
+    } else if (allLoaded) {
+      *allLoaded = false;
+    }
+  }
+  return true;
+}
+
+int32 CQTreeNode::GetTileStatus(const CMapController& controller) const {
+  const vec2i corners[4] = {vec2i(m_rect.left, m_rect.top), vec2i(m_rect.right, m_rect.bottom),
+                            vec2i(m_rect.right, m_rect.top), vec2i(m_rect.left, m_rect.bottom)};
+  int32 visible = 0, beyond6 = 0, beyond4 = 0;
+  for (auto& c : corners) {
+    visible += controller.IsPointVisible(c) ? 1 : 0;
+    beyond6 += controller.IsPointBeyondHorizon(c, 6) ? 1 : 0;
+    beyond4 += controller.IsPointBeyondHorizon(c, 4) ? 1 : 0;
+  }
+  if (visible < 4) return 1;
+  if (beyond6 == 4) return 3;
+  if (beyond4 == 4) return 2;
+  return beyond4 == 0 ? 0 : 1;
+}

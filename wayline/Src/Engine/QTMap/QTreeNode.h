@@ -1,0 +1,117 @@
+// CQTreeNode: one map tile in memory: its id, rectangle and level, its
+// 73-byte tile header and the recursive walks of the quadtree. CQTree is the
+// top-level node class.
+#pragma once
+#include <atomic>
+
+#include "Engine/MapRes/MapFormat.h"
+#include "Platform/Imaging/Vector.h"
+#include "Platform/TQ7MemMgr.h"
+#include "Platform/stl/deque.h"
+#include "Platform/stl/vector.h"
+
+class CQTMap;
+class CMapController;
+class tq7PBlockAlloc;
+class tq7PStream;
+
+enum : uint16 {
+  kTS_Visible = 0x0001,
+  kTS_LoadAreas = 0x0002,
+  kTS_LoadRoads = 0x0004,
+  kTS_LoadNodes = 0x0008,
+  kTS_LoadBuildings = 0x0010,
+  kTS_WithChildren = 0x0020,
+  kTS_Pinned = 0x0040,
+  kTS_HeaderUnread = 0x0080,
+  kTS_Pending = 0x0100,
+  kTS_SecondaryPending = 0x0200,
+  kTS_InPlaceOfChildren = 0x0400,
+  kTS_Empty = 0x0800,
+  kTS_NoTile = 0x1000,
+  kTS_FromOnlineCache = 0x2000,
+  kTS_OverlaySuperseded = 0x4000,
+};
+
+// The arena of a tile's data with its reference count (labels hold it too).
+struct TTileArena {
+  tq7PBlockAlloc* arena;
+  std::atomic<uint32> refs;
+};
+
+class CQTreeNode : public tq7Alloc {
+ public:
+  typedef tq7std::deque<uint32> TIdList;
+  typedef tq7std::vector<CQTreeNode*> TNodeList;
+
+  CQTreeNode() {}
+  virtual ~CQTreeNode();
+  CQTreeNode(const CQTreeNode&) = delete;
+  CQTreeNode& operator=(const CQTreeNode&) = delete;
+  virtual const recti& GetRect() const { return m_rect; }
+
+  bool Init(CQTMap* map, uint32 tileId);
+  bool InitTopLevel(CQTMap* map, uint32 column, uint32 row);
+  // Reads the tile header through the map; false on a read error.
+  bool ReadTileHeader(CQTMap* map);
+  bool ReadTileData_Offbrd(const uint8* header);
+  void ReleaseResources();
+  bool HasResources() const { return m_pRoads || m_pAreas || m_pNodes || m_pBuildings; }
+
+  // 0 all four corners in view and none beyond horizon line 4; 1 not all in
+  // view, or some but not all beyond line 4; 2 all beyond line 4, not all
+  // beyond line 6; 3 all beyond line 6.
+  int32 GetTileStatus(const CMapController& controller) const;
+  // Chooses the tiles of a view from this node down; allLoaded is cleared
+  // when a chosen tile's header is not read yet.
+  bool CollectLODTiles(CQTMap* map, const CMapController& controller, TNodeList& list, bool* allLoaded);
+  bool CollectTileIdsInRect(const recti& rect, uint32 level, uint32 target, TIdList& ids, bool includePending,
+                            CQTMap* map);
+  bool CollectNodesInRect(const recti& rect, uint32 level, uint32 target, TNodeList& nodes, CQTMap* map,
+                          bool skipPending, bool mark);
+
+  static bool WriteEmptyTileRecord(tq7PStream* stream, uint32 tileId);
+  static bool PatchTileHeader(tq7PStream* stream, uint32 offset, uint32 value);
+
+  uint32 GetTileId() const { return m_tileId; }
+  uint8 GetLevel() const { return m_level; }
+  uint8 GetLevelKind() const { return m_levelKind; }
+  uint16 GetStatus() const { return m_status; }
+  void SetStatus(uint16 bits) { m_status |= bits; }
+  void ClearStatus(uint16 bits) { m_status &= uint16(~bits); }
+  bool IsHeaderRead() const { return !(m_status & kTS_HeaderUnread); }
+  TTileArena* GetArena() const { return m_pArena; }
+
+  // Header values (bases in the map-wide numbering, offsets in the block).
+  uint32 m_tileNumber = 0, m_linkBase = 0;
+  uint32 m_stringBase = 0, m_stringOffset = 0, m_stringSize = 0;
+  uint32 m_areaBase = 0, m_areaOffset = 0, m_areaSize = 0;
+  uint32 m_buildingMarker = 0, m_buildingOffset = 0, m_buildingSize = 0;
+  uint32 m_roadBase = 0, m_roadOffset = 0, m_roadSize = 0;
+  uint32 m_nodeBase = 0, m_nodeOffset = 0, m_nodeSize = 0;
+  uint32 m_adminBase = 0, m_adminOffset = 0, m_adminSize = 0;
+  uint32 m_detailedBase = 0, m_detailedOffset = 0, m_detailedSize = 0;
+  uint32 m_linkHeaderSize = 0;
+  float m_lastViewScale = -1.0f;
+  int32 m_lastViewLevel = -1;
+
+ protected:
+  void ClearFields();
+  template <typename F>
+  bool VisitChildren(CQTMap* map, bool readHeaders, F visit);
+  void NewArena();
+  void DropArena();
+
+  TTileArena* m_pArena = nullptr;
+  uint32 m_tileId = kNoTile;
+  recti m_rect;
+  void* m_pRoads = nullptr;  // tile contents, loaded by later readers
+  void* m_pAreas = nullptr;
+  void* m_pNodes = nullptr;
+  void* m_pBuildings = nullptr;
+  uint8 m_levelKind = 0;
+  uint8 m_level = 0;
+  uint16 m_status = 0;
+};
+
+class CQTree : public CQTreeNode {};

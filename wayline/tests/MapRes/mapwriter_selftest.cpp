@@ -1,0 +1,326 @@
+// The writer's encoders checked against hand-worked bytes of the map formats
+// (never against the engine's readers).
+#include <gtest/gtest.h>
+
+#include "MapWriter.h"
+
+using namespace mapwriter;
+
+TEST(MapWriterBytes, LanePatternsBlock) {
+  Bytes b = LaneBlock({{1, 2}, {3}}, {{1, 3}}, {});
+  Bytes want = {2, 0, 0, 0, 0x01, 0x02, 0x00, 0x03, 0x00, 1, 0, 0, 0, 1, 0, 3, 0, 0, 0, 0, 0, 0, 0};
+  EXPECT_EQ(want, b);
+}
+
+TEST(MapWriterBytes, ExtensionRecords) {
+  ExtRecord r;
+  r.index = 30;
+  r.mask = 0x03;
+  r.values = {1, 2};
+  EXPECT_EQ(26u, SerializeExt(r).size());  // 1 + 16 + 1 + 8
+
+  BaseValues bv;
+  bv.SetExt(3, 0, 0x00012345);
+  ASSERT_EQ(1u, bv.ext.size());
+  Bytes e = SerializeExt(bv.ext[0]);
+  ASSERT_EQ(22u, e.size());
+  EXPECT_EQ(3, e[0]);
+  EXPECT_EQ(0x01, e[17]);
+  EXPECT_EQ((Bytes{0x45, 0x23, 0x01, 0x00}), Bytes(e.begin() + 18, e.end()));
+  // a second slot of the same group joins the record in bit order
+  bv.SetExt(3, 2, 7);
+  bv.SetExt(3, 1, 9);
+  EXPECT_EQ(0x07, bv.ext[0].mask);
+  EXPECT_EQ((std::vector<uint32_t>{0x12345, 9, 7}), bv.ext[0].values);
+}
+
+TEST(MapWriterBytes, BaseValuesLayout) {
+  BaseValues bv;  // no extension records, no lane records, 6 levels
+  size_t checkAt = 0;
+  Bytes b = bv.Serialize(&checkAt);
+  EXPECT_EQ(394u, b.size());
+  EXPECT_EQ(393u, checkAt);
+  uint8_t x = 0;
+  for (size_t i = 8; i < 393; ++i) x ^= b[i];
+  EXPECT_EQ(x, b[393]);
+  // the fixed degrees: 10.0 -> 1e12 as a signed 64-bit integer
+  bv.refLongitude = 10.0;
+  Bytes c = bv.Serialize();
+  EXPECT_EQ((Bytes{0x00, 0x10, 0xA5, 0xD4, 0xE8, 0x00, 0x00, 0x00}), Bytes(c.begin() + 8, c.begin() + 16));
+}
+
+TEST(MapWriterBytes, TileCountries) {
+  EXPECT_EQ((Bytes{0x81, 0x02}), EncodeCountryString({'a', 'b', 'c'}, {'c', 'b'}));
+  EXPECT_EQ((Bytes{5, 2, 7, 4, 8}), EncodeCountryEntries({{2, 2}, {4, 2}}, {7, 8}));
+}
+
+TEST(MapWriterBytes, TileIdsAndZones) {
+  EXPECT_EQ(0x943u, MakeTileId(3, 5, 2));
+  EXPECT_EQ(0x80000000u, MakeTileId(0, 0, 12));
+  EXPECT_EQ(0x80u, MakeTileId(0, 0, 0));
+  // a zone of levels 0..2: 16 tiles of level 2, then 4 of level 1, then the root
+  for (uint32_t y = 0; y < 4; ++y)
+    for (uint32_t x = 0; x < 4; ++x) {
+      ZoneOf z = ZoneOfTile(x, y, 2, 6);
+      EXPECT_EQ(y * 4 + x, z.index);
+      EXPECT_EQ(0x80u, z.zone);
+      EXPECT_EQ(21u, z.tiles);
+    }
+  EXPECT_EQ(16u, ZoneOfTile(0, 0, 1, 6).index);
+  EXPECT_EQ(19u, ZoneOfTile(1, 1, 1, 6).index);
+  EXPECT_EQ(20u, ZoneOfTile(0, 0, 0, 6).index);
+  // levels 3..5 group under their level-3 ancestor; level 6 tiles are zones alone
+  ZoneOf z5 = ZoneOfTile(21, 9, 5, 6);
+  EXPECT_EQ(MakeTileId(5, 2, 3), z5.zone);
+  EXPECT_EQ((9u & 3) * 4 + (21u & 3), z5.index);
+  ZoneOf z6 = ZoneOfTile(42, 18, 6, 6);
+  EXPECT_EQ(MakeTileId(42, 18, 6), z6.zone);
+  EXPECT_EQ(0u, z6.index);
+  EXPECT_EQ(1u, z6.tiles);
+}
+
+TEST(MapWriterBytes, CompactNumbers) {
+  struct Case {
+    uint32_t v;
+    Bytes want;
+  } cases[] = {{0, {0x00}}, {63, {0xFC}}, {64, {0x01, 0x01}}, {16383, {0xFD, 0xFF}}, {16384, {0x02, 0x00, 0x01}}};
+  for (auto& c : cases) {
+    Bytes b;
+    PutCompactU(b, c.v);
+    EXPECT_EQ(c.want, b) << c.v;
+  }
+  Bytes over;
+  EXPECT_EQ(-1, PutCompactU(over, 1u << 30));
+  Bytes s;
+  PutCompactS(s, -1);
+  EXPECT_EQ((Bytes{0xFC}), s);
+  Bytes sh;
+  PutShort(sh, 127);
+  PutShort(sh, 128);
+  EXPECT_EQ((Bytes{0xFE, 0x01, 0x01}), sh);
+  Bytes v;
+  PutVarint(v, 300);
+  EXPECT_EQ((Bytes{0xAC, 0x02}), v);
+}
+
+TEST(MapWriterBytes, PolygonRing) {
+  // a ring of three points: the first absolute, then differences
+  Bytes b;
+  PutCompactU(b, 3);
+  for (int32_t v : {100, 200, 10, 0, 0, -5}) PutCompactSM(b, v);
+  EXPECT_EQ((Bytes{0x0C, 0x21, 0x03, 0x41, 0x06, 0x50, 0x00, 0x00, 0x2C}), b);
+}
+
+TEST(MapWriterBytes, HuffmanTables) {
+  EXPECT_EQ((Bytes{0, 0, 1, 0, 0x41, 0}), HuffTable(Weights{{0x41, 1}}).Serialize());
+  EXPECT_EQ((Bytes{1, 0, 2, 0, 1, 0, 2, 0, 0x41, 0, 0x42, 0}), HuffTable(Weights{{0x41, 1}, {0x42, 2}}).Serialize());
+  EXPECT_EQ((Bytes{2, 0, 3, 0, 2, 0, 1, 0, 2, 0, 3, 0, 0x43, 0, 0x41, 0, 0x42, 0}),
+            HuffTable(Weights{{0x41, 1}, {0x42, 1}, {0x43, 2}}).Serialize());
+}
+
+TEST(MapWriterBytes, EncodedString) {
+  // one language, no alternative names, no dictionary: the flag bits, then
+  // D = 0 and the characters a (1,0), b (1,1) and the end (0)
+  StringCodec codec({Language{"eng", "USA", "Latn", 0, u"English", u"English", false}}, {}, 0);
+  MapString s{NameEntry{u"ab", 0, u""}, {}, false};
+  codec.Register(s);
+  codec.Finish();
+  EXPECT_EQ((Bytes{0x68}), codec.Encode(s));
+  EXPECT_EQ(1, codec.DictBits());
+}
+
+TEST(MapWriterBytes, TileRecordsAndZoneFiles) {
+  TileSpec empty;
+  empty.column = 3;
+  empty.row = 5;
+  empty.level = 2;
+  empty.empty = true;
+  EXPECT_EQ((Bytes{9, 0, 0, 0, 3, 0, 5, 0, 2}), TileRecord(empty));
+
+  TileSpec t;
+  t.column = 1;
+  t.level = 1;
+  t.present[kRoads] = true;
+  t.sections[kRoads] = Bytes(10, 0xAA);
+  t.bases[kRoads] = 0x5000;
+  uint32_t off[kSectionCount];
+  Bytes r = TileRecord(t, off);
+  ASSERT_EQ(83u, r.size());
+  EXPECT_EQ(83u, GetU32(r, 0));
+  // sections touch: absent ones take the next offset and no base
+  EXPECT_EQ(73u, GetU32(r, 17));
+  EXPECT_EQ(0xFFFFFFFFu, GetU32(r, 21));
+  EXPECT_EQ(73u, GetU32(r, 33));
+  EXPECT_EQ(0x5000u, GetU32(r, 37));
+  EXPECT_EQ(83u, GetU32(r, 41));
+  EXPECT_EQ(83u, GetU32(r, 57));
+
+  std::vector<uint32_t> at;
+  Bytes z = ZoneFile(21, {{20, r}, {3, TileRecord(empty)}}, &at);
+  ASSERT_EQ(3u * 512, z.size());
+  EXPECT_EQ((std::vector<uint32_t>{512, 1024}), at);
+  EXPECT_EQ(512u, GetU32(z, 80));
+  EXPECT_EQ(1024u, GetU32(z, 12));
+  EXPECT_EQ(0u, GetU32(z, 0));
+}
+
+TEST(MapWriterBytes, MapFileBlockOrder) {
+  MapFileBlocks m;
+  m.flags = 0x04 | 0x08;
+  m.baseValues = {1};
+  m.decoder = {2, 2};
+  m.routeHuffman = {6};
+  m.locHuffman = {7};
+  m.tileCountries = {9};
+  m.mapInfo = {4};  // not announced: not written
+  Bytes f = MapFile(m);
+  Bytes want = {0x0C, 1, 0, 0, 0, 1, 2, 0, 0, 0, 2, 2, 0, 0, 0, 0, 1, 0, 0, 0, 6, 1, 0, 0, 0, 7, 1, 0, 0, 0, 9};
+  EXPECT_EQ(want, f);
+}
+
+TEST(MapWriterTown, DeterministicAndConsistent) {
+  Town a, b;
+  EXPECT_EQ(a.mapFile, b.mapFile);
+  EXPECT_EQ(a.zoneFiles, b.zoneFiles);
+  // every tile record sits where its zone table says, with its own identity
+  for (auto& t : a.tiles) {
+    const Bytes& z = a.zoneFiles.at(t.zone);
+    ASSERT_EQ(t.fileOffset, GetU32(z, t.index * 4));
+    EXPECT_EQ(t.empty ? 9u : t.size, GetU32(z, t.fileOffset));
+    EXPECT_EQ(t.column, uint32_t(z[t.fileOffset + 4] | z[t.fileOffset + 5] << 8));
+  }
+  // links cross the borders of the 2 x 2 detailed tiles
+  size_t crossing = 0;
+  for (auto& l : a.links) crossing += l.tiles.size() > 1;
+  EXPECT_GT(crossing, 10u);
+  EXPECT_EQ(2u, a.links.front().tiles.size());
+  ASSERT_NE(nullptr, a.countries.Lookup(6, 43, 18));
+  EXPECT_EQ(2u, a.countries.Lookup(6, 43, 18)->size());
+  EXPECT_EQ(nullptr, a.countries.Lookup(6, 0, 0));
+}
+
+TEST(MapWriterBytes, ServerMapsList) {
+  ListEntry e;
+  e.mapId = 7;
+  e.version = 100;
+  e.kind = 3;
+  e.name = u"Ab";
+  e.countries = {{0x51, 2}};
+  e.codes = {9};
+  Bytes b = ServerMapsList({e});
+  ASSERT_EQ(8u + 21 + 4 + 2 + 1, b.size());
+  Bytes want = {0, 0, 0, 0, 1, 0, 0, 0, 7, 0, 0, 0, 100, 0, 0, 0, 3, 2, 0, 0, 0, 'A', 0, 'b', 0,
+                1, 0, 0, 0, 0x51, 2, 1, 0, 0, 0, 9};
+  EXPECT_EQ(want, b);
+}
+
+TEST(MapWriterBytes, RegionFileOfTheTown) {
+  Town town;
+  RegionLayout lay;
+  Bytes r = town.Region(&lay);
+  // content header
+  EXPECT_EQ((Bytes{'T', 'Q', '7', 3, 0, 0, 0}), Bytes(r.begin(), r.begin() + 7));
+  EXPECT_EQ(6, r[17] | r[18] << 8);
+  uint64_t total = 0;
+  for (int i = 0; i < 8; ++i) total |= uint64_t(r[19 + i]) << (8 * i);
+  EXPECT_EQ(r.size(), total);
+  uint8_t x = 0;
+  for (int i = 64; i < 96; ++i) x ^= r[i];
+  EXPECT_EQ(x, r[96]);
+  EXPECT_EQ(7u, GetU32(r, 68));
+  EXPECT_EQ(lay.tileIndex, GetU32(r, 64) + 68);
+  // the embedded map block gives back a map file with all nine blocks: the
+  // flag, then the S - 2 bytes after the block's 7-byte head
+  uint32_t s = GetU32(r, 108);
+  Bytes map;
+  map.push_back(r[107]);
+  map.insert(map.end(), r.begin() + 114, r.begin() + 114 + s - 2);
+  MapFileBlocks all = town.blocks;
+  all.flags = 0x7C;
+  EXPECT_EQ(MapFile(all), map);
+  EXPECT_EQ(0x7C, r[107]);
+  // nine blocks from 114, then the country list
+  size_t at = 114;
+  for (int k = 0; k < 9; ++k) at += 4 + GetU32(r, at);
+  EXPECT_EQ(lay.countryList, at);
+  // country directory: two blocks, the second starting where the first ends
+  uint32_t d = GetU32(r, 84);
+  ASSERT_EQ(2, r[d]);
+  EXPECT_EQ(0u, GetU32(r, d + 1));
+  EXPECT_EQ(GetU32(r, d + 5), GetU32(r, d + 9));
+  EXPECT_EQ(0x51, r[d + 1 + 16 + GetU32(r, d + 9) + 9]);
+  // tile index -> zone tables -> records with their own identity
+  uint32_t zones = GetU32(r, lay.tileIndex);
+  EXPECT_EQ(town.zoneFiles.size(), zones);
+  for (uint32_t i = 0; i < zones; ++i) {
+    uint32_t zone = GetU32(r, lay.tileIndex + 4 + 8 * i), table = GetU32(r, lay.tileIndex + 8 + 8 * i);
+    ASSERT_EQ(1, r[table]);
+    for (auto& t : town.tiles) {
+      if (t.zone != zone) continue;
+      uint32_t rec = GetU32(r, table + 1 + 4 * t.index);
+      EXPECT_EQ(t.column, uint32_t(r[rec + 4] | r[rec + 5] << 8));
+      EXPECT_EQ(t.level, r[rec + 8]);
+    }
+  }
+  // the level tile index: one level of the level-5 tiles
+  uint32_t l = GetU32(r, 80);
+  ASSERT_EQ(1, r[l]);
+  EXPECT_EQ(1u, GetU32(r, l + 13));
+  EXPECT_EQ(MakeTileId(21, 9, 5), GetU32(r, l + 17));
+}
+
+TEST(MapWriterBytes, WorldMapWithOneLand) {
+  // a triangle in the square of column 18, row 9 (origin 0, 0)
+  WorldLand land{0x51, {{100, 200}, {110, 200}, {110, 195}}};
+  std::vector<uint32_t> squares;
+  Bytes f = WorldMapFile({land}, &squares);
+  ASSERT_EQ(1u, squares.size());
+  EXPECT_EQ(9u * 36 + 18, squares[0]);
+  EXPECT_EQ(250001u, GetU32(f, 0));
+  EXPECT_EQ(648u, GetU32(f, 4));                 // level-0 squares
+  EXPECT_EQ(1000000u, GetU32(f, 4 + 4 * 3));     // level-0 side
+  EXPECT_EQ(uint32_t(-18000000), GetU32(f, 4 + 4 * 6));
+  uint32_t bitmap = GetU32(f, 4 + 4 * 35), table = GetU32(f, 4 + 4 * 26), data = GetU32(f, 4 + 4 * 17);
+  EXPECT_EQ(81u, GetU32(f, 4 + 4 * 37));
+  EXPECT_EQ(1u << (342 & 7), f[bitmap + (342 >> 3)]);
+  EXPECT_EQ(1u, GetU32(f, 4 + 4 * 27));
+  EXPECT_EQ(0, f[table]);  // mode 0: one byte per square
+  // class, head (4 points with the closing one: 4 << 4 = 64 -> 2 bytes),
+  // first point 100, 200 square-relative, then (+10, 0), (0, -5)
+  Bytes want = {0x51, 0x01, 0x01, 0x91, 0x01, 0x21, 0x03, 0x50, 0x00, 0x00, 0x2C};
+  EXPECT_EQ(want.size(), f[table + 1]);
+  EXPECT_EQ(want, Bytes(f.begin() + data, f.end()));
+}
+
+TEST(MapWriterBytes, AddressParts) {
+  // first side, scheme 1, start 2 and step 3 as tagged numbers: odd 5 .. 11
+  AddressSide odd{2, 3, 1, false, -1};
+  EXPECT_EQ((Bytes{0x04, 0x08, 0x0C}), AddressFormA(odd, true, kAddrTagged));
+  EXPECT_EQ(std::make_pair(5u, 11u), AddressNumbers(odd));
+  // scheme 3 in one nibble byte: start 5, step 2, all numbers 5 .. 7
+  AddressSide all{5, 2, 3, false, -1};
+  EXPECT_EQ((Bytes{0x4C, 0x52}), AddressFormA(all, true, kAddrNibble));
+  EXPECT_EQ(std::make_pair(5u, 7u), AddressNumbers(all));
+  // the second side, scheme 2: start 1, step 2, even 2 .. 6
+  AddressSide even{1, 2, 2, false, -1};
+  EXPECT_EQ((Bytes{0x08, 0x04, 0x08}), AddressFormA(even, false, kAddrTagged));
+  EXPECT_EQ(std::make_pair(2u, 6u), AddressNumbers(even));
+  // both sides: nibble starts (0 and 1), steps 19 too large for nibbles
+  AddressSide a{0, 19, 1, false, -1}, b{1, 19, 2, false, -1};
+  EXPECT_EQ((Bytes{0x41, 0x01, 0x4C, 0x4C}), AddressFormB(a, b, false, true, true));
+  EXPECT_EQ(std::make_pair(1u, 39u), AddressNumbers(a));
+  EXPECT_EQ(std::make_pair(2u, 40u), AddressNumbers(b));
+  AddressSide down{2, 3, 1, true, 7};
+  EXPECT_EQ(std::make_pair(11u, 5u), AddressNumbers(down));
+  EXPECT_EQ((Bytes{0x34, 0x1C, 0x08, 0x0C}), AddressFormA(down, true, kAddrTagged));
+}
+
+TEST(MapWriterBytes, LinkHeaders) {
+  // count1 15 with the extension byte 5 (count1 = 20), count2 = 3
+  EXPECT_EQ((Bytes{0xC7, 0x03, 0x05}), LinkHeaderLong(20, 3, 0));
+  // both extended: count1's byte first
+  EXPECT_EQ((Bytes{0xDF, 0x03, 0x00, 0x02}), LinkHeaderLong(15, 17, 0));
+  EXPECT_EQ((Bytes{0x4B, 0x40}), LinkHeaderLong(1, 5, 0x40));
+  EXPECT_EQ((Bytes{0x0A}), LinkHeaderShort(5, 0));
+  EXPECT_EQ((Bytes{0x3E}), LinkHeaderShort(7, 0x30));
+}

@@ -1,0 +1,173 @@
+// The block cache of map reads: block arithmetic, short last blocks, failed
+// block reads, invalidation and sizing.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Engine/MapRes/MultiFileReadCache.h"
+#include "Platform/Streams/MemStream.h"
+#include "platform_fixture.h"
+
+namespace {
+// A memory file that counts reads and can fail the next ones.
+class CountingStream : public tq7PBinMem {
+ public:
+  CountingStream(uint8* d, uint32 n) : tq7PBinMem(d, n) {}
+  uint32 Read(void* buffer, uint32 count) override {
+    ++reads;
+    if (failNext > 0) {
+      --failNext;
+      return 0;
+    }
+    return tq7PBinMem::Read(buffer, count);
+  }
+  int reads = 0;
+  int failNext = 0;
+};
+
+class TestCache : public tq7PMultiFileReadCache<unsigned int> {
+ public:
+  tq7PStream* ResolveStream(const TReadDescriptor&, unsigned int, uint32* fileSize, uint32& offset, uint32& location,
+                            bool) override {
+    if (!stream) return nullptr;
+    *fileSize = uint32(stream->GetSize());
+    offset += base;
+    location = 255;
+    return stream;
+  }
+  uint64 BlockKey(const TReadDescriptor& d, uint32 location, uint32 blockIndex) override {
+    return uint64(d.zone) << 32 | location << 24 | blockIndex;
+  }
+  tq7PStream* stream = nullptr;
+  uint32 base = 0;
+};
+
+class ReadCacheTest : public testing_platform::PlatformTest {
+ protected:
+  void SetUp() override {
+    PlatformTest::SetUp();
+    data.resize(3 * 4096 + 100);
+    for (size_t i = 0; i < data.size(); ++i) data[i] = uint8(i * 7 + i / 4096);
+    file = new CountingStream(data.data(), uint32(data.size()));
+    cache = new TestCache();
+    ASSERT_TRUE(cache->Resize(50, 1, 4096, 0.5f));
+    cache->stream = file;
+  }
+  void TearDown() override {
+    delete cache;
+    delete file;
+    PlatformTest::TearDown();
+  }
+  bool Same(const std::vector<uint8>& got, uint32 offset) {
+    for (size_t i = 0; i < got.size(); ++i)
+      if (got[i] != data[offset + i]) return false;
+    return true;
+  }
+  std::vector<uint8> data;
+  CountingStream* file = nullptr;
+  TestCache* cache = nullptr;
+  TReadDescriptor d;
+};
+}  // namespace
+
+TEST_F(ReadCacheTest, Sizing) {
+  EXPECT_EQ(101u, cache->GetBucketCount());
+  EXPECT_EQ(50u, cache->GetEntryCount());
+  EXPECT_EQ(4112u, cache->GetEntrySize());
+  EXPECT_EQ(50u * 4112 + 16 * 101, cache->GetMemorySize());
+  for (uint32 n : {1u, 2u}) {
+    ASSERT_TRUE(cache->Resize(n, 1, 4096, 0.5f));
+    EXPECT_EQ(3u, cache->GetEntryCount()) << n;
+    EXPECT_EQ(7u, cache->GetBucketCount()) << n;
+  }
+  ASSERT_TRUE(cache->Resize(8192 * 10, 0, 10, 0.5f));  // bytes, block size raised to 64
+  EXPECT_EQ(80u, cache->GetEntrySize());  // (64 + 18) rounded down to 4
+  uint32 before = mm()->GetUsage();
+  ASSERT_TRUE(cache->Resize(0, 1, 4096, 0.5f));
+  EXPECT_LT(mm()->GetUsage(), before);
+  EXPECT_EQ(0u, cache->GetEntryCount());
+  EXPECT_FALSE(cache->Resize(5, 1, 4096, 1.5f));
+}
+
+TEST_F(ReadCacheTest, BlockArithmetic) {
+  std::vector<uint8> out(10);
+  ASSERT_EQ(10, cache->Read(d, 0, 4090, out.data(), 10, false));
+  EXPECT_TRUE(Same(out, 4090));
+  EXPECT_EQ(2u, cache->GetReads());
+  EXPECT_TRUE(cache->IsCached(d, 255, 0));
+  EXPECT_TRUE(cache->IsCached(d, 255, 1));
+
+  // ending on a block boundary touches no further block
+  std::vector<uint8> whole(4096);
+  ASSERT_EQ(4096, cache->Read(d, 0, 4096, whole.data(), 4096, false));
+  EXPECT_TRUE(Same(whole, 4096));
+  EXPECT_FALSE(cache->IsCached(d, 255, 2));
+  EXPECT_EQ(2u, cache->GetReads());
+  EXPECT_EQ(1u, cache->GetHits());
+
+  // across three blocks
+  std::vector<uint8> big(9000);
+  ASSERT_EQ(9000, cache->Read(d, 0, 100, big.data(), 9000, false));
+  EXPECT_TRUE(Same(big, 100));
+  EXPECT_EQ(3u, cache->GetReads());
+}
+
+TEST_F(ReadCacheTest, FileEnds) {
+  uint32 size = uint32(data.size());
+  std::vector<uint8> out(64);
+  EXPECT_EQ(0, cache->Read(d, 0, size, out.data(), 64, false));
+  EXPECT_EQ(0, cache->Read(d, 0, size + 10, out.data(), 64, false));
+  ASSERT_EQ(30, cache->Read(d, 0, size - 30, out.data(), 64, false));
+  out.resize(30);
+  EXPECT_TRUE(Same(out, size - 30));
+  EXPECT_EQ(0, cache->Read(d, 0, 0, out.data(), 0, false));
+  cache->stream = nullptr;
+  EXPECT_EQ(0, cache->Read(d, 0, 0, out.data(), 10, false));
+}
+
+TEST_F(ReadCacheTest, FailedBlockLeavesNoEntry) {
+  std::vector<uint8> out(16);
+  file->failNext = 1;
+  EXPECT_EQ(-1, cache->Read(d, 0, 5000, out.data(), 16, false));
+  EXPECT_FALSE(cache->IsCached(d, 255, 1));
+  ASSERT_NE(nullptr, tq7PException::GetLast());
+  EXPECT_EQ(7, tq7PException::GetLast()->type);
+  int reads = file->reads;
+  ASSERT_EQ(16, cache->Read(d, 0, 5000, out.data(), 16, false));
+  EXPECT_EQ(reads + 1, file->reads);
+  EXPECT_TRUE(Same(out, 5000));
+  // a failure inside a longer read is a failure too
+  file->failNext = 1;
+  std::vector<uint8> big(9000);
+  EXPECT_EQ(-1, cache->Read(d, 0, 3000, big.data(), 9000, false));
+}
+
+TEST_F(ReadCacheTest, Invalidation) {
+  std::vector<uint8> out(8192);
+  ASSERT_EQ(8192, cache->Read(d, 0, 0, out.data(), 8192, false));
+  cache->InvalidateRange(d, 255, 5000, 5001);
+  EXPECT_TRUE(cache->IsCached(d, 255, 0));
+  EXPECT_FALSE(cache->IsCached(d, 255, 1));
+  data[5000] ^= 0xFF;  // the file changed
+  ASSERT_EQ(1, cache->Read(d, 0, 5000, out.data(), 1, false));
+  EXPECT_EQ(data[5000], out[0]);
+  cache->InvalidateFirst(d, 4097);
+  EXPECT_FALSE(cache->IsCached(d, 255, 0));
+  EXPECT_FALSE(cache->IsCached(d, 255, 1));
+  ASSERT_EQ(1, cache->Read(d, 0, 0, out.data(), 1, false));
+  cache->Empty();
+  EXPECT_FALSE(cache->IsCached(d, 255, 0));
+}
+
+TEST_F(ReadCacheTest, LeastRecentlyUsedReuse) {
+  ASSERT_TRUE(cache->Resize(3, 1, 4096, 0.5f));
+  std::vector<uint8> out(1);
+  for (uint32 b : {0u, 1u, 2u}) ASSERT_EQ(1, cache->Read(d, 0, b * 4096, out.data(), 1, false));
+  ASSERT_EQ(1, cache->Read(d, 0, 0, out.data(), 1, false));  // block 0 most recent
+  TReadDescriptor other;
+  other.zone = 9;
+  ASSERT_EQ(1, cache->Read(other, 0, 0, out.data(), 1, false));  // takes block 1's entry
+  EXPECT_TRUE(cache->IsCached(d, 255, 0));
+  EXPECT_FALSE(cache->IsCached(d, 255, 1));
+  EXPECT_TRUE(cache->IsCached(d, 255, 2));
+}

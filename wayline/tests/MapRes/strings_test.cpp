@@ -1,0 +1,203 @@
+// Map strings: the decoder block, the bit format of names and the choice of
+// the best name, decoded from blocks and strings the test writer encodes.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Engine/MapRes/StringReader.h"
+#include "MapWriter.h"
+#include "platform_fixture.h"
+
+using namespace mapwriter;
+
+namespace {
+Language Lang(const char* code, const char* region, const char* script, const char16_t* name) {
+  return Language{code, region, script, 0, name, name, false};
+}
+
+class StringsTest : public testing_platform::PlatformTest {
+ protected:
+  // A reader over the codec's block; strings encoded by the same codec.
+  struct Fixture {
+    StringCodec codec;
+    Bytes block;
+    CStringReader* reader = nullptr;
+    explicit Fixture(StringCodec c) : codec(std::move(c)) {}
+    ~Fixture() { delete reader; }
+  };
+  Fixture* Make(std::vector<Language> langs, std::vector<std::u16string> dict, uint8_t perString,
+                const std::vector<MapString>& texts) {
+    Fixture* f = new Fixture(StringCodec(langs, dict, perString));
+    for (auto& t : texts) f->codec.Register(t);
+    f->codec.Finish();
+    f->block = f->codec.DecoderBlock(200);
+    f->reader = new CStringReader(reinterpret_cast<const char*>(f->block.data()), uint32(f->block.size()));
+    m_keep.emplace_back(f);
+    return f;
+  }
+  std::u16string Best(Fixture* f, const MapString& s, const char* wanted, bool voice = false, uint8 country = 255) {
+    Bytes e = f->codec.Encode(s);
+    e.resize(e.size() + 4, 0);
+    wchar out[2048];
+    if (!f->reader->DecodeString(e.data(), uint32(e.size()), TLanguageCode(wanted), out, 2048, voice, country))
+      return u"<failed>";
+    std::u16string r(out);
+    if (voice) r += u"|" + std::u16string(out + r.size() + 1);
+    return r;
+  }
+  void TearDown() override {
+    m_keep.clear();
+    PlatformTest::TearDown();
+  }
+  std::vector<std::unique_ptr<Fixture>> m_keep;
+};
+
+const std::vector<Language> kTwo = {Lang("eng", "USA", "Latn", u"English"), Lang("deu", "DEU", "Latn", u"German")};
+}  // namespace
+
+TEST_F(StringsTest, TownNamesDecode) {
+  Town town;
+  CStringReader reader(reinterpret_cast<const char*>(town.blocks.decoder.data()), uint32(town.blocks.decoder.size()));
+  ASSERT_TRUE(reader.IsLoaded());
+  EXPECT_EQ(town.maxEncoded, reader.GetMaxEncodedSize());
+  EXPECT_EQ(2u, reader.GetHelper().DictBits());
+  CMapLanguagesList* list = reader.GetLanguages();
+  ASSERT_EQ(4u, list->Count());
+  EXPECT_EQ(std::u16string(u"English"), list->GetDisplayName(2));
+  EXPECT_EQ(std::u16string(u"German"), list->GetDisplayName(3));
+  EXPECT_EQ(TLanguageCode::Letters("qaa"), list->GetCode(1).language);
+  ASSERT_EQ(1u, list->GetFlaggedCount());
+  EXPECT_EQ(1, list->GetFlagged()[0]);
+  // the writer's strings section, decoded name by name
+  const TownTile* st = town.Tile(town.stringTile);
+  ASSERT_NE(nullptr, st);
+  const Bytes& zone = town.zoneFiles.at(st->zone);
+  for (auto& s : town.strings) {
+    if (s.text.main.text.find(u'\b') != std::u16string::npos) continue;
+    uint32 at = st->fileOffset + st->offsets[kStrings] + (s.offset - st->bases[kStrings]);
+    wchar out[600];
+    ASSERT_TRUE(reader.DecodeString(zone.data() + at, uint32(zone.size() - at), TLanguageCode("eng"), out, 600, false,
+                                    255));
+    std::u16string want = s.text.alternatives.empty() ? s.text.main.text : s.text.alternatives[0].text;
+    EXPECT_EQ(want, std::u16string(out));
+  }
+}
+
+TEST_F(StringsTest, BestNameChoice) {
+  MapString multi{NameEntry{u"Hauptstrasse", 2, u""}, {NameEntry{u"Main Street", 1, u""}}, false};
+  MapString ties{NameEntry{u"Haupt", 2, u""}, {NameEntry{u"First", 1, u""}, NameEntry{u"Second", 1, u""}}, false};
+  std::vector<Language> langs = {Lang("eng", "USA", "Latn", u"English"), Lang("deu", "DEU", "Latn", u"German"),
+                                 Lang("fra", "FRA", "Latn", u"French"), Lang("ita", "ITA", "Latn", u"Italian")};
+  MapString romance{NameEntry{u"Strasse", 2, u""}, {NameEntry{u"Rue", 3, u""}}, false};
+  Fixture* f = Make(langs, {}, 3, {multi, ties, romance});
+  ASSERT_TRUE(f->reader->IsLoaded());
+  EXPECT_EQ(u"Main Street", Best(f, multi, "eng"));
+  EXPECT_EQ(u"Hauptstrasse", Best(f, multi, "deu"));
+  EXPECT_EQ(u"First", Best(f, ties, "eng"));
+  // nobody carries Italian: the Latin alternatives fall below 3 and count 0
+  EXPECT_EQ(u"Strasse", Best(f, romance, "ita"));
+
+  // every name, one after another, with the mask of the languages used
+  Bytes e = f->codec.Encode(ties);
+  e.resize(e.size() + 4, 0);
+  wchar* out = nullptr;
+  uint8 count = 0;
+  uint8* mask = nullptr;
+  ASSERT_TRUE(f->reader->DecodeAllNames(e.data(), uint32(e.size()), TLanguageCode("eng"), &out, &count, &mask));
+  EXPECT_EQ(3, count);
+  EXPECT_EQ(u"Haupt", std::u16string(out));
+  EXPECT_EQ(u"First", std::u16string(out + 6));
+  EXPECT_EQ(u"Second", std::u16string(out + 12));
+  EXPECT_EQ(0x01, mask[0]);
+  EXPECT_EQ(2, mask[11]);
+}
+
+TEST_F(StringsTest, VoiceTags) {
+  std::vector<Language> langs = {Lang("eng", "USA", "Latn", u"English"), Lang("deu", "ZZZ", "Latn", u"German")};
+  MapString plain{NameEntry{u"Elm", 1, u""}, {}, false};
+  MapString zzz{NameEntry{u"Linde", 2, u""}, {}, false};
+  MapString spoken{NameEntry{u"Oak", 1, u"ouk"}, {}, true};
+  Fixture* f = Make(langs, {}, 2, {plain, zzz, spoken});
+  EXPECT_EQ(u"Elm|S[eng-USA-Latn]", Best(f, plain, "eng", true));
+  EXPECT_EQ(u"Linde|S[deu-ZZZ-Latn]", Best(f, zzz, "deu", true, 255));
+  std::string iso = CountryIso3FromIndex(81);
+  ASSERT_EQ(3u, iso.size());
+  EXPECT_EQ(u"Linde|S[deu-" + std::u16string(iso.begin(), iso.end()) + u"-Latn]", Best(f, zzz, "deu", true, 81));
+  EXPECT_EQ(u"Oak|P[eng-USA-Latn](ouk)", Best(f, spoken, "eng", true));
+  EXPECT_EQ(u"Oak", Best(f, spoken, "eng", false));
+}
+
+TEST_F(StringsTest, DictionaryIndexWidth) {
+  for (uint32 n : {1023u, 1024u}) {
+    std::vector<std::u16string> dict;
+    for (uint32 i = 0; i < n; ++i) dict.push_back(u"w" + std::u16string(1, char16_t(u'A' + i % 26)) + char16_t(0x100 + i));
+    MapString s{NameEntry{dict[n - 1] + u" x", 1, u""}, {}, false};
+    Fixture* f = Make({Lang("eng", "USA", "Latn", u"English")}, dict, 1, {s});
+    ASSERT_TRUE(f->reader->IsLoaded()) << n;
+    EXPECT_EQ(n == 1023 ? 10u : 11u, f->reader->GetHelper().DictBits());
+    EXPECT_EQ(n, f->reader->GetHelper().WordCount());
+    EXPECT_EQ(dict[n - 1] + u" x", Best(f, s, "eng"));
+  }
+}
+
+TEST_F(StringsTest, OneSymbolTableReadsNoBits) {
+  // only the end symbol: its table has no inner node, names are empty
+  StringCodec codec({Lang("eng", "USA", "Latn", u"English")}, {}, 0);
+  codec.Finish();
+  Bytes block = codec.DecoderBlock(4);
+  CStringReader reader(reinterpret_cast<const char*>(block.data()), uint32(block.size()));
+  ASSERT_TRUE(reader.IsLoaded());
+  MapString empty{NameEntry{u"", 0, u""}, {}, false};
+  Bytes e = codec.Encode(empty);
+  ASSERT_EQ(1u, e.size());  // multi, spoken and D: three bits
+  wchar out[16] = {u'x'};
+  EXPECT_TRUE(reader.DecodeString(e.data(), 1, TLanguageCode("eng"), out, 16, false, 255));
+  EXPECT_EQ(0, out[0]);
+}
+
+TEST_F(StringsTest, InvalidAlternativeLanguage) {
+  std::vector<Language> langs;
+  for (int i = 0; i < 100; ++i) {
+    char code[4] = {char('a' + i / 26 % 26), char('a' + i % 26), 'x', 0};
+    langs.push_back(Lang(code, "USA", "Latn", u"L"));
+  }
+  MapString ok{NameEntry{u"a", 1, u""}, {NameEntry{u"b", 88, u""}}, false};    // zero-based 87
+  MapString bad{NameEntry{u"a", 1, u""}, {NameEntry{u"b", 89, u""}}, false};   // zero-based 88
+  Fixture* f = Make(langs, {}, 2, {ok, bad});
+  ASSERT_TRUE(f->reader->IsLoaded());
+  EXPECT_NE(u"<failed>", Best(f, ok, "eng"));
+  EXPECT_EQ(u"<failed>", Best(f, bad, "eng"));
+  EXPECT_EQ(1, log->Count("Invalid language index : unLang( 88 )"));
+}
+
+TEST_F(StringsTest, MalformedBlocks) {
+  Fixture* f = Make(kTwo, {u"Road"}, 2, {MapString{NameEntry{u"x", 1, u""}, {}, false}});
+  ASSERT_TRUE(f->reader->IsLoaded());
+  // the language section's length below 15 + 16 L: no negative names area
+  Bytes small = f->block;
+  const size_t sAt = 8;  // after MaxEncodedSize, version and MaxDecodedLength
+  for (uint32 s : {0u, 15u + 16u * 2 - 1, 0xFFFFFFF0u}) {
+    PatchU32(small, sAt, s);
+    CStringReader r(reinterpret_cast<const char*>(small.data()), uint32(small.size()));
+    EXPECT_FALSE(r.IsLoaded()) << s;
+  }
+  // truncated anywhere: never loaded, never read past the block
+  for (size_t n = 0; n < f->block.size(); n += 3) {
+    Bytes cut(f->block.begin(), f->block.begin() + n);
+    CStringReader r(reinterpret_cast<const char*>(cut.data()), uint32(cut.size()));
+    EXPECT_FALSE(r.IsLoaded()) << n;
+  }
+}
+
+TEST_F(StringsTest, SecondDecodeAllocatesNothing) {
+  MapString s{NameEntry{u"Hauptstrasse", 2, u""}, {NameEntry{u"Main Road", 1, u""}}, false};
+  Fixture* f = Make(kTwo, {u"Road"}, 2, {s});
+  Bytes e = f->codec.Encode(s);
+  e.resize(e.size() + 4, 0);
+  wchar* out = nullptr;
+  ASSERT_TRUE(f->reader->DecodeToBuffer(e.data(), uint32(e.size()), TLanguageCode("eng"), &out, false, 255));
+  EXPECT_EQ(u"Main Road", std::u16string(out));
+  uint32 before = mm()->GetUsage();
+  ASSERT_TRUE(f->reader->DecodeToBuffer(e.data(), uint32(e.size()), TLanguageCode("eng"), &out, false, 255));
+  EXPECT_EQ(before, mm()->GetUsage());
+}

@@ -1,0 +1,140 @@
+// Benchmarks of map reads: block-cache reads of scattered and of nearby tile
+// ranges against pread of the same ranges, and GetNode with its header read,
+// cold and cached.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Engine/Managers/MapScene.h"
+#include "Engine/MapRes/MultiFileReadCache.h"
+#include "Engine/QTMap/QTMapLoader.h"
+#include "MapWriter.h"
+#include "Platform/Streams/FileStream.h"
+#include "Platform/Streams/PlatformRegistries.h"
+#include "Platform/TQ7Platform.h"
+
+namespace {
+struct Scope {
+  Scope() {
+    tq7Platform::Init(0);
+    tq7PRegistries::Init();
+    char d[] = "/tmp/wl_map_bench_XXXXXX";
+    dir = std::string(mkdtemp(d));
+  }
+  ~Scope() {
+    tq7PRegistries::Shutdown();
+    tq7Platform::Shutdown(0);
+    std::filesystem::remove_all(dir);
+  }
+  std::string dir;
+};
+
+const uint32 kFileSize = 8u << 20;
+
+class FileCache : public tq7PMultiFileReadCache<unsigned int> {
+ public:
+  tq7PStream* ResolveStream(const TReadDescriptor&, unsigned int, uint32* size, uint32&, uint32& location,
+                            bool) override {
+    *size = kFileSize;
+    location = 255;
+    return file;
+  }
+  uint64 BlockKey(const TReadDescriptor&, uint32, uint32 block) override { return block; }
+  tq7PBinFile* file = nullptr;
+};
+
+// Tile-sized ranges (64..1024 bytes): scattered over the file (mode 0) or
+// walking through it in small steps (mode 1).
+std::vector<std::pair<uint32, uint32>> Ranges(int64_t mode) {
+  std::mt19937 rng(3);
+  std::vector<std::pair<uint32, uint32>> v(1 << 14);
+  uint32 at = 0;
+  for (auto& r : v) {
+    uint32 n = 64 + rng() % 960;
+    if (mode == 0) {
+      at = rng() % (kFileSize - n);
+    } else {
+      at = (at + rng() % 512) % (kFileSize - 2048);
+    }
+    r = {at, n};
+  }
+  return v;
+}
+
+std::string MakeFile(const Scope& s) {
+  std::string path = s.dir + "/zone.bin";
+  std::vector<char> bytes(kFileSize);
+  for (uint32 i = 0; i < kFileSize; ++i) bytes[i] = char(i * 2654435761u >> 24);
+  std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+  return path;
+}
+
+void BM_BlockCacheRead(benchmark::State& state) {
+  Scope s;
+  std::string path = MakeFile(s);
+  tq7PBinFile file;
+  file.Open(std::u16string(path.begin(), path.end()).c_str(), 2, 0, 0);
+  FileCache cache;
+  cache.Resize(50, 1, 4096, 0.5f);
+  cache.file = &file;
+  auto ranges = Ranges(state.range(0));
+  std::vector<uint8> buf(2048);
+  TReadDescriptor d;
+  size_t i = 0;
+  for (auto _ : state) {
+    auto& r = ranges[i++ & (ranges.size() - 1)];
+    benchmark::DoNotOptimize(cache.Read(d, 0, r.first, buf.data(), r.second, false));
+  }
+  state.SetLabel(state.range(0) == 0 ? "scattered" : "nearby");
+}
+BENCHMARK(BM_BlockCacheRead)->Arg(0)->Arg(1);
+
+void BM_Pread(benchmark::State& state) {
+  Scope s;
+  std::string path = MakeFile(s);
+  int fd = open(path.c_str(), O_RDONLY);
+  auto ranges = Ranges(state.range(0));
+  std::vector<uint8> buf(2048);
+  size_t i = 0;
+  for (auto _ : state) {
+    auto& r = ranges[i++ & (ranges.size() - 1)];
+    benchmark::DoNotOptimize(pread(fd, buf.data(), r.second, r.first));
+  }
+  close(fd);
+  state.SetLabel(state.range(0) == 0 ? "scattered" : "nearby");
+}
+BENCHMARK(BM_Pread)->Arg(0)->Arg(1);
+
+// GetNode of the town's detailed tiles: cold (node set up and its header
+// read through the block cache each time) or cached.
+void BM_GetNode(benchmark::State& state) {
+  Scope s;
+  mapwriter::Town town;
+  town.WriteTo(s.dir);
+  CMapScene scene(std::u16string(s.dir.begin(), s.dir.end()).c_str());
+  CQTMapMgr* map = scene.GetMultiMapMgr().CreateMap(7);
+  const uint32 ids[4] = {TQ7MakeTileId(42, 18, 6), TQ7MakeTileId(43, 18, 6), TQ7MakeTileId(42, 19, 6),
+                         TQ7MakeTileId(43, 19, 6)};
+  bool cold = state.range(0) == 0;
+  size_t i = 0;
+  for (auto _ : state) {
+    if (cold) {
+      state.PauseTiming();
+      map->ResizeTileCache(true, false);
+      state.ResumeTiming();
+    }
+    benchmark::DoNotOptimize(map->GetNode(ids[i++ & 3], true, false));
+  }
+  state.SetLabel(cold ? "cold" : "cached");
+}
+BENCHMARK(BM_GetNode)->Arg(0)->Arg(1);
+}  // namespace
+
+BENCHMARK_MAIN();

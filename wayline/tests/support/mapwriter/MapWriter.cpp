@@ -1,0 +1,1189 @@
+#include "MapWriter.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+namespace mapwriter {
+
+void PutU8(Bytes& b, uint8_t v) { b.push_back(v); }
+void PutU16(Bytes& b, uint16_t v) {
+  b.push_back(uint8_t(v));
+  b.push_back(uint8_t(v >> 8));
+}
+void PutU32(Bytes& b, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
+}
+void PutU64(Bytes& b, uint64_t v) {
+  for (int i = 0; i < 8; ++i) b.push_back(uint8_t(v >> (8 * i)));
+}
+void PutI32(Bytes& b, int32_t v) { PutU32(b, uint32_t(v)); }
+void PutI64(Bytes& b, int64_t v) { PutU64(b, uint64_t(v)); }
+void PutBytes(Bytes& b, const Bytes& more) { b.insert(b.end(), more.begin(), more.end()); }
+void PatchU32(Bytes& b, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (8 * i));
+}
+uint32_t GetU32(const Bytes& b, size_t at) {
+  return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
+}
+void PutFixed(Bytes& b, double degrees) { PutI64(b, int64_t(std::llround(degrees * 1e11))); }
+
+static int PutTagged(Bytes& b, uint32_t raw, int n) {
+  uint32_t v = (raw << 2) | uint32_t(n - 1);
+  for (int i = 0; i < n; ++i) b.push_back(uint8_t(v >> (8 * i)));
+  return n;
+}
+int PutCompactU(Bytes& b, uint32_t v) {
+  for (int n = 1; n <= 4; ++n)
+    if (v < (1u << (8 * n - 2))) return PutTagged(b, v, n);
+  return -1;
+}
+int PutCompactS(Bytes& b, int32_t v) {
+  for (int n = 1; n <= 4; ++n) {
+    int64_t lim = int64_t(1) << (8 * n - 3);
+    if (v >= -lim && v < lim) return PutTagged(b, uint32_t(v) & ((n == 4) ? 0x3FFFFFFFu : ((1u << (8 * n - 2)) - 1)), n);
+  }
+  return -1;
+}
+int PutCompactSM(Bytes& b, int32_t v) {
+  uint32_t mag = uint32_t(v < 0 ? -int64_t(v) : v);
+  uint32_t raw = (mag << 1) | (v < 0 ? 1u : 0u);
+  if (mag >= (1u << 29)) return -1;
+  for (int n = 1; n <= 4; ++n)
+    if (raw < (1u << (8 * n - 2))) return PutTagged(b, raw, n);
+  return -1;
+}
+void PutShort(Bytes& b, uint16_t v) {
+  if (v < 128) {
+    b.push_back(uint8_t(v << 1));
+  } else {
+    PutU16(b, uint16_t((v << 1) | 1));
+  }
+}
+void PutVarint(Bytes& b, uint32_t v) {
+  while (v >= 0x80) {
+    b.push_back(uint8_t(v | 0x80));
+    v >>= 7;
+  }
+  b.push_back(uint8_t(v));
+}
+uint8_t XorCheck(const Bytes& b, size_t from, size_t to) {
+  uint8_t x = 0;
+  for (size_t i = from; i < to; ++i) x ^= b[i];
+  return x;
+}
+
+void BitWriter::Put(uint32_t value, int bits) {
+  for (int j = 0; j < bits; ++j) {
+    if (m_bits % 8 == 0) m_bytes.push_back(0);
+    if ((value >> j) & 1) m_bytes.back() |= uint8_t(1u << (m_bits % 8));
+    ++m_bits;
+  }
+}
+void BitWriter::Align() { m_bits = m_bytes.size() * 8; }
+
+// ---- Huffman ---------------------------------------------------------------
+namespace {
+struct HNode {
+  uint64_t weight;
+  uint32_t order;  // tie-break: creation order
+  int symbol;      // -1 for inner nodes
+  int left = -1, right = -1;
+};
+}  // namespace
+
+HuffTable::HuffTable(const std::map<uint16_t, uint32_t>& weights) {
+  std::vector<HNode> nodes;
+  for (auto& w : weights) nodes.push_back(HNode{std::max<uint64_t>(w.second, 1), uint32_t(nodes.size()), w.first});
+  if (nodes.empty()) throw std::runtime_error("empty Huffman alphabet");
+  std::vector<int> live;
+  for (size_t i = 0; i < nodes.size(); ++i) live.push_back(int(i));
+  auto less = [&](int a, int b) {
+    if (nodes[a].weight != nodes[b].weight) return nodes[a].weight < nodes[b].weight;
+    return nodes[a].order < nodes[b].order;
+  };
+  while (live.size() > 1) {
+    std::sort(live.begin(), live.end(), less);
+    int a = live[0], b = live[1];
+    HNode n{nodes[a].weight + nodes[b].weight, uint32_t(nodes.size()), -1, a, b};
+    live.erase(live.begin(), live.begin() + 2);
+    nodes.push_back(n);
+    live.push_back(int(nodes.size() - 1));
+  }
+  int root = live[0];
+  // Pre-order numbering of inner nodes, then leaves in walk order.
+  std::vector<int> innerOrder, leafOrder;
+  std::function<void(int)> walk = [&](int n) {
+    if (nodes[n].symbol >= 0) {
+      leafOrder.push_back(n);
+      return;
+    }
+    innerOrder.push_back(n);
+    walk(nodes[n].left);
+    walk(nodes[n].right);
+  };
+  walk(root);
+  std::map<int, int> index;
+  for (size_t i = 0; i < innerOrder.size(); ++i) index[innerOrder[i]] = int(i);
+  for (size_t i = 0; i < leafOrder.size(); ++i) index[leafOrder[i]] = int(innerOrder.size() + i);
+  for (int n : innerOrder) {
+    m_links.push_back(uint16_t(index[nodes[n].left] - index[n]));
+    m_links.push_back(uint16_t(index[nodes[n].right] - index[n]));
+  }
+  for (int n : leafOrder) m_symbols.push_back(uint16_t(nodes[n].symbol));
+  std::function<void(int, uint32_t, int)> codes = [&](int n, uint32_t bits, int len) {
+    if (nodes[n].symbol >= 0) {
+      m_codes[uint16_t(nodes[n].symbol)] = {bits, len};
+      return;
+    }
+    codes(nodes[n].left, bits, len + 1);
+    codes(nodes[n].right, bits | (1u << len), len + 1);
+  };
+  codes(root, 0, 0);
+}
+
+Bytes HuffTable::Serialize() const {
+  Bytes b;
+  PutU16(b, Inner());
+  PutU16(b, Leaves());
+  for (uint16_t l : m_links) PutU16(b, l);
+  for (uint16_t s : m_symbols) PutU16(b, s);
+  return b;
+}
+
+void HuffTable::Encode(BitWriter& w, uint16_t symbol) const {
+  auto it = m_codes.find(symbol);
+  if (it == m_codes.end()) throw std::runtime_error("symbol not in table");
+  w.Put(it->second.first, it->second.second);
+}
+
+// ---- Base values --------------------------------------------------------------
+static ExtRecord& ExtOf(std::vector<ExtRecord>& ext, uint8_t index) {
+  for (auto& r : ext)
+    if (r.index == index) return r;
+  ext.push_back(ExtRecord());
+  ext.back().index = index;
+  return ext.back();
+}
+void BaseValues::SetExt(uint8_t group, uint8_t slot, uint32_t v) {
+  ExtRecord& r = ExtOf(ext, group);
+  // values are kept in bit order
+  std::vector<uint32_t> vals;
+  size_t k = 0;
+  for (int bit = 0; bit < 5; ++bit) {
+    if (bit == slot) {
+      vals.push_back(v);
+      if (r.mask & (1u << bit)) ++k;
+    } else if (r.mask & (1u << bit)) {
+      vals.push_back(r.values[k++]);
+    }
+  }
+  r.mask |= uint8_t(1u << slot);
+  r.values = vals;
+}
+void BaseValues::SetPair(uint8_t index, uint64_t first, uint64_t second) {
+  ExtRecord& r = ExtOf(ext, index);
+  r.first = first;
+  r.second = second;
+}
+Bytes SerializeExt(const ExtRecord& r) {
+  Bytes b;
+  PutU8(b, r.index);
+  PutU64(b, r.first);
+  PutU64(b, r.second);
+  PutU8(b, r.mask);
+  for (uint32_t v : r.values) PutU32(b, v);
+  return b;
+}
+
+Bytes BaseValues::Serialize(size_t* checkAt) const {
+  Bytes b;
+  PutU64(b, mapStamp);
+  PutFixed(b, refLongitude);
+  PutFixed(b, refLatitude);
+  for (double g : geo) PutFixed(b, g);
+  b.insert(b.end(), raw, raw + 122);
+  PutU16(b, builderVersion);
+  PutU16(b, formatB);
+  PutU16(b, formatA);
+  PutU8(b, uint8_t(ext.size()));
+  for (auto& r : ext) PutBytes(b, SerializeExt(r));
+  PutU8(b, baseByte1);
+  PutU32(b, wgsX);
+  PutU32(b, wgsY);
+  PutU32(b, value1);
+  PutU32(b, value2);
+  PutU8(b, laneCountA);
+  PutU8(b, laneCountB);
+  PutU32(b, maxLane);
+  PutU32(b, maxLaneFig);
+  PutU32(b, maxLaneCon);
+  for (uint16_t v : conScheme) PutU16(b, v);
+  if (laneCountA != 0) {
+    PutU16(b, uint16_t(records9.size()));
+    for (auto& r : records9)
+      for (int i = 0; i < 9; ++i) PutU8(b, i < int(r.size()) ? r[i] : 0);
+  }
+  for (uint32_t v : values3to12) PutU32(b, v);
+  PutU16(b, defaultClassLimit);
+  PutU16(b, word1);
+  PutU32(b, value13);
+  PutU32(b, value14);
+  PutU16(b, word2);
+  PutU32(b, maxShapePoints);
+  PutU32(b, value15);
+  PutU32(b, value16);
+  for (int32_t v : rect) PutI32(b, v);
+  PutU16(b, word3);
+  PutU8(b, levels);
+  PutU32(b, value17);
+  PutU16(b, columns);
+  PutU16(b, rows);
+  PutU16(b, word4);
+  for (uint32_t i = 0; i <= levels; ++i) PutU32(b, i < levelValues.size() ? levelValues[i] : 100 + i);
+  if (checkAt) *checkAt = b.size();
+  PutU8(b, XorCheck(b, 8, b.size()));
+  return b;
+}
+
+// ---- Strings -----------------------------------------------------------------
+StringCodec::StringCodec(std::vector<Language> languages, std::vector<std::u16string> dictionary,
+                         uint8_t namesPerString)
+    : m_langs(std::move(languages)), m_dict(std::move(dictionary)), m_namesPerString(namesPerString) {
+  m_weights[0] = 1;
+  for (auto& w : m_dict)
+    for (char16_t c : w) m_weights[c] += 1;
+}
+
+static int BitsFor(uint32_t n) {  // smallest w >= 1 with 2^w > n
+  int w = 1;
+  while ((uint64_t(1) << w) <= n) ++w;
+  return w;
+}
+int StringCodec::LangBits() const { return m_namesPerString == 0 ? 0 : BitsFor(uint32_t(m_langs.size())); }
+int StringCodec::CountBits() const {
+  if (m_namesPerString == 0) return 0;
+  return BitsFor(uint32_t(m_namesPerString - 1));
+}
+int StringCodec::DictBits() const {
+  uint32_t n = uint32_t(m_dict.size());
+  int w = 0;
+  while (n >> w) ++w;
+  return w == 0 ? 1 : w;
+}
+
+void StringCodec::Register(const MapString& s) {
+  auto add = [&](const std::u16string& t) {
+    for (char16_t c : t) m_weights[c] += 1;
+  };
+  add(s.main.text);
+  add(s.main.spoken);
+  for (auto& a : s.alternatives) {
+    add(a.text);
+    add(a.spoken);
+  }
+  m_weights[0] += 1;
+}
+
+void StringCodec::Finish() {
+  m_keep.clear();
+  m_keep.emplace_back(m_weights);
+  m_table = &m_keep.back();
+}
+
+void StringCodec::EncodeName(BitWriter& w, const std::u16string& text) const {
+  // Greedy longest dictionary match; the dictionary form only when used.
+  std::vector<std::pair<int, size_t>> items;  // (dict index or -1, char position)
+  bool usesDict = false;
+  for (size_t i = 0; i < text.size();) {
+    int best = -1;
+    size_t bestLen = 0;
+    for (size_t d = 0; d < m_dict.size(); ++d) {
+      const auto& word = m_dict[d];
+      if (!word.empty() && word.size() > bestLen && text.compare(i, word.size(), word) == 0) {
+        best = int(d);
+        bestLen = word.size();
+      }
+    }
+    if (best >= 0) {
+      items.push_back({best, i});
+      i += bestLen;
+      usesDict = true;
+    } else {
+      items.push_back({-1, i});
+      ++i;
+    }
+  }
+  w.Put(usesDict ? 1 : 0, 1);
+  for (auto& it : items) {
+    if (usesDict) w.Put(it.first >= 0 ? 1 : 0, 1);
+    if (it.first >= 0)
+      w.Put(uint32_t(it.first), DictBits());
+    else
+      m_table->Encode(w, uint16_t(text[it.second]));
+  }
+  if (usesDict) w.Put(0, 1);
+  m_table->Encode(w, 0);
+}
+
+Bytes StringCodec::Encode(const MapString& s) const {
+  BitWriter w;
+  bool multi = !s.alternatives.empty();
+  w.Put(multi ? 1 : 0, 1);
+  w.Put(s.spoken ? 1 : 0, 1);
+  w.Put(uint32_t(s.main.language), LangBits());
+  if (multi) {
+    w.Put(uint32_t(s.alternatives.size() - 1), CountBits());
+    for (auto& a : s.alternatives) {
+      w.Put(uint32_t(a.language), LangBits());
+      if (s.spoken) w.Put(a.spoken.empty() ? 0 : 1, 1);
+    }
+  }
+  EncodeName(w, s.main.text);
+  if (s.spoken) EncodeName(w, s.main.spoken);
+  for (auto& a : s.alternatives) {
+    EncodeName(w, a.text);
+    if (s.spoken && !a.spoken.empty()) EncodeName(w, a.spoken);
+  }
+  return w.Data();
+}
+
+static void PutLetters(Bytes& b, const std::string& s, uint32_t extra) {
+  uint32_t v = 0;
+  for (size_t i = 0; i < s.size() && i < 4; ++i) v |= uint32_t(uint8_t(s[i])) << (8 * i);
+  PutU32(b, v | extra);
+}
+
+Bytes StringCodec::DecoderBlock(uint16_t maxEncoded, uint32_t version, uint16_t maxDecoded) const {
+  Bytes b;
+  PutU16(b, maxEncoded);
+  PutU32(b, version);
+  if (version >= 202) PutU16(b, maxDecoded);
+  Bytes sec;
+  uint8_t flagged = 0;
+  for (auto& l : m_langs) flagged += l.flagged ? 1 : 0;
+  PutU8(sec, uint8_t(m_langs.size()));
+  PutU8(sec, flagged);
+  PutU8(sec, m_namesPerString);
+  for (auto& l : m_langs) {
+    PutLetters(sec, l.code, l.flagged ? (1u << 24) : 0);
+    PutLetters(sec, l.region, 0);
+    PutLetters(sec, l.script, 0);
+    PutU32(sec, l.variant);
+  }
+  for (int pass = 0; pass < 2; ++pass)
+    for (auto& l : m_langs) {
+      for (char16_t c : (pass == 0 ? l.display : l.second)) PutU16(sec, c);
+      PutU16(sec, 0);
+    }
+  PutU32(b, uint32_t(sec.size() + 4 + 8));
+  PutBytes(b, sec);
+  PutBytes(b, m_table->Serialize());
+  // Dictionary.
+  uint32_t chars = 0;
+  for (auto& w : m_dict) chars += uint32_t(w.size());
+  PutU32(b, 0);
+  PutU32(b, (chars + 1) * 2);
+  PutU16(b, uint16_t(m_dict.size()));
+  BitWriter bw;
+  for (auto& w : m_dict) {
+    for (char16_t c : w) m_table->Encode(bw, uint16_t(c));
+    m_table->Encode(bw, 0);
+  }
+  PutBytes(b, bw.Data());
+  return b;
+}
+
+// ---- Lanes ---------------------------------------------------------------------
+Bytes LaneBlock(const std::vector<std::vector<uint8_t>>& lanes, const std::vector<std::vector<uint16_t>>& figures,
+                const std::vector<std::vector<uint16_t>>& connections) {
+  Bytes b;
+  PutU32(b, uint32_t(lanes.size()));
+  for (auto& p : lanes) {
+    for (uint8_t v : p) PutU8(b, v);
+    PutU8(b, 0);
+  }
+  PutU32(b, uint32_t(figures.size()));
+  for (auto& p : figures) {
+    for (uint16_t v : p) PutU16(b, v);
+    PutU16(b, 0);
+  }
+  PutU32(b, uint32_t(connections.size()));
+  for (auto& p : connections) {
+    for (uint16_t v : p) PutU16(b, v);
+    PutU16(b, 0);
+  }
+  return b;
+}
+
+// ---- Map information ---------------------------------------------------------------
+static void PutText(Bytes& b, const std::u16string& t) {
+  PutU16(b, uint16_t(t.size()));
+  for (char16_t c : t) PutU16(b, c);
+}
+Bytes MapInfo::Serialize() const {
+  Bytes b;
+  PutText(b, text1);
+  PutU16(b, valueB);
+  PutU8(b, kind);
+  PutU16(b, valueC);
+  PutText(b, name);
+  PutText(b, text2);
+  PutU32(b, valueD);
+  PutU8(b, valueE);
+  PutText(b, notice);
+  for (auto& t : texts4to7) PutText(b, t);
+  PutU16(b, uint16_t(countries.size()));
+  for (uint8_t c : countries) PutU8(b, c);
+  for (int32_t v : box) PutI32(b, v);
+  PutU32(b, squares.empty() ? 0 : 1);
+  PutU8(b, uint8_t(squares.size()));
+  for (auto& l : squares) PutU16(b, uint16_t(l.size()));
+  for (auto& l : squares)
+    for (uint16_t s : l) PutU16(b, s);
+  return b;
+}
+
+// ---- Tile countries --------------------------------------------------------------
+Bytes EncodeCountryString(const std::vector<uint8_t>& alphabet, const std::vector<uint8_t>& text) {
+  Bytes b;
+  std::vector<uint8_t> rev(text.rbegin(), text.rend());
+  for (size_t i = 0; i < rev.size(); ++i) {
+    auto it = std::find(alphabet.begin(), alphabet.end(), rev[i]);
+    if (it == alphabet.end()) throw std::runtime_error("country not in alphabet");
+    uint8_t v = uint8_t(it - alphabet.begin());
+    PutU8(b, uint8_t(v | (i + 1 < rev.size() ? 0x80 : 0)));
+  }
+  return b;
+}
+Bytes EncodeCountryEntries(const std::vector<std::pair<uint32_t, uint32_t>>& keys, const std::vector<uint32_t>& idx) {
+  Bytes b;
+  uint32_t col = 0, row = 0;
+  for (size_t i = 0; i < keys.size(); ++i) {
+    if (keys[i].second == row && keys[i].first >= col) {
+      PutVarint(b, (keys[i].first - col) << 1);
+    } else {
+      PutVarint(b, (keys[i].first << 1) | 1);
+      PutVarint(b, (keys[i].second - row) & 0xFFFF);
+    }
+    col = keys[i].first;
+    row = keys[i].second;
+    PutVarint(b, idx[i]);
+  }
+  return b;
+}
+Bytes TileCountries::Serialize() const {
+  Bytes b;
+  PutU8(b, uint8_t(alphabet.size()));
+  for (uint8_t a : alphabet) PutU8(b, a);
+  PutU16(b, uint16_t(strings.size()));
+  uint32_t y = 0;
+  for (auto& s : strings) y += uint32_t(s.size());
+  PutU16(b, uint16_t(y));
+  for (auto& s : strings) PutBytes(b, EncodeCountryString(alphabet, s));
+  for (auto& level : levels) {
+    // keys ascend as column | row << 16: row first, then column
+    std::vector<std::pair<std::pair<uint32_t, uint32_t>, uint32_t>> sorted;
+    for (auto& e : level) sorted.push_back({{e.first.second, e.first.first}, e.second});
+    std::sort(sorted.begin(), sorted.end());
+    std::vector<std::pair<uint32_t, uint32_t>> keys;
+    std::vector<uint32_t> idx;
+    for (auto& e : sorted) {
+      keys.push_back({e.first.second, e.first.first});
+      idx.push_back(e.second);
+    }
+    PutU32(b, uint32_t(keys.size()));
+    PutBytes(b, EncodeCountryEntries(keys, idx));
+  }
+  return b;
+}
+const std::vector<uint8_t>* TileCountries::Lookup(uint32_t level, uint32_t column, uint32_t row) const {
+  if (level >= levels.size()) return nullptr;
+  uint64_t key = uint64_t(row) << 16 | (column & 0xFFFF);
+  const std::vector<uint8_t>* found = nullptr;
+  uint64_t bestKey = 0;
+  for (auto& e : levels[level]) {
+    uint64_t k = uint64_t(e.first.second) << 16 | e.first.first;
+    if (k <= key && (!found || k >= bestKey)) {
+      found = &strings[e.second];
+      bestKey = k;
+    }
+  }
+  return found;
+}
+
+// ---- Link address parts --------------------------------------------------------------------
+Bytes AddressFormA(const AddressSide& side, bool firstSide, AddressLayout layout) {
+  Bytes b;
+  // bit 2 set: the first side (schemes 1, 3); clear: the second side (scheme 2)
+  uint8_t b0 = uint8_t((side.scheme & 3) << 2);
+  if (firstSide != ((b0 & 0x04) != 0)) throw std::runtime_error("scheme does not fit the side");
+  if (side.formatRef >= 0) b0 |= 0x10;
+  if (side.downwards) b0 |= 0x20;
+  if (layout == kAddrNibble) b0 |= 0x40;
+  if (layout == kAddrBytes) b0 |= 0x80;
+  PutU8(b, b0);
+  if (side.formatRef >= 0) PutCompactU(b, uint32_t(side.formatRef));
+  if (layout == kAddrNibble) {
+    PutU8(b, uint8_t(side.start << 4 | (side.step & 15)));
+  } else if (layout == kAddrBytes) {
+    PutU8(b, uint8_t(side.start));
+    PutU8(b, uint8_t(side.step));
+  } else {
+    PutCompactU(b, side.start);
+    PutCompactU(b, side.step);
+  }
+  return b;
+}
+
+Bytes AddressFormB(const AddressSide& first, const AddressSide& second, bool swapSchemes, bool nibbleStarts,
+                   bool nibbleSteps) {
+  Bytes b;
+  bool refs = first.formatRef >= 0 || second.formatRef >= 0;
+  nibbleStarts = nibbleStarts && first.start < 16 && second.start < 16;
+  nibbleSteps = nibbleSteps && first.step < 16 && second.step < 16;
+  uint8_t b0 = 0x01;
+  if (swapSchemes) b0 |= 0x04;
+  if (refs) b0 |= 0x08;
+  if (first.downwards) b0 |= 0x10;
+  if (second.downwards) b0 |= 0x20;
+  if (nibbleStarts) b0 |= 0x40;
+  if (nibbleSteps) b0 |= 0x80;
+  PutU8(b, b0);
+  if (refs) {
+    PutCompactU(b, uint32_t(first.formatRef < 0 ? 0 : first.formatRef));
+    PutCompactU(b, uint32_t(second.formatRef < 0 ? 0 : second.formatRef));
+  }
+  if (nibbleStarts) {
+    PutU8(b, uint8_t(first.start << 4 | second.start));
+  } else {
+    PutCompactU(b, first.start);
+    PutCompactU(b, second.start);
+  }
+  if (nibbleSteps) {
+    PutU8(b, uint8_t(first.step << 4 | second.step));
+  } else {
+    PutCompactU(b, first.step);
+    PutCompactU(b, second.step);
+  }
+  return b;
+}
+
+std::pair<uint32_t, uint32_t> AddressNumbers(const AddressSide& side) {
+  uint32_t a = side.downwards ? side.start + side.step : side.start;
+  uint32_t z = side.downwards ? side.start : side.start + side.step;
+  auto map = [&](uint32_t n) { return side.scheme == 1 ? 2 * n + 1 : (side.scheme == 2 ? 2 * n : n); };
+  return {map(a), map(z)};
+}
+
+// ---- Link record headers -------------------------------------------------------------------
+Bytes LinkHeaderShort(uint8_t form, uint8_t flags) {
+  if (form > 7 || (flags & 0x8F)) throw std::runtime_error("short link header out of range");
+  return Bytes{uint8_t(form << 1 | flags)};
+}
+
+Bytes LinkHeaderLong(uint32_t count1, uint32_t count2, uint8_t flags) {
+  if (count1 > 15 + 255 || count2 > 15 + 255 || (flags & 0x8F)) throw std::runtime_error("long link header out of range");
+  uint32_t c1 = count1 < 15 ? count1 : 15, c2 = count2 < 15 ? count2 : 15;
+  uint32_t word = 1 | c2 << 1 | c1 << 6 | uint32_t(flags) << 8;
+  Bytes b{uint8_t(word), uint8_t(word >> 8)};
+  if (c1 == 15) b.push_back(uint8_t(count1 - 15));
+  if (c2 == 15) b.push_back(uint8_t(count2 - 15));
+  return b;
+}
+
+// ---- Tiles and zones ------------------------------------------------------------------
+uint32_t MakeTileId(uint32_t column, uint32_t row, uint32_t level) {
+  return (1u << (7 + 2 * level)) | (row << (4 + level)) | column;
+}
+
+ZoneOf ZoneOfTile(uint32_t column, uint32_t row, uint32_t level, uint32_t levels) {
+  uint32_t m = std::min<uint32_t>(levels, 6);
+  uint32_t r1s = std::max<int>(int(m) - 3, 1);
+  uint32_t start, end;
+  if (level >= m) {
+    start = m;
+    end = levels;
+  } else if (level > r1s - 1) {
+    start = r1s;
+    end = m - 1;
+  } else {
+    start = 0;
+    end = r1s - 1;
+  }
+  auto p4 = [](uint32_t e) { return uint32_t(1) << (2 * e); };
+  uint32_t dl = level - start;
+  uint32_t mask = (1u << dl) - 1;
+  ZoneOf z;
+  z.zone = MakeTileId(column >> dl, row >> dl, start);
+  z.index = ((row & mask) << dl) + (column & mask) + ((p4(end - level) - 1) / 3) * p4(dl + 1);
+  z.tiles = (p4(end - start + 1) - 1) / 3;
+  return z;
+}
+
+Bytes TileRecord(const TileSpec& t, uint32_t offsets[kSectionCount]) {
+  Bytes b;
+  if (t.empty) {
+    PutI32(b, 9);
+    PutU32(b, t.column | (t.row << 16));
+    PutU8(b, uint8_t(t.level));
+    return b;
+  }
+  b.assign(73, 0);
+  uint32_t pos = 73;
+  uint32_t off[kSectionCount];
+  for (int k = 0; k < kSectionCount; ++k) {
+    off[k] = pos;
+    if (t.present[k]) pos += uint32_t(t.sections[k].size());
+  }
+  PatchU32(b, 0, pos);
+  b[4] = uint8_t(t.column);
+  b[5] = uint8_t(t.column >> 8);
+  b[6] = uint8_t(t.row);
+  b[7] = uint8_t(t.row >> 8);
+  b[8] = uint8_t(t.level);
+  PatchU32(b, 9, t.number);
+  PatchU32(b, 13, t.linkBase);
+  static const int at[kSectionCount] = {17, 25, 33, 41, 49, 57};
+  for (int k = 0; k < kSectionCount; ++k) {
+    PatchU32(b, at[k], off[k]);
+    PatchU32(b, at[k] + 4, t.present[k] ? t.bases[k] : 0xFFFFFFFFu);
+  }
+  PatchU32(b, 65, t.detailedHeaderSize);
+  PatchU32(b, 69, 0);
+  for (int k = 0; k < kSectionCount; ++k)
+    if (t.present[k]) PutBytes(b, t.sections[k]);
+  if (offsets)
+    for (int k = 0; k < kSectionCount; ++k) offsets[k] = off[k];
+  return b;
+}
+
+static uint32_t Round512(uint32_t n) { return (n + 511) & ~511u; }
+
+Bytes ZoneFile(uint32_t tilesPerZone, const std::vector<std::pair<uint32_t, Bytes>>& recs,
+               std::vector<uint32_t>* recordOffsets) {
+  Bytes f(Round512(tilesPerZone * 4), 0);
+  for (auto& r : recs) {
+    uint32_t at = uint32_t(f.size());
+    if (r.first >= tilesPerZone) throw std::runtime_error("zone index out of range");
+    PatchU32(f, r.first * 4, at);
+    PutBytes(f, r.second);
+    f.resize(Round512(uint32_t(f.size())), 0);
+    if (recordOffsets) recordOffsets->push_back(at);
+  }
+  return f;
+}
+
+Bytes MapFile(const MapFileBlocks& m) {
+  Bytes b;
+  PutU8(b, m.flags);
+  auto block = [&](const Bytes& x) {
+    PutU32(b, uint32_t(x.size()));
+    PutBytes(b, x);
+  };
+  if (m.flags & 0x04) block(m.baseValues);
+  if (m.flags & 0x08) {
+    block(m.decoder);
+    block(m.lanes);
+  }
+  if (m.flags & 0x40) block(m.mapInfo);
+  if (m.flags & 0x20) block(m.mmd);
+  if (m.flags & 0x08) {
+    block(m.routeHuffman);
+    block(m.locHuffman);
+  }
+  if (m.flags & 0x10) block(m.buildings);
+  if (m.flags & 0x04) block(m.tileCountries);
+  return b;
+}
+
+// ---- Server maps list and region files -------------------------------------------------
+Bytes ServerMapsList(const std::vector<ListEntry>& entries) {
+  Bytes b;
+  PutU32(b, 0);
+  PutI32(b, int32_t(entries.size()));
+  for (auto& e : entries) {
+    PutU32(b, e.mapId);
+    PutU32(b, e.version);
+    PutU8(b, e.kind);
+    PutU32(b, uint32_t(e.name.size()));
+    for (char16_t c : e.name) PutU16(b, c);
+    PutI32(b, int32_t(e.countries.size()));
+    for (auto& c : e.countries) {
+      PutU8(b, c.first);
+      PutU8(b, c.second);
+    }
+    PutI32(b, int32_t(e.codes.size()));
+    for (uint8_t c : e.codes) PutU8(b, c);
+  }
+  return b;
+}
+
+Bytes RegionFile(const RegionSpec& r, RegionLayout* layout) {
+  RegionLayout lay;
+  Bytes b(114, 0);
+  // the embedded map block: flag, S = map file length + 1, two bytes, the
+  // map file's blocks (its flags byte is the block's flag)
+  lay.mapBlock = 107;
+  b[107] = r.mapFile.empty() ? 0 : r.mapFile[0];
+  PatchU32(b, 108, uint32_t(r.mapFile.size() + 1));
+  if (r.mapFile.size() > 1) b.insert(b.end(), r.mapFile.begin() + 1, r.mapFile.end());
+  lay.countryList = uint32_t(b.size());
+  PutU32(b, uint32_t(r.countryList.size()));
+  b.insert(b.end(), r.countryList.begin(), r.countryList.end());
+  // country directory and blocks
+  lay.countryDirectory = uint32_t(b.size());
+  std::vector<Bytes> blocks;
+  for (auto& c : r.countries) {
+    Bytes h;
+    PutU8(h, c.attribute);
+    PutU32(h, c.first);
+    PutU32(h, c.second);
+    PutU8(h, c.country);
+    PutU8(h, uint8_t(c.value24));
+    PutU8(h, uint8_t(c.value24 >> 8));
+    PutU8(h, uint8_t(c.value24 >> 16));
+    PutCompactU(h, c.compact);
+    PutCompactU(h, 0);  // F: no value, no extra byte
+    PutU8(h, 0);        // small value 0, no optional values
+    blocks.push_back(h);
+  }
+  PutU8(b, uint8_t(blocks.size()));
+  uint32_t start = 0;
+  for (auto& h : blocks) {
+    PutU32(b, start);
+    PutU32(b, uint32_t(h.size()));
+    start += uint32_t(h.size());
+  }
+  for (auto& h : blocks) PutBytes(b, h);
+  lay.countryEnd = uint32_t(b.size());
+  // level tile index
+  lay.levelIndex = uint32_t(b.size());
+  PutU8(b, uint8_t(r.levels.size()));
+  for (auto& level : r.levels) {
+    PutU32(b, uint32_t(4 + 16 * level.size()));
+    PutU32(b, 0);
+    PutU32(b, 0);
+  }
+  for (auto& level : r.levels) {
+    PutU32(b, uint32_t(level.size()));
+    for (auto& rec : level) {
+      PutU32(b, rec.first);
+      for (int k = 0; k < 3; ++k) PutU32(b, k < int(rec.second.size()) ? rec.second[k] : 0);
+    }
+  }
+  // tile records, then the zone tables, then the tile index
+  for (auto& z : r.zones)
+    for (auto& t : z.second.second) {
+      lay.recordPositions[uint64_t(z.first) << 32 | t.first] = uint32_t(b.size());
+      PutBytes(b, t.second);
+    }
+  for (auto& z : r.zones) {
+    lay.zoneTables[z.first] = uint32_t(b.size());
+    PutU8(b, 1);
+    for (uint32_t i = 0; i < z.second.first; ++i) {
+      auto it = lay.recordPositions.find(uint64_t(z.first) << 32 | i);
+      PutU32(b, it == lay.recordPositions.end() ? 0 : it->second);
+    }
+  }
+  lay.tileIndex = uint32_t(b.size());
+  PutU32(b, uint32_t(r.zones.size()));
+  for (auto& z : r.zones) {
+    PutU32(b, z.first);
+    PutU32(b, lay.zoneTables[z.first]);
+  }
+  // the content header and the header fields
+  b[0] = 'T';
+  b[1] = 'Q';
+  b[2] = '7';
+  PatchU32(b, 3, 3);
+  PatchU32(b, 7, r.contentId);
+  PatchU32(b, 11, 0);
+  b[15] = 1;
+  b[17] = 6;
+  uint64_t total = b.size();
+  for (int i = 0; i < 8; ++i) b[19 + i] = uint8_t(total >> (8 * i));
+  PatchU32(b, 64, lay.tileIndex - 68);
+  PatchU32(b, 68, r.mapId);
+  PatchU32(b, 72, r.version);
+  PatchU32(b, 76, 0x11111111);
+  PatchU32(b, 80, lay.levelIndex);
+  PatchU32(b, 84, lay.countryDirectory);
+  PatchU32(b, 88, lay.countryEnd);
+  PatchU32(b, 92, 0x22222222);
+  b[96] = XorCheck(b, 64, 96);
+  if (layout) *layout = lay;
+  return b;
+}
+
+// ---- World-wide map --------------------------------------------------------------------
+Bytes WorldMapFile(const std::vector<WorldLand>& lands, std::vector<uint32_t>* squareOf) {
+  const int32_t left = -18000000, bottom = -9000000, right = 18000000, side = 1000000;
+  const uint32_t perRow = uint32_t((right - left) / side), squares = perRow * 18;
+  std::map<uint32_t, Bytes> blocks;  // square -> its records
+  for (auto& land : lands) {
+    int32_t x = land.ring[0].first, y = land.ring[0].second;
+    uint32_t col = uint32_t(x - left) / side, row = uint32_t(y - bottom) / side;
+    uint32_t sq = row * perRow + col;
+    if (squareOf) squareOf->push_back(sq);
+    int32_t ox = left + int32_t(col) * side, oy = bottom + int32_t(row) * side;
+    Bytes& b = blocks[sq];
+    PutU8(b, land.landClass);
+    PutCompactU(b, uint32_t(land.ring.size() + 1) << 4);  // point count with the closing point
+    PutCompactU(b, uint32_t(land.ring[0].first - ox));
+    PutCompactU(b, uint32_t(land.ring[0].second - oy));
+    for (size_t i = 1; i < land.ring.size(); ++i) {
+      PutCompactSM(b, land.ring[i].first - land.ring[i - 1].first);
+      PutCompactSM(b, land.ring[i].second - land.ring[i - 1].second);
+    }
+  }
+  Bytes header(700, 0);
+  auto word = [&](int i, uint32_t v) { PatchU32(header, size_t(4 * i), v); };
+  word(0, squares);
+  word(1, squares * 4);
+  word(2, squares * 16);
+  word(3, uint32_t(side));
+  word(4, uint32_t(side / 2));
+  word(5, uint32_t(side / 4));
+  word(6, uint32_t(left));
+  word(7, uint32_t(bottom));
+  word(8, uint32_t(right));
+  word(14, 64);
+  Bytes body;
+  uint32_t at = 4 + 700;
+  // layer 3, level 0: presence bitmap, square-size table (mode 0), data
+  Bytes bitmap((squares + 7) / 8, 0);
+  for (auto& b : blocks) bitmap[b.first >> 3] |= uint8_t(1u << (b.first & 7));
+  word(35, at);
+  word(37, uint32_t(bitmap.size()));
+  PutBytes(body, bitmap);
+  at += uint32_t(bitmap.size());
+  word(26, at);
+  word(27, uint32_t(blocks.size()));
+  PutU8(body, 0);
+  for (auto& b : blocks) PutU8(body, uint8_t(b.second.size()));
+  at += 1 + uint32_t(blocks.size());
+  word(17, at);
+  for (auto& b : blocks) PutBytes(body, b.second);
+  word(173, 0);
+  word(174, 256);
+  Bytes f;
+  PutU32(f, 250001);
+  PutBytes(f, header);
+  PutBytes(f, body);
+  return f;
+}
+
+// ---- The town --------------------------------------------------------------------------
+static std::u16string U16(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+
+Town::Town(const TownOptions& o) : options(o), west(o.west) {
+  const uint32_t levels = 6;
+  base.refLongitude = west / 1e5;
+  base.refLatitude = (kSouth + kSide) / 1e5;
+  base.builderVersion = o.builderVersion;
+  base.rect[0] = west;
+  base.rect[1] = kSouth;
+  base.rect[2] = west + kSide;
+  base.rect[3] = kSouth + kSide;
+  base.levels = levels;
+  base.columns = 1;
+  base.rows = 1;
+  base.wgsX = 10;
+  base.wgsY = 50;
+  base.maxLane = 2;
+  base.maxLaneFig = 1;
+  base.maxLaneCon = 1;
+  for (int i = 0; i < 27; ++i) base.conScheme[i] = uint16_t(i + 1);
+  base.SetExt(3, 0, 1u << 2);  // local link level offset 1, kind 0
+  base.SetExt(7, 0, 2);        // string level 2
+
+  languages = {Language{"eng", "USA", "Latn", 0, u"English", u"English", false},
+               Language{"deu", "DEU", "Latn", 0, u"German", u"Deutsch", true}};
+  dictionary = {u"Street", u"Avenue", u"Road"};
+
+  // Streets (west-east) and avenues (south-north), 90 units apart.
+  const int32_t x0 = west + 68000, y0 = 4929600, step = 90;
+  uint32_t linkId = 1;
+  auto tilesOf = [&](const std::vector<std::pair<int32_t, int32_t>>& pts) {
+    std::vector<uint32_t> ids;
+    for (auto& p : pts) {
+      uint32_t c = uint32_t(p.first - west) / kDetailSide, r = uint32_t(p.second - kSouth) / kDetailSide;
+      uint32_t id = MakeTileId(c, r, levels);
+      if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+    }
+    return ids;
+  };
+  for (int i = 0; i < 20; ++i) {
+    TownLink s{linkId++, {{x0, y0 + i * step}, {x0 + 19 * step, y0 + i * step}},
+               u"0Street " + U16(std::to_string(i + 1)), 5, 0, {}};
+    s.tiles = tilesOf(s.points);
+    links.push_back(s);
+    int oneWay = (i % 3 == 0) ? ((i / 3) % 2 == 0 ? 1 : 2) : 0;
+    TownLink a{linkId++, {{x0 + i * step, y0}, {x0 + i * step, y0 + 19 * step}},
+               u"0Avenue " + U16(std::to_string(i + 1)), 4, oneWay, {}};
+    a.tiles = tilesOf(a.points);
+    links.push_back(a);
+  }
+  TownLink ring{linkId++, {{x0 - 200, y0 - 200}, {x0 + 1910, y0 - 200}, {x0 + 1910, y0 + 1910},
+                           {x0 - 200, y0 + 1910}, {x0 - 200, y0 - 200}},
+                u"0Ring Road,2B42", 2, 0, {}};
+  ring.tiles = tilesOf(ring.points);
+  links.push_back(ring);
+  const int32_t cx = x0 + 9 * step + 45, cy = y0 + 9 * step + 45;
+  for (int q = 0; q < 4; ++q) {
+    static const int dx[5] = {20, 0, -20, 0, 20}, dy[5] = {0, 20, 0, -20, 0};
+    TownLink r{linkId++, {{cx + dx[q], cy + dy[q]}, {cx + dx[q + 1], cy + dy[q + 1]}}, u"", 5, 1, {}};
+    r.tiles = tilesOf(r.points);
+    links.push_back(r);
+  }
+  TownLink motorway{linkId++, {{x0 - 400, y0 + 2100}, {x0 + 2300, y0 + 2100}}, u"0A 1", 0, 0, {}};
+  motorway.speed = 130;
+  motorway.tiles = tilesOf(motorway.points);
+  links.push_back(motorway);
+  links[3].tunnel = true;
+  // one street as a master with two slaves: street 10 split at avenues 7 and 14
+  masterLink = links[18].id;
+  for (int part = 0; part < 2; ++part) {
+    TownLink slave{linkId++, {{x0 + (7 + 7 * part) * step, y0 + 9 * step}, {x0 + (14 + 5 * part) * step, y0 + 9 * step}},
+                   links[18].name, links[18].roadClass, 0, {}};
+    slave.tiles = tilesOf(slave.points);
+    links.push_back(slave);
+    slaveLinks.push_back(slave.id);
+  }
+  restrictions = {TownRule{links[0].id, links[1].id}, TownRule{links[2].id, links[5].id}};
+  {
+    AddressSide odd{0, 19, 1, false, -1}, even{1, 19, 2, false, -1};  // 1..39 and 2..40
+    houseNumbers = {TownHouseNumbers{links[4].id, 1, 40, AddressFormB(odd, even, false, true, true)}};
+  }
+  nodes = {TownNode{0, {x0 + 9 * step, y0 + 9 * step}, u"0Town"},
+           TownNode{11, {x0 + 3 * step + 20, y0 + 4 * step + 20}, u"0Fuel Station"},
+           TownNode{12, {x0 + 15 * step + 20, y0 + 12 * step + 20}, u"0Museum"}};
+  areas = {TownArea{TownArea::kPark, {{x0 + 2 * step, y0 + 14 * step}, {x0 + 5 * step, y0 + 14 * step},
+                                      {x0 + 5 * step, y0 + 17 * step}, {x0 + 2 * step, y0 + 17 * step}}, u"0City Park"},
+           TownArea{TownArea::kLake, {{x0 + 12 * step, y0 + 2 * step}, {x0 + 16 * step, y0 + 2 * step},
+                                      {x0 + 14 * step, y0 + 5 * step}}, u"0Blue Lake"},
+           TownArea{TownArea::kRailway, {{x0 - 300, y0 + 10 * step + 45}, {x0 + 2200, y0 + 10 * step + 45}}, u""},
+           TownArea{TownArea::kBorder, {{x0 + 1750, y0 - 400}, {x0 + 1750, y0 + 2200}}, u""},
+           TownArea{TownArea::kAdmin, {{x0 - 300, y0 - 300}, {x0 + 2200, y0 - 300}, {x0 + 2200, y0 + 2200},
+                                       {x0 - 300, y0 + 2200}}, u"0Town District"}};
+
+  // Strings: street names in the string tile two levels above the detailed
+  // tiles, plus a multilingual name, a marked name and a spoken one.
+  std::vector<MapString> texts;
+  for (auto& l : links)
+    if (!l.name.empty() && std::none_of(texts.begin(), texts.end(), [&](const MapString& t) { return t.main.text == l.name; }))
+      texts.push_back(MapString{NameEntry{l.name, 1, u""}, {}, false});
+  for (auto& n : nodes) texts.push_back(MapString{NameEntry{n.name, 1, u""}, {}, false});
+  for (auto& a : areas)
+    if (!a.name.empty()) texts.push_back(MapString{NameEntry{a.name, 1, u""}, {}, false});
+  texts.push_back(MapString{NameEntry{u"Hauptstraße", 2, u""}, {NameEntry{u"Main Street", 1, u""}}, false});
+  texts.push_back(MapString{NameEntry{u"\bA\bB", 1, u""}, {}, false});
+  texts.push_back(MapString{NameEntry{u"0Park Lane", 1, u"park lein"}, {}, true});
+  StringCodec codec(languages, dictionary, 2);
+  for (auto& t : texts) codec.Register(t);
+  codec.Finish();
+
+  stringTile = MakeTileId(10, 4, 4);
+  const uint32_t detailedCols[2] = {42, 43}, detailedRows[2] = {18, 19};
+  std::vector<TileSpec> specs;
+  auto spec = [&](uint32_t c, uint32_t r, uint32_t l, bool empty) {
+    TileSpec t;
+    t.column = c;
+    t.row = r;
+    t.level = l;
+    t.empty = empty;
+    t.number = uint32_t(specs.size() + 1);
+    t.linkBase = 1000 * t.number;
+    specs.push_back(t);
+    return &specs.back();
+  };
+  auto baseOf = [&](int kind, uint32_t number) {
+    return o.zeroBases ? 0u : 0x100000u * uint32_t(kind + 1) + 0x1000u * number + 0x40u;
+  };
+  // level 0: areas and admin placeholders; its own small strings section
+  {
+    TileSpec* t = spec(0, 0, 0, false);
+    t->present[kAreaOrBuildings] = true;
+    t->sections[kAreaOrBuildings] = Bytes{'A', 'R', 'E', 'A'};
+    t->present[kAdmin] = true;
+    t->sections[kAdmin] = Bytes{'A', 'D', 'M', 0x01, 0x02};
+  }
+  spec(1, 0, 1, true);
+  spec(2, 1, 2, true);
+  spec(5, 2, 3, true);
+  {
+    TileSpec* t = spec(10, 4, 4, false);
+    t->present[kStrings] = true;
+    t->present[kNodes] = true;
+    t->sections[kNodes] = Bytes{'N', 'O', 'D', 'E'};
+  }
+  spec(21, 9, 5, true);
+  for (uint32_t r : detailedRows)
+    for (uint32_t c : detailedCols) {
+      TileSpec* t = spec(c, r, 6, false);
+      Bytes counts;
+      std::vector<uint16_t> perClass(11, 0);
+      uint32_t id = MakeTileId(c, r, 6);
+      for (auto& l : links)
+        if (std::find(l.tiles.begin(), l.tiles.end(), id) != l.tiles.end()) ++perClass[l.roadClass];
+      for (uint16_t n : perClass) PutShort(counts, n);
+      t->detailedHeaderSize = uint32_t(counts.size());
+      t->present[kDetailed] = true;
+      t->sections[kDetailed] = counts;
+      if (c == 42 && r == 18) {
+        t->present[kNodes] = true;
+        t->sections[kNodes] = Bytes{'P', 'O', 'I', 's'};
+      }
+    }
+  // the strings section of the string tile
+  for (auto& s : specs) {
+    for (int k = 0; k < kSectionCount; ++k) s.bases[k] = baseOf(k, s.number);
+  }
+  TileSpec* st = nullptr;
+  for (auto& s : specs)
+    if (s.level == 4) st = &s;
+  Bytes sec;
+  for (auto& t : texts) {
+    Bytes e = codec.Encode(t);
+    strings.push_back(TownString{stringTile, st->bases[kStrings] + uint32_t(sec.size()), t});
+    maxEncoded = std::max<uint16_t>(maxEncoded, uint16_t(e.size()));
+    PutBytes(sec, e);
+  }
+  sec.insert(sec.end(), size_t(maxEncoded) + 2, 0);
+  st->sections[kStrings] = sec;
+
+  // Records and zones.
+  std::map<uint32_t, std::vector<std::pair<uint32_t, Bytes>>> zones;
+  std::map<uint32_t, uint32_t> zoneTiles;
+  for (auto& s : specs) {
+    TownTile tt{};
+    tt.id = MakeTileId(s.column, s.row, s.level);
+    tt.column = s.column;
+    tt.row = s.row;
+    tt.level = s.level;
+    tt.empty = s.empty;
+    Bytes rec = TileRecord(s, tt.offsets);
+    tt.size = uint32_t(rec.size());
+    for (int k = 0; k < kSectionCount; ++k) {
+      tt.present[k] = s.present[k];
+      tt.bases[k] = s.present[k] ? s.bases[k] : 0xFFFFFFFFu;
+    }
+    ZoneOf z = ZoneOfTile(s.column, s.row, s.level, levels);
+    tt.zone = z.zone;
+    tt.index = z.index;
+    zoneTiles[z.zone] = z.tiles;
+    zones[z.zone].push_back({z.index, rec});
+    tiles.push_back(tt);
+  }
+  for (auto& z : zones) {
+    std::vector<uint32_t> offs;
+    zoneFiles[z.first] = ZoneFile(zoneTiles[z.first], z.second, &offs);
+    size_t k = 0;
+    for (auto& t : tiles)
+      if (t.zone == z.first) t.fileOffset = offs[k++];
+  }
+
+  // Tile countries: the town is in country 0x51, the eastern tiles also in 0x0E.
+  countries.alphabet = {0x0E, 0x51, 0x22};
+  countries.strings = {{0x51}, {0x51, 0x0E}};
+  countries.levels.resize(levels + 1);
+  for (auto& t : tiles) countries.levels[t.level][{t.column, t.row}] = 0;
+  countries.levels[6][{43, 18}] = 1;
+  countries.levels[6][{44, 18}] = 0;
+  blocks.tileCountries = countries.Serialize();
+  base.SetPair(4, ~0ull, blocks.tileCountries.size());
+
+  blocks.flags = o.flags;
+  blocks.baseValues = base.Serialize();
+  blocks.decoder = codec.DecoderBlock(maxEncoded);
+  if (o.withLanes) blocks.lanes = LaneBlock({{1, 2}, {3}}, {{1, 3}}, {{5, 6, 7}});
+  MapInfo info;
+  info.countries = {0x51, 0x0E};
+  info.box[0] = x0;
+  info.box[1] = y0;
+  info.box[2] = x0 + 19 * step;
+  info.box[3] = y0 + 19 * step;
+  info.squares = {{1, 2}, {3}};
+  blocks.mapInfo = info.Serialize();
+  blocks.routeHuffman = HuffTable(Weights{{0x0201, 5}, {0x0003, 2}, {0x0504, 1}}).Serialize();
+  blocks.locHuffman = HuffTable(Weights{{0x0100, 1}}).Serialize();
+  if (!o.withTileCountries) blocks.tileCountries.clear();
+  mapFile = MapFile(blocks);
+}
+
+Town::~Town() {}
+
+const TownTile* Town::Tile(uint32_t id) const {
+  for (auto& t : tiles)
+    if (t.id == id) return &t;
+  return nullptr;
+}
+const TownString* Town::String(const std::u16string& text) const {
+  for (auto& s : strings)
+    if (s.text.main.text == text) return &s;
+  return nullptr;
+}
+
+Bytes Town::Region(RegionLayout* layout) const {
+  RegionSpec r;
+  r.mapId = options.mapId;
+  r.version = options.version;
+  MapFileBlocks all = blocks;
+  all.flags = 0x7C;  // every block present: a region carries all nine
+  r.mapFile = MapFile(all);
+  r.countryList = {0x0E, 0x51};
+  r.countries = {RegionCountry{1, 0x0E, 10, 20, 0x030201, 5}, RegionCountry{2, 0x51, 11, 21, 0x060504, 70000}};
+  std::vector<std::pair<uint32_t, std::vector<uint32_t>>> detailed;
+  for (auto& t : tiles) {
+    r.zones[t.zone].first = ZoneOfTile(t.column, t.row, t.level, base.levels).tiles;
+    const Bytes& z = zoneFiles.at(t.zone);
+    uint32_t size = t.empty ? 9 : t.size;
+    r.zones[t.zone].second[t.index] = Bytes(z.begin() + t.fileOffset, z.begin() + t.fileOffset + size);
+    if (t.level == uint32_t(base.levels - 1)) detailed.push_back({t.id, {t.zone, t.index, size}});
+  }
+  r.levels.push_back(detailed);
+  return RegionFile(r, layout);
+}
+
+Bytes Town::WorldMap() const {
+  WorldLand land;
+  land.landClass = 0x51;
+  land.ring = {{west, kSouth}, {west + kSide, kSouth}, {west + kSide, kSouth + kSide}, {west, kSouth + kSide}};
+  return WorldMapFile({land});
+}
+
+static void MakeDirs(const std::string& path) {
+  for (size_t i = 1; i <= path.size(); ++i)
+    if (i == path.size() || path[i] == '/') mkdir(path.substr(0, i).c_str(), 0770);
+}
+static void WriteFile(const std::string& path, const Bytes& b) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) throw std::runtime_error("cannot write " + path);
+  if (!b.empty()) std::fwrite(b.data(), 1, b.size(), f);
+  std::fclose(f);
+}
+
+std::string Town::WriteTo(const std::string& root) const {
+  std::string tiles = root + "/Data/Temporary/Tiles/";
+  MakeDirs(tiles);
+  MakeDirs(root + "/Data/Maps");
+  MakeDirs(root + "/Data/Res");
+  WriteFile(root + "/Data/Res/WWM.mmd", WorldMap());
+  char name[64];
+  std::snprintf(name, sizeof name, "%u_%04u.map", options.mapId, options.version);
+  WriteFile(tiles + name, mapFile);
+  for (auto& z : zoneFiles) {
+    std::snprintf(name, sizeof name, "%u_%u.dat1", options.mapId, z.first);
+    WriteFile(tiles + name, z.second);
+  }
+  return tiles;
+}
+
+}  // namespace mapwriter

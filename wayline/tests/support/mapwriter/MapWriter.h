@@ -1,0 +1,415 @@
+// Test map writer: writes map files, tile records and zone files of a
+// synthetic map from first principles, with its own encoders (it includes no
+// engine header), and keeps a record of what it wrote for tests to compare
+// with what the engine decodes. The same input always gives the same bytes.
+//
+// Choices the readers depend on (the engine keeps them in
+// Engine/MapRes/MapFormat.h):
+// - REF_LONGITUDE / REF_LATITUDE are the map rectangle's west and north edges;
+// - the town map has 6 quadtree levels, a 1 x 1 grid and a 102400-unit square
+//   rectangle (level-6 tiles of 1600 units), local link level offset 1,
+//   string level 2, format version 400, 256 shape points, builder 105;
+// - the byte size of a detailed tile's 11-count link header is the u32 at
+//   tile header offset 65;
+// - the names of the road-network readers map to base values as listed in
+//   MapFormat.h (e.g. the tile-country size is the second value of pair 4).
+#pragma once
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace mapwriter {
+
+typedef std::vector<uint8_t> Bytes;
+typedef std::map<uint16_t, uint32_t> Weights;
+
+// ---- Shared encodings -----------------------------------------------------
+void PutU8(Bytes& b, uint8_t v);
+void PutU16(Bytes& b, uint16_t v);
+void PutU32(Bytes& b, uint32_t v);
+void PutU64(Bytes& b, uint64_t v);
+void PutI32(Bytes& b, int32_t v);
+void PutI64(Bytes& b, int64_t v);
+void PutBytes(Bytes& b, const Bytes& more);
+void PatchU32(Bytes& b, size_t at, uint32_t v);
+uint32_t GetU32(const Bytes& b, size_t at);
+// Degrees as the signed 64-bit count of 1e-11 degrees.
+void PutFixed(Bytes& b, double degrees);
+// Compact unsigned number: value << 2 with (bytes - 1) in the low 2 bits, the
+// shortest of 1..4 bytes. Returns the byte count, -1 when it does not fit.
+int PutCompactU(Bytes& b, uint32_t v);
+// Compact signed number, two's complement in the value bits.
+int PutCompactS(Bytes& b, int32_t v);
+// Compact signed number, sign and magnitude: magnitude << 3, sign in bit 2.
+int PutCompactSM(Bytes& b, int32_t v);
+// Short number: one byte v << 1 below 128, else two bytes (v << 1) | 1.
+void PutShort(Bytes& b, uint16_t v);
+// Base-128 varint, low group first.
+void PutVarint(Bytes& b, uint32_t v);
+// XOR of the bytes [from, to).
+uint8_t XorCheck(const Bytes& b, size_t from, size_t to);
+
+// Bits least significant first, into bytes filled from their bit 0.
+class BitWriter {
+ public:
+  void Put(uint32_t value, int bits);
+  void Align();
+  size_t BitCount() const { return m_bits; }
+  const Bytes& Data() const { return m_bytes; }
+
+ private:
+  Bytes m_bytes;
+  size_t m_bits = 0;
+};
+
+// Huffman table: inner nodes in pre-order, then the leaves in the order the
+// walk meets them, so every step is positive. One symbol: no inner node.
+class HuffTable {
+ public:
+  // Symbols with their weights; ties are broken by symbol value.
+  explicit HuffTable(const std::map<uint16_t, uint32_t>& weights);
+  Bytes Serialize() const;
+  void Encode(BitWriter& w, uint16_t symbol) const;
+  bool Has(uint16_t symbol) const { return m_codes.count(symbol) != 0; }
+  uint16_t Inner() const { return uint16_t(m_links.size() / 2); }
+  uint16_t Leaves() const { return uint16_t(m_symbols.size()); }
+
+ private:
+  std::vector<uint16_t> m_links;
+  std::vector<uint16_t> m_symbols;
+  std::map<uint16_t, std::pair<uint32_t, int>> m_codes;  // bits, length
+};
+
+// ---- Map base values --------------------------------------------------------
+struct ExtRecord {
+  uint8_t index = 0;
+  uint64_t first = ~0ull, second = ~0ull;
+  uint8_t mask = 0;
+  std::vector<uint32_t> values;  // one per set bit 0..4
+};
+
+struct BaseValues {
+  uint64_t mapStamp = 0x1122334455667788ull;
+  double refLongitude = 0, refLatitude = 0;
+  double geo[4] = {1.0, 0, 0, 0};  // geo[0]: map scale
+  uint8_t raw[122] = {};
+  uint16_t builderVersion = 105;
+  uint16_t formatB = 0;
+  uint16_t formatA = 400;  // format version
+  std::vector<ExtRecord> ext;
+  uint8_t baseByte1 = 0;
+  uint32_t wgsX = 0, wgsY = 0;
+  uint32_t value1 = 1, value2 = 0;  // value1: level-0 column count
+  uint8_t laneCountA = 0, laneCountB = 0;
+  uint32_t maxLane = 0, maxLaneFig = 0, maxLaneCon = 0;
+  uint16_t conScheme[27] = {};
+  std::vector<std::vector<uint8_t>> records9;
+  uint32_t values3to12[10] = {};
+  uint16_t defaultClassLimit = 11;
+  uint16_t word1 = 0;  // largest link record size
+  uint32_t value13 = 0, value14 = 0;
+  uint16_t word2 = 0;  // largest routing record size
+  uint32_t maxShapePoints = 256;
+  uint32_t value15 = 0, value16 = 0;
+  int32_t rect[4] = {};  // x0 (west), y0 (south), x1 (east), y1 (north)
+  uint16_t word3 = 0;  // largest drawing record size
+  uint8_t levels = 6;
+  uint32_t value17 = 0;  // largest upper-level component count
+  uint16_t columns = 1, rows = 1;
+  uint16_t word4 = 0;  // largest upper-level record size
+  std::vector<uint32_t> levelValues;  // levels + 1 values (filled when short)
+
+  // Extension helpers: a group-slot value and the tile countries size.
+  void SetExt(uint8_t group, uint8_t slot, uint32_t v);
+  void SetPair(uint8_t index, uint64_t first, uint64_t second);
+  // Serialized block; checkAt receives the offset of the check byte.
+  Bytes Serialize(size_t* checkAt = nullptr) const;
+};
+// One extension record alone (as it appears in the block).
+Bytes SerializeExt(const ExtRecord& r);
+
+// ---- Strings ---------------------------------------------------------------
+struct Language {
+  std::string code;  // "eng", "deu", ... (3 letters)
+  std::string region, script;  // 3 and 4 letters
+  uint32_t variant = 0;
+  std::u16string display, second;
+  bool flagged = false;
+};
+
+// One encoded string: the first name and optional alternatives.
+struct NameEntry {
+  std::u16string text;
+  int language = 0;  // 1-based record, 0 none
+  std::u16string spoken;
+};
+struct MapString {
+  NameEntry main;
+  std::vector<NameEntry> alternatives;  // multi when not empty
+  bool spoken = false;
+};
+
+class StringCodec {
+ public:
+  StringCodec(std::vector<Language> languages, std::vector<std::u16string> dictionary,
+              uint8_t namesPerString);
+  // Characters of every string to encode are registered first.
+  void Register(const MapString& s);
+  void Finish();  // builds the character table
+  Bytes Encode(const MapString& s) const;
+  // The decoder block (needs Finish); maxEncoded as given or measured.
+  Bytes DecoderBlock(uint16_t maxEncoded, uint32_t version = 202, uint16_t maxDecoded = 512) const;
+  int LangBits() const;
+  int CountBits() const;
+  int DictBits() const;
+
+ private:
+  void EncodeName(BitWriter& w, const std::u16string& text) const;
+  std::vector<Language> m_langs;
+  std::vector<std::u16string> m_dict;
+  uint8_t m_namesPerString;
+  std::map<uint16_t, uint32_t> m_weights;
+  HuffTable* m_table = nullptr;
+  std::vector<HuffTable> m_keep;
+};
+
+// ---- Lane patterns -----------------------------------------------------------
+Bytes LaneBlock(const std::vector<std::vector<uint8_t>>& lanes,
+                const std::vector<std::vector<uint16_t>>& figures,  // file values
+                const std::vector<std::vector<uint16_t>>& connections);
+
+// ---- Map information block ---------------------------------------------------
+struct MapInfo {
+  std::u16string text1 = u"t1", name = u"Town", text2, notice = u"(c) test", texts4to7[4];
+  uint16_t valueB = 0, valueC = 7;
+  uint8_t kind = 3, valueE = 0;
+  uint32_t valueD = 0;
+  std::vector<uint8_t> countries;
+  int32_t box[4] = {};
+  std::vector<std::vector<uint16_t>> squares;  // per level
+  Bytes Serialize() const;
+};
+
+// ---- Tile countries -------------------------------------------------------------
+struct TileCountries {
+  std::vector<uint8_t> alphabet;
+  std::vector<std::vector<uint8_t>> strings;  // country bytes as looked up
+  // per level: (column, row) -> string index, runs starting at the key
+  std::vector<std::map<std::pair<uint32_t, uint32_t>, uint32_t>> levels;
+  Bytes Serialize() const;
+  // The writer's own lookup: the string of the run holding (c, r) or null.
+  const std::vector<uint8_t>* Lookup(uint32_t level, uint32_t column, uint32_t row) const;
+};
+// One string run of the section (symbols stored last first).
+Bytes EncodeCountryString(const std::vector<uint8_t>& alphabet, const std::vector<uint8_t>& text);
+// Entries of one level from ascending keys.
+Bytes EncodeCountryEntries(const std::vector<std::pair<uint32_t, uint32_t>>& keysColumnRow,
+                           const std::vector<uint32_t>& indexes);
+
+// ---- Link address parts (house numbers) -------------------------------------------------
+// One side: numbers from start s and step d (upwards s .. s + d), scheme 1
+// odd (2n + 1), 2 even (2n), 3 all; a format reference into the string block.
+struct AddressSide {
+  uint32_t start = 0, step = 0;
+  uint8_t scheme = 1;
+  bool downwards = false;
+  int64_t formatRef = -1;
+};
+enum AddressLayout { kAddrTagged = 0, kAddrNibble = 1, kAddrBytes = 2 };
+// Form A (one side): B0, optional format reference, start and step.
+Bytes AddressFormA(const AddressSide& side, bool firstSide, AddressLayout layout);
+// Form B (both sides; first odd and second even unless swapped): B0, the two
+// format references when either has one, starts, steps (nibble bytes when
+// asked and both values fit, else tagged numbers).
+Bytes AddressFormB(const AddressSide& first, const AddressSide& second, bool swapSchemes, bool nibbleStarts,
+                   bool nibbleSteps);
+// The numbers a side stands for: (first, last).
+std::pair<uint32_t, uint32_t> AddressNumbers(const AddressSide& side);
+
+// ---- Link record headers --------------------------------------------------------------------
+// Short form: H0 bit 0 clear, the link form (connection scheme 0..7) in bits
+// 1-3; flags (bits 4-6: preset index, layer values) in the same byte.
+Bytes LinkHeaderShort(uint8_t form, uint8_t flags);
+// Long form: H0 bit 0 set, count2 in bits 1-5, count1 in bits 6-10 of
+// H0 | H1 << 8, flags in H1 bits 4-6; a count of 15 or more is 15 and an
+// extension byte (count1's first).
+Bytes LinkHeaderLong(uint32_t count1, uint32_t count2, uint8_t flags);
+
+// ---- Tiles and zones -------------------------------------------------------------
+uint32_t MakeTileId(uint32_t column, uint32_t row, uint32_t level);
+struct ZoneOf {
+  uint32_t zone;   // zone tile id
+  uint32_t index;  // index in the zone
+  uint32_t tiles;  // tiles per zone
+};
+// The zone of a tile for a map of `levels` quadtree levels (> 5).
+ZoneOf ZoneOfTile(uint32_t column, uint32_t row, uint32_t level, uint32_t levels);
+
+enum SectionKind { kStrings = 0, kAreaOrBuildings, kRoads, kNodes, kAdmin, kDetailed, kSectionCount };
+struct TileSpec {
+  uint32_t column = 0, row = 0, level = 0;
+  bool empty = false;
+  uint32_t number = 0, linkBase = 0;
+  Bytes sections[kSectionCount];
+  bool present[kSectionCount] = {};
+  uint32_t bases[kSectionCount] = {};
+  uint32_t detailedHeaderSize = 0;  // written at header offset 65
+};
+// The tile block: the 73-byte header, then the sections in header order.
+// offsets receives the section offsets inside the block.
+Bytes TileRecord(const TileSpec& t, uint32_t offsets[kSectionCount] = nullptr);
+
+// One zone file: the offset table padded to 512, then the records, each
+// 512-aligned. recordOffsets receives where each record starts.
+Bytes ZoneFile(uint32_t tilesPerZone, const std::vector<std::pair<uint32_t, Bytes>>& indexRecords,
+               std::vector<uint32_t>* recordOffsets = nullptr);
+
+// The map file: flags and the blocks, in their fixed order.
+struct MapFileBlocks {
+  uint8_t flags = 0x4C;
+  Bytes baseValues, decoder, lanes, mapInfo, mmd, routeHuffman, locHuffman, buildings, tileCountries;
+};
+Bytes MapFile(const MapFileBlocks& m);
+
+// ---- Server maps list and region files ------------------------------------------------
+struct ListEntry {
+  uint32_t mapId = 0, version = 0;
+  uint8_t kind = 0;
+  std::u16string name;
+  std::vector<std::pair<uint8_t, uint8_t>> countries;  // country number, attribute byte
+  std::vector<uint8_t> codes;
+};
+// "MapsListBackup.txt": header word 0, entry count, the entries.
+Bytes ServerMapsList(const std::vector<ListEntry>& entries);
+
+struct RegionCountry {
+  uint8_t attribute = 0, country = 0;
+  uint32_t first = 0, second = 0, value24 = 0, compact = 0;
+};
+struct RegionSpec {
+  uint32_t contentId = 77, mapId = 7, version = 100;
+  Bytes mapFile;  // the embedded map file: flags byte and its nine blocks
+  std::vector<uint8_t> countryList;
+  std::vector<RegionCountry> countries;
+  // level tile index, coarsest level last: per level (tile id, three values)
+  std::vector<std::vector<std::pair<uint32_t, std::vector<uint32_t>>>> levels;
+  // zones: zone id -> (tiles per zone, index -> tile record)
+  std::map<uint32_t, std::pair<uint32_t, std::map<uint32_t, Bytes>>> zones;
+};
+struct RegionLayout {
+  uint32_t mapBlock, countryList, countryDirectory, countryEnd, levelIndex, tileIndex;
+  std::map<uint32_t, uint32_t> zoneTables;        // zone id -> position of its zone table
+  std::map<uint64_t, uint32_t> recordPositions;   // zone id << 32 | index -> record position
+};
+// The region file "*.cmap": content header "TQ7" (type 3, second version 6,
+// total size), the header fields 64..95 with their XOR at 96, the embedded
+// map block, the country list, directory and blocks, the level tile index,
+// the tile index of (zone id, zone table position) and full zone tables.
+Bytes RegionFile(const RegionSpec& r, RegionLayout* layout = nullptr);
+
+// ---- World-wide map ----------------------------------------------------------------------
+struct WorldLand {
+  uint8_t landClass;  // the land's country number
+  std::vector<std::pair<int32_t, int32_t>> ring;  // map units, not closed
+};
+// A minimal "WWM.mmd" (version 250001): the 700-byte header and level-0
+// lands of layer 3 (squares of 10 degrees over the world box, no names, no
+// triangulations). squareOf receives the square of each land.
+Bytes WorldMapFile(const std::vector<WorldLand>& lands, std::vector<uint32_t>* squareOf = nullptr);
+
+// ---- The synthetic town -----------------------------------------------------------
+struct TownLink {
+  uint32_t id;
+  std::vector<std::pair<int32_t, int32_t>> points;  // map units
+  std::u16string name;
+  uint8_t roadClass;
+  int oneWay;  // 0 both, 1 forward, 2 backward
+  std::vector<uint32_t> tiles;  // detailed tiles the link touches
+  bool tunnel = false;
+  uint8_t speed = 0;
+};
+// Points, areas and rules of the town the writer records (their sections are
+// encoded by the road and area writers of later work).
+struct TownNode {
+  uint8_t nodeClass;  // 11, 12: POIs; 0: the city
+  std::pair<int32_t, int32_t> pos;
+  std::u16string name;
+};
+struct TownArea {
+  enum Kind { kPark, kLake, kRailway, kBorder, kAdmin } kind;
+  std::vector<std::pair<int32_t, int32_t>> ring;
+  std::u16string name;
+};
+struct TownRule {
+  uint32_t fromLink, toLink;  // a turn restriction
+};
+struct TownHouseNumbers {
+  uint32_t link;
+  uint32_t first, last;  // odd on the first side, even on the second
+  Bytes address;         // the link record's address part (form B)
+};
+struct TownString {
+  uint32_t tile;    // string tile id
+  uint32_t offset;  // in the map numbering of the tile's strings section
+  MapString text;
+};
+struct TownTile {
+  uint32_t id, column, row, level, zone, index, fileOffset, size;
+  bool empty;
+  uint32_t offsets[kSectionCount];
+  uint32_t bases[kSectionCount];
+  bool present[kSectionCount];
+};
+
+struct TownOptions {
+  uint32_t mapId = 7;
+  uint32_t version = 100;
+  bool zeroBases = false;       // every present section with base 0
+  uint8_t flags = 0x4C;
+  bool withLanes = true;
+  bool withTileCountries = true;
+  uint16_t builderVersion = 105;
+  int32_t west = 1000000;  // map rectangle's west edge (map units)
+};
+
+class Town {
+ public:
+  explicit Town(const TownOptions& o = TownOptions());
+  ~Town();
+  // Writes R/Data/Temporary/Tiles/<id>_<ver>.map and the zone files, and
+  // creates R/Data/Maps. Returns the online data folder (ends with '/').
+  std::string WriteTo(const std::string& root) const;
+  // The world-wide map with the town's country as one land.
+  Bytes WorldMap() const;
+  // The town as one region file of the maps folder.
+  Bytes Region(RegionLayout* layout = nullptr) const;
+
+  TownOptions options;
+  BaseValues base;
+  std::vector<Language> languages;
+  std::vector<std::u16string> dictionary;
+  std::vector<TownLink> links;
+  std::vector<TownString> strings;
+  std::vector<TownTile> tiles;
+  std::vector<TownNode> nodes;
+  std::vector<TownArea> areas;
+  std::vector<TownRule> restrictions;
+  std::vector<TownHouseNumbers> houseNumbers;
+  uint32_t masterLink = 0;
+  std::vector<uint32_t> slaveLinks;
+  TileCountries countries;
+  MapFileBlocks blocks;
+  Bytes mapFile;
+  std::map<uint32_t, Bytes> zoneFiles;  // zone id -> file
+  uint16_t maxEncoded = 0;
+  uint32_t stringTile = 0;
+  const TownTile* Tile(uint32_t id) const;
+  const TownString* String(const std::u16string& mainText) const;
+  static constexpr int32_t kWest = 1000000, kSouth = 4900000, kSide = 102400;
+  int32_t west = kWest;
+  static constexpr uint32_t kDetailSide = 1600;  // level 6 tile side
+};
+
+}  // namespace mapwriter
