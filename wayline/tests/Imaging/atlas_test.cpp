@@ -1,0 +1,112 @@
+// Shelf packing of the texture atlas over a recording texture host.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Platform/Imaging/TextureAtlas.h"
+#include "imaging_fixture.h"
+
+namespace {
+using imaging_test::ImagingTest;
+
+class RecordingHost : public ITextureAtlasHost {
+ public:
+  uint32 LoadTexture(const TTextureParam& p, const void* pixels, int32) override {
+    params.push_back(p);
+    uint32 bytes = 0;
+    if (p.format == 0x4200) bytes = 4;  // the format the tests use
+    const uint8* b = static_cast<const uint8*>(pixels);
+    allZero = true;
+    for (int64 i = 0; i < int64(p.width) * p.height * bytes; ++i) allZero &= b[i] == 0;
+    return fail ? 0xFFFFFFFFu : next++;
+  }
+  void DeleteTexture(uint32& id) override {
+    deleted.push_back(id);
+    id = 0xFFFFFFFFu;
+  }
+  void SetActiveTexture(uint32 id) override { active = id; }
+  std::vector<TTextureParam> params;
+  std::vector<uint32> deleted;
+  uint32 next = 7, active = 0;
+  bool allZero = false, fail = false;
+};
+
+class AtlasTest : public ImagingTest {};
+
+TEST_F(AtlasTest, ShelvesFillLeftToRightThenDown) {
+  RecordingHost host;
+  CTextureAtlas atlas(&host, 256, 256, 0x4200);
+  recti r;
+  ASSERT_TRUE(atlas.Allocate(100, 10, r));
+  EXPECT_EQ(recti(0, 0, 100, 10), r);
+  ASSERT_TRUE(atlas.Allocate(100, 6, r));
+  EXPECT_EQ(recti(100, 0, 200, 6), r);
+  ASSERT_TRUE(atlas.Allocate(100, 10, r));
+  EXPECT_EQ(recti(0, 10, 100, 20), r);
+  EXPECT_EQ(3, atlas.GetCount());
+  // One texture, zero-filled, of the atlas's size and format, made active.
+  ASSERT_EQ(1u, host.params.size());
+  EXPECT_EQ(256, host.params[0].width);
+  EXPECT_EQ(0x4200, host.params[0].format);
+  EXPECT_EQ(1, host.params[0].levels);
+  EXPECT_EQ(0x2601, host.params[0].minFilter);
+  EXPECT_TRUE(host.allZero);
+  EXPECT_EQ(7u, host.active);
+  EXPECT_EQ(7u, atlas.GetTexture());
+}
+
+TEST_F(AtlasTest, TooLargeFailsBeforeAnyTexture) {
+  RecordingHost host;
+  CTextureAtlas atlas(&host, 256, 256, 0x4200);
+  recti r;
+  EXPECT_FALSE(atlas.Allocate(300, 10, r));
+  EXPECT_FALSE(atlas.Allocate(10, 257, r));
+  EXPECT_TRUE(host.params.empty());
+  host.fail = true;
+  EXPECT_FALSE(atlas.Allocate(10, 10, r));
+  EXPECT_EQ(CTextureAtlas::kNoTexture, atlas.GetTexture());
+}
+
+TEST_F(AtlasTest, FullAtlasStartsOverAndSaysSo) {
+  RecordingHost host;
+  CTextureAtlas atlas(&host, 64, 64, 0x4200);
+  recti r;
+  for (int i = 0; i < 4; ++i) {
+    ASSERT_TRUE(atlas.Allocate(64, 16, r));
+    EXPECT_FALSE(atlas.WasReset());
+  }
+  ASSERT_TRUE(atlas.Allocate(20, 5, r));
+  EXPECT_EQ(recti(0, 0, 20, 5), r);
+  EXPECT_TRUE(atlas.WasReset());
+  EXPECT_EQ(1, atlas.GetCount());
+  ASSERT_TRUE(atlas.Allocate(20, 5, r));
+  EXPECT_EQ(recti(20, 0, 40, 5), r);
+  EXPECT_FALSE(atlas.WasReset());
+  // The texture is kept across the start-over.
+  EXPECT_EQ(1u, host.params.size());
+  EXPECT_TRUE(host.deleted.empty());
+}
+
+TEST_F(AtlasTest, TexCoordsIncludePadding) {
+  RecordingHost host;
+  CTextureAtlas atlas(&host, 64, 64, 0x4200);
+  float c[4];
+  atlas.GetTexCoords(vec2i(0, 0), c, 1, 8, 8);
+  EXPECT_FLOAT_EQ(1.f / 64, c[0]);
+  EXPECT_FLOAT_EQ(1.f / 64, c[1]);
+  EXPECT_FLOAT_EQ(9.f / 64, c[2]);
+  EXPECT_FLOAT_EQ(9.f / 64, c[3]);
+}
+
+TEST_F(AtlasTest, RecreatingDeletesTheOldTexture) {
+  RecordingHost host;
+  CTextureAtlas atlas(&host, 32, 32, 0x4200);
+  recti r;
+  ASSERT_TRUE(atlas.Allocate(4, 4, r));
+  ASSERT_TRUE(atlas.CreateTexture());
+  ASSERT_EQ(1u, host.deleted.size());
+  EXPECT_EQ(7u, host.deleted[0]);
+  EXPECT_EQ(8u, atlas.GetTexture());
+}
+
+}  // namespace
