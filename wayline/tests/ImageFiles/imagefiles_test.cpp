@@ -289,7 +289,7 @@ TEST_F(ImageFilesTest, BmpWithLongerHeadersFindsItsPalette) {
     tq7POffscreen s;
     ASSERT_TRUE(LoadBmpFile(kSdl + "sample.bmp", s, tq7POffscreen::ptMemory, 32, tq7POffscreen::clrTypeRGB, 1));
     EXPECT_EQ(0, Differences(Reference("bmptopnm " + kSdl + "sample.bmp"), FromImage(s), false));
-    imaging_test::DumpPng("sample_bmp.png", s);
+    imaging_test::DumpPng("sample_bmp", s);
   }
 }
 

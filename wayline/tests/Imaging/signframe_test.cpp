@@ -123,7 +123,7 @@ TEST_F(SignFrameTest, NinePiecesAtTheirSizesAndPlaces) {
   // Top-right corner piece at (90, 0): its transparent corner takes the
   // outer colour bytes with alpha 0.
   EXPECT_EQ(Pack(kOuter) & 0xFFFFFFu, Read32(ctx, 90, 0));
-  imaging_test::DumpPng("sign_frame_1.png", ctx);
+  imaging_test::DumpPng("sign_frame_1", ctx);
 }
 
 TEST_F(SignFrameTest, BlueGreenRedImageGetsTheColoursItAskedFor) {
