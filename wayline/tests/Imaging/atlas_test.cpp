@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Platform/Imaging/TextureAtlas.h"
+#include "testing/egl_headless.h"
 #include "imaging_fixture.h"
 
 namespace {
@@ -107,6 +108,67 @@ TEST_F(AtlasTest, RecreatingDeletesTheOldTexture) {
   ASSERT_EQ(1u, host.deleted.size());
   EXPECT_EQ(7u, host.deleted[0]);
   EXPECT_EQ(8u, atlas.GetTexture());
+}
+
+// Real GL textures on the headless context, read back through a framebuffer.
+class GlHost : public ITextureAtlasHost {
+ public:
+  uint32 LoadTexture(const TTextureParam& p, const void* pixels, int32) override {
+    if (p.format != 0x4200) return 0xFFFFFFFFu;
+    GLuint id = 0;
+    glGenTextures(1, &id);
+    glBindTexture(GL_TEXTURE_2D, id);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, p.minFilter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, p.magFilter);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, p.width, p.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    ++made;
+    return glGetError() == GL_NO_ERROR ? id : 0xFFFFFFFFu;
+  }
+  void DeleteTexture(uint32& id) override {
+    GLuint t = id;
+    glDeleteTextures(1, &t);
+    id = 0xFFFFFFFFu;
+  }
+  void SetActiveTexture(uint32 id) override { glBindTexture(GL_TEXTURE_2D, id); }
+  int made = 0;
+};
+
+std::vector<uint8> ReadTexture(uint32 id, int32 w, int32 h) {
+  GLint previous = 0;
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+  GLuint fbo = 0;
+  glGenFramebuffers(1, &fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, id, 0);
+  std::vector<uint8> px(size_t(w) * h * 4, 0xEE);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
+  glDeleteFramebuffers(1, &fbo);
+  return px;
+}
+
+TEST_F(AtlasTest, RealTextureStartsZeroAndTakesUploadsAtItsRectangles) {
+  testing_support::HeadlessGL gl(16, 16);
+  if (!gl.ok()) GTEST_SKIP() << gl.error();
+  GlHost host;
+  CTextureAtlas atlas(&host, 64, 32, 0x4200);
+  recti a, b;
+  ASSERT_TRUE(atlas.Allocate(20, 8, a));
+  ASSERT_TRUE(atlas.Allocate(10, 4, b));
+  EXPECT_EQ(1, host.made);
+  // The owner uploads into its rectangle.
+  std::vector<uint8> patch(size_t(b.Width()) * b.Height() * 4, 0x7B);
+  glBindTexture(GL_TEXTURE_2D, atlas.GetTexture());
+  glTexSubImage2D(GL_TEXTURE_2D, 0, b.left, b.top, b.Width(), b.Height(), GL_RGBA, GL_UNSIGNED_BYTE,
+                  patch.data());
+  std::vector<uint8> px = ReadTexture(atlas.GetTexture(), 64, 32);
+  for (int32 y = 0; y < 32; ++y)
+    for (int32 x = 0; x < 64; ++x) {
+      bool inB = x >= b.left && x < b.right && y >= b.top && y < b.bottom;
+      ASSERT_EQ(inB ? 0x7B : 0, px[(size_t(y) * 64 + size_t(x)) * 4]) << x << "," << y;
+    }
 }
 
 }  // namespace
