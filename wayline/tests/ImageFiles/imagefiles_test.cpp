@@ -804,6 +804,43 @@ TEST_F(ImageFilesTest, GifHeadersInterlaceTablesAndComments) {
   EXPECT_EQ(1, pix[1]);
 }
 
+// The SDL2_image test pictures: one picture in several formats; the
+// lossless ones agree with each other and every one with its reference.
+TEST_F(ImageFilesTest, SamplePicturesAgree) {
+  if (!Exists(kSdl + "sample.png")) GTEST_SKIP() << "libsdl2-image-tests is not installed";
+  struct Case {
+    std::string file, reference;
+  };
+  const Case cases[] = {{"sample.png", "pngtopam"}, {"sample.bmp", "bmptopnm"},
+                        {"sample.tga", "tgatoppm"}, {"sample.jpg", "djpeg -ppm"}};
+  Rgba first;
+  for (const Case& c : cases) {
+    tq7POffscreen img;
+    std::u16string p = W(kSdl + c.file);
+    ASSERT_NE(0, img.LoadImage(p.c_str(), tq7POffscreen::ptMemory, 24, tq7POffscreen::clrTypeRGB, 1)) << c.file;
+    Rgba got = FromImage(img);
+    Rgba ref = Reference(c.reference + " " + kSdl + c.file);
+    EXPECT_EQ(0, Differences(ref, got, false)) << c.file;
+    if (c.file != "sample.jpg") {
+      if (first.w == 0) first = got;
+      else EXPECT_EQ(0, Differences(first, got, false)) << c.file;
+    }
+    std::string name = c.file;
+    name[name.find('.')] = '_';
+    imaging_test::DumpPng(name, img);
+    tq7POffscreen refImage;
+    ASSERT_TRUE(refImage.Create(ref.w, ref.h, 32, tq7POffscreen::clrTypeRGB, 1));
+    std::memcpy(refImage.GetBits(), ref.px.data(), ref.px.size());
+    imaging_test::DumpPng(name + "_reference", refImage);
+  }
+  // The stream form of the JPEG reader.
+  std::u16string p = W(kSdl + "sample.jpg");
+  tq7PBinFile f(p.c_str(), 2);
+  tq7POffscreen s;
+  ASSERT_TRUE(s.LoadJPGFromStream(f, tq7POffscreen::ptMemory, 0, tq7POffscreen::clrTypeRGB, 1));
+  EXPECT_EQ(0, Differences(Reference("djpeg -ppm " + kSdl + "sample.jpg"), FromImage(s), false));
+}
+
 // ------------------------------------------------- damaged files, every reader
 
 // Truncations and byte changes at spread positions: every load ends in
