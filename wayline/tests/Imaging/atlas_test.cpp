@@ -1,9 +1,11 @@
 // Shelf packing of the texture atlas over a recording texture host.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "Platform/Imaging/TextureAtlas.h"
+#include "png_dump.h"
 #include "testing/egl_headless.h"
 #include "imaging_fixture.h"
 
@@ -169,6 +171,28 @@ TEST_F(AtlasTest, RealTextureStartsZeroAndTakesUploadsAtItsRectangles) {
       bool inB = x >= b.left && x < b.right && y >= b.top && y < b.bottom;
       ASSERT_EQ(inB ? 0x7B : 0, px[(size_t(y) * 64 + size_t(x)) * 4]) << x << "," << y;
     }
+  // A filled atlas for a person to look at: rectangles of varied sizes in
+  // colours of their order, until the atlas starts over.
+  int32 n = 0;
+  recti r;
+  while (atlas.Allocate(6 + (n * 7) % 13, 3 + (n * 5) % 9, r) && !atlas.WasReset()) {
+    std::vector<uint8> fill(size_t(r.Width()) * r.Height() * 4);
+    for (size_t i = 0; i < fill.size(); i += 4) {
+      fill[i] = uint8(40 + n * 23);
+      fill[i + 1] = uint8(200 - n * 11);
+      fill[i + 2] = uint8(n * 57);
+      fill[i + 3] = 255;
+    }
+    glBindTexture(GL_TEXTURE_2D, atlas.GetTexture());
+    glTexSubImage2D(GL_TEXTURE_2D, 0, r.left, r.top, r.Width(), r.Height(), GL_RGBA, GL_UNSIGNED_BYTE, fill.data());
+    ++n;
+  }
+  EXPECT_GT(n, 10);
+  px = ReadTexture(atlas.GetTexture(), 64, 32);
+  tq7POffscreen img;
+  ASSERT_TRUE(img.Create(64, 32, 32, tq7POffscreen::clrTypeRGB, 1));
+  std::memcpy(img.GetBits(), px.data(), px.size());
+  imaging_test::DumpPng("atlas_filled", img);
 }
 
 }  // namespace
