@@ -767,6 +767,19 @@ TEST_F(ImageFilesTest, GifHeadersInterlaceTablesAndComments) {
   EXPECT_STREQ("error (3) not a GIF file", info.error);
   EXPECT_EQ(3, info0({'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0, 0x3B}));
   EXPECT_STREQ("error (3) no image data found in GIF file", info.error);
+  // A 65535 x 65535 image would need 4 GiB of indices: refused before any
+  // allocation.
+  {
+    std::vector<uint8> huge = Gif("GIF89a", 0, true, false, 1, 1, one);
+    huge[6] = huge[7] = huge[8] = huge[9] = 0xFF;
+    const size_t desc = 13 + 12;
+    huge[desc + 5] = huge[desc + 6] = huge[desc + 7] = huge[desc + 8] = 0xFF;
+    WriteFile(Path("h.gif"), huge);
+    tq7POffscreen img;
+    uint32 before = Usage();
+    EXPECT_FALSE(LoadGIF(img, p.c_str(), tq7POffscreen::ptMemory, 8, tq7POffscreen::clrTypeRGB, 1));
+    EXPECT_EQ(before, Usage());
+  }
   std::u16string none = W(Path("none.gif"));
   EXPECT_EQ(2, GetGifInfo(none.c_str(), info));
 
