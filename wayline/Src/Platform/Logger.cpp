@@ -22,6 +22,37 @@ bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 // A formatted text on the stack, or on the C heap when it is long. The
 // logger never allocates from the engine memory manager, which logs its own
 // failures through it.
+// The engine's formats name 64- and 32-bit sizes as "I64" and "I32"
+// ("%I64u"); the C library knows them as "ll" and no size. A format that
+// does not fit the buffer is used as it is.
+const char* HostFormat(const char* format, char* out, size_t size) {
+  if (!format || !std::strstr(format, "%")) return format;
+  size_t o = 0;
+  for (const char* p = format; *p; ++p) {
+    if (o + 3 >= size) return format;
+    out[o++] = *p;
+    if (*p != '%') continue;
+    const char* q = p + 1;
+    while (*q && std::strchr("-+ #0123456789.*", *q)) ++q;
+    if (q[0] == 'I' && ((q[1] == '6' && q[2] == '4') || (q[1] == '3' && q[2] == '2'))) {
+      for (const char* c = p + 1; c < q; ++c) {
+        if (o + 3 >= size) return format;
+        out[o++] = *c;
+      }
+      if (q[1] == '6') {
+        out[o++] = 'l';
+        out[o++] = 'l';
+      }
+      p = q + 2;
+    } else if (*q == '%') {
+      out[o++] = '%';
+      p = q;
+    }
+  }
+  out[o] = 0;
+  return out;
+}
+
 class TextBuffer {
  public:
   TextBuffer() : m_text(m_small), m_length(0) { m_small[0] = 0; }
@@ -132,7 +163,8 @@ void tq7PLogger::Log(int32 level, const char* function, const char* file, int32 
   tq7PAutoLock lock(m_lock);
 
   TextBuffer message;
-  message.Format(format, args);
+  char hostFormat[512];
+  message.Format(HostFormat(format, hostFormat, sizeof hostFormat), args);
 
   TQ7SystemTime st;
   LocalNow(st);

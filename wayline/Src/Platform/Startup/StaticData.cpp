@@ -29,7 +29,6 @@ void FreeBuffer(TLabelBuffer* buffer) {
 
 }  // namespace
 
-TRoutePreferences::TRoutePreferences() { std::memset(values, 0, sizeof values); }
 
 void CStaticData::LogHook::Write(int32 level, const char* text, uint32 length) {
   if (m_pLogger) m_pLogger->Write(level, text, length);

@@ -9,6 +9,7 @@
 #include "Platform/TQ7Types.h"
 #include "Platform/stl/deque.h"
 #include "Platform/stl/tree.h"
+#include "SearchSys/inc/Common/RoutePreferences.h"
 
 namespace tq7Api {
 class CServicesManager;
@@ -47,12 +48,7 @@ struct TStaticDataLinks {
   CStringResourceManager* stringTable = nullptr;
 };
 
-// The route preferences record and its holder (static-data slot 1).
-struct TRoutePreferences : public tq7Alloc {
-  enum { kValues = 36 };
-  TRoutePreferences();
-  int32 values[kValues];  // speeds and options
-};
+// The holder of the route preferences record (static-data slot 1).
 struct TRoutePreferencesHolder : public tq7Alloc {
   TRoutePreferences* preferences = nullptr;
   tq7std::deque<uint32> pending;

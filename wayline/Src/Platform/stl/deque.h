@@ -78,6 +78,7 @@ class deque {
   uint32 size() const { return m_size; }
   bool empty() const { return m_size == 0; }
   bool failed() const { return m_failed; }
+  void clear_failed() { m_failed = false; }
   // Entries of the block map (allocated, used or not).
   uint32 map_size() const { return m_mapSize; }
 

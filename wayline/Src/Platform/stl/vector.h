@@ -47,6 +47,7 @@ class vector {
   uint32 capacity() const { return static_cast<uint32>(m_capEnd - m_begin); }
   bool empty() const { return m_end == m_begin; }
   bool failed() const { return m_failed; }
+  void clear_failed() { m_failed = false; }
 
   T* begin() { return m_begin; }
   T* end() { return m_end; }

@@ -1,0 +1,167 @@
+// Road-network access for route calculation and guidance: the reader
+// interface through which they reach a map, its reading buffers and work
+// buffers, and the registry of shared readers by map id.
+#pragma once
+#include <atomic>
+
+#include "Platform/ThreadSync.h"
+#include "SearchSys/inc/Common/LinkRecords.h"
+#include "SearchSys/inc/Common/WGS84Utils.h"
+
+class IReader;  // the map data source of the map manager
+class CBaseWaypoint;
+
+// Interface texts by identifier.
+class IUIString {
+ public:
+  virtual ~IUIString() {}
+  virtual const wchar* GetStringUI(const int32& id) = 0;
+};
+
+// The reader's reading buffers: one lock per buffer kind and the link work
+// record. The locks remember their owner so that a reader can check that
+// its caller holds the one it needs.
+class CReadingBuffers : public tq7Alloc {
+ public:
+  enum { kLockKinds = 4, kMatchLock = 3 };
+  CReadingBuffers();
+  void Lock(int32 kind);
+  void Unlock(int32 kind);
+  bool IsHeldByCaller(int32 kind) const;
+  TLinkAllData* GetLinkBuffer() { return &m_link; }
+  // Clears the link work record and returns it.
+  TLinkAllData* ResetLinkBuffer(TLinkAllData* link);
+
+ private:
+  struct TLock {
+    tq7PCriticalSection cs;
+    std::atomic<uint64> owner{0};
+    int32 depth = 0;
+  };
+  TLock m_locks[kLockKinds];
+  TLinkAllData m_link;
+};
+
+// Holds one lock of a reader's reading buffers for a scope (none without buffers).
+class CReadingBuffersLock {
+ public:
+  CReadingBuffersLock(CReadingBuffers* buffers, int32 kind) : m_buffers(buffers), m_kind(kind) {
+    if (m_buffers) m_buffers->Lock(kind);
+  }
+  ~CReadingBuffersLock() {
+    if (m_buffers) m_buffers->Unlock(m_kind);
+  }
+  CReadingBuffersLock(const CReadingBuffersLock&) = delete;
+  CReadingBuffersLock& operator=(const CReadingBuffersLock&) = delete;
+
+ private:
+  CReadingBuffers* m_buffers;
+  int32 m_kind;
+};
+
+// The search work buffers of a map: three kinds, each a block and its size.
+class CAlgorithmsBuffer : public tq7Alloc {
+ public:
+  enum TBufType { EBUF_MAIN = 0, EBUF_DATA = 1, EBUF_AUX = 2, EBUF_COUNT = 3 };
+  ~CAlgorithmsBuffer();
+  // (Re)allocates the block of a kind when the size differs (rounded up to
+  // 16 bytes); size 0 frees; a failed allocation leaves null and 0.
+  bool InitBuffer(TBufType kind, uint32 size, bool fromExtension);
+  bool IsValid(TBufType kind) const { return m_blocks[kind] != nullptr; }
+  void* GetBuffer(TBufType kind) const { return m_blocks[kind]; }
+  uint32 GetSize(TBufType kind) const { return m_sizes[kind]; }
+
+ private:
+  void* m_blocks[EBUF_COUNT] = {nullptr, nullptr, nullptr};
+  uint32 m_sizes[EBUF_COUNT] = {0, 0, 0};
+};
+
+// The reader of one map as route calculation and guidance use it. The map
+// file reader implements it; tests put an in-memory network in its place.
+class IRoadNetworkReader {
+ public:
+  virtual ~IRoadNetworkReader() {}
+
+  // Binding to a map data source and a string source.
+  virtual bool IsAttached() const = 0;
+  virtual bool AttachReader(IReader* reader, IUIString* strings, bool routing) = 0;
+  virtual IReader* GetReader() const = 0;
+  virtual IUIString* GetUIString() const = 0;
+
+  // The local frame: x - round(origin x), round(origin y) - y.
+  virtual double GetOriginX() const = 0;
+  virtual double GetOriginY() const = 0;
+  virtual double GetMetresPerUnit() const = 0;
+  virtual uint16 GetFormatVersion() const = 0;
+  virtual CWGS84Utils* GetWGS84() = 0;
+  virtual CReadingBuffers* GetReadingBuffers() = 0;
+  // The longitude scale and the scale times the map-unit factor.
+  virtual void SetLongitudeScale(double scale) = 0;
+  virtual double& GetLongitudeScale() = 0;
+  virtual void SetUFVerification(bool on) = 0;
+
+  // Link and node records. Results as the map file reader gives them:
+  // GetLinkDrawData 0 ok, -1 unreadable, -2 tile not available.
+  virtual int32 GetLinkDrawData(uint32 drawOffset, TLinkAllData* data, int32 workBufferSize, uint8 mode,
+                                uint32 tileId) = 0;
+  // Reads the link whose routing record lies at routeOffset; 0 on success.
+  virtual int32 ReadLinkDraw(void* buffer, uint32 routeOffset, TLinkAllData* data, TLocAddressRecord* address,
+                             uint32& size, uint16 flags, uint32 tileId) = 0;
+  // False when unreadable; true with dwLinkOffset TQ7INT_MAX when the tile is missing.
+  virtual bool ReadLinkRouteData(TLinkRoutingData* out, int64 linkId, void* reserved) = 0;
+  // Number of detailed links of a composed link, 0xFFFFFFFF on a read failure.
+  virtual uint32 ReadUFComposedData(int64 ufLinkId, int64* components, void* reserved) = 0;
+  virtual bool IsTileAvailable(uint32 tileId) = 0;
+  virtual int32 GetTileDistance(uint32 tileA, uint32 tileB, bool metric) = 0;
+  // Nearest link (into the reading buffers' link record) and node; distances
+  // in local units, 0x7FFFFFFF when nothing was found. With anyName false only
+  // links whose folded name contains the node record's name count.
+  virtual bool FindNearestMapObjects(const vec2i& local, TLinkAllData*& link, int32& linkDistance,
+                                     TNodeAllData*& node, int32& nodeDistance, uint16 flags, bool anyName,
+                                     TMatchType type) = 0;
+  virtual bool IsPointOnMap(const vec2i& mapPosition) = 0;
+  // Fills a waypoint's administrative-area texts; 0 on failure.
+  virtual int32 ReadAdminRecord(int32 addressRecord, uint32 stringTile, CBaseWaypoint* waypoint,
+                                uint32 levelMask) = 0;
+  virtual uint32 GetStringTileId(uint32 tileId) = 0;
+  // The administrative-area name of an address record.
+  virtual bool GetAdminAreaText(int32 addressRecord, uint32 stringTile, tq7PWString& text, uint32 levelMask) = 0;
+  // Whether a tile lies on the upper-level (UF) network, and the tile of the
+  // upper-level record of a link's tile.
+  virtual bool IsUpperLevelTile(uint32 tileId) = 0;
+  virtual uint32 GetUFTileId(uint32 tileId) = 0;
+  // The largest number of detailed links of one composed link.
+  virtual uint32 GetUFComponentCapacity() const = 0;
+  // Sign colour record index (1-based): three colours of three bytes.
+  virtual bool GetSignColours(uint16 index, uint8 colours[9]) = 0;
+  // Lane pattern tables (kind 0 lanes, 1 lane figures, 2 lane connections):
+  // the number of entries and a reference for a 1-based index; 0 for index 0.
+  virtual void GetLanePattern(int32 kind, uint16 index, uint16& count, uint32& reference) = 0;
+
+  // Questions to the map data source.
+  virtual bool ServesRoutingOffsets() = 0;
+  virtual bool IsPositionOnMap(const vec2i& mapPosition, int32 radius) = 0;
+
+  // Helpers on top of the operations above.
+  const wchar* GetStringUI(const int32& id) const;
+  vec2i ToLocal(const vec2i& mapPosition) const;
+  vec2i ToMap(const vec2i& local) const;
+};
+
+// The shared readers by map id, reference counted.
+class C3DFile {
+ public:
+  // The shared reader of a map with one more reference; null on failure.
+  static IRoadNetworkReader* Acquire(uint32 mapId, uint32 key);
+  static void Release(IRoadNetworkReader* reader, uint32 reserved, uint32 mapId, uint32 key);
+  // The search work buffer of a map (created on first use, shared).
+  static CAlgorithmsBuffer* GetSearchBuffer(uint32 mapId);
+  static int32 GetReferenceCount(uint32 mapId);
+
+  // Test hook: serves reader (owned by the caller) under mapId until removed.
+  static bool InstallForTest(uint32 mapId, IRoadNetworkReader* reader);
+  static void RemoveForTest(uint32 mapId);
+};
+
+// Rounding half away from zero, as every frame conversion uses it.
+inline int32 TQ7RoundHalfAway(double v) { return int32(v < 0 ? v - 0.5 : v + 0.5); }

@@ -1,0 +1,213 @@
+// The routing engine: one route's waypoint list, map binding, preferences,
+// request block and result, with a worker thread per computation.
+#pragma once
+#include <atomic>
+
+#include "Platform/Thread.h"
+#include "SearchSys/inc/Common/RoadNetwork.h"
+#include "SearchSys/inc/Common/RoutePreferences.h"
+#include "SearchSys/inc/Routing/LinkDebugData.h"
+#include "SearchSys/inc/Routing/PRWaypoints.h"
+#include "SearchSys/inc/Routing/PathArrays.h"
+#include "SearchSys/inc/Routing/RoutingServices.h"
+
+// Result codes of a run (TRoutingInfo::nError).
+enum TRoutingError : uint32 {
+  eRoutingOk = 0,
+  eRoutingNoRoute = 1,
+  eRoutingTableFull = 2,
+  eRoutingTableFull2 = 3,
+  eRoutingCancelled = 5,
+  eRoutingGaveUp = 6,
+  eRoutingNoMemory = 7,
+  eRoutingUFFailed = 10,
+  eRoutingCancelledTrellis = 11,
+  eRoutingTileMissing = 15,
+};
+
+// The request and state block of a run. The flags the caller's thread and
+// the worker share are atomic; the worker's last store of bComputing
+// releases everything it wrote before.
+struct TRoutingInfo {
+  int32 nLookAhead = 0;
+  int32 nRecalcRadius = TQ7INT_MAX;
+  int32 nRejoinLinkId = TQ7INT_MAX;
+  int32 nRejoinTileId = TQ7INT_MAX;
+  std::atomic<uint32> bComputing{0};
+  std::atomic<uint32> nError{0};
+  uint8 nStartDir = 0;
+  uint8 nDestDir = 0;
+  uint8 bDestRestricted = 0;
+  uint8 bStartRestricted = 0;
+  uint8 bStartLinkBit4 = 0;
+  uint8 bBothDirections = 0;
+  uint8 bGPSMode = 0;
+  uint8 bRetrySeeding = 0;
+  std::atomic<uint8> bUserExit{0};
+  uint8 bBit4Priced = 0;
+  uint8 bBit4Penalty = 0;
+
+  // Every field to its reset value (bComputing included).
+  void Reset();
+};
+
+struct TRoutingProgress : public tq7Alloc {
+  IProgress* pListener = nullptr;
+  uint8 nSearchShare = 80;
+  uint8 nBuildShare = 20;
+  uint8 nPass1Share = 60;
+  uint8 nPass2Share = 20;
+  uint32 nPairs = 0;
+  uint32 nPeriod = 0;
+  uint32 nCounter = 0;
+};
+
+class CRoutingEngine : public tq7PThread {
+ public:
+  enum : uint32 { kNoMap = 0xFFFFFFFF };
+  struct TAlternative {
+    uint32 nId = 0;
+    CRoutingEngine* pEngine = nullptr;
+  };
+
+  static CRoutingEngine* Create();
+  static void Destroy(CRoutingEngine* engine);
+  ~CRoutingEngine() override;
+
+  // Binding.
+  bool Init(IReader* reader, IUIString* strings, uint32 mapId, ITrafficHelper* traffic,
+            IUserRoadblocks* roadblocks);
+  bool SetJSRReader(IReader* reader, uint32 mapId, IUIString* strings, bool force);
+  void SetRouteOptions(tq7Api::IRoutePreferences* options, tq7Api::IRoutePreferences* second);
+  bool SetRouteDrawingObserver(IUpdateRouteDrawing* observer);
+  IUpdateRouteDrawing* GetRouteDrawingObserver() const { return m_pRouteObserver; }
+  bool AddAlternativeRoute(CRoutingEngine* engine, uint32 id);
+  void SetAlternativeCount(uint32 count) { m_nAltWanted = count; }
+  void SetRefRouteId(uint64 id) { m_nRefRouteId = id; }
+  uint64 GetRefRouteId() const { return m_nRefRouteId; }
+  void SetStartLinkHint(int32 linkId, int32 tileId, uint32 kind);
+  void SetLongitudeScale(double scale);
+  void SetGpsAndNav(tq7GpsAndNav* guidance) { m_pGpsAndNav = guidance; }
+
+  // Computation.
+  bool StartRouteComputing(IProgress* listener, bool keepRoutingInfo);
+  void StopRouteComputing(bool wait);
+  void ClearRoute(bool clearWaypoints);
+  void ResetRoute(bool clearLinks, bool notify);
+  void SetError(uint32 error);
+  void ResetGuidance();
+  bool CanComputeRoute(bool refuseIfRoute, bool whileComputing, bool force, bool oneEnough);
+  // Until the path search is built a run ends with this code (1: no route).
+  void SetStubResult(uint32 code) { m_nStubResult = code; }
+
+  // Accessors.
+  CSSWaypoints* GetWaypoints() const { return m_pWaypoints; }
+  CPathLinkArray& GetPathLinkArray() { return m_ArrPathLinks; }
+  CPathSegmentArray& GetPathSegmentArray() { return m_ArrPathSegments; }
+  CConLinkInfoArray& GetConLinkInfoArray() { return m_ArrConLinkInfo; }
+  TLinkPathData& GetPathLink(int32 i) { return m_ArrPathLinks[uint32(i)]; }
+  int32 GetPathLinkSize() const { return int32(m_ArrPathLinks.size()); }
+  int32 GetPathSegmentSize() const { return int32(m_ArrPathSegments.size()); }
+  TRoutePreferences* GetRoutePreferences() const { return m_pRoutePreferences; }
+  ISpeedSettings* GetSpeedSettings() const { return m_pRoutePreferences; }
+  uint32 GetError() const { return m_RoutingInfo.nError.load(std::memory_order_acquire); }
+  bool IsComputing() const { return m_RoutingInfo.bComputing.load(std::memory_order_acquire) != 0; }
+  bool IsUserExit() const { return m_RoutingInfo.bUserExit.load() != 0; }
+  bool IsTileMissing() const { return m_bTileMissing.load() != 0; }
+  bool IsRouteAvailable(bool delivered) const;
+  bool HasMapReader() const { return m_pDBReader && m_pDBReader->GetReader(); }
+  uint32 GetAlternativeRoute(uint32 index, CRoutingEngine*& engine) const;
+  bool HasAlternativeRoute(uint32 index) const { return m_nAltFound > index; }
+  void ClearAlternativeRoutes();
+  uint64* GetRouteId() { return &m_nRouteId; }
+  double& GetLongitudeScale();
+  bool IsWaypointRoutable(const TWayPoint* wp) const { return wp && wp->m_bRoutingPossible; }
+  bool GetWaypointMapPosition(const TWayPoint* wp, vec2i& out, int32 which) const;
+  bool GetWaypointMatchData(int32 index, TWaypointMatchData& out) const;
+  bool FindLinkBackwards(uint32 link, int32 distance, int32& index);
+  void RefreshWaypointNames();
+  TRoutingInfo& GetRoutingInfo() { return m_RoutingInfo; }
+  TWayPoint* GetGPSWaypoint() const { return m_pGPSWaypoint; }
+  IRoadNetworkReader* GetMapReader() const { return m_pDBReader; }
+  CAlgorithmsBuffer* GetWorkBuffer() const { return m_pWorkBuffer; }
+  uint32 GetMapId() const { return m_nMapId; }
+  tq7GpsAndNav* GetGpsAndNav() const { return m_pGpsAndNav; }
+  void SetMissingTileFlag(bool on);
+  void SetRouteDelivered(bool on) { m_bRouteDelivered = on ? 1 : 0; }
+  bool IsRouteDelivered() const { return m_bRouteDelivered != 0; }
+  uint32 GetRouteType() const { return m_nRouteType; }
+  uint32 GetVehicleType() const { return m_nVehicleType; }
+
+  // Waypoint matching.
+  bool SetWaypointData(TWayPoint* wp, bool updateTexts, bool storeLinkIds, bool computeDistances,
+                       bool forceStreetText, bool useStoredLink);
+  bool DoMatchForWaypoint(CBaseWaypoint* wp, TWaypointMatchData* match);
+  bool ComposeLinkNameText(tq7PWString& out, int32 nameCut, const TLinkAllData* link,
+                           CRoadInfoRecord::list* names);
+  // With both ids given that link, otherwise the link nearest to the position.
+  bool DoMatchForLinkDebug(const vec2i& position, TLinkDebugData& data, uint32 tileId, uint32 routeOffset);
+  void AppendSignColours(tq7PWString& text, uint16 colourIndex);
+
+ protected:
+  CRoutingEngine();
+  void Run() override { Execute(); }
+  void OnExit() override;
+  // The thread body: one run.
+  void Execute();
+
+ private:
+  // Takes a reference to the shared reader of a map; on success the old
+  // reference goes back and the engine is bound to the new map.
+  bool Rebind(uint32 mapId);
+  static bool AttachShared(IRoadNetworkReader* shared, IReader* reader, IUIString* strings, bool routing);
+  bool GiveBinding(CRoutingEngine* alternative);
+  bool CreateOwned();
+  void WaitForWorker();
+  void ResetArrays();
+  void ReleaseOffboard();
+  // Distances along the matched link, the matched point, heading and value.
+  void MatchOnShape(TWayPoint* wp, const TLinkAllData& link);
+  // The drawing and routing parts of a debug description.
+  void DescribeDrawing(const TLinkAllData& link, TLinkDebugData& data);
+  bool DescribeRouting(const TLinkAllData& link, TLinkDebugData& data);
+
+  uint8 m_bNewAlgo = 0;
+  CPathSegmentArray m_ArrPathSegments;
+  CPathLinkArray m_ArrPathLinks;
+  CSSWaypoints* m_pWaypoints = nullptr;
+  std::atomic<uint8> m_bRouteAvailable{0};
+  recti m_rcRoute;
+  uint32 m_nLinkPoints = 0;
+  uint32 m_nRouteType = 0;
+  uint32 m_nVehicleType = 0;
+  std::atomic<uint8> m_bTileMissing{0};
+  TRoutingInfo m_RoutingInfo;
+  CConLinkInfoArray m_ArrConLinkInfo;
+  CAlgorithmsBuffer* m_pWorkBuffer = nullptr;
+  IRoadNetworkReader* m_pDBReader = nullptr;
+  uint32 m_bAllowSimple = 0;
+  TRoutePreferences* m_pRoutePreferences = nullptr;
+  int64* m_pUFComponents = nullptr;
+  tq7GpsAndNav* m_pGpsAndNav = nullptr;
+  IUpdateRouteDrawing* m_pRouteObserver = nullptr;
+  TRoutingProgress* m_pProgress = nullptr;
+  TWayPoint* m_pGPSWaypoint = nullptr;
+  uint32 m_nDepartureTime = 0;
+  uint32 m_nMapId = kNoMap;
+  uint32 m_nReaderMapId = kNoMap;  // the id the reader was acquired under
+  uint8 m_bRouteDelivered = 0;
+  int64 m_nNextChangeTime = 0;
+  ITrafficHelper* m_pTrafficHelper = nullptr;
+  IUserRoadblocks* m_pUserRoadblocks = nullptr;
+  void* m_pOffboardRoute = nullptr;
+  void* m_pOffboardHandle = nullptr;
+  uint64 m_nRouteId = 0;
+  TAlternative m_Alternatives[2];
+  uint32 m_nAltFound = 0;
+  uint32 m_nAltWanted = 0;
+  uint64 m_nRefRouteId = ~uint64(0);
+  int32 m_nHintLinkId = -1;
+  int32 m_nHintTileId = -1;
+  uint32 m_nHintDirection = 0;
+  uint32 m_nStubResult = eRoutingNoRoute;
+};

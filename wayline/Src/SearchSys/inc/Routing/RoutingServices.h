@@ -1,0 +1,70 @@
+// What the routing engine uses of the navigation service, the traffic layer
+// and guidance: the progress listener, the route-drawing observer, the
+// traffic helper, the user road blocks and the guidance fields.
+#pragma once
+#include "Platform/TQ7Types.h"
+
+class CRoutingEngine;
+
+// Waypoint events told to the route-drawing observer.
+enum TWpDraw { eWpDrawDeleted = 1, eWpDrawDeletedAll = 2, eWpDrawInserted = 3, eWpDrawGPS = 4, eWpDrawMoved = 5 };
+
+class IProgress {
+ public:
+  virtual ~IProgress() {}
+  virtual void Begin() { m_nPosition = 0; }
+  virtual void SetProgress(int32 value) {
+    if (value - m_nPosition >= m_nMinStep || value == m_nRangeEnd) m_nPosition = value;
+  }
+  virtual void End() { m_bFinished = true; }
+
+  int32 m_nRangeStart = 0;
+  int32 m_nRangeEnd = 100;
+  int32 m_nPosition = 0;
+  int32 m_nMinStep = 1;
+  bool m_bFinished = false;
+};
+
+class IUpdateRouteDrawing {
+ public:
+  virtual ~IUpdateRouteDrawing() {}
+  virtual void UpdateWaypoints(CRoutingEngine* engine, TWpDraw event) = 0;
+  // kind 2: the route was removed; 3: passed segments were dropped.
+  virtual void UpdateRoute(CRoutingEngine* engine, int32 kind) = 0;
+};
+
+class ITrafficHelper {
+ public:
+  virtual ~ITrafficHelper() {}
+  // 0 when no download runs or it ended in time, -29 on timeout.
+  virtual int32 WaitForDownload(int32 timeoutMs) = 0;
+  // km/h, 0 closed, -1 no information.
+  virtual int32 GetSpeed(uint32 linkWord, uint32 tileId, bool along, uint8 traffic, int32 mode) = 0;
+};
+
+class IUserRoadblocks {
+ public:
+  virtual ~IUserRoadblocks() {}
+  virtual int32 IsBlocked(uint32 linkWord, uint32 tileId, bool along) = 0;
+  virtual int32 GetBlockedCost(int32 distanceMode) = 0;
+};
+
+// The guidance fields the engine reads or writes.
+struct tq7GpsAndNav {
+  uint8 bFollowsRoute = 0;
+  int32 nCurrentLink = TQ7INT_MAX;  // index in the path link array
+  int32 arrNextSegments[3] = {TQ7INT_MAX, TQ7INT_MAX, TQ7INT_MAX};
+  uint32 nTotalDist = 0;
+  uint32 nTotalTime = 0;
+  int32 nState = -1;
+  uint8 nStateByte = 0;
+  int32 nResets = 0;
+
+  int32 GetState() const { return nState; }
+  // Forgets the route state.
+  void Reset(bool, bool) {
+    ++nResets;
+    nCurrentLink = TQ7INT_MAX;
+    for (int32& s : arrNextSegments) s = TQ7INT_MAX;
+  }
+};

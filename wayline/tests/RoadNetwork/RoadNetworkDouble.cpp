@@ -1,0 +1,371 @@
+#include "RoadNetwork/RoadNetworkDouble.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "Engine/Graphics/BaseWaypoint.h"
+#include "Platform/Imaging/Geometry2D.h"
+#include "Platform/StrOps.h"
+
+namespace roadnet_test {
+
+namespace {
+const int32 kNone = 0x7FFFFFFF;
+
+tq7PWString Wide(const std::u16string& s) { return tq7PWString(s.c_str()); }
+
+int64 Squared(const vec2i& a, const vec2i& b) {
+  int64 dx = int64(a.x) - b.x, dy = int64(a.y) - b.y;
+  return dx * dx + dy * dy;
+}
+}  // namespace
+
+RoadNetworkDouble::RoadNetworkDouble(const TownSpec& spec, const BuildOptions& options)
+    : m_spec(spec), m_buffers(new CReadingBuffers()) {
+  m_geo.Init(spec.originX, spec.originY);
+  Build(options);
+}
+
+std::unique_ptr<RoadNetworkDouble> BuildNetwork(const TownSpec& spec, const BuildOptions& options) {
+  return std::unique_ptr<RoadNetworkDouble>(new RoadNetworkDouble(spec, options));
+}
+
+vec2i RoadNetworkDouble::Local(const TownPoint& p) const {
+  if (m_spec.localUnits) return vec2i(int32(std::lround(p.x)), int32(std::lround(p.y)));
+  double one = double(int64(1) << 28);
+  return vec2i(int32(std::lround(p.x * one / double(m_geo.GetFactorX()))),
+               int32(std::lround(p.y * one / double(m_geo.GetFactorY()))));
+}
+
+vec2i RoadNetworkDouble::NodeLocal(int32 node) const { return Local(m_spec.nodes[size_t(node)].at); }
+
+vec2i RoadNetworkDouble::MapNear(int32 node, double dxEast, double dySouth) const {
+  TownPoint p = m_spec.nodes[size_t(node)].at;
+  p.x += dxEast;
+  p.y += dySouth;
+  return ToMap(Local(p));
+}
+
+uint32 RoadNetworkDouble::TileId(int32 index) const {
+  // Tiles are numbered west to east in one row of the grid.
+  return kTileMarker | uint32(index);
+}
+
+int32 RoadNetworkDouble::TileIndexOfLocal(const vec2i& l) const {
+  if (l.x < 0 || l.y < 0 || l.y >= m_spec.tileWidth) return -1;
+  return l.x / m_spec.tileWidth;
+}
+
+void RoadNetworkDouble::Build(const BuildOptions& options) {
+  m_nodes.resize(m_spec.nodes.size());
+  for (size_t n = 0; n < m_spec.nodes.size(); ++n) {
+    m_nodes[n].ptPosition = NodeLocal(int32(n));
+    const std::u16string& name = m_spec.nodes[n].name;
+    std::copy(name.begin(), name.begin() + std::min<size_t>(name.size(), kNODE_NAME_CHARS - 1), m_nodes[n].wszName);
+  }
+  std::map<uint32, uint32> nextOffset;
+  m_links.resize(m_spec.links.size());
+  for (size_t i = 0; i < m_spec.links.size(); ++i) {
+    const TownLink& s = m_spec.links[i];
+    LinkData& d = m_links[i];
+    std::vector<vec2i> pts;
+    pts.push_back(NodeLocal(s.from));
+    for (const TownPoint& v : s.via) pts.push_back(Local(v));
+    pts.push_back(NodeLocal(s.to));
+    int32 tileIndex = s.tile >= 0 ? s.tile : std::max(0, TileIndexOfLocal(pts.front()));
+    uint32 tile = TileId(tileIndex);
+    uint32 k = nextOffset[tile]++;
+    d.draw.dwDrawOffset = 1024 + 32 * k;
+    d.draw.dwSecondRecord = 7 * k;
+    d.draw.nAddressRecord = s.addressRecord;
+    d.draw.nTileId = tile;
+    d.draw.dwRouteOffset = int32(16 + 8 * k);
+    d.draw.nNumPoints = int32(pts.size());
+    for (const vec2i& p : pts) d.draw.arrPoints.push_back(p);
+    for (int16 v : s.pointValues) d.draw.arrPointValues.push_back(v);
+    d.draw.wszName = Wide(s.name);
+    d.draw.wszSecondName = Wide(s.secondName);
+    d.draw.nRoadType = s.roadType;
+    d.draw.wLinkAttributes = s.linkAttributes;
+    d.draw.nLanes = s.lanes;
+    for (int j = 0; j < 2; ++j) {
+      d.draw.arrLanePatterns[j] = s.lanePatterns[j];
+      d.draw.arrLaneFigures[j] = s.laneFigures[j];
+    }
+    for (size_t c = 0; c < 3 && c < s.country.size(); ++c) d.draw.wszCountryISO3[c] = s.country[c];
+    d.draw.nSearchTileId = tile;
+
+    TLinkRoutingData& r = d.route;
+    r.dwLinkOffset = uint32(d.draw.dwRouteOffset);
+    r.nTileId = tile;
+    r.ptFirstNode = pts.front();
+    r.ptLastNode = pts.back();
+    if (options.productionLike) {
+      // The map file keeps node positions on a grid of tile width / 255.
+      const int32 step = std::max(1, m_spec.tileWidth / 255);
+      auto snap = [step](vec2i p) { return vec2i(p.x / step * step, p.y / step * step); };
+      r.ptFirstNode = snap(r.ptFirstNode);
+      r.ptLastNode = snap(r.ptLastNode);
+    }
+    r.dwRequestedWord = r.dwLinkOffset;
+    r.nLength = m_geo.ShapeLength(pts.data(), int32(pts.size()));
+    r.wAttributes = uint16((s.routeAttributes & ~(eRouteAttrOneWayMask | 0xF000)) | (s.oneWay & 3) |
+                           (uint16(s.speedClass & 15) << eRouteAttrSpeedClassShift) |
+                           (s.restrictions.empty() ? 0 : eRouteAttrRestrictions));
+    r.uiLayer = s.layer;
+    r.nSpeedAlong = s.speedAlong;
+    r.nSpeedAgainst = s.speedAgainst;
+    r.nTraffic = s.traffic;
+    m_byRoute[{tile, r.dwLinkOffset}] = int32(i);
+    m_byDraw[{tile, d.draw.dwDrawOffset}] = int32(i);
+  }
+  // Connected links and the records that name other links (second pass:
+  // every link has its identity now).
+  for (size_t i = 0; i < m_spec.links.size(); ++i) {
+    const TownLink& s = m_spec.links[i];
+    TLinkRoutingData& r = m_links[i].route;
+    for (int end = 0; end < 2; ++end) {
+      int32 node = end == 0 ? s.from : s.to;
+      uint8 count = 0;
+      for (size_t j = 0; j < m_spec.links.size(); ++j) {
+        if (j == i) continue;
+        const TownLink& o = m_spec.links[j];
+        if (o.from != node && o.to != node) continue;
+        TConnectedLink c;
+        c.nLinkId = LinkId(int32(j));
+        c.uiLayer = o.layer;
+        auto t = m_spec.turnTimes.find({int32(i), int32(j)});
+        c.nTurnTime = t == m_spec.turnTimes.end() ? 0 : t->second;
+        r.arrConnected.push_back(c);
+        ++count;
+      }
+      (end == 0 ? r.nConnectedAtStart : r.nConnectedAtEnd) = count;
+    }
+    for (size_t e = 0; e < s.restrictions.size(); ++e) {
+      TRestrictionEntry entry = s.restrictions[e];
+      int32 target = e < s.turnTo.size() ? s.turnTo[e] : -1;
+      if (target >= 0) {
+        entry.dwWord0 = uint32(RouteOffset(target));
+        entry.dwWord1 = TileOfLink(target);
+      }
+      r.arrRestrictions.push_back(entry);
+    }
+    for (const TownSign& sign : s.signs) {
+      TLinkSign out;
+      if (sign.toLink >= 0) {
+        out.nLinkOffset = uint32(RouteOffset(sign.toLink));
+        out.nTileId = TileOfLink(sign.toLink);
+      }
+      out.nColourIndex = sign.colour;
+      out.wszText = Wide(sign.text);
+      out.wszDescription = Wide(sign.description);
+      m_links[i].draw.arrSigns.push_back(out);
+    }
+  }
+}
+
+bool RoadNetworkDouble::Enter(Op op) {
+  ++m_calls;
+  if (!m_buffers->IsHeldByCaller(CReadingBuffers::kMatchLock)) ++m_unlockedCalls;
+  std::lock_guard<std::mutex> g(m_mutex);
+  if (m_fail[op] > 0) {
+    --m_fail[op];
+    return true;
+  }
+  return false;
+}
+
+bool RoadNetworkDouble::AttachReader(IReader* reader, IUIString* strings, bool) {
+  ++m_attachCount;
+  if (m_attachFails) return false;
+  m_reader = reader;
+  m_strings = strings;
+  m_attached = true;
+  return true;
+}
+
+void RoadNetworkDouble::SetLongitudeScale(double scale) {
+  m_longitudeScale = scale;
+  double v = scale * 100000.0;
+  m_scaledLongitude = int32(v < 0 ? v - 0.5 : v + 0.5);
+}
+
+int32 RoadNetworkDouble::LinkIndex(uint32 tileId, uint32 routeOffset) const {
+  auto it = m_byRoute.find({tileId, routeOffset});
+  return it == m_byRoute.end() ? -1 : it->second;
+}
+
+void RoadNetworkDouble::SetTileMissing(uint32 tileId, bool missing) {
+  m_missingTiles.erase(std::remove(m_missingTiles.begin(), m_missingTiles.end(), tileId), m_missingTiles.end());
+  if (missing) m_missingTiles.push_back(tileId);
+}
+
+bool RoadNetworkDouble::IsTileAvailable(uint32 tileId) {
+  if ((tileId & kTileMarker) == 0) return false;
+  if (std::find(m_missingTiles.begin(), m_missingTiles.end(), tileId) != m_missingTiles.end()) return false;
+  for (const LinkData& d : m_links)
+    if (d.route.nTileId == tileId) return true;
+  return false;
+}
+
+int32 RoadNetworkDouble::GetTileDistance(uint32 a, uint32 b, bool metric) {
+  if ((a & kTileMarker) == 0 || (b & kTileMarker) == 0) return TQ7INT_MAX;
+  int32 dx = std::abs(int32(a & 0xFFFFF) - int32(b & 0xFFFFF));
+  if (!metric) return dx + 1;
+  return int32(std::lround(double(dx) * m_spec.tileWidth * double(m_geo.GetFactorX()) / double(int64(1) << 28) /
+                           1000.0));
+}
+
+int32 RoadNetworkDouble::GetLinkDrawData(uint32 drawOffset, TLinkAllData* data, int32, uint8, uint32 tileId) {
+  if (Enter(kGetLinkDrawData)) return -1;
+  if ((tileId & kTileMarker) == 0) return -1;
+  if (!IsTileAvailable(tileId)) return -2;
+  auto it = m_byDraw.find({tileId, drawOffset});
+  if (it == m_byDraw.end() || !data) return -1;
+  *data = m_links[size_t(it->second)].draw;
+  return 0;
+}
+
+int32 RoadNetworkDouble::ReadLinkDraw(void*, uint32 routeOffset, TLinkAllData* data, TLocAddressRecord* address,
+                                      uint32&, uint16, uint32 tileId) {
+  if (Enter(kReadLinkDraw)) return 1;
+  int32 i = LinkIndex(tileId, routeOffset);
+  if (i < 0 || !data || !IsTileAvailable(tileId)) return 1;
+  *data = m_links[size_t(i)].draw;
+  if (address) address->nRecord = data->nAddressRecord;
+  return 0;
+}
+
+bool RoadNetworkDouble::ReadLinkRouteData(TLinkRoutingData* out, int64 linkId, void*) {
+  if (Enter(kReadRoute) || !out) return false;
+  uint32 tile = uint32(uint64(linkId) >> 32), offset = uint32(linkId);
+  if (IsUpperLevelTile(tile)) {
+    size_t k = (offset - 16) / 8;
+    if (offset < 16 || k >= m_spec.ufLinks.size()) return false;
+    *out = TLinkRoutingData();
+    out->dwLinkOffset = offset;
+    out->nTileId = tile;
+    out->bIsUFLink = 1;
+    out->uiLayer = 255;
+    return true;
+  }
+  if (!IsTileAvailable(tile)) {
+    *out = TLinkRoutingData();
+    out->dwLinkOffset = TQ7INT_MAX;
+    out->nTileId = tile;
+    return true;
+  }
+  int32 i = LinkIndex(tile, offset);
+  if (i < 0) return false;
+  *out = m_links[size_t(i)].route;
+  return true;
+}
+
+uint32 RoadNetworkDouble::ReadUFComposedData(int64 ufLinkId, int64* components, void*) {
+  if (Enter(kReadRoute)) return 0xFFFFFFFF;
+  uint32 offset = uint32(ufLinkId);
+  if ((uint32(uint64(ufLinkId) >> 32) & kUFTileMarker) == 0 || offset < 16 || (offset - 16) % 8) return 0xFFFFFFFF;
+  size_t k = (offset - 16) / 8;
+  if (k >= m_spec.ufLinks.size()) return 0xFFFFFFFF;
+  const std::vector<int32>& parts = m_spec.ufLinks[k];
+  for (size_t i = 0; i < parts.size() && components; ++i) components[i] = LinkId(parts[i]);
+  return uint32(parts.size());
+}
+
+uint32 RoadNetworkDouble::GetUFComponentCapacity() const {
+  size_t most = 0;
+  for (const auto& parts : m_spec.ufLinks) most = std::max(most, parts.size());
+  return uint32(most);
+}
+
+bool RoadNetworkDouble::GetAdminAreaText(int32 record, uint32, tq7PWString& text, uint32) {
+  auto it = m_spec.addresses.find(record);
+  if (it == m_spec.addresses.end() || it->second.empty()) return false;
+  text = Wide(it->second.front());
+  return true;
+}
+
+bool RoadNetworkDouble::GetSignColours(uint16 index, uint8 colours[9]) {
+  if (index == 0 || index > m_spec.signColours.size() || m_spec.signColours[index - 1].size() != 9) return false;
+  std::copy(m_spec.signColours[index - 1].begin(), m_spec.signColours[index - 1].end(), colours);
+  return true;
+}
+
+void RoadNetworkDouble::GetLanePattern(int32 kind, uint16 index, uint16& count, uint32& reference) {
+  count = 0;
+  reference = 0;
+  if (index == 0) return;
+  auto it = m_spec.lanePatterns.find({kind, index});
+  count = it == m_spec.lanePatterns.end() ? 0 : it->second;
+  reference = (uint32(kind) << 16) | index;
+}
+
+bool RoadNetworkDouble::FindNearestMapObjects(const vec2i& local, TLinkAllData*& link, int32& linkDistance,
+                                              TNodeAllData*& node, int32& nodeDistance, uint16, bool anyName,
+                                              TMatchType) {
+  if (Enter(kFindNearest)) return false;
+  tq7PWString filter(node ? node->wszName : u"");
+  int32 best = -1, bestSegment = 0;
+  int64 bestSq = 0;
+  for (size_t i = 0; i < m_links.size(); ++i) {
+    const TLinkAllData& d = m_links[i].draw;
+    if (!IsTileAvailable(d.nTileId)) continue;
+    if (!anyName) {
+      tq7PWString folded(d.wszName);
+      if (folded.GetBuffer()) TQ7StrNormalizeForSearch(folded.GetBuffer(), false);
+      if (!filter.IsEmpty() && folded.FindString(filter) < 0) continue;
+    }
+    for (int32 s = 0; s + 1 < d.nNumPoints || (s == 0 && d.nNumPoints == 1); ++s) {
+      vec2i foot;
+      const vec2i& a = d.arrPoints[uint32(s)];
+      const vec2i& b = d.arrPoints[uint32(std::min(s + 1, d.nNumPoints - 1))];
+      tq7PGeometry2D::ProjectPointOnSegment(foot, a, b, local);
+      int64 sq = Squared(foot, local);
+      if (best < 0 || sq < bestSq) {
+        best = int32(i);
+        bestSq = sq;
+        bestSegment = s;
+      }
+    }
+  }
+  linkDistance = kNone;
+  if (best >= 0) {
+    TLinkAllData* buffer = m_buffers->GetLinkBuffer();
+    *buffer = m_links[size_t(best)].draw;
+    buffer->nLowestDistSegment = bestSegment;
+    link = buffer;
+    linkDistance = int32(std::lround(std::sqrt(double(bestSq))));
+  }
+  nodeDistance = kNone;
+  int64 bestNode = -1;
+  for (size_t n = 0; n < m_nodes.size(); ++n) {
+    int64 sq = Squared(m_nodes[n].ptPosition, local);
+    if (bestNode < 0 || sq < bestNode) {
+      bestNode = sq;
+      if (node) *node = m_nodes[n];
+      nodeDistance = int32(std::lround(std::sqrt(double(sq))));
+    }
+  }
+  return true;
+}
+
+bool RoadNetworkDouble::IsPointOnMap(const vec2i& mapPosition) {
+  int32 t = TileIndexOfLocal(ToLocal(mapPosition));
+  return t >= 0 && IsTileAvailable(TileId(t));
+}
+
+bool RoadNetworkDouble::IsPositionOnMap(const vec2i& mapPosition, int32) {
+  return IsPointOnMap(mapPosition) || positionOnMapOutsideTiles;
+}
+
+int32 RoadNetworkDouble::ReadAdminRecord(int32 record, uint32, CBaseWaypoint* wp, uint32) {
+  if (Enter(kReadAdmin)) return 0;
+  auto it = m_spec.addresses.find(record);
+  if (it == m_spec.addresses.end() || !wp) return 0;
+  for (size_t k = 0; k < it->second.size() && k + 2 < CBaseWaypoint::kTexts; ++k)
+    wp->SetText(int32(k + 2), Wide(it->second[k]));
+  return 1;
+}
+
+}  // namespace roadnet_test

@@ -1,0 +1,156 @@
+// The in-memory road network: the reader interface of route calculation
+// over a graph built from a TownSpec. It supplies data (records, texts,
+// tiles) and finds the nearest link by brute force; it can fail chosen
+// reads, hide tiles, and records whether its caller holds the matching
+// lock of the reading buffers at every call.
+#pragma once
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "RoadNetwork/TownSpec.h"
+#include "SearchSys/inc/Common/RoadNetwork.h"
+
+namespace roadnet_test {
+
+struct BuildOptions {
+  // Node positions of the routing records quantised to tile width / 255,
+  // as the map file stores them.
+  bool productionLike = false;
+};
+
+class RoadNetworkDouble : public IRoadNetworkReader {
+ public:
+  enum : uint32 { kTileMarker = 1u << 20, kUFTileMarker = 1u << 21 };
+  enum Op { kFindNearest, kReadLinkDraw, kGetLinkDrawData, kReadRoute, kReadAdmin, kOpCount };
+
+  RoadNetworkDouble(const TownSpec& spec, const BuildOptions& options);
+
+  // Binding.
+  bool IsAttached() const override { return m_attached; }
+  bool AttachReader(IReader* reader, IUIString* strings, bool routing) override;
+  IReader* GetReader() const override { return m_reader; }
+  IUIString* GetUIString() const override { return m_strings; }
+
+  double GetOriginX() const override { return m_spec.originX; }
+  double GetOriginY() const override { return m_spec.originY; }
+  double GetMetresPerUnit() const override { return CWGS84Utils::kMetresPerUnit; }
+  uint16 GetFormatVersion() const override { return formatVersion; }
+  CWGS84Utils* GetWGS84() override { return &m_geo; }
+  CReadingBuffers* GetReadingBuffers() override { return m_buffers.get(); }
+  void SetLongitudeScale(double scale) override;
+  double& GetLongitudeScale() override { return m_longitudeScale; }
+  void SetUFVerification(bool on) override { m_ufVerification = on; }
+
+  int32 GetLinkDrawData(uint32 drawOffset, TLinkAllData* data, int32 workBufferSize, uint8 mode,
+                        uint32 tileId) override;
+  int32 ReadLinkDraw(void* buffer, uint32 routeOffset, TLinkAllData* data, TLocAddressRecord* address,
+                     uint32& size, uint16 flags, uint32 tileId) override;
+  bool ReadLinkRouteData(TLinkRoutingData* out, int64 linkId, void* reserved) override;
+  uint32 ReadUFComposedData(int64 ufLinkId, int64* components, void* reserved) override;
+  bool IsTileAvailable(uint32 tileId) override;
+  int32 GetTileDistance(uint32 tileA, uint32 tileB, bool metric) override;
+  bool FindNearestMapObjects(const vec2i& local, TLinkAllData*& link, int32& linkDistance, TNodeAllData*& node,
+                             int32& nodeDistance, uint16 flags, bool anyName, TMatchType type) override;
+  bool IsPointOnMap(const vec2i& mapPosition) override;
+  int32 ReadAdminRecord(int32 addressRecord, uint32 stringTile, CBaseWaypoint* waypoint,
+                        uint32 levelMask) override;
+  uint32 GetStringTileId(uint32 tileId) override { return tileId; }
+  bool GetAdminAreaText(int32 addressRecord, uint32 stringTile, tq7PWString& text, uint32 levelMask) override;
+  bool IsUpperLevelTile(uint32 tileId) override { return (tileId & kUFTileMarker) != 0; }
+  uint32 GetUFTileId(uint32) override { return kUFTileMarker; }
+  uint32 GetUFComponentCapacity() const override;
+  bool GetSignColours(uint16 index, uint8 colours[9]) override;
+  void GetLanePattern(int32 kind, uint16 index, uint16& count, uint32& reference) override;
+  bool ServesRoutingOffsets() override { return servesRoutingOffsets; }
+  bool IsPositionOnMap(const vec2i& mapPosition, int32 radius) override;
+
+  // Identities of the spec's links and nodes.
+  uint32 TileId(int32 tileIndex) const;
+  uint32 TileOfLink(int32 link) const { return m_links[size_t(link)].route.nTileId; }
+  int32 RouteOffset(int32 link) const { return int32(m_links[size_t(link)].route.dwLinkOffset); }
+  uint32 DrawOffset(int32 link) const { return m_links[size_t(link)].draw.dwDrawOffset; }
+  int64 LinkId(int32 link) const { return (int64(TileOfLink(link)) << 32) | uint32(RouteOffset(link)); }
+  // Index of the link with this tile and routing offset, -1 when none.
+  int32 LinkIndex(uint32 tileId, uint32 routeOffset) const;
+  const TLinkAllData& DrawRecord(int32 link) const { return m_links[size_t(link)].draw; }
+  // For records a spec cannot describe (one shape point, say).
+  TLinkAllData& EditDrawRecord(int32 link) { return m_links[size_t(link)].draw; }
+  TLinkRoutingData& EditRouteRecord(int32 link) { return m_links[size_t(link)].route; }
+  // Identity of an upper-level link of the spec.
+  int64 UFLinkId(int32 ufLink) const { return (int64(kUFTileMarker) << 32) | uint32(16 + 8 * ufLink); }
+  const TLinkRoutingData& RouteRecord(int32 link) const { return m_links[size_t(link)].route; }
+  // Local and map position of a spec point (metres or local units, as the spec says).
+  vec2i Local(const TownPoint& p) const;
+  vec2i NodeLocal(int32 node) const;
+  // Map position of a point dx metres east and dy metres south of a node.
+  vec2i MapNear(int32 node, double dxEast, double dySouth) const;
+  int32 LinkCount() const { return int32(m_links.size()); }
+  const TownSpec& Spec() const { return m_spec; }
+
+  // Faults and observations.
+  void FailNext(Op op, int32 times = 1) { m_fail[op] = times; }
+  void SetTileMissing(uint32 tileId, bool missing);
+  void SetAttachFails(bool fails) { m_attachFails = fails; }
+  int32 Calls() const { return m_calls.load(); }
+  int32 CallsWithoutMatchLock() const { return m_unlockedCalls.load(); }
+  void ResetCallRecord() {
+    m_calls = 0;
+    m_unlockedCalls = 0;
+  }
+  int32 AttachCount() const { return m_attachCount; }
+
+  bool servesRoutingOffsets = true;
+  // Answer of IsPositionOnMap for a point outside every tile (inside: true).
+  bool positionOnMapOutsideTiles = false;
+  uint16 formatVersion = 4 * 90;
+
+ private:
+  struct LinkData {
+    TLinkAllData draw;
+    TLinkRoutingData route;
+  };
+  bool Enter(Op op);  // records the call; true when the call is to fail
+  int32 TileIndexOfLocal(const vec2i& local) const;
+  void Build(const BuildOptions& options);
+
+  TownSpec m_spec;
+  CWGS84Utils m_geo;
+  std::unique_ptr<CReadingBuffers> m_buffers;
+  std::vector<LinkData> m_links;
+  std::vector<TNodeAllData> m_nodes;
+  std::map<std::pair<uint32, uint32>, int32> m_byRoute;  // (tile, routing offset) -> link
+  std::map<std::pair<uint32, uint32>, int32> m_byDraw;   // (tile, drawing offset) -> link
+  std::vector<uint32> m_missingTiles;
+  int32 m_fail[kOpCount] = {0, 0, 0, 0, 0};
+  std::atomic<int32> m_calls{0};
+  std::atomic<int32> m_unlockedCalls{0};
+  bool m_attached = false;
+  bool m_attachFails = false;
+  int32 m_attachCount = 0;
+  IReader* m_reader = nullptr;
+  IUIString* m_strings = nullptr;
+  double m_longitudeScale = 1.0;
+  int32 m_scaledLongitude = 0;
+  bool m_ufVerification = false;
+  std::mutex m_mutex;
+};
+
+std::unique_ptr<RoadNetworkDouble> BuildNetwork(const TownSpec& spec, const BuildOptions& options = BuildOptions());
+
+// Puts a network under a map id of the shared-reader registry for a scope.
+class ScopedMapInstall {
+ public:
+  ScopedMapInstall(uint32 mapId, IRoadNetworkReader* reader) : m_mapId(mapId) {
+    C3DFile::InstallForTest(mapId, reader);
+  }
+  ~ScopedMapInstall() { C3DFile::RemoveForTest(m_mapId); }
+
+ private:
+  uint32 m_mapId;
+};
+
+}  // namespace roadnet_test

@@ -1,0 +1,97 @@
+#include "RoadNetwork/TownPicture.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Imaging/png_dump.h"
+#include "Platform/Imaging/Offscreen.h"
+#include "Platform/Imaging/ThickLineEngine.h"
+
+namespace roadnet_test {
+
+namespace {
+
+const int32 kWidth = 1800, kHeight = 800, kMargin = 20;
+const uint32 kGrey = 0x00909090, kArrow = 0x00303030, kNode = 0x00000000, kWaypoint = 0x002020D0,
+             kProjection = 0x00D06020;
+
+struct Frame {
+  int32 minX, minY;
+  double scale;
+  vec2i operator()(const vec2i& p) const {
+    return vec2i(kMargin + int32(std::lround((p.x - minX) * scale)), kMargin + int32(std::lround((p.y - minY) * scale)));
+  }
+};
+
+void Square(_PThickLineEngine& e, const vec2i& c, int32 r, uint32 colour) {
+  vec2i pts[2] = {vec2i(c.x - r, c.y), vec2i(c.x + r, c.y)};
+  e.DrawPolyline(pts, 2, 2 * r + 1, colour);
+}
+
+}  // namespace
+
+std::string DrawTown(const RoadNetworkDouble& net, const std::string& name, const std::vector<PictureMark>& marks,
+                     const std::vector<PicturePath>& paths) {
+  bool ownArea = _PThickLineShared::Get() == nullptr;
+  if (ownArea && _PThickLineShared::StartUp() != 1) return "";
+  int32 minX = INT32_MAX, minY = INT32_MAX, maxX = INT32_MIN, maxY = INT32_MIN;
+  for (int32 i = 0; i < net.LinkCount(); ++i) {
+    const TLinkAllData& d = net.DrawRecord(i);
+    for (uint32 k = 0; k < d.arrPoints.size(); ++k) {
+      minX = std::min(minX, d.arrPoints[k].x);
+      minY = std::min(minY, d.arrPoints[k].y);
+      maxX = std::max(maxX, d.arrPoints[k].x);
+      maxY = std::max(maxY, d.arrPoints[k].y);
+    }
+  }
+  std::string path;
+  tq7POffscreen image;
+  if (minX <= maxX && image.Create(kWidth, kHeight, 24, tq7POffscreen::clrTypeRGB, 1)) {
+    std::fill(image.GetBits(), image.GetBits() + image.GetLineSize() * kHeight, uint8(0xFF));
+    double sx = double(kWidth - 2 * kMargin) / std::max(1, maxX - minX);
+    double sy = double(kHeight - 2 * kMargin) / std::max(1, maxY - minY);
+    Frame f{minX, minY, std::min(sx, sy)};
+    _PThickLineEngine24 e(&image);
+    e.Link(_PThickLineShared::Get());
+    e.SetClip(recti(0, 0, kWidth - 1, kHeight - 1));
+    for (int32 i = 0; i < net.LinkCount(); ++i) {
+      const TLinkAllData& d = net.DrawRecord(i);
+      std::vector<vec2i> pts;
+      for (uint32 k = 0; k < d.arrPoints.size(); ++k) pts.push_back(f(d.arrPoints[k]));
+      e.DrawPolyline(pts.data(), int32(pts.size()), 3, kGrey);
+      uint8 oneWay = net.RouteRecord(i).wAttributes & eRouteAttrOneWayMask;
+      if ((oneWay == 1 || oneWay == 2) && pts.size() >= 2) {
+        size_t k = (pts.size() - 1) / 2;
+        vec2i a = pts[k], b = pts[k + 1];
+        if (oneWay == 2) std::swap(a, b);
+        double dx = b.x - a.x, dy = b.y - a.y, len = std::hypot(dx, dy);
+        if (len > 0) {
+          dx /= len;
+          dy /= len;
+          vec2i tip((a.x + b.x) / 2 + int32(dx * 5), (a.y + b.y) / 2 + int32(dy * 5));
+          for (int side = -1; side <= 1; side += 2) {
+            vec2i wing(tip.x - int32(std::lround(dx * 9 - side * dy * 5)), tip.y - int32(std::lround(dy * 9 + side * dx * 5)));
+            vec2i arrow[2] = {wing, tip};
+            e.DrawPolyline(arrow, 2, 2, kArrow);
+          }
+        }
+      }
+    }
+    for (int32 n = 0; n < int32(net.Spec().nodes.size()); ++n) Square(e, f(net.NodeLocal(n)), 2, kNode);
+    for (const PicturePath& p : paths) {
+      std::vector<vec2i> pts;
+      for (const vec2i& q : p.points) pts.push_back(f(q));
+      if (pts.size() >= 2) e.DrawPolyline(pts.data(), int32(pts.size()), 5, p.colour);
+    }
+    for (const PictureMark& m : marks) {
+      vec2i line[2] = {f(m.local), f(m.projected)};
+      e.DrawPolyline(line, 2, 2, kProjection);
+      Square(e, f(m.local), 3, kWaypoint);
+    }
+    path = imaging_test::DumpPng(name, image);
+  }
+  if (ownArea) _PThickLineShared::ShutDown();
+  return path;
+}
+
+}  // namespace roadnet_test

@@ -1,0 +1,173 @@
+// Shared ground of the routing and guidance tests: a platform record per
+// test with a captured log, the town network under a map id, an engine
+// bound to it, and recording fakes of the engine's listeners.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "Platform/platform_fixture.h"
+#include "Platform/TQ7Time.h"
+#include "RoadNetwork/RoadNetworkDouble.h"
+#include "RoadNetwork/TestStrings.h"
+#include "SearchSys/inc/Routing/PRRouting.h"
+
+namespace routing_test {
+
+using roadnet_test::BuildNetwork;
+using roadnet_test::RoadNetworkDouble;
+using roadnet_test::Town;
+using roadnet_test::TownSpec;
+
+// The observer of an engine: every event with the engine it named.
+class RecordingObserver : public IUpdateRouteDrawing {
+ public:
+  struct Event {
+    CRoutingEngine* engine;
+    int32 kind;  // waypoint event, or 100 + route update kind
+  };
+  void UpdateWaypoints(CRoutingEngine* engine, TWpDraw event) override { events.push_back({engine, int32(event)}); }
+  void UpdateRoute(CRoutingEngine* engine, int32 kind) override { events.push_back({engine, 100 + kind}); }
+  std::vector<int32> Kinds() const {
+    std::vector<int32> k;
+    for (const Event& e : events) k.push_back(e.kind);
+    return k;
+  }
+  std::vector<Event> events;
+};
+
+// A progress listener that records its reports; when armed, SetProgress
+// waits until the test opens the latch, holding the worker inside its run.
+class LatchProgress : public IProgress {
+ public:
+  void SetProgress(int32 value) override {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    values.push_back(value);
+    ++m_entered;
+    m_changed.notify_all();
+    m_changed.wait(lock, [this] { return !m_armed; });
+    IProgress::SetProgress(value);
+  }
+  void Arm() {
+    std::lock_guard<std::mutex> g(m_mutex);
+    m_armed = true;
+  }
+  void Open() {
+    std::lock_guard<std::mutex> g(m_mutex);
+    m_armed = false;
+    m_changed.notify_all();
+  }
+  // Waits until the worker has entered SetProgress n times.
+  void WaitEntered(int n) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_changed.wait(lock, [&] { return m_entered >= n; });
+  }
+  std::vector<int32> values;
+
+ private:
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  bool m_armed = false;
+  int m_entered = 0;
+};
+
+class InstantTraffic : public ITrafficHelper {
+ public:
+  int32 WaitForDownload(int32 timeoutMs) override { return timeoutMs < 1 ? -29 : 0; }
+  int32 GetSpeed(uint32, uint32, bool, uint8, int32) override { return -1; }
+};
+
+class NoRoadblocks : public IUserRoadblocks {
+ public:
+  int32 IsBlocked(uint32, uint32, bool) override { return 0; }
+  int32 GetBlockedCost(int32 distanceMode) override { return distanceMode ? 500000 : 72000; }
+};
+
+class FixedRouteOptions : public tq7Api::IRoutePreferences {
+ public:
+  uint8 GetAvoidMotorways() const override { return 0; }
+  uint8 GetAvoidTollRoads() const override { return 0; }
+  uint8 GetAvoidFerries() const override { return 0; }
+  int32 GetDrivingMode() const override { return routeType; }
+  int32 GetCarType() const override { return vehicleType; }
+  uint8 GetUseTraffic() const override { return 0; }
+  int32 routeType = 0;
+  int32 vehicleType = 0;
+};
+
+// The local time of the matching comes through the clock seam.
+inline int64 FixedNow() { return int64(1767000000) * 1000000; }  // 2025-12-29 09:20 UTC
+
+class RoutingTest : public testing_platform::PlatformTest {
+ protected:
+  static constexpr uint32 kMapId = 7;
+
+  void SetUp() override {
+    setenv("TZ", "UTC", 1);
+    PlatformTest::SetUp();
+    tq7PTime::SetNowFunction(&FixedNow);
+  }
+  void TearDown() override {
+    for (CRoutingEngine* e : m_engines) CRoutingEngine::Destroy(e);
+    m_engines.clear();
+    m_installs.clear();
+    tq7PTime::SetNowFunction(nullptr);
+    PlatformTest::TearDown();
+  }
+
+  // Puts a network under a map id for the rest of the test.
+  RoadNetworkDouble* Install(std::unique_ptr<RoadNetworkDouble> net, uint32 mapId = kMapId) {
+    RoadNetworkDouble* raw = net.get();
+    m_installs.push_back(Installed{std::move(net), nullptr});
+    m_installs.back().scope.reset(new roadnet_test::ScopedMapInstall(mapId, raw));
+    return raw;
+  }
+  // A new engine, destroyed at the end of the test.
+  CRoutingEngine* NewEngine() {
+    CRoutingEngine* e = CRoutingEngine::Create();
+    m_engines.push_back(e);
+    return e;
+  }
+  // A new engine bound to the map id, with the observer set.
+  CRoutingEngine* BoundEngine(uint32 mapId = kMapId) {
+    CRoutingEngine* e = NewEngine();
+    EXPECT_TRUE(e->Init(roadnet_test::FakeReader(), &strings, mapId, &traffic, &roadblocks));
+    e->SetRouteDrawingObserver(&observer);
+    e->SetRouteOptions(&options, nullptr);
+    return e;
+  }
+  static CBaseWaypoint Waypoint(const vec2i& mapPosition, const std::u16string& name = u"",
+                                const std::u16string& street = u"") {
+    CBaseWaypoint w;
+    w.SetPosition(mapPosition);
+    w.SetText(0, tq7PWString(name.c_str()));
+    w.SetText(1, tq7PWString(street.c_str()));
+    return w;
+  }
+  static std::u16string Str(const tq7PWString& s) { return std::u16string(s.GetString()); }
+  // Waits until the worker thread of an engine has ended (not only the flag).
+  static void WaitForThreadEnd(CRoutingEngine* e) {
+    while (e->HasThread()) tq7PThread::Sleep(1);
+  }
+
+  roadnet_test::TestStrings strings;
+  InstantTraffic traffic;
+  NoRoadblocks roadblocks;
+  FixedRouteOptions options;
+  RecordingObserver observer;
+
+ private:
+  struct Installed {
+    std::unique_ptr<RoadNetworkDouble> net;
+    std::unique_ptr<roadnet_test::ScopedMapInstall> scope;
+  };
+  std::vector<Installed> m_installs;
+  std::vector<CRoutingEngine*> m_engines;
+};
+
+}  // namespace routing_test
