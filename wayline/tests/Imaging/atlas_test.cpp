@@ -152,6 +152,11 @@ std::vector<uint8> ReadTexture(uint32 id, int32 w, int32 h) {
 }
 
 TEST_F(AtlasTest, RealTextureStartsZeroAndTakesUploadsAtItsRectangles) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The GL driver, loaded at run time, keeps allocations the leak checker
+  // reports when it is unloaded.
+  GTEST_SKIP() << "not run under the address sanitizer";
+#endif
   testing_support::HeadlessGL gl(16, 16);
   if (!gl.ok()) GTEST_SKIP() << gl.error();
   GlHost host;
