@@ -2,6 +2,7 @@
 // libjpeg-turbo's tools and ImageMagick, on fixtures made here.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -201,6 +202,11 @@ TEST_F(ImageFilesTest, LoadImageChoosesTheReaderByExtension) {
   Make("cp " + Path("pic.png") + " " + Path("pic.tiff") + " && cp " + Path("pic.png") + " " +
        Path("picpng") + " && cp " + Path("pic.png") + " " + Path("pic.pngxyz") + " && cp " +
        Path("pic.png") + " " + Path(".png"));
+  Make("cp " + Path("pic.png") + " " + Path("png"));
+  // Relative names inside the fixture folder: a dot at the very start, no dot.
+  char cwd[4096];
+  ASSERT_NE(nullptr, getcwd(cwd, sizeof cwd));
+  ASSERT_EQ(0, chdir(kWork.c_str()));
   struct Case {
     std::string path;
     int32 code;
@@ -208,7 +214,8 @@ TEST_F(ImageFilesTest, LoadImageChoosesTheReaderByExtension) {
   const Case cases[] = {{Path("pic.JPG"), 2},  {Path("pic.jpeg"), 2}, {Path("pic.png"), 3},
                         {Path("pic.tga"), 5},  {Path("pic.bmp"), 1},  {Path("pic.gif"), 1},
                         {Path("pic.tiff"), 0}, {Path("picpng"), 0},   {Path("pic.pngxyz"), 0},
-                        {"png", 0},            {".png", 0},           {Path("missing.png"), 0}};
+                        {"png", 0},            {".png", 0},           {"pic.png", 3},
+                        {Path("missing.png"), 0}};
   for (const Case& c : cases) {
     tq7POffscreen img;
     std::u16string p = W(c.path);
@@ -222,6 +229,7 @@ TEST_F(ImageFilesTest, LoadImageChoosesTheReaderByExtension) {
       EXPECT_EQ(c.path.find(".gif") != std::string::npos ? 8 : 24, img.GetColorDepth()) << c.path;
     }
   }
+  EXPECT_EQ(0, chdir(cwd));
 }
 
 // ---------------------------------------------------------------------- BMP
