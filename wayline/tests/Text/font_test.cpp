@@ -165,6 +165,28 @@ TEST_F(FontTest, WidthsFitCountsAndExtents) {
   EXPECT_EQ(fonts->GetStringWidth(u"ab \u05D0\u05D1"), Width(u"ab \u05D1\u05D0"));
 }
 
+// Advances of 256 pixels and more are kept whole.
+TEST_F(FontTest, WideAdvancesAreNotCutToAByte) {
+  std::vector<Range> ranges = kRegular;
+  ranges.push_back({0x2030, 0x2031});  // per mille sign, about 1.5 em wide
+  ASSERT_TRUE(Load("wide", true, {ranges}));
+  tq7PFontRenderer::TFontMetrics* m;
+  fonts->SelectFont(m, 340, tq7PFontRenderer::fsRegular);
+  ASSERT_NE(nullptr, m);
+  FT_Library lib;
+  FT_Face face;
+  ASSERT_EQ(0, FT_Init_FreeType(&lib));
+  ASSERT_EQ(0, FT_New_Face(lib, kDejaVu.c_str(), 0, &face));
+  FT_Set_Pixel_Sizes(face, 0, m->size);
+  ASSERT_EQ(0, FT_Load_Char(face, 0x2030, FT_LOAD_DEFAULT));
+  const int32 expect = int32((face->glyph->advance.x + 32) >> 6);
+  FT_Done_Face(face);
+  FT_Done_FreeType(lib);
+  ASSERT_GT(expect, 256);
+  EXPECT_EQ(expect, Width(u"\u2030"));
+  EXPECT_EQ(expect, Width(u"\u2030"));  // from the cache the second time
+}
+
 // FreeType's own bitmaps of a text at the renderer's current size, placed
 // at bitmap_left / top: copy drawing must reproduce them exactly.
 void ReferenceText(const std::string& font, uint32 size, const std::u16string& text, int32 x, int32 y,
