@@ -1,9 +1,18 @@
 // Starts the navigation platform the way the engine does (static data holder,
 // every platform member in order), renders a CVG icon at two sizes through the
 // shared renderer into PNG files, prints where they went and the engine's
-// memory peak, and shuts the platform down. Usage: wayline_demo [output folder]
+// memory peak, draws a text sheet and sign frames from the DejaVu fonts, and
+// shuts the platform down. Usage: wayline_demo [output folder]
 #include <cstdio>
+#include <fstream>
 #include <string>
+#include <vector>
+
+#include "Platform/ImageFiles/ImageFiles.h"
+#include "Platform/Imaging/SignFrame.h"
+#include "Platform/Streams/FileStream.h"
+#include "Platform/Text/FontRenderer.h"
+#include "test_context.h"
 
 #include "Platform/CVG/CVGRenderer.h"
 #include "Platform/TQ7MemMgr.h"
@@ -13,6 +22,114 @@
 #include "cvg_scenes.h"
 
 using namespace cvgtest;
+
+namespace {
+// Saves a 24- or 32-bit image through the engine's PNG writer.
+bool SavePng(const std::string& path, const tq7POffscreen& image) {
+  std::vector<uint8> buf(size_t(image.GetWidth()) * image.GetHeight() * 5 + 4096);
+  uint32 size = uint32(buf.size());
+  if (!tq7SavePNGToMemory(buf.data(), size, image)) return false;
+  std::ofstream f(path, std::ios::binary);
+  f.write(reinterpret_cast<const char*>(buf.data()), size);
+  return bool(f);
+}
+
+// Text in Latin, Hebrew with points and Arabic, bold with an outline and
+// rotated, through the glyph renderer after bidi reordering.
+bool DrawTextSheet(const std::string& folder) {
+  const std::string dejavu = "/usr/share/fonts/truetype/dejavu/";
+  for (auto [from, to] : {std::pair<std::string, std::string>{"DejaVuSans.ttf", "Font.sys"},
+                          {"DejaVuSans-Bold.ttf", "Font-Bold.sys"}}) {
+    std::ifstream in(dejavu + from, std::ios::binary);
+    if (!in) return false;
+    std::ofstream out(folder + "/" + to, std::ios::binary);
+    out << in.rdbuf();
+  }
+  const uint16 ranges[] = {0x20, 0x7F, 0x591, 0x5C8, 0x5D0, 0x5EB, 0x600, 0x700, 0xFE70, 0xFF00};
+  {
+    std::ofstream chf(folder + "/Fonts.chf", std::ios::binary);
+    const uint16 head[3] = {0x4843, 0x4646, 5};  // "CHFF", version 5
+    chf.write(reinterpret_cast<const char*>(head), 6);
+    for (int style = 0; style < 2; ++style) {
+      uint16 n = 5;
+      chf.write(reinterpret_cast<const char*>(&n), 2);
+      chf.write(reinterpret_cast<const char*>(ranges), sizeof ranges);
+    }
+  }
+  std::string c = folder + "/Fonts.chf", p = folder + "/Font.sys";
+  std::u16string cw(c.begin(), c.end()), pw(p.begin(), p.end());
+  tq7PBinFile file(cw.c_str(), 2);
+  tq7PFontRenderer fonts;
+  if (!fonts.LoadFont(file, pw.c_str(), 0, 1.f)) return false;
+  tq7POffscreen sheet;
+  sheet.Create(440, 230, 32, tq7POffscreen::clrTypeRGB, 1);
+  for (int32 i = 0; i < 440 * 230; ++i) *reinterpret_cast<uint32*>(sheet.GetBits() + i * 4) = 0xFFE8F0F4u;
+  tq7PFontRenderer::TFontMetrics* m;
+  fonts.SelectFont(m, 28, tq7PFontRenderer::fsRegular);
+  bool ok = fonts.DrawTextBidi(u"Main Street 12, 3 km", 12, 36, 1.f, 0.f, sheet, 0xFF202020u, 0, 0, recti(), false);
+  ok &= fonts.DrawTextBidi(u"\u05E9\u05B8\u05C1\u05DC\u05D5\u05B9\u05DD exit", 12, 78, 1.f, 0.f, sheet, 0xFF803010u, 0, 0, recti(), false);
+  ok &= fonts.DrawTextBidi(u"\u0645\u0631\u062D\u0628\u0627", 12, 120, 1.f, 0.f, sheet, 0xFF106030u, 0, 0, recti(), false);
+  fonts.SelectFont(m, 28, tq7PFontRenderer::fsBold);
+  ok &= fonts.DrawTextBidi(u"Outlined", 12, 172, 1.f, 0.f, sheet, 0xFFFFFFFFu, 2, 0xFF000000u, recti(), false);
+  ok &= fonts.DrawTextBidi(u"Rotated", 250, 210, 0.8660254f, 0.5f, sheet, 0xFFC04020u, 0, 0, recti(), false);
+  const std::string out = folder + "/text_sheet.png";
+  if (!ok || !SavePng(out, sheet)) return false;
+  std::printf("text sheet: %s\n", out.c_str());
+  return true;
+}
+
+// Templates blending from the inner marker colour (left) to the outer one
+// (right), with transparent corners.
+class DemoTemplates : public ISignTemplateIcons {
+ public:
+  int32 DrawIcon(tq7POffscreen& image, int32 id) override {
+    const int32 w = image.GetWidth(), h = image.GetHeight();
+    const bool corner = id == 24266 || id == 24267 || id == 24260 || id == 24261;
+    for (int32 y = 0; y < h; ++y)
+      for (int32 x = 0; x < w; ++x) {
+        uint8* p = image.GetBits() + y * image.GetLineSize() + x * 4;
+        const bool edge = corner || id == 24265 || id == 24259 || id == 24263 || id == 24264;
+        const uint8* c = edge ? kOuter : kInner;
+        p[0] = c[0];
+        p[1] = c[1];
+        p[2] = c[2];
+        // Rounded corners: transparent outside the quarter circle.
+        bool outside = false;
+        if (corner) {
+          int32 cx = (id == 24266 || id == 24260) ? w : 0, cy = (id == 24266 || id == 24267) ? h : 0;
+          outside = (x - cx) * (x - cx) + (y - cy) * (y - cy) > w * h;
+        }
+        p[3] = outside ? 0 : 255;
+      }
+    return 0;
+  }
+  void SetCacheBypass(int32) override {}
+
+ private:
+  static constexpr uint8 kInner[3] = {0x60, 0x28, 0x98};
+  static constexpr uint8 kOuter[3] = {0xF8, 0xF0, 0x78};
+};
+
+bool DrawSignFrames(const std::string& folder) {
+  DemoTemplates templates;
+  SetSignTemplateIcons(&templates);
+  const uint8 pairs[3][2][4] = {{{0, 90, 40, 255}, {255, 255, 255, 255}},
+                                {{20, 60, 160, 255}, {250, 250, 250, 255}},
+                                {{250, 200, 0, 255}, {10, 10, 10, 255}}};
+  bool ok = true;
+  for (int i = 0; i < 3 && ok; ++i) {
+    imaging_test::TestContext32 ctx;
+    ctx.tq7POffscreen::Create(160, 60, 32, tq7POffscreen::clrTypeRGB, 1);
+    ctx.ResetSurface();
+    ok = DrawSignFrame(pairs[i][0], pairs[i][1], ctx, recti(0, 0, 160, 60), 1, 8) == 0;
+    const std::string out = folder + "/sign_frame_" + std::to_string(i) + ".png";
+    ok = ok && SavePng(out, ctx);
+    if (ok) std::printf("sign frame: %s\n", out.c_str());
+  }
+  SetSignTemplateIcons(nullptr);
+  return ok;
+}
+}  // namespace
 
 int main(int argc, char** argv) {
   std::string folder = argc > 1 ? argv[1] : ".";
@@ -52,6 +169,14 @@ int main(int argc, char** argv) {
                     name.c_str());
       }
       delete s;
+    }
+    if (!DrawTextSheet(folder)) {
+      std::fprintf(stderr, "text sheet failed (are the DejaVu fonts installed?)\n");
+      rc = 1;
+    }
+    if (!DrawSignFrames(folder)) {
+      std::fprintf(stderr, "sign frames failed\n");
+      rc = 1;
     }
     std::printf("engine memory peak: %u bytes\n", tq7Platform::Get()->GetMemMgr()->GetPeak());
   }

@@ -4,6 +4,7 @@
 #pragma once
 #include <atomic>
 
+#include "Platform/LanguageCode.h"
 #include "Platform/TQ7Platform.h"
 #include "Platform/Timers.h"
 
@@ -18,7 +19,10 @@ class FakeHost : public tq7PExternalFunctions {
     return retryAnswers > 0 ? (--retryAnswers, 1) : 0;
   }
   bool GetRendererFlag() override { return false; }
-  void GetLanguage(TLanguageCode&) override {}
+  // The UI language, when the test set one (else the caller's code stays).
+  void GetLanguage(TLanguageCode& out) override {
+    if (hasLanguage) out = language;
+  }
   void EnterCallback() override {}
   void LeaveCallback() override {}
   // One timer at a time, and none when hasTimer is false.
@@ -39,6 +43,8 @@ class FakeHost : public tq7PExternalFunctions {
     if (tq7PMultiTimer* l = listener.load()) l->OnTimer();
   }
 
+  TLanguageCode language;
+  bool hasLanguage = false;
   int oomCalls = 0;
   int retryAnswers = 0;
   bool hasTimer = true;

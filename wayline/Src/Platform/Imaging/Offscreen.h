@@ -150,6 +150,25 @@ class tq7POffscreen : public tq7Alloc {
   void Tint(uint32 color, float amount);
   bool Colorize(uint32 color);
 
+  // Image files (defined with the image-file readers and writers, target
+  // wayline_imagefiles). LoadImage gives the format code of what it loaded:
+  // 1 BMP or GIF, 2 JPEG, 3 PNG, 5 TGA, 0 nothing.
+  int32 LoadImage(const wchar* path, int32 kind, int32 depth, int32 colorType, int32 alignment);
+  bool LoadJPGFile(const wchar* path, int32 kind, int32 depth, int32 colorType, int32 alignment);
+  bool LoadPNG(const wchar* path, int32 kind, int32 depth, int32 colorType, int32 alignment);
+  bool LoadTGA(const wchar* path, int32 kind, int32 depth, int32 colorType, int32 alignment);
+  bool LoadJPGFromStream(class tq7PStream& stream, int32 kind, int32 depth, int32 colorType,
+                         int32 alignment);
+  bool LoadJPGFromMemory(const uint8* data, uint32 size, int32 kind, int32 depth, int32 colorType,
+                         int32 alignment);
+  bool LoadPNGFromMemory(const uint8* data, uint32 size, int32 kind, int32 depth, int32 colorType,
+                         int32 alignment);
+  bool SaveJPG(const wchar* path, int32 quality);
+  bool SaveJPGToMemory(uint8* buffer, uint32& size, int32 quality);
+  bool SavePNGToMemory(uint8* buffer, uint32& size);
+  // The colour table, for readers that fill it.
+  uint32* EditColorTable() { return m_Info.pColorTable; }
+
  protected:
   // Locks a system image for the scope (const images too: the counter is not
   // part of the picture).
