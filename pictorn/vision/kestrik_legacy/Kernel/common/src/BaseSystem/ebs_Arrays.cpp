@@ -159,6 +159,12 @@ template< class Type > esm_InStream& ebs_TmplValueArr< Type >::read( esm_InStrea
 	{
 		int64 wantL = int64( sizeof( Type ) ) * nL;
 		if( nL > 0 && inA._read( ArrT::dataE, wantL ) < wantL ) inA.error( "%s: data ends inside the block of %i elements", sigL, nL );
+		if constexpr( std::is_same_v< Type, bool > )
+		{
+			// one byte per value, any non-zero byte is true (as for a single bool)
+			uint8* bytesL = reinterpret_cast< uint8* >( ArrT::dataE );
+			for( int32 iL = 0; iL < nL; iL++ ) bytesL[ iL ] = bytesL[ iL ] != 0;
+		}
 	}
 	else
 	{
