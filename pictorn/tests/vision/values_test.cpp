@@ -49,6 +49,8 @@ TEST_F( Values, NumericArrayTextForms )
 	EXPECT_NE( errorOf( [] { fromData< ebs_DoubleArr >( "ebs_DoubleArr ( 1 )" ); } ).find( "expected 'size ='" ), std::string::npos );
 	EXPECT_EQ( elems( fromData< ebs_ByteArr >( "ebs_ByteArr size = 2 ( 255, 256 )" ) ), ( std::vector< double >{ 255, 0 } ) );
 	EXPECT_EQ( elems( fromData< ebs_IntArr >( "ebs_IntArr (  )" ) ), ( std::vector< double >{} ) );
+	// text that reads as values without being consumed ends the list instead of filling memory
+	EXPECT_NE( errorOf( [] { fromData< ebs_FloatArr >( "ebs_FloatArr ( 1 ( 2 )" ); } ).find( "')' expected" ), std::string::npos );
 
 	ebs_BoolArr bL = makeArr< ebs_BoolArr, bool >( { true, false } );
 	EXPECT_EQ( toText( bL ), "ebs_BoolArr size = 2 ( true, false )" );

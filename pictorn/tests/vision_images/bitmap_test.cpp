@@ -409,6 +409,8 @@ TEST_F( BitmapTest, BinaryFormIsCheckedBeforeAllocation )
 	{
 		{ binary( 100, 40000, 40000, 1, 2, 16 ), "the stream ends before" },
 		{ binary( 100, 65536, 65536, 1, 2, 16 ), "too large" },
+		{ binary( 100, 1734672389, 1330405234, 5, 2, 16 ), "too large" },  // line bytes x height beyond 64 bits
+		{ binary( 100, 2000000000, 1, 5, 0, 16 ), "too large" },
 		{ binary( 100, -4, 2, 1, 2, 16 ), "invalid bitmap layout" },
 		{ binary( 100, 2, 2, 1, 31, 16 ), "invalid bitmap layout" },
 		{ binary( 100, 2, 2, 7, 2, 16 ), "cannot read pixel array of type '7'" },

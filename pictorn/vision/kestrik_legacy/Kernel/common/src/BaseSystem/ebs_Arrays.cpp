@@ -131,9 +131,12 @@ template< class Type > esm_InStream& ebs_TmplValueArr< Type >::read( esm_InStrea
 		{
 			ArrT::size( 0 );
 			inA.expect( "(" );
+			// every value takes a byte at least: text that reads as values without being consumed
+			// (a lone '(' reads as 0) ends here instead of filling memory
+			const int64 mostL = inA.remaining();
 			while( !inA.tryRead( ")" ) )
 			{
-				if( inA.eof() ) inA.error( "%s: ')' expected", sigL );
+				if( inA.eof() || ( mostL >= 0 && ArrT::sizeE >= mostL ) ) inA.error( "%s: ')' expected", sigL );
 				Type vL{};
 				ebs_readValue( inA, vL );
 				append( vL );

@@ -290,7 +290,7 @@ int32 egr_Bitmap::lineBytes( egr_PixelType pixelTypeA, int32 widthA, int32 heigh
 	int64 unitL = int64( 8 ) << alignA;
 	int64 bitsL = int64( widthA ) * egr_bitsPerPixel( pixelTypeA ) + unitL - 1;
 	int64 bytesL = ( bitsL / unitL ) * unitL / 8;
-	if( bytesL * heightA > INT32_MAX )
+	if( bytesL > INT32_MAX || ( heightA > 0 && bytesL > INT32_MAX / heightA ) )
 		throw ert_Error( "%s: bitmap of %i x %i pixels is too large", signatureA, widthA, heightA );
 	return int32( bytesL );
 }
