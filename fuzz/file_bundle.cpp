@@ -10,7 +10,8 @@ namespace {
 void ReadSection(CFileReader* r) {
   if (!r) return;
   const uint64 size = r->GetSize();
-  std::vector<uint8> whole(size > 1 << 20 ? 1 << 20 : size);
+  // A section may claim more than the file holds: the file has at most 64 KiB.
+  std::vector<uint8> whole(size > 1 << 16 ? 1 << 16 : size);
   if (!whole.empty()) FUZZ_CHECK(r->Read(whole.data(), uint32(whole.size())) <= whole.size());
   r->Seek(-3, 2);
   uint8 tail[8];

@@ -1,5 +1,7 @@
 // The photo engine's PNG decoder over fuzzed files: the one-call decoding
-// and the decoder object with its samples.
+// and the decoder object with its samples. Headers of more than a million
+// pixels are skipped: the decoder takes up to 8192 x 8192 and allocates the
+// whole image before it reads the rows, which would only slow the run down.
 #include <string>
 #include <vector>
 
@@ -12,6 +14,12 @@ using orvane_editing_mobile::PngDecoder;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 1 << 18) return 0;
+  if (size >= 24) {
+    auto be32 = [&](size_t at) {
+      return uint32_t(data[at]) << 24 | uint32_t(data[at + 1]) << 16 | uint32_t(data[at + 2]) << 8 | data[at + 3];
+    };
+    if (uint64_t(be32(16)) * be32(20) > (1u << 20)) return 0;
+  }
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   unsigned width = 0, height = 0;
   std::vector<uint8_t> rgba;
