@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -199,6 +201,11 @@ TEST_F( Framework, TimeText )
 		rL.read( inL );
 		EXPECT_NEAR( rL.secondsE, tL.secondsE, 0.0011 );
 	}
+	// Times beyond the text's range (a fuzzer's 6.4e23 s, NaN from a binary stream) show the nearer end.
+	struct Clamped { double seconds; const char* text; };
+	for( const Clamped& cL : { Clamped{ 6.40945e23, "Sun Feb  7 06:28:15.999 +0h 2106\n" }, Clamped{ 4294967295.75, "Sun Feb  7 06:28:15.750 +0h 2106\n" },
+	                           Clamped{ std::nan( "" ), "Thu Jan  1 00:00:00.000 +0h 1970\n" }, Clamped{ -5e20, "Thu Jan  1 00:00:00.000 +0h 1970\n" } } )
+		EXPECT_TRUE( ebs_Time( cL.seconds ).text() == cL.text ) << cL.seconds << ": " << ebs_Time( cL.seconds ).text().cStr();
 	// A time read back from its text writes the same text again, for every
 	// millisecond value (seconds + ms / 1000.0 is not exact in binary).
 	for( int msL = 0; msL < 1000; msL++ )

@@ -175,6 +175,12 @@ TEST_F( ObjectModel, VersionFraming )
 		esm_InMemStream inL( cL.text, int64( strlen( cL.text ) ), esm_IO_ASCII );
 		EXPECT_EQ( ebs_version( inL, cidL, 200, cL.noLabel ), cL.version ) << cL.text;
 	}
+	// versions beyond 32 bits of hundredths are parse errors
+	for( const char* textL : { "1.49e20", "-2e8" } )
+	{
+		esm_InMemStream inL( textL, int64( strlen( textL ) ), esm_IO_ASCII );
+		EXPECT_NE( errorOf( [ & ] { ebs_version( inL, cidL, 100, true ); } ).find( "is out of range" ), std::string::npos ) << textL;
+	}
 	esm_InMemStream newerL( "1.01", 4, esm_IO_ASCII );
 	EXPECT_EQ( errorOf( [ & ] { ebs_version( newerL, cidL, 100, true ); } ),
 	           "ert_Error int32 ebs_version( ebs_InStream& inA, const ebs_ClassId& cidA, int32 versionA ):\nreading stream data into class 'eap_Value'\nversion number '101' of stream data is newer than version number '100' of class" );

@@ -50,10 +50,16 @@ TEST_F( Values, NumericArrayTextForms )
 	EXPECT_NE( errorOf( [] { fromData< ebs_DoubleArr >( "ebs_DoubleArr ( 1 )" ); } ).find( "expected 'size ='" ), std::string::npos );
 	EXPECT_EQ( elems( fromData< ebs_ByteArr >( "ebs_ByteArr size = 2 ( 255, 256 )" ) ), ( std::vector< double >{ 255, 0 } ) );
 	EXPECT_EQ( elems( fromData< ebs_IntArr >( "ebs_IntArr (  )" ) ), ( std::vector< double >{} ) );
+	// text that reads as values without being consumed ends the list instead of filling memory
+	EXPECT_NE( errorOf( [] { fromData< ebs_FloatArr >( "ebs_FloatArr ( 1 ( 2 )" ); } ).find( "')' expected" ), std::string::npos );
 
 	ebs_BoolArr bL = makeArr< ebs_BoolArr, bool >( { true, false } );
 	EXPECT_EQ( toText( bL ), "ebs_BoolArr size = 2 ( true, false )" );
 	EXPECT_EQ( fromData< ebs_BoolArr >( "ebs_BoolArr ( 1 0 TRUE )" ).count( true ), 2 );
+	// one byte per value in the binary form: any non-zero byte reads as true (a fuzzer stored a 2)
+	ebs_BoolArr rawL = fromData< ebs_BoolArr >( bytes( { 0, 0, 2, 0, 0, 0, 6, 0, 0, 0, 2, 0, 0, 1, 0x4d, 0x6a } ), esm_IO_BINARY );
+	EXPECT_EQ( toText( rawL ), "ebs_BoolArr size = 6 ( true, false, false, true, true, true )" );
+	EXPECT_EQ( toText( rawL, esm_IO_BINARY ).substr( 10 ), bytes( { 1, 0, 0, 1, 1, 1 } ) );
 
 	ebs_AbsPhaseArr aL;
 	aL.append( ebs_AbsPhase( 2.0f, ebs_Phase( 16384 ) ) );
@@ -314,6 +320,14 @@ TEST_F( Values, Versions )
 	}
 	esm_InMemStream badL( "2", 1, esm_IO_ASCII );
 	EXPECT_EQ( errorOf( [ & ] { ebs_Version().read( badL ); } ), "ert_Error ebs_Version& ebs_Version::read( esm_InStream& inA ): could not parse version number '2'" );
+	// the value must fit 32 bits: larger parts are the stream's parse error
+	esm_InMemStream edgeL( "21474836.47", 11, esm_IO_ASCII );
+	EXPECT_EQ( ebs_Version().read( edgeL ).valueE, 2147483647 );
+	for( const char* textL : { "21474836.48", "30000000.0", "-21474837.0", "1.99999999999", "99999999999999999999.1" } )
+	{
+		esm_InMemStream inL( textL, int64( strlen( textL ) ), esm_IO_ASCII );
+		EXPECT_NE( errorOf( [ & ] { ebs_Version().read( inL ); } ).find( "is out of range" ), std::string::npos ) << textL;
+	}
 	EXPECT_TRUE( ebs_Version( 7 ).toString() == "0.07" );
 
 	ebs_CodeVersion vL;

@@ -409,6 +409,8 @@ TEST_F( BitmapTest, BinaryFormIsCheckedBeforeAllocation )
 	{
 		{ binary( 100, 40000, 40000, 1, 2, 16 ), "the stream ends before" },
 		{ binary( 100, 65536, 65536, 1, 2, 16 ), "too large" },
+		{ binary( 100, 1734672389, 1330405234, 5, 2, 16 ), "too large" },  // line bytes x height beyond 64 bits
+		{ binary( 100, 2000000000, 1, 5, 0, 16 ), "too large" },
 		{ binary( 100, -4, 2, 1, 2, 16 ), "invalid bitmap layout" },
 		{ binary( 100, 2, 2, 1, 31, 16 ), "invalid bitmap layout" },
 		{ binary( 100, 2, 2, 7, 2, 16 ), "cannot read pixel array of type '7'" },
@@ -426,6 +428,17 @@ TEST_F( BitmapTest, BinaryFormIsCheckedBeforeAllocation )
 	egr_Bitmap bL;
 	bL.read( okL );
 	EXPECT_EQ( bL.pixel( 3, 3 ), 5u );
+	// a side of 0 holds no pixels: the other side reads as 0 too (a fuzzer's 0 x 69402624 bitmap
+	// took minutes to write back in text form)
+	for( const std::string& emptyL : { binary( 100, 0, 69402624, 1, 2, 0 ), binary( 100, 2000000000, 0, 1, 2, 0 ) } )
+	{
+		esm_InMemStream inL( emptyL.data(), int64( emptyL.size() ), esm_IO_BINARY );
+		egr_Bitmap eL;
+		eL.read( inL );
+		EXPECT_EQ( eL.width(), 0 );
+		EXPECT_EQ( eL.height(), 0 );
+		EXPECT_THAT( written( eL, esm_IO_ASCII ), HasSubstr( "width =              0\nheight =             0\n" ) );
+	}
 }
 
 TEST_F( BitmapTest, WriteAndReadByIoType )

@@ -215,6 +215,50 @@ TEST_F( NumericTest, StreamForms )
 	EXPECT_THAT( errorOf( [ & ] { readBack< eim_FloatImage >( hugeL, esm_IO_BINARY ); } ), HasSubstr( "invalid image size 100000 x 2" ) );
 }
 
+template< class I > void expectEmptyAfterZeroSide( esm_IOType ioA, const I& emptyA = I() )
+{
+	// an empty image whose stored height is patched to 1.5e9: with no columns it has no rows either
+	std::string sL = textOf( emptyA, ioA );
+	if( ioA == esm_IO_ASCII )
+	{
+		size_t atL = sL.rfind( "height = 0" );
+		ASSERT_NE( atL, std::string::npos ) << sL;
+		sL.replace( atL, 10, "height = 1500000000" );
+	}
+	else
+	{
+		int32 hL = 1500000000;
+		ASSERT_EQ( sL.substr( sL.size() - 8 ), std::string( 8, '\0' ) );
+		sL.replace( sL.size() - 4, 4, reinterpret_cast< const char* >( &hL ), 4 );
+	}
+	I iL;
+	EXPECT_EQ( errorOf( [ & ] { iL = readBack< I >( sL, ioA ); } ), "" );
+	EXPECT_EQ( iL.width(), 0 );
+	EXPECT_EQ( iL.height(), 0 );
+	EXPECT_EQ( textOf( iL, ioA ), textOf( emptyA, ioA ) );
+}
+
+TEST_F( NumericTest, ASideOfZeroReadsAsAnEmptyImage )
+{
+	// a short image of 0 x 1577058531 that a fuzzer wrote back in text form for minutes
+	std::string foundL = vision_test::bytes( { 0, 0, 0x16, 0x40, 0, 0, 0x10, 0, 0, 0, 0, 0, 0, 0, 0xe3, 0, 0xff, 0x5d, 0xff, 0xff, 0x17, 0x65 } );
+	eim_ShortImage sL;
+	EXPECT_EQ( errorOf( [ & ] { sL = readBack< eim_ShortImage >( foundL, esm_IO_BINARY ); } ), "" );
+	EXPECT_EQ( sL.width(), 0 );
+	EXPECT_EQ( sL.height(), 0 );
+	EXPECT_THAT( textOf( sL ), HasSubstr( "width = 0\nheight = 0\n" ) );
+	for( esm_IOType ioL : { esm_IO_ASCII, esm_IO_BINARY } )
+	{
+		SCOPED_TRACE( ioL );
+		expectEmptyAfterZeroSide< eim_FloatImage >( ioL );
+		expectEmptyAfterZeroSide< eim_ShortImage >( ioL );
+		eim_ByteImage rawL;
+		rawL.compressionType( eim_UNCOMPRESSED );
+		expectEmptyAfterZeroSide< eim_ByteImage >( ioL, rawL );
+		expectEmptyAfterZeroSide< eim_RGBByteImage >( ioL );
+	}
+}
+
 TEST_F( NumericTest, ExtremesAndRelativeSections )
 {
 	eim_FloatImage fL = imageOf< eim_FloatImage >( std::vector< float >{ 3, -1, 7, 2 } );

@@ -182,6 +182,83 @@ TEST_F(CVGRenderTest, UnusableInputsFail) {
   EXPECT_FALSE(Render(good.File(), -4, 8));
 }
 
+// Images whose numbers would take cairo beyond its fixed-point device space
+// (or nowhere at all) fail the rendering instead of crashing or hanging.
+TEST_F(CVGRenderTest, ShapesBeyondCairosRangeFailTheRendering) {
+  struct Case {
+    const char* what;
+    int kind;
+    double w, h;
+    std::function<void(Writer&)> ops;
+    const char* record;  // null: any failure
+  } cases[] = {
+      {"circle of radius 1e7", 0, 8, 8, [](Writer& w) { w.Circle(kFillBlack | kStrokeNone | kAllDefaults, 0, 0, 1e7).Eof(); },
+       "Error parsing operation type: 22"},
+      {"ellipse scaled far out", 1, 8, 8,
+       [](Writer& w) { w.Op(2).Nums({30000, 30000}).Ellipse(kFillBlack | kStrokeNone | kAllDefaults, 4, 4, 300, 2).Eof(); },
+       "Error parsing operation type: 23"},
+      {"polygon point of 1e21", 0, 32, 32,
+       [](Writer& w) { w.Poly(25, kFillBlack | kStrokeNone | kAllDefaults, {{8, 1e21f}, {1.16e27f, 0}}).Eof(); },
+       "Error parsing operation type: 25"},
+      {"infinite line end", 0, 8, 8,
+       [](Writer& w) { w.Line(kFillNone | kStrokeNone | kAllDefaults, 0, 0, INFINITY, 1).Eof(); },
+       "Error parsing operation type: 24"},
+      {"relative curve out of range", 0, 8, 8,
+       [](Writer& w) { w.Path(kFillBlack | kStrokeNone | kAllDefaults).U8(7).Nums({1, 1}).U8(16).Count(1).Nums({0, 0, 0, 0, 9e6, 0}).PathEnd().Eof(); },
+       "Error parsing operation type: 30"},
+      {"stroke wider than the device space", 0, 8, 8,
+       [](Writer& w) { w.Line(kFillNone | kStrokeBlack | (kAllDefaults & ~kDefStrokeWidth), 0, 0, 4, 4).Num(3e6).Eof(); },
+       "Error parsing operation type: 24"},
+      {"path count not a number", 0, 8, 8,
+       [](Writer& w) { w.Path(kFillBlack | kStrokeNone | kAllDefaults).U8(7).Nums({1, 1}).U8(9).Num(NAN).Nums({2, 2}).PathEnd().Eof(); },
+       nullptr},
+      {"path count beyond the image", 0, 8, 8,
+       [](Writer& w) { w.Path(kFillBlack | kStrokeNone | kAllDefaults).U8(7).Nums({1, 1}).U8(9).Num(3.4e10).Nums({2, 2}).PathEnd().Eof(); },
+       nullptr},
+      {"nominal size 1.2e-25", 0, 1.2e-25, 1.2e-25, [](Writer& w) { w.Circle(kFillBlack | kStrokeNone | kAllDefaults, 4, 4, 2).Eof(); },
+       nullptr},
+      {"negative nominal width", 1, -8, 8, [](Writer& w) { w.Eof(); }, nullptr},
+      {"zero nominal height", 1, 8, 0, [](Writer& w) { w.Eof(); }, nullptr},
+      {"infinite nominal width", 0, INFINITY, 8, [](Writer& w) { w.Eof(); }, nullptr},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Writer w(c.kind);
+    w.Size(c.w, c.h);
+    c.ops(w);
+    log->lines.clear();
+    EXPECT_FALSE(Render(w.File(), 16, 16));
+    if (c.record) {
+      EXPECT_EQ(1, log->Count(c.record));
+    }
+  }
+  // Large shapes within the range are drawn as before; a negative path
+  // count draws no segments.
+  Writer big(0);
+  big.Size(8, 8).Op(2).Nums({1000, 1000}).Rect(kFillBlack | kStrokeNone | kAllDefaults, -1000, -1000, 3000, 3000);
+  big.Path(kFillBlack | kStrokeNone | kAllDefaults).U8(7).Nums({1, 1}).U8(9).Num(-5).PathEnd().Eof();
+  ASSERT_TRUE(Render(big.File(), 8, 8));
+  EXPECT_EQ(255u, Pixels()[3]);
+  // The inputs a fuzzer found (hex; rendered at the sizes it used).
+  struct Found {
+    const char* hex;
+    float size;
+  } found[] = {
+      {"10000000517569626c6f2e637667207665722e318c808c8019090002000000000000415a005a626c6f6f6c6f0c00001f", 32},
+      {"0a000000517569626c6f2e637667020000000000002500018e16161616161616161616163b517569626c6f2e6376", 16},
+      {"0a000000517569626c6f2e6376670200000000ed0000000000018c00006150160000000f640202020202ffff0f64", 16},
+      {"0a000000517569626c6f2e637667020000000099000000000000018c808c801e9c030781517516dc0980d010000000517569637667"
+       "207660a5000020766572808c8019",
+       16},
+  };
+  for (const Found& f : found) {
+    SCOPED_TRACE(f.hex);
+    Bytes file;
+    for (const char* h = f.hex; h[0] && h[1]; h += 2) file.push_back(uint8(std::stoi(std::string(h, 2), nullptr, 16)));
+    EXPECT_FALSE(Render(file, f.size, f.size));
+  }
+}
+
 TEST_F(CVGRenderTest, LaterRenderingsReuseStreamAndMemory) {
   Writer w(2);
   w.Size(16, 16).Path(kFillColor | kStrokeBlack | kAllDefaults)

@@ -236,6 +236,7 @@ TEST_F(StreamsCacheTest, AMissingOrDamagedIndexOpensAnEmptyCacheOverTheFile) {
       {"entry's first chunk out of range", entries + 8, {0x30, 0}},
       {"chain into itself", table, {0, 0}},
       {"chain shorter than the size", entries + 4, {0xFF, 0x0F, 0, 0}},
+      {"size wrapping the chunk count", entries + 4, {0xFF, 0xFF, 0xFF, 0xFF}},
       {"two streams share a chunk", entries + 28 + 8, {1, 0}},
       {"entry count beyond the chunks", table + 34, {0xFF, 0, 0, 0}},
       {"foreign chunk size", index + 4, {0, 4, 0, 0}},
@@ -256,6 +257,23 @@ TEST_F(StreamsCacheTest, AMissingOrDamagedIndexOpensAnEmptyCacheOverTheFile) {
   CStreamsCache other;
   ASSERT_TRUE(other.Open(17, 512, P().c_str(), true));
   EXPECT_EQ(0u, other.GetStreamCount());
+}
+
+TEST_F(StreamsCacheTest, AStreamOfNearlyFourGigabytesOnALoopingChainIsNotAdopted) {
+  // One chunk of 4 bytes pointing to itself, and one entry claiming
+  // 0xFFFFFFFE bytes on it: its chunk count must not wrap to nothing.
+  const char* hex =
+      "43525453000001000c000000495254530400000001000000ffff0100000005000000feffffff"
+      "0000000000000000000000000000000000000000";
+  std::vector<uint8> file;
+  for (const char* h = hex; h[0] && h[1]; h += 2) file.push_back(uint8(std::stoi(std::string(h, 2), nullptr, 16)));
+  WriteAll(path, file);
+  CStreamsCache cache;
+  ASSERT_TRUE(cache.Open(1, 4, P().c_str(), true));
+  EXPECT_EQ(0u, cache.GetStreamCount());
+  EXPECT_EQ(nullptr, cache.OpenStream(5));
+  ASSERT_TRUE(Put(cache, 6, Pattern(4, 6)));
+  EXPECT_EQ(Pattern(4, 6), Get(cache, 6));
 }
 
 bool FailSave(tq7PStream&) { return false; }

@@ -203,21 +203,6 @@ TEST_F(CompressionTest, ChunkFromTheXzToolDecodes) {
   EXPECT_EQ(data, r.out);
 }
 
-std::vector<uint8> Deflate(const std::vector<uint8>& data, int windowBits) {
-  z_stream z;
-  memset(&z, 0, sizeof z);
-  deflateInit2(&z, 6, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY);
-  std::vector<uint8> out(deflateBound(&z, uLong(data.size())) + 32);
-  z.next_in = const_cast<Bytef*>(data.data());
-  z.avail_in = uInt(data.size());
-  z.next_out = out.data();
-  z.avail_out = uInt(out.size());
-  deflate(&z, Z_FINISH);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  return out;
-}
-
 // A memory stream that counts its writes.
 struct CountingMem : tq7PBinMem {
   uint32 Write(const void* b, uint32 n) override {

@@ -1,7 +1,11 @@
 // Makes LZMA chunks (13-byte header with the real unpacked size, data with
-// the end marker) with the LZMA SDK encoder, for the tests only.
+// the end marker) with the LZMA SDK encoder, and deflate streams with zlib,
+// for the tests (and the fuzz seeds) only.
 #pragma once
+#include <zlib.h>
+
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 extern "C" {
@@ -42,6 +46,22 @@ inline std::vector<unsigned char> SampleBytes(size_t n, unsigned seed = 1) {
     v[i] = (i % 97 < 60) ? (unsigned char)("streams of the navigation engine "[i % 33]) : (unsigned char)(x >> 24);
   }
   return v;
+}
+
+// deflate with the given window bits: 15 zlib, -15 raw, 31 gzip.
+inline std::vector<unsigned char> Deflate(const std::vector<unsigned char>& data, int windowBits) {
+  z_stream z;
+  memset(&z, 0, sizeof z);
+  deflateInit2(&z, 6, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY);
+  std::vector<unsigned char> out(deflateBound(&z, uLong(data.size())) + 32);
+  z.next_in = const_cast<Bytef*>(data.data());
+  z.avail_in = uInt(data.size());
+  z.next_out = out.data();
+  z.avail_out = uInt(out.size());
+  deflate(&z, Z_FINISH);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
 }
 
 }  // namespace streams_test

@@ -1,6 +1,7 @@
 #include "Platform/CVG/CVGRenderer.h"
 
 #include <atomic>
+#include <cfloat>
 #include <cstring>
 
 #include "Platform/CVG/CVGLog.h"
@@ -12,6 +13,7 @@ namespace {
 std::atomic<CCVGRenderer*> s_shared{nullptr};
 
 const uint32 kBackground = 0x00FFFFFFu;
+const float kMinNominalSide = 0.01f;
 
 inline uint8 AlphaOf(uint32 p) { return uint8(p >> 24); }
 
@@ -176,6 +178,11 @@ bool CCVGRenderer::Render() {
     }
     ended = code == CVG_OP_EOF;
     if (!element->Handle(m_context, *m_pStream)) break;
+    if (m_context.IsOutOfRange()) {
+      // A shape beyond what cairo can hold fails the rendering.
+      ended = false;
+      break;
+    }
     if (m_pStream->IsEof()) break;
   }
   if (ended) return true;
@@ -188,6 +195,11 @@ bool CCVGRenderer::RenderLocked(tq7POffscreen& bitmap, tq7PStream& stream, const
   if (!LoadCVGImage(stream)) return false;
   float w = 0, h = 0;
   if (!ReadImageSize(w, h)) return false;
+  // The nominal size maps the image onto the bitmap: it must be a real size
+  // of at least the smallest step of the compact numbers.
+  if (!(w >= kMinNominalSide && w <= FLT_MAX) || !(h >= kMinNominalSide && h <= FLT_MAX)) {
+    return false;
+  }
   const TCVGSize target = {size[0], size[1]};
   if (!PrepareBitmap(bitmap, target)) return false;
   m_context.Scale(size[0] / w, size[1] / h);

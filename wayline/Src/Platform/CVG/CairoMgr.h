@@ -40,6 +40,13 @@ class CCairoMgr : public tq7Alloc {
   // Destroys the surface and context (the pixels stay the caller's).
   void Release();
   bool IsReady() const { return m_cr != nullptr; }
+
+  // cairo keeps device coordinates in 24.8 fixed point: shapes reaching
+  // beyond this many device units (or not finite) would wrap around inside
+  // it. Such a shape is not drawn and marks the context out of range until
+  // the next CreateForData.
+  static constexpr double kMaxDeviceCoordinate = 8.0e6;
+  bool IsOutOfRange() const { return m_outOfRange; }
   cairo_t* GetContext() const { return m_cr; }
   cairo_surface_t* GetSurface() const { return m_surface; }
 
@@ -101,6 +108,17 @@ class CCairoMgr : public tq7Alloc {
   static void ColorToRGB(uint32 color, double& red, double& green, double& blue);
 
  private:
+  // Whether the user-space point lies within the device range; extends the
+  // extent of the current path.
+  bool Fits(double x, double y);
+  bool FitsBox(double x, double y, double width, double height);
+  // The same for a point relative to the current point.
+  bool FitsRelative(double dx, double dy);
+
   cairo_surface_t* m_surface;
   cairo_t* m_cr;
+  bool m_outOfRange;
+  // Largest device coordinate of the current path.
+  double m_pathExtent;
+  float m_lineWidth;
 };

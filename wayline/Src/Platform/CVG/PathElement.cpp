@@ -1,5 +1,7 @@
 #include "Platform/CVG/PathElement.h"
 
+#include <cmath>
+
 #include "Platform/CVG/CVGLog.h"
 #include "Platform/Imaging/Geometry2D.h"
 
@@ -13,10 +15,17 @@ vec2 CurrentPoint(CCairoMgr& context) {
   return vec2(float(x), float(y));
 }
 
-// A repeat count is a number truncated toward zero.
+// A repeat count is a number truncated toward zero; below 1 it means no
+// segments. Every segment takes bytes of the image, so a count beyond the
+// bytes left (or not a number at all) is refused.
 bool ReadCount(tq7PBinMem& stream, int32& count) {
   float v = 0;
-  if (!stream.ReadFloat(&v)) return false;
+  if (!stream.ReadFloat(&v) || !std::isfinite(v)) return false;
+  if (v < 1) {
+    count = 0;
+    return true;
+  }
+  if (double(v) > double(stream.GetSize() - stream.GetPosition())) return false;
   count = int32(v);
   return true;
 }

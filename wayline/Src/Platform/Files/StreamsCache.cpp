@@ -192,10 +192,16 @@ bool CStreamsCache::LoadIndex(uint32 offset) {
     }
     lastId = e->id;
     // The chain holds exactly the chunks the size needs, ends at the last
-    // chunk, and lies before the index.
-    uint32 need = (e->size + m_chunkSize - 1) / m_chunkSize;
+    // chunk, and lies before the index. The count is taken in 64 bits: a
+    // size near 4 GiB would otherwise wrap it to nothing.
+    uint64 need = (uint64(e->size) + m_chunkSize - 1) / m_chunkSize;
+    if (need > m_chunkCount) {
+      e->cache = nullptr;
+      ok = false;
+      break;
+    }
     uint16 c = first;
-    for (uint32 k = 0; ok && k < need; ++k) {
+    for (uint64 k = 0; ok && k < need; ++k) {
       ok = c != KInvalidChunkId && !used[c] && ChunkPos(c, m_chunkSize) <= offset &&
            (k + 1 < need || (c == last && m_pChunkTable[c] == KInvalidChunkId));
       if (ok) {

@@ -132,9 +132,12 @@ template< class Type > esm_InStream& ebs_TmplValueArr< Type >::read( esm_InStrea
 		{
 			ArrT::size( 0 );
 			inA.expect( "(" );
+			// every value takes a byte at least: text that reads as values without being consumed
+			// (a lone '(' reads as 0) ends here instead of filling memory
+			const int64 mostL = inA.remaining();
 			while( !inA.tryRead( ")" ) )
 			{
-				if( inA.eof() ) inA.error( "%s: ')' expected", sigL );
+				if( inA.eof() || ( mostL >= 0 && ArrT::sizeE >= mostL ) ) inA.error( "%s: ')' expected", sigL );
 				Type vL{};
 				ebs_readValue( inA, vL );
 				append( vL );
@@ -160,6 +163,12 @@ template< class Type > esm_InStream& ebs_TmplValueArr< Type >::read( esm_InStrea
 	{
 		int64 wantL = int64( sizeof( Type ) ) * nL;
 		if( nL > 0 && inA._read( ArrT::dataE, wantL ) < wantL ) inA.error( "%s: data ends inside the block of %i elements", sigL, nL );
+		if constexpr( std::is_same_v< Type, bool > )
+		{
+			// one byte per value, any non-zero byte is true (as for a single bool)
+			uint8* bytesL = reinterpret_cast< uint8* >( ArrT::dataE );
+			for( int32 iL = 0; iL < nL; iL++ ) bytesL[ iL ] = bytesL[ iL ] != 0;
+		}
 	}
 	else
 	{

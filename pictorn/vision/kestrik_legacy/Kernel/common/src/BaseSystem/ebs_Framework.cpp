@@ -265,13 +265,14 @@ const ebs_ClassId& ebs_Time::classId() const { return ebs_cid( ebs_Time_ID ); }
 
 ebs_String ebs_Time::text() const
 {
-	uint32 tL = secondsE <= 0.0 ? 0u : ( secondsE >= 4294967295.0 ? 4294967295u : uint32( secondsE ) );
+	// times outside 0 .. 2^32 - 1 s (and NaN, as read from a stream) are shown at the nearer end
+	uint32 tL = !( secondsE > 0.0 ) ? 0u : ( secondsE >= 4294967295.0 ? 4294967295u : uint32( secondsE ) );
 	// Truncated milliseconds. A time read back from this text is whole seconds
 	// + ms / 1000.0, which a double near 2^31 s holds only to about 0.25 us, so
 	// half a microsecond of bias keeps it at the same ms; times taken from the
 	// clock have whole microseconds and truncate as before.
-	uint32 msL = uint32( ( secondsE - double( tL ) ) * 1000.0 + 0.0005 );
-	if( msL > 999 ) msL = 999;
+	double msDL = ( secondsE - double( tL ) ) * 1000.0 + 0.0005;
+	uint32 msL = msDL >= 999.0 ? 999u : ( msDL > 0.0 ? uint32( msDL ) : 0u );
 	time_t ttL = time_t( tL );
 	char bufL[ 64 ];
 	ebs_String resultL;

@@ -181,7 +181,10 @@ int32 ebs_version( esm_InStream& inA, const ebs_ClassId& cidA, int32 versionA, b
 		}
 		double dL = 0.0;
 		inA.read( dL );
-		foundL = int32( std::floor( dL * 100.0 + 0.5 ) );
+		double hundredthsL = std::floor( dL * 100.0 + 0.5 );
+		if( !( hundredthsL >= -2147483648.0 && hundredthsL <= 2147483647.0 ) )
+			inA.error( "int32 ebs_version( ebs_InStream& inA, const ebs_ClassId& cidA, int32 versionA ): version number %g of class '%s' is out of range", dL, cidA.nameE );
+		foundL = int32( hundredthsL );
 	}
 	else
 	{

@@ -1,5 +1,6 @@
 #include "ebs_Scalars.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include "ebs_Init.h"
@@ -411,7 +412,14 @@ ebs_Version& ebs_Version::read( esm_InStream& inA )
 	if( !tokenL.find( ".", dotL ) )
 		throw ert_Error( "ebs_Version& ebs_Version::read( esm_InStream& inA ): could not parse version number '%s'", tokenL.cStr() );
 	ebs_String majorL = tokenL.substring( 0, dotL );
-	valueE = 100 * atoi( majorL.cStr() ) + atoi( tokenL.cStr() + dotL + 1 );
+	// both parts as atoi reads them, but checked: the value is 100 x major + minor in 32 bits
+	long majorValueL = std::strtol( majorL.cStr(), nullptr, 10 );
+	long minorValueL = std::strtol( tokenL.cStr() + dotL + 1, nullptr, 10 );
+	bool inRangeL = majorValueL >= INT32_MIN && majorValueL <= INT32_MAX && minorValueL >= INT32_MIN && minorValueL <= INT32_MAX;
+	int64 valueL = inRangeL ? int64( 100 ) * majorValueL + minorValueL : 0;
+	if( !inRangeL || valueL < INT32_MIN || valueL > INT32_MAX )
+		inA.error( "ebs_Version& ebs_Version::read( esm_InStream& inA ): version number '%s' is out of range", tokenL.cStr() );
+	valueE = int32( valueL );
 	return *this;
 }
 

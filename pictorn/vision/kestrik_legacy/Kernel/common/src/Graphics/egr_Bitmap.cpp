@@ -284,7 +284,7 @@ int32 egr_Bitmap::lineBytes( egr_PixelType pixelTypeA, int32 widthA, int32 heigh
 	int64 unitL = int64( 8 ) << alignA;
 	int64 bitsL = int64( widthA ) * egr_bitsPerPixel( pixelTypeA ) + unitL - 1;
 	int64 bytesL = ( bitsL / unitL ) * unitL / 8;
-	if( bytesL * heightA > INT32_MAX )
+	if( bytesL > INT32_MAX || ( heightA > 0 && bytesL > INT32_MAX / heightA ) )
 		throw ert_Error( "%s: bitmap of %i x %i pixels is too large", signatureA, widthA, heightA );
 	return int32( bytesL );
 }
@@ -460,6 +460,8 @@ esm_InStream& egr_Bitmap::readForm( esm_InStream& inA, bool textA )
 	// sizes from the stream are checked before anything is allocated
 	if( wL < 0 || hL < 0 || alignL < 0 || alignL > 8 )
 		inA.error( "%s: invalid bitmap layout (width %i, height %i, alignment exponent %i)", sigL, wL, hL, alignL );
+	// a bitmap with a side of 0 holds no pixels: no rows or columns to loop over either
+	if( wL == 0 || hL == 0 ) wL = hL = 0;
 	int32 bplL = lineBytes( pixelTypeL, wL, hL, alignL, sigL );
 	int64 needL = textA ? int64( wL ) * hL * 2 : int64( bplL ) * hL;
 	if( inA.remaining() >= 0 && needL > inA.remaining() )

@@ -845,6 +845,7 @@ void eim_ByteImage::readRaw( esm_InStream& inA )
 	inA.read( wL ).read( hL );
 	if( wL < 0 || hL < 0 || int64( wL ) * hL > 0x7FFFFFFF || ( inA.remaining() >= 0 && int64( wL ) * hL > inA.remaining() ) )
 		inA.error( "%s: invalid image size %i x %i", sigL, wL, hL );
+	eim_emptyWithoutPixels( wL, hL );
 	size( wL, hL );
 	if( sizeE > 0 && inA._read( dataE, sizeE ) < sizeE ) inA.error( "%s: the stream ends inside the pixels", sigL );
 }
@@ -923,6 +924,7 @@ esm_InStream& eim_ByteImage::read( esm_InStream& inA )
 		inA.read( hL );
 		if( wL < 0 || hL < 0 || int64( wL ) * hL > 0x7FFFFFFF || ( inA.remaining() >= 0 && int64( wL ) * hL * 2 > inA.remaining() ) )
 			inA.error( "esm_InStream& eim_ByteImage::read( esm_InStream& inA ): invalid image size %i x %i", wL, hL );
+		eim_emptyWithoutPixels( wL, hL );
 		size( wL, hL );
 		for( int32 iL = 0; iL < sizeE; iL++ )
 		{

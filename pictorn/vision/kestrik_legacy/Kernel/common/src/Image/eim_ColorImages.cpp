@@ -103,6 +103,7 @@ namespace
 		int64 minBytesL = inA.isText() ? 2 : int64( sizeof( P ) );
 		if( wL < 0 || hL < 0 || nL > 0x7FFFFFFF || ( inA.remaining() >= 0 && nL * minBytesL > inA.remaining() ) )
 			inA.error( "%s: invalid image size %i x %i", signatureA, wL, hL );
+		eim_emptyWithoutPixels( wL, hL );
 		asImageA.size( wL, hL );
 		if( inA.isText() )
 		{

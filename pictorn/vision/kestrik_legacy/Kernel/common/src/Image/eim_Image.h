@@ -48,6 +48,13 @@ protected:
 	}
 };
 
+/** Sides read from a stream: an image with a side of 0 holds no pixels, so the other side becomes 0 as well
+ *  (nothing loops over rows or columns of an empty image) */
+inline void eim_emptyWithoutPixels( int32& widthA, int32& heightA )
+{
+	if( widthA == 0 || heightA == 0 ) widthA = heightA = 0;
+}
+
 /** The abstract image. */
 class eim_Image : public ebs_Object
 {

@@ -319,6 +319,7 @@ template< class T > esm_InStream& eim_NumImage< T >::read( esm_InStream& inA )
 	int64 minL = inA.isText() ? 2 : binaryBytes< T >();
 	if( wL < 0 || hL < 0 || nL > 0x7FFFFFFF || ( inA.remaining() >= 0 && nL * minL > inA.remaining() ) )
 		inA.error( "esm_InStream& %s::read( esm_InStream& inA ): invalid image size %i x %i", classId().nameE, wL, hL );
+	eim_emptyWithoutPixels( wL, hL );
 	size( wL, hL );
 	if( inA.isText() )
 	{

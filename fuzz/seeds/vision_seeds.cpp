@@ -1,0 +1,83 @@
+// Seeds of the vision harnesses: vision_seeds objects|bitmaps SEED_FOLDER.
+// objects: an object of every creatable class in text and binary form (first
+// byte: the form); bitmaps: small bitmaps of every pixel type in every file
+// form they can be written in (first byte: the form's index).
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "ebs_ClassId.h"
+#include "ebs_Object.h"
+#include "ert_Error.h"
+#include "egr_Bitmap.h"
+#include "esm_MemStream.h"
+#include "vision_fuzz.h"
+#include "vision_libraries.h"
+
+namespace {
+
+std::string g_folder;
+int g_written = 0;
+
+void Put(const std::string& name, char first, const uint8* bytes, int64 size) {
+  std::ofstream file(g_folder + "/" + name, std::ios::binary);
+  file.put(first);
+  file.write(reinterpret_cast<const char*>(bytes), std::streamsize(size));
+  g_written += file.good();
+}
+
+void BitmapSeeds() {
+  for (int32 type = 0; type <= 5; ++type) {
+    egr_Bitmap bitmap;
+    bitmap.create(egr_PixelType(type), 5, 3, 2);
+    for (int32 y = 0; y < 3; ++y)
+      for (int32 x = 0; x < 5; ++x) bitmap.pixel(x, y, uint32(x * 0x10305 + y * 0x200707));
+    for (int form = 0; form < 6; ++form) {
+      try {
+        esm_OutMemStream out(fuzz::kBitmapForms[form]);
+        bitmap.write(out);
+        Put("bitmap-" + std::to_string(type) + "-" + std::to_string(form), char(form), out.data(), out.tellp());
+      } catch (const ert_Error&) {
+        // a form without this pixel type
+      }
+    }
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: %s objects|bitmaps SEED_FOLDER\n", argv[0]);
+    return 2;
+  }
+  vision_test::initAll();
+  g_folder = argv[2];
+  if (std::string(argv[1]) == "bitmaps") {
+    BitmapSeeds();
+    return g_written > 0 ? 0 : 1;
+  }
+  // class ids: branch (10 bits), library (10 bits), class (12 bits)
+  for (uint32 branch = 0; branch < 4; ++branch) {
+    for (uint32 lib = 0; lib < 64; ++lib) {
+      for (uint32 cls = 1; cls < 512; ++cls) {
+        const uint32 id = branch << 22 | lib << 12 | cls;
+        if (!ebs_isClassId(id)) continue;
+        const ebs_ClassId& cid = ebs_classId(id);
+        for (uint8 form : {0, 1}) {
+          try {
+            std::unique_ptr<ebs_Object> object(cid.create());
+            if (!object) continue;
+            esm_OutMemStream out(form == 0 ? esm_IO_ASCII : esm_IO_BINARY);
+            object->write(out);
+            Put(std::string(cid.nameE) + (form == 0 ? ".txt" : ".bin"), char(form), out.data(), out.tellp());
+          } catch (const ert_Error&) {
+            // abstract or not creatable on its own
+          }
+        }
+      }
+    }
+  }
+  return g_written > 0 ? 0 : 1;
+}

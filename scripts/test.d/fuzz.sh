@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets of fuzz/ with clang, AddressSanitizer and
+# UBSan in a build folder of their own, and runs each for the bounded number
+# of executions its add_fuzz_target call gives (not a timer), from its seeds
+# and with a fixed random seed (FUZZ_SEED) so that a run can be repeated.
+# One line per target; fails on any crash, leak, timeout, memory blow-up or
+# sanitizer report. FUZZ_RUNS overrides every target's count (a longer run
+# by hand); the logs and failing inputs stay in <build>-fuzz/fuzz/runs/.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+build="${BUILD_DIR:-$root/build}-fuzz"
+if [ ! -f "$build/build.ninja" ]; then
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DFUZZ=ON \
+    -DBUILD_HANDSIGHT=OFF -DBUILD_BENCHMARKS=OFF \
+    -DPICTORN_ONLY="proto;vision/kestrik_legacy/Kernel" >/dev/null
+fi
+cmake --build "$build" -j "$(nproc)" --target fuzz_all >/dev/null
+
+export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1:allocator_may_return_null=0 ${ASAN_OPTIONS:-}"
+export UBSAN_OPTIONS="halt_on_error=1:abort_on_error=1:print_stacktrace=1 ${UBSAN_OPTIONS:-}"
+runs_dir="$build/fuzz/runs"
+rm -rf "$runs_dir"
+mkdir -p "$runs_dir"
+status=0
+while read -r name runs binary seeds; do
+  [ -n "$name" ] || continue
+  runs="${FUZZ_RUNS:-$runs}"
+  work="$runs_dir/$name.corpus"
+  log="$runs_dir/$name.log"
+  mkdir -p "$work"
+  start=$SECONDS
+  if "$binary" -runs="$runs" -seed="${FUZZ_SEED:-1}" -timeout=25 -rss_limit_mb=2560 -print_final_stats=1 \
+       -artifact_prefix="$runs_dir/$name-" "$work" "$seeds" >"$log" 2>&1; then
+    result="ok"
+  else
+    result="FAILED"
+    status=1
+  fi
+  executions="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)"
+  coverage="$(grep -o 'cov: [0-9]*' "$log" | tail -1 | cut -d' ' -f2)"
+  printf '%-22s %9s executions  %6s edges  %4ss  %s\n' "$name" "${executions:-?}" "${coverage:-?}" \
+    "$((SECONDS - start))" "$result"
+  if [ "$result" != ok ]; then
+    grep -E 'ERROR|SUMMARY|runtime error|check failed|Test unit written' "$log" | head -8 | sed 's/^/    /'
+  fi
+  rm -rf "$work"
+done <"$build/fuzz/targets.txt"
+exit $status
