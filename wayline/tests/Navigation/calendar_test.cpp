@@ -8,19 +8,12 @@
 #include <string>
 
 #include "SearchSys/inc/Navigation/TripStatistics.h"
+#include "support/run_command.h"
 
 namespace {
 
 std::string RunPython(const std::string& program) {
-  std::string cmd = "/usr/bin/python3 -c '" + program + "'";
-  FILE* p = popen(cmd.c_str(), "r");
-  std::string out;
-  if (!p) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
+  return wayline_test::RunCommand("/usr/bin/python3 -c '" + program + "'");
 }
 
 TQ7SystemTime Date(int y, int m, int d) {
