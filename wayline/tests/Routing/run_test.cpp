@@ -3,6 +3,7 @@
 // failure paths.
 #include "RoadNetwork/TownPicture.h"
 #include "Routing/routing_fixture.h"
+#include "Routing/search_fixture.h"
 
 namespace routing_test {
 namespace {
@@ -47,13 +48,7 @@ class RunTest : public RoutingTest {
     ASSERT_TRUE(e->StartRouteComputing(progress, false));
     WaitForThreadEnd(e);
   }
-  std::vector<int32> LinkIndexes(CRoutingEngine* e) {
-    std::vector<int32> seq;
-    CPathLinkArray& arr = e->GetPathLinkArray();
-    for (int32 i = int32(arr.size()) - 1; i >= 0; --i)
-      seq.push_back(net->LinkIndex(uint32(arr[uint32(i)].m_nTileID), uint32(arr[uint32(i)].m_nLinkOffset)));
-    return seq;
-  }
+  std::vector<int32> LinkIndexes(CRoutingEngine* e) { return DrivingOrder(*net, e->GetPathLinkArray()); }
   void DrawRoute(CRoutingEngine* e, const std::string& name) {
     roadnet_test::PicturePath path;
     path.colour = 0x0000FFFF;

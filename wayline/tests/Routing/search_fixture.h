@@ -80,6 +80,14 @@ inline TWayPoint WaypointOn(const roadnet_test::RoadNetworkDouble& net, int32 li
   return w;
 }
 
+// A path link array (destination first) as link indexes in driving order.
+inline std::vector<int32> DrivingOrder(const roadnet_test::RoadNetworkDouble& net, CPathLinkArray& arr) {
+  std::vector<int32> seq;
+  for (int32 i = int32(arr.size()) - 1; i >= 0; --i)
+    seq.push_back(net.LinkIndex(uint32(arr[uint32(i)].m_nTileID), uint32(arr[uint32(i)].m_nLinkOffset)));
+  return seq;
+}
+
 // Costs of the search written again: shortest type in metres, fastest type
 // in 1/277.78 s with the turn costs of a junction on one layer.
 struct CostRules {

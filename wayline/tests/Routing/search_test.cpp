@@ -28,12 +28,7 @@ class SearchTest : public RoutingTest {
     return e;
   }
   // The leg's links in driving order (spec link indexes).
-  static std::vector<int32> Driving(const RoadNetworkDouble& net, CPathLinkArray& arr) {
-    std::vector<int32> seq;
-    for (int32 i = int32(arr.size()) - 1; i >= 0; --i)
-      seq.push_back(net.LinkIndex(uint32(arr[uint32(i)].m_nTileID), uint32(arr[uint32(i)].m_nLinkOffset)));
-    return seq;
-  }
+  static std::vector<int32> Driving(const RoadNetworkDouble& net, CPathLinkArray& arr) { return DrivingOrder(net, arr); }
   static std::vector<int32> Lengths(const RoadNetworkDouble& net) {
     std::vector<int32> len;
     for (int32 i = 0; i < net.LinkCount(); ++i) len.push_back(net.RouteRecord(i).nLength);
