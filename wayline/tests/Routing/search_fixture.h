@@ -153,87 +153,87 @@ class LinkStateDijkstra {
     return r;
   }
 
-  // Cheapest cost from waypoint a to waypoint b (links and positions along
-  // them in metres from the link's first node), -1 when unreachable; the
-  // links of one optimum in driving order.
-  int64 Run(int32 sLink, double sFrom, int32 dLink, double dFrom, std::vector<int32>* path = nullptr) const {
-    const int64 kInf = std::numeric_limits<int64>::max();
-    const size_t states = m_spec.links.size() * 2;
-    std::vector<int64> dist(states, kInf);
-    std::vector<int64> parent(states, -1);
-    typedef std::pair<int64, int64> Item;
-    std::priority_queue<Item, std::vector<Item>, std::greater<Item>> pq;
-    auto state = [](int32 link, int32 side) { return int64(link) * 2 + side; };
+  // The graph of one query: nodes 0..2L-1 are the states (link, entered at
+  // its start node 0 or end node 1), node 2L the source, 2L+1 the target.
+  struct Edge {
+    int64 from, to, cost;
+  };
+  std::vector<Edge> Edges(int32 sLink, double sFrom, int32 dLink, double dFrom) const {
+    std::vector<Edge> edges;
+    const int64 source = int64(m_spec.links.size()) * 2, target = source + 1;
     const TownLink& s = m_spec.links[size_t(sLink)];
     const TownLink& d = m_spec.links[size_t(dLink)];
-    int64 best = kInf, bestState = -1;
-    int32 bestSide = -1;
-    auto relaxTarget = [&](int64 base, int32 from, int32 node, int64 st) {
-      if (!Enterable(dLink, node) || Banned(from, dLink)) return;
-      bool atStart = d.from == node;
-      int64 c = base + m_rules.Turn(m_spec, from, dLink, node, m_len[size_t(dLink)]) +
-                m_rules.Partial(dFrom, m_len[size_t(dLink)], m_len[size_t(dLink)], atStart);
-      if (c < best) {
-        best = c;
-        bestState = st;
-        bestSide = atStart ? 0 : 1;
+    auto state = [this](int32 j, int32 node) { return int64(j) * 2 + (m_spec.links[size_t(j)].from == node ? 0 : 1); };
+    // Entering link j from link `from` at node, from graph node u with base cost 0.
+    auto enter = [&](int64 u, int32 from, int32 j, int32 node) {
+      if (j == dLink && j != from) {
+        if (!Enterable(dLink, node) || Banned(from, dLink)) return;
+        edges.push_back({u, target, m_rules.Turn(m_spec, from, dLink, node, m_len[size_t(dLink)]) +
+                                        m_rules.Partial(dFrom, m_len[size_t(dLink)], m_len[size_t(dLink)], d.from == node)});
+        return;
       }
+      if (j != from && (!Enterable(j, node) || Banned(from, j))) return;
+      edges.push_back({u, state(j, node), m_rules.LinkCost(m_len[size_t(j)]) +
+                                              m_rules.Turn(m_spec, from, j, node, m_len[size_t(j)])});
     };
     for (int32 side = 0; side < 2; ++side) {
       if ((s.oneWay == 1 && side == 0) || (s.oneWay == 2 && side == 1)) continue;  // leaving node
       int32 node = side == 0 ? s.from : s.to;
       int64 base = m_rules.Partial(sFrom, m_len[size_t(sLink)], m_len[size_t(sLink)], side == 0);
-      for (int32 j : At(node, sLink)) {
-        if (j == dLink) {
-          relaxTarget(base, sLink, node, -1 - side);
-          continue;
-        }
-        if (!Enterable(j, node) || Banned(sLink, j)) continue;
-        int32 js = m_spec.links[size_t(j)].from == node ? 0 : 1;
-        int64 c = base + m_rules.LinkCost(m_len[size_t(j)]) + m_rules.Turn(m_spec, sLink, j, node, m_len[size_t(j)]);
-        int64 st = state(j, js);
-        if (c < dist[size_t(st)]) {
-          dist[size_t(st)] = c;
-          parent[size_t(st)] = -1 - side;
-          pq.push({c, st});
-        }
-      }
+      // A source node per leaving node carries the partial cost.
+      int64 leave = target + 1 + side;
+      edges.push_back({source, leave, base});
+      for (int32 j : At(node, sLink)) enter(leave, sLink, j, node);
     }
+    for (size_t link = 0; link < m_spec.links.size(); ++link)
+      for (int32 side = 0; side < 2; ++side) {
+        const TownLink& l = m_spec.links[link];
+        int32 exitNode = side == 0 ? l.to : l.from;
+        std::vector<int32> next = At(exitNode, int32(link));
+        if (next.empty()) next.push_back(int32(link));  // dead end: turn back
+        for (int32 j : next) enter(int64(link) * 2 + side, int32(link), j, exitNode);
+      }
+    return edges;
+  }
+  int64 NodeCount() const { return int64(m_spec.links.size()) * 2 + 4; }
+
+  // Cheapest cost from waypoint a to waypoint b (links and positions along
+  // them in metres from the link's first node), -1 when unreachable; the
+  // links of one optimum in driving order.
+  int64 Run(int32 sLink, double sFrom, int32 dLink, double dFrom, std::vector<int32>* path = nullptr) const {
+    const int64 kInf = std::numeric_limits<int64>::max();
+    std::vector<Edge> edges = Edges(sLink, sFrom, dLink, dFrom);
+    const int64 nodes = NodeCount(), source = int64(m_spec.links.size()) * 2, target = source + 1;
+    std::vector<std::vector<size_t>> out(static_cast<size_t>(nodes));
+    for (size_t i = 0; i < edges.size(); ++i) out[size_t(edges[i].from)].push_back(i);
+    std::vector<int64> dist(size_t(nodes), kInf), parent(size_t(nodes), -1);
+    typedef std::pair<int64, int64> Item;
+    std::priority_queue<Item, std::vector<Item>, std::greater<Item>> pq;
+    dist[size_t(source)] = 0;
+    pq.push({0, source});
     while (!pq.empty()) {
       Item it = pq.top();
       pq.pop();
-      if (it.first != dist[size_t(it.second)] || it.first >= best) continue;
-      int32 link = int32(it.second / 2), side = int32(it.second % 2);
-      int32 entered = side == 0 ? m_spec.links[size_t(link)].from : m_spec.links[size_t(link)].to;
-      int32 exitNode = Other(link, entered);
-      std::vector<int32> next = At(exitNode, link);
-      if (next.empty()) next.push_back(link);  // dead end: turn back
-      for (int32 j : next) {
-        if (j == dLink && j != link) {
-          relaxTarget(it.first, link, exitNode, it.second);
-          continue;
-        }
-        if (j != link && (!Enterable(j, exitNode) || Banned(link, j))) continue;
-        int32 js = m_spec.links[size_t(j)].from == exitNode ? 0 : 1;
-        int64 c = it.first + m_rules.LinkCost(m_len[size_t(j)]) + m_rules.Turn(m_spec, link, j, exitNode, m_len[size_t(j)]);
-        int64 st = state(j, js);
-        if (c < dist[size_t(st)]) {
-          dist[size_t(st)] = c;
-          parent[size_t(st)] = it.second;
-          pq.push({c, st});
+      if (it.first != dist[size_t(it.second)]) continue;
+      for (size_t e : out[size_t(it.second)]) {
+        int64 c = it.first + edges[e].cost;
+        if (c < dist[size_t(edges[e].to)]) {
+          dist[size_t(edges[e].to)] = c;
+          parent[size_t(edges[e].to)] = it.second;
+          pq.push({c, edges[e].to});
         }
       }
     }
-    if (best == kInf) return -1;
+    if (dist[size_t(target)] == kInf) return -1;
     if (path) {
       path->clear();
       path->push_back(dLink);
-      for (int64 st = bestState; st >= 0; st = parent[size_t(st)]) path->push_back(int32(st / 2));
+      for (int64 st = parent[size_t(target)]; st >= 0 && st < source; st = parent[size_t(st)])
+        path->push_back(int32(st / 2));
       path->push_back(sLink);
       std::reverse(path->begin(), path->end());
     }
-    (void)bestSide;
-    return best;
+    return dist[size_t(target)];
   }
 
   // Cost of a given driving sequence by the same rules; -1 when it breaks a

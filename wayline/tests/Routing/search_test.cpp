@@ -1,15 +1,22 @@
 // The bidirectional link search against a plain Dijkstra over directed link
-// states, on seeded grids and on the town.
+// states, on seeded grids and small networks.
 //
-// The search is exact only inside its limits, which these fixtures keep:
-// fewer than 7,500 popped links of layer 3 and above per side, legs under
-// 50 km, every tile inside the corridor, all links open with through
-// traffic, and no one-way link of 49 m or less. Shortest routes (metres, no
-// turn costs) must cost exactly the optimum. Fastest routes are exact on
-// one-layer grids of links of 30 m or more; elsewhere one turn cost (at most
-// 5556 units) may separate them, since the backward search prices the turn
-// into the link it reaches from the link after it.
+// The fixtures stay inside the search's limits: fewer than 7,500 popped
+// links of layer 3 and above per side, legs under 50 km, every tile inside
+// the corridor, all links open with through traffic, no one-way link of
+// 49 m or less. Inside them the search is still not exact: its meeting
+// bound counts the link where the two searches touch in full on both
+// sides, so it may stop at a meeting up to one link's cost worse than the
+// optimum; a second entry of a link does not look at the direction it was
+// entered in, which costs up to one more link where one-way links and bans
+// force a turn back; and in the fastest type the backward search prices
+// the turn into a link from the link after it (one turn cost, at most
+// 5556 units). The checks hold the engine to these bounds and count how
+// often it is exact.
 #include <sstream>
+
+#include <boost/graph/adjacency_list.hpp>
+#include <boost/graph/dijkstra_shortest_paths.hpp>
 
 #include "Routing/routing_fixture.h"
 #include "Routing/search_fixture.h"
@@ -108,14 +115,15 @@ std::vector<Pair> RandomPairs(uint32 seed, int32 links, int32 count) {
 // Seeded 8 x 8 grids with one-way links and banned turns: every route the
 // engine finds costs the optimum and is a valid route; unreachable pairs
 // fail with "no route" codes.
-TEST_F(SearchTest, ShortestRoutesOnSeededGridsStayNearTheOptimum) {
+TEST_F(SearchTest, RoutesOnSeededGridsStayNearTheOptimum) {
   struct Kind {
     double oneWays, bans;
     int32 slackLinks;
-  } kinds[] = {{0.0, 0.0, 1}, {0.2, 0.1, 2}};
+    bool fastest;
+  } kinds[] = {{0.0, 0.0, 1, false}, {0.2, 0.1, 2, false}, {0.0, 0.0, 1, true}, {0.2, 0.1, 2, true}};
   int32 routes = 0, exact = 0;
   for (uint32 seed = 1; seed <= 24; ++seed) {
-    const Kind& kind = kinds[seed % 2];
+    const Kind& kind = kinds[seed % 4];
     TownSpec spec = MakeGrid(seed, 8, 8, 120.0, kind.oneWays, kind.bans);
     std::unique_ptr<RoadNetworkDouble> owned = BuildNetwork(spec);
     RoadNetworkDouble* net = owned.get();
@@ -124,9 +132,10 @@ TEST_F(SearchTest, ShortestRoutesOnSeededGridsStayNearTheOptimum) {
     CRoutingEngine* e = engine.get();
     ASSERT_TRUE(e->Init(roadnet_test::FakeReader(), &strings, kMapId, &traffic, &roadblocks));
     e->SetRouteOptions(&options, nullptr);
-    e->SetRouteType(1, 0);
+    e->SetRouteType(kind.fastest ? 0 : 1, 0);
     e->GetWorkBuffer()->InitBuffer(CAlgorithmsBuffer::EBUF_MAIN, 2000000, false);
-    LinkStateDijkstra oracle(spec, Lengths(*net), CostRules{false});
+    const CostRules rules{kind.fastest};
+    LinkStateDijkstra oracle(spec, Lengths(*net), rules);
     for (const Pair& p : RandomPairs(seed, net->LinkCount(), 25)) {
       TWayPoint w1 = WaypointOn(*net, p.a, p.ta, 0), w2 = WaypointOn(*net, p.b, p.tb, 1);
       e->GetPathLinkArray().clear();
@@ -149,10 +158,12 @@ TEST_F(SearchTest, ShortestRoutesOnSeededGridsStayNearTheOptimum) {
       // link's cost; a link is kept only once per direction-blind second
       // entry, which can cost one more link where one-way links and bans
       // force a turn back.
+      // Fastest routes may also differ by one turn cost (the backward search
+      // prices the turn into a link from the link after it).
       int64 slack = 0;
-      for (int32 l : best) slack = std::max<int64>(slack, net->RouteRecord(l).nLength);
-      for (int32 l : seq) slack = std::max<int64>(slack, net->RouteRecord(l).nLength);
-      slack *= kind.slackLinks;
+      for (int32 l : best) slack = std::max<int64>(slack, rules.LinkCost(net->RouteRecord(l).nLength));
+      for (int32 l : seq) slack = std::max<int64>(slack, rules.LinkCost(net->RouteRecord(l).nLength));
+      slack = slack * kind.slackLinks + (kind.fastest ? CostRules::Units(20) : 0);
       ++routes;
       if (cost == optimum) ++exact;
       if (cost < optimum || cost > optimum + slack) {
@@ -168,7 +179,40 @@ TEST_F(SearchTest, ShortestRoutesOnSeededGridsStayNearTheOptimum) {
       EXPECT_EQ(fault, "") << where.str();
     }
   }
-  std::printf("shortest routes: %d, at the optimum: %d\n", routes, exact);
+  std::printf("routes: %d, at the optimum: %d\n", routes, exact);
 }
+// The test's own Dijkstra agrees with Boost.Graph's on the same graphs.
+TEST(SearchOracle, AgreesWithBoostGraph) {
+  typedef boost::adjacency_list<boost::vecS, boost::vecS, boost::directedS, boost::no_property,
+                                boost::property<boost::edge_weight_t, int64>>
+      Graph;
+  for (uint32 seed = 1; seed <= 4; ++seed) {
+    TownSpec spec = MakeGrid(seed, 8, 8, 120.0, 0.2, 0.1);
+    std::vector<int32> len;
+    for (const TownLink& l : spec.links) {
+      double dx = spec.nodes[size_t(l.to)].at.x - spec.nodes[size_t(l.from)].at.x;
+      double dy = spec.nodes[size_t(l.to)].at.y - spec.nodes[size_t(l.from)].at.y;
+      len.push_back(int32(std::lround(std::sqrt(dx * dx + dy * dy))));
+    }
+    for (bool fastest : {false, true}) {
+      LinkStateDijkstra oracle(spec, len, CostRules{fastest});
+      for (const Pair& p : RandomPairs(seed, int32(spec.links.size()), 20)) {
+        std::vector<LinkStateDijkstra::Edge> edges = oracle.Edges(p.a, p.ta * len[size_t(p.a)], p.b, p.tb * len[size_t(p.b)]);
+        Graph g(size_t(oracle.NodeCount()));
+        for (const auto& e : edges) boost::add_edge(size_t(e.from), size_t(e.to), e.cost, g);
+        std::vector<int64> dist(size_t(oracle.NodeCount()));
+        const size_t source = spec.links.size() * 2;
+        boost::dijkstra_shortest_paths(g, source,
+                                       boost::distance_map(boost::make_iterator_property_map(
+                                           dist.begin(), boost::get(boost::vertex_index, g)))
+                                           .distance_inf(std::numeric_limits<int64>::max()));
+        int64 boostCost = dist[source + 1] == std::numeric_limits<int64>::max() ? -1 : dist[source + 1];
+        EXPECT_EQ(boostCost, oracle.Run(p.a, p.ta * len[size_t(p.a)], p.b, p.tb * len[size_t(p.b)]))
+            << "seed " << seed << " " << p.a << " -> " << p.b;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace routing_test
