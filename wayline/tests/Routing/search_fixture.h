@@ -16,6 +16,7 @@
 namespace routing_test {
 
 using roadnet_test::TownLink;
+using roadnet_test::TownSpec;
 
 // Bans the turn from link a onto link b for cars and the second road
 // vehicle, stored as the map does: a leaving entry on a, an entering entry on b.
