@@ -336,10 +336,7 @@ bool CRoutingEngine::RunSearchPass(TSearch& s, int32 pass) {
       if (missing) return true;
     }
     if (!turnBack && IsTurnProhibited(s, rl, rn, k, !seeding, failed)) {
-      if (failed) {
-        m_RoutingInfo.nError.store(eRoutingNoRoute);
-        return false;
-      }
+      if (failed) return false;
       if (otherWaypoint) s.destAdjacentBlocked = true;
       return true;
     }
@@ -360,10 +357,8 @@ bool CRoutingEngine::RunSearchPass(TSearch& s, int32 pass) {
     const bool open = IsLinkOpen(rn, k == 0 ? 1 : 0);
     if (!open) {
       if (seeding && rule) return true;
-      if (m_nAccessCounter[k] != 0 && (m_nLegDistance > 500 || m_nAccessCounter[1 - k] != 0) && !otherWaypoint) {
-        if (otherWaypoint) s.destAdjacentBlocked = true;
+      if (m_nAccessCounter[k] != 0 && (m_nLegDistance > 500 || m_nAccessCounter[1 - k] != 0) && !otherWaypoint)
         return true;
-      }
     } else if (!seeding && m_nAccessCounter[k] < 2) {
       ++m_nAccessCounter[k];
     }
