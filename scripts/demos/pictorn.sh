@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The photo-editing engine: a synthetic photo through the colour statistics,
 # a saturation-boosting colour table, the half-size resize and the texture
-# mask (PNG files of each); then the Java application's sequence on a real
+# mask (PNG files of each); the pop filter on a real photo's luminance
+# (before/after sheet); then the Java application's sequence on a real
 # photo through libpictorn (allocate, edit list, estimation, final render,
 # edit-list bytes).
 set -euo pipefail
@@ -17,6 +18,12 @@ export ANDROID_LOG_FILE="${ANDROID_LOG_FILE:-$out/pictorn-demo.log}"
 "$demo" "$out"
 
 photos="$(sed -n 's/^PICTORN_PHOTO_DIR:PATH=//p' "$build/CMakeCache.txt")"
+# The pop stage's local-Laplacian filter on the photo's luminance: member,
+# time and the before/after sheet.
+sheet="$build/pictorn/editing/filters/halide/tests/pictorn_pop_sheet"
+if [ -x "$sheet" ] && [ -f "$photos/astronaut.png" ]; then
+  "$sheet" "$photos/astronaut.png" "$out" astronaut
+fi
 fixtures="$build/pictorn/editing/mobile/tests/fixtures"
 java -Xcheck:jni -Djava.awt.headless=true -Djava.library.path="$build/lib" \
   -Dpictorn.assets="$build/pictorn_assets" -cp "$build/java/pictorn.jar:$build/java/pictorn-tests.jar" \

@@ -51,6 +51,54 @@ int copy_image_uint8_filter(buffer_t* copy_input, buffer_t* copy_output);
 int structure_mask(buffer_t* face_mask, buffer_t* input, int32_t mask_height, int32_t mask_width,
                    buffer_t* f225);
 
+// Local Laplacian detail filter of an 8-bit plane: local_laplacians_<r>_<n>
+// builds n pyramid levels and remaps the tones of num_precomputed_pyramids
+// reference copies at level r. Input columns and rows are read clamped to
+// width x height. result needs at least 16 rows, and 16 columns when input
+// is 16 or more columns wide. A result whose first or last row or column
+// lies within 2^11 of the int32 limits is refused with -27. The members
+// with r >= 1 are not available yet: they log and return -1.
+#define PICTORN_LOCAL_LAPLACIANS_DECLARE(r, n)                                                 \
+  int local_laplacians_##r##_##n(buffer_t* input, int32_t width, int32_t height,              \
+                                 int32_t num_precomputed_pyramids, float sigma, float alpha,   \
+                                 float beta, buffer_t* result);
+PICTORN_LOCAL_LAPLACIANS_DECLARE(0, 1)
+PICTORN_LOCAL_LAPLACIANS_DECLARE(0, 2)
+PICTORN_LOCAL_LAPLACIANS_DECLARE(0, 3)
+PICTORN_LOCAL_LAPLACIANS_DECLARE(0, 4)
+PICTORN_LOCAL_LAPLACIANS_DECLARE(0, 5)
+PICTORN_LOCAL_LAPLACIANS_DECLARE(0, 6)
+PICTORN_LOCAL_LAPLACIANS_DECLARE(0, 7)
+PICTORN_LOCAL_LAPLACIANS_DECLARE(0, 8)
+PICTORN_LOCAL_LAPLACIANS_DECLARE(0, 9)
+PICTORN_LOCAL_LAPLACIANS_DECLARE(0, 10)
+PICTORN_LOCAL_LAPLACIANS_DECLARE(1, 6)
+PICTORN_LOCAL_LAPLACIANS_DECLARE(1, 7)
+PICTORN_LOCAL_LAPLACIANS_DECLARE(1, 8)
+PICTORN_LOCAL_LAPLACIANS_DECLARE(1, 9)
+PICTORN_LOCAL_LAPLACIANS_DECLARE(1, 10)
+PICTORN_LOCAL_LAPLACIANS_DECLARE(2, 7)
+PICTORN_LOCAL_LAPLACIANS_DECLARE(2, 8)
+PICTORN_LOCAL_LAPLACIANS_DECLARE(2, 9)
+PICTORN_LOCAL_LAPLACIANS_DECLARE(2, 10)
+PICTORN_LOCAL_LAPLACIANS_DECLARE(3, 8)
+PICTORN_LOCAL_LAPLACIANS_DECLARE(3, 9)
+PICTORN_LOCAL_LAPLACIANS_DECLARE(3, 10)
+PICTORN_LOCAL_LAPLACIANS_DECLARE(4, 9)
+PICTORN_LOCAL_LAPLACIANS_DECLARE(4, 10)
+PICTORN_LOCAL_LAPLACIANS_DECLARE(5, 10)
+#undef PICTORN_LOCAL_LAPLACIANS_DECLARE
+
+// The pop stage's extern stages. extern_local_laplacians picks the member
+// from the image size and remapping_offset_from_top (4 to 9; any other value
+// is a programming error that ends the process) and returns its result.
+// extern_structure_mask is structure_mask.
+int extern_local_laplacians(buffer_t* input, int32_t width, int32_t height,
+                            int32_t num_precomputed_pyramids, float sigma, float alpha, float beta,
+                            int32_t remapping_offset_from_top, buffer_t* result);
+int extern_structure_mask(buffer_t* face_mask, buffer_t* input, int32_t mask_height,
+                          int32_t mask_width, buffer_t* f225);
+
 #ifdef __cplusplus
 }  // extern "C"
 #endif

@@ -1,0 +1,220 @@
+// Local Laplacian detail filter of an 8-bit plane, in fixed point.
+//
+// One definition for every member of the family: `levels` pyramid levels
+// (level 0 is the full resolution) and the tone remapping applied at level
+// `remap_level`. The input is read at clamped coordinates only; every other
+// stage reads inside what its producer computed.
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "Halide.h"
+#include "generators/blend8.h"
+#include "generators/float_bits.h"
+
+namespace pictorn_halide_generators {
+namespace {
+
+using namespace Halide;
+
+// The single-precision value nearest to 1/255, always used as a factor.
+const float kInv255 = F32(0x3b808081);
+
+// half_lerp(a, b): 128 on a, 127 on b, rounded.
+Expr HalfLerp(Expr a, Expr b) { return Blend8(a, b, cast<uint16_t>(127)); }
+// The upsampling blend: 191 on the nearer sample a, 64 on b, rounded.
+Expr UpBlend(Expr a, Expr b) { return Blend8(a, b, cast<uint16_t>(64)); }
+
+// The copy index and the two weights of an 8-bit value among n copies.
+struct ToneSplit {
+  Expr i, w8, w16;
+};
+
+ToneSplit Split(Expr g, Expr n) {
+  // n - 1 and n - 2 are formed in 64 bits: no count can overflow them.
+  Expr n1 = cast<int64_t>(n) - 1;
+  Expr f = (cast<float>(n1) * cast<float>(g)) * kInv255;
+  Expr fi = cast<int32_t>(clamp(f, -2147483648.0f, 2147483520.0f));
+  Expr n2 = cast<int32_t>(clamp(cast<int64_t>(n) - 2, cast<int64_t>(INT32_MIN),
+                                cast<int64_t>(INT32_MAX)));
+  Expr i = max(min(fi, n2), 0);
+  Expr fraction = f - cast<float>(i);
+  // Weights are held to their types' ranges: the 16-bit weight of 255 would
+  // reach 65536 from 131 copies on.
+  Expr w8 = cast<uint16_t>(cast<int32_t>(clamp(fraction * 255.0f, 0.0f, 255.0f)));
+  Expr w16 = cast<uint32_t>(cast<int32_t>(clamp(fraction * 65535.0f, 0.0f, 65535.0f)));
+  return {i, w8, w16};
+}
+
+// Blend16 of two biased details, giving the biased result (uint16).
+Expr BlendDetails(Expr a, Expr b, Expr w16) {
+  Expr s = cast<uint32_t>(a) * (cast<uint32_t>(65535) - w16) + cast<uint32_t>(b) * w16 +
+           cast<uint32_t>(32768);
+  return cast<uint16_t>((s + (s >> 16)) >> 16);
+}
+
+class LocalLaplacians : public Generator<LocalLaplacians> {
+ public:
+  GeneratorParam<int> levels{"levels", 1, 1, 10};
+  GeneratorParam<int> remap_level{"remap_level", 0, 0, 5};
+
+  Input<Buffer<uint8_t, 2>> input{"input"};
+  Input<int32_t> width{"width"};
+  Input<int32_t> height{"height"};
+  Input<int32_t> num_precomputed_pyramids{"num_precomputed_pyramids"};
+  Input<float> sigma{"sigma"};
+  Input<float> alpha{"alpha"};
+  Input<float> beta{"beta"};
+  // The input region the caller checked; reads never leave it.
+  Input<int32_t> read_x0{"read_x0"};
+  Input<int32_t> read_x1{"read_x1"};
+  Input<int32_t> read_y0{"read_y0"};
+  Input<int32_t> read_y1{"read_y1"};
+  Output<Buffer<uint8_t, 2>> result{"result"};
+
+  void generate() {
+    if (remap_level != 0) {
+      throw std::invalid_argument("local_laplacians: only remap_level 0 is defined");
+    }
+    const int t = levels - 1;
+    Expr n = num_precomputed_pyramids;
+    planes_ = max(n, 2);
+
+    Expr cx = min(max(min(max(x, 0), width - 1), read_x0), read_x1);
+    Expr cy = min(max(min(max(y, 0), height - 1), read_y0), read_y1);
+    clamped(x, y) = input(cx, cy);
+
+    // The tone-remapping curve around reference level k, per 8-bit value v.
+    {
+      Expr g = cast<float>(k) / cast<float>(cast<int64_t>(n) - 1);
+      Expr f = cast<float>(v) * kInv255;
+      Expr s = select(g > f, -1.0f, 1.0f);
+      Expr d = (f - g) * s;
+      Expr p = pow(d / sigma, alpha);
+      Expr detail = (sigma * s) * p;
+      Expr edge = s * (sigma + beta * (d - sigma));
+      Expr r = select(sigma > d, detail, edge);
+      Expr value = (g + r) * 255.0f;
+      // Truncated; NaN stores 0.
+      remapping_lookup(v, k) =
+          cast<uint8_t>(cast<int32_t>(select(value > 0.0f, min(value, 255.0f), 0.0f)));
+    }
+
+    if (t == 0) {
+      Expr g = clamped(x, y);
+      ToneSplit ts = Split(g, n);
+      result(x, y) =
+          Blend8(remapping_lookup(cast<int32_t>(g), ts.i), remapping_lookup(cast<int32_t>(g), ts.i + 1),
+                 ts.w8);
+      return;
+    }
+
+    auto reduce = [](Func p, Expr px, Expr py, std::vector<Expr> rest) {
+      auto at = [&](Expr a, Expr b) {
+        std::vector<Expr> args{a, b};
+        args.insert(args.end(), rest.begin(), rest.end());
+        return p(args);
+      };
+      Expr e = HalfLerp(at(2 * px, 2 * py), at(2 * px, 2 * py + 1));
+      Expr o = HalfLerp(at(2 * px + 1, 2 * py), at(2 * px + 1, 2 * py + 1));
+      return HalfLerp(e, o);
+    };
+
+    // Level 0 of the remapped copies is never stored.
+    level0(x, y, k) = remapping_lookup(cast<int32_t>(clamped(x, y)), k);
+
+    gaussian_input.resize(levels);
+    precomputed.resize(levels);
+    output.resize(levels);
+    gaussian_input[0] = clamped;
+    precomputed[0] = level0;
+    for (int j = 1; j <= t; ++j) {
+      gaussian_input[j] = Func("gaussian_input_pyramid" + std::to_string(j));
+      gaussian_input[j](x, y) = reduce(gaussian_input[j - 1], x, y, {});
+      precomputed[j] = Func("precomputed_gaussian_pyramids" + std::to_string(j));
+      precomputed[j](x, y, k) = reduce(precomputed[j - 1], x, y, {k});
+    }
+
+    // 2x upsampling of f at (x, y): y pass first, each pass rounded.
+    auto up = [](std::function<Expr(Expr, Expr)> f, Expr px, Expr py) {
+      Expr xs = px >> 1, xn = (px >> 1) - 1 + 2 * (px & 1);
+      Expr ys = py >> 1, yn = (py >> 1) - 1 + 2 * (py & 1);
+      Expr vs = UpBlend(f(xs, ys), f(xs, yn));
+      Expr vn = UpBlend(f(xn, ys), f(xn, yn));
+      return UpBlend(vs, vn);
+    };
+
+    {
+      Func top = Func("gaussian_output_pyramid" + std::to_string(t));
+      ToneSplit ts = Split(gaussian_input[t](x, y), n);
+      top(x, y) = Blend8(precomputed[t](x, y, ts.i), precomputed[t](x, y, ts.i + 1), ts.w8);
+      output[t] = top;
+    }
+    for (int j = t - 1; j >= 0; --j) {
+      Func coarse = output[j + 1];
+      Func coarse_copies = precomputed[j + 1];
+      Func fine_copies = precomputed[j];
+      ToneSplit ts = Split(gaussian_input[j](x, y), n);
+      auto detail = [&](Expr copy) {
+        Expr upsampled =
+            up([&](Expr a, Expr b) { return coarse_copies(a, b, copy); }, x, y);
+        return cast<uint16_t>(fine_copies(x, y, copy)) + cast<uint16_t>(32768) -
+               cast<uint16_t>(upsampled);
+      };
+      Expr r = BlendDetails(detail(ts.i), detail(ts.i + 1), ts.w16);
+      Expr base = up([&](Expr a, Expr b) { return coarse(a, b); }, x, y);
+      Expr sum = cast<int16_t>(cast<uint16_t>(base) + r - cast<uint16_t>(32768));
+      Expr value = cast<uint8_t>(clamp(sum, cast<int16_t>(0), cast<int16_t>(255)));
+      if (j == 0) {
+        result(x, y) = value;
+      } else {
+        output[j] = Func("gaussian_output_pyramid" + std::to_string(j));
+        output[j](x, y) = value;
+      }
+    }
+  }
+
+  void schedule() {
+    Var yo{"yo"}, yi{"yi"};
+    remapping_lookup.compute_root()
+        .bound(v, 0, 256)
+        .bound(k, 0, planes_)
+        .vectorize(v, 16)
+        .parallel(k);
+    // Strips of 16 rows over the worker pool; the last strip is cut short
+    // rather than moved back, so no row is written by two tasks. Within a
+    // row the last vector of 16 is moved back to end at the last column.
+    auto strips = [&](Func f) {
+      f.split(y, yo, yi, 16, TailStrategy::GuardWithIf)
+          .parallel(yo)
+          .vectorize(x, 16, TailStrategy::ShiftInwards);
+    };
+    for (int j = 1; j < static_cast<int>(gaussian_input.size()); ++j) {
+      gaussian_input[j].compute_root();
+      strips(gaussian_input[j]);
+      precomputed[j].compute_root().bound(k, 0, planes_).reorder(x, y, k).parallel(k);
+      strips(precomputed[j]);
+      output[j].compute_root();
+      strips(output[j]);
+    }
+    Func out = result;
+    // The vector form needs an input of at least 16 columns; narrower
+    // inputs take the same arithmetic column by column.
+    out.split(y, yo, yi, 16, TailStrategy::GuardWithIf).parallel(yo);
+    out.specialize(input.dim(0).extent() >= 16).vectorize(x, 16, TailStrategy::ShiftInwards);
+  }
+
+ private:
+  Var x{"x"}, y{"y"}, k{"k"}, v{"v"};
+  Expr planes_;
+  Func clamped{"clamped_input"};
+  Func remapping_lookup{"remapping_lookup"};
+  Func level0{"precomputed_gaussian_pyramids0"};
+  std::vector<Func> gaussian_input, precomputed, output;
+};
+
+}  // namespace
+}  // namespace pictorn_halide_generators
+
+HALIDE_REGISTER_GENERATOR(pictorn_halide_generators::LocalLaplacians, local_laplacians)

@@ -1,0 +1,147 @@
+// The local-Laplacian members at sizes the dispatcher gives them, on all
+// cores and on one worker, against the scalar reference and the plain
+// double-precision filter. Reports ms per megapixel and the peak pipeline
+// memory; prints the ratios after the runs.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <thread>
+
+#include "HalideRuntime.h"
+#include "local_laplacians_reference.h"
+#include "pictorn_halide/local_laplacians_pop.h"
+#include "pictorn_halide/pipeline_memory.h"
+#include "pictorn_halide/pipelines.h"
+#include "test_support.h"
+
+namespace {
+
+using pictorn_halide_test::Image;
+namespace ref = pictorn_halide_ref;
+
+struct Size {
+  int w, h;
+};
+// Indexed by the number of levels the dispatcher gives the size.
+const std::map<int, Size> kSizes = {{4, {64, 64}},     {6, {256, 256}},   {7, {640, 480}},
+                                    {8, {1024, 1024}}, {9, {2048, 2048}}, {10, {4096, 4096}}};
+
+// The remapping-level-0 member of each depth (offset 7 reaches deeper
+// remapping from 9 levels on).
+orvane_editing_filters::LocalLaplaciansEntry Member(int levels) {
+  return orvane_editing_filters::LocalLaplaciansEntryFor(static_cast<uint16_t>(levels));
+}
+
+Image<uint8_t>& Plane(int w, int h) {
+  static std::map<std::pair<int, int>, Image<uint8_t>> planes;
+  auto it = planes.find({w, h});
+  if (it == planes.end()) {
+    it = planes.emplace(std::make_pair(w, h), Image<uint8_t>({w, h})).first;
+    it->second.FillRandom(static_cast<uint32_t>(w));
+  }
+  return it->second;
+}
+
+std::map<std::string, double>& MsPerMp() {
+  static std::map<std::string, double> m;
+  return m;
+}
+
+void Report(benchmark::State& state, const std::string& key, Size s, double seconds) {
+  const double mp = static_cast<double>(s.w) * s.h / 1e6;
+  const double ms = seconds * 1e3 / static_cast<double>(state.iterations()) / mp;
+  state.counters["ms/MP"] = ms;
+  MsPerMp()[key] = ms;
+}
+
+void BM_Member(benchmark::State& state) {
+  const int levels = static_cast<int>(state.range(0));
+  const Size s = kSizes.at(levels);
+  Image<uint8_t>& in = Plane(s.w, s.h);
+  Image<uint8_t> out({s.w, s.h});
+  pictorn_halide::ResetPipelineMemoryPeak();
+  const int64_t base = pictorn_halide::PipelineMemoryLive();
+  double seconds = 0;
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(Member(levels)(in.buf(), s.w, s.h, 10, 0.4f, 2.0f, 1.5f, out.buf()));
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  }
+  state.counters["peak_MB"] =
+      static_cast<double>(pictorn_halide::PipelineMemoryPeak() - base) / (1 << 20);
+  Report(state, std::to_string(levels) + "/member", s, seconds);
+}
+
+template <bool kDouble>
+void BM_Plain(benchmark::State& state) {
+  const int levels = static_cast<int>(state.range(0));
+  const Size s = kSizes.at(levels);
+  Image<uint8_t>& in = Plane(s.w, s.h);
+  ref::PlaneView view{in.data().data(), s.w, s.w, s.h};
+  double seconds = 0;
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    auto out = kDouble ? ref::LocalLaplacianDouble(view, levels, {}, 0, 0, s.w, s.h)
+                       : ref::LocalLaplacian(view, levels, {}, 0, 0, s.w, s.h);
+    benchmark::DoNotOptimize(out.data());
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  }
+  Report(state, std::to_string(levels) + (kDouble ? "/double" : "/reference"), s, seconds);
+}
+
+BENCHMARK(BM_Member)->Arg(4)->DenseRange(6, 10)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Plain<false>)->DenseRange(6, 8)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Plain<true>)->DenseRange(6, 8)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The members on one worker: the pool takes its size from HL_NUM_THREADS
+// when it starts, so they run again in a child process.
+std::map<int, double> OneWorker(const char* self) {
+  std::map<int, double> result;
+  const std::string command = std::string("PICTORN_BENCH_CHILD=1 HL_NUM_THREADS=1 '") + self +
+                              "' --benchmark_filter=BM_Member --benchmark_min_time=0.2 2>/dev/null";
+  FILE* child = popen(command.c_str(), "r");
+  if (!child) return result;
+  char line[512];
+  while (std::fgets(line, sizeof line, child)) {
+    int levels = 0;
+    double ms = 0;
+    if (std::sscanf(line, "member %d %lf", &levels, &ms) == 2) result[levels] = ms;
+  }
+  pclose(child);
+  return result;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  auto& m = MsPerMp();
+  if (std::getenv("PICTORN_BENCH_CHILD")) {
+    for (const auto& [key, ms] : m) std::printf("member %d %f\n", std::atoi(key.c_str()), ms);
+    return 0;
+  }
+  std::map<int, double> one = OneWorker(argv[0]);
+  std::printf("cores: %u\n", std::thread::hardware_concurrency());
+  for (int levels : {4, 6, 7, 8, 9, 10}) {
+    auto get = [&](const std::string& k) {
+      auto it = m.find(std::to_string(levels) + k);
+      return it == m.end() ? 0.0 : it->second;
+    };
+    double all = get("/member"), r = get("/reference"), d = get("/double");
+    if (all <= 0) continue;
+    std::printf("0_%d: %.2f ms/MP all cores", levels, all);
+    if (one.count(levels)) {
+      std::printf(", %.2f one worker (speed-up %.1fx)", one[levels], one[levels] / all);
+    }
+    if (r > 0) std::printf(", reference %.1fx slower", r / all);
+    if (d > 0) std::printf(", double filter %.1fx slower", d / all);
+    std::printf("\n");
+  }
+  return 0;
+}

@@ -1,0 +1,58 @@
+// The pop stage's local-Laplacian filter on real photos: the luminance of
+// each sample photo (and of a 1024 x 1024 enlarged copy) through
+// extern_local_laplacians, byte-exact against the scalar reference and
+// within a few grey levels of the double-precision filter. Writes the
+// luminance before and after side by side as pictorn-pop-<photo>-<member>.png.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "local_laplacians_reference.h"
+#include "pictorn_halide/local_laplacians_pop.h"
+#include "pictorn_halide/pipelines.h"
+#include "photo_io.h"
+#include "test_support.h"
+
+namespace {
+
+using namespace pictorn_halide_test;
+namespace ref = pictorn_halide_ref;
+
+void RunPhoto(const std::string& name, const std::string& path) {
+  int w = 0, h = 0;
+  std::vector<uint8_t> plane;
+  ASSERT_TRUE(LoadLuminance(path, &w, &h, &plane)) << path;
+  Image<uint8_t> luma({w, h}), out({w, h});
+  luma.data() = plane;
+  ASSERT_EQ(extern_local_laplacians(luma.buf(), w, h, 10, 0.4f, 2.0f, 1.5f, 7, out.buf()), 0);
+  const int levels = orvane_editing_filters::LocalLaplaciansKey(w, h, 7) & 0xff;
+  ref::PlaneView view{luma.data().data(), w, w, h};
+  EXPECT_EQ(out.data(), ref::LocalLaplacian(view, levels, {}, 0, 0, w, h)) << name;
+  std::vector<uint8_t> plain = ref::LocalLaplacianDouble(view, levels, {}, 0, 0, w, h);
+  int worst = 0;
+  for (size_t i = 0; i < plain.size(); ++i) worst = std::max(worst, std::abs(plain[i] - out.data()[i]));
+  EXPECT_LE(worst, 6) << name;
+  std::printf("%s: largest difference to the double-precision filter %d\n", name.c_str(), worst);
+  EXPECT_TRUE(WriteSheet("pictorn-pop-" + name + "-local_laplacians_0_" + std::to_string(levels) + ".png",
+                         luma.data(), out.data(), w, h));
+}
+
+TEST(LocalLaplaciansPhotos, LuminanceOfTheSamplePhotos) {
+  const std::string dir = PhotoDir();
+  if (dir.empty() || !std::ifstream(dir + "/astronaut.png")) GTEST_SKIP() << "no sample photos";
+  for (const char* name : {"astronaut", "coffee", "chelsea"}) RunPhoto(name, dir + "/" + name + ".png");
+  const char* convert = "/usr/bin/convert-im6.q16";
+  if (!std::ifstream(convert)) GTEST_SKIP() << "no ImageMagick for the enlarged copy";
+  const std::string big = "astronaut-1024.png";
+  const std::string command =
+      std::string(convert) + " " + dir + "/astronaut.png -resize 1024x1024! " + big;
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  RunPhoto("astronaut-1024", big);
+}
+
+}  // namespace

@@ -1,0 +1,266 @@
+#include "local_laplacians_reference.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
+namespace pictorn_halide_ref {
+namespace {
+
+const float kC = std::bit_cast<float>(0x3b808081u);
+
+int RoundDiv255(int t) {
+  int u = t + 128;
+  return (u + (u >> 8)) >> 8;
+}
+
+int FloorDiv2(int v) { return v >= 0 ? v / 2 : -((-v + 1) / 2); }
+
+struct Box {
+  int x0, x1, y0, y1;
+};
+
+Box Coarser(Box b) {
+  return {FloorDiv2(b.x0) - 1, FloorDiv2(b.x1) + 1, FloorDiv2(b.y0) - 1, FloorDiv2(b.y1) + 1};
+}
+
+Box Hull(Box a, Box b) {
+  return {std::min(a.x0, b.x0), std::max(a.x1, b.x1), std::min(a.y0, b.y0), std::max(a.y1, b.y1)};
+}
+
+}  // namespace
+
+uint8_t HalfLerp(int a, int b) { return static_cast<uint8_t>(RoundDiv255(128 * a + 127 * b)); }
+
+uint8_t Reduce2x2(int p00, int p01, int p10, int p11) {
+  return HalfLerp(HalfLerp(p00, p01), HalfLerp(p10, p11));
+}
+
+Tone ToneSplit(int g, int n) {
+  float f = (static_cast<float>(n - 1) * static_cast<float>(g)) * kC;
+  int i = static_cast<int>(f);
+  i = std::max(std::min(i, n - 2), 0);
+  float fraction = f - static_cast<float>(i);
+  float w8 = std::clamp(fraction * 255.0f, 0.0f, 255.0f);
+  float w16 = std::clamp(fraction * 65535.0f, 0.0f, 65535.0f);
+  return {i, static_cast<int>(w8), static_cast<int>(w16)};
+}
+
+uint8_t Lerp8(int a, int b, int w8) {
+  return static_cast<uint8_t>(RoundDiv255((255 - w8) * a + w8 * b));
+}
+
+uint8_t Up(int s_s, int s_n, int n_s, int n_n) {
+  auto blend = [](int a, int b) { return RoundDiv255(191 * a + 64 * b); };
+  return static_cast<uint8_t>(blend(blend(s_s, s_n), blend(n_s, n_n)));
+}
+
+int Blend16(int d, int e, int w16) {
+  uint32_t a = static_cast<uint32_t>(d + 32768), b = static_cast<uint32_t>(e + 32768);
+  uint32_t s = a * (65535u - static_cast<uint32_t>(w16)) + b * static_cast<uint32_t>(w16) + 32768u;
+  return static_cast<int>((s + (s >> 16)) >> 16) - 32768;
+}
+
+uint8_t RemapEntry(int v, int k, const RemapParams& p) {
+  float g = static_cast<float>(k) / static_cast<float>(p.n - 1);
+  float f = static_cast<float>(v) * kC;
+  float s = g > f ? -1.0f : 1.0f;
+  float d = (f - g) * s;
+  float t = d / p.sigma;
+  float pw = std::pow(t, p.alpha);
+  float detail = (p.sigma * s) * pw;
+  float edge = s * (p.sigma + p.beta * (d - p.sigma));
+  float r = p.sigma > d ? detail : edge;
+  float value = (g + r) * 255.0f;
+  if (!(value > 0.0f)) return 0;
+  return static_cast<uint8_t>(std::min(value, 255.0f));
+}
+
+int PlaneView::at(int x, int y) const {
+  x = std::min(std::max(x, 0), width - 1);
+  y = std::min(std::max(y, 0), height - 1);
+  return data[static_cast<size_t>(y) * stride + x];
+}
+
+namespace {
+
+// A level over [x0, x0 + w) x [y0, y0 + h), `planes` planes of T.
+template <typename T>
+struct Grid {
+  int x0 = 0, y0 = 0, w = 0, h = 0;
+  std::vector<T> v;
+  void Init(Box b, int planes) {
+    x0 = b.x0;
+    y0 = b.y0;
+    w = b.x1 - b.x0 + 1;
+    h = b.y1 - b.y0 + 1;
+    v.assign(static_cast<size_t>(w) * h * planes, T{});
+  }
+  T& at(int x, int y, int k = 0) { return v[(static_cast<size_t>(k) * h + (y - y0)) * w + (x - x0)]; }
+};
+
+// The filter over any arithmetic: Ops gives the sample type, the remapped
+// copy of an input value, the reduction, the upsampling, the tone split and
+// the two ways an output level is formed.
+template <typename Ops>
+std::vector<uint8_t> Filter(const Ops& ops, const PlaneView& in, int levels, int x0, int y0, int w,
+                            int h) {
+  using T = typename Ops::Sample;
+  const int planes = ops.planes;
+  std::vector<uint8_t> out(static_cast<size_t>(w) * h);
+  auto input = [&](int x, int y) { return ops.Input(in.at(x, y)); };
+  if (levels <= 1) {
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        T g = input(x0 + x, y0 + y);
+        auto ts = ops.Split(g);
+        out[y * w + x] = ops.Out(ops.Top(ops.Remap(g, ts.i), ops.Remap(g, ts.i + 1), ts));
+      }
+    }
+    return out;
+  }
+  const int t = levels - 1;
+  // Output level j over o[j]; input and remapped levels over gbox[j].
+  std::vector<Box> o(levels), gbox(levels);
+  o[0] = {x0, x0 + w - 1, y0, y0 + h - 1};
+  for (int j = 1; j <= t; ++j) o[j] = Coarser(o[j - 1]);
+  gbox[t] = o[t];
+  for (int j = t - 1; j >= 1; --j) {
+    Box b = gbox[j + 1];
+    gbox[j] = Hull(o[j], {2 * b.x0, 2 * b.x1 + 1, 2 * b.y0, 2 * b.y1 + 1});
+  }
+  std::vector<Grid<T>> gin(levels), pp(levels), gout(levels);
+  for (int j = 1; j <= t; ++j) {
+    const Box& b = gbox[j];
+    gin[j].Init(b, 1);
+    pp[j].Init(b, planes);
+    for (int y = b.y0; y <= b.y1; ++y) {
+      for (int x = b.x0; x <= b.x1; ++x) {
+        const int X = 2 * x, Y = 2 * y;
+        if (j == 1) {
+          T a = input(X, Y), c = input(X, Y + 1), d = input(X + 1, Y), e = input(X + 1, Y + 1);
+          gin[j].at(x, y) = ops.Reduce(a, c, d, e);
+          for (int k = 0; k < planes; ++k) {
+            pp[j].at(x, y, k) =
+                ops.Reduce(ops.Remap(a, k), ops.Remap(c, k), ops.Remap(d, k), ops.Remap(e, k));
+          }
+        } else {
+          Grid<T>& s = gin[j - 1];
+          gin[j].at(x, y) = ops.Reduce(s.at(X, Y), s.at(X, Y + 1), s.at(X + 1, Y), s.at(X + 1, Y + 1));
+          Grid<T>& q = pp[j - 1];
+          for (int k = 0; k < planes; ++k) {
+            pp[j].at(x, y, k) = ops.Reduce(q.at(X, Y, k), q.at(X, Y + 1, k), q.at(X + 1, Y, k),
+                                           q.at(X + 1, Y + 1, k));
+          }
+        }
+      }
+    }
+  }
+  auto up = [&](auto&& f, int x, int y) {
+    int xs = FloorDiv2(x), ys = FloorDiv2(y);
+    int xn = (x & 1) ? xs + 1 : xs - 1;
+    int yn = (y & 1) ? ys + 1 : ys - 1;
+    return ops.Up(f(xs, ys), f(xs, yn), f(xn, ys), f(xn, yn));
+  };
+  gout[t].Init(o[t], 1);
+  for (int y = o[t].y0; y <= o[t].y1; ++y) {
+    for (int x = o[t].x0; x <= o[t].x1; ++x) {
+      auto ts = ops.Split(gin[t].at(x, y));
+      gout[t].at(x, y) = ops.Top(pp[t].at(x, y, ts.i), pp[t].at(x, y, ts.i + 1), ts);
+    }
+  }
+  for (int j = t - 1; j >= 0; --j) {
+    if (j > 0) gout[j].Init(o[j], 1);
+    for (int y = o[j].y0; y <= o[j].y1; ++y) {
+      for (int x = o[j].x0; x <= o[j].x1; ++x) {
+        T g = j == 0 ? input(x, y) : gin[j].at(x, y);
+        auto ts = ops.Split(g);
+        auto fine = [&](int k) { return j == 0 ? ops.Remap(g, k) : pp[j].at(x, y, k); };
+        auto coarse = [&](int k) {
+          return up([&](int a, int b) { return pp[j + 1].at(a, b, k); }, x, y);
+        };
+        T base = up([&](int a, int b) { return gout[j + 1].at(a, b); }, x, y);
+        T value = ops.Step(base, fine(ts.i), coarse(ts.i), fine(ts.i + 1), coarse(ts.i + 1), ts);
+        if (j == 0) {
+          out[static_cast<size_t>(y - y0) * w + (x - x0)] = ops.Out(value);
+        } else {
+          gout[j].at(x, y) = value;
+        }
+      }
+    }
+  }
+  return out;
+}
+
+// The pipelines' fixed-point arithmetic.
+struct FixedOps {
+  using Sample = int;
+  int planes;
+  int n;
+  std::vector<uint8_t> table;
+  explicit FixedOps(const RemapParams& p) : planes(std::max(p.n, 2)), n(p.n), table(256 * planes) {
+    for (int k = 0; k < planes; ++k) {
+      for (int v = 0; v < 256; ++v) table[k * 256 + v] = RemapEntry(v, k, p);
+    }
+  }
+  int Input(int v) const { return v; }
+  int Remap(int v, int k) const { return table[k * 256 + v]; }
+  int Reduce(int a, int b, int c, int d) const { return Reduce2x2(a, b, c, d); }
+  int Up(int a, int b, int c, int d) const { return pictorn_halide_ref::Up(a, b, c, d); }
+  Tone Split(int g) const { return ToneSplit(g, n); }
+  int Top(int a, int b, const Tone& t) const { return Lerp8(a, b, t.w8); }
+  int Step(int base, int fi, int ci, int fj, int cj, const Tone& t) const {
+    return std::clamp(base + Blend16(fi - ci, fj - cj, t.w16), 0, 255);
+  }
+  uint8_t Out(int v) const { return static_cast<uint8_t>(v); }
+};
+
+// The filter as written in double precision: the remapping curve of the
+// local Laplacian filter, linear interpolation between the copies.
+struct DoubleOps {
+  using Sample = double;
+  struct Split2 {
+    int i;
+    double frac;
+  };
+  int planes;
+  double sigma, alpha, beta;
+  explicit DoubleOps(const RemapParams& p)
+      : planes(std::max(p.n, 2)), sigma(p.sigma), alpha(p.alpha), beta(p.beta) {}
+  double Input(int v) const { return v / 255.0; }
+  double Remap(double i, int k) const {
+    double g = static_cast<double>(k) / (planes - 1);
+    double d = std::abs(i - g), s = i < g ? -1.0 : 1.0;
+    double r = d < sigma ? g + s * sigma * std::pow(d / sigma, alpha)
+                         : g + s * (beta * (d - sigma) + sigma);
+    return std::clamp(r, 0.0, 1.0);
+  }
+  double Reduce(double a, double b, double c, double d) const { return (a + b + c + d) / 4.0; }
+  double Up(double ss, double sn, double ns, double nn) const {
+    return 0.75 * (0.75 * ss + 0.25 * sn) + 0.25 * (0.75 * ns + 0.25 * nn);
+  }
+  Split2 Split(double g) const {
+    double pos = g * (planes - 1);
+    int i = std::clamp(static_cast<int>(std::floor(pos)), 0, planes - 2);
+    return {i, pos - i};
+  }
+  double Top(double a, double b, const Split2& t) const { return a + (b - a) * t.frac; }
+  double Step(double base, double fi, double ci, double fj, double cj, const Split2& t) const {
+    return std::clamp(base + (1.0 - t.frac) * (fi - ci) + t.frac * (fj - cj), 0.0, 1.0);
+  }
+  uint8_t Out(double v) const { return static_cast<uint8_t>(std::lround(v * 255.0)); }
+};
+
+}  // namespace
+
+std::vector<uint8_t> LocalLaplacian(const PlaneView& in, int levels, const RemapParams& p, int x0,
+                                    int y0, int w, int h) {
+  return Filter(FixedOps(p), in, levels, x0, y0, w, h);
+}
+
+std::vector<uint8_t> LocalLaplacianDouble(const PlaneView& in, int levels, const RemapParams& p,
+                                          int x0, int y0, int w, int h) {
+  return Filter(DoubleOps(p), in, levels, x0, y0, w, h);
+}
+
+}  // namespace pictorn_halide_ref

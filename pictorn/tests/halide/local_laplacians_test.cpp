@@ -1,0 +1,522 @@
+// The local-Laplacian members and their dispatcher: fixed-point operations,
+// level count and member choice, the calling frame (checks, bounds-query
+// answers), pixels against the scalar reference, and cleanup on failure.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "HalideRuntime.h"
+#include "local_laplacians_reference.h"
+#include "pictorn_halide/local_laplacians_pop.h"
+#include "pictorn_halide/pipeline_memory.h"
+#include "pictorn_halide/pipelines.h"
+#include "test_support.h"
+
+namespace {
+
+using namespace pictorn_halide_test;
+namespace ref = pictorn_halide_ref;
+using orvane_editing_filters::LocalLaplaciansEntry;
+
+constexpr float kSigma = 0.4f, kAlpha = 2.0f, kBeta = 1.5f;
+
+const LocalLaplaciansEntry kMembers[] = {
+    local_laplacians_0_1, local_laplacians_0_2, local_laplacians_0_3, local_laplacians_0_4,
+    local_laplacians_0_5, local_laplacians_0_6, local_laplacians_0_7, local_laplacians_0_8,
+    local_laplacians_0_9, local_laplacians_0_10};
+
+LocalLaplaciansEntry Member(int levels) { return kMembers[levels - 1]; }
+
+// Test planes of w x h.
+std::vector<uint8_t> Plane(const std::string& kind, int w, int h, uint32_t seed = 1) {
+  std::vector<uint8_t> p(static_cast<size_t>(w) * h);
+  std::mt19937 rng(seed);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      uint8_t v = 0;
+      if (kind == "noise") v = static_cast<uint8_t>(rng());
+      if (kind == "ramp") v = static_cast<uint8_t>((x * 255) / std::max(w - 1, 1));
+      if (kind == "step") v = x < w / 2 ? 40 : 220;
+      if (kind == "flat") v = 137;
+      if (kind == "texture") v = static_cast<uint8_t>(128 + 60 * ((x / 3 + y / 5) % 2) - 30 * ((x * y) % 3));
+      p[static_cast<size_t>(y) * w + x] = v;
+    }
+  }
+  return p;
+}
+
+// --- Fixed-point operations --------------------------------------------
+
+TEST(LocalLaplaciansArithmetic, OperationsGiveTheirExactRoundings) {
+  EXPECT_EQ(ref::HalfLerp(0, 1), 0);
+  EXPECT_EQ(ref::HalfLerp(1, 0), 1);
+  EXPECT_EQ(ref::HalfLerp(0, 255), 127);
+  EXPECT_EQ(ref::HalfLerp(255, 0), 128);
+  struct Block {
+    int p00, p01, p10, p11, expected;
+  };
+  for (const Block& b : {Block{10, 20, 30, 40, 25}, Block{255, 0, 0, 0, 64},
+                         Block{0, 0, 0, 255, 63}, Block{68, 32, 130, 60, 72},
+                         Block{1, 0, 0, 0, 1}, Block{0, 1, 1, 1, 0}, Block{254, 255, 255, 255, 254}}) {
+    EXPECT_EQ(ref::Reduce2x2(b.p00, b.p01, b.p10, b.p11), b.expected) << b.p00 << "," << b.p01;
+  }
+  struct Split {
+    int g, i, w8, w16;
+  };
+  for (const Split& s : {Split{0, 0, 0, 0}, Split{100, 3, 135, 34695}, Split{200, 7, 15, 3855},
+                         Split{255, 8, 255, 65535}}) {
+    ref::Tone t = ref::ToneSplit(s.g, 10);
+    EXPECT_EQ(t.i, s.i) << s.g;
+    EXPECT_EQ(t.w8, s.w8) << s.g;
+    EXPECT_EQ(t.w16, s.w16) << s.g;
+  }
+  // 255 takes the last copy with the full weight for every supported count,
+  // and beyond 130 copies the 16-bit weight stays at its maximum.
+  for (int n : {2, 3, 10, 130, 131, 1000}) {
+    ref::Tone t = ref::ToneSplit(255, n);
+    EXPECT_EQ(t.i, n - 2) << n;
+    EXPECT_EQ(t.w16, 65535) << n;
+  }
+  EXPECT_EQ(ref::Lerp8(60, 90, 135), 76);
+  EXPECT_EQ(ref::Up(100, 20, 200, 0), 98);
+  EXPECT_EQ(ref::Blend16(5, -7, 34695), -1);
+}
+
+TEST(LocalLaplaciansArithmetic, RemappingTableEntries) {
+  ref::RemapParams p;  // 10 copies, sigma 0.4, alpha 2, beta 1.5
+  struct Entry {
+    int v, k, expected;
+  };
+  for (const Entry& e : {Entry{25, 0, 6}, Entry{100, 0, 98}, Entry{255, 0, 255}, Entry{30, 2, 49},
+                         Entry{0, 4, 0}, Entry{128, 4, 115}, Entry{255, 6, 240},
+                         Entry{230, 9, 248}, Entry{0, 0, 0}, Entry{255, 9, 255}}) {
+    EXPECT_EQ(ref::RemapEntry(e.v, e.k, p), e.expected) << e.v << " row " << e.k;
+  }
+  // Without sigma only the linear piece remains.
+  p.sigma = 0.0f;
+  EXPECT_EQ(ref::RemapEntry(100, 4, p), 93);  // (4/9 + 1.5 (100/255 - 4/9)) * 255 = 93.33
+}
+
+// --- Level count and member choice -------------------------------------
+
+TEST(LocalLaplaciansPop, LevelCountFollowsThePixelCount) {
+  struct Case {
+    int32_t w, h, levels;
+  };
+  for (const Case& c : {Case{10, 10, 1}, Case{16, 16, 2}, Case{32, 32, 3}, Case{640, 480, 7},
+                        Case{1024, 1024, 8}, Case{1920, 1080, 8}, Case{4000, 3000, 9},
+                        Case{4096, 4096, 10}, Case{0, 100, 1}, Case{100, 0, 1},
+                        Case{-5, 100, 1}, Case{65536, 65536, 10}, Case{INT32_MAX, INT32_MAX, 10}}) {
+    int32_t n = -1;
+    orvane_editing_filters::ComputeNumPyramidLevels(c.w, c.h, &n);
+    EXPECT_EQ(n, c.levels) << c.w << " x " << c.h;
+  }
+}
+
+TEST(LocalLaplaciansPop, MemberKeys) {
+  using orvane_editing_filters::LocalLaplaciansKey;
+  struct Case {
+    int32_t w, h, offset, key;
+  };
+  for (const Case& c : {Case{10, 10, 4, 1}, Case{10, 10, 9, 1}, Case{1024, 1024, 7, 8},
+                        Case{1024, 1024, 4, 3 * 256 + 8}, Case{4096, 4096, 4, 5 * 256 + 10},
+                        Case{4096, 4096, 9, 10}, Case{640, 480, 7, 7}}) {
+    EXPECT_EQ(LocalLaplaciansKey(c.w, c.h, c.offset), c.key) << c.w << " x " << c.h;
+  }
+  // Every key an offset of 4 to 9 can give has an entry.
+  for (int n = 1; n <= 10; ++n) {
+    for (int r = 0; r <= std::max(0, n - 5); ++r) {
+      EXPECT_NE(orvane_editing_filters::LocalLaplaciansEntryFor(r * 256 + n), nullptr) << r << n;
+    }
+  }
+}
+
+TEST(LocalLaplaciansPop, QueryAndComputingCallPickTheSameMember) {
+  // A 1000 x 700 image has 7 levels: the 0_7 member reads [0, 255]^2 for a
+  // 16 x 16 result at (100, 100); a member with fewer levels reads less.
+  buffer_t in = QueryBuffer({0, 0});
+  in.elem_size = 0;
+  buffer_t out = QueryBuffer({16, 16}, {100, 100});
+  ASSERT_EQ(extern_local_laplacians(&in, 1000, 700, 10, kSigma, kAlpha, kBeta, 7, &out), 0);
+  EXPECT_EQ(in.min[0], 0);
+  EXPECT_EQ(in.extent[0], 256);
+  EXPECT_EQ(in.extent[1], 256);
+  Image<uint8_t> real_in({1000, 700}), real_out({16, 16}, Image<uint8_t>::kPlanar, {100, 100});
+  real_in.FillRandom(4);
+  ASSERT_EQ(extern_local_laplacians(real_in.buf(), 1000, 700, 10, kSigma, kAlpha, kBeta, 7,
+                                    real_out.buf()),
+            0);
+  Image<uint8_t> direct({16, 16}, Image<uint8_t>::kPlanar, {100, 100});
+  ASSERT_EQ(local_laplacians_0_7(real_in.buf(), 1000, 700, 10, kSigma, kAlpha, kBeta, direct.buf()),
+            0);
+  EXPECT_EQ(real_out.data(), direct.data());
+}
+
+TEST(LocalLaplaciansPop, MembersNotAvailableYetFail) {
+  LogCapture log;
+  Image<uint8_t> in({4096, 16}), out({16, 16});
+  EXPECT_EQ(extern_local_laplacians(in.buf(), 4096, 4096, 10, kSigma, kAlpha, kBeta, 4, out.buf()),
+            -1);
+  EXPECT_NE(log.Take().find("local_laplacians_5_10"), std::string::npos);
+}
+
+TEST(LocalLaplaciansPopDeathTest, OffsetOutsideFourToNineEndsTheProcess) {
+  Image<uint8_t> in({16, 16}), out({16, 16});
+  EXPECT_DEATH(extern_local_laplacians(in.buf(), 16, 16, 10, kSigma, kAlpha, kBeta, 3, out.buf()),
+               "local_laplacians_pop:112 Check failed: remapping_offset_from_top >= 4 ");
+  EXPECT_DEATH(extern_local_laplacians(in.buf(), 16, 16, 10, kSigma, kAlpha, kBeta, 10, out.buf()),
+               "local_laplacians_pop:113 Check failed: remapping_offset_from_top <= 9 ");
+}
+
+// Several threads make the first calls of a fresh process at once: each
+// gets the member's result (the table is built once, under the first call).
+TEST(LocalLaplaciansPopDeathTest, ConcurrentFirstCallsAgree) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto run = [] {
+    std::vector<uint8_t> plane = Plane("noise", 300, 200, 6);
+    constexpr int kThreads = 8;
+    std::vector<Image<uint8_t>> outs;
+    for (int i = 0; i < kThreads; ++i) outs.emplace_back(std::vector<int>{300, 200});
+    Image<uint8_t> in({300, 200});
+    in.data() = plane;
+    std::atomic<int> ready{0};
+    std::vector<std::thread> threads;
+    std::atomic<bool> ok{true};
+    for (int i = 0; i < kThreads; ++i) {
+      threads.emplace_back([&, i] {
+        ready.fetch_add(1);
+        while (ready.load() < kThreads) {
+        }
+        if (extern_local_laplacians(in.buf(), 300, 200, 10, kSigma, kAlpha, kBeta, 7,
+                                    outs[i].buf()) != 0) {
+          ok = false;
+        }
+      });
+    }
+    for (auto& t : threads) t.join();
+    const int levels = orvane_editing_filters::LocalLaplaciansKey(300, 200, 7);
+    auto expected = ref::LocalLaplacian({plane.data(), 300, 300, 200}, levels, {}, 0, 0, 300, 200);
+    for (auto& o : outs) ok = ok && o.data() == expected;
+    std::exit(ok ? 0 : 1);
+  };
+  EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "");
+}
+
+TEST(LocalLaplaciansPop, StructureMaskIsForwarded) {
+  Image<uint8_t> face({8, 8}), in({8, 8, 3}), a({8, 8}), b({8, 8});
+  in.FillRandom(3);
+  ASSERT_EQ(extern_structure_mask(face.buf(), in.buf(), 4, 4, a.buf()), 0);
+  ASSERT_EQ(structure_mask(face.buf(), in.buf(), 4, 4, b.buf()), 0);
+  EXPECT_EQ(a.data(), b.data());
+  LogCapture log;
+  EXPECT_EQ(extern_structure_mask(nullptr, in.buf(), 4, 4, a.buf()), -12);
+}
+
+// --- The calling frame -------------------------------------------------
+
+TEST(LocalLaplaciansFrame, ChecksAndTheirReports) {
+  LogCapture log;
+  struct Case {
+    const char* what;
+    std::function<int()> run;
+    int code;
+    std::string message;
+  };
+  auto call = [](int levels, std::vector<int> in_ext, std::vector<int> out_ext, int32_t w,
+                 int32_t h, std::function<void(buffer_t*, buffer_t*)> edit = nullptr) {
+    return [=]() {
+      Image<uint8_t> in(in_ext), out(out_ext);
+      if (edit) edit(in.buf(), out.buf());
+      return Member(levels)(in.buf(), w, h, 10, kSigma, kAlpha, kBeta, out.buf());
+    };
+  };
+  const Case cases[] = {
+      {"null input", [] { Image<uint8_t> o({16, 16}); return local_laplacians_0_2(nullptr, 16, 16, 10, kSigma, kAlpha, kBeta, o.buf()); },
+       -12, "Buffer argument input is NULL"},
+      {"null result", [] { Image<uint8_t> i({16, 16}); return local_laplacians_0_2(i.buf(), 16, 16, 10, kSigma, kAlpha, kBeta, nullptr); },
+       -12, "Buffer argument result is NULL"},
+      {"few rows", call(2, {1000, 10}, {1000, 10}, 1000, 10), -4,
+       "Output buffer result is accessed at -6, which is before the min (0) in dimension 1"},
+      {"few columns", call(2, {16, 700}, {10, 700}, 10, 700), -4,
+       "Output buffer result is accessed at -6, which is before the min (0) in dimension 0"},
+      {"narrow input", call(2, {10, 700}, {10, 700}, 10, 700), 0, ""},
+      {"input too small", call(2, {500, 700}, {1000, 700}, 1000, 700), -4,
+       "Input buffer input is accessed at 999, which is beyond the max (499) in dimension 0"},
+      {"elem size first",
+       call(2, {500, 700}, {1000, 700}, 1000, 700, [](buffer_t* i, buffer_t*) { i->elem_size = 2; }),
+       -3, "Input buffer input has type uint8 but elem_size of the buffer passed in is 2 instead of 1"},
+      {"input stride",
+       call(1, {16, 16}, {16, 16}, 8, 16, [](buffer_t* i, buffer_t*) { i->stride[0] = 2; }), -8,
+       "Constraint violated: input.stride.0 (2) == 1 (1)"},
+      {"near the int32 limit",
+       call(1, {16, 16}, {16, 16}, 16, 16, [](buffer_t*, buffer_t* o) { o->min[0] = INT32_MAX - 100; }),
+       -27, "Requirement Failed: local_laplacians cannot work on result rows or columns from 2147483547 over 16 in dimension 0"},
+  };
+  for (const Case& c : cases) {
+    log.Take();
+    EXPECT_EQ(c.run(), c.code) << c.what;
+    if (!c.message.empty()) {
+      EXPECT_EQ(log.Take(), ErrorLine(c.message)) << c.what;
+    }
+  }
+}
+
+TEST(LocalLaplaciansFrame, BoundsQueryAnswers) {
+  struct Case {
+    int levels;
+    int rx, ry, rw, rh;
+    int in_extent0;  // 0: a zeroed input query
+    int x0, x1, y0, y1;
+  };
+  for (const Case& c : {Case{10, 0, 0, 1000, 700, 0, 0, 999, 0, 699},
+                        Case{10, 100, 50, 200, 100, 0, 0, 999, 0, 699},
+                        Case{2, 100, 50, 200, 100, 0, 98, 301, 48, 151},
+                        Case{2, 0, 0, 10, 10, 0, 0, 11, 0, 11},
+                        Case{1, 100, 50, 200, 100, 0, 100, 299, 50, 149},
+                        Case{1, 0, 0, 10, 10, 0, 0, 9, 0, 9},
+                        Case{1, 990, 690, 10, 10, 0, 990, 999, 684, 699},
+                        Case{1, 990, 690, 10, 10, 16, 984, 999, 684, 699}}) {
+    buffer_t in = QueryBuffer({c.in_extent0, 0});
+    in.elem_size = 0;
+    Image<uint8_t> out({c.rw, c.rh}, Image<uint8_t>::kPlanar, {c.rx, c.ry});
+    const int64_t allocations = pictorn_halide::PipelineMemoryAllocations();
+    ASSERT_EQ(Member(c.levels)(&in, 1000, 700, 10, kSigma, kAlpha, kBeta, out.buf()), 0);
+    EXPECT_EQ(pictorn_halide::PipelineMemoryAllocations(), allocations);
+    EXPECT_EQ(in.min[0], c.x0) << c.levels << " at " << c.rx;
+    EXPECT_EQ(in.min[0] + in.extent[0] - 1, c.x1) << c.levels << " at " << c.rx;
+    EXPECT_EQ(in.min[1], c.y0) << c.levels << " at " << c.rx;
+    EXPECT_EQ(in.min[1] + in.extent[1] - 1, c.y1) << c.levels << " at " << c.rx;
+    EXPECT_EQ(in.stride[0], 1);
+    EXPECT_EQ(in.stride[1], in.extent[0]);
+    EXPECT_EQ(in.elem_size, 1);
+    EXPECT_EQ(in.extent[2], 0);
+  }
+  // A result query is widened to the 16 x 16 block ending at its last pixel.
+  Image<uint8_t> in({1000, 700});
+  buffer_t out = QueryBuffer({5, 5}, {100, 50});
+  ASSERT_EQ(local_laplacians_0_4(in.buf(), 1000, 700, 10, kSigma, kAlpha, kBeta, &out), 0);
+  EXPECT_EQ(out.min[0], 89);
+  EXPECT_EQ(out.min[1], 39);
+  EXPECT_EQ(out.extent[0], 16);
+  EXPECT_EQ(out.extent[1], 16);
+  EXPECT_EQ(out.stride[1], 16);
+}
+
+// --- Pixels ------------------------------------------------------------
+
+// Runs member `levels` over the result window and compares with the
+// reference; the input buffer holds the whole image.
+void ExpectMatchesReference(int levels, const std::vector<uint8_t>& plane, int w, int h, int rx,
+                            int ry, int rw, int rh, int n = 10, const std::string& what = "") {
+  Image<uint8_t> in({w, h});
+  in.data() = plane;
+  Image<uint8_t> out({rw, rh}, Image<uint8_t>::kPlanar, {rx, ry});
+  ASSERT_EQ(Member(levels)(in.buf(), w, h, n, kSigma, kAlpha, kBeta, out.buf()), 0)
+      << what << " levels " << levels;
+  ref::RemapParams p;
+  p.n = n;
+  std::vector<uint8_t> expected =
+      ref::LocalLaplacian({plane.data(), w, w, h}, levels, p, rx, ry, rw, rh);
+  int mismatches = 0;
+  for (int i = 0; i < rw * rh && mismatches < 5; ++i) {
+    if (out.data()[i] != expected[i]) {
+      ++mismatches;
+      ADD_FAILURE() << what << " levels " << levels << " window (" << rx << ", " << ry << ") "
+                    << rw << " x " << rh << " pixel (" << rx + i % rw << ", " << ry + i / rw
+                    << "): " << int(out.data()[i]) << " vs " << int(expected[i]);
+    }
+  }
+}
+
+TEST(LocalLaplaciansPixels, EveryMemberMatchesTheReference) {
+  struct Window {
+    int x, y, w, h;
+  };
+  const int w = 61, h = 45;
+  for (const std::string kind : {"noise", "ramp", "step", "texture"}) {
+    std::vector<uint8_t> plane = Plane(kind, w, h, 7);
+    for (int levels = 1; levels <= 10; ++levels) {
+      for (const Window& win : {Window{0, 0, w, h}, Window{-7, -3, 17, 16}, Window{35, 21, 33, 33},
+                                Window{3, 11, 16, 17}}) {
+        ExpectMatchesReference(levels, plane, w, h, win.x, win.y, win.w, win.h, 10, kind);
+      }
+    }
+  }
+}
+
+TEST(LocalLaplaciansPixels, SingleLevelValuesAndNarrowInputs) {
+  // One level: the value interpolated between its two table rows.
+  Image<uint8_t> in({16, 16}), out({16, 16});
+  const int values[][2] = {{100, 100}, {128, 127}, {200, 199}, {0, 0}, {255, 255}};
+  for (const auto& v : values) {
+    std::fill(in.data().begin(), in.data().end(), static_cast<uint8_t>(v[0]));
+    ASSERT_EQ(local_laplacians_0_1(in.buf(), 16, 16, 10, kSigma, kAlpha, kBeta, out.buf()), 0);
+    EXPECT_EQ(out.data()[37], v[1]) << v[0];
+  }
+  // An input narrower than 16 columns takes the column-by-column form and a
+  // result of any width; its bytes equal the reference.
+  for (int levels : {1, 2, 5}) {
+    std::vector<uint8_t> plane = Plane("noise", 9, 40, levels);
+    ExpectMatchesReference(levels, plane, 9, 40, -2, 3, 11, 20, 10, "narrow");
+  }
+}
+
+TEST(LocalLaplaciansPixels, FlatPlanesStayFlatAndOtherCopyCounts) {
+  const int w = 40, h = 33;
+  std::vector<uint8_t> flat = Plane("flat", w, h);
+  for (int levels : {2, 6, 10}) {
+    Image<uint8_t> in({w, h});
+    in.data() = flat;
+    Image<uint8_t> out({48, 40}, Image<uint8_t>::kPlanar, {-4, -3});
+    ASSERT_EQ(Member(levels)(in.buf(), w, h, 10, kSigma, kAlpha, kBeta, out.buf()), 0);
+    for (uint8_t v : out.data()) ASSERT_EQ(v, out.data()[0]) << levels;
+  }
+  std::vector<uint8_t> noise = Plane("noise", w, h, 11);
+  for (int n : {2, 3, 8, 130}) {
+    ExpectMatchesReference(4, noise, w, h, 0, 0, w, h, n, "copies " + std::to_string(n));
+  }
+  // Fewer than two copies still computes two planes (the reference levels
+  // are then undefined and the table stores 0 for them).
+  for (int n : {1, 0, INT32_MIN}) {
+    Image<uint8_t> in({w, h});
+    in.data() = noise;
+    Image<uint8_t> out({w, h});
+    EXPECT_EQ(local_laplacians_0_3(in.buf(), w, h, n, kSigma, kAlpha, kBeta, out.buf()), 0) << n;
+  }
+}
+
+TEST(LocalLaplaciansPixels, TenLevelsOverALargeResult) {
+  std::vector<uint8_t> plane = Plane("texture", 1000, 700);
+  ExpectMatchesReference(10, plane, 1000, 700, 0, 0, 1000, 700, 10, "texture");
+}
+
+// The double-precision filter written from the method, not from the
+// pipelines' arithmetic: the fixed-point members follow it closely.
+TEST(LocalLaplaciansPixels, AgreesWithThePlainDoublePrecisionFilter) {
+  const int w = 96, h = 80;
+  for (const std::string kind : {"step", "ramp", "texture", "flat"}) {
+    std::vector<uint8_t> plane = Plane(kind, w, h);
+    Image<uint8_t> in({w, h});
+    in.data() = plane;
+    for (int levels : {1, 3, 6}) {
+      Image<uint8_t> out({w, h});
+      ASSERT_EQ(Member(levels)(in.buf(), w, h, 10, kSigma, kAlpha, kBeta, out.buf()), 0);
+      std::vector<uint8_t> plain =
+          ref::LocalLaplacianDouble({plane.data(), w, w, h}, levels, {}, 0, 0, w, h);
+      int worst = 0;
+      for (size_t i = 0; i < plain.size(); ++i) {
+        worst = std::max(worst, std::abs(int(plain[i]) - int(out.data()[i])));
+      }
+      EXPECT_LE(worst, 4) << kind << " levels " << levels;
+    }
+  }
+  // alpha = beta = 1 leaves every copy equal to the input: the filter is
+  // then the identity up to the rounding of each level.
+  std::vector<uint8_t> noise = Plane("noise", w, h, 9);
+  Image<uint8_t> in({w, h}), out({w, h});
+  in.data() = noise;
+  ASSERT_EQ(local_laplacians_0_5(in.buf(), w, h, 10, kSigma, 1.0f, 1.0f, out.buf()), 0);
+  for (size_t i = 0; i < noise.size(); ++i) {
+    ASSERT_LE(std::abs(int(noise[i]) - int(out.data()[i])), 2) << i;
+  }
+}
+
+// --- Cleanup -----------------------------------------------------------
+
+TEST(LocalLaplaciansCleanup, EveryFailedAllocationReleasesWhatWasTaken) {
+  LogCapture log;
+  std::vector<uint8_t> plane = Plane("noise", 40, 40, 5);
+  for (int levels : {1, 4}) {
+    const int64_t live = pictorn_halide::PipelineMemoryLive();
+    int failures = 0;
+    for (int k = 1; k < 64; ++k) {
+      Image<uint8_t> in({40, 40}), out({40, 40});
+      in.data() = plane;
+      pictorn_halide::FailNthPipelineAllocation(k);
+      int rc = Member(levels)(in.buf(), 40, 40, 10, kSigma, kAlpha, kBeta, out.buf());
+      pictorn_halide::FailNthPipelineAllocation(0);
+      EXPECT_EQ(pictorn_halide::PipelineMemoryLive(), live) << levels << " failing " << k;
+      if (rc == 0) break;
+      ++failures;
+      EXPECT_EQ(rc, -11) << levels << " failing " << k;
+      EXPECT_EQ(log.Take(), ErrorLine("Out of memory (halide_malloc returned NULL)"));
+    }
+    EXPECT_GE(failures, levels == 1 ? 1 : 10) << levels;
+  }
+}
+
+TEST(LocalLaplaciansCleanup, TooManyCopiesAreRefusedAfterTheEarlierStages) {
+  LogCapture log;
+  const int64_t live = pictorn_halide::PipelineMemoryLive();
+  Image<uint8_t> in({1000, 700}), out({1000, 700});
+  // The table fits (256 x 100000 bytes); level 1 of the copies does not. It
+  // is refused after the input level and the table were made.
+  const int64_t allocations = pictorn_halide::PipelineMemoryAllocations();
+  EXPECT_EQ(local_laplacians_0_2(in.buf(), 1000, 700, 100000, kSigma, kAlpha, kBeta, out.buf()), -5);
+  EXPECT_EQ(pictorn_halide::PipelineMemoryAllocations() - allocations, 2);
+  std::string line = log.Take();
+  EXPECT_NE(line.find("Total allocation for buffer precomputed_gaussian_pyramids1 is "),
+            std::string::npos)
+      << line;
+  EXPECT_EQ(pictorn_halide::PipelineMemoryLive(), live);
+  // A count whose table cannot be held is refused before anything runs.
+  Image<uint8_t> small_in({16, 16}), small_out({16, 16});
+  EXPECT_EQ(local_laplacians_0_1(small_in.buf(), 16, 16, INT32_MAX, kSigma, kAlpha, kBeta,
+                                 small_out.buf()),
+            -5);
+  EXPECT_EQ(log.Take(), ErrorLine("Total allocation for buffer remapping_lookup is 549755813632, "
+                                  "which exceeds the maximum size of 2147483647"));
+  EXPECT_EQ(pictorn_halide::PipelineMemoryLive(), live);
+}
+
+// A task of the worker pool that fails: its code comes back unreported and
+// every buffer is released.
+std::atomic<int> tasks_until_failure{0};
+
+int FailingTask(void* user_context, halide_task_t f, int idx, uint8_t* closure) {
+  if (tasks_until_failure.fetch_sub(1) == 1) return -77;
+  return f(user_context, idx, closure);
+}
+
+TEST(LocalLaplaciansCleanup, AFailedTaskReleasesEverything) {
+  LogCapture log;
+  const int64_t live = pictorn_halide::PipelineMemoryLive();
+  std::vector<uint8_t> plane = Plane("noise", 64, 64, 2);
+  for (int first_failure : {1, 5, 40}) {
+    Image<uint8_t> in({64, 64}), out({64, 64});
+    in.data() = plane;
+    tasks_until_failure = first_failure;
+    halide_do_task_t previous = halide_set_custom_do_task(FailingTask);
+    int rc = local_laplacians_0_4(in.buf(), 64, 64, 10, kSigma, kAlpha, kBeta, out.buf());
+    halide_set_custom_do_task(previous);
+    EXPECT_EQ(rc, -77) << first_failure;
+    EXPECT_EQ(pictorn_halide::PipelineMemoryLive(), live) << first_failure;
+    EXPECT_EQ(log.Take(), "") << first_failure;
+  }
+}
+
+// The 0_10 member on a 40000 x 40000 image takes about 2 GB before it
+// refuses level 1 of the copies; run with PICTORN_LARGE_TESTS=1.
+TEST(LocalLaplaciansCleanup, HugeImageIsRefusedAtTheCopies) {
+  if (!std::getenv("PICTORN_LARGE_TESTS")) GTEST_SKIP() << "set PICTORN_LARGE_TESTS=1";
+  LogCapture log;
+  const int64_t live = pictorn_halide::PipelineMemoryLive();
+  Image<uint8_t> in({40000, 40000}), out({40000, 40000});
+  const int64_t allocations = pictorn_halide::PipelineMemoryAllocations();
+  EXPECT_EQ(local_laplacians_0_10(in.buf(), 40000, 40000, 10, kSigma, kAlpha, kBeta, out.buf()),
+            -5);
+  EXPECT_NE(log.Take().find("Total allocation for buffer precomputed_gaussian_pyramids1 is "),
+            std::string::npos);
+  // The nine input levels and the table were made first.
+  EXPECT_EQ(pictorn_halide::PipelineMemoryAllocations() - allocations, 10);
+  EXPECT_EQ(pictorn_halide::PipelineMemoryLive(), live);
+}
+
+}  // namespace

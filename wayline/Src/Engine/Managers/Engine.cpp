@@ -1,0 +1,709 @@
+#include "Engine/Managers/Engine.h"
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "Platform/Files/FileUtils.h"
+#include "Platform/Internet/HTTPConnectionPool.h"
+#include "Platform/Logger.h"
+#include "Platform/Startup/StaticData.h"
+#include "Platform/Streams/PlatformRegistries.h"
+#include "Platform/StrOps.h"
+#include "Platform/System.h"
+#include "Platform/TQ7Platform.h"
+
+namespace {
+
+// The engine resource files, below a resource base folder.
+const char* const kResourceFiles[] = {
+    "Data/Res/atm_128.stx", "Data/Res/earth*.stx", "Data/Res/Fonts.chf",
+    "Data/Res/Font.sys",    "Data/Res/Icon.db",    "Data/Res/WWM*.mmd",
+};
+
+TEngineStatus* Status() { return CStaticData::Exists() ? CStaticData::GetEngineStatus() : nullptr; }
+
+}  // namespace
+
+void CEngine::Log(int32 level, const char* format, ...) {
+  char text[512];
+  va_list args;
+  va_start(args, format);
+  vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  tq7PLogRecord::Begin(level, "CEngine", kLogPath, 0, "E").Write("%s", text);
+}
+
+uint64 CEngine::NowUs() { return tq7PEmulTimer::Now(); }
+int64 CEngine::NowMs() { return int64(tq7PEmulTimer::Now() / 1000); }
+
+// ---------------------------------------------------------------------------
+// Creation and life
+
+void CEngine::Create(CEngine*& out, tq7Api::CServicesManager* manager) {
+  out = new CEngine(manager);
+  if (!out) return;
+  if (!out->Init()) {
+    delete out;
+    out = nullptr;
+    return;
+  }
+  if (CStaticData::Exists()) {
+    TStaticDataLinks links;
+    links.qtMap = CStaticData::GetQTMap();
+    links.mapService = CStaticData::GetMapService();
+    links.stringTable = CStaticData::GetStringTable();
+    links.engine = out;
+    links.sceneMgr = out->m_pSceneMgr;
+    links.renderer = out->m_pRenderer;
+    links.labelMgr = out->m_pSceneMgr->GetLabelMgr();
+    links.jsrServer = out->m_pJSRServer;
+    CStaticData::SetEngineLinks(links);
+  }
+}
+
+void CEngine::DestroyInstance() {
+  if (!CStaticData::Exists()) return;
+  CEngine* engine = CStaticData::GetEngine();
+  TStaticDataLinks links;
+  links.qtMap = CStaticData::GetQTMap();
+  links.mapService = CStaticData::GetMapService();
+  links.stringTable = CStaticData::GetStringTable();
+  CStaticData::SetEngineLinks(links);
+  delete engine;
+}
+
+CEngine::CEngine(tq7Api::CServicesManager* manager) : m_pServicesManager(manager) {
+  m_frameStart = m_frameEnd = NowUs();
+  m_pSceneMgr = new CSceneMgr(this, 0);
+  m_autoUpdateTimer.AddObserver(this, 0);
+}
+
+// Every step copes with members that a failed Init never made.
+CEngine::~CEngine() {
+  if (HTTPConnectionPool* pool = tq7Platform::GetConnectionPool()) pool->Cancel(0, true, 0, true, false);
+  if (m_pSceneMgr) {
+    if (CLabelMgr* labels = m_pSceneMgr->GetLabelMgr()) labels->ClearLabels();
+    if (tq7Api::INavInstructionsRenderer* nav = m_pSceneMgr->GetNavInstructions()) nav->Close(1);
+  }
+  if (m_pJSRServer) {
+    m_pJSRServer->ReleaseCommandQueue();
+    if (m_pRenderer) m_pRenderer->ReleaseObservers();
+  }
+  delete m_pOverlaysOffboard;
+  m_pOverlaysOffboard = nullptr;
+  delete m_pOffboard;
+  m_pOffboard = nullptr;
+  delete m_pRenderer;
+  m_pRenderer = nullptr;
+  delete m_pSceneMgr;
+  m_pSceneMgr = nullptr;
+  if (m_pOverlays) {
+    // Each entry drops its reference; the last one frees the counter and
+    // deletes the overlay.
+    for (uint32 i = 0; i < m_pOverlays->entries.size(); ++i) {
+      TOverlayRef& e = m_pOverlays->entries[i];
+      if (e.counter && e.counter->fetch_sub(1) == 1) {
+        delete e.counter;
+        delete e.overlay;
+      }
+    }
+    delete m_pOverlays;
+    m_pOverlays = nullptr;
+  }
+  UnloadSpaData();
+  m_listeners.clear();
+  m_autoUpdateTimer.Stop();
+  m_autoUpdateTimer.RemoveObserver(this);
+}
+
+void CEngine::ReportProgress(int32 value) {
+  if (m_pServicesManager) m_pServicesManager->ReportProgress(value);
+}
+
+bool CEngine::Init() {
+  Log(TQ7_LOG_INFO, "Init engine started: free system memory %u", uint32(tq7PSystem::GetFreeMemory()));
+  if (!m_pSceneMgr || !m_sensorSys.Init(m_pSceneMgr)) {
+    Log(TQ7_LOG_ERROR, "Gps module init failed!");
+    return false;
+  }
+  ReportProgress(21);
+  if (!m_pSceneMgr->Init()) {
+    Log(TQ7_LOG_ERROR, "Scene manager init failed!");
+    return false;
+  }
+  ReportProgress(30);
+  m_pRenderer = new COpenGLRenderer(m_pSceneMgr);
+  if (!m_pRenderer) {
+    Log(TQ7_LOG_ERROR, "Memory allocation failed!");
+    return false;
+  }
+  CSceneMgr& scene = *m_pSceneMgr;
+  IOpenGLStatus* observers[] = {
+      &scene.GetVisualAlarm(),        &scene.GetWorldMap().sphere,    &scene.GetWorldMap().data,
+      &scene.GetWorldMap().satellite, &scene.GetCompassRenderer(),    scene.GetNavigationSys().GetArrow(),
+      &scene.GetMapResExtMgr(),       &scene.GetCursorRenderer(),     &scene.GetWatermarkText(),
+  };
+  for (IOpenGLStatus* observer : observers) m_pRenderer->RegisterObserver(observer);
+  ApplyRendererOptions();
+
+  delete scene.GetLabelMgr();
+  CLabelMgr* labels = new CLabelMgr(m_pRenderer);
+  scene.SetLabelMgr(labels);
+  if (!labels || !labels->Init()) {
+    Log(TQ7_LOG_ERROR, "Memory allocation failed for LabelMgr!");
+    return false;
+  }
+  ReportProgress(40);
+  ReportProgress(70);
+
+  if (!m_pMapController)
+    scene.GetWorldMap().SetDisplayMode(1);
+  else if (m_pMapController->IsInGlobeRange())
+    scene.GetWorldMap().SetDisplayMode(0);
+  else
+    scene.GetWorldMap().SetDisplayMode(m_pMapController->IsAtGlobeThreshold() ? 2 : 1);
+
+  if (!m_pOffboard && !(m_pOffboard = new HTTPOffboard())) {
+    Log(TQ7_LOG_ERROR, "Error entering offboard mode");
+    return false;
+  }
+  if (!m_pOverlaysOffboard && !(m_pOverlaysOffboard = new OverlaysOffboard())) {
+    Log(TQ7_LOG_ERROR, "Error creating overlays offboard communication object.");
+    return false;
+  }
+  if (!m_pOverlays && !(m_pOverlays = new TOverlayList())) {
+    Log(TQ7_LOG_ERROR, "Error creating overall overlays manager.");
+    return false;
+  }
+  if (!LoadSpaData()) {
+    Log(TQ7_LOG_ERROR, "Error loading SPA data");
+    return false;
+  }
+  // The string-operation tables are built into the platform layer here, so
+  // there is nothing to load and nothing that can fail.
+  Log(TQ7_LOG_INFO, "Init engine ended: free system memory %u", uint32(tq7PSystem::GetFreeMemory()));
+  return StartAutoUpdateMode();
+}
+
+// ---------------------------------------------------------------------------
+// Frame timer
+
+bool CEngine::StartAutoUpdateMode() {
+  if (m_autoUpdateTimer.IsActive()) return true;
+  if (!m_autoUpdateTimer.Start(kTimerIntervalMs, 0, 0)) {
+    Log(TQ7_LOG_ERROR, "Cannot start engine auto-update timer!");
+    return false;
+  }
+  m_sensorSys.SetSensorFeed(0, true, 0);
+  return true;
+}
+
+void CEngine::StopAutoUpdateMode() {
+  if (!m_autoUpdateTimer.IsActive()) return;
+  m_sensorSys.SetSensorFeed(0, false, 0);
+  Log(TQ7_LOG_VERBOSE, "Main engine timer loop stopped");
+  m_autoUpdateTimer.Stop();
+}
+
+void CEngine::ResumeAutoUpdateMode() {
+  if (!m_bPauseRequested) return;
+  m_bPauseRequested = false;
+  StartAutoUpdateMode();
+}
+
+void CEngine::Suspend() {
+  m_bSuspended = true;
+  bool fontOpen = m_pRenderer && m_pRenderer->GetFontRenderer()->keepsFileOpen;
+  if (AreResourcesOnMemoryCard() || fontOpen) StopAutoUpdateMode();
+  if (fontOpen) m_pRenderer->UnloadFonts();
+  tq7PRegistries::SuspendActiveFiles();
+}
+
+void CEngine::Resume() {
+  if (m_pRenderer) m_pRenderer->ReloadFonts();
+  StartAutoUpdateMode();
+  m_bSuspended = false;
+}
+
+// ---------------------------------------------------------------------------
+// Tick and frame
+
+void CEngine::TimerEvent() {
+  if (!m_pServicesManager || m_pServicesManager->GetState() != 2) return;
+  TEngineStatus* status = Status();
+  if (!status || status->GetMessageIndex() == -1) {
+    UpdateFrame(true);
+    return;
+  }
+  tq7PAString text(status->GetMessage());
+  Log(TQ7_LOG_ERROR, "Error = %s", text.GetString());
+}
+
+void CEngine::RequestRedraw(int32 level) {
+  if (m_nRedrawLevel != 0 && m_nRedrawLevel < level) return;
+  if (level == 3) m_bRedraw = true;
+  m_nRedrawLevel = level;
+}
+
+void CEngine::RaiseLevelOne() {
+  m_bRedraw = true;
+  if (m_nRedrawLevel >= 0) m_nRedrawLevel = 1;
+}
+
+void CEngine::FullRedraw(bool fadeMoving) {
+  RaiseLevelOne();
+  m_pSceneMgr->SetRedrawFlags(3);
+  if (fadeMoving && m_pSceneMgr->GetCurrentMap()) m_pSceneMgr->GetCurrentMap()->SetRefresh();
+}
+
+void CEngine::SetCameraCommand(uint32 bit, bool on) {
+  if (bit > 13) return;
+  if (on)
+    m_nCameraCommands |= 1u << bit;
+  else
+    m_nCameraCommands &= ~(1u << bit);
+}
+
+void CEngine::RaiseLabelRefreshDeadline(int64 untilMs) {
+  if (m_nLabelRefreshDeadline < untilMs) m_nLabelRefreshDeadline = untilMs;
+}
+
+bool CEngine::IsFrameWanted(CMapService* current) const {
+  if (!current || m_bSkipFrame) return false;
+  return m_bRenderingActive || current->IsShowingTimedWatermark();
+}
+
+int32 CEngine::GetIdleGapMs() const {
+  int64 sum = 0;
+  for (int32 i = 0; i < m_nFrameDurations; ++i) sum += m_frameDurations[i];
+  int64 average = m_nFrameDurations > 0 && sum != 0 ? sum / m_nFrameDurations : 0;
+  int32 gap = int32(std::lround(double(average) * 0.1));
+  return gap > 30 ? 30 : gap;
+}
+
+// Elapsed ms of the pacing clock; a clock put back counts as a long time
+// passed, so that a backwards step never stalls the frames.
+static uint64 ElapsedMs(uint64 now, uint64 since) { return now >= since ? (now - since) / 1000 : ~uint64(0); }
+
+void CEngine::PaceFrame() {
+  uint64 now = NowUs();
+  uint64 last = m_frameStart;
+  uint32 minimum = 0;
+  bool skip = false;
+  if (!m_pJSRServer || m_pJSRServer->GetMapServiceCount() == 0) {
+    minimum = 100;
+  } else {
+    CMapService* current = m_pJSRServer->GetCurrentMapService();
+    if (!current || !m_pJSRServer->IsFirst(current)) return;
+    CMapService* app = m_pJSRServer->GetAppMapService();
+    CNavigationSys& nav = m_pSceneMgr->GetNavigationSys();
+    bool steady = current->IsRouteAnimating() || (app && app->IsAugmentedReality()) ||
+                  (m_pSceneMgr->IsIdle() && nav.HasGpsFix(1));
+    if (!steady) {
+      minimum = 5;
+    } else if (ElapsedMs(now, m_frameEnd) < uint64(GetIdleGapMs())) {
+      skip = true;
+    } else {
+      minimum = 40;
+    }
+  }
+  if (!skip && minimum && ElapsedMs(now, last) < minimum) skip = true;
+  m_frameStart = skip ? last : now;
+  m_bSkipFrame = skip;
+}
+
+void CEngine::UpdateCameraFade() {
+  CAugReal* ar = m_pSceneMgr->GetAugReal();
+  if (!ar) return;
+  uint8 before = m_nCameraFade;
+  bool fading = m_pSceneMgr->GetArFade();
+  CMapService* app = m_pJSRServer ? m_pJSRServer->GetAppMapService() : nullptr;
+  if (app && app->IsAugmentedReality()) {
+    ar->Update();
+    RaiseLevelOne();
+    if (!ar->IsActive()) ar->SetActive(true);
+    if (fading) {
+      m_fCameraAlpha = 1.0f;
+      if (m_nCameraFade != 0) {
+        m_nCameraFade = m_nCameraFade < 11 ? 0 : uint8(m_nCameraFade - 10);
+        m_fCameraAlpha = 1.0f - m_nCameraFade / 255.0f;
+      }
+    } else {
+      m_nCameraFade = 0;
+      m_fCameraAlpha = 1.0f;
+    }
+  } else if (fading) {
+    if (m_nCameraFade < 255) {
+      m_nCameraFade = m_nCameraFade >= 245 ? 255 : uint8(m_nCameraFade + 10);
+      m_fCameraAlpha = 1.0f - m_nCameraFade / 255.0f;
+    } else {
+      m_fCameraAlpha = 0.0f;
+    }
+  } else {
+    m_nCameraFade = 255;
+    m_fCameraAlpha = 0.0f;
+  }
+  if (m_nCameraFade != before && m_pSceneMgr->GetCurrentMap()) m_pSceneMgr->GetCurrentMap()->SetRefresh();
+}
+
+void CEngine::RunCameraCommands() {
+  CMapController* mc = m_pMapController;
+  if (!mc || mc->IsFreeViewMode() || m_nStartupState != kStartupDone) return;
+  CMapService* current = m_pJSRServer ? m_pJSRServer->GetCurrentMapService() : nullptr;
+  CMapService* app = m_pJSRServer ? m_pJSRServer->GetAppMapService() : nullptr;
+  bool canMove = !(current && current->IsRouteAnimating()) && !(app && app->IsAugmentedReality());
+  static const int32 kMoveDirections[4] = {2, 3, 0, 1};
+  for (uint32 bit = 0; bit < 14; ++bit) {
+    if (!(m_nCameraCommands & (1u << bit))) continue;
+    if (bit < 4) {
+      if (canMove) {
+        mc->KeyMove(kMoveDirections[bit]);
+        if (bit < 2 && !m_pSceneMgr->GetMoveAction().running) m_pSceneMgr->StartMoveAction(kMoveDirections[bit]);
+      }
+      m_bRedraw = true;
+    } else if (bit < 6) {
+      bool in = bit == 4;
+      if (in ? mc->AtZoomInLimit() : mc->AtZoomOutLimit()) {
+        if (m_pSceneMgr->GetZoomAction().running) m_pSceneMgr->StopZoomAction();
+      } else {
+        mc->ZoomStep(in);
+        m_bRedraw = true;
+      }
+    } else {
+      float& step = m_rotationSteps[bit - 6];
+      mc->RotateStep(int32(bit - 6), step);
+      step = step * 1.2f > 8.0f ? 8.0f : step * 1.2f;
+      m_bRedraw = true;
+      m_pSceneMgr->SetRedrawFlags(3);
+    }
+  }
+  for (uint32 bit = 6; bit < 14; ++bit)
+    if (!(m_nCameraCommands & (1u << bit))) m_rotationSteps[bit - 6] = 1.0f;
+}
+
+bool CEngine::UpdateFrame(bool primary) {
+  CSceneMgr& scene = *m_pSceneMgr;
+  if (tq7Api::INavInstructionsRenderer* nav = scene.GetNavInstructions()) nav->OnTick();
+  if (m_bCallbackInProgress) return true;
+  if (m_bPauseRequested && !scene.GetNavigationSys().IsNavigating()) {
+    StopAutoUpdateMode();
+    return true;
+  }
+  if (primary && m_pJSRServer) m_pJSRServer->NextMapService();
+  PaceFrame();
+  CMapService* current = m_pJSRServer ? m_pJSRServer->GetCurrentMapService() : nullptr;
+  bool wanted = IsFrameWanted(current);
+  if (wanted && m_bViewportPending) {
+    m_pRenderer->SetViewport(m_pendingViewport);
+    m_bViewportPending = false;
+  }
+  if (tq7PTrafficCounter* traffic = tq7PRegistries::GetTrafficCounter()) traffic->Report();
+  if (CNavigationService* navService = scene.GetNavigationService()) navService->OnTick();
+
+  if (wanted) {
+    bool surface = scene.IsSurfaceAttached();
+    if (scene.GetZoomAction().stopRequest) scene.StopZoomAction();
+    if (scene.GetMoveAction().stopRequest) scene.StopMoveAction();
+    // A stop requested by the key handler ends the turn and redraws it.
+    if (scene.GetTurnAction().stopRequest) scene.StopTurnAction(1);
+    RunCameraCommands();
+    if (CMapController* mc = m_pMapController) {
+      mc->UpdateView(true);
+      UpdateCameraFade();
+      bool fadeMoving = (m_nCameraFade != 0 && m_nCameraFade != 255) ||
+                        (m_nCameraFade == 255 && m_nPrevCameraFade != 0 && m_nPrevCameraFade != 255);
+      if (mc->IsFreeViewMode()) {
+        FullRedraw(fadeMoving);
+      } else if (current->IsShowingTimedWatermark()) {
+        if (!scene.IsInMotion() || fadeMoving) FullRedraw(fadeMoving);
+      } else if (fadeMoving) {
+        FullRedraw(true);
+      } else if (m_pJSRServer->GetMapServiceCount() >= 2 && !m_pRenderer->HasCapability(6)) {
+        m_bRedraw = true;
+        if (m_nRedrawLevel == 0 || m_nRedrawLevel > 1) m_nRedrawLevel = 2;
+      }
+      m_nPrevCameraFade = m_nCameraFade;
+
+      bool labelsOnceMore = false;
+      CLabelMgr* labels = scene.GetLabelMgr();
+      if (m_nLabelRefreshDeadline != -1) {
+        RaiseLevelOne();
+        if (!(scene.GetRedrawMask() & 1) && labels) {
+          labels->UpdateKeptLabels();
+          labels->SortLabels();
+        }
+        if (NowMs() > m_nLabelRefreshDeadline) {
+          m_nLabelRefreshDeadline = -1;
+          labelsOnceMore = true;
+        }
+      }
+      if (CCityModels* models = scene.GetCityModels()) models->Update();
+      if (surface && m_bRedraw) {
+        bool allLoaded = false;
+        scene.UpdateScene(m_bRedraw, allLoaded);
+        if (CCityModels* models = scene.GetCityModels()) models->updateFlag = false;
+        m_bDownloadNotified = false;
+        if (!m_bPauseRequested && m_nRedrawLevel != 0 && current->GetRenderingStarts() > 0) Render(allLoaded);
+      }
+      if (labelsOnceMore && labels) {
+        labels->UpdateKeptLabels();
+        labels->SortLabels();
+      }
+    }
+    if (CMapController* mc = m_pMapController) {
+      if (m_nStartupState == kStartupLayers && !mc->IsFreeViewMode()) {
+        current->NotifyProgressListener(0, nullptr);
+        m_nStartupState = kStartupDone;
+      } else if (m_nStartupState == kStartupAnimating && !mc->IsFreeViewMode()) {
+        m_nStartupState = kStartupLayers;
+        scene.StopZoomAction();
+        if (scene.GetCurrentMap() && scene.ShowsMapLayers()) {
+          float altitude = mc->GetAltitude();
+          if (CLayerMgr* layers = scene.GetLayerMgr()) layers->UpdateVisibility(altitude, mc->GetCamera().GetMode() == 1);
+          scene.GetMapResExtMgr().UpdateVisibility(altitude);
+        }
+        if (current->WantsFollowOnStart() && mc->GetCamera().GetMode() == 1) mc->StartFollow();
+      }
+    }
+  }
+  if (!m_bSkipFrame) m_sensorSys.SensorDataUpdate();
+  tq7PMemMgr::Get()->TrackAllocations(true);
+  if (!m_bSkipFrame && current && m_pJSRServer->IsLast(current)) RecordFrameDuration();
+  return true;
+}
+
+void CEngine::RecordFrameDuration() {
+  m_frameEnd = NowUs();
+  int32 duration = int32((int64(m_frameEnd) - int64(m_frameStart)) / 1000);
+  if (m_nFrameDurations < kFrameDurations) {
+    m_frameDurations[m_nFrameDurations++] = duration;
+    return;
+  }
+  for (int32 i = 1; i < kFrameDurations; ++i) m_frameDurations[i - 1] = m_frameDurations[i];
+  m_frameDurations[kFrameDurations - 1] = duration;
+}
+
+bool CEngine::Render(bool allDataLoaded) {
+  m_pRenderer->BeginFrame();
+  m_pSceneMgr->DrawScene();
+  m_pRenderer->EndFrame();
+  if (CMapService* current = m_pJSRServer ? m_pJSRServer->GetCurrentMapService() : nullptr)
+    current->OnFrameDrawn(allDataLoaded);
+  if (m_nRedrawLevel >= 0) m_nRedrawLevel = 0;
+  return true;
+}
+
+void CEngine::SetViewport(int32 x, int32 y, int32 width, int32 height) {
+  if (!m_pSceneMgr->IsSurfaceAttached() || !m_pRenderer) return;
+  m_bRedraw = true;
+  m_pRenderer->SetViewport(x, y, width, height, width, height);
+  m_nWidth = width;
+  m_nHeight = height;
+  m_pSceneMgr->OnViewportChanged();
+}
+
+void CEngine::ApplyRendererOptions() {
+  if (!m_pServicesManager || !m_pRenderer) return;
+  const tq7Api::IOpenGLRequirements* r = m_pServicesManager->FindRequirement(8);
+  if (r && r->granted) m_pRenderer->SetCapability(6);
+}
+
+bool CEngine::StartRendering(int32 mode) {
+  m_bRenderingActive = true;
+  m_bRedraw = true;
+  m_pSceneMgr->SetRedrawFlags(3);
+  m_pSceneMgr->LateInit();
+  m_pSceneMgr->UpdateMapCentreDefault(false);
+  m_pSceneMgr->LoadLayerColors();
+  if (mode == 1) {
+    StartUpAnimation(m_pSceneMgr);
+    m_nStartupState = kStartupAnimating;
+  }
+  return true;
+}
+
+void CEngine::StopRendering() {
+  m_bRenderingActive = false;
+  m_bRedraw = false;
+}
+
+void CEngine::EndFreeView() {
+  CMapController* mc = m_pMapController;
+  if (!mc || !mc->IsFreeViewMode()) return;
+  if (mc->HasPendingRestore())
+    mc->EndFreeView();
+  else
+    mc->ReturnToFollowed();
+}
+
+// ---------------------------------------------------------------------------
+// Per-view state
+
+bool CEngine::CreateViewState(TMapViewState& record, int32 x, int32 y, int32 width, int32 height) {
+  if (!m_pSceneMgr->CreateViewState(record, uint32(width), uint32(height))) return false;
+  CMapController* mc = new CMapController();
+  if (!mc) return false;
+  record.mapController = mc;
+  if (!mc->Init(0)) return false;
+  record.downloadNotified = false;
+  record.renderingActive = false;
+  record.startupState = kStartupDone;
+  record.viewportPending = false;
+  record.cameraFade = 255;
+  record.cameraAlpha = 0.0f;
+  mc->TurnNorth(true);
+  return m_pRenderer->CreateViewState(record, x, y, width, height);
+}
+
+void CEngine::SaveViewState(TMapViewState& record, bool flag) {
+  m_pRenderer->SaveViewState(record);
+  m_pSceneMgr->SaveViewState(record, flag);
+  record.viewMode = m_nViewMode;
+  record.width = m_nWidth;
+  record.height = m_nHeight;
+  record.redrawLevel = m_nRedrawLevel;
+  record.renderingActive = m_bRenderingActive;
+  record.redraw = m_bRedraw;
+  record.startupState = m_nStartupState;
+  record.cameraCommands = m_nCameraCommands;
+  record.viewportPending = m_bViewportPending;
+  record.pendingViewport = m_pendingViewport;
+  record.mapController = m_pMapController;
+  record.downloadNotified = m_bDownloadNotified;
+  record.cameraFade = m_nCameraFade;
+  record.cameraAlpha = m_fCameraAlpha;
+}
+
+void CEngine::RestoreViewState(TMapViewState& record, uint32 mapId) {
+  m_pMapController = record.mapController;
+  m_pRenderer->RestoreViewState(record);
+  m_pSceneMgr->RestoreViewState(record);
+  if (mapId)
+    m_pSceneMgr->SelectMap(mapId);
+  else
+    m_pSceneMgr->ReleaseMap(false);
+  m_nViewMode = record.viewMode;
+  m_nWidth = record.width;
+  m_nHeight = record.height;
+  m_nRedrawLevel = record.redrawLevel;
+  m_bRenderingActive = record.renderingActive;
+  m_bRedraw = record.redraw;
+  m_nStartupState = record.startupState;
+  m_nCameraCommands = record.cameraCommands;
+  m_bViewportPending = record.viewportPending;
+  m_pendingViewport = record.pendingViewport;
+  m_bDownloadNotified = record.downloadNotified;
+  m_nCameraFade = record.cameraFade;
+  m_fCameraAlpha = record.cameraAlpha;
+  bool positioned = true;
+  if (m_pMapController) {
+    m_pSceneMgr->UpdateViewData(true);
+    positioned = m_pMapController->IsPositioned();
+  }
+  if (CQTMapMgr* map = m_pSceneMgr->GetCurrentMap()) {
+    for (int i = 0; i < 4; ++i) {
+      uint32 t = map->words[i];
+      map->words[i] = record.mapWords[i];
+      record.mapWords[i] = t;
+    }
+  }
+  record.mapWords[1] = record.mapWords[0];
+  if (CLabelMgr* labels = m_pSceneMgr->GetLabelMgr()) labels->RemarkLabels();
+  CQTMapMgr* map = m_pSceneMgr->GetCurrentMap();
+  if (m_pMapController && !positioned && map && map->GetMapId() == mapId) {
+    m_pMapController->Init(1);
+    if (!m_pMapController->GetCamera().straightDown) m_pMapController->TurnNorth(true);
+    m_pMapController->DecideGlobeOrMap();
+  }
+  m_pSceneMgr->GetNavigationService();
+}
+
+void CEngine::ReleaseViewState() {
+  m_pSceneMgr->ReleaseViewState();
+  if (m_pRenderer) m_pRenderer->ReleaseViewState();
+  m_pMapController = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Online state and listeners
+
+void CEngine::SetOnlineState(bool online) {
+  if (online) {
+    if (m_pSceneMgr->SwitchToOnlineData()) {
+      if (CNavigationService* nav = m_pSceneMgr->GetNavigationService()) nav->RefreshOnlineRoutes();
+    } else {
+      m_commonSettings.SetAllowOffboardServices(false);
+    }
+  }
+  if (m_pOffboard && m_pOffboard->statusListener) {
+    m_bCallbackInProgress = true;
+    Log(TQ7_LOG_ERROR, "#### Engine sent OnConnectionStatusUpdate : %d", online ? 1 : 0);
+    m_pOffboard->statusListener->OnConnectionStatusUpdate(online ? 1 : 0);
+    if (tq7Api::INavInstructionsRenderer* nav = m_pSceneMgr->GetNavInstructions()) nav->OnOnlineState(online);
+    m_bCallbackInProgress = false;
+  }
+  for (uint32 i = 0; i < m_listeners.size(); ++i) m_listeners[i]->OnConnectionStatus(online);
+}
+
+void CEngine::DisconnectOffboard() {
+  if (m_pOffboard) m_pOffboard->Disconnect();
+}
+
+bool CEngine::IsOffboardConnected() const { return m_pOffboard && m_pOffboard->GetState() == 2; }
+
+bool CEngine::GetSatelliteModeBit() {
+  CSceneMgr* scene = CStaticData::Exists() ? CStaticData::GetSceneMgr() : nullptr;
+  return scene && (scene->GetSatelliteMode() & 1u);
+}
+
+void CEngine::AddListener(IEngineListener* listener) { m_listeners.push_back(listener); }
+
+void CEngine::RemoveListener(IEngineListener* listener) {
+  uint32 kept = 0;
+  for (uint32 i = 0; i < m_listeners.size(); ++i)
+    if (m_listeners[i] != listener) m_listeners[kept++] = m_listeners[i];
+  while (m_listeners.size() > kept) m_listeners.pop_back();
+}
+
+void CEngine::NotifyMapInstalled(uint32 mapId) {
+  for (uint32 i = 0; i < m_listeners.size(); ++i) m_listeners[i]->OnMapInstalled(mapId);
+}
+
+void CEngine::NotifyTileProgress(int32 a, int32 b, int32 c) {
+  for (uint32 i = 0; i < m_listeners.size(); ++i) m_listeners[i]->OnTileProgress(a, b, c);
+  m_bDownloadNotified = true;
+}
+
+// ---------------------------------------------------------------------------
+// Resource checks
+
+bool CEngine::AllResourcesAvailable() {
+  tq7PWString base;
+  tq7PSystem::GetAppResBasePath(base, tq7PSystem::ertRootA, false);
+  tq7PSystem* system = tq7PSystem::Get();
+  for (const char* path : kResourceFiles) {
+    // The folder part and the (possibly wild) name part.
+    const char* name = strrchr(path, '/') + 1;
+    tq7PWString folder(base);
+    folder.AppendUTF8N(path, uint32(name - path));
+    tq7PWString pattern(name);
+    if (!system || system->FindFile(folder, pattern.GetString()) != 1) {
+      Log(TQ7_LOG_FATAL, "Engine resource not found: %s", path);
+      return false;
+    }
+  }
+  return true;
+}
+
+bool CEngine::AreResourcesOnMemoryCard() {
+  tq7PWString base;
+  if (tq7PSystem::GetAppResBasePath(base, tq7PSystem::ertRootB, true) == tq7PSystem::ertNone) return false;
+  for (const char* path : kResourceFiles) {
+    tq7PWString full(base);
+    full.AppendUTF8(path);
+    if (tq7PFiles::GetFileSize(full.GetString()) != ~uint64(0)) return true;
+  }
+  return false;
+}

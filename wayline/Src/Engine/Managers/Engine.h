@@ -1,0 +1,172 @@
+// The map engine object: owner of the scene manager, the renderer, the
+// label manager and the online connections, and the frame clock of the map
+// (a repeating 5 ms emulated timer whose ticks pace, update and draw frames).
+// One engine serves every map service; the per-view fields move in and out
+// of each service's view record.
+#pragma once
+#include "Engine/Managers/EngineStatus.h"
+#include "Engine/Managers/SceneMgr.h"
+#include "Engine/Managers/ViewState.h"
+#include "Platform/TQ7Time.h"
+#include "Platform/Timers.h"
+#include "Platform/stl/vector.h"
+
+// A listener of the engine's map, download and connection news.
+class IEngineListener {
+ public:
+  virtual ~IEngineListener() {}
+  virtual void OnMapInstalled(uint32 mapId) = 0;
+  virtual void OnTileProgress(int32 a, int32 b, int32 c) = 0;
+  virtual void OnConnectionStatus(bool online) = 0;
+};
+
+class CEngine : public tq7PTimer::PTimerObserver, public tq7Alloc {
+ public:
+  enum { kTimerIntervalMs = 5, kFrameDurations = 5 };
+  enum { kStartupAnimating = 0, kStartupLayers = 1, kStartupDone = 2 };
+  static constexpr const char* kLogPath = "Engine/Managers/Engine";
+
+  // Makes and initialises the engine; null (and nothing kept) on failure.
+  static void Create(CEngine*& out, tq7Api::CServicesManager* manager);
+  static void DestroyInstance();
+
+  explicit CEngine(tq7Api::CServicesManager* manager);
+  ~CEngine() override;
+  CEngine(const CEngine&) = delete;
+  CEngine& operator=(const CEngine&) = delete;
+  bool Init();
+
+  // The timer's expiry: one tick.
+  void OnTimer() override { TimerEvent(); }
+  void OnTimerDestroyed() override {}
+  void TimerEvent();
+
+  bool StartAutoUpdateMode();
+  void StopAutoUpdateMode();
+  void PauseAutoUpdateMode() { m_bPauseRequested = true; }
+  void ResumeAutoUpdateMode();
+  bool IsAutoUpdateRunning() { return m_autoUpdateTimer.IsActive(); }
+  void Suspend();
+  void Resume();
+
+  bool UpdateFrame(bool primary);
+  bool Render(bool allDataLoaded);
+  void RequestRedraw(int32 level);
+  void SetViewport(int32 x, int32 y, int32 width, int32 height);
+  void ApplyRendererOptions();
+  bool StartRendering(int32 mode);
+  void StopRendering();
+  void EndFreeView();
+
+  // Per-view state.
+  bool CreateViewState(TMapViewState& record, int32 x, int32 y, int32 width, int32 height);
+  void SaveViewState(TMapViewState& record, bool flag);
+  void RestoreViewState(TMapViewState& record, uint32 mapId);
+  void ReleaseViewState();
+
+  // Online state and listeners.
+  void SetOnlineState(bool online);
+  void DisconnectOffboard();
+  bool IsOffboardConnected() const;
+  static bool GetSatelliteModeBit();
+  void AddListener(IEngineListener* listener);
+  void RemoveListener(IEngineListener* listener);
+  void NotifyMapInstalled(uint32 mapId);
+  void NotifyTileProgress(int32 a, int32 b, int32 c);
+
+  // Engine resource files.
+  bool AllResourcesAvailable();
+  bool AreResourcesOnMemoryCard();
+
+  void SetCallbackInProgress(bool on) { m_bCallbackInProgress = on; }
+  bool NoCallbackInProgress() const { return !m_bCallbackInProgress; }
+
+  // Fields other parts read and set.
+  CSceneMgr* GetSceneMgr() const { return m_pSceneMgr; }
+  COpenGLRenderer* GetRenderer() const { return m_pRenderer; }
+  CMapController* GetMapController() const { return m_pMapController; }
+  void SetMapController(CMapController* controller) { m_pMapController = controller; }
+  CJSRServer* GetJSRServer() const { return m_pJSRServer; }
+  void SetJSRServer(CJSRServer* server) { m_pJSRServer = server; }
+  HTTPOffboard* GetOffboard() const { return m_pOffboard; }
+  OverlaysOffboard* GetOverlaysOffboard() const { return m_pOverlaysOffboard; }
+  TOverlayList* GetOverlays() const { return m_pOverlays; }
+  CSensorSys& GetSensorSys() { return m_sensorSys; }
+  CCommonSettingsImpl& GetCommonSettings() { return m_commonSettings; }
+  tq7Api::CServicesManager* GetServicesManager() const { return m_pServicesManager; }
+  void SetRedraw() { m_bRedraw = true; }
+  bool NeedsRedraw() const { return m_bRedraw; }
+  int32 GetRedrawLevel() const { return m_nRedrawLevel; }
+  void SetRedrawLevel(int32 level) { m_nRedrawLevel = level; }
+  int32 GetStartupState() const { return m_nStartupState; }
+  uint8 GetCameraFade() const { return m_nCameraFade; }
+  float GetCameraAlpha() const { return m_fCameraAlpha; }
+  bool IsSkippingFrame() const { return m_bSkipFrame; }
+  bool IsRenderingActive() const { return m_bRenderingActive; }
+  bool IsPauseRequested() const { return m_bPauseRequested; }
+  bool IsSuspended() const { return m_bSuspended; }
+  bool IsDownloadNotified() const { return m_bDownloadNotified; }
+  int32 GetWidth() const { return m_nWidth; }
+  int32 GetHeight() const { return m_nHeight; }
+  void SetCameraCommand(uint32 bit, bool on);
+  uint32 GetCameraCommands() const { return m_nCameraCommands; }
+  // Label fades keep frames coming until the deadline (ms since 1970).
+  void RaiseLabelRefreshDeadline(int64 untilMs);
+  int64 GetLabelRefreshDeadline() const { return m_nLabelRefreshDeadline; }
+  const int32* GetFrameDurations() const { return m_frameDurations; }
+  int32 GetFrameDurationCount() const { return m_nFrameDurations; }
+  // The idle gap of steady mode in ms: a tenth of the average stored frame
+  // duration, rounded, at most 30.
+  int32 GetIdleGapMs() const;
+  // Milliseconds of the pacing clock (the timer service's clock).
+  static int64 NowMs();
+  static uint64 NowUs();
+
+ private:
+  void Log(int32 level, const char* format, ...) __attribute__((format(printf, 3, 4)));
+  void ReportProgress(int32 value);
+  void PaceFrame();
+  void UpdateCameraFade();
+  void RunCameraCommands();
+  void FullRedraw(bool fadeMoving);
+  void RaiseLevelOne();
+  void RecordFrameDuration();
+  bool IsFrameWanted(CMapService* current) const;
+
+  CCommonSettingsImpl m_commonSettings;
+  int32 m_nWidth = 480;
+  int32 m_nHeight = 640;
+  int32 m_nViewMode = 0;
+  bool m_bPauseRequested = false;
+  COpenGLRenderer* m_pRenderer = nullptr;
+  CSensorSys m_sensorSys;
+  bool m_bRedraw = false;
+  int32 m_nRedrawLevel = 1;
+  CSceneMgr* m_pSceneMgr = nullptr;
+  bool m_bRenderingActive = false;
+  tq7PEmulTimer m_autoUpdateTimer;
+  int32 m_nStartupState = kStartupDone;
+  CMapController* m_pMapController = nullptr;
+  HTTPOffboard* m_pOffboard = nullptr;
+  OverlaysOffboard* m_pOverlaysOffboard = nullptr;
+  TOverlayList* m_pOverlays = nullptr;
+  bool m_bCallbackInProgress = false;
+  bool m_bDownloadNotified = false;
+  uint32 m_nCameraCommands = 0;
+  bool m_bViewportPending = false;
+  recti m_pendingViewport;
+  CJSRServer* m_pJSRServer = nullptr;
+  uint64 m_frameStart;  // microseconds of the pacing clock
+  uint64 m_frameEnd;
+  bool m_bSkipFrame = false;
+  tq7std::vector<IEngineListener*> m_listeners;
+  bool m_bSuspended = false;
+  uint8 m_nCameraFade = 255;
+  uint8 m_nPrevCameraFade = 0;
+  float m_fCameraAlpha = 0.0f;
+  int32 m_frameDurations[kFrameDurations] = {-1, -1, -1, -1, -1};
+  int32 m_nFrameDurations = 0;
+  int64 m_nLabelRefreshDeadline = -1;
+  float m_rotationSteps[8] = {1, 1, 1, 1, 1, 1, 1, 1};
+  tq7Api::CServicesManager* m_pServicesManager;
+};

@@ -1,0 +1,505 @@
+// The scene manager's frames: the redraw mask, the per-frame update, the
+// map layers, the screen layer with the watermark, the fades of the
+// application map service, the view operations and the screen geometry.
+#include <cmath>
+
+#include "Engine/Managers/Engine.h"
+#include "Engine/Managers/SceneMgr.h"
+#include "Platform/Logger.h"
+#include "Platform/Timers.h"
+
+namespace {
+
+const double kPi = 3.14159265358979323846;
+
+int32 RoundHalfAway(double v) { return int32(std::lround(v)); }
+
+}  // namespace
+
+CEngine* CSceneMgr::SetRedrawFlags(uint32 flags) {
+  m_nRedrawMask |= flags;
+  if (m_pEngine) m_pEngine->SetRedraw();
+  return m_pEngine;
+}
+
+void CSceneMgr::SetRedrawFlagsLater(uint32 delayMs, uint32 flags) {
+  tq7PEmulTimer::CallLater(delayMs, tq7std::procedure<void>(this, &CSceneMgr::FireRedrawFlags, flags));
+}
+
+void CSceneMgr::RefreshCurrentMap() {
+  if (m_pCurrentMap) m_pCurrentMap->SetRefresh();
+}
+
+bool CSceneMgr::UpdateScene(bool& redraw, bool& allDataLoaded) {
+  CullScene(allDataLoaded);
+  CMapController* mc = GetMapController();
+  redraw = m_nRedrawMask != 0 || (mc && (mc->GetCamera().GetPendingBits() & 0x2FFF) != 0);
+  return true;
+}
+
+bool CSceneMgr::CullScene(bool& allDataLoaded) {
+  bool world = true, map = true, overlays = true;
+  uint32 mask = m_nRedrawMask;
+  m_nRedrawMask &= ~4u;
+  CNavigationService* nav = GetNavigationService();
+  if (!(mask & 1)) {
+    if (mask & 2) {
+      m_navSys.UpdateDisplay();
+      m_pEngine->RequestRedraw(2);
+      m_nRedrawMask = 0;
+    }
+  } else {
+    UpdateViewData(false);
+    if (m_pEngine->GetCameraFade() == 0) {
+      if (!m_worldMap.globeMode) {
+        if (m_bShowMapLayers) {
+          if (m_pCurrentMap && m_pCurrentMap->words[0] != m_pCurrentMap->words[1]) {
+            if (m_pLabelMgr) m_pLabelMgr->ClearLabels();
+            m_pCurrentMap->ReloadTiles();
+            m_pCurrentMap->words[1] = m_pCurrentMap->words[0];
+          }
+          if (nav) nav->UpdateRouteDrawing();
+        }
+        m_navSys.UpdateDisplay();
+      }
+    } else if (!m_worldMap.globeMode) {
+      world = m_worldMap.data.Cull();
+      if (nav) nav->UpdateRouteDrawing();
+      if (!m_bShowMapLayers) {
+        map = !(m_pCurrentMap && !m_pCurrentMap->AreVisibleTilesLoaded());
+      } else {
+        if (m_pCurrentMap) map = m_pCurrentMap->Culling();
+        if (m_pMapOverlays) overlays = m_pMapOverlays->CullAndPrepare();
+      }
+      CMapService* current = GetCurrentMapService();
+      if (map && m_pEngine->IsOffboardConnected() && current && current->HasPendingOnlineRequest()) map = false;
+      m_mapResExtMgr.Cull();
+      m_navSys.UpdateDisplay();
+      PreparePathData();
+      if (m_pLabelMgr) m_pLabelMgr->CollectLabels();
+      m_horizon.Update();
+      m_mapResExtMgr.FinishCull();
+    } else {
+      if (CMapController* mc = GetMapController()) {
+        const vec2i& p = mc->GetPosition();
+        if (m_pSurfaceRenderer) m_pSurfaceRenderer->SetGlobePosition(p.x / 100000.0, p.y / 100000.0);
+        m_globePosition = p;
+      }
+      world = m_worldMap.data.Cull();
+      if (m_pLabelMgr) m_pLabelMgr->CollectLabels();
+    }
+    m_pEngine->RequestRedraw(1);
+    m_nRedrawMask = 0;
+    AdvanceShowFade();
+    AdvanceTransitionFade();
+  }
+  allDataLoaded = world && map ? overlays : false;
+  return true;
+}
+
+void CSceneMgr::UpdateViewData(bool force) {
+  CMapController* mc = GetMapController();
+  if (!mc) return;
+  float zoom = mc->GetCamera().GetZoomValue();
+  bool changed = zoom != m_fZoomValue;
+  if (changed) m_fZoomValue = zoom;
+  if (m_pLayerMgr) m_pLayerMgr->TakeZoom(zoom);
+  if (CRenderer* r = GetRenderer()) {
+    double d = r->GetDisplayDensity() * r->GetDensityFactor();
+    double u = mc->GetMapUnitsPerPixel();
+    if (u != 0.0 && d != 0.0) {
+      double whole = std::trunc(u / d);
+      if (whole != 0.0) m_dMapScale = 1.0 / whole;
+    }
+  }
+  if (changed || force) {
+    if (m_pLayerMgr) m_pLayerMgr->UpdateVisibility(zoom, mc->GetCamera().GetMode() == 1);
+    m_mapResExtMgr.UpdateVisibility(zoom);
+    if (m_nSatelliteMode & 3u) m_worldMap.satellite.FollowView();
+  }
+}
+
+bool CSceneMgr::DrawScene() {
+  CMapController* mc = GetMapController();
+  if (!mc) return false;
+  CNavigationService* nav = GetNavigationService();
+  if (m_pEngine->GetCameraFade() != 0) {
+    bool worldOk = m_worldMap.globeMode ? m_worldMap.sphere.Render()
+                                        : m_worldMap.satellite.Render() && m_worldMap.data.Render();
+    if (!worldOk) {
+      Log("World map rendering failed!");
+      return false;
+    }
+    if (m_worldMap.globeMode) {
+      if (m_pLabelMgr) m_pLabelMgr->DrawLabels(true, true);
+      return true;
+    }
+    auto drawOverlays = [this]() {
+      if (m_pMapOverlays && !m_pMapOverlays->Render()) Log("Map overlays render failed!");
+    };
+    if (m_bShowMapLayers) {
+      if (m_pCurrentMap) {
+        if (!m_pCurrentMap->Render(mc->GetCamera(), m_bShowMapLayers)) {
+          Log("Terrain rendering failed!");
+          return false;
+        }
+        drawOverlays();
+        if (nav) nav->DrawRoute();
+      } else {
+        drawOverlays();
+      }
+      if (!m_mapResExtMgr.Render()) {
+        Log("External map resources drawing failed!");
+        return false;
+      }
+      DrawPaths();
+    } else if (m_pCurrentMap) {
+      drawOverlays();
+      if (nav) nav->DrawRoute();
+    }
+    if (mc->GetCamera().GetMode() == 0) {
+      m_horizon.Render();
+      m_horizon.RenderSecondPass();
+    }
+    if (m_bShowMapLayers && m_pSurfaceRenderer)
+      m_pSurfaceRenderer->StartPass(uint32(mc->GetCamera().surfaceA), uint32(mc->GetCamera().surfaceB));
+    if (m_pLabelMgr) m_pLabelMgr->DrawLabels(true, true);
+    if (m_pCurrentMap && !m_bNavSchemeActive) m_pCurrentMap->RenderFinal(0, 10);
+    if (m_pLabelMgr) m_pLabelMgr->DrawOverlayMarkers();
+  } else if (m_bShowMapLayers && nav) {
+    nav->DrawRoute();
+  }
+  return true;
+}
+
+bool CSceneMgr::DrawScreenLayer(bool screenshot) {
+  if (!m_worldMap.globeMode) {
+    m_navSys.DrawSymbols();
+    if (CNavigationService* nav = GetNavigationService()) nav->DrawRouteSymbols();
+    if (m_pInfoTool) m_pInfoTool->DrawSelection();
+  }
+  CMapService* current = GetCurrentMapService();
+  CMapService* app = GetAppMapService();
+  if ((current && current->IsRouteAnimating()) || (app && app->IsAugmentedReality())) m_visualAlarm.Render();
+  DrawWatermark();
+  if (m_pNavInstructions) m_pNavInstructions->PreOverlay();
+  if (!screenshot) {
+    m_compass.Render();
+    m_scaleBar.Draw(this);
+  }
+  m_visualAlarm.RenderSpeedAlarmH();
+  if (!screenshot && m_pNavInstructions) m_pNavInstructions->Overlay();
+  if (m_bCursorVisible && !screenshot) m_cursor.Render();
+  m_watermarkText.Render();
+  return true;
+}
+
+void CSceneMgr::SetWatermarkRect(const recti& rect, int32 fontSize, bool centred) {
+  m_watermarkRect = rect;
+  m_nWatermarkFontSize = fontSize;
+  m_bWatermarkCentred = centred;
+  m_ptWatermark = vec2i{-1, -1};
+}
+
+void CSceneMgr::DrawWatermark() {
+  CMapService* service = GetCurrentMapService();
+  CRenderer* r = GetRenderer();
+  CMapController* mc = GetMapController();
+  if (!service || !r) return;
+  uint32 variant = m_pEngine->GetServicesManager() ? m_pEngine->GetServicesManager()->GetAppVariant() : 0;
+  uint32 low = variant & 0xFFFF;
+  bool permanent = low == 32 || (low == 16 && (variant & 0xFFFF0000u) == 0x400000);
+  if (!permanent && !service->IsShowingWatermark()) return;
+  uint8 alpha = permanent ? 255 : service->GetWatermarkAlpha();
+  if (alpha == 0 || !mc) return;
+  static const wchar kText[] = u"Powered by TARSEL";
+  uint32 saved = r->GetColor();
+  r->PushState();
+  r->EnableState(64);
+  r->EnableState(256);
+  r->SetColor(0x00FFFFFFu | (uint32(alpha) << 24), 1);
+  r->SetFontStyle(0);
+  bool hasRect = !(m_watermarkRect.left == -1 && m_watermarkRect.top == -1 && m_watermarkRect.right == -1 &&
+                   m_watermarkRect.bottom == -1);
+  bool unset = m_ptWatermark.x == -1 || m_ptWatermark.y == -1;
+  if (hasRect) {
+    r->SetFontSize(m_nWatermarkFontSize, true);
+    if (unset) {
+      int32 w = r->GetTextWidth(kText, -1, nullptr, 1), h = r->GetFontHeight();
+      int32 x = m_watermarkRect.left;
+      if (m_bWatermarkCentred) x += (std::abs(m_watermarkRect.right - m_watermarkRect.left) - w) / 2;
+      int32 y = m_watermarkRect.top + (std::abs(m_watermarkRect.bottom - m_watermarkRect.top) - h) / 2;
+      m_ptWatermark = vec2i{x, y};
+    }
+  } else {
+    r->SetFontSize(10, true);
+    if (unset) {
+      int32 w = r->GetTextWidth(kText, -1, nullptr, 1), h = r->GetFontHeight();
+      const C3DCamera& cam = mc->GetCamera();
+      m_ptWatermark = vec2i{(cam.width - 5 - w) / 2, cam.height - 5 - 2 * h};
+    }
+  }
+  r->BeginTextBatch();
+  r->SetTextAlign(1 | 8);
+  r->SetTextPosition(m_ptWatermark.x, m_ptWatermark.y);
+  r->DrawText(kText, 1.0f, uint32(alpha) << 24);
+  r->EndTextBatch();
+  r->PopState();
+  r->SetColor(saved, 1);
+}
+
+void CSceneMgr::ResetWatermarkPosition() {
+  if (m_watermarkRect.left == -1 && m_watermarkRect.top == -1 && m_watermarkRect.right == -1 &&
+      m_watermarkRect.bottom == -1)
+    m_ptWatermark = vec2i{-1, -1};
+}
+
+// ---------------------------------------------------------------------------
+// Fades of the application map service
+
+void CSceneMgr::StartShowFade(bool show) {
+  CMapService* app = GetAppMapService();
+  if (!app) return;
+  TMapServiceFades& f = app->fades;
+  if (f.showValue < 0) f.showValue = 0;
+  if (f.showValue > 256) f.showValue = 256;
+  if (show ? (f.showValue == 256 && !f.showRunning) : (f.showValue == 0 && !f.showRunning)) return;
+  f.showRunning = true;
+  f.showStartUs = tq7PEmulTimer::Now();
+  f.showStart = f.showValue;
+  f.showDirection = show ? 1 : -1;
+}
+
+void CSceneMgr::AdvanceShowFade() {
+  CMapService* app = GetAppMapService();
+  if (!app || !app->fades.showRunning) return;
+  TMapServiceFades& f = app->fades;
+  if (f.showDuration < 1) {
+    f.showValue = f.showDirection == 1 ? 256 : 0;
+  } else {
+    double t = double(tq7PEmulTimer::Now() - f.showStartUs) / 1000.0 / f.showDuration;
+    t = t < 0 ? 0 : t > 1 ? 1 : t;
+    f.showValue = int16(f.showStart + RoundHalfAway(256 * t) * f.showDirection);
+  }
+  if (f.showDirection == -1) {
+    uint16 v = uint16(f.showValue);
+    if (v == 0 || v > 256) {
+      f.showValue = 0;
+      f.showRunning = false;
+    }
+  } else if (f.showValue >= 256) {
+    f.showValue = 256;
+    f.showRunning = false;
+  }
+  RefreshCurrentMap();
+  SetRedrawFlags(3);
+}
+
+void CSceneMgr::StartTransitionFade(int32 durationMs) {
+  CMapService* app = GetAppMapService();
+  if (!app) return;
+  TMapServiceFades& f = app->fades;
+  f.transitionRunning = true;
+  f.transitionStartUs = tq7PEmulTimer::Now();
+  f.transitionValue = 256;
+  f.transitionDuration = durationMs < 0 ? 0 : uint32(durationMs);
+}
+
+void CSceneMgr::AdvanceTransitionFade() {
+  CMapService* app = GetAppMapService();
+  if (!app || !app->fades.transitionRunning) return;
+  TMapServiceFades& f = app->fades;
+  if (f.transitionDuration >= 1) {
+    double t = double(tq7PEmulTimer::Now() - f.transitionStartUs) / 1000.0 / f.transitionDuration;
+    t = t < 0 ? 0 : t > 1 ? 1 : t;
+    f.transitionValue = int16(256 - RoundHalfAway(256 * t));
+  }
+  if (f.transitionDuration < 1 || f.transitionValue <= 0) {
+    f.transitionValue = 0;
+    f.transitionRunning = false;
+  }
+  RefreshCurrentMap();
+  SetRedrawFlags(3);
+}
+
+int16 CSceneMgr::GetShowFadeLevel() const {
+  CMapService* app = GetAppMapService();
+  return app ? app->fades.showValue : 0;
+}
+
+int16 CSceneMgr::GetTransitionFadeLevel() const {
+  CMapService* app = GetAppMapService();
+  return app ? app->fades.transitionValue : 0;
+}
+
+// ---------------------------------------------------------------------------
+// View operations
+
+bool CSceneMgr::CursorMove() {
+  if (m_worldMap.globeMode || m_bDragging) return true;
+  CJSRServer* server = GetJSRServer();
+  if (server && server->GetMapServiceCount() >= 2 && m_pCurrentMap) m_pCurrentMap->CullPOIs();
+  if (m_pInfoTool && !m_pInfoTool->UpdateSelection()) Log("Infotool selection error");
+  m_mapResExtMgr.CursorMoved();
+  return true;
+}
+
+void CSceneMgr::ShowCursor(bool visible) {
+  if (m_pEngine->GetStartupState() == CEngine::kStartupAnimating) {
+    m_bCursorVisible = visible;
+    return;
+  }
+  CMapController* mc = GetMapController();
+  if (!mc || m_bCursorVisible == visible) return;
+  m_bCursorVisible = visible;
+  if (visible && m_pCurrentMap && m_navSys.HasGpsFix(10)) {
+    const int32* gps = m_navSys.GetGpsPosition();
+    CMapService* current = GetCurrentMapService();
+    if (m_pCurrentMap->Contains(gps[0], gps[1]) && !(current && current->IsRouteAnimating()) && GetRenderer()) {
+      const recti& v = GetRenderer()->GetViewportRect();
+      CentreMapOn(this, gps[0], gps[1], (v.left + v.right) / 2, (v.top + v.bottom) / 2);
+    }
+  }
+  SetRedrawFlags(3);
+}
+
+bool CSceneMgr::OnViewportChanged() {
+  CRenderer* r = GetRenderer();
+  if (r) {
+    const recti& v = r->GetViewportRect();
+    m_ptMapCentre = vec2i{(v.left + v.right) / 2, (v.top + v.bottom) / 2};
+  } else {
+    m_ptMapCentre = vec2i{int32(kUnsetCoordinate), int32(kUnsetCoordinate)};
+  }
+  CMapController* mc = GetMapController();
+  if (mc) mc->MarkViewUpdate();
+  if (r) UpdateViewData(true);
+  if (m_pAugReal) m_pAugReal->ResetVanishingPoint(2);
+  if (m_pLabelMgr) m_pLabelMgr->GetRoadLabeller()->CheckScreenSize();
+  SetRedrawFlags(3);
+  return true;
+}
+
+void CSceneMgr::SetMapCentre(const vec2i& point) {
+  m_ptMapCentre = point;
+  if (CMapController* mc = GetMapController()) mc->MarkViewUpdate();
+}
+
+bool CSceneMgr::GetMapCentre(vec2i& world, bool globe) {
+  CMapController* mc = GetMapController();
+  if (!mc) return false;
+  bool set = !(m_ptMapCentre.x == int32(kUnsetCoordinate) && m_ptMapCentre.y == int32(kUnsetCoordinate));
+  if (!set) {
+    world = mc->GetPosition();
+  } else if (m_worldMap.globeMode && globe) {
+    m_worldMap.sphere.TransformToWorld(m_ptMapCentre, world);
+  } else {
+    mc->GetCamera().TransformToWorld(m_ptMapCentre, world);
+  }
+  return true;
+}
+
+void CSceneMgr::UpdateMapCentreDefault(bool force) {
+  CRenderer* r = GetRenderer();
+  if (!r) {
+    m_ptMapCentre = vec2i{int32(kUnsetCoordinate), int32(kUnsetCoordinate)};
+    return;
+  }
+  const recti& v = r->GetViewportRect();
+  bool outside = m_ptMapCentre.x < v.left || m_ptMapCentre.x >= v.right || m_ptMapCentre.y < v.top ||
+                 m_ptMapCentre.y >= v.bottom;
+  if (force || outside) m_ptMapCentre = vec2i{(v.left + v.right) / 2, (v.top + v.bottom) / 2};
+  if (CMapController* mc = GetMapController()) mc->MarkViewUpdate();
+}
+
+bool CSceneMgr::IsCameraModeZero() const {
+  CMapController* mc = GetMapController();
+  return mc && mc->GetCamera().GetMode() == 0;
+}
+
+bool CSceneMgr::GetLayerVisibility(uint32 group, int32 layer, uint32 zoom) const {
+  return m_pRenderStyleMgr && m_pRenderStyleMgr->GetVisibility(group, layer, zoom);
+}
+
+// ---------------------------------------------------------------------------
+// Screen geometry
+
+void CSceneMgr::UpdateScreenGeometry() {
+  CMapController* mc = GetMapController();
+  if (!mc) return;
+  double k = mc->GetCamera().horizontalScale;
+  for (int32 i = 0; i < TScreenGeometry::kDirections; ++i) {
+    double a = (2 * i + 1) * 11.25 * kPi / 180.0;
+    m_geometry.a[i] = vec2i{int32(std::sin(a) * k * 32), int32(std::cos(a) * 32)};
+    m_geometry.b[i] = vec2i{int32(std::cos(a) * k * 32), int32(std::sin(a) * 32)};
+  }
+  m_geometry.horizontalScale = float(k);
+}
+
+void CSceneMgr::BuildDirectionTables() {
+  CMapController* mc = GetMapController();
+  if (!mc) return;
+  double k = mc->GetCamera().horizontalScale;
+  double s = mc->GetCamera().mapScale;
+  TScreenGeometry& g = m_geometry;
+  for (int32 i = 0; i < TScreenGeometry::kDirections; ++i) {
+    double ai = (2 * i + 1) * 11.25 * kPi / 180.0;
+    for (int32 j = 0; j < TScreenGeometry::kDirections; ++j) {
+      double aj = (2 * j + 1) * 11.25 * kPi / 180.0;
+      double d = std::cos(ai) * std::cos(aj) + std::sin(ai) * std::sin(aj);
+      g.sharp[i][j] = false;
+      if (std::fabs(1 - d) < 1e-6) {
+        g.join[i][j] = vec2i{g.a[i].x, -g.a[i].y};
+      } else if (std::fabs(-1 - d) < 1e-6 || d <= 0) {
+        g.join[i][j] = vec2i{g.a[i].x, -g.a[i].y};
+        g.join2[i][j] = vec2i{g.a[j].x, -g.a[j].y};
+        g.sharp[i][j] = true;
+      } else {
+        double c = std::cos(ai) * std::sin(aj) - std::sin(ai) * std::cos(aj);
+        g.join[i][j] = vec2i{int32(32 * k * (std::cos(ai) - std::cos(aj)) / c),
+                             int32(32 * (std::sin(ai) - std::sin(aj)) / c)};
+      }
+    }
+  }
+  for (int32 m = -500; m <= 500; ++m) g.offsets[m + 500] = RoundHalfAway(s * m);
+  g.scaled1024 = RoundHalfAway(s * 1024);
+  g.scale = float(s);
+}
+
+void CSceneMgr::InvalidateGeometryCaches(float start, float length) {
+  float key[2] = {start, start + length};
+  if (key[0] == m_geometry.cacheKey[0] && key[1] == m_geometry.cacheKey[1]) return;
+  m_geometry.cacheKey[0] = key[0];
+  m_geometry.cacheKey[1] = key[1];
+  for (auto& cache : m_geometry.smallCache)
+    for (auto& entry : cache) entry.x = int32(0x80000001u);
+  for (auto& cache : m_geometry.largeCache)
+    for (auto& entry : cache) entry.x = int32(0x80000001u);
+}
+
+void CSceneMgr::ComputeAlarmArea(int32 x, int32 y, int32 length, float cosHeading, float sinHeading,
+                                 recti& bounds, tq7std::vector<vec2i>& outline) {
+  double latitude = std::fabs(y / 100000.0);
+  if (latitude < 30) latitude = 30;
+  if (latitude > 60) latitude = 60;
+  double k = std::cos(latitude * kPi / 180.0);
+  while (outline.size() > 5) outline.pop_back();
+  while (outline.size() < 5) outline.push_back(vec2i{0, 0});
+  if (outline.size() != 5) return;
+  double sideX = cosHeading * length / k, sideY = -sinHeading * double(length);
+  double aheadX = sinHeading * length / k, aheadY = cosHeading * double(length);
+  auto r = [](double v) { return RoundHalfAway(v); };
+  outline[0] = vec2i{x + r(sideX / 4), y + r(sideY / 4)};
+  outline[1] = vec2i{x + r(-sideX / 4), y + r(-sideY / 4)};
+  outline[2] = vec2i{x + r(-sideX) + r(aheadX), y + r(-sideY) + r(aheadY)};
+  outline[3] = vec2i{x + r(sideX) + r(aheadX), y + r(sideY) + r(aheadY)};
+  outline[4] = outline[0];
+  bounds.left = bounds.right = outline[0].x;
+  bounds.top = bounds.bottom = outline[0].y;
+  for (int i = 1; i < 4; ++i) {
+    bounds.left = std::min(bounds.left, outline[i].x);
+    bounds.right = std::max(bounds.right, outline[i].x);
+    bounds.top = std::min(bounds.top, outline[i].y);
+    bounds.bottom = std::max(bounds.bottom, outline[i].y);
+  }
+}

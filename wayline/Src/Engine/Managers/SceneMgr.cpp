@@ -1,0 +1,480 @@
+// The scene manager's life, start-up, per-view state, map choice and small
+// services.
+#include "Engine/Managers/SceneMgr.h"
+
+#include "Engine/Managers/Engine.h"
+#include "Engine/Managers/EngineStatus.h"
+#include "Platform/Files/FileUtils.h"
+#include "Platform/Logger.h"
+#include "Platform/Startup/StaticData.h"
+#include "Platform/System.h"
+#include "Platform/Timers.h"
+
+void CSceneMgr::Log(const char* text) {
+  tq7PLogRecord::Begin(TQ7_LOG_ERROR, "CSceneMgr", kLogPath, 0, "E").Write("%s", text);
+}
+
+CSceneMgr::CSceneMgr(CEngine* engine, int32 stringArgument)
+    : m_uiStrings(stringArgument), m_resStrings(stringArgument), m_pEngine(engine) {
+  tq7PSystem::GetCurrentLanguage(m_language);
+  for (auto& cache : m_geometry.smallCache)
+    for (auto& entry : cache) entry.x = int32(0x80000001u);
+  for (auto& cache : m_geometry.largeCache)
+    for (auto& entry : cache) entry.x = int32(0x80000001u);
+}
+
+CSceneMgr::~CSceneMgr() {
+  // Deferred redraw requests must not reach a scene that is gone.
+  tq7PEmulTimer::CancelCalls(this);
+  Release();
+}
+
+void CSceneMgr::Release() {
+  delete m_pAugReal;
+  m_pAugReal = nullptr;
+  m_bInitialised = false;
+  delete m_pInstalledMaps;
+  m_pInstalledMaps = nullptr;
+  delete m_pColorSchemes;
+  m_pColorSchemes = nullptr;
+  delete m_pLabelMgr;
+  m_pLabelMgr = nullptr;
+  delete m_pSurfaceRenderer;
+  m_pSurfaceRenderer = nullptr;
+  delete m_pCityModels;
+  m_pCityModels = nullptr;
+  CLayerMgr::ReleaseDefaults();
+  m_pCurrentMap = nullptr;
+  m_multiMapMgr.ReleaseMaps();
+  delete m_pMapOverlays;
+  m_pMapOverlays = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// IUIString
+
+void CSceneMgr::GetLanguage(TLanguageCode& out, bool insist) {
+  out = m_language;
+  (void)insist;
+}
+
+void CSceneMgr::GetResourceLanguage(TLanguageCode& out) { out = m_language; }
+
+const wchar* CSceneMgr::GetUIString(uint32 id) { return m_uiStrings.GetString(id); }
+
+// ---------------------------------------------------------------------------
+// Data folders
+
+bool CSceneMgr::GetStringFolder(tq7PWString& out) {
+  if (tq7PSystem::GetAppResBasePath(out, tq7PSystem::ertRootA, false) == tq7PSystem::ertNone) return false;
+  return tq7PFiles::AppendPath(out, u"Data\\StringRes\\") != 0;
+}
+
+bool CSceneMgr::GetMapsFolder(tq7PWString& out) {
+  if (tq7PSystem::GetAppResBasePath(out, tq7PSystem::ertRootB, true) == tq7PSystem::ertNone &&
+      tq7PSystem::GetAppResBasePath(out, tq7PSystem::ertRootB, false) == tq7PSystem::ertNone)
+    return false;
+  return tq7PFiles::AppendPath(out, u"Data\\Maps\\") != 0;
+}
+
+bool CSceneMgr::GetColorSchemesFolder(tq7PWString& out) const {
+  uint32 variant = m_pEngine && m_pEngine->GetServicesManager() ? m_pEngine->GetServicesManager()->GetAppVariant() : 0;
+  bool preferCard = !((variant & 0xFFFF) == 16 && (variant & 0xFFFF0000u) == 0x300000);
+  if (tq7PSystem::GetAppResBasePath(out, tq7PSystem::ertRootB, preferCard) == tq7PSystem::ertNone &&
+      tq7PSystem::GetAppResBasePath(out, tq7PSystem::ertRootB, false) == tq7PSystem::ertNone)
+    return false;
+  return tq7PFiles::AppendPath(out, u"Data\\ColorSchemes\\") != 0;
+}
+
+// ---------------------------------------------------------------------------
+// Start-up
+
+bool CSceneMgr::Init() {
+  tq7Api::CServicesManager* manager = m_pEngine ? m_pEngine->GetServicesManager() : nullptr;
+  auto progress = [manager](int32 value) {
+    if (manager) manager->ReportProgress(value);
+  };
+  progress(23);
+  if (!m_onlineDataStorage.Init()) {
+    Log("Online data manager initialization failed");
+    return false;
+  }
+  tq7PWString strings;
+  GetStringFolder(strings);
+  m_resStrings.Load(strings);
+  if (!m_uiStrings.Load(strings)) {
+    Log("String resources manager initialization failed!");
+    if (TEngineStatus* status = CStaticData::Exists() ? CStaticData::GetEngineStatus() : nullptr)
+      status->SetErrorCode(-36);
+    return false;
+  }
+  tq7PWString maps;
+  GetMapsFolder(maps);
+  progress(25);
+  m_pInstalledMaps = new CInstalledMapsList(maps);
+  if (!m_pInstalledMaps) {
+    Log("Init of the list with installed maps failed!");
+    return false;
+  }
+  progress(27);
+  if (!m_pInstalledMaps->Reload(1)) Log("Loading of the installed map names failed!");
+  tq7PWString schemes;
+  GetColorSchemesFolder(schemes);
+  m_pColorSchemes = new CColorSchemeList(schemes);
+  if (!m_pColorSchemes) {
+    Log("Init of the list with installed color schemes failed!");
+    return false;
+  }
+  UpdateMapCentreDefault(false);
+  m_multiMapMgr.ReleaseMaps();
+  if (!m_multiMapMgr.ResizeFileCaches(50, 10)) return false;
+  if (!InitWorldMap()) {
+    Log("World map init failed!");
+    return false;
+  }
+  m_pSurfaceRenderer = new CSurfaceRendererHW(this);
+  if (!m_pSurfaceRenderer)
+    Log("Error creating surface renderer!");
+  else if (!m_pSurfaceRenderer->Init())
+    Log("Error initializing surface renderer!");
+  uint32 variant = manager ? manager->GetAppVariant() : 0;
+  if (!m_compass.Init((variant & 0xFFFF) != 48)) {
+    Log("Compass renderer init failed");
+    return false;
+  }
+  if (!CLayerMgr::InitDefaults()) {
+    Log("Layers manager init default data failed");
+    return false;
+  }
+  m_pAugReal = new CAugReal(this);
+  if (!m_pAugReal || !m_pAugReal->Init()) {
+    Log("Init(): Failed initializing m_pAugReal!");
+    return false;
+  }
+  m_pMapOverlays = new CMapOverlays();
+  if (!m_pMapOverlays || !m_pMapOverlays->Init()) {
+    Log("Init(): Failed allocating m_pMapOverlays!");
+    return false;
+  }
+  QTMapStartupHooks();
+  m_pCityModels = nullptr;
+  m_bInitialised = true;
+  return true;
+}
+
+bool CSceneMgr::InitWorldMap() { return m_worldMap.data.Init() && m_worldMap.sphere.Init(); }
+
+bool CSceneMgr::LateInit() {
+  if (!m_worldMap.data.LateInit()) {
+    Log("World map late init failed!");
+    return false;
+  }
+  if (!m_horizon.Init(this)) {
+    Log("CHorizonData Init failed");
+    return false;
+  }
+  if (!m_navSys.GetArrow()->LateInit()) {
+    Log("CNavigationArrow LateInit failed");
+    return false;
+  }
+  if (m_pNavInstructions && !m_pNavInstructions->Initialize()) {
+    Log("CNavInstructionsRenderer Initialize failed");
+    return false;
+  }
+  return true;
+}
+
+bool CSceneMgr::InitExtras() {
+  if (!m_mapResExtMgr.InitDatabases()) Log("Error initializing extras databases");
+  m_mapResExtMgr.LoadKinds(1);
+  m_mapResExtMgr.LoadKinds(2);
+  return true;
+}
+
+bool CSceneMgr::InitNavSys(void* prompt) {
+  if (!m_navSys.Init(this, prompt)) {
+    Log("initNavSys: failed navigation sys initialization!");
+    return false;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Per view
+
+bool CSceneMgr::CreateViewState(TMapViewState& record, uint32 width, uint32 height) {
+  record.mapCentre.x = int32(width >> 1);
+  record.mapCentre.y = int32(height >> 1);
+  record.cursorVisible = false;
+  record.zoomAction = TKeyAction();
+  record.moveAction = TKeyAction();
+  record.moveAction.value = 4;
+  record.turnAction = TKeyAction();
+  record.turnAction.value = 8;
+  record.dragging = false;
+  record.cameraCommands = 0;
+  record.showMapLayers = false;
+  record.mapModeChosen = false;
+  record.mapScale = 0.0;
+  record.redrawMask = 0;
+  record.arFade = false;
+  m_storedArView[0] = m_storedArView[1] = FLT_MAX;
+  if ((record.satelliteMode & 3u) && !m_worldMap.satellite.Init()) return false;
+  CInfoToolMgr* info = new CInfoToolMgr(m_pEngine);
+  if (!info) return false;
+  record.infoTool = info;
+  m_fZoomValue = 0.0f;
+  m_horizon.Prepare(width, height);
+  return true;
+}
+
+void CSceneMgr::SaveViewState(TMapViewState& record, bool flag) {
+  (void)flag;
+  if (m_pLabelMgr) m_pLabelMgr->SaveLabelState(record);
+  m_worldMap.SaveViewState(record);
+  m_mapResExtMgr.SaveViewState(record);
+  record.showMapLayers = m_bShowMapLayers;
+  record.mapModeChosen = m_bMapModeChosen;
+  record.satelliteMode = m_nSatelliteMode;
+  record.zoomAction = m_zoomAction;
+  record.moveAction = m_moveAction;
+  record.turnAction = m_turnAction;
+  record.dragging = m_bDragging;
+  record.mapCentre = m_ptMapCentre;
+  record.cursorVisible = m_bCursorVisible;
+  record.mapScale = m_dMapScale;
+  record.redrawMask = m_nRedrawMask;
+  record.arFade = m_bArFade;
+  record.storedArView[0] = m_storedArView[0];
+  record.storedArView[1] = m_storedArView[1];
+  record.globeMode = m_worldMap.globeMode;
+  if (m_pCurrentMap) {
+    record.visibleNodes = 1;
+    record.layer16Visible = m_pLayerMgr && m_pLayerMgr->IsVisible(3, 16);
+  } else {
+    record.visibleNodes = 0;
+  }
+  m_horizon.SaveViewState(record);
+  m_navSys.SaveViewState(record);
+  record.geometry = m_geometry;
+}
+
+void CSceneMgr::RestoreViewState(TMapViewState& record) {
+  if (m_pLabelMgr) m_pLabelMgr->RestoreLabelState(record);
+  m_worldMap.RestoreViewState(record);
+  m_mapResExtMgr.RestoreViewState(record);
+  m_bShowMapLayers = record.showMapLayers;
+  m_bMapModeChosen = record.mapModeChosen;
+  m_nSatelliteMode = record.satelliteMode;
+  m_zoomAction = record.zoomAction;
+  m_moveAction = record.moveAction;
+  m_turnAction = record.turnAction;
+  m_bDragging = record.dragging;
+  m_ptMapCentre = record.mapCentre;
+  m_bCursorVisible = record.cursorVisible;
+  m_dMapScale = record.mapScale;
+  m_nRedrawMask = record.redrawMask;
+  m_bArFade = record.arFade;
+  m_storedArView[0] = record.storedArView[0];
+  m_storedArView[1] = record.storedArView[1];
+  m_worldMap.globeMode = record.globeMode;
+  m_pInfoTool = record.infoTool;
+  m_pLayerMgr = record.layerMgr;
+  m_pRenderStyleMgr = record.renderStyleMgr;
+  m_bSurfaceAttached = record.surfaceAttached;
+  m_horizon.RestoreViewState(record);
+  m_navSys.RestoreViewState(record);
+  m_geometry = record.geometry;
+}
+
+void CSceneMgr::ReleaseViewState() {
+  m_pInfoTool = nullptr;
+  m_pLayerMgr = nullptr;
+  m_pRenderStyleMgr = nullptr;
+}
+
+bool CSceneMgr::SelectMap(uint32 mapId) {
+  if (m_pCurrentMap && m_pCurrentMap->GetMapId() == mapId) return true;
+  if (m_pCurrentMap) m_pCurrentMap->Detach();
+  m_pCurrentMap = m_multiMapMgr.GetMap(mapId);
+  if (!m_pCurrentMap) return false;
+  if (!m_pCurrentMap->AreVisibleTilesLoaded() && m_pEngine->IsOffboardConnected()) m_pCurrentMap->RequestTilesOnline();
+  m_mapResExtMgr.ResetForMap(mapId);
+  m_worldMap.Reset();
+  m_worldMap.worldIndex = int32(mapId);
+  m_mapResExtMgr.SetLandmarkValue(mapId);
+  if (CMapController* mc = GetMapController()) {
+    mc->Init(1);
+    mc->DecideGlobeOrMap();
+  }
+  m_pCurrentMap->Attach();
+  return true;
+}
+
+bool CSceneMgr::ReleaseMap(bool centreOnMap) {
+  if (m_pLabelMgr) m_pLabelMgr->ClearLabels();
+  m_worldMap.Reset();
+  if (m_pCurrentMap) m_pCurrentMap->Detach();
+  m_pCurrentMap = nullptr;
+  if (CMapController* mc = GetMapController()) {
+    mc->Init(1);
+    if (centreOnMap) {
+      mc->SetZoomValue(1400000.0f);
+      if (!mc->GetCamera().straightDown) mc->TurnNorth(true);
+    }
+  }
+  m_mapResExtMgr.ResetForMap(0);
+  m_mapResExtMgr.SetLandmarkValue(0);
+  return true;
+}
+
+bool CSceneMgr::ReloadMaps() {
+  if (!m_multiMapMgr.HasMapsToReload()) return false;
+  if (CJSRServer* server = GetJSRServer()) server->NotifyMapsReloaded();
+  if (m_pInstalledMaps) m_pInstalledMaps->ReloadIds();
+  m_multiMapMgr.FinishReload();
+  return true;
+}
+
+bool CSceneMgr::SwitchToOnlineData() {
+  CJSRServer* server = GetJSRServer();
+  if (!server || !server->GetClient()->SwitchToOnlineServices()) return false;
+  m_multiMapMgr.ReleaseMaps();
+  m_pCurrentMap = nullptr;
+  m_worldMap.satellite.Reset();
+  m_worldMap.satellite.Init();
+  m_multiMapMgr.Reload();
+  SetRedrawFlags(3);
+  return true;
+}
+
+bool CSceneMgr::IsPositionOnMap(CQTMapMgr* map, const vec2i& position) {
+  if (!map) map = m_pCurrentMap;
+  if (!map || !m_pInstalledMaps) return false;
+  int32 hit = -1;
+  for (int32 radius = 5000; radius <= 80000 && hit < 0; radius *= 2)
+    hit = m_pInstalledMaps->FindMapAtPosition(position.x, position.y, radius);
+  if (hit < 0) return false;
+  return m_pInstalledMaps->GetMapId(hit) == map->GetMapId();
+}
+
+bool CSceneMgr::IsOnlineIdle() const {
+  if (AnyKeyActionRunning() || m_bDragging) return false;
+  CMapController* mc = GetMapController();
+  if (mc && mc->IsFreeViewMode()) return false;
+  return m_pEngine->IsOffboardConnected() && m_onlineDataStorage.GetState() == 1;
+}
+
+bool CSceneMgr::HasMapFile(uint32 mapId) const {
+  return m_pInstalledMaps && m_pInstalledMaps->GetMaxFileNumber(mapId, true) != -1;
+}
+
+bool CSceneMgr::DownloadMapTiles(uint32 mapId) {
+  HTTPOffboard* offboard = GetOffboard();
+  if (!offboard || !m_pInstalledMaps) return false;
+  return offboard->DownloadTiles(mapId, m_pInstalledMaps->GetMaxFileNumber(mapId, false));
+}
+
+void CSceneMgr::LoadLayerColors() {
+  if (!m_pLayerMgr) return;
+  const CLayerMgr& l = *m_pLayerMgr;
+  uint32 n = 0;
+  m_colorCache[n++] = l.GetLayerColor(5, 3, 0, 0, 1);
+  m_colorCache[n++] = l.GetLayerColor(0, 11, 0, 11, 1);
+  for (uint32 e = 0; e <= 10; ++e) m_colorCache[n++] = l.GetLayerColor(0, e, 0, e, 0);
+  for (uint32 e = 0; e <= 10; ++e) m_colorCache[n++] = l.GetLayerColor(0, e, 0, e, 1);
+  for (uint32 e = 0; e < 16; ++e) {
+    uint32 layer = e == 2 ? 6 : e == 13 ? 14 : e == 15 ? 11 : e;
+    m_colorCache[n++] = l.GetLayerColor(3, layer, 0, e, e == 11 ? 0 : 1);
+  }
+}
+
+void CSceneMgr::SetPoiIconSize(int32 w, int32 h) {
+  double f = GetRenderer() ? GetRenderer()->GetDensityFactor() : 1.0;
+  m_szPoiIcon.x = int32(w * f);
+  m_szPoiIcon.y = int32(h * f);
+}
+
+void CSceneMgr::SetPoiPlateSize(int32 w, int32 h) {
+  double f = GetRenderer() ? GetRenderer()->GetDensityFactor() : 1.0;
+  m_szPoiPlate.x = int32(w * f);
+  m_szPoiPlate.y = int32(h * f);
+}
+
+// ---------------------------------------------------------------------------
+// Key actions
+
+void CSceneMgr::StartZoomAction(int32 kind) { m_zoomAction = TKeyAction{true, 0, kind}; }
+
+void CSceneMgr::StopZoomAction() {
+  m_zoomAction.running = false;
+  m_zoomAction.stopRequest = 0;
+  SetRedrawFlags(3);
+}
+
+void CSceneMgr::StartMoveAction(int32 direction) { m_moveAction = TKeyAction{true, 0, direction}; }
+
+void CSceneMgr::StopMoveAction() {
+  m_moveAction.running = false;
+  m_moveAction.value = 4;
+  SetRedrawFlags(3);
+  m_moveAction.stopRequest = 0;
+}
+
+void CSceneMgr::StartTurnAction(int32 kind) { m_turnAction = TKeyAction{true, 0, kind}; }
+
+void CSceneMgr::StopTurnAction(int32 redraw) {
+  m_turnAction.running = false;
+  m_turnAction.value = 8;
+  if (redraw == 1) SetRedrawFlags(3);
+  m_turnAction.stopRequest = 0;
+}
+
+void CSceneMgr::RequestActionStop(int32 which) {
+  TKeyAction* actions[3] = {&m_zoomAction, &m_moveAction, &m_turnAction};
+  if (which >= 0 && which < 3) actions[which]->stopRequest = 1;
+}
+
+bool CSceneMgr::AnyKeyActionRunning() const {
+  return m_zoomAction.running || m_moveAction.running || m_turnAction.running;
+}
+
+bool CSceneMgr::IsInMotion() const { return AnyKeyActionRunning() || IsMapAnimating() || m_bMotion; }
+
+// ---------------------------------------------------------------------------
+// Queries
+
+CRenderer* CSceneMgr::GetRenderer() const { return m_pEngine ? m_pEngine->GetRenderer() : nullptr; }
+CMapController* CSceneMgr::GetMapController() const { return m_pEngine ? m_pEngine->GetMapController() : nullptr; }
+HTTPOffboard* CSceneMgr::GetOffboard() const { return m_pEngine ? m_pEngine->GetOffboard() : nullptr; }
+CJSRServer* CSceneMgr::GetJSRServer() const { return m_pEngine ? m_pEngine->GetJSRServer() : nullptr; }
+
+CMapService* CSceneMgr::GetCurrentMapService() const {
+  CJSRServer* server = GetJSRServer();
+  return server ? server->GetCurrentMapService() : nullptr;
+}
+
+CMapService* CSceneMgr::GetAppMapService() const {
+  CJSRServer* server = GetJSRServer();
+  return server ? server->GetAppMapService() : nullptr;
+}
+
+CNavigationService* CSceneMgr::GetNavigationService() {
+  CJSRServer* server = GetJSRServer();
+  return server ? server->GetClient()->GetNavigationService(true) : nullptr;
+}
+
+bool CSceneMgr::IsMapAnimating() const {
+  CMapController* mc = GetMapController();
+  return mc && mc->IsFreeViewMode();
+}
+
+bool CSceneMgr::IsControllerGlobeTarget() const {
+  CMapController* mc = GetMapController();
+  return mc && mc->inGlobeRange;
+}
+
+int32 CSceneMgr::GetScreenRotation() const {
+  CMapService* app = GetAppMapService();
+  return app ? app->GetScreenRotation() : 0;
+}

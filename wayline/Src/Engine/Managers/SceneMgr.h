@@ -1,0 +1,265 @@
+// The scene manager: the root of everything the map engine shows. It owns
+// the scene's data (strings, installed maps, the current map, world map,
+// navigation system, extension resources, overlays, screen-layer objects),
+// follows the current map service through the per-view record, turns its
+// state into frames and offers small services to the rest of the engine.
+#pragma once
+#include <cfloat>
+
+#include "Engine/Managers/ViewState.h"
+#include "Engine/Standins/Api.h"
+#include "Engine/Standins/Camera.h"
+#include "Engine/Standins/Graphics.h"
+#include "Engine/Standins/JSR293.h"
+#include "Engine/Standins/Labels.h"
+#include "Engine/Standins/Layers.h"
+#include "Engine/Standins/MapRes.h"
+#include "Engine/Standins/Navigation.h"
+#include "Engine/Standins/Online.h"
+#include "Engine/Standins/Overlays.h"
+#include "Engine/Standins/QTMap.h"
+#include "Engine/Standins/SceneViews.h"
+#include "Engine/Standins/StringRes.h"
+#include "Engine/Standins/UiModels.h"
+#include "Platform/DString.h"
+#include "Platform/LanguageCode.h"
+#include "Platform/ThreadSync.h"
+#include "Platform/TQ7Types.h"
+
+class CEngine;
+
+// Texts of the scene for the user interface.
+class IUIString {
+ public:
+  virtual ~IUIString() {}
+  virtual void GetLanguage(TLanguageCode& out, bool insist) = 0;
+  virtual void GetResourceLanguage(TLanguageCode& out) = 0;
+  virtual const wchar* GetUIString(uint32 id) = 0;
+};
+
+class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
+ public:
+  enum { kColorCache = 42 };
+  enum : uint32 { kUnsetCoordinate = 0x7FFFFFFF };
+  static constexpr const char* kLogPath = "Engine/Managers/SceneMgr";
+
+  CSceneMgr(CEngine* engine, int32 stringArgument);
+  ~CSceneMgr() override;
+
+  // IUIString
+  void GetLanguage(TLanguageCode& out, bool insist) override;
+  void GetResourceLanguage(TLanguageCode& out) override;
+  const wchar* GetUIString(uint32 id) override;
+
+  // Key actions.
+  virtual void StartZoomAction(int32 kind);
+  virtual void StopZoomAction();
+  virtual void StartMoveAction(int32 direction);
+  virtual void StopMoveAction();
+  virtual void StartTurnAction(int32 kind);
+  virtual void StopTurnAction(int32 redraw);
+  tq7PCriticalSection* GetCriticalSection() override { return &m_lock; }
+
+  // Start-up.
+  bool Init();
+  bool LateInit();
+  bool InitExtras();
+  bool InitNavSys(void* prompt);
+
+  // Per view.
+  bool CreateViewState(TMapViewState& record, uint32 width, uint32 height);
+  void SaveViewState(TMapViewState& record, bool flag);
+  void RestoreViewState(TMapViewState& record);
+  void ReleaseViewState();
+  bool SelectMap(uint32 mapId);
+  bool ReleaseMap(bool centreOnMap);
+  bool ReloadMaps();
+  bool SwitchToOnlineData();
+  bool IsPositionOnMap(CQTMapMgr* map, const vec2i& position);
+  bool IsOnlineIdle() const;
+  bool HasMapFile(uint32 mapId) const;
+  bool DownloadMapTiles(uint32 mapId);
+  void LoadLayerColors();
+  const uint32* GetColorCache() const { return m_colorCache; }
+  void SetPoiIconSize(int32 w, int32 h);
+  void SetPoiPlateSize(int32 w, int32 h);
+
+  // Drawing (the redraw mask, the frame update, the layers and the screen
+  // layer).
+  CEngine* SetRedrawFlags(uint32 flags);
+  void SetRedrawFlagsLater(uint32 delayMs, uint32 flags);
+  bool UpdateScene(bool& redraw, bool& allDataLoaded);
+  bool CullScene(bool& allDataLoaded);
+  void UpdateViewData(bool force);
+  bool DrawScene();
+  bool DrawScreenLayer(bool screenshot);
+  void DrawWatermark();
+  void ResetWatermarkPosition();
+  void SetWatermarkRect(const recti& rect, int32 fontSize, bool centred);
+  void StartShowFade(bool show);
+  void StartTransitionFade(int32 durationMs);
+  void AdvanceShowFade();
+  void AdvanceTransitionFade();
+  int16 GetShowFadeLevel() const;
+  int16 GetTransitionFadeLevel() const;
+  bool CursorMove();
+  void ShowCursor(bool visible);
+  bool OnViewportChanged();
+  void SetMapCentre(const vec2i& point);
+  bool GetMapCentre(vec2i& world, bool globe);
+  void UpdateMapCentreDefault(bool force);
+  bool IsCameraModeZero() const;
+  bool GetLayerVisibility(uint32 group, int32 layer, uint32 zoom) const;
+  void UpdateScreenGeometry();
+  void BuildDirectionTables();
+  void InvalidateGeometryCaches(float start, float length);
+  const TScreenGeometry& GetGeometry() const { return m_geometry; }
+  static void ComputeAlarmArea(int32 x, int32 y, int32 length, float cosHeading, float sinHeading,
+                               recti& bounds, tq7std::vector<vec2i>& outline);
+
+  // Queries.
+  CRenderer* GetRenderer() const;
+  CMapController* GetMapController() const;
+  CNavigationService* GetNavigationService();
+  HTTPOffboard* GetOffboard() const;
+  CJSRServer* GetJSRServer() const;
+  CMapService* GetCurrentMapService() const;
+  CMapService* GetAppMapService() const;
+  TWorldMap& GetWorldMap() { return m_worldMap; }
+  CHorizonData& GetHorizon() { return m_horizon; }
+  CCursorRenderer& GetCursorRenderer() { return m_cursor; }
+  CCompassRenderer& GetCompassRenderer() { return m_compass; }
+  CVisualAlarm& GetVisualAlarm() { return m_visualAlarm; }
+  CWatermarkText& GetWatermarkText() { return m_watermarkText; }
+  CMapResExtMgr& GetMapResExtMgr() { return m_mapResExtMgr; }
+  CNavigationSys& GetNavigationSys() { return m_navSys; }
+  CQTMultiMapMgr& GetMultiMapMgr() { return m_multiMapMgr; }
+  COnlineDataStorage& GetOnlineDataStorage() { return m_onlineDataStorage; }
+  CMapOverlays* GetMapOverlays() const { return m_pMapOverlays; }
+  void* GetTraffic() const { return m_pTraffic; }
+  void SetTraffic(void* traffic) { m_pTraffic = traffic; }
+  CInstalledMapsList* GetInstalledMaps() const { return m_pInstalledMaps; }
+  CQTMapMgr* GetCurrentMap() const { return m_pCurrentMap; }
+  CLabelMgr* GetLabelMgr() const { return m_pLabelMgr; }
+  void SetLabelMgr(CLabelMgr* labelMgr) { m_pLabelMgr = labelMgr; }
+  CAugReal* GetAugReal() const { return m_pAugReal; }
+  CCityModels* GetCityModels() const { return m_pCityModels; }
+  void SetCityModels(CCityModels* models) { m_pCityModels = models; }
+  CSurfaceRendererHW* GetSurfaceRenderer() const { return m_pSurfaceRenderer; }
+  tq7Api::INavInstructionsRenderer* GetNavInstructions() const { return m_pNavInstructions; }
+  void SetNavInstructions(tq7Api::INavInstructionsRenderer* r) { m_pNavInstructions = r; }
+  bool IsMapAnimating() const;
+  bool IsControllerGlobeTarget() const;
+  int32 GetScreenRotation() const;
+  bool IsInitialised() const { return m_bInitialised; }
+
+  // State read and set by the engine and the map services.
+  const TKeyAction& GetZoomAction() const { return m_zoomAction; }
+  const TKeyAction& GetMoveAction() const { return m_moveAction; }
+  const TKeyAction& GetTurnAction() const { return m_turnAction; }
+  void RequestActionStop(int32 which);  // 0 zoom, 1 move, 2 turn
+  bool AnyKeyActionRunning() const;
+  // A key action, a map animation or the motion flag.
+  bool IsInMotion() const;
+  bool IsIdle() const { return !IsInMotion(); }
+  void SetMotionFlag(bool on) { m_bMotion = on; }
+  void SetDragging(bool on) { m_bDragging = on; }
+  bool IsDragging() const { return m_bDragging; }
+  bool IsSurfaceAttached() const { return m_bSurfaceAttached; }
+  void SetSurfaceAttached(bool on) { m_bSurfaceAttached = on; }
+  bool IsGlobeMode() const { return m_worldMap.globeMode; }
+  void SetGlobeMode(bool on) { m_worldMap.globeMode = on; }
+  bool ShowsMapLayers() const { return m_bShowMapLayers; }
+  void SetShowMapLayers(bool on) { m_bShowMapLayers = on; }
+  bool IsCursorVisible() const { return m_bCursorVisible; }
+  bool GetArFade() const { return m_bArFade; }
+  void SetArFade(bool on) { m_bArFade = on; }
+  bool IsNavSchemeActive() const { return m_bNavSchemeActive; }
+  void SetNavSchemeActive(bool on) { m_bNavSchemeActive = on; }
+  uint32 GetRedrawMask() const { return m_nRedrawMask; }
+  uint32 GetSatelliteMode() const { return m_nSatelliteMode; }
+  void SetSatelliteMode(uint32 mode) { m_nSatelliteMode = mode; }
+  const vec2i& GetMapCentrePoint() const { return m_ptMapCentre; }
+  double GetMapScale() const { return m_dMapScale; }
+  float GetZoomValue() const { return m_fZoomValue; }
+  const float* GetStoredArView() const { return m_storedArView; }
+  CLayerMgr* GetLayerMgr() const { return m_pLayerMgr; }
+  const vec2i& GetWatermarkPosition() const { return m_ptWatermark; }
+  const vec2i& GetGlobePosition() const { return m_globePosition; }
+  TOffboardDataTransferStatistics& GetTransferStatistics() { return m_transferStatistics; }
+  bool KeepsLabelsOnStop() const { return m_bKeepLabelsOnStop; }
+  void SetKeepLabelsOnStop(bool on) { m_bKeepLabelsOnStop = on; }
+
+  // The data folders.
+  static bool GetStringFolder(tq7PWString& out);
+  static bool GetMapsFolder(tq7PWString& out);
+  bool GetColorSchemesFolder(tq7PWString& out) const;
+
+ private:
+  void Release();
+  bool InitWorldMap();
+  void FireRedrawFlags(uint32 flags) { SetRedrawFlags(flags); }
+  void RefreshCurrentMap();
+  void Log(const char* text);
+
+  COnlineDataStorage m_onlineDataStorage;
+  bool m_bDragging = false;
+  TLanguageCode m_language;
+  bool m_bInitialised = false;
+  TKeyAction m_zoomAction;
+  TKeyAction m_moveAction;
+  TKeyAction m_turnAction;
+  bool m_bShowMapLayers = true;
+  bool m_bMapModeChosen = true;
+  vec2i m_ptMapCentre;
+  bool m_bCursorVisible = false;
+  double m_dMapScale = 1.0;
+  vec2i m_szPoiIcon{20, 20};
+  vec2i m_szPoiPlate{0, 0};
+  uint32 m_nRedrawMask = 0;
+  CInstalledMapsList* m_pInstalledMaps = nullptr;
+  CColorSchemeList* m_pColorSchemes = nullptr;
+  CQTMultiMapMgr m_multiMapMgr;
+  CQTMapMgr* m_pCurrentMap = nullptr;
+  CLayerMgr* m_pLayerMgr = nullptr;
+  CRenderStyleMgr* m_pRenderStyleMgr = nullptr;
+  CMapResExtMgr m_mapResExtMgr;
+  CStringResourceManager m_uiStrings;
+  CStringResourceManager m_resStrings;
+  CNavigationSys m_navSys;
+  CInfoToolMgr* m_pInfoTool = nullptr;
+  CEngine* m_pEngine;
+  CLabelMgr* m_pLabelMgr = nullptr;
+  CVisualAlarm m_visualAlarm;
+  CCursorRenderer m_cursor;
+  CCompassRenderer m_compass;
+  CScaleBar m_scaleBar;
+  CHorizonData m_horizon;
+  CCityModels* m_pCityModels = nullptr;
+  tq7Api::INavInstructionsRenderer* m_pNavInstructions = nullptr;
+  CWatermarkText m_watermarkText;
+  TWorldMap m_worldMap;
+  CSurfaceRendererHW* m_pSurfaceRenderer = nullptr;
+  tq7PCriticalSection m_lock;
+  uint32 m_nSatelliteMode = 0;
+  bool m_bSurfaceAttached = false;
+  vec2i m_globePosition;
+  bool m_bNavSchemeActive = false;
+  bool m_bNavSchemeForced = false;
+  float m_fZoomValue = 0.0f;
+  CAugReal* m_pAugReal = nullptr;
+  TScreenGeometry m_geometry;
+  recti m_watermarkRect{-1, -1, -1, -1};
+  vec2i m_ptWatermark{-1, -1};
+  int32 m_nWatermarkFontSize = 10;
+  bool m_bWatermarkCentred = true;
+  bool m_bArFade = false;
+  CMapOverlays* m_pMapOverlays = nullptr;
+  void* m_pTraffic = nullptr;
+  float m_storedArView[2] = {FLT_MAX, FLT_MAX};
+  uint32 m_colorCache[kColorCache] = {};
+  TOffboardDataTransferStatistics m_transferStatistics;
+  bool m_bKeepLabelsOnStop = true;
+  bool m_bSchemeOverride = false;
+  bool m_bMotion = false;
+};

@@ -1,0 +1,79 @@
+// The per-view record each map service keeps: the engine, the renderer and
+// the scene save their per-view fields into it when another map service
+// becomes current, and restore them when it is current again.
+#pragma once
+#include <cfloat>
+
+#include "Engine/Standins/Camera.h"
+#include "Engine/Standins/Graphics.h"
+#include "Platform/TQ7Types.h"
+
+class CMapController;
+class CInfoToolMgr;
+class CLabelMgr;
+class CLayerMgr;
+class CRenderStyleMgr;
+
+// A key-driven action of the scene (zoom, move or turn).
+struct TKeyAction {
+  bool running = false;
+  int32 stopRequest = 0;
+  int32 value = 0;  // zoom kind, move direction (4 none), turn kind (8 none)
+};
+
+// Fixed-point screen geometry of line drawing (factor 32).
+struct TScreenGeometry {
+  enum { kDirections = 16, kOffsets = 1001, kSmallCache = 16, kLargeCache = 256 };
+  vec2i a[kDirections];
+  vec2i b[kDirections];
+  vec2i join[kDirections][kDirections];
+  vec2i join2[kDirections][kDirections];
+  bool sharp[kDirections][kDirections];
+  int32 offsets[kOffsets];  // round(s * m), m = -500..500
+  int32 scaled1024 = 0;     // round(s * 1024)
+  float scale = -1.0f;      // s; -1 until built
+  float horizontalScale = -1.0f;
+  float cacheKey[2] = {0.0f, 0.0f};
+  vec2i smallCache[2][kSmallCache];
+  vec2i largeCache[2][kLargeCache];
+  const int32* Offset0() const { return &offsets[500]; }
+};
+
+struct TMapViewState {
+  // Engine part.
+  int32 viewMode = 0;
+  int32 width = 0, height = 0;
+  int32 redrawLevel = 0;
+  bool renderingActive = false;
+  bool redraw = false;
+  int32 startupState = 0;
+  uint32 cameraCommands = 0;
+  bool viewportPending = false;
+  recti pendingViewport;
+  CMapController* mapController = nullptr;  // owned by the map service
+  bool downloadNotified = false;
+  uint8 cameraFade = 0;
+  float cameraAlpha = 0.0f;
+  uint32 mapWords[4] = {0, 0, 0, 0};
+
+  // Scene part.
+  bool dragging = false;
+  TKeyAction zoomAction, moveAction, turnAction;
+  bool showMapLayers = false;
+  bool mapModeChosen = false;
+  vec2i mapCentre;
+  bool cursorVisible = false;
+  double mapScale = 0.0;
+  uint32 redrawMask = 0;
+  CInfoToolMgr* infoTool = nullptr;  // owned by the map service
+  CLayerMgr* layerMgr = nullptr;
+  CRenderStyleMgr* renderStyleMgr = nullptr;
+  uint32 satelliteMode = 0;
+  bool surfaceAttached = false;
+  bool arFade = false;
+  float storedArView[2] = {FLT_MAX, FLT_MAX};
+  bool globeMode = false;
+  uint32 visibleNodes = 0;
+  bool layer16Visible = false;
+  TScreenGeometry geometry;
+};

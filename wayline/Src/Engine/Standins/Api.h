@@ -1,0 +1,64 @@
+// Stand-in of the public API implementation: the services manager as the
+// engine sees it, the common settings and the transfer statistics.
+#pragma once
+#include <atomic>
+
+#include "Engine/Standins/Standins.h"
+#include "Platform/TQ7Types.h"
+#include "Platform/stl/vector.h"
+
+namespace tq7Api {
+
+// The public byte buffer.
+class IDataBuffer {
+ public:
+  virtual ~IDataBuffer() {}
+  virtual uint32 GetSize() const = 0;
+  virtual const uint8* GetData() const = 0;
+  virtual int32 SetData(const uint8* data, uint32 size) = 0;
+  virtual void Release() = 0;
+};
+
+// One OpenGL requirement of the host's drawing surface.
+struct IOpenGLRequirements {
+  uint32 id = 0;
+  int32 wanted[3] = {0, 0, 0};
+  bool flag = false;
+  bool granted = false;
+  int32 grantedValue = 0;
+};
+
+class CServicesManager {
+ public:
+  int32 GetState() const { return state; }
+  // Progress reports; dropped once reporting has finished.
+  void ReportProgress(int32 value) {
+    if (!reportingDone) standin::Record("progress %d", value);
+  }
+  const IOpenGLRequirements* FindRequirement(uint32 id) const {
+    for (uint32 i = 0; i < requirements.size(); ++i)
+      if (requirements[i].id == id) return &requirements[i];
+    return nullptr;
+  }
+  uint32 GetAppVariant() const { return variant; }
+
+  int32 state = 2;
+  bool reportingDone = false;
+  uint32 variant = 0;
+  tq7std::vector<IOpenGLRequirements> requirements;
+};
+
+}  // namespace tq7Api
+
+class CCommonSettingsImpl {
+ public:
+  void SetAllowOffboardServices(bool allow) {
+    standin::Record("CCommonSettingsImpl::SetAllowOffboardServices %d", allow ? 1 : 0);
+    allowOffboard = allow;
+  }
+  bool allowOffboard = true;
+};
+
+struct TOffboardDataTransferStatistics {
+  std::atomic<uint32> counters[4] = {{0}, {0}, {0}, {0}};
+};

@@ -1,0 +1,167 @@
+// Stand-in of the map renderer and the screen-layer drawers: the least
+// the scene and the engine call, each call written to the stand-in journal
+// (one line per draw, with its arguments).
+#pragma once
+#include "Engine/Standins/Standins.h"
+#include "Platform/TQ7Types.h"
+#include "Platform/stl/vector.h"
+
+class CSceneMgr;
+struct TMapViewState;
+
+struct recti {
+  int32 left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// Told of GL context loss and re-creation.
+class IOpenGLStatus {
+ public:
+  virtual ~IOpenGLStatus() {}
+  virtual void OnContextReset(bool recreated) { (void)recreated; }
+};
+
+class CVisualAlarm : public IOpenGLStatus {
+ public:
+  void Render() { standin::Record("CVisualAlarm::Render"); }
+  void RenderSpeedAlarmH() { standin::Record("CVisualAlarm::RenderSpeedAlarmH"); }
+};
+
+class CCursorRenderer : public IOpenGLStatus {
+ public:
+  void Render() { standin::Record("CCursorRenderer::Render"); }
+};
+
+class CCompassRenderer : public IOpenGLStatus {
+ public:
+  bool Init(bool flag) {
+    standin::Record("CCompassRenderer::Init %d", flag ? 1 : 0);
+    return !standin::Fails("CCompassRenderer::Init");
+  }
+  void Render() { standin::Record("CCompassRenderer::Render"); }
+};
+
+class CWatermarkText : public IOpenGLStatus {
+ public:
+  void Render() { standin::Record("CWatermarkText::Render"); }
+};
+
+class CSurfaceRendererHW : public tq7Alloc {
+ public:
+  STANDIN_NEW(CSurfaceRendererHW)
+  explicit CSurfaceRendererHW(CSceneMgr*) {}
+  bool Init() { return standin::Call("CSurfaceRendererHW::Init"); }
+  void StartPass(uint32 a, uint32 b) { standin::Record("CSurfaceRendererHW::StartPass %u %u", a, b); }
+  void SetGlobePosition(double x, double y) {
+    standin::Record("CSurfaceRendererHW::SetGlobePosition %.5f %.5f", x, y);
+  }
+};
+
+namespace tq7Api {
+class INavInstructionsRenderer {
+ public:
+  virtual ~INavInstructionsRenderer() {}
+  virtual bool Initialize() = 0;
+  virtual void Close(int32 reason) = 0;
+  virtual void OnTick() = 0;
+  virtual void OnOnlineState(bool online) = 0;
+  virtual void PreOverlay() = 0;
+  virtual void Overlay() = 0;
+};
+}  // namespace tq7Api
+
+// A navigation-instructions renderer that only records.
+class CNavInstructionsRenderer : public tq7Api::INavInstructionsRenderer {
+ public:
+  bool Initialize() override { return standin::Call("CNavInstructionsRenderer::Initialize"); }
+  void Close(int32 reason) override { standin::Record("CNavInstructionsRenderer::Close %d", reason); }
+  void OnTick() override { ++ticks; }
+  void OnOnlineState(bool online) override {
+    standin::Record("CNavInstructionsRenderer::OnOnlineState %d", online ? 1 : 0);
+  }
+  void PreOverlay() override { standin::Record("CNavInstructionsRenderer::PreOverlay"); }
+  void Overlay() override { standin::Record("CNavInstructionsRenderer::Overlay"); }
+  int ticks = 0;
+};
+
+class CFontRenderer {
+ public:
+  bool keepsFileOpen = false;
+};
+
+class CRenderer : public tq7Alloc {
+ public:
+  explicit CRenderer(CSceneMgr* scene) : m_pScene(scene) {}
+  virtual ~CRenderer() {}
+
+  void BeginFrame() { standin::Record("CRenderer::BeginFrame"); }
+  // Ends the frame: the scene's screen layer, then the swap.
+  void EndFrame();
+
+  void RegisterObserver(IOpenGLStatus* observer) { m_observers.push_back(observer); }
+  void UnregisterObserver(IOpenGLStatus* observer);
+  void ReleaseObservers() { m_observers.clear(); }
+  const tq7std::vector<IOpenGLStatus*>& GetObservers() const { return m_observers; }
+
+  void SetCapability(uint32 bit) { m_capabilities |= 1u << bit; }
+  bool HasCapability(uint32 bit) const { return (m_capabilities >> bit) & 1u; }
+  void SetViewport(int32 x, int32 y, int32 w, int32 h, int32 pw, int32 ph);
+  void SetViewport(const recti& r) { SetViewport(r.left, r.top, r.right - r.left, r.bottom - r.top, r.right - r.left, r.bottom - r.top); }
+  const recti& GetViewportRect() const { return m_viewport; }
+
+  int32 GetDisplayDensity() const { return displayDensity; }
+  double GetDensityFactor() const { return densityFactor; }
+
+  CFontRenderer* GetFontRenderer() { return &m_fontRenderer; }
+  void ReloadFonts() { standin::Record("CRenderer::ReloadFonts"); }
+  void UnloadFonts() { standin::Record("CRenderer::UnloadFonts"); }
+
+  // Text and state operations of the watermark.
+  uint32 GetColor() const { return m_color; }
+  void SetColor(uint32 rgba, int32 apply) {
+    m_color = rgba;
+    standin::Record("CRenderer::SetColor %08x %d", rgba, apply);
+  }
+  void PushState() { standin::Record("CRenderer::PushState"); }
+  void PopState() { standin::Record("CRenderer::PopState"); }
+  void EnableState(uint32 state) { standin::Record("CRenderer::EnableState %u", state); }
+  void SetFontSize(int32 size, bool absolute) { standin::Record("CRenderer::SetFontSize %d %d", size, absolute ? 1 : 0); }
+  void SetFontStyle(int32 style) { standin::Record("CRenderer::SetFontStyle %d", style); }
+  void SetTextAlign(uint32 flags) { standin::Record("CRenderer::SetTextAlign %u", flags); }
+  void SetTextPosition(int32 x, int32 y) { standin::Record("CRenderer::SetTextPosition %d %d", x, y); }
+  int32 GetTextWidth(const wchar*, int32, int32*, int32) const { return textWidth; }
+  int32 GetFontHeight() const { return textHeight; }
+  void DrawText(const wchar*, float scale, uint32 outline) {
+    standin::Record("CRenderer::DrawText %.1f %08x", scale, outline);
+  }
+  void BeginTextBatch() { standin::Record("CFontManagerHW::BeginTextBatch"); }
+  void EndTextBatch() { standin::Record("CFontManagerHW::EndTextBatch"); }
+
+  // The renderer's part of a view record.
+  bool CreateViewState(TMapViewState&, int32 x, int32 y, int32 w, int32 h) {
+    standin::Record("CRenderer::CreateViewState %d %d %d %d", x, y, w, h);
+    return !standin::Fails("CRenderer::CreateViewState");
+  }
+  void SaveViewState(TMapViewState&) { standin::Record("CRenderer::SaveViewState"); }
+  void RestoreViewState(TMapViewState&) { standin::Record("CRenderer::RestoreViewState"); }
+  void ReleaseViewState() { standin::Record("CRenderer::ReleaseViewState"); }
+
+  // Answers the tests set.
+  int32 displayDensity = 160;
+  double densityFactor = 1.0;
+  int32 textWidth = 150;
+  int32 textHeight = 20;
+
+ protected:
+  CSceneMgr* m_pScene;
+  tq7std::vector<IOpenGLStatus*> m_observers;
+  uint32 m_capabilities = 0;
+  recti m_viewport{0, 0, 480, 640};
+  CFontRenderer m_fontRenderer;
+  uint32 m_color = 0xFFFFFFFF;
+};
+
+class COpenGLRenderer : public CRenderer {
+ public:
+  STANDIN_NEW(COpenGLRenderer)
+  explicit COpenGLRenderer(CSceneMgr* scene) : CRenderer(scene) {}
+};

@@ -1,0 +1,1 @@
+#include "Engine/Standins/JSR293.h"

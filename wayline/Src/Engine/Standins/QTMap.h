@@ -1,0 +1,131 @@
+// Stand-in of the world map, the quadtree maps and the extension
+// resources: recorded culling and drawing with settable answers.
+#pragma once
+#include "Engine/Standins/Camera.h"
+#include "Engine/Standins/Graphics.h"
+#include "Engine/Standins/Standins.h"
+#include "Platform/TQ7Types.h"
+#include "Platform/stl/vector.h"
+
+struct TMapViewState;
+
+class CWorldData : public IOpenGLStatus {
+ public:
+  bool Init() { return !standin::Fails("CWorldData::Init"); }
+  bool LateInit() { return standin::Call("CWorldData::LateInit"); }
+  bool Cull() { standin::Record("CWorldData::Cull"); return !standin::Fails("CWorldData::Cull"); }
+  bool Render() { return standin::Call("CWorldData::Render"); }
+};
+
+class CWorldSphere : public IOpenGLStatus {
+ public:
+  bool Init() { return !standin::Fails("CWorldSphere::Init"); }
+  bool Render() { return standin::Call("CWorldSphere::Render"); }
+  bool TransformToWorld(const vec2i& screen, vec2i& world) const {
+    world.x = screen.x * 100;
+    world.y = screen.y * 100;
+    return true;
+  }
+};
+
+class CSatelliteData : public IOpenGLStatus {
+ public:
+  bool Init() { return standin::Call("CSatelliteData::Init"); }
+  bool Render() { return standin::Call("CSatelliteData::Render"); }
+  void Reset() { standin::Record("CSatelliteData::Reset"); }
+  void FollowView() { standin::Record("CSatelliteData::FollowView"); }
+};
+
+// The world map member of the scene.
+struct TWorldMap {
+  CWorldData data;
+  CWorldSphere sphere;
+  CSatelliteData satellite;
+  bool globeMode = false;
+  int32 displayMode = -1;
+  int32 worldIndex = -1;
+  void SetDisplayMode(int32 mode) {
+    displayMode = mode;
+    standin::Record("TWorldMap::SetDisplayMode %d", mode);
+  }
+  void Reset() { standin::Record("TWorldMap::Reset"); worldIndex = -1; }
+  void SaveViewState(TMapViewState&) {}
+  void RestoreViewState(TMapViewState&) {}
+};
+
+class CQTMapMgr : public tq7Alloc {
+ public:
+  explicit CQTMapMgr(uint32 id) : mapId(id) {}
+  uint32 GetMapId() const { return mapId; }
+  bool Culling() { standin::Record("CQTMapMgr::Culling %u", mapId); return allLoaded; }
+  bool AreVisibleTilesLoaded() const { return allLoaded; }
+  bool Render(const C3DCamera&, bool layers) {
+    standin::Record("CQTMapMgr::Render %u %d", mapId, layers ? 1 : 0);
+    return !standin::Fails("CQTMapMgr::Render");
+  }
+  void RenderFinal(int32 a, int32 b) { standin::Record("CQTMapMgr::RenderFinal %d %d", a, b); }
+  void SetRefresh() { ++refreshes; }
+  void ReloadTiles() { standin::Record("CQTMapMgr::ReloadTiles %u", mapId); }
+  void RequestTilesOnline() { standin::Record("CQTMapMgr::RequestTilesOnline %u", mapId); }
+  void Attach() { standin::Record("CQTMapMgr::Attach %u", mapId); }
+  void Detach() { standin::Record("CQTMapMgr::Detach %u", mapId); }
+  bool Contains(int32 x, int32 y) const { return x >= rect[0] && y >= rect[1] && x <= rect[2] && y <= rect[3]; }
+  void CullPOIs() { standin::Record("CQTMapMgr::CullPOIs %u", mapId); }
+
+  uint32 mapId;
+  bool allLoaded = true;
+  int32 rect[4] = {-100000000, -100000000, 100000000, 100000000};
+  // data version, version last drawn, two further words
+  uint32 words[4] = {0, 0, 0, 0};
+  int refreshes = 0;
+};
+
+class CQTMultiMapMgr {
+ public:
+  ~CQTMultiMapMgr() { ReleaseMaps(); }
+  void ReleaseMaps() {
+    for (uint32 i = 0; i < maps.size(); ++i) delete maps[i];
+    maps.clear();
+  }
+  bool ResizeFileCaches(uint32 a, uint32 b) {
+    standin::Record("CQTMultiMapMgr::ResizeFileCaches %u %u", a, b);
+    return !standin::Fails("CQTMultiMapMgr::ResizeFileCaches");
+  }
+  // The map of the id, made on first use; null when marked failing.
+  CQTMapMgr* GetMap(uint32 id) {
+    standin::Record("CQTMultiMapMgr::GetMap %u", id);
+    if (standin::Fails("CQTMultiMapMgr::GetMap")) return nullptr;
+    for (uint32 i = 0; i < maps.size(); ++i)
+      if (maps[i]->mapId == id) return maps[i];
+    CQTMapMgr* map = new CQTMapMgr(id);
+    if (map && !maps.push_back(map)) {
+      delete map;
+      return nullptr;
+    }
+    return map;
+  }
+  bool HasMapsToReload() const { return toReload; }
+  void FinishReload() { standin::Record("CQTMultiMapMgr::FinishReload"); toReload = false; }
+  void Reload() { standin::Record("CQTMultiMapMgr::Reload"); }
+
+  tq7std::vector<CQTMapMgr*> maps;
+  bool toReload = false;
+};
+
+class CMapResExtMgr : public IOpenGLStatus {
+ public:
+  bool InitDatabases() { return standin::Call("CMapResExtMgr::InitDatabases"); }
+  void LoadKinds(int32 kind) { standin::Record("CMapResExtMgr::LoadKinds %d", kind); }
+  void Cull() { standin::Record("CMapResExtMgr::Cull"); }
+  void FinishCull() { standin::Record("CMapResExtMgr::FinishCull"); }
+  bool Render() { return standin::Call("CMapResExtMgr::Render"); }
+  void UpdateVisibility(float zoom) { standin::Record("CMapResExtMgr::UpdateVisibility %.2f", zoom); }
+  void ResetForMap(uint32 mapId) { standin::Record("CMapResExtMgr::ResetForMap %u", mapId); }
+  void SetLandmarkValue(uint32 v) { standin::Record("CMapResExtMgr::SetLandmarkValue %u", v); }
+  void CursorMoved() { standin::Record("CMapResExtMgr::CursorMoved"); }
+  void SaveViewState(TMapViewState&) {}
+  void RestoreViewState(TMapViewState&) {}
+};
+
+// The start-up hooks of the map data code run at the end of scene start-up.
+inline void QTMapStartupHooks() { standin::Record("QTMapStartupHooks"); }

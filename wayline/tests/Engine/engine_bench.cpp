@@ -1,0 +1,114 @@
+// The engine's own cost per timer tick. Build and run:
+//   cmake --build <build> --target wayline_engine_bench && <build>/wayline/Src/Engine/Managers/tests/wayline_engine_bench
+// BM_EngineIdleTick / BM_BareTimerTick is the engine's share of an idle tick
+// (nothing due, empty redraw mask).
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <string>
+
+#include "Engine/Managers/Engine.h"
+#include "Platform/Startup/StaticData.h"
+#include "Platform/System.h"
+#include "Platform/TQ7Platform.h"
+#include "support/fake_clock.h"
+#include "support/fake_host.h"
+
+namespace {
+
+using wayline_test::FakeClock;
+using wayline_test::FakeHost;
+
+struct Platform {
+  Platform() {
+    CStaticData::Create(nullptr);
+    tq7Platform::SetExternalFunctions(&host);
+    FakeClock::Install();
+    tq7Platform::GetTimerService()->StartTick(5, true);
+  }
+  ~Platform() {
+    CStaticData::Destroy();
+    tq7Platform::SetExternalFunctions(nullptr);
+    FakeClock::Remove();
+  }
+  FakeHost host;
+};
+
+class EmptyObserver : public tq7PTimer::PTimerObserver {
+ public:
+  void OnTimer() override { benchmark::DoNotOptimize(++fired); }
+  int fired = 0;
+};
+
+void BM_BareTimerTick(benchmark::State& state) {
+  Platform platform;
+  tq7PEmulTimer timer;
+  EmptyObserver observer;
+  timer.AddObserver(&observer, 0);
+  timer.Start(5, 0, 0);
+  for (auto _ : state) {
+    FakeClock::Advance(5);
+    platform.host.Tick();
+  }
+  if (observer.fired == 0) state.SkipWithError("the timer never fired");
+  timer.Stop();
+}
+BENCHMARK(BM_BareTimerTick);
+
+void BM_EngineIdleTick(benchmark::State& state) {
+  char pattern[] = "/tmp/engine_bench_XXXXXX";
+  if (!mkdtemp(pattern)) {
+    state.SkipWithError("no temporary folder");
+    return;
+  }
+  std::string root = std::string(pattern) + "/";
+  mkdir((root + "Data").c_str(), 0755);
+  mkdir((root + "Data/StringRes").c_str(), 0755);
+  std::ofstream((root + "Data/StringRes/ui.str").c_str()).put('\n');
+  {
+    Platform platform;
+    tq7PWString r(root.c_str());
+    tq7PSystem::Get()->SetPaths(r.GetString(), r.GetLength(), false, nullptr, 0, false);
+    tq7Api::CServicesManager manager;
+    CJSRServer server;
+    CMapService service;
+    CLayerMgr layers;
+    CEngine* engine = nullptr;
+    CEngine::Create(engine, &manager);
+    if (!engine) {
+      state.SkipWithError("no engine");
+    } else {
+      engine->SetJSRServer(&server);
+      TMapViewState record;
+      engine->CreateViewState(record, 0, 0, 480, 640);
+      record.surfaceAttached = true;
+      record.layerMgr = &layers;
+      server.services.push_back(&service);
+      server.current = &service;
+      engine->RestoreViewState(record, 1);
+      engine->StartRendering(0);
+      for (int i = 0; i < 10; ++i) {  // the first frames are drawn
+        FakeClock::Advance(5);
+        platform.host.Tick();
+      }
+      standin::Reset();
+      for (auto _ : state) {
+        FakeClock::Advance(5);
+        platform.host.Tick();
+        standin::Reset();  // the stand-ins' journal must not grow
+      }
+      CEngine::DestroyInstance();
+      delete record.mapController;
+      delete record.infoTool;
+    }
+  }
+  std::string cmd = "rm -rf '" + std::string(pattern) + "'";
+  if (system(cmd.c_str()) != 0) state.SkipWithError("cleanup failed");
+}
+BENCHMARK(BM_EngineIdleTick);
+
+}  // namespace
+
+BENCHMARK_MAIN();

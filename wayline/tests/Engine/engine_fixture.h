@@ -1,0 +1,191 @@
+// Shared fixture of the engine tests: the platform started through the
+// static data holder, the host double with its timer on the fake clock, a
+// temporary resource root, a fake services manager, and helpers that build
+// the engine, attach map services and tick the timer service.
+#pragma once
+#include <gtest/gtest.h>
+#include <dirent.h>
+#include <fnmatch.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Engine/Managers/Engine.h"
+#include "Engine/Standins/Standins.h"
+#include "Platform/Startup/StaticData.h"
+#include "Platform/System.h"
+#include "Platform/TQ7Platform.h"
+#include "support/capture_log.h"
+#include "support/fake_clock.h"
+#include "support/fake_host.h"
+
+namespace engine_test {
+
+using wayline_test::CaptureLog;
+using wayline_test::FakeClock;
+using wayline_test::FakeHost;
+
+// The host's API-call logger, keeping the lines.
+class HostLog : public tq7Api::IApiCallLogger {
+ public:
+  void Write(int32 level, const char* text, uint32 length) override { capture.Write(level, text, length); }
+  int32 GetMinLevel() override { return 0; }
+  CaptureLog capture;
+};
+
+inline void MakeFile(const std::string& path) {
+  std::string folder;
+  for (size_t i = 1; i < path.size(); ++i) {
+    if (path[i] != '/') continue;
+    folder = path.substr(0, i);
+    mkdir(folder.c_str(), 0755);
+  }
+  std::ofstream(path.c_str()).put('\n');
+}
+
+inline std::string Text(const tq7PWString& s) { return tq7PAString(s).GetString(); }
+
+// One map service with its view record, its layer manager and the view
+// objects the engine made for it.
+struct TestView {
+  CMapService service;
+  TMapViewState record;
+  CLayerMgr layers;
+  ~TestView() {
+    delete record.mapController;
+    delete record.infoTool;
+  }
+};
+
+class EngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    standin::Reset();
+    char pattern[] = "/tmp/engine_test_XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(pattern));
+    root = pattern;
+    phone = root + "/phone/";
+    card = root + "/card/";
+    mkdir(phone.c_str(), 0755);
+    mkdir(card.c_str(), 0755);
+    MakeFile(phone + "Data/StringRes/ui.str");
+    ASSERT_EQ(1, CStaticData::Create(&hostLog));
+    tq7Platform::SetExternalFunctions(&host);
+    FakeClock::Install();
+    ASSERT_EQ(1, tq7Platform::GetTimerService()->StartTick(5, true));
+    SetRoots(true);
+    status = new TEngineStatus();
+    CStaticData::SetEngineStatus(status);
+  }
+
+  void TearDown() override {
+    DestroyEngine();
+    views.clear();
+    CStaticData::SetEngineStatus(nullptr);
+    delete status;
+    CStaticData::Destroy();
+    tq7Platform::SetExternalFunctions(nullptr);
+    FakeClock::Remove();
+    standin::Reset();
+    std::string cmd = "rm -rf '" + root + "'";
+    if (system(cmd.c_str()) != 0) ADD_FAILURE() << cmd;
+  }
+
+  // Phone memory and memory card roots; the card is flagged as present.
+  void SetRoots(bool withCard) {
+    tq7PWString a(phone.c_str()), b(card.c_str());
+    tq7PSystem::Get()->SetPaths(a.GetString(), a.GetLength(), false, withCard ? b.GetString() : nullptr,
+                                withCard ? b.GetLength() : 0, withCard);
+  }
+
+  tq7PMemMgr* mm() { return tq7Platform::Get()->GetMemMgr(); }
+  CaptureLog& log() { return hostLog.capture; }
+
+  bool MakeEngine() {
+    CEngine::Create(engine, &manager);
+    if (engine) engine->SetJSRServer(&server);
+    return engine != nullptr;
+  }
+  void DestroyEngine() {
+    if (!engine) return;
+    CEngine::DestroyInstance();
+    engine = nullptr;
+  }
+  CSceneMgr& scene() { return *engine->GetSceneMgr(); }
+  COpenGLRenderer& renderer() { return *engine->GetRenderer(); }
+
+  // A map service with a rendering area, made current, rendering, showing
+  // map mapId.
+  TestView& AttachView(uint32 mapId = 1, bool surface = true) {
+    views.emplace_back(new TestView());
+    TestView& v = *views.back();
+    EXPECT_TRUE(engine->CreateViewState(v.record, 0, 0, 480, 640));
+    v.record.surfaceAttached = surface;
+    v.record.layerMgr = &v.layers;
+    v.record.showMapLayers = true;
+    server.services.push_back(&v.service);
+    MakeCurrent(v, mapId);
+    engine->StartRendering(0);
+    return v;
+  }
+  void MakeCurrent(TestView& v, uint32 mapId) {
+    if (server.current) {
+      for (auto& other : views)
+        if (&other->service == server.current) engine->SaveViewState(other->record, false);
+    }
+    server.current = &v.service;
+    engine->RestoreViewState(v.record, mapId);
+  }
+  CMapController& controller() { return *engine->GetMapController(); }
+
+  // Advances the clock by ms and lets the host tick the timer service.
+  void Tick(uint64 ms = 5) {
+    FakeClock::Advance(ms);
+    host.Tick();
+  }
+  void Ticks(int n, uint64 ms = 5) {
+    for (int i = 0; i < n; ++i) Tick(ms);
+  }
+
+  // Journal lines recorded since mark.
+  size_t Mark() const { return standin::Journal().size(); }
+  std::vector<std::string> Since(size_t mark) const {
+    const auto& j = standin::Journal();
+    return std::vector<std::string>(j.begin() + long(std::min(mark, j.size())), j.end());
+  }
+  int CountSince(size_t mark, const std::string& prefix) const {
+    int n = 0;
+    for (const auto& l : Since(mark)) n += l.compare(0, prefix.size(), prefix) == 0;
+    return n;
+  }
+  // Only the lines that start with one of the prefixes.
+  static std::vector<std::string> Filter(const std::vector<std::string>& lines,
+                                         const std::vector<std::string>& prefixes) {
+    std::vector<std::string> out;
+    for (const auto& l : lines)
+      for (const auto& p : prefixes)
+        if (l.compare(0, p.size(), p) == 0) {
+          out.push_back(l);
+          break;
+        }
+    return out;
+  }
+  int Frames(size_t mark) const { return CountSince(mark, "CRenderer::BeginFrame"); }
+
+  std::string root, phone, card;
+  HostLog hostLog;
+  FakeHost host;
+  TEngineStatus* status = nullptr;
+  tq7Api::CServicesManager manager;
+  CJSRServer server;
+  CEngine* engine = nullptr;
+  std::vector<std::unique_ptr<TestView>> views;
+};
+
+}  // namespace engine_test

@@ -1,0 +1,595 @@
+// The engine object: creation and its failures, the frame timer, ticks,
+// redraw levels, frame pacing, the camera fade, label fades and the stop of
+// frames by an engine error.
+#include "../Platform/platform_fixture.h"
+#include "engine_fixture.h"
+
+namespace engine_test {
+namespace {
+
+using testing_platform::FailingHeap;
+
+TEST_F(EngineTest, InitRunsItsStepsInOrder) {
+  tq7Api::IOpenGLRequirements requirement;
+  requirement.id = 8;
+  requirement.granted = true;
+  manager.requirements.push_back(requirement);
+  size_t mark = Mark();
+  ASSERT_TRUE(MakeEngine());
+  std::vector<std::string> order =
+      Filter(Since(mark), {"CSensorSys::", "progress", "CStringResourceManager::Load", "CLabelMgr::Init",
+                           "TWorldMap::SetDisplayMode", "LoadSpaData", "QTMapStartupHooks"});
+  std::vector<std::string> expected = {
+      "CSensorSys::Init",
+      "progress 21",
+      "progress 23",
+      "CStringResourceManager::Load 1",
+      "CStringResourceManager::Load 1",
+      "progress 25",
+      "progress 27",
+      "QTMapStartupHooks",
+      "progress 30",
+      "CLabelMgr::Init",
+      "progress 40",
+      "progress 70",
+      "TWorldMap::SetDisplayMode 1",
+      "LoadSpaData",
+      "CSensorSys::SetSensorFeed 0 1 0",
+  };
+  EXPECT_EQ(expected, order);
+
+  // The nine context observers, in their order.
+  CSceneMgr& s = scene();
+  std::vector<IOpenGLStatus*> observers = {
+      &s.GetVisualAlarm(),        &s.GetWorldMap().sphere,    &s.GetWorldMap().data,
+      &s.GetWorldMap().satellite, &s.GetCompassRenderer(),    s.GetNavigationSys().GetArrow(),
+      &s.GetMapResExtMgr(),       &s.GetCursorRenderer(),     &s.GetWatermarkText(),
+  };
+  const auto& registered = renderer().GetObservers();
+  ASSERT_EQ(observers.size(), registered.size());
+  for (uint32 i = 0; i < registered.size(); ++i) EXPECT_EQ(observers[i], registered[i]) << i;
+  EXPECT_TRUE(renderer().HasCapability(6));
+  EXPECT_NE(nullptr, s.GetLabelMgr());
+  EXPECT_NE(nullptr, engine->GetOffboard());
+  EXPECT_NE(nullptr, engine->GetOverlaysOffboard());
+  EXPECT_NE(nullptr, engine->GetOverlays());
+  EXPECT_TRUE(engine->IsAutoUpdateRunning());
+  EXPECT_EQ(engine, CStaticData::GetEngine());
+  EXPECT_EQ(1, log().CountLevel(TQ7_LOG_INFO, "Init engine started: free system memory"));
+  EXPECT_EQ(1, log().CountLevel(TQ7_LOG_INFO, "Init engine ended: free system memory"));
+}
+
+TEST_F(EngineTest, RendererOptionsNeedTheGrantOfRequirementEight) {
+  tq7Api::IOpenGLRequirements requirement;
+  requirement.id = 8;
+  manager.requirements.push_back(requirement);
+  ASSERT_TRUE(MakeEngine());
+  EXPECT_FALSE(renderer().HasCapability(6));
+  manager.requirements[0].granted = true;
+  engine->ApplyRendererOptions();
+  EXPECT_TRUE(renderer().HasCapability(6));
+}
+
+// Each failing step ends the creation with its message; the half-built
+// engine is deleted without touching what was never made, and nothing
+// stays allocated.
+TEST_F(EngineTest, EachFailingInitStepLogsAndLeavesNothing) {
+  struct Case {
+    const char* failing;
+    const char* message;
+    const char* sceneMessage;
+  } cases[] = {
+      {"CSensorSys::Init", "Gps module init failed!", nullptr},
+      {"COnlineDataStorage::Init", "Scene manager init failed!", "Online data manager initialization failed"},
+      {"new CInstalledMapsList", "Scene manager init failed!", "Init of the list with installed maps failed!"},
+      {"new CColorSchemeList", "Scene manager init failed!", "Init of the list with installed color schemes failed!"},
+      {"CQTMultiMapMgr::ResizeFileCaches", "Scene manager init failed!", nullptr},
+      {"CWorldData::Init", "Scene manager init failed!", "World map init failed!"},
+      {"CCompassRenderer::Init", "Scene manager init failed!", "Compass renderer init failed"},
+      {"CLayerMgr::InitDefaults", "Scene manager init failed!", "Layers manager init default data failed"},
+      {"new CAugReal", "Scene manager init failed!", "Init(): Failed initializing m_pAugReal!"},
+      {"CAugReal::Init", "Scene manager init failed!", "Init(): Failed initializing m_pAugReal!"},
+      {"new CMapOverlays", "Scene manager init failed!", "Init(): Failed allocating m_pMapOverlays!"},
+      {"CMapOverlays::Init", "Scene manager init failed!", "Init(): Failed allocating m_pMapOverlays!"},
+      {"new COpenGLRenderer", "Memory allocation failed!", nullptr},
+      {"new CLabelMgr", "Memory allocation failed for LabelMgr!", nullptr},
+      {"CLabelMgr::Init", "Memory allocation failed for LabelMgr!", nullptr},
+      {"new HTTPOffboard", "Error entering offboard mode", nullptr},
+      {"new OverlaysOffboard", "Error creating overlays offboard communication object.", nullptr},
+      {"new TOverlayList", "Error creating overall overlays manager.", nullptr},
+      {"LoadSpaData", "Error loading SPA data", nullptr},
+  };
+  uint32 before = mm()->GetUsage();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.failing);
+    standin::SetFailing(c.failing, true);
+    log().lines.clear();
+    EXPECT_FALSE(MakeEngine());
+    EXPECT_EQ(nullptr, engine);
+    EXPECT_EQ(1, log().CountLevel(TQ7_LOG_ERROR, c.message));
+    if (c.sceneMessage) {
+      EXPECT_EQ(1, log().CountLevel(TQ7_LOG_ERROR, c.sceneMessage));
+    }
+    EXPECT_EQ(0, log().Count("Init engine ended"));
+    EXPECT_EQ(before, mm()->GetUsage());
+    EXPECT_EQ(0u, tq7Platform::GetTimerService()->GetTimerCount());
+    standin::SetFailing(c.failing, false);
+  }
+}
+
+TEST_F(EngineTest, NonFatalSceneStepsOnlyLog) {
+  standin::SetFailing("CInstalledMapsList::Reload", true);
+  standin::SetFailing("new CSurfaceRendererHW", true);
+  ASSERT_TRUE(MakeEngine());
+  EXPECT_EQ(1, log().CountLevel(TQ7_LOG_ERROR, "Loading of the installed map names failed!"));
+  EXPECT_EQ(1, log().CountLevel(TQ7_LOG_ERROR, "Error creating surface renderer!"));
+  EXPECT_TRUE(scene().IsInitialised());
+  DestroyEngine();
+  standin::Reset();
+  standin::SetFailing("CSurfaceRendererHW::Init", true);
+  ASSERT_TRUE(MakeEngine());
+  EXPECT_EQ(1, log().CountLevel(TQ7_LOG_ERROR, "Error initializing surface renderer!"));
+}
+
+TEST_F(EngineTest, MissingStringResourcesSetTheResourceError) {
+  std::string cmd = "rm -rf '" + phone + "Data/StringRes'";
+  ASSERT_EQ(0, system(cmd.c_str()));
+  EXPECT_FALSE(MakeEngine());
+  EXPECT_EQ(1, log().CountLevel(TQ7_LOG_ERROR, "String resources manager initialization failed!"));
+  EXPECT_EQ(-36, status->GetErrorCode());
+  EXPECT_EQ(5, status->GetMessageIndex());
+}
+
+TEST_F(EngineTest, AutoUpdateStartAndStopAreIdempotent) {
+  ASSERT_TRUE(MakeEngine());
+  size_t mark = Mark();
+  uint32 timers = tq7Platform::GetTimerService()->GetTimerCount();
+  EXPECT_TRUE(engine->StartAutoUpdateMode());
+  EXPECT_EQ(0, CountSince(mark, "CSensorSys::SetSensorFeed"));
+  EXPECT_EQ(timers, tq7Platform::GetTimerService()->GetTimerCount());
+  engine->StopAutoUpdateMode();
+  EXPECT_FALSE(engine->IsAutoUpdateRunning());
+  EXPECT_EQ(1, CountSince(mark, "CSensorSys::SetSensorFeed 0 0 0"));
+  EXPECT_EQ(1, log().CountLevel(TQ7_LOG_VERBOSE, "Main engine timer loop stopped"));
+  size_t lines = log().lines.size();
+  engine->StopAutoUpdateMode();
+  EXPECT_EQ(lines, log().lines.size());
+  EXPECT_EQ(1, CountSince(mark, "CSensorSys::SetSensorFeed"));
+  EXPECT_TRUE(engine->StartAutoUpdateMode());
+  EXPECT_TRUE(engine->IsAutoUpdateRunning());
+  EXPECT_TRUE(engine->GetSensorSys().feedOn);
+}
+
+TEST_F(EngineTest, PauseWhileNavigatingKeepsTickingWithoutFrames) {
+  ASSERT_TRUE(MakeEngine());
+  AttachView();
+  controller().freeView = true;  // every tick wants a full frame
+  scene().GetNavigationSys().navigating = true;
+  size_t mark = Mark();
+  Ticks(4);
+  EXPECT_EQ(4, Frames(mark));
+  engine->PauseAutoUpdateMode();
+  int polls = engine->GetSensorSys().polls;
+  mark = Mark();
+  Ticks(10);
+  EXPECT_EQ(0, Frames(mark));
+  EXPECT_EQ(polls + 10, engine->GetSensorSys().polls);
+  EXPECT_TRUE(engine->IsAutoUpdateRunning());
+
+  // Resumed before the navigation ends: frames again.
+  engine->ResumeAutoUpdateMode();
+  mark = Mark();
+  Ticks(3);
+  EXPECT_EQ(3, Frames(mark));
+
+  // Paused again; the tick after the navigation ended stops the timer.
+  engine->PauseAutoUpdateMode();
+  Ticks(2);
+  scene().GetNavigationSys().navigating = false;
+  Tick();
+  EXPECT_FALSE(engine->IsAutoUpdateRunning());
+  EXPECT_EQ(1, log().CountLevel(TQ7_LOG_VERBOSE, "Main engine timer loop stopped"));
+  polls = engine->GetSensorSys().polls;
+  Ticks(5);
+  EXPECT_EQ(polls, engine->GetSensorSys().polls);
+  engine->ResumeAutoUpdateMode();
+  EXPECT_TRUE(engine->IsAutoUpdateRunning());
+}
+
+TEST_F(EngineTest, RequestRedrawKeepsTheMostUrgentLevel) {
+  ASSERT_TRUE(MakeEngine());
+  struct Case {
+    int32 level, request, expected;
+    bool redrawFlag;
+  } cases[] = {
+      {1, 2, 1, false}, {2, 1, 1, false}, {0, 3, 3, true}, {0, 2, 2, false}, {3, 1, 1, false},
+  };
+  for (const Case& c : cases) {
+    engine->StopRendering();  // clears the redraw flag
+    engine->SetRedrawLevel(c.level);
+    engine->RequestRedraw(c.request);
+    EXPECT_EQ(c.expected, engine->GetRedrawLevel()) << c.level << " " << c.request;
+    EXPECT_EQ(c.redrawFlag, engine->NeedsRedraw()) << c.level << " " << c.request;
+  }
+}
+
+TEST_F(EngineTest, ANegativeLevelIsNeverChangedByTicksOrFrames) {
+  ASSERT_TRUE(MakeEngine());
+  AttachView();
+  controller().freeView = true;
+  engine->SetRedrawLevel(-1);
+  size_t mark = Mark();
+  Ticks(5);
+  EXPECT_EQ(-1, engine->GetRedrawLevel());
+  EXPECT_EQ(5, Frames(mark));
+}
+
+TEST_F(EngineTest, AnEngineErrorStopsFrameUpdates) {
+  ASSERT_TRUE(MakeEngine());
+  AttachView();
+  controller().freeView = true;
+  status->SetErrorCode(-14);
+  size_t mark = Mark();
+  int polls = engine->GetSensorSys().polls;
+  Ticks(3);
+  EXPECT_EQ(0, Frames(mark));
+  EXPECT_EQ(polls, engine->GetSensorSys().polls);
+  EXPECT_EQ(3, log().CountLevel(TQ7_LOG_ERROR, "Error = Error allocating memory"));
+  status->SetMessageIndex(-1);
+  Ticks(2);
+  EXPECT_EQ(2, Frames(mark));
+}
+
+TEST_F(EngineTest, TicksNeedAnInitialisedServicesManager) {
+  ASSERT_TRUE(MakeEngine());
+  AttachView();
+  controller().freeView = true;
+  manager.state = 1;
+  size_t mark = Mark();
+  Ticks(3);
+  EXPECT_EQ(0, Frames(mark));
+  manager.state = 2;
+  Tick();
+  EXPECT_EQ(1, Frames(mark));
+}
+
+TEST_F(EngineTest, WithoutMapServicesTicksPollButDrawNothing) {
+  ASSERT_TRUE(MakeEngine());
+  size_t mark = Mark();
+  int polls = engine->GetSensorSys().polls;
+  // One virtual second: the pacing lets one tick in 100 ms through.
+  Ticks(200);
+  EXPECT_EQ(0, Frames(mark));
+  EXPECT_EQ(polls + 10, engine->GetSensorSys().polls);
+}
+
+TEST_F(EngineTest, AnEmptyRedrawMaskRunsNoSceneUpdate) {
+  ASSERT_TRUE(MakeEngine());
+  AttachView();
+  Ticks(4);  // the start of rendering is drawn
+  size_t mark = Mark();
+  Ticks(50);
+  EXPECT_EQ(0, CountSince(mark, "CWorldData::Cull"));
+  EXPECT_EQ(0, CountSince(mark, "CNavigationSys::UpdateDisplay"));
+  EXPECT_EQ(0, Frames(mark));
+  EXPECT_EQ(0u, scene().GetRedrawMask());
+}
+
+// Frames over one virtual second in each pacing mode.
+TEST_F(EngineTest, FramePacingPerMode) {
+  ASSERT_TRUE(MakeEngine());
+  TestView& v = AttachView();
+  controller().freeView = true;  // frames are wanted on every tick
+  Ticks(20);
+  size_t mark = Mark();
+  Ticks(200);
+  EXPECT_EQ(200, Frames(mark));  // interacting: every 5 ms
+
+  v.service.routeAnimation = true;  // steady
+  Ticks(20);
+  mark = Mark();
+  Ticks(200);
+  EXPECT_EQ(25, Frames(mark));  // every 40 ms (frames take no virtual time)
+
+  // Steady by an idle scene with a recent GPS fix.
+  v.service.routeAnimation = false;
+  controller().freeView = false;
+  scene().GetNavigationSys().gpsFix = true;
+  Ticks(20);
+  mark = Mark();
+  for (int i = 0; i < 200; ++i) {
+    scene().SetRedrawFlags(3);
+    Tick();
+  }
+  EXPECT_EQ(25, Frames(mark));
+}
+
+// Each drawn frame of the last map service takes frameMs of virtual time.
+struct FrameCost {
+  static void Advance(void* ms) { FakeClock::Advance(*static_cast<uint64*>(ms)); }
+};
+
+TEST_F(EngineTest, FrameDurationsKeepTheLastFive) {
+  ASSERT_TRUE(MakeEngine());
+  TestView& v = AttachView();
+  controller().freeView = true;
+  uint64 cost = 0;
+  v.service.frameHook = &FrameCost::Advance;
+  v.service.frameHookArg = &cost;
+  for (uint64 ms = 1; ms <= 6; ++ms) {
+    cost = ms;
+    Tick(50);
+  }
+  ASSERT_EQ(5, engine->GetFrameDurationCount());
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(i + 2, engine->GetFrameDurations()[i]);
+}
+
+TEST_F(EngineTest, SteadyIdleGapIsATenthOfTheAverageCappedAt30) {
+  struct Case {
+    uint64 cost;
+    int32 gap;
+  } cases[] = {{10, 1}, {400, 30}, {4, 0}, {15, 2}, {25, 3}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(MakeEngine());
+    engine->SetJSRServer(&server);
+    TestView& v = AttachView();
+    controller().freeView = true;
+    uint64 cost = c.cost;
+    v.service.frameHook = &FrameCost::Advance;
+    v.service.frameHookArg = &cost;
+    for (int i = 0; i < 5; ++i) Tick(500);
+    EXPECT_EQ(c.gap, engine->GetIdleGapMs()) << c.cost;
+    DestroyEngine();
+    views.clear();
+    server.services.clear();
+    server.current = nullptr;
+  }
+}
+
+TEST_F(EngineTest, SteadyFramesWaitForTheIdleGapAfterTheLastFrame) {
+  ASSERT_TRUE(MakeEngine());
+  TestView& v = AttachView();
+  controller().freeView = true;
+  v.service.routeAnimation = true;
+  uint64 cost = 300;  // gap 30 ms
+  v.service.frameHook = &FrameCost::Advance;
+  v.service.frameHookArg = &cost;
+  for (int i = 0; i < 5; ++i) Tick(1000);
+  ASSERT_EQ(30, engine->GetIdleGapMs());
+  cost = 0;
+  size_t mark = Mark();
+  Tick(25);  // 25 ms after the last frame's end: within the gap
+  EXPECT_EQ(0, Frames(mark));
+  Tick(10);  // 35 ms after its end, but its start was 335 ms ago
+  EXPECT_EQ(1, Frames(mark));
+}
+
+TEST_F(EngineTest, OnlyTheFirstMapServicePaces) {
+  ASSERT_TRUE(MakeEngine());
+  TestView& first = AttachView();
+  TestView& second = AttachView();
+  first.service.routeAnimation = second.service.routeAnimation = true;  // steady
+  controller().freeView = true;
+  // The second service is current: no pacing, a frame on every tick.
+  size_t mark = Mark();
+  Ticks(8);
+  EXPECT_EQ(8, Frames(mark));
+  // The first one current: one frame in 40 ms.
+  MakeCurrent(first, 1);
+  controller().freeView = true;
+  Ticks(8);
+  mark = Mark();
+  Ticks(16);
+  EXPECT_EQ(2, Frames(mark));
+}
+
+// A clock set back must not stall the steady frames.
+TEST_F(EngineTest, AClockSetBackDoesNotStallFrames) {
+  ASSERT_TRUE(MakeEngine());
+  TestView& v = AttachView();
+  controller().freeView = true;
+  v.service.routeAnimation = true;
+  Ticks(40);
+  FakeClock::MoveBack(60000);
+  size_t mark = Mark();
+  Ticks(16);  // 80 ms
+  EXPECT_GE(Frames(mark), 2);
+}
+
+TEST_F(EngineTest, CameraFadeRunsDownAndUpIn26Frames) {
+  ASSERT_TRUE(MakeEngine());
+  TestView& v = AttachView();
+  controller().freeView = true;
+  scene().SetArFade(true);
+  v.service.augmentedReality = true;
+  std::vector<int> down;
+  for (int i = 0; i < 26; ++i) {
+    Tick(40);
+    down.push_back(engine->GetCameraFade());
+    EXPECT_FLOAT_EQ(1.0f - engine->GetCameraFade() / 255.0f, engine->GetCameraAlpha());
+  }
+  std::vector<int> expectedDown;
+  for (int f = 245; f >= 5; f -= 10) expectedDown.push_back(f);
+  expectedDown.push_back(0);
+  EXPECT_EQ(expectedDown, down);
+  EXPECT_TRUE(scene().GetAugReal()->IsActive());
+
+  v.service.augmentedReality = false;
+  std::vector<int> up;
+  for (int i = 0; i < 26; ++i) {
+    Tick(40);
+    up.push_back(engine->GetCameraFade());
+  }
+  EXPECT_EQ(10, up.front());
+  EXPECT_EQ(250, up[24]);
+  EXPECT_EQ(255, up[25]);
+  EXPECT_FLOAT_EQ(0.0f, engine->GetCameraAlpha());
+}
+
+TEST_F(EngineTest, CameraWithoutFadingSwitchesAtOnce) {
+  ASSERT_TRUE(MakeEngine());
+  TestView& v = AttachView();
+  controller().freeView = true;
+  v.service.augmentedReality = true;
+  Tick(40);
+  EXPECT_EQ(0, engine->GetCameraFade());
+  EXPECT_FLOAT_EQ(1.0f, engine->GetCameraAlpha());
+  v.service.augmentedReality = false;
+  Tick(40);
+  EXPECT_EQ(255, engine->GetCameraFade());
+  EXPECT_FLOAT_EQ(0.0f, engine->GetCameraAlpha());
+}
+
+TEST_F(EngineTest, LabelFadesKeepFramesComingUntilTheDeadline) {
+  ASSERT_TRUE(MakeEngine());
+  AttachView();
+  Ticks(4);
+  for (int64 fade : {250, 350}) {
+    SCOPED_TRACE(fade);
+    engine->RaiseLabelRefreshDeadline(CEngine::NowMs() + fade);
+    size_t mark = Mark();
+    int ticks = 0;
+    while (engine->GetLabelRefreshDeadline() != -1 && ticks < 1000) {
+      Tick();
+      ++ticks;
+    }
+    // Frames on every tick until just after the deadline.
+    EXPECT_EQ(fade / 5 + 1, ticks);
+    EXPECT_EQ(ticks, Frames(mark));
+    // Once per tick, and once more at the end.
+    EXPECT_EQ(ticks + 1, CountSince(mark, "CLabelMgr::UpdateKeptLabels"));
+    EXPECT_EQ(ticks + 1, CountSince(mark, "CLabelMgr::SortLabels"));
+    mark = Mark();
+    Ticks(10);
+    EXPECT_EQ(0, Frames(mark));
+  }
+}
+
+TEST_F(EngineTest, StartUpStatePassesLayersThenDone) {
+  ASSERT_TRUE(MakeEngine());
+  AttachView();
+  controller().freeView = true;
+  engine->StartRendering(1);
+  EXPECT_EQ(CEngine::kStartupAnimating, engine->GetStartupState());
+  Tick();
+  EXPECT_EQ(CEngine::kStartupAnimating, engine->GetStartupState());
+  controller().freeView = false;
+  size_t mark = Mark();
+  Tick();
+  EXPECT_EQ(CEngine::kStartupLayers, engine->GetStartupState());
+  EXPECT_EQ(1, CountSince(mark, "CLayerMgr::UpdateVisibility"));
+  EXPECT_EQ(1, CountSince(mark, "CMapResExtMgr::UpdateVisibility"));
+  Tick();
+  EXPECT_EQ(CEngine::kStartupDone, engine->GetStartupState());
+  EXPECT_EQ(1, CountSince(mark, "CMapService::NotifyProgressListener 0"));
+}
+
+TEST_F(EngineTest, CameraCommandsRunEveryWantedFrame) {
+  ASSERT_TRUE(MakeEngine());
+  AttachView();
+  Ticks(4);
+  engine->SetCameraCommand(0, true);
+  engine->SetCameraCommand(4, true);
+  engine->SetCameraCommand(6, true);
+  controller().freeView = false;
+  scene().SetRedrawFlags(3);
+  size_t mark = Mark();
+  Tick();
+  std::vector<std::string> moves =
+      Filter(Since(mark), {"CMapController::KeyMove", "CMapController::ZoomStep", "CMapController::RotateStep"});
+  std::vector<std::string> expected = {"CMapController::KeyMove 2", "CMapController::ZoomStep 1",
+                                       "CMapController::RotateStep 0 1.000"};
+  EXPECT_EQ(expected, moves);
+  EXPECT_TRUE(scene().GetMoveAction().running);
+  EXPECT_EQ(2, scene().GetMoveAction().value);
+  // The rotation step grows by 1.2 per tick.
+  mark = Mark();
+  Tick();
+  EXPECT_EQ(1, CountSince(mark, "CMapController::RotateStep 0 1.200"));
+  // At the zoom-in limit a running zoom action is stopped instead.
+  scene().StartZoomAction(1);
+  controller().zoomInLimit = true;
+  mark = Mark();
+  Tick();
+  EXPECT_EQ(0, CountSince(mark, "CMapController::ZoomStep"));
+  EXPECT_FALSE(scene().GetZoomAction().running);
+}
+
+
+class CountedOverlay : public IOverlay {
+ public:
+  explicit CountedOverlay(int* deleted) : m_deleted(deleted) {}
+  ~CountedOverlay() override { ++*m_deleted; }
+
+ private:
+  int* m_deleted;
+};
+
+TEST_F(EngineTest, DestructionDropsTheOverlayReferences) {
+  ASSERT_TRUE(MakeEngine());
+  int deleted = 0;
+  // One overlay referenced twice from the list, one also held outside.
+  auto* shared = new std::atomic<int32>(2);
+  auto* held = new std::atomic<int32>(2);
+  CountedOverlay* a = new CountedOverlay(&deleted);
+  CountedOverlay* b = new CountedOverlay(&deleted);
+  TOverlayList& list = *engine->GetOverlays();
+  list.entries.push_back(TOverlayRef{shared, a, {0, 0, 0, 0}});
+  list.entries.push_back(TOverlayRef{shared, a, {0, 0, 0, 0}});
+  list.entries.push_back(TOverlayRef{held, b, {0, 0, 0, 0}});
+  DestroyEngine();
+  EXPECT_EQ(1, deleted);
+  EXPECT_EQ(1, held->load());
+  delete held;
+  delete b;
+}
+
+
+// The timer cannot start when the timer service's list has no room and no
+// memory can be had: logged, and the engine can start it again later.
+TEST_F(EngineTest, ATimerThatCannotStartLeavesTheEngineUsable) {
+  ASSERT_TRUE(MakeEngine());
+  engine->StopAutoUpdateMode();
+  std::vector<std::unique_ptr<tq7PEmulTimer>> fillers;
+  for (int i = 0; i < 4096; ++i) fillers.emplace_back(new tq7PEmulTimer());
+  FailingHeap::Install(1 << 30);
+  bool full = false;
+  for (auto& t : fillers)
+    if (!t->Start(1000, 0, 0)) {
+      full = true;
+      break;
+    }
+  ASSERT_TRUE(full) << "the list never filled";
+  size_t mark = Mark();
+  EXPECT_FALSE(engine->StartAutoUpdateMode());
+  FailingHeap::Remove();
+  EXPECT_EQ(1, log().CountLevel(TQ7_LOG_ERROR, "Cannot start engine auto-update timer!"));
+  EXPECT_FALSE(engine->IsAutoUpdateRunning());
+  EXPECT_EQ(0, CountSince(mark, "CSensorSys::SetSensorFeed"));
+  EXPECT_TRUE(engine->StartAutoUpdateMode());
+  EXPECT_TRUE(engine->IsAutoUpdateRunning());
+  for (auto& t : fillers) t->Stop();
+}
+
+TEST_F(EngineTest, PrimaryTicksRotateTheMapServicesAndTheLastOneIsMeasured) {
+  ASSERT_TRUE(MakeEngine());
+  TestView& first = AttachView();
+  AttachView();
+  MakeCurrent(first, 1);
+  controller().freeView = true;
+  int rotations = server.rotations;
+  Tick();
+  EXPECT_EQ(rotations + 1, server.rotations);
+  engine->RequestRedraw(1);
+  engine->UpdateFrame(false);
+  EXPECT_EQ(rotations + 1, server.rotations);
+  // Frames of the first of two services are not measured.
+  Ticks(5);
+  EXPECT_EQ(0, engine->GetFrameDurationCount());
+  server.current = &views[1]->service;
+  Ticks(2);
+  EXPECT_EQ(2, engine->GetFrameDurationCount());
+}
+
+}  // namespace
+}  // namespace engine_test

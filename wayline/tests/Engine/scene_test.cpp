@@ -1,0 +1,738 @@
+// The scene manager: view records, map choice, key actions, the redraw
+// mask and culling, the drawing order of map and screen layers (read back
+// from the recording renderer), the watermark, fades, view operations and
+// the screen geometry.
+#include <cmath>
+
+#include "engine_fixture.h"
+
+namespace engine_test {
+namespace {
+
+class SceneTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    ASSERT_TRUE(MakeEngine());
+  }
+  // The lines of one frame drawn now, from the frame start to its end.
+  std::vector<std::string> OneFrame() {
+    scene().SetRedrawFlags(3);
+    size_t mark = Mark();
+    Tick(50);
+    std::vector<std::string> frame;
+    bool in = false;
+    for (const auto& l : Since(mark)) {
+      if (l == "CRenderer::BeginFrame") in = true;
+      if (in) frame.push_back(l);
+      if (l == "CRenderer::EndFrame") break;
+    }
+    return frame;
+  }
+  // Writes the frame into the build folder for a person to read.
+  static void Dump(const char* name, const std::vector<std::string>& frame) {
+    std::ofstream out(std::string("frame_") + name + ".txt");
+    for (const auto& l : frame) out << l << "\n";
+  }
+  static std::vector<std::string> Drawing(const std::vector<std::string>& frame) {
+    std::vector<std::string> out;
+    for (const auto& l : frame)
+      if (l.find("CRenderer::Set") != 0 && l.find("CRenderer::PushState") != 0 &&
+          l.find("CRenderer::PopState") != 0 && l.find("CRenderer::EnableState") != 0 &&
+          l.find("CFontManagerHW") != 0 && l.find("CRenderer::DrawText") != 0 && l.find("CMapService::") != 0)
+        out.push_back(l);
+    return out;
+  }
+};
+
+TEST_F(SceneTest, CreateViewStateSetsTheViewDefaults) {
+  TMapViewState record;
+  record.showMapLayers = record.cursorVisible = record.arFade = true;
+  record.redrawMask = 7;
+  ASSERT_TRUE(engine->CreateViewState(record, 0, 0, 481, 641));
+  EXPECT_EQ(240, record.mapCentre.x);
+  EXPECT_EQ(320, record.mapCentre.y);
+  EXPECT_FALSE(record.cursorVisible);
+  EXPECT_FALSE(record.zoomAction.running);
+  EXPECT_FALSE(record.moveAction.running);
+  EXPECT_EQ(4, record.moveAction.value);
+  EXPECT_FALSE(record.turnAction.running);
+  EXPECT_EQ(8, record.turnAction.value);
+  EXPECT_FALSE(record.arFade);
+  EXPECT_FALSE(record.showMapLayers);
+  EXPECT_EQ(0u, record.redrawMask);
+  EXPECT_EQ(0.0, record.mapScale);
+  EXPECT_EQ(255, record.cameraFade);
+  EXPECT_EQ(0.0f, record.cameraAlpha);
+  EXPECT_EQ(CEngine::kStartupDone, record.startupState);
+  EXPECT_FALSE(record.renderingActive);
+  EXPECT_NE(nullptr, record.mapController);
+  EXPECT_NE(nullptr, record.infoTool);
+  EXPECT_EQ(FLT_MAX, scene().GetStoredArView()[0]);
+  delete record.mapController;
+  delete record.infoTool;
+}
+
+TEST_F(SceneTest, CreateViewStateFailsWithoutSatelliteData) {
+  TMapViewState record;
+  record.satelliteMode = 2;
+  standin::SetFailing("CSatelliteData::Init", true);
+  EXPECT_FALSE(engine->CreateViewState(record, 0, 0, 100, 100));
+  EXPECT_EQ(nullptr, record.infoTool);
+}
+
+TEST_F(SceneTest, IsPositionOnMapWidensTheRadiusUntilAHit) {
+  AttachView(7);
+  CInstalledMapsList& maps = *scene().GetInstalledMaps();
+  maps.ids.push_back(3);
+  maps.ids.push_back(7);
+  struct Case {
+    int32 hits[5];
+    bool expected;
+    int asked;  // radii asked
+  } cases[] = {
+      {{-1, -1, -1, -1, -1}, false, 5},
+      {{1, 1, 1, 1, 1}, true, 1},
+      {{-1, -1, -1, 1, 1}, true, 4},
+      {{-1, 0, 1, 1, 1}, false, 2},  // another map found first
+      {{-1, -1, -1, -1, 9}, false, 5},  // beyond the list: id 0x7FFFFFFF
+  };
+  for (const Case& c : cases) {
+    std::copy(c.hits, c.hits + 5, maps.hitIndex);
+    size_t mark = Mark();
+    EXPECT_EQ(c.expected, scene().IsPositionOnMap(nullptr, vec2i{100, 200}));
+    std::vector<std::string> asked = Filter(Since(mark), {"CInstalledMapsList::FindMapAtPosition"});
+    ASSERT_EQ(size_t(c.asked), asked.size());
+    for (int k = 0; k < c.asked; ++k)
+      EXPECT_EQ("CInstalledMapsList::FindMapAtPosition 100 200 " + std::to_string(5000 << k), asked[k]);
+  }
+  // Without a map given and none current: no search.
+  scene().ReleaseMap(false);
+  size_t mark = Mark();
+  EXPECT_FALSE(scene().IsPositionOnMap(nullptr, vec2i{100, 200}));
+  EXPECT_EQ(0, CountSince(mark, "CInstalledMapsList::"));
+}
+
+TEST_F(SceneTest, SelectMapOfTheCurrentIdTouchesNothing) {
+  AttachView(5);
+  ASSERT_NE(nullptr, scene().GetCurrentMap());
+  int inits = controller().inits;
+  size_t mark = Mark();
+  EXPECT_TRUE(scene().SelectMap(5));
+  EXPECT_TRUE(Since(mark).empty());
+  EXPECT_EQ(inits, controller().inits);
+  // Another id: detach, take, reset the world map, re-initialise the
+  // controller, attach.
+  EXPECT_TRUE(scene().SelectMap(6));
+  std::vector<std::string> expected = {
+      "CQTMapMgr::Detach 5",      "CQTMultiMapMgr::GetMap 6", "CMapResExtMgr::ResetForMap 6",
+      "TWorldMap::Reset",         "CMapResExtMgr::SetLandmarkValue 6", "CMapController::Init 1",
+      "CMapController::DecideGlobeOrMap", "CQTMapMgr::Attach 6"};
+  EXPECT_EQ(expected, Since(mark));
+  standin::SetFailing("CQTMultiMapMgr::GetMap", true);
+  EXPECT_FALSE(scene().SelectMap(8));
+  EXPECT_EQ(nullptr, scene().GetCurrentMap());
+}
+
+TEST_F(SceneTest, KeyActionStopsAndTheirRedraws) {
+  AttachView();
+  Ticks(4);
+  scene().StartZoomAction(2);
+  EXPECT_TRUE(scene().GetZoomAction().running);
+  engine->StopRendering();  // clears the engine's redraw flag
+  scene().StopZoomAction();
+  EXPECT_FALSE(scene().GetZoomAction().running);
+  EXPECT_EQ(3u, scene().GetRedrawMask() & 3u);
+  EXPECT_TRUE(engine->NeedsRedraw());
+
+  TestView& v = *views[0];
+  engine->SaveViewState(v.record, false);
+  v.record.redrawMask = 0;
+  engine->RestoreViewState(v.record, 1);
+  engine->StopRendering();
+  scene().StartTurnAction(3);
+  scene().StopTurnAction(0);
+  EXPECT_FALSE(scene().GetTurnAction().running);
+  EXPECT_EQ(8, scene().GetTurnAction().value);
+  EXPECT_EQ(0u, scene().GetRedrawMask());
+  EXPECT_FALSE(engine->NeedsRedraw());
+  scene().StartMoveAction(1);
+  scene().StopMoveAction();
+  EXPECT_EQ(4, scene().GetMoveAction().value);
+  EXPECT_EQ(3u, scene().GetRedrawMask());
+}
+
+TEST_F(SceneTest, ARequestedStopIsCarriedOutByTheNextFrame) {
+  AttachView();
+  controller().freeView = true;
+  scene().StartZoomAction(1);
+  scene().StartMoveAction(2);
+  scene().StartTurnAction(3);
+  for (int i = 0; i < 3; ++i) scene().RequestActionStop(i);
+  Tick();
+  EXPECT_FALSE(scene().GetZoomAction().running);
+  EXPECT_FALSE(scene().GetMoveAction().running);
+  EXPECT_FALSE(scene().GetTurnAction().running);
+  EXPECT_EQ(0, scene().GetTurnAction().stopRequest);
+}
+
+TEST_F(SceneTest, NavigationFlagsUpdateOnlyTheNavigationDisplay) {
+  AttachView();
+  Ticks(4);
+  scene().SetRedrawFlags(2);
+  size_t mark = Mark();
+  Tick();
+  std::vector<std::string> lines = Since(mark);
+  EXPECT_EQ(1, CountSince(mark, "CNavigationSys::UpdateDisplay"));
+  EXPECT_EQ(0, CountSince(mark, "CWorldData::Cull"));
+  EXPECT_EQ(0, CountSince(mark, "CLabelMgr::CollectLabels"));
+  EXPECT_EQ(0u, scene().GetRedrawMask());
+  // Level 2 asked for and drawn.
+  EXPECT_EQ(1, Frames(mark));
+  EXPECT_EQ(0, engine->GetRedrawLevel());
+}
+
+TEST_F(SceneTest, FullFlagsRunTheCullingInOrder) {
+  AttachView(4);
+  Ticks(4);
+  scene().SetRedrawFlags(3);
+  size_t mark = Mark();
+  Tick();
+  std::vector<std::string> culling =
+      Filter(Since(mark), {"CWorldData::Cull", "CNavigationService::UpdateRouteDrawing", "CQTMapMgr::Culling",
+                           "CMapOverlays::Cull", "CMapResExtMgr::", "CNavigationSys::UpdateDisplay",
+                           "PreparePathData", "CLabelMgr::CollectLabels", "CHorizonData::Update",
+                           "CRenderer::BeginFrame"});
+  culling.resize(std::find(culling.begin(), culling.end(), "CRenderer::BeginFrame") - culling.begin() + 1);
+  std::vector<std::string> expected = {
+      "CWorldData::Cull",        "CNavigationService::UpdateRouteDrawing", "CQTMapMgr::Culling 4",
+      "CMapOverlays::Cull",      "CMapResExtMgr::Cull",                    "CNavigationSys::UpdateDisplay",
+      "PreparePathData",         "CLabelMgr::CollectLabels",               "CHorizonData::Update",
+      "CMapResExtMgr::FinishCull", "CRenderer::BeginFrame"};
+  EXPECT_EQ(expected, culling);
+  EXPECT_EQ(0u, scene().GetRedrawMask());
+  EXPECT_EQ(1, CountSince(mark, "CMapService::OnFrameDrawn 1"));
+}
+
+TEST_F(SceneTest, AllDataLoadedNeedsWorldMapAndOverlays) {
+  AttachView(4);
+  Ticks(4);
+  scene().GetCurrentMap()->allLoaded = false;
+  size_t mark = Mark();
+  OneFrame();
+  EXPECT_EQ(1, CountSince(mark, "CMapService::OnFrameDrawn 0"));
+  scene().GetCurrentMap()->allLoaded = true;
+  scene().GetMapOverlays()->allLoaded = false;
+  mark = Mark();
+  OneFrame();
+  EXPECT_EQ(1, CountSince(mark, "CMapService::OnFrameDrawn 0"));
+  scene().GetMapOverlays()->allLoaded = true;
+  views[0]->service.pendingOnline = true;
+  engine->GetOffboard()->state = 2;
+  mark = Mark();
+  OneFrame();
+  EXPECT_EQ(1, CountSince(mark, "CMapService::OnFrameDrawn 0"));
+}
+
+TEST_F(SceneTest, MapModeFrameOrder) {
+  AttachView(4);
+  controller().camera.mode = 0;
+  views[0]->service.watermarkFlags = true;
+  scene().ShowCursor(true);
+  Ticks(4);
+  std::vector<std::string> frame = OneFrame();
+  Dump("map_mode", frame);
+  std::vector<std::string> expected = {
+      "CRenderer::BeginFrame",
+      "CSatelliteData::Render",
+      "CWorldData::Render",
+      "CQTMapMgr::Render 4 1",
+      "CMapOverlays::Render",
+      "CNavigationService::DrawRoute",
+      "CMapResExtMgr::Render",
+      "DrawPaths",
+      "CHorizonData::Render",
+      "CHorizonData::RenderSecondPass",
+      "CSurfaceRendererHW::StartPass 0 0",
+      "CLabelMgr::DrawLabels 1 1",
+      "CQTMapMgr::RenderFinal 0 10",
+      "CLabelMgr::DrawOverlayMarkers",
+      "CNavigationSys::DrawSymbols",
+      "CNavigationService::DrawRouteSymbols",
+      "CInfoToolMgr::DrawSelection",
+      "CCompassRenderer::Render",
+      "CScaleBar::Draw",
+      "CVisualAlarm::RenderSpeedAlarmH",
+      "CCursorRenderer::Render",
+      "CWatermarkText::Render",
+      "CRenderer::EndFrame",
+  };
+  EXPECT_EQ(expected, Drawing(frame));
+  // The watermark text is drawn between the selection and the compass.
+  auto at = [&frame](const std::string& l) { return std::find(frame.begin(), frame.end(), l) - frame.begin(); };
+  EXPECT_LT(at("CInfoToolMgr::DrawSelection"), at("CFontManagerHW::BeginTextBatch"));
+  EXPECT_LT(at("CFontManagerHW::EndTextBatch"), at("CCompassRenderer::Render"));
+}
+
+TEST_F(SceneTest, NavigationSchemeLeavesOutTheFinalLayer) {
+  AttachView(4);
+  Ticks(4);
+  scene().SetNavSchemeActive(true);
+  std::vector<std::string> frame = OneFrame();
+  EXPECT_EQ(0, std::count(frame.begin(), frame.end(), "CQTMapMgr::RenderFinal 0 10"));
+  EXPECT_EQ(1, std::count(frame.begin(), frame.end(), "CLabelMgr::DrawOverlayMarkers"));
+}
+
+TEST_F(SceneTest, GlobeModeDrawsTheGlobeAndLabelsOnly) {
+  AttachView(4);
+  Ticks(4);
+  scene().SetGlobeMode(true);
+  std::vector<std::string> frame = OneFrame();
+  Dump("globe_mode", frame);
+  std::vector<std::string> expected = {
+      "CRenderer::BeginFrame",  "CWorldSphere::Render",         "CLabelMgr::DrawLabels 1 1",
+      "CCompassRenderer::Render", "CScaleBar::Draw", "CVisualAlarm::RenderSpeedAlarmH",
+      "CWatermarkText::Render", "CRenderer::EndFrame",
+  };
+  EXPECT_EQ(expected, Drawing(frame));
+}
+
+TEST_F(SceneTest, ScreenshotLeavesOutTheInteractiveElements) {
+  AttachView(4);
+  Ticks(4);
+  CNavInstructionsRenderer instructions;
+  scene().SetNavInstructions(&instructions);
+  scene().ShowCursor(true);
+  size_t mark = Mark();
+  ASSERT_TRUE(scene().DrawScreenLayer(true));
+  std::vector<std::string> shot = Since(mark);
+  Dump("screenshot", shot);
+  std::vector<std::string> expected = {
+      "CNavigationSys::DrawSymbols",         "CNavigationService::DrawRouteSymbols", "CInfoToolMgr::DrawSelection",
+      "CNavInstructionsRenderer::PreOverlay", "CVisualAlarm::RenderSpeedAlarmH",     "CWatermarkText::Render"};
+  EXPECT_EQ(expected, shot);
+  mark = Mark();
+  ASSERT_TRUE(scene().DrawScreenLayer(false));
+  EXPECT_EQ(1, CountSince(mark, "CCompassRenderer::Render"));
+  EXPECT_EQ(1, CountSince(mark, "CScaleBar::Draw"));
+  EXPECT_EQ(1, CountSince(mark, "CNavInstructionsRenderer::Overlay"));
+  EXPECT_EQ(1, CountSince(mark, "CCursorRenderer::Render"));
+  scene().SetNavInstructions(nullptr);
+}
+
+TEST_F(SceneTest, AFailingDrawEndsTheSceneButNotTheFrame) {
+  struct Case {
+    const char* failing;
+    const char* message;
+    const char* lastDrawn;
+  } cases[] = {
+      {"CWorldData::Render", "World map rendering failed!", "CWorldData::Render"},
+      {"CSatelliteData::Render", "World map rendering failed!", "CSatelliteData::Render"},
+      {"CQTMapMgr::Render", "Terrain rendering failed!", "CQTMapMgr::Render 4 1"},
+      {"CMapResExtMgr::Render", "External map resources drawing failed!", "CMapResExtMgr::Render"},
+  };
+  AttachView(4);
+  Ticks(4);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.failing);
+    standin::SetFailing(c.failing, true);
+    log().lines.clear();
+    std::vector<std::string> frame = OneFrame();
+    EXPECT_EQ(1, log().CountLevel(TQ7_LOG_ERROR, c.message));
+    auto last = std::find(frame.begin(), frame.end(), c.lastDrawn);
+    ASSERT_NE(frame.end(), last);
+    EXPECT_EQ("CNavigationSys::DrawSymbols", *(last + 1));
+    EXPECT_EQ("CRenderer::EndFrame", frame.back());
+    EXPECT_EQ(0, std::count(frame.begin(), frame.end(), "CLabelMgr::DrawLabels 1 1"));
+    standin::SetFailing(c.failing, false);
+  }
+  standin::SetFailing("CMapOverlays::Render", true);
+  std::vector<std::string> frame = OneFrame();
+  EXPECT_EQ(1, log().CountLevel(TQ7_LOG_ERROR, "Map overlays render failed!"));
+  EXPECT_EQ(1, std::count(frame.begin(), frame.end(), "CLabelMgr::DrawLabels 1 1"));
+}
+
+TEST_F(SceneTest, MapHiddenBehindTheCameraDrawsOnlyTheRoute) {
+  TestView& v = AttachView(4);
+  Ticks(4);
+  v.service.augmentedReality = true;  // no fading: the map is hidden at once
+  controller().freeView = true;
+  std::vector<std::string> frame = OneFrame();
+  std::vector<std::string> expected = {"CRenderer::BeginFrame", "CNavigationService::DrawRoute"};
+  ASSERT_GE(frame.size(), 2u);
+  EXPECT_EQ(expected, std::vector<std::string>(frame.begin(), frame.begin() + 2));
+  EXPECT_EQ("CNavigationSys::DrawSymbols", frame[2]);
+  EXPECT_EQ(1, std::count(frame.begin(), frame.end(), "CVisualAlarm::Render"));
+}
+
+TEST_F(SceneTest, WatermarkPositions) {
+  AttachView(4);
+  TestView& v = *views[0];
+  v.service.watermarkFlags = true;
+  struct Case {
+    recti rect;
+    bool centred;
+    int32 w, h, x, y;
+  } cases[] = {
+      {{-1, -1, -1, -1}, true, 150, 20, 162, 595},
+      {{10, 10, 110, 50}, true, 60, 20, 30, 20},
+      {{10, 10, 110, 50}, false, 60, 20, 10, 20},
+  };
+  renderer().SetColor(0x11223344, 1);
+  for (const Case& c : cases) {
+    scene().SetWatermarkRect(c.rect, 12, c.centred);
+    renderer().textWidth = c.w;
+    renderer().textHeight = c.h;
+    size_t mark = Mark();
+    scene().DrawWatermark();
+    EXPECT_EQ(c.x, scene().GetWatermarkPosition().x);
+    EXPECT_EQ(c.y, scene().GetWatermarkPosition().y);
+    EXPECT_EQ(1, CountSince(mark, "CRenderer::SetTextPosition " + std::to_string(c.x) + " " + std::to_string(c.y)));
+    EXPECT_EQ(1, CountSince(mark, "CRenderer::SetTextAlign 9"));
+    EXPECT_EQ(1, CountSince(mark, "CRenderer::SetColor ffffffff 1"));
+    EXPECT_EQ(0x11223344u, renderer().GetColor());  // restored
+  }
+  // The position is kept; a reset clears it only without a rectangle.
+  renderer().textWidth = 10;
+  scene().DrawWatermark();
+  EXPECT_EQ(10, scene().GetWatermarkPosition().x);
+  scene().ResetWatermarkPosition();
+  EXPECT_EQ(10, scene().GetWatermarkPosition().x);
+  scene().SetWatermarkRect(recti{-1, -1, -1, -1}, 10, true);
+  scene().DrawWatermark();
+  scene().ResetWatermarkPosition();
+  EXPECT_EQ(-1, scene().GetWatermarkPosition().x);
+  // Alpha 0 or no watermark shown: nothing drawn.
+  v.service.watermarkAlpha = 0;
+  size_t mark = Mark();
+  scene().DrawWatermark();
+  v.service.watermarkAlpha = 128;
+  v.service.watermarkFlags = false;
+  scene().DrawWatermark();
+  EXPECT_EQ(0, CountSince(mark, "CRenderer::DrawText"));
+  // A permanent watermark of the variant shows at full alpha anyway.
+  manager.variant = 32;
+  scene().DrawWatermark();
+  EXPECT_EQ(1, CountSince(mark, "CRenderer::DrawText 1.0 ff000000"));
+}
+
+TEST_F(SceneTest, ShowFadeWithoutDurationJumps) {
+  TestView& v = AttachView();
+  TMapServiceFades& f = v.service.fades;
+  f.showDuration = 0;
+  scene().StartShowFade(true);
+  scene().AdvanceShowFade();
+  EXPECT_EQ(256, scene().GetShowFadeLevel());
+  EXPECT_FALSE(f.showRunning);
+  scene().StartShowFade(false);
+  scene().AdvanceShowFade();
+  EXPECT_EQ(0, scene().GetShowFadeLevel());
+  // Hiding what is hidden does not start the stopwatch.
+  scene().StartShowFade(false);
+  EXPECT_FALSE(f.showRunning);
+}
+
+TEST_F(SceneTest, ShowFadeFollowsTheClock) {
+  TestView& v = AttachView();
+  TMapServiceFades& f = v.service.fades;
+  f.showDuration = 100;
+  scene().StartShowFade(true);
+  FakeClock::Advance(25);
+  scene().AdvanceShowFade();
+  EXPECT_EQ(64, scene().GetShowFadeLevel());
+  FakeClock::Advance(100);
+  scene().AdvanceShowFade();
+  EXPECT_EQ(256, scene().GetShowFadeLevel());
+  EXPECT_FALSE(f.showRunning);
+  scene().StartShowFade(false);
+  FakeClock::Advance(50);
+  scene().AdvanceShowFade();
+  EXPECT_EQ(128, scene().GetShowFadeLevel());
+  FakeClock::Advance(60);
+  scene().AdvanceShowFade();
+  EXPECT_EQ(0, scene().GetShowFadeLevel());
+  EXPECT_FALSE(f.showRunning);
+}
+
+TEST_F(SceneTest, TransitionFadeReachesZeroAndStops) {
+  TestView& v = AttachView();
+  scene().StartTransitionFade(200);
+  EXPECT_EQ(256, scene().GetTransitionFadeLevel());
+  FakeClock::Advance(50);
+  scene().AdvanceTransitionFade();
+  EXPECT_EQ(192, scene().GetTransitionFadeLevel());
+  EXPECT_TRUE(v.service.fades.transitionRunning);
+  FakeClock::Advance(150);
+  scene().AdvanceTransitionFade();
+  EXPECT_EQ(0, scene().GetTransitionFadeLevel());
+  EXPECT_FALSE(v.service.fades.transitionRunning);
+  scene().StartTransitionFade(0);
+  scene().AdvanceTransitionFade();
+  EXPECT_EQ(0, scene().GetTransitionFadeLevel());
+  EXPECT_FALSE(v.service.fades.transitionRunning);
+}
+
+TEST_F(SceneTest, FadesWithoutAnApplicationMapServiceAreZero) {
+  scene().StartShowFade(true);
+  scene().StartTransitionFade(10);
+  EXPECT_EQ(0, scene().GetShowFadeLevel());
+  EXPECT_EQ(0, scene().GetTransitionFadeLevel());
+}
+
+TEST_F(SceneTest, CursorMoveDuringADragOrOnTheGlobeChangesNothing) {
+  AttachView(4);
+  AttachView(4);
+  for (int which = 0; which < 2; ++which) {
+    scene().SetDragging(which == 0);
+    scene().SetGlobeMode(which == 1);
+    size_t mark = Mark();
+    EXPECT_TRUE(scene().CursorMove());
+    EXPECT_TRUE(Since(mark).empty());
+  }
+  scene().SetDragging(false);
+  scene().SetGlobeMode(false);
+  standin::SetFailing("CInfoToolMgr::UpdateSelection", true);
+  size_t mark = Mark();
+  EXPECT_TRUE(scene().CursorMove());
+  std::vector<std::string> expected = {"CQTMapMgr::CullPOIs 4", "CInfoToolMgr::UpdateSelection",
+                                       "CMapResExtMgr::CursorMoved"};
+  EXPECT_EQ(expected, Since(mark));
+  EXPECT_EQ(1, log().CountLevel(TQ7_LOG_ERROR, "Infotool selection error"));
+}
+
+TEST_F(SceneTest, GetMapCentre) {
+  vec2i world;
+  EXPECT_FALSE(scene().GetMapCentre(world, false));  // no controller
+  AttachView();
+  controller().position = vec2i{123, 456};
+  scene().SetMapCentre(vec2i{int32(CSceneMgr::kUnsetCoordinate), int32(CSceneMgr::kUnsetCoordinate)});
+  ASSERT_TRUE(scene().GetMapCentre(world, false));
+  EXPECT_EQ(123, world.x);
+  EXPECT_EQ(456, world.y);
+  scene().SetMapCentre(vec2i{3, 4});
+  ASSERT_TRUE(scene().GetMapCentre(world, true));
+  EXPECT_EQ(30, world.x);  // through the camera
+  scene().SetGlobeMode(true);
+  ASSERT_TRUE(scene().GetMapCentre(world, true));
+  EXPECT_EQ(300, world.x);  // through the globe
+  ASSERT_TRUE(scene().GetMapCentre(world, false));
+  EXPECT_EQ(30, world.x);
+}
+
+TEST_F(SceneTest, ViewportChangeCentresTheMap) {
+  AttachView();
+  renderer().SetViewport(0, 0, 200, 100, 200, 100);
+  int marks = controller().viewUpdateMarks;
+  size_t mark = Mark();
+  EXPECT_TRUE(scene().OnViewportChanged());
+  EXPECT_EQ(100, scene().GetMapCentrePoint().x);
+  EXPECT_EQ(50, scene().GetMapCentrePoint().y);
+  EXPECT_EQ(marks + 1, controller().viewUpdateMarks);
+  EXPECT_EQ(1, CountSince(mark, "CAugReal::ResetVanishingPoint 2"));
+  EXPECT_EQ(3u, scene().GetRedrawMask() & 3u);
+}
+
+TEST_F(SceneTest, OppositeDirectionsAreSharpWithBothOffsets) {
+  AttachView();
+  controller().camera.horizontalScale = 1.5f;
+  controller().camera.mapScale = 0.75f;
+  scene().UpdateScreenGeometry();
+  scene().BuildDirectionTables();
+  const TScreenGeometry& g = scene().GetGeometry();
+  double a0 = 11.25 * M_PI / 180;
+  EXPECT_EQ(int32(std::sin(a0) * 1.5 * 32), g.a[0].x);
+  EXPECT_EQ(int32(std::cos(a0) * 32), g.a[0].y);
+  for (int i = 0; i < 16; ++i) {
+    int j = (i + 8) % 16;
+    EXPECT_TRUE(g.sharp[i][j]) << i;
+    EXPECT_EQ(g.a[i].x, g.join[i][j].x);
+    EXPECT_EQ(-g.a[i].y, g.join[i][j].y);
+    EXPECT_EQ(g.a[j].x, g.join2[i][j].x);
+    EXPECT_EQ(-g.a[j].y, g.join2[i][j].y);
+    EXPECT_FALSE(g.sharp[i][i]);
+    EXPECT_EQ(g.a[i].x, g.join[i][i].x);
+  }
+  // Neighbours are a proper join: 32 k (cos ai - cos aj) / c.
+  double a1 = 33.75 * M_PI / 180;
+  double c = std::cos(a0) * std::sin(a1) - std::sin(a0) * std::cos(a1);
+  EXPECT_FALSE(g.sharp[0][1]);
+  EXPECT_EQ(int32(32 * 1.5 * (std::cos(a0) - std::cos(a1)) / c), g.join[0][1].x);
+  EXPECT_EQ(-375, g.Offset0()[-500]);
+  EXPECT_EQ(1, g.Offset0()[1]);   // 0.75 rounds to 1
+  EXPECT_EQ(-2, g.Offset0()[-2]);  // -1.5 rounds away from zero
+  EXPECT_EQ(768, g.scaled1024);
+}
+
+TEST_F(SceneTest, GeometryCachesAreEmptiedOnlyWhenTheWidthsChange) {
+  TScreenGeometry& g = const_cast<TScreenGeometry&>(scene().GetGeometry());
+  scene().InvalidateGeometryCaches(1.0f, 2.0f);
+  g.smallCache[0][3].x = 5;
+  g.largeCache[1][200].x = 6;
+  scene().InvalidateGeometryCaches(1.0f, 2.0f);
+  EXPECT_EQ(5, g.smallCache[0][3].x);
+  scene().InvalidateGeometryCaches(1.0f, 3.0f);
+  EXPECT_EQ(int32(0x80000001u), g.smallCache[0][3].x);
+  EXPECT_EQ(int32(0x80000001u), g.largeCache[1][200].x);
+}
+
+TEST_F(SceneTest, AlarmAreaAheadOfAPosition) {
+  struct Case {
+    int32 x, y, length;
+    float c, s;
+    std::vector<std::pair<int32, int32>> outline;
+    recti bounds;
+  } cases[] = {
+      {0, 0, 1000, 1.0f, 0.0f, {{289, 0}, {-289, 0}, {-1155, 1000}, {1155, 1000}, {289, 0}}, {-1155, 0, 1155, 1000}},
+      // Heading east at 60 degrees north: k = 0.5.
+      {0, 6000000, 100, 0.0f, 1.0f,
+       {{0, 5999975}, {0, 6000025}, {200, 6000100}, {200, 5999900}, {0, 5999975}},
+       {0, 5999900, 200, 6000100}},
+  };
+  for (const Case& c : cases) {
+    tq7std::vector<vec2i> outline;
+    outline.push_back(vec2i{7, 7});
+    recti bounds;
+    CSceneMgr::ComputeAlarmArea(c.x, c.y, c.length, c.c, c.s, bounds, outline);
+    ASSERT_EQ(5u, outline.size());
+    for (uint32 i = 0; i < 5; ++i) {
+      EXPECT_EQ(c.outline[i].first, outline[i].x) << i;
+      EXPECT_EQ(c.outline[i].second, outline[i].y) << i;
+    }
+    EXPECT_EQ(c.bounds.left, bounds.left);
+    EXPECT_EQ(c.bounds.top, bounds.top);
+    EXPECT_EQ(c.bounds.right, bounds.right);
+    EXPECT_EQ(c.bounds.bottom, bounds.bottom);
+  }
+}
+
+TEST_F(SceneTest, DeferredRedrawFlagsArriveOnALaterTick) {
+  AttachView();
+  Ticks(4);
+  engine->StopRendering();
+  scene().SetRedrawFlagsLater(20, 3);
+  Tick();
+  EXPECT_EQ(0u, scene().GetRedrawMask());
+  Ticks(4);
+  EXPECT_EQ(3u, scene().GetRedrawMask());
+  EXPECT_TRUE(engine->NeedsRedraw());
+}
+
+TEST_F(SceneTest, DeferredRedrawFlagsDieWithTheScene) {
+  engine->StopAutoUpdateMode();
+  scene().SetRedrawFlagsLater(20, 3);
+  EXPECT_EQ(1u, tq7Platform::GetTimerService()->GetTimerCount());
+  DestroyEngine();
+  EXPECT_EQ(0u, tq7Platform::GetTimerService()->GetTimerCount());  // withdrawn
+  Ticks(10);
+}
+
+TEST_F(SceneTest, LayerColoursComeInTheirOrder) {
+  AttachView();
+  scene().LoadLayerColors();
+  const uint32* c = scene().GetColorCache();
+  auto colour = [](uint32 g, uint32 l, uint32 e, uint32 f) { return (g << 24) | (l << 16) | (e << 8) | f; };
+  EXPECT_EQ(colour(5, 3, 0, 1), c[0]);
+  EXPECT_EQ(colour(0, 11, 11, 1), c[1]);
+  EXPECT_EQ(colour(0, 4, 4, 0), c[2 + 4]);
+  EXPECT_EQ(colour(0, 4, 4, 1), c[13 + 4]);
+  EXPECT_EQ(colour(3, 6, 2, 1), c[24 + 2]);
+  EXPECT_EQ(colour(3, 11, 11, 0), c[24 + 11]);
+  EXPECT_EQ(colour(3, 14, 13, 1), c[24 + 13]);
+  EXPECT_EQ(colour(3, 11, 15, 1), c[24 + 15]);
+}
+
+TEST_F(SceneTest, LateStartUpFailuresAreLoggedInTurn) {
+  CNavInstructionsRenderer instructions;
+  scene().SetNavInstructions(&instructions);
+  struct Case {
+    const char* failing;
+    const char* message;
+  } cases[] = {
+      {"CWorldData::LateInit", "World map late init failed!"},
+      {"CHorizonData::Init", "CHorizonData Init failed"},
+      {"CNavigationArrow::LateInit", "CNavigationArrow LateInit failed"},
+      {"CNavInstructionsRenderer::Initialize", "CNavInstructionsRenderer Initialize failed"},
+  };
+  for (const Case& c : cases) {
+    standin::SetFailing(c.failing, true);
+    EXPECT_FALSE(scene().LateInit()) << c.failing;
+    EXPECT_EQ(1, log().CountLevel(TQ7_LOG_ERROR, c.message));
+    EXPECT_TRUE(engine->StartRendering(0));  // starts all the same
+    standin::SetFailing(c.failing, false);
+  }
+  EXPECT_TRUE(scene().LateInit());
+  scene().SetNavInstructions(nullptr);
+}
+
+TEST_F(SceneTest, ExtrasAndNavigationStartUp) {
+  standin::SetFailing("CMapResExtMgr::InitDatabases", true);
+  size_t mark = Mark();
+  EXPECT_TRUE(scene().InitExtras());
+  EXPECT_EQ(1, log().CountLevel(TQ7_LOG_ERROR, "Error initializing extras databases"));
+  EXPECT_EQ((std::vector<std::string>{"CMapResExtMgr::LoadKinds 1", "CMapResExtMgr::LoadKinds 2"}),
+            Filter(Since(mark), {"CMapResExtMgr::LoadKinds"}));
+  standin::SetFailing("CNavigationSys::Init", true);
+  EXPECT_FALSE(scene().InitNavSys(nullptr));
+  EXPECT_EQ(1, log().CountLevel(TQ7_LOG_ERROR, "initNavSys: failed navigation sys initialization!"));
+}
+
+TEST_F(SceneTest, MapScaleIsOneOverWholeUnitsPerDensityPixel) {
+  AttachView();
+  renderer().displayDensity = 160;
+  renderer().densityFactor = 1.5;
+  controller().unitsPerPixel = 1000.0;  // 1000 / 240 = 4.17 -> 4
+  scene().UpdateViewData(false);
+  EXPECT_DOUBLE_EQ(0.25, scene().GetMapScale());
+  // A changed zoom value updates the layer and extension visibility.
+  controller().camera.zoom = 3.0f;
+  size_t mark = Mark();
+  scene().UpdateViewData(false);
+  EXPECT_EQ(1, CountSince(mark, "CLayerMgr::UpdateVisibility 3.00 1"));
+  EXPECT_EQ(1, CountSince(mark, "CMapResExtMgr::UpdateVisibility 3.00"));
+  mark = Mark();
+  scene().UpdateViewData(false);
+  EXPECT_EQ(0, CountSince(mark, "CLayerMgr::UpdateVisibility"));
+  scene().UpdateViewData(true);
+  EXPECT_EQ(1, CountSince(mark, "CLayerMgr::UpdateVisibility"));
+}
+
+TEST_F(SceneTest, ReloadMapsOnlyWhenTheMultiMapManagerAsks) {
+  size_t mark = Mark();
+  EXPECT_FALSE(scene().ReloadMaps());
+  EXPECT_TRUE(Since(mark).empty());
+  scene().GetMultiMapMgr().toReload = true;
+  EXPECT_TRUE(scene().ReloadMaps());
+  EXPECT_EQ((std::vector<std::string>{"CJSRServer::NotifyMapsReloaded", "CInstalledMapsList::ReloadIds",
+                                      "CQTMultiMapMgr::FinishReload"}),
+            Since(mark));
+}
+
+TEST_F(SceneTest, ShowingTheCursorCentresOnARecentFix) {
+  TestView& v = AttachView(4);
+  CNavigationSys& nav = scene().GetNavigationSys();
+  nav.gpsFix = true;
+  nav.gpsPosition[0] = 500;
+  nav.gpsPosition[1] = 600;
+  size_t mark = Mark();
+  scene().ShowCursor(true);
+  EXPECT_TRUE(scene().IsCursorVisible());
+  EXPECT_EQ(1, CountSince(mark, "CentreMapOn 500 600 240 320"));
+  EXPECT_EQ(3u, scene().GetRedrawMask() & 3u);
+  scene().ShowCursor(true);  // unchanged: nothing
+  EXPECT_EQ(1, CountSince(mark, "CentreMapOn"));
+  scene().ShowCursor(false);
+  v.service.routeAnimation = true;
+  scene().ShowCursor(true);
+  EXPECT_EQ(1, CountSince(mark, "CentreMapOn"));
+  // During the start-up animation the flag is only stored.
+  v.service.routeAnimation = false;
+  scene().ShowCursor(false);
+  engine->StartRendering(1);
+  mark = Mark();
+  scene().ShowCursor(true);
+  EXPECT_TRUE(scene().IsCursorVisible());
+  EXPECT_EQ(0, CountSince(mark, "CentreMapOn"));
+}
+
+}  // namespace
+}  // namespace engine_test

@@ -1,0 +1,330 @@
+// Engine view states between map services, the online state with the
+// engine's listeners, and the checks of the engine resource files.
+#include "engine_fixture.h"
+
+namespace engine_test {
+namespace {
+
+class ViewStateTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    ASSERT_TRUE(MakeEngine());
+  }
+};
+
+TEST_F(ViewStateTest, EngineFieldsFollowTheirMapService) {
+  TestView& a = AttachView(1);
+  // Give view a distinct engine state.
+  engine->StartRendering(1);
+  engine->SetRedrawLevel(3);
+  engine->SetCameraCommand(5, true);
+  CMapController* controllerA = engine->GetMapController();
+
+  TestView& b = AttachView(2);  // saves a, restores b
+  EXPECT_EQ(b.record.mapController, engine->GetMapController());
+  EXPECT_EQ(CEngine::kStartupDone, engine->GetStartupState());
+  EXPECT_EQ(0u, engine->GetCameraCommands());
+  EXPECT_EQ(2u, scene().GetCurrentMap()->GetMapId());
+  engine->SetRedrawLevel(2);
+
+  MakeCurrent(a, 1);
+  EXPECT_EQ(controllerA, engine->GetMapController());
+  EXPECT_EQ(CEngine::kStartupAnimating, engine->GetStartupState());
+  EXPECT_EQ(3, engine->GetRedrawLevel());
+  EXPECT_EQ(1u << 5, engine->GetCameraCommands());
+  EXPECT_TRUE(engine->IsRenderingActive());
+  EXPECT_EQ(1u, scene().GetCurrentMap()->GetMapId());
+  EXPECT_EQ(&a.layers, scene().GetLayerMgr());
+
+  MakeCurrent(b, 2);
+  EXPECT_EQ(2, engine->GetRedrawLevel());
+  EXPECT_EQ(CEngine::kStartupDone, engine->GetStartupState());
+  EXPECT_EQ(&b.layers, scene().GetLayerMgr());
+}
+
+TEST_F(ViewStateTest, SceneFieldsFollowTheirMapService) {
+  TestView& a = AttachView(1);
+  scene().SetMapCentre(vec2i{11, 22});
+  scene().StartZoomAction(3);
+  scene().SetArFade(true);
+  scene().SetSatelliteMode(2);
+  TestView& b = AttachView(2);
+  EXPECT_FALSE(scene().GetZoomAction().running);
+  EXPECT_FALSE(scene().GetArFade());
+  EXPECT_EQ(240, scene().GetMapCentrePoint().x);
+  MakeCurrent(a, 1);
+  EXPECT_TRUE(scene().GetZoomAction().running);
+  EXPECT_EQ(3, scene().GetZoomAction().value);
+  EXPECT_TRUE(scene().GetArFade());
+  EXPECT_EQ(2u, scene().GetSatelliteMode());
+  EXPECT_EQ(11, scene().GetMapCentrePoint().x);
+  EXPECT_EQ(22, scene().GetMapCentrePoint().y);
+  (void)b;
+}
+
+TEST_F(ViewStateTest, MapWordsAreExchangedWithTheCurrentMap) {
+  TestView& a = AttachView(1);
+  CQTMapMgr* map = scene().GetCurrentMap();
+  map->words[0] = 7;
+  map->words[1] = 6;
+  engine->SaveViewState(a.record, false);
+  a.record.mapWords[0] = 40;
+  a.record.mapWords[1] = 41;
+  a.record.mapWords[2] = 42;
+  engine->RestoreViewState(a.record, 1);
+  EXPECT_EQ(40u, map->words[0]);
+  EXPECT_EQ(41u, map->words[1]);
+  EXPECT_EQ(42u, map->words[2]);
+  EXPECT_EQ(7u, a.record.mapWords[0]);
+  EXPECT_EQ(7u, a.record.mapWords[1]);  // the second word follows the first
+}
+
+TEST_F(ViewStateTest, RestoreWithoutAMapDropsTheCurrentMap) {
+  TestView& a = AttachView(3);
+  ASSERT_NE(nullptr, scene().GetCurrentMap());
+  controller().positioned = false;
+  engine->SaveViewState(a.record, false);
+  size_t mark = Mark();
+  engine->RestoreViewState(a.record, 0);
+  EXPECT_EQ(nullptr, scene().GetCurrentMap());
+  std::vector<std::string> expected = {"CMapController::Init 1"};  // from the map release only
+  EXPECT_EQ(expected, Filter(Since(mark), {"CMapController::"}));
+  EXPECT_EQ(1, CountSince(mark, "CLabelMgr::ClearLabels"));
+  EXPECT_EQ(1, CountSince(mark, "CLabelMgr::RemarkLabels"));
+
+  // With the map id and an unpositioned controller the view is set up again.
+  mark = Mark();
+  engine->RestoreViewState(a.record, 3);
+  std::vector<std::string> again = Filter(Since(mark), {"CMapController::"});
+  std::vector<std::string> expectedAgain = {"CMapController::Init 1", "CMapController::DecideGlobeOrMap",
+                                            "CMapController::Init 1", "CMapController::TurnNorth 1",
+                                            "CMapController::DecideGlobeOrMap"};
+  EXPECT_EQ(expectedAgain, again);
+}
+
+TEST_F(ViewStateTest, ReleaseViewStateDropsTheViewPointers) {
+  AttachView();
+  ASSERT_NE(nullptr, scene().GetLayerMgr());
+  engine->ReleaseViewState();
+  EXPECT_EQ(nullptr, engine->GetMapController());
+  EXPECT_EQ(nullptr, scene().GetLayerMgr());
+}
+
+TEST_F(ViewStateTest, CreateViewStateFailsWithTheController) {
+  TMapViewState record;
+  standin::SetFailing("CMapController::Init", true);
+  EXPECT_FALSE(engine->CreateViewState(record, 0, 0, 10, 10));
+  delete record.mapController;
+  delete record.infoTool;
+  standin::Reset();
+  TMapViewState second;
+  standin::SetFailing("CRenderer::CreateViewState", true);
+  EXPECT_FALSE(engine->CreateViewState(second, 0, 0, 10, 10));
+  EXPECT_EQ(255, second.cameraFade);
+  delete second.mapController;
+  delete second.infoTool;
+}
+
+class Listener : public IEngineListener {
+ public:
+  void OnMapInstalled(uint32 id) override { calls.push_back("installed " + std::to_string(id)); }
+  void OnTileProgress(int32 a, int32 b, int32 c) override {
+    calls.push_back("progress " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c));
+  }
+  void OnConnectionStatus(bool online) override { calls.push_back(std::string("online ") + (online ? "1" : "0")); }
+  std::vector<std::string> calls;
+};
+
+TEST_F(ViewStateTest, ListenersAreCalledOncePerRegistration) {
+  Listener once, twice;
+  engine->AddListener(&twice);
+  engine->AddListener(&once);
+  engine->AddListener(&twice);
+  engine->NotifyMapInstalled(9);
+  engine->NotifyTileProgress(1, 2, 3);
+  EXPECT_TRUE(engine->IsDownloadNotified());
+  EXPECT_EQ((std::vector<std::string>{"installed 9", "progress 1 2 3"}), once.calls);
+  EXPECT_EQ((std::vector<std::string>{"installed 9", "installed 9", "progress 1 2 3", "progress 1 2 3"}),
+            twice.calls);
+  engine->RemoveListener(&twice);
+  twice.calls.clear();
+  once.calls.clear();
+  engine->NotifyMapInstalled(4);
+  EXPECT_TRUE(twice.calls.empty());
+  EXPECT_EQ((std::vector<std::string>{"installed 4"}), once.calls);
+}
+
+TEST_F(ViewStateTest, OffboardConnectedOnlyInStateTwo) {
+  for (int32 state : {0, 1, 2, 3, 4}) {
+    engine->GetOffboard()->state = state;
+    EXPECT_EQ(state == 2, engine->IsOffboardConnected()) << state;
+  }
+  engine->DisconnectOffboard();
+  EXPECT_FALSE(engine->IsOffboardConnected());
+}
+
+TEST_F(ViewStateTest, OnlineWithoutTheSwitchForbidsOnlineServicesAndStillTells) {
+  AttachView();
+  Listener listener;
+  engine->AddListener(&listener);
+  standin::SetFailing("CJSRClient::SwitchToOnlineServices", true);
+  engine->SetOnlineState(true);
+  EXPECT_FALSE(engine->GetCommonSettings().allowOffboard);
+  EXPECT_EQ((std::vector<std::string>{"online 1"}), listener.calls);
+  standin::SetFailing("CJSRClient::SwitchToOnlineServices", false);
+
+  // With the switch: the maps are reloaded and the routes refreshed.
+  engine->GetCommonSettings().allowOffboard = true;
+  size_t mark = Mark();
+  engine->SetOnlineState(true);
+  EXPECT_TRUE(engine->GetCommonSettings().allowOffboard);
+  EXPECT_EQ(1, CountSince(mark, "CQTMultiMapMgr::Reload"));
+  EXPECT_EQ(1, CountSince(mark, "CNavigationService::RefreshOnlineRoutes"));
+  engine->SetOnlineState(false);
+  EXPECT_EQ("online 0", listener.calls.back());
+}
+
+class StatusListener : public IConnectionStatusListener {
+ public:
+  explicit StatusListener(CEngine* e) : engine(e) {}
+  void OnConnectionStatusUpdate(int32 state) override {
+    states.push_back(state);
+    inCallback = !engine->NoCallbackInProgress();
+  }
+  CEngine* engine;
+  std::vector<int32> states;
+  bool inCallback = false;
+};
+
+TEST_F(ViewStateTest, TheApplicationStatusListenerIsCalledAsACallback) {
+  StatusListener app(engine);
+  engine->GetOffboard()->statusListener = &app;
+  CNavInstructionsRenderer instructions;
+  scene().SetNavInstructions(&instructions);
+  size_t mark = Mark();
+  engine->SetOnlineState(false);
+  EXPECT_EQ((std::vector<int32>{0}), app.states);
+  EXPECT_TRUE(app.inCallback);
+  EXPECT_TRUE(engine->NoCallbackInProgress());
+  EXPECT_EQ(1, log().CountLevel(TQ7_LOG_ERROR, "#### Engine sent OnConnectionStatusUpdate : 0"));
+  EXPECT_EQ(1, CountSince(mark, "CNavInstructionsRenderer::OnOnlineState 0"));
+  scene().SetNavInstructions(nullptr);
+  engine->GetOffboard()->statusListener = nullptr;
+}
+
+// Counts FindFile calls and lists with shell patterns.
+struct CountingFind {
+  static std::vector<std::string>& Patterns() {
+    static std::vector<std::string> p;
+    return p;
+  }
+  static int32 Find(tq7PWString& folder, const wchar* pattern) {
+    std::string dir = Text(folder), pat = Text(tq7PWString(pattern));
+    Patterns().push_back(pat);
+    std::vector<std::string> names;
+    if (DIR* d = opendir(dir.c_str())) {
+      while (dirent* e = readdir(d))
+        if (e->d_name[0] != '.' && fnmatch(pat.c_str(), e->d_name, 0) == 0) names.push_back(e->d_name);
+      closedir(d);
+    }
+    if (names.empty()) return 0;
+    std::sort(names.begin(), names.end());
+    folder.AssignUTF8((dir + names[0]).c_str());
+    return 1;
+  }
+};
+
+class ResourceTest : public ViewStateTest {
+ protected:
+  void SetUp() override {
+    ViewStateTest::SetUp();
+    CountingFind::Patterns().clear();
+    tq7PSystem::SetFindFileHandler(&CountingFind::Find);
+  }
+  void MakeAll(const std::string& base) {
+    for (const char* f : {"atm_128.stx", "earth_2k.stx", "Fonts.chf", "Font.sys", "Icon.db", "WWM_1.mmd"})
+      MakeFile(base + "Data/Res/" + f);
+  }
+};
+
+TEST_F(ResourceTest, AllResourcesFoundByName) {
+  MakeAll(phone);
+  EXPECT_TRUE(engine->AllResourcesAvailable());
+  EXPECT_EQ((std::vector<std::string>{"atm_128.stx", "earth*.stx", "Fonts.chf", "Font.sys", "Icon.db", "WWM*.mmd"}),
+            CountingFind::Patterns());
+}
+
+TEST_F(ResourceTest, TheFirstMissingFileStopsTheCheck) {
+  MakeAll(phone);
+  ASSERT_EQ(0, unlink((phone + "Data/Res/Icon.db").c_str()));
+  EXPECT_FALSE(engine->AllResourcesAvailable());
+  EXPECT_EQ(1, log().CountLevel(TQ7_LOG_FATAL, "Engine resource not found: Data/Res/Icon.db"));
+  EXPECT_EQ(1, log().Count("Engine resource not found"));
+  EXPECT_EQ(5u, CountingFind::Patterns().size());
+  EXPECT_EQ("Icon.db", CountingFind::Patterns().back());
+}
+
+TEST_F(ResourceTest, TheEarthTextureNeedsAMatchingFile) {
+  MakeAll(phone);
+  ASSERT_EQ(0, unlink((phone + "Data/Res/earth_2k.stx").c_str()));
+  MakeFile(phone + "Data/Res/earthX.png");
+  EXPECT_FALSE(engine->AllResourcesAvailable());
+  EXPECT_EQ(1, log().Count("Engine resource not found: Data/Res/earth*.stx"));
+}
+
+TEST_F(ResourceTest, OnlyLiteralPathsCountOnTheMemoryCard) {
+  MakeFile(card + "Data/Res/earth1.stx");
+  MakeFile(card + "Data/Res/WWM1.mmd");
+  EXPECT_FALSE(engine->AreResourcesOnMemoryCard());
+  MakeFile(card + "Data/Res/Font.sys");
+  EXPECT_TRUE(engine->AreResourcesOnMemoryCard());
+  SetRoots(false);
+  EXPECT_FALSE(engine->AreResourcesOnMemoryCard());
+}
+
+TEST_F(ResourceTest, SuspendStopsTheTimerWhenResourcesAreOnTheCard) {
+  engine->Suspend();
+  EXPECT_TRUE(engine->IsSuspended());
+  EXPECT_TRUE(engine->IsAutoUpdateRunning());
+  engine->Resume();
+  MakeFile(card + "Data/Res/Icon.db");
+  engine->Suspend();
+  EXPECT_FALSE(engine->IsAutoUpdateRunning());
+  engine->Resume();
+  EXPECT_TRUE(engine->IsAutoUpdateRunning());
+  EXPECT_FALSE(engine->IsSuspended());
+  // A font file kept open also stops it, and the fonts are unloaded.
+  ASSERT_EQ(0, unlink((card + "Data/Res/Icon.db").c_str()));
+  renderer().GetFontRenderer()->keepsFileOpen = true;
+  size_t mark = Mark();
+  engine->Suspend();
+  EXPECT_FALSE(engine->IsAutoUpdateRunning());
+  EXPECT_EQ(1, CountSince(mark, "CRenderer::UnloadFonts"));
+  engine->Resume();
+  EXPECT_EQ(1, CountSince(mark, "CRenderer::ReloadFonts"));
+}
+
+TEST_F(ViewStateTest, SatelliteModeBitIsBitZero) {
+  scene().SetSatelliteMode(2);
+  EXPECT_FALSE(CEngine::GetSatelliteModeBit());
+  scene().SetSatelliteMode(3);
+  EXPECT_TRUE(CEngine::GetSatelliteModeBit());
+}
+
+TEST_F(ViewStateTest, ViewportWaitsForASurface) {
+  TestView& v = AttachView(1, false);
+  size_t mark = Mark();
+  engine->SetViewport(0, 0, 300, 200);
+  EXPECT_EQ(0, CountSince(mark, "CRenderer::SetViewport"));
+  v.record.surfaceAttached = true;
+  engine->RestoreViewState(v.record, 1);
+  engine->SetViewport(10, 20, 300, 200);
+  EXPECT_EQ(1, CountSince(mark, "CRenderer::SetViewport 10 20 300 200 300 200"));
+  EXPECT_EQ(300, engine->GetWidth());
+  EXPECT_EQ(160, scene().GetMapCentrePoint().x);
+  EXPECT_EQ(120, scene().GetMapCentrePoint().y);
+}
+
+}  // namespace
+}  // namespace engine_test
