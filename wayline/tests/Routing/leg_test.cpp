@@ -135,6 +135,34 @@ TEST_F(LegTest, ASecondLegLandsInFrontOfTheFirst) {
   EXPECT_EQ(0, arr[4].m_nWayPointNum);
 }
 
+// A 60 km motorway line in the fastest type is a long route: its limits
+// apply, and without upper-level links the density test sends the search
+// to a second pass as a normal route, which keeps its result.
+TEST_F(LegTest, ALongRouteIsSearchedAgainAsANormalRoute) {
+  TownSpec s;
+  s.tileWidth = 1 << 24;
+  for (int32 i = 0; i <= 60; ++i) s.AddNode(1000.0 * i, 0);
+  for (int32 i = 0; i < 60; ++i) {
+    TownLink& l = s.AddLink(i, i + 1);
+    l.layer = 0;
+    l.speedClass = 0;
+  }
+  CRoutingEngine* e = EngineOn(s, 0);
+  TWayPoint w1 = WaypointOn(*net, 0, 0.5, 0), w2 = WaypointOn(*net, 59, 0.5, 1);
+  ASSERT_GT(net->GetWGS84()->Distance(w1.m_vLocalPos, w2.m_vLocalPos), 50000.0);
+  ASSERT_TRUE(Search(e, w1, w2)) << e->GetError();
+  EXPECT_EQ(60u, e->GetPathLinkArray().size());
+  EXPECT_EQ(80, e->GetProgressRecord()->nPass1Share) << "the second pass ran";
+  EXPECT_EQ(10, e->GetProgressRecord()->nPass2Share);
+  // The shortest type is never long: one pass.
+  CRoutingEngine* f = BoundEngine();
+  f->SetRouteType(1, 0);
+  f->GetWorkBuffer()->InitBuffer(CAlgorithmsBuffer::EBUF_MAIN, 2000000, false);
+  f->GetProgressRecord()->nPass1Share = 60;
+  ASSERT_TRUE(f->DoSearchPath_Original(0, f->GetPathLinkArray(), &w1, &w2));
+  EXPECT_EQ(60, f->GetProgressRecord()->nPass1Share);
+}
+
 class SegmentTest : public LegTest {
  protected:
   CRoutingEngine* Routed(int32 links, double t0, double t1) {
