@@ -163,6 +163,27 @@ TEST_F(LegTest, ALongRouteIsSearchedAgainAsANormalRoute) {
   EXPECT_EQ(60, f->GetProgressRecord()->nPass1Share);
 }
 
+// On foot every layer is expanded: a search that pops more than 15000
+// links of the minor layers on one side gives up (two separate 90 x 90
+// grids, so that neither side finds the other).
+TEST_F(LegTest, APedestrianSearchGivesUpAfterFifteenThousandMinorLinks) {
+  TownSpec a = MakeGrid(3, 90, 90, 50.0, 0.0, 0.0, 1.0, 3), b = MakeGrid(4, 90, 90, 50.0, 0.0, 0.0, 1.0, 3);
+  const int32 offset = int32(a.nodes.size());
+  for (const auto& n : b.nodes) a.AddNode(n.at.x, n.at.y + 10000);
+  for (const TownLink& l : b.links) {
+    TownLink copy = l;
+    copy.from += offset;
+    copy.to += offset;
+    a.links.push_back(copy);
+  }
+  const int32 bFirst = int32(a.links.size() - b.links.size());
+  CRoutingEngine* e = EngineOn(a, 1);
+  e->SetRouteType(1, 2);
+  TWayPoint w1 = WaypointOn(*net, 0, 0.5, 0), w2 = WaypointOn(*net, bFirst, 0.5, 1);
+  EXPECT_FALSE(Search(e, w1, w2));
+  EXPECT_EQ(6u, e->GetError());
+}
+
 class SegmentTest : public LegTest {
  protected:
   CRoutingEngine* Routed(int32 links, double t0, double t1) {

@@ -53,7 +53,7 @@ inline TownSpec MakeGrid(uint32 seed, int32 n, int32 m, double spacing, double o
     l.speedClass = speedClass;
     if (unit(rng) < oneWayShare) l.oneWay = unit(rng) < 0.5 ? 1 : 2;
   }
-  const int32 links = int32(spec.links.size());
+  const int32 links = banShare > 0 ? int32(spec.links.size()) : 0;
   for (int32 a = 0; a < links; ++a)
     for (int32 b = 0; b < links; ++b) {
       if (a == b) continue;
