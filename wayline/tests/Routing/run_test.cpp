@@ -52,10 +52,14 @@ class RunTest : public RoutingTest {
   void DrawRoute(CRoutingEngine* e, const std::string& name) {
     roadnet_test::PicturePath path;
     path.colour = 0x0000FFFF;
-    for (int32 l : LinkIndexes(e)) {
+    CPathLinkArray& links = e->GetPathLinkArray();
+    for (int32 i = int32(links.size()) - 1; i >= 0; --i) {
+      int32 l = net->LinkIndex(uint32(links[uint32(i)].m_nTileID), uint32(links[uint32(i)].m_nLinkOffset));
       if (l < 0) continue;
-      path.points.push_back(net->RouteRecord(l).ptFirstNode);
-      path.points.push_back(net->RouteRecord(l).ptLastNode);
+      const TLinkRoutingData& r = net->RouteRecord(l);
+      bool against = (links[uint32(i)].m_nLinkFlags & 0x0002) != 0;
+      path.points.push_back(against ? r.ptLastNode : r.ptFirstNode);
+      path.points.push_back(against ? r.ptFirstNode : r.ptLastNode);
     }
     std::vector<roadnet_test::PictureMark> marks;
     for (int32 i = 0; i < e->GetWaypoints()->GetCount(); ++i) {
@@ -156,6 +160,32 @@ TEST_F(RunTest, WaypointsAtOnePlaceAreSearchedOnce) {
     EXPECT_EQ(0u, e->GetError());
     EXPECT_EQ(c.searches, log->Count("DoSearchPath Finish:")) << c.firstTwoSame;
   }
+}
+
+// Through an intermediate waypoint the route goes on in the direction it
+// arrived in; the run gives the caller's directions back at its end.
+TEST_F(RunTest, TheNextLegLeavesAWaypointTheWayTheRouteArrived) {
+  CRoutingEngine* e = BoundEngine();
+  Add(e, At(0, 3, 50));
+  Add(e, At(2, 3, 100));
+  Add(e, At(1, 3, 100));  // behind: the route has to go round, not turn on the spot
+  RunToEnd(e);
+  ASSERT_EQ(0u, e->GetError());
+  DrawRoute(e, "route_through_a_waypoint");
+  CPathLinkArray& links = e->GetPathLinkArray();
+  int32 arrival = -1;
+  for (uint32 i = 0; i + 1 < links.size(); ++i)
+    if (links[i].m_nWayPointNum == 1 && links[i + 1].m_nWayPointNum == 1) arrival = int32(i + 1);
+  ASSERT_GE(arrival, 1) << "the first leg's arrival and the second leg's start";
+  EXPECT_EQ(links[uint32(arrival)].m_nLinkFlags & 0x0002, links[uint32(arrival - 1)].m_nLinkFlags & 0x0002);
+  EXPECT_EQ(0, e->GetRoutingInfo().nStartDir);
+  CPathSegmentArray& segs = e->GetPathSegmentArray();
+  ASSERT_EQ(4u, segs.size());
+  EXPECT_EQ((std::vector<uint32>{eTurnStart, eTurnWaypoint, eTurnStart, eTurnWaypoint}),
+            (std::vector<uint32>{segs[0].m_nTurnID, segs[1].m_nTurnID, segs[2].m_nTurnID, segs[3].m_nTurnID}));
+  EXPECT_EQ(1, segs[0].m_nNextWpSeg);
+  EXPECT_EQ(3, segs[2].m_nNextWpSeg);
+  EXPECT_EQ(segs[1].m_nCumulateDist, segs[2].m_nCumulateDist);
 }
 
 TEST_F(RunTest, TheNewerMapFormatGoesToItsOwnSearch) {

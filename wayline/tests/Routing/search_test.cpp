@@ -44,16 +44,16 @@ class SearchTest : public RoutingTest {
   static std::string Picture(const RoadNetworkDouble& net, const std::string& name, const std::vector<int32>& a,
                              const std::vector<int32>& b) {
     std::vector<roadnet_test::PicturePath> paths;
-    for (int k = 0; k < 2; ++k) {
-      roadnet_test::PicturePath p;
-      p.colour = k == 0 ? 0x0000FFFF : 0xFF0000FF;
+    // One stroke per link: the engine's route and the optimum in two colours.
+    for (int k = 0; k < 2; ++k)
       for (int32 l : (k == 0 ? a : b)) {
         if (l < 0) continue;
+        roadnet_test::PicturePath p;
+        p.colour = k == 0 ? 0x0000FFFF : 0xFF0000FF;
         p.points.push_back(net.RouteRecord(l).ptFirstNode);
         p.points.push_back(net.RouteRecord(l).ptLastNode);
+        paths.push_back(p);
       }
-      paths.push_back(p);
-    }
     return roadnet_test::DrawTown(net, name, {}, paths);
   }
 
