@@ -121,17 +121,25 @@ void RoadNetworkDouble::Build(const BuildOptions& options) {
     m_byDraw[{tile, d.draw.dwDrawOffset}] = int32(i);
   }
   // Connected links and the records that name other links (second pass:
-  // every link has its identity now).
+  // every link has its identity now). The links at each node, by index.
+  std::vector<std::vector<size_t>> atNode(m_spec.nodes.size());
+  for (size_t j = 0; j < m_spec.links.size(); ++j) {
+    const TownLink& o = m_spec.links[j];
+    for (int32 node : {o.from, o.to})
+      if (node >= 0 && size_t(node) < atNode.size() && (atNode[size_t(node)].empty() || atNode[size_t(node)].back() != j))
+        atNode[size_t(node)].push_back(j);
+  }
   for (size_t i = 0; i < m_spec.links.size(); ++i) {
     const TownLink& s = m_spec.links[i];
     TLinkRoutingData& r = m_links[i].route;
     for (int end = 0; end < 2; ++end) {
       int32 node = end == 0 ? s.from : s.to;
       uint8 count = 0;
-      for (size_t j = 0; j < m_spec.links.size(); ++j) {
+      static const std::vector<size_t> kNone;
+      const std::vector<size_t>& here = node >= 0 && size_t(node) < atNode.size() ? atNode[size_t(node)] : kNone;
+      for (size_t j : here) {
         if (j == i) continue;
         const TownLink& o = m_spec.links[j];
-        if (o.from != node && o.to != node) continue;
         TConnectedLink c;
         c.nLinkId = LinkId(int32(j));
         c.uiLayer = o.layer;

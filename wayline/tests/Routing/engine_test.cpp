@@ -155,13 +155,14 @@ TEST_F(RoutingEngineTest, TooFewRoutableWaypointsEndWithCodeOneAndNoThread) {
   EXPECT_FALSE(e->HasThread());
   EXPECT_FALSE(e->IsComputing());
   EXPECT_EQ(1u, e->GetError());
-  // In GPS mode one waypoint is enough.
-  e->SetStubResult(0);
+  // In GPS mode one waypoint is enough to start a run (which here finds the
+  // GPS position unmatched).
   e->GetRoutingInfo().bGPSMode = 1;
   EXPECT_TRUE(e->StartRouteComputing(&progress, true));
   WaitForThreadEnd(e);
-  EXPECT_EQ(0u, e->GetError());
-  EXPECT_TRUE(e->IsRouteAvailable(false));
+  EXPECT_EQ(15u, e->GetError());
+  EXPECT_EQ(1, log->Count("Execute(): Waypoint is not matched (tile missing)!"));
+  EXPECT_FALSE(e->IsRouteAvailable(false));
   EXPECT_EQ((std::vector<int32>{0, 100}), progress.values);
   EXPECT_TRUE(progress.m_bFinished);
 }
@@ -178,14 +179,14 @@ TEST_F(RoutingEngineTest, SecondStartDuringARunIsRefusedAndLeavesTheRunAlone) {
   progress.Open();
   WaitForThreadEnd(e);
   EXPECT_FALSE(e->IsComputing());
-  EXPECT_EQ(1u, e->GetError());
+  EXPECT_EQ(0u, e->GetError());
   EXPECT_EQ(1, log->CountLevel(TQ7_LOG_INFO, "CRoutingEngine::StartRouteComputing on client side - created working thread"));
 }
 
 TEST_F(RoutingEngineTest, FailedRunIsNotRepeatedUntilTheListChanges) {
   CRoutingEngine* e = BoundEngine();
   AddTwoWaypoints(e);
-  e->SetStubResult(1);
+  net->FailNext(RoadNetworkDouble::kReadRoute, 1000);  // no link can be read
   ASSERT_TRUE(e->StartRouteComputing(nullptr, false));
   WaitForThreadEnd(e);
   EXPECT_FALSE(e->GetWaypoints()->IsChanged());
@@ -199,7 +200,6 @@ TEST_F(RoutingEngineTest, FailedRunIsNotRepeatedUntilTheListChanges) {
 TEST_F(RoutingEngineTest, StopWithWaitReturnsAfterTheWorkerEnded) {
   CRoutingEngine* e = BoundEngine();
   AddTwoWaypoints(e);
-  e->SetStubResult(0);
   LatchProgress progress;
   StartHeld(e, progress);
   std::thread stopper([e] { e->StopRouteComputing(true); });
@@ -216,7 +216,6 @@ TEST_F(RoutingEngineTest, StopWithWaitReturnsAfterTheWorkerEnded) {
 TEST_F(RoutingEngineTest, NoRouteIsAvailableDuringARun) {
   CRoutingEngine* e = BoundEngine();
   AddTwoWaypoints(e);
-  e->SetStubResult(0);
   ASSERT_TRUE(e->StartRouteComputing(nullptr, false));
   WaitForThreadEnd(e);
   ASSERT_TRUE(e->IsRouteAvailable(false));
@@ -376,7 +375,6 @@ TEST_F(RoutingEngineTest, CanComputeRouteWeighsTheRunTheRouteAndTheCount) {
   EXPECT_TRUE(e->CanComputeRoute(false, false, false, true));
   EXPECT_FALSE(e->CanComputeRoute(false, false, false, false)) << "two waypoints needed";
   AddTwoWaypoints(e);
-  e->SetStubResult(0);
   ASSERT_TRUE(e->StartRouteComputing(nullptr, false));
   WaitForThreadEnd(e);
   ASSERT_TRUE(e->GetWaypoints()->MoveWaypoint(0, 1));

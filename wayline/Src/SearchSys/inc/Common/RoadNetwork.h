@@ -76,6 +76,17 @@ class CAlgorithmsBuffer : public tq7Alloc {
   uint32 m_sizes[EBUF_COUNT] = {0, 0, 0};
 };
 
+// Values of the map's header that route calculation sizes its buffers with.
+struct CMapBaseValues {
+  uint32 nLinksA1 = 0;      // links of the upper levels
+  uint32 nLinksA2 = 0;
+  uint32 nLinksTotal = 0;   // all links
+  uint32 nPointSize = 0;    // per-link size figures of a link-data read
+  uint32 nSizeM1 = 0;
+  uint32 nSizeM2 = 0;
+  uint32 nUFComponents = 1; // largest number of components of a composed link
+};
+
 // The reader of one map as route calculation and guidance use it. The map
 // file reader implements it; tests put an in-memory network in its place.
 class IRoadNetworkReader {
@@ -137,6 +148,9 @@ class IRoadNetworkReader {
   // Lane pattern tables (kind 0 lanes, 1 lane figures, 2 lane connections):
   // the number of entries and a reference for a 1-based index; 0 for index 0.
   virtual void GetLanePattern(int32 kind, uint16 index, uint16& count, uint32& reference) = 0;
+
+  // The map's base values (null when the reader has none).
+  virtual const CMapBaseValues* GetMapBaseValues() const { return nullptr; }
 
   // Questions to the map data source.
   virtual bool ServesRoutingOffsets() = 0;

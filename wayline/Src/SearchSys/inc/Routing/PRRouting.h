@@ -7,6 +7,7 @@
 #include "SearchSys/inc/Common/RoadNetwork.h"
 #include "SearchSys/inc/Common/RoutePreferences.h"
 #include "SearchSys/inc/Routing/LinkDebugData.h"
+#include "SearchSys/inc/Routing/PRObjectsExt.h"
 #include "SearchSys/inc/Routing/PRWaypoints.h"
 #include "SearchSys/inc/Routing/PathArrays.h"
 #include "SearchSys/inc/Routing/RoutingServices.h"
@@ -97,8 +98,19 @@ class CRoutingEngine : public tq7PThread {
   void SetError(uint32 error);
   void ResetGuidance();
   bool CanComputeRoute(bool refuseIfRoute, bool whileComputing, bool force, bool oneEnough);
-  // Until the path search is built a run ends with this code (1: no route).
-  void SetStubResult(uint32 code) { m_nStubResult = code; }
+  // Size of the search work buffer for the map's link counts (A = the two
+  // counts of its upper levels, T = all links) before the memory limits.
+  static uint32 WorkBufferSize(uint32 linksA, uint32 linksTotal);
+  // Test seam: the free memory of the device (null: the platform's).
+  typedef int64 (*FreeMemoryFn)();
+  static void SetFreeMemorySource(FreeMemoryFn fn);
+  bool AllocWorkBuffer();
+  bool Execute_DoMultiSearchPath(uint32 pair, CPathLinkArray& links, TWayPoint*& w1, TWayPoint*& w2);
+  bool BuildPathSegments(CPathLinkArray& arrPathLinks, CPathSegmentArray& arrPathSegments);
+  const recti& GetRouteRect() const { return m_rcRoute; }
+  uint32 GetLinkPoints() const { return m_nLinkPoints; }
+  // Test seam: the number of segments after which appending fails (-1: never).
+  void FailSegmentAppendAfter(int32 n) { m_nSegmentFailAfter = n; }
 
   // Accessors.
   CSSWaypoints* GetWaypoints() const { return m_pWaypoints; }
@@ -138,6 +150,49 @@ class CRoutingEngine : public tq7PThread {
   uint32 GetRouteType() const { return m_nRouteType; }
   uint32 GetVehicleType() const { return m_nVehicleType; }
 
+  // Route type (0 fastest, 1 shortest) and vehicle type (0 car, 1 second
+  // road vehicle, 2 pedestrian); a run takes them from the route options.
+  void SetRouteType(uint32 routeType, uint32 vehicleType) {
+    m_nRouteType = routeType;
+    m_nVehicleType = vehicleType;
+  }
+  void SetAllowSimple(bool on) { m_bAllowSimple = on ? 1 : 0; }
+  int64 GetNextChangeTime() const { return m_nNextChangeTime; }
+  void SetNextChangeTime(int64 value) { m_nNextChangeTime = value; }
+  int32 GetLegDistance() const { return m_nLegDistance; }
+  void SetLegDistance(int32 metres) { m_nLegDistance = metres; }
+  TRoutingProgress* GetProgressRecord() const { return m_pProgress; }
+
+  // Link costs and restriction rules of the bidirectional search.
+  float GetLinkCostFactor(const TLinkRoutingData& link, int32 mode, uint16 classMask, uint8* flag, int32 direction);
+  int32 GetTurnCost(const TLinkRoutingData& link, int64 previousId, uint8 leadingLayer, int32 apply,
+                    int32 timeUnits);
+  bool IsRestrictionSuppressed(const TLinkRoutingData& link, TLinkRoutingData& spare, uint8* suppressed,
+                               int32 direction, int32 entry, uint16 accessBit, uint16 classMask, uint8 mapKind2);
+  bool IsTimeConditionActive(const TRestrictionEntry& entry, int32 direction, int32 elapsedCost);
+  // Access, through traffic and one-way state after the applicable entries.
+  bool IsLinkOpen(const TLinkRoutingData& link, int32 direction);
+  bool HasThroughTraffic(const TLinkRoutingData& link, int32 direction);
+  uint8 GetOneWay(const TLinkRoutingData& link, int32 direction);
+  uint16 VehicleAccessBit() const;
+  uint16 VehicleClassMask() const;
+
+  // Searches of one leg; the leg's links go in front of arrPathLinks.
+  bool DoSearchPath(int32 nIndex, CPathLinkArray& arrPathLinks, TWayPoint* pWayPoint1, TWayPoint* pWayPoint2,
+                    uint32 unused);
+  bool DoSearchPath_Original(int32 nIndex, CPathLinkArray& arrPathLinks, TWayPoint* pWayPoint1,
+                             TWayPoint* pWayPoint2);
+  bool DoSearchPath_Trellis(int32 nIndex, CPathLinkArray& arrPathLinks, TWayPoint* pWayPoint1,
+                            TWayPoint* pWayPoint2);
+  void ReportPhaseProgress(int32 leg, int32 phase, int32 percent);
+
+  // Alternative routes.
+  bool ComparePathLinks(int32 threshold, const CPathLinkArray& candidate, int32 bestLength,
+                        const CPathLinkArray& best, const CPathLinkArray* other, int32 threshold2);
+  void MarkAlternativeDivergence();
+  uint32 GetAlternativeCount() const { return m_nAltWanted; }
+  void SetAlternativesFound(uint32 n) { m_nAltFound = n; }
+
   // Waypoint matching.
   bool SetWaypointData(TWayPoint* wp, bool updateTexts, bool storeLinkIds, bool computeDistances,
                        bool forceStreetText, bool useStoredLink);
@@ -170,6 +225,17 @@ class CRoutingEngine : public tq7PThread {
   // The drawing and routing parts of a debug description.
   void DescribeDrawing(const TLinkAllData& link, TLinkDebugData& data);
   bool DescribeRouting(const TLinkAllData& link, TLinkDebugData& data);
+  // One pass of the bidirectional search, and the tracing of its result.
+  struct TSearch;
+  bool RunSearchPass(TSearch& s, int32 pass);
+  bool TracePath(TSearch& s, CPathLinkArray& arrPathLinks);
+  // Writes a leg given in driving order in front of arrPathLinks.
+  bool PlaceLeg(const tq7std::vector<int64>& leg, TWayPoint* start, TWayPoint* dest, int32 legIndex,
+                CPathLinkArray& arrPathLinks);
+  bool ReadSearchLink(TLinkRoutingData& out, int64 id, int32 position, bool& missing);
+  bool IsTurnProhibited(TSearch& s, const TLinkRoutingData& from, const TLinkRoutingData& to, int32 side,
+                        bool mainLoop, bool& failed);
+  void ReportSearchProgress(TSearch& s, int32 priority);
 
   uint8 m_bNewAlgo = 0;
   CPathSegmentArray m_ArrPathSegments;
@@ -209,5 +275,20 @@ class CRoutingEngine : public tq7PThread {
   int32 m_nHintLinkId = -1;
   int32 m_nHintTileId = -1;
   uint32 m_nHintDirection = 0;
-  uint32 m_nStubResult = eRoutingNoRoute;
+  int32 m_nSegmentFailAfter = -1;
+  uint32 m_nCurrentTurn = 0;
+  // The run's failure path and end.
+  void FailRun();
+  void EndRun(tq7PChronometer& watch, uint8 startDir, uint8 destDir);
+  void ChooseNextStartDirection(TWayPoint* w1, TWayPoint* w2);
+  bool IsUnusable(const TWayPoint* w);
+  // Working members of the bidirectional search.
+  int32 m_nLegDistance = 0;
+  int32 m_nMeanCostFactor = 1;
+  uint16 m_nAccessCounter[2] = {1, 1};
+  uint16 m_nThroughCounter[2] = {20, 20};
+  uint8 m_bMapKind2 = 0;
+  uint8 m_bMapKind13 = 0;
+  uint8 m_bMapKind2Recent = 0;
+  uint8 m_bMapBaseFlag1 = 0;
 };

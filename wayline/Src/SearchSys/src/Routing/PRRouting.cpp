@@ -163,6 +163,8 @@ void CRoutingEngine::SetMissingTileFlag(bool on) {
 bool CRoutingEngine::StartRouteComputing(IProgress* listener, bool keepRoutingInfo) {
   // A run under way keeps its request block: refuse before touching it.
   if (HasThread()) return false;
+  // A run needs the map reader and the map's work buffer.
+  if (!m_pDBReader || !m_pWorkBuffer) return false;
   if (!m_pWaypoints || !m_pWaypoints->IsChanged()) {
     m_RoutingInfo.nError.store(eRoutingNoRoute);
     return true;
@@ -196,35 +198,6 @@ bool CRoutingEngine::StartRouteComputing(IProgress* listener, bool keepRoutingIn
   m_RoutingInfo.bComputing.store(1, std::memory_order_release);
   Resume();
   return true;
-}
-
-void CRoutingEngine::Execute() {
-  m_RoutingInfo.bComputing.store(1);
-  m_bTileMissing.store(0);
-  m_rcRoute = recti();
-  IProgress* listener = m_pProgress ? m_pProgress->pListener : nullptr;
-  if (listener) {
-    listener->m_nRangeStart = 0;
-    listener->m_nRangeEnd = 100;
-    listener->m_nPosition = 0;
-    listener->SetProgress(0);
-  }
-  // The path search is not part of the run yet: the run ends with the
-  // planned code, or as cancelled when the caller asked it to stop.
-  uint32 code = m_RoutingInfo.bUserExit.load() ? uint32(eRoutingCancelled) : m_nStubResult;
-  m_RoutingInfo.nError.store(code);
-  if (code != eRoutingCancelled) {
-    if (code == eRoutingOk) {
-      m_bRouteAvailable.store(1);
-    } else if (m_pWaypoints) {
-      m_pWaypoints->SetChanged(false);
-    }
-  }
-  if (listener) {
-    listener->SetProgress(100);
-    listener->End();
-  }
-  m_RoutingInfo.bComputing.store(0, std::memory_order_release);
 }
 
 void CRoutingEngine::OnExit() { tq7PSystem::Get()->CompactMemory(); }

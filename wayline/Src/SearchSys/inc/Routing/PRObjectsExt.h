@@ -1,0 +1,90 @@
+// The link-info hash table and the priority queues of the bidirectional
+// link search. Both live in the search's work buffer and never allocate.
+#pragma once
+#include "Platform/TQ7MemMgr.h"
+#include "Platform/TQ7Types.h"
+
+enum : uint32 {
+  kMAX_PQ_ELEMENTS = 5000,
+  kLINK_PRIORITY_MASK = 0x1FFFFFFF,
+  kLINK_CLOSED = 0x80000000u,
+  kLINK_FROM_START = 0x40000000u,
+  kLINK_SECOND_ENTRY = 0x20000000u,
+};
+
+// One slot of the table: a link reached by one side of the search.
+struct TLinkInfo {
+  int64 nIndex = TQ7INT64_MAX;  // key; TQ7INT64_MAX: empty
+  int64 nParent = TQ7INT64_MAX;  // seek position of the link this one was reached from
+  uint32 dwWord = 0;             // closed, from-start, second entry, priority
+
+  uint32 Priority() const { return dwWord & kLINK_PRIORITY_MASK; }
+  bool IsClosed() const { return (dwWord & kLINK_CLOSED) != 0; }
+  bool IsFromStart() const { return (dwWord & kLINK_FROM_START) != 0; }
+  bool IsSecondEntry() const { return (dwWord & kLINK_SECOND_ENTRY) != 0; }
+  void SetPriority(uint32 p) { dwWord = (dwWord & ~uint32(kLINK_PRIORITY_MASK)) | (p & kLINK_PRIORITY_MASK); }
+};
+
+// One queue element: a link waiting to be expanded.
+struct TPqElementLink {
+  int64 nKey = 0;
+  int64 nSeekPosition = 0;
+  int64 nUFLink = TQ7INT64_MAX;
+  int32 nPriority = 0;
+  float fCostFactor = 0.0f;
+  uint8 uiLayer = 0;
+};
+
+template <class T>
+class CHashTable : public tq7Alloc {
+ public:
+  virtual ~CHashTable() {}
+  virtual void SetCapacity(uint32 capacity) { m_nCapacity = capacity; }
+  virtual void SetSlots(T* slots) {
+    m_pSlots = slots;
+    m_nCount = 0;
+  }
+  virtual T* GetSlots() { return m_pSlots; }
+  virtual int32 Query() { return 0; }
+  uint32 GetCount() const { return m_nCount; }
+  uint32 GetCapacity() const { return m_nCapacity; }
+
+ protected:
+  uint32 m_nCount = 0;
+  uint32 m_nCapacity = 0;
+  T* m_pSlots = nullptr;
+};
+
+class CRoutingHashTable : public CHashTable<TLinkInfo> {
+ public:
+  // Low half of the 64-bit FNV-1 hash of the key's little-endian bytes.
+  static uint32 Hash(int64 key);
+  // The largest prime not above n (0 below 2).
+  static uint32 CapacityFor(uint32 n);
+  // Sets every slot of count slots empty.
+  static void Clear(TLinkInfo* slots, uint32 count);
+  // The key's slot; without insert the empty slot where the probe stopped;
+  // with insert the key is stored there unless the table is full (null).
+  TLinkInfo* Lookup(int64 key, bool insert);
+};
+
+// The unordered queue of one side: linear search, ties to the lower index.
+class CLinkPQ {
+ public:
+  enum TPushResult { ePushAppended, ePushLowered, ePushUnchanged, ePushFull };
+  void Bind(TPqElementLink* elements) {
+    m_pElements = elements;
+    m_nLast = -1;
+  }
+  // Appends, or lowers the priority of the queued element with the key.
+  TPushResult Push(const TPqElementLink& element);
+  bool PopMin(TPqElementLink& out);
+  int32 Find(int64 key) const;
+  const TPqElementLink& At(int32 i) const { return m_pElements[i]; }
+  int32 GetLast() const { return m_nLast; }
+  bool IsEmpty() const { return m_nLast < 0; }
+
+ private:
+  TPqElementLink* m_pElements = nullptr;
+  int32 m_nLast = -1;
+};

@@ -1,0 +1,51 @@
+// Shared state and helpers of the bidirectional search and its tracing.
+#pragma once
+#include "SearchSys/inc/Routing/PRRouting.h"
+
+namespace routing_search {
+// A stored reference: negative values name a second entry of the link.
+inline int64 Plain(int64 ref) { return ref < 0 ? ~ref : ref; }
+inline int64 IdOf(const TLinkRoutingData& r) { return (int64(r.nTileId) << 32) | r.dwLinkOffset; }
+// Side (0 start node, 1 end node) at which id is among the connected links of r; -1 when not.
+inline int32 ConnectedSide(const TLinkRoutingData& r, int64 id) {
+  id = Plain(id);
+  for (uint32 i = 0; i < r.arrConnected.size(); ++i)
+    if (Plain(r.arrConnected[i].nLinkId) == id) return i < r.nConnectedAtStart ? 0 : 1;
+  return -1;
+}
+}  // namespace routing_search
+
+// The state of one leg's search.
+struct CRoutingEngine::TSearch {
+  struct TSide {
+    CLinkPQ pq;
+    CRoutingHashTable table;
+    uint32 popped[4];
+    bool cut3, cut2, cut1;
+    uint32 ufCount;
+    int64 ufLength;
+    int32 minDist, minUFDist;
+  };
+  TSide side[2];
+  TWayPoint* wp[2];
+  int64 wpId[2];
+  uint32 wpTile[2];
+  int32 fromPrio[2], toPrio[2];
+  uint8 allowed[2];   // allowed direction on the waypoint's link: 0 both, 1 along, 2 against
+  bool startRule, destRule;
+  bool longRoute;
+  uint32 limit3, limit2, limit1, ufDensityCount, longDivisor;
+  uint32 mu;
+  bool met, reached;
+  int64 meetFwd, meetBwd;  // meeting link, seek positions
+  int32 reachedSide;
+  int32 nUFLev;
+  int32 corridor;
+  bool corridorOn;
+  int32 maxProgress;
+  int32 leg;
+  int32 pass;
+  bool destAdjacentBlocked;
+  TLinkRoutingData* rec;  // expanded, neighbour, restriction, spare
+};
+

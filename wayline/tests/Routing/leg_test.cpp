@@ -1,0 +1,291 @@
+// One leg's search and tracing on small networks, path segment building
+// on a traced route, and the comparison of alternative routes.
+#include "Routing/routing_fixture.h"
+#include "Routing/search_fixture.h"
+
+namespace routing_test {
+namespace {
+
+class LegTest : public RoutingTest {
+ protected:
+  CRoutingEngine* EngineOn(const TownSpec& spec, uint32 routeType = 1) {
+    net = Install(BuildNetwork(spec));
+    CRoutingEngine* e = BoundEngine();
+    e->SetRouteType(routeType, 0);
+    e->GetWorkBuffer()->InitBuffer(CAlgorithmsBuffer::EBUF_MAIN, 2000000, false);
+    return e;
+  }
+  bool Search(CRoutingEngine* e, TWayPoint& w1, TWayPoint& w2) {
+    return e->DoSearchPath_Original(0, e->GetPathLinkArray(), &w1, &w2);
+  }
+  std::vector<int32> Driving(CRoutingEngine* e) { return DrivingOrder(*net, e->GetPathLinkArray()); }
+  // A straight street of n links 100 m long, west to east.
+  static TownSpec Street(int32 n) {
+    TownSpec s;
+    s.tileWidth = 1 << 20;
+    for (int32 i = 0; i <= n; ++i) s.AddNode(100.0 * i, 0);
+    for (int32 i = 0; i < n; ++i) s.AddLink(i, i + 1);
+    return s;
+  }
+  RoadNetworkDouble* net = nullptr;
+};
+
+TEST_F(LegTest, AdjacentWaypointLinksGiveTheTwoLinks) {
+  CRoutingEngine* e = EngineOn(Street(2));
+  TWayPoint w1 = WaypointOn(*net, 0, 0.25, 0), w2 = WaypointOn(*net, 1, 0.5, 1);
+  ASSERT_TRUE(Search(e, w1, w2));
+  EXPECT_EQ((std::vector<int32>{0, 1}), Driving(e));
+  // Driven along the street: no direction bit; the start link's exit node
+  // has only the destination link, so no connected-link entries.
+  EXPECT_EQ(0, e->GetPathLinkArray()[0].m_nLinkFlags & 0x0002);
+  EXPECT_EQ(0, e->GetPathLinkArray()[1].m_nNumConLinks);
+  // Against the street: from the second link back to the first.
+  e->GetPathLinkArray().clear();
+  ASSERT_TRUE(Search(e, w2, w1));
+  EXPECT_EQ((std::vector<int32>{1, 0}), Driving(e));
+  EXPECT_EQ(0x0002, e->GetPathLinkArray()[0].m_nLinkFlags & 0x0002);
+  // Both on one link, the destination ahead: the link twice.
+  e->GetPathLinkArray().clear();
+  TWayPoint a = WaypointOn(*net, 1, 0.2, 0), b = WaypointOn(*net, 1, 0.7, 1);
+  ASSERT_TRUE(Search(e, a, b));
+  EXPECT_EQ((std::vector<int32>{1, 1}), Driving(e));
+}
+
+// The start street's neighbours do not allow through traffic: the first
+// seeding with the start direction rule finds nothing and is repeated
+// without it, which the route info tells. The through-traffic rule still
+// holds the search back; the relaxed retry of a run lets it through.
+TEST_F(LegTest, StartAmongNoThroughStreetsDropsTheStartDirection) {
+  TownSpec s = Street(4);
+  for (int32 i : {0, 2}) s.links[size_t(i)].routeAttributes &= uint16(~eRouteAttrThroughTraffic);
+  CRoutingEngine* e = EngineOn(s);
+  TWayPoint w1 = WaypointOn(*net, 1, 0.5, 0), w2 = WaypointOn(*net, 3, 0.5, 1);
+  EXPECT_FALSE(Search(e, w1, w2));
+  EXPECT_EQ(1u, e->GetError());
+  EXPECT_EQ(1, e->GetRoutingInfo().bBothDirections);
+  e->SetAllowSimple(true);
+  ASSERT_TRUE(Search(e, w1, w2)) << e->GetError();
+  EXPECT_EQ((std::vector<int32>{1, 2, 3}), Driving(e));
+  // The no-through link is marked on the route.
+  EXPECT_EQ(0x0020, e->GetPathLinkArray()[1].m_nLinkFlags & 0x0020);
+}
+
+TEST_F(LegTest, FailuresOfTheSearch) {
+  TownSpec s = Street(3);
+  int32 island = s.AddNode(0, 500);
+  int32 islandEnd = s.AddNode(100, 500);
+  s.AddLink(island, islandEnd);  // link 3: not connected
+  s.links[1].tile = 1;
+  CRoutingEngine* e = EngineOn(s);
+  TWayPoint w1 = WaypointOn(*net, 0, 0.5, 0), w2 = WaypointOn(*net, 2, 0.5, 1);
+  // Cancelled.
+  e->GetRoutingInfo().bUserExit.store(1);
+  EXPECT_FALSE(Search(e, w1, w2));
+  EXPECT_EQ(5u, e->GetError());
+  EXPECT_EQ(1, log->Count("User exit"));
+  e->GetRoutingInfo().bUserExit.store(0);
+  // An unreachable destination: the backward queue is empty from the start.
+  TWayPoint w3 = WaypointOn(*net, 3, 0.5, 1);
+  EXPECT_FALSE(Search(e, w1, w3));
+  EXPECT_EQ(1u, e->GetError()) << "equal address texts";
+  EXPECT_EQ(1, log->Count("Links priority que empty! pq1 (0), pq2 (-1)"));
+  w3.SetText(9, tq7PWString(u"Elsewhere"));
+  EXPECT_FALSE(Search(e, w1, w3));
+  EXPECT_EQ(15u, e->GetError());
+  // The middle link's tile is missing: with the flag the search fails, without it the link is skipped.
+  net->SetTileMissing(net->TileOfLink(1), true);
+  EXPECT_FALSE(Search(e, w1, w2));
+  EXPECT_EQ(1, log->Count("Tile missing (" + std::to_string(int32(net->TileOfLink(1))) +
+                          ") to complete route calculation"));
+  e->SetMissingTileFlag(false);
+  EXPECT_FALSE(Search(e, w1, w2));
+  EXPECT_TRUE(e->IsTileMissing());
+}
+
+// 62 streets meet at one node: 61 connected links beside the path link; 60 are kept.
+TEST_F(LegTest, AJunctionKeepsSixtyConnectedLinks) {
+  TownSpec s;
+  s.tileWidth = 1 << 20;
+  int32 hub = s.AddNode(0, 0);
+  for (int32 i = 0; i < 62; ++i) {
+    double a = 2 * 3.14159265358979 * i / 62;
+    s.AddLink(hub, s.AddNode(300 * std::cos(a), 300 * std::sin(a)));
+  }
+  CRoutingEngine* e = EngineOn(s);
+  TWayPoint w1 = WaypointOn(*net, 0, 0.5, 0), w2 = WaypointOn(*net, 31, 0.5, 1);
+  ASSERT_TRUE(Search(e, w1, w2));
+  CPathLinkArray& arr = e->GetPathLinkArray();
+  ASSERT_EQ(2u, arr.size());
+  EXPECT_EQ(60, arr[1].m_nNumConLinks);
+  EXPECT_EQ(60u, e->GetConLinkInfoArray().size());
+  EXPECT_EQ(1, log->Count("nNumConLinks <= kMAX_CONNECTED_LINKS"));
+}
+
+// A second leg traced into an array that holds the first goes in front of it.
+TEST_F(LegTest, ASecondLegLandsInFrontOfTheFirst) {
+  CRoutingEngine* e = EngineOn(Street(4));
+  TWayPoint w0 = WaypointOn(*net, 0, 0.5, 0), w1 = WaypointOn(*net, 2, 0.5, 1), w2 = WaypointOn(*net, 3, 0.5, 2);
+  ASSERT_TRUE(Search(e, w0, w1));
+  ASSERT_TRUE(e->DoSearchPath_Original(1, e->GetPathLinkArray(), &w1, &w2));
+  EXPECT_EQ((std::vector<int32>{0, 1, 2, 2, 3}), Driving(e));
+  CPathLinkArray& arr = e->GetPathLinkArray();
+  EXPECT_EQ(2, arr[0].m_nWayPointNum);
+  EXPECT_EQ(1, arr[1].m_nWayPointNum);
+  EXPECT_EQ(1, arr[2].m_nWayPointNum);
+  EXPECT_EQ(0, arr[4].m_nWayPointNum);
+}
+
+// A 60 km motorway line in the fastest type is a long route: its limits
+// apply, and without upper-level links the density test sends the search
+// to a second pass as a normal route, which keeps its result.
+TEST_F(LegTest, ALongRouteIsSearchedAgainAsANormalRoute) {
+  TownSpec s;
+  s.tileWidth = 1 << 24;
+  for (int32 i = 0; i <= 60; ++i) s.AddNode(1000.0 * i, 0);
+  for (int32 i = 0; i < 60; ++i) {
+    TownLink& l = s.AddLink(i, i + 1);
+    l.layer = 0;
+    l.speedClass = 0;
+  }
+  CRoutingEngine* e = EngineOn(s, 0);
+  TWayPoint w1 = WaypointOn(*net, 0, 0.5, 0), w2 = WaypointOn(*net, 59, 0.5, 1);
+  ASSERT_GT(net->GetWGS84()->Distance(w1.m_vLocalPos, w2.m_vLocalPos), 50000.0);
+  ASSERT_TRUE(Search(e, w1, w2)) << e->GetError();
+  EXPECT_EQ(60u, e->GetPathLinkArray().size());
+  EXPECT_EQ(80, e->GetProgressRecord()->nPass1Share) << "the second pass ran";
+  EXPECT_EQ(10, e->GetProgressRecord()->nPass2Share);
+  // The shortest type is never long: one pass.
+  CRoutingEngine* f = BoundEngine();
+  f->SetRouteType(1, 0);
+  f->GetWorkBuffer()->InitBuffer(CAlgorithmsBuffer::EBUF_MAIN, 2000000, false);
+  f->GetProgressRecord()->nPass1Share = 60;
+  ASSERT_TRUE(f->DoSearchPath_Original(0, f->GetPathLinkArray(), &w1, &w2));
+  EXPECT_EQ(60, f->GetProgressRecord()->nPass1Share);
+}
+
+// On foot every layer is expanded: a search that pops more than 15000
+// links of the minor layers on one side gives up (two separate 90 x 90
+// grids, so that neither side finds the other).
+TEST_F(LegTest, APedestrianSearchGivesUpAfterFifteenThousandMinorLinks) {
+  TownSpec a = MakeGrid(3, 90, 90, 50.0, 0.0, 0.0, 1.0, 3), b = MakeGrid(4, 90, 90, 50.0, 0.0, 0.0, 1.0, 3);
+  const int32 offset = int32(a.nodes.size());
+  for (const auto& n : b.nodes) a.AddNode(n.at.x, n.at.y + 10000);
+  for (const TownLink& l : b.links) {
+    TownLink copy = l;
+    copy.from += offset;
+    copy.to += offset;
+    a.links.push_back(copy);
+  }
+  const int32 bFirst = int32(a.links.size() - b.links.size());
+  CRoutingEngine* e = EngineOn(a, 1);
+  e->SetRouteType(1, 2);
+  TWayPoint w1 = WaypointOn(*net, 0, 0.5, 0), w2 = WaypointOn(*net, bFirst, 0.5, 1);
+  EXPECT_FALSE(Search(e, w1, w2));
+  EXPECT_EQ(6u, e->GetError());
+}
+
+class SegmentTest : public LegTest {
+ protected:
+  CRoutingEngine* Routed(int32 links, double t0, double t1) {
+    CRoutingEngine* e = EngineOn(Street(links));
+    e->GetWaypoints()->InsertWaypoint(Waypoint(net->ToMap(net->NodeLocal(0))), 0, true);
+    e->GetWaypoints()->InsertWaypoint(Waypoint(net->ToMap(net->NodeLocal(links))), 1, true);
+    w1 = WaypointOn(*net, 0, t0, 0);
+    w2 = WaypointOn(*net, links - 1, t1, 1);
+    *e->GetWaypoints()->GetWaypoint(0) = w1;
+    *e->GetWaypoints()->GetWaypoint(1) = w2;
+    EXPECT_TRUE(Search(e, w1, w2));
+    return e;
+  }
+  TWayPoint w1, w2;
+};
+
+TEST_F(SegmentTest, ProgressDistancesAndTimesOfAFourLinkRoute) {
+  CRoutingEngine* e = Routed(4, 0.5, 0.5);
+  LatchProgress progress;
+  e->GetProgressRecord()->pListener = &progress;
+  ASSERT_TRUE(e->BuildPathSegments(e->GetPathLinkArray(), e->GetPathSegmentArray()));
+  EXPECT_EQ((std::vector<int32>{80, 85, 90, 95}), progress.values);
+  CPathSegmentArray& segs = e->GetPathSegmentArray();
+  ASSERT_EQ(2u, segs.size());
+  // 50 + 100 + 100 + 50 m at class 5 on layer 2 (40 km/h).
+  EXPECT_NEAR(300.0, double(segs[0].m_nDist), 1.0);
+  EXPECT_EQ(segs[0].m_nDist, segs[1].m_nCumulateDist);
+  EXPECT_EQ(0u, segs[1].m_nDist);
+  CPathLinkArray& links = e->GetPathLinkArray();
+  EXPECT_EQ(100u, links[3].m_nLinkDist) << "the departure link counts whole";
+  EXPECT_NEAR(50.0, double(links[0].m_nLinkDist), 1.0) << "the arrival link up to the waypoint";
+  EXPECT_EQ(0, links[3].m_nPathTurnID);
+  EXPECT_EQ(1, links[0].m_nPathTurnID);
+}
+
+TEST_F(SegmentTest, EmptyRouteZeroLengthCancelAndAppendFailure) {
+  CRoutingEngine* e = Routed(3, 0.5, 0.5);
+  // No links: no segments; the rectangle holds the routable waypoints.
+  CPathLinkArray none;
+  CPathSegmentArray segs;
+  ASSERT_TRUE(e->BuildPathSegments(none, segs));
+  EXPECT_EQ(0u, segs.size());
+  recti expected;
+  for (int32 i = 0; i < 2; ++i) {
+    expected.ExtendByPoint(e->GetWaypoints()->GetWaypoint(i)->m_vLocalPos);
+    expected.ExtendByPoint(e->GetWaypoints()->GetWaypoint(i)->m_vMatchPos);
+  }
+  EXPECT_EQ(expected, e->GetRouteRect());
+  // A zero-length link is logged once and counted as 1 m.
+  e->GetPathLinkArray()[1].m_nLinkLength = 0;
+  ASSERT_TRUE(e->BuildPathSegments(e->GetPathLinkArray(), segs));
+  EXPECT_EQ(1, log->Count("BuildPathSegments(): Divide by 0!"));
+  EXPECT_EQ(1, e->GetPathLinkArray()[1].m_nLinkLength);
+  // Appending fails: code 7.
+  segs.clear();
+  e->FailSegmentAppendAfter(1);
+  EXPECT_FALSE(e->BuildPathSegments(e->GetPathLinkArray(), segs));
+  EXPECT_EQ(7u, e->GetError());
+  EXPECT_EQ(1, log->Count("arrPathSegments.push_back() failed! STL allocation error!"));
+  EXPECT_EQ(1u, segs.size());
+  e->FailSegmentAppendAfter(-1);
+  // Cancelled between links.
+  segs.clear();
+  e->GetRoutingInfo().bUserExit.store(1);
+  EXPECT_FALSE(e->BuildPathSegments(e->GetPathLinkArray(), segs));
+  EXPECT_EQ(5u, e->GetError());
+}
+
+// Path link arrays for the comparison, destination first: each link named by
+// its offset, 100 m long, with the direction bit when negative.
+CPathLinkArray Links(std::initializer_list<int32> offsets) {
+  CPathLinkArray arr;
+  for (int32 o : offsets) {
+    TLinkPathData r;
+    r.m_nLinkOffset = o < 0 ? -o : o;
+    r.m_nTileID = 7;
+    r.m_nLinkLength = 100;
+    r.m_nLinkFlags = o < 0 ? 0x0002 : 0;
+    arr.push_back(r);
+  }
+  return arr;
+}
+
+TEST_F(LegTest, AlternativesMustDifferEnough) {
+  CRoutingEngine* e = NewEngine();
+  const CPathLinkArray best = Links({1, 2, 3, 4, 5, 6, 7, 8});
+  struct Case {
+    CPathLinkArray candidate;
+    int32 threshold;
+    bool differs;
+    const char* what;
+  } cases[] = {
+      {Links({1, 2, 3, 4, 5, 6, 7, 8}), 100, false, "identical"},
+      {Links({1, 2, 3, 40, 5, 6, 7, 8}), 300, false, "short middle detour"},
+      {Links({1, 2, 30, 40, 50, 60, 7, 8}), 200, true, "long detour"},
+      {Links({1, 2, 30, 5, 40, 50, 7, 8}), 300, false, "reuses a middle link in the same direction"},
+      {Links({1, 2, 30, -5, 40, 50, 7, 8}), 300, true, "reuses it the other way"},
+      {Links({}), 100, false, "empty"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.differs, e->ComparePathLinks(c.threshold, c.candidate, 800, best, nullptr, c.threshold)) << c.what;
+}
+
+}  // namespace
+}  // namespace routing_test

@@ -1,0 +1,218 @@
+// The bidirectional link search against a plain Dijkstra over directed link
+// states, on seeded grids and small networks.
+//
+// The fixtures stay inside the search's limits: fewer than 7,500 popped
+// links of layer 3 and above per side, legs under 50 km, every tile inside
+// the corridor, all links open with through traffic, no one-way link of
+// 49 m or less. Inside them the search is still not exact: its meeting
+// bound counts the link where the two searches touch in full on both
+// sides, so it may stop at a meeting up to one link's cost worse than the
+// optimum; a second entry of a link does not look at the direction it was
+// entered in, which costs up to one more link where one-way links and bans
+// force a turn back; and in the fastest type the backward search prices
+// the turn into a link from the link after it (one turn cost, at most
+// 5556 units). The checks hold the engine to these bounds and count how
+// often it is exact.
+#include <sstream>
+
+#include <boost/graph/adjacency_list.hpp>
+#include <boost/graph/dijkstra_shortest_paths.hpp>
+
+#include "Routing/routing_fixture.h"
+#include "Routing/search_fixture.h"
+#include "RoadNetwork/TownPicture.h"
+
+namespace routing_test {
+namespace {
+
+class SearchTest : public RoutingTest {
+ protected:
+  CRoutingEngine* SearchEngine(RoadNetworkDouble* net, uint32 routeType, uint32 vehicle = 0) {
+    (void)net;
+    CRoutingEngine* e = BoundEngine();
+    e->SetRouteType(routeType, vehicle);
+    e->GetWorkBuffer()->InitBuffer(CAlgorithmsBuffer::EBUF_MAIN, 2000000, false);
+    return e;
+  }
+  // The leg's links in driving order (spec link indexes).
+  static std::vector<int32> Driving(const RoadNetworkDouble& net, CPathLinkArray& arr) { return DrivingOrder(net, arr); }
+  static std::vector<int32> Lengths(const RoadNetworkDouble& net) {
+    std::vector<int32> len;
+    for (int32 i = 0; i < net.LinkCount(); ++i) len.push_back(net.RouteRecord(i).nLength);
+    return len;
+  }
+  static std::string Picture(const RoadNetworkDouble& net, const std::string& name, const std::vector<int32>& a,
+                             const std::vector<int32>& b) {
+    std::vector<roadnet_test::PicturePath> paths;
+    // One stroke per link: the engine's route and the optimum in two colours.
+    for (int k = 0; k < 2; ++k)
+      for (int32 l : (k == 0 ? a : b)) {
+        if (l < 0) continue;
+        roadnet_test::PicturePath p;
+        p.colour = k == 0 ? 0x0000FFFF : 0xFF0000FF;
+        p.points.push_back(net.RouteRecord(l).ptFirstNode);
+        p.points.push_back(net.RouteRecord(l).ptLastNode);
+        paths.push_back(p);
+      }
+    return roadnet_test::DrawTown(net, name, {}, paths);
+  }
+
+  // Checks what every route must satisfy; returns a description of the first fault.
+  static std::string Validity(CRoutingEngine* e, const RoadNetworkDouble& net, const TownSpec& spec,
+                              const TWayPoint& w1, const TWayPoint& w2) {
+    CPathLinkArray& arr = e->GetPathLinkArray();
+    if (arr.size() < 2) return "fewer than two links";
+    const uint32 n = arr.size();
+    if (arr[n - 1].m_nLinkOffset != w1.m_nLinkId || arr[0].m_nLinkOffset != w2.m_nLinkId) return "end links";
+    if (arr[n - 1].m_nWayPointNum != int16(w1.m_nWaypointNum) || arr[0].m_nWayPointNum != int16(w2.m_nWaypointNum))
+      return "waypoint numbers";
+    for (uint32 i = 1; i + 1 < n; ++i)
+      if (arr[i].m_nWayPointNum != TQ7SHORT_MAX) return "inner waypoint number";
+    std::vector<int32> seq = Driving(net, arr);
+    for (size_t i = 0; i + 1 < seq.size(); ++i) {
+      const TownLink &a = spec.links[size_t(seq[i])], &b = spec.links[size_t(seq[i + 1])];
+      int32 node = (seq[i] == seq[i + 1]) ? -1 : (a.from == b.from || a.from == b.to) ? a.from : a.to;
+      if (node >= 0 && node != b.from && node != b.to) return "links do not share a node";
+      const TLinkPathData& rec = arr[n - 1 - uint32(i)];
+      if (node >= 0) {
+        bool against = node == a.from;
+        if (((rec.m_nLinkFlags & 0x0002) != 0) != against) return "direction bit";
+        // The connected-link entries are the links at the exit node.
+        std::vector<int32> expected;
+        for (size_t j = 0; j < spec.links.size(); ++j)
+          if (int32(j) != seq[i] && (spec.links[j].from == node || spec.links[j].to == node))
+            expected.push_back(int32(j));
+        std::vector<int32> got;
+        for (uint32 c = 0; c < rec.m_nNumConLinks; ++c) {
+          const TConLinkInfo& ci = e->GetConLinkInfoArray()[rec.m_nConLinkInfoIndex + c];
+          got.push_back(net.LinkIndex(uint32(ci.m_nTileID), uint32(ci.m_nLinkOffset)));
+        }
+        std::sort(got.begin(), got.end());
+        if (expected.size() > 1 ? got != expected : !got.empty()) return "connected links";
+      }
+    }
+    return "";
+  }
+};
+
+struct Pair {
+  int32 a, b;
+  double ta, tb;
+};
+
+std::vector<Pair> RandomPairs(uint32 seed, int32 links, int32 count) {
+  std::mt19937 rng(seed * 7919u + 1);
+  std::uniform_int_distribution<int32> pick(0, links - 1);
+  std::uniform_real_distribution<double> frac(0.1, 0.9);
+  std::vector<Pair> pairs;
+  while (int32(pairs.size()) < count) {
+    Pair p{pick(rng), pick(rng), frac(rng), frac(rng)};
+    if (p.a != p.b) pairs.push_back(p);
+  }
+  return pairs;
+}
+
+// Seeded 8 x 8 grids with one-way links and banned turns: every route the
+// engine finds costs the optimum and is a valid route; unreachable pairs
+// fail with "no route" codes.
+TEST_F(SearchTest, RoutesOnSeededGridsStayNearTheOptimum) {
+  struct Kind {
+    double oneWays, bans;
+    int32 slackLinks;
+    bool fastest;
+  } kinds[] = {{0.0, 0.0, 1, false}, {0.2, 0.1, 2, false}, {0.0, 0.0, 1, true}, {0.2, 0.1, 2, true}};
+  int32 routes = 0, exact = 0;
+  for (uint32 seed = 1; seed <= 24; ++seed) {
+    const Kind& kind = kinds[seed % 4];
+    TownSpec spec = MakeGrid(seed, 8, 8, 120.0, kind.oneWays, kind.bans);
+    std::unique_ptr<RoadNetworkDouble> owned = BuildNetwork(spec);
+    RoadNetworkDouble* net = owned.get();
+    roadnet_test::ScopedMapInstall scope(kMapId, net);
+    std::unique_ptr<CRoutingEngine, void (*)(CRoutingEngine*)> engine(CRoutingEngine::Create(), &CRoutingEngine::Destroy);
+    CRoutingEngine* e = engine.get();
+    ASSERT_TRUE(e->Init(roadnet_test::FakeReader(), &strings, kMapId, &traffic, &roadblocks));
+    e->SetRouteOptions(&options, nullptr);
+    e->SetRouteType(kind.fastest ? 0 : 1, 0);
+    e->GetWorkBuffer()->InitBuffer(CAlgorithmsBuffer::EBUF_MAIN, 2000000, false);
+    const CostRules rules{kind.fastest};
+    LinkStateDijkstra oracle(spec, Lengths(*net), rules);
+    for (const Pair& p : RandomPairs(seed, net->LinkCount(), 25)) {
+      TWayPoint w1 = WaypointOn(*net, p.a, p.ta, 0), w2 = WaypointOn(*net, p.b, p.tb, 1);
+      e->GetPathLinkArray().clear();
+      e->GetConLinkInfoArray().clear();
+      e->GetRoutingInfo().Reset();
+      std::vector<int32> best;
+      int64 optimum = oracle.Run(p.a, w1.m_nDistFromStart, p.b, w2.m_nDistFromStart, &best);
+      bool found = e->DoSearchPath_Original(0, e->GetPathLinkArray(), &w1, &w2);
+      std::ostringstream where;
+      where << "seed " << seed << " links " << p.a << " -> " << p.b;
+      if (optimum < 0) {
+        EXPECT_FALSE(found) << where.str();
+        continue;
+      }
+      ASSERT_TRUE(found) << where.str() << " error " << e->GetError();
+      std::vector<int32> seq = Driving(*net, e->GetPathLinkArray());
+      int64 cost = oracle.Price(seq, w1.m_nDistFromStart, w2.m_nDistFromStart);
+      // The meeting bound counts the link where the two searches touch in
+      // full on both sides, so a meeting may be taken that is worse by one
+      // link's cost; a link is kept only once per direction-blind second
+      // entry, which can cost one more link where one-way links and bans
+      // force a turn back.
+      // Fastest routes may also differ by one turn cost (the backward search
+      // prices the turn into a link from the link after it).
+      int64 slack = 0;
+      for (int32 l : best) slack = std::max<int64>(slack, rules.LinkCost(net->RouteRecord(l).nLength));
+      for (int32 l : seq) slack = std::max<int64>(slack, rules.LinkCost(net->RouteRecord(l).nLength));
+      slack = slack * kind.slackLinks + (kind.fastest ? CostRules::Units(20) : 0);
+      ++routes;
+      if (cost == optimum) ++exact;
+      if (cost < optimum || cost > optimum + slack) {
+        std::ostringstream ss;
+        for (int32 l : seq) ss << l << " ";
+        ss << "| ";
+        for (int32 l : best) ss << l << " ";
+        std::string png = Picture(*net, "grid_mismatch_seed" + std::to_string(seed), seq, best);
+        ADD_FAILURE() << where.str() << ": cost " << cost << " optimum " << optimum << " (" << png << ") " << ss.str();
+        continue;
+      }
+      std::string fault = Validity(e, *net, spec, w1, w2);
+      EXPECT_EQ(fault, "") << where.str();
+    }
+  }
+  std::printf("routes: %d, at the optimum: %d\n", routes, exact);
+}
+// The test's own Dijkstra agrees with Boost.Graph's on the same graphs.
+TEST(SearchOracle, AgreesWithBoostGraph) {
+  typedef boost::adjacency_list<boost::vecS, boost::vecS, boost::directedS, boost::no_property,
+                                boost::property<boost::edge_weight_t, int64>>
+      Graph;
+  for (uint32 seed = 1; seed <= 4; ++seed) {
+    TownSpec spec = MakeGrid(seed, 8, 8, 120.0, 0.2, 0.1);
+    std::vector<int32> len;
+    for (const TownLink& l : spec.links) {
+      double dx = spec.nodes[size_t(l.to)].at.x - spec.nodes[size_t(l.from)].at.x;
+      double dy = spec.nodes[size_t(l.to)].at.y - spec.nodes[size_t(l.from)].at.y;
+      len.push_back(int32(std::lround(std::sqrt(dx * dx + dy * dy))));
+    }
+    for (bool fastest : {false, true}) {
+      LinkStateDijkstra oracle(spec, len, CostRules{fastest});
+      for (const Pair& p : RandomPairs(seed, int32(spec.links.size()), 20)) {
+        std::vector<LinkStateDijkstra::Edge> edges = oracle.Edges(p.a, p.ta * len[size_t(p.a)], p.b, p.tb * len[size_t(p.b)]);
+        Graph g(size_t(oracle.NodeCount()));
+        for (const auto& e : edges) boost::add_edge(size_t(e.from), size_t(e.to), e.cost, g);
+        std::vector<int64> dist(size_t(oracle.NodeCount()));
+        const size_t source = spec.links.size() * 2;
+        boost::dijkstra_shortest_paths(g, source,
+                                       boost::distance_map(boost::make_iterator_property_map(
+                                           dist.begin(), boost::get(boost::vertex_index, g)))
+                                           .distance_inf(std::numeric_limits<int64>::max()));
+        int64 boostCost = dist[source + 1] == std::numeric_limits<int64>::max() ? -1 : dist[source + 1];
+        EXPECT_EQ(boostCost, oracle.Run(p.a, p.ta * len[size_t(p.a)], p.b, p.tb * len[size_t(p.b)]))
+            << "seed " << seed << " " << p.a << " -> " << p.b;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace routing_test
