@@ -278,7 +278,9 @@ void CRenderer::DrawRotatedTexture(const recti& r, uint32 texture, const float a
   }
   auto turn = [&](int32 x, int32 y) {
     const float dx = float(x - cx), dy = float(y - cy);
-    return vec2i(cx + int32(cs * dx + sn * dy + 0.1f), cy - int32(sn * dx - cs * dy + 0.1f));
+    // Rounded down after the small bias, so that no turn gives the
+    // rectangle itself.
+    return vec2i(cx + int32(std::floor(cs * dx + sn * dy + 0.1f)), cy - int32(std::floor(sn * dx - cs * dy + 0.1f)));
   };
   const vec2i c0 = turn(r.left, r.bottom), c1 = turn(r.right, r.bottom);
   const vec2i c2(2 * cx - c0.x, 2 * cy - c0.y), c3(2 * cx - c1.x, 2 * cy - c1.y);

@@ -63,9 +63,13 @@ int32 CHWBuffer::Add(const float* positions, const float* texCoords, const uint1
     m_batch.bTexCoords = texCoords != nullptr;
   }
   int32 used = m_batch.nPositionValues / 3;
-  // Joining vertices before and after a strip that follows another one.
-  const int32 join = strip && used > 0 ? 1 : 0;
-  const int32 need = nVertices + 2 * join;
+  // Strips are joined by degenerate triangles: every strip ends with a copy
+  // of its last vertex, and one that follows another starts with copies of
+  // its first vertex, one or two so that its own triangles keep their
+  // winding (even start index).
+  const int32 lead = strip && used > 0 ? (used % 2 == 0 ? 2 : 1) : 0;
+  const int32 trail = strip ? 1 : 0;
+  const int32 need = nVertices + lead + trail;
   if (used + need > kMaxVertices || m_batch.nIndices + nIndices > kMaxIndices) {
     if (used == 0) return 0;
     int32 mode = m_mode;
@@ -73,28 +77,27 @@ int32 CHWBuffer::Add(const float* positions, const float* texCoords, const uint1
     Begin(mode);
     return Add(positions, texCoords, indices, colors, nVertices, nIndices, primitive, normals, color, deferredOut);
   }
-  float* first = m_batch.pPositions + 3 * (used + join);
-  m_lastJoin = join != 0;
+  float* first = m_batch.pPositions + 3 * (used + lead);
+  m_lead = lead;
+  m_trail = trail;
   if (positions) std::memcpy(first, positions, size_t(nVertices) * 12);
-  if (texCoords) std::memcpy(m_batch.pTexCoords + 2 * (used + join), texCoords, size_t(nVertices) * 8);
-  if (join) {
-    if (texCoords) {
-      std::memcpy(m_batch.pTexCoords + 2 * used, texCoords, 8);
-      std::memcpy(m_batch.pTexCoords + 2 * (used + 1 + nVertices), texCoords + 2 * (nVertices - 1), 8);
-    }
+  if (texCoords) {
+    float* t = m_batch.pTexCoords + 2 * (used + lead);
+    std::memcpy(t, texCoords, size_t(nVertices) * 8);
+    for (int32 k = 1; k <= lead; ++k) std::memcpy(t - 2 * k, texCoords, 8);
+    if (trail) std::memcpy(t + 2 * nVertices, texCoords + 2 * (nVertices - 1), 8);
   }
   for (int32 i = 0; i < nIndices; ++i) m_batch.pIndices[m_batch.nIndices + i] = uint16(indices[i] + used);
   m_batch.nIndices += nIndices;
   m_batch.nPositionValues += 3 * need;
   if (deferredOut) *deferredOut = positions ? nullptr : first;
-  if (positions && join) FinishJoin(first, nVertices);
+  if (positions) FinishJoin(first, nVertices);
   return 1;
 }
 
 void CHWBuffer::FinishJoin(float* first, int32 nVertices) {
-  if (!m_lastJoin) return;
-  std::memcpy(first - 3, first, 12);
-  std::memcpy(first + 3 * nVertices, first + 3 * (nVertices - 1), 12);
+  for (int32 k = 1; k <= m_lead; ++k) std::memcpy(first - 3 * k, first, 12);
+  if (m_trail) std::memcpy(first + 3 * nVertices, first + 3 * (nVertices - 1), 12);
 }
 
 CVBOThread::~CVBOThread() { Quit(); }

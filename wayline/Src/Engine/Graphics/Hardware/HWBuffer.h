@@ -51,8 +51,7 @@ class CHWBuffer : public tq7Alloc {
             float** deferredOut);
 
   // Writes the joining vertices around a strip of nVertices that starts at
-  // first (after deferred positions were converted there); nothing for the
-  // batch's first primitive.
+  // first (after deferred positions were converted there).
   void FinishJoin(float* first, int32 nVertices);
 
   const THWBatch& GetBatch() const { return m_batch; }
@@ -62,7 +61,8 @@ class CHWBuffer : public tq7Alloc {
   CRenderer* m_pRenderer;
   THWBatch m_batch;
   int32 m_mode = 0;
-  bool m_lastJoin = false;
+  // Joining vertices of the primitive added last.
+  int32 m_lead = 0, m_trail = 0;
 };
 
 // The vertex-buffer builder thread: started by the renderer, idle until the
