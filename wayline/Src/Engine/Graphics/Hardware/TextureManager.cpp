@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Platform/Imaging/ImageReaders.h"
 #include "Platform/Logger.h"
 #include "Platform/Streams/FileStream.h"
 #include "Platform/System.h"
@@ -11,8 +12,10 @@ namespace {
 const uint32 kNone = 0xFFFFFFFFu;
 const uint32 kPVRHeaderSize = 52;
 
-CTextureManager::FileReader s_fileReaders[5] = {nullptr, nullptr, nullptr, nullptr, nullptr};
-CTextureManager::StreamReader s_streamReaders[5] = {nullptr, nullptr, nullptr, nullptr, nullptr};
+CTextureManager::ImageReader s_readers[5] = {LoadBMPFromMemory, LoadJPGFromMemory, nullptr, tq7LoadPNGFromMemory,
+                                             LoadTGAFromMemory};
+// Encoded images above this size are not read into memory.
+const uint64 kMaxEncodedBytes = 64u << 20;
 
 uint32 ReadLE32(const uint8* p) { return uint32(p[0]) | uint32(p[1]) << 8 | uint32(p[2]) << 16 | uint32(p[3]) << 24; }
 }  // namespace
@@ -27,10 +30,8 @@ const char* CTextureManager::OwnerName(int32 owner) {
   return owner >= 0 && owner <= 16 ? kNames[owner] : kNames[0];
 }
 
-void CTextureManager::SetReaders(EImageFileType type, FileReader fileReader, StreamReader streamReader) {
-  if (type < 0 || type > 4) return;
-  s_fileReaders[type] = fileReader;
-  s_streamReaders[type] = streamReader;
+void CTextureManager::SetReader(EImageFileType type, ImageReader reader) {
+  if (type >= 0 && type <= 4) s_readers[type] = reader;
 }
 
 uint32 CTextureManager::TextureBytes(int32 format, uint32 width, uint32 height) {
@@ -91,31 +92,36 @@ uint32 CTextureManager::LoadTextureFromFile(const tq7PWString& fileName, EImageF
   tq7PSystem* sys = tq7PSystem::Get();
   if (!sys || sys->FindFile(path, fileName) != 1) return kNone;
   if (type == EIFT_PVR) return LoadPVRTexture(path, owner);
-  tq7POffscreen bitmap;
-  if (bitsPerPixel == 8 && !m_pRenderer->IsExtensionSupported(1)) bitsPerPixel = 24;
-  if (type >= 0 && type <= 4) {
-    FileReader reader = s_fileReaders[type];
-    int32 r = reader ? reader(bitmap, path, bitsPerPixel) : 0;
-    if (type == EIFT_TGA ? r != 1 : r == 0) return kNone;
-  } else {
-    return kNone;
-  }
-  return LoadTextureFromOffscreen(bitmap, param, owner);
+  tq7PBinFile file;
+  if (file.Open(path, 2, 0, 0) != 1) return kNone;
+  return LoadEncoded(file, type, bitsPerPixel, param, owner);
 }
 
 uint32 CTextureManager::LoadTextureFromStream(tq7PStream& stream, EImageFileType type, uint32 bitsPerPixel,
                                               const CRenderer::TTextureParam& param, ETextureOwner owner) {
   if (type == EIFT_PVR) return LoadPVRTexture(stream, owner);
-  if (type < 0 || type > 4) return kNone;
+  return LoadEncoded(stream, type, bitsPerPixel, param, owner);
+}
+
+uint32 CTextureManager::LoadEncoded(tq7PStream& stream, EImageFileType type, uint32 bitsPerPixel,
+                                    const CRenderer::TTextureParam& param, ETextureOwner owner) {
+  // Every kind is decoded from its bytes; a kind without a decoder gives no
+  // texture (not an empty one).
+  if (type < 0 || type > 4 || !s_readers[type]) return kNone;
+  // Paletted textures need the driver's paletted formats; else 24 bits.
   if (bitsPerPixel == 8 && !m_pRenderer->IsExtensionSupported(1)) bitsPerPixel = 24;
-  // Every kind is decoded from the stream; a kind without a stream decoder
-  // gives no texture (not an empty one).
-  StreamReader reader = s_streamReaders[type];
-  if (!reader) return kNone;
-  tq7POffscreen bitmap;
-  int32 r = reader(bitmap, stream, bitsPerPixel);
-  if (type == EIFT_JPEG ? r != 1 : r == 0) return kNone;
-  return LoadTextureFromOffscreen(bitmap, param, owner);
+  const uint64 size = stream.GetSize(), pos = stream.GetPosition();
+  if (pos > size || size - pos == 0 || size - pos > kMaxEncodedBytes) return kNone;
+  const uint32 n = uint32(size - pos);
+  uint8* data = static_cast<uint8*>(TQ7Alloc(n));
+  if (!data) return kNone;
+  uint32 id = kNone;
+  if (stream.Read(data, n) == n) {
+    tq7POffscreen bitmap;
+    if (s_readers[type](bitmap, data, n, int32(bitsPerPixel)) == 1) id = LoadTextureFromOffscreen(bitmap, param, owner);
+  }
+  TQ7Free(data);
+  return id;
 }
 
 uint32 CTextureManager::LoadTextureFromOffscreen(const tq7POffscreen& bitmap, const CRenderer::TTextureParam& param,

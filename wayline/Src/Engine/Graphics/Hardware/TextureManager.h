@@ -44,9 +44,9 @@ class CTextureManager : public tq7Alloc {
     EVBOType type;
     ETextureOwner owner;
   };
-  // A decoder of one image kind into a bitmap (non-zero on success).
-  typedef int32 (*FileReader)(tq7POffscreen& bitmap, const wchar* path, uint32 bitsPerPixel);
-  typedef int32 (*StreamReader)(tq7POffscreen& bitmap, tq7PStream& stream, uint32 bitsPerPixel);
+  // A decoder of one image kind from its encoded bytes into a bitmap (1 on
+  // success).
+  typedef int32 (*ImageReader)(tq7POffscreen& bitmap, const uint8* data, uint32 size, int32 bitsPerPixel);
 
   explicit CTextureManager(CRenderer* renderer) : m_pRenderer(renderer) {}
   ~CTextureManager();
@@ -91,8 +91,8 @@ class CTextureManager : public tq7Alloc {
   bool HasTexture(uint32 id);
 
   // The image decoders by kind (BMP, JPEG, GIF, PNG, TGA); a kind without a
-  // decoder fails to load.
-  static void SetReaders(EImageFileType type, FileReader fileReader, StreamReader streamReader);
+  // decoder (GIF) fails to load. Files and streams are read whole first.
+  static void SetReader(EImageFileType type, ImageReader reader);
   static const char* OwnerName(int32 owner);
   // Format code of a PVR header (pixel-format flags, bits per pixel), or -1.
   static int32 PVRFormat(uint32 flags, uint32 bitsPerPixel);
@@ -102,6 +102,8 @@ class CTextureManager : public tq7Alloc {
 
  private:
   void BindBuffer(uint32 id, EVBOType type, uint32& active, const char* message);
+  uint32 LoadEncoded(tq7PStream& stream, EImageFileType type, uint32 bitsPerPixel, const CRenderer::TTextureParam& param,
+                     ETextureOwner owner);
   uint32 LoadPVRData(const uint8* header, tq7PStream& stream, uint64 available, ETextureOwner owner);
 
   template <typename K, typename V>
