@@ -11,6 +11,7 @@
 
 #include "Platform/Streams/MemStream.h"
 #include "graphics_fixture.h"
+#include "map_view.h"
 
 namespace {
 
@@ -64,13 +65,7 @@ class DumpTest : public testing_platform::PlatformTest {
     r.reset(new COpenGLRenderer(&scene));
     r->SetScreen(0, 0, w, h, w, h);
     EXPECT_TRUE(r->InitRenderingAPI());
-    float p[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, m[16] = {0};
-    m[0] = 1.f / (16.f * SW);
-    m[3] = -1.f;
-    m[6] = 1.f / (16.f * SH);
-    m[7] = -1.f;
-    m[15] = 1.f;
-    r->SetCameraMatrices(p, m, nullptr);
+    testing_graphics::MapIsScreen(*r, SW, SH);
     return *r;
   }
   uint32 Checker() {

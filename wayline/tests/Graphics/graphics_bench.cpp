@@ -13,6 +13,7 @@
 #include "Engine/Graphics/Hardware/OpenGLRenderer.h"
 #include "Engine/Graphics/Tessellation.h"
 #include "Platform/TQ7Platform.h"
+#include "map_view.h"
 #include "testing/egl_headless.h"
 
 namespace {
@@ -70,14 +71,7 @@ struct Fixture {
     renderer.reset(new COpenGLRenderer(&scene));
     renderer->SetScreen(0, 0, kW, kH, kW, kH);
     renderer->InitRenderingAPI();
-    // Map unit = pixel, map y up.
-    float p[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, m[16] = {0};
-    m[0] = 1.f / (16.f * kW);
-    m[3] = -1.f;
-    m[6] = 1.f / (16.f * kH);
-    m[7] = -1.f;
-    m[15] = 1.f;
-    renderer->SetCameraMatrices(p, m, nullptr);
+    testing_graphics::MapIsScreen(*renderer, kW, kH);
     std::vector<uint8> texels(16 * 16 * 4, 200);
     CRenderer::TTextureParam tp;
     tp.width = tp.height = 16;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "graphics_fixture.h"
+#include "map_view.h"
 
 using testing_graphics::GraphicsTest;
 using testing_support::GLRecorder;
@@ -20,14 +21,7 @@ class PrimitivesTest : public GraphicsTest {
   // World view where one map unit is one pixel: map x grows right, map y
   // up, origin at the bottom-left corner (screen row H - 1 - y).
   void MapIsScreen() {
-    float p[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    float m[16] = {0};
-    m[0] = 1.f / (32.f * W / 2);
-    m[3] = -1.f;
-    m[6] = 1.f / (32.f * H / 2);
-    m[7] = -1.f;
-    m[15] = 1.f;
-    renderer->SetCameraMatrices(p, m, nullptr);
+    testing_graphics::MapIsScreen(*renderer, W, H);
     renderer->ApplyMatrices();
   }
   // The GL mode of the last draw call.
