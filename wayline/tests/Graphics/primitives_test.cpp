@@ -419,3 +419,43 @@ TEST_F(PrimitivesTest, TexturedQuadsKeepTheImageUpright) {
   Read();
   EXPECT_EQ(256, CountColor(0xFF0000FFu)) << "texture coordinates scaled to the first texel";
 }
+
+TEST_F(PrimitivesTest, SteadyFrameLoopRepeatsTheSameCallsWithoutAllocating) {
+  MapIsScreen();
+  CRenderer::TTextureParam p;
+  p.width = p.height = 2;
+  const uint8 texels[16] = {0};
+  const uint32 tex = renderer->LoadTexture(p, texels, ETO_Engine);
+  const vec2i line[4] = {vec2i(2, 2), vec2i(30, 5), vec2i(40, 30), vec2i(60, 40)};
+  auto frame = [&] {
+    renderer->BeginFrame();
+    renderer->SetPenWidth(2);
+    renderer->SetColor(0xFF0000FFu, true);
+    renderer->DrawWideLine(line, 4, 0, false, false);
+    renderer->DrawAreaOGL(kSquare, 4, 4, false, false, nullptr, false);
+    renderer->Set2DMode(true);
+    renderer->SetColor(0xFFFFFFFFu, true);
+    renderer->DrawTexture(recti(0, 0, 8, 8), tex);
+    renderer->DrawTexture(recti(8, 0, 16, 8), tex);
+    renderer->Set2DMode(false);
+    renderer->EndFrame();
+  };
+  frame();
+  GLRecorder& rec = GLRecorder::Get();
+  rec.Install(GLRecorder::kPassThrough);
+  frame();
+  const std::vector<std::string> first = rec.Calls();
+  const uint32 bytes = mm()->GetUsage();
+  for (int i = 0; i < 5; ++i) {
+    rec.Clear();
+    frame();
+    EXPECT_EQ(first, rec.Calls()) << "frame " << i;
+  }
+  EXPECT_EQ(bytes, mm()->GetUsage()) << "no engine memory held per frame";
+  // The first quad binds its texture and binds it again with the textured
+  // program; the second quad's bind of the same id stays in the cache.
+  EXPECT_EQ(2, rec.Count("glBindTexture"));
+  // Each quad switches blending on and restores it.
+  EXPECT_EQ(2, rec.Count("glEnable(3042)"));
+  EXPECT_EQ(3, rec.Count("glDisable(3042)")) << "once when the frame starts, once after each quad";
+}
