@@ -593,3 +593,30 @@ TEST_F(GraphicsTest, ForwardingWithoutTextureManagerDoesNothing) {
   EXPECT_FALSE(r.DeleteTexture(id));
   EXPECT_TRUE(r.ResetContext());
 }
+
+TEST_F(GraphicsTest, ViewStatesCarryTheRenderersViewFields) {
+  COpenGLRenderer& r = MakeRenderer();
+  r.SetColor(0xFF112233u, true);
+  r.SetPenWidth(3);
+  TEngineViewState first;
+  r.SaveViewState(first);
+  TEngineViewState second;
+  r.InitViewState(second, 32, 16);
+  EXPECT_EQ(&second, labels.m_pView);
+  EXPECT_EQ(recti(0, 0, 32, 16), second.viewRect);
+  second.projection[0] = 2.f;  // the second view's own camera
+  r.RestoreViewState(second);
+  EXPECT_EQ(recti(0, 0, 32, 16), r.GetViewportRect());
+  EXPECT_EQ(second.projection, r.GetProjection()) << "matrices of the record";
+  EXPECT_NE(0u, r.TestRenderFlags(RF_MatricesChanged)) << "a non-identity projection is applied";
+  r.SetColor(0xFF00FF00u, true);
+  r.RestoreViewState(first);
+  EXPECT_EQ(recti(0, 0, W, H), r.GetViewportRect());
+  EXPECT_EQ(0xFF112233u, r.GetColorWord());
+  EXPECT_EQ(3, r.GetPenWidth());
+  r.ClearRenderFlags(RF_MatricesChanged);
+  r.RestoreViewState(first);
+  EXPECT_EQ(0u, r.TestRenderFlags(RF_MatricesChanged)) << "identity projection";
+  r.ReleaseViewState();
+  EXPECT_EQ(nullptr, labels.m_pView);
+}

@@ -472,3 +472,54 @@ bool CRenderer::EnsureScratch(int32 nVertices) {
   m_scratchBytes = m_pScratch ? uint32(need) : 0;
   return m_pScratch != nullptr;
 }
+
+void CRenderer::SaveViewState(TEngineViewState& v) const {
+  v.viewRect = m_viewRect;
+  std::memcpy(v.viewportSize, m_viewportSize, sizeof v.viewportSize);
+  std::memcpy(v.viewport, m_viewport, sizeof v.viewport);
+  std::memcpy(v.physicalSize, m_physicalSize, sizeof v.physicalSize);
+  std::memcpy(v.screenMatrix, m_screenMatrix, sizeof v.screenMatrix);
+  v.pCamera = Camera();
+  v.penWidth = m_penWidth;
+  std::memcpy(v.color, m_color, 4);
+  std::memcpy(v.appliedColor, m_appliedColor, 4);
+  v.appliedStale = m_appliedStale;
+  std::memcpy(v.fontRecord, m_fontRecord, sizeof v.fontRecord);
+}
+
+void CRenderer::RestoreViewState(TEngineViewState& v) {
+  m_viewRect = v.viewRect;
+  std::memcpy(m_viewportSize, v.viewportSize, sizeof m_viewportSize);
+  std::memcpy(m_viewport, v.viewport, sizeof m_viewport);
+  std::memcpy(m_physicalSize, v.physicalSize, sizeof m_physicalSize);
+  std::memcpy(m_screenMatrix, v.screenMatrix, sizeof m_screenMatrix);
+  if (m_pScene && v.pCamera) m_pScene->m_pCamera = v.pCamera;
+  m_penWidth = v.penWidth;
+  std::memcpy(m_color, v.color, 4);
+  std::memcpy(m_appliedColor, v.appliedColor, 4);
+  m_appliedStale = v.appliedStale;
+  std::memcpy(m_fontRecord, v.fontRecord, sizeof m_fontRecord);
+  m_fontDirty = true;
+  m_pProjection = v.projection;
+  m_pModelView = v.modelView;
+  m_pAlternate = v.alternate;
+  bool identity = true;
+  for (int32 i = 0; i < 16 && identity; ++i) identity = std::fabs(v.projection[i] - ((i % 5 == 0) ? 1.f : 0.f)) <= 1e-5f;
+  if ((m_renderFlags & RF_DrawingBuffers) && !identity) m_renderFlags |= RF_MatricesChanged;
+}
+
+void CRenderer::InitViewState(TEngineViewState& v, int32 width, int32 height) const {
+  v.viewRect = recti(0, 0, width, height);
+  std::memcpy(v.screenMatrix, m_screenMatrix, sizeof v.screenMatrix);
+  v.viewportSize[0] = width;
+  v.viewportSize[1] = height;
+  v.viewport[0] = v.viewport[1] = 0;
+  v.viewport[2] = width;
+  v.viewport[3] = height;
+  v.pCamera = Camera();
+  if (m_pScene && m_pScene->m_pLabelMgr) m_pScene->m_pLabelMgr->m_pView = &v;
+}
+
+void CRenderer::ReleaseViewState() {
+  if (m_pScene && m_pScene->m_pLabelMgr) m_pScene->m_pLabelMgr->m_pView = nullptr;
+}

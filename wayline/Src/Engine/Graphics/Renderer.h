@@ -206,6 +206,12 @@ class CRenderer : public tq7IPipelineOperations, public IHardwareComputation, pu
   void SetFontManager(CFontManagerHW* manager);
   CFontManagerHW* GetFontManager() { return m_pFontMgr; }
 
+  // View states of further map views drawn with this renderer.
+  void SaveViewState(TEngineViewState& v) const;
+  void RestoreViewState(TEngineViewState& v);
+  void InitViewState(TEngineViewState& v, int32 width, int32 height) const;
+  void ReleaseViewState();
+
   // Accessors.
   const recti& GetViewportRect() const { return m_viewRect; }
   void SetViewportRect(const recti& r) { m_viewRect = r; }

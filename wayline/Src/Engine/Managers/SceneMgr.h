@@ -29,8 +29,28 @@ struct CMapService {
   virtual int32 GetTilesInViewStatus(bool /*flag*/) { return m_tilesInViewStatus; }
 };
 
+// What the engine keeps of one map view when it draws several with one
+// renderer: the renderer's view fields and the view's own camera matrices.
+struct TEngineViewState {
+  recti viewRect;
+  int32 viewportSize[2] = {0, 0};
+  int32 viewport[4] = {0, 0, 0, 0};
+  int32 physicalSize[2] = {0, 0};
+  float screenMatrix[16] = {0};
+  C3DCamera* pCamera = nullptr;
+  int32 penWidth = 0;
+  uint8 color[4] = {0, 0, 0, 0};
+  uint8 appliedColor[4] = {0, 0, 0, 0};
+  uint8 appliedStale = 0;
+  int32 fontRecord[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+  float projection[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  float modelView[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  float alternate[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+};
+
 // The label manager's receivers of the screen set-up.
 struct CLabelMgr {
+  TEngineViewState* m_pView = nullptr;
   recti m_viewRect;
   float m_sizes[2] = {0, 0};
   int32 m_iconLayout[4] = {0, 0, 0, 0};
