@@ -620,3 +620,89 @@ TEST_F(GraphicsTest, ViewStatesCarryTheRenderersViewFields) {
   r.ReleaseViewState();
   EXPECT_EQ(nullptr, labels.m_pView);
 }
+
+TEST_F(GraphicsTest, SmallStateOperationsMapToTheirGlCalls) {
+  COpenGLRenderer& r = MakeRenderer();
+  GLRecorder& rec = GLRecorder::Get();
+  rec.Install(GLRecorder::kPassThrough);
+  struct Case {
+    const char* what;
+    std::function<void()> op;
+    std::vector<std::string> calls;  // the GL calls, in order
+  } cases[] = {
+      {"depth func above 7", [&] { r.SetDepthFunc(9); }, {"glDepthFunc(519)"}},
+      {"stencil op keep", [&] { r.SetStencilOp(0, 0, 0); }, {"glStencilOp(7680,7680,7680)"}},
+      {"stencil op", [&] { r.SetStencilOp(1, 2, 6); }, {"glStencilOp(0,7681,34056)"}},
+      {"stencil func", [&] { r.SetStencilFunc(5, 1, 255); }, {"glStencilFunc(514,1,255)"}},
+      {"no polygon offset", [&] { r.SetPolygonOffset(0, 0); }, {}},
+      {"polygon offset", [&] { r.SetPolygonOffset(1, 2); }, {"glPolygonOffset(1,2)", "glEnable(32823)"}},
+      {"cull front", [&] { r.SetCullFace(1); }, {"glCullFace(1028)"}},
+      {"cull both", [&] { r.SetCullFace(2); }, {"glCullFace(1032)"}},
+      {"scissor", [&] { r.SetScissor(1, 2, 3, 4); }, {"glEnable(3089)", "glScissor(1,2,3,4)"}},
+      {"wrap", [&] { r.SetTextureWrap(1, 5); },
+       {"glTexParameteri(3553,10242,33648)", "glTexParameteri(3553,10243,10497)"}},
+      {"filters", [&] { r.SetTextureFilter(9728, 9729); },
+       {"glTexParameteri(3553,10240,9728)", "glTexParameteri(3553,10241,9729)"}},
+      {"pen", [&] { r.SetPenWidth(3); }, {"glLineWidth(3)"}},
+  };
+  for (const Case& c : cases) {
+    rec.Clear();
+    c.op();
+    EXPECT_EQ(c.calls, rec.Calls()) << c.what;
+  }
+  EXPECT_EQ(1, r.GetCullMode(1)) << "previous culling mode kept";
+  EXPECT_EQ(2, r.GetCullMode(0));
+  // Texture rectangles only in formats with an upload pair.
+  const uint8 px[16] = {0};
+  rec.Clear();
+  EXPECT_FALSE(r.UpdateTextureRect(recti(0, 0, 2, 2), 0x3041, px));
+  EXPECT_EQ(0, rec.Count("glTexSubImage2D"));
+  EXPECT_TRUE(r.UpdateTextureRect(recti(2, 2, 0, 0), 0x4200, px));
+  EXPECT_EQ(1, rec.Count("glTexSubImage2D(3553,0,2,2,2,2,6408,5121,p)"));
+  // Buffer kinds other than vertex and index are refused.
+  EXPECT_FALSE(r.BindVBO(2, 1));
+  EXPECT_EQ(1, log->Count("BindVBO failed!"));
+  EXPECT_FALSE(r.UpdateVBO(1, 3, 0, 4, px, false));
+  EXPECT_EQ(1, log->Count("UpdateVBO failed!"));
+  r.BeginFrame();
+  EXPECT_EQ(0x7FFFFFFFu, r.GetBoundTexture()) << "texturing off";
+}
+
+TEST_F(GraphicsTest, LocalModelViewFollowsTheMapPoint) {
+  COpenGLRenderer& r = MakeRenderer();
+  camera.m_gridOffset = vec2i(64, 32);
+  r.BeginLocalModelView();
+  r.MoveModelViewTo(vec2i(10, 20), false);
+  // t = (64 - 320, 32 - 640); the translation moves by -t (x along the first
+  // column, y along the third).
+  EXPECT_FLOAT_EQ(256.f, r.GetCombinedMatrix()[12]);
+  EXPECT_FLOAT_EQ(0.f, r.GetCombinedMatrix()[13]);
+  EXPECT_FLOAT_EQ(608.f, r.GetCombinedMatrix()[14]);
+  r.MoveModelViewTo(vec2i(10, 20), false);
+  EXPECT_FLOAT_EQ(256.f, r.GetCombinedMatrix()[12]) << "the same point again changes nothing";
+  r.MoveModelViewTo(vec2i(10, 20), true);
+  EXPECT_FLOAT_EQ(256.f + 31744.f, r.GetCombinedMatrix()[12]) << "the shifted target lies 31744 units lower";
+  r.SwapLocalAxes();
+  EXPECT_FLOAT_EQ(0.f, r.GetCombinedMatrix()[5]);
+  EXPECT_FLOAT_EQ(1.f, r.GetCombinedMatrix()[6]) << "y and z axes swapped";
+}
+
+TEST_F(GraphicsTest, MapQuadsSwitchTheDepthTestOff) {
+  COpenGLRenderer& r = MakeRenderer();
+  CRenderer::TTextureParam p;
+  p.width = p.height = 2;
+  const uint8 texels[16] = {0};
+  const uint32 tex = r.LoadTexture(p, texels, ETO_Engine);
+  r.BeginFrame();
+  r.Enable(PF_DepthTest);
+  GLRecorder::Get().Install(GLRecorder::kPassThrough);
+  const float quad[12] = {0, 0, 0, 32, 0, 0, 0, 0, 32, 32, 0, 32};
+  r.DrawTexturedQuad3D(quad, tex, nullptr, true, false, false);
+  EXPECT_FALSE(r.IsEnabled(PF_DepthTest)) << "and it stays off";
+  EXPECT_EQ(1, GLRecorder::Get().Count("glDisable(2929)"));
+  EXPECT_EQ(1, GLRecorder::Get().Count("glDrawElements(4,6,5123,p)"));
+  EXPECT_FALSE(r.IsEnabled(PF_Texture));
+  GLRecorder::Get().Clear();
+  r.DrawTexturedQuad3D(quad, 0xFFFFFFFFu, nullptr, true, false, false);
+  EXPECT_EQ(0, GLRecorder::Get().Count("glDraw")) << "no texture, nothing drawn";
+}
