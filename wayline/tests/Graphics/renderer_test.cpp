@@ -706,3 +706,37 @@ TEST_F(GraphicsTest, MapQuadsSwitchTheDepthTestOff) {
   r.DrawTexturedQuad3D(quad, 0xFFFFFFFFu, nullptr, true, false, false);
   EXPECT_EQ(0, GLRecorder::Get().Count("glDraw")) << "no texture, nothing drawn";
 }
+
+TEST_F(GraphicsTest, ResolutionUpdateIsTakenAtTheNextFrame) {
+  COpenGLRenderer& r = MakeRenderer();
+  EXPECT_FLOAT_EQ(1.1f, r.GetHorizontalScale());
+  scene.m_dpiX = scene.m_dpiY = 480;
+  r.BeginFrame();
+  EXPECT_FLOAT_EQ(1.1f, r.GetHorizontalScale()) << "nothing asked for";
+  r.RequestResolutionUpdate();
+  r.BeginFrame();
+  EXPECT_FLOAT_EQ(3.4f, r.GetHorizontalScale());
+  EXPECT_TRUE(r.GetFontManager()->IsLoaded()) << "fonts loaded again";
+  EXPECT_EQ(0u, r.TestRenderFlags(RF_ResolutionUpdate));
+}
+
+TEST_F(GraphicsTest, DefaultLightingAndAlphaTestValuesReachTheShaders) {
+  COpenGLRenderer& r = MakeRenderer();
+  GLRecorder::Get().Install(GLRecorder::kPassThrough);
+  r.BeginFrame();
+  r.Enable(PF_Lighting);
+  r.Enable(PF_AlphaTest);
+  r.Enable(PF_Texture);
+  r.SelectProgram();
+  EXPECT_EQ(2, r.GetProgramIndex(r.GetCurrentProgram()));
+  auto threes = GLRecorder::Get().Matching("glUniform3f(");
+  EXPECT_NE(std::find_if(threes.begin(), threes.end(),
+                         [](const std::string& c) { return c.find(",0.2,0.2,0.2)") != std::string::npos; }),
+            threes.end())
+      << "ambient light model 0.2";
+  auto ones = GLRecorder::Get().Matching("glUniform1f(");
+  EXPECT_NE(std::find_if(ones.begin(), ones.end(),
+                         [](const std::string& c) { return c.find(",0.3)") != std::string::npos; }),
+            ones.end())
+      << "alpha test value 0.3";
+}

@@ -361,3 +361,17 @@ TEST_F(TextureTest, DeletionsFromOtherThreadsAreSafe) {
   EXPECT_EQ(200u, Mgr().GetTextureCount());
   EXPECT_EQ(200u * 16u, Mgr().GetBytesInUse());
 }
+
+TEST_F(TextureTest, ANameAlreadyRegisteredIsRefused) {
+  GLRecorder& rec = GLRecorder::Get();
+  rec.Install(GLRecorder::kFake);
+  MakeRenderer();
+  const uint32 first = LoadRGBA(8, 8);
+  const uint32 bytes = Mgr().GetBytesInUse();
+  rec.nextName = first;  // the driver hands out the same name again
+  EXPECT_EQ(0xFFFFFFFFu, LoadRGBA(16, 16));
+  EXPECT_EQ(1, log->Count("CTextureManager::LoadTexture-failed! The texture map already contains an entry (" +
+                          std::to_string(first) + ") - owner(ETO_Engine(Uknown))!"));
+  EXPECT_EQ(bytes, Mgr().GetBytesInUse()) << "the refused texture counts nothing";
+  EXPECT_EQ(1u, Mgr().GetTextureCount());
+}
