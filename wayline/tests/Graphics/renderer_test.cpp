@@ -740,3 +740,12 @@ TEST_F(GraphicsTest, DefaultLightingAndAlphaTestValuesReachTheShaders) {
             ones.end())
       << "alpha test value 0.3";
 }
+
+TEST_F(GraphicsTest, PendingGlErrorsAreLoggedWithTheOperation) {
+  COpenGLRenderer& r = MakeRenderer();
+  r.BeginFrame();
+  glEnable(0x1234);  // GL_INVALID_ENUM outside the renderer
+  r.EndFrame();
+  EXPECT_EQ(1, log->CountLevel(TQ7_LOG_ERROR, "GL error GL_INVALID_ENUM after EndFrame() start"));
+  EXPECT_EQ(1, context->swaps) << "the frame still ends";
+}

@@ -84,20 +84,35 @@ COpenGLRenderer::~COpenGLRenderer() {
 
 // ---- errors -----------------------------------------------------------------
 
-int32 COpenGLRenderer::CheckError(const wchar*) { return 0; }
+namespace {
+const char* GLErrorName(GLenum e) {
+  switch (e) {
+    case GL_NO_ERROR: return "GL_NO_ERROR";
+    case GL_INVALID_ENUM: return "GL_INVALID_ENUM";
+    case GL_INVALID_VALUE: return "GL_INVALID_VALUE";
+    case GL_INVALID_OPERATION: return "GL_INVALID_OPERATION";
+    case GL_OUT_OF_MEMORY: return "GL_OUT_OF_MEMORY";
+    default: return "Unknown Error";
+  }
+}
+}  // namespace
+
+int32 COpenGLRenderer::CheckError(const wchar* context) {
+  // Pending GL errors are reported with the operation that met them; the
+  // frame goes on (only uploads turn an error into a failure).
+  GLenum e = TQ7GL().glGetError();
+  for (int32 n = 0; e != GL_NO_ERROR && n < 16; ++n) {
+    tq7PAString where(context ? context : u"");
+    TQ7_LOG(TQ7_LOG_ERROR, "GL error %s after %s", GLErrorName(e), static_cast<const char*>(where));
+    e = TQ7GL().glGetError();
+  }
+  return 0;
+}
 
 void COpenGLRenderer::HandleHWError(const wchar* text, int32 engineRef) {
   const TGLFunctions& gl = TQ7GL();
   GLenum e = gl.glGetError();
-  const char* name = "Unknown Error";
-  switch (e) {
-    case GL_NO_ERROR: name = "GL_NO_ERROR"; break;
-    case GL_INVALID_ENUM: name = "GL_INVALID_ENUM"; break;
-    case GL_INVALID_VALUE: name = "GL_INVALID_VALUE"; break;
-    case GL_INVALID_OPERATION: name = "GL_INVALID_OPERATION"; break;
-    case GL_OUT_OF_MEMORY: name = "GL_OUT_OF_MEMORY"; break;
-    default: break;
-  }
+  const char* name = GLErrorName(e);
   tq7PAString narrow(text);
   TQ7_LOG(TQ7_LOG_ERROR, "%s Engine ref %d, Error id %i: %s", static_cast<const char*>(narrow), engineRef, int(e), name);
   int32 n = 0;
@@ -733,11 +748,11 @@ uint32 COpenGLRenderer::GLLoadTexture(const TTextureParam& param, const uint8* d
     gl.glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   }
   m_unpackAlignment = 1;
-  m_glMessage.Assign(u"LoadTexture(buffer*)");
-  CheckError(m_glMessage);
   // A refused upload (an unsupported compressed format, a bad size, no
   // memory) gives no texture.
   GLenum e = gl.glGetError();
+  m_glMessage.Assign(u"LoadTexture(buffer*)");
+  CheckError(m_glMessage);
   if (e != GL_NO_ERROR || name == 0) {
     TQ7_LOG(TQ7_LOG_ERROR, "LoadTexture failed. (GL error %d)", int(e));
     if (name) gl.glDeleteTextures(1, &name);
