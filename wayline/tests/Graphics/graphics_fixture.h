@@ -57,6 +57,8 @@ class TestScene : public CSceneMgr {
     if (drawOverlays) drawOverlays();
   }
   void ResetCityModels() override { ++cityResets; }
+  void KeepCentreInView(int32 always) override { centreRequests.push_back(always); }
+  std::vector<int32> centreRequests;
   std::function<void()> drawScene, drawOverlays;
   std::vector<bool> overlayFlags;
   int cityResets = 0;

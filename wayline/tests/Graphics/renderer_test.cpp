@@ -619,6 +619,8 @@ TEST_F(GraphicsTest, ViewStatesCarryTheRenderersViewFields) {
   EXPECT_EQ(0u, r.TestRenderFlags(RF_MatricesChanged)) << "identity projection";
   r.ReleaseViewState();
   EXPECT_EQ(nullptr, labels.m_pView);
+  r.InvalidateView();
+  EXPECT_EQ((std::vector<int32>{0}), scene.centreRequests) << "centre kept in view unless it is inside";
 }
 
 TEST_F(GraphicsTest, SmallStateOperationsMapToTheirGlCalls) {

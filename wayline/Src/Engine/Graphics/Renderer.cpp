@@ -450,6 +450,11 @@ void CRenderer::SetParameter(int32 kind, const void* value) {
   else if (kind == 4) SetPenWidth(*static_cast<const int32*>(value));
 }
 
+void CRenderer::InvalidateView() {
+  m_viewCounters[0] = m_viewCounters[1] = 0;
+  if (m_pScene) m_pScene->KeepCentreInView(0);
+}
+
 void CRenderer::RoundTextureSize(int32 w, int32 h, int32& outW, int32& outH) {
   outW = w;
   outH = h;

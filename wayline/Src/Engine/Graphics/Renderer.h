@@ -228,6 +228,9 @@ class CRenderer : public tq7IPipelineOperations, public IHardwareComputation, pu
   void ClearRenderFlags(uint32 bits) { m_renderFlags &= ~bits; }
   uint32 TestRenderFlags(uint32 bits) const { return m_renderFlags & bits; }
   void SetParameter(int32 kind, const void* value);
+  // Forgets the view counters and has the scene bring its centre back into
+  // the view rectangle.
+  void InvalidateView();
   static void RoundTextureSize(int32 w, int32 h, int32& outW, int32& outH);
   CTextureManager* GetTextureManager() { return m_pTextureMgr; }
   CHWBuffer* GetCurrentHWBuffer() { return m_pHWBuffers[m_batchSelector ? 1 : 0]; }
@@ -305,6 +308,7 @@ class CRenderer : public tq7IPipelineOperations, public IHardwareComputation, pu
   const float* m_pAlternate;
   TWorkingBuffer* m_pWorking = nullptr;
   CVBOThread* m_pVBOThread = nullptr;
+  int32 m_viewCounters[2] = {0, 0};
   tq7PCriticalSection m_lock;
 };
 

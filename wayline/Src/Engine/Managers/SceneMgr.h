@@ -70,6 +70,9 @@ class CSceneMgr {
   virtual void DrawOverlays(bool /*screenshot*/) {}
   // The 3-D city models drop their loaded tiles (context loss).
   virtual void ResetCityModels() {}
+  // Moves the view centre into the view rectangle (always: even when it lies
+  // inside already).
+  virtual void KeepCentreInView(int32 /*always*/) {}
   // Colour of layer 9 of the area group (0xAABBGGRR) in effect now.
   virtual uint32 GetBackgroundColor() { return m_backgroundColor; }
 
