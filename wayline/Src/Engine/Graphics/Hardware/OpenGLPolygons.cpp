@@ -204,15 +204,15 @@ bool COpenGLRenderer::DrawPolygonVBO(const TVBOInfo& b) {
     else if (m_pTextureMgr && m_pTextureMgr->GetActiveVertexBuffer() != buffer) SetActiveVertexBuffer(buffer);
     return true;
   };
-  uint32& unused = m_enabledArrays;
+  uint32& enabled = m_enabledArrays;
   if (source(b.nPositionBuffer, b.pPositions)) {
-    if (b.bPositions2D) Attribute(m_locPosition, 2, b.bPositions16 ? GL_SHORT : GL_FLOAT, GL_FALSE, b.nPositionStride, b.pPositions, unused, true);
-    else Attribute(m_locPosition, 3, GL_FLOAT, GL_FALSE, b.nPositionStride, b.pPositions, unused, true);
+    if (b.bPositions2D) Attribute(m_locPosition, 2, b.bPositions16 ? GL_SHORT : GL_FLOAT, GL_FALSE, b.nPositionStride, b.pPositions, enabled, true);
+    else Attribute(m_locPosition, 3, GL_FLOAT, GL_FALSE, b.nPositionStride, b.pPositions, enabled, true);
   }
-  if (source(b.nNormalBuffer, b.pNormals)) Attribute(m_locNormal, 3, GL_FLOAT, GL_FALSE, b.nNormalStride, b.pNormals, unused, true);
-  if (source(b.nColorBuffer, b.pColors)) Attribute(m_locColor, 4, GL_UNSIGNED_BYTE, GL_FALSE, b.nColorStride, b.pColors, unused, true);
+  if (source(b.nNormalBuffer, b.pNormals)) Attribute(m_locNormal, 3, GL_FLOAT, GL_FALSE, b.nNormalStride, b.pNormals, enabled, true);
+  if (source(b.nColorBuffer, b.pColors)) Attribute(m_locColor, 4, GL_UNSIGNED_BYTE, GL_FALSE, b.nColorStride, b.pColors, enabled, true);
   if (source(b.nTexCoordBuffer, b.pTexCoords))
-    Attribute(m_locTexture, 2, b.bTexCoords16 ? GL_SHORT : GL_FLOAT, GL_FALSE, b.nTexCoordStride, b.pTexCoords, unused, true);
+    Attribute(m_locTexture, 2, b.bTexCoords16 ? GL_SHORT : GL_FLOAT, GL_FALSE, b.nTexCoordStride, b.pTexCoords, enabled, true);
   if (b.nIndexBuffer != kNone) {
     if (m_pTextureMgr && m_pTextureMgr->GetActiveIndexBuffer() != b.nIndexBuffer) SetActiveIndexBuffer(b.nIndexBuffer);
     gl.glDrawElements(primitive, b.nIndices, GL_UNSIGNED_SHORT, b.pIndices);
