@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
 
 #include "Platform/Streams/MemStream.h"
 #include "Platform/System.h"
@@ -260,4 +261,27 @@ TEST_F(ImageTextureTest, ResourceFolderFiles) {
   ExpectPicture(renderer->LoadTextureFromFile(tq7PWString(u"pic.png"), EIFT_PNG, 8, p, ETO_Engine), 0, "file");
   EXPECT_EQ(0xFFFFFFFFu, renderer->LoadTextureFromFile(tq7PWString(u"missing.png"), EIFT_PNG, 0, p, ETO_Engine));
   tq7PSystem::SetFindFileHandler(nullptr);
+}
+
+TEST_F(ImageTextureTest, DamagedImagesNeverCrashTheDecoders) {
+  // Valid files with bytes flipped and cut at random places: every load
+  // either makes a texture or refuses; the sanitizer builds check memory.
+  std::mt19937 rng(99);
+  const std::vector<std::pair<EImageFileType, std::vector<uint8_t>>> seeds = {
+      {EIFT_BMP, MakeBMP(8, false, false)}, {EIFT_BMP, MakeBMP(16, true, true)}, {EIFT_TGA, MakeTGA(32, true)},
+      {EIFT_PNG, MakePNG(true)},            {EIFT_JPEG, MakeJPEG()}};
+  int made = 0, refused = 0;
+  for (const auto& seed : seeds) {
+    for (int i = 0; i < 60; ++i) {
+      std::vector<uint8_t> bytes = seed.second;
+      const int flips = 1 + int(rng() % 4);
+      for (int k = 0; k < flips; ++k) bytes[rng() % bytes.size()] ^= uint8_t(1u << (rng() % 8));
+      if (i % 3 == 0) bytes.resize(rng() % bytes.size() + 1);
+      const uint32 id = FromBytes(bytes, seed.first, i % 2 ? 32 : 0);
+      (id == 0xFFFFFFFFu ? refused : made)++;
+    }
+  }
+  EXPECT_GT(refused, 0);
+  EXPECT_EQ(300, made + refused);
+  EXPECT_EQ(uint32(made), renderer->GetTextureManager()->GetTextureCount());
 }
