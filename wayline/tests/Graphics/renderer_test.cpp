@@ -2,6 +2,7 @@
 // context loss of the GL renderer, on Mesa and through the call recorder.
 #include <png.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -465,6 +466,38 @@ TEST_F(GraphicsTest, EndFrameRunsTheOverlayPassInScreenModeAndSwaps) {
   scene.SetGLContext(nullptr);
   r.EndFrame();
   EXPECT_EQ(1, log->Count("No OpenGL Context"));
+}
+
+// The engine's own scene manager (no test overrides): the frame ends with its
+// screen layer, a context reset reaches its city models, its background
+// colour clears the frame and its camera is the one a view state restored.
+TEST_F(GraphicsTest, TheEngineSceneIsDrawnAndToldOfContextLoss) {
+  CSceneMgr real(nullptr, 0);
+  real.SetGLContext(context.get());
+  real.SetBackgroundColor(0xFF102030u);
+  real.SetCityModels(new CCityModels());
+  COpenGLRenderer r(&real);
+  r.SetScreen(0, 0, W, H, W, H);
+  ASSERT_TRUE(r.InitRenderingAPI());
+  EXPECT_EQ(nullptr, real.GetCamera()) << "no view state and no map controller";
+  standin::Reset();
+  r.BeginFrame();
+  r.EndFrame();
+  Read();
+  EXPECT_EQ(0xFF102030u, At(W / 2, H / 2));
+  const std::vector<std::string> screenLayer(standin::Journal().begin(), standin::Journal().end());
+  EXPECT_NE(screenLayer.end(), std::find(screenLayer.begin(), screenLayer.end(), "CCompassRenderer::Render"));
+  EXPECT_NE(screenLayer.end(), std::find(screenLayer.begin(), screenLayer.end(), "CWatermarkText::Render"));
+  EXPECT_EQ(1, context->swaps);
+  EXPECT_TRUE(r.ResetContext());
+  EXPECT_EQ("CCityModels::Reset", standin::Journal().back());
+  TEngineViewState view;
+  r.InitViewState(view, W, H);
+  C3DCamera own;
+  view.pCamera = &own;
+  r.RestoreViewState(view);
+  EXPECT_EQ(&own, real.GetCamera());
+  r.ReleaseViewState();
 }
 
 TEST_F(GraphicsTest, ScreenshotFileEqualsTheFrame) {
