@@ -14,3 +14,13 @@ out="$build/demo-output/wayline"
 mkdir -p "$out"
 export ANDROID_LOG_FILE="${ANDROID_LOG_FILE:-$out/wayline-demo.log}"
 "$demo" "$out"
+
+# The map renderer on Mesa's llvmpipe: the primitives sheet (areas, wide-line
+# joins, rectangles, textured and turned quads) and its companion pictures.
+sheet="$build/wayline/Src/Engine/Graphics/tests/wayline_graphics_tests"
+if [ -x "$sheet" ]; then
+  LIBGL_ALWAYS_SOFTWARE=1 GRAPHICS_DUMP_DIR="$out/renderer" "$sheet" --gtest_filter='DumpTest.*' >/dev/null
+  echo "primitives sheet: $out/renderer/primitives_sheet.png"
+else
+  echo "renderer tests not built ($sheet)"
+fi

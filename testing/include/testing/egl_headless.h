@@ -13,7 +13,9 @@ namespace testing_support {
 class HeadlessGL {
  public:
   // Makes the context current on the calling thread and binds a width x height
-  // RGBA framebuffer. ok() tells whether it worked; error() says why not.
+  // RGBA framebuffer with a 24-bit depth and 8-bit stencil buffer (16-bit
+  // depth without stencil where packed depth-stencil is missing). ok() tells
+  // whether it worked; error() says why not.
   HeadlessGL(int width = 64, int height = 64);
   ~HeadlessGL();
   HeadlessGL(const HeadlessGL&) = delete;
@@ -25,6 +27,12 @@ class HeadlessGL {
   int height() const { return height_; }
   // RGBA bytes of the bound framebuffer, bottom row first (as glReadPixels gives).
   std::vector<uint8_t> readPixels() const;
+  // Makes this context current again on the calling thread.
+  bool makeCurrent();
+  // Destroys the context with everything in it and creates a new, unshared
+  // one with a fresh framebuffer of the same size (a lost context).
+  bool recreate();
+  bool hasStencil() const { return stencil_; }
 
  private:
   EGLDisplay display_ = EGL_NO_DISPLAY;
@@ -32,6 +40,10 @@ class HeadlessGL {
   GLuint fbo_ = 0, color_ = 0, depth_ = 0;
   int width_, height_;
   bool ok_ = false;
+  bool stencil_ = false;
+  EGLConfig config_ = nullptr;
+  bool createContext();
+  void destroyContext();
   std::string error_;
 };
 

@@ -118,7 +118,7 @@ class EngineTest : public ::testing::Test {
     engine = nullptr;
   }
   CSceneMgr& scene() { return *engine->GetSceneMgr(); }
-  COpenGLRenderer& renderer() { return *engine->GetRenderer(); }
+  CRendererStandin& renderer() { return *engine->GetRenderer(); }
 
   // A map service with a rendering area, made current, rendering, showing
   // map mapId.

@@ -91,7 +91,7 @@ TEST_F(EngineTest, EachFailingInitStepLogsAndLeavesNothing) {
       {"CAugReal::Init", "Scene manager init failed!", "Init(): Failed initializing m_pAugReal!"},
       {"new CMapOverlays", "Scene manager init failed!", "Init(): Failed allocating m_pMapOverlays!"},
       {"CMapOverlays::Init", "Scene manager init failed!", "Init(): Failed allocating m_pMapOverlays!"},
-      {"new COpenGLRenderer", "Memory allocation failed!", nullptr},
+      {"new CRendererStandin", "Memory allocation failed!", nullptr},
       {"new CLabelMgr", "Memory allocation failed for LabelMgr!", nullptr},
       {"CLabelMgr::Init", "Memory allocation failed for LabelMgr!", nullptr},
       {"new HTTPOffboard", "Error entering offboard mode", nullptr},

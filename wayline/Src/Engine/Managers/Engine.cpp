@@ -56,7 +56,9 @@ void CEngine::Create(CEngine*& out, tq7Api::CServicesManager* manager) {
     links.stringTable = CStaticData::GetStringTable();
     links.engine = out;
     links.sceneMgr = out->m_pSceneMgr;
-    links.renderer = out->m_pRenderer;
+    // The static data links the GL renderer; the engine drives the renderer
+    // stand-in until it owns the GL renderer, so that link stays empty.
+    links.renderer = nullptr;
     links.labelMgr = out->m_pSceneMgr->GetLabelMgr();
     links.jsrServer = out->m_pJSRServer;
     CStaticData::SetEngineLinks(links);
@@ -134,7 +136,7 @@ bool CEngine::Init() {
     return false;
   }
   ReportProgress(30);
-  m_pRenderer = new COpenGLRenderer(m_pSceneMgr);
+  m_pRenderer = new CRendererStandin(m_pSceneMgr);
   if (!m_pRenderer) {
     Log(TQ7_LOG_ERROR, "Memory allocation failed!");
     return false;

@@ -83,7 +83,7 @@ class CEngine : public tq7PTimer::PTimerObserver, public tq7Alloc {
 
   // Fields other parts read and set.
   CSceneMgr* GetSceneMgr() const { return m_pSceneMgr; }
-  COpenGLRenderer* GetRenderer() const { return m_pRenderer; }
+  CRendererStandin* GetRenderer() const { return m_pRenderer; }
   CMapController* GetMapController() const { return m_pMapController; }
   void SetMapController(CMapController* controller) { m_pMapController = controller; }
   CJSRServer* GetJSRServer() const { return m_pJSRServer; }
@@ -138,7 +138,7 @@ class CEngine : public tq7PTimer::PTimerObserver, public tq7Alloc {
   int32 m_nHeight = 640;
   int32 m_nViewMode = 0;
   bool m_bPauseRequested = false;
-  COpenGLRenderer* m_pRenderer = nullptr;
+  CRendererStandin* m_pRenderer = nullptr;
   CSensorSys m_sensorSys;
   bool m_bRedraw = false;
   int32 m_nRedrawLevel = 1;

@@ -104,7 +104,7 @@ void CSceneMgr::UpdateViewData(bool force) {
   bool changed = zoom != m_fZoomValue;
   if (changed) m_fZoomValue = zoom;
   if (m_pLayerMgr) m_pLayerMgr->TakeZoom(zoom);
-  if (CRenderer* r = GetRenderer()) {
+  if (CRendererStandin* r = GetRenderer()) {
     double d = r->GetDisplayDensity() * r->GetDensityFactor();
     double u = mc->GetMapUnitsPerPixel();
     if (u != 0.0 && d != 0.0) {
@@ -203,7 +203,7 @@ void CSceneMgr::SetWatermarkRect(const recti& rect, int32 fontSize, bool centred
 
 void CSceneMgr::DrawWatermark() {
   CMapService* service = GetCurrentMapService();
-  CRenderer* r = GetRenderer();
+  CRendererStandin* r = GetRenderer();
   CMapController* mc = GetMapController();
   if (!service || !r) return;
   uint32 variant = m_pEngine->GetServicesManager() ? m_pEngine->GetServicesManager()->GetAppVariant() : 0;
@@ -364,7 +364,7 @@ void CSceneMgr::ShowCursor(bool visible) {
 }
 
 bool CSceneMgr::OnViewportChanged() {
-  CRenderer* r = GetRenderer();
+  CRendererStandin* r = GetRenderer();
   if (r) {
     const recti& v = r->GetViewportRect();
     m_ptMapCentre = vec2i{(v.left + v.right) / 2, (v.top + v.bottom) / 2};
@@ -400,7 +400,7 @@ bool CSceneMgr::GetMapCentre(vec2i& world, bool globe) {
 }
 
 void CSceneMgr::UpdateMapCentreDefault(bool force) {
-  CRenderer* r = GetRenderer();
+  CRendererStandin* r = GetRenderer();
   if (!r) {
     m_ptMapCentre = vec2i{int32(kUnsetCoordinate), int32(kUnsetCoordinate)};
     return;

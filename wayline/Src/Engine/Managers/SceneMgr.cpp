@@ -444,10 +444,20 @@ bool CSceneMgr::IsInMotion() const { return AnyKeyActionRunning() || IsMapAnimat
 // ---------------------------------------------------------------------------
 // Queries
 
-CRenderer* CSceneMgr::GetRenderer() const { return m_pEngine ? m_pEngine->GetRenderer() : nullptr; }
+CRendererStandin* CSceneMgr::GetRenderer() const { return m_pEngine ? m_pEngine->GetRenderer() : nullptr; }
 CMapController* CSceneMgr::GetMapController() const { return m_pEngine ? m_pEngine->GetMapController() : nullptr; }
 HTTPOffboard* CSceneMgr::GetOffboard() const { return m_pEngine ? m_pEngine->GetOffboard() : nullptr; }
 CJSRServer* CSceneMgr::GetJSRServer() const { return m_pEngine ? m_pEngine->GetJSRServer() : nullptr; }
+
+C3DCamera* CSceneMgr::GetCamera() const {
+  if (m_pViewCamera) return m_pViewCamera;
+  CMapController* mc = GetMapController();
+  return mc ? &mc->GetCamera() : nullptr;
+}
+
+void CSceneMgr::ResetCityModels() {
+  if (m_pCityModels) m_pCityModels->Reset();
+}
 
 CMapService* CSceneMgr::GetCurrentMapService() const {
   CJSRServer* server = GetJSRServer();

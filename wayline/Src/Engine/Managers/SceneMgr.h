@@ -6,6 +6,7 @@
 #pragma once
 #include <cfloat>
 
+#include "Engine/Camera/3DCamera.h"
 #include "Engine/Managers/ViewState.h"
 #include "Engine/Standins/Api.h"
 #include "Engine/Standins/Camera.h"
@@ -21,6 +22,7 @@
 #include "Engine/Standins/SceneViews.h"
 #include "Engine/Standins/StringRes.h"
 #include "Engine/Standins/UiModels.h"
+#include "OpenGLContext.h"
 #include "Platform/DString.h"
 #include "Platform/LanguageCode.h"
 #include "Platform/ThreadSync.h"
@@ -91,8 +93,9 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   bool UpdateScene(bool& redraw, bool& allDataLoaded);
   bool CullScene(bool& allDataLoaded);
   void UpdateViewData(bool force);
-  bool DrawScene();
-  bool DrawScreenLayer(bool screenshot);
+  virtual bool DrawScene();
+  // The end-of-frame layer (the renderer draws it in screen mode).
+  virtual bool DrawScreenLayer(bool screenshot);
   void DrawWatermark();
   void ResetWatermarkPosition();
   void SetWatermarkRect(const recti& rect, int32 fontSize, bool centred);
@@ -107,7 +110,9 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   bool OnViewportChanged();
   void SetMapCentre(const vec2i& point);
   bool GetMapCentre(vec2i& world, bool globe);
-  void UpdateMapCentreDefault(bool force);
+  // Moves the view centre into the view rectangle (force: even when it lies
+  // inside already).
+  virtual void UpdateMapCentreDefault(bool force);
   bool IsCameraModeZero() const;
   bool GetLayerVisibility(uint32 group, int32 layer, uint32 zoom) const;
   void UpdateScreenGeometry();
@@ -118,12 +123,12 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
                                recti& bounds, tq7std::vector<vec2i>& outline);
 
   // Queries.
-  CRenderer* GetRenderer() const;
+  CRendererStandin* GetRenderer() const;
   CMapController* GetMapController() const;
   CNavigationService* GetNavigationService();
   HTTPOffboard* GetOffboard() const;
   CJSRServer* GetJSRServer() const;
-  CMapService* GetCurrentMapService() const;
+  virtual CMapService* GetCurrentMapService() const;
   CMapService* GetAppMapService() const;
   TWorldMap& GetWorldMap() { return m_worldMap; }
   CHorizonData& GetHorizon() { return m_horizon; }
@@ -189,6 +194,31 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   TOffboardDataTransferStatistics& GetTransferStatistics() { return m_transferStatistics; }
   bool KeepsLabelsOnStop() const { return m_bKeepLabelsOnStop; }
   void SetKeepLabelsOnStop(bool on) { m_bKeepLabelsOnStop = on; }
+
+  // What the renderer reads of the scene: the host's GL context, the device
+  // DPI, the view's fade (0 to 1) and opacity, the world-map and overlay-test
+  // flags and the background colour (0xAABBGGRR) that clear a frame, and the
+  // camera of the view being drawn (a view state's own, else the map
+  // controller's).
+  tq7Api::IOpenGLContext* GetGLContext() const { return m_pGLContext; }
+  void SetGLContext(tq7Api::IOpenGLContext* context) { m_pGLContext = context; }
+  int32 GetDpiX() const { return m_nDpiX; }
+  int32 GetDpiY() const { return m_nDpiY; }
+  void SetDpi(int32 x, int32 y) { m_nDpiX = x; m_nDpiY = y; }
+  float GetViewFade() const { return m_fViewFade; }
+  void SetViewFade(float fade) { m_fViewFade = fade; }
+  uint8 GetViewOpacity() const { return m_nViewOpacity; }
+  void SetViewOpacity(uint8 opacity) { m_nViewOpacity = opacity; }
+  bool GetWorldMapFlag() const { return m_bWorldMapFlag; }
+  void SetWorldMapFlag(bool on) { m_bWorldMapFlag = on; }
+  bool GetOverlayTest() const { return m_bOverlayTest; }
+  void SetOverlayTest(bool on) { m_bOverlayTest = on; }
+  virtual uint32 GetBackgroundColor() const { return m_nBackgroundColor; }
+  void SetBackgroundColor(uint32 color) { m_nBackgroundColor = color; }
+  C3DCamera* GetCamera() const;
+  void SetCamera(C3DCamera* camera) { m_pViewCamera = camera; }
+  // The GL context was lost: the 3-D city models drop their loaded tiles.
+  virtual void ResetCityModels();
 
   // The data folders.
   static bool GetStringFolder(tq7PWString& out);
@@ -262,4 +292,12 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   bool m_bKeepLabelsOnStop = true;
   bool m_bSchemeOverride = false;
   bool m_bMotion = false;
+  tq7Api::IOpenGLContext* m_pGLContext = nullptr;
+  int32 m_nDpiX = 160, m_nDpiY = 160;
+  float m_fViewFade = 0.f;
+  uint8 m_nViewOpacity = 255;
+  bool m_bWorldMapFlag = false;
+  bool m_bOverlayTest = false;
+  uint32 m_nBackgroundColor = 0xFF000000u;
+  C3DCamera* m_pViewCamera = nullptr;
 };

@@ -1,36 +1,11 @@
-// Stand-in of the camera, the map controller and the augmented-reality
-// view: settable values and counted calls.
+// Stand-in of the map controller and the augmented-reality view: settable
+// values and counted calls. The camera itself is Engine/Camera/3DCamera.h.
 #pragma once
+#include "Engine/Camera/3DCamera.h"
 #include "Engine/Standins/Standins.h"
 #include "Platform/TQ7Types.h"
 
 class CSceneMgr;
-
-struct vec2i {
-  int32 x = 0, y = 0;
-};
-
-class C3DCamera {
- public:
-  int32 GetMode() const { return mode; }
-  float GetZoomValue() const { return zoom; }
-  uint32 GetPendingBits() const { return pendingBits; }
-  // The ground point under a screen point (map units).
-  bool TransformToWorld(const vec2i& screen, vec2i& world) const {
-    world.x = screen.x * 10;
-    world.y = screen.y * 10;
-    return true;
-  }
-
-  int32 mode = 1;
-  float zoom = 1.0f;
-  uint32 pendingBits = 0;
-  int32 width = 480, height = 640;
-  float horizontalScale = 1.0f;  // k
-  float mapScale = 1.0f;         // s
-  float surfaceA = 0.0f, surfaceB = 0.0f;
-  bool straightDown = false;
-};
 
 class CMapController : public tq7Alloc {
  public:
@@ -96,7 +71,10 @@ class CAugReal : public tq7Alloc {
   bool IsActive() const { return active; }
   void SetActive(bool on) { active = on; }
   void ResetVanishingPoint(int32 reason) { standin::Record("CAugReal::ResetVanishingPoint %d", reason); }
+  // A camera picture is there to show behind the map.
+  bool HasPicture() const { return hasPicture; }
 
   bool active = false;
+  bool hasPicture = false;
   int updates = 0;
 };

@@ -2,12 +2,12 @@
 
 #include "Engine/Managers/SceneMgr.h"
 
-void CRenderer::EndFrame() {
+void CRendererStandin::EndFrame() {
   if (m_pScene) m_pScene->DrawScreenLayer(false);
   standin::Record("CRenderer::EndFrame");
 }
 
-void CRenderer::UnregisterObserver(IOpenGLStatus* observer) {
+void CRendererStandin::UnregisterObserver(IOpenGLStatus* observer) {
   for (uint32 i = 0; i < m_observers.size(); ++i) {
     if (m_observers[i] == observer) {
       m_observers.erase(&m_observers[i]);
@@ -16,7 +16,7 @@ void CRenderer::UnregisterObserver(IOpenGLStatus* observer) {
   }
 }
 
-void CRenderer::SetViewport(int32 x, int32 y, int32 w, int32 h, int32 pw, int32 ph) {
+void CRendererStandin::SetViewport(int32 x, int32 y, int32 w, int32 h, int32 pw, int32 ph) {
   m_viewport.left = x;
   m_viewport.top = y;
   m_viewport.right = x + w;

@@ -1,37 +1,37 @@
-// Stand-in of the map renderer and the screen-layer drawers: the least
-// the scene and the engine call, each call written to the stand-in journal
-// (one line per draw, with its arguments).
+// Stand-ins of the screen-layer drawers and of the engine's side of the map
+// renderer (the frame calls the engine makes, text drawing of the font
+// manager, renderer options, per-view records): the least the scene and the
+// engine call, each call written to the stand-in journal (one line per draw,
+// with its arguments). The GL renderer itself is Engine/Graphics.
 #pragma once
+#include "Engine/Graphics/OpenGLStatus.h"
 #include "Engine/Standins/Standins.h"
+#include "Platform/Imaging/Vector.h"
 #include "Platform/TQ7Types.h"
 #include "Platform/stl/vector.h"
 
 class CSceneMgr;
 struct TMapViewState;
 
-struct recti {
-  int32 left = 0, top = 0, right = 0, bottom = 0;
-};
-
-// Told of GL context loss and re-creation.
-class IOpenGLStatus {
+// An observer of the GL context among the stand-ins: they keep no GL
+// objects yet, so a context loss changes nothing for them.
+class CStandinGLObserver : public IOpenGLStatus {
  public:
-  virtual ~IOpenGLStatus() {}
-  virtual void OnContextReset(bool recreated) { (void)recreated; }
+  void OnContextReset() override {}
 };
 
-class CVisualAlarm : public IOpenGLStatus {
+class CVisualAlarm : public CStandinGLObserver {
  public:
   void Render() { standin::Record("CVisualAlarm::Render"); }
   void RenderSpeedAlarmH() { standin::Record("CVisualAlarm::RenderSpeedAlarmH"); }
 };
 
-class CCursorRenderer : public IOpenGLStatus {
+class CCursorRenderer : public CStandinGLObserver {
  public:
   void Render() { standin::Record("CCursorRenderer::Render"); }
 };
 
-class CCompassRenderer : public IOpenGLStatus {
+class CCompassRenderer : public CStandinGLObserver {
  public:
   bool Init(bool flag) {
     standin::Record("CCompassRenderer::Init %d", flag ? 1 : 0);
@@ -40,7 +40,7 @@ class CCompassRenderer : public IOpenGLStatus {
   void Render() { standin::Record("CCompassRenderer::Render"); }
 };
 
-class CWatermarkText : public IOpenGLStatus {
+class CWatermarkText : public CStandinGLObserver {
  public:
   void Render() { standin::Record("CWatermarkText::Render"); }
 };
@@ -88,10 +88,13 @@ class CFontRenderer {
   bool keepsFileOpen = false;
 };
 
-class CRenderer : public tq7Alloc {
+// The renderer as the engine drives it until the engine owns the GL
+// renderer: records the frame calls and answers what the tests set.
+class CRendererStandin : public tq7Alloc {
  public:
-  explicit CRenderer(CSceneMgr* scene) : m_pScene(scene) {}
-  virtual ~CRenderer() {}
+  STANDIN_NEW(CRendererStandin)
+  explicit CRendererStandin(CSceneMgr* scene) : m_pScene(scene) {}
+  virtual ~CRendererStandin() {}
 
   void BeginFrame() { standin::Record("CRenderer::BeginFrame"); }
   // Ends the frame: the scene's screen layer, then the swap.
@@ -158,10 +161,4 @@ class CRenderer : public tq7Alloc {
   recti m_viewport{0, 0, 480, 640};
   CFontRenderer m_fontRenderer;
   uint32 m_color = 0xFFFFFFFF;
-};
-
-class COpenGLRenderer : public CRenderer {
- public:
-  STANDIN_NEW(COpenGLRenderer)
-  explicit COpenGLRenderer(CSceneMgr* scene) : CRenderer(scene) {}
 };

@@ -54,6 +54,7 @@ class CMapService {
   uint32 GetRenderingStarts() const { return renderingStarts; }
   bool WantsFollowOnStart() const { return followOnStart; }
   int32 GetScreenRotation() const { return screenRotation; }
+  int32 GetTilesInViewStatus(bool /*flag*/) const { return tilesInViewStatus; }
 
   bool routeAnimation = false;
   bool augmentedReality = false;
@@ -63,7 +64,8 @@ class CMapService {
   bool pendingOnline = false;
   uint32 renderingStarts = 1;
   bool followOnStart = false;
-  int32 screenRotation = 0;
+  int32 screenRotation = 0;  // 0 to 3, quarter turns
+  int32 tilesInViewStatus = 0;
   bool navigationDisplay = false;
   TMapServiceFades fades;
   int framesDrawn = 0;

@@ -2,11 +2,13 @@
 // the calls the engine and the scene make, recorded.
 #pragma once
 #include "Engine/Standins/Standins.h"
+#include "Platform/Imaging/Vector.h"
 #include "Platform/TQ7Types.h"
 
-class CRenderer;
+class CRendererStandin;
 class CEngine;
 struct TMapViewState;
+struct TEngineViewState;
 
 class CRoadLabeller {
  public:
@@ -16,7 +18,7 @@ class CRoadLabeller {
 class CLabelMgr : public tq7Alloc {
  public:
   STANDIN_NEW(CLabelMgr)
-  explicit CLabelMgr(CRenderer* renderer) : m_pRenderer(renderer) {}
+  explicit CLabelMgr(CRendererStandin* renderer) : m_pRenderer(renderer) {}
   bool Init() { return standin::Call("CLabelMgr::Init"); }
   void ClearLabels() { standin::Record("CLabelMgr::ClearLabels"); }
   void CollectLabels() { standin::Record("CLabelMgr::CollectLabels"); }
@@ -26,12 +28,24 @@ class CLabelMgr : public tq7Alloc {
   void DrawOverlayMarkers() { standin::Record("CLabelMgr::DrawOverlayMarkers"); }
   void SaveLabelState(TMapViewState&) { standin::Record("CLabelMgr::SaveLabelState"); }
   void RestoreLabelState(TMapViewState&) { standin::Record("CLabelMgr::RestoreLabelState"); }
-  CRenderer* GetRenderer() const { return m_pRenderer; }
+  CRendererStandin* GetRenderer() const { return m_pRenderer; }
   CRoadLabeller* GetRoadLabeller() { return &m_roadLabeller; }
   void RemarkLabels() { standin::Record("CLabelMgr::RemarkLabels"); }
+  // The renderer's screen set-up.
+  void SetViewRect(const recti& r) { m_viewRect = r; }
+  void SetScreenParams(float a, float b, int32 c, int32 d, int32 e, int32 f) {
+    m_sizes[0] = a; m_sizes[1] = b;
+    m_iconLayout[0] = c; m_iconLayout[1] = d; m_iconLayout[2] = e; m_iconLayout[3] = f;
+  }
+
+  // The view the renderer set up last (null outside InitViewState).
+  TEngineViewState* m_pView = nullptr;
+  recti m_viewRect;
+  float m_sizes[2] = {0, 0};
+  int32 m_iconLayout[4] = {0, 0, 0, 0};
 
  private:
-  CRenderer* m_pRenderer;
+  CRendererStandin* m_pRenderer;
   CRoadLabeller m_roadLabeller;
 };
 

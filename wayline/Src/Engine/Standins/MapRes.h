@@ -48,6 +48,8 @@ class CInstalledMapsList : public tq7Alloc {
 class CCityModels : public tq7Alloc {
  public:
   void Update() { standin::Record("CCityModels::Update"); }
+  // The GL context was lost: loaded tiles go.
+  void Reset() { standin::Record("CCityModels::Reset"); }
   bool updateFlag = false;
 };
 

@@ -20,7 +20,7 @@ class CSensorSys {
   int polls = 0;
 };
 
-class CNavigationArrow : public IOpenGLStatus {
+class CNavigationArrow : public CStandinGLObserver {
  public:
   bool LateInit() { return standin::Call("CNavigationArrow::LateInit"); }
 };

@@ -9,7 +9,7 @@
 
 struct TMapViewState;
 
-class CWorldData : public IOpenGLStatus {
+class CWorldData : public CStandinGLObserver {
  public:
   bool Init() { return !standin::Fails("CWorldData::Init"); }
   bool LateInit() { return standin::Call("CWorldData::LateInit"); }
@@ -17,7 +17,7 @@ class CWorldData : public IOpenGLStatus {
   bool Render() { return standin::Call("CWorldData::Render"); }
 };
 
-class CWorldSphere : public IOpenGLStatus {
+class CWorldSphere : public CStandinGLObserver {
  public:
   bool Init() { return !standin::Fails("CWorldSphere::Init"); }
   bool Render() { return standin::Call("CWorldSphere::Render"); }
@@ -28,7 +28,7 @@ class CWorldSphere : public IOpenGLStatus {
   }
 };
 
-class CSatelliteData : public IOpenGLStatus {
+class CSatelliteData : public CStandinGLObserver {
  public:
   bool Init() { return standin::Call("CSatelliteData::Init"); }
   bool Render() { return standin::Call("CSatelliteData::Render"); }
@@ -112,7 +112,7 @@ class CQTMultiMapMgr {
   bool toReload = false;
 };
 
-class CMapResExtMgr : public IOpenGLStatus {
+class CMapResExtMgr : public CStandinGLObserver {
  public:
   bool InitDatabases() { return standin::Call("CMapResExtMgr::InitDatabases"); }
   void LoadKinds(int32 kind) { standin::Record("CMapResExtMgr::LoadKinds %d", kind); }

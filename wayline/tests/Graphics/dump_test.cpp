@@ -1,0 +1,206 @@
+// Pictures for a person to look at (not compared with anything): the
+// primitives sheet, one scene in the four orientations, a strip of texture
+// formats, and a screenshot file beside the direct read-back. Written as PNG
+// (top row first) to $GRAPHICS_DUMP_DIR or the build folder.
+#include <png.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+#include "Platform/Streams/MemStream.h"
+#include "graphics_fixture.h"
+#include "map_view.h"
+
+namespace {
+
+const int SW = 256, SH = 192;
+
+std::string DumpDir() {
+  const char* env = std::getenv("GRAPHICS_DUMP_DIR");
+  std::string dir = env && *env ? env : GRAPHICS_DUMP_DIR;
+  std::filesystem::create_directories(dir);
+  return dir + "/";
+}
+
+// Writes the bound framebuffer (bottom row first from GL) top row first.
+void DumpFramebuffer(const testing_support::HeadlessGL& gl, const std::string& name) {
+  std::vector<uint8_t> px = gl.readPixels();
+  const std::string path = DumpDir() + name;
+  FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(nullptr, f) << path;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_init_io(png, f);
+  png_set_IHDR(png, info, uint32(gl.width()), uint32(gl.height()), 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (int y = gl.height() - 1; y >= 0; --y) png_write_row(png, px.data() + size_t(y) * gl.width() * 4);
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  std::fclose(f);
+  std::printf("picture: %s\n", path.c_str());
+}
+
+class DumpTest : public testing_platform::PlatformTest {
+ protected:
+  void SetUp() override {
+    PlatformTest::SetUp();
+    gl.reset(new testing_support::HeadlessGL(SW, SH));
+    ASSERT_TRUE(gl->ok());
+    ctx.reset(new testing_graphics::HeadlessContext(gl.get()));
+    scene.SetGLContext(ctx.get());
+    scene.SetCamera(&camera);
+    scene.mapService = &service;
+    scene.SetBackgroundColor(0xFFE8F0F0u);
+  }
+  void TearDown() override {
+    r.reset();
+    ctx.reset();
+    gl.reset();
+    PlatformTest::TearDown();
+  }
+  COpenGLRenderer& Make(int w = SW, int h = SH) {
+    r.reset(new COpenGLRenderer(&scene));
+    r->SetScreen(0, 0, w, h, w, h);
+    EXPECT_TRUE(r->InitRenderingAPI());
+    testing_graphics::MapIsScreen(*r, SW, SH);
+    return *r;
+  }
+  uint32 Checker() {
+    std::vector<uint8> t(8 * 8 * 4);
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x) {
+        uint8* p = &t[size_t(y * 8 + x) * 4];
+        const bool on = (x + y) % 2;
+        p[0] = on ? 230 : 40;
+        p[1] = uint8(y * 32);
+        p[2] = uint8(x * 32);
+        p[3] = 255;
+      }
+    CRenderer::TTextureParam tp;
+    tp.width = tp.height = 8;
+    tp.minFilter = tp.magFilter = GL_NEAREST;
+    return r->LoadTexture(tp, t.data(), ETO_Engine);
+  }
+  // Areas of types 0 to 11, wide-line joins, rectangles and quads.
+  void Sheet(COpenGLRenderer& rr, uint32 tex) {
+    rr.BeginFrame();
+    for (int32 type = 0; type < 8; ++type) {
+      const int x = 8 + type * 30, y = SH - 40;
+      const int32 pts[8] = {x, y, x + 24, y, x, y + 24, x + 24, y + 24};
+      const int32 fan[8] = {x, y, x + 24, y, x + 24, y + 24, x, y + 24};
+      rr.SetColor(0xFF000000u | uint32(0x30 * type) << 8 | 0xC0, true);
+      rr.DrawAreaOGL(type == 5 || type == 1 ? fan : pts, 4, type, false, false, nullptr, false);
+    }
+    rr.SetFillMode(true);
+    rr.SetPenWidth(3);
+    rr.SetColor(0xFF2060C0u, true);
+    const vec2i joins[5] = {vec2i(10, 40), vec2i(60, 40), vec2i(90, 90), vec2i(120, 50), vec2i(124, 100)};
+    rr.DrawWideLine(joins, 5, 0, false, false);
+    rr.Set2DMode(true);
+    for (int32 type = 8; type < 12; ++type) {
+      const int x = 140 + (type - 8) * 28, y = 110;
+      const int32 pts[8] = {x, y + 24, x + 24, y + 24, x, y, x + 24, y};
+      rr.SetColor(0xFF00A000u | uint32(0x30 * (type - 8)), true);
+      rr.DrawAreaOGL(pts, 4, type, false, false, nullptr, false);
+    }
+    rr.SetColor(0xFF0000FFu, true);
+    rr.DrawRectOutline(recti(140, 150, 200, 185));
+    rr.SetColor(0xFF00C0FFu, true);
+    rr.FillRect(recti(150, 160, 190, 175));
+    rr.SetColor(0xFFFFFFFFu, true);
+    rr.DrawTexture(recti(160, 20, 200, 60), tex);
+    const float turn[2] = {0.5f, FLT_MAX};
+    rr.DrawRotatedTexture(recti(210, 20, 250, 60), tex, turn);
+    rr.Set2DMode(false);
+    rr.EndFrame();
+  }
+
+  std::unique_ptr<testing_support::HeadlessGL> gl;
+  std::unique_ptr<testing_graphics::HeadlessContext> ctx;
+  testing_graphics::TestScene scene;
+  C3DCamera camera;
+  CMapService service;
+  std::unique_ptr<COpenGLRenderer> r;
+};
+
+}  // namespace
+
+TEST_F(DumpTest, PrimitivesSheet) {
+  COpenGLRenderer& rr = Make();
+  Sheet(rr, Checker());
+  DumpFramebuffer(*gl, "primitives_sheet.png");
+  EXPECT_TRUE(std::filesystem::exists(DumpDir() + "primitives_sheet.png"));
+}
+
+TEST_F(DumpTest, OrientationsAndScreenshot) {
+  // A square surface: a turned screen keeps its size.
+  testing_support::HeadlessGL square(SH, SH);
+  ASSERT_TRUE(square.ok());
+  testing_graphics::HeadlessContext squareCtx(&square);
+  scene.SetGLContext(&squareCtx);
+  for (int32 o = 0; o < 4; ++o) {
+    service.screenRotation = o;
+    COpenGLRenderer& rr = Make(SH, SH);
+    rr.BeginFrame();
+    rr.Set2DMode(true);
+    rr.SetColor(0xFF0000FFu, true);
+    rr.FillRect(recti(0, 0, 40, 20));
+    rr.SetColor(0xFFFF0000u, true);
+    rr.FillRect(recti(0, 0, 10, 60));
+    rr.Set2DMode(false);
+    DumpFramebuffer(square, "orientation_" + std::to_string(o) + ".png");
+  }
+  r.reset();
+  scene.SetGLContext(ctx.get());
+  ASSERT_TRUE(gl->makeCurrent());
+  service.screenRotation = 0;
+  COpenGLRenderer& rr = Make();
+  const uint32 tex = Checker();
+  const std::string shot = DumpDir() + "screenshot.png";
+  std::u16string wshot(shot.begin(), shot.end());
+  // The frame drawn by SaveScreenshot is the sheet; the direct read-back
+  // of the same frame goes beside it.
+  Sheet(rr, tex);
+  DumpFramebuffer(*gl, "screenshot_readback.png");
+  EXPECT_EQ(0, rr.SaveScreenshot(wshot.c_str(), recti(0, 0, 0, 0), false, nullptr));
+  std::printf("picture: %s\n", shot.c_str());
+}
+
+TEST_F(DumpTest, TextureFormatStrip) {
+  COpenGLRenderer& rr = Make();
+  struct Format {
+    int32 code, bytes;
+  } formats[] = {{0x4200, 4}, {0x3180, 3}, {0x3100, 2}, {0x4100, 2}, {0x4101, 2}, {0x1080, 1}};
+  std::vector<uint32> ids;
+  for (const Format& f : formats) {
+    std::vector<uint8> t(size_t(16 * 16 * f.bytes));
+    for (int i = 0; i < 16 * 16; ++i)
+      for (int k = 0; k < f.bytes; ++k) t[size_t(i * f.bytes + k)] = uint8((i * 37 + k * 90) & 0xFF);
+    CRenderer::TTextureParam tp;
+    tp.width = tp.height = 16;
+    tp.format = f.code;
+    tp.minFilter = tp.magFilter = GL_NEAREST;
+    ids.push_back(rr.LoadTexture(tp, t.data(), ETO_Engine));
+  }
+  // ETC1 from a PVR container of flat blocks.
+  std::vector<uint8_t> pvr(52 + 128, 0);
+  pvr[4] = pvr[8] = 16;
+  pvr[16] = 0x36;
+  pvr[20] = 128;
+  pvr[24] = 4;
+  for (size_t i = 52; i < pvr.size(); ++i) pvr[i] = uint8_t(i * 13);
+  tq7PBinMem stream(pvr.data(), uint32(pvr.size()));
+  ids.push_back(rr.LoadTextureFromStream(stream, EIFT_PVR, 0, CRenderer::TTextureParam(), ETO_Engine));
+  rr.BeginFrame();
+  rr.Set2DMode(true);
+  rr.SetColor(0xFFFFFFFFu, true);
+  for (size_t i = 0; i < ids.size(); ++i) {
+    EXPECT_NE(0xFFFFFFFFu, ids[i]) << i;
+    rr.DrawTexture(recti(4 + int(i) * 36, 80, 36 + int(i) * 36, 112), ids[i]);
+  }
+  rr.Set2DMode(false);
+  DumpFramebuffer(*gl, "texture_formats.png");
+}

@@ -1,0 +1,130 @@
+// Shared fixture of the renderer tests: a fresh platform with a capturing
+// log, a real Mesa GLES context (llvmpipe) behind the engine's context
+// interface, a scene, a camera and a GL renderer on them.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../Platform/platform_fixture.h"
+#include "Engine/Graphics/Hardware/OpenGLRenderer.h"
+#include "Engine/Graphics/Hardware/TextureManager.h"
+#include "support/gl_recorder.h"
+#include "testing/egl_headless.h"
+
+namespace testing_graphics {
+
+// The engine's context interface over the headless helper.
+class HeadlessContext : public tq7Api::IOpenGLContext {
+ public:
+  explicit HeadlessContext(testing_support::HeadlessGL* gl) : m_gl(gl) {}
+  int32 GetColorFormat() override { return colorFormat; }
+  bool Create(int32) override {
+    ++creates;
+    created = createResult && m_gl->ok() && m_gl->makeCurrent();
+    return created;
+  }
+  bool IsCreated() override { return created; }
+  bool MakeCurrent() override { return makeCurrentResult && m_gl && m_gl->makeCurrent(); }
+  void SwapBuffers() override {
+    ++swaps;
+    glFinish();
+  }
+  int32 GetReadBackState(int32) override { return readBack; }
+  void SetReadBackState(int32 s) override { readBackSets.push_back(s); readBack = s; }
+
+  int32 colorFormat = 2;
+  bool created = false;
+  bool createResult = true;
+  bool makeCurrentResult = true;
+  int32 readBack = 0;
+  std::vector<int32> readBackSets;
+  int creates = 0, swaps = 0;
+
+ private:
+  testing_support::HeadlessGL* m_gl;
+};
+
+// A scene (no engine behind it) whose frame content, screen layer and map
+// service the test supplies.
+class TestScene : public CSceneMgr {
+ public:
+  TestScene() : CSceneMgr(nullptr, 0) {}
+  ~TestScene() override { SetLabelMgr(nullptr); }
+  bool DrawScene() override {
+    if (drawScene) drawScene();
+    return true;
+  }
+  bool DrawScreenLayer(bool screenshot) override {
+    overlayFlags.push_back(screenshot);
+    if (drawOverlays) drawOverlays();
+    return true;
+  }
+  void ResetCityModels() override { ++cityResets; }
+  void UpdateMapCentreDefault(bool force) override { centreRequests.push_back(force ? 1 : 0); }
+  CMapService* GetCurrentMapService() const override { return mapService; }
+  CMapService* mapService = nullptr;
+  std::vector<int32> centreRequests;
+  std::function<void()> drawScene, drawOverlays;
+  std::vector<bool> overlayFlags;
+  int cityResets = 0;
+};
+
+class GraphicsTest : public testing_platform::PlatformTest {
+ protected:
+  static constexpr int W = 64, H = 48;
+  void SetUp() override {
+    testing_platform::PlatformTest::SetUp();
+    gl.reset(new testing_support::HeadlessGL(W, H));
+    ASSERT_TRUE(gl->ok()) << gl->error();
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    ASSERT_TRUE(renderer && std::strstr(renderer, "llvmpipe"))
+        << "these tests need Mesa's llvmpipe (LIBGL_ALWAYS_SOFTWARE=1), got " << (renderer ? renderer : "none");
+    context.reset(new HeadlessContext(gl.get()));
+    scene.SetGLContext(context.get());
+    scene.SetCamera(&camera);
+    scene.mapService = &mapService;
+    scene.SetLabelMgr(&labels);
+    scene.SetBackgroundColor(0xFF000000u);
+  }
+  void TearDown() override {
+    renderer.reset();
+    testing_support::GLRecorder::Get().Remove();
+    context.reset();
+    gl.reset();
+    testing_platform::PlatformTest::TearDown();
+  }
+  // A renderer on the scene, initialised for a W x H screen.
+  COpenGLRenderer& MakeRenderer() {
+    renderer.reset(new COpenGLRenderer(&scene));
+    renderer->SetScreen(0, 0, W, H, W, H);
+    EXPECT_TRUE(renderer->InitRenderingAPI());
+    return *renderer;
+  }
+  // RGBA of screen pixel (x, y) (y downwards) in the last read-back.
+  std::vector<uint8_t> pixels;
+  void Read() { pixels = gl->readPixels(); }
+  uint32 At(int x, int y) const {
+    const uint8_t* p = &pixels[(size_t(H - 1 - y) * W + x) * 4];
+    return uint32(p[0]) | uint32(p[1]) << 8 | uint32(p[2]) << 16 | uint32(p[3]) << 24;
+  }
+  int CountColor(uint32 c) const {
+    int n = 0;
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x) n += At(x, y) == c;
+    return n;
+  }
+
+  std::unique_ptr<testing_support::HeadlessGL> gl;
+  std::unique_ptr<HeadlessContext> context;
+  TestScene scene;
+  C3DCamera camera;
+  CMapService mapService;
+  CLabelMgr labels{nullptr};
+  std::unique_ptr<COpenGLRenderer> renderer;
+};
+
+}  // namespace testing_graphics
