@@ -229,14 +229,7 @@ TEST_F(DatabaseFiles, CommitCopiesBesideTheFinalFileThenRenames) {
 
 TEST_F(DatabaseFiles, ReadOnlyCloseWritesNothing) {
   std::string path = P("ro.db");
-  {
-    dbDatabase db;
-    ASSERT_EQ(1, db.Create(W(path).c_str(), nullptr, 0));
-    Table13 t;
-    ASSERT_EQ(1, t.Create(db, u"T", 0, true, false, 0, 0, false));
-    ASSERT_TRUE(InsertKeys(t, 0, 49));
-    ASSERT_EQ(1, db.Close(true));
-  }
+  Make<Table13>(path, true, [](Table13& t) { ASSERT_TRUE(InsertKeys(t, 0, 49)); });
   Bytes before = ReadAll(path);
   WriteHook hook;
   dbSetFileHook(&hook);

@@ -160,6 +160,17 @@ template <typename Table>
   return ::testing::AssertionSuccess();
 }
 
+// Inserts keys 0..count-1 with fixed bodies of length bytes (the key's
+// low byte repeated).
+template <typename Table>
+::testing::AssertionResult InsertFixed(Table& t, uint32 count, uint32 length) {
+  for (uint32 k = 0; k < count; ++k) {
+    RawRecord r(Bytes(length, uint8(k)));
+    if (t.Insert(k, r, 0, 0) != 1) return ::testing::AssertionFailure() << "key " << k;
+  }
+  return ::testing::AssertionSuccess();
+}
+
 class DatabaseTest : public files_test::FilesTest {
  public:
   // Assertion reports logged so far.
@@ -172,6 +183,17 @@ class DatabaseTest : public files_test::FilesTest {
     FilesTest::TearDown();
   }
   std::string P(const std::string& name) { return rootA + name; }
+  // A database at path (in place, base 0) with one table made by fill.
+  template <typename Table>
+  void Make(const std::string& path, bool unique, const std::function<void(Table&)>& fill,
+            const wchar* name = u"T") {
+    dbDatabase db;
+    ASSERT_EQ(1, db.Create(W(path).c_str(), nullptr, 0));
+    Table t;
+    ASSERT_EQ(1, t.Create(db, name, 0, unique, false, 0, 0, false));
+    fill(t);
+    ASSERT_EQ(1, db.Close(true));
+  }
   int32 ErrorType() {
     tq7PException* e = tq7PException::GetLast();
     return e ? e->type : 0;

@@ -103,10 +103,7 @@ TEST_F(Erasing, FixedSizeSlotsAreReused) {
   ASSERT_EQ(1, db.Create(W(path).c_str(), nullptr, 0));
   RawTable<dbTable7> t(8);
   ASSERT_EQ(1, t.Create(db, u"F", 0, true, true, 0, 0, false));
-  for (uint32 k = 0; k < 5; ++k) {
-    RawRecord r(Bytes(8, uint8(k)));
-    ASSERT_EQ(1, t.Insert(k, r, 0, 0));
-  }
+  ASSERT_TRUE(InsertFixed(t, 5, 8));
   auto it = t.Find(2);
   int32 slot = it.value();
   ASSERT_EQ(1, t.Erase(it));

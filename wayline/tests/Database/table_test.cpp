@@ -13,19 +13,7 @@ void Put32(Bytes& f, size_t at, uint32 v) {
   for (int i = 0; i < 4; ++i) f[at + i] = uint8(v >> (8 * i));
 }
 
-class Tables : public DatabaseTest {
- protected:
-  // A database at path with one table "T" made by fill.
-  template <typename Table>
-  void Make(const std::string& path, bool unique, const std::function<void(Table&)>& fill) {
-    dbDatabase db;
-    ASSERT_EQ(1, db.Create(W(path).c_str(), nullptr, 0));
-    Table t;
-    ASSERT_EQ(1, t.Create(db, u"T", 0, unique, false, 0, 0, false));
-    fill(t);
-    ASSERT_EQ(1, db.Close(true));
-  }
-};
+class Tables : public DatabaseTest {};
 
 TEST_F(Tables, NewTableIsHeaderThenEmptyLeafRoot) {
   std::string path = P("new.db");

@@ -47,7 +47,25 @@ class dbWriteCounter {
 template <typename Base>
 class dbHookedFile : public Base, public dbWriteCounter {
  public:
+  // The size is asked before every node and record read: it is kept until
+  // the next write.
+  uint64 GetSize() override {
+    if (!m_sizeKnown) {
+      m_size = Base::GetSize();
+      m_sizeKnown = true;
+    }
+    return m_size;
+  }
+  uint32 SetSize(uint64 size) override {
+    m_sizeKnown = false;
+    return Base::SetSize(size);
+  }
+  void Close() override {
+    m_sizeKnown = false;
+    Base::Close();
+  }
   uint32 Write(const void* buffer, uint32 count) override {
+    m_sizeKnown = false;
     ++m_writes;
     uint32 n;
     switch (dbfile_detail::Before(count)) {
@@ -60,6 +78,7 @@ class dbHookedFile : public Base, public dbWriteCounter {
   }
   uint32 Extend(uint64 n) override {
     if (n == 0) return Base::Extend(0);
+    m_sizeKnown = false;
     ++m_writes;
     uint32 ok;
     switch (dbfile_detail::Before(uint32(n))) {
@@ -72,6 +91,7 @@ class dbHookedFile : public Base, public dbWriteCounter {
   }
 #define DB_HOOKED(name, T, size)                                 \
   uint32 name(T v) override {                                    \
+    m_sizeKnown = false;                                         \
     ++m_writes;                                                  \
     dbFileHook::Action a = dbfile_detail::Before(size);          \
     uint32 ok = 0;                                               \
@@ -96,6 +116,8 @@ class dbHookedFile : public Base, public dbWriteCounter {
  private:
   uint64 m_writes = 0;
   bool m_failed = false;
+  bool m_sizeKnown = false;
+  uint64 m_size = 0;
 };
 
 typedef dbHookedFile<tq7PBinFile> dbPlainFile;

@@ -254,11 +254,13 @@ int DBT::LoadRecords(KEY& k) {
   }
   tq7PStream& s = *m_db->GetStream();
   uint32 n = Cells().Count(k._rec_list);
+  // A chain is never longer than the table's record count, nor than the
+  // links the file has room for (a looping chain ends there).
+  uint64 room = m_db->StreamSize() / 4;
   for (;;) {
     int32 at = dbDatabase::offset_cache_type::Last(k._rec_list)->value;
     uint32 link;
-    // A chain is never longer than the table's record count.
-    if (n >= m_hdr.recordCount || !InFile(at, 4) || !s.Seek(at, 0) || !s.ReadUInt32(&link)) return 0;
+    if (n >= m_hdr.recordCount || n >= room || !InFile(at, 4) || !s.Seek(at, 0) || !s.ReadUInt32(&link)) return 0;
     cell_type* c = Cells().Take();
     if (!c) return 0;
     c->value = int32(link & 0x7FFFFFFFu);
