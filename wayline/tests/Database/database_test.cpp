@@ -275,5 +275,55 @@ TEST_F(DatabaseFiles, InPlaceCloseWithoutFlushOnlySkipsTheDirectory) {
   EXPECT_TRUE(Checked(path));
 }
 
+// A database with its own 4-byte header extension, and a table that refuses
+// the headers it reads.
+class StampedDatabase : public dbDatabase {
+ public:
+  int ReadHeaderExt(tq7PStream& s) override { return s.ReadUInt32(&stamp) && stamp == 0x5EA1; }
+  int WriteHeaderExt(tq7PStream& s) override { return s.WriteUInt32(0x5EA1); }
+  uint32 stamp = 0;
+};
+
+class Refusing : public Table7 {
+ public:
+  int AcceptHeader() override { return 0; }
+};
+
+TEST_F(DatabaseFiles, HeaderExtensionsAndRefusedTables) {
+  std::string path = P("stamped.db");
+  {
+    StampedDatabase db;
+    ASSERT_EQ(1, db.Create(W(path).c_str(), nullptr, 0));
+    Table7 t;
+    ASSERT_EQ(1, t.Create(db, u"T", 0, true, false, 0, 0, false));
+    EXPECT_EQ(9 + 4 + 36, t.DataOffset());  // the first entry follows the extension
+    ASSERT_TRUE(InsertKeys(t, 1, 3));
+    ASSERT_EQ(1, db.Close(true));
+  }
+  Bytes f = ReadAll(path);
+  // The same file through a memory stream: a stream that is not a file.
+  tq7PBinMem* mem = new tq7PBinMem();
+  ASSERT_EQ(1u, mem->Create(uint32(f.size()), false));
+  std::memcpy(mem->GetData(), f.data(), f.size());
+  StampedDatabase db;
+  ASSERT_EQ(1, db.Open(mem, false, 0));
+  EXPECT_EQ(dbDatabase::kKindStream, db.GetKind());
+  Refusing r;
+  EXPECT_EQ(0, r.Open(db, u"T", 0, false));
+  EXPECT_EQ(27, ErrorType());
+  EXPECT_FALSE(r.IsOpen());
+  Table7 t;
+  ASSERT_EQ(1, t.Open(db, u"T", 0, false));  // the entry was let go
+  BlobRecord got;
+  EXPECT_EQ(1, t.LoadRecord(2, got));
+  EXPECT_EQ(Bytes{2}, got.bytes);
+  ASSERT_TRUE(InsertKeys(t, 10, 12));
+  EXPECT_EQ(1, db.Close(true));
+  // Without the extension the directory is read 4 bytes early: no "T".
+  dbDatabase plain;
+  ASSERT_EQ(1, plain.OpenFile(W(path).c_str(), nullptr, true, 0, 0));
+  EXPECT_EQ(-1, plain.OpenTable(u"T", &t, false));
+}
+
 }  // namespace
 }  // namespace db_test

@@ -188,6 +188,8 @@ struct RunSpec {
   uint32 tables;
 };
 
+void PrintTo(const RunSpec& s, std::ostream* os) { *os << s.name; }
+
 template <typename Table>
 void RoundTrip(DatabaseTest& test, const std::string& path, const RunSpec& spec, uint32 seed) {
   typedef typename Table::key_type K;

@@ -588,7 +588,8 @@ int DBT::LoadRecord(const key_type& key, dbrecord& record) {
   bool failed;
   if (!m_root) return 0;
   if (!Search(key, n, i, failed)) return failed ? 0 : 1;
-  iterator it = Find(key);
+  iterator it;
+  Point(it, n, i);
   if (it.empty()) return 0;
   return ReadRecord(it, record, 0);
 }
