@@ -28,6 +28,34 @@ class WalkTable : public Base {
   dbrecord* GetCopyRecord() override { return nullptr; }
 };
 
+// A record the writable pass inserts.
+class SmallRecord : public dbrecord {
+ public:
+  bool read(tq7PStream& s) override {
+    uint16 n;
+    return s.ReadUInt16(&n) != 0;
+  }
+  bool write(tq7PStream& s) override { return s.WriteUInt16(0) != 0; }
+  int64 GetValue() override { return 7; }
+};
+
+// Inserts and erases a few keys in a table of a writable database.
+template <typename Table>
+void Change(dbDatabase& db, const wchar* name, bool untagged) {
+  Table t;
+  if (!t.Open(db, name, 0, untagged)) {
+    t.Detach();
+    return;
+  }
+  SmallRecord rec;
+  for (int k = 0; k < 24; ++k) t.Insert(typename Table::key_type(k * 37 % 50), rec, 0, 0);
+  for (int k = 0; k < 30; ++k) {
+    auto it = t.Find(typename Table::key_type(k * 11 % 50));
+    if (!it.empty()) t.Erase(it);
+  }
+  t.Close();
+}
+
 template <typename Table>
 int Walk(dbDatabase& db, const wchar* name, bool untagged, AnyRecord& rec) {
   Table t;
@@ -71,6 +99,18 @@ int WalkDatabaseBytes(const uint8_t* data, size_t size) {
         }
       }
       db.Close(false);
+    }
+    // Changes to a damaged file give errors, never a crash (in place: the
+    // file is scratch).
+    dbDatabase db;
+    if (db.OpenFile(wpath.GetString(), nullptr, false, 0, 0)) {
+      for (uint32 i = 0; i < db.GetTableCount() && i < 4; ++i) {
+        wchar name[17];
+        for (int k = 0; k < 17; ++k) name[k] = db.GetEntry(i).name[k];
+        Change<WalkTable<dbTable7>>(db, name, false);
+        Change<WalkTable<dbTable15>>(db, name, true);
+      }
+      db.Close(true);
     }
   }
   unlink(path);

@@ -1,6 +1,7 @@
 // The reader's fuzz entry: the bytes are written to a temporary file, opened
 // as a database read-only, every table of the directory opened in each
-// order and header version and walked record by record, then closed.
+// order and header version and walked record by record, then closed; then
+// opened writable (in place) for a few inserts and erases.
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -16,8 +16,9 @@
 // for scratch files only: there Create truncates at once, and Close(false)
 // is no rollback: open tables still write their nodes and headers, only the
 // header and directory are not rewritten. Only working-file mode discards.
-// Users: the colour-scheme, landmark and trip stores open their files through
-// a working file; temporary and cache databases may work in place.
+// Callers that keep user data (colour schemes, landmark stores, trips) open
+// their files writable through a working file; temporary and cache databases
+// may work in place.
 #pragma once
 #include "Platform/DString.h"
 #include "Platform/Database/ChainCache.h"

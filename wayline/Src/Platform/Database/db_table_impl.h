@@ -510,11 +510,7 @@ typename DBT::iterator DBT::Begin() {
     if (!LoadChild(n, 0)) return it;
     n = n->children[0]._node;
   }
-  if (n->count()) {
-    Point(it, n, 0);
-  } else if (n != m_root) {
-    return it;
-  }
+  if (n->count()) Point(it, n, 0);
   return it;
 }
 
