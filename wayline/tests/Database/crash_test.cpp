@@ -204,7 +204,10 @@ TEST_F(Crashes, KilledBetweenStepsLeavesACompleteCommit) {
         if (!db.Close(true)) _exit(5);
       }
     }
-    std::this_thread::sleep_for(std::chrono::microseconds(2000 + rng() % 30000));
+    // Mostly early kills; every fourth round waits long enough for commits
+    // to land even on a slow, busy disk.
+    uint32 wait = round % 4 == 3 ? 300000 : 2000 + rng() % 30000;
+    std::this_thread::sleep_for(std::chrono::microseconds(wait));
     kill(pid, SIGKILL);
     int st = 0;
     waitpid(pid, &st, 0);
