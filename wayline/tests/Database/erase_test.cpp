@@ -137,7 +137,8 @@ TEST_F(Erasing, FixedSizeSlotsAreReused) {
   ASSERT_FALSE(it.empty());
   EXPECT_EQ(0, t.Erase(it));
   it.Release();
-  db.Close(false);
+  EXPECT_FALSE(t.Find(0).empty());  // the record stays
+  EXPECT_EQ(1, db.Close(true));
   EXPECT_EQ(0, std::memcmp(ReadAll(path).data(), "ASDB1\x01\0\0\0", 9));
 }
 

@@ -1019,7 +1019,12 @@ int DBT::Erase(iterator& it) {
   key_type nextKey = moved ? it.key() : key_type();
   KEY& k = x->keys[idx];
   key_type key = k.key;
-  int ok = FreeRecordSpace(cell->value);
+  // A record whose space cannot be freed (a damaged offset) stays.
+  if (!FreeRecordSpace(cell->value)) {
+    x->unpin();
+    return 0;
+  }
+  int ok = 1;
   x->set_dirty(true);
   TQ7_ASSERT_TEXT(DBK_IS_CACHED(k._rec_data) && DBK_GET_REC_NO(k._rec_data),
                   "rec_allocator != NULL && DBK_IS_CACHED( base_type::_rec_data ) && DBK_GET_REC_NO( "
@@ -1040,7 +1045,7 @@ int DBT::Erase(iterator& it) {
     if (moved) it = Find(nextKey);
   }
   if (m_hdr.recordCount) --m_hdr.recordCount;
-  if (!m_hdr.fixed && !m_hdr.clusterSize && !m_hdr.noBody) m_hdr.garbage = true;
+  if (!m_hdr.fixed && !m_hdr.clusterSize) m_hdr.garbage = true;
   return ok;
 }
 
