@@ -115,6 +115,11 @@ TEST_F(Caches, ChainCacheGrowsByItsStepAndTakesListsBackWhole) {
   EXPECT_EQ(3, ChainCache<int32>::Last(list)->value);
   cache.GiveList(list, 0);
   EXPECT_EQ(cache.size(), cache.free_size());
+
+  // A pool that would grow by one cell at a time is reported.
+  ChainCache<int32> tiny(1);
+  EXPECT_EQ(1, tiny.Grow(1));
+  EXPECT_EQ(1, log->Count("nobjs > 1"));
 }
 
 }  // namespace

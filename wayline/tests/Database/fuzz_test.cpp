@@ -110,6 +110,15 @@ class Fuzzing : public DatabaseTest {
         Put32(b, dA + 38, rootA);
       }
     });
+    with("inner_root_without_keys", [&](Bytes& b) {
+      // Table A's root keeps only its first child: nothing to borrow from or
+      // merge with when a key below it is erased.
+      uint32 n = b[rootA];
+      uint32 child0 = U32(b, rootA + 2 + 8 * n);
+      b[rootA] = 0;
+      b[rootA + 1] = 0;
+      Put32(b, rootA + 2, child0);
+    });
     with("huge_cluster", [&](Bytes& b) {
       uint32 dC = U32(b, entryB + 32) + 36;
       Put32(b, dC + 14, 0x7FFFFFFFu);

@@ -317,6 +317,29 @@ TEST_F(Tables, FailedRecordWriteLeavesNoKey) {
   EXPECT_TRUE(Checked(path));
 }
 
+// A preallocation chunk read from a file is bounded: a damaged header cannot
+// make one insert append gigabytes.
+TEST_F(Tables, PreallocationIsBounded) {
+  std::string path = P("prealloc.db");
+  dbDatabase db;
+  ASSERT_EQ(1, db.Create(W(path).c_str(), nullptr, 0));
+  Table7 t;
+  EXPECT_EQ(0, t.Create(db, u"Big", 0, true, false, 0, (1u << 20) + 1, false));
+  ASSERT_EQ(1, t.Create(db, u"T", 0, true, false, 0, 90 * 2, false));
+  ASSERT_EQ(1, db.Close(true));
+  Bytes f = ReadAll(path);
+  size_t d = f.size() - 90 - 90 - 46;  // header, root, one preallocated slot
+  ASSERT_EQ(2u, U32(f, d + 18));     // the chunk
+  Put32(f, d + 18, 0x01000000);      // 16 M nodes
+  Put32(f, d + 26, 0);               // none left
+  WriteAll(path, f);
+  ASSERT_EQ(1, db.OpenFile(W(path).c_str(), nullptr, false, 0, 0));
+  ASSERT_EQ(1, t.Open(db, u"T", 0, false));
+  EXPECT_FALSE(InsertKeys(t, 1, 8));  // the eighth key needs new nodes
+  db.Close(true);
+  EXPECT_LT(ReadAll(path).size(), f.size() + 4096);
+}
+
 TEST_F(Tables, ClusteredAndPreallocatedTablesRoundTrip) {
   std::string path = P("clusters.db");
   std::vector<std::string> want;

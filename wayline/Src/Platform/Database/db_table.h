@@ -76,6 +76,9 @@ class dbtable : public dbtable_base {
     kDeviceNodeSize = 4 + 8 * (N + 1) + 4 + 12 * N,
     kLeastBudget = 10 * kDeviceNodeSize,
     kMaxDepth = 32,
+    // The most one preallocation may append (a chunk read from a damaged
+    // file could otherwise grow the file by gigabytes).
+    kMaxPreallocBytes = 1u << 20,
   };
 
   class _nodes_cache_type : public mru_lru_list<node_type> {

@@ -292,7 +292,7 @@ int DBT::AllocNode(int32& offset) {
     return 1;
   }
   if (m_hdr.preallocLeft == 0) {
-    if (!s.SeekToEnd()) return 0;
+    if (uint64(m_hdr.preallocChunk) * kSlotSize > kMaxPreallocBytes || !s.SeekToEnd()) return 0;
     uint64 p = s.GetPosition();
     uint64 bytes = uint64(m_hdr.preallocChunk) * kSlotSize;
     if (p + bytes > 0x7FFFFFFFu || !s.Extend(bytes)) return 0;
@@ -343,6 +343,7 @@ int DBT::Create(dbDatabase& db, const wchar* name, uint32 cacheBudget, bool uniq
     TQ7_ASSERT_TEXT(false, "!no_record_body || unique_key");
     return 0;
   }
+  if (preallocBytes > kMaxPreallocBytes) return 0;
   Close();
   if (!db.is_open() || db.is_read_only()) return 0;
   int32 d = db.OpenTable(name, this, true);
@@ -807,8 +808,12 @@ int DBT::FreeRecordSpace(int32 ref) {
 
 DBT_TEMPLATE
 int DBT::Merge(node_type* x, uint32 i) {
+  // Only neighbours of one level, both cached, can merge (a damaged tree
+  // may offer others).
+  if (i >= x->count() || !x->children[i]._node || !x->children[i + 1]._node) return 0;
   node_type* y = x->children[i]._node;
   node_type* z = x->children[i + 1]._node;
+  if (y->leaf() != z->leaf()) return 0;
   const uint32 t = kMinDegree;
   TQ7_ASSERT_TEXT(y->count() == t - 1 && z->count() == t - 1,
                   "BTN_GET_KEYS_COUNT( c1 ) == nobjs && BTN_GET_KEYS_COUNT( c2 ) == nobjs");
@@ -945,6 +950,10 @@ int DBT::DeleteKey(const key_type& key0) {
           return 0;
         }
         l = x->children[i - 1]._node;
+        if (l->leaf() != c->leaf()) {
+          c->unpin();
+          return 0;
+        }
       }
       if (l && l->count() >= t) {
         // The separator moves down to c's front, l's last key moves up.
@@ -972,6 +981,10 @@ int DBT::DeleteKey(const key_type& key0) {
             return 0;
           }
           r = x->children[i + 1]._node;
+          if (r->leaf() != c->leaf()) {
+            c->unpin();
+            return 0;
+          }
         }
         if (r && r->count() >= t) {
           c->keys[c->count()] = x->keys[i];
@@ -993,12 +1006,14 @@ int DBT::DeleteKey(const key_type& key0) {
           c->unpin();
           if (!Merge(x, i)) return 0;
           c->pin();
-        } else {
+        } else if (l) {
           c->unpin();
           if (!Merge(x, i - 1)) return 0;
           c = l;
           c->pin();
         }
+        // Without any sibling (an inner node without keys) there is nothing
+        // to lend or merge: the descent goes on.
       }
       c->unpin();
     }
