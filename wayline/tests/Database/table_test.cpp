@@ -340,6 +340,25 @@ TEST_F(Tables, PreallocationIsBounded) {
   EXPECT_LT(ReadAll(path).size(), f.size() + 4096);
 }
 
+// A record offset read from a damaged file is never written at: a chain
+// relink there would grow the file to gigabytes.
+TEST_F(Tables, ChainLinksAreNeverWrittenOutsideTheFile) {
+  std::string path = P("far.db");
+  Make<Table7>(path, false, [](Table7& t) { ASSERT_TRUE(InsertKeys(t, 5, 5)); });
+  Bytes f = ReadAll(path);
+  uint32 root = U32(f, 51);
+  ASSERT_EQ(5u, U32(f, root + 2));
+  Put32(f, root + 6, 0x80000000u | 0x7FFFF000u);  // one record, far away
+  WriteAll(path, f);
+  dbDatabase db;
+  ASSERT_EQ(1, db.OpenFile(W(path).c_str(), nullptr, false, 0, 0));
+  Table7 t;
+  ASSERT_EQ(1, t.Open(db, u"T", 0, false));
+  ASSERT_TRUE(InsertKeys(t, 5, 5));  // a second record: the chain must be linked
+  EXPECT_EQ(0, db.Close(true));
+  EXPECT_LT(ReadAll(path).size(), f.size() + 4096);
+}
+
 TEST_F(Tables, ClusteredAndPreallocatedTablesRoundTrip) {
   std::string path = P("clusters.db");
   std::vector<std::string> want;

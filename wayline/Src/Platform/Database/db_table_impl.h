@@ -182,6 +182,8 @@ int DBT::WriteNode(tq7PStream& s, node_type* n, int32 offset, bool force) {
         cell_type* next = Cells().Next(c);
         if (!next) break;
         uint32 link = uint32(next->value) | (Cells().Next(next) ? 0u : 0x80000000u);
+        // A record offset from a damaged file never makes the file grow.
+        if (c->value <= 0 || uint64(c->value) + 4 > s.GetSize()) return 0;
         if (!s.Seek(c->value, 0) || !s.WriteUInt32(link)) return 0;
       }
     }
