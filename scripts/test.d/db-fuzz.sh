@@ -22,4 +22,4 @@ trap 'rm -rf "$corpus"' EXIT
 if [ -d "$seeds" ]; then cp "$seeds"/* "$corpus"/; fi
 export UBSAN_OPTIONS="print_stacktrace=1 halt_on_error=1 ${UBSAN_OPTIONS:-}"
 "$build/wayline/Src/Platform/Database/tests/wayline_database_fuzz" -runs=10000 -max_len=8192 -timeout=60 \
-  -seed=31 "$corpus" 2>&1 | tail -3
+  -seed=31 -artifact_prefix="$build/" "$corpus" 2>&1 | tail -3
