@@ -4,6 +4,7 @@
 // given bytes and modification times.
 #pragma once
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <utime.h>
 
 #include <cstdio>
@@ -46,10 +47,9 @@ inline void SetMTime(const std::string& path, time_t seconds) {
   utime(path.c_str(), &t);
 }
 
-// Runs one of the independent Python writers and readers of this folder;
-// the lines it printed.
-inline std::vector<std::string> RunPython(const std::string& script, const std::string& args) {
-  std::string cmd = "/usr/bin/python3 " FILES_TEST_DIR "/" + script + " " + args;
+// The lines a shell command printed; its exit status in status (or checked
+// to be 0 when status is null).
+inline std::vector<std::string> RunLines(const std::string& cmd, int* status = nullptr) {
   std::vector<std::string> lines;
   FILE* p = popen(cmd.c_str(), "r");
   EXPECT_NE(nullptr, p) << cmd;
@@ -65,8 +65,18 @@ inline std::vector<std::string> RunPython(const std::string& script, const std::
     }
   }
   if (!line.empty()) lines.push_back(line);
-  EXPECT_EQ(0, pclose(p)) << cmd;
+  int st = pclose(p);
+  if (status)
+    *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  else
+    EXPECT_EQ(0, st) << cmd;
   return lines;
+}
+
+// Runs one of the independent Python writers and readers of this folder;
+// the lines it printed.
+inline std::vector<std::string> RunPython(const std::string& script, const std::string& args) {
+  return RunLines("/usr/bin/python3 " FILES_TEST_DIR "/" + script + " " + args);
 }
 
 inline bool PathExists(const std::string& path) {

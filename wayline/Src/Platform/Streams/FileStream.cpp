@@ -42,6 +42,8 @@ bool IsLargeFile(const char* path) {
 
 void tq7PBinFile::SetFreeSpaceFunction(FreeSpaceFn fn) { g_freeSpace.store(fn); }
 
+uint64 tq7PBinFile::FreeSpaceOf(const wchar* path) { return ::FreeSpaceOf(path); }
+
 int32 tq7PBinFile::ReopenModeOf(int32 mode) {
   // A writer re-opened in append mode would put every later write at the
   // end, even after it positioned back to patch earlier bytes: files

@@ -84,6 +84,8 @@ class tq7PBinFile : public tq7PStream {
   // the system object's).
   typedef uint64 (*FreeSpaceFn)(const wchar* path);
   static void SetFreeSpaceFunction(FreeSpaceFn fn);
+  // The free space of the volume of path, through that seam.
+  static uint64 FreeSpaceOf(const wchar* path);
 
  private:
   // Re-opens a suspended file; false leaves nothing touched.

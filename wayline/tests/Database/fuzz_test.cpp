@@ -1,0 +1,180 @@
+// The reader's fuzz entry over a corpus of good and hand-made bad files and
+// a fixed set of mutations of them: every input gives success or the
+// engine's own refusal, never a crash or a hang. The corpus is also written
+// to the build folder as the seed corpus of the coverage-guided fuzz run.
+#include <filesystem>
+
+#include "db_fixture.h"
+#include "db_fuzz_entry.h"
+
+namespace db_test {
+namespace {
+
+void Put32(Bytes& f, size_t at, uint32 v) {
+  for (int i = 0; i < 4; ++i) f[at + i] = uint8(v >> (8 * i));
+}
+uint32 U32(const Bytes& f, size_t at) {
+  return uint32(f[at] | f[at + 1] << 8 | f[at + 2] << 16 | uint32(f[at + 3]) << 24);
+}
+
+class Fuzzing : public DatabaseTest {
+ protected:
+  // Good files written through the engine.
+  std::vector<std::pair<std::string, Bytes>> GoodFiles() {
+    std::vector<std::pair<std::string, Bytes>> out;
+    std::string path = P("seed.db");
+    {
+      dbDatabase db;
+      EXPECT_EQ(1, db.Create(W(path).c_str(), nullptr, 0));
+      Table7 a;
+      Table15 b;
+      Table13 c;
+      EXPECT_EQ(1, a.Create(db, u"A", 0, true, false, 0, 0, false));
+      EXPECT_EQ(1, b.Create(db, u"B", 0, false, false, 0, 0, false));
+      EXPECT_EQ(1, c.Create(db, u"C", 0, false, false, 16, 0, false));
+      EXPECT_TRUE(InsertKeys(a, 0, 40));
+      EXPECT_TRUE(InsertKeys(b, -20, 20));
+      EXPECT_TRUE(InsertKeys(b, -20, 20, 3));
+      EXPECT_TRUE(InsertKeys(c, 0, 30, 2));
+      EXPECT_TRUE(InsertKeys(c, 0, 30, 5));
+      auto it = a.Find(7);
+      EXPECT_EQ(1, a.Erase(it));
+      it.Release();
+      for (uint32 k = 0; k < 20; ++k) {
+        auto jt = a.Find(k);
+        if (!jt.empty()) a.Erase(jt);
+      }
+      EXPECT_EQ(1, db.Close(true));
+    }
+    out.emplace_back("three_tables", ReadAll(path));
+    {
+      dbDatabase db;
+      EXPECT_EQ(1, db.Create(W(path).c_str(), nullptr, 68));
+      RawTable<dbTable7> f(8);
+      EXPECT_EQ(1, f.Create(db, u"F", 0, true, true, 0, 0, false));
+      EXPECT_TRUE(InsertFixed(f, 12, 8));
+      auto it = f.Find(3);
+      EXPECT_EQ(1, f.Erase(it));
+      it.Release();
+      EXPECT_EQ(1, db.Close(true));
+    }
+    out.emplace_back("fixed_base68", ReadAll(path));
+    return out;
+  }
+
+  // Bad files built byte by byte from a good one.
+  std::vector<std::pair<std::string, Bytes>> BadFiles(const Bytes& good) {
+    std::vector<std::pair<std::string, Bytes>> out;
+    auto with = [&](const char* name, const std::function<void(Bytes&)>& f) {
+      Bytes b = good;
+      f(b);
+      out.emplace_back(name, b);
+    };
+    uint32 entryB = U32(good, 9 + 32);
+    uint32 dA = 9 + 36;
+    uint32 rootA = U32(good, dA + 6);
+    uint32 dB = entryB + 36;
+    uint32 rootB = U32(good, dB + 6);
+    with("wrong_magic", [](Bytes& b) { b[4] = '2'; });
+    with("count_all_ones", [](Bytes& b) { Put32(b, 5, 0xFFFFFFFFu); });
+    with("cyclic_directory", [&](Bytes& b) {
+      Put32(b, entryB + 32, 9);  // the third entry is the first again
+    });
+    with("version0_header", [&](Bytes& b) { std::memcpy(b.data() + dA, "\0\0\0\0\0\0", 6); });
+    with("version1_header", [&](Bytes& b) { b[dA + 4] = '1'; });
+    with("node_over_full", [&](Bytes& b) { b[rootA] = 8; });
+    with("child_past_end", [&](Bytes& b) {
+      uint32 n = b[rootB];
+      Put32(b, rootB + 2 + 8 * n, uint32(b.size()) + 100);
+    });
+    with("child_cycle", [&](Bytes& b) {
+      uint32 n = b[rootB];
+      Put32(b, rootB + 2 + 8 * n + 4, rootB);
+    });
+    with("record_chain_cycle", [&](Bytes& b) {
+      // The first multi-record key of B: its first record links to itself.
+      uint32 n = b[rootB];
+      for (uint32 i = 0; i < n; ++i) {
+        uint32 ref = U32(b, rootB + 6 + 8 * i);
+        if (!(ref & 0x80000000u)) {
+          Put32(b, ref, ref);
+          break;
+        }
+      }
+    });
+    with("free_list_cycle", [&](Bytes& b) {
+      uint32 head = U32(b, dA + 38);
+      if (head) {
+        Put32(b, head, head);
+      } else {
+        Put32(b, dA + 38, rootA);
+      }
+    });
+    with("inner_root_without_keys", [&](Bytes& b) {
+      // Table A's root keeps only its first child: nothing to borrow from or
+      // merge with when a key below it is erased.
+      uint32 n = b[rootA];
+      uint32 child0 = U32(b, rootA + 2 + 8 * n);
+      b[rootA] = 0;
+      b[rootA + 1] = 0;
+      Put32(b, rootA + 2, child0);
+    });
+    with("huge_cluster", [&](Bytes& b) {
+      uint32 dC = U32(b, entryB + 32) + 36;
+      Put32(b, dC + 14, 0x7FFFFFFFu);
+    });
+    return out;
+  }
+};
+
+TEST_F(Fuzzing, CorpusAndMutationsGiveSuccessOrACleanRefusal) {
+  auto good = GoodFiles();
+  ASSERT_FALSE(HasFailure());
+  auto bad = BadFiles(good[0].second);
+  std::vector<std::pair<std::string, Bytes>> corpus = good;
+  corpus.insert(corpus.end(), bad.begin(), bad.end());
+  // The seed corpus of the fuzz run.
+  std::filesystem::create_directories(DB_FUZZ_CORPUS);
+  for (auto& c : corpus) WriteAll(std::string(DB_FUZZ_CORPUS) + "/" + c.first, c.second);
+
+  for (auto& c : good) EXPECT_EQ(1, WalkDatabaseBytes(c.second.data(), c.second.size())) << c.first;
+  EXPECT_EQ(0, WalkDatabaseBytes(bad[0].second.data(), bad[0].second.size()));
+  uint64 runs = 0;
+  for (auto& c : corpus) {
+    const Bytes& base = c.second;
+    WalkDatabaseBytes(base.data(), base.size());
+    // Bit flips, at a prime stride so every region gets some.
+    for (size_t i = 0; i < base.size() * 8; i += 97) {
+      Bytes m = base;
+      m[i / 8] ^= uint8(1u << (i % 8));
+      WalkDatabaseBytes(m.data(), m.size());
+      ++runs;
+    }
+    // Truncations.
+    for (size_t n = 0; n < base.size(); n += 41) {
+      WalkDatabaseBytes(base.data(), n);
+      ++runs;
+    }
+    // Offset swaps: two aligned words exchanged, and words set to the file
+    // size and to all ones.
+    for (size_t i = 0; i + 4 <= base.size(); i += 64) {
+      Bytes m = base;
+      size_t j = (i * 7 + 45) % (base.size() - 3);
+      for (int k = 0; k < 4; ++k) std::swap(m[i + k], m[j + k]);
+      WalkDatabaseBytes(m.data(), m.size());
+      Bytes e = base;
+      Put32(e, i, (i / 64) % 2 ? 0xFFFFFFFFu : uint32(base.size()));
+      WalkDatabaseBytes(e.data(), e.size());
+      runs += 2;
+    }
+  }
+  EXPECT_GT(runs, 5000u);
+  // Every list cell went back, and no walk found the cache in a state it
+  // should never be in. (A change that failed half-way through a damaged
+  // tree may leave a key whose write is then refused: that is allowed.)
+  EXPECT_EQ(0, log->Count("_offs_cache.size() == _offs_cache.free_size()"));
+  EXPECT_EQ(0, log->Count("child._node == node"));
+}
+
+}  // namespace
+}  // namespace db_test
