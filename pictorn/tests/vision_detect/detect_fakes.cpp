@@ -1,16 +1,20 @@
 #include "detect_fakes.h"
 
 #include "ebs_Init.h"
-#include "eim_Image.h"
+#include "eim_ByteImage.h"
 #include "esm_InStream.h"
 #include "esm_OutStream.h"
 #include "vde_Init.h"
 
-ebs_ClassId eit_classIdArrG[ 3 ] =
+ebs_ClassId eit_classIdArrG[ 7 ] =
 {
 	ebs_ClassId( 0x6000, "eit_NoClass", "eit_NoClass" ),
 	ebs_ClassId( 0x6001, "eit_FakeDetector", "vde_Detector" ),
-	ebs_ClassId( 0x6002, "eit_FakeTracker", "vde_Tracker" )
+	ebs_ClassId( 0x6002, "eit_FakeTracker", "vde_Tracker" ),
+	ebs_ClassId( 0x6003, "eit_FakeLocalDetector", "vde_LocalDetector" ),
+	ebs_ClassId( 0x6004, "eit_DoubleOp", "ets_ScalarOperator" ),
+	ebs_ClassId( 0x6005, "eit_FakePoseEstimator", "vde_PoseEstimator" ),
+	ebs_ClassId( 0x6006, "eit_FakeLightEstimator", "vde_LightEstimator" )
 };
 
 namespace
@@ -19,12 +23,16 @@ namespace
 	{
 		{ 0x6001, &ebs_newObject< eit_FakeDetector > },
 		{ 0x6002, &ebs_newObject< eit_FakeTracker > },
+		{ 0x6003, &ebs_newObject< eit_FakeLocalDetector > },
+		{ 0x6004, &ebs_newObject< eit_DoubleOp > },
+		{ 0x6005, &ebs_newObject< eit_FakePoseEstimator > },
+		{ 0x6006, &ebs_newObject< eit_FakeLightEstimator > },
 		{ 0, nullptr }
 	};
 
 	ebs_Object* eit_create( uint32 classIdA )
 	{
-		return ebs_createFromTable( classIdA, "ebs_Object* eit_create( uint32 classIdA )", false, eit_classIdArrG, 3, eit_creatorsG );
+		return ebs_createFromTable( classIdA, "ebs_Object* eit_create( uint32 classIdA )", false, eit_classIdArrG, 7, eit_creatorsG );
 	}
 }
 
@@ -34,7 +42,7 @@ void eit_init()
 	if( doneL ) return;
 	doneL = true;
 	vde_init();
-	ebs_registerLib( 6, eit_classIdArrG, 3, &eit_create );
+	ebs_registerLib( 6, eit_classIdArrG, 7, &eit_create );
 }
 
 ebs_Object& eit_FakeDetector::operator=( const ebs_Object& objectA )
@@ -143,4 +151,77 @@ bool eit_FakeTracker::setQuality( float valueA )
 	if( !( valueA >= 0.0f && valueA <= 1.0f ) )
 		throw ert_Error( "%s:\nquality out of range (allowed range is 0.0 ... 1.0)", "bool eit_FakeTracker::setQuality( float qualityA )" );
 	return log( "quality", { valueA } );
+}
+
+// ---------------------------------------------------------------- local detection fakes
+
+ebs_Object& eit_FakeLocalDetector::operator=( const ebs_Object& objectA )
+{
+	if( !objectA.isKindOf( classId() ) )
+		ebs_throwCannotConvert( "ebs_Object& eit_FakeLocalDetector::operator=( const ebs_Object& objectA )", objectA, classId() );
+	const eit_FakeLocalDetector& dL = static_cast< const eit_FakeLocalDetector& >( objectA );
+	confE = dL.confE;
+	shiftE = dL.shiftE;
+	centerE = dL.centerE;
+	extraIdE = dL.extraIdE;
+	return *this;
+}
+
+esm_OutStream& eit_FakeLocalDetector::write( esm_OutStream& outA ) const
+{
+	ebs_Object::write( outA );
+	if( outA.isText() ) outA.write( "\nconf = " );
+	outA.write( confE );
+	if( outA.isText() ) outA.write( "\nshift = " );
+	shiftE.write( outA );
+	if( outA.isText() ) outA.write( "\ncenter = " );
+	centerE.write( outA );
+	if( outA.isText() ) outA.write( "\nextra id = " );
+	outA.write( extraIdE );
+	if( outA.isText() ) outA.write( "\n" );
+	return outA;
+}
+
+esm_InStream& eit_FakeLocalDetector::read( esm_InStream& inA )
+{
+	ebs_Object::read( inA );
+	if( inA.isText() ) inA.expect( "conf =" );
+	inA.read( confE );
+	if( inA.isText() ) inA.expect( "shift =" );
+	shiftE.read( inA );
+	if( inA.isText() ) inA.expect( "center =" );
+	centerE.read( inA );
+	if( inA.isText() ) inA.expect( "extra id =" );
+	inA.read( extraIdE );
+	return inA;
+}
+
+float eit_FakeLocalDetector::process( const eim_ByteImage&, const egp_SpatialGraph& inGraphA, egp_SpatialGraph& outGraphA ) const
+{
+	callsE++;
+	if( &outGraphA != &inGraphA ) outGraphA = inGraphA;
+	for( int32 iL = 0; iL < outGraphA.nodeCount(); iL++ ) outGraphA.node( iL ).posE += shiftE;
+	if( extraIdE >= 0 )
+	{
+		egp_SpatialNode& nL = static_cast< egp_SpatialNode& >( outGraphA.addNode() );
+		nL.idE = extraIdE;
+		nL.posE = ets_Float3DVec( 100, 100, 0 ) + shiftE;
+	}
+	return confE;
+}
+
+ebs_Object& eit_FakePoseEstimator::operator=( const ebs_Object& objectA )
+{
+	if( !objectA.isKindOf( classId() ) )
+		ebs_throwCannotConvert( "ebs_Object& eit_FakePoseEstimator::operator=( const ebs_Object& objectA )", objectA, classId() );
+	anglesE = static_cast< const eit_FakePoseEstimator& >( objectA ).anglesE;
+	return *this;
+}
+
+ets_FloatVec eit_FakeLightEstimator::estimate( const eim_Image& imageA, const egp_SpatialGraph& graphA ) const
+{
+	ets_FloatVec vL( 2 );
+	vL[ 0 ] = float( graphA.nodeCount() );
+	vL[ 1 ] = float( imageA.width() );
+	return vL;
 }

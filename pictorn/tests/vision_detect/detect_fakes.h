@@ -10,8 +10,11 @@
 #include "egp_SpatialGraph.h"
 #include "vde_Detector.h"
 #include "vde_Tracker.h"
+#include "vde_LocalDetector.h"
+#include "vde_Pose.h"
+#include "ets_VectorMap.h"
 
-extern ebs_ClassId eit_classIdArrG[ 3 ];
+extern ebs_ClassId eit_classIdArrG[ 7 ];
 
 void eit_init();
 
@@ -100,6 +103,59 @@ private:
 		callsE.push_back( eit_FakeDetector::Call{ whatA, argsA } );
 		return true;
 	}
+};
+
+/** A local detector that moves every node by its shift (and may add one node) and
+ *  answers its scripted confidence. */
+class eit_FakeLocalDetector : public vde_LocalDetector
+{
+public:
+	eit_FakeLocalDetector( float confA = 0.0f, float dxA = 0.0f, float dyA = 0.0f ) : confE( confA ), shiftE( dxA, dyA, 0.0f ), extraIdE( -1 ), callsE( 0 ) {}
+	ebs_Object& operator=( const ebs_Object& objectA ) override;
+	const ebs_ClassId& classId() const override { return eit_classIdArrG[ 3 ]; }
+	esm_OutStream& write( esm_OutStream& outA ) const override;
+	esm_InStream& read( esm_InStream& inA ) override;
+	ets_Float2DVec poseCenter() const override { return centerE; }
+	using vde_LocalDetector::process;
+	float process( const eim_ByteImage& imageA, const egp_SpatialGraph& inGraphA, egp_SpatialGraph& outGraphA ) const override;
+
+	float confE;
+	ets_Float3DVec shiftE;
+	ets_Float2DVec centerE;
+	/** id of a node added at (100, 100) + shift; none when negative */
+	int32 extraIdE;
+	mutable int32 callsE;
+};
+
+/** the test's confidence map: x -> 2 x */
+class eit_DoubleOp : public ets_ScalarOperator
+{
+public:
+	ebs_Object& operator=( const ebs_Object& ) override { return *this; }
+	const ebs_ClassId& classId() const override { return eit_classIdArrG[ 4 ]; }
+	esm_OutStream& write( esm_OutStream& outA ) const override { return ebs_Object::write( outA ); }
+	esm_InStream& read( esm_InStream& inA ) override { return ebs_Object::read( inA ); }
+	float map( float valA ) const override { return 2.0f * valA; }
+};
+
+/** a pose estimator that answers the rotation of its angles (convention 1) */
+class eit_FakePoseEstimator : public vde_PoseEstimator
+{
+public:
+	ebs_Object& operator=( const ebs_Object& objectA ) override;
+	const ebs_ClassId& classId() const override { return eit_classIdArrG[ 5 ]; }
+	using vde_PoseEstimator::process;
+	void process( const egp_SpatialGraph&, ets_Float3DMat& outPoseMatA ) const override { outPoseMatA = vde_poseMat( anglesE, 1 ); }
+	ets_Float3DVec anglesE;
+};
+
+/** a light estimator that answers the number of graph nodes and the image width */
+class eit_FakeLightEstimator : public vde_LightEstimator
+{
+public:
+	ebs_Object& operator=( const ebs_Object& ) override { return *this; }
+	const ebs_ClassId& classId() const override { return eit_classIdArrG[ 6 ]; }
+	ets_FloatVec estimate( const eim_Image& imageA, const egp_SpatialGraph& graphA ) const override;
 };
 
 #endif

@@ -7,6 +7,7 @@
 #include "vde_DetInfo.h"
 #include "vde_Detector.h"
 #include "vde_ImageTrafo.h"
+#include "vde_LocalDetector.h"
 #include "vde_Pose.h"
 #include "vde_Tracker.h"
 
@@ -44,7 +45,11 @@ namespace
 	{
 		{ vde_DetInfo_ID, &ebs_newObject< vde_DetInfo > },
 		{ vde_DetInfoArr_ID, &ebs_newObject< vde_DetInfoArr > },
+		{ vde_LocalDetectorSequence_ID, &ebs_newObject< vde_LocalDetectorSequence > },
+		{ vde_LocalDetectorPrlArr_ID, &ebs_newObject< vde_LocalDetectorPrlArr > },
+		{ vde_LocalPoseDetector_ID, &ebs_newObject< vde_LocalPoseDetector > },
 		{ vde_DetectorModule_ID, &ebs_newObject< vde_DetectorModule > },
+		{ vde_LandmarkerModule_ID, &ebs_newObject< vde_LandmarkerModule > },
 		{ vde_BoxParam_ID, &ebs_newObject< vde_BoxParam > },
 		{ vde_TrackerModule_ID, &ebs_newObject< vde_TrackerModule > },
 		{ vde_TrackInfoArr_ID, &ebs_newObject< vde_TrackInfoArr > },
