@@ -217,7 +217,7 @@ TEST_F( DetectorModuleTest, StreamFormsKeepEveryFieldAndAttachTheSharedData )
 	{
 		std::string dataL = toText( mL, typeL );
 		esm_InMemStream inL( dataL.data(), int64( dataL.size() ), typeL );
-		ebs_ObjectPtr readL( vde_create( vde_DetectorModule_ID ) );
+		ebs_ObjectPtr readL( ert_handOver( vde_create( vde_DetectorModule_ID ) ) );
 		readL->read( inL );
 		vde_DetectorModule& backL = static_cast< vde_DetectorModule& >( *readL );
 		EXPECT_TRUE( backL.passColorImageE );
@@ -259,4 +259,56 @@ TEST_F( DetectorModuleTest, OlderTextFormsKeepTheDefaultsOfLaterFields )
 
 	textL.replace( verL, 4, "1.03" );
 	EXPECT_NE( errorOf( [ & ] { fromData< vde_DetectorModule >( textL ); } ).find( "newer than version number '102'" ), std::string::npos );
+}
+
+TEST_F( DetectorModuleTest, ACarrierThatIsNotProcessedYieldsNoStaleDetections )
+{
+	vde_DetectorModule mL = module( { det( 0, 0, 1, 0.5f ), det( 30, 0, 1, 0.4f ) } );
+	ASSERT_TRUE( mL.processApprovedOnly() );
+	mL.in( frame() );
+	EXPECT_TRUE( mL.out().approved() ); // the second detection of this frame is never asked for
+	epi_CommonDCR skippedL = frame();
+	skippedL.approved( false );
+	mL.in( skippedL );
+	EXPECT_FALSE( mL.out().approved() );
+	EXPECT_EQ( fake( mL ).regionsE.size(), size_t( 1 ) ) << "the detector did not run for the skipped carrier";
+}
+
+namespace
+{
+	/** overrides neither form of either pair of the detector interface */
+	class BareDetector : public vde_Detector
+	{
+	public:
+		int32 patchWidth() const override { return 4; }
+		int32 patchHeight() const override { return 4; }
+	};
+
+	class BareLocalDetector : public vde_LocalDetector
+	{
+	};
+}
+
+TEST_F( DetectorModuleTest, AClassOverridingNeitherFormOfAPairIsRefusedNotRecursedInto )
+{
+	BareDetector detL;
+	eim_ByteImage imageL( 8, 8, false );
+	vde_DetInfoArr infoL;
+	EXPECT_NE( errorOf( [ & ] { detL.process( imageL, infoL ); } ).find( ":\nfunction is not implemented in vde_Detector" ), std::string::npos );
+	EXPECT_NE( errorOf( [ & ] { detL.setRange( 1, 2 ); } ).find( "void vde_Detector::setRange( float minDistA, float maxDistA ):\nfunction is not implemented" ),
+	           std::string::npos );
+	EXPECT_NE( errorOf( [ & ] { detL.adjustRange( 1, 2 ); } ).find( "function is not implemented" ), std::string::npos );
+	// and the guard is released after the refusal
+	EXPECT_NE( errorOf( [ & ] { detL.process( imageL, infoL ); } ).find( "function is not implemented" ), std::string::npos );
+
+	BareLocalDetector localL;
+	egp_SpatialGraph graphL;
+	EXPECT_NE( errorOf( [ & ] { localL.process( imageL, graphL, graphL ); } ).find( "function is not implemented in vde_LocalDetector" ), std::string::npos );
+
+	// the fakes override one form each and run
+	eit_FakeDetector fakeL;
+	EXPECT_EQ( fakeL.process( imageL, infoL ), 0 );
+	EXPECT_EQ( fakeL.adjustRange( 1, 2 ), 1 );
+	eit_FakeLocalDetector fakeLocalL( 0.5f );
+	EXPECT_EQ( fakeLocalL.process( static_cast< const eim_Image& >( imageL ), graphL, graphL ), 0.5f );
 }

@@ -250,7 +250,7 @@ TEST_F( RecordsTest, FactoryCreatesTheRecordClassesAndRefusesTheOthers )
 {
 	for( uint32 idL : { vde_DetInfo_ID, vde_DetInfoArr_ID, vde_BoxParam_ID, vde_DetectorModule_ID } )
 	{
-		ebs_ObjectPtr pL( vde_create( idL ) );
+		ebs_ObjectPtr pL( ert_handOver( vde_create( idL ) ) );
 		EXPECT_EQ( pL->classId().idE, idL );
 	}
 	EXPECT_NE( errorOf( [] { delete vde_create( vde_TrackInfo_ID ); } )

@@ -203,3 +203,17 @@ TEST_F( TrackerModuleTest, StreamFormsRoundTripAndOlderBinaryHasNoSharedData )
 	ASSERT_FALSE( oldModL.trackerE.isEmpty() );
 	EXPECT_EQ( std::string( oldModL.trackerE->classId().nameE ), "eit_FakeTracker" );
 }
+
+TEST_F( TrackerModuleTest, ACarrierThatIsNotProcessedYieldsNoStaleTracks )
+{
+	vde_TrackerModule mL = module();
+	fake( mL ).scriptE.append( track( 1, 0.5f ) );
+	fake( mL ).scriptE.append( track( 2, 0.5f ) );
+	mL.in( frame() );
+	EXPECT_TRUE( mL.out().approved() );
+	epi_CommonDCR skippedL = frame();
+	skippedL.approved( false );
+	mL.in( skippedL );
+	EXPECT_FALSE( mL.out().approved() );
+	EXPECT_EQ( fake( mL ).timesE.size(), size_t( 1 ) );
+}

@@ -12,8 +12,18 @@
 #include "esm_OutStream.h"
 #include "vde_Init.h"
 
+vde_PairGuard::vde_PairGuard( std::vector< const void* >& activeA, const void* objectA, const char* signatureA, const char* classNameA )
+	: activeE( activeA )
+{
+	if( std::find( activeA.begin(), activeA.end(), objectA ) != activeA.end() )
+		throw ert_Error( "%s:\nfunction is not implemented in %s", signatureA, classNameA );
+	activeA.push_back( objectA );
+}
+
 namespace
 {
+	thread_local std::vector< const void* > vde_processGuardG;
+	thread_local std::vector< const void* > vde_rangeGuardG;
 	const int32 vde_DETECTOR_MODULE_VERSION = 102;
 	const char* const vde_EXECUTE_SIG = "const void* vde_DetectorModule::execute( const ebs_String& commandA, const void* argPtrA )";
 }
@@ -38,7 +48,11 @@ void vde_Detector::createHeatMap( const eim_Image&, eim_Image& ) const
 int32 vde_Detector::process( const eim_Image& imageA, const ets_IntRect& regionA, vde_DetInfoArr& infoArrA ) const
 {
 	if( imageA.isKindOf( eim_classIdArrG[ eim_ByteImage_ID & 0xFFF ] ) )
+	{
+		vde_PairGuard guardL( vde_processGuardG, this, "int32 vde_Detector::process( const eim_Image& imageA, const ets_IntRect& regionA, vde_DetInfoArr& infoArrA ) const",
+		                      classId().nameE );
 		return process( static_cast< const eim_ByteImage& >( imageA ), regionA, infoArrA );
+	}
 	throw ert_Error( "%s:\n%s is not handled in %s", "int32 process( const eim_Image& imageA, const ets_IntRect& regionA, vde_DetInfoArr& infoArrA ) const",
 	                 imageA.classId().nameE, classId().nameE );
 }
@@ -53,7 +67,11 @@ int32 vde_Detector::process( const eim_ByteImage& imageA, vde_DetInfoArr& infoAr
 	return process( imageA, ets_IntRect( 0, 0, 0, 0 ), infoArrA );
 }
 
-void vde_Detector::setRange( float minDistA, float maxDistA ) { adjustRange( minDistA, maxDistA ); }
+void vde_Detector::setRange( float minDistA, float maxDistA )
+{
+	vde_PairGuard guardL( vde_rangeGuardG, this, "void vde_Detector::setRange( float minDistA, float maxDistA )", classId().nameE );
+	adjustRange( minDistA, maxDistA );
+}
 
 int32 vde_Detector::adjustRange( float minDistA, float maxDistA )
 {
@@ -90,7 +108,7 @@ ebs_ObjectPtr vde_frameImage( const epi_CommonDCR& carrierA, bool colorA )
 	ebs_ObjectPtr greyL = carrierA.items().objectPtr( int32( epi_MAIN_BYTE_IMAGE ) );
 	if( colorA && carrierA.contains( epi_MAIN_UV_IMAGE ) )
 	{
-		eim_SegmLCByteImage* imageL = new eim_SegmLCByteImage();
+		eim_SegmLCByteImage* imageL = ert_handOver( new eim_SegmLCByteImage() );
 		ebs_ObjectPtr resultL( imageL );
 		imageL->imagePtr( greyL, carrierA.items().objectPtr( int32( epi_MAIN_UV_IMAGE ) ) );
 		return resultL;
@@ -287,6 +305,13 @@ void* vde_DetectorModule::execute( const ebs_String& commandA, void* argPtrA )
 	else if( commandA == "set region" )
 		scanRegionE = vde_regionArg( argPtrA, vde_EXECUTE_SIG );
 	return nullptr;
+}
+
+const epi_Module& vde_DetectorModule::in( const epi_CommonDCR& commonDCRA ) const
+{
+	orderE.size( 0 );
+	nextE = 0;
+	return epi_Module::in( commonDCRA );
 }
 
 void vde_DetectorModule::inProcess() const

@@ -6,6 +6,8 @@
 #include "ets_Shapes.h"
 #include "vde_DetInfo.h"
 
+#include <vector>
+
 class eim_Image;
 class eim_ByteImage;
 class egp_SpatialGraph;
@@ -69,6 +71,8 @@ public:
 
 	void* execute( const ebs_String& commandA, void* argPtrA ) override;
 	bool canExecute( const ebs_String& commandA ) const override;
+	/** forgets the previous frame's results first, so a carrier that is not processed yields none */
+	const epi_Module& in( const epi_CommonDCR& commonDCRA ) const override;
 	void inProcess() const override;
 	void outProcess() const override;
 
@@ -99,6 +103,19 @@ private:
 ebs_ObjectPtr vde_frameImage( const epi_CommonDCR& carrierA, bool colorA );
 /** a carrier with its own store holding the items of carrierA (shared) */
 void vde_shareItems( const epi_CommonDCR& fromA, epi_CommonDCR& toA );
+
+/** Marks an object as running the base form of a pair of forms that call each other (on
+ *  this thread); entering it again for the same object means its class overrides neither
+ *  form, which is refused instead of recursing without end. */
+class vde_PairGuard
+{
+public:
+	vde_PairGuard( std::vector< const void* >& activeA, const void* objectA, const char* signatureA, const char* classNameA );
+	~vde_PairGuard() { activeE.pop_back(); }
+
+private:
+	std::vector< const void* >& activeE;
+};
 
 /** the roll range of a "set roll" command: [-r, r], or the single angle -r for r < 0 */
 inline void vde_rollArgs( float rA, float& minA, float& widthA )

@@ -66,7 +66,13 @@ ets_Float2DVec vde_LocalDetector::poseCenter() const { return ets_Float2DVec( 0.
 float vde_LocalDetector::process( const eim_Image& imageA, const egp_SpatialGraph& inGraphA, egp_SpatialGraph& outGraphA ) const
 {
 	if( imageA.isKindOf( eim_classIdArrG[ eim_ByteImage_ID & 0xFFF ] ) )
+	{
+		static thread_local std::vector< const void* > activeL;
+		vde_PairGuard guardL( activeL, this,
+		                      "float vde_LocalDetector::process( const eim_Image& imageA, const egp_SpatialGraph& inGraphA, egp_SpatialGraph& outGraphA ) const",
+		                      classId().nameE );
 		return process( static_cast< const eim_ByteImage& >( imageA ), inGraphA, outGraphA );
+	}
 	throw ert_Error( "%s:\n%s is not handled in %s",
 	                 "float vde_LocalDetector::process( const eim_Image& imageA, const egp_SpatialGraph& inGraphA, egp_SpatialGraph& outGraphA ) const",
 	                 imageA.classId().nameE, classId().nameE );

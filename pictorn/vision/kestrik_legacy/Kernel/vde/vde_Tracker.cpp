@@ -265,6 +265,13 @@ void* vde_TrackerModule::execute( const ebs_String& commandA, void* argPtrA )
 	return nullptr;
 }
 
+const epi_Module& vde_TrackerModule::in( const epi_CommonDCR& commonDCRA ) const
+{
+	orderE.size( 0 );
+	nextE = 0;
+	return epi_Module::in( commonDCRA );
+}
+
 void vde_TrackerModule::inProcess() const
 {
 	vde_Tracker& trL = tracker();

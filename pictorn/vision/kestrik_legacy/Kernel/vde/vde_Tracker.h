@@ -83,6 +83,8 @@ public:
 
 	void* execute( const ebs_String& commandA, void* argPtrA ) override;
 	bool canExecute( const ebs_String& commandA ) const override;
+	/** forgets the previous frame's results first, so a carrier that is not processed yields none */
+	const epi_Module& in( const epi_CommonDCR& commonDCRA ) const override;
 	void inProcess() const override;
 	void outProcess() const override;
 
