@@ -1,5 +1,6 @@
 #include "vcf_Init.h"
 
+#include "vcf_Records.h"
 #include "vde_Init.h"
 
 ebs_ClassId vcf_classIdArrG[ 18 ] =
@@ -29,6 +30,12 @@ namespace
 	// the classes this factory creates; the list ends with a null creator
 	const ebs_ClassCreator vcf_creatorsG[] =
 	{
+		{ vcf_Patch_ID, &ebs_newObject< vcf_Patch > },
+		{ vcf_Opinion_ID, &ebs_newObject< vcf_Opinion > },
+		{ vcf_Specs_ID, &ebs_newObject< vcf_Specs > },
+		{ vcf_PatchSize_ID, &ebs_newObject< vcf_PatchSize > },
+		{ vcf_AngleMap_ID, &ebs_newObject< vcf_AngleMap > },
+		{ vcf_PatchBuf_ID, &ebs_newObject< vcf_PatchBuf > },
 		{ 0, nullptr }
 	};
 }
