@@ -2,6 +2,7 @@
 // the integral images, checked by brute force and against OpenCV's integral.
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <string>
 
@@ -10,6 +11,8 @@
 #include "eim_ColorImages.h"
 #include "eim_NumImages.h"
 #include "eim_SegmLCByteImage.h"
+#include "ets_Shapes.h"
+#include "ets_Vectors.h"
 #include "vcf_Image3C.h"
 #include "vcf_Init.h"
 #include "vision_test_util.h"
@@ -136,4 +139,112 @@ TEST_F( Image3CTest, StreamFormRoundTripsAndChecksItsSize )
 	ASSERT_NE( atL, std::string::npos );
 	textL.replace( atL, textL.find( '\n', atL ) - atL, "width = 6" );
 	EXPECT_NE( errorOf( [ & ] { fromData< vcf_Image3C >( textL ); } ).find( "6 x 4 pixels do not match 60 data bytes" ), std::string::npos );
+}
+
+namespace
+{
+	/** a colour image of full-size chroma whose three planes come from the functions */
+	template< class F > eim_SegmLCByteImage colourImage( int32 wA, int32 hA, F valueA )
+	{
+		ebs_ObjectPtr yL( ert_handOver( new eim_ByteImage( wA, hA, false ) ) );
+		ebs_ObjectPtr uvL( ert_handOver( new eim_UVByteImage( wA, hA, false ) ) );
+		for( int32 vL = 0; vL < hA; vL++ )
+			for( int32 uL = 0; uL < wA; uL++ )
+			{
+				static_cast< eim_ByteImage& >( *yL ).pixel( uL, vL ) = uint8( valueA( uL, vL, 0 ) );
+				static_cast< eim_UVByteImage& >( *uvL ).pixel( uL, vL ).u = uint8( valueA( uL, vL, 1 ) );
+				static_cast< eim_UVByteImage& >( *uvL ).pixel( uL, vL ).v = uint8( valueA( uL, vL, 2 ) );
+			}
+		eim_SegmLCByteImage imageL;
+		imageL.imagePtr( yL, uvL );
+		return imageL;
+	}
+
+	int pseudo( int32 xA, int32 yA, int32 cA ) { return ( xA * 37 + yA * 91 + cA * 53 + ( xA * yA ) % 17 ) % 256; }
+}
+
+TEST_F( Image3CTest, ScaleOneCopiesATileInsideTheImage )
+{
+	eim_SegmLCByteImage srcL = colourImage( 40, 30, pseudo );
+	vcf_Image3C workL;
+	ets_Float3DVec tL = workL.create( srcL, 0, ets_Int2DVec( 0, 0 ), ets_IntRect( 5, 4, 25, 20 ), 1.0f, 1, 0.0f );
+	ASSERT_EQ( workL.widthE, 20 );
+	ASSERT_EQ( workL.heightE, 16 );
+	EXPECT_EQ( workL.colorFormatE, 3 );
+	EXPECT_TRUE( tL == ets_Float3DVec( 5, 4, 1 ) );
+	for( int32 vL = 0; vL < 16; vL++ )
+		for( int32 uL = 0; uL < 20; uL++ )
+			for( int32 cL = 0; cL < 3; cL++ ) ASSERT_EQ( workL.pixel( uL, vL )[ cL ], pseudo( uL + 5, vL + 4, cL ) ) << uL << " " << vL;
+}
+
+TEST_F( Image3CTest, TilesPastTheEdgeGetMarginsThatFadeToGrey )
+{
+	eim_SegmLCByteImage srcL = colourImage( 20, 20, []( int32, int32, int32 ) { return 200; } );
+	vcf_Image3C workL;
+	// two columns and three rows beyond the top-left corner, halved source with its origin at (100, 50)
+	ets_Float3DVec tL = workL.create( srcL, 1, ets_Int2DVec( 100, 50 ), ets_IntRect( 96, 44, 120, 70 ), 2.0f, 1, 0.0f );
+	EXPECT_EQ( workL.widthE, 12 );
+	EXPECT_EQ( workL.heightE, 13 );
+	EXPECT_FLOAT_EQ( tL.x, 100.0f - 2 * 2.0f );
+	EXPECT_FLOAT_EQ( tL.y, 50.0f - 3 * 2.0f );
+	EXPECT_EQ( workL.pixel( 0, 0 )[ 0 ], 128 );
+	EXPECT_EQ( workL.pixel( 1, 5 )[ 2 ], 128 );
+	EXPECT_EQ( workL.pixel( 2, 3 )[ 0 ], 200 );
+
+	// softening 0.5: each margin step halves the distance to grey
+	workL.create( srcL, 1, ets_Int2DVec( 100, 50 ), ets_IntRect( 96, 44, 120, 70 ), 2.0f, 1, 0.5f );
+	EXPECT_EQ( workL.pixel( 5, 2 )[ 1 ], 164 );
+	EXPECT_EQ( workL.pixel( 5, 1 )[ 1 ], ( 32768 * 2 * 164 + 2 * 4194304 ) >> 17 );
+	EXPECT_EQ( workL.pixel( 2, 2 )[ 1 ], 164 ); // the first inner column uses the pixel below alone
+}
+
+TEST_F( Image3CTest, ShrinkingAveragesAreasAndEnlargingInterpolates )
+{
+	eim_SegmLCByteImage srcL = colourImage( 24, 18, pseudo );
+	vcf_Image3C halfL;
+	halfL.create( srcL, 0, ets_Int2DVec( 0, 0 ), ets_IntRect( 0, 0, 24, 18 ), 2.0f, 1, 0.0f );
+	ASSERT_EQ( halfL.widthE, 12 );
+	ASSERT_EQ( halfL.heightE, 9 );
+	for( int32 vL = 0; vL < 9; vL++ )
+		for( int32 uL = 0; uL < 12; uL++ )
+			for( int32 cL = 0; cL < 3; cL++ )
+			{
+				int sumL = pseudo( 2 * uL, 2 * vL, cL ) + pseudo( 2 * uL + 1, 2 * vL, cL ) + pseudo( 2 * uL, 2 * vL + 1, cL ) + pseudo( 2 * uL + 1, 2 * vL + 1, cL );
+				ASSERT_EQ( halfL.pixel( uL, vL )[ cL ], ( sumL + 2 ) >> 2 ) << uL << " " << vL << " " << cL;
+			}
+
+	// a flat picture stays flat at any scale, shrunk by uneven steps or enlarged
+	eim_SegmLCByteImage flatL = colourImage( 30, 21, []( int32, int32, int32 cA ) { return 90 + 40 * cA; } );
+	for( float sL : { 0.5f, 0.75f, 1.5f, 2.6f } )
+	{
+		vcf_Image3C workL;
+		workL.create( flatL, 0, ets_Int2DVec( 0, 0 ), ets_IntRect( 0, 0, 30, 21 ), sL, 1, 0.0f );
+		EXPECT_EQ( workL.widthE, int32( std::floor( 30 / double( sL ) ) ) ) << sL;
+		for( int32 iL = 0; iL < workL.widthE * workL.heightE; iL++ )
+			for( int32 cL = 0; cL < 3; cL++ ) ASSERT_NEAR( workL.dataE[ 3 * iL + cL ], 90 + 40 * cL, 1 ) << "scale " << sL << " at " << iL;
+	}
+
+	// enlarging a ramp keeps it rising
+	eim_SegmLCByteImage rampL = colourImage( 16, 4, []( int32 xA, int32, int32 ) { return 10 * xA; } );
+	vcf_Image3C bigL;
+	bigL.create( rampL, 0, ets_Int2DVec( 0, 0 ), ets_IntRect( 0, 0, 16, 4 ), 0.5f, 1, 0.0f );
+	ASSERT_EQ( bigL.widthE, 32 );
+	for( int32 uL = 1; uL < 32; uL++ ) EXPECT_GE( bigL.pixel( uL, 3 )[ 0 ], bigL.pixel( uL - 1, 3 )[ 0 ] ) << uL;
+	EXPECT_LE( bigL.pixel( 0, 0 )[ 0 ], 5 );
+	EXPECT_GE( bigL.pixel( 31, 0 )[ 0 ], 145 );
+}
+
+TEST_F( Image3CTest, CreateRefusesOtherImagesAndColourFormats )
+{
+	vcf_Image3C workL;
+	EXPECT_NE( errorOf( [ & ] { workL.create( eim_ByteImage( 8, 8, false ), 0, ets_Int2DVec( 0, 0 ), ets_IntRect( 0, 0, 8, 8 ), 1.0f, 1, 0.0f ); } )
+	               .find( "void vcf_Image3C::create( .... ):\nunhandled image format" ),
+	           std::string::npos );
+	eim_SegmLCByteImage srcL = colourImage( 8, 8, pseudo );
+	EXPECT_NE( errorOf( [ & ] { workL.create( srcL, 0, ets_Int2DVec( 0, 0 ), ets_IntRect( 0, 0, 8, 8 ), 1.0f, 0, 0.0f ); } )
+	               .find( "void vcf_Image3C::create( .... ):\nunhandled color format" ),
+	           std::string::npos );
+	// a tile beside the image is all margin and reads nothing of it
+	workL.create( srcL, 0, ets_Int2DVec( 0, 0 ), ets_IntRect( 50, 50, 60, 58 ), 1.0f, 1, 0.7f );
+	for( int32 iL = 0; iL < workL.dataE.size(); iL++ ) ASSERT_EQ( workL.dataE[ iL ], 128 );
 }

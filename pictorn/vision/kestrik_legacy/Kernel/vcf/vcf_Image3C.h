@@ -5,6 +5,10 @@
 #include "ebs_Object.h"
 
 class eim_IntImage;
+class eim_Image;
+class ets_IntRect;
+class ets_Float3DVec;
+class ets_Int2DVec;
 
 /** The working image of the patch-cascade detector: three bytes per pixel (channel 0, 1,
  *  2), rows top to bottom. */
@@ -24,6 +28,14 @@ public:
 	void size( int32 widthA, int32 heightA );
 	uint8* pixel( int32 xA, int32 yA ) { return dataE.data() + ( int64( yA ) * widthE + xA ) * 3; }
 	const uint8* pixel( int32 xA, int32 yA ) const { return dataE.data() + ( int64( yA ) * widthE + xA ) * 3; }
+
+	/** the working image of one tile (source coordinates) at scale sA: the tile of the
+	 *  colour image srcA, which is the source halved halvingsA times with its top-left at
+	 *  originA, resampled and framed by margins fading to grey (softeningA 0: flat grey);
+	 *  returns (origin x, origin y, sA): working pixel (u, v) is source point
+	 *  (origin x + u sA, origin y + v sA) */
+	ets_Float3DVec create( const eim_Image& srcA, int32 halvingsA, const ets_Int2DVec& originA, const ets_IntRect& tileA, float scaleA,
+	                       int32 colorFormatA, float softeningA );
 
 	/** sums and square sums: (width + 1) pixels of four entries (channels 0, 1, 2 and 0) per row,
 	 *  height + 1 rows, row and column 0 zero; square sums wrap modulo 2^32 */
