@@ -11,6 +11,8 @@
 #include "epi_Init.h"
 #include "esm_MemStream.h"
 #include "detect_fakes.h"
+#include "vcf_Feature.h"
+#include "vcf_Init.h"
 #include "vde_ImageTrafo.h"
 #include "vde_Init.h"
 #include "vision_test_util.h"
@@ -22,7 +24,11 @@ namespace
 	class DamagedStreamTest : public testing::Test
 	{
 	protected:
-		void SetUp() override { eit_init(); }
+		void SetUp() override
+		{
+			eit_init();
+			vcf_init();
+		}
 	};
 
 	egp_SpatialGraph twoNodes()
@@ -81,6 +87,18 @@ namespace
 		lmL->confMapE = eit_DoubleOp();
 
 		sL.push_back( ebs_ObjectPtr( ert_handOver( new vde_DownscaleImageTrafo( ets_IntRect( 1, 1, 7, 7 ), 2 ) ) ) );
+		vcf_RectFeature* featL = ert_handOver( new vcf_RectFeature() );
+		sL.push_back( ebs_ObjectPtr( featL ) );
+		featL->patchWidthE = featL->patchHeightE = 12;
+		featL->invAreaE = 1.0f / 144.0f;
+		featL->stageSizeArrE.size( 1 );
+		featL->stageSizeArrE[ 0 ] = 2;
+		featL->rejThrArrE.size( 1 );
+		featL->atomsE.resize( 2 );
+		featL->atomsE[ 0 ].w = featL->atomsE[ 0 ].h = 3;
+		featL->atomsE[ 1 ].shapeColor = 6 << 2;
+		featL->atomsE[ 1 ].w = featL->atomsE[ 1 ].h = 2;
+		featL->resetActiveStages();
 		vde_DetInfoArr* arrL = ert_handOver( new vde_DetInfoArr() );
 		arrL->append( vde_DetInfo( ets_Float3DVec( 1, 2, 3 ), 0.5f ) );
 		sL.push_back( ebs_ObjectPtr( arrL ) );

@@ -1,5 +1,6 @@
 #include "vcf_Init.h"
 
+#include "vcf_Feature.h"
 #include "vcf_Image3C.h"
 #include "vcf_Records.h"
 #include "vde_Init.h"
@@ -38,6 +39,7 @@ namespace
 		{ vcf_AngleMap_ID, &ebs_newObject< vcf_AngleMap > },
 		{ vcf_PatchBuf_ID, &ebs_newObject< vcf_PatchBuf > },
 		{ vcf_Image3C_ID, &ebs_newObject< vcf_Image3C > },
+		{ vcf_RectFeature_ID, &ebs_newObject< vcf_RectFeature > },
 		{ 0, nullptr }
 	};
 }
