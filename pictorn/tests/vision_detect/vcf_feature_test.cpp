@@ -286,3 +286,97 @@ TEST_F( VcfFeatureTest, StreamFormsRoundTripAndBadModelsAreRefused )
 	for( const Case& cL : casesL )
 		EXPECT_NE( errorOf( [ & ] { fromData< vcf_RectFeature >( cL.text ); } ).find( cL.message ), std::string::npos ) << cL.message;
 }
+
+// ---------------------------------------------------------------- channel arrays
+
+#include "vcf_ChannelArr.h"
+
+namespace
+{
+	vcf_ChannelArr channels( std::initializer_list< vcf_RectFeature > featuresA )
+	{
+		vcf_ChannelArr arrL;
+		for( const vcf_RectFeature& fL : featuresA ) arrL.featureListE.append( fL );
+		return arrL;
+	}
+
+	vcf_RectFeature posed( float rollA, float rollDevA, float panA )
+	{
+		vcf_RectFeature fL = faceModel();
+		fL.specsE.rollE = rollA;
+		fL.specsE.rollDevE = rollDevA;
+		fL.specsE.panE = panA;
+		return fL;
+	}
+}
+
+TEST_F( VcfFeatureTest, ChannelsCoverTheRollRangeWithTurnedAndMirroredCopies )
+{
+	struct Case
+	{
+		float start, range, pan;
+		int32 channels;
+	} casesL[] = {
+		{ -45, 90, 0, 1 },
+		{ -180, 360, 0, 4 },
+		{ -180, 360, 30, 8 },
+		{ 70, 40, 0, 1 },  // only the copy turned by 90
+		{ 10, 0, 0, 1 },   // a range of 0 counts as 1
+		{ 30, 0, 0, 0 },   // outside [-20, 20] and its turns
+	};
+	for( const Case& cL : casesL )
+	{
+		vcf_ChannelArr arrL = channels( { posed( 0, 20, cL.pan ) } );
+		arrL.init( cL.start, cL.range, 24, 24 );
+		EXPECT_EQ( arrL.size(), cL.channels ) << cL.start << " " << cL.range << " " << cL.pan;
+	}
+	vcf_ChannelArr turnedL = channels( { posed( 0, 20, 0 ) } );
+	turnedL.init( 70, 40, 24, 24 );
+	ASSERT_EQ( turnedL.size(), 1 );
+	EXPECT_FLOAT_EQ( turnedL.channel( 0 ).specs().rollE, 90.0f );
+
+	vcf_ChannelArr mixedL = channels( { posed( 0, 20, 0 ) } );
+	vcf_RectFeature smallL = posed( 0, 20, 0 );
+	smallL.patchWidthE = 20;
+	smallL.atomsE.clear();
+	smallL.stageSizeArrE[ 0 ] = smallL.stageSizeArrE[ 1 ] = 0;
+	mixedL.featureListE.append( smallL );
+	EXPECT_NE( errorOf( [ & ] { mixedL.init( -45, 90, 24, 24 ); } ).find( ":\ninconsistent feature patch size" ), std::string::npos );
+
+	vcf_ChannelArr clipL = channels( { posed( 0, 20, 0 ) } );
+	clipL.init( -45, 90, 24, 24 );
+	clipL.clipStages( 1 );
+	EXPECT_EQ( clipL.channel( 0 ).activeStages(), 1 );
+}
+
+TEST_F( VcfFeatureTest, PreScanActivatesTheMainChannelsOfMatchingPose )
+{
+	vcf_ChannelArr preL = channels( { posed( 0, 20, 0 ) } );
+	preL.init( -180, 360, 24, 24 );
+	vcf_ChannelArr mainL = channels( { posed( 0, 20, 0 ), posed( 0, 20, 30 ) } );
+	mainL.init( -180, 360, 24, 24 );
+	ASSERT_EQ( mainL.size(), 12 );
+	Window iconL( 24, 24, icon );
+	// only the upright pre channel accepts the upright icon
+	EXPECT_EQ( preL.preEvaluate( iconL.patch, 20 ), 1 );
+	EXPECT_EQ( preL.activeIndex( 0 ), 0 );
+	mainL.activateMatching( preL );
+	EXPECT_EQ( mainL.activeCount(), 1 );
+	EXPECT_FLOAT_EQ( mainL.channel( mainL.activeIndex( 0 ) ).specs().rollE, 0.0f );
+	EXPECT_FLOAT_EQ( mainL.channel( mainL.activeIndex( 0 ) ).specs().panE, 0.0f );
+	// a flat window never passes the variance test
+	Window flatL( 24, 24, []( int32, int32 ) { return 90; } );
+	EXPECT_EQ( preL.preEvaluate( flatL.patch, 20 ), 0 );
+}
+
+TEST_F( VcfFeatureTest, ChannelListsHoldOnlyFeatures )
+{
+	vcf_ChannelArr arrL = channels( { posed( 0, 20, 0 ) } );
+	for( esm_IOType typeL : { esm_IO_ASCII, esm_IO_BINARY } )
+		EXPECT_EQ( fromData< vcf_ChannelArr >( toText( arrL, typeL ), typeL ).featureListE.size(), 1 );
+	vcf_ChannelArr badL;
+	badL.featureListE.append( vcf_Specs() );
+	EXPECT_NE( errorOf( [ & ] { fromData< vcf_ChannelArr >( toText( badL ) ); } )
+	               .find( "esm_InStream& vcf_ChannelArr::read( esm_InStream& inA ):\ninvalid feature (vcf_Specs); must inherit vcf_Feature" ),
+	           std::string::npos );
+}

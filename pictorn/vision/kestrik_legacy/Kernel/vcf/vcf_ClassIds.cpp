@@ -1,5 +1,6 @@
 #include "vcf_Init.h"
 
+#include "vcf_ChannelArr.h"
 #include "vcf_Feature.h"
 #include "vcf_Image3C.h"
 #include "vcf_Records.h"
@@ -40,6 +41,7 @@ namespace
 		{ vcf_PatchBuf_ID, &ebs_newObject< vcf_PatchBuf > },
 		{ vcf_Image3C_ID, &ebs_newObject< vcf_Image3C > },
 		{ vcf_RectFeature_ID, &ebs_newObject< vcf_RectFeature > },
+		{ vcf_ChannelArr_ID, &ebs_newObject< vcf_ChannelArr > },
 		{ 0, nullptr }
 	};
 }
