@@ -3,6 +3,7 @@
 #include "vcf_ChannelArr.h"
 #include "vcf_Feature.h"
 #include "vcf_Image3C.h"
+#include "vcf_PrecisionDetector.h"
 #include "vcf_Records.h"
 #include "vde_Init.h"
 
@@ -42,6 +43,7 @@ namespace
 		{ vcf_Image3C_ID, &ebs_newObject< vcf_Image3C > },
 		{ vcf_RectFeature_ID, &ebs_newObject< vcf_RectFeature > },
 		{ vcf_ChannelArr_ID, &ebs_newObject< vcf_ChannelArr > },
+		{ vcf_PrecisionDetector_ID, &ebs_newObject< vcf_PrecisionDetector > },
 		{ 0, nullptr }
 	};
 }

@@ -6,37 +6,14 @@
 #include "esm_InStream.h"
 #include "esm_OutStream.h"
 #include "vcf_Init.h"
+#include "vcf_StreamFields.h"
+
+using vcf_stream::field;
+using vcf_stream::object;
 
 namespace
 {
 	const ebs_ClassId& cid( uint32 idA ) { return vcf_classIdArrG[ idA & 0xFFF ]; }
-
-	/** a labelled value in text, the bare value in binary */
-	template< class T > void field( esm_OutStream& outA, const char* labelA, const T& valueA )
-	{
-		if( outA.isText() ) outA.write( labelA );
-		outA.write( valueA );
-		if( outA.isText() ) outA.write( "\n" );
-	}
-
-	template< class T > void field( esm_InStream& inA, const char* labelA, T& valueA )
-	{
-		if( inA.isText() ) inA.expect( labelA );
-		inA.read( valueA );
-	}
-
-	void arrField( esm_OutStream& outA, const char* labelA, const ebs_Object& arrA )
-	{
-		if( outA.isText() ) outA.write( labelA );
-		arrA.write( outA );
-		if( outA.isText() ) outA.write( "\n" );
-	}
-
-	void arrField( esm_InStream& inA, const char* labelA, ebs_Object& arrA )
-	{
-		if( inA.isText() ) inA.expect( labelA );
-		arrA.read( inA );
-	}
 
 	/** the angle brought into [-180, 180] by steps of 360 */
 	float wrap180( float aA )
@@ -288,8 +265,8 @@ esm_OutStream& vcf_PatchBuf::write( esm_OutStream& outA ) const
 {
 	ebs_Object::write( outA );
 	ebs_writeVersion( outA, classId(), 100, true );
-	arrField( outA, "lin = ", linE );
-	arrField( outA, "sqr = ", sqrE );
+	object( outA, "lin = ", linE );
+	object( outA, "sqr = ", sqrE );
 	return outA;
 }
 
@@ -297,8 +274,8 @@ esm_InStream& vcf_PatchBuf::read( esm_InStream& inA )
 {
 	ebs_Object::read( inA );
 	ebs_version( inA, classId(), 100, true );
-	arrField( inA, "lin =", linE );
-	arrField( inA, "sqr =", sqrE );
+	object( inA, "lin =", linE );
+	object( inA, "sqr =", sqrE );
 	return inA;
 }
 
@@ -320,8 +297,8 @@ esm_OutStream& vcf_AngleMap::write( esm_OutStream& outA ) const
 {
 	ebs_Object::write( outA );
 	ebs_writeVersion( outA, classId(), 100, true );
-	arrField( outA, "src arr = ", srcArrE );
-	arrField( outA, "dst arr = ", dstArrE );
+	object( outA, "src arr = ", srcArrE );
+	object( outA, "dst arr = ", dstArrE );
 	return outA;
 }
 
@@ -350,8 +327,8 @@ esm_InStream& vcf_AngleMap::read( esm_InStream& inA )
 	}
 	else
 	{
-		arrField( inA, "src arr =", srcArrE );
-		arrField( inA, "dst arr =", dstArrE );
+		object( inA, "src arr =", srcArrE );
+		object( inA, "dst arr =", dstArrE );
 	}
 	// map() interpolates between neighbouring anchors and up to (90, 90)
 	if( srcArrE.size() != dstArrE.size() )
