@@ -7,11 +7,13 @@
 
 #include "ebs_Collections.h"
 #include "eim_ByteImage.h"
+#include "eim_ColorImages.h"
 #include "epi_CommonDCR.h"
 #include "epi_Init.h"
 #include "esm_MemStream.h"
 #include "detect_fakes.h"
 #include "vcf_Feature.h"
+#include "vcf_PrecisionDetector.h"
 #include "vcf_Init.h"
 #include "vde_ImageTrafo.h"
 #include "vde_Init.h"
@@ -99,6 +101,21 @@ namespace
 		featL->atomsE[ 1 ].shapeColor = 6 << 2;
 		featL->atomsE[ 1 ].w = featL->atomsE[ 1 ].h = 2;
 		featL->resetActiveStages();
+		vde_DetectorModule* precL = ert_handOver( new vde_DetectorModule() );
+		sL.push_back( ebs_ObjectPtr( precL ) );
+		vcf_PrecisionDetector pdL;
+		pdL.patchSizeE = vcf_PatchSize( 12, 12 );
+		pdL.refDistanceE = 4;
+		pdL.minDistanceE = 4;
+		pdL.scaleStepE = 1.5f;
+		pdL.refGraphE = twoNodes();
+		vcf_RectFeature pfL = *featL;
+		pfL.specsE.transDevE = 1;
+		pfL.specsE.rollDevE = 20;
+		pfL.specsE.colorFormatE = 1;
+		pdL.mainChannelsE.featureListE.append( pfL );
+		precL->detectorE = pdL;
+		precL->passColorImageE = true;
 		vde_DetInfoArr* arrL = ert_handOver( new vde_DetInfoArr() );
 		arrL->append( vde_DetInfo( ets_Float3DVec( 1, 2, 3 ), 0.5f ) );
 		sL.push_back( ebs_ObjectPtr( arrL ) );
@@ -120,6 +137,7 @@ namespace
 		epi_Module& mL = static_cast< epi_Module& >( objA );
 		epi_CommonDCR cL;
 		imageL >> cL;
+		cL.set( epi_MAIN_UV_IMAGE, eim_UVByteImage( imageL.width(), imageL.height(), false ) );
 		cL.set( epi_MAIN_SPATIAL_GRAPH, twoNodes() );
 		mL.in( cL );
 		for( int32 iL = 0; iL < 4 && mL.out().approved(); iL++ ) {}

@@ -9,6 +9,7 @@
 #include "eim_ByteImage.h"
 #include "eim_ColorImages.h"
 #include "egp_SpatialGraph.h"
+#include "epi_CommonDCR.h"
 #include "vcf_Init.h"
 #include "vcf_PrecisionDetector.h"
 #include "vde_Pose.h"
@@ -141,7 +142,7 @@ TEST_F( PrecisionTest, PreparationDerivesScalesGroupSizesAndRefusesEndlessScans 
 		{ []( vcf_PrecisionDetector& dA ) { dA.refDistanceE = 0; }, "ref distance (0) must be positive" },
 		{ []( vcf_PrecisionDetector& dA ) { dA.patchSizeE = vcf_PatchSize( 0, 24 ); }, "patch size 0 x 24 must be positive" },
 		{ []( vcf_PrecisionDetector& dA ) { dA.splitSizeE = 0; }, "split size (0) must be positive" },
-		{ []( vcf_PrecisionDetector& dA ) { dA.borderWidthE = -1; }, "must not be negative" },
+		{ []( vcf_PrecisionDetector& dA ) { dA.borderWidthE = -1; }, "must lie within 0 and the patch size" },
 		{ []( vcf_PrecisionDetector& dA ) { dA.patchSizeE = vcf_PatchSize( 20, 24 ); }, ":\npatch size mismatch" },
 		{ []( vcf_PrecisionDetector& dA ) { static_cast< vcf_RectFeature& >( dA.mainChannelsE.featureListE.object( 0 ) ).specsE.transDevE = 0.4f; },
 		  "must be at least 0.5" },
@@ -184,6 +185,13 @@ TEST_F( PrecisionTest, RefusesImagesAndModelsItCannotScan )
 	vcf_PrecisionDetector yrgbL = detector();
 	static_cast< vcf_RectFeature& >( yrgbL.mainChannelsE.featureListE.object( 0 ) ).specsE.colorFormatE = 0;
 	EXPECT_NE( errorOf( [ & ] { yrgbL.process( imageL, ets_IntRect(), outL ); } ).find( ":\nunhandled color format" ), std::string::npos );
+	// settings that would make the scan practically endless
+	vcf_PrecisionDetector fineL = detector();
+	fineL.scaleStepE = 1.00001f;
+	EXPECT_NE( errorOf( [ & ] { fineL.process( imageL, ets_IntRect(), outL ); } ).find( "gives more than 4096 scales" ), std::string::npos );
+	vcf_PrecisionDetector wideL = detector();
+	wideL.borderWidthE = 25;
+	EXPECT_NE( errorOf( [ & ] { wideL.process( imageL, ets_IntRect(), outL ); } ).find( "must lie within 0 and the patch size" ), std::string::npos );
 }
 
 TEST_F( PrecisionTest, FindsPlantedIconsAtTheirPlacesAndScales )
@@ -295,4 +303,56 @@ TEST_F( PrecisionTest, GraphsAreLaidOnTheDetectionAndStreamsAgree )
 	std::string oldL = textL.substr( 0, textL.find( "max objects =" ) );
 	oldL.replace( atL, 4, "1.00" );
 	EXPECT_EQ( fromData< vcf_PrecisionDetector >( oldL ).maxObjectsE, -1.0f );
+}
+
+TEST_F( PrecisionTest, ExclusionsActOnThePreScanOnly )
+{
+	eim_SegmLCByteImage imageL = scene( 150, 100, { { 40, 30, 1 }, { 100, 50, 1 } } );
+	auto approvedL = []( const vde_DetInfoArr& arrA ) { int32 nL = 0; for( int32 iL = 0; iL < arrA.size(); iL++ ) nL += arrA[ iL ].act > 0.0f; return nL; };
+	vcf_PrecisionDetector preL = detector();
+	preL.preChannelsE = static_cast< const ebs_Object& >( preL.mainChannelsE );
+	vde_DetInfoArr outL;
+	preL.process( imageL, ets_IntRect(), outL );
+	EXPECT_EQ( approvedL( outL ), 2 );
+	preL.addExcludedRect( ets_IntRect( 35, 25, 70, 60 ) );
+	preL.process( imageL, ets_IntRect(), outL );
+	ASSERT_EQ( approvedL( outL ), 1 );
+	EXPECT_EQ( matchOf( outL[ 0 ], { { 100, 50, 1 } } ), 0 );
+	EXPECT_NE( errorOf( [ & ] { preL.addExcludedRect( vcf_Specs() ); } ), "" );
+	preL.clearItems();
+	preL.process( imageL, ets_IntRect(), outL );
+	EXPECT_EQ( approvedL( outL ), 2 );
+
+	vcf_PrecisionDetector plainL = detector();
+	plainL.addExcludedRect( ets_IntRect( 35, 25, 70, 60 ) );
+	plainL.process( imageL, ets_IntRect(), outL );
+	EXPECT_EQ( approvedL( outL ), 2 );
+}
+
+TEST_F( PrecisionTest, DetectorModuleHandsOutTheFacesStrongestFirst )
+{
+	vde_DetectorModule mL;
+	mL.detectorE = detector();
+	mL.passColorImageE = true;
+	eim_SegmLCByteImage imageL = scene( 160, 100, { { 10, 10, 1 }, { 90, 30, 2 } } );
+	epi_CommonDCR cL;
+	imageL.yImage() >> cL;
+	cL.set( epi_MAIN_UV_IMAGE, imageL.uvImage() );
+	// read from a module stream, as the application loads it
+	vde_DetectorModule loadedL = fromData< vde_DetectorModule >( toText( mL, esm_IO_BINARY ), esm_IO_BINARY );
+	loadedL.in( cL );
+	std::vector< float > confL;
+	std::vector< ets_FloatRect > boxesL;
+	for( epi_CommonDCR oL = loadedL.out(); oL.approved(); oL = loadedL.out() )
+	{
+		confL.push_back( oL.confidence() );
+		boxesL.push_back( oL.boundingBox() );
+		EXPECT_EQ( oL.spatialGraph( epi_MAIN_SPATIAL_GRAPH ).nodeCount(), 2 );
+	}
+	ASSERT_EQ( confL.size(), size_t( 2 ) );
+	EXPECT_GE( confL[ 0 ], confL[ 1 ] );
+	EXPECT_GT( confL[ 1 ], 0.5f );
+	// without colour the detector refuses the grey image
+	loadedL.passColorImageE = false;
+	EXPECT_NE( errorOf( [ & ] { loadedL.in( cL ); } ).find( "Color image required" ), std::string::npos );
 }

@@ -260,7 +260,9 @@ void vcf_PrecisionDetector::init() const
 	if( patchWidth() < 1 || patchHeight() < 1 ) throw ert_Error( "%s:\npatch size %i x %i must be positive", sigL, patchWidth(), patchHeight() );
 	if( !( scaleStepE > 1.0f ) ) throw ert_Error( "%s:\nscale step (%g) must exceed 1", sigL, double( scaleStepE ) );
 	if( splitSizeE < 1 ) throw ert_Error( "%s:\nsplit size (%i) must be positive", sigL, splitSizeE );
-	if( borderWidthE < 0 || borderHeightE < 0 ) throw ert_Error( "%s:\nborder width and height (%i, %i) must not be negative", sigL, borderWidthE, borderHeightE );
+	// a margin wider than the window only adds image-free area to scan
+	if( borderWidthE < 0 || borderHeightE < 0 || borderWidthE > patchWidth() || borderHeightE > patchHeight() )
+		throw ert_Error( "%s:\nborder width and height (%i, %i) must lie within 0 and the patch size", sigL, borderWidthE, borderHeightE );
 	minScaleE = std::max( std::min( minDistanceE / refDistanceE, maxDistanceE / refDistanceE ), 0.2f );
 	maxScaleE = std::max( maxDistanceE / refDistanceE, 0.2f );
 	rollStartE = minRollE;
@@ -336,6 +338,9 @@ int32 vcf_PrecisionDetector::process( const eim_Image& imageA, const ets_IntRect
 	const int32 halfL = stepL / 2;
 	auto underLimitL = [ & ]() { return rawLimitL < 0 || int64( rawE.size() ) < rawLimitL; };
 
+	// settings read from a damaged or hostile module could ask for an endless scan
+	if( maxFitL > scaleL && std::log( double( maxFitL ) / scaleL ) / std::log( double( scaleStepE ) ) > 4096.0 )
+		throw ert_Error( "%s:\nscale step %g gives more than 4096 scales", vcf_PROCESS_SIG, double( scaleStepE ) );
 	std::vector< ets_IntRect > tileExclL;
 	std::vector< std::pair< int32, int32 > > rowExclL;
 	while( scaleL < maxFitL && underLimitL() )
@@ -354,6 +359,8 @@ int32 vcf_PrecisionDetector::process( const eim_Image& imageA, const ets_IntRect
 		const ets_IntRect extL( regionL.vecMin.x - bxL, regionL.vecMin.y - byL, regionL.vecMax.x + bxL, regionL.vecMax.y + byL );
 		const int32 nxL = std::max( 1, int32( std::lround( std::ceil( extL.width() / ( double( splitSizeE ) * scaleL ) ) ) ) );
 		const int32 nyL = std::max( 1, int32( std::lround( std::ceil( extL.height() / ( double( splitSizeE ) * scaleL ) ) ) ) );
+		if( int64( nxL ) * nyL > 65536 )
+			throw ert_Error( "%s:\nsplit size %i gives %i x %i tiles", vcf_PROCESS_SIG, splitSizeE, nxL, nyL );
 		const int32 oxL = int32( std::lround( std::ceil( pwL * scaleL * 0.5 ) ) ), oyL = int32( std::lround( std::ceil( phL * scaleL * 0.5 ) ) );
 		for( int32 tyL = 0; tyL < nyL && underLimitL(); tyL++ )
 			for( int32 txL = 0; txL < nxL && underLimitL(); txL++ )
