@@ -104,6 +104,23 @@ namespace
 	}
 }
 
+namespace
+{
+	/** how often each planted icon was found; an approved detection matching none fails */
+	std::vector< int32 > foundPerIcon( const vde_DetInfoArr& outA, const std::vector< Planted >& plantedA )
+	{
+		std::vector< int32 > foundL( plantedA.size(), 0 );
+		for( int32 iL = 0; iL < outA.size(); iL++ )
+		{
+			if( !( outA[ iL ].act > 0.0f ) ) continue;
+			int32 mL = matchOf( outA[ iL ], plantedA );
+			EXPECT_GE( mL, 0 ) << "approved detection at " << outA[ iL ].uls.x << ", " << outA[ iL ].uls.y << " scale " << outA[ iL ].uls.z;
+			if( mL >= 0 ) foundL[ size_t( mL ) ]++;
+		}
+		return foundL;
+	}
+}
+
 TEST_F( PrecisionTest, PreparationDerivesScalesGroupSizesAndRefusesEndlessScans )
 {
 	struct Case
@@ -201,14 +218,7 @@ TEST_F( PrecisionTest, FindsPlantedIconsAtTheirPlacesAndScales )
 	vcf_PrecisionDetector dL = detector();
 	vde_DetInfoArr outL;
 	dL.process( imageL, ets_IntRect(), outL );
-	std::vector< int32 > foundL( plantedL.size(), 0 );
-	for( int32 iL = 0; iL < outL.size(); iL++ )
-	{
-		if( !( outL[ iL ].act > 0.0f ) ) continue;
-		int32 mL = matchOf( outL[ iL ], plantedL );
-		EXPECT_GE( mL, 0 ) << "approved detection at " << outL[ iL ].uls.x << ", " << outL[ iL ].uls.y << " scale " << outL[ iL ].uls.z;
-		if( mL >= 0 ) foundL[ size_t( mL ) ]++;
-	}
+	std::vector< int32 > foundL = foundPerIcon( outL, plantedL );
 	for( size_t iL = 0; iL < plantedL.size(); iL++ ) EXPECT_EQ( foundL[ iL ], 1 ) << "icon " << iL;
 	EXPECT_GT( outL[ 0 ].hit, 1 );
 
@@ -355,4 +365,17 @@ TEST_F( PrecisionTest, DetectorModuleHandsOutTheFacesStrongestFirst )
 	// without colour the detector refuses the grey image
 	loadedL.passColorImageE = false;
 	EXPECT_NE( errorOf( [ & ] { loadedL.in( cL ); } ).find( "Color image required" ), std::string::npos );
+}
+
+TEST_F( PrecisionTest, HalvedSourcesFindTheSameFaces )
+{
+	std::vector< Planted > plantedL = { { 30, 20, 1 }, { 100, 30, 3 } };
+	eim_SegmLCByteImage imageL = scene( 200, 140, { plantedL[ 0 ], plantedL[ 1 ] } );
+	vcf_PrecisionDetector dL = detector();
+	dL.downscaleExpE = 0; // halve as soon as the scale passes 1, 2, 4, ...
+	vde_DetInfoArr outL;
+	dL.process( imageL, ets_IntRect(), outL );
+	std::vector< int32 > foundL = foundPerIcon( outL, plantedL );
+	EXPECT_EQ( foundL[ 0 ], 1 );
+	EXPECT_EQ( foundL[ 1 ], 1 );
 }
