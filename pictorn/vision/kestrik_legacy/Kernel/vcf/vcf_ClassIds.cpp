@@ -1,5 +1,10 @@
 #include "vcf_Init.h"
 
+#include "vcf_ChannelArr.h"
+#include "vcf_Feature.h"
+#include "vcf_Image3C.h"
+#include "vcf_PrecisionDetector.h"
+#include "vcf_Records.h"
 #include "vde_Init.h"
 
 ebs_ClassId vcf_classIdArrG[ 18 ] =
@@ -29,6 +34,16 @@ namespace
 	// the classes this factory creates; the list ends with a null creator
 	const ebs_ClassCreator vcf_creatorsG[] =
 	{
+		{ vcf_Patch_ID, &ebs_newObject< vcf_Patch > },
+		{ vcf_Opinion_ID, &ebs_newObject< vcf_Opinion > },
+		{ vcf_Specs_ID, &ebs_newObject< vcf_Specs > },
+		{ vcf_PatchSize_ID, &ebs_newObject< vcf_PatchSize > },
+		{ vcf_AngleMap_ID, &ebs_newObject< vcf_AngleMap > },
+		{ vcf_PatchBuf_ID, &ebs_newObject< vcf_PatchBuf > },
+		{ vcf_Image3C_ID, &ebs_newObject< vcf_Image3C > },
+		{ vcf_RectFeature_ID, &ebs_newObject< vcf_RectFeature > },
+		{ vcf_ChannelArr_ID, &ebs_newObject< vcf_ChannelArr > },
+		{ vcf_PrecisionDetector_ID, &ebs_newObject< vcf_PrecisionDetector > },
 		{ 0, nullptr }
 	};
 }

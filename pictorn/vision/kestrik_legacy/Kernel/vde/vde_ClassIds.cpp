@@ -4,6 +4,12 @@
 #include "eim_Init.h"
 #include "epi_Init.h"
 #include "vbs_Init.h"
+#include "vde_DetInfo.h"
+#include "vde_Detector.h"
+#include "vde_ImageTrafo.h"
+#include "vde_LocalDetector.h"
+#include "vde_Pose.h"
+#include "vde_Tracker.h"
 
 ebs_ClassId vde_classIdArrG[ 23 ] =
 {
@@ -37,6 +43,18 @@ namespace
 	// the classes this factory creates; the list ends with a null creator
 	const ebs_ClassCreator vde_creatorsG[] =
 	{
+		{ vde_DetInfo_ID, &ebs_newObject< vde_DetInfo > },
+		{ vde_DetInfoArr_ID, &ebs_newObject< vde_DetInfoArr > },
+		{ vde_LocalDetectorSequence_ID, &ebs_newObject< vde_LocalDetectorSequence > },
+		{ vde_LocalDetectorPrlArr_ID, &ebs_newObject< vde_LocalDetectorPrlArr > },
+		{ vde_LocalPoseDetector_ID, &ebs_newObject< vde_LocalPoseDetector > },
+		{ vde_DetectorModule_ID, &ebs_newObject< vde_DetectorModule > },
+		{ vde_LandmarkerModule_ID, &ebs_newObject< vde_LandmarkerModule > },
+		{ vde_BoxParam_ID, &ebs_newObject< vde_BoxParam > },
+		{ vde_TrackerModule_ID, &ebs_newObject< vde_TrackerModule > },
+		{ vde_TrackInfoArr_ID, &ebs_newObject< vde_TrackInfoArr > },
+		{ vde_RefDistance_ID, &ebs_newObject< vde_RefDistance > },
+		{ vde_DownscaleImageTrafo_ID, &ebs_newObject< vde_DownscaleImageTrafo > },
 		{ 0, nullptr }
 	};
 }

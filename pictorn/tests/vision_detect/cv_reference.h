@@ -1,0 +1,17 @@
+#ifndef VISION_DETECT_CV_REFERENCE_H
+#define VISION_DETECT_CV_REFERENCE_H
+
+// OpenCV's results for comparison, behind plain types (OpenCV's integer typedefs clash
+// with the vision library's).
+
+#include <cstdint>
+#include <vector>
+
+namespace cv_reference
+{
+	/** cv::integral of a width x height image of three interleaved byte channels:
+	 *  (width + 1) x (height + 1) x 3 sums and square sums, row by row */
+	void integral3( const uint8_t* dataA, int widthA, int heightA, std::vector< int >& sumA, std::vector< double >& sqrA );
+}
+
+#endif

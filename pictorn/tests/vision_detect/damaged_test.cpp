@@ -1,0 +1,190 @@
+// Damaged module and record streams: truncations and bit flips of every stream form of
+// the detection layer either read (and then run or fail cleanly) or fail with the
+// library's error; nothing crashes.
+
+#include <random>
+#include <string>
+
+#include "ebs_Collections.h"
+#include "eim_ByteImage.h"
+#include "eim_ColorImages.h"
+#include "epi_CommonDCR.h"
+#include "epi_Init.h"
+#include "esm_MemStream.h"
+#include "detect_fakes.h"
+#include "vcf_Feature.h"
+#include "vcf_PrecisionDetector.h"
+#include "vcf_Init.h"
+#include "vde_ImageTrafo.h"
+#include "vde_Init.h"
+#include "vision_test_util.h"
+
+using namespace vision_test;
+
+namespace
+{
+	class DamagedStreamTest : public testing::Test
+	{
+	protected:
+		void SetUp() override
+		{
+			eit_init();
+			vcf_init();
+		}
+	};
+
+	egp_SpatialGraph twoNodes()
+	{
+		egp_SpatialGraph gL;
+		gL.addNode().idE = 1;
+		gL.addNode().idE = 2;
+		gL.setNodePos( 1, ets_Float3DVec( 6, 2, 0 ) );
+		return gL;
+	}
+
+	std::vector< ebs_ObjectPtr > seeds()
+	{
+		std::vector< ebs_ObjectPtr > sL;
+		vde_DetectorModule* detL = ert_handOver( new vde_DetectorModule() );
+		sL.push_back( ebs_ObjectPtr( detL ) );
+		eit_FakeDetector fakeL( 8, 6 );
+		fakeL.scriptE.append( vde_DetInfo( ets_Float3DVec( 1, 2, 1.5f ), 0.4f ) );
+		fakeL.scriptE.append( vde_DetInfo( ets_Float3DVec( 3, 2, 1 ), -0.4f ) );
+		detL->detectorE = fakeL;
+		detL->sharedDataE = ets_IntRect( 1, 2, 3, 4 );
+		detL->allowRollChangeE = true;
+
+		vde_TrackerModule* trL = ert_handOver( new vde_TrackerModule() );
+		sL.push_back( ebs_ObjectPtr( trL ) );
+		eit_FakeTracker fakeTrL;
+		vde_TrackInfo tiL;
+		tiL.graphE = twoNodes();
+		tiL.confE = 0.5f;
+		fakeTrL.scriptE.append( tiL );
+		trL->trackerE = fakeTrL;
+
+		vde_LandmarkerModule* lmL = ert_handOver( new vde_LandmarkerModule() );
+		sL.push_back( ebs_ObjectPtr( lmL ) );
+		vde_LocalDetectorSequence seqL;
+		seqL.sequenceE.append( eit_FakeLocalDetector( 0.5f, 1, 1 ) );
+		vde_LocalDetectorPrlArr prlL;
+		ebs_ObjectList listL;
+		listL.append( eit_FakeLocalDetector( 0.2f, 2, 0 ) );
+		listL.append( eit_FakeLocalDetector( 0.6f, 0, 2 ) );
+		prlL.arrE = listL;
+		prlL.fusionMethodE = "fuse graphs";
+		seqL.sequenceE.append( prlL );
+		vde_LocalPoseDetector poseL;
+		poseL.detectorE = eit_FakeLocalDetector( 0.3f, 1, 0 );
+		ebs_IntArr mapL;
+		mapL.size( 2 );
+		mapL[ 0 ] = 1;
+		mapL[ 1 ] = 2;
+		poseL.nodeIdMapE = mapL;
+		poseL.tiltDevE = poseL.panDevE = 30;
+		poseL.enforcePanSymmetryE = true;
+		seqL.sequenceE.append( poseL );
+		lmL->localDetectorE = seqL;
+		lmL->boxParamE = vde_BoxParam();
+		lmL->confMapE = eit_DoubleOp();
+
+		sL.push_back( ebs_ObjectPtr( ert_handOver( new vde_DownscaleImageTrafo( ets_IntRect( 1, 1, 7, 7 ), 2 ) ) ) );
+		vcf_RectFeature* featL = ert_handOver( new vcf_RectFeature() );
+		sL.push_back( ebs_ObjectPtr( featL ) );
+		featL->patchWidthE = featL->patchHeightE = 12;
+		featL->invAreaE = 1.0f / 144.0f;
+		featL->stageSizeArrE.size( 1 );
+		featL->stageSizeArrE[ 0 ] = 2;
+		featL->rejThrArrE.size( 1 );
+		featL->atomsE.resize( 2 );
+		featL->atomsE[ 0 ].w = featL->atomsE[ 0 ].h = 3;
+		featL->atomsE[ 1 ].shapeColor = 6 << 2;
+		featL->atomsE[ 1 ].w = featL->atomsE[ 1 ].h = 2;
+		featL->resetActiveStages();
+		vde_DetectorModule* precL = ert_handOver( new vde_DetectorModule() );
+		sL.push_back( ebs_ObjectPtr( precL ) );
+		vcf_PrecisionDetector pdL;
+		pdL.patchSizeE = vcf_PatchSize( 12, 12 );
+		pdL.refDistanceE = 4;
+		pdL.minDistanceE = 4;
+		pdL.scaleStepE = 1.5f;
+		pdL.refGraphE = twoNodes();
+		vcf_RectFeature pfL = *featL;
+		pfL.specsE.transDevE = 1;
+		pfL.specsE.rollDevE = 20;
+		pfL.specsE.colorFormatE = 1;
+		pdL.mainChannelsE.featureListE.append( pfL );
+		precL->detectorE = pdL;
+		precL->passColorImageE = true;
+		vde_DetInfoArr* arrL = ert_handOver( new vde_DetInfoArr() );
+		arrL->append( vde_DetInfo( ets_Float3DVec( 1, 2, 3 ), 0.5f ) );
+		sL.push_back( ebs_ObjectPtr( arrL ) );
+		return sL;
+	}
+
+	/** runs what was read on a small frame; errors are the library's */
+	void run( ebs_Object& objA )
+	{
+		eim_ByteImage imageL( 16, 12, false );
+		for( int32 iL = 0; iL < imageL.size(); iL++ ) imageL.pixels()[ iL ] = uint8( iL * 7 );
+		if( objA.isKindOf( vde_classIdArrG[ vde_ImageTrafo_ID & 0xFFF ] ) )
+		{
+			eim_ByteImage outL;
+			static_cast< vde_ImageTrafo& >( objA ).process( imageL, twoNodes(), outL );
+			return;
+		}
+		if( !objA.isKindOf( epi_classIdArrG[ epi_Module_ID & 0xFFF ] ) ) return;
+		epi_Module& mL = static_cast< epi_Module& >( objA );
+		epi_CommonDCR cL;
+		imageL >> cL;
+		cL.set( epi_MAIN_UV_IMAGE, eim_UVByteImage( imageL.width(), imageL.height(), false ) );
+		cL.set( epi_MAIN_SPATIAL_GRAPH, twoNodes() );
+		mL.in( cL );
+		for( int32 iL = 0; iL < 4 && mL.out().approved(); iL++ ) {}
+	}
+}
+
+TEST_F( DamagedStreamTest, DamagedStreamsNeverCrashTheReaders )
+{
+	std::mt19937 rngL( 35 );
+	int okL = 0, failedL = 0;
+	for( const ebs_ObjectPtr& seedL : seeds() )
+		for( esm_IOType typeL : { esm_IO_ASCII, esm_IO_BINARY } )
+		{
+			const std::string cleanL = toText( *seedL, typeL );
+			{
+				// the undamaged form reads and runs
+				esm_InMemStream inL( cleanL.data(), int64( cleanL.size() ), typeL );
+				ebs_ObjectRef refL;
+				refL.read( inL );
+				ASSERT_FALSE( refL.isEmpty() );
+				run( *refL.ptr() );
+			}
+			for( int iL = 0; iL < 400; iL++ )
+			{
+				std::string fL = cleanL;
+				int modeL = int( rngL() % 3 );
+				if( modeL == 0 ) fL.resize( rngL() % fL.size() );
+				int flipsL = 1 + int( rngL() % 4 );
+				for( int kL = 0; kL < flipsL && !fL.empty(); kL++ )
+				{
+					size_t atL = rngL() % fL.size();
+					fL[ atL ] = char( modeL == 1 ? rngL() : ( uint8( fL[ atL ] ) ^ ( 1u << ( rngL() % 8 ) ) ) );
+				}
+				try
+				{
+					esm_InMemStream inL( fL.data(), int64( fL.size() ), typeL );
+					ebs_ObjectRef refL;
+					refL.read( inL );
+					okL++;
+					if( !refL.isEmpty() ) run( *refL.ptr() );
+				}
+				catch( const ert_Error& )
+				{
+					failedL++;
+				}
+			}
+		}
+	EXPECT_GT( okL, 0 );
+	EXPECT_GT( failedL, 0 );
+}

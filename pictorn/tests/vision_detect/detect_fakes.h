@@ -1,0 +1,161 @@
+#ifndef VISION_DETECT_FAKES_H
+#define VISION_DETECT_FAKES_H
+
+// Test doubles of the detection layer, registered as the test-only library "eit"
+// (kernel index 6) so that module streams can hold them.
+
+#include <string>
+#include <vector>
+
+#include "egp_SpatialGraph.h"
+#include "vde_Detector.h"
+#include "vde_Tracker.h"
+#include "vde_LocalDetector.h"
+#include "vde_Pose.h"
+#include "ets_VectorMap.h"
+
+extern ebs_ClassId eit_classIdArrG[ 7 ];
+
+void eit_init();
+
+/** A detector with a patch of its own size that reports scripted detections and
+ *  records every setting it is given. */
+class eit_FakeDetector : public vde_Detector
+{
+public:
+	eit_FakeDetector( int32 widthA = 24, int32 heightA = 24 ) : widthE( widthA ), heightE( heightA ), refuseRollE( false ), sharedE( nullptr ) {}
+	ebs_Object& operator=( const ebs_Object& objectA ) override;
+	const ebs_ClassId& classId() const override { return eit_classIdArrG[ 1 ]; }
+	esm_OutStream& write( esm_OutStream& outA ) const override;
+	esm_InStream& read( esm_InStream& inA ) override;
+
+	int32 patchWidth() const override { return widthE; }
+	int32 patchHeight() const override { return heightE; }
+	using vde_Detector::process;
+	int32 process( const eim_Image& imageA, const ets_IntRect& regionA, vde_DetInfoArr& infoArrA ) const override;
+	int32 adjustRange( float minDistA, float maxDistA ) override { return log( "range", { minDistA, maxDistA } ); }
+	int32 adjustRollRange( float minA, float widthA ) override { return refuseRollE ? 0 : log( "roll", { minA, widthA } ); }
+	int32 adjustPanRange( float minA, float widthA ) override { return log( "pan", { minA, widthA } ); }
+	int32 adjustTiltRange( float minA, float widthA ) override { return log( "tilt", { minA, widthA } ); }
+	int32 adjustSensitivity( float valueA ) override { return log( "sensitivity", { valueA } ); }
+	int32 adjustMaxObjects( float valueA ) override { return log( "max objects", { valueA } ); }
+	using vde_Detector::createGraph;
+	/** three nodes: the patch's top corners and bottom centre on the window */
+	bool createGraph( const vde_DetInfo& infoA, egp_SpatialGraph& graphA ) const override;
+	void attachSharedData( ebs_Object* dataA ) override { sharedE = dataA; }
+
+	int32 widthE;
+	int32 heightE;
+	bool refuseRollE;
+	vde_DetInfoArr scriptE;
+
+	// what the detector was told (not streamed)
+	struct Call
+	{
+		std::string what;
+		std::vector< float > args;
+	};
+	mutable std::vector< Call > callsE;
+	mutable std::vector< ets_IntRect > regionsE;
+	mutable std::vector< std::string > imageClassesE;
+	ebs_Object* sharedE;
+
+private:
+	int32 log( const char* whatA, std::vector< float > argsA ) const
+	{
+		callsE.push_back( Call{ whatA, argsA } );
+		return 1;
+	}
+};
+
+/** A tracker that reports scripted tracks, records its settings and, like the real
+ *  trackers, refuses a quality or smoothness outside 0 ... 1. */
+class eit_FakeTracker : public vde_Tracker
+{
+public:
+	eit_FakeTracker() : resetsE( 0 ), sharedE( nullptr ) {}
+	ebs_Object& operator=( const ebs_Object& objectA ) override;
+	const ebs_ClassId& classId() const override { return eit_classIdArrG[ 2 ]; }
+	esm_OutStream& write( esm_OutStream& outA ) const override;
+	esm_InStream& read( esm_InStream& inA ) override;
+
+	void reset() override { resetsE++; }
+	int32 process( const eim_Image& imageA, double timeStampA, vde_TrackInfoArr& infoArrA ) const override;
+	bool setRegion( const ets_IntRect& regionA ) override { return log( "region", { float( regionA.vecMin.x ), float( regionA.vecMin.y ), float( regionA.vecMax.x ), float( regionA.vecMax.y ) } ); }
+	bool setRange( float minA, float maxA ) override { return log( "range", { minA, maxA } ); }
+	bool setRollRange( float minA, float widthA ) override { return log( "roll", { minA, widthA } ); }
+	bool setPanRange( float minA, float widthA ) override { return log( "pan", { minA, widthA } ); }
+	bool setTiltRange( float minA, float widthA ) override { return log( "tilt", { minA, widthA } ); }
+	bool setSensitivity( float valueA ) override { return log( "sensitivity", { valueA } ); }
+	bool setSmoothness( float valueA ) override;
+	bool setQuality( float valueA ) override;
+	void attachSharedData( ebs_Object* dataA ) override { sharedE = dataA; }
+
+	vde_TrackInfoArr scriptE;
+	int32 resetsE;
+	mutable std::vector< eit_FakeDetector::Call > callsE;
+	mutable std::vector< double > timesE;
+	ebs_Object* sharedE;
+
+private:
+	bool log( const char* whatA, std::vector< float > argsA ) const
+	{
+		callsE.push_back( eit_FakeDetector::Call{ whatA, argsA } );
+		return true;
+	}
+};
+
+/** A local detector that moves every node by its shift (and may add one node) and
+ *  answers its scripted confidence. */
+class eit_FakeLocalDetector : public vde_LocalDetector
+{
+public:
+	eit_FakeLocalDetector( float confA = 0.0f, float dxA = 0.0f, float dyA = 0.0f ) : confE( confA ), shiftE( dxA, dyA, 0.0f ), extraIdE( -1 ), callsE( 0 ) {}
+	ebs_Object& operator=( const ebs_Object& objectA ) override;
+	const ebs_ClassId& classId() const override { return eit_classIdArrG[ 3 ]; }
+	esm_OutStream& write( esm_OutStream& outA ) const override;
+	esm_InStream& read( esm_InStream& inA ) override;
+	ets_Float2DVec poseCenter() const override { return centerE; }
+	using vde_LocalDetector::process;
+	float process( const eim_ByteImage& imageA, const egp_SpatialGraph& inGraphA, egp_SpatialGraph& outGraphA ) const override;
+
+	float confE;
+	ets_Float3DVec shiftE;
+	ets_Float2DVec centerE;
+	/** id of a node added at (100, 100) + shift; none when negative */
+	int32 extraIdE;
+	mutable int32 callsE;
+};
+
+/** the test's confidence map: x -> 2 x */
+class eit_DoubleOp : public ets_ScalarOperator
+{
+public:
+	ebs_Object& operator=( const ebs_Object& ) override { return *this; }
+	const ebs_ClassId& classId() const override { return eit_classIdArrG[ 4 ]; }
+	esm_OutStream& write( esm_OutStream& outA ) const override { return ebs_Object::write( outA ); }
+	esm_InStream& read( esm_InStream& inA ) override { return ebs_Object::read( inA ); }
+	float map( float valA ) const override { return 2.0f * valA; }
+};
+
+/** a pose estimator that answers the rotation of its angles (convention 1) */
+class eit_FakePoseEstimator : public vde_PoseEstimator
+{
+public:
+	ebs_Object& operator=( const ebs_Object& objectA ) override;
+	const ebs_ClassId& classId() const override { return eit_classIdArrG[ 5 ]; }
+	using vde_PoseEstimator::process;
+	void process( const egp_SpatialGraph&, ets_Float3DMat& outPoseMatA ) const override { outPoseMatA = vde_poseMat( anglesE, 1 ); }
+	ets_Float3DVec anglesE;
+};
+
+/** a light estimator that answers the number of graph nodes and the image width */
+class eit_FakeLightEstimator : public vde_LightEstimator
+{
+public:
+	ebs_Object& operator=( const ebs_Object& ) override { return *this; }
+	const ebs_ClassId& classId() const override { return eit_classIdArrG[ 6 ]; }
+	ets_FloatVec estimate( const eim_Image& imageA, const egp_SpatialGraph& graphA ) const override;
+};
+
+#endif
