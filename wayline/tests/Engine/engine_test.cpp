@@ -83,7 +83,6 @@ TEST_F(EngineTest, EachFailingInitStepLogsAndLeavesNothing) {
       {"COnlineDataStorage::Init", "Scene manager init failed!", "Online data manager initialization failed"},
       {"new CInstalledMapsList", "Scene manager init failed!", "Init of the list with installed maps failed!"},
       {"new CColorSchemeList", "Scene manager init failed!", "Init of the list with installed color schemes failed!"},
-      {"CQTMultiMapMgr::ResizeFileCaches", "Scene manager init failed!", nullptr},
       {"CWorldData::Init", "Scene manager init failed!", "World map init failed!"},
       {"CCompassRenderer::Init", "Scene manager init failed!", "Compass renderer init failed"},
       {"CLayerMgr::InitDefaults", "Scene manager init failed!", "Layers manager init default data failed"},

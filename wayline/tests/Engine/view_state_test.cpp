@@ -65,7 +65,8 @@ TEST_F(ViewStateTest, SceneFieldsFollowTheirMapService) {
 
 TEST_F(ViewStateTest, MapWordsAreExchangedWithTheCurrentMap) {
   TestView& a = AttachView(1);
-  CQTMapMgr* map = scene().GetCurrentMap();
+  CQTMapDrawing* map = scene().GetCurrentMapDrawing();
+  ASSERT_NE(nullptr, map);
   map->words[0] = 7;
   map->words[1] = 6;
   engine->SaveViewState(a.record, false);
@@ -179,7 +180,7 @@ TEST_F(ViewStateTest, OnlineWithoutTheSwitchForbidsOnlineServicesAndStillTells) 
   size_t mark = Mark();
   engine->SetOnlineState(true);
   EXPECT_TRUE(engine->GetCommonSettings().allowOffboard);
-  EXPECT_EQ(1, CountSince(mark, "CQTMultiMapMgr::Reload"));
+  EXPECT_EQ(1, CountSince(mark, "CQTMapDrawings::Reload"));
   EXPECT_EQ(1, CountSince(mark, "CNavigationService::RefreshOnlineRoutes"));
   engine->SetOnlineState(false);
   EXPECT_EQ("online 0", listener.calls.back());
