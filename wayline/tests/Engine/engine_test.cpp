@@ -116,6 +116,20 @@ TEST_F(EngineTest, EachFailingInitStepLogsAndLeavesNothing) {
   }
 }
 
+// Maps open from the online data folder of the maps' root (the memory card
+// when it is present), the real way: the map file written there is opened.
+TEST_F(EngineTest, MapsOpenFromTheMapsRoot) {
+  ASSERT_TRUE(MakeEngine());
+  const tq7PWString& folder = scene().GetMapScene().GetOnlineDataFolder();
+  std::string path;
+  for (uint32 i = 0; i < folder.GetLength(); ++i) path += char(folder.GetString()[i]);
+  EXPECT_EQ(card + "Data/Temporary/Tiles/", path);
+  AttachView(3);
+  ASSERT_NE(nullptr, scene().GetCurrentMap());
+  EXPECT_EQ(3u, scene().GetCurrentMap()->GetMapId());
+  EXPECT_EQ(1u, scene().GetMultiMapMgr().GetRefCount(3));
+}
+
 TEST_F(EngineTest, NonFatalSceneStepsOnlyLog) {
   standin::SetFailing("CInstalledMapsList::Reload", true);
   standin::SetFailing("new CSurfaceRendererHW", true);

@@ -177,9 +177,13 @@ TEST_F(ViewStateTest, OnlineWithoutTheSwitchForbidsOnlineServicesAndStillTells) 
 
   // With the switch: the maps are reloaded and the routes refreshed.
   engine->GetCommonSettings().allowOffboard = true;
+  EXPECT_EQ(1u, scene().GetMultiMapMgr().GetMapCount());
   size_t mark = Mark();
   engine->SetOnlineState(true);
   EXPECT_TRUE(engine->GetCommonSettings().allowOffboard);
+  // the offline maps are closed
+  EXPECT_EQ(nullptr, scene().GetCurrentMap());
+  EXPECT_EQ(0u, scene().GetMultiMapMgr().GetMapCount());
   EXPECT_EQ(1, CountSince(mark, "CQTMapDrawings::Reload"));
   EXPECT_EQ(1, CountSince(mark, "CNavigationService::RefreshOnlineRoutes"));
   engine->SetOnlineState(false);
