@@ -10,6 +10,7 @@
 #include <string>
 
 #include "Engine/Managers/Engine.h"
+#include "MapWriter.h"
 #include "Platform/Startup/StaticData.h"
 #include "Platform/System.h"
 #include "Platform/TQ7Platform.h"
@@ -87,6 +88,9 @@ void BM_EngineIdleTick(benchmark::State& state) {
       record.layerMgr = &layers;
       server.services.push_back(&service);
       server.current = &service;
+      mapwriter::TownOptions town;  // the map shown
+      town.mapId = 1;
+      mapwriter::Town(town).WriteTo(root);
       engine->RestoreViewState(record, 1);
       engine->StartRendering(0);
       for (int i = 0; i < 10; ++i) {  // the first frames are drawn

@@ -13,11 +13,14 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "Engine/Managers/Engine.h"
+#include "Engine/QTMap/QTMapLoader.h"
 #include "Engine/Standins/Standins.h"
+#include "MapWriter.h"
 #include "Platform/Startup/StaticData.h"
 #include "Platform/System.h"
 #include "Platform/TQ7Platform.h"
@@ -113,6 +116,7 @@ class EngineTest : public ::testing::Test {
     return engine != nullptr;
   }
   void DestroyEngine() {
+    writtenMaps.clear();
     if (!engine) return;
     CEngine::DestroyInstance();
     engine = nullptr;
@@ -134,7 +138,21 @@ class EngineTest : public ::testing::Test {
     engine->StartRendering(0);
     return v;
   }
+  // Writes the test town as map mapId into the online data folder the scene
+  // opens maps from (once per id).
+  void WriteMap(uint32 mapId) {
+    if (!engine || !writtenMaps.insert(mapId).second) return;
+    const tq7PWString& folder = scene().GetMapScene().GetOnlineDataFolder();
+    std::string path;
+    for (uint32 i = 0; i < folder.GetLength(); ++i) path += char(folder.GetString()[i]);
+    const std::string tail = "Data/Temporary/Tiles/";
+    ASSERT_GE(path.size(), tail.size());
+    mapwriter::TownOptions o;
+    o.mapId = mapId;
+    mapwriter::Town(o).WriteTo(path.substr(0, path.size() - tail.size()));
+  }
   void MakeCurrent(TestView& v, uint32 mapId) {
+    WriteMap(mapId);
     if (server.current) {
       for (auto& other : views)
         if (&other->service == server.current) engine->SaveViewState(other->record, false);
@@ -186,6 +204,7 @@ class EngineTest : public ::testing::Test {
   CJSRServer server;
   CEngine* engine = nullptr;
   std::vector<std::unique_ptr<TestView>> views;
+  std::set<uint32> writtenMaps;
 };
 
 }  // namespace engine_test

@@ -83,7 +83,6 @@ TEST_F(EngineTest, EachFailingInitStepLogsAndLeavesNothing) {
       {"COnlineDataStorage::Init", "Scene manager init failed!", "Online data manager initialization failed"},
       {"new CInstalledMapsList", "Scene manager init failed!", "Init of the list with installed maps failed!"},
       {"new CColorSchemeList", "Scene manager init failed!", "Init of the list with installed color schemes failed!"},
-      {"CQTMultiMapMgr::ResizeFileCaches", "Scene manager init failed!", nullptr},
       {"CWorldData::Init", "Scene manager init failed!", "World map init failed!"},
       {"CCompassRenderer::Init", "Scene manager init failed!", "Compass renderer init failed"},
       {"CLayerMgr::InitDefaults", "Scene manager init failed!", "Layers manager init default data failed"},
@@ -115,6 +114,20 @@ TEST_F(EngineTest, EachFailingInitStepLogsAndLeavesNothing) {
     EXPECT_EQ(0u, tq7Platform::GetTimerService()->GetTimerCount());
     standin::SetFailing(c.failing, false);
   }
+}
+
+// Maps open from the online data folder of the maps' root (the memory card
+// when it is present), the real way: the map file written there is opened.
+TEST_F(EngineTest, MapsOpenFromTheMapsRoot) {
+  ASSERT_TRUE(MakeEngine());
+  const tq7PWString& folder = scene().GetMapScene().GetOnlineDataFolder();
+  std::string path;
+  for (uint32 i = 0; i < folder.GetLength(); ++i) path += char(folder.GetString()[i]);
+  EXPECT_EQ(card + "Data/Temporary/Tiles/", path);
+  AttachView(3);
+  ASSERT_NE(nullptr, scene().GetCurrentMap());
+  EXPECT_EQ(3u, scene().GetCurrentMap()->GetMapId());
+  EXPECT_EQ(1u, scene().GetMultiMapMgr().GetRefCount(3));
 }
 
 TEST_F(EngineTest, NonFatalSceneStepsOnlyLog) {

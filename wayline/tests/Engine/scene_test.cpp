@@ -123,15 +123,22 @@ TEST_F(SceneTest, SelectMapOfTheCurrentIdTouchesNothing) {
   EXPECT_EQ(inits, controller().inits);
   // Another id: detach, take, reset the world map, re-initialise the
   // controller, attach.
+  WriteMap(6);
   EXPECT_TRUE(scene().SelectMap(6));
   std::vector<std::string> expected = {
-      "CQTMapMgr::Detach 5",      "CQTMultiMapMgr::GetMap 6", "CMapResExtMgr::ResetForMap 6",
-      "TWorldMap::Reset",         "CMapResExtMgr::SetLandmarkValue 6", "CMapController::Init 1",
-      "CMapController::DecideGlobeOrMap", "CQTMapMgr::Attach 6"};
+      "CQTMapDrawing::Detach 5",  "CMapResExtMgr::ResetForMap 6", "TWorldMap::Reset",
+      "CMapResExtMgr::SetLandmarkValue 6", "CMapController::Init 1", "CMapController::DecideGlobeOrMap",
+      "CQTMapDrawing::Attach 6"};
   EXPECT_EQ(expected, Since(mark));
-  standin::SetFailing("CQTMultiMapMgr::GetMap", true);
+  ASSERT_NE(nullptr, scene().GetCurrentMap());
+  EXPECT_EQ(6u, scene().GetCurrentMap()->GetMapId());
+  // the map left is closed; the one shown is held once
+  EXPECT_EQ(0u, scene().GetMultiMapMgr().GetRefCount(5));
+  EXPECT_EQ(1u, scene().GetMultiMapMgr().GetRefCount(6));
+  // no map file of the id: nothing is shown
   EXPECT_FALSE(scene().SelectMap(8));
   EXPECT_EQ(nullptr, scene().GetCurrentMap());
+  EXPECT_EQ(0u, scene().GetMultiMapMgr().GetMapCount());
 }
 
 TEST_F(SceneTest, KeyActionStopsAndTheirRedraws) {
@@ -199,13 +206,13 @@ TEST_F(SceneTest, FullFlagsRunTheCullingInOrder) {
   size_t mark = Mark();
   Tick();
   std::vector<std::string> culling =
-      Filter(Since(mark), {"CWorldData::Cull", "CNavigationService::UpdateRouteDrawing", "CQTMapMgr::Culling",
+      Filter(Since(mark), {"CWorldData::Cull", "CNavigationService::UpdateRouteDrawing", "CQTMapDrawing::Culling",
                            "CMapOverlays::Cull", "CMapResExtMgr::", "CNavigationSys::UpdateDisplay",
                            "PreparePathData", "CLabelMgr::CollectLabels", "CHorizonData::Update",
                            "CRenderer::BeginFrame"});
   culling.resize(std::find(culling.begin(), culling.end(), "CRenderer::BeginFrame") - culling.begin() + 1);
   std::vector<std::string> expected = {
-      "CWorldData::Cull",        "CNavigationService::UpdateRouteDrawing", "CQTMapMgr::Culling 4",
+      "CWorldData::Cull",        "CNavigationService::UpdateRouteDrawing", "CQTMapDrawing::Culling 4",
       "CMapOverlays::Cull",      "CMapResExtMgr::Cull",                    "CNavigationSys::UpdateDisplay",
       "PreparePathData",         "CLabelMgr::CollectLabels",               "CHorizonData::Update",
       "CMapResExtMgr::FinishCull", "CRenderer::BeginFrame"};
@@ -217,11 +224,11 @@ TEST_F(SceneTest, FullFlagsRunTheCullingInOrder) {
 TEST_F(SceneTest, AllDataLoadedNeedsWorldMapAndOverlays) {
   AttachView(4);
   Ticks(4);
-  scene().GetCurrentMap()->allLoaded = false;
+  scene().GetCurrentMapDrawing()->allLoaded = false;
   size_t mark = Mark();
   OneFrame();
   EXPECT_EQ(1, CountSince(mark, "CMapService::OnFrameDrawn 0"));
-  scene().GetCurrentMap()->allLoaded = true;
+  scene().GetCurrentMapDrawing()->allLoaded = true;
   scene().GetMapOverlays()->allLoaded = false;
   mark = Mark();
   OneFrame();
@@ -246,7 +253,7 @@ TEST_F(SceneTest, MapModeFrameOrder) {
       "CRenderer::BeginFrame",
       "CSatelliteData::Render",
       "CWorldData::Render",
-      "CQTMapMgr::Render 4 1",
+      "CQTMapDrawing::Render 4 1",
       "CMapOverlays::Render",
       "CNavigationService::DrawRoute",
       "CMapResExtMgr::Render",
@@ -255,7 +262,7 @@ TEST_F(SceneTest, MapModeFrameOrder) {
       "CHorizonData::RenderSecondPass",
       "CSurfaceRendererHW::StartPass 0 0",
       "CLabelMgr::DrawLabels 1 1",
-      "CQTMapMgr::RenderFinal 0 10",
+      "CQTMapDrawing::RenderFinal 0 10",
       "CLabelMgr::DrawOverlayMarkers",
       "CNavigationSys::DrawSymbols",
       "CNavigationService::DrawRouteSymbols",
@@ -279,7 +286,7 @@ TEST_F(SceneTest, NavigationSchemeLeavesOutTheFinalLayer) {
   Ticks(4);
   scene().SetNavSchemeActive(true);
   std::vector<std::string> frame = OneFrame();
-  EXPECT_EQ(0, std::count(frame.begin(), frame.end(), "CQTMapMgr::RenderFinal 0 10"));
+  EXPECT_EQ(0, std::count(frame.begin(), frame.end(), "CQTMapDrawing::RenderFinal 0 10"));
   EXPECT_EQ(1, std::count(frame.begin(), frame.end(), "CLabelMgr::DrawOverlayMarkers"));
 }
 
@@ -328,7 +335,7 @@ TEST_F(SceneTest, AFailingDrawEndsTheSceneButNotTheFrame) {
   } cases[] = {
       {"CWorldData::Render", "World map rendering failed!", "CWorldData::Render"},
       {"CSatelliteData::Render", "World map rendering failed!", "CSatelliteData::Render"},
-      {"CQTMapMgr::Render", "Terrain rendering failed!", "CQTMapMgr::Render 4 1"},
+      {"CQTMapDrawing::Render", "Terrain rendering failed!", "CQTMapDrawing::Render 4 1"},
       {"CMapResExtMgr::Render", "External map resources drawing failed!", "CMapResExtMgr::Render"},
   };
   AttachView(4);
@@ -494,7 +501,7 @@ TEST_F(SceneTest, CursorMoveDuringADragOrOnTheGlobeChangesNothing) {
   standin::SetFailing("CInfoToolMgr::UpdateSelection", true);
   size_t mark = Mark();
   EXPECT_TRUE(scene().CursorMove());
-  std::vector<std::string> expected = {"CQTMapMgr::CullPOIs 4", "CInfoToolMgr::UpdateSelection",
+  std::vector<std::string> expected = {"CQTMapDrawing::CullPOIs 4", "CInfoToolMgr::UpdateSelection",
                                        "CMapResExtMgr::CursorMoved"};
   EXPECT_EQ(expected, Since(mark));
   EXPECT_EQ(1, log().CountLevel(TQ7_LOG_ERROR, "Infotool selection error"));
@@ -700,10 +707,10 @@ TEST_F(SceneTest, ReloadMapsOnlyWhenTheMultiMapManagerAsks) {
   size_t mark = Mark();
   EXPECT_FALSE(scene().ReloadMaps());
   EXPECT_TRUE(Since(mark).empty());
-  scene().GetMultiMapMgr().toReload = true;
+  scene().GetMapDrawings().toReload = true;
   EXPECT_TRUE(scene().ReloadMaps());
   EXPECT_EQ((std::vector<std::string>{"CJSRServer::NotifyMapsReloaded", "CInstalledMapsList::ReloadIds",
-                                      "CQTMultiMapMgr::FinishReload"}),
+                                      "CQTMapDrawings::FinishReload"}),
             Since(mark));
 }
 

@@ -65,7 +65,8 @@ TEST_F(ViewStateTest, SceneFieldsFollowTheirMapService) {
 
 TEST_F(ViewStateTest, MapWordsAreExchangedWithTheCurrentMap) {
   TestView& a = AttachView(1);
-  CQTMapMgr* map = scene().GetCurrentMap();
+  CQTMapDrawing* map = scene().GetCurrentMapDrawing();
+  ASSERT_NE(nullptr, map);
   map->words[0] = 7;
   map->words[1] = 6;
   engine->SaveViewState(a.record, false);
@@ -176,10 +177,14 @@ TEST_F(ViewStateTest, OnlineWithoutTheSwitchForbidsOnlineServicesAndStillTells) 
 
   // With the switch: the maps are reloaded and the routes refreshed.
   engine->GetCommonSettings().allowOffboard = true;
+  EXPECT_EQ(1u, scene().GetMultiMapMgr().GetMapCount());
   size_t mark = Mark();
   engine->SetOnlineState(true);
   EXPECT_TRUE(engine->GetCommonSettings().allowOffboard);
-  EXPECT_EQ(1, CountSince(mark, "CQTMultiMapMgr::Reload"));
+  // the offline maps are closed
+  EXPECT_EQ(nullptr, scene().GetCurrentMap());
+  EXPECT_EQ(0u, scene().GetMultiMapMgr().GetMapCount());
+  EXPECT_EQ(1, CountSince(mark, "CQTMapDrawings::Reload"));
   EXPECT_EQ(1, CountSince(mark, "CNavigationService::RefreshOnlineRoutes"));
   engine->SetOnlineState(false);
   EXPECT_EQ("online 0", listener.calls.back());

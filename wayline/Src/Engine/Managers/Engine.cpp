@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Engine/QTMap/QTMapLoader.h"
 #include "Platform/Files/FileUtils.h"
 #include "Platform/Internet/HTTPConnectionPool.h"
 #include "Platform/Logger.h"
@@ -257,7 +258,7 @@ void CEngine::RaiseLevelOne() {
 void CEngine::FullRedraw(bool fadeMoving) {
   RaiseLevelOne();
   m_pSceneMgr->SetRedrawFlags(3);
-  if (fadeMoving && m_pSceneMgr->GetCurrentMap()) m_pSceneMgr->GetCurrentMap()->SetRefresh();
+  if (fadeMoving && m_pSceneMgr->GetCurrentMapDrawing()) m_pSceneMgr->GetCurrentMapDrawing()->SetRefresh();
 }
 
 void CEngine::SetCameraCommand(uint32 bit, bool on) {
@@ -347,7 +348,7 @@ void CEngine::UpdateCameraFade() {
     m_nCameraFade = 255;
     m_fCameraAlpha = 0.0f;
   }
-  if (m_nCameraFade != before && m_pSceneMgr->GetCurrentMap()) m_pSceneMgr->GetCurrentMap()->SetRefresh();
+  if (m_nCameraFade != before && m_pSceneMgr->GetCurrentMapDrawing()) m_pSceneMgr->GetCurrentMapDrawing()->SetRefresh();
 }
 
 void CEngine::RunCameraCommands() {
@@ -604,7 +605,7 @@ void CEngine::RestoreViewState(TMapViewState& record, uint32 mapId) {
     m_pSceneMgr->UpdateViewData(true);
     positioned = m_pMapController->IsPositioned();
   }
-  if (CQTMapMgr* map = m_pSceneMgr->GetCurrentMap()) {
+  if (CQTMapDrawing* map = m_pSceneMgr->GetCurrentMapDrawing()) {
     for (int i = 0; i < 4; ++i) {
       uint32 t = map->words[i];
       map->words[i] = record.mapWords[i];

@@ -9,11 +9,15 @@
 #include "Platform/System.h"
 
 CMapScene::CMapScene(const wchar* root) : m_language("eng"), m_multiMap(this) {
+  SetRoot(root);
+  m_multiMap.Init();
+}
+
+void CMapScene::SetRoot(const wchar* root) {
   m_onlineFolder.Assign(root);
   if (m_onlineFolder.GetLength() && m_onlineFolder[m_onlineFolder.GetLength() - 1] != u'/')
     m_onlineFolder.AppendChar(u'/');
   m_onlineFolder.Append(u"Data/Temporary/Tiles/");
-  m_multiMap.Init();
 }
 
 CMapScene::~CMapScene() { m_multiMap.Release(); }

@@ -1,8 +1,9 @@
-// CMapScene: what the map data rely on of the scene manager, kept apart from
-// it until the scene owns real maps: the map-data lock, the online data
-// folder, the online state, the map language, the multi-map manager, the
-// camera position and the creation of a map from its map file block by
-// block (CSceneMgr::CreateMap and InitMBV).
+// CMapScene: what the map data rely on of the scene manager: the map-data
+// lock, the online data folder, the online state, the map language, the
+// multi-map manager with the current map, the camera position and the
+// creation of a map from its map file block by block (CreateMap and
+// InitMBV). The scene manager owns one; the map libraries see only this part
+// of the scene.
 #pragma once
 #include "Engine/QTMap/QTMultiMapMgr.h"
 #include "Platform/DString.h"
@@ -22,6 +23,8 @@ class CMapScene {
   // root: the application's storage root; the online data folder is
   // root + "Data/Temporary/Tiles/".
   explicit CMapScene(const wchar* root);
+  // Moves the online data folder to root + "Data/Temporary/Tiles/".
+  void SetRoot(const wchar* root);
   ~CMapScene();
   CMapScene(const CMapScene&) = delete;
   CMapScene& operator=(const CMapScene&) = delete;

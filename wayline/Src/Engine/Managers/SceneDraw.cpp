@@ -27,7 +27,7 @@ void CSceneMgr::SetRedrawFlagsLater(uint32 delayMs, uint32 flags) {
 }
 
 void CSceneMgr::RefreshCurrentMap() {
-  if (m_pCurrentMap) m_pCurrentMap->SetRefresh();
+  if (GetCurrentMapDrawing()) GetCurrentMapDrawing()->SetRefresh();
 }
 
 bool CSceneMgr::UpdateScene(bool& redraw, bool& allDataLoaded) {
@@ -53,10 +53,10 @@ bool CSceneMgr::CullScene(bool& allDataLoaded) {
     if (m_pEngine->GetCameraFade() == 0) {
       if (!m_worldMap.globeMode) {
         if (m_bShowMapLayers) {
-          if (m_pCurrentMap && m_pCurrentMap->words[0] != m_pCurrentMap->words[1]) {
+          if (GetCurrentMapDrawing() && GetCurrentMapDrawing()->words[0] != GetCurrentMapDrawing()->words[1]) {
             if (m_pLabelMgr) m_pLabelMgr->ClearLabels();
-            m_pCurrentMap->ReloadTiles();
-            m_pCurrentMap->words[1] = m_pCurrentMap->words[0];
+            GetCurrentMapDrawing()->ReloadTiles();
+            GetCurrentMapDrawing()->words[1] = GetCurrentMapDrawing()->words[0];
           }
           if (nav) nav->UpdateRouteDrawing();
         }
@@ -66,9 +66,9 @@ bool CSceneMgr::CullScene(bool& allDataLoaded) {
       world = m_worldMap.data.Cull();
       if (nav) nav->UpdateRouteDrawing();
       if (!m_bShowMapLayers) {
-        map = !(m_pCurrentMap && !m_pCurrentMap->AreVisibleTilesLoaded());
+        map = !(GetCurrentMapDrawing() && !GetCurrentMapDrawing()->AreVisibleTilesLoaded());
       } else {
-        if (m_pCurrentMap) map = m_pCurrentMap->Culling();
+        if (GetCurrentMapDrawing()) map = GetCurrentMapDrawing()->Culling();
         if (m_pMapOverlays) overlays = m_pMapOverlays->CullAndPrepare();
       }
       CMapService* current = GetCurrentMapService();
@@ -138,8 +138,8 @@ bool CSceneMgr::DrawScene() {
       if (m_pMapOverlays && !m_pMapOverlays->Render()) Log("Map overlays render failed!");
     };
     if (m_bShowMapLayers) {
-      if (m_pCurrentMap) {
-        if (!m_pCurrentMap->Render(mc->GetCamera(), m_bShowMapLayers)) {
+      if (GetCurrentMapDrawing()) {
+        if (!GetCurrentMapDrawing()->Render(mc->GetCamera(), m_bShowMapLayers)) {
           Log("Terrain rendering failed!");
           return false;
         }
@@ -153,7 +153,7 @@ bool CSceneMgr::DrawScene() {
         return false;
       }
       DrawPaths();
-    } else if (m_pCurrentMap) {
+    } else if (GetCurrentMapDrawing()) {
       drawOverlays();
       if (nav) nav->DrawRoute();
     }
@@ -164,7 +164,7 @@ bool CSceneMgr::DrawScene() {
     if (m_bShowMapLayers && m_pSurfaceRenderer)
       m_pSurfaceRenderer->StartPass(uint32(mc->GetCamera().surfaceA), uint32(mc->GetCamera().surfaceB));
     if (m_pLabelMgr) m_pLabelMgr->DrawLabels(true, true);
-    if (m_pCurrentMap && !m_bNavSchemeActive) m_pCurrentMap->RenderFinal(0, 10);
+    if (GetCurrentMapDrawing() && !m_bNavSchemeActive) GetCurrentMapDrawing()->RenderFinal(0, 10);
     if (m_pLabelMgr) m_pLabelMgr->DrawOverlayMarkers();
   } else if (m_bShowMapLayers && nav) {
     nav->DrawRoute();
@@ -338,7 +338,7 @@ int16 CSceneMgr::GetTransitionFadeLevel() const {
 bool CSceneMgr::CursorMove() {
   if (m_worldMap.globeMode || m_bDragging) return true;
   CJSRServer* server = GetJSRServer();
-  if (server && server->GetMapServiceCount() >= 2 && m_pCurrentMap) m_pCurrentMap->CullPOIs();
+  if (server && server->GetMapServiceCount() >= 2 && GetCurrentMapDrawing()) GetCurrentMapDrawing()->CullPOIs();
   if (m_pInfoTool && !m_pInfoTool->UpdateSelection()) Log("Infotool selection error");
   m_mapResExtMgr.CursorMoved();
   return true;
@@ -352,10 +352,10 @@ void CSceneMgr::ShowCursor(bool visible) {
   CMapController* mc = GetMapController();
   if (!mc || m_bCursorVisible == visible) return;
   m_bCursorVisible = visible;
-  if (visible && m_pCurrentMap && m_navSys.HasGpsFix(10)) {
+  if (visible && GetCurrentMapDrawing() && m_navSys.HasGpsFix(10)) {
     const int32* gps = m_navSys.GetGpsPosition();
     CMapService* current = GetCurrentMapService();
-    if (m_pCurrentMap->Contains(gps[0], gps[1]) && !(current && current->IsRouteAnimating()) && GetRenderer()) {
+    if (GetCurrentMapDrawing()->Contains(gps[0], gps[1]) && !(current && current->IsRouteAnimating()) && GetRenderer()) {
       const recti& v = GetRenderer()->GetViewportRect();
       CentreMapOn(this, gps[0], gps[1], (v.left + v.right) / 2, (v.top + v.bottom) / 2);
     }

@@ -4,6 +4,7 @@
 
 #include "Engine/Managers/Engine.h"
 #include "Engine/Managers/EngineStatus.h"
+#include "Engine/QTMap/QTMapLoader.h"
 #include "Platform/Files/FileUtils.h"
 #include "Platform/Logger.h"
 #include "Platform/Startup/StaticData.h"
@@ -15,8 +16,9 @@ void CSceneMgr::Log(const char* text) {
 }
 
 CSceneMgr::CSceneMgr(CEngine* engine, int32 stringArgument)
-    : m_uiStrings(stringArgument), m_resStrings(stringArgument), m_pEngine(engine) {
+    : m_mapScene(u""), m_uiStrings(stringArgument), m_resStrings(stringArgument), m_pEngine(engine) {
   tq7PSystem::GetCurrentLanguage(m_language);
+  m_mapScene.SetMapLanguage(m_language);
   for (auto& cache : m_geometry.smallCache)
     for (auto& entry : cache) entry.x = int32(0x80000001u);
   for (auto& cache : m_geometry.largeCache)
@@ -44,8 +46,7 @@ void CSceneMgr::Release() {
   delete m_pCityModels;
   m_pCityModels = nullptr;
   CLayerMgr::ReleaseDefaults();
-  m_pCurrentMap = nullptr;
-  m_multiMapMgr.ReleaseMaps();
+  ReleaseAllMaps();
   delete m_pMapOverlays;
   m_pMapOverlays = nullptr;
 }
@@ -126,8 +127,13 @@ bool CSceneMgr::Init() {
     return false;
   }
   UpdateMapCentreDefault(false);
-  m_multiMapMgr.ReleaseMaps();
-  if (!m_multiMapMgr.ResizeFileCaches(50, 10)) return false;
+  // maps are opened from the online data folder of the maps' root
+  tq7PWString root;
+  if (tq7PSystem::GetAppResBasePath(root, tq7PSystem::ertRootB, true) != tq7PSystem::ertNone ||
+      tq7PSystem::GetAppResBasePath(root, tq7PSystem::ertRootB, false) != tq7PSystem::ertNone)
+    m_mapScene.SetRoot(root.GetString());
+  ReleaseAllMaps();
+  if (!GetMultiMapMgr().ResizeFileCaches(50, 10)) return false;
   if (!InitWorldMap()) {
     Log("World map init failed!");
     return false;
@@ -248,7 +254,7 @@ void CSceneMgr::SaveViewState(TMapViewState& record, bool flag) {
   record.storedArView[0] = m_storedArView[0];
   record.storedArView[1] = m_storedArView[1];
   record.globeMode = m_worldMap.globeMode;
-  if (m_pCurrentMap) {
+  if (GetCurrentMap()) {
     record.visibleNodes = 1;
     record.layer16Visible = m_pLayerMgr && m_pLayerMgr->IsVisible(3, 16);
   } else {
@@ -293,12 +299,37 @@ void CSceneMgr::ReleaseViewState() {
   m_pRenderStyleMgr = nullptr;
 }
 
+void CSceneMgr::ReleaseAllMaps() {
+  m_mapScene.ClearCurrentMap();
+  m_pCurrentDrawing = nullptr;
+  GetMultiMapMgr().Init();
+  m_mapDrawings.Release();
+}
+
+void CSceneMgr::DropCurrentMap() {
+  if (CQTMapMgr* map = GetCurrentMap()) {
+    if (m_pCurrentDrawing) m_pCurrentDrawing->Detach();
+    uint32 mapId = map->GetMapId();
+    m_mapScene.ClearCurrentMap();
+    // the scene's reference to the map it showed goes
+    GetMultiMapMgr().ReleaseMap(mapId);
+  }
+  m_pCurrentDrawing = nullptr;
+}
+
 bool CSceneMgr::SelectMap(uint32 mapId) {
-  if (m_pCurrentMap && m_pCurrentMap->GetMapId() == mapId) return true;
-  if (m_pCurrentMap) m_pCurrentMap->Detach();
-  m_pCurrentMap = m_multiMapMgr.GetMap(mapId);
-  if (!m_pCurrentMap) return false;
-  if (!m_pCurrentMap->AreVisibleTilesLoaded() && m_pEngine->IsOffboardConnected()) m_pCurrentMap->RequestTilesOnline();
+  CQTMapMgr* current = GetCurrentMap();
+  if (current && current->GetMapId() == mapId) return true;
+  DropCurrentMap();
+  CQTMapMgr* map = GetMultiMapMgr().CreateMap(mapId);
+  CQTMapDrawing* drawing = map ? m_mapDrawings.Get(mapId) : nullptr;
+  if (!drawing) {
+    if (map) GetMultiMapMgr().ReleaseMap(mapId);
+    return false;
+  }
+  m_mapScene.SetCurrentMap(map);
+  m_pCurrentDrawing = drawing;
+  if (!drawing->AreVisibleTilesLoaded() && m_pEngine->IsOffboardConnected()) drawing->RequestTilesOnline();
   m_mapResExtMgr.ResetForMap(mapId);
   m_worldMap.Reset();
   m_worldMap.worldIndex = int32(mapId);
@@ -307,15 +338,14 @@ bool CSceneMgr::SelectMap(uint32 mapId) {
     mc->Init(1);
     mc->DecideGlobeOrMap();
   }
-  m_pCurrentMap->Attach();
+  drawing->Attach();
   return true;
 }
 
 bool CSceneMgr::ReleaseMap(bool centreOnMap) {
   if (m_pLabelMgr) m_pLabelMgr->ClearLabels();
   m_worldMap.Reset();
-  if (m_pCurrentMap) m_pCurrentMap->Detach();
-  m_pCurrentMap = nullptr;
+  DropCurrentMap();
   if (CMapController* mc = GetMapController()) {
     mc->Init(1);
     if (centreOnMap) {
@@ -329,27 +359,26 @@ bool CSceneMgr::ReleaseMap(bool centreOnMap) {
 }
 
 bool CSceneMgr::ReloadMaps() {
-  if (!m_multiMapMgr.HasMapsToReload()) return false;
+  if (!m_mapDrawings.HasMapsToReload()) return false;
   if (CJSRServer* server = GetJSRServer()) server->NotifyMapsReloaded();
   if (m_pInstalledMaps) m_pInstalledMaps->ReloadIds();
-  m_multiMapMgr.FinishReload();
+  m_mapDrawings.FinishReload();
   return true;
 }
 
 bool CSceneMgr::SwitchToOnlineData() {
   CJSRServer* server = GetJSRServer();
   if (!server || !server->GetClient()->SwitchToOnlineServices()) return false;
-  m_multiMapMgr.ReleaseMaps();
-  m_pCurrentMap = nullptr;
+  ReleaseAllMaps();
   m_worldMap.satellite.Reset();
   m_worldMap.satellite.Init();
-  m_multiMapMgr.Reload();
+  m_mapDrawings.Reload();
   SetRedrawFlags(3);
   return true;
 }
 
 bool CSceneMgr::IsPositionOnMap(CQTMapMgr* map, const vec2i& position) {
-  if (!map) map = m_pCurrentMap;
+  if (!map) map = GetCurrentMap();
   if (!map || !m_pInstalledMaps) return false;
   int32 hit = -1;
   for (int32 radius = 5000; radius <= 80000 && hit < 0; radius *= 2)

@@ -7,6 +7,7 @@
 #include <cfloat>
 
 #include "Engine/Camera/3DCamera.h"
+#include "Engine/Managers/MapScene.h"
 #include "Engine/Managers/ViewState.h"
 #include "Engine/Standins/Api.h"
 #include "Engine/Standins/Camera.h"
@@ -138,13 +139,20 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   CWatermarkText& GetWatermarkText() { return m_watermarkText; }
   CMapResExtMgr& GetMapResExtMgr() { return m_mapResExtMgr; }
   CNavigationSys& GetNavigationSys() { return m_navSys; }
-  CQTMultiMapMgr& GetMultiMapMgr() { return m_multiMapMgr; }
+  CQTMultiMapMgr& GetMultiMapMgr() { return m_mapScene.GetMultiMapMgr(); }
+  // What the map data use of the scene: map-data lock, online folder, map
+  // language, map creation.
+  CMapScene& GetMapScene() { return m_mapScene; }
+  // The drawing sides of the maps (culling, drawing, reload requests).
+  CQTMapDrawings& GetMapDrawings() { return m_mapDrawings; }
   COnlineDataStorage& GetOnlineDataStorage() { return m_onlineDataStorage; }
   CMapOverlays* GetMapOverlays() const { return m_pMapOverlays; }
   void* GetTraffic() const { return m_pTraffic; }
   void SetTraffic(void* traffic) { m_pTraffic = traffic; }
   CInstalledMapsList* GetInstalledMaps() const { return m_pInstalledMaps; }
-  CQTMapMgr* GetCurrentMap() const { return m_pCurrentMap; }
+  CQTMapMgr* GetCurrentMap() const { return m_mapScene.GetCurrentMap(); }
+  // The drawing side of the current map; null without a current map.
+  CQTMapDrawing* GetCurrentMapDrawing() const { return GetCurrentMap() ? m_pCurrentDrawing : nullptr; }
   CLabelMgr* GetLabelMgr() const { return m_pLabelMgr; }
   void SetLabelMgr(CLabelMgr* labelMgr) { m_pLabelMgr = labelMgr; }
   CAugReal* GetAugReal() const { return m_pAugReal; }
@@ -231,6 +239,10 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   void FireRedrawFlags(uint32 flags) { SetRedrawFlags(flags); }
   void RefreshCurrentMap();
   void Log(const char* text);
+  // Closes every map and starts the file caches again.
+  void ReleaseAllMaps();
+  // The current map is left and the scene's reference to it released.
+  void DropCurrentMap();
 
   COnlineDataStorage m_onlineDataStorage;
   bool m_bDragging = false;
@@ -249,8 +261,9 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   uint32 m_nRedrawMask = 0;
   CInstalledMapsList* m_pInstalledMaps = nullptr;
   CColorSchemeList* m_pColorSchemes = nullptr;
-  CQTMultiMapMgr m_multiMapMgr;
-  CQTMapMgr* m_pCurrentMap = nullptr;
+  CMapScene m_mapScene;
+  CQTMapDrawings m_mapDrawings;
+  CQTMapDrawing* m_pCurrentDrawing = nullptr;
   CLayerMgr* m_pLayerMgr = nullptr;
   CRenderStyleMgr* m_pRenderStyleMgr = nullptr;
   CMapResExtMgr m_mapResExtMgr;

@@ -1,5 +1,6 @@
-// Stand-in of the world map, the quadtree maps and the extension
-// resources: recorded culling and drawing with settable answers.
+// Stand-in of the world map, the drawing side of the quadtree maps (the maps
+// themselves are real, Engine/QTMap) and the extension resources: recorded
+// culling and drawing with settable answers.
 #pragma once
 #include "Engine/Standins/Camera.h"
 #include "Engine/Standins/Graphics.h"
@@ -53,24 +54,26 @@ struct TWorldMap {
   void RestoreViewState(TMapViewState&) {}
 };
 
-class CQTMapMgr : public tq7Alloc {
+// The drawing side of a quadtree map, not built yet: culling, tile drawing and
+// the data version words, kept per map id beside the real map.
+class CQTMapDrawing : public tq7Alloc {
  public:
-  explicit CQTMapMgr(uint32 id) : mapId(id) {}
+  explicit CQTMapDrawing(uint32 id) : mapId(id) {}
   uint32 GetMapId() const { return mapId; }
-  bool Culling() { standin::Record("CQTMapMgr::Culling %u", mapId); return allLoaded; }
+  bool Culling() { standin::Record("CQTMapDrawing::Culling %u", mapId); return allLoaded; }
   bool AreVisibleTilesLoaded() const { return allLoaded; }
   bool Render(const C3DCamera&, bool layers) {
-    standin::Record("CQTMapMgr::Render %u %d", mapId, layers ? 1 : 0);
-    return !standin::Fails("CQTMapMgr::Render");
+    standin::Record("CQTMapDrawing::Render %u %d", mapId, layers ? 1 : 0);
+    return !standin::Fails("CQTMapDrawing::Render");
   }
-  void RenderFinal(int32 a, int32 b) { standin::Record("CQTMapMgr::RenderFinal %d %d", a, b); }
+  void RenderFinal(int32 a, int32 b) { standin::Record("CQTMapDrawing::RenderFinal %d %d", a, b); }
   void SetRefresh() { ++refreshes; }
-  void ReloadTiles() { standin::Record("CQTMapMgr::ReloadTiles %u", mapId); }
-  void RequestTilesOnline() { standin::Record("CQTMapMgr::RequestTilesOnline %u", mapId); }
-  void Attach() { standin::Record("CQTMapMgr::Attach %u", mapId); }
-  void Detach() { standin::Record("CQTMapMgr::Detach %u", mapId); }
+  void ReloadTiles() { standin::Record("CQTMapDrawing::ReloadTiles %u", mapId); }
+  void RequestTilesOnline() { standin::Record("CQTMapDrawing::RequestTilesOnline %u", mapId); }
+  void Attach() { standin::Record("CQTMapDrawing::Attach %u", mapId); }
+  void Detach() { standin::Record("CQTMapDrawing::Detach %u", mapId); }
   bool Contains(int32 x, int32 y) const { return x >= rect[0] && y >= rect[1] && x <= rect[2] && y <= rect[3]; }
-  void CullPOIs() { standin::Record("CQTMapMgr::CullPOIs %u", mapId); }
+  void CullPOIs() { standin::Record("CQTMapDrawing::CullPOIs %u", mapId); }
 
   uint32 mapId;
   bool allLoaded = true;
@@ -80,24 +83,20 @@ class CQTMapMgr : public tq7Alloc {
   int refreshes = 0;
 };
 
-class CQTMultiMapMgr {
+// The drawing sides of the open maps, and the map reload requests (the
+// reload of the maps' update files is not built yet).
+class CQTMapDrawings {
  public:
-  ~CQTMultiMapMgr() { ReleaseMaps(); }
-  void ReleaseMaps() {
+  ~CQTMapDrawings() { Release(); }
+  void Release() {
     for (uint32 i = 0; i < maps.size(); ++i) delete maps[i];
     maps.clear();
   }
-  bool ResizeFileCaches(uint32 a, uint32 b) {
-    standin::Record("CQTMultiMapMgr::ResizeFileCaches %u %u", a, b);
-    return !standin::Fails("CQTMultiMapMgr::ResizeFileCaches");
-  }
-  // The map of the id, made on first use; null when marked failing.
-  CQTMapMgr* GetMap(uint32 id) {
-    standin::Record("CQTMultiMapMgr::GetMap %u", id);
-    if (standin::Fails("CQTMultiMapMgr::GetMap")) return nullptr;
+  // The drawing side of the map id, made on first use.
+  CQTMapDrawing* Get(uint32 id) {
     for (uint32 i = 0; i < maps.size(); ++i)
       if (maps[i]->mapId == id) return maps[i];
-    CQTMapMgr* map = new CQTMapMgr(id);
+    CQTMapDrawing* map = new CQTMapDrawing(id);
     if (map && !maps.push_back(map)) {
       delete map;
       return nullptr;
@@ -105,10 +104,10 @@ class CQTMultiMapMgr {
     return map;
   }
   bool HasMapsToReload() const { return toReload; }
-  void FinishReload() { standin::Record("CQTMultiMapMgr::FinishReload"); toReload = false; }
-  void Reload() { standin::Record("CQTMultiMapMgr::Reload"); }
+  void FinishReload() { standin::Record("CQTMapDrawings::FinishReload"); toReload = false; }
+  void Reload() { standin::Record("CQTMapDrawings::Reload"); }
 
-  tq7std::vector<CQTMapMgr*> maps;
+  tq7std::vector<CQTMapDrawing*> maps;
   bool toReload = false;
 };
 
