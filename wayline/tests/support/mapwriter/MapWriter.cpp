@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <set>
 #include <stdexcept>
 
 namespace mapwriter {
@@ -598,6 +599,164 @@ Bytes LinkHeaderLong(uint32_t count1, uint32_t count2, uint8_t flags) {
   return b;
 }
 
+// ---- Administrative area records ----------------------------------------------------------
+Bytes AdminRecord(const AdminRecordSpec& a) {
+  if (a.levelMask > 31 || a.parentOffsets.size() > 4) throw std::runtime_error("admin record out of range");
+  int own = -1;
+  for (int k = 4; k >= 0 && own < 0; --k)
+    if (a.levelMask & (1u << k)) own = k;
+  size_t parents = 0;
+  for (int k = 0; k < own; ++k)
+    if (a.levelMask & (1u << k)) ++parents;
+  if (parents != a.parentOffsets.size()) throw std::runtime_error("admin parents do not match the level mask");
+  Bytes b;
+  PutCompactU(b, a.nameOffset << 1 | (a.type >= 0 ? 1u : 0u));
+  if (a.type >= 0) PutU8(b, uint8_t(a.type));
+  PutU8(b, a.country);
+  PutU8(b, uint8_t(parents | uint32_t(a.levelMask) << 3));
+  for (uint32_t o : a.parentOffsets) PutCompactU(b, o);
+  return b;
+}
+
+// ---- Node sections ----------------------------------------------------------------------------
+Bytes NodeSection(const std::vector<NodeRecordSpec>& nodes, bool deepest) {
+  Bytes b;
+  for (uint8_t type = 0; type < 15; ++type) {
+    std::vector<const NodeRecordSpec*> of;
+    for (auto& n : nodes)
+      if (n.type == type) of.push_back(&n);
+    if (type == 14 && !of.empty()) throw std::runtime_error("node type 14 is never read");
+    PutShort(b, uint16_t(of.size()));
+    for (auto* n : of) {
+      if (n->strings.empty() || n->strings.size() > 4) throw std::runtime_error("a node has 1 to 4 strings");
+      PutShort(b, uint16_t(n->x << 1 | (n->category >= 0 ? 1 : 0)));
+      PutShort(b, uint16_t(n->y << 1 | (n->value >= 0 ? 1 : 0)));
+      if (n->category >= 0) PutU8(b, uint8_t(n->category));
+      if (n->value >= 0) PutU8(b, uint8_t(n->value));
+      PutCompactU(b, n->strings[0] << 2 | uint32_t(n->strings.size() - 1));
+      for (size_t i = 1; i < n->strings.size(); ++i) PutCompactU(b, n->strings[i]);
+      if (deepest) PutShort(b, uint16_t((type == 11 || type == 12) ? n->identifier << 1 : n->identifier));
+    }
+  }
+  return b;
+}
+
+// ---- Detailed street records --------------------------------------------------------------------
+namespace {
+// Writes the geometry bits, or only collects their symbols.
+struct GeometrySink {
+  BitWriter* w;
+  const HuffTable* table;
+  Weights* weights;
+  void Bit(uint32_t v) {
+    if (w) w->Put(v, 1);
+  }
+  void Symbol(uint32_t v) {
+    if (v > 0xFFFF) throw std::runtime_error("symbol out of range");
+    if (weights) ++(*weights)[uint16_t(v)];
+    if (w) table->Encode(*w, uint16_t(v));
+  }
+  void Long(uint32_t v) {
+    if (v < 0x8000) {
+      Symbol(v << 1);
+    } else {
+      Symbol((v & 0x3FFF) << 1 | 1);
+      Symbol(v >> 14);
+    }
+  }
+};
+uint32_t DeltaCode(int32_t d) { return uint32_t(d < 0 ? -d : d) << 1 | (d < 0 ? 1u : 0u); }
+
+void Geometry(const StreetRecord& r, int32_t left, int32_t top, GeometrySink& g) {
+  if (!r.master) {
+    if (r.slaveStart < 1 || r.slaveCount < 2) throw std::runtime_error("slave range out of range");
+    uint32_t start = r.slaveStart - 1, count = r.slaveCount - 2;
+    if (count < 128) {
+      g.Symbol(start << 8 | count << 1);
+    } else {
+      g.Symbol(count << 1 | 1);
+      g.Symbol(start);
+    }
+    return;
+  }
+  size_t n = r.ownPoints ? r.ownPoints : r.points.size();
+  if (r.points.size() < 2 || n < 2 || n > r.points.size()) throw std::runtime_error("street points out of range");
+  bool extra = n < r.points.size();
+  g.Bit(extra ? 1 : 0);
+  g.Bit(0);  // deltas as symbols
+  g.Bit(0);  // no per-point flags
+  g.Symbol(uint32_t(r.points.size() - 2));
+  if (extra) g.Symbol(uint32_t(n - 2));
+  if (r.points[0].first < left || r.points[0].second > top) throw std::runtime_error("first point outside the tile");
+  g.Symbol(uint32_t(r.points[0].first - left));
+  g.Symbol(uint32_t(top - r.points[0].second));
+  for (size_t i = 1; i < r.points.size(); ++i) {
+    g.Symbol(DeltaCode(r.points[i].first - r.points[i - 1].first));
+    g.Symbol(DeltaCode(r.points[i].second - r.points[i - 1].second));
+  }
+  if (r.nameNumber >= 0) {
+    if (r.nameNumber >= 0x2000000) throw std::runtime_error("name number too large");
+    g.Long(uint32_t(r.nameNumber));
+  }
+  if (r.adminNumber & 1) throw std::runtime_error("odd admin numbers are not written");
+  g.Long(r.adminNumber);
+}
+}  // namespace
+
+uint32_t StreetTransitionCount(const StreetRecord& r) {
+  static const uint8_t counts[8][2] = {{2, 2}, {1, 2}, {2, 1}, {1, 1}, {3, 2}, {2, 3}, {0, 2}, {2, 0}};
+  uint32_t dir = r.attributes & 3, a = counts[r.scheme][0], b = counts[r.scheme][1];
+  return (b >= 2 && dir != 1 ? b : 0) + (a >= 2 && dir != 2 ? a : 0);
+}
+
+void StreetSymbols(const StreetRecord& r, int32_t left, int32_t top, Weights& weights) {
+  GeometrySink g{nullptr, nullptr, &weights};
+  Geometry(r, left, top, g);
+}
+
+Bytes StreetRecordBytes(const StreetRecord& r, int32_t left, int32_t top, const HuffTable& table, int64_t* addressAt) {
+  // Only the symmetric schemes: both readers agree on which end is which.
+  if (r.scheme != 0 && r.scheme != 3) throw std::runtime_error("only schemes 0 and 3 are written");
+  size_t ends = r.scheme == 0 ? 2 : 1;
+  if (r.endA.size() != ends || r.endB.size() != ends) throw std::runtime_error("connections do not match the scheme");
+  if (r.attributes & 0x0804) throw std::runtime_error("parent links and lists are not written");
+  if (r.transitions.size() != StreetTransitionCount(r)) throw std::runtime_error("transition nibbles do not match");
+  Bytes b;
+  PutU8(b, uint8_t(r.scheme << 1 | (r.master ? 0x80 : 0)));  // selector 0: explicit attributes
+  uint8_t f = 0;
+  if (!r.address.empty()) f |= 0x10;
+  if (r.master && r.nameNumber >= 0) f |= 0x20;
+  PutU8(b, f);
+  PutU16(b, r.attributes);
+  PutU8(b, r.kind);
+  PutCompactU(b, r.length << 2);  // no neighbour-tile ends
+  for (const auto* end : {&r.endA, &r.endB}) {
+    uint32_t sum = 0;
+    for (uint32_t v : *end) {
+      if (v < sum) throw std::runtime_error("connections must ascend");
+      PutCompactU(b, v - sum);
+      sum = v;
+    }
+  }
+  PutU8(b, r.speedForward);
+  if (r.attributes & 0x8000) PutU8(b, r.speedBackward);
+  for (size_t i = 0; i < r.transitions.size(); i += 2)
+    PutU8(b, uint8_t((r.transitions[i] & 15) | (i + 1 < r.transitions.size() ? (r.transitions[i + 1] & 15) << 4 : 0)));
+  PutU8(b, r.posX);
+  PutU8(b, r.posY);
+  if (r.master)
+    PutU8(b, 0);
+  else
+    PutCompactU(b, r.backOffset);
+  BitWriter w;
+  GeometrySink g{&w, &table, nullptr};
+  Geometry(r, left, top, g);
+  PutBytes(b, w.Data());
+  if (addressAt) *addressAt = r.address.empty() ? -1 : int64_t(b.size());
+  PutBytes(b, r.address);
+  return b;
+}
+
 // ---- Tiles and zones ------------------------------------------------------------------
 uint32_t MakeTileId(uint32_t column, uint32_t row, uint32_t level) {
   return (1u << (7 + 2 * level)) | (row << (4 + level)) | column;
@@ -883,6 +1042,190 @@ Bytes WorldMapFile(const std::vector<WorldLand>& lands, std::vector<uint32_t>* s
 // ---- The town --------------------------------------------------------------------------
 static std::u16string U16(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
+namespace {
+typedef std::pair<int32_t, int32_t> Pt;
+// The pieces of a polyline inside a rectangle (borders included).
+std::vector<std::vector<Pt>> ClipToTile(const std::vector<Pt>& pts, int32_t l, int32_t b, int32_t r, int32_t t) {
+  std::vector<std::vector<Pt>> pieces;
+  bool open = false;
+  for (size_t i = 1; i < pts.size(); ++i) {
+    double x0 = pts[i - 1].first, y0 = pts[i - 1].second, dx = pts[i].first - x0, dy = pts[i].second - y0;
+    double t0 = 0, t1 = 1;
+    bool inside = true;
+    auto edge = [&](double p, double q) {
+      if (p == 0) {
+        if (q < 0) inside = false;
+      } else {
+        double u = q / p;
+        if (p < 0) t0 = std::max(t0, u);
+        else t1 = std::min(t1, u);
+      }
+    };
+    edge(-dx, x0 - l);
+    edge(dx, r - x0);
+    edge(-dy, y0 - b);
+    edge(dy, t - y0);
+    if (!inside || t0 > t1) {
+      open = false;
+      continue;
+    }
+    Pt a{int32_t(std::lround(x0 + t0 * dx)), int32_t(std::lround(y0 + t0 * dy))};
+    Pt c{int32_t(std::lround(x0 + t1 * dx)), int32_t(std::lround(y0 + t1 * dy))};
+    if (a == c) continue;
+    if (open && pieces.back().back() == a) {
+      pieces.back().push_back(c);
+    } else {
+      pieces.push_back({a, c});
+    }
+    open = t1 >= 1;
+  }
+  return pieces;
+}
+uint32_t Length(const std::vector<Pt>& p) {
+  double d = 0;
+  for (size_t i = 1; i < p.size(); ++i) d += std::hypot(double(p[i].first - p[i - 1].first), double(p[i].second - p[i - 1].second));
+  return uint32_t(std::lround(d));
+}
+}  // namespace
+
+void Town::TownSections(std::vector<TileSpec>& specs, TileSpec& st) {
+  const uint32_t levels = base.levels;
+  auto rel = [&](const std::u16string& name) -> int64_t {
+    for (auto& s : strings)
+      if (s.text.main.text == name) return int64_t(s.offset - st.bases[kStrings]);
+    return -1;
+  };
+  auto left = [&](const TileSpec& t) { return west + int32_t(t.column * uint32_t(kSide >> t.level)); };
+  auto top = [&](const TileSpec& t) { return kSouth + int32_t((t.row + 1) * uint32_t(kSide >> t.level)); };
+
+  // The admin area: "0Town District" (level 2) with "0Town" at level 0, in
+  // the string tile; every street record names it (area offset 0).
+  AdminRecordSpec adm;
+  adm.nameOffset = uint32_t(rel(u"0Town District"));
+  adm.type = 3;
+  adm.country = 0x51;
+  adm.levelMask = 0x05;
+  adm.parentOffsets = {uint32_t(rel(u"0Town"))};
+  adminRecord = AdminRecord(adm);
+  adminTile = stringTile;
+  adminOffset = 0;
+  st.sections[kAdmin] = adminRecord;
+
+  // Nodes: the city in the string tile's grid, the POIs in their detailed tiles.
+  std::map<TileSpec*, std::vector<NodeRecordSpec>> nodeSecs;
+  uint32_t ident = 1;
+  for (auto& n : nodes) {
+    TileSpec* t = &st;
+    if (n.nodeClass != 0)
+      for (auto& s : specs)
+        if (s.level == levels && n.pos.first >= left(s) && n.pos.first < left(s) + int32_t(kDetailSide) &&
+            n.pos.second <= top(s) && n.pos.second > top(s) - int32_t(kDetailSide))
+          t = &s;
+    uint32_t step = t->level == levels ? 1 : 2u << (levels - t->level);
+    NodeRecordSpec r;
+    r.type = n.nodeClass;
+    r.x = uint32_t(n.pos.first - left(*t)) / step;
+    r.y = uint32_t(top(*t) - n.pos.second) / step;
+    if (r.y == 0 || r.x * step == uint32_t(kSide >> t->level)) throw std::runtime_error("node on a tile edge");
+    if (n.nodeClass != 0) r.category = 40 + n.nodeClass;
+    r.strings = {uint32_t(rel(n.name))};
+    r.identifier = ident++;
+    nodeSecs[t].push_back(r);
+    nodeRecords.push_back(TownNodeRecord{MakeTileId(t->column, t->row, t->level), n.nodeClass,
+                                         {left(*t) + int32_t(r.x * step), top(*t) - int32_t(r.y * step)},
+                                         st.bases[kStrings] + r.strings[0]});
+  }
+  for (auto& ns : nodeSecs) {
+    ns.first->present[kNodes] = true;
+    ns.first->sections[kNodes] = NodeSection(ns.second, ns.first->level == levels);
+  }
+
+  // Detailed streets: every link clipped to each detailed tile it touches; the
+  // master street carries its slaves' pieces as extra points.
+  struct Pending {
+    TileSpec* tile;
+    const TownLink* link;
+    StreetRecord rec;
+    std::vector<Pt> own;
+  };
+  std::vector<Pending> all;
+  std::set<uint32_t> addressed;
+  auto isSlave = [&](uint32_t id) { return std::find(slaveLinks.begin(), slaveLinks.end(), id) != slaveLinks.end(); };
+  for (auto& t : specs) {
+    if (t.level != levels) continue;
+    uint32_t id = MakeTileId(t.column, t.row, t.level);
+    int32_t l = left(t), tp = top(t), bt = tp - int32_t(kDetailSide), rt = l + int32_t(kDetailSide);
+    for (uint8_t cls = 0; cls < 11; ++cls)
+      for (auto& link : links) {
+        if (link.roadClass != cls || isSlave(link.id)) continue;
+        if (std::find(link.tiles.begin(), link.tiles.end(), id) == link.tiles.end()) continue;
+        for (auto& piece : ClipToTile(link.points, l, bt, rt, tp)) {
+          StreetRecord r;
+          r.attributes = uint16_t(link.oneWay & 3);
+          if (link.tunnel) r.attributes |= 0x0100;
+          r.kind = link.roadClass;
+          r.length = Length(piece);
+          r.speedForward = link.speed;
+          r.posX = uint8_t((piece[0].first - l) * 255 / int32_t(kDetailSide));
+          r.posY = uint8_t((piece[0].second - bt) * 255 / int32_t(kDetailSide));
+          r.points = piece;
+          int64_t name = link.name.empty() ? -1 : rel(link.name);
+          r.nameNumber = name < 0 ? -1 : name << 1;
+          for (auto& h : houseNumbers)
+            if (h.link == link.id && addressed.insert(link.id).second) r.address = h.address;  // its first piece
+          size_t master = all.size();
+          all.push_back(Pending{&t, &link, r, piece});
+          if (link.id != masterLink) continue;
+          for (auto& slave : links) {
+            if (!isSlave(slave.id)) continue;
+            for (auto& sp : ClipToTile(slave.points, l, bt, rt, tp)) {
+              StreetRecord s = r;
+              s.master = false;
+              s.address.clear();
+              s.points.clear();
+              s.slaveStart = uint32_t(all[master].rec.points.size());
+              s.slaveCount = uint32_t(sp.size());
+              s.length = Length(sp);
+              all[master].rec.points.insert(all[master].rec.points.end(), sp.begin(), sp.end());
+              all[master].rec.ownPoints = uint32_t(piece.size());
+              all.push_back(Pending{&t, &slave, s, sp});
+            }
+          }
+        }
+      }
+  }
+  Weights w;
+  for (auto& p : all) StreetSymbols(p.rec, left(*p.tile), top(*p.tile), w);
+  HuffTable table(w);
+  streetTable = table.Serialize();
+  for (auto& t : specs) {
+    if (t.level != levels) continue;
+    uint32_t id = MakeTileId(t.column, t.row, t.level);
+    std::vector<uint16_t> perClass(11, 0);
+    for (auto& p : all)
+      if (p.tile == &t) ++perClass[p.link->roadClass];
+    Bytes counts, recs;
+    for (uint16_t n : perClass) PutShort(counts, n);
+    uint32_t masterAt = 0;
+    for (auto& p : all) {
+      if (p.tile != &t) continue;
+      uint32_t at = uint32_t(recs.size());
+      // each end connects to the record itself (no junctions are written yet)
+      p.rec.endA = p.rec.endB = {at};
+      if (p.rec.master) masterAt = at;
+      else p.rec.backOffset = at - masterAt;
+      int64_t addr = -1;
+      PutBytes(recs, StreetRecordBytes(p.rec, left(t), top(t), table, &addr));
+      uint32_t pos = t.bases[kDetailed] + uint32_t(counts.size()) + at;
+      streets.push_back(TownStreet{id, p.link->id, p.link->roadClass, p.rec.master, at, pos,
+                                   addr < 0 ? -1 : int64_t(pos) + addr, p.own});
+    }
+    t.detailedHeaderSize = uint32_t(counts.size());
+    t.sections[kDetailed] = counts;
+    PutBytes(t.sections[kDetailed], recs);
+  }
+}
+
 Town::Town(const TownOptions& o) : options(o), west(o.west) {
   const uint32_t levels = 6;
   base.refLongitude = west / 1e5;
@@ -1022,25 +1365,13 @@ Town::Town(const TownOptions& o) : options(o), west(o.west) {
     TileSpec* t = spec(10, 4, 4, false);
     t->present[kStrings] = true;
     t->present[kNodes] = true;
-    t->sections[kNodes] = Bytes{'N', 'O', 'D', 'E'};
+    t->present[kAdmin] = true;
   }
   spec(21, 9, 5, true);
   for (uint32_t r : detailedRows)
     for (uint32_t c : detailedCols) {
       TileSpec* t = spec(c, r, 6, false);
-      Bytes counts;
-      std::vector<uint16_t> perClass(11, 0);
-      uint32_t id = MakeTileId(c, r, 6);
-      for (auto& l : links)
-        if (std::find(l.tiles.begin(), l.tiles.end(), id) != l.tiles.end()) ++perClass[l.roadClass];
-      for (uint16_t n : perClass) PutShort(counts, n);
-      t->detailedHeaderSize = uint32_t(counts.size());
-      t->present[kDetailed] = true;
-      t->sections[kDetailed] = counts;
-      if (c == 42 && r == 18) {
-        t->present[kNodes] = true;
-        t->sections[kNodes] = Bytes{'P', 'O', 'I', 's'};
-      }
+      t->present[kDetailed] = true;  // records are written once the strings are placed
     }
   // the strings section of the string tile
   for (auto& s : specs) {
@@ -1058,6 +1389,7 @@ Town::Town(const TownOptions& o) : options(o), west(o.west) {
   }
   sec.insert(sec.end(), size_t(maxEncoded) + 2, 0);
   st->sections[kStrings] = sec;
+  TownSections(specs, *st);
 
   // Records and zones.
   std::map<uint32_t, std::vector<std::pair<uint32_t, Bytes>>> zones;
@@ -1112,7 +1444,7 @@ Town::Town(const TownOptions& o) : options(o), west(o.west) {
   info.box[3] = y0 + 19 * step;
   info.squares = {{1, 2}, {3}};
   blocks.mapInfo = info.Serialize();
-  blocks.routeHuffman = HuffTable(Weights{{0x0201, 5}, {0x0003, 2}, {0x0504, 1}}).Serialize();
+  blocks.routeHuffman = streetTable;
   blocks.locHuffman = HuffTable(Weights{{0x0100, 1}}).Serialize();
   if (!o.withTileCountries) blocks.tileCountries.clear();
   mapFile = MapFile(blocks);

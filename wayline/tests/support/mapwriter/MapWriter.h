@@ -237,6 +237,63 @@ Bytes LinkHeaderShort(uint8_t form, uint8_t flags);
 // extension byte (count1's first).
 Bytes LinkHeaderLong(uint32_t count1, uint32_t count2, uint8_t flags);
 
+// ---- Administrative area records ------------------------------------------------------
+// One record of a tile's admin section. Offsets are relative to the string
+// base of the tile holding the names. The area's own level is the highest
+// set bit of levelMask; parents are the other set bits, in increasing level.
+struct AdminRecordSpec {
+  uint32_t nameOffset = 0;
+  int type = -1;  // a type byte when >= 0
+  uint8_t country = 0;
+  uint8_t levelMask = 0;  // bits 0..4
+  std::vector<uint32_t> parentOffsets;
+};
+Bytes AdminRecord(const AdminRecordSpec& a);
+
+// ---- Node sections --------------------------------------------------------------------
+// Offsets are in steps of the tile's node grid: x east from the tile's left
+// edge, y south from its top edge. Strings are relative to the string base.
+struct NodeRecordSpec {
+  uint8_t type = 0;  // 0..13
+  uint32_t x = 0, y = 0;
+  int category = -1, value = -1;  // bytes when >= 0
+  std::vector<uint32_t> strings;  // 1..4 offsets, the first absolute, the others too
+  uint32_t identifier = 0;        // written in tiles of the deepest level only
+};
+// Counts of types 0..14 (type 14 always 0) with the records of each type.
+Bytes NodeSection(const std::vector<NodeRecordSpec>& nodes, bool deepestLevel);
+
+// ---- Detailed street records ----------------------------------------------------------------
+// A detailed link record as both the drawing and the routing readers take it
+// (short header with a symmetric connection scheme, explicit attribute bytes,
+// no per-direction values, no lists, no neighbour-tile references).
+struct StreetRecord {
+  uint8_t scheme = 3;          // 0 (2 + 2 connections) or 3 (1 + 1)
+  bool master = true;          // false: a slave of the last master before it
+  uint16_t attributes = 0;     // bits 0-1 direction code, 0x0100 -> link flag 0x08, 0x8000 backward speed
+  uint8_t kind = 0;            // road kind byte
+  uint32_t length = 0;         // metres
+  std::vector<uint32_t> endA, endB;  // connected link offsets (ascending within each end)
+  uint8_t speedForward = 0, speedBackward = 0;
+  std::vector<uint8_t> transitions;  // nibbles of the ends that carry them
+  uint8_t posX = 0, posY = 0;        // a point near the link in 1/255 of the tile width
+  // master geometry: all points G (own points first), in map units
+  std::vector<std::pair<int32_t, int32_t>> points;
+  uint32_t ownPoints = 0;  // 0: all points are the link's own
+  int64_t nameNumber = -1;  // (name offset << 1) | flag, relative to the string base; -1 no name
+  uint32_t adminNumber = 0;  // admin area offset << 1 (even: nothing follows)
+  // slave
+  uint32_t backOffset = 0, slaveStart = 0, slaveCount = 0;
+  Bytes address;  // the address part (house numbers) when not empty
+};
+// Symbols the record's geometry needs (to build the table with).
+void StreetSymbols(const StreetRecord& r, int32_t tileLeft, int32_t tileTop, Weights& weights);
+// The record; addressAt receives the address part's offset in the record (or -1).
+Bytes StreetRecordBytes(const StreetRecord& r, int32_t tileLeft, int32_t tileTop, const HuffTable& table,
+                        int64_t* addressAt = nullptr);
+// The K transition nibbles a record carries, as the readers count them.
+uint32_t StreetTransitionCount(const StreetRecord& r);
+
 // ---- Tiles and zones -------------------------------------------------------------
 uint32_t MakeTileId(uint32_t column, uint32_t row, uint32_t level);
 struct ZoneOf {
@@ -330,8 +387,9 @@ struct TownLink {
   bool tunnel = false;
   uint8_t speed = 0;
 };
-// Points, areas and rules of the town the writer records (their sections are
-// encoded by the road and area writers of later work).
+// Points, areas and rules of the town the writer records (the city and the
+// POIs go to node sections, the admin area to the string tile's admin
+// section; areas and rules are recorded only).
 struct TownNode {
   uint8_t nodeClass;  // 11, 12: POIs; 0: the city
   std::pair<int32_t, int32_t> pos;
@@ -349,6 +407,22 @@ struct TownHouseNumbers {
   uint32_t link;
   uint32_t first, last;  // odd on the first side, even on the second
   Bytes address;         // the link record's address part (form B)
+};
+// One street record the writer put into a detailed tile.
+struct TownStreet {
+  uint32_t tile, link;
+  uint8_t roadClass;
+  bool master;
+  uint32_t offset;    // from the tile's first link record
+  uint32_t position;  // detailed section base + offset in the section
+  int64_t addressPosition;  // same numbering, -1 without an address part
+  std::vector<std::pair<int32_t, int32_t>> points;  // the link's own points in this tile
+};
+struct TownNodeRecord {
+  uint32_t tile;
+  uint8_t type;
+  std::pair<int32_t, int32_t> pos;  // as the grid of the tile gives it back
+  uint32_t nameOffset;              // map numbering of the strings section
 };
 struct TownString {
   uint32_t tile;    // string tile id
@@ -397,6 +471,10 @@ class Town {
   std::vector<TownArea> areas;
   std::vector<TownRule> restrictions;
   std::vector<TownHouseNumbers> houseNumbers;
+  std::vector<TownStreet> streets;       // detailed street records, per tile in record order
+  std::vector<TownNodeRecord> nodeRecords;
+  uint32_t adminTile = 0, adminOffset = 0;  // the admin record (offset relative to the section)
+  Bytes adminRecord;
   uint32_t masterLink = 0;
   std::vector<uint32_t> slaveLinks;
   TileCountries countries;
@@ -405,11 +483,15 @@ class Town {
   std::map<uint32_t, Bytes> zoneFiles;  // zone id -> file
   uint16_t maxEncoded = 0;
   uint32_t stringTile = 0;
+  Bytes streetTable;  // the geometry symbols' table (the route table block)
   const TownTile* Tile(uint32_t id) const;
   const TownString* String(const std::u16string& mainText) const;
   static constexpr int32_t kWest = 1000000, kSouth = 4900000, kSide = 102400;
   int32_t west = kWest;
   static constexpr uint32_t kDetailSide = 1600;  // level 6 tile side
+
+ private:
+  void TownSections(std::vector<TileSpec>& specs, TileSpec& stringTile);
 };
 
 }  // namespace mapwriter
