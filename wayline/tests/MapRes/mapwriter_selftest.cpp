@@ -465,6 +465,11 @@ TEST(MapWriterTown, StreetNodeAndAdminSections) {
   EXPECT_EQ(0x03, town.adminRecord[h]);
   EXPECT_EQ(0x51, town.adminRecord[h + 1]);
   EXPECT_EQ(0x29, town.adminRecord[h + 2]);
+  // park, lake, railway and border in the string tile's area section
+  ASSERT_TRUE(st->present[kAreaOrBuildings]);
+  ASSERT_EQ(4u, town.areaRecords.size());
+  EXPECT_EQ(6, town.areaRecords[0].type);
+  EXPECT_EQ(13, town.areaRecords[3].type);
   // nodes: the city in the string tile, each POI in its detailed tile
   ASSERT_EQ(3u, town.nodeRecords.size());
   EXPECT_EQ(town.stringTile, town.nodeRecords[0].tile);
@@ -500,4 +505,43 @@ TEST(MapWriterTown, StreetNodeAndAdminSections) {
   for (auto& s : town.streets)
     if (!s.master) slaves.insert(s.link);
   EXPECT_EQ(std::set<uint32_t>(town.slaveLinks.begin(), town.slaveLinks.end()), slaves);
+}
+
+TEST(MapWriterBytes, AreaSections) {
+  const int32_t w = 1000, n = 5000;
+  // a named park (type 6) drawn as a fan, three points, short-number deltas
+  // +5, -3 (one byte each) and -70 (two bytes), 0
+  AreaRecordSpec park;
+  park.type = 6;
+  park.name = 9;
+  park.points = {{w + 10, n - 20}, {w + 15, n - 23}, {w - 55, n - 23}};
+  Bytes want(6, 0);
+  PutBytes(want, Bytes{0x02, 0x08, 0x24, 0x28, 0x50, 0x0A, 0xFA, 0x75, 0xFF, 0x00});
+  want.insert(want.end(), 8, 0);
+  EXPECT_EQ(want, AreaSection({park}, w, n, 4, 6));
+  // an unnamed border line (type 13, level 2) of two points with byte deltas: long head 05 00
+  AreaRecordSpec border;
+  border.type = 13;
+  border.borderLevel = 2;
+  border.byteDeltas = true;
+  border.points = {{w, n - 5}, {w + 100, n - 105}};
+  Bytes line(13, 0);
+  PutBytes(line, Bytes{0x02, 0x02, 0x05, 0x00, 0x00, 0x14, 0x64, 0x9C, 0x00});
+  EXPECT_EQ(line, AreaSection({border}, w, n, 4, 6));
+  // a named lake (type 9) with one triangle as byte indices
+  AreaRecordSpec lake;
+  lake.type = 9;
+  lake.name = 3;
+  lake.byteDeltas = true;
+  lake.fan = false;
+  lake.triangles = {0, 1, 2};
+  lake.points = {{w + 1, n - 1}, {w + 3, n - 1}, {w + 2, n - 3}};
+  Bytes poly(9, 0);
+  PutBytes(poly, Bytes{0x02, 0x0E, 0x0C, 0x04, 0x04, 0x02, 0x00, 0xFF, 0xFE, 0x02, 0x00, 0x01, 0x02});
+  poly.insert(poly.end(), 5, 0);
+  EXPECT_EQ(poly, AreaSection({lake}, w, n, 4, 6));
+  // shifted deltas (other levels) and too large byte deltas are refused
+  EXPECT_THROW(AreaSection({park}, w, n, 3, 6), std::runtime_error);
+  border.points[1].first = w + 200;
+  EXPECT_THROW(AreaSection({border}, w, n, 4, 6), std::runtime_error);
 }

@@ -641,6 +641,74 @@ Bytes NodeSection(const std::vector<NodeRecordSpec>& nodes, bool deepest) {
   return b;
 }
 
+// ---- Area sections ----------------------------------------------------------------------------------
+static void PutSignedShort(Bytes& b, int32_t v) {
+  if (v >= -64 && v < 64) {
+    PutU8(b, uint8_t(v << 1));
+  } else if (v >= -16384 && v < 16384) {
+    PutU16(b, uint16_t((v << 1) | 1));
+  } else {
+    throw std::runtime_error("signed short out of range");
+  }
+}
+
+Bytes AreaSection(const std::vector<AreaRecordSpec>& areas, int32_t west, int32_t north, uint32_t level,
+                  uint32_t deepest) {
+  if (int(deepest) - 2 - int(level) != 0) throw std::runtime_error("only unshifted area deltas are written");
+  Bytes b;
+  for (uint8_t type = 0; type < 15; ++type) {
+    std::vector<const AreaRecordSpec*> of;
+    for (auto& a : areas)
+      if (a.type == type) of.push_back(&a);
+    PutShort(b, uint16_t(of.size()));
+    for (auto* a : of) {
+      bool polygon = type < 10;
+      if (a->points.size() < (polygon ? 3u : 2u)) throw std::runtime_error("too few area points");
+      uint32_t s = uint32_t(a->points.size() - 2);
+      bool fan = polygon ? a->fan : true;
+      if (type == 13) PutU8(b, a->borderLevel);
+      uint8_t low = uint8_t((fan ? 0 : 2) | (a->byteDeltas ? 4 : 0));
+      if (a->name >= 0 && s < 32) {
+        PutU8(b, uint8_t(low | s << 3));
+      } else if (s < 2048) {
+        uint32_t w = 1u | low | (a->name >= 0 ? 8u : 0u) | s << 5;
+        PutU16(b, uint16_t(w));
+      } else {
+        PutU8(b, uint8_t(1 | low | (a->name >= 0 ? 8 : 0) | 0x10));
+        PutU8(b, 0);
+        PutU16(b, uint16_t(s));
+      }
+      if (a->name >= 0) PutCompactU(b, uint32_t(a->name));
+      PutCompactS(b, a->points[0].first - west);
+      PutCompactS(b, north - a->points[0].second);
+      for (size_t i = 1; i < a->points.size(); ++i) {
+        int32_t d[2] = {a->points[i].first - a->points[i - 1].first, a->points[i].second - a->points[i - 1].second};
+        for (int32_t v : d) {
+          if (!a->byteDeltas) {
+            PutSignedShort(b, v);
+          } else if (v >= -128 && v < 128) {
+            PutU8(b, uint8_t(int8_t(v)));
+          } else {
+            throw std::runtime_error("byte delta out of range");
+          }
+        }
+      }
+      if (polygon && !fan) {
+        if (a->triangles.size() % 3) throw std::runtime_error("triangles come in threes");
+        PutShort(b, uint16_t(a->triangles.size() / 3));
+        bool bytes = a->points.size() + 1 < 256;
+        for (uint16_t i : a->triangles) {
+          if (bytes)
+            PutU8(b, uint8_t(i));
+          else
+            PutShort(b, i);
+        }
+      }
+    }
+  }
+  return b;
+}
+
 // ---- Detailed street records --------------------------------------------------------------------
 namespace {
 // Writes the geometry bits, or only collects their symbols.
@@ -1138,6 +1206,29 @@ void Town::TownSections(std::vector<TileSpec>& specs, TileSpec& st) {
   for (auto& ns : nodeSecs) {
     ns.first->present[kNodes] = true;
     ns.first->sections[kNodes] = NodeSection(ns.second, ns.first->level == levels);
+  }
+
+  // Areas: park, lake, railway and border in the string tile (admin areas
+  // are the admin section's).
+  {
+    std::vector<AreaRecordSpec> recs;
+    for (size_t i = 0; i < areas.size(); ++i) {
+      const TownArea& a = areas[i];
+      AreaRecordSpec r;
+      switch (a.kind) {
+        case TownArea::kPark: r.type = 6; break;
+        case TownArea::kLake: r.type = 9; r.fan = false; r.triangles = {0, 1, 2}; break;
+        case TownArea::kRailway: r.type = 11; break;
+        case TownArea::kBorder: r.type = 13; r.borderLevel = 2; break;
+        default: continue;
+      }
+      r.name = a.name.empty() ? -1 : rel(a.name);
+      r.points = a.ring;
+      recs.push_back(r);
+      areaRecords.push_back(TownAreaRecord{stringTile, r.type, i});
+    }
+    st.present[kAreaOrBuildings] = true;
+    st.sections[kAreaOrBuildings] = AreaSection(recs, left(st), top(st), st.level, levels);
   }
 
   // Detailed streets: every link clipped to each detailed tile it touches; the

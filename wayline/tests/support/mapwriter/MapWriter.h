@@ -263,6 +263,24 @@ struct NodeRecordSpec {
 // Counts of types 0..14 (type 14 always 0) with the records of each type.
 Bytes NodeSection(const std::vector<NodeRecordSpec>& nodes, bool deepestLevel);
 
+// ---- Area sections ------------------------------------------------------------------------------
+// Types 0-9 are polygons (the closing point is not written), 10-14 lines;
+// type 13 carries a border level byte. Points are in map units; the tile
+// rectangle's west and north edges anchor the first point.
+struct AreaRecordSpec {
+  uint8_t type = 0;
+  uint8_t borderLevel = 0;
+  int64_t name = -1;  // relative to the tile's strings base; -1 unnamed
+  std::vector<std::pair<int32_t, int32_t>> points;
+  bool byteDeltas = false;  // one signed byte per delta (else signed short numbers)
+  bool fan = true;          // polygons: no triangle list
+  std::vector<uint16_t> triangles;  // 3 k indices when not a fan (k = 0 allowed)
+};
+// All areas of a tile of `level` in a map whose deepest level is `deepest`
+// (deltas are shifted by deepest - 2 - level; only shift 0 is written).
+Bytes AreaSection(const std::vector<AreaRecordSpec>& areas, int32_t tileWest, int32_t tileNorth, uint32_t level,
+                  uint32_t deepest);
+
 // ---- Detailed street records ----------------------------------------------------------------
 // A detailed link record as both the drawing and the routing readers take it
 // (short header with a symmetric connection scheme, explicit attribute bytes,
@@ -418,6 +436,11 @@ struct TownStreet {
   int64_t addressPosition;  // same numbering, -1 without an address part
   std::vector<std::pair<int32_t, int32_t>> points;  // the link's own points in this tile
 };
+struct TownAreaRecord {
+  uint32_t tile;
+  uint8_t type;
+  size_t area;  // index in Town::areas
+};
 struct TownNodeRecord {
   uint32_t tile;
   uint8_t type;
@@ -473,6 +496,7 @@ class Town {
   std::vector<TownHouseNumbers> houseNumbers;
   std::vector<TownStreet> streets;       // detailed street records, per tile in record order
   std::vector<TownNodeRecord> nodeRecords;
+  std::vector<TownAreaRecord> areaRecords;
   uint32_t adminTile = 0, adminOffset = 0;  // the admin record (offset relative to the section)
   Bytes adminRecord;
   uint32_t masterLink = 0;
