@@ -470,6 +470,12 @@ TEST(MapWriterTown, StreetNodeAndAdminSections) {
   ASSERT_EQ(4u, town.areaRecords.size());
   EXPECT_EQ(6, town.areaRecords[0].type);
   EXPECT_EQ(13, town.areaRecords[3].type);
+  // the motorway (class 0, on the 4-unit grid of level 4) and the ring road as upper-level streets
+  ASSERT_TRUE(st->present[kRoads]);
+  ASSERT_EQ(2u, town.upperStreets.size());
+  const TownLink& motorway = *std::find_if(town.links.begin(), town.links.end(), [](const TownLink& l) { return l.roadClass == 0; });
+  EXPECT_EQ(motorway.id, town.upperStreets[0].first);
+  EXPECT_EQ(motorway.points, town.upperStreets[0].second);
   // nodes: the city in the string tile, each POI in its detailed tile
   ASSERT_EQ(3u, town.nodeRecords.size());
   EXPECT_EQ(town.stringTile, town.nodeRecords[0].tile);
@@ -544,4 +550,32 @@ TEST(MapWriterBytes, AreaSections) {
   EXPECT_THROW(AreaSection({park}, w, n, 3, 6), std::runtime_error);
   border.points[1].first = w + 200;
   EXPECT_THROW(AreaSection({border}, w, n, 4, 6), std::runtime_error);
+}
+
+TEST(MapWriterBytes, UpperStreetSections) {
+  const int32_t w = 1000, n = 5000;
+  // shift 2: a named class-0 link (country 0x51, name number 12) from (8, 4)
+  // grid units ... (2, 1) steps, then +12 east and 20 south: +3 and +5 steps
+  UpperStreetSpec a{0, {{w + 8, n - 4}, {w + 20, n - 24}}, 12, 0x51, false};
+  std::vector<std::vector<std::pair<int32_t, int32_t>>> got;
+  Bytes want = {0x02, 0x01, 0x51, 0x04, 0x02, 0x0C, 0x14, 0x30};
+  want.insert(want.end(), 10, 0);
+  EXPECT_EQ(want, UpperStreetSection({a}, w, n, 2, &got));
+  // unnamed class 1: west and north steps set the sign bits
+  UpperStreetSpec b{1, {{w, n}, {w - 4, n + 8}}, -1, 0, false};
+  Bytes back = {0x00, 0x02, 0x00, 0x00, 0x00, 0x06, 0x0A};
+  back.insert(back.end(), 9, 0);
+  EXPECT_EQ(back, UpperStreetSection({b}, w, n, 2));
+  // 17 points fit the head byte (0xF0); 18 take the 12-bit count (08 10)
+  UpperStreetSpec c{0, std::vector<std::pair<int32_t, int32_t>>(17, {w, n}), -1, 0, false};
+  EXPECT_EQ(0xF0, UpperStreetSection({c}, w, n, 0)[1]);
+  c.points.push_back({w, n});
+  Bytes twelve = UpperStreetSection({c}, w, n, 0);
+  EXPECT_EQ((Bytes{0x08, 0x10}), Bytes(twelve.begin() + 1, twelve.begin() + 3));
+  // off-grid points come back rounded to the grid
+  UpperStreetSpec d{0, {{w + 5, n - 3}, {w + 7, n - 9}}, -1, 0, false};
+  got.clear();
+  UpperStreetSection({d}, w, n, 2, &got);
+  ASSERT_EQ(1u, got.size());
+  EXPECT_EQ((std::vector<std::pair<int32_t, int32_t>>{{w + 4, n - 4}, {w + 8, n - 8}}), got[0]);
 }

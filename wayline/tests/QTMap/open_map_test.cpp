@@ -243,7 +243,7 @@ TEST_F(TownTest, ReadMapDataResults) {
   const TownTile* st = town->Tile(town->stringTile);
   EXPECT_EQ(IReader::kRME_Success, map->ReadMapData(buf, st->bases[kStrings], 4, kMDT_Strings, st->id, false));
   // the tile exists, the section does not: nothing there
-  EXPECT_EQ(IReader::kRME_NoTile, map->ReadMapData(buf, 0, 4, kMDT_Roads, st->id, false));
+  EXPECT_EQ(IReader::kRME_NoTile, map->ReadMapData(buf, 0, 4, kMDT_DetailedLinks, st->id, false));
   EXPECT_EQ(0, log->Count("CQTMapLoader::ReadMapData: error reading data!"));
   EXPECT_EQ(IReader::kRME_Failure, map->ReadMapData(buf, 0, 4, kMDT_RegionRaw, 0, false));
   EXPECT_EQ(1, log->Count("CQTMapLoader::ReadMapData: error reading data!"));

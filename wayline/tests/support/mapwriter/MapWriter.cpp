@@ -618,26 +618,34 @@ Bytes AdminRecord(const AdminRecordSpec& a) {
   return b;
 }
 
+// Sections of typed records: per type in turn, a short count and the records.
+template <class T, class Key, class Put>
+static void CountedGroups(Bytes& b, const std::vector<T>& items, uint8_t groups, Key key, Put put) {
+  for (uint8_t g = 0; g < groups; ++g) {
+    std::vector<const T*> of;
+    for (auto& it : items)
+      if (key(it) == g) of.push_back(&it);
+    PutShort(b, uint16_t(of.size()));
+    for (auto* it : of) put(*it, g);
+  }
+}
+
 // ---- Node sections ----------------------------------------------------------------------------
 Bytes NodeSection(const std::vector<NodeRecordSpec>& nodes, bool deepest) {
   Bytes b;
-  for (uint8_t type = 0; type < 15; ++type) {
-    std::vector<const NodeRecordSpec*> of;
-    for (auto& n : nodes)
-      if (n.type == type) of.push_back(&n);
-    if (type == 14 && !of.empty()) throw std::runtime_error("node type 14 is never read");
-    PutShort(b, uint16_t(of.size()));
-    for (auto* n : of) {
-      if (n->strings.empty() || n->strings.size() > 4) throw std::runtime_error("a node has 1 to 4 strings");
-      PutShort(b, uint16_t(n->x << 1 | (n->category >= 0 ? 1 : 0)));
-      PutShort(b, uint16_t(n->y << 1 | (n->value >= 0 ? 1 : 0)));
-      if (n->category >= 0) PutU8(b, uint8_t(n->category));
-      if (n->value >= 0) PutU8(b, uint8_t(n->value));
-      PutCompactU(b, n->strings[0] << 2 | uint32_t(n->strings.size() - 1));
-      for (size_t i = 1; i < n->strings.size(); ++i) PutCompactU(b, n->strings[i]);
-      if (deepest) PutShort(b, uint16_t((type == 11 || type == 12) ? n->identifier << 1 : n->identifier));
-    }
-  }
+  for (auto& n : nodes)
+    if (n.type >= 14) throw std::runtime_error("node type 14 is never read");
+  CountedGroups(b, nodes, 15, [](const NodeRecordSpec& n) { return n.type; }, [&](const NodeRecordSpec& rec, uint8_t type) {
+    const NodeRecordSpec* n = &rec;
+    if (n->strings.empty() || n->strings.size() > 4) throw std::runtime_error("a node has 1 to 4 strings");
+    PutShort(b, uint16_t(n->x << 1 | (n->category >= 0 ? 1 : 0)));
+    PutShort(b, uint16_t(n->y << 1 | (n->value >= 0 ? 1 : 0)));
+    if (n->category >= 0) PutU8(b, uint8_t(n->category));
+    if (n->value >= 0) PutU8(b, uint8_t(n->value));
+    PutCompactU(b, n->strings[0] << 2 | uint32_t(n->strings.size() - 1));
+    for (size_t i = 1; i < n->strings.size(); ++i) PutCompactU(b, n->strings[i]);
+    if (deepest) PutShort(b, uint16_t((type == 11 || type == 12) ? n->identifier << 1 : n->identifier));
+  });
   return b;
 }
 
@@ -656,56 +664,90 @@ Bytes AreaSection(const std::vector<AreaRecordSpec>& areas, int32_t west, int32_
                   uint32_t deepest) {
   if (int(deepest) - 2 - int(level) != 0) throw std::runtime_error("only unshifted area deltas are written");
   Bytes b;
-  for (uint8_t type = 0; type < 15; ++type) {
-    std::vector<const AreaRecordSpec*> of;
-    for (auto& a : areas)
-      if (a.type == type) of.push_back(&a);
-    PutShort(b, uint16_t(of.size()));
-    for (auto* a : of) {
-      bool polygon = type < 10;
-      if (a->points.size() < (polygon ? 3u : 2u)) throw std::runtime_error("too few area points");
-      uint32_t s = uint32_t(a->points.size() - 2);
-      bool fan = polygon ? a->fan : true;
-      if (type == 13) PutU8(b, a->borderLevel);
-      uint8_t low = uint8_t((fan ? 0 : 2) | (a->byteDeltas ? 4 : 0));
-      if (a->name >= 0 && s < 32) {
-        PutU8(b, uint8_t(low | s << 3));
-      } else if (s < 2048) {
-        uint32_t w = 1u | low | (a->name >= 0 ? 8u : 0u) | s << 5;
-        PutU16(b, uint16_t(w));
-      } else {
-        PutU8(b, uint8_t(1 | low | (a->name >= 0 ? 8 : 0) | 0x10));
-        PutU8(b, 0);
-        PutU16(b, uint16_t(s));
-      }
-      if (a->name >= 0) PutCompactU(b, uint32_t(a->name));
-      PutCompactS(b, a->points[0].first - west);
-      PutCompactS(b, north - a->points[0].second);
-      for (size_t i = 1; i < a->points.size(); ++i) {
-        int32_t d[2] = {a->points[i].first - a->points[i - 1].first, a->points[i].second - a->points[i - 1].second};
-        for (int32_t v : d) {
-          if (!a->byteDeltas) {
-            PutSignedShort(b, v);
-          } else if (v >= -128 && v < 128) {
-            PutU8(b, uint8_t(int8_t(v)));
-          } else {
-            throw std::runtime_error("byte delta out of range");
-          }
-        }
-      }
-      if (polygon && !fan) {
-        if (a->triangles.size() % 3) throw std::runtime_error("triangles come in threes");
-        PutShort(b, uint16_t(a->triangles.size() / 3));
-        bool bytes = a->points.size() + 1 < 256;
-        for (uint16_t i : a->triangles) {
-          if (bytes)
-            PutU8(b, uint8_t(i));
-          else
-            PutShort(b, i);
+  CountedGroups(b, areas, 15, [](const AreaRecordSpec& a) { return a.type; }, [&](const AreaRecordSpec& rec, uint8_t type) {
+    const AreaRecordSpec* a = &rec;
+    bool polygon = type < 10;
+    if (a->points.size() < (polygon ? 3u : 2u)) throw std::runtime_error("too few area points");
+    uint32_t s = uint32_t(a->points.size() - 2);
+    bool fan = polygon ? a->fan : true;
+    if (type == 13) PutU8(b, a->borderLevel);
+    uint8_t low = uint8_t((fan ? 0 : 2) | (a->byteDeltas ? 4 : 0));
+    if (a->name >= 0 && s < 32) {
+      PutU8(b, uint8_t(low | s << 3));
+    } else if (s < 2048) {
+      uint32_t w = 1u | low | (a->name >= 0 ? 8u : 0u) | s << 5;
+      PutU16(b, uint16_t(w));
+    } else {
+      PutU8(b, uint8_t(1 | low | (a->name >= 0 ? 8 : 0) | 0x10));
+      PutU8(b, 0);
+      PutU16(b, uint16_t(s));
+    }
+    if (a->name >= 0) PutCompactU(b, uint32_t(a->name));
+    PutCompactS(b, a->points[0].first - west);
+    PutCompactS(b, north - a->points[0].second);
+    for (size_t i = 1; i < a->points.size(); ++i) {
+      int32_t d[2] = {a->points[i].first - a->points[i - 1].first, a->points[i].second - a->points[i - 1].second};
+      for (int32_t v : d) {
+        if (!a->byteDeltas) {
+          PutSignedShort(b, v);
+        } else if (v >= -128 && v < 128) {
+          PutU8(b, uint8_t(int8_t(v)));
+        } else {
+          throw std::runtime_error("byte delta out of range");
         }
       }
     }
-  }
+    if (polygon && !fan) {
+      if (a->triangles.size() % 3) throw std::runtime_error("triangles come in threes");
+      PutShort(b, uint16_t(a->triangles.size() / 3));
+      bool bytes = a->points.size() + 1 < 256;
+      for (uint16_t i : a->triangles) {
+        if (bytes)
+          PutU8(b, uint8_t(i));
+        else
+          PutShort(b, i);
+      }
+    }
+  });
+  return b;
+}
+
+// ---- Upper-level street sections ---------------------------------------------------------------
+Bytes UpperStreetSection(const std::vector<UpperStreetSpec>& links, int32_t west, int32_t north, uint32_t shift,
+                         std::vector<std::vector<std::pair<int32_t, int32_t>>>* decoded) {
+  const int32_t unit = int32_t(1) << shift;
+  auto grid = [&](int32_t v) { return int32_t(std::lround(double(v) / unit)); };
+  Bytes b;
+  CountedGroups(b, links, 11, [](const UpperStreetSpec& l) { return l.roadClass; }, [&](const UpperStreetSpec& rec, uint8_t) {
+    const UpperStreetSpec* l = &rec;
+    if (l->points.size() < 2 || l->points.size() > 4097) throw std::runtime_error("upper street points out of range");
+    uint32_t c = uint32_t(l->points.size() - 2);
+    bool named = l->nameNumber >= 0;
+    uint8_t u = uint8_t((named ? 1 : 0) | (l->style ? 2 : 0));
+    if (c < 16) {
+      PutU8(b, uint8_t(u | c << 4));
+    } else {
+      PutU8(b, uint8_t(u | 8 | (c >> 8) << 4));
+      PutU8(b, uint8_t(c));
+    }
+    if (named) PutU8(b, l->country);
+    // grid steps from the west and north edges
+    std::vector<std::pair<int32_t, int32_t>> g;
+    for (auto& p : l->points) g.push_back({grid(p.first - west), grid(north - p.second)});
+    if (g[0].first < 0 || g[0].second < 0) throw std::runtime_error("first point outside the tile");
+    PutShort(b, uint16_t(g[0].first));
+    PutShort(b, uint16_t(g[0].second));
+    for (size_t i = 1; i < g.size(); ++i) {
+      int32_t dx = g[i].first - g[i - 1].first, dy = g[i].second - g[i - 1].second;  // dy: southwards
+      PutShort(b, uint16_t(uint32_t(dx < 0 ? -dx : dx) << 1 | (dx < 0 ? 1u : 0u)));
+      PutShort(b, uint16_t(uint32_t(dy < 0 ? -dy : dy) << 1 | (dy < 0 ? 1u : 0u)));
+    }
+    if (named) PutCompactU(b, uint32_t(l->nameNumber));
+    if (decoded) {
+      decoded->emplace_back();
+      for (auto& p : g) decoded->back().push_back({west + p.first * unit, north - p.second * unit});
+    }
+  });
   return b;
 }
 
@@ -1229,6 +1271,26 @@ void Town::TownSections(std::vector<TileSpec>& specs, TileSpec& st) {
     }
     st.present[kAreaOrBuildings] = true;
     st.sections[kAreaOrBuildings] = AreaSection(recs, left(st), top(st), st.level, levels);
+  }
+
+  // Upper-level streets of the string tile: the motorway and the ring road.
+  {
+    std::vector<UpperStreetSpec> ups;
+    std::vector<uint32_t> ids;
+    for (auto& l : links)
+      if (l.roadClass <= 2) {
+        int64_t name = l.name.empty() ? -1 : rel(l.name);
+        ups.push_back(UpperStreetSpec{l.roadClass, l.points, name < 0 ? -1 : name << 1, 0x51, false});
+        ids.push_back(l.id);
+      }
+    std::vector<std::vector<std::pair<int32_t, int32_t>>> got;
+    st.present[kRoads] = true;
+    st.sections[kRoads] = UpperStreetSection(ups, left(st), top(st), levels - st.level, &got);
+    // the records follow the class order
+    std::vector<size_t> order(ups.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return ups[a].roadClass < ups[b].roadClass; });
+    for (size_t k = 0; k < order.size(); ++k) upperStreets.push_back({ids[order[k]], got[k]});
   }
 
   // Detailed streets: every link clipped to each detailed tile it touches; the

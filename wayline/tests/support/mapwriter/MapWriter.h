@@ -281,6 +281,21 @@ struct AreaRecordSpec {
 Bytes AreaSection(const std::vector<AreaRecordSpec>& areas, int32_t tileWest, int32_t tileNorth, uint32_t level,
                   uint32_t deepest);
 
+// ---- Upper-level street sections -------------------------------------------------------------
+// Points are rounded to the level's grid (1 << shift map units, shift =
+// deepest level - tile level) from the tile's west and north edges.
+struct UpperStreetSpec {
+  uint8_t roadClass = 0;
+  std::vector<std::pair<int32_t, int32_t>> points;
+  int64_t nameNumber = -1;  // (name offset << 1) | flag, relative to the string base; -1 unnamed
+  uint8_t country = 0;      // written with a name
+  bool style = false;
+};
+// decoded receives each record's points as the grid gives them back, in record order.
+Bytes UpperStreetSection(const std::vector<UpperStreetSpec>& links, int32_t tileWest, int32_t tileNorth,
+                         uint32_t shift,
+                         std::vector<std::vector<std::pair<int32_t, int32_t>>>* decoded = nullptr);
+
 // ---- Detailed street records ----------------------------------------------------------------
 // A detailed link record as both the drawing and the routing readers take it
 // (short header with a symmetric connection scheme, explicit attribute bytes,
@@ -497,6 +512,8 @@ class Town {
   std::vector<TownStreet> streets;       // detailed street records, per tile in record order
   std::vector<TownNodeRecord> nodeRecords;
   std::vector<TownAreaRecord> areaRecords;
+  // upper-level street records of the string tile: (link id, points as decoded)
+  std::vector<std::pair<uint32_t, std::vector<std::pair<int32_t, int32_t>>>> upperStreets;
   uint32_t adminTile = 0, adminOffset = 0;  // the admin record (offset relative to the section)
   Bytes adminRecord;
   uint32_t masterLink = 0;
