@@ -507,6 +507,20 @@ TEST(MapWriterTown, StreetNodeAndAdminSections) {
     EXPECT_EQ(11u, GetU32(town.zoneFiles.at(t->zone), t->fileOffset + 65));  // the count header's size
   }
   EXPECT_EQ(1, addresses);
+  // each turn restriction sits on its from-link's record, naming the to-link's offset + 1
+  for (auto& rule : town.restrictions) {
+    const TownTile* t = town.Tile(rule.tile);
+    ASSERT_NE(nullptr, t);
+    Bytes rec = sectionAt(*t, kDetailed, t->bases[kDetailed] + 11 + rule.fromOffset, 40);
+    EXPECT_EQ(0x04, rec[2] & 0x04);
+    size_t at = 5;
+    for (int k = 0; k < 3; ++k) at += (rec[at] & 3u) + 1;  // connection tag, the two connections
+    EXPECT_EQ(1, rec[at]);
+    EXPECT_EQ(0, rec[at + 1] | rec[at + 2]);
+    Bytes t1;
+    PutCompactU(t1, rule.toOffset + 1);
+    EXPECT_EQ(t1, Bytes(rec.begin() + long(at) + 3, rec.begin() + long(at + 3 + t1.size())));
+  }
   std::set<uint32_t> slaves;
   for (auto& s : town.streets)
     if (!s.master) slaves.insert(s.link);
@@ -578,4 +592,24 @@ TEST(MapWriterBytes, UpperStreetSections) {
   UpperStreetSection({d}, w, n, 2, &got);
   ASSERT_EQ(1u, got.size());
   EXPECT_EQ((std::vector<std::pair<int32_t, int32_t>>{{w + 4, n - 4}, {w + 8, n - 8}}), got[0]);
+}
+
+TEST(MapWriterBytes, ManoeuvreEntries) {
+  // one entry with a second link: attribute bit 2 set, then after the
+  // connections: count 1, flags 40 00, T1 5, T2 6; the speed byte follows
+  StreetRecord r;
+  r.endA = r.endB = {0};
+  r.points = {{0, 0}, {1, 0}};
+  r.speedForward = 0x77;
+  r.cdm = {CdmEntry{0x0040, 5, 6}};
+  HuffTable t(Weights{{0, 1}, {2, 2}});
+  Bytes b = StreetRecordBytes(r, 0, 0, t);
+  EXPECT_EQ((Bytes{0x04, 0x00}), Bytes(b.begin() + 2, b.begin() + 4));
+  EXPECT_EQ((Bytes{0x01, 0x40, 0x00, 0x14, 0x18, 0x77}), Bytes(b.begin() + 8, b.begin() + 14));
+  // without bit 6 no second value
+  r.cdm = {CdmEntry{0, 5, 6}};
+  b = StreetRecordBytes(r, 0, 0, t);
+  EXPECT_EQ((Bytes{0x01, 0x00, 0x00, 0x14, 0x77}), Bytes(b.begin() + 8, b.begin() + 13));
+  r.cdm = {CdmEntry{0x0100, 5, 0}};
+  EXPECT_THROW(StreetRecordBytes(r, 0, 0, t), std::runtime_error);
 }

@@ -830,6 +830,7 @@ Bytes StreetRecordBytes(const StreetRecord& r, int32_t left, int32_t top, const 
   size_t ends = r.scheme == 0 ? 2 : 1;
   if (r.endA.size() != ends || r.endB.size() != ends) throw std::runtime_error("connections do not match the scheme");
   if (r.attributes & 0x0804) throw std::runtime_error("parent links and lists are not written");
+  if (r.cdm.size() > 30) throw std::runtime_error("at most 30 manoeuvre entries");
   if (r.transitions.size() != StreetTransitionCount(r)) throw std::runtime_error("transition nibbles do not match");
   Bytes b;
   PutU8(b, uint8_t(r.scheme << 1 | (r.master ? 0x80 : 0)));  // selector 0: explicit attributes
@@ -837,7 +838,7 @@ Bytes StreetRecordBytes(const StreetRecord& r, int32_t left, int32_t top, const 
   if (!r.address.empty()) f |= 0x10;
   if (r.master && r.nameNumber >= 0) f |= 0x20;
   PutU8(b, f);
-  PutU16(b, r.attributes);
+  PutU16(b, uint16_t(r.attributes | (r.cdm.empty() ? 0 : 0x0004)));
   PutU8(b, r.kind);
   PutCompactU(b, r.length << 2);  // no neighbour-tile ends
   for (const auto* end : {&r.endA, &r.endB}) {
@@ -846,6 +847,15 @@ Bytes StreetRecordBytes(const StreetRecord& r, int32_t left, int32_t top, const 
       if (v < sum) throw std::runtime_error("connections must ascend");
       PutCompactU(b, v - sum);
       sum = v;
+    }
+  }
+  if (!r.cdm.empty()) {
+    PutU8(b, uint8_t(r.cdm.size()));
+    for (auto& e : r.cdm) {
+      if (e.flags & 0x0100) throw std::runtime_error("detail entries are not written");
+      PutU16(b, e.flags);
+      PutCompactU(b, e.first);
+      if (e.flags & 0x0040) PutCompactU(b, e.second);
     }
   }
   PutU8(b, r.speedForward);
@@ -1359,19 +1369,52 @@ void Town::TownSections(std::vector<TileSpec>& specs, TileSpec& st) {
       if (p.tile == &t) ++perClass[p.link->roadClass];
     Bytes counts, recs;
     for (uint16_t n : perClass) PutShort(counts, n);
-    uint32_t masterAt = 0;
-    for (auto& p : all) {
-      if (p.tile != &t) continue;
-      uint32_t at = uint32_t(recs.size());
-      // each end connects to the record itself (no junctions are written yet)
-      p.rec.endA = p.rec.endB = {at};
-      if (p.rec.master) masterAt = at;
-      else p.rec.backOffset = at - masterAt;
-      int64_t addr = -1;
-      PutBytes(recs, StreetRecordBytes(p.rec, left(t), top(t), table, &addr));
-      uint32_t pos = t.bases[kDetailed] + uint32_t(counts.size()) + at;
-      streets.push_back(TownStreet{id, p.link->id, p.link->roadClass, p.rec.master, at, pos,
-                                   addr < 0 ? -1 : int64_t(pos) + addr, p.own});
+    std::vector<Pending*> mine;
+    for (auto& p : all)
+      if (p.tile == &t) mine.push_back(&p);
+    // a turn restriction goes to the first record of its from-link in the first
+    // tile that holds both links: entry flags 0, first link = to-link offset + 1
+    std::vector<std::pair<size_t, size_t>> rules;  // (from record, to record) per restriction, or npos
+    for (auto& rule : restrictions) {
+      size_t from = SIZE_MAX, to = SIZE_MAX;
+      for (size_t i = 0; i < mine.size(); ++i) {
+        if (mine[i]->link->id == rule.fromLink && from == SIZE_MAX) from = i;
+        if (mine[i]->link->id == rule.toLink && to == SIZE_MAX) to = i;
+      }
+      bool free = rule.tile == 0 && from != SIZE_MAX && to != SIZE_MAX;
+      rules.push_back(free ? std::make_pair(from, to) : std::make_pair(SIZE_MAX, SIZE_MAX));
+      if (free) rule.tile = id;
+    }
+    // offsets depend on the sizes of the records before: repeat until they settle
+    std::vector<uint32_t> at(mine.size(), 0), before;
+    std::vector<int64_t> addr(mine.size(), -1);
+    while (before != at) {
+      before = at;
+      recs.clear();
+      uint32_t masterAt = 0;
+      for (size_t i = 0; i < mine.size(); ++i) {
+        StreetRecord& r = mine[i]->rec;
+        at[i] = uint32_t(recs.size());
+        // each end connects to the record itself (no junctions are written yet)
+        r.endA = r.endB = {at[i]};
+        if (r.master) masterAt = at[i];
+        else r.backOffset = at[i] - masterAt;
+        r.cdm.clear();
+        for (auto& ru : rules)
+          if (ru.first == i) r.cdm.push_back(CdmEntry{0, before[ru.second] + 1, 0});
+        PutBytes(recs, StreetRecordBytes(r, left(t), top(t), table, &addr[i]));
+      }
+    }
+    for (size_t k = 0; k < rules.size(); ++k)
+      if (rules[k].first != SIZE_MAX) {
+        restrictions[k].fromOffset = at[rules[k].first];
+        restrictions[k].toOffset = at[rules[k].second];
+      }
+    for (size_t i = 0; i < mine.size(); ++i) {
+      const Pending& p = *mine[i];
+      uint32_t pos = t.bases[kDetailed] + uint32_t(counts.size()) + at[i];
+      streets.push_back(TownStreet{id, p.link->id, p.link->roadClass, p.rec.master, at[i], pos,
+                                   addr[i] < 0 ? -1 : int64_t(pos) + addr[i], p.own});
     }
     t.detailedHeaderSize = uint32_t(counts.size());
     t.sections[kDetailed] = counts;

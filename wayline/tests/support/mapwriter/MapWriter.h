@@ -299,7 +299,16 @@ Bytes UpperStreetSection(const std::vector<UpperStreetSpec>& links, int32_t tile
 // ---- Detailed street records ----------------------------------------------------------------
 // A detailed link record as both the drawing and the routing readers take it
 // (short header with a symmetric connection scheme, explicit attribute bytes,
-// no per-direction values, no lists, no neighbour-tile references).
+// no per-direction values, no lists but the manoeuvre list, no neighbour-tile
+// references).
+// A conditional manoeuvre entry of a link record (turn restrictions): flags
+// E (bit 6: second link present; bit 8, detail entries, is not written),
+// first link value T1, second link value T2.
+struct CdmEntry {
+  uint16_t flags = 0;
+  uint32_t first = 0;
+  uint32_t second = 0;
+};
 struct StreetRecord {
   uint8_t scheme = 3;          // 0 (2 + 2 connections) or 3 (1 + 1)
   bool master = true;          // false: a slave of the last master before it
@@ -307,6 +316,7 @@ struct StreetRecord {
   uint8_t kind = 0;            // road kind byte
   uint32_t length = 0;         // metres
   std::vector<uint32_t> endA, endB;  // connected link offsets (ascending within each end)
+  std::vector<CdmEntry> cdm;         // attribute bit 2 when not empty (at most 30)
   uint8_t speedForward = 0, speedBackward = 0;
   std::vector<uint8_t> transitions;  // nibbles of the ends that carry them
   uint8_t posX = 0, posY = 0;        // a point near the link in 1/255 of the tile width
@@ -435,6 +445,9 @@ struct TownArea {
 };
 struct TownRule {
   uint32_t fromLink, toLink;  // a turn restriction
+  // where it is written: the detailed tile, the offsets (from the first
+  // record) of the from-link's and to-link's records there
+  uint32_t tile = 0, fromOffset = 0, toOffset = 0;
 };
 struct TownHouseNumbers {
   uint32_t link;
