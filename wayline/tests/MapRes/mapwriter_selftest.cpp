@@ -613,3 +613,13 @@ TEST(MapWriterBytes, ManoeuvreEntries) {
   r.cdm = {CdmEntry{0x0100, 5, 0}};
   EXPECT_THROW(StreetRecordBytes(r, 0, 0, t), std::runtime_error);
 }
+
+TEST(MapWriterBytes, StreetSpeedValue) {
+  // 130 km/h both ways: S = 26 | 26 << 5 = 858 after the odd admin number 1 (symbol 2)
+  StreetRecord r;
+  r.points = {{0, 0}, {1, 0}};
+  r.speedValue = 26 | 26 << 5;
+  Weights w;
+  StreetSymbols(r, 0, 0, w);
+  EXPECT_EQ((Weights{{0, 4}, {2, 2}, {858, 1}}), w);
+}

@@ -808,8 +808,9 @@ void Geometry(const StreetRecord& r, int32_t left, int32_t top, GeometrySink& g)
     if (r.nameNumber >= 0x2000000) throw std::runtime_error("name number too large");
     g.Long(uint32_t(r.nameNumber));
   }
-  if (r.adminNumber & 1) throw std::runtime_error("odd admin numbers are not written");
-  g.Long(r.adminNumber);
+  if (r.adminNumber & 1) throw std::runtime_error("the admin number is an offset << 1");
+  g.Long(r.adminNumber | (r.speedValue >= 0 ? 1u : 0u));
+  if (r.speedValue >= 0) g.Symbol(uint32_t(r.speedValue));
 }
 }  // namespace
 
@@ -1329,6 +1330,7 @@ void Town::TownSections(std::vector<TileSpec>& specs, TileSpec& st) {
           r.kind = link.roadClass;
           r.length = Length(piece);
           r.speedForward = link.speed;
+          if (link.speed) r.speedValue = link.speed / 5 | (link.speed / 5) << 5;
           r.posX = uint8_t((piece[0].first - l) * 255 / int32_t(kDetailSide));
           r.posY = uint8_t((piece[0].second - bt) * 255 / int32_t(kDetailSide));
           r.points = piece;

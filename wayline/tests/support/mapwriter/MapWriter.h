@@ -324,7 +324,9 @@ struct StreetRecord {
   std::vector<std::pair<int32_t, int32_t>> points;
   uint32_t ownPoints = 0;  // 0: all points are the link's own
   int64_t nameNumber = -1;  // (name offset << 1) | flag, relative to the string base; -1 no name
-  uint32_t adminNumber = 0;  // admin area offset << 1 (even: nothing follows)
+  uint32_t adminNumber = 0;  // admin area offset << 1
+  int32_t speedValue = -1;   // >= 0: the admin number is made odd and this value follows
+                             // (forward km/h / 5 in bits 0-4, backward in bits 5-9)
   // slave
   uint32_t backOffset = 0, slaveStart = 0, slaveCount = 0;
   Bytes address;  // the address part (house numbers) when not empty
