@@ -496,6 +496,15 @@ TEST(MapWriterTown, StreetNodeAndAdminSections) {
       if (s.master) lastMaster = s.link;
       else EXPECT_EQ(town.masterLink, lastMaster);
       EXPECT_EQ(t->bases[kDetailed] + 11 + s.offset, s.position);
+      // the attribute word and the connection tag (metres << 2) as the record holds them
+      Bytes rec = sectionAt(*t, kDetailed, s.position, 12);
+      EXPECT_EQ(s.attributes, rec[2] | rec[3] << 8);
+      auto link = std::find_if(town.links.begin(), town.links.end(), [&](const TownLink& l) { return l.id == s.link; });
+      ASSERT_NE(town.links.end(), link);
+      EXPECT_EQ(link->oneWay, s.attributes & 3);
+      Bytes tag;
+      PutCompactU(tag, s.length << 2);
+      EXPECT_EQ(tag, Bytes(rec.begin() + 5, rec.begin() + 5 + long(tag.size())));
       if (s.addressPosition >= 0) {
         ++addresses;
         const Bytes& a = town.houseNumbers[0].address;

@@ -1416,7 +1416,8 @@ void Town::TownSections(std::vector<TileSpec>& specs, TileSpec& st) {
       const Pending& p = *mine[i];
       uint32_t pos = t.bases[kDetailed] + uint32_t(counts.size()) + at[i];
       streets.push_back(TownStreet{id, p.link->id, p.link->roadClass, p.rec.master, at[i], pos,
-                                   addr[i] < 0 ? -1 : int64_t(pos) + addr[i], p.own});
+                                   addr[i] < 0 ? -1 : int64_t(pos) + addr[i], p.own, p.rec.length,
+                                   uint16_t(p.rec.attributes | (p.rec.cdm.empty() ? 0 : 0x0004))});
     }
     t.detailedHeaderSize = uint32_t(counts.size());
     t.sections[kDetailed] = counts;

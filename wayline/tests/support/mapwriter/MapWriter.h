@@ -465,6 +465,8 @@ struct TownStreet {
   uint32_t position;  // detailed section base + offset in the section
   int64_t addressPosition;  // same numbering, -1 without an address part
   std::vector<std::pair<int32_t, int32_t>> points;  // the link's own points in this tile
+  uint32_t length;      // metres, as the connection tag carries it
+  uint16_t attributes;  // the attribute word as written (direction code in bits 0-1)
 };
 struct TownAreaRecord {
   uint32_t tile;
