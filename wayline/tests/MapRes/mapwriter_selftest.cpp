@@ -2,6 +2,8 @@
 // (never against the engine's readers).
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "MapWriter.h"
 
 using namespace mapwriter;
@@ -323,4 +325,310 @@ TEST(MapWriterBytes, LinkHeaders) {
   EXPECT_EQ((Bytes{0x4B, 0x40}), LinkHeaderLong(1, 5, 0x40));
   EXPECT_EQ((Bytes{0x0A}), LinkHeaderShort(5, 0));
   EXPECT_EQ((Bytes{0x3E}), LinkHeaderShort(7, 0x30));
+}
+
+TEST(MapWriterBytes, AdminRecords) {
+  // name 5 with type byte 3 (H = 11), country 0x51, level mask 0b101 with one
+  // parent (level 0) at 70: own level 2
+  AdminRecordSpec a{5, 3, 0x51, 0x05, {70}};
+  EXPECT_EQ((Bytes{0x2C, 0x03, 0x51, 0x29, 0x19, 0x01}), AdminRecord(a));
+  // level 4 alone, no type byte: H = 64 takes two bytes, no parents
+  AdminRecordSpec top{0x20, -1, 7, 0x10, {}};
+  EXPECT_EQ((Bytes{0x01, 0x01, 0x07, 0x80}), AdminRecord(top));
+  // the parent count must follow the mask
+  top.parentOffsets = {1};
+  EXPECT_THROW(AdminRecord(top), std::runtime_error);
+}
+
+TEST(MapWriterBytes, NodeSections) {
+  // a deepest-level POI of type 11: x 10 with category 0x20, y 3, one string
+  // at 7, identifier 5 (stored doubled: no extra numbers)
+  NodeRecordSpec poi{11, 10, 3, 0x20, -1, {7}, 5};
+  Bytes want(11, 0);
+  PutBytes(want, Bytes{0x02, 0x2A, 0x0C, 0x20, 0x70, 0x14, 0, 0, 0});
+  EXPECT_EQ(want, NodeSection({poi}, true));
+  // an upper-level place: x 200 needs two bytes, a value byte, two strings, no identifier
+  NodeRecordSpec city;
+  city.x = 200;
+  city.y = 1;
+  city.value = 9;
+  city.strings = {4, 300};
+  Bytes up = {0x02, 0x21, 0x03, 0x06, 0x09, 0x44, 0xB1, 0x04};
+  up.insert(up.end(), 14, 0);
+  EXPECT_EQ(up, NodeSection({city}, false));
+  NodeRecordSpec last;
+  last.type = 14;
+  last.strings = {1};
+  EXPECT_THROW(NodeSection({last}, true), std::runtime_error);
+}
+
+TEST(MapWriterBytes, DetailedStreetRecords) {
+  // symbols 0 (bit 0) and 2 (bit 1)
+  HuffTable table(Weights{{0, 1}, {2, 2}});
+  ASSERT_EQ((Bytes{1, 0, 2, 0, 1, 0, 2, 0, 0, 0, 2, 0}), table.Serialize());
+  // a master of scheme 3 (one link at each end, the record itself), one-way,
+  // kind 5, 1 m, speed 50; points (left, top) -> (left + 1, top), no name:
+  // bits e r f = 000, count 0, x 0, y 0, dx 2 (+1), dy 0, admin area 0
+  StreetRecord m;
+  m.attributes = 0x0001;
+  m.kind = 5;
+  m.length = 1;
+  m.endA = m.endB = {0};
+  m.speedForward = 50;
+  m.points = {{1000, 2000}, {1001, 2000}};
+  int64_t addr = 0;
+  EXPECT_EQ((Bytes{0x86, 0x00, 0x01, 0x00, 0x05, 0x10, 0x00, 0x00, 0x32, 0x00, 0x00, 0x00, 0x40, 0x00}),
+            StreetRecordBytes(m, 1000, 2000, table, &addr));
+  EXPECT_EQ(-1, addr);
+  // a slave 14 bytes after its master, taking points 3..4: S = 2 << 8, from a
+  // one-symbol table (no bits)
+  StreetRecord s;
+  s.master = false;
+  s.kind = 5;
+  s.length = 1;
+  s.endA = s.endB = {0};
+  s.backOffset = 14;
+  s.slaveStart = 3;
+  s.slaveCount = 2;
+  HuffTable one(Weights{{0x200, 1}});
+  EXPECT_EQ((Bytes{0x06, 0x00, 0x00, 0x00, 0x05, 0x10, 0x00, 0x00, 0x00, 0x00, 0x00, 0x38}),
+            StreetRecordBytes(s, 0, 0, one));
+  // with an address part (flag 0x10), placed last
+  m.address = {0x04, 0x08, 0x0C};
+  Bytes withAddr = StreetRecordBytes(m, 1000, 2000, table, &addr);
+  EXPECT_EQ(0x10, withAddr[1]);
+  ASSERT_EQ(14, addr);
+  EXPECT_EQ(m.address, Bytes(withAddr.begin() + 14, withAddr.end()));
+}
+
+TEST(MapWriterBytes, StreetConnectionsAndTransitions) {
+  // scheme 0: two links at each end, given as ascending differences; the
+  // transition nibbles of the ends a direction code leaves open, low nibble first
+  struct Case {
+    uint16_t dir;
+    uint32_t nibbles;
+  } cases[] = {{0, 4}, {1, 2}, {2, 2}, {3, 4}};
+  for (auto& c : cases) {
+    StreetRecord r;
+    r.scheme = 0;
+    r.attributes = c.dir;
+    EXPECT_EQ(c.nibbles, StreetTransitionCount(r)) << c.dir;
+  }
+  StreetRecord r;
+  r.scheme = 0;
+  r.endA = {3, 7};
+  r.endB = {70, 70};
+  r.transitions = {1, 2, 3, 4};
+  r.points = {{0, 0}, {0, -2}};
+  HuffTable t(Weights{{0, 1}, {5, 1}});  // dy -2: code 5
+  Bytes b = StreetRecordBytes(r, 0, 0, t);
+  EXPECT_EQ((Bytes{0x0C, 0x10, 0x19, 0x01, 0x00, 0x00, 0x21, 0x43}), Bytes(b.begin() + 6, b.begin() + 14));
+  // descending connections, schemes whose ends the readers count apart, and
+  // lists are refused
+  r.endA = {7, 3};
+  EXPECT_THROW(StreetRecordBytes(r, 0, 0, t), std::runtime_error);
+  r.endA = {3, 7};
+  r.scheme = 1;
+  EXPECT_THROW(StreetRecordBytes(r, 0, 0, t), std::runtime_error);
+}
+
+TEST(MapWriterBytes, StreetLongSymbols) {
+  // a name number of 15 bits or more takes two symbols: ((v & 0x3FFF) << 1) | 1, then v >> 14
+  StreetRecord r;
+  r.points = {{0, 0}, {1, 0}};
+  r.nameNumber = 0x8000;
+  Weights w;
+  StreetSymbols(r, 0, 0, w);
+  EXPECT_EQ((Weights{{0, 5}, {1, 1}, {2, 2}}), w);
+  r.nameNumber = 0x1FFFFFF;
+  EXPECT_NO_THROW(StreetSymbols(r, 0, 0, w));
+  r.nameNumber = 0x2000000;
+  EXPECT_THROW(StreetSymbols(r, 0, 0, w), std::runtime_error);
+}
+
+TEST(MapWriterTown, StreetNodeAndAdminSections) {
+  Town town;
+  auto sectionAt = [&](const TownTile& t, int kind, uint32_t position, size_t n) {
+    const Bytes& z = town.zoneFiles.at(t.zone);
+    size_t at = t.fileOffset + t.offsets[kind] + (position - t.bases[kind]);
+    return Bytes(z.begin() + at, z.begin() + at + n);
+  };
+  // the admin record sits at the start of the string tile's admin section
+  const TownTile* st = town.Tile(town.stringTile);
+  ASSERT_NE(nullptr, st);
+  ASSERT_TRUE(st->present[kAdmin]);
+  EXPECT_EQ(town.adminRecord, sectionAt(*st, kAdmin, st->bases[kAdmin], town.adminRecord.size()));
+  // after H (its length in the low two bits) and the type byte: country and
+  // one parent under a level-2 area
+  size_t h = (town.adminRecord[0] & 3u) + 1;
+  ASSERT_LT(h + 2, town.adminRecord.size());
+  EXPECT_EQ(0x03, town.adminRecord[h]);
+  EXPECT_EQ(0x51, town.adminRecord[h + 1]);
+  EXPECT_EQ(0x29, town.adminRecord[h + 2]);
+  // park, lake, railway and border in the string tile's area section
+  ASSERT_TRUE(st->present[kAreaOrBuildings]);
+  ASSERT_EQ(4u, town.areaRecords.size());
+  EXPECT_EQ(6, town.areaRecords[0].type);
+  EXPECT_EQ(13, town.areaRecords[3].type);
+  // the motorway (class 0, on the 4-unit grid of level 4) and the ring road as upper-level streets
+  ASSERT_TRUE(st->present[kRoads]);
+  ASSERT_EQ(2u, town.upperStreets.size());
+  const TownLink& motorway = *std::find_if(town.links.begin(), town.links.end(), [](const TownLink& l) { return l.roadClass == 0; });
+  EXPECT_EQ(motorway.id, town.upperStreets[0].first);
+  EXPECT_EQ(motorway.points, town.upperStreets[0].second);
+  // nodes: the city in the string tile, each POI in its detailed tile
+  ASSERT_EQ(3u, town.nodeRecords.size());
+  EXPECT_EQ(town.stringTile, town.nodeRecords[0].tile);
+  EXPECT_EQ(MakeTileId(42, 18, 6), town.nodeRecords[1].tile);
+  EXPECT_EQ(MakeTileId(43, 19, 6), town.nodeRecords[2].tile);
+  // streets: the eleven counts match the records; slaves follow a master of
+  // their tile; the house numbers are written once, where the record says
+  int addresses = 0;
+  for (uint32_t id : {MakeTileId(42, 18, 6), MakeTileId(43, 18, 6), MakeTileId(42, 19, 6), MakeTileId(43, 19, 6)}) {
+    const TownTile* t = town.Tile(id);
+    ASSERT_NE(nullptr, t);
+    Bytes head = sectionAt(*t, kDetailed, t->bases[kDetailed], 11);
+    uint32_t lastMaster = ~0u;
+    std::vector<int> perClass(11, 0);
+    for (auto& s : town.streets) {
+      if (s.tile != id) continue;
+      ++perClass[s.roadClass];
+      if (s.master) lastMaster = s.link;
+      else EXPECT_EQ(town.masterLink, lastMaster);
+      EXPECT_EQ(t->bases[kDetailed] + 11 + s.offset, s.position);
+      // the attribute word and the connection tag (metres << 2) as the record holds them
+      Bytes rec = sectionAt(*t, kDetailed, s.position, 12);
+      EXPECT_EQ(s.attributes, rec[2] | rec[3] << 8);
+      auto link = std::find_if(town.links.begin(), town.links.end(), [&](const TownLink& l) { return l.id == s.link; });
+      ASSERT_NE(town.links.end(), link);
+      EXPECT_EQ(link->oneWay, s.attributes & 3);
+      Bytes tag;
+      PutCompactU(tag, s.length << 2);
+      EXPECT_EQ(tag, Bytes(rec.begin() + 5, rec.begin() + 5 + long(tag.size())));
+      if (s.addressPosition >= 0) {
+        ++addresses;
+        const Bytes& a = town.houseNumbers[0].address;
+        EXPECT_EQ(town.houseNumbers[0].link, s.link);
+        EXPECT_EQ(a, sectionAt(*t, kDetailed, uint32_t(s.addressPosition), a.size()));
+      }
+    }
+    for (int c = 0; c < 11; ++c) EXPECT_EQ(perClass[c] << 1, head[size_t(c)]) << id << " class " << c;
+    EXPECT_EQ(11u, GetU32(town.zoneFiles.at(t->zone), t->fileOffset + 65));  // the count header's size
+  }
+  EXPECT_EQ(1, addresses);
+  // each turn restriction sits on its from-link's record, naming the to-link's offset + 1
+  for (auto& rule : town.restrictions) {
+    const TownTile* t = town.Tile(rule.tile);
+    ASSERT_NE(nullptr, t);
+    Bytes rec = sectionAt(*t, kDetailed, t->bases[kDetailed] + 11 + rule.fromOffset, 40);
+    EXPECT_EQ(0x04, rec[2] & 0x04);
+    size_t at = 5;
+    for (int k = 0; k < 3; ++k) at += (rec[at] & 3u) + 1;  // connection tag, the two connections
+    EXPECT_EQ(1, rec[at]);
+    EXPECT_EQ(0, rec[at + 1] | rec[at + 2]);
+    Bytes t1;
+    PutCompactU(t1, rule.toOffset + 1);
+    EXPECT_EQ(t1, Bytes(rec.begin() + long(at) + 3, rec.begin() + long(at + 3 + t1.size())));
+  }
+  std::set<uint32_t> slaves;
+  for (auto& s : town.streets)
+    if (!s.master) slaves.insert(s.link);
+  EXPECT_EQ(std::set<uint32_t>(town.slaveLinks.begin(), town.slaveLinks.end()), slaves);
+}
+
+TEST(MapWriterBytes, AreaSections) {
+  const int32_t w = 1000, n = 5000;
+  // a named park (type 6) drawn as a fan, three points, short-number deltas
+  // +5, -3 (one byte each) and -70 (two bytes), 0
+  AreaRecordSpec park;
+  park.type = 6;
+  park.name = 9;
+  park.points = {{w + 10, n - 20}, {w + 15, n - 23}, {w - 55, n - 23}};
+  Bytes want(6, 0);
+  PutBytes(want, Bytes{0x02, 0x08, 0x24, 0x28, 0x50, 0x0A, 0xFA, 0x75, 0xFF, 0x00});
+  want.insert(want.end(), 8, 0);
+  EXPECT_EQ(want, AreaSection({park}, w, n, 4, 6));
+  // an unnamed border line (type 13, level 2) of two points with byte deltas: long head 05 00
+  AreaRecordSpec border;
+  border.type = 13;
+  border.borderLevel = 2;
+  border.byteDeltas = true;
+  border.points = {{w, n - 5}, {w + 100, n - 105}};
+  Bytes line(13, 0);
+  PutBytes(line, Bytes{0x02, 0x02, 0x05, 0x00, 0x00, 0x14, 0x64, 0x9C, 0x00});
+  EXPECT_EQ(line, AreaSection({border}, w, n, 4, 6));
+  // a named lake (type 9) with one triangle as byte indices
+  AreaRecordSpec lake;
+  lake.type = 9;
+  lake.name = 3;
+  lake.byteDeltas = true;
+  lake.fan = false;
+  lake.triangles = {0, 1, 2};
+  lake.points = {{w + 1, n - 1}, {w + 3, n - 1}, {w + 2, n - 3}};
+  Bytes poly(9, 0);
+  PutBytes(poly, Bytes{0x02, 0x0E, 0x0C, 0x04, 0x04, 0x02, 0x00, 0xFF, 0xFE, 0x02, 0x00, 0x01, 0x02});
+  poly.insert(poly.end(), 5, 0);
+  EXPECT_EQ(poly, AreaSection({lake}, w, n, 4, 6));
+  // shifted deltas (other levels) and too large byte deltas are refused
+  EXPECT_THROW(AreaSection({park}, w, n, 3, 6), std::runtime_error);
+  border.points[1].first = w + 200;
+  EXPECT_THROW(AreaSection({border}, w, n, 4, 6), std::runtime_error);
+}
+
+TEST(MapWriterBytes, UpperStreetSections) {
+  const int32_t w = 1000, n = 5000;
+  // shift 2: a named class-0 link (country 0x51, name number 12) from (8, 4)
+  // grid units ... (2, 1) steps, then +12 east and 20 south: +3 and +5 steps
+  UpperStreetSpec a{0, {{w + 8, n - 4}, {w + 20, n - 24}}, 12, 0x51, false};
+  std::vector<std::vector<std::pair<int32_t, int32_t>>> got;
+  Bytes want = {0x02, 0x01, 0x51, 0x04, 0x02, 0x0C, 0x14, 0x30};
+  want.insert(want.end(), 10, 0);
+  EXPECT_EQ(want, UpperStreetSection({a}, w, n, 2, &got));
+  // unnamed class 1: west and north steps set the sign bits
+  UpperStreetSpec b{1, {{w, n}, {w - 4, n + 8}}, -1, 0, false};
+  Bytes back = {0x00, 0x02, 0x00, 0x00, 0x00, 0x06, 0x0A};
+  back.insert(back.end(), 9, 0);
+  EXPECT_EQ(back, UpperStreetSection({b}, w, n, 2));
+  // 17 points fit the head byte (0xF0); 18 take the 12-bit count (08 10)
+  UpperStreetSpec c{0, std::vector<std::pair<int32_t, int32_t>>(17, {w, n}), -1, 0, false};
+  EXPECT_EQ(0xF0, UpperStreetSection({c}, w, n, 0)[1]);
+  c.points.push_back({w, n});
+  Bytes twelve = UpperStreetSection({c}, w, n, 0);
+  EXPECT_EQ((Bytes{0x08, 0x10}), Bytes(twelve.begin() + 1, twelve.begin() + 3));
+  // off-grid points come back rounded to the grid
+  UpperStreetSpec d{0, {{w + 5, n - 3}, {w + 7, n - 9}}, -1, 0, false};
+  got.clear();
+  UpperStreetSection({d}, w, n, 2, &got);
+  ASSERT_EQ(1u, got.size());
+  EXPECT_EQ((std::vector<std::pair<int32_t, int32_t>>{{w + 4, n - 4}, {w + 8, n - 8}}), got[0]);
+}
+
+TEST(MapWriterBytes, ManoeuvreEntries) {
+  // one entry with a second link: attribute bit 2 set, then after the
+  // connections: count 1, flags 40 00, T1 5, T2 6; the speed byte follows
+  StreetRecord r;
+  r.endA = r.endB = {0};
+  r.points = {{0, 0}, {1, 0}};
+  r.speedForward = 0x77;
+  r.cdm = {CdmEntry{0x0040, 5, 6}};
+  HuffTable t(Weights{{0, 1}, {2, 2}});
+  Bytes b = StreetRecordBytes(r, 0, 0, t);
+  EXPECT_EQ((Bytes{0x04, 0x00}), Bytes(b.begin() + 2, b.begin() + 4));
+  EXPECT_EQ((Bytes{0x01, 0x40, 0x00, 0x14, 0x18, 0x77}), Bytes(b.begin() + 8, b.begin() + 14));
+  // without bit 6 no second value
+  r.cdm = {CdmEntry{0, 5, 6}};
+  b = StreetRecordBytes(r, 0, 0, t);
+  EXPECT_EQ((Bytes{0x01, 0x00, 0x00, 0x14, 0x77}), Bytes(b.begin() + 8, b.begin() + 13));
+  r.cdm = {CdmEntry{0x0100, 5, 0}};
+  EXPECT_THROW(StreetRecordBytes(r, 0, 0, t), std::runtime_error);
+}
+
+TEST(MapWriterBytes, StreetSpeedValue) {
+  // 130 km/h both ways: S = 26 | 26 << 5 = 858 after the odd admin number 1 (symbol 2)
+  StreetRecord r;
+  r.points = {{0, 0}, {1, 0}};
+  r.speedValue = 26 | 26 << 5;
+  Weights w;
+  StreetSymbols(r, 0, 0, w);
+  EXPECT_EQ((Weights{{0, 4}, {2, 2}, {858, 1}}), w);
 }

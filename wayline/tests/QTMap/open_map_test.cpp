@@ -30,7 +30,7 @@ TEST_F(TownTest, OpensTheTown) {
   IReader::TDecodeTrees trees;
   map->GetDecodeTrees(trees);
   ASSERT_NE(nullptr, trees.first);
-  EXPECT_EQ(3, trees.first->LeafCount());
+  EXPECT_EQ(int(GetU32(town->blocks.routeHuffman, 0) >> 16), trees.first->LeafCount());
   ASSERT_NE(nullptr, trees.second);
   EXPECT_EQ(0, trees.second->InnerCount());
   const uint8* lane = nullptr;
@@ -243,7 +243,7 @@ TEST_F(TownTest, ReadMapDataResults) {
   const TownTile* st = town->Tile(town->stringTile);
   EXPECT_EQ(IReader::kRME_Success, map->ReadMapData(buf, st->bases[kStrings], 4, kMDT_Strings, st->id, false));
   // the tile exists, the section does not: nothing there
-  EXPECT_EQ(IReader::kRME_NoTile, map->ReadMapData(buf, 0, 4, kMDT_Admin, st->id, false));
+  EXPECT_EQ(IReader::kRME_NoTile, map->ReadMapData(buf, 0, 4, kMDT_DetailedLinks, st->id, false));
   EXPECT_EQ(0, log->Count("CQTMapLoader::ReadMapData: error reading data!"));
   EXPECT_EQ(IReader::kRME_Failure, map->ReadMapData(buf, 0, 4, kMDT_RegionRaw, 0, false));
   EXPECT_EQ(1, log->Count("CQTMapLoader::ReadMapData: error reading data!"));

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <set>
 #include <stdexcept>
 
 namespace mapwriter {
@@ -598,6 +599,285 @@ Bytes LinkHeaderLong(uint32_t count1, uint32_t count2, uint8_t flags) {
   return b;
 }
 
+// ---- Administrative area records ----------------------------------------------------------
+Bytes AdminRecord(const AdminRecordSpec& a) {
+  if (a.levelMask > 31 || a.parentOffsets.size() > 4) throw std::runtime_error("admin record out of range");
+  int own = -1;
+  for (int k = 4; k >= 0 && own < 0; --k)
+    if (a.levelMask & (1u << k)) own = k;
+  size_t parents = 0;
+  for (int k = 0; k < own; ++k)
+    if (a.levelMask & (1u << k)) ++parents;
+  if (parents != a.parentOffsets.size()) throw std::runtime_error("admin parents do not match the level mask");
+  Bytes b;
+  PutCompactU(b, a.nameOffset << 1 | (a.type >= 0 ? 1u : 0u));
+  if (a.type >= 0) PutU8(b, uint8_t(a.type));
+  PutU8(b, a.country);
+  PutU8(b, uint8_t(parents | uint32_t(a.levelMask) << 3));
+  for (uint32_t o : a.parentOffsets) PutCompactU(b, o);
+  return b;
+}
+
+// Sections of typed records: per type in turn, a short count and the records.
+template <class T, class Key, class Put>
+static void CountedGroups(Bytes& b, const std::vector<T>& items, uint8_t groups, Key key, Put put) {
+  for (uint8_t g = 0; g < groups; ++g) {
+    std::vector<const T*> of;
+    for (auto& it : items)
+      if (key(it) == g) of.push_back(&it);
+    PutShort(b, uint16_t(of.size()));
+    for (auto* it : of) put(*it, g);
+  }
+}
+
+// ---- Node sections ----------------------------------------------------------------------------
+Bytes NodeSection(const std::vector<NodeRecordSpec>& nodes, bool deepest) {
+  Bytes b;
+  for (auto& n : nodes)
+    if (n.type >= 14) throw std::runtime_error("node type 14 is never read");
+  CountedGroups(b, nodes, 15, [](const NodeRecordSpec& n) { return n.type; }, [&](const NodeRecordSpec& rec, uint8_t type) {
+    const NodeRecordSpec* n = &rec;
+    if (n->strings.empty() || n->strings.size() > 4) throw std::runtime_error("a node has 1 to 4 strings");
+    PutShort(b, uint16_t(n->x << 1 | (n->category >= 0 ? 1 : 0)));
+    PutShort(b, uint16_t(n->y << 1 | (n->value >= 0 ? 1 : 0)));
+    if (n->category >= 0) PutU8(b, uint8_t(n->category));
+    if (n->value >= 0) PutU8(b, uint8_t(n->value));
+    PutCompactU(b, n->strings[0] << 2 | uint32_t(n->strings.size() - 1));
+    for (size_t i = 1; i < n->strings.size(); ++i) PutCompactU(b, n->strings[i]);
+    if (deepest) PutShort(b, uint16_t((type == 11 || type == 12) ? n->identifier << 1 : n->identifier));
+  });
+  return b;
+}
+
+// ---- Area sections ----------------------------------------------------------------------------------
+static void PutSignedShort(Bytes& b, int32_t v) {
+  if (v >= -64 && v < 64) {
+    PutU8(b, uint8_t(v << 1));
+  } else if (v >= -16384 && v < 16384) {
+    PutU16(b, uint16_t((v << 1) | 1));
+  } else {
+    throw std::runtime_error("signed short out of range");
+  }
+}
+
+Bytes AreaSection(const std::vector<AreaRecordSpec>& areas, int32_t west, int32_t north, uint32_t level,
+                  uint32_t deepest) {
+  if (int(deepest) - 2 - int(level) != 0) throw std::runtime_error("only unshifted area deltas are written");
+  Bytes b;
+  CountedGroups(b, areas, 15, [](const AreaRecordSpec& a) { return a.type; }, [&](const AreaRecordSpec& rec, uint8_t type) {
+    const AreaRecordSpec* a = &rec;
+    bool polygon = type < 10;
+    if (a->points.size() < (polygon ? 3u : 2u)) throw std::runtime_error("too few area points");
+    uint32_t s = uint32_t(a->points.size() - 2);
+    bool fan = polygon ? a->fan : true;
+    if (type == 13) PutU8(b, a->borderLevel);
+    uint8_t low = uint8_t((fan ? 0 : 2) | (a->byteDeltas ? 4 : 0));
+    if (a->name >= 0 && s < 32) {
+      PutU8(b, uint8_t(low | s << 3));
+    } else if (s < 2048) {
+      uint32_t w = 1u | low | (a->name >= 0 ? 8u : 0u) | s << 5;
+      PutU16(b, uint16_t(w));
+    } else {
+      PutU8(b, uint8_t(1 | low | (a->name >= 0 ? 8 : 0) | 0x10));
+      PutU8(b, 0);
+      PutU16(b, uint16_t(s));
+    }
+    if (a->name >= 0) PutCompactU(b, uint32_t(a->name));
+    PutCompactS(b, a->points[0].first - west);
+    PutCompactS(b, north - a->points[0].second);
+    for (size_t i = 1; i < a->points.size(); ++i) {
+      int32_t d[2] = {a->points[i].first - a->points[i - 1].first, a->points[i].second - a->points[i - 1].second};
+      for (int32_t v : d) {
+        if (!a->byteDeltas) {
+          PutSignedShort(b, v);
+        } else if (v >= -128 && v < 128) {
+          PutU8(b, uint8_t(int8_t(v)));
+        } else {
+          throw std::runtime_error("byte delta out of range");
+        }
+      }
+    }
+    if (polygon && !fan) {
+      if (a->triangles.size() % 3) throw std::runtime_error("triangles come in threes");
+      PutShort(b, uint16_t(a->triangles.size() / 3));
+      bool bytes = a->points.size() + 1 < 256;
+      for (uint16_t i : a->triangles) {
+        if (bytes)
+          PutU8(b, uint8_t(i));
+        else
+          PutShort(b, i);
+      }
+    }
+  });
+  return b;
+}
+
+// ---- Upper-level street sections ---------------------------------------------------------------
+Bytes UpperStreetSection(const std::vector<UpperStreetSpec>& links, int32_t west, int32_t north, uint32_t shift,
+                         std::vector<std::vector<std::pair<int32_t, int32_t>>>* decoded) {
+  const int32_t unit = int32_t(1) << shift;
+  auto grid = [&](int32_t v) { return int32_t(std::lround(double(v) / unit)); };
+  Bytes b;
+  CountedGroups(b, links, 11, [](const UpperStreetSpec& l) { return l.roadClass; }, [&](const UpperStreetSpec& rec, uint8_t) {
+    const UpperStreetSpec* l = &rec;
+    if (l->points.size() < 2 || l->points.size() > 4097) throw std::runtime_error("upper street points out of range");
+    uint32_t c = uint32_t(l->points.size() - 2);
+    bool named = l->nameNumber >= 0;
+    uint8_t u = uint8_t((named ? 1 : 0) | (l->style ? 2 : 0));
+    if (c < 16) {
+      PutU8(b, uint8_t(u | c << 4));
+    } else {
+      PutU8(b, uint8_t(u | 8 | (c >> 8) << 4));
+      PutU8(b, uint8_t(c));
+    }
+    if (named) PutU8(b, l->country);
+    // grid steps from the west and north edges
+    std::vector<std::pair<int32_t, int32_t>> g;
+    for (auto& p : l->points) g.push_back({grid(p.first - west), grid(north - p.second)});
+    if (g[0].first < 0 || g[0].second < 0) throw std::runtime_error("first point outside the tile");
+    PutShort(b, uint16_t(g[0].first));
+    PutShort(b, uint16_t(g[0].second));
+    for (size_t i = 1; i < g.size(); ++i) {
+      int32_t dx = g[i].first - g[i - 1].first, dy = g[i].second - g[i - 1].second;  // dy: southwards
+      PutShort(b, uint16_t(uint32_t(dx < 0 ? -dx : dx) << 1 | (dx < 0 ? 1u : 0u)));
+      PutShort(b, uint16_t(uint32_t(dy < 0 ? -dy : dy) << 1 | (dy < 0 ? 1u : 0u)));
+    }
+    if (named) PutCompactU(b, uint32_t(l->nameNumber));
+    if (decoded) {
+      decoded->emplace_back();
+      for (auto& p : g) decoded->back().push_back({west + p.first * unit, north - p.second * unit});
+    }
+  });
+  return b;
+}
+
+// ---- Detailed street records --------------------------------------------------------------------
+namespace {
+// Writes the geometry bits, or only collects their symbols.
+struct GeometrySink {
+  BitWriter* w;
+  const HuffTable* table;
+  Weights* weights;
+  void Bit(uint32_t v) {
+    if (w) w->Put(v, 1);
+  }
+  void Symbol(uint32_t v) {
+    if (v > 0xFFFF) throw std::runtime_error("symbol out of range");
+    if (weights) ++(*weights)[uint16_t(v)];
+    if (w) table->Encode(*w, uint16_t(v));
+  }
+  void Long(uint32_t v) {
+    if (v < 0x8000) {
+      Symbol(v << 1);
+    } else {
+      Symbol((v & 0x3FFF) << 1 | 1);
+      Symbol(v >> 14);
+    }
+  }
+};
+uint32_t DeltaCode(int32_t d) { return uint32_t(d < 0 ? -d : d) << 1 | (d < 0 ? 1u : 0u); }
+
+void Geometry(const StreetRecord& r, int32_t left, int32_t top, GeometrySink& g) {
+  if (!r.master) {
+    if (r.slaveStart < 1 || r.slaveCount < 2) throw std::runtime_error("slave range out of range");
+    uint32_t start = r.slaveStart - 1, count = r.slaveCount - 2;
+    if (count < 128) {
+      g.Symbol(start << 8 | count << 1);
+    } else {
+      g.Symbol(count << 1 | 1);
+      g.Symbol(start);
+    }
+    return;
+  }
+  size_t n = r.ownPoints ? r.ownPoints : r.points.size();
+  if (r.points.size() < 2 || n < 2 || n > r.points.size()) throw std::runtime_error("street points out of range");
+  bool extra = n < r.points.size();
+  g.Bit(extra ? 1 : 0);
+  g.Bit(0);  // deltas as symbols
+  g.Bit(0);  // no per-point flags
+  g.Symbol(uint32_t(r.points.size() - 2));
+  if (extra) g.Symbol(uint32_t(n - 2));
+  if (r.points[0].first < left || r.points[0].second > top) throw std::runtime_error("first point outside the tile");
+  g.Symbol(uint32_t(r.points[0].first - left));
+  g.Symbol(uint32_t(top - r.points[0].second));
+  for (size_t i = 1; i < r.points.size(); ++i) {
+    g.Symbol(DeltaCode(r.points[i].first - r.points[i - 1].first));
+    g.Symbol(DeltaCode(r.points[i].second - r.points[i - 1].second));
+  }
+  if (r.nameNumber >= 0) {
+    if (r.nameNumber >= 0x2000000) throw std::runtime_error("name number too large");
+    g.Long(uint32_t(r.nameNumber));
+  }
+  if (r.adminNumber & 1) throw std::runtime_error("the admin number is an offset << 1");
+  g.Long(r.adminNumber | (r.speedValue >= 0 ? 1u : 0u));
+  if (r.speedValue >= 0) g.Symbol(uint32_t(r.speedValue));
+}
+}  // namespace
+
+uint32_t StreetTransitionCount(const StreetRecord& r) {
+  static const uint8_t counts[8][2] = {{2, 2}, {1, 2}, {2, 1}, {1, 1}, {3, 2}, {2, 3}, {0, 2}, {2, 0}};
+  uint32_t dir = r.attributes & 3, a = counts[r.scheme][0], b = counts[r.scheme][1];
+  return (b >= 2 && dir != 1 ? b : 0) + (a >= 2 && dir != 2 ? a : 0);
+}
+
+void StreetSymbols(const StreetRecord& r, int32_t left, int32_t top, Weights& weights) {
+  GeometrySink g{nullptr, nullptr, &weights};
+  Geometry(r, left, top, g);
+}
+
+Bytes StreetRecordBytes(const StreetRecord& r, int32_t left, int32_t top, const HuffTable& table, int64_t* addressAt) {
+  // Only the symmetric schemes: both readers agree on which end is which.
+  if (r.scheme != 0 && r.scheme != 3) throw std::runtime_error("only schemes 0 and 3 are written");
+  size_t ends = r.scheme == 0 ? 2 : 1;
+  if (r.endA.size() != ends || r.endB.size() != ends) throw std::runtime_error("connections do not match the scheme");
+  if (r.attributes & 0x0804) throw std::runtime_error("parent links and lists are not written");
+  if (r.cdm.size() > 30) throw std::runtime_error("at most 30 manoeuvre entries");
+  if (r.transitions.size() != StreetTransitionCount(r)) throw std::runtime_error("transition nibbles do not match");
+  Bytes b;
+  PutU8(b, uint8_t(r.scheme << 1 | (r.master ? 0x80 : 0)));  // selector 0: explicit attributes
+  uint8_t f = 0;
+  if (!r.address.empty()) f |= 0x10;
+  if (r.master && r.nameNumber >= 0) f |= 0x20;
+  PutU8(b, f);
+  PutU16(b, uint16_t(r.attributes | (r.cdm.empty() ? 0 : 0x0004)));
+  PutU8(b, r.kind);
+  PutCompactU(b, r.length << 2);  // no neighbour-tile ends
+  for (const auto* end : {&r.endA, &r.endB}) {
+    uint32_t sum = 0;
+    for (uint32_t v : *end) {
+      if (v < sum) throw std::runtime_error("connections must ascend");
+      PutCompactU(b, v - sum);
+      sum = v;
+    }
+  }
+  if (!r.cdm.empty()) {
+    PutU8(b, uint8_t(r.cdm.size()));
+    for (auto& e : r.cdm) {
+      if (e.flags & 0x0100) throw std::runtime_error("detail entries are not written");
+      PutU16(b, e.flags);
+      PutCompactU(b, e.first);
+      if (e.flags & 0x0040) PutCompactU(b, e.second);
+    }
+  }
+  PutU8(b, r.speedForward);
+  if (r.attributes & 0x8000) PutU8(b, r.speedBackward);
+  for (size_t i = 0; i < r.transitions.size(); i += 2)
+    PutU8(b, uint8_t((r.transitions[i] & 15) | (i + 1 < r.transitions.size() ? (r.transitions[i + 1] & 15) << 4 : 0)));
+  PutU8(b, r.posX);
+  PutU8(b, r.posY);
+  if (r.master)
+    PutU8(b, 0);
+  else
+    PutCompactU(b, r.backOffset);
+  BitWriter w;
+  GeometrySink g{&w, &table, nullptr};
+  Geometry(r, left, top, g);
+  PutBytes(b, w.Data());
+  if (addressAt) *addressAt = r.address.empty() ? -1 : int64_t(b.size());
+  PutBytes(b, r.address);
+  return b;
+}
+
 // ---- Tiles and zones ------------------------------------------------------------------
 uint32_t MakeTileId(uint32_t column, uint32_t row, uint32_t level) {
   return (1u << (7 + 2 * level)) | (row << (4 + level)) | column;
@@ -883,6 +1163,268 @@ Bytes WorldMapFile(const std::vector<WorldLand>& lands, std::vector<uint32_t>* s
 // ---- The town --------------------------------------------------------------------------
 static std::u16string U16(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
+namespace {
+typedef std::pair<int32_t, int32_t> Pt;
+// The pieces of a polyline inside a rectangle (borders included).
+std::vector<std::vector<Pt>> ClipToTile(const std::vector<Pt>& pts, int32_t l, int32_t b, int32_t r, int32_t t) {
+  std::vector<std::vector<Pt>> pieces;
+  bool open = false;
+  for (size_t i = 1; i < pts.size(); ++i) {
+    double x0 = pts[i - 1].first, y0 = pts[i - 1].second, dx = pts[i].first - x0, dy = pts[i].second - y0;
+    double t0 = 0, t1 = 1;
+    bool inside = true;
+    auto edge = [&](double p, double q) {
+      if (p == 0) {
+        if (q < 0) inside = false;
+      } else {
+        double u = q / p;
+        if (p < 0) t0 = std::max(t0, u);
+        else t1 = std::min(t1, u);
+      }
+    };
+    edge(-dx, x0 - l);
+    edge(dx, r - x0);
+    edge(-dy, y0 - b);
+    edge(dy, t - y0);
+    if (!inside || t0 > t1) {
+      open = false;
+      continue;
+    }
+    Pt a{int32_t(std::lround(x0 + t0 * dx)), int32_t(std::lround(y0 + t0 * dy))};
+    Pt c{int32_t(std::lround(x0 + t1 * dx)), int32_t(std::lround(y0 + t1 * dy))};
+    if (a == c) continue;
+    if (open && pieces.back().back() == a) {
+      pieces.back().push_back(c);
+    } else {
+      pieces.push_back({a, c});
+    }
+    open = t1 >= 1;
+  }
+  return pieces;
+}
+uint32_t Length(const std::vector<Pt>& p) {
+  double d = 0;
+  for (size_t i = 1; i < p.size(); ++i) d += std::hypot(double(p[i].first - p[i - 1].first), double(p[i].second - p[i - 1].second));
+  return uint32_t(std::lround(d));
+}
+}  // namespace
+
+void Town::TownSections(std::vector<TileSpec>& specs, TileSpec& st) {
+  const uint32_t levels = base.levels;
+  auto rel = [&](const std::u16string& name) -> int64_t {
+    for (auto& s : strings)
+      if (s.text.main.text == name) return int64_t(s.offset - st.bases[kStrings]);
+    return -1;
+  };
+  auto left = [&](const TileSpec& t) { return west + int32_t(t.column * uint32_t(kSide >> t.level)); };
+  auto top = [&](const TileSpec& t) { return kSouth + int32_t((t.row + 1) * uint32_t(kSide >> t.level)); };
+
+  // The admin area: "0Town District" (level 2) with "0Town" at level 0, in
+  // the string tile; every street record names it (area offset 0).
+  AdminRecordSpec adm;
+  adm.nameOffset = uint32_t(rel(u"0Town District"));
+  adm.type = 3;
+  adm.country = 0x51;
+  adm.levelMask = 0x05;
+  adm.parentOffsets = {uint32_t(rel(u"0Town"))};
+  adminRecord = AdminRecord(adm);
+  adminTile = stringTile;
+  adminOffset = 0;
+  st.sections[kAdmin] = adminRecord;
+
+  // Nodes: the city in the string tile's grid, the POIs in their detailed tiles.
+  std::map<TileSpec*, std::vector<NodeRecordSpec>> nodeSecs;
+  uint32_t ident = 1;
+  for (auto& n : nodes) {
+    TileSpec* t = &st;
+    if (n.nodeClass != 0)
+      for (auto& s : specs)
+        if (s.level == levels && n.pos.first >= left(s) && n.pos.first < left(s) + int32_t(kDetailSide) &&
+            n.pos.second <= top(s) && n.pos.second > top(s) - int32_t(kDetailSide))
+          t = &s;
+    uint32_t step = t->level == levels ? 1 : 2u << (levels - t->level);
+    NodeRecordSpec r;
+    r.type = n.nodeClass;
+    r.x = uint32_t(n.pos.first - left(*t)) / step;
+    r.y = uint32_t(top(*t) - n.pos.second) / step;
+    if (r.y == 0 || r.x * step == uint32_t(kSide >> t->level)) throw std::runtime_error("node on a tile edge");
+    if (n.nodeClass != 0) r.category = 40 + n.nodeClass;
+    r.strings = {uint32_t(rel(n.name))};
+    r.identifier = ident++;
+    nodeSecs[t].push_back(r);
+    nodeRecords.push_back(TownNodeRecord{MakeTileId(t->column, t->row, t->level), n.nodeClass,
+                                         {left(*t) + int32_t(r.x * step), top(*t) - int32_t(r.y * step)},
+                                         st.bases[kStrings] + r.strings[0]});
+  }
+  for (auto& ns : nodeSecs) {
+    ns.first->present[kNodes] = true;
+    ns.first->sections[kNodes] = NodeSection(ns.second, ns.first->level == levels);
+  }
+
+  // Areas: park, lake, railway and border in the string tile (admin areas
+  // are the admin section's).
+  {
+    std::vector<AreaRecordSpec> recs;
+    for (size_t i = 0; i < areas.size(); ++i) {
+      const TownArea& a = areas[i];
+      AreaRecordSpec r;
+      switch (a.kind) {
+        case TownArea::kPark: r.type = 6; break;
+        case TownArea::kLake: r.type = 9; r.fan = false; r.triangles = {0, 1, 2}; break;
+        case TownArea::kRailway: r.type = 11; break;
+        case TownArea::kBorder: r.type = 13; r.borderLevel = 2; break;
+        default: continue;
+      }
+      r.name = a.name.empty() ? -1 : rel(a.name);
+      r.points = a.ring;
+      recs.push_back(r);
+      areaRecords.push_back(TownAreaRecord{stringTile, r.type, i});
+    }
+    st.present[kAreaOrBuildings] = true;
+    st.sections[kAreaOrBuildings] = AreaSection(recs, left(st), top(st), st.level, levels);
+  }
+
+  // Upper-level streets of the string tile: the motorway and the ring road.
+  {
+    std::vector<UpperStreetSpec> ups;
+    std::vector<uint32_t> ids;
+    for (auto& l : links)
+      if (l.roadClass <= 2) {
+        int64_t name = l.name.empty() ? -1 : rel(l.name);
+        ups.push_back(UpperStreetSpec{l.roadClass, l.points, name < 0 ? -1 : name << 1, 0x51, false});
+        ids.push_back(l.id);
+      }
+    std::vector<std::vector<std::pair<int32_t, int32_t>>> got;
+    st.present[kRoads] = true;
+    st.sections[kRoads] = UpperStreetSection(ups, left(st), top(st), levels - st.level, &got);
+    // the records follow the class order
+    std::vector<size_t> order(ups.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return ups[a].roadClass < ups[b].roadClass; });
+    for (size_t k = 0; k < order.size(); ++k) upperStreets.push_back({ids[order[k]], got[k]});
+  }
+
+  // Detailed streets: every link clipped to each detailed tile it touches; the
+  // master street carries its slaves' pieces as extra points.
+  struct Pending {
+    TileSpec* tile;
+    const TownLink* link;
+    StreetRecord rec;
+    std::vector<Pt> own;
+  };
+  std::vector<Pending> all;
+  std::set<uint32_t> addressed;
+  auto isSlave = [&](uint32_t id) { return std::find(slaveLinks.begin(), slaveLinks.end(), id) != slaveLinks.end(); };
+  for (auto& t : specs) {
+    if (t.level != levels) continue;
+    uint32_t id = MakeTileId(t.column, t.row, t.level);
+    int32_t l = left(t), tp = top(t), bt = tp - int32_t(kDetailSide), rt = l + int32_t(kDetailSide);
+    for (uint8_t cls = 0; cls < 11; ++cls)
+      for (auto& link : links) {
+        if (link.roadClass != cls || isSlave(link.id)) continue;
+        if (std::find(link.tiles.begin(), link.tiles.end(), id) == link.tiles.end()) continue;
+        for (auto& piece : ClipToTile(link.points, l, bt, rt, tp)) {
+          StreetRecord r;
+          r.attributes = uint16_t(link.oneWay & 3);
+          if (link.tunnel) r.attributes |= 0x0100;
+          r.kind = link.roadClass;
+          r.length = Length(piece);
+          r.speedForward = link.speed;
+          if (link.speed) r.speedValue = link.speed / 5 | (link.speed / 5) << 5;
+          r.posX = uint8_t((piece[0].first - l) * 255 / int32_t(kDetailSide));
+          r.posY = uint8_t((piece[0].second - bt) * 255 / int32_t(kDetailSide));
+          r.points = piece;
+          int64_t name = link.name.empty() ? -1 : rel(link.name);
+          r.nameNumber = name < 0 ? -1 : name << 1;
+          for (auto& h : houseNumbers)
+            if (h.link == link.id && addressed.insert(link.id).second) r.address = h.address;  // its first piece
+          size_t master = all.size();
+          all.push_back(Pending{&t, &link, r, piece});
+          if (link.id != masterLink) continue;
+          for (auto& slave : links) {
+            if (!isSlave(slave.id)) continue;
+            for (auto& sp : ClipToTile(slave.points, l, bt, rt, tp)) {
+              StreetRecord s = r;
+              s.master = false;
+              s.address.clear();
+              s.points.clear();
+              s.slaveStart = uint32_t(all[master].rec.points.size());
+              s.slaveCount = uint32_t(sp.size());
+              s.length = Length(sp);
+              all[master].rec.points.insert(all[master].rec.points.end(), sp.begin(), sp.end());
+              all[master].rec.ownPoints = uint32_t(piece.size());
+              all.push_back(Pending{&t, &slave, s, sp});
+            }
+          }
+        }
+      }
+  }
+  Weights w;
+  for (auto& p : all) StreetSymbols(p.rec, left(*p.tile), top(*p.tile), w);
+  HuffTable table(w);
+  streetTable = table.Serialize();
+  for (auto& t : specs) {
+    if (t.level != levels) continue;
+    uint32_t id = MakeTileId(t.column, t.row, t.level);
+    std::vector<uint16_t> perClass(11, 0);
+    for (auto& p : all)
+      if (p.tile == &t) ++perClass[p.link->roadClass];
+    Bytes counts, recs;
+    for (uint16_t n : perClass) PutShort(counts, n);
+    std::vector<Pending*> mine;
+    for (auto& p : all)
+      if (p.tile == &t) mine.push_back(&p);
+    // a turn restriction goes to the first record of its from-link in the first
+    // tile that holds both links: entry flags 0, first link = to-link offset + 1
+    std::vector<std::pair<size_t, size_t>> rules;  // (from record, to record) per restriction, or npos
+    for (auto& rule : restrictions) {
+      size_t from = SIZE_MAX, to = SIZE_MAX;
+      for (size_t i = 0; i < mine.size(); ++i) {
+        if (mine[i]->link->id == rule.fromLink && from == SIZE_MAX) from = i;
+        if (mine[i]->link->id == rule.toLink && to == SIZE_MAX) to = i;
+      }
+      bool free = rule.tile == 0 && from != SIZE_MAX && to != SIZE_MAX;
+      rules.push_back(free ? std::make_pair(from, to) : std::make_pair(SIZE_MAX, SIZE_MAX));
+      if (free) rule.tile = id;
+    }
+    // offsets depend on the sizes of the records before: repeat until they settle
+    std::vector<uint32_t> at(mine.size(), 0), before;
+    std::vector<int64_t> addr(mine.size(), -1);
+    while (before != at) {
+      before = at;
+      recs.clear();
+      uint32_t masterAt = 0;
+      for (size_t i = 0; i < mine.size(); ++i) {
+        StreetRecord& r = mine[i]->rec;
+        at[i] = uint32_t(recs.size());
+        // each end connects to the record itself (no junctions are written yet)
+        r.endA = r.endB = {at[i]};
+        if (r.master) masterAt = at[i];
+        else r.backOffset = at[i] - masterAt;
+        r.cdm.clear();
+        for (auto& ru : rules)
+          if (ru.first == i) r.cdm.push_back(CdmEntry{0, before[ru.second] + 1, 0});
+        PutBytes(recs, StreetRecordBytes(r, left(t), top(t), table, &addr[i]));
+      }
+    }
+    for (size_t k = 0; k < rules.size(); ++k)
+      if (rules[k].first != SIZE_MAX) {
+        restrictions[k].fromOffset = at[rules[k].first];
+        restrictions[k].toOffset = at[rules[k].second];
+      }
+    for (size_t i = 0; i < mine.size(); ++i) {
+      const Pending& p = *mine[i];
+      uint32_t pos = t.bases[kDetailed] + uint32_t(counts.size()) + at[i];
+      streets.push_back(TownStreet{id, p.link->id, p.link->roadClass, p.rec.master, at[i], pos,
+                                   addr[i] < 0 ? -1 : int64_t(pos) + addr[i], p.own, p.rec.length,
+                                   uint16_t(p.rec.attributes | (p.rec.cdm.empty() ? 0 : 0x0004))});
+    }
+    t.detailedHeaderSize = uint32_t(counts.size());
+    t.sections[kDetailed] = counts;
+    PutBytes(t.sections[kDetailed], recs);
+  }
+}
+
 Town::Town(const TownOptions& o) : options(o), west(o.west) {
   const uint32_t levels = 6;
   base.refLongitude = west / 1e5;
@@ -1022,25 +1564,13 @@ Town::Town(const TownOptions& o) : options(o), west(o.west) {
     TileSpec* t = spec(10, 4, 4, false);
     t->present[kStrings] = true;
     t->present[kNodes] = true;
-    t->sections[kNodes] = Bytes{'N', 'O', 'D', 'E'};
+    t->present[kAdmin] = true;
   }
   spec(21, 9, 5, true);
   for (uint32_t r : detailedRows)
     for (uint32_t c : detailedCols) {
       TileSpec* t = spec(c, r, 6, false);
-      Bytes counts;
-      std::vector<uint16_t> perClass(11, 0);
-      uint32_t id = MakeTileId(c, r, 6);
-      for (auto& l : links)
-        if (std::find(l.tiles.begin(), l.tiles.end(), id) != l.tiles.end()) ++perClass[l.roadClass];
-      for (uint16_t n : perClass) PutShort(counts, n);
-      t->detailedHeaderSize = uint32_t(counts.size());
-      t->present[kDetailed] = true;
-      t->sections[kDetailed] = counts;
-      if (c == 42 && r == 18) {
-        t->present[kNodes] = true;
-        t->sections[kNodes] = Bytes{'P', 'O', 'I', 's'};
-      }
+      t->present[kDetailed] = true;  // records are written once the strings are placed
     }
   // the strings section of the string tile
   for (auto& s : specs) {
@@ -1058,6 +1588,7 @@ Town::Town(const TownOptions& o) : options(o), west(o.west) {
   }
   sec.insert(sec.end(), size_t(maxEncoded) + 2, 0);
   st->sections[kStrings] = sec;
+  TownSections(specs, *st);
 
   // Records and zones.
   std::map<uint32_t, std::vector<std::pair<uint32_t, Bytes>>> zones;
@@ -1112,7 +1643,7 @@ Town::Town(const TownOptions& o) : options(o), west(o.west) {
   info.box[3] = y0 + 19 * step;
   info.squares = {{1, 2}, {3}};
   blocks.mapInfo = info.Serialize();
-  blocks.routeHuffman = HuffTable(Weights{{0x0201, 5}, {0x0003, 2}, {0x0504, 1}}).Serialize();
+  blocks.routeHuffman = streetTable;
   blocks.locHuffman = HuffTable(Weights{{0x0100, 1}}).Serialize();
   if (!o.withTileCountries) blocks.tileCountries.clear();
   mapFile = MapFile(blocks);

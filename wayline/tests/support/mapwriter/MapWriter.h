@@ -237,6 +237,108 @@ Bytes LinkHeaderShort(uint8_t form, uint8_t flags);
 // extension byte (count1's first).
 Bytes LinkHeaderLong(uint32_t count1, uint32_t count2, uint8_t flags);
 
+// ---- Administrative area records ------------------------------------------------------
+// One record of a tile's admin section. Offsets are relative to the string
+// base of the tile holding the names. The area's own level is the highest
+// set bit of levelMask; parents are the other set bits, in increasing level.
+struct AdminRecordSpec {
+  uint32_t nameOffset = 0;
+  int type = -1;  // a type byte when >= 0
+  uint8_t country = 0;
+  uint8_t levelMask = 0;  // bits 0..4
+  std::vector<uint32_t> parentOffsets;
+};
+Bytes AdminRecord(const AdminRecordSpec& a);
+
+// ---- Node sections --------------------------------------------------------------------
+// Offsets are in steps of the tile's node grid: x east from the tile's left
+// edge, y south from its top edge. Strings are relative to the string base.
+struct NodeRecordSpec {
+  uint8_t type = 0;  // 0..13
+  uint32_t x = 0, y = 0;
+  int category = -1, value = -1;  // bytes when >= 0
+  std::vector<uint32_t> strings;  // 1..4 offsets, the first absolute, the others too
+  uint32_t identifier = 0;        // written in tiles of the deepest level only
+};
+// Counts of types 0..14 (type 14 always 0) with the records of each type.
+Bytes NodeSection(const std::vector<NodeRecordSpec>& nodes, bool deepestLevel);
+
+// ---- Area sections ------------------------------------------------------------------------------
+// Types 0-9 are polygons (the closing point is not written), 10-14 lines;
+// type 13 carries a border level byte. Points are in map units; the tile
+// rectangle's west and north edges anchor the first point.
+struct AreaRecordSpec {
+  uint8_t type = 0;
+  uint8_t borderLevel = 0;
+  int64_t name = -1;  // relative to the tile's strings base; -1 unnamed
+  std::vector<std::pair<int32_t, int32_t>> points;
+  bool byteDeltas = false;  // one signed byte per delta (else signed short numbers)
+  bool fan = true;          // polygons: no triangle list
+  std::vector<uint16_t> triangles;  // 3 k indices when not a fan (k = 0 allowed)
+};
+// All areas of a tile of `level` in a map whose deepest level is `deepest`
+// (deltas are shifted by deepest - 2 - level; only shift 0 is written).
+Bytes AreaSection(const std::vector<AreaRecordSpec>& areas, int32_t tileWest, int32_t tileNorth, uint32_t level,
+                  uint32_t deepest);
+
+// ---- Upper-level street sections -------------------------------------------------------------
+// Points are rounded to the level's grid (1 << shift map units, shift =
+// deepest level - tile level) from the tile's west and north edges.
+struct UpperStreetSpec {
+  uint8_t roadClass = 0;
+  std::vector<std::pair<int32_t, int32_t>> points;
+  int64_t nameNumber = -1;  // (name offset << 1) | flag, relative to the string base; -1 unnamed
+  uint8_t country = 0;      // written with a name
+  bool style = false;
+};
+// decoded receives each record's points as the grid gives them back, in record order.
+Bytes UpperStreetSection(const std::vector<UpperStreetSpec>& links, int32_t tileWest, int32_t tileNorth,
+                         uint32_t shift,
+                         std::vector<std::vector<std::pair<int32_t, int32_t>>>* decoded = nullptr);
+
+// ---- Detailed street records ----------------------------------------------------------------
+// A detailed link record as both the drawing and the routing readers take it
+// (short header with a symmetric connection scheme, explicit attribute bytes,
+// no per-direction values, no lists but the manoeuvre list, no neighbour-tile
+// references).
+// A conditional manoeuvre entry of a link record (turn restrictions): flags
+// E (bit 6: second link present; bit 8, detail entries, is not written),
+// first link value T1, second link value T2.
+struct CdmEntry {
+  uint16_t flags = 0;
+  uint32_t first = 0;
+  uint32_t second = 0;
+};
+struct StreetRecord {
+  uint8_t scheme = 3;          // 0 (2 + 2 connections) or 3 (1 + 1)
+  bool master = true;          // false: a slave of the last master before it
+  uint16_t attributes = 0;     // bits 0-1 direction code, 0x0100 -> link flag 0x08, 0x8000 backward speed
+  uint8_t kind = 0;            // road kind byte
+  uint32_t length = 0;         // metres
+  std::vector<uint32_t> endA, endB;  // connected link offsets (ascending within each end)
+  std::vector<CdmEntry> cdm;         // attribute bit 2 when not empty (at most 30)
+  uint8_t speedForward = 0, speedBackward = 0;
+  std::vector<uint8_t> transitions;  // nibbles of the ends that carry them
+  uint8_t posX = 0, posY = 0;        // a point near the link in 1/255 of the tile width
+  // master geometry: all points G (own points first), in map units
+  std::vector<std::pair<int32_t, int32_t>> points;
+  uint32_t ownPoints = 0;  // 0: all points are the link's own
+  int64_t nameNumber = -1;  // (name offset << 1) | flag, relative to the string base; -1 no name
+  uint32_t adminNumber = 0;  // admin area offset << 1
+  int32_t speedValue = -1;   // >= 0: the admin number is made odd and this value follows
+                             // (forward km/h / 5 in bits 0-4, backward in bits 5-9)
+  // slave
+  uint32_t backOffset = 0, slaveStart = 0, slaveCount = 0;
+  Bytes address;  // the address part (house numbers) when not empty
+};
+// Symbols the record's geometry needs (to build the table with).
+void StreetSymbols(const StreetRecord& r, int32_t tileLeft, int32_t tileTop, Weights& weights);
+// The record; addressAt receives the address part's offset in the record (or -1).
+Bytes StreetRecordBytes(const StreetRecord& r, int32_t tileLeft, int32_t tileTop, const HuffTable& table,
+                        int64_t* addressAt = nullptr);
+// The K transition nibbles a record carries, as the readers count them.
+uint32_t StreetTransitionCount(const StreetRecord& r);
+
 // ---- Tiles and zones -------------------------------------------------------------
 uint32_t MakeTileId(uint32_t column, uint32_t row, uint32_t level);
 struct ZoneOf {
@@ -330,8 +432,9 @@ struct TownLink {
   bool tunnel = false;
   uint8_t speed = 0;
 };
-// Points, areas and rules of the town the writer records (their sections are
-// encoded by the road and area writers of later work).
+// Points, areas and rules of the town the writer records (the city and the
+// POIs go to node sections, the admin area to the string tile's admin
+// section; areas and rules are recorded only).
 struct TownNode {
   uint8_t nodeClass;  // 11, 12: POIs; 0: the city
   std::pair<int32_t, int32_t> pos;
@@ -344,11 +447,37 @@ struct TownArea {
 };
 struct TownRule {
   uint32_t fromLink, toLink;  // a turn restriction
+  // where it is written: the detailed tile, the offsets (from the first
+  // record) of the from-link's and to-link's records there
+  uint32_t tile = 0, fromOffset = 0, toOffset = 0;
 };
 struct TownHouseNumbers {
   uint32_t link;
   uint32_t first, last;  // odd on the first side, even on the second
   Bytes address;         // the link record's address part (form B)
+};
+// One street record the writer put into a detailed tile.
+struct TownStreet {
+  uint32_t tile, link;
+  uint8_t roadClass;
+  bool master;
+  uint32_t offset;    // from the tile's first link record
+  uint32_t position;  // detailed section base + offset in the section
+  int64_t addressPosition;  // same numbering, -1 without an address part
+  std::vector<std::pair<int32_t, int32_t>> points;  // the link's own points in this tile
+  uint32_t length;      // metres, as the connection tag carries it
+  uint16_t attributes;  // the attribute word as written (direction code in bits 0-1)
+};
+struct TownAreaRecord {
+  uint32_t tile;
+  uint8_t type;
+  size_t area;  // index in Town::areas
+};
+struct TownNodeRecord {
+  uint32_t tile;
+  uint8_t type;
+  std::pair<int32_t, int32_t> pos;  // as the grid of the tile gives it back
+  uint32_t nameOffset;              // map numbering of the strings section
 };
 struct TownString {
   uint32_t tile;    // string tile id
@@ -397,6 +526,13 @@ class Town {
   std::vector<TownArea> areas;
   std::vector<TownRule> restrictions;
   std::vector<TownHouseNumbers> houseNumbers;
+  std::vector<TownStreet> streets;       // detailed street records, per tile in record order
+  std::vector<TownNodeRecord> nodeRecords;
+  std::vector<TownAreaRecord> areaRecords;
+  // upper-level street records of the string tile: (link id, points as decoded)
+  std::vector<std::pair<uint32_t, std::vector<std::pair<int32_t, int32_t>>>> upperStreets;
+  uint32_t adminTile = 0, adminOffset = 0;  // the admin record (offset relative to the section)
+  Bytes adminRecord;
   uint32_t masterLink = 0;
   std::vector<uint32_t> slaveLinks;
   TileCountries countries;
@@ -405,11 +541,15 @@ class Town {
   std::map<uint32_t, Bytes> zoneFiles;  // zone id -> file
   uint16_t maxEncoded = 0;
   uint32_t stringTile = 0;
+  Bytes streetTable;  // the geometry symbols' table (the route table block)
   const TownTile* Tile(uint32_t id) const;
   const TownString* String(const std::u16string& mainText) const;
   static constexpr int32_t kWest = 1000000, kSouth = 4900000, kSide = 102400;
   int32_t west = kWest;
   static constexpr uint32_t kDetailSide = 1600;  // level 6 tile side
+
+ private:
+  void TownSections(std::vector<TileSpec>& specs, TileSpec& stringTile);
 };
 
 }  // namespace mapwriter
