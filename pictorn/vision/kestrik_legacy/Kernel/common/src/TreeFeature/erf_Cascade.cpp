@@ -34,9 +34,7 @@ namespace
 	void checkStages( esm_InStream& inA, const char* signatureA, const ebs_ObjectArr& arrA, const ebs_FloatArr& thrA )
 	{
 		if( thrA.size() != arrA.size() ) inA.error( "%s: thr arr holds %i values for %i features", signatureA, thrA.size(), arrA.size() );
-		for( int32 iL = 0; iL < arrA.size(); iL++ )
-			if( arrA[ iL ].isEmpty() || !arrA[ iL ].ptr()->isKindOf( erf_cid( erf_Feature_ID ) ) )
-				inA.error( "%s: element %i of feature arr is not a feature", signatureA, iL );
+		erf_checkFeatureArr( inA, signatureA, arrA );
 	}
 
 	void appendStage( ebs_ObjectArr& arrA, ebs_FloatArr& thrA, const erf_Feature& featureA, float thrValueA )
@@ -110,11 +108,7 @@ erf_CascadeFeature& erf_CascadeFeature::assign( const erf_CascadeFeature& featur
 	featureArrE = featureA.featureArrE;
 	thrArrE = featureA.thrArrE;
 	slpArrE = featureA.slpArrE;
-	refClusterE = featureA.refClusterE;
-	refIdArrE = featureA.refIdArrE;
-	patchWidthE = featureA.patchWidthE;
-	patchHeightE = featureA.patchHeightE;
-	scanParamE = featureA.scanParamE;
+	assignReference( featureA );
 	invCountE = inverseCount( featureArrE );
 	return *this;
 }
@@ -122,11 +116,7 @@ erf_CascadeFeature& erf_CascadeFeature::assign( const erf_CascadeFeature& featur
 erf_CascadeFeature& erf_CascadeFeature::operator=( const erf_TreeFeature& treeA )
 {
 	clear();
-	refClusterE = treeA.refClusterE;
-	refIdArrE = treeA.refIdArrE;
-	patchWidthE = treeA.patchWidthE;
-	patchHeightE = treeA.patchHeightE;
-	scanParamE = treeA.scanParamE;
+	assignReference( treeA );
 	for( const erf_NodeFeature* nL = &treeA.rootE; nL != nullptr && nL->hasFeature(); nL = nL->upper() )
 		append( nL->feature(), nL->thresholdE, 0.0f );
 	return *this;
@@ -136,10 +126,7 @@ bool erf_CascadeFeature::operator==( const ebs_Object& objectA ) const
 {
 	if( objectA.classId().idE != classId().idE ) return false;
 	const erf_CascadeFeature& fL = static_cast< const erf_CascadeFeature& >( objectA );
-	return featureArrE == fL.featureArrE && thrArrE == fL.thrArrE && slpArrE == fL.slpArrE && refClusterE == fL.refClusterE && refIdArrE == fL.refIdArrE &&
-	       patchWidthE == fL.patchWidthE && patchHeightE == fL.patchHeightE && scanParamE.refGridBaseE == fL.scanParamE.refGridBaseE &&
-	       scanParamE.minRefDistanceE == fL.scanParamE.minRefDistanceE && scanParamE.maxRefDistanceE == fL.scanParamE.maxRefDistanceE &&
-	       scanParamE.scaleStepFactorE == fL.scanParamE.scaleStepFactorE;
+	return featureArrE == fL.featureArrE && thrArrE == fL.thrArrE && slpArrE == fL.slpArrE && sameReference( fL );
 }
 
 void erf_CascadeFeature::clear()
@@ -535,11 +522,7 @@ ebs_Object& erf_TreeFeature::operator=( const ebs_Object& objectA )
 erf_TreeFeature& erf_TreeFeature::assign( const erf_TreeFeature& treeA )
 {
 	if( this == &treeA ) return *this;
-	refClusterE = treeA.refClusterE;
-	refIdArrE = treeA.refIdArrE;
-	patchWidthE = treeA.patchWidthE;
-	patchHeightE = treeA.patchHeightE;
-	scanParamE = treeA.scanParamE;
+	assignReference( treeA );
 	rootE = treeA.rootE;
 	return *this;
 }
@@ -563,11 +546,7 @@ namespace
 erf_TreeFeature& erf_TreeFeature::operator=( const erf_CascadeFeature& cascadeA )
 {
 	clear();
-	refClusterE = cascadeA.refClusterE;
-	refIdArrE = cascadeA.refIdArrE;
-	patchWidthE = cascadeA.patchWidthE;
-	patchHeightE = cascadeA.patchHeightE;
-	scanParamE = cascadeA.scanParamE;
+	assignReference( cascadeA );
 	chainStages( *this, cascadeA );
 	return *this;
 }
@@ -576,14 +555,12 @@ bool erf_TreeFeature::operator==( const ebs_Object& objectA ) const
 {
 	if( objectA.classId().idE != classId().idE ) return false;
 	const erf_TreeFeature& tL = static_cast< const erf_TreeFeature& >( objectA );
-	return refClusterE == tL.refClusterE && refIdArrE == tL.refIdArrE && patchWidthE == tL.patchWidthE && patchHeightE == tL.patchHeightE && rootE == tL.rootE;
+	return sameReference( tL ) && rootE == tL.rootE;
 }
 
 void erf_TreeFeature::clear()
 {
-	refClusterE.size( 0 );
-	refIdArrE.size( 0 );
-	patchWidthE = patchHeightE = 0;
+	clearReference();
 	rootE = erf_NodeFeature();
 }
 

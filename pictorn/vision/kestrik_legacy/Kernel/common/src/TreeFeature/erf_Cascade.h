@@ -10,7 +10,7 @@ class erf_TreeFeature;
 class erf_LocalTreeFeature;
 
 /** Stages that must each pass their threshold; a window rejected at a stage stops there. */
-class erf_CascadeFeature : public erf_ScanFeature
+class erf_CascadeFeature : public erf_ScanFeature, public erf_ScanReference
 {
 public:
 	erf_CascadeFeature() {}
@@ -42,11 +42,6 @@ public:
 	ebs_ObjectArr featureArrE;
 	ebs_FloatArr thrArrE;
 	ebs_FloatArr slpArrE;
-	ege_Cluster2D refClusterE;
-	ebs_IntArr refIdArrE;
-	int32 patchWidthE = 0;
-	int32 patchHeightE = 0;
-	erf_ScanParam scanParamE;
 	float invCountE = 0.0f;
 };
 
@@ -132,7 +127,7 @@ private:
 };
 
 /** A decision tree of features that can be scanned over an image. */
-class erf_TreeFeature : public erf_ScanFeature
+class erf_TreeFeature : public erf_ScanFeature, public erf_ScanReference
 {
 public:
 	erf_TreeFeature() {}
@@ -159,11 +154,6 @@ public:
 	/** assigns the node to an empty root, else adds it at the open end of the marked path */
 	void add( const erf_NodeFeature& nodeA );
 
-	ege_Cluster2D refClusterE;
-	ebs_IntArr refIdArrE;
-	int32 patchWidthE = 0;
-	int32 patchHeightE = 0;
-	erf_ScanParam scanParamE;
 	erf_NodeFeature rootE;
 };
 

@@ -4,6 +4,7 @@
 #include "ege_Init.h"
 #include "erf_Cascade.h"
 #include "erf_DoubleBox.h"
+#include "erf_Slant.h"
 
 ebs_ClassId erf_classIdArrG[ 14 ] =
 {
@@ -32,6 +33,7 @@ namespace
 		{ erf_ScanParam_ID, &ebs_newObject< erf_ScanParam > },
 		{ erf_LocalCascadeFeature_ID, &ebs_newObject< erf_LocalCascadeFeature > },
 		{ erf_DbfCentipede_ID, &ebs_newObject< erf_DbfCentipede > },
+		{ erf_SlantDetector_ID, &ebs_newObject< erf_SlantDetector > },
 		{ erf_DbfSet_ID, &ebs_newObject< erf_DbfSet > },
 		{ erf_NodeFeature_ID, &ebs_newObject< erf_NodeFeature > },
 		{ erf_TreeFeature_ID, &ebs_newObject< erf_TreeFeature > },

@@ -196,3 +196,37 @@ void erf_mirrorBox( int32* boxA, uint32 mirrorA, int32 wA, int32 hA )
 		std::swap( boxA[ 2 ], boxA[ 3 ] );
 	}
 }
+
+void erf_checkFeatureArr( esm_InStream& inA, const char* signatureA, const ebs_ObjectArr& arrA )
+{
+	for( int32 iL = 0; iL < arrA.size(); iL++ )
+		if( arrA[ iL ].isEmpty() || !arrA[ iL ].ptr()->isKindOf( erf_cid( erf_Feature_ID ) ) )
+			inA.error( "%s: element %i of feature arr is not a feature", signatureA, iL );
+}
+
+// ---------------------------------------------------------------- erf_ScanReference
+
+void erf_ScanReference::assignReference( const erf_ScanReference& refA )
+{
+	refClusterE = refA.refClusterE;
+	refIdArrE = refA.refIdArrE;
+	patchWidthE = refA.patchWidthE;
+	patchHeightE = refA.patchHeightE;
+	scanParamE = refA.scanParamE;
+}
+
+bool erf_ScanReference::sameReference( const erf_ScanReference& refA ) const
+{
+	const erf_ScanParam& pL = scanParamE;
+	const erf_ScanParam& qL = refA.scanParamE;
+	return refClusterE == refA.refClusterE && refIdArrE == refA.refIdArrE && patchWidthE == refA.patchWidthE && patchHeightE == refA.patchHeightE &&
+	       pL.refGridBaseE == qL.refGridBaseE && pL.minRefDistanceE == qL.minRefDistanceE && pL.maxRefDistanceE == qL.maxRefDistanceE &&
+	       pL.scaleStepFactorE == qL.scaleStepFactorE;
+}
+
+void erf_ScanReference::clearReference()
+{
+	refClusterE.size( 0 );
+	refIdArrE.size( 0 );
+	patchWidthE = patchHeightE = 0;
+}

@@ -2,6 +2,8 @@
 #define ERF_FEATURE_H
 
 #include "ebs_Arrays.h"
+#include "ebs_Collections.h"
+#include "ege_Cluster2D.h"
 #include "ebs_Object.h"
 #include "ets_Shapes.h"
 #include "ets_Vectors.h"
@@ -69,6 +71,22 @@ public:
 	float scaleStepFactorE = 0.0f;
 };
 
+/** The reference part of the scannable features: reference points with their node ids, the
+ *  patch size and the scan parameters the feature was trained for. */
+class erf_ScanReference
+{
+public:
+	void assignReference( const erf_ScanReference& refA );
+	bool sameReference( const erf_ScanReference& refA ) const;
+	void clearReference();
+
+	ege_Cluster2D refClusterE;
+	ebs_IntArr refIdArrE;
+	int32 patchWidthE = 0;
+	int32 patchHeightE = 0;
+	erf_ScanParam scanParamE;
+};
+
 /** integral image of srcA (no leading zero row or column). The sums are kept modulo 2^32, so a box
  *  sum differenced in unsigned arithmetic stays exact while the box's own sum is below 2^32. */
 void integral( const eim_ByteImage& srcA, eim_IntImage& dstA );
@@ -82,5 +100,8 @@ ets_Float3DVec patchCorner( const ets_Float3DVec& centreA, int32 wA, int32 hA );
 /** a box (x0, y0, x1, y1) turned by a mirror code within a patch of size wA x hA:
  *  bit 0 mirrors x, bit 1 mirrors y, bit 2 then swaps x and y */
 void erf_mirrorBox( int32* boxA, uint32 mirrorA, int32 wA, int32 hA );
+
+/** after reading: every element of a feature array holds a feature (else a parse error) */
+void erf_checkFeatureArr( esm_InStream& inA, const char* signatureA, const ebs_ObjectArr& arrA );
 
 #endif
