@@ -17,6 +17,13 @@ namespace opencv_reference
 		return outL;
 	}
 
+	void integralInto( const uint8_t* pixelsA, int wA, int hA, int32_t* sumsA )
+	{
+		cv::Mat srcL( hA, wA, CV_8U, const_cast< uint8_t* >( pixelsA ) );
+		cv::Mat sumL( hA + 1, wA + 1, CV_32S, sumsA );
+		cv::integral( srcL, sumL, CV_32S );
+	}
+
 	std::vector< std::pair< float, float > > convexHull( const std::vector< std::pair< float, float > >& pointsA )
 	{
 		std::vector< cv::Point2f > inL, hullL;

@@ -141,7 +141,7 @@ void integral( const eim_ByteImage& srcA, eim_IntImage& dstA, uint32 borderXA, u
 		return;
 	}
 	const uint8* sL = srcA.data();
-	const int32 bxL = int32( borderXA ), byL = int32( borderYA );
+	const int64 bxL = borderXA, byL = borderYA;
 	for( int64 yL = 0; yL < dhL; yL++ )
 	{
 		// the source row, replicated at the top and bottom
@@ -150,12 +150,26 @@ void integral( const eim_ByteImage& srcA, eim_IntImage& dstA, uint32 borderXA, u
 		uint32* outL = dL + yL * dwL;
 		const uint32* aboveL = yL > 0 ? outL - dwL : nullptr;
 		uint32 runL = 0;
-		for( int64 xL = 0; xL < dwL; xL++ )
+		int64 xL = 0;
+		// left border, the row itself, right border
+		auto segmentL = [ & ]( int64 endA, auto valueA )
 		{
-			int64 sxL = std::clamp< int64 >( xL - bxL, 0, wL - 1 );
-			runL += rowL[ sxL ];
-			outL[ xL ] = aboveL != nullptr ? aboveL[ xL ] + runL : runL;
-		}
+			if( aboveL != nullptr )
+				for( ; xL < endA; xL++ )
+				{
+					runL += valueA( xL );
+					outL[ xL ] = aboveL[ xL ] + runL;
+				}
+			else
+				for( ; xL < endA; xL++ )
+				{
+					runL += valueA( xL );
+					outL[ xL ] = runL;
+				}
+		};
+		segmentL( bxL, [ & ]( int64 ) { return uint32( rowL[ 0 ] ); } );
+		segmentL( bxL + wL, [ & ]( int64 xA ) { return uint32( rowL[ xA - bxL ] ); } );
+		segmentL( dwL, [ & ]( int64 ) { return uint32( rowL[ wL - 1 ] ); } );
 	}
 }
 
