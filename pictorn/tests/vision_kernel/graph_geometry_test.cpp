@@ -100,6 +100,43 @@ TEST_F( GraphGeometryTest, TurningAndScalingKeepTheMatrixInStep )
 	EXPECT_NE( errorOf( [ & ] { rL.rotateZ( 1.0, ets_Float3DVec(), smallL, 0xFFFFFFFFu ); } ).find( "source graph has 1 nodes, 2 needed" ), std::string::npos );
 }
 
+TEST_F( GraphGeometryTest, MapsTransformsAndRescaling )
+{
+	const ets_Float3DAlt altL( ets_Float3DVec( 1, 2, 3 ), ets_Float3DMat( 2, 0, 0, 0, 2, 0, 0, 0, 2 ) );
+	egp_SpatialGraph srcL = graph( { { 1, 1, 1 }, { 2, 0, 0 } }, { 0x80000001u, 0x80000002u } );
+	srcL.principalMatE = ets_Float3DMat( 0, -1, 0, 1, 0, 0, 0, 0, 1 );
+
+	// another layout: assigned first; the whole graph composes the matrix
+	egp_SpatialGraph gL = graph( { { 9, 9, 9 } } );
+	gL.transform( altL, srcL, 0xFFFFFFFFu );
+	ASSERT_EQ( gL.nodeCount(), 2 );
+	expectPos( gL, 0, 3, 4, 5 );
+	expectPos( gL, 1, 5, 2, 3 );
+	EXPECT_FLOAT_EQ( gL.principalMatE.a12, -2.0f );
+	// a group missing a node: that node takes the source position and the matrix stays
+	gL.principalMatE = ets_Float3DMat( 1, 0, 0, 0, 1, 0, 0, 0, 1 );
+	gL.transform( altL, srcL, 0x1u );
+	expectPos( gL, 1, 2, 0, 0 );
+	EXPECT_FLOAT_EQ( gL.principalMatE.a12, 0.0f );
+
+	// map: positions and, for the whole graph, the matrix columns (with the translation)
+	egp_SpatialGraph mL = graph( { { 1, 0, 0 } } );
+	mL.map( altL, 0xFFFFFFFFu );
+	expectPos( mL, 0, 3, 2, 3 );
+	EXPECT_FLOAT_EQ( mL.principalMatE.a11, 3.0f );
+	EXPECT_FLOAT_EQ( mL.principalMatE.a21, 2.0f );
+	egp_SpatialGraph xyL = graph( { { 1, 0, 7 } } );
+	xyL.mapXY( ets_Float2DAlt( ets_Float2DVec( 1, 1 ), ets_Float2DMat( 1, 0, 0, 1 ) ), 0xFFFFFFFFu );
+	expectPos( xyL, 0, 2, 1, 0 );
+	EXPECT_FLOAT_EQ( xyL.principalMatE.a33, 1.0f );
+	EXPECT_FLOAT_EQ( xyL.principalMatE.a13, 1.0f );
+
+	// rescale: the rectangle (10, 20)-(30, 60) onto 40 x 20
+	egp_SpatialGraph rL;
+	rL.rescale( graph( { { 20, 40, 4 } } ), ets_IntRect( 10, 20, 30, 60 ), 40, 20 );
+	expectPos( rL, 0, 20, 10, 4 * ( 2.0f + 0.5f ) / 2 );
+}
+
 TEST_F( GraphGeometryTest, CentreAndClusters )
 {
 	egp_SpatialGraph gL = graph( { { 0, 0, 0 }, { 2, 4, 6 }, { 10, 10, 10 } }, { 0x80000001u, 0x80000001u, 0x80000002u } );

@@ -67,6 +67,69 @@ void egp_SpatialGraph::translateXY( const ets_Float2DVec& vecA, ebs_BitField gro
 	} );
 }
 
+namespace
+{
+	ets_Float3DVec column( const ets_Float3DMat& mA, int32 kA )
+	{
+		return kA == 0 ? ets_Float3DVec( mA.a11, mA.a21, mA.a31 ) : kA == 1 ? ets_Float3DVec( mA.a12, mA.a22, mA.a32 ) : ets_Float3DVec( mA.a13, mA.a23, mA.a33 );
+	}
+
+	void setColumn( ets_Float3DMat& mA, int32 kA, const ets_Float3DVec& vA )
+	{
+		float* cL[ 3 ][ 3 ] = { { &mA.a11, &mA.a21, &mA.a31 }, { &mA.a12, &mA.a22, &mA.a32 }, { &mA.a13, &mA.a23, &mA.a33 } };
+		*cL[ kA ][ 0 ] = vA.x;
+		*cL[ kA ][ 1 ] = vA.y;
+		*cL[ kA ][ 2 ] = vA.z;
+	}
+}
+
+void egp_SpatialGraph::map( const ets_VectorMap3D& mapA, ebs_BitField groupBFA )
+{
+	bool allL = forGroup( *this, groupBFA, [ & ]( int32, egp_SpatialNode& nA ) {
+		ets_Float3DVec outL;
+		mapA.map( nA.posE, outL );
+		nA.posE = outL;
+	} );
+	if( allL )
+		for( int32 kL = 0; kL < 3; kL++ ) setColumn( principalMatE, kL, mapA.map( column( principalMatE, kL ) ) );
+}
+
+void egp_SpatialGraph::mapXY( const ets_VectorMap2D& mapA, ebs_BitField groupBFA )
+{
+	bool allL = forGroup( *this, groupBFA, [ & ]( int32, egp_SpatialNode& nA ) {
+		ets_Float2DVec pL = mapA.map( ets_Float2DVec( nA.posE.x, nA.posE.y ) );
+		nA.posE = ets_Float3DVec( pL.x, pL.y, 0.0f );
+	} );
+	if( allL )
+		for( int32 kL = 0; kL < 3; kL++ )
+		{
+			ets_Float3DVec cL = column( principalMatE, kL );
+			ets_Float2DVec pL = mapA.map( ets_Float2DVec( cL.x, cL.y ) );
+			setColumn( principalMatE, kL, ets_Float3DVec( pL.x, pL.y, cL.z ) );
+		}
+}
+
+void egp_SpatialGraph::transform( const ets_Float3DAlt& altA, const egp_SpatialGraph& srcA, ebs_BitField groupBFA )
+{
+	if( !rawEqual( srcA ) ) *this = srcA;
+	const ets_Float3DMat srcMatL = srcA.principalMatE;
+	if( mapFromSource( *this, srcA, groupBFA, [ & ]( const ets_Float3DVec& pA ) { return altA.mat * pA + altA.vec; } ) )
+		principalMatE = altA.mat * srcMatL;
+}
+
+void egp_SpatialGraph::rescale( const egp_SpatialGraph& srcA, const ets_IntRect& rectA, int32 widthA, int32 heightA )
+{
+	if( rawEqual( srcA ) ) principalMatE = srcA.principalMatE;
+	else *this = srcA;
+	const float sxL = float( widthA ) / float( rectA.vecMax.x - rectA.vecMin.x );
+	const float syL = float( heightA ) / float( rectA.vecMax.y - rectA.vecMin.y );
+	for( int32 iL = 0; iL < nodeCount(); iL++ )
+	{
+		const ets_Float3DVec& pL = srcA.node( iL ).posE;
+		node( iL ).posE = ets_Float3DVec( ( pL.x - float( rectA.vecMin.x ) ) * sxL, ( pL.y - float( rectA.vecMin.y ) ) * syL, pL.z * ( sxL + syL ) / 2.0f );
+	}
+}
+
 void egp_SpatialGraph::rotate( const ets_Float3DMat& matA, const ets_Float3DVec& centerA, const egp_SpatialGraph& srcA, ebs_BitField groupBFA )
 {
 	checkSource( *this, srcA, "void egp_SpatialGraph::rotate( const ets_Float3DMat& matA, const ets_Float3DVec& centerA, const egp_SpatialGraph& srcA, ebs_BitField groupBFA )" );

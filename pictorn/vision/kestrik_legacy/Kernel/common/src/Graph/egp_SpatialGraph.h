@@ -66,6 +66,14 @@ public:
 	void translate( const ets_Float3DVec& vecA, ebs_BitField groupBFA );
 	void translate( const ets_Float3DVec& vecA ) { translate( vecA, 0xFFFFFFFFu ); }
 	void translateXY( const ets_Float2DVec& vecA, ebs_BitField groupBFA );
+	/** each group node through the map; when every node moves, the principal matrix's columns too */
+	void map( const ets_VectorMap3D& mapA, ebs_BitField groupBFA );
+	/** x and y of each group node through the 2D map, z set to 0 */
+	void mapXY( const ets_VectorMap2D& mapA, ebs_BitField groupBFA );
+	/** this graph becomes srcA (assigned only when the layouts differ) with its group nodes transformed */
+	void transform( const ets_Float3DAlt& altA, const egp_SpatialGraph& srcA, ebs_BitField groupBFA );
+	/** the part of the image inside rectA mapped onto a widthA x heightA frame (all nodes) */
+	void rescale( const egp_SpatialGraph& srcA, const ets_IntRect& rectA, int32 widthA, int32 heightA );
 	/** group node i: centre + matA x (source position - centre); other nodes the source position */
 	void rotate( const ets_Float3DMat& matA, const ets_Float3DVec& centerA, const egp_SpatialGraph& srcA, ebs_BitField groupBFA );
 	void scale( float factorA, const ets_Float3DVec& centerA, const egp_SpatialGraph& srcA, ebs_BitField groupBFA );
