@@ -12,6 +12,7 @@
 #include "epi_RFObjectFinder.h"
 #include "erf_Cascade.h"
 #include "erf_DoubleBox.h"
+#include "erf_Slant.h"
 #include "vision_init_all.h"
 #include "vision_test_util.h"
 
@@ -190,4 +191,56 @@ TEST_F( FinderTest, SetRange )
 	ebs_ObjectList oneL;
 	oneL.append() = ebs_FloatObj();
 	EXPECT_NE( errorOf( [ & ] { mL.execute( "set range", oneL ); } ).find( "Two float arguments needed: (min distance, max distance)" ), std::string::npos );
+}
+
+TEST_F( FinderTest, SlantDetectorTurnsTheGraph )
+{
+	epi_RFObjectFinder mL = finder();
+	erf_SlantDetector dL;
+	dL.patchWidthE = dL.patchHeightE = 24;
+	dL.append( static_cast< const erf_CascadeFeature& >( *mL.featureRefE.ptr() ).stage( 0 ), float( M_PI / 2 ), "upright" );
+	mL.slantDetectorRefE = dL;
+	// with a border, a square at the left edge is found by a window starting left of the image; the
+	// angle is estimated where that window lies in the extended integral image
+	const struct
+	{
+		float border;
+		Square square;
+	} casesL[] = { { 0.0f, { 80, 30, 32 } }, { 0.1f, { 2, 12, 32 } } };
+	for( const auto& cL : casesL )
+	{
+		const float borderL = cL.border;
+		mL.borderFractionE = borderL;
+		std::vector< Hit > hitsL = run( mL, squares( 200, 100, { cL.square } ) );
+		ASSERT_GE( hitsL.size(), 2u );
+		const Hit& tL = hitsL[ 0 ];
+		const float sL = ( tL.box.vecMax.x - tL.box.vecMin.x ) / 24.0f;
+		const float cxL = tL.box.vecMin.x + 12.0f * sL, cyL = tL.box.vecMin.y + 12.0f * sL;
+		// the two reference points, level in the patch, now stand one above the other
+		EXPECT_NEAR( tL.graph.node( 0 ).posE.x, cxL, 1e-3 ) << "border " << borderL;
+		EXPECT_NEAR( tL.graph.node( 0 ).posE.y, cyL - 8.0f * sL, 1e-3 ) << "border " << borderL;
+		EXPECT_NEAR( tL.graph.node( 1 ).posE.y, cyL + 8.0f * sL, 1e-3 ) << "border " << borderL;
+		if( borderL > 0.0f )
+		{
+			EXPECT_LT( tL.box.vecMin.x, 0.0f ) << "the window starts left of the image";
+		}
+	}
+
+	// the finder refuses references of the wrong kind when reading
+	epi_RFObjectFinder badL = finder();
+	badL.slantDetectorRefE = ebs_IntArr();
+	std::string dataL = toText( badL );
+	EXPECT_NE( errorOf( [ & ] { fromData< epi_RFObjectFinder >( dataL ); } ).find( "slant detector ref holds a 'ebs_IntArr', not a slant detector" ), std::string::npos );
+}
+
+TEST_F( FinderTest, MirroredScanHandsOutTheCodes )
+{
+	epi_RFObjectFinder mL = finder();
+	mL.mirrorArrE.append( 0 );
+	mL.mirrorArrE.append( 1 );
+	std::vector< Hit > hitsL = run( mL, squares( 200, 100, { { 80, 30, 32 } } ) );
+	// the square model is symmetric: one hit survives the overlap removal, then the end
+	ASSERT_EQ( hitsL.size(), 2u );
+	EXPECT_TRUE( hitsL[ 0 ].approved );
+	EXPECT_FALSE( hitsL[ 1 ].approved );
 }
