@@ -8,6 +8,8 @@
 #include "eim_NumImages.h"
 #include "erf_DoubleBox.h"
 #include "erf_Init.h"
+#include "egp_SpatialGraph.h"
+#include "erf_LocalFeatureSet.h"
 #include "erf_Slant.h"
 #include "vision_init_all.h"
 #include "vision_test_util.h"
@@ -16,6 +18,16 @@ using namespace vision_test;
 
 namespace
 {
+	// a class responding with weightA to a bright centre, the same under every mirror code
+	erf_DbfSet centreFeature( float weightA )
+	{
+		erf_DbfSet sL;
+		sL.patchWidthE = sL.patchHeightE = 8;
+		int32 aL[ 4 ] = { 2, 2, 5, 5 }, bL[ 4 ] = { 0, 0, 7, 7 };
+		sL.appendPair( aL, bL, weightA );
+		return sL;
+	}
+
 	class SlantTest : public InitAllTest
 	{
 	protected:
@@ -28,16 +40,6 @@ namespace
 			for( int32 yL = 0; yL < 16; yL++ )
 				for( int32 xL = 0; xL < 16; xL++ ) srcL.pixel( xL, yL ) = ( xL >= 7 && xL <= 9 && yL >= 7 && yL <= 9 ) ? 200 : 10;
 			integral( srcL, imageE );
-		}
-
-		// a class responding with weightA to a bright centre, the same under every mirror code
-		static erf_DbfSet centreFeature( float weightA )
-		{
-			erf_DbfSet sL;
-			sL.patchWidthE = sL.patchHeightE = 8;
-			int32 aL[ 4 ] = { 2, 2, 5, 5 }, bL[ 4 ] = { 0, 0, 7, 7 };
-			sL.appendPair( aL, bL, weightA );
-			return sL;
 		}
 
 		static erf_SlantDetector detector( std::initializer_list< std::pair< float, float > > classesA )
@@ -116,4 +118,74 @@ TEST_F( SlantTest, StreamForm )
 		std::string dataL = toText( badL, tL );
 		EXPECT_NE( errorOf( [ & ] { fromData< erf_SlantDetector >( dataL, tL ); } ).find( "angle arr holds 1 angles for 2 features" ), std::string::npos );
 	}
+}
+
+namespace
+{
+	class LocalFeatureSetTest : public InitAllTest
+	{
+	protected:
+		static erf_DbfSet feature( float weightA ) { return centreFeature( weightA ); }
+	};
+}
+
+TEST_F( LocalFeatureSetTest, LocalsAndStreamForms )
+{
+	erf_LocalFeatureSet setL;
+	egp_SpatialGraph gL;
+	static_cast< egp_SpatialNode& >( gL.addNode() ).posE = ets_Float3DVec( 1, 2, 0 );
+	setL.refGraphRefE = gL;
+	setL.append( feature( 1.0f ), ets_Float3DVec( 10, 20, 1 ), ets_Float3DVec( 3, 3, 0 ), ets_Float3DVec( 1, 1, 0 ), "left eye" );
+	setL.append( feature( 2.0f ), ets_Float3DVec( 30, 20, 1 ), ets_Float3DVec( 4, 2, 0 ), ets_Float3DVec( 2, 1, 0 ), "right eye" );
+	ege_Cluster2D cL = setL.positionCluster();
+	ASSERT_EQ( cL.size(), 2 );
+	EXPECT_FLOAT_EQ( cL[ 1 ].x, 30.0f );
+	EXPECT_NE( toText( setL ).find( "1.02\nref graph ref = " ), std::string::npos ) << toText( setL );
+	for( esm_IOType tL : { esm_IO_ASCII, esm_IO_BINARY } )
+	{
+		erf_LocalFeatureSet backL = fromData< erf_LocalFeatureSet >( toText( setL, tL ), tL );
+		ASSERT_EQ( backL.size(), 2 );
+		EXPECT_EQ( std::string( backL.tag( 1 ).cStr() ), "right eye" );
+		EXPECT_FLOAT_EQ( backL.vectors( 1 )[ 1 ].x, 4.0f );
+		EXPECT_TRUE( backL.feature( 0 ) == setL.feature( 0 ) );
+		EXPECT_EQ( toText( backL ), toText( setL ) );
+	}
+
+	// a local without its vectors is refused
+	erf_LocalFeatureSet badL = setL;
+	ebs_ObjectSet brokenL;
+	brokenL.set( 0, feature( 1.0f ) );
+	badL.localListE.append() = brokenL;
+	std::string dataL = toText( badL );
+	EXPECT_NE( errorOf( [ & ] { fromData< erf_LocalFeatureSet >( dataL ); } ).find( "local 2 has no three vectors under key 1" ), std::string::npos );
+}
+
+TEST_F( LocalFeatureSetTest, OldFormBuildsLocals )
+{
+	// version 1.00: graph, features and the three vector arrays, no tags
+	egp_SpatialGraph gL;
+	ebs_ObjectArr featuresL;
+	ets_Float3DVecArr posL, rngL, stpL;
+	for( int32 iL = 0; iL < 3; iL++ )
+	{
+		featuresL.append() = feature( float( iL + 1 ) );
+		posL.append( ets_Float3DVec( float( 10 * iL ), 5, 1 ) );
+		rngL.append( ets_Float3DVec( 2, 2, 0 ) );
+		stpL.append( ets_Float3DVec( 1, 1, 0 ) );
+	}
+	std::string headL = toText( erf_LocalFeatureSet() );
+	headL = headL.substr( 0, headL.find( "1.02" ) );
+	std::string oldL = headL + "1.00\nref graph = " + toText( gL ) + "\nfeature arr = " + toText( featuresL ) + "\npos arr = " + toText( posL ) +
+	                   "\nrng arr = " + toText( rngL ) + "\nstp arr = " + toText( stpL ) + "\n";
+	erf_LocalFeatureSet setL = fromData< erf_LocalFeatureSet >( oldL );
+	ASSERT_EQ( setL.size(), 3 );
+	for( int32 iL = 0; iL < 3; iL++ ) EXPECT_EQ( setL.tag( iL ).length(), 0 ) << iL;
+	EXPECT_FLOAT_EQ( setL.positionCluster()[ 2 ].x, 20.0f );
+	EXPECT_FALSE( setL.refGraphRefE.isEmpty() );
+
+	// arrays of other lengths are refused
+	stpL.append( ets_Float3DVec() );
+	std::string badL = headL + "1.00\nref graph = " + toText( gL ) + "\nfeature arr = " + toText( featuresL ) + "\npos arr = " + toText( posL ) +
+	                   "\nrng arr = " + toText( rngL ) + "\nstp arr = " + toText( stpL ) + "\n";
+	EXPECT_NE( errorOf( [ & ] { fromData< erf_LocalFeatureSet >( badL ); } ).find( "one entry per feature (3)" ), std::string::npos );
 }

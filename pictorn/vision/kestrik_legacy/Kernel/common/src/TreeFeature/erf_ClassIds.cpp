@@ -4,6 +4,7 @@
 #include "ege_Init.h"
 #include "erf_Cascade.h"
 #include "erf_DoubleBox.h"
+#include "erf_LocalFeatureSet.h"
 #include "erf_Slant.h"
 
 ebs_ClassId erf_classIdArrG[ 14 ] =
@@ -35,6 +36,7 @@ namespace
 		{ erf_DbfCentipede_ID, &ebs_newObject< erf_DbfCentipede > },
 		{ erf_SlantDetector_ID, &ebs_newObject< erf_SlantDetector > },
 		{ erf_DbfSet_ID, &ebs_newObject< erf_DbfSet > },
+		{ erf_LocalFeatureSet_ID, &ebs_newObject< erf_LocalFeatureSet > },
 		{ erf_NodeFeature_ID, &ebs_newObject< erf_NodeFeature > },
 		{ erf_TreeFeature_ID, &ebs_newObject< erf_TreeFeature > },
 		{ erf_LocalTreeFeature_ID, &ebs_newObject< erf_LocalTreeFeature > },
