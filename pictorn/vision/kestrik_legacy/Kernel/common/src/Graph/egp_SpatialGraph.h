@@ -6,6 +6,8 @@
 
 class eim_Image;
 class ege_Cluster2D;
+class ege_Cluster3D;
+class ets_FloatPolygon;
 
 /** A node with a position: x and y in image pixels, z a depth or height. */
 class egp_SpatialNode : public egp_RawNode
@@ -58,6 +60,33 @@ public:
 	egp_SpatialGraph& subGraph( const egp_SpatialGraph& graphA, const ebs_IntArr& refArrA, egp_NodeRefType nodeRefA, ebs_IntArr* indexArrA );
 	/** the bounding rectangle of the x and y of the nodes in the groups */
 	ets_FloatRect boundingBox( ebs_BitField groupBFA ) const;
+
+	// geometry of the node groups (a node is in a group when its bit field shares a bit with the
+	// mask); when every node moves, the principal matrix follows the transform
+	void translate( const ets_Float3DVec& vecA, ebs_BitField groupBFA );
+	void translate( const ets_Float3DVec& vecA ) { translate( vecA, 0xFFFFFFFFu ); }
+	void translateXY( const ets_Float2DVec& vecA, ebs_BitField groupBFA );
+	/** each group node through the map; when every node moves, the principal matrix's columns too */
+	void map( const ets_VectorMap3D& mapA, ebs_BitField groupBFA );
+	/** x and y of each group node through the 2D map, z set to 0 */
+	void mapXY( const ets_VectorMap2D& mapA, ebs_BitField groupBFA );
+	/** this graph becomes srcA (assigned only when the layouts differ) with its group nodes transformed */
+	void transform( const ets_Float3DAlt& altA, const egp_SpatialGraph& srcA, ebs_BitField groupBFA );
+	/** the part of the image inside rectA mapped onto a widthA x heightA frame (all nodes) */
+	void rescale( const egp_SpatialGraph& srcA, const ets_IntRect& rectA, int32 widthA, int32 heightA );
+	/** group node i: centre + matA x (source position - centre); other nodes the source position */
+	void rotate( const ets_Float3DMat& matA, const ets_Float3DVec& centerA, const egp_SpatialGraph& srcA, ebs_BitField groupBFA );
+	void scale( float factorA, const ets_Float3DVec& centerA, const egp_SpatialGraph& srcA, ebs_BitField groupBFA );
+	void scale( float factorA, const ets_Float3DVec& centerA, ebs_BitField groupBFA ) { scale( factorA, centerA, *this, groupBFA ); }
+	/** rotation about the z axis through the centre (in double precision); other nodes are not touched */
+	void rotateZ( double angleA, const ets_Float3DVec& centerA, const egp_SpatialGraph& srcA, ebs_BitField groupBFA );
+	/** mean position of the group nodes, ( 0, 0, 0 ) for an empty group */
+	ets_Float3DVec center( ebs_BitField groupBFA ) const;
+	/** convex hull of the x and y of all nodes by gift wrapping */
+	ets_FloatPolygon convexHull() const;
+	ege_Cluster2D cluster2D( ebs_BitField groupBFA ) const;
+	ege_Cluster2D cluster2D( const ebs_IntArr& indexArrA ) const;
+	ege_Cluster3D cluster3D( const ebs_IntArr& indexArrA ) const;
 
 	ets_Float3DMat principalMatE;
 	ebs_String spatialTagE;

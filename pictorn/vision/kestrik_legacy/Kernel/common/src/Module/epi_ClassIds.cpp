@@ -3,6 +3,7 @@
 #include "egc_Init.h"
 #include "epi_DataChannel.h"
 #include "epi_ModuleList.h"
+#include "epi_RFObjectFinder.h"
 #include "erf_Init.h"
 
 ebs_ClassId epi_classIdArrG[ 38 ] =
@@ -56,6 +57,7 @@ namespace
 		{ epi_DataChannel_ID, &ebs_newObject< epi_DataChannel > },
 		{ epi_GeneralModule_ID, &ebs_newObject< epi_GeneralModule > },
 		{ epi_ModuleList_ID, &ebs_newObject< epi_ModuleList > },
+		{ epi_RFObjectFinder_ID, &ebs_newObject< epi_RFObjectFinder > },
 		{ epi_SharedItem_ID, &ebs_newObject< epi_SharedItem > },
 		{ epi_SharedItemManager_ID, &ebs_newObject< epi_SharedItemManager > },
 		{ 0, nullptr }

@@ -2,6 +2,10 @@
 
 #include "eim_Init.h"
 #include "ege_Init.h"
+#include "erf_Cascade.h"
+#include "erf_DoubleBox.h"
+#include "erf_LocalFeatureSet.h"
+#include "erf_Slant.h"
 
 ebs_ClassId erf_classIdArrG[ 14 ] =
 {
@@ -26,6 +30,16 @@ namespace
 	// the classes this factory creates; the list ends with a null creator
 	const ebs_ClassCreator erf_creatorsG[] =
 	{
+		{ erf_CascadeFeature_ID, &ebs_newObject< erf_CascadeFeature > },
+		{ erf_ScanParam_ID, &ebs_newObject< erf_ScanParam > },
+		{ erf_LocalCascadeFeature_ID, &ebs_newObject< erf_LocalCascadeFeature > },
+		{ erf_DbfCentipede_ID, &ebs_newObject< erf_DbfCentipede > },
+		{ erf_SlantDetector_ID, &ebs_newObject< erf_SlantDetector > },
+		{ erf_DbfSet_ID, &ebs_newObject< erf_DbfSet > },
+		{ erf_LocalFeatureSet_ID, &ebs_newObject< erf_LocalFeatureSet > },
+		{ erf_NodeFeature_ID, &ebs_newObject< erf_NodeFeature > },
+		{ erf_TreeFeature_ID, &ebs_newObject< erf_TreeFeature > },
+		{ erf_LocalTreeFeature_ID, &ebs_newObject< erf_LocalTreeFeature > },
 		{ 0, nullptr }
 	};
 }

@@ -159,6 +159,7 @@ public:
 	ets_FloatRect& expand( float dA );
 	ets_FloatRect scaled( float fA ) const;
 	float diagonal() const;
+	float area() const { return ( vecMax.x - vecMin.x ) * ( vecMax.y - vecMin.y ); }
 	void rescale( const ets_FloatRect& rectA, const ets_IntRect& sectionA, int32 widthA, int32 heightA );
 	/** the transform mapping this rectangle onto rectA */
 	ets_Float2DAlt alt( const ets_FloatRect& rectA, ets_AltType altTypeA ) const;

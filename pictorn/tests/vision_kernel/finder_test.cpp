@@ -1,0 +1,246 @@
+// The object finder in a carrier pipeline: bright squares found best first with their graph,
+// box and confidence, the range command, the image border and the stream form.
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "ebs_Scalars.h"
+#include "eim_ByteImage.h"
+#include "egp_SpatialGraph.h"
+#include "epi_CommonDCR.h"
+#include "epi_RFObjectFinder.h"
+#include "erf_Cascade.h"
+#include "erf_DoubleBox.h"
+#include "erf_Slant.h"
+#include "vision_init_all.h"
+#include "vision_test_util.h"
+
+using namespace vision_test;
+
+namespace
+{
+	class FinderTest : public InitAllTest
+	{
+	};
+
+	struct Square
+	{
+		int32 x, y, size;
+	};
+
+	eim_ByteImage squares( int32 wA, int32 hA, std::initializer_list< Square > squaresA )
+	{
+		eim_ByteImage iL;
+		iL.size( wA, hA );
+		for( int32 kL = 0; kL < wA * hA; kL++ ) iL.data()[ kL ] = 20;
+		for( const Square& qL : squaresA )
+			for( int32 yL = qL.y; yL < qL.y + qL.size; yL++ )
+				for( int32 xL = qL.x; xL < qL.x + qL.size; xL++ ) iL.pixel( xL, yL ) = 220;
+		return iL;
+	}
+
+	// 24 x 24 patch whose square fills pixels 4..19: each edge strip just inside must be brighter
+	// than the strip just outside, and the centre brighter than each outer strip
+	erf_CascadeFeature squareModel()
+	{
+		erf_DbfCentipede cL;
+		cL.patchWidthE = cL.patchHeightE = 24;
+		const int32 pairsL[][ 8 ] = {
+			{ 3, 3, 19, 5, 3, 1, 19, 3 },     // top: inside rows 4..5, outside rows 2..3
+			{ 3, 17, 19, 19, 3, 19, 19, 21 }, // bottom
+			{ 3, 3, 5, 19, 1, 3, 3, 19 },     // left
+			{ 17, 3, 19, 19, 19, 3, 21, 19 }, // right
+			{ 7, 7, 15, 15, 3, 0, 19, 3 },    // centre against the outer strips
+			{ 7, 7, 15, 15, 3, 20, 19, 23 },
+			{ 7, 7, 15, 15, 0, 3, 3, 19 },
+			{ 7, 7, 15, 15, 20, 3, 23, 19 },
+		};
+		for( const auto& pL : pairsL ) cL.appendPair( pL, pL + 4, 1.0f, 100.0f, -100.0f );
+		erf_CascadeFeature fL;
+		fL.patchWidthE = fL.patchHeightE = 24;
+		fL.refClusterE.append( ets_Float2DVec( 4, 12 ) );
+		fL.refClusterE.append( ets_Float2DVec( 20, 12 ) );
+		fL.refIdArrE.append( 10 );
+		fL.refIdArrE.append( 11 );
+		fL.scanParamE = erf_ScanParam( 1.0f / 16.0f, 24.0f, 80.0f, 1.25f );
+		fL.append( cL, 0.0f );
+		return fL;
+	}
+
+	epi_RFObjectFinder finder()
+	{
+		epi_RFObjectFinder mL;
+		mL.featureRefE = squareModel();
+		mL.scanParamE = erf_ScanParam( 1.0f / 16.0f, 24.0f, 80.0f, 1.25f );
+		return mL;
+	}
+
+	struct Hit
+	{
+		bool approved;
+		float confidence;
+		ets_FloatRect box;
+		egp_SpatialGraph graph;
+	};
+
+	std::vector< Hit > run( const epi_RFObjectFinder& finderA, const eim_ByteImage& imageA )
+	{
+		epi_CommonDCR dcrL;
+		imageA >> dcrL;
+		finderA.in( dcrL );
+		std::vector< Hit > hitsL;
+		for( int32 iL = 0; iL < 10; iL++ )
+		{
+			epi_CommonDCR outL = finderA.out();
+			hitsL.push_back( { outL.approved(), outL.confidence(), outL.boundingBox(), outL.spatialGraph( epi_MAIN_SPATIAL_GRAPH ) } );
+			if( !outL.approved() ) break;
+		}
+		return hitsL;
+	}
+}
+
+TEST_F( FinderTest, FindsBrightSquaresBestFirst )
+{
+	const Square squaresL[] = { { 40, 40, 24 }, { 150, 60, 32 }, { 220, 150, 48 } };
+	epi_RFObjectFinder mL = finder();
+	std::vector< Hit > hitsL = run( mL, squares( 320, 240, { squaresL[ 0 ], squaresL[ 1 ], squaresL[ 2 ] } ) );
+	// three approved hits, then the end: a carrier that is not approved
+	ASSERT_EQ( hitsL.size(), 4u );
+	EXPECT_FALSE( hitsL[ 3 ].approved );
+	hitsL.pop_back();
+	bool foundL[ 3 ] = { false, false, false };
+	for( size_t hL = 0; hL < hitsL.size(); hL++ )
+	{
+		const Hit& tL = hitsL[ hL ];
+		EXPECT_TRUE( tL.approved );
+		if( hL > 0 )
+		{
+			EXPECT_LE( tL.confidence, hitsL[ hL - 1 ].confidence ) << "best first";
+		}
+		// the square covers the middle two thirds of the box, to one step of the scale ladder
+		ets_Float2DVec cL = tL.box.center();
+		float sideL = ( tL.box.vecMax.x - tL.box.vecMin.x ) * 16.0f / 24.0f;
+		for( int32 qL = 0; qL < 3; qL++ )
+		{
+			const Square& sL = squaresL[ qL ];
+			const float tolL = 0.125f * float( sL.size ); // about the grid step and the plateau of equal responses
+			if( std::fabs( cL.x - ( sL.x + sL.size * 0.5f ) ) < tolL && std::fabs( cL.y - ( sL.y + sL.size * 0.5f ) ) < tolL &&
+			    std::fabs( sideL - float( sL.size ) ) < 0.25f * float( sL.size ) )
+				foundL[ qL ] = true;
+		}
+		// the graph: the two reference points of the feature, scaled into the box
+		ASSERT_EQ( tL.graph.nodeCount(), 2 );
+		EXPECT_EQ( tL.graph.node( 0 ).idE, 10 );
+		EXPECT_EQ( uint32( tL.graph.node( 1 ).groupBFE ), 0x80000008u );
+		float sL = ( tL.box.vecMax.x - tL.box.vecMin.x ) / 24.0f;
+		EXPECT_NEAR( tL.graph.node( 1 ).posE.x, tL.box.vecMin.x + 20.0f * sL, 1e-3 );
+		EXPECT_NEAR( tL.graph.node( 1 ).posE.y, tL.box.vecMin.y + 12.0f * sL, 1e-3 );
+	}
+	EXPECT_TRUE( foundL[ 0 ] && foundL[ 1 ] && foundL[ 2 ] ) << foundL[ 0 ] << foundL[ 1 ] << foundL[ 2 ];
+	EXPECT_FALSE( mL.out().approved() );
+
+	// the same model through the text and binary forms finds the same hits
+	for( esm_IOType tL : { esm_IO_ASCII, esm_IO_BINARY } )
+	{
+		epi_RFObjectFinder backL = fromData< epi_RFObjectFinder >( toText( mL, tL ), tL );
+		EXPECT_EQ( toText( backL ), toText( mL ) );
+		std::vector< Hit > againL = run( backL, squares( 320, 240, { squaresL[ 0 ], squaresL[ 1 ], squaresL[ 2 ] } ) );
+		ASSERT_EQ( againL.size(), hitsL.size() + 1 );
+		for( size_t hL = 0; hL < hitsL.size(); hL++ ) EXPECT_TRUE( againL[ hL ].box.isEqual( hitsL[ hL ].box ) );
+	}
+}
+
+TEST_F( FinderTest, NothingFoundGivesOneUnapprovedHit )
+{
+	epi_RFObjectFinder mL = finder();
+	std::vector< Hit > hitsL = run( mL, squares( 120, 100, {} ) );
+	ASSERT_EQ( hitsL.size(), 1u );
+	EXPECT_FALSE( hitsL[ 0 ].approved );
+	EXPECT_FLOAT_EQ( hitsL[ 0 ].confidence, 0.5f ); // best activity 0 on a uniform image
+}
+
+TEST_F( FinderTest, ImageBorderKeepsPositionsInImageCoordinates )
+{
+	epi_RFObjectFinder plainL = finder();
+	epi_RFObjectFinder borderL = finder();
+	borderL.borderFractionE = 0.1f;
+	eim_ByteImage imageL = squares( 200, 100, { { 80, 30, 32 } } );
+	std::vector< Hit > aL = run( plainL, imageL ), bL = run( borderL, imageL );
+	EXPECT_EQ( borderL.borderX(), 20 );
+	EXPECT_EQ( borderL.borderY(), 10 );
+	ASSERT_GE( aL.size(), 1u );
+	ASSERT_GE( bL.size(), 1u );
+	EXPECT_NEAR( aL[ 0 ].box.center().x, bL[ 0 ].box.center().x, 2.0f );
+	EXPECT_NEAR( aL[ 0 ].box.center().y, bL[ 0 ].box.center().y, 2.0f );
+}
+
+TEST_F( FinderTest, SetRange )
+{
+	epi_RFObjectFinder mL = finder();
+	EXPECT_TRUE( mL.canExecute( "set range" ) );
+	EXPECT_FALSE( mL.canExecute( "set roll" ) );
+	float rangeL[ 2 ] = { 10.0f, 60.0f };
+	EXPECT_EQ( mL.execute( "set range", static_cast< void* >( rangeL ) ), nullptr );
+	EXPECT_FLOAT_EQ( mL.scanParamE.minRefDistanceE, 24.0f ) << "raised to the feature's preferred min";
+	EXPECT_FLOAT_EQ( mL.scanParamE.maxRefDistanceE, 60.0f );
+	float badL[ 2 ] = { 40.0f, 20.0f };
+	EXPECT_EQ( errorOf( [ & ] { mL.execute( "set range", static_cast< void* >( badL ) ); } ),
+	           "ert_Error ebs_ObjectPtr epi_RFObjectFinder::execute( const ebs_String& commandA, const ebs_ObjectList& objectListA )\nFunction 'set range'\nmaxRefDistanceL < minRefDistanceL" );
+	EXPECT_FLOAT_EQ( mL.scanParamE.maxRefDistanceE, 60.0f );
+	ebs_ObjectList oneL;
+	oneL.append() = ebs_FloatObj();
+	EXPECT_NE( errorOf( [ & ] { mL.execute( "set range", oneL ); } ).find( "Two float arguments needed: (min distance, max distance)" ), std::string::npos );
+}
+
+TEST_F( FinderTest, SlantDetectorTurnsTheGraph )
+{
+	epi_RFObjectFinder mL = finder();
+	erf_SlantDetector dL;
+	dL.patchWidthE = dL.patchHeightE = 24;
+	dL.append( static_cast< const erf_CascadeFeature& >( *mL.featureRefE.ptr() ).stage( 0 ), float( M_PI / 2 ), "upright" );
+	mL.slantDetectorRefE = dL;
+	// with a border, a square at the left edge is found by a window starting left of the image; the
+	// angle is estimated where that window lies in the extended integral image
+	const struct
+	{
+		float border;
+		Square square;
+	} casesL[] = { { 0.0f, { 80, 30, 32 } }, { 0.1f, { 2, 12, 32 } } };
+	for( const auto& cL : casesL )
+	{
+		const float borderL = cL.border;
+		mL.borderFractionE = borderL;
+		std::vector< Hit > hitsL = run( mL, squares( 200, 100, { cL.square } ) );
+		ASSERT_GE( hitsL.size(), 2u );
+		const Hit& tL = hitsL[ 0 ];
+		const float sL = ( tL.box.vecMax.x - tL.box.vecMin.x ) / 24.0f;
+		const float cxL = tL.box.vecMin.x + 12.0f * sL, cyL = tL.box.vecMin.y + 12.0f * sL;
+		// the two reference points, level in the patch, now stand one above the other
+		EXPECT_NEAR( tL.graph.node( 0 ).posE.x, cxL, 1e-3 ) << "border " << borderL;
+		EXPECT_NEAR( tL.graph.node( 0 ).posE.y, cyL - 8.0f * sL, 1e-3 ) << "border " << borderL;
+		EXPECT_NEAR( tL.graph.node( 1 ).posE.y, cyL + 8.0f * sL, 1e-3 ) << "border " << borderL;
+		if( borderL > 0.0f )
+		{
+			EXPECT_LT( tL.box.vecMin.x, 0.0f ) << "the window starts left of the image";
+		}
+	}
+
+	// the finder refuses references of the wrong kind when reading
+	epi_RFObjectFinder badL = finder();
+	badL.slantDetectorRefE = ebs_IntArr();
+	std::string dataL = toText( badL );
+	EXPECT_NE( errorOf( [ & ] { fromData< epi_RFObjectFinder >( dataL ); } ).find( "slant detector ref holds a 'ebs_IntArr', not a slant detector" ), std::string::npos );
+}
+
+TEST_F( FinderTest, MirroredScanHandsOutTheCodes )
+{
+	epi_RFObjectFinder mL = finder();
+	mL.mirrorArrE.append( 0 );
+	mL.mirrorArrE.append( 1 );
+	std::vector< Hit > hitsL = run( mL, squares( 200, 100, { { 80, 30, 32 } } ) );
+	// the square model is symmetric: one hit survives the overlap removal, then the end
+	ASSERT_EQ( hitsL.size(), 2u );
+	EXPECT_TRUE( hitsL[ 0 ].approved );
+	EXPECT_FALSE( hitsL[ 1 ].approved );
+}

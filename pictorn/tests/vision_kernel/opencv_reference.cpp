@@ -1,0 +1,36 @@
+#include "opencv_reference.h"
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+namespace opencv_reference
+{
+	std::vector< int32_t > integral( const std::vector< uint8_t >& pixelsA, int wA, int hA, int bxA, int byA )
+	{
+		cv::Mat srcL( hA, wA, CV_8U, const_cast< uint8_t* >( pixelsA.data() ) );
+		cv::Mat extL, sumL;
+		cv::copyMakeBorder( srcL, extL, byA, byA, bxA, bxA, cv::BORDER_REPLICATE );
+		cv::integral( extL, sumL, CV_32S );
+		std::vector< int32_t > outL;
+		for( int yL = 1; yL < sumL.rows; yL++ )
+			for( int xL = 1; xL < sumL.cols; xL++ ) outL.push_back( sumL.at< int32_t >( yL, xL ) );
+		return outL;
+	}
+
+	void integralInto( const uint8_t* pixelsA, int wA, int hA, int32_t* sumsA )
+	{
+		cv::Mat srcL( hA, wA, CV_8U, const_cast< uint8_t* >( pixelsA ) );
+		cv::Mat sumL( hA + 1, wA + 1, CV_32S, sumsA );
+		cv::integral( srcL, sumL, CV_32S );
+	}
+
+	std::vector< std::pair< float, float > > convexHull( const std::vector< std::pair< float, float > >& pointsA )
+	{
+		std::vector< cv::Point2f > inL, hullL;
+		for( auto pL : pointsA ) inL.emplace_back( pL.first, pL.second );
+		cv::convexHull( inL, hullL );
+		std::vector< std::pair< float, float > > outL;
+		for( auto pL : hullL ) outL.emplace_back( pL.x, pL.y );
+		return outL;
+	}
+}

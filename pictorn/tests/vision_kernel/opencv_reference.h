@@ -1,0 +1,23 @@
+#ifndef VISION_KERNEL_OPENCV_REFERENCE_H
+#define VISION_KERNEL_OPENCV_REFERENCE_H
+
+// OpenCV results for the tests, behind plain types (OpenCV's integer typedefs clash with the
+// vision library's own).
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace opencv_reference
+{
+	/** integral image of the w x h bytes extended by replicated borders, without OpenCV's
+	 *  leading zero row and column: (w + 2 bx) x (h + 2 by) values, row by row */
+	std::vector< int32_t > integral( const std::vector< uint8_t >& pixelsA, int wA, int hA, int bxA, int byA );
+	/** OpenCV's own integral image (with its leading zero row and column) into sumsA, which holds
+	 *  (w + 1) x (h + 1) values */
+	void integralInto( const uint8_t* pixelsA, int wA, int hA, int32_t* sumsA );
+	/** the points of the convex hull */
+	std::vector< std::pair< float, float > > convexHull( const std::vector< std::pair< float, float > >& pointsA );
+}
+
+#endif
