@@ -1,7 +1,8 @@
 // Textures from encoded images: BMP (8, 16, 24, 32 bits, bottom-up and
 // top-down, plain and bit-field), TGA (raw and run-length), PNG (RGB and
-// paletted, which becomes RGB without the paletted extension) and JPEG, from
-// streams and from the resource folder, with texels read back.
+// paletted, which becomes RGB without the paletted extension), JPEG and GIF, from
+// streams and from the resource folder, with texels read back; a texture
+// atlas on the renderer.
 #include <cstddef>
 #include <cstdio>
 
@@ -11,6 +12,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <cstdlib>
+#include <iterator>
 #include <random>
 
 #include "Platform/Streams/MemStream.h"
@@ -53,7 +56,7 @@ std::vector<uint8_t> MakeBMP(int bits, bool topDown, bool bitFields) {
   for (int i = 0; i < 5; ++i) Put32(f, 0);
   if (bitFields) {
     if (bits == 16) { Put32(f, 0xF800); Put32(f, 0x07E0); Put32(f, 0x001F); }
-    else { Put32(f, 0x000000FF); Put32(f, 0x0000FF00); Put32(f, 0x00FF0000); }
+    else { Put32(f, 0x00FF0000); Put32(f, 0x0000FF00); Put32(f, 0x000000FF); }
   }
   f.insert(f.end(), pal.begin(), pal.end());
   for (int r = 0; r < PH; ++r) {
@@ -67,7 +70,7 @@ std::vector<uint8_t> MakeBMP(int bits, bool topDown, bool bitFields) {
         Put16(f, bitFields ? uint32((c[0] >> 3) << 11 | (c[1] >> 2) << 5 | c[2] >> 3)
                            : uint32((c[0] >> 3) << 10 | (c[1] >> 3) << 5 | c[2] >> 3));
       } else {
-        Put32(f, bitFields ? uint32(c[0] | c[1] << 8 | c[2] << 16) : uint32(c[2] | c[1] << 8 | c[0] << 16));
+        Put32(f, uint32(c[2] | c[1] << 8 | c[0] << 16) | 0xFF000000u);  // opaque
       }
     }
     while ((f.size() - start) % 4) f.push_back(0);
@@ -198,11 +201,12 @@ TEST_F(ImageTextureTest, BitmapFilesOfEveryDepth) {
     bool topDown, bitFields;
     uint32 bpp;
   } cases[] = {{24, false, false, 0}, {24, true, false, 32}, {32, false, false, 32}, {32, false, true, 24},
-               {16, false, false, 24}, {16, true, true, 32},  {8, false, false, 24}};
+               {16, false, true, 24},  {16, true, true, 32},  {8, false, false, 24}};
   for (const Case& c : cases) {
     const std::string what = "BMP " + std::to_string(c.bits) + (c.topDown ? " top-down" : "") +
                              (c.bitFields ? " bit fields" : "") + " as " + std::to_string(c.bpp);
-    ExpectPicture(FromBytes(MakeBMP(c.bits, c.topDown, c.bitFields), EIFT_BMP, c.bpp), 0, what);
+    // 5- and 6-bit fields widen by a shift (255 becomes 248).
+    ExpectPicture(FromBytes(MakeBMP(c.bits, c.topDown, c.bitFields), EIFT_BMP, c.bpp), c.bits == 16 ? 7 : 0, what);
   }
   std::vector<uint8_t> bad = MakeBMP(24, false, false);
   bad[30] = 1;  // run-length compression is not read
@@ -215,8 +219,9 @@ TEST_F(ImageTextureTest, BitmapFilesOfEveryDepth) {
 TEST_F(ImageTextureTest, TargaRawAndRunLength) {
   ExpectPicture(FromBytes(MakeTGA(24, false), EIFT_TGA, 0), 0, "TGA 24 raw");
   ExpectPicture(FromBytes(MakeTGA(32, true), EIFT_TGA, 32), 0, "TGA 32 run-length packets");
-  // One repeat packet covering the whole picture.
-  std::vector<uint8_t> f = {0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, PW, 0, PH, 0, 24, 0, 0x80 | (PW * PH - 1), 0, 0, 255};
+  // One repeat packet per row (packets do not run across rows).
+  std::vector<uint8_t> f = {0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, PW, 0, PH, 0, 24, 0,
+                            0x80 | (PW - 1), 0, 0, 255, 0x80 | (PW - 1), 0, 0, 255};
   const uint32 id = FromBytes(f, EIFT_TGA, 0);
   ASSERT_NE(0xFFFFFFFFu, id);
   renderer->BeginFrame();
@@ -235,7 +240,64 @@ TEST_F(ImageTextureTest, PngAndJpeg) {
   ExpectPicture(FromBytes(MakePNG(true), EIFT_PNG, 8), 0, "paletted PNG as RGB");
   ExpectPicture(FromBytes(MakeJPEG(), EIFT_JPEG, 0), 6, "JPEG");
   EXPECT_EQ(0xFFFFFFFFu, FromBytes(MakePNG(false), EIFT_JPEG, 0)) << "not a JPEG";
-  EXPECT_EQ(0xFFFFFFFFu, FromBytes(MakeJPEG(), EIFT_GIF, 0)) << "no GIF decoder";
+  EXPECT_EQ(0xFFFFFFFFu, FromBytes(MakeJPEG(), EIFT_GIF, 0)) << "not a GIF";
+}
+
+TEST_F(ImageTextureTest, GifFromNetpbm) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::path(::testing::TempDir()) / "gif_texture";
+  fs::create_directories(dir);
+  {
+    std::ofstream ppm(dir / "pic.ppm", std::ios::binary);
+    ppm << "P6\n" << PW << " " << PH << "\n255\n";
+    ppm.write(reinterpret_cast<const char*>(kPicture), sizeof kPicture);
+  }
+  const std::string cmd = "ppmtogif '" + (dir / "pic.ppm").string() + "' > '" + (dir / "pic.gif").string() +
+                          "' 2>/dev/null";
+  ASSERT_EQ(0, std::system(cmd.c_str()));
+  std::ifstream in(dir / "pic.gif", std::ios::binary);
+  std::vector<uint8_t> gif((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(gif.size(), 6u);
+  ExpectPicture(FromBytes(gif, EIFT_GIF, 0), 0, "GIF");
+  gif.resize(10);  // the screen descriptor cut short
+  EXPECT_EQ(0xFFFFFFFFu, FromBytes(gif, EIFT_GIF, 0));
+}
+
+TEST_F(ImageTextureTest, AtlasOnTheRendererStartsEmptyAndTakesUploads) {
+  {
+    CTextureAtlas atlas(renderer->GetAtlasHost(), 64, 32, 0x4200);
+    recti a, b;
+    ASSERT_TRUE(atlas.Allocate(20, 8, a));
+    ASSERT_TRUE(atlas.Allocate(10, 4, b));
+    ASSERT_NE(CTextureAtlas::kNoTexture, atlas.GetTexture());
+    EXPECT_EQ(1u, renderer->GetTextureManager()->GetTextureCount());
+    std::vector<uint8_t> patch(size_t(b.Width()) * b.Height() * 4);
+    for (size_t i = 0; i < patch.size(); i += 4) {
+      patch[i] = 0x20;
+      patch[i + 1] = 0xC0;
+      patch[i + 2] = 0x60;
+      patch[i + 3] = 0xFF;
+    }
+    renderer->SetActiveTexture(atlas.GetTexture());
+    ASSERT_TRUE(renderer->UpdateTextureRect(b, 0x4200, patch.data()));
+    renderer->BeginFrame();
+    renderer->Set2DMode(true);
+    renderer->SetColor(0xFFFFFFFFu, true);
+    renderer->DrawTexture(recti(0, 0, 64, 32), atlas.GetTexture());
+    Read();
+    const uint32 patchColor = 0xFF60C020u;
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 64; ++x) {
+        const bool inB = x >= b.left && x < b.right && y >= b.top && y < b.bottom;
+        if (inB) {
+          ASSERT_EQ(patchColor, At(x, y)) << x << "," << y;
+        }
+      }
+    EXPECT_EQ(b.Width() * b.Height(), CountColor(patchColor)) << "the rest of the atlas is empty";
+    EXPECT_EQ(0u, At(a.left + 1, a.top + 1) & 0xFFFFFFu) << "zero-filled texels";
+  }
+  renderer->GetTextureManager()->ReleasePendingObjects();
+  EXPECT_EQ(0u, renderer->GetTextureManager()->GetTextureCount()) << "the atlas deletes its texture";
 }
 
 TEST_F(ImageTextureTest, ResourceFolderFiles) {

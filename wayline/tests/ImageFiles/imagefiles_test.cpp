@@ -611,7 +611,14 @@ TEST_F(ImageFilesTest, TgaMatchesTgatoppm) {
     std::u16string p = W(Path("t.tga"));
     tq7POffscreen img;
     ASSERT_TRUE(LoadTGA(p.c_str(), img, tq7POffscreen::ptMemory, 24, tq7POffscreen::clrTypeRGB, 1)) << opt;
-    EXPECT_EQ(0, Differences(Reference("tgatoppm " + Path("t.tga")), FromImage(img), false)) << opt;
+    const Rgba ref = Reference("tgatoppm " + Path("t.tga"));
+    EXPECT_EQ(0, Differences(ref, FromImage(img), false)) << opt;
+    // The same bytes from a memory stream.
+    std::vector<uint8> bytes = ReadFile(Path("t.tga"));
+    tq7PBinMem stream(bytes.data(), uint32(bytes.size()));
+    tq7POffscreen fromStream;
+    ASSERT_TRUE(LoadTGA(stream, fromStream, tq7POffscreen::ptMemory, 24, tq7POffscreen::clrTypeRGB, 1)) << opt;
+    EXPECT_EQ(0, Differences(ref, FromImage(fromStream), false)) << opt << " stream";
   }
   if (Exists(kSdl + "sample.tga")) {
     std::u16string p = W(kSdl + "sample.tga");
@@ -709,6 +716,16 @@ TEST_F(ImageFilesTest, GifMatchesGiftopnm) {
       Rgba got = FromImage(img);
       EXPECT_EQ(0, Differences(ref, got, depth == 32)) << c.src << c.options << depth;
     }
+    // The same bytes from memory; the caller's bytes stay as they were.
+    const std::vector<uint8> bytes = ReadFile(Path("g.gif"));
+    std::vector<uint8> held = bytes;
+    tq7POffscreen img;
+    ASSERT_TRUE(LoadGIFFromMemory(held.data(), uint32(held.size()), img, tq7POffscreen::ptMemory, 32,
+                                  tq7POffscreen::clrTypeRGB, 4)) << c.src << c.options;
+    EXPECT_EQ(0, Differences(ref, FromImage(img), true)) << c.src << c.options << " memory";
+    EXPECT_TRUE(held == bytes);
+    EXPECT_FALSE(LoadGIFFromMemory(held.data(), 12, img, tq7POffscreen::ptMemory, 32, tq7POffscreen::clrTypeRGB, 4))
+        << "cut inside the screen descriptor";
   }
   if (Exists(kSdl + "palette.gif")) {
     std::u16string p = W(kSdl + "palette.gif");

@@ -9,6 +9,7 @@
 #include "Platform/DString.h"
 #include "Platform/Imaging/Offscreen.h"
 #include "Platform/Imaging/PipelineOperations.h"
+#include "Platform/Imaging/TextureAtlas.h"
 #include "Platform/ThreadSync.h"
 
 class CTextureManager;
@@ -100,13 +101,8 @@ enum : uint32 {
 
 class CRenderer : public tq7IPipelineOperations, public IHardwareComputation, public tq7Alloc {
  public:
-  struct TTextureParam {
-    int32 width = 0, height = 0;
-    int32 format = 0x4200;
-    int32 levels = 1;
-    int32 minFilter = 0x2601, magFilter = 0x2601;
-    int32 wrapS = 3, wrapT = 3;
-  };
+  // Size, pixel format, levels, filters and wrap modes of a new texture.
+  typedef ITextureAtlasHost::TTextureParam TTextureParam;
   enum TDrawAraType { eAreaFilled = 0 };
   struct TWorkingBuffer {
     void* pData;
@@ -183,6 +179,9 @@ class CRenderer : public tq7IPipelineOperations, public IHardwareComputation, pu
   uint32 LoadTextureFromOffscreen(const tq7POffscreen& bitmap, const TTextureParam& param, ETextureOwner owner);
   bool DeleteTexture(uint32& id);
   void SetActiveTexture(uint32 id);
+  // The renderer as the texture host of a texture atlas (its textures are
+  // loaded, bound and deleted through the texture manager).
+  ITextureAtlasHost* GetAtlasHost() { return &m_atlasHost; }
   uint32 LoadVBO(EVBOType type, void* data, uint32 size, ETextureOwner owner);
   bool DeleteVBO(uint32& id);
   void SetActiveVertexBuffer(uint32 id);
@@ -264,6 +263,21 @@ class CRenderer : public tq7IPipelineOperations, public IHardwareComputation, pu
   // IHardwareComputation.
   int32 GetCapability() override { return 1; }
   void HandMatrices(const float* p, const float* m, const float* a) override { SetCameraMatrices(p, m, a); }
+
+ private:
+  class CAtlasHost : public ITextureAtlasHost {
+   public:
+    explicit CAtlasHost(CRenderer* renderer) : m_pRenderer(renderer) {}
+    uint32 LoadTexture(const TTextureParam& param, const void* pixels, int32 kind) override {
+      return m_pRenderer->LoadTexture(param, static_cast<const uint8*>(pixels), ETextureOwner(kind));
+    }
+    void DeleteTexture(uint32& id) override { m_pRenderer->DeleteTexture(id); }
+    void SetActiveTexture(uint32 id) override { m_pRenderer->SetActiveTexture(id); }
+
+   private:
+    CRenderer* m_pRenderer;
+  };
+  CAtlasHost m_atlasHost{this};
 
  protected:
   bool CreateDrawingBuffers();

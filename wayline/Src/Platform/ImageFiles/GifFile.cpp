@@ -223,9 +223,32 @@ void SkipSubBlocks(Cursor& c) {
   }
 }
 
-// Reads the whole file into a zero-padded block.
-uint8* ReadWhole(const wchar* path, TGifInfo& info, int32& err) {
-  FILE* f = OpenGif(path);
+// Where the GIF bytes come from: a file, or a block of the caller's.
+struct Source {
+  const wchar* path;
+  const uint8* data;
+  uint32 size;
+};
+
+// Reads the whole file (or copies the caller's bytes) into a zero-padded
+// block; the decoder joins sub-blocks in place.
+uint8* ReadWhole(const Source& src, TGifInfo& info, int32& err) {
+  if (!src.path) {
+    if (!src.data || src.size > kMaxIndexBytes) {
+      err = SetError(info, 4, "GIF data read failed");
+      return nullptr;
+    }
+    info.fileSize = int32(src.size);
+    uint8* block = static_cast<uint8*>(TQ7Alloc(src.size + kPadding));
+    if (!block) {
+      err = SetError(info, 4, "GIF data read failed");
+      return nullptr;
+    }
+    std::memcpy(block, src.data, src.size);
+    std::memset(block + src.size, 0, kPadding);
+    return block;
+  }
+  FILE* f = OpenGif(src.path);
   if (!f) {
     err = SetError(info, 2, "can't open file");
     return nullptr;
@@ -255,12 +278,10 @@ uint8* ReadWhole(const wchar* path, TGifInfo& info, int32& err) {
   }
   return block;
 }
-}  // namespace
-
-int32 GetGifInfo(const wchar* path, TGifInfo& info) {
+int32 GifInfoOf(const Source& src, TGifInfo& info) {
   info.error[0] = 0;
   int32 err = 0;
-  uint8* block = ReadWhole(path, info, err);
+  uint8* block = ReadWhole(src, info, err);
   if (!block) return err;
   Cursor c{block, block + info.fileSize};
   Screen s;
@@ -294,12 +315,12 @@ int32 GetGifInfo(const wchar* path, TGifInfo& info) {
   return 0;
 }
 
-int32 DecodeGif(const wchar* path, TGifInfo& info) {
+int32 DecodeGifOf(const Source& src, TGifInfo& info) {
   info.error[0] = 0;
   Block prefix(kMaxCodes * 4), suffix(kMaxCodes * 4), stack((kMaxCodes + 1) * 4);
   if (!prefix.Get() || !suffix.Get() || !stack.Get()) return SetError(info, 4, "GIF data read failed");
   int32 err = 0;
-  uint8* raw = ReadWhole(path, info, err);
+  uint8* raw = ReadWhole(src, info, err);
   if (!raw) return err;
   struct Owner {
     uint8* p;
@@ -364,11 +385,11 @@ int32 DecodeGif(const wchar* path, TGifInfo& info) {
   return SetError(info, 3, "no image data found in GIF file");
 }
 
-bool LoadGIF(tq7POffscreen& image, const wchar* path, int32 kind, int32 depth, int32 colorType,
-             int32 alignment) {
+bool LoadGIFOf(const Source& src, tq7POffscreen& image, int32 kind, int32 depth, int32 colorType,
+               int32 alignment) {
   TGifInfo info;
   std::memset(&info, 0, sizeof info);
-  if (GetGifInfo(path, info) != 0) return false;
+  if (GifInfoOf(src, info) != 0) return false;
   if (!depth) depth = 8;
   int32 type = colorType;
   if (uint64(info.width) * uint32(info.height) > kMaxIndexBytes) return false;
@@ -380,7 +401,7 @@ bool LoadGIF(tq7POffscreen& image, const wchar* path, int32 kind, int32 depth, i
   std::memset(indices.Get(), 0, size_t(info.width) * size_t(info.height));
   info.pixels = indices.Get();
   info.stride = info.width;
-  int32 r = DecodeGif(path, info);
+  int32 r = DecodeGifOf(src, info);
   if (info.comment) TQ7Free(info.comment);
   if (r != 0) return false;
   uint32* table = reinterpret_cast<uint32*>(scratch.Get());
@@ -391,4 +412,19 @@ bool LoadGIF(tq7POffscreen& image, const wchar* path, int32 kind, int32 depth, i
   if (!ConvertRowsInto(image, 0, false, info.height, indices.Get(), 8, 0, table, swap)) return false;
   if (image.GetColorDepth() == 8) FillColorTable(image, table, 256, swap);
   return true;
+}
+}  // namespace
+
+int32 GetGifInfo(const wchar* path, TGifInfo& info) { return GifInfoOf(Source{path, nullptr, 0}, info); }
+
+int32 DecodeGif(const wchar* path, TGifInfo& info) { return DecodeGifOf(Source{path, nullptr, 0}, info); }
+
+bool LoadGIF(tq7POffscreen& image, const wchar* path, int32 kind, int32 depth, int32 colorType,
+             int32 alignment) {
+  return LoadGIFOf(Source{path, nullptr, 0}, image, kind, depth, colorType, alignment);
+}
+
+bool LoadGIFFromMemory(const uint8* data, uint32 size, tq7POffscreen& image, int32 kind, int32 depth,
+                       int32 colorType, int32 alignment) {
+  return LoadGIFOf(Source{nullptr, data, size}, image, kind, depth, colorType, alignment);
 }

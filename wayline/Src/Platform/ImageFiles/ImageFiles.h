@@ -50,14 +50,16 @@ struct TgaHeader {
   uint8 pixelDepth;
   uint8 descriptor;
 };
-class tq7PBinFile;
 bool LoadTGA(const wchar* path, tq7POffscreen& image, int32 kind, int32 depth, int32 colorType,
              int32 alignment);
-bool ReadCompressedScanline(tq7PBinFile& file, TgaHeader& header, uint8* row);
-bool ReadUncompressedScanline(tq7PBinFile& file, TgaHeader& header, uint8* row);
+// The same from a stream (a file, or tq7PBinMem over encoded bytes).
+bool LoadTGA(tq7PStream& stream, tq7POffscreen& image, int32 kind, int32 depth, int32 colorType,
+             int32 alignment);
+bool ReadCompressedScanline(tq7PStream& file, TgaHeader& header, uint8* row);
+bool ReadUncompressedScanline(tq7PStream& file, TgaHeader& header, uint8* row);
 // A new 256-entry table (blue, green, red, alpha) from the memory manager,
 // entry i of the file's map at first entry + i, the rest zero.
-bool ReadTgaColorMap(tq7PBinFile& file, TgaHeader& header, uint32*& table);
+bool ReadTgaColorMap(tq7PStream& file, TgaHeader& header, uint32*& table);
 
 // GIF: the first image of a GIF87a or GIF89a file.
 struct TGifInfo {
@@ -78,3 +80,6 @@ int32 GetGifInfo(const wchar* path, TGifInfo& info);
 int32 DecodeGif(const wchar* path, TGifInfo& info);
 bool LoadGIF(tq7POffscreen& image, const wchar* path, int32 kind, int32 depth, int32 colorType,
              int32 alignment);
+// The first image of GIF bytes held by the caller (copied, left unchanged).
+bool LoadGIFFromMemory(const uint8* data, uint32 size, tq7POffscreen& image, int32 kind, int32 depth,
+                       int32 colorType, int32 alignment);

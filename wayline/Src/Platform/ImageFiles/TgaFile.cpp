@@ -13,7 +13,7 @@ namespace {
 inline int32 BytesPerPixel(const TgaHeader& h) { return (h.pixelDepth + 7) / 8; }
 inline uint16 U16(const uint8* p) { return uint16(p[0] | p[1] << 8); }
 
-bool ReadHeader(tq7PBinFile& f, TgaHeader& h) {
+bool ReadHeader(tq7PStream& f, TgaHeader& h) {
   uint8 a[3], map[5], spec[10];
   if (f.Read(a, 3) != 3 || f.Read(map, 5) != 5 || f.Read(spec, 10) != 10) return false;
   h.idLength = a[0];
@@ -37,7 +37,7 @@ bool Fail31() {
 }
 }  // namespace
 
-bool ReadTgaColorMap(tq7PBinFile& file, TgaHeader& header, uint32*& table) {
+bool ReadTgaColorMap(tq7PStream& file, TgaHeader& header, uint32*& table) {
   table = nullptr;
   const int32 size = header.colorMapEntrySize;
   if (size != 15 && size != 16 && size != 24 && size != 32) {
@@ -73,12 +73,12 @@ bool ReadTgaColorMap(tq7PBinFile& file, TgaHeader& header, uint32*& table) {
   return true;
 }
 
-bool ReadUncompressedScanline(tq7PBinFile& file, TgaHeader& header, uint8* row) {
+bool ReadUncompressedScanline(tq7PStream& file, TgaHeader& header, uint8* row) {
   uint32 n = uint32(header.width) * uint32(BytesPerPixel(header));
   return file.Read(row, n) != 0;
 }
 
-bool ReadCompressedScanline(tq7PBinFile& file, TgaHeader& header, uint8* row) {
+bool ReadCompressedScanline(tq7PStream& file, TgaHeader& header, uint8* row) {
   const int32 b = BytesPerPixel(header);
   const int32 width = header.width;
   int32 n = 0;
@@ -117,6 +117,11 @@ bool LoadTGA(const wchar* path, tq7POffscreen& image, int32 kind, int32 depth, i
     TQ7_LOG(TQ7_LOG_ERROR, "Could not open the image file");
     return false;
   }
+  return LoadTGA(file, image, kind, depth, colorType, alignment);
+}
+
+bool LoadTGA(tq7PStream& file, tq7POffscreen& image, int32 kind, int32 depth, int32 colorType,
+             int32 alignment) {
   TgaHeader h;
   if (!ReadHeader(file, h)) {
     TQ7_LOG(TQ7_LOG_ERROR, "Could not read file header");

@@ -1,7 +1,5 @@
 #include "Engine/Graphics/Hardware/OpenGLRenderer.h"
 
-#include <png.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +7,8 @@
 #include "Engine/Graphics/Hardware/FontManagerHW.h"
 #include "Engine/Graphics/Hardware/TextureManager.h"
 #include "Engine/Graphics/Tessellation.h"
+#include "Platform/ImageFiles/ImageFiles.h"
+#include "Platform/Streams/FileStream.h"
 #include "Platform/Logger.h"
 #include "Platform/System.h"
 
@@ -28,25 +28,23 @@ void Identity(float* m) {
   for (int i = 0; i < 16; ++i) m[i] = (i % 5 == 0) ? 1.f : 0.f;
 }
 
-// Writes rows (top row first) of RGB or RGBA bytes as a PNG file.
-bool WritePNG(const char* path, const uint8* pixels, int32 width, int32 height, int32 channels) {
-  FILE* f = std::fopen(path, "wb");
-  if (!f) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  bool ok = false;
-  if (png && info && !setjmp(png_jmpbuf(png))) {
-    png_init_io(png, f);
-    png_set_IHDR(png, info, uint32(width), uint32(height), 8, channels == 4 ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int32 y = 0; y < height; ++y)
-      png_write_row(png, const_cast<png_bytep>(pixels + size_t(y) * width * channels));
-    png_write_end(png, info);
-    ok = true;
+// Writes the image as a PNG file through the image-file writer.
+bool WritePNG(const wchar* path, const tq7POffscreen& image) {
+  // Deflate's stored blocks bound what the writer can produce.
+  const uint64 raw = (uint64(image.GetWidth()) * uint32(image.GetColorDepth() / 8) + 1) * uint32(image.GetHeight());
+  const uint64 capacity = raw + raw / 8 + 4096;
+  if (capacity > 0x7FFFFFFFu) return false;
+  uint32 size = uint32(capacity);
+  uint8* buffer = static_cast<uint8*>(TQ7Alloc(size));
+  if (!buffer) return false;
+  bool ok = tq7SavePNGToMemory(buffer, size, image);
+  if (ok) {
+    tq7PBinFile file;
+    ok = file.Open(path, 3, 0, 0) == 1 && file.Write(buffer, size) == size;
+    file.Close();
   }
-  png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
-  return std::fclose(f) == 0 && ok;
+  TQ7Free(buffer);
+  return ok;
 }
 }  // namespace
 
@@ -873,12 +871,13 @@ int32 COpenGLRenderer::ReadScreenshot() {
   // ES 2.0 promises RGBA bytes for every read-back; the image format of the
   // context is made from them.
   uint8* rgba = static_cast<uint8*>(TQ7Alloc(uint32(w) * uint32(h) * 4));
-  uint8* out = static_cast<uint8*>(TQ7Alloc(uint32(w) * uint32(h) * uint32(channels)));
-  if (!rgba || !out) {
+  tq7POffscreen image;
+  if (!rgba || !image.Create(w, h, channels * 8, tq7POffscreen::clrTypeRGB, 1)) {
     TQ7Free(rgba);
-    TQ7Free(out);
     return -14;
   }
+  uint8* out = image.GetBits();
+  const size_t lineSize = size_t(image.GetLineSize());
   const TGLFunctions& gl = TQ7GL();
   gl.glFinish();
   const bool frame = ctx && ctx->GetReadBackState(1) == 1;
@@ -890,7 +889,7 @@ int32 COpenGLRenderer::ReadScreenshot() {
   // GL rows are bottom-up; the file's are top-down.
   for (int32 y = 0; y < h; ++y) {
     const uint8* src = rgba + size_t(h - 1 - y) * w * 4;
-    uint8* dst = out + size_t(y) * w * channels;
+    uint8* dst = out + size_t(y) * lineSize;
     for (int32 x = 0; x < w; ++x, src += 4, dst += channels) {
       if (colorFormat == 1) {
         // What a 16-bit 565 image keeps of the pixel.
@@ -903,10 +902,8 @@ int32 COpenGLRenderer::ReadScreenshot() {
       }
     }
   }
-  tq7PAString path(static_cast<const wchar*>(m_screenshotFile));
-  const bool saved = WritePNG(path, out, w, h, channels);
+  const bool saved = WritePNG(static_cast<const wchar*>(m_screenshotFile), image);
   TQ7Free(rgba);
-  TQ7Free(out);
   if (saved) return 0;
   tq7PSystem* sys = tq7PSystem::Get();
   const bool failed = sys && sys->GetLastFailure() != 0;

@@ -3,17 +3,45 @@
 #include <algorithm>
 #include <cstring>
 
-#include "Platform/Imaging/ImageReaders.h"
+#include "Platform/ImageFiles/ImageFiles.h"
 #include "Platform/Logger.h"
 #include "Platform/Streams/FileStream.h"
+#include "Platform/Streams/MemStream.h"
 #include "Platform/System.h"
 
 namespace {
 const uint32 kNone = 0xFFFFFFFFu;
 const uint32 kPVRHeaderSize = 52;
 
-CTextureManager::ImageReader s_readers[5] = {LoadBMPFromMemory, LoadJPGFromMemory, nullptr, tq7LoadPNGFromMemory,
-                                             LoadTGAFromMemory};
+// The image-file readers over encoded bytes: memory images in R, G, B(, A)
+// order, rows aligned to 4 bytes, 24 bits unless asked otherwise.
+const int32 kRowAlignment = 4;
+int32 DepthOrDefault(int32 bitsPerPixel) { return bitsPerPixel ? bitsPerPixel : 24; }
+
+int32 ReadBMP(tq7POffscreen& bitmap, const uint8* data, uint32 size, int32 bitsPerPixel) {
+  tq7PBinMem stream(const_cast<uint8*>(data), size);
+  return LoadBMP(stream, bitmap, tq7POffscreen::ptMemory, DepthOrDefault(bitsPerPixel), tq7POffscreen::clrTypeRGB,
+                 kRowAlignment);
+}
+int32 ReadJPG(tq7POffscreen& bitmap, const uint8* data, uint32 size, int32 bitsPerPixel) {
+  return LoadJPGFromMemory(data, size, bitmap, tq7POffscreen::ptMemory, DepthOrDefault(bitsPerPixel),
+                           tq7POffscreen::clrTypeRGB, kRowAlignment);
+}
+int32 ReadGIF(tq7POffscreen& bitmap, const uint8* data, uint32 size, int32 bitsPerPixel) {
+  return LoadGIFFromMemory(data, size, bitmap, tq7POffscreen::ptMemory, DepthOrDefault(bitsPerPixel),
+                           tq7POffscreen::clrTypeRGB, kRowAlignment);
+}
+int32 ReadPNG(tq7POffscreen& bitmap, const uint8* data, uint32 size, int32 bitsPerPixel) {
+  return tq7LoadPNGFromMemory(data, size, bitmap, tq7POffscreen::ptMemory, DepthOrDefault(bitsPerPixel),
+                              tq7POffscreen::clrTypeRGB, kRowAlignment);
+}
+int32 ReadTGA(tq7POffscreen& bitmap, const uint8* data, uint32 size, int32 bitsPerPixel) {
+  tq7PBinMem stream(const_cast<uint8*>(data), size);
+  return LoadTGA(stream, bitmap, tq7POffscreen::ptMemory, DepthOrDefault(bitsPerPixel), tq7POffscreen::clrTypeRGB,
+                 kRowAlignment);
+}
+
+CTextureManager::ImageReader s_readers[5] = {ReadBMP, ReadJPG, ReadGIF, ReadPNG, ReadTGA};
 // Encoded images above this size are not read into memory.
 const uint64 kMaxEncodedBytes = 64u << 20;
 

@@ -90,8 +90,9 @@ class CTextureManager : public tq7Alloc {
   uint32 GetPendingTextureCount();
   bool HasTexture(uint32 id);
 
-  // The image decoders by kind (BMP, JPEG, GIF, PNG, TGA); a kind without a
-  // decoder (GIF) fails to load. Files and streams are read whole first.
+  // The image decoders by kind (BMP, JPEG, GIF, PNG, TGA): the image-file
+  // readers by default; a kind without a decoder fails to load. Files and
+  // streams are read whole first.
   static void SetReader(EImageFileType type, ImageReader reader);
   static const char* OwnerName(int32 owner);
   // Format code of a PVR header (pixel-format flags, bits per pixel), or -1.
