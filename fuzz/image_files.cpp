@@ -1,0 +1,68 @@
+// Image files and bidi text over fuzzed bytes.
+//
+// First byte % 6 picks the input: 0 BMP, 1 PNG, 2 JPEG, 3 TGA, 4 GIF (the
+// rest written to a file of that extension and loaded through LoadImage;
+// PNG and JPEG also from memory), 5 text (the rest as UTF-16 units,
+// reordered for display). The second byte picks the load parameters:
+// depth (default, 8, 16, 24, 32), colour order and row alignment.
+#include <string>
+#include <vector>
+
+#include "Platform/ImageFiles/ImageFiles.h"
+#include "Platform/Imaging/Offscreen.h"
+#include "Platform/Text/BidiParser.h"
+#include "wayline_fuzz.h"
+
+namespace {
+
+const char* const kExtensions[5] = {"bmp", "png", "jpg", "tga", "gif"};
+const int32 kDepths[5] = {0, 8, 16, 24, 32};
+
+void CheckLoaded(const tq7POffscreen& image) {
+  FUZZ_CHECK(image.GetWidth() > 0);
+  FUZZ_CHECK(image.HasBits());
+}
+
+void Bidi(const uint8_t* data, size_t size) {
+  std::vector<wchar> text(size / 2);
+  for (size_t i = 0; i < text.size(); ++i) text[i] = wchar(data[2 * i] | data[2 * i + 1] << 8);
+  const int32 length = int32(text.size());
+  std::vector<wchar> visual(text.size() + 1);
+  const int32 n = tq7PBidiParser::Logical2Visual(text.data(), length, visual.data(), int32(visual.size()));
+  FUZZ_CHECK(n >= 0 && n <= int32(visual.size()));
+  wchar small[4];
+  FUZZ_CHECK(tq7PBidiParser::Logical2Visual(text.data(), length, small, 4) <= 4);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string& dir = fuzz::WaylinePlatform();
+  if (size < 2 || size > 1 << 18) return 0;
+  const int kind = data[0] % 6;
+  const uint8_t params = data[1];
+  data += 2;
+  size -= 2;
+  if (kind == 5) {
+    Bidi(data, size);
+    return 0;
+  }
+  const int32 depth = kDepths[params % 5];
+  const int32 order = (params / 5) % 2 ? tq7POffscreen::clrTypeBGR : tq7POffscreen::clrTypeRGB;
+  const int32 alignment = (params / 10) % 2 ? 4 : 1;
+  const std::string path = dir + "image." + kExtensions[kind];
+  fuzz::WriteFile(path, data, size);
+  const std::u16string wpath = fuzz::Wide(path);
+  {
+    tq7POffscreen image;
+    if (image.LoadImage(wpath.c_str(), tq7POffscreen::ptMemory, depth, order, alignment)) CheckLoaded(image);
+  }
+  if (size > 0 && (kind == 1 || kind == 2)) {
+    tq7POffscreen image;
+    const bool loaded =
+        kind == 1 ? image.LoadPNGFromMemory(data, uint32(size), tq7POffscreen::ptMemory, depth, order, alignment)
+                  : image.LoadJPGFromMemory(data, uint32(size), tq7POffscreen::ptMemory, depth, order, alignment);
+    if (loaded) CheckLoaded(image);
+  }
+  return 0;
+}
