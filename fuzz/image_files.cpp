@@ -1,16 +1,20 @@
 // Image files and bidi text over fuzzed bytes.
 //
-// First byte % 6 picks the input: 0 BMP, 1 PNG, 2 JPEG, 3 TGA, 4 GIF (the
+// First byte % 7 picks the input: 0 BMP, 1 PNG, 2 JPEG, 3 TGA, 4 GIF (the
 // rest written to a file of that extension and loaded through LoadImage;
 // PNG and JPEG also from memory), 5 text (the rest as UTF-16 units,
-// reordered for display). The second byte picks the load parameters:
-// depth (default, 8, 16, 24, 32), colour order and row alignment.
+// reordered for display), 6 the glyph range file of the fonts (loaded
+// beside a DejaVu face when the system has one, then text measured). The
+// second byte picks the load parameters: depth (default, 8, 16, 24, 32),
+// colour order and row alignment.
 #include <string>
 #include <vector>
 
 #include "Platform/ImageFiles/ImageFiles.h"
 #include "Platform/Imaging/Offscreen.h"
 #include "Platform/Text/BidiParser.h"
+#include "Platform/Streams/FileStream.h"
+#include "Platform/Text/FontRenderer.h"
 #include "wayline_fuzz.h"
 
 namespace {
@@ -34,17 +38,39 @@ void Bidi(const uint8_t* data, size_t size) {
   FUZZ_CHECK(tq7PBidiParser::Logical2Visual(text.data(), length, small, 4) <= 4);
 }
 
+void Glyphs(const std::string& dir, const uint8_t* data, size_t size) {
+  static const bool haveFace = [&] {
+    std::ifstream face("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+    std::ofstream copy(dir + "Font.sys", std::ios::binary);
+    copy << face.rdbuf();
+    return face.good() && copy.good();
+  }();
+  if (!haveFace) return;
+  fuzz::WriteFile(dir + "Fonts.chf", data, size);
+  const std::u16string chf = fuzz::Wide(dir + "Fonts.chf"), face = fuzz::Wide(dir + "Font.sys");
+  tq7PBinFile file(chf.c_str(), 2);
+  tq7PFontRenderer fonts;
+  if (!fonts.LoadFont(file, face.c_str(), 0, 1.f)) return;
+  const std::u16string text = u"Ab 12 \u05D0\u05B8 \u0627\u0644 \uFEFB\uFFFD";
+  fonts.GetTextWidth(text.c_str(), int32(text.size()), false, 100000, nullptr, nullptr);
+  fonts.UnloadFonts();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string& dir = fuzz::WaylinePlatform();
   if (size < 2 || size > 1 << 18) return 0;
-  const int kind = data[0] % 6;
+  const int kind = data[0] % 7;
   const uint8_t params = data[1];
   data += 2;
   size -= 2;
   if (kind == 5) {
     Bidi(data, size);
+    return 0;
+  }
+  if (kind == 6) {
+    Glyphs(dir, data, size);
     return 0;
   }
   const int32 depth = kDepths[params % 5];

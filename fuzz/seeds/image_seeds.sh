@@ -1,7 +1,8 @@
 #!/bin/sh
 # image_seeds.sh SEED_FOLDER: small pictures in the forms the image file
 # tests make (netpbm, cjpeg, ImageMagick), each behind its two parameter
-# bytes (format, load parameters), and a few mixed-direction texts.
+# bytes (format, load parameters), a few mixed-direction texts and glyph
+# range files.
 set -e
 out="$1"
 work="$out/.work"
@@ -20,6 +21,17 @@ texts = ["abc def", "\u05e9\u05dc\u05d5\u05dd 123 abc", "\u0645\u0631\u062d\u062
          "a\u200f\u05d0[\u05d1]\u0301 \u202b\u05d2\u202c", "\U0001F600\u05d0\u0300"]
 for i, t in enumerate(texts):
     open(sys.argv[1] + "/text%d.u16" % i, "wb").write(t.encode("utf-16-le"))
+# Glyph range files as the font tests write them: "CHFF", version 5, one
+# range table per style (count, then first/last pairs).
+import struct
+regular = [(0x20, 0x7F), (0x591, 0x5C8), (0x5D0, 0x5EB), (0x600, 0x700), (0xFE70, 0xFF00)]
+def chf(styles):
+    b = b"CHFF" + struct.pack("<h", 5)
+    for st in styles:
+        b += struct.pack("<H", len(st)) + b"".join(struct.pack("<HH", f, l) for f, l in st)
+    return b
+open(sys.argv[1] + "/fonts-regular.chf", "wb").write(chf([regular]))
+open(sys.argv[1] + "/fonts-three-styles.chf", "wb").write(chf([regular, [(0x41, 0x5B)], [(0x20, 0x7F)]]))
 PY
 im=/usr/bin/convert-im6.q16
 put() {  # put NAME FORMAT PARAMS FILE
@@ -42,4 +54,5 @@ $im "$work/pic.ppm" -compress RLE "$work/c.tga" && put tga-rle 3 4 "$work/c.tga"
 $im "$work/pic.ppm" "$work/a.gif" && put gif 4 0 "$work/a.gif"
 $im "$work/pic.ppm" -interlace GIF "$work/b.gif" && put gif-interlaced 4 1 "$work/b.gif"
 for t in "$work"/text*.u16; do put "$(basename "$t" .u16)" 5 0 "$t"; done
+for t in "$work"/fonts-*.chf; do put "$(basename "$t" .chf)" 6 0 "$t"; done
 rm -rf "$work"
