@@ -8,6 +8,12 @@
 #include <string>
 
 #include "ebs_ClassId.h"
+#include "ege_Cluster2D.h"
+#include "ege_Cluster3D.h"
+#include "egp_SpatialGraph.h"
+#include "eim_ByteImage.h"
+#include "epi_CommonDCR.h"
+#include "epi_DataChannel.h"
 #include "ebs_Object.h"
 #include "ert_Error.h"
 #include "egr_Bitmap.h"
@@ -45,6 +51,57 @@ void BitmapSeeds() {
   }
 }
 
+// Objects with contents, as the module, graph and cluster tests build them:
+// a graph with positions and edges, clusters of points, a carrier of an image
+// and a confidence, a data channel holding carriers.
+void Written(const std::string& name, const ebs_Object& object) {
+  for (uint8 form : {0, 1}) {
+    try {
+      esm_OutMemStream out(form == 0 ? esm_IO_ASCII : esm_IO_BINARY);
+      object.write(out);
+      Put(name + (form == 0 ? ".txt" : ".bin"), char(form), out.data(), out.tellp());
+    } catch (const ert_Error&) {
+    }
+  }
+}
+
+void FilledObjects() {
+  egp_SpatialGraph graph;
+  for (int32 i = 0; i < 4; ++i) {
+    egp_SpatialNode& node = static_cast<egp_SpatialNode&>(graph.addNode());
+    node.idE = 10 + i;
+    node.posE = ets_Float3DVec(float(i), float(2 * i), 0.5f);
+  }
+  graph.addEdge(0, 1);
+  graph.addEdge(1, 2);
+  graph.addEdge(3, 0);
+  graph.rawTagE = "r";
+  graph.spatialTagE = "s";
+  graph.node(1).groupBFE = 0x80000003u;
+  Written("filled-spatial-graph", graph);
+  Written("filled-raw-graph", static_cast<const egp_RawGraph&>(graph));
+
+  ege_Cluster2D flat;
+  for (auto p : {std::pair<float, float>{0, 0}, {4, 1}, {3, 5}, {-1, 3}, {2, 2.5f}})
+    flat.append(ets_Float2DVec(p.first, p.second));
+  Written("filled-cluster-2d", flat);
+  ege_Cluster3D deep;
+  for (int32 i = 0; i < 4; ++i) deep.append(ets_Float3DVec(float(i), float(i * i), float(-i)));
+  Written("filled-cluster-3d", deep);
+
+  epi_CommonDCR carrier;
+  eim_ByteImage image(4, 3, false);
+  image >> carrier;
+  carrier.confidence(0.5f);
+  Written("filled-carrier", carrier);
+  epi_DataChannel channel;
+  channel.maxBufferSize(3);
+  channel.in(carrier);
+  carrier.confidence(0.25f);
+  channel.in(carrier);
+  Written("filled-data-channel", channel);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -58,6 +115,7 @@ int main(int argc, char** argv) {
     BitmapSeeds();
     return g_written > 0 ? 0 : 1;
   }
+  FilledObjects();
   // class ids: branch (10 bits), library (10 bits), class (12 bits)
   for (uint32 branch = 0; branch < 4; ++branch) {
     for (uint32 lib = 0; lib < 64; ++lib) {

@@ -615,6 +615,19 @@ TEST_F( ModuleTest, GeneralModuleWrapsAnyModule )
 	           "ert_Error ebs_Object& epi_GeneralModule::operator=( const ebs_Object& objectA ) : cannot convert class 'eap_Value&' into 'epi_GeneralModule&'" );
 	epi_GeneralModule readL = fromData< epi_GeneralModule >( toText( wrapL ) );
 	EXPECT_EQ( readL.module()->classId().idE, 0x5008u );
+
+	// a binary wrapper whose reference leads back into a wrapper without end
+	// (it overflowed the stack) is refused once the nesting limit is passed
+	const std::string loopL = bytes( { 0x00, 0x03, 0x09, 0xB0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x21, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+	                                   0x00, 0x75, 0x44, 0x00 } );
+	EXPECT_EQ( errorOf( [ & ] {
+		           esm_InMemStream inL( loopL.data(), int64( loopL.size() ), esm_IO_BINARY );
+		           ebs_ClassId cidL = ebs_ClassId::detect( inL );
+		           ASSERT_EQ( cidL.idE, 0xB009u );
+		           epi_GeneralModule loopedL;
+		           loopedL.read( inL );
+	           } ),
+	           "ert_Error esm_InStream& epi_GeneralModule::read( esm_InStream& inA ): modules wrap one another deeper than 64" );
 }
 
 // ---------------------------------------------------------------- enumerations and factory

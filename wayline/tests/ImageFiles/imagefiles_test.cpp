@@ -683,6 +683,12 @@ TEST_F(ImageFilesTest, TgaLayoutsMapsAndDamage) {
       {"map entry 20", Tga(1, 1, 1, 8, 0, {1, 2, 3}, 20, 0, {0})},
       {"short rows", Tga(2, 4, 4, 24, 0, {}, 0, 0, {1, 2, 3})},
       {"short packets", Tga(10, 4, 1, 24, 0, {}, 0, 0, {0x83})},
+      {"width 0", Tga(2, 0, 2, 24, 0, {}, 0, 0, {1, 2, 3, 4, 5, 6})},
+      {"height 0 behind an id", [] {
+         std::vector<uint8> f = Tga(10, 0x1700, 0, 24, 0, {}, 0, 0, std::vector<uint8>(52, 0x20));
+         f[0] = 52;
+         return f;
+       }()},
   };
   for (const Bad& b : bad) {
     EXPECT_FALSE(load(b.file)) << b.what;
@@ -804,6 +810,19 @@ TEST_F(ImageFilesTest, GifHeadersInterlaceTablesAndComments) {
     uint32 before = Usage();
     EXPECT_FALSE(LoadGIF(img, p.c_str(), tq7POffscreen::ptMemory, 8, tq7POffscreen::clrTypeRGB, 1));
     EXPECT_EQ(before, Usage());
+  }
+  // An image of no pixels (a side of 0 in its descriptor) is refused as
+  // damaged data, also behind a screen that has pixels.
+  for (int side : {0, 1}) {
+    std::vector<uint8> empty = Gif("GIF89a", 0, true, false, 1, 1, {});
+    const size_t desc = 13 + 12;
+    empty[desc + 5 + 2 * side] = 0;
+    WriteFile(Path("h.gif"), empty);
+    ClearError();
+    tq7POffscreen img;
+    EXPECT_FALSE(LoadGIF(img, p.c_str(), tq7POffscreen::ptMemory, 8, tq7POffscreen::clrTypeRGB, 1)) << side;
+    EXPECT_EQ(9, LastErrorType()) << side;
+    EXPECT_FALSE(img.HasBits()) << side;
   }
   std::u16string none = W(Path("none.gif"));
   EXPECT_EQ(2, GetGifInfo(none.c_str(), info));

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "Engine/MapRes/Huffman.h"
 #include "Engine/MapRes/StringReader.h"
 #include "MapWriter.h"
 #include "platform_fixture.h"
@@ -155,6 +156,34 @@ TEST_F(StringsTest, OneSymbolTableReadsNoBits) {
   EXPECT_EQ(0, out[0]);
 }
 
+// Pair decoding ends at a 0 byte or when the room is full, also for a table
+// of one symbol, which takes no bits (it decoded forever before).
+TEST_F(StringsTest, PairDecodingStopsAtTheEndOrWhenFull) {
+  struct Case {
+    const char* what;
+    Bytes table;
+    Bytes bits;
+    uint32 capacity;
+    Bytes want;
+  } cases[] = {
+      {"one symbol without a 0 byte", {0, 0, 1, 0, 1, 1}, {0xFF}, 5, {1, 1, 1, 1, 1}},
+      {"one symbol, no bits at all", {0, 0, 1, 0, 0x41, 0x42}, {}, 4, {0x41, 0x42, 0x41, 0x42}},
+      {"one symbol ending in a 0 byte", {0, 0, 1, 0, 0x41, 0}, {}, 8, {0x41, 0}},
+      {"two symbols up to the terminator", {1, 0, 2, 0, 1, 0, 2, 0, 0x41, 0x42, 0, 0}, {0x02}, 8, {0x41, 0x42, 0}},
+      {"no room", {0, 0, 1, 0, 1, 1}, {}, 0, {}},
+  };
+  for (const Case& c : cases) {
+    CHuffman table;
+    const uint8* cursor = c.table.data();
+    ASSERT_TRUE(table.Load(cursor, c.table.data() + c.table.size())) << c.what;
+    TQ7BitReader bits(c.bits.data(), uint32(c.bits.size()));
+    Bytes out(c.capacity + 1, 0xEE);
+    table.DecodePairs(bits, out.data(), c.capacity);
+    EXPECT_EQ(c.want, Bytes(out.begin(), out.begin() + long(c.want.size()))) << c.what;
+    EXPECT_EQ(0xEE, out[c.capacity]) << c.what;  // nothing past the room
+  }
+}
+
 TEST_F(StringsTest, InvalidAlternativeLanguage) {
   std::vector<Language> langs;
   for (int i = 0; i < 100; ++i) {
@@ -180,6 +209,19 @@ TEST_F(StringsTest, MalformedBlocks) {
     PatchU32(small, sAt, s);
     CStringReader r(reinterpret_cast<const char*>(small.data()), uint32(small.size()));
     EXPECT_FALSE(r.IsLoaded()) << s;
+  }
+  // a dictionary announcing nearly 4 GiB of text: the words still load,
+  // and no more room is taken than the block's bits could fill
+  {
+    Bytes huge = f->block;
+    size_t at = GetU32(huge, sAt);                                  // the Huffman table
+    at += 4 + size_t(huge[at] | huge[at + 1] << 8) * 4 + size_t(huge[at + 2] | huge[at + 3] << 8) * 2;
+    ASSERT_EQ(2u * 5, GetU32(huge, at + 4));                        // "Road" + 1, in bytes
+    PatchU32(huge, at + 4, 0xFFFFFFFEu);
+    const uint32 before = mm()->GetUsage();
+    CStringReader r(reinterpret_cast<const char*>(huge.data()), uint32(huge.size()));
+    EXPECT_TRUE(r.IsLoaded());
+    EXPECT_LT(mm()->GetUsage() - before, 1u << 20);
   }
   // truncated anywhere: never loaded, never read past the block
   for (size_t n = 0; n < f->block.size(); n += 3) {

@@ -67,7 +67,8 @@ bool CHuffman::Decode(TQ7BitReader& bits, uint16& symbol) const {
 uint8 CHuffman::DecodePairs(TQ7BitReader& bits, uint8* out, uint32 capacity) const {
   uint32 start = bits.pos, n = 0;
   uint16 s = 0;
-  while (Decode(bits, s)) {
+  // A table of one symbol decodes without taking bits: the room ends it.
+  while (n < capacity && Decode(bits, s)) {
     uint8 lo = uint8(s), hi = uint8(s >> 8);
     if (n < capacity) out[n++] = lo;
     if (lo == 0) break;

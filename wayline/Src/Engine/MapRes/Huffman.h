@@ -42,7 +42,8 @@ class CHuffman : public tq7Alloc {
   bool Load(const uint8*& cursor, const uint8* end);
   // One symbol; false when the walk leaves the table or the bits end.
   bool Decode(TQ7BitReader& bits, uint16& symbol) const;
-  // Symbols carrying two bytes (low first) into out until a 0 byte; returns
+  // Symbols carrying two bytes (low first) into out until a 0 byte or until
+  // capacity bytes are written; returns
   // the whole bytes of input consumed, modulo 256.
   uint8 DecodePairs(TQ7BitReader& bits, uint8* out, uint32 capacity) const;
   bool IsLoaded() const { return m_pSymbols != nullptr; }

@@ -125,6 +125,11 @@ bool CStringReaderHelper::LoadDictionary(const uint8*& p, const uint8* end) {
   while (m_words >> m_dictBits) ++m_dictBits;
   if (m_dictBits == 0) m_dictBits = 1;
   m_textUnits = textBytes / 2;
+  // The stored size is only room: the words can never fill more units than
+  // the bits left can give (one bit per character at least; a table of one
+  // symbol fills none), so more is not allocated.
+  const uint64 most = m_chars.InnerCount() > 0 ? uint64(end - p) * 8 + 1 : 1;
+  if (m_textUnits > most) m_textUnits = uint32(most);
   m_pStarts = static_cast<uint32*>(TQ7Alloc((m_words + 1) * 4));
   m_pText = static_cast<wchar*>(TQ7Alloc((m_textUnits + 1) * 2));
   if (!m_pStarts || !m_pText) return false;

@@ -393,8 +393,12 @@ bool LoadGIFOf(const Source& src, tq7POffscreen& image, int32 kind, int32 depth,
   if (!depth) depth = 8;
   int32 type = colorType;
   if (uint64(info.width) * uint32(info.height) > kMaxIndexBytes) return false;
+  // An image without pixels is damaged data, not an empty picture.
+  if (!info.width || !info.height) {
+    Raise(9);
+    return false;
+  }
   if (!MakeTarget(image, kind, info.width, info.height, depth, type, alignment)) return false;
-  if (!info.width || !info.height) return true;
   ScratchHalf scratch;
   Block indices(uint64(info.width) * uint32(info.height));
   if (!scratch.Get() || !indices.Get()) return false;

@@ -135,10 +135,11 @@ bool LoadTGA(tq7PStream& file, tq7POffscreen& image, int32 kind, int32 depth, in
   const int32 pd = h.pixelDepth;
   if (pd != 8 && pd != 15 && pd != 16 && pd != 24 && pd != 32) return Fail31();
   if (mapped != (pd == 8)) return Fail31();
+  // An image without pixels is damaged data, not an empty picture.
+  if (h.width == 0 || h.height == 0) return Fail31();
   if (!depth) depth = 24;
   int32 type = colorType;
   if (!MakeTarget(image, kind, h.width, h.height, depth, type, alignment)) return false;
-  if (h.width == 0 || h.height == 0) return true;
   const int32 b = BytesPerPixel(h);
   Block row(uint64(h.width) * uint32(b));
   if (!row.Get()) {

@@ -12,8 +12,9 @@ namespace
 {
 	const ebs_ClassId& epi_cid( uint32 idA ) { return epi_classIdArrG[ idA & 0xFFF ]; }
 
-	/** counts the lists being loaded from files inside one another */
-	struct epi_NestingGuard
+	/** counts the reads of one kind inside one another: lists loaded from
+	 *  files (kind 0), wrapped modules (kind 1) */
+	template< int KindT > struct epi_NestingGuard
 	{
 		epi_NestingGuard() { depth()++; }
 		~epi_NestingGuard() { depth()--; }
@@ -437,8 +438,8 @@ esm_InStream& epi_ModuleList::read( esm_InStream& inA )
 	{
 		if( inA.isText() && inA.tryRead( "epi_ModuleList via" ) )
 		{
-			epi_NestingGuard guardL;
-			if( epi_NestingGuard::depth() > MAX_FILE_NESTING )
+			epi_NestingGuard< 0 > guardL;
+			if( epi_NestingGuard< 0 >::depth() > MAX_FILE_NESTING )
 				throw ert_Error( "%s: module lists in file '%s' nest deeper than %i files", sigL, inA.fileName() != nullptr ? inA.fileName() : "",
 				                 MAX_FILE_NESTING );
 			ebs_ObjectRef refL;
@@ -555,6 +556,10 @@ esm_OutStream& epi_GeneralModule::write( esm_OutStream& outA ) const
 
 esm_InStream& epi_GeneralModule::read( esm_InStream& inA )
 {
+	// a stream can wrap a wrapper in itself without end (a reference back to its own data)
+	epi_NestingGuard< 1 > guardL;
+	if( epi_NestingGuard< 1 >::depth() > MAX_WRAPPER_NESTING )
+		throw ert_Error( "esm_InStream& epi_GeneralModule::read( esm_InStream& inA ): modules wrap one another deeper than %i", MAX_WRAPPER_NESTING );
 	ebs_ObjectRef refL;
 	refL.read( inA );
 	moduleE.release();

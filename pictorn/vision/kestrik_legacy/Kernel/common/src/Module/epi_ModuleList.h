@@ -95,6 +95,8 @@ private:
 class epi_GeneralModule : public epi_Module
 {
 public:
+	/** wrappers read inside one another at most */
+	static const int32 MAX_WRAPPER_NESTING = 64;
 	epi_GeneralModule();
 	epi_GeneralModule( const epi_GeneralModule& moduleA );
 	using epi_Module::copy;
