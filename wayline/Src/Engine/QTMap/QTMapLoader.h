@@ -39,6 +39,8 @@ class CQTMapLoader : public CQTMap {
   uint16 GetLaneFigPattern(uint32 index, const uint16*& data) override;
   uint16 GetLaneConPattern(uint32 index, const uint16*& data) override;
   bool IsTileDataAvailable(uint32 tileId) override { return m_mapDB.IsTileCached(tileId); }
+  // The table data the map was created with (handed on to the installed-maps tables).
+  void* GetTables() const { return m_pTables; }
 
  private:
   CMapDB m_mapDB;

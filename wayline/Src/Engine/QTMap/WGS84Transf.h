@@ -35,7 +35,6 @@ class CWGS84Transf {
  private:
   int32 m_mapX = 0, m_mapY = 0;
   int32 m_yFactor = kYFactorFixed;
-  int32 m_round = kRound;
   double m_xScale = 0.8890635555555555;
   double m_yScale = 1.1113294444444444;
   double m_xInv = 1.1247789809302473;
