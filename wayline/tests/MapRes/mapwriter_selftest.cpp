@@ -432,6 +432,115 @@ TEST(MapWriterBytes, StreetConnectionsAndTransitions) {
   EXPECT_THROW(StreetRecordBytes(r, 0, 0, t), std::runtime_error);
 }
 
+// n bytes of a tile section at a position in the section's numbering
+static Bytes SectionBytes(const Town& town, const TownTile& t, int kind, uint32_t position, size_t n) {
+  const Bytes& z = town.zoneFiles.at(t.zone);
+  size_t at = t.fileOffset + t.offsets[kind] + (position - t.bases[kind]);
+  return Bytes(z.begin() + long(at), z.begin() + long(at + n));
+}
+
+TEST(MapWriterBytes, StreetJunctions) {
+  HuffTable table(Weights{{0, 1}, {2, 2}});
+  // the one-way master of above, its first end unjoined (the record itself at
+  // offset 0), its last end meeting the record at offset 14 of the same tile
+  StreetRecord m;
+  m.attributes = 0x0001;
+  m.kind = 5;
+  m.length = 1;
+  m.endA = {0};
+  m.endB = {14};
+  m.speedForward = 50;
+  m.points = {{1000, 2000}, {1001, 2000}};
+  EXPECT_EQ((Bytes{0x86, 0x00, 0x01, 0x00, 0x05, 0x10, 0x00, 0x38, 0x32, 0x00, 0x00, 0x00, 0x40, 0x00}),
+            StreetRecordBytes(m, 1000, 2000, table));
+  // the last end meeting the record at offset 5 of the tile one column east:
+  // tag 1 << 2 | 2 = 6, value 5 << 4 | 1 = 81 -> compact 45 01
+  m.endB = {5 << 4 | 1};
+  m.neighbourB = true;
+  EXPECT_EQ((Bytes{0x86, 0x00, 0x01, 0x00, 0x05, 0x18, 0x00, 0x45, 0x01, 0x32, 0x00, 0x00, 0x00, 0x40, 0x00}),
+            StreetRecordBytes(m, 1000, 2000, table));
+  // two links at a neighbour-tile end are each written whole (no running sum):
+  // 36 (offset 2, row + 1) and 48 (offset 3, same tile) -> 90 C0, not 90 30
+  StreetRecord r;
+  r.scheme = 0;
+  r.endA = {36, 48};
+  r.neighbourA = true;
+  r.endB = {70, 70};
+  r.transitions = {0, 0, 0, 0};
+  r.points = {{0, 0}, {1, 0}};
+  Bytes b = StreetRecordBytes(r, 0, 0, table);
+  EXPECT_EQ((Bytes{0x04, 0x90, 0xC0, 0x19, 0x01, 0x00}), Bytes(b.begin() + 5, b.begin() + 11));
+}
+
+TEST(MapWriterTown, StreetEndsJoinAtSharedPoints) {
+  Town town;
+  const int32_t x0 = Town::kWest + 68000, y0 = 4929600;
+  auto find = [&](uint32_t tile, uint32_t offset) {
+    return std::find_if(town.streets.begin(), town.streets.end(),
+                        [&](const TownStreet& s) { return s.tile == tile && s.offset == offset; });
+  };
+  auto onBorder = [&](const std::pair<int32_t, int32_t>& p) {
+    return (p.first - Town::kWest) % int32_t(Town::kDetailSide) == 0 ||
+           (p.second - Town::kSouth) % int32_t(Town::kDetailSide) == 0;
+  };
+  int across = 0, within = 0;
+  for (auto& s : town.streets) {
+    for (int e = 0; e < 2; ++e) {
+      auto end = e ? s.points.back() : s.points.front();
+      const auto& js = e ? s.joinsB : s.joinsA;
+      EXPECT_LE(js.size(), s.scheme == 0 ? 2u : 1u);
+      // a piece cut at a tile border goes on in the neighbour tile
+      if (onBorder(end)) {
+        EXPECT_TRUE(std::any_of(js.begin(), js.end(), [&](const TownJoin& j) { return j.tile != s.tile; }))
+            << s.link << " end " << e;
+      }
+      for (auto& j : js) {
+        auto o = find(j.tile, j.offset);
+        ASSERT_NE(town.streets.end(), o);
+        EXPECT_EQ(o->link, j.link);
+        // the other record has an end here and names this record back
+        ASSERT_TRUE(o->points.front() == end || o->points.back() == end) << s.link << " / " << o->link;
+        const auto& back = o->points.front() == end ? o->joinsA : o->joinsB;
+        EXPECT_NE(back.end(), std::find(back.begin(), back.end(), TownJoin{s.tile, s.link, s.offset}));
+        (j.tile == s.tile ? within : across)++;
+      }
+    }
+  }
+  EXPECT_GT(across, 0);
+  EXPECT_GT(within, 0);
+  // the south-west corner: street 1 starts where avenue 1 starts
+  const TownStreet* street1 = nullptr;
+  for (auto& s : town.streets)
+    if (s.link == town.links[0].id && s.points.front() == std::make_pair(x0, y0)) street1 = &s;
+  ASSERT_NE(nullptr, street1);
+  ASSERT_EQ(1u, street1->joinsA.size());
+  EXPECT_EQ(town.links[1].id, street1->joinsA[0].link);
+  EXPECT_EQ(street1->tile, street1->joinsA[0].tile);
+  // street 1 crosses into the next column: its last end in tile (42, 18) names
+  // its piece in (43, 18) as (offset << 4) | 1, the tag carrying bit 1
+  EXPECT_EQ(MakeTileId(42, 18, 6), street1->tile);
+  ASSERT_EQ(1u, street1->joinsB.size());
+  const TownJoin& next = street1->joinsB[0];
+  EXPECT_EQ(MakeTileId(43, 18, 6), next.tile);
+  EXPECT_EQ(town.links[0].id, next.link);
+  const TownTile* t = town.Tile(street1->tile);
+  ASSERT_NE(nullptr, t);
+  Bytes rec = SectionBytes(town, *t, kDetailed, street1->position, 16);
+  Bytes want;
+  PutCompactU(want, street1->length << 2 | 2);
+  PutCompactU(want, street1->joinsA[0].offset);
+  PutCompactU(want, next.offset << 4 | 1);
+  EXPECT_EQ(want, Bytes(rec.begin() + 5, rec.begin() + 5 + long(want.size())));
+  // the roundabout: each piece ends where the next one starts
+  for (int q = 0; q < 4; ++q) {
+    uint32_t id = town.links[41 + q].id, nextId = town.links[41 + (q + 1) % 4].id;
+    auto s = std::find_if(town.streets.begin(), town.streets.end(), [&](const TownStreet& x) { return x.link == id; });
+    ASSERT_NE(town.streets.end(), s);
+    ASSERT_EQ(1u, s->joinsB.size());
+    EXPECT_EQ(nextId, s->joinsB[0].link);
+  }
+}
+
 TEST(MapWriterBytes, StreetLongSymbols) {
   // a name number of 15 bits or more takes two symbols: ((v & 0x3FFF) << 1) | 1, then v >> 14
   StreetRecord r;
@@ -449,9 +558,7 @@ TEST(MapWriterBytes, StreetLongSymbols) {
 TEST(MapWriterTown, StreetNodeAndAdminSections) {
   Town town;
   auto sectionAt = [&](const TownTile& t, int kind, uint32_t position, size_t n) {
-    const Bytes& z = town.zoneFiles.at(t.zone);
-    size_t at = t.fileOffset + t.offsets[kind] + (position - t.bases[kind]);
-    return Bytes(z.begin() + at, z.begin() + at + n);
+    return SectionBytes(town, t, kind, position, n);
   };
   // the admin record sits at the start of the string tile's admin section
   const TownTile* st = town.Tile(town.stringTile);
@@ -502,8 +609,11 @@ TEST(MapWriterTown, StreetNodeAndAdminSections) {
       auto link = std::find_if(town.links.begin(), town.links.end(), [&](const TownLink& l) { return l.id == s.link; });
       ASSERT_NE(town.links.end(), link);
       EXPECT_EQ(link->oneWay, s.attributes & 3);
+      auto across = [&](const std::vector<TownJoin>& js) {
+        return std::any_of(js.begin(), js.end(), [&](const TownJoin& j) { return j.tile != s.tile; });
+      };
       Bytes tag;
-      PutCompactU(tag, s.length << 2);
+      PutCompactU(tag, s.length << 2 | (across(s.joinsA) ? 1u : 0u) | (across(s.joinsB) ? 2u : 0u));
       EXPECT_EQ(tag, Bytes(rec.begin() + 5, rec.begin() + 5 + long(tag.size())));
       if (s.addressPosition >= 0) {
         ++addresses;

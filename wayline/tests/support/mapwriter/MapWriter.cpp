@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include <memory>
 #include <set>
 #include <stdexcept>
+#include <tuple>
 
 namespace mapwriter {
 
@@ -841,13 +843,14 @@ Bytes StreetRecordBytes(const StreetRecord& r, int32_t left, int32_t top, const 
   PutU8(b, f);
   PutU16(b, uint16_t(r.attributes | (r.cdm.empty() ? 0 : 0x0004)));
   PutU8(b, r.kind);
-  PutCompactU(b, r.length << 2);  // no neighbour-tile ends
-  for (const auto* end : {&r.endA, &r.endB}) {
+  PutCompactU(b, r.length << 2 | (r.neighbourA ? 1u : 0u) | (r.neighbourB ? 2u : 0u));
+  for (int e = 0; e < 2; ++e) {
+    bool whole = e ? r.neighbourB : r.neighbourA;  // neighbour-tile values restart the sum
     uint32_t sum = 0;
-    for (uint32_t v : *end) {
+    for (uint32_t v : e ? r.endB : r.endA) {
       if (v < sum) throw std::runtime_error("connections must ascend");
       PutCompactU(b, v - sum);
-      sum = v;
+      if (!whole) sum = v;
     }
   }
   if (!r.cdm.empty()) {
@@ -1363,42 +1366,84 @@ void Town::TownSections(std::vector<TileSpec>& specs, TileSpec& st) {
   for (auto& p : all) StreetSymbols(p.rec, left(*p.tile), top(*p.tile), w);
   HuffTable table(w);
   streetTable = table.Serialize();
+  // Junctions: the records whose own end points coincide, in the same tile or
+  // in a neighbour tile (a link clipped at a tile border).
+  struct Join {
+    size_t other;
+    uint8_t nibble;  // 0: same tile
+  };
+  auto endPoint = [&](const Pending& p, int e) { return e ? p.own.back() : p.own.front(); };
+  std::vector<std::array<std::vector<Join>, 2>> joins(all.size());
+  for (size_t i = 0; i < all.size(); ++i)
+    for (int e = 0; e < 2; ++e)
+      for (size_t j = 0; j < all.size(); ++j) {
+        if (j == i) continue;
+        int dc = int(all[j].tile->column) - int(all[i].tile->column), dr = int(all[j].tile->row) - int(all[i].tile->row);
+        if (dc < -1 || dc > 1 || dr < -1 || dr > 1) continue;
+        if (endPoint(all[j], 0) != endPoint(all[i], e) && endPoint(all[j], 1) != endPoint(all[i], e)) continue;
+        uint8_t nibble = uint8_t((dc > 0 ? 1 : 0) | (dc < 0 ? 2 : 0) | (dr > 0 ? 4 : 0) | (dr < 0 ? 8 : 0));
+        joins[i][e].push_back(Join{j, nibble});
+      }
+  // The schemes written carry at most two links per end: where more meet (the
+  // master street and its slaves at a tile border), the same link's piece
+  // comes first, then records of the same tile, then record order.
+  for (size_t i = 0; i < all.size(); ++i) {
+    for (auto& js : joins[i]) {
+      auto rank = [&](const Join& j) {
+        return std::make_tuple(all[j.other].link != all[i].link, j.nibble != 0, j.other);
+      };
+      std::sort(js.begin(), js.end(), [&](const Join& a, const Join& b) { return rank(a) < rank(b); });
+      if (js.size() > 2) js.resize(2);
+    }
+    all[i].rec.scheme = std::max(joins[i][0].size(), joins[i][1].size()) == 2 ? 0 : 3;
+  }
+  // turn restrictions go to the first record of the from-link in the first tile
+  // that holds both links: entry flags 0, first link = to-link offset + 1
+  std::vector<std::pair<size_t, size_t>> rules(restrictions.size(), {SIZE_MAX, SIZE_MAX});
   for (auto& t : specs) {
     if (t.level != levels) continue;
-    uint32_t id = MakeTileId(t.column, t.row, t.level);
-    std::vector<uint16_t> perClass(11, 0);
-    for (auto& p : all)
-      if (p.tile == &t) ++perClass[p.link->roadClass];
-    Bytes counts, recs;
-    for (uint16_t n : perClass) PutShort(counts, n);
-    std::vector<Pending*> mine;
-    for (auto& p : all)
-      if (p.tile == &t) mine.push_back(&p);
-    // a turn restriction goes to the first record of its from-link in the first
-    // tile that holds both links: entry flags 0, first link = to-link offset + 1
-    std::vector<std::pair<size_t, size_t>> rules;  // (from record, to record) per restriction, or npos
-    for (auto& rule : restrictions) {
+    for (size_t k = 0; k < restrictions.size(); ++k) {
       size_t from = SIZE_MAX, to = SIZE_MAX;
-      for (size_t i = 0; i < mine.size(); ++i) {
-        if (mine[i]->link->id == rule.fromLink && from == SIZE_MAX) from = i;
-        if (mine[i]->link->id == rule.toLink && to == SIZE_MAX) to = i;
+      for (size_t i = 0; i < all.size(); ++i) {
+        if (all[i].tile != &t) continue;
+        if (all[i].link->id == restrictions[k].fromLink && from == SIZE_MAX) from = i;
+        if (all[i].link->id == restrictions[k].toLink && to == SIZE_MAX) to = i;
       }
-      bool free = rule.tile == 0 && from != SIZE_MAX && to != SIZE_MAX;
-      rules.push_back(free ? std::make_pair(from, to) : std::make_pair(SIZE_MAX, SIZE_MAX));
-      if (free) rule.tile = id;
+      if (restrictions[k].tile == 0 && from != SIZE_MAX && to != SIZE_MAX) {
+        rules[k] = {from, to};
+        restrictions[k].tile = MakeTileId(t.column, t.row, t.level);
+      }
     }
-    // offsets depend on the sizes of the records before: repeat until they settle
-    std::vector<uint32_t> at(mine.size(), 0), before;
-    std::vector<int64_t> addr(mine.size(), -1);
-    while (before != at) {
-      before = at;
+  }
+  // Record offsets depend on the sizes of the records before them, and the
+  // connections on offsets in other tiles: encode every tile until they settle.
+  std::vector<uint32_t> at(all.size(), 0), before;
+  std::vector<int64_t> addr(all.size(), -1);
+  std::map<const TileSpec*, Bytes> recsOf;
+  for (int round = 0; before != at; ++round) {
+    if (round == 64) throw std::runtime_error("street record offsets do not settle");
+    before = at;
+    for (auto& t : specs) {
+      if (t.level != levels) continue;
+      Bytes& recs = recsOf[&t];
       recs.clear();
       uint32_t masterAt = 0;
-      for (size_t i = 0; i < mine.size(); ++i) {
-        StreetRecord& r = mine[i]->rec;
+      for (size_t i = 0; i < all.size(); ++i) {
+        if (all[i].tile != &t) continue;
+        StreetRecord& r = all[i].rec;
         at[i] = uint32_t(recs.size());
-        // each end connects to the record itself (no junctions are written yet)
-        r.endA = r.endB = {at[i]};
+        size_t count = r.scheme == 0 ? 2 : 1;
+        for (int e = 0; e < 2; ++e) {
+          bool across = std::any_of(joins[i][e].begin(), joins[i][e].end(), [](const Join& j) { return j.nibble != 0; });
+          std::vector<uint32_t> values;
+          for (auto& j : joins[i][e]) values.push_back(across ? before[j.other] << 4 | j.nibble : before[j.other]);
+          if (values.empty()) values.push_back(across ? at[i] << 4 : at[i]);  // none: the record itself
+          std::sort(values.begin(), values.end());
+          while (values.size() < count) values.push_back(values.back());
+          (e ? r.endB : r.endA) = values;
+          (e ? r.neighbourB : r.neighbourA) = across;
+        }
+        r.transitions.assign(StreetTransitionCount(r), 0);
         if (r.master) masterAt = at[i];
         else r.backOffset = at[i] - masterAt;
         r.cdm.clear();
@@ -1407,21 +1452,37 @@ void Town::TownSections(std::vector<TileSpec>& specs, TileSpec& st) {
         PutBytes(recs, StreetRecordBytes(r, left(t), top(t), table, &addr[i]));
       }
     }
-    for (size_t k = 0; k < rules.size(); ++k)
-      if (rules[k].first != SIZE_MAX) {
-        restrictions[k].fromOffset = at[rules[k].first];
-        restrictions[k].toOffset = at[rules[k].second];
-      }
-    for (size_t i = 0; i < mine.size(); ++i) {
-      const Pending& p = *mine[i];
+  }
+  for (size_t k = 0; k < rules.size(); ++k)
+    if (rules[k].first != SIZE_MAX) {
+      restrictions[k].fromOffset = at[rules[k].first];
+      restrictions[k].toOffset = at[rules[k].second];
+    }
+  for (auto& t : specs) {
+    if (t.level != levels) continue;
+    uint32_t id = MakeTileId(t.column, t.row, t.level);
+    std::vector<uint16_t> perClass(11, 0);
+    for (auto& p : all)
+      if (p.tile == &t) ++perClass[p.link->roadClass];
+    Bytes counts;
+    for (uint16_t n : perClass) PutShort(counts, n);
+    for (size_t i = 0; i < all.size(); ++i) {
+      const Pending& p = all[i];
+      if (p.tile != &t) continue;
       uint32_t pos = t.bases[kDetailed] + uint32_t(counts.size()) + at[i];
-      streets.push_back(TownStreet{id, p.link->id, p.link->roadClass, p.rec.master, at[i], pos,
-                                   addr[i] < 0 ? -1 : int64_t(pos) + addr[i], p.own, p.rec.length,
-                                   uint16_t(p.rec.attributes | (p.rec.cdm.empty() ? 0 : 0x0004))});
+      TownStreet s{id, p.link->id, p.link->roadClass, p.rec.master, at[i], pos,
+                   addr[i] < 0 ? -1 : int64_t(pos) + addr[i], p.own, p.rec.length,
+                   uint16_t(p.rec.attributes | (p.rec.cdm.empty() ? 0 : 0x0004)), {}, {}, p.rec.scheme};
+      for (int e = 0; e < 2; ++e)
+        for (auto& j : joins[i][e]) {
+          const Pending& o = all[j.other];
+          (e ? s.joinsB : s.joinsA).push_back(TownJoin{MakeTileId(o.tile->column, o.tile->row, o.tile->level), o.link->id, at[j.other]});
+        }
+      streets.push_back(s);
     }
     t.detailedHeaderSize = uint32_t(counts.size());
     t.sections[kDetailed] = counts;
-    PutBytes(t.sections[kDetailed], recs);
+    PutBytes(t.sections[kDetailed], recsOf[&t]);
   }
 }
 

@@ -299,8 +299,7 @@ Bytes UpperStreetSection(const std::vector<UpperStreetSpec>& links, int32_t tile
 // ---- Detailed street records ----------------------------------------------------------------
 // A detailed link record as both the drawing and the routing readers take it
 // (short header with a symmetric connection scheme, explicit attribute bytes,
-// no per-direction values, no lists but the manoeuvre list, no neighbour-tile
-// references).
+// no per-direction values, no lists but the manoeuvre list).
 // A conditional manoeuvre entry of a link record (turn restrictions): flags
 // E (bit 6: second link present; bit 8, detail entries, is not written),
 // first link value T1, second link value T2.
@@ -315,7 +314,13 @@ struct StreetRecord {
   uint16_t attributes = 0;     // bits 0-1 direction code, 0x0100 -> link flag 0x08, 0x8000 backward speed
   uint8_t kind = 0;            // road kind byte
   uint32_t length = 0;         // metres
-  std::vector<uint32_t> endA, endB;  // connected link offsets (ascending within each end)
+  // connected links of the first end (A, the first point) and of the last end
+  // (B): link offsets, ascending within an end, written as running sums. An
+  // end marked as reaching into neighbour tiles holds (offset << 4) | tile
+  // nibble per link (bit 0 column + 1, bit 1 column - 1, bit 2 row + 1, bit 3
+  // row - 1), each written whole.
+  std::vector<uint32_t> endA, endB;
+  bool neighbourA = false, neighbourB = false;
   std::vector<CdmEntry> cdm;         // attribute bit 2 when not empty (at most 30)
   uint8_t speedForward = 0, speedBackward = 0;
   std::vector<uint8_t> transitions;  // nibbles of the ends that carry them
@@ -456,6 +461,11 @@ struct TownHouseNumbers {
   uint32_t first, last;  // odd on the first side, even on the second
   Bytes address;         // the link record's address part (form B)
 };
+// A record joined at a street record's end: its detailed tile, link and offset.
+struct TownJoin {
+  uint32_t tile, link, offset;
+  bool operator==(const TownJoin& o) const { return tile == o.tile && link == o.link && offset == o.offset; }
+};
 // One street record the writer put into a detailed tile.
 struct TownStreet {
   uint32_t tile, link;
@@ -467,6 +477,10 @@ struct TownStreet {
   std::vector<std::pair<int32_t, int32_t>> points;  // the link's own points in this tile
   uint32_t length;      // metres, as the connection tag carries it
   uint16_t attributes;  // the attribute word as written (direction code in bits 0-1)
+  // the other records meeting at the first (A) and last (B) own point, in the
+  // order written; an end without any connects to the record itself
+  std::vector<TownJoin> joinsA, joinsB;
+  uint8_t scheme = 3;
 };
 struct TownAreaRecord {
   uint32_t tile;
