@@ -359,6 +359,22 @@ template< class AtomT > void vcf_AtomFeature< AtomT >::assignFields( const vcf_A
 	atomsE = fA.atomsE;
 }
 
+template< class AtomT > void vcf_AtomFeature< AtomT >::writeHead( esm_OutStream& outA ) const
+{
+	ebs_Object::write( outA );
+	ebs_writeVersion( outA, classId(), 100, true );
+	vcf_stream::field( outA, "patch width =     ", patchWidthE );
+	vcf_stream::field( outA, "patch height =    ", patchHeightE );
+}
+
+template< class AtomT > void vcf_AtomFeature< AtomT >::readHead( esm_InStream& inA )
+{
+	ebs_Object::read( inA );
+	ebs_version( inA, classId(), 100, true );
+	vcf_stream::field( inA, "patch width =", patchWidthE );
+	vcf_stream::field( inA, "patch height =", patchHeightE );
+}
+
 template< class AtomT > void vcf_AtomFeature< AtomT >::writeStageSizes( esm_OutStream& outA ) const
 {
 	vcf_stream::object( outA, "stage size arr =  ", stageSizeArrE );
@@ -453,10 +469,7 @@ ebs_Object& vcf_RectFeature::operator=( const ebs_Object& objectA )
 
 esm_OutStream& vcf_RectFeature::write( esm_OutStream& outA ) const
 {
-	ebs_Object::write( outA );
-	ebs_writeVersion( outA, classId(), 100, true );
-	vcf_stream::field( outA, "patch width =     ", patchWidthE );
-	vcf_stream::field( outA, "patch height =    ", patchHeightE );
+	writeHead( outA );
 	vcf_stream::field( outA, "inv area =        ", invAreaE );
 	vcf_stream::field( outA, "min variance =    ", minVarianceE );
 	writeStageSizes( outA );
@@ -466,10 +479,7 @@ esm_OutStream& vcf_RectFeature::write( esm_OutStream& outA ) const
 
 esm_InStream& vcf_RectFeature::read( esm_InStream& inA )
 {
-	ebs_Object::read( inA );
-	ebs_version( inA, classId(), 100, true );
-	vcf_stream::field( inA, "patch width =", patchWidthE );
-	vcf_stream::field( inA, "patch height =", patchHeightE );
+	readHead( inA );
 	vcf_stream::field( inA, "inv area =", invAreaE );
 	vcf_stream::field( inA, "min variance =", minVarianceE );
 	readStageSizes( inA );
@@ -756,10 +766,7 @@ ebs_Object& vcf_QuadFeature::operator=( const ebs_Object& objectA )
 
 esm_OutStream& vcf_QuadFeature::write( esm_OutStream& outA ) const
 {
-	ebs_Object::write( outA );
-	ebs_writeVersion( outA, classId(), 100, true );
-	vcf_stream::field( outA, "patch width =     ", patchWidthE );
-	vcf_stream::field( outA, "patch height =    ", patchHeightE );
+	writeHead( outA );
 	vcf_stream::field( outA, "min variance =    ", minVarianceE );
 	writeStageSizes( outA );
 	writeTail( outA );
@@ -768,10 +775,7 @@ esm_OutStream& vcf_QuadFeature::write( esm_OutStream& outA ) const
 
 esm_InStream& vcf_QuadFeature::read( esm_InStream& inA )
 {
-	ebs_Object::read( inA );
-	ebs_version( inA, classId(), 100, true );
-	vcf_stream::field( inA, "patch width =", patchWidthE );
-	vcf_stream::field( inA, "patch height =", patchHeightE );
+	readHead( inA );
 	vcf_stream::field( inA, "min variance =", minVarianceE );
 	readStageSizes( inA );
 	// a quad atom takes 45 bytes in binary and at least 120 in text
@@ -967,10 +971,7 @@ void vcf_WaveFeature::cols( int32 colsA )
 
 esm_OutStream& vcf_WaveFeature::write( esm_OutStream& outA ) const
 {
-	ebs_Object::write( outA );
-	ebs_writeVersion( outA, classId(), 100, true );
-	vcf_stream::field( outA, "patch width =     ", patchWidthE );
-	vcf_stream::field( outA, "patch height =    ", patchHeightE );
+	writeHead( outA );
 	vcf_stream::field( outA, "min variance =    ", minVarianceE );
 	vcf_stream::field( outA, "cols =            ", colsE );
 	writeStageSizes( outA );
@@ -982,10 +983,7 @@ esm_OutStream& vcf_WaveFeature::write( esm_OutStream& outA ) const
 esm_InStream& vcf_WaveFeature::read( esm_InStream& inA )
 {
 	const char* sigL = "esm_InStream& vcf_WaveFeature::read( esm_InStream& inA )";
-	ebs_Object::read( inA );
-	ebs_version( inA, classId(), 100, true );
-	vcf_stream::field( inA, "patch width =", patchWidthE );
-	vcf_stream::field( inA, "patch height =", patchHeightE );
+	readHead( inA );
 	vcf_stream::field( inA, "min variance =", minVarianceE );
 	vcf_stream::field( inA, "cols =", colsE );
 	if( colsE < 1 || colsE > 255 ) inA.error( "%s: cols %i outside [1, 255]", sigL, colsE );

@@ -74,6 +74,9 @@ public:
 
 protected:
 	void assignFields( const vcf_AtomFeature& fA );
+	/** the object header, the version and the patch size */
+	void writeHead( esm_OutStream& outA ) const;
+	void readHead( esm_InStream& inA );
 	/** the stage sizes, rejection thresholds and the rest after them, in stream order */
 	void writeStageSizes( esm_OutStream& outA ) const;
 	void writeTail( esm_OutStream& outA ) const;
