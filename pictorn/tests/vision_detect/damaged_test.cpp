@@ -13,6 +13,7 @@
 #include "esm_MemStream.h"
 #include "detect_fakes.h"
 #include "vcf_Feature.h"
+#include "vcf_Sequence.h"
 #include "vcf_PrecisionDetector.h"
 #include "vcf_Init.h"
 #include "vde_ImageTrafo.h"
@@ -101,6 +102,37 @@ namespace
 		featL->atomsE[ 1 ].shapeColor = 6 << 2;
 		featL->atomsE[ 1 ].w = featL->atomsE[ 1 ].h = 2;
 		featL->resetActiveStages();
+		vcf_QuadFeature* quadL = ert_handOver( new vcf_QuadFeature() );
+		sL.push_back( ebs_ObjectPtr( quadL ) );
+		quadL->patchWidthE = quadL->patchHeightE = 12;
+		quadL->stageSizeArrE.size( 1 );
+		quadL->stageSizeArrE[ 0 ] = 2;
+		quadL->rejThrArrE.size( 1 );
+		quadL->atomsE.resize( 2 );
+		quadL->atomsE[ 0 ].w = quadL->atomsE[ 0 ].h = 3;
+		quadL->atomsE[ 1 ].x = 4;
+		quadL->atomsE[ 1 ].w = quadL->atomsE[ 1 ].h = 2;
+		quadL->atomsE[ 1 ].sig = 0x8421;
+		for( int32 iL = 0; iL < 15; iL++ ) quadL->atomsE[ 1 ].thrArr[ iL ] = uint8( 10 * iL );
+		quadL->resetActiveStages();
+		vcf_WaveFeature* waveL = ert_handOver( new vcf_WaveFeature() );
+		sL.push_back( ebs_ObjectPtr( waveL ) );
+		waveL->patchWidthE = waveL->patchHeightE = 12;
+		waveL->stageSizeArrE.size( 1 );
+		waveL->stageSizeArrE[ 0 ] = 1;
+		waveL->rejThrArrE.size( 1 );
+		waveL->accThrArrE.size( 1 );
+		waveL->atomsE.resize( 1 );
+		waveL->atomsE[ 0 ].w = waveL->atomsE[ 0 ].h = 3;
+		waveL->atomsE[ 0 ].kx = 64;
+		waveL->atomsE[ 0 ].gaussStart = 64;
+		waveL->atomsE[ 0 ].gaussStep = 64;
+		waveL->cols( 3 );
+		waveL->resetActiveStages();
+		vcf_Sequence* chainL = ert_handOver( new vcf_Sequence() );
+		sL.push_back( ebs_ObjectPtr( chainL ) );
+		chainL->append( *quadL );
+		chainL->append( *waveL );
 		vde_DetectorModule* precL = ert_handOver( new vde_DetectorModule() );
 		sL.push_back( ebs_ObjectPtr( precL ) );
 		vcf_PrecisionDetector pdL;

@@ -78,7 +78,7 @@ void vcf_ChannelArr::init( float rollStartA, float rollRangeA, int32 patchWidthA
 {
 	const char* sigL = "void vcf_ChannelArr::init( float rollStartA, float rollRangeA, int32 patchWidthA, int32 patchHeightA ) const";
 	activeCountE = 0;
-	invAreaE = patchWidthA > 0 && patchHeightA > 0 ? 1.0f / float( patchWidthA * patchHeightA ) : 0.0f;
+	invAreaE = patchWidthA > 0 && patchHeightA > 0 ? float( 1.0 / ( double( patchWidthA ) * double( patchHeightA ) ) ) : 0.0f;
 	const float rangeL = rollRangeA > 1.0f ? rollRangeA : 1.0f;
 	channelsE.clear();
 	copiesE.clear();

@@ -5,6 +5,7 @@
 #include "vcf_Image3C.h"
 #include "vcf_PrecisionDetector.h"
 #include "vcf_Records.h"
+#include "vcf_Sequence.h"
 #include "vde_Init.h"
 
 ebs_ClassId vcf_classIdArrG[ 18 ] =
@@ -42,6 +43,9 @@ namespace
 		{ vcf_PatchBuf_ID, &ebs_newObject< vcf_PatchBuf > },
 		{ vcf_Image3C_ID, &ebs_newObject< vcf_Image3C > },
 		{ vcf_RectFeature_ID, &ebs_newObject< vcf_RectFeature > },
+		{ vcf_QuadFeature_ID, &ebs_newObject< vcf_QuadFeature > },
+		{ vcf_WaveFeature_ID, &ebs_newObject< vcf_WaveFeature > },
+		{ vcf_Sequence_ID, &ebs_newObject< vcf_Sequence > },
 		{ vcf_ChannelArr_ID, &ebs_newObject< vcf_ChannelArr > },
 		{ vcf_PrecisionDetector_ID, &ebs_newObject< vcf_PrecisionDetector > },
 		{ 0, nullptr }

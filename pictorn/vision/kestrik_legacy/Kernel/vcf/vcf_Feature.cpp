@@ -1,10 +1,13 @@
 #include "vcf_Feature.h"
 
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 #include "esm_InStream.h"
 #include "esm_OutStream.h"
 #include "vcf_Init.h"
+#include "vcf_StreamFields.h"
 
 // ---------------------------------------------------------------- vcf_Feature
 
@@ -270,9 +273,186 @@ void vcf_RectData::read( esm_InStream& inA )
 	actShift = uint8( byteL( "act shift =", 16 ) );
 }
 
+// ---------------------------------------------------------------- shared cascade helpers
+
+namespace
+{
+	/** right quarter turns of a roll angle: 90 -> 1, 180 -> 2, -90 and 270 -> 3 */
+	int32 rollQuarters( float angleA, const char* signatureA )
+	{
+		const int32 aL = int32( angleA );
+		if( float( aL ) != angleA || aL % 90 != 0 || aL < -270 || aL > 270 )
+			throw ert_Error( "%s:\nangleA must be multiple of 90 within range -270, ..., 270", signatureA );
+		return ( ( aL / 90 ) % 4 + 4 ) % 4;
+	}
+
+	/** checks the stage layout read from a stream; returns the number of atoms to read */
+	int64 checkedAtomCount( esm_InStream& inA, const char* signatureA, int32 patchWidthA, int32 patchHeightA, const ebs_ShortArr& stageSizesA,
+	                        const ebs_FloatArr& rejThrA, int32 activeStagesA, int32 textBytesA, int32 binaryBytesA )
+	{
+		if( patchWidthA < 0 || patchHeightA < 0 || patchWidthA > 255 || patchHeightA > 255 )
+			inA.error( "%s: patch size %i x %i outside [0, 255]", signatureA, patchWidthA, patchHeightA );
+		int64 atomsL = 0;
+		for( int32 iL = 0; iL < stageSizesA.size(); iL++ )
+		{
+			if( stageSizesA[ iL ] < 0 ) inA.error( "%s: stage %i has %i atoms", signatureA, iL, int32( stageSizesA[ iL ] ) );
+			atomsL += stageSizesA[ iL ];
+		}
+		if( rejThrA.size() != stageSizesA.size() )
+			inA.error( "%s: %i rejection thresholds for %i stages", signatureA, rejThrA.size(), stageSizesA.size() );
+		if( activeStagesA < 0 || activeStagesA > stageSizesA.size() )
+			inA.error( "%s: active stages %i outside [0, %i]", signatureA, activeStagesA, stageSizesA.size() );
+		const int64 leftL = inA.remaining();
+		if( leftL >= 0 && atomsL * ( inA.isText() ? textBytesA : binaryBytesA ) > leftL )
+			inA.error( "%s: %lli atoms exceed the %lli bytes left", signatureA, atomsL, leftL );
+		return atomsL;
+	}
+
+	/** the cascade over the active stages; atomActA( i ) is the activity of atom i */
+	template< class ActT >
+	int32 runCascade( const ebs_ShortArr& stageSizesA, const ebs_FloatArr& rejThrA, int32 activeStagesA, const ActT& atomActA, vcf_Opinion& opinionA,
+	                  const ebs_FloatArr* accThrA = nullptr )
+	{
+		float actL = opinionA.activityE;
+		float confL = opinionA.confidenceE;
+		int32 atomL = 0;
+		int32 passedL = 0;
+		int32 statusL = 0;
+		for( int32 sL = 0; sL < activeStagesA; sL++ )
+		{
+			for( int32 kL = 0; kL < stageSizesA[ sL ]; kL++ ) actL += atomActA( atomL++ );
+			if( actL < rejThrA[ sL ] )
+			{
+				statusL = -1;
+				break;
+			}
+			confL += actL - rejThrA[ sL ];
+			// early acceptance (wave cascades): the deciding stage counts as its index
+			if( accThrA != nullptr && actL > ( *accThrA )[ sL ] )
+			{
+				statusL = 1;
+				break;
+			}
+			passedL++;
+		}
+		opinionA.activityE = actL;
+		opinionA.confidenceE = confL;
+		opinionA.stagesE += uint32( activeStagesA );
+		opinionA.stageE += uint32( passedL );
+		opinionA.statusE = statusL;
+		return opinionA.statusE;
+	}
+}
+
 // ---------------------------------------------------------------- vcf_RectFeature
 
-vcf_RectFeature::vcf_RectFeature() : patchWidthE( 0 ), patchHeightE( 0 ), invAreaE( 0.0f ), minVarianceE( 0.0f ), activeStagesE( 0 ) {}
+template< class AtomT > void vcf_AtomFeature< AtomT >::assignFields( const vcf_AtomFeature& fA )
+{
+	patchWidthE = fA.patchWidthE;
+	patchHeightE = fA.patchHeightE;
+	minVarianceE = fA.minVarianceE;
+	stageSizeArrE = fA.stageSizeArrE;
+	rejThrArrE = fA.rejThrArrE;
+	fprArrE = fA.fprArrE;
+	specsE = static_cast< const ebs_Object& >( fA.specsE );
+	activeStagesE = fA.activeStagesE;
+	atomsE = fA.atomsE;
+}
+
+template< class AtomT > void vcf_AtomFeature< AtomT >::writeHead( esm_OutStream& outA ) const
+{
+	ebs_Object::write( outA );
+	ebs_writeVersion( outA, classId(), 100, true );
+	vcf_stream::field( outA, "patch width =     ", patchWidthE );
+	vcf_stream::field( outA, "patch height =    ", patchHeightE );
+}
+
+template< class AtomT > void vcf_AtomFeature< AtomT >::readHead( esm_InStream& inA )
+{
+	ebs_Object::read( inA );
+	ebs_version( inA, classId(), 100, true );
+	vcf_stream::field( inA, "patch width =", patchWidthE );
+	vcf_stream::field( inA, "patch height =", patchHeightE );
+}
+
+template< class AtomT > void vcf_AtomFeature< AtomT >::writeStageSizes( esm_OutStream& outA ) const
+{
+	vcf_stream::object( outA, "stage size arr =  ", stageSizeArrE );
+}
+
+template< class AtomT > void vcf_AtomFeature< AtomT >::writeTail( esm_OutStream& outA ) const
+{
+	vcf_stream::object( outA, "rej thr arr =     ", rejThrArrE );
+	vcf_stream::object( outA, "fpr arr =         ", fprArrE );
+	if( outA.isText() ) outA.write( "specs =           " );
+	specsE.write( outA );
+	vcf_stream::field( outA, "active stages =   ", activeStagesE );
+	for( const AtomT& aL : atomsE ) aL.write( outA );
+}
+
+template< class AtomT > void vcf_AtomFeature< AtomT >::readStageSizes( esm_InStream& inA )
+{
+	vcf_stream::object( inA, "stage size arr =", stageSizeArrE );
+}
+
+template< class AtomT > void vcf_AtomFeature< AtomT >::readTail( esm_InStream& inA, const char* signatureA, int32 textBytesA, int32 binaryBytesA )
+{
+	vcf_stream::object( inA, "rej thr arr =", rejThrArrE );
+	vcf_stream::object( inA, "fpr arr =", fprArrE );
+	vcf_stream::object( inA, "specs =", specsE );
+	vcf_stream::field( inA, "active stages =", activeStagesE );
+	const int64 atomsL = checkedAtomCount( inA, signatureA, patchWidthE, patchHeightE, stageSizeArrE, rejThrArrE, activeStagesE, textBytesA, binaryBytesA );
+	atomsE.assign( size_t( atomsL ), AtomT() );
+	for( AtomT& aL : atomsE ) aL.read( inA );
+	atomsRead();
+	checkIntegrity();
+}
+
+template< class AtomT > int32 vcf_AtomFeature< AtomT >::activeAtoms() const
+{
+	int32 endL = 0;
+	for( int32 sL = 0; sL < activeStagesE; sL++ ) endL += stageSizeArrE[ sL ];
+	return endL;
+}
+
+template< class AtomT > void vcf_AtomFeature< AtomT >::roll( float angleA )
+{
+	char sigL[ 96 ];
+	snprintf( sigL, sizeof( sigL ), "void %s::roll( float angleA )", classId().nameE );
+	const int32 quartersL = rollQuarters( angleA, sigL );
+	if( quartersL == 3 )
+	{
+		for( AtomT& dL : atomsE ) dL.rotateLeft( patchWidthE );
+		std::swap( patchWidthE, patchHeightE );
+		specsE.rotate( -90.0f );
+		return;
+	}
+	for( int32 qL = 0; qL < quartersL; qL++ )
+	{
+		for( AtomT& dL : atomsE ) dL.rotateRight( patchHeightE );
+		std::swap( patchWidthE, patchHeightE );
+		specsE.rotate( 90.0f );
+	}
+}
+
+template< class AtomT > void vcf_AtomFeature< AtomT >::mirror( float angleA )
+{
+	if( angleA == 0.0f )
+	{
+		for( AtomT& dL : atomsE ) dL.mirrorX( patchWidthE );
+		specsE.mirror( 0 );
+		return;
+	}
+	if( angleA == 90.0f )
+	{
+		for( AtomT& dL : atomsE ) dL.mirrorY( patchHeightE );
+		specsE.mirror( 1 );
+		return;
+	}
+	throw ert_Error( "%s:\nonly angle values 0, 90 are allowed", ( std::string( "void " ) + classId().nameE + "::mirror( float angleA )" ).c_str() );
+}
+
+template class vcf_AtomFeature< vcf_RectData >;
 
 const ebs_ClassId& vcf_RectFeature::classId() const { return vcf_classIdArrG[ vcf_RectFeature_ID & 0xFFF ]; }
 
@@ -282,95 +462,30 @@ ebs_Object& vcf_RectFeature::operator=( const ebs_Object& objectA )
 		ebs_throwCannotConvert( "ebs_Object& vcf_RectFeature::operator=( const ebs_Object& objectA ) ", objectA, classId() );
 	if( &objectA == this ) return *this;
 	const vcf_RectFeature& fL = static_cast< const vcf_RectFeature& >( objectA );
-	patchWidthE = fL.patchWidthE;
-	patchHeightE = fL.patchHeightE;
+	assignFields( fL );
 	invAreaE = fL.invAreaE;
-	minVarianceE = fL.minVarianceE;
-	stageSizeArrE = fL.stageSizeArrE;
-	rejThrArrE = fL.rejThrArrE;
-	fprArrE = fL.fprArrE;
-	specsE = static_cast< const ebs_Object& >( fL.specsE );
-	activeStagesE = fL.activeStagesE;
-	atomsE = fL.atomsE;
 	return *this;
 }
 
 esm_OutStream& vcf_RectFeature::write( esm_OutStream& outA ) const
 {
-	ebs_Object::write( outA );
-	ebs_writeVersion( outA, classId(), 100, true );
-	bool tL = outA.isText();
-	auto labelL = [ & ]( const char* textA ) { if( tL ) outA.write( textA ); };
-	labelL( "patch width =     " );
-	outA.write( patchWidthE );
-	labelL( "\npatch height =    " );
-	outA.write( patchHeightE );
-	labelL( "\ninv area =        " );
-	outA.write( invAreaE );
-	labelL( "\nmin variance =    " );
-	outA.write( minVarianceE );
-	labelL( "\nstage size arr =  " );
-	stageSizeArrE.write( outA );
-	labelL( "\nrej thr arr =     " );
-	rejThrArrE.write( outA );
-	labelL( "\nfpr arr =         " );
-	fprArrE.write( outA );
-	labelL( "\nspecs =           " );
-	specsE.write( outA );
-	labelL( "active stages =   " );
-	outA.write( activeStagesE );
-	labelL( "\n" );
-	for( const vcf_RectData& aL : atomsE ) aL.write( outA );
+	writeHead( outA );
+	vcf_stream::field( outA, "inv area =        ", invAreaE );
+	vcf_stream::field( outA, "min variance =    ", minVarianceE );
+	writeStageSizes( outA );
+	writeTail( outA );
 	return outA;
 }
 
 esm_InStream& vcf_RectFeature::read( esm_InStream& inA )
 {
-	const char* sigL = "esm_InStream& vcf_RectFeature::read( esm_InStream& inA )";
-	ebs_Object::read( inA );
-	ebs_version( inA, classId(), 100, true );
-	bool tL = inA.isText();
-	auto labelL = [ & ]( const char* textA ) { if( tL ) inA.expect( textA ); };
-	labelL( "patch width =" );
-	inA.read( patchWidthE );
-	labelL( "patch height =" );
-	inA.read( patchHeightE );
-	labelL( "inv area =" );
-	inA.read( invAreaE );
-	labelL( "min variance =" );
-	inA.read( minVarianceE );
-	labelL( "stage size arr =" );
-	stageSizeArrE.read( inA );
-	labelL( "rej thr arr =" );
-	rejThrArrE.read( inA );
-	labelL( "fpr arr =" );
-	fprArrE.read( inA );
-	labelL( "specs =" );
-	specsE.read( inA );
-	labelL( "active stages =" );
-	inA.read( activeStagesE );
-	if( patchWidthE < 0 || patchHeightE < 0 || patchWidthE > 255 || patchHeightE > 255 )
-		inA.error( "%s: patch size %i x %i outside [0, 255]", sigL, patchWidthE, patchHeightE );
-	int64 atomsL = 0;
-	for( int32 iL = 0; iL < stageSizeArrE.size(); iL++ )
-	{
-		if( stageSizeArrE[ iL ] < 0 ) inA.error( "%s: stage %i has %i atoms", sigL, iL, int32( stageSizeArrE[ iL ] ) );
-		atomsL += stageSizeArrE[ iL ];
-	}
-	if( rejThrArrE.size() != stages() ) inA.error( "%s: %i rejection thresholds for %i stages", sigL, rejThrArrE.size(), stages() );
-	if( activeStagesE < 0 || activeStagesE > stages() ) inA.error( "%s: active stages %i outside [0, %i]", sigL, activeStagesE, stages() );
-	// an atom takes at least 26 bytes in binary and 60 in text
-	const int64 leftL = inA.remaining();
-	if( leftL >= 0 && atomsL * ( tL ? 60 : 26 ) > leftL ) inA.error( "%s: %lli atoms exceed the %lli bytes left", sigL, atomsL, leftL );
-	atomsE.assign( size_t( atomsL ), vcf_RectData() );
-	for( vcf_RectData& aL : atomsE ) aL.read( inA );
-	checkIntegrity();
+	readHead( inA );
+	vcf_stream::field( inA, "inv area =", invAreaE );
+	vcf_stream::field( inA, "min variance =", minVarianceE );
+	readStageSizes( inA );
+	// a rect atom takes at least 26 bytes in binary and 60 in text
+	readTail( inA, "esm_InStream& vcf_RectFeature::read( esm_InStream& inA )", 60, 26 );
 	return inA;
-}
-
-void vcf_RectFeature::checkIntegrity() const
-{
-	for( const vcf_RectData& aL : atomsE ) aL.checkIntegrity( patchWidthE, patchHeightE );
 }
 
 float vcf_RectFeature::variance( const vcf_Patch& patchA ) const
@@ -384,8 +499,7 @@ float vcf_RectFeature::activity( const vcf_Patch& patchA ) const
 {
 	const float varL = std::max( variance( patchA ), std::max( minVarianceE, 1e-6f ) );
 	const int32 kL = int32( std::lround( 16384.0f / std::sqrt( varL ) ) );
-	int32 endL = 0;
-	for( int32 sL = 0; sL < activeStagesE; sL++ ) endL += stageSizeArrE[ sL ];
+	const int32 endL = activeAtoms();
 	float actL = 0.0f;
 	for( int32 iL = 0; iL < endL; iL++ ) actL += atomsE[ size_t( iL ) ].activity( patchA, kL );
 	return actL;
@@ -393,23 +507,7 @@ float vcf_RectFeature::activity( const vcf_Patch& patchA ) const
 
 int32 vcf_RectFeature::cascade( const vcf_Patch& patchA, int32 kA, vcf_Opinion& opinionA ) const
 {
-	float actL = opinionA.activityE;
-	float confL = opinionA.confidenceE;
-	int32 atomL = 0;
-	int32 passedL = 0;
-	for( int32 sL = 0; sL < activeStagesE; sL++ )
-	{
-		for( int32 kL = 0; kL < stageSizeArrE[ sL ]; kL++ ) actL += atomsE[ size_t( atomL++ ) ].activity( patchA, kA );
-		if( actL < rejThrArrE[ sL ] ) break;
-		confL += actL - rejThrArrE[ sL ];
-		passedL++;
-	}
-	opinionA.activityE = actL;
-	opinionA.confidenceE = confL;
-	opinionA.stagesE += uint32( activeStagesE );
-	opinionA.stageE += uint32( passedL );
-	opinionA.statusE = passedL == activeStagesE ? 0 : -1;
-	return opinionA.statusE;
+	return runCascade( stageSizeArrE, rejThrArrE, activeStagesE, [ & ]( int32 iA ) { return atomsE[ size_t( iA ) ].activity( patchA, kA ); }, opinionA );
 }
 
 int32 vcf_RectFeature::evaluate( const vcf_Patch& patchA, vcf_Opinion& opinionA ) const
@@ -429,41 +527,472 @@ int32 vcf_RectFeature::evaluate( const vcf_Patch& patchA, float invSdA, vcf_Opin
 	return cascade( patchA, int32( std::lround( double( invSdA ) * 16384.0 ) ), opinionA );
 }
 
-void vcf_RectFeature::roll( float angleA )
+// ---------------------------------------------------------------- quad atoms
+
+namespace
 {
-	const char* sigL = "void vcf_RectFeature::roll( float angleA )";
-	const int32 aL = int32( angleA );
-	if( float( aL ) != angleA || aL % 90 != 0 || aL < -270 || aL > 270 )
-		throw ert_Error( "%s:\nangleA must be multiple of 90 within range -270, ..., 270", sigL );
-	int32 quartersL = ( ( aL / 90 ) % 4 + 4 ) % 4; // right turns: 90 -> 1, -90 -> 3, 180 -> 2
-	if( quartersL == 3 )
+	const char* const vcf_QUAD_RANGE_SIG = "int32 vcf_QuadData::getSig( const uint16* sigPtrA, int32 rowA, int32 colA )";
+
+	/** the 4 x 4 signs moved by mapA( r, c ) -> ( r', c' ) */
+	template< class MapT > uint16 movedSigns( uint16 sigA, const MapT& mapA )
 	{
-		for( vcf_RectData& dL : atomsE ) dL.rotateLeft( patchWidthE );
-		std::swap( patchWidthE, patchHeightE );
-		specsE.rotate( -90.0f );
-		return;
+		uint16 outL = 0;
+		for( int32 rL = 0; rL < 4; rL++ )
+			for( int32 cL = 0; cL < 4; cL++ )
+				if( sigA & ( 1u << ( rL * 4 + cL ) ) )
+				{
+					int32 r2L = 0, c2L = 0;
+					mapA( rL, cL, r2L, c2L );
+					outL = uint16( outL | ( 1u << ( r2L * 4 + c2L ) ) );
+				}
+		return outL;
 	}
-	for( int32 qL = 0; qL < quartersL; qL++ )
+
+	/** bin of qA over 15 ascending thresholds by a four-step binary search */
+	int32 thresholdBin( double qA, const uint8* thrA )
 	{
-		for( vcf_RectData& dL : atomsE ) dL.rotateRight( patchHeightE );
-		std::swap( patchWidthE, patchHeightE );
-		specsE.rotate( 90.0f );
+		int32 iL = 0;
+		if( qA >= thrA[ iL + 7 ] ) iL += 8;
+		if( qA >= thrA[ iL + 3 ] ) iL += 4;
+		if( qA >= thrA[ iL + 1 ] ) iL += 2;
+		if( qA >= thrA[ iL ] ) iL += 1;
+		return iL;
 	}
 }
 
-void vcf_RectFeature::mirror( float angleA )
+int32 vcf_QuadData::getSig( const uint16* sigPtrA, int32 rowA, int32 colA )
 {
-	if( angleA == 0.0f )
-	{
-		for( vcf_RectData& dL : atomsE ) dL.mirrorX( patchWidthE );
-		specsE.mirror( 0 );
-		return;
-	}
-	if( angleA == 90.0f )
-	{
-		for( vcf_RectData& dL : atomsE ) dL.mirrorY( patchHeightE );
-		specsE.mirror( 1 );
-		return;
-	}
-	throw ert_Error( "%s:\nonly angle values 0, 90 are allowed", "void vcf_RectFeature::mirror( float angleA )" );
+	if( rowA < 0 || rowA > 3 || colA < 0 || colA > 3 ) throw ert_Error( "%s:\nrow or column out of range", vcf_QUAD_RANGE_SIG );
+	return ( *sigPtrA & ( 1u << ( rowA * 4 + colA ) ) ) ? 1 : -1;
 }
+
+void vcf_QuadData::setSig( int32 rowA, int32 colA, bool plusA )
+{
+	if( rowA < 0 || rowA > 3 || colA < 0 || colA > 3 )
+		throw ert_Error( "%s:\nrow or column out of range", "void vcf_QuadData::setSig( int32 rowA, int32 colA, bool plusA )" );
+	const uint16 bitL = uint16( 1u << ( rowA * 4 + colA ) );
+	sig = plusA ? uint16( sig | bitL ) : uint16( sig & ~bitL );
+	updateCornerWeights();
+}
+
+void vcf_QuadData::updateCornerWeights()
+{
+	auto sL = [ & ]( int32 rA, int32 cA ) { return ( rA < 0 || rA > 3 || cA < 0 || cA > 3 ) ? 0 : getSig( &sig, rA, cA ); };
+	for( int32 rL = 0; rL <= 4; rL++ )
+		for( int32 cL = 0; cL <= 4; cL++ )
+			cornerWeights[ rL * 5 + cL ] = int8( sL( rL, cL ) - sL( rL, cL - 1 ) - sL( rL - 1, cL ) + sL( rL - 1, cL - 1 ) );
+}
+
+void vcf_QuadData::checkIntegrity( int32 patchWidthA, int32 patchHeightA ) const
+{
+	if( color > 2 || x + 4 * w > patchWidthA || y + 4 * h > patchHeightA )
+		throw ert_Error( "%s:\nIntegrity test failed", "void vcf_QuadData::checkIntegrity( int32 patchWidthA, int32 patchHeightA ) const" );
+}
+
+float vcf_QuadData::argument( const vcf_Patch& patchA, float minVarA ) const
+{
+	const int32 bwL = 4 * w, bhL = 4 * h;
+	const int64 sL = int32( boxSum( patchA.sumPtrE, patchA.intWidthE, x, y, bwL, bhL, color ) );
+	const int64 qL = int64( boxSum( patchA.sqrPtrE, patchA.intWidthE, x, y, bwL, bhL, color ) );
+	const int64 aL = int64( bwL ) * bhL;
+	// A·Q − S² needs 64 bits: a 64 x 64 block of 255 already gives 2^44
+	const double dL = double( aL * qL - sL * sL );
+	if( !( dL > double( aL ) * double( aL ) * double( minVarA ) ) ) return 0.0f;
+	uint32 gridL = 0;
+	for( int32 rL = 0; rL <= 4; rL++ )
+	{
+		const int32* rowL = patchA.sumPtrE + int64( y + rL * h ) * patchA.intWidthE + color;
+		for( int32 cL = 0; cL <= 4; cL++ )
+			gridL += uint32( int32( cornerWeights[ rL * 5 + cL ] ) ) * uint32( rowL[ int64( x + cL * w ) * 4 ] );
+	}
+	return float( double( int32( gridL ) ) / std::sqrt( dL ) );
+}
+
+float vcf_QuadData::activity( const vcf_Patch& patchA, float minVarA ) const
+{
+	const double qL = std::round( ( double( argument( patchA, minVarA ) ) + argOffset ) * argWeight );
+	return float( int32( actArr[ thresholdBin( qL, thrArr ) ] ) * ( 1 << actShift ) ) / 65536.0f;
+}
+
+void vcf_QuadData::rotateRight( int32 patchHeightA )
+{
+	const int32 nxL = patchHeightA - y - 4 * h;
+	y = x;
+	x = uint8( nxL );
+	std::swap( w, h );
+	sig = movedSigns( sig, []( int32 rA, int32 cA, int32& r2A, int32& c2A ) { r2A = cA; c2A = 3 - rA; } );
+	updateCornerWeights();
+}
+
+void vcf_QuadData::rotateLeft( int32 patchWidthA )
+{
+	const int32 nyL = patchWidthA - x - 4 * w;
+	x = y;
+	y = uint8( nyL );
+	std::swap( w, h );
+	sig = movedSigns( sig, []( int32 rA, int32 cA, int32& r2A, int32& c2A ) { r2A = 3 - cA; c2A = rA; } );
+	updateCornerWeights();
+}
+
+void vcf_QuadData::mirrorX( int32 patchWidthA )
+{
+	x = uint8( patchWidthA - x - 4 * w );
+	sig = movedSigns( sig, []( int32 rA, int32 cA, int32& r2A, int32& c2A ) { r2A = rA; c2A = 3 - cA; } );
+	updateCornerWeights();
+}
+
+void vcf_QuadData::mirrorY( int32 patchHeightA )
+{
+	y = uint8( patchHeightA - y - 4 * h );
+	sig = movedSigns( sig, []( int32 rA, int32 cA, int32& r2A, int32& c2A ) { r2A = 3 - rA; c2A = cA; } );
+	updateCornerWeights();
+}
+
+namespace
+{
+	template< class T, int N > void writeList( esm_OutStream& outA, const char* labelA, const T ( &arrA )[ N ] )
+	{
+		outA.write( labelA );
+		for( int32 iL = 0; iL < N; iL++ )
+		{
+			if( iL > 0 ) outA.write( ", " );
+			outA.write( int32( arrA[ iL ] ) );
+		}
+		outA.write( " )\n" );
+	}
+
+	template< class T, int N > void readList( esm_InStream& inA, const char* signatureA, const char* labelA, T ( &arrA )[ N ], int32 minA, int32 maxA )
+	{
+		inA.expect( labelA );
+		inA.expect( "(" );
+		for( int32 iL = 0; iL < N; iL++ )
+		{
+			if( iL > 0 ) inA.expect( "," );
+			int32 vL = 0;
+			inA.read( vL );
+			if( vL < minA || vL > maxA ) inA.error( "%s: %s value %i outside [%i, %i]", signatureA, labelA, vL, minA, maxA );
+			arrA[ iL ] = T( vL );
+		}
+		inA.expect( ")" );
+	}
+
+	int32 readRanged( esm_InStream& inA, const char* signatureA, const char* labelA, int32 minA, int32 maxA )
+	{
+		int32 vL = 0;
+		inA.expect( labelA );
+		inA.read( vL );
+		if( vL < minA || vL > maxA ) inA.error( "%s: %s %i outside [%i, %i]", signatureA, labelA, vL, minA, maxA );
+		return vL;
+	}
+}
+
+void vcf_QuadData::write( esm_OutStream& outA ) const
+{
+	if( !outA.isText() )
+	{
+		outA.write( x ).write( y ).write( w ).write( h ).write( sig ).write( color ).write( argWeight ).write( argOffset );
+		for( uint8 tL : thrArr ) outA.write( tL );
+		for( int8 aL : actArr ) outA.write( aL );
+		outA.write( actShift );
+		return;
+	}
+	outA.write( "x = " ).write( int32( x ) ).write( " y = " ).write( int32( y ) ).write( " w = " ).write( int32( w ) ).write( " h = " ).write( int32( h ) );
+	outA.write( "\nsig = " ).write( int32( sig ) ).write( "\ncolor = " ).write( int32( color ) );
+	outA.write( "\narg weight = " ).write( argWeight ).write( " arg offset = " ).write( argOffset ).write( "\n" );
+	writeList( outA, "thr arr = ( ", thrArr );
+	writeList( outA, "act arr = ( ", actArr );
+	outA.write( "act shift = " ).write( int32( actShift ) ).write( "\n" );
+}
+
+void vcf_QuadData::read( esm_InStream& inA )
+{
+	const char* sigL = "void vcf_QuadData::read( esm_InStream& inA )";
+	if( !inA.isText() )
+	{
+		inA.read( x ).read( y ).read( w ).read( h ).read( sig ).read( color ).read( argWeight ).read( argOffset );
+		for( uint8& tL : thrArr ) inA.read( tL );
+		for( int8& aL : actArr ) inA.read( aL );
+		inA.read( actShift );
+	}
+	else
+	{
+		x = uint8( readRanged( inA, sigL, "x =", 0, 255 ) );
+		y = uint8( readRanged( inA, sigL, "y =", 0, 255 ) );
+		w = uint8( readRanged( inA, sigL, "w =", 0, 255 ) );
+		h = uint8( readRanged( inA, sigL, "h =", 0, 255 ) );
+		sig = uint16( readRanged( inA, sigL, "sig =", 0, 65535 ) );
+		color = uint8( readRanged( inA, sigL, "color =", 0, 2 ) );
+		inA.expect( "arg weight =" );
+		inA.read( argWeight );
+		inA.expect( "arg offset =" );
+		inA.read( argOffset );
+		readList( inA, sigL, "thr arr =", thrArr, 0, 255 );
+		readList( inA, sigL, "act arr =", actArr, -128, 127 );
+		actShift = uint8( readRanged( inA, sigL, "act shift =", 0, 16 ) );
+	}
+	if( actShift > 16 ) inA.error( "%s: act shift %i outside [0, 16]", sigL, int32( actShift ) );
+	updateCornerWeights();
+}
+
+// ---------------------------------------------------------------- vcf_QuadFeature
+
+template< class AtomT > float vcf_NormedAtomFeature< AtomT >::activity( const vcf_Patch& patchA ) const
+{
+	const int32 endL = this->activeAtoms();
+	float actL = 0.0f;
+	for( int32 iL = 0; iL < endL; iL++ ) actL += this->atomsE[ size_t( iL ) ].activity( patchA, this->minVarianceE );
+	return actL;
+}
+
+template< class AtomT > int32 vcf_NormedAtomFeature< AtomT >::evaluate( const vcf_Patch& patchA, vcf_Opinion& opinionA ) const
+{
+	return runCascade(
+	    this->stageSizeArrE, this->rejThrArrE, this->activeStagesE,
+	    [ & ]( int32 iA ) { return this->atomsE[ size_t( iA ) ].activity( patchA, this->minVarianceE ); }, opinionA, acceptThresholds() );
+}
+
+template class vcf_AtomFeature< vcf_QuadData >;
+template class vcf_NormedAtomFeature< vcf_QuadData >;
+
+const ebs_ClassId& vcf_QuadFeature::classId() const { return vcf_classIdArrG[ vcf_QuadFeature_ID & 0xFFF ]; }
+
+ebs_Object& vcf_QuadFeature::operator=( const ebs_Object& objectA )
+{
+	if( !objectA.isKindOf( classId() ) )
+		ebs_throwCannotConvert( "ebs_Object& vcf_QuadFeature::operator=( const ebs_Object& objectA ) ", objectA, classId() );
+	if( &objectA != this ) assignFields( static_cast< const vcf_QuadFeature& >( objectA ) );
+	return *this;
+}
+
+esm_OutStream& vcf_QuadFeature::write( esm_OutStream& outA ) const
+{
+	writeHead( outA );
+	vcf_stream::field( outA, "min variance =    ", minVarianceE );
+	writeStageSizes( outA );
+	writeTail( outA );
+	return outA;
+}
+
+esm_InStream& vcf_QuadFeature::read( esm_InStream& inA )
+{
+	readHead( inA );
+	vcf_stream::field( inA, "min variance =", minVarianceE );
+	readStageSizes( inA );
+	// a quad atom takes 45 bytes in binary and at least 120 in text
+	readTail( inA, "esm_InStream& vcf_QuadFeature::read( esm_InStream& inA )", 120, 45 );
+	return inA;
+}
+
+
+// ---------------------------------------------------------------- wave atoms
+
+namespace
+{
+	struct WaveTables
+	{
+		double sine[ 256 ];
+		double gauss[ 257 ];
+		WaveTables()
+		{
+			for( int32 iL = 0; iL < 256; iL++ ) sine[ iL ] = std::sin( 2.0 * M_PI * iL / 256.0 );
+			for( int32 iL = 0; iL <= 256; iL++ ) gauss[ iL ] = std::exp( -9.0 * ( ( iL - 128 ) / 128.0 ) * ( ( iL - 128 ) / 128.0 ) );
+		}
+	};
+
+	const WaveTables& waveTables()
+	{
+		static const WaveTables tablesL;
+		return tablesL;
+	}
+}
+
+void vcf_WaveData::checkIntegrity( int32 patchWidthA, int32 patchHeightA ) const
+{
+	// the Gaussian window must stay inside its 257 entries
+	if( cols < 1 || color > 2 || x + cols * w > patchWidthA || y + cols * h > patchHeightA ||
+	    ( gaussStep != 0 && gaussStart + ( cols - 1 ) * gaussStep > 256 ) )
+		throw ert_Error( "%s:\nIntegrity test failed", "void vcf_WaveData::checkIntegrity( int32 patchWidthA, int32 patchHeightA ) const" );
+}
+
+float vcf_WaveData::argument( const vcf_Patch& patchA, float minVarA ) const
+{
+	const WaveTables& tL = waveTables();
+	const int32 nL = cols;
+	const int64 sL = int32( boxSum( patchA.sumPtrE, patchA.intWidthE, x, y, nL * w, nL * h, int32( color ) ) );
+	const int64 qL = int64( boxSum( patchA.sqrPtrE, patchA.intWidthE, x, y, nL * w, nL * h, int32( color ) ) );
+	const int64 aL = int64( nL ) * nL * w * h;
+	const double dL = double( aL * qL - sL * sL );
+	if( !( dL > double( aL ) * double( aL ) * double( minVarA ) ) ) return 0.0f;
+	const double meanCellL = double( sL ) / double( nL * nL );
+	const int32 evenL = 1 - nL % 2;
+	const int32 p0L = ( evenL * ( kx >> 1 ) - kx * ( nL >> 1 ) ) + ( evenL * ( ky >> 1 ) - ky * ( nL >> 1 ) );
+	double reL = 0.0, imL = 0.0;
+	for( int32 rL = 0; rL < nL; rL++ )
+		for( int32 cL = 0; cL < nL; cL++ )
+		{
+			double vL = double( int32( boxSum( patchA.sumPtrE, patchA.intWidthE, x + cL * w, y + rL * h, w, h, int32( color ) ) ) ) - meanCellL;
+			if( gaussStep != 0 ) vL *= tL.gauss[ gaussStart + cL * gaussStep ] * tL.gauss[ gaussStart + rL * gaussStep ];
+			const int32 pL = ( ( p0L + cL * kx + rL * ky ) % 256 + 256 ) % 256;
+			reL += vL * tL.sine[ pL ];
+			imL += vL * tL.sine[ ( pL + 64 ) % 256 ];
+		}
+	return float( ( reL * reL + imL * imL ) / dL );
+}
+
+float vcf_WaveData::activity( const vcf_Patch& patchA, float minVarA ) const
+{
+	const double qL = std::round( ( double( argument( patchA, minVarA ) ) + argOffset ) * argWeight );
+	return float( int32( actArr[ thresholdBin( qL, thrArr ) ] ) * ( 1 << actShift ) ) / 65536.0f;
+}
+
+void vcf_WaveData::rotateRight( int32 patchHeightA )
+{
+	const int32 nxL = patchHeightA - y - cols * h;
+	y = x;
+	x = uint8( nxL );
+	std::swap( w, h );
+	const int8 kxL = kx;
+	kx = int8( -ky );
+	ky = kxL;
+}
+
+void vcf_WaveData::rotateLeft( int32 patchWidthA )
+{
+	const int32 nyL = patchWidthA - x - cols * w;
+	x = y;
+	y = uint8( nyL );
+	std::swap( w, h );
+	const int8 kxL = kx;
+	kx = ky;
+	ky = int8( -kxL );
+}
+
+void vcf_WaveData::mirrorX( int32 patchWidthA )
+{
+	x = uint8( patchWidthA - x - cols * w );
+	kx = int8( -kx );
+}
+
+void vcf_WaveData::mirrorY( int32 patchHeightA )
+{
+	y = uint8( patchHeightA - y - cols * h );
+	ky = int8( -ky );
+}
+
+void vcf_WaveData::write( esm_OutStream& outA ) const
+{
+	if( !outA.isText() )
+	{
+		outA.write( x ).write( y ).write( w ).write( h ).write( kx ).write( ky ).write( gaussStart ).write( gaussStep ).write( argWeight ).write( argOffset );
+		for( uint8 tL : thrArr ) outA.write( tL );
+		for( int8 aL : actArr ) outA.write( aL );
+		outA.write( actShift ).write( color );
+		return;
+	}
+	outA.write( "x = " ).write( int32( x ) ).write( " y = " ).write( int32( y ) ).write( " w = " ).write( int32( w ) ).write( " h = " ).write( int32( h ) );
+	outA.write( "\nkx = " ).write( int32( kx ) ).write( " ky = " ).write( int32( ky ) );
+	outA.write( "\ngauss start = " ).write( int32( gaussStart ) ).write( " gauss step = " ).write( int32( gaussStep ) );
+	outA.write( "\narg weight = " ).write( argWeight ).write( " arg offset = " ).write( argOffset ).write( "\n" );
+	writeList( outA, "thr arr = ( ", thrArr );
+	writeList( outA, "act arr = ( ", actArr );
+	outA.write( "act shift = " ).write( int32( actShift ) ).write( "\ncolor = " ).write( int32( color ) ).write( "\n" );
+}
+
+void vcf_WaveData::read( esm_InStream& inA )
+{
+	const char* sigL = "void vcf_WaveData::read( esm_InStream& inA )";
+	if( !inA.isText() )
+	{
+		inA.read( x ).read( y ).read( w ).read( h ).read( kx ).read( ky ).read( gaussStart ).read( gaussStep ).read( argWeight ).read( argOffset );
+		for( uint8& tL : thrArr ) inA.read( tL );
+		for( int8& aL : actArr ) inA.read( aL );
+		inA.read( actShift ).read( color );
+	}
+	else
+	{
+		x = uint8( readRanged( inA, sigL, "x =", 0, 255 ) );
+		y = uint8( readRanged( inA, sigL, "y =", 0, 255 ) );
+		w = uint8( readRanged( inA, sigL, "w =", 0, 255 ) );
+		h = uint8( readRanged( inA, sigL, "h =", 0, 255 ) );
+		kx = int8( readRanged( inA, sigL, "kx =", -128, 127 ) );
+		ky = int8( readRanged( inA, sigL, "ky =", -128, 127 ) );
+		gaussStart = uint8( readRanged( inA, sigL, "gauss start =", 0, 255 ) );
+		gaussStep = uint8( readRanged( inA, sigL, "gauss step =", 0, 255 ) );
+		inA.expect( "arg weight =" );
+		inA.read( argWeight );
+		inA.expect( "arg offset =" );
+		inA.read( argOffset );
+		readList( inA, sigL, "thr arr =", thrArr, 0, 255 );
+		readList( inA, sigL, "act arr =", actArr, -128, 127 );
+		actShift = uint8( readRanged( inA, sigL, "act shift =", 0, 16 ) );
+		color = uint32( readRanged( inA, sigL, "color =", 0, 2 ) );
+	}
+	if( actShift > 16 ) inA.error( "%s: act shift %i outside [0, 16]", sigL, int32( actShift ) );
+}
+
+// ---------------------------------------------------------------- vcf_WaveFeature
+
+template class vcf_AtomFeature< vcf_WaveData >;
+template class vcf_NormedAtomFeature< vcf_WaveData >;
+
+void vcf_WaveFeature::atomsRead()
+{
+	cols( colsE );
+}
+
+void vcf_WaveFeature::checkIntegrity() const
+{
+	// every atom must span the feature's grid
+	for( const vcf_WaveData& aL : atomsE )
+		if( aL.cols != colsE )
+			throw ert_Error( "%s:\nIntegrity test failed", "void vcf_WaveData::checkIntegrity( int32 patchWidthA, int32 patchHeightA ) const" );
+	vcf_AtomFeature< vcf_WaveData >::checkIntegrity();
+}
+
+const ebs_ClassId& vcf_WaveFeature::classId() const { return vcf_classIdArrG[ vcf_WaveFeature_ID & 0xFFF ]; }
+
+ebs_Object& vcf_WaveFeature::operator=( const ebs_Object& objectA )
+{
+	if( !objectA.isKindOf( classId() ) )
+		ebs_throwCannotConvert( "ebs_Object& vcf_WaveFeature::operator=( const ebs_Object& objectA ) ", objectA, classId() );
+	if( &objectA == this ) return *this;
+	const vcf_WaveFeature& fL = static_cast< const vcf_WaveFeature& >( objectA );
+	assignFields( fL );
+	colsE = fL.colsE;
+	accThrArrE = fL.accThrArrE;
+	return *this;
+}
+
+void vcf_WaveFeature::cols( int32 colsA )
+{
+	colsE = colsA;
+	for( vcf_WaveData& aL : atomsE ) aL.cols = uint8( std::max( 0, std::min( colsA, 255 ) ) );
+}
+
+esm_OutStream& vcf_WaveFeature::write( esm_OutStream& outA ) const
+{
+	writeHead( outA );
+	vcf_stream::field( outA, "min variance =    ", minVarianceE );
+	vcf_stream::field( outA, "cols =            ", colsE );
+	writeStageSizes( outA );
+	vcf_stream::object( outA, "acc thr arr =     ", accThrArrE );
+	writeTail( outA );
+	return outA;
+}
+
+esm_InStream& vcf_WaveFeature::read( esm_InStream& inA )
+{
+	const char* sigL = "esm_InStream& vcf_WaveFeature::read( esm_InStream& inA )";
+	readHead( inA );
+	vcf_stream::field( inA, "min variance =", minVarianceE );
+	vcf_stream::field( inA, "cols =", colsE );
+	if( colsE < 1 || colsE > 255 ) inA.error( "%s: cols %i outside [1, 255]", sigL, colsE );
+	readStageSizes( inA );
+	vcf_stream::object( inA, "acc thr arr =", accThrArrE );
+	if( accThrArrE.size() != stageSizeArrE.size() )
+		inA.error( "%s: %i acceptance thresholds for %i stages", sigL, accThrArrE.size(), stageSizeArrE.size() );
+	// a wave atom takes 48 bytes in binary and at least 130 in text
+	readTail( inA, sigL, 130, 48 );
+	return inA;
+}
+

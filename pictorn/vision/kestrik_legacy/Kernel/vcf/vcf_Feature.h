@@ -40,6 +40,69 @@ public:
 	virtual void mirror( float angleA );
 };
 
+/** The fields and slots shared by the cascades of one atom family. */
+template< class AtomT >
+class vcf_AtomFeature : public vcf_Feature
+{
+public:
+	int32 patchWidth() const override { return patchWidthE; }
+	int32 patchHeight() const override { return patchHeightE; }
+	int32 atoms() const override { return int32( atomsE.size() ); }
+	int32 stages() const override { return stageSizeArrE.size(); }
+	int32 activeStages() const override { return activeStagesE; }
+	const vcf_Specs& specs() const override { return specsE; }
+	void specs( const vcf_Specs& specsA ) override { specsE = static_cast< const ebs_Object& >( specsA ); }
+	void activeStages( int32 stagesA ) override { activeStagesE = std::max( 0, std::min( stagesA, stages() ) ); }
+	void resetActiveStages() override { activeStagesE = stages(); }
+	void checkIntegrity() const override
+	{
+		for( const AtomT& aL : atomsE ) aL.checkIntegrity( patchWidthE, patchHeightE );
+	}
+	using vcf_Feature::evaluate;
+	void roll( float angleA ) override;
+	void mirror( float angleA ) override;
+
+	int32 patchWidthE = 0;
+	int32 patchHeightE = 0;
+	float minVarianceE = 0.0f;
+	ebs_ShortArr stageSizeArrE;
+	ebs_FloatArr rejThrArrE;
+	ebs_FloatArr fprArrE;
+	vcf_Specs specsE;
+	int32 activeStagesE = 0;
+	std::vector< AtomT > atomsE;
+
+protected:
+	void assignFields( const vcf_AtomFeature& fA );
+	/** the object header, the version and the patch size */
+	void writeHead( esm_OutStream& outA ) const;
+	void readHead( esm_InStream& inA );
+	/** the stage sizes, rejection thresholds and the rest after them, in stream order */
+	void writeStageSizes( esm_OutStream& outA ) const;
+	void writeTail( esm_OutStream& outA ) const;
+	void readStageSizes( esm_InStream& inA );
+	/** reads the tail, checks the stage layout (an atom takes at least the bytes given) and the atoms */
+	void readTail( esm_InStream& inA, const char* signatureA, int32 textBytesA, int32 binaryBytesA );
+	/** number of atoms in the active stages */
+	int32 activeAtoms() const;
+	/** called after the atoms were read, before the integrity test */
+	virtual void atomsRead() {}
+};
+
+/** Atom cascades whose atoms normalise their own block (quad and wave atoms). */
+template< class AtomT >
+class vcf_NormedAtomFeature : public vcf_AtomFeature< AtomT >
+{
+public:
+	float activity( const vcf_Patch& patchA ) const override;
+	int32 evaluate( const vcf_Patch& patchA, vcf_Opinion& opinionA ) const override;
+	using vcf_Feature::evaluate;
+
+protected:
+	/** the early-acceptance threshold per stage; none: no early acceptance */
+	virtual const ebs_FloatArr* acceptThresholds() const { return nullptr; }
+};
+
 /** One rectangle atom: a fixed pattern of equal cells whose weighted sum is binned. */
 struct vcf_RectData
 {
@@ -75,48 +138,125 @@ struct vcf_RectData
 };
 
 /** A cascade of rectangle atoms. */
-class vcf_RectFeature : public vcf_Feature
+class vcf_RectFeature : public vcf_AtomFeature< vcf_RectData >
 {
 public:
-	vcf_RectFeature();
+	vcf_RectFeature() = default;
 	ebs_Object& operator=( const ebs_Object& objectA ) override;
 	const ebs_ClassId& classId() const override;
 	esm_OutStream& write( esm_OutStream& outA ) const override;
 	esm_InStream& read( esm_InStream& inA ) override;
 
-	int32 patchWidth() const override { return patchWidthE; }
-	int32 patchHeight() const override { return patchHeightE; }
-	int32 atoms() const override { return int32( atomsE.size() ); }
-	int32 stages() const override { return stageSizeArrE.size(); }
-	int32 activeStages() const override { return activeStagesE; }
-	const vcf_Specs& specs() const override { return specsE; }
-	void specs( const vcf_Specs& specsA ) override { specsE = static_cast< const ebs_Object& >( specsA ); }
-	void activeStages( int32 stagesA ) override { activeStagesE = std::max( 0, std::min( stagesA, stages() ) ); }
-	void resetActiveStages() override { activeStagesE = stages(); }
-	void checkIntegrity() const override;
 	float activity( const vcf_Patch& patchA ) const override;
 	int32 evaluate( const vcf_Patch& patchA, vcf_Opinion& opinionA ) const override;
 	int32 evaluate( const vcf_Patch& patchA, float invSdA, vcf_Opinion& opinionA ) const override;
 	using vcf_Feature::evaluate;
-	void roll( float angleA ) override;
-	void mirror( float angleA ) override;
 
 	/** the window's variance on channel 0 */
 	float variance( const vcf_Patch& patchA ) const;
 
-	int32 patchWidthE;
-	int32 patchHeightE;
-	float invAreaE;
-	float minVarianceE;
-	ebs_ShortArr stageSizeArrE;
-	ebs_FloatArr rejThrArrE;
-	ebs_FloatArr fprArrE;
-	vcf_Specs specsE;
-	int32 activeStagesE;
-	std::vector< vcf_RectData > atomsE;
+	float invAreaE = 0.0f;
 
 private:
 	int32 cascade( const vcf_Patch& patchA, int32 kA, vcf_Opinion& opinionA ) const;
+};
+
+/** One quad atom: a 4 x 4 grid of signed cells whose normalised sum is binned. */
+struct vcf_QuadData
+{
+	uint8 x = 0, y = 0, w = 0, h = 0;
+	/** bit ( row * 4 + col ) set: the cell counts +1, clear: -1 */
+	uint16 sig = 0;
+	uint8 color = 0;
+	/** weights of the 5 x 5 grid corners, derived from sig */
+	int8 cornerWeights[ 25 ] = {};
+	float argWeight = 0.0f;
+	float argOffset = 0.0f;
+	uint8 actShift = 0;
+	uint8 thrArr[ 15 ] = {};
+	int8 actArr[ 16 ] = {};
+
+	/** the sign (+1 / -1) of cell ( rowA, colA ) in the signs sigA */
+	static int32 getSig( const uint16* sigPtrA, int32 rowA, int32 colA );
+	void setSig( int32 rowA, int32 colA, bool plusA );
+	void updateCornerWeights();
+	void checkIntegrity( int32 patchWidthA, int32 patchHeightA ) const;
+	/** the normalised grid response; 0 when the block's variance is at or below minVarA */
+	float argument( const vcf_Patch& patchA, float minVarA ) const;
+	float activity( const vcf_Patch& patchA, float minVarA ) const;
+
+	void rotateRight( int32 patchHeightA );
+	void rotateLeft( int32 patchWidthA );
+	void mirrorX( int32 patchWidthA );
+	void mirrorY( int32 patchHeightA );
+
+	void write( esm_OutStream& outA ) const;
+	void read( esm_InStream& inA );
+};
+
+/** A cascade of quad atoms. */
+class vcf_QuadFeature : public vcf_NormedAtomFeature< vcf_QuadData >
+{
+public:
+	vcf_QuadFeature() = default;
+	ebs_Object& operator=( const ebs_Object& objectA ) override;
+	const ebs_ClassId& classId() const override;
+	esm_OutStream& write( esm_OutStream& outA ) const override;
+	esm_InStream& read( esm_InStream& inA ) override;
+};
+
+/** One wave atom: a cols x cols grid of cells whose response to a plane wave is binned. */
+struct vcf_WaveData
+{
+	uint8 x = 0, y = 0, w = 0, h = 0;
+	/** phase increment per cell column and row; 256 is one period */
+	int8 kx = 0, ky = 0;
+	/** first Gaussian weight index and index step per cell; step 0: no window */
+	uint8 gaussStart = 0, gaussStep = 0;
+	float argWeight = 0.0f;
+	float argOffset = 0.0f;
+	uint8 actShift = 0;
+	uint8 thrArr[ 15 ] = {};
+	int8 actArr[ 16 ] = {};
+	uint32 color = 0;
+	/** the grid size, the feature's cols (not streamed) */
+	uint8 cols = 1;
+
+	void checkIntegrity( int32 patchWidthA, int32 patchHeightA ) const;
+	/** the squared wave response over the block's A x variance; 0 when the variance is at or below minVarA */
+	float argument( const vcf_Patch& patchA, float minVarA ) const;
+	float activity( const vcf_Patch& patchA, float minVarA ) const;
+
+	void rotateRight( int32 patchHeightA );
+	void rotateLeft( int32 patchWidthA );
+	void mirrorX( int32 patchWidthA );
+	void mirrorY( int32 patchHeightA );
+
+	void write( esm_OutStream& outA ) const;
+	void read( esm_InStream& inA );
+};
+
+/** A cascade of wave atoms that may also accept early. */
+class vcf_WaveFeature : public vcf_NormedAtomFeature< vcf_WaveData >
+{
+public:
+	vcf_WaveFeature() = default;
+	ebs_Object& operator=( const ebs_Object& objectA ) override;
+	const ebs_ClassId& classId() const override;
+	esm_OutStream& write( esm_OutStream& outA ) const override;
+	esm_InStream& read( esm_InStream& inA ) override;
+	void checkIntegrity() const override;
+
+	/** sets the grid size of the feature and its atoms */
+	void cols( int32 colsA );
+
+	int32 colsE = 1;
+	/** early-acceptance threshold per stage */
+	ebs_FloatArr accThrArrE;
+
+protected:
+	const ebs_FloatArr* acceptThresholds() const override { return &accThrArrE; }
+	void atomsRead() override;
 };
 
 #endif
