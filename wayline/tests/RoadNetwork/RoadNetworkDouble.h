@@ -68,7 +68,7 @@ class RoadNetworkDouble : public IRoadNetworkReader {
   bool ServesRoutingOffsets() override { return servesRoutingOffsets; }
   bool IsPositionOnMap(const vec2i& mapPosition, int32 radius) override;
 
-  // Identities of the spec's links and nodes.
+  // Identities of the town description's links and nodes.
   uint32 TileId(int32 tileIndex) const;
   uint32 TileOfLink(int32 link) const { return m_links[size_t(link)].route.nTileId; }
   int32 RouteOffset(int32 link) const { return int32(m_links[size_t(link)].route.dwLinkOffset); }
@@ -80,10 +80,10 @@ class RoadNetworkDouble : public IRoadNetworkReader {
   // For records a spec cannot describe (one shape point, say).
   TLinkAllData& EditDrawRecord(int32 link) { return m_links[size_t(link)].draw; }
   TLinkRoutingData& EditRouteRecord(int32 link) { return m_links[size_t(link)].route; }
-  // Identity of an upper-level link of the spec.
+  // Identity of an upper-level link of the town description.
   int64 UFLinkId(int32 ufLink) const { return (int64(kUFTileMarker) << 32) | uint32(16 + 8 * ufLink); }
   const TLinkRoutingData& RouteRecord(int32 link) const { return m_links[size_t(link)].route; }
-  // Local and map position of a spec point (metres or local units, as the spec says).
+  // Local and map position of a town description point (metres or local units, as the description says).
   vec2i Local(const TownPoint& p) const;
   vec2i NodeLocal(int32 node) const;
   // Map position of a point dx metres east and dy metres south of a node.
