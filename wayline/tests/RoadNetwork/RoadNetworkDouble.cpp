@@ -21,13 +21,13 @@ int64 Squared(const vec2i& a, const vec2i& b) {
 }
 }  // namespace
 
-RoadNetworkDouble::RoadNetworkDouble(const TownSpec& spec, const BuildOptions& options)
+RoadNetworkDouble::RoadNetworkDouble(const TownPlan& spec, const BuildOptions& options)
     : m_spec(spec), m_buffers(new CReadingBuffers()) {
   m_geo.Init(spec.originX, spec.originY);
   Build(options);
 }
 
-std::unique_ptr<RoadNetworkDouble> BuildNetwork(const TownSpec& spec, const BuildOptions& options) {
+std::unique_ptr<RoadNetworkDouble> BuildNetwork(const TownPlan& spec, const BuildOptions& options) {
   return std::unique_ptr<RoadNetworkDouble>(new RoadNetworkDouble(spec, options));
 }
 

@@ -1,5 +1,5 @@
 // The in-memory road network: the reader interface of route calculation
-// over a graph built from a TownSpec. It supplies data (records, texts,
+// over a graph built from a TownPlan. It supplies data (records, texts,
 // tiles) and finds the nearest link by brute force; it can fail chosen
 // reads, hide tiles, and records whether its caller holds the matching
 // lock of the reading buffers at every call.
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "RoadNetwork/TownSpec.h"
+#include "RoadNetwork/TownPlan.h"
 #include "SearchSys/inc/Common/RoadNetwork.h"
 
 namespace roadnet_test {
@@ -27,7 +27,7 @@ class RoadNetworkDouble : public IRoadNetworkReader {
   enum : uint32 { kTileMarker = 1u << 20, kUFTileMarker = 1u << 21 };
   enum Op { kFindNearest, kReadLinkDraw, kGetLinkDrawData, kReadRoute, kReadAdmin, kOpCount };
 
-  RoadNetworkDouble(const TownSpec& spec, const BuildOptions& options);
+  RoadNetworkDouble(const TownPlan& spec, const BuildOptions& options);
 
   // Binding.
   bool IsAttached() const override { return m_attached; }
@@ -89,7 +89,7 @@ class RoadNetworkDouble : public IRoadNetworkReader {
   // Map position of a point dx metres east and dy metres south of a node.
   vec2i MapNear(int32 node, double dxEast, double dySouth) const;
   int32 LinkCount() const { return int32(m_links.size()); }
-  const TownSpec& Spec() const { return m_spec; }
+  const TownPlan& Spec() const { return m_spec; }
 
   // Faults and observations.
   void FailNext(Op op, int32 times = 1) { m_fail[op] = times; }
@@ -117,7 +117,7 @@ class RoadNetworkDouble : public IRoadNetworkReader {
   int32 TileIndexOfLocal(const vec2i& local) const;
   void Build(const BuildOptions& options);
 
-  TownSpec m_spec;
+  TownPlan m_spec;
   CWGS84Utils m_geo;
   std::unique_ptr<CReadingBuffers> m_buffers;
   std::vector<LinkData> m_links;
@@ -139,7 +139,7 @@ class RoadNetworkDouble : public IRoadNetworkReader {
   std::mutex m_mutex;
 };
 
-std::unique_ptr<RoadNetworkDouble> BuildNetwork(const TownSpec& spec, const BuildOptions& options = BuildOptions());
+std::unique_ptr<RoadNetworkDouble> BuildNetwork(const TownPlan& spec, const BuildOptions& options = BuildOptions());
 
 // Puts a network under a map id of the shared-reader registry for a scope.
 class ScopedMapInstall {

@@ -1,4 +1,4 @@
-#include "RoadNetwork/TownSpec.h"
+#include "RoadNetwork/TownPlan.h"
 
 #include <fstream>
 #include <sstream>
@@ -48,7 +48,7 @@ std::u16string CountryAlpha3(const std::string& alpha2) {
 
 Town MakeTown() {
   Town t;
-  TownSpec& s = t.spec;
+  TownPlan& s = t.spec;
   // The grid: columns 200 m apart from x = 200, rows from y = 200 (metres
   // east and south of the frame origin).
   for (int c = 0; c < 5; ++c)

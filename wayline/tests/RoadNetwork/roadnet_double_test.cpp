@@ -51,7 +51,7 @@ TEST_F(RoadNetworkDoubleTest, LinksAreReadBackByTheirIdentities) {
 }
 
 TEST_F(RoadNetworkDoubleTest, ConnectedLinksComeInAFixedOrderWithTheirTurnTimes) {
-  TownSpec s;
+  TownPlan s;
   int32 a = s.AddNode(100, 100), b = s.AddNode(300, 100), c = s.AddNode(300, 300), d = s.AddNode(500, 100);
   s.AddLink(a, b);
   s.AddLink(b, c);

@@ -134,7 +134,7 @@ TEST_F(LinkDebugTest, TablesTakeThirtyEntriesAndKeepTheCounts) {
 }
 
 TEST_F(LinkDebugTest, UnnamedLinkIsNamedByItsNodeOrItsPosition) {
-  TownSpec s;
+  TownPlan s;
   s.localUnits = true;
   s.AddLink(s.AddNode(1000, 1000, u"Market"), s.AddNode(1400, 1000));
   s.links[0].addressRecord = 2;

@@ -8,7 +8,7 @@ namespace {
 
 class LegTest : public RoutingTest {
  protected:
-  CRoutingEngine* EngineOn(const TownSpec& spec, uint32 routeType = 1) {
+  CRoutingEngine* EngineOn(const TownPlan& spec, uint32 routeType = 1) {
     net = Install(BuildNetwork(spec));
     CRoutingEngine* e = BoundEngine();
     e->SetRouteType(routeType, 0);
@@ -20,8 +20,8 @@ class LegTest : public RoutingTest {
   }
   std::vector<int32> Driving(CRoutingEngine* e) { return DrivingOrder(*net, e->GetPathLinkArray()); }
   // A straight street of n links 100 m long, west to east.
-  static TownSpec Street(int32 n) {
-    TownSpec s;
+  static TownPlan Street(int32 n) {
+    TownPlan s;
     s.tileWidth = 1 << 20;
     for (int32 i = 0; i <= n; ++i) s.AddNode(100.0 * i, 0);
     for (int32 i = 0; i < n; ++i) s.AddLink(i, i + 1);
@@ -56,7 +56,7 @@ TEST_F(LegTest, AdjacentWaypointLinksGiveTheTwoLinks) {
 // without it, which the route info tells. The through-traffic rule still
 // holds the search back; the relaxed retry of a run lets it through.
 TEST_F(LegTest, StartAmongNoThroughStreetsDropsTheStartDirection) {
-  TownSpec s = Street(4);
+  TownPlan s = Street(4);
   for (int32 i : {0, 2}) s.links[size_t(i)].routeAttributes &= uint16(~eRouteAttrThroughTraffic);
   CRoutingEngine* e = EngineOn(s);
   TWayPoint w1 = WaypointOn(*net, 1, 0.5, 0), w2 = WaypointOn(*net, 3, 0.5, 1);
@@ -71,7 +71,7 @@ TEST_F(LegTest, StartAmongNoThroughStreetsDropsTheStartDirection) {
 }
 
 TEST_F(LegTest, FailuresOfTheSearch) {
-  TownSpec s = Street(3);
+  TownPlan s = Street(3);
   int32 island = s.AddNode(0, 500);
   int32 islandEnd = s.AddNode(100, 500);
   s.AddLink(island, islandEnd);  // link 3: not connected
@@ -104,7 +104,7 @@ TEST_F(LegTest, FailuresOfTheSearch) {
 
 // 62 streets meet at one node: 61 connected links beside the path link; 60 are kept.
 TEST_F(LegTest, AJunctionKeepsSixtyConnectedLinks) {
-  TownSpec s;
+  TownPlan s;
   s.tileWidth = 1 << 20;
   int32 hub = s.AddNode(0, 0);
   for (int32 i = 0; i < 62; ++i) {
@@ -139,7 +139,7 @@ TEST_F(LegTest, ASecondLegLandsInFrontOfTheFirst) {
 // apply, and without upper-level links the density test sends the search
 // to a second pass as a normal route, which keeps its result.
 TEST_F(LegTest, ALongRouteIsSearchedAgainAsANormalRoute) {
-  TownSpec s;
+  TownPlan s;
   s.tileWidth = 1 << 24;
   for (int32 i = 0; i <= 60; ++i) s.AddNode(1000.0 * i, 0);
   for (int32 i = 0; i < 60; ++i) {
@@ -167,7 +167,7 @@ TEST_F(LegTest, ALongRouteIsSearchedAgainAsANormalRoute) {
 // links of the minor layers on one side gives up (two separate 90 x 90
 // grids, so that neither side finds the other).
 TEST_F(LegTest, APedestrianSearchGivesUpAfterFifteenThousandMinorLinks) {
-  TownSpec a = MakeGrid(3, 90, 90, 50.0, 0.0, 0.0, 1.0, 3), b = MakeGrid(4, 90, 90, 50.0, 0.0, 0.0, 1.0, 3);
+  TownPlan a = MakeGrid(3, 90, 90, 50.0, 0.0, 0.0, 1.0, 3), b = MakeGrid(4, 90, 90, 50.0, 0.0, 0.0, 1.0, 3);
   const int32 offset = int32(a.nodes.size());
   for (const auto& n : b.nodes) a.AddNode(n.at.x, n.at.y + 10000);
   for (const TownLink& l : b.links) {

@@ -11,7 +11,7 @@ namespace {
 class MatchingTest : public RoutingTest {
  protected:
   // Builds the network of spec under its own map id and binds an engine to it.
-  CRoutingEngine* EngineOn(const TownSpec& spec, RoadNetworkDouble** out = nullptr) {
+  CRoutingEngine* EngineOn(const TownPlan& spec, RoadNetworkDouble** out = nullptr) {
     uint32 id = m_nextMap++;
     RoadNetworkDouble* net = Install(BuildNetwork(spec), id);
     if (out) *out = net;
@@ -27,8 +27,8 @@ class MatchingTest : public RoutingTest {
     return t;
   }
   // A network in local units with one straight link.
-  static TownSpec OneLink(int32 x1, int32 y1, int32 x2, int32 y2, const std::u16string& name = u"") {
-    TownSpec s;
+  static TownPlan OneLink(int32 x1, int32 y1, int32 x2, int32 y2, const std::u16string& name = u"") {
+    TownPlan s;
     s.localUnits = true;
     s.AddLink(s.AddNode(x1, y1), s.AddNode(x2, y2), name);
     return s;
@@ -87,7 +87,7 @@ TEST_F(MatchingTest, TenKilometresIsTheLimit) {
 }
 
 TEST_F(MatchingTest, StreetTextChoosesTheLinkFirst) {
-  TownSpec s;
+  TownPlan s;
   s.localUnits = true;
   s.AddLink(s.AddNode(100, 1010), s.AddNode(900, 1010), u"Near Road");
   s.AddLink(s.AddNode(100, 1060), s.AddNode(900, 1060), u"Main Street");
@@ -154,7 +154,7 @@ TEST_F(MatchingTest, LongLinkNameIsCutWithAnEllipsis) {
 
 TEST_F(MatchingTest, UnnamedLinkNamesTheWaypointByAddressOrPosition) {
   // The waypoint lies at 11.58 E, 48.14 N.
-  TownSpec s;
+  TownPlan s;
   s.localUnits = true;
   s.originX = 1157000;
   s.originY = 4815000;
@@ -204,7 +204,7 @@ TEST_F(MatchingTest, PointValueIsInterpolatedAndTruncated) {
     int16 a, b, expected;
   } cases[] = {{10, 20, 12}, {20, 10, 17}, {-5, -5, -5}};
   for (const Case& c : cases) {
-    TownSpec s = OneLink(1000, 1000, 1400, 1000, u"Slope");
+    TownPlan s = OneLink(1000, 1000, 1400, 1000, u"Slope");
     s.links[0].pointValues = {c.a, c.b};
     RoadNetworkDouble* net = nullptr;
     CRoutingEngine* e = EngineOn(s, &net);

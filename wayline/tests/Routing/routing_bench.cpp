@@ -15,8 +15,8 @@ namespace {
 
 using namespace roadnet_test;
 
-TownSpec Grid(int32 n, int32 spacing) {
-  TownSpec s;
+TownPlan Grid(int32 n, int32 spacing) {
+  TownPlan s;
   s.localUnits = true;
   for (int32 y = 0; y < n; ++y)
     for (int32 x = 0; x < n; ++x) s.AddNode(20 + x * spacing, 20 + y * spacing);

@@ -22,7 +22,7 @@ namespace routing_test {
 using roadnet_test::BuildNetwork;
 using roadnet_test::RoadNetworkDouble;
 using roadnet_test::Town;
-using roadnet_test::TownSpec;
+using roadnet_test::TownPlan;
 
 // The observer of an engine: every event with the engine it named.
 class RecordingObserver : public IUpdateRouteDrawing {

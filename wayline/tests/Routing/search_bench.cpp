@@ -22,7 +22,7 @@ double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::d
 void BM_SearchAgainstBoostDijkstra(benchmark::State& state) {
   tq7Platform::Init(0);
   {
-    TownSpec spec = MakeGrid(7, 40, 40, 120.0, 0.0, 0.0);
+    TownPlan spec = MakeGrid(7, 40, 40, 120.0, 0.0, 0.0);
     auto net = BuildNetwork(spec);
     ScopedMapInstall install(5, net.get());
     TestStrings strings;

@@ -10,17 +10,17 @@
 #include <vector>
 
 #include "RoadNetwork/RoadNetworkDouble.h"
-#include "RoadNetwork/TownSpec.h"
+#include "RoadNetwork/TownPlan.h"
 #include "SearchSys/inc/Routing/PRRouting.h"
 
 namespace routing_test {
 
 using roadnet_test::TownLink;
-using roadnet_test::TownSpec;
+using roadnet_test::TownPlan;
 
 // Bans the turn from link a onto link b for cars and the second road
 // vehicle, stored as the map does: a leaving entry on a, an entering entry on b.
-inline void BanTurn(TownSpec& spec, int32 a, int32 b) {
+inline void BanTurn(TownPlan& spec, int32 a, int32 b) {
   TRestrictionEntry leave;
   leave.wFlags = eRestrLeaving | eRestrClassCar | eRestrClassSecondVehicle;
   spec.links[size_t(a)].restrictions.push_back(leave);
@@ -33,11 +33,11 @@ inline void BanTurn(TownSpec& spec, int32 a, int32 b) {
 
 // An n x m grid of streets on one layer, spacing metres apart with each
 // node moved by up to jitter metres, a share of one-way links and of banned turns.
-inline TownSpec MakeGrid(uint32 seed, int32 n, int32 m, double spacing, double oneWayShare, double banShare,
+inline TownPlan MakeGrid(uint32 seed, int32 n, int32 m, double spacing, double oneWayShare, double banShare,
                          double jitter = 3.0, uint8 layer = 3, uint8 speedClass = 5) {
   std::mt19937 rng(seed);
   std::uniform_real_distribution<double> unit(0.0, 1.0);
-  TownSpec spec;
+  TownPlan spec;
   spec.tileWidth = 1 << 20;  // one tile
   for (int32 y = 0; y < m; ++y)
     for (int32 x = 0; x < n; ++x)
@@ -99,7 +99,7 @@ struct CostRules {
   int64 LinkCost(int32 length) const { return std::llround(double(length) * Factor()); }
   static int64 Units(int32 seconds) { return std::llround(seconds * 277.77777777777777); }
   // Entering link `to` from `from` at node: the other links at the node count.
-  int64 Turn(const TownSpec& spec, int32 from, int32 to, int32 node, int32 toLength) const {
+  int64 Turn(const TownPlan& spec, int32 from, int32 to, int32 node, int32 toLength) const {
     if (!fastest) return 0;
     if (from == to) return Units(20);
     int32 others = 0, atStart = 0, atEnd = 0;
@@ -126,7 +126,7 @@ struct CostRules {
 // Dijkstra over directed link states (link, node it was entered at).
 class LinkStateDijkstra {
  public:
-  LinkStateDijkstra(const TownSpec& spec, const std::vector<int32>& lengths, CostRules rules)
+  LinkStateDijkstra(const TownPlan& spec, const std::vector<int32>& lengths, CostRules rules)
       : m_spec(spec), m_len(lengths), m_rules(rules) {}
 
   bool Banned(int32 a, int32 b) const {
@@ -268,7 +268,7 @@ class LinkStateDijkstra {
   }
 
  private:
-  const TownSpec& m_spec;
+  const TownPlan& m_spec;
   std::vector<int32> m_len;
   CostRules m_rules;
 };

@@ -58,7 +58,7 @@ class SearchTest : public RoutingTest {
   }
 
   // Checks what every route must satisfy; returns a description of the first fault.
-  static std::string Validity(CRoutingEngine* e, const RoadNetworkDouble& net, const TownSpec& spec,
+  static std::string Validity(CRoutingEngine* e, const RoadNetworkDouble& net, const TownPlan& spec,
                               const TWayPoint& w1, const TWayPoint& w2) {
     CPathLinkArray& arr = e->GetPathLinkArray();
     if (arr.size() < 2) return "fewer than two links";
@@ -124,7 +124,7 @@ TEST_F(SearchTest, RoutesOnSeededGridsStayNearTheOptimum) {
   int32 routes = 0, exact = 0;
   for (uint32 seed = 1; seed <= 24; ++seed) {
     const Kind& kind = kinds[seed % 4];
-    TownSpec spec = MakeGrid(seed, 8, 8, 120.0, kind.oneWays, kind.bans);
+    TownPlan spec = MakeGrid(seed, 8, 8, 120.0, kind.oneWays, kind.bans);
     std::unique_ptr<RoadNetworkDouble> owned = BuildNetwork(spec);
     RoadNetworkDouble* net = owned.get();
     roadnet_test::ScopedMapInstall scope(kMapId, net);
@@ -187,7 +187,7 @@ TEST(SearchOracle, AgreesWithBoostGraph) {
                                 boost::property<boost::edge_weight_t, int64>>
       Graph;
   for (uint32 seed = 1; seed <= 4; ++seed) {
-    TownSpec spec = MakeGrid(seed, 8, 8, 120.0, 0.2, 0.1);
+    TownPlan spec = MakeGrid(seed, 8, 8, 120.0, 0.2, 0.1);
     std::vector<int32> len;
     for (const TownLink& l : spec.links) {
       double dx = spec.nodes[size_t(l.to)].at.x - spec.nodes[size_t(l.from)].at.x;

@@ -288,7 +288,7 @@ TEST_F(WaypointsTest, AllocationFailureOfTheListIsReportedAndCleared) {
 }
 
 TEST_F(WaypointsTest, RematchTakesUnmatchedWaypointsOnTheMap) {
-  TownSpec one;
+  TownPlan one;
   one.AddLink(one.AddNode(100, 100), one.AddNode(300, 100), u"Only Street");
   RoadNetworkDouble* small = Install(BuildNetwork(one), 9);
   CRoutingEngine* e = BoundEngine(9);

@@ -58,7 +58,7 @@ struct TownLink {
   int32 tile = -1;                  // tile index; -1: the tile of the first node
 };
 
-struct TownSpec {
+struct TownPlan {
   bool localUnits = false;          // coordinates are local map units, not metres
   double originX = 1155000;         // map units (degrees x 100000) of the frame origin
   double originY = 4816000;
@@ -90,7 +90,7 @@ struct TownSpec {
 
 // Named places of the town fixture (indexes into its nodes and links).
 struct Town {
-  TownSpec spec;
+  TownPlan spec;
   int32 grid[5][4];      // nodes by column, row (200 m apart)
   int32 avenueWest = -1, avenueEast = -1;     // links of the avenue (row 1)
   int32 avenueApproach = -1;                  // the 3-lane approach to column 2
