@@ -27,6 +27,7 @@
 #include "support/capture_log.h"
 #include "support/fake_clock.h"
 #include "support/fake_host.h"
+#include "support/fake_position_source.h"
 
 namespace engine_test {
 
@@ -195,8 +196,17 @@ class EngineTest : public ::testing::Test {
     return out;
   }
   int Frames(size_t mark) const { return CountSince(mark, "CRenderer::BeginFrame"); }
+  // Log lines from index from on that contain needle.
+  int LogSince(size_t from, const std::string& needle) {
+    int n = 0;
+    for (size_t i = from; i < log().lines.size(); ++i) n += log().lines[i].second.find(needle) != std::string::npos;
+    return n;
+  }
+  // The sensor system reads the test's position source.
+  void AttachPositions() { engine->GetSensorSys().SetPositionSource(&positions); }
 
   std::string root, phone, card;
+  wayline_test::FakePositionSource positions;
   HostLog hostLog;
   FakeHost host;
   TEngineStatus* status = nullptr;

@@ -17,10 +17,9 @@ TEST_F(EngineTest, InitRunsItsStepsInOrder) {
   size_t mark = Mark();
   ASSERT_TRUE(MakeEngine());
   std::vector<std::string> order =
-      Filter(Since(mark), {"CSensorSys::", "progress", "CStringResourceManager::Load", "CLabelMgr::Init",
+      Filter(Since(mark), {"progress", "CStringResourceManager::Load", "CLabelMgr::Init",
                            "TWorldMap::SetDisplayMode", "LoadSpaData", "QTMapStartupHooks"});
   std::vector<std::string> expected = {
-      "CSensorSys::Init",
       "progress 21",
       "progress 23",
       "CStringResourceManager::Load 1",
@@ -34,9 +33,10 @@ TEST_F(EngineTest, InitRunsItsStepsInOrder) {
       "progress 70",
       "TWorldMap::SetDisplayMode 1",
       "LoadSpaData",
-      "CSensorSys::SetSensorFeed 0 1 0",
   };
   EXPECT_EQ(expected, order);
+  // The engine asked for the position feed; the test gave it no source.
+  EXPECT_EQ(1, log().CountLevel(TQ7_LOG_WARNING, "Sensor source(0) is not set! Required by 0 id owner"));
 
   // The nine context observers, in their order.
   CSceneMgr& s = scene();
@@ -79,7 +79,6 @@ TEST_F(EngineTest, EachFailingInitStepLogsAndLeavesNothing) {
     const char* message;
     const char* sceneMessage;
   } cases[] = {
-      {"CSensorSys::Init", "Gps module init failed!", nullptr},
       {"COnlineDataStorage::Init", "Scene manager init failed!", "Online data manager initialization failed"},
       {"new CInstalledMapsList", "Scene manager init failed!", "Init of the list with installed maps failed!"},
       {"new CColorSchemeList", "Scene manager init failed!", "Init of the list with installed color schemes failed!"},
@@ -155,26 +154,29 @@ TEST_F(EngineTest, MissingStringResourcesSetTheResourceError) {
 
 TEST_F(EngineTest, AutoUpdateStartAndStopAreIdempotent) {
   ASSERT_TRUE(MakeEngine());
-  size_t mark = Mark();
+  AttachPositions();
+  size_t mark = log().lines.size();
   uint32 timers = tq7Platform::GetTimerService()->GetTimerCount();
   EXPECT_TRUE(engine->StartAutoUpdateMode());
-  EXPECT_EQ(0, CountSince(mark, "CSensorSys::SetSensorFeed"));
+  EXPECT_EQ(0, LogSince(mark, "feeding of sensor"));
   EXPECT_EQ(timers, tq7Platform::GetTimerService()->GetTimerCount());
   engine->StopAutoUpdateMode();
   EXPECT_FALSE(engine->IsAutoUpdateRunning());
-  EXPECT_EQ(1, CountSince(mark, "CSensorSys::SetSensorFeed 0 0 0"));
+  EXPECT_EQ(1, LogSince(mark, "disable feeding of sensor(0) required by 0 id owner"));
   EXPECT_EQ(1, log().CountLevel(TQ7_LOG_VERBOSE, "Main engine timer loop stopped"));
   size_t lines = log().lines.size();
   engine->StopAutoUpdateMode();
   EXPECT_EQ(lines, log().lines.size());
-  EXPECT_EQ(1, CountSince(mark, "CSensorSys::SetSensorFeed"));
+  EXPECT_EQ(1, LogSince(mark, "feeding of sensor"));
   EXPECT_TRUE(engine->StartAutoUpdateMode());
   EXPECT_TRUE(engine->IsAutoUpdateRunning());
-  EXPECT_TRUE(engine->GetSensorSys().feedOn);
+  EXPECT_TRUE(engine->GetSensorSys().IsFeedOn(CSensorSys::eSensorPosition));
+  EXPECT_EQ(1, LogSince(mark, "enable feeding of sensor(0) required by 0 id owner."));
 }
 
 TEST_F(EngineTest, PauseWhileNavigatingKeepsTickingWithoutFrames) {
   ASSERT_TRUE(MakeEngine());
+  AttachPositions();
   AttachView();
   controller().freeView = true;  // every tick wants a full frame
   scene().GetNavigationSys().navigating = true;
@@ -182,11 +184,11 @@ TEST_F(EngineTest, PauseWhileNavigatingKeepsTickingWithoutFrames) {
   Ticks(4);
   EXPECT_EQ(4, Frames(mark));
   engine->PauseAutoUpdateMode();
-  int polls = engine->GetSensorSys().polls;
+  int polls = positions.reads;
   mark = Mark();
   Ticks(10);
   EXPECT_EQ(0, Frames(mark));
-  EXPECT_EQ(polls + 10, engine->GetSensorSys().polls);
+  EXPECT_EQ(polls + 10, positions.reads);
   EXPECT_TRUE(engine->IsAutoUpdateRunning());
 
   // Resumed before the navigation ends: frames again.
@@ -202,9 +204,9 @@ TEST_F(EngineTest, PauseWhileNavigatingKeepsTickingWithoutFrames) {
   Tick();
   EXPECT_FALSE(engine->IsAutoUpdateRunning());
   EXPECT_EQ(1, log().CountLevel(TQ7_LOG_VERBOSE, "Main engine timer loop stopped"));
-  polls = engine->GetSensorSys().polls;
+  polls = positions.reads;
   Ticks(5);
-  EXPECT_EQ(polls, engine->GetSensorSys().polls);
+  EXPECT_EQ(polls, positions.reads);
   engine->ResumeAutoUpdateMode();
   EXPECT_TRUE(engine->IsAutoUpdateRunning());
 }
@@ -239,14 +241,15 @@ TEST_F(EngineTest, ANegativeLevelIsNeverChangedByTicksOrFrames) {
 
 TEST_F(EngineTest, AnEngineErrorStopsFrameUpdates) {
   ASSERT_TRUE(MakeEngine());
+  AttachPositions();
   AttachView();
   controller().freeView = true;
   status->SetErrorCode(-14);
   size_t mark = Mark();
-  int polls = engine->GetSensorSys().polls;
+  int polls = positions.reads;
   Ticks(3);
   EXPECT_EQ(0, Frames(mark));
-  EXPECT_EQ(polls, engine->GetSensorSys().polls);
+  EXPECT_EQ(polls, positions.reads);
   EXPECT_EQ(3, log().CountLevel(TQ7_LOG_ERROR, "Error = Error allocating memory"));
   status->SetMessageIndex(-1);
   Ticks(2);
@@ -268,12 +271,13 @@ TEST_F(EngineTest, TicksNeedAnInitialisedServicesManager) {
 
 TEST_F(EngineTest, WithoutMapServicesTicksPollButDrawNothing) {
   ASSERT_TRUE(MakeEngine());
+  AttachPositions();
   size_t mark = Mark();
-  int polls = engine->GetSensorSys().polls;
+  int polls = positions.reads;
   // One virtual second: the pacing lets one tick in 100 ms through.
   Ticks(200);
   EXPECT_EQ(0, Frames(mark));
-  EXPECT_EQ(polls + 10, engine->GetSensorSys().polls);
+  EXPECT_EQ(polls + 10, positions.reads);
 }
 
 TEST_F(EngineTest, AnEmptyRedrawMaskRunsNoSceneUpdate) {
@@ -573,12 +577,13 @@ TEST_F(EngineTest, ATimerThatCannotStartLeavesTheEngineUsable) {
       break;
     }
   ASSERT_TRUE(full) << "the list never filled";
-  size_t mark = Mark();
+  size_t mark = log().lines.size();
   EXPECT_FALSE(engine->StartAutoUpdateMode());
   FailingHeap::Remove();
   EXPECT_EQ(1, log().CountLevel(TQ7_LOG_ERROR, "Cannot start engine auto-update timer!"));
   EXPECT_FALSE(engine->IsAutoUpdateRunning());
-  EXPECT_EQ(0, CountSince(mark, "CSensorSys::SetSensorFeed"));
+  EXPECT_EQ(0, LogSince(mark, "Sensor source(0)"));
+  EXPECT_EQ(0, LogSince(mark, "feeding of sensor"));
   EXPECT_TRUE(engine->StartAutoUpdateMode());
   EXPECT_TRUE(engine->IsAutoUpdateRunning());
   for (auto& t : fillers) t->Stop();

@@ -72,6 +72,10 @@ class CQTMap : public CWGS84Transf, public IReader {
   TTilesCache& GetTileCache(bool main) { return main ? m_mainCache : m_otherCache; }
   void SetScene(CMapScene* scene) { m_pScene = scene; }
   CMapScene* GetScene() const { return m_pScene; }
+  // The coordinate system of the map's positions: 0 WGS-84, 2 the national
+  // datum of China maps.
+  uint8 GetCoordinateSystem() const { return m_nCoordinateSystem; }
+  void SetCoordinateSystem(uint8 system) { m_nCoordinateSystem = system; }
   // Whether the calling thread is the main thread of the platform.
   static bool IsMainThread();
 
@@ -117,6 +121,7 @@ class CQTMap : public CWGS84Transf, public IReader {
   CQTreeNode** m_ppQTree = nullptr;
   TQTNodeIDVector m_collectedMain, m_collectedOther;
   CMapScene* m_pScene = nullptr;
+  uint8 m_nCoordinateSystem = 0;
   TTilesCache m_mainCache, m_otherCache;
   CQTreeNode* m_recentMain[2] = {};
   CQTreeNode* m_recentOther[2] = {};

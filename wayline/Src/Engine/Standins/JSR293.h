@@ -2,6 +2,7 @@
 // services with the current one, the navigation service and the per-service
 // answers the engine and the scene read.
 #pragma once
+#include "Engine/Gps/AdvancedLocation.h"
 #include "Engine/Standins/Standins.h"
 #include "Platform/TQ7Time.h"
 #include "Platform/TQ7Types.h"
@@ -13,8 +14,12 @@ class CNavigationService {
   void DrawRouteSymbols() { standin::Record("CNavigationService::DrawRouteSymbols"); }
   void UpdateRouteDrawing() { standin::Record("CNavigationService::UpdateRouteDrawing"); }
   void OnTick() { ++ticks; }
+  // Any of the three simulation flags.
+  bool IsSimulating() const { return simulationFlags[0] || simulationFlags[1] || simulationFlags[2]; }
   void RefreshOnlineRoutes() { standin::Record("CNavigationService::RefreshOnlineRoutes"); }
   int ticks = 0;
+  uint8 simulationFlags[3] = {0, 0, 0};
+  TQ7::TAdvancedLocation simulatedLocation;
 };
 
 // The fade levels the application map service keeps for the scene.
@@ -103,6 +108,7 @@ class CJSRServer {
   }
   void ReleaseCommandQueue() { standin::Record("CJSRServer::ReleaseCommandQueue"); }
   void NotifyMapsReloaded() { standin::Record("CJSRServer::NotifyMapsReloaded"); }
+  void UpdateScene() { standin::Record("CJSRServer::UpdateScene"); }
   CJSRClient* GetClient() { return &client; }
 
   tq7std::vector<CMapService*> services;

@@ -1,6 +1,7 @@
-// Stand-in of guidance and positioning: the sensor feeds, the navigation
-// system with its arrow, and the horizon.
+// Stand-in of guidance and positioning: the navigation system with its
+// arrow, and the horizon. The sensor system is the real one.
 #pragma once
+#include "Engine/Gps/GpsSys.h"
 #include "Engine/Standins/Graphics.h"
 #include "Engine/Standins/Standins.h"
 #include "Platform/TQ7Types.h"
@@ -8,21 +9,16 @@
 class CSceneMgr;
 struct TMapViewState;
 
-class CSensorSys {
- public:
-  bool Init(CSceneMgr*) { return standin::Call("CSensorSys::Init"); }
-  void SetSensorFeed(int32 kind, bool on, int32 arg) {
-    standin::Record("CSensorSys::SetSensorFeed %d %d %d", kind, on ? 1 : 0, arg);
-    feedOn = on;
-  }
-  void SensorDataUpdate() { ++polls; }
-  bool feedOn = false;
-  int polls = 0;
-};
 
 class CNavigationArrow : public CStandinGLObserver {
  public:
   bool LateInit() { return standin::Call("CNavigationArrow::LateInit"); }
+  // (INT_MAX, INT_MAX) hides the arrow.
+  void SetPosition(int32 x, int32 y) {
+    position[0] = x;
+    position[1] = y;
+  }
+  int32 position[2] = {0, 0};
 };
 
 class CNavigationSys {
@@ -39,11 +35,23 @@ class CNavigationSys {
   void SaveViewState(TMapViewState&) {}
   void RestoreViewState(TMapViewState&) {}
   CNavigationArrow* GetArrow() { return &arrow; }
+  // What the sensor system hands on each frame.
+  void GpsDataUpdated(const TQ7::TAdvancedLocation& location, bool bindMap) {
+    locations.push_back(location);
+    bindMapFlags.push_back(bindMap ? 1 : 0);
+  }
+  void SetEngineLocationSource(int32 value) { locationSource = value; }
+  void ResetMatcher(uint32 mode, bool forgetPosition) {
+    standin::Record("CNavigationSys::ResetMatcher %u %d", mode, forgetPosition ? 1 : 0);
+  }
 
   bool navigating = false;
   bool gpsFix = false;
   int32 gpsPosition[2] = {0, 0};
   CNavigationArrow arrow;
+  tq7std::vector<TQ7::TAdvancedLocation> locations;
+  tq7std::vector<uint8> bindMapFlags;
+  int32 locationSource = -1;
 };
 
 class CHorizonData {

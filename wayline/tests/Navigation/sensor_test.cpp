@@ -1,0 +1,457 @@
+// The sensor system inside a running engine: conversion of the source's
+// locations, the feeds and their owners, the compass and second sensor
+// blocks, the track log, the national datum on China maps, simulation, and
+// a real receiver log replayed with the track log on and read back by two
+// independent NMEA decoders.
+#include <dirent.h>
+
+#include <climits>
+#include <cmath>
+
+#include "../Engine/engine_fixture.h"
+#include "Engine/Gps/NationalDatum.h"
+#include "Engine/Navigation/GPSLogGenerator.h"
+#include "replay.h"
+#include "support/run_command.h"
+
+namespace intake_test {
+namespace {
+
+using wayline_test::NmeaFix;
+using wayline_test::NmeaReader;
+
+int64 ReadFakeClock() { return int64(engine_test::FakeClock::Read()); }
+
+class SecondSource : public tq7Api::ISensorSource {
+ public:
+  bool Start() override { return true; }
+  void Stop() override {}
+  int32 Read(double values[3], int64& t) override {
+    if (answer == kNoData) return answer;
+    for (int i = 0; i < 3; ++i) values[i] = 1.5 * (i + 1);
+    t = time;
+    return answer;
+  }
+  int32 answer = 0;
+  int64 time = 77;
+};
+
+class SensorTest : public engine_test::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    tq7PTime::SetNowFunction(&ReadFakeClock);
+  }
+  void TearDown() override {
+    tq7ApiImpl::CCompassServiceImpl::Instance() = nullptr;
+    EngineTest::TearDown();
+    tq7PTime::SetNowFunction(nullptr);
+  }
+  // The engine, with the track log when asked, and the test's source.
+  void Start(bool trackLog) {
+    if (trackLog) {
+      engine_test::MakeFile(phone + "TrackGPS.txt");
+      engine_test::MakeFile(card + "TrackGPS.txt");
+    }
+    ASSERT_TRUE(MakeEngine());
+    AttachPositions();
+  }
+  CSensorSys& sensors() { return engine->GetSensorSys(); }
+  CNavigationSys& nav() { return scene().GetNavigationSys(); }
+  // One frame's worth of sensor work.
+  const TQ7::TAdvancedLocation& Frame() {
+    sensors().SensorDataUpdate();
+    EXPECT_FALSE(nav().locations.empty());
+    return nav().locations.empty() ? sensors().GetLocation() : nav().locations.back();
+  }
+  static tq7Api::IGpsLocation Located(double lat, double lon) {
+    tq7Api::IGpsLocation l;
+    l.latitude = lat;
+    l.longitude = lon;
+    l.altitude = 5.0f;
+    l.fixTime = l.deviceTime = int64(1554642000) * 1000000;
+    l.timeValid = true;
+    l.satellites = 8;
+    l.hasPositionStatus = l.hasAccuracy = l.validFix = true;
+    l.accuracy = 8.0f;
+    return l;
+  }
+  // The track log files written into either root.
+  std::vector<std::string> TrackLogs() {
+    std::vector<std::string> out;
+    for (const std::string& folder : {phone, card}) {
+      DIR* d = opendir(folder.c_str());
+      if (!d) continue;
+      while (dirent* e = readdir(d))
+        if (std::string(e->d_name).rfind("GpsLog_", 0) == 0) out.push_back(folder + e->d_name);
+      closedir(d);
+    }
+    return out;
+  }
+  int Count(const std::string& text, const std::string& needle) {
+    int n = 0;
+    for (size_t p = text.find(needle); p != std::string::npos; p = text.find(needle, p + 1)) ++n;
+    return n;
+  }
+};
+
+TEST_F(SensorTest, ConvertLocationTable) {
+  struct Case {
+    const char* name;
+    void (*change)(tq7Api::IGpsLocation&);
+    void (*check)(const TQ7::TAdvancedLocation&);
+  } cases[] = {
+      {"speed and heading are clamped",
+       [](tq7Api::IGpsLocation& l) { l.hasSpeed = l.hasHeading = true, l.speed = 300.0f, l.heading = -5.0f; },
+       [](const TQ7::TAdvancedLocation& r) {
+         EXPECT_EQ(255.0f, r.speed);
+         EXPECT_EQ(0.0f, r.heading);
+         EXPECT_EQ(1, r.speedValid + 0);
+         EXPECT_EQ(1, r.headingValid + 0);
+       }},
+      {"heading above 360", [](tq7Api::IGpsLocation& l) { l.hasHeading = true, l.heading = 361.0f; },
+       [](const TQ7::TAdvancedLocation& r) { EXPECT_EQ(360.0f, r.heading); }},
+      {"absent speed and heading", [](tq7Api::IGpsLocation& l) { l.speed = 7.0f, l.heading = 7.0f; },
+       [](const TQ7::TAdvancedLocation& r) {
+         EXPECT_EQ(0.0f, r.speed);
+         EXPECT_EQ(0, r.speedValid + r.headingValid);
+       }},
+      {"25 m without satellites", [](tq7Api::IGpsLocation& l) { l.satellites = 0, l.accuracy = 25.0f; },
+       [](const TQ7::TAdvancedLocation& r) {
+         EXPECT_EQ(7, r.satellites);
+         EXPECT_EQ(3, r.fixQuality);
+       }},
+      {"60 m without satellites", [](tq7Api::IGpsLocation& l) { l.satellites = 0, l.accuracy = 60.0f; },
+       [](const TQ7::TAdvancedLocation& r) {
+         EXPECT_EQ(3, r.satellites);
+         EXPECT_EQ(2, r.fixQuality);
+       }},
+      {"50 m", [](tq7Api::IGpsLocation& l) { l.satellites = 0, l.accuracy = 50.0f; },
+       [](const TQ7::TAdvancedLocation& r) { EXPECT_EQ(5, r.satellites); }},
+      {"10 m", [](tq7Api::IGpsLocation& l) { l.satellites = 0, l.accuracy = 10.0f; },
+       [](const TQ7::TAdvancedLocation& r) { EXPECT_EQ(9, r.satellites); }},
+      {"network cell id",
+       [](tq7Api::IGpsLocation& l) { l.sourceKind = 4, l.hasSpeed = l.hasHeading = true, l.speed = l.heading = 9; },
+       [](const TQ7::TAdvancedLocation& r) {
+         EXPECT_EQ(1, r.locationKind);
+         EXPECT_EQ(1, r.fixQuality);
+         EXPECT_EQ(0, r.speedValid + r.headingValid);
+         EXPECT_EQ(0.0f, r.speed + r.heading);
+       }},
+      {"network wifi", [](tq7Api::IGpsLocation& l) { l.sourceKind = 5; },
+       [](const TQ7::TAdvancedLocation& r) { EXPECT_EQ(2, r.locationKind); }},
+      {"not a valid fix with three satellites", [](tq7Api::IGpsLocation& l) { l.validFix = false, l.satellites = 3; },
+       [](const TQ7::TAdvancedLocation& r) {
+         EXPECT_EQ(1, r.fixValid);
+         EXPECT_EQ(2, r.fixQuality);
+       }},
+      {"not a valid fix with two", [](tq7Api::IGpsLocation& l) { l.validFix = false, l.satellites = 2; },
+       [](const TQ7::TAdvancedLocation& r) { EXPECT_EQ(0, r.fixValid); }},
+      // A source location without an accuracy never becomes a fix.
+      {"no accuracy", [](tq7Api::IGpsLocation& l) { l.hasAccuracy = false; },
+       [](const TQ7::TAdvancedLocation& r) {
+         EXPECT_EQ(0, r.fixValid);
+         EXPECT_EQ(1, r.fixQuality);
+         EXPECT_EQ(-1.0f, r.accuracy);
+       }},
+      {"satellites 1 to 32 only",
+       [](tq7Api::IGpsLocation& l) {
+         int32 numbers[] = {0, 1, 32, 33, 5};
+         for (int32 n : numbers) {
+           tq7Api::TGpsSatellite s;
+           s.number = n, s.signal = 40 + n, s.elevation = n, s.azimuth = 300 + n, s.valid = n != 5;
+           l.satelliteList.push_back(s);
+         }
+       },
+       [](const TQ7::TAdvancedLocation& r) {
+         for (int i = 0; i < 32; ++i) {
+           bool kept = i == 0 || i == 31;
+           EXPECT_EQ(kept ? 41 + i : 0xFF, r.satSignals[i]) << i;
+           if (kept) {
+             EXPECT_EQ(301 + i, r.satAzimuths[i]);
+           }
+         }
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tq7Api::IGpsLocation l = Located(52.5, 4.9);
+    c.change(l);
+    TQ7::TAdvancedLocation r;
+    CSensorSys::ConvertLocation(r, l);
+    c.check(r);
+  }
+}
+
+TEST_F(SensorTest, EachFrameHandsTheNewestLocationOn) {
+  Start(false);
+  positions.Deliver(Located(52.5, 4.9));
+  const TQ7::TAdvancedLocation& r = Frame();
+  EXPECT_EQ(52.5, r.latitude);
+  EXPECT_EQ(4.9, r.longitude);
+  EXPECT_EQ(1, r.fixValid);
+  for (double c : r.compass) EXPECT_EQ(32768.0, c);
+  EXPECT_EQ(1, nav().bindMapFlags.back());
+  EXPECT_EQ(0, nav().locationSource);
+  // The same fix again on the next frame: the record is re-read each frame.
+  size_t n = nav().locations.size();
+  Frame();
+  EXPECT_EQ(n + 1, nav().locations.size());
+  // Through the engine's own frames too.
+  AttachView();
+  controller().freeView = true;
+  n = nav().locations.size();
+  Ticks(4);
+  EXPECT_LT(n, nav().locations.size());
+  // Feed off: the default record, and the matcher is reset.
+  size_t mark = Mark();
+  sensors().SetSensorFeed(CSensorSys::eSensorPosition, false, 0);
+  const TQ7::TAdvancedLocation& off = Frame();
+  EXPECT_EQ(2147483647.0, off.latitude);
+  EXPECT_EQ(0, off.fixValid);
+  EXPECT_EQ(1, CountSince(mark, "CNavigationSys::ResetMatcher 0 1"));
+}
+
+TEST_F(SensorTest, CompassAndSecondSensorBlocks) {
+  tq7ApiImpl::CCompassServiceImpl compass;
+  tq7ApiImpl::CCompassServiceImpl::Instance() = &compass;
+  Start(false);
+  ASSERT_EQ(1u, compass.listeners.size());
+  positions.Deliver(Located(52.5, 4.9));
+  double values[2] = {123.0, 4.0};
+  int32 words[4] = {1, 2, 3, 4};
+  compass.listeners[0]->OnCompassData(values, words);
+  // Without a compass user the feed is off.
+  EXPECT_EQ(32768.0, Frame().compass[0]);
+  sensors().SetCompassUser(true, 7);
+  sensors().SetCompassUser(true, 7);
+  EXPECT_TRUE(compass.running);
+  const TQ7::TAdvancedLocation& r = Frame();
+  EXPECT_EQ(123.0, r.compass[0]);
+  EXPECT_EQ(4.0, r.compass[1]);
+  EXPECT_EQ(32768.0, r.compass[2]);
+  compass.listeners[0]->OnCompassState(1);
+  EXPECT_EQ(32768.0, Frame().compass[0]);
+  size_t mark = log().lines.size();
+  sensors().SetCompassUser(false, 7);
+  EXPECT_FALSE(compass.running);
+  EXPECT_EQ(1, LogSince(mark, "Sent notification to disable feeding of sensor(2) required by 4 id owner"));
+
+  SecondSource second;
+  sensors().SetSecondSensorSource(&second);
+  sensors().SetSensorFeed(CSensorSys::eSensorSecond, true, 0);
+  const TQ7::TAdvancedLocation& m = Frame();
+  EXPECT_EQ(1.5, m.motion[0]);
+  EXPECT_EQ(4.5, m.motion[2]);
+  EXPECT_EQ(77, m.motionTime);
+  second.answer = tq7Api::ISensorSource::kNoData;
+  const TQ7::TAdvancedLocation& z = Frame();
+  EXPECT_EQ(0.0, z.motion[0] + z.motion[1] + z.motion[2]);
+  EXPECT_EQ(0, z.motionTime);
+}
+
+TEST_F(SensorTest, FeedsAndTheirOwners) {
+  ASSERT_TRUE(MakeEngine());
+  size_t mark = log().lines.size();
+  sensors().SetSensorFeed(CSensorSys::eSensorSecond, true, 9);
+  sensors().SetCompassUser(true, 1);
+  EXPECT_EQ(1, LogSince(mark, "Sensor source(1) is not set! Required by 9 id owner"));
+  EXPECT_EQ(1, LogSince(mark, "Sensor source(2) is not set! Required by 4 id owner"));
+  EXPECT_EQ(2, sensors().GetPositionSourceState());
+  positions.startAnswer = false;
+  AttachPositions();
+  EXPECT_EQ(1, LogSince(mark, "Sensor source(0) is not set! Required by 2 id owner"));
+  EXPECT_EQ(&sensors(), positions.listener);
+  positions.startAnswer = true;
+  positions.state = 1;
+  EXPECT_EQ(1, sensors().GetPositionSourceState());
+  // The source tells it became available: the feed goes on for owner 3.
+  positions.listener->OnAvailabilityChanged();
+  EXPECT_TRUE(sensors().IsFeedOn(CSensorSys::eSensorPosition));
+  EXPECT_EQ(1, LogSince(mark, "enable feeding of sensor(0) required by 3 id owner."));
+  positions.available = false;
+  positions.listener->OnAvailabilityChanged();
+  EXPECT_FALSE(sensors().IsFeedOn(CSensorSys::eSensorPosition));
+  EXPECT_EQ(&sensors(), positions.listener);  // kept for the next change
+  EXPECT_EQ(1, LogSince(mark, "disable feeding of sensor(0) required by 3 id owner"));
+  // The source removed: the feed stays as it was, the arrow is hidden, and
+  // the first frame without locations refreshes the landmark scene once.
+  positions.available = true;
+  positions.listener->OnAvailabilityChanged();
+  positions.Deliver(Located(52.5, 4.9));
+  Frame();
+  sensors().SetPositionSource(nullptr);
+  size_t journal = Mark();
+  sensors().SensorDataUpdate();
+  sensors().SensorDataUpdate();
+  EXPECT_EQ(INT_MAX, nav().GetArrow()->position[0]);
+  EXPECT_EQ(1, CountSince(journal, "CJSRServer::UpdateScene"));
+  EXPECT_EQ(1, log().CountLevel(TQ7_LOG_ERROR, "CSensorSys::SetSensorFeed CStaticData::GetJSRServer()->UpdateScene();"));
+}
+
+TEST_F(SensorTest, LastFixQueries) {
+  Start(false);
+  vec2i p;
+  uint64 t;
+  int32 kind;
+  EXPECT_FALSE(sensors().GetLastFixPosition(&p));
+  EXPECT_FALSE(sensors().GetLastFixTime(&t));
+  tq7Api::IGpsLocation l = Located(52.123456, -4.000005);
+  l.sourceKind = 5;
+  positions.Deliver(l);
+  EXPECT_TRUE(sensors().GetLastFixTime(&t));
+  EXPECT_EQ(uint64(l.fixTime), t);
+  positions.Deliver(Located(1.0, 1.0));
+  ASSERT_TRUE(sensors().GetLastFixPosition(&p));
+  EXPECT_EQ(5212346, p.y);
+  EXPECT_EQ(-400001, p.x);  // half away from zero
+  vec2d e;
+  ASSERT_TRUE(sensors().GetLastFixPositionExact(&e));
+  EXPECT_NEAR(-400000.5, e.x, 1e-6);
+  ASSERT_TRUE(sensors().GetLastFixKind(&kind));
+  EXPECT_EQ(2, kind);
+}
+
+TEST_F(SensorTest, TrackLogWritesEachFixOnceAndGapsAtMostOncePerSecond) {
+  Start(true);
+  std::vector<std::string> files = TrackLogs();
+  ASSERT_EQ(1u, files.size());
+  ASSERT_NE(nullptr, sensors().GetTrackLog());
+  positions.Deliver(Located(52.5, 4.9));
+  Frame();
+  Frame();  // the same fix: nothing new
+  tq7Api::IGpsLocation moved = Located(52.5001, 4.9);
+  moved.fixTime += 1000000;
+  positions.Deliver(moved);
+  Frame();
+  // No fix: one no-position set per second at most, counted from the last
+  // write of any kind.
+  tq7Api::IGpsLocation none = Located(52.5, 4.9);
+  none.validFix = false;
+  none.satellites = 0;
+  positions.Deliver(none);
+  for (int i = 0; i < 10; ++i) {
+    Frame();
+    engine_test::FakeClock::Advance(100);
+  }
+  Frame();  // 1000 ms after the last fix
+  for (int i = 0; i < 9; ++i) {
+    engine_test::FakeClock::Advance(111);
+    Frame();
+  }
+  engine_test::FakeClock::Advance(1);
+  Frame();  // 1000 ms after the first gap line
+  sensors().GetTrackLog()->FlushData();
+  std::string text = ReadAll(files[0]);
+  EXPECT_EQ(0u, text.find("$TARSEL GPS TRACK*")) << text;
+  EXPECT_EQ(2, Count(text, "$TYPE New Satellite,"));
+  EXPECT_EQ(1, Count(text, "$GPGGA,130000.000,5230.0000,N,00454.0000,E,1,08,"));
+  EXPECT_EQ(1, Count(text, "$GPRMC,130000.000,A,5230.0000,N,00454.0000,E,,,070419,,*"));
+  EXPECT_EQ(1, Count(text, "$GPGGA,130001.000,5230.00"));
+  EXPECT_EQ(2, Count(text, "$GPGGA,,,,,,0,,,,,,,,*"));
+  EXPECT_EQ(2, Count(text, "$GPRMC,,V,,,,,,,,,,N*"));
+}
+
+TEST_F(SensorTest, NationalDatumOnlyOnChinaMaps) {
+  Start(false);
+  AttachView();
+  ASSERT_NE(nullptr, scene().GetCurrentMap());
+  positions.Deliver(Located(39.915, 116.404));
+  EXPECT_EQ(39.915, Frame().latitude);
+  EXPECT_EQ(0, log().Count("wgtochina_lb_static"));
+  scene().GetCurrentMap()->SetCoordinateSystem(2);
+  const TQ7::TAdvancedLocation& r = Frame();
+  EXPECT_NEAR(39.91640428150164, r.latitude, 1e-6);
+  EXPECT_NEAR(116.41024449916938, r.longitude, 1e-6);
+  EXPECT_EQ(1, log().CountLevel(TQ7_LOG_DEBUG, "wgtochina_lb_static initialize with status: 0"));
+  // The same input is answered from the cache.
+  const TQ7::TAdvancedLocation& again = Frame();
+  EXPECT_EQ(r.latitude, again.latitude);
+  EXPECT_EQ(r.longitude, again.longitude);
+  // Outside the datum's box: the WGS-84 position stays, the status is logged.
+  positions.Deliver(Located(52.5, 4.9));
+  const TQ7::TAdvancedLocation& outside = Frame();
+  EXPECT_EQ(52.5, outside.latitude);
+  EXPECT_EQ(4.9, outside.longitude);
+  EXPECT_EQ(1, log().CountLevel(TQ7_LOG_DEBUG, "wgtochina_lb_static status: 2"));
+  EXPECT_EQ(1, log().Count("wgtochina_lb_static initialize"));
+}
+
+TEST_F(SensorTest, SimulationHandsOnTheSimulatedFix) {
+  Start(false);
+  CNavigationService* service = scene().GetNavigationService();
+  ASSERT_NE(nullptr, service);
+  service->simulationFlags[1] = 1;
+  service->simulatedLocation.latitude = 48.1;
+  service->simulatedLocation.longitude = 11.5;
+  service->simulatedLocation.locationKind = TQ7::kLocationEmulator;
+  size_t n = nav().locations.size();
+  sensors().SensorDataUpdate();  // no fix yet: nothing handed on
+  EXPECT_EQ(n, nav().locations.size());
+  service->simulatedLocation.fixValid = 1;
+  const TQ7::TAdvancedLocation& r = Frame();
+  EXPECT_EQ(48.1, r.latitude);
+  EXPECT_EQ(3, r.locationKind);
+  EXPECT_EQ(0, positions.reads);
+}
+
+// A real drive replayed at one fix per second with the track log on; the
+// written file is read back by our reader and by the reference decoder.
+TEST_F(SensorTest, ReplayedDriveRoundTripsThroughTheTrackLog) {
+  Start(true);
+  std::vector<NmeaFix> fixes = ReadLog(NmeaLogPath("haicom-305N.log"));
+  int valid = 0;
+  for (const NmeaFix& f : fixes) {
+    positions.Deliver(ToLocation(f));
+    engine_test::FakeClock::Advance(1000);
+    Frame();
+    valid += f.Valid();
+  }
+  ASSERT_LT(60, valid);
+  std::vector<std::string> files = TrackLogs();
+  ASSERT_EQ(1u, files.size());
+  DestroyEngine();  // flushes the log
+  std::string text = ReadAll(files[0]);
+  NmeaReader reader;
+  reader.FeedText(text);
+  EXPECT_EQ(0, reader.rejected);
+  std::vector<const NmeaFix*> written;
+  for (const NmeaFix& f : reader.fixes)
+    if (f.Valid()) written.push_back(&f);
+  std::vector<const NmeaFix*> original;
+  for (const NmeaFix& f : fixes)
+    if (f.Valid()) original.push_back(&f);
+  ASSERT_EQ(original.size(), written.size());
+  for (size_t i = 0; i < original.size(); ++i) {
+    EXPECT_EQ(original[i]->timeMs, written[i]->timeMs) << i;
+    EXPECT_NEAR(original[i]->lat, written[i]->lat, 2e-6) << i;
+    EXPECT_NEAR(original[i]->lon, written[i]->lon, 2e-6) << i;
+    if (original[i]->hasSpeed) {
+      EXPECT_NEAR(original[i]->speedMs, written[i]->speedMs, 0.03) << i;
+    }
+  }
+  // The reference decoder accepts every sentence and finds the same fixes.
+  std::string out = wayline_test::RunCommand("gpsdecode < '" + files[0] + "' 2>&1");
+  ASSERT_FALSE(out.empty()) << "gpsdecode (gpsd-tools) is needed";
+  int tpvWithFix = 0;
+  size_t at = 0;
+  while ((at = out.find("\"class\":\"TPV\"", at)) != std::string::npos) {
+    size_t end = out.find('\n', at);
+    std::string rec = out.substr(at, end - at);
+    size_t lat = rec.find("\"lat\":");
+    if (lat != std::string::npos) {
+      double v = std::atof(rec.c_str() + lat + 6);
+      bool found = false;
+      for (const NmeaFix* f : original) found = found || std::fabs(f->lat - v) < 2e-6;
+      EXPECT_TRUE(found) << rec;
+      ++tpvWithFix;
+    }
+    at = end;
+  }
+  // It reports the first fix one epoch late (it waits for a satellite status).
+  EXPECT_LE(int(original.size()) - 1, tpvWithFix);
+  EXPECT_EQ(std::string::npos, out.find("checksum")) << out.substr(0, 400);
+}
+
+}  // namespace
+}  // namespace intake_test
