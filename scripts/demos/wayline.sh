@@ -24,3 +24,13 @@ if [ -x "$sheet" ]; then
 else
   echo "renderer tests not built ($sheet)"
 fi
+
+# Location intake: a real receiver log replayed through the sensor system
+# with the track log on; prints the fixes handed on and the NMEA file written.
+sensors="$build/wayline/Src/Engine/Gps/wayline_sensor_tests"
+if [ -x "$sensors" ]; then
+  mkdir -p "$out/intake"
+  INTAKE_DEMO_DIR="$out/intake" "$sensors" --gtest_filter='SensorTest.ReplayedDrive*' | grep '^replayed'
+else
+  echo "sensor tests not built ($sensors)"
+fi

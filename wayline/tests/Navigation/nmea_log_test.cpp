@@ -218,5 +218,23 @@ TEST_F(NmeaLogTest, LogFileNameIsTheLocalDateAndTime) {
   EXPECT_EQ(folder.string() + "/" + expected, s);
 }
 
+// The marker file switches on a log of the whole position history in
+// clear; nothing in the tree may ship it.
+TEST_F(NmeaLogTest, NoTrackLogMarkerShipsWithTheSources) {
+  namespace fs = std::filesystem;
+  int found = 0;
+  for (const char* folder : {"wayline", "scripts"}) {
+    fs::path root = fs::path(SOURCE_ROOT) / folder;
+    ASSERT_TRUE(fs::is_directory(root)) << root;
+    for (auto it = fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied);
+         it != fs::recursive_directory_iterator(); ++it) {
+      std::string name = it->path().filename().string();
+      for (char& c : name) c = char(tolower(c));
+      found += name == "trackgps.txt";
+    }
+  }
+  EXPECT_EQ(0, found);
+}
+
 }  // namespace
 }  // namespace intake_test

@@ -6,12 +6,16 @@
 #include <dirent.h>
 
 #include <climits>
+#include <map>
+#include <set>
 #include <cmath>
 
 #include "../Engine/engine_fixture.h"
 #include "Engine/Gps/NationalDatum.h"
+#include "Engine/Navigation/FixValidity.h"
 #include "Engine/Navigation/GPSLogGenerator.h"
 #include "replay.h"
+#include "support/position_generator.h"
 #include "support/run_command.h"
 
 namespace intake_test {
@@ -88,6 +92,8 @@ class SensorTest : public engine_test::EngineTest {
     }
     return out;
   }
+  // Outlives the engine, which unregisters from it.
+  tq7ApiImpl::CCompassServiceImpl compass;
   int Count(const std::string& text, const std::string& needle) {
     int n = 0;
     for (size_t p = text.find(needle); p != std::string::npos; p = text.find(needle, p + 1)) ++n;
@@ -186,7 +192,7 @@ TEST_F(SensorTest, ConvertLocationTable) {
 TEST_F(SensorTest, EachFrameHandsTheNewestLocationOn) {
   Start(false);
   positions.Deliver(Located(52.5, 4.9));
-  const TQ7::TAdvancedLocation& r = Frame();
+  const TQ7::TAdvancedLocation r = Frame();
   EXPECT_EQ(52.5, r.latitude);
   EXPECT_EQ(4.9, r.longitude);
   EXPECT_EQ(1, r.fixValid);
@@ -206,14 +212,13 @@ TEST_F(SensorTest, EachFrameHandsTheNewestLocationOn) {
   // Feed off: the default record, and the matcher is reset.
   size_t mark = Mark();
   sensors().SetSensorFeed(CSensorSys::eSensorPosition, false, 0);
-  const TQ7::TAdvancedLocation& off = Frame();
+  const TQ7::TAdvancedLocation off = Frame();
   EXPECT_EQ(2147483647.0, off.latitude);
   EXPECT_EQ(0, off.fixValid);
   EXPECT_EQ(1, CountSince(mark, "CNavigationSys::ResetMatcher 0 1"));
 }
 
 TEST_F(SensorTest, CompassAndSecondSensorBlocks) {
-  tq7ApiImpl::CCompassServiceImpl compass;
   tq7ApiImpl::CCompassServiceImpl::Instance() = &compass;
   Start(false);
   ASSERT_EQ(1u, compass.listeners.size());
@@ -226,7 +231,7 @@ TEST_F(SensorTest, CompassAndSecondSensorBlocks) {
   sensors().SetCompassUser(true, 7);
   sensors().SetCompassUser(true, 7);
   EXPECT_TRUE(compass.running);
-  const TQ7::TAdvancedLocation& r = Frame();
+  const TQ7::TAdvancedLocation r = Frame();
   EXPECT_EQ(123.0, r.compass[0]);
   EXPECT_EQ(4.0, r.compass[1]);
   EXPECT_EQ(32768.0, r.compass[2]);
@@ -240,12 +245,12 @@ TEST_F(SensorTest, CompassAndSecondSensorBlocks) {
   SecondSource second;
   sensors().SetSecondSensorSource(&second);
   sensors().SetSensorFeed(CSensorSys::eSensorSecond, true, 0);
-  const TQ7::TAdvancedLocation& m = Frame();
+  const TQ7::TAdvancedLocation m = Frame();
   EXPECT_EQ(1.5, m.motion[0]);
   EXPECT_EQ(4.5, m.motion[2]);
   EXPECT_EQ(77, m.motionTime);
   second.answer = tq7Api::ISensorSource::kNoData;
-  const TQ7::TAdvancedLocation& z = Frame();
+  const TQ7::TAdvancedLocation z = Frame();
   EXPECT_EQ(0.0, z.motion[0] + z.motion[1] + z.motion[2]);
   EXPECT_EQ(0, z.motionTime);
 }
@@ -360,17 +365,17 @@ TEST_F(SensorTest, NationalDatumOnlyOnChinaMaps) {
   EXPECT_EQ(39.915, Frame().latitude);
   EXPECT_EQ(0, log().Count("wgtochina_lb_static"));
   scene().GetCurrentMap()->SetCoordinateSystem(2);
-  const TQ7::TAdvancedLocation& r = Frame();
+  const TQ7::TAdvancedLocation r = Frame();
   EXPECT_NEAR(39.91640428150164, r.latitude, 1e-6);
   EXPECT_NEAR(116.41024449916938, r.longitude, 1e-6);
   EXPECT_EQ(1, log().CountLevel(TQ7_LOG_DEBUG, "wgtochina_lb_static initialize with status: 0"));
   // The same input is answered from the cache.
-  const TQ7::TAdvancedLocation& again = Frame();
+  const TQ7::TAdvancedLocation again = Frame();
   EXPECT_EQ(r.latitude, again.latitude);
   EXPECT_EQ(r.longitude, again.longitude);
   // Outside the datum's box: the WGS-84 position stays, the status is logged.
   positions.Deliver(Located(52.5, 4.9));
-  const TQ7::TAdvancedLocation& outside = Frame();
+  const TQ7::TAdvancedLocation outside = Frame();
   EXPECT_EQ(52.5, outside.latitude);
   EXPECT_EQ(4.9, outside.longitude);
   EXPECT_EQ(1, log().CountLevel(TQ7_LOG_DEBUG, "wgtochina_lb_static status: 2"));
@@ -389,10 +394,79 @@ TEST_F(SensorTest, SimulationHandsOnTheSimulatedFix) {
   sensors().SensorDataUpdate();  // no fix yet: nothing handed on
   EXPECT_EQ(n, nav().locations.size());
   service->simulatedLocation.fixValid = 1;
-  const TQ7::TAdvancedLocation& r = Frame();
+  const TQ7::TAdvancedLocation r = Frame();
   EXPECT_EQ(48.1, r.latitude);
   EXPECT_EQ(3, r.locationKind);
   EXPECT_EQ(0, positions.reads);
+}
+
+// A generated drive with every kind of trouble: each location reaches the
+// navigation system as its kind says, the compass bearing rides along, and
+// the track log writes each fix once.
+TEST_F(SensorTest, GeneratedDriveReachesGuidanceKindByKind) {
+  tq7ApiImpl::CCompassServiceImpl::Instance() = &compass;
+  Start(true);
+  sensors().SetCompassUser(true, 1);
+  wayline_test::DriveOptions o;
+  o.seed = 37;
+  o.path = {{52.0, 4.3}, {52.01, 4.3}, {52.01, 4.33}, {52.03, 4.35}};
+  o.speeds = {{0.0, 8.0}, {1500.0, 25.0}, {4000.0, 14.0}};
+  o.noiseMetres = 3.0;
+  o.dropoutRate = o.frozenRate = o.networkRate = 0.06;
+  o.jumpRate = 0.03;
+  wayline_test::PositionGenerator drive(o), twin(o);
+  std::map<int, int> kinds;
+  std::set<int64> fixTimes;
+  tq7Api::IGpsLocation l, same;
+  TQ7::TAdvancedLocation previous;
+  while (drive.Next(l)) {
+    ASSERT_TRUE(twin.Next(same));
+    ASSERT_EQ(l.latitude, same.latitude);  // the seed fixes the drive
+    positions.Deliver(l);
+    double values[2] = {drive.bearing, 3.0};
+    int32 words[4] = {0, 0, 0, 0};
+    compass.listeners[0]->OnCompassData(values, words);
+    engine_test::FakeClock::Advance(o.periodMs);
+    const TQ7::TAdvancedLocation r = Frame();
+    ++kinds[drive.kind];
+    SCOPED_TRACE(testing::Message() << "location " << nav().locations.size() << " kind " << drive.kind);
+    EXPECT_EQ(drive.bearing, r.compass[0]);
+    switch (drive.kind) {
+      case wayline_test::PositionGenerator::kNetwork:
+        EXPECT_EQ(l.sourceKind == 4 ? 1 : 2, r.locationKind);
+        EXPECT_EQ(0, r.speedValid + r.headingValid);
+        EXPECT_EQ(3, r.satellites);  // estimated from the 500 m accuracy
+        break;
+      case wayline_test::PositionGenerator::kDropout:
+        EXPECT_EQ(0, r.fixValid);
+        break;
+      case wayline_test::PositionGenerator::kFrozen:
+        EXPECT_EQ(previous.latitude, r.latitude);
+        EXPECT_EQ(previous.fixTime, r.fixTime);
+        break;
+      case wayline_test::PositionGenerator::kJump:
+        EXPECT_LT(1000.0, wayline_test::PositionGenerator::Metres({previous.latitude, previous.longitude},
+                                                                  {r.latitude, r.longitude}) + 60.0);
+        [[fallthrough]];
+      case wayline_test::PositionGenerator::kFix:
+        EXPECT_EQ(0, r.locationKind);
+        EXPECT_EQ(1, r.fixValid);
+        EXPECT_EQ(3, r.fixQuality);
+        EXPECT_EQ(1, r.speedValid);
+        break;
+    }
+    if (TQ7::IsValidFix(r)) fixTimes.insert(r.fixTime);
+    previous = r;
+  }
+  for (int k = 0; k < 5; ++k) EXPECT_LT(0, kinds[k]) << "kind " << k << " never came";
+  std::vector<std::string> files = TrackLogs();
+  ASSERT_EQ(1u, files.size());
+  DestroyEngine();
+  NmeaReader reader;
+  reader.FeedText(ReadAll(files[0]));
+  int written = 0;
+  for (const NmeaFix& f : reader.fixes) written += f.Valid();
+  EXPECT_EQ(int(fixTimes.size()), written);
 }
 
 // A real drive replayed at one fix per second with the track log on; the
@@ -410,8 +484,16 @@ TEST_F(SensorTest, ReplayedDriveRoundTripsThroughTheTrackLog) {
   ASSERT_LT(60, valid);
   std::vector<std::string> files = TrackLogs();
   ASSERT_EQ(1u, files.size());
+  int handedValid = 0, handedNoFix = 0;
+  for (uint32 i = 0; i < nav().locations.size(); ++i) (nav().locations[i].fixValid ? handedValid : handedNoFix)++;
   DestroyEngine();  // flushes the log
   std::string text = ReadAll(files[0]);
+  if (const char* demo = getenv("INTAKE_DEMO_DIR")) {
+    std::string copy = std::string(demo) + "/" + files[0].substr(files[0].rfind('/') + 1);
+    std::ofstream(copy, std::ios::binary) << text;
+    printf("replayed %zu fixes of haicom-305N.log: %d handed on with a fix, %d without; track log %s (%zu bytes)\n",
+           fixes.size(), handedValid, handedNoFix, copy.c_str(), text.size());
+  }
   NmeaReader reader;
   reader.FeedText(text);
   EXPECT_EQ(0, reader.rejected);
