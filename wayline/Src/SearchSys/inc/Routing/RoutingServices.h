@@ -1,8 +1,10 @@
 // What the routing engine uses of the navigation service, the traffic layer
 // and guidance: the progress listener, the route-drawing observer, the
-// traffic helper, the user road blocks and the guidance fields.
+// traffic helper and the user road blocks; guidance is the engine of
+// GpsAndNav.h.
 #pragma once
 #include "Platform/TQ7Types.h"
+#include "SearchSys/inc/Navigation/GpsAndNav.h"
 
 class CRoutingEngine;
 
@@ -47,24 +49,4 @@ class IUserRoadblocks {
   virtual ~IUserRoadblocks() {}
   virtual int32 IsBlocked(uint32 linkWord, uint32 tileId, bool along) = 0;
   virtual int32 GetBlockedCost(int32 distanceMode) = 0;
-};
-
-// The guidance fields the engine reads or writes.
-struct tq7GpsAndNav {
-  uint8 bFollowsRoute = 0;
-  int32 nCurrentLink = TQ7INT_MAX;  // index in the path link array
-  int32 arrNextSegments[3] = {TQ7INT_MAX, TQ7INT_MAX, TQ7INT_MAX};
-  uint32 nTotalDist = 0;
-  uint32 nTotalTime = 0;
-  int32 nState = -1;
-  uint8 nStateByte = 0;
-  int32 nResets = 0;
-
-  int32 GetState() const { return nState; }
-  // Forgets the route state.
-  void Reset(bool, bool) {
-    ++nResets;
-    nCurrentLink = TQ7INT_MAX;
-    for (int32& s : arrNextSegments) s = TQ7INT_MAX;
-  }
 };

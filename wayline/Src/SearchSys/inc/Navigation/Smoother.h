@@ -1,0 +1,49 @@
+// Stand-in of the position smoother, in its own place: the calls the
+// guidance engine makes, with the least behaviour. ProcessPosition hands
+// the input back unmatched-but-accepted; tests set its answers.
+#pragma once
+#include "Engine/Gps/AdvancedLocation.h"
+#include "Platform/TQ7MemMgr.h"
+#include "Platform/TQ7Types.h"
+
+class tq7GpsAndNav;
+
+class CSmoother : public tq7Alloc {
+ public:
+  void SetGpsAndNav(tq7GpsAndNav* engine) { m_pEngine = engine; }
+  tq7GpsAndNav* GetGpsAndNav() const { return m_pEngine; }
+  // The matched answer; output receives the input.
+  int32 ProcessPosition(TQ7::TAdvancedLocation& output, const TQ7::TAdvancedLocation& input) {
+    output = input;
+    ++positions;
+    return matchedAnswer;
+  }
+  void ResetMatch(uint32 mode) { lastResetMatchMode = int32(mode), ++resetMatches; }
+  void ResetForRoute() { ++routeResets; }
+  void Reset() { ++resets; }
+  void UpdateEstimate() {}
+  void StartValueTransition(float from, float to) {
+    transitionFrom = from;
+    transitionTo = to;
+  }
+  float NextTransitionValue() { return transitionTo; }
+  bool IsFlagSet(uint32 flag) const { return flag == 1 && deadReckoning; }
+  bool TakeSplineChanged() { return false; }
+  bool HasSpline() const { return false; }
+  bool IsRouteStraightAhead(uint32) const { return false; }
+  bool HasHeadingChanged() const { return false; }
+  double* SetPredictionTime(int32 ms) {
+    predictionMs = double(ms);
+    return &predictionMs;
+  }
+
+  int32 matchedAnswer = 1;
+  bool deadReckoning = false;
+  float transitionFrom = 0.0f, transitionTo = 0.0f;
+  double predictionMs = 0.0;
+  int32 lastResetMatchMode = -1;
+  int positions = 0, resetMatches = 0, routeResets = 0, resets = 0;
+
+ private:
+  tq7GpsAndNav* m_pEngine = nullptr;
+};

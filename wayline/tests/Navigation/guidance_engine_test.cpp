@@ -1,0 +1,238 @@
+// The per-position step of the guidance engine over the road-network
+// double, with the position smoother's stand-in: the fix timer, the sensor
+// heading, the look-ahead targets, the road-alarm report, positions lost
+// while guiding, and the facade.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "../Platform/platform_fixture.h"
+#include "RoadNetwork/RoadNetworkDouble.h"
+#include "RoadNetwork/TownPlan.h"
+#include "SearchSys/inc/Navigation/GpsAndNav.h"
+#include "SearchSys/inc/Navigation/Smoother.h"
+#include "Platform/TQ7Time.h"
+
+namespace {
+
+int64& Now() {
+  static int64 now = 0;
+  return now;
+}
+int64 ReadNow() { return Now(); }
+
+class HostRecorder : public INavigationEng {
+ public:
+  void UpdateNavigationDisplay() override { ++displays; }
+  bool ComputeRoute(int32, bool, bool) override { return false; }
+  int32 GetRouteCalculationState() override { return 0; }
+  bool IsRouteCalculationIdle() override { return true; }
+  void OnRouteCalculated(int32) override {}
+  void OnRoadAlarmStarted() override { ++alarmStarts; }
+  void OnRoadAlarmEnded() override { ++alarmEnds; }
+  bool IsMapControllerFlagSet() override { return false; }
+  bool IsMapServiceInViewMode1or4() override { return viewMode1or4; }
+  int32 GetMapServiceSetting() override { return setting; }
+  bool GetLastFixTime(uint64*) override { return false; }
+  bool GetLastFixPosition(vec2i*) override { return false; }
+  bool IsMapServiceFlagSet() override { return followCar; }
+  bool QueryRouteInstance(uint32, float*, void*) override { return false; }
+  void OnSunrise() override {}
+  void OnSunset() override {}
+  void CheckSpeedAlarms() override {}
+  int displays = 0, alarmStarts = 0, alarmEnds = 0;
+  bool viewMode1or4 = false, followCar = false;
+  int32 setting = 1;
+};
+
+class GuidanceEngineTest : public testing_platform::PlatformTest {
+ protected:
+  void SetUp() override {
+    PlatformTest::SetUp();
+    Now() = int64(1554642000) * 1000000;
+    tq7PTime::SetNowFunction(&ReadNow);
+    town = roadnet_test::MakeTown();
+    net = roadnet_test::BuildNetwork(town.spec);
+    install.reset(new roadnet_test::ScopedMapInstall(0xFFFFFFFFu, net.get()));
+    facade = CGpsAndNavEng::Make();
+    ASSERT_NE(nullptr, facade);
+    ASSERT_TRUE(facade->Init(nullptr, nullptr, &host, nullptr, nullptr));
+  }
+  void TearDown() override {
+    delete facade;
+    install.reset();
+    tq7PTime::SetNowFunction(nullptr);
+    PlatformTest::TearDown();
+  }
+  tq7GpsAndNav& engine() { return *facade->GetEngine(); }
+  CSmoother& smoother() { return *engine().GetSmoother(); }
+  static TQ7::TAdvancedLocation Fix(bool valid = true) {
+    TQ7::TAdvancedLocation l;
+    l.latitude = 52.01;
+    l.longitude = 4.31;
+    l.fixValid = valid ? 1 : 0;
+    l.satellites = 6;
+    l.speed = 10.0f;
+    l.speedValid = l.headingValid = 1;
+    l.heading = 90.0f;
+    return l;
+  }
+  int32 Step(TQ7::TAdvancedLocation l, int64 afterMs = 0) {
+    Now() += afterMs * 1000;
+    return facade->ProcessLocation(&l);
+  }
+
+  roadnet_test::Town town;
+  std::unique_ptr<roadnet_test::RoadNetworkDouble> net;
+  std::unique_ptr<roadnet_test::ScopedMapInstall> install;
+  HostRecorder host;
+  CGpsAndNavEng* facade = nullptr;
+};
+
+TEST_F(GuidanceEngineTest, EachLocationUpdatesPositionSpeedAndHeading) {
+  EXPECT_TRUE(facade->HasNoRecentFix());
+  EXPECT_EQ(1, Step(Fix()));
+  EXPECT_FALSE(facade->HasNoRecentFix());
+  EXPECT_NEAR(36.0f, facade->GetSpeedKmh(), 1e-4);
+  EXPECT_NEAR(431000.0, facade->GetCurrentPosition().x, 1e-6);
+  EXPECT_NEAR(5201000.0, facade->GetCurrentPosition().y, 1e-6);
+  double h = 0;
+  ASSERT_TRUE(facade->GetHeading(&h, false));
+  EXPECT_NEAR(M_PI / 2, h, 1e-12);
+  EXPECT_EQ(1, host.displays);
+  EXPECT_EQ(1, smoother().positions);
+  // Without a matched link the map decides: outside the town's tiles the
+  // position is off the map, inside it is not.
+  EXPECT_TRUE(facade->IsPositionOffMap());
+  vec2i inTown = net->MapNear(town.grid[2][2], 30, 30);
+  TQ7::TAdvancedLocation l = Fix();
+  l.longitude = inTown.x / 100000.0;
+  l.latitude = inTown.y / 100000.0;
+  Step(l);
+  EXPECT_FALSE(facade->IsPositionOffMap());
+}
+
+// The fix timer: no-fix locations keep the recent-fix flag for 10 000 ms
+// after the last fix; 10 001 ms clear it, and the fix is then lost.
+TEST_F(GuidanceEngineTest, NoRecentFixAfterTenSeconds) {
+  Step(Fix());
+  Step(Fix(false), 10000);
+  EXPECT_FALSE(facade->HasNoRecentFix());
+  EXPECT_TRUE(facade->HasLostFix());
+  Step(Fix(false), 1);
+  EXPECT_TRUE(facade->HasNoRecentFix());
+  EXPECT_FALSE(facade->HasLostFix());
+  Step(Fix());
+  EXPECT_FALSE(facade->HasNoRecentFix());
+}
+
+TEST_F(GuidanceEngineTest, SensorHeadingOnlyFromAUsableCompassBearing) {
+  TQ7::TAdvancedLocation l = Fix();
+  Step(l);  // no compass block: 32768.0
+  EXPECT_FALSE(facade->HasSensorHeading());
+  l.compass[0] = 180.0;
+  l.compass[1] = 7.0;
+  Step(l);
+  EXPECT_TRUE(facade->HasSensorHeading());
+  EXPECT_EQ(7.0, engine().GetHeadingAccuracy());
+  double h;
+  ASSERT_TRUE(facade->GetHeading(&h, true));
+  EXPECT_NEAR(M_PI, h, 1e-12);
+  ASSERT_TRUE(facade->GetHeading(&h, false));  // the travelled heading
+  EXPECT_NEAR(M_PI / 2, h, 1e-12);
+  host.viewMode1or4 = true;
+  Step(l);
+  EXPECT_FALSE(facade->HasSensorHeading());
+}
+
+TEST_F(GuidanceEngineTest, LookAheadTargetsBySpeed) {
+  struct Case {
+    float kmh, metres;
+  } cases[] = {{-1, 300}, {0, 300}, {15, 350}, {30, 400}, {50, 450}, {70, 500}, {95, 600}, {120, 700}, {150, 700}};
+  for (const Case& c : cases) EXPECT_FLOAT_EQ(c.metres, tq7GpsAndNav::LookAheadTarget(c.kmh)) << c.kmh;
+  // Through the step: 50 km/h ramps towards 450 m; the facade takes the value.
+  TQ7::TAdvancedLocation l = Fix();
+  l.speed = float(50.0 / 3.6);
+  Step(l);
+  EXPECT_FLOAT_EQ(400.0f, smoother().transitionFrom);
+  EXPECT_FLOAT_EQ(450.0f, smoother().transitionTo);
+  EXPECT_FLOAT_EQ(450.0f, facade->GetLookAheadDistance());
+  // Without the map service's setting the ramp is left alone.
+  host.setting = 0;
+  l.speed = float(150.0 / 3.6);
+  Step(l);
+  EXPECT_FLOAT_EQ(450.0f, smoother().transitionTo);
+}
+
+// The first road-attribute flag is reported on change, at most once in 5 s.
+TEST_F(GuidanceEngineTest, RoadAlarmReportedOncePerFiveSeconds) {
+  engine().GetProgress().arrRoadFlags[0] = 1;
+  Step(Fix());
+  EXPECT_EQ(1, host.alarmStarts);
+  engine().GetProgress().arrRoadFlags[0] = 0;
+  Step(Fix(), 2000);
+  engine().GetProgress().arrRoadFlags[0] = 1;
+  Step(Fix(), 2000);
+  engine().GetProgress().arrRoadFlags[0] = 0;
+  Step(Fix(), 1000);  // exactly 5000 ms: not yet
+  EXPECT_EQ(1, host.alarmStarts);
+  EXPECT_EQ(0, host.alarmEnds);
+  Step(Fix(), 1);
+  EXPECT_EQ(1, host.alarmEnds);
+}
+
+// Guiding (state 7) when every source is gone: the first position-less
+// location keeps the last guidance, the next applies the progress reset
+// once, later ones change nothing.
+TEST_F(GuidanceEngineTest, PositionsLostWhileGuiding) {
+  Step(Fix());
+  engine().GetProgress().nGuidanceState = 7;
+  int32 resets = engine().GetProgress().nProgressResets;
+  TQ7::TAdvancedLocation none = Fix(false);
+  none.satellites = 0;
+  Step(none, 1000);
+  EXPECT_EQ(1, engine().GetProgress().bSignalLost);
+  EXPECT_EQ(resets, engine().GetProgress().nProgressResets);
+  EXPECT_EQ(1, engine().GetNavInfo().bPoorGps);
+  EXPECT_EQ(-1, facade->GetEngine()->GetCurrentLinkId());
+  Step(none, 1000);
+  EXPECT_EQ(resets + 1, engine().GetProgress().nProgressResets);
+  Step(none, 1000);
+  EXPECT_EQ(resets + 1, engine().GetProgress().nProgressResets);
+}
+
+TEST_F(GuidanceEngineTest, WithoutAMapReaderTheNavigationRecordIsNotFilled) {
+  Step(Fix());
+  EXPECT_EQ(0, engine().GetNavInfo().nFills);
+  EXPECT_LE(1, log->Count("m_pWorkBuffer != NULL"));
+  EXPECT_EQ(0u, engine().GetWorkBufferSize());
+}
+
+TEST_F(GuidanceEngineTest, ResetsForgetThePositionUnlessKept) {
+  Step(Fix());
+  facade->Reset(true);
+  EXPECT_FALSE(facade->HasNoRecentFix());
+  EXPECT_NEAR(431000.0, facade->GetCurrentPosition().x, 1e-6);
+  facade->Reset(false);
+  EXPECT_TRUE(facade->HasNoRecentFix());
+  EXPECT_EQ(tq7GpsAndNav::kNoValue, facade->GetCurrentPosition().x);
+  EXPECT_FLOAT_EQ(400.0f, engine().GetLookAheadDistance());
+  EXPECT_EQ(TQ7INT_MAX, facade->ResetMatching());
+  facade->RestartSmoothing(3, false);
+  EXPECT_EQ(3, smoother().lastResetMatchMode);
+}
+
+TEST_F(GuidanceEngineTest, FacadeWithoutMemoryIsNotMade) {
+  testing_platform::FailingHeap::Install(1 << 20);
+  CGpsAndNavEng* none = CGpsAndNavEng::Make();
+  testing_platform::FailingHeap::Remove();
+  EXPECT_EQ(nullptr, none);
+  // Without a map reader of map -1 the engine does not start.
+  install.reset();
+  CGpsAndNavEng* f = CGpsAndNavEng::Make();
+  ASSERT_NE(nullptr, f);
+  EXPECT_FALSE(f->Init(nullptr, nullptr, &host, nullptr, nullptr));
+  delete f;
+}
+
+}  // namespace
