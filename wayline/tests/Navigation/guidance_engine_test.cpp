@@ -10,6 +10,7 @@
 #include "RoadNetwork/RoadNetworkDouble.h"
 #include "RoadNetwork/TownPlan.h"
 #include "SearchSys/inc/Navigation/GpsAndNav.h"
+#include "replay.h"
 #include "SearchSys/inc/Navigation/Smoother.h"
 #include "Platform/TQ7Time.h"
 
@@ -220,6 +221,30 @@ TEST_F(GuidanceEngineTest, ResetsForgetThePositionUnlessKept) {
   EXPECT_EQ(TQ7INT_MAX, facade->ResetMatching());
   facade->RestartSmoothing(3, false);
   EXPECT_EQ(3, smoother().lastResetMatchMode);
+}
+
+// The per-position step allocates nothing: a real drive, replayed a second
+// time with every heap call counted.
+TEST_F(GuidanceEngineTest, TheStepAllocatesNothingOnASteadyDrive) {
+  std::vector<wayline_test::NmeaFix> fixes = intake_test::ReadLog(intake_test::NmeaLogPath("haicom-305N.log"));
+  ASSERT_LT(60u, fixes.size());
+  std::vector<TQ7::TAdvancedLocation> drive;
+  for (const wayline_test::NmeaFix& f : fixes) {
+    TQ7::TAdvancedLocation l;
+    l.latitude = f.lat, l.longitude = f.lon, l.altitude = float(f.altitude);
+    l.fixValid = f.Valid() ? 1 : 0;
+    l.satellites = f.satellites;
+    l.speed = float(f.speedMs), l.speedValid = f.hasSpeed;
+    l.heading = float(f.track), l.headingValid = f.hasTrack;
+    drive.push_back(l);
+  }
+  for (const auto& l : drive) Step(l, 1000);
+  testing_platform::FailingHeap::Install(0);
+  for (const auto& l : drive) Step(l, 1000);
+  int calls = testing_platform::FailingHeap::Calls();
+  testing_platform::FailingHeap::Remove();
+  EXPECT_EQ(0, calls);
+  EXPECT_EQ(int(2 * drive.size()), smoother().positions);
 }
 
 TEST_F(GuidanceEngineTest, FacadeWithoutMemoryIsNotMade) {
