@@ -8,9 +8,11 @@
 
 #include "../Platform/platform_fixture.h"
 #include "RoadNetwork/RoadNetworkDouble.h"
+#include "RoadNetwork/TownPicture.h"
 #include "RoadNetwork/TownPlan.h"
 #include "SearchSys/inc/Navigation/GpsAndNav.h"
 #include "replay.h"
+#include "support/position_generator.h"
 #include "SearchSys/inc/Navigation/Smoother.h"
 #include "Platform/TQ7Time.h"
 
@@ -245,6 +247,51 @@ TEST_F(GuidanceEngineTest, TheStepAllocatesNothingOnASteadyDrive) {
   testing_platform::FailingHeap::Remove();
   EXPECT_EQ(0, calls);
   EXPECT_EQ(int(2 * drive.size()), smoother().positions);
+}
+
+// A generated drive through the town, drawn for a person to look at
+// (wayline/town_png/guidance_drive.png): the raw fixes as marks, the
+// engine's positions joined. Every valid fix moves the engine's position
+// onto it (the smoother's stand-in hands positions back).
+TEST_F(GuidanceEngineTest, GeneratedDriveThroughTheTownIsDrawn) {
+  auto degrees = [&](int32 node) {
+    vec2i m = net->MapNear(node, 0, 0);
+    return std::make_pair(m.y / 100000.0, m.x / 100000.0);
+  };
+  wayline_test::DriveOptions o;
+  o.seed = 5;
+  o.path = {degrees(town.grid[0][0]), degrees(town.grid[4][0]), degrees(town.grid[4][3]), degrees(town.grid[1][3])};
+  o.noiseMetres = 6.0;
+  o.dropoutRate = 0.05;
+  o.jumpRate = 0.02;
+  wayline_test::PositionGenerator drive(o);
+  auto local = [&](double x, double y) {
+    return vec2i(int32(std::lround(x - std::lround(net->GetOriginX()))),
+                 int32(std::lround(std::lround(net->GetOriginY()) - y)));
+  };
+  std::vector<roadnet_test::PictureMark> marks;
+  roadnet_test::PicturePath shown;
+  tq7Api::IGpsLocation g;
+  while (drive.Next(g)) {
+    TQ7::TAdvancedLocation l;
+    l.latitude = g.latitude, l.longitude = g.longitude;
+    l.fixValid = g.validFix ? 1 : 0;
+    l.satellites = g.satellites;
+    l.speed = g.speed, l.speedValid = g.hasSpeed;
+    l.heading = g.heading, l.headingValid = g.hasHeading;
+    Step(l, o.periodMs);
+    vec2i raw = local(g.longitude * 100000.0, g.latitude * 100000.0);
+    if (g.validFix) {
+      marks.push_back({raw, raw});
+      vec2d p = facade->GetCurrentPosition();
+      EXPECT_NEAR(g.longitude * 100000.0, p.x, 1e-6);
+      shown.points.push_back(local(p.x, p.y));
+    }
+  }
+  ASSERT_LT(50u, shown.points.size());
+  shown.colour = 0x0000C0FF;
+  std::string file = roadnet_test::DrawTown(*net, "guidance_drive", marks, {shown});
+  EXPECT_FALSE(file.empty());
 }
 
 TEST_F(GuidanceEngineTest, FacadeWithoutMemoryIsNotMade) {
