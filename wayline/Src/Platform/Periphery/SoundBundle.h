@@ -4,18 +4,11 @@
 #pragma once
 #include "Platform/Files/FileBundle.h"
 #include "Platform/LanguageCode.h"
+#include "Platform/Periphery/ApiList.h"
 #include "Platform/Streams/MemStream.h"
 #include "Platform/stl/vector.h"
 
 namespace tq7Api {
-
-template <typename I>
-class IList {
- public:
-  virtual ~IList() {}
-  virtual uint32 GetCount() const = 0;
-  virtual I* GetAt(uint32 index) const = 0;
-};
 
 class ISoundSource {
  public:
@@ -129,37 +122,3 @@ int32 Bundle::FillSourceList(List& list, const ISound& sound) {
 
 }  // namespace Sound
 }  // namespace tq7Api
-
-namespace tq7ApiImpl {
-
-// A public list that owns copies of the items added to it.
-template <typename I, typename T>
-class CListImpl : public tq7Api::IList<I> {
- public:
-  CListImpl() {}
-  ~CListImpl() override { Clear(); }
-  CListImpl(const CListImpl&) = delete;
-  CListImpl& operator=(const CListImpl&) = delete;
-
-  uint32 GetCount() const override { return m_items.size(); }
-  I* GetAt(uint32 index) const override { return index < m_items.size() ? m_items[index] : nullptr; }
-  void Clear() {
-    for (uint32 i = 0; i < m_items.size(); ++i) delete m_items[i];
-    m_items.clear();
-  }
-  // 1 when a copy of item was added.
-  int32 Add(const T& item) {
-    T* copy = new T(item);
-    if (!copy) return 0;
-    if (!m_items.push_back(copy)) {
-      delete copy;
-      return 0;
-    }
-    return 1;
-  }
-
- private:
-  tq7std::vector<T*> m_items;
-};
-
-}  // namespace tq7ApiImpl
