@@ -1,4 +1,8 @@
 // The navigation service's route-instance table.
+#include <atomic>
+#include <mutex>
+#include <thread>
+
 #include "Platform/Periphery/RouteInstances.h"
 #include "periphery_fixture.h"
 
@@ -165,6 +169,39 @@ TEST_F(RouteInstances, FailedAddsLeaveNothingAndConsumeAnIdOnlyAfterTheEngine) {
   EXPECT_EQ(0, services.live);
   CRouteInstanceTable::Delete(headless);
   EXPECT_EQ(before, Usage());
+}
+
+TEST_F(RouteInstances, LookUpsFromAnotherThreadUnderTheCallersLock) {
+  // A reporting thread finds entries by engine, as progress reports do,
+  // while this thread adds entries and finally deletes the table; both
+  // hold the lock the caller owns (run under ThreadSanitizer by CI).
+  CountingServices services;
+  CRouteInstanceTable* t = CRouteInstanceTable::Create(&services);
+  std::mutex lock;
+  std::atomic<bool> stop{false};
+  std::atomic<int> found{0};
+  std::thread reporter([&] {
+    while (!stop.load()) {
+      std::lock_guard<std::mutex> g(lock);
+      if (!t) continue;
+      CRouteInstanceTable::TInstances& all = t->GetInstances();
+      for (auto it = all.begin(); it != all.end(); ++it)
+        if (it->second.routingEngine && it->second.routingEngine->GetProgressReceiver() == nullptr) ++found;
+    }
+  });
+  for (int i = 0; i < 50; ++i) {
+    std::lock_guard<std::mutex> g(lock);
+    EXPECT_EQ(uint32(i + 1), CRouteInstanceTable::Add(t, nullptr));
+  }
+  while (found.load() == 0) std::this_thread::yield();
+  {
+    std::lock_guard<std::mutex> g(lock);
+    CRouteInstanceTable::Delete(t);
+    t = nullptr;
+  }
+  stop = true;
+  reporter.join();
+  EXPECT_EQ(50, services.released);
 }
 
 }  // namespace
