@@ -1,18 +1,20 @@
 #!/usr/bin/env bash
 # Runs the routing engine tests (worker start, stop, waits and the flags the
-# caller's thread reads) under ThreadSanitizer in a build folder of their own.
+# caller's thread reads) and the route-instance table tests (look-ups from a
+# reporting thread under the caller's lock) under ThreadSanitizer in a build
+# folder of their own.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 build="${BUILD_DIR:-$root/build}-tsan-routing"
-if [ ! -f "$build/build.ninja" ]; then
+if [ ! -f "$build/build.ninja" ] || ! grep -q 'Src/Platform/Periphery' "$build/CMakeCache.txt"; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DENABLE_TSAN=ON -DBUILD_PICTORN=OFF -DBUILD_FLASHFERRY=OFF -DBUILD_HANDSIGHT=OFF \
     -DBUILD_BENCHMARKS=OFF \
-    "-DWAYLINE_ONLY=Src/Platform;Src/Platform/Imaging;Src/Platform/Services;Src/SearchSys/src/Common;Src/SearchSys/src/Navigation;Src/SearchSys/src/Routing" \
+    "-DWAYLINE_ONLY=Src/Platform;Src/Platform/Imaging;Src/Platform/Services;Src/SearchSys/src/Common;Src/SearchSys/src/Navigation;Src/SearchSys/src/Routing;Src/Platform/Periphery" \
     >/dev/null
 fi
 jobs=$(nproc); [ "$jobs" -gt 6 ] && jobs=6
-cmake --build "$build" -j "$jobs" --target wayline_routing_tests
+cmake --build "$build" -j "$jobs" --target wayline_routing_tests wayline_periphery_tests
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
 # Some kernels randomise the address space more than ThreadSanitizer's
 # layout allows; run without randomisation when that is possible.
@@ -24,3 +26,6 @@ cd "$build"
 "${runner[@]}" ctest --output-on-failure --timeout 300 -R '^wayline_routing_tests$' 2>&1 |
   tee "$build/wayline-routing-tsan.log" | grep -E '^(Test project|[0-9]+% tests|Total Test time|The following|\s+[0-9]+ - )' || true
 grep -q '100% tests passed' "$build/wayline-routing-tsan.log"
+"${runner[@]}" "$build/wayline/Src/Platform/Periphery/tests/wayline_periphery_tests" \
+  --gtest_filter='RouteInstances.*' >"$build/wayline-periphery-tsan.log" 2>&1
+tail -1 "$build/wayline-periphery-tsan.log"

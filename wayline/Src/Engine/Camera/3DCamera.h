@@ -5,6 +5,7 @@
 // command bits, screen size and scales, screen-to-ground transform), as
 // settable values.
 #pragma once
+#include <cmath>
 #include <cstring>
 
 #include "Platform/Imaging/Vector.h"
@@ -59,6 +60,32 @@ class C3DCamera : public tq7Alloc {
     std::memcpy(m_alternate, alternate ? alternate : modelView, sizeof m_alternate);
   }
 
+  // The eye (x, height, z in camera units) and its height in map units.
+  void GetPosition(int32 out[3]) const {
+    out[0] = eye[0];
+    out[1] = eye[1];
+    out[2] = eye[2];
+  }
+  float GetAltitude() const { return float(eye[1]) / 32.0f; }
+  // A camera-unit point (x, z) to the screen through the settable affine
+  // projection screenAffine (sx = a0 x + a1 z + a2, sy = a3 x + a4 z + a5),
+  // rounded half away from zero, respectively unrounded.
+  void ProjectToScreenF(const int32 point[2], float out[2]) const {
+    const double x = point[0], z = point[1];
+    out[0] = float(screenAffine[0] * x + screenAffine[1] * z + screenAffine[2]);
+    out[1] = float(screenAffine[3] * x + screenAffine[4] * z + screenAffine[5]);
+  }
+  void ProjectToScreen(const int32 point[2], int32 out[2]) const {
+    const double x = point[0], z = point[1];
+    out[0] = int32(std::round(screenAffine[0] * x + screenAffine[1] * z + screenAffine[2]));
+    out[1] = int32(std::round(screenAffine[3] * x + screenAffine[4] * z + screenAffine[5]));
+  }
+
+  int32 eye[3] = {0, 0, 0};
+  double screenAffine[6] = {1, 0, 0, 0, 1, 0};
+  // The longitude scale and its inverse.
+  float longitudeScale = 1.0f;
+  float inverseLongitudeScale = 1.0f;
   vec2i m_gridOffset;
   vec2 m_origin;
   bool m_wraps = false;

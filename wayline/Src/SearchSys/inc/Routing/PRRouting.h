@@ -73,6 +73,10 @@ class CRoutingEngine : public tq7PThread {
 
   static CRoutingEngine* Create();
   static void Destroy(CRoutingEngine* engine);
+  // The receiver of the engine's progress reports (null: none); the
+  // waypoint list is handed the engine. True.
+  static bool SetProgress(CRoutingEngine* engine, IProgress* receiver);
+  IProgress* GetProgressReceiver() const { return m_pProgressReceiver; }
   ~CRoutingEngine() override;
 
   // Binding.
@@ -257,6 +261,7 @@ class CRoutingEngine : public tq7PThread {
   tq7GpsAndNav* m_pGpsAndNav = nullptr;
   IUpdateRouteDrawing* m_pRouteObserver = nullptr;
   TRoutingProgress* m_pProgress = nullptr;
+  IProgress* m_pProgressReceiver = nullptr;
   TWayPoint* m_pGPSWaypoint = nullptr;
   uint32 m_nDepartureTime = 0;
   uint32 m_nMapId = kNoMap;

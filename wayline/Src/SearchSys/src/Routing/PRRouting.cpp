@@ -21,6 +21,12 @@ CRoutingEngine* CRoutingEngine::Create() { return new CRoutingEngine(); }
 
 void CRoutingEngine::Destroy(CRoutingEngine* engine) { delete engine; }
 
+bool CRoutingEngine::SetProgress(CRoutingEngine* engine, IProgress* receiver) {
+  engine->m_pProgressReceiver = receiver;
+  if (engine->m_pWaypoints) engine->m_pWaypoints->SetRoutingEngine(engine);
+  return true;
+}
+
 CRoutingEngine::CRoutingEngine() {}
 
 CRoutingEngine::~CRoutingEngine() {

@@ -1,0 +1,67 @@
+// Nodes of the record database's general tables as they are loaded from
+// file, their record chains taken from a chain cache, and the node cache
+// that reuses the least recently used node.
+//
+// On file a node is the 32-bit offset of its first record and nine 32-bit
+// values; a record is the 32-bit offset of the next record (0 ends the
+// chain) and 12 bytes of data.
+#pragma once
+#include "Platform/Database/ChainCache.h"
+#include "Platform/Database/mru_lru_list.h"
+#include "Platform/Streams/Stream.h"
+
+// A record in memory: its data, then its own file offset.
+struct TDbRecord {
+  int32 data[3];
+  int32 offset;
+};
+
+typedef ChainCache<TDbRecord> TDbRecordCache;
+
+struct _db_gnode {
+  enum : uint32 { kHeaderOnly = 0x10000, kRecordsLoading = 0x20000 };
+  enum { kDataValues = 9, kRecordBytes = 12 };
+  typedef TDbRecordCache::Cell Record;
+
+  static const TDbRecord kNewRecord;
+
+  uint32 flags;
+  int32 values[kDataValues];
+  int32* _data;  // values once they were read
+  Record* _recs;
+  uint32 _nrecs;
+  TDbRecordCache* rec_allocator;
+
+  // Positions the stream at offset, starts the record list with one record
+  // holding the offset of the node's first record and (unless headerOnly)
+  // reads the node data. 0 on a failed seek or read (no records kept).
+  int32 LoadHeader(tq7PStream& stream, int32 offset, TDbRecordCache* allocator, bool headerOnly);
+  // Follows the record chain from the first record. 1 also for a node
+  // whose records were loaded before. On a failure the soft error is
+  // raised (4 seek, 5 read or a damaged chain, 1 memory) and the node keeps
+  // no records.
+  int32 LoadRecords(tq7PStream& stream);
+  // Gives the node's records back to its allocator.
+  void ReleaseRecords();
+};
+
+// The node cache of a table. The pool's first node is the ring's sentinel
+// and never handed out; a request tests at most ten nodes after it and
+// grows the pool by the owner's step when none of them may be reused.
+class db_gnode_cache : public mru_lru_list<_db_gnode> {
+ public:
+  enum { kNodeBytes = 96 };
+  db_gnode_cache() {}
+  ~db_gnode_cache() override;
+
+  _db_gnode* Acquire();
+  // flag 0: count is a byte budget (1 + count / 96 nodes); 1: a node count
+  // (0 empties the pool). 0 when the pool cannot grow.
+  int32 Reserve(uint32 count, int32 flag);
+  _db_gnode* Sentinel() { return size() ? at(0) : nullptr; }
+
+  // The owner's rule for reuse (default: every node) and growth step.
+  int CanRecycle(_db_gnode* /*node*/) override { return 1; }
+  void Discard(_db_gnode* node) override { node->ReleaseRecords(); }
+  uint32 GrowStep() override { return 10; }
+};

@@ -1,0 +1,108 @@
+#include "Platform/Periphery/LabelHooks.h"
+
+#include <cmath>
+
+#include "Platform/StrOps.h"
+#include "Platform/System.h"
+
+namespace {
+
+int32 Sign(int32 v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
+
+// Reported as the string unit reports a null text; compares as empty.
+bool BufferPresent(const wchar* p, int32 line) {
+  if (p) return true;
+  Assert(false, u"pszStr != NULL", u"Platform/StringBaseW", line);
+  return false;
+}
+
+int32 CompareNoCaseWith(const wchar* own, const tq7Api::IString& other) {
+  const wchar* b = other.GetBuffer();
+  if (!BufferPresent(b, 122)) return own && *own ? 1 : 0;
+  return Sign(TQ7StrICmpNoAccent(own, b));
+}
+
+int32 CompareWith(const wchar* own, const tq7Api::IString& other) {
+  const wchar* b = other.GetBuffer();
+  if (!BufferPresent(b, 87)) return own && *own ? 1 : 0;
+  return Sign(TQ7StrNCmp(own, b, other.GetLength()));
+}
+
+int32 CompareWithNarrow(const wchar* own, const char* other) {
+  tq7PWString decoded;
+  if (other) decoded.AssignUTF8(other);
+  const wchar* b = other ? decoded.GetString() : nullptr;
+  if (!BufferPresent(b, 80)) return own && *own ? 1 : 0;
+  return Sign(TQ7StrCmp(own, b));
+}
+
+tq7Api::ITQ7CommonUIListener* g_commonUIListener = nullptr;
+
+}  // namespace
+
+namespace tq7Api {
+namespace Icon {
+int32 String::CompareNoCase(const IString& other) const { return CompareNoCaseWith(GetString(), other); }
+int32 String::Compare(const IString& other) const { return CompareWith(GetString(), other); }
+int32 String::Compare(const char* other) const { return CompareWithNarrow(GetString(), other); }
+}  // namespace Icon
+}  // namespace tq7Api
+
+namespace tq7ApiImpl {
+int32 TStringImpl::CompareNoCase(const tq7Api::IString& other) const {
+  return CompareNoCaseWith(m_text.GetString(), other);
+}
+int32 TStringImpl::Compare(const tq7Api::IString& other) const { return CompareWith(m_text.GetString(), other); }
+int32 TStringImpl::Compare(const char* other) const { return CompareWithNarrow(m_text.GetString(), other); }
+}  // namespace tq7ApiImpl
+
+void TLabelProjection::Set(C3DCamera* cam, const int32 originPoint[2]) {
+  camera = cam;
+  origin[0] = originPoint[0];
+  origin[1] = originPoint[1];
+  origin32[0] = int32(uint32(origin[0]) << 5);
+  origin32[1] = int32(uint32(origin[1]) << 5);
+  const float s = cam->longitudeScale;
+  const float t = cam->inverseLongitudeScale;
+  scaleChanged = scale != s;
+  scale = s;
+  inverseScale = t;
+  inverseScale32 = t * 32.0f;
+  scaleBy32 = s * 0.03125f;
+  int32 eye[3];
+  cam->GetPosition(eye);
+  eyeOffset[0] = int32(s * (float(origin32[0]) - float(eye[0])));
+  eyeOffset[1] = origin32[1] - eye[2];
+}
+
+void TLabelProjection::CameraPoint(const float local[2], int32 out[2]) const {
+  out[0] = origin32[0] + int32(local[0] * inverseScale32);
+  out[1] = origin32[1] - int32(local[1] * 32.0f);
+}
+
+void TLabelProjection::ToScreen(const float local[2], int32 screen[2]) const {
+  int32 p[2];
+  CameraPoint(local, p);
+  camera->ProjectToScreen(p, screen);
+}
+
+void TLabelProjection::ToScreenF(const float local[2], float screen[2]) const {
+  int32 p[2];
+  CameraPoint(local, p);
+  camera->ProjectToScreenF(p, screen);
+}
+
+bool TQ7StrOpsLoadData() { return true; }
+void TQ7StrOpsFreeData() {}
+
+void TQ7SetCommonUIListener(tq7Api::ITQ7CommonUIListener* listener) { g_commonUIListener = listener; }
+
+tq7ApiImpl::TStringImpl GetUserAccountNameString(int32 provider) {
+  tq7ApiImpl::TStringImpl name;
+  if (!g_commonUIListener) return name;
+  tq7ApiImpl::TStringImpl id;
+  g_commonUIListener->GetUserAccount(provider, name, id);
+  return name;
+}
+
+void (*TSquareItem::s_destroyed)(int32 kind) = nullptr;

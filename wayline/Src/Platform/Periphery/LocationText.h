@@ -1,0 +1,56 @@
+// The location engine's normal form of a search text: trimmed, British
+// postcodes with one space between their halves (cut to the sector in one
+// mode), and a country marker turned into a country index.
+#pragma once
+#include "Platform/DString.h"
+#include "Platform/Text/RegExp.h"
+
+// The multi-map locations object: alpha-3 country code to country index.
+class IMultiFileLocations {
+ public:
+  virtual ~IMultiFileLocations() {}
+  virtual int32 CountryIndexFromIso3(const char* iso3) = 0;
+};
+
+// What the normalisation asks of the engine's map-database reader.
+class ILocationMapReader {
+ public:
+  virtual ~ILocationMapReader() {}
+  // A small number from the map information (at most 17).
+  virtual int32 GetMetadataValue() = 0;
+  virtual IMultiFileLocations* GetMultiFileLocations() = 0;
+};
+
+class CLocationEngine {
+ public:
+  enum { kSectorCutFlag = 0x20, kKindSectorCut = 6 };
+  struct TRequest {
+    int32 kind = 0;
+    uint32 flags = 0;
+    tq7PWString text;
+  };
+
+  CLocationEngine() {}
+  ~CLocationEngine();
+  CLocationEngine(const CLocationEngine&) = delete;
+  CLocationEngine& operator=(const CLocationEngine&) = delete;
+
+  // Makes the regular expression (when absent) with the postcode pattern
+  // compiled in UTF-8 mode; 0 when it cannot be made.
+  int32 Init(ILocationMapReader* reader);
+
+  void NormalizeQueryText(tq7PWString& text);
+  void NormalizePostcodes(tq7PWString& text);
+  void ExtractCountryMarker(tq7PWString& text);
+
+  static const char* PostcodePattern();
+
+  tq7PRegExp* m_pRegExp = nullptr;
+  tq7PWString m_countryCode;
+  int32 m_countryIndex = -1;
+  ILocationMapReader* m_pReader = nullptr;
+  TRequest m_request;
+
+ private:
+  void SetPostcodePattern();
+};

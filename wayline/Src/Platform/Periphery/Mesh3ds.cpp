@@ -1,0 +1,213 @@
+#include "Platform/Periphery/Mesh3ds.h"
+
+#include "Platform/Logger.h"
+#include "Platform/StrOps.h"
+#include "Platform/System.h"
+
+void C3dsChunk::ReadHeader() {
+  m_start = int64(m_pStream->GetPosition());
+  uint16 id = 0;
+  int32 length = 0;
+  if (!m_pStream->ReadUInt16(&id) || !m_pStream->ReadInt32(&length)) {
+    m_id = 0;
+    m_start = m_end = m_limit;  // nothing more on this level
+    return;
+  }
+  m_id = id;
+  m_end = m_start + length;
+}
+
+void C3dsChunk::OpenTop(tq7PStream* stream) {
+  m_pStream = stream;
+  stream->SeekToBegin();
+  m_limit = int64(stream->GetSize());
+  ReadHeader();
+}
+
+void C3dsChunk::OpenFirstChild(const C3dsChunk& parent) {
+  m_pStream = parent.m_pStream;
+  m_limit = parent.m_end;
+  ReadHeader();
+}
+
+void C3dsChunk::Next() {
+  if (!IsValid() || !m_pStream->Seek(m_end, 0)) {
+    m_start = m_end = m_limit;
+    return;
+  }
+  ReadHeader();
+}
+
+bool C3dsChunk::IsValid() const {
+  return m_start >= 0 && m_start < m_limit && m_end >= m_start + kHeaderSize && m_end <= m_limit;
+}
+
+void C3dsChunk::ReadName(tq7PAString& out) {
+  out.SetLength(0);
+  uint8 c = 0;
+  while (int64(m_pStream->GetPosition()) < m_end && m_pStream->ReadUInt8(&c) && c != 0)
+    out.AppendChar(char(c));
+}
+
+namespace {
+
+void ReadColour(C3dsChunk& parent, uint8 out[3]) {
+  C3dsChunk c;
+  for (c.OpenFirstChild(parent); c.IsValid(); c.Next()) {
+    if (c.GetId() == C3dsChunk::kColour24) {
+      uint8 rgb[3];
+      if (c.GetStream()->Read(rgb, 3) == 3) {
+        out[0] = rgb[0];
+        out[1] = rgb[1];
+        out[2] = rgb[2];
+      }
+      return;
+    }
+  }
+}
+
+void ReadTransparency(C3dsChunk& parent, CMeshMaterial& m) {
+  C3dsChunk c;
+  for (c.OpenFirstChild(parent); c.IsValid(); c.Next()) {
+    float percent = 0;
+    if (c.GetId() == C3dsChunk::kPercentFloat) {
+      if (!c.GetStream()->ReadFloat(&percent)) return;
+    } else if (c.GetId() == C3dsChunk::kPercentInt) {
+      int16 p = 0;
+      if (!c.GetStream()->ReadInt16(&p)) return;
+      percent = float(p);
+    } else {
+      continue;
+    }
+    m.transparency = percent;
+    // Percentages outside 0..100 (damaged files) give the nearest opacity.
+    float opacity = 255.0f - 2.55f * percent;
+    if (!(opacity > 0.0f)) opacity = 0.0f;
+    if (opacity > 255.0f) opacity = 255.0f;
+    m.opacity = uint8(int32(opacity));
+    return;
+  }
+}
+
+void ReadTexture(C3dsChunk& parent, CMeshMaterial& m) {
+  C3dsChunk c;
+  for (c.OpenFirstChild(parent); c.IsValid(); c.Next()) {
+    if (c.GetId() == C3dsChunk::kTextureFile) {
+      c.ReadName(m.textureFile);
+      m.textureFile.MakeLower();
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+void ReadMeshMaterials(tq7std::vector<CMeshMaterial>& materials, C3dsChunk& chunk) {
+  C3dsChunk c;
+  for (c.OpenFirstChild(chunk); c.IsValid(); c.Next()) {
+    const uint16 id = c.GetId();
+    if (id == C3dsChunk::kMaterialName) {
+      tq7PAString name;
+      c.ReadName(name);
+      materials.push_back(CMeshMaterial(tq7PWString(name)));
+      continue;
+    }
+    if (materials.empty()) continue;
+    CMeshMaterial& m = materials.back();
+    switch (id) {
+      case C3dsChunk::kAmbient: ReadColour(c, m.ambient); break;
+      case C3dsChunk::kDiffuse: ReadColour(c, m.diffuse); break;
+      case C3dsChunk::kSpecular: ReadColour(c, m.specular); break;
+      case C3dsChunk::kTransparency: ReadTransparency(c, m); break;
+      case C3dsChunk::kTextureMap: ReadTexture(c, m); break;
+      default: break;
+    }
+  }
+}
+
+CMeshObject::CMeshObject(const tq7PWString& name, C3dsChunk& meshChunk) : m_name(name) {
+  C3dsChunk c;
+  for (c.OpenFirstChild(meshChunk); c.IsValid(); c.Next()) {
+    if (c.GetId() != C3dsChunk::kMeshMaterialGroup) continue;
+    tq7PAString material;
+    c.ReadName(material);
+    m_materialNames.push_back(tq7PWString(material));
+  }
+}
+
+CMeshFile::~CMeshFile() {
+  m_objects.clear();
+  m_materials.clear();
+  m_lights.clear();
+}
+
+void CMeshFile::Load(tq7PStream* stream) {
+  C3dsChunk top;
+  top.OpenTop(stream);
+  if (top.IsValid()) {
+    C3dsChunk c;
+    for (c.OpenFirstChild(top); c.IsValid(); c.Next())
+      if (c.GetId() == C3dsChunk::kEditor) ReadEditor(c);
+  }
+  ResolveMaterials();
+}
+
+void CMeshFile::ReadEditor(C3dsChunk& editor) {
+  C3dsChunk c;
+  for (c.OpenFirstChild(editor); c.IsValid(); c.Next()) {
+    if (c.GetId() == C3dsChunk::kObject)
+      ReadObject(c);
+    else if (c.GetId() == C3dsChunk::kMaterial)
+      ReadMeshMaterials(m_materials, c);
+  }
+}
+
+void CMeshFile::ReadObject(C3dsChunk& object) {
+  tq7PAString narrow;
+  object.ReadName(narrow);
+  tq7PWString name(narrow);
+  C3dsChunk c;
+  for (c.OpenFirstChild(object); c.IsValid(); c.Next()) {
+    if (c.GetId() == C3dsChunk::kLight) {
+      m_lights.Add(this, name, c);
+    } else if (c.GetId() == C3dsChunk::kTriangleMesh) {
+      CMeshObject mesh(name, c);
+      m_objects.push_back(mesh);
+    }
+  }
+}
+
+void CMeshFile::ResolveMaterials() {
+  for (uint32 i = 0; i < m_objects.size(); ++i) {
+    CMeshObject& o = m_objects[i];
+    o.GetMaterialIndices().clear();
+    tq7std::vector<tq7PWString>& names = o.GetMaterialNames();
+    for (uint32 k = 0; k < names.size(); ++k) o.GetMaterialIndices().push_back(uint32(FindMaterial(names[k])));
+  }
+}
+
+int32 CMeshFile::GetMaterial(int32 index, CMeshMaterial& out) const {
+  if (index < 0 || uint32(index) >= m_materials.size()) return 0;
+  out = m_materials[uint32(index)];
+  return 1;
+}
+
+int32 CMeshFile::FindMaterial(const tq7PWString& name) const {
+  for (uint32 i = 0; i < m_materials.size(); ++i)
+    if (TQ7StrCmp(m_materials[i].name.GetString(), name.GetString()) == 0) return int32(i);
+  return -1;
+}
+
+CMesh::~CMesh() { delete m_pFile; }
+
+bool CMesh::Load(tq7PStream* stream) {
+  delete m_pFile;
+  m_pFile = new CMeshFile();
+  if (!m_pFile) {
+    TQ7_RAISE(31, 0, u"Engine/Mesh");
+    TQ7_LOG(TQ7_LOG_ERROR, "Load mesh failed: error id %i!", 1);
+    return false;
+  }
+  m_pFile->Load(stream);
+  return true;
+}

@@ -1,0 +1,43 @@
+#include "Platform/Periphery/NavRecords.h"
+
+#include <cmath>
+
+void CNavigationSys::ResetCenteringInfo(TTrafficEventCenteringInfo& info) {
+  info.routeInstanceId = -1;
+  info.pathIndex = -1;
+  info.cameraAngle = 0.0f;
+  info.cameraPoint[0] = info.cameraPoint[1] = 0x7FFFFFFF;
+  info.secondPoint[0] = info.secondPoint[1] = 0x7FFFFFFF;
+  info.cameraAltitude = 200.0f;
+  info.animate = 0;
+  info.listener = nullptr;
+}
+
+void TTravelStatistics::Update(const TTravelSample& sample, bool guided) {
+  if (!enabled || !sample.valid) return;
+  if (sample.speed > maxSpeed) maxSpeed = sample.speed;
+  if (firstSample) {
+    lastSampleTime = sample.time;
+    firstSample = false;
+    return;
+  }
+  if (resync) {
+    lastSampleTime = sample.time;
+    resync = 0;
+    return;
+  }
+  const int32 dt = int32((sample.time.GetValue() - lastSampleTime.GetValue()) / 1000);
+  if (dt == 0) return;
+  const float d = sample.speed * float(dt) / 1000.0f;
+  totalDistance += d;
+  totalTimeMs += dt;
+  averageSpeed = totalDistance / float(totalTimeMs) / 1000.0f;
+  if (guided) {
+    guidedDistance += d;
+    guidedTimeMs += dt;
+    guidedAverageSpeed = guidedDistance / float(guidedTimeMs);
+  }
+  lastSampleTime = sample.time;
+}
+
+int32 TTravelStatistics::GetGuidedDistance() const { return int32(std::round(guidedDistance)); }

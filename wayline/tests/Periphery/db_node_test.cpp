@@ -1,0 +1,217 @@
+// Record-database nodes loaded from table bytes, their record chains and
+// the node cache.
+#include <cstring>
+
+#include "Platform/Periphery/DbNode.h"
+#include "Platform/Streams/MemStream.h"
+#include "periphery_fixture.h"
+
+namespace periphery_test {
+namespace {
+
+typedef TDbRecordCache::Cell Cell;
+
+// Table bytes: a node at 16 whose first record is at `first`, and records
+// {offset, next, data} anywhere in a 512-byte image.
+struct TableImage {
+  std::vector<uint8> bytes = std::vector<uint8>(512, 0xEE);
+  void Put(uint32 at, int32 v) { std::memcpy(&bytes[at], &v, 4); }
+  void Node(uint32 at, int32 first) {
+    Put(at, first);
+    for (int i = 0; i < 9; ++i) Put(at + 4 + 4 * i, 100 + i);
+  }
+  void Record(uint32 at, int32 next, int32 tag) {
+    Put(at, next);
+    for (int i = 0; i < 3; ++i) Put(at + 4 + 4 * i, tag * 10 + i);
+  }
+};
+
+class DbNode : public PeripheryTest {
+ protected:
+  static std::vector<int32> Tags(TDbRecordCache& cache, _db_gnode& n) {
+    std::vector<int32> t;
+    for (Cell* c = n._recs; c; c = cache.Next(c)) t.push_back(c->value.data[0] / 10);
+    return t;
+  }
+  _db_gnode Blank() {
+    _db_gnode n;
+    std::memset(&n, 0, sizeof n);
+    return n;
+  }
+};
+
+TEST_F(DbNode, RecordPoolHandsOutTheLastPushedWithItsLinks) {
+  TDbRecordCache cache(8, _db_gnode::kNewRecord);
+  Cell* c = cache.Take();
+  ASSERT_NE(nullptr, c);
+  EXPECT_EQ(8u, cache.size());
+  EXPECT_EQ(7u, cache.free_size());
+  EXPECT_EQ(c, c->prev);
+  EXPECT_EQ(reinterpret_cast<Cell*>(&cache), c->next);
+  EXPECT_EQ(c - 1, cache.free_head());  // pushed last, taken first
+  EXPECT_EQ((std::vector<int32>{-1, 0x7FFFFFFF, 0x7FFFFFFF, 0}),
+            (std::vector<int32>{c->value.data[0], c->value.data[1], c->value.data[2], c->value.offset}));
+
+  TDbRecordCache tiny(1, _db_gnode::kNewRecord);
+  tiny.Grow(1);
+  EXPECT_EQ(1, log->Count("nobjs > 1"));
+}
+
+TEST_F(DbNode, HeaderAndRecordsLoadFromTheTable) {
+  TableImage img;
+  img.Node(16, 200);
+  img.Record(200, 300, 1);
+  img.Record(300, 100, 2);
+  img.Record(100, 0, 3);
+  tq7PBinMem s(img.bytes.data(), uint32(img.bytes.size()));
+  TDbRecordCache cache(4, _db_gnode::kNewRecord);
+  _db_gnode n = Blank();
+  ASSERT_EQ(1, n.LoadHeader(s, 16, &cache, false));
+  EXPECT_EQ(1u, n._nrecs);
+  EXPECT_EQ(200, n._recs->value.offset);
+  EXPECT_EQ(n.values, n._data);
+  EXPECT_EQ(108, n.values[8]);
+  EXPECT_EQ(0u, n.flags & _db_gnode::kHeaderOnly);
+  ASSERT_EQ(1, n.LoadRecords(s));
+  EXPECT_EQ((std::vector<int32>{1, 2, 3}), Tags(cache, n));
+  EXPECT_EQ(3u, n._nrecs);
+  EXPECT_EQ(100, TDbRecordCache::Last(n._recs)->value.offset);
+  // Loaded once: a second call reads nothing.
+  s.Seek(7, 0);
+  EXPECT_EQ(1, n.LoadRecords(s));
+  EXPECT_EQ(7u, s.GetPosition());
+  // A header twice is refused.
+  EXPECT_EQ(0, n.LoadHeader(s, 16, &cache, false));
+  EXPECT_EQ(1, log->Count("_recs == NULL && !_nrecs"));
+
+  // Header only; a first record offset of 0 loads nothing more.
+  img.Node(16, 0);
+  _db_gnode h = Blank();
+  ASSERT_EQ(1, h.LoadHeader(s, 16, &cache, true));
+  EXPECT_EQ(_db_gnode::kHeaderOnly, h.flags & _db_gnode::kHeaderOnly);
+  EXPECT_EQ(nullptr, h._data);
+  EXPECT_EQ(1, h.LoadRecords(s));
+  EXPECT_EQ(1u, h._nrecs);
+  h.ReleaseRecords();
+  n.ReleaseRecords();
+  EXPECT_EQ(cache.size(), cache.free_size());
+}
+
+TEST_F(DbNode, DamagedChainsRaiseAndKeepNoRecords) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<uint32, int32>> records;  // offset, next
+    int32 first;
+    int32 type;
+  };
+  const Case cases[] = {
+      {"cycle", {{200, 300}, {300, 200}}, 200, 5},
+      {"self loop", {{200, 200}}, 200, 5},
+      {"negative offset", {{200, -64}}, 200, 4},
+      {"past the end", {{200, 4000}}, 200, 4},
+      {"cut record", {{200, 508}}, 200, 5},
+  };
+  for (auto& c : cases) {
+    TableImage img;
+    img.Node(16, c.first);
+    for (auto& r : c.records) img.Record(r.first, r.second, 1);
+    tq7PBinMem s(img.bytes.data(), uint32(img.bytes.size()));
+    TDbRecordCache cache(4, _db_gnode::kNewRecord);
+    _db_gnode n = Blank();
+    ASSERT_EQ(1, n.LoadHeader(s, 16, &cache, false)) << c.what;
+    ClearError();
+    EXPECT_EQ(0, n.LoadRecords(s)) << c.what;
+    EXPECT_EQ(c.type, ErrorType()) << c.what;
+    EXPECT_EQ("Platform/db_gnode", ErrorFile()) << c.what;
+    EXPECT_EQ(nullptr, n._recs) << c.what;
+    EXPECT_EQ(0u, n._nrecs) << c.what;
+    EXPECT_EQ(cache.size(), cache.free_size()) << c.what;
+  }
+}
+
+TEST_F(DbNode, NoMemoryForARecordRaisesTypeOne) {
+  TableImage img;
+  img.Node(16, 200);
+  img.Record(200, 300, 1);
+  img.Record(300, 0, 2);
+  tq7PBinMem s(img.bytes.data(), uint32(img.bytes.size()));
+  // One block of cells, all taken: the next one needs memory.
+  const uint32 perBlock = tq7std::deque<Cell>::kBlockElements;
+  TDbRecordCache cache(perBlock, _db_gnode::kNewRecord);
+  _db_gnode n = Blank();
+  ASSERT_EQ(1, n.LoadHeader(s, 16, &cache, false));
+  while (cache.free_size()) cache.Take();
+  FailingHeap::Install(1);
+  EXPECT_EQ(0, n.LoadRecords(s));
+  FailingHeap::Remove();
+  EXPECT_EQ(1, ErrorType());
+  EXPECT_EQ(nullptr, n._recs);
+  EXPECT_EQ(1u, cache.free_size());
+  EXPECT_EQ(perBlock, cache.size());
+}
+
+// An owner that refuses busy nodes and counts the questions.
+class CountingCache : public db_gnode_cache {
+ public:
+  int CanRecycle(_db_gnode* n) override {
+    ++asked;
+    return (n->flags & 1) ? 0 : 1;
+  }
+  uint32 GrowStep() override { return 5; }
+  int asked = 0;
+};
+
+TEST_F(DbNode, AcquireTestsAtMostTenNodesAfterTheSentinelThenGrows) {
+  for (uint32 count : {3u, 30u}) {
+    CountingCache cache;
+    ASSERT_EQ(1, cache.Reserve(count, 1));
+    EXPECT_EQ(count + 1, cache.size());
+    for (uint32 i = 0; i < cache.size(); ++i) cache.at(i)->flags = 1;  // all busy
+    _db_gnode* n = cache.Acquire();
+    EXPECT_EQ(int(std::min(count, 10u)), cache.asked) << count;
+    EXPECT_EQ(count + 1 + 5, cache.size()) << count;
+    EXPECT_EQ(cache.at(count + 1), n) << count;  // the first new node
+    // The first reusable node after the sentinel is taken.
+    cache.at(2)->flags = 0;
+    cache.asked = 0;
+    EXPECT_EQ(cache.at(2), cache.Acquire());
+    EXPECT_EQ(2, cache.asked);
+  }
+  CountingCache bytes;
+  ASSERT_EQ(1, bytes.Reserve(960, 0));  // 1 + 960 / 96 nodes
+  EXPECT_EQ(12u, bytes.size());
+  EXPECT_EQ(1, bytes.Reserve(4, 1));  // large enough already
+  EXPECT_EQ(12u, bytes.size());
+  EXPECT_NE(bytes.Sentinel(), bytes.Acquire());
+  EXPECT_EQ(1, bytes.Reserve(0, 1));
+  EXPECT_EQ(0u, bytes.size());
+}
+
+TEST_F(DbNode, DestroyingTheCacheGivesEveryRecordBack) {
+  TableImage img;
+  img.Node(16, 200);
+  img.Record(200, 240, 1);
+  img.Record(240, 280, 2);
+  img.Record(280, 0, 3);
+  img.Node(64, 320);
+  img.Record(320, 360, 4);
+  img.Record(360, 0, 5);
+  tq7PBinMem s(img.bytes.data(), uint32(img.bytes.size()));
+  TDbRecordCache records(16, _db_gnode::kNewRecord);
+  {
+    db_gnode_cache cache;
+    ASSERT_EQ(1, cache.Reserve(4, 1));
+    _db_gnode* a = cache.at(1);
+    _db_gnode* b = cache.at(3);
+    ASSERT_EQ(1, a->LoadHeader(s, 16, &records, false));
+    ASSERT_EQ(1, a->LoadRecords(s));
+    ASSERT_EQ(1, b->LoadHeader(s, 64, &records, false));
+    ASSERT_EQ(1, b->LoadRecords(s));
+    EXPECT_EQ(5u, a->_nrecs + b->_nrecs);
+    EXPECT_EQ(16u - 5, records.free_size());
+  }
+  EXPECT_EQ(16u, records.free_size());
+}
+
+}  // namespace
+}  // namespace periphery_test
