@@ -229,6 +229,20 @@ TEST_F(RasterTest, TriangleAboveTheClipStartsOnTheClipRow) {
   for (int32 x = 0; x < 40; ++x) EXPECT_EQ(x <= 21, On(dc, x, 5)) << x;
 }
 
+TEST_F(RasterTest, FarOffVerticesAreClippedCheaply) {
+  // Map polygons reach far beyond the surface; edges there cost no work per pixel.
+  const vec2i tri[4] = {vec2i(-4000000, 3), vec2i(4000000, 5), vec2i(10, 4000000), vec2i(-4000000, 3)};
+  for (int32 mode = 0; mode < 2; ++mode) {
+    tq7PSoftDrawContext32 dc;
+    Make(dc, 20, 20);
+    dc.SetRenderMode(mode);
+    dc.Polygon(tri, 4);
+    EXPECT_FALSE(On(dc, 10, 2));
+    EXPECT_TRUE(On(dc, 10, 10));
+    EXPECT_TRUE(On(dc, 0, 19));
+  }
+}
+
 TEST_F(RasterTest, FlatPolygonDrawsNothingInAnyMode) {
   const vec2i flat[4] = {vec2i(2, 5), vec2i(20, 5), vec2i(9, 5), vec2i(2, 5)};
   tq7PSoftDrawContext16 dc;

@@ -2,6 +2,7 @@
 // with even-odd and winding rules, a top-left pixel rule, per-vertex depths
 // interpolated with 1/z linear and perspective texture coordinates.
 #include <algorithm>
+#include <cstdint>
 
 #include "Platform/Imaging/PipelineOperations.h"
 #include "Platform/Imaging/SoftDrawContext.h"
@@ -92,6 +93,12 @@ int32 tq7PSoftDrawContext::LineDepthOffset() const {
 }
 
 namespace {
+// x in 22.10, saturated for far-off edges (only a sub-pixel hint there).
+int32 Fixed(int64 x, int64 fraction = 0) {
+  const int64 v = x * 1024 + fraction;
+  return int32(std::clamp<int64>(v, INT32_MIN, INT32_MAX));
+}
+
 // Order of the active edges: by x, then by the exact position within the
 // pixel (x + err / dy), then by slope.
 bool EdgeBefore(const TActiveEdge& a, const TActiveEdge& b) {
@@ -192,7 +199,7 @@ void tq7PSoftDrawContext::FillPolygon(const vec2i* pts, const int32* counts, int
     e.dx = b.x - e.x;
     e.dy = b.y - y;
     e.err = 0;
-    e.xFixed = e.x * 1024;
+    e.xFixed = Fixed(e.x);
     e.slope = int32(int64(e.dx) * 1024 / e.dy);
     const int32 dyFull = b.y - t.y;
     const int32 rows = y - t.y;
@@ -351,8 +358,7 @@ void tq7PSoftDrawContext::FillPolygon(const vec2i* pts, const int32* counts, int
         e.err += steps * e.dy;
         e.x -= steps;
       }
-      e.xFixed += e.slope;
-      e.xFixed = std::clamp(e.xFixed, e.x * 1024, e.x * 1024 + 1023);
+      e.xFixed = int32(std::clamp<int64>(int64(e.xFixed) + e.slope, Fixed(e.x), Fixed(e.x, 1023)));
       if (depths && vertexForm) {
         e.zErr += e.zErrInc;
         e.currentZ += e.zStep;

@@ -2,6 +2,7 @@
 // runs, anti-aliased edge spans, one-pixel and anti-aliased lines and wide
 // segments. Included by the per-depth sources only.
 #pragma once
+#include <algorithm>
 #include <cstdlib>
 
 #include "Platform/Imaging/Geometry2D.h"
@@ -158,34 +159,45 @@ void tq7PSoftDrawContext::EdgeSpanAA(const TActiveEdge& L, const TActiveEdge& R,
     TQ7_ASSERT_TEXT(L.x <= R.x, "firstX <= lastX");
     SetSpanDepth(y, L.currentZ, R.currentZ, L.x, R.x);
   }
-  auto edgePixel = [&](int32 c, int32 w) {
+  auto edgePixel = [&](int64 c, int64 w) {
     if (c < box.left || c >= box.right) return;
-    if (masked && !MaskPass(c, y)) return;
-    if (depth && !SpanDepthPass(c)) return;
-    softraster::Cover<Px>(PixelAddress(c, y), color, w);
+    if (masked && !MaskPass(int32(c), y)) return;
+    if (depth && !SpanDepthPass(int32(c))) return;
+    softraster::Cover<Px>(PixelAddress(int32(c), y), color, int32(std::clamp<int64>(w, 0, 1024)));
   };
-  auto sq = [](int32 v) { return v * v; };
+  // Pixels x + dir * k for k in [0, n) within the box: the range of k.
+  auto kRange = [&](int64 x, int64 n, int32 dir, int64& lo, int64& hi) {
+    lo = dir > 0 ? box.left - x : x - (box.right - 1);
+    hi = dir > 0 ? box.right - 1 - x : x - box.left;
+    lo = std::max<int64>(lo, 0);
+    hi = std::min<int64>(hi, n - 1);
+  };
+  // 64-bit positions: edges far off the surface saturate their 22.10 hint.
+  auto sq = [](int64 v) { return v * v; };
+  int64 lo, hi;
 
   // Left edge: the polygon lies to its right.
-  int32 x = L.x, f = L.xFixed, s = L.slope, e = f + s;
-  int32 n = std::abs((e >> 10) - (f >> 10));
-  int32 start;
+  int64 x = L.x, f = L.xFixed, s = L.slope, e = f + s;
+  int64 n = std::abs((e >> 10) - (f >> 10));
+  int64 start;
   if (n == 0) {
     edgePixel(x + shift, 1024 - (f - (x << 10) + (s >> 1)));
     start = x + 1 + shift;
   } else if (s < 0) {
     start = x + 1 + shift;
     if (!(x <= box.left || x - n > box.right)) {
-      const int32 step = 1024 / n, q = sq(f - (x << 10)) / (-2 * s);
-      for (int32 k = 0; k < n; ++k) edgePixel(x - k + shift, 1024 - q - k * step);
-      const int32 b = 1024 - e + ((x - n) << 10);
+      const int64 step = 1024 / n, q = sq(f - (x << 10)) / (-2 * s);
+      kRange(x + shift, n, -1, lo, hi);
+      for (int64 k = lo; k <= hi; ++k) edgePixel(x - k + shift, 1024 - q - k * step);
+      const int64 b = 1024 - e + ((x - n) << 10);
       edgePixel(x - n + shift, sq(b) / (-2 * s));
     }
   } else if (x > box.right || x + n <= box.left) {
     start = x + shift;
   } else {
-    const int32 step = 1024 / n, q = sq(1024 - f + (x << 10)) / (2 * s);
-    for (int32 k = 0; k < n; ++k) edgePixel(x + k + shift, q + k * step);
+    const int64 step = 1024 / n, q = sq(1024 - f + (x << 10)) / (2 * s);
+    kRange(x + shift, n, 1, lo, hi);
+    for (int64 k = lo; k <= hi; ++k) edgePixel(x + k + shift, q + k * step);
     edgePixel(x + n + shift, 1024 - sq(e - ((x + n) << 10)) / (2 * s));
     start = x + n + 1 + shift;
   }
@@ -196,26 +208,28 @@ void tq7PSoftDrawContext::EdgeSpanAA(const TActiveEdge& L, const TActiveEdge& R,
   s = R.slope;
   e = f + s;
   n = std::abs((e >> 10) - (f >> 10));
-  int32 end = x;
+  int64 end = x;
   if (n == 0) {
     edgePixel(x, f - (x << 10) + (s >> 1));
   } else if (s < 0) {
     if (!(x - n > box.right || x <= box.left)) {
-      const int32 step = 1024 / n, q = sq(f - (x << 10)) / (-2 * s);
-      for (int32 k = 0; k < n; ++k) edgePixel(x - k, q + k * step);
-      const int32 b = 1024 - e + ((x - n) << 10);
+      const int64 step = 1024 / n, q = sq(f - (x << 10)) / (-2 * s);
+      kRange(x, n, -1, lo, hi);
+      for (int64 k = lo; k <= hi; ++k) edgePixel(x - k, q + k * step);
+      const int64 b = 1024 - e + ((x - n) << 10);
       edgePixel(x - n, 1024 - sq(b) / (-2 * s));
       end = x - n;
     }
   } else if (!(x + n < box.left || x > box.right)) {
-    const int32 step = 1024 / n, q = sq(1024 - f + (x << 10)) / (2 * s);
-    for (int32 k = 0; k < n; ++k) edgePixel(x + k, 1024 - q - k * step);
+    const int64 step = 1024 / n, q = sq(1024 - f + (x << 10)) / (2 * s);
+    kRange(x, n, 1, lo, hi);
+    for (int64 k = lo; k <= hi; ++k) edgePixel(x + k, 1024 - q - k * step);
     edgePixel(x + n, sq(e - ((x + n) << 10)) / (2 * s));
   }
 
   // Interior.
-  const int32 a = start > box.left ? start : box.left;
-  const int32 b = end < box.right + 1 ? end : box.right + 1;
+  const int32 a = int32(std::max<int64>(start, box.left));
+  const int32 b = int32(std::min<int64>(end, int64(box.right) + 1));
   if (b <= a) return;
   if (masked) FillHSpanMasked(a, y, b - a, color); else FillHSpan(a, y, b - a, color);
 }
