@@ -123,7 +123,17 @@ void tq7PSoftDrawContext::RunH(int32 x, int32 y, int32 count, uint32 color, bool
   CheckLocked();
   const bool depth = DepthActive();
   uint8* p = PixelAddress(x, y);
-  for (int32 i = 0; i < count; ++i, p += m_pixelBytes) {
+  const int32 step = m_pixelBytes;
+  if (!masked && !depth) {
+    const uint32 a = softraster::Alpha(color);
+    if (softraster::Opaque(a)) {
+      for (int32 i = 0; i < count; ++i, p += step) Px::Store(p, color);
+    } else {
+      for (int32 i = 0; i < count; ++i, p += step) Px::Blend(p, color, a);
+    }
+    return;
+  }
+  for (int32 i = 0; i < count; ++i, p += step) {
     if (masked && !MaskPass(x + i, y)) continue;
     if (depth && !SpanDepthPass(x + i)) continue;
     softraster::Put<Px>(p, color);
