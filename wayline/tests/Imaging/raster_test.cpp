@@ -535,6 +535,16 @@ TEST_F(RasterTest, TextureSpanCoordinates) {
   EXPECT_EQ(1000, us[19]);
   EXPECT_EQ(exact(16) + (1000 - exact(16)) / 3, us[17]) << "the tail runs to the end value";
   EXPECT_TRUE(std::is_sorted(us.begin(), us.end()));
+  // The float form sets the perspective numerators only.
+  TTextureSpan f;
+  f.SetSpanF(0, 10, 100, 300, 2.0f, 4.0f, 12.0f, 14.0f);
+  EXPECT_EQ(10 * 300, f.m_nDenom);
+  EXPECT_EQ(-200, f.m_nDenomStep);
+  EXPECT_EQ(2 * 10 * 300, f.m_nUNum);
+  EXPECT_EQ(100 * 12 - 300 * 2, f.m_nUStep);
+  f.m_nLastX = 10;
+  f.GetUV(5, u, v);
+  EXPECT_EQ((6000 + 5 * 600) / (3000 - 5 * 200), u);
   // Wrapping by a period of 128.
   EXPECT_EQ(126, TQ7WrapTexel(-1, 128));
   EXPECT_EQ(0, TQ7WrapTexel(0, 128));
@@ -564,6 +574,15 @@ TEST_F(RasterTest, TexturedFillsReadTheRightTexels) {
   EXPECT_EQ(0, dc.SetTextureBrush(&rgb, 0, 0, 256, 0));
   EXPECT_EQ(bsSolid, dc.GetBrushStyle());
   EXPECT_EQ(0, dc.SetTextureBrush(&tex, 2, 0, 256, 0));
+  // The 24/32-bit perspective lookup wraps the span's coordinates.
+  tq7PSoftDrawContext24::PPerspectiveTextureBrush brush;
+  brush.Init(&tex, 0, 256, 0, 0);
+  ASSERT_TRUE(brush.Prepare(nullptr, 0));
+  brush.SetSpan(0, 4, 50, 50, 9, 2, 13, 2);
+  uint8 out[3];
+  ASSERT_EQ(1, brush.GetPerspectiveTexel(0, 0, out));
+  EXPECT_EQ(1 * 16, out[2]) << "u 9 wraps to column 1";
+  EXPECT_EQ(2 * 16, out[1]);
 }
 
 TEST_F(RasterTest, PerspectiveQuadOnSixteenBits) {
