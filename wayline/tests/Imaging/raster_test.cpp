@@ -191,6 +191,25 @@ TEST_F(RasterTest, SawtoothWithEveryEdgeOnOneRow) {
   EXPECT_EQ(usage, Usage()) << "a second identical fill allocates nothing";
 }
 
+TEST_F(RasterTest, PolyPolygonFillsPartsTogether) {
+  // An outer and an inner square: even-odd leaves the hole, winding (same
+  // direction) fills it; no edge joins one part to the next.
+  const vec2i pts[10] = {vec2i(2, 2),  vec2i(18, 2),  vec2i(18, 18), vec2i(2, 18),  vec2i(2, 2),
+                         vec2i(7, 7),  vec2i(13, 7),  vec2i(13, 13), vec2i(7, 13),  vec2i(7, 7)};
+  const int32 counts[2] = {5, 5};
+  tq7PSoftDrawContext32 dc;
+  Make(dc, 24, 24);
+  dc.SetPolyFillMode(0);
+  dc.PolyPolygon(pts, counts, 2);
+  EXPECT_TRUE(On(dc, 4, 10));
+  EXPECT_FALSE(On(dc, 10, 10));
+  Zero(dc);
+  dc.SetPolyFillMode(1);
+  dc.PolyPolygon(pts, counts, 2);
+  EXPECT_TRUE(On(dc, 10, 10));
+  EXPECT_FALSE(On(dc, 20, 10));
+}
+
 TEST_F(RasterTest, PentagramCentreByFillMode) {
   const vec2i star[6] = {vec2i(20, 2), vec2i(32, 38), vec2i(2, 15), vec2i(38, 15), vec2i(8, 38),
                          vec2i(20, 2)};
