@@ -668,6 +668,20 @@ TEST_F(RasterTest, ThinLines) {
   EXPECT_EQ(0, Count(Painted(dc)));
 }
 
+TEST_F(RasterTest, ThirdModeLinesRunFromTheirFirstEnd) {
+  tq7PSoftDrawContext16 dc;
+  Make(dc, 8, 8);
+  dc.DrawLineAA2(vec2i(7, 3), vec2i(0, 3), 0xFFFF);
+  for (int32 x = 0; x < 8; ++x) {
+    EXPECT_EQ(0xFFFFu, Read16(dc, x, 3)) << x;
+    EXPECT_FALSE(On(dc, x, 4));
+  }
+  // A vertical one draws only when its column is inside the clip.
+  dc.DrawLineAA2(vec2i(9, 0), vec2i(9, 7), 0xFFFF);
+  dc.DrawLineAA2(vec2i(5, -4), vec2i(5, 20), 0xFFFF);
+  for (int32 y = 0; y < 8; ++y) EXPECT_TRUE(On(dc, 5, y)) << y;
+}
+
 TEST_F(RasterTest, SteepSmoothLineAtTheRightClipStaysInItsRow) {
   tq7PSoftDrawContext32 dc;
   Make(dc, 8, 12);

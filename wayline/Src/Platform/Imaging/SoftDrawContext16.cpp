@@ -359,9 +359,36 @@ void tq7PSoftDrawContext16::DrawDashedDepthLineAA(const vec2i& p1, const vec2i& 
   LineAAWith(p1, p2, c, on, off, &phase, z);
 }
 
-void tq7PSoftDrawContext16::DrawLineAA2(const vec2i& p1, const vec2i& p2, uint32 c) {
-  TRun run;
-  if (LineAA<TPixel16>(p1, p2, c, nullptr, nullptr, run)) FillVSpan(run.x, run.y, run.count, c);
+void tq7PSoftDrawContext16::DrawLineAA2(const vec2i& q1, const vec2i& q2, uint32 c) {
+  const recti& k = m_clipIncl;
+  if (q1.x == q2.x) {
+    if (q1.x < k.left || q1.x > k.right) return;
+    const int32 t = std::max(std::min(q1.y, q2.y), k.top), b = std::min(std::max(q1.y, q2.y), k.bottom);
+    if (t <= b) FillVSpan(q1.x, t, b - t + 1, c);
+    return;
+  }
+  // Walked from the first end to the second whatever their order, each
+  // pixel tested against the clip; only the part near the clip is walked.
+  vec2i p1 = q1, p2 = q2;
+  const recti reach(k.left - 1, k.top - 1, k.right + 1, k.bottom + 1);
+  if (!softraster::ClipSegment(reach, p1, p2)) return;
+  CheckLocked();
+  const bool steep = std::abs(p2.x - p1.x) < std::abs(p2.y - p1.y);
+  const int32 m1 = steep ? p1.y : p1.x, m2 = steep ? p2.y : p2.x;
+  const int32 n1 = steep ? p1.x : p1.y, n2 = steep ? p2.x : p2.y;
+  const int32 dir = m2 >= m1 ? 1 : -1, len = std::abs(m2 - m1);
+  const int32 g = len ? int32(int64(n2 - n1) * 1024 / len) : 0;
+  auto plot = [&](int32 m, int32 i, int32 w) {
+    const int32 x = steep ? i : m, y = steep ? m : i;
+    if (x >= k.left && x <= k.right && y >= k.top && y <= k.bottom) {
+      softraster::Cover<TPixel16>(PixelAddress(x, y), c, w);
+    }
+  };
+  int32 Y = n1 * 1024;
+  for (int32 s = 0, m = m1; s <= len; ++s, m += dir, Y += g) {
+    plot(m, Y >> 10, 1024 - (Y & 1023));
+    plot(m, (Y >> 10) + 1, Y & 1023);
+  }
 }
 
 void tq7PSoftDrawContext16::DrawWideSegment(const vec2i& p1, const vec2i& p2, int32 h, uint32 c,
