@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The navigation engine's platform layer: starts the whole platform, renders a CVG
 # vector icon at two sizes into PNG files, draws a text sheet (Latin, Hebrew,
-# Arabic, outlined and rotated) and three sign frames from the DejaVu fonts,
-# prints where they went and reports the memory peak.
+# Arabic, outlined and rotated), three sign frames from the DejaVu fonts and a
+# scene of the 32-bit software context, prints where they went and reports the
+# memory peak.
 set -euo pipefail
 build="${BUILD_DIR:?BUILD_DIR must name the build folder}"
 demo="$build/wayline/demo/wayline_demo"

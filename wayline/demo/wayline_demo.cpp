@@ -12,7 +12,8 @@
 #include "Platform/Imaging/SignFrame.h"
 #include "Platform/Streams/FileStream.h"
 #include "Platform/Text/FontRenderer.h"
-#include "test_context.h"
+#include "Platform/Imaging/SoftDrawContext16.h"
+#include "Platform/Imaging/SoftDrawContext24.h"
 
 #include "Platform/CVG/CVGRenderer.h"
 #include "Platform/TQ7MemMgr.h"
@@ -118,7 +119,7 @@ bool DrawSignFrames(const std::string& folder) {
                                 {{250, 200, 0, 255}, {10, 10, 10, 255}}};
   bool ok = true;
   for (int i = 0; i < 3 && ok; ++i) {
-    imaging_test::TestContext32 ctx;
+    tq7PSoftDrawContext32 ctx;
     ctx.tq7POffscreen::Create(160, 60, 32, tq7POffscreen::clrTypeRGB, 1);
     ctx.ResetSurface();
     ok = DrawSignFrame(pairs[i][0], pairs[i][1], ctx, recti(0, 0, 160, 60), 1, 8) == 0;
@@ -128,6 +129,61 @@ bool DrawSignFrames(const std::string& folder) {
   }
   SetSignTemplateIcons(nullptr);
   return ok;
+}
+// One small scene of the 32-bit software context: a smooth polygon with a
+// wide outline, a dashed polyline (dashes are drawn by the 16-bit context and
+// copied in), a tiled textured quad and a circle.
+bool DrawSoftScene(const std::string& folder) {
+  tq7PSoftDrawContext32 dc;
+  if (!dc.Create(240, 160, 1)) return false;
+  dc.SaveState();
+  dc.FillSolidRect(nullptr, 0xFF302820);
+  const vec2i poly[7] = {vec2i(20, 20), vec2i(110, 12), vec2i(128, 70), vec2i(84, 110),
+                         vec2i(30, 96), vec2i(44, 58), vec2i(20, 20)};
+  dc.SetRenderMode(1);
+  dc.SetPen(psNull, 0, 0);
+  dc.SetBrush(bsSolid, 0xFFF0A040);
+  dc.Polygon(poly, 7);
+  dc.SetBrush(bsNull, 0);
+  dc.SetPen(psSolid, 5, 0xFFFFFFFF);
+  dc.Polygon(poly, 7);
+  dc.SetRenderMode(0);
+  tq7POffscreen tex;
+  if (!tex.Create(16, 16, 32, tq7POffscreen::clrTypeBGR, 1)) return false;
+  for (int32 y = 0; y < 16; ++y)
+    for (int32 x = 0; x < 16; ++x) {
+      uint8* p = tex.GetBits() + y * tex.GetLineSize() + x * 4;
+      const bool dark = ((x / 4) + (y / 4)) % 2;
+      p[0] = dark ? 40 : 60;
+      p[1] = dark ? 120 : 220;
+      p[2] = dark ? 40 : 90;
+      p[3] = 255;
+    }
+  dc.SetBrushBitmap(&tex);
+  dc.SetPen(psNull, 0, 0);
+  const vec2i quad[5] = {vec2i(150, 20), vec2i(225, 30), vec2i(215, 85), vec2i(145, 75),
+                         vec2i(150, 20)};
+  dc.Polygon(quad, 5);
+  dc.SetBrush(bsSolid, 0xFF2060E0);
+  dc.SetPen(psSolid, 3, 0xFF000000);
+  dc.Circle(185, 122, 26);
+  tq7PSoftDrawContext16 dashes;
+  if (!dashes.Create(240, 30, 1)) return false;
+  dashes.SaveState();
+  dashes.FillSolidRect(nullptr, 0xFF302820);
+  dashes.SetPen(psDash, 1, 0xFFFFFFFF);
+  const vec2i line[4] = {vec2i(10, 25), vec2i(60, 5), vec2i(110, 25), vec2i(140, 5)};
+  dashes.Polyline(line, 4);
+  tq7POffscreen dashes32;
+  if (!dashes32.CopyFrom(dashes, tq7POffscreen::ptMemory, 32, false, nullptr,
+                         tq7POffscreen::clrTypeBGR, 1)) {
+    return false;
+  }
+  dc.Blit(0, 125, 150, 30, dashes32, 0, 0, 0);
+  const std::string out = folder + "/soft_scene.png";
+  if (!SavePng(out, dc)) return false;
+  std::printf("software scene: %s\n", out.c_str());
+  return true;
 }
 }  // namespace
 
@@ -176,6 +232,10 @@ int main(int argc, char** argv) {
     }
     if (!DrawSignFrames(folder)) {
       std::fprintf(stderr, "sign frames failed\n");
+      rc = 1;
+    }
+    if (!DrawSoftScene(folder)) {
+      std::fprintf(stderr, "software scene failed\n");
       rc = 1;
     }
     std::printf("engine memory peak: %u bytes\n", tq7Platform::Get()->GetMemMgr()->GetPeak());

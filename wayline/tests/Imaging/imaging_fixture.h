@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Platform/Imaging/Offscreen.h"
+#include "Platform/Imaging/ThickLineEngine.h"
 #include "Platform/Logger.h"
 #include "Platform/System.h"
 #include "Platform/TQ7Platform.h"
@@ -36,8 +37,11 @@ class ImagingTest : public ::testing::Test {
     ClearError();
     log = new LogLines();
     tq7Platform::Get()->GetLogger()->SetHook(log);
+    // The work area that the contexts' thick-line engines link to.
+    ASSERT_EQ(1, _PThickLineShared::StartUp());
   }
   void TearDown() override {
+    _PThickLineShared::ShutDown();
     tq7Platform::Get()->GetLogger()->SetHook(nullptr);
     tq7Platform::Shutdown(0);
     delete log;

@@ -195,8 +195,9 @@ TEST_F(SoftContextTest, PixelsAndSystemSurfaces) {
   EXPECT_NE(nullptr, dc.GetSysBitmap());
   int unlocked = log->Count("!IsSysOffscreen() || IsLocked()");
   EXPECT_EQ(0xFFFFFFFFu, dc.SetPixel(2, 1, 0x00ABCDEF));  // new system pixels are 0xFF
-  EXPECT_EQ(0x00EFCDABu, dc.GetPixel(2, 1));
-  EXPECT_EQ(0x00EFCDABu, dc.SetPixel(vec2i(2, 1), 0));
+  // Read back as a colour value: red first, top byte 0xFF.
+  EXPECT_EQ(0xFFABCDEFu, dc.GetPixel(2, 1));
+  EXPECT_EQ(0xFFABCDEFu, dc.SetPixel(vec2i(2, 1), 0));
   dc.FillSolidRect(nullptr, 0x10);
   EXPECT_EQ(unlocked, log->Count("!IsSysOffscreen() || IsLocked()"));
   EXPECT_FALSE(dc.IsLocked());

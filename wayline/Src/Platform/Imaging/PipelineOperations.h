@@ -13,14 +13,16 @@ class tq7IPipelineOperations {
   virtual bool IsEnabled(uint32 flags) const { return (m_flags & flags) != 0; }
   virtual bool IsAnyEnabled() const { return m_flags != 0; }
   virtual void PushState() { m_stack.push_back(m_flags); }
-  // Restores the saved word through Enable and Disable, lowest bit first.
-  virtual void PopState() {
+  // Restores the saved word through Enable and Disable, lowest bit first,
+  // and returns the flags then in force.
+  virtual uint32 PopState() {
     uint32 saved = PopValue();
     for (uint32 bit = 0; bit < 32; ++bit) {
       uint32 mask = 1u << bit;
       if ((saved & mask) == (m_flags & mask)) continue;
       if (saved & mask) Enable(mask); else Disable(mask);
     }
+    return m_flags;
   }
   // The last saved word (removed), or the current word with an empty stack.
   virtual uint32 PopValue() {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Platform/DString.h"
+#include "Platform/Imaging/Geometry2D.h"
 #include "Platform/Imaging/ThickLineEngine.h"
 #include "Platform/System.h"
 
@@ -33,7 +34,9 @@ tq7PSoftDrawContext::tq7PSoftDrawContext()
       m_shapesOff(0),
       m_pMask(nullptr),
       m_maskPitch(0),
-      m_maskKey(0) {}
+      m_maskKey(0),
+      m_pixelBytes(0),
+      m_edgeCursor(0) {}
 
 tq7PSoftDrawContext::~tq7PSoftDrawContext() {
   TQ7Free(m_zBuffer);
@@ -161,21 +164,176 @@ int32 tq7PSoftDrawContext::MoveTo(int32 x, int32 y) {
 
 int32 tq7PSoftDrawContext::LineTo(int32 x, int32 y) { return DrawLine(m_current.x, m_current.y, x, y); }
 
-int32 tq7PSoftDrawContext::DrawLine(int32, int32, int32 x2, int32 y2) {
-  m_current = vec2i(x2, y2);
+int32 tq7PSoftDrawContext::DrawLine(int32 x1, int32 y1, int32 x2, int32 y2) {
+  const TDrawState& s = Top();
+  if (s.penStyle == psNull || (x1 == x2 && y1 == y2)) return 1;
+  const vec2i a(x1, y1), b(x2, y2);
+  if (CheckSurface()) {
+    ScopedLock lock(*this);
+    uint32 c = s.penColor;
+    ConvertColor(c);
+    const int32 width = s.penWidth;
+    if (width <= 0) {
+      if (m_renderMode == 1) DrawLineAA(a, b, c); else DrawThinLine(a, b, c);
+    } else if (m_renderMode == 1 && m_useThickEngine) {
+      const vec2i pts[2] = {a, b};
+      GetThickLineEngine()->DrawPolyline(pts, 2, width, c);
+    } else {
+      const int32 h = width / 2;
+      const recti clip = WidenedClip(width);
+      int32 orientation = -1;
+      if (m_renderMode == 1) DrawWideSegmentAA(a, b, h, c, clip, orientation);
+      else DrawWideSegment(a, b, h, c, clip, orientation);
+      if (width >= 6 && orientation != -1) FillEndPatch(b, h, c);
+    }
+  }
+  m_current = b;
   return 1;
 }
 
-int32 tq7PSoftDrawContext::Polyline(const vec2i*, int32) { return 1; }
-int32 tq7PSoftDrawContext::PolyPolyline(const vec2i*, const int32*, int32) { return 1; }
-int32 tq7PSoftDrawContext::Rectangle(int32, int32, int32, int32) { return 1; }
-int32 tq7PSoftDrawContext::Ellipse(int32, int32, int32, int32) { return m_shapesOff ? 0 : 1; }
-int32 tq7PSoftDrawContext::Circle(int32, int32, int32) { return m_shapesOff ? 0 : 1; }
-int32 tq7PSoftDrawContext::Polygon(const vec2i*, int32) { return 1; }
-int32 tq7PSoftDrawContext::PolyPolygon(const vec2i*, const int32*, int32) { return 1; }
-int32 tq7PSoftDrawContext::DrawTriangleStrip(const vec2i*, int32 count) { return count < 3 ? 0 : 1; }
-int32 tq7PSoftDrawContext::DrawTriangleFan(const vec2i*, int32 count) { return count < 3 ? 0 : 1; }
-int32 tq7PSoftDrawContext::DrawThickSegmentPart(const vec2i&, const vec2i&, float) { return 1; }
+recti tq7PSoftDrawContext::WidenedClip(int32 width) const {
+  return recti(m_clipIncl.left - width, m_clipIncl.top - width, m_clipIncl.right + width,
+               m_clipIncl.bottom + width);
+}
+
+int32 tq7PSoftDrawContext::Polyline(const vec2i* points, int32 count) {
+  const TDrawState& s = Top();
+  if (s.penStyle == psNull || !points || count < 2 || !CheckSurface()) return 1;
+  ScopedLock lock(*this);
+  if (m_renderMode == 1 && m_useThickEngine && s.penWidth >= 1) {
+    uint32 c = s.penColor;
+    ConvertColor(c);
+    GetThickLineEngine()->DrawPolyline(points, count, s.penWidth, c);
+    return 1;
+  }
+  DrawOutline(points, count, nullptr);
+  return 1;
+}
+
+void tq7PSoftDrawContext::DrawOutline(const vec2i* p, int32 count, const int32* z,
+                                      bool vertexForm) {
+  const TDrawState& s = Top();
+  if (count < 2) return;
+  uint32 c = s.penColor;
+  ConvertColor(c);
+  if (s.penWidth > 1) {
+    const int32 h = s.penWidth / 2;
+    const recti clip = WidenedClip(s.penWidth);
+    int32 orientation = -1;
+    const bool patches = m_renderMode != 2 || vertexForm;
+    for (int32 i = 0; i + 1 < count; ++i) {
+      if (m_renderMode == 1) DrawWideSegmentAA(p[i], p[i + 1], h, c, clip, orientation);
+      else if (m_renderMode == 2 && !vertexForm) DrawWideSegmentAA2(p[i], p[i + 1], h, c);
+      else DrawWideSegment(p[i], p[i + 1], h, c, clip, orientation);
+    }
+    if (patches && h >= 3 && orientation != -1) FillEndPatch(p[count - 1], h, c);
+    return;
+  }
+  const bool dashed = s.penStyle == psDash;
+  uint32 phase = 0;
+  for (int32 i = 0; i + 1 < count; ++i) {
+    if (m_renderMode == 1) {
+      if (z && dashed) DrawDashedDepthLineAA(p[i], p[i + 1], c, z[i], z[i + 1], 3, 2, phase);
+      else if (z) DrawDepthLineAA(p[i], p[i + 1], c, z[i], z[i + 1]);
+      else if (dashed) DrawDashedLineAA(p[i], p[i + 1], c, 3, 2, phase);
+      else DrawLineAA(p[i], p[i + 1], c);
+    } else if (vertexForm) {
+      if (dashed) DrawDashedDepthLine(p[i], p[i + 1], c, z[i], z[i + 1], 3, 2, phase);
+      else DrawDepthLine(p[i], p[i + 1], c, z[i], z[i + 1]);
+    } else if (m_renderMode == 2) {
+      DrawLineAA2(p[i], p[i + 1], c);
+    } else if (dashed) {
+      DrawDashedLine(p[i], p[i + 1], c, 3, 2, phase);
+    } else {
+      DrawThinLine(p[i], p[i + 1], c);
+    }
+  }
+}
+
+int32 tq7PSoftDrawContext::PolylineZ(const vec2i* points, int32 count, const int32* depths) {
+  if (Top().penStyle == psNull || !points || count < 2 || !CheckSurface()) return 1;
+  ScopedLock lock(*this);
+  DrawOutline(points, count, depths);
+  return 1;
+}
+
+int32 tq7PSoftDrawContext::PolyPolyline(const vec2i* points, const int32* counts, int32 partCount) {
+  if (!points || !counts) return 1;
+  for (int32 i = 0; i < partCount; ++i) {
+    Polyline(points, counts[i]);
+    points += counts[i] > 0 ? counts[i] : 0;
+  }
+  return 1;
+}
+
+int32 tq7PSoftDrawContext::Rectangle(int32 left, int32 top, int32 right, int32 bottom) {
+  FillRect(left, top, right, bottom);
+  const vec2i outline[5] = {vec2i(left, top), vec2i(right, top), vec2i(right, bottom),
+                            vec2i(left, bottom), vec2i(left, top)};
+  return Polyline(outline, 5);
+}
+
+int32 tq7PSoftDrawContext::Ellipse(int32 left, int32 top, int32 right, int32 bottom) {
+  if (m_shapesOff) return 0;
+  vec2i pts[25];
+  tq7PGeometry2D::EllipseToPolygon(recti(left, top, right, bottom), pts, 25);
+  return Polygon(pts, 25);
+}
+
+int32 tq7PSoftDrawContext::Circle(int32 x, int32 y, int32 radius) {
+  if (m_shapesOff) return 0;
+  vec2i pts[25];
+  tq7PGeometry2D::CircleToPolygon(vec2i(x, y), radius, pts, 25);
+  return Polygon(pts, 25);
+}
+
+int32 tq7PSoftDrawContext::DrawTriangleStrip(const vec2i* p, int32 count) {
+  if (!p || count < 3) return 0;
+  DrawLine(p[0], p[1]);
+  for (int32 i = 2; i < count; ++i) {
+    const vec2i tri[3] = {p[i - 2], p[i], p[i - 1]};
+    if (!Polyline(tri, 3)) return 0;
+  }
+  return 1;
+}
+
+int32 tq7PSoftDrawContext::DrawTriangleFan(const vec2i* p, int32 count) {
+  if (!p || count < 3) return 0;
+  DrawLine(p[0], p[1]);
+  for (int32 i = 2; i < count; ++i) {
+    const vec2i tri[3] = {p[0], p[i], p[i - 1]};
+    if (!Polyline(tri, 3)) return 0;
+  }
+  return 1;
+}
+
+int32 tq7PSoftDrawContext::DrawThickSegmentPart(const vec2i& p1, const vec2i& p2, float fraction) {
+  const TDrawState& s = Top();
+  if (s.penStyle == psNull || m_renderMode != 1 || !m_useThickEngine || s.penWidth == 0) return 1;
+  if (!CheckSurface()) return 1;
+  ScopedLock lock(*this);
+  uint32 c = s.penColor;
+  ConvertColor(c);
+  GetThickLineEngine()->DrawSegmentPart(p1, p2, fraction, s.penWidth, c);
+  return 1;
+}
+
+void tq7PSoftDrawContext::ClampedHRun(int32 x1, int32 x2, int32 y, uint32 color) {
+  // The row is checked too: the wide segments walk a clip widened by the pen.
+  if (y < m_clipIncl.top || y > m_clipIncl.bottom) return;
+  if (x1 < m_clipIncl.left) x1 = m_clipIncl.left;
+  if (x2 > m_clipIncl.right) x2 = m_clipIncl.right;
+  if (x1 > x2) return;
+  FillHSpan(x1, y, x2 - x1 + 1, color);
+}
+
+void tq7PSoftDrawContext::ClampedVRun(int32 x, int32 y1, int32 y2, uint32 color) {
+  if (x < m_clipIncl.left || x > m_clipIncl.right) return;
+  if (y1 < m_clipIncl.top) y1 = m_clipIncl.top;
+  if (y2 > m_clipIncl.bottom) y2 = m_clipIncl.bottom;
+  if (y1 > y2) return;
+  FillVSpan(x, y1, y2 - y1 + 1, color);
+}
 
 void tq7PSoftDrawContext::FillClipped(recti rect, uint32 color) {
   // Normalised before clipping, so that a reversed rectangle can never reach
@@ -302,3 +460,47 @@ TSysBitmap* tq7PSoftDrawContext::GetSysBitmap() {
 
 void tq7PSoftDrawContext::Reserved109() { TQ7_ASSERT(false); }
 void tq7PSoftDrawContext::Reserved111() { TQ7_ASSERT(false); }
+
+int32 tq7PSoftDrawContext::CreateSurface(int32 width, int32 height, int32 memoryFlag, int32 depth) {
+  Destroy();
+  const bool ok = memoryFlag ? tq7POffscreen::Create(width, height, depth, clrTypeBGR, 1)
+                             : tq7POffscreen::CreateSys(width, height, depth);
+  return ok ? ResetSurface() : 0;
+}
+
+int32 tq7PSoftDrawContext::ResetCommon() {
+  _PThickLineEngine* engine = GetThickLineEngine();
+  if (!engine->Link(_PThickLineShared::Get())) return 0;
+  m_clipExcl = recti(0, 0, GetWidth(), GetHeight());
+  m_clipIncl = recti(0, 0, GetWidth() - 1, GetHeight() - 1);
+  engine->SetClip(m_clipIncl);
+  m_rowPitch = GetLineSize();
+  m_pixelBytes = GetColorDepth() / 8;
+  // A mask of the old size would be read past its rows.
+  if (m_pMask && (m_pMask->GetWidth() != GetWidth() || m_pMask->GetHeight() != GetHeight())) {
+    m_pMask = nullptr;
+  }
+  ApplyRenderModeLocked();
+  return 1;
+}
+
+void tq7PSoftDrawContext::ApplyRenderModeLocked() {
+  ScopedLock lock(*this);
+  SetRenderMode(m_renderMode);
+}
+
+int32 tq7PSoftDrawContext::SetTextureBrushWith(tq7POffscreen* texture, int32 kind, int32 alpha,
+                                               int32 intensity, int32 colorKeyed,
+                                               PTextureBrush* (*make)(int32 kind)) {
+  if (!texture || texture->GetColorType() != GetColorType()) return 0;
+  if (kind != 0 && kind != 1) return 0;
+  TDrawState* s = TopForWrite();
+  if (!s) return 0;
+  if (!s->textureBrush) {
+    s->textureBrush = make(kind);
+    if (!s->textureBrush) return 0;
+  }
+  s->textureBrush->Init(texture, alpha, intensity, colorKeyed, m_smoothTexture);
+  s->brushStyle = bsTexture;
+  return 1;
+}

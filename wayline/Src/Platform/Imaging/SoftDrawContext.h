@@ -7,17 +7,60 @@
 #include "Platform/stl/vector.h"
 
 class _PThickLineEngine;
-struct TActiveEdge;
+class tq7IPipelineOperations;
+
+// One edge of the polygon being filled, on the current row.
+struct TActiveEdge {
+  int32 yEnd;     // first row below the edge
+  int32 x;        // pixel column on the current row
+  int32 dx, dy;   // remaining extent from where the edge became active
+  int32 err;      // the exact position is x + err / dy
+  uint32 down;    // 1 when the edge runs downwards from its first vertex
+  int32 xFixed;   // 22.10 position, kept within pixel x
+  int32 slope;    // 22.10 step per row
+  int32 currentZ;
+  int32 zSign, zStep, zErr, zErrInc, zErrDec;
+  // Depth along the edge: zNum / (c1 + (yEnd - row) * c2).
+  int64 zNum, c1, c2;
+  // Perspective texture coordinates: uNum / denom, vNum / denom.
+  int64 denom, denomStep, uNum, vNum, uStep, vStep;
+};
 
 class tq7PSoftDrawContext : public tq7PDrawContext, public tq7POffscreen {
  public:
   using tq7PDrawContext::operator new;
   using tq7PDrawContext::operator delete;
+  // Create makes the drawing surface (the image's own Create stays reachable
+  // as tq7POffscreen::Create).
+  using tq7PDrawContext::Create;
 
-  // A texture brush; its operations come with the per-depth classes.
+  // A texture brush; the per-depth classes give the texel lookups.
   class PTextureBrush : public tq7Alloc {
    public:
     virtual ~PTextureBrush() {}
+    // Keeps the texture (not owned) and the drawing flags.
+    virtual void Init(tq7POffscreen* texture, int32 alpha, int32 intensity, int32 colorKeyed,
+                      int32 smooth);
+    // Takes the texture's pixels for a fill; false when it has none.
+    virtual bool Prepare(const vec2i* points, int32 count);
+    // Tiled texel at a screen point into out; 1.
+    virtual int32 GetTexel(int32 x, int32 y, void* out) = 0;
+    virtual int32 IsPerspective() const = 0;
+    // Span set-up of the perspective brushes; the tiled brushes ignore it.
+    virtual void SetSpan(int32, int32, int32, int32, int32, int32, int32, int32) {}
+
+    tq7POffscreen* GetTexture() const { return m_pTexture; }
+    uint8 GetAlpha() const { return m_nAlpha; }
+
+    tq7POffscreen* m_pTexture = nullptr;
+    int32 m_nPitch = 0;
+    int32 m_nBytesPerPixel = 0;
+    recti m_TexRect;
+    uint8 m_nAlpha = 0;
+    uint16 m_nIntensity = 256;
+    uint8 m_bColorKeyed = 0;
+    uint8 m_bSmooth = 0;
+    const uint8* m_pBits = nullptr;
   };
 
   // One pen-and-brush state record.
@@ -34,8 +77,14 @@ class tq7PSoftDrawContext : public tq7PDrawContext, public tq7POffscreen {
   static const TDrawState kDefaultState;
 
   // The span depth record of the scan converter.
+  // Depth at x: num / (base + slope * (x - x0)), zR when that divisor is 0.
   struct TSpanDepth {
-    int32 num, base, slope, x0, zR;
+    int64 num, base;
+    int32 slope, x0, zR;
+  };
+  // Edge-table entry: the edge from vertex nIdx to nIdx + 1.
+  struct TEdgeEntry {
+    int32 yTop, nIdx;
   };
 
   tq7PSoftDrawContext();
@@ -167,12 +216,13 @@ class tq7PSoftDrawContext : public tq7PDrawContext, public tq7POffscreen {
   void Reserved112() override {}
 
   int32 DrawThickSegmentPart(const vec2i& p1, const vec2i& p2, float fraction) override;
-  int32 PolygonV(const tq7PVertexList&) override { return 1; }
-  int32 FillPolygonV(const tq7PVertexList&) override { return 1; }
-  int32 FillPolyPolygonV(const tq7PMultiVertexList&) override { return 1; }
-  int32 PolylineV(const tq7PVertexList&) override { return 1; }
-  int32 PolygonZ(const vec2i*, int32, const int32*, const vec2i*) override { return 1; }
-  int32 PolylineZ(const vec2i*, int32, const int32*) override { return 1; }
+  int32 PolygonV(const tq7PVertexList& vertices) override;
+  int32 FillPolygonV(const tq7PVertexList& vertices) override;
+  int32 FillPolyPolygonV(const tq7PMultiVertexList& vertices) override;
+  int32 PolylineV(const tq7PVertexList& vertices) override;
+  int32 PolygonZ(const vec2i* points, int32 count, const int32* depths,
+                 const vec2i* textureCoords) override;
+  int32 PolylineZ(const vec2i* points, int32 count, const int32* depths) override;
 
   // The pixel hooks of the per-depth classes.
   virtual void SetTextureSpan(int32 xLeft, int32 xRight, int32 zLeft, int32 zRight, int32 uLeft,
@@ -200,13 +250,11 @@ class tq7PSoftDrawContext : public tq7PDrawContext, public tq7POffscreen {
   virtual void DrawDashedDepthLine(const vec2i& p1, const vec2i& p2, uint32 color, int32 z1,
                                    int32 z2, int32 on, int32 off, uint32& phase) = 0;
   virtual void DrawLineAA(const vec2i& p1, const vec2i& p2, uint32 color) = 0;
-  virtual void DrawDashedLineAA(const vec2i& p1, const vec2i& p2, uint32 color, int32 on,
-                                int32 off, uint32& phase) = 0;
+  virtual void DrawDashedLineAA(const vec2i&, const vec2i&, uint32, int32, int32, uint32&) {}
   virtual void DrawLineAA2(const vec2i& p1, const vec2i& p2, uint32 color) = 0;
-  virtual void DrawDepthLineAA(const vec2i& p1, const vec2i& p2, uint32 color, int32 z1,
-                               int32 z2) = 0;
-  virtual void DrawDashedDepthLineAA(const vec2i& p1, const vec2i& p2, uint32 color, int32 z1,
-                                     int32 z2, int32 on, int32 off, uint32& phase) = 0;
+  virtual void DrawDepthLineAA(const vec2i&, const vec2i&, uint32, int32, int32) {}
+  virtual void DrawDashedDepthLineAA(const vec2i&, const vec2i&, uint32, int32, int32, int32,
+                                     int32, uint32&) {}
   virtual void DrawWideSegment(const vec2i& p1, const vec2i& p2, int32 halfWidth, uint32 color,
                                const recti& clip, int32& orientation) = 0;
   virtual void DrawWideSegmentAA(const vec2i& p1, const vec2i& p2, int32 halfWidth, uint32 color,
@@ -219,11 +267,29 @@ class tq7PSoftDrawContext : public tq7PDrawContext, public tq7POffscreen {
     m_zBuffer = zBuffer;
     m_zPitch = zPitch;
   }
-  void SetMask(tq7POffscreen* mask, int32 pitch, int32 key) {
-    m_pMask = mask;
-    m_maskPitch = pitch;
-    m_maskKey = key;
+  // An 8-bit image of the surface's size whose bytes equal to key let
+  // pixels through; null removes it. 0 (and no mask) for any other image.
+  int32 SetMask(tq7POffscreen* mask, int32 pitch, int32 key);
+  void SetDepthTest(bool on, bool readOnly) {
+    m_depthOn = on ? 1 : 0;
+    m_depthReadOnly = readOnly ? 1 : 0;
   }
+  void SetDepthQuantisation(int32 nearDepth, int32 farDepth, int32 shift, uint16 fallback) {
+    m_depthNear = nearDepth;
+    m_depthFar = farDepth;
+    m_depthShift = shift;
+    m_depthDefault = fallback;
+  }
+  void SetDepthRange(int64 nearWeight, int64 farWeight) {
+    m_depthRange[0] = nearWeight;
+    m_depthRange[1] = farWeight;
+  }
+  void SetPerspective(bool on) { m_perspectiveOn = on ? 1 : 0; }
+  void SetSmoothTexture(bool on) { m_smoothTexture = on ? 1 : 0; }
+  void SetRenderFlags(tq7IPipelineOperations* flags) { m_renderFlags = flags; }
+  void SetDepthLineOffset(int32 offset) { m_depthLineOffset = offset; }
+  int32 GetRowPitch() const { return m_rowPitch; }
+  uint32 GetEdgeCapacity() const { return m_edgeTable.capacity(); }
   void SetShapesOff(int32 off) { m_shapesOff = off; }
   void SetUseThickEngine(bool on) { m_useThickEngine = on ? 1 : 0; }
   uint32 GetStateCount() const { return m_states.size(); }
@@ -241,6 +307,76 @@ class tq7PSoftDrawContext : public tq7PDrawContext, public tq7POffscreen {
   bool CheckSurface() const;
   void FillClipped(recti rect, uint32 color);
   void SetClipBoth(const recti& incl, const recti& excl);
+  // Shared parts of the per-depth Create, ResetSurface, ApplyRenderMode and
+  // SetTextureBrush; make gives a new brush of a kind (0 or 1) or null.
+  int32 CreateSurface(int32 width, int32 height, int32 memoryFlag, int32 depth);
+  int32 ResetCommon();
+  void ApplyRenderModeLocked();
+  int32 SetTextureBrushWith(tq7POffscreen* texture, int32 kind, int32 alpha, int32 intensity,
+                            int32 colorKeyed, PTextureBrush* (*make)(int32 kind));
+  // The inclusive clip widened by a pen width on every side.
+  recti WidenedClip(int32 width) const;
+
+  // The scan converter. Parts are closed polygons following each other in
+  // points; depths and texture coordinates go with the points.
+  enum PlainSpanKind { kPlainColor, kPlainMasked, kPlainTexture };
+  enum EdgeSpanKind { kEdgePlain, kEdgeAA, kEdgeAA2, kEdgeAAMasked, kEdgeTexture };
+  void FillPolygon(const vec2i* points, const int32* counts, int32 parts, PlainSpanKind plain,
+                   EdgeSpanKind edge, uint32 color, const int32* depths, const vec2i* texCoords,
+                   bool vertexForm);
+  // Fills with the current brush (nothing for a null brush); polygonForm
+  // takes the mask and render-mode-2 edge hooks; vertexForm the vertex
+  // lists' linear depths and texture weights.
+  void FillWithBrush(const vec2i* points, const int32* counts, int32 parts, const int32* depths,
+                     const vec2i* texCoords, bool polygonForm, bool vertexForm);
+  // The pen's outline of a polyline (count points), depths optional;
+  // vertexForm gives every one-pixel segment its depths.
+  void DrawOutline(const vec2i* points, int32 count, const int32* depths, bool vertexForm = false);
+  // Vertex records into the scratch arrays; false when they cannot grow.
+  bool LoadVertices(const tq7PVertexList& list);
+  int32 FillVertexParts(const tq7PVertexList& list, const int32* counts, int32 parts);
+  // Diamond of radius r around p (nothing below radius 3), converted colour.
+  void FillEndPatch(const vec2i& p, int32 radius, uint32 color);
+  // Runs of the wide segments, clamped to the inclusive clip.
+  void ClampedHRun(int32 x1, int32 x2, int32 y, uint32 color);
+  void ClampedVRun(int32 x, int32 y1, int32 y2, uint32 color);
+
+  // Depth helpers of the run writers.
+  bool DepthActive() const { return m_depthOn && m_zBuffer; }
+  void SetSpanDepth(int32 y, int32 zL, int32 zR, int32 xL, int32 xR);
+  uint16 Quantise(int64 depth) const;
+  static uint16 LineBias(uint16 q) { return (q >= 21 && q < 0xFFFF) ? uint16(q - 20) : q; }
+  // Span depth test at column x of zRow (writes unless read-only).
+  bool SpanDepthPass(int32 x);
+  // Depth test of line pixels against the buffer (always writes).
+  bool LineDepthPass(int32 x, int32 y, int64 depth);
+  int32 LineDepthOffset() const;
+  bool MaskPass(int32 x, int32 y) const {
+    return m_pMask->GetBits()[int64(y) * m_maskPitch + x] == uint8(m_maskKey);
+  }
+  uint8* PixelAddress(int32 x, int32 y) const {
+    return GetBits() + int64(y) * m_rowPitch + int64(x) * m_pixelBytes;
+  }
+  void CheckLocked() const;
+
+  // Shared cores of the per-depth hooks over a pixel type Px (SoftRaster.h).
+  template <class Px> void RunH(int32 x, int32 y, int32 count, uint32 color, bool masked);
+  template <class Px> void RunV(int32 x, int32 y, int32 count, uint32 color);
+  template <class Px> void RunRect(const recti& rect, uint32 color);
+  template <class Px> void EdgeSpanAA(const TActiveEdge& left, const TActiveEdge& right, int32 y,
+                                      const recti& box, uint32 color, int32 shift, bool masked);
+  struct TDash;
+  template <class Px> void ThinLine(vec2i p1, vec2i p2, uint32 color, TDash* dash);
+  // A vertical clipped line comes back as a run (true) for the caller.
+  struct TRun {
+    int32 x, y, count;
+  };
+  template <class Px> bool LineAA(vec2i p1, vec2i p2, uint32 color, TDash* dash,
+                                  const int32* depths, TRun& vertical);
+  template <class Px> void WideSegment(vec2i p1, vec2i p2, int32 h, uint32 color,
+                                       const recti& clip, int32& orientation);
+  template <class Px> void WideSegmentAA(vec2i p1, vec2i p2, int32 h, uint32 color,
+                                         const recti& clip, int32& orientation);
 
   vec2i m_refPoint;
   tq7std::vector<TDrawState> m_states;
@@ -251,7 +387,7 @@ class tq7PSoftDrawContext : public tq7PDrawContext, public tq7POffscreen {
   int32 m_stretchMode;
   uint8 m_useThickEngine;
   int32 m_rowPitch;
-  void* m_renderFlags;
+  tq7IPipelineOperations* m_renderFlags;
   uint8 m_depthOn;
   uint8 m_perspectiveOn;
   uint8 m_smoothTexture;
@@ -270,4 +406,44 @@ class tq7PSoftDrawContext : public tq7PDrawContext, public tq7POffscreen {
   tq7POffscreen* m_pMask;
   int32 m_maskPitch;
   int32 m_maskKey;
+  int32 m_pixelBytes;
+  tq7std::vector<TEdgeEntry> m_edgeTable;
+  tq7std::vector<TActiveEdge> m_activeEdges;
+  tq7std::vector<vec2i> m_vertexPoints;
+  tq7std::vector<int32> m_vertexDepths;
+  tq7std::vector<vec2i> m_vertexTex;
+  uint32 m_edgeCursor;
+};
+
+// The dash state of one-pixel lines and runs: the phase word P of a
+// polyline is P > 0 "P pixels on", P < 0 "-P pixels off", 0 a fresh pattern.
+struct tq7PSoftDrawContext::TDash {
+  int32 on, off, dashOn, dashOff;
+  TDash(uint32 phase, int32 onLength, int32 offLength) : dashOn(onLength), dashOff(offLength) {
+    const int32 p = int32(phase);
+    on = p > 0 ? p : (p == 0 ? onLength : 0);
+    off = p < 0 ? -p : offLength;
+  }
+  int32 steps = 0;  // pixels passed so far
+  // Whether the next pixel is drawn.
+  bool Next() {
+    ++steps;
+    if (on > 0) {
+      --on;
+      return true;
+    }
+    if (off > 0) {
+      --off;
+      return false;
+    }
+    on = dashOn - 1;
+    off = dashOff;
+    return true;
+  }
+  // The phase word for the next segment, which starts on this one's last pixel.
+  uint32 Phase() const { return on >= 1 ? uint32(on + 1) : uint32(-(off + 1)); }
+  // Hands the phase back when at least one pixel was passed.
+  void Store(uint32& phase) const {
+    if (steps > 0) phase = Phase();
+  }
 };
