@@ -52,6 +52,14 @@ class CMapScene {
     k = m_cameraK;
   }
   uint32 GetRedrawFlags() const { return m_redraw; }
+  // Layer visibility of the map data (group 0 roads, 3 areas, 6 POIs, ...):
+  // all layers are shown until a layer is switched off here.
+  bool GetLayerVisibility(uint32 group, int32 layer) const {
+    return !(group < kLayerGroups && layer >= 0 && layer < kLayersPerGroup && m_hidden[group][layer]);
+  }
+  void SetLayerHidden(uint32 group, int32 layer, bool hidden) {
+    if (group < kLayerGroups && layer >= 0 && layer < kLayersPerGroup) m_hidden[group][layer] = hidden;
+  }
   // The engine's last error text of a refused map (empty when none).
   const char* GetLastError() const { return m_lastError; }
 
@@ -73,4 +81,6 @@ class CMapScene {
   float m_cameraK = 1.0f;
   uint32 m_nextUnique = 0;
   const char* m_lastError = "";
+  enum { kLayerGroups = 8, kLayersPerGroup = 32 };
+  bool m_hidden[kLayerGroups][kLayersPerGroup] = {};
 };
