@@ -387,3 +387,345 @@ TEST_F(TileContentsTest, AreasComeBackAsWritten) {
   ASSERT_TRUE(areas.Culling(scene.get(), 3, view));
   EXPECT_FALSE(park->m_flags & kAF_Visible);
 }
+
+// ---- Single records: edge cases and damaged sections ---------------------------------------
+
+namespace {
+Bytes Counts11(const std::vector<uint16_t>& perClass) {
+  Bytes b;
+  for (uint16_t n : perClass) PutShort(b, n);
+  return b;
+}
+}  // namespace
+
+TEST_F(TileContentsTest, UpperLevelRecordCases) {
+  CQTreeNode* n = Node(town->stringTile);
+  const recti& r = n->GetRect();
+  const int32 west = r.left, north = r.bottom;
+  auto load = [&](const Bytes& b, CRoaTileData& roads) {
+    return roads.LoadUpperLevelsStreets(map, n, b.data(), uint32(b.size()), false);
+  };
+  {  // every class empty: all loaded, nothing read
+    CRoaTileData roads(&Arena());
+    ASSERT_TRUE(load(Bytes(11, 0), roads));
+    for (uint32 c = 0; c < 11; ++c) EXPECT_TRUE(roads.IsClassLoaded(c));
+  }
+  {  // a count field of 0: two points; clamping keeps the unclamped running value
+    UpperStreetSpec two{3, {{west + 40, north - 40}, {west + 80, north - 80}}, -1, 0, true};
+    UpperStreetSpec out{3, {{west + 40, north - 40}, {west - 400, north - 40}, {west + 40, north - 40}}, 10, 0x22, false};
+    std::vector<Pts> got;
+    Bytes b = UpperStreetSection({two, out}, west, north, 2, &got);
+    CRoaTileData roads(&Arena());
+    ASSERT_TRUE(load(b, roads));
+    ASSERT_EQ(2u, roads.GetLinkCount(3));
+    const CLink& a = roads.GetLinks(3)[0];
+    EXPECT_EQ(got[0], PointsOf(a.GetPoints(), a.GetNumPoints()));
+    EXPECT_TRUE(a.m_flags & kLF_Style);
+    const CLink& c = roads.GetLinks(3)[1];
+    EXPECT_EQ((Pts{{west + 40, north - 40}, {west, north - 40}, {west + 40, north - 40}}),
+              PointsOf(c.GetPoints(), c.GetNumPoints()));
+    EXPECT_EQ(5u, c.m_nameOffset);
+    EXPECT_EQ(0x22, c.m_country);
+  }
+  // 4097 points: refused at the map's 256, accepted when the map allows them
+  Pts many;
+  for (int i = 0; i < 4097; ++i) many.push_back({west + 4 * (i % 2), north - 4});
+  Bytes big = UpperStreetSection({UpperStreetSpec{0, many, -1, 0, false}}, west, north, 2);
+  {
+    CRoaTileData roads(&Arena());
+    EXPECT_FALSE(load(big, roads));
+    EXPECT_EQ(1, log->Count("CRoaTileData::load : m_uiNumPoints(4097) > LINK_MAX_SHAPE_POINTS(256)"));
+  }
+  map->GetMapBaseVal()->LINK_MAX_SHAPE_POINTS = 5000;
+  {
+    CRoaTileData roads(&Arena());
+    ASSERT_TRUE(load(big, roads));
+    EXPECT_EQ(4097, roads.GetLinks(0)[0].GetNumPoints());
+  }
+  // name numbers: 0x1FFFFFF accepted, 0x2000000 refused
+  for (int64_t number : {int64_t(0x1FFFFFF), int64_t(0x2000000)}) {
+    Bytes b = UpperStreetSection({UpperStreetSpec{1, {{west, north}, {west + 8, north}}, number, 1, false}}, west,
+                                 north, 2);
+    CRoaTileData roads(&Arena());
+    EXPECT_EQ(number < 0x2000000, load(b, roads));
+  }
+  EXPECT_EQ(1, log->Count("LoadUpperLevelsStreets - string offset(33554432) > 0x00FFFFFF"));
+  // a cut section fails and reads nothing past its end
+  Bytes cut = UpperStreetSection({UpperStreetSpec{1, {{west, north}, {west + 8, north}}, 4, 1, false}}, west, north, 2);
+  cut.resize(5);
+  CRoaTileData roads(&Arena());
+  EXPECT_FALSE(load(cut, roads));
+  EXPECT_EQ(1, log->Count("CRoaTileData::LoadUpperLevelsStreets - invalid parsing"));
+}
+
+class DetailedRecordTest : public TileContentsTest {
+ protected:
+  // Records of class 5 in the tile, with a geometry table of their own
+  // installed in the map.
+  Bytes Section(std::vector<StreetRecord> recs, std::vector<size_t>* at = nullptr) {
+    node = Node(town->streets.front().tile);
+    const recti& r = node->GetRect();
+    Weights w;
+    for (auto& rec : recs) StreetSymbols(rec, r.left, r.bottom, w);
+    HuffTable table(w);
+    Bytes t = table.Serialize();
+    EXPECT_TRUE(map->GetMapDB().InitRouteHuffman(t.data(), uint32(t.size())));
+    Bytes b = Counts11({0, 0, 0, 0, 0, uint16_t(recs.size()), 0, 0, 0, 0, 0});
+    for (auto& rec : recs) {
+      if (at) at->push_back(b.size());
+      PutBytes(b, StreetRecordBytes(rec, r.left, r.bottom, table));
+    }
+    return b;
+  }
+  StreetRecord Master(const Pts& pts, uint32_t own = 0) {
+    StreetRecord m;
+    m.endA = {0};
+    m.endB = {0};
+    m.points = pts;
+    m.ownPoints = own;
+    m.nameNumber = 6;
+    return m;
+  }
+  StreetRecord Slave(uint32_t back, uint32_t start, uint32_t count) {
+    StreetRecord s;
+    s.master = false;
+    s.endA = {0};
+    s.endB = {0};
+    s.backOffset = back;
+    s.slaveStart = start;
+    s.slaveCount = count;
+    return s;
+  }
+  bool Load(const Bytes& b, CRoaTileData& roads) {
+    return roads.LoadDetailedLevelStreets(map, node, b.data(), uint32(b.size()), false);
+  }
+  Pts Line(int k) {
+    const recti& r = node ? node->GetRect() : Node(town->streets.front().tile)->GetRect();
+    Pts p;
+    for (int i = 0; i < k; ++i) p.push_back({r.left + 10 + 7 * i, r.bottom - 20 - 3 * i});
+    return p;
+  }
+  CQTreeNode* node = nullptr;
+};
+
+TEST_F(DetailedRecordTest, ReversedMasterAndItsSlaves) {
+  Pts g = Line(6);
+  std::vector<size_t> at;
+  StreetRecord m = Master(g, 3);
+  Bytes b = Section({m, Slave(0, 3, 3)}, &at);
+  // back offset of the slave: its distance to the master
+  b = Section({m, Slave(uint32_t(at[1] - at[0]), 3, 3)}, &at);
+  b[at[0] + 1] |= 0x80;  // points stored in reverse
+  b[at[1] + 1] |= 0x80;
+  CRoaTileData roads(&Arena());
+  ASSERT_TRUE(Load(b, roads));
+  ASSERT_EQ(2u, roads.GetLinkCount(5));
+  const CLink& master = roads.GetLinks(5)[0];
+  EXPECT_EQ((Pts{g[2], g[1], g[0]}), PointsOf(master.GetPoints(), master.GetNumPoints()));
+  EXPECT_EQ(uint16(6 << 5 | kLX_Master | kLX_Reversed), master.m_extFlags);
+  EXPECT_TRUE(master.m_flags & kLF_Reversed);
+  // the slave takes G[3..5] in stream order, reversed by its own flag
+  const CLink& slave = roads.GetLinks(5)[1];
+  EXPECT_EQ((Pts{g[5], g[4], g[3]}), PointsOf(slave.GetPoints(), slave.GetNumPoints()));
+  EXPECT_EQ(3u, master.m_nameOffset);
+  EXPECT_EQ(3u, slave.m_nameOffset);
+}
+
+TEST_F(DetailedRecordTest, DamagedRecordsFailTheLoad) {
+  Pts g = Line(5);
+  std::vector<size_t> at;
+  Section({Master(g, 3), Slave(0, 3, 2)}, &at);
+  const uint32_t back = uint32_t(at[1] - at[0]);
+  struct Case {
+    const char* what;
+    std::vector<StreetRecord> recs;
+    int reverseFirst;  // set the reverse flag of the first record
+    size_t cut;        // bytes dropped from the end
+    const char* message;
+  } cases[] = {
+      {"slave missing its master", {Master(g, 3), Slave(back + 1, 3, 2)}, 0, 0,
+       "Invalid slave road record:Tile"},
+      {"slave past the master's points", {Master(g, 3), Slave(back, 4, 2)}, 0, 0, "could not find master"},
+      {"slave without a master", {Slave(1, 1, 2)}, 0, 0, "could not find master"},
+      {"reversed master without extra points", {Master(g)}, 1, 0,
+       "Points are inverted and no slave links exist"},
+      {"cut record", {Master(g)}, 0, 2, "CRoaTileData::LoadDetailedLevelStreets - invalid parsing"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<size_t> pos;
+    Bytes b = Section(c.recs, &pos);
+    if (c.reverseFirst) b[pos[0] + 1] |= 0x80;
+    b.resize(b.size() - c.cut);
+    int before = log->Count(c.message);
+    CRoaTileData roads(&Arena());
+    EXPECT_FALSE(Load(b, roads));
+    EXPECT_EQ(before + 1, log->Count(c.message));
+  }
+}
+
+// ---- Node records ---------------------------------------------------------------------------
+
+TEST_F(TileContentsTest, NodeRecordCases) {
+  CQTreeNode* n = Node(town->streets.front().tile);  // deepest level: grid step 1
+  const recti& r = n->GetRect();
+  auto load = [&](const Bytes& b, CNodTileData& nodes, bool leaveOut = false) {
+    bool flag = leaveOut;
+    bool ok = nodes.Load(map, n, b.data(), uint32(b.size()), flag);
+    return std::make_pair(ok, flag);
+  };
+  NodeRecordSpec top{3, 5, 0, -1, -1, {9}, 4};
+  NodeRecordSpec edge{3, uint32_t(r.right - r.left), 7, -1, -1, {9}, 4};
+  NodeRecordSpec poi200{11, 10, 10, 40, 200, {9}, 5};
+  NodeRecordSpec poi128{12, 10, 10, 40, 128, {9}, 5};
+  NodeRecordSpec valueOnly{12, 10, 10, -1, 17, {9}, 5};
+  NodeRecordSpec four{4, 1, 1, -1, -1, {3, 20, 30, 40}, 6};
+  Bytes b = NodeSection({top, edge, poi200, poi128, valueOnly, four}, true);
+  CNodTileData nodes(&Arena());
+  ASSERT_TRUE(load(b, nodes).first);
+  ASSERT_EQ(2u, nodes.GetNodeCount(3));
+  EXPECT_EQ(r.bottom - 1, nodes.GetNodes(3)[0].y);  // one unit below the top
+  EXPECT_EQ(r.left + 5, nodes.GetNodes(3)[0].x);
+  EXPECT_EQ(r.right - 1, nodes.GetNodes(3)[1].x);  // one unit left of the right edge
+  const CNodData& p200 = nodes.GetNodes(11)[0];
+  EXPECT_EQ(0, p200.value);
+  EXPECT_EQ(72, p200.extra);
+  EXPECT_EQ(5, p200.identifier);
+  const CNodData& p128 = nodes.GetNodes(12)[0];
+  EXPECT_EQ(128, p128.value);
+  EXPECT_EQ(0, p128.extra);
+  EXPECT_EQ(6, nodes.GetNodes(12)[1].category);
+  const CNodData& f = nodes.GetNodes(4)[0];
+  EXPECT_EQ(3u, f.GetStringCount());
+  EXPECT_EQ(100u + 3, f.GetStringOffset(0, 100));
+  EXPECT_EQ(100u + 30, f.GetStringOffset(2, 100));
+  EXPECT_EQ(0u, f.GetStringOffset(3, 100));
+  // leaving types 11 and 12 out
+  CNodTileData without(&Arena());
+  auto res = load(b, without, true);
+  EXPECT_TRUE(res.first);
+  EXPECT_TRUE(res.second);
+  EXPECT_EQ(0u, without.GetNodeCount(11));
+  EXPECT_EQ(0u, without.GetNodeCount(12));
+  EXPECT_EQ(2u, without.GetNodeCount(3));
+  // all counts 0: success, with the assertion
+  CNodTileData empty(&Arena());
+  EXPECT_TRUE(load(Bytes(15, 0), empty).first);
+  EXPECT_EQ(1, log->Count("nNumAllNodes"));
+  // a cut section fails
+  Bytes cut(b.begin(), b.end() - 4);
+  CNodTileData broken(&Arena());
+  EXPECT_FALSE(load(cut, broken).first);
+  EXPECT_EQ(1, log->Count("Error parsing area for tile : " + std::to_string(n->GetTileId())));
+}
+
+// ---- Area records ---------------------------------------------------------------------------
+
+TEST_F(TileContentsTest, AreaRecordCases) {
+  CQTreeNode* n = Node(town->stringTile);  // two levels above the deepest: unshifted deltas
+  const recti& r = n->GetRect();
+  auto load = [&](const Bytes& b, CAraTileData& areas) { return areas.Load(map, n, b.data(), uint32(b.size())); };
+  auto fails = log->Count("Error parsing area for tile");
+  {
+    CAraTileData areas(&Arena());
+    EXPECT_FALSE(load(Bytes(15, 0), areas));
+    EXPECT_EQ(fails + 1, log->Count("Error parsing area for tile"));
+  }
+  {  // stored count 0: a polygon covers the tile, a line has two points
+    Bytes b(15, 0);
+    b[6] = 0x02;
+    Bytes head{0x01, 0x00};
+    b.insert(b.begin() + 7, head.begin(), head.end());
+    Bytes line{0x01, 0x00};
+    PutCompactS(line, 5);
+    PutCompactS(line, 6);
+    line.push_back(0x04);  // +2 (signed short number)
+    line.push_back(0xFE);  // -1
+    b[12] = 0x02;          // type 10 (after the polygon's head and types 7-9)
+    b.insert(b.begin() + 13, line.begin(), line.end());
+    CAraTileData areas(&Arena());
+    ASSERT_TRUE(load(b, areas));
+    CSMPAraData* tile = areas.GetArea(6, 0);
+    ASSERT_NE(nullptr, tile);
+    EXPECT_EQ((Pts{{r.left, r.bottom}, {r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}}),
+              PointsOf(tile->m_pPoints, tile->m_numPoints));
+    CSMPAraData* l = areas.GetArea(10, 0);
+    ASSERT_NE(nullptr, l);
+    EXPECT_EQ((Pts{{r.left + 5, r.bottom - 6}, {r.left + 7, r.bottom - 7}}), PointsOf(l->m_pPoints, l->m_numPoints));
+  }
+  // 255 points plus the closing one: short-number triangle indices; a bad
+  // index drops the list (the engine triangulates instead)
+  AreaRecordSpec big;
+  big.type = 2;
+  big.fan = false;
+  big.byteDeltas = true;
+  for (int i = 0; i < 255; ++i) big.points.push_back({r.left + 10 + (i % 2), r.bottom - 10 - i});
+  big.triangles = {0, 1, 254};
+  AreaRecordSpec bad = big;
+  bad.points.resize(4);
+  bad.triangles = {0, 1, 5};  // 5 > 4 distinct points
+  AreaRecordSpec none = bad;
+  none.triangles = {};
+  AreaRecordSpec rail;
+  rail.type = 11;
+  rail.points = {{r.left + 10, r.bottom - 10}, {r.left + 1000, r.bottom - 10}};
+  AreaRecordSpec border0 = rail;
+  border0.type = 13;
+  border0.borderLevel = 0;
+  AreaRecordSpec water = rail;
+  water.type = 10;
+  Bytes b = AreaSection({big, bad, none, rail, border0, water}, r.left, r.bottom, n->GetLevel(), 6);
+  CAraTileData areas(&Arena());
+  ASSERT_TRUE(load(b, areas));
+  CSMPAraData* a = areas.GetArea(2, 0);
+  ASSERT_EQ(256, a->m_numPoints);
+  ASSERT_EQ(3u, a->m_triangles.size());
+  EXPECT_EQ(254, a->m_triangles[2]);
+  CSMPAraData* dropped = areas.GetArea(2, 1);
+  EXPECT_TRUE(dropped->m_triangles.empty());
+  EXPECT_EQ(1, log->Count("uByte <= nVerticesCount"));
+  EXPECT_TRUE(areas.GetArea(2, 2)->m_triangles.empty());
+  // culling: the tessellator fills what the map left empty; dash lengths
+  static int calls = 0;
+  calls = 0;
+  TAreaView view;
+  CMapController c;
+  view.controller = &c;
+  view.mapUnitsPerPixel = 0.5;
+  view.tesselate = [](const vec2i*, int32 count, tq7std::vector<uint16>& out) {
+    ++calls;
+    for (int32 i = 0; i + 3 <= count; ++i) out.push_back(uint16(i));
+    return true;
+  };
+  ASSERT_TRUE(areas.Culling(scene.get(), 0, view));
+  EXPECT_EQ(2, calls);
+  EXPECT_FALSE(areas.GetArea(2, 2)->m_triangles.empty());
+  EXPECT_EQ(30.0f, static_cast<CBORAraData*>(areas.GetArea(11, 0))->m_dashLength);
+  EXPECT_EQ(10.0f, static_cast<CBORAraData*>(areas.GetArea(13, 0))->m_dashLength);
+  EXPECT_EQ(-1.0f, static_cast<CBORAraData*>(areas.GetArea(10, 0))->m_dashLength);
+  // a hidden layer hides its areas
+  scene->SetLayerHidden(3, 11, true);
+  ASSERT_TRUE(areas.Culling(scene.get(), 0, view));
+  EXPECT_FALSE(areas.GetArea(11, 0)->m_flags & kAF_Visible);
+  EXPECT_TRUE(areas.GetArea(10, 0)->m_flags & kAF_Visible);
+}
+
+TEST_F(TileContentsTest, DashSegments) {
+  tq7std::vector<vec2i> out;
+  vec2i line[2] = {vec2i(0, 0), vec2i(600, 0)};
+  ASSERT_TRUE(CBORAraData::ComputeStippleLineSegments(line, 2, 30.0f, out));
+  // 20 dash lengths -> 3 * 6 + 2 = 20 parts, half a gap first: dashes alternate
+  ASSERT_EQ(20u, out.size());
+  EXPECT_EQ(vec2i(480, 0), out[0]);
+  EXPECT_EQ(vec2i(480 + 960, 0), out[1]);
+  for (uint32 i = 0; i + 1 < out.size(); i += 2) EXPECT_EQ(960, out[i + 1].x - out[i].x) << i;
+  // a segment of 4000 steps or more is one solid piece
+  vec2i longLine[2] = {vec2i(0, 0), vec2i(4000 * 40, 0)};
+  ASSERT_TRUE(CBORAraData::ComputeStippleLineSegments(longLine, 2, 20.0f, out));
+  // m = 8000 -> 3 * 2666 + 2 parts of 20 units (x 32): len / step >= 4000
+  ASSERT_EQ(2u, out.size());
+  EXPECT_EQ(vec2i(0, 0), out[0]);
+  EXPECT_EQ(vec2i(4000 * 40 * 32, 0), out[1]);
+  EXPECT_FALSE(CBORAraData::ComputeStippleLineSegments(line, 1, 30.0f, out));
+  EXPECT_FALSE(CBORAraData::ComputeStippleLineSegments(line, 2, 0.05f, out));
+}
