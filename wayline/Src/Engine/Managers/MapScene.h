@@ -60,6 +60,16 @@ class CMapScene {
   void SetLayerHidden(uint32 group, int32 layer, bool hidden) {
     if (group < kLayerGroups && layer >= 0 && layer < kLayersPerGroup) m_hidden[group][layer] = hidden;
   }
+  // Colours (0xAABBGGRR) of the day set, four properties per layer; 0 until set.
+  uint32 GetLayerColor(uint32 group, int32 layer, uint32 property) const {
+    return group < kLayerGroups && layer >= 0 && layer < kLayersPerGroup && property < 4
+               ? m_colours[group][layer][property]
+               : 0;
+  }
+  void SetLayerColor(uint32 group, int32 layer, uint32 property, uint32 colour) {
+    if (group < kLayerGroups && layer >= 0 && layer < kLayersPerGroup && property < 4)
+      m_colours[group][layer][property] = colour;
+  }
   // The engine's last error text of a refused map (empty when none).
   const char* GetLastError() const { return m_lastError; }
 
@@ -83,4 +93,5 @@ class CMapScene {
   const char* m_lastError = "";
   enum { kLayerGroups = 8, kLayersPerGroup = 32 };
   bool m_hidden[kLayerGroups][kLayersPerGroup] = {};
+  uint32 m_colours[kLayerGroups][kLayersPerGroup][4] = {};
 };
