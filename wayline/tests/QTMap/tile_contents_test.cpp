@@ -727,5 +727,9 @@ TEST_F(TileContentsTest, DashSegments) {
   EXPECT_EQ(vec2i(0, 0), out[0]);
   EXPECT_EQ(vec2i(4000 * 40 * 32, 0), out[1]);
   EXPECT_FALSE(CBORAraData::ComputeStippleLineSegments(line, 1, 30.0f, out));
+  // all points in one place: no length, no dashes
+  vec2i spot[3] = {vec2i(7, 7), vec2i(7, 7), vec2i(7, 7)};
+  EXPECT_FALSE(CBORAraData::ComputeStippleLineSegments(spot, 3, 30.0f, out));
+  EXPECT_TRUE(out.empty());
   EXPECT_FALSE(CBORAraData::ComputeStippleLineSegments(line, 2, 0.05f, out));
 }

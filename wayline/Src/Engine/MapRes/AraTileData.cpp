@@ -97,6 +97,8 @@ bool CBORAraData::ComputeStippleLineSegments(const vec2i* points, int32 n, float
     total += std::sqrt(dx * dx + dy * dy);
   }
   total *= 32.0;
+  // a line without length has nothing to dash (the step would be 0)
+  if (total < 1e-8) return false;
   int32 m = RoundHalfAway(total / (32.0 * dash));
   int32 parts = m < 2 ? 2 : 3 * RoundHalfAway(double(m - 2) / 3.0) + 2;
   float step = float(total / parts);
