@@ -82,6 +82,8 @@ class CQTMapMgr : public CQTMapLoader {
     m_routeContext = context;
   }
   uint32 GetPreparedCount() const { return m_prepared; }
+  // Off: the content jobs run one after the other on the calling thread.
+  void SetUsePool(bool on) { m_usePool = on; }
 
  private:
   bool HeldByRoute(uint32 tileId) const { return m_routeHold && m_routeHold(m_routeContext, tileId); }
@@ -91,4 +93,5 @@ class CQTMapMgr : public CQTMapLoader {
   TRouteHold m_routeHold = nullptr;
   void* m_routeContext = nullptr;
   uint32 m_prepared = 0;
+  bool m_usePool = true;
 };

@@ -91,7 +91,7 @@ bool CQTMapMgr::Culling(bool& allLoaded, const CMapController& view) {
     n->m_lastViewScale = scale;
     n->m_lastViewLevel = mode;
     n->SetJob(this, &view);
-    if (pool && pool->GetWorkerCount() && pool->Enqueue(tq7std::procedure<void>(n, &CQTreeNode::Execute, uint32(2))))
+    if (m_usePool && pool && pool->GetWorkerCount() && pool->Enqueue(tq7std::procedure<void>(n, &CQTreeNode::Execute, uint32(2))))
       queued.push_back(n);
     else
       n->Execute(2);  // no pool: on this thread
