@@ -6,6 +6,7 @@
 #include <set>
 
 #include "Engine/Camera/MapController.h"
+#include "Engine/MapRes/NodTileData.h"
 #include "Engine/MapRes/RoaTileData.h"
 #include "qtmap_fixture.h"
 
@@ -173,4 +174,55 @@ TEST_F(MapFrameTest, RouteLineColours) {
   scene->SetLayerHidden(0, 7, true);
   EXPECT_FALSE(map->IsRoadLayerVisible(7));
   EXPECT_TRUE(map->IsRoadLayerVisible(6));
+}
+
+TEST_F(MapFrameTest, LabelsOfTheVisibleTilesOncePerRecord) {
+  CMapController view;
+  view.SetView(recti(1066000, 4928000, 1071000, 4933000), 6);
+  view.unitsPerPixel = 2.0;
+  Settle(view);
+  map->CollectLabels();
+  std::map<int, int> kinds;
+  std::set<std::u16string> texts;
+  std::vector<TMapLabel> houses;
+  for (uint32 i = 0; i < scene->GetLabelCount(); ++i) {
+    TMapLabel l = scene->GetLabel(i);
+    ++kinds[l.kind];
+    texts.insert(l.text);
+    if (l.kind == TMapLabel::kHouseNumber) houses.push_back(l);
+    EXPECT_NE(nullptr, l.arena);
+  }
+  // house numbers 1..39 and 2..40: labels at 0.1 and 0.9 on both sides
+  ASSERT_EQ(4u, houses.size());
+  std::multiset<std::u16string> numbers;
+  for (auto& h : houses) {
+    numbers.insert(h.text);
+    EXPECT_TRUE(h.fraction == 0.1f || h.fraction == 0.9f);
+    EXPECT_EQ(62u, h.style);
+  }
+  EXPECT_EQ((std::multiset<std::u16string>{u"1", u"2", u"39", u"40"}), numbers);
+  // the ring road's number; areas park and lake (named), never the railway
+  EXPECT_TRUE(texts.count(u"B42"));
+  // node and area names as stored (the type digit is a link-name convention)
+  EXPECT_TRUE(texts.count(u"0City Park"));
+  EXPECT_TRUE(texts.count(u"0Blue Lake"));
+  EXPECT_EQ(2, kinds[TMapLabel::kArea]);
+  EXPECT_TRUE(texts.count(u"0Museum"));
+  EXPECT_TRUE(texts.count(u"0Fuel Station"));
+  // one label per stored node of the detailed tiles: every place but type 8
+  for (int type : {1, 2, 3, 4, 5, 6, 7, 9, 10, 13}) {
+    EXPECT_TRUE(texts.count(u"0Place " + std::u16string(1, u'0' + type % 10).insert(0, type >= 10 ? u"1" : u""))) << type;
+  }
+  EXPECT_EQ(12, kinds[TMapLabel::kNode]);
+  // the ring road's record pieces in the view, each once
+  EXPECT_GE(kinds[TMapLabel::kLink], 1);
+  // a second collection adds nothing
+  uint32 before = scene->GetLabelCount();
+  map->CollectLabels();
+  EXPECT_EQ(before, scene->GetLabelCount());
+  // the labels keep the tile data alive after the tiles are released
+  map->ReleaseVisibleTiles(0);
+  TMapLabel h = scene->GetLabel(0);
+  EXPECT_GE(h.arena->refs.load(), 1u);
+  scene->ClearLabels();
 }

@@ -45,10 +45,8 @@ bool CSMPAraData::GetName(CMapDB* db, tq7PBlockAlloc* arena, wchar*& name) {
     return false;
   }
   if (!m_pName || !m_pName[0]) {
-    wchar* text = db ? db->ReadString_Offbrd(m_nameId, m_tileId, false, nullptr, nullptr, false, 255, nullptr)
-                     : nullptr;
-    uint32 n = 0;
-    while (text && text[n]) ++n;
+    wchar text[512];
+    uint32 n = db ? db->ReadStringCopy(m_nameId, m_tileId, false, text, 512) : 0;
     wchar* copy = arena ? static_cast<wchar*>(arena->Alloc((n + 1) * uint32(sizeof(wchar)))) : nullptr;
     if (!copy) return false;
     for (uint32 i = 0; i < n; ++i) copy[i] = text[i];

@@ -233,8 +233,8 @@ bool CLink::FillValidNames(CRoaTileData* tile) {
   *list = TLinkNameList();
   if (m_nameOffset != kNone && tile->GetMapDB()) {
     CMapDB* db = tile->GetMapDB();
-    wchar* text = db->ReadString_Offbrd(m_nameOffset + tile->GetStringBase(), tile->GetStringTileId(), true,
-                                        nullptr, nullptr, false, 255, nullptr);
+    wchar text[kNameRoom];
+    db->ReadStringCopy(m_nameOffset + tile->GetStringBase(), tile->GetStringTileId(), true, text, kNameRoom);
     const CMapBaseValues* mbv = db->GetMBV();
     if (!ParseNames(text, mbv && mbv->FORMAT_VALUE_B == 1, arena, *list)) {
       TQ7_LOG(TQ7_LOG_ERROR, "Memory allocation failed!");
@@ -314,12 +314,12 @@ bool CLink::GetLinkHouseNo(CRoaTileData* tile, const vec2i point, const vec2i fo
   if (number >= 0) {
     int32 format = address.format[side - 1];
     if (format >= 0) {
-      wchar* t = db->ReadString_Offbrd(uint32(format) + tile->GetStringBase(), tile->GetStringTileId(), true,
-                                       nullptr, nullptr, false, 255, nullptr);
+      wchar t[64];
+      db->ReadStringCopy(uint32(format) + tile->GetStringBase(), tile->GetStringTileId(), true, t, 64);
       // the template, narrowed, with its one integer conversion
       char narrow[64];
       uint32 k = 0;
-      for (; t && t[k] && k + 1 < sizeof narrow; ++k) narrow[k] = char(t[k] < 128 ? t[k] : '?');
+      for (; t[k] && k + 1 < sizeof narrow; ++k) narrow[k] = char(t[k] < 128 ? t[k] : '?');
       narrow[k] = 0;
       char* mark = std::strstr(narrow, "%d");
       if (mark) {

@@ -98,4 +98,5 @@ class CLink {
   uint16 m_extFlags = 0;
 
   enum : uint32 { kNone = 0xFFFFFFFFu };
+  enum { kNameRoom = 1024 };  // characters of a name text read for parsing
 };

@@ -82,6 +82,8 @@ class CQTMapMgr : public CQTMapLoader {
     m_routeContext = context;
   }
   uint32 GetPreparedCount() const { return m_prepared; }
+  // One label job (operation 3) per visible read tile on the pool, waited for.
+  void CollectLabels();
   // Off: the content jobs run one after the other on the calling thread.
   void SetUsePool(bool on) { m_usePool = on; }
 

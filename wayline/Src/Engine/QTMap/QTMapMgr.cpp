@@ -103,6 +103,19 @@ bool CQTMapMgr::Culling(bool& allLoaded, const CMapController& view) {
   return true;
 }
 
+void CQTMapMgr::CollectLabels() {
+  tq7PThreadsPool* pool = tq7Platform::Get() ? tq7Platform::Get()->GetThreadsPool() : nullptr;
+  TQTNodeVector queued;
+  for (CQTreeNode* n : m_visible) {
+    if (!n->IsHeaderRead() || !n->HasResources()) continue;
+    if (m_usePool && pool && pool->GetWorkerCount() && pool->Enqueue(tq7std::procedure<void>(n, &CQTreeNode::Execute, uint32(3))))
+      queued.push_back(n);
+    else
+      n->Execute(3);
+  }
+  for (CQTreeNode* n : queued) pool->Wait(n);
+}
+
 void CQTMapMgr::ReleaseVisibleTiles(uint32 mapId) {
   bool released = false;
   for (CQTreeNode* n : m_visible) {

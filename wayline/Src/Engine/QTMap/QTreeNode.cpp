@@ -27,13 +27,17 @@ CQTreeNode::~CQTreeNode() {
   DropArena();
 }
 
-void CQTreeNode::DropArena() {
-  if (!m_pArena) return;
-  if (m_pArena->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-    delete m_pArena->arena;
-    m_pArena->~TTileArena();
-    TQ7Free(m_pArena);
+void TQ7ReleaseTileArena(TTileArena* a) {
+  if (!a) return;
+  if (a->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    delete a->arena;
+    a->~TTileArena();
+    TQ7Free(a);
   }
+}
+
+void CQTreeNode::DropArena() {
+  TQ7ReleaseTileArena(m_pArena);
   m_pArena = nullptr;
 }
 
@@ -126,6 +130,13 @@ bool CQTreeNode::LoadResources_Offbrd(CQTMapMgr* map) {
 }
 
 void CQTreeNode::Execute(uint32 operation) {
+  if (operation == 3) {
+    CMapScene* scene = m_pJobMap ? m_pJobMap->GetScene() : nullptr;
+    CollectLinksLabels(scene);
+    CollectNodesLabels(scene);
+    CollectAreasLabels(scene);
+    return;
+  }
   if (operation != 2 || !m_pJobMap) return;
   LoadResources_Offbrd(m_pJobMap);
   if (!m_pJobView) return;

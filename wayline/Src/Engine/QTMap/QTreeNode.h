@@ -12,6 +12,8 @@
 
 class CQTMap;
 class CQTMapMgr;
+class CMapScene;
+class CLink;
 class CMapController;
 class CRoaTileData;
 class CAraTileData;
@@ -43,6 +45,9 @@ struct TTileArena {
   std::atomic<uint32> refs;
 };
 
+// Gives back one reference to a tile arena; the last frees it.
+void TQ7ReleaseTileArena(TTileArena* arena);
+
 class CQTreeNode : public tq7Alloc {
  public:
   typedef tq7std::deque<uint32> TIdList;
@@ -73,6 +78,14 @@ class CQTreeNode : public tq7Alloc {
   CRoaTileData* GetRoads() const { return static_cast<CRoaTileData*>(m_pRoads); }
   CAraTileData* GetAreas() const { return static_cast<CAraTileData*>(m_pAreas); }
   CNodTileData* GetNodes() const { return static_cast<CNodTileData*>(m_pNodes); }
+  // Label items of the visible, not yet labelled records (operation 3).
+  void CollectLinksLabels(CMapScene* scene);
+  void CollectNodesLabels(CMapScene* scene);
+  void CollectAreasLabels(CMapScene* scene);
+  // Position (map units x 32) of a house-number label at fraction of the
+  // link's length, moved by offset along the segment's normal.
+  static void PlaceHouseNumber(const CLink& link, vec2i& position, vec2i& segStart, vec2i& segEnd, float fraction,
+                               float offset);
 
   // 0 all four corners in view and none beyond horizon line 4; 1 not all in
   // view, or some but not all beyond line 4; 2 all beyond line 4, not all

@@ -1338,7 +1338,9 @@ void Town::TownSections(std::vector<TileSpec>& specs, TileSpec& st) {
           r.posY = uint8_t((piece[0].second - bt) * 255 / int32_t(kDetailSide));
           r.points = piece;
           int64_t name = link.name.empty() ? -1 : rel(link.name);
-          r.nameNumber = name < 0 ? -1 : name << 1;
+          // the name flag marks names that carry a road number ("0Ring Road,2B42")
+          bool numbered = link.name.find(u',') != std::u16string::npos;
+          r.nameNumber = name < 0 ? -1 : (name << 1 | (numbered ? 1 : 0));
           for (auto& h : houseNumbers)
             if (h.link == link.id && addressed.insert(link.id).second) r.address = h.address;  // its first piece
           size_t master = all.size();
