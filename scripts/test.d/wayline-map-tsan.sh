@@ -12,7 +12,7 @@ if [ ! -f "$build/build.ninja" ]; then
     "-DWAYLINE_ONLY=Src/Platform;Src/Platform/Imaging;Src/Platform/Streams;Src/Platform/Files;Src/Platform/Text;Src/Engine/MapRes;Src/Engine/Utils;Src/Engine/QTMap;Src/Engine/Managers" \
     >/dev/null
 fi
-jobs=$(nproc); [ "$jobs" -gt 6 ] && jobs=6
+jobs=$(nproc); [ "$jobs" -gt 4 ] && jobs=4
 cmake --build "$build" -j "$jobs" --target wayline_qtmap_tests
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
 # Some kernels randomise the address space more than ThreadSanitizer's
