@@ -577,14 +577,15 @@ TEST(MapWriterTown, StreetNodeAndAdminSections) {
   ASSERT_EQ(4u, town.areaRecords.size());
   EXPECT_EQ(6, town.areaRecords[0].type);
   EXPECT_EQ(13, town.areaRecords[3].type);
-  // the motorway (class 0, on the 4-unit grid of level 4) and the ring road as upper-level streets
+  // the motorway (class 0, on the 4-unit grid of level 4), the class-1 lane and the ring road as upper-level streets
   ASSERT_TRUE(st->present[kRoads]);
-  ASSERT_EQ(2u, town.upperStreets.size());
+  ASSERT_EQ(3u, town.upperStreets.size());
   const TownLink& motorway = *std::find_if(town.links.begin(), town.links.end(), [](const TownLink& l) { return l.roadClass == 0; });
   EXPECT_EQ(motorway.id, town.upperStreets[0].first);
   EXPECT_EQ(motorway.points, town.upperStreets[0].second);
-  // nodes: the city in the string tile, each POI in its detailed tile
-  ASSERT_EQ(3u, town.nodeRecords.size());
+  // nodes: the city in the string tile, each POI in its detailed tile, then
+  // one place of each other type
+  ASSERT_EQ(14u, town.nodeRecords.size());
   EXPECT_EQ(town.stringTile, town.nodeRecords[0].tile);
   EXPECT_EQ(MakeTileId(42, 18, 6), town.nodeRecords[1].tile);
   EXPECT_EQ(MakeTileId(43, 19, 6), town.nodeRecords[2].tile);

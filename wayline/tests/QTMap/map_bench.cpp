@@ -6,13 +6,17 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "Engine/Camera/MapController.h"
 #include "Engine/Managers/MapScene.h"
+#include "Engine/MapRes/RoaTileData.h"
+#include "Platform/BlockAlloc.h"
 #include "Engine/MapRes/MultiFileReadCache.h"
 #include "Engine/QTMap/QTMapLoader.h"
 #include "MapWriter.h"
@@ -135,6 +139,64 @@ void BM_GetNode(benchmark::State& state) {
   state.SetLabel(cold ? "cold" : "cached");
 }
 BENCHMARK(BM_GetNode)->Arg(0)->Arg(1);
+
+// One culling pass over all detailed tiles of the town that redoes every
+// tile's contents (read, decode, cull): the jobs on the platform's pool of 5
+// workers (0) or one after the other on this thread (1).
+void BM_CullingPass(benchmark::State& state) {
+  Scope s;
+  mapwriter::Town town;
+  town.WriteTo(s.dir);
+  CMapScene scene(std::u16string(s.dir.begin(), s.dir.end()).c_str());
+  CQTMapMgr* map = scene.GetMultiMapMgr().CreateMap(7);
+  CMapController view;
+  view.SetView(recti(1067200, 4928800, 1070400, 4932000), 6);
+  bool allLoaded = false;
+  for (int pass = 0; pass < 10 && !allLoaded; ++pass) {
+    map->Culling(allLoaded, view);
+    for (CQTreeNode* n : map->GetVisibleTiles())
+      if (!n->IsHeaderRead()) map->GetNode(n->GetTileId(), true, false);
+  }
+  map->SetUsePool(state.range(0) == 0);
+  for (auto _ : state) {
+    map->ReleaseVisibleTiles(0);
+    map->RequestRefresh();
+    map->Culling(allLoaded, view);
+  }
+  state.SetLabel(state.range(0) == 0 ? "pool" : "one thread");
+}
+BENCHMARK(BM_CullingPass)->Arg(0)->Arg(1)->UseRealTime();
+
+// Decoding the detailed streets of one tile against a plain copy of the
+// same section bytes.
+void BM_StreetSection(benchmark::State& state) {
+  Scope s;
+  mapwriter::Town town;
+  town.WriteTo(s.dir);
+  CMapScene scene(std::u16string(s.dir.begin(), s.dir.end()).c_str());
+  CQTMapMgr* map = scene.GetMultiMapMgr().CreateMap(7);
+  CQTreeNode* n = map->GetNode(TQ7MakeTileId(42, 19, 6), true, false);
+  std::vector<uint8> data(n->m_detailedSize), copy(data.size());
+  map->GetMapDB().ReadMapData_Offbrd(n->GetTileId(), data.data(), 0, uint32(data.size()), kMDT_DetailedLinks, false,
+                                     true, nullptr);
+  const bool decode = state.range(0) == 0;
+  tq7PBlockAlloc arena(uint8(0));
+  for (auto _ : state) {
+    if (decode) {
+      CRoaTileData roads(&arena);
+      benchmark::DoNotOptimize(roads.LoadDetailedLevelStreets(map, n, data.data(), uint32(data.size()), true));
+      state.PauseTiming();
+      arena.Reset();
+      state.ResumeTiming();
+    } else {
+      std::memcpy(copy.data(), data.data(), data.size());
+      benchmark::DoNotOptimize(copy.data());
+    }
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(data.size()));
+  state.SetLabel(decode ? "decode" : "copy");
+}
+BENCHMARK(BM_StreetSection)->Arg(0)->Arg(1);
 }  // namespace
 
 BENCHMARK_MAIN();

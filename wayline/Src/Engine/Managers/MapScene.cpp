@@ -20,7 +20,10 @@ void CMapScene::SetRoot(const wchar* root) {
   m_onlineFolder.Append(u"Data/Temporary/Tiles/");
 }
 
-CMapScene::~CMapScene() { m_multiMap.Release(); }
+CMapScene::~CMapScene() {
+  ClearLabels();  // gives the tile arenas back before the maps go
+  m_multiMap.Release();
+}
 
 bool CMapScene::InitMBV(tq7PStream& block, const wchar*, CMapBaseValues* mbv) {
   mbv->SetDefaults();
@@ -116,4 +119,32 @@ CQTMapMgr* CMapScene::CreateMap(uint32 mapId, TTilesDiskCache*& diskCache, tq7PB
       return fail("CreateMap() : LoadTilesCountries failed");
   }
   return map;
+}
+
+void CMapScene::AppendLabel(const TMapLabel& label) {
+  m_labelLock.Lock();
+  if (label.arena) label.arena->refs.fetch_add(1, std::memory_order_acq_rel);
+  if (!m_labels.push_back(label)) TQ7ReleaseTileArena(label.arena);
+  m_labelLock.Unlock();
+}
+
+uint32 CMapScene::GetLabelCount() {
+  m_labelLock.Lock();
+  uint32 n = m_labels.size();
+  m_labelLock.Unlock();
+  return n;
+}
+
+TMapLabel CMapScene::GetLabel(uint32 i) {
+  m_labelLock.Lock();
+  TMapLabel l = i < m_labels.size() ? m_labels[i] : TMapLabel();
+  m_labelLock.Unlock();
+  return l;
+}
+
+void CMapScene::ClearLabels() {
+  m_labelLock.Lock();
+  for (uint32 i = 0; i < m_labels.size(); ++i) TQ7ReleaseTileArena(m_labels[i].arena);
+  m_labels.clear();
+  m_labelLock.Unlock();
 }

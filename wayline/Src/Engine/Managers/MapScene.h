@@ -9,6 +9,8 @@
 #include "Platform/DString.h"
 #include "Platform/LanguageCode.h"
 #include "Platform/ThreadSync.h"
+#include "Platform/Imaging/Vector.h"
+#include "Platform/stl/vector.h"
 
 class CMapBaseValues;
 class CQTMapMgr;
@@ -17,6 +19,25 @@ class tq7PBinMem;
 class tq7PStream;
 struct TUFHeader;
 class CBuildingDataset;
+
+struct TTileArena;
+
+// One label item handed to the label manager: a house number (style 62), a
+// road number of a link, a node name or an area name. It holds a counted
+// reference to its tile's arena, where the record it points to lives.
+struct TMapLabel {
+  enum TKind : uint8 { kHouseNumber, kLink, kNode, kArea };
+  TKind kind = kHouseNumber;
+  uint32 style = 0;
+  wchar text[64] = {};
+  vec2i position;  // map units x 32 (house numbers, nodes)
+  vec2i segStart, segEnd;
+  float fraction = 0;
+  const void* record = nullptr;
+  uint32 tileId = 0xFFFFFFFFu;
+  int32 type = -1;  // name type of a link label, area type
+  TTileArena* arena = nullptr;
+};
 
 class CMapScene {
  public:
@@ -52,6 +73,32 @@ class CMapScene {
     k = m_cameraK;
   }
   uint32 GetRedrawFlags() const { return m_redraw; }
+  // Layer visibility of the map data (group 0 roads, 3 areas, 6 POIs, ...):
+  // all layers are shown until a layer is switched off here.
+  bool GetLayerVisibility(uint32 group, int32 layer) const {
+    return !(group < kLayerGroups && layer >= 0 && layer < kLayersPerGroup && m_hidden[group][layer]);
+  }
+  void SetLayerHidden(uint32 group, int32 layer, bool hidden) {
+    if (group < kLayerGroups && layer >= 0 && layer < kLayersPerGroup) m_hidden[group][layer] = hidden;
+  }
+  // The label manager's incoming list (0.11 stand-in), appended under the
+  // label lock; Append takes a reference to the label's tile arena,
+  // ClearLabels gives them back.
+  void AppendLabel(const TMapLabel& label);
+  uint32 GetLabelCount();
+  TMapLabel GetLabel(uint32 i);
+  void ClearLabels();
+  tq7PCriticalSection& GetLabelLock() { return m_labelLock; }
+  // Colours (0xAABBGGRR) of the day set, four properties per layer; 0 until set.
+  uint32 GetLayerColor(uint32 group, int32 layer, uint32 property) const {
+    return group < kLayerGroups && layer >= 0 && layer < kLayersPerGroup && property < 4
+               ? m_colours[group][layer][property]
+               : 0;
+  }
+  void SetLayerColor(uint32 group, int32 layer, uint32 property, uint32 colour) {
+    if (group < kLayerGroups && layer >= 0 && layer < kLayersPerGroup && property < 4)
+      m_colours[group][layer][property] = colour;
+  }
   // The engine's last error text of a refused map (empty when none).
   const char* GetLastError() const { return m_lastError; }
 
@@ -73,4 +120,9 @@ class CMapScene {
   float m_cameraK = 1.0f;
   uint32 m_nextUnique = 0;
   const char* m_lastError = "";
+  enum { kLayerGroups = 8, kLayersPerGroup = 32 };
+  bool m_hidden[kLayerGroups][kLayersPerGroup] = {};
+  uint32 m_colours[kLayerGroups][kLayersPerGroup][4] = {};
+  tq7PCriticalSection m_labelLock;
+  tq7std::vector<TMapLabel> m_labels;
 };

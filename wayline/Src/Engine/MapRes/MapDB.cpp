@@ -222,6 +222,16 @@ void CMapDB::InvalidateTileData(uint32 zone, uint32 offset, uint32 size) {
   if (m_pAuxCache) m_pAuxCache->InvalidateRange(d, 255, offset, offset + size);
 }
 
+uint32 CMapDB::ReadStringCopy(uint32 offset, uint32 tile, bool afterMark, wchar* out, uint32 capacity) {
+  if (!out || !capacity) return 0;
+  TOptionalLock lock(MapLock());
+  const wchar* t = ReadString_Offbrd(offset, tile, afterMark, nullptr, nullptr, false, 255, nullptr);
+  uint32 n = 0;
+  for (; t && t[n] && n + 1 < capacity; ++n) out[n] = t[n];
+  out[n] = 0;
+  return n;
+}
+
 wchar* CMapDB::ReadString_Offbrd(uint32 offset, uint32 tile, bool afterMark, uint8* count, uint8** languages,
                                  bool voice, uint8 country, wchar* out) {
   TOptionalLock lock(MapLock());

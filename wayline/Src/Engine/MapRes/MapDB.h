@@ -33,6 +33,10 @@ class CMapDB {
                            bool mapOffset, bool mainCache, TDataLocation* location);
   wchar* ReadString_Offbrd(uint32 offset, uint32 tile, bool afterMark, uint8* count, uint8** languages, bool voice,
                            uint8 country, wchar* out);
+  // The text of ReadString_Offbrd copied into out (capacity units, cut and
+  // terminated) while the map lock is held, so that threads sharing the work
+  // string of their thread kind never see each other's text.
+  uint32 ReadStringCopy(uint32 offset, uint32 tile, bool afterMark, wchar* out, uint32 capacity);
   // The first name of the string that contains key after folding for search
   // (its marked part kept), or null; languageSelector receives the value
   // that selects that name's language in ReadString_Offbrd.

@@ -161,6 +161,16 @@ bool CQTMap::UseOtherCache(bool mainCacheOnly) const {
 
 CQTreeNode* CQTMap::GetNode(uint32 tileId, bool readHeader, bool mainCacheOnly) {
   if (tileId == kNoTile) return nullptr;
+  // tile jobs of the pool look nodes up too: the caches and recent pairs
+  // change under the (recursive) map-data lock
+  tq7PCriticalSection* lock = MapDataLock();
+  if (lock) lock->Lock(1);
+  CQTreeNode* found = GetNodeLocked(tileId, readHeader, mainCacheOnly);
+  if (lock) lock->Unlock();
+  return found;
+}
+
+CQTreeNode* CQTMap::GetNodeLocked(uint32 tileId, bool readHeader, bool mainCacheOnly) {
   bool other = UseOtherCache(mainCacheOnly);
   TTilesCache& cache = other ? m_otherCache : m_mainCache;
   CQTreeNode** recent = other ? m_recentOther : m_recentMain;

@@ -112,6 +112,7 @@ class CQTMap : public CWGS84Transf, public IReader {
 
  private:
   bool UseOtherCache(bool mainCacheOnly) const;
+  CQTreeNode* GetNodeLocked(uint32 tileId, bool readHeader, bool mainCacheOnly);
   CQTreeNode* FindCachedNodeLocked(uint32 tileId, bool mainCacheOnly);
   tq7PCriticalSection* MapDataLock() const;
 

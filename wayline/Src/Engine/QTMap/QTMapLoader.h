@@ -47,9 +47,53 @@ class CQTMapLoader : public CQTMap {
   void* m_pTables;
 };
 
+class CLink;
+
 class CQTMapMgr : public CQTMapLoader {
  public:
   CQTMapMgr(CMapBaseValues* baseValues, void* tables) : CQTMapLoader(baseValues, tables) {}
+  ~CQTMapMgr() override;
   // Initialises the map from the map file reader positioned after block 1.
   bool LoadMap_Offbrd(uint32 mapId, CMapScene* scene, CInitMapData& initData);
+
+  // The frame's culling: the tiles the view sees (sorted by tile id), the
+  // release of tiles that left it (unless a route holds them) and one
+  // content job per tile whose view scale or mode changed on the platform's
+  // thread pool, waited for before returning.
+  bool Culling(bool& allLoaded, const CMapController& view);
+  void SuspendCulling(bool on) { m_suspended = on; }
+  void RequestRefresh() { m_refreshAll = true; }
+  const TQTNodeVector& GetVisibleTiles() const { return m_visible; }
+  // Releases the contents of the visible tiles (those a route holds stay
+  // when mapId is not 0) and empties the list.
+  void ReleaseVisibleTiles(uint32 mapId);
+  bool AreVisibleTilesComplete() const;
+  // The nearest link of the visible tiles within maxDistance of pos, both
+  // in camera units (map units x 32).
+  void FindNearestLink(const vec2i& pos, uint32 maxDistance, CLink** link, int32* distance, uint8* roadClass,
+                       vec2i* foot, uint16* segment, CQTreeNode** node);
+  uint32 GetRouteLineColor(uint32 kind, uint32 blend);
+  void SetRouteLineColor(uint32 kind, uint32 colour);
+  bool IsRoadLayerVisible(uint32 layer);
+  // Tiles still needed by a route of the navigation service.
+  typedef bool (*TRouteHold)(void* context, uint32 tileId);
+  void SetRouteHold(TRouteHold hold, void* context) {
+    m_routeHold = hold;
+    m_routeContext = context;
+  }
+  uint32 GetPreparedCount() const { return m_prepared; }
+  // One label job (operation 3) per visible read tile on the pool, waited for.
+  void CollectLabels();
+  // Off: the content jobs run one after the other on the calling thread.
+  void SetUsePool(bool on) { m_usePool = on; }
+
+ private:
+  bool HeldByRoute(uint32 tileId) const { return m_routeHold && m_routeHold(m_routeContext, tileId); }
+  TQTNodeVector m_previous, m_visible, m_missing, m_missingSecondary;
+  bool m_suspended = false;
+  bool m_refreshAll = false;
+  TRouteHold m_routeHold = nullptr;
+  void* m_routeContext = nullptr;
+  uint32 m_prepared = 0;
+  bool m_usePool = true;
 };

@@ -1,6 +1,11 @@
 #include "Engine/QTMap/QTreeNode.h"
 
 #include "Engine/Camera/MapController.h"
+#include "Engine/MapRes/AraTileData.h"
+#include "Engine/MapRes/NodTileData.h"
+#include "Engine/MapRes/RoaTileData.h"
+#include "Engine/QTMap/QTMapLoader.h"
+#include "Platform/BlockAlloc.h"
 #include "Engine/MapRes/MapBaseValues.h"
 #include "Engine/QTMap/QTMap.h"
 #include "Platform/BlockAlloc.h"
@@ -22,13 +27,17 @@ CQTreeNode::~CQTreeNode() {
   DropArena();
 }
 
-void CQTreeNode::DropArena() {
-  if (!m_pArena) return;
-  if (m_pArena->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-    delete m_pArena->arena;
-    m_pArena->~TTileArena();
-    TQ7Free(m_pArena);
+void TQ7ReleaseTileArena(TTileArena* a) {
+  if (!a) return;
+  if (a->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    delete a->arena;
+    a->~TTileArena();
+    TQ7Free(a);
   }
+}
+
+void CQTreeNode::DropArena() {
+  TQ7ReleaseTileArena(m_pArena);
   m_pArena = nullptr;
 }
 
@@ -49,9 +58,97 @@ void CQTreeNode::NewArena() {
 }
 
 void CQTreeNode::ReleaseResources() {
-  // The road, area, node and building readers attach their data here.
+  // Everything lives in the arena; only the areas hold heap vectors.
+  if (m_pAreas) GetAreas()->~CAraTileData();
+  if (m_pRoads) GetRoads()->~CRoaTileData();
+  if (m_pNodes) GetNodes()->~CNodTileData();
   m_pRoads = m_pAreas = m_pNodes = m_pBuildings = nullptr;
   if (m_pArena) NewArena();
+}
+
+namespace {
+// One section of the tile into a heap buffer; false on a read error.
+bool ReadSection(CQTMapMgr* map, uint32 tile, TMapDataTypes kind, uint32 size, tq7std::vector<uint8>& out) {
+  out.clear();
+  if (!size) return true;
+  if (!out.resize(size)) return false;
+  int32 n = map->GetMapDB().ReadMapData_Offbrd(tile, out.data(), 0, size, kind, false, CQTMap::IsMainThread(),
+                                               nullptr);
+  if (n == 0) out.clear();
+  return n >= 0 && (n == 0 || uint32(n) == size);
+}
+}  // namespace
+
+bool CQTreeNode::LoadResources_Offbrd(CQTMapMgr* map) {
+  if (!IsHeaderRead() || (m_status & kTS_Empty) || HasResources() || !m_pArena) return true;
+  tq7PBlockAlloc* arena = m_pArena->arena;
+  tq7PBlockAllocScope scope(arena);
+  tq7std::vector<uint8> data;
+  bool ok = true;
+  const bool detailed = m_levelKind == 2;
+  const uint32 roadSize = detailed ? m_detailedSize : m_roadSize;
+  if ((detailed ? m_detailedBase : m_roadBase) != kNoTile && roadSize) {
+    void* mem = arena->Alloc(uint32(sizeof(CRoaTileData)));
+    if (mem && ReadSection(map, m_tileId, detailed ? kMDT_DetailedLinks : kMDT_Roads, roadSize, data)) {
+      CRoaTileData* roads = new (mem) CRoaTileData(arena);
+      m_pRoads = roads;
+      bool loaded = detailed ? roads->LoadDetailedLevelStreets(map, this, data.data(), data.size(), false)
+                             : roads->LoadUpperLevelsStreets(map, this, data.data(), data.size(), false);
+      if (!loaded) {
+        TQ7_LOG(TQ7_LOG_ERROR, detailed ? "Parsing of the detailed level data failed!"
+                                        : "Parsing of the upper level data failed!");
+        TQ7_LOG(TQ7_LOG_ERROR, "Fail loading link data for tile %u ( %u)!", m_tileId, m_tileNumber);
+        ok = false;
+      }
+    }
+  }
+  if (!detailed && m_areaBase != kNoTile && m_areaSize) {
+    void* mem = arena->Alloc(uint32(sizeof(CAraTileData)));
+    if (mem && ReadSection(map, m_tileId, kMDT_Areas, m_areaSize, data)) {
+      CAraTileData* areas = new (mem) CAraTileData(arena);
+      m_pAreas = areas;
+      if (!areas->Load(map, this, data.data(), data.size())) {
+        TQ7_LOG(TQ7_LOG_ERROR, "Parsing of the ara data failed!");
+        ok = false;
+      }
+    }
+  }
+  if (m_nodeBase != kNoTile && m_nodeSize) {
+    void* mem = arena->Alloc(uint32(sizeof(CNodTileData)));
+    if (mem && ReadSection(map, m_tileId, kMDT_Nodes, m_nodeSize, data)) {
+      CNodTileData* nodes = new (mem) CNodTileData(arena);
+      m_pNodes = nodes;
+      bool leaveOut = false;
+      if (!nodes->Load(map, this, data.data(), data.size(), leaveOut)) {
+        TQ7_LOG(TQ7_LOG_ERROR, "Parsing of the node data failed!");
+        TQ7_LOG(TQ7_LOG_ERROR, "Fail loading node data for tile %u ( %u)!", m_tileId, m_tileNumber);
+        ok = false;
+      }
+    }
+  }
+  return ok;
+}
+
+void CQTreeNode::Execute(uint32 operation) {
+  if (operation == 3) {
+    CMapScene* scene = m_pJobMap ? m_pJobMap->GetScene() : nullptr;
+    CollectLinksLabels(scene);
+    CollectNodesLabels(scene);
+    CollectAreasLabels(scene);
+    return;
+  }
+  if (operation != 2 || !m_pJobMap) return;
+  LoadResources_Offbrd(m_pJobMap);
+  if (!m_pJobView) return;
+  const uint32 status = uint32(GetTileStatus(*m_pJobView));
+  if (m_pRoads) GetRoads()->CullLinks(*m_pJobView, 1, CRoaTileData::kCullTest);
+  if (m_pNodes) GetNodes()->Culling(m_pJobMap->GetScene(), *m_pJobView, status);
+  if (m_pAreas) {
+    TAreaView v;
+    v.controller = m_pJobView;
+    v.mapUnitsPerPixel = m_pJobView->GetMapUnitsPerPixel();
+    GetAreas()->Culling(m_pJobMap->GetScene(), status, v);
+  }
 }
 
 void CQTreeNode::ClearFields() {

@@ -11,7 +11,13 @@
 #include "Platform/stl/vector.h"
 
 class CQTMap;
+class CQTMapMgr;
+class CMapScene;
+class CLink;
 class CMapController;
+class CRoaTileData;
+class CAraTileData;
+class CNodTileData;
 class tq7PBlockAlloc;
 class tq7PStream;
 
@@ -39,6 +45,9 @@ struct TTileArena {
   std::atomic<uint32> refs;
 };
 
+// Gives back one reference to a tile arena; the last frees it.
+void TQ7ReleaseTileArena(TTileArena* arena);
+
 class CQTreeNode : public tq7Alloc {
  public:
   typedef tq7std::deque<uint32> TIdList;
@@ -57,6 +66,26 @@ class CQTreeNode : public tq7Alloc {
   bool ReadTileData_Offbrd(const uint8* header);
   void ReleaseResources();
   bool HasResources() const { return m_pRoads || m_pAreas || m_pNodes || m_pBuildings; }
+  // Reads the tile's roads, areas and nodes into its arena.
+  bool LoadResources_Offbrd(CQTMapMgr* map);
+  // A job of the map's frame: operation 2 reads the contents when they are
+  // not there yet and culls them for the job's view.
+  void SetJob(CQTMapMgr* map, const CMapController* view) {
+    m_pJobMap = map;
+    m_pJobView = view;
+  }
+  void Execute(uint32 operation);
+  CRoaTileData* GetRoads() const { return static_cast<CRoaTileData*>(m_pRoads); }
+  CAraTileData* GetAreas() const { return static_cast<CAraTileData*>(m_pAreas); }
+  CNodTileData* GetNodes() const { return static_cast<CNodTileData*>(m_pNodes); }
+  // Label items of the visible, not yet labelled records (operation 3).
+  void CollectLinksLabels(CMapScene* scene);
+  void CollectNodesLabels(CMapScene* scene);
+  void CollectAreasLabels(CMapScene* scene);
+  // Position (map units x 32) of a house-number label at fraction of the
+  // link's length, moved by offset along the segment's normal.
+  static void PlaceHouseNumber(const CLink& link, vec2i& position, vec2i& segStart, vec2i& segEnd, float fraction,
+                               float offset);
 
   // 0 all four corners in view and none beyond horizon line 4; 1 not all in
   // view, or some but not all beyond line 4; 2 all beyond line 4, not all
@@ -105,7 +134,9 @@ class CQTreeNode : public tq7Alloc {
   TTileArena* m_pArena = nullptr;
   uint32 m_tileId = kNoTile;
   recti m_rect;
-  void* m_pRoads = nullptr;  // tile contents, loaded by later readers
+  CQTMapMgr* m_pJobMap = nullptr;
+  const CMapController* m_pJobView = nullptr;
+  void* m_pRoads = nullptr;  // tile contents in the arena
   void* m_pAreas = nullptr;
   void* m_pNodes = nullptr;
   void* m_pBuildings = nullptr;

@@ -1338,7 +1338,9 @@ void Town::TownSections(std::vector<TileSpec>& specs, TileSpec& st) {
           r.posY = uint8_t((piece[0].second - bt) * 255 / int32_t(kDetailSide));
           r.points = piece;
           int64_t name = link.name.empty() ? -1 : rel(link.name);
-          r.nameNumber = name < 0 ? -1 : name << 1;
+          // the name flag marks names that carry a road number ("0Ring Road,2B42")
+          bool numbered = link.name.find(u',') != std::u16string::npos;
+          r.nameNumber = name < 0 ? -1 : (name << 1 | (numbered ? 1 : 0));
           for (auto& h : houseNumbers)
             if (h.link == link.id && addressed.insert(link.id).second) r.address = h.address;  // its first piece
           size_t master = all.size();
@@ -1560,6 +1562,14 @@ Town::Town(const TownOptions& o) : options(o), west(o.west) {
     links.push_back(slave);
     slaveLinks.push_back(slave.id);
   }
+  // one short lane of each remaining road class, inside the blocks of row 15
+  for (uint8_t cls : {1, 3, 6, 7, 8, 9, 10}) {
+    const int32_t bx = x0 + cls * step, by = y0 + 15 * step + 45;
+    TownLink lane{linkId++, {{bx + 20, by}, {bx + 45, by + 10}, {bx + 70, by}},
+                  u"0Lane " + U16(std::to_string(cls)), cls, cls == 7 ? 2 : 0, {}};
+    lane.tiles = tilesOf(lane.points);
+    links.push_back(lane);
+  }
   restrictions = {TownRule{links[0].id, links[1].id}, TownRule{links[2].id, links[5].id}};
   {
     AddressSide odd{0, 19, 1, false, -1}, even{1, 19, 2, false, -1};  // 1..39 and 2..40
@@ -1568,6 +1578,9 @@ Town::Town(const TownOptions& o) : options(o), west(o.west) {
   nodes = {TownNode{0, {x0 + 9 * step, y0 + 9 * step}, u"0Town"},
            TownNode{11, {x0 + 3 * step + 20, y0 + 4 * step + 20}, u"0Fuel Station"},
            TownNode{12, {x0 + 15 * step + 20, y0 + 12 * step + 20}, u"0Museum"}};
+  // a place of every other stored node type, in the blocks of row 7
+  for (uint8_t type : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 13})
+    nodes.push_back(TownNode{type, {x0 + type * step + 30, y0 + 7 * step + 30}, u"0Place " + U16(std::to_string(type))});
   areas = {TownArea{TownArea::kPark, {{x0 + 2 * step, y0 + 14 * step}, {x0 + 5 * step, y0 + 14 * step},
                                       {x0 + 5 * step, y0 + 17 * step}, {x0 + 2 * step, y0 + 17 * step}}, u"0City Park"},
            TownArea{TownArea::kLake, {{x0 + 12 * step, y0 + 2 * step}, {x0 + 16 * step, y0 + 2 * step},

@@ -1,0 +1,210 @@
+// Label collection of a tile (operation 3 of its job): house numbers and
+// road numbers of its links, names of its nodes and areas, each once per
+// record, appended to the label manager's incoming list.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "Engine/Camera/MapController.h"
+#include "Engine/Managers/MapScene.h"
+#include "Engine/MapRes/AraTileData.h"
+#include "Engine/MapRes/NodTileData.h"
+#include "Engine/MapRes/RoaTileData.h"
+#include "Engine/QTMap/QTMapLoader.h"
+#include "Platform/Logger.h"
+
+namespace {
+enum { kSymbolsGroup = 5, kRNRE = 15, kRNRA = 16, kRNRN = 17, kRNRC = 18 };
+enum { kHouseNumberStyle = 62, kLinkStyleBase = 30, kNodeStyleBase = 100, kAreaStyleBase = 120 };
+const float kLineWidth = 1.0f;  // the layer table's widths
+
+int32 RoundHalfAway(double v) { return int32(v >= 0 ? std::floor(v + 0.5) : -std::floor(-v + 0.5)); }
+
+void SetText(TMapLabel& l, const wchar* t) {
+  uint32 i = 0;
+  for (; t && t[i] && i + 1 < sizeof l.text / sizeof l.text[0]; ++i) l.text[i] = t[i];
+  l.text[i] = 0;
+}
+void SetText(TMapLabel& l, const char* t) {
+  uint32 i = 0;
+  for (; t[i] && i + 1 < sizeof l.text / sizeof l.text[0]; ++i) l.text[i] = wchar(uint8(t[i]));
+  l.text[i] = 0;
+}
+
+// The distance between the end points, approximated as the labeller does.
+int32 EndDistance(const vec2i& a, const vec2i& b) {
+  int32 dx = std::abs(b.x - a.x), dy = std::abs(b.y - a.y);
+  if (dx >= dy) return 3 * dy > dx ? dx - (dx >> 3) + (dy >> 1) : dx + (dy >> 3);
+  return 3 * dx > dy ? dy + (dx >> 1) - (dy >> 3) : dy + (dx >> 3);
+}
+}  // namespace
+
+void CQTreeNode::PlaceHouseNumber(const CLink& link, vec2i& position, vec2i& segStart, vec2i& segEnd, float fraction,
+                                  float offset) {
+  const uint32 n = link.GetNumPoints();
+  if (n < 2) {
+    position = n ? link.GetPoint(0) * 32 : vec2i();
+    segStart = segEnd = position;
+    return;
+  }
+  double total = 0;
+  for (uint32 i = 0; i + 1 < n; ++i) {
+    double dx = 32.0 * (link.GetPoint(int32(i + 1)).x - link.GetPoint(int32(i)).x);
+    double dy = 32.0 * (link.GetPoint(int32(i + 1)).y - link.GetPoint(int32(i)).y);
+    total += std::sqrt(dx * dx + dy * dy);
+  }
+  double want = fraction * total, walked = 0;
+  for (uint32 i = 0; i + 1 < n; ++i) {
+    vec2i a = link.GetPoint(int32(i)) * 32, b = link.GetPoint(int32(i + 1)) * 32;
+    double dx = double(b.x) - a.x, dy = double(b.y) - a.y, len = std::sqrt(dx * dx + dy * dy);
+    if (walked + len < want && i + 2 < n) {
+      walked += len;
+      continue;
+    }
+    double t = len > 0 ? (want - walked) / len : 0;
+    double nx = len > 0 ? -dy / len : 0, ny = len > 0 ? dx / len : 0;
+    position = vec2i(RoundHalfAway(a.x + t * dx + offset * 32 * nx), RoundHalfAway(a.y + t * dy + offset * 32 * ny));
+    segStart = a;
+    segEnd = b;
+    return;
+  }
+}
+
+void CQTreeNode::CollectLinksLabels(CMapScene* scene) {
+  CRoaTileData* roads = GetRoads();
+  if (!roads || !(m_status & kTS_LoadRoads) || !scene) return;
+  const bool rnre = scene->GetLayerVisibility(kSymbolsGroup, kRNRE), rnra = scene->GetLayerVisibility(kSymbolsGroup, kRNRA);
+  const bool rnrn = scene->GetLayerVisibility(kSymbolsGroup, kRNRN), rnrc = scene->GetLayerVisibility(kSymbolsGroup, kRNRC);
+  if (!rnre && !rnra && !rnrn && !rnrc) return;
+  CMapDB* db = roads->GetMapDB();
+  const bool numbersCut = db && db->GetMBV() && db->GetMBV()->FORMAT_VALUE_B == 1;
+  const double unitsPerPixel = m_pJobView ? m_pJobView->GetMapUnitsPerPixel() : 1.0;
+  for (uint32 cls = 0; cls < 10; ++cls) {
+    if (cls > 0 && !rnrn && !rnrc && !numbersCut) break;
+    if (!scene->GetLayerVisibility(CRoaTileData::kRoadsLayerGroup, int32(cls))) continue;
+    const float w = kLineWidth * 1.5f;
+    for (uint32 i = 0; i < roads->GetLinkCount(cls); ++i) {
+      CLink& link = roads->GetLinks(cls)[i];
+      if (!(link.m_flags & kLF_Visible)) continue;
+      if (link.GetNumPoints() <= 10 && !(link.m_extFlags & kLX_HouseNumbersLabelled) &&
+          link.m_addressPosition != CLink::kNone) {
+        uint8 buffer[30];
+        int32 got = db ? db->ReadMapData_Offbrd(m_tileId, buffer, link.m_addressPosition, 30, kMDT_DetailedLinks, true,
+                                                CQTMap::IsMainThread(), nullptr)
+                       : -1;
+        TQ7LinkCodec::TLinkAddress a;
+        TQ7MapBytes in(buffer, 30);
+        if (got < 30) {
+          TQ7_LOG(TQ7_LOG_ERROR, "CollectLinksLabels (house numbers) - Reading of the road buffer failed!");
+        } else if (!TQ7LinkCodec::ReadAddress(in, &a)) {
+          TQ7_LOG(TQ7_LOG_ERROR, "CollectLinksLabels (house numbers) - Process address failed!");
+        } else {
+          for (int side = 0; side < 2; ++side) {
+            if (a.first[side] < 0) continue;
+            char prefix[40] = "", suffix[40] = "";
+            if (a.format[side] >= 0) {
+              wchar t[64];
+              db->ReadStringCopy(uint32(a.format[side]) + roads->GetStringBase(), roads->GetStringTileId(), true, t,
+                                 64);
+              char narrow[64];
+              uint32 k = 0;
+              for (; t[k] && k + 1 < sizeof narrow; ++k) narrow[k] = char(t[k] < 128 ? t[k] : '?');
+              narrow[k] = 0;
+              char* mark = std::strstr(narrow, "%d");
+              std::snprintf(prefix, sizeof prefix, "<%.*s", mark ? int(mark - narrow) : int(k), narrow);
+              std::snprintf(suffix, sizeof suffix, "%s>", mark ? mark + 2 : "");
+            }
+            const float offset = side == 0 ? -w : w;
+            const bool one = a.first[side] == a.last[side];
+            for (int end = 0; end < (one ? 1 : 2); ++end) {
+              TMapLabel l;
+              l.kind = TMapLabel::kHouseNumber;
+              l.style = kHouseNumberStyle;
+              l.fraction = one ? 0.5f : (end == 0 ? 0.1f : 0.9f);
+              char text[100];
+              std::snprintf(text, sizeof text, "%s%d%s", prefix, end == 0 ? a.first[side] : a.last[side], suffix);
+              SetText(l, text);
+              PlaceHouseNumber(link, l.position, l.segStart, l.segEnd, l.fraction, offset);
+              l.record = &link;
+              l.tileId = m_tileId;
+              l.arena = m_pArena;
+              scene->AppendLabel(l);
+            }
+          }
+        }
+        link.m_extFlags |= kLX_HouseNumbersLabelled;
+      }
+      if (!(link.m_flags & kLF_NamesLabelled) && link.m_nameOffset != CLink::kNone && link.m_nameFlag &&
+          link.GetNumPoints() > 0) {
+        int32 d = EndDistance(link.GetPoint(0), link.GetPoint(int32(link.GetNumPoints()) - 1));
+        if (unitsPerPixel > 0 && d / unitsPerPixel < 8.0) continue;
+        if (!link.FillValidNames(roads) || !link.GetNames()) continue;
+        const TLinkNameList* names = link.GetNames();
+        for (uint32 k = 0; k < names->count; ++k) {
+          if (names->items[k].type == -1) continue;
+          TMapLabel l;
+          l.kind = TMapLabel::kLink;
+          l.style = kLinkStyleBase + uint32(names->items[k].type);
+          SetText(l, names->items[k].text);
+          l.type = names->items[k].type;
+          l.record = &link;
+          l.tileId = m_tileId;
+          l.arena = m_pArena;
+          scene->AppendLabel(l);
+          link.m_flags |= kLF_NamesLabelled;
+        }
+      }
+    }
+  }
+}
+
+void CQTreeNode::CollectNodesLabels(CMapScene* scene) {
+  CNodTileData* nodes = GetNodes();
+  if (!nodes || !(m_status & kTS_LoadNodes) || !scene || !m_pJobMap) return;
+  for (uint32 type = 0; type < CNodTileData::kTypes; ++type) {
+    const uint32 count = nodes->GetNodeCount(type);
+    if (!count) continue;
+    if (type >= 11 && type <= 13 && (m_status & kTS_WithChildren)) continue;
+    for (uint32 i = 0; i < count; ++i) {
+      CNodData& n = nodes->GetNodes(type)[i];
+      if ((n.flags & 3) != kNF_Visible) continue;
+      TMapLabel l;
+      l.kind = TMapLabel::kNode;
+      l.style = kNodeStyleBase + type;
+      l.type = int32(type);
+      l.position = n.GetPosition() * 32;
+      wchar* name = nullptr;
+      if (n.GetStringCount() && n.GetName(name, m_pJobMap, true, nodes->GetStringBase(), m_pArena->arena))
+        SetText(l, name);
+      l.record = &n;
+      l.tileId = m_tileId;
+      l.arena = m_pArena;
+      scene->AppendLabel(l);
+      n.flags |= kNF_Labelled;
+    }
+  }
+}
+
+void CQTreeNode::CollectAreasLabels(CMapScene* scene) {
+  CAraTileData* areas = GetAreas();
+  if (!areas || !(m_status & kTS_LoadAreas) || !scene || !m_pJobMap) return;
+  for (int32 type = CAraTileData::kAREA_NUM_TYPES - 1; type >= 0; --type) {
+    if (type == 3 || !scene->GetLayerVisibility(CAraTileData::kAreasLayerGroup, type)) continue;
+    for (uint32 i = 0; i < areas->GetCount(uint32(type)); ++i) {
+      CSMPAraData* a = areas->GetArea(uint32(type), i);
+      if ((a->m_flags & (kAF_Named | kAF_Labelled | kAF_Visible)) != (kAF_Named | kAF_Visible)) continue;
+      wchar* name = nullptr;
+      TMapLabel l;
+      l.kind = TMapLabel::kArea;
+      l.style = kAreaStyleBase + uint32(type);
+      l.type = type;
+      if (a->GetName(&m_pJobMap->GetMapDB(), m_pArena ? m_pArena->arena : nullptr, name)) SetText(l, name);
+      l.position = vec2i(m_rect.left, m_rect.bottom);  // the tile's west and north edges
+      l.record = a;
+      l.tileId = m_tileId;
+      l.arena = m_pArena;
+      scene->AppendLabel(l);
+      a->m_flags |= kAF_Labelled;
+    }
+  }
+}

@@ -1,0 +1,228 @@
+// The map manager's frame over the town: the visible tiles of a fixed view,
+// their contents prepared by one job per tile on the platform's pool,
+// released when they leave the view, the nearest road under a point and the
+// route line colours.
+#include <algorithm>
+#include <set>
+
+#include "Engine/Camera/MapController.h"
+#include "Engine/MapRes/NodTileData.h"
+#include "Engine/MapRes/RoaTileData.h"
+#include "qtmap_fixture.h"
+
+using namespace mapwriter;
+
+class MapFrameTest : public TownTest {
+ protected:
+  void SetUp() override {
+    TownTest::SetUp();
+    Write();
+    map = Open();
+    ASSERT_NE(nullptr, map);
+  }
+  // Frames until every visible tile's header is read (the test reads the
+  // headers the frame asks for, as the loader would).
+  void Settle(const CMapController& view) {
+    bool allLoaded = false;
+    for (int pass = 0; pass < 10 && !allLoaded; ++pass) {
+      ASSERT_TRUE(map->Culling(allLoaded, view));
+      for (CQTreeNode* n : map->GetVisibleTiles())
+        if (!n->IsHeaderRead()) map->GetNode(n->GetTileId(), true, false);
+    }
+    ASSERT_TRUE(allLoaded);
+  }
+  std::set<uint32> StreetTiles() const {
+    std::set<uint32> s;
+    for (auto& st : town->streets) s.insert(st.tile);
+    return s;
+  }
+  CQTMapMgr* map = nullptr;
+};
+
+TEST_F(MapFrameTest, VisibleTilesComeWithTheirRoads) {
+  CMapController view;
+  view.SetView(recti(1068000, 4929600, 1068900, 4931300), 6);
+  view.unitsPerPixel = 2.0;
+  Settle(view);
+  const auto& visible = map->GetVisibleTiles();
+  ASSERT_FALSE(visible.empty());
+  for (uint32 i = 1; i < visible.size(); ++i) EXPECT_LT(visible[i - 1]->GetTileId(), visible[i]->GetTileId());
+  size_t links = 0, expected = 0;
+  for (CQTreeNode* n : visible) {
+    if (n->GetLevel() != 6) continue;
+    ASSERT_NE(nullptr, n->GetRoads()) << n->GetTileId();
+    std::vector<const TownStreet*> want[11];
+    for (auto& s : town->streets)
+      if (s.tile == n->GetTileId()) want[s.roadClass].push_back(&s);
+    for (uint32 cls = 0; cls < 11; ++cls) {
+      ASSERT_EQ(want[cls].size(), n->GetRoads()->GetLinkCount(cls));
+      for (uint32 k = 0; k < want[cls].size(); ++k) {
+        const CLink& l = n->GetRoads()->GetLinks(cls)[k];
+        ASSERT_EQ(want[cls][k]->points.size(), l.GetNumPoints());
+        for (uint32 p = 0; p < l.GetNumPoints(); ++p) {
+          EXPECT_EQ(want[cls][k]->points[p].first, l.GetPoint(int32(p)).x);
+          EXPECT_EQ(want[cls][k]->points[p].second, l.GetPoint(int32(p)).y);
+        }
+        // culled by the job for the view
+        recti box = l.GetBoundingBox();
+        bool inView = box.right >= 1068000 && box.left <= 1068900 && box.bottom >= 4929600 && box.top <= 4931300;
+        EXPECT_EQ(inView, (l.m_flags & kLF_Visible) != 0);
+      }
+      links += want[cls].size();
+    }
+    expected += std::count_if(town->streets.begin(), town->streets.end(),
+                              [&](const TownStreet& s) { return s.tile == n->GetTileId(); });
+  }
+  EXPECT_GT(links, 0u);
+  EXPECT_EQ(expected, links);
+  EXPECT_TRUE(map->AreVisibleTilesComplete());
+}
+
+TEST_F(MapFrameTest, OnlyChangedViewsRedoTheirPreparation) {
+  CMapController view;
+  view.SetView(recti(1068000, 4929600, 1068900, 4931300), 6);
+  view.unitsPerPixel = 2.0;
+  Settle(view);
+  bool allLoaded = false;
+  ASSERT_TRUE(map->Culling(allLoaded, view));
+  EXPECT_EQ(0u, map->GetPreparedCount());
+  view.unitsPerPixel = 3.0;  // the camera's scale changed
+  ASSERT_TRUE(map->Culling(allLoaded, view));
+  EXPECT_EQ(map->GetVisibleTiles().size(), map->GetPreparedCount());
+  map->RequestRefresh();
+  ASSERT_TRUE(map->Culling(allLoaded, view));
+  EXPECT_EQ(map->GetVisibleTiles().size(), map->GetPreparedCount());
+  ASSERT_TRUE(map->Culling(allLoaded, view));
+  EXPECT_EQ(0u, map->GetPreparedCount());
+  // suspended: nothing changes
+  std::vector<CQTreeNode*> before(map->GetVisibleTiles().begin(), map->GetVisibleTiles().end());
+  map->SuspendCulling(true);
+  view.SetView(recti(0, 0, 10, 10), 6);
+  ASSERT_TRUE(map->Culling(allLoaded, view));
+  EXPECT_EQ(before, std::vector<CQTreeNode*>(map->GetVisibleTiles().begin(), map->GetVisibleTiles().end()));
+}
+
+namespace {
+bool HoldOne(void* context, uint32 tile) { return *static_cast<uint32*>(context) == tile; }
+}  // namespace
+
+TEST_F(MapFrameTest, TilesLeavingTheViewAreReleasedUnlessARouteHoldsThem) {
+  CMapController view;
+  view.SetView(recti(1068000, 4929600, 1068900, 4931300), 6);
+  Settle(view);
+  std::vector<CQTreeNode*> detailed;
+  for (CQTreeNode* n : map->GetVisibleTiles())
+    if (n->GetLevel() == 6 && n->HasResources()) detailed.push_back(n);
+  ASSERT_GE(detailed.size(), 2u);
+  uint32 held = detailed[0]->GetTileId();
+  map->SetRouteHold(&HoldOne, &held);
+  // a view far away in the map's south-west corner
+  view.SetView(recti(1000100, 4900100, 1000200, 4900200), 6);
+  Settle(view);
+  for (CQTreeNode* n : detailed) {
+    bool stillVisible = std::find(map->GetVisibleTiles().begin(), map->GetVisibleTiles().end(), n) !=
+                        map->GetVisibleTiles().end();
+    ASSERT_FALSE(stillVisible);
+    EXPECT_EQ(n->GetTileId() == held, n->HasResources()) << n->GetTileId();
+  }
+  map->ReleaseVisibleTiles(7);
+  EXPECT_TRUE(map->GetVisibleTiles().empty());
+  EXPECT_TRUE(map->AreVisibleTilesComplete());
+}
+
+TEST_F(MapFrameTest, NearestRoadUnderAPoint) {
+  CMapController view;
+  view.SetView(recti(1068000, 4929600, 1068900, 4931300), 6);
+  Settle(view);
+  // a point 3 units north of a street's middle, in camera units
+  const TownStreet* s = nullptr;
+  for (auto& x : town->streets)
+    if (x.master && x.points.size() == 2 && x.points[0].second == x.points[1].second && x.roadClass == 5) s = &x;
+  ASSERT_NE(nullptr, s);
+  vec2i p((s->points[0].first + s->points[1].first) / 2 * 32, (s->points[0].second + 3) * 32);
+  CLink* link = nullptr;
+  int32 d = 0;
+  uint8 cls = 0xFF;
+  vec2i foot;
+  uint16 segment = 9;
+  CQTreeNode* node = nullptr;
+  map->FindNearestLink(p, 10 * 32, &link, &d, &cls, &foot, &segment, &node);
+  ASSERT_NE(nullptr, link);
+  EXPECT_EQ(3 * 32, d);
+  EXPECT_EQ(5, cls);
+  EXPECT_EQ(0, segment);
+  EXPECT_EQ(s->points[0].second * 32, foot.y);
+  ASSERT_NE(nullptr, node);
+  EXPECT_EQ(s->points[0].second, link->GetPoint(0).y);
+  // nothing within reach
+  map->FindNearestLink(p, 2 * 32, &link, &d, &cls, &foot, &segment, &node);
+  EXPECT_EQ(nullptr, link);
+  EXPECT_EQ(nullptr, node);
+}
+
+TEST_F(MapFrameTest, RouteLineColours) {
+  scene->SetLayerColor(1, 4, 3, 0xFF204060u);
+  scene->SetLayerColor(1, 4, 1, 0x10A080E1u);
+  scene->SetLayerColor(1, 4, 2, 0x00000022u);
+  // per channel halfway from property 3 to property 1, the top byte of property 3
+  EXPECT_EQ(0xFF6060A0u, map->GetRouteLineColor(0, 50));
+  EXPECT_EQ(0xFF204060u, map->GetRouteLineColor(0, 0));
+  EXPECT_EQ(0x22u, map->GetRouteLineColor(1, 50));
+  EXPECT_EQ(0x10A080E1u, map->GetRouteLineColor(3, 50));
+  map->SetRouteLineColor(3, 0x01020304u);
+  EXPECT_EQ(0x01020304u, map->GetRouteLineColor(4, 0));
+  scene->SetLayerHidden(0, 7, true);
+  EXPECT_FALSE(map->IsRoadLayerVisible(7));
+  EXPECT_TRUE(map->IsRoadLayerVisible(6));
+}
+
+TEST_F(MapFrameTest, LabelsOfTheVisibleTilesOncePerRecord) {
+  CMapController view;
+  view.SetView(recti(1066000, 4928000, 1071000, 4933000), 6);
+  view.unitsPerPixel = 2.0;
+  Settle(view);
+  map->CollectLabels();
+  std::map<int, int> kinds;
+  std::set<std::u16string> texts;
+  std::vector<TMapLabel> houses;
+  for (uint32 i = 0; i < scene->GetLabelCount(); ++i) {
+    TMapLabel l = scene->GetLabel(i);
+    ++kinds[l.kind];
+    texts.insert(l.text);
+    if (l.kind == TMapLabel::kHouseNumber) houses.push_back(l);
+    EXPECT_NE(nullptr, l.arena);
+  }
+  // house numbers 1..39 and 2..40: labels at 0.1 and 0.9 on both sides
+  ASSERT_EQ(4u, houses.size());
+  std::multiset<std::u16string> numbers;
+  for (auto& h : houses) {
+    numbers.insert(h.text);
+    EXPECT_TRUE(h.fraction == 0.1f || h.fraction == 0.9f);
+    EXPECT_EQ(62u, h.style);
+  }
+  EXPECT_EQ((std::multiset<std::u16string>{u"1", u"2", u"39", u"40"}), numbers);
+  // the ring road's number; areas park and lake (named), never the railway
+  EXPECT_TRUE(texts.count(u"B42"));
+  // node and area names as stored (the type digit is a link-name convention)
+  EXPECT_TRUE(texts.count(u"0City Park"));
+  EXPECT_TRUE(texts.count(u"0Blue Lake"));
+  EXPECT_EQ(2, kinds[TMapLabel::kArea]);
+  EXPECT_TRUE(texts.count(u"0Museum"));
+  EXPECT_TRUE(texts.count(u"0Fuel Station"));
+  // one label per stored node of the detailed tiles: every place but type 8
+  for (int type : {1, 2, 3, 4, 5, 6, 7, 9, 10, 13}) {
+    EXPECT_TRUE(texts.count(u"0Place " + std::u16string(1, u'0' + type % 10).insert(0, type >= 10 ? u"1" : u""))) << type;
+  }
+  EXPECT_EQ(12, kinds[TMapLabel::kNode]);
+  // the ring road's record pieces in the view, each once
+  EXPECT_GE(kinds[TMapLabel::kLink], 1);
+  // a second collection adds nothing
+  uint32 before = scene->GetLabelCount();
+  map->CollectLabels();
+  EXPECT_EQ(before, scene->GetLabelCount());
+  // the labels keep the tile data alive after the tiles are released
+  map->ReleaseVisibleTiles(0);
+  TMapLabel h = scene->GetLabel(0);
+  EXPECT_GE(h.arena->refs.load(), 1u);
+  scene->ClearLabels();
+}
