@@ -28,6 +28,11 @@ inline std::vector<uint8> ReadAll(const std::string& path) {
   return std::vector<uint8>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+inline std::string ReadText(const std::string& path) {
+  std::vector<uint8> b = ReadAll(path);
+  return std::string(b.begin(), b.end());
+}
+
 inline void WriteAll(const std::string& path, const std::vector<uint8>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));

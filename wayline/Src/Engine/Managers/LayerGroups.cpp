@@ -114,7 +114,7 @@ CLayerIcon* MakeIcon(const TRow& r) {
   switch (r.icon) {
     case kTwo: return new CLayerIconTwoColors(r.iconId, r.kindA, r.kindB);
     case kOne: return new CLayerIconOneColor(r.iconId, r.kindA);
-    case kLetters: return new CLayerIconLetters(r.iconId, 2, r.letters, r.kindB != 0);
+    case kLetters: return new CLayerIconLetters(r.iconId, r.kindA, r.letters, r.kindB != 0);
     case kPlain: return new CLayerIcon(r.iconId);
     default: return nullptr;
   }
