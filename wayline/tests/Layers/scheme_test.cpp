@@ -144,6 +144,11 @@ TEST_F(SchemeTest, DamagedFilesFailAndLeaveTheLayersAlone) {
   Load(*mgr, Path());
   EXPECT_EQ(crc, log->Count("CRC check failed"));
   EXPECT_EQ(-11, Load(*mgr, dir + "none.lgd"));
+  // There but not readable: a failure, and the layers stay as they are.
+  std::filesystem::create_directory(dir + "folder.lgd");
+  L(0, 0).At(CLayer::eColor1, 0)->currentValue.a = 0xFF010203;
+  EXPECT_EQ(-6, Load(*mgr, dir + "folder.lgd"));
+  EXPECT_EQ(0xFF010203u, Colour(L(0, 0), CLayer::eColor1, 0));
   EXPECT_EQ(-11, Load(*mgr, ""));
 }
 
