@@ -1,7 +1,10 @@
 // The render style manager: widths per camera zoom level and their update,
 // visibility, label sizes and styles, POI colours and icon sizes.
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 #include "layers_fixture.h"
 
@@ -220,4 +223,35 @@ TEST_F(StylesTest, QueriesDoNotAllocate) {
   }
   EXPECT_GT(sum, 0);
   EXPECT_EQ(before, tq7PMemMgr::Get()->GetUsage());
+}
+
+TEST_F(StylesTest, AReaderThreadSeesWholeWidthSets) {
+  // The width of roads 0 at each level, and the matching next-level width.
+  std::vector<std::pair<float, float>> valid;
+  for (int32 level = 3; level <= 8; ++level) {
+    CRenderStyleMgr::TWidthStruct a{}, b{};
+    styles->ComputeWidths(level, a);
+    styles->ComputeWidths(level + 1, b);
+    valid.emplace_back(a.roads[0].fill + a.roads[0].outline, b.roads[0].fill + b.roads[0].outline);
+  }
+  At(3);
+  std::atomic<bool> stop{false};
+  std::atomic<int> bad{0}, reads{0};
+  std::thread reader([&] {
+    while (!stop.load()) {
+      float cur = styles->GetLineWidth(CRenderStyleMgr::eRoads, 0, CRenderStyleMgr::eFillAndOutline) * 1.11319f;
+      bool ok = false;
+      for (auto& v : valid) ok |= std::fabs(v.first - cur) < 1e-4f;
+      bad += !ok;
+      ++reads;
+    }
+  });
+  for (int round = 0; round < 400; ++round) {
+    At(3 + round % 6);
+    std::this_thread::sleep_for(std::chrono::microseconds(50));
+  }
+  stop = true;
+  reader.join();
+  EXPECT_GT(reads.load(), 100);
+  EXPECT_EQ(0, bad.load());
 }
