@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "Platform/Database/db_file.h"
@@ -268,4 +269,31 @@ TEST_F(SchemeTest, GroupsItemsDefaultAndApply) {
   EXPECT_EQ(0, L(0, 2).m_bEnabled);
   EXPECT_TRUE(host.builtInScheme);
   EXPECT_EQ(fades + 1, host.fadeStarts);
+}
+
+TEST_F(SchemeTest, ForeignTypesAndWildNumbersInAFileAreTamed) {
+  // A file whose colour record holds a float, and widths of 1e30 and NaN.
+  CLayerProperty* colour = L(0, 0).At(CLayer::eColor1, 0);
+  colour->currentValue = CValue::Float(0.5f);
+  L(0, 0).At(CLayer::eLineWidth, 7)->currentValue.SetWidth(1e30f, 1e30f, 29);
+  L(0, 0).At(CLayer::eLineWidth, 8)->currentValue.a = 0x7FC00000;  // NaN
+  L(3, 0).At(CLayer::eFont, 3)->currentValue.a = 0x7F000000;       // font size 1.7e38
+  ASSERT_EQ(0, Save(Path()));
+  CLayerMgr other(&host);
+  ASSERT_TRUE(other.Init(true));
+  ASSERT_EQ(0, Load(other, Path()));
+  CLayer& r100 = other.Current(0, 0);
+  EXPECT_EQ(0xFF60E2FCu, Colour(r100, CLayer::eColor1, 0));  // kept its built-in colour
+  uint32 c = 0;
+  EXPECT_TRUE(other.GetLayerColor(CLayerMgr::eRoads, 0, false, c, CLayer::eColor1));
+  float w, o;
+  int32 level;
+  ASSERT_EQ(0, r100.At(CLayer::eLineWidth, 7)->currentValue.GetWidth(w, o, level));
+  EXPECT_EQ(36.3f, w);
+  EXPECT_EQ(27.0f, o);
+  ASSERT_EQ(0, r100.At(CLayer::eLineWidth, 8)->currentValue.GetWidth(w, o, level));
+  EXPECT_FALSE(std::isnan(w));
+  tq7Api::TFont font{};
+  ASSERT_EQ(0, other.Current(3, 0).At(CLayer::eFont, 3)->currentValue.GetFontItem(font));
+  EXPECT_EQ(50.0f, font.size);
 }

@@ -114,6 +114,7 @@ int32 CColorScheme::Load(const tq7Api::IString& path) {
   // when the whole file was read.
   CLayerMgr& m = *m_pLayerMgr;
   std::unique_ptr<CLayer[]> scratch(new CLayer[CLayerMgr::eLayerCount]);
+  if (!scratch) return kNoMemory;
   for (uint32 n = 0; n < CLayerMgr::eLayerCount; ++n) {
     if (!scratch[n].Assign(m.Layers()[n])) return kNoMemory;
     for (uint32 k = 0; k < scratch[n].GetPropertiesCount(); ++k) {
