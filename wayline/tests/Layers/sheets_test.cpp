@@ -1,8 +1,9 @@
 // Picture sheets for a look by eye, written into the test's folder:
 // "layer_icons.png" (every layer's legend icon, day row over night row, one
-// column per layer in group order) and "layer_colours.png" (per layer the
-// first colour at transition 0, 128 and 256). Each painted icon is also
-// checked against the layer's own colour.
+// column per layer in group order), "layer_colours.png" (per layer the
+// first colour at transition 0, 128 and 256) and "layer_fade.png" (the fade
+// from a saved scheme to the built-in look in five frames, 500 ms apart).
+// Each painted icon is also checked against the layer's own colour.
 #include <cstdio>
 #include <cstdlib>
 
@@ -95,4 +96,43 @@ TEST_F(SheetsTest, ColourStripsByTransition) {
       }
   }
   sheet.Write("layer_colours");
+}
+
+TEST_F(SheetsTest, FadeFromASavedSchemeToTheBuiltInLook) {
+  // A scheme with every colour inverted, loaded, then the built-in look.
+  for (uint32 n = 0; n < CLayerMgr::eLayerCount; ++n)
+    for (uint32 k = 0; k < mgr->Layers()[n].GetPropertiesCount(); ++k) {
+      CValue& v = mgr->Layers()[n].Property(k)->currentValue;
+      if (v.type == CValue::eUnsigned) v.a ^= 0x00FFFFFF;
+    }
+  std::string path = dir + "inverted.lgd";
+  tq7ApiImpl::TStringImpl p(W(path));
+  ASSERT_EQ(0, mgr->GetColorScheme().Save(p, true));
+  ASSERT_EQ(0, mgr->GetColorScheme().Load(p));
+  Clock::Now() += 5000;  // the load's own fade is over
+  uint32 saved = 0, builtIn = 0xFF60E2FC;
+  ASSERT_TRUE(mgr->GetLayerColor(CLayerMgr::eRoads, 0, false, saved, CLayer::eColor1));
+  EXPECT_EQ(builtIn ^ 0x00FFFFFFu, saved);
+  mgr->GetColorScheme().LoadDefault();
+  const int32 cell = 12;
+  Sheet sheet(72 * cell, 5 * cell);
+  for (int32 frame = 0; frame < 5; ++frame) {
+    int32 column = 0;
+    for (uint32 g = 0; g < 7; ++g)
+      for (uint32 i = 0; i < kLayersInGroup[g]; ++i, ++column) {
+        uint32 c = 0x404040;
+        mgr->GetLayerColor(CLayerMgr::ELayerGroup(g), i, false, c, CLayer::eColor1);
+        for (int32 y = 0; y < cell; ++y)
+          for (int32 x = 0; x < cell; ++x) sheet.Put(column * cell + x, frame * cell + y, c);
+      }
+    uint32 r100 = 0;
+    ASSERT_TRUE(mgr->GetLayerColor(CLayerMgr::eRoads, 0, false, r100, CLayer::eColor1));
+    if (frame == 0) {
+      EXPECT_EQ(saved, r100);
+    } else if (frame == 4) {
+      EXPECT_EQ(builtIn, r100);
+    }
+    Clock::Now() += 500;
+  }
+  sheet.Write("layer_fade");
 }
