@@ -152,6 +152,8 @@ bool CRenderStyleMgr::Update() {
     int live = m_live.load(std::memory_order_relaxed);
     const TWidthPair& was = m_sets[live];
     TWidthPair& fill = m_sets[1 - live];
+    m_seq[1 - live].fetch_add(1, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
     m_nZoomLevel = z;
     m_nNextZoomLevel = z < kTopZoomLevel ? z + 1 : z;
     bool curTaken = false, nextTaken = false;
@@ -171,6 +173,7 @@ bool CRenderStyleMgr::Update() {
       ComputeWidths(m_nNextZoomLevel, fill.next);
       ++recomputedSets;
     }
+    m_seq[1 - live].fetch_add(1, std::memory_order_release);
     m_live.store(1 - live, std::memory_order_release);
     ++m_pHost->labelSizeChanges;
   }
@@ -227,14 +230,28 @@ float CRenderStyleMgr::GetLineWidthFrom(const TWidthStruct& widths, int32 group,
   return w / 1.11319f;
 }
 
+template <typename Read>
+float CRenderStyleMgr::ReadWidths(Read read) const {
+  for (;;) {
+    int i = m_live.load(std::memory_order_acquire);
+    uint32 before = m_seq[i].load(std::memory_order_acquire);
+    if (before & 1u) continue;  // being filled
+    float r = read(m_sets[i]);
+    std::atomic_thread_fence(std::memory_order_acquire);
+    if (m_seq[i].load(std::memory_order_relaxed) == before) return r;
+  }
+}
+
 float CRenderStyleMgr::GetLineWidth(int32 group, int32 layer, ESelection selection) const {
-  return GetLineWidthFrom(Widths(), group, layer, selection);
+  return ReadWidths([&](const TWidthPair& p) { return GetLineWidthFrom(p.current, group, layer, selection); });
 }
 
 float CRenderStyleMgr::GetBlendedLineWidth(int32 group, int32 layer, ESelection selection) const {
-  const TWidthPair& p = m_sets[m_live.load(std::memory_order_acquire)];
-  return m_fWeight * GetLineWidthFrom(p.current, group, layer, selection) +
-         m_fNextWeight * GetLineWidthFrom(p.next, group, layer, selection);
+  float w = m_fWeight, n = m_fNextWeight;
+  return ReadWidths([&](const TWidthPair& p) {
+    return w * GetLineWidthFrom(p.current, group, layer, selection) +
+           n * GetLineWidthFrom(p.next, group, layer, selection);
+  });
 }
 
 bool CRenderStyleMgr::GetVisibility(int32 group, int32 layer, int32 detail) const {

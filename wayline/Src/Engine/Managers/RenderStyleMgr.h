@@ -100,8 +100,13 @@ class CRenderStyleMgr : public tq7Alloc {
   float m_fAltitude = 0.0f;
   float m_fPixelsPerMm = 0.0f;
   // Two current/next width pairs: the update fills the one not in use and
-  // then switches, so a reader on another thread sees one whole pair.
+  // then switches. Each pair has a sequence count, odd while it is being
+  // filled; a reader on another thread retries when the count moved during
+  // its read, so it always answers from one whole pair.
+  template <typename Read>
+  float ReadWidths(Read read) const;
   TWidthPair m_sets[2] = {};
+  std::atomic<uint32> m_seq[2] = {{0}, {0}};
   std::atomic<int> m_live{0};
   uint8 m_bAreaVisible[eAreasLayerAll];
   uint32 m_aPoiColors[kPoiCategories][2];
