@@ -75,7 +75,8 @@ void BM_EngineIdleTick(benchmark::State& state) {
     tq7Api::CServicesManager manager;
     CJSRServer server;
     CMapService service;
-    CLayerMgr layers;
+    TLayerHost host;
+    CLayerMgr layers(&host);
     CEngine* engine = nullptr;
     CEngine::Create(engine, &manager);
     if (!engine) {

@@ -60,7 +60,14 @@ inline std::string Text(const tq7PWString& s) { return tq7PAString(s).GetString(
 struct TestView {
   CMapService service;
   TMapViewState record;
-  CLayerMgr layers;
+  TLayerHost host;
+  CLayerMgr layers{&host};
+  // Marks every layer as not yet computed (the next visibility update
+  // writes 0 or 1).
+  void MarkVisibility() {
+    for (uint32 n = 0; n < CLayerMgr::eLayerCount; ++n) layers.Layers()[n].m_bVisible = 7;
+  }
+  bool VisibilityUpdated() const { return const_cast<CLayerMgr&>(layers).Layers()[0].m_bVisible != 7; }
   ~TestView() {
     delete record.mapController;
     delete record.infoTool;
@@ -133,6 +140,7 @@ class EngineTest : public ::testing::Test {
     EXPECT_TRUE(engine->CreateViewState(v.record, 0, 0, 480, 640));
     v.record.surfaceAttached = surface;
     v.record.layerMgr = &v.layers;
+    EXPECT_TRUE(v.layers.Init(true));
     v.record.showMapLayers = true;
     server.services.push_back(&v.service);
     MakeCurrent(v, mapId);

@@ -84,7 +84,6 @@ TEST_F(EngineTest, EachFailingInitStepLogsAndLeavesNothing) {
       {"new CColorSchemeList", "Scene manager init failed!", "Init of the list with installed color schemes failed!"},
       {"CWorldData::Init", "Scene manager init failed!", "World map init failed!"},
       {"CCompassRenderer::Init", "Scene manager init failed!", "Compass renderer init failed"},
-      {"CLayerMgr::InitDefaults", "Scene manager init failed!", "Layers manager init default data failed"},
       {"new CAugReal", "Scene manager init failed!", "Init(): Failed initializing m_pAugReal!"},
       {"CAugReal::Init", "Scene manager init failed!", "Init(): Failed initializing m_pAugReal!"},
       {"new CMapOverlays", "Scene manager init failed!", "Init(): Failed allocating m_pMapOverlays!"},
@@ -491,10 +490,11 @@ TEST_F(EngineTest, StartUpStatePassesLayersThenDone) {
   Tick();
   EXPECT_EQ(CEngine::kStartupAnimating, engine->GetStartupState());
   controller().freeView = false;
+  views.back()->MarkVisibility();
   size_t mark = Mark();
   Tick();
   EXPECT_EQ(CEngine::kStartupLayers, engine->GetStartupState());
-  EXPECT_EQ(1, CountSince(mark, "CLayerMgr::UpdateVisibility"));
+  EXPECT_TRUE(views.back()->VisibilityUpdated());
   EXPECT_EQ(1, CountSince(mark, "CMapResExtMgr::UpdateVisibility"));
   Tick();
   EXPECT_EQ(CEngine::kStartupDone, engine->GetStartupState());

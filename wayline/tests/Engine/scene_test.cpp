@@ -637,15 +637,16 @@ TEST_F(SceneTest, LayerColoursComeInTheirOrder) {
   AttachView();
   scene().LoadLayerColors();
   const uint32* c = scene().GetColorCache();
-  auto colour = [](uint32 g, uint32 l, uint32 e, uint32 f) { return (g << 24) | (l << 16) | (e << 8) | f; };
-  EXPECT_EQ(colour(5, 3, 0, 1), c[0]);
-  EXPECT_EQ(colour(0, 11, 11, 1), c[1]);
-  EXPECT_EQ(colour(0, 4, 4, 0), c[2 + 4]);
-  EXPECT_EQ(colour(0, 4, 4, 1), c[13 + 4]);
-  EXPECT_EQ(colour(3, 6, 2, 1), c[24 + 2]);
-  EXPECT_EQ(colour(3, 11, 11, 0), c[24 + 11]);
-  EXPECT_EQ(colour(3, 14, 13, 1), c[24 + 13]);
-  EXPECT_EQ(colour(3, 11, 15, 1), c[24 + 15]);
+  // Day colours of the built-in look: two-way arrows, tunnel, road fills
+  // and outlines, then the areas (green, rail, border, rail outline).
+  EXPECT_EQ(0xFF2828B0u, c[0]);
+  EXPECT_EQ(0xFFA0A0A0u, c[1]);
+  EXPECT_EQ(0xFF9BAFBDu, c[2 + 4]);
+  EXPECT_EQ(0xFFF8FCF8u, c[13 + 4]);
+  EXPECT_EQ(0xFFAAE0CAu, c[24 + 2]);
+  EXPECT_EQ(0xFFF0F4F0u, c[24 + 11]);
+  EXPECT_EQ(0xFF808078u, c[24 + 13]);
+  EXPECT_EQ(0xFF585858u, c[24 + 15]);
 }
 
 TEST_F(SceneTest, LateStartUpFailuresAreLoggedInTurn) {
@@ -692,15 +693,17 @@ TEST_F(SceneTest, MapScaleIsOneOverWholeUnitsPerDensityPixel) {
   EXPECT_DOUBLE_EQ(0.25, scene().GetMapScale());
   // A changed zoom value updates the layer and extension visibility.
   controller().camera.zoom = 3.0f;
+  TestView& view = *views.back();
+  view.MarkVisibility();
   size_t mark = Mark();
   scene().UpdateViewData(false);
-  EXPECT_EQ(1, CountSince(mark, "CLayerMgr::UpdateVisibility 3.00 1"));
+  EXPECT_TRUE(view.VisibilityUpdated());
   EXPECT_EQ(1, CountSince(mark, "CMapResExtMgr::UpdateVisibility 3.00"));
-  mark = Mark();
+  view.MarkVisibility();
   scene().UpdateViewData(false);
-  EXPECT_EQ(0, CountSince(mark, "CLayerMgr::UpdateVisibility"));
+  EXPECT_FALSE(view.VisibilityUpdated());
   scene().UpdateViewData(true);
-  EXPECT_EQ(1, CountSince(mark, "CLayerMgr::UpdateVisibility"));
+  EXPECT_TRUE(view.VisibilityUpdated());
 }
 
 TEST_F(SceneTest, ReloadMapsOnlyWhenTheMultiMapManagerAsks) {

@@ -103,7 +103,6 @@ void CSceneMgr::UpdateViewData(bool force) {
   float zoom = mc->GetCamera().GetZoomValue();
   bool changed = zoom != m_fZoomValue;
   if (changed) m_fZoomValue = zoom;
-  if (m_pLayerMgr) m_pLayerMgr->TakeZoom(zoom);
   if (CRendererStandin* r = GetRenderer()) {
     double d = r->GetDisplayDensity() * r->GetDensityFactor();
     double u = mc->GetMapUnitsPerPixel();

@@ -45,7 +45,7 @@ void CSceneMgr::Release() {
   m_pSurfaceRenderer = nullptr;
   delete m_pCityModels;
   m_pCityModels = nullptr;
-  CLayerMgr::ReleaseDefaults();
+  ReleaseLayersDefaultData();
   ReleaseAllMaps();
   delete m_pMapOverlays;
   m_pMapOverlays = nullptr;
@@ -148,7 +148,7 @@ bool CSceneMgr::Init() {
     Log("Compass renderer init failed");
     return false;
   }
-  if (!CLayerMgr::InitDefaults()) {
+  if (!InitLayersDefaultData()) {
     Log("Layers manager init default data failed");
     return false;
   }
@@ -408,13 +408,18 @@ void CSceneMgr::LoadLayerColors() {
   if (!m_pLayerMgr) return;
   const CLayerMgr& l = *m_pLayerMgr;
   uint32 n = 0;
-  m_colorCache[n++] = l.GetLayerColor(5, 3, 0, 0, 1);
-  m_colorCache[n++] = l.GetLayerColor(0, 11, 0, 11, 1);
-  for (uint32 e = 0; e <= 10; ++e) m_colorCache[n++] = l.GetLayerColor(0, e, 0, e, 0);
-  for (uint32 e = 0; e <= 10; ++e) m_colorCache[n++] = l.GetLayerColor(0, e, 0, e, 1);
+  // The colour in effect, 0 when the layer lacks it.
+  auto colour = [&l](uint32 group, uint32 layer, uint32 kind) {
+    uint32 c = 0;
+    return l.GetLayerColor(CLayerMgr::ELayerGroup(group), layer, false, c, CLayer::EProperty(kind)) ? c : 0u;
+  };
+  m_colorCache[n++] = colour(5, 3, 1);
+  m_colorCache[n++] = colour(0, 11, 1);
+  for (uint32 e = 0; e <= 10; ++e) m_colorCache[n++] = colour(0, e, 0);
+  for (uint32 e = 0; e <= 10; ++e) m_colorCache[n++] = colour(0, e, 1);
   for (uint32 e = 0; e < 16; ++e) {
     uint32 layer = e == 2 ? 6 : e == 13 ? 14 : e == 15 ? 11 : e;
-    m_colorCache[n++] = l.GetLayerColor(3, layer, 0, e, e == 11 ? 0 : 1);
+    m_colorCache[n++] = colour(3, layer, e == 11 ? 0 : 1);
   }
 }
 

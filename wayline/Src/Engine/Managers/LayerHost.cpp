@@ -1,0 +1,55 @@
+#include "Engine/Managers/LayerHost.h"
+
+#include <cmath>
+
+TLayerHost::TLayerHost() {
+  // A synthetic monotonic table: 40000 m at level 0, falling by a factor
+  // per level down to a few metres at level 112.
+  for (int32 l = 0; l < kLevelCount; ++l) levelValue[l] = 40000.0f * std::pow(0.92f, float(l));
+  for (int32 z = 0; z < kZoomLevelCount; ++z) zoomAltitude[z] = 60.0f * std::pow(1.6f, float(z));
+}
+
+int32 TLayerHost::ColorFadeValue() const {
+  if (!fadeRunning) return 0;
+  if (!clockMs || fadeDurationMs == 0) return 256;
+  uint64 now = clockMs();
+  uint64 gone = now > fadeStartMs ? now - fadeStartMs : 0;
+  if (gone >= fadeDurationMs) return 0;
+  return int32(256 - (gone * 256) / fadeDurationMs);
+}
+
+void TLayerHost::StartColorFade(uint32 durationMs) {
+  ++fadeStarts;
+  fadeRunning = true;
+  fadeDurationMs = durationMs;
+  fadeStartMs = clockMs ? clockMs() : 0;
+}
+
+std::u16string TLayerHost::GetString(uint32 id) const {
+  auto it = strings.find(id);
+  return it == strings.end() ? std::u16string() : it->second;
+}
+
+float TLayerHost::GetLevelValue(int32 level) const {
+  if (level < 0) level = 0;
+  if (level >= kLevelCount) level = kLevelCount - 1;
+  return levelValue[level];
+}
+
+int32 TLayerHost::GetLevelOfAltitude(float alt) const {
+  int32 best = kLowestLevel;
+  float bestDiff = std::fabs(levelValue[best] - alt);
+  for (int32 l = kLowestLevel + 1; l <= kHighestLevel; ++l) {
+    float d = std::fabs(levelValue[l] - alt);
+    if (d < bestDiff) {
+      bestDiff = d;
+      best = l;
+    }
+  }
+  return best;
+}
+
+TLayerHost*& TLayerHost::Current() {
+  static TLayerHost* current = nullptr;
+  return current;
+}

@@ -1,0 +1,98 @@
+// What the map layers read of their surroundings: the owning map service
+// (day/night transition, night mode, colour fade), the scene (view state,
+// satellite view, redraw requests, string resources), the map controller
+// (levels and their altitudes) and the renderer (pixel density, fonts, icon
+// database). The map service fills one record per map view; tests set the
+// fields directly.
+#pragma once
+#include <map>
+#include <set>
+#include <string>
+
+#include "Engine/Standins/PublicApi.h"
+#include "Platform/TQ7Types.h"
+
+class CRenderStyleMgr;
+class tq7PFontRenderer;
+
+struct TLayerHost {
+  enum { kLevelCount = 113, kLowestLevel = 17, kHighestLevel = 112 };
+
+  TLayerHost();
+
+  // Map service.
+  bool initialised = true;
+  bool hasMapController = true;
+  bool nightMode = false;
+  int32 transition = 0;  // 0 day ... 256 night
+  // Colour fade: 256 at the start, 0 after its duration.
+  uint64 (*clockMs)() = nullptr;
+  uint64 fadeStartMs = 0;
+  uint32 fadeDurationMs = 0;
+  bool fadeRunning = false;
+  int fadeStarts = 0;
+  int32 ColorFadeValue() const;
+  void StartColorFade(uint32 durationMs);
+
+  // Scene.
+  uint32 satelliteMode = 0;
+  bool satelliteValid = false;
+  bool continuousZoom = false;
+  bool continuousMove = false;
+  bool continuousTilt = false;
+  bool interactiveChange = false;
+  uint32 redrawFlags = 0;
+  int redrawRequests = 0;
+  int mapRefreshes = 0;
+  bool builtInScheme = true;
+  std::map<uint32, std::u16string> strings;
+  bool SatelliteNight() const { return (satelliteMode & 2u) && !(satelliteMode & 1u) && satelliteValid; }
+  std::u16string GetString(uint32 id) const;
+  void SetRedrawFlags(uint32 flags) { redrawFlags |= flags; }
+
+  // Map controller: altitude per level (higher level, lower altitude).
+  float levelValue[kLevelCount];
+  int32 currentLevel = kLowestLevel;
+  bool viewFlag = false;
+  bool freeViewCameraKind2 = false;
+  float widthFactor = 1.0f;
+  float altitude = 1000.0f;
+  bool cameraModeOne = false;
+  float viewAngle = 1.0f;  // radians
+  // Camera zoom levels of the render styles, 0 nearest to 22 farthest, with
+  // their altitudes (rising).
+  enum { kZoomLevelCount = 23 };
+  float zoomAltitude[kZoomLevelCount];
+  int32 zoomLevel = 0;
+  float cameraTilt = 0.0f;
+  float perspectiveTop = 1.0f, perspectiveBottom = 1.0f;
+  int32 screenHeight = 480;
+  bool poiModeFlags = false;  // one of the controller's two POI mode flags
+  int32 areaLabelThreshold = 0;
+  int labelSizeChanges = 0;
+  float ZoomAltitude(int32 level) const {
+    return zoomAltitude[level < 0 ? 0 : level >= kZoomLevelCount ? kZoomLevelCount - 1 : level];
+  }
+  float GetLevelValue(int32 level) const;
+  // The nearest level, 17 to 112.
+  int32 GetLevelOfAltitude(float altitude) const;
+
+  // Resource base folders of the application (for reading and for
+  // writing), each ending in a separator.
+  std::u16string resourceBase;
+  std::u16string resourceBaseWrite;
+
+  // Renderer and services.
+  float pixelsPerMm = 1.0f;
+  tq7PFontRenderer* fontRenderer = nullptr;
+  tq7Api::Icon::Service* iconDatabase = nullptr;
+  CRenderStyleMgr* renderStyles = nullptr;
+
+  // The display selection of landmark stores: categories (poi type + 256)
+  // and stores selected.
+  std::set<uint32> selectedCategories;
+  std::set<uint32> selectedStores;
+
+  // The map service that is current for the process.
+  static TLayerHost*& Current();
+};

@@ -1,0 +1,167 @@
+// Small value types and interfaces of the public engine interface that the
+// map layers implement or hand out: strings, bitmaps, font items, icons and
+// the colour-scheme editing interfaces. The public interface implementation
+// replaces this file with its own headers.
+#pragma once
+#include <string>
+
+#include "Platform/TQ7MemMgr.h"
+#include "Platform/TQ7Types.h"
+
+namespace tq7Api {
+
+class IString {
+ public:
+  virtual ~IString() {}
+  virtual const wchar* GetString() const = 0;
+  virtual uint32 GetLength() const = 0;
+};
+
+// A bitmap handed in by a client: pixel format 0 24 bits per pixel, 1 16, 2 32.
+class IBitmap {
+ public:
+  virtual ~IBitmap() {}
+  virtual int32 GetWidth() const = 0;
+  virtual int32 GetHeight() const = 0;
+  virtual int32 GetFormat() const = 0;
+  virtual int32 GetRowLength() const = 0;
+  virtual void* GetBits() = 0;
+};
+
+// One font item: size and zoom level (public form).
+struct TFont {
+  float size;
+  int32 level;
+};
+
+class IIcon {
+ public:
+  virtual ~IIcon() {}
+  virtual uint32 GetId() const = 0;
+  virtual uint32 GetIndex() const = 0;
+  virtual int32 Draw(IBitmap& bitmap) = 0;
+  virtual IIcon* Clone() const = 0;
+};
+
+// The engine's icon handle: a packed icon id whose bits 0-17 are the index.
+class IconImpl : public IIcon, public tq7Alloc {
+ public:
+  explicit IconImpl(uint32 id) : m_id(id) {}
+  uint32 GetId() const override { return m_id; }
+  uint32 GetIndex() const override { return m_id & 0x3FFFFu; }
+  int32 Draw(IBitmap&) override { return -1; }
+  IIcon* Clone() const override { return new IconImpl(m_id); }
+
+ protected:
+  uint32 m_id;
+};
+
+namespace Icon {
+// The icon database: draws an icon by id into an engine bitmap of the
+// given size (24 or 32 bits per pixel, rows of rowLength bytes).
+class Service {
+ public:
+  virtual ~Service() {}
+  virtual int32 DrawIcon(uint32 id, void* bits, int32 width, int32 height, int32 depth, int32 rowLength) = 0;
+};
+}  // namespace Icon
+
+namespace scheme {
+
+class IValue {
+ public:
+  virtual ~IValue() {}
+  virtual int32 GetType() const = 0;
+  virtual int32 GetUnsigned(uint32& out) const = 0;
+  virtual int32 GetInteger(int32& out) const = 0;
+  virtual int32 GetFloat(float& out) const = 0;
+  virtual int32 GetWidth(float& width, float& outline, int32& level) const = 0;
+  virtual int32 GetFontItem(TFont& out) const = 0;
+  virtual int32 SetUnsigned(uint32 v) = 0;
+  virtual int32 SetInteger(int32 v) = 0;
+  virtual int32 SetFloat(float v) = 0;
+  virtual int32 SetWidth(float width, float outline, int32 level) = 0;
+  virtual int32 SetFontItem(const TFont& in) = 0;
+};
+
+class IRange {
+ public:
+  virtual ~IRange() {}
+  virtual int32 Unsupported() = 0;
+  virtual IValue& GetMinimum() = 0;
+  virtual IValue& GetMaximum() = 0;
+};
+
+class IProperty {
+ public:
+  virtual ~IProperty() {}
+  virtual IString& GetName() = 0;
+  virtual IValue& GetDefaultValue() = 0;
+  virtual IValue& GetCurrentValue() = 0;
+  virtual IRange& GetRange() = 0;
+};
+
+class IItem {
+ public:
+  virtual ~IItem() {}
+  virtual IString& GetName() = 0;
+  virtual IIcon* GetIcon(bool day) = 0;
+  virtual uint32 GetPropertiesCount() const = 0;
+  virtual IProperty* GetProperty(uint32 i) = 0;
+};
+
+}  // namespace scheme
+
+class IMapLayers {
+ public:
+  virtual ~IMapLayers() {}
+  virtual int32 GetZoomLimit(int32 group, int32 item) = 0;
+  virtual int32 GetDefaultZoomLimit(int32 group, int32 item) = 0;
+  virtual int32 SetZoomLimit(int32 group, int32 item, int32 level) = 0;
+  virtual int32 GetZoomingZoomLimit(int32 group, int32 item) = 0;
+  virtual int32 GetDefaultZoomingZoomLimit(int32 group, int32 item) = 0;
+  virtual int32 SetZoomingZoomLimit(int32 group, int32 item, int32 level) = 0;
+  virtual int32 GetMovingZoomLimit(int32 group, int32 item) = 0;
+  virtual int32 GetDefaultMovingZoomLimit(int32 group, int32 item) = 0;
+  virtual int32 SetMovingZoomLimit(int32 group, int32 item, int32 level) = 0;
+  virtual int32 LoadVisibilities(const IString& path) = 0;
+  virtual int32 SaveVisibilities(const IString& path, bool overwrite) = 0;
+};
+
+class IColorScheme {
+ public:
+  virtual ~IColorScheme() {}
+  virtual int32 Load(const IString& path) = 0;
+  virtual int32 Save(const IString& path, bool overwrite) = 0;
+  virtual int32 GetGroupsCount() = 0;
+  virtual IString& GetGroupName(int32 group) = 0;
+  virtual int32 GetGroupItemsCount(int32 group) = 0;
+  virtual scheme::IItem* GetGroupItem(int32 group, int32 item) = 0;
+  virtual void LoadDefault() = 0;
+  virtual void ApplyChanges() = 0;
+};
+
+}  // namespace tq7Api
+
+namespace tq7ApiImpl {
+
+class TStringImpl : public tq7Api::IString {
+ public:
+  TStringImpl() {}
+  explicit TStringImpl(const std::u16string& s) : m_text(s) {}
+  explicit TStringImpl(const char* s) { Assign(s); }
+  const wchar* GetString() const override { return m_text.c_str(); }
+  uint32 GetLength() const override { return uint32(m_text.size()); }
+  void Assign(const std::u16string& s) { m_text = s; }
+  void Assign(const wchar* s) { m_text = s ? s : u""; }
+  void Assign(const char* s) {
+    m_text.clear();
+    for (; s && *s; ++s) m_text.push_back(wchar(uint8(*s)));
+  }
+  const std::u16string& Text() const { return m_text; }
+
+ private:
+  std::u16string m_text;
+};
+
+}  // namespace tq7ApiImpl
