@@ -309,6 +309,25 @@ void CMapController::SetStateString(const char* text) {
   float tilt = 0, heading = 0;
   const int32 n = TQ7SScanfA(text, "%d %d %d %f %f", &x, &h, &z, &tilt, &heading);
   if (n < 3) return;
+  // Angles that are there but are not numbers ("nan", "inf"): a damaged text.
+  // Every angle token must be a plain number in full (no exponent the
+  // scanner would stop at).
+  int32 tokens = 0;
+  bool plain = true;
+  for (const char* c = text; *c;) {
+    while (*c == ' ' || *c == '\t') ++c;
+    if (!*c) break;
+    ++tokens;
+    const char* start = c;
+    while (*c && *c != ' ' && *c != '\t') ++c;
+    if (tokens > 3)
+      for (const char* d = start; d < c; ++d)
+        if (!((*d >= '0' && *d <= '9') || *d == '.' || *d == '-' || *d == '+')) plain = false;
+  }
+  if ((n < 5 && tokens > 3) || !plain) {
+    TQ7_LOG(TQ7_LOG_ERROR, "camera state ignored: %s", text);
+    return;
+  }
   // A damaged stored state must not move the camera out of the world.
   const int64 maxX = C3DCamera::kHalfWorld, maxZ = int64(9000000) * 32 * 2;
   if (x < -maxX || x > maxX || h <= 0 || int64(h) > int64(60000000) * 32 || z < -maxZ || z > maxZ) {
