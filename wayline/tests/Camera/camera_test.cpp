@@ -251,6 +251,13 @@ TEST(Camera, ProjectsPreciselyFarFromTheOrigin) {
   vec2i p;
   ASSERT_TRUE(cam.TransformToScreen(vec2i(17999999 + 2, 0), p));
   EXPECT_EQ(int32(std::floor(want + 0.5)), p.x);
+  const int32 in[2] = {(17999999 + 2) * 32, 0};
+  int32 out[2];
+  float outF[2];
+  ASSERT_TRUE(cam.ProjectToScreen(in, out));
+  ASSERT_TRUE(cam.ProjectToScreenF(in, outF));
+  EXPECT_EQ(p.x, out[0]);
+  EXPECT_FLOAT_EQ(s.x, outF[0]);
 }
 
 class CameraRays : public testing_platform::PlatformTest {};

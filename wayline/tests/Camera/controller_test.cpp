@@ -367,4 +367,32 @@ TEST_F(Controller, LevelLimitFromTheBaseMap) {
   EXPECT_FALSE(mc.IsAtLevelLimit());
 }
 
+TEST_F(Controller, FootprintWithTheCameraAndTheMargin) {
+  mc.Links().cullMarginPx = 10;
+  View(1000000, 2000, 5000000, 40, 0);
+  ASSERT_TRUE(mc.HasGroundHit());
+  const vec2i eye(1000000, 5000000);
+  const recti around(eye.x - 5, eye.y - 5, eye.x + 5, eye.y + 5);
+  // The eye stands south of the near edge: outside the footprint, inside the
+  // polygon that adds its ground point.
+  EXPECT_FALSE(mc.IsRectVisible(around, true));
+  EXPECT_TRUE(mc.IsRectInFootprintPolygon(around));
+  EXPECT_EQ(eye.y, mc.GetFootprintPolygonRect()->top);  // the southernmost point is the eye
+  EXPECT_FALSE(mc.IsRectInFootprintPolygon(recti(eye.x - 5, eye.y - 50000, eye.x + 5, eye.y - 49990)));
+  // The margin widens the culling footprint beyond the exact one.
+  const recti& wide = mc.GetFootprint().rect;
+  const recti& exact = mc.GetFootprintExact().rect;
+  EXPECT_LT(wide.left, exact.left);
+  EXPECT_GT(wide.right, exact.right);
+  const recti beyond(exact.right + 1, (exact.top + exact.bottom) / 2, exact.right + 2, (exact.top + exact.bottom) / 2 + 1);
+  EXPECT_FALSE(mc.IsRectVisible(beyond, true));
+  recti visible;
+  mc.GetVisibleRect(visible, false);
+  EXPECT_EQ(exact, visible);
+  EXPECT_EQ(2, mc.Links().freePointBuffers);  // the buffers went back
+  mc.Links().freePointBuffers = 0;
+  mc.GetVisibleRect(visible, false);
+  EXPECT_EQ(recti(-72000000, -9000000, 72000000, 9000000), visible);
+}
+
 }  // namespace

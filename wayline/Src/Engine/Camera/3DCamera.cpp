@@ -156,8 +156,9 @@ void C3DCamera::MoveAlongVector(float distance, const vec3& direction) {
 }
 
 void C3DCamera::MoveAlongAxis(float distance, TAxe axis) {
+  const uint32 before = m_flags;
   MoveAlongVector(distance, m_axes[axis]);
-  m_flags = (m_flags & ~kMovedAlongVector) | (1u << axis);
+  m_flags = before | (1u << axis);
 }
 
 void C3DCamera::RebuildOrientation() {

@@ -116,6 +116,22 @@ class C3DCamera : public tq7Alloc {
   bool TransformToScreen3D(const vec3i& mapPoint, vec2i& out) const;
   bool TransformToScreen3DS(const vec3i& cameraPoint, vec2& out) const;
   void ProjectWithMatrix(const vec3& p, const mat4& m, vec2i& out) const;
+  // The same ground projection for callers that pass camera-unit (x, z)
+  // pairs as arrays: rounded half away from zero, or unrounded.
+  bool ProjectToScreen(const int32 point[2], int32 out[2]) const {
+    vec2i s;
+    const bool ok = TransformToScreenS(vec2i(point[0], point[1]), s);
+    out[0] = s.x;
+    out[1] = s.y;
+    return ok;
+  }
+  bool ProjectToScreenF(const int32 point[2], float out[2]) const {
+    vec2 s;
+    const bool ok = TransformToScreenS(vec2i(point[0], point[1]), s);
+    out[0] = s.x;
+    out[1] = s.y;
+    return ok;
+  }
   bool TransformToWorld(const vec2& screen, vec3& out, float groundHeight) const;
   bool TransformToWorld(const vec2& screen, vec2i& out, float groundHeight) const;
   bool TransformToWorldS(const vec2& screen, vec3i& out, float groundHeight) const;
