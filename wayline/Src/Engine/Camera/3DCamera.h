@@ -118,19 +118,18 @@ class C3DCamera : public tq7Alloc {
   void ProjectWithMatrix(const vec3& p, const mat4& m, vec2i& out) const;
   // The same ground projection for callers that pass camera-unit (x, z)
   // pairs as arrays: rounded half away from zero, or unrounded.
-  bool ProjectToScreen(const int32 point[2], int32 out[2]) const {
-    vec2i s;
-    const bool ok = TransformToScreenS(vec2i(point[0], point[1]), s);
-    out[0] = s.x;
-    out[1] = s.y;
-    return ok;
-  }
   bool ProjectToScreenF(const int32 point[2], float out[2]) const {
     vec2 s;
     const bool ok = TransformToScreenS(vec2i(point[0], point[1]), s);
     out[0] = s.x;
     out[1] = s.y;
     return ok;
+  }
+  bool ProjectToScreen(const int32 point[2], int32 out[2]) const {
+    float f[2];
+    if (!ProjectToScreenF(point, f)) return false;
+    for (int i = 0; i < 2; ++i) out[i] = int32(f[i] > 0 ? f[i] + 0.5f : f[i] - 0.5f);
+    return true;
   }
   bool TransformToWorld(const vec2& screen, vec3& out, float groundHeight) const;
   bool TransformToWorld(const vec2& screen, vec2i& out, float groundHeight) const;
