@@ -169,13 +169,27 @@ TEST_F(Controller, DamagedStateTextKeepsTheCamera) {
   View(1000, 5000, 2000, 60, 30);
   const vec3i before = cam().GetPosition();
   const char* texts[] = {"1 2", "32 64000 32 nan 0", "32 64000 32 inf inf", "32 64000 32 0.5 1e30",
-                         "1e30 64000 32", "32 1000000000000 32", "32 -5 32", "x y z"};
+                         "1e30 64000 32", "32 1000000000000 32", "32 -5 32", "x y z",
+                         "32000000 160000000 1.047198 0.523599"};  // a number split over two fields
   for (const char* t : texts) {
     mc.SetStateString(t);
     EXPECT_EQ(before.x, cam().GetPosition().x) << t;
     EXPECT_EQ(before.y, cam().GetPosition().y) << t;
     EXPECT_NEAR(60, cam().GetTiltAngle(), 1e-3) << t;
   }
+}
+
+// A view whose footprint reaches the end of the camera-unit range.
+TEST_F(Controller, FootprintAtTheEndOfTheRange) {
+  View(1000000, 10000000, 8000000, 3, 0);
+  ASSERT_TRUE(mc.HasGroundHit());
+  const auto& fp = mc.GetFootprintExact();
+  int clamped = 0;
+  for (int i = 0; i < 4; ++i) {
+    clamped += fp.ptsS[i].y == 2147483646;
+    EXPECT_EQ((int64(fp.ptsS[i].y) + 16) >> 5, fp.pts[i].y) << i;
+  }
+  EXPECT_GT(clamped, 0);
 }
 
 TEST_F(Controller, ViewportAndFieldOfView) {

@@ -17,7 +17,7 @@ const double kPi = 3.14159265358979323846;
 const double kDegToRad = kPi / 180;
 
 int32 RoundHalfAway(double v) { return int32(v > 0 ? v + 0.5 : v - 0.5); }
-int32 ToMap(int32 v) { return (v + 16) >> 5; }
+int32 ToMap(int32 v) { return int32((int64(v) + 16) >> 5); }
 
 recti BoundsOf(const vec2i* p, int32 n) {
   recti r;
@@ -324,7 +324,7 @@ void CMapController::SetStateString(const char* text) {
       for (const char* d = start; d < c; ++d)
         if (!((*d >= '0' && *d <= '9') || *d == '.' || *d == '-' || *d == '+')) plain = false;
   }
-  if ((n < 5 && tokens > 3) || !plain) {
+  if (tokens != n || !plain) {
     TQ7_LOG(TQ7_LOG_ERROR, "camera state ignored: %s", text);
     return;
   }

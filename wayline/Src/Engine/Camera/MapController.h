@@ -65,6 +65,7 @@ class CMapController : public tq7Alloc {
     void Update() {}
     bool IsBeyondHorizon(const vec2i&, int32) const { return false; }
     int32 GetSegmentCount() const { return 0; }
+    CMapController* GetOwner() const { return m_pOwner; }
 
    private:
     CMapController* m_pOwner;
@@ -166,6 +167,20 @@ class CMapController : public tq7Alloc {
   float GetMapDistance(const vec2i& a, const vec2i& b) const;
   void ResetFollowAngles() { m_fFollowPitch = m_fFollowHeadingOffset = 0; }
   void SetPerspective(bool on) { m_bPerspective = on; }
+  bool IsAutoZoom() const { return m_bAutoZoom; }
+  float GetAutoZoomAltitude() const { return m_fAutoZoomAltitude; }
+  float GetAutoTiltTopAltitude() const { return m_fAutoTiltTopAltitude; }
+  float GetAutoTiltBaseAltitude() const { return m_fAutoTiltBaseAltitude; }
+  float GetFollowHeight() const { return m_fFollowHeight; }
+  // The camera field of view the map service takes from the common settings.
+  bool IsAutomaticCameraAngle() const { return m_bAutomaticCameraAngle; }
+  void SetAutomaticCameraAngle(bool on) { m_bAutomaticCameraAngle = on; }
+  float GetCameraHorizontalAngle() const { return m_fCameraHorizontalAngle; }
+  float GetCameraVerticalAngle() const { return m_fCameraVerticalAngle; }
+  void SetCameraAngles(float horizontal, float vertical) {
+    m_fCameraHorizontalAngle = horizontal;
+    m_fCameraVerticalAngle = vertical;
+  }
 
   // Camera text "%d %d %d %f %f".
   unsigned GetStateStringSize() const { return 64; }

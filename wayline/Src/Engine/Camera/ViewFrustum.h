@@ -46,6 +46,7 @@ class CViewFrustum : public tq7Alloc {
   float GetNear() const { return m_near; }
   float GetFar() const { return m_far; }
   const rectf& GetRect() const { return m_rect; }
+  int32 GetBufferCount() const { return m_bufferCount; }
   float GetTanUp() const { return m_tanUp; }
   float GetTanDown() const { return m_tanDown; }
   float GetTanLeft() const { return m_tanLeft; }
