@@ -470,24 +470,6 @@ int32 C3DCamera::GetDepthS(const vec3i& p) const {
 // ---------------------------------------------------------------------------
 // Transforms
 
-bool C3DCamera::ProjectRelative(double dx, double dy, double dz, vec2& out) const {
-  const double w = dx * m_row3[0] + dy * m_row3[1] + dz * m_row3[2] + m_row3[3];
-  if (w == 0) return false;
-  out.x = float(m_halfW - (dx * m_row0[0] + dy * m_row0[1] + dz * m_row0[2] + m_row0[3]) / w);
-  out.y = float((dx * m_row1[0] + dy * m_row1[1] + dz * m_row1[2] + m_row1[3]) / w + m_kHalfH);
-  return true;
-}
-
-bool C3DCamera::TransformToScreenS(const vec2i& p, vec2& out) const {
-  return ProjectRelative(double(p.x) - m_position.x, 0, double(p.y) - m_position.z, out);
-}
-
-bool C3DCamera::TransformToScreenS(const vec2i& p, vec2i& out) const {
-  vec2 f;
-  if (!TransformToScreenS(p, f)) return false;
-  out = vec2i(int32(RoundHalfAway(f.x)), int32(RoundHalfAway(f.y)));
-  return true;
-}
 
 bool C3DCamera::TransformToScreen(const vec2i& p, vec2i& out) const {
   vec2 f;

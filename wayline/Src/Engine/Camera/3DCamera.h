@@ -6,6 +6,7 @@
 // y up, z north. Converts between map units, camera units and pixels; the
 // screen projection rows are precomputed once per update.
 #pragma once
+#include <cmath>
 #include <cstring>
 
 #include "Engine/Camera/ViewFrustum.h"
@@ -111,8 +112,18 @@ class C3DCamera : public tq7Alloc {
 
   // Transforms.
   bool TransformToScreen(const vec2i& mapPoint, vec2i& out) const;
-  bool TransformToScreenS(const vec2i& cameraPoint, vec2i& out) const;
-  bool TransformToScreenS(const vec2i& cameraPoint, vec2& out) const;
+  // Camera-unit ground points: a few multiplications and one division with
+  // the rows precomputed by Update.
+  bool TransformToScreenS(const vec2i& cameraPoint, vec2& out) const {
+    return ProjectRelative(float(int64(cameraPoint.x) - m_position.x), 0,
+                           float(int64(cameraPoint.y) - m_position.z), out);
+  }
+  bool TransformToScreenS(const vec2i& cameraPoint, vec2i& out) const {
+    vec2 f;
+    if (!TransformToScreenS(cameraPoint, f)) return false;
+    out = vec2i(int32(f.x + std::copysign(0.5f, f.x)), int32(f.y + std::copysign(0.5f, f.y)));
+    return true;
+  }
   bool TransformToScreen3D(const vec3i& mapPoint, vec2i& out) const;
   bool TransformToScreen3DS(const vec3i& cameraPoint, vec2& out) const;
   void ProjectWithMatrix(const vec3& p, const mat4& m, vec2i& out) const;
@@ -185,7 +196,15 @@ class C3DCamera : public tq7Alloc {
   void UpdateLongitudeScale();
   void KeepNearPlaneAboveGround();
   void RebuildProjection();
-  bool ProjectRelative(double dx, double dy, double dz, vec2& out) const;
+  // Offsets from the eye (camera units) are small enough for single precision.
+  bool ProjectRelative(float dx, float dy, float dz, vec2& out) const {
+    const float w = dx * m_row3[0] + dy * m_row3[1] + dz * m_row3[2] + m_row3[3];
+    if (w == 0) return false;
+    const float inv = 1 / w;
+    out.x = m_halfW - (dx * m_row0[0] + dy * m_row0[1] + dz * m_row0[2] + m_row0[3]) * inv;
+    out.y = (dx * m_row1[0] + dy * m_row1[1] + dz * m_row1[2] + m_row1[3]) * inv + m_kHalfH;
+    return true;
+  }
   bool ScreenRay(const vec2& screen, vec3d& direction) const;
 
   mat4 m_projection, m_view, m_uniformView, m_viewProjection;
