@@ -20,7 +20,8 @@ namespace {
 
 using camera_test::kPi;
 
-// World (x east, z north, map units) to pixels of a square picture.
+// World (x east, z north, map units) to pixels of a square picture. Colours
+// are 0xBBGGRR: eye blue, view centre green, screen pivot orange, far edge red.
 struct TopView {
   imaging_test::TestContext32 dc;
   double x0, z0, scale;
@@ -98,14 +99,14 @@ TEST_F(ViewPictures, FootprintTopViews) {
     for (int i = 0; i < 4; ++i) pts.push_back(vec2d(fp.pts[i].x, fp.pts[i].y));
     TopView v(pts, 400);
     for (int i = 0; i < 4; ++i)
-      v.Line(vec2d(fp.pts[i].x, fp.pts[i].y), vec2d(fp.pts[i + 1].x, fp.pts[i + 1].y), i == 1 ? 0xFF0000 : 0x000000);
+      v.Line(vec2d(fp.pts[i].x, fp.pts[i].y), vec2d(fp.pts[i + 1].x, fp.pts[i + 1].y), i == 1 ? 0x0000FF : 0x000000);
     vec2i centre;
     mc.GetViewCentre(centre);
     vec2i pivot;
     cam.TransformToWorld(vec2(float(mc.GetScreenPivot().x), float(mc.GetScreenPivot().y)), pivot, 0);
-    v.Dot(eye, 0x0000FF, 4);
+    v.Dot(eye, 0xFF0000, 4);
     v.Dot(vec2d(centre.x, centre.y), 0x00A000);
-    v.Dot(vec2d(pivot.x, pivot.y), 0xFF8000);
+    v.Dot(vec2d(pivot.x, pivot.y), 0x0080FF);
     EXPECT_FALSE(imaging_test::DumpPng(p.name, v.dc).empty());
     // The view centre lies inside the footprint.
     EXPECT_TRUE(mc.IsPointVisible(centre)) << p.name;
@@ -154,8 +155,8 @@ TEST_F(ViewPictures, AnimationStrips) {
     if (s.flyOver)
       for (int i = 0; i < 4; ++i) v.Line(route[i], route[i + 1], 0x808080);
     for (size_t i = 0; i < eyes.size(); ++i) {
-      v.Line(eyes[i], looks[i], 0xC0C0FF);
-      v.Dot(eyes[i], 0x0000FF, 2);
+      v.Line(eyes[i], looks[i], 0xFFC0C0);
+      v.Dot(eyes[i], 0xFF0000, 2);
     }
     EXPECT_FALSE(imaging_test::DumpPng(s.name, v.dc).empty());
     EXPECT_GE(eyes.size(), 5u);
