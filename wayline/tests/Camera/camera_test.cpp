@@ -186,11 +186,10 @@ TEST(Camera, BearingAndGroundDistance) {
     vec2i p;
     int32 want;
   } cases[] = {
-      {vec2i(1100, 200), 1000},           // m = 0
-      {vec2i(1100, 600), 1000 + 50},      // 3m = 1200 > M: M - M/8 + m/2 = 1075? no: 400*3 > 1000
-      {vec2i(100 - 800, 200 + 100), 812},  // 3m = 300 < M: M + m/8
+      {vec2i(1100, 200), 1000},            // m = 0
+      {vec2i(1100, 600), 1000 - 125 + 200},  // 3m = 1200 > M = 1000: M - M/8 + m/2
+      {vec2i(100 - 800, 200 + 100), 812},  // 3m = 300 < M = 800: M + m/8
   };
-  cases[1].want = 1000 - (1000 >> 3) + (400 >> 1);
   for (const Case& c : cases) EXPECT_EQ(c.want, cam.GetGroundDistance(c.p)) << c.p.x << "," << c.p.y;
 }
 
