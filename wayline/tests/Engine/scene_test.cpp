@@ -517,13 +517,17 @@ TEST_F(SceneTest, GetMapCentre) {
   EXPECT_EQ(123, world.x);
   EXPECT_EQ(456, world.y);
   scene().SetMapCentre(vec2i{3, 4});
+  vec2i ground;  // the ground point under the screen point
+  ASSERT_TRUE(controller().GetCamera().TransformToWorld(vec2{3, 4}, ground, 0.f));
   ASSERT_TRUE(scene().GetMapCentre(world, true));
-  EXPECT_EQ(30, world.x);  // through the camera
+  EXPECT_EQ(ground, world);  // through the camera
+  EXPECT_LT(world.x, 0);     // left of the camera's point, which is (0, 0)
+  EXPECT_GT(world.y, 0);     // above it
   scene().SetGlobeMode(true);
   ASSERT_TRUE(scene().GetMapCentre(world, true));
   EXPECT_EQ(300, world.x);  // through the globe
   ASSERT_TRUE(scene().GetMapCentre(world, false));
-  EXPECT_EQ(30, world.x);
+  EXPECT_EQ(ground, world);
 }
 
 TEST_F(SceneTest, ViewportChangeCentresTheMap) {

@@ -355,7 +355,10 @@ TEST_F(TownTest, TileStatusInTheView) {
   CQTreeNode* n = map->GetNode(TQ7MakeTileId(42, 18, 6), true, false);
   ASSERT_NE(nullptr, n);
   CMapController view;
-  view.SetView(n->GetRect(), 6);
+  recti around = n->GetRect();  // a view's right and bottom edges are not in it
+  around.right += 1;
+  around.bottom += 1;
+  view.SetView(around, 6);
   EXPECT_EQ(0, n->GetTileStatus(view));  // all four corners in view
   recti half = n->GetRect();
   half.right -= 800;

@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "Platform/TQ7Platform.h"
+#include "Platform/TQ7Time.h"
 #include "Platform/Timers.h"
 
 namespace wayline_test {
@@ -12,12 +13,23 @@ class FakeClock {
  public:
   // Microseconds.
   static uint64 Read() { return Now().load(); }
+  static int64 ReadSigned() { return int64(Now().load()); }
   // Sets the clock to a fixed start and makes it the timers' clock.
   static void Install() {
     Now() = 1000000000000ull;
     tq7PEmulTimer::SetClock(&Read);
   }
   static void Remove() { tq7PEmulTimer::SetClock(nullptr); }
+  // Also makes it the clock of stopwatches and time stamps (tq7PTime); undone
+  // by Remove together with the timers' clock.
+  static void InstallForStopwatches() {
+    Install();
+    tq7PTime::SetNowFunction(&ReadSigned);
+  }
+  static void RemoveAll() {
+    Remove();
+    tq7PTime::SetNowFunction(nullptr);
+  }
   static void Advance(uint64 ms) { Now() += ms * 1000; }
   // The clock put back, as by a change of the system time.
   static void MoveBack(uint64 ms) { Now() -= ms * 1000; }

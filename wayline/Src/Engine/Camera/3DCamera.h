@@ -1,111 +1,240 @@
-// The 3-D camera until the camera subsystem is built: what the renderer uses
-// (grid offset and origin of the camera-unit space, world wrap, scale, the
-// wide-line factors, the three matrices it hands over; camera units are map
-// units x 32) and what the engine and the scene read (mode, zoom, pending
-// command bits, screen size and scales, screen-to-ground transform), as
-// settable values.
+// The eye of a map view. Positions are integers in camera units (map units
+// x 32: the eye can sit anywhere on the globe without float precision loss),
+// the orientation is a quaternion (tilt about x, then heading about the
+// vertical y axis) with derived axis rows and Euler angles, the projection is
+// perspective with four half-angles or orthographic. World axes: x east,
+// y up, z north. Converts between map units, camera units and pixels; the
+// screen projection rows are precomputed once per update.
 #pragma once
 #include <cmath>
 #include <cstring>
 
+#include "Engine/Camera/ViewFrustum.h"
+#include "Platform/Imaging/Matrix.h"
 #include "Platform/Imaging/Vector.h"
 #include "Platform/TQ7MemMgr.h"
 
-class IHardwareComputation;
-
 class C3DCamera : public tq7Alloc {
  public:
-  C3DCamera() {
-    for (int i = 0; i < 16; ++i) m_projection[i] = m_modelView[i] = m_alternate[i] = (i % 5 == 0) ? 1.f : 0.f;
+  enum TAxe { eAxeX = 0, eAxeY = 1, eAxeZ = 2 };
+  // Flag word bits.
+  enum {
+    kChangedX = 1u << 0, kChangedHeight = 1u << 1, kChangedZ = 1u << 2, kMovedAlongVector = 1u << 3,
+    kRotatedX = 1u << 4, kRotatedY = 1u << 5, kRotatedZ = 1u << 6, kOrientationSet = 1u << 7,
+    kProjectionChanged = 1u << 11, kChangeBits = 0xFFFu, kUpdated = 1u << 17, kWrapX = 1u << 18
+  };
+  static const int32 kHalfWorld = 576000000;
+
+  // Receives the matrices after every update (the renderer registers one).
+  class IMatrixListener {
+   public:
+    virtual ~IMatrixListener() {}
+    virtual void OnCameraMatrices(const mat4& projection, const mat4& view, const mat4& third) = 0;
+  };
+
+  C3DCamera();
+  ~C3DCamera();
+  C3DCamera(const C3DCamera&) = delete;
+  C3DCamera& operator=(const C3DCamera&) = delete;
+
+  bool Init();
+  void SetPerspective(float up, float down, float left, float right, float nearDist, float farDist);
+  void SetOrthographic(const rectf& rect, float nearDist, float farDist);
+  void SetFlatMode() { m_flatMode = 1; }
+  void Set3DMode() { m_flatMode = 0; }
+  bool IsFlatMode() const { return m_flatMode != 0; }
+
+  // Limits: map units (x, height, z minimum then maximum) and degrees (about
+  // x, y, z minimum then maximum; a range of exactly 720 is no limit).
+  void SetPositionLimits(const float* limits) { std::memcpy(m_posLimits, limits, sizeof m_posLimits); }
+  void SetAngleLimits(const float* limits) { std::memcpy(m_angleLimits, limits, sizeof m_angleLimits); }
+  void SetScreenSize(int32 w, int32 h) { m_width = w; m_height = h; }
+  int32 GetScreenWidth() const { return m_width; }
+  int32 GetScreenHeight() const { return m_height; }
+
+  // Moving and turning.
+  void SetPosition(float x, float height, float z);
+  void SetPositionS(int32 x, int32 height, int32 z, const vec3* pendingOffset, bool clamp);
+  void MoveAlongAxis(float distance, TAxe axis);
+  void MoveAlongVector(float distance, const vec3& direction);
+  void Rotate(float angle, TAxe axis);
+  void SetOrientation(const vec4& q);
+  void Update();
+
+  // Queries.
+  const vec3i& GetPosition() const { return m_position; }
+  vec3 GetPositionF() const;
+  void GetPositionD(double* out) const;
+  float GetAltitude() const { return float(m_position.y) / 32.f; }
+  float GetHeightAboveGround() const;
+  const vec3* GetAxis(TAxe axis) const { return &m_axes[axis]; }
+  void GetGroundForward(vec3& out) const;
+  const vec4& GetOrientation() const { return m_orientation; }
+  float GetAngleDegrees(TAxe axis) const { return m_angles[axis]; }
+  float GetAngle(TAxe axis) const { return m_anglesRad[axis]; }
+  float GetTiltAngle() const { return m_angles[eAxeX]; }
+  bool IsNorthUp() const;
+  float GetPixelSize(bool tiltCorrection) const;
+  float GetPixelSizeAt(float distance, bool tiltCorrection) const;
+  float GetCachedPixelSize() const { return m_pixelSize; }
+  float GetScaledPixelSize() const { return m_scaledPixelSize; }
+  static float ComputeLongitudeScale(const double& latitudeDegrees, float height, bool round);
+  float GetLongitudeScale() const { return m_lonScale; }
+  float GetInverseLongitudeScale() const { return m_invLonScale; }
+  void ScaleLongitude(vec2i& out, const vec2i& in) const;
+  float ComputeBearing(const vec2i& a, const vec2i& b) const;
+  int32 GetGroundDistance(const vec2i& p) const;
+  float GetDepth(const vec3& mapPoint) const;
+  float GetDepth(const vec3i& mapPoint) const;
+  int32 GetDepthS(const vec3i& cameraPoint) const;
+  uint32 GetFlags() const { return m_flags; }
+  uint32 GetLastChangeMask() const { return m_lastChange; }
+  uint32 GetPendingBits() const { return m_flags & kChangeBits; }
+  CViewFrustum* GetFrustum() const { return m_frustum; }
+  CViewFrustum* GetSecondaryFrustum() const { return m_frustum2; }
+  const mat4& GetProjection() const { return m_projection; }
+  const mat4& GetViewMatrix() const { return m_view; }
+  const mat4& GetUniformViewMatrix() const { return m_uniformView; }
+  const mat4& GetViewProjection() const { return m_viewProjection; }
+  const int32* GetFixedScales() const { return m_fixedScales; }
+  float GetSoftwareScale() const { return m_swScale; }
+  int32 GetHalfWorldWidth() const { return m_halfWorldWidth; }
+  void SetWrap(bool on) { m_flags = on ? (m_flags | kWrapX) : (m_flags & ~kWrapX); }
+  void SetFarFactor(float f) { m_farFactor = f; }
+  void SetMatrixListener(IMatrixListener* l) { m_listener = l; }
+  // The renderer's display scale (multiplies pixel margins) and the scene's
+  // terrain display: set by their owners.
+  void SetDisplayScale(float s) { m_displayScale = s; }
+  void SetTerrain(bool on) { m_terrain = on; }
+  void SetSoftwareRendering(bool on) { m_software = on; }
+  // The default of new cameras: the services manager's hardware setting.
+  static void SetUseHardware(bool on);
+
+  // Transforms.
+  bool TransformToScreen(const vec2i& mapPoint, vec2i& out) const;
+  // Camera-unit ground points: a few multiplications and one division with
+  // the rows precomputed by Update.
+  bool TransformToScreenS(const vec2i& cameraPoint, vec2& out) const {
+    return ProjectRelative(float(int64(cameraPoint.x) - m_position.x), 0,
+                           float(int64(cameraPoint.y) - m_position.z), out);
   }
-
-  // Converts n map points into camera-relative float triples (x, height, y).
-  // int32Points: int32 values (else float); twoD: (x, y) pairs (height 0).
-  // Flag 0x200: already in camera units; 0x2: no grid offset.
-  void ConvertPoints(const void* points, int32 n, bool int32Points, bool twoD, uint32 flags,
-                     float* out) const {
-    const int32 step = twoD ? 2 : 3;
-    const float mul = (flags & 0x200) ? 1.f : 32.f;
-    const float gx = (flags & 0x2) ? 0.f : float(m_gridOffset.x);
-    const float gy = (flags & 0x2) ? 0.f : float(m_gridOffset.y);
-    for (int32 i = 0; i < n; ++i) {
-      float v[3] = {0, 0, 0};
-      for (int32 k = 0; k < step; ++k)
-        v[k] = int32Points ? float(static_cast<const int32*>(points)[i * step + k])
-                           : static_cast<const float*>(points)[i * step + k];
-      float x = v[0], h = twoD ? 0.f : v[1], y = twoD ? v[1] : v[2];
-      float* o = out + 3 * i;
-      o[0] = x * mul - gx - m_origin.x;
-      o[1] = h * mul;
-      o[2] = y * mul - gy - m_origin.y;
-      if (m_scaleOn) { o[0] *= m_scale; o[1] *= m_scale; o[2] *= m_scale; }
-    }
-  }
-
-  void SetPhysicalSize(int32 w, int32 h) { m_physical = vec2i(w, h); }
-
-  int32 GetMode() const { return mode; }
-  float GetZoomValue() const { return zoom; }
-  uint32 GetPendingBits() const { return pendingBits; }
-  // The ground point under a screen point (map units).
-  bool TransformToWorld(const vec2i& screen, vec2i& world) const {
-    world.x = screen.x * 10;
-    world.y = screen.y * 10;
+  bool TransformToScreenS(const vec2i& cameraPoint, vec2i& out) const {
+    vec2 f;
+    if (!TransformToScreenS(cameraPoint, f)) return false;
+    out = vec2i(int32(f.x + std::copysign(0.5f, f.x)), int32(f.y + std::copysign(0.5f, f.y)));
     return true;
   }
-  // Hands the three matrices (row order) to the renderer.
-  void SetMatrices(const float* projection, const float* modelView, const float* alternate) {
-    std::memcpy(m_projection, projection, sizeof m_projection);
-    std::memcpy(m_modelView, modelView, sizeof m_modelView);
-    std::memcpy(m_alternate, alternate ? alternate : modelView, sizeof m_alternate);
+  bool TransformToScreen3D(const vec3i& mapPoint, vec2i& out) const;
+  bool TransformToScreen3DS(const vec3i& cameraPoint, vec2& out) const;
+  void ProjectWithMatrix(const vec3& p, const mat4& m, vec2i& out) const;
+  // The same ground projection for callers that pass camera-unit (x, z)
+  // pairs as arrays: rounded half away from zero, or unrounded.
+  bool ProjectToScreenF(const int32 point[2], float out[2]) const {
+    vec2 s;
+    const bool ok = TransformToScreenS(vec2i(point[0], point[1]), s);
+    out[0] = s.x;
+    out[1] = s.y;
+    return ok;
   }
+  bool ProjectToScreen(const int32 point[2], int32 out[2]) const {
+    float f[2];
+    if (!ProjectToScreenF(point, f)) return false;
+    for (int i = 0; i < 2; ++i) out[i] = int32(f[i] > 0 ? f[i] + 0.5f : f[i] - 0.5f);
+    return true;
+  }
+  bool TransformToWorld(const vec2& screen, vec3& out, float groundHeight) const;
+  bool TransformToWorld(const vec2& screen, vec2i& out, float groundHeight) const;
+  bool TransformToWorldS(const vec2& screen, vec3i& out, float groundHeight) const;
+  bool TransformToWorldS(const vec2& screen, vec2i& out, float groundHeight) const;
+  // The ground point (map units) under a screen pixel.
+  bool TransformToWorld(const vec2i& screen, vec2i& world) const {
+    return TransformToWorld(vec2(float(screen.x), float(screen.y)), world, 0.f);
+  }
+  // Points for the renderer relative to the eye. inCameraUnits: the input is
+  // already x 32; relative: the eye's x and z are subtracted.
+  void ToCameraRelative(const vec2* in, int32 count, vec3* out, bool inCameraUnits, bool relative) const;
+  void ToCameraRelative(const vec3* in, int32 count, vec3* out, bool inCameraUnits, bool relative) const;
+  void ToCameraRelative(const vec3i* in, int32 count, vec3* out, bool inCameraUnits, bool relative) const;
+  void ToCameraRelative(double& x, double& z) const;
 
-  // The eye (x, height, z in camera units) and its height in map units.
-  void GetPosition(int32 out[3]) const {
-    out[0] = eye[0];
-    out[1] = eye[1];
-    out[2] = eye[2];
-  }
-  float GetAltitude() const { return float(eye[1]) / 32.0f; }
-  // A camera-unit point (x, z) to the screen through the settable affine
-  // projection screenAffine (sx = a0 x + a1 z + a2, sy = a3 x + a4 z + a5),
-  // rounded half away from zero, respectively unrounded.
-  void ProjectToScreenF(const int32 point[2], float out[2]) const {
-    const double x = point[0], z = point[1];
-    out[0] = float(screenAffine[0] * x + screenAffine[1] * z + screenAffine[2]);
-    out[1] = float(screenAffine[3] * x + screenAffine[4] * z + screenAffine[5]);
-  }
-  void ProjectToScreen(const int32 point[2], int32 out[2]) const {
-    const double x = point[0], z = point[1];
-    out[0] = int32(std::round(screenAffine[0] * x + screenAffine[1] * z + screenAffine[2]));
-    out[1] = int32(std::round(screenAffine[3] * x + screenAffine[4] * z + screenAffine[5]));
-  }
-
-  int32 eye[3] = {0, 0, 0};
-  double screenAffine[6] = {1, 0, 0, 0, 1, 0};
-  // The longitude scale and its inverse.
-  float longitudeScale = 1.0f;
-  float inverseLongitudeScale = 1.0f;
+  // What the renderer reads until it takes the camera's own relative
+  // geometry: the grid offset and origin of its camera-unit space, its world
+  // wrap and the wide-line factors, plus the converted point arrays it asks
+  // for.
+  void ConvertPoints(const void* points, int32 n, bool int32Points, bool twoD, uint32 flags, float* out) const;
+  void SetPhysicalSize(int32 w, int32 h) { m_physical = vec2i(w, h); }
   vec2i m_gridOffset;
   vec2 m_origin;
   bool m_wraps = false;
   int32 m_wrapThreshold = 0;
   bool m_scaleOn = false;
   float m_scale = 1.f;
-  // Wide lines: width scale and aspect factor.
   float m_widthScale = 1.f;
   float m_aspect = 1.f;
   vec2i m_physical;
-  float m_projection[16];
-  float m_modelView[16];
-  float m_alternate[16];
 
+  // What the scene reads until the surface and display-style work asks the
+  // camera itself: its drawing mode (1 map, 0 globe surfaces), zoom value,
+  // scale factors and surface pass arguments.
+  int32 GetMode() const { return mode; }
+  float GetZoomValue() const { return zoom; }
   int32 mode = 1;
   float zoom = 1.0f;
-  uint32 pendingBits = 0;
-  int32 width = 480, height = 640;
-  float horizontalScale = 1.0f;  // k
-  float mapScale = 1.0f;         // s
+  float horizontalScale = 1.0f;
+  float mapScale = 1.0f;
   float surfaceA = 0.0f, surfaceB = 0.0f;
   bool straightDown = false;
+
+ private:
+  void RecordPosition() { m_prevPosition = m_position; }
+  void RecordOrientation() { m_prevOrientation = m_orientation; }
+  void ClampPosition(int64& x, int64& h, int64& z) const;
+  void DeriveAxesAndAngles();
+  void RebuildOrientation();
+  void ApplyPosition(int64 x, int64 h, int64 z, bool clamp);
+  void UpdateClipPlanes();
+  void UpdateLongitudeScale();
+  void KeepNearPlaneAboveGround();
+  void RebuildProjection();
+  // Offsets from the eye (camera units) are small enough for single precision.
+  bool ProjectRelative(float dx, float dy, float dz, vec2& out) const {
+    const float w = dx * m_row3[0] + dy * m_row3[1] + dz * m_row3[2] + m_row3[3];
+    if (w == 0) return false;
+    const float inv = 1 / w;
+    out.x = m_halfW - (dx * m_row0[0] + dy * m_row0[1] + dz * m_row0[2] + m_row0[3]) * inv;
+    out.y = (dx * m_row1[0] + dy * m_row1[1] + dz * m_row1[2] + m_row1[3]) * inv + m_kHalfH;
+    return true;
+  }
+  bool ScreenRay(const vec2& screen, vec3d& direction) const;
+
+  mat4 m_projection, m_view, m_uniformView, m_viewProjection;
+  float m_scaleVector[4];
+  vec3i m_position;
+  vec4 m_orientation;
+  vec3 m_axes[3];
+  float m_angles[3];
+  float m_anglesRad[3];
+  float m_lonScale, m_invLonScale;
+  uint32 m_flags, m_lastChange;
+  int32 m_width, m_height;
+  CViewFrustum* m_frustum;
+  CViewFrustum* m_frustum2;
+  vec3i m_prevPosition;
+  vec4 m_prevOrientation;
+  float m_posLimits[6];
+  float m_angleLimits[6];
+  float m_swScale, m_invSwScale;
+  int32 m_flatMode;
+  float m_pixelSize, m_scaledPixelSize;
+  int32 m_fixedScales[4];
+  // Screen rows: k, first row x w/2, second row x h/2, fourth row, w/2, k h/2.
+  float m_rowK, m_row0[4], m_row1[4], m_row3[4], m_halfW, m_kHalfH;
+  float m_farFactor;
+  IMatrixListener* m_listener;
+  int32 m_halfWorldWidth;
+  vec3 m_pendingOffset;
+  bool m_software;
+  mutable float m_cachedHeightAboveGround, m_cachedEyeDistance;
+  float m_displayScale;
+  bool m_terrain;
 };

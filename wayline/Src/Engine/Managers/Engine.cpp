@@ -550,6 +550,7 @@ bool CEngine::CreateViewState(TMapViewState& record, int32 x, int32 y, int32 wid
   if (!mc) return false;
   record.mapController = mc;
   if (!mc->Init(0)) return false;
+  mc->SetViewport(width, height, nullptr);
   record.downloadNotified = false;
   record.renderingActive = false;
   record.startupState = kStartupDone;

@@ -235,7 +235,7 @@ void CSceneMgr::DrawWatermark() {
     if (unset) {
       int32 w = r->GetTextWidth(kText, -1, nullptr, 1), h = r->GetFontHeight();
       const C3DCamera& cam = mc->GetCamera();
-      m_ptWatermark = vec2i{(cam.width - 5 - w) / 2, cam.height - 5 - 2 * h};
+      m_ptWatermark = vec2i{(cam.GetScreenWidth() - 5 - w) / 2, cam.GetScreenHeight() - 5 - 2 * h};
     }
   }
   r->BeginTextBatch();

@@ -62,17 +62,16 @@ void TLabelProjection::Set(C3DCamera* cam, const int32 originPoint[2]) {
   origin[1] = originPoint[1];
   origin32[0] = int32(uint32(origin[0]) << 5);
   origin32[1] = int32(uint32(origin[1]) << 5);
-  const float s = cam->longitudeScale;
-  const float t = cam->inverseLongitudeScale;
+  const float s = cam->GetLongitudeScale();
+  const float t = cam->GetInverseLongitudeScale();
   scaleChanged = scale != s;
   scale = s;
   inverseScale = t;
   inverseScale32 = t * 32.0f;
   scaleBy32 = s * 0.03125f;
-  int32 eye[3];
-  cam->GetPosition(eye);
-  eyeOffset[0] = int32(s * (float(origin32[0]) - float(eye[0])));
-  eyeOffset[1] = origin32[1] - eye[2];
+  const vec3i& eye = cam->GetPosition();
+  eyeOffset[0] = int32(s * (float(origin32[0]) - float(eye.x)));
+  eyeOffset[1] = origin32[1] - eye.z;
 }
 
 void TLabelProjection::CameraPoint(const float local[2], int32 out[2]) const {

@@ -1,0 +1,44 @@
+// A camera set up as the map controller sets it up, with helpers to place
+// and turn it.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "Engine/Camera/3DCamera.h"
+
+inline bool operator==(const vec3i& a, const vec3i& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+
+namespace camera_test {
+
+const double kPi = 3.14159265358979323846;
+
+inline void SetUpCamera(C3DCamera& cam, int32 w = 480, int32 h = 640, float minHeight = 2.f) {
+  const float pos[6] = {-18000000.f, minHeight, -9000000.f, 18000000.f, 60000000.f, 9000000.f};
+  const float ang[6] = {-90.f, -360.f, -360.f, 90.f, 360.f, 360.f};
+  cam.SetPositionLimits(pos);
+  cam.SetAngleLimits(ang);
+  ASSERT_TRUE(cam.Init());
+  cam.SetScreenSize(w, h);
+  cam.SetPerspective(22.5f, 22.5f, 17.f, 17.f, 1.f, 1000.f);
+}
+
+// Tilt (90 = straight down) and heading in degrees, from the current angles.
+inline void Turn(C3DCamera& cam, double tiltDeg, double headingDeg) {
+  cam.Rotate(float(headingDeg * kPi / 180 - cam.GetAngle(C3DCamera::eAxeY)), C3DCamera::eAxeY);
+  cam.Rotate(float(tiltDeg * kPi / 180 - cam.GetAngle(C3DCamera::eAxeX)), C3DCamera::eAxeX);
+}
+
+class CountingListener : public C3DCamera::IMatrixListener {
+ public:
+  void OnCameraMatrices(const mat4&, const mat4&, const mat4&) override { ++calls; }
+  int calls = 0;
+};
+
+inline void ExpectVec(const vec3& want, const vec3& got, float tol = 1e-6f) {
+  EXPECT_NEAR(want.x, got.x, tol);
+  EXPECT_NEAR(want.y, got.y, tol);
+  EXPECT_NEAR(want.z, got.z, tol);
+}
+
+}  // namespace camera_test
