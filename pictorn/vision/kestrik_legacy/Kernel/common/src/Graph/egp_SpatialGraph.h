@@ -84,6 +84,8 @@ public:
 	ets_Float3DVec center( ebs_BitField groupBFA ) const;
 	/** convex hull of the x and y of all nodes by gift wrapping */
 	ets_FloatPolygon convexHull() const;
+	/** the in-plane rotation (radians) of the principal matrix with unit columns */
+	float roll() const;
 	ege_Cluster2D cluster2D( ebs_BitField groupBFA ) const;
 	ege_Cluster2D cluster2D( const ebs_IntArr& indexArrA ) const;
 	ege_Cluster3D cluster3D( const ebs_IntArr& indexArrA ) const;

@@ -1,0 +1,275 @@
+// Converter modules on a carrier: copying, sharing and removing items, the status word,
+// upright correction, background suppression and histogram equalisation.
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "eim_ByteImage.h"
+#include "eim_ImageInfo.h"
+#include "egp_SpatialGraph.h"
+#include "epi_CommonDCR.h"
+#include "epi_Converters.h"
+#include "epi_Init.h"
+#include "esm_MemStream.h"
+#include "vision_init_all.h"
+#include "vision_test_util.h"
+
+using namespace vision_test;
+
+namespace
+{
+	class ConverterTest : public InitAllTest
+	{
+	};
+
+	// a horizontal gradient with a bright square
+	eim_ByteImage testImage( int32 wA, int32 hA )
+	{
+		eim_ByteImage iL;
+		iL.size( wA, hA );
+		for( int32 yL = 0; yL < hA; yL++ )
+			for( int32 xL = 0; xL < wA; xL++ ) iL.pixel( xL, yL ) = uint8( 20 + ( 150 * xL ) / wA );
+		for( int32 yL = hA / 3; yL < hA / 2; yL++ )
+			for( int32 xL = wA / 3; xL < wA / 2; xL++ ) iL.pixel( xL, yL ) = 230;
+		return iL;
+	}
+
+	epi_CommonDCR carrier( const eim_ByteImage& imageA )
+	{
+		epi_CommonDCR cL;
+		imageA >> cL;
+		return cL;
+	}
+
+	const eim_ByteImage& byteImage( const epi_CommonDCR& cA, uint32 idA ) { return static_cast< const eim_ByteImage& >( cA.get( idA ) ); }
+
+	template< class T > T readText( const std::string& textA ) { return fromData< T >( textA ); }
+
+	// the converter written in text and read back from a module stream, as model data holds it
+	template< class T > std::string moduleText( const T& cnvA ) { return toText( cnvA ); }
+
+	egp_SpatialGraph square( float cxA, float cyA, float halfA )
+	{
+		egp_SpatialGraph gL;
+		const float offL[ 4 ][ 2 ] = { { -1, -1 }, { 1, -1 }, { 1, 1 }, { -1, 1 } };
+		for( int32 iL = 0; iL < 4; iL++ )
+		{
+			egp_SpatialNode& nL = static_cast< egp_SpatialNode& >( gL.addNode() );
+			nL.idE = iL;
+			nL.posE = ets_Float3DVec( cxA + halfA * offL[ iL ][ 0 ], cyA + halfA * offL[ iL ][ 1 ], 2.0f );
+		}
+		gL.principalMatE.toIdentity();
+		return gL;
+	}
+}
+
+TEST_F( ConverterTest, CopyAndReferenceItems )
+{
+	eim_ByteImage imageL = testImage( 40, 30 );
+	std::string headL = moduleText( epi_CopyCnv() );
+	size_t cutL = headL.find( "end_of_list" );
+	ASSERT_NE( cutL, std::string::npos ) << headL;
+	auto withLines = [ & ]( const std::string& linesA ) { return headL.substr( 0, cutL ) + linesA + headL.substr( cutL ); };
+
+	epi_CopyCnv copyL = readText< epi_CopyCnv >( withLines( "copy MainImage epi_TEMP_IMAGE\n" ) );
+	epi_CopyCnv copyToL = readText< epi_CopyCnv >( withLines( "copy      epi_MAIN_BYTE_IMAGE\tto epi_TEMP_IMAGE\n" ) );
+	ASSERT_EQ( copyL.actionListE.size(), 1 );
+	EXPECT_TRUE( copyL.actionListE[ 0 ] == copyToL.actionListE[ 0 ] );
+	EXPECT_STREQ( copyL.convert( copyL.actionListE[ 0 ] ).cStr(), "copy      epi_MAIN_BYTE_IMAGE\tto epi_TEMP_IMAGE" );
+
+	epi_CommonDCR cL = carrier( imageL );
+	epi_CommonDCR outL = copyL.in( cL ).out();
+	eim_ByteImage& mainL = static_cast< eim_ByteImage& >( outL.get( epi_MAIN_BYTE_IMAGE ) );
+	mainL.pixel( 0, 0 ) = 255;
+	EXPECT_EQ( byteImage( outL, epi_TEMP_IMAGE ).pixel( 0, 0 ), imageL.pixel( 0, 0 ) );
+
+	epi_CopyCnv refL = readText< epi_CopyCnv >( withLines( "reference MainImage to epi_TEMP_IMAGE\nremove epi_MAIN_UV_IMAGE\n" ) );
+	epi_CommonDCR c2L = carrier( imageL );
+	epi_CommonDCR out2L = refL.in( c2L ).out();
+	static_cast< eim_ByteImage& >( out2L.get( epi_MAIN_BYTE_IMAGE ) ).pixel( 1, 1 ) = 7;
+	EXPECT_EQ( byteImage( out2L, epi_TEMP_IMAGE ).pixel( 1, 1 ), 7 );
+
+	// remove, then the stream forms
+	epi_CopyCnv removeL = readText< epi_CopyCnv >( withLines( "remove epi_TEMP_IMAGE\n" ) );
+	epi_CommonDCR out3L = removeL.in( out2L ).out();
+	EXPECT_FALSE( out3L.contains( epi_TEMP_IMAGE ) );
+	EXPECT_TRUE( out3L.contains( epi_MAIN_BYTE_IMAGE ) );
+	for( esm_IOType ioL : { esm_IO_ASCII, esm_IO_BINARY } )
+	{
+		epi_CopyCnv backL = fromData< epi_CopyCnv >( toText( refL, ioL ), ioL );
+		ASSERT_EQ( backL.actionListE.size(), 2 );
+		EXPECT_STREQ( backL.convert( backL.actionListE[ 1 ] ).cStr(), "remove    epi_MAIN_UV_IMAGE" );
+	}
+
+	EXPECT_NE( errorOf( [ & ] { readText< epi_CopyCnv >( withLines( "move MainImage epi_TEMP_IMAGE\n" ) ); } ).find( "unhandled command 'move MainImage epi_TEMP_IMAGE'" ),
+	           std::string::npos );
+	EXPECT_NE( errorOf( [ & ] { readText< epi_CopyCnv >( withLines( "remove MainUV\n" ) ); } ).find( "could not parse 'MainUV'" ), std::string::npos );
+	ebs_IntArr shortL;
+	shortL.size( 2 );
+	EXPECT_EQ( errorOf( [ & ] { copyL.convert( shortL ); } ),
+	           "ert_Error ebs_String epi_CopyCnv::convert( const ebs_IntArr& actionA ) const:actionA has size '2' < 3 " );
+}
+
+TEST_F( ConverterTest, BinaryActionsMustHaveThreeValues )
+{
+	epi_CopyCnv cL;
+	cL.addAction( 1, epi_MAIN_BYTE_IMAGE, epi_TEMP_IMAGE );
+	cL.actionListE[ 0 ].size( 2, true );
+	std::string dataL = toText( cL, esm_IO_BINARY );
+	EXPECT_NE( errorOf( [ & ] { fromData< epi_CopyCnv >( dataL, esm_IO_BINARY ); } ).find( "action 0 has 2 values instead of 3" ), std::string::npos );
+}
+
+TEST_F( ConverterTest, StatusWord )
+{
+	epi_StatusCnv sL;
+	sL.statusAndE = 0u;
+	sL.statusXorE = 0x80000000u;
+	std::string textL = toText( sL );
+	EXPECT_NE( textL.find( "#new status = ( (old status) & (status and) ) ^ (status xor)\n" ), std::string::npos );
+	epi_StatusCnv backL = readText< epi_StatusCnv >( textL );
+	epi_CommonDCR cL = carrier( testImage( 8, 8 ) );
+	cL.statusE = 0x80000013u;
+	EXPECT_EQ( backL.in( cL ).out().statusE, 0x80000000u );
+	cL.statusE = 0x13u;
+	EXPECT_TRUE( backL.in( cL ).out().approved() );
+	EXPECT_EQ( errorOf( [ & ] { sL.operator=( static_cast< const ebs_Object& >( epi_CopyCnv() ) ); } ),
+	           "ert_Error ebs_Object& epi_StatusCnv::operator=( const ebs_Object& objectA ) : cannot convert class 'epi_CopyCnv&' into 'epi_StatusCnv&'" );
+}
+
+TEST_F( ConverterTest, UprightCorrection )
+{
+	eim_ByteImage imageL = testImage( 200, 160 );
+	auto run = [ & ]( const egp_SpatialGraph& gA ) {
+		epi_CommonDCR cL = carrier( imageL );
+		cL.set( epi_MAIN_IMAGE_INFO, eim_ImageInfo() );
+		cL.set( epi_MAIN_SPATIAL_GRAPH, gA );
+		epi_PosCorCnv pL;
+		epi_CommonDCR outL = pL.in( cL ).out();
+		return std::make_pair( outL, pL.rotationCenter() );
+	};
+
+	// upright graph: the image is unchanged and the box is the graph's
+	auto [ plainL, c0L ] = run( square( 100, 80, 20 ) );
+	const eim_ByteImage& sameL = byteImage( plainL, epi_MAIN_BYTE_IMAGE );
+	EXPECT_EQ( std::vector< uint8 >( sameL.data(), sameL.data() + sameL.size() ), std::vector< uint8 >( imageL.data(), imageL.data() + imageL.size() ) );
+	const eim_ImageInfo& infoL = plainL.imageInfo( epi_MAIN_IMAGE_INFO );
+	EXPECT_EQ( infoL.boundingBoxE, ets_FloatRect( 80, 60, 120, 100 ) );
+	EXPECT_EQ( infoL.boundingPolygonE.size(), 4 );
+
+	// rolled by 0.3 about (100.4, 80.6): turned about (100, 81)
+	egp_SpatialGraph rolledL = square( 100.4f, 80.6f, 20 );
+	rolledL.rotateZ( 0.3, ets_Float3DVec( 100.4f, 80.6f, 2 ), rolledL, 0xFFFFFFFFu );
+	ASSERT_NEAR( rolledL.roll(), 0.3f, 1e-4 );
+	auto [ turnedL, cL ] = run( rolledL );
+	EXPECT_EQ( cL.x, 100.0f );
+	EXPECT_EQ( cL.y, 81.0f );
+	const egp_SpatialGraph& gL = turnedL.spatialGraph( epi_MAIN_SPATIAL_GRAPH );
+	EXPECT_NEAR( gL.roll(), 0.0f, 1e-4 );
+	EXPECT_NEAR( gL.node( 2 ).posE.x - gL.node( 0 ).posE.x, 40.0f, 1e-3 );
+	EXPECT_NEAR( gL.node( 2 ).posE.y - gL.node( 0 ).posE.y, 40.0f, 1e-3 );
+	eim_ByteImage wantL;
+	wantL.rotate( imageL, rolledL.roll(), ets_Int2DVec( 100, 81 ) );
+	const eim_ByteImage& gotL = byteImage( turnedL, epi_MAIN_BYTE_IMAGE );
+	EXPECT_EQ( std::vector< uint8 >( gotL.data(), gotL.data() + gotL.size() ), std::vector< uint8 >( wantL.data(), wantL.data() + wantL.size() ) );
+	EXPECT_NE( std::vector< uint8 >( gotL.data(), gotL.data() + gotL.size() ), std::vector< uint8 >( imageL.data(), imageL.data() + imageL.size() ) );
+
+	// centre left of the image: no rotation however large the roll
+	egp_SpatialGraph outsideL = square( -30, 80, 10 );
+	outsideL.rotateZ( 1.0, ets_Float3DVec( -30, 80, 2 ), outsideL, 0xFFFFFFFFu );
+	auto [ leftL, cLeftL ] = run( outsideL );
+	const eim_ByteImage& leftImageL = byteImage( leftL, epi_MAIN_BYTE_IMAGE );
+	EXPECT_EQ( std::vector< uint8 >( leftImageL.data(), leftImageL.data() + leftImageL.size() ), std::vector< uint8 >( imageL.data(), imageL.data() + imageL.size() ) );
+	EXPECT_NEAR( leftL.spatialGraph( epi_MAIN_SPATIAL_GRAPH ).roll(), 1.0f, 1e-4 );
+
+	// no image information: fails before any output is made
+	epi_CommonDCR bareL = carrier( imageL );
+	bareL.set( epi_MAIN_SPATIAL_GRAPH, square( 10, 10, 2 ) );
+	epi_PosCorCnv pL;
+	pL.outImageIdE = epi_TEMP_IMAGE;
+	EXPECT_NE( errorOf( [ & ] { pL.in( bareL ); } ).find( "input image info 'epi_MAIN_IMAGE_INFO' not found in data carrier" ), std::string::npos );
+	EXPECT_FALSE( bareL.contains( epi_TEMP_IMAGE ) );
+	epi_PosCorCnv backL = readText< epi_PosCorCnv >( toText( pL ) );
+	EXPECT_EQ( backL.outImageIdE, epi_TEMP_IMAGE );
+}
+
+TEST_F( ConverterTest, BackgroundSuppressionRunsOnceUnlessEnforced )
+{
+	eim_ByteImage imageL = testImage( 60, 40 );
+	epi_CommonDCR cL = carrier( imageL );
+	eim_ImageInfo infoL;
+	infoL.boundingBoxE = ets_FloatRect( 15, 10, 40, 30 );
+	cL.set( epi_MAIN_IMAGE_INFO, infoL );
+	epi_BckSupCnv bL;
+	bL.actionTypeE = epi_WAIVE;
+	bL.sectionTypeE = epi_BOUNDING_BOX;
+	epi_BckSupCnv textL = readText< epi_BckSupCnv >( toText( bL ) );
+	EXPECT_EQ( textL.actionTypeE, epi_WAIVE );
+	EXPECT_EQ( textL.sectionTypeE, epi_BOUNDING_BOX );
+	epi_CommonDCR outL = textL.in( cL ).out();
+	EXPECT_TRUE( outL.imageInfo( epi_MAIN_IMAGE_INFO ).backgroundSuppressionE );
+	const eim_ByteImage& onceL = byteImage( outL, epi_MAIN_BYTE_IMAGE );
+	EXPECT_NE( onceL.pixel( 1, 1 ), imageL.pixel( 1, 1 ) );     // outside the box: toned down
+	EXPECT_EQ( onceL.pixel( 25, 20 ), imageL.pixel( 25, 20 ) ); // inside: kept
+	std::vector< uint8 > firstL( onceL.data(), onceL.data() + onceL.size() );
+
+	// the flag is set: waived the second time, enforced it suppresses again
+	static_cast< eim_ByteImage& >( outL.get( epi_MAIN_BYTE_IMAGE ) ) = imageL;
+	epi_CommonDCR againL = textL.in( outL ).out();
+	const eim_ByteImage& twiceL = byteImage( againL, epi_MAIN_BYTE_IMAGE );
+	EXPECT_EQ( twiceL.pixel( 1, 1 ), imageL.pixel( 1, 1 ) );
+	textL.actionTypeE = epi_ENFORCE;
+	const eim_ByteImage& enforcedL = byteImage( textL.in( againL ).out(), epi_MAIN_BYTE_IMAGE );
+	EXPECT_EQ( std::vector< uint8 >( enforcedL.data(), enforcedL.data() + enforcedL.size() ), firstL );
+
+	// no information at all and the polygon section
+	epi_BckSupCnv noneL;
+	noneL.actionTypeE = epi_FALLBACK;
+	noneL.inImageInfoIdE = epi_UNUSED;
+	noneL.outImageInfoIdE = epi_UNUSED;
+	EXPECT_NE( errorOf( [ & ] { noneL.in( carrier( imageL ) ); } ).find( "void epi_BckSupCnv::inProcess() const: no bounding polygon available" ), std::string::npos );
+	noneL.sectionTypeE = epi_WHOLE_IMAGE;
+	noneL.subBoxE = ets_FloatRect( 0.25f, 0.25f, 0.75f, 0.75f );
+	const eim_ByteImage& wholeL = byteImage( noneL.in( carrier( imageL ) ).out(), epi_MAIN_BYTE_IMAGE );
+	EXPECT_NE( wholeL.pixel( 2, 2 ), imageL.pixel( 2, 2 ) );
+	EXPECT_EQ( wholeL.pixel( 30, 20 ), imageL.pixel( 30, 20 ) );
+}
+
+TEST_F( ConverterTest, HistogramEqualisationOverTheClippedBox )
+{
+	eim_ByteImage imageL = testImage( 50, 40 );
+	epi_CommonDCR cL = carrier( imageL );
+	eim_ImageInfo infoL;
+	infoL.boundingBoxE = ets_FloatRect( 30.7f, 20.2f, 80, 70 ); // partly outside
+	cL.set( epi_MAIN_IMAGE_INFO, infoL );
+	epi_HstEquCnv hL = readText< epi_HstEquCnv >( toText( epi_HstEquCnv() ) );
+	const eim_ByteImage& gotL = byteImage( hL.in( cL ).out(), epi_MAIN_BYTE_IMAGE );
+
+	// histogram of the box clipped to the image's last row and column, (30, 20)-(49, 39),
+	// cumulative counts scaled to 255
+	std::vector< int64 > histL( 256, 0 );
+	int64 totalL = 0;
+	for( int32 yL = 20; yL < 39; yL++ )
+		for( int32 xL = 30; xL < 49; xL++ )
+		{
+			histL[ imageL.pixel( xL, yL ) ]++;
+			totalL++;
+		}
+	std::vector< int64 > cumL( 256, 0 );
+	int64 sL = 0;
+	for( int32 vL = 0; vL < 256; vL++ ) cumL[ size_t( vL ) ] = ( sL += histL[ size_t( vL ) ] );
+	for( int32 yL = 0; yL < 40; yL += 3 )
+		for( int32 xL = 0; xL < 50; xL += 7 )
+			EXPECT_EQ( gotL.pixel( xL, yL ), uint8( cumL[ imageL.pixel( xL, yL ) ] * 255 / totalL ) ) << xL << "," << yL;
+	EXPECT_TRUE( cL.imageInfo( epi_MAIN_IMAGE_INFO ).histogramEqualizationE );
+
+	epi_HstEquCnv badL;
+	badL.sectionTypeE = epi_GRAPH_BOUNDING_BOX;
+	EXPECT_NE( errorOf( [ & ] { badL.in( cL ); } ).find( "void epi_HstEquCnv::inProcess() const: unhandled image section type epi_GRAPH_BOUNDING_BOX" ),
+	           std::string::npos );
+	epi_HstEquCnv missingL;
+	missingL.inImageInfoIdE = epi_TEMP_IMAGE_INFO;
+	EXPECT_NE( errorOf( [ & ] { missingL.in( cL ); } ).find( "input image info 'epi_TEMP_IMAGE_INFO' not found in data carrier" ), std::string::npos );
+}

@@ -1,0 +1,620 @@
+#include "epi_Converters.h"
+
+#include <cmath>
+#include <string>
+
+#include "eim_ByteImage.h"
+#include "eim_ImageInfo.h"
+#include "eim_Init.h"
+#include "egp_Init.h"
+#include "egp_SpatialGraph.h"
+#include "epi_CommonDCR.h"
+#include "epi_Init.h"
+#include "esm_InStream.h"
+#include "esm_OutStream.h"
+
+namespace
+{
+	void epi_writeEndOf( esm_OutStream& outA, const ebs_ClassId& cidA )
+	{
+		if( !outA.isText() ) return;
+		outA.write( "#### END OF " );
+		outA.write( cidA.nameE );
+		outA.write( " ####\n" );
+	}
+
+	/** one id setting: the padded key and the id's name in text, an int32 in binary */
+	void epi_writeId( esm_OutStream& outA, const char* keyA, epi_DCRID idA )
+	{
+		if( outA.isText() )
+		{
+			outA.write( keyA );
+			outA.write( epi_name( idA ) );
+			outA.write( "\n" );
+		}
+		else outA.write( int32( idA ) );
+	}
+
+	// the key without its padding
+	std::string epi_bareKey( const char* keyA )
+	{
+		std::string kL( keyA );
+		size_t eL = kL.find( '=' );
+		if( eL != std::string::npos ) kL = kL.substr( 0, eL );
+		while( !kL.empty() && kL.back() == ' ' ) kL.pop_back();
+		return kL + " =";
+	}
+
+	void epi_readId( esm_InStream& inA, const char* keyA, epi_DCRID& idA )
+	{
+		if( inA.isText() )
+		{
+			inA.expect( epi_bareKey( keyA ).c_str() );
+			ebs_String tokenL;
+			tokenL.readToken( inA );
+			idA = epi_dcrId( tokenL.cStr() );
+		}
+		else
+		{
+			int32 vL = 0;
+			inA.read( vL );
+			idA = epi_DCRID( uint32( vL ) );
+		}
+	}
+
+	template< class Enum >
+	void epi_writeEnum( esm_OutStream& outA, const char* keyA, Enum valueA )
+	{
+		if( outA.isText() )
+		{
+			outA.write( keyA );
+			outA << valueA;
+			outA.write( "\n" );
+		}
+		else outA.write( int32( valueA ) );
+	}
+
+	template< class Enum >
+	void epi_readEnum( esm_InStream& inA, const char* keyA, Enum& valueA )
+	{
+		if( inA.isText() )
+		{
+			inA.expect( epi_bareKey( keyA ).c_str() );
+			inA >> valueA;
+		}
+		else
+		{
+			int32 vL = 0;
+			inA.read( vL );
+			valueA = Enum( uint32( vL ) );
+		}
+	}
+
+	void epi_requireItem( const epi_CommonDCR& carrierA, uint32 idA, const char* formatA )
+	{
+		if( !carrierA.contains( idA ) ) throw ert_Error( formatA, epi_name( epi_DCRID( idA ) ) );
+	}
+
+	ets_IntPolygon epi_corners( const ets_IntRect& rA )
+	{
+		ets_IntPolygon pL;
+		pL.append( ets_Int2DVec( rA.vecMin.x, rA.vecMin.y ) );
+		pL.append( ets_Int2DVec( rA.vecMax.x, rA.vecMin.y ) );
+		pL.append( ets_Int2DVec( rA.vecMax.x, rA.vecMax.y ) );
+		pL.append( ets_Int2DVec( rA.vecMin.x, rA.vecMax.y ) );
+		return pL;
+	}
+
+	ets_IntRect epi_truncated( const ets_FloatRect& rA )
+	{
+		return ets_IntRect( int32( rA.vecMin.x ), int32( rA.vecMin.y ), int32( rA.vecMax.x ), int32( rA.vecMax.y ) );
+	}
+}
+
+ets_FloatRect epi_subRect( const ets_FloatRect& rectA, const ets_FloatRect& subA )
+{
+	float wL = rectA.vecMax.x - rectA.vecMin.x, hL = rectA.vecMax.y - rectA.vecMin.y;
+	return ets_FloatRect( rectA.vecMin.x + wL * subA.vecMin.x, rectA.vecMin.y + hL * subA.vecMin.y,
+	                      rectA.vecMax.x + ( subA.vecMax.x - 1.0f ) * wL, rectA.vecMax.y + ( subA.vecMax.y - 1.0f ) * hL );
+}
+
+ets_IntRect epi_subRect( const ets_IntRect& rectA, const ets_FloatRect& subA )
+{
+	int32 wL = rectA.vecMax.x - rectA.vecMin.x, hL = rectA.vecMax.y - rectA.vecMin.y;
+	return ets_IntRect( rectA.vecMin.x + int32( float( wL ) * subA.vecMin.x ), rectA.vecMin.y + int32( float( hL ) * subA.vecMin.y ),
+	                    rectA.vecMax.x + int32( ( double( subA.vecMax.x ) - 1.0 ) * wL ), rectA.vecMax.y + int32( ( double( subA.vecMax.y ) - 1.0 ) * hL ) );
+}
+
+// ---------------------------------------------------------------- copy
+
+epi_CopyCnv::epi_CopyCnv() { processApprovedOnly( false ); }
+
+const ebs_ClassId& epi_CopyCnv::classId() const { return epi_classIdArrG[ epi_CopyCnv_ID & 0xFFF ]; }
+
+ebs_Object& epi_CopyCnv::operator=( const ebs_Object& objectA )
+{
+	if( !objectA.isKindOf( classId() ) ) ebs_throwCannotConvert( "ebs_Object& epi_CopyCnv::operator=( const ebs_Object& objectA ) ", objectA, classId() );
+	return assign( static_cast< const epi_CopyCnv& >( objectA ) );
+}
+
+epi_CopyCnv& epi_CopyCnv::assign( const epi_CopyCnv& cnvA )
+{
+	if( &cnvA == this ) return *this;
+	actionListE.size( cnvA.actionListE.size() );
+	for( int32 iL = 0; iL < cnvA.actionListE.size(); iL++ ) actionListE[ iL ] = cnvA.actionListE[ iL ];
+	return *this;
+}
+
+void epi_CopyCnv::addAction( int32 kindA, epi_DCRID srcA, epi_DCRID dstA )
+{
+	ebs_IntArr aL;
+	aL.size( 3 );
+	aL[ 0 ] = kindA;
+	aL[ 1 ] = int32( srcA );
+	aL[ 2 ] = int32( dstA );
+	int32 nL = actionListE.size();
+	actionListE.size( nL + 1, true );
+	actionListE[ nL ] = aL;
+}
+
+ebs_String epi_CopyCnv::convert( const ebs_IntArr& actionA ) const
+{
+	if( actionA.size() < 3 )
+		throw ert_Error( "ebs_String epi_CopyCnv::convert( const ebs_IntArr& actionA ) const:actionA has size '%i' < 3 ", actionA.size() );
+	std::string sL;
+	epi_DCRID srcL = epi_DCRID( uint32( actionA[ 1 ] ) ), dstL = epi_DCRID( uint32( actionA[ 2 ] ) );
+	if( dstL == epi_UNUSED ) sL = std::string( "remove    " ) + epi_name( srcL );
+	else sL = std::string( actionA[ 0 ] == 1 ? "copy      " : "reference " ) + epi_name( srcL ) + "\tto " + epi_name( dstL );
+	return ebs_String( sL.c_str() );
+}
+
+void epi_CopyCnv::inProcess() const
+{
+	epi_CommonDCR& dcrL = commonDCR();
+	for( int32 iL = 0; iL < actionListE.size(); iL++ )
+	{
+		const ebs_IntArr& aL = actionListE[ iL ];
+		uint32 srcL = uint32( aL[ 1 ] ), dstL = uint32( aL[ 2 ] );
+		if( dstL == epi_UNUSED )
+		{
+			if( dcrL.contains( srcL ) ) dcrL.remove( srcL );
+			continue;
+		}
+		ebs_Object& srcObjL = dcrL.get( srcL );
+		if( srcL == dstL ) continue;
+		ebs_Object& dstObjL = dcrL.set( dstL, srcObjL.classId() );
+		if( aL[ 0 ] == 1 ) dstObjL = srcObjL;
+		else dcrL.set( dstL ).hold( ebs_ObjectPtr( &srcObjL ) );
+	}
+}
+
+void epi_CopyCnv::parseAction( const char* lineA )
+{
+	std::string lineL( lineA );
+	std::vector< std::string > tokL;
+	size_t pL = 0;
+	while( pL < lineL.size() )
+	{
+		while( pL < lineL.size() && ( lineL[ pL ] == ' ' || lineL[ pL ] == '\t' ) ) pL++;
+		size_t sL = pL;
+		while( pL < lineL.size() && lineL[ pL ] != ' ' && lineL[ pL ] != '\t' ) pL++;
+		if( pL > sL ) tokL.push_back( lineL.substr( sL, pL - sL ) );
+	}
+	if( tokL.size() == 2 && tokL[ 0 ] == "remove" )
+	{
+		addAction( 1, epi_dcrId( tokL[ 1 ].c_str() ), epi_UNUSED );
+		return;
+	}
+	if( ( tokL.size() == 3 || ( tokL.size() == 4 && tokL[ 2 ] == "to" ) ) && ( tokL[ 0 ] == "copy" || tokL[ 0 ] == "reference" ) )
+	{
+		addAction( tokL[ 0 ] == "copy" ? 1 : 2, epi_dcrId( tokL[ 1 ].c_str() ), epi_dcrId( tokL.back().c_str() ) );
+		return;
+	}
+	throw ert_Error( "unhandled command '%s'", lineA );
+}
+
+esm_OutStream& epi_CopyCnv::write( esm_OutStream& outA ) const
+{
+	epi_Module::write( outA );
+	ebs_writeVersion( outA, classId(), 200 );
+	if( outA.isText() )
+	{
+		for( int32 iL = 0; iL < actionListE.size(); iL++ )
+		{
+			outA.write( convert( actionListE[ iL ] ).cStr() );
+			outA.write( "\n" );
+		}
+		outA.write( "end_of_list\n" );
+		epi_writeEndOf( outA, classId() );
+	}
+	else
+	{
+		outA.write( actionListE.size() );
+		for( int32 iL = 0; iL < actionListE.size(); iL++ ) actionListE[ iL ].write( outA );
+	}
+	return outA;
+}
+
+esm_InStream& epi_CopyCnv::read( esm_InStream& inA )
+{
+	epi_Module::read( inA );
+	ebs_version( inA, classId(), 200 );
+	actionListE.clear();
+	if( inA.isText() )
+	{
+		for( ;; )
+		{
+			inA.skipWhiteAndComments();
+			if( inA.isNext( "end_of_list" ) ) break;
+			std::string lineL;
+			uint8 byteL = 0;
+			while( !inA.eof() )
+			{
+				byteL = inA.get();
+				if( byteL == '\n' ) break;
+				if( byteL != '\r' ) lineL += char( byteL );
+			}
+			if( lineL.empty() ) inA.expect( "end_of_list" );
+			parseAction( lineL.c_str() );
+		}
+		inA.expect( "end_of_list" );
+	}
+	else
+	{
+		int32 nL = ebs_readCount( inA, 4, "esm_InStream& epi_CopyCnv::read( esm_InStream& inA )" );
+		for( int32 iL = 0; iL < nL; iL++ )
+		{
+			ebs_IntArr aL;
+			aL.read( inA );
+			// an action is kind, source and destination: shorter arrays would be read past their end
+			if( aL.size() != 3 ) inA.error( "esm_InStream& epi_CopyCnv::read( esm_InStream& inA ): action %i has %i values instead of 3", iL, aL.size() );
+			int32 kL = actionListE.size();
+			actionListE.size( kL + 1, true );
+			actionListE[ kL ] = aL;
+		}
+	}
+	return inA;
+}
+
+// ---------------------------------------------------------------- status
+
+epi_StatusCnv::epi_StatusCnv() : statusAndE( 0xFFFFFFFFu ), statusXorE( 0u ) { processApprovedOnly( false ); }
+
+const ebs_ClassId& epi_StatusCnv::classId() const { return epi_classIdArrG[ epi_StatusCnv_ID & 0xFFF ]; }
+
+ebs_Object& epi_StatusCnv::operator=( const ebs_Object& objectA )
+{
+	if( !objectA.isKindOf( classId() ) ) ebs_throwCannotConvert( "ebs_Object& epi_StatusCnv::operator=( const ebs_Object& objectA ) ", objectA, classId() );
+	return assign( static_cast< const epi_StatusCnv& >( objectA ) );
+}
+
+epi_StatusCnv& epi_StatusCnv::assign( const epi_StatusCnv& cnvA )
+{
+	statusAndE = cnvA.statusAndE;
+	statusXorE = cnvA.statusXorE;
+	return *this;
+}
+
+void epi_StatusCnv::inProcess() const
+{
+	epi_CommonDCR& dcrL = commonDCR();
+	dcrL.statusE = ( dcrL.statusE & statusAndE.bitsE ) ^ statusXorE.bitsE;
+}
+
+esm_OutStream& epi_StatusCnv::write( esm_OutStream& outA ) const
+{
+	epi_Module::write( outA );
+	ebs_writeVersion( outA, classId(), 200 );
+	if( outA.isText() )
+	{
+		outA.write( "#new status = ( (old status) & (status and) ) ^ (status xor)\nstatus AND = " );
+		statusAndE.write( outA );
+		outA.write( "\nstatus XOR = " );
+		statusXorE.write( outA );
+		outA.write( "\n" );
+		epi_writeEndOf( outA, classId() );
+	}
+	else
+	{
+		statusAndE.write( outA );
+		statusXorE.write( outA );
+	}
+	return outA;
+}
+
+esm_InStream& epi_StatusCnv::read( esm_InStream& inA )
+{
+	epi_Module::read( inA );
+	ebs_version( inA, classId(), 200 );
+	if( inA.isText() ) inA.expect( "status AND =" );
+	statusAndE.read( inA );
+	if( inA.isText() ) inA.expect( "status XOR =" );
+	statusXorE.read( inA );
+	return inA;
+}
+
+// ---------------------------------------------------------------- position correction
+
+epi_PosCorCnv::epi_PosCorCnv()
+	: inImageIdE( epi_MAIN_BYTE_IMAGE ), inImageInfoIdE( epi_MAIN_IMAGE_INFO ), inGraphIdE( epi_MAIN_SPATIAL_GRAPH ),
+	  outImageIdE( epi_MAIN_BYTE_IMAGE ), outImageInfoIdE( epi_MAIN_IMAGE_INFO ), outGraphIdE( epi_MAIN_SPATIAL_GRAPH )
+{
+	processApprovedOnly( false );
+}
+
+const ebs_ClassId& epi_PosCorCnv::classId() const { return epi_classIdArrG[ epi_PosCorCnv_ID & 0xFFF ]; }
+
+ebs_Object& epi_PosCorCnv::operator=( const ebs_Object& objectA )
+{
+	if( !objectA.isKindOf( classId() ) ) ebs_throwCannotConvert( "ebs_Object& epi_PosCorCnv::operator=( const ebs_Object& objectA ) ", objectA, classId() );
+	const epi_PosCorCnv& cL = static_cast< const epi_PosCorCnv& >( objectA );
+	copy( cL );
+	return assign( cL );
+}
+
+epi_PosCorCnv& epi_PosCorCnv::assign( const epi_PosCorCnv& cnvA )
+{
+	inImageIdE = cnvA.inImageIdE; inImageInfoIdE = cnvA.inImageInfoIdE; inGraphIdE = cnvA.inGraphIdE;
+	outImageIdE = cnvA.outImageIdE; outImageInfoIdE = cnvA.outImageInfoIdE; outGraphIdE = cnvA.outGraphIdE;
+	return *this;
+}
+
+void epi_PosCorCnv::inProcess() const
+{
+	epi_CommonDCR& dcrL = commonDCR();
+	epi_requireItem( dcrL, inImageIdE, "void epi_PosCorCnv::inProcess() const: input image '%s' not found in data carrier" );
+	epi_requireItem( dcrL, inImageInfoIdE, "void epi_PosCorCnv::inProcess() const: input image info '%s' not found in data carrier" );
+	epi_requireItem( dcrL, inGraphIdE, "void epi_PosCorCnv::inProcess() const: input graph '%s' not found in data carrier" );
+	// inputs by value: the outputs may be the same items
+	eim_ByteImage inImageL;
+	inImageL = dcrL.image( inImageIdE );
+	eim_ImageInfo inInfoL( dcrL.imageInfo( inImageInfoIdE ) );
+	egp_SpatialGraph inGraphL( dcrL.spatialGraph( inGraphIdE ) );
+	eim_Image& outImageL = static_cast< eim_Image& >( dcrL.set( outImageIdE, eim_cid( eim_ByteImage_ID ) ) );
+	eim_ImageInfo& outInfoL = static_cast< eim_ImageInfo& >( dcrL.set( outImageInfoIdE, eim_cid( eim_ImageInfo_ID ) ) );
+	egp_SpatialGraph& outGraphL = static_cast< egp_SpatialGraph& >( dcrL.set( outGraphIdE, egp_cid( egp_SpatialGraph_ID ) ) );
+	outInfoL = inInfoL;
+
+	ets_Float3DVec cL = inGraphL.center( 0xFFFFFFFFu );
+	cL.x = float( std::floor( cL.x + 0.5f ) );
+	cL.y = float( std::floor( cL.y + 0.5f ) );
+	centerE = cL;
+	ets_Int2DVec pL( int32( cL.x ), int32( cL.y ) );
+	float aL = inGraphL.roll();
+	outGraphL = inGraphL;
+	if( std::fabs( aL ) >= 1e-20f && pL.x >= 0 && pL.x < inImageL.width() && pL.y >= 0 && pL.y < inImageL.height() )
+	{
+		outImageL.rotate( inImageL, aL, pL );
+		outGraphL.rotateZ( -double( aL ), cL, inGraphL, 0xFFFFFFFFu );
+	}
+	else outImageL = inImageL;
+	outInfoL.boundingBoxE = outGraphL.boundingBox( 0xFFFFFFFFu );
+	outInfoL.boundingPolygonE = outGraphL.convexHull();
+	outInfoL.principalMatrixE = outGraphL.principalMatE;
+}
+
+esm_OutStream& epi_PosCorCnv::write( esm_OutStream& outA ) const
+{
+	epi_Module::write( outA );
+	ebs_writeVersion( outA, classId(), 200 );
+	epi_writeId( outA, "in image id =           ", inImageIdE );
+	epi_writeId( outA, "in image info id =      ", inImageInfoIdE );
+	epi_writeId( outA, "in spatial graph id =   ", inGraphIdE );
+	epi_writeId( outA, "out image id =          ", outImageIdE );
+	epi_writeId( outA, "out image info id =     ", outImageInfoIdE );
+	epi_writeId( outA, "out spatial graph id =  ", outGraphIdE );
+	epi_writeEndOf( outA, classId() );
+	return outA;
+}
+
+esm_InStream& epi_PosCorCnv::read( esm_InStream& inA )
+{
+	epi_Module::read( inA );
+	ebs_version( inA, classId(), 200 );
+	epi_readId( inA, "in image id =", inImageIdE );
+	epi_readId( inA, "in image info id =", inImageInfoIdE );
+	epi_readId( inA, "in spatial graph id =", inGraphIdE );
+	epi_readId( inA, "out image id =", outImageIdE );
+	epi_readId( inA, "out image info id =", outImageInfoIdE );
+	epi_readId( inA, "out spatial graph id =", outGraphIdE );
+	return inA;
+}
+
+// ---------------------------------------------------------------- background suppression
+
+epi_BckSupCnv::epi_BckSupCnv()
+	: actionTypeE( epi_ENFORCE ), sectionTypeE( epi_BOUNDING_POLYGON ), inImageIdE( epi_MAIN_BYTE_IMAGE ), inImageInfoIdE( epi_MAIN_IMAGE_INFO ),
+	  outImageIdE( epi_MAIN_BYTE_IMAGE ), outImageInfoIdE( epi_MAIN_IMAGE_INFO ), subBoxE( 0.0f, 0.0f, 1.0f, 1.0f )
+{
+	processApprovedOnly( false );
+}
+
+const ebs_ClassId& epi_BckSupCnv::classId() const { return epi_classIdArrG[ epi_BckSupCnv_ID & 0xFFF ]; }
+
+ebs_Object& epi_BckSupCnv::operator=( const ebs_Object& objectA )
+{
+	if( !objectA.isKindOf( classId() ) ) ebs_throwCannotConvert( "ebs_Object& epi_BckSupCnv::operator=( const ebs_Object& objectA ) ", objectA, classId() );
+	const epi_BckSupCnv& cL = static_cast< const epi_BckSupCnv& >( objectA );
+	copy( cL );
+	return assign( cL );
+}
+
+epi_BckSupCnv& epi_BckSupCnv::assign( const epi_BckSupCnv& cnvA )
+{
+	actionTypeE = cnvA.actionTypeE;
+	sectionTypeE = cnvA.sectionTypeE;
+	suppressionE = cnvA.suppressionE;
+	inImageIdE = cnvA.inImageIdE; inImageInfoIdE = cnvA.inImageInfoIdE;
+	outImageIdE = cnvA.outImageIdE; outImageInfoIdE = cnvA.outImageInfoIdE;
+	subBoxE = cnvA.subBoxE;
+	return *this;
+}
+
+void epi_BckSupCnv::inProcess() const
+{
+	const char* sigL = "void epi_BckSupCnv::inProcess() const";
+	epi_CommonDCR& dcrL = commonDCR();
+	eim_ByteImage inImageL;
+	inImageL = dcrL.image( inImageIdE );
+	eim_Image& outImageL = static_cast< eim_Image& >( dcrL.set( outImageIdE, eim_cid( eim_ByteImage_ID ) ) );
+	eim_ImageInfo inInfoL;
+	if( inImageInfoIdE != epi_UNUSED ) inInfoL = dcrL.imageInfo( inImageInfoIdE );
+	eim_ImageInfo defaultOutL;
+	eim_ImageInfo* outInfoL = &defaultOutL;
+	if( outImageInfoIdE != epi_UNUSED )
+	{
+		outInfoL = &static_cast< eim_ImageInfo& >( dcrL.set( outImageInfoIdE, eim_cid( eim_ImageInfo_ID ) ) );
+		*outInfoL = inInfoL;
+	}
+	if( actionTypeE != epi_ENFORCE && inInfoL.backgroundSuppressionE ) return;
+
+	ets_IntPolygon polyL;
+	switch( sectionTypeE )
+	{
+		case epi_WHOLE_IMAGE:
+			polyL = epi_corners( epi_subRect( ets_IntRect( 0, 0, inImageL.width(), inImageL.height() ), subBoxE ) );
+			break;
+		case epi_BOUNDING_POLYGON:
+			if( inInfoL.boundingPolygonE.size() == 0 ) throw ert_Error( "%s: no bounding polygon available", sigL );
+			for( int32 iL = 0; iL < inInfoL.boundingPolygonE.size(); iL++ )
+				polyL.append( ets_Int2DVec( int32( inInfoL.boundingPolygonE[ iL ].x ), int32( inInfoL.boundingPolygonE[ iL ].y ) ) );
+			break;
+		case epi_BOUNDING_BOX:
+			polyL = epi_corners( epi_truncated( epi_subRect( inInfoL.boundingBoxE, subBoxE ) ) );
+			break;
+		default:
+			throw ert_Error( "%s: unhandled image section type %s", sigL, epi_name( sectionTypeE ) );
+	}
+	suppressionE.suppress( inImageL, polyL, outImageL );
+	outInfoL->backgroundSuppressionE = true;
+}
+
+esm_OutStream& epi_BckSupCnv::write( esm_OutStream& outA ) const
+{
+	epi_Module::write( outA );
+	ebs_writeVersion( outA, classId(), 200 );
+	bool textL = outA.isText();
+	epi_writeEnum( outA, "action type =        ", actionTypeE );
+	epi_writeEnum( outA, "image section type = ", sectionTypeE );
+	if( textL ) outA.write( "background suppression:\n" );
+	suppressionE.write( outA );
+	if( textL ) outA.write( "\n" );
+	epi_writeId( outA, "in image id =       ", inImageIdE );
+	epi_writeId( outA, "in image info id =  ", inImageInfoIdE );
+	epi_writeId( outA, "out image id =      ", outImageIdE );
+	epi_writeId( outA, "out image info id = ", outImageInfoIdE );
+	if( textL ) outA.write( "sub bounding box:\n" );
+	subBoxE.write( outA );
+	if( textL ) outA.write( "\n" );
+	epi_writeEndOf( outA, classId() );
+	return outA;
+}
+
+esm_InStream& epi_BckSupCnv::read( esm_InStream& inA )
+{
+	epi_Module::read( inA );
+	ebs_version( inA, classId(), 200 );
+	bool textL = inA.isText();
+	epi_readEnum( inA, "action type =", actionTypeE );
+	epi_readEnum( inA, "image section type =", sectionTypeE );
+	if( textL ) inA.expect( "background suppression:" );
+	suppressionE.read( inA );
+	epi_readId( inA, "in image id =", inImageIdE );
+	epi_readId( inA, "in image info id =", inImageInfoIdE );
+	epi_readId( inA, "out image id =", outImageIdE );
+	epi_readId( inA, "out image info id =", outImageInfoIdE );
+	if( textL ) inA.expect( "sub bounding box:" );
+	subBoxE.read( inA );
+	return inA;
+}
+
+// ---------------------------------------------------------------- histogram equalisation
+
+epi_HstEquCnv::epi_HstEquCnv()
+	: actionTypeE( epi_ENFORCE ), sectionTypeE( epi_BOUNDING_BOX ), inImageIdE( epi_MAIN_BYTE_IMAGE ), inImageInfoIdE( epi_MAIN_IMAGE_INFO ),
+	  outImageIdE( epi_MAIN_BYTE_IMAGE ), outImageInfoIdE( epi_MAIN_IMAGE_INFO )
+{
+	processApprovedOnly( false );
+}
+
+const ebs_ClassId& epi_HstEquCnv::classId() const { return epi_classIdArrG[ epi_HstEquCnv_ID & 0xFFF ]; }
+
+ebs_Object& epi_HstEquCnv::operator=( const ebs_Object& objectA )
+{
+	if( !objectA.isKindOf( classId() ) ) ebs_throwCannotConvert( "ebs_Object& epi_HstEquCnv::operator=( const ebs_Object& objectA ) ", objectA, classId() );
+	const epi_HstEquCnv& cL = static_cast< const epi_HstEquCnv& >( objectA );
+	copy( cL );
+	return assign( cL );
+}
+
+epi_HstEquCnv& epi_HstEquCnv::assign( const epi_HstEquCnv& cnvA )
+{
+	actionTypeE = cnvA.actionTypeE;
+	sectionTypeE = cnvA.sectionTypeE;
+	inImageIdE = cnvA.inImageIdE; inImageInfoIdE = cnvA.inImageInfoIdE;
+	outImageIdE = cnvA.outImageIdE; outImageInfoIdE = cnvA.outImageInfoIdE;
+	return *this;
+}
+
+void epi_HstEquCnv::inProcess() const
+{
+	const char* sigL = "void epi_HstEquCnv::inProcess() const";
+	epi_CommonDCR& dcrL = commonDCR();
+	epi_requireItem( dcrL, inImageIdE, "input image '%s' not found in data carrier" );
+	epi_requireItem( dcrL, inImageInfoIdE, "input image info '%s' not found in data carrier" );
+	eim_ByteImage inImageL;
+	inImageL = dcrL.image( inImageIdE );
+	eim_ImageInfo inInfoL( dcrL.imageInfo( inImageInfoIdE ) );
+	eim_Image& outImageL = static_cast< eim_Image& >( dcrL.set( outImageIdE, eim_cid( eim_ByteImage_ID ) ) );
+	eim_ImageInfo& outInfoL = static_cast< eim_ImageInfo& >( dcrL.set( outImageInfoIdE, eim_cid( eim_ImageInfo_ID ) ) );
+	outInfoL = inInfoL;
+	if( actionTypeE != epi_ENFORCE && inInfoL.histogramEqualizationE ) return;
+	switch( sectionTypeE )
+	{
+		case epi_WHOLE_IMAGE:
+			equalizationE.equalize( inImageL, ets_IntRect( 0, 0, inImageL.width(), inImageL.height() ), outImageL );
+			break;
+		case epi_BOUNDING_POLYGON:
+			if( inInfoL.boundingPolygonE.size() == 0 ) throw ert_Error( "%s: no bounding polygon available", sigL );
+			equalizationE.equalize( inImageL, inInfoL.boundingPolygonE, outImageL );
+			break;
+		case epi_BOUNDING_BOX:
+			equalizationE.equalize( inImageL, epi_truncated( inInfoL.boundingBoxE ), outImageL );
+			break;
+		default:
+			throw ert_Error( "%s: unhandled image section type %s", sigL, epi_name( sectionTypeE ) );
+	}
+	outInfoL.histogramEqualizationE = true;
+}
+
+esm_OutStream& epi_HstEquCnv::write( esm_OutStream& outA ) const
+{
+	epi_Module::write( outA );
+	ebs_writeVersion( outA, classId(), 200 );
+	epi_writeEnum( outA, "action type =           ", actionTypeE );
+	epi_writeEnum( outA, "image section type =    ", sectionTypeE );
+	epi_writeId( outA, "in image id =           ", inImageIdE );
+	epi_writeId( outA, "in image info id =      ", inImageInfoIdE );
+	epi_writeId( outA, "out image id =          ", outImageIdE );
+	epi_writeId( outA, "out image info id =     ", outImageInfoIdE );
+	if( outA.isText() ) outA.write( "histogram equalization:\n" );
+	equalizationE.write( outA );
+	if( outA.isText() ) outA.write( "\n" );
+	epi_writeEndOf( outA, classId() );
+	return outA;
+}
+
+esm_InStream& epi_HstEquCnv::read( esm_InStream& inA )
+{
+	epi_Module::read( inA );
+	ebs_version( inA, classId(), 200 );
+	epi_readEnum( inA, "action type =", actionTypeE );
+	epi_readEnum( inA, "image section type =", sectionTypeE );
+	epi_readId( inA, "in image id =", inImageIdE );
+	epi_readId( inA, "in image info id =", inImageInfoIdE );
+	epi_readId( inA, "out image id =", outImageIdE );
+	epi_readId( inA, "out image info id =", outImageInfoIdE );
+	if( inA.isText() ) inA.expect( "histogram equalization:" );
+	equalizationE.read( inA );
+	return inA;
+}

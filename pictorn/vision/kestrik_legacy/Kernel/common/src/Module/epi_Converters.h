@@ -1,0 +1,124 @@
+#ifndef EPI_CONVERTERS_H
+#define EPI_CONVERTERS_H
+
+#include "ebs_BitField.h"
+#include "eim_BackgrSuppr.h"
+#include "eim_Operations.h"
+#include "epi_Enums.h"
+#include "epi_Module.h"
+#include "ets_Shapes.h"
+
+/** Copies, shares or removes carrier items: an ordered list of ( kind, source id, destination id )
+ *  actions; kind 1 copies, other kinds share the source object, destination epi_UNUSED removes. */
+class epi_CopyCnv : public epi_Module
+{
+public:
+	epi_CopyCnv();
+	epi_CopyCnv( const epi_CopyCnv& cnvA ) : ert_RefCounter(), epi_Module( cnvA ) { assign( cnvA ); }
+	epi_CopyCnv& operator=( const epi_CopyCnv& cnvA ) { return assign( cnvA ); }
+	ebs_Object& operator=( const ebs_Object& objectA ) override;
+	const ebs_ClassId& classId() const override;
+	esm_OutStream& write( esm_OutStream& outA ) const override;
+	esm_InStream& read( esm_InStream& inA ) override;
+	void clear() override { actionListE.clear(); }
+	void inProcess() const override;
+	virtual epi_CopyCnv& assign( const epi_CopyCnv& cnvA );
+
+	/** the text line of one action */
+	ebs_String convert( const ebs_IntArr& actionA ) const;
+	void addAction( int32 kindA, epi_DCRID srcA, epi_DCRID dstA );
+
+	ert_TmplArr< ebs_IntArr > actionListE;
+
+private:
+	void parseAction( const char* lineA );
+};
+
+/** Rewrites the carrier's status word: new = ( old & status AND ) ^ status XOR. */
+class epi_StatusCnv : public epi_Module
+{
+public:
+	epi_StatusCnv();
+	epi_StatusCnv( const epi_StatusCnv& cnvA ) : ert_RefCounter(), epi_Module( cnvA ) { assign( cnvA ); }
+	epi_StatusCnv& operator=( const epi_StatusCnv& cnvA ) { return assign( cnvA ); }
+	ebs_Object& operator=( const ebs_Object& objectA ) override;
+	const ebs_ClassId& classId() const override;
+	esm_OutStream& write( esm_OutStream& outA ) const override;
+	esm_InStream& read( esm_InStream& inA ) override;
+	void inProcess() const override;
+	virtual epi_StatusCnv& assign( const epi_StatusCnv& cnvA );
+
+	ebs_BitField statusAndE;
+	ebs_BitField statusXorE;
+};
+
+/** Makes a face upright: rotates the image by the graph's roll about the graph's centre and
+ *  turns the graph back; the image information follows the corrected graph. */
+class epi_PosCorCnv : public epi_Module
+{
+public:
+	epi_PosCorCnv();
+	epi_PosCorCnv( const epi_PosCorCnv& cnvA ) : ert_RefCounter(), epi_Module( cnvA ) { assign( cnvA ); }
+	epi_PosCorCnv& operator=( const epi_PosCorCnv& cnvA ) { return assign( cnvA ); }
+	ebs_Object& operator=( const ebs_Object& objectA ) override;
+	const ebs_ClassId& classId() const override;
+	esm_OutStream& write( esm_OutStream& outA ) const override;
+	esm_InStream& read( esm_InStream& inA ) override;
+	void inProcess() const override;
+	virtual epi_PosCorCnv& assign( const epi_PosCorCnv& cnvA );
+	/** the rotation centre of the last run */
+	const ets_Float3DVec& rotationCenter() const { return centerE; }
+
+	epi_DCRID inImageIdE, inImageInfoIdE, inGraphIdE;
+	epi_DCRID outImageIdE, outImageInfoIdE, outGraphIdE;
+
+private:
+	mutable ets_Float3DVec centerE;
+};
+
+/** Suppresses the background outside the face region of the grey image. */
+class epi_BckSupCnv : public epi_Module
+{
+public:
+	epi_BckSupCnv();
+	epi_BckSupCnv( const epi_BckSupCnv& cnvA ) : ert_RefCounter(), epi_Module( cnvA ) { assign( cnvA ); }
+	epi_BckSupCnv& operator=( const epi_BckSupCnv& cnvA ) { return assign( cnvA ); }
+	ebs_Object& operator=( const ebs_Object& objectA ) override;
+	const ebs_ClassId& classId() const override;
+	esm_OutStream& write( esm_OutStream& outA ) const override;
+	esm_InStream& read( esm_InStream& inA ) override;
+	void inProcess() const override;
+	virtual epi_BckSupCnv& assign( const epi_BckSupCnv& cnvA );
+
+	epi_ActionType actionTypeE;
+	epi_ImageSectionType sectionTypeE;
+	mutable eim_ToneDownBckSpp suppressionE;
+	epi_DCRID inImageIdE, inImageInfoIdE, outImageIdE, outImageInfoIdE;
+	ets_FloatRect subBoxE;
+};
+
+/** Equalises the grey-value histogram measured over the face region. */
+class epi_HstEquCnv : public epi_Module
+{
+public:
+	epi_HstEquCnv();
+	epi_HstEquCnv( const epi_HstEquCnv& cnvA ) : ert_RefCounter(), epi_Module( cnvA ) { assign( cnvA ); }
+	epi_HstEquCnv& operator=( const epi_HstEquCnv& cnvA ) { return assign( cnvA ); }
+	ebs_Object& operator=( const ebs_Object& objectA ) override;
+	const ebs_ClassId& classId() const override;
+	esm_OutStream& write( esm_OutStream& outA ) const override;
+	esm_InStream& read( esm_InStream& inA ) override;
+	void inProcess() const override;
+	virtual epi_HstEquCnv& assign( const epi_HstEquCnv& cnvA );
+
+	epi_ActionType actionTypeE;
+	epi_ImageSectionType sectionTypeE;
+	epi_DCRID inImageIdE, inImageInfoIdE, outImageIdE, outImageInfoIdE;
+	eim_HistEqualization equalizationE;
+};
+
+/** a rectangle narrowed by a relative sub box: ( x1 + w s.x1, y1 + h s.y1 )-( x2 + ( s.x2 - 1 ) w, y2 + ( s.y2 - 1 ) h ) */
+ets_FloatRect epi_subRect( const ets_FloatRect& rectA, const ets_FloatRect& subA );
+ets_IntRect epi_subRect( const ets_IntRect& rectA, const ets_FloatRect& subA );
+
+#endif
