@@ -2,6 +2,7 @@
 // upright correction, background suppression and histogram equalisation.
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -272,4 +273,108 @@ TEST_F( ConverterTest, HistogramEqualisationOverTheClippedBox )
 	epi_HstEquCnv missingL;
 	missingL.inImageInfoIdE = epi_TEMP_IMAGE_INFO;
 	EXPECT_NE( errorOf( [ & ] { missingL.in( cL ); } ).find( "input image info 'epi_TEMP_IMAGE_INFO' not found in data carrier" ), std::string::npos );
+}
+
+TEST_F( ConverterTest, CropAndResizeAroundTheInfoBox )
+{
+	eim_ByteImage imageL = testImage( 320, 240 );
+	auto carrierWithBox = [ & ]( const ets_FloatRect& boxA ) {
+		epi_CommonDCR cL = carrier( imageL );
+		eim_ImageInfo infoL;
+		infoL.boundingBoxE = boxA;
+		cL.set( epi_MAIN_IMAGE_INFO, infoL );
+		return cL;
+	};
+	epi_CrpRszCnv defL;
+	uint32 bitsL = 0;
+	memcpy( &bitsL, &defL.objectSizeRatioE, 4 );
+	EXPECT_EQ( bitsL, 0x3F333333u );
+	epi_CrpRszCnv crL = readText< epi_CrpRszCnv >( toText( defL ) );
+	epi_CommonDCR cL = carrierWithBox( ets_FloatRect( 40, 40, 80, 80 ) );
+	cL.set( epi_MAIN_SPATIAL_GRAPH, square( 60, 60, 20 ) );
+	epi_CommonDCR outL = crL.in( cL ).out();
+	const eim_ByteImage& outImageL = byteImage( outL, epi_MAIN_BYTE_IMAGE );
+	EXPECT_EQ( outImageL.width(), 128 );
+	EXPECT_EQ( outImageL.height(), 128 );
+	// the box scaled by 1 / 0.7 about its centre, as far as the resampling used it
+	const ets_FloatRect& roiL = static_cast< const ets_FloatRectObj& >( outL.get( epi_MAIN_ROI ) ).rect;
+	double halfL = 20.0 / 0.7;
+	EXPECT_NEAR( roiL.vecMin.x, 60 - halfL, 1.0 );
+	EXPECT_NEAR( roiL.vecMax.x, 60 + halfL, 1.0 );
+	EXPECT_NEAR( roiL.vecMin.y, 60 - halfL, 1.0 );
+	EXPECT_NEAR( roiL.vecMax.y, 60 + halfL, 1.0 );
+	// positions follow into the output frame
+	const ets_FloatRect& boxL = outL.imageInfo( epi_MAIN_IMAGE_INFO ).boundingBoxE;
+	double fL = 128.0 / ( int32( roiL.vecMax.x ) - int32( roiL.vecMin.x ) );
+	EXPECT_NEAR( boxL.vecMin.x, ( 40 - int32( roiL.vecMin.x ) ) * fL, 1e-3 );
+	EXPECT_NEAR( boxL.vecMax.y, ( 80 - int32( roiL.vecMin.y ) ) * fL, 1e-3 );
+	const egp_SpatialGraph& gL = outL.spatialGraph( epi_MAIN_SPATIAL_GRAPH );
+	EXPECT_NEAR( gL.node( 0 ).posE.x, boxL.vecMin.x, 1e-3 );
+	EXPECT_NEAR( gL.node( 2 ).posE.y, boxL.vecMax.y, 1e-3 );
+	// fully inside the image: no suppression, the plain resampling
+	eim_ByteImage plainL;
+	plainL.rescale( imageL, ets_IntRect( int32( std::floor( 60 - halfL + 0.5 ) ), int32( std::floor( 60 - halfL + 0.5 ) ),
+	                                     int32( std::floor( 60 + halfL + 0.5 ) ), int32( std::floor( 60 + halfL + 0.5 ) ) ), 128, 128 );
+	EXPECT_EQ( std::vector< uint8 >( outImageL.data(), outImageL.data() + outImageL.size() ), std::vector< uint8 >( plainL.data(), plainL.data() + plainL.size() ) );
+
+	// a zero box: an error when enforced, the whole image at scale 1 as fallback
+	epi_CrpRszCnv enforceL;
+	enforceL.actionTypeE = epi_ENFORCE;
+	EXPECT_NE( errorOf( [ & ] { enforceL.in( carrierWithBox( ets_FloatRect() ) ); } ).find( "bounding box of image info is zero" ), std::string::npos );
+	epi_CommonDCR wholeL = defL.in( carrierWithBox( ets_FloatRect() ) ).out();
+	const ets_FloatRect& wroiL = static_cast< const ets_FloatRectObj& >( wholeL.get( epi_MAIN_ROI ) ).rect;
+	EXPECT_NEAR( wroiL.vecMin.x, 0, 1.0 );
+	EXPECT_NEAR( wroiL.vecMax.x, 320, 1.0 );
+	EXPECT_NEAR( wroiL.vecMin.y, -40, 1.0 ); // widened to the square output
+	EXPECT_NEAR( wroiL.vecMax.y, 280, 1.0 );
+	// a region larger than the image on every side: the output outside the image is filled
+	// by the background suppression, the image part is the plain resampling
+	epi_CommonDCR bigL = defL.in( carrierWithBox( ets_FloatRect( 0, 0, 320, 240 ) ) ).out();
+	const ets_FloatRect& broiL = static_cast< const ets_FloatRectObj& >( bigL.get( epi_MAIN_ROI ) ).rect;
+	const eim_ByteImage& bimgL = byteImage( bigL, epi_MAIN_BYTE_IMAGE );
+	eim_ByteImage rawL;
+	rawL.rescale( imageL, ets_IntRect( broiL ), 128, 128 );
+	int32 changedTopL = 0, changedMiddleL = 0;
+	for( int32 xL = 0; xL < 128; xL++ )
+	{
+		for( int32 yL = 0; yL < 20; yL++ ) changedTopL += bimgL.pixel( xL, yL ) != rawL.pixel( xL, yL );
+		if( xL >= 30 && xL < 100 ) changedMiddleL += bimgL.pixel( xL, 64 ) != rawL.pixel( xL, 64 );
+	}
+	EXPECT_GT( changedTopL, 128 * 5 );
+	EXPECT_EQ( changedMiddleL, 0 );
+
+	// sizes are checked, height first
+	epi_CrpRszCnv zeroL;
+	zeroL.widthE = 0;
+	zeroL.heightE = 0;
+	EXPECT_NE( errorOf( [ & ] { zeroL.in( carrierWithBox( ets_FloatRect( 40, 40, 80, 80 ) ) ); } ).find( "heightE = 0 is smaller or equal zero" ), std::string::npos );
+	zeroL.heightE = 5;
+	EXPECT_NE( errorOf( [ & ] { zeroL.in( carrierWithBox( ets_FloatRect( 40, 40, 80, 80 ) ) ); } ).find( "widthE = 0 is smaller or equal zero" ), std::string::npos );
+
+	// crop only: a one-to-one window whose left edge is the centre minus half the width
+	epi_CrpRszCnv cropL;
+	cropL.cropOnlyE = true;
+	cropL.widthE = 100;
+	cropL.heightE = 50;
+	epi_CommonDCR cutL = cropL.in( carrierWithBox( ets_FloatRect( 100.6f, 90, 140, 130 ) ) ).out();
+	const eim_ByteImage& cutImageL = byteImage( cutL, epi_MAIN_BYTE_IMAGE );
+	ASSERT_EQ( cutImageL.width(), 100 );
+	int32 x0L = int32( ( 100.6 + 140 ) / 2 - 50 );
+	EXPECT_EQ( cutImageL.pixel( 10, 10 ), imageL.pixel( x0L + 10, 85 + 10 ) );
+
+	// data of version 2.00: no poi ids, sizes or crop flag; the aspect lock is on
+	epi_CrpRszCnv oldL;
+	oldL.lockAspectRatioE = false;
+	std::string textL = toText( oldL );
+	auto dropLine = [ & ]( const char* keyA ) {
+		size_t pL = textL.find( keyA );
+		ASSERT_NE( pL, std::string::npos ) << keyA;
+		textL.erase( pL, textL.find( '\n', pL ) - pL + 1 );
+	};
+	for( const char* kL : { "in poi cluster id", "out poi cluster id", "lock aspect ratio", "src width", "src height", "crop only" } ) dropLine( kL );
+	textL.replace( textL.find( "epi_CrpRszCnv version = 2.03" ), strlen( "epi_CrpRszCnv version = 2.03" ), "epi_CrpRszCnv version = 2.00" );
+	EXPECT_TRUE( readText< epi_CrpRszCnv >( textL ).lockAspectRatioE );
+	epi_CrpRszCnv binL = fromData< epi_CrpRszCnv >( toText( cropL, esm_IO_BINARY ), esm_IO_BINARY );
+	EXPECT_TRUE( binL.cropOnlyE );
+	EXPECT_EQ( binL.widthE, 100 );
 }

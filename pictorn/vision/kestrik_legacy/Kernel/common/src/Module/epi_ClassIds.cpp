@@ -60,6 +60,7 @@ namespace
 		{ epi_ModuleList_ID, &ebs_newObject< epi_ModuleList > },
 		{ epi_BckSupCnv_ID, &ebs_newObject< epi_BckSupCnv > },
 		{ epi_CopyCnv_ID, &ebs_newObject< epi_CopyCnv > },
+		{ epi_CrpRszCnv_ID, &ebs_newObject< epi_CrpRszCnv > },
 		{ epi_HstEquCnv_ID, &ebs_newObject< epi_HstEquCnv > },
 		{ epi_PosCorCnv_ID, &ebs_newObject< epi_PosCorCnv > },
 		{ epi_RFObjectFinder_ID, &ebs_newObject< epi_RFObjectFinder > },

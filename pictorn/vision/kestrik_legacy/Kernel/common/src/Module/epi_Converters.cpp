@@ -4,6 +4,8 @@
 #include <string>
 
 #include "eim_ByteImage.h"
+#include "ege_Cluster2D.h"
+#include "ege_Init.h"
 #include "eim_ImageInfo.h"
 #include "eim_Init.h"
 #include "egp_Init.h"
@@ -12,6 +14,7 @@
 #include "epi_Init.h"
 #include "esm_InStream.h"
 #include "esm_OutStream.h"
+#include "ert_Functions.h"
 
 namespace
 {
@@ -616,5 +619,306 @@ esm_InStream& epi_HstEquCnv::read( esm_InStream& inA )
 	epi_readId( inA, "out image info id =", outImageInfoIdE );
 	if( inA.isText() ) inA.expect( "histogram equalization:" );
 	equalizationE.read( inA );
+	return inA;
+}
+
+// ---------------------------------------------------------------- crop and resize
+
+namespace
+{
+	ets_FloatRect epi_centred( const ets_Float2DVec& cA, float wA, float hA )
+	{
+		return ets_FloatRect( cA.x - wA / 2.0f, cA.y - hA / 2.0f, cA.x + wA / 2.0f, cA.y + hA / 2.0f );
+	}
+
+	bool epi_isZero( const ets_FloatRect& rA ) { return rA.vecMin.x == rA.vecMax.x || rA.vecMin.y == rA.vecMax.y; }
+
+	/** a point of the input image in output coordinates */
+	ets_Float2DVec epi_mapPoint( const ets_Float2DVec& pA, const ets_FloatRect& cA, int32 wA, int32 hA )
+	{
+		return ets_Float2DVec( float( ( double( pA.x ) - cA.vecMin.x ) * wA / ( double( cA.vecMax.x ) - cA.vecMin.x ) ),
+		                       float( ( double( pA.y ) - cA.vecMin.y ) * hA / ( double( cA.vecMax.y ) - cA.vecMin.y ) ) );
+	}
+
+	ets_FloatRect epi_mapRect( const ets_FloatRect& rA, const ets_FloatRect& cA, int32 wA, int32 hA )
+	{
+		return ets_FloatRect( epi_mapPoint( rA.vecMin, cA, wA, hA ), epi_mapPoint( rA.vecMax, cA, wA, hA ) );
+	}
+
+	ets_FloatRect epi_truncatedF( const ets_FloatRect& rA )
+	{
+		return ets_FloatRect( float( int32( rA.vecMin.x ) ), float( int32( rA.vecMin.y ) ), float( int32( rA.vecMax.x ) ), float( int32( rA.vecMax.y ) ) );
+	}
+}
+
+epi_CrpRszCnv::epi_CrpRszCnv()
+	: actionTypeE( epi_FALLBACK ), sectionTypeE( epi_BOUNDING_BOX ), groupMaskE( 0xFFFFFFFFu ), subBoxE( 0.0f, 0.0f, 1.0f, 1.0f ),
+	  widthE( 128 ), heightE( 128 ), objectSizeRatioE( 0.7f ), inImageIdE( epi_MAIN_BYTE_IMAGE ), inImageInfoIdE( epi_MAIN_IMAGE_INFO ),
+	  inGraphIdE( epi_MAIN_SPATIAL_GRAPH ), inPoiIdE( epi_UNUSED ), outImageIdE( epi_MAIN_BYTE_IMAGE ), outImageInfoIdE( epi_MAIN_IMAGE_INFO ),
+	  outGraphIdE( epi_MAIN_SPATIAL_GRAPH ), outPoiIdE( epi_UNUSED ), lockAspectRatioE( true ), srcWidthE( 0.0f ), srcHeightE( 0.0f ), cropOnlyE( false )
+{
+	processApprovedOnly( false );
+}
+
+const ebs_ClassId& epi_CrpRszCnv::classId() const { return epi_classIdArrG[ epi_CrpRszCnv_ID & 0xFFF ]; }
+
+ebs_Object& epi_CrpRszCnv::operator=( const ebs_Object& objectA )
+{
+	if( !objectA.isKindOf( classId() ) ) ebs_throwCannotConvert( "ebs_Object& epi_CrpRszCnv::operator=( const ebs_Object& objectA ) ", objectA, classId() );
+	const epi_CrpRszCnv& cL = static_cast< const epi_CrpRszCnv& >( objectA );
+	copy( cL );
+	return assign( cL );
+}
+
+epi_CrpRszCnv& epi_CrpRszCnv::assign( const epi_CrpRszCnv& cnvA )
+{
+	actionTypeE = cnvA.actionTypeE; sectionTypeE = cnvA.sectionTypeE; groupMaskE = cnvA.groupMaskE; subBoxE = cnvA.subBoxE;
+	widthE = cnvA.widthE; heightE = cnvA.heightE; objectSizeRatioE = cnvA.objectSizeRatioE;
+	inImageIdE = cnvA.inImageIdE; inImageInfoIdE = cnvA.inImageInfoIdE; inGraphIdE = cnvA.inGraphIdE; inPoiIdE = cnvA.inPoiIdE;
+	outImageIdE = cnvA.outImageIdE; outImageInfoIdE = cnvA.outImageInfoIdE; outGraphIdE = cnvA.outGraphIdE; outPoiIdE = cnvA.outPoiIdE;
+	lockAspectRatioE = cnvA.lockAspectRatioE; srcWidthE = cnvA.srcWidthE; srcHeightE = cnvA.srcHeightE; cropOnlyE = cnvA.cropOnlyE;
+	return *this;
+}
+
+ets_FloatRect epi_CrpRszCnv::regionOfInterest( const eim_Image& imageA, float& scaleA ) const
+{
+	const epi_CommonDCR& dcrL = commonDCR();
+	int32 wL = imageA.width(), hL = imageA.height();
+	bool sizedL = srcWidthE > 0.0f && srcHeightE > 0.0f;
+	float roiWL = srcWidthE * float( wL ), roiHL = srcHeightE * float( hL );
+	bool fallL = actionTypeE == epi_FALLBACK;
+	epi_ImageSectionType typeL = sectionTypeE;
+	for( ;; )
+	{
+		switch( typeL )
+		{
+			case epi_GRAPH_BOUNDING_BOX:
+			{
+				if( !dcrL.contains( inGraphIdE ) )
+				{
+					if( fallL ) { typeL = epi_POI_BOUNDING_BOX; continue; }
+					throw ert_Error( "input graph '%s' not found in data carrier", epi_name( inGraphIdE ) );
+				}
+				const egp_SpatialGraph& gL = dcrL.spatialGraph( inGraphIdE );
+				ets_FloatRect rL;
+				if( sizedL )
+				{
+					ets_Float3DVec cL = gL.center( 0xFFFFFFFFu );
+					rL = epi_subRect( epi_centred( ets_Float2DVec( cL.x, cL.y ), roiWL, roiHL ), subBoxE );
+				}
+				else rL = epi_subRect( gL.boundingBox( groupMaskE ), subBoxE );
+				if( !epi_isZero( rL ) ) return rL;
+				if( fallL ) { typeL = epi_POI_BOUNDING_BOX; continue; }
+				throw ert_Error( "bounding box of selected graph is zero" );
+			}
+			case epi_POI_BOUNDING_BOX:
+			{
+				if( !dcrL.contains( inPoiIdE ) )
+				{
+					if( fallL ) { typeL = epi_BOUNDING_BOX; continue; }
+					throw ert_Error( "input poi cluster '%s' not found in data carrier", epi_name( inPoiIdE ) );
+				}
+				const ebs_Object& oL = dcrL.get( inPoiIdE );
+				if( !oL.isKindOf( ege_cid( ege_Cluster2D_ID ) ) )
+					throw ert_Error( "input poi cluster '%s' of type '%s' is not a point cluster", epi_name( inPoiIdE ), oL.classId().nameE );
+				const ege_Cluster2D& cL = static_cast< const ege_Cluster2D& >( oL );
+				ets_FloatRect rL = sizedL ? epi_subRect( epi_centred( cL.center(), roiWL, roiHL ), subBoxE ) : epi_subRect( cL.boundingBox(), subBoxE );
+				if( !epi_isZero( rL ) ) return rL;
+				if( fallL ) { typeL = epi_BOUNDING_BOX; continue; }
+				throw ert_Error( "bounding box of selected poi is zero" );
+			}
+			case epi_BOUNDING_BOX:
+			{
+				const ets_FloatRect& boxL = dcrL.imageInfo( inImageInfoIdE ).boundingBoxE;
+				if( epi_isZero( boxL ) )
+				{
+					if( fallL ) { typeL = epi_WHOLE_IMAGE; continue; }
+					throw ert_Error( "bounding box of image info is zero" );
+				}
+				return sizedL ? epi_subRect( epi_centred( boxL.center(), roiWL, roiHL ), subBoxE ) : epi_subRect( boxL, subBoxE );
+			}
+			case epi_WHOLE_IMAGE:
+			{
+				scaleA = 1.0f;
+				if( sizedL ) return epi_subRect( epi_centred( ets_Float2DVec( float( wL >> 1 ), float( hL >> 1 ) ), roiWL, roiHL ), subBoxE );
+				return ets_FloatRect( epi_subRect( ets_IntRect( 0, 0, wL, hL ), subBoxE ) );
+			}
+			default:
+				throw ert_Error( "void epi_CrpRszCnv::inProcess() const: unhandled image section type '%s'", epi_name( typeL ) );
+		}
+	}
+}
+
+void epi_CrpRszCnv::inProcess() const
+{
+	const char* sigL = "void epi_CrpRszCnv::inProcess() const";
+	epi_CommonDCR& dcrL = commonDCR();
+	epi_requireItem( dcrL, inImageIdE, "void epi_CrpRszCnv::inProcess() const: input image '%s' not found in data carrier" );
+	epi_requireItem( dcrL, inImageInfoIdE, "void epi_CrpRszCnv::inProcess() const: input image info '%s' not found in data carrier" );
+	if( epi_isZero( subBoxE ) ) throw ert_Error( "%s: sub bounding box is zero", sigL );
+	eim_ByteImage inImageL;
+	inImageL = dcrL.image( inImageIdE );
+	eim_ImageInfo inInfoL( dcrL.imageInfo( inImageInfoIdE ) );
+	eim_Image& outImageL = static_cast< eim_Image& >( dcrL.set( outImageIdE, eim_cid( eim_ByteImage_ID ) ) );
+	int32 wL = inImageL.width(), hL = inImageL.height();
+	float scaleL = 1.0f / objectSizeRatioE;
+
+	ets_FloatRect roiL = regionOfInterest( inImageL, scaleL );
+	ets_Float2DVec centreL = roiL.center();
+	ets_FloatRect cL;
+	if( !cropOnlyE )
+		cL = ets_FloatRect( centreL.x + scaleL * ( roiL.vecMin.x - centreL.x ), centreL.y + scaleL * ( roiL.vecMin.y - centreL.y ),
+		                    centreL.x + scaleL * ( roiL.vecMax.x - centreL.x ), centreL.y + scaleL * ( roiL.vecMax.y - centreL.y ) );
+	else
+	{
+		int32 x0L = int32( double( centreL.x ) - widthE * 0.5 ), y0L = int32( double( centreL.y ) - heightE * 0.5 );
+		cL = ets_FloatRect( float( x0L ), float( y0L ), float( x0L + widthE ), float( y0L + heightE ) );
+	}
+	if( heightE < 1 ) throw ert_Error( "%s: heightE = %i is smaller or equal zero", sigL, heightE );
+	if( widthE < 1 ) throw ert_Error( "%s: widthE = %i is smaller or equal zero", sigL, widthE );
+	if( !( cL.vecMax.y - cL.vecMin.y > 0.0f ) )
+	{
+		ert_print( "epi_CrpRszCnv::inProcess(): height of region of interest is zero" );
+		cL = epi_centred( cL.center(), 10.0f, 10.0f );
+	}
+	if( !( cL.vecMax.x - cL.vecMin.x > 0.0f ) ) cL = epi_centred( cL.center(), 10.0f, 10.0f );
+	if( lockAspectRatioE )
+	{
+		float cwL = cL.vecMax.x - cL.vecMin.x, chL = cL.vecMax.y - cL.vecMin.y;
+		float aL = float( widthE ) * chL, bL = float( heightE ) * cwL;
+		if( aL > bL ) cL = epi_centred( cL.center(), aL / float( heightE ), chL );
+		else if( aL < bL ) cL = epi_centred( cL.center(), cwL, bL / float( widthE ) );
+	}
+
+	ets_IntRect intCL( int32( std::floor( cL.vecMin.x + 0.5f ) ), int32( std::floor( cL.vecMin.y + 0.5f ) ),
+	                   int32( std::floor( cL.vecMax.x + 0.5f ) ), int32( std::floor( cL.vecMax.y + 0.5f ) ) );
+	cL = ets_FloatRect( outImageL.rescale( inImageL, intCL, widthE, heightE ) );
+	ets_FloatRect truncCL = epi_truncatedF( cL );
+
+	ets_FloatRect vL = cL.intersection( ets_FloatRect( 0.0f, 0.0f, float( wL ), float( hL ) ) );
+	if( vL.vecMax.x > vL.vecMin.x && vL.vecMax.y > vL.vecMin.y )
+	{
+		ets_FloatRect mvL = epi_mapRect( vL, truncCL, widthE, heightE );
+		if( mvL.vecMin.x > 0.0f || mvL.vecMin.y > 0.0f || mvL.vecMax.x < float( widthE ) || mvL.vecMax.y < float( heightE ) )
+		{
+			eim_ByteImage croppedL;
+			croppedL = outImageL;
+			eim_ToneDownBckSpp suppL;
+			suppL.suppress( croppedL, epi_corners( epi_truncated( mvL ) ), outImageL );
+		}
+	}
+
+	ets_FloatRectObj roiObjL;
+	roiObjL.rect = cL;
+	dcrL.set( epi_MAIN_ROI, roiObjL );
+
+	if( outImageInfoIdE != epi_UNUSED )
+	{
+		eim_ImageInfo& outInfoL = static_cast< eim_ImageInfo& >( dcrL.set( outImageInfoIdE, eim_cid( eim_ImageInfo_ID ) ) );
+		outInfoL = inInfoL;
+		outInfoL.boundingBoxE = epi_mapRect( inInfoL.boundingBoxE, truncCL, widthE, heightE );
+		for( int32 iL = 0; iL < outInfoL.boundingPolygonE.size(); iL++ )
+			outInfoL.boundingPolygonE[ iL ] = epi_mapPoint( inInfoL.boundingPolygonE[ iL ], cL, widthE, heightE );
+	}
+	if( outGraphIdE != epi_UNUSED && inGraphIdE != epi_UNUSED && dcrL.contains( inGraphIdE ) )
+	{
+		const ebs_Object& gL = dcrL.get( inGraphIdE );
+		if( gL.classId().idE != egp_SpatialGraph_ID )
+			throw ert_Error( "input graph '%s' of type '%s' is not a spatial graph", epi_name( inGraphIdE ), gL.classId().nameE );
+		egp_SpatialGraph inGraphL( static_cast< const egp_SpatialGraph& >( gL ) );
+		egp_SpatialGraph& outGraphL = static_cast< egp_SpatialGraph& >( dcrL.set( outGraphIdE, egp_cid( egp_SpatialGraph_ID ) ) );
+		outGraphL.rescale( inGraphL, epi_truncated( cL ), widthE, heightE );
+	}
+	if( outPoiIdE != epi_UNUSED && inPoiIdE != epi_UNUSED && dcrL.contains( inPoiIdE ) )
+	{
+		ege_Cluster2D inPoiL;
+		inPoiL = dcrL.get( inPoiIdE );
+		ege_Cluster2D& outPoiL = static_cast< ege_Cluster2D& >( dcrL.set( outPoiIdE, ege_cid( ege_Cluster2D_ID ) ) );
+		outPoiL.rescale( inPoiL, cL, float( widthE ), float( heightE ) );
+	}
+}
+
+esm_OutStream& epi_CrpRszCnv::write( esm_OutStream& outA ) const
+{
+	epi_Module::write( outA );
+	ebs_writeVersion( outA, classId(), 203 );
+	bool textL = outA.isText();
+	epi_writeEnum( outA, "action type =           ", actionTypeE );
+	epi_writeEnum( outA, "image section type =    ", sectionTypeE );
+	if( textL ) outA.write( "group id mask =         " );
+	groupMaskE.write( outA );
+	if( textL ) outA.write( "\nsub bounding box:\n" );
+	subBoxE.write( outA );
+	if( textL ) outA.write( "\nwidth =              " );
+	outA.write( widthE );
+	if( textL ) outA.write( "\nheight =             " );
+	outA.write( heightE );
+	if( textL ) outA.write( "\nobject size ratio =  " );
+	outA.write( objectSizeRatioE );
+	if( textL ) outA.write( "\n" );
+	epi_writeId( outA, "in image id =        ", inImageIdE );
+	epi_writeId( outA, "in image info id =   ", inImageInfoIdE );
+	epi_writeId( outA, "in graph id =        ", inGraphIdE );
+	epi_writeId( outA, "in poi cluster id =  ", inPoiIdE );
+	epi_writeId( outA, "out image id =       ", outImageIdE );
+	epi_writeId( outA, "out image info id =  ", outImageInfoIdE );
+	epi_writeId( outA, "out graph id =       ", outGraphIdE );
+	epi_writeId( outA, "out poi cluster id = ", outPoiIdE );
+	if( textL ) outA.write( "lock aspect ratio =  " );
+	outA.write( lockAspectRatioE );
+	if( textL ) outA.write( "\nsrc width =  " );
+	outA.write( srcWidthE );
+	if( textL ) outA.write( "\nsrc height = " );
+	outA.write( srcHeightE );
+	if( textL ) outA.write( "\ncrop only =          " );
+	outA.write( cropOnlyE );
+	if( textL ) outA.write( "\n" );
+	epi_writeEndOf( outA, classId() );
+	return outA;
+}
+
+esm_InStream& epi_CrpRszCnv::read( esm_InStream& inA )
+{
+	epi_Module::read( inA );
+	int32 versionL = ebs_version( inA, classId(), 203 );
+	bool textL = inA.isText();
+	epi_readEnum( inA, "action type =", actionTypeE );
+	epi_readEnum( inA, "image section type =", sectionTypeE );
+	if( textL ) inA.expect( "group id mask =" );
+	groupMaskE.read( inA );
+	if( textL ) inA.expect( "sub bounding box:" );
+	subBoxE.read( inA );
+	if( textL ) inA.expect( "width =" );
+	inA.read( widthE );
+	if( textL ) inA.expect( "height =" );
+	inA.read( heightE );
+	if( textL ) inA.expect( "object size ratio =" );
+	inA.read( objectSizeRatioE );
+	epi_readId( inA, "in image id =", inImageIdE );
+	epi_readId( inA, "in image info id =", inImageInfoIdE );
+	epi_readId( inA, "in graph id =", inGraphIdE );
+	if( versionL > 201 ) epi_readId( inA, "in poi cluster id =", inPoiIdE );
+	epi_readId( inA, "out image id =", outImageIdE );
+	epi_readId( inA, "out image info id =", outImageInfoIdE );
+	epi_readId( inA, "out graph id =", outGraphIdE );
+	if( versionL > 201 ) epi_readId( inA, "out poi cluster id =", outPoiIdE );
+	if( versionL > 200 )
+	{
+		if( textL ) inA.expect( "lock aspect ratio =" );
+		inA.read( lockAspectRatioE );
+	}
+	else lockAspectRatioE = true;
+	if( versionL > 202 )
+	{
+		if( textL ) inA.expect( "src width =" );
+		inA.read( srcWidthE );
+		if( textL ) inA.expect( "src height =" );
+		inA.read( srcHeightE );
+	}
+	if( versionL > 201 )
+	{
+		if( textL ) inA.expect( "crop only =" );
+		inA.read( cropOnlyE );
+	}
 	return inA;
 }

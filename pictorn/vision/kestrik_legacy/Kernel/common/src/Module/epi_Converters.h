@@ -117,6 +117,38 @@ public:
 	eim_HistEqualization equalizationE;
 };
 
+/** Cuts the face region (graph, point cluster, info box or whole image, enlarged by the
+ *  object size ratio) out of the byte image and resamples it to a fixed size; everything
+ *  positioned on the image follows, and the region used is stored as epi_MAIN_ROI. */
+class epi_CrpRszCnv : public epi_Module
+{
+public:
+	epi_CrpRszCnv();
+	epi_CrpRszCnv( const epi_CrpRszCnv& cnvA ) : ert_RefCounter(), epi_Module( cnvA ) { assign( cnvA ); }
+	epi_CrpRszCnv& operator=( const epi_CrpRszCnv& cnvA ) { return assign( cnvA ); }
+	ebs_Object& operator=( const ebs_Object& objectA ) override;
+	const ebs_ClassId& classId() const override;
+	esm_OutStream& write( esm_OutStream& outA ) const override;
+	esm_InStream& read( esm_InStream& inA ) override;
+	void inProcess() const override;
+	virtual epi_CrpRszCnv& assign( const epi_CrpRszCnv& cnvA );
+
+	epi_ActionType actionTypeE;
+	epi_ImageSectionType sectionTypeE;
+	ebs_BitField groupMaskE;
+	ets_FloatRect subBoxE;
+	int32 widthE, heightE;
+	float objectSizeRatioE;
+	epi_DCRID inImageIdE, inImageInfoIdE, inGraphIdE, inPoiIdE;
+	epi_DCRID outImageIdE, outImageInfoIdE, outGraphIdE, outPoiIdE;
+	bool lockAspectRatioE;
+	float srcWidthE, srcHeightE;
+	bool cropOnlyE;
+
+private:
+	ets_FloatRect regionOfInterest( const eim_Image& imageA, float& scaleA ) const;
+};
+
 /** a rectangle narrowed by a relative sub box: ( x1 + w s.x1, y1 + h s.y1 )-( x2 + ( s.x2 - 1 ) w, y2 + ( s.y2 - 1 ) h ) */
 ets_FloatRect epi_subRect( const ets_FloatRect& rectA, const ets_FloatRect& subA );
 ets_IntRect epi_subRect( const ets_IntRect& rectA, const ets_FloatRect& subA );
