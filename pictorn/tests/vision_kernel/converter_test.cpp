@@ -11,6 +11,7 @@
 #include "eim_ByteImage.h"
 #include "eim_ImageInfo.h"
 #include "egp_SpatialGraph.h"
+#include "egp_Alignment.h"
 #include "epi_CommonDCR.h"
 #include "epi_Converters.h"
 #include "epi_Init.h"
@@ -377,4 +378,88 @@ TEST_F( ConverterTest, CropAndResizeAroundTheInfoBox )
 	epi_CrpRszCnv binL = fromData< epi_CrpRszCnv >( toText( cropL, esm_IO_BINARY ), esm_IO_BINARY );
 	EXPECT_TRUE( binL.cropOnlyE );
 	EXPECT_EQ( binL.widthE, 100 );
+}
+
+TEST_F( ConverterTest, TransformOntoAReferenceGraph )
+{
+	// the detected graph is the reference turned by 0.2, scaled by 1.5 and shifted
+	egp_SpatialGraph refL = square( 64, 64, 30 );
+	egp_SpatialGraph detL( refL );
+	ets_Float3DAlt moveL;
+	ets_Float3DMat rotL;
+	rotL.zRotation( 0.2f );
+	rotL *= 1.5f;
+	moveL.set( ets_Float3DVec( 40, 25, 0 ), rotL );
+	detL.transform( moveL, refL, 0xFFFFFFFFu );
+	eim_ByteImage imageL = testImage( 240, 200 );
+	epi_CommonDCR cL = carrier( imageL );
+	cL.set( epi_MAIN_SPATIAL_GRAPH, detL );
+	eim_ImageInfo infoL;
+	infoL.boundingBoxE = ets_FloatRect( 1, 1, 2, 2 );
+	cL.set( epi_MAIN_IMAGE_INFO, infoL );
+
+	epi_AltCnv aL;
+	aL.dstRefObjRefE = refL;
+	aL.addTransform( epi_MAIN_BYTE_IMAGE, epi_TEMP_IMAGE );
+	aL.addTransform( epi_MAIN_SPATIAL_GRAPH, epi_MAIN_SPATIAL_GRAPH );
+	aL.addTransform( epi_MAIN_IMAGE_INFO, epi_MAIN_IMAGE_INFO );
+	aL.addTransform( epi_TEMP_POI_CLUSTER, epi_TEMP_POI_CLUSTER ); // absent: skipped
+	epi_AltCnv textL = readText< epi_AltCnv >( toText( aL ) );
+	ASSERT_EQ( textL.srcIdArrE.size(), 4 );
+	epi_CommonDCR outL = textL.in( cL ).out();
+
+	const ets_Float3DAlt& effL = static_cast< const ets_Float3DAlt& >( outL.get( epi_TEMP_ALT ) );
+	ets_Float2DAlt wantL = egp_alt( detL, refL, ets_RIGID );
+	EXPECT_NEAR( effL.mat.a11, wantL.mat.a11, 1e-5 );
+	EXPECT_NEAR( effL.mat.a12, wantL.mat.a12, 1e-5 );
+	EXPECT_NEAR( effL.vec.x, wantL.vec.x, 1e-3 );
+	EXPECT_EQ( effL.mat.a33, 1.0f );
+	// the graph lands on the reference, the info follows the graph, the image is warped into 128 x 128
+	const egp_SpatialGraph& gL = outL.spatialGraph( epi_MAIN_SPATIAL_GRAPH );
+	for( int32 iL = 0; iL < 4; iL++ )
+	{
+		EXPECT_NEAR( gL.node( iL ).posE.x, refL.node( iL ).posE.x, 1e-2 );
+		EXPECT_NEAR( gL.node( iL ).posE.y, refL.node( iL ).posE.y, 1e-2 );
+	}
+	EXPECT_NEAR( outL.imageInfo( epi_MAIN_IMAGE_INFO ).boundingBoxE.vecMin.x, 34, 1e-2 );
+	EXPECT_EQ( outL.imageInfo( epi_MAIN_IMAGE_INFO ).boundingPolygonE.size(), 4 );
+	const eim_ByteImage& warpedL = byteImage( outL, epi_TEMP_IMAGE );
+	EXPECT_EQ( warpedL.width(), 128 );
+	EXPECT_EQ( warpedL.height(), 128 );
+	eim_ByteImage expectedL;
+	expectedL.warp( imageL, wantL, 128, 128 );
+	EXPECT_NEAR( warpedL.pixel( 64, 64 ), expectedL.pixel( 64, 64 ), 1 );
+	const eim_ByteImage& srcL = byteImage( outL, epi_MAIN_BYTE_IMAGE );
+	EXPECT_EQ( std::vector< uint8 >( srcL.data(), srcL.data() + srcL.size() ), std::vector< uint8 >( imageL.data(), imageL.data() + imageL.size() ) );
+
+	// no reference: the fixed transforms alone, pre first
+	epi_AltCnv fixedL;
+	ets_Float3DAlt preL, postL;
+	preL.set( ets_Float3DVec( 1, 2, 0 ), ets_Float3DMat( 1, 0, 0, 0, 1, 0, 0, 0, 1 ) );
+	postL.set( ets_Float3DVec(), ets_Float3DMat( 2, 0, 0, 0, 2, 0, 0, 0, 2 ) );
+	fixedL.preAltRefE = preL;
+	fixedL.postAltRefE = postL;
+	ege_Cluster2D ptsL;
+	ptsL.append( ets_Float2DVec( 3, 4 ) );
+	epi_CommonDCR pL = carrier( imageL );
+	pL.set( epi_MAIN_POI_CLUSTER, ptsL );
+	fixedL.addTransform( epi_MAIN_POI_CLUSTER, epi_TEMP_POI_CLUSTER );
+	epi_CommonDCR fixedOutL = fixedL.in( pL ).out();
+	const ege_Cluster2D& movedL = static_cast< const ege_Cluster2D& >( fixedOutL.get( epi_TEMP_POI_CLUSTER ) );
+	EXPECT_EQ( movedL[ 0 ], ets_Float2DVec( 8, 12 ) );
+
+	// an item that cannot be transformed
+	epi_AltCnv badL;
+	badL.addTransform( epi_TEMP_ALT, epi_TEMP_ALT );
+	EXPECT_NE( errorOf( [ & ] { badL.in( fixedOutL ); } ).find( "inProcess(): object of id 'epi_TEMP_ALT' is 'ets_Float3DAlt' and cannot be converted" ),
+	           std::string::npos );
+	EXPECT_EQ( errorOf( [ & ] { badL.operator=( static_cast< const ebs_Object& >( epi_CopyCnv() ) ); } ),
+	           "ert_Error ebs_Object& epi_AltCnv::operator=( const ebs_Object& objectA ): cannot convert class 'epi_CopyCnv&' into 'epi_AltCnv&'" );
+
+	// binary data whose two id lists differ in length is rejected
+	epi_AltCnv unevenL( aL );
+	unevenL.dstIdArrE.size( 3, true );
+	EXPECT_NE( errorOf( [ & ] { fromData< epi_AltCnv >( toText( unevenL, esm_IO_BINARY ), esm_IO_BINARY ); } ).find( "4 source ids but 3 target ids" ), std::string::npos );
+	epi_AltCnv binL = fromData< epi_AltCnv >( toText( aL, esm_IO_BINARY ), esm_IO_BINARY );
+	EXPECT_EQ( binL.srcIdArrE.size(), 4 );
 }

@@ -58,6 +58,7 @@ namespace
 		{ epi_DataChannel_ID, &ebs_newObject< epi_DataChannel > },
 		{ epi_GeneralModule_ID, &ebs_newObject< epi_GeneralModule > },
 		{ epi_ModuleList_ID, &ebs_newObject< epi_ModuleList > },
+		{ epi_AltCnv_ID, &ebs_newObject< epi_AltCnv > },
 		{ epi_BckSupCnv_ID, &ebs_newObject< epi_BckSupCnv > },
 		{ epi_CopyCnv_ID, &ebs_newObject< epi_CopyCnv > },
 		{ epi_CrpRszCnv_ID, &ebs_newObject< epi_CrpRszCnv > },

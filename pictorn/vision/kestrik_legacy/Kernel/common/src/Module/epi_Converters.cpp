@@ -9,12 +9,14 @@
 #include "eim_ImageInfo.h"
 #include "eim_Init.h"
 #include "egp_Init.h"
+#include "egp_Alignment.h"
 #include "egp_SpatialGraph.h"
 #include "epi_CommonDCR.h"
 #include "epi_Init.h"
 #include "esm_InStream.h"
 #include "esm_OutStream.h"
 #include "ert_Functions.h"
+#include "ets_Init.h"
 
 namespace
 {
@@ -920,5 +922,278 @@ esm_InStream& epi_CrpRszCnv::read( esm_InStream& inA )
 		if( textL ) inA.expect( "crop only =" );
 		inA.read( cropOnlyE );
 	}
+	return inA;
+}
+
+// ---------------------------------------------------------------- geometric transform
+
+namespace
+{
+	/** the transform that applies aA first, then bA */
+	ets_Float3DAlt epi_then( const ets_Float3DAlt& aA, const ets_Float3DAlt& bA )
+	{
+		ets_Float3DAlt rL;
+		rL.set( bA.mat * aA.vec + bA.vec, bA.mat * aA.mat );
+		return rL;
+	}
+
+	egp_SpatialGraph epi_groupGraph( const egp_SpatialGraph& gA, ebs_BitField groupA )
+	{
+		egp_SpatialGraph subL;
+		subL.subGraph( gA, gA.indexArr( groupA ), egp_NODE_INDEX, nullptr );
+		return subL;
+	}
+
+	bool epi_isA( const ebs_Object& oA, const ebs_ClassId& cidA ) { return oA.isKindOf( cidA ); }
+}
+
+epi_AltCnv::epi_AltCnv()
+	: srcRefObjIdE( epi_MAIN_SPATIAL_GRAPH ), groupBFE( 0xFFFFFFFFu ), altTypeE( ets_RIGID ), effAltIdE( epi_TEMP_ALT ), widthE( 128 ), heightE( 128 )
+{
+	processApprovedOnly( false );
+}
+
+const ebs_ClassId& epi_AltCnv::classId() const { return epi_classIdArrG[ epi_AltCnv_ID & 0xFFF ]; }
+
+ebs_Object& epi_AltCnv::operator=( const ebs_Object& objectA )
+{
+	if( !objectA.isKindOf( classId() ) ) ebs_throwCannotConvert( "ebs_Object& epi_AltCnv::operator=( const ebs_Object& objectA )", objectA, classId() );
+	const epi_AltCnv& cL = static_cast< const epi_AltCnv& >( objectA );
+	copy( cL );
+	return assign( cL );
+}
+
+epi_AltCnv& epi_AltCnv::assign( const epi_AltCnv& cnvA )
+{
+	if( &cnvA == this ) return *this;
+	srcRefObjIdE = cnvA.srcRefObjIdE;
+	dstRefObjRefE = cnvA.dstRefObjRefE;
+	groupBFE = cnvA.groupBFE;
+	altTypeE = cnvA.altTypeE;
+	preAltRefE = cnvA.preAltRefE;
+	postAltRefE = cnvA.postAltRefE;
+	effAltIdE = cnvA.effAltIdE;
+	srcIdArrE = cnvA.srcIdArrE;
+	dstIdArrE = cnvA.dstIdArrE;
+	widthE = cnvA.widthE;
+	heightE = cnvA.heightE;
+	return *this;
+}
+
+void epi_AltCnv::loadFileRefs()
+{
+	dstRefObjRefE.loadFileRefs();
+	if( dstRefObjRefE.object() != nullptr ) dstRefObjRefE.object()->loadFileRefs();
+	if( !preAltRefE.isEmpty() ) preAltRefE->loadFileRefs();
+	if( !postAltRefE.isEmpty() ) postAltRefE->loadFileRefs();
+}
+
+void epi_AltCnv::clear()
+{
+	dstRefObjRefE = ebs_ObjectFRef();
+	preAltRefE.release();
+	postAltRefE.release();
+	srcIdArrE.size( 0 );
+	dstIdArrE.size( 0 );
+}
+
+void epi_AltCnv::addTransform( epi_DCRID srcA, epi_DCRID dstA )
+{
+	srcIdArrE.append( int32( srcA ) );
+	dstIdArrE.append( int32( dstA ) );
+}
+
+ets_Float2DAlt epi_AltCnv::estimate( const ebs_Object& srcA, const ebs_Object& dstA ) const
+{
+	const ebs_ClassId& infoL = eim_cid( eim_ImageInfo_ID );
+	const ebs_ClassId& imageL = eim_cid( eim_Image_ID );
+	const ebs_ClassId& clusterL = ege_cid( ege_Cluster2D_ID );
+	const ebs_ClassId& graphL = egp_cid( egp_SpatialGraph_ID );
+	auto notComparableL = [ & ]() {
+		throw ert_Error( "inProcess(): srcRefObjIdE '%s' refers to object '%s' which is not comparable to object of dstRefObjRefE '%s'",
+		                 epi_name( srcRefObjIdE ), srcA.classId().nameE, dstA.classId().nameE );
+	};
+	// the rectangle a source offers when the reference is a rectangle
+	auto srcRectL = [ & ]( bool graphOkA ) -> ets_FloatRect {
+		if( epi_isA( srcA, infoL ) ) return static_cast< const eim_ImageInfo& >( srcA ).boundingBoxE;
+		if( epi_isA( srcA, imageL ) )
+		{
+			const eim_Image& iL = static_cast< const eim_Image& >( srcA );
+			return ets_FloatRect( 0.0f, 0.0f, float( iL.width() ), float( iL.height() ) );
+		}
+		if( graphOkA && epi_isA( srcA, graphL ) ) return static_cast< const egp_SpatialGraph& >( srcA ).boundingBox( groupBFE );
+		notComparableL();
+		return ets_FloatRect();
+	};
+	if( epi_isA( dstA, ets_classIdArrG[ ets_FloatRect_ID & 0xFFF ] ) )
+	{
+		ets_FloatRect dL( static_cast< const ets_FloatRect& >( dstA ) );
+		if( epi_isA( srcA, clusterL ) ) return static_cast< const ege_Cluster2D& >( srcA ).boundingBox().alt( dL, altTypeE );
+		return srcRectL( true ).alt( dL, altTypeE );
+	}
+	if( epi_isA( dstA, graphL ) )
+	{
+		egp_SpatialGraph dL = epi_groupGraph( static_cast< const egp_SpatialGraph& >( dstA ), groupBFE );
+		if( epi_isA( srcA, graphL ) ) return egp_alt( epi_groupGraph( static_cast< const egp_SpatialGraph& >( srcA ), groupBFE ), dL, altTypeE );
+		if( epi_isA( srcA, clusterL ) ) return static_cast< const ege_Cluster2D& >( srcA ).alt( dL.cluster2D( 0xFFFFFFFFu ), altTypeE );
+		return srcRectL( false ).alt( dL.boundingBox( 0xFFFFFFFFu ), altTypeE );
+	}
+	if( epi_isA( dstA, clusterL ) )
+	{
+		const ege_Cluster2D& dL = static_cast< const ege_Cluster2D& >( dstA );
+		if( epi_isA( srcA, clusterL ) ) return static_cast< const ege_Cluster2D& >( srcA ).alt( dL, altTypeE );
+		if( epi_isA( srcA, graphL ) )
+			return epi_groupGraph( static_cast< const egp_SpatialGraph& >( srcA ), groupBFE ).cluster2D( 0xFFFFFFFFu ).alt( dL, altTypeE );
+		return srcRectL( false ).alt( dL.boundingBox(), altTypeE );
+	}
+	throw ert_Error( "inProcess(): dstRefObjRefE references unhandled object '%s'", dstA.classId().nameE );
+}
+
+void epi_AltCnv::inProcess() const
+{
+	epi_CommonDCR& dcrL = commonDCR();
+	ets_Float3DAlt effL;
+	effL.toIdentity();
+	if( dcrL.contains( srcRefObjIdE ) && !dstRefObjRefE.isEmpty() )
+	{
+		const ebs_Object* dstL = dstRefObjRefE.object();
+		if( dstL != nullptr ) effL = ets_Float3DAlt( estimate( dcrL.get( srcRefObjIdE ), *dstL ) );
+	}
+	if( !preAltRefE.isEmpty() ) effL = epi_then( static_cast< const ets_Float3DAlt& >( preAltRefE.object( ets_classIdArrG[ ets_Float3DAlt_ID & 0xFFF ] ) ), effL );
+	if( !postAltRefE.isEmpty() ) effL = epi_then( effL, static_cast< const ets_Float3DAlt& >( postAltRefE.object( ets_classIdArrG[ ets_Float3DAlt_ID & 0xFFF ] ) ) );
+	if( effAltIdE != epi_UNUSED ) dcrL.set( effAltIdE, effL );
+
+	ets_Float2DAlt alt2L( effL );
+	egp_SpatialGraph* lastGraphL = nullptr;
+	eim_ImageInfo* lastInfoL = nullptr;
+	for( int32 iL = 0; iL < srcIdArrE.size() && iL < dstIdArrE.size(); iL++ )
+	{
+		uint32 fL = uint32( srcIdArrE[ iL ] ), tL = uint32( dstIdArrE[ iL ] );
+		if( !dcrL.contains( fL ) ) continue;
+		const ebs_Object& oL = dcrL.get( fL );
+		if( epi_isA( oL, eim_cid( eim_Image_ID ) ) )
+		{
+			ebs_ObjectPtr srcL = oL.clone();
+			eim_Image& dstImageL = static_cast< eim_Image& >( dcrL.set( tL, srcL->classId() ) );
+			dstImageL.warp( static_cast< const eim_Image& >( *srcL ), alt2L, widthE, heightE );
+		}
+		else if( epi_isA( oL, egp_cid( egp_SpatialGraph_ID ) ) )
+		{
+			egp_SpatialGraph srcL( static_cast< const egp_SpatialGraph& >( oL ) );
+			egp_SpatialGraph& dstGraphL = static_cast< egp_SpatialGraph& >( dcrL.set( tL, oL.classId() ) );
+			dstGraphL.transform( effL, srcL, 0xFFFFFFFFu );
+			lastGraphL = &dstGraphL;
+		}
+		else if( epi_isA( oL, ege_cid( ege_Cluster2D_ID ) ) )
+		{
+			ege_Cluster2D srcL( static_cast< const ege_Cluster2D& >( oL ) );
+			ege_Cluster2D& dstClusterL = static_cast< ege_Cluster2D& >( dcrL.set( tL, oL.classId() ) );
+			dstClusterL = srcL;
+			dstClusterL.map( alt2L );
+		}
+		else if( epi_isA( oL, eim_cid( eim_ImageInfo_ID ) ) )
+		{
+			eim_ImageInfo srcL( static_cast< const eim_ImageInfo& >( oL ) );
+			eim_ImageInfo& dstInfoL = static_cast< eim_ImageInfo& >( dcrL.set( tL, oL.classId() ) );
+			dstInfoL = srcL;
+			dstInfoL.boundingBoxE = ets_FloatRect( alt2L * srcL.boundingBoxE.vecMin, alt2L * srcL.boundingBoxE.vecMax );
+			for( int32 kL = 0; kL < dstInfoL.boundingPolygonE.size(); kL++ ) dstInfoL.boundingPolygonE[ kL ] = alt2L * srcL.boundingPolygonE[ kL ];
+			lastInfoL = &dstInfoL;
+		}
+		else throw ert_Error( "inProcess(): object of id '%s' is '%s' and cannot be converted", epi_name( epi_DCRID( fL ) ), oL.classId().nameE );
+	}
+	if( lastInfoL != nullptr && lastGraphL != nullptr )
+	{
+		lastInfoL->boundingBoxE = lastGraphL->boundingBox( 0xFFFFFFFFu );
+		lastInfoL->boundingPolygonE = lastGraphL->convexHull();
+	}
+}
+
+esm_OutStream& epi_AltCnv::write( esm_OutStream& outA ) const
+{
+	epi_Module::write( outA );
+	ebs_writeVersion( outA, classId(), 100 );
+	bool textL = outA.isText();
+	epi_writeId( outA, "src ref obj id =     ", srcRefObjIdE );
+	if( textL ) outA.write( "dst ref obj ref =    " );
+	dstRefObjRefE.write( outA );
+	if( textL ) outA.write( "\ngroup bf =           " );
+	groupBFE.write( outA );
+	if( textL ) outA.write( "\n" );
+	epi_writeEnum( outA, "alt type =           ", altTypeE );
+	if( textL ) outA.write( "pre alt ref =        " );
+	preAltRefE.write( outA );
+	if( textL ) outA.write( "\npost alt ref =       " );
+	postAltRefE.write( outA );
+	if( textL ) outA.write( "\n" );
+	epi_writeId( outA, "eff alt id =         ", effAltIdE );
+	if( textL )
+	{
+		outA.write( "transform following objects:\n" );
+		for( int32 iL = 0; iL < srcIdArrE.size(); iL++ )
+		{
+			outA.write( epi_name( epi_DCRID( uint32( srcIdArrE[ iL ] ) ) ) );
+			outA.write( " to " );
+			outA.write( epi_name( epi_DCRID( uint32( dstIdArrE[ iL ] ) ) ) );
+			outA.write( "\n" );
+		}
+		outA.write( "end_of_list\nwidth =           " );
+	}
+	else
+	{
+		srcIdArrE.write( outA );
+		dstIdArrE.write( outA );
+	}
+	outA.write( widthE );
+	if( textL ) outA.write( "\nheight =          " );
+	outA.write( heightE );
+	if( textL ) outA.write( "\n" );
+	epi_writeEndOf( outA, classId() );
+	return outA;
+}
+
+esm_InStream& epi_AltCnv::read( esm_InStream& inA )
+{
+	epi_Module::read( inA );
+	ebs_version( inA, classId(), 100 );
+	bool textL = inA.isText();
+	epi_readId( inA, "src ref obj id =", srcRefObjIdE );
+	if( textL ) inA.expect( "dst ref obj ref =" );
+	dstRefObjRefE.read( inA );
+	if( textL ) inA.expect( "group bf =" );
+	groupBFE.read( inA );
+	epi_readEnum( inA, "alt type =", altTypeE );
+	if( textL ) inA.expect( "pre alt ref =" );
+	preAltRefE.read( inA );
+	if( textL ) inA.expect( "post alt ref =" );
+	postAltRefE.read( inA );
+	epi_readId( inA, "eff alt id =", effAltIdE );
+	if( textL )
+	{
+		inA.expect( "transform following objects:" );
+		for( ;; )
+		{
+			inA.skipWhiteAndComments();
+			if( inA.isNext( "end_of_list" ) ) break;
+			ebs_String fromL, toL;
+			fromL.readToken( inA );
+			inA.expect( "to" );
+			toL.readToken( inA );
+			addTransform( epi_dcrId( fromL.cStr() ), epi_dcrId( toL.cStr() ) );
+		}
+		inA.expect( "end_of_list" );
+		inA.expect( "width =" );
+	}
+	else
+	{
+		srcIdArrE.read( inA );
+		dstIdArrE.read( inA );
+		// the two lists pair up entry by entry
+		if( srcIdArrE.size() != dstIdArrE.size() )
+			inA.error( "esm_InStream& epi_AltCnv::read( esm_InStream& inA ): %i source ids but %i target ids", srcIdArrE.size(), dstIdArrE.size() );
+	}
+	inA.read( widthE );
+	if( textL ) inA.expect( "height =" );
+	inA.read( heightE );
 	return inA;
 }

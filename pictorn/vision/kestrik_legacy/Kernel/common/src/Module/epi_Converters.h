@@ -2,6 +2,7 @@
 #define EPI_CONVERTERS_H
 
 #include "ebs_BitField.h"
+#include "ebs_ObjectRef.h"
 #include "eim_BackgrSuppr.h"
 #include "eim_Operations.h"
 #include "epi_Enums.h"
@@ -147,6 +148,39 @@ public:
 
 private:
 	ets_FloatRect regionOfInterest( const eim_Image& imageA, float& scaleA ) const;
+};
+
+/** Estimates the transform that carries a carrier item onto a reference object, composes it
+ *  with optional fixed transforms, stores it and applies it to a list of carrier items. */
+class epi_AltCnv : public epi_Module
+{
+public:
+	epi_AltCnv();
+	epi_AltCnv( const epi_AltCnv& cnvA ) : ert_RefCounter(), epi_Module( cnvA ) { assign( cnvA ); }
+	epi_AltCnv& operator=( const epi_AltCnv& cnvA ) { return assign( cnvA ); }
+	ebs_Object& operator=( const ebs_Object& objectA ) override;
+	const ebs_ClassId& classId() const override;
+	esm_OutStream& write( esm_OutStream& outA ) const override;
+	esm_InStream& read( esm_InStream& inA ) override;
+	void loadFileRefs() override;
+	void clear() override;
+	void inProcess() const override;
+	virtual epi_AltCnv& assign( const epi_AltCnv& cnvA );
+	void addTransform( epi_DCRID srcA, epi_DCRID dstA );
+
+	epi_DCRID srcRefObjIdE;
+	ebs_ObjectFRef dstRefObjRefE;
+	ebs_BitField groupBFE;
+	ets_AltType altTypeE;
+	ebs_ObjectRef preAltRefE;
+	ebs_ObjectRef postAltRefE;
+	epi_DCRID effAltIdE;
+	ebs_IntArr srcIdArrE;
+	ebs_IntArr dstIdArrE;
+	int32 widthE, heightE;
+
+private:
+	ets_Float2DAlt estimate( const ebs_Object& srcA, const ebs_Object& dstA ) const;
 };
 
 /** a rectangle narrowed by a relative sub box: ( x1 + w s.x1, y1 + h s.y1 )-( x2 + ( s.x2 - 1 ) w, y2 + ( s.y2 - 1 ) h ) */
