@@ -463,3 +463,52 @@ TEST_F( ConverterTest, TransformOntoAReferenceGraph )
 	epi_AltCnv binL = fromData< epi_AltCnv >( toText( aL, esm_IO_BINARY ), esm_IO_BINARY );
 	EXPECT_EQ( binL.srcIdArrE.size(), 4 );
 }
+
+TEST_F( ConverterTest, GraphLayoutFromAStoredGraph )
+{
+	// reference layout: a square; carrier graph: that square moved and scaled; output layout: its centre and corners halfway
+	egp_SpatialGraph refL = square( 0, 0, 10 );
+	egp_SpatialGraph layoutL = square( 0, 0, 5 );
+	egp_SpatialNode& midL = static_cast< egp_SpatialNode& >( layoutL.addNode() );
+	midL.idE = 9;
+	midL.posE = ets_Float3DVec( 0, 0, 7 );
+	egp_SpatialGraph detL = square( 100, 50, 20 );
+	detL.principalMatE.zRotation( 0.1f );
+
+	TempDir dirL;
+	dirL.write( "layouts/out.txt", toText( layoutL ) );
+	EnvVar pathL( "ZUL_PATH", ( dirL.path() + "/layouts" ).c_str() );
+
+	epi_SpcGrpCnv gL;
+	epi_CommonDCR cL = carrier( testImage( 40, 40 ) );
+	cL.set( epi_MAIN_SPATIAL_GRAPH, detL );
+	EXPECT_NE( errorOf( [ & ] { gL.in( cL ); } ).find( "void epi_SpcGrpCnv::inProcess() const: cannot access output graph" ), std::string::npos );
+	gL.outGraphE.filePtr().setFileName( "missing.txt" );
+	EXPECT_NE( errorOf( [ & ] { gL.in( cL ); } ).find( "cannot access output graph" ), std::string::npos );
+	gL.outGraphE.filePtr().setFileName( "out.txt" );
+	EXPECT_NE( errorOf( [ & ] { gL.in( cL ); } ).find( "cannot access input reference graph" ), std::string::npos );
+	gL.inRefGraphE = ege_Cluster2D();
+	EXPECT_NE( errorOf( [ & ] { gL.in( cL ); } ).find( "input reference graph ( type 'ege_Cluster2D' ) has to be a spatial graph" ), std::string::npos );
+	gL.inRefGraphE = refL;
+
+	epi_SpcGrpCnv readL = readText< epi_SpcGrpCnv >( toText( gL ) );
+	epi_CommonDCR outL = readL.in( cL ).out();
+	const egp_SpatialGraph& newL = outL.spatialGraph( epi_MAIN_SPATIAL_GRAPH );
+	ASSERT_EQ( newL.nodeCount(), 5 );
+	// reference to carrier is x2 and a shift by (100, 50): the layout follows exactly
+	EXPECT_NEAR( newL.node( 0 ).posE.x, 90, 1e-3 );
+	EXPECT_NEAR( newL.node( 2 ).posE.y, 60, 1e-3 );
+	EXPECT_NEAR( newL.node( 4 ).posE.x, 100, 1e-3 );
+	EXPECT_EQ( newL.node( 4 ).posE.z, 7.0f );
+	EXPECT_TRUE( newL.principalMatE == detL.principalMatE );
+	EXPECT_FALSE( outL.contains( epi_MAIN_IMAGE_INFO ) );
+
+	// with an information item it follows the new graph
+	cL.set( epi_MAIN_SPATIAL_GRAPH, detL );
+	cL.set( epi_MAIN_IMAGE_INFO, eim_ImageInfo() );
+	EXPECT_EQ( readL.in( cL ).out().imageInfo( epi_MAIN_IMAGE_INFO ).boundingBoxE, ets_FloatRect( 90, 40, 110, 60 ) );
+
+	// a carrier graph of another topology
+	cL.set( epi_MAIN_SPATIAL_GRAPH, layoutL );
+	EXPECT_NE( errorOf( [ & ] { readL.in( cL ); } ).find( "refGraph and warpedRefGraph have different topologies" ), std::string::npos );
+}

@@ -67,6 +67,7 @@ namespace
 		{ epi_RFObjectFinder_ID, &ebs_newObject< epi_RFObjectFinder > },
 		{ epi_SharedItem_ID, &ebs_newObject< epi_SharedItem > },
 		{ epi_SharedItemManager_ID, &ebs_newObject< epi_SharedItemManager > },
+		{ epi_SpcGrpCnv_ID, &ebs_newObject< epi_SpcGrpCnv > },
 		{ epi_StatusCnv_ID, &ebs_newObject< epi_StatusCnv > },
 		{ 0, nullptr }
 	};

@@ -1197,3 +1197,112 @@ esm_InStream& epi_AltCnv::read( esm_InStream& inA )
 	inA.read( heightE );
 	return inA;
 }
+
+// ---------------------------------------------------------------- graph layout
+
+namespace
+{
+	// the reference's spatial graph (loaded on demand), with the converter's errors
+	const egp_SpatialGraph& epi_layoutGraph( const ebs_ObjectFRef& refA, const char* accessErrorA, const char* classErrorA )
+	{
+		if( !refA.isAccessible() ) throw ert_Error( "%s", accessErrorA );
+		const ebs_Object* oL = refA.object();
+		if( oL == nullptr ) throw ert_Error( "%s", accessErrorA );
+		if( oL->classId().idE != egp_SpatialGraph_ID ) throw ert_Error( classErrorA, oL->classId().nameE );
+		return static_cast< const egp_SpatialGraph& >( *oL );
+	}
+}
+
+epi_SpcGrpCnv::epi_SpcGrpCnv() : inGraphIdE( epi_MAIN_SPATIAL_GRAPH ), outGraphIdE( epi_MAIN_SPATIAL_GRAPH ), outImageInfoIdE( epi_MAIN_IMAGE_INFO )
+{
+	processApprovedOnly( false );
+}
+
+const ebs_ClassId& epi_SpcGrpCnv::classId() const { return epi_classIdArrG[ epi_SpcGrpCnv_ID & 0xFFF ]; }
+
+ebs_Object& epi_SpcGrpCnv::operator=( const ebs_Object& objectA )
+{
+	if( !objectA.isKindOf( classId() ) ) ebs_throwCannotConvert( "ebs_Object& epi_SpcGrpCnv::operator=( const ebs_Object& objectA ) ", objectA, classId() );
+	const epi_SpcGrpCnv& cL = static_cast< const epi_SpcGrpCnv& >( objectA );
+	copy( cL );
+	return assign( cL );
+}
+
+epi_SpcGrpCnv& epi_SpcGrpCnv::assign( const epi_SpcGrpCnv& cnvA )
+{
+	if( &cnvA == this ) return *this;
+	inGraphIdE = cnvA.inGraphIdE;
+	outGraphIdE = cnvA.outGraphIdE;
+	outImageInfoIdE = cnvA.outImageInfoIdE;
+	inRefGraphE = cnvA.inRefGraphE;
+	outGraphE = cnvA.outGraphE;
+	return *this;
+}
+
+void epi_SpcGrpCnv::loadFileRefs()
+{
+	inRefGraphE.loadFileRefs();
+	outGraphE.loadFileRefs();
+}
+
+void epi_SpcGrpCnv::inProcess() const
+{
+	epi_CommonDCR& dcrL = commonDCR();
+	epi_requireItem( dcrL, inGraphIdE, "void epi_SpcGrpCnv::inProcess() const: input graph '%s' not found in data carrier" );
+	const egp_SpatialGraph& layoutL = epi_layoutGraph( outGraphE, "void epi_SpcGrpCnv::inProcess() const: cannot access output graph",
+	                                                   "void epi_SpcGrpCnv::inProcess() const: output graph ( type '%s' ) has to be a spatial graph" );
+	const egp_SpatialGraph& refL = epi_layoutGraph( inRefGraphE, "void epi_SpcGrpCnv::inProcess() const: cannot access input reference graph",
+	                                                "void epi_SpcGrpCnv::inProcess() const: input reference graph ( type '%s' ) has to be a spatial graph" );
+	egp_SpatialGraph graphL( dcrL.spatialGraph( inGraphIdE ) );
+	egp_SpatialGraph& outL = static_cast< egp_SpatialGraph& >( dcrL.set( outGraphIdE, egp_cid( egp_SpatialGraph_ID ) ) );
+	ets_Float3DMat principalL = graphL.principalMatE;
+	outL.warpSimilarXY( layoutL, refL, graphL, 0xFFFFFFFFu );
+	outL.principalMatE = principalL;
+	if( dcrL.contains( outImageInfoIdE ) )
+	{
+		eim_ImageInfo& infoL = dcrL.imageInfo( outImageInfoIdE );
+		infoL.boundingBoxE = outL.boundingBox( 0xFFFFFFFFu );
+		infoL.boundingPolygonE = outL.convexHull();
+	}
+}
+
+esm_OutStream& epi_SpcGrpCnv::write( esm_OutStream& outA ) const
+{
+	epi_Module::write( outA );
+	ebs_writeVersion( outA, classId(), 201 );
+	epi_writeId( outA, "in spatial graph id =   ", inGraphIdE );
+	epi_writeId( outA, "out spatial graph id =  ", outGraphIdE );
+	epi_writeId( outA, "out image info id =     ", outImageInfoIdE );
+	if( outA.isText() ) outA.write( "input reference graph = " );
+	inRefGraphE.write( outA );
+	if( outA.isText() ) outA.write( "\noutput graph =          " );
+	outGraphE.write( outA );
+	if( outA.isText() ) outA.write( "\n" );
+	epi_writeEndOf( outA, classId() );
+	return outA;
+}
+
+esm_InStream& epi_SpcGrpCnv::read( esm_InStream& inA )
+{
+	epi_Module::read( inA );
+	int32 versionL = ebs_version( inA, classId(), 201 );
+	epi_readId( inA, "in spatial graph id =", inGraphIdE );
+	epi_readId( inA, "out spatial graph id =", outGraphIdE );
+	epi_readId( inA, "out image info id =", outImageInfoIdE );
+	if( versionL > 200 )
+	{
+		if( inA.isText() ) inA.expect( "input reference graph =" );
+		inRefGraphE.read( inA );
+		if( inA.isText() ) inA.expect( "output graph =" );
+		outGraphE.read( inA );
+	}
+	else
+	{
+		// older data: the data-or-file form
+		if( inA.isText() ) inA.expect( "input reference graph" );
+		ebs_readDataOrFile( inA, inRefGraphE.filePtr() );
+		if( inA.isText() ) inA.expect( "output graph" );
+		ebs_readDataOrFile( inA, outGraphE.filePtr() );
+	}
+	return inA;
+}

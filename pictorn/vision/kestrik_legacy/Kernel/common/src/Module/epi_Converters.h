@@ -183,6 +183,27 @@ private:
 	ets_Float2DAlt estimate( const ebs_Object& srcA, const ebs_Object& dstA ) const;
 };
 
+/** Converts the carrier's landmark graph into another node layout: the output graph warped the
+ *  way the input reference graph maps onto the carrier's graph. */
+class epi_SpcGrpCnv : public epi_Module
+{
+public:
+	epi_SpcGrpCnv();
+	epi_SpcGrpCnv( const epi_SpcGrpCnv& cnvA ) : ert_RefCounter(), epi_Module( cnvA ) { assign( cnvA ); }
+	epi_SpcGrpCnv& operator=( const epi_SpcGrpCnv& cnvA ) { return assign( cnvA ); }
+	ebs_Object& operator=( const ebs_Object& objectA ) override;
+	const ebs_ClassId& classId() const override;
+	esm_OutStream& write( esm_OutStream& outA ) const override;
+	esm_InStream& read( esm_InStream& inA ) override;
+	void loadFileRefs() override;
+	void inProcess() const override;
+	virtual epi_SpcGrpCnv& assign( const epi_SpcGrpCnv& cnvA );
+
+	epi_DCRID inGraphIdE, outGraphIdE, outImageInfoIdE;
+	ebs_ObjectFRef inRefGraphE;
+	ebs_ObjectFRef outGraphE;
+};
+
 /** a rectangle narrowed by a relative sub box: ( x1 + w s.x1, y1 + h s.y1 )-( x2 + ( s.x2 - 1 ) w, y2 + ( s.y2 - 1 ) h ) */
 ets_FloatRect epi_subRect( const ets_FloatRect& rectA, const ets_FloatRect& subA );
 ets_IntRect epi_subRect( const ets_IntRect& rectA, const ets_FloatRect& subA );
