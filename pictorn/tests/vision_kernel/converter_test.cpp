@@ -16,6 +16,7 @@
 #include "epi_Converters.h"
 #include "epi_Init.h"
 #include "esm_MemStream.h"
+#include "opencv_reference.h"
 #include "vision_init_all.h"
 #include "vision_test_util.h"
 
@@ -511,4 +512,30 @@ TEST_F( ConverterTest, GraphLayoutFromAStoredGraph )
 	// a carrier graph of another topology
 	cL.set( epi_MAIN_SPATIAL_GRAPH, layoutL );
 	EXPECT_NE( errorOf( [ & ] { readL.in( cL ); } ).find( "refGraph and warpedRefGraph have different topologies" ), std::string::npos );
+}
+
+TEST_F( ConverterTest, CropInsideTheImageAgreesWithOpenCvWarp )
+{
+	// a smooth picture: the two bilinear resamplers differ only in rounding
+	eim_ByteImage imageL;
+	imageL.size( 320, 240 );
+	for( int32 yL = 0; yL < 240; yL++ )
+		for( int32 xL = 0; xL < 320; xL++ )
+			imageL.pixel( xL, yL ) = uint8( 128 + 60 * std::sin( xL * 0.05 ) * std::cos( yL * 0.07 ) + 0.3 * ( xL - 160 ) * 0.2 );
+	epi_CommonDCR cL = carrier( imageL );
+	eim_ImageInfo infoL;
+	infoL.boundingBoxE = ets_FloatRect( 100, 70, 180, 150 );
+	cL.set( epi_MAIN_IMAGE_INFO, infoL );
+	epi_CommonDCR outL = epi_CrpRszCnv().in( cL ).out();
+	const ets_FloatRect& roiL = static_cast< const ets_FloatRectObj& >( outL.get( epi_MAIN_ROI ) ).rect;
+	ASSERT_GT( roiL.vecMin.x, 0 );
+	ASSERT_LT( roiL.vecMax.y, 240 );
+	const eim_ByteImage& gotL = byteImage( outL, epi_MAIN_BYTE_IMAGE );
+	// the same map: output = ( input - C.min ) * 128 / size of C
+	double sxL = 128.0 / ( roiL.vecMax.x - roiL.vecMin.x ), syL = 128.0 / ( roiL.vecMax.y - roiL.vecMin.y );
+	const double mL[ 6 ] = { sxL, 0, -roiL.vecMin.x * sxL, 0, syL, -roiL.vecMin.y * syL };
+	std::vector< uint8_t > refL = opencv_reference::warpAffineLinear( imageL.data(), 320, 240, mL, 128, 128 );
+	double sumL = 0;
+	for( int32 kL = 0; kL < 128 * 128; kL++ ) sumL += std::fabs( double( gotL.data()[ kL ] ) - double( refL[ size_t( kL ) ] ) );
+	EXPECT_LT( sumL / ( 128 * 128 ), 1.0 );
 }

@@ -15,6 +15,7 @@
 #include "epi_CommonDCR.h"
 #include "epi_Converters.h"
 #include "est_Eigen.h"
+#include "opencv_reference.h"
 #include "vision_init_all.h"
 
 namespace
@@ -144,6 +145,20 @@ namespace
 			benchmark::DoNotOptimize( &cL );
 		}
 	}
+
+	void BM_OpenCvWarpAffine640x480To128( benchmark::State& stateA )
+	{
+		std::vector< uint8_t > imageL( 640 * 480 );
+		for( size_t kL = 0; kL < imageL.size(); kL++ ) imageL[ kL ] = uint8_t( kL * 7 );
+		// the crop-resize region of the info box ( 200, 150 )-( 400, 350 ) scaled by 1 / 0.7
+		const double sL = 128.0 / ( 200.0 / 0.7 );
+		const double mL[ 6 ] = { sL, 0, -( 300 - 100 / 0.7 ) * sL, 0, sL, -( 250 - 100 / 0.7 ) * sL };
+		for( auto _ : stateA )
+		{
+			std::vector< uint8_t > outL = opencv_reference::warpAffineLinear( imageL.data(), 640, 480, mL, 128, 128 );
+			benchmark::DoNotOptimize( outL.data() );
+		}
+	}
 }
 
 BENCHMARK( BM_SymmetricEigen )->Arg( 10 )->Arg( 40 )->Arg( 128 );
@@ -153,4 +168,5 @@ BENCHMARK( BM_EigenJacobiSvd )->Arg( 10 )->Arg( 40 )->Arg( 128 );
 BENCHMARK( BM_EigenBdcSvd )->Arg( 10 )->Arg( 40 )->Arg( 128 );
 BENCHMARK( BM_GraphPairing )->Arg( 1000 )->Arg( 10000 )->Complexity( benchmark::oNLogN );
 BENCHMARK( BM_CropResize640x480To128 );
+BENCHMARK( BM_OpenCvWarpAffine640x480To128 );
 BENCHMARK_MAIN();

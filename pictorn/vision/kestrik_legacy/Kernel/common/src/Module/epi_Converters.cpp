@@ -758,10 +758,9 @@ void epi_CrpRszCnv::inProcess() const
 	epi_requireItem( dcrL, inImageIdE, "void epi_CrpRszCnv::inProcess() const: input image '%s' not found in data carrier" );
 	epi_requireItem( dcrL, inImageInfoIdE, "void epi_CrpRszCnv::inProcess() const: input image info '%s' not found in data carrier" );
 	if( epi_isZero( subBoxE ) ) throw ert_Error( "%s: sub bounding box is zero", sigL );
-	eim_ByteImage inImageL;
-	inImageL = dcrL.image( inImageIdE );
+	// the input is read in place; the output item is written once the result is complete
+	const eim_Image& inImageL = dcrL.image( inImageIdE );
 	eim_ImageInfo inInfoL( dcrL.imageInfo( inImageInfoIdE ) );
-	eim_Image& outImageL = static_cast< eim_Image& >( dcrL.set( outImageIdE, eim_cid( eim_ByteImage_ID ) ) );
 	int32 wL = inImageL.width(), hL = inImageL.height();
 	float scaleL = 1.0f / objectSizeRatioE;
 
@@ -794,7 +793,8 @@ void epi_CrpRszCnv::inProcess() const
 
 	ets_IntRect intCL( int32( std::floor( cL.vecMin.x + 0.5f ) ), int32( std::floor( cL.vecMin.y + 0.5f ) ),
 	                   int32( std::floor( cL.vecMax.x + 0.5f ) ), int32( std::floor( cL.vecMax.y + 0.5f ) ) );
-	cL = ets_FloatRect( outImageL.rescale( inImageL, intCL, widthE, heightE ) );
+	eim_ByteImage resultL;
+	cL = ets_FloatRect( resultL.rescale( inImageL, intCL, widthE, heightE ) );
 	ets_FloatRect truncCL = epi_truncatedF( cL );
 
 	ets_FloatRect vL = cL.intersection( ets_FloatRect( 0.0f, 0.0f, float( wL ), float( hL ) ) );
@@ -803,12 +803,12 @@ void epi_CrpRszCnv::inProcess() const
 		ets_FloatRect mvL = epi_mapRect( vL, truncCL, widthE, heightE );
 		if( mvL.vecMin.x > 0.0f || mvL.vecMin.y > 0.0f || mvL.vecMax.x < float( widthE ) || mvL.vecMax.y < float( heightE ) )
 		{
-			eim_ByteImage croppedL;
-			croppedL = outImageL;
+			eim_ByteImage croppedL( resultL );
 			eim_ToneDownBckSpp suppL;
-			suppL.suppress( croppedL, epi_corners( epi_truncated( mvL ) ), outImageL );
+			suppL.suppress( croppedL, epi_corners( epi_truncated( mvL ) ), resultL );
 		}
 	}
+	static_cast< eim_Image& >( dcrL.set( outImageIdE, eim_cid( eim_ByteImage_ID ) ) ) = resultL;
 
 	ets_FloatRectObj roiObjL;
 	roiObjL.rect = cL;
