@@ -2,6 +2,7 @@
 // warping like a reference pair, and the metric / rigid-fit / map services.
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -260,7 +261,7 @@ TEST_F( GraphAlignTest, StandardRigidFit )
 
 TEST_F( GraphAlignTest, MetricAndMapServices )
 {
-	ebs_ObjectPtr metricL( egp_create( egp_StdGraphMetric_ID ) );
+	std::unique_ptr< ebs_Object > metricL( egp_create( egp_StdGraphMetric_ID ) );
 	const egp_GraphMetric& mL = static_cast< const egp_GraphMetric& >( *metricL );
 	egp_SpatialGraph shiftedL = moved( face(), 1, 0, 0, 1, 3, 4 );
 	EXPECT_FLOAT_EQ( mL.value( face(), shiftedL ), egp_sim( face(), shiftedL ) );

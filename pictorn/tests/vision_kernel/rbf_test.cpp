@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -248,7 +249,7 @@ TEST_F( RBFTest, StreamFormsRoundTrip )
 	EXPECT_NE( errorOf( [ & ] { fromData< ege_RBFMap2D >( textL ); } ).find( "ege_RBFType( ebs_String stringA ): invalid string 'ege_RBF_CUBIC'" ),
 	           std::string::npos );
 
-	ebs_ObjectPtr createdL( ege_create( ege_RBFMap3D_ID ) );
+	std::unique_ptr< ebs_Object > createdL( ege_create( ege_RBFMap3D_ID ) );
 	EXPECT_STREQ( createdL->classId().nameE, "ege_RBFMap3D" );
 }
 
