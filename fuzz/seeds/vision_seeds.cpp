@@ -10,9 +10,11 @@
 #include "ebs_ClassId.h"
 #include "ege_Cluster2D.h"
 #include "ege_Cluster3D.h"
+#include "ege_RBFMap.h"
 #include "egp_SpatialGraph.h"
 #include "eim_ByteImage.h"
 #include "epi_CommonDCR.h"
+#include "epi_Converters.h"
 #include "epi_DataChannel.h"
 #include "ebs_Object.h"
 #include "ert_Error.h"
@@ -88,6 +90,19 @@ void FilledObjects() {
   ege_Cluster3D deep;
   for (int32 i = 0; i < 4; ++i) deep.append(ets_Float3DVec(float(i), float(i * i), float(-i)));
   Written("filled-cluster-3d", deep);
+  ege_RBFMap2D warp;
+  warp.srcCluster(flat, true);
+  warp.dstCluster(flat, true);
+  Written("filled-rbf-map-2d", warp);
+  ege_RBFMap3D warp3;
+  warp3.srcClusterE = deep;
+  warp3.dstClusterE = deep;
+  Written("filled-rbf-map-3d", warp3);
+  epi_CopyCnv copy;
+  copy.addAction(1, epi_MAIN_BYTE_IMAGE, epi_TEMP_IMAGE);
+  copy.addAction(2, epi_MAIN_BYTE_IMAGE, epi_TEMP_IMAGE);
+  copy.addAction(1, epi_TEMP_IMAGE, epi_UNUSED);
+  Written("filled-copy-converter", copy);
 
   epi_CommonDCR carrier;
   eim_ByteImage image(4, 3, false);

@@ -33,4 +33,14 @@ namespace opencv_reference
 		for( auto pL : hullL ) outL.emplace_back( pL.x, pL.y );
 		return outL;
 	}
+
+	std::vector< uint8_t > warpAffineLinear( const uint8_t* pixelsA, int wA, int hA, const double mA[ 6 ], int outWA, int outHA )
+	{
+		cv::Mat srcL( hA, wA, CV_8UC1, const_cast< uint8_t* >( pixelsA ) );
+		cv::Mat mL( 2, 3, CV_64F );
+		for( int iL = 0; iL < 6; iL++ ) mL.at< double >( iL / 3, iL % 3 ) = mA[ iL ];
+		cv::Mat dstL;
+		cv::warpAffine( srcL, dstL, mL, cv::Size( outWA, outHA ), cv::INTER_LINEAR, cv::BORDER_REPLICATE );
+		return std::vector< uint8_t >( dstL.data, dstL.data + size_t( outWA ) * size_t( outHA ) );
+	}
 }

@@ -18,6 +18,9 @@ namespace opencv_reference
 	void integralInto( const uint8_t* pixelsA, int wA, int hA, int32_t* sumsA );
 	/** the points of the convex hull */
 	std::vector< std::pair< float, float > > convexHull( const std::vector< std::pair< float, float > >& pointsA );
+	/** the w x h bytes through the forward affine map ( m0 m1 m2 ; m3 m4 m5 ) into an outW x outH
+	 *  image, bilinear samples, replicated borders */
+	std::vector< uint8_t > warpAffineLinear( const uint8_t* pixelsA, int wA, int hA, const double mA[ 6 ], int outWA, int outHA );
 }
 
 #endif

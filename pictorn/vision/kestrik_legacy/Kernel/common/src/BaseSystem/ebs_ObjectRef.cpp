@@ -524,3 +524,12 @@ esm_InStream& ebs_ObjectFRef::read( esm_InStream& inA )
 	ptrE.load( inA );
 	return inA;
 }
+
+bool ebs_ObjectFRef::isAccessible() const
+{
+	if( ptrE.heldObject() != nullptr ) return true;
+	if( ptrE.fileName().length() == 0 ) return false;
+	bool foundL = false;
+	ebs_String pathL = ebs_findFile( ptrE.fileName().cStr(), "ZUL_PATH", 4, &foundL );
+	return foundL || ebs_fileAccess( pathL.cStr(), 4 );
+}

@@ -126,6 +126,8 @@ public:
 	ebs_ObjectFRef& operator=( const ebs_ObjectFRef& refA );
 
 	bool isEmpty() const { return ptrE.heldObject() == nullptr && ptrE.fileName().length() == 0; }
+	/** an object is held, or the file name (resolved along ZUL_PATH) names a readable file */
+	bool isAccessible() const;
 	ebs_Object* object() const { return ptrE.object(); }
 	const ebs_ObjectFRPtr& filePtr() const { return ptrE; }
 	ebs_ObjectFRPtr& filePtr() { return ptrE; }

@@ -2,6 +2,7 @@
 
 #include "ege_Cluster2D.h"
 #include "ege_Cluster3D.h"
+#include "ege_RBFMap.h"
 #include "ets_Init.h"
 
 ebs_ClassId ege_classIdArrG[ 15 ] =
@@ -30,6 +31,8 @@ namespace
 	{
 		{ ege_Cluster2D_ID, &ebs_newObject< ege_Cluster2D > },
 		{ ege_Cluster3D_ID, &ebs_newObject< ege_Cluster3D > },
+		{ ege_RBFMap3D_ID, &ebs_newObject< ege_RBFMap3D > },
+		{ ege_RBFMap2D_ID, &ebs_newObject< ege_RBFMap2D > },
 		{ 0, nullptr }
 	};
 }

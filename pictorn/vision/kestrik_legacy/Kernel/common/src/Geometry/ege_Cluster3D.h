@@ -2,6 +2,7 @@
 #define EGE_CLUSTER3D_H
 
 #include "ege_Objects.h"
+#include "ets_SmallMats.h"
 
 class ege_Cluster2D;
 
@@ -43,6 +44,13 @@ public:
 
 	ege_Cluster3D& operator=( const ege_Cluster3D& clusterA );
 	ege_Cluster3D& operator=( const ege_Cluster2D& clusterA );
+
+	/** the transform of the given kind that carries these points onto clusterA's */
+	ets_Float3DAlt alt( const ege_Cluster3D& clusterA, ets_AltType altTypeA ) const;
 };
+
+/** weak-perspective pose of a 3D model: a scaled rotation whose first two output
+ *  coordinates carry srcA's points onto dstA's; the depth is 0 at srcA's centroid */
+ets_Float3DAlt ege_rigidAlt( const ege_Cluster3D& srcA, const ege_Cluster2D& dstA );
 
 #endif

@@ -1,6 +1,7 @@
 #include "egp_Init.h"
 
 #include "ege_Init.h"
+#include "egp_Alignment.h"
 #include "egp_SpatialGraph.h"
 
 ebs_ClassId egp_classIdArrG[ 26 ] =
@@ -42,6 +43,8 @@ namespace
 		{ egp_RawNode_ID, &ebs_newObject< egp_RawNode > },
 		{ egp_SpatialGraph_ID, &ebs_newObject< egp_SpatialGraph > },
 		{ egp_SpatialNode_ID, &ebs_newObject< egp_SpatialNode > },
+		{ egp_StdGraphMetric_ID, &ebs_newObject< egp_StdGraphMetric > },
+		{ egp_StdRigidFit_ID, &ebs_newObject< egp_StdRigidFit > },
 		{ 0, nullptr }
 	};
 }

@@ -254,3 +254,10 @@ ege_Cluster3D egp_SpatialGraph::cluster3D( const ebs_IntArr& indexArrA ) const
 	for( int32 iL = 0; iL < indexArrA.size(); iL++ ) cL.append( node( indexArrA[ iL ] ).posE );
 	return cL;
 }
+
+float egp_SpatialGraph::roll() const
+{
+	ets_Float3DMat mL( principalMatE );
+	mL.normalizeColumns();
+	return mL.spin();
+}

@@ -84,9 +84,16 @@ public:
 	ets_Float3DVec center( ebs_BitField groupBFA ) const;
 	/** convex hull of the x and y of all nodes by gift wrapping */
 	ets_FloatPolygon convexHull() const;
+	/** the in-plane rotation (radians) of the principal matrix with unit columns */
+	float roll() const;
 	ege_Cluster2D cluster2D( ebs_BitField groupBFA ) const;
 	ege_Cluster2D cluster2D( const ebs_IntArr& indexArrA ) const;
 	ege_Cluster3D cluster3D( const ebs_IntArr& indexArrA ) const;
+	/** this graph becomes graphA with its x, y warped the way the group nodes of refGraphA
+	 *  move into warpedRefGraphA: a fitted similarity (two nodes) or linear map (three or
+	 *  more) plus an inverse-square-distance blend of the remaining displacements */
+	egp_SpatialGraph& warpSimilarXY( const egp_SpatialGraph& graphA, const egp_SpatialGraph& refGraphA,
+	                                 const egp_SpatialGraph& warpedRefGraphA, ebs_BitField groupBFA );
 
 	ets_Float3DMat principalMatE;
 	ebs_String spatialTagE;

@@ -3,6 +3,7 @@
 #include "egc_Init.h"
 #include "epi_DataChannel.h"
 #include "epi_ModuleList.h"
+#include "epi_Converters.h"
 #include "epi_RFObjectFinder.h"
 #include "erf_Init.h"
 
@@ -57,9 +58,17 @@ namespace
 		{ epi_DataChannel_ID, &ebs_newObject< epi_DataChannel > },
 		{ epi_GeneralModule_ID, &ebs_newObject< epi_GeneralModule > },
 		{ epi_ModuleList_ID, &ebs_newObject< epi_ModuleList > },
+		{ epi_AltCnv_ID, &ebs_newObject< epi_AltCnv > },
+		{ epi_BckSupCnv_ID, &ebs_newObject< epi_BckSupCnv > },
+		{ epi_CopyCnv_ID, &ebs_newObject< epi_CopyCnv > },
+		{ epi_CrpRszCnv_ID, &ebs_newObject< epi_CrpRszCnv > },
+		{ epi_HstEquCnv_ID, &ebs_newObject< epi_HstEquCnv > },
+		{ epi_PosCorCnv_ID, &ebs_newObject< epi_PosCorCnv > },
 		{ epi_RFObjectFinder_ID, &ebs_newObject< epi_RFObjectFinder > },
 		{ epi_SharedItem_ID, &ebs_newObject< epi_SharedItem > },
 		{ epi_SharedItemManager_ID, &ebs_newObject< epi_SharedItemManager > },
+		{ epi_SpcGrpCnv_ID, &ebs_newObject< epi_SpcGrpCnv > },
+		{ epi_StatusCnv_ID, &ebs_newObject< epi_StatusCnv > },
 		{ 0, nullptr }
 	};
 }

@@ -1,0 +1,550 @@
+#include "est_Eigen.h"
+
+#include <cmath>
+#include <vector>
+
+#include "ebs_Framework.h"
+#include "ebs_Sort.h"
+
+namespace
+{
+	typedef std::vector< double > DVec;
+
+	const double est_PIVOT_MIN = 1e-20;
+
+	// keeps a divisor away from zero: tiny values become +-1e-20, an exact 0 becomes -1e-20
+	double est_guard( double vA )
+	{
+		if( vA == 0.0 ) return -est_PIVOT_MIN;
+		if( std::fabs( vA ) < est_PIVOT_MIN ) return vA < 0.0 ? -est_PIVOT_MIN : est_PIVOT_MIN;
+		return vA;
+	}
+
+	/** symmetric tridiagonal matrix: d[ i ] the diagonal, e[ i ] between rows i - 1 and i (e[ 0 ] unused) */
+	struct est_Tridiagonal
+	{
+		explicit est_Tridiagonal( const ets_FloatMat& tA )
+		{
+			nE = tA.height();
+			dE.assign( nE, 0.0f );
+			eE.assign( nE, 0.0f );
+			for( int32 iL = 0; iL < nE; iL++ )
+			{
+				dE[ iL ] = tA[ iL ][ iL ];
+				if( iL > 0 ) eE[ iL ] = tA[ iL ][ iL - 1 ];
+			}
+		}
+
+		// w = T * v in double
+		void mul( const DVec& vA, DVec& wA ) const
+		{
+			wA.assign( nE, 0.0 );
+			for( int32 iL = 0; iL < nE; iL++ )
+			{
+				double sL = double( dE[ iL ] ) * vA[ iL ];
+				if( iL > 0 ) sL += double( eE[ iL ] ) * vA[ iL - 1 ];
+				if( iL + 1 < nE ) sL += double( eE[ iL + 1 ] ) * vA[ iL + 1 ];
+				wA[ iL ] = sL;
+			}
+		}
+
+		int32 nE;
+		std::vector< float > dE;
+		std::vector< float > eE;
+	};
+
+	/** factorisation of T - lambda I without pivoting */
+	struct est_Factor
+	{
+		void factor( const est_Tridiagonal& tA, double lambdaA )
+		{
+			int32 nL = tA.nE;
+			pE.assign( nL, 0.0 );
+			lE.assign( nL, 0.0 );
+			if( nL == 0 ) return;
+			pE[ 0 ] = est_guard( double( tA.dE[ 0 ] ) - lambdaA );
+			for( int32 iL = 1; iL < nL; iL++ )
+			{
+				lE[ iL ] = double( tA.eE[ iL ] ) / pE[ iL - 1 ];
+				pE[ iL ] = est_guard( ( double( tA.dE[ iL ] ) - lambdaA ) - lE[ iL ] * double( tA.eE[ iL ] ) );
+			}
+		}
+
+		// solves ( T - lambda I ) y = b in place
+		void solve( const est_Tridiagonal& tA, DVec& yA ) const
+		{
+			int32 nL = tA.nE;
+			if( nL == 0 ) return;
+			for( int32 iL = 1; iL < nL; iL++ ) yA[ iL ] -= lE[ iL ] * yA[ iL - 1 ];
+			yA[ nL - 1 ] /= pE[ nL - 1 ];
+			for( int32 iL = nL - 2; iL >= 0; iL-- ) yA[ iL ] = ( yA[ iL ] - double( tA.eE[ iL + 1 ] ) * yA[ iL + 1 ] ) / pE[ iL ];
+		}
+
+		DVec pE;
+		DVec lE;
+	};
+
+	double est_dot( const DVec& aA, const DVec& bA )
+	{
+		double sL = 0.0;
+		for( size_t iL = 0; iL < aA.size(); iL++ ) sL += aA[ iL ] * bA[ iL ];
+		return sL;
+	}
+
+	// normalises in place, returns the squared norm before
+	double est_normalize( DVec& vA )
+	{
+		double n2L = est_dot( vA, vA );
+		if( n2L > 0.0 )
+		{
+			double fL = 1.0 / std::sqrt( n2L );
+			for( double& xL : vA ) xL *= fL;
+		}
+		return n2L;
+	}
+
+	// removes the components along the (unit) vectors of basisA
+	void est_orthogonalize( DVec& vA, const std::vector< DVec >& basisA )
+	{
+		for( const DVec& bL : basisA )
+		{
+			double pL = est_dot( bL, vA );
+			for( size_t iL = 0; iL < vA.size(); iL++ ) vA[ iL ] -= pL * bL[ iL ];
+		}
+	}
+
+	/** uniform values in [-0.5, 0.5) from the library's generator */
+	struct est_RandomSource
+	{
+		explicit est_RandomSource( double seedA ) : xE( seedA ) {}
+		void fill( DVec& vA, int32 nA )
+		{
+			vA.assign( nA, 0.0 );
+			for( int32 iL = 0; iL < nA; iL++ )
+			{
+				xE = ebs_random( xE );
+				vA[ iL ] = xE - 0.5;
+			}
+		}
+		double xE;
+	};
+
+	/** inverse iteration for the eigenvalues of one tridiagonal matrix */
+	class est_VectorFinder
+	{
+	public:
+		est_VectorFinder( const est_Tridiagonal& tA, const ebs_FloatArr& valuesA )
+			: tE( tA ), randomE( 0.0 )
+		{
+			int32 nL = tE.nE;
+			double l0L = valuesA.size() > 0 ? double( valuesA[ 0 ] ) : 0.0;
+			randomE.xE = std::fabs( l0L ) < 1.0 ? l0L : 1.0 / l0L;
+			int32 countL = nL < 100 ? nL : 100;
+			startE.resize( countL );
+			for( DVec& sL : startE ) randomE.fill( sL, nL );
+		}
+
+		/** the vector of value index iA of valuesA; false when it is not found or rejected */
+		bool find( const ebs_FloatArr& valuesA, int32 iA, DVec& yA, double& lambdaA )
+		{
+			int32 nL = tE.nE;
+			double lambdaL = valuesA[ iA ];
+			est_Factor facL;
+			facL.factor( tE, lambdaL );
+
+			double bestL = -1.0;
+			DVec solL;
+			for( const DVec& sL : startE )
+			{
+				DVec xL( sL );
+				est_normalize( xL );
+				facL.solve( tE, xL );
+				double n2L = est_dot( xL, xL );
+				if( n2L > bestL )
+				{
+					bestL = n2L;
+					yA = xL;
+				}
+				if( bestL > 10000.0 ) break;
+			}
+			if( !( bestL > 1.0 ) ) return false;
+			est_normalize( yA );
+
+			DVec wL;
+			double prevL = 0.0;
+			for( int32 stepL = 0; stepL < 100; stepL++ )
+			{
+				tE.mul( yA, wL );
+				double muL = est_guard( est_dot( yA, wL ) );
+				double resL = 0.0;
+				for( int32 kL = 0; kL < nL; kL++ )
+				{
+					double dL = wL[ kL ] / muL - yA[ kL ];
+					resL += dL * dL;
+				}
+				if( stepL >= 3 && !( resL < prevL ) ) break;
+				prevL = resL;
+				facL.factor( tE, muL );
+				facL.solve( tE, yA );
+				est_normalize( yA );
+			}
+			tE.mul( yA, wL );
+			lambdaA = est_guard( est_dot( yA, wL ) );
+
+			// a later value lies nearer: the vector belongs to another eigenvalue
+			for( int32 jL = iA + 1; jL < valuesA.size(); jL++ )
+			{
+				double dL = double( valuesA[ jL ] ) - lambdaA;
+				double d0L = lambdaL - lambdaA;
+				if( dL * dL < d0L * d0L ) return false;
+			}
+
+			for( double& xL : yA ) xL = double( float( xL ) );
+			est_orthogonalize( yA, acceptedE );
+			if( !( est_dot( yA, yA ) > 0.99 ) ) return false;
+			est_normalize( yA );
+			acceptedE.push_back( yA );
+			for( DVec& sL : startE )
+			{
+				double pL = est_dot( yA, sL );
+				for( int32 kL = 0; kL < nL; kL++ ) sL[ kL ] -= pL * yA[ kL ];
+			}
+			return true;
+		}
+
+		// a random unit vector orthogonal to the accepted vectors and to extraA
+		DVec randomOrthogonal( const std::vector< DVec >& extraA )
+		{
+			DVec vL;
+			randomE.fill( vL, tE.nE );
+			est_orthogonalize( vL, acceptedE );
+			est_orthogonalize( vL, extraA );
+			est_normalize( vL );
+			return vL;
+		}
+
+		const est_Tridiagonal& tE;
+		est_RandomSource randomE;
+		std::vector< DVec > startE;
+		std::vector< DVec > acceptedE;
+	};
+
+	void est_storeRow( ets_FloatMat& matA, int32 rowA, const DVec& vA )
+	{
+		for( size_t kL = 0; kL < vA.size(); kL++ ) matA[ rowA ][ int32( kL ) ] = float( vA[ kL ] );
+	}
+}
+
+void est_tridiagonalize( ets_FloatMat& aA, ets_FloatMat* qA )
+{
+	int32 nL = aA.height();
+	if( qA != nullptr ) qA->toIdentity( nL );
+	DVec uL( nL + 1 ), pL( nL + 1 ), qL( nL + 1 );
+	for( int32 lL = nL - 1; lL >= 1; lL-- )
+	{
+		double xL = 0.0;
+		for( int32 jL = 0; jL < lL; jL++ )
+		{
+			uL[ jL ] = aA[ lL ][ jL ];
+			xL += uL[ jL ] * uL[ jL ];
+		}
+		uL[ lL ] = 0.0;
+		double sigmaL = std::sqrt( xL );
+		if( !( uL[ lL - 1 ] > 0.0 ) ) sigmaL = -sigmaL;
+		double oldL = uL[ lL - 1 ];
+		uL[ lL - 1 ] += sigmaL;
+		double hL = ( xL + sigmaL * sigmaL + 2.0 * sigmaL * oldL ) / 2.0;
+		double gL = hL == 0.0 ? 0.0 : 1.0 / hL;
+
+		double kL = 0.0;
+		for( int32 jL = 0; jL <= lL; jL++ )
+		{
+			double sL = 0.0;
+			for( int32 cL = 0; cL < lL; cL++ ) sL += double( aA[ jL ][ cL ] ) * uL[ cL ];
+			pL[ jL ] = gL * sL;
+			kL += pL[ jL ] * uL[ jL ];
+		}
+		for( int32 jL = 0; jL < lL; jL++ ) qL[ jL ] = pL[ jL ] - ( kL * gL / 2.0 ) * uL[ jL ];
+		for( int32 jL = 0; jL < lL; jL++ )
+			for( int32 cL = 0; cL < lL; cL++ )
+				aA[ jL ][ cL ] = float( double( aA[ jL ][ cL ] ) - ( qL[ jL ] * uL[ cL ] + uL[ jL ] * qL[ cL ] ) );
+		float subL = float( double( aA[ lL ][ lL - 1 ] ) - uL[ lL - 1 ] * pL[ lL ] );
+		aA[ lL ][ lL - 1 ] = subL;
+		aA[ lL - 1 ][ lL ] = subL;
+		for( int32 jL = 0; jL < lL - 1; jL++ )
+		{
+			aA[ lL ][ jL ] = 0.0f;
+			aA[ jL ][ lL ] = 0.0f;
+		}
+		if( qA != nullptr && gL != 0.0 )
+		{
+			for( int32 rL = 0; rL < nL; rL++ )
+			{
+				ets_FloatVec& rowL = ( *qA )[ rL ];
+				double tL = 0.0;
+				for( int32 cL = 0; cL < lL; cL++ ) tL += double( rowL[ cL ] ) * uL[ cL ];
+				for( int32 cL = 0; cL < lL; cL++ ) rowL[ cL ] = float( double( rowL[ cL ] ) - tL * gL * uL[ cL ] );
+			}
+		}
+	}
+}
+
+void est_tridiagonalEigenvalues( const ets_FloatMat& tA, ebs_FloatArr& valuesA )
+{
+	int32 nL = tA.height();
+	DVec dL( nL ), eL( nL + 1, 0.0 );
+	for( int32 iL = 0; iL < nL; iL++ )
+	{
+		dL[ iL ] = tA[ iL ][ iL ];
+		if( iL > 0 ) eL[ iL ] = tA[ iL ][ iL - 1 ];
+	}
+
+	int32 aL = nL;
+	auto deflateL = [ & ]()
+	{
+		while( aL > 1 )
+		{
+			double e2L = eL[ aL - 1 ] * eL[ aL - 1 ];
+			if( !( eL[ aL - 1 ] == 0.0 || e2L < 1e-8 * ( dL[ aL - 1 ] * dL[ aL - 1 ] + dL[ aL - 2 ] * dL[ aL - 2 ] ) ) ) break;
+			eL[ aL - 1 ] = 0.0;
+			aL--;
+		}
+	};
+	deflateL();
+	for( int32 stepL = 0; stepL < 30 * nL && aL >= 2; stepL++ )
+	{
+		// shift: the eigenvalue of the trailing 2x2 block nearer to its last diagonal element
+		double xL = dL[ aL - 2 ], yL = dL[ aL - 1 ], ebL = eL[ aL - 1 ];
+		double cL = ( xL + yL ) / 2.0;
+		double rL = std::sqrt( ebL * ebL + ( xL - yL ) * ( xL - yL ) / 4.0 );
+		double muL = cL > yL ? cL - rL : cL + rL;
+
+		// one QR step on the active block, carried out as a chase of plane rotations
+		double bulgeL = 0.0;
+		double pL = dL[ 0 ] - muL, qL = eL[ 1 ];
+		for( int32 kL = 0; kL < aL - 1; kL++ )
+		{
+			if( kL > 0 )
+			{
+				if( eL[ kL ] == 0.0 && bulgeL == 0.0 )
+				{
+					// the block splits here: the next part starts its own step
+					pL = dL[ kL ] - muL;
+					qL = eL[ kL + 1 ];
+				}
+				else
+				{
+					pL = eL[ kL ];
+					qL = bulgeL;
+				}
+			}
+			double hL = std::hypot( pL, qL );
+			double csL = 1.0, snL = 0.0;
+			if( hL > 0.0 )
+			{
+				csL = pL / hL;
+				snL = qL / hL;
+			}
+			if( kL > 0 && !( eL[ kL ] == 0.0 && bulgeL == 0.0 ) ) eL[ kL ] = hL;
+			double a0L = dL[ kL ], b0L = eL[ kL + 1 ], c0L = dL[ kL + 1 ];
+			dL[ kL ] = csL * csL * a0L + 2.0 * csL * snL * b0L + snL * snL * c0L;
+			dL[ kL + 1 ] = snL * snL * a0L - 2.0 * csL * snL * b0L + csL * csL * c0L;
+			eL[ kL + 1 ] = csL * snL * ( c0L - a0L ) + ( csL * csL - snL * snL ) * b0L;
+			if( kL + 2 < aL )
+			{
+				bulgeL = snL * eL[ kL + 2 ];
+				eL[ kL + 2 ] = csL * eL[ kL + 2 ];
+			}
+		}
+		deflateL();
+	}
+	valuesA.size( nL );
+	for( int32 iL = 0; iL < nL; iL++ ) valuesA[ iL ] = float( dL[ iL ] );
+}
+
+void est_selectedTridiagonalEigenvectors( const ets_FloatMat& tA, ebs_FloatArr& valuesA, ets_FloatMat& vectorsA )
+{
+	est_Tridiagonal tL( tA );
+	est_VectorFinder finderL( tL, valuesA );
+	std::vector< DVec > vecsL;
+	std::vector< float > valsL;
+	for( int32 iL = 0; iL < valuesA.size(); iL++ )
+	{
+		DVec yL;
+		double lambdaL = 0.0;
+		if( !finderL.find( valuesA, iL, yL, lambdaL ) ) continue;
+		vecsL.push_back( yL );
+		valsL.push_back( float( lambdaL ) );
+	}
+	int32 mL = int32( vecsL.size() );
+	vectorsA.size( tL.nE, mL );
+	valuesA.size( mL );
+	for( int32 iL = 0; iL < mL; iL++ )
+	{
+		est_storeRow( vectorsA, iL, vecsL[ iL ] );
+		valuesA[ iL ] = valsL[ iL ];
+	}
+}
+
+void est_tridiagonalEigenvectors( const ets_FloatMat& tA, ebs_FloatArr& valuesA, ets_FloatMat& vectorsA )
+{
+	est_Tridiagonal tL( tA );
+	int32 nL = tL.nE;
+	int32 mL = valuesA.size();
+	est_VectorFinder finderL( tL, valuesA );
+	ebs_FloatArr inL( valuesA );
+	vectorsA.size( nL, mL );
+	vectorsA.fill( 0.0f );
+	std::vector< int32 > failedL;
+	double largestL = 0.0, largestFailedL = 0.0;
+	for( int32 iL = 0; iL < mL; iL++ ) largestL = std::fmax( largestL, double( inL[ iL ] ) );
+	for( int32 iL = 0; iL < mL; iL++ )
+	{
+		DVec yL;
+		double lambdaL = 0.0;
+		if( inL[ iL ] == 0.0f || !finderL.find( inL, iL, yL, lambdaL ) )
+		{
+			failedL.push_back( iL );
+			largestFailedL = std::fmax( largestFailedL, std::fabs( double( inL[ iL ] ) ) );
+			continue;
+		}
+		est_storeRow( vectorsA, iL, yL );
+		valuesA[ iL ] = float( lambdaL );
+	}
+	if( failedL.empty() ) return;
+
+	int32 fL = int32( failedL.size() );
+	if( largestFailedL >= 1e-5 * largestL && largestL > 0.0 )
+	{
+		// subspace iteration inside a random basis orthogonal to the accepted vectors
+		std::vector< DVec > basisL;
+		for( int32 iL = 0; iL < fL; iL++ ) basisL.push_back( finderL.randomOrthogonal( basisL ) );
+		std::vector< DVec > workL( basisL );
+		DVec sigmaL( fL, 0.0 );
+		DVec wL;
+		for( int32 roundL = 0; roundL < 100; roundL++ )
+		{
+			double errorL = 0.0;
+			for( int32 qL = 0; qL < fL; qL++ )
+			{
+				tL.mul( workL[ qL ], wL );
+				sigmaL[ qL ] = std::sqrt( est_dot( wL, wL ) );
+				double resL = 0.0;
+				for( int32 kL = 0; kL < nL; kL++ )
+				{
+					double dL = ( sigmaL[ qL ] > 0.0 ? wL[ kL ] / sigmaL[ qL ] : 0.0 ) - workL[ qL ][ kL ];
+					resL += dL * dL;
+				}
+				errorL += resL * resL;
+				DVec projL( nL, 0.0 );
+				for( const DVec& bL : basisL )
+				{
+					double pL = est_dot( bL, wL );
+					for( int32 kL = 0; kL < nL; kL++ ) projL[ kL ] += pL * bL[ kL ];
+				}
+				for( int32 jL = 0; jL < qL; jL++ )
+				{
+					double pL = est_dot( workL[ jL ], projL );
+					for( int32 kL = 0; kL < nL; kL++ ) projL[ kL ] -= pL * workL[ jL ][ kL ];
+				}
+				est_normalize( projL );
+				workL[ qL ] = projL;
+			}
+			if( errorL < double( fL ) * 1e-10 ) break;
+		}
+		for( int32 qL = 0; qL < fL; qL++ )
+		{
+			est_storeRow( vectorsA, failedL[ qL ], workL[ qL ] );
+			valuesA[ failedL[ qL ] ] = float( sigmaL[ qL ] );
+		}
+	}
+	else
+	{
+		// only negligible values failed: complete the basis
+		std::vector< DVec > addedL;
+		for( int32 qL = 0; qL < fL; qL++ )
+		{
+			DVec vL = finderL.randomOrthogonal( addedL );
+			addedL.push_back( vL );
+			est_storeRow( vectorsA, failedL[ qL ], vL );
+			valuesA[ failedL[ qL ] ] = 0.0f;
+		}
+	}
+}
+
+void est_symmetricEigen( ets_FloatMat& sA, ebs_FloatArr& valuesA, ets_FloatMat& vectorsA,
+                         int32 firstA, int32 countA, int32 zeroCountA )
+{
+	int32 nL = sA.height();
+	int32 firstL = firstA < nL ? firstA : nL;
+	if( firstL < 0 ) firstL = 0;
+	int32 countL = countA == -1 ? nL - firstL : ( countA < nL - firstL ? countA : nL - firstL );
+	if( countL < 0 ) countL = 0;
+
+	ets_FloatMat qL;
+	est_tridiagonalize( sA, &qL );
+	ebs_FloatArr allL;
+	est_tridiagonalEigenvalues( sA, allL );
+	for( int32 iL = 0; iL < allL.size(); iL++ )
+		if( allL[ iL ] <= 0.0f ) allL[ iL ] = 0.0f;
+	if( allL.size() > 1 ) ebs_heapSortDescend( allL, 0, allL.size() - 1 );
+	for( int32 iL = 0; iL < zeroCountA && iL < nL; iL++ ) allL[ nL - 1 - iL ] = 0.0f;
+
+	valuesA.size( countL );
+	for( int32 iL = 0; iL < countL; iL++ ) valuesA[ iL ] = allL[ firstL + iL ];
+	if( firstA == 0 && countA == -1 ) est_tridiagonalEigenvectors( sA, valuesA, vectorsA );
+	else est_selectedTridiagonalEigenvectors( sA, valuesA, vectorsA );
+
+	// back to the coordinates of the input: r <- Q r
+	ets_FloatVec rL( nL );
+	for( int32 vL = 0; vL < vectorsA.height(); vL++ )
+	{
+		ets_FloatVec& rowL = vectorsA[ vL ];
+		for( int32 jL = 0; jL < nL; jL++ )
+		{
+			double sL = 0.0;
+			for( int32 kL = 0; kL < nL; kL++ ) sL += double( qL[ jL ][ kL ] ) * double( rowL[ kL ] );
+			rL[ jL ] = float( sL );
+		}
+		for( int32 jL = 0; jL < nL; jL++ ) rowL[ jL ] = rL[ jL ];
+	}
+}
+
+void est_svdDecompose( const ets_FloatMat& aA, ets_FloatMat& uA, ebs_FloatArr& dA, ets_FloatMat& vA )
+{
+	int32 mL = aA.height();
+	int32 nL = aA.width();
+	ets_FloatMat cL( nL, nL );
+	cL.fill( 0.0f );
+	for( int32 rL = 0; rL < mL; rL++ )
+	{
+		const ets_FloatVec& rowL = aA[ rL ];
+		for( int32 iL = 0; iL < nL; iL++ )
+			for( int32 jL = 0; jL <= iL; jL++ ) cL[ iL ][ jL ] += rowL[ iL ] * rowL[ jL ];
+	}
+	for( int32 iL = 0; iL < nL; iL++ )
+		for( int32 jL = 0; jL < iL; jL++ ) cL[ jL ][ iL ] = cL[ iL ][ jL ];
+
+	est_symmetricEigen( cL, dA, vA, 0, -1, nL > mL ? nL - mL : 0 );
+	std::vector< float > wL( nL, 0.0f );
+	for( int32 iL = 0; iL < dA.size(); iL++ )
+	{
+		dA[ iL ] = float( std::sqrt( std::fmax( double( dA[ iL ] ), 0.0 ) ) );
+		wL[ iL ] = dA[ iL ] <= 1e-10f ? 0.0f : 1.0f / dA[ iL ];
+	}
+	uA.size( nL, mL );
+	for( int32 rL = 0; rL < mL; rL++ )
+		for( int32 kL = 0; kL < nL; kL++ )
+		{
+			float sL = 0.0f;
+			for( int32 jL = 0; jL < nL; jL++ ) sL += aA[ rL ][ jL ] * vA[ kL ][ jL ];
+			uA[ rL ][ kL ] = wL[ kL ] * sL;
+		}
+	for( int32 iL = 0; iL < nL; iL++ )
+		for( int32 jL = 0; jL < iL; jL++ )
+		{
+			float tL = vA[ iL ][ jL ];
+			vA[ iL ][ jL ] = vA[ jL ][ iL ];
+			vA[ jL ][ iL ] = tL;
+		}
+}
