@@ -170,8 +170,21 @@ struct TLinkRoutingData {
 };
 
 // A node record; its name is also the name filter of the nearest-link search.
+// Coordinates are map-relative (x east of the map's left edge, y south of its
+// top edge).
 struct TNodeAllData {
   vec2i ptPosition;
+  vec2i ptLabel;
+  uint8 nClass = 0;  // set by the caller before decoding
+  uint8 nValue1 = 0;
+  uint8 nValue2 = 0;
+  uint8 nFlags = 0;
+  uint16 wFlags = 0;
+  uint32 dwStringTile = 0;
+  uint32 dwNodeRef = 0xFFFFFFFFu;
+  uint32 dwMainRef = 0xFFFFFFFFu;
+  uint32 arrExtraRefs[2] = {0xFFFFFFFFu, 0xFFFFFFFFu};
+  uint32 dwAdminRef = 0xFFFFFFFFu;
   wchar wszName[kNODE_NAME_CHARS] = {0};
 };
 
