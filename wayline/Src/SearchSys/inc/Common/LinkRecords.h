@@ -190,7 +190,23 @@ struct TNodeAllData {
 
 // The address record of a link (administrative areas by level).
 struct TLocAddressRecord {
+  enum { kNumberChars = 11, kLetterChars = 2, kFormatChars = 22 };
+  struct TSide {
+    wchar wszFirst[kNumberChars] = {0};
+    uint32 nFirst = 0;
+    wchar wszLast[kNumberChars] = {0};
+    uint32 nLast = 0;
+    wchar wszScheme[kLetterChars] = {0};  // "O" odd, "E" even, "M" all
+    wchar wszKind[kLetterChars] = {0};    // "%" format from the map, "N" plain number
+    wchar wszFormat[kFormatChars] = {0};
+  };
   int32 nRecord = -1;
+  TSide side[2];
+  wchar wszExtra[kNumberChars] = {0};
+  uint32 dwExtra1 = 0, dwExtra2 = 0;
+
+  // Leading word all bits, every text empty, every number 0.
+  static void Reset(TLocAddressRecord* record);
 };
 
 enum TMatchType { eMatchAny = 0, eMatchDebug = 1, eMatchWaypoint = 2 };
