@@ -738,3 +738,36 @@ TEST_F(TileContentsTest, DashSegments) {
   EXPECT_TRUE(out.empty());
   EXPECT_FALSE(CBORAraData::ComputeStippleLineSegments(line, 2, 0.05f, out));
 }
+
+TEST_F(TileContentsTest, NodeNamesAreCachedPerLanguageClass) {
+  const TownNodeRecord* museum = nullptr;
+  for (auto& r : town->nodeRecords)
+    if (r.type == 12) museum = &r;
+  ASSERT_NE(nullptr, museum);
+  CQTreeNode* n = Node(museum->tile);
+  Bytes data = Section(n, kMDT_Nodes, n->m_nodeSize);
+  CNodTileData nodes(&Arena());
+  bool leaveOut = false;
+  ASSERT_TRUE(nodes.Load(map, n, data.data(), uint32(data.size()), leaveOut));
+  CNodData& d = nodes.GetNodes(12)[0];
+  wchar* first = nullptr;
+  ASSERT_TRUE(d.GetName(first, map, false, nodes.GetStringBase(), &Arena()));
+  EXPECT_EQ(u"0Museum", Text(first));
+  EXPECT_FALSE(d.flags & kNF_NameForQaa);
+  // under "qaa" a second variant is built and kept beside the first
+  scene->SetMapLanguage(TLanguageCode("qaa"));
+  wchar* second = nullptr;
+  ASSERT_TRUE(d.GetName(second, map, false, nodes.GetStringBase(), &Arena()));
+  EXPECT_TRUE(d.flags & kNF_TwoNames);
+  EXPECT_FALSE(Text(second).empty());
+  // switching back and forth reuses both without reading again
+  wchar* cache = d.nameCache;
+  scene->SetMapLanguage(TLanguageCode("eng"));
+  wchar* again = nullptr;
+  ASSERT_TRUE(d.GetName(again, map, false, nodes.GetStringBase(), &Arena()));
+  EXPECT_EQ(cache, again);
+  scene->SetMapLanguage(TLanguageCode("qaa"));
+  ASSERT_TRUE(d.GetName(again, map, false, nodes.GetStringBase(), &Arena()));
+  EXPECT_EQ(cache + 8, again);
+  EXPECT_EQ(cache, d.nameCache);
+}

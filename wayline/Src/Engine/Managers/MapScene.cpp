@@ -20,7 +20,10 @@ void CMapScene::SetRoot(const wchar* root) {
   m_onlineFolder.Append(u"Data/Temporary/Tiles/");
 }
 
-CMapScene::~CMapScene() { m_multiMap.Release(); }
+CMapScene::~CMapScene() {
+  ClearLabels();  // gives the tile arenas back before the maps go
+  m_multiMap.Release();
+}
 
 bool CMapScene::InitMBV(tq7PStream& block, const wchar*, CMapBaseValues* mbv) {
   mbv->SetDefaults();

@@ -5,6 +5,8 @@
 #include "Engine/Camera/MapController.h"
 #include "Engine/Managers/MapScene.h"
 #include "Engine/MapRes/LinkRecord.h"
+#include "Engine/MapRes/MapDB.h"
+#include "Platform/LanguageCode.h"
 #include "Engine/QTMap/QTMapLoader.h"
 #include "Engine/QTMap/QTreeNode.h"
 #include "Platform/BlockAlloc.h"
@@ -85,6 +87,52 @@ void CNodData::ShortenName(wchar* text) {
       while (i > 0 && IsSpace(text[i - 1])) text[--i] = 0;
       return;
     }
+}
+
+bool CNodData::GetName(wchar*& out, CQTMapMgr* map, bool firstOnly, uint32 stringBase, tq7PBlockAlloc* arena) {
+  CMapScene* scene = map ? map->GetScene() : nullptr;
+  const bool qaa = scene && scene->GetMapLanguage() == TLanguageCode("qaa");
+  if (nameCache && nameCache[0]) {
+    if (((flags & kNF_NameForQaa) != 0) == qaa) {
+      out = nameCache;
+      return true;
+    }
+    if (flags & kNF_TwoNames) {
+      out = nameCache + WLen(nameCache) + 1;
+      return true;
+    }
+  } else if (qaa) {
+    flags |= kNF_NameForQaa;
+  }
+  const bool second = nameCache && nameCache[0];
+  enum { kRoom = 512 };
+  wchar text[kRoom];
+  uint32 n = 0;
+  text[0] = 0;
+  for (uint32 i = 0; i < GetStringCount() && n + 2 < kRoom; ++i) {
+    if (i == 1) text[n++] = u' ';
+    if (i == 2) text[n++] = 0x000D;
+    uint32 got = map->GetMapDB().ReadStringCopy(GetStringOffset(i, stringBase), stringTileId, true, text + n, kRoom - n);
+    if (!got && !text[n]) {
+      TQ7_LOG(TQ7_LOG_ERROR, "Reading of a string from the cache failed!");
+      return false;
+    }
+    n += got;
+    if (firstOnly) break;
+  }
+  text[n] = 0;
+  if (n >= 256) TQ7_LOG(TQ7_LOG_ERROR, "Unusually long string with length %d", int32(n));
+  if (!second) ShortenName(text);
+  const uint32 len = WLen(text);
+  const uint32 old = second ? WLen(nameCache) + 1 : 0;
+  wchar* cache = arena ? static_cast<wchar*>(arena->Alloc((old + len + 1) * uint32(sizeof(wchar)))) : nullptr;
+  if (!cache) return false;
+  for (uint32 i = 0; i < old; ++i) cache[i] = nameCache[i];
+  for (uint32 i = 0; i <= len; ++i) cache[old + i] = text[i];
+  nameCache = cache;
+  if (second) flags |= kNF_TwoNames;
+  out = cache + old;
+  return true;
 }
 
 void TNodeDetails::Parse(const wchar* detail) {

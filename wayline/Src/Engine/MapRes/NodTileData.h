@@ -46,6 +46,13 @@ class CNodData {
   // ',', ';', and for a text starting with a CJK character also ' '); a text
   // with right-to-left characters keeps what follows the last separator.
   static void ShortenName(wchar* text);
+
+  // The display name: built from the node's strings (the first only when
+  // firstOnly) under the map's name language and cached in the arena; a
+  // name built under "qaa" and one built under another language are kept
+  // side by side, so switching back reads no string again. The first variant
+  // is shortened for labels.
+  bool GetName(wchar*& out, CQTMapMgr* map, bool firstOnly, uint32 stringBase, tq7PBlockAlloc* arena);
 };
 
 // Address and contact parts of a node's detail text.

@@ -161,7 +161,6 @@ void CQTreeNode::CollectLinksLabels(CMapScene* scene) {
 void CQTreeNode::CollectNodesLabels(CMapScene* scene) {
   CNodTileData* nodes = GetNodes();
   if (!nodes || !(m_status & kTS_LoadNodes) || !scene || !m_pJobMap) return;
-  CMapDB& db = m_pJobMap->GetMapDB();
   for (uint32 type = 0; type < CNodTileData::kTypes; ++type) {
     const uint32 count = nodes->GetNodeCount(type);
     if (!count) continue;
@@ -174,11 +173,9 @@ void CQTreeNode::CollectNodesLabels(CMapScene* scene) {
       l.style = kNodeStyleBase + type;
       l.type = int32(type);
       l.position = n.GetPosition() * 32;
-      if (n.GetStringCount()) {
-        db.ReadStringCopy(n.GetStringOffset(0, nodes->GetStringBase()), n.stringTileId, true, l.text,
-                          uint32(sizeof l.text / sizeof l.text[0]));
-        CNodData::ShortenName(l.text);
-      }
+      wchar* name = nullptr;
+      if (n.GetStringCount() && n.GetName(name, m_pJobMap, true, nodes->GetStringBase(), m_pArena->arena))
+        SetText(l, name);
       l.record = &n;
       l.tileId = m_tileId;
       l.arena = m_pArena;
