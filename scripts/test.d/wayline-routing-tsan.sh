@@ -10,7 +10,7 @@ if [ ! -f "$build/build.ninja" ] || ! grep -q 'Src/Platform/Periphery' "$build/C
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DENABLE_TSAN=ON -DBUILD_PICTORN=OFF -DBUILD_FLASHFERRY=OFF -DBUILD_HANDSIGHT=OFF \
     -DBUILD_BENCHMARKS=OFF \
-    "-DWAYLINE_ONLY=Src/Platform;Src/Platform/Imaging;Src/Platform/Services;Src/SearchSys/src/Common;Src/SearchSys/src/Navigation;Src/SearchSys/src/Routing;Src/Platform/Periphery" \
+    "-DWAYLINE_ONLY=Src/Platform;Src/Platform/Imaging;Src/Platform/Streams;Src/Platform/Files;Src/Platform/Text;Src/Platform/Services;Src/SearchSys/src/Common;Src/SearchSys/src/Navigation;Src/SearchSys/src/Routing;Src/Engine/MapRes;Src/Engine/Utils;Src/Engine/QTMap;Src/Engine/Managers;Src/Platform/Periphery" \
     >/dev/null
 fi
 jobs=$(nproc); [ "$jobs" -gt 6 ] && jobs=6

@@ -23,7 +23,7 @@ int64 Squared(const vec2i& a, const vec2i& b) {
 
 RoadNetworkDouble::RoadNetworkDouble(const TownPlan& spec, const BuildOptions& options)
     : m_spec(spec), m_buffers(new CReadingBuffers()) {
-  m_geo.Init(spec.originX, spec.originY);
+  m_geo.Init(spec.originX / 100000.0, spec.originY / 100000.0, 1.0, 0, 0);
   Build(options);
 }
 
@@ -109,7 +109,7 @@ void RoadNetworkDouble::Build(const BuildOptions& options) {
       r.ptLastNode = snap(r.ptLastNode);
     }
     r.dwRequestedWord = r.dwLinkOffset;
-    r.nLength = m_geo.ShapeLength(pts.data(), int32(pts.size()));
+    r.nLength = m_geo.GetPolylineLengthM(pts.data(), int32(pts.size()));
     r.wAttributes = uint16((s.routeAttributes & ~(eRouteAttrOneWayMask | 0xF000)) | (s.oneWay & 3) |
                            (uint16(s.speedClass & 15) << eRouteAttrSpeedClassShift) |
                            (s.restrictions.empty() ? 0 : eRouteAttrRestrictions));

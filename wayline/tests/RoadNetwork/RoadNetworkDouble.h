@@ -37,7 +37,7 @@ class RoadNetworkDouble : public IRoadNetworkReader {
 
   double GetOriginX() const override { return m_spec.originX; }
   double GetOriginY() const override { return m_spec.originY; }
-  double GetMetresPerUnit() const override { return CWGS84Utils::kMetresPerUnit; }
+  double GetMetresPerUnit() const override { return m_geo.GetMetresPerDegreeScaled() / 100000.0; }
   uint16 GetFormatVersion() const override { return formatVersion; }
   CWGS84Utils* GetWGS84() override { return &m_geo; }
   CReadingBuffers* GetReadingBuffers() override { return m_buffers.get(); }

@@ -44,7 +44,7 @@ TEST_F(RoadNetworkDoubleTest, LinksAreReadBackByTheirIdentities) {
     ASSERT_EQ(0, net->GetLinkDrawData(net->DrawOffset(i), &d, 0, 1, net->TileOfLink(i)));
     EXPECT_EQ(i, net->LinkIndex(d.nTileId, uint32(d.dwRouteOffset)));
     // The routing length is the shape length.
-    EXPECT_EQ(net->GetWGS84()->ShapeLength(d.arrPoints.data(), d.nNumPoints), r.nLength);
+    EXPECT_EQ(net->GetWGS84()->GetPolylineLengthM(d.arrPoints.data(), d.nNumPoints), r.nLength);
   }
   // A block of the grid is 200 m.
   EXPECT_NEAR(200, net->RouteRecord(0).nLength, 1);

@@ -55,7 +55,7 @@ TEST_F(RoutingEngineTest, InitBindsTheSharedReaderAndCreatesWhatTheEngineOwns) {
   ISpeedSettings* speeds = e->GetSpeedSettings();
   ASSERT_NE(nullptr, speeds);
   const double kmh[12] = {110, 90, 80, 60, 40, 30, 20, 8, 5, 5, 20, 30};
-  for (uint32 i = 0; i < 12; ++i) EXPECT_NEAR(kmh[i], speeds->GetSpeedKmh(i), 1e-9) << i;
+  for (uint32 i = 0; i < 12; ++i) EXPECT_NEAR(kmh[i], speeds->GetSpeed(i), 1e-9) << i;
   EXPECT_DOUBLE_EQ(0.8, speeds->GetFactor(0));
   EXPECT_DOUBLE_EQ(0.5, speeds->GetFactor(1));
   EXPECT_EQ(1, e->GetRoutePreferences()->bMissingTileFails);

@@ -149,7 +149,7 @@ TEST_F(LegTest, ALongRouteIsSearchedAgainAsANormalRoute) {
   }
   CRoutingEngine* e = EngineOn(s, 0);
   TWayPoint w1 = WaypointOn(*net, 0, 0.5, 0), w2 = WaypointOn(*net, 59, 0.5, 1);
-  ASSERT_GT(net->GetWGS84()->Distance(w1.m_vLocalPos, w2.m_vLocalPos), 50000.0);
+  ASSERT_GT(net->GetWGS84()->GetFlatDistM(w1.m_vLocalPos, w2.m_vLocalPos), 50000.0);
   ASSERT_TRUE(Search(e, w1, w2)) << e->GetError();
   EXPECT_EQ(60u, e->GetPathLinkArray().size());
   EXPECT_EQ(80, e->GetProgressRecord()->nPass1Share) << "the second pass ran";

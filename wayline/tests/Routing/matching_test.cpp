@@ -71,19 +71,19 @@ TEST_F(MatchingTest, WaypointOutsideTheLocalFrameIsNotRoutable) {
 }
 
 TEST_F(MatchingTest, TenKilometresIsTheLimit) {
-  // 8983 local units are 9999.7 m, 8984 are 10000.8 m.
+  // 8998 local units are 9999.7 m, 8999 are 10000.9 m.
   RoadNetworkDouble* net = nullptr;
   CRoutingEngine* e = EngineOn(OneLink(1000, 20000, 3000, 20000, u"Far Road"), &net);
-  TWayPoint near = MatchAll(e, At(net, 2000, 20000 - 8983));
+  TWayPoint near = MatchAll(e, At(net, 2000, 20000 - 8998));
   EXPECT_EQ(1, near.m_bRoutingPossible);
   EXPECT_EQ(net->RouteOffset(0), near.m_nLinkId);
-  TWayPoint far = MatchAll(e, At(net, 2000, 20000 - 8984));
+  TWayPoint far = MatchAll(e, At(net, 2000, 20000 - 8999));
   EXPECT_EQ(0, far.m_bRoutingPossible);
   EXPECT_EQ(-1, far.m_nLinkId);
   EXPECT_EQ(-1, far.m_nLinkTileId);
   // A reader that places the position on its map takes it as routable.
   net->positionOnMapOutsideTiles = true;
-  EXPECT_EQ(1, MatchAll(e, At(net, 2000, 20000 - 8984)).m_bRoutingPossible);
+  EXPECT_EQ(1, MatchAll(e, At(net, 2000, 20000 - 8999)).m_bRoutingPossible);
 }
 
 TEST_F(MatchingTest, StreetTextChoosesTheLinkFirst) {

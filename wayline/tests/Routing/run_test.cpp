@@ -115,7 +115,7 @@ TEST_F(RunTest, RouteAlongTheBottomRowHasALegStartAndAnArrival) {
   EXPECT_EQ(1, log->Count("DoSearchPath Finish: NewAlgo(0) Success(1)"));
   // The main work buffer is given back after the run; the data buffer stays.
   EXPECT_FALSE(e->GetWorkBuffer()->IsValid(CAlgorithmsBuffer::EBUF_MAIN));
-  EXPECT_EQ(76608u, e->GetWorkBuffer()->GetSize(CAlgorithmsBuffer::EBUF_DATA));
+  EXPECT_EQ(76604u, e->GetWorkBuffer()->GetSize(CAlgorithmsBuffer::EBUF_DATA));
 }
 
 TEST_F(RunTest, TheOneWayStreetAndTheTurnBanAreRespected) {

@@ -6,10 +6,11 @@
 #include "Platform/Startup/PlatformMembers.h"
 #include "Platform/System.h"
 #include "Platform/TQ7Platform.h"
+#include "SearchSys/inc/Common/BufferMgr.h"
 
 namespace {
 
-enum { kHolderSlot = 0, kRoutePreferencesSlot = 1 };
+enum { kHolderSlot = 0 };  // slot 1: the search resources registry
 
 const int32 kCategoryIcons[8] = {6033, 6028, 6028, 6032, 6032, 6030, 6030, 6027};
 
@@ -83,21 +84,12 @@ int32 CStaticData::Create(tq7Api::IApiCallLogger* hostLogger) {
   hook->Attach(hostLogger);
   tq7Platform::Get()->GetLogger()->SetHook(hook);  // writes the banner
 
-  TRoutePreferencesHolder* preferences = new TRoutePreferencesHolder();
-  if (!preferences) return 0;
-  preferences->preferences = new TRoutePreferences();
-  if (!preferences->preferences) {
-    delete preferences;
-    return 0;
-  }
-  tq7Platform::SetStaticDataSlot(kRoutePreferencesSlot, preferences);
-  return 1;
+  return TSearchResourcesRegistry::Create() ? 1 : 0;
 }
 
 TRoutePreferences* CStaticData::GetRoutePreferences() {
-  TRoutePreferencesHolder* holder =
-      static_cast<TRoutePreferencesHolder*>(tq7Platform::GetStaticDataSlot(kRoutePreferencesSlot));
-  return holder ? holder->preferences : nullptr;
+  TSearchResourcesRegistry* registry = TSearchResourcesRegistry::Get();
+  return registry ? registry->GetRoutePreferences() : nullptr;
 }
 
 int32 CStaticData::Destroy() {
@@ -105,12 +97,7 @@ int32 CStaticData::Destroy() {
     tq7Platform::SetStaticDataSlot(kHolderSlot, nullptr);
     delete holder;
   }
-  if (TRoutePreferencesHolder* preferences =
-          static_cast<TRoutePreferencesHolder*>(tq7Platform::GetStaticDataSlot(kRoutePreferencesSlot))) {
-    tq7Platform::SetStaticDataSlot(kRoutePreferencesSlot, nullptr);
-    delete preferences->preferences;
-    delete preferences;
-  }
+  TSearchResourcesRegistry::Destroy();
   tq7Platform::Shutdown(0);
   return 1;
 }

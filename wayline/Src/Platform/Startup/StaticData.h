@@ -48,12 +48,6 @@ struct TStaticDataLinks {
   CStringResourceManager* stringTable = nullptr;
 };
 
-// The holder of the route preferences record (static-data slot 1).
-struct TRoutePreferencesHolder : public tq7Alloc {
-  TRoutePreferences* preferences = nullptr;
-  tq7std::deque<uint32> pending;
-};
-
 // One entry of the label manager's entry pool.
 struct TLabelPoolEntry {
   tq7std::set<uint32> first;

@@ -170,14 +170,43 @@ struct TLinkRoutingData {
 };
 
 // A node record; its name is also the name filter of the nearest-link search.
+// Coordinates are map-relative (x east of the map's left edge, y south of its
+// top edge).
 struct TNodeAllData {
   vec2i ptPosition;
+  vec2i ptLabel;
+  uint8 nClass = 0;  // set by the caller before decoding
+  uint8 nValue1 = 0;
+  uint8 nValue2 = 0;
+  uint8 nFlags = 0;
+  uint16 wFlags = 0;
+  uint32 dwStringTile = 0;
+  uint32 dwNodeRef = 0xFFFFFFFFu;
+  uint32 dwMainRef = 0xFFFFFFFFu;
+  uint32 arrExtraRefs[2] = {0xFFFFFFFFu, 0xFFFFFFFFu};
+  uint32 dwAdminRef = 0xFFFFFFFFu;
   wchar wszName[kNODE_NAME_CHARS] = {0};
 };
 
 // The address record of a link (administrative areas by level).
 struct TLocAddressRecord {
+  enum { kNumberChars = 11, kLetterChars = 2, kFormatChars = 22 };
+  struct TSide {
+    wchar wszFirst[kNumberChars] = {0};
+    uint32 nFirst = 0;
+    wchar wszLast[kNumberChars] = {0};
+    uint32 nLast = 0;
+    wchar wszScheme[kLetterChars] = {0};  // "O" odd, "E" even, "M" all
+    wchar wszKind[kLetterChars] = {0};    // "%" format from the map, "N" plain number
+    wchar wszFormat[kFormatChars] = {0};
+  };
   int32 nRecord = -1;
+  TSide side[2];
+  wchar wszExtra[kNumberChars] = {0};
+  uint32 dwExtra1 = 0, dwExtra2 = 0;
+
+  // Leading word all bits, every text empty, every number 0.
+  static void Reset(TLocAddressRecord* record);
 };
 
 enum TMatchType { eMatchAny = 0, eMatchDebug = 1, eMatchWaypoint = 2 };

@@ -2,9 +2,7 @@
 // interface through which they reach a map, its reading buffers and work
 // buffers, and the registry of shared readers by map id.
 #pragma once
-#include <atomic>
-
-#include "Platform/ThreadSync.h"
+#include "SearchSys/inc/Common/BufferMgr.h"
 #include "SearchSys/inc/Common/LinkRecords.h"
 #include "SearchSys/inc/Common/WGS84Utils.h"
 
@@ -18,66 +16,8 @@ class IUIString {
   virtual const wchar* GetStringUI(const int32& id) = 0;
 };
 
-// The reader's reading buffers: one lock per buffer kind and the link work
-// record. The locks remember their owner so that a reader can check that
-// its caller holds the one it needs.
-class CReadingBuffers : public tq7Alloc {
- public:
-  enum { kLockKinds = 4, kMatchLock = 3 };
-  CReadingBuffers();
-  void Lock(int32 kind);
-  void Unlock(int32 kind);
-  bool IsHeldByCaller(int32 kind) const;
-  TLinkAllData* GetLinkBuffer() { return &m_link; }
-  // Clears the link work record and returns it.
-  TLinkAllData* ResetLinkBuffer(TLinkAllData* link);
-
- private:
-  struct TLock {
-    tq7PCriticalSection cs;
-    std::atomic<uint64> owner{0};
-    int32 depth = 0;
-  };
-  TLock m_locks[kLockKinds];
-  TLinkAllData m_link;
-};
-
-// Holds one lock of a reader's reading buffers for a scope (none without buffers).
-class CReadingBuffersLock {
- public:
-  CReadingBuffersLock(CReadingBuffers* buffers, int32 kind) : m_buffers(buffers), m_kind(kind) {
-    if (m_buffers) m_buffers->Lock(kind);
-  }
-  ~CReadingBuffersLock() {
-    if (m_buffers) m_buffers->Unlock(m_kind);
-  }
-  CReadingBuffersLock(const CReadingBuffersLock&) = delete;
-  CReadingBuffersLock& operator=(const CReadingBuffersLock&) = delete;
-
- private:
-  CReadingBuffers* m_buffers;
-  int32 m_kind;
-};
-
-// The search work buffers of a map: three kinds, each a block and its size.
-class CAlgorithmsBuffer : public tq7Alloc {
- public:
-  enum TBufType { EBUF_MAIN = 0, EBUF_DATA = 1, EBUF_AUX = 2, EBUF_COUNT = 3 };
-  ~CAlgorithmsBuffer();
-  // (Re)allocates the block of a kind when the size differs (rounded up to
-  // 16 bytes); size 0 frees; a failed allocation leaves null and 0.
-  bool InitBuffer(TBufType kind, uint32 size, bool fromExtension);
-  bool IsValid(TBufType kind) const { return m_blocks[kind] != nullptr; }
-  void* GetBuffer(TBufType kind) const { return m_blocks[kind]; }
-  uint32 GetSize(TBufType kind) const { return m_sizes[kind]; }
-
- private:
-  void* m_blocks[EBUF_COUNT] = {nullptr, nullptr, nullptr};
-  uint32 m_sizes[EBUF_COUNT] = {0, 0, 0};
-};
-
 // Values of the map's header that route calculation sizes its buffers with.
-struct CMapBaseValues {
+struct TRoadNetworkSizes {
   uint32 nLinksA1 = 0;      // links of the upper levels
   uint32 nLinksA2 = 0;
   uint32 nLinksTotal = 0;   // all links
@@ -149,8 +89,8 @@ class IRoadNetworkReader {
   // the number of entries and a reference for a 1-based index; 0 for index 0.
   virtual void GetLanePattern(int32 kind, uint16 index, uint16& count, uint32& reference) = 0;
 
-  // The map's base values (null when the reader has none).
-  virtual const CMapBaseValues* GetMapBaseValues() const { return nullptr; }
+  // The network sizes of the map (null when the reader has none).
+  virtual const TRoadNetworkSizes* GetNetworkSizes() const { return nullptr; }
 
   // Questions to the map data source.
   virtual bool ServesRoutingOffsets() = 0;

@@ -1,11 +1,12 @@
-// The engine's route preferences: the caller's route options and the speed
-// profile by speed class.
+// The engine's route preferences: the caller's route options and unit system
+// (bound objects), the speed profile by speed class, and the packed option
+// mask of the online services.
 #pragma once
 #include "Platform/TQ7MemMgr.h"
 #include "Platform/TQ7Types.h"
 
 namespace tq7Api {
-// The route options of the public interface (the getters route calculation reads).
+// The route options of the public interface.
 class IRoutePreferences {
  public:
   virtual ~IRoutePreferences() {}
@@ -15,35 +16,69 @@ class IRoutePreferences {
   virtual int32 GetDrivingMode() const = 0;  // route type, 0 = fastest
   virtual int32 GetCarType() const = 0;      // vehicle type, 2 = pedestrian
   virtual uint8 GetUseTraffic() const = 0;
+  virtual uint8 GetAvoidTurnAroundInstructions() const { return 0; }
+  // Writers of the options (a read-only source ignores them).
+  virtual void SetAvoidMotorways(uint8) {}
+  virtual void SetAvoidTollRoads(uint8) {}
+  virtual void SetAvoidFerries(uint8) {}
+  virtual void SetDrivingMode(int32) {}
+  virtual void SetCarType(int32) {}
+  virtual void SetUseTraffic(uint8) {}
+  virtual void SetAvoidTurnAroundInstructions(uint8) {}
+};
+
+// The engine's common settings: 0 "metric", 1 "imperial-uk", 2 "imperial-us".
+class ICommonSettings {
+ public:
+  virtual ~ICommonSettings() {}
+  virtual int32 GetUnitSystem() const = 0;
+  virtual void SetUnitSystem(int32 system) = 0;
 };
 }  // namespace tq7Api
 
+// Packing of the bound options for the online services.
+class IOffboardPreferenceSerialization {
+ public:
+  virtual ~IOffboardPreferenceSerialization() {}
+  virtual bool Serialize(uint8& bitCount, uint64& mask) = 0;
+  virtual bool Deserialize(uint64 mask) = 0;
+};
+
+// Road speeds (km/h) by speed class and the two cost factors.
 class ISpeedSettings {
  public:
   virtual ~ISpeedSettings() {}
-  virtual double GetSpeedKmh(uint32 index) const = 0;
-  virtual void SetSpeedKmh(uint32 index, double kmh) = 0;
-  virtual double GetFactor(uint32 index) const = 0;
-  virtual void SetFactor(uint32 index, double value) = 0;
+  virtual double GetSpeed(int32 index) const = 0;
+  virtual double GetFactor(int32 index) const = 0;
+  virtual void SetSpeed(int32 index, double kmh) = 0;
+  virtual void SetFactor(int32 index, double value) = 0;
 };
 
-struct TRoutePreferences : public ISpeedSettings, public tq7Alloc {
-  enum { kSpeeds = 12, kFactors = 2, kWalkingSpeed = 9 };
+struct TRoutePreferences : public IOffboardPreferenceSerialization, public ISpeedSettings, public tq7Alloc {
+  enum { kSpeeds = 12, kFactors = 2, kWalkingSpeed = 9, kMaskBits = 11 };
   enum TDistanceUnit { eMetric = 0, eMilesYards = 1, eMilesFeet = 2 };
 
   TRoutePreferences();
-  double GetSpeedKmh(uint32 index) const override;
-  void SetSpeedKmh(uint32 index, double kmh) override;
-  double GetFactor(uint32 index) const override;
-  void SetFactor(uint32 index, double value) override;
+  ~TRoutePreferences() override {}
+  // Both need the route-preference object and the common settings bound.
+  bool Serialize(uint8& bitCount, uint64& mask) override;
+  bool Deserialize(uint64 mask) override;
+  // Indexes 0-11 and 0-1 are the caller's to respect.
+  double GetSpeed(int32 index) const override { return arrSpeeds[index] * 3.6; }
+  void SetSpeed(int32 index, double kmh) override { arrSpeeds[index] = kmh / 3.6; }
+  double GetFactor(int32 index) const override { return arrFactors[index]; }
+  void SetFactor(int32 index, double value) override { arrFactors[index] = value; }
 
+  tq7Api::ICommonSettings* pCommonSettings = nullptr;
   tq7Api::IRoutePreferences* pOptions = nullptr;
-  tq7Api::IRoutePreferences* pOptionsSecond = nullptr;
   uint8 bSegments = 1;     // build segments after a successful search
-  uint8 nOptionFlag = 0;
+  uint8 nOptionFlag = 0;   // carried in the option mask
   uint8 bDump = 0;         // write route dump files
   double arrSpeeds[kSpeeds];  // metres per second by speed class
   double arrFactors[kFactors];
+  bool bOnline = true;     // online-service connection established
+  // Route calculation's own: a second option source and the missing-tile rule.
+  tq7Api::IRoutePreferences* pOptionsSecond = nullptr;
   uint8 bMissingTileFails = 1;
   uint8 nDistanceUnit = eMetric;
 };

@@ -33,7 +33,7 @@ vec2i CHelperFunctions::_GetPointFromPercent(CWGS84Utils* geo, const vec2i* poin
                                              bool, int32* segment, bool) {
   if (segment) *segment = 0;
   if (!geo || !points || count < 1) return vec2i();
-  int32 total = geo->ShapeLength(points, count);
+  int32 total = geo->GetPolylineLengthM(points, count);
   if (total == 0) {
     tq7PLogRecord::Begin(TQ7_LOG_ERROR, __PRETTY_FUNCTION__, __FILE__, __LINE__, "E")
         .Write("_GetPointFromPercent(): Divide by 0!");
@@ -41,7 +41,7 @@ vec2i CHelperFunctions::_GetPointFromPercent(CWGS84Utils* geo, const vec2i* poin
   }
   double target = double(total) * percent / 100.0, covered = 0;
   for (int32 i = 0; i + 1 < count; ++i) {
-    double d = geo->Distance(points[i], points[i + 1]);
+    double d = geo->GetFlatDistM(points[i], points[i + 1]);
     if (covered + d >= target && d > 0) {
       double t = (target - covered) / d;
       if (segment) *segment = i;

@@ -6,51 +6,6 @@
 
 #include "Platform/System.h"
 
-CReadingBuffers::CReadingBuffers() {}
-
-void CReadingBuffers::Lock(int32 kind) {
-  if (kind < 0 || kind >= kLockKinds) return;
-  TLock& l = m_locks[kind];
-  l.cs.Lock(1);
-  l.owner.store(uint64(pthread_self()));
-  ++l.depth;
-}
-
-void CReadingBuffers::Unlock(int32 kind) {
-  if (kind < 0 || kind >= kLockKinds) return;
-  TLock& l = m_locks[kind];
-  if (--l.depth == 0) l.owner.store(0);
-  l.cs.Unlock();
-}
-
-bool CReadingBuffers::IsHeldByCaller(int32 kind) const {
-  if (kind < 0 || kind >= kLockKinds) return false;
-  return m_locks[kind].owner.load() == uint64(pthread_self());
-}
-
-TLinkAllData* CReadingBuffers::ResetLinkBuffer(TLinkAllData* link) {
-  if (link) link->Reset();
-  return link;
-}
-
-CAlgorithmsBuffer::~CAlgorithmsBuffer() {
-  for (int32 k = 0; k < EBUF_COUNT; ++k) TQ7Free(m_blocks[k]);
-}
-
-bool CAlgorithmsBuffer::InitBuffer(TBufType kind, uint32 size, bool) {
-  if (kind < 0 || kind >= EBUF_COUNT) return false;
-  uint32 rounded = size ? (size + 15u) & ~15u : 0;
-  if (rounded == m_sizes[kind] && (rounded == 0 || m_blocks[kind])) return rounded == 0 || m_blocks[kind];
-  TQ7Free(m_blocks[kind]);
-  m_blocks[kind] = nullptr;
-  m_sizes[kind] = 0;
-  if (rounded == 0) return true;
-  m_blocks[kind] = TQ7Alloc(rounded);
-  if (!m_blocks[kind]) return false;
-  m_sizes[kind] = rounded;
-  return true;
-}
-
 const wchar* IRoadNetworkReader::GetStringUI(const int32& id) const {
   IUIString* strings = GetUIString();
   const wchar* text = strings ? strings->GetStringUI(id) : nullptr;

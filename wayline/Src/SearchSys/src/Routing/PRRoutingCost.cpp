@@ -96,7 +96,7 @@ bool CRoutingEngine::IsTimeConditionActive(const TRestrictionEntry& entry, int32
   if (entry.nWindows == 0) return false;
   double e = 0;
   if (elapsedCost >= 1) {
-    double v = m_pRoutePreferences ? m_pRoutePreferences->GetSpeedKmh(m_nVehicleType == 2 ? 9 : 5) : 30.0;
+    double v = m_pRoutePreferences ? m_pRoutePreferences->GetSpeed(m_nVehicleType == 2 ? 9 : 5) : 30.0;
     if (v <= 0) v = 1;
     double d = m_nRouteType == 0 ? elapsedCost / (1000.0 / v) : double(elapsedCost);
     if (direction != 0) {
@@ -185,7 +185,8 @@ float CRoutingEngine::GetLinkCostFactor(const TLinkRoutingData& link, int32 mode
     if (c > 6 && layer < 3) c = 6;
     if (m_bMapKind2Recent && link.nAuxClass != 255 && layer == 3 && c == 4 && link.nAuxClass > 3) c = 5;
   }
-  float s = m_pRoutePreferences ? float(m_pRoutePreferences->GetSpeedKmh(uint32(c))) : 30.0f;
+  float s = !m_pRoutePreferences ? 30.0f
+            : (c >= 0 && c < TRoutePreferences::kSpeeds) ? float(m_pRoutePreferences->GetSpeed(c)) : 0.0f;
   if (c == 0 && m_bMapKind2Recent) {
     if (m_bMapBaseFlag1) {
       s -= 5;
@@ -202,7 +203,7 @@ float CRoutingEngine::GetLinkCostFactor(const TLinkRoutingData& link, int32 mode
     s += 10;
   }
   if (m_nVehicleType == 2) {
-    s = m_pRoutePreferences ? float(m_pRoutePreferences->GetSpeedKmh(TRoutePreferences::kWalkingSpeed)) : 5.0f;
+    s = m_pRoutePreferences ? float(m_pRoutePreferences->GetSpeed(TRoutePreferences::kWalkingSpeed)) : 5.0f;
     if (s == 0) s = 1;
   }
   float f;

@@ -186,17 +186,17 @@ void CRoutingEngine::MatchOnShape(TWayPoint* wp, const TLinkAllData& link) {
   CWGS84Utils* geo = m_pDBReader->GetWGS84();
   const int32 s = link.nLowestDistSegment;
   const bool values = link.arrPointValues.size() >= uint32(count);
-  vec2i foot = geo->LocalToMetres(wp->m_vLocalPos);
+  vec2i foot = geo->MapUnitsToMetres(wp->m_vLocalPos);
   for (int32 i = 0; i + 1 < count; ++i) {
-    vec2i p = geo->LocalToMetres(link.arrPoints[uint32(i)]);
-    vec2i q = geo->LocalToMetres(link.arrPoints[uint32(i + 1)]);
+    vec2i p = geo->MapUnitsToMetres(link.arrPoints[uint32(i)]);
+    vec2i q = geo->MapUnitsToMetres(link.arrPoints[uint32(i + 1)]);
     if (i != s) {
       double d = std::round(std::hypot(double(q.x) - p.x, double(q.y) - p.y));
       (i < s ? wp->m_nDistFromStart : wp->m_nDistToEnd) += d;
       wp->m_nDistTotal += d;
       continue;
     }
-    vec2i w = geo->LocalToMetres(wp->m_vLocalPos);
+    vec2i w = geo->MapUnitsToMetres(wp->m_vLocalPos);
     tq7PGeometry2D::ProjectPointOnSegment(foot, p, q, w);
     int32 fromP = tq7PGeometry2D::Distance(foot, p), length = tq7PGeometry2D::Distance(p, q);
     wp->m_nDistFromStart += fromP;
@@ -209,7 +209,7 @@ void CRoutingEngine::MatchOnShape(TWayPoint* wp, const TLinkAllData& link) {
     wp->m_fMatchHeading = SegmentHeading(p, q);
   }
   if (wp->m_nDistTotal == 0) wp->m_nDistTotal = 1.0;
-  wp->m_vMatchPos = geo->MetresToLocal(foot);
+  wp->m_vMatchPos = geo->MetresToMapUnits(foot);
   wp->m_nMatchSegment = s;
 }
 

@@ -27,7 +27,7 @@ uint32 CRoutingEngine::WorkBufferSize(uint32 linksA, uint32 linksTotal) {
 bool CRoutingEngine::AllocWorkBuffer() {
   if (m_bNewAlgo) return true;
   if (!m_pWorkBuffer) return false;
-  const CMapBaseValues* base = m_pDBReader ? m_pDBReader->GetMapBaseValues() : nullptr;
+  const TRoadNetworkSizes* base = m_pDBReader ? m_pDBReader->GetNetworkSizes() : nullptr;
   const uint32 a = base ? base->nLinksA1 + base->nLinksA2 : 0;
   const uint32 t = base ? base->nLinksTotal : 0;
   uint64 size = WorkBufferSize(a, t);

@@ -155,7 +155,7 @@ bool CRoutingEngine::DoSearchPath_Original(int32 nIndex, CPathLinkArray& arrPath
     m_nLegDistance = m_RoutingInfo.nRecalcRadius;
   } else {
     CWGS84Utils* geo = m_pDBReader->GetWGS84();
-    m_nLegDistance = geo ? int32(geo->Distance(pWayPoint1->m_vLocalPos, pWayPoint2->m_vLocalPos)) : 0;
+    m_nLegDistance = geo ? int32(geo->GetFlatDistM(pWayPoint1->m_vLocalPos, pWayPoint2->m_vLocalPos)) : 0;
   }
   bool ok = false;
   // Both waypoints on one link, the destination ahead in a direction the

@@ -1,0 +1,60 @@
+// Road-network records over fuzzed bytes. First byte bit 7 clear: a node
+// block, classes 0 to 14 in turn, each a short-number count and that many
+// node records, decoded until the block ends or a record runs past it (the
+// first two bytes are the tile's corner offsets). Bit 7 set: address parts
+// back to back, decoded with format texts (some with conversions of every
+// kind) and stepped over, both ending at the same byte.
+#include <cstddef>
+#include <cstdint>
+
+#include "Engine/MapRes/LinkRecord.h"
+#include "SearchSys/inc/Common/AddressRecord.h"
+#include "SearchSys/inc/Common/NodeRecords.h"
+
+namespace {
+struct Formats : IAddressFormats {
+  const wchar* GetFormat(uint32 reference) override {
+    static const wchar* const kTexts[4] = {u"%d", u"%s%n%x %d", u"%-11d%%", nullptr};
+    return kTexts[reference & 3];
+  }
+};
+
+int Addresses(const uint8_t* data, size_t size) {
+  static TLocAddressRecord record;
+  Formats formats;
+  TQ7MapBytes in(data, uint32(size)), skip(data, uint32(size));
+  while (in.Left() > 0) {
+    const bool decoded = TQ7DecodeAddressRecord(in, &record, &formats);
+    const bool stepped = TQ7DecodeAddressRecord(skip, nullptr, nullptr);
+    if (decoded != stepped || in.pos != skip.pos) __builtin_trap();
+    if (!decoded) break;
+  }
+  return 0;
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 2) return 0;
+  if (data[0] & 0x80) return Addresses(data + 1, size - 1);
+  const int32 tileX = int32(data[0]) * 1000, tileY = int32(data[1]) * 1000;
+  const uint8* block = data + 2;
+  const uint32 length = uint32(size - 2);
+  static TNodeAllData node;
+  uint32 position = 0;
+  for (uint8 cls = 0; cls <= 14 && position < length; ++cls) {
+    TQ7MapBytes count(block + position, length - position);
+    uint32 n = count.Short();
+    if (!count.ok) return 0;
+    position = uint32(count.pos - block);
+    while (n-- > 0) {
+      node.nClass = cls;
+      const uint32 before = position;
+      if (TQ7DecodeNodeRecord(block, length, position, &node, tileX, tileY) != kRME_OK) {
+        if (position != before) __builtin_trap();
+        return 0;
+      }
+      if (position <= before || position > length) __builtin_trap();
+    }
+  }
+  return 0;
+}

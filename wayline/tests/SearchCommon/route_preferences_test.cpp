@@ -1,0 +1,109 @@
+// Route preferences: the speed profile and the packed option mask of the
+// online services through the bound option objects.
+#include <gtest/gtest.h>
+
+#include "SearchSys/inc/Common/RoutePreferences.h"
+
+namespace {
+
+struct Options : tq7Api::IRoutePreferences {
+  uint8 GetAvoidMotorways() const override { return motorways; }
+  uint8 GetAvoidTollRoads() const override { return tolls; }
+  uint8 GetAvoidFerries() const override { return ferries; }
+  int32 GetDrivingMode() const override { return mode; }
+  int32 GetCarType() const override { return car; }
+  uint8 GetUseTraffic() const override { return traffic; }
+  uint8 GetAvoidTurnAroundInstructions() const override { return turnAround; }
+  void SetAvoidMotorways(uint8 v) override { motorways = v; }
+  void SetAvoidTollRoads(uint8 v) override { tolls = v; }
+  void SetAvoidFerries(uint8 v) override { ferries = v; }
+  void SetDrivingMode(int32 v) override { mode = v; }
+  void SetCarType(int32 v) override { car = v; }
+  void SetUseTraffic(uint8 v) override { traffic = v; }
+  void SetAvoidTurnAroundInstructions(uint8 v) override { turnAround = v; }
+  uint8 motorways = 0, tolls = 0, ferries = 0, traffic = 0, turnAround = 0;
+  int32 mode = 0, car = 0;
+};
+
+struct Settings : tq7Api::ICommonSettings {
+  int32 GetUnitSystem() const override { return units; }
+  void SetUnitSystem(int32 v) override { units = v; }
+  int32 units = 0;
+};
+
+struct Bound {
+  Bound() {
+    prefs.pOptions = &options;
+    prefs.pCommonSettings = &settings;
+  }
+  uint64 Pack() {
+    uint8 bits = 0xFF;
+    uint64 mask = ~uint64(0);
+    EXPECT_TRUE(prefs.Serialize(bits, mask));
+    EXPECT_EQ(11, bits);
+    return mask;
+  }
+  Options options;
+  Settings settings;
+  TRoutePreferences prefs;
+};
+
+TEST(RoutePreferencesTest, FreshSpeedProfile) {
+  TRoutePreferences p;
+  const double kmh[12] = {110, 90, 80, 60, 40, 30, 20, 8, 5, 5, 20, 30};
+  for (int32 i = 0; i < 12; ++i) EXPECT_NEAR(kmh[i], p.GetSpeed(i), 1e-12) << i;
+  EXPECT_EQ(0.8, p.GetFactor(0));
+  EXPECT_EQ(0.5, p.GetFactor(1));
+  EXPECT_TRUE(p.bOnline);
+  p.SetSpeed(3, 72);
+  EXPECT_NEAR(72, p.GetSpeed(3), 1e-12);
+  EXPECT_NEAR(20, p.arrSpeeds[3], 1e-12) << "kept in metres per second";
+  ISpeedSettings& s = p;
+  s.SetFactor(1, 0.25);
+  EXPECT_EQ(0.25, s.GetFactor(1));
+}
+
+TEST(RoutePreferencesTest, PackingOfSingleOptions) {
+  struct Case {
+    const char* what;
+    void (*set)(Bound&);
+    uint64 mask;
+  } cases[] = {
+      {"nothing", [](Bound&) {}, 0},
+      {"driving mode 2", [](Bound& b) { b.options.mode = 2; }, 0x001},
+      {"car type 7", [](Bound& b) { b.options.car = 7; }, 0x006},
+      {"motorways", [](Bound& b) { b.options.motorways = 1; }, 0x008},
+      {"tolls", [](Bound& b) { b.options.tolls = 1; }, 0x010},
+      {"ferries", [](Bound& b) { b.options.ferries = 1; }, 0x020},
+      {"imperial-uk", [](Bound& b) { b.settings.units = 1; }, 0x040},
+      {"imperial-us", [](Bound& b) { b.settings.units = 2; }, 0x0C0},
+      {"turn-around", [](Bound& b) { b.options.turnAround = 1; }, 0x100},
+      {"flag byte", [](Bound& b) { b.prefs.nOptionFlag = 1; }, 0x200},
+      {"traffic", [](Bound& b) { b.options.traffic = 1; }, 0x400},
+  };
+  for (const Case& c : cases) {
+    Bound b;
+    c.set(b);
+    EXPECT_EQ(c.mask, b.Pack()) << c.what;
+  }
+}
+
+TEST(RoutePreferencesTest, UnpackingWritesTheBoundObjects) {
+  Bound b;
+  b.options.mode = 2;
+  ASSERT_TRUE(b.prefs.Deserialize(b.Pack()));
+  EXPECT_EQ(1, b.options.mode);
+  b.settings.units = 2;
+  ASSERT_TRUE(b.prefs.Deserialize(0x080));
+  EXPECT_EQ(0, b.settings.units) << "bit 7 without bit 6 is metric";
+  // Every mask of 11 bits comes back packed as it was, but for bit 7 alone;
+  // bits above 10 change nothing.
+  for (uint64 m = 0; m < 0x800; ++m) {
+    Bound r;
+    ASSERT_TRUE(r.prefs.Deserialize(m | (uint64(0xABCD) << 11)));
+    const uint64 expected = (m & 0x40) ? m : (m & ~uint64(0x80));
+    ASSERT_EQ(expected, r.Pack()) << std::hex << m;
+  }
+}
+
+}  // namespace
