@@ -315,4 +315,102 @@ uint8_t StructureMaskReference::Output(int x, int y) const {
                 Weight8(pos - static_cast<float>(r)));
 }
 
+std::vector<int32_t> SkinToneHistogram(const Ycbcr8& image, int min_x, int min_y, int width, int height) {
+  std::vector<int32_t> hist(512, 0);
+  auto end_of = [](int start, int span, int limit) {
+    const int64_t end = std::min<int64_t>(static_cast<int64_t>(start) + span, limit);
+    return static_cast<int>(std::max<int64_t>(end, 1));
+  };
+  const int x0 = std::clamp(min_x, 0, image.width - 1), y0 = std::clamp(min_y, 0, image.height - 1);
+  const int x1 = end_of(min_x, width, image.width), y1 = end_of(min_y, height, image.height);
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) {
+      const size_t i = static_cast<size_t>(y) * image.width + x;
+      const float cb = static_cast<float>(image.cb[i]) - 127.5f;
+      const float cr = static_cast<float>(image.cr[i]) - 127.5f;
+      const float r = std::sqrt(cb * cb + cr * cr);
+      float angle = std::atan2(cr, cb);
+      if (angle < 0.0f) angle += 6.2831855f;
+      const int luma = image.y[i];
+      if (!(r > 1.275f && r < 76.5f && angle > 1.5f && angle < 2.5f && luma >= 39 && luma <= 178)) continue;
+      ++hist[luma];
+      ++hist[256 + static_cast<int>(std::min(2.0f * r, 255.0f))];
+    }
+  }
+  return hist;
+}
+
+uint8_t Grey(uint8_t r, uint8_t g, uint8_t b) {
+  return static_cast<uint8_t>((13936u * r + 46868u * g + 4731u * b + 32768u) / 65535u);
+}
+
+int BoxDiameter(int diameter, int width, int height) {
+  return std::max(2, std::min(diameter, std::min(253, std::min(width, height) / 2 - 1)));
+}
+
+std::vector<uint8_t> BoxFilter(const std::vector<uint8_t>& plane, int width, int height, int diameter) {
+  const int d = BoxDiameter(diameter, width, height);
+  // One pass along a line of n values read through `at`.
+  auto pass = [d](int n, const auto& at, int i) {
+    const int r = d % 2 == 1 ? (d - 1) / 2 : d / 2;
+    auto v = [&](int k) { return static_cast<int>(at(std::clamp(i + k, 0, n - 1))); };
+    int s = 0;
+    if (d % 2 == 1) {
+      for (int k = -r; k <= r; ++k) s += v(k);
+      return static_cast<uint8_t>(s / d);
+    }
+    for (int k = -r + 1; k <= r - 1; ++k) s += v(k);
+    return static_cast<uint8_t>((2 * s + v(-r) + v(r)) / (2 * d));
+  };
+  std::vector<uint8_t> h(plane.size()), out(plane.size());
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      h[y * width + x] = pass(width, [&](int i) { return plane[y * width + i]; }, x);
+    }
+  }
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      out[y * width + x] = pass(height, [&](int i) { return h[i * width + x]; }, y);
+    }
+  }
+  return out;
+}
+
+std::vector<uint8_t> Normalize(const std::vector<uint8_t>& plane) {
+  int lo = 255, hi = 0;
+  for (uint8_t v : plane) {
+    lo = std::min<int>(lo, v);
+    hi = std::max<int>(hi, v);
+  }
+  const float s = hi > lo ? 255.0f / static_cast<float>(hi - lo) : 1.0f;
+  std::vector<uint8_t> out(plane.size());
+  for (size_t i = 0; i < plane.size(); ++i) out[i] = static_cast<uint8_t>(s * static_cast<float>(plane[i] - lo));
+  return out;
+}
+
+float GaussianWeightedMean(const std::vector<std::vector<uint8_t>>& planes, int width, int height, float mean_x,
+                           float mean_y) {
+  const float sx = static_cast<float>(width) / 4.0f, sy = static_cast<float>(height) / 4.0f;
+  std::vector<float> weight(static_cast<size_t>(width) * height);
+  float total = 0.0f;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const float dx = static_cast<float>(x) - mean_x, dy = static_cast<float>(y) - mean_y;
+      const float w = std::exp(-0.5f * ((dx * dx) / (sx * sx) + (dy * dy) / (sy * sy)));
+      weight[y * width + x] = w;
+      total += w;
+    }
+  }
+  if (total == 0.0f) total = 1.0f;
+  float sum_of_means = 0.0f;
+  for (const auto& plane : planes) {
+    float s = 0.0f;
+    for (size_t i = 0; i < weight.size(); ++i) s += weight[i] * static_cast<float>(plane[i]);
+    sum_of_means += s / total;
+  }
+  return sum_of_means / static_cast<float>(planes.size());
+}
+
 }  // namespace pictorn_halide_ref
+
+

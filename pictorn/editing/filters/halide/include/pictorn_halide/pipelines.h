@@ -89,6 +89,25 @@ PICTORN_LOCAL_LAPLACIANS_DECLARE(4, 10)
 PICTORN_LOCAL_LAPLACIANS_DECLARE(5, 10)
 #undef PICTORN_LOCAL_LAPLACIANS_DECLARE
 
+// Skin pixels of the YCbCr input inside the box min_x, min_y, width x height
+// (clipped to the image, at least one column and row): hist (256 x 2 int32)
+// row 0 counts their luma, row 1 twice their chroma radius.
+int skin_tone_histogram(buffer_t* input, int32_t min_x, int32_t min_y, int32_t width, int32_t height,
+                        buffer_t* hist);
+
+// The vignette score's stages. grayscale_filter: grey of channels 0 to 2;
+// the output is at least 8 columns wide. box_filter_grayscale: box blur of
+// channel 0 with the diameter limited to 2 .. min(253, min(w, h) / 2 - 1),
+// edges repeated; vert is at least 16 columns wide, holds channel 0 only and
+// may be input itself. normalize_filter: each channel stretched from its
+// minimum and maximum to 0 .. 255 (in place allowed). gaussian_weighted_mean:
+// result[0] = the mean of all channels weighted by a Gaussian around
+// (mean_x, mean_y) with sigma w / 4 across and h / 4 down.
+int grayscale_filter(buffer_t* input, buffer_t* grayscale);
+int box_filter_grayscale(buffer_t* input, int32_t diameter, buffer_t* vert);
+int normalize_filter(buffer_t* input, buffer_t* result);
+int gaussian_weighted_mean(buffer_t* input, float mean_x, float mean_y, buffer_t* result);
+
 // The pop stage's extern stages. extern_local_laplacians picks the member
 // from the image size and remapping_offset_from_top (4 to 9; any other value
 // is a programming error that ends the process) and returns its result.
