@@ -51,7 +51,5 @@ bool EstimateVignetteParams(const buffer_t& low_res, const FaceList& faces, floa
 
 }  // namespace orvane_editing_mobile
 
-// The straightening angle in degrees into a 1 x 1 float output; 0 on success.
-extern "C" int auto_rotate_no_resampling(buffer_t* input, buffer_t* angle);
 
 #endif  // PICTORN_EDITING_MOBILE_ESTIMATORS_H_

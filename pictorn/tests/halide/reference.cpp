@@ -1,5 +1,7 @@
 #include "reference.h"
 
+#include "generators/rotation_weights.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -411,6 +413,120 @@ float GaussianWeightedMean(const std::vector<std::vector<uint8_t>>& planes, int 
   return sum_of_means / static_cast<float>(planes.size());
 }
 
+namespace {
+
+int32_t Wrap(uint32_t v) { return static_cast<int32_t>(v); }
+
+int32_t FloorDiv(int32_t a, int32_t b) {
+  const int32_t q = a / b;
+  return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
+}
+
+}  // namespace
+
+bool DirectionHistogramValid(const std::vector<int32_t>& hist) {
+  uint32_t s = 0, sq = 0, t = 0;
+  for (size_t b = 0; b < hist.size(); ++b) {
+    const uint32_t h = static_cast<uint32_t>(hist[b]);
+    s += h;
+    sq += h * h;
+    t += static_cast<uint32_t>(b * b) * h;
+  }
+  const int32_t m = FloorDiv(Wrap(s), 900);
+  const int32_t a = Wrap(sq - static_cast<uint32_t>(m) * static_cast<uint32_t>(m));
+  const int32_t bq = FloorDiv(Wrap(t), std::max(Wrap(s), 1));
+  return static_cast<float>(a) >= static_cast<float>(bq) * 3.3f;
+}
+
+float AutoRotateAngle(const std::vector<std::vector<uint8_t>>& planes, int width, int height) {
+  const int channels = static_cast<int>(planes.size());
+  auto mean = [&](int x, int y) {
+    x = std::clamp(x, 0, width - 1);
+    y = std::clamp(y, 0, height - 1);
+    float s = 0.0f;
+    for (int c = 0; c < channels; ++c) s += static_cast<float>(planes[c][y * width + x]) * (1.0f / 255.0f);
+    return s / static_cast<float>(channels);
+  };
+  const auto g = pictorn_halide_generators::BlurWeights();
+  // Blurred image over x -1 .. width, y -1 .. height, at (x + 1, y + 1).
+  const int bw = width + 2, bh = height + 2;
+  std::vector<float> blurred(static_cast<size_t>(bw) * bh);
+  for (int y = -1; y <= height; ++y) {
+    std::vector<float> row(bw + 6);
+    for (int x = -4; x <= width + 3; ++x) {
+      float column = 0.0f;
+      for (int i = -3; i <= 3; ++i) column = column + g[i + 3] * mean(x, y + i);
+      row[x + 4] = column;
+    }
+    for (int x = -1; x <= width; ++x) {
+      float v = 0.0f;
+      for (int j = -3; j <= 3; ++j) v = v + g[j + 3] * row[x + j + 4];
+      blurred[(y + 1) * bw + (x + 1)] = v;
+    }
+  }
+  auto f = [&](int x, int y) { return blurred[(y + 1) * bw + (x + 1)]; };
+  std::vector<int32_t> hv(900, 0), hh(900, 0);
+  int32_t strong_count = 0;
+  float cos_total = 0.0f, sin_total = 0.0f;
+  for (int y = 0; y < height; ++y) {
+    int32_t row_count = 0;
+    float row_cos = 0.0f, row_sin = 0.0f;
+    for (int x = 0; x < width; ++x) {
+      const float gx = (f(x + 1, y - 1) + 2.0f * f(x + 1, y) + f(x + 1, y + 1)) -
+                       (f(x - 1, y - 1) + 2.0f * f(x - 1, y) + f(x - 1, y + 1));
+      const float gy = (f(x - 1, y + 1) + 2.0f * f(x, y + 1) + f(x + 1, y + 1)) -
+                       (f(x - 1, y - 1) + 2.0f * f(x, y - 1) + f(x + 1, y - 1));
+      const float m2 = gx * gx + gy * gy;
+      const bool strong = m2 > 0.2f * 0.2f;
+      const float n = std::sqrt(m2 + (m2 == 0.0f ? 1.0f : 0.0f));
+      const float u = (strong ? gx : 0.0f) / n, v = (strong ? gy : 0.0f) / n;
+      const float p = u * v, q = u * u - v * v;
+      const float cos4 = q * q - 4.0f * (p * p), sin4 = 4.0f * p * q;
+      if (strong && cos4 > 0.0f) {
+        const int bin = std::clamp(static_cast<int>(std::floor((std::atan2(sin4, cos4) + 1.5707964f) * 143.23944f)),
+                                   0, 899);
+        if (u * u > v * v) ++hv[bin];
+        if (u * u < v * v) ++hh[bin];
+      }
+      row_count += strong ? 1 : 0;
+      row_cos += cos4;
+      row_sin += sin4;
+    }
+    strong_count += row_count;
+    cos_total += row_cos;
+    sin_total += row_sin;
+  }
+  const bool valid_v = DirectionHistogramValid(hv), valid_h = DirectionHistogramValid(hh);
+  float sum_v = 0.0f, sum_h = 0.0f;
+  for (int b = 0; b < 900; ++b) {
+    sum_v += static_cast<float>(hv[b]);
+    sum_h += static_cast<float>(hh[b]);
+  }
+  std::vector<float> combined(900);
+  for (int b = 0; b < 900; ++b) {
+    combined[b] = (valid_h ? static_cast<float>(hh[b]) / std::max(sum_h, 1.0f) : 0.0f) +
+                  1.5f * (valid_v ? static_cast<float>(hv[b]) / std::max(sum_v, 1.0f) : 0.0f);
+  }
+  const auto g2 = pictorn_halide_generators::HistogramWeights();
+  int peak = 0;
+  float best = 0.0f;
+  for (int b = 0; b < 900; ++b) {
+    float s = 0.0f;
+    for (int k = -50; k <= 50; ++k) s += g2[k + 50] * combined[std::clamp(b + k, 0, 899)];
+    if (b >= 225 && b <= 227) s = std::max(s, 1.0f / 900.0f) * 1.01f;
+    if (b == 0 || s > best) {
+      best = s;
+      peak = b;
+    }
+  }
+  const float n = static_cast<float>(strong_count);
+  const float ms = sin_total / n, mc = cos_total / n;
+  const float r2 = ms * ms + mc * mc;
+  if (r2 <= 0.17f * 0.17f) return 0.0f;
+  return (static_cast<float>(peak) * -0.4f + 90.0f) * 0.25f;
+}
+
 }  // namespace pictorn_halide_ref
+
 
 

@@ -134,6 +134,12 @@ std::vector<uint8_t> Normalize(const std::vector<uint8_t>& plane);
 float GaussianWeightedMean(const std::vector<std::vector<uint8_t>>& planes, int width, int height, float mean_x,
                            float mean_y);
 
+// The straighten angle in degrees of a planar 8-bit image (C planes of
+// width x height), and the validity test of one direction histogram.
+float AutoRotateAngle(const std::vector<std::vector<uint8_t>>& planes, int width, int height);
+bool DirectionHistogramValid(const std::vector<int32_t>& hist);
+
 }  // namespace pictorn_halide_ref
+
 
 

@@ -1,5 +1,5 @@
-// Neutral stand-ins of the estimators not built yet: no straightening, the
-// full crop, and a flat grey pop image.
+// Neutral stand-ins of the estimators not built yet: the full crop and a
+// flat grey pop image.
 #include <cstring>
 
 #include "editing/mobile/estimators.h"
@@ -25,10 +25,3 @@ bool ComputePopOnly(const buffer_t& input, int, int, float, const PixelBytes&, P
 }
 
 }  // namespace orvane_editing_mobile
-
-extern "C" int auto_rotate_no_resampling(buffer_t* input, buffer_t* angle) {
-  if (!input || !angle) return -12;
-  if (!angle->host) return 0;
-  std::memset(angle->host, 0, sizeof(float));
-  return 0;
-}

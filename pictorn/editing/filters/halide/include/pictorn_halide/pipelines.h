@@ -108,6 +108,12 @@ int box_filter_grayscale(buffer_t* input, int32_t diameter, buffer_t* vert);
 int normalize_filter(buffer_t* input, buffer_t* result);
 int gaussian_weighted_mean(buffer_t* input, float mean_x, float mean_y, buffer_t* result);
 
+// The straighten angle in degrees (about -27 .. 22.5, steps of 0.1) from the
+// strong edges of input_image (any channel count, averaged), written to
+// every element of f28; 0 when the edge directions are not coherent. Inputs
+// of fewer than 8 rows are refused with -27.
+int auto_rotate_no_resampling(buffer_t* input_image, buffer_t* f28);
+
 // The pop stage's extern stages. extern_local_laplacians picks the member
 // from the image size and remapping_offset_from_top (4 to 9; any other value
 // is a programming error that ends the process) and returns its result.
