@@ -240,8 +240,8 @@ bool AutoEnhanceProcessor::EstimateParams(const ColorSmartSlidersData& sliders, 
   buffer_t low_res_in = low_res;
   const bool rotate_ok = auto_rotate_no_resampling(&low_res_in, &angle_view) == 0;
   if (!rotate_ok) PICTORN_LOG_ERROR << "ComputeAutoCropRotateResult auto_rotate failed";
-  std::vector<CropCandidate> crops;
-  const bool crop_ok = AutoCropHaar(low_res, face_list, 1, &crops);
+  std::vector<ContentBox> crops;
+  const bool crop_ok = AutoCropHaar(&low_res, face_list, true, &crops);
   if (!crop_ok) PICTORN_LOG_ERROR << "ComputeAutoCropRotateResult AutoCropHaar failed";
   if (!rotate_ok || !crop_ok) {
     PICTORN_LOG_ERROR << "AutoEnhanceProcessor failed when computing auto" << " crop&rotate results";
@@ -251,10 +251,10 @@ bool AutoEnhanceProcessor::EstimateParams(const ColorSmartSlidersData& sliders, 
   if (!crops.empty()) {
     const float w = static_cast<float>(low_res.extent[0]);
     const float h = static_cast<float>(low_res.extent[1]);
-    left = crops[0][0] / w;
-    top = crops[0][1] / h;
-    right = crops[0][2] / w;
-    bottom = crops[0][3] / h;
+    left = crops[0].left / w;
+    top = crops[0].top / h;
+    right = crops[0].right / w;
+    bottom = crops[0].bottom / h;
   }
   out->straightenAngle = static_cast<float>(angle * 0.017453292519943295);
   RotateCropToFrame(rotation, &left, &top, &right, &bottom);

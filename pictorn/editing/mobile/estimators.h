@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "editing/algorithms/content_detection/auto_crop.h"
 #include "editing/mobile/face_detection/face_detection_core.h"
 #include "editing/mobile/pixel_bytes.h"
 #include "editing/research/auto_balance/color_smart_sliders_util.h"
@@ -26,9 +27,6 @@ namespace orvane_editing_mobile {
 
 using FaceList = std::vector<orvane_editing_core::CompactFaceParams>;
 
-// One suggested crop: left, top, right, bottom in pixels, and a score.
-using CropCandidate = std::array<int32_t, 5>;
-
 // Detects faces in the low-resolution image into `face_data` with the
 // application's face model (editing/mobile/face_detection/face_detection.h).
 // False when the model data is empty or the image has no width or height.
@@ -38,8 +36,6 @@ bool FillInFaceData(const std::vector<uint8_t>& module_data, const buffer_t& low
 // A quarter-turn rotation in degrees (0, 90, 180 or 270) from the roll angles
 // of the confidently detected faces; never fails.
 bool ComputeAutoOrientation(const FaceList& faces, int32_t* degrees);
-// Crop suggestions in low-resolution pixels; the first is the best.
-bool AutoCropHaar(const buffer_t& low_res, const FaceList& faces, int count, std::vector<CropCandidate>* crops);
 // The image of the face boxes, for the pop face protection.
 bool ComputeFaceBoundingBoxes(const orvane_editing_filters::EditListFaceData& faces, int width, int height,
                               PixelBytes* boxes);

@@ -526,7 +526,33 @@ float AutoRotateAngle(const std::vector<std::vector<uint8_t>>& planes, int width
   return (static_cast<float>(peak) * -0.4f + 90.0f) * 0.25f;
 }
 
+std::vector<int16_t> PartialHaar2Levels(const std::vector<std::vector<uint8_t>>& planes, int width, int height) {
+  const int w = width, h = height;
+  auto level = [w, h](const auto& src, int fraction, int x, int y) {
+    const int hw = w / fraction, hh = h / fraction;
+    const int sx = x < hw ? 1 : -1, sy = y < hh ? 1 : -1;
+    const int p = std::clamp(2 * (x - (x < hw ? 0 : hw)), 0, w - 2);
+    const int q = std::clamp(2 * (y - (y < hh ? 0 : hh)), 0, h - 2);
+    return static_cast<int16_t>(src(p, q) + sy * src(p, q + 1) + sx * (src(p + 1, q) + sy * src(p + 1, q + 1)));
+  };
+  const int ow = w / 2, oh = h / 2;
+  std::vector<int16_t> out;
+  for (const auto& plane : planes) {
+    std::vector<int16_t> first(static_cast<size_t>(w) * h);
+    auto in = [&](int x, int y) { return static_cast<int>(plane[y * w + x]); };
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) first[y * w + x] = level(in, 2, x, y);
+    }
+    auto f = [&](int x, int y) { return static_cast<int>(first[y * w + x]); };
+    for (int y = 0; y < oh; ++y) {
+      for (int x = 0; x < ow; ++x) out.push_back(level(f, 4, x, y));
+    }
+  }
+  return out;
+}
+
 }  // namespace pictorn_halide_ref
+
 
 
 

@@ -139,7 +139,12 @@ float GaussianWeightedMean(const std::vector<std::vector<uint8_t>>& planes, int 
 float AutoRotateAngle(const std::vector<std::vector<uint8_t>>& planes, int width, int height);
 bool DirectionHistogramValid(const std::vector<int32_t>& hist);
 
+// Two unscaled Haar levels of a planar 8-bit image (C planes of width x
+// height): the (width / 2) x (height / 2) x C second-level coefficients.
+std::vector<int16_t> PartialHaar2Levels(const std::vector<std::vector<uint8_t>>& planes, int width, int height);
+
 }  // namespace pictorn_halide_ref
+
 
 
 

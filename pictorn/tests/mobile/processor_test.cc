@@ -126,8 +126,10 @@ TEST(AutoEnhanceProcessor, KnownAdjustmentsAreLeftAloneWhileTheCropIsWritten) {
   EXPECT_EQ(out.colorStrength, -0.3f);
   EXPECT_EQ(out.popStrength, 0.4f);
   EXPECT_EQ(out.vignetteStrength, -0.2f);
+  // Smooth ramps carry no detail: the suggested crop is the whole image, its
+  // last column and row inclusive.
   EXPECT_EQ(out.cropLeft, 0.0f);
-  EXPECT_EQ(out.cropRight, 1.0f);
+  EXPECT_EQ(out.cropRight, static_cast<float>(low->width() - 1) / static_cast<float>(low->width()));
   EXPECT_EQ(out.rotateAngle, 0.0f);
   ASSERT_TRUE(p.EstimateParams(sliders, low->buffer, ycbcr->buffer, EditListFaceData(), false, &out));
   float light = 0.0f, pop = 0.0f;

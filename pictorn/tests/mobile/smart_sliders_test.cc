@@ -9,6 +9,7 @@
 #include "editing/mobile/estimators.h"
 #include "editing/mobile/image_buffer_util.h"
 #include "editing/research/auto_balance/color_smart_sliders_util.h"
+#include "engine_fixtures.h"
 #include "log_capture.h"
 
 namespace orvane_editing_mobile {
@@ -288,36 +289,26 @@ std::unique_ptr<PixelBytes> SkinSquare(int w, int h, int x0, int y0, int x1, int
   return image;
 }
 
-CompactFaceParams FaceWithDetectorBox(int x0, int y0, int x1, int y1) {
-  CompactFaceParams face;
-  auto* box = face.mutable_detector_bounding_box();
-  box->mutable_corner1()->set_x(x0);
-  box->mutable_corner1()->set_y(y0);
-  box->mutable_corner2()->set_x(x1);
-  box->mutable_corner2()->set_y(y1);
-  return face;
-}
-
 TEST(FaceSkinTone, MeansOverTheFacesBoxes) {
   auto image = SkinSquare(40, 30, 10, 5, 20, 15, 102);
   float chroma = -1.0f, luma = -1.0f;
-  ASSERT_TRUE(ComputeFaceSkinTone(image->buffer, {FaceWithDetectorBox(10, 5, 20, 15)}, &chroma, &luma));
+  ASSERT_TRUE(ComputeFaceSkinTone(image->buffer, {pictorn_test::DetectorBoxFace(10, 5, 20, 15)}, &chroma, &luma));
   EXPECT_FLOAT_EQ(luma, 102.0f / 255.0f);
   // 70 % of the skin lies in bin 40: the walk passes 65 % of the counts
   // inside that bin, so only the stronger 30 % (bin 68) make the mean.
   EXPECT_FLOAT_EQ(chroma, 68.0f / 255.0f);
   // Chroma all in one bin: the walk passes that bin and the mean is 0.
-  ASSERT_TRUE(ComputeFaceSkinTone(image->buffer, {FaceWithDetectorBox(10, 5, 17, 15)}, &chroma, &luma));
+  ASSERT_TRUE(ComputeFaceSkinTone(image->buffer, {pictorn_test::DetectorBoxFace(10, 5, 17, 15)}, &chroma, &luma));
   EXPECT_EQ(chroma, 0.0f);
   EXPECT_FLOAT_EQ(luma, 102.0f / 255.0f);
   // A second face without skin halves both means; no faces: false.
   ASSERT_TRUE(ComputeFaceSkinTone(image->buffer,
-                                  {FaceWithDetectorBox(10, 5, 20, 15), FaceWithDetectorBox(25, 20, 35, 28)},
+                                  {pictorn_test::DetectorBoxFace(10, 5, 20, 15), pictorn_test::DetectorBoxFace(25, 20, 35, 28)},
                                   &chroma, &luma));
   EXPECT_FLOAT_EQ(luma, 51.0f / 255.0f);
   EXPECT_FALSE(ComputeFaceSkinTone(image->buffer, {}, &chroma, &luma));
   // Boxes from a stored list may be inverted or far outside the image.
-  ASSERT_TRUE(ComputeFaceSkinTone(image->buffer, {FaceWithDetectorBox(2000000000, -5, -2000000000, 2000000000)},
+  ASSERT_TRUE(ComputeFaceSkinTone(image->buffer, {pictorn_test::DetectorBoxFace(2000000000, -5, -2000000000, 2000000000)},
                                   &chroma, &luma));
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "editing/mobile/vignette_parameter_estimation.h"
+#include "engine_fixtures.h"
 #include "log_capture.h"
 
 namespace orvane_editing_mobile {
@@ -29,12 +30,11 @@ std::unique_ptr<PixelBytes> Picture(int w, int h, bool spot) {
 }
 
 CompactFaceParams Face(int x0, int y0, int x1, int y1, int w = 100, int h = 100, bool detector = true) {
-  CompactFaceParams face;
-  auto* box = detector ? face.mutable_detector_bounding_box() : face.mutable_bounding_box();
-  box->mutable_corner1()->set_x(x0);
-  box->mutable_corner1()->set_y(y0);
-  box->mutable_corner2()->set_x(x1);
-  box->mutable_corner2()->set_y(y1);
+  CompactFaceParams face = pictorn_test::DetectorBoxFace(x0, y0, x1, y1);
+  if (!detector) {
+    *face.mutable_bounding_box() = face.detector_bounding_box();
+    face.clear_detector_bounding_box();
+  }
   face.set_image_width(w);
   face.set_image_height(h);
   return face;

@@ -1,5 +1,5 @@
-// Neutral stand-ins of the estimators not built yet: the full crop and a
-// flat grey pop image.
+// Neutral stand-in of the pop image until it is built: flat grey, no face
+// protection.
 #include <cstring>
 
 #include "editing/mobile/estimators.h"
@@ -7,11 +7,6 @@
 #include "editing/mobile/log_message.h"
 
 namespace orvane_editing_mobile {
-
-bool AutoCropHaar(const buffer_t& low_res, const FaceList&, int, std::vector<CropCandidate>* crops) {
-  crops->assign(1, CropCandidate{0, 0, low_res.extent[0], low_res.extent[1], 0});
-  return true;
-}
 
 bool ComputeFaceBoundingBoxes(const orvane_editing_filters::EditListFaceData&, int width, int height,
                               PixelBytes* boxes) {

@@ -114,6 +114,12 @@ int gaussian_weighted_mean(buffer_t* input, float mean_x, float mean_y, buffer_t
 // of fewer than 8 rows are refused with -27.
 int auto_rotate_no_resampling(buffer_t* input_image, buffer_t* f28);
 
+// Two unscaled Haar levels of channels 0 to 2 in quadrant layout: over
+// x < w / 2, y < h / 2 the 4 x 4 block sums where x < w / 4 and y < h / 4, and
+// the horizontal, vertical and diagonal second-level details elsewhere. The
+// output holds at most channels 0 to 2.
+int partial_haar_filter_2_levels(buffer_t* input, buffer_t* iter2_next_result);
+
 // The pop stage's extern stages. extern_local_laplacians picks the member
 // from the image size and remapping_offset_from_top (4 to 9; any other value
 // is a programming error that ends the process) and returns its result.
