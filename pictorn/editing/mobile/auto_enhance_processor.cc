@@ -276,13 +276,13 @@ bool AutoEnhanceProcessor::ComputePopImage(const EditListFaceData& faces) {
     PICTORN_LOG_ERROR << "ComputePopImage:: Scaling faces failed";
     return false;
   }
-  PixelBytes boxes;
-  if (!ComputeFaceBoundingBoxes(scaled, input_image_->width(), input_image_->height(), &boxes)) {
+  FaceBoundingBoxes boxes;
+  if (!ComputeFaceBoundingBoxes(&boxes, scaled)) {
     PICTORN_LOG_ERROR << "ComputeFaceBoundingBoxes failed";
     return false;
   }
   auto pop = std::make_unique<PixelBytes>();
-  if (!ComputePopOnly(input_image_->buffer, 1, 7, 2.25f, boxes, pop.get())) {
+  if (!ComputePopAndFaceProtectionMask(input_image_->buffer, true, 7, 2.25f, boxes.boxes->buffer, pop.get())) {
     PICTORN_LOG_ERROR << "ComputePopAndFaceProtectionMask failed";
     return false;
   }

@@ -18,6 +18,7 @@
 #include "editing/algorithms/content_detection/auto_crop.h"
 #include "editing/mobile/face_detection/face_detection_core.h"
 #include "editing/mobile/pixel_bytes.h"
+#include "editing/mobile/pop_face_protection.h"
 #include "editing/research/auto_balance/color_smart_sliders_util.h"
 #include "orvane/editing/core/compact_face_params.pb.h"
 #include "orvane/editing/filters/edit_list.pb.h"
@@ -36,12 +37,6 @@ bool FillInFaceData(const std::vector<uint8_t>& module_data, const buffer_t& low
 // A quarter-turn rotation in degrees (0, 90, 180 or 270) from the roll angles
 // of the confidently detected faces; never fails.
 bool ComputeAutoOrientation(const FaceList& faces, int32_t* degrees);
-// The image of the face boxes, for the pop face protection.
-bool ComputeFaceBoundingBoxes(const orvane_editing_filters::EditListFaceData& faces, int width, int height,
-                              PixelBytes* boxes);
-// The pop image: 4 planar channels of the input's size.
-bool ComputePopOnly(const buffer_t& input, int levels, int pyramid_levels, float sigma, const PixelBytes& face_boxes,
-                    PixelBytes* pop);
 bool EstimateVignetteParams(const buffer_t& low_res, const FaceList& faces, float* center_x, float* center_y,
                             float* size, float* reserved, float* strength);
 

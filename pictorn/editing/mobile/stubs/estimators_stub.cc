@@ -1,22 +1,19 @@
-// Neutral stand-in of the pop image until it is built: flat grey, no face
-// protection.
-#include <cstring>
-
-#include "editing/mobile/estimators.h"
+// Neutral stand-in of the pop image's detail layer until it is built: flat
+// grey 128, which leaves the photo unchanged.
 #include "editing/mobile/image_buffer_util.h"
 #include "editing/mobile/log_message.h"
+#include "editing/mobile/pop_face_protection.h"
 
 namespace orvane_editing_mobile {
 
-bool ComputeFaceBoundingBoxes(const orvane_editing_filters::EditListFaceData&, int width, int height,
-                              PixelBytes* boxes) {
-  if (!boxes->InitFromDimensions(width, height, 1, 1)) return false;
-  return FillBufferWithValue(boxes->buffer, 0, 0);
-}
-
-bool ComputePopOnly(const buffer_t& input, int, int, float, const PixelBytes&, PixelBytes* pop) {
-  if (!pop->InitFromDimensions(input.extent[0], input.extent[1], 4, 1)) return false;
-  return FillBufferWithValue(pop->buffer, 128, 0) && FillBufferWithValue(pop->buffer, 255, 3);
+bool ComputePopOnly(const buffer_t& input, bool, int, float, PixelBytes* pop_image) {
+  if (!ShapePopImage(input, pop_image)) return false;
+  buffer_t rgb;
+  if (!GetBufferRGBChannels(pop_image->buffer, &rgb)) {
+    PICTORN_LOG_ERROR << "Failed to get pop buffer.";
+    return false;
+  }
+  return FillBufferWithValue(rgb, 128, 0);
 }
 
 }  // namespace orvane_editing_mobile

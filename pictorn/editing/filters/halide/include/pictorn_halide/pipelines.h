@@ -120,6 +120,12 @@ int auto_rotate_no_resampling(buffer_t* input_image, buffer_t* f28);
 // output holds at most channels 0 to 2.
 int partial_haar_filter_2_levels(buffer_t* input, buffer_t* iter2_next_result);
 
+// The pop effect's face protection: mask(x, y) = 255 x min(10 x d, 1),
+// truncated, d the distance of (x / width, y / height) from the nearest of
+// the num_faces boxes (rows of x0, y0, x1, y1 in 0 .. 1); 255 without faces.
+int pop_face_protection_mask(int32_t width, int32_t height, buffer_t* face_bounding_boxes, int32_t num_faces,
+                             buffer_t* mask);
+
 // The pop stage's extern stages. extern_local_laplacians picks the member
 // from the image size and remapping_offset_from_top (4 to 9; any other value
 // is a programming error that ends the process) and returns its result.
