@@ -92,8 +92,9 @@ TEST(PopFaceProtection, TheTenLargestFacesAreProtected) {
   ASSERT_EQ(b.extent[1], 10);
   const float* rows = reinterpret_cast<const float*>(b.host);
   for (int i = 0; i < 10; ++i) EXPECT_FLOAT_EQ(rows[i * b.stride[1] + 2], (12 - i) / 100.0f) << i;
+  // A second call replaces the boxes.
   ASSERT_TRUE(ComputeFaceBoundingBoxes(&out, FacesOf({{10, 20, 30, 50}}, 200, 100)));
-  EXPECT_FLOAT_EQ(rows[0], 0.0f);  // the old buffer was replaced
+  EXPECT_EQ(out.boxes->buffer.extent[1], 1);
   const float* row = reinterpret_cast<const float*>(out.boxes->buffer.host);
   EXPECT_FLOAT_EQ(row[0], 0.05f);
   EXPECT_FLOAT_EQ(row[1], 0.2f);
