@@ -3,15 +3,15 @@
 // automatic slider values, face detection, orientation, straightening and
 // crop, the pop image and the vignette estimate.
 //
-// The colour statistics, slider curves and automatic slider values are in
-// editing/research/auto_balance/color_smart_sliders_util.h. The bodies of the
-// others that are not built yet are in stubs/estimators_stub.cc and give the
-// neutral answers (no crop, a flat pop image); each is replaced by the real
-// estimator, not kept beside it.
+// Colour statistics, slider curves and automatic slider values:
+// editing/research/auto_balance/color_smart_sliders_util.h; the automatic
+// crop: editing/algorithms/content_detection/auto_crop.h; the pop image's face
+// protection: pop_face_protection.h; the straighten angle: the pipeline
+// auto_rotate_no_resampling. The pop image's detail layer (ComputePopOnly) is
+// still the flat-grey stand-in of stubs/estimators_stub.cc.
 #ifndef PICTORN_EDITING_MOBILE_ESTIMATORS_H_
 #define PICTORN_EDITING_MOBILE_ESTIMATORS_H_
 
-#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -37,10 +37,11 @@ bool FillInFaceData(const std::vector<uint8_t>& module_data, const buffer_t& low
 // A quarter-turn rotation in degrees (0, 90, 180 or 270) from the roll angles
 // of the confidently detected faces; never fails.
 bool ComputeAutoOrientation(const FaceList& faces, int32_t* degrees);
+// Centre, size and strength of the automatic vignette (see
+// vignette_parameter_estimation.h); `reserved` is written 0.
 bool EstimateVignetteParams(const buffer_t& low_res, const FaceList& faces, float* center_x, float* center_y,
                             float* size, float* reserved, float* strength);
 
 }  // namespace orvane_editing_mobile
-
 
 #endif  // PICTORN_EDITING_MOBILE_ESTIMATORS_H_
