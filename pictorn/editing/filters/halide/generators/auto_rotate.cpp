@@ -49,17 +49,26 @@ class AutoRotateNoResampling : public Generator<AutoRotateNoResampling> {
     Expr p = u * v, q = u * u - v * v;
     direction(x, y) = Tuple(q * q - 4.0f * (p * p), 4.0f * p * q, u * u, v * v, cast<int32_t>(strong));
 
-    // Histograms over every pixel; integer counts do not depend on the order.
-    RDom r(0, w, 0, h);
-    Expr cos4 = direction(r.x, r.y)[0], sin4 = direction(r.x, r.y)[1];
-    Expr uu = direction(r.x, r.y)[2], vv = direction(r.x, r.y)[3];
-    Expr counted = direction(r.x, r.y)[4] != 0 && cos4 > 0.0f;
+    // Partial histograms of bands of h / 8 rows, filled in parallel, then
+    // summed; integer counts do not depend on the order.
+    Expr band_rows = max(h / 8, 1);
+    Expr bands = (h + band_rows - 1) / band_rows;
+    RDom r(0, w, 0, band_rows);
+    Expr ry_band = band * band_rows + r.y;
+    r.where(ry_band < h);
+    Expr cos4 = direction(r.x, ry_band)[0], sin4 = direction(r.x, ry_band)[1];
+    Expr uu = direction(r.x, ry_band)[2], vv = direction(r.x, ry_band)[3];
+    Expr counted = direction(r.x, ry_band)[4] != 0 && cos4 > 0.0f;
     Expr angle = Internal::Call::make(Float(32), "atan2f", {sin4, cos4}, Internal::Call::PureExtern);
     Expr bin = clamp(cast<int32_t>(floor((angle + 1.5707964f) * 143.23944f)), 0, kBins - 1);
+    hist_bands(b, band) = Tuple(0, 0);
+    hist_bands(bin, band) = Tuple(hist_bands(bin, band)[0] + select(counted && uu > vv, 1, 0),
+                                  hist_bands(bin, band)[1] + select(counted && uu < vv, 1, 0));
+    RDom rband(0, bands);
     hist_v(b) = 0;
-    hist_v(bin) += select(counted && uu > vv, 1, 0);
+    hist_v(b) += hist_bands(b, rband)[0];
     hist_h(b) = 0;
-    hist_h(bin) += select(counted && uu < vv, 1, 0);
+    hist_h(b) += hist_bands(b, rband)[1];
 
     // Sums of the rows, then of the row sums in row order.
     RDom rx(0, w);
@@ -116,7 +125,9 @@ class AutoRotateNoResampling : public Generator<AutoRotateNoResampling> {
     channel_mean.compute_root().parallel(y);
     blur_rows.compute_at(blurred, y);
     blurred.compute_root().parallel(y);
-    direction.compute_root().parallel(y);
+    direction.compute_root().parallel(y).vectorize(x, 4, TailStrategy::GuardWithIf);
+    hist_bands.compute_root().parallel(band);
+    hist_bands.update().parallel(band);
     hist_v.compute_root();
     hist_h.compute_root();
     sum_rows.compute_root().parallel(y);
@@ -131,10 +142,10 @@ class AutoRotateNoResampling : public Generator<AutoRotateNoResampling> {
   }
 
  private:
-  Var x{"x"}, y{"y"}, b{"b"};
+  Var x{"x"}, y{"y"}, b{"b"}, band{"band"};
   Func channel_sum{"channel_sum"}, channel_mean{"channel_mean"}, blur_rows{"blur_rows"}, blurred{"blurred"};
   Func gradient_x{"gradient_x"}, gradient_y{"gradient_y"}, direction{"direction"};
-  Func hist_v{"hist_v"}, hist_h{"hist_h"}, sum_rows{"sum_rows"}, totals{"totals"};
+  Func hist_bands{"hist_bands"}, hist_v{"hist_v"}, hist_h{"hist_h"}, sum_rows{"sum_rows"}, totals{"totals"};
   Func stats_v{"stats_v"}, stats_h{"stats_h"}, combined{"combined"}, smoothed{"smoothed"};
   Func final_histogram{"final_histogram"}, peak{"peak"}, angle_out{"angle_out"};
 };
