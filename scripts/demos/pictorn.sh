@@ -24,6 +24,14 @@ sheet="$build/pictorn/editing/filters/halide/tests/pictorn_pop_sheet"
 if [ -x "$sheet" ] && [ -f "$photos/astronaut.png" ]; then
   "$sheet" "$photos/astronaut.png" "$out" astronaut
 fi
+# The estimators on the photo's low-resolution copy, with a face box read
+# off the picture by hand for the scripted face finder: automatic values and
+# sheets (boxes, crop, vignette centre, straighten line; detail mask; face
+# protection).
+estimates="$build/pictorn/editing/mobile/tests/pictorn_estimates_sheet"
+if [ -x "$estimates" ] && [ -f "$photos/astronaut.png" ]; then
+  "$estimates" "$photos/astronaut.png" "$out" astronaut 180 60 300 185
+fi
 fixtures="$build/pictorn/editing/mobile/tests/fixtures"
 java -Xcheck:jni -Djava.awt.headless=true -Djava.library.path="$build/lib" \
   -Dpictorn.assets="$build/pictorn_assets" -cp "$build/java/pictorn.jar:$build/java/pictorn-tests.jar" \

@@ -36,7 +36,7 @@ class AutoEnhanceBufferManager {
 
 // Renders `params` over the manager's image: colour and light, pop,
 // straighten and crop, look and vignette, each only when not neutral.
-bool auto_enhance_pipeline(const buffer_t& pop_image, const SmartSlidersUtil& sliders, const PipelineParams& params,
+bool auto_enhance_pipeline(const buffer_t& pop_image, const ColorSmartSlidersData& sliders, const PipelineParams& params,
                            const LookDefinitions* looks, AutoEnhanceBufferManager* manager);
 
 }  // namespace orvane_editing_mobile

@@ -73,7 +73,7 @@ void AutoEnhanceProcessor::Reset() {
   compute_auto_orientation_ = false;
 }
 
-bool AutoEnhanceProcessor::Initialize(const buffer_t& input, SmartSlidersUtil* sliders,
+bool AutoEnhanceProcessor::Initialize(const buffer_t& input, ColorSmartSlidersData* sliders,
                                       std::unique_ptr<PixelBytes>* low_res_out,
                                       std::unique_ptr<PixelBytes>* ycbcr_out) {
   Reset();
@@ -131,8 +131,10 @@ bool AutoEnhanceProcessor::Initialize(const buffer_t& input, SmartSlidersUtil* s
     PICTORN_LOG_ERROR << "ComputeEditingData ComputeShadowsSaturationImageHistogram failed";
     return false;
   }
-  if (!AnalyzeHistograms(sliders, ycbcr_view, MakeHalideBuffer(saturation_hist.data(), {kBins, 1}, {0, 1}),
-                         MakeHalideBuffer(shadows_hist.data(), {kBins, 1}, {0, 1}))) {
+  // The luminance counts are the first row of the YCbCr histogram.
+  if (!ComputeColorSmartSlidersData(sliders, MakeHalideBuffer(ycbcr_hist.data(), {kBins, 1}, {0, 1}),
+                                    MakeHalideBuffer(saturation_hist.data(), {kBins, 1}, {0, 1}),
+                                    MakeHalideBuffer(shadows_hist.data(), {kBins, 1}, {0, 1}))) {
     PICTORN_LOG_ERROR << "ComputeEditingData histogram analysis failed";
     return false;
   }
@@ -165,7 +167,7 @@ bool AutoEnhanceProcessor::ComputeLowResImage(std::unique_ptr<PixelBytes>* low_r
   return true;
 }
 
-bool AutoEnhanceProcessor::EstimateParams(const SmartSlidersUtil& sliders, const buffer_t& low_res,
+bool AutoEnhanceProcessor::EstimateParams(const ColorSmartSlidersData& sliders, const buffer_t& low_res,
                                           const buffer_t& ycbcr, const EditListFaceData& faces,
                                           bool adjustments_known, PipelineParams* out) {
   if (!input_image_) {
@@ -197,9 +199,9 @@ bool AutoEnhanceProcessor::EstimateParams(const SmartSlidersUtil& sliders, const
       PICTORN_LOG_ERROR << "GetAutofixValueForColor failed";
       return false;
     }
-    float face_mean = 0.0f, face_deviation = 0.0f;
-    if (ComputeFaceLumaStatistics(ycbcr, face_list, &face_mean, &face_deviation) &&
-        !GetAdjustedAutoFixValueWithFaceInfo(sliders, face_mean, face_deviation, &light, &color)) {
+    float skin_chroma = 0.0f, skin_luma = 0.0f;
+    if (ComputeFaceSkinTone(ycbcr, face_list, &skin_chroma, &skin_luma) &&
+        !GetAdjustedAutoFixValueWithFaceInfo(sliders, skin_chroma, skin_luma, &light, &color)) {
       PICTORN_LOG_ERROR << "GetAdjustedAutoFixValueWithFaceInfo failed";
       return false;
     }
@@ -238,8 +240,8 @@ bool AutoEnhanceProcessor::EstimateParams(const SmartSlidersUtil& sliders, const
   buffer_t low_res_in = low_res;
   const bool rotate_ok = auto_rotate_no_resampling(&low_res_in, &angle_view) == 0;
   if (!rotate_ok) PICTORN_LOG_ERROR << "ComputeAutoCropRotateResult auto_rotate failed";
-  std::vector<CropCandidate> crops;
-  const bool crop_ok = AutoCropHaar(low_res, face_list, 1, &crops);
+  std::vector<ContentBox> crops;
+  const bool crop_ok = AutoCropHaar(&low_res, face_list, true, &crops);
   if (!crop_ok) PICTORN_LOG_ERROR << "ComputeAutoCropRotateResult AutoCropHaar failed";
   if (!rotate_ok || !crop_ok) {
     PICTORN_LOG_ERROR << "AutoEnhanceProcessor failed when computing auto" << " crop&rotate results";
@@ -249,10 +251,10 @@ bool AutoEnhanceProcessor::EstimateParams(const SmartSlidersUtil& sliders, const
   if (!crops.empty()) {
     const float w = static_cast<float>(low_res.extent[0]);
     const float h = static_cast<float>(low_res.extent[1]);
-    left = crops[0][0] / w;
-    top = crops[0][1] / h;
-    right = crops[0][2] / w;
-    bottom = crops[0][3] / h;
+    left = crops[0].left / w;
+    top = crops[0].top / h;
+    right = crops[0].right / w;
+    bottom = crops[0].bottom / h;
   }
   out->straightenAngle = static_cast<float>(angle * 0.017453292519943295);
   RotateCropToFrame(rotation, &left, &top, &right, &bottom);
@@ -274,13 +276,13 @@ bool AutoEnhanceProcessor::ComputePopImage(const EditListFaceData& faces) {
     PICTORN_LOG_ERROR << "ComputePopImage:: Scaling faces failed";
     return false;
   }
-  PixelBytes boxes;
-  if (!ComputeFaceBoundingBoxes(scaled, input_image_->width(), input_image_->height(), &boxes)) {
+  FaceBoundingBoxes boxes;
+  if (!ComputeFaceBoundingBoxes(&boxes, scaled)) {
     PICTORN_LOG_ERROR << "ComputeFaceBoundingBoxes failed";
     return false;
   }
   auto pop = std::make_unique<PixelBytes>();
-  if (!ComputePopOnly(input_image_->buffer, 1, 7, 2.25f, boxes, pop.get())) {
+  if (!ComputePopAndFaceProtectionMask(input_image_->buffer, true, 7, 2.25f, boxes.boxes->buffer, pop.get())) {
     PICTORN_LOG_ERROR << "ComputePopAndFaceProtectionMask failed";
     return false;
   }
@@ -289,8 +291,8 @@ bool AutoEnhanceProcessor::ComputePopImage(const EditListFaceData& faces) {
 }
 
 bool AutoEnhanceProcessor::GetColorLightLUTs(float color_strength, float light_strength,
-                                             const SmartSlidersUtil& sliders, std::unique_ptr<PixelBytes>* out) {
-  ColorLightLutParams params;
+                                             const ColorSmartSlidersData& sliders, std::unique_ptr<PixelBytes>* out) {
+  ColorLightLUTParams params;
   if (!PreComputeStandard(sliders, light_strength, color_strength, &params)) {
     PICTORN_LOG_ERROR << "GetColorLightLUTs : PreComputeStandard failed";
     return false;
@@ -301,8 +303,9 @@ bool AutoEnhanceProcessor::GetColorLightLUTs(float color_strength, float light_s
     PICTORN_LOG_ERROR << "GetColorLightLUTs : InitFromDimensions failed";
     return false;
   }
-  buffer_t lift = CurveView(&params.final_lift), gain = CurveView(&params.final_gain);
-  buffer_t shadows = CurveView(&params.shadows_level), highlights = CurveView(&params.highlights_level);
+  buffer_t lift = CurveView(&params.lut_final_lift), gain = CurveView(&params.lut_final_gain);
+  buffer_t shadows = CurveView(&params.lut_shadows_level),
+           highlights = CurveView(&params.lut_highlights_level);
   if (color_correction_3dlut_generator(params.initial_lift, params.initial_gain, params.saturation, &lift, &gain,
                                        &shadows, &highlights, &table.buffer) != 0) {
     PICTORN_LOG_ERROR << "Color and light filter LUT computation failed.";
@@ -317,7 +320,7 @@ bool AutoEnhanceProcessor::GetColorLightLUTs(float color_strength, float light_s
   return true;
 }
 
-bool AutoEnhanceProcessor::RunPipeline(const SmartSlidersUtil& sliders, const PipelineParams& params,
+bool AutoEnhanceProcessor::RunPipeline(const ColorSmartSlidersData& sliders, const PipelineParams& params,
                                        const LookDefinitions* looks, std::unique_ptr<PixelBytes>* result) {
   if (!input_image_) {
     PICTORN_LOG_ERROR << "RunPipeline: input image not initialized.";
@@ -331,7 +334,7 @@ bool AutoEnhanceProcessor::RunPipeline(const SmartSlidersUtil& sliders, const Pi
   return Render(std::move(copy), sliders, params, looks, result);
 }
 
-bool AutoEnhanceProcessor::RunPipelineAndReset(const SmartSlidersUtil& sliders, const PipelineParams& params,
+bool AutoEnhanceProcessor::RunPipelineAndReset(const ColorSmartSlidersData& sliders, const PipelineParams& params,
                                                const LookDefinitions* looks, std::unique_ptr<PixelBytes>* result) {
   if (!input_image_) {
     PICTORN_LOG_ERROR << "RunPipelineAndReset: input image not initialized.";
@@ -342,7 +345,7 @@ bool AutoEnhanceProcessor::RunPipelineAndReset(const SmartSlidersUtil& sliders, 
   return ok;
 }
 
-bool AutoEnhanceProcessor::Render(std::unique_ptr<PixelBytes> image, const SmartSlidersUtil& sliders,
+bool AutoEnhanceProcessor::Render(std::unique_ptr<PixelBytes> image, const ColorSmartSlidersData& sliders,
                                   const PipelineParams& params, const LookDefinitions* looks,
                                   std::unique_ptr<PixelBytes>* result) {
   if (params.look != 0 && !looks) {

@@ -31,22 +31,22 @@ class AutoEnhanceProcessor {
   // Takes a 3- or 4-channel 8-bit input (alpha ignored) as a planar copy and
   // hands back its low-resolution copy and that copy's YCbCr conversion; the
   // histograms of the latter fill `sliders`.
-  bool Initialize(const buffer_t& input, SmartSlidersUtil* sliders, std::unique_ptr<PixelBytes>* low_res,
+  bool Initialize(const buffer_t& input, ColorSmartSlidersData* sliders, std::unique_ptr<PixelBytes>* low_res,
                   std::unique_ptr<PixelBytes>* ycbcr);
   // Light, colour, pop and vignette (unless `adjustments_known`), then
   // orientation, straightening and crop into `out`; other fields are kept.
-  bool EstimateParams(const SmartSlidersUtil& sliders, const buffer_t& low_res, const buffer_t& ycbcr,
+  bool EstimateParams(const ColorSmartSlidersData& sliders, const buffer_t& low_res, const buffer_t& ycbcr,
                       const orvane_editing_filters::EditListFaceData& faces, bool adjustments_known,
                       PipelineParams* out);
   bool ComputePopImage(const orvane_editing_filters::EditListFaceData& faces);
   // The colour-and-light table of the preview as packed RGBA.
-  bool GetColorLightLUTs(float color_strength, float light_strength, const SmartSlidersUtil& sliders,
+  bool GetColorLightLUTs(float color_strength, float light_strength, const ColorSmartSlidersData& sliders,
                          std::unique_ptr<PixelBytes>* out);
   // Renders from a copy of the input.
-  bool RunPipeline(const SmartSlidersUtil& sliders, const PipelineParams& params, const LookDefinitions* looks,
+  bool RunPipeline(const ColorSmartSlidersData& sliders, const PipelineParams& params, const LookDefinitions* looks,
                    std::unique_ptr<PixelBytes>* result);
   // Renders from the input itself, then resets (also on failure).
-  bool RunPipelineAndReset(const SmartSlidersUtil& sliders, const PipelineParams& params,
+  bool RunPipelineAndReset(const ColorSmartSlidersData& sliders, const PipelineParams& params,
                            const LookDefinitions* looks, std::unique_ptr<PixelBytes>* result);
 
   const PixelBytes* input_image() const { return input_image_.get(); }
@@ -54,7 +54,7 @@ class AutoEnhanceProcessor {
 
  private:
   bool ComputeLowResImage(std::unique_ptr<PixelBytes>* low_res);
-  bool Render(std::unique_ptr<PixelBytes> image, const SmartSlidersUtil& sliders, const PipelineParams& params,
+  bool Render(std::unique_ptr<PixelBytes> image, const ColorSmartSlidersData& sliders, const PipelineParams& params,
               const LookDefinitions* looks, std::unique_ptr<PixelBytes>* result);
 
   std::unique_ptr<PixelBytes> input_image_;

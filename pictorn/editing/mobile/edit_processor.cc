@@ -63,7 +63,7 @@ bool EditProcessor::Initialize(const buffer_t& input) {
                      {&sliders_mutex_, kWrite}});
   low_res_image_.reset();
   ycbcr_image_.reset();
-  smart_sliders_ = SmartSlidersUtil();
+  smart_sliders_ = ColorSmartSlidersData();
   current_params_ = PipelineParams();
   auto_params_ = PipelineParams();
   compute_auto_orientation_ = false;
@@ -191,14 +191,7 @@ bool EditProcessor::ComputeEditingData() {
       return false;
     }
     FaceDetectorOptions options;
-    options.value_1 = 0;
-    options.value_2 = 0.1f;
-    options.value_3 = 0.1f;
-    options.value_4 = 20.0f;
-    options.value_5 = 1000.0f;
-    options.roll_range = compute_auto_orientation_ ? 180.0f : 45.0f;
-    options.value_7 = 0.5f;
-    options.value_8 = 0.1f;
+    options.max_roll = compute_auto_orientation_ ? 180.0f : 45.0f;
     const buffer_t& low_res = low_res_image_->buffer;
     // The list holds face data only once detection has succeeded, so that a
     // failed detection is run again by the next call.
@@ -215,7 +208,7 @@ bool EditProcessor::ComputeEditingData() {
       PICTORN_LOG_ERROR << "ComputeEditingData: cancelled before EstimateParams().";
       return false;
     }
-    SmartSlidersUtil sliders;
+    ColorSmartSlidersData sliders;
     {
       ScopedLocks sliders_lock({{&sliders_mutex_, kRead}});
       sliders = smart_sliders_;
@@ -367,7 +360,7 @@ bool EditProcessor::GetLookThumbnails(int size, std::vector<LookThumbnail>* thum
 
 bool EditProcessor::GetColorLightLUTs(float color_strength, float light_strength,
                                       std::unique_ptr<PixelBytes>* out) {
-  SmartSlidersUtil sliders;
+  ColorSmartSlidersData sliders;
   {
     ScopedLocks locks({{&sliders_mutex_, kRead}});
     sliders = smart_sliders_;

@@ -93,7 +93,7 @@ class EditProcessor {
   std::atomic<int32_t> estimation_state_{kEstimationNotDone};
   std::unique_ptr<PixelBytes> low_res_image_;
   std::unique_ptr<PixelBytes> ycbcr_image_;
-  SmartSlidersUtil smart_sliders_;
+  ColorSmartSlidersData smart_sliders_;
   PipelineParams current_params_;
   PipelineParams auto_params_;
   bool compute_auto_orientation_ = false;

@@ -9,6 +9,7 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 #include <string>
+#include <vector>
 
 #include "pictorn_halide/pipelines.h"
 #include "reference.h"
@@ -298,6 +299,120 @@ BENCHMARK(BM_CopyImageUint8Filter_Planar)->Unit(benchmark::kMillisecond)->UseRea
 BENCHMARK(BM_CopyImageUint8Filter_Planar_Memcpy)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_StructureMask)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_StructureMask_Reference)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The estimators' pipelines on the sizes the engine gives them: the
+// low-resolution copy (800 x 600) and the vignette's grey image (100 x 66),
+// and on the 12-megapixel image for the box filter.
+constexpr int kLowW = 800, kLowH = 600;
+
+Image<uint8_t>& LowRes() {
+  static Image<uint8_t> img = [] {
+    Image<uint8_t> i({kLowW, kLowH, 3});
+    i.FillRandom(5);
+    return i;
+  }();
+  return img;
+}
+
+std::vector<std::vector<uint8_t>> PlanesOf(const Image<uint8_t>& image) {
+  const buffer_t& b = image.desc();
+  std::vector<std::vector<uint8_t>> planes(b.extent[2]);
+  for (int c = 0; c < b.extent[2]; ++c) {
+    planes[c].assign(image.data().begin() + static_cast<size_t>(c) * b.stride[2],
+                     image.data().begin() + static_cast<size_t>(c) * b.stride[2] + b.extent[0] * b.extent[1]);
+  }
+  return planes;
+}
+
+void BM_AutoRotateNoResampling(benchmark::State& state) {
+  Image<float> out({1, 1});
+  for (auto _ : state) benchmark::DoNotOptimize(auto_rotate_no_resampling(LowRes().buf(), out.buf()));
+}
+void BM_AutoRotateNoResampling_Reference(benchmark::State& state) {
+  const auto planes = PlanesOf(LowRes());
+  for (auto _ : state) benchmark::DoNotOptimize(ref::AutoRotateAngle(planes, kLowW, kLowH));
+}
+void BM_AutoRotateNoResampling_OpenCV(benchmark::State& state) {
+  cv::Mat rgb(kLowH, kLowW, CV_8UC3), grey, blurred, gx, gy, angle;
+  cv::randu(rgb, 0, 256);
+  for (auto _ : state) {
+    cv::cvtColor(rgb, grey, cv::COLOR_RGB2GRAY);
+    cv::GaussianBlur(grey, blurred, cv::Size(7, 7), 1.0);
+    cv::Sobel(blurred, gx, CV_32F, 1, 0);
+    cv::Sobel(blurred, gy, CV_32F, 0, 1);
+    cv::phase(gx, gy, angle);
+    cv::Mat hist;
+    const int bins = 900;
+    const float range[] = {0.0f, 6.2832f};
+    const float* ranges[] = {range};
+    cv::calcHist(&angle, 1, nullptr, cv::Mat(), hist, 1, &bins, ranges);
+    benchmark::DoNotOptimize(hist.data);
+  }
+}
+
+void BM_PartialHaarFilter2Levels(benchmark::State& state) {
+  Image<int16_t> out({kLowW / 2, kLowH / 2, 3});
+  for (auto _ : state) benchmark::DoNotOptimize(partial_haar_filter_2_levels(LowRes().buf(), out.buf()));
+}
+void BM_PartialHaarFilter2Levels_Reference(benchmark::State& state) {
+  const auto planes = PlanesOf(LowRes());
+  for (auto _ : state) benchmark::DoNotOptimize(ref::PartialHaar2Levels(planes, kLowW, kLowH));
+}
+
+void BM_BoxFilterGrayscale(benchmark::State& state) {
+  Image<uint8_t> grey({kW, kH, 1}), out({kW, kH, 1});
+  grey.FillRandom(6);
+  for (auto _ : state) benchmark::DoNotOptimize(box_filter_grayscale(grey.buf(), 5, out.buf()));
+  Pixels(state);
+}
+void BM_BoxFilterGrayscale_Reference(benchmark::State& state) {
+  Image<uint8_t> grey({kW, kH, 1});
+  grey.FillRandom(6);
+  for (auto _ : state) benchmark::DoNotOptimize(ref::BoxFilter(grey.data(), kW, kH, 5));
+  Pixels(state);
+}
+void BM_BoxFilterGrayscale_OpenCV(benchmark::State& state) {
+  cv::Mat grey(kH, kW, CV_8UC1), out;
+  cv::randu(grey, 0, 256);
+  for (auto _ : state) {
+    cv::boxFilter(grey, out, -1, cv::Size(5, 5), cv::Point(-1, -1), true, cv::BORDER_REPLICATE);
+    benchmark::DoNotOptimize(out.data);
+  }
+  Pixels(state);
+}
+
+void BM_GaussianWeightedMean(benchmark::State& state) {
+  Image<uint8_t> grey({100, 66, 1});
+  grey.FillRandom(7);
+  Image<float> out({1});
+  for (auto _ : state) benchmark::DoNotOptimize(gaussian_weighted_mean(grey.buf(), 49.5f, 32.5f, out.buf()));
+}
+void BM_GaussianWeightedMean_Reference(benchmark::State& state) {
+  Image<uint8_t> grey({100, 66, 1});
+  grey.FillRandom(7);
+  const std::vector<std::vector<uint8_t>> planes = {grey.data()};
+  for (auto _ : state) benchmark::DoNotOptimize(ref::GaussianWeightedMean(planes, 100, 66, 49.5f, 32.5f));
+}
+void BM_GaussianWeightedMean_OpenCV(benchmark::State& state) {
+  cv::Mat grey(66, 100, CV_8UC1), out;
+  cv::randu(grey, 0, 256);
+  for (auto _ : state) {
+    cv::GaussianBlur(grey, out, cv::Size(0, 0), 25.0, 16.5);
+    benchmark::DoNotOptimize(out.at<uint8_t>(32, 49));
+  }
+}
+
+BENCHMARK(BM_AutoRotateNoResampling)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AutoRotateNoResampling_Reference)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AutoRotateNoResampling_OpenCV)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PartialHaarFilter2Levels)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PartialHaarFilter2Levels_Reference)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BoxFilterGrayscale)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BoxFilterGrayscale_Reference)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BoxFilterGrayscale_OpenCV)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GaussianWeightedMean)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_GaussianWeightedMean_Reference)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_GaussianWeightedMean_OpenCV)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // Console output plus, at the end, each pipeline's speed against its
 // reference ("_Reference", "_OpenCV", "_Memcpy" runs of the same name).

@@ -1,5 +1,7 @@
 #include "reference.h"
 
+#include "generators/rotation_weights.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -315,4 +317,242 @@ uint8_t StructureMaskReference::Output(int x, int y) const {
                 Weight8(pos - static_cast<float>(r)));
 }
 
+std::vector<int32_t> SkinToneHistogram(const Ycbcr8& image, int min_x, int min_y, int width, int height) {
+  std::vector<int32_t> hist(512, 0);
+  auto end_of = [](int start, int span, int limit) {
+    const int64_t end = std::min<int64_t>(static_cast<int64_t>(start) + span, limit);
+    return static_cast<int>(std::max<int64_t>(end, 1));
+  };
+  const int x0 = std::clamp(min_x, 0, image.width - 1), y0 = std::clamp(min_y, 0, image.height - 1);
+  const int x1 = end_of(min_x, width, image.width), y1 = end_of(min_y, height, image.height);
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) {
+      const size_t i = static_cast<size_t>(y) * image.width + x;
+      const float cb = static_cast<float>(image.cb[i]) - 127.5f;
+      const float cr = static_cast<float>(image.cr[i]) - 127.5f;
+      const float r = std::sqrt(cb * cb + cr * cr);
+      float angle = std::atan2(cr, cb);
+      if (angle < 0.0f) angle += 6.2831855f;
+      const int luma = image.y[i];
+      if (!(r > 1.275f && r < 76.5f && angle > 1.5f && angle < 2.5f && luma >= 39 && luma <= 178)) continue;
+      ++hist[luma];
+      ++hist[256 + static_cast<int>(std::min(2.0f * r, 255.0f))];
+    }
+  }
+  return hist;
+}
+
+uint8_t Grey(uint8_t r, uint8_t g, uint8_t b) {
+  return static_cast<uint8_t>((13936u * r + 46868u * g + 4731u * b + 32768u) / 65535u);
+}
+
+int BoxDiameter(int diameter, int width, int height) {
+  return std::max(2, std::min(diameter, std::min(253, std::min(width, height) / 2 - 1)));
+}
+
+std::vector<uint8_t> BoxFilter(const std::vector<uint8_t>& plane, int width, int height, int diameter) {
+  const int d = BoxDiameter(diameter, width, height);
+  // One pass along a line of n values read through `at`.
+  auto pass = [d](int n, const auto& at, int i) {
+    const int r = d % 2 == 1 ? (d - 1) / 2 : d / 2;
+    auto v = [&](int k) { return static_cast<int>(at(std::clamp(i + k, 0, n - 1))); };
+    int s = 0;
+    if (d % 2 == 1) {
+      for (int k = -r; k <= r; ++k) s += v(k);
+      return static_cast<uint8_t>(s / d);
+    }
+    for (int k = -r + 1; k <= r - 1; ++k) s += v(k);
+    return static_cast<uint8_t>((2 * s + v(-r) + v(r)) / (2 * d));
+  };
+  std::vector<uint8_t> h(plane.size()), out(plane.size());
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      h[y * width + x] = pass(width, [&](int i) { return plane[y * width + i]; }, x);
+    }
+  }
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      out[y * width + x] = pass(height, [&](int i) { return h[i * width + x]; }, y);
+    }
+  }
+  return out;
+}
+
+std::vector<uint8_t> Normalize(const std::vector<uint8_t>& plane) {
+  int lo = 255, hi = 0;
+  for (uint8_t v : plane) {
+    lo = std::min<int>(lo, v);
+    hi = std::max<int>(hi, v);
+  }
+  const float s = hi > lo ? 255.0f / static_cast<float>(hi - lo) : 1.0f;
+  std::vector<uint8_t> out(plane.size());
+  for (size_t i = 0; i < plane.size(); ++i) out[i] = static_cast<uint8_t>(s * static_cast<float>(plane[i] - lo));
+  return out;
+}
+
+float GaussianWeightedMean(const std::vector<std::vector<uint8_t>>& planes, int width, int height, float mean_x,
+                           float mean_y) {
+  const float sx = static_cast<float>(width) / 4.0f, sy = static_cast<float>(height) / 4.0f;
+  std::vector<float> weight(static_cast<size_t>(width) * height);
+  float total = 0.0f;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const float dx = static_cast<float>(x) - mean_x, dy = static_cast<float>(y) - mean_y;
+      const float w = std::exp(-0.5f * ((dx * dx) / (sx * sx) + (dy * dy) / (sy * sy)));
+      weight[y * width + x] = w;
+      total += w;
+    }
+  }
+  if (total == 0.0f) total = 1.0f;
+  float sum_of_means = 0.0f;
+  for (const auto& plane : planes) {
+    float s = 0.0f;
+    for (size_t i = 0; i < weight.size(); ++i) s += weight[i] * static_cast<float>(plane[i]);
+    sum_of_means += s / total;
+  }
+  return sum_of_means / static_cast<float>(planes.size());
+}
+
+namespace {
+
+int32_t Wrap(uint32_t v) { return static_cast<int32_t>(v); }
+
+int32_t FloorDiv(int32_t a, int32_t b) {
+  const int32_t q = a / b;
+  return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
+}
+
+}  // namespace
+
+bool DirectionHistogramValid(const std::vector<int32_t>& hist) {
+  uint32_t s = 0, sq = 0, t = 0;
+  for (size_t b = 0; b < hist.size(); ++b) {
+    const uint32_t h = static_cast<uint32_t>(hist[b]);
+    s += h;
+    sq += h * h;
+    t += static_cast<uint32_t>(b * b) * h;
+  }
+  const int32_t m = FloorDiv(Wrap(s), 900);
+  const int32_t a = Wrap(sq - static_cast<uint32_t>(m) * static_cast<uint32_t>(m));
+  const int32_t bq = FloorDiv(Wrap(t), std::max(Wrap(s), 1));
+  return static_cast<float>(a) >= static_cast<float>(bq) * 3.3f;
+}
+
+float AutoRotateAngle(const std::vector<std::vector<uint8_t>>& planes, int width, int height) {
+  const int channels = static_cast<int>(planes.size());
+  auto mean = [&](int x, int y) {
+    x = std::clamp(x, 0, width - 1);
+    y = std::clamp(y, 0, height - 1);
+    float s = 0.0f;
+    for (int c = 0; c < channels; ++c) s += static_cast<float>(planes[c][y * width + x]) * (1.0f / 255.0f);
+    return s / static_cast<float>(channels);
+  };
+  const auto g = pictorn_halide_generators::BlurWeights();
+  // Blurred image over x -1 .. width, y -1 .. height, at (x + 1, y + 1).
+  const int bw = width + 2, bh = height + 2;
+  std::vector<float> blurred(static_cast<size_t>(bw) * bh);
+  for (int y = -1; y <= height; ++y) {
+    std::vector<float> row(bw + 6);
+    for (int x = -4; x <= width + 3; ++x) {
+      float column = 0.0f;
+      for (int i = -3; i <= 3; ++i) column = column + g[i + 3] * mean(x, y + i);
+      row[x + 4] = column;
+    }
+    for (int x = -1; x <= width; ++x) {
+      float v = 0.0f;
+      for (int j = -3; j <= 3; ++j) v = v + g[j + 3] * row[x + j + 4];
+      blurred[(y + 1) * bw + (x + 1)] = v;
+    }
+  }
+  auto f = [&](int x, int y) { return blurred[(y + 1) * bw + (x + 1)]; };
+  std::vector<int32_t> hv(900, 0), hh(900, 0);
+  int32_t strong_count = 0;
+  float cos_total = 0.0f, sin_total = 0.0f;
+  for (int y = 0; y < height; ++y) {
+    int32_t row_count = 0;
+    float row_cos = 0.0f, row_sin = 0.0f;
+    for (int x = 0; x < width; ++x) {
+      const float gx = (f(x + 1, y - 1) + 2.0f * f(x + 1, y) + f(x + 1, y + 1)) -
+                       (f(x - 1, y - 1) + 2.0f * f(x - 1, y) + f(x - 1, y + 1));
+      const float gy = (f(x - 1, y + 1) + 2.0f * f(x, y + 1) + f(x + 1, y + 1)) -
+                       (f(x - 1, y - 1) + 2.0f * f(x, y - 1) + f(x + 1, y - 1));
+      const float m2 = gx * gx + gy * gy;
+      const bool strong = m2 > 0.2f * 0.2f;
+      const float n = std::sqrt(m2 + (m2 == 0.0f ? 1.0f : 0.0f));
+      const float u = (strong ? gx : 0.0f) / n, v = (strong ? gy : 0.0f) / n;
+      const float p = u * v, q = u * u - v * v;
+      const float cos4 = q * q - 4.0f * (p * p), sin4 = 4.0f * p * q;
+      if (strong && cos4 > 0.0f) {
+        const int bin = std::clamp(static_cast<int>(std::floor((std::atan2(sin4, cos4) + 1.5707964f) * 143.23944f)),
+                                   0, 899);
+        if (u * u > v * v) ++hv[bin];
+        if (u * u < v * v) ++hh[bin];
+      }
+      row_count += strong ? 1 : 0;
+      row_cos += cos4;
+      row_sin += sin4;
+    }
+    strong_count += row_count;
+    cos_total += row_cos;
+    sin_total += row_sin;
+  }
+  const bool valid_v = DirectionHistogramValid(hv), valid_h = DirectionHistogramValid(hh);
+  float sum_v = 0.0f, sum_h = 0.0f;
+  for (int b = 0; b < 900; ++b) {
+    sum_v += static_cast<float>(hv[b]);
+    sum_h += static_cast<float>(hh[b]);
+  }
+  std::vector<float> combined(900);
+  for (int b = 0; b < 900; ++b) {
+    combined[b] = (valid_h ? static_cast<float>(hh[b]) / std::max(sum_h, 1.0f) : 0.0f) +
+                  1.5f * (valid_v ? static_cast<float>(hv[b]) / std::max(sum_v, 1.0f) : 0.0f);
+  }
+  const auto g2 = pictorn_halide_generators::HistogramWeights();
+  int peak = 0;
+  float best = 0.0f;
+  for (int b = 0; b < 900; ++b) {
+    float s = 0.0f;
+    for (int k = -50; k <= 50; ++k) s += g2[k + 50] * combined[std::clamp(b + k, 0, 899)];
+    if (b >= 225 && b <= 227) s = std::max(s, 1.0f / 900.0f) * 1.01f;
+    if (b == 0 || s > best) {
+      best = s;
+      peak = b;
+    }
+  }
+  const float n = static_cast<float>(strong_count);
+  const float ms = sin_total / n, mc = cos_total / n;
+  const float r2 = ms * ms + mc * mc;
+  if (r2 <= 0.17f * 0.17f) return 0.0f;
+  return (static_cast<float>(peak) * -0.4f + 90.0f) * 0.25f;
+}
+
+std::vector<int16_t> PartialHaar2Levels(const std::vector<std::vector<uint8_t>>& planes, int width, int height) {
+  const int w = width, h = height;
+  auto level = [w, h](const auto& src, int fraction, int x, int y) {
+    const int hw = w / fraction, hh = h / fraction;
+    const int sx = x < hw ? 1 : -1, sy = y < hh ? 1 : -1;
+    const int p = std::clamp(2 * (x - (x < hw ? 0 : hw)), 0, w - 2);
+    const int q = std::clamp(2 * (y - (y < hh ? 0 : hh)), 0, h - 2);
+    return static_cast<int16_t>(src(p, q) + sy * src(p, q + 1) + sx * (src(p + 1, q) + sy * src(p + 1, q + 1)));
+  };
+  const int ow = w / 2, oh = h / 2;
+  std::vector<int16_t> out;
+  for (const auto& plane : planes) {
+    std::vector<int16_t> first(static_cast<size_t>(w) * h);
+    auto in = [&](int x, int y) { return static_cast<int>(plane[y * w + x]); };
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) first[y * w + x] = level(in, 2, x, y);
+    }
+    auto f = [&](int x, int y) { return static_cast<int>(first[y * w + x]); };
+    for (int y = 0; y < oh; ++y) {
+      for (int x = 0; x < ow; ++x) out.push_back(level(f, 4, x, y));
+    }
+  }
+  return out;
+}
+
 }  // namespace pictorn_halide_ref
+
+
+
+

@@ -117,4 +117,34 @@ std::vector<float> RowPass(const std::vector<float>& src, int w, int h, const fl
 std::vector<float> ColumnPass(const std::vector<float>& src, int w, int h, const float* taps,
                               int n);
 
+// Skin counts of the YCbCr image inside the clipped box: 256 luma counts,
+// then 256 counts of twice the chroma radius.
+struct Ycbcr8 {
+  int width, height;
+  std::vector<uint8_t> y, cb, cr;  // row-major planes
+};
+std::vector<int32_t> SkinToneHistogram(const Ycbcr8& image, int min_x, int min_y, int width, int height);
+
+// The vignette score stages on row-major 8-bit planes.
+uint8_t Grey(uint8_t r, uint8_t g, uint8_t b);
+int BoxDiameter(int diameter, int width, int height);
+std::vector<uint8_t> BoxFilter(const std::vector<uint8_t>& plane, int width, int height, int diameter);
+std::vector<uint8_t> Normalize(const std::vector<uint8_t>& plane);
+// planes: C planes of width x height.
+float GaussianWeightedMean(const std::vector<std::vector<uint8_t>>& planes, int width, int height, float mean_x,
+                           float mean_y);
+
+// The straighten angle in degrees of a planar 8-bit image (C planes of
+// width x height), and the validity test of one direction histogram.
+float AutoRotateAngle(const std::vector<std::vector<uint8_t>>& planes, int width, int height);
+bool DirectionHistogramValid(const std::vector<int32_t>& hist);
+
+// Two unscaled Haar levels of a planar 8-bit image (C planes of width x
+// height): the (width / 2) x (height / 2) x C second-level coefficients.
+std::vector<int16_t> PartialHaar2Levels(const std::vector<std::vector<uint8_t>>& planes, int width, int height);
+
 }  // namespace pictorn_halide_ref
+
+
+
+

@@ -69,4 +69,14 @@ orvane_editing_filters::EditList FourAutoFilters(float light, float color, float
   return list;
 }
 
+orvane_editing_core::CompactFaceParams DetectorBoxFace(int x0, int y0, int x1, int y1) {
+  orvane_editing_core::CompactFaceParams face;
+  auto* box = face.mutable_detector_bounding_box();
+  box->mutable_corner1()->set_x(x0);
+  box->mutable_corner1()->set_y(y0);
+  box->mutable_corner2()->set_x(x1);
+  box->mutable_corner2()->set_y(y1);
+  return face;
+}
+
 }  // namespace pictorn_test

@@ -21,4 +21,7 @@ std::unique_ptr<orvane_editing_mobile::LookDefinitions> IdentityLooks();
 // vignette at the given automatic strengths) and an empty face record.
 orvane_editing_filters::EditList FourAutoFilters(float light, float color, float pop, float vignette);
 
+// A face record with only the finder's box (x0, y0)-(x1, y1).
+orvane_editing_core::CompactFaceParams DetectorBoxFace(int x0, int y0, int x1, int y1);
+
 }  // namespace pictorn_test

@@ -8,6 +8,7 @@
 
 #include "editing/mobile/edit_processor.h"
 #include "engine_fixtures.h"
+#include "scripted_toolkit.h"
 
 namespace {
 
@@ -16,7 +17,9 @@ using pictorn_test::BitmapLikeImage;
 using pictorn_test::FourAutoFilters;
 
 TEST(EditProcessorRaces, CancelFromAThirdThreadDuringTheRun) {
-  EditProcessor::SetFaceModuleData(std::make_unique<std::vector<uint8_t>>(8, 1));
+  // A face finder of the scripted toolkit that finds nobody.
+    EditProcessor::SetFaceModuleData(
+        std::make_unique<std::vector<uint8_t>>(pictorn_scripted_toolkit::Blob("module finder\n")));
   auto input = BitmapLikeImage(1200, 900);
   int done = 0, cancelled = 0;
   for (int round = 0; round < 20; ++round) {

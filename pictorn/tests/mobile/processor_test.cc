@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include "editing/mobile/image_buffer_util.h"
 #include "engine_fixtures.h"
 #include "log_capture.h"
+#include "scripted_toolkit.h"
 #include "orvane/editing/auto_enhance/auto_enhance_filter_params.pb.h"
 #include "orvane/editing/filters/straighten_filter_params.pb.h"
 #include "pictorn_halide/pipeline_memory.h"
@@ -79,7 +81,7 @@ TEST(AutoEnhanceProcessor, InputChannelsAndLowResolutionSizes) {
   for (const Case& c : {Case{640, 480, 640, 480}, Case{4000, 3000, 800, 600}, Case{300, 1000, 240, 800}}) {
     auto input = BitmapLikeImage(c.w, c.h);
     AutoEnhanceProcessor p;
-    SmartSlidersUtil sliders;
+    ColorSmartSlidersData sliders;
     std::unique_ptr<PixelBytes> low, ycbcr;
     ASSERT_TRUE(p.Initialize(input->buffer, &sliders, &low, &ycbcr));
     EXPECT_TRUE(sliders.valid);
@@ -98,7 +100,7 @@ TEST(AutoEnhanceProcessor, InputChannelsAndLowResolutionSizes) {
   PixelBytes two;
   two.InitFromDimensions(8, 8, 2, 1);
   AutoEnhanceProcessor p;
-  SmartSlidersUtil sliders;
+  ColorSmartSlidersData sliders;
   std::unique_ptr<PixelBytes> low, ycbcr;
   LogCapture capture;
   EXPECT_FALSE(p.Initialize(two.buffer, &sliders, &low, &ycbcr));
@@ -109,7 +111,7 @@ TEST(AutoEnhanceProcessor, InputChannelsAndLowResolutionSizes) {
 TEST(AutoEnhanceProcessor, KnownAdjustmentsAreLeftAloneWhileTheCropIsWritten) {
   auto input = BitmapLikeImage(320, 240);
   AutoEnhanceProcessor p;
-  SmartSlidersUtil sliders;
+  ColorSmartSlidersData sliders;
   std::unique_ptr<PixelBytes> low, ycbcr;
   ASSERT_TRUE(p.Initialize(input->buffer, &sliders, &low, &ycbcr));
   PipelineParams out;
@@ -124,11 +126,17 @@ TEST(AutoEnhanceProcessor, KnownAdjustmentsAreLeftAloneWhileTheCropIsWritten) {
   EXPECT_EQ(out.colorStrength, -0.3f);
   EXPECT_EQ(out.popStrength, 0.4f);
   EXPECT_EQ(out.vignetteStrength, -0.2f);
+  // Smooth ramps carry no detail: the suggested crop is the whole image, its
+  // last column and row inclusive.
   EXPECT_EQ(out.cropLeft, 0.0f);
-  EXPECT_EQ(out.cropRight, 1.0f);
+  EXPECT_EQ(out.cropRight, static_cast<float>(low->width() - 1) / static_cast<float>(low->width()));
   EXPECT_EQ(out.rotateAngle, 0.0f);
   ASSERT_TRUE(p.EstimateParams(sliders, low->buffer, ycbcr->buffer, EditListFaceData(), false, &out));
-  EXPECT_EQ(out.lightStrength, 0.0f);
+  float light = 0.0f, pop = 0.0f;
+  ASSERT_TRUE(GetAutofixValueForLight(sliders, &light));
+  ASSERT_TRUE(GetAutofixValueForPop(sliders, light, &pop));
+  EXPECT_EQ(out.lightStrength, std::clamp(light, -1.0f, 1.0f));
+  EXPECT_EQ(out.popStrength, pop);
   EXPECT_EQ(out.vignetteCenterX, 0.5f);
 }
 
@@ -158,7 +166,9 @@ TEST(AutoEnhanceProcessor, AutoCropFollowsTheQuarterTurn) {
 class EditProcessorTest : public testing::Test {
  protected:
   void SetUp() override {
-    EditProcessor::SetFaceModuleData(std::make_unique<std::vector<uint8_t>>(16, 1));
+    // A face finder of the scripted toolkit that finds nobody.
+    EditProcessor::SetFaceModuleData(
+        std::make_unique<std::vector<uint8_t>>(pictorn_scripted_toolkit::Blob("module finder\n")));
     EditProcessor::SetLookDefinitions(nullptr);
   }
   void TearDown() override { EditProcessor::SetFaceModuleData(nullptr); }

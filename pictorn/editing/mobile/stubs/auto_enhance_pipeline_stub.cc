@@ -4,7 +4,7 @@
 
 namespace orvane_editing_mobile {
 
-bool auto_enhance_pipeline(const buffer_t&, const SmartSlidersUtil&, const PipelineParams&, const LookDefinitions*,
+bool auto_enhance_pipeline(const buffer_t&, const ColorSmartSlidersData&, const PipelineParams&, const LookDefinitions*,
                            AutoEnhanceBufferManager* manager) {
   return manager && manager->output;
 }

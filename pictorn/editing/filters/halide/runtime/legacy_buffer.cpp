@@ -29,6 +29,8 @@ ElemInfo Info(ElemType type) {
   switch (type) {
     case ElemType::kUInt8:
       break;
+    case ElemType::kInt16:
+      return {halide_type_t(halide_type_int, 16), "int16", 2};
     case ElemType::kInt32:
       return {halide_type_t(halide_type_int, 32), "int32", 4};
     case ElemType::kFloat32:

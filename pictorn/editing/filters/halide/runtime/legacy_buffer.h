@@ -24,7 +24,7 @@ extern "C" int halide_error_bad_elem_size(void* user_context, const char* func_n
 
 namespace pictorn_halide {
 
-enum class ElemType { kUInt8, kInt32, kFloat32 };
+enum class ElemType { kUInt8, kInt16, kInt32, kFloat32 };
 
 struct LegacyArg {
   const char* name;

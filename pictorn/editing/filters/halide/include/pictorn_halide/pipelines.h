@@ -89,6 +89,43 @@ PICTORN_LOCAL_LAPLACIANS_DECLARE(4, 10)
 PICTORN_LOCAL_LAPLACIANS_DECLARE(5, 10)
 #undef PICTORN_LOCAL_LAPLACIANS_DECLARE
 
+// Skin pixels of the YCbCr input inside the box min_x, min_y, width x height
+// (clipped to the image, at least one column and row): hist (256 x 2 int32)
+// row 0 counts their luma, row 1 twice their chroma radius.
+int skin_tone_histogram(buffer_t* input, int32_t min_x, int32_t min_y, int32_t width, int32_t height,
+                        buffer_t* hist);
+
+// The vignette score's stages. grayscale_filter: grey of channels 0 to 2;
+// the output is at least 8 columns wide. box_filter_grayscale: box blur of
+// channel 0 with the diameter limited to 2 .. min(253, min(w, h) / 2 - 1),
+// edges repeated; vert is at least 16 columns wide, holds channel 0 only and
+// may be input itself. normalize_filter: each channel stretched from its
+// minimum and maximum to 0 .. 255 (in place allowed). gaussian_weighted_mean:
+// result[0] = the mean of all channels weighted by a Gaussian around
+// (mean_x, mean_y) with sigma w / 4 across and h / 4 down.
+int grayscale_filter(buffer_t* input, buffer_t* grayscale);
+int box_filter_grayscale(buffer_t* input, int32_t diameter, buffer_t* vert);
+int normalize_filter(buffer_t* input, buffer_t* result);
+int gaussian_weighted_mean(buffer_t* input, float mean_x, float mean_y, buffer_t* result);
+
+// The straighten angle in degrees (about -27 .. 22.5, steps of 0.1) from the
+// strong edges of input_image (any channel count, averaged), written to
+// every element of f28; 0 when the edge directions are not coherent. Inputs
+// of fewer than 8 rows are refused with -27.
+int auto_rotate_no_resampling(buffer_t* input_image, buffer_t* f28);
+
+// Two unscaled Haar levels of channels 0 to 2 in quadrant layout: over
+// x < w / 2, y < h / 2 the 4 x 4 block sums where x < w / 4 and y < h / 4, and
+// the horizontal, vertical and diagonal second-level details elsewhere. The
+// output holds at most channels 0 to 2.
+int partial_haar_filter_2_levels(buffer_t* input, buffer_t* iter2_next_result);
+
+// The pop effect's face protection: mask(x, y) = 255 x min(10 x d, 1),
+// truncated, d the distance of (x / width, y / height) from the nearest of
+// the num_faces boxes (rows of x0, y0, x1, y1 in 0 .. 1); 255 without faces.
+int pop_face_protection_mask(int32_t width, int32_t height, buffer_t* face_bounding_boxes, int32_t num_faces,
+                             buffer_t* mask);
+
 // The pop stage's extern stages. extern_local_laplacians picks the member
 // from the image size and remapping_offset_from_top (4 to 9; any other value
 // is a programming error that ends the process) and returns its result.

@@ -176,11 +176,15 @@ public final class MobileHostTests {
     });
 
     EditorBridgeTests.run();
+    System.exit(summary());
+  }
 
+  /** Prints the counts and the failures; the process's exit code. */
+  static int summary() {
     System.out.println(passed + " passed, " + failures.size() + " failed");
     for (String f : failures) {
       System.out.println("FAILED " + f);
     }
-    System.exit(failures.isEmpty() ? 0 : 1);
+    return failures.isEmpty() ? 0 : 1;
   }
 }

@@ -1,0 +1,160 @@
+// The small pipelines behind the vignette score: grey conversion, box blur,
+// contrast stretch and a Gaussian-weighted mean around a point.
+#include "Halide.h"
+
+namespace pictorn_halide_generators {
+namespace {
+
+using namespace Halide;
+
+// Grey with 16-bit weights close to Rec. 709, rounded to nearest.
+class GrayscaleFilter : public Generator<GrayscaleFilter> {
+ public:
+  Input<Buffer<uint8_t, 3>> input{"input"};
+  Output<Buffer<uint8_t, 2>> grayscale{"grayscale"};
+
+  void generate() {
+    Expr r = cast<uint32_t>(input(x, y, 0)), g = cast<uint32_t>(input(x, y, 1)), b = cast<uint32_t>(input(x, y, 2));
+    grayscale(x, y) = cast<uint8_t>((r * 13936 + g * 46868 + b * 4731 + 32768) / 65535);
+  }
+
+  void schedule() {
+    input.dim(0).set_stride(1);
+    grayscale.dim(0).set_stride(1);
+    // Eight pixels at a time; the last group of a row ends on its last pixel.
+    grayscale.vectorize(x, 8, TailStrategy::ShiftInwards).parallel(y);
+  }
+
+ private:
+  Var x{"x"}, y{"y"};
+};
+
+// Box blur of channel 0 with an effective diameter d: odd d takes d full
+// taps, even d takes d - 1 full taps and two half-weight end taps; edges are
+// repeated. The horizontal pass completes before the output is written, so
+// input and output may be one buffer.
+class BoxFilterGrayscale : public Generator<BoxFilterGrayscale> {
+ public:
+  Input<Buffer<uint8_t, 3>> input{"input"};
+  Input<int32_t> diameter{"diameter"};
+  Output<Buffer<uint8_t, 3>> vert{"vert"};
+
+  void generate() {
+    Expr w = input.dim(0).extent(), h = input.dim(1).extent();
+    Expr d = max(2, min(diameter, min(253, min(w, h) / 2 - 1)));
+    Expr half = d / 2;
+    Expr odd = (d % 2) == 1;
+    RDom k(-((d - 1) / 2), 2 * ((d - 1) / 2) + 1);
+    Func clamped = BoundaryConditions::repeat_edge(input, {{0, w}, {0, h}, {Expr(), Expr()}});
+    auto pass = [&](Expr full_sum, Expr left_end, Expr right_end) {
+      Expr two_d = cast<uint32_t>(2 * d);
+      return cast<uint8_t>(select(odd, full_sum / cast<uint32_t>(d), (2 * full_sum + left_end + right_end) / two_d));
+    };
+    hsum(x, y) = cast<uint32_t>(0);
+    hsum(x, y) += cast<uint32_t>(clamped(x + k, y, 0));
+    horz_itermediate(x, y) =
+        pass(hsum(x, y), cast<uint32_t>(clamped(x - half, y, 0)), cast<uint32_t>(clamped(x + half, y, 0)));
+    hedges(x, y) = horz_itermediate(clamp(x, 0, w - 1), clamp(y, 0, h - 1));
+    vsum(x, y) = cast<uint32_t>(0);
+    vsum(x, y) += cast<uint32_t>(hedges(x, y + k));
+    vert(x, y, c) = pass(vsum(x, y), cast<uint32_t>(hedges(x, y - half)), cast<uint32_t>(hedges(x, y + half)));
+  }
+
+  void schedule() {
+    input.dim(0).set_stride(1);
+    vert.dim(0).set_stride(1);
+    vert.bound(c, 0, 1);
+    horz_itermediate.compute_root().parallel(y).vectorize(x, 16, TailStrategy::GuardWithIf);
+    hsum.compute_at(horz_itermediate, y);
+    vsum.compute_at(vert, y);
+    vert.vectorize(x, 16, TailStrategy::ShiftInwards).parallel(y);
+  }
+
+ private:
+  Var x{"x"}, y{"y"}, c{"c"};
+  Func hsum{"hsum"}, horz_itermediate{"horz_itermediate"}, hedges{"hedges"}, vsum{"vsum"};
+};
+
+// Stretches each channel from its minimum and maximum to 0 .. 255.
+class NormalizeFilter : public Generator<NormalizeFilter> {
+ public:
+  Input<Buffer<uint8_t, 3>> input{"input"};
+  Output<Buffer<uint8_t, 3>> result{"result"};
+
+  void generate() {
+    RDom r(0, input.dim(0).extent(), 0, input.dim(1).extent());
+    lowest(c) = minimum(input(r.x, r.y, c));
+    highest(c) = maximum(input(r.x, r.y, c));
+    white_point_scale(c) =
+        select(highest(c) > lowest(c), 255.0f / cast<float>(cast<int32_t>(highest(c)) - cast<int32_t>(lowest(c))),
+               1.0f);
+    result(x, y, c) =
+        cast<uint8_t>(white_point_scale(c) * cast<float>(cast<int32_t>(input(x, y, c)) - cast<int32_t>(lowest(c))));
+  }
+
+  void schedule() {
+    input.dim(0).set_stride(1);
+    result.dim(0).set_stride(1);
+    lowest.compute_root();
+    highest.compute_root();
+    white_point_scale.compute_root();
+    result.parallel(y);
+  }
+
+ private:
+  Var x{"x"}, y{"y"}, c{"c"};
+  Func lowest{"lowest"}, highest{"highest"}, white_point_scale{"white_point_scale"};
+};
+
+// Mean of all channels, weighted by a Gaussian around (mean_x, mean_y) whose
+// sigma is a quarter of the width across and a quarter of the height down.
+class GaussianWeightedMean : public Generator<GaussianWeightedMean> {
+ public:
+  Input<Buffer<uint8_t, 3>> input{"input"};
+  Input<float> mean_x{"mean_x"};
+  Input<float> mean_y{"mean_y"};
+  Output<Buffer<float, 1>> result{"result"};
+
+  void generate() {
+    Expr w = input.dim(0).extent(), h = input.dim(1).extent(), channels = input.dim(2).extent();
+    Expr sx = cast<float>(w) / 4.0f, sy = cast<float>(h) / 4.0f;
+    Expr dx = cast<float>(x) - mean_x, dy = cast<float>(y) - mean_y;
+    // The C library's expf, so that the weights are those of any C program.
+    Expr e = -0.5f * ((dx * dx) / (sx * sx) + (dy * dy) / (sy * sy));
+    sample_zero_mean_gaussian_2d(x, y) = Internal::Call::make(Float(32), "expf", {e}, Internal::Call::PureExtern);
+    RDom r(0, w, 0, h);
+    weight_sum() = 0.0f;
+    weight_sum() += sample_zero_mean_gaussian_2d(r.x, r.y);
+    weighted(c) = 0.0f;
+    weighted(c) += sample_zero_mean_gaussian_2d(r.x, r.y) * cast<float>(input(r.x, r.y, c));
+    Expr s = select(weight_sum() == 0.0f, 1.0f, weight_sum());
+    channel_mean(c) = weighted(c) / s;
+    RDom ch(0, channels);
+    total() = 0.0f;
+    total() += channel_mean(ch);
+    result(wv) = total() / cast<float>(channels);
+  }
+
+  void schedule() {
+    input.dim(0).set_stride(1);
+    result.bound(wv, 0, 1);
+    sample_zero_mean_gaussian_2d.compute_root().parallel(y);
+    weight_sum.compute_root();
+    weighted.compute_root();
+    channel_mean.compute_root();
+    total.compute_root();
+  }
+
+ private:
+  Var x{"x"}, y{"y"}, c{"c"}, wv{"w"};
+  Func sample_zero_mean_gaussian_2d{"sample_zero_mean_gaussian_2d"}, weight_sum{"weight_sum"},
+      weighted{"weighted"}, channel_mean{"channel_mean"}, total{"total"};
+};
+
+}  // namespace
+}  // namespace pictorn_halide_generators
+
+HALIDE_REGISTER_GENERATOR(pictorn_halide_generators::GrayscaleFilter, grayscale_filter)
+HALIDE_REGISTER_GENERATOR(pictorn_halide_generators::BoxFilterGrayscale, box_filter_grayscale)
+HALIDE_REGISTER_GENERATOR(pictorn_halide_generators::NormalizeFilter, normalize_filter)
+HALIDE_REGISTER_GENERATOR(pictorn_halide_generators::GaussianWeightedMean, gaussian_weighted_mean)
