@@ -57,7 +57,7 @@ bool tq7GpsAndNav::Init(IReader* reader, IUIString* strings, INavigationEng* nav
 
 bool tq7GpsAndNav::SetMapReader(IReader* reader) {
   if (!m_pReader || !m_pReader->AttachReader(reader, m_pReader->GetUIString(), false)) return false;
-  const CMapBaseValues* base = m_pReader->GetMapBaseValues();
+  const TRoadNetworkSizes* base = m_pReader->GetNetworkSizes();
   uint32 l = base ? base->nPointSize : 0, n = base ? base->nSizeM1 : 0, p = base ? base->nSizeM2 : 0;
   uint32 size = 10 * l + 16 * n + 6 * p + 66624;
   if (size < 1024) size = 1024;
