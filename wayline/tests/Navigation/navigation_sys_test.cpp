@@ -247,6 +247,75 @@ TEST_F(NavigationSysTest, WaypointDirectionTable) {
   for (const Case& c : cases) EXPECT_NEAR(c.shown, CNavigationSys::WaypointDirection(c.heading, c.bearing), 1e-4);
 }
 
+TEST_F(NavigationSysTest, ALocationFromTheSourceIsPublishedEachFrame) {
+  AttachPositions();
+  tq7Api::IGpsLocation l;
+  l.latitude = 48.1612;
+  l.longitude = 11.5521;
+  l.fixTime = l.deviceTime = int64(1554642000) * 1000000;
+  l.timeValid = l.hasPositionStatus = l.hasAccuracy = l.validFix = true;
+  l.satellites = 8;
+  l.accuracy = 8.0f;
+  positions.Deliver(l);
+  nav().GetGpsAndNav()->GetEngine()->GetProgress().match.nLinkID = 7;
+  engine->GetSensorSys().SensorDataUpdate();
+  EXPECT_EQ(48.1612, nav().GetPosition().location.latitude);
+  EXPECT_EQ(0, nav().GetPosition().status);
+  EXPECT_TRUE(nav().HasGpsFix(true));
+  vec2i p;
+  nav().GetCurrentPosition(&p);
+  EXPECT_EQ(vec2i(1155210, 4816120), p);
+  EXPECT_EQ(0, service().offRoute);
+  EXPECT_EQ((std::vector<std::string>{"gps on"}), listener.events);
+  // The feed stops: the default record after the matcher forgot the
+  // position, so no recent fix; the services are told.
+  engine->GetSensorSys().SetSensorFeed(CSensorSys::eSensorPosition, false, 0);
+  engine->GetSensorSys().SensorDataUpdate();
+  EXPECT_EQ(2, service().offRouteReports);
+  EXPECT_EQ((std::vector<std::string>{"gps on", "gps off"}), listener.events);
+  EXPECT_EQ(4, nav().GetPosition().status);
+}
+
+TEST_F(NavigationSysTest, RotatedPointTable) {
+  struct Case {
+    int32 x, y;
+    float sinA, cosA;
+    bool above;
+  } cases[] = {
+      {100, 110, 0.0f, 1.0f, true},  // straight below the centre stays there
+      {100, 90, 0.0f, 1.0f, false},
+      {110, 100, 1.0f, 0.0f, true},  // a quarter turn brings the east point down
+      {90, 100, 1.0f, 0.0f, false},
+      {100, 110, 0.0f, -1.0f, false},
+      {100, 100, 0.7071f, 0.7071f, false},  // the centre itself
+      {101, 100, 0.5f, 0.8660254f, true},   // 512 / 1024 rounds up to 1
+      {101, 100, 0.4995f, 0.8660254f, false},  // 511 / 1024 rounds down to 0
+      {99, 100, 0.5f, 0.8660254f, false},
+  };
+  const vec2i centre(100, 100);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " " << c.sinA << " " << c.cosA);
+    EXPECT_EQ(c.above, CNavigationSys::IsRotatedPointAbove(centre, c.x, c.y, c.sinA, c.cosA));
+  }
+}
+
+TEST_F(NavigationSysTest, FollowingTheRouteNeedsGuidanceOrASimulationOnARouteOfTypeTwo) {
+  CJSRClient* client = server.GetClient();
+  client->GetNavigationService(true);
+  service().routeType = 2;
+  EXPECT_FALSE(nav().IsFollowingRoute());  // no route bound
+  nav().SetRoutingObj(nullptr, 3, client, 0xFFFFFFFFu);
+  EXPECT_FALSE(nav().IsFollowingRoute());  // neither guiding nor simulating
+  service().simulationFlags[1] = 1;
+  EXPECT_TRUE(nav().IsFollowingRoute());
+  service().simulationFlags[1] = 0;
+  nav().SetNavigationActive(true);
+  EXPECT_TRUE(nav().IsFollowingRoute());
+  service().routeType = 1;
+  EXPECT_FALSE(nav().IsFollowingRoute());
+  EXPECT_EQ(1, log().CountLevel(TQ7_LOG_ERROR, "CNavigationSys::SetRoutingObj - route index 3, route draw data"));
+}
+
 TEST_F(NavigationSysTest, WithoutAnEngineEveryQueryIsNeutral) {
   DestroyEngine();
   CNavigationSys nav;

@@ -10,6 +10,7 @@
 #include "Engine/Standins/Sun.h"
 #include "Platform/Logger.h"
 #include "Platform/System.h"
+#include "SearchSys/inc/Navigation/Smoother.h"
 
 CNavigationSys::CNavigationSys() {}
 
@@ -120,6 +121,31 @@ void CNavigationSys::ResetMatcher(uint32 mode, bool forgetPosition) {
 
 void CNavigationSys::SetEngineLocationSource(int32 value) {
   if (m_pEngine) m_pEngine->SetLocationSource(value);
+}
+
+bool CNavigationSys::IsFollowingRoute() const {
+  CNavigationService* service = SceneNavigationService();
+  if (!service) return false;
+  bool simulating = service->IsSimulating();
+  if (!simulating && !IsNavigationActive()) return false;
+  return m_nRouteIndex != kNoRoute && service->GetRouteType(m_nRouteIndex) == 2;
+}
+
+bool CNavigationSys::TakeSplineChanged() { return GetSmoother()->TakeSplineChanged(); }
+bool CNavigationSys::HasSpline() const { return GetSmoother()->HasSpline(); }
+bool CNavigationSys::IsRouteStraightAhead(uint32 metres) const { return GetSmoother()->IsRouteStraightAhead(metres); }
+bool CNavigationSys::HasHeadingChanged() const { return GetSmoother()->HasHeadingChanged(); }
+
+namespace {
+// (v + 512) >> 10 with a negative sum rounded as the negated magnitude.
+int64 Shift10(int64 v) { return v < 0 ? -((-v + 512) >> 10) : (v + 512) >> 10; }
+}  // namespace
+
+bool CNavigationSys::IsRotatedPointAbove(const vec2i& centre, int32 x, int32 y, float sinA, float cosA) {
+  int64 s = int64(sinA * 1024.0f), c = int64(cosA * 1024.0f);
+  int64 dx = int64(x) - centre.x, dy = int64(y) - centre.y;
+  int64 ry = centre.y + Shift10(dx * s + dy * c);
+  return ry > centre.y;
 }
 
 float CNavigationSys::WaypointDirection(double headingRadians, float bearing) {

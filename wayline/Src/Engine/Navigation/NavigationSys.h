@@ -64,6 +64,16 @@ class CNavigationSys : public INavigationEng, public tq7Alloc {
   void ResetMatcher(uint32 mode, bool forgetPosition);
   void SetEngineLocationSource(int32 value);
   int32 ResetMatching() { return m_pEngine ? m_pEngine->ResetMatching() : 0; }
+  bool IsFollowingRoute() const;
+  CSmoother* GetSmoother() const { return m_pEngine->GetEngine()->GetSmoother(); }
+  bool TakeSplineChanged();
+  bool HasSpline() const;
+  bool IsRouteStraightAhead(uint32 metres) const;
+  bool HasHeadingChanged() const;
+  // Rotates (x, y) about the centre by the angle of sinA and cosA in 1/1024
+  // steps and tells whether the point then lies below the centre in map
+  // terms (a larger y).
+  static bool IsRotatedPointAbove(const vec2i& centre, int32 x, int32 y, float sinA, float cosA);
   // Direction to the first waypoint as shown: heading in radians, bearing
   // to the waypoint in degrees; the result lies in 0..360.
   static float WaypointDirection(double headingRadians, float bearing);
