@@ -5,6 +5,7 @@
 #pragma once
 #include "Engine/Gps/AdvancedLocation.h"
 #include "Engine/Standins/Navigation.h"
+#include "Engine/Standins/Position.h"
 #include "Engine/Standins/Prompt.h"
 #include "Platform/Imaging/Vector.h"
 #include "Platform/TQ7MemMgr.h"
@@ -18,14 +19,6 @@ class CJSRClient;
 class CNavigationService;
 class CRoutingEngine;
 struct TMapViewState;
-
-namespace tq7ApiImpl {
-// The published position: the location with its status.
-struct TPositionImpl {
-  TQ7::TAdvancedLocation location;
-  int32 status = 0;  // 2 network or off map, 3 dead reckoning or lost fix, 4 no recent fix
-};
-}  // namespace tq7ApiImpl
 
 class CNavigationSys : public INavigationEng, public tq7Alloc {
  public:
