@@ -149,6 +149,20 @@ TEST_F(NavigationSysTest, AFailedBindingIsLoggedAndWaitsForTheVehicleToMove) {
   EXPECT_EQ(1, log().CountLevel(TQ7_LOG_ERROR, "Error initialising gps and nav with map id 77"));
 }
 
+TEST_F(NavigationSysTest, AFailedBindingDropsTheMapReferenceItTook) {
+  // The scene opens the written town, but the guidance engine has no road
+  // reader for it, so every binding fails.
+  WriteMap(6);
+  CInstalledMapsList* maps = scene().GetInstalledMaps();
+  ASSERT_NE(nullptr, maps);
+  maps->ids.push_back(6);
+  CQTMultiMapMgr& mm = scene().GetMultiMapMgr();
+  service().mapAtPosition = 6;
+  for (double lat : {48.1612, 48.1713, 48.1814}) Feed(Fix(lat, 11.5521));
+  EXPECT_EQ(3, log().CountLevel(TQ7_LOG_ERROR, "Error initialising gps and nav with map id 6"));
+  EXPECT_EQ(0u, mm.GetRefCount(6));
+}
+
 TEST_F(NavigationSysTest, PositionStatusTable) {
   struct Case {
     const char* name;

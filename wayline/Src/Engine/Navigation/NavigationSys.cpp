@@ -56,6 +56,9 @@ bool CNavigationSys::InitGpsAndNav(uint32 mapId) {
   IReader* reader = map;
   if (!m_pEngine->Init(reader, nullptr, this, m_pRouting, m_pPrompt)) {
     TQ7_LOG(TQ7_LOG_ERROR, "CNavigationSys: m_pGpsAndNav initialization failed! ");
+    // The engine does not use the map: its reference goes, or the map would
+    // stay open for good.
+    if (map) m_pScene->GetMultiMapMgr().ReleaseMap(mapId);
     return false;
   }
   if (m_pScene && previous != -1) m_pScene->GetMultiMapMgr().ReleaseMap(uint32(previous));
