@@ -24,6 +24,7 @@
 #include "Platform/Startup/StaticData.h"
 #include "Platform/System.h"
 #include "Platform/TQ7Platform.h"
+#include "../Navigation/guidance_map.h"
 #include "support/capture_log.h"
 #include "support/fake_clock.h"
 #include "support/fake_host.h"
@@ -212,6 +213,31 @@ class EngineTest : public ::testing::Test {
   }
   // The sensor system reads the test's position source.
   void AttachPositions() { engine->GetSensorSys().SetPositionSource(&positions); }
+  // The navigation system initialised over the test town.
+  bool InitNavigation() {
+    if (!guidanceMap) guidanceMap.reset(new nav_test::GuidanceMap);
+    return scene().GetNavigationSys().GetGpsAndNav() || scene().InitNavSys(nullptr);
+  }
+  // The navigation system initialised and holding a recent fix on a
+  // matched road at (lat, lon).
+  bool GiveNavigationAFix(double lat, double lon) {
+    CNavigationSys& nav = scene().GetNavigationSys();
+    if (!InitNavigation()) return false;
+    nav.GetGpsAndNav()->GetEngine()->GetProgress().match.nLinkID = 7;
+    nav.GpsDataUpdated(NavigationFix(lat, lon), false);
+    return nav.HasGpsFix(true);
+  }
+  // A three-dimensional satellite fix with eight satellites.
+  static TQ7::TAdvancedLocation NavigationFix(double lat, double lon) {
+    TQ7::TAdvancedLocation l;
+    l.latitude = lat;
+    l.longitude = lon;
+    l.fixValid = 1;
+    l.fixQuality = 3;
+    l.satellites = 8;
+    l.fixTime = int64(1554642000) * 1000000;
+    return l;
+  }
 
   std::string root, phone, card;
   wayline_test::FakePositionSource positions;
@@ -223,6 +249,7 @@ class EngineTest : public ::testing::Test {
   CEngine* engine = nullptr;
   std::vector<std::unique_ptr<TestView>> views;
   std::set<uint32> writtenMaps;
+  std::unique_ptr<nav_test::GuidanceMap> guidanceMap;
 };
 
 }  // namespace engine_test

@@ -178,7 +178,8 @@ TEST_F(EngineTest, PauseWhileNavigatingKeepsTickingWithoutFrames) {
   AttachPositions();
   AttachView();
   controller().freeView = true;  // every tick wants a full frame
-  scene().GetNavigationSys().navigating = true;
+  ASSERT_TRUE(InitNavigation());
+  scene().GetNavigationSys().SetNavigationActive(true);
   size_t mark = Mark();
   Ticks(4);
   EXPECT_EQ(4, Frames(mark));
@@ -199,7 +200,7 @@ TEST_F(EngineTest, PauseWhileNavigatingKeepsTickingWithoutFrames) {
   // Paused again; the tick after the navigation ended stops the timer.
   engine->PauseAutoUpdateMode();
   Ticks(2);
-  scene().GetNavigationSys().navigating = false;
+  scene().GetNavigationSys().SetNavigationActive(false);
   Tick();
   EXPECT_FALSE(engine->IsAutoUpdateRunning());
   EXPECT_EQ(1, log().CountLevel(TQ7_LOG_VERBOSE, "Main engine timer loop stopped"));
@@ -310,7 +311,7 @@ TEST_F(EngineTest, FramePacingPerMode) {
   // Steady by an idle scene with a recent GPS fix.
   v.service.routeAnimation = false;
   controller().freeView = false;
-  scene().GetNavigationSys().gpsFix = true;
+  ASSERT_TRUE(GiveNavigationAFix(52.5, 4.9));
   Ticks(20);
   mark = Mark();
   for (int i = 0; i < 200; ++i) {

@@ -683,8 +683,9 @@ TEST_F(SceneTest, ExtrasAndNavigationStartUp) {
   EXPECT_EQ(1, log().CountLevel(TQ7_LOG_ERROR, "Error initializing extras databases"));
   EXPECT_EQ((std::vector<std::string>{"CMapResExtMgr::LoadKinds 1", "CMapResExtMgr::LoadKinds 2"}),
             Filter(Since(mark), {"CMapResExtMgr::LoadKinds"}));
-  standin::SetFailing("CNavigationSys::Init", true);
+  // No map reader for the guidance engine: the navigation system does not start.
   EXPECT_FALSE(scene().InitNavSys(nullptr));
+  EXPECT_EQ(1, log().CountLevel(TQ7_LOG_ERROR, "CNavigationSys: m_pGpsAndNav initialization failed! "));
   EXPECT_EQ(1, log().CountLevel(TQ7_LOG_ERROR, "initNavSys: failed navigation sys initialization!"));
 }
 
@@ -723,10 +724,7 @@ TEST_F(SceneTest, ReloadMapsOnlyWhenTheMultiMapManagerAsks) {
 
 TEST_F(SceneTest, ShowingTheCursorCentresOnARecentFix) {
   TestView& v = AttachView(4);
-  CNavigationSys& nav = scene().GetNavigationSys();
-  nav.gpsFix = true;
-  nav.gpsPosition[0] = 500;
-  nav.gpsPosition[1] = 600;
+  ASSERT_TRUE(GiveNavigationAFix(0.006, 0.005));
   size_t mark = Mark();
   scene().ShowCursor(true);
   EXPECT_TRUE(scene().IsCursorVisible());

@@ -14,6 +14,7 @@
 #include "Engine/Gps/NationalDatum.h"
 #include "Engine/Navigation/FixValidity.h"
 #include "Engine/Navigation/GPSLogGenerator.h"
+#include "SearchSys/inc/Navigation/Smoother.h"
 #include "replay.h"
 #include "support/position_generator.h"
 #include "support/run_command.h"
@@ -59,14 +60,22 @@ class SensorTest : public engine_test::EngineTest {
     }
     ASSERT_TRUE(MakeEngine());
     AttachPositions();
+    nav().SetLocationObserver(&Handed, this);
   }
+  static void Handed(void* self, const TQ7::TAdvancedLocation& l, bool bindMap) {
+    static_cast<SensorTest*>(self)->handed.push_back(l);
+    static_cast<SensorTest*>(self)->bindMapFlags.push_back(bindMap ? 1 : 0);
+  }
+  // What the sensor system handed to the navigation system.
+  std::vector<TQ7::TAdvancedLocation> handed;
+  std::vector<int> bindMapFlags;
   CSensorSys& sensors() { return engine->GetSensorSys(); }
   CNavigationSys& nav() { return scene().GetNavigationSys(); }
   // One frame's worth of sensor work.
   const TQ7::TAdvancedLocation& Frame() {
     sensors().SensorDataUpdate();
-    EXPECT_FALSE(nav().locations.empty());
-    return nav().locations.empty() ? sensors().GetLocation() : nav().locations.back();
+    EXPECT_FALSE(handed.empty());
+    return handed.empty() ? sensors().GetLocation() : handed.back();
   }
   static tq7Api::IGpsLocation Located(double lat, double lon) {
     tq7Api::IGpsLocation l;
@@ -191,31 +200,33 @@ TEST_F(SensorTest, ConvertLocationTable) {
 
 TEST_F(SensorTest, EachFrameHandsTheNewestLocationOn) {
   Start(false);
+  ASSERT_TRUE(InitNavigation());
+  CSmoother& smoother = *nav().GetGpsAndNav()->GetEngine()->GetSmoother();
   positions.Deliver(Located(52.5, 4.9));
   const TQ7::TAdvancedLocation r = Frame();
   EXPECT_EQ(52.5, r.latitude);
   EXPECT_EQ(4.9, r.longitude);
   EXPECT_EQ(1, r.fixValid);
   for (double c : r.compass) EXPECT_EQ(32768.0, c);
-  EXPECT_EQ(1, nav().bindMapFlags.back());
-  EXPECT_EQ(0, nav().locationSource);
+  EXPECT_EQ(1, bindMapFlags.back());
+  EXPECT_EQ(0.0, smoother.locationSource);
   // The same fix again on the next frame: the record is re-read each frame.
-  size_t n = nav().locations.size();
+  size_t n = handed.size();
   Frame();
-  EXPECT_EQ(n + 1, nav().locations.size());
+  EXPECT_EQ(n + 1, handed.size());
   // Through the engine's own frames too.
   AttachView();
   controller().freeView = true;
-  n = nav().locations.size();
+  n = handed.size();
   Ticks(4);
-  EXPECT_LT(n, nav().locations.size());
+  EXPECT_LT(n, handed.size());
   // Feed off: the default record, and the matcher is reset.
-  size_t mark = Mark();
+  int resets = smoother.resetMatches;
   sensors().SetSensorFeed(CSensorSys::eSensorPosition, false, 0);
   const TQ7::TAdvancedLocation off = Frame();
   EXPECT_EQ(2147483647.0, off.latitude);
   EXPECT_EQ(0, off.fixValid);
-  EXPECT_EQ(1, CountSince(mark, "CNavigationSys::ResetMatcher 0 1"));
+  EXPECT_EQ(resets + 1, smoother.resetMatches);
 }
 
 TEST_F(SensorTest, CompassAndSecondSensorBlocks) {
@@ -257,6 +268,7 @@ TEST_F(SensorTest, CompassAndSecondSensorBlocks) {
 
 TEST_F(SensorTest, FeedsAndTheirOwners) {
   ASSERT_TRUE(MakeEngine());
+  nav().SetLocationObserver(&Handed, this);
   size_t mark = log().lines.size();
   sensors().SetSensorFeed(CSensorSys::eSensorSecond, true, 9);
   sensors().SetCompassUser(true, 1);
@@ -390,9 +402,9 @@ TEST_F(SensorTest, SimulationHandsOnTheSimulatedFix) {
   service->simulatedLocation.latitude = 48.1;
   service->simulatedLocation.longitude = 11.5;
   service->simulatedLocation.locationKind = TQ7::kLocationEmulator;
-  size_t n = nav().locations.size();
+  size_t n = handed.size();
   sensors().SensorDataUpdate();  // no fix yet: nothing handed on
-  EXPECT_EQ(n, nav().locations.size());
+  EXPECT_EQ(n, handed.size());
   service->simulatedLocation.fixValid = 1;
   const TQ7::TAdvancedLocation r = Frame();
   EXPECT_EQ(48.1, r.latitude);
@@ -429,7 +441,7 @@ TEST_F(SensorTest, GeneratedDriveReachesGuidanceKindByKind) {
     engine_test::FakeClock::Advance(o.periodMs);
     const TQ7::TAdvancedLocation r = Frame();
     ++kinds[drive.kind];
-    SCOPED_TRACE(testing::Message() << "location " << nav().locations.size() << " kind " << drive.kind);
+    SCOPED_TRACE(testing::Message() << "location " << handed.size() << " kind " << drive.kind);
     EXPECT_EQ(drive.bearing, r.compass[0]);
     switch (drive.kind) {
       case wayline_test::PositionGenerator::kNetwork:
@@ -485,7 +497,7 @@ TEST_F(SensorTest, ReplayedDriveRoundTripsThroughTheTrackLog) {
   std::vector<std::string> files = TrackLogs();
   ASSERT_EQ(1u, files.size());
   int handedValid = 0, handedNoFix = 0;
-  for (uint32 i = 0; i < nav().locations.size(); ++i) (nav().locations[i].fixValid ? handedValid : handedNoFix)++;
+  for (uint32 i = 0; i < handed.size(); ++i) (handed[i].fixValid ? handedValid : handedNoFix)++;
   DestroyEngine();  // flushes the log
   std::string text = ReadAll(files[0]);
   if (const char* demo = getenv("INTAKE_DEMO_DIR")) {

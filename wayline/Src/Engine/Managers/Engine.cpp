@@ -303,7 +303,7 @@ void CEngine::PaceFrame() {
     CMapService* app = m_pJSRServer->GetAppMapService();
     CNavigationSys& nav = m_pSceneMgr->GetNavigationSys();
     bool steady = current->IsRouteAnimating() || (app && app->IsAugmentedReality()) ||
-                  (m_pSceneMgr->IsIdle() && nav.HasGpsFix(1));
+                  (m_pSceneMgr->IsIdle() && nav.HasGpsFix(true));
     if (!steady) {
       minimum = 5;
     } else if (ElapsedMs(now, m_frameEnd) < uint64(GetIdleGapMs())) {
@@ -390,7 +390,7 @@ bool CEngine::UpdateFrame(bool primary) {
   CSceneMgr& scene = *m_pSceneMgr;
   if (tq7Api::INavInstructionsRenderer* nav = scene.GetNavInstructions()) nav->OnTick();
   if (m_bCallbackInProgress) return true;
-  if (m_bPauseRequested && !scene.GetNavigationSys().IsNavigating()) {
+  if (m_bPauseRequested && !scene.GetNavigationSys().IsNavigationActive()) {
     StopAutoUpdateMode();
     return true;
   }

@@ -4,6 +4,7 @@
 // One engine serves every map service; the per-view fields move in and out
 // of each service's view record.
 #pragma once
+#include "Engine/Gps/GpsSys.h"
 #include "Engine/Managers/EngineStatus.h"
 #include "Engine/Managers/SceneMgr.h"
 #include "Engine/Managers/ViewState.h"

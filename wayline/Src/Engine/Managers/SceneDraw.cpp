@@ -351,8 +351,10 @@ void CSceneMgr::ShowCursor(bool visible) {
   CMapController* mc = GetMapController();
   if (!mc || m_bCursorVisible == visible) return;
   m_bCursorVisible = visible;
-  if (visible && GetCurrentMapDrawing() && m_navSys.HasGpsFix(10)) {
-    const int32* gps = m_navSys.GetGpsPosition();
+  if (visible && GetCurrentMapDrawing() && m_navSys.HasGpsFix(true)) {
+    vec2i position;
+    m_navSys.GetCurrentPosition(&position);
+    const int32 gps[2] = {position.x, position.y};
     CMapService* current = GetCurrentMapService();
     if (GetCurrentMapDrawing()->Contains(gps[0], gps[1]) && !(current && current->IsRouteAnimating()) && GetRenderer()) {
       const recti& v = GetRenderer()->GetViewportRect();

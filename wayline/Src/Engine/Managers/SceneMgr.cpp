@@ -198,7 +198,7 @@ bool CSceneMgr::InitExtras() {
 }
 
 bool CSceneMgr::InitNavSys(void* prompt) {
-  if (!m_navSys.Init(this, prompt)) {
+  if (!m_navSys.Init(this, static_cast<tq7Api::Audio::IPrompt*>(prompt))) {
     Log("initNavSys: failed navigation sys initialization!");
     return false;
   }

@@ -18,7 +18,7 @@
 #include "Engine/Managers/LayerMgr.h"
 #include "Engine/Managers/RenderStyleMgr.h"
 #include "Engine/Standins/MapRes.h"
-#include "Engine/Standins/Navigation.h"
+#include "Engine/Navigation/NavigationSys.h"
 #include "Engine/Standins/Online.h"
 #include "Engine/Standins/Overlays.h"
 #include "Engine/Standins/QTMap.h"
@@ -141,6 +141,7 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   CWatermarkText& GetWatermarkText() { return m_watermarkText; }
   CMapResExtMgr& GetMapResExtMgr() { return m_mapResExtMgr; }
   CNavigationSys& GetNavigationSys() { return m_navSys; }
+  CEngine* GetEngine() const { return m_pEngine; }
   CQTMultiMapMgr& GetMultiMapMgr() { return m_mapScene.GetMultiMapMgr(); }
   // What the map data use of the scene: map-data lock, online folder, map
   // language, map creation.

@@ -20,6 +20,54 @@ class CNavigationService {
   int ticks = 0;
   uint8 simulationFlags[3] = {0, 0, 0};
   TQ7::TAdvancedLocation simulatedLocation;
+
+  // Route calculations and their reports. Every call is journalled; the
+  // answers are the fields below, so a test can answer on a later tick.
+  int32 FindMapIdAtPosition(int32 x, int32 y, int32 radius) {
+    standin::Record("CNavigationService::FindMapIdAtPosition %d %d %d", x, y, radius);
+    return mapAtPosition;
+  }
+  int32 RouteCalculation(uint32 route, int32 mode, int32 priority, bool recalculation, bool flag) {
+    standin::Record("CNavigationService::RouteCalculation %u %d %d %d %d", route, mode, priority,
+                    recalculation ? 1 : 0, flag ? 1 : 0);
+    return calculationResult;
+  }
+  void OnRouteCalculationFailed(int32 result, uint32 route) {
+    standin::Record("CNavigationService::OnRouteCalculationFailed %d %u", result, route);
+  }
+  void OnRouteCalculationDone(int32 code, bool finished) {
+    standin::Record("CNavigationService::OnRouteCalculationDone %d %d", code, finished ? 1 : 0);
+  }
+  void OnRouteUpdated(uint32 route, int32 x, int32 y) {
+    standin::Record("CNavigationService::OnRouteUpdated %u %d %d", route, x, y);
+  }
+  void OnRouteFinished(uint32 route) { standin::Record("CNavigationService::OnRouteFinished %u", route); }
+  // Calculation status of a route instance: 2 while it is being calculated.
+  int32 GetCalculationStatus(uint32 route) const {
+    (void)route;
+    return calculationStatus;
+  }
+  // The type the route instance reports.
+  int32 GetRouteType(uint32 route) const {
+    (void)route;
+    return routeType;
+  }
+  void SetRouteDrawingLink(uint32 route, int32 link) {
+    standin::Record("CNavigationService::SetRouteDrawingLink %u %d", route, link);
+  }
+  void OffRoute(bool off) {
+    if (offRoute != int32(off)) standin::Record("CNavigationService::OffRoute %d", off ? 1 : 0);
+    offRoute = off ? 1 : 0;
+    ++offRouteReports;
+  }
+  void CheckBetterRouteValidity() { standin::Record("CNavigationService::CheckBetterRouteValidity"); }
+
+  int32 mapAtPosition = -1;
+  int32 calculationResult = 0;
+  int32 calculationStatus = 0;
+  int32 routeType = 0;
+  int32 offRoute = -1;
+  int32 offRouteReports = 0;
 };
 
 // The fade levels the application map service keeps for the scene.
@@ -79,8 +127,45 @@ class CMapService {
   void* frameHookArg = nullptr;
 };
 
+namespace tq7Api {
+// Hears the alarm events of one alarm service.
+class IAlarmListener {
+ public:
+  virtual ~IAlarmListener() {}
+  virtual void OnGpsAvailability(bool available) = 0;
+  virtual void OnRoadAlarm(bool started) = 0;
+  virtual void OnDayNight(bool night) = 0;
+};
+}  // namespace tq7Api
+
+// One alarm service of a location-API client. GPS availability reaches the
+// listener only when it changed.
+class CAlarmService {
+ public:
+  void SetGpsAvailable(bool available) {
+    if (lastAvailable == int32(available)) return;
+    lastAvailable = available ? 1 : 0;
+    if (listener) listener->OnGpsAvailability(available);
+  }
+  void RoadAlarm(bool started) {
+    if (listener) listener->OnRoadAlarm(started);
+  }
+  void DayNight(bool night) {
+    if (listener) listener->OnDayNight(night);
+  }
+  tq7Api::IAlarmListener* listener = nullptr;
+  int32 lastAvailable = -1;
+};
+
 class CJSRClient {
  public:
+  // The client's navigation services: index 0 the calculating one, index 1
+  // the one that holds the route for display (the same recorder here).
+  CNavigationService* GetNavigationServiceAt(uint32 index) {
+    (void)index;
+    return nav;
+  }
+  tq7std::vector<CAlarmService*> alarms;
   CNavigationService* GetNavigationService(bool create) {
     if (!nav && create) nav = &ownNav;
     return nav;

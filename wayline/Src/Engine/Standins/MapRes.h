@@ -38,8 +38,16 @@ class CInstalledMapsList : public tq7Alloc {
     return -1;
   }
 
+  // An installed map with its enabled flag set.
+  bool IsEnabled(uint32 mapId) const {
+    for (uint32 i = 0; i < ids.size(); ++i)
+      if (ids[i] == mapId) return i >= disabled.size() || !disabled[i];
+    return false;
+  }
+
   int32 hitIndex[5] = {-1, -1, -1, -1, -1};
   tq7std::vector<uint32> ids;
+  tq7std::vector<uint8> disabled;  // per entry of ids
 
  private:
   tq7PWString m_folder;

@@ -2,6 +2,7 @@
 // the location object a position source delivers, the position source, the
 // second sensor source, the compass service and their listeners.
 #pragma once
+#include "Engine/Gps/AdvancedLocation.h"
 #include "Platform/TQ7Types.h"
 #include "Platform/stl/vector.h"
 
@@ -107,6 +108,13 @@ class CCompassServiceImpl {
   }
   bool running = false;
   tq7std::vector<tq7Api::ICompassListener*> listeners;
+};
+
+// The published position: the location with its status (2 network or off
+// the map, 3 dead reckoning or lost fix, 4 no recent fix).
+struct TPositionImpl {
+  TQ7::TAdvancedLocation location;
+  int32 status = 0;
 };
 
 }  // namespace tq7ApiImpl

@@ -229,6 +229,8 @@ class CGpsAndNavEng : public tq7Alloc {
   virtual void RestartSmoothing(uint32 mode, bool forgetPosition) { m_pEngine->RestartSmoothing(mode, forgetPosition); }
   virtual void SetRoutingObj(void* routing) { m_pEngine->SetRoutingObj(routing); }
   virtual void AttachRouting(void* routing) { m_pEngine->AttachRouting(routing); }
+  // A value of the position source, kept by the smoother.
+  void SetLocationSource(int32 value);
 
   int32 GetMapId() const { return m_pEngine ? m_pEngine->GetMapId() : -1; }
   tq7GpsAndNav* GetEngine() const { return m_pEngine; }

@@ -32,12 +32,14 @@ class CSmoother : public tq7Alloc {
   bool HasSpline() const { return false; }
   bool IsRouteStraightAhead(uint32) const { return false; }
   bool HasHeadingChanged() const { return false; }
+  void SetLocationSource(double value) { locationSource = value; }
   double* SetPredictionTime(int32 ms) {
     predictionMs = double(ms);
     return &predictionMs;
   }
 
   int32 matchedAnswer = 1;
+  double locationSource = -1.0;
   bool deadReckoning = false;
   float transitionFrom = 0.0f, transitionTo = 0.0f;
   double predictionMs = 0.0;

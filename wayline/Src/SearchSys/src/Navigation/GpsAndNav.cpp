@@ -349,6 +349,10 @@ float CGpsAndNavEng::GetLookAheadDistance() {
   return m_pEngine->GetLookAheadDistance();
 }
 
+void CGpsAndNavEng::SetLocationSource(int32 value) {
+  if (CSmoother* s = m_pEngine->GetSmoother()) s->SetLocationSource(double(value));
+}
+
 bool CGpsAndNavEng::IsSmootherStateFlagSet() {
   CSmoother* s = m_pEngine->GetSmoother();
   return s && s->IsFlagSet(1);

@@ -1,0 +1,134 @@
+// The engine-side owner of guidance: binds the guidance engine to the map
+// under the vehicle, runs it on every location, publishes the position with
+// its status, reports route results to the navigation service, tracks day
+// and night and tells the alarm services whether a usable fix exists.
+#pragma once
+#include "Engine/Gps/AdvancedLocation.h"
+#include "Engine/Standins/Navigation.h"
+#include "Engine/Standins/Position.h"
+#include "Engine/Standins/Prompt.h"
+#include "Platform/Imaging/Vector.h"
+#include "Platform/TQ7MemMgr.h"
+#include "Platform/TQ7Time.h"
+#include "Platform/TQ7Types.h"
+#include "SearchSys/inc/Navigation/GpsAndNav.h"
+#include "SearchSys/inc/Navigation/TripStatistics.h"
+
+class CSceneMgr;
+class CJSRClient;
+class CNavigationService;
+class CRoutingEngine;
+struct TMapViewState;
+
+class CNavigationSys : public INavigationEng, public tq7Alloc {
+ public:
+  static constexpr uint32 kNoRoute = 0xFFFFFFFFu;
+
+  CNavigationSys();
+  ~CNavigationSys() override;
+  CNavigationSys(const CNavigationSys&) = delete;
+  CNavigationSys& operator=(const CNavigationSys&) = delete;
+
+  bool Init(CSceneMgr* scene, tq7Api::Audio::IPrompt* prompt);
+  bool InitGpsAndNav(uint32 mapId);
+  void SetRoutingObj(CRoutingEngine* routing, uint32 routeIndex, CJSRClient* client, uint32 mapId);
+  void GpsDataUpdated(const TQ7::TAdvancedLocation& location, bool bindMap);
+  void SetNavigationActive(bool active);
+
+  bool IsNavigationActive() const { return m_pEngine && m_pEngine->GetEngine()->IsNavigationActive(); }
+  bool IsGuidanceRunning() const;
+  bool HasGpsFix(bool requireOnMap) const;
+  bool HasUsablePosition() const;
+  bool IsPositionOffMap() const { return m_pEngine && m_pEngine->IsPositionOffMap(); }
+  int32 GetNearestPathLinkIndex() const;
+  float GetLookAheadDistance() const { return m_pEngine ? m_pEngine->GetLookAheadDistance() : 0.0f; }
+  void GetCurrentPosition(vec2i* out) const;
+  void GetCurrentPositionExact(vec2d* out) const;
+  int32 GetEngineMapId() const { return m_pEngine ? m_pEngine->GetMapId() : -1; }
+  uint32 GetRouteIndex() const { return m_nRouteIndex; }
+  CJSRClient* GetClient() const { return m_pClient; }
+  CGpsAndNavEng* GetGpsAndNav() const { return m_pEngine; }
+  const TNavInfo* GetGuidanceRecord() const { return &m_navInfo; }
+  const tq7ApiImpl::TPositionImpl& GetPosition() const { return m_position; }
+  int32 GetNightFlag() const { return m_nNight; }
+  bool IsRoadAlarmOn() const { return m_bRoadAlarm; }
+  CTripStatistics& GetTripStatistics() { return m_trip; }
+  void ResetEngineMatching(int32 keepPosition);
+  void ResetMatcher(uint32 mode, bool forgetPosition);
+  void SetEngineLocationSource(int32 value);
+  int32 ResetMatching() { return m_pEngine ? m_pEngine->ResetMatching() : 0; }
+  bool IsFollowingRoute() const;
+  CSmoother* GetSmoother() const { return m_pEngine->GetEngine()->GetSmoother(); }
+  bool TakeSplineChanged();
+  bool HasSpline() const;
+  bool IsRouteStraightAhead(uint32 metres) const;
+  bool HasHeadingChanged() const;
+  // Rotates (x, y) about the centre by the angle of sinA and cosA in 1/1024
+  // steps and tells whether the point then lies below the centre in map
+  // terms (a larger y).
+  static bool IsRotatedPointAbove(const vec2i& centre, int32 x, int32 y, float sinA, float cosA);
+  // Direction to the first waypoint as shown: heading in radians, bearing
+  // to the waypoint in degrees; the result lies in 0..360.
+  static float WaypointDirection(double headingRadians, float bearing);
+
+  // Display of the arrow and the camera, and the drawn symbols.
+  void UpdateDisplay() { standin::Record("CNavigationSys::UpdateDisplay"); }
+  void DrawSymbols() { standin::Record("CNavigationSys::DrawSymbols"); }
+  void SaveViewState(TMapViewState&) {}
+  void RestoreViewState(TMapViewState&) {}
+  CNavigationArrow* GetArrow() { return &m_arrow; }
+
+  // What the engine asks of its host.
+  void UpdateNavigationDisplay() override { UpdateDisplay(); }
+  bool ComputeRoute(int32 mode, bool flag1, bool recalculation) override;
+  int32 GetRouteCalculationState() override;
+  bool IsRouteCalculationIdle() override;
+  void OnRouteCalculated(int32 result) override;
+  void OnRoadAlarmStarted() override;
+  void OnRoadAlarmEnded() override;
+  bool IsMapControllerFlagSet() override { return false; }
+  bool IsMapServiceInViewMode1or4() override { return false; }
+  int32 GetMapServiceSetting() override { return 0; }
+  bool GetLastFixTime(uint64* out) override;
+  bool GetLastFixPosition(vec2i* out) override;
+  bool IsMapServiceFlagSet() override { return false; }
+  bool QueryRouteInstance(uint32, float*, void*) override { return false; }
+  void OnSunrise() override;
+  void OnSunset() override;
+  void CheckSpeedAlarms() override { standin::Record("CNavigationSys::CheckSpeedAlarms"); }
+
+  // Test seam: sees every location handed in, before anything is done.
+  typedef void (*LocationObserver)(void* arg, const TQ7::TAdvancedLocation& location, bool bindMap);
+  void SetLocationObserver(LocationObserver fn, void* arg) {
+    m_observer = fn;
+    m_observerArg = arg;
+  }
+
+ private:
+  void ReleaseEngine();
+  bool MakeRoutingEngine(const char* failure);
+  void DestroyRouting();
+  CNavigationService* SceneNavigationService() const;
+  CNavigationService* ClientNavigationService(uint32 index) const;
+  void TellAlarmServices(int32 what, bool value);
+  int32 PositionStatus(TQ7::TAdvancedLocation& c);
+  void CheckDayAndNight(const TQ7::TAdvancedLocation& c);
+
+  CSceneMgr* m_pScene = nullptr;
+  CGpsAndNavEng* m_pEngine = nullptr;
+  TNavInfo m_navInfo;
+  CNavigationArrow m_arrow;
+  CTripStatistics m_trip;
+  tq7Api::Audio::IPrompt* m_pPrompt = nullptr;
+  CRoutingEngine* m_pRouting = nullptr;
+  uint32 m_nRouteIndex = kNoRoute;
+  CJSRClient* m_pClient = nullptr;
+  tq7ApiImpl::TPositionImpl m_position;
+  bool m_bRoadAlarm = false;
+  int32 m_nNight = 0;
+  tq7PChronometer m_sunClock;
+  vec2i m_ptCurrent = {0, 0};
+  vec2i m_ptLastMapCheck = {TQ7INT_MAX, TQ7INT_MAX};
+  LocationObserver m_observer = nullptr;
+  void* m_observerArg = nullptr;
+};

@@ -1,0 +1,72 @@
+// A voice prompt that records what guidance would have spoken: each Play as
+// its sequence of sound ids and its text items. Ids can be rendered through
+// a string table of the test for readable failures ("turn left|in 200 m").
+#pragma once
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Engine/Standins/Prompt.h"
+
+namespace wayline_test {
+
+class SoundIdRecorder : public tq7Api::Audio::IPrompt {
+ public:
+  struct Played {
+    std::vector<uint16> ids;
+    std::vector<std::u16string> spoken, shown;
+  };
+
+  void Clear() override { m_queued = Played(); }
+  void AddSoundId(uint16 id) override { m_queued.ids.push_back(id); }
+  void AddSoundIds(const uint16* ids, uint32 count) override {
+    for (uint32 i = 0; i < count; ++i) m_queued.ids.push_back(ids[i]);
+  }
+  void AddText(const wchar* spoken, const wchar* shown) override {
+    m_queued.ids.push_back(uint16(1000 + m_queued.spoken.size()));
+    m_queued.spoken.push_back(spoken ? spoken : u"");
+    m_queued.shown.push_back(shown ? shown : u"");
+  }
+  uint32 GetItemsCount() const override { return uint32(m_queued.ids.size()); }
+  uint16 GetItem(uint32 index) const override { return index < m_queued.ids.size() ? m_queued.ids[index] : 0; }
+  bool IsTextSupported() const override { return textSupported; }
+  bool Play() override {
+    played.push_back(m_queued);
+    Clear();
+    return true;
+  }
+  bool IsBusy() const override { return busy; }
+
+  // One played prompt as "word|word|..." through the table; text items as
+  // their spoken text, unknown ids as "#id".
+  std::string Render(const Played& p) const {
+    std::string out;
+    for (uint16 id : p.ids) {
+      if (!out.empty()) out += '|';
+      auto it = strings.find(id);
+      if (it != strings.end()) {
+        out += it->second;
+      } else if (id >= 1000 && size_t(id - 1000) < p.spoken.size()) {
+        for (char16_t c : p.spoken[id - 1000]) out += c < 0x80 ? char(c) : '?';
+      } else {
+        out += "#" + std::to_string(id);
+      }
+    }
+    return out;
+  }
+  std::vector<std::string> RenderAll() const {
+    std::vector<std::string> out;
+    for (const Played& p : played) out.push_back(Render(p));
+    return out;
+  }
+
+  std::vector<Played> played;
+  std::map<uint16, std::string> strings;
+  bool textSupported = false;
+  bool busy = false;
+
+ private:
+  Played m_queued;
+};
+
+}  // namespace wayline_test
