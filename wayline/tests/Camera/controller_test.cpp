@@ -109,6 +109,53 @@ TEST_F(Controller, DisplayLevelsWithHysteresis) {
   EXPECT_EQ(6, fresh.GetDisplayLevelIndex());
 }
 
+TEST_F(Controller, QuadtreeLevelsFollowTheBaseMapDepth) {
+  CMapController c;
+  ASSERT_TRUE(c.Setup(false));
+  const CQTLevel& q = c.GetQTLevel();
+  // Without a base map every display level maps to quadtree level 0.
+  EXPECT_EQ(0, q.DisplayLevelToQTLevel(3));
+  EXPECT_EQ(9, q.QTLevelToDisplayLevel(3));
+  CMapController::TBaseMap base;
+  base.qtDepth = 14;
+  c.SetBaseMap(&base);
+  struct Mapping {
+    int32 display, qt;
+  } mappings[] = {{-3, 14}, {0, 14}, {1, 13}, {14, 0}, {15, 0}};
+  for (const Mapping& m : mappings) EXPECT_EQ(m.qt, q.DisplayLevelToQTLevel(m.display)) << m.display;
+
+  struct Case {
+    float height;  // -1: no display level yet
+    int32 l0, qt;
+    float altitude;
+  } cases[] = {{-1, 0, 14, 0}, {3500, 1, 13, 3500}, {60000, 5, 9, 56000}};
+  for (const Case& k : cases) {
+    CMapController v;
+    ASSERT_TRUE(v.Setup(false));
+    v.SetBaseMap(&base);
+    if (k.height >= 0) {
+      ASSERT_TRUE(v.UpdateDisplayLevel(k.height, false));
+    }
+    int32 l0 = -1, qt = -1;
+    v.GetQTLevelRange(l0, qt);
+    EXPECT_EQ(k.l0, l0) << k.height;
+    EXPECT_EQ(k.qt, qt) << k.height;
+    EXPECT_EQ(k.altitude, v.GetQTLevelAltitude()) << k.height;
+  }
+  // A display level beyond the base map's depth maps to quadtree level 0,
+  // which maps back to the base map's depth 3: display level 3 + 6 - 1.
+  CMapController far;
+  ASSERT_TRUE(far.Setup(false));
+  base.qtDepth = 3;
+  far.SetBaseMap(&base);
+  ASSERT_TRUE(far.UpdateDisplayLevel(60000, false));
+  int32 l0 = -1, qt = -1;
+  far.GetQTLevelRange(l0, qt);
+  EXPECT_EQ(5, l0);
+  EXPECT_EQ(0, qt);
+  EXPECT_EQ(14000, far.GetQTLevelAltitude());
+}
+
 TEST_F(Controller, NoDisplayLevelsWithoutTheirTable) {
   CMapController c;
   testing_platform::FailingHeap::Install(1000);

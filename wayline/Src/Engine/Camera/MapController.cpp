@@ -263,6 +263,26 @@ bool CMapController::UpdateDisplayLevel(float h, bool hysteresis) {
   return d.iCurrent != before;
 }
 
+int32 CMapQTLevel::DisplayLevelToQTLevel(int32 level) const {
+  const int32 depth = m_pOwner ? m_pOwner->GetBaseMapDepth() : -1;
+  if (depth < 0 || level > depth) return 0;
+  return depth - (level > 0 ? level : 0);
+}
+
+void CMapController::GetQTLevelRange(int32& qtLevel, int32& displayQTLevel) const {
+  int32 l = 0;
+  while (m_tQTLevel.QTLevelToDisplayLevel(l) <= m_tDisplayLevels.iCurrent) ++l;
+  qtLevel = l;
+  displayQTLevel = m_tQTLevel.DisplayLevelToQTLevel(l);
+}
+
+float CMapController::GetQTLevelAltitude() const {
+  int32 l0 = 0, unused = 0;
+  GetQTLevelRange(l0, unused);
+  const int32 q = m_tQTLevel.DisplayLevelToQTLevel(m_tQTLevel.DisplayLevelToQTLevel(l0));
+  return q > 0 ? GetDisplayLevelAltitude(m_tQTLevel.QTLevelToDisplayLevel(q) - 1) : GetDisplayLevelAltitude(0);
+}
+
 float CMapController::GetDisplayLevelAltitude(int i) const {
   const TDisplayLevels& d = m_tDisplayLevels;
   if (!d.m_fLevelAltitudes) {

@@ -6,10 +6,26 @@
 #pragma once
 #include "Engine/Camera/3DCamera.h"
 #include "Engine/Camera/CameraAnimation.h"
+#include "Engine/QTMap/QTLevel.h"
 #include "Engine/Standins/Standins.h"
 #include "Platform/Imaging/Vector.h"
 #include "Platform/TQ7Types.h"
 #include "Platform/stl/vector.h"
+
+class CMapController;
+
+// The view's mapping between display levels and the quadtree levels of the
+// base map: a quadtree level is six display levels finer; a display level
+// counts down from the base map's quadtree depth.
+class CMapQTLevel : public CQTLevel {
+ public:
+  explicit CMapQTLevel(const CMapController* owner) : m_pOwner(owner) {}
+  int32 QTLevelToDisplayLevel(int32 level) const override { return level + 6; }
+  int32 DisplayLevelToQTLevel(int32 level) const override;
+
+ private:
+  const CMapController* m_pOwner;
+};
 
 class CMapController : public tq7Alloc {
  public:
@@ -108,6 +124,7 @@ class CMapController : public tq7Alloc {
   struct TBaseMap {
     double lon = 0, lat = 0;
     int32 o1 = 0, o2 = 0, o3 = 0, o4 = 0;
+    int32 qtDepth = 0;  // depth of the base map's quadtree
   };
 
   CMapController();
@@ -156,6 +173,14 @@ class CMapController : public tq7Alloc {
   bool UpdateDisplayLevel(float height, bool hysteresis);
   float GetDisplayLevelAltitude(int i) const;
   int32 GetDisplayLevelIndex() const { return m_tDisplayLevels.iCurrent; }
+  // The first quadtree level finer than the current display level, and its
+  // display level counterpart; the altitude where that quadtree level's
+  // tiles begin to be shown.
+  void GetQTLevelRange(int32& qtLevel, int32& displayQTLevel) const;
+  float GetQTLevelAltitude() const;
+  const CMapQTLevel& GetQTLevel() const { return m_tQTLevel; }
+  // Base map quadtree depth, or -1 without a base map.
+  int32 GetBaseMapDepth() const { return m_bHasBase ? m_tBase.qtDepth : -1; }
 
   // Accessors.
   float GetTiltAngle() const { return m_fTiltAngle; }
@@ -339,6 +364,7 @@ class CMapController : public tq7Alloc {
   float m_fCameraHorizontalAngle = 52.0f, m_fCameraVerticalAngle = 40.0f;
   int32 m_iSavedAltitude3D = int32(0x80000000), m_iSavedAltitude2D = int32(0x80000000);
   TDisplayLevels m_tDisplayLevels;
+  CMapQTLevel m_tQTLevel{this};
   bool m_bFastMotion = false;
   tq7std::vector<TMotionSample> m_tMotionHistory;
   // view update state
