@@ -119,6 +119,24 @@ uint32 Levenshtein(const tq7PWString& a, const tq7PWString& b) {
   return prev[m];
 }
 
+// Replaces every occurrence of `what` that stands as whole words (space or
+// text boundary on both sides), never a piece of a longer word.
+void ReplaceWholeWords(tq7PWString& s, const tq7PWString& what, const tq7PWString& with) {
+  const uint32 k = what.GetLength();
+  if (k == 0) return;
+  for (int32 at = s.FindString(what.GetString()); at >= 0;) {
+    const uint32 a = uint32(at), end = a + k;
+    const bool whole = (a == 0 || s[a - 1] == u' ') && (end == s.GetLength() || s[end] == u' ');
+    uint32 next = a + 1;
+    if (whole) {
+      s.Delete(a, k);
+      s.Insert(a, with.GetString());
+      next = a + with.GetLength();
+    }
+    at = next <= s.GetLength() ? s.FindString(what.GetString(), next) : -1;
+  }
+}
+
 wchar UpperAscii(wchar c) { return (c >= u'a' && c <= u'z') ? wchar(c - 32) : c; }
 
 }  // namespace
@@ -350,7 +368,7 @@ bool CTTSStringProcessor::NormalizeName(tq7PWString& name, const tq7Api::IISOCod
       for (size_t at = 0; at + k <= words.size(); ++at) {
         TTTSWords window(words.begin() + at, words.begin() + at + k);
         if (WordsDistance(abbr, window) < 3) {
-          name.ReplaceAll(Joined(words, uint32(at), uint32(k)).GetString(), r.expansion.GetString());
+          ReplaceWholeWords(name, Joined(words, uint32(at), uint32(k)), r.expansion);
           return true;
         }
       }
@@ -401,14 +419,17 @@ int32 CTTSStringProcessor::Prepare(const tq7PWString& in, tq7PWString& out, tq7P
 
 void CTTSStringProcessor::AppendWord(const tq7PWString& word, bool first, bool road, tq7PWString& result) {
   if ((!road || mode == 6) && m_AbbrTable) {
+    const uint32 n = word.GetLength();
+    const bool dotted = n > 1 && word[n - 1] == u'.';
     for (int pass = 0; pass < 2; ++pass) {
       auto cmp = pass == 0 ? TQ7StrCmp : TQ7StrICmp;
+      auto ncmp = pass == 0 ? TQ7StrNCmp : TQ7StrNICmp;
       for (const auto& r : m_AbbrTable->records) {
-        tq7PWString dotted = r.abbreviation;
-        dotted.AppendChar(u'.');
-        if (cmp(word.GetString(), r.abbreviation.GetString()) != 0 && cmp(word.GetString(), dotted.GetString()) != 0) {
-          continue;
-        }
+        // The abbreviation itself, or followed by a dot.
+        const bool same = cmp(word.GetString(), r.abbreviation.GetString()) == 0 ||
+                          (dotted && r.abbreviation.GetLength() == n - 1 &&
+                           ncmp(word.GetString(), r.abbreviation.GetString(), n - 1) == 0);
+        if (!same) continue;
         if (r.position == '#' || (r.position == 'P' && first) || (r.position == 'F' && !first)) {
           result.Append(r.expansion.GetString());
           result.AppendChar(u' ');

@@ -4,12 +4,14 @@
 #include <sstream>
 
 #include "TTS/EnglishStringProcessor.h"
+#include "TTS/PhoneProcessor.h"
 #include "tts_fixture.h"
 
 namespace {
 
 using tq7ApiImpl::CISOCodeImpl;
 using tts_test::TTSTest;
+namespace fs = std::filesystem;
 
 // Words with separators and "and" removed, one space between words.
 std::string Plain(const std::string& s) {
@@ -144,6 +146,62 @@ TEST_F(EnglishTest, WordsAgreeWithNum2words) {
   }
   EXPECT_EQ(numbers.size(), i);
   EXPECT_EQ(0u, mismatches);
+}
+
+}  // namespace
+
+namespace {
+
+// For scripts/demos/wayline.sh: guidance-style texts before and after
+// normalisation, one IPA word in both alphabets, and (with espeak-ng) the
+// English texts voiced into a WAV file. Runs only when TTS_DEMO_DIR is set.
+TEST_F(EnglishTest, DemoTexts) {
+  const char* dir = std::getenv("TTS_DEMO_DIR");
+  if (!dir) GTEST_SKIP() << "TTS_DEMO_DIR not set";
+  Write("Abbreviations.ast", R"({"kind": "ast", "compressed": 1, "tables": [{"names": ["eng-ZZZ"], "records": [
+      ["St", "Street", "#"], ["Rd", "Road", "#"], ["Ave", "Avenue", "#"], ["Dr", "Doctor", "P"], ["Dr", "Drive", "F"],
+      ["Hwy", "Highway", "#"], ["Jct", "Junction", "#"]]},
+      {"names": ["COUNTRY-GBR"], "records": [["Mt", "Mount"]]}]})");
+  CTTSEnglishStringProcessor demo;
+  ASSERT_TRUE(demo.Initialize(0));
+  ASSERT_TRUE(demo.SetLanguage(CISOCodeImpl("eng"), CISOCodeImpl("GBR")));
+  const char* texts[] = {
+      "S[eng]Turn left onto King George V Ave.",     "S[eng]Take the 3rd exit onto Station Rd",
+      "R[eng]M25",                                   "R[eng]1205",
+      "S[eng]In 400 yards, turn right onto Elm St.", "S[eng]Continue on Hwy 101 for 12 miles",
+      "S[eng]Dr Foster Dr",                          "S[eng]Pope John XXIII Jct",
+      "S[eng]Keep left at the 21 st junction",       "S[eng-GBR]Mt Pleasant Ave",
+      "R[eng]10234",
+  };
+  std::string spoken;
+  for (const char* t : texts) {
+    tq7PWString out;
+    ASSERT_TRUE(demo.Process(W(t), out)) << t;
+    const std::string after = U(out);
+    std::printf("speech: %-48s -> %s\n", t, after.c_str());
+    spoken += Squeezed(after.substr(after.find(']') + 1)) + ". ";
+  }
+  Write("Ipa_XSampa.pst", R"({"kind": "pst", "alphabet": 2, "tables": [{"names": ["eng-ZZZ"], "records": [
+      ["ˈ", "\""], ["n", "n"], ["ɒ", "Q"], ["t", "t"], ["ɪ", "I"], ["ŋ", "N"], ["ə", "@"], ["m", "m"]]},
+      {"names": ["SUP_DIA"], "records": [["ː", ":"]]}]})");
+  Write("Ipa_Lhp.pst", R"({"kind": "pst", "alphabet": 4, "tables": [{"names": ["eng-ZZZ"], "records": [
+      ["ˈ", "'"], ["n", "n"], ["ɒ", "o"], ["t", "t"], ["ɪ", "ih"], ["ŋ", "ng"], ["ə", "ax"], ["m", "m"]]},
+      {"names": ["SUP_DIA"], "records": [["ː", ":"]]}]})");
+  for (auto format : {TQ7::TTS::FORMAT_XSAMPA, TQ7::TTS::FORMAT_LHP}) {
+    CTTSPhoneProcessor phone;
+    ASSERT_TRUE(phone.Initialize(format));
+    ASSERT_TRUE(phone.SetLanguage(CISOCodeImpl("eng"), CISOCodeImpl("GBR")));
+    tq7PWString out;
+    ASSERT_TRUE(phone.Process(W("ˈnɒtɪŋəm"), out));
+    std::printf("phonetic %s: ˈnɒtɪŋəm -> %s\n", format == TQ7::TTS::FORMAT_XSAMPA ? "X-SAMPA" : "LH+",
+                U(out).c_str());
+  }
+  if (fs::exists("/usr/bin/espeak-ng")) {
+    const std::string wav = std::string(dir) + "/normalised.wav";
+    const std::string cmd = "/usr/bin/espeak-ng -v en-gb -w '" + wav + "' \"" + spoken + "\"";
+    EXPECT_EQ(0, std::system(cmd.c_str()));
+    std::printf("speech: voiced into %s\n", wav.c_str());
+  }
 }
 
 }  // namespace

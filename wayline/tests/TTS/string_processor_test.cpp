@@ -79,6 +79,8 @@ TEST_F(StringProcessorTest, PiecesAreNormalised) {
       {0, "R[eng]Ave 5", "R[eng]Ave 5 ", true},
       {6, "R[eng]Ave 5", "R[eng]Avenue 5 ", true},
       {0, "S[eng-GBR]Main Rd", "S[eng-GBR]Main Road ", true},
+      {0, "S[eng-GBR]Rdington Rd", "S[eng-GBR]Rdington Road ", true},
+      {0, "S[eng-GBR]Ox Rdx", "S[eng-GBR]Road Rdx ", true},
       {0, "S[eng-GBR]N.Y. City", "S[eng-GBR]New York City ", true},
       {0, "S[eng-GBR]NN Y City", "S[eng-GBR]New York City ", true},
       {0, "S[eng-GBR]Rd", "S[eng-GBR]Rd ", true},
