@@ -35,3 +35,14 @@ if [ -x "$sensors" ]; then
 else
   echo "sensor tests not built ($sensors)"
 fi
+
+# Speech texts: guidance-style texts before and after normalisation (Roman
+# numerals, abbreviations, road numbers, ordinals), one IPA word in both
+# phonetic alphabets; with espeak-ng the texts are voiced into a WAV file.
+speech="$build/wayline/Src/TTS/tests/wayline_tts_tests"
+if [ -x "$speech" ]; then
+  mkdir -p "$out/speech"
+  TTS_DEMO_DIR="$out/speech" "$speech" --gtest_filter='EnglishTest.DemoTexts' | grep -E '^(speech|phonetic)'
+else
+  echo "speech text tests not built ($speech)"
+fi
