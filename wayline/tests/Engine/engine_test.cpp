@@ -79,7 +79,6 @@ TEST_F(EngineTest, EachFailingInitStepLogsAndLeavesNothing) {
     const char* message;
     const char* sceneMessage;
   } cases[] = {
-      {"COnlineDataStorage::Init", "Scene manager init failed!", "Online data manager initialization failed"},
       {"new CInstalledMapsList", "Scene manager init failed!", "Init of the list with installed maps failed!"},
       {"new CColorSchemeList", "Scene manager init failed!", "Init of the list with installed color schemes failed!"},
       {"CWorldData::Init", "Scene manager init failed!", "World map init failed!"},

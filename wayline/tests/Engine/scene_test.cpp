@@ -630,8 +630,9 @@ TEST_F(SceneTest, DeferredRedrawFlagsArriveOnALaterTick) {
 
 TEST_F(SceneTest, DeferredRedrawFlagsDieWithTheScene) {
   engine->StopAutoUpdateMode();
+  uint32 running = tq7Platform::GetTimerService()->GetTimerCount();  // the online data folder's check
   scene().SetRedrawFlagsLater(20, 3);
-  EXPECT_EQ(1u, tq7Platform::GetTimerService()->GetTimerCount());
+  EXPECT_EQ(running + 1, tq7Platform::GetTimerService()->GetTimerCount());
   DestroyEngine();
   EXPECT_EQ(0u, tq7Platform::GetTimerService()->GetTimerCount());  // withdrawn
   Ticks(10);

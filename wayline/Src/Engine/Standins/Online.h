@@ -1,7 +1,8 @@
 // Stand-in of the online data services: the online connection with its
-// state word, the overlay connection and the online data folder.
+// state word and the overlay connection.
 #pragma once
 #include "Engine/Standins/Standins.h"
+#include "Engine/Utils/OnlineDataStorage.h"
 #include "Platform/TQ7Types.h"
 
 // The application's listener of connection changes.
@@ -34,11 +35,4 @@ class OverlaysOffboard : public tq7Alloc {
   STANDIN_NEW(OverlaysOffboard)
   OverlaysOffboard() {}
   ~OverlaysOffboard() { standin::Record("~OverlaysOffboard"); }
-};
-
-class COnlineDataStorage {
- public:
-  bool Init() { return standin::Call("COnlineDataStorage::Init"); }
-  int32 GetState() const { return state; }
-  int32 state = 0;
 };
