@@ -152,6 +152,43 @@ TEST(LocalLaplaciansArithmetic, RemappingCurveInSinglePrecisionPolynomials) {
   }
 }
 
+TEST(LocalLaplaciansArithmetic, ReductionChoiceAndUpsamplingWorkedValues) {
+  // 2 x 2 blocks given as top-left, top-right, bottom-left, bottom-right;
+  // the reduction takes the samples column by column.
+  struct Block {
+    int tl, tr, bl, br, expected;
+  };
+  for (const Block& b : {Block{255, 0, 0, 0, 64}, Block{0, 255, 0, 0, 64}, Block{0, 0, 255, 0, 64},
+                         Block{0, 0, 0, 255, 63}, Block{255, 255, 0, 0, 128},
+                         Block{255, 0, 255, 0, 128}, Block{0, 0, 255, 255, 127},
+                         Block{0, 255, 0, 255, 127}, Block{10, 20, 30, 40, 25},
+                         Block{77, 77, 77, 77, 77}}) {
+    EXPECT_EQ(ref::Reduce2x2(b.tl, b.bl, b.tr, b.br), b.expected)
+        << b.tl << "," << b.tr << "," << b.bl << "," << b.br;
+  }
+  struct Choice {
+    int n, g, i, w8, w16;
+  };
+  for (const Choice& c : {Choice{4, 85, 1, 0, 0}, Choice{4, 170, 2, 0, 0}, Choice{16, 17, 1, 0, 0},
+                          Choice{8, 128, 3, 131, 33667}, Choice{8, 1, 0, 7, 1799},
+                          Choice{8, 37, 1, 4, 1028}, Choice{8, 255, 6, 255, 65535},
+                          Choice{2, 128, 0, 128, 32896}, Choice{3, 127, 0, 254, 65278},
+                          Choice{3, 128, 1, 1, 257}, Choice{10, 1, 0, 9, 2313},
+                          Choice{10, 128, 4, 132, 33924}, Choice{131, 255, 129, 255, 65535},
+                          Choice{1, 200, 0, 0, 0}, Choice{-3, 200, 0, 0, 0}}) {
+    const ref::Tone t = ref::ToneSplit(c.g, c.n);
+    EXPECT_EQ(t.i, c.i) << c.n << " copies, " << c.g;
+    EXPECT_EQ(t.w8, c.w8) << c.n << " copies, " << c.g;
+    EXPECT_EQ(t.w16, c.w16) << c.n << " copies, " << c.g;
+  }
+  EXPECT_EQ(ref::ToneSplit(87, 4).w16, 1542);
+  // A lone coarse 255 gives 143, 48 and 16 to the fine positions whose
+  // nearer sample, neighbour-row sample and diagonal sample it is.
+  EXPECT_EQ(ref::Up(255, 0, 0, 0), 143);
+  EXPECT_EQ(ref::Up(0, 255, 0, 0), 48);
+  EXPECT_EQ(ref::Up(0, 0, 0, 255), 16);
+}
+
 // --- Level count and member choice -------------------------------------
 
 TEST(LocalLaplaciansPop, LevelCountFollowsThePixelCount) {
@@ -487,7 +524,7 @@ TEST(LocalLaplaciansPixels, AgreesWithThePlainDoublePrecisionFilter) {
 TEST(LocalLaplaciansCleanup, EveryFailedAllocationReleasesWhatWasTaken) {
   LogCapture log;
   std::vector<uint8_t> plane = Plane("noise", 40, 40, 5);
-  for (int levels : {1, 4}) {
+  for (int levels : {1, 3, 4, 5, 6, 7}) {
     const int64_t live = pictorn_halide::PipelineMemoryLive();
     int failures = 0;
     for (int k = 1; k < 64; ++k) {
@@ -502,7 +539,9 @@ TEST(LocalLaplaciansCleanup, EveryFailedAllocationReleasesWhatWasTaken) {
       EXPECT_EQ(rc, -11) << levels << " failing " << k;
       EXPECT_EQ(log.Take(), ErrorLine("Out of memory (halide_malloc returned NULL)"));
     }
-    EXPECT_GE(failures, levels == 1 ? 1 : 10) << levels;
+    // One block per input, copy and output level above the first, and the
+    // table.
+    EXPECT_EQ(failures, levels == 1 ? 1 : 3 * (levels - 1) + 1) << levels;
   }
 }
 
