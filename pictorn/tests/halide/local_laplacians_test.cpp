@@ -155,16 +155,13 @@ TEST(LocalLaplaciansArithmetic, RemappingCurveInSinglePrecisionPolynomials) {
 TEST(LocalLaplaciansArithmetic, ReductionChoiceAndUpsamplingWorkedValues) {
   // 2 x 2 blocks given as top-left, top-right, bottom-left, bottom-right;
   // the reduction takes the samples column by column.
-  struct Block {
-    int tl, tr, bl, br, expected;
-  };
-  for (const Block& b : {Block{255, 0, 0, 0, 64}, Block{0, 255, 0, 0, 64}, Block{0, 0, 255, 0, 64},
-                         Block{0, 0, 0, 255, 63}, Block{255, 255, 0, 0, 128},
-                         Block{255, 0, 255, 0, 128}, Block{0, 0, 255, 255, 127},
-                         Block{0, 255, 0, 255, 127}, Block{10, 20, 30, 40, 25},
-                         Block{77, 77, 77, 77, 77}}) {
-    EXPECT_EQ(ref::Reduce2x2(b.tl, b.bl, b.tr, b.br), b.expected)
-        << b.tl << "," << b.tr << "," << b.bl << "," << b.br;
+  const int blocks[][5] = {{255, 0, 0, 0, 64},   {0, 255, 0, 0, 64},     {0, 0, 255, 0, 64},
+                           {0, 0, 0, 255, 63},   {255, 255, 0, 0, 128},  {255, 0, 255, 0, 128},
+                           {0, 0, 255, 255, 127}, {0, 255, 0, 255, 127}, {10, 20, 30, 40, 25},
+                           {77, 77, 77, 77, 77}};
+  for (const auto& b : blocks) {
+    EXPECT_EQ(ref::Reduce2x2(b[0], b[2], b[1], b[3]), b[4])
+        << b[0] << "," << b[1] << "," << b[2] << "," << b[3];
   }
   struct Choice {
     int n, g, i, w8, w16;
