@@ -745,6 +745,18 @@ TEST(LocalLaplaciansMidLevels, ChecksOfEachMember) {
          i->extent[0] = i->extent[1] = i->stride[1] = 50000;
        },
        -5, ""},
+      // A negative row stride is measured by its size: the offsets of such
+      // a buffer would overflow 32 bits just the same.
+      {"input rows of -50000 bytes", {16, 16}, {16, 16}, {0, 0}, 16, 16,
+       [](buffer_t* i, buffer_t*) {
+         i->extent[0] = i->extent[1] = 50000;
+         i->stride[1] = -50000;
+       },
+       -5, ""},
+      {"near the int32 limit", {16, 16}, {16, 16}, {0, 0}, 16, 16,
+       [](buffer_t*, buffer_t* o) { o->min[1] = INT32_MIN + 10; }, -27,
+       "Requirement Failed: local_laplacians cannot work on result rows or columns from "
+       "-2147483638 over 16 in dimension 1"},
       {"input rows of stride 1", {16, 16}, {16, 16}, {0, 0}, 16, 16,
        [](buffer_t* i, buffer_t*) {
          i->extent[0] = i->extent[1] = 50000;
