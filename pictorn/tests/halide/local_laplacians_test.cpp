@@ -791,7 +791,8 @@ TEST(LocalLaplaciansMidLevels, TableParametersAndCopyCountsMatchTheReference) {
   for (const Params& q : {Params{10, 0.4f, 2.0f, 1.5f}, Params{2, 0.5f, 0.5f, 1.0f},
                           Params{2, 0.5f, 2.0f, 1.0f}, Params{2, 0.4f, 2.0f, 0.0f},
                           Params{10, 0.4f, 1.0f, 1.0f}, Params{1, 0.4f, 2.0f, 1.5f},
-                          Params{4, 0.4f, 2.0f, 1.5f}, Params{131, 0.4f, 2.0f, 1.5f}}) {
+                          Params{4, 0.4f, 2.0f, 1.5f}, Params{131, 0.4f, 2.0f, 1.5f},
+                          Params{10, 0.4f, 0.0f, 1.5f}}) {
     ref::RemapParams p;
     p.n = q.n;
     p.sigma = q.sigma;
