@@ -879,3 +879,19 @@ TEST(LocalLaplaciansMidLevels, PeakMemoryStaysBelowTheRemappedCopies) {
   EXPECT_LT(pictorn_halide::PipelineMemoryPeak() - live, int64_t{10} * 640 * 480);
   EXPECT_EQ(pictorn_halide::PipelineMemoryLive(), live);
 }
+
+TEST(LocalLaplaciansMidLevels, CopyCountsBelowTwoMakeTwoCopies) {
+  // Observed through the memory one call holds: the same for every count up
+  // to 2, more for 3.
+  Image<uint8_t> in({96, 64}), out({96, 64});
+  in.FillRandom(8);
+  auto peak = [&](int n) {
+    const int64_t live = pictorn_halide::PipelineMemoryLive();
+    pictorn_halide::ResetPipelineMemoryPeak();
+    EXPECT_EQ(local_laplacians_0_5(in.buf(), 96, 64, n, kSigma, kAlpha, kBeta, out.buf()), 0) << n;
+    return pictorn_halide::PipelineMemoryPeak() - live;
+  };
+  const int64_t two = peak(2);
+  for (int n : {1, 0, -3, INT32_MIN}) EXPECT_EQ(peak(n), two) << n;
+  EXPECT_GT(peak(3), two);
+}
