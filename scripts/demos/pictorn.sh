@@ -23,6 +23,14 @@ photos="$(sed -n 's/^PICTORN_PHOTO_DIR:PATH=//p' "$build/CMakeCache.txt")"
 sheet="$build/pictorn/editing/filters/halide/tests/pictorn_pop_sheet"
 if [ -x "$sheet" ] && [ -f "$photos/astronaut.png" ]; then
   "$sheet" "$photos/astronaut.png" "$out" astronaut
+  # Smaller copies of a second photo, one per shallower member.
+  if [ -x /usr/bin/convert-im6.q16 ] && [ -f "$photos/chelsea.png" ]; then
+    for size in 64x48 128x96 256x192 400x300 640x480; do
+      /usr/bin/convert-im6.q16 "$photos/chelsea.png" -resize "$size!" "$out/chelsea-$size.png"
+      "$sheet" "$out/chelsea-$size.png" "$out" "chelsea-$size"
+      rm -f "$out/chelsea-$size.png"
+    done
+  fi
 fi
 # The estimators on the photo's low-resolution copy, with a face box read
 # off the picture by hand for the scripted face finder: automatic values and

@@ -27,8 +27,9 @@ struct Size {
   int w, h;
 };
 // Indexed by the number of levels the dispatcher gives the size.
-const std::map<int, Size> kSizes = {{4, {64, 64}},     {6, {256, 256}},   {7, {640, 480}},
-                                    {8, {1024, 1024}}, {9, {2048, 2048}}, {10, {4096, 4096}}};
+const std::map<int, Size> kSizes = {{3, {64, 48}},     {4, {128, 96}},    {5, {256, 192}},
+                                    {6, {400, 300}},   {7, {640, 480}},   {8, {1024, 1024}},
+                                    {9, {2048, 2048}}, {10, {4096, 4096}}};
 
 // The remapping-level-0 member of each depth (offset 7 reaches deeper
 // remapping from 9 levels on).
@@ -48,6 +49,11 @@ Image<uint8_t>& Plane(int w, int h) {
 
 std::map<std::string, double>& MsPerMp() {
   static std::map<std::string, double> m;
+  return m;
+}
+
+std::map<int, double>& PeakMb() {
+  static std::map<int, double> m;
   return m;
 }
 
@@ -74,6 +80,7 @@ void BM_Member(benchmark::State& state) {
   state.counters["peak_MB"] =
       static_cast<double>(pictorn_halide::PipelineMemoryPeak() - base) / (1 << 20);
   Report(state, std::to_string(levels) + "/member", s, seconds);
+  PeakMb()[levels] = state.counters["peak_MB"];
 }
 
 template <bool kDouble>
@@ -93,9 +100,9 @@ void BM_Plain(benchmark::State& state) {
   Report(state, std::to_string(levels) + (kDouble ? "/double" : "/reference"), s, seconds);
 }
 
-BENCHMARK(BM_Member)->Arg(4)->DenseRange(6, 10)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Plain<false>)->DenseRange(6, 8)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_Plain<true>)->DenseRange(6, 8)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Member)->DenseRange(3, 10)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Plain<false>)->DenseRange(3, 8)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Plain<true>)->DenseRange(3, 8)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The members on one worker: the pool takes its size from HL_NUM_THREADS
 // when it starts, so they run again in a child process.
@@ -128,14 +135,15 @@ int main(int argc, char** argv) {
   }
   std::map<int, double> one = OneWorker(argv[0]);
   std::printf("cores: %u\n", std::thread::hardware_concurrency());
-  for (int levels : {4, 6, 7, 8, 9, 10}) {
+  for (int levels = 3; levels <= 10; ++levels) {
     auto get = [&](const std::string& k) {
       auto it = m.find(std::to_string(levels) + k);
       return it == m.end() ? 0.0 : it->second;
     };
     double all = get("/member"), r = get("/reference"), d = get("/double");
     if (all <= 0) continue;
-    std::printf("0_%d: %.2f ms/MP all cores", levels, all);
+    std::printf("0_%d (%d x %d): %.2f ms/MP all cores, peak %.2f MB", levels, kSizes.at(levels).w,
+                kSizes.at(levels).h, all, PeakMb()[levels]);
     if (one.count(levels)) {
       std::printf(", %.2f one worker (speed-up %.1fx)", one[levels], one[levels] / all);
     }

@@ -55,4 +55,46 @@ TEST(LocalLaplaciansPhotos, LuminanceOfTheSamplePhotos) {
   RunPhoto("astronaut-1024", big);
 }
 
+// Three to seven levels on downscaled copies, at the size that gives each
+// depth, over a result window away from the origin; one sheet per member.
+TEST(LocalLaplaciansPhotos, DownscaledCopiesThroughEachMidDepth) {
+  const std::string dir = PhotoDir();
+  if (dir.empty() || !std::ifstream(dir + "/chelsea.png")) GTEST_SKIP() << "no sample photos";
+  const char* convert = "/usr/bin/convert-im6.q16";
+  if (!std::ifstream(convert)) GTEST_SKIP() << "no ImageMagick for the copies";
+  using Entry = int (*)(buffer_t*, int32_t, int32_t, int32_t, float, float, float, buffer_t*);
+  struct Depth {
+    int levels, w, h;
+    Entry member;
+  };
+  for (const Depth& d : {Depth{3, 64, 48, local_laplacians_0_3}, Depth{4, 128, 96, local_laplacians_0_4},
+                         Depth{5, 256, 192, local_laplacians_0_5},
+                         Depth{6, 400, 300, local_laplacians_0_6},
+                         Depth{7, 640, 480, local_laplacians_0_7}}) {
+    for (const char* photo : {"chelsea", "coffee"}) {
+      const std::string size = std::to_string(d.w) + "x" + std::to_string(d.h);
+      const std::string copy = std::string(photo) + "-" + size + ".png";
+      const std::string command =
+          std::string(convert) + " " + dir + "/" + photo + ".png -resize " + size + "! " + copy;
+      ASSERT_EQ(std::system(command.c_str()), 0);
+      int w = 0, h = 0;
+      std::vector<uint8_t> plane;
+      ASSERT_TRUE(LoadLuminance(copy, &w, &h, &plane)) << copy;
+      std::remove(copy.c_str());
+      ASSERT_EQ(w, d.w);
+      Image<uint8_t> luma({w, h}), whole({w, h});
+      luma.data() = plane;
+      ref::PlaneView view{luma.data().data(), w, w, h};
+      Image<uint8_t> window({w - 7, h - 5}, Image<uint8_t>::kPlanar, {5, 3});
+      ASSERT_EQ(d.member(luma.buf(), w, h, 10, 0.4f, 2.0f, 1.5f, window.buf()), 0) << copy;
+      EXPECT_EQ(window.data(), ref::LocalLaplacian(view, d.levels, {}, 5, 3, w - 7, h - 5)) << copy;
+      ASSERT_EQ(d.member(luma.buf(), w, h, 10, 0.4f, 2.0f, 1.5f, whole.buf()), 0) << copy;
+      EXPECT_EQ(whole.data(), ref::LocalLaplacian(view, d.levels, {}, 0, 0, w, h)) << copy;
+      EXPECT_TRUE(WriteSheet("pictorn-pop-" + std::string(photo) + "-" + size +
+                                 "-local_laplacians_0_" + std::to_string(d.levels) + ".png",
+                             luma.data(), whole.data(), w, h));
+    }
+  }
+}
+
 }  // namespace

@@ -3,11 +3,56 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdint>
+#include <initializer_list>
 
 namespace pictorn_halide_ref {
 namespace {
 
 const float kC = std::bit_cast<float>(0x3b808081u);
+
+float Bits(uint32_t b) { return std::bit_cast<float>(b); }
+
+// x2 * c0, then for each further coefficient: x2 * (previous + c).
+float Steps(float x2, std::initializer_list<uint32_t> coefficients) {
+  const uint32_t* c = coefficients.begin();
+  float v = x2 * Bits(*c);
+  for (++c; c != coefficients.end(); ++c) v = x2 * (v + Bits(*c));
+  return v;
+}
+
+// The pipelines' polynomial logarithm, one operation at a time.
+float PolyLog(float u) {
+  if (u < 0.0f) return Bits(0x7fc00000u);
+  if (u == 0.0f) return -INFINITY;
+  const uint32_t b = std::bit_cast<uint32_t>(u);
+  const uint32_t m = b & 0x807fffffu;
+  const int e = static_cast<int>(b >> 23);
+  const int a = 127 - static_cast<int>((m >> 22) & 1u);
+  const float r = std::bit_cast<float>((static_cast<uint32_t>(a) << 23) | m);
+  const float x = r - 1.0f, x2 = x * x;
+  const float even = Steps(x2, {0xbdf18a20u, 0xbe2caabcu, 0xbe7fe8f6u, 0xbf000012u});
+  const float odd = Steps(x2, {0x3d5162f5u, 0x3e19502fu, 0x3e4c9a1fu, 0x3eaaaacdu}) + 1.0f;
+  const float head = static_cast<float>(e - a) * Bits(0x3f317218u);
+  return head + (even + x * odd);
+}
+
+// The pipelines' polynomial exponential.
+float PolyExp(float y) {
+  const float kr = std::floor(y * Bits(0x3fb8aa3bu));
+  const float x = (y - kr * Bits(0x3f317200u)) - kr * Bits(0x35bfbe8eu), x2 = x * x;
+  const float even = Steps(x2, {0x3a9c2e66u, 0x3d2a66bcu, 0x3effffdeu}) + 1.0f;
+  const float odd = Steps(x2, {0x39a797f3u, 0x3c0b192au, 0x3e2aae1fu}) + 1.0f;
+  const float p = even + x * odd;
+  int32_t j = 0;
+  if (!std::isnan(kr)) {
+    j = kr >= 2147483648.0f ? INT32_MAX : kr < -2147483648.0f ? INT32_MIN : static_cast<int32_t>(kr);
+  }
+  const int32_t b = static_cast<int32_t>(static_cast<uint32_t>(j) + 127u);
+  if (b >= 255) return INFINITY;
+  if (b <= 0) return 0.0f;
+  return p * std::bit_cast<float>(static_cast<uint32_t>(b) << 23);
+}
 
 int RoundDiv255(int t) {
   int u = t + 128;
@@ -67,7 +112,7 @@ uint8_t RemapEntry(int v, int k, const RemapParams& p) {
   float s = g > f ? -1.0f : 1.0f;
   float d = (f - g) * s;
   float t = d / p.sigma;
-  float pw = std::pow(t, p.alpha);
+  float pw = PolyExp(p.alpha * PolyLog(t));
   float detail = (p.sigma * s) * pw;
   float edge = s * (p.sigma + p.beta * (d - p.sigma));
   float r = p.sigma > d ? detail : edge;

@@ -3,9 +3,11 @@
 // answers), pixels against the scalar reference, and cleanup on failure.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <random>
 #include <string>
@@ -102,6 +104,86 @@ TEST(LocalLaplaciansArithmetic, RemappingTableEntries) {
   // Without sigma only the linear piece remains.
   p.sigma = 0.0f;
   EXPECT_EQ(ref::RemapEntry(100, 4, p), 93);  // (4/9 + 1.5 (100/255 - 4/9)) * 255 = 93.33
+}
+
+TEST(LocalLaplaciansArithmetic, RemappingCurveInSinglePrecisionPolynomials) {
+  struct Case {
+    int n;
+    float sigma, alpha, beta;
+    int v, k, expected;
+  };
+  const Case cases[] = {
+      {10, 0.4f, 2.0f, 1.5f, 32, 0, 10},   {10, 0.4f, 2.0f, 1.5f, 96, 0, 90},
+      {10, 0.4f, 2.0f, 1.5f, 191, 0, 235}, {10, 0.4f, 2.0f, 1.5f, 224, 0, 255},
+      {10, 0.4f, 2.0f, 1.5f, 32, 5, 28},   {10, 0.4f, 2.0f, 1.5f, 64, 5, 82},
+      {10, 0.4f, 2.0f, 1.5f, 96, 5, 121},  {10, 0.4f, 2.0f, 1.5f, 191, 5, 165},
+      {10, 0.4f, 2.0f, 1.5f, 248, 5, 250}, {10, 0.4f, 2.0f, 1.5f, 64, 9, 19},
+      {10, 0.4f, 2.0f, 1.5f, 96, 9, 67},   {10, 0.4f, 2.0f, 1.5f, 248, 9, 254},
+      {2, 0.5f, 0.5f, 1.0f, 51, 0, 80},    {2, 0.5f, 2.0f, 1.0f, 51, 0, 20},
+      {2, 0.4f, 2.0f, 0.0f, 200, 0, 102},  {2, 0.4f, 0.3f, 0.0f, 200, 0, 102},
+      // The identity curve lands just below some values; a library power
+      // function would give 1, 2, 4 and 6 here.
+      {10, 0.4f, 1.0f, 1.0f, 1, 0, 0},     {10, 0.4f, 1.0f, 1.0f, 2, 0, 1},
+      {10, 0.4f, 1.0f, 1.0f, 5, 1, 5},     {10, 0.4f, 1.0f, 1.0f, 7, 2, 7},
+      // Exponent 0 at the reference itself: 0 times minus infinity is NaN.
+      {10, 0.4f, 0.0f, 1.5f, 85, 3, 0},
+  };
+  for (const Case& c : cases) {
+    ref::RemapParams p;
+    p.n = c.n;
+    p.sigma = c.sigma;
+    p.alpha = c.alpha;
+    p.beta = c.beta;
+    EXPECT_EQ(ref::RemapEntry(c.v, c.k, p), c.expected)
+        << c.n << " copies, alpha " << c.alpha << ", entry (" << c.v << ", " << c.k << ")";
+  }
+  ref::RemapParams identity;
+  identity.alpha = identity.beta = 1.0f;
+  ref::RemapParams one;
+  one.n = 1;
+  for (int k = 0; k < 10; ++k) {
+    for (int v = 0; v < 256; ++v) {
+      const int e = ref::RemapEntry(v, k, identity);
+      EXPECT_TRUE(e == v || e == v - 1) << v << " row " << k << ": " << e;
+      if (k < 2) {
+        EXPECT_EQ(ref::RemapEntry(v, k, one), 0) << v << " row " << k;
+      }
+    }
+  }
+}
+
+TEST(LocalLaplaciansArithmetic, ReductionChoiceAndUpsamplingWorkedValues) {
+  // 2 x 2 blocks given as top-left, top-right, bottom-left, bottom-right;
+  // the reduction takes the samples column by column.
+  const int blocks[][5] = {{255, 0, 0, 0, 64},   {0, 255, 0, 0, 64},     {0, 0, 255, 0, 64},
+                           {0, 0, 0, 255, 63},   {255, 255, 0, 0, 128},  {255, 0, 255, 0, 128},
+                           {0, 0, 255, 255, 127}, {0, 255, 0, 255, 127}, {10, 20, 30, 40, 25},
+                           {77, 77, 77, 77, 77}};
+  for (const auto& b : blocks) {
+    EXPECT_EQ(ref::Reduce2x2(b[0], b[2], b[1], b[3]), b[4])
+        << b[0] << "," << b[1] << "," << b[2] << "," << b[3];
+  }
+  struct Choice {
+    int n, g, i, w8, w16;
+  };
+  for (const Choice& c : {Choice{4, 85, 1, 0, 0}, Choice{4, 170, 2, 0, 0}, Choice{16, 17, 1, 0, 0},
+                          Choice{8, 128, 3, 131, 33667}, Choice{8, 1, 0, 7, 1799},
+                          Choice{8, 37, 1, 4, 1028}, Choice{8, 255, 6, 255, 65535},
+                          Choice{2, 128, 0, 128, 32896}, Choice{3, 127, 0, 254, 65278},
+                          Choice{3, 128, 1, 1, 257}, Choice{10, 1, 0, 9, 2313},
+                          Choice{10, 128, 4, 132, 33924}, Choice{131, 255, 129, 255, 65535},
+                          Choice{1, 200, 0, 0, 0}, Choice{-3, 200, 0, 0, 0}}) {
+    const ref::Tone t = ref::ToneSplit(c.g, c.n);
+    EXPECT_EQ(t.i, c.i) << c.n << " copies, " << c.g;
+    EXPECT_EQ(t.w8, c.w8) << c.n << " copies, " << c.g;
+    EXPECT_EQ(t.w16, c.w16) << c.n << " copies, " << c.g;
+  }
+  EXPECT_EQ(ref::ToneSplit(87, 4).w16, 1542);
+  // A lone coarse 255 gives 143, 48 and 16 to the fine positions whose
+  // nearer sample, neighbour-row sample and diagonal sample it is.
+  EXPECT_EQ(ref::Up(255, 0, 0, 0), 143);
+  EXPECT_EQ(ref::Up(0, 255, 0, 0), 48);
+  EXPECT_EQ(ref::Up(0, 0, 0, 255), 16);
 }
 
 // --- Level count and member choice -------------------------------------
@@ -314,14 +396,13 @@ TEST(LocalLaplaciansFrame, BoundsQueryAnswers) {
 // Runs member `levels` over the result window and compares with the
 // reference; the input buffer holds the whole image.
 void ExpectMatchesReference(int levels, const std::vector<uint8_t>& plane, int w, int h, int rx,
-                            int ry, int rw, int rh, int n = 10, const std::string& what = "") {
+                            int ry, int rw, int rh, const ref::RemapParams& p,
+                            const std::string& what = "") {
   Image<uint8_t> in({w, h});
   in.data() = plane;
   Image<uint8_t> out({rw, rh}, Image<uint8_t>::kPlanar, {rx, ry});
-  ASSERT_EQ(Member(levels)(in.buf(), w, h, n, kSigma, kAlpha, kBeta, out.buf()), 0)
+  ASSERT_EQ(Member(levels)(in.buf(), w, h, p.n, p.sigma, p.alpha, p.beta, out.buf()), 0)
       << what << " levels " << levels;
-  ref::RemapParams p;
-  p.n = n;
   std::vector<uint8_t> expected =
       ref::LocalLaplacian({plane.data(), w, w, h}, levels, p, rx, ry, rw, rh);
   int mismatches = 0;
@@ -333,6 +414,13 @@ void ExpectMatchesReference(int levels, const std::vector<uint8_t>& plane, int w
                     << "): " << int(out.data()[i]) << " vs " << int(expected[i]);
     }
   }
+}
+
+void ExpectMatchesReference(int levels, const std::vector<uint8_t>& plane, int w, int h, int rx,
+                            int ry, int rw, int rh, int n = 10, const std::string& what = "") {
+  ref::RemapParams p;
+  p.n = n;
+  ExpectMatchesReference(levels, plane, w, h, rx, ry, rw, rh, p, what);
 }
 
 TEST(LocalLaplaciansPixels, EveryMemberMatchesTheReference) {
@@ -433,7 +521,7 @@ TEST(LocalLaplaciansPixels, AgreesWithThePlainDoublePrecisionFilter) {
 TEST(LocalLaplaciansCleanup, EveryFailedAllocationReleasesWhatWasTaken) {
   LogCapture log;
   std::vector<uint8_t> plane = Plane("noise", 40, 40, 5);
-  for (int levels : {1, 4}) {
+  for (int levels : {1, 3, 4, 5, 6, 7}) {
     const int64_t live = pictorn_halide::PipelineMemoryLive();
     int failures = 0;
     for (int k = 1; k < 64; ++k) {
@@ -448,7 +536,9 @@ TEST(LocalLaplaciansCleanup, EveryFailedAllocationReleasesWhatWasTaken) {
       EXPECT_EQ(rc, -11) << levels << " failing " << k;
       EXPECT_EQ(log.Take(), ErrorLine("Out of memory (halide_malloc returned NULL)"));
     }
-    EXPECT_GE(failures, levels == 1 ? 1 : 10) << levels;
+    // One block per input, copy and output level above the first, and the
+    // table.
+    EXPECT_EQ(failures, levels == 1 ? 1 : 3 * (levels - 1) + 1) << levels;
   }
 }
 
@@ -520,3 +610,288 @@ TEST(LocalLaplaciansCleanup, HugeImageIsRefusedAtTheCopies) {
 }
 
 }  // namespace
+
+// --- Three to seven levels ---------------------------------------------
+
+namespace {
+
+int CallMember(int levels, buffer_t* in, int32_t w, int32_t h, buffer_t* out, int n = 10) {
+  return Member(levels)(in, w, h, n, kSigma, kAlpha, kBeta, out);
+}
+
+}  // namespace
+
+TEST(LocalLaplaciansMidLevels, QueryAnswersOfEachMember) {
+  struct Case {
+    int levels;
+    int rx, ry, rw, rh;
+    int in_extent0;
+    int32_t w, h;
+    int in_x0, in_y0, in_w, in_h;  // the input answer
+    int out_x0, out_y0, out_w, out_h;  // the result answer
+  };
+  const Case cases[] = {
+      {3, 10, 20, 30, 17, 0, 64, 48, 4, 12, 44, 32, 10, 20, 30, 17},
+      {3, 3, 5, 8, 8, 0, 64, 48, 0, 0, 20, 20, 3, -3, 8, 16},
+      {3, 3, 5, 8, 8, 16, 64, 48, 0, 0, 20, 20, -5, -3, 16, 16},
+      {6, 3, 5, 8, 8, 0, 64, 48, 0, 0, 64, 48, 3, -3, 8, 16},
+      {7, 3, 5, 8, 8, 16, 64, 48, 0, 0, 64, 48, -5, -3, 16, 16},
+      {3, 100, 100, 64, 48, 0, 1000, 1000, 92, 92, 80, 64, 100, 100, 64, 48},
+      {4, 100, 100, 64, 48, 0, 1000, 1000, 80, 80, 104, 88, 100, 100, 64, 48},
+      {5, 100, 100, 64, 48, 0, 1000, 1000, 64, 64, 144, 128, 100, 100, 64, 48},
+      {6, 100, 100, 64, 48, 0, 1000, 1000, 32, 32, 224, 192, 100, 100, 64, 48},
+      {7, 100, 100, 64, 48, 0, 1000, 1000, 0, 0, 320, 320, 100, 100, 64, 48},
+      // Width and height of 0 or less leave the single coordinate 0.
+      {5, 10, 10, 20, 20, 0, 0, -3, 0, 0, 1, 1, 10, 10, 20, 20},
+  };
+  for (const Case& c : cases) {
+    buffer_t in = QueryBuffer({c.in_extent0, 0});
+    in.elem_size = 0;
+    buffer_t out = QueryBuffer({c.rw, c.rh}, {c.rx, c.ry});
+    out.elem_size = 0;
+    const int64_t allocations = pictorn_halide::PipelineMemoryAllocations();
+    ASSERT_EQ(CallMember(c.levels, &in, c.w, c.h, &out), 0);
+    EXPECT_EQ(pictorn_halide::PipelineMemoryAllocations(), allocations);
+    const std::string what = std::to_string(c.levels) + " levels at (" + std::to_string(c.rx) +
+                             ", " + std::to_string(c.ry) + ")";
+    EXPECT_EQ(in.min[0], c.in_x0) << what;
+    EXPECT_EQ(in.min[1], c.in_y0) << what;
+    EXPECT_EQ(in.extent[0], c.in_w) << what;
+    EXPECT_EQ(in.extent[1], c.in_h) << what;
+    EXPECT_EQ(in.stride[1], c.in_w) << what;
+    EXPECT_EQ(in.elem_size, 1) << what;
+    EXPECT_EQ(out.min[0], c.out_x0) << what;
+    EXPECT_EQ(out.min[1], c.out_y0) << what;
+    EXPECT_EQ(out.extent[0], c.out_w) << what;
+    EXPECT_EQ(out.extent[1], c.out_h) << what;
+    EXPECT_EQ(out.stride[0], 1) << what;
+    EXPECT_EQ(out.stride[1], c.out_w) << what;
+    EXPECT_EQ(out.elem_size, 1) << what;
+  }
+}
+
+TEST(LocalLaplaciansMidLevels, AQueryOfTheInputAloneLeavesTheResultAlone) {
+  Image<uint8_t> out({30, 17}, Image<uint8_t>::kPlanar, {10, 20});
+  const buffer_t before = out.desc();
+  buffer_t in = QueryBuffer({0, 0});
+  ASSERT_EQ(local_laplacians_0_3(&in, 64, 48, 10, kSigma, kAlpha, kBeta, out.buf()), 0);
+  EXPECT_EQ(std::memcmp(&before, out.buf(), sizeof before), 0);
+  EXPECT_EQ(in.min[0], 4);
+  EXPECT_EQ(in.extent[1], 32);
+}
+
+TEST(LocalLaplaciansMidLevels, AnsweredBuffersAreAcceptedByTheRealCall) {
+  // The buffers a query answers are enough for the call that follows, also
+  // when the result was widened to 16 rows or columns.
+  std::vector<uint8_t> plane = Plane("noise", 300, 200, 11);
+  struct Window {
+    int x, y, w, h, in_extent0;
+  };
+  for (int levels = 3; levels <= 7; ++levels) {
+    for (const Window& win : {Window{107, 60, 9, 9, 16}, Window{87, 33, 14, 20, 16},
+                              Window{270, 150, 11, 30, 16}, Window{5, 190, 40, 8, 16},
+                              Window{120, 100, 30, 7, 0}}) {
+      buffer_t in_q = QueryBuffer({win.in_extent0, 0});
+      buffer_t out_q = QueryBuffer({win.w, win.h}, {win.x, win.y});
+      ASSERT_EQ(CallMember(levels, &in_q, 300, 200, &out_q), 0);
+      Image<uint8_t> in({in_q.extent[0], in_q.extent[1]}, Image<uint8_t>::kPlanar,
+                        {in_q.min[0], in_q.min[1]});
+      for (int y = 0; y < in_q.extent[1]; ++y) {
+        for (int x = 0; x < in_q.extent[0]; ++x) {
+          in(in_q.min[0] + x, in_q.min[1] + y) =
+              plane[static_cast<size_t>(in_q.min[1] + y) * 300 + in_q.min[0] + x];
+        }
+      }
+      Image<uint8_t> out({out_q.extent[0], out_q.extent[1]}, Image<uint8_t>::kPlanar,
+                         {out_q.min[0], out_q.min[1]});
+      ASSERT_EQ(CallMember(levels, in.buf(), 300, 200, out.buf()), 0)
+          << levels << " levels at (" << win.x << ", " << win.y << ")";
+      EXPECT_EQ(out.data(), ref::LocalLaplacian({plane.data(), 300, 300, 200}, levels, {},
+                                                out_q.min[0], out_q.min[1], out_q.extent[0],
+                                                out_q.extent[1]))
+          << levels << " levels at (" << win.x << ", " << win.y << ")";
+    }
+  }
+}
+
+TEST(LocalLaplaciansMidLevels, ChecksOfEachMember) {
+  LogCapture log;
+  struct Case {
+    const char* what;
+    std::vector<int> in_ext, out_ext, out_min;
+    int32_t w, h;
+    std::function<void(buffer_t*, buffer_t*)> edit;
+    int code;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"15 rows", {64, 48}, {64, 15}, {0, 20}, 64, 48, nullptr, -4,
+       "Output buffer result is accessed at 19, which is before the min (20) in dimension 1"},
+      {"8 columns, narrow input", {8, 48}, {8, 16}, {0, 0}, 8, 48, nullptr, 0, ""},
+      {"8 columns, wide input", {64, 48}, {8, 16}, {0, 0}, 64, 48, nullptr, -4,
+       "Output buffer result is accessed at -8, which is before the min (0) in dimension 0"},
+      {"whole image", {64, 48}, {64, 48}, {0, 0}, 64, 48, nullptr, 0, ""},
+      {"63 columns", {63, 48}, {64, 48}, {0, 0}, 64, 48, nullptr, -4,
+       "Input buffer input is accessed at 63, which is beyond the max (62) in dimension 0"},
+      {"width beyond the buffer", {64, 48}, {64, 48}, {0, 0}, 80, 48, nullptr, -4, ""},
+      {"1 x 1 image, 5 x 16", {1, 1}, {5, 16}, {0, 0}, 1, 1, nullptr, 0, ""},
+      {"1 x 1 image, 5 x 15", {1, 1}, {5, 15}, {0, 0}, 1, 1, nullptr, -4,
+       "Output buffer result is accessed at -1, which is before the min (0) in dimension 1"},
+      {"both elem sizes", {64, 48}, {64, 48}, {0, 0}, 64, 48,
+       [](buffer_t* i, buffer_t* o) { i->elem_size = o->elem_size = 2; }, -3,
+       "Input buffer input has type uint8 but elem_size of the buffer passed in is 2 instead of 1"},
+      {"input rows of 50000 bytes", {16, 16}, {16, 16}, {0, 0}, 16, 16,
+       [](buffer_t* i, buffer_t*) {
+         i->extent[0] = i->extent[1] = i->stride[1] = 50000;
+       },
+       -5, ""},
+      // A negative row stride is measured by its size: the offsets of such
+      // a buffer would overflow 32 bits just the same.
+      {"input rows of -50000 bytes", {16, 16}, {16, 16}, {0, 0}, 16, 16,
+       [](buffer_t* i, buffer_t*) {
+         i->extent[0] = i->extent[1] = 50000;
+         i->stride[1] = -50000;
+       },
+       -5, ""},
+      {"near the int32 limit", {16, 16}, {16, 16}, {0, 0}, 16, 16,
+       [](buffer_t*, buffer_t* o) { o->min[1] = INT32_MIN + 10; }, -27,
+       "Requirement Failed: local_laplacians cannot work on result rows or columns from "
+       "-2147483638 over 16 in dimension 1"},
+      {"input rows of stride 1", {16, 16}, {16, 16}, {0, 0}, 16, 16,
+       [](buffer_t* i, buffer_t*) {
+         i->extent[0] = i->extent[1] = 50000;
+         i->stride[1] = 1;
+       },
+       -6, ""},
+  };
+  for (int levels = 3; levels <= 7; ++levels) {
+    for (const Case& c : cases) {
+      Image<uint8_t> in(c.in_ext), out(c.out_ext, Image<uint8_t>::kPlanar, c.out_min);
+      if (c.edit) c.edit(in.buf(), out.buf());
+      log.Take();
+      EXPECT_EQ(CallMember(levels, in.buf(), c.w, c.h, out.buf()), c.code)
+          << c.what << ", " << levels << " levels";
+      const std::string logged = log.Take();
+      if (!c.message.empty()) {
+        EXPECT_EQ(logged, ErrorLine(c.message)) << c.what;
+      }
+      if (c.code != 0) {
+        EXPECT_NE(logged, "") << c.what;
+      }
+    }
+  }
+}
+
+TEST(LocalLaplaciansMidLevels, TableParametersAndCopyCountsMatchTheReference) {
+  struct Params {
+    int n;
+    float sigma, alpha, beta;
+  };
+  std::vector<uint8_t> noise = Plane("noise", 70, 52, 21);
+  for (const Params& q : {Params{10, 0.4f, 2.0f, 1.5f}, Params{2, 0.5f, 0.5f, 1.0f},
+                          Params{2, 0.5f, 2.0f, 1.0f}, Params{2, 0.4f, 2.0f, 0.0f},
+                          Params{10, 0.4f, 1.0f, 1.0f}, Params{1, 0.4f, 2.0f, 1.5f},
+                          Params{4, 0.4f, 2.0f, 1.5f}, Params{131, 0.4f, 2.0f, 1.5f},
+                          Params{10, 0.4f, 0.0f, 1.5f}}) {
+    ref::RemapParams p;
+    p.n = q.n;
+    p.sigma = q.sigma;
+    p.alpha = q.alpha;
+    p.beta = q.beta;
+    for (int levels = 3; levels <= 7; ++levels) {
+      ExpectMatchesReference(levels, noise, 70, 52, 3, -2, 61, 45, p,
+                             "copies " + std::to_string(q.n));
+    }
+  }
+}
+
+TEST(LocalLaplaciansMidLevels, FlatPlanesGiveTheBlendOfTheirTwoCopies) {
+  // A flat plane has no detail: every pixel is the coarsest level's blend.
+  struct Case {
+    int n, value, expected;
+  };
+  ref::RemapParams p4;
+  p4.n = 4;
+  for (const Case& c : {Case{4, 85, ref::RemapEntry(85, 1, p4)}, Case{4, 170, ref::RemapEntry(170, 2, p4)},
+                        Case{131, 255, 255}, Case{1, 200, 0}}) {
+    Image<uint8_t> in({64, 48}), out({64, 48});
+    std::fill(in.data().begin(), in.data().end(), static_cast<uint8_t>(c.value));
+    for (int levels = 3; levels <= 7; ++levels) {
+      ASSERT_EQ(CallMember(levels, in.buf(), 64, 48, out.buf(), c.n), 0);
+      for (uint8_t v : out.data()) {
+        ASSERT_EQ(v, c.expected) << c.n << " copies of " << c.value << ", " << levels;
+      }
+    }
+  }
+}
+
+TEST(LocalLaplaciansMidLevels, EdgesLoneSpotsAndOddWindows) {
+  // A lone bright pixel, saturating edges and results away from the origin.
+  std::vector<uint8_t> spot(100 * 50, 0), edges(100 * 50, 0);
+  spot[0] = 255;
+  spot[37 * 100 + 61] = 255;
+  for (int y = 0; y < 50; ++y) {
+    for (int x = 0; x < 100; ++x) edges[y * 100 + x] = x < 50 ? (y % 2 ? 250 : 5) : (x % 2 ? 255 : 0);
+  }
+  struct Window {
+    int x, y, w, h;
+  };
+  for (int levels = 3; levels <= 7; ++levels) {
+    for (const Window& win : {Window{7, 3, 100, 50}, Window{1, 1, 61, 45}, Window{0, 0, 100, 50},
+                              Window{-9, 30, 20, 17}}) {
+      ExpectMatchesReference(levels, spot, 100, 50, win.x, win.y, win.w, win.h, 10, "spot");
+      ExpectMatchesReference(levels, edges, 100, 50, win.x, win.y, win.w, win.h, 10, "edges");
+    }
+    // The scalar form: an input narrower than 16 columns.
+    std::vector<uint8_t> narrow = Plane("noise", 15, 40, levels);
+    ExpectMatchesReference(levels, narrow, 15, 40, 0, 3, 15, 17, 10, "narrow");
+  }
+}
+
+TEST(LocalLaplaciansMidLevels, ConcurrentCallsGiveTheSequentialBytes) {
+  std::vector<uint8_t> plane = Plane("texture", 400, 300, 3);
+  Image<uint8_t> in({400, 300});
+  in.data() = plane;
+  std::vector<Image<uint8_t>> outs;
+  for (int i = 0; i < 4; ++i) outs.emplace_back(std::vector<int>{400, 300});
+  std::vector<std::thread> threads;
+  std::vector<int> codes(4, -1);
+  for (int i = 0; i < 4; ++i) {
+    threads.emplace_back([&, i] { codes[i] = CallMember(4 + i, in.buf(), 400, 300, outs[i].buf()); });
+  }
+  for (auto& t : threads) t.join();
+  for (int i = 0; i < 4; ++i) {
+    ASSERT_EQ(codes[i], 0);
+    Image<uint8_t> alone({400, 300});
+    ASSERT_EQ(CallMember(4 + i, in.buf(), 400, 300, alone.buf()), 0);
+    EXPECT_EQ(outs[i].data(), alone.data()) << 4 + i << " levels";
+  }
+}
+
+TEST(LocalLaplaciansMidLevels, PeakMemoryStaysBelowTheRemappedCopies) {
+  // The remapped full-resolution copies are never stored: one call of seven
+  // levels over 640 x 480 holds less than ten images' worth at once.
+  Image<uint8_t> in({640, 480}), out({640, 480});
+  in.FillRandom(5);
+  const int64_t live = pictorn_halide::PipelineMemoryLive();
+  pictorn_halide::ResetPipelineMemoryPeak();
+  ASSERT_EQ(local_laplacians_0_7(in.buf(), 640, 480, 10, kSigma, kAlpha, kBeta, out.buf()), 0);
+  EXPECT_LT(pictorn_halide::PipelineMemoryPeak() - live, int64_t{10} * 640 * 480);
+  EXPECT_EQ(pictorn_halide::PipelineMemoryLive(), live);
+}
+
+TEST(LocalLaplaciansMidLevels, CopyCountsBelowTwoMakeTwoCopies) {
+  // Observed through the memory one call holds: the same for every count up
+  // to 2, more for 3.
+  Image<uint8_t> in({96, 64}), out({96, 64});
+  in.FillRandom(8);
+  auto peak = [&](int n) {
+    const int64_t live = pictorn_halide::PipelineMemoryLive();
+    pictorn_halide::ResetPipelineMemoryPeak();
+    EXPECT_EQ(local_laplacians_0_5(in.buf(), 96, 64, n, kSigma, kAlpha, kBeta, out.buf()), 0) << n;
+    return pictorn_halide::PipelineMemoryPeak() - live;
+  };
+  const int64_t two = peak(2);
+  for (int n : {1, 0, -3, INT32_MIN}) EXPECT_EQ(peak(n), two) << n;
+  EXPECT_GT(peak(3), two);
+}

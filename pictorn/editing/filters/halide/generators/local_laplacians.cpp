@@ -47,6 +47,53 @@ ToneSplit Split(Expr g, Expr n) {
   return {i, w8, w16};
 }
 
+// Natural logarithm by a polynomial on the mantissa reduced to [0.75, 1.5):
+// NaN below 0, minus infinity at 0; every step rounded in single precision.
+Expr PolyLog(Expr u) {
+  Expr b = reinterpret<uint32_t>(u);
+  Expr m = b & Internal::make_const(UInt(32), 0x807fffff);
+  Expr e = cast<int32_t>(b >> 23);
+  Expr a = 127 - cast<int32_t>((m >> 22) & 1);
+  Expr r = reinterpret<float>((cast<uint32_t>(a) << 23) | m);
+  Expr scale = cast<float>(e - a);
+  Expr x = r - 1.0f;
+  Expr x2 = x * x;
+  Expr even = x2 * F32(0xbdf18a20);
+  even = x2 * (even + F32(0xbe2caabc));
+  even = x2 * (even + F32(0xbe7fe8f6));
+  even = x2 * (even + F32(0xbf000012));
+  Expr odd = x2 * F32(0x3d5162f5);
+  odd = x2 * (odd + F32(0x3e19502f));
+  odd = x2 * (odd + F32(0x3e4c9a1f));
+  odd = x2 * (odd + F32(0x3eaaaacd));
+  odd = odd + 1.0f;
+  Expr value = scale * F32(0x3f317218) + (even + x * odd);
+  return select(u < 0.0f, F32(0x7fc00000), u == 0.0f, F32(0xff800000), value);
+}
+
+// Exponential by a polynomial after splitting off the power of two: 0 and
+// infinity beyond the exponent range, NaN for NaN.
+Expr PolyExp(Expr y) {
+  Expr kr = floor(y * F32(0x3fb8aa3b));
+  Expr x = (y - kr * F32(0x3f317200)) - kr * F32(0x35bfbe8e);
+  Expr x2 = x * x;
+  Expr even = x2 * F32(0x3a9c2e66);
+  even = x2 * (even + F32(0x3d2a66bc));
+  even = x2 * (even + F32(0x3effffde));
+  even = even + 1.0f;
+  Expr odd = x2 * F32(0x39a797f3);
+  odd = x2 * (odd + F32(0x3c0b192a));
+  odd = x2 * (odd + F32(0x3e2aae1f));
+  odd = odd + 1.0f;
+  Expr p = even + x * odd;
+  // The power converted with saturation (NaN gives 0), biased in wrapping
+  // 32-bit arithmetic.
+  Expr j = select(is_nan(kr), 0, cast<int32_t>(clamp(kr, -2147483648.0f, 2147483520.0f)));
+  Expr biased = cast<int32_t>(cast<uint32_t>(j) + cast<uint32_t>(127));
+  Expr scaled = p * reinterpret<float>(cast<uint32_t>(clamp(biased, 0, 255)) << 23);
+  return select(biased >= 255, F32(0x7f800000), biased <= 0, 0.0f, scaled);
+}
+
 // Blend16 of two biased details, giving the biased result (uint16).
 Expr BlendDetails(Expr a, Expr b, Expr w16) {
   Expr s = cast<uint32_t>(a) * (cast<uint32_t>(65535) - w16) + cast<uint32_t>(b) * w16 +
@@ -91,12 +138,12 @@ class LocalLaplacians : public Generator<LocalLaplacians> {
       Expr f = cast<float>(v) * kInv255;
       Expr s = select(g > f, -1.0f, 1.0f);
       Expr d = (f - g) * s;
-      Expr p = pow(d / sigma, alpha);
+      Expr p = PolyExp(alpha * PolyLog(d / sigma));
       Expr detail = (sigma * s) * p;
       Expr edge = s * (sigma + beta * (d - sigma));
       Expr r = select(sigma > d, detail, edge);
       Expr value = (g + r) * 255.0f;
-      // Truncated; NaN stores 0.
+      // Held to 0 .. 255 and truncated; NaN stores 0.
       remapping_lookup(v, k) =
           cast<uint8_t>(cast<int32_t>(select(value > 0.0f, min(value, 255.0f), 0.0f)));
     }

@@ -52,8 +52,9 @@ struct LocalLaplacianRegions {
     return {2 * first.lo, 2 * first.hi + 1};
   }
 
+  // Lower bound last: an empty image (size 0 or less) leaves coordinate 0.
   static Range Clamp(Range r, int32_t size) {
-    auto c = [size](int32_t v) { return std::min(std::max(v, 0), size - 1); };
+    auto c = [size](int32_t v) { return std::max(std::min(v, size - 1), 0); };
     return {c(r.lo), c(r.hi)};
   }
 
