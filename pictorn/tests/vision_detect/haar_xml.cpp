@@ -52,8 +52,14 @@ namespace haar_xml
 	                           int minNeighboursA, int minSizeA )
 	{
 		cv::setNumThreads( 1 );
-		cv::CascadeClassifier cascadeL( pathA );
-		if( cascadeL.empty() ) throw std::runtime_error( "cannot load " + pathA );
+		// loaded once per file (the tests and the benchmark run on one thread)
+		static std::string loadedL;
+		static cv::CascadeClassifier cascadeL;
+		if( loadedL != pathA )
+		{
+			if( !cascadeL.load( pathA ) ) throw std::runtime_error( "cannot load " + pathA );
+			loadedL = pathA;
+		}
 		cv::Mat mL( heightA, widthA, CV_8UC1, const_cast< uint8_t* >( greyA.data() ) );
 		std::vector< cv::Rect > facesL;
 		cascadeL.detectMultiScale( mL, facesL, scaleStepA, minNeighboursA, 0, cv::Size( minSizeA, minSizeA ) );

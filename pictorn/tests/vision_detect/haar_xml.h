@@ -38,7 +38,7 @@ namespace haar_xml
 
 	/** the stump cascade of the XML file; throws std::runtime_error for anything else */
 	Cascade read( const std::string& pathA );
-	/** cv::CascadeClassifier::detectMultiScale on one thread */
+	/** cv::CascadeClassifier::detectMultiScale on one thread (the classifier is kept between calls) */
 	std::vector< Box > detect( const std::string& pathA, const std::vector< uint8_t >& greyA, int widthA, int heightA, double scaleStepA,
 	                           int minNeighboursA, int minSizeA );
 }

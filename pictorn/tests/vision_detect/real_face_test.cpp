@@ -14,6 +14,7 @@
 #include "egp_SpatialGraph.h"
 #include "haar_convert.h"
 #include "haar_xml.h"
+#include "vcf_fixtures.h"
 #include "vcf_Init.h"
 #include "vcf_PrecisionDetector.h"
 #include "vision_test_util.h"
@@ -86,30 +87,8 @@ namespace
 
 	vcf_PrecisionDetector detector()
 	{
-		vcf_PrecisionDetector dL;
-		dL.patchSizeE = vcf_PatchSize( 24, 24 );
-		dL.refDistanceE = 8;
-		dL.minDistanceE = 8;
-		dL.maxDistanceE = 1000;
-		dL.scaleStepE = 1.1f;
-		dL.borderWidthE = dL.borderHeightE = 2;
-		dL.overlapThrE = 0.3f;
-		dL.minVarianceE = 1;
-		dL.outlierRollDevE = 30;
-		dL.outlierLogScaleDevE = 0.1f;
-		dL.outlierCenterDevE = 0.5f;
-		dL.downscaleExpE = 10;
+		vcf_PrecisionDetector dL = vcf_fixtures::faceDetector( converted(), 1 );
 		dL.internalSensitivityE = -2; // three raw hits per face, as OpenCV's three neighbours
-		vcf_RectFeature fL = converted();
-		fL.specsE.transDevE = 1; // scan step 2, as OpenCV's below scale 2
-		fL.specsE.rollDevE = 20;
-		dL.mainChannelsE.featureListE.append( fL );
-		egp_SpatialGraph refL;
-		refL.addNode().idE = 0;
-		refL.addNode().idE = 1;
-		refL.setNodePos( 0, ets_Float3DVec( 8, 10, 0 ) );
-		refL.setNodePos( 1, ets_Float3DVec( 16, 10, 0 ) );
-		dL.refGraphE = refL;
 		return dL;
 	}
 
