@@ -1,6 +1,7 @@
 // The patch-cascade detector with a real-face stand-in model: OpenCV's frontal-face Haar
 // cascade converted into rectangle atoms, run on sample photos beside OpenCV's own detector.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -107,6 +108,25 @@ namespace
 		return facesL;
 	}
 
+	/** the photo with OpenCV's faces framed white and the approved detections framed black,
+	 *  written into the working folder for a look by eye */
+	void dumpPng( const std::string& nameA, Grey greyA, const std::vector< haar_xml::Box >& cvA, const std::vector< ets_FloatRect >& oursA )
+	{
+		auto frameL = [ & ]( int x0A, int y0A, int x1A, int y1A, uint8_t vA ) {
+			for( int yL = std::max( 0, y0A ); yL <= std::min( greyA.rows - 1, y1A ); yL++ )
+				for( int xL = std::max( 0, x0A ); xL <= std::min( greyA.cols - 1, x1A ); xL++ )
+					if( yL == y0A || yL == y1A || xL == x0A || xL == x1A ) greyA.data[ size_t( yL ) * size_t( greyA.cols ) + size_t( xL ) ] = vA;
+		};
+		for( const ets_FloatRect& rL : oursA ) frameL( int( rL.vecMin.x ), int( rL.vecMin.y ), int( rL.vecMax.x ), int( rL.vecMax.y ), 0 );
+		for( const haar_xml::Box& bL : cvA ) frameL( bL.x, bL.y, bL.x + bL.w - 1, bL.y + bL.h - 1, 255 );
+		png_image imgL{};
+		imgL.version = PNG_IMAGE_VERSION;
+		imgL.width = png_uint_32( greyA.cols );
+		imgL.height = png_uint_32( greyA.rows );
+		imgL.format = PNG_FORMAT_GRAY;
+		EXPECT_TRUE( png_image_write_to_file( &imgL, nameA.c_str(), 0, greyA.data.data(), greyA.cols, nullptr ) ) << nameA;
+	}
+
 	float iou( const ets_FloatRect& aA, const haar_xml::Box& bA )
 	{
 		ets_FloatRect bL( float( bA.x ), float( bA.y ), float( bA.x + bA.w ), float( bA.y + bA.h ) );
@@ -148,6 +168,7 @@ TEST_F( RealFaceTest, AstronautFaceIsFoundBesideOpenCvsDetector )
 	for( const ets_FloatRect& rL : oursL )
 		if( iou( rL, cvL[ 0 ] ) >= 0.5f ) matchingL++;
 	EXPECT_EQ( matchingL, 1 ) << "OpenCV face " << cvL[ 0 ].x << "," << cvL[ 0 ].y << " " << cvL[ 0 ].w << ", ours " << oursL.size();
+	dumpPng( "real_face_astronaut.png", greyL, cvL, oursL );
 	std::printf( "astronaut: OpenCV (%d, %d, %d x %d); ours %zu approved\n", cvL[ 0 ].x, cvL[ 0 ].y, cvL[ 0 ].w, cvL[ 0 ].h, oursL.size() );
 	for( const ets_FloatRect& rL : oursL )
 		std::printf( "  ours (%.1f, %.1f)-(%.1f, %.1f) IoU %.2f\n", rL.vecMin.x, rL.vecMin.y, rL.vecMax.x, rL.vecMax.y, iou( rL, cvL[ 0 ] ) );
