@@ -255,6 +255,50 @@ TEST_F( LandmarkTest, LandmarkerRefinesTheFaceAndAddsItsResults )
 	EXPECT_NEAR( pose2L[ 2 ], 15.0f, 1e-3 );
 }
 
+TEST_F( LandmarkTest, LandmarkerWarpsTheSdkGraphOntoTheRefinedFace )
+{
+	// face nodes 1..4 (not in one plane); the sdk graph holds them turned by 30 degrees about z,
+	// halved and shifted, plus a node 9 of its own
+	const float ptsL[][ 3 ] = { { 0, 0, 0 }, { 10, 0, 2 }, { 5, 8, -3 }, { 4, 3, 6 } };
+	egp_SpatialGraph faceL, sdkL;
+	const double cL30 = std::cos( M_PI / 6 ), sL30 = std::sin( M_PI / 6 );
+	auto similarL = [ & ]( float xA, float yA, float zA ) {
+		return ets_Float3DVec( float( 0.5 * ( cL30 * xA - sL30 * yA ) + 20 ), float( 0.5 * ( sL30 * xA + cL30 * yA ) - 7 ), 0.5f * zA + 3 );
+	};
+	for( int32 iL = 0; iL < 4; iL++ )
+	{
+		faceL.addNode().idE = iL + 1;
+		faceL.setNodePos( iL, ets_Float3DVec( ptsL[ iL ][ 0 ], ptsL[ iL ][ 1 ], ptsL[ iL ][ 2 ] ) );
+		sdkL.addNode().idE = iL + 1;
+		sdkL.setNodePos( iL, similarL( ptsL[ iL ][ 0 ], ptsL[ iL ][ 1 ], ptsL[ iL ][ 2 ] ) );
+	}
+	sdkL.addNode().idE = 9;
+	sdkL.setNodePos( 4, similarL( 2, -4, 1 ) );
+	faceL.principalMatE = vde_poseMat( ets_Float3DVec( 3, 4, 5 ), 0 );
+
+	vde_LandmarkerModule mL;
+	mL.localDetectorE = local( 0.4f, 1, 2 ); // moves every face node by (1, 2)
+	mL.sdkGraphE = sdkL;
+	epi_CommonDCR cL;
+	image() >> cL;
+	cL.set( epi_MAIN_SPATIAL_GRAPH, faceL );
+	mL.in( cL );
+	epi_CommonDCR outL = mL.out();
+	const egp_SpatialGraph& tL = outL.spatialGraph( epi_TOOLKIT_GRAPH );
+	ASSERT_EQ( tL.nodeCount(), 5 );
+	const float expectedL[][ 3 ] = { { 1, 2, 0 }, { 11, 2, 2 }, { 6, 10, -3 }, { 5, 5, 6 }, { 3, -2, 1 } };
+	for( int32 iL = 0; iL < 5; iL++ )
+	{
+		EXPECT_EQ( tL.node( iL ).idE, iL < 4 ? iL + 1 : 9 );
+		EXPECT_NEAR( tL.node( iL ).posE.x, expectedL[ iL ][ 0 ], 2e-3 ) << iL;
+		EXPECT_NEAR( tL.node( iL ).posE.y, expectedL[ iL ][ 1 ], 2e-3 ) << iL;
+		EXPECT_NEAR( tL.node( iL ).posE.z, expectedL[ iL ][ 2 ], 2e-3 ) << iL;
+	}
+	EXPECT_TRUE( tL.principalMatE == faceL.principalMatE );
+	// the stored sdk graph itself is not moved
+	EXPECT_TRUE( static_cast< const egp_SpatialGraph& >( *mL.sdkGraphE.ptr() ).node( 4 ).posE == similarL( 2, -4, 1 ) );
+}
+
 TEST_F( LandmarkTest, LandmarkerRefusesMissingOrWrongParts )
 {
 	epi_CommonDCR cL;
@@ -269,7 +313,7 @@ TEST_F( LandmarkTest, LandmarkerRefusesMissingOrWrongParts )
 		{ "detector", "Incorrect detector attached 'ets_IntRect'" },
 		{ "pose", "Incorrect pose estimator attached 'ets_IntRect'" },
 		{ "light", "Incorrect light estimator attached 'ets_IntRect'" },
-		{ "sdk", "sdk graph is not supported" },
+		{ "sdk", "Incorrect sdk graph attached 'ets_IntRect'" },
 	};
 	for( const Case& kL : casesL )
 	{
@@ -280,7 +324,7 @@ TEST_F( LandmarkTest, LandmarkerRefusesMissingOrWrongParts )
 			else if( partL != "none" ) mL.localDetectorE = local( 1, 0 );
 			if( partL == "pose" ) mL.poseEstimatorE = ets_IntRect();
 			if( partL == "light" ) mL.lightEstimatorE = ets_IntRect();
-			if( partL == "sdk" ) mL.sdkGraphE = face();
+			if( partL == "sdk" ) mL.sdkGraphE = ets_IntRect();
 			mL.in( cL );
 		} );
 		EXPECT_NE( errL.find( kL.message ), std::string::npos ) << kL.part << ": " << errL;

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "egp_SpatialGraph.h"
 #include "eim_ByteImage.h"
@@ -176,4 +177,120 @@ TEST_F( PoseTest, PoseEstimatorBaseNamesItsClassWhenAskedToEstimate )
 		                    "function is not implemented in vde_PoseEstimator" ),
 		           std::string::npos );
 	}
+}
+
+namespace
+{
+	egp_SpatialGraph graphOf( std::initializer_list< std::pair< int32, ets_Float3DVec > > nodesA )
+	{
+		egp_SpatialGraph gL;
+		for( const auto& nL : nodesA )
+		{
+			egp_SpatialNode& sL = static_cast< egp_SpatialNode& >( gL.addNode() );
+			sL.idE = nL.first;
+			sL.posE = nL.second;
+		}
+		return gL;
+	}
+}
+
+TEST_F( PoseTest, LinearPoseEstimatorRecoversTheTurnOfTheModel )
+{
+	// a model in space, turned, scaled by 2.5 and moved: the estimate is the turn alone
+	egp_SpatialGraph modelL = graphOf( { { 0, { -30, -20, 5 } }, { 1, { 30, -20, 5 } }, { 2, { 0, 0, 25 } }, { 3, { -15, 30, 0 } },
+	                                     { 4, { 15, 30, 0 } }, { 5, { 0, -45, -10 } } } );
+	vde_LinearPoseEstimator estL;
+	estL.refGraphE = modelL;
+	for( const ets_Float3DVec& anglesL : { ets_Float3DVec( 0, 0, 0 ), ets_Float3DVec( 10, -20, 15 ), ets_Float3DVec( -25, 30, -40 ) } )
+	{
+		M rL = reference( anglesL.x, anglesL.y, anglesL.z, 0 );
+		egp_SpatialGraph faceL;
+		for( int32 iL = modelL.nodeCount() - 1; iL >= 0; iL-- ) // other order, and a node the model lacks
+		{
+			const ets_Float3DVec& pL = modelL.node( iL ).posE;
+			double qL[ 3 ];
+			for( int32 kL = 0; kL < 3; kL++ ) qL[ kL ] = 2.5 * ( rL.a[ kL ][ 0 ] * pL.x + rL.a[ kL ][ 1 ] * pL.y + rL.a[ kL ][ 2 ] * pL.z );
+			egp_SpatialNode& nL = static_cast< egp_SpatialNode& >( faceL.addNode() );
+			nL.idE = modelL.node( iL ).idE;
+			nL.posE = ets_Float3DVec( float( qL[ 0 ] + 160 ), float( qL[ 1 ] + 120 ), 0.0f ); // the image keeps x and y only
+		}
+		static_cast< egp_SpatialNode& >( faceL.addNode() ).idE = 42;
+		ets_Float3DMat mL;
+		estL.process( faceL, mL );
+		EXPECT_LT( maxDiff( mL, rL ), 2e-3 ) << anglesL.x << " " << anglesL.y << " " << anglesL.z;
+		eim_ByteImage imageL( 4, 4, false );
+		ets_Float3DMat m2L;
+		estL.process( static_cast< const eim_Image& >( imageL ), faceL, m2L );
+		EXPECT_TRUE( m2L == mL );
+	}
+
+	ets_Float3DMat mL;
+	EXPECT_NE( errorOf( [ & ] { vde_LinearPoseEstimator().process( modelL, mL ); } )
+	               .find( "void vde_LinearPoseEstimator::process( const egp_SpatialGraph& graphA, ets_Float3DMat& outPoseMatA ) const:\n"
+	                      "ref graph missing" ),
+	           std::string::npos );
+	for( esm_IOType typeL : { esm_IO_ASCII, esm_IO_BINARY } )
+	{
+		vde_LinearPoseEstimator bL = fromData< vde_LinearPoseEstimator >( toText( estL, typeL ), typeL );
+		ASSERT_FALSE( bL.refGraphE.isEmpty() );
+		EXPECT_EQ( static_cast< const egp_SpatialGraph& >( *bL.refGraphE.ptr() ).nodeCount(), 6 );
+	}
+	EXPECT_NE( toText( estL ).find( "ref graph = " ), std::string::npos );
+
+}
+
+TEST_F( PoseTest, GraphMergerBlendsSharedNodesAndKeepsTheChosenUnmatchedOnes )
+{
+	egp_SpatialGraph g1L = graphOf( { { 1, { 0, 0, 0 } }, { 2, { 10, 0, 0 } }, { 3, { 0, 10, 4 } } } );
+	egp_SpatialGraph g2L = graphOf( { { 7, { 50, 50, 0 } }, { 2, { 20, 10, 0 } }, { 1, { 4, 4, 8 } } } );
+	g1L.principalMatE = vde_poseMat( ets_Float3DVec( 0, 0, 0 ), 0 );
+	g2L.principalMatE = ets_Float3DMat( 3, 0, 0, 0, 3, 0, 0, 0, 3 );
+	struct Case
+	{
+		bool un1, un2;
+		float matBal, nodeBal;
+		std::vector< std::pair< int32, ets_Float3DVec > > nodes;
+		float diag;
+	} casesL[] = {
+		{ true, false, 0.0f, 0.5f, { { 1, { 2, 2, 4 } }, { 2, { 15, 5, 0 } }, { 3, { 0, 10, 4 } } }, 1.0f },
+		{ false, true, 0.5f, 0.25f, { { 1, { 1, 1, 2 } }, { 2, { 12.5f, 2.5f, 0 } }, { 7, { 50, 50, 0 } } }, 2.0f },
+		{ true, true, 1.0f, 1.0f, { { 1, { 4, 4, 8 } }, { 2, { 20, 10, 0 } }, { 3, { 0, 10, 4 } }, { 7, { 50, 50, 0 } } }, 3.0f },
+	};
+	for( const Case& kL : casesL )
+	{
+		vde_StdGraphMerger mL;
+		mL.useUnmatched1E = kL.un1;
+		mL.useUnmatched2E = kL.un2;
+		mL.matBalanceE = kL.matBal;
+		mL.nodeBalanceE = kL.nodeBal;
+		egp_SpatialGraph outL = mL.merge( g1L, g2L );
+		ASSERT_EQ( outL.nodeCount(), int32( kL.nodes.size() ) ) << kL.matBal;
+		for( int32 iL = 0; iL < outL.nodeCount(); iL++ )
+		{
+			EXPECT_EQ( outL.node( iL ).idE, kL.nodes[ iL ].first );
+			EXPECT_TRUE( outL.node( iL ).posE == kL.nodes[ iL ].second ) << kL.matBal << " node " << iL;
+		}
+		EXPECT_FLOAT_EQ( outL.principalMatE.a11, kL.diag );
+		EXPECT_FLOAT_EQ( outL.principalMatE.a12, 0.0f );
+		// merging into one of the inputs gives the same graph
+		egp_SpatialGraph inPlaceL = g1L;
+		mL.merge( inPlaceL, g2L, inPlaceL );
+		EXPECT_TRUE( inPlaceL == outL ) << kL.matBal;
+	}
+
+	vde_StdGraphMerger mL;
+	mL.useUnmatched1E = false;
+	mL.useUnmatched2E = true;
+	mL.matBalanceE = 0.25f;
+	mL.nodeBalanceE = 0.75f;
+	for( esm_IOType typeL : { esm_IO_ASCII, esm_IO_BINARY } )
+	{
+		EXPECT_TRUE( fromData< vde_StdGraphMerger >( toText( mL, typeL ), typeL ) == mL );
+	}
+	// every text line is optional: the missing ones keep their defaults
+	vde_StdGraphMerger partL = fromData< vde_StdGraphMerger >( "vde_StdGraphMerger 1.00\nuse unmatched 2 = true\nnode balance = 0.9\n", esm_IO_ASCII );
+	EXPECT_TRUE( partL.useUnmatched1E );
+	EXPECT_TRUE( partL.useUnmatched2E );
+	EXPECT_EQ( partL.matBalanceE, 0.0f );
+	EXPECT_EQ( partL.nodeBalanceE, 0.9f );
 }

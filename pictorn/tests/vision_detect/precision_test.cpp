@@ -54,33 +54,7 @@ namespace
 		return imageL;
 	}
 
-	vcf_PrecisionDetector detector()
-	{
-		vcf_PrecisionDetector dL;
-		dL.patchSizeE = vcf_PatchSize( 24, 24 );
-		dL.refDistanceE = 8;
-		dL.minDistanceE = 8;
-		dL.maxDistanceE = 1000;
-		dL.scaleStepE = 1.1f;
-		dL.borderWidthE = dL.borderHeightE = 2;
-		dL.overlapThrE = 0.3f;
-		dL.minVarianceE = 20;
-		dL.outlierRollDevE = 30;
-		dL.outlierLogScaleDevE = 0.1f;
-		dL.outlierCenterDevE = 0.5f;
-		dL.downscaleExpE = 10;
-		vcf_RectFeature fL = faceModel();
-		fL.specsE.transDevE = 1; // scan step 2
-		fL.specsE.rollDevE = 20;
-		dL.mainChannelsE.featureListE.append( fL );
-		egp_SpatialGraph refL;
-		refL.addNode().idE = 0;
-		refL.addNode().idE = 1;
-		refL.setNodePos( 0, ets_Float3DVec( 8, 10, 0 ) );
-		refL.setNodePos( 1, ets_Float3DVec( 16, 10, 0 ) );
-		dL.refGraphE = refL;
-		return dL;
-	}
+	vcf_PrecisionDetector detector() { return faceDetector( faceModel(), 20 ); }
 
 	float iou( const ets_FloatRect& aA, const ets_FloatRect& bA )
 	{

@@ -248,7 +248,8 @@ TEST_F( RecordsTest, ImpossibleElementCountsAreRefusedBeforeAllocating )
 
 TEST_F( RecordsTest, FactoryCreatesTheRecordClassesAndRefusesTheOthers )
 {
-	for( uint32 idL : { vde_DetInfo_ID, vde_DetInfoArr_ID, vde_BoxParam_ID, vde_DetectorModule_ID } )
+	for( uint32 idL : { vde_DetInfo_ID, vde_DetInfoArr_ID, vde_BoxParam_ID, vde_DetectorModule_ID, vde_LinearPoseEstimator_ID,
+	                      vde_StdGraphMerger_ID } )
 	{
 		ebs_ObjectPtr pL( ert_handOver( vde_create( idL ) ) );
 		EXPECT_EQ( pL->classId().idE, idL );

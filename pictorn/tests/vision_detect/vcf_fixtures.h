@@ -4,7 +4,9 @@
 // The hand-set face model of the patch-cascade tests: a 24 x 24 icon (background 190,
 // eyes of 40, a mouth of 60) and four rectangle atoms in two stages tuned to it.
 
+#include "egp_SpatialGraph.h"
 #include "vcf_Feature.h"
+#include "vcf_PrecisionDetector.h"
 
 namespace vcf_fixtures
 {
@@ -48,6 +50,34 @@ namespace vcf_fixtures
 		return fL;
 	}
 
+	/** a detector scanning with the 24 x 24 face feature (scan step 2, roll deviation 20),
+	 *  eyes of the reference graph at (8, 10) and (16, 10) */
+	inline vcf_PrecisionDetector faceDetector( vcf_RectFeature featureA, float minVarianceA )
+	{
+		vcf_PrecisionDetector dL;
+		dL.patchSizeE = vcf_PatchSize( 24, 24 );
+		dL.refDistanceE = 8;
+		dL.minDistanceE = 8;
+		dL.maxDistanceE = 1000;
+		dL.scaleStepE = 1.1f;
+		dL.borderWidthE = dL.borderHeightE = 2;
+		dL.overlapThrE = 0.3f;
+		dL.minVarianceE = minVarianceA;
+		dL.outlierRollDevE = 30;
+		dL.outlierLogScaleDevE = 0.1f;
+		dL.outlierCenterDevE = 0.5f;
+		dL.downscaleExpE = 10;
+		featureA.specsE.transDevE = 1; // scan step 2
+		featureA.specsE.rollDevE = 20;
+		dL.mainChannelsE.featureListE.append( featureA );
+		egp_SpatialGraph refL;
+		refL.addNode().idE = 0;
+		refL.addNode().idE = 1;
+		refL.setNodePos( 0, ets_Float3DVec( 8, 10, 0 ) );
+		refL.setNodePos( 1, ets_Float3DVec( 16, 10, 0 ) );
+		dL.refGraphE = refL;
+		return dL;
+	}
 }
 
 #endif

@@ -54,6 +54,8 @@ namespace
 		{ vde_TrackerModule_ID, &ebs_newObject< vde_TrackerModule > },
 		{ vde_TrackInfoArr_ID, &ebs_newObject< vde_TrackInfoArr > },
 		{ vde_RefDistance_ID, &ebs_newObject< vde_RefDistance > },
+		{ vde_LinearPoseEstimator_ID, &ebs_newObject< vde_LinearPoseEstimator > },
+		{ vde_StdGraphMerger_ID, &ebs_newObject< vde_StdGraphMerger > },
 		{ vde_DownscaleImageTrafo_ID, &ebs_newObject< vde_DownscaleImageTrafo > },
 		{ 0, nullptr }
 	};

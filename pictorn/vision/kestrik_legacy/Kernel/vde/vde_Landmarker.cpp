@@ -2,6 +2,8 @@
 
 #include "ebs_Collections.h"
 #include "ebs_Init.h"
+#include "egp_Alignment.h"
+#include "egp_Init.h"
 #include "ets_Init.h"
 #include "eim_Image.h"
 #include "eim_Init.h"
@@ -148,8 +150,24 @@ void vde_LandmarkerModule::inProcess() const
 	cL.set( epi_POSE_INFO, vde_floatVec( vde_poseVec( gL.principalMatE, 1 ) ) );
 
 	if( !sdkGraphE.isEmpty() )
-		throw ert_Error( "%s:\nsdk graph is not supported: the radial-basis warp it needs is not available", vde_LANDMARKER_SIG );
-	cL.set( epi_TOOLKIT_GRAPH, gL );
+	{
+		if( !sdkGraphE->isKindOf( egp_classIdArrG[ egp_SpatialGraph_ID & 0xFFF ] ) )
+			throw ert_Error( "%s:\nIncorrect sdk graph attached '%s'", vde_LANDMARKER_SIG, sdkGraphE->classId().nameE );
+		cL.set( epi_TOOLKIT_GRAPH, *sdkGraphE.ptr() );
+		egp_SpatialGraph& sL = cL.spatialGraph( epi_TOOLKIT_GRAPH );
+		egp_rbfMap3D( sL, gL, warpMapE, ets_RIGID, ege_RBF_LINEAR );
+		for( int32 iL = 0; iL < sL.nodeCount(); iL++ )
+		{
+			ets_Float3DVec pL;
+			warpMapE.map( sL.node( iL ).posE, pL );
+			sL.node( iL ).posE = pL;
+		}
+		sL.principalMatE = gL.principalMatE;
+	}
+	else
+	{
+		cL.set( epi_TOOLKIT_GRAPH, gL );
+	}
 
 	if( !boxParamE.isEmpty() )
 	{

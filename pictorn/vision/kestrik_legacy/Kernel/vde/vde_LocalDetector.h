@@ -3,6 +3,7 @@
 
 #include "ebs_Collections.h"
 #include "ebs_ObjectRef.h"
+#include "ege_RBFMap.h"
 #include "ebs_Scalars.h"
 #include "ebs_String.h"
 #include "egp_SpatialGraph.h"
@@ -107,6 +108,8 @@ public:
 	ebs_ObjectRef confMapE;
 	ebs_ObjectRef sdkGraphE;
 	ebs_ObjectRef boxParamE;
+	/** working map from the sdk graph onto the face graph, refitted on every call */
+	mutable ege_RBFMap3D warpMapE;
 };
 
 #endif

@@ -1,7 +1,10 @@
 #include "vde_Pose.h"
 
 #include <cmath>
+#include <map>
+#include <vector>
 
+#include "egp_Init.h"
 #include "egp_SpatialGraph.h"
 #include "eim_ByteImage.h"
 #include "eim_Init.h"
@@ -224,4 +227,153 @@ float vde_RefDistance::distance( const egp_SpatialGraph& graphA ) const
 	}
 	if( p1L == nullptr || p2L == nullptr ) return -1.0f;
 	return float( ( *p1L - *p2L ).norm() );
+}
+
+// ---------------------------------------------------------------- vde_LinearPoseEstimator
+
+ebs_Object& vde_LinearPoseEstimator::operator=( const ebs_Object& objectA )
+{
+	if( !objectA.isKindOf( classId() ) )
+		ebs_throwCannotConvert( "ebs_Object& vde_LinearPoseEstimator::operator=( const ebs_Object& objectA ) ", objectA, classId() );
+	return operator=( static_cast< const vde_LinearPoseEstimator& >( objectA ) );
+}
+
+const ebs_ClassId& vde_LinearPoseEstimator::classId() const { return vde_classIdArrG[ vde_LinearPoseEstimator_ID & 0xFFF ]; }
+
+esm_OutStream& vde_LinearPoseEstimator::write( esm_OutStream& outA ) const
+{
+	ebs_Object::write( outA );
+	ebs_writeVersion( outA, classId(), 100, true );
+	if( outA.isText() ) outA.write( "ref graph = " );
+	refGraphE.write( outA );
+	if( outA.isText() ) outA.write( "\n" );
+	return outA;
+}
+
+esm_InStream& vde_LinearPoseEstimator::read( esm_InStream& inA )
+{
+	ebs_Object::read( inA );
+	ebs_version( inA, classId(), 100, true );
+	if( inA.isText() ) inA.expect( "ref graph =" );
+	refGraphE.read( inA );
+	return inA;
+}
+
+void vde_LinearPoseEstimator::process( const egp_SpatialGraph& graphA, ets_Float3DMat& outPoseMatA ) const
+{
+	const char* sigL = "void vde_LinearPoseEstimator::process( const egp_SpatialGraph& graphA, ets_Float3DMat& outPoseMatA ) const";
+	if( refGraphE.isEmpty() ) throw ert_Error( "%s:\nref graph missing", sigL );
+	if( !refGraphE->isKindOf( egp_classIdArrG[ egp_SpatialGraph_ID & 0xFFF ] ) )
+		throw ert_Error( "%s:\nref graph is not a spatial graph ('%s')", sigL, refGraphE->classId().nameE );
+	outPoseMatA = egp_rigidAlt( static_cast< const egp_SpatialGraph& >( *refGraphE.ptr() ), graphA ).mat;
+	const double sL = std::sqrt( double( outPoseMatA.a11 ) * outPoseMatA.a11 + double( outPoseMatA.a12 ) * outPoseMatA.a12 +
+	                             double( outPoseMatA.a13 ) * outPoseMatA.a13 );
+	if( sL > 0.0 ) outPoseMatA *= float( 1.0 / sL );
+}
+
+// ---------------------------------------------------------------- vde_StdGraphMerger
+
+vde_StdGraphMerger& vde_StdGraphMerger::operator=( const vde_StdGraphMerger& mA )
+{
+	useUnmatched1E = mA.useUnmatched1E;
+	useUnmatched2E = mA.useUnmatched2E;
+	matBalanceE = mA.matBalanceE;
+	nodeBalanceE = mA.nodeBalanceE;
+	return *this;
+}
+
+ebs_Object& vde_StdGraphMerger::operator=( const ebs_Object& objectA )
+{
+	if( !objectA.isKindOf( classId() ) )
+		ebs_throwCannotConvert( "ebs_Object& vde_StdGraphMerger::operator=( const ebs_Object& objectA ) ", objectA, classId() );
+	return operator=( static_cast< const vde_StdGraphMerger& >( objectA ) );
+}
+
+bool vde_StdGraphMerger::operator==( const ebs_Object& objectA ) const
+{
+	if( !objectA.isKindOf( classId() ) ) return false;
+	const vde_StdGraphMerger& mL = static_cast< const vde_StdGraphMerger& >( objectA );
+	return useUnmatched1E == mL.useUnmatched1E && useUnmatched2E == mL.useUnmatched2E && matBalanceE == mL.matBalanceE &&
+	       nodeBalanceE == mL.nodeBalanceE;
+}
+
+const ebs_ClassId& vde_StdGraphMerger::classId() const { return vde_classIdArrG[ vde_StdGraphMerger_ID & 0xFFF ]; }
+
+esm_OutStream& vde_StdGraphMerger::write( esm_OutStream& outA ) const
+{
+	ebs_Object::write( outA );
+	ebs_writeVersion( outA, classId(), 100, true );
+	bool tL = outA.isText();
+	if( tL ) outA.write( "use unmatched 1 = " );
+	outA.write( useUnmatched1E );
+	if( tL ) outA.write( "\nuse unmatched 2 = " );
+	outA.write( useUnmatched2E );
+	if( tL ) outA.write( "\nmat balance =     " );
+	outA.write( matBalanceE );
+	if( tL ) outA.write( "\nnode balance =    " );
+	outA.write( nodeBalanceE );
+	if( tL ) outA.write( "\n" );
+	return outA;
+}
+
+esm_InStream& vde_StdGraphMerger::read( esm_InStream& inA )
+{
+	ebs_Object::read( inA );
+	ebs_version( inA, classId(), 100, true );
+	if( !inA.isText() )
+	{
+		inA.read( useUnmatched1E );
+		inA.read( useUnmatched2E );
+		inA.read( matBalanceE );
+		inA.read( nodeBalanceE );
+		return inA;
+	}
+	if( inA.tryRead( "use unmatched 1 =" ) ) inA.read( useUnmatched1E );
+	if( inA.tryRead( "use unmatched 2 =" ) ) inA.read( useUnmatched2E );
+	if( inA.tryRead( "mat balance =" ) ) inA.read( matBalanceE );
+	if( inA.tryRead( "node balance =" ) ) inA.read( nodeBalanceE );
+	return inA;
+}
+
+void vde_StdGraphMerger::merge( const egp_SpatialGraph& graph1A, const egp_SpatialGraph& graph2A, egp_SpatialGraph& outGraphA ) const
+{
+	// the inputs are read in full before the output is touched, so an input may be the output
+	std::map< int32, int32 > first1L, first2L;
+	for( int32 iL = graph1A.nodeCount() - 1; iL >= 0; iL-- ) first1L[ graph1A.node( iL ).idE ] = iL;
+	for( int32 iL = graph2A.nodeCount() - 1; iL >= 0; iL-- ) first2L[ graph2A.node( iL ).idE ] = iL;
+	std::vector< std::pair< int32, ets_Float3DVec > > nodesL;
+	const float wL = nodeBalanceE;
+	for( int32 iL = 0; iL < graph1A.nodeCount(); iL++ )
+	{
+		const egp_SpatialNode& nL = graph1A.node( iL );
+		auto itL = first2L.find( nL.idE );
+		if( itL != first2L.end() )
+		{
+			ets_Float3DVec aL = nL.posE, bL = graph2A.node( itL->second ).posE;
+			aL *= 1.0f - wL;
+			bL *= wL;
+			nodesL.emplace_back( nL.idE, aL + bL );
+		}
+		else if( useUnmatched1E )
+			nodesL.emplace_back( nL.idE, nL.posE );
+	}
+	if( useUnmatched2E )
+	{
+		for( int32 iL = 0; iL < graph2A.nodeCount(); iL++ )
+		{
+			const egp_SpatialNode& nL = graph2A.node( iL );
+			if( first1L.find( nL.idE ) == first1L.end() ) nodesL.emplace_back( nL.idE, nL.posE );
+		}
+	}
+	ets_Float3DMat m1L = graph1A.principalMatE, m2L = graph2A.principalMatE;
+	m1L *= 1.0f - matBalanceE;
+	m2L *= matBalanceE;
+	outGraphA.clear();
+	outGraphA.principalMatE = m1L + m2L;
+	for( const auto& pL : nodesL )
+	{
+		egp_SpatialNode& nL = static_cast< egp_SpatialNode& >( outGraphA.addNode() );
+		nL.idE = pL.first;
+		nL.posE = pL.second;
+	}
 }

@@ -2,6 +2,7 @@
 #define VDE_POSE_H
 
 #include "ebs_Object.h"
+#include "egp_Alignment.h"
 #include "ebs_ObjectRef.h"
 #include "ets_FloatVec.h"
 #include "ets_SmallMats.h"
@@ -32,6 +33,48 @@ public:
 	virtual void process( const egp_SpatialGraph& graphA, ets_Float3DMat& outPoseMatA ) const;
 	virtual void process( const eim_ByteImage& imageA, const egp_SpatialGraph& graphA, ets_Float3DMat& outPoseMatA ) const;
 	virtual void process( const eim_Image& imageA, const egp_SpatialGraph& graphA, ets_Float3DMat& outPoseMatA ) const;
+};
+
+/** The pose of a landmark graph from the rigid fit of a 3D reference graph (the face model). */
+class vde_LinearPoseEstimator : public vde_PoseEstimator
+{
+public:
+	vde_LinearPoseEstimator() {}
+	vde_LinearPoseEstimator( const vde_LinearPoseEstimator& estA ) : ert_RefCounter(), vde_PoseEstimator(), refGraphE( estA.refGraphE ) {}
+	vde_LinearPoseEstimator& operator=( const vde_LinearPoseEstimator& estA ) { refGraphE = estA.refGraphE; return *this; }
+	using vde_PoseEstimator::process;
+	ebs_Object& operator=( const ebs_Object& objectA ) override;
+	const ebs_ClassId& classId() const override;
+	esm_OutStream& write( esm_OutStream& outA ) const override;
+	esm_InStream& read( esm_InStream& inA ) override;
+	/** the rotation (scale removed) that carries the reference graph onto graphA */
+	void process( const egp_SpatialGraph& graphA, ets_Float3DMat& outPoseMatA ) const override;
+
+	ebs_ObjectRef refGraphE;
+};
+
+/** Merges two landmark graphs: shared nodes are blended, unmatched ones kept as configured. */
+class vde_StdGraphMerger : public egp_GraphMerger
+{
+public:
+	vde_StdGraphMerger() : useUnmatched1E( true ), useUnmatched2E( false ), matBalanceE( 0.0f ), nodeBalanceE( 0.5f ) {}
+	vde_StdGraphMerger( const vde_StdGraphMerger& mA )
+		: ert_RefCounter(), egp_GraphMerger(), useUnmatched1E( mA.useUnmatched1E ), useUnmatched2E( mA.useUnmatched2E ),
+		  matBalanceE( mA.matBalanceE ), nodeBalanceE( mA.nodeBalanceE ) {}
+	vde_StdGraphMerger& operator=( const vde_StdGraphMerger& mA );
+	using egp_GraphMerger::operator=;
+	using egp_GraphMerger::merge;
+	ebs_Object& operator=( const ebs_Object& objectA ) override;
+	bool operator==( const ebs_Object& objectA ) const override;
+	const ebs_ClassId& classId() const override;
+	esm_OutStream& write( esm_OutStream& outA ) const override;
+	esm_InStream& read( esm_InStream& inA ) override;
+	void merge( const egp_SpatialGraph& graph1A, const egp_SpatialGraph& graph2A, egp_SpatialGraph& outGraphA ) const override;
+
+	bool useUnmatched1E;
+	bool useUnmatched2E;
+	float matBalanceE;
+	float nodeBalanceE;
 };
 
 /** Estimates the lighting of a face. */

@@ -1,0 +1,144 @@
+#include "haar_convert.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <vector>
+
+#include "haar_xml.h"
+
+namespace haar_convert
+{
+	namespace
+	{
+		using haar_xml::Rect;
+
+		// cell grids and weights of the shapes an OpenCV stump can take (rows top first)
+		struct Grid
+		{
+			int shape, cols, rows;
+			int weights[ 4 ];
+		};
+		const Grid kGrids[] = {
+			{ 0, 2, 1, { 1, -1 } }, { 1, 3, 1, { 1, -2, 1 } }, { 3, 1, 2, { 1, -1 } }, { 4, 1, 3, { 1, -2, 1 } }, { 7, 2, 2, { 1, -1, -1, 1 } },
+		};
+
+		/** the atom's shape, cell size and response factor c (pattern = c x sum of the stump's rects) */
+		bool matchGrid( const std::vector< Rect >& rectsA, vcf_RectData& atomA, double& factorA )
+		{
+			const Rect& bL = rectsA[ 0 ]; // OpenCV's first rect spans the feature
+			for( const Grid& gL : kGrids )
+			{
+				if( bL.w % gL.cols != 0 || bL.h % gL.rows != 0 ) continue;
+				const int cwL = bL.w / gL.cols, chL = bL.h / gL.rows;
+				double factorL = 0.0;
+				bool okL = true;
+				for( int rL = 0; rL < gL.rows && okL; rL++ )
+					for( int cL = 0; cL < gL.cols && okL; cL++ )
+					{
+						// weight of every pixel of the cell must be the same
+						double cellL = 0.0;
+						bool firstL = true;
+						for( int yL = bL.y + rL * chL; yL < bL.y + ( rL + 1 ) * chL && okL; yL++ )
+							for( int xL = bL.x + cL * cwL; xL < bL.x + ( cL + 1 ) * cwL && okL; xL++ )
+							{
+								double wL = 0.0;
+								for( const Rect& qL : rectsA )
+									if( xL >= qL.x && xL < qL.x + qL.w && yL >= qL.y && yL < qL.y + qL.h ) wL += qL.weight;
+								if( firstL ) cellL = wL, firstL = false;
+								else if( wL != cellL ) okL = false;
+							}
+						if( !okL ) break;
+						const double fL = cellL / gL.weights[ rL * gL.cols + cL ];
+						if( factorL == 0.0 ) factorL = fL;
+						else if( std::fabs( fL - factorL ) > 1e-9 ) okL = false;
+					}
+				if( !okL || factorL == 0.0 ) continue;
+				atomA.x = uint8( bL.x );
+				atomA.y = uint8( bL.y );
+				atomA.w = uint8( cwL );
+				atomA.h = uint8( chL );
+				atomA.shapeColor = uint8( gL.shape << 2 );
+				factorA = factorL;
+				return true;
+			}
+			return false;
+		}
+
+		/** leaf as int8 times 2^shift / 65536, with the largest scale that fits */
+		void setLeaves( vcf_RectData& atomA, double lowA, double highA, bool swappedA, Stats& statsA )
+		{
+			const double maxL = std::max( std::fabs( lowA ), std::fabs( highA ) );
+			int shiftL = 0;
+			while( shiftL < 16 && std::lround( maxL * std::ldexp( 1.0, 16 - shiftL ) ) > 127 ) shiftL++;
+			atomA.actShift = uint8( shiftL );
+			const double scaleL = std::ldexp( 1.0, 16 - shiftL );
+			const int8 loL = int8( std::lround( lowA * scaleL ) ), hiL = int8( std::lround( highA * scaleL ) );
+			for( int bL = 0; bL < 16; bL++ ) atomA.actArr[ bL ] = ( bL < 8 ) != swappedA ? loL : hiL;
+			if( maxL > 0.0 )
+				statsA.maxLeafError =
+				    std::max( { statsA.maxLeafError, std::fabs( lowA - loL / scaleL ) / maxL, std::fabs( highA - hiL / scaleL ) / maxL } );
+		}
+	}
+
+	std::string frontalFacePath() { return "/usr/share/opencv4/haarcascades/haarcascade_frontalface_default.xml"; }
+
+	vcf_RectFeature convert( const std::string& xmlPathA, Stats* statsA )
+	{
+		const haar_xml::Cascade cL = haar_xml::read( xmlPathA );
+		const int wL = cL.width, hL = cL.height;
+		if( wL < 3 || hL < 3 || wL > 255 || hL > 255 ) throw std::runtime_error( "window size outside [3, 255]" );
+		const std::vector< std::vector< Rect > >& featuresL = cL.features;
+
+		Stats sL;
+		vcf_RectFeature fL;
+		fL.patchWidthE = wL;
+		fL.patchHeightE = hL;
+		fL.invAreaE = 1.0f / float( wL * hL );
+		fL.minVarianceE = 1;
+		fL.specsE.colorFormatE = 1;
+		// OpenCV compares sum / (area x sd) of the window shrunk by one pixel all round
+		const double normAreaL = double( wL - 2 ) * double( hL - 2 );
+		std::vector< int16 > sizesL;
+		std::vector< float > thrL;
+		double cumulativeL = 0.0;
+		for( const haar_xml::Stage& stL : cL.stages )
+		{
+			int16 countL = 0;
+			for( const haar_xml::Stump& kL : stL.stumps )
+			{
+				vcf_RectData aL;
+				double factorL = 0.0;
+				if( !matchGrid( featuresL[ kL.feature ], aL, factorL ) ) throw std::runtime_error( "stump on a grid without atom shape" );
+				// right leaf when factor x pattern >= thr x area x sd, i.e. (k = 16384 / sd)
+				// sign(factor) x k x pattern x |factor| >= T with T = 16384 x area x thr
+				const double tL = 16384.0 * normAreaL * kL.threshold;
+				const double magL = std::fabs( factorL );
+				if( magL > 65535.0 || std::fabs( magL - std::round( magL ) ) > 1e-9 ) throw std::runtime_error( "rect weights not whole" );
+				aL.argWeight = uint16( std::lround( magL ) );
+				const bool negL = factorL < 0.0;
+				aL.argOffset = int32( std::lround( 8.0 * 16777216.0 + ( negL ? tL : -tL ) ) );
+				setLeaves( aL, kL.left, kL.right, negL, sL );
+				sL.negated += negL ? 1 : 0;
+				fL.atomsE.push_back( aL );
+				countL++;
+			}
+			sizesL.push_back( countL );
+			cumulativeL += stL.threshold;
+			thrL.push_back( float( cumulativeL ) );
+			sL.stumps += countL;
+		}
+		sL.stages = int( sizesL.size() );
+		fL.stageSizeArrE.size( int32( sizesL.size() ) );
+		fL.rejThrArrE.size( int32( thrL.size() ) );
+		for( size_t iL = 0; iL < sizesL.size(); iL++ )
+		{
+			fL.stageSizeArrE[ int32( iL ) ] = sizesL[ iL ];
+			fL.rejThrArrE[ int32( iL ) ] = thrL[ iL ];
+		}
+		fL.resetActiveStages();
+		fL.checkIntegrity();
+		if( statsA != nullptr ) *statsA = sL;
+		return fL;
+	}
+}
