@@ -456,7 +456,7 @@ esm_InStream& evc_CompactCue::read( esm_InStream& inA )
 	if( textL ) inA.expect( "data arr =" );
 	cueL.dataE.read( inA );
 	// the packed data must hold every value the header announces
-	if( cueL.bitsE < 2 || cueL.bitsE > 16 || cueL.sizeE < 0 || int64( cueL.dataE.size() ) < int64( cueL.sizeE ) * cueL.bitsE / 16 + 1 )
+	if( cueL.bitsE < 2 || cueL.bitsE > 16 || cueL.sizeE < 0 || int64( cueL.dataE.size() ) < ( int64( cueL.sizeE ) * cueL.bitsE + 15 ) / 16 )
 		inA.error( "esm_InStream& evc_CompactCue::read( esm_InStream& inA ): size %i and bits %i do not fit the data of %i values",
 		           cueL.sizeE, cueL.bitsE, cueL.dataE.size() );
 	operator=( cueL );
