@@ -1,11 +1,13 @@
-// Seeds of the vision harnesses: vision_seeds objects|bitmaps SEED_FOLDER.
+// Seeds of the vision harnesses: vision_seeds objects|bitmaps|templates SEED_FOLDER.
 // objects: an object of every creatable class in text and binary form (first
 // byte: the form); bitmaps: small bitmaps of every pixel type in every file
-// form they can be written in (first byte: the form's index).
+// form they can be written in (first byte: the form's index); templates: pairs
+// of exported cue templates (first byte: the first one's word count).
 #include <cstdio>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ebs_ClassId.h"
 #include "ege_Cluster2D.h"
@@ -16,6 +18,7 @@
 #include "epi_CommonDCR.h"
 #include "epi_Converters.h"
 #include "epi_DataChannel.h"
+#include "evc_FloatCue.h"
 #include "ebs_Object.h"
 #include "ert_Error.h"
 #include "egr_Bitmap.h"
@@ -67,7 +70,44 @@ void Written(const std::string& name, const ebs_Object& object) {
   }
 }
 
+std::vector<uint32> Exported(const evc_Cue& cue) {
+  std::vector<uint32> words(size_t(cue.exportSize()));
+  cue.exportArr(words.data(), int32(words.size()));
+  return words;
+}
+
+evc_CompactCue Compact(int32 size, int32 bits, int32 seed) {
+  evc_FloatCue floats;
+  floats.vecE.size(size);
+  for (int32 i = 0; i < size; ++i) floats.vecE[i] = float((i * 37 + seed * 11) % 19) - 9.0f;
+  evc_CompactCue cue;
+  cue.create(floats, bits);
+  return cue;
+}
+
+void PutPair(const std::string& name, const std::vector<uint32>& a, const std::vector<uint32>& b) {
+  std::vector<uint32> both(a);
+  both.insert(both.end(), b.begin(), b.end());
+  Put(name, char(a.size()), reinterpret_cast<const uint8*>(both.data()), int64(both.size() * 4));
+}
+
+void TemplateSeeds() {
+  const std::vector<uint32> small = Exported(Compact(20, 4, 1));
+  const std::vector<uint32> other = Exported(Compact(20, 8, 2));
+  PutPair("compact-pair", small, other);
+  std::vector<uint32> arr = {0, 0x15007, 2, 0};
+  arr.insert(arr.end(), small.begin(), small.end());
+  arr.insert(arr.end(), other.begin(), other.end());
+  arr[0] = uint32(arr.size() * 4);
+  uint32 sum = 0;
+  for (uint32 w : arr) sum += w;
+  arr[3] = 0xFFFFFFFFu - sum;
+  PutPair("compact-and-array", small, arr);
+  PutPair("empty-array", std::vector<uint32>{16, 0x15007, 0, 0xFFFEAFE8u}, small);
+}
+
 void FilledObjects() {
+  Written("filled-compact-cue", Compact(30, 6, 3));
   egp_SpatialGraph graph;
   for (int32 i = 0; i < 4; ++i) {
     egp_SpatialNode& node = static_cast<egp_SpatialNode&>(graph.addNode());
@@ -121,13 +161,17 @@ void FilledObjects() {
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fprintf(stderr, "usage: %s objects|bitmaps SEED_FOLDER\n", argv[0]);
+    std::fprintf(stderr, "usage: %s objects|bitmaps|templates SEED_FOLDER\n", argv[0]);
     return 2;
   }
   vision_test::initAll();
   g_folder = argv[2];
   if (std::string(argv[1]) == "bitmaps") {
     BitmapSeeds();
+    return g_written > 0 ? 0 : 1;
+  }
+  if (std::string(argv[1]) == "templates") {
+    TemplateSeeds();
     return g_written > 0 ? 0 : 1;
   }
   FilledObjects();

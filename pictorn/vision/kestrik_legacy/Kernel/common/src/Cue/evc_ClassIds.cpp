@@ -2,6 +2,7 @@
 
 #include "eim_Init.h"
 #include "egp_Init.h"
+#include "evc_FloatCue.h"
 
 ebs_ClassId evc_classIdArrG[ 29 ] =
 {
@@ -41,6 +42,8 @@ namespace
 	// the classes this factory creates; the list ends with a null creator
 	const ebs_ClassCreator evc_creatorsG[] =
 	{
+		{ evc_FloatCue_ID, &ebs_newObject< evc_FloatCue > },
+		{ evc_CompactCue_ID, &ebs_newObject< evc_CompactCue > },
 		{ 0, nullptr }
 	};
 }
