@@ -4,6 +4,8 @@
 #include "Engine/Managers/InitMapData.h"
 #include "Platform/Streams/MemStream.h"
 #include "Platform/StrOps.h"
+#include "Platform/System.h"
+#include "Engine/Utils/TilesDiskCache.h"
 #include <unistd.h>
 #include <functional>
 #include "qtmap_fixture.h"
@@ -447,4 +449,121 @@ TEST_F(TownTest, BulkOperationsOverOpenMaps) {
   EXPECT_EQ(0x5Au, n->m_tileNumber & 0xFF);
   mgr.ResetTiles();
   EXPECT_TRUE(map->GetGridNode(0, 0)->IsHeaderRead());
+}
+
+TEST_F(TownTest, BuilderVersionsAndTheirMessages) {
+  struct Case {
+    uint16 version;
+    const char* log;  // null: the map opens
+  } cases[] = {{100, "Map version of is too old"},
+               {101, nullptr},
+               {107, nullptr},
+               {108, "Map version of is too new"}};
+  for (const Case& c : cases) {
+    TownOptions o;
+    o.builderVersion = c.version;
+    Write(o);
+    int before = log->Count("Error opening map file: Remote map 7");
+    int said = c.log ? log->Count(c.log) : 0;
+    CQTMapMgr* map = Open();
+    if (!c.log) {
+      ASSERT_NE(nullptr, map) << c.version;
+      EXPECT_EQ(c.version, map->GetMapBaseVal()->MAP_BUILDER_VERSION);
+      scene->GetMultiMapMgr().RemoveMap(7);
+      continue;
+    }
+    EXPECT_EQ(nullptr, map) << c.version;
+    EXPECT_EQ(said + 1, log->Count(c.log)) << c.version;
+    EXPECT_EQ(before + 1, log->Count("Error opening map file: Remote map 7")) << c.version;
+    EXPECT_LE(1, log->Count("CreateMap() : InitMBV Failed"));
+  }
+}
+
+TEST_F(TownTest, BlockLengthBeyondTheFileFailsEachStep) {
+  Write();  // flags 0x4C: base values, strings, lanes, map information, two Huffman tables, countries
+  ASSERT_EQ(0x4C, town->mapFile[0]);
+  std::vector<size_t> at;  // offsets of the block lengths
+  for (size_t p = 1; p + 4 <= town->mapFile.size(); p += 4 + GetU32(town->mapFile, p)) at.push_back(p);
+  ASSERT_EQ(7u, at.size());
+  // first use sets up what stays: the scene's caches, the thread's error record
+  ASSERT_NE(nullptr, Open());
+  scene->GetMultiMapMgr().RemoveMap(7);
+  TQ7_RAISE(5, 0, u"test");
+  uint32 start = tq7PMemMgr::Get()->GetUsage();
+  for (size_t i = 0; i < at.size(); ++i) {
+    Bytes f = town->mapFile;
+    for (int k = 0; k < 4; ++k) f[at[i] + k] = k == 0 ? 0xF0 : 0xFF;  // nearly 4 GiB
+    WriteFile(MapName(), f);
+    CQTMapMgr* map = Open();
+    if (i + 1 == at.size()) {
+      // a country table that cannot be read is skipped
+      EXPECT_NE(nullptr, map);
+      scene->GetMultiMapMgr().RemoveMap(7);
+    } else {
+      EXPECT_EQ(nullptr, map) << "block " << i;
+      EXPECT_EQ(0u, scene->GetMultiMapMgr().GetMapCount());
+    }
+    EXPECT_EQ(start, tq7PMemMgr::Get()->GetUsage()) << "block " << i;
+  }
+  EXPECT_EQ(1, log->Count("InitMapData.Load InitMapData.GetNextData() == NULL"));
+  EXPECT_EQ(1, log->Count("CreateMap() : InitMapData.GetNextData() == NULL with kSendDecoder 2"));
+}
+
+TEST_F(TownTest, MapFileNamesCompareWithoutCase) {
+  Write();
+  WriteFile("7_a.map", Bytes{1});
+  WriteFile("7_B.map", Bytes{1});
+  tq7PWString path;
+  ASSERT_TRUE(TQ7SelectMapFileName(scene->GetOnlineDataFolder().GetString(), 7, path));
+  std::u16string p(path.GetString());
+  EXPECT_EQ(u"7_B.map", p.substr(p.size() - 7));
+  // a negative id fails at once
+  CInitMapData init(scene->GetOnlineDataFolder().GetString());
+  EXPECT_FALSE(init.Load(uint32(-3)));
+}
+
+TEST_F(TownTest, DiskCacheCapacityFromTheLevelCounts) {
+  Write();
+  CMapBaseValues v;
+  for (uint32 i = 0; i <= kMaxQTreeLevels; ++i) v.LEVEL_VALUES[i] = 1u << i;  // level i holds 2^i tiles
+  struct Case {
+    uint8 levels;
+    bool ok;
+    uint32 capacity;
+  } cases[] = {
+      {9, true, 64 + 8 + 1 + 500},  // levels 6, 3, 0
+      {2, true, 4 + 2 + 1 + 500},   // levels 2, 1, 0
+      {4, true, 16 + 2 + 1 + 500},  // levels 4, 1, 0
+      {0, true, 1 + 2 + 1 + 500},   // levels 0, 1, 0
+      {kMaxQTreeLevels + 1, false, 0},
+      {255, false, 0},
+  };
+  for (const Case& c : cases) {
+    v.QTREE_LEVELS = c.levels;
+    uint32 capacity = 0;
+    EXPECT_EQ(c.ok, CMapScene::DiskCacheCapacity(v, capacity)) << int(c.levels);
+    if (c.ok) {
+      EXPECT_EQ(c.capacity, capacity) << int(c.levels);
+    }
+  }
+  // counts whose sum passes 32 bits or any sane size are refused
+  v.QTREE_LEVELS = 9;
+  v.LEVEL_VALUES[6] = 0xFFFFFF00u;
+  uint32 capacity = 0;
+  EXPECT_FALSE(CMapScene::DiskCacheCapacity(v, capacity));
+  v.LEVEL_VALUES[6] = CMapScene::kMaxDiskCacheEntries;
+  EXPECT_FALSE(CMapScene::DiskCacheCapacity(v, capacity));
+  EXPECT_EQ(nullptr, scene->CreateTilesDiskCache(&v, 7));
+
+  // the index: the next prime of at least trunc(capacity / 0.7) + 1 buckets
+  v.LEVEL_VALUES[6] = 64;
+  TTilesDiskCache* cache = scene->CreateTilesDiskCache(&v, 7);
+  ASSERT_NE(nullptr, cache);
+  EXPECT_EQ(573u, cache->GetIndexCapacity());
+  EXPECT_EQ(821u, cache->GetIndexBuckets());  // 573 / 0.7 = 818.57 -> 819 -> 821
+  EXPECT_EQ(1, cache->GetIndexMode());
+  EXPECT_FLOAT_EQ(0.7f, cache->GetIndexLoad());
+  EXPECT_EQ(0, cache->GetState());
+  EXPECT_EQ(std::u16string(scene->GetOnlineDataFolder().GetString()), std::u16string(cache->GetFolder().GetString()));
+  delete cache;
 }

@@ -23,7 +23,7 @@ bool TQ7SelectMapFileName(const wchar* folder, uint32 mapId, tq7PWString& name) 
   const wchar* best = nullptr;
   for (uint32 i = 0; i < data->GetEntryCount(); ++i) {
     const wchar* n = data->GetName(int32(i));
-    if (n && (!best || TQ7StrCmp(n, best) > 0)) best = n;
+    if (n && (!best || TQ7StrICmp(n, best) > 0)) best = n;
   }
   if (best) name.Assign(best);
   delete data;

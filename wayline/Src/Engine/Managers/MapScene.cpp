@@ -1,5 +1,7 @@
 #include "Engine/Managers/MapScene.h"
 
+#include <cstdio>
+
 #include "Engine/Managers/InitMapData.h"
 #include "Engine/MapRes/MapBaseValues.h"
 #include "Engine/QTMap/QTMapLoader.h"
@@ -25,28 +27,69 @@ CMapScene::~CMapScene() {
   m_multiMap.Release();
 }
 
-bool CMapScene::InitMBV(tq7PStream& block, const wchar*, CMapBaseValues* mbv) {
+bool CMapScene::InitMBV(tq7PStream& block, const wchar* mapName, CMapBaseValues* mbv) {
   mbv->SetDefaults();
+  bool ok = true;
   if (!mbv->Read(block)) {
     m_lastError = "This map file is wrong. Please update your maps.";
-    TQ7_LOG(TQ7_LOG_ERROR, "%s", m_lastError);
-    return false;
-  }
-  int32 v = CMapBaseValues::CheckBuilderVersion(mbv->MAP_BUILDER_VERSION);
-  if (v != 0) {
+    TQ7_RAISE(3, 0, u"Engine/Managers/SceneMgr");
+    ok = false;
+  } else if (int32 v = CMapBaseValues::CheckBuilderVersion(mbv->MAP_BUILDER_VERSION)) {
+    TQ7_LOG(TQ7_LOG_ERROR, v < 0 ? "Map version of is too old" : "Map version of is too new");
     m_lastError = v < 0 ? "This map version is too old. Please update your maps."
                         : "This map version is too new. Please update your application.";
-    TQ7_LOG(TQ7_LOG_ERROR, "%s", m_lastError);
-    return false;
+    TQ7_RAISE(27, 0, u"Engine/Managers/SceneMgr");
+    ok = false;
   }
+  if (!ok) {
+    tq7PAString name;
+    name.AssignW(mapName);
+    TQ7_LOG(TQ7_LOG_ERROR, "Error opening map file: %s", name.GetString());
+    TQ7_LOG(TQ7_LOG_ERROR, "%s", m_lastError);
+  }
+  return ok;
+}
+
+bool CMapScene::DiskCacheCapacity(const CMapBaseValues& values, uint32& capacity) {
+  uint32 levels = values.QTREE_LEVELS;
+  if (levels > kMaxQTreeLevels) return false;
+  uint32 a = levels < 6 ? levels : 6;
+  uint32 b = a > 4 ? a - 3 : 1;
+  uint64 sum = uint64(values.LEVEL_VALUES[a]) + values.LEVEL_VALUES[b] + values.LEVEL_VALUES[0] + 500;
+  if (sum > kMaxDiskCacheEntries) return false;
+  capacity = uint32(sum);
   return true;
+}
+
+TTilesDiskCache* CMapScene::CreateTilesDiskCache(const CMapBaseValues* values, uint32 mapId) {
+  uint32 capacity = 0;
+  if (!values || !DiskCacheCapacity(*values, capacity)) return nullptr;
+  TTilesDiskCache* cache = new TTilesDiskCache(m_onlineFolder.GetString(), mapId, m_nextUnique++);
+  if (!cache) return nullptr;
+  if (!cache->SetupIndex(capacity, 1, 0.7f)) {
+    delete cache;
+    return nullptr;
+  }
+  cache->SetState(0);
+  return cache;
 }
 
 CQTMapMgr* CMapScene::CreateMap(uint32 mapId, TTilesDiskCache*& diskCache, tq7PBinMem*& header, TUFHeader*& ufHeader,
                                 CBuildingDataset*& buildings) {
   m_lastError = "";
+  diskCache = nullptr;
+  header = nullptr;
+  ufHeader = nullptr;
+  buildings = nullptr;
+  char mapName[32];
+  std::snprintf(mapName, sizeof mapName, "Remote map %u", mapId);
+  tq7PWString wideName;
+  for (const char* c = mapName; *c; ++c) wideName.AppendChar(wchar(*c));
   CInitMapData init(m_onlineFolder.GetString());
-  if (!init.Load(mapId)) return nullptr;
+  if (!init.Load(mapId)) {
+    TQ7_LOG(TQ7_LOG_ERROR, "InitMapData.Load failed on map %u", mapId);
+    return nullptr;
+  }
   uint8 flags = init.GetFlags();
   // the tile disk cache and the map database need the base values
   if (!(flags & kSendMBV)) {
@@ -57,18 +100,26 @@ CQTMapMgr* CMapScene::CreateMap(uint32 mapId, TTilesDiskCache*& diskCache, tq7PB
   tq7PBinMem* block = init.GetNextData(nullptr);
   if (!block) {
     m_lastError = "This map file is wrong. Please update your maps.";
-    TQ7_LOG(TQ7_LOG_ERROR, "CreateMap() : the map base values cannot be read");
+    TQ7_LOG(TQ7_LOG_ERROR, "InitMapData.Load InitMapData.GetNextData() == NULL");
     return nullptr;
   }
   CMapBaseValues* mbv = new CMapBaseValues();
-  if (!mbv || !InitMBV(*block, init.GetFileName().GetString(), mbv)) {
+  if (!mbv) {
+    TQ7_RAISE(1, 0, u"Engine/Managers/SceneMgr");
+    return nullptr;
+  }
+  if (!InitMBV(*block, wideName.GetString(), mbv)) {
+    TQ7_LOG(TQ7_LOG_ERROR, "CreateMap() : InitMBV Failed");
     delete mbv;
     return nullptr;
   }
-  diskCache = new TTilesDiskCache(m_onlineFolder.GetString(), mapId, m_nextUnique++);
-  header = nullptr;
-  ufHeader = nullptr;
-  buildings = nullptr;
+  diskCache = CreateTilesDiskCache(mbv, mapId);
+  if (!diskCache) {
+    m_lastError = "This map file is wrong. Please update your maps.";
+    TQ7_RAISE(1, 0, u"Engine/Managers/SceneMgr");
+    delete mbv;
+    return nullptr;
+  }
   CQTMapMgr* map = diskCache ? new CQTMapMgr(mbv, nullptr) : nullptr;
   if (!map) {
     delete mbv;
@@ -89,11 +140,12 @@ CQTMapMgr* CMapScene::CreateMap(uint32 mapId, TTilesDiskCache*& diskCache, tq7PB
   CMapDB& db = map->GetMapDB();
   if (flags & kSendMapInfo) {
     block = init.GetNextData(nullptr);
-    if (!block || !db.GetMapInfo()->FillOffboardInfo(*block)) return fail("CreateMap() : FillOffboardInfo Failed");
+    if (!block) return fail("CreateMap() : InitMBV Failed");
+    if (!db.GetMapInfo()->FillOffboardInfo(*block)) return fail("CreateMap() : FillOffboardInfo Failed");
   }
   if (flags & kSendMMD) {
     block = init.GetNextData(nullptr);
-    if (!block) return fail("CreateMap() : the map data description cannot be read");
+    if (!block) return fail("CreateMap() : InitMapData.GetNextData() == NULL with kSendMMD");
     header = new tq7PBinMem();
     if (!header || !header->SetSize(block->GetSize()))
       return fail("CreateMap() : the map data description cannot be kept");
@@ -102,7 +154,9 @@ CQTMapMgr* CMapScene::CreateMap(uint32 mapId, TTilesDiskCache*& diskCache, tq7PB
   if (flags & kSendDecoder) {
     for (int k = 0; k < 2; ++k) {
       block = init.GetNextData(nullptr);
-      if (!block) return fail("CreateMap() : a Huffman table cannot be read");
+      if (!block)
+        return fail(k == 0 ? "CreateMap() : InitMapData.GetNextData() == NULL with kSendDecoder"
+                           : "CreateMap() : InitMapData.GetNextData() == NULL with kSendDecoder 2");
       if (k == 0)
         db.InitRouteHuffman(block->GetData(), uint32(block->GetSize()));
       else
@@ -111,7 +165,8 @@ CQTMapMgr* CMapScene::CreateMap(uint32 mapId, TTilesDiskCache*& diskCache, tq7PB
   }
   if (flags & kSendBuildings) {
     // the buildings block belongs to the buildings resource, not built here
-    if (!init.GetNextData(nullptr)) return fail("CreateMap() : LoadBuildingsRes failed");
+    uint32 offset = 0;
+    if (!init.GetNextData(&offset)) return fail("CreateMap() : GetNextData( &nHeaderOffset ) == NULL");
   }
   if ((flags & kSendMBV) && db.GetMBV()->TILE_COUNTRIES_SIZE != 0x00000000FFFFFFFFull) {
     block = init.GetNextData(nullptr);

@@ -107,6 +107,15 @@ class CMapScene {
                        CBuildingDataset*& buildings);
   // Defaults, the read and the builder-version check of the base values.
   bool InitMBV(tq7PStream& block, const wchar* mapName, CMapBaseValues* mbv);
+  // Entries of a map's tile disk cache: the tile counts of the levels
+  // a = min(L, 6), b = max(a - 3, 1) and 0, plus 500 (L = the deepest level).
+  // False when L lies beyond the levels the values hold or the sum is beyond
+  // kMaxDiskCacheEntries.
+  enum : uint32 { kMaxDiskCacheEntries = 1u << 22 };
+  static bool DiskCacheCapacity(const CMapBaseValues& values, uint32& capacity);
+  // The tile disk cache of a map in the online data folder with its index set
+  // up; null when it cannot be made.
+  TTilesDiskCache* CreateTilesDiskCache(const CMapBaseValues* values, uint32 mapId);
 
  private:
   tq7PCriticalSection m_mapLock;

@@ -14,6 +14,26 @@ TTilesDiskCache::TTilesDiskCache(const wchar* folder, uint32 mapId, uint32 uniqu
 
 TTilesDiskCache::~TTilesDiskCache() {
   for (auto& z : m_zones) Release(z);
+  delete m_pIndex;
+}
+
+bool TTilesDiskCache::SetupIndex(uint32 capacity, int32 mode, float load) {
+  delete m_pIndex;
+  m_pIndex = nullptr;
+  m_indexCapacity = 0;
+  if (!(load > 0.0f)) return false;
+  uint64 buckets = uint64(double(capacity) / double(load)) + 1;
+  if (buckets > 0x7FFFFFFFull) return false;
+  m_pIndex = new (std::nothrow) tq7std_ex::shash_map<uint64, uint32>(uint32(buckets));
+  if (!m_pIndex || m_pIndex->slot_count() == 0) {
+    delete m_pIndex;
+    m_pIndex = nullptr;
+    return false;
+  }
+  m_indexCapacity = capacity;
+  m_indexMode = mode;
+  m_indexLoad = load;
+  return true;
 }
 
 void TTilesDiskCache::Release(TZoneData& z) {

@@ -5,6 +5,7 @@
 #include "Engine/MapRes/MultiFileReadCache.h"
 #include "Platform/DString.h"
 #include "Platform/TQ7MemMgr.h"
+#include "Platform/stl/shash_map.h"
 #include "Platform/stl/vector.h"
 
 class tq7PBinFile;
@@ -17,6 +18,18 @@ class TTilesDiskCache : public tq7Alloc {
   // folder ends with a separator.
   TTilesDiskCache(const wchar* folder, uint32 mapId, uint32 uniqueIndex);
   virtual ~TTilesDiskCache();
+
+  // Sets up the index of the stored tiles for capacity entries: the smallest
+  // prime of at least trunc(capacity / load) + 1 buckets, 3 at least. False
+  // when the index cannot be allocated.
+  bool SetupIndex(uint32 capacity, int32 mode, float load);
+  uint32 GetIndexCapacity() const { return m_indexCapacity; }
+  uint32 GetIndexBuckets() const { return m_pIndex ? m_pIndex->slot_count() : 0; }
+  int32 GetIndexMode() const { return m_indexMode; }
+  float GetIndexLoad() const { return m_indexLoad; }
+  const tq7PWString& GetFolder() const { return m_folder; }
+  uint8 GetState() const { return m_state; }
+  void SetState(uint8 state) { m_state = state; }
 
   // Binds the map loader and its zone table (two nulls detach them).
   bool Init(CQTMapLoader* loader, CQTreeZones* zones);
@@ -58,6 +71,11 @@ class TTilesDiskCache : public tq7Alloc {
   tq7std::vector<TZoneData> m_zones;
   uint32 m_clock = 0;
   uint8 m_source = 0;
+  uint8 m_state = 0;
+  tq7std_ex::shash_map<uint64, uint32>* m_pIndex = nullptr;
+  uint32 m_indexCapacity = 0;
+  int32 m_indexMode = 0;
+  float m_indexLoad = 0;
 };
 
 // The block cache of map reads over the tile disk caches of the open maps.
