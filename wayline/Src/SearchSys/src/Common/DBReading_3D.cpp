@@ -1,10 +1,24 @@
 #include "SearchSys/inc/Common/DBReading_3D.h"
 
+#include <algorithm>
+#include <mutex>
+#include <vector>
+
 #include "Engine/MapRes/MapBaseValues.h"
 #include "Platform/Logger.h"
 #include "Platform/System.h"
 
 namespace {
+
+// Every reader alive, so a release can tell a reader of ours from a pointer
+// it does not own without touching it.
+std::mutex g_liveMutex;
+std::vector<const void*> g_live;
+
+bool IsLive(const void* p) {
+  std::lock_guard<std::mutex> g(g_liveMutex);
+  return std::find(g_live.begin(), g_live.end(), p) != g_live.end();
+}
 
 uint64 KeyOf(uint32 mapId, uint32 keyHigh) { return (uint64(keyHigh) << 32) | mapId; }
 
@@ -35,9 +49,9 @@ void C3DFile::Release(IRoadNetworkReader* reader, uint32 mapId, uint32 keyHigh) 
   if (!e || e->sharedReader != reader) {
     // A private reader: its own buffers go with it. A reader the caller
     // owns (installed for a test) is never freed here.
-    C3DFile* own = dynamic_cast<C3DFile*>(reader);
-    TQ7_ASSERT_TEXT(own != nullptr, "reader released under a map id it was not acquired with");
-    delete own;
+    const bool own = IsLive(static_cast<const void*>(reader));
+    TQ7_ASSERT_TEXT(own, "reader released under a map id it was not acquired with");
+    if (own) delete reader;
     return;
   }
   if (e->referenceCount > 0) --e->referenceCount;
@@ -84,9 +98,16 @@ C3DFile::C3DFile(uint32 mapId, uint32 keyHigh) {
   m_mapKey[0] = mapId;
   m_mapKey[1] = keyHigh;
   SetWorld();
+  std::lock_guard<std::mutex> g(g_liveMutex);
+  g_live.push_back(static_cast<const IRoadNetworkReader*>(this));
 }
 
 C3DFile::~C3DFile() {
+  {
+    std::lock_guard<std::mutex> g(g_liveMutex);
+    auto it = std::find(g_live.begin(), g_live.end(), static_cast<const IRoadNetworkReader*>(this));
+    if (it != g_live.end()) g_live.erase(it);
+  }
   m_pReader = nullptr;
   if (m_bOwnsBuffers) delete m_pWorkBuffer;
   m_pWorkBuffer = nullptr;
