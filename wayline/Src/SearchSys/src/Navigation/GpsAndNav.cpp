@@ -44,6 +44,10 @@ bool tq7GpsAndNav::Init(IReader* reader, IUIString* strings, INavigationEng* nav
   }
   if (!m_pReader->AttachReader(reader, strings, false)) {
     TQ7_LOG(TQ7_LOG_ERROR, "Error initialization db reader!");
+    // Not bound: the reference goes back, so the next Init tries again.
+    C3DFile::Release(m_pReader, uint32(m_nMapId), 0);
+    m_pReader = nullptr;
+    m_nMapId = -1;
     return false;
   }
   if (reader && !SetMapReader(reader)) return false;
