@@ -685,6 +685,7 @@ TEST_F(SceneTest, ExtrasAndNavigationStartUp) {
   EXPECT_EQ((std::vector<std::string>{"CMapResExtMgr::LoadKinds 1", "CMapResExtMgr::LoadKinds 2"}),
             Filter(Since(mark), {"CMapResExtMgr::LoadKinds"}));
   // No map reader for the guidance engine: the navigation system does not start.
+  nav_test::GuidanceMap failing(true);
   EXPECT_FALSE(scene().InitNavSys(nullptr));
   EXPECT_EQ(1, log().CountLevel(TQ7_LOG_ERROR, "CNavigationSys: m_pGpsAndNav initialization failed! "));
   EXPECT_EQ(1, log().CountLevel(TQ7_LOG_ERROR, "initNavSys: failed navigation sys initialization!"));

@@ -299,12 +299,15 @@ TEST_F(GuidanceEngineTest, FacadeWithoutMemoryIsNotMade) {
   CGpsAndNavEng* none = CGpsAndNavEng::Make();
   testing_platform::FailingHeap::Remove();
   EXPECT_EQ(nullptr, none);
-  // Without a map reader of map -1 the engine does not start.
+  // Without a map the engine holds the shared reader of no map (the whole
+  // world) and gives it back when it goes.
   install.reset();
   CGpsAndNavEng* f = CGpsAndNavEng::Make();
   ASSERT_NE(nullptr, f);
-  EXPECT_FALSE(f->Init(nullptr, nullptr, &host, nullptr, nullptr));
+  EXPECT_TRUE(f->Init(nullptr, nullptr, &host, nullptr, nullptr));
+  EXPECT_EQ(1, C3DFile::GetReferenceCount(0xFFFFFFFFu));
   delete f;
+  EXPECT_EQ(0, C3DFile::GetReferenceCount(0xFFFFFFFFu));
 }
 
 }  // namespace

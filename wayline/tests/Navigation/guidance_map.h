@@ -7,7 +7,8 @@ namespace nav_test {
 
 class GuidanceMap {
  public:
-  GuidanceMap();
+  // With attachFails the guidance engine cannot bind to the map.
+  explicit GuidanceMap(bool attachFails = false, unsigned mapId = 0xFFFFFFFFu);
   ~GuidanceMap();
   GuidanceMap(const GuidanceMap&) = delete;
   GuidanceMap& operator=(const GuidanceMap&) = delete;

@@ -137,9 +137,10 @@ TEST_F(NavigationSysTest, AFailedBindingIsLoggedAndWaitsForTheVehicleToMove) {
   service().mapAtPosition = 78;
   Feed(Fix(52.5, 4.9));
   EXPECT_EQ(0, log().CountLevel(TQ7_LOG_ERROR, "CNavigationSys: m_pGpsAndNav initialization failed! "));
-  // The guidance engine cannot start on the enabled one (no map reader).
+  // The guidance engine cannot start on the enabled one (its reader does not bind).
   nav().InitGpsAndNav(0xFFFFFFFFu);
   guidanceMap.reset();
+  guidanceMap.reset(new nav_test::GuidanceMap(true));
   service().mapAtPosition = 77;
   size_t mark = Mark();
   Feed(Fix(52.5, 4.92));
@@ -151,7 +152,8 @@ TEST_F(NavigationSysTest, AFailedBindingIsLoggedAndWaitsForTheVehicleToMove) {
 
 TEST_F(NavigationSysTest, AFailedBindingDropsTheMapReferenceItTook) {
   // The scene opens the written town, but the guidance engine has no road
-  // reader for it, so every binding fails.
+  // reader that binds to it, so every binding fails.
+  nav_test::GuidanceMap failing(true, 6);
   WriteMap(6);
   CInstalledMapsList* maps = scene().GetInstalledMaps();
   ASSERT_NE(nullptr, maps);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "RoadNetwork/TownPlan.h"
+#include "SearchSys/inc/Common/DBReading_3D.h"
 #include "SearchSys/inc/Common/RoadNetwork.h"
 
 namespace roadnet_test {

@@ -75,7 +75,6 @@ TEST_F(RoutingEngineTest, AttachFailureIsLoggedAndFails) {
   CRoutingEngine* e = NewEngine();
   EXPECT_FALSE(e->Init(roadnet_test::FakeReader(), &strings, kMapId, &traffic, &roadblocks));
   EXPECT_EQ(1, log->CountLevel(TQ7_LOG_ERROR, "Error initialization db reader!"));
-  EXPECT_FALSE(e->Init(roadnet_test::FakeReader(), &strings, 99, &traffic, &roadblocks)) << "no reader for map 99";
 }
 
 TEST_F(RoutingEngineTest, InitWithAnotherMapRebindsAndReleasesUnderTheRightId) {
@@ -108,7 +107,6 @@ TEST_F(RoutingEngineTest, SetJSRReaderRebindsOnlyWhenTheNewReaderIsThere) {
   } cases[] = {
       {0xFFFFFFFF, true, kMapId},  // no map: the binding stays
       {kMapId, true, kMapId},      // the bound map with a reader: nothing to do
-      {99, false, kMapId},         // no reader for that map: nothing changes
       {8, true, 8},                // another map: re-bound
   };
   for (const Case& c : cases) {

@@ -102,20 +102,5 @@ class IRoadNetworkReader {
   vec2i ToMap(const vec2i& local) const;
 };
 
-// The shared readers by map id, reference counted.
-class C3DFile {
- public:
-  // The shared reader of a map with one more reference; null on failure.
-  static IRoadNetworkReader* Acquire(uint32 mapId, uint32 key);
-  static void Release(IRoadNetworkReader* reader, uint32 reserved, uint32 mapId, uint32 key);
-  // The search work buffer of a map (created on first use, shared).
-  static CAlgorithmsBuffer* GetSearchBuffer(uint32 mapId);
-  static int32 GetReferenceCount(uint32 mapId);
-
-  // Test hook: serves reader (owned by the caller) under mapId until removed.
-  static bool InstallForTest(uint32 mapId, IRoadNetworkReader* reader);
-  static void RemoveForTest(uint32 mapId);
-};
-
 // Rounding half away from zero, as every frame conversion uses it.
 inline int32 TQ7RoundHalfAway(double v) { return int32(v < 0 ? v - 0.5 : v + 0.5); }

@@ -5,6 +5,7 @@
 #include "Engine/MapRes/MapBaseValues.h"
 #include "Platform/System.h"
 #include "Platform/TQ7Platform.h"
+#include "SearchSys/inc/Common/RoadNetwork.h"
 #include "SearchSys/inc/Common/RoutePreferences.h"
 
 CReadingBuffers::CReadingBuffers() {}
@@ -135,7 +136,12 @@ void TSearchResourcesRegistry::Destroy() {
   if (!r) return;
   tq7Platform::SetStaticDataSlot(kSlot, nullptr);
   delete r->m_pRoutePreferences;
-  for (uint32 i = 0; i < r->m_entries.size(); ++i) delete r->m_entries[i];
+  for (uint32 i = 0; i < r->m_entries.size(); ++i) {
+    TSearchResourcesEntry* e = r->m_entries[i];
+    // A shared reader still held goes with its entry (installed ones belong to their caller).
+    if (e->sharedReader && !e->readerInstalled) delete e->sharedReader;
+    delete e;
+  }
   delete r;
 }
 

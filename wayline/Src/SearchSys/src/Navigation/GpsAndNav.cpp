@@ -7,6 +7,7 @@
 #include "Platform/Logger.h"
 #include "Platform/System.h"
 #include "Platform/TQ7Time.h"
+#include "SearchSys/inc/Common/DBReading_3D.h"
 #include "SearchSys/inc/Common/RoadNetwork.h"
 #include "SearchSys/inc/Navigation/Smoother.h"
 #include "SearchSys/inc/Routing/PRRouting.h"
@@ -18,7 +19,7 @@ const double kDegToRad = 0.017453292519943295;
 tq7GpsAndNav::tq7GpsAndNav() { ClearCandidates(); }
 
 tq7GpsAndNav::~tq7GpsAndNav() {
-  if (m_pReader) C3DFile::Release(m_pReader, 0, uint32(m_nMapId), 0);
+  if (m_pReader) C3DFile::Release(m_pReader, uint32(m_nMapId), 0);
   delete m_pSmoother;
   tq7PMemMgr::Get()->Free(m_pWorkBuffer);
 }
@@ -33,7 +34,7 @@ uint32 tq7GpsAndNav::NowMs() {
 
 bool tq7GpsAndNav::Init(IReader* reader, IUIString* strings, INavigationEng* navSys, void* routing,
                         tq7Api::Audio::IPrompt* const prompt) {
-  if (m_pReader) C3DFile::Release(m_pReader, 0, uint32(m_nMapId), 0);
+  if (m_pReader) C3DFile::Release(m_pReader, uint32(m_nMapId), 0);
   m_pReader = nullptr;
   m_nMapId = reader ? int32(reader->GetMapId()) : -1;
   m_pReader = C3DFile::Acquire(uint32(m_nMapId), 0);
@@ -43,6 +44,10 @@ bool tq7GpsAndNav::Init(IReader* reader, IUIString* strings, INavigationEng* nav
   }
   if (!m_pReader->AttachReader(reader, strings, false)) {
     TQ7_LOG(TQ7_LOG_ERROR, "Error initialization db reader!");
+    // Not bound: the reference goes back, so the next Init tries again.
+    C3DFile::Release(m_pReader, uint32(m_nMapId), 0);
+    m_pReader = nullptr;
+    m_nMapId = -1;
     return false;
   }
   if (reader && !SetMapReader(reader)) return false;

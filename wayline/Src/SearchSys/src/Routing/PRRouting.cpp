@@ -1,6 +1,7 @@
 #include "SearchSys/inc/Routing/PRRouting.h"
 
 #include "Platform/System.h"
+#include "SearchSys/inc/Common/DBReading_3D.h"
 #include "SearchSys/src/Routing/RoutingLog.h"
 
 void TRoutingInfo::Reset() {
@@ -39,7 +40,7 @@ CRoutingEngine::~CRoutingEngine() {
   m_nHintDirection = 0;
   delete m_pWaypoints;
   m_pWaypoints = nullptr;
-  if (m_pDBReader && m_nReaderMapId != kNoMap) C3DFile::Release(m_pDBReader, 0, m_nReaderMapId, 0);
+  if (m_pDBReader && m_nReaderMapId != kNoMap) C3DFile::Release(m_pDBReader, m_nReaderMapId, 0);
   m_pDBReader = nullptr;
   TQ7Free(m_pUFComponents);
   m_pUFComponents = nullptr;
@@ -61,7 +62,7 @@ bool CRoutingEngine::Rebind(uint32 mapId) {
   // old reference goes back under the id it was taken with.
   IRoadNetworkReader* shared = C3DFile::Acquire(mapId, 0);
   if (!shared) return false;
-  if (m_pDBReader) C3DFile::Release(m_pDBReader, 0, m_nReaderMapId, 0);
+  if (m_pDBReader) C3DFile::Release(m_pDBReader, m_nReaderMapId, 0);
   m_pDBReader = shared;
   m_nMapId = m_nReaderMapId = mapId;
   m_pWorkBuffer = C3DFile::GetSearchBuffer(mapId);

@@ -1,0 +1,136 @@
+// C3DFile: the road-network reader of one open map. It reads every byte
+// through the map's IReader and decodes into work records that live in the
+// map's reading buffers. One shared reader per map lives in the map's
+// resources entry with a reference count; private readers own their buffers.
+#pragma once
+#include "Engine/QTMap/IReader.h"
+#include "SearchSys/inc/Common/NodeRecords.h"
+#include "SearchSys/inc/Common/RoadNetwork.h"
+
+class C3DFile : public IRoadNetworkReader, public tq7Alloc {
+ public:
+  enum : uint32 { kTileWorkEntries = 4095, kWorldWidth = 36000000, kWorldHeight = 18000000 };
+
+  // The shared reader of (mapId, keyHigh), created when the entry holds none,
+  // with one more reference; null when the entry or reader cannot be made.
+  static IRoadNetworkReader* Acquire(uint32 mapId, uint32 keyHigh);
+  // A reader other than the entry's shared one is private and destroyed at
+  // once; the shared one loses a reference and is destroyed at zero.
+  static void Release(IRoadNetworkReader* reader, uint32 mapId, uint32 keyHigh);
+  // The search work buffers and reference count of a map's entry (-1 when
+  // the entry does not exist).
+  static CAlgorithmsBuffer* GetSearchBuffer(uint32 mapId);
+  static int32 GetReferenceCount(uint32 mapId);
+  // Serves reader (owned by the caller) as the shared reader of mapId until
+  // removed; false when the map already has a shared reader.
+  static bool InstallForTest(uint32 mapId, IRoadNetworkReader* reader);
+  static void RemoveForTest(uint32 mapId);
+
+  // A reader outside the registry: nothing bound, not initialised.
+  C3DFile(uint32 mapId, uint32 keyHigh);
+  ~C3DFile() override;
+  C3DFile(const C3DFile&) = delete;
+  C3DFile& operator=(const C3DFile&) = delete;
+
+  // Binds the reader to a map (the entry's reading buffers); false only when
+  // an allocation fails. Without an IReader the reader covers the world.
+  bool Init(IReader* reader, IUIString* strings, bool noUpperLevelCache);
+  // The same with reading buffers of its own (noMainMinimum drops the main
+  // buffer's 2 MiB floor); the upper-level read cache is always made.
+  bool InitPrivate(IReader* reader, IUIString* strings, bool noMainMinimum);
+  // Replaces the IReader and resizes the entry's buffers from the copied base values.
+  void SetReader(IReader* reader);
+  void ReloadDecodeTables();
+
+  bool IsInitialised() const { return m_bInitialised; }
+  bool IsPrivate() const { return m_bOwnsBuffers; }
+  const recti& GetMapRect() const { return m_mapRect; }
+  int32 GetMapWidth() const { return m_nMapWidth; }
+  int32 GetMapHeight() const { return m_nMapHeight; }
+  const CMapBaseValues* MapBaseValues() const { return m_pBaseValues; }
+  const IReader::TDecodeTrees& GetDecodeTrees() const { return m_trees; }
+  bool HasUpperLevelCache() const { return m_pUpperLevelCache != nullptr; }
+  bool GetUpperLevelOption() const { return m_bUpperLevelOption; }
+
+  // Decodes the node record at position of the node block (size bytes) of
+  // tile into node (its class set by the caller): 3 when the tile is not
+  // present, 1 when it has no node block or the record runs past the block.
+  TReadMapResult ReadNodeRecord(const uint8* block, uint32 size, uint32& position, TNodeAllData* node,
+                                uint32 tile);
+
+  // IRoadNetworkReader.
+  bool IsAttached() const override { return m_bInitialised && m_pReader; }
+  bool AttachReader(IReader* reader, IUIString* strings, bool routing) override;
+  IReader* GetReader() const override { return m_pReader; }
+  IUIString* GetUIString() const override { return m_pStrings; }
+  double GetOriginX() const override { return m_wgs84.GetOriginX(); }
+  double GetOriginY() const override { return m_wgs84.GetOriginY(); }
+  double GetMetresPerUnit() const override { return m_wgs84.GetMetresPerDegreeScaled() / 100000.0; }
+  uint16 GetFormatVersion() const override;
+  CWGS84Utils* GetWGS84() override { return &m_wgs84; }
+  CReadingBuffers* GetReadingBuffers() override { return m_pWorkBuffer; }
+  void SetLongitudeScale(double scale) override { m_longitudeScale = scale; }
+  double& GetLongitudeScale() override { return m_longitudeScale; }
+  void SetUFVerification(bool on) override { m_bUFVerification = on; }
+  // Record decoding of links, routing records and searches is not wired to
+  // this reader yet: these report failure (or nothing found).
+  int32 GetLinkDrawData(uint32, TLinkAllData*, int32, uint8, uint32) override { return -1; }
+  int32 ReadLinkDraw(void*, uint32, TLinkAllData*, TLocAddressRecord*, uint32&, uint16, uint32) override {
+    return IReader::kRME_Failure;
+  }
+  bool ReadLinkRouteData(TLinkRoutingData*, int64, void*) override { return false; }
+  uint32 ReadUFComposedData(int64, int64*, void*) override { return 0xFFFFFFFFu; }
+  bool IsTileAvailable(uint32 tileId) override;
+  int32 GetTileDistance(uint32, uint32, bool) override { return 0; }
+  bool FindNearestMapObjects(const vec2i&, TLinkAllData*& link, int32& linkDistance, TNodeAllData*& node,
+                             int32& nodeDistance, uint16, bool, TMatchType) override;
+  bool IsPointOnMap(const vec2i& mapPosition) override;
+  int32 ReadAdminRecord(int32, uint32, CBaseWaypoint*, uint32) override { return 0; }
+  uint32 GetStringTileId(uint32) override { return 0xFFFFFFFFu; }
+  bool GetAdminAreaText(int32, uint32, tq7PWString&, uint32) override { return false; }
+  bool IsUpperLevelTile(uint32) override { return false; }
+  uint32 GetUFTileId(uint32) override { return 0xFFFFFFFFu; }
+  uint32 GetUFComponentCapacity() const override;
+  bool GetSignColours(uint16, uint8[9]) override { return false; }
+  void GetLanePattern(int32, uint16, uint16& count, uint32& reference) override {
+    count = 0;
+    reference = 0;
+  }
+  bool ServesRoutingOffsets() override { return false; }
+  bool IsPositionOnMap(const vec2i& mapPosition, int32 radius) override;
+
+ private:
+  // The routing-record reader's cache of upper-level blocks.
+  struct TUpperLevelCache : public tq7Alloc {
+    struct TBlock {
+      uint8* data = nullptr;
+      uint32 size = 0;
+      uint32 key1 = 0xFFFFFFFFu, key2 = 0xFFFFFFFFu;
+    };
+    TBlock blocks[3];
+    uint32 header[4] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
+    ~TUpperLevelCache();
+  };
+
+  bool Bind(IReader* reader, IUIString* strings, bool makeCache, bool ownBuffers, bool noMainMinimum);
+  void SizeBuffers(bool noMainMinimum);
+  void SetWorld();
+
+  int32 m_nMapWidth = kWorldWidth;
+  int32 m_nMapHeight = kWorldHeight;
+  recti m_mapRect;
+  IReader* m_pReader = nullptr;
+  IUIString* m_pStrings = nullptr;
+  CReadingBuffers* m_pWorkBuffer = nullptr;
+  bool m_bOwnsBuffers = false;
+  TUpperLevelCache* m_pUpperLevelCache = nullptr;
+  IReader::TDecodeTrees m_trees;
+  CWGS84Utils m_wgs84;
+  CMapBaseValues* m_pBaseValues = nullptr;
+  uint32 m_mapKey[2];
+  bool m_bInitialised = false;
+  bool m_bUpperLevelOption = true;
+  uint32* m_pTileWork = nullptr;
+  double m_longitudeScale = 1.0;
+  bool m_bUFVerification = false;
+};

@@ -1,0 +1,156 @@
+// The shared road-network reader of a map: acquiring and releasing it,
+// private readers, and binding to an opened map.
+#include <gtest/gtest.h>
+
+#include "Engine/MapRes/MapBaseValues.h"
+#include "Platform/TQ7Platform.h"
+#include "QTMap/qtmap_fixture.h"
+#include "SearchSys/inc/Common/DBReading_3D.h"
+#include "support/mapwriter/MapWriter.h"
+#include "support/capture_log.h"
+
+namespace {
+
+class MapReaderTest : public TownTest {
+ protected:
+  void SetUp() override {
+    TownTest::SetUp();
+    tq7Platform::Get()->GetLogger()->SetHook(&log);
+  }
+  void TearDown() override {
+    tq7Platform::Get()->GetLogger()->SetHook(nullptr);
+    TownTest::TearDown();
+  }
+  wayline_test::CaptureLog log;
+};
+
+TEST_F(MapReaderTest, SharedReaderLivesWhileReferenced) {
+  const uint32 kMap = 0x4101;
+  IRoadNetworkReader* a = C3DFile::Acquire(kMap, 0);
+  ASSERT_NE(nullptr, a);
+  EXPECT_EQ(a, C3DFile::Acquire(kMap, 0));
+  EXPECT_EQ(2, C3DFile::GetReferenceCount(kMap));
+  C3DFile* reader = static_cast<C3DFile*>(a);
+  ASSERT_TRUE(reader->Init(nullptr, nullptr, false));
+  C3DFile::Release(a, kMap, 0);
+  EXPECT_EQ(1, C3DFile::GetReferenceCount(kMap));
+  EXPECT_TRUE(reader->IsInitialised()) << "one reference left keeps the reader";
+
+  // A private reader of the same map goes at once, and says it was forced.
+  C3DFile* own = new C3DFile(kMap, 0);
+  ASSERT_TRUE(own->InitPrivate(nullptr, nullptr, true));
+  C3DFile::Release(own, kMap, 0);
+  EXPECT_EQ(1, log.CountLevel(TQ7_LOG_ERROR, "~C3DFile() Forced delete"));
+  EXPECT_EQ(1, C3DFile::GetReferenceCount(kMap));
+
+  C3DFile::Release(a, kMap, 0);
+  EXPECT_EQ(0, C3DFile::GetReferenceCount(kMap));
+  EXPECT_EQ(1, log.Count("Forced delete")) << "the last release is not forced";
+  IRoadNetworkReader* b = C3DFile::Acquire(kMap, 0);
+  EXPECT_FALSE(static_cast<C3DFile*>(b)->IsInitialised()) << "a new reader after the last release";
+  C3DFile::Release(b, kMap, 0);
+  C3DFile::Release(nullptr, kMap, 0);
+}
+
+TEST_F(MapReaderTest, WithoutAMapTheReaderCoversTheWorld) {
+  C3DFile reader(0xFFFFFFFFu, 0);
+  EXPECT_FALSE(reader.IsInitialised());
+  ASSERT_TRUE(reader.Init(nullptr, nullptr, true));
+  EXPECT_FALSE(reader.IsAttached());
+  EXPECT_EQ(nullptr, reader.MapBaseValues());
+  EXPECT_FALSE(reader.HasUpperLevelCache());
+  const recti& r = reader.GetMapRect();
+  EXPECT_EQ(-18000000, r.left);
+  EXPECT_EQ(9000000, r.top);
+  EXPECT_EQ(18000000, r.right);
+  EXPECT_EQ(-9000000, r.bottom);
+}
+
+TEST_F(MapReaderTest, BindingToAnOpenedMapSizesTheMapsBuffers) {
+  Write();
+  CQTMapMgr* map = Open();
+  ASSERT_NE(nullptr, map);
+  IReader* source = map;
+  const CMapBaseValues& base = *source->GetMapBaseVal();
+
+  IRoadNetworkReader* shared = C3DFile::Acquire(source->GetMapId(), 0);
+  C3DFile* reader = static_cast<C3DFile*>(shared);
+  ASSERT_TRUE(reader->AttachReader(source, nullptr, false));
+  EXPECT_TRUE(reader->IsAttached());
+  EXPECT_TRUE(reader->HasUpperLevelCache());
+  ASSERT_NE(nullptr, reader->MapBaseValues());
+  EXPECT_NE(&base, reader->MapBaseValues()) << "the reader keeps its own copy";
+  EXPECT_EQ(base.QTREE_LEVELS, reader->MapBaseValues()->QTREE_LEVELS);
+  EXPECT_EQ(base.GetFormatVersion(), reader->GetFormatVersion());
+
+  const int32 width = base.MAP_RECT[2] - base.MAP_RECT[0], height = base.MAP_RECT[3] - base.MAP_RECT[1];
+  const int32 left = TQ7RoundHalfAway(base.GetOriginLongitude() * 100000.0);
+  const int32 top = TQ7RoundHalfAway(base.GetOriginLatitude() * 100000.0);
+  EXPECT_EQ(width, reader->GetMapWidth());
+  EXPECT_EQ(left, reader->GetMapRect().left);
+  EXPECT_EQ(top, reader->GetMapRect().top);
+  EXPECT_EQ(left + width, reader->GetMapRect().right);
+  EXPECT_EQ(top - height, reader->GetMapRect().bottom);
+  EXPECT_EQ(base.GetOriginLongitude() * 100000.0, reader->GetOriginX());
+
+  uint32 sizes[CReadingBuffers::kKinds];
+  CReadingBuffers::SizesFor(base, false, sizes);
+  CReadingBuffers* buffers = reader->GetReadingBuffers();
+  ASSERT_NE(nullptr, buffers);
+  for (uint32 k = 0; k < CReadingBuffers::kKinds; ++k) EXPECT_EQ(sizes[k], buffers->GetBufferSize(k)) << k;
+  EXPECT_GE(buffers->GetBufferSize(CReadingBuffers::EBUF_MAIN), uint32(CReadingBuffers::kMainMinimum));
+
+  // A private reader of the map has buffers of its own, without the floor.
+  C3DFile own(source->GetMapId(), 0);
+  ASSERT_TRUE(own.InitPrivate(source, nullptr, true));
+  EXPECT_NE(buffers, own.GetReadingBuffers());
+  CReadingBuffers::SizesFor(base, true, sizes);
+  EXPECT_EQ(sizes[0], own.GetReadingBuffers()->GetBufferSize(CReadingBuffers::EBUF_MAIN));
+  EXPECT_TRUE(own.HasUpperLevelCache());
+
+  // Unbinding drops the base values and goes back to the world.
+  ASSERT_TRUE(reader->Init(nullptr, nullptr, true));
+  EXPECT_EQ(nullptr, reader->MapBaseValues());
+  EXPECT_EQ(int32(C3DFile::kWorldWidth), reader->GetMapWidth());
+  C3DFile::Release(shared, source->GetMapId(), 0);
+}
+
+TEST_F(MapReaderTest, NodeRecordsAreDecodedInTheirTilesFrame) {
+  Write();
+  CQTMapMgr* map = Open();
+  ASSERT_NE(nullptr, map);
+  IReader* source = map;
+  C3DFile reader(source->GetMapId(), 0);
+  ASSERT_TRUE(reader.InitPrivate(source, nullptr, true));
+
+  mapwriter::Bytes b;
+  mapwriter::PutShort(b, 4);
+  mapwriter::PutShort(b, 5);
+  mapwriter::PutU8(b, 200);
+  mapwriter::PutCompactU(b, 7 << 2);
+  mapwriter::PutShort(b, 9 << 1);
+  uint32 checked = 0;
+  for (const auto& t : town->tiles) {
+    if (t.empty) continue;
+    IReader::ITileData* data = source->GetTileData(t.id, false);
+    if (!data || !data->IsValid() || data->GetOffset(kTT_Nodes) == 0xFFFFFFFFu) continue;
+    const recti r = data->GetRect();
+    TNodeAllData node;
+    node.nClass = 11;
+    uint32 pos = 0;
+    ASSERT_EQ(kRME_OK, reader.ReadNodeRecord(b.data(), uint32(b.size()), pos, &node, t.id)) << t.id;
+    EXPECT_EQ(vec2i(r.left - reader.GetMapRect().left + 2, reader.GetMapRect().top - r.top + 2), node.ptPosition);
+    EXPECT_EQ(6, node.nValue1);
+    EXPECT_EQ(b.size(), pos);
+    pos = 0;
+    EXPECT_EQ(kRME_FAILED, reader.ReadNodeRecord(b.data(), 3, pos, &node, t.id)) << "cut record";
+    EXPECT_EQ(0u, pos);
+    ++checked;
+  }
+  EXPECT_GT(checked, 0u);
+  TNodeAllData node;
+  uint32 pos = 0;
+  EXPECT_EQ(kRME_TILE_MISSING, reader.ReadNodeRecord(b.data(), uint32(b.size()), pos, &node, 0x7FFFFFF0u));
+}
+
+}  // namespace
