@@ -15,6 +15,7 @@
 #include "Engine/Managers/LayerGroups.h"
 #include "Engine/Managers/LayerMgr.h"
 #include "Engine/Managers/RenderStyleMgr.h"
+#include "Platform/Imaging/ThickLineEngine.h"
 #include "Platform/Streams/PlatformRegistries.h"
 #include "Platform/TQ7Platform.h"
 #include "support/capture_log.h"
@@ -57,6 +58,7 @@ class LayersTest : public ::testing::Test {
     log = new wayline_test::CaptureLog();
     tq7Platform::Get()->GetLogger()->SetHook(log);
     ASSERT_EQ(1, tq7PRegistries::Init());
+    ASSERT_EQ(1, _PThickLineShared::StartUp());  // the draw contexts' line area of platform start-up
     char d[] = "/tmp/wl_layers_XXXXXX";
     ASSERT_NE(nullptr, mkdtemp(d));
     dir = std::string(d) + "/";
@@ -72,6 +74,7 @@ class LayersTest : public ::testing::Test {
     mgr.reset();
     ReleaseLayersDefaultData();
     TLayerHost::Current() = nullptr;
+    _PThickLineShared::ShutDown();
     tq7PRegistries::Shutdown();
     tq7Platform::Get()->GetLogger()->SetHook(nullptr);
     tq7Platform::Shutdown(0);

@@ -3,7 +3,8 @@
 // column per layer in group order), "layer_colours.png" (per layer the
 // first colour at transition 0, 128 and 256) and "layer_fade.png" (the fade
 // from a saved scheme to the built-in look in five frames, 500 ms apart).
-// Each painted icon is also checked against the layer's own colour.
+// Each painted icon is also checked against the layer's own colour (a
+// translucent one as blended over the white inside of the frame).
 #include <cstdio>
 #include <cstdlib>
 
@@ -40,6 +41,16 @@ struct Sheet {
 
 const int32 kIconW = 24, kIconH = 16, kGap = 4;
 
+// What a colour leaves on the white inside of an icon's frame: alpha 1 to 254
+// blends, each byte (s * a + 255 * (255 - a)) >> 8; alpha 0 and 255 are opaque.
+uint32 OnWhite(uint32 c) {
+  const uint32 a = c >> 24;
+  if (a == 0 || a == 255) return c & 0xFFFFFF;
+  uint32 r = 0;
+  for (int s = 0; s < 24; s += 8) r |= (((((c >> s) & 255) * a + 255 * (255 - a)) >> 8) & 255) << s;
+  return r;
+}
+
 }  // namespace
 
 class SheetsTest : public LayersTest {};
@@ -64,10 +75,10 @@ TEST_F(SheetsTest, LegendIcons) {
           continue;
         }
         ASSERT_EQ(0, r) << g << "/" << i;
-        uint32 c = Colour(layer, kind, uint32(row)) & 0xFFFFFF;
+        uint32 c = OnWhite(Colour(layer, kind, uint32(row)));
         EXPECT_EQ(c, b.Pixel(3, kIconH / 2)) << g << "/" << i << " row " << row;
         if (two) {
-          EXPECT_EQ(Colour(layer, two->m_second, uint32(row)) & 0xFFFFFF, b.Pixel(kIconW - 4, kIconH / 2))
+          EXPECT_EQ(OnWhite(Colour(layer, two->m_second, uint32(row))), b.Pixel(kIconW - 4, kIconH / 2))
               << g << "/" << i;
         }
         ++checked;

@@ -5,6 +5,7 @@
 
 #include "Engine/Managers/LayerHost.h"
 #include "Platform/Imaging/Offscreen.h"
+#include "Platform/Imaging/SoftDrawContext24.h"
 #include "Platform/System.h"
 #include "Platform/Text/FontRenderer.h"
 
@@ -130,29 +131,6 @@ CLayerProperty* CLayer::At(uint32 kind, uint32 sub) const {
 // ---------------------------------------------------------------------------
 // Painting
 
-void CIconPainter24::Put(int32 x, int32 y, uint32 c) {
-  if (x < 0 || y < 0 || x >= m_w || y >= m_h) return;
-  uint8* p = m_bits + size_t(y) * m_row + size_t(x) * 3;
-  p[0] = uint8(c);
-  p[1] = uint8(c >> 8);
-  p[2] = uint8(c >> 16);
-}
-
-void CIconPainter24::Rectangle(int32 x0, int32 y0, int32 x1, int32 y1) {
-  if (m_brushOn)
-    for (int32 y = y0 + 1; y < y1; ++y)
-      for (int32 x = x0 + 1; x < x1; ++x) Put(x, y, m_brush);
-  if (!m_penOn) return;
-  for (int32 x = x0; x <= x1; ++x) {
-    Put(x, y0, m_pen);
-    Put(x, y1, m_pen);
-  }
-  for (int32 y = y0; y <= y1; ++y) {
-    Put(x0, y, m_pen);
-    Put(x1, y, m_pen);
-  }
-}
-
 bool CLayerIcon::Colour(uint32 kind, uint32& colour) const {
   TQ7_ASSERT_TEXT(m_pLayer, "m_pLayer");
   if (!m_pLayer) return false;
@@ -169,6 +147,57 @@ bool Usable(tq7Api::IBitmap& b) {
          b.GetRowLength() >= b.GetWidth() * 3;
 }
 
+// Draws through a 24-bit software draw context on a memory surface of the
+// bitmap's size: the bitmap's pixels (bytes R, G, B) are copied in first and
+// the result is copied back by Flush.
+class CSoftIconCanvas : public CIconCanvas {
+ public:
+  explicit CSoftIconCanvas(tq7Api::IBitmap& bitmap) : m_bitmap(bitmap) {}
+  ~CSoftIconCanvas() override { Flush(); }
+  bool Open() {
+    if (!m_context.Create(m_bitmap.GetWidth(), m_bitmap.GetHeight(), 1)) return false;
+    Copy(true);
+    return true;
+  }
+  void SaveState() override { m_context.SaveState(); }
+  void SetPen(int32 style, int32 width, uint32 colour) override { m_context.SetPen(style, width, colour); }
+  void SetBrush(int32 style, uint32 colour) override { m_context.SetBrush(style, colour); }
+  void Rectangle(int32 x0, int32 y0, int32 x1, int32 y1) override {
+    m_context.Rectangle(x0, y0, x1, y1);
+    m_dirty = true;
+  }
+  void Flush() override {
+    if (m_dirty) Copy(false);
+    m_dirty = false;
+  }
+
+ private:
+  // Copies between the bitmap and the surface, whose colour words map R to
+  // the third byte of a pixel.
+  void Copy(bool in) {
+    m_context.Lock();
+    uint8* surface = m_context.GetBits();
+    uint8* bits = static_cast<uint8*>(m_bitmap.GetBits());
+    const int32 w = m_bitmap.GetWidth(), h = m_bitmap.GetHeight();
+    for (int32 y = 0; y < h; ++y) {
+      uint8* s = surface + size_t(y) * m_context.GetLineSize();
+      uint8* b = bits + size_t(y) * m_bitmap.GetRowLength();
+      for (int32 x = 0; x < w; ++x, s += 3, b += 3) {
+        uint8* to = in ? s : b;
+        const uint8* from = in ? b : s;
+        to[0] = from[2];
+        to[1] = from[1];
+        to[2] = from[0];
+      }
+    }
+    m_context.Unlock();
+  }
+
+  tq7Api::IBitmap& m_bitmap;
+  tq7PSoftDrawContext24 m_context;
+  bool m_dirty = false;
+};
+
 void Frame(CIconCanvas& c, int32 w, int32 h) {
   c.SaveState();
   c.SetPen(1, 1, 0);
@@ -180,9 +209,9 @@ void Frame(CIconCanvas& c, int32 w, int32 h) {
 
 int32 CLayerIcon::Draw(tq7Api::IBitmap& bitmap) {
   if (!Usable(bitmap)) return -1;
-  CIconPainter24 painter(static_cast<uint8*>(bitmap.GetBits()), bitmap.GetWidth(), bitmap.GetHeight(),
-                         bitmap.GetRowLength());
-  return DrawOn(painter, bitmap);
+  CSoftIconCanvas canvas(bitmap);
+  if (!canvas.Open()) return -1;
+  return DrawOn(canvas, bitmap);
 }
 
 CLayerIcon* CLayerIcon::CloneIcon() const {
@@ -243,6 +272,7 @@ CLayerIcon* CLayerIconLetters::CloneIcon() const {
 
 int32 CLayerIconLetters::DrawOn(CIconCanvas& canvas, tq7Api::IBitmap& bitmap) {
   if (!m_bLettersOnly && CLayerIconOneColor::DrawOn(canvas, bitmap) != 0) return 1;
+  canvas.Flush();  // the letters go straight into the bitmap, over the box
   uint32 text = 0;
   if (!Colour(CLayer::eColor2, text)) return -1;
   TLayerHost* host = TLayerHost::Current();

@@ -74,31 +74,10 @@ class CIconCanvas {
   virtual void SetPen(int32 style, int32 width, uint32 colour) = 0;
   virtual void SetBrush(int32 style, uint32 colour) = 0;
   virtual void Rectangle(int32 x0, int32 y0, int32 x1, int32 y1) = 0;
+  // Puts what was drawn so far into the icon's bitmap.
+  virtual void Flush() {}
 };
 
-// Paints into 24-bit pixel memory (bytes R, G, B): a rectangle takes both
-// corners; the pen (not style 3) draws its edge, the brush fills inside it.
-class CIconPainter24 : public CIconCanvas {
- public:
-  CIconPainter24(uint8* bits, int32 w, int32 h, int32 rowLength) : m_bits(bits), m_w(w), m_h(h), m_row(rowLength) {}
-  void SaveState() override {}
-  void SetPen(int32 style, int32, uint32 colour) override {
-    m_penOn = style != 3;
-    m_pen = colour;
-  }
-  void SetBrush(int32, uint32 colour) override {
-    m_brushOn = true;
-    m_brush = colour;
-  }
-  void Rectangle(int32 x0, int32 y0, int32 x1, int32 y1) override;
-
- private:
-  void Put(int32 x, int32 y, uint32 c);
-  uint8* m_bits;
-  int32 m_w, m_h, m_row;
-  bool m_penOn = true, m_brushOn = false;
-  uint32 m_pen = 0, m_brush = 0;
-};
 
 // A 24-bit bitmap in memory that a client hands in.
 class CMemoryBitmap : public tq7Api::IBitmap {
