@@ -131,6 +131,7 @@ class AutoRotateNoResampling : public Generator<AutoRotateNoResampling> {
     hist_v.compute_root();
     hist_h.compute_root();
     sum_rows.compute_root().parallel(y);
+    sum_rows.update(0).parallel(y);
     totals.compute_root();
     stats_v.compute_root();
     stats_h.compute_root();
