@@ -4,12 +4,12 @@
 # folder of their own.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
-build="${BUILD_DIR:-$root/build}-tsan-map"
-if [ ! -f "$build/build.ninja" ]; then
+build="${BUILD_DIR:-$root/build}-tsan-wayline"
+if [ ! -f "$build/build.ninja" ] || ! grep -q "Src/Engine/Camera" "$build/CMakeCache.txt"; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DENABLE_TSAN=ON -DBUILD_PICTORN=OFF -DBUILD_FLASHFERRY=OFF -DBUILD_HANDSIGHT=OFF \
     -DBUILD_BENCHMARKS=OFF \
-    "-DWAYLINE_ONLY=Src/Platform;Src/Platform/Imaging;Src/Platform/Streams;Src/Platform/Files;Src/Platform/Text;Src/Engine/MapRes;Src/Engine/Utils;Src/Engine/QTMap;Src/Engine/Managers" \
+    "-DWAYLINE_ONLY=Src/Platform;Src/Platform/Imaging;Src/Platform/Streams;Src/Platform/Files;Src/Platform/Text;Src/Platform/Services;Src/SearchSys/src/Common;Src/SearchSys/src/Navigation;Src/SearchSys/src/Routing;Src/Engine/MapRes;Src/Engine/Utils;Src/Engine/QTMap;Src/Engine/Managers;Src/Platform/Periphery;Src/Engine/Camera" \
     >/dev/null
 fi
 jobs=$(nproc); [ "$jobs" -gt 4 ] && jobs=4

@@ -5,7 +5,7 @@
 # folder of their own.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
-build="${BUILD_DIR:-$root/build}-tsan-routing"
+build="${BUILD_DIR:-$root/build}-tsan-wayline"
 if [ ! -f "$build/build.ninja" ] || ! grep -q "Src/Engine/Camera" "$build/CMakeCache.txt"; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DENABLE_TSAN=ON -DBUILD_PICTORN=OFF -DBUILD_FLASHFERRY=OFF -DBUILD_HANDSIGHT=OFF \
