@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Runs the wayline tests that exercise threads under ThreadSanitizer, in one
+# build folder of their own:
+# - the routing engine (worker start, stop, waits and the flags the caller's
+#   thread reads) and the route-instance table (look-ups from a reporting
+#   thread under the caller's lock);
+# - the map frame (one content job per visible tile on the platform thread
+#   pool, waited for by the frame);
+# - the reading buffers (several readers stacking scratch space in a map's
+#   shared buffers under its locks).
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+build="${BUILD_DIR:-$root/build}-tsan-wayline"
+areas="Src/Platform;Src/Platform/Imaging;Src/Platform/Streams;Src/Platform/Files;Src/Platform/Text;Src/Platform/Services"
+areas+=";Src/SearchSys/src/Common;Src/SearchSys/src/Navigation;Src/SearchSys/src/Routing"
+areas+=";Src/Engine/MapRes;Src/Engine/Utils;Src/Engine/QTMap;Src/Engine/Managers;Src/Platform/Periphery;Src/Engine/Camera"
+if [ ! -f "$build/build.ninja" ] || ! grep -qF "$areas" "$build/CMakeCache.txt"; then
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DENABLE_TSAN=ON -DBUILD_PICTORN=OFF -DBUILD_FLASHFERRY=OFF -DBUILD_HANDSIGHT=OFF \
+    -DBUILD_BENCHMARKS=OFF "-DWAYLINE_ONLY=$areas" >/dev/null
+fi
+jobs=$(nproc); [ "$jobs" -gt 6 ] && jobs=6
+cmake --build "$build" -j "$jobs" --target wayline_routing_tests wayline_periphery_tests wayline_qtmap_tests \
+  wayline_searchcommon_tests
+export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
+# Some kernels randomise the address space more than ThreadSanitizer's
+# layout allows; run without randomisation when that is possible.
+runner=()
+if command -v setarch >/dev/null && setarch "$(uname -m)" -R true 2>/dev/null; then
+  runner=(setarch "$(uname -m)" -R)
+fi
+cd "$build"
+status=0
+# A CTest selection: prints its summary, fails unless every test passed.
+run_ctest() {
+  local name="$1" filter="$2"
+  "${runner[@]}" ctest --output-on-failure --timeout 300 -R "$filter" 2>&1 |
+    tee "$build/$name.log" | grep -E '^(Test project|[0-9]+% tests|Total Test time|The following|\s+[0-9]+ - )' || true
+  grep -q '100% tests passed' "$build/$name.log" || { echo "$name: failed"; status=1; }
+}
+# A gtest filter of one test program: fails on a failed test or a report.
+run_gtest() {
+  local name="$1" program="$2" filter="$3" path
+  path="$(find "$build" -name "$program" -type f -perm -u+x | head -n 1)"
+  "${runner[@]}" "$path" --gtest_filter="$filter" >"$build/$name.log" 2>&1 || true
+  tail -n 1 "$build/$name.log"
+  if ! grep -q '\[  PASSED  \]' "$build/$name.log" || grep -q 'ThreadSanitizer' "$build/$name.log"; then
+    echo "$name: failed"
+    status=1
+  fi
+}
+run_ctest routing '^wayline_routing_tests$'
+run_gtest route-instances wayline_periphery_tests 'RouteInstances.*'
+run_ctest map-frame '^MapFrameTest\.'
+run_gtest reading-buffers wayline_searchcommon_tests 'ReadingBuffersTest.*'
+exit $status
