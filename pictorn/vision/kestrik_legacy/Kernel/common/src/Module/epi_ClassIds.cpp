@@ -4,6 +4,7 @@
 #include "epi_DataChannel.h"
 #include "epi_ModuleList.h"
 #include "epi_Converters.h"
+#include "epi_RFLandmarker.h"
 #include "epi_RFObjectFinder.h"
 #include "erf_Init.h"
 
@@ -64,6 +65,7 @@ namespace
 		{ epi_CrpRszCnv_ID, &ebs_newObject< epi_CrpRszCnv > },
 		{ epi_HstEquCnv_ID, &ebs_newObject< epi_HstEquCnv > },
 		{ epi_PosCorCnv_ID, &ebs_newObject< epi_PosCorCnv > },
+		{ epi_RFLandmarker_ID, &ebs_newObject< epi_RFLandmarker > },
 		{ epi_RFObjectFinder_ID, &ebs_newObject< epi_RFObjectFinder > },
 		{ epi_SharedItem_ID, &ebs_newObject< epi_SharedItem > },
 		{ epi_SharedItemManager_ID, &ebs_newObject< epi_SharedItemManager > },
