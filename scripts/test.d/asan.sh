@@ -10,9 +10,14 @@ if [ ! -f "$build/build.ninja" ]; then
     -DENABLE_ASAN=ON -DBUILD_HANDSIGHT=OFF -DBUILD_FLASHFERRY=OFF \
     -DPICTORN_ONLY="vision/kestrik_legacy/Kernel;proto" -DBUILD_BENCHMARKS=OFF >/dev/null
 fi
-cmake --build "$build" -j "$(nproc)" >/dev/null
+# Build output is kept for a failed build only.
+if ! cmake --build "$build" -j "$(nproc)" >"$build/build.log" 2>&1; then
+  grep -E "^FAILED|error" "$build/build.log" | head -n 40
+  exit 1
+fi
 export ASAN_OPTIONS="detect_leaks=1 abort_on_error=0 ${ASAN_OPTIONS:-}"
 export UBSAN_OPTIONS="print_stacktrace=1 ${UBSAN_OPTIONS:-}"
+export LSAN_OPTIONS="suppressions=$root/scripts/test.d/wayline-lsan.supp ${LSAN_OPTIONS:-}"
 cd "$build"
 # The dependency check exercises outside libraries only.
 ctest -j "$(nproc)" --output-on-failure --timeout 600 -E '^dependency_check$' 2>&1 |

@@ -213,19 +213,19 @@ int32 tq7PStringBaseT<C>::AssignN(const C* s, uint32 n) {
   if (IsDynamic()) {
     if (n == 0 && m_pString == nullptr) return Reserve(0);
     if (Overlaps(s)) {
-      std::memmove(m_pString, s, n * sizeof(C));
+      if (n) std::memmove(m_pString, s, n * sizeof(C));
       m_pString[n] = 0;
       return 1;
     }
     if (!Reserve(n)) return 0;
-    std::memcpy(m_pString, s, n * sizeof(C));
+    if (n) std::memcpy(m_pString, s, n * sizeof(C));
     m_pString[n] = 0;
     return 1;
   }
   uint32 cap = GetCapacity();
   if (cap == 0) return 0;
   uint32 take = n < cap ? n : cap - 1;
-  std::memmove(m_pString, s, take * sizeof(C));
+  if (take) std::memmove(m_pString, s, take * sizeof(C));
   m_pString[take] = 0;
   return take == n ? 1 : 0;
 }

@@ -82,8 +82,10 @@ class CGenericResourceFile : public tq7Alloc {
 
 template <typename R>
 const R& CGenericResourceFile::TTranslationTable<R>::GetRecord(uint32 index) const {
-  static const R none{};
-  if (index >= records.size()) return none;
+  // Never destroyed: its strings would go back to the memory manager after
+  // it has gone at exit.
+  static const R* none = new R();
+  if (index >= records.size()) return *none;
   return records[index];
 }
 

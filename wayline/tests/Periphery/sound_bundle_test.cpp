@@ -25,6 +25,9 @@ class Sound : public tq7Api::ISound {
   explicit Sound(std::initializer_list<uint16> list) {
     for (uint16 id : list) ids.push_back(id);
   }
+  explicit Sound(const std::vector<uint16>& list) {
+    for (uint16 id : list) ids.push_back(id);
+  }
   const tq7Api::Sound::IdList& GetIds() const override { return ids; }
   tq7Api::Sound::IdList ids;
 };
@@ -175,7 +178,7 @@ TEST_F(SoundBundles, IdListsBecomeOneJoinedStream) {
   ASSERT_EQ(0, Open(b, Write({"TQ7AN_01", "TQ7LANE_08", "TQ7LANE_11", "TQ7UN_04_ALT_3", "TQ7SLOGAN"})));
   SourceList list;
   struct Case {
-    std::initializer_list<uint16> ids;
+    std::vector<uint16> ids;
     Bytes want;
   };
   const std::vector<Case> cases = {

@@ -5,15 +5,16 @@
 #pragma once
 #include "Platform/TQ7Time.h"
 #include "Platform/TQ7Types.h"
-#include "Platform/stl/vector.h"
+#include <vector>
 
 struct TNightSpan {
   int64 from;
   int64 to;  // exclusive
 };
 
-inline tq7std::vector<TNightSpan>& NightTable() {
-  static tq7std::vector<TNightSpan> table;
+// A plain vector: the table outlives the memory manager at exit.
+inline std::vector<TNightSpan>& NightTable() {
+  static std::vector<TNightSpan> table;
   return table;
 }
 

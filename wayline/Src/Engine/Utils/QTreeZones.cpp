@@ -46,11 +46,18 @@ uint32 CQTreeZonesDef<unsigned int>::GetZone(uint32 tileId, uint32* indexInZone)
   uint32 c, r, l;
   DecodeTileId(tileId, c, r, l);
   const TRange& range = RangeOf(l);
-  uint32 dl = l - range.first;
+  // A level outside the range (a damaged or foreign tile id) has no place
+  // in a zone: index 0, and the shifts stay within the word.
+  const bool inRange = l >= range.first && l <= range.last && l - range.first < 15;
+  uint32 dl = inRange ? l - range.first : 0;
   if (indexInZone) {
-    uint32 mask = (1u << dl) - 1;
-    uint32 above = ((1u << (2 * (range.last - l))) - 1) / 3;
-    *indexInZone = ((r & mask) << dl) + (c & mask) + above * (1u << (2 * (dl + 1)));
+    if (!inRange) {
+      *indexInZone = 0;
+    } else {
+      uint32 mask = (1u << dl) - 1;
+      uint32 above = ((1u << (2 * (range.last - l))) - 1) / 3;
+      *indexInZone = ((r & mask) << dl) + (c & mask) + above * (1u << (2 * (dl + 1)));
+    }
   }
   return MakeTileId(c >> dl, r >> dl, range.first);
 }
