@@ -291,8 +291,9 @@ TEST_F(RoutingEngineTest, StartWritesTheHintIntoTheFirstWaypoint) {
   options.routeType = 1;
   options.vehicleType = 2;
   ASSERT_TRUE(e->StartRouteComputing(nullptr, false));
-  EXPECT_EQ(1, e->GetRoutingInfo().nStartDir);
   WaitForThreadEnd(e);
+  // Read once the run is over: the run writes the directions it used.
+  EXPECT_EQ(1, e->GetRoutingInfo().nStartDir);
   EXPECT_EQ(24, e->GetWaypoints()->GetWaypoint(0)->m_nLinkId);
   EXPECT_EQ(1u, e->GetRouteType());
   EXPECT_EQ(2u, e->GetVehicleType());
