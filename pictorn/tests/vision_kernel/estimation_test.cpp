@@ -111,7 +111,7 @@ namespace
 			outL << "\n";
 		}
 		std::string fileL = dirL.write( "blocks.txt", outL.str() );
-		return pythonRows( "spectral.py", std::string( modeA ) + " " + fileL );
+		return pythonRows( "eigen_svd.py", std::string( modeA ) + " " + fileL );
 	}
 }
 

@@ -66,7 +66,7 @@ class Crashes : public DatabaseTest {
     return db.Close(true) ? 0 : 1;
   }
 
-  std::string Options() { return "--spec B=15,len16,signed --spec C=13,raw8"; }
+  std::string Options() { return "--layout B=15,len16,signed --layout C=13,raw8"; }
 
   // Runs script once per write, with that write failing in the given way.
   void EveryWrite(const std::function<int(const std::string&, const std::string&)>& script, const Bytes& old,

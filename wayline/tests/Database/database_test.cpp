@@ -78,8 +78,8 @@ TEST_F(DatabaseFiles, WorkedFileByteForByte) {
   put32(97, 181);
   std::memcpy(want.data() + 181, body.data(), body.size());
   EXPECT_EQ(want, ReadAll(path));
-  EXPECT_TRUE(Checked(path, "--spec T=7,raw10"));
-  EXPECT_EQ(std::vector<std::string>{"T 5 " + Hex(body)}, Content(path, "--spec T=7,raw10"));
+  EXPECT_TRUE(Checked(path, "--layout T=7,raw10"));
+  EXPECT_EQ(std::vector<std::string>{"T 5 " + Hex(body)}, Content(path, "--layout T=7,raw10"));
 }
 
 TEST_F(DatabaseFiles, TableNames) {

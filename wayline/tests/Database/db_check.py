@@ -8,11 +8,11 @@
 
 Options:
   --base B                 offset of the database in the file (default 0)
-  --spec NAME=ORDER,BODY[,v0][,signed]
+  --layout NAME=ORDER,BODY[,v0][,signed]
                            how a table is laid out: ORDER 7, 13 or 15; BODY
                            len16 (16-bit length then bytes), rawN (N bytes) or
                            value (no record bodies); v0 for untagged headers;
-                           signed for int32 keys. Tables without a spec are
+                           signed for int32 keys. Tables without a layout are
                            order 7, len16.
 """
 import struct
@@ -56,8 +56,8 @@ class Reader:
             raise Fault("%s at %d (+%d) outside the file" % (what, off, n))
 
 
-def parse_specs(args):
-    specs = {}
+def parse_layouts(args):
+    layouts = {}
     base = 0
     rest = []
     i = 0
@@ -67,17 +67,17 @@ def parse_specs(args):
             base = int(args[i + 1])
             i += 2
             continue
-        if a == "--spec":
+        if a == "--layout":
             name, _, desc = args[i + 1].partition("=")
             parts = desc.split(",")
-            spec = {"order": int(parts[0]), "body": parts[1] if len(parts) > 1 else "len16",
+            layout = {"order": int(parts[0]), "body": parts[1] if len(parts) > 1 else "len16",
                     "v0": "v0" in parts[2:], "signed": "signed" in parts[2:]}
-            specs[name] = spec
+            layouts[name] = layout
             i += 2
             continue
         rest.append(a)
         i += 1
-    return base, specs, rest
+    return base, layouts, rest
 
 
 def read_directory(r):
@@ -109,10 +109,10 @@ def read_directory(r):
     return count, entries
 
 
-def read_header(r, d, spec):
+def read_header(r, d, layout):
     h = {"offset": d}
     p = d
-    if spec["v0"]:
+    if layout["v0"]:
         h["version"] = 0
     else:
         tag = bytes(r.data[p:p + 6])
@@ -167,9 +167,9 @@ def cluster_bytes(r, h, first_data, skip, n):
     return out
 
 
-def record_body(r, h, spec, off):
+def record_body(r, h, layout, off):
     link = 0 if h["flags"] & 1 else 4
-    body = spec["body"]
+    body = layout["body"]
     if body == "value":
         return struct.pack("<I", off)
     if h["cluster"]:
@@ -187,14 +187,14 @@ def record_body(r, h, spec, off):
     raise Fault("unknown body kind %s" % body)
 
 
-def walk_table(r, name, d, spec, faults, out_nodes=None, out_records=None):
-    n_order = spec["order"]
+def walk_table(r, name, d, layout, faults, out_nodes=None, out_records=None):
+    n_order = layout["order"]
     t = (n_order + 1) // 2
     slot = 2 + 8 * n_order + 4 * (n_order + 1)
-    h = read_header(r, d, spec)
+    h = read_header(r, d, layout)
     unique = bool(h["flags"] & 1)
     no_body = bool(h["flags"] & 2)
-    key_fmt = "<i" if spec["signed"] else "<I"
+    key_fmt = "<i" if layout["signed"] else "<I"
     seen_nodes = set()
     leaf_depths = set()
     keys = []
@@ -266,7 +266,7 @@ def walk_table(r, name, d, spec, faults, out_nodes=None, out_records=None):
                         offs.append(cur)
                 for o in offs:
                     records[0] += 1
-                    body = b"" if no_body and spec["body"] != "value" else record_body(r, h, spec, o)
+                    body = b"" if no_body and layout["body"] != "value" else record_body(r, h, layout, o)
                     if out_records is not None:
                         out_records.append("%s %d %s" % (name, k, body.hex()))
 
@@ -297,7 +297,7 @@ def main(argv):
         print(__doc__)
         return 2
     mode = argv[0]
-    base, specs, rest = parse_specs(argv[1:])
+    base, layouts, rest = parse_layouts(argv[1:])
     path = rest[-1]
     with open(path, "rb") as f:
         data = f.read()
@@ -310,23 +310,23 @@ def main(argv):
         if mode == "dump":
             lines.append("file %s: %d bytes, base %d, %d tables" % (path, len(data), base, count))
         for name, off in entries:
-            spec = specs.get(name, default)
+            layout = layouts.get(name, default)
             if mode == "dump":
                 lines.append("entry %r at %d" % (name, off))
                 try:
-                    h = read_header(r, off + 36, spec)
+                    h = read_header(r, off + 36, layout)
                     lines.append("%s: header %s" % (name, h))
                     nodes = []
-                    walk_table(r, name, off + 36, spec, faults, out_nodes=nodes)
+                    walk_table(r, name, off + 36, layout, faults, out_nodes=nodes)
                     lines.extend(nodes)
                 except Fault as e:
                     lines.append("%s: FAULT %s" % (name, e))
             elif mode == "content":
                 recs = []
-                walk_table(r, name, off + 36, spec, faults, out_records=recs)
+                walk_table(r, name, off + 36, layout, faults, out_records=recs)
                 lines.extend(recs)
             else:
-                walk_table(r, name, off + 36, spec, faults)
+                walk_table(r, name, off + 36, layout, faults)
     except Fault as e:
         faults.append(str(e))
     except struct.error as e:

@@ -118,8 +118,8 @@ TEST_F(Erasing, FixedSizeSlotsAreReused) {
   EXPECT_EQ(0, t.Header().freeRecord);
   EXPECT_EQ(size, db.StreamSize());
   ASSERT_EQ(1, db.Close(true));
-  EXPECT_TRUE(Checked(path, "--spec F=7,raw8"));
-  EXPECT_EQ(5u, Content(path, "--spec F=7,raw8").size());
+  EXPECT_TRUE(Checked(path, "--layout F=7,raw8"));
+  EXPECT_EQ(5u, Content(path, "--layout F=7,raw8").size());
 
   // A reference into the headers is refused: the free link would overwrite
   // "ASDB1".
@@ -159,7 +159,7 @@ TEST_F(Erasing, CopyToCompactsIntoANewFile) {
   EXPECT_EQ(1, t.HasGarbage());
   EXPECT_NE(0, t.Header().freeNode);
   ASSERT_EQ(1, db.Flush(false, false));
-  auto before = Content(path, "--spec T=13,len16");
+  auto before = Content(path, "--layout T=13,len16");
 
   dbDatabase out;
   ASSERT_EQ(1, out.Create(W(dest).c_str(), nullptr, 0));
@@ -171,15 +171,15 @@ TEST_F(Erasing, CopyToCompactsIntoANewFile) {
   t.Detach();
   ASSERT_EQ(1, out.Close(true));
   ASSERT_EQ(1, db.Close(true));
-  EXPECT_TRUE(Checked(dest, "--spec T=13,len16"));
-  EXPECT_EQ(before, Content(dest, "--spec T=13,len16"));
-  EXPECT_EQ(before, Content(path, "--spec T=13,len16"));  // the source is unchanged
+  EXPECT_TRUE(Checked(dest, "--layout T=13,len16"));
+  EXPECT_EQ(before, Content(dest, "--layout T=13,len16"));
+  EXPECT_EQ(before, Content(path, "--layout T=13,len16"));  // the source is unchanged
   EXPECT_LT(ReadAll(dest).size(), ReadAll(path).size());
 }
 
 // --- round trips against a model ---
 
-struct RunSpec {
+struct RunLayout {
   const char* name;
   uint32 order;
   bool unique;
@@ -189,23 +189,23 @@ struct RunSpec {
   uint32 tables;
 };
 
-void PrintTo(const RunSpec& s, std::ostream* os) { *os << s.name; }
+void PrintTo(const RunLayout& s, std::ostream* os) { *os << s.name; }
 
 template <typename Table>
-void RoundTrip(DatabaseTest& test, const std::string& path, const RunSpec& spec, uint32 seed) {
+void RoundTrip(DatabaseTest& test, const std::string& path, const RunLayout& layout, uint32 seed) {
   typedef typename Table::key_type K;
   std::mt19937 rng(seed);
-  const uint32 kTables = spec.tables;
+  const uint32 kTables = layout.tables;
   std::vector<std::multimap<K, Bytes>> model(kTables);
   std::string opts;
   const char* names[] = {"T0", "T1", "T2"};
   for (uint32 i = 0; i < kTables; ++i) {
-    opts += std::string(" --spec ") + names[i] + "=" + std::to_string(spec.order) +
-            (spec.fixed ? ",raw12" : ",len16") + (std::is_signed<K>::value ? ",signed" : "");
+    opts += std::string(" --layout ") + names[i] + "=" + std::to_string(layout.order) +
+            (layout.fixed ? ",raw12" : ",len16") + (std::is_signed<K>::value ? ",signed" : "");
   }
-  opts += " --base " + std::to_string(spec.base);
+  opts += " --base " + std::to_string(layout.base);
   auto body = [&]() {
-    if (spec.fixed) {
+    if (layout.fixed) {
       Bytes b(12);
       for (auto& x : b) x = uint8(rng());
       return b;
@@ -216,11 +216,11 @@ void RoundTrip(DatabaseTest& test, const std::string& path, const RunSpec& spec,
   };
   {
     dbDatabase db;
-    ASSERT_EQ(1, db.Create(W(path).c_str(), nullptr, spec.base));
+    ASSERT_EQ(1, db.Create(W(path).c_str(), nullptr, layout.base));
     std::vector<std::unique_ptr<Table>> t;
     for (uint32 i = 0; i < kTables; ++i) {
       t.emplace_back(new Table());
-      ASSERT_EQ(1, t[i]->Create(db, (const wchar*)W(names[i]).c_str(), 0, spec.unique, spec.fixed, spec.cluster, 0,
+      ASSERT_EQ(1, t[i]->Create(db, (const wchar*)W(names[i]).c_str(), 0, layout.unique, layout.fixed, layout.cluster, 0,
                                 false));
     }
     for (uint32 step = 0; step < 1500; ++step) {
@@ -248,10 +248,10 @@ void RoundTrip(DatabaseTest& test, const std::string& path, const RunSpec& spec,
         Bytes b = body();
         BlobRecord blob(b);
         RawRecord raw(b);
-        dbrecord& rec = spec.fixed ? static_cast<dbrecord&>(raw) : static_cast<dbrecord&>(blob);
+        dbrecord& rec = layout.fixed ? static_cast<dbrecord&>(raw) : static_cast<dbrecord&>(blob);
         bool exists = m.count(key) > 0;
         int r = tab.Insert(key, rec, 0, 0);
-        if (spec.unique && exists) {
+        if (layout.unique && exists) {
           ASSERT_EQ(0, r);
         } else {
           ASSERT_EQ(1, r) << step;
@@ -269,36 +269,36 @@ void RoundTrip(DatabaseTest& test, const std::string& path, const RunSpec& spec,
     ASSERT_EQ(1, db.Close(true));
     EXPECT_EQ(0, test.AssertCount());
   }
-  ASSERT_TRUE(Checked(path, opts)) << spec.name;
+  ASSERT_TRUE(Checked(path, opts)) << layout.name;
   std::vector<std::string> want;
   for (uint32 i = 0; i < kTables; ++i)
     for (auto& kv : model[i]) want.push_back(std::string(names[i]) + " " + std::to_string(kv.first) + " " + Hex(kv.second));
-  EXPECT_EQ(want, Content(path, opts)) << spec.name;
+  EXPECT_EQ(want, Content(path, opts)) << layout.name;
 
   // Read back through the engine, read-only, with the least cache.
   dbDatabase db;
-  ASSERT_EQ(1, db.OpenFile(W(path).c_str(), nullptr, true, spec.base, 0));
+  ASSERT_EQ(1, db.OpenFile(W(path).c_str(), nullptr, true, layout.base, 0));
   std::vector<std::string> got;
   for (uint32 i = 0; i < kTables; ++i) {
     Table tab;
     ASSERT_EQ(1, tab.Open(db, (const wchar*)W(names[i]).c_str(), 0, false));
     BlobRecord blob;
     RawRecord raw(12);
-    dbrecord& rec = spec.fixed ? static_cast<dbrecord&>(raw) : static_cast<dbrecord&>(blob);
+    dbrecord& rec = layout.fixed ? static_cast<dbrecord&>(raw) : static_cast<dbrecord&>(blob);
     for (auto it = tab.Begin(); !it.empty(); it.Next()) {
       ASSERT_EQ(1, tab.ReadRecord(it, rec, 0));
       got.push_back(std::string(names[i]) + " " + std::to_string(it.key()) + " " +
-                    Hex(spec.fixed ? raw.bytes : blob.bytes));
+                    Hex(layout.fixed ? raw.bytes : blob.bytes));
     }
   }
   db.Close(false);
-  EXPECT_EQ(want, got) << spec.name;
+  EXPECT_EQ(want, got) << layout.name;
 }
 
-class RoundTrips : public DatabaseTest, public ::testing::WithParamInterface<RunSpec> {};
+class RoundTrips : public DatabaseTest, public ::testing::WithParamInterface<RunLayout> {};
 
 TEST_P(RoundTrips, RandomWorkMatchesTheModel) {
-  const RunSpec& s = GetParam();
+  const RunLayout& s = GetParam();
   std::string path = P(std::string(s.name) + ".db");
   for (uint32 seed : {1u, 2u}) {
     if (s.order == 7) RoundTrip<Table7>(*this, path, s, seed);
@@ -309,17 +309,17 @@ TEST_P(RoundTrips, RandomWorkMatchesTheModel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tables, RoundTrips,
-                         ::testing::Values(RunSpec{"o7_unique", 7, true, false, 0, 0, 1},
-                                           RunSpec{"o7_multi", 7, false, false, 0, 0, 1},
-                                           RunSpec{"o13_unique", 13, true, false, 0, 0, 1},
-                                           RunSpec{"o13_multi", 13, false, false, 0, 0, 1},
-                                           RunSpec{"o15_unique", 15, true, false, 0, 0, 1},
-                                           RunSpec{"o15_multi", 15, false, false, 0, 0, 1},
-                                           RunSpec{"three_tables_base68", 7, false, false, 0, 68, 3},
-                                           RunSpec{"fixed", 13, true, true, 0, 0, 1},
-                                           RunSpec{"fixed_multi", 7, false, true, 0, 0, 2},
-                                           RunSpec{"clusters", 15, false, false, 24, 0, 2}),
-                         [](const ::testing::TestParamInfo<RunSpec>& i) { return std::string(i.param.name); });
+                         ::testing::Values(RunLayout{"o7_unique", 7, true, false, 0, 0, 1},
+                                           RunLayout{"o7_multi", 7, false, false, 0, 0, 1},
+                                           RunLayout{"o13_unique", 13, true, false, 0, 0, 1},
+                                           RunLayout{"o13_multi", 13, false, false, 0, 0, 1},
+                                           RunLayout{"o15_unique", 15, true, false, 0, 0, 1},
+                                           RunLayout{"o15_multi", 15, false, false, 0, 0, 1},
+                                           RunLayout{"three_tables_base68", 7, false, false, 0, 68, 3},
+                                           RunLayout{"fixed", 13, true, true, 0, 0, 1},
+                                           RunLayout{"fixed_multi", 7, false, true, 0, 0, 2},
+                                           RunLayout{"clusters", 15, false, false, 24, 0, 2}),
+                         [](const ::testing::TestParamInfo<RunLayout>& i) { return std::string(i.param.name); });
 
 }  // namespace
 }  // namespace db_test

@@ -123,8 +123,8 @@ TEST_F(Tables, OlderHeaderVersionsStayAsTheyAre) {
     f[root + 90] = 1;  // body: length 1, byte 0x33
     f[root + 92] = 0x33;
     WriteAll(path, f);
-    std::string spec = version == 0 ? "--spec T=7,len16,v0" : "";
-    ASSERT_TRUE(Checked(path, spec));
+    std::string layout = version == 0 ? "--layout T=7,len16,v0" : "";
+    ASSERT_TRUE(Checked(path, layout));
 
     dbDatabase db;
     ASSERT_EQ(1, db.OpenFile(W(path).c_str(), nullptr, false, 0, 0));
@@ -143,8 +143,8 @@ TEST_F(Tables, OlderHeaderVersionsStayAsTheyAre) {
     } else {
       EXPECT_EQ(0, std::memcmp(g.data() + 45, "ASBT1", 6));
     }
-    EXPECT_TRUE(Checked(path, spec)) << version;
-    EXPECT_EQ((std::vector<std::string>{"T 3 33", "T 8 44"}), Content(path, spec));
+    EXPECT_TRUE(Checked(path, layout)) << version;
+    EXPECT_EQ((std::vector<std::string>{"T 3 33", "T 8 44"}), Content(path, layout));
   }
 }
 
@@ -249,7 +249,7 @@ TEST_F(Tables, LookupsInsertsAndRefusals) {
   EXPECT_EQ(1, values.LoadRecord(77, back));
   EXPECT_EQ(-5, back.value);
   ASSERT_EQ(1, db.Close(true));
-  EXPECT_TRUE(Checked(path, "--spec V=7,value"));
+  EXPECT_TRUE(Checked(path, "--layout V=7,value"));
 }
 
 TEST_F(Tables, AFlushAfterACleanFlushWritesNothing) {
@@ -271,7 +271,7 @@ TEST_F(Tables, AFlushAfterACleanFlushWritesNothing) {
   EXPECT_EQ(3u, hook.writes);
   dbSetFileHook(nullptr);
   ASSERT_EQ(1, db.Close(true));
-  EXPECT_TRUE(Checked(path, "--spec T=15,len16,signed"));
+  EXPECT_TRUE(Checked(path, "--layout T=15,len16,signed"));
 }
 
 TEST_F(Tables, FixedSizeRecordsKeepOneLength) {
@@ -291,7 +291,7 @@ TEST_F(Tables, FixedSizeRecordsKeepOneLength) {
   ASSERT_EQ(1, t.Open(db, u"F", 0, false));
   EXPECT_EQ(0, t.Insert(3, two, 0, 0));
   ASSERT_EQ(1, db.Close(true));
-  EXPECT_TRUE(Checked(path, "--spec F=7,raw6"));
+  EXPECT_TRUE(Checked(path, "--layout F=7,raw6"));
 }
 
 // A failed record write leaves no key behind (a key without records made
@@ -377,7 +377,7 @@ TEST_F(Tables, ClusteredAndPreallocatedTablesRoundTrip) {
     }
     ASSERT_EQ(1, db.Close(true));
   }
-  EXPECT_TRUE(Checked(path, "--spec C=13,len16 --spec P=13,len16"));
+  EXPECT_TRUE(Checked(path, "--layout C=13,len16 --layout P=13,len16"));
   dbDatabase db;
   ASSERT_EQ(1, db.OpenFile(W(path).c_str(), nullptr, true, 0, 4096));
   Table13 c;
@@ -389,7 +389,7 @@ TEST_F(Tables, ClusteredAndPreallocatedTablesRoundTrip) {
     got.push_back("C " + std::to_string(it.key()) + " " + Hex(r.bytes));
   }
   db.Close(false);
-  auto all = Content(path, "--spec C=13,len16 --spec P=13,len16");
+  auto all = Content(path, "--layout C=13,len16 --layout P=13,len16");
   all.resize(60);
   EXPECT_EQ(all, got);
 }
