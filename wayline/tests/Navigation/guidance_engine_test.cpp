@@ -198,10 +198,13 @@ TEST_F(GuidanceEngineTest, PositionsLostWhileGuiding) {
   EXPECT_EQ(resets, engine().GetProgress().nProgressResets);
   EXPECT_EQ(1, engine().GetNavInfo().bPoorGps);
   EXPECT_EQ(-1, facade->GetEngine()->GetCurrentLinkId());
+  host.viewMode1or4 = true;  // the voice view: the last turn is spoken once
   Step(none, 1000);
   EXPECT_EQ(resets + 1, engine().GetProgress().nProgressResets);
+  EXPECT_EQ(1, engine().GetProgress().nSpokenTurnDecisions);
   Step(none, 1000);
   EXPECT_EQ(resets + 1, engine().GetProgress().nProgressResets);
+  EXPECT_EQ(1, engine().GetProgress().nSpokenTurnDecisions);
 }
 
 TEST_F(GuidanceEngineTest, WithoutAMapReaderTheNavigationRecordIsNotFilled) {

@@ -3,16 +3,52 @@
 #include <memory>
 
 #include "RoadNetwork/RoadNetworkDouble.h"
+#include "RoadNetwork/TestStrings.h"
 #include "RoadNetwork/TownPlan.h"
+#include "../Routing/routing_fixture.h"
 
 namespace nav_test {
 
 struct GuidanceMap::Impl {
-  Impl(bool attachFails, unsigned mapId) : install(mapId, net.get()) { net->SetAttachFails(attachFails); }
+  Impl(bool attachFails, unsigned mapId) : mapId(mapId), install(mapId, net.get()) { net->SetAttachFails(attachFails); }
+  ~Impl() {
+    if (routing) CRoutingEngine::Destroy(routing);
+  }
+  unsigned mapId;
   roadnet_test::Town town = roadnet_test::MakeTown();
   std::unique_ptr<roadnet_test::RoadNetworkDouble> net = roadnet_test::BuildNetwork(town.spec);
   roadnet_test::ScopedMapInstall install;
+  roadnet_test::TestStrings strings;
+  routing_test::InstantTraffic traffic;
+  routing_test::NoRoadblocks roadblocks;
+  routing_test::FixedRouteOptions options;
+  CRoutingEngine* routing = nullptr;
+  // The routing engine reads the town under a map id of its own.
+  std::unique_ptr<roadnet_test::RoadNetworkDouble> routingNet;
+  std::unique_ptr<roadnet_test::ScopedMapInstall> routingInstall;
 };
+
+CRoutingEngine* GuidanceMap::RoutedEngine() {
+  if (m_p->routing) return m_p->routing;
+  const unsigned kRoutingMap = 9;
+  m_p->routingNet = roadnet_test::BuildNetwork(m_p->town.spec);
+  m_p->routingInstall.reset(new roadnet_test::ScopedMapInstall(kRoutingMap, m_p->routingNet.get()));
+  CRoutingEngine* e = CRoutingEngine::Create();
+  m_p->routing = e;
+  if (!e->Init(roadnet_test::FakeReader(), &m_p->strings, kRoutingMap, &m_p->traffic, &m_p->roadblocks)) return nullptr;
+  e->SetRouteOptions(&m_p->options, nullptr);
+  roadnet_test::RoadNetworkDouble& net = *m_p->routingNet;
+  const roadnet_test::Town& town = m_p->town;
+  CBaseWaypoint a, b;
+  a.SetPosition(net.MapNear(town.grid[0][0], 50, 5));
+  b.SetPosition(net.MapNear(town.grid[4][3], -50, 5));
+  if (!e->GetWaypoints()->InsertWaypoint(a, 0, true) || !e->GetWaypoints()->InsertWaypoint(b, 1, true)) return nullptr;
+  if (!e->StartRouteComputing(nullptr, false)) return nullptr;
+  while (e->HasThread()) tq7PThread::Sleep(1);
+  if (!e->IsRouteAvailable(false)) return nullptr;
+  e->SetRouteDelivered(true);
+  return e;
+}
 
 GuidanceMap::GuidanceMap(bool attachFails, unsigned mapId) : m_p(new Impl(attachFails, mapId)) {}
 GuidanceMap::~GuidanceMap() { delete m_p; }

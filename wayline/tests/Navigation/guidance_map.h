@@ -3,6 +3,8 @@
 // the road-network double's).
 #pragma once
 
+class CRoutingEngine;
+
 namespace nav_test {
 
 class GuidanceMap {
@@ -12,6 +14,9 @@ class GuidanceMap {
   ~GuidanceMap();
   GuidanceMap(const GuidanceMap&) = delete;
   GuidanceMap& operator=(const GuidanceMap&) = delete;
+  // A routing engine over the town with a calculated and delivered route
+  // across it (owned by the map; null when the run failed).
+  CRoutingEngine* RoutedEngine();
 
  private:
   struct Impl;

@@ -9,7 +9,10 @@
 #include "../Engine/engine_fixture.h"
 #include "SearchSys/inc/Navigation/Smoother.h"
 #include "Engine/Standins/Sun.h"
+#include "support/run_command.h"
 #include "support/sound_id_recorder.h"
+#include "Engine/Standins/RoutePreferencesImpl.h"
+#include "SearchSys/inc/Navigation/MatchInfo.h"
 
 namespace navsys_test {
 namespace {
@@ -23,6 +26,18 @@ class Listener : public tq7Api::IAlarmListener {
   void OnDayNight(bool n) override { events.push_back(n ? "night" : "day"); }
   std::vector<std::string> events;
 };
+
+class InstructionListener : public IInstructionListener {
+ public:
+  void OnInstruction(CNavigationInfo* info) override {
+    last = info;
+    ++calls;
+  }
+  CNavigationInfo* last = nullptr;
+  int calls = 0;
+};
+
+std::u16string Str(const tq7PWString& s) { return std::u16string(s.GetString()); }
 
 class NavigationSysTest : public engine_test::EngineTest {
  protected:
@@ -48,6 +63,52 @@ class NavigationSysTest : public engine_test::EngineTest {
     nav().GpsDataUpdated(l, bindMap);
   }
   static TQ7::TAdvancedLocation Fix(double lat, double lon) { return NavigationFix(lat, lon); }
+  tq7GpsAndNav& gn() { return *nav().GetGpsAndNav()->GetEngine(); }
+  CNavigationInfo& info() { return *nav().GetNavigationInfo(); }
+  // Guidance along a calculated route of the town, bound as route 5.
+  void StartGuidance() {
+    CRoutingEngine* routed = guidanceMap->RoutedEngine();
+    ASSERT_NE(nullptr, routed);
+    CJSRClient* client = server.GetClient();
+    client->GetNavigationService(true);
+    nav().SetRoutingObj(routed, 5, client, 0xFFFFFFFFu);
+    nav().SetNavigationActive(true);
+    ASSERT_TRUE(nav().IsGuidanceRunning());
+    gn().GetProgress().nGuidanceState = 7;
+    gn().GetProgress().match.nPathLinkID = 3;
+  }
+  // A record the guidance engine has filled for the next location.
+  void FillRecord() {
+    TNavInfo& r = gn().NavInfo();
+    r.wszCurrentCountry = u"NLD";
+    r.wszCurrentStreet = u"Main Street";
+    r.arrCurrentNames.resize(1);
+    r.arrCurrentNames[0].m_wszText = u"N201";
+    r.nCurrentRoadClass = 3;
+    r.bLinkData = 0;
+    r.wszNextCountry = u"NLD";
+    r.wszNextStreet = u"Oak Lane";
+    r.nNextExitNumber = 2;
+    r.nNextType = 25;
+    r.nNextCount = 1;
+    r.nFollowingType = 22;
+    r.nDistToNextTurn = 420;
+    r.nTimeToNextTurn = 31;
+    r.nDistNextToFollowing = 900;
+    r.arrSegmentWords[0] = 7;
+    r.arrSegmentWords[1] = 8;
+    r.nextJunction.m_nKind = 4;
+    r.signpost.text = u"Centrum";
+    r.signpost.items.resize(1);
+    r.signpost.items[0].text = u"A4";
+    r.wszNextDestination = u"Oak Lane (N44)";
+    r.nTimeToDestination = 300;
+    r.nTimeToWaypoint = 200;
+    r.nDistToDestination = 4000;
+    r.nDistToWaypoint = 2500;
+    r.nBearingToWaypoint = 170;
+    r.nStraightDistance = 3100;
+  }
   CAlarmService alarm;
   Listener listener;
 };
@@ -369,6 +430,340 @@ TEST_F(NavigationSysTest, TheGuidanceEngineSpeaksThroughThePromptOfTheScene) {
   // The engine is made again on a second start; the routing engine is kept.
   EXPECT_TRUE(scene().InitNavSys(nullptr));
   EXPECT_EQ(nullptr, nav().GetGpsAndNav()->GetEngine()->GetAudioPrompt());
+}
+
+TEST_F(NavigationSysTest, WithoutGuidanceOnlyTheCurrentRoadReachesTheInstruction) {
+  InstructionListener listener;
+  scene().SetInstructionListener(&listener);
+  FillRecord();
+  Feed(Fix(52.5, 4.9));
+  EXPECT_EQ(u"NLD", Str(info().currentCountry));
+  EXPECT_EQ(u"Main Street", Str(info().currentStreet));
+  ASSERT_EQ(1u, info().currentNumbers.size());
+  EXPECT_EQ(u"N201", Str(info().currentNumbers[0].m_wszText));
+  EXPECT_EQ(3, info().currentRoadClass);
+  EXPECT_FALSE(info().linkData);
+  EXPECT_EQ(u"", Str(info().nextStreet));
+  EXPECT_EQ(0.0, info().distToNextTurn);
+  EXPECT_EQ(1, listener.calls);
+  EXPECT_EQ(&info(), listener.last);
+  EXPECT_EQ(0, service().instructionsPublished) << "handed to the service only while guiding";
+  scene().SetInstructionListener(nullptr);
+}
+
+TEST_F(NavigationSysTest, WhileGuidingTheNextInstructionIsFilledAndPublished) {
+  InstructionListener listener;
+  scene().SetInstructionListener(&listener);
+  StartGuidance();
+  FillRecord();
+  gn().GetProgress().nNextTurnSegID = 2;
+  Feed(Fix(52.5, 4.9));
+  CNavigationInfo& i = info();
+  EXPECT_EQ(u"Oak Lane", Str(i.nextStreet));
+  EXPECT_EQ(2, i.nextExitNumber);
+  EXPECT_EQ(25, i.icons[0].type);
+  EXPECT_EQ(1, i.icons[0].count);
+  EXPECT_FALSE(i.icons[0].waypoint);
+  EXPECT_EQ(22, i.icons[1].type);
+  EXPECT_TRUE(i.icons[1].waypoint) << "a waypoint ahead of the destination";
+  EXPECT_EQ(420.0, i.distToNextTurn);
+  EXPECT_EQ(31u, i.timeToNextTurn);
+  EXPECT_EQ(900.0, i.distToSecondTurn);
+  EXPECT_EQ(7, i.turns[0].value);
+  EXPECT_EQ(8, i.turns[1].value);
+  EXPECT_EQ(4, i.turns[0].geometry.GetRecord().m_nKind);
+  EXPECT_EQ(u"Centrum", Str(i.signpostText));
+  ASSERT_EQ(1u, i.signpost.items.size());
+  EXPECT_EQ(u"Oak Lane (N44)", Str(i.destinationText));
+  EXPECT_EQ(300u, i.timeToDestination);
+  EXPECT_EQ(4000.0, i.distToDestination);
+  EXPECT_EQ(2500.0, i.distToWaypoint);
+  EXPECT_NEAR(190.0f, i.waypointDirection, 1e-4) << "bearing 170 at heading 0";
+  EXPECT_EQ(3100.0, i.straightDistance);
+  EXPECT_EQ(0, i.status);
+  EXPECT_GE(i.passedInstructions, 0);
+  EXPECT_GE(i.linkIndex, 0);
+  EXPECT_EQ(1, service().instructionsPublished);
+  EXPECT_EQ(&i, service().lastInstruction);
+  EXPECT_EQ(1, listener.calls);
+  // Without lanes in the record the lanes are cleared; with lanes on a
+  // route that is not of type 2 they are taken with the instruction text.
+  gn().NavInfo().lanes.m_arrItems.resize(2);
+  gn().NavInfo().wszNextInstruction = u"Turn left onto Oak Lane";
+  Feed(Fix(52.5, 4.9));
+  EXPECT_EQ(2u, i.lanes.m_arrItems.size());
+  EXPECT_EQ(u"Turn left onto Oak Lane", Str(i.nextInstruction));
+  service().routeType = 2;
+  Feed(Fix(52.5, 4.9));
+  EXPECT_EQ(0u, i.lanes.m_arrItems.size());
+  scene().SetInstructionListener(nullptr);
+}
+
+TEST_F(NavigationSysTest, OffTheRouteWhileGuidingNeitherRoadBlockIsRefreshed) {
+  StartGuidance();
+  FillRecord();
+  Feed(Fix(52.5, 4.9));
+  ASSERT_EQ(u"Oak Lane", Str(info().nextStreet));
+  TNavInfo& r = gn().NavInfo();
+  r.bNoRoute = 1;
+  r.wszCurrentStreet = u"Elm Road";
+  r.wszNextStreet = u"Birch Way";
+  r.nDistToNextTurn = 50;
+  size_t mark = Mark();
+  Feed(Fix(52.5, 4.9));
+  EXPECT_EQ(u"Main Street", Str(info().currentStreet));
+  EXPECT_EQ(u"Oak Lane", Str(info().nextStreet));
+  EXPECT_EQ(420.0, info().distToNextTurn);
+  EXPECT_EQ(1, CountSince(mark, "CNavigationService::OffRoute 1"));
+  // Back on the route both blocks follow again.
+  r.bNoRoute = 0;
+  Feed(Fix(52.5, 4.9));
+  EXPECT_EQ(u"Elm Road", Str(info().currentStreet));
+  EXPECT_EQ(u"Birch Way", Str(info().nextStreet));
+  EXPECT_EQ(50.0, info().distToNextTurn);
+}
+
+TEST_F(NavigationSysTest, GuidanceFollowsTheEngineQueries) {
+  EXPECT_FALSE(nav().GetGpsAndNav()->IsGuiding());
+  EXPECT_FALSE(nav().IsBoundRouteAvailable());
+  StartGuidance();
+  CGpsAndNavEng& facade = *nav().GetGpsAndNav();
+  EXPECT_TRUE(facade.IsRouteAvailable(true));
+  EXPECT_TRUE(facade.IsGuiding());
+  gn().GetProgress().match.nPathLinkID = TQ7INT_MAX;
+  EXPECT_FALSE(facade.IsGuiding()) << "off the route";
+  gn().GetProgress().match.nPathLinkID = 3;
+  gn().GetProgress().nGuidanceState = 6;
+  EXPECT_FALSE(facade.IsGuiding());
+  // The bound route is asked of the route instance's own routing engine.
+  service().routeEngine = guidanceMap->RoutedEngine();
+  EXPECT_TRUE(nav().IsBoundRouteAvailable());
+  // The next turn held while frozen.
+  int32 out = -1;
+  gn().GetProgress().nNextTurnSegID = 4;
+  EXPECT_EQ(4, facade.GetNextTurnSegmentIndex(&out));
+  gn().GetProgress().bNextTurnFrozen = 1;
+  gn().GetProgress().nFrozenNextTurnSegID = 3;
+  EXPECT_EQ(3, facade.GetNextTurnSegmentIndex(&out));
+  EXPECT_EQ(3, out);
+}
+
+TEST_F(NavigationSysTest, SpeedLimitOfTheCurrentLink) {
+  struct Case {
+    int32 linkId;
+    int8 roadClass;
+    uint8 limit;
+    int32 kmh;
+  } cases[] = {{7, 3, 50, 50}, {-1, 3, 50, -1}, {7, 11, 50, -1}, {7, 10, 80, 80}, {7, 3, 255, -1}};
+  for (const Case& c : cases) {
+    CGPSInfo& g = gn().GetProgress();
+    g.match.nLinkID = c.linkId;
+    g.nRoadClass = c.roadClass;
+    g.nSpeedLimit = c.limit;
+    EXPECT_EQ(c.kmh, nav().GetGpsAndNav()->GetSpeedLimit()) << c.linkId << " " << int(c.roadClass);
+  }
+  EXPECT_EQ(-1.0f, nav().GetRoadSpeedLimitMs(-1));
+  EXPECT_NEAR(50 / 3.6, nav().GetRoadSpeedLimitMs(50), 1e-5);
+  // Without a bound map the country of the road is not asked.
+  gn().NavInfo().wszCurrentCountry = u"GBR";
+  Feed(Fix(52.5, 4.9));
+  EXPECT_NEAR(50 / 3.6, nav().GetRoadSpeedLimitMs(50), 1e-5);
+  // Unguided satellite fixes hand the limit to the instruction in m/s.
+  gn().GetProgress().nSpeedLimit = 100;
+  gn().GetProgress().nRoadClass = 2;
+  Feed(Fix(52.5, 4.9));
+  EXPECT_NEAR(100 / 3.6, info().speedLimit, 1e-4);
+}
+
+TEST_F(NavigationSysTest, RoadsOfMilesCountriesRoundToFiveMilesPerHour) {
+  nav_test::GuidanceMap bound(false, 6);
+  WriteMap(6);
+  CInstalledMapsList* maps = scene().GetInstalledMaps();
+  ASSERT_NE(nullptr, maps);
+  maps->ids.push_back(6);
+  service().mapAtPosition = 6;
+  Feed(Fix(52.5, 4.9));
+  ASSERT_EQ(6, nav().GetEngineMapId());
+  struct Case {
+    const char16_t* country;
+    int32 kmh;
+    double ms;
+  } cases[] = {
+      {u"GBR", 50, 30 * 0.44702778961997003},   // 31.07 mph
+      {u"USA", 100, 60 * 0.44702778961997003},  // 62.14 mph
+      {u"USA", 90, 55 * 0.44702778961997003},   // 55.93 mph
+      {u"VIR", 40, 25 * 0.44702778961997003},   // 24.86 mph
+      {u"PRI", 8, 5 * 0.44702778961997003},     // 4.97 mph
+      {u"NLD", 50, 50 / 3.6},
+  };
+  for (const Case& c : cases) {
+    gn().NavInfo().wszCurrentCountry = c.country;
+    Feed(Fix(52.5, 4.9));
+    EXPECT_NEAR(c.ms, nav().GetRoadSpeedLimitMs(c.kmh), 1e-5) << c.kmh;
+  }
+}
+
+TEST_F(NavigationSysTest, PositionIsPublishedToThePositionServiceOfTheClient) {
+  CPositionService positions;
+  server.GetClient()->position = &positions;
+  Feed(Fix(52.5, 4.9));
+  TQ7::TAdvancedLocation emulated = Fix(52.5, 4.9);
+  emulated.locationKind = TQ7::kLocationEmulator;
+  Feed(emulated);
+  EXPECT_EQ(2, positions.published);
+  EXPECT_TRUE(positions.lastEmulator);
+  EXPECT_EQ(info().position.location.latitude, 52.5);
+  server.GetClient()->position = nullptr;
+}
+
+TEST_F(NavigationSysTest, DrivenTrackAndRouteDisplayWhileTheCalculationIsIdle) {
+  CJSRClient* client = server.GetClient();
+  client->GetNavigationService(true);
+  nav().SetRoutingObj(nullptr, 5, client, 0xFFFFFFFFu);
+  service().trackRecorder = true;
+  service().routeDisplayListener = true;
+  size_t mark = Mark();
+  Feed(Fix(52.5, 4.9));
+  Feed(Fix(52.5, 4.9));  // a repeat is not appended
+  Feed(Fix(52.5, 4.901));
+  service().calculationStatus = 2;
+  Feed(Fix(52.5, 4.902));  // busy: neither
+  ASSERT_EQ(2u, service().drivenTrack.size());
+  EXPECT_EQ(vec2i(490000, 5250000), service().drivenTrack[0]);
+  EXPECT_EQ(vec2i(490100, 5250000), service().drivenTrack[1]);
+  EXPECT_EQ(3, CountSince(mark, "CNavigationService::RefreshRouteDisplay 5"));
+}
+
+TEST_F(NavigationSysTest, SelectedMatchComesFromTheMatchView) {
+  int32 link = -1, segment = -1;
+  EXPECT_FALSE(nav().GetSelectedMatch(&link, &segment)) << "no candidates";
+  CGPSInfo& g = gn().GetProgress();
+  g.arrCandidates[0].nPathLinkID = 11;
+  g.arrCandidates[1].nPathLinkID = 12;
+  g.arrCandidates[1].nShapeSeg = 4;
+  gn().GetMatchView()->Publish(2, g.arrCandidates);
+  struct Case {
+    int32 selected;
+    bool found;
+  } cases[] = {{1, true}, {-1, false}, {2, false}, {TQ7INT_MAX, false}};
+  for (const Case& c : cases) {
+    smoother().selectedCandidate = c.selected;
+    EXPECT_EQ(c.found, nav().GetSelectedMatch(&link, &segment)) << c.selected;
+  }
+  smoother().selectedCandidate = 1;
+  ASSERT_TRUE(nav().GetSelectedMatch(&link, &segment));
+  EXPECT_EQ(12, link);
+  EXPECT_EQ(4, segment);
+  // A reset of the matching empties the view.
+  nav().ResetMatching();
+  EXPECT_EQ(0, gn().GetMatchInfo()->GetCount());
+  EXPECT_FALSE(nav().GetSelectedMatch(&link, &segment));
+}
+
+TEST_F(NavigationSysTest, SpeakingTheCurrentInstructionNeedsTheBoundRoute) {
+  wayline_test::SoundIdRecorder prompt;
+  ASSERT_TRUE(scene().InitNavSys(&prompt));
+  CGPSInfo& g = gn().GetProgress();
+  g.bRouteStart = 0;
+  g.arrAnnounced[2] = 1;
+  EXPECT_FALSE(nav().SpeakCurrentInstruction());
+  EXPECT_EQ(1, g.bRouteStart) << "the announcements start again";
+  EXPECT_EQ(0, g.arrAnnounced[2]);
+  EXPECT_EQ(0, g.nSpokenTurnDecisions);
+  StartGuidance();
+  service().routeEngine = guidanceMap->RoutedEngine();
+  EXPECT_FALSE(nav().SpeakCurrentInstruction()) << "the prompt was not busy";
+  EXPECT_EQ(1, gn().GetProgress().nSpokenTurnDecisions);
+}
+
+TEST_F(NavigationSysTest, RoutePreferencesOfTheReservedRoutingEngine) {
+  tq7Api::IRoutePreferences* prefs = nav().GetRoutePreferences();
+  ASSERT_NE(nullptr, prefs);
+  EXPECT_FALSE(gn().HasTransportPreference());
+  nav().SetRoutePreferenceValue(2);
+  EXPECT_EQ(2, prefs->GetCarType());
+  EXPECT_TRUE(gn().HasTransportPreference());
+  // Without an engine the value goes nowhere.
+  DestroyEngine();
+  CNavigationSys bare;
+  bare.SetRoutePreferenceValue(1);
+  EXPECT_EQ(nullptr, bare.GetRoutePreferences());
+}
+
+TEST_F(NavigationSysTest, StoppingNavigationResetsAndHandsOnTheInstruction) {
+  FillRecord();
+  Feed(Fix(52.5, 4.9));
+  ASSERT_EQ(u"Main Street", Str(info().currentStreet));
+  int before = service().instructionsPublished;
+  nav().SetNavigationActive(false);
+  EXPECT_EQ(u"", Str(info().currentStreet));
+  EXPECT_EQ(-1.0f, info().speedLimit);
+  EXPECT_EQ(before + 1, service().instructionsPublished);
+  // A new start keeps the object and resets it.
+  CNavigationInfo* kept = nav().GetNavigationInfo();
+  Feed(Fix(52.5, 4.9));
+  ASSERT_TRUE(scene().InitNavSys(nullptr));
+  EXPECT_EQ(kept, nav().GetNavigationInfo());
+  EXPECT_EQ(u"", Str(info().currentStreet));
+}
+
+// Sunset and polar night at real places and dates, from the reference
+// astronomy library: the day-and-night table holds its answer, and the
+// navigation system reports the change within its one-minute spacing.
+std::string Ephem(const std::string& program) {
+  return wayline_test::RunCommand("/usr/bin/python3 -c '" + program + "'");
+}
+
+TEST_F(NavigationSysTest, SunsetAtAmsterdamIsReportedWithinAMinute) {
+  std::string out = Ephem(
+      "import ephem, calendar\n"
+      "o = ephem.Observer(); o.lat = \"52.37\"; o.lon = \"4.90\"; o.pressure = 0; o.horizon = \"-0:34\"\n"
+      "o.date = \"2026/12/27 06:00\"\n"
+      "s = o.next_setting(ephem.Sun()); r = o.next_rising(ephem.Sun(), start=s)\n"
+      "print(calendar.timegm(s.datetime().timetuple()), calendar.timegm(r.datetime().timetuple()))\n");
+  int64 sunset = 0, sunrise = 0;
+  ASSERT_EQ(2, sscanf(out.c_str(), "%lld %lld", reinterpret_cast<long long*>(&sunset),
+                      reinterpret_cast<long long*>(&sunrise)))
+      << out;
+  EXPECT_LT(sunset, sunrise);
+  NightTable().push_back({sunset * 1000000, sunrise * 1000000});
+  // From five minutes before to five minutes after the sunset, a fix a second.
+  int64 start = (sunset - 300) * 1000000;
+  engine_test::FakeClock::Advance(uint64(start - int64(engine_test::FakeClock::Read())) / 1000);
+  TQ7::TAdvancedLocation l = Fix(52.37, 4.90);
+  int64 reported = 0;
+  for (int s = 0; s <= 600; ++s) {
+    l.fixTime = int64(engine_test::FakeClock::Read());
+    Feed(l);
+    if (!reported && nav().GetNightFlag()) reported = l.fixTime / 1000000;
+    engine_test::FakeClock::Advance(1000);
+  }
+  ASSERT_NE(0, reported);
+  EXPECT_GE(reported, sunset);
+  EXPECT_LE(reported, sunset + 60);
+  EXPECT_EQ(1, std::count(listener.events.begin(), listener.events.end(), "night"));
+  EXPECT_EQ(0, std::count(listener.events.begin(), listener.events.end(), "day"));
+}
+
+TEST_F(NavigationSysTest, PolarNightAtTromsoBringsNoSunrise) {
+  std::string out = Ephem(
+      "import ephem\n"
+      "o = ephem.Observer(); o.lat = \"69.65\"; o.lon = \"18.96\"; o.date = \"2026/12/27 00:00\"\n"
+      "try:\n  o.next_rising(ephem.Sun()); print(\"rises\")\n"
+      "except ephem.NeverUpError:\n  print(\"never up\")\n");
+  ASSERT_EQ("never up\n", out);
+  int64 day = int64(1798329600);  // 2026-12-27 00:00 UTC
+  NightTable().push_back({day * 1000000, (day + 86400) * 1000000});
+  engine_test::FakeClock::Advance(uint64(day * 1000000 - int64(engine_test::FakeClock::Read())) / 1000);
+  TQ7::TAdvancedLocation l = Fix(69.65, 18.96);
+  for (int minute = 0; minute < 24 * 60 - 1; minute += 10) {
+    l.fixTime = int64(engine_test::FakeClock::Read());
+    Feed(l);
+    EXPECT_EQ(1, nav().GetNightFlag()) << minute;
+    engine_test::FakeClock::Advance(600000);
+  }
+  EXPECT_EQ(0, std::count(listener.events.begin(), listener.events.end(), "day"));
+  EXPECT_EQ(0, std::count(listener.events.begin(), listener.events.end(), "night"));
 }
 
 }  // namespace

@@ -2,28 +2,12 @@
 // online services through the bound option objects.
 #include <gtest/gtest.h>
 
+#include "Engine/Standins/RoutePreferencesImpl.h"
 #include "SearchSys/inc/Common/RoutePreferences.h"
 
 namespace {
 
-struct Options : tq7Api::IRoutePreferences {
-  uint8 GetAvoidMotorways() const override { return motorways; }
-  uint8 GetAvoidTollRoads() const override { return tolls; }
-  uint8 GetAvoidFerries() const override { return ferries; }
-  int32 GetDrivingMode() const override { return mode; }
-  int32 GetCarType() const override { return car; }
-  uint8 GetUseTraffic() const override { return traffic; }
-  uint8 GetAvoidTurnAroundInstructions() const override { return turnAround; }
-  void SetAvoidMotorways(uint8 v) override { motorways = v; }
-  void SetAvoidTollRoads(uint8 v) override { tolls = v; }
-  void SetAvoidFerries(uint8 v) override { ferries = v; }
-  void SetDrivingMode(int32 v) override { mode = v; }
-  void SetCarType(int32 v) override { car = v; }
-  void SetUseTraffic(uint8 v) override { traffic = v; }
-  void SetAvoidTurnAroundInstructions(uint8 v) override { turnAround = v; }
-  uint8 motorways = 0, tolls = 0, ferries = 0, traffic = 0, turnAround = 0;
-  int32 mode = 0, car = 0;
-};
+using Options = CRoutePreferencesImpl;
 
 struct Settings : tq7Api::ICommonSettings {
   int32 GetUnitSystem() const override { return units; }
@@ -70,16 +54,16 @@ TEST(RoutePreferencesTest, PackingOfSingleOptions) {
     uint64 mask;
   } cases[] = {
       {"nothing", [](Bound&) {}, 0},
-      {"driving mode 2", [](Bound& b) { b.options.mode = 2; }, 0x001},
-      {"car type 7", [](Bound& b) { b.options.car = 7; }, 0x006},
-      {"motorways", [](Bound& b) { b.options.motorways = 1; }, 0x008},
-      {"tolls", [](Bound& b) { b.options.tolls = 1; }, 0x010},
-      {"ferries", [](Bound& b) { b.options.ferries = 1; }, 0x020},
+      {"driving mode 2", [](Bound& b) { b.options.drivingMode = 2; }, 0x001},
+      {"car type 7", [](Bound& b) { b.options.carType = 7; }, 0x006},
+      {"motorways", [](Bound& b) { b.options.avoidMotorways = 1; }, 0x008},
+      {"tolls", [](Bound& b) { b.options.avoidTollRoads = 1; }, 0x010},
+      {"ferries", [](Bound& b) { b.options.avoidFerries = 1; }, 0x020},
       {"imperial-uk", [](Bound& b) { b.settings.units = 1; }, 0x040},
       {"imperial-us", [](Bound& b) { b.settings.units = 2; }, 0x0C0},
-      {"turn-around", [](Bound& b) { b.options.turnAround = 1; }, 0x100},
+      {"turn-around", [](Bound& b) { b.options.avoidTurnAround = 1; }, 0x100},
       {"flag byte", [](Bound& b) { b.prefs.nOptionFlag = 1; }, 0x200},
-      {"traffic", [](Bound& b) { b.options.traffic = 1; }, 0x400},
+      {"traffic", [](Bound& b) { b.options.useTraffic = 1; }, 0x400},
   };
   for (const Case& c : cases) {
     Bound b;
@@ -90,9 +74,9 @@ TEST(RoutePreferencesTest, PackingOfSingleOptions) {
 
 TEST(RoutePreferencesTest, UnpackingWritesTheBoundObjects) {
   Bound b;
-  b.options.mode = 2;
+  b.options.drivingMode = 2;
   ASSERT_TRUE(b.prefs.Deserialize(b.Pack()));
-  EXPECT_EQ(1, b.options.mode);
+  EXPECT_EQ(1, b.options.drivingMode);
   b.settings.units = 2;
   ASSERT_TRUE(b.prefs.Deserialize(0x080));
   EXPECT_EQ(0, b.settings.units) << "bit 7 without bit 6 is metric";

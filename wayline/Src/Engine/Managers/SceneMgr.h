@@ -163,6 +163,8 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   void SetCityModels(CCityModels* models) { m_pCityModels = models; }
   CSurfaceRendererHW* GetSurfaceRenderer() const { return m_pSurfaceRenderer; }
   tq7Api::INavInstructionsRenderer* GetNavInstructions() const { return m_pNavInstructions; }
+  IInstructionListener* GetInstructionListener() const { return m_pInstructionListener; }
+  void SetInstructionListener(IInstructionListener* l) { m_pInstructionListener = l; }
   void SetNavInstructions(tq7Api::INavInstructionsRenderer* r) { m_pNavInstructions = r; }
   bool IsMapAnimating() const;
   bool IsControllerGlobeTarget() const;
@@ -283,6 +285,7 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   CHorizonData m_horizon;
   CCityModels* m_pCityModels = nullptr;
   tq7Api::INavInstructionsRenderer* m_pNavInstructions = nullptr;
+  IInstructionListener* m_pInstructionListener = nullptr;
   CWatermarkText m_watermarkText;
   TWorldMap m_worldMap;
   CSurfaceRendererHW* m_pSurfaceRenderer = nullptr;

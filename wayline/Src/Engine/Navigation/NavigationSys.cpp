@@ -7,16 +7,26 @@
 #include "Engine/Managers/SceneMgr.h"
 #include "Engine/Navigation/FixValidity.h"
 #include "Engine/QTMap/QTMapLoader.h"
+#include "Engine/MapRes/MapBaseValues.h"
 #include "Engine/Standins/Sun.h"
+#include "Platform/LanguageCode.h"
+#include "Platform/Startup/StaticData.h"
 #include "Platform/Logger.h"
 #include "Platform/System.h"
+#include "SearchSys/inc/Navigation/MatchInfo.h"
 #include "SearchSys/inc/Navigation/Smoother.h"
 
 CNavigationSys::CNavigationSys() {}
 
 CNavigationSys::~CNavigationSys() {
   ReleaseEngine();
+  delete m_pInstruction;
+  m_pInstruction = nullptr;
   DestroyRouting();
+}
+
+void CNavigationSys::HandInstruction() {
+  if (CNavigationService* service = SceneNavigationService()) service->PublishInstruction(m_pInstruction);
 }
 
 void CNavigationSys::ReleaseEngine() {
@@ -43,6 +53,12 @@ bool CNavigationSys::Init(CSceneMgr* scene, tq7Api::Audio::IPrompt* prompt) {
   }
   m_nRouteIndex = kNoRoute;
   m_pClient = nullptr;
+  if (m_pInstruction) {
+    m_pInstruction->Reset();
+    HandInstruction();
+  } else {
+    m_pInstruction = new CNavigationInfo();
+  }
   return true;
 }
 
@@ -78,8 +94,71 @@ void CNavigationSys::SetRoutingObj(CRoutingEngine* routing, uint32 routeIndex, C
 }
 
 void CNavigationSys::SetNavigationActive(bool active) {
-  if (m_pEngine) m_pEngine->GetEngine()->SetNavigationActive(active);
-  if (!active) m_trip.ResetGuided();
+  if (m_pEngine) m_pEngine->SetNavigationActive(active);
+  if (active) return;
+  m_trip.ResetGuided();
+  if (m_pInstruction) {
+    m_pInstruction->Reset();
+    HandInstruction();
+  }
+}
+
+CRouteDrawingData* CNavigationSys::GetRouteDrawingData() const {
+  CNavigationService* service = ClientNavigationService(0);
+  return service ? service->GetRouteDrawingData(m_nRouteIndex) : nullptr;
+}
+
+bool CNavigationSys::GetSelectedMatch(int32* pathLink, int32* segment) const {
+  IMatchInfo* view = m_pEngine->GetMatchInfo();
+  int32 count = view ? view->GetCount() : 0;
+  if (count <= 0) return false;
+  int32 selected = view->GetSelectedIndex();
+  if (selected < 0 || selected >= count || selected == TQ7INT_MAX) return false;
+  IMatchInfo::IItemMatch* item = view->GetItem(selected);
+  *pathLink = item->GetPathLinkIndex();
+  *segment = item->GetSegmentIndex();
+  return true;
+}
+
+bool CNavigationSys::SpeakCurrentInstruction() {
+  m_pEngine->RestartProgressTimer();
+  if (!IsNavigationActive()) return false;
+  if (!IsBoundRouteAvailable()) return false;
+  return m_pEngine->SpeakTurnsNow();
+}
+
+float CNavigationSys::GetRoadSpeedLimitMs(int32 kmh) const {
+  if (kmh == -1) return -1.0f;
+  if (m_pEngine && m_pEngine->GetMapId() != -1) {
+    tq7PAString iso3(m_navInfo.wszCurrentCountry.GetString());
+    int32 country = CountryIndexFromIso3(iso3.GetString());
+    if (country == 174 || country == 226 || country == 227 || country == 236) {
+      double mph = kmh * 0.6214;
+      double rounded = std::floor(mph / 5.0 + 0.5) * 5.0;
+      return float(rounded * 0.44702778961997003);
+    }
+  }
+  return float(kmh / 3.6);
+}
+
+bool CNavigationSys::IsMapServiceInViewMode1or4() {
+  CMapService* m = CStaticData::GetMapService();
+  return m && (m->viewMode == 1 || m->viewMode == 4);
+}
+
+int32 CNavigationSys::GetMapServiceSetting() {
+  CMapService* m = CStaticData::GetMapService();
+  return m ? m->settingValue : 0;
+}
+
+bool CNavigationSys::IsMapServiceFlagSet() {
+  CMapService* m = CStaticData::GetMapService();
+  return m && m->followCar;
+}
+
+bool CNavigationSys::QueryRouteInstance(uint32 id, float* value, void* pair) {
+  CNavigationService* service = SceneNavigationService();
+  return service && service->QueryRouteInstance(id, value, pair);
 }
 
 bool CNavigationSys::HasGpsFix(bool requireOnMap) const {
@@ -116,6 +195,7 @@ void CNavigationSys::ResetEngineMatching(int32 keepPosition) {
   if (!m_pEngine) return;
   m_pEngine->Reset(keepPosition != 0);
   m_arrow.SetPosition(TQ7INT_MAX, TQ7INT_MAX);
+  if (m_pScene) m_pScene->GetVisualAlarm().Reset();
 }
 
 void CNavigationSys::ResetMatcher(uint32 mode, bool forgetPosition) {
@@ -134,10 +214,10 @@ bool CNavigationSys::IsFollowingRoute() const {
   return m_nRouteIndex != kNoRoute && service->GetRouteType(m_nRouteIndex) == 2;
 }
 
-bool CNavigationSys::TakeSplineChanged() { return GetSmoother()->TakeSplineChanged(); }
-bool CNavigationSys::HasSpline() const { return GetSmoother()->HasSpline(); }
-bool CNavigationSys::IsRouteStraightAhead(uint32 metres) const { return GetSmoother()->IsRouteStraightAhead(metres); }
-bool CNavigationSys::HasHeadingChanged() const { return GetSmoother()->HasHeadingChanged(); }
+bool CNavigationSys::TakeSplineChanged() { return m_pEngine->TakeSplineChanged(); }
+bool CNavigationSys::HasSpline() const { return m_pEngine->HasSpline(); }
+bool CNavigationSys::IsRouteStraightAhead(uint32 metres) const { return m_pEngine->IsRouteStraightAhead(metres); }
+bool CNavigationSys::HasHeadingChanged() const { return m_pEngine->HasHeadingChanged(); }
 
 namespace {
 // (v + 512) >> 10 with a negative sum rounded as the negated magnitude.
@@ -271,6 +351,8 @@ int32 CNavigationSys::PositionStatus(TQ7::TAdvancedLocation& c) {
   } else {
     status = m_pEngine->HasNoRecentFix() ? 4 : m_navInfo.bFillFailed;
   }
+  CEngine* engine = m_pScene ? m_pScene->GetEngine() : nullptr;
+  if (engine) m_pInstruction->SetPositionSourceState(engine->GetSensorSys().GetPositionSourceState());
   CheckSpeedAlarms();
   return status;
 }
@@ -333,8 +415,11 @@ void CNavigationSys::GpsDataUpdated(const TQ7::TAdvancedLocation& location, bool
   bool guiding = IsGuidanceRunning();
   if (r != 1) return;
   m_navInfo = m_pEngine->GetEngine()->GetNavInfo();
+  m_pInstruction->SetPositionSourceState(0);
 
   int32 status = PositionStatus(c);
+  if (c.locationKind == TQ7::kLocationSatellite && !guiding)
+    m_pInstruction->SetSpeedLimit(GetRoadSpeedLimitMs(m_pEngine->GetSpeedLimit()));
   TTripSample sample;
   sample.bValid = c.fixValid != 0;
   sample.fSpeed = c.speed;
@@ -342,12 +427,38 @@ void CNavigationSys::GpsDataUpdated(const TQ7::TAdvancedLocation& location, bool
   m_trip.AddSample(sample, IsGuidanceRunning());
 
   CNavigationService* service = SceneNavigationService();
-  if (IsRouteCalculationIdle() && guiding && service)
-    service->SetRouteDrawingLink(m_nRouteIndex, GetNearestPathLinkIndex());
+  if (IsRouteCalculationIdle()) {
+    if (guiding && service) service->SetRouteDrawingLink(m_nRouteIndex, GetNearestPathLinkIndex());
+    CNavigationService* calculating = ClientNavigationService(0);
+    if (calculating && calculating->HasDrivenTrackRecorder(m_nRouteIndex))
+      calculating->AppendDrivenTrack(m_nRouteIndex, int32(c.longitude * 100000.0), int32(c.latitude * 100000.0));
+    CNavigationService* shown = ClientNavigationService(1);
+    if (shown && shown->HasRouteDisplayListener(m_nRouteIndex)) shown->RefreshRouteDisplay(m_nRouteIndex);
+  }
+
+  bool offRouteWhileGuiding = guiding && m_navInfo.bNoRoute;
+  if (!offRouteWhileGuiding) UpdateCurrentRoad();
+  if (guiding && !m_navInfo.bNoRoute) UpdateNextInstruction(location, c);
 
   m_position.location = c;
   m_position.status = status;
+  m_position.address = m_navInfo.pCurrentAddress;
+  m_pInstruction->SetPosition(m_position);
+  CJSRServer* server = m_pScene ? m_pScene->GetJSRServer() : nullptr;
+  CPositionService* positions = server ? server->GetClient()->GetPositionService(0) : nullptr;
+  if (positions) {
+    CEngine* engine = m_pScene->GetEngine();
+    positions->Publish(m_position, engine ? engine->GetSensorSys().GetPositionSourceState() : 0,
+                       c.locationKind == TQ7::kLocationEmulator);
+  }
+  if (m_pInstruction->IsChanged()) {
+    m_pInstruction->ClearChanged();
+    if (m_pScene && m_pScene->GetInstructionListener()) m_pScene->GetInstructionListener()->OnInstruction(m_pInstruction);
+    if (guiding) HandInstruction();
+  }
   if (service) service->OffRoute(m_navInfo.bNoRoute != 0);
+  if (location.locationKind == TQ7::kLocationEmulator && m_pEngine->IsGuiding() && service)
+    service->SetFlyOverWaypointDistance(m_pEngine->GetNavInfo()->nDistToWaypoint);
 
   bool usable;
   if (m_pEngine->IsSmootherStateFlagSet())
@@ -359,4 +470,83 @@ void CNavigationSys::GpsDataUpdated(const TQ7::TAdvancedLocation& location, bool
     if (IsNavigationActive() && IsGuidanceRunning() && service) service->CheckBetterRouteValidity();
   }
   TellAlarmServices(kTellGps, usable);
+}
+
+void CNavigationSys::UpdateCurrentRoad() {
+  const TNavInfo& r = m_navInfo;
+  CNavigationInfo& info = *m_pInstruction;
+  info.SetCountryCode(r.wszCurrentCountry, CNavigationInfo::kCurrentRoad);
+  info.SetCurrentStreet(r.wszCurrentStreet);
+  info.SetRoadNumbers(r.arrCurrentNames, CNavigationInfo::kCurrentRoad);
+  info.SetCurrentRoadClass(r.nCurrentRoadClass);
+  info.SetLinkDataFlag(r.bLinkData != 0);
+}
+
+void CNavigationSys::UpdateRouteProgress() {
+  int32 c = 0, passed = 0, first = 0;
+  m_pEngine->GetNextTurnSegmentIndex(&c);
+  vec2i point;
+  bool inside = SegmentProgress(c, &passed, &first, &point);
+  m_pInstruction->SetPassedInstructions(passed);
+  int32 link = c - first - 1;
+  if (link >= 0)
+    m_pInstruction->SetLinkIndex(link);
+  else if (m_pInstruction->GetLinkIndex() < 0)
+    m_pInstruction->SetLinkIndex(0);
+  CQTMapMgr* map = m_pScene ? m_pScene->GetCurrentMap() : nullptr;
+  CMapBaseValues* base = map ? map->GetMapBaseVal() : nullptr;
+  if (base && inside)
+    m_arrow.SetPosition(int32(base->GetOriginLongitude() * 100000.0) + point.x,
+                        int32(base->GetOriginLatitude() * 100000.0) - point.y);
+}
+
+void CNavigationSys::UpdateNextInstruction(const TQ7::TAdvancedLocation& location, const TQ7::TAdvancedLocation& c) {
+  const TNavInfo& r = m_navInfo;
+  CNavigationInfo& info = *m_pInstruction;
+  info.SetCountryCode(r.wszNextCountry, CNavigationInfo::kNextRoad);
+  info.SetNextStreet(r.wszNextStreet);
+  info.SetRoadNumbers(r.arrNextNames, CNavigationInfo::kNextRoad);
+  info.SetNextTurnExitNumber(r.nNextExitNumber);
+  bool waypoint = (r.nNextType == 21 || r.nNextType == 22) && r.nDistToDestination != r.nDistToWaypoint;
+  info.SetTurnIcon(r.nNextType, r.nNextCount, waypoint, CNavigationInfo::kNextTurn);
+  info.SetDistanceToNextTurn(double(r.nDistToNextTurn));
+  info.SetTimeToNextTurn(uint32(r.nTimeToNextTurn));
+  waypoint = (r.nFollowingType == 21 || r.nFollowingType == 22) && r.nDistToDestination != r.nDistToWaypoint;
+  info.SetTurnIcon(r.nFollowingType, r.nFollowingCount, waypoint, CNavigationInfo::kSecondTurn);
+  info.SetDistanceToSecondTurn(double(r.nDistNextToFollowing));
+  {
+    CAbstractGeometry next, following;
+    next.SetFromRecord(r.nextJunction);
+    following.SetFromRecord(r.followingJunction);
+    info.UpdateTurns(r.arrSegmentWords[0], next, r.arrSegmentWords[1], following);
+  }
+  CNavigationService* service = SceneNavigationService();
+  if (r.HasLanes() && service && service->GetRouteType(m_nRouteIndex) != 2 && m_nRouteIndex != kNoRoute) {
+    info.SetLanes(r.lanes);
+    info.SetNextInstructionText(r.wszNextInstruction);
+  } else {
+    info.ClearLanes();
+  }
+  info.SetSignpost(r.signpost, info.nextCountry);
+  info.SetSignpostText(r.signpost.text);
+  info.SetDestinationText(r.wszNextDestination);
+  UpdateRouteProgress();
+  info.SetTimeToDestination(r.nTimeToDestination);
+  info.SetTimeToNextWaypoint(r.nTimeToWaypoint);
+  info.SetDistanceToDestination(double(r.nDistToDestination));
+  info.SetDistanceToNextWaypoint(double(r.nDistToWaypoint));
+  info.SetTripDistance(double(m_trip.GetGuidedDistance()));
+  info.SetTripTime(int32(m_trip.GetGuidedTimeSeconds()));
+  info.SetSpeed(c.speed);
+  info.SetSpeedLimit(GetRoadSpeedLimitMs(m_pEngine->GetSpeedLimit()));
+  double heading = 0.0;
+  m_pEngine->GetHeading(&heading, true);
+  info.SetWaypointDirection(WaypointDirection(heading, float(r.nBearingToWaypoint)));
+  info.SetStraightDistance(double(r.nStraightDistance));
+  int32 state = 0;
+  if (TQ7::HasValidCoordinates(location) && m_pEngine->GetMapId() != -1) {
+    CQTMapMgr* map = m_pScene ? m_pScene->GetMultiMapMgr().GetMap(uint32(m_pEngine->GetMapId())) : nullptr;
+    if (map && !m_pScene->IsPositionOnMap(map, m_ptCurrent)) state = -17;
+  }
+  info.SetStatus(state);
 }

@@ -4,7 +4,9 @@
 // and night and tells the alarm services whether a usable fix exists.
 #pragma once
 #include "Engine/Gps/AdvancedLocation.h"
+#include "Engine/Standins/JSR293.h"
 #include "Engine/Standins/Navigation.h"
+#include "Engine/Standins/NavigationInfo.h"
 #include "Engine/Standins/Position.h"
 #include "Engine/Standins/Prompt.h"
 #include "Platform/Imaging/Vector.h"
@@ -19,6 +21,9 @@ class CJSRClient;
 class CNavigationService;
 class CRoutingEngine;
 struct TMapViewState;
+namespace tq7Api {
+class IRoutePreferences;
+}
 
 class CNavigationSys : public INavigationEng, public tq7Alloc {
  public:
@@ -36,6 +41,8 @@ class CNavigationSys : public INavigationEng, public tq7Alloc {
   void SetNavigationActive(bool active);
 
   bool IsNavigationActive() const { return m_pEngine && m_pEngine->GetEngine()->IsNavigationActive(); }
+  bool IsNavigationInactive() const { return !m_pEngine->GetEngine()->IsNavigationActive(); }
+  float GetSpeed() const { return m_pEngine->GetSpeedKmh(); }
   bool IsGuidanceRunning() const;
   bool HasGpsFix(bool requireOnMap) const;
   bool HasUsablePosition() const;
@@ -49,6 +56,25 @@ class CNavigationSys : public INavigationEng, public tq7Alloc {
   CJSRClient* GetClient() const { return m_pClient; }
   CGpsAndNavEng* GetGpsAndNav() const { return m_pEngine; }
   const TNavInfo* GetGuidanceRecord() const { return &m_navInfo; }
+  CNavigationInfo* GetNavigationInfo() const { return m_pInstruction; }
+  tq7Api::IRoutePreferences* GetRoutePreferences() const { return m_pRoutePreferences; }
+  CRouteDrawingData* GetRouteDrawingData() const;
+  bool IsBoundRouteAvailable() const;
+  // The selected match candidate's path link and shape segment.
+  bool GetSelectedMatch(int32* pathLink, int32* segment) const;
+  bool SpeakCurrentInstruction();
+  void RequestRouteEventRefresh() { m_pEngine->RequestRouteEventRefresh(); }
+  void RequestRouteRecalculation() { m_pEngine->RequestRouteRecalculation(); }
+  // Nothing without an engine.
+  void SetRoutePreferenceValue(int32 value) {
+    if (m_pEngine) m_pEngine->SetRoutePreferenceValue(&value);
+  }
+  void AttachRouting(CRoutingEngine* routing) { m_pEngine->AttachRouting(routing); }
+  void UpdateArrowTextures() { standin::Record("CNavigationArrow::UpdateTextures"); }
+  // A road limit in km/h in metres per second (-1 unknown); on roads of
+  // countries that sign miles per hour the limit is first rounded to a
+  // multiple of 5 mph.
+  float GetRoadSpeedLimitMs(int32 kmh) const;
   const tq7ApiImpl::TPositionImpl& GetPosition() const { return m_position; }
   int32 GetNightFlag() const { return m_nNight; }
   bool IsRoadAlarmOn() const { return m_bRoadAlarm; }
@@ -87,12 +113,12 @@ class CNavigationSys : public INavigationEng, public tq7Alloc {
   void OnRoadAlarmStarted() override;
   void OnRoadAlarmEnded() override;
   bool IsMapControllerFlagSet() override { return false; }
-  bool IsMapServiceInViewMode1or4() override { return false; }
-  int32 GetMapServiceSetting() override { return 0; }
+  bool IsMapServiceInViewMode1or4() override;
+  int32 GetMapServiceSetting() override;
   bool GetLastFixTime(uint64* out) override;
   bool GetLastFixPosition(vec2i* out) override;
-  bool IsMapServiceFlagSet() override { return false; }
-  bool QueryRouteInstance(uint32, float*, void*) override { return false; }
+  bool IsMapServiceFlagSet() override;
+  bool QueryRouteInstance(uint32 id, float* value, void* pair) override;
   void OnSunrise() override;
   void OnSunset() override;
   void CheckSpeedAlarms() override { standin::Record("CNavigationSys::CheckSpeedAlarms"); }
@@ -113,14 +139,23 @@ class CNavigationSys : public INavigationEng, public tq7Alloc {
   void TellAlarmServices(int32 what, bool value);
   int32 PositionStatus(TQ7::TAdvancedLocation& c);
   void CheckDayAndNight(const TQ7::TAdvancedLocation& c);
+  void HandInstruction();
+  void UpdateCurrentRoad();
+  void UpdateNextInstruction(const TQ7::TAdvancedLocation& location, const TQ7::TAdvancedLocation& c);
+  void UpdateRouteProgress();
+  bool SegmentProgress(int32 c, int32* passed, int32* first, vec2i* point) const;
+  bool MakeRoutePreferences();
+  CRoutingEngine* BoundRouting() const;
 
   CSceneMgr* m_pScene = nullptr;
   CGpsAndNavEng* m_pEngine = nullptr;
   TNavInfo m_navInfo;
+  CNavigationInfo* m_pInstruction = nullptr;
   CNavigationArrow m_arrow;
   CTripStatistics m_trip;
   tq7Api::Audio::IPrompt* m_pPrompt = nullptr;
   CRoutingEngine* m_pRouting = nullptr;
+  tq7Api::IRoutePreferences* m_pRoutePreferences = nullptr;
   uint32 m_nRouteIndex = kNoRoute;
   CJSRClient* m_pClient = nullptr;
   tq7ApiImpl::TPositionImpl m_position;

@@ -24,6 +24,7 @@ class CVisualAlarm : public CStandinGLObserver {
  public:
   void Render() { standin::Record("CVisualAlarm::Render"); }
   void RenderSpeedAlarmH() { standin::Record("CVisualAlarm::RenderSpeedAlarmH"); }
+  void Reset() { standin::Record("CVisualAlarm::Reset"); }
 };
 
 class CCursorRenderer : public CStandinGLObserver {

@@ -4,9 +4,19 @@
 #pragma once
 #include "Engine/Gps/AdvancedLocation.h"
 #include "Engine/Standins/Standins.h"
+#include "Platform/Imaging/Vector.h"
 #include "Platform/TQ7Time.h"
 #include "Platform/TQ7Types.h"
 #include "Platform/stl/vector.h"
+
+class CNavigationInfo;
+class CRoutingEngine;
+namespace tq7ApiImpl {
+struct TPositionImpl;
+}
+
+// The route drawing data of a route instance.
+class CRouteDrawingData {};
 
 class CNavigationService {
  public:
@@ -61,6 +71,45 @@ class CNavigationService {
     ++offRouteReports;
   }
   void CheckBetterRouteValidity() { standin::Record("CNavigationService::CheckBetterRouteValidity"); }
+  // The guidance instruction reaches the service's listeners.
+  void PublishInstruction(CNavigationInfo* info) {
+    lastInstruction = info;
+    ++instructionsPublished;
+  }
+  // The route instance's driven track: a repeat of the last point is
+  // skipped.
+  void AppendDrivenTrack(uint32 route, int32 x, int32 y) {
+    (void)route;
+    if (!drivenTrack.empty() && drivenTrack.back() == vec2i(x, y)) return;
+    drivenTrack.push_back(vec2i(x, y));
+  }
+  bool HasDrivenTrackRecorder(uint32 route) const {
+    (void)route;
+    return trackRecorder;
+  }
+  bool HasRouteDisplayListener(uint32 route) const {
+    (void)route;
+    return routeDisplayListener;
+  }
+  void RefreshRouteDisplay(uint32 route) { standin::Record("CNavigationService::RefreshRouteDisplay %u", route); }
+  void SetFlyOverWaypointDistance(uint32 metres) {
+    standin::Record("CNavigationService::SetFlyOverWaypointDistance %u", metres);
+  }
+  bool QueryRouteInstance(uint32 id, float* value, void* pair) {
+    (void)pair;
+    standin::Record("CNavigationService::QueryRouteInstance %u", id);
+    if (value) *value = routeEventDistance;
+    return routeEventAnswer;
+  }
+  CRouteDrawingData* GetRouteDrawingData(uint32 route) {
+    (void)route;
+    return drawingData;
+  }
+  // The routing engine of a route instance (null when absent).
+  CRoutingEngine* GetRouteEngine(uint32 route) const {
+    (void)route;
+    return routeEngine;
+  }
 
   int32 mapAtPosition = -1;
   int32 calculationResult = 0;
@@ -68,6 +117,26 @@ class CNavigationService {
   int32 routeType = 0;
   int32 offRoute = -1;
   int32 offRouteReports = 0;
+  CNavigationInfo* lastInstruction = nullptr;
+  int32 instructionsPublished = 0;
+  bool trackRecorder = false;
+  bool routeDisplayListener = false;
+  tq7std::vector<vec2i> drivenTrack;
+  float routeEventDistance = 0.0f;
+  bool routeEventAnswer = false;
+  CRouteDrawingData* drawingData = nullptr;
+  CRoutingEngine* routeEngine = nullptr;
+};
+
+// The position service of a location-API client: told every published
+// position.
+class CPositionService {
+ public:
+  void Publish(const tq7ApiImpl::TPositionImpl& position, int32 sourceState, bool emulator);
+  int32 published = 0;
+  int32 lastStatus = -1;
+  int32 lastSourceState = -1;
+  bool lastEmulator = false;
 };
 
 // The fade levels the application map service keeps for the scene.
@@ -120,6 +189,9 @@ class CMapService {
   int32 screenRotation = 0;  // 0 to 3, quarter turns
   int32 tilesInViewStatus = 0;
   bool navigationDisplay = false;
+  int32 viewMode = 0;      // 1 and 4 follow the vehicle
+  int32 settingValue = 0;  // handed to guidance as its look-ahead switch
+  bool followCar = false;
   TMapServiceFades fades;
   int framesDrawn = 0;
   // Called after each drawn frame (tests).
@@ -166,6 +238,8 @@ class CJSRClient {
     return nav;
   }
   tq7std::vector<CAlarmService*> alarms;
+  CPositionService* GetPositionService(uint32 index) { return index == 0 ? position : nullptr; }
+  CPositionService* position = nullptr;
   CNavigationService* GetNavigationService(bool create) {
     if (!nav && create) nav = &ownNav;
     return nav;

@@ -115,6 +115,7 @@ class CCompassServiceImpl {
 struct TPositionImpl {
   TQ7::TAdvancedLocation location;
   int32 status = 0;
+  const void* address = nullptr;  // the address record of the position, null when none
 };
 
 }  // namespace tq7ApiImpl

@@ -3,16 +3,26 @@
 // system drives it through (CGpsAndNavEng).
 #pragma once
 #include "Engine/Gps/AdvancedLocation.h"
+#include "Platform/DString.h"
 #include "Platform/Imaging/Vector.h"
 #include "Platform/TQ7MemMgr.h"
 #include "Platform/TQ7Types.h"
+#include "Platform/stl/vector.h"
+#include "SearchSys/inc/Common/HelperFunctions.h"
+#include "SearchSys/inc/Routing/PathArrays.h"
 
+template <class Engine>
+class CMatchInfo;
+class IMatchInfo;
+struct TFollowCar;
 class CRoutingEngine;
 class CSmoother;
+struct TRoutePreferences;
 class IRoadNetworkReader;
 class IReader;
 class IUIString;
 namespace tq7Api {
+class IRoutePreferences;
 namespace Audio {
 class IPrompt;
 }
@@ -47,6 +57,7 @@ struct TLinkMapMatchInfo {
   int32 nLinkID = -1;
   int32 nTileID = -1;
   vec2i ptMatched = {0, 0};
+  vec2i ptOnLink = {0, 0};  // the link point the match was measured from
   int16 nShapeSeg = 0;
   int32 nPathLinkID = TQ7INT_MAX;  // TQ7INT_MAX: off the route
   uint32 nFlags = 0;               // bit 2: the match is not good
@@ -76,13 +87,23 @@ struct CGPSInfo {
   int32 nFreeMatchLinkID = 0;
   int32 arrRoadFlags[6] = {0, 0, 0, 0, 0, 0};
   int8 nRoadClass = -1;
+  uint8 nSpeedLimit = 255;  // km/h of the current link, 255 unknown
   int32 nUTurnFlag = 0;
   int32 bSignalLost = 0, bSignalLostHandled = 0;
   int32 nMovingThreshold = 5;  // km/h
   int32 bHeadingStable = 0;
   int32 nGuidanceState = 0, nAnnounceState = 0;
   int32 bRouteStart = 0, bRouteAccepted = 0;
+  uint64 nRouteStartMs = 0;
+  uint8 arrAnnounced[6] = {0, 0, 0, 0, 0, 0};
+  int32 nNextTurnSegID = TQ7INT_MAX;
+  int32 nNextNextTurnSegID = -1;
+  int32 bNextTurnFrozen = 0;
+  int32 nFrozenNextTurnSegID = TQ7INT_MAX;
+  uint8 bRouteEventRefresh = 0;
+  int32 bRecalculationRequested = 0;
   int32 nProgressResets = 0;  // progress resets of the guidance state machine
+  int32 nSpokenTurnDecisions = 0;
   // The newest history heading, or no value.
   double NewestHeading() const { return nHeadings ? arrHeadings[nHeadings - 1] : kNoValue; }
   // Each of the four match costs within the threshold.
@@ -94,13 +115,91 @@ struct CGPSInfo {
   }
 };
 
-// The part of the navigation information record the engine step writes.
+// One item of a signpost as the routing engine parses it.
+struct TSignDetailItem {
+  uint8 flagA = 0, flagB = 1;
+  tq7PWString text, phoneme;
+  int32 kind = 0;
+  uint8 level = 0, position = 0;
+  int32 valueA = 0, valueB = 0, valueC = 0;
+};
+
+// The signpost of a turn: items, three colours (0xFF000000 = not set) and a
+// text.
+struct CSignDetailRecord {
+  tq7std::vector<TSignDetailItem> items;
+  uint32 colours[3] = {0xFF000000u, 0xFF000000u, 0xFF000000u};
+  tq7PWString text;
+  void Clear() { *this = CSignDetailRecord(); }
+};
+
+// The values of a turn copied from its segment, with its two turn counts.
+struct TNavTurnValues {
+  int32 nValue = 0;
+  uint8 nByte = 0;
+  int32 nCountA = 0, nCountB = 0;
+};
+
+// The next route event: kind -1 is none.
+struct TNavRouteEvent {
+  int32 nKind = -1;
+  int32 arrValues[6] = {TQ7INT_MAX, TQ7INT_MAX, TQ7INT_MAX, TQ7INT_MAX, TQ7INT_MAX, TQ7INT_MAX};
+  int32 nWord1 = 0, nWord2 = 0;
+  recti rcBounds;
+  int8 nClass = 4;
+  int8 nByte = 0;
+  int32 nValue = 0;
+};
+
+// The navigation information record: what the screens, the instruction
+// object and the spoken turns read of the route ahead.
 struct TNavInfo {
-  uint8 bPoorGps = 0;
-  uint8 bFillFailed = 0;
+  CSignDetailRecord signpost;
+  CAbstractGeometryRecord nextJunction;
+  int32 nReserved = 0;
+  TNavTurnValues next;
+  CAbstractGeometryRecord followingJunction;
+  TNavTurnValues following;
+  tq7PWString wszCurrentCountry;
+  tq7PWString wszCurrentStreet;
+  tq7std::vector<CRoadInfoRecord> arrCurrentNames;
+  uint8 nCurrentNamesByte = 0;
+  const void* pCurrentAddress = nullptr;  // the smoother's address record of the position
+  tq7PWString wszNextCountry;
+  tq7PWString wszNextStreet;
+  tq7std::vector<CRoadInfoRecord> arrNextNames;
+  uint8 nNextNamesByte = 0;
+  tq7PWString wszNextText3;
+  int32 nCurrentRoadClass = 0;
+  int32 nNextExitNumber = 0;
+  uint32 nTimeToWaypoint = 0, nDistToWaypoint = 0;
+  uint32 nTimeToDestination = 0, nDistToDestination = 0;
+  int32 nNextType = 0;
+  uint8 nNextCount = 0, nFollowingCount = 0;
+  int32 nFollowingType = 0;
+  int32 nDistToNextTurn = 0, nTimeToNextTurn = 0, nDistNextToFollowing = 0;
+  int32 arrSegmentWords[2] = {0, 0};
   uint8 bNoRoute = 0;
+  uint8 bFillFailed = 0;
+  uint8 bNoticeA = 0, bNoticeB = 0;
+  int32 nBearingToWaypoint = 0;
+  int32 nStraightDistance = 0;
+  uint8 bNoPositionSource = 0;
+  uint8 bPoorGps = 0;
+  uint8 bLinkData = 1;
+  CLaneDetailsRecord lanes;
+  uint8 nLaneByte = 0;
+  int16 nLaneWord = 0;
+  int32 nLaneValue = -1;
+  tq7PWString wszNextInstruction;
+  tq7PWString wszNextDestination;
+  tq7PWString wszRouteEvent;
+  TNavRouteEvent routeEvent;
   int32 nFills = 0;
+  // Texts, lists and lanes emptied; full also forgets the route event.
+  void ResetRoutePart(bool full);
   void Clear() { *this = TNavInfo(); }
+  bool HasLanes() const { return !lanes.m_arrItems.empty(); }
 };
 
 class tq7GpsAndNav : public tq7Alloc {
@@ -144,11 +243,39 @@ class tq7GpsAndNav : public tq7Alloc {
   void SetLookAheadDistance(float metres) { m_fLookAhead = metres; }
   bool IsNavigationActive() const { return m_bNavigationActive != 0; }
   void SetNavigationActive(bool active) { m_bNavigationActive = active ? 1 : 0; }
+  // km/h of the current link; -1 without a link, on road classes from 11
+  // on, or when the link has no limit.
+  int32 GetSpeedLimit() const;
+  // The frozen next turn while it is held, else the next turn.
+  int32 GetNextTurnSegmentIndex() const {
+    return m_gpsInfo.bNextTurnFrozen ? m_gpsInfo.nFrozenNextTurnSegID : m_gpsInfo.nNextTurnSegID;
+  }
+  // The route to follow is there (complete: also handed out).
+  bool IsRouteAvailable(bool complete) const;
+  // Guidance state 7 on the route of a complete route.
+  bool IsGuiding() const;
+  // Runs the spoken-turn decision once unless the prompt is busy; answers
+  // whether it was busy.
+  bool SpeakTurnsNow();
+  // The route preferences' transport value is set.
+  bool HasTransportPreference() const;
+  void SetRoutePreferenceValue(int32 value);
+  tq7Api::IRoutePreferences* GetRoutePreferences() const;
+  // Announcements start again: route start now, nothing announced yet.
+  void RestartProgressTimer();
+  // The next fill asks for the route event again.
+  void RequestRouteEventRefresh() { m_gpsInfo.bRouteEventRefresh = 1; }
+  // The next guidance step recalculates the route.
+  void RequestRouteRecalculation() { m_gpsInfo.bRecalculationRequested = 1; }
+  IMatchInfo* GetMatchInfo() const;
+  // The smoother publishes its candidates into the view after each match.
+  CMatchInfo<tq7GpsAndNav>* GetMatchView() const { return m_pMatchInfo; }
   tq7Api::Audio::IPrompt* GetAudioPrompt() const { return m_pPrompt; }
   CSmoother* GetSmoother() const { return m_pSmoother; }
   CRoutingEngine* GetRouting() const { return m_pRouting; }
   CGPSInfo& GetProgress() { return m_gpsInfo; }
   const TNavInfo& GetNavInfo() const { return m_navInfo; }
+  TNavInfo& NavInfo() { return m_navInfo; }
   int32 GetFixStatus() const { return m_nFixStatus; }
   uint32 GetWorkBufferSize() const { return m_nBufferSize; }
   // The look-ahead target of a speed in km/h.
@@ -172,6 +299,8 @@ class tq7GpsAndNav : public tq7Alloc {
   void ClearCandidates();
   bool FillNavInfo();
   void ApplyProgressReset() { ++m_gpsInfo.nProgressResets; }
+  // The spoken-turn decision (counted until the announcements are built).
+  void DecideSpokenTurns() { ++m_gpsInfo.nSpokenTurnDecisions; }
   static uint32 NowMs();
 
   CRoutingEngine* m_pRouting = nullptr;
@@ -180,6 +309,7 @@ class tq7GpsAndNav : public tq7Alloc {
   INavigationEng* m_pNavSys = nullptr;
   tq7Api::Audio::IPrompt* m_pPrompt = nullptr;
   CSmoother* m_pSmoother = nullptr;
+  CMatchInfo<tq7GpsAndNav>* m_pMatchInfo = nullptr;
   uint8* m_pWorkBuffer = nullptr;
   uint32 m_nBufferSize = 0;
 
@@ -215,26 +345,62 @@ class CGpsAndNavEng : public tq7Alloc {
   }
   virtual bool SetMapReader(IReader* reader) { return m_pEngine->SetMapReader(reader); }
   virtual vec2d GetCurrentPosition() { return m_pEngine->GetCurrentPosition(); }
+  virtual double GetPositionAccuracy() { return m_pEngine->GetPositionAccuracy(); }
+  virtual double GetHeadingAccuracy() { return m_pEngine->GetHeadingAccuracy(); }
   virtual bool GetHeading(double* radians, bool preferSensor) { return m_pEngine->GetHeading(radians, preferSensor); }
+  virtual bool HasSpeedOrHeading() { return m_pEngine->HasSpeedOrHeading(); }
+  virtual bool IsHeadingValid() { return m_pEngine->IsHeadingValid(); }
   virtual float GetLookAheadDistance();
   virtual float GetSpeedKmh() { return m_pEngine->GetSpeedKmh(); }
+  virtual int32 GetSpeedLimit() { return m_pEngine->GetSpeedLimit(); }
+  virtual int32 GetNextTurnSegmentIndex(int32* out) {
+    *out = m_pEngine->GetNextTurnSegmentIndex();
+    return *out;
+  }
   virtual void Reset(bool keepPosition) { m_pEngine->Reset(true, keepPosition); }
+  virtual void ResetProgress() { m_pEngine->ResetProgress(true); }
+  virtual int32 GetNearestPathLinkIndex() { return m_pEngine->GetNearestPathLinkIndex(); }
+  virtual int32 GetCurrentLinkId() { return m_pEngine->GetCurrentLinkId(); }
   virtual int32 ResetMatching() { return m_pEngine->ResetMatching(); }
+  virtual int32 SetNavigationActive(bool active) {
+    m_pEngine->SetNavigationActive(active);
+    return 1;
+  }
+  virtual bool IsNavigationActive() { return m_pEngine->IsNavigationActive(); }
+  virtual bool IsRouteAvailable(bool complete) { return m_pEngine->IsRouteAvailable(complete); }
   virtual int32 ProcessLocation(TQ7::TAdvancedLocation* location) { return m_pEngine->ProcessLocation(location); }
   virtual bool IsPositionOffMap() { return m_pEngine->IsPositionOffMap(); }
+  virtual const TNavInfo* GetNavInfo() { return &m_pEngine->GetNavInfo(); }
   virtual bool IsSmootherStateFlagSet();
   virtual bool HasLostFix() { return m_pEngine->HasLostFix(); }
   virtual bool HasNoRecentFix() { return m_pEngine->HasNoRecentFix(); }
+  virtual bool IsMoving() { return m_pEngine->IsMoving(); }
   virtual bool HasSensorHeading() { return m_pEngine->HasSensorHeading(); }
   virtual void RestartSmoothing(uint32 mode, bool forgetPosition) { m_pEngine->RestartSmoothing(mode, forgetPosition); }
+  virtual bool SpeakTurnsNow() { return m_pEngine->SpeakTurnsNow(); }
+  virtual IMatchInfo* GetMatchInfo() { return m_pEngine->GetMatchInfo(); }
   virtual void SetRoutingObj(void* routing) { m_pEngine->SetRoutingObj(routing); }
   virtual void AttachRouting(void* routing) { m_pEngine->AttachRouting(routing); }
+  virtual bool IsGuiding() { return m_pEngine->IsGuiding(); }
   // A value of the position source, kept by the smoother.
   void SetLocationSource(int32 value);
 
   int32 GetMapId() const { return m_pEngine ? m_pEngine->GetMapId() : -1; }
   tq7GpsAndNav* GetEngine() const { return m_pEngine; }
+  void RestartProgressTimer() { m_pEngine->RestartProgressTimer(); }
+  CSmoother* GetSmoother() const { return m_pEngine->GetSmoother(); }
+  bool TakeSplineChanged();
+  bool HasSpline();
+  bool IsRouteStraightAhead(uint32 metres);
+  bool HasHeadingChanged();
+  bool ComputeFollowCarInfo(TFollowCar* info);
   double* SetPredictionTime(int32 ms);
+  void RequestRouteEventRefresh() { m_pEngine->RequestRouteEventRefresh(); }
+  void RequestRouteRecalculation() { m_pEngine->RequestRouteRecalculation(); }
+  // Nothing without an engine.
+  void SetRoutePreferenceValue(const int32* value) {
+    if (m_pEngine) m_pEngine->SetRoutePreferenceValue(*value);
+  }
 
  private:
   CGpsAndNavEng() {}

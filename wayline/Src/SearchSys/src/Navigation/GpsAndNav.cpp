@@ -9,17 +9,43 @@
 #include "Platform/TQ7Time.h"
 #include "SearchSys/inc/Common/DBReading_3D.h"
 #include "SearchSys/inc/Common/RoadNetwork.h"
+#include "SearchSys/inc/Navigation/MatchInfo.h"
 #include "SearchSys/inc/Navigation/Smoother.h"
+#include "SearchSys/inc/Common/RoutePreferences.h"
+#include "Engine/Standins/Prompt.h"
 #include "SearchSys/inc/Routing/PRRouting.h"
 
 namespace {
 const double kDegToRad = 0.017453292519943295;
 }
 
-tq7GpsAndNav::tq7GpsAndNav() { ClearCandidates(); }
+void TNavInfo::ResetRoutePart(bool full) {
+  signpost.Clear();
+  nextJunction.Clear();
+  followingJunction.Clear();
+  next = following = TNavTurnValues();
+  wszCurrentCountry.Empty();
+  wszCurrentStreet.Empty();
+  arrCurrentNames.clear();
+  wszNextCountry.Empty();
+  wszNextStreet.Empty();
+  arrNextNames.clear();
+  wszNextText3.Empty();
+  lanes = CLaneDetailsRecord();
+  nLaneByte = 0;
+  nLaneWord = 0;
+  nLaneValue = -1;
+  wszNextInstruction.Empty();
+  wszNextDestination.Empty();
+  wszRouteEvent.Empty();
+  if (full) routeEvent = TNavRouteEvent();
+}
+
+tq7GpsAndNav::tq7GpsAndNav() : m_pMatchInfo(new CMatchInfo<tq7GpsAndNav>(this)) { ClearCandidates(); }
 
 tq7GpsAndNav::~tq7GpsAndNav() {
   if (m_pReader) C3DFile::Release(m_pReader, uint32(m_nMapId), 0);
+  delete m_pMatchInfo;
   delete m_pSmoother;
   tq7PMemMgr::Get()->Free(m_pWorkBuffer);
 }
@@ -53,7 +79,10 @@ bool tq7GpsAndNav::Init(IReader* reader, IUIString* strings, INavigationEng* nav
   if (reader && !SetMapReader(reader)) return false;
   m_pPrompt = prompt;
   m_pNavSys = navSys;
-  if (routing) AttachRouting(routing);
+  if (routing) {
+    m_pRouting = static_cast<CRoutingEngine*>(routing);
+    AttachRouting(routing);
+  }
   if (!m_pSmoother && !(m_pSmoother = new CSmoother())) return false;
   m_pSmoother->SetGpsAndNav(this);
   Reset(reader != nullptr, false);
@@ -99,6 +128,49 @@ void tq7GpsAndNav::ClearPositionState() {
 void tq7GpsAndNav::ClearCandidates() {
   for (TLinkMapMatchInfo& c : m_gpsInfo.arrCandidates) c.Clear();
   m_gpsInfo.nFreeMatchLinkID = 0;
+  if (m_pMatchInfo) m_pMatchInfo->Clear();
+}
+
+IMatchInfo* tq7GpsAndNav::GetMatchInfo() const { return m_pMatchInfo; }
+
+int32 tq7GpsAndNav::GetSpeedLimit() const {
+  const CGPSInfo& g = m_gpsInfo;
+  if (g.match.nLinkID == -1 || g.nRoadClass >= 11 || g.nSpeedLimit == 255) return -1;
+  return g.nSpeedLimit;
+}
+
+bool tq7GpsAndNav::IsRouteAvailable(bool complete) const {
+  return m_pRouting && m_pRouting->IsRouteAvailable(complete);
+}
+
+bool tq7GpsAndNav::IsGuiding() const {
+  return m_gpsInfo.nGuidanceState == 7 && m_gpsInfo.match.nPathLinkID != TQ7INT_MAX && IsRouteAvailable(true);
+}
+
+bool tq7GpsAndNav::SpeakTurnsNow() {
+  bool busy = m_pPrompt && m_pPrompt->IsBusy();
+  if (!busy) DecideSpokenTurns();
+  return busy;
+}
+
+tq7Api::IRoutePreferences* tq7GpsAndNav::GetRoutePreferences() const {
+  TRoutePreferences* p = m_pRouting ? m_pRouting->GetRoutePreferences() : nullptr;
+  return p ? p->pOptions : nullptr;
+}
+
+bool tq7GpsAndNav::HasTransportPreference() const {
+  tq7Api::IRoutePreferences* p = GetRoutePreferences();
+  return p && p->GetCarType() != 0;
+}
+
+void tq7GpsAndNav::SetRoutePreferenceValue(int32 value) {
+  if (tq7Api::IRoutePreferences* p = GetRoutePreferences()) p->SetCarType(value);
+}
+
+void tq7GpsAndNav::RestartProgressTimer() {
+  m_gpsInfo.bRouteStart = 1;
+  for (uint8& a : m_gpsInfo.arrAnnounced) a = 0;
+  m_gpsInfo.nRouteStartMs = NowMs();
 }
 
 void tq7GpsAndNav::Reset(bool full, bool keepPosition) {
@@ -140,6 +212,12 @@ void tq7GpsAndNav::ResetProgress(bool full) {
   g.match.nLinkID = -1;
   g.match.nPathLinkID = TQ7INT_MAX;
   g.bRouteAccepted = 0;
+  g.nNextTurnSegID = TQ7INT_MAX;
+  g.nNextNextTurnSegID = -1;
+  g.bNextTurnFrozen = 0;
+  g.nFrozenNextTurnSegID = TQ7INT_MAX;
+  g.bRouteEventRefresh = 0;
+  g.bRecalculationRequested = 0;
   g.bSignalLost = g.bSignalLostHandled = 0;
   g.nMovingThreshold = 5;
   if (!full) return;
@@ -154,6 +232,7 @@ void tq7GpsAndNav::ResetProgress(bool full) {
   g.nAccuracies = 0;
   for (int32& f : g.arrRoadFlags) f = 0;
   g.nRoadClass = -1;
+  g.nSpeedLimit = 255;
   g.nUTurnFlag = 0;
   g.bHeadingStable = 0;
 }
@@ -231,7 +310,7 @@ int32 tq7GpsAndNav::ProcessLocation(TQ7::TAdvancedLocation* location) {
 
 bool tq7GpsAndNav::RunGuidanceStep(int32 matched) {
   CGPSInfo& g = m_gpsInfo;
-  if (m_pNavSys) m_pNavSys->IsMapServiceInViewMode1or4();
+  bool voiceView = m_pNavSys && m_pNavSys->IsMapServiceInViewMode1or4();
   if (m_bHeadingValid) {
     if (g.nHeadings == 3) {
       g.arrHeadings[0] = g.arrHeadings[1];
@@ -269,6 +348,7 @@ bool tq7GpsAndNav::RunGuidanceStep(int32 matched) {
       return true;
     }
     if (g.bSignalLostHandled) return true;
+    if (voiceView && !(m_pPrompt && m_pPrompt->IsBusy())) DecideSpokenTurns();
     g.bSignalLostHandled = 1;
     ApplyProgressReset();
     return true;
@@ -362,6 +442,12 @@ bool CGpsAndNavEng::IsSmootherStateFlagSet() {
   CSmoother* s = m_pEngine->GetSmoother();
   return s && s->IsFlagSet(1);
 }
+
+bool CGpsAndNavEng::TakeSplineChanged() { return GetSmoother()->TakeSplineChanged(); }
+bool CGpsAndNavEng::HasSpline() { return GetSmoother()->HasSpline(); }
+bool CGpsAndNavEng::IsRouteStraightAhead(uint32 metres) { return GetSmoother()->IsRouteStraightAhead(metres); }
+bool CGpsAndNavEng::HasHeadingChanged() { return GetSmoother()->HasHeadingChanged(); }
+bool CGpsAndNavEng::ComputeFollowCarInfo(TFollowCar* info) { return GetSmoother()->ComputeFollowCarInfo(info); }
 
 double* CGpsAndNavEng::SetPredictionTime(int32 ms) {
   CSmoother* s = m_pEngine ? m_pEngine->GetSmoother() : nullptr;
