@@ -113,6 +113,17 @@ void ReplaceAll(tq7PRegExp& re, std::u16string& text, const char* rewrite) {
 
 void Prompt::SetCallOutHook(void (*hook)(bool)) { g_callOutHook = hook; }
 
+namespace {
+Prompt* g_enginePrompt = nullptr;
+}  // namespace
+
+Prompt* GetEnginePrompt() { return g_enginePrompt; }
+
+void SetEnginePrompt(Prompt* prompt) {
+  g_enginePrompt = prompt;
+  Sound::SetDisplayedPromptSource(prompt);
+}
+
 Prompt::Prompt() {}
 
 Prompt::~Prompt() {

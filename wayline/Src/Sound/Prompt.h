@@ -15,6 +15,7 @@ class CStringResourceManager;
 class CTTSStringProcessor;
 
 namespace tq7Api {
+class ISoundPlayer;
 namespace Sound {
 class Bundle;
 }
@@ -60,6 +61,9 @@ class Prompt : public IPrompt, public Sound::IDisplayedPromptSource, public tq7A
   const TLanguageCode* GetLanguage() const;
   IPromptOutput* GetOutput() const { return m_pOutput; }
   void SetOutput(IPromptOutput* output) { m_pOutput = output; }
+  // The speech player, handed over by the sound service.
+  void SetTtsPlayer(ISoundPlayer* player) { m_pTtsPlayer = player; }
+  ISoundPlayer* GetTtsPlayer() const { return m_pTtsPlayer; }
 
   const ISound& GetTtsTextList();
   void GetDisplayedPrompt(tq7PWString& out, const Sound::IdList* ids, const TTextList* texts) const;
@@ -101,10 +105,16 @@ class Prompt : public IPrompt, public Sound::IDisplayedPromptSource, public tq7A
   CStringResourceManager* m_pStrings = nullptr;
   CTTSStringProcessor* m_pNormaliser = nullptr;
   IPromptOutput* m_pOutput = nullptr;
+  ISoundPlayer* m_pTtsPlayer = nullptr;
   bool m_dirty = true;
   bool m_tts = false;
   Sound::Bundle* m_pBundle = nullptr;
 };
+
+// The engine's prompt (owned by the command server; null when none). Setting
+// it also makes it the source of the id lists' displayed texts.
+Prompt* GetEnginePrompt();
+void SetEnginePrompt(Prompt* prompt);
 
 }  // namespace Audio
 }  // namespace tq7Api
