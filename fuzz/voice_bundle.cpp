@@ -3,18 +3,8 @@
 // joined and read back.
 #include <vector>
 
-#include "Platform/Periphery/SoundBundle.h"
+#include "Sound/SoundBundle.h"
 #include "wayline_fuzz.h"
-
-namespace {
-
-class Prompt : public tq7Api::ISound {
- public:
-  const tq7Api::Sound::IdList& GetIds() const override { return ids; }
-  tq7Api::Sound::IdList ids;
-};
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string path = fuzz::WaylinePlatform() + "fuzz.voice";
@@ -24,20 +14,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tq7Api::Sound::Bundle bundle(0);
   const int32 opened = bundle.Open(wpath.c_str());
   FUZZ_CHECK(opened == 0 || opened == -11 || opened == -15);
-  Prompt prompt;
+  tq7Api::Sound::IdList prompt;
   for (size_t i = 0; i + 1 < size && i < 16; i += 2)
-    prompt.ids.push_back(uint16(data[size - 1 - i] | (data[size - 2 - i] << 8)) % 120);
+    prompt.Add(uint16(data[size - 1 - i] | (data[size - 2 - i] << 8)) % 120);
   tq7ApiImpl::CListImpl<tq7Api::ISoundSource, tq7Api::Sound::BundleSection> list;
-  const int32 filled = bundle.FillSourceList(list, prompt);
-  if (prompt.ids.empty()) {
+  const int32 filled = bundle.AddSections(list, prompt);
+  if (prompt.GetCount() == 0) {
     FUZZ_CHECK(filled == -15);
     return 0;
   }
   FUZZ_CHECK(filled == 0);
   FUZZ_CHECK(list.GetCount() == 1);
-  tq7PStream* s = list.GetAt(0)->GetStream();
-  FUZZ_CHECK(s && s->GetPosition() == 0);
+  tq7Api::ISoundSource* s = list.GetAt(0);
+  FUZZ_CHECK(s && s->GetPosition() == 0 && s->GetSize() >= 0);
   std::vector<uint8_t> joined(size_t(s->GetSize()));
-  if (!joined.empty()) FUZZ_CHECK(s->Read(joined.data(), uint32(joined.size())) == joined.size());
+  if (!joined.empty()) FUZZ_CHECK(s->Read(joined.data(), int32(joined.size())) == int32(joined.size()));
   return 0;
 }

@@ -14,6 +14,7 @@
 #include "Platform/Startup/StaticData.h"
 #include "Platform/System.h"
 #include "Platform/TQ7Platform.h"
+#include "support/langz_writer.h"
 #include "support/fake_clock.h"
 #include "support/fake_host.h"
 
@@ -67,7 +68,7 @@ void BM_EngineIdleTick(benchmark::State& state) {
   std::string root = std::string(pattern) + "/";
   mkdir((root + "Data").c_str(), 0755);
   mkdir((root + "Data/StringRes").c_str(), 0755);
-  std::ofstream((root + "Data/StringRes/ui.str").c_str()).put('\n');
+  wayline_test::WriteFile(root + "Data/StringRes/eng.langz", wayline_test::Numbered("eng", u"English", 4, "text").Build());
   {
     Platform platform;
     tq7PWString r(root.c_str());

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "Engine/Managers/Engine.h"
+#include "support/langz_writer.h"
 #include "Engine/QTMap/QTMapLoader.h"
 #include "Engine/Standins/Standins.h"
 #include "MapWriter.h"
@@ -86,7 +87,9 @@ class EngineTest : public ::testing::Test {
     card = root + "/card/";
     mkdir(phone.c_str(), 0755);
     mkdir(card.c_str(), 0755);
-    MakeFile(phone + "Data/StringRes/ui.str");
+    MakeFile(phone + "Data/StringRes/eng.langz");
+    wayline_test::WriteFile(phone + "Data/StringRes/eng.langz",
+                            wayline_test::Numbered("eng", u"English", 4, "text").Build());
     ASSERT_EQ(1, CStaticData::Create(&hostLog));
     tq7Platform::SetExternalFunctions(&host);
     FakeClock::Install();

@@ -17,13 +17,11 @@ TEST_F(EngineTest, InitRunsItsStepsInOrder) {
   size_t mark = Mark();
   ASSERT_TRUE(MakeEngine());
   std::vector<std::string> order =
-      Filter(Since(mark), {"progress", "CStringResourceManager::Load", "CLabelMgr::Init",
+      Filter(Since(mark), {"progress", "CLabelMgr::Init",
                            "TWorldMap::SetDisplayMode", "LoadSpaData", "QTMapStartupHooks"});
   std::vector<std::string> expected = {
       "progress 21",
       "progress 23",
-      "CStringResourceManager::Load 1",
-      "CStringResourceManager::Load 1",
       "progress 25",
       "progress 27",
       "QTMapStartupHooks",
@@ -40,6 +38,9 @@ TEST_F(EngineTest, InitRunsItsStepsInOrder) {
 
   // The nine context observers, in their order.
   CSceneMgr& s = scene();
+  // Both string resources loaded the installed language.
+  EXPECT_EQ("text 7", Text(tq7PWString(s.GetUIString(7))));
+  EXPECT_EQ("text 1209", Text(tq7PWString(s.GetVoiceStrings().GetLocalizedString(1))));
   std::vector<IOpenGLStatus*> observers = {
       &s.GetVisualAlarm(),        &s.GetWorldMap().sphere,    &s.GetWorldMap().data,
       &s.GetWorldMap().satellite, &s.GetCompassRenderer(),    s.GetNavigationSys().GetArrow(),

@@ -102,8 +102,8 @@ bool CSceneMgr::Init() {
   }
   tq7PWString strings;
   GetStringFolder(strings);
-  m_resStrings.Load(strings);
-  if (!m_uiStrings.Load(strings)) {
+  m_resStrings.SetLanguageFolder(strings.GetString());
+  if (!m_uiStrings.SetLanguageFolder(strings.GetString())) {
     Log("String resources manager initialization failed!");
     if (TEngineStatus* status = CStaticData::Exists() ? CStaticData::GetEngineStatus() : nullptr)
       status->SetErrorCode(-36);

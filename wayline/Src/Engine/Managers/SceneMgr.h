@@ -19,11 +19,11 @@
 #include "Engine/Managers/RenderStyleMgr.h"
 #include "Engine/Standins/MapRes.h"
 #include "Engine/Navigation/NavigationSys.h"
+#include "Engine/StringRes/StringResourceManager.h"
 #include "Engine/Standins/Online.h"
 #include "Engine/Standins/Overlays.h"
 #include "Engine/Standins/QTMap.h"
 #include "Engine/Standins/SceneViews.h"
-#include "Engine/Standins/StringRes.h"
 #include "Engine/Standins/UiModels.h"
 #include "OpenGLContext.h"
 #include "Platform/DString.h"
@@ -55,6 +55,9 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   void GetLanguage(TLanguageCode& out, bool insist) override;
   void GetResourceLanguage(TLanguageCode& out) override;
   const wchar* GetUIString(uint32 id) override;
+  // The string resources of the user interface and of the voice.
+  CStringResourceManager& GetUIStrings() { return m_uiStrings; }
+  CStringResourceManager& GetVoiceStrings() { return m_resStrings; }
 
   // Key actions.
   virtual void StartZoomAction(int32 kind);

@@ -25,6 +25,16 @@ class IISOCode {
     out[4] = 0;
   }
 };
+
+// A language: its language, region and script codes and its variant.
+class ILanguage {
+ public:
+  virtual ~ILanguage() {}
+  virtual const IISOCode& GetLanguageCode() const = 0;
+  virtual const IISOCode& GetRegionCode() const = 0;
+  virtual const IISOCode& GetScriptCode() const = 0;
+  virtual uint32 GetVariant() const = 0;
+};
 }  // namespace tq7Api
 
 namespace tq7ApiImpl {
@@ -45,10 +55,19 @@ class CISOCodeImpl : public tq7Api::IISOCode {
   uint32 m_code = 0;
 };
 
-class CLanguageImpl {
+class CLanguageImpl : public tq7Api::ILanguage {
  public:
   CISOCodeImpl language;
   CISOCodeImpl country;
+  CISOCodeImpl script;
+  uint32 variant = 0;
+  CLanguageImpl() {}
+  CLanguageImpl(const char* lang, const char* ctry, const char* scr = "", uint32 var = 0)
+      : language(lang), country(ctry), script(scr), variant(var) {}
+  const tq7Api::IISOCode& GetLanguageCode() const override { return language; }
+  const tq7Api::IISOCode& GetRegionCode() const override { return country; }
+  const tq7Api::IISOCode& GetScriptCode() const override { return script; }
+  uint32 GetVariant() const override { return variant; }
   void Set(const tq7Api::IISOCode& lang, const tq7Api::IISOCode& ctry) {
     char a[5], b[5];
     lang.ToText(a);

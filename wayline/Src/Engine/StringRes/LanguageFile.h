@@ -40,12 +40,17 @@ class CLanguageFile {
   // Reads the whole header including the display name; returns the bytes it
   // takes, 0 for a header that is short or whose name length is not 1..255
   // or whose name is not terminated.
+  static constexpr size_t kNameLengthPos = 8 + 2 + 4 * 4 + 16;
   static size_t ReadHeader(const uint8* data, size_t size, THeader& header);
 
   // Verifies, reads the header and unpacks the table. On failure no table
   // is kept and false is returned.
   bool Load(const uint8* data, size_t size, int32 expectedUiCount = 0, uint32 expectedUiCheck = 0);
   bool LoadFile(const char* path, int32 expectedUiCount = 0, uint32 expectedUiCheck = 0);
+  // Unpacks the zlib stream that follows the counts (entry count E,
+  // character counts A and B); the table must be exactly 4E + 2(A + B)
+  // bytes and end in a 0 unit. Logs "while uncompressing data" on failure.
+  bool LoadTable(uint32 entryCount, uint32 countA, uint32 countB, const uint8* packed, size_t packedSize);
   void Clear();
 
   bool HasTable() const { return !m_chars.empty(); }

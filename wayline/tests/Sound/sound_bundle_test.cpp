@@ -7,9 +7,9 @@
 #include <map>
 
 #include "Platform/Periphery/EngineServices.h"
-#include "Platform/Periphery/SoundBundle.h"
 #include "Platform/Streams/PlatformRegistries.h"
-#include "periphery_fixture.h"
+#include "../Periphery/periphery_fixture.h"
+#include "Sound/SoundBundle.h"
 
 namespace periphery_test {
 namespace {
@@ -20,16 +20,15 @@ typedef tq7ApiImpl::CListImpl<tq7Api::ISoundSource, BundleSection> SourceList;
 
 typedef std::vector<uint8> Bytes;
 
-class Sound : public tq7Api::ISound {
+// The id list of a prompt.
+class Sound : public tq7Api::Sound::IdList {
  public:
   explicit Sound(std::initializer_list<uint16> list) {
-    for (uint16 id : list) ids.push_back(id);
+    for (uint16 id : list) Add(id);
   }
   explicit Sound(const std::vector<uint16>& list) {
-    for (uint16 id : list) ids.push_back(id);
+    for (uint16 id : list) Add(id);
   }
-  const tq7Api::Sound::IdList& GetIds() const override { return ids; }
-  tq7Api::Sound::IdList ids;
 };
 
 class FakeContent : public tq7Api::IEngineServices,
@@ -113,12 +112,14 @@ class SoundBundles : public PeripheryTest {
   }
   static Bytes Joined(SourceList& list) {
     EXPECT_EQ(1u, list.GetCount());
-    tq7PStream* s = list.GetAt(0) ? list.GetAt(0)->GetStream() : nullptr;
+    tq7Api::ISoundSource* s = list.GetAt(0);
     if (!s) return {};
-    Bytes b(size_t(s->GetSize()));
-    EXPECT_EQ(0u, s->GetPosition());
+    EXPECT_EQ(tq7Api::ISound::eMimeMp3, s->GetMimeType());
+    EXPECT_GE(s->GetSize(), 0);
+    Bytes b(size_t(std::max(0, s->GetSize())));
+    EXPECT_EQ(0, s->GetPosition());
     if (!b.empty()) {
-      EXPECT_EQ(b.size(), s->Read(b.data(), uint32(b.size())));
+      EXPECT_EQ(int32(b.size()), s->Read(b.data(), int32(b.size())));
     }
     return b;
   }
@@ -151,7 +152,7 @@ TEST_F(SoundBundles, OpenLearnsTheLanguageOfTheContentItem) {
   EXPECT_EQ(0u, b.GetLanguage().region);
   SourceList list;
   Sound s({0});
-  EXPECT_EQ(0, b.FillSourceList(list, s));
+  EXPECT_EQ(0, b.AddSections(list, s));
   EXPECT_EQ(Data("TQ7AN_01"), Joined(list));
 }
 
@@ -191,22 +192,22 @@ TEST_F(SoundBundles, IdListsBecomeOneJoinedStream) {
   };
   for (auto& c : cases) {
     Sound s(c.ids);
-    EXPECT_EQ(0, b.FillSourceList(list, s));
+    EXPECT_EQ(0, b.AddSections(list, s));
     EXPECT_EQ(c.want, Joined(list));
   }
   // The list was cleared first; the source outlives the bundle.
   Sound s({84});
-  EXPECT_EQ(0, b.FillSourceList(list, s));
+  EXPECT_EQ(0, b.AddSections(list, s));
   EXPECT_EQ(1u, list.GetCount());
   b.Open(u"/nonexistent");
   EXPECT_EQ(Data("TQ7SLOGAN"), Joined(list));
 
   Sound none({});
-  EXPECT_EQ(-15, b.FillSourceList(list, none));
+  EXPECT_EQ(-15, b.AddSections(list, none));
   EXPECT_EQ(1u, list.GetCount());  // untouched
   Bundle speech(1);
-  EXPECT_EQ(-4, speech.FillSourceList(list, none));
-  EXPECT_EQ(-4, speech.FillSourceList(list, s));
+  EXPECT_EQ(-4, speech.AddSections(list, none));
+  EXPECT_EQ(-4, speech.AddSections(list, s));
   EXPECT_EQ(1u, list.GetCount());
 }
 
@@ -221,7 +222,7 @@ TEST_F(SoundBundles, NoMemoryGivesOutOfMemoryAndLeavesNothing) {
       SourceList list;
       FailingHeap::Install(1);
       FailingHeap::Skip() = skip;
-      const int32 r = b.FillSourceList(list, s);
+      const int32 r = b.AddSections(list, s);
       FailingHeap::Remove();
       if (r == 0) {
         // A section that could not be read is left out, as a missing one.

@@ -1,4 +1,4 @@
-#include "TTS/LanguageFile.h"
+#include "Engine/StringRes/LanguageFile.h"
 
 #include <zlib.h>
 
@@ -109,19 +109,26 @@ bool CLanguageFile::Load(const uint8* data, size_t size, int32 expectedUiCount, 
     return false;
   }
   m_header = header;
-  const uint64 entries = U32(data + pos), a = U32(data + pos + 4), b = U32(data + pos + 8);
+  const uint32 entries = U32(data + pos), a = U32(data + pos + 4), b = U32(data + pos + 8);
   pos += 12;
-  const uint64 units = a + b;
+  return LoadTable(entries, a, b, data + pos, size - pos);
+}
+
+bool CLanguageFile::LoadTable(uint32 entryCount, uint32 countA, uint32 countB, const uint8* packed,
+                              size_t packedSize) {
+  Clear();
+  const uint64 entries = entryCount;
+  const uint64 units = uint64(countA) + countB;
   const uint64 expected = 4 * entries + 2 * units;
-  const uint64 packed = size - pos;
   // zlib cannot expand a stream by more than about 1032 times.
-  if (packed == 0 || units == 0 || expected > TQ7::TTS::kMaxLanguageTableBytes || expected > packed * 1032 + 64) {
+  if (packedSize == 0 || units == 0 || expected > TQ7::TTS::kMaxLanguageTableBytes ||
+      expected > uint64(packedSize) * 1032 + 64) {
     TQ7_LOG(TQ7_LOG_ERROR, "while uncompressing data");
     return false;
   }
   std::vector<uint8> table(size_t(expected) + 1);
   uLongf got = uLongf(table.size());
-  if (uncompress(table.data(), &got, data + pos, uLong(packed)) != Z_OK || got != expected) {
+  if (uncompress(table.data(), &got, packed, uLong(packedSize)) != Z_OK || got != expected) {
     TQ7_LOG(TQ7_LOG_ERROR, "while uncompressing data");
     return false;
   }
