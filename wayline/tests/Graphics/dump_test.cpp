@@ -54,6 +54,7 @@ class DumpTest : public testing_platform::PlatformTest {
     scene.SetCamera(&camera);
     scene.mapService = &service;
     scene.SetBackgroundColor(0xFFE8F0F0u);
+    testing_graphics::TestFonts::Install();
   }
   void TearDown() override {
     r.reset();

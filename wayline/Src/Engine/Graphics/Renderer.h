@@ -4,6 +4,7 @@
 // every back end. GL work is done by COpenGLRenderer.
 #pragma once
 #include "Engine/Camera/3DCamera.h"
+#include "Engine/Graphics/Hardware/FontManagerOGL.h"
 #include "Engine/Graphics/OpenGLStatus.h"
 #include "Engine/Managers/SceneMgr.h"
 #include "Platform/DString.h"
@@ -16,7 +17,6 @@ class CTextureManager;
 class CTessellator;
 class CHWBuffer;
 class CVBOThread;
-class CFontManagerHW;
 class tq7PStream;
 
 // Owners of GL textures and buffers, for log messages.
@@ -217,6 +217,41 @@ class CRenderer : public tq7IPipelineOperations, public IHardwareComputation, pu
   // Replaces the font manager (owned from here on).
   void SetFontManager(CFontManagerHW* manager);
   CFontManagerHW* GetFontManager() { return m_pFontMgr; }
+  // Creates the font manager, or loads its fonts again after a release:
+  // 0 done, 1 no memory, 2 the fonts could not be loaded.
+  int32 InitFontRenderer();
+  void ReleaseFontRenderer();
+  CFontManagerHW::CFontRenderer* GetFontRenderer();
+
+  // Text: font, position and alignment state, measuring and drawing
+  // through the font manager's glyph atlas.
+  void SetTextPosition(float x, float y) { m_textPos[0] = x; m_textPos[1] = y; }
+  void SetFontSize(int32 size, bool absolute);
+  void SetFontStyle(int32 style);
+  void SetTextAlign(int32 horizontal, int32 vertical) { m_fontRecord[3] = horizontal; m_fontRecord[4] = vertical; }
+  // size, style, horizontal and vertical alignment, text colour, outline
+  // colour (4 bytes R, G, B, A each).
+  struct TFontRecord {
+    int32 size, style, horizontal, vertical;
+    uint8 color[4], outline[4];
+  };
+  void SetFont(const TFontRecord& f);
+  int32 GetFontSize() const { return m_fontRecord[1]; }
+  int32 GetFontStyle() const { return m_fontRecord[2]; }
+  void GetOutlineColor(uint8 out[4]) const;
+  void ApplyFont();
+  int32 GetFontHeight();
+  int32 GetFontDescent();
+  int32 GetLineHeight();
+  int32 GetTextWidth(const wchar* text, int32 length, int32* advances, bool logical);
+  int32 GetTextWidthUTF8(const char* text);
+  int32 GetTextFit(const wchar* text, int32 maxWidth, int32* fitCount);
+  void DrawText(const wchar* text, const float* k, const float* a, int32 outlineWidth, uint32 outlineColour,
+                bool logical);
+  void DrawTextRotated(const char* text, const float* cosine, const float* sine, float outlineWidth,
+                       uint32 outlineColour);
+  void DrawScreenLabel(const TPlacedText& t, float outlineWidth, uint32 outlineColour);
+  void DrawWorldLabel(const TPlacedText& t, float outlineWidth, uint32 outlineColour, const float* view);
 
   // View states of further map views drawn with this renderer.
   void SaveViewState(TEngineViewState& v) const;
@@ -247,6 +282,7 @@ class CRenderer : public tq7IPipelineOperations, public IHardwareComputation, pu
   CTextureManager* GetTextureManager() { return m_pTextureMgr; }
   CHWBuffer* GetCurrentHWBuffer() { return m_pHWBuffers[m_batchSelector ? 1 : 0]; }
   void SelectHWBuffer(uint8 which) { m_batchSelector = which; }
+  CHWBuffer* GetHWBuffer(int32 i) const { return i == 0 || i == 1 ? m_pHWBuffers[i] : nullptr; }
   const TWorkingBuffer* GetWorkingBuffer(int32 i) const { return m_pWorking ? &m_pWorking[i] : nullptr; }
   float GetHorizontalScale() const { return m_hScale; }
   float GetVerticalScale() const { return m_vScale; }
