@@ -85,9 +85,10 @@ struct TestFonts {
   struct Range {
     uint16 first, last;
   };
-  // Latin, Latin-1, Hebrew points and letters, Arabic; bold: Latin only.
+  // Latin, Latin-1, Hebrew points and letters, Arabic, the top block (where
+  // signed narrow bytes land); bold: Latin only.
   static std::vector<std::vector<Range>> DefaultRanges() {
-    return {{{0x20, 0x7F}, {0xA0, 0x180}, {0x591, 0x5C8}, {0x5D0, 0x5EB}, {0x600, 0x700}}, {{0x20, 0x7F}}};
+    return {{{0x20, 0x7F}, {0xA0, 0x180}, {0x591, 0x5C8}, {0x5D0, 0x5EB}, {0x600, 0x700}, {0xFF00, 0xFFFF}}, {{0x20, 0x7F}}};
   }
   static void WriteChf(const std::string& path, const std::vector<std::vector<Range>>& styles) {
     std::ofstream f(path, std::ios::binary);
@@ -103,7 +104,7 @@ struct TestFonts {
       }
     }
   }
-  // Writes the folder (when missing) and makes root the resource root.
+  // Writes the folder and makes its root the resource root.
   static std::string Install(const std::string& name = "font_root") {
     namespace fs = std::filesystem;
     const fs::path root = fs::path(::testing::TempDir()) / name;
@@ -111,7 +112,7 @@ struct TestFonts {
     fs::create_directories(res);
     if (!fs::exists(res / "Font.sys")) fs::copy_file(kRegular, res / "Font.sys");
     if (!fs::exists(res / "Font-Bold.sys")) fs::copy_file(kBold, res / "Font-Bold.sys");
-    if (!fs::exists(res / "Fonts.chf")) WriteChf((res / "Fonts.chf").string(), DefaultRanges());
+    WriteChf((res / "Fonts.chf").string(), DefaultRanges());
     UseRoot(root.string());
     return res.string() + "/";
   }

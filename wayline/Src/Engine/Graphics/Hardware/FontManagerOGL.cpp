@@ -78,7 +78,8 @@ void CFontManagerHW::CFontRenderer::SetFont(uint32 size, PFontStyle style) {
   TFontMetrics* previous = m_current;
   TFontMetrics* previousFallback = m_fallback;
   TFontMetrics* m = nullptr;
-  GetFontMetrics(m, size, face);
+  // Records of sizes met before outlive unloaded faces: none is taken then.
+  if (HasFace(0)) GetFontMetrics(m, size, face);
   if (!m) {
     TQ7_LOG(TQ7_LOG_ERROR, "Failed to set font %d %d", int(size), int(face));
     // The font drawn with so far stays.
