@@ -635,3 +635,95 @@ TEST_F(TextTest, ContextResetStartsWithAnEmptyCacheAndANewAtlas) {
   ASSERT_FALSE(ink.Empty());
   EXPECT_NEAR(float(ink.maxY), 59.f, 1.5f);
 }
+
+// ---------------------------------------------------------------------------
+// Callout bubbles.
+
+TEST_F(TextTest, RoundedOutlinesHoldTheirCornersAndThePointer) {
+  const float rect[4] = {40, 20, 120, 60};
+  vec2 out[40];
+  const vec2 pointer[3] = {vec2(70, 60), vec2(80, 90), vec2(80, 60)};
+  const vec2 none[3] = {vec2(40, 20), vec2(40, 20), vec2(40, 20)};
+  struct Case {
+    int32 n, side;
+    const vec2* pointer;
+    int32 count;
+  } cases[] = {{8, 0, nullptr, 33}, {8, 1, pointer, 36}, {8, 1, none, 33}, {8, 4, pointer, 33}, {0, 0, nullptr, 0},
+               {1, 0, nullptr, 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "n " << c.n << " side " << c.side);
+    const int32 k = CRenderer::BuildRoundedRect(rect, out, c.n, 8, c.side, c.pointer);
+    ASSERT_EQ(c.count, k);
+    if (k == 0) continue;
+    EXPECT_FLOAT_EQ(out[0].x, out[k - 1].x) << "closed";
+    EXPECT_FLOAT_EQ(out[0].y, out[k - 1].y);
+    // Arcs stay inside the rectangle (one point a corner sits on no arc).
+    for (int32 i = 0; i < k && c.n > 1; ++i) {
+      EXPECT_GE(out[i].x, rect[0] - 1e-3f);
+      EXPECT_LE(out[i].x, rect[2] + 1e-3f);
+      if (k != 36) {
+        EXPECT_LE(out[i].y, rect[3] + 1e-3f);
+      }
+    }
+  }
+  // The pointer follows corner 1 (bottom-left), whose arc ends on the
+  // bottom edge.
+  ASSERT_EQ(36, CRenderer::BuildRoundedRect(rect, out, 8, 8, 1, pointer));
+  EXPECT_NEAR(48.f, out[15].x, 1e-3);
+  EXPECT_NEAR(60.f, out[15].y, 1e-3);
+  EXPECT_FLOAT_EQ(80.f, out[17].x);
+  EXPECT_FLOAT_EQ(90.f, out[17].y);
+  // Corner 0 starts at the top edge, a radius in from the left.
+  EXPECT_NEAR(48.f, out[0].x, 1e-3);
+  EXPECT_NEAR(20.f, out[0].y, 1e-3);
+}
+
+TEST_F(TextTest, BubblesBlendTheirBodyAndRestoreTheDrawingState) {
+  const float rect[4] = {40, 20, 120, 60};
+  const vec2 none[3] = {vec2(40, 20), vec2(40, 20), vec2(40, 20)};
+  for (bool light : {true, false}) {
+    SCOPED_TRACE(light ? "light" : "dark");
+    Clear();
+    r->SetPenWidth(3);
+    r->SetColor(0xFF112233u, true);
+    r->Enable(PF_Texture);
+    r->Disable(PF_Blend);
+    r->ApplyState(PF_Texture);
+    const tq7PWString lines[2] = {tq7PWString(u"Title"), tq7PWString(u"line")};
+    r->DrawBubble(rect, 6, 6, none, 4, lines, 2, 2, 16, light);
+    EXPECT_EQ(3, r->GetPenWidth());
+    EXPECT_EQ(0xFF112233u, r->GetColorWord());
+    EXPECT_TRUE(r->IsEnabled(PF_Texture));
+    EXPECT_FALSE(r->IsEnabled(PF_Blend));
+    glFinish();
+    pixels = gl->readPixels();
+    auto at = [&](int x, int y) { return &pixels[(size_t(TH - 1 - y) * TW + x) * 4]; };
+    // Body (0xBE or 0x40 at alpha 0xE1) over black, away from text and edges.
+    const int body = light ? 0xBE * 0xE1 / 255 : 0x40 * 0xE1 / 255;
+    const uint8_t* c = at(110, 50);
+    EXPECT_NEAR(body, c[0], 2);
+    EXPECT_NEAR(body, c[1], 2);
+    EXPECT_EQ(0, at(36, 40)[0]) << "nothing outside";
+    EXPECT_EQ(0, at(80, 64)[0]);
+    if (!light) {
+      // The title band blends over the body.
+      EXPECT_NEAR((0x80 * 0xE1 + body * (255 - 0xE1)) / 255, at(110, 24)[0], 2) << "the title band";
+    }
+  }
+}
+
+TEST_F(TextTest, AMapBubbleStandsCentredAboveItsPoint) {
+  const float p[2] = {128, 110};
+  float rect[4];
+  Clear();
+  ASSERT_TRUE(r->DrawMapBubble(p, true, 0.5f, 3, u"3 places", rect));
+  EXPECT_FLOAT_EQ(p[0], (rect[0] + rect[2]) / 2);
+  const float H = rect[3] - rect[1];
+  EXPECT_FLOAT_EQ(p[1] - 0.5f * H, rect[3]) << "its middle lies one height above the point";
+  glFinish();
+  pixels = gl->readPixels();
+  auto red = [&](int x, int y) { return int(pixels[(size_t(TH - 1 - y) * TW + x) * 4]); };
+  EXPECT_GT(red(int(p[0]), int(p[1]) - 10), 100) << "the pointer reaches down to the point";
+  EXPECT_EQ(0, red(int(p[0]), int(p[1]) + 3));
+  EXPECT_FALSE(r->DrawMapBubble(p, true, 1.f, 0, u"none", rect)) << "no items, no bubble";
+}

@@ -253,6 +253,20 @@ class CRenderer : public tq7IPipelineOperations, public IHardwareComputation, pu
   void DrawScreenLabel(const TPlacedText& t, float outlineWidth, uint32 outlineColour);
   void DrawWorldLabel(const TPlacedText& t, float outlineWidth, uint32 outlineColour, const float* view);
 
+  // Callout bubbles. The outline of a rounded rectangle (n points a corner,
+  // the pointer's three points after corner side when it has one); the
+  // point count.
+  static int32 BuildRoundedRect(const float rect[4], vec2 out[], int32 n, int32 radius, int32 side,
+                                const vec2 pointer[3]);
+  void DrawBubble(const float rect[4], int32 paddingX, int32 paddingY, const vec2 pointer[3], int32 side,
+                  const tq7PWString* lines, int32 lineCount, int32 gap, int32 band, bool light);
+  void DrawBubbleText(const float rect[4], int32 paddingX, int32 top, const tq7PWString* lines, int32 lineCount,
+                      int32 gap);
+  // The bubble of count map objects above point p with its caption; out
+  // (when given) receives the rectangle. False when there is nothing.
+  bool DrawMapBubble(const float p[2], bool hasIcon, float iconScale, int32 count, const wchar* caption,
+                     float out[4]);
+
   // View states of further map views drawn with this renderer.
   void SaveViewState(TEngineViewState& v) const;
   void RestoreViewState(TEngineViewState& v);
