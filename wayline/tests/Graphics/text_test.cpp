@@ -194,11 +194,12 @@ TEST_F(TextTest, MissingFontFilesFailTheStart) {
   } cases[] = {{"no cached font file", false, true, 0}, {"no face", true, false, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const fs::path root = fs::path(::testing::TempDir()) / (std::string("fonts_") + (c.chf ? "c" : "") + (c.face ? "f" : ""));
-    fs::create_directories(root / "Data" / "Res");
+    const fs::path root = fs::path(TestFonts::TempBase()) / (std::string("fonts_") + (c.chf ? "c" : "") + (c.face ? "f" : ""));
+    std::error_code ec;  // other test processes may make the same folder
+    fs::create_directories(root / "Data" / "Res", ec);
     if (c.chf) TestFonts::WriteChf((root / "Data" / "Res" / "Fonts.chf").string(), TestFonts::DefaultRanges());
     if (c.face && !fs::exists(root / "Data" / "Res" / "Font.sys"))
-      fs::copy_file(TestFonts::kRegular, root / "Data" / "Res" / "Font.sys");
+      fs::copy_file(TestFonts::kRegular, root / "Data" / "Res" / "Font.sys", ec);
     TestFonts::UseRoot(root.string());
     log->lines.clear();
     CFontManagerHW m;
@@ -441,7 +442,7 @@ TEST_F(TextTest, MeasuringWithoutFontsOrWithoutAManager) {
   EXPECT_TRUE(fm->ReleaseFonts());
   EXPECT_TRUE(fm->NeedsReload());
   // Loading again where there are no fonts leaves no metrics at all.
-  const std::filesystem::path empty = std::filesystem::path(::testing::TempDir()) / "no_fonts";
+  const std::filesystem::path empty = std::filesystem::path(TestFonts::TempBase()) / "no_fonts";
   std::filesystem::create_directories(empty);
   TestFonts::UseRoot(empty.string());
   EXPECT_EQ(2, r->InitFontRenderer());
