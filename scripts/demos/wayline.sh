@@ -24,7 +24,7 @@ sheet="$build/wayline/Src/Engine/Graphics/tests/wayline_graphics_tests"
 if [ -x "$sheet" ]; then
   LIBGL_ALWAYS_SOFTWARE=1 GRAPHICS_DUMP_DIR="$out/renderer" "$sheet" --gtest_filter='DumpTest.*' >/dev/null
   echo "primitives sheet: $out/renderer/primitives_sheet.png"
-  echo "text and bubbles: $out/renderer/text_and_bubbles.png (glyph atlas: $out/renderer/glyph_atlas.png)"
+  echo "text and bubbles: $out/renderer/text_and_bubbles.png, info bubble: $out/renderer/info_bubble.png, glyph atlas: $out/renderer/glyph_atlas.png"
 else
   echo "renderer tests not built ($sheet)"
 fi

@@ -266,6 +266,22 @@ TEST_F(DumpTest, TextAndBubbles) {
   rr.DrawMapBubble(p, true, 1.f, 2, u"2 places", nullptr);
   DumpFramebuffer(*gl, "text_and_bubbles.png");
 
+  // The info bubble kept off a protected area around its point.
+  rr.BeginFrame();
+  rr.Set2DMode(true);
+  const vec2i at(120, 160);
+  tq7std::vector<recti> keepOff;
+  keepOff.push_back(recti(40, 100, 200, 220));
+  rr.SetColor(0xFF804040u, true);
+  rr.FillRect(keepOff[0]);
+  rr.SetColor(0xFF40FF40u, true);
+  rr.FillRect(recti(at.x - 2, at.y - 2, at.x + 3, at.y + 3));
+  const tq7PWString info[3] = {tq7PWString(u"Info bubble"), tq7PWString(u"its pointer side is chosen"),
+                               tq7PWString(u"by the nearest shortened side")};
+  recti placed;
+  ASSERT_TRUE(rr.DrawInfoBubble(at, false, info, 3, keepOff, false, placed));
+  DumpFramebuffer(*gl, "info_bubble.png");
+
   // The atlas, drawn over the whole frame.
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT);

@@ -728,3 +728,69 @@ TEST_F(TextTest, AMapBubbleStandsCentredAboveItsPoint) {
   EXPECT_EQ(0, red(int(p[0]), int(p[1]) + 3));
   EXPECT_FALSE(r->DrawMapBubble(p, true, 1.f, 0, u"none", rect)) << "no items, no bubble";
 }
+
+TEST_F(TextTest, InfoBubbleCandidatesCoverTheView) {
+  vec2i out[3000];
+  const vec2i p(300, 200);
+  ASSERT_EQ(2794, CRenderer::InfoBubbleCandidates(800, 480, p, out, 3000)) << "48 columns and the middle, 57 rows, p";
+  EXPECT_EQ(vec2i(21, 13), out[0]);
+  EXPECT_EQ(vec2i(400, 13), out[48]) << "each row ends with the view's middle";
+  EXPECT_EQ(vec2i(21, 21), out[49]);
+  EXPECT_EQ(p, out[2793]);
+  // Views too small for the grid have none (no division by zero).
+  EXPECT_EQ(0, CRenderer::InfoBubbleCandidates(40, 300, p, out, 3000));
+  EXPECT_EQ(0, CRenderer::InfoBubbleCandidates(300, 50, p, out, 3000));
+}
+
+TEST_F(TextTest, InfoBubblesAvoidProtectedAreasAndPointAtTheirPoint) {
+  const tq7PWString lines[2] = {tq7PWString(u"  Info  "), tq7PWString(u"a line")};
+  recti result;
+  tq7std::vector<recti> none;
+  // Nothing protected: centred on the point, which then needs no pointer.
+  const vec2i p(128, 64);
+  ASSERT_TRUE(r->DrawInfoBubble(p, false, lines, 2, none, false, result));
+  EXPECT_EQ(p.x, (result.left + result.right) / 2);
+  EXPECT_EQ(p.y, (result.top + result.bottom) / 2);
+  EXPECT_EQ(4, r->GetInfoBubbleSide());
+  // Whole-view protection is given up from the end of the list; the small
+  // area first in the list is still kept clear.
+  tq7std::vector<recti> prot;
+  prot.push_back(recti(100, 40, 160, 90));
+  prot.push_back(recti(0, 0, TW, TH));
+  ASSERT_TRUE(r->DrawInfoBubble(p, false, lines, 2, prot, false, result));
+  ASSERT_EQ(1u, prot.size());
+  const recti& o = prot[0];
+  EXPECT_TRUE(result.right < o.left || o.right < result.left || result.bottom < o.top || o.bottom < result.top)
+      << result.left << "," << result.top << "," << result.right << "," << result.bottom;
+  EXPECT_GE(result.left, 5);
+  EXPECT_GE(result.top, 5);
+  EXPECT_LE(result.right, TW - 5);
+  EXPECT_LE(result.bottom, TH - 10);
+  EXPECT_NE(4, r->GetInfoBubbleSide()) << "the point lies outside: a pointer";
+  // A point at the left edge with its surroundings protected: the bubble
+  // goes right of it and points left.
+  tq7std::vector<recti> left;
+  left.push_back(recti(0, 0, 40, TH));
+  const vec2i q(20, 64);
+  ASSERT_TRUE(r->DrawInfoBubble(q, false, lines, 2, left, false, result));
+  EXPECT_GT(result.left, 40);
+  EXPECT_EQ(0, r->GetInfoBubbleSide());
+  // Every protected area gone: centred on the point.
+  tq7std::vector<recti> all;
+  all.push_back(recti(0, 0, TW, TH));
+  ASSERT_TRUE(r->DrawInfoBubble(p, false, lines, 2, all, false, result));
+  EXPECT_TRUE(all.empty());
+  EXPECT_EQ(p.x, (result.left + result.right) / 2);
+}
+
+TEST_F(TextTest, LongInfoLinesBreakIntoMoreLines) {
+  const tq7PWString lines[2] = {tq7PWString(u"Title"),
+                                tq7PWString(u"a line far too long for the width of this small view, it goes on")};
+  tq7std::vector<recti> none;
+  recti one, more;
+  const tq7PWString shortLines[2] = {tq7PWString(u"Title"), tq7PWString(u"short")};
+  ASSERT_TRUE(r->DrawInfoBubble(vec2i(128, 64), false, shortLines, 2, none, false, one));
+  ASSERT_TRUE(r->DrawInfoBubble(vec2i(128, 64), false, lines, 2, none, false, more));
+  EXPECT_LE(more.right - more.left, TW - 10) << "no wider than the work area";
+  EXPECT_GT(more.bottom - more.top, one.bottom - one.top) << "the rest went into new lines";
+}

@@ -12,6 +12,7 @@
 #include "Platform/Imaging/PipelineOperations.h"
 #include "Platform/Imaging/TextureAtlas.h"
 #include "Platform/ThreadSync.h"
+#include "Platform/stl/vector.h"
 
 class CTextureManager;
 class CTessellator;
@@ -266,6 +267,17 @@ class CRenderer : public tq7IPipelineOperations, public IHardwareComputation, pu
   // (when given) receives the rectangle. False when there is nothing.
   bool DrawMapBubble(const float p[2], bool hasIcon, float iconScale, int32 count, const wchar* caption,
                      float out[4]);
+  // The info tool's bubble for point p, placed clear of the protected
+  // rectangles (those given up are removed from the list); result receives
+  // its rectangle. False when it is not drawn.
+  bool DrawInfoBubble(const vec2i& p, bool hasIcon, const tq7PWString* lines, int32 lineCount,
+                      tq7std::vector<recti>& protectedRects, bool larger, recti& result);
+  // Candidate centres of the info bubble on a W x H view (rows of columns
+  // and the view's middle, then p) into out; their count, 0 for a view too
+  // small for the grid.
+  static int32 InfoBubbleCandidates(int32 W, int32 H, const vec2i& p, vec2i* out, int32 capacity);
+  // The side the last info bubble's pointer came out of (4: none).
+  int32 GetInfoBubbleSide() const { return m_infoBubbleSide; }
 
   // View states of further map views drawn with this renderer.
   void SaveViewState(TEngineViewState& v) const;
@@ -369,6 +381,7 @@ class CRenderer : public tq7IPipelineOperations, public IHardwareComputation, pu
   struct TExtensions* m_pExtensions = nullptr;
   CHWBuffer* m_pHWBuffers[2] = {nullptr, nullptr};
   uint8 m_batchSelector = 0;
+  int32 m_infoBubbleSide = 4;
   float* m_pScratch = nullptr;
   vec2i* m_pWideLine = nullptr;
   uint32 m_wideLineBytes = 0;
