@@ -794,3 +794,19 @@ TEST_F(TextTest, LongInfoLinesBreakIntoMoreLines) {
   EXPECT_LE(more.right - more.left, TW - 10) << "no wider than the work area";
   EXPECT_GT(more.bottom - more.top, one.bottom - one.top) << "the rest went into new lines";
 }
+
+TEST_F(TextTest, WarmTextAllocatesNothing) {
+  f->SetFont(16, tq7PFontRenderer::fsRegular);
+  fm->BeginTextBatch(0);
+  f->DrawText(u"Warm glyphs 123", 0, 5, 30, 1, 0, 0, 0, 0);
+  fm->EndTextBatch();
+  FailingHeap::Install(0);  // counts the engine heap's calls, fails none
+  for (int frame = 0; frame < 3; ++frame) {
+    fm->BeginTextBatch(0);
+    for (int i = 0; i < 20; ++i) f->DrawText(u"Warm glyphs 123", 0, 5, float(10 + 5 * i), 1, 0, 0, 0, 0);
+    fm->EndTextBatch();
+  }
+  const int calls = FailingHeap::Calls();
+  FailingHeap::Remove();
+  EXPECT_EQ(0, calls) << "glyphs from the cache, quads in the batch";
+}
