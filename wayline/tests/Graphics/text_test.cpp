@@ -635,6 +635,11 @@ TEST_F(TextTest, ContextResetStartsWithAnEmptyCacheAndANewAtlas) {
   Box ink = Ink();
   ASSERT_FALSE(ink.Empty());
   EXPECT_NEAR(float(ink.maxY), 59.f, 1.5f);
+  // The manager goes with its atlas texture, deleted once.
+  const uint32 textures = r->GetTextureManager()->GetTextureCount();
+  r->SetFontManager(nullptr);
+  EXPECT_EQ(textures - 1, r->GetTextureManager()->GetTextureCount());
+  EXPECT_EQ(0, log->Count("CTextureManager::DeleteTexture failed"));
 }
 
 // ---------------------------------------------------------------------------

@@ -37,10 +37,8 @@ CFontManagerHW::CFontRenderer::CFontRenderer() { m_pCache = new TGlyphCache(kCac
 
 CFontManagerHW::CFontRenderer::~CFontRenderer() {
   ReleaseStroke();
-  if (m_pAtlas) {
-    delete m_pAtlas;  // its texture goes with the renderer's texture manager
-    m_pAtlas = nullptr;
-  }
+  delete m_pAtlas;  // and with it its texture
+  m_pAtlas = nullptr;
   delete m_pCache;
   if (m_pUpload) TQ7Free(m_pUpload);
 }
@@ -52,12 +50,9 @@ void CFontManagerHW::CFontRenderer::ResetCache() {
 }
 
 bool CFontManagerHW::CFontRenderer::ReplaceAtlas() {
-  if (m_pAtlas) {
-    uint32 t = m_pAtlas->GetTexture();
-    if (t != CTextureAtlas::kNoTexture && m_pRenderer) m_pRenderer->DeleteTexture(t);
-    delete m_pAtlas;
-    m_pAtlas = nullptr;
-  }
+  // The atlas deletes its texture through the renderer.
+  delete m_pAtlas;
+  m_pAtlas = nullptr;
   if (!m_pRenderer) return false;
   m_pAtlas = new CTextureAtlas(m_pRenderer->GetAtlasHost(), kAtlasSize, kAtlasSize, kAtlasFormat);
   return m_pAtlas != nullptr;
@@ -505,13 +500,7 @@ int32 CFontManagerHW::CFontRenderer::DrawLogicalText(const char* text, float x, 
 CFontManagerHW::CFontManagerHW() {}
 
 CFontManagerHW::~CFontManagerHW() {
-  if (m_pRenderer) {
-    m_pRenderer->UnregisterObserver(this);
-    if (CTextureAtlas* a = m_fonts.GetAtlas()) {
-      uint32 t = a->GetTexture();
-      if (t != CTextureAtlas::kNoTexture) m_pRenderer->DeleteTexture(t);
-    }
-  }
+  if (m_pRenderer) m_pRenderer->UnregisterObserver(this);
   m_file.Close();
 }
 
