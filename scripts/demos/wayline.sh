@@ -17,11 +17,14 @@ export ANDROID_LOG_FILE="${ANDROID_LOG_FILE:-$out/wayline-demo.log}"
 "$demo" "$out"
 
 # The map renderer on Mesa's llvmpipe: the primitives sheet (areas, wide-line
-# joins, rectangles, textured and turned quads) and its companion pictures.
+# joins, rectangles, textured and turned quads), texts in the nine alignments
+# with outlined, turned and Hebrew text and the callout bubbles, the glyph
+# atlas, and the companion pictures.
 sheet="$build/wayline/Src/Engine/Graphics/tests/wayline_graphics_tests"
 if [ -x "$sheet" ]; then
   LIBGL_ALWAYS_SOFTWARE=1 GRAPHICS_DUMP_DIR="$out/renderer" "$sheet" --gtest_filter='DumpTest.*' >/dev/null
   echo "primitives sheet: $out/renderer/primitives_sheet.png"
+  echo "text and bubbles: $out/renderer/text_and_bubbles.png, info bubble: $out/renderer/info_bubble.png, glyph atlas: $out/renderer/glyph_atlas.png"
 else
   echo "renderer tests not built ($sheet)"
 fi

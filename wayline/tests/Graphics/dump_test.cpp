@@ -54,6 +54,7 @@ class DumpTest : public testing_platform::PlatformTest {
     scene.SetCamera(&camera);
     scene.mapService = &service;
     scene.SetBackgroundColor(0xFFE8F0F0u);
+    testing_graphics::TestFonts::Install();
   }
   void TearDown() override {
     r.reset();
@@ -203,4 +204,94 @@ TEST_F(DumpTest, TextureFormatStrip) {
   }
   rr.Set2DMode(false);
   DumpFramebuffer(*gl, "texture_formats.png");
+}
+
+// Texts in the nine alignments around their marked positions, outlined,
+// rotated and turned labels, Hebrew with points, the bubbles; then the
+// glyph atlas as grey.
+TEST_F(DumpTest, TextAndBubbles) {
+  gl.reset();
+  gl.reset(new testing_support::HeadlessGL(480, 320));
+  ASSERT_TRUE(gl->ok());
+  ctx.reset(new testing_graphics::HeadlessContext(gl.get()));
+  scene.SetGLContext(ctx.get());
+  scene.SetBackgroundColor(0xFF303030u);
+  COpenGLRenderer& rr = *(r.reset(new COpenGLRenderer(&scene)), r.get());
+  rr.SetScreen(0, 0, 480, 320, 480, 320);
+  ASSERT_TRUE(rr.InitRenderingAPI());
+  rr.BeginFrame();
+  rr.Set2DMode(true);
+  const float one = 1.f;
+  rr.SetFontSize(14, true);
+  const int32 hs[3] = {1, 4, 2}, vs[3] = {8, 32, 0};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      const float x = 70.f + 120.f * float(i), y = 20.f + 34.f * float(j);
+      rr.SetColor(0xFF4040FFu, true);
+      rr.FillRect(recti(int32(x) - 1, int32(y) - 1, int32(x) + 2, int32(y) + 2));
+      rr.SetColor(0xFFFFFFFFu, true);
+      rr.SetTextAlign(hs[i], vs[j]);
+      rr.SetTextPosition(x, y);
+      rr.DrawText(u"Align me", &one, nullptr, 0, 0, false);
+    }
+  rr.SetTextAlign(1, 0);
+  rr.SetFontSize(24, true);
+  rr.SetColor(0xFFFFFFFFu, true);
+  rr.ApplyFont();
+  rr.GetFontRenderer()->DrawText(u"Outlined", 0, 20, 150, 1, 0, 1.f, 0xFF0000C0u, 0);
+  const float c = 0.8660254f, s = 0.5f;
+  rr.SetTextPosition(200, 170);
+  rr.DrawText(u"Turned 30\u00B0", &c, &s, 0, 0, false);
+  const std::u16string label = u"Down the road";
+  TPlacedText t;
+  t.text = label.c_str();
+  t.length = int32(label.size());
+  t.x = 450;
+  t.y = 120;
+  t.dirX = 0;
+  t.dirY = 1;
+  rr.SetFontSize(16, true);
+  rr.DrawScreenLabel(t, 0, 0);
+  rr.SetFontSize(30, true);
+  rr.ApplyFont();
+  const std::u16string hebrew = {0x5B4, 0x5BC, 0x5D1, 0x5B8, 0x5D9, 0x5EA};
+  rr.GetFontRenderer()->DrawText(hebrew.c_str(), 0, 300, 230, 1, 0, 0, 0, 0);
+  const float light[4] = {20, 200, 150, 250}, dark[4] = {170, 250, 290, 310};
+  const vec2 pointer[3] = {vec2(60, 250), vec2(70, 280), vec2(75, 250)};
+  rr.DrawBubble(light, 6, 6, pointer, 1, nullptr, 0, 0, 0, true);
+  const tq7PWString lines[3] = {tq7PWString(u"Title"), tq7PWString(u"first line"), tq7PWString(u"second line")};
+  rr.SetFontSize(10, true);
+  rr.DrawBubble(dark, 6, 6, nullptr, 4, lines, 3, 2, 18, false);
+  const float p[2] = {330, 318};
+  rr.DrawMapBubble(p, true, 1.f, 2, u"2 places", nullptr);
+  DumpFramebuffer(*gl, "text_and_bubbles.png");
+
+  // The info bubble kept off a protected area around its point.
+  rr.BeginFrame();
+  rr.Set2DMode(true);
+  const vec2i at(120, 160);
+  tq7std::vector<recti> keepOff;
+  keepOff.push_back(recti(40, 100, 200, 220));
+  rr.SetColor(0xFF804040u, true);
+  rr.FillRect(keepOff[0]);
+  rr.SetColor(0xFF40FF40u, true);
+  rr.FillRect(recti(at.x - 2, at.y - 2, at.x + 3, at.y + 3));
+  const tq7PWString info[3] = {tq7PWString(u"Info bubble"), tq7PWString(u"its pointer side is chosen"),
+                               tq7PWString(u"by the nearest shortened side")};
+  recti placed;
+  ASSERT_TRUE(rr.DrawInfoBubble(at, false, info, 3, keepOff, false, placed));
+  DumpFramebuffer(*gl, "info_bubble.png");
+
+  // The atlas, drawn over the whole frame.
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  CTextureAtlas* atlas = rr.GetFontRenderer()->GetAtlas();
+  ASSERT_NE(0xFFFFFFFFu, atlas->GetTexture());
+  rr.SetColor(0xFFFFFFFFu, true);
+  rr.Enable(PF_AlphaTexture);
+  const float corners[8] = {0, 0, 0, 320, 320, 320, 320, 0};
+  const vec2 uv[4] = {vec2(0, 0), vec2(0, 1), vec2(1, 1), vec2(1, 0)};
+  rr.DrawTexturedQuad(corners, atlas->GetTexture(), uv, true, false, false);
+  rr.Disable(PF_AlphaTexture);
+  DumpFramebuffer(*gl, "glyph_atlas.png");
 }

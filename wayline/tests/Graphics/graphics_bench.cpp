@@ -1,7 +1,10 @@
 // Benchmarks of the renderer: a frame of the primitives sheet (areas, 1,000
 // wide lines, textured quads) through the renderer against the same vertex
 // arrays with bare GLES calls on the same context; the tessellator against
-// the GLU tessellator on polygons of 100, 1,000 and 10,000 points.
+// the GLU tessellator on polygons of 100, 1,000 and 10,000 points; a text
+// pass of 500 labels of 12 characters on a warm glyph cache against the same
+// quads from a prepared vertex array, and cold glyph rasterisation into the
+// atlas against FreeType's load and render alone.
 #include <GL/glu.h>
 #include <benchmark/benchmark.h>
 
@@ -10,10 +13,15 @@
 #include <random>
 #include <vector>
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include "Engine/Graphics/Hardware/FontManagerOGL.h"
 #include "Engine/Graphics/Hardware/OpenGLRenderer.h"
 #include "Engine/Graphics/Tessellation.h"
 #include "Platform/TQ7Platform.h"
 #include "map_view.h"
+#include "test_fonts.h"
 #include "testing/egl_headless.h"
 
 namespace {
@@ -68,6 +76,7 @@ struct Fixture {
     ctx.reset(new BenchContext(gl.get()));
     scene.SetGLContext(ctx.get());
     scene.SetCamera(&camera);
+    testing_graphics::TestFonts::Install("bench_fonts");
     renderer.reset(new COpenGLRenderer(&scene));
     renderer->SetScreen(0, 0, kW, kH, kW, kH);
     renderer->InitRenderingAPI();
@@ -167,6 +176,102 @@ void BM_SheetBareGles(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SheetBareGles)->Unit(benchmark::kMillisecond);
+
+const char16_t kLabel[] = u"Hauptstr. 12";
+
+void BM_TextPassThroughRenderer(benchmark::State& state) {
+  Fixture& f = F();
+  COpenGLRenderer& r = *f.renderer;
+  CFontManagerHW* fm = r.GetFontManager();
+  CFontManagerHW::CFontRenderer* fr = r.GetFontRenderer();
+  r.BeginFrame();
+  r.Set2DMode(true);
+  r.SetColor(0xFF000000u, true);
+  fr->SetFont(14, tq7PFontRenderer::fsRegular);
+  for (auto _ : state) {
+    fm->BeginTextBatch(0);
+    for (int i = 0; i < 500; ++i) fr->DrawText(kLabel, 0, float(i % 10 * 24), float(12 + i / 10 * 5), 1, 0, 0, 0, 0);
+    fm->EndTextBatch();
+    glFinish();
+  }
+  r.Set2DMode(false);
+}
+BENCHMARK(BM_TextPassThroughRenderer)->Unit(benchmark::kMillisecond);
+
+void BM_TextPassBareGles(benchmark::State& state) {
+  Fixture& f = F();
+  COpenGLRenderer& r = *f.renderer;
+  CFontManagerHW* fm = r.GetFontManager();
+  CFontManagerHW::CFontRenderer* fr = r.GetFontRenderer();
+  r.BeginFrame();
+  r.Set2DMode(true);
+  fr->SetFont(14, tq7PFontRenderer::fsRegular);
+  // The quads of the pass, taken once from the text batch.
+  fm->BeginTextBatch(0);
+  for (int i = 0; i < 500; ++i) fr->DrawText(kLabel, 0, float(i % 10 * 24), float(12 + i / 10 * 5), 1, 0, 0, 0, 0);
+  const THWBatch& b = r.GetHWBuffer(0)->GetBatch();
+  std::vector<float> pos(b.pPositions, b.pPositions + b.nPositionValues);
+  std::vector<float> tex(b.pTexCoords, b.pTexCoords + b.nPositionValues / 3 * 2);
+  std::vector<uint16> idx(b.pIndices, b.pIndices + b.nIndices);
+  fm->EndTextBatch();
+  r.Enable(PF_AlphaTexture);
+  r.Enable(PF_Blend);
+  r.SelectProgram();
+  const GLuint prog = r.GetCurrentProgram();
+  const GLint lp = glGetAttribLocation(prog, "g_Position"), lt = glGetAttribLocation(prog, "g_Texture");
+  for (auto _ : state) {
+    glUseProgram(prog);
+    glEnableVertexAttribArray(GLuint(lp));
+    glEnableVertexAttribArray(GLuint(lt));
+    glVertexAttribPointer(GLuint(lp), 3, GL_FLOAT, GL_FALSE, 12, pos.data());
+    glVertexAttribPointer(GLuint(lt), 2, GL_FLOAT, GL_FALSE, 8, tex.data());
+    glDrawElements(GL_TRIANGLES, GLsizei(idx.size()), GL_UNSIGNED_SHORT, idx.data());
+    glFinish();
+  }
+  r.Disable(PF_AlphaTexture);
+  r.Set2DMode(false);
+}
+BENCHMARK(BM_TextPassBareGles)->Unit(benchmark::kMillisecond);
+
+// Each iteration rasterises 94 glyphs of a size not met before.
+void BM_ColdGlyphsIntoTheAtlas(benchmark::State& state) {
+  Fixture& f = F();
+  CFontManagerHW::CFontRenderer* fr = f.renderer->GetFontRenderer();
+  uint32 size = 8;
+  for (auto _ : state) {
+    fr->SetFont(size, tq7PFontRenderer::fsRegular);
+    size = size >= 40 ? 8 : size + 1;
+    fr->ResetCache();
+    for (int32 c = 33; c < 127; ++c) {
+      float uv[4];
+      bool found;
+      CFontManagerHW::CFontRenderer::TextureCacheData* e;
+      benchmark::DoNotOptimize(fr->GetGlyphTexture(fr->GetCurrentMetrics(), c, uv, found, e, false));
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * 94);
+}
+BENCHMARK(BM_ColdGlyphsIntoTheAtlas)->Unit(benchmark::kMicrosecond);
+
+void BM_FreeTypeLoadAndRenderAlone(benchmark::State& state) {
+  FT_Library lib;
+  FT_Face face;
+  FT_Init_FreeType(&lib);
+  FT_New_Face(lib, testing_graphics::TestFonts::kRegular, 0, &face);
+  uint32 size = 8;
+  for (auto _ : state) {
+    FT_Set_Pixel_Sizes(face, 0, size);
+    size = size >= 40 ? 8 : size + 1;
+    for (FT_ULong c = 33; c < 127; ++c) {
+      FT_Load_Char(face, c, FT_LOAD_NO_BITMAP);
+      benchmark::DoNotOptimize(FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL));
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * 94);
+  FT_Done_Face(face);
+  FT_Done_FreeType(lib);
+}
+BENCHMARK(BM_FreeTypeLoadAndRenderAlone)->Unit(benchmark::kMicrosecond);
 
 std::vector<vec2i> StarPolygon(int n) {
   std::mt19937 rng{uint32(n)};

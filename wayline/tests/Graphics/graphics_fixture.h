@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,7 +14,9 @@
 #include "../Platform/platform_fixture.h"
 #include "Engine/Graphics/Hardware/OpenGLRenderer.h"
 #include "Engine/Graphics/Hardware/TextureManager.h"
+#include "Platform/System.h"
 #include "support/gl_recorder.h"
+#include "test_fonts.h"
 #include "testing/egl_headless.h"
 
 namespace testing_graphics {
@@ -89,6 +93,7 @@ class GraphicsTest : public testing_platform::PlatformTest {
     scene.mapService = &mapService;
     scene.SetLabelMgr(&labels);
     scene.SetBackgroundColor(0xFF000000u);
+    fontFolder = TestFonts::Install();
   }
   void TearDown() override {
     renderer.reset();
@@ -125,6 +130,7 @@ class GraphicsTest : public testing_platform::PlatformTest {
   CMapService mapService;
   CLabelMgr labels{nullptr};
   std::unique_ptr<COpenGLRenderer> renderer;
+  std::string fontFolder;
 };
 
 }  // namespace testing_graphics

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <thread>
 
-#include "Engine/Graphics/Hardware/FontManagerHW.h"
+#include "Engine/Graphics/Hardware/FontManagerOGL.h"
 #include "Engine/Graphics/Tessellation.h"
 #include "graphics_fixture.h"
 
@@ -41,10 +41,14 @@ bool ReadPNG(const std::string& path, int& w, int& h, std::vector<uint8_t>& rgba
   return true;
 }
 
+// A font manager whose start fails: 1 for lack of memory, 2 for the fonts.
 class FailingFonts : public CFontManagerHW {
  public:
   explicit FailingFonts(int32 r) : m_r(r) {}
-  int32 Init(CRenderer*) override { return m_r; }
+  bool Init(CRenderer*) override {
+    m_outOfMemory = m_r == 1;
+    return false;
+  }
   bool NeedsReload() const override { return true; }
   int32 m_r;
 };
@@ -199,14 +203,16 @@ TEST_F(GraphicsTest, OutOfMemoryInInitGivesTheCodeOfTheObjectThatFailed) {
     testing_platform::FailingHeap::Remove();
     for (int32 code : r->codes) {
       if (code == 3) continue;  // InitShader's own report before code 6
-      if (seen.empty() || seen.back() != code) seen.push_back(code);
+      // First appearances: the font loader tolerates some failed
+      // allocations, so a later step can fail the fonts once more.
+      if (std::find(seen.begin(), seen.end(), code) == seen.end()) seen.push_back(code);
     }
     delete r;
     if (ok) break;
   }
-  for (int32 code : {4, 5, 10, 11, 12})
+  for (int32 code : {4, 5, 8, 9, 10, 11, 12})
     EXPECT_NE(std::find(seen.begin(), seen.end(), code), seen.end()) << "code " << code << " seen " << ::testing::PrintToString(seen);
-  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end())) << "codes come in start-up order";
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end())) << "codes come in start-up order: " << ::testing::PrintToString(seen);
 }
 
 TEST_F(GraphicsTest, DisplayMetricsFollowTheDeviceDpi) {

@@ -189,6 +189,7 @@ TEST_F(TessellatorTest, RendererEntryFillsTheIndexList) {
   CSceneMgr scene{nullptr, 0};
   scene.SetGLContext(&ctx);
   COpenGLRenderer r(&scene);
+  testing_graphics::TestFonts::Install();
   ASSERT_TRUE(r.InitRenderingAPI());
   const vec2i square[4] = {vec2i(0, 0), vec2i(10, 0), vec2i(10, 10), vec2i(0, 10)};
   TesselationVector indices;

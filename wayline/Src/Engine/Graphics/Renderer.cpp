@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "Engine/Graphics/Hardware/FontManagerHW.h"
+#include "Engine/Graphics/Hardware/FontManagerOGL.h"
 #include "Engine/Graphics/Hardware/HWBuffer.h"
 #include "Engine/Graphics/Hardware/TextureManager.h"
 #include "Engine/Graphics/Tessellation.h"
@@ -73,7 +73,7 @@ bool CRenderer::CreateDrawingBuffers() {
   m_fontRecord[4] = 8;   // vertical alignment
   m_fontRecord[5] = -1;  // outline colour 0xFFFFFFFF
   m_fontDirty = true;
-  if (m_pFontMgr) m_pFontMgr->SelectFont(8, 0);
+  if (m_pFontMgr) m_pFontMgr->GetFontRenderer().SetFont(8, tq7PFontRenderer::fsRegular);
   AdjustOnScreenResolution();
   for (int32 i = 0; i < 2; ++i) {
     if (!m_pHWBuffers[i]) m_pHWBuffers[i] = new CHWBuffer(this);
@@ -106,14 +106,7 @@ bool CRenderer::Init() {
   if (!code && !InitShader()) code = 6;
   if (!code && !SetDefaultEnvironment()) code = 7;
   if (!code) {
-    int32 r = 0;
-    if (!m_pFontMgr) {
-      m_pFontMgr = new CFontManagerHW();
-      r = m_pFontMgr ? m_pFontMgr->Init(this) : 1;
-    } else if (m_pFontMgr->NeedsReload()) {
-      r = m_pFontMgr->Init(this);
-    }
-    m_fontDirty = true;
+    const int32 r = InitFontRenderer();
     if (r == 2) code = 9;
     else if (r == 1) code = 8;
   }
@@ -303,6 +296,23 @@ bool CRenderer::AdjustOnScreenResolution() {
 void CRenderer::ReleaseDrawingBuffers() {
   m_renderFlags &= ~RF_DrawingBuffers;
   if (m_pFontMgr) m_pFontMgr->UnloadFonts();
+}
+
+int32 CRenderer::InitFontRenderer() {
+  int32 r = 0;
+  if (!m_pFontMgr) {
+    m_pFontMgr = new CFontManagerHW();
+    if (!m_pFontMgr) r = 1;
+    else if (!m_pFontMgr->Init(this)) r = m_pFontMgr->OutOfMemory() ? 1 : 2;
+  } else if (m_pFontMgr->NeedsReload()) {
+    if (!m_pFontMgr->Init(this)) r = m_pFontMgr->OutOfMemory() ? 1 : 2;
+  }
+  m_fontDirty = true;
+  return r;
+}
+
+void CRenderer::ReleaseFontRenderer() {
+  if (m_pFontMgr) m_pFontMgr->ReleaseFonts();
 }
 
 void CRenderer::SetFontManager(CFontManagerHW* manager) {

@@ -4,6 +4,7 @@
 // every back end. GL work is done by COpenGLRenderer.
 #pragma once
 #include "Engine/Camera/3DCamera.h"
+#include "Engine/Graphics/Hardware/FontManagerOGL.h"
 #include "Engine/Graphics/OpenGLStatus.h"
 #include "Engine/Managers/SceneMgr.h"
 #include "Platform/DString.h"
@@ -11,12 +12,12 @@
 #include "Platform/Imaging/PipelineOperations.h"
 #include "Platform/Imaging/TextureAtlas.h"
 #include "Platform/ThreadSync.h"
+#include "Platform/stl/vector.h"
 
 class CTextureManager;
 class CTessellator;
 class CHWBuffer;
 class CVBOThread;
-class CFontManagerHW;
 class tq7PStream;
 
 // Owners of GL textures and buffers, for log messages.
@@ -217,6 +218,66 @@ class CRenderer : public tq7IPipelineOperations, public IHardwareComputation, pu
   // Replaces the font manager (owned from here on).
   void SetFontManager(CFontManagerHW* manager);
   CFontManagerHW* GetFontManager() { return m_pFontMgr; }
+  // Creates the font manager, or loads its fonts again after a release:
+  // 0 done, 1 no memory, 2 the fonts could not be loaded.
+  int32 InitFontRenderer();
+  void ReleaseFontRenderer();
+  CFontManagerHW::CFontRenderer* GetFontRenderer();
+
+  // Text: font, position and alignment state, measuring and drawing
+  // through the font manager's glyph atlas.
+  void SetTextPosition(float x, float y) { m_textPos[0] = x; m_textPos[1] = y; }
+  void SetFontSize(int32 size, bool absolute);
+  void SetFontStyle(int32 style);
+  void SetTextAlign(int32 horizontal, int32 vertical) { m_fontRecord[3] = horizontal; m_fontRecord[4] = vertical; }
+  // size, style, horizontal and vertical alignment, text colour, outline
+  // colour (4 bytes R, G, B, A each).
+  struct TFontRecord {
+    int32 size, style, horizontal, vertical;
+    uint8 color[4], outline[4];
+  };
+  void SetFont(const TFontRecord& f);
+  int32 GetFontSize() const { return m_fontRecord[1]; }
+  int32 GetFontStyle() const { return m_fontRecord[2]; }
+  void GetOutlineColor(uint8 out[4]) const;
+  void ApplyFont();
+  int32 GetFontHeight();
+  int32 GetFontDescent();
+  int32 GetLineHeight();
+  int32 GetTextWidth(const wchar* text, int32 length, int32* advances, bool logical);
+  int32 GetTextWidthUTF8(const char* text);
+  int32 GetTextFit(const wchar* text, int32 maxWidth, int32* fitCount);
+  void DrawText(const wchar* text, const float* k, const float* a, int32 outlineWidth, uint32 outlineColour,
+                bool logical);
+  void DrawTextRotated(const char* text, const float* cosine, const float* sine, float outlineWidth,
+                       uint32 outlineColour);
+  void DrawScreenLabel(const TPlacedText& t, float outlineWidth, uint32 outlineColour);
+  void DrawWorldLabel(const TPlacedText& t, float outlineWidth, uint32 outlineColour, const float* view);
+
+  // Callout bubbles. The outline of a rounded rectangle (n points a corner,
+  // the pointer's three points after corner side when it has one); the
+  // point count.
+  static int32 BuildRoundedRect(const float rect[4], vec2 out[], int32 n, int32 radius, int32 side,
+                                const vec2 pointer[3]);
+  void DrawBubble(const float rect[4], int32 paddingX, int32 paddingY, const vec2 pointer[3], int32 side,
+                  const tq7PWString* lines, int32 lineCount, int32 gap, int32 band, bool light);
+  void DrawBubbleText(const float rect[4], int32 paddingX, int32 top, const tq7PWString* lines, int32 lineCount,
+                      int32 gap);
+  // The bubble of count map objects above point p with its caption; out
+  // (when given) receives the rectangle. False when there is nothing.
+  bool DrawMapBubble(const float p[2], bool hasIcon, float iconScale, int32 count, const wchar* caption,
+                     float out[4]);
+  // The info tool's bubble for point p, placed clear of the protected
+  // rectangles (those given up are removed from the list); result receives
+  // its rectangle. False when it is not drawn.
+  bool DrawInfoBubble(const vec2i& p, bool hasIcon, const tq7PWString* lines, int32 lineCount,
+                      tq7std::vector<recti>& protectedRects, bool larger, recti& result);
+  // Candidate centres of the info bubble on a W x H view (rows of columns
+  // and the view's middle, then p) into out; their count, 0 for a view too
+  // small for the grid.
+  static int32 InfoBubbleCandidates(int32 W, int32 H, const vec2i& p, vec2i* out, int32 capacity);
+  // The side the last info bubble's pointer came out of (4: none).
+  int32 GetInfoBubbleSide() const { return m_infoBubbleSide; }
 
   // View states of further map views drawn with this renderer.
   void SaveViewState(TEngineViewState& v) const;
@@ -247,6 +308,7 @@ class CRenderer : public tq7IPipelineOperations, public IHardwareComputation, pu
   CTextureManager* GetTextureManager() { return m_pTextureMgr; }
   CHWBuffer* GetCurrentHWBuffer() { return m_pHWBuffers[m_batchSelector ? 1 : 0]; }
   void SelectHWBuffer(uint8 which) { m_batchSelector = which; }
+  CHWBuffer* GetHWBuffer(int32 i) const { return i == 0 || i == 1 ? m_pHWBuffers[i] : nullptr; }
   const TWorkingBuffer* GetWorkingBuffer(int32 i) const { return m_pWorking ? &m_pWorking[i] : nullptr; }
   float GetHorizontalScale() const { return m_hScale; }
   float GetVerticalScale() const { return m_vScale; }
@@ -319,6 +381,7 @@ class CRenderer : public tq7IPipelineOperations, public IHardwareComputation, pu
   struct TExtensions* m_pExtensions = nullptr;
   CHWBuffer* m_pHWBuffers[2] = {nullptr, nullptr};
   uint8 m_batchSelector = 0;
+  int32 m_infoBubbleSide = 4;
   float* m_pScratch = nullptr;
   vec2i* m_pWideLine = nullptr;
   uint32 m_wideLineBytes = 0;

@@ -209,7 +209,8 @@ void CRenderer::DrawTexturedQuad(const void* corners, uint32 texture, const vec2
   bool texOn = false, blendOn = false;
   if (texture != 0xFFFFFFFFu && !batched) {
     SetActiveTexture(texture);
-    if (!ApplyState(PF_Texture)) { Enable(PF_Texture); texOn = true; }
+    // An alpha texture in effect (glyphs) stays; else the colour texture.
+    if (!ApplyState(PF_Texture) && !ApplyState(PF_AlphaTexture)) { Enable(PF_Texture); texOn = true; }
   }
   static const vec2 kDefault[4] = {vec2(0, 1), vec2(1, 1), vec2(1, 0), vec2(0, 0)};
   const vec2* t = texCoords ? texCoords : kDefault;
@@ -294,7 +295,7 @@ void CRenderer::DrawTexturedQuad3D(const float* positions, uint32 texture, const
   bool texOn = false, blendOn = false;
   if (!batched) {
     SetActiveTexture(texture);
-    if (!ApplyState(PF_Texture)) { Enable(PF_Texture); texOn = true; }
+    if (!ApplyState(PF_Texture) && !ApplyState(PF_AlphaTexture)) { Enable(PF_Texture); texOn = true; }
     if (blend && !ApplyState(PF_Blend)) { Enable(PF_Blend); blendOn = true; }
   }
   SetFillMode(true);

@@ -38,6 +38,21 @@ class CLabelMgr : public tq7Alloc {
     m_iconLayout[0] = c; m_iconLayout[1] = d; m_iconLayout[2] = e; m_iconLayout[3] = f;
   }
 
+  // World units of a pixel count for the world labels: the table for 0 to
+  // 511 pixels, the factor beyond; world points are counted from the origin.
+  float PixelToWorld(int32 p) const { return p >= 0 && p < 512 ? m_pixelTable[p] : float(p) * m_pixelFactor; }
+  void SetPixelScale(float factor) {
+    m_pixelFactor = factor;
+    for (int32 i = 0; i < 512; ++i) m_pixelTable[i] = float(i) * factor;
+  }
+  const float* GetWorldOrigin() const { return m_worldOrigin; }
+  // The icon batch the text batch interrupts.
+  void BeginIconBatch() { standin::Record("CLabelMgr::BeginIconBatch"); }
+  void EndIconBatch() { standin::Record("CLabelMgr::EndIconBatch"); }
+
+  float m_pixelTable[512] = {};
+  float m_pixelFactor = 0;
+  float m_worldOrigin[2] = {0, 0};
   // The view the renderer set up last (null outside InitViewState).
   TEngineViewState* m_pView = nullptr;
   recti m_viewRect;

@@ -295,14 +295,16 @@ int32 tq7PFontRenderer::GetFontMetrics(TFontMetrics*& metrics, uint32 size, int3
   const uint32 total = m_totals[style] ? m_totals[style] : m_totals[0];
   m->pageCount = total ? 1 + (total - 1) / kPageEntries : 0;
   if (m->pageCount) {
+    // Page tables are cleared as soon as they exist: a record given up
+    // half made frees no stray pointers.
     m->advances = static_cast<uint16**>(TQ7Alloc(m->pageCount * sizeof(uint16*)));
+    if (m->advances) std::memset(m->advances, 0, m->pageCount * sizeof(uint16*));
     m->extents = static_cast<int16**>(TQ7Alloc(m->pageCount * sizeof(int16*)));
+    if (m->extents) std::memset(m->extents, 0, m->pageCount * sizeof(int16*));
     if (!m->advances || !m->extents) {
       FreeMetrics(m);
       return 0;
     }
-    std::memset(m->advances, 0, m->pageCount * sizeof(uint16*));
-    std::memset(m->extents, 0, m->pageCount * sizeof(int16*));
   }
   if (!m_cache.insert(key, m).second) {
     FreeMetrics(m);

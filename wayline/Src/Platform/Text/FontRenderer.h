@@ -79,7 +79,7 @@ class tq7PFontRenderer : public tq7Alloc {
     TFontMetrics* m_fallback;
   };
 
- private:
+ protected:
   FT_FaceRec_* FaceOf(int32 style) const;
   bool SetFaceSize(FT_FaceRec_* face, uint32 size);
   int32 FindInRanges(int32 style, uint16 c) const;

@@ -78,6 +78,19 @@ class data_cache {
     return false;
   }
 
+  // Unbinds the entry of key (its value reset); it is the next to be given
+  // to a new key.
+  void Erase(const Key& key) {
+    typename map_type::element* e = m_map.find(key);
+    if (!e) return;
+    _chunk_data* c = e->second;
+    m_map.erase(e);
+    c->bucket = -1;
+    c->data = Entry();
+    MoveToHead(c);
+    m_pHead = c->next;
+  }
+
   // Unbinds every entry and resets its value.
   void Clear() {
     for (uint32 i = 0; i < m_nChunks; ++i) {

@@ -20,8 +20,13 @@ int32 CHWBuffer::Init() {
   return m_batch.pPositions && m_batch.pTexCoords && m_batch.pIndices ? 1 : 0;
 }
 
-void CHWBuffer::Begin(int32 mode) {
+void CHWBuffer::Begin(int32 mode) { Begin(mode, nullptr, nullptr, 0); }
+
+void CHWBuffer::Begin(int32 mode, TBindCallback bind, void* user, int32 option) {
   if (!m_batch.pPositions) return;
+  m_bind = bind;
+  m_bindUser = user;
+  m_option = option;
   m_mode = mode;
   m_batch.nIndices = 0;
   m_batch.nPositionValues = 0;
@@ -32,11 +37,21 @@ void CHWBuffer::Begin(int32 mode) {
 
 bool CHWBuffer::Flush() {
   bool ok = true;
+  if (m_mode != 0 && m_batch.nPositionValues > 0 && m_bind) m_bind(m_bindUser);
   if (m_mode != 0 && m_batch.nPositionValues > 0) ok = static_cast<COpenGLRenderer*>(m_pRenderer)->DrawHWBuffer(m_batch);
   m_mode = 0;
   m_batch.nIndices = 0;
   m_batch.nPositionValues = 0;
   return ok;
+}
+
+void CHWBuffer::Restart() {
+  const int32 mode = m_mode;
+  TBindCallback bind = m_bind;
+  void* user = m_bindUser;
+  const int32 option = m_option;
+  Flush();
+  Begin(mode, bind, user, option);
 }
 
 int32 CHWBuffer::Add(const float* positions, const float* texCoords, const uint16* indices, const uint8* colors,
@@ -52,9 +67,7 @@ int32 CHWBuffer::Add(const float* positions, const float* texCoords, const uint1
     const bool sameKind = (strip ? GL_TRIANGLE_STRIP : GL_TRIANGLES) == m_batch.nPrimitive &&
                           (m_batch.nPrimitive == GL_TRIANGLE_STRIP ? m_batch.nIndices == 0 : true);
     if (!sameKind || color != m_batch.nColor || (texCoords != nullptr) != m_batch.bTexCoords) {
-      int32 mode = m_mode;
-      Flush();
-      Begin(mode);
+      Restart();
     }
   }
   if (m_batch.nPositionValues == 0) {
@@ -72,9 +85,7 @@ int32 CHWBuffer::Add(const float* positions, const float* texCoords, const uint1
   const int32 need = nVertices + lead + trail;
   if (used + need > kMaxVertices || m_batch.nIndices + nIndices > kMaxIndices) {
     if (used == 0) return 0;
-    int32 mode = m_mode;
-    Flush();
-    Begin(mode);
+    Restart();
     return Add(positions, texCoords, indices, colors, nVertices, nIndices, primitive, normals, color, deferredOut);
   }
   float* first = m_batch.pPositions + 3 * (used + lead);

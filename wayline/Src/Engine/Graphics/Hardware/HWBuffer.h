@@ -39,7 +39,12 @@ class CHWBuffer : public tq7Alloc {
   // Opens a batch (mode 4 = triangles, 5 = triangle strip), taking the
   // renderer's current colour.
   void Begin(int32 mode);
+  // The same with a callback run before the batch is drawn (it binds what
+  // the batch needs) and the caller's option word.
+  typedef int32 (*TBindCallback)(void* user);
+  void Begin(int32 mode, TBindCallback bind, void* user, int32 option);
   bool IsOpen() const { return m_mode != 0; }
+  int32 GetOption() const { return m_option; }
   // Draws what was collected (nothing when empty) and closes the batch.
   bool Flush();
 
@@ -61,6 +66,11 @@ class CHWBuffer : public tq7Alloc {
   CRenderer* m_pRenderer;
   THWBatch m_batch;
   int32 m_mode = 0;
+  TBindCallback m_bind = nullptr;
+  void* m_bindUser = nullptr;
+  int32 m_option = 0;
+  // Draws what was collected and opens the batch again as it was.
+  void Restart();
   // Joining vertices of the primitive added last.
   int32 m_lead = 0, m_trail = 0;
 };

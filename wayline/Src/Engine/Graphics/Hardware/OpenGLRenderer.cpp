@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Engine/Graphics/Hardware/FontManagerHW.h"
+#include "Engine/Graphics/Hardware/FontManagerOGL.h"
 #include "Engine/Graphics/Hardware/TextureManager.h"
 #include "Engine/Graphics/Tessellation.h"
 #include "Platform/ImageFiles/ImageFiles.h"
