@@ -9,42 +9,47 @@
 
 namespace orvane_editing_mobile {
 
-struct PngDecoder::Impl {
+namespace {
+
+// The bytes libpng reads from. Past the end it hands out zeros, so that a
+// truncated file fails in libpng's own chunk and CRC checks.
+struct MemoryInput {
+  const std::string* input = nullptr;
+  size_t offset = 0;
+};
+
+void ReadFromMemory(png_structp png_ptr, png_bytep data, png_size_t length) {
+  auto* m = static_cast<MemoryInput*>(png_get_io_ptr(png_ptr));
+  const std::string& in = *m->input;
+  if (m->offset <= in.size() && length <= in.size() - m->offset) {
+    std::memcpy(data, in.data() + m->offset, length);
+    m->offset += length;
+  } else {
+    std::memset(data, 0, length);
+    m->offset = in.size();
+  }
+}
+
+}  // namespace
+
+struct PngDecoder::Impl : MemoryInput {
   png_structp png_ptr = nullptr;
   png_infop info_ptr = nullptr;
   png_infop end_info = nullptr;
   std::vector<png_bytep> rows;
   std::vector<uint8_t> row_data;
   std::vector<uint32_t> pixels;
-  // Memory reader state, valid while the constructor runs.
-  const std::string* input = nullptr;
-  size_t offset = 0;
   bool too_large = false;
 
   // Reads and transforms the whole image into `rows`. False when libpng
   // reported an error. Holds no object with a destructor in its own frame,
   // since libpng leaves it through longjmp.
   bool Read();
-  // Copies the requested bytes; past the end it hands out zeros, so that a
-  // truncated file fails in libpng's own chunk and CRC checks.
-  static void ReadFromMemory(png_structp png_ptr, png_bytep data, png_size_t length);
 };
-
-void PngDecoder::Impl::ReadFromMemory(png_structp png_ptr, png_bytep data, png_size_t length) {
-  auto* impl = static_cast<Impl*>(png_get_io_ptr(png_ptr));
-  const std::string& in = *impl->input;
-  if (impl->offset <= in.size() && length <= in.size() - impl->offset) {
-    std::memcpy(data, in.data() + impl->offset, length);
-    impl->offset += length;
-  } else {
-    std::memset(data, 0, length);
-    impl->offset = in.size();
-  }
-}
 
 bool PngDecoder::Impl::Read() {
   if (setjmp(png_jmpbuf(png_ptr))) return false;
-  png_set_read_fn(png_ptr, this, &ReadFromMemory);
+  png_set_read_fn(png_ptr, static_cast<MemoryInput*>(this), &ReadFromMemory);
   png_read_info(png_ptr, info_ptr);
   // Refuse oversized images before any pixel memory is taken.
   if (png_get_image_width(png_ptr, info_ptr) > kMaxPngDimension ||
@@ -74,30 +79,16 @@ namespace {
 // transparency expanded, grey copied to red, green and blue, an opaque alpha
 // added), and the rows are read into the caller's buffer. No object with a
 // destructor lives in this frame, since libpng leaves it through longjmp.
-struct DirectRead {
+struct DirectRead : MemoryInput {
   png_structp png_ptr = nullptr;
   png_infop info_ptr = nullptr;
-  const std::string* input = nullptr;
-  size_t offset = 0;
   unsigned width = 0, height = 0;
   bool too_large = false;
 };
 
-void DirectReadFromMemory(png_structp png_ptr, png_bytep data, png_size_t length) {
-  auto* r = static_cast<DirectRead*>(png_get_io_ptr(png_ptr));
-  const std::string& in = *r->input;
-  if (r->offset <= in.size() && length <= in.size() - r->offset) {
-    std::memcpy(data, in.data() + r->offset, length);
-    r->offset += length;
-  } else {
-    std::memset(data, 0, length);
-    r->offset = in.size();
-  }
-}
-
 bool ReadHeader(DirectRead* r) {
   if (setjmp(png_jmpbuf(r->png_ptr))) return false;
-  png_set_read_fn(r->png_ptr, r, &DirectReadFromMemory);
+  png_set_read_fn(r->png_ptr, static_cast<MemoryInput*>(r), &ReadFromMemory);
   png_read_info(r->png_ptr, r->info_ptr);
   r->width = png_get_image_width(r->png_ptr, r->info_ptr);
   r->height = png_get_image_height(r->png_ptr, r->info_ptr);
