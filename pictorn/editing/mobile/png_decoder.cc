@@ -9,42 +9,47 @@
 
 namespace orvane_editing_mobile {
 
-struct PngDecoder::Impl {
+namespace {
+
+// The bytes libpng reads from. Past the end it hands out zeros, so that a
+// truncated file fails in libpng's own chunk and CRC checks.
+struct MemoryInput {
+  const std::string* input = nullptr;
+  size_t offset = 0;
+};
+
+void ReadFromMemory(png_structp png_ptr, png_bytep data, png_size_t length) {
+  auto* m = static_cast<MemoryInput*>(png_get_io_ptr(png_ptr));
+  const std::string& in = *m->input;
+  if (m->offset <= in.size() && length <= in.size() - m->offset) {
+    std::memcpy(data, in.data() + m->offset, length);
+    m->offset += length;
+  } else {
+    std::memset(data, 0, length);
+    m->offset = in.size();
+  }
+}
+
+}  // namespace
+
+struct PngDecoder::Impl : MemoryInput {
   png_structp png_ptr = nullptr;
   png_infop info_ptr = nullptr;
   png_infop end_info = nullptr;
   std::vector<png_bytep> rows;
   std::vector<uint8_t> row_data;
   std::vector<uint32_t> pixels;
-  // Memory reader state, valid while the constructor runs.
-  const std::string* input = nullptr;
-  size_t offset = 0;
   bool too_large = false;
 
   // Reads and transforms the whole image into `rows`. False when libpng
   // reported an error. Holds no object with a destructor in its own frame,
   // since libpng leaves it through longjmp.
   bool Read();
-  // Copies the requested bytes; past the end it hands out zeros, so that a
-  // truncated file fails in libpng's own chunk and CRC checks.
-  static void ReadFromMemory(png_structp png_ptr, png_bytep data, png_size_t length);
 };
-
-void PngDecoder::Impl::ReadFromMemory(png_structp png_ptr, png_bytep data, png_size_t length) {
-  auto* impl = static_cast<Impl*>(png_get_io_ptr(png_ptr));
-  const std::string& in = *impl->input;
-  if (impl->offset <= in.size() && length <= in.size() - impl->offset) {
-    std::memcpy(data, in.data() + impl->offset, length);
-    impl->offset += length;
-  } else {
-    std::memset(data, 0, length);
-    impl->offset = in.size();
-  }
-}
 
 bool PngDecoder::Impl::Read() {
   if (setjmp(png_jmpbuf(png_ptr))) return false;
-  png_set_read_fn(png_ptr, this, &ReadFromMemory);
+  png_set_read_fn(png_ptr, static_cast<MemoryInput*>(this), &ReadFromMemory);
   png_read_info(png_ptr, info_ptr);
   // Refuse oversized images before any pixel memory is taken.
   if (png_get_image_width(png_ptr, info_ptr) > kMaxPngDimension ||
@@ -66,6 +71,49 @@ bool PngDecoder::Impl::Read() {
   png_read_end(png_ptr, end_info);
   return true;
 }
+
+namespace {
+
+// Straight to R, G, B, A bytes: libpng's own transforms do what PngDecoder
+// does by hand (16 bits stripped, small samples unpacked, palettes and
+// transparency expanded, grey copied to red, green and blue, an opaque alpha
+// added), and the rows are read into the caller's buffer. No object with a
+// destructor lives in this frame, since libpng leaves it through longjmp.
+struct DirectRead : MemoryInput {
+  png_structp png_ptr = nullptr;
+  png_infop info_ptr = nullptr;
+  unsigned width = 0, height = 0;
+  bool too_large = false;
+};
+
+bool ReadHeader(DirectRead* r) {
+  if (setjmp(png_jmpbuf(r->png_ptr))) return false;
+  png_set_read_fn(r->png_ptr, static_cast<MemoryInput*>(r), &ReadFromMemory);
+  png_read_info(r->png_ptr, r->info_ptr);
+  r->width = png_get_image_width(r->png_ptr, r->info_ptr);
+  r->height = png_get_image_height(r->png_ptr, r->info_ptr);
+  if (r->width > kMaxPngDimension || r->height > kMaxPngDimension) {
+    r->too_large = true;
+    return true;
+  }
+  png_set_strip_16(r->png_ptr);
+  png_set_packing(r->png_ptr);
+  png_set_expand(r->png_ptr);
+  png_set_gray_to_rgb(r->png_ptr);
+  png_set_filler(r->png_ptr, 0xFF, PNG_FILLER_AFTER);
+  png_set_interlace_handling(r->png_ptr);
+  png_read_update_info(r->png_ptr, r->info_ptr);
+  return png_get_rowbytes(r->png_ptr, r->info_ptr) == size_t(r->width) * 4;
+}
+
+bool ReadRows(DirectRead* r, png_bytepp rows) {
+  if (setjmp(png_jmpbuf(r->png_ptr))) return false;
+  png_read_image(r->png_ptr, rows);
+  png_read_end(r->png_ptr, nullptr);
+  return true;
+}
+
+}  // namespace
 
 PngDecoder::PngDecoder(const std::string& png_bytes) : pimpl_(new Impl) {
   pimpl_->png_ptr = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -133,31 +181,37 @@ uint32_t PngDecoder::pixel(unsigned x, unsigned y) const {
 
 bool DecodePng(const std::string& png_bytes, unsigned* width, unsigned* height,
                std::vector<uint8_t>* rgba) {
-  PngDecoder decoder(png_bytes);
-  *width = decoder.width();
-  *height = decoder.height();
-  if (*width > kMaxPngDimension || *height > kMaxPngDimension) {
+  DirectRead r;
+  r.png_ptr = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  PICTORN_CHECK(r.png_ptr != NULL);
+  r.info_ptr = png_create_info_struct(r.png_ptr);
+  PICTORN_CHECK(r.info_ptr != NULL);
+  r.input = &png_bytes;
+  bool ok = ReadHeader(&r);
+  if (!ok) {
+    // A header that was read may still announce a refused size.
+    PICTORN_LOG_INFO << "png error";
+    r.too_large = png_get_image_width(r.png_ptr, r.info_ptr) > kMaxPngDimension ||
+                  png_get_image_height(r.png_ptr, r.info_ptr) > kMaxPngDimension;
+  }
+  if (r.too_large) {
     PICTORN_LOG_ERROR << "DecodePng: PNG dimension larger than 8129.";
+    ok = false;
+  } else if (ok) {
+    rgba->resize(static_cast<size_t>(r.width) * r.height * 4);
+    std::vector<png_bytep> rows(r.height);
+    for (unsigned y = 0; y < r.height; ++y) rows[y] = rgba->data() + static_cast<size_t>(y) * r.width * 4;
+    ok = ReadRows(&r, rows.data());
+    if (!ok) PICTORN_LOG_INFO << "png error";
+  }
+  png_destroy_read_struct(&r.png_ptr, &r.info_ptr, nullptr);
+  if (!ok) {
     *width = *height = 0;
     rgba->clear();
     return false;
   }
-  if (decoder.failed()) {
-    *width = *height = 0;
-    rgba->clear();
-    return false;
-  }
-  rgba->resize(static_cast<size_t>(*width) * *height * 4);
-  uint8_t* out = rgba->data();
-  for (unsigned y = 0; y < *height; ++y) {
-    for (unsigned x = 0; x < *width; ++x, out += 4) {
-      const uint32_t p = decoder.pixel(x, y);
-      out[0] = static_cast<uint8_t>(p >> 16);
-      out[1] = static_cast<uint8_t>(p >> 8);
-      out[2] = static_cast<uint8_t>(p);
-      out[3] = static_cast<uint8_t>(p >> 24);
-    }
-  }
+  *width = r.width;
+  *height = r.height;
   return true;
 }
 

@@ -53,10 +53,12 @@ class tq7PMemMgr {
   void* RetryAlloc(size_t bytes);
   void* RetryRealloc(void* raw, size_t bytes);
 
-  std::atomic<uint32> m_peak;
+  // Each counter on its own cache line: every allocation adds to the bytes
+  // in use, while the marks are mostly only read.
+  alignas(64) std::atomic<uint32> m_peak;
   uint32 m_loggedPeak;
-  std::atomic<uint32> m_lastingPeak;
-  std::atomic<uint32> m_inUse;
+  alignas(64) std::atomic<uint32> m_lastingPeak;
+  alignas(64) std::atomic<uint32> m_inUse;
 };
 
 // Base of engine classes: their objects come from the engine memory manager.

@@ -1,6 +1,10 @@
 // Benchmarks of the platform spine. Build and run:
 //   cmake --build <build> --target wayline_platform_bench && <build>/wayline/Src/Platform/tests/wayline_platform_bench
 #include <benchmark/benchmark.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <iconv.h>
 
 #include <atomic>
@@ -258,6 +262,44 @@ void BM_PoolRoundTrip(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PoolRoundTrip);
+
+// The bare baseline of a round trip: one std::thread worker woken through a
+// condition variable, the poster waiting for the job's completion.
+void BM_BareThreadRoundTrip(benchmark::State& state) {
+  std::mutex m;
+  std::condition_variable wake, done;
+  bool pending = false, quit = false;
+  uint64_t finished = 0;
+  std::atomic<uint32> n{0};
+  std::thread worker([&] {
+    std::unique_lock<std::mutex> lock(m);
+    for (;;) {
+      wake.wait(lock, [&] { return pending || quit; });
+      if (quit) return;
+      pending = false;
+      lock.unlock();
+      ++n;
+      lock.lock();
+      ++finished;
+      done.notify_one();
+    }
+  });
+  uint64_t sent = 0;
+  for (auto _ : state) {
+    std::unique_lock<std::mutex> lock(m);
+    pending = true;
+    ++sent;
+    wake.notify_one();
+    done.wait(lock, [&] { return finished == sent; });
+  }
+  {
+    std::lock_guard<std::mutex> lock(m);
+    quit = true;
+  }
+  wake.notify_one();
+  worker.join();
+}
+BENCHMARK(BM_BareThreadRoundTrip);
 
 }  // namespace
 
