@@ -49,3 +49,13 @@ if [ -x "$speech" ]; then
 else
   echo "speech text tests not built ($speech)"
 fi
+
+# The following camera: its footprint every 500 ms along a scripted drive
+# with the automatic zoom glide, and the horizon lines of three tilts.
+camera="$build/wayline/Src/Engine/Camera/tests/wayline_camera_tests"
+if [ -x "$camera" ]; then
+  "$camera" --gtest_filter='ViewPictures.FollowingCameraDriveStrip:ViewPictures.HorizonSegmentsOfThreeTilts' >/dev/null
+  echo "drive strip: $build/wayline/Src/Engine/Camera/tests/camera_png/follow_drive_strip.png"
+else
+  echo "camera tests not built ($camera)"
+fi

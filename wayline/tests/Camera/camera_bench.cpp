@@ -3,7 +3,10 @@
 //    full 4x4 multiply and divide per point;
 //  - Update with nothing changed against a full update;
 //  - IsRectVisible over tile rectangles against the four corners tested
-//    against the four side edges.
+//    against the four side edges;
+//  - IsRectBeyond (precomputed corner choice, integer side test) over tile
+//    rectangles against a float test of their four corners against the
+//    horizon line.
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -96,7 +99,13 @@ BENCHMARK(BM_UpdateFull);
 struct ViewFixture {
   CMapController mc;
   std::vector<recti> tiles;
+  uint32 sizes[11];
+  CMapController::TBaseMap base;
   ViewFixture() {
+    for (int l = 0; l <= 10; ++l) sizes[l] = 1000u << (10 - l);
+    base.qtDepth = 10;
+    base.tileSizes = sizes;
+    mc.SetBaseMap(&base);
     mc.Setup(false);
     mc.SetViewport(480, 640, nullptr);
     C3DCamera& cam = mc.GetCamera();
@@ -145,6 +154,35 @@ void BM_RectVisibleNaive(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RectVisibleNaive)->Unit(benchmark::kMicrosecond);
+
+void BM_RectBeyondHorizon(benchmark::State& state) {
+  ViewFixture v;
+  const CMapController::TTileDisplayController& t = v.mc.GetTileDisplay();
+  for (auto _ : state) {
+    int n = 0;
+    for (const recti& r : v.tiles) n += t.IsRectBeyond(0, r, CMapController::THorizonType(4), true);
+    benchmark::DoNotOptimize(n);
+  }
+}
+BENCHMARK(BM_RectBeyondHorizon)->Unit(benchmark::kMicrosecond);
+
+void BM_RectBeyondHorizonFloat(benchmark::State& state) {
+  ViewFixture v;
+  const auto& s = v.mc.GetTileDisplay().GetSegment(CMapController::THorizonType(4), 0);
+  const vec2 a(float(s.S[3].x), float(s.S[3].y)), b(float(s.S[2].x), float(s.S[2].y));
+  for (auto _ : state) {
+    int n = 0;
+    for (const recti& r : v.tiles) {
+      const vec2 c[4] = {vec2(float(r.left), float(r.top)), vec2(float(r.right), float(r.top)),
+                         vec2(float(r.right), float(r.bottom)), vec2(float(r.left), float(r.bottom))};
+      bool all = true;
+      for (const vec2& p : c) all = all && tq7PGeometry2D::GetSide(a, b, p) == 1;
+      n += all;
+    }
+    benchmark::DoNotOptimize(n);
+  }
+}
+BENCHMARK(BM_RectBeyondHorizonFloat)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -10,32 +10,17 @@
 #include "Platform/Imaging/Geometry2D.h"
 #include "camera_fixture.h"
 #include "platform_fixture.h"
+#include "controller_fixture.h"
 #include "support/fake_clock.h"
 
 using camera_test::kPi;
 
 namespace {
 
-class Controller : public testing_platform::PlatformTest {
+class Controller : public camera_test::ControllerTest {
  protected:
-  void SetUp() override {
-    PlatformTest::SetUp();
-    ASSERT_TRUE(mc.Setup(false));
-    mc.Links().screenWidth = 480;
-    mc.Links().screenHeight = 640;
-    mc.SetViewport(480, 640, nullptr);
-  }
-  C3DCamera& cam() { return mc.GetCamera(); }
   // Places the eye (map units) and turns it (degrees), then updates the view.
-  void View(double x, double h, double z, double tilt, double heading) {
-    cam().SetPositionS(int32(std::lround(x * 32)), int32(std::lround(h * 32)), int32(std::lround(z * 32)), nullptr,
-                       true);
-    camera_test::Turn(cam(), tilt, heading);
-    if (std::fabs(tilt - 90) < 0.001) cam().SetFlatMode();
-    else cam().Set3DMode();
-    mc.UpdateView(false);
-  }
-  CMapController mc;
+  void View(double x, double h, double z, double tilt, double heading) { Place(x, h, z, tilt, heading); }
 };
 
 TEST_F(Controller, ZoomTableIsBuiltInSinglePrecision) {

@@ -164,4 +164,93 @@ TEST_F(ViewPictures, AnimationStrips) {
   wayline_test::FakeClock::RemoveAll();
 }
 
+TEST_F(ViewPictures, HorizonSegmentsOfThreeTilts) {
+  uint32 sizes[11];
+  for (int l = 0; l <= 10; ++l) sizes[l] = 500u << (10 - l);
+  CMapController::TBaseMap base;
+  base.qtDepth = 10;
+  base.tileSizes = sizes;
+  mc.SetBaseMap(&base);
+  mc.SetViewport(480, 640, nullptr);
+  const struct {
+    const char* name;
+    double tilt;
+  } views[] = {{"horizon_tilt20", 20}, {"horizon_tilt40", 40}, {"horizon_tilt55", 55}};
+  for (const auto& vw : views) {
+    C3DCamera& cam = mc.GetCamera();
+    cam.SetPositionS(1000000 * 32, 1500 * 32, 5000000 * 32, nullptr, true);
+    camera_test::Turn(cam, vw.tilt, 20);
+    cam.Set3DMode();
+    mc.UpdateView(false);
+    const auto& fp = mc.GetFootprint();
+    std::vector<vec2d> pts{vec2d(cam.GetPosition().x / 32.0, cam.GetPosition().z / 32.0)};
+    for (int i = 0; i < 4; ++i) pts.push_back(vec2d(fp.pts[i].x, fp.pts[i].y));
+    TopView v(pts, 500);
+    for (int i = 0; i < 4; ++i) v.Line(vec2d(fp.pts[i].x, fp.pts[i].y), vec2d(fp.pts[i + 1].x, fp.pts[i + 1].y), 0);
+    const auto& t = mc.GetTileDisplay();
+    // Fixed lines grey to red by type, variable ones blue, near ones green.
+    auto draw = [&](const CMapController::TTileDisplayController::TSegment& s, uint32 c) {
+      if (s.IsUnset()) return;
+      v.Line(vec2d(s.S[3].x, s.S[3].y), vec2d(s.S[2].x, s.S[2].y), c);
+      v.Line(vec2d(s.S[1].x, s.S[1].y), vec2d(s.S[0].x, s.S[0].y), c);
+      v.Line(vec2d(s.S[5].x, s.S[5].y), vec2d(s.S[4].x, s.S[4].y), c);
+    };
+    for (int type = 2; type <= 8; ++type)
+      draw(t.GetSegment(CMapController::THorizonType(type), 0), 0x0000FF - uint32(type) * 0x10);
+    for (int i = 0; i < 3; ++i) draw(t.GetSegment(CMapController::eHorizonNear, i), 0x00A000);
+    for (int i = 1; i <= t.GetSegmentCount(); ++i) draw(t.GetSegment(CMapController::eHorizonVariable, i), 0xFF0000);
+    v.Dot(pts[0], 0xFF0000, 4);
+    EXPECT_FALSE(imaging_test::DumpPng(vw.name, v.dc).empty());
+    EXPECT_GT(t.GetSegmentCount(), 0) << vw.name;
+  }
+}
+
+TEST_F(ViewPictures, FollowingCameraDriveStrip) {
+  wayline_test::FakeClock::InstallForStopwatches();
+  static int map;
+  CMapController::TLinks& l = mc.Links();
+  l.hasMapService = l.follow = true;
+  l.activeMap = &map;
+  l.autoZoomPreference = 1;
+  mc.SetViewport(480, 640, nullptr);
+  C3DCamera& cam = mc.GetCamera();
+  cam.SetPositionS(1000000 * 32, 400 * 32, 5000000 * 32, nullptr, true);
+  camera_test::Turn(cam, 45, 0);
+  cam.Set3DMode();
+  mc.UpdateView(false);
+  // A drive north-east speeding up, then slowing down: the wanted altitude
+  // follows the speed and the camera glides to it.
+  std::vector<std::vector<vec2d>> frames;
+  std::vector<double> altitudes;
+  double x = 1000000, z = 5000000;
+  for (int i = 0; i < 24; ++i) {
+    const double speed = i < 12 ? 10 + 8 * i : 10 + 8 * (23 - i);  // map units per 500 ms
+    x += speed * 0.6;
+    z += speed * 0.8;
+    const double pos[2] = {x, z};
+    mc.FollowPosition(pos, float(std::atan2(0.6, 0.8)), float(200 + speed * 40));
+    mc.UpdateView(false);
+    const auto& fp = mc.GetFootprintExact();
+    std::vector<vec2d> f;
+    for (int k = 0; k < 5; ++k) f.push_back(vec2d(fp.pts[k].x, fp.pts[k].y));
+    f.push_back(vec2d(x, z));
+    frames.push_back(f);
+    altitudes.push_back(cam.GetAltitude());
+    wayline_test::FakeClock::Advance(500);
+  }
+  std::vector<vec2d> all;
+  for (const auto& f : frames) all.insert(all.end(), f.begin(), f.end());
+  TopView v(all, 600);
+  for (size_t i = 0; i < frames.size(); ++i) {
+    const uint32 shade = uint32(200 - 8 * i);
+    for (int k = 0; k < 4; ++k) v.Line(frames[i][k], frames[i][k + 1], shade * 0x010101);
+    v.Dot(frames[i][5], 0xFF0000, 2);
+  }
+  EXPECT_FALSE(imaging_test::DumpPng("follow_drive_strip", v.dc).empty());
+  // The glide rises while the speed rises and comes down after.
+  EXPECT_GT(altitudes[11], altitudes[0]);
+  EXPECT_LT(altitudes[23], altitudes[13]);
+  wayline_test::FakeClock::RemoveAll();
+}
+
 }  // namespace

@@ -88,6 +88,9 @@ class C3DCamera : public tq7Alloc {
   float GetDepth(const vec3i& mapPoint) const;
   int32 GetDepthS(const vec3i& cameraPoint) const;
   uint32 GetFlags() const { return m_flags; }
+  void SetFlags(uint32 flags) { m_flags = flags; }
+  // The angle limit (degrees) about an axis: the maximum or the minimum.
+  float GetAngleLimit(TAxe axis, bool maximum) const { return m_angleLimits[axis + (maximum ? 3 : 0)]; }
   uint32 GetLastChangeMask() const { return m_lastChange; }
   uint32 GetPendingBits() const { return m_flags & kChangeBits; }
   CViewFrustum* GetFrustum() const { return m_frustum; }

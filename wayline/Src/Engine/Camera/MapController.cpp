@@ -134,8 +134,7 @@ void CMapController::MeasureLevelLimit() {
     m_iLevelLimit = kUnset;
     return;
   }
-  TCameraSnapshot snap;
-  TakeSnapshot(snap);
+  const TCameraSnapshot snap = TakeSnapshot();
   m_pCamera->SetFlatMode();
   const float closest = m_fZoomAltitudes[kMaxLevel];
   if (m_pCamera->GetHeightAboveGround() != closest) {
@@ -146,7 +145,7 @@ void CMapController::MeasureLevelLimit() {
   m_iAnimating = 0;
   const int32 cx = RoundHalfAway(m_tBase.lon * 100000), cy = RoundHalfAway(m_tBase.lat * 100000);
   const recti start(cx + m_tBase.o1, cy - m_tBase.o4, cx + m_tBase.o3, cy - m_tBase.o2, true);
-  ZoomToRect(start, false);
+  ZoomToRect(start, FLT_MAX, nullptr);
   const float a = m_pCamera->GetAltitude();
   m_iLevelLimit = GetLevelFromAltitude(a != 0 ? a : m_pCamera->GetHeightAboveGround());
   RestoreSnapshot(snap);
@@ -370,71 +369,6 @@ void CMapController::SetStateString(const char* text) {
 // ---------------------------------------------------------------------------
 // Camera moves
 
-void CMapController::TakeSnapshot(TCameraSnapshot& s) const {
-  s.position = m_pCamera->GetPosition();
-  s.orientation = m_pCamera->GetOrientation();
-  s.flatMode = m_pCamera->IsFlatMode() ? 1 : 0;
-  s.flags = m_pCamera->GetFlags();
-}
-
-void CMapController::RestoreSnapshot(const TCameraSnapshot& s) {
-  m_pCamera->SetPositionS(s.position.x, s.position.y, s.position.z, nullptr, false);
-  m_pCamera->SetOrientation(s.orientation);
-  if (s.flatMode) m_pCamera->SetFlatMode();
-  else m_pCamera->Set3DMode();
-}
-
-void CMapController::ApplyOrientation(float tilt, float heading) {
-  m_pCamera->Rotate(heading - m_pCamera->GetAngle(C3DCamera::eAxeY), C3DCamera::eAxeY);
-  m_pCamera->Rotate(tilt - m_pCamera->GetAngle(C3DCamera::eAxeX), C3DCamera::eAxeX);
-}
-
-void CMapController::SetCameraPosition(const vec3i& target) {
-  const float before = m_pCamera->GetAltitude();
-  m_pCamera->SetPositionS(target.x, target.y, target.z, nullptr, true);
-  if (m_pCamera->GetAltitude() != before) {
-    const float a = m_pCamera->GetAltitude();
-    m_iLevel = GetLevelFromAltitude(a != 0 ? a : m_pCamera->GetHeightAboveGround());
-    m_iSavedAltitude3D = m_iSavedAltitude2D = int32(0x80000000);
-  }
-  m_bPivotStale = true;
-}
-
-float CMapController::GetAltitudeForRect(const recti& r) const {
-  const CViewFrustum* f = m_pCamera->GetFrustum();
-  const double tf = f ? (double(f->GetTanUp()) + f->GetTanDown()) / 2 : 0.4;
-  const int32 sw = m_pCamera->GetScreenWidth(), sh = m_pCamera->GetScreenHeight();
-  double aspect = 1, k = tf != 0 ? 1 / tf : 1;
-  if (sh > 0 && tf != 0) {
-    aspect = double(std::abs(sw)) / sh;
-    k = double(sh) / (tf * sh);
-  }
-  const double H = std::abs(double(r.bottom) - r.top) / 2, W = std::abs(double(r.right) - r.left);
-  double alt = 1.0;
-  for (int32 round = 0; round < 10; ++round) {
-    const double q = C3DCamera::ComputeLongitudeScale((double(r.top) + r.bottom) / 2 * 0.00001, float(alt), true);
-    const double w = W * 0.5 * q;
-    const double next = k * std::fmax(H, w / aspect);
-    const bool done = std::fabs(next - alt) <= 1;
-    alt = next;
-    if (done) break;
-  }
-  int32 L = LevelIndexOf(m_fGlobeAltitude);
-  const float cap = L < kMinLevel ? m_fZoomAltitudes[18] : GetLevelValue(L + 1);
-  return float(alt > cap ? cap : alt);
-}
-
-void CMapController::ZoomToRect(const recti& r, bool capAltitude) {
-  (void)capAltitude;
-  const vec2i m(int32((int64(r.left) + r.right) / 2), int32((int64(r.top) + r.bottom) / 2));
-  float alt = GetAltitudeForRect(r);
-  const float lo = ZoomInLimitAltitude(), hi = ZoomOutLimitAltitude();
-  if (alt < lo) alt = lo;
-  if (alt > hi) alt = hi;
-  ApplyOrientation(float(kPi / 2), 0);
-  SetCameraPosition(vec3i(m.x * 32, RoundHalfAway(double(alt) * 32), m.y * 32));
-}
-
 // ---------------------------------------------------------------------------
 // Viewport
 
@@ -522,12 +456,19 @@ bool CMapController::GroundUnder(float sx, float sy, vec2i& out) const {
 }
 
 void CMapController::ComputeCornerIndex(const TViewFootprint& f, int32* out) const {
-  for (int32 i = 0; i < 4; ++i) {
-    const vec2i& a = f.pts[i];
-    const vec2i& b = f.pts[i + 1];
+  // For the footprint edges the rectangle corner furthest to the left of the
+  // edge (inside), for the three horizon lines the one furthest to the right
+  // (a rectangle is beyond a line only when that corner is).
+  auto pick = [](const vec2i& a, const vec2i& b) {
     const int64 dx = int64(b.x) - a.x, dy = int64(b.y) - a.y;
-    if (dx < 1) out[i] = dy < 1 ? 0x10002 : 0x10000;
-    else out[i] = dy >= 1 ? 0x30000 : 0x30002;
+    if (dx < 1) return dy < 1 ? 0x10002 : 0x10000;
+    return dy >= 1 ? 0x30000 : 0x30002;
+  };
+  for (int32 i = 0; i < 4; ++i) out[i] = pick(f.pts[i], f.pts[i + 1]);
+  if (const TTileDisplayController::TSegment* s = m_tTileDisplay.FirstSegment()) {
+    out[4] = pick(s->S[2], s->S[3]);
+    out[5] = pick(s->S[0], s->S[1]);
+    out[6] = pick(s->S[4], s->S[5]);
   }
 }
 
@@ -535,6 +476,7 @@ void CMapController::UpdateView(bool recordMotion) {
   ++updateViews;
   C3DCamera& cam = *m_pCamera;
   if (!cam.GetFrustum()) return;
+  if (m_iAnimating && m_pAnimation && m_pAnimation->m_iTag != 5) StepAnimation(false);
   if (cam.GetPendingBits() & C3DCamera::kChangedHeight) UpdateGlobeMode(false, false);
   cam.Update();
   const float lon = cam.GetLongitudeScale();

@@ -65,26 +65,80 @@ class CMapController : public tq7Alloc {
     float x, altitude, z;
   };
 
-  // The camera as it was, for measurements that move it and put it back.
-  struct TCameraSnapshot {
-    vec3i position;
-    vec4 orientation;
-    int32 flatMode;
-    uint32 flags;
+  // A ground point (camera units, unset allowed) held under a screen point
+  // while the camera turns or zooms.
+  struct TPivot {
+    vec2i world = vec2i(kUnset, kUnset);
+    vec2i screen;
+    bool bGlobe = false;
   };
 
-  // Horizon segments of the tile display: none are built yet, so no point
-  // lies beyond a horizon line.
+  // The camera and the controller's view state, for trying a view and
+  // undoing it.
+  struct TCameraSnapshot {
+    int32 animating = 0;
+    bool pivotStale = false;
+    bool mode3D = false;
+    vec3i position;
+    float tilt = 0, heading = 0, roll = 0;
+    uint32 flags = 0;
+    int32 level = 0;
+    int32 saved3D = int32(0x80000000), saved2D = int32(0x80000000);
+  };
+
+  enum THorizonType { eHorizonVariable = 0, eHorizonNear = 1, eHorizonMax = 8 };
+
+  // Lines across a tilted view at chosen distances from its near edge: map
+  // tiles, labels and objects beyond them are drawn with less detail.
   class TTileDisplayController {
    public:
-    explicit TTileDisplayController(CMapController* owner) : m_pOwner(owner) {}
-    void Update() {}
-    bool IsBeyondHorizon(const vec2i&, int32) const { return false; }
-    int32 GetSegmentCount() const { return 0; }
-    CMapController* GetOwner() const { return m_pOwner; }
+    // Six points forming the directed lines S1 -> S0, S3 -> S2 (the cross
+    // line) and S5 -> S4, in map units; unset when S0, S2 or S4 has x unset.
+    struct TSegment {
+      vec2i S[6];
+      TSegment();
+      bool IsUnset() const { return S[0].x == kUnset || S[2].x == kUnset || S[4].x == kUnset; }
+    };
+    // The distances (map units from the near edge) of the fixed segments for
+    // a view D deep, h above the ground, tilted t degrees.
+    struct TDistances {
+      int32 near[3];
+      int32 type2, type3, type4, type5, type6, type7, type8;
+    };
+    static TDistances Distances(double D, double h, double t, bool horizonVisible);
+
+    explicit TTileDisplayController(CMapController* owner);
+    ~TTileDisplayController();
+    TTileDisplayController(const TTileDisplayController&) = delete;
+    TTileDisplayController& operator=(const TTileDisplayController&) = delete;
+    void Update();
+    const TSegment& GetSegment(THorizonType eType, int32 iIndex) const;
+    bool IsRectBeyond(int32 iIndex, const recti& r, THorizonType eType, bool bCrossOnly) const;
+    bool IsPointBeyond(const vec2i& p, THorizonType eType) const;
+    bool IsBeyondHorizon(const vec2i& p, int32 type) const { return IsPointBeyond(p, THorizonType(type)); }
+    int32 GetSegmentCount() const { return int32(m_iCount); }
+    // The first line-set of the view: the first variable segment, else the
+    // first near segment (null when unset).
+    const TSegment* FirstSegment() const;
+    CMapController* GetOwner() const { return m_pController; }
 
    private:
-    CMapController* m_pOwner;
+    struct TFrame {
+      vec2d c[4];  // corners, x scaled by the longitude scale
+      vec2d m03, dir;
+      double D;
+    };
+    void Build(TSegment& out, const TFrame& f, double d, bool force) const;
+    bool Append(const TSegment& s);
+    bool Reserve(uint32 count);
+    const TSegment* Fixed(THorizonType eType) const;
+
+    TSegment* m_tSegments = nullptr;
+    uint32 m_iCount = 0, m_iCapacity = 0;
+    bool m_bAllocFailed = false;
+    TSegment m_aNear[3];
+    TSegment m_tType3, m_tType4, m_tType5, m_tType6, m_tType2, m_tType7, m_tType8;
+    CMapController* m_pController;
   };
 
   // What the controller reads of and tells the scene, the renderer and the
@@ -113,10 +167,56 @@ class CMapController : public tq7Alloc {
     int32 freePointBuffers = 2;
     int32 horizonChanges = 0;
     // map service
+    int32 appVariant = 0;
     bool hasMapService = false;
     int32 zoomMin = 0, zoomMax = 95;
     bool follow = false, augmentedReality = false;
     int32 labelClears = 0;
+    int32 orientationMode = 0;     // 3 and 4 turn the map with the vehicle
+    int32 autoZoomPreference = 0;  // 1: the automatic zoom may turn on
+    bool selectsMapAtPosition = false;
+    int32 progressReports = 0, lastProgress = 1;  // progress listener: 0 done, -34 cut short
+    int32 followStarts = 0, followLevel = -2;     // StartFollowPosition calls and the last level
+    int32 zoomLevelNotifications = 0;
+    // layer manager and scene call-backs
+    int32 layerVisibilityUpdates = 0;
+    int32 sceneCallbacks = 0;
+    bool routeDisplay = false;
+    int32 routeRows = 0;
+    // navigation system
+    float speedKmh = 0;
+    bool speedKnown = false;
+    bool positionLost = false;
+    float speedAltitude = 0;
+    int32 distanceToManoeuvre = 0;
+  };
+
+  // The altitude glide of the following camera: an attenuating curve over
+  // the logarithm of the altitude.
+  struct TAltitudeSmoother {
+    float fEnd = 0, fStart = 0, fT0 = 0, fDuration = 0, fExponent = 5;
+    tq7PChronometer watch;
+    float fTarget = 0, fDurationMs = 0, fStartMs = 0;
+    float Compute(float t) const;
+    float GetValue(float t) const;
+    void Set(float end, float start, float duration, float t0) {
+      fEnd = end, fStart = start, fDuration = duration, fT0 = t0;
+    }
+    bool RetargetKeepingSpeed(float end, float duration, float t);
+    // Sets the wanted altitude w from the current altitude c.
+    void SetTarget(float w, float c);
+    // The smoothed altitude, 0 when not gliding.
+    float GetAltitude() const;
+    bool IsRunning() const { return watch.IsRunning(); }
+    float Now() const { return float(watch.GetCurrent(1)); }
+  };
+
+  // The pan keep point: a ground point (camera units) held at an offset
+  // from the screen centre.
+  struct TKeepPoint {
+    vec2i world = vec2i(kUnset, kUnset);
+    vec2i offset;
+    bool pending = false;
   };
 
   // The base map of the quadtree maps: centre in degrees and the four offsets
@@ -125,6 +225,12 @@ class CMapController : public tq7Alloc {
     double lon = 0, lat = 0;
     int32 o1 = 0, o2 = 0, o3 = 0, o4 = 0;
     int32 qtDepth = 0;  // depth of the base map's quadtree
+    // Tile size (map units) of each quadtree level 0..qtDepth; null = none.
+    const uint32* tileSizes = nullptr;
+    bool noHorizonSegments = false;
+    uint32 TileSize(int32 level) const {
+      return tileSizes && level >= 0 && level <= qtDepth ? tileSizes[level] : 0;
+    }
   };
 
   CMapController();
@@ -142,6 +248,8 @@ class CMapController : public tq7Alloc {
   bool Setup(bool placeOnBaseMap);
   void SetBaseMap(const TBaseMap* base) { m_bHasBase = base != nullptr; if (base) m_tBase = *base; }
   TLinks& Links() { return m_tLinks; }
+  const TLinks& Links() const { return m_tLinks; }
+  const TBaseMap* BaseMap() const { return m_bHasBase ? &m_tBase : nullptr; }
 
   // Zoom levels.
   int GetLevelFromAltitude(float altitude) const;
@@ -212,15 +320,124 @@ class CMapController : public tq7Alloc {
   void GetStateString(char* out) const;
   void SetStateString(const char* text);
 
-  // Camera moves without animation (the animated forms come with the pivot
-  // and zoom work).
-  void TakeSnapshot(TCameraSnapshot& s) const;
+  // Pivot, rotation and tilt.
+  TPivot MakePivot();
+  void RestorePivot(const TPivot& p);
+  void KeepWorldPointAt(int x, int z, int sx, int sy);
+  TCameraSnapshot TakeSnapshot() const;
+  void TakeSnapshot(TCameraSnapshot& s) const { s = TakeSnapshot(); }
   void RestoreSnapshot(const TCameraSnapshot& s);
-  void ApplyOrientation(float tilt, float heading);
+  void RotationAround(C3DCamera::TAxe eAxe, float fAngle);
+  bool ApplyOrientation(const float* pAngles, bool bAnimate, bool bRecordTilt, bool bForce);
+  void SetTiltSetting(float fDegrees, bool bAnimate, bool bApply, bool bForce);
+  bool SetTilt(float fDegrees, bool bAnimate, bool bRestorePivot);
+  void SwitchToFlatMode();
+  bool SetViewMode(bool b3D, bool bAnimate, bool bNorthUp);
+  bool SetFlatView(bool bAnimate);
+  void AutoTilt();
+  void SetAutoTilt(bool on) { m_bAutoTilt = on; }
+  bool IsAutoTilt() const { return m_bAutoTilt; }
+  bool IsUserTiltHigh() const { return m_bUserTiltHigh; }
+  float GetUserTiltAltitude() const { return m_fUserTiltAltitude; }
+  float GetUserTiltLimit() const { return m_fUserTiltLimit; }
+  float GetTargetPitch() const { return m_fTargetPitch; }
+  int32 GetSavedAltitude3D() const { return m_iSavedAltitude3D; }
+  int32 GetSavedAltitude2D() const { return m_iSavedAltitude2D; }
+  void SetHeading(const vec2i& ptScreen, float fDegrees, int iDurationMs);
+  bool SetHeadingDegrees(float fDegrees, bool bAnimate, bool bAroundPivot);
+  bool ResetHeading(bool bAnimate);
+  bool RotateToNorth(bool bAnimate);
+  void SetTiltByGesture(float fDegrees);
+  void TiltUpStep();
+  void TiltDownStep();
+  void TiltUpBy(float a);
+  void TiltDownBy(float a);
+  void HeadingLeftStep() { HeadingStep(-1); }
+  void HeadingRightStep() { HeadingStep(1); }
+  void TiltAroundPivotUpStep();
+  void TiltAroundPivotDownStep();
+  void HeadingAroundPivotLeftStep() { HeadingAroundPivotStep(-1); }
+  void HeadingAroundPivotRightStep() { HeadingAroundPivotStep(1); }
+  int InitView(const vec2i& pos, float fTiltDegrees, float fHeadingDegrees);
+  bool IsViewInitialised() const { return m_bViewInitialised; }
+  const TStepAccel& GetRotateStep() const { return m_tRotateStep; }
+  void ResetRotateStep() { m_tRotateStep.fCurrent = 1; }
+  bool IsPivotStale() const { return m_bPivotStale; }
+  void SetForcedPivot(const vec2i* pt) {
+    m_bForcedPivot = pt != nullptr;
+    if (pt) m_tForcedPivot = *pt;
+  }
+  // The fly-to animations started by the animated turns (counted until the
+  // animation control steps them).
+  int32 GetFlyToStarts() const { return m_iFlyToStarts; }
+  void SetGlobeAltitude(float a) { m_fGlobeAltitude = a; }
+  float GetGlobeAltitude() const { return m_fGlobeAltitude; }
+  void SetTiltAngle(float deg) { m_fTiltAngle = deg; }
   void SetCameraPosition(const vec3i& cameraUnits);
   float GetAltitudeForRect(const recti& r) const;
-  void ZoomToRect(const recti& r, bool capAltitude);
+  void ZoomToRect(const recti& r, float fMaxAltitude) { ZoomToRect(r, fMaxAltitude, nullptr); }
   bool IsAnimating() const { return m_iAnimating != 0; }
+  // Animation control: at most one camera animation runs; UpdateView steps
+  // it once per frame. Starts return 1 (true) when the animation runs.
+  int StepAnimation(bool bFinish);
+  void LeaveFreeViewMode();
+  int StartFlyTo(const double* target, const float* pAngles, bool bFollow, bool bShort);
+  int StartUpFlight(const float* from, const float* to);
+  int StartRouteAnimation(int iRouteId, int iDurationMs, int iMinFrames);
+  void Fling(int dx, int dy);
+  int AnimateTiltForRoute(bool bClose);
+  int AnimateTiltTo(float fDegrees);
+  bool IsStartUpFlight() const { return IsTag(0); }
+  bool IsViewModeAnimation() const { return IsTag(1); }
+  bool IsFling() const { return IsTag(2); }
+  bool IsHeadingAnimation() const { return IsTag(3); }
+  bool IsFlyOverAnimation() const { return IsTag(4); }
+  bool IsRouteAnimation(int id) const { return IsTag(5) && m_iRouteAnimationId == id; }
+  void SetFlyOverArea(bool bOn, const recti& rect, const vec2i& screenPt);
+  void SetFollowAfterAnimation(bool on, int32 level) { m_bFollowAfterAnim = on, m_iFollowLevel = level; }
+  void SetNotifySceneAfterAnimation(bool on) { m_bNotifySceneAfterAnim = on; }
+  void SetAnimationEndsAutoZoom(bool on) { m_bAnimEndsAutoZoom = on; }
+  const TKeepPoint& GetKeepPoint() const { return m_tKeepPoint; }
+  const vec3d& GetAnimationFrom() const { return m_tAnimFrom; }
+  const vec3d& GetAnimationTo() const { return m_tAnimTo; }
+
+  // Zoom and positioning.
+  int SetCameraPosition(const vec3i& target, const vec2i& screenPt, int iAnimate, const float* pAngles,
+                        bool bForceAnim, bool bUpdateMode);
+  int SetCameraPosition(const vec2i& mapPoint, float fAltitude, const vec2i& screenPt, int iAnimate,
+                        const float* pAngles, bool bForceAnim, bool bUpdateMode);
+  void CentreAtPivot(const vec2i& pt, int iAnimate);
+  void ZoomToAltitude(const vec2i& pos, float fAltitude, const float* pAngles, int iAnimate, bool bUserZoom);
+  void ZoomToAltitude(double x, double z, float fAltitude, const float* pAngles, int iAnimate, bool bUserZoom);
+  void SetHeightAboveGround(float fHeight, bool bAlongView);
+  void ZoomInStep(float fDistance);
+  void ZoomOutStep(float fDistance);
+  void ZoomToLevel(int iLevel, int iDurationMs);
+  void ZoomToLevelAt(const vec2i& screenPt, int iLevel, int iDurationMs);
+  void PanStep(int iDirection);
+  void PinchZoom(const vec2i& old1, const vec2i& old2, const vec2i& new1, const vec2i& new2, bool bRotate);
+  float GetAltitudeForRect(const recti& mapRect, const recti& screenRect, float fHeading) const;
+  void ZoomToRect(const recti& mapRect, float fMaxAltitude, const vec2i* pScreenPt);
+  void CenterOnRect(const recti& mapRect, const recti& screenRect, float fMaxAltitude);
+  const TStepAccel& GetZoomStep() const { return m_tZoomStep; }
+  const TStepAccel& GetPanStep() const { return m_tPanStep; }
+
+  // The following camera of navigation.
+  void FollowPosition(const double* pos, float fHeadingRad, float fSpeedAltitude);
+  float GetFollowAltitude(float fSpeedAltitude) const;
+  float GetTiltFactor() const;
+  void StopAutoZoom();
+  void ResetAutoZoom();
+  void ResetRouteTiltTimer() { m_uRouteTiltTimeMs = 0; }
+  float GetRouteTilt(int iRows, float fMaxAltitude);
+  int GetRowsAtTilt(float fDegrees);
+  const TAltitudeSmoother& GetAltitudeSmoother() const { return m_tAltitudeSmoother; }
+  TAltitudeSmoother& AltitudeSmoother() { return m_tAltitudeSmoother; }
+  const vec3i& GetFollowTarget() const { return m_tFollowTarget; }
+  bool IsRouteTiltClose() const { return m_bRouteTiltClose; }
+  void SetAutoZoom(bool on) { m_bAutoZoom = on; }
+  void SetFollowPitch(float deg) { m_fFollowPitch = deg; }
+  void SetFollowHeight(float h) { m_fFollowHeight = h; }
 
   // Projection, view update and visibility.
   void SetViewport(int iWidth, int iHeight, const float* pAngles);
@@ -242,6 +459,9 @@ class CMapController : public tq7Alloc {
   void UpdateViewCentre();
   int GetFarDistance() const;
   int GetFootprintSegmentCount() const { return m_tTileDisplay.GetSegmentCount(); }
+  bool IsRectBeyondHorizon(int32 index, const recti& r, int32 type, bool crossOnly) const {
+    return m_tTileDisplay.IsRectBeyond(index, r, THorizonType(type), crossOnly);
+  }
   void UpdateGlobeMode(bool zoomIn, bool force);
   int SelectMapAtView();
   const TViewFootprint& GetFootprint() const { return m_tFootprint; }
@@ -274,11 +494,13 @@ class CMapController : public tq7Alloc {
 
   // The engine's view commands, recorded until the pivot, follow, animation
   // and zoom work builds them.
-  bool IsFreeViewMode() const { return freeView; }
+  bool IsFreeViewMode() const { return freeView || (m_iAnimating && m_pAnimation && m_pAnimation->m_iTag != 5); }
   bool HasPendingRestore() const { return pendingRestore; }
   void EndFreeView() {
     standin::Record("CMapController::EndFreeView");
     freeView = false;
+    m_uViewFlags |= 1;
+    LeaveFreeViewMode();
   }
   void ReturnToFollowed() {
     standin::Record("CMapController::ReturnToFollowed");
@@ -326,6 +548,40 @@ class CMapController : public tq7Alloc {
   bool FillDisplayLevels();
   void MeasureLevelLimit();
   void ComputeCornerIndex(const TViewFootprint& f, int32* out) const;
+  void RecordUserTilt(float t);
+  void SetModeFromTilt();
+  bool IsOtherAnimationRunning() const;
+  bool StartFlyTo(const vec3i& to, const float* angles);
+  bool IsTag(int32 tag) const { return m_iAnimating && m_pAnimation && m_pAnimation->m_iTag == tag; }
+  bool BeginAnimation(int32 tag, int32 easing, uint32 flags, float threshold, int32 keys, int32 minFrames,
+                      uint32 minMs, uint32 maxMs);
+  void CommonStart(bool orientation);
+  vec3d EyeMap() const;
+  vec3d Angles() const;
+  void StepOrientationOnly(const double* pos, const vec4& q);
+  void NotifyLayers() {
+    if (m_tLinks.activeMap && m_tLinks.mapsShown) ++m_tLinks.layerVisibilityUpdates;
+  }
+  void ReportProgress(int32 v) {
+    ++m_tLinks.progressReports;
+    m_tLinks.lastProgress = v;
+  }
+  float ClampToZoomRange(float a) const;
+  bool GroundUnderS(const vec2i& screen, vec2i& out) const;
+  bool StartViewModeAnimation(int32 altitude, double pitch, double heading);
+  bool StartNorthAnimation(double turn);
+  bool StartHeadingAnimation(const vec2i& ptScreen, const float* angles, int iDurationMs);
+  bool StartZoomMove(const vec3i& from, bool keepPivot, int iDurationMs);
+  float LevelBelowGlobeAltitude() const;
+  float ZoomDistance(float d);
+  void FitRect(const recti& mapRect, const recti* screenRect, float fMaxAltitude, const vec2i* pScreenPt);
+  void HeadingStep(int sign);
+  void HeadingAroundPivotStep(int sign);
+  void TiltInPlace(float a, bool accelerate);
+  float RotateStepAngle() const { return m_tRotateStep.fScale * m_tRotateStep.fCurrent; }
+  void Accelerate();
+  float Heading() const { return m_pCamera->GetAngle(C3DCamera::eAxeY); }
+  float TiltRad() const { return m_pCamera->GetAngle(C3DCamera::eAxeX); }
   void RecordMotion();
   float HorizonAngle() const;
   void ComputePixelFactors();
@@ -385,4 +641,35 @@ class CMapController : public tq7Alloc {
   TScreenLine m_tScreenLine;
   bool m_bScreenLineSet = false;
   bool m_bPivotStale = false;
+  // pivot and tilt state
+  vec2i m_tPivotWorld = vec2i(kUnset, kUnset);
+  vec2i m_tForcedPivot;
+  bool m_bForcedPivot = false;
+  bool m_bAutoTilt = false;
+  bool m_bUserTiltHigh = false;
+  float m_fUserTiltAltitude = 0, m_fUserTiltLimit = 0;
+  float m_fTargetPitch = 1.5707964f;
+  bool m_bViewInitialised = false;
+  int32 m_iFlyToStarts = 0;
+  // animation control state
+  bool m_bAnimOrientation = false;
+  bool m_bAnimEndsAutoZoom = false;
+  bool m_bFollowAfterAnim = false;
+  int32 m_iFollowLevel = -1;
+  bool m_bNotifySceneAfterAnim = false;
+  vec3d m_tAnimFrom, m_tAnimTo;
+  vec3 m_tAnimFromAngles, m_tAnimToAngles;
+  vec2i m_tAnimKeepPoint = vec2i(kUnset, kUnset), m_tAnimKeepScreenPoint;
+  bool m_bFlyOverArea = false;
+  recti m_tFlyOverRect;
+  vec2i m_tFlyOverScreenPoint;
+  TKeepPoint m_tKeepPoint;
+  int32 m_iRouteAnimationId = -1;
+  // following camera
+  TAltitudeSmoother m_tAltitudeSmoother;
+  uint64 m_uLastManualZoomMs = 0;
+  vec3i m_tFollowTarget = vec3i(kUnset, kUnset, kUnset);
+  vec3 m_tFollowAngles;
+  uint64 m_uRouteTiltTimeMs = 0;
+  bool m_bRouteTiltClose = false;
 };

@@ -4,6 +4,7 @@
 #pragma once
 #include "Engine/Managers/LayerProperty.h"
 #include "Engine/Standins/PublicApi.h"
+#include "Icon/IconHandles.h"
 #include "Platform/TQ7MemMgr.h"
 
 class CLayerIcon;

@@ -34,26 +34,29 @@ struct TFont {
   int32 level;
 };
 
+struct TSize {
+  int32 width, height;
+};
+
+// An icon handed out or accepted by the engine. Engine icons report a kind
+// tag with a non-zero top byte; others report 0.
 class IIcon {
  public:
   virtual ~IIcon() {}
+  virtual uint32 GetKind() const { return 0; }
   virtual uint32 GetId() const = 0;
-  virtual uint32 GetIndex() const = 0;
-  virtual int32 Draw(IBitmap& bitmap) = 0;
+  virtual void CopyFrom(const IIcon&) {}
+  virtual int32 Render(IBitmap& bitmap, bool blend) {
+    (void)blend;
+    return Draw(bitmap);
+  }
+  virtual int32 RenderWithMask(IBitmap&, IBitmap&, int32) { return -4; }
+  virtual TSize GetSize() const { return TSize{0, 0}; }
+  virtual void Release() { delete this; }
   virtual IIcon* Clone() const = 0;
-};
-
-// The engine's icon handle: a packed icon id whose bits 0-17 are the index.
-class IconImpl : public IIcon, public tq7Alloc {
- public:
-  explicit IconImpl(uint32 id) : m_id(id) {}
-  uint32 GetId() const override { return m_id; }
-  uint32 GetIndex() const override { return m_id & 0x3FFFFu; }
-  int32 Draw(IBitmap&) override { return -1; }
-  IIcon* Clone() const override { return new IconImpl(m_id); }
-
- protected:
-  uint32 m_id;
+  // The record index of a database icon and the engine's own drawing call.
+  virtual uint32 GetIndex() const { return GetId() & 0x3FFFFu; }
+  virtual int32 Draw(IBitmap&) { return -1; }
 };
 
 namespace Icon {
