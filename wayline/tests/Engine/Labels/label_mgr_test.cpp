@@ -298,6 +298,19 @@ TEST(LabelOrder, HeapSortOrdersEveryLength) {
 // ---------------------------------------------------------------------------
 // Collection
 
+// A label the list cannot take is not kept half-way: its mark is cleared
+// and it is deleted, so that a later collection offers it again.
+TEST_F(LabelMgrTest, ALabelTheListCannotTakeIsDeleted) {
+  FakeLabel* l = new FakeLabel(40, 1);
+  FailingHeap::Install(1 << 20);
+  mgr->AddLabel(l);
+  FailingHeap::Remove();
+  EXPECT_TRUE(mgr->GetLabels().empty());
+  EXPECT_FALSE(Alive(l));
+  mgr->AddLabel(nullptr);  // an item that could not be made
+  EXPECT_TRUE(mgr->GetLabels().empty());
+}
+
 TEST_F(LabelMgrTest, SuspendedLabelsAreAllReleased) {
   FakeLabel* a = Add(40, 1);
   FakeLabel* b = Add(4, 2);
