@@ -214,6 +214,10 @@ CLabelMgr::~CLabelMgr() {
   TQ7Free(m_pNoLabelsRect);
   FreeRecords();
   m_placedTexts.Clear();
+  if (!Renderer()) {  // the renderer went first: its texture host with it
+    if (m_pIconAtlas) m_pIconAtlas->DetachRenderer();
+    if (m_pIconAtlasRGBA) m_pIconAtlasRGBA->DetachRenderer();
+  }
   delete m_pIconAtlas;
   delete m_pIconAtlasRGBA;
   m_tileJobs.clear();
@@ -238,6 +242,10 @@ void CLabelMgr::ClearIconCaches() {
 
 void CLabelMgr::OnContextReset() {
   ClearIconCaches();
+  // The old atlas textures died with the context; their ids may already
+  // name new textures, so they are not deleted.
+  if (m_pIconAtlas) m_pIconAtlas->DetachRenderer();
+  if (m_pIconAtlasRGBA) m_pIconAtlasRGBA->DetachRenderer();
   Init();
 }
 
@@ -276,7 +284,7 @@ int32 CLabelMgr::DrawIcon(uint32 iconId, rectf& outRect, int32 width, int32 heig
   if (!entry) return -1;
   recti block;
   if (!atlas->Allocate(width + 2, height + 2, block)) {
-    entry->rc = rectf();
+    cache.Erase(key);  // a later look-up packs afresh
     return -1;
   }
   if (atlas->WasReset()) {

@@ -174,7 +174,7 @@ class CRendererStandin : public tq7Alloc {
 
   // Answers the tests set.
   bool failTextures = false;
-  uint32 texturesLoaded = 0;
+  uint32 texturesLoaded = 0, texturesDeleted = 0;
   int32 displayDensity = 160;
   double densityFactor = 1.0;
   int32 textWidth = 150;
@@ -199,6 +199,7 @@ class CRendererStandin : public tq7Alloc {
       return m_pR->failTextures ? 0xFFFFFFFFu : ++m_pR->texturesLoaded;
     }
     void DeleteTexture(uint32& id) override {
+      ++m_pR->texturesDeleted;
       standin::Record("CRenderer::DeleteTexture %u", id);
       id = 0xFFFFFFFFu;
     }

@@ -78,6 +78,15 @@ class data_cache {
     return false;
   }
 
+  // Unbinds the key's entry (reset to Entry()); a later Find misses.
+  void Erase(const Key& key) {
+    typename map_type::element* e = m_map.find(key);
+    if (!e) return;
+    e->second->bucket = -1;
+    e->second->data = Entry();
+    m_map.erase(e);
+  }
+
   // Unbinds every entry and resets its value.
   void Clear() {
     for (uint32 i = 0; i < m_nChunks; ++i) {

@@ -196,10 +196,21 @@ TEST_F(LabelMgrTest, AtlasesAndIconPlacesStartAgainAfterAContextLoss) {
   EXPECT_EQ(1u, renderer.texturesLoaded);
 
   mgr->OnContextReset();
+  EXPECT_EQ(0u, renderer.texturesDeleted) << "ids of the lost context may name new textures";
   rectf packed;
   EXPECT_EQ(2, mgr->DrawIcon(7, packed, 20, 10, 0, 0)) << "packed again into the new atlas texture";
   EXPECT_FLOAT_EQ(1.f / 1024, packed.left);
   EXPECT_EQ(2u, renderer.texturesLoaded);
+  // An icon that does not fit is not remembered as placed.
+  rectf none;
+  EXPECT_EQ(-1, mgr->DrawIcon(9, none, 1000, 10, 1, 0));
+  CLabelMgr::TextureCacheDataA* entry = nullptr;
+  EXPECT_FALSE(mgr->GetIconUvCacheRGBA().Find(int64(9) | int64(1000 | 10 << 10) << 32, entry, false));
+  // A renderer that goes first takes its texture host with it.
+  pRenderer = nullptr;
+  mgr.reset();
+  EXPECT_EQ(0u, renderer.texturesDeleted);
+  mgr.reset(new CLabelMgr(&pRenderer));
 }
 
 TEST_F(LabelMgrTest, InitFailsWhenAnAtlasCannotBeMade) {
