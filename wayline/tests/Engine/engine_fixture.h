@@ -134,6 +134,24 @@ class EngineTest : public ::testing::Test {
     engine = nullptr;
   }
   CSceneMgr& scene() { return *engine->GetSceneMgr(); }
+  CLabelMgr& labels() { return *scene().GetLabelMgr(); }
+  // The label pass empties the duplicate-name index: one entry marks that
+  // no pass ran since.
+  void MarkLabelPass() { labels().GetNameIndex().AddHash(1, vec2i(0, 0), 0); }
+  bool LabelPassRan() { return labels().GetNameIndex().Count() == 0; }
+  // A road label of a map that is not loaded: the next update of the kept
+  // labels drops it.
+  TLabelItemBase* PlantOrphanLabel() {
+    TLabelLink* l = new TLabelLink();
+    l->m_nLayer = 40;
+    l->m_nMapId = 999;
+    labels().AddLabel(l);
+    return l;
+  }
+  bool HasLabel(const TLabelItemBase* l) {
+    const auto& list = labels().GetLabels();
+    return std::find(list.begin(), list.end(), l) != list.end();
+  }
   CRendererStandin& renderer() { return *engine->GetRenderer(); }
 
   // A map service with a rendering area, made current, rendering, showing

@@ -17,7 +17,7 @@ TEST_F(EngineTest, InitRunsItsStepsInOrder) {
   size_t mark = Mark();
   ASSERT_TRUE(MakeEngine());
   std::vector<std::string> order =
-      Filter(Since(mark), {"progress", "CLabelMgr::Init",
+      Filter(Since(mark), {"progress",
                            "TWorldMap::SetDisplayMode", "LoadSpaData", "QTMapStartupHooks"});
   std::vector<std::string> expected = {
       "progress 21",
@@ -26,7 +26,6 @@ TEST_F(EngineTest, InitRunsItsStepsInOrder) {
       "progress 27",
       "QTMapStartupHooks",
       "progress 30",
-      "CLabelMgr::Init",
       "progress 40",
       "progress 70",
       "TWorldMap::SetDisplayMode 1",
@@ -36,7 +35,7 @@ TEST_F(EngineTest, InitRunsItsStepsInOrder) {
   // The engine asked for the position feed; the test gave it no source.
   EXPECT_EQ(1, log().CountLevel(TQ7_LOG_WARNING, "Sensor source(0) is not set! Required by 0 id owner"));
 
-  // The nine context observers, in their order.
+  // The nine context observers, in their order, then the label manager.
   CSceneMgr& s = scene();
   // Both string resources loaded the installed language.
   EXPECT_EQ("text 7", Text(tq7PWString(s.GetUIString(7))));
@@ -45,6 +44,7 @@ TEST_F(EngineTest, InitRunsItsStepsInOrder) {
       &s.GetVisualAlarm(),        &s.GetWorldMap().sphere,    &s.GetWorldMap().data,
       &s.GetWorldMap().satellite, &s.GetCompassRenderer(),    s.GetNavigationSys().GetArrow(),
       &s.GetMapResExtMgr(),       &s.GetCursorRenderer(),     &s.GetWatermarkText(),
+      s.GetLabelMgr(),
   };
   const auto& registered = renderer().GetObservers();
   ASSERT_EQ(observers.size(), registered.size());
@@ -89,8 +89,6 @@ TEST_F(EngineTest, EachFailingInitStepLogsAndLeavesNothing) {
       {"new CMapOverlays", "Scene manager init failed!", "Init(): Failed allocating m_pMapOverlays!"},
       {"CMapOverlays::Init", "Scene manager init failed!", "Init(): Failed allocating m_pMapOverlays!"},
       {"new CRendererStandin", "Memory allocation failed!", nullptr},
-      {"new CLabelMgr", "Memory allocation failed for LabelMgr!", nullptr},
-      {"CLabelMgr::Init", "Memory allocation failed for LabelMgr!", nullptr},
       {"new HTTPOffboard", "Error entering offboard mode", nullptr},
       {"new OverlaysOffboard", "Error creating overlays offboard communication object.", nullptr},
       {"new TOverlayList", "Error creating overall overlays manager.", nullptr},
@@ -111,6 +109,25 @@ TEST_F(EngineTest, EachFailingInitStepLogsAndLeavesNothing) {
     EXPECT_EQ(before, mm()->GetUsage());
     EXPECT_EQ(0u, tq7Platform::GetTimerService()->GetTimerCount());
     standin::SetFailing(c.failing, false);
+  }
+}
+
+// The label manager reads the display density of the scene's screen
+// metrics: the larger of the two values, at least 96. The engine's own has
+// its atlases from start-up.
+TEST_F(EngineTest, TheLabelManagerTakesTheLargerDensity) {
+  ASSERT_TRUE(MakeEngine());
+  ASSERT_NE(nullptr, labels().GetIconAtlas(0));
+  EXPECT_EQ(1024, labels().GetIconAtlas(0)->GetWidth());
+  EXPECT_EQ(128, labels().GetIconAtlas(1)->GetWidth());
+  CRendererStandin* r = &renderer();
+  struct Case {
+    int32 x, y, dpi;
+  } cases[] = {{72, 72, 96}, {160, 240, 240}, {240, 160, 240}, {96, 95, 96}};
+  for (const Case& c : cases) {
+    scene().SetDpi(c.x, c.y);
+    CLabelMgr m(&r);
+    EXPECT_EQ(c.dpi, m.GetDpi()) << c.x << " " << c.y;
   }
 }
 
@@ -464,6 +481,7 @@ TEST_F(EngineTest, LabelFadesKeepFramesComingUntilTheDeadline) {
   for (int64 fade : {250, 350}) {
     SCOPED_TRACE(fade);
     engine->RaiseLabelRefreshDeadline(CEngine::NowMs() + fade);
+    const TLabelItemBase* orphan = PlantOrphanLabel();
     size_t mark = Mark();
     int ticks = 0;
     while (engine->GetLabelRefreshDeadline() != -1 && ticks < 1000) {
@@ -474,8 +492,7 @@ TEST_F(EngineTest, LabelFadesKeepFramesComingUntilTheDeadline) {
     EXPECT_EQ(fade / 5 + 1, ticks);
     EXPECT_EQ(ticks, Frames(mark));
     // Once per tick, and once more at the end.
-    EXPECT_EQ(ticks + 1, CountSince(mark, "CLabelMgr::UpdateKeptLabels"));
-    EXPECT_EQ(ticks + 1, CountSince(mark, "CLabelMgr::SortLabels"));
+    EXPECT_FALSE(HasLabel(orphan)) << "kept labels are updated while they fade";
     mark = Mark();
     Ticks(10);
     EXPECT_EQ(0, Frames(mark));

@@ -187,12 +187,13 @@ TEST_F(SceneTest, NavigationFlagsUpdateOnlyTheNavigationDisplay) {
   AttachView();
   Ticks(4);
   scene().SetRedrawFlags(2);
+  const TLabelItemBase* orphan = PlantOrphanLabel();
   size_t mark = Mark();
   Tick();
   std::vector<std::string> lines = Since(mark);
   EXPECT_EQ(1, CountSince(mark, "CNavigationSys::UpdateDisplay"));
   EXPECT_EQ(0, CountSince(mark, "CWorldData::Cull"));
-  EXPECT_EQ(0, CountSince(mark, "CLabelMgr::CollectLabels"));
+  EXPECT_TRUE(HasLabel(orphan)) << "no label collection";
   EXPECT_EQ(0u, scene().GetRedrawMask());
   // Level 2 asked for and drawn.
   EXPECT_EQ(1, Frames(mark));
@@ -203,18 +204,20 @@ TEST_F(SceneTest, FullFlagsRunTheCullingInOrder) {
   AttachView(4);
   Ticks(4);
   scene().SetRedrawFlags(3);
+  const TLabelItemBase* orphan = PlantOrphanLabel();
   size_t mark = Mark();
   Tick();
+  EXPECT_FALSE(HasLabel(orphan)) << "the labels were collected";
   std::vector<std::string> culling =
       Filter(Since(mark), {"CWorldData::Cull", "CNavigationService::UpdateRouteDrawing", "CQTMapDrawing::Culling",
                            "CMapOverlays::Cull", "CMapResExtMgr::", "CNavigationSys::UpdateDisplay",
-                           "PreparePathData", "CLabelMgr::CollectLabels", "CHorizonData::Update",
+                           "PreparePathData", "CHorizonData::Update",
                            "CRenderer::BeginFrame"});
   culling.resize(std::find(culling.begin(), culling.end(), "CRenderer::BeginFrame") - culling.begin() + 1);
   std::vector<std::string> expected = {
       "CWorldData::Cull",        "CNavigationService::UpdateRouteDrawing", "CQTMapDrawing::Culling 4",
       "CMapOverlays::Cull",      "CMapResExtMgr::Cull",                    "CNavigationSys::UpdateDisplay",
-      "PreparePathData",         "CLabelMgr::CollectLabels",               "CHorizonData::Update",
+      "PreparePathData",         "CHorizonData::Update",
       "CMapResExtMgr::FinishCull", "CRenderer::BeginFrame"};
   EXPECT_EQ(expected, culling);
   EXPECT_EQ(0u, scene().GetRedrawMask());
@@ -247,7 +250,9 @@ TEST_F(SceneTest, MapModeFrameOrder) {
   views[0]->service.watermarkFlags = true;
   scene().ShowCursor(true);
   Ticks(4);
+  MarkLabelPass();
   std::vector<std::string> frame = OneFrame();
+  EXPECT_TRUE(LabelPassRan());
   Dump("map_mode", frame);
   std::vector<std::string> expected = {
       "CRenderer::BeginFrame",
@@ -261,9 +266,7 @@ TEST_F(SceneTest, MapModeFrameOrder) {
       "CHorizonData::Render",
       "CHorizonData::RenderSecondPass",
       "CSurfaceRendererHW::StartPass 0 0",
-      "CLabelMgr::DrawLabels 1 1",
       "CQTMapDrawing::RenderFinal 0 10",
-      "CLabelMgr::DrawOverlayMarkers",
       "CNavigationSys::DrawSymbols",
       "CNavigationService::DrawRouteSymbols",
       "CInfoToolMgr::DrawSelection",
@@ -285,19 +288,22 @@ TEST_F(SceneTest, NavigationSchemeLeavesOutTheFinalLayer) {
   AttachView(4);
   Ticks(4);
   scene().SetNavSchemeActive(true);
+  MarkLabelPass();
   std::vector<std::string> frame = OneFrame();
   EXPECT_EQ(0, std::count(frame.begin(), frame.end(), "CQTMapDrawing::RenderFinal 0 10"));
-  EXPECT_EQ(1, std::count(frame.begin(), frame.end(), "CLabelMgr::DrawOverlayMarkers"));
+  EXPECT_TRUE(LabelPassRan());
 }
 
 TEST_F(SceneTest, GlobeModeDrawsTheGlobeAndLabelsOnly) {
   AttachView(4);
   Ticks(4);
   scene().SetGlobeMode(true);
+  MarkLabelPass();
   std::vector<std::string> frame = OneFrame();
+  EXPECT_TRUE(LabelPassRan());
   Dump("globe_mode", frame);
   std::vector<std::string> expected = {
-      "CRenderer::BeginFrame",  "CWorldSphere::Render",         "CLabelMgr::DrawLabels 1 1",
+      "CRenderer::BeginFrame",  "CWorldSphere::Render",
       "CCompassRenderer::Render", "CScaleBar::Draw", "CVisualAlarm::RenderSpeedAlarmH",
       "CWatermarkText::Render", "CRenderer::EndFrame",
   };
@@ -344,19 +350,21 @@ TEST_F(SceneTest, AFailingDrawEndsTheSceneButNotTheFrame) {
     SCOPED_TRACE(c.failing);
     standin::SetFailing(c.failing, true);
     log().lines.clear();
+    MarkLabelPass();
     std::vector<std::string> frame = OneFrame();
     EXPECT_EQ(1, log().CountLevel(TQ7_LOG_ERROR, c.message));
     auto last = std::find(frame.begin(), frame.end(), c.lastDrawn);
     ASSERT_NE(frame.end(), last);
     EXPECT_EQ("CNavigationSys::DrawSymbols", *(last + 1));
     EXPECT_EQ("CRenderer::EndFrame", frame.back());
-    EXPECT_EQ(0, std::count(frame.begin(), frame.end(), "CLabelMgr::DrawLabels 1 1"));
+    EXPECT_FALSE(LabelPassRan());
     standin::SetFailing(c.failing, false);
   }
   standin::SetFailing("CMapOverlays::Render", true);
+  MarkLabelPass();
   std::vector<std::string> frame = OneFrame();
   EXPECT_EQ(1, log().CountLevel(TQ7_LOG_ERROR, "Map overlays render failed!"));
-  EXPECT_EQ(1, std::count(frame.begin(), frame.end(), "CLabelMgr::DrawLabels 1 1"));
+  EXPECT_TRUE(LabelPassRan());
 }
 
 TEST_F(SceneTest, MapHiddenBehindTheCameraDrawsOnlyTheRoute) {

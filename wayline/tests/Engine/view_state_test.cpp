@@ -86,13 +86,13 @@ TEST_F(ViewStateTest, RestoreWithoutAMapDropsTheCurrentMap) {
   ASSERT_NE(nullptr, scene().GetCurrentMap());
   controller().positioned = false;
   engine->SaveViewState(a.record, false);
+  PlantOrphanLabel();
   size_t mark = Mark();
   engine->RestoreViewState(a.record, 0);
   EXPECT_EQ(nullptr, scene().GetCurrentMap());
   std::vector<std::string> expected = {"CMapController::Init 1"};  // from the map release only
   EXPECT_EQ(expected, Filter(Since(mark), {"CMapController::"}));
-  EXPECT_EQ(1, CountSince(mark, "CLabelMgr::ClearLabels"));
-  EXPECT_EQ(1, CountSince(mark, "CLabelMgr::RemarkLabels"));
+  EXPECT_TRUE(labels().GetLabels().empty()) << "the labels were cleared";
 
   // With the map id and an unpositioned controller the view is set up again.
   mark = Mark();

@@ -231,8 +231,8 @@ TEST_F(GraphicsTest, DisplayMetricsFollowTheDeviceDpi) {
     EXPECT_FLOAT_EQ(c.density, r.GetDensityFactor()) << c.dpi;
     EXPECT_TRUE(std::isfinite(r.GetMetersPerPixel()));
   }
-  EXPECT_EQ(50.0f, labels.m_sizes[0]);
-  EXPECT_EQ(24, labels.m_iconLayout[3]);
+  EXPECT_EQ(50, labels.GetPlateAnchorX());
+  EXPECT_EQ(24, labels.GetIconSize().y);
   EXPECT_FALSE(CRenderer::IsValidDPI(85, 200));
   EXPECT_TRUE(CRenderer::IsValidDPI(86, 1000));
   EXPECT_FALSE(CRenderer::IsValidDPI(300, 1001));

@@ -587,13 +587,12 @@ TEST_F(TextTest, ATextPassIsOneDrawAndInterruptsTheIconBatch) {
   EXPECT_EQ(0, GLRecorder::Get().Count("glDraw"));
   EXPECT_EQ(0, GLRecorder::Get().Count("glTexSubImage2D"));
   r->GetHWBuffer(1)->Begin(4);  // the label manager's icons are being queued
+  const uint32 begins = labels.GetIconBatchBegins(), ends = labels.GetIconBatchEnds();
   fm->EndTextBatch();
   EXPECT_EQ(1, GLRecorder::Get().Count("glDrawElements(4,1320,5123,p)")) << "220 glyphs, one draw";
   EXPECT_FALSE(r->GetHWBuffer(0)->IsOpen());
-  const std::vector<std::string>& j = standin::Journal();
-  auto at = [&](const std::string& line) { return std::find(j.begin(), j.end(), line) - j.begin(); };
-  ASSERT_LT(size_t(at("CLabelMgr::EndIconBatch")), j.size());
-  EXPECT_LT(at("CLabelMgr::EndIconBatch"), at("CLabelMgr::BeginIconBatch"));
+  EXPECT_EQ(ends + 1, labels.GetIconBatchEnds()) << "the icon batch was ended for the text";
+  EXPECT_EQ(begins + 1, labels.GetIconBatchBegins()) << "and begun again";
   r->GetHWBuffer(1)->Flush();
   glFinish();
   EXPECT_FALSE(Ink().Empty());

@@ -230,7 +230,7 @@ void CRenderer::SetScreen(int32 x, int32 y, int32 physicalWidth, int32 physicalH
   m_physicalSize[1] = physicalHeight;
   BuildScreenMatrix(width, height);
   if (C3DCamera* cam = Camera()) cam->SetPhysicalSize(physicalWidth, physicalHeight);
-  if (m_pScene && m_pScene->GetLabelMgr()) m_pScene->GetLabelMgr()->SetViewRect(recti(0, 0, width, height));
+  if (m_pScene && m_pScene->GetLabelMgr()) m_pScene->GetLabelMgr()->SetScreenRect(recti(0, 0, width, height));
 }
 
 void CRenderer::SetCameraMatrices(const float* p, const float* m, const float* a) {
@@ -283,7 +283,7 @@ bool CRenderer::AdjustOnScreenResolution() {
   int32 k = 0;
   while (k < 8 && s > kSteps[k]) ++k;
   m_density = kDensity[k];
-  if (m_pScene->GetLabelMgr()) m_pScene->GetLabelMgr()->SetScreenParams(50.0f, 86.0f, 46, 60, 24, 24);
+  if (m_pScene->GetLabelMgr()) m_pScene->GetLabelMgr()->SetPoiMetrics(50.0f, 86.0f, 46, 60, 24, 24);
   TQ7_LOG(TQ7_LOG_INFO, "Display data :");
   TQ7_LOG(TQ7_LOG_INFO, "Display H, V size ( mm ): %d, %d", sizeX, sizeY);
   TQ7_LOG(TQ7_LOG_INFO, "Display H, V res ( pixels ): %d, %d", width, height);

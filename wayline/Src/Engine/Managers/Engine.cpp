@@ -152,7 +152,7 @@ bool CEngine::Init() {
   ApplyRendererOptions();
 
   delete scene.GetLabelMgr();
-  CLabelMgr* labels = new CLabelMgr(m_pRenderer);
+  CLabelMgr* labels = new CLabelMgr(&m_pRenderer);
   scene.SetLabelMgr(labels);
   if (!labels || !labels->Init()) {
     Log(TQ7_LOG_ERROR, "Memory allocation failed for LabelMgr!");

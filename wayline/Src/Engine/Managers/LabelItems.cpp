@@ -58,6 +58,13 @@ int32 TLabelLink::LayerOfNameKind(uint32 kind) {
 void TLabelLink::ClearCollectedMark() { m_pLink->m_flags &= uint8(~kLF_NamesLabelled); }
 void TLabelLink::SetCollectedMark() { m_pLink->m_flags |= kLF_NamesLabelled; }
 
+void TLabelLink::HoldForFadeOut() {
+  if (!m_pLink) return;
+  if ((m_pLink->m_flags & kLF_Visible) && (m_pLink->m_flags & kLF_NamesLabelled))
+    m_pLink->m_extFlags |= kLX_HiddenAfterLabel;
+  m_pLink->m_flags &= uint8(~kLF_Visible);
+}
+
 bool TLabelLink::CanBeRemoved(const TLabelView&) const {
   if (m_pLink->m_flags & kLF_Visible) return false;
   if (!(m_pLink->m_extFlags & kLX_HiddenAfterLabel)) return true;
@@ -87,6 +94,29 @@ bool THouseNumberLabel::CanBeRemoved(const TLabelView& view) const {
 void TLabelNode::ClearCollectedMark() { m_pNode->flags &= uint16(~kNF_Labelled); }
 void TLabelNode::SetCollectedMark() { m_pNode->flags |= kNF_Labelled; }
 
+void TLabelNode::HoldForFadeOut() {
+  if (!m_pNode) return;
+  if ((m_pNode->flags & kNF_Visible) && (m_pNode->flags & kNF_LabelPlaced)) m_pNode->flags |= kNF_HiddenWhilePlaced;
+  m_pNode->flags &= uint16(~kNF_Visible);
+}
+
+TLabelItemBase::TOrderInfo TLabelNode::GetOrderInfo() const {
+  TOrderInfo info;
+  info.capital = m_bCapital;
+  info.nodeClass = m_nCityKind;
+  info.importance = m_nRank;
+  return info;
+}
+
+TLabelItemBase::TOrderInfo TLabelExt::GetOrderInfo() const {
+  TOrderInfo info;
+  if (m_pExtItem) {
+    info.flags = m_pExtItem->GetLandmarkFlags();
+    info.categoryOrder = m_pExtItem->GetCategoryOrder();
+  }
+  return info;
+}
+
 bool TLabelNode::CanBeRemoved(const TLabelView&) const {
   uint16 f = m_pNode->flags;
   if ((f & kNF_Visible) && m_bGroupFlag2 == 0) return false;
@@ -95,6 +125,13 @@ bool TLabelNode::CanBeRemoved(const TLabelView&) const {
 
 void TLabelArea::ClearCollectedMark() { m_pArea->m_flags &= uint16(~kAF_Labelled); }
 void TLabelArea::SetCollectedMark() { m_pArea->m_flags |= kAF_Labelled; }
+
+void TLabelArea::HoldForFadeOut() {
+  if (!m_pArea) return;
+  if ((m_pArea->m_flags & kAF_Visible) && (m_pArea->m_flags & kAF_LabelOnScreen))
+    m_pArea->m_flags |= kAF_HiddenWhileLabelled;
+  m_pArea->m_flags &= uint16(~kAF_Visible);
+}
 
 bool TLabelArea::CanBeRemoved(const TLabelView& view) const {
   uint16 f = m_pArea->m_flags;

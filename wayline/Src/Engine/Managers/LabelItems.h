@@ -52,6 +52,21 @@ class TLabelItemBase : public TFadeItem, public tq7Alloc {
   virtual void SetObjectFlag() = 0;
   virtual void ClearObjectFlag() = 0;
   virtual bool TestObjectFlag() const = 0;
+  // The record of a label whose map no longer shows its kind: one that was
+  // shown keeps its label for one fade-out (keep bit set, visibility bit
+  // cleared). Items without such a record do nothing.
+  virtual void HoldForFadeOut() {}
+  // What the drawing order reads beyond the layer and the last draw order.
+  struct TOrderInfo {
+    uint8 capital = 0;        // settlements: a capital
+    uint8 nodeClass = 0;      // settlements: the node class (5 to 8: major city)
+    uint8 importance = 0;     // world-map and world-sphere cities
+    int32 order = 0;          // waypoints: the order key
+    int32 rank = 0, rank2 = 0;  // overlays: first and second rank
+    uint32 flags = 0;         // landmarks 0x800 / 0x400, overlays 0x10
+    uint32 categoryOrder = 0xFFFFFFFFu;  // landmarks: order of the category
+  };
+  virtual TOrderInfo GetOrderInfo() const { return TOrderInfo(); }
 
   // Takes a reference to the tile's arena (drops the one held before).
   void HoldTile(TTileArena* arena);
@@ -107,6 +122,7 @@ class TLabelLink : public TLabelItemBase {
   void SetObjectFlag() override {}
   void ClearObjectFlag() override {}
   bool TestObjectFlag() const override { return false; }
+  void HoldForFadeOut() override;
 
   int32 m_nRoadDataId = -1;
   uint32 m_nNameKind = 0;
@@ -153,6 +169,8 @@ class TLabelNode : public TLabelItemGroupBase, public TLabelText {
   void SetObjectFlag() override { m_bObjectFlag = true; }
   void ClearObjectFlag() override { m_bObjectFlag = false; }
   bool TestObjectFlag() const override { return m_bObjectFlag; }
+  void HoldForFadeOut() override;
+  TOrderInfo GetOrderInfo() const override;
 
   uint16 m_nIconId = 0;
   uint8 m_bCapital = 0;
@@ -177,6 +195,7 @@ class TLabelArea : public TLabelItemBase {
   void SetObjectFlag() override {}
   void ClearObjectFlag() override {}
   bool TestObjectFlag() const override { return false; }
+  void HoldForFadeOut() override;
 
   CSMPAraData* m_pArea = nullptr;
   int32 m_nTileLeft = 0, m_nTileTop = 0;
@@ -189,6 +208,9 @@ class ILabelItemExt {
   virtual bool IsVisible() const = 0;
   virtual void SetLabelCollected() = 0;
   virtual void ClearLabelCollected() = 0;
+  // Landmarks: flags (0x800, 0x400 order first) and the order of the category.
+  virtual uint32 GetLandmarkFlags() const { return 0; }
+  virtual uint32 GetCategoryOrder() const { return 0xFFFFFFFFu; }
 };
 
 class TLabelExt : public TLabelItemGroupBase {
@@ -202,6 +224,7 @@ class TLabelExt : public TLabelItemGroupBase {
   void SetObjectFlag() override {}
   void ClearObjectFlag() override {}
   bool TestObjectFlag() const override { return false; }
+  TOrderInfo GetOrderInfo() const override;
 
   ILabelItemExt* m_pExtItem = nullptr;
 };

@@ -376,7 +376,7 @@ bool CSceneMgr::OnViewportChanged() {
   if (mc) mc->MarkViewUpdate();
   if (r) UpdateViewData(true);
   if (m_pAugReal) m_pAugReal->ResetVanishingPoint(2);
-  if (m_pLabelMgr) m_pLabelMgr->GetRoadLabeller()->CheckScreenSize();
+  if (CRoadLabeller* roads = m_pLabelMgr ? m_pLabelMgr->GetLineLabeller() : nullptr) roads->CheckScreenSize();
   SetRedrawFlags(3);
   return true;
 }

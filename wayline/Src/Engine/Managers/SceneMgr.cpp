@@ -236,7 +236,7 @@ bool CSceneMgr::CreateViewState(TMapViewState& record, uint32 width, uint32 heig
 
 void CSceneMgr::SaveViewState(TMapViewState& record, bool flag) {
   (void)flag;
-  if (m_pLabelMgr) m_pLabelMgr->SaveLabelState(record);
+  if (m_pLabelMgr) m_pLabelMgr->SaveLabelState(record.labels, false);
   m_worldMap.SaveViewState(record);
   m_mapResExtMgr.SaveViewState(record);
   record.showMapLayers = m_bShowMapLayers;
@@ -266,7 +266,7 @@ void CSceneMgr::SaveViewState(TMapViewState& record, bool flag) {
 }
 
 void CSceneMgr::RestoreViewState(TMapViewState& record) {
-  if (m_pLabelMgr) m_pLabelMgr->RestoreLabelState(record);
+  if (m_pLabelMgr) m_pLabelMgr->RestoreLabelState(record.labels);
   m_worldMap.RestoreViewState(record);
   m_mapResExtMgr.RestoreViewState(record);
   m_bShowMapLayers = record.showMapLayers;

@@ -5,6 +5,7 @@
 #include <cfloat>
 
 #include "Engine/Standins/Camera.h"
+#include "Engine/Managers/LabelMgr.h"
 #include "Engine/Standins/Graphics.h"
 #include "Platform/TQ7Types.h"
 
@@ -76,4 +77,7 @@ struct TMapViewState {
   uint32 visibleNodes = 0;
   bool layer16Visible = false;
   TScreenGeometry geometry;
+
+  // Label part.
+  TLabelViewState labels;
 };

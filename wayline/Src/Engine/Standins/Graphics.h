@@ -4,6 +4,7 @@
 // engine call, each call written to the stand-in journal (one line per draw,
 // with its arguments). The GL renderer itself is Engine/Graphics.
 #pragma once
+#include "Platform/Imaging/TextureAtlas.h"
 #include "Engine/Graphics/OpenGLStatus.h"
 #include "Engine/Standins/Standins.h"
 #include "Platform/Imaging/Vector.h"
@@ -127,7 +128,30 @@ class CRendererStandin : public tq7Alloc {
   }
   void PushState() { standin::Record("CRenderer::PushState"); }
   void PopState() { standin::Record("CRenderer::PopState"); }
-  void EnableState(uint32 state) { standin::Record("CRenderer::EnableState %u", state); }
+  void EnableState(uint32 state) {
+    m_stateFlags |= state;
+    standin::Record("CRenderer::EnableState %u", state);
+  }
+  void DisableState(uint32 state) {
+    m_stateFlags &= ~state;
+    standin::Record("CRenderer::DisableState %u", state);
+  }
+  // State flags: 32 texturing, 256 blending.
+  bool IsStateEnabled(uint32 state) const { return (m_stateFlags & state) == state; }
+  uint32 GetStateFlags() const { return m_stateFlags; }
+  void SetIconDrawing(bool on) { m_bIconDrawing = on; }
+  bool IsIconDrawing() const { return m_bIconDrawing; }
+  CSceneMgr* GetScene() const { return m_pScene; }
+  // Textures: ids from 1 up, refused while failTextures is set.
+  ITextureAtlasHost* GetAtlasHost() { return &m_atlasHost; }
+  uint32 GetActiveTexture() const { return m_activeTexture; }
+  // The hardware primitive buffer of icon and glyph quads.
+  void BeginHWBatch(uint32 mode, uint32 a, uint32 b, uint32 c) {
+    m_bHWBatchOpen = true;
+    standin::Record("CHWBuffer::Begin %u %u %u %u", mode, a, b, c);
+  }
+  void FlushHWBatch() { standin::Record("CHWBuffer::Flush"); }
+  bool IsHWBatchOpen() const { return m_bHWBatchOpen; }
   void SetFontSize(int32 size, bool absolute) { standin::Record("CRenderer::SetFontSize %d %d", size, absolute ? 1 : 0); }
   void SetFontStyle(int32 style) { standin::Record("CRenderer::SetFontStyle %d", style); }
   void SetTextAlign(uint32 flags) { standin::Record("CRenderer::SetTextAlign %u", flags); }
@@ -150,6 +174,8 @@ class CRendererStandin : public tq7Alloc {
   void ReleaseViewState() { standin::Record("CRenderer::ReleaseViewState"); }
 
   // Answers the tests set.
+  bool failTextures = false;
+  uint32 texturesLoaded = 0, texturesDeleted = 0;
   int32 displayDensity = 160;
   double densityFactor = 1.0;
   int32 textWidth = 150;
@@ -162,4 +188,25 @@ class CRendererStandin : public tq7Alloc {
   recti m_viewport{0, 0, 480, 640};
   CFontRenderer m_fontRenderer;
   uint32 m_color = 0xFFFFFFFF;
+  uint32 m_stateFlags = 0;
+  bool m_bIconDrawing = false;
+  bool m_bHWBatchOpen = false;
+  uint32 m_activeTexture = 0xFFFFFFFFu;
+  class CAtlasHost : public ITextureAtlasHost {
+   public:
+    explicit CAtlasHost(CRendererStandin* r) : m_pR(r) {}
+    uint32 LoadTexture(const TTextureParam& p, const void*, int32) override {
+      standin::Record("CRenderer::LoadTexture %d %d %x", p.width, p.height, p.format);
+      return m_pR->failTextures ? 0xFFFFFFFFu : ++m_pR->texturesLoaded;
+    }
+    void DeleteTexture(uint32& id) override {
+      ++m_pR->texturesDeleted;
+      standin::Record("CRenderer::DeleteTexture %u", id);
+      id = 0xFFFFFFFFu;
+    }
+    void SetActiveTexture(uint32 id) override { m_pR->m_activeTexture = id; }
+
+   private:
+    CRendererStandin* m_pR;
+  } m_atlasHost{this};
 };

@@ -40,6 +40,12 @@ class CTextureAtlas : public tq7Alloc {
   void GetTexCoords(const vec2i& origin, float out[4], int32 padding, int32 width,
                     int32 height) const;
   bool CreateTexture();
+  // Forgets the renderer and the texture (a lost context took it, or the
+  // renderer is gone): nothing is deleted later.
+  void DetachRenderer() {
+    m_renderer = nullptr;
+    m_texture = kNoTexture;
+  }
   bool CreateBitmap();
 
   int32 GetWidth() const { return m_width; }

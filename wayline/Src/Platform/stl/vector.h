@@ -43,6 +43,14 @@ class vector {
     return *this;
   }
 
+  // Exchanges the storage of two vectors (no element is copied).
+  void swap(vector& other) {
+    std::swap(m_begin, other.m_begin);
+    std::swap(m_end, other.m_end);
+    std::swap(m_capEnd, other.m_capEnd);
+    std::swap(m_failed, other.m_failed);
+  }
+
   uint32 size() const { return static_cast<uint32>(m_end - m_begin); }
   uint32 capacity() const { return static_cast<uint32>(m_capEnd - m_begin); }
   bool empty() const { return m_end == m_begin; }

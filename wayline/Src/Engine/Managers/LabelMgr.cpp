@@ -1,0 +1,632 @@
+#include "Engine/Managers/LabelMgr.h"
+
+#include <cfloat>
+
+#include "Engine/Managers/Engine.h"
+#include "Engine/Managers/SceneMgr.h"
+#include "Engine/QTMap/QTMapLoader.h"
+#include "Engine/QTMap/QTreeNode.h"
+#include "Platform/TQ7Platform.h"
+#include "Platform/ThreadsPool.h"
+
+// ---------------------------------------------------------------------------
+// The label layer table
+
+#define ROW(code, n, group, style, prio, kind) {code, n, group, style, prio, kind}
+#define NONE(code, n) {code, n, 255, 0, 99, 255}
+const TLabelLayerInfo kLabelLayerInfo[kLabelLayerCount] = {
+    ROW("NULL", 0, 255, 0, -1, 255), ROW("CNVS", 1, 255, 0, 99, 1), ROW("BGND", 2, 7, 0, 99, 1),
+    ROW("ISL1", 3, 7, 1, 16, 1),     ROW("PRK1", 4, 7, 6, 42, 1),   ROW("BLD1", 5, 7, 7, 52, 1),
+    ROW("SND1", 6, 7, 0, 98, 1),     ROW("URBN", 7, 7, 3, 16, 1),   ROW("SPC1", 8, 7, 6, 54, 1),
+    ROW("GRN1", 9, 7, 6, 41, 1),     ROW("MRS1", 10, 7, 0, 46, 1),  ROW("PCC1", 11, 7, 6, 47, 1),
+    ROW("WDL1", 12, 7, 2, 48, 1),    ROW("GCS1", 13, 7, 6, 45, 1),  ROW("CEM1", 14, 7, 6, 49, 1),
+    ROW("PMN1", 15, 7, 6, 50, 1),    ROW("NAR1", 16, 7, 2, 43, 1),  ROW("PKS1", 17, 7, 12, 44, 1),
+    ROW("DYW1", 18, 7, 0, 51, 1),    ROW("HTH1", 19, 7, 0, 99, 1),  ROW("IND1", 20, 7, 4, 53, 1),
+    ROW("IND2", 21, 7, 4, 53, 1),    ROW("PAG1", 22, 7, 0, 99, 1),  ROW("BGR1", 23, 7, 0, 99, 1),
+    ROW("CENS", 24, 7, 0, 99, 1),    ROW("W050", 25, 7, 9, 36, 1),  ROW("W040", 26, 7, 9, 37, 1),
+    ROW("W030", 27, 7, 9, 38, 1),    ROW("W020", 28, 7, 9, 39, 1),  ROW("W010", 29, 7, 10, 40, 1),
+    ROW("W000", 30, 7, 9, 99, 1),    ROW("BRD1", 31, 7, 0, 7, 1),   ROW("BRD2", 32, 7, 0, 6, 1),
+    ROW("BRD4", 33, 7, 0, 5, 1),     ROW("BRD3", 34, 7, 14, 4, 1),  ROW("R000", 35, 6, 0, 99, 0),
+    ROW("R005", 36, 6, 8, 32, 0),    ROW("R010", 37, 6, 7, 31, 0),  ROW("R015", 38, 6, 6, 30, 0),
+    ROW("R020", 39, 6, 5, 29, 0),    ROW("R030", 40, 6, 4, 28, 0),  ROW("R040", 41, 6, 3, 27, 0),
+    ROW("R050", 42, 6, 3, 26, 0),    ROW("R060", 43, 6, 2, 25, 0),  ROW("R070", 44, 6, 2, 24, 0),
+    ROW("R080", 45, 6, 1, 23, 0),    ROW("R090", 46, 6, 0, 22, 0),  ROW("R100", 47, 6, 0, 21, 0),
+    ROW("TRNF", 48, 6, 10, 99, 0),   ROW("FERY", 49, 6, 9, 33, 0),  ROW("TUNL", 50, 6, 10, 99, 0),
+    ROW("TOLL", 51, 6, 3, 99, 3),    ROW("RAIL", 52, 7, 16, 34, 1), ROW("1WAY", 53, 6, 2, 99, 3),
+    ROW("CLRD", 54, 6, 0, 99, 0),    ROW("RDNR", 55, 6, 0, 99, 3),  ROW("FRWY", 56, 5, 0, 14, 3),
+    ROW("FORM", 57, 6, 0, 99, 255),  ROW("RNRE", 58, 6, 15, 18, 5), ROW("RNRA", 59, 6, 16, 17, 5),
+    ROW("RNRN", 60, 6, 17, 19, 5),   ROW("RNRC", 61, 6, 18, 20, 5), ROW("HNRS", 62, 6, 0, 35, 3),
+    ROW("ROUT", 63, 6, 0, 99, 0),    ROW("INDN", 64, 255, 0, 99, 255), ROW("URB9", 65, 5, 0, 1, 2),
+    ROW("URB7", 66, 5, 1, 8, 2),     ROW("URB5", 67, 5, 2, 9, 2),   ROW("URB4", 68, 5, 3, 11, 2),
+    ROW("URB3", 69, 5, 3, 10, 2),    ROW("URB1", 70, 5, 4, 12, 2),  ROW("URB0", 71, 5, 4, 12, 2),
+    NONE("ZIP4", 72), NONE("ZIP5", 73), NONE("DUM0", 74), NONE("DEMC", 75), NONE("DEMS", 76),
+    NONE("DEML", 77), NONE("DEM0", 78), NONE("DEM1", 79), NONE("DEM2", 80), NONE("DEM3", 81),
+    NONE("DEM4", 82), NONE("DEM5", 83), NONE("DEM6", 84), NONE("DEM7", 85), NONE("DEM8", 86),
+    NONE("GRID", 87), NONE("INFO", 88),
+    ROW("EXTR", 89, 255, 1, -1, 4),  ROW("LMKS", 90, 255, 1, -1, 4), ROW("LMK", 91, 255, 1, -1, 4),
+    ROW("LOGO", 92, 255, 1, 17, 4),  ROW("NAM1", 93, 255, 4, 99, 3), ROW("MCOL", 94, 255, 0, 99, 255),
+    ROW("MLEG", 95, 255, 0, 99, 255), ROW("MICO", 96, 255, 0, 99, 255), ROW("EXNM", 97, 255, 1, 13, 3),
+    ROW("IMLO", 98, 255, 0, 16, 4),  ROW("WAYP", 99, 255, 10, -5, 3), ROW("TUAR", 100, 255, 0, 99, 255),
+    ROW("GPSA", 101, 255, 0, 99, 255), ROW("RBLK", 102, 255, 0, 3, 255), ROW("OVR0", 103, 255, 0, 15, 255),
+    ROW("OVR1", 104, 255, 0, 17, 255), ROW("WCIT", 105, 255, 1, 101, 4), ROW("WLND", 106, 255, 1, -2, 4),
+    ROW("WWAT", 107, 255, 9, 103, 4), ROW("SCIT", 108, 255, 1, 104, 4), ROW("UNDF", 111, 255, 0, 99, 255),
+};
+#undef ROW
+#undef NONE
+
+const TLabelLayerInfo& TQ7LabelLayer(int32 layer) {
+  return layer >= 0 && layer < kLabelLayerCount ? kLabelLayerInfo[layer] : kLabelLayerInfo[0];
+}
+
+// ---------------------------------------------------------------------------
+// The drawing order
+
+namespace {
+bool IsIconLike(int32 l) { return (l >= kLayerRNRE && l <= kLayerRNRC) || l == kLayerLOGO || l == kLayerIMLO || l == kLayerOVR1; }
+bool IsSettlement(int32 l) { return l >= kLayerURB9 && l <= kLayerURB0; }
+bool IsLandmark(int32 l) { return l == kLayerLMKS || l == kLayerLMK; }
+bool IsMajorClass(uint8 c) { return c >= 5 && c <= 8; }
+bool IsMajorCity(int32 layer, const TLabelItemBase::TOrderInfo& i) {
+  return IsSettlement(layer) && (i.capital || IsMajorClass(i.nodeClass));
+}
+bool ByPosition(const TLabelItemBase* a, const TLabelItemBase* b) {
+  if (a->m_WorldPos.x != b->m_WorldPos.x) return a->m_WorldPos.x < b->m_WorldPos.x;
+  return a->m_WorldPos.y < b->m_WorldPos.y;
+}
+// Rule 6 of two landmarks of one layer: 0x800 first, then 0x400, then the
+// lower category order. 0 when equal, else -1 (a first) or 1.
+int32 CompareLandmarks(const TLabelItemBase::TOrderInfo& a, const TLabelItemBase::TOrderInfo& b) {
+  for (uint32 bit : {0x800u, 0x400u}) {
+    const bool fa = (a.flags & bit) != 0, fb = (b.flags & bit) != 0;
+    if (fa != fb) return fa ? -1 : 1;
+  }
+  if (a.categoryOrder != b.categoryOrder) return a.categoryOrder < b.categoryOrder ? -1 : 1;
+  return 0;
+}
+}  // namespace
+
+bool LabelDrawsBefore(const TLabelItemBase* a, const TLabelItemBase* b) {
+  const int32 la = a->m_nLayer, lb = b->m_nLayer;
+  if (IsIconLike(la) && IsIconLike(lb) && a->m_nShown != b->m_nShown) return a->m_nShown > b->m_nShown;
+  if ((la == kLayerOVR1 && lb == kLayerOVR1) || (la == kLayerLOGO && lb == kLayerLOGO)) return ByPosition(a, b);
+  const TLabelItemBase::TOrderInfo ia = a->GetOrderInfo(), ib = b->GetOrderInfo();
+  const bool ma = IsMajorCity(la, ia), mb = IsMajorCity(lb, ib);
+  if (ma != mb) {
+    if (ma) return !(lb == kLayerWAYP || lb == kLayerWLND);
+    return la == kLayerWAYP || la == kLayerWLND;
+  }
+  const int32 pa = TQ7LabelLayer(la).m_nPriority, pb = TQ7LabelLayer(lb).m_nPriority;
+  if (ma && mb) {
+    if (IsMajorClass(ia.nodeClass) && ib.capital) return false;
+    if (IsMajorClass(ib.nodeClass) && (pa < pb || ia.capital)) return true;
+  }
+  if (pa != pb) return pa < pb;
+  if (a->m_nShown != b->m_nShown) return a->m_nShown > b->m_nShown;
+  if (IsLandmark(la) || IsLandmark(lb)) {
+    if (la == lb) {
+      const int32 c = CompareLandmarks(ia, ib);
+      if (c != 0) return c < 0;
+    }
+    return ByPosition(a, b);
+  }
+  if (la == kLayerWAYP) {
+    if (ia.order != ib.order) return ia.order > ib.order;
+  } else if (la == kLayerOVR0 && lb == kLayerOVR0) {
+    if (ia.rank != ib.rank) return ia.rank > ib.rank;
+    if (a->m_nShown != b->m_nShown) return a->m_nShown > b->m_nShown;
+    const bool fa = (ia.flags & 0x10) != 0, fb = (ib.flags & 0x10) != 0;
+    if (fa != fb) return fa;
+    if (ia.rank2 != ib.rank2) return ia.rank2 > ib.rank2;
+  } else if (la == kLayerWCIT || la == kLayerSCIT) {
+    if (ia.importance != ib.importance) return ia.importance > ib.importance;
+  }
+  return ByPosition(a, b);
+}
+
+namespace {
+// Moves items[i] down the max-heap of n items ("max" = drawn last).
+void SiftDown(TLabelItemBase** items, uint32 i, uint32 n) {
+  for (;;) {
+    uint32 top = i;
+    const uint32 l = 2 * i + 1, r = l + 1;
+    if (l < n && LabelDrawsBefore(items[top], items[l])) top = l;
+    if (r < n && LabelDrawsBefore(items[top], items[r])) top = r;
+    if (top == i) return;
+    TLabelItemBase* t = items[i];
+    items[i] = items[top];
+    items[top] = t;
+    i = top;
+  }
+}
+}  // namespace
+
+void TQ7SortLabelItems(TLabelItemBase** items, uint32 n) {
+  if (n < 2) return;
+  for (uint32 i = n / 2; i-- > 0;) SiftDown(items, i, n);
+  for (uint32 end = n - 1; end > 0; --end) {
+    TLabelItemBase* t = items[0];
+    items[0] = items[end];
+    items[end] = t;
+    SiftDown(items, 0, end);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// What the collection asks of the scene manager
+
+namespace {
+class CSceneLabelSource : public ILabelSource {
+ public:
+  explicit CSceneLabelSource(CSceneMgr* scene) : m_pScene(scene) {}
+  bool AreLabelsSuspended() override { return false; }
+  bool IsMapDrawingOn() override { return true; }
+  bool AreMapLabelsOn() override { return true; }
+  bool IsWorldView() override { return m_pScene->IsGlobeMode(); }
+  bool HasMapManager() override { return m_pScene->GetCurrentMap() != nullptr; }
+  // The maps carry no label flags yet: a loaded map shows every kind.
+  bool GetMapLabelFlags(int32 mapId, uint32& flags) override {
+    flags = 0x2 | 0x4 | 0x8;
+    return mapId >= 0 && m_pScene->GetMultiMapMgr().GetMap(uint32(mapId)) != nullptr;
+  }
+  void MakeTileJobs(tq7std::vector<tq7std::procedure<void>>& jobs) override {
+    CQTMapMgr* map = m_pScene->GetCurrentMap();
+    if (!map) return;
+    for (CQTreeNode* n : map->GetVisibleTiles()) {
+      if (!n->IsHeaderRead() || !n->HasResources()) continue;
+      jobs.push_back(tq7std::procedure<void>(n, &CQTreeNode::Execute, uint32(3)));
+    }
+  }
+  TLabelView GetLabelView() override { return TLabelView(); }
+
+ private:
+  CSceneMgr* m_pScene;
+};
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Construction, atlases, icon drawing
+
+CLabelMgr::CLabelMgr(CRendererStandin** ppRenderer)
+    : m_ppRenderer(ppRenderer),
+      m_altitude(FLT_MAX),
+      m_iconUvCache(150, 1, 0.6f),
+      m_iconUvCacheRGBA(100, 1, 0.8f),
+      m_imageIconUvCache(50, 1, 0.6f),
+      m_iconTextureCache(100, 1, 0.8f) {
+  if (CRendererStandin* r = Renderer()) {
+    m_pSceneMgr = r->GetScene();
+    r->RegisterObserver(this);
+  }
+  if (m_pSceneMgr) {
+    int32 dpi = m_pSceneMgr->GetDpiX() > m_pSceneMgr->GetDpiY() ? m_pSceneMgr->GetDpiX() : m_pSceneMgr->GetDpiY();
+    m_dpi = dpi > 96 ? dpi : 96;
+    m_pSceneSource = new CSceneLabelSource(m_pSceneMgr);
+  }
+  m_occupancy.SetSampling(uint32(m_dpi));
+}
+
+CLabelMgr::~CLabelMgr() {
+  delete m_pLineLabeller;
+  m_iconTextureCache.Clear();
+  m_iconUvCache.Clear();
+  m_iconUvCacheRGBA.Clear();
+  if (CRendererStandin* r = Renderer()) r->UnregisterObserver(this);
+  TQ7Free(m_pNoLabelsRect);
+  FreeRecords();
+  m_placedTexts.Clear();
+  if (!Renderer()) {  // the renderer went first: its texture host with it
+    if (m_pIconAtlas) m_pIconAtlas->DetachRenderer();
+    if (m_pIconAtlasRGBA) m_pIconAtlasRGBA->DetachRenderer();
+  }
+  delete m_pIconAtlas;
+  delete m_pIconAtlasRGBA;
+  m_tileJobs.clear();
+  delete m_pSceneSource;
+}
+
+bool CLabelMgr::Init() {
+  ITextureAtlasHost* host = Renderer() ? Renderer()->GetAtlasHost() : nullptr;
+  delete m_pIconAtlas;
+  m_pIconAtlas = new CTextureAtlas(host, 1024, 512, 0x4100);
+  delete m_pIconAtlasRGBA;
+  m_pIconAtlasRGBA = new CTextureAtlas(host, 128, 512, 0x4200);
+  return m_pIconAtlas && m_pIconAtlasRGBA;
+}
+
+void CLabelMgr::ClearIconCaches() {
+  m_iconUvCache.Clear();
+  m_iconUvCacheRGBA.Clear();
+  m_imageIconUvCache.Clear();
+  m_iconTextureCache.Clear();
+}
+
+void CLabelMgr::OnContextReset() {
+  ClearIconCaches();
+  // The old atlas textures died with the context; their ids may already
+  // name new textures, so they are not deleted.
+  if (m_pIconAtlas) m_pIconAtlas->DetachRenderer();
+  if (m_pIconAtlasRGBA) m_pIconAtlasRGBA->DetachRenderer();
+  Init();
+}
+
+CRoadLabeller* CLabelMgr::GetLineLabeller() {
+  if (!m_pLineLabeller && m_pSceneMgr && m_pSceneMgr->GetMapController())
+    m_pLineLabeller = new CRoadLabeller(this, m_pSceneMgr->GetMapController());
+  return m_pLineLabeller;
+}
+
+int32 CLabelMgr::DrawIcon(uint32 iconId, rectf& outRect, int32 width, int32 height, int32 batch, int32 variant) {
+  CRendererStandin* r = Renderer();
+  CTextureAtlas* atlas = GetIconAtlas(batch);
+  if (!r) return -1;
+  if (atlas && atlas->GetTexture() != CTextureAtlas::kNoTexture) r->GetAtlasHost()->SetActiveTexture(atlas->GetTexture());
+  if (batch != 1) {
+    m_bTexturingEnabledHere = m_bBlendingEnabledHere = 0;
+    if (!r->IsStateEnabled(kStateTexture)) {
+      r->EnableState(kStateTexture);
+      m_bTexturingEnabledHere = 1;
+    }
+    if (!r->IsStateEnabled(kStateBlend)) {
+      r->EnableState(kStateBlend);
+      m_bBlendingEnabledHere = 1;
+    }
+  }
+  r->SetIconDrawing(true);
+  // Packing: one (w + 2) x (h + 2) block with a texel of border.
+  if (!atlas || width <= 0 || height <= 0 || width >= 1024 || height >= 1024) return -1;
+  TIconUvCache& cache = batch == 1 ? m_iconUvCacheRGBA : m_iconUvCache;
+  const int64 key = int64(uint64(iconId) | uint64(uint32(width) | uint32(height) << 10 | uint32(variant & 0xFFF) << 20) << 32);
+  TextureCacheDataA* entry = nullptr;
+  if (cache.Find(key, entry, true)) {
+    outRect = entry->rc;
+    return int32(atlas->GetTexture());
+  }
+  if (!entry) return -1;
+  recti block;
+  if (!atlas->Allocate(width + 2, height + 2, block)) {
+    cache.Erase(key);  // a later look-up packs afresh
+    return -1;
+  }
+  if (atlas->WasReset()) {
+    cache.Clear();
+    if (batch != 1) m_imageIconUvCache.Clear();
+    cache.Find(key, entry, true);
+    if (r->IsHWBatchOpen()) {
+      FlushIconBatch(batch);
+      BeginIconBatch();
+    }
+  }
+  const float w = float(atlas->GetWidth()), h = float(atlas->GetHeight());
+  outRect = rectf(float(block.left + 1) / w, float(block.top + 1) / h, float(block.left + 1 + width) / w,
+                  float(block.top + 1 + height) / h);
+  if (entry) entry->rc = outRect;
+  return int32(atlas->GetTexture());
+}
+
+void CLabelMgr::EndIconDrawing() {
+  CRendererStandin* r = Renderer();
+  if (!r) return;
+  if (m_bTexturingEnabledHere) r->DisableState(kStateTexture);
+  if (m_bBlendingEnabledHere) r->DisableState(kStateBlend);
+  m_bTexturingEnabledHere = m_bBlendingEnabledHere = 0;
+  r->SetIconDrawing(false);
+}
+
+void CLabelMgr::FlushIconBatch(int32 batch) {
+  CRendererStandin* r = Renderer();
+  if (!r) return;
+  CTextureAtlas* atlas = GetIconAtlas(batch);
+  if (atlas && atlas->GetCount() > 0) r->GetAtlasHost()->SetActiveTexture(atlas->GetTexture());
+  r->EnableState(kStateTexture);
+  r->FlushHWBatch();
+}
+
+void CLabelMgr::BeginIconBatch() {
+  ++m_nIconBatchBegins;
+  if (CRendererStandin* r = Renderer()) r->BeginHWBatch(4, 1, 1, 1);
+}
+
+void CLabelMgr::EndIconBatch() {
+  ++m_nIconBatchEnds;
+  if (CRendererStandin* r = Renderer()) r->FlushHWBatch();
+}
+
+void CLabelMgr::DrawLabels(bool, bool) {
+  m_drawOrder = 0x7fff;
+  m_curLayer = m_curSubType = 0;
+  m_placedTexts.Clear();
+  m_occupancy.Clear();
+  m_frameTimeMs = CEngine::NowMs();
+}
+
+void CLabelMgr::SetPoiMetrics(float anchorX, float anchorY, int32 plateW, int32 plateH, int32 iconW, int32 iconH) {
+  m_plateAnchorX = int32(anchorX);
+  m_plateAnchorY = int32(anchorY);
+  m_plateSize = vec2i(plateW, plateH);
+  m_iconSize = vec2i(iconW, iconH);
+}
+
+// ---------------------------------------------------------------------------
+// Collection
+
+ILabelSource* CLabelMgr::Source() { return m_pSource ? m_pSource : m_pSceneSource; }
+
+void CLabelMgr::AddLabel(TLabelItemBase* label) {
+  if (!label) return;  // an item that could not be made is skipped
+  tq7PCriticalSection* lock = m_pSceneMgr ? m_pSceneMgr->GetCriticalSection() : &m_listLock;
+  tq7PAutoLock hold(*lock);
+  if (!m_labels.push_back(label)) {
+    SetLabelCollectedMark(label, false, false);
+    delete label;
+  }
+}
+
+void CLabelMgr::RunTileJobs() {
+  ILabelSource* src = Source();
+  src->MakeTileJobs(m_tileJobs);
+  tq7PThreadsPool* pool = m_pPool ? m_pPool : tq7Platform::Get() ? tq7Platform::Get()->GetThreadsPool() : nullptr;
+  const bool usePool = pool && pool->GetWorkerCount() > 0;
+  for (const tq7std::procedure<void>& job : m_tileJobs)
+    if (!(usePool && pool->Enqueue(job))) job();
+  if (usePool)
+    for (const tq7std::procedure<void>& job : m_tileJobs) pool->Wait(job.GetKey());
+  m_tileJobs.clear();
+}
+
+void CLabelMgr::CollectLabels() {
+  ILabelSource* src = Source();
+  if (!src) return;
+  if (src->AreLabelsSuspended()) {
+    ClearLabels(false);
+    return;
+  }
+  if (m_labels.capacity() == 0) m_labels.reserve(kReservedLabels);
+  if (!src->IsMapDrawingOn()) {
+    ClearLabels(false);
+    return;
+  }
+  UpdateKeptLabels();
+  if (!src->AreMapLabelsOn()) return;
+  src->CollectCountryLabels(*this);
+  const bool world = src->IsWorldView();
+  if (!world) src->CollectWaypointLabels(*this);
+  if (src->HasMapManager()) RunTileJobs();
+  if (!world) src->CollectExtensionLabels(*this);
+  src->CollectWorldLabels(*this);
+  src->CollectOverlayLabels(*this);
+  if (!m_labels.empty()) SortLabels();
+}
+
+void CLabelMgr::SortLabels() { TQ7SortLabelItems(m_labels.data(), m_labels.size()); }
+
+void CLabelMgr::RemoveAt(uint32 i) {
+  m_labels[i] = m_labels.back();
+  m_labels.pop_back();
+}
+
+void CLabelMgr::DropLabel(TLabelItemBase* label) {
+  if (label->GetMapObject()) label->ClearCollectedMark();
+  delete label;
+}
+
+bool CLabelMgr::FinalKeep(TLabelItemBase* label, const TLabelView& view) {
+  if (label->GetMapObject() && label->CanBeRemoved(view)) {
+    DropLabel(label);
+    return false;
+  }
+  return true;
+}
+
+bool CLabelMgr::KeepLabel(TLabelItemBase* label, const TLabelView& view) {
+  ILabelSource* src = Source();
+  const int32 layer = label->m_nLayer;
+  switch (layer) {
+    case kLayerEXTR:
+    case kLayerLMKS:
+    case kLayerLMK:
+    case kLayerRBLK:
+      if (label->GetMapObject() && !label->CanBeRemoved(view)) return true;
+      DropLabel(label);
+      return false;
+    case kLayerOVR0:
+    case kLayerOVR1:
+      if (!label->CanBeRemoved(view)) return true;
+      label->ClearObjectFlag();
+      delete label;
+      return false;
+    case kLayerWCIT:
+    case kLayerWWAT:
+    case kLayerSCIT:
+      if (src->IsWorldLabelCollected(*label) && (layer != kLayerWWAT || src->IsAboveLowAltitude())) return true;
+      src->SetWorldLabelCollected(*label, false);
+      delete label;
+      return false;
+    case kLayerWLND:
+      if (src->IsCountryLabelVisible(*label)) return true;
+      label->ClearCollectedMark();
+      label->m_nShown = 0;
+      return false;  // the country list owns it
+    default:
+      break;
+  }
+  if (label->m_nIndex != 0xFFFF) {
+    if (src->IsWaypointShown(label->m_nIndex)) return FinalKeep(label, view);
+    src->SetWaypointMark(label->m_nIndex, false);
+    delete label;
+    return false;
+  }
+  if (!src->HasMapManager()) return FinalKeep(label, view);
+  uint32 flags = 0;
+  const bool found = src->GetMapLabelFlags(label->m_nMapId, flags);
+  if (layer >= 3 && layer <= 29) {
+    if (!(found && (flags & 0x2))) label->HoldForFadeOut();
+  } else if (layer >= 35 && layer <= 57) {
+    if (!found) {
+      label->DetachMapObject();
+      delete label;
+      return false;
+    }
+    if (!(flags & 0x4)) {
+      DropLabel(label);
+      return false;
+    }
+  } else if (layer >= kLayerRNRE && layer <= kLayerRNRC) {
+    if (!(found && (flags & 0x4))) label->HoldForFadeOut();
+  } else if (IsSettlement(layer) || layer == kLayerLOGO || layer == kLayerIMLO) {
+    if (found && (flags & 0x8)) {
+      if (IsSettlement(layer) &&
+          !(src->ShowsCityLabels() && (label->GetOrderInfo().nodeClass != 10 || src->GetStyleLevel() < 76))) {
+        DropLabel(label);
+        return false;
+      }
+      if (layer == kLayerIMLO && (flags & 0x20) && FinalKeep(label, view)) {
+        DropLabel(label);
+        return false;
+      }
+    } else {
+      label->HoldForFadeOut();
+      m_bCitiesKept = 1;
+    }
+  } else if (!found) {
+    label->DetachMapObject();
+    delete label;
+    return false;
+  }
+  return FinalKeep(label, view);
+}
+
+void CLabelMgr::UpdateKeptLabels() {
+  if (!Source()) return;
+  m_bCitiesKept = 0;
+  const TLabelView view = Source()->GetLabelView();
+  for (uint32 i = 0; i < m_labels.size();) {
+    if (KeepLabel(m_labels[i], view))
+      ++i;
+    else
+      RemoveAt(i);
+  }
+}
+
+bool CLabelMgr::IsOrphan(const TLabelItemBase* l) {
+  const int32 layer = l->m_nLayer;
+  const bool bound = l->m_nMapId != TLabelItemBase::kNoMap && l->m_nIndex == 0xFFFF &&
+                     !(layer >= kLayerEXTR && layer <= kLayerLMK) && layer != kLayerRBLK &&
+                     !(layer >= kLayerWCIT && layer <= kLayerSCIT);
+  uint32 flags = 0;
+  return bound && Source()->HasMapManager() && !Source()->GetMapLabelFlags(l->m_nMapId, flags);
+}
+
+void CLabelMgr::ClearLabels(bool bAlsoRelease) {
+  if (!Source()) return;
+  for (TLabelItemBase* l : m_labels) {
+    if (IsOrphan(l)) {
+      delete l;
+    } else if (l->m_nLayer == kLayerWLND) {
+      l->ClearCollectedMark();
+    } else {
+      SetLabelCollectedMark(l, false, bAlsoRelease);
+      delete l;
+    }
+  }
+  m_labels.clear();
+  FreeRecords();
+  m_poiValues.clear();
+}
+
+void CLabelMgr::FreeRecords() {
+  for (tq7std::vector<uint32>* r : m_recordList) delete r;
+  m_recordList.clear();
+}
+
+void CLabelMgr::RemoveWorldLabels() {
+  for (uint32 i = 0; i < m_labels.size();) {
+    TLabelItemBase* l = m_labels[i];
+    if (l->m_nLayer < kLayerWCIT || l->m_nLayer > kLayerSCIT) {
+      ++i;
+      continue;
+    }
+    if (l->m_nLayer == kLayerWLND)
+      l->ClearCollectedMark();
+    else
+      delete l;
+    RemoveAt(i);
+  }
+}
+
+void CLabelMgr::SetLabelCollectedMark(TLabelItemBase* label, bool bOn, bool bAlsoRelease) {
+  ILabelSource* src = Source();
+  const int32 layer = label->m_nLayer;
+  if (layer == kLayerWCIT || layer == kLayerWWAT || layer == kLayerSCIT) {
+    if (src) src->SetWorldLabelCollected(*label, bOn);
+    return;
+  }
+  if (layer == kLayerWLND) {
+    if (bOn)
+      label->SetCollectedMark();
+    else
+      label->ClearCollectedMark();
+    return;
+  }
+  if (!label->GetMapObject()) {
+    // Without a source record only a waypoint has a mark to set.
+    if (label->m_nIndex != 0xFFFF && src) src->SetWaypointMark(label->m_nIndex, bOn);
+    return;
+  }
+  if (bOn)
+    label->SetCollectedMark();
+  else
+    label->ClearCollectedMark();
+  if (bAlsoRelease) label->ReleaseObjectData();
+}
+
+void CLabelMgr::FilterLabels(bool bMark) {
+  if (!Source()) return;
+  for (uint32 i = 0; i < m_labels.size();) {
+    TLabelItemBase* l = m_labels[i];
+    if (IsOrphan(l)) {
+      delete l;
+      RemoveAt(i);
+      continue;
+    }
+    SetLabelCollectedMark(l, bMark, false);
+    ++i;
+  }
+}
+
+void CLabelMgr::RemarkLabels() { FilterLabels(true); }
+
+void CLabelMgr::SaveLabelState(TLabelViewState& state, bool bGeometryOnly) {
+  const recti& rc = m_occupancy.GetRect();
+  if (m_occupancy.GetBits()) {
+    state.maskWidth = rc.right > rc.left ? rc.right - rc.left : rc.left - rc.right;
+    state.maskHeight = rc.bottom > rc.top ? rc.bottom - rc.top : rc.top - rc.bottom;
+  }
+  state.maskDirty = m_occupancy.IsDirty() ? 1 : 0;
+  state.nNoLabelsRect = m_nNoLabelsRect;
+  state.screenRect = m_screenRect;
+  if (bGeometryOnly) return;
+  if (m_pSceneMgr && !m_pSceneMgr->KeepsLabelsOnStop()) FilterLabels(false);
+  state.labels = m_labels;
+  state.records = m_recordList;
+  state.poiValues = m_poiValues;
+  state.altitude = m_altitude;
+  state.names.CopyFrom(m_placedTexts);
+}
+
+void CLabelMgr::RestoreLabelState(TLabelViewState& state) {
+  if (state.maskWidth > 0 && state.maskHeight > 0) m_occupancy.Resize(recti(0, 0, state.maskWidth, state.maskHeight));
+  if (state.maskDirty) m_occupancy.SetDirty();
+  // The record carries the count, not the rectangles: never more than the
+  // manager's own array holds.
+  m_nNoLabelsRect = state.nNoLabelsRect < 0 ? 0 : state.nNoLabelsRect > m_nNoLabelsCap ? m_nNoLabelsCap : state.nNoLabelsRect;
+  m_screenRect = state.screenRect;
+  m_labels.swap(state.labels);
+  state.labels.clear();
+  m_altitude = state.altitude;
+  m_placedTexts.CopyFrom(state.names);
+  state.names.Clear();
+  m_recordList.swap(state.records);
+  state.records.clear();
+  m_poiValues.swap(state.poiValues);
+  state.poiValues.clear();
+}

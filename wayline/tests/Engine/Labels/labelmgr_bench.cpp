@@ -1,0 +1,88 @@
+// Label collection of about 2,000 labels from 64 tiles: the tile jobs on five
+// pool workers against one.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "Engine/Managers/LabelMgr.h"
+#include "Engine/Standins/Graphics.h"
+#include "Platform/TQ7Platform.h"
+#include "Platform/ThreadsPool.h"
+
+namespace {
+
+struct BenchLabel : TLabelItemBase {
+  const void* GetMapObject() const override { return this; }
+  void ClearCollectedMark() override {}
+  void SetCollectedMark() override {}
+  void ReleaseObjectData() override {}
+  bool CanBeRemoved(const TLabelView&) const override { return false; }
+  void DetachMapObject() override {}
+  void SetObjectFlag() override {}
+  void ClearObjectFlag() override {}
+  bool TestObjectFlag() const override { return false; }
+};
+
+// A tile whose job makes its labels (with a little work per label, as the
+// name look-ups of a map tile take).
+struct BenchTile {
+  CLabelMgr* mgr = nullptr;
+  int32 first = 0;
+  void Execute(uint32) {
+    for (int32 k = 0; k < 31; ++k) {
+      BenchLabel* l = new BenchLabel();
+      uint32 h = uint32(first + k);
+      for (int i = 0; i < 2000; ++i) h = h * 1664525u + 1013904223u;
+      l->m_nLayer = 35 + int32(h % 30);
+      l->m_WorldPos = vec2i(int32(h >> 8), first + k);
+      l->m_nMapId = 1;
+      mgr->AddLabel(l);
+    }
+  }
+};
+
+struct BenchSource : ILabelSource {
+  std::vector<BenchTile> tiles;
+  bool AreLabelsSuspended() override { return false; }
+  bool IsMapDrawingOn() override { return true; }
+  bool AreMapLabelsOn() override { return true; }
+  bool IsWorldView() override { return false; }
+  bool HasMapManager() override { return true; }
+  bool GetMapLabelFlags(int32, uint32& flags) override {
+    flags = 0xFF;
+    return true;
+  }
+  void MakeTileJobs(tq7std::vector<tq7std::procedure<void>>& jobs) override {
+    for (BenchTile& t : tiles) jobs.push_back(tq7std::procedure<void>(&t, &BenchTile::Execute, uint32(3)));
+  }
+  TLabelView GetLabelView() override { return TLabelView(); }
+};
+
+void BM_CollectLabels(benchmark::State& state) {
+  tq7Platform::Init(0);
+  {
+    CRendererStandin renderer(nullptr);
+    CRendererStandin* pr = &renderer;
+    CLabelMgr mgr(&pr);
+    BenchSource source;
+    source.tiles.resize(64);
+    for (uint32 i = 0; i < 64; ++i) source.tiles[i] = BenchTile{&mgr, int32(i * 31)};
+    mgr.SetLabelSource(&source);
+    tq7PThreadsPool pool;
+    pool.StartThreads(uint32(state.range(0)));
+    mgr.SetThreadsPool(&pool);
+    for (auto _ : state) {
+      mgr.CollectLabels();
+      benchmark::DoNotOptimize(mgr.GetLabels().size());
+      mgr.ClearLabels(false);
+    }
+    mgr.SetThreadsPool(nullptr);
+    pool.Stop(true);
+  }
+  tq7Platform::Shutdown(0);
+}
+BENCHMARK(BM_CollectLabels)->Arg(1)->Arg(5)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
