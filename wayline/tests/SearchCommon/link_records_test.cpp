@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
 #include <map>
 #include <set>
 
 #include "Engine/MapRes/Huffman.h"
 #include "Engine/MapRes/MapBaseValues.h"
+#include "Platform/TQ7MemMgr.h"
 #include "Platform/TQ7Platform.h"
 #include "QTMap/qtmap_fixture.h"
 #include "SearchSys/inc/Common/DBReading_3D.h"
@@ -147,6 +150,31 @@ TEST_F(LinkRecordsTest, TheGraphReadBackIsConnectedAsTheWritersGraph) {
   }
   EXPECT_EQ(starts, covered);
   EXPECT_GE(reads, starts.size());
+}
+
+std::atomic<uint32> g_heapCalls{0};
+void* CountedMalloc(size_t n) {
+  ++g_heapCalls;
+  return std::malloc(n);
+}
+void* CountedRealloc(void* p, size_t n) {
+  ++g_heapCalls;
+  return std::realloc(p, n);
+}
+
+TEST_F(LinkRecordsTest, WalkingEveryLinkAllocatesNothing) {
+  OpenTown();
+  TLinkRoutingData r;
+  auto walk = [&] {
+    for (const auto& s : town->streets) ASSERT_TRUE(reader->ReadLinkRouteData(&r, IdOf(s.tile, s.offset), nullptr));
+  };
+  walk();  // tiles loaded, the record's lists at their largest
+  g_heapCalls = 0;
+  tq7PMemMgr::SetHeapFunctions(&CountedMalloc, &CountedRealloc);
+  walk();
+  walk();
+  tq7PMemMgr::SetHeapFunctions(nullptr, nullptr);
+  EXPECT_EQ(0u, g_heapCalls.load()) << "a walk of " << town->streets.size() << " links";
 }
 
 TEST_F(LinkRecordsTest, MissingTilesAndUnreadableRecords) {
