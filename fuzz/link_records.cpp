@@ -5,6 +5,8 @@
 // record as routing and as drawing records (slaves through their masters in
 // the same block) with the test town's symbol table. Each decoded record
 // must end inside the bytes, the routing view no later than the drawing one.
+// Bit 1 set: the rest is upper-level records back to back (upper level =
+// bits 2-3), then the same bytes as one composed record.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -27,6 +29,10 @@ struct Tables {
     base.LINK_MAX_SHAPE_POINTS = 256;
     base.LANE_COUNT_A = 8;
     base.LANE_COUNT_B = 8;
+    base.QTREE_LEVELS = 6;
+    base.EXT_LEVEL_18 = 4;
+    base.EXT_LEVEL_6 = 2;
+    base.BASE_VALUE_17 = 64;
     tile = TQ7RecordTile::Of(TQ7MakeTileId(42, 20, 6), recti(1067200, 4934400, 1068800, 4932800),
                              recti(1000000, 5002400, 1102400, 4900000));
   }
@@ -48,10 +54,29 @@ struct Formats : IAddressFormats {
 
 }  // namespace
 
+int UpperLevel(Tables& t, uint8 level, const uint8_t* data, uint32 size) {
+  static TLinkRoutingData route;
+  TUFHeaderRec part{t.tile.id, 0, 100, 0};
+  uint32 at = 0;
+  while (at < size) {
+    TLinkDecodeStatus st;
+    if (!TQ7DecodeUpperLevelRoute(data + at, size - at, &t.base, level, part, t.tile, &route, st)) break;
+    if (st.size == 0 || st.size > size - at) __builtin_trap();
+    if (route.arrConnected.size() != uint32(route.nConnectedAtStart) + route.nConnectedAtEnd) __builtin_trap();
+    at += st.size;
+  }
+  int64 components[64];
+  TLinkDecodeStatus st;
+  const uint32 n = TQ7DecodeComposed(data, size, &t.base, t.tile, components, st);
+  if (n != 0xFFFFFFFFu && (n > 64 || st.size > size)) __builtin_trap();
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static Tables t;
   if (size < 1) return 0;
   t.base.FORMAT_VALUE_A = (data[0] & 1) ? 360 : 400;
+  if (data[0] & 2) return UpperLevel(t, uint8((data[0] >> 2) & 3), data + 1, uint32(size - 1));
   TQ7MapBytes counts(data + 1, uint32(size - 1));
   uint32 records = 0;
   for (int c = 0; c < 11; ++c) records += counts.Short();

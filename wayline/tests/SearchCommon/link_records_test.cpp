@@ -595,4 +595,256 @@ TEST_F(LinkDrawDecoderTest, RefusedSlavesAndMasters) {
   EXPECT_EQ(kLRF_InvertedAlone, st.fault);
 }
 
+
+// ---- Upper-level records -------------------------------------------------------------------
+
+// The town map with one upper level (depth 2: level-4 tiles) whose records,
+// parts and composed records the test gives; everything else is the map's.
+class UpperLevelMap : public IReader {
+ public:
+  explicit UpperLevelMap(IReader* map) : base(*map->GetMapBaseVal()), m(map) {
+    base.EXT_LEVEL_18 = 1;
+    base.EXT_LEVEL_6 = 2;
+    base.BASE_WORD_4 = 96;
+    base.BASE_VALUE_17 = 4;
+  }
+  static constexpr uint32 kTile = (1u << 15) | (3u << 8) | 2u;  // column 2, row 3, level 4
+  std::vector<TUFHeaderRec> parts;
+  uint32 cursor = 0;
+  Bytes records, composed;
+  CMapBaseValues base;
+
+  TReadMapError ReadMapData(uint8* buffer, uint32 offset, uint32 size, TMapDataTypes type, uint32 tileId,
+                            bool unused) override {
+    if (tileId != kTile) return m->ReadMapData(buffer, offset, size, type, tileId, unused);
+    const Bytes& from = type == kMDT_LocalLinks ? composed : records;
+    if (type == kMDT_DetailedLinks) size >>= 2;  // the upper level rides in the low bits
+    if (offset >= from.size()) return kRME_Failure;
+    for (uint32 i = 0; i < size; ++i) buffer[i] = offset + i < from.size() ? from[offset + i] : 0;
+    return kRME_Success;
+  }
+  bool FindMapTableRecord(uint8, uint32 tileId, uint32 header[4]) override {
+    if (tileId != kTile || cursor >= parts.size()) return false;
+    Copy(header);
+    return true;
+  }
+  int32 FindNextMapTableRecord(uint8, uint32 tileId, uint32 header[4]) override {
+    if (tileId != kTile || cursor + 1 >= parts.size()) return 0;
+    ++cursor;
+    Copy(header);
+    return 1;
+  }
+  void PrevMapTableRecord(uint8) override {
+    if (cursor > 0) --cursor;
+  }
+  CMapBaseValues* GetMapBaseVal() override { return &base; }
+
+  void ClearCollectedTiles() override { m->ClearCollectedTiles(); }
+  int32 CollectVisibleTiles(const recti& r, uint32& c, bool d, bool o) override { return m->CollectVisibleTiles(r, c, d, o); }
+  ITileData* GetTileData(uint32 id, bool byIndex) override { return m->GetTileData(id, byIndex); }
+  void GetTileBounds(uint32 id, recti& r, bool byIndex) override { m->GetTileBounds(id, r, byIndex); }
+  bool ResizeFileCaches(uint32 a, uint32 b, uint32 c, uint32 d, bool e) override { return m->ResizeFileCaches(a, b, c, d, e); }
+  wchar* ReadString(uint32 o, bool a, uint32 t, uint8* c, uint8** l) override { return m->ReadString(o, a, t, c, l); }
+  wchar* ReadVoiceString(uint32 o, uint32 t, uint8 c) override { return m->ReadVoiceString(o, t, c); }
+  bool IsPositionOnMap(const vec2i& p) override { return m->IsPositionOnMap(p); }
+  uint32 GetTileId(const vec2i& p, uint32 l) override { return m->GetTileId(p, l); }
+  bool IsPositionDataAvailable(const vec2i& p, uint32 l) override { return m->IsPositionDataAvailable(p, l); }
+  void GetConLinks(uint8 s, uint8& a, uint8& b) override { m->GetConLinks(s, a, b); }
+  uint32 GetMapInfoLevelCount() override { return m->GetMapInfoLevelCount(); }
+  uint16 GetMapInfoValue() override { return m->GetMapInfoValue(); }
+  void GetDecodeTrees(TDecodeTrees& t) override { m->GetDecodeTrees(t); }
+  uint32 GetMapId() override { return m->GetMapId(); }
+  uint16 GetMapInfoValue2() override { return m->GetMapInfoValue2(); }
+  uint16 GetLanePattern(uint32 i, const uint8*& d) override { return m->GetLanePattern(i, d); }
+  uint16 GetLaneFigPattern(uint32 i, const uint16*& d) override { return m->GetLaneFigPattern(i, d); }
+  uint16 GetLaneConPattern(uint32 i, const uint16*& d) override { return m->GetLaneConPattern(i, d); }
+  uint32 GetAncestorTileId(uint32 t, uint32 up) override { return m->GetAncestorTileId(t, up); }
+  bool IsTileDataAvailable(uint32 t) override { return m->IsTileDataAvailable(t); }
+  int32 CollectDetailedTiles(const recti& r, uint32& c, bool k) override { return m->CollectDetailedTiles(r, c, k); }
+  uint32 DecodeTileId(uint32 t, uint32& c, uint32& r, uint32& l) override { return m->DecodeTileId(t, c, r, l); }
+  uint32 MakeTileId(uint32 c, uint32 r, uint32 l) override { return m->MakeTileId(c, r, l); }
+  uint32 GetLevel(uint32 t) override { return m->GetLevel(t); }
+
+ private:
+  void Copy(uint32 header[4]) const {
+    const TUFHeaderRec& p = parts[cursor];
+    header[0] = p.tileId;
+    header[1] = p.recordBase;
+    header[2] = p.composedBase;
+    header[3] = p.reserved;
+  }
+  IReader* m;
+};
+
+// An upper-level record: composed offset, long head (flag byte F), W,
+// [parent], connection tag, [manoeuvre flags], connected values,
+// [manoeuvre links], speed, nibbles, four position words.
+Bytes UpperRecord(uint32 composedOffset, uint8 f, uint32 count1, uint32 count2, uint16 w, int64 parent, uint32 tag,
+                  const std::vector<uint32>& values, const Bytes& manoeuvreFlags, const std::vector<uint32>& cdmLinks,
+                  const Bytes& tail) {
+  Bytes b;
+  mapwriter::PutCompactU(b, composedOffset);
+  const uint32 c1 = std::min<uint32>(count1, 15), c2 = std::min<uint32>(count2, 15);
+  const uint32 word = 1 | c2 << 1 | c1 << 6 | uint32(f) << 8;
+  mapwriter::PutU8(b, uint8_t(word));
+  mapwriter::PutU8(b, uint8_t(word >> 8));
+  if (c1 == 15) mapwriter::PutU8(b, uint8_t(count1 - 15));
+  if (c2 == 15) mapwriter::PutU8(b, uint8_t(count2 - 15));
+  mapwriter::PutU16(b, w);
+  if (parent >= 0) mapwriter::PutCompactU(b, uint32(parent));
+  mapwriter::PutCompactU(b, tag);
+  mapwriter::PutBytes(b, manoeuvreFlags);
+  for (uint32 v : values) mapwriter::PutCompactU(b, v);
+  for (uint32 v : cdmLinks) mapwriter::PutCompactU(b, v);
+  mapwriter::PutBytes(b, tail);
+  return b;
+}
+
+Bytes Words(std::initializer_list<uint16> words) {
+  Bytes b;
+  for (uint16 w : words) mapwriter::PutU16(b, w);
+  return b;
+}
+
+TEST_F(LinkDecoderTest, UpperLevelRecords) {
+  base.EXT_LEVEL_18 = 2;
+  base.EXT_LEVEL_6 = 2;  // level-4 tiles
+  const uint8 level = 1;
+  TUFHeaderRec part{TQ7MakeTileId(2, 3, 4), 100, 5000, 0};
+  TQ7RecordTile ufTile = TQ7RecordTile::Of(part.tileId, recti(1012800, 4921600, 1019200, 4915200),
+                                           recti(1000000, 5002400, 1102400, 4900000));
+  // one link at the first end (it still carries a nibble), two across tile
+  // borders at the second; W bit 14, a parent, one manoeuvre with a time entry
+  Bytes tail{33};
+  mapwriter::PutU8(tail, 0x21);  // nibbles 1, 2
+  mapwriter::PutU8(tail, 0x03);  // nibble 3
+  mapwriter::PutBytes(tail, Words({0, 65535, 32768, 100}));
+  Bytes flags{1, 0x40, 0x01, 1, 0x01, 9};  // one entry: E = 0x0140, one time entry (kind byte 9)
+  Bytes b = UpperRecord(40, 0xC0, 1, 2, 0x4000 | 0x0800 | 0x0004, (7u << 4) | 5, 80 << 2 | 2, {6, 3u << 4 | 1, 2u << 4},
+                        flags, {9u << 4 | 4, 4u << 1}, tail);
+  TLinkRoutingData r;
+  TLinkDecodeStatus st;
+  ASSERT_TRUE(TQ7DecodeUpperLevelRoute(b.data(), uint32(b.size()), &base, level, part, ufTile, &r, st)) << st.fault;
+  EXPECT_EQ(b.size(), st.size);
+  EXPECT_EQ(5040u, r.dwLinkOffset) << "composed offset + the part's composed base";
+  EXPECT_EQ(0x40, r.nUFDiscardable);
+  EXPECT_EQ(0x80, r.nUFComposed);
+  EXPECT_EQ(254, r.uiLayer);
+  EXPECT_EQ(0xA804, r.wAttributes);
+  EXPECT_EQ(5, r.nUFRelation);
+  EXPECT_EQ((7u << 2) | 0u, r.dwUFIndex) << "the parent on the next coarser level";
+  EXPECT_EQ(80, r.nLength);
+  ASSERT_EQ(3u, r.arrConnected.size());
+  EXPECT_EQ(int64((uint64(part.tileId) << 32) | (6u << 2 | level)), r.arrConnected[0].nLinkId);
+  EXPECT_EQ(int64((uint64(TQ7MakeTileId(3, 3, 4)) << 32) | (3u << 2 | level)), r.arrConnected[1].nLinkId);
+  EXPECT_EQ(int64((uint64(part.tileId) << 32) | (2u << 2 | level)), r.arrConnected[2].nLinkId) << "sum restarted";
+  EXPECT_EQ(254, r.arrConnected[2].uiLayer);
+  EXPECT_EQ(2, r.arrConnected[0].nTurnTime) << "a single link's nibble is read on the upper levels";
+  EXPECT_EQ(4, r.arrConnected[1].nTurnTime);
+  EXPECT_EQ(6, r.arrConnected[2].nTurnTime);
+  ASSERT_EQ(1u, r.arrRestrictions.size());
+  const TRestrictionEntry& e = r.arrRestrictions[0];
+  EXPECT_EQ(TQ7MakeTileId(2, 4, 4), e.dwWord1);
+  EXPECT_EQ((8u << 2) | level, e.dwWord0);
+  EXPECT_EQ((3u << 2) | level, e.dwWord2);
+  EXPECT_EQ(1, e.nWindows);
+  EXPECT_EQ(9, e.arrWindows[0].nKind);
+  const double s = (6400 + 1000) / 65535.0;
+  EXPECT_EQ(vec2i(1012800, int32(4915200 + 65535 * s)), r.ptFirstNode);
+  EXPECT_EQ(vec2i(int32(1012800 + 32768 * s), int32(4915200 + 100 * s)), r.ptLastNode);
+  for (uint32 cut = 0; cut < b.size(); ++cut)
+    EXPECT_FALSE(TQ7DecodeUpperLevelRoute(b.data(), cut, &base, level, part, ufTile, &r, st)) << cut;
+
+  // Composed records: components in path order in the detailed tiles below.
+  Bytes c;
+  mapwriter::PutCompactU(c, 2);
+  mapwriter::PutBytes(c, Bytes{1, 2});
+  mapwriter::PutCompactU(c, 300);
+  mapwriter::PutBytes(c, Bytes{3, 0});
+  mapwriter::PutCompactU(c, 7);
+  base.BASE_VALUE_17 = 2;
+  int64 ids[4] = {};
+  EXPECT_EQ(2u, TQ7DecodeComposed(c.data(), uint32(c.size()), &base, ufTile, ids, st));
+  EXPECT_EQ(int64((uint64(TQ7MakeTileId(9, 14, 6)) << 32) | 300), ids[0]);
+  EXPECT_EQ(int64((uint64(TQ7MakeTileId(11, 12, 6)) << 32) | 7), ids[1]);
+  EXPECT_EQ(c.size(), st.size);
+  EXPECT_EQ(0xFFFFFFFFu, TQ7DecodeComposed(c.data(), uint32(c.size()) - 1, &base, ufTile, ids, st));
+  base.BASE_VALUE_17 = 1;
+  EXPECT_EQ(0xFFFFFFFFu, TQ7DecodeComposed(c.data(), uint32(c.size()), &base, ufTile, ids, st));
+  EXPECT_EQ(kLRF_Components, st.fault);
+}
+
+TEST_F(LinkRecordsTest, UpperLevelLinksFollowTheirPartsAndComeBackFromTheFirst) {
+  OpenTown();
+  UpperLevelMap map(source);
+  C3DFile ufReader(source->GetMapId(), 0);
+  ASSERT_TRUE(ufReader.InitPrivate(&map, nullptr, true));
+  ASSERT_TRUE(ufReader.IsUpperLevelTile(UpperLevelMap::kTile));
+  EXPECT_EQ(UpperLevelMap::kTile, ufReader.GetUFTileId(TQ7MakeTileId(9, 14, 6)));
+  EXPECT_FALSE(ufReader.IsUpperLevelTile(town->streets.front().tile));
+
+  // The same record offset (8) in three parts, told apart by their lengths.
+  auto record = [](uint32 length, bool continued) {
+    Bytes tail{20, 0};
+    mapwriter::PutBytes(tail, Words({0, 0, 0, 0}));
+    return UpperRecord(4, continued ? 0x40 : 0, 1, 1, 0, -1, length << 2, {1, 1}, {}, {}, tail);
+  };
+  auto install = [&](std::vector<std::pair<uint32, bool>> recs) {
+    map.records.assign(1000, 0);
+    map.parts.clear();
+    map.cursor = 0;
+    for (size_t i = 0; i < recs.size(); ++i) {
+      const uint32 at = uint32(100 * (i + 1));
+      Bytes r = record(recs[i].first, recs[i].second);
+      std::copy(r.begin(), r.end(), map.records.begin() + at + 8);
+      map.parts.push_back(TUFHeaderRec{UpperLevelMap::kTile, at, 1000 * uint32(i + 1), 0});
+    }
+  };
+  const int64 id = int64((uint64(UpperLevelMap::kTile) << 32) | (8u << 2) | 0u);
+  TLinkRoutingData r;
+  struct Case {
+    std::vector<std::pair<uint32, bool>> parts;
+    uint8 continued;
+  } cases[] = {
+      {{{111, false}}, 0},
+      {{{111, true}}, 0x40},                              // continued, no second part: a missing part
+      {{{111, true}, {222, false}}, 0},                   // the chain ends
+      {{{111, true}, {222, true}, {333, true}}, 0x40},    // ends on a continued part
+      {{{111, true}, {222, true}, {333, false}}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.parts.size() << " parts");
+    install(c.parts);
+    ASSERT_TRUE(ufReader.ReadLinkRouteData(&r, id, nullptr));
+    EXPECT_EQ(111, r.nLength) << "the first part's record";
+    EXPECT_EQ(1004u, r.dwLinkOffset);
+    EXPECT_EQ(UpperLevelMap::kTile, r.nTileId);
+    EXPECT_EQ(c.continued, r.nUFDiscardable);
+    EXPECT_EQ(0u, map.cursor) << "the part cursor is back";
+    EXPECT_EQ(255, r.uiLayer);
+    EXPECT_EQ(int64((uint64(UpperLevelMap::kTile) << 32) | (1u << 2)), r.arrConnected[0].nLinkId);
+  }
+  // A tile without parts: not found.
+  map.parts.clear();
+  ASSERT_TRUE(ufReader.ReadLinkRouteData(&r, id, nullptr));
+  EXPECT_EQ(0x7FFFFFFFu, r.dwLinkOffset);
+  EXPECT_EQ(0xFFFFFFFFu, r.nTileId);
+
+  // Composed records through the map.
+  map.composed.assign(64, 0);
+  map.composed[10] = 1 << 2;  // one component
+  map.composed[11] = 1;
+  map.composed[12] = 2;
+  map.composed[13] = 5 << 2;
+  int64 ids[4] = {};
+  uint32 size = 0;
+  EXPECT_EQ(1u, ufReader.ReadUFComposedData(int64((uint64(UpperLevelMap::kTile) << 32) | 10), ids, &size));
+  EXPECT_EQ(int64((uint64(TQ7MakeTileId(9, 14, 6)) << 32) | 5), ids[0]);
+  EXPECT_EQ(4u, size);
+  EXPECT_EQ(0u, ufReader.GetReadingBuffers()->GetUsed());
+  map.composed[10] = 9 << 2;
+  EXPECT_EQ(0xFFFFFFFFu, ufReader.ReadUFComposedData(int64((uint64(UpperLevelMap::kTile) << 32) | 10), ids, &size));
+  EXPECT_EQ(1, log.Count("ReadUFComposedData: Record at offset 10 failed to be processed!"));
+}
+
 }  // namespace

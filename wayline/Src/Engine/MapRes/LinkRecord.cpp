@@ -71,7 +71,7 @@ namespace TQ7LinkCodec {
 
 bool HasRoutingTail(const CMapBaseValues* mbv) { return !mbv || (mbv->GetFormatVersion() >> 2) > 90; }
 
-bool ReadHead(TQ7MapBytes& in, const CMapBaseValues* mbv, TLinkRecordHead& h) {
+bool ReadHead(TQ7MapBytes& in, const CMapBaseValues* mbv, TLinkRecordHead& h, bool display) {
   h = TLinkRecordHead();
   h.routingTail = HasRoutingTail(mbv);
   uint8 h0 = in.U8();
@@ -97,7 +97,7 @@ bool ReadHead(TQ7MapBytes& in, const CMapBaseValues* mbv, TLinkRecordHead& h) {
     if (h.endB == 15) h.endB = uint16(h.endB + in.U8());
     if (h.endA == 15) h.endA = uint16(h.endA + in.U8());
   }
-  h.display = in.U8();
+  if (display) h.display = in.U8();
   if (h.selector == 0) {
     h.attributes = in.U16();
   } else if (mbv) {

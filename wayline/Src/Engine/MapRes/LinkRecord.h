@@ -128,8 +128,11 @@ struct TLinkRecordHead {
 };
 // Whether the records of a map carry the routing tail (true without base values).
 bool HasRoutingTail(const CMapBaseValues* mbv);
-// Head, display byte and attribute word; false when the bytes end.
-bool ReadHead(TQ7MapBytes& in, const CMapBaseValues* mbv, TLinkRecordHead& head);
+// Head, display byte and attribute word; false when the bytes end. Records of
+// the upper levels have no display byte (display false). There, flag bit 6
+// (layered) says that the record continues in the next part of its tile and
+// bit 7 (master) that the link has a composed record.
+bool ReadHead(TQ7MapBytes& in, const CMapBaseValues* mbv, TLinkRecordHead& head, bool display = true);
 
 // The fields between the attribute word and the geometry. Positions point
 // into the section for the readers that decode the lists.

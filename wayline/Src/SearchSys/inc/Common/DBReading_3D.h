@@ -65,6 +65,11 @@ class C3DFile : public IRoadNetworkReader, public tq7Alloc {
   // the record cannot be read or is refused. size receives its length.
   TReadMapResult ReadLinkRoute(const uint8* data, uint32 offset, TLinkRoutingData* link, uint32& size, uint16,
                                uint32 tileId);
+  // The upper-level record at part's record base + recordOffset of upper
+  // level `level` (read from the part's tile); size, when given, receives
+  // its length. 1 when it cannot be read or is refused.
+  TReadMapResult ReadUFRutData(uint8 level, uint32 recordOffset, TLinkRoutingData* link, uint16,
+                               const TUFHeaderRec& part, uint32* size);
   // The string tile of a tile: two levels above the deepest, the tile itself above that.
   uint32 GetStringTileId(uint32 tileId, bool gridId);
   // The level of the upper-level tiles (0xFFFFFFFF when the map has no upper levels).
@@ -90,10 +95,14 @@ class C3DFile : public IRoadNetworkReader, public tq7Alloc {
   int32 ReadLinkDraw(void* data, uint32 routeOffset, TLinkAllData* link, TLocAddressRecord* address, uint32& size,
                      uint16 flags, uint32 tileId) override;
   // False when unreadable; true with link offset 0x7FFFFFFF when the tile is
-  // missing. Upper-level links are not read (the map list of upper-level
-  // parts is not reachable through IReader): they come back as not found.
-  bool ReadLinkRouteData(TLinkRoutingData* link, int64 linkId, void*) override;
-  uint32 ReadUFComposedData(int64, int64*, void*) override { return 0xFFFFFFFFu; }
+  // missing or (upper-level links) no part of the tile is found. An
+  // upper-level link continued in the tile's next parts is followed through
+  // them; the first part's record comes back, the part cursor where it was,
+  // and the continued flag set when the chain ends on a missing part.
+  bool ReadLinkRouteData(TLinkRoutingData* link, int64 linkId, void* size) override;
+  // The components of the composed record id = (upper-level tile, offset),
+  // their number or 0xFFFFFFFF; size (a uint32*, when given) its length.
+  uint32 ReadUFComposedData(int64 id, int64* components, void* size) override;
   bool IsTileAvailable(uint32 tileId) override;
   int32 GetTileDistance(uint32, uint32, bool) override { return 0; }
   bool FindNearestMapObjects(const vec2i&, TLinkAllData*& link, int32& linkDistance, TNodeAllData*& node,

@@ -57,6 +57,7 @@ enum TLinkRecordFault : uint8 {
   kLRF_MasterSlaveless,  // a slave's master record says it has no slaves
   kLRF_SlaveRange,       // a slave's points lie past its master's shape
   kLRF_Points,           // more shape points than the map allows
+  kLRF_Components,       // more components than the map allows (value: the count)
 };
 struct TLinkDecodeStatus {
   TLinkRecordFault fault = kLRF_None;
@@ -97,3 +98,30 @@ bool TQ7DecodeLinkDraw(const uint8* record, uint32 size, uint32 offset, const CM
                        const CHuffman* table, const TQ7RecordTile& tile, uint16 flags, ILinkRecordSource* masters,
                        TLinkAllData* link, TLocAddressRecord* address, IAddressFormats* formats, TLinkTextRefs& texts,
                        TLinkDecodeStatus& status);
+
+// One part of a tile's upper-level data in the installed-map list: the
+// level-U tile, the base its record offsets count from, the base of its
+// composed records, and a word these readers do not use.
+struct TUFHeaderRec {
+  uint32 tileId = 0xFFFFFFFFu;
+  uint32 recordBase = 0;
+  uint32 composedBase = 0;
+  uint32 reserved = 0;
+};
+
+// Decodes the upper-level record of upper level `level` at record (size
+// bytes) of the part's tile partTile: composed offset (into dwLinkOffset,
+// with the part's composed base), continued (nUFDiscardable 0x40) and
+// composed (nUFComposed 0x80) flags, attributes, parent link and position
+// flags, length, manoeuvre flags and links, connected links ((link << 2) |
+// level), speeds, transitions and both end positions.
+bool TQ7DecodeUpperLevelRoute(const uint8* record, uint32 size, const CMapBaseValues* mbv, uint8 level,
+                              const TUFHeaderRec& part, const TQ7RecordTile& partTile, TLinkRoutingData* out,
+                              TLinkDecodeStatus& status);
+
+// Decodes a composed record of the level-U tile ufTile: the component links
+// in path order into components (room for the map's largest component
+// count). Their number, or 0xFFFFFFFF when the record is refused (a count
+// above the largest, or bytes that run out); status.size = bytes used.
+uint32 TQ7DecodeComposed(const uint8* record, uint32 size, const CMapBaseValues* mbv, const TQ7RecordTile& ufTile,
+                         int64* components, TLinkDecodeStatus& status);

@@ -388,7 +388,43 @@ TReadMapResult C3DFile::ReadLinkRoute(const uint8* data, uint32 offset, TLinkRou
   return kRME_OK;
 }
 
-bool C3DFile::ReadLinkRouteData(TLinkRoutingData* link, int64 linkId, void*) {
+TReadMapResult C3DFile::ReadUFRutData(uint8 level, uint32 recordOffset, TLinkRoutingData* link, uint16,
+                                      const TUFHeaderRec& part, uint32* size) {
+  if (!m_pReader || !m_pBaseValues || !m_pWorkBuffer || !link) return kRME_FAILED;
+  CReadingBuffersLock lock(m_pWorkBuffer, CReadingBuffers::EBUF_MAIN);
+  const uint32 mark = m_pWorkBuffer->GetUsed(), want = m_pBaseValues->GetMaxUpperLevelRecordSize();
+  uint8* at = m_pWorkBuffer->GetBuffer(CReadingBuffers::EBUF_MAIN);
+  // room for the size argument taken whole as well, should a source not split it
+  const uint64 room = (uint64(want) << 2) | 3u;
+  if (!at || want == 0 || mark + room > m_pWorkBuffer->GetBufferSize(CReadingBuffers::EBUF_MAIN)) {
+    TQ7_LOG(TQ7_LOG_ERROR, "ReadUFRutData: failed to read record from offset(%i)", int32(part.recordBase + recordOffset));
+    return kRME_FAILED;
+  }
+  at += mark;
+  m_pWorkBuffer->SetUsed(mark + want);
+  // the map database takes the upper level from the size's low 2 bits
+  if (m_pReader->ReadMapData(at, part.recordBase + recordOffset, (want << 2) | (level & 3u), kMDT_DetailedLinks,
+                             part.tileId, false) != IReader::kRME_Success) {
+    TQ7_LOG(TQ7_LOG_ERROR, "ReadUFRutData: failed to read record from offset(%i)", int32(part.recordBase + recordOffset));
+    m_pWorkBuffer->SetUsed(mark);
+    return kRME_FAILED;
+  }
+  recti bounds;
+  m_pReader->GetTileBounds(part.tileId, bounds, false);
+  TLinkDecodeStatus st;
+  const bool ok = TQ7DecodeUpperLevelRoute(at, want, m_pBaseValues, level, part,
+                                           TQ7RecordTile::Of(part.tileId, bounds, m_mapRect), link, st);
+  m_pWorkBuffer->SetUsed(mark);
+  if (!ok) {
+    TQ7_LOG(TQ7_LOG_ERROR, "ReadUFRutData: corrupt record (%d) at offset(%i), tile %d", int32(st.fault),
+            int32(part.recordBase + recordOffset), int32(part.tileId));
+    return kRME_FAILED;
+  }
+  if (size) *size = st.size;
+  return kRME_OK;
+}
+
+bool C3DFile::ReadLinkRouteData(TLinkRoutingData* link, int64 linkId, void* sizeOut) {
   if (!link) return false;
   const uint32 tile = uint32(uint64(linkId) >> 32), offset = uint32(uint64(linkId));
   link->nUFComposed = 0;
@@ -397,18 +433,87 @@ bool C3DFile::ReadLinkRouteData(TLinkRoutingData* link, int64 linkId, void*) {
   link->nAuxClass = 255;
   link->dwLinkOffset = 0x7FFFFFFFu;
   link->nTileId = 0xFFFFFFFFu;
-  if (IsUpperLevelTile(tile)) return true;  // no part of the upper-level tile is reachable
-  link->nTileId = tile;
   CReadingBuffersLock lock(m_pWorkBuffer, CReadingBuffers::EBUF_MAIN);
-  uint32 size = 0;
-  if (ReadLinkRoute(nullptr, offset, link, size, 0, tile) != kRME_OK) {
-    TQ7_LOG(TQ7_LOG_ERROR, "ReadLinkRouteData: Route record at index %i and tile %i could not be read! ",
-            int32(offset), int32(tile));
-    return false;
+  if (!IsUpperLevelTile(tile)) {
+    link->nTileId = tile;
+    uint32 size = 0;
+    if (ReadLinkRoute(nullptr, offset, link, size, 0, tile) != kRME_OK) {
+      TQ7_LOG(TQ7_LOG_ERROR, "ReadLinkRouteData: Route record at index %i and tile %i could not be read! ",
+              int32(offset), int32(tile));
+      return false;
+    }
+    IReader::ITileData* data = m_pReader ? m_pReader->GetTileData(tile, false) : nullptr;
+    link->dwLinkOffset = data && data->IsValid() ? offset : 0x7FFFFFFFu;
+    return true;
   }
-  IReader::ITileData* data = m_pReader ? m_pReader->GetTileData(tile, false) : nullptr;
-  link->dwLinkOffset = data && data->IsValid() ? offset : 0x7FFFFFFFu;
+  // Upper-level link: read from the tile's current part, followed through
+  // the next parts while the record says it continues there.
+  if (!m_pReader) return true;
+  const uint8 level = uint8(offset & 3);
+  uint32 local[4];
+  uint32* header = m_pUpperLevelCache ? m_pUpperLevelCache->header : local;
+  bool probeDone = !m_bUpperLevelOption;
+  uint32 advances = 0;
+  uint8 lastComposed = 0, lastContinued = 0;
+  for (;;) {
+    for (int i = 0; i < 4; ++i) header[i] = 0xFFFFFFFFu;
+    if (!m_pReader->FindMapTableRecord(level, tile, header) || header[0] != tile) return true;
+    const TUFHeaderRec part{header[0], header[1], header[2], header[3]};
+    lastComposed = link->nUFComposed;
+    lastContinued = link->nUFDiscardable;
+    link->dwUFOffset = offset;
+    link->nTileId = tile;
+    if (ReadUFRutData(level, offset >> 2, link, 0, part, static_cast<uint32*>(sizeOut)) != kRME_OK) {
+      TQ7_LOG(TQ7_LOG_ERROR, "ReadLinkRouteData: UF Route record at index %i and tile %i could not be read! ",
+              int32(offset), int32(tile));
+      return false;
+    }
+    link->dwRequestedWord = offset;
+    if (probeDone) break;
+    if (link->nUFDiscardable && m_pReader->FindNextMapTableRecord(level, tile, header) == 1) {
+      ++advances;
+      continue;
+    }
+    if (advances == 0) return true;
+    for (uint32 i = 0; i < advances; ++i) m_pReader->PrevMapTableRecord(level);
+    probeDone = true;
+  }
+  if (!m_bUpperLevelOption) {
+    link->nUFComposed = link->nUFDiscardable = 0;
+  } else {
+    link->nUFComposed = lastComposed;
+    link->nUFDiscardable = lastContinued;
+  }
   return true;
+}
+
+uint32 C3DFile::ReadUFComposedData(int64 id, int64* components, void* sizeOut) {
+  if (!m_pReader || !m_pBaseValues || !m_pWorkBuffer || !components) return 0xFFFFFFFFu;
+  const uint32 tile = uint32(uint64(id) >> 32), offset = uint32(uint64(id));
+  CReadingBuffersLock lock(m_pWorkBuffer, CReadingBuffers::EBUF_MAIN);
+  uint8* at = m_pWorkBuffer->GetBuffer(CReadingBuffers::EBUF_MAIN);
+  const uint64 want = uint64(m_pBaseValues->GetMaxUpperLevelComponents()) * 8;
+  if (!at || want == 0 || want > m_pWorkBuffer->GetBufferSize(CReadingBuffers::EBUF_MAIN) ||
+      m_pReader->ReadMapData(at, offset, uint32(want), kMDT_LocalLinks, tile, false) != IReader::kRME_Success) {
+    TQ7_LOG(TQ7_LOG_ERROR, "ReadUFComposedData: Record at offset %i could not be read! ", int32(offset));
+    return 0xFFFFFFFFu;
+  }
+  m_pWorkBuffer->SetUsed(uint32(want));
+  recti bounds;
+  m_pReader->GetTileBounds(tile, bounds, false);
+  TLinkDecodeStatus st;
+  const uint32 n = TQ7DecodeComposed(at, uint32(want), m_pBaseValues, TQ7RecordTile::Of(tile, bounds, m_mapRect),
+                                     components, st);
+  m_pWorkBuffer->SetUsed(0);
+  if (n == 0xFFFFFFFFu) {
+    if (st.fault == kLRF_Components)
+      TQ7_LOG(TQ7_LOG_ERROR, "ReadUFComposedData: Record at offset %i failed to be processed! ", int32(offset));
+    else
+      TQ7_LOG(TQ7_LOG_ERROR, "ReadUFComposedData: Buffer overflow! Record offset(%i)", int32(offset));
+    return 0xFFFFFFFFu;
+  }
+  if (sizeOut) *static_cast<uint32*>(sizeOut) = st.size;
+  return n;
 }
 
 void C3DFile::FetchTexts(const TLinkTextRefs& refs, uint16 flags, uint32 tileId, TLinkAllData* link) {

@@ -100,6 +100,55 @@ bool ReadManoeuvres(TQ7MapBytes& in, const TQ7RecordTile& tile, uint32 tag, TLin
   return true;
 }
 
+// Connected links: running sums that restart at each end and after a
+// neighbour-tile entry (nibble form, at the ends the tag marks). Upper-level
+// links (upperLevel >= 0) are stored as (link << 2) | upperLevel.
+void DecodeConnected(TQ7MapBytes& c, uint32 count1, uint32 count2, uint32 tag, bool layered, uint8 layer,
+                     const TQ7RecordTile& tile, int32 upperLevel, TLinkRoutingData* out) {
+  const uint32 total = count1 + count2;
+  out->arrConnected.resize(total);
+  uint32 sum = 0;
+  for (uint32 i = 0; i < total; ++i) {
+    if (i == 0 || i == count1) sum = 0;
+    sum += c.Compact();
+    uint32 x = sum;
+    TConnectedLink& e = out->arrConnected[i];
+    e.uiLayer = layer;
+    if (layered) {
+      e.uiLayer = uint8(x & 7);
+      x >>= 3;
+    }
+    e.nTurnTime = 0;
+    uint32 tileId = tile.id;
+    if (i < count1 ? (tag & 1) != 0 : (tag & 2) != 0) {
+      tileId = tile.NibbleNeighbour(x);
+      x >>= 4;
+      sum = 0;
+    }
+    const uint32 linkWord = upperLevel < 0 ? x : (x << 2) | uint32(upperLevel);
+    e.nLinkId = int64((uint64(tileId) << 32) | linkWord);
+  }
+  out->nConnectedAtStart = uint8(count1);
+  out->nConnectedAtEnd = uint8(count2);
+}
+
+// Transition nibbles (low nibble first) of the groups that carry them: a
+// group of fewer than two links carries none on a link record, and the
+// group of an end the link cannot be left by none at all.
+void DecodeTransitions(const TLinkRecordHead& h, const uint8* nibbles, bool upperLevel, TLinkRoutingData* out) {
+  for (TConnectedLink& c : out->arrConnected) c.nTurnTime = 0;
+  if (!h.routingTail || !nibbles) return;
+  const uint32 count1 = h.endB, count2 = h.endA, dir = h.attributes & kA_DirectionMask;
+  const bool group1 = (count1 >= 2 || upperLevel) && dir != 1, group2 = (count2 >= 2 || upperLevel) && dir != 2;
+  uint32 n = 0;
+  for (uint32 i = 0; i < count1 + count2; ++i) {
+    if (i < count1 ? !group1 : !group2) continue;
+    const uint8 b = nibbles[n / 2];
+    out->arrConnected[i].nTurnTime = uint8(2 * ((n & 1) ? b >> 4 : b & 15));
+    ++n;
+  }
+}
+
 // A link reference of the drawing side: none, the record's tile, or an
 // extended neighbour form.
 void ResolveReference(uint32 v, const TQ7RecordTile& tile, uint32& link, uint32& tileId) {
@@ -161,51 +210,19 @@ bool TQ7DecodeLinkRoute(const uint8* record, uint32 size, const CMapBaseValues* 
   if (kind == 9) out->wAttributes |= 0xA000;
   out->nLength = int32(p.tag >> 2);
 
-  // Connected links: running sums that restart at each end and after a
-  // neighbour-tile entry.
   TQ7MapBytes c(p.connections, uint32(in.end - p.connections));
-  out->arrConnected.resize(total);
-  uint32 sum = 0;
-  for (uint32 i = 0; i < total; ++i) {
-    if (i == 0 || i == count1) sum = 0;
-    sum += c.Compact();
-    uint32 x = sum, layer = out->uiLayer;
-    if (h.layered) {
-      layer = x & 7;
-      x >>= 3;
-    }
-    TConnectedLink& e = out->arrConnected[i];
-    e.uiLayer = uint8(layer);
-    e.nTurnTime = 0;
-    const bool across = i < count1 ? (p.tag & 1) != 0 : (p.tag & 2) != 0;
-    if (across) {
-      e.nLinkId = int64((uint64(tile.NibbleNeighbour(x)) << 32) | (x >> 4));
-      sum = 0;
-    } else {
-      e.nLinkId = int64((uint64(tile.id) << 32) | x);
-    }
-  }
-  out->nConnectedAtStart = uint8(count1);
-  out->nConnectedAtEnd = uint8(count2);
+  DecodeConnected(c, count1, count2, p.tag, h.layered, out->uiLayer, tile, -1, out);
   if (p.manoeuvres) {
     TQ7MapBytes m(p.manoeuvres, uint32(in.end - p.manoeuvres));
     if (!ReadManoeuvres(m, tile, p.tag, out, st)) return false;
   }
 
+  DecodeTransitions(h, p.transitions, false, out);
   if (!h.routingTail) {
     out->nSpeedAlong = out->nSpeedAgainst = uint8(out->wAttributes >> 12);
   } else {
     out->nSpeedAlong = p.speedForward;
     out->nSpeedAgainst = (w & kA_BackwardSpeed) ? p.speedBackward : p.speedForward;
-    const uint32 dir = w & kA_DirectionMask;
-    const bool group1 = count1 >= 2 && dir != 1, group2 = count2 >= 2 && dir != 2;
-    uint32 nibble = 0;
-    for (uint32 i = 0; i < total; ++i) {
-      if (i < count1 ? !group1 : !group2) continue;
-      uint8 b = p.transitions[nibble / 2];
-      out->arrConnected[i].nTurnTime = uint8(2 * ((nibble & 1) ? b >> 4 : b & 15));
-      ++nibble;
-    }
     const double s = (tile.frame.east - tile.frame.west) / 255.0;
     out->ptFirstNode = vec2i(int32(tile.frame.west + p.posX * s), int32(tile.frame.south + p.posY * s));
     out->ptLastNode = out->ptFirstNode;
@@ -369,4 +386,119 @@ bool TQ7DecodeLinkDraw(const uint8* record, uint32 size, uint32 offset, const CM
   if (!(flags & kRLT_POINTS)) link->arrPoints.clear();
   st.size = uint32(in.pos - record);
   return true;
+}
+
+bool TQ7DecodeUpperLevelRoute(const uint8* record, uint32 size, const CMapBaseValues* mbv, uint8 level,
+                              const TUFHeaderRec& part, const TQ7RecordTile& partTile, TLinkRoutingData* out,
+                              TLinkDecodeStatus& st) {
+  st = TLinkDecodeStatus();
+  out->dwUFIndex = 0xFFFFFFFFu;
+  out->arrRestrictions.clear();
+  out->arrConnected.clear();
+  out->nConnectedAtStart = out->nConnectedAtEnd = 0;
+  out->uiLayer = uint8(255 - level);
+  out->bIsUFLink = 1;
+  out->nUFRelation = 0;
+  TQ7MapBytes in(record, size);
+  const uint32 composed = in.Compact();
+  TLinkRecordHead h;
+  if (!ReadHead(in, mbv, h, false)) return Fail(st, kLRF_Bytes);
+  const uint32 count1 = h.endB, count2 = h.endA;
+  if (count1 + count2 > kLINK_MAX_CONNECTED) return Fail(st, kLRF_Connected, count1 + count2);
+  out->nUFDiscardable = h.layered ? 0x40 : 0;  // continued in the next part
+  out->nUFComposed = h.master ? 0x80 : 0;
+  out->dwLinkOffset = composed + part.composedBase;
+  const uint16 w = h.attributes;
+  if (w & kA_WideKind) {
+    const uint32 parent = in.Compact();
+    out->nUFRelation = uint8(parent & 15);
+    out->dwUFIndex = ((parent >> 4) << 2) | (uint32(level - 1) & 3);
+  }
+  const uint32 tag = in.Compact();
+  out->nLength = int32(tag >> 2);
+  out->wAttributes = uint16((w & 0x0FFF) | ((w & 0x4000) ? 0xA000 : 0));
+  if (w & kA_Manoeuvres) {
+    const uint32 m = in.U8();
+    if (!in.ok) return Fail(st, kLRF_Bytes);
+    if (m > kLINK_MAX_CDM) return Fail(st, kLRF_Cdm, m);
+    out->arrRestrictions.resize(m);
+    for (TRestrictionEntry& e : out->arrRestrictions) {
+      e = TRestrictionEntry();
+      e.wFlags = in.U16();
+      e.dwWord2 = 0xFFFFFFFFu;
+      e.dwWord3 = partTile.id;
+      if (e.wFlags & 0x0100) {
+        const uint32 k = in.U8();
+        if (!in.ok) return Fail(st, kLRF_Bytes);
+        if (k > kLINK_MAX_DTM) return Fail(st, kLRF_Dtm, k);
+        e.nWindows = uint8(k);
+        for (uint32 i = 0; i < k; ++i) ReadTimeWindow(in, e.arrWindows[i]);
+      }
+    }
+  }
+  if (!in.ok) return Fail(st, kLRF_Bytes);
+  DecodeConnected(in, count1, count2, tag, false, out->uiLayer, partTile, level, out);
+  for (TRestrictionEntry& e : out->arrRestrictions) {
+    uint32 t1 = in.Compact();
+    e.dwWord1 = partTile.id;
+    if (e.wFlags & 0x0600) {
+      e.dwWord0 = (t1 << 2) | level;
+    } else if (t1 == 0) {
+      e.dwWord0 = 0xFFFFFFFFu;
+    } else {
+      if (tag & 3) {
+        e.dwWord1 = partTile.NibbleNeighbour(t1);
+        t1 >>= 4;
+      }
+      e.dwWord0 = t1 == 0 ? 0xFFFFFFFFu : ((t1 - 1) << 2) | level;
+    }
+    if (e.wFlags & 0x0040) {
+      const uint32 t2 = in.Compact();
+      if (t2 != 0) {
+        const uint32 id = (t2 & 1) ? t2 >> 9 : t2 >> 1;
+        if (t2 & 1) e.dwWord3 = partTile.ExtendedNeighbour(t2);
+        e.dwWord2 = ((id - 1) << 2) | level;
+      }
+    }
+  }
+  if (!h.routingTail) {
+    out->nSpeedAlong = out->nSpeedAgainst = uint8(out->wAttributes >> 12);
+  } else {
+    out->nSpeedAlong = in.U8();
+    out->nSpeedAgainst = (w & kA_BackwardSpeed) ? in.U8() : out->nSpeedAlong;
+    const uint32 dir = w & kA_DirectionMask;
+    const uint32 nibbles = (dir != 1 ? count1 : 0) + (dir != 2 ? count2 : 0);
+    const uint8* at = in.pos;
+    in.Skip((nibbles + 1) / 2);
+    if (!in.ok) return Fail(st, kLRF_Bytes);
+    DecodeTransitions(h, at, true, out);
+    const double s = (partTile.frame.east - partTile.frame.west + 1000) / 65535.0;
+    uint32 v[4];
+    for (uint32& x : v) x = in.U16();
+    out->ptFirstNode = vec2i(int32(partTile.frame.west + v[0] * s), int32(partTile.frame.south + v[1] * s));
+    out->ptLastNode = vec2i(int32(partTile.frame.west + v[2] * s), int32(partTile.frame.south + v[3] * s));
+  }
+  if (!in.ok) return Fail(st, kLRF_Bytes);
+  st.size = uint32(in.pos - record);
+  return true;
+}
+
+uint32 TQ7DecodeComposed(const uint8* record, uint32 size, const CMapBaseValues* mbv, const TQ7RecordTile& ufTile,
+                         int64* components, TLinkDecodeStatus& st) {
+  st = TLinkDecodeStatus();
+  TQ7MapBytes in(record, size);
+  const uint32 count = in.Compact();
+  if (!in.ok) return Fail(st, kLRF_Bytes), 0xFFFFFFFFu;
+  if (!mbv || count > mbv->GetMaxUpperLevelComponents()) return Fail(st, kLRF_Components, count), 0xFFFFFFFFu;
+  const uint32 depth = uint32(mbv->GetUpperLevelDepth()) & 31, levels = mbv->QTREE_LEVELS;
+  if (levels > 12) return Fail(st, kLRF_Components, count), 0xFFFFFFFFu;  // no tile ids that deep
+  for (uint32 i = 0; i < count; ++i) {
+    components[i] = 0;
+    const uint32 dc = in.U8(), dr = in.U8(), t = in.Compact();
+    const uint32 tile = TQ7MakeTileId((ufTile.column << depth) + dc, (ufTile.row << depth) + dr, levels);
+    components[i] = int64((uint64(tile) << 32) | t);
+  }
+  if (!in.ok) return Fail(st, kLRF_Bytes), 0xFFFFFFFFu;
+  st.size = uint32(in.pos - record);
+  return count;
 }
