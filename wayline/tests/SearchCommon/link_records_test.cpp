@@ -13,7 +13,10 @@
 #include "Engine/MapRes/MapBaseValues.h"
 #include "Platform/TQ7MemMgr.h"
 #include "Platform/TQ7Platform.h"
+#include <png.h>
+
 #include "QTMap/qtmap_fixture.h"
+#include "RoadNetwork/TownPicture.h"
 #include "SearchSys/inc/Common/DBReading_3D.h"
 #include "support/capture_log.h"
 #include "support/mapwriter/MapWriter.h"
@@ -269,6 +272,39 @@ TEST_F(LinkRecordsTest, EveryTownLinksDrawingRecordHasItsShapeNameAndAddress) {
   EXPECT_GT(addresses, 0u);
   EXPECT_EQ(0u, reader->GetReadingBuffers()->GetUsed());
   EXPECT_EQ(0, log.CountLevel(TQ7_LOG_ERROR, ""));
+}
+
+TEST_F(LinkRecordsTest, PictureOfTheTownAsReadBack) {
+  OpenTown();
+  std::vector<roadnet_test::PictureLink> links;
+  std::vector<vec2i> ends;
+  for (const auto& s : town->streets) {
+    TLinkAllData d;
+    TLinkRoutingData r;
+    uint32 size = 0;
+    ASSERT_EQ(0, reader->ReadLinkDraw(nullptr, s.offset, &d, nullptr, size, kRLT_POINTS, s.tile));
+    ASSERT_TRUE(reader->ReadLinkRouteData(&r, IdOf(s.tile, s.offset), nullptr));
+    links.push_back({std::vector<vec2i>(d.arrPoints.begin(), d.arrPoints.end()), uint8(r.wAttributes & 3)});
+    ends.push_back(d.arrPoints.front());
+    ends.push_back(d.arrPoints.back());
+  }
+  std::vector<vec2i> placed;
+  const std::string path = roadnet_test::DrawNetwork(links, ends, "town_read_back", {}, {}, &placed);
+  ASSERT_FALSE(path.empty());
+  // Every shape point the reader gave lies on a drawn (non-white) pixel.
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  ASSERT_TRUE(png_image_begin_read_from_file(&image, path.c_str()));
+  image.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+  ASSERT_TRUE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr));
+  ASSERT_FALSE(placed.empty());
+  for (const vec2i& p : placed) {
+    ASSERT_LT(uint32(p.x), image.width);
+    ASSERT_LT(uint32(p.y), image.height);
+    const uint8_t* px = &pixels[(size_t(p.y) * image.width + size_t(p.x)) * 3];
+    EXPECT_FALSE(px[0] == 0xFF && px[1] == 0xFF && px[2] == 0xFF) << p.x << "," << p.y;
+  }
 }
 
 // ---- Records made byte by byte ----------------------------------------------------------
