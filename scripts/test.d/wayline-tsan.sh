@@ -7,7 +7,8 @@
 # - the map frame (one content job per visible tile on the platform thread
 #   pool, waited for by the frame);
 # - the reading buffers (several readers stacking scratch space in a map's
-#   shared buffers under its locks).
+#   shared buffers under its locks) and the map's shared reader decoding link
+#   records from several threads.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 build="${BUILD_DIR:-$root/build}-tsan-wayline"
@@ -52,5 +53,5 @@ run_gtest() {
 run_ctest routing '^wayline_routing_tests$'
 run_gtest route-instances wayline_periphery_tests 'RouteInstances.*'
 run_ctest map-frame '^MapFrameTest\.'
-run_gtest reading-buffers wayline_searchcommon_tests 'ReadingBuffersTest.*'
+run_gtest reading-buffers wayline_searchcommon_tests 'ReadingBuffersTest.*:LinkRecordsTest.ThreadsShareTheMapsReader'
 exit $status

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <map>
 #include <set>
+#include <thread>
 
 #include "Engine/MapRes/Huffman.h"
 #include "Engine/MapRes/MapBaseValues.h"
@@ -305,6 +306,45 @@ TEST_F(LinkRecordsTest, PictureOfTheTownAsReadBack) {
     const uint8_t* px = &pixels[(size_t(p.y) * image.width + size_t(p.x)) * 3];
     EXPECT_FALSE(px[0] == 0xFF && px[1] == 0xFF && px[2] == 0xFF) << p.x << "," << p.y;
   }
+}
+
+TEST_F(LinkRecordsTest, ThreadsShareTheMapsReader) {
+  // Route calculation, guidance and the location engine read through the
+  // map's one shared reader from their own threads.
+  Write();
+  CQTMapMgr* map = Open();
+  ASSERT_NE(nullptr, map);
+  source = map;
+  IRoadNetworkReader* shared = C3DFile::Acquire(source->GetMapId(), 0);
+  ASSERT_TRUE(shared->AttachReader(source, nullptr, false));
+  std::vector<std::pair<int32, size_t>> want;
+  for (const auto& s : town->streets) {
+    TLinkRoutingData r;
+    ASSERT_TRUE(shared->ReadLinkRouteData(&r, IdOf(s.tile, s.offset), nullptr));
+    want.push_back({r.nLength, r.arrConnected.size()});
+  }
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&, t] {
+      TLinkRoutingData r;
+      TLinkAllData d;
+      for (int round = 0; round < 5; ++round)
+        for (size_t i = 0; i < town->streets.size(); ++i) {
+          const auto& s = town->streets[(i + size_t(t) * 7) % town->streets.size()];
+          const size_t k = size_t(&s - town->streets.data());
+          uint32 size = 0;
+          if (!shared->ReadLinkRouteData(&r, IdOf(s.tile, s.offset), nullptr) || r.nLength != want[k].first ||
+              r.arrConnected.size() != want[k].second ||
+              shared->ReadLinkDraw(nullptr, s.offset, &d, nullptr, size, kRLT_POINTS, s.tile) != 0 ||
+              d.arrPoints.size() != s.points.size())
+            ++wrong;
+        }
+    });
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(0, wrong.load());
+  EXPECT_EQ(0u, shared->GetReadingBuffers()->GetUsed());
+  C3DFile::Release(shared, source->GetMapId(), 0);
 }
 
 // ---- Records made byte by byte ----------------------------------------------------------
