@@ -337,6 +337,8 @@ uint32 C3DFile::GetStringTileId(uint32 tileId, bool gridId) {
 
 TReadMapResult C3DFile::ReadLinkRoute(const uint8* data, uint32 offset, TLinkRoutingData* link, uint32& size, uint16,
                                       uint32 tileId) {
+  // the lock also covers the tile data object, which the map shares between threads
+  CReadingBuffersLock lock(m_pWorkBuffer, CReadingBuffers::EBUF_MAIN);
   TLinkBlock block;
   TReadMapResult r = LinkBlockOf(tileId, block);
   if (r == kRME_TILE_MISSING) return kRME_OK;  // nothing decoded; the caller tells by the tile
@@ -347,7 +349,6 @@ TReadMapResult C3DFile::ReadLinkRoute(const uint8* data, uint32 offset, TLinkRou
   link->dwUFIndex = 0xFFFFFFFFu;
   link->dwRequestedWord = offset;
   link->arrRestrictions.clear();
-  CReadingBuffersLock lock(m_pWorkBuffer, CReadingBuffers::EBUF_MAIN);
   const uint32 mark = m_pWorkBuffer ? m_pWorkBuffer->GetUsed() : 0;
   uint32 want = m_pBaseValues->GetMaxRoutingRecordSize();
   if (want == 0) want = m_pBaseValues->MaxLinkRecordSize();
@@ -538,6 +539,8 @@ void C3DFile::FetchTexts(const TLinkTextRefs& refs, uint16 flags, uint32 tileId,
 
 int32 C3DFile::ReadLinkDraw(void* data, uint32 routeOffset, TLinkAllData* link, TLocAddressRecord* address,
                             uint32& size, uint16 flags, uint32 tileId) {
+  // the lock also covers the tile data object, which the map shares between threads
+  CReadingBuffersLock lock(m_pWorkBuffer, CReadingBuffers::EBUF_MAIN);
   TLinkBlock block;
   TReadMapResult r = LinkBlockOf(tileId, block);
   if (r == kRME_TILE_MISSING) return kRME_TILE_MISSING;
@@ -547,7 +550,6 @@ int32 C3DFile::ReadLinkDraw(void* data, uint32 routeOffset, TLinkAllData* link, 
   }
   if ((flags & kRLT_VOICE) && !(flags & kRLT_NAME))
     TQ7_ASSERT_TEXT(false, "!(uiFlags & kRLT_VOICE) || (uiFlags & kRLT_NAME)");
-  CReadingBuffersLock lock(m_pWorkBuffer, CReadingBuffers::EBUF_MAIN);
   const uint32 mark = m_pWorkBuffer ? m_pWorkBuffer->GetUsed() : 0;
   TRecordReader records(this, block, tileId, static_cast<const uint8*>(data), m_pBaseValues->MaxLinkRecordSize());
   uint32 got = 0;
