@@ -7,7 +7,8 @@
 # - the map frame (one content job per visible tile on the platform thread
 #   pool, waited for by the frame);
 # - the reading buffers (several readers stacking scratch space in a map's
-#   shared buffers under its locks);
+#   shared buffers under its locks) and the map's shared reader decoding link
+#   records from several threads;
 # - the label collection (one label job per visible tile on the pool, each
 #   appending to the label manager's list under its lock).
 set -euo pipefail
@@ -57,6 +58,6 @@ run_gtest() {
 run_ctest routing '^wayline_routing_tests$'
 run_gtest route-instances wayline_periphery_tests 'RouteInstances.*'
 run_ctest map-frame '^MapFrameTest\.'
-run_gtest reading-buffers wayline_searchcommon_tests 'ReadingBuffersTest.*'
+run_gtest reading-buffers wayline_searchcommon_tests 'ReadingBuffersTest.*:LinkRecordsTest.ThreadsShareTheMapsReader'
 run_gtest label-collection wayline_labelmgr_tests 'LabelMgrPoolTest.*'
 exit $status

@@ -627,7 +627,9 @@ TEST(MapWriterTown, StreetNodeAndAdminSections) {
     EXPECT_EQ(11u, GetU32(town.zoneFiles.at(t->zone), t->fileOffset + 65));  // the count header's size
   }
   EXPECT_EQ(1, addresses);
-  // each turn restriction sits on its from-link's record, naming the to-link's offset + 1
+  // each turn restriction sits on its from-link's record, naming the to-link's
+  // offset + 1 (in the nibble form, << 4, when the record has an end across
+  // tile borders)
   for (auto& rule : town.restrictions) {
     const TownTile* t = town.Tile(rule.tile);
     ASSERT_NE(nullptr, t);
@@ -637,8 +639,13 @@ TEST(MapWriterTown, StreetNodeAndAdminSections) {
     for (int k = 0; k < 3; ++k) at += (rec[at] & 3u) + 1;  // connection tag, the two connections
     EXPECT_EQ(1, rec[at]);
     EXPECT_EQ(0, rec[at + 1] | rec[at + 2]);
+    bool across = false;
+    for (auto& st : town.streets)
+      if (st.tile == rule.tile && st.offset == rule.fromOffset)
+        for (const auto* js : {&st.joinsA, &st.joinsB})
+          for (auto& j : *js) across = across || j.tile != st.tile;
     Bytes t1;
-    PutCompactU(t1, rule.toOffset + 1);
+    PutCompactU(t1, across ? (rule.toOffset + 1) << 4 : rule.toOffset + 1);
     EXPECT_EQ(t1, Bytes(rec.begin() + long(at) + 3, rec.begin() + long(at + 3 + t1.size())));
   }
   std::set<uint32_t> slaves;

@@ -32,18 +32,30 @@ void Square(_PThickLineEngine& e, const vec2i& c, int32 r, uint32 colour) {
 
 std::string DrawTown(const RoadNetworkDouble& net, const std::string& name, const std::vector<PictureMark>& marks,
                      const std::vector<PicturePath>& paths) {
+  std::vector<PictureLink> links(size_t(std::max(0, net.LinkCount())));
+  for (int32 i = 0; i < net.LinkCount(); ++i) {
+    const TLinkAllData& d = net.DrawRecord(i);
+    links[size_t(i)].points.assign(d.arrPoints.begin(), d.arrPoints.end());
+    links[size_t(i)].oneWay = uint8(net.RouteRecord(i).wAttributes & eRouteAttrOneWayMask);
+  }
+  std::vector<vec2i> nodes;
+  for (int32 n = 0; n < int32(net.Spec().nodes.size()); ++n) nodes.push_back(net.NodeLocal(n));
+  return DrawNetwork(links, nodes, name, marks, paths);
+}
+
+std::string DrawNetwork(const std::vector<PictureLink>& links, const std::vector<vec2i>& nodes,
+                        const std::string& name, const std::vector<PictureMark>& marks,
+                        const std::vector<PicturePath>& paths, std::vector<vec2i>* placed) {
   bool ownArea = _PThickLineShared::Get() == nullptr;
   if (ownArea && _PThickLineShared::StartUp() != 1) return "";
   int32 minX = INT32_MAX, minY = INT32_MAX, maxX = INT32_MIN, maxY = INT32_MIN;
-  for (int32 i = 0; i < net.LinkCount(); ++i) {
-    const TLinkAllData& d = net.DrawRecord(i);
-    for (uint32 k = 0; k < d.arrPoints.size(); ++k) {
-      minX = std::min(minX, d.arrPoints[k].x);
-      minY = std::min(minY, d.arrPoints[k].y);
-      maxX = std::max(maxX, d.arrPoints[k].x);
-      maxY = std::max(maxY, d.arrPoints[k].y);
+  for (const PictureLink& l : links)
+    for (const vec2i& p : l.points) {
+      minX = std::min(minX, p.x);
+      minY = std::min(minY, p.y);
+      maxX = std::max(maxX, p.x);
+      maxY = std::max(maxY, p.y);
     }
-  }
   std::string path;
   tq7POffscreen image;
   if (minX <= maxX && image.Create(kWidth, kHeight, 24, tq7POffscreen::clrTypeRGB, 1)) {
@@ -54,12 +66,12 @@ std::string DrawTown(const RoadNetworkDouble& net, const std::string& name, cons
     _PThickLineEngine24 e(&image);
     e.Link(_PThickLineShared::Get());
     e.SetClip(recti(0, 0, kWidth - 1, kHeight - 1));
-    for (int32 i = 0; i < net.LinkCount(); ++i) {
-      const TLinkAllData& d = net.DrawRecord(i);
+    for (const PictureLink& l : links) {
       std::vector<vec2i> pts;
-      for (uint32 k = 0; k < d.arrPoints.size(); ++k) pts.push_back(f(d.arrPoints[k]));
+      for (const vec2i& p : l.points) pts.push_back(f(p));
+      if (placed) placed->insert(placed->end(), pts.begin(), pts.end());
       e.DrawPolyline(pts.data(), int32(pts.size()), 3, kGrey);
-      uint8 oneWay = net.RouteRecord(i).wAttributes & eRouteAttrOneWayMask;
+      const uint8 oneWay = l.oneWay;
       if ((oneWay == 1 || oneWay == 2) && pts.size() >= 2) {
         size_t k = (pts.size() - 1) / 2;
         vec2i a = pts[k], b = pts[k + 1];
@@ -77,7 +89,7 @@ std::string DrawTown(const RoadNetworkDouble& net, const std::string& name, cons
         }
       }
     }
-    for (int32 n = 0; n < int32(net.Spec().nodes.size()); ++n) Square(e, f(net.NodeLocal(n)), 2, kNode);
+    for (const vec2i& n : nodes) Square(e, f(n), 2, kNode);
     for (const PicturePath& p : paths) {
       std::vector<vec2i> pts;
       for (const vec2i& q : p.points) pts.push_back(f(q));

@@ -19,7 +19,18 @@ struct PicturePath {
   uint32 colour = 0x000000FF;
 };
 
+// One link of a picture: its points (local units) and its one-way code
+// (1 along the points, 2 against them).
+struct PictureLink {
+  std::vector<vec2i> points;
+  uint8 oneWay = 0;
+};
+
 // Returns the path of the written file, or "" when it could not be written.
+// frame (when given) receives the picture position of each local point.
+std::string DrawNetwork(const std::vector<PictureLink>& links, const std::vector<vec2i>& nodes,
+                        const std::string& name, const std::vector<PictureMark>& marks = {},
+                        const std::vector<PicturePath>& paths = {}, std::vector<vec2i>* placed = nullptr);
 std::string DrawTown(const RoadNetworkDouble& net, const std::string& name,
                      const std::vector<PictureMark>& marks = {}, const std::vector<PicturePath>& paths = {});
 

@@ -69,14 +69,18 @@ uint32 TQ7SymbolStream::Long() {
 
 namespace TQ7LinkCodec {
 
-bool ReadHead(TQ7MapBytes& in, const CMapBaseValues* mbv, TLinkRecordHead& h) {
+bool HasRoutingTail(const CMapBaseValues* mbv) { return !mbv || (mbv->GetFormatVersion() >> 2) > 90; }
+
+bool ReadHead(TQ7MapBytes& in, const CMapBaseValues* mbv, TLinkRecordHead& h, bool display) {
   h = TLinkRecordHead();
+  h.routingTail = HasRoutingTail(mbv);
   uint8 h0 = in.U8();
   if (!in.ok) return false;
   if (!(h0 & 1)) {
     h.scheme = uint8((h0 >> 1) & 7);
     h.selector = uint8((h0 >> 4) & 3);
     h.master = (h0 & 0x80) != 0;
+    h.layered = (h0 & 0x40) != 0;
     uint8 b = 0, a = 0;
     CMapDB::GetConLinks(h.scheme, b, a);  // (end B, end A)
     h.endA = a;
@@ -89,10 +93,11 @@ bool ReadHead(TQ7MapBytes& in, const CMapBaseValues* mbv, TLinkRecordHead& h) {
     h.scheme = 8;
     h.selector = uint8((h1 >> 4) & 3);
     h.master = (h1 & 0x80) != 0;
+    h.layered = (h1 & 0x40) != 0;
     if (h.endB == 15) h.endB = uint16(h.endB + in.U8());
     if (h.endA == 15) h.endA = uint16(h.endA + in.U8());
   }
-  h.display = in.U8();
+  if (display) h.display = in.U8();
   if (h.selector == 0) {
     h.attributes = in.U16();
   } else if (mbv) {
@@ -142,15 +147,18 @@ bool ReadRoutingPart(TQ7MapBytes& in, const TLinkRecordHead& h, TLinkRoutingPart
     p.manoeuvres = in.pos;
     SkipManoeuvres(in);
   }
-  p.speedForward = in.U8();
-  if (h.attributes & kA_BackwardSpeed) p.speedBackward = in.U8();
-  p.transitionCount = TransitionCount(h);
-  p.transitions = in.pos;
-  in.Skip((p.transitionCount + 1) / 2);
-  p.posX = in.U8();
-  p.posY = in.U8();
+  if (h.routingTail) {
+    p.speedForward = in.U8();
+    if (h.attributes & kA_BackwardSpeed) p.speedBackward = in.U8();
+    p.transitionCount = TransitionCount(h);
+    p.transitions = in.pos;
+    in.Skip((p.transitionCount + 1) / 2);
+    p.posX = in.U8();
+    p.posY = in.U8();
+  }
+  p.routingEnd = in.pos;
   if (h.master)
-    in.U8();
+    p.masterByte = in.U8();
   else
     p.backOffset = in.Compact();
   return in.ok;
@@ -226,28 +234,45 @@ bool ReadSlaveRange(TQ7SymbolStream& s, uint32& start, uint32& count) {
   return s.ok;
 }
 
-bool SkipTail(TQ7MapBytes& in, const TLinkRecordHead& h) {
+bool ReadTail(TQ7MapBytes& in, const TLinkRecordHead& h, TLinkTail* out) {
   if (h.display & kD_DirectionValues) {
-    if (!(h.attributes & 0x02)) in.Varint();
-    if (!(h.attributes & 0x01)) in.Varint();
+    uint32 along = (h.attributes & 0x02) ? 0 : in.Varint();
+    uint32 against = (h.attributes & 0x01) ? 0 : in.Varint();
+    if (out) {
+      out->direction[0] = along;
+      out->direction[1] = against;
+    }
   }
   if (h.display & kD_List1) {
     uint32 n = in.U8();
+    if (out) out->laneCount = n;
     for (uint32 i = 0; i < n && in.ok; ++i) {
-      in.Compact();
-      in.Varint();
+      uint32 reference = in.Compact();
+      uint32 value = in.Varint();
+      if (out && i < TLinkTail::kTailItems) {
+        out->lanes[i].reference = reference;
+        out->lanes[i].value = value;
+      }
     }
   }
   if (h.display & kD_List2) {
     uint32 n = in.U8();
+    if (out) out->signCount = n;
     for (uint32 i = 0; i < n && in.ok; ++i) {
-      uint32 v = in.Compact();
-      if (v & 1) in.Varint();
-      in.Compact();
+      uint32 text = in.Compact();
+      uint32 value = (text & 1) ? in.Varint() : 0;
+      uint32 reference = in.Compact();
+      if (out && i < TLinkTail::kTailItems) {
+        out->signs[i].text = text;
+        out->signs[i].value = value;
+        out->signs[i].reference = reference;
+      }
     }
   }
   return in.ok;
 }
+
+bool SkipTail(TQ7MapBytes& in, const TLinkRecordHead& h) { return ReadTail(in, h, nullptr); }
 
 // Two values in one of the four forms of the long address record.
 static void PairOfForm(TQ7MapBytes& in, uint32 form, uint32 v[2]) {

@@ -119,11 +119,20 @@ struct TLinkRecordHead {
   uint16 endA = 0, endB = 0;
   uint8 selector = 0;
   bool master = false;
+  bool layered = false;  // connected-link values carry the link's layer in bits 0-2
   uint8 display = 0;  // D byte
   uint16 attributes = 0;
+  // Speed bytes, transition nibbles and position bytes follow the manoeuvre
+  // list only in maps whose format version >> 2 is above 90.
+  bool routingTail = true;
 };
-// Head, display byte and attribute word; false when the bytes end.
-bool ReadHead(TQ7MapBytes& in, const CMapBaseValues* mbv, TLinkRecordHead& head);
+// Whether the records of a map carry the routing tail (true without base values).
+bool HasRoutingTail(const CMapBaseValues* mbv);
+// Head, display byte and attribute word; false when the bytes end. Records of
+// the upper levels have no display byte (display false). There, flag bit 6
+// (layered) says that the record continues in the next part of its tile and
+// bit 7 (master) that the link has a composed record.
+bool ReadHead(TQ7MapBytes& in, const CMapBaseValues* mbv, TLinkRecordHead& head, bool display = true);
 
 // The fields between the attribute word and the geometry. Positions point
 // into the section for the readers that decode the lists.
@@ -136,6 +145,8 @@ struct TLinkRoutingPart {
   const uint8* transitions = nullptr;  // K nibbles
   uint32 transitionCount = 0;          // K
   uint8 posX = 0, posY = 0;
+  const uint8* routingEnd = nullptr;  // the first byte after the routing fields
+  uint8 masterByte = 0;   // masters only (M1)
   uint32 backOffset = 0;  // slaves only
 };
 // Number of turn nibbles K of a record.
@@ -166,7 +177,23 @@ bool ReadNames(TQ7SymbolStream& s, bool named, TLinkNames& names);
 // A slave's range of its master's points: start and count.
 bool ReadSlaveRange(TQ7SymbolStream& s, uint32& start, uint32& count);
 
-// The fields after the geometry, up to the address record.
+// The fields after the geometry, up to the address record: one value per
+// travel direction the attribute word allows, list L1 (lanes: a link
+// reference and a value each) and list L2 (signs: a text number whose bit 0
+// says that a value follows, and a link reference). The lists keep at most
+// kTailItems entries each; their counts are the record's own.
+struct TLinkTail {
+  enum { kTailItems = 255 };
+  struct TItem {
+    uint32 reference = 0;  // link reference as stored
+    uint32 value = 0;
+    uint32 text = 0;  // signs: the text number
+  };
+  uint32 direction[2] = {0, 0};  // along, against
+  uint32 laneCount = 0, signCount = 0;
+  TItem lanes[kTailItems], signs[kTailItems];
+};
+bool ReadTail(TQ7MapBytes& in, const TLinkRecordHead& head, TLinkTail* out);
 bool SkipTail(TQ7MapBytes& in, const TLinkRecordHead& head);
 
 // House numbers of the two sides (index 0: side 1, 1: side 2).

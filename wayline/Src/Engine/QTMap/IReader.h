@@ -67,4 +67,24 @@ class IReader {
   virtual uint32 DecodeTileId(uint32 tileId, uint32& column, uint32& row, uint32& level) = 0;
   virtual uint32 MakeTileId(uint32 column, uint32 row, uint32 level) = 0;
   virtual uint32 GetLevel(uint32 tileId) = 0;
+
+  // The installed-map list's parts of upper-level routing data (four words:
+  // tile id, record base, composed-data base, reserved), one cursor per
+  // upper level. FindMapTableRecord gives the current part of (level, tile),
+  // FindNextMapTableRecord advances to the tile's next part (1 when there is
+  // one), PrevMapTableRecord steps the level's cursor back one part. A map
+  // without such a list has no parts.
+  virtual bool FindMapTableRecord(uint8 level, uint32 tileId, uint32 header[4]) {
+    (void)level;
+    (void)tileId;
+    (void)header;
+    return false;
+  }
+  virtual int32 FindNextMapTableRecord(uint8 level, uint32 tileId, uint32 header[4]) {
+    (void)level;
+    (void)tileId;
+    (void)header;
+    return 0;
+  }
+  virtual void PrevMapTableRecord(uint8 level) { (void)level; }
 };

@@ -1356,6 +1356,8 @@ void Town::TownSections(std::vector<TileSpec>& specs, TileSpec& st) {
               s.slaveStart = uint32_t(all[master].rec.points.size());
               s.slaveCount = uint32_t(sp.size());
               s.length = Length(sp);
+              s.posX = uint8_t((sp[0].first - l) * 255 / int32_t(kDetailSide));
+              s.posY = uint8_t((sp[0].second - bt) * 255 / int32_t(kDetailSide));
               all[master].rec.points.insert(all[master].rec.points.end(), sp.begin(), sp.end());
               all[master].rec.ownPoints = uint32_t(piece.size());
               all.push_back(Pending{&t, &slave, s, sp});
@@ -1450,7 +1452,12 @@ void Town::TownSections(std::vector<TileSpec>& specs, TileSpec& st) {
         else r.backOffset = at[i] - masterAt;
         r.cdm.clear();
         for (auto& ru : rules)
-          if (ru.first == i) r.cdm.push_back(CdmEntry{0, before[ru.second] + 1, 0});
+          if (ru.first == i) {
+            // a record with an end across tile borders stores its manoeuvre
+            // links in the nibble form too (nibble 0: the record's own tile)
+            uint32_t first = before[ru.second] + 1;
+            r.cdm.push_back(CdmEntry{0, r.neighbourA || r.neighbourB ? first << 4 : first, 0});
+          }
         PutBytes(recs, StreetRecordBytes(r, left(t), top(t), table, &addr[i]));
       }
     }

@@ -4,6 +4,7 @@
 // resources entry with a reference count; private readers own their buffers.
 #pragma once
 #include "Engine/QTMap/IReader.h"
+#include "SearchSys/inc/Common/LinkDecoding.h"
 #include "SearchSys/inc/Common/NodeRecords.h"
 #include "SearchSys/inc/Common/RoadNetwork.h"
 
@@ -58,6 +59,22 @@ class C3DFile : public IRoadNetworkReader, public tq7Alloc {
   TReadMapResult ReadNodeRecord(const uint8* block, uint32 size, uint32& position, TNodeAllData* node,
                                 uint32 tile);
 
+  // The routing record of the link record at link offset `offset` of tile's
+  // link block (data null: read from the map; else data is the block's first
+  // record). 0 also when the tile is not present (nothing decoded); 1 when
+  // the record cannot be read or is refused. size receives its length.
+  TReadMapResult ReadLinkRoute(const uint8* data, uint32 offset, TLinkRoutingData* link, uint32& size, uint16,
+                               uint32 tileId);
+  // The upper-level record at part's record base + recordOffset of upper
+  // level `level` (read from the part's tile); size, when given, receives
+  // its length. 1 when it cannot be read or is refused.
+  TReadMapResult ReadUFRutData(uint8 level, uint32 recordOffset, TLinkRoutingData* link, uint16,
+                               const TUFHeaderRec& part, uint32* size);
+  // The string tile of a tile: two levels above the deepest, the tile itself above that.
+  uint32 GetStringTileId(uint32 tileId, bool gridId);
+  // The level of the upper-level tiles (0xFFFFFFFF when the map has no upper levels).
+  uint32 GetUpperLevelTileLevel() const;
+
   // IRoadNetworkReader.
   bool IsAttached() const override { return m_bInitialised && m_pReader; }
   bool AttachReader(IReader* reader, IUIString* strings, bool routing) override;
@@ -72,24 +89,30 @@ class C3DFile : public IRoadNetworkReader, public tq7Alloc {
   void SetLongitudeScale(double scale) override { m_longitudeScale = scale; }
   double& GetLongitudeScale() override { return m_longitudeScale; }
   void SetUFVerification(bool on) override { m_bUFVerification = on; }
-  // Record decoding of links, routing records and searches is not wired to
-  // this reader yet: these report failure (or nothing found).
   int32 GetLinkDrawData(uint32, TLinkAllData*, int32, uint8, uint32) override { return -1; }
-  int32 ReadLinkDraw(void*, uint32, TLinkAllData*, TLocAddressRecord*, uint32&, uint16, uint32) override {
-    return IReader::kRME_Failure;
-  }
-  bool ReadLinkRouteData(TLinkRoutingData*, int64, void*) override { return false; }
-  uint32 ReadUFComposedData(int64, int64*, void*) override { return 0xFFFFFFFFu; }
+  // The drawing record of the link record at link offset routeOffset (data
+  // as ReadLinkRoute); 3 when the tile is not present, 1 on failure.
+  int32 ReadLinkDraw(void* data, uint32 routeOffset, TLinkAllData* link, TLocAddressRecord* address, uint32& size,
+                     uint16 flags, uint32 tileId) override;
+  // False when unreadable; true with link offset 0x7FFFFFFF when the tile is
+  // missing or (upper-level links) no part of the tile is found. An
+  // upper-level link continued in the tile's next parts is followed through
+  // them; the first part's record comes back, the part cursor where it was,
+  // and the continued flag set when the chain ends on a missing part.
+  bool ReadLinkRouteData(TLinkRoutingData* link, int64 linkId, void* size) override;
+  // The components of the composed record id = (upper-level tile, offset),
+  // their number or 0xFFFFFFFF; size (a uint32*, when given) its length.
+  uint32 ReadUFComposedData(int64 id, int64* components, void* size) override;
   bool IsTileAvailable(uint32 tileId) override;
   int32 GetTileDistance(uint32, uint32, bool) override { return 0; }
   bool FindNearestMapObjects(const vec2i&, TLinkAllData*& link, int32& linkDistance, TNodeAllData*& node,
                              int32& nodeDistance, uint16, bool, TMatchType) override;
   bool IsPointOnMap(const vec2i& mapPosition) override;
   int32 ReadAdminRecord(int32, uint32, CBaseWaypoint*, uint32) override { return 0; }
-  uint32 GetStringTileId(uint32) override { return 0xFFFFFFFFu; }
+  uint32 GetStringTileId(uint32 tileId) override { return GetStringTileId(tileId, false); }
   bool GetAdminAreaText(int32, uint32, tq7PWString&, uint32) override { return false; }
-  bool IsUpperLevelTile(uint32) override { return false; }
-  uint32 GetUFTileId(uint32) override { return 0xFFFFFFFFu; }
+  bool IsUpperLevelTile(uint32 tileId) override;
+  uint32 GetUFTileId(uint32 tileId) override;
   uint32 GetUFComponentCapacity() const override;
   bool GetSignColours(uint16, uint8[9]) override { return false; }
   void GetLanePattern(int32, uint16, uint16& count, uint32& reference) override {
@@ -111,6 +134,19 @@ class C3DFile : public IRoadNetworkReader, public tq7Alloc {
     uint32 header[4] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
     ~TUpperLevelCache();
   };
+
+  struct TLinkBlock {
+    uint32 offset = 0xFFFFFFFFu, header = 0, size = 0;
+    recti rect;
+  };
+  class TRecordReader;
+  class TStringFormats;
+  // The link block of a tile: 3 when the tile is not present, 1 without a block.
+  TReadMapResult LinkBlockOf(uint32 tileId, TLinkBlock& block);
+  // Reads up to want bytes of the record at a link offset into the main
+  // buffer above its used mark (raised by the bytes read); null on failure.
+  const uint8* ReadRecordBytes(const TLinkBlock& block, uint32 tileId, uint32 offset, uint32 want, uint32& got);
+  void FetchTexts(const TLinkTextRefs& refs, uint16 flags, uint32 tileId, TLinkAllData* link);
 
   bool Bind(IReader* reader, IUIString* strings, bool makeCache, bool ownBuffers, bool noMainMinimum);
   void SizeBuffers(bool noMainMinimum);

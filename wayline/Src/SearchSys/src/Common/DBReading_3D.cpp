@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Engine/MapRes/MapBaseValues.h"
+#include "Engine/MapRes/MapFormat.h"
 #include "Platform/Logger.h"
 #include "Platform/System.h"
 
@@ -237,4 +238,385 @@ TReadMapResult C3DFile::ReadNodeRecord(const uint8* block, uint32 size, uint32& 
   }
   const recti r = data->GetRect();
   return TQ7DecodeNodeRecord(block, size, position, node, r.left - m_mapRect.left, m_mapRect.top - r.top);
+}
+
+// ---- Link records ---------------------------------------------------------------
+
+// Records of one link block: in a block the caller loaded, or read from the
+// map into the main buffer.
+class C3DFile::TRecordReader : public ILinkRecordSource {
+ public:
+  TRecordReader(C3DFile* file, const TLinkBlock& block, uint32 tileId, const uint8* data, uint32 want)
+      : m_file(file), m_block(block), m_tileId(tileId), m_data(data), m_want(want) {}
+  const uint8* RecordAt(uint32 offset, uint32& size) override {
+    const uint32 records = m_block.size > m_block.header ? m_block.size - m_block.header : 0;
+    if (m_data) {
+      if (offset >= records) return nullptr;
+      size = records - offset;
+      return m_data + offset;
+    }
+    return m_file->ReadRecordBytes(m_block, m_tileId, offset, m_want, size);
+  }
+
+ private:
+  C3DFile* m_file;
+  TLinkBlock m_block;
+  uint32 m_tileId;
+  const uint8* m_data;
+  uint32 m_want;
+};
+
+// House-number format texts of a string tile.
+class C3DFile::TStringFormats : public IAddressFormats {
+ public:
+  TStringFormats(IReader* reader, uint32 tile, uint32 base) : m_reader(reader), m_tile(tile), m_base(base) {}
+  const wchar* GetFormat(uint32 reference) override {
+    return m_reader->ReadString(m_base + reference, false, m_tile, nullptr, nullptr);
+  }
+
+ private:
+  IReader* m_reader;
+  uint32 m_tile, m_base;
+};
+
+TReadMapResult C3DFile::LinkBlockOf(uint32 tileId, TLinkBlock& block) {
+  IReader::ITileData* data = m_pReader ? m_pReader->GetTileData(tileId, false) : nullptr;
+  if (!data || !data->IsValid()) return kRME_TILE_MISSING;
+  block.offset = data->GetOffset(kTT_Links);
+  block.header = data->GetInfo(kTT_Links);
+  block.size = data->GetSize(kTT_Links);
+  block.rect = data->GetRect();
+  return block.offset == 0xFFFFFFFFu ? kRME_FAILED : kRME_OK;
+}
+
+const uint8* C3DFile::ReadRecordBytes(const TLinkBlock& block, uint32 tileId, uint32 offset, uint32 want,
+                                      uint32& got) {
+  CReadingBuffers* buffers = m_pWorkBuffer;
+  const uint32 records = block.size > block.header ? block.size - block.header : 0;
+  if (!buffers || !buffers->GetBuffer(CReadingBuffers::EBUF_MAIN) || offset >= records) return nullptr;
+  // never past the tile's link block
+  got = std::min(want, records - offset);
+  const uint32 used = buffers->GetUsed();
+  if (uint64(used) + got > buffers->GetBufferSize(CReadingBuffers::EBUF_MAIN)) {
+    buffers->SetUsed(used + got);  // reports the overflow
+    buffers->SetUsed(used);
+    return nullptr;
+  }
+  uint8* at = buffers->GetBuffer(CReadingBuffers::EBUF_MAIN) + used;
+  if (m_pReader->ReadMapData(at, block.offset + block.header + offset, got, kMDT_DetailedLinks, tileId, false) !=
+      IReader::kRME_Success)
+    return nullptr;
+  buffers->SetUsed(used + got);
+  return at;
+}
+
+uint32 C3DFile::GetUpperLevelTileLevel() const {
+  if (!m_pBaseValues || m_pBaseValues->GetUpperLevelCount() == 0) return 0xFFFFFFFFu;
+  return uint32(int32(m_pBaseValues->QTREE_LEVELS) - m_pBaseValues->GetUpperLevelDepth());
+}
+
+bool C3DFile::IsUpperLevelTile(uint32 tileId) { return TQ7TileLevel(tileId) == GetUpperLevelTileLevel(); }
+
+uint32 C3DFile::GetUFTileId(uint32 tileId) {
+  const uint32 level = GetUpperLevelTileLevel();
+  if (level == 0xFFFFFFFFu) return 0xFFFFFFFFu;
+  uint32 column = 0, row = 0, own = 0;
+  TQ7DecodeTileId(tileId, column, row, own);
+  const uint32 depth = uint32(m_pBaseValues->GetUpperLevelDepth());
+  return TQ7MakeTileId(column >> depth, row >> depth, level);
+}
+
+uint32 C3DFile::GetStringTileId(uint32 tileId, bool gridId) {
+  if (!m_pReader || !m_pBaseValues) return 0xFFFFFFFFu;
+  const uint32 levels = m_pBaseValues->QTREE_LEVELS, level = TQ7TileLevel(tileId);
+  TQ7_ASSERT_TEXT(!gridId || level >= levels - 1,
+                  "!bTileGridId || GetLevel( nDetailedTileId ) >= MapBaseValues()->QTREE_LEVELS - 1");
+  if (level + 2 <= levels) return tileId;  // tiles this high hold their own strings
+  return m_pReader->GetAncestorTileId(tileId, level + 2 - levels);
+}
+
+TReadMapResult C3DFile::ReadLinkRoute(const uint8* data, uint32 offset, TLinkRoutingData* link, uint32& size, uint16,
+                                      uint32 tileId) {
+  // the lock also covers the tile data object, which the map shares between threads
+  CReadingBuffersLock lock(m_pWorkBuffer, CReadingBuffers::EBUF_MAIN);
+  TLinkBlock block;
+  TReadMapResult r = LinkBlockOf(tileId, block);
+  if (r == kRME_TILE_MISSING) return kRME_OK;  // nothing decoded; the caller tells by the tile
+  if (r != kRME_OK || !link) {
+    TQ7_ASSERT_TEXT(false, "false");
+    return kRME_FAILED;
+  }
+  link->dwUFIndex = 0xFFFFFFFFu;
+  link->dwRequestedWord = offset;
+  link->arrRestrictions.clear();
+  const uint32 mark = m_pWorkBuffer ? m_pWorkBuffer->GetUsed() : 0;
+  uint32 want = m_pBaseValues->GetMaxRoutingRecordSize();
+  if (want == 0) want = m_pBaseValues->MaxLinkRecordSize();
+  uint32 got = 0;
+  TRecordReader records(this, block, tileId, data, want);
+  const uint8* record = records.RecordAt(offset, got);
+  if (!record) {
+    TQ7_LOG(TQ7_LOG_ERROR, "ReadLinkRoute: failed to read record from offset %i, tile %d",
+            int32(block.offset + block.header + offset), int32(tileId));
+    if (m_pWorkBuffer) m_pWorkBuffer->SetUsed(mark);
+    return kRME_FAILED;
+  }
+  TLinkDecodeStatus st;
+  const bool ok = TQ7DecodeLinkRoute(record, got, m_pBaseValues, TQ7RecordTile::Of(tileId, block.rect, m_mapRect),
+                                     link, st);
+  if (m_pWorkBuffer) m_pWorkBuffer->SetUsed(mark);
+  if (!ok) {
+    switch (st.fault) {
+      case kLRF_Connected:
+        TQ7_LOG(TQ7_LOG_ERROR, "ReadLinkRoute: connected links count (%d) is out of range by offset %i, tile %d",
+                int32(st.value), int32(offset), int32(tileId));
+        break;
+      case kLRF_Cdm:
+        TQ7_LOG(TQ7_LOG_ERROR, "ReadLinkRoute: CDM count (%d) is out of allowed range by offset %i, tile %d",
+                int32(st.value), int32(offset), int32(tileId));
+        break;
+      case kLRF_Dtm:
+        TQ7_LOG(TQ7_LOG_ERROR, "ReadLinkRoute: CDM DTM count (%d) is out of allowed range by offset %i, tile %d",
+                int32(st.value), int32(offset), int32(tileId));
+        break;
+      default:
+        TQ7_LOG(TQ7_LOG_ERROR, "parsing data - buffer overflow! offset %i, tile %d", int32(offset), int32(tileId));
+        break;
+    }
+    return kRME_FAILED;
+  }
+  size = st.size;
+  return kRME_OK;
+}
+
+TReadMapResult C3DFile::ReadUFRutData(uint8 level, uint32 recordOffset, TLinkRoutingData* link, uint16,
+                                      const TUFHeaderRec& part, uint32* size) {
+  if (!m_pReader || !m_pBaseValues || !m_pWorkBuffer || !link) return kRME_FAILED;
+  CReadingBuffersLock lock(m_pWorkBuffer, CReadingBuffers::EBUF_MAIN);
+  const uint32 mark = m_pWorkBuffer->GetUsed(), want = m_pBaseValues->GetMaxUpperLevelRecordSize();
+  uint8* at = m_pWorkBuffer->GetBuffer(CReadingBuffers::EBUF_MAIN);
+  // room for the size argument taken whole as well, should a source not split it
+  const uint64 room = (uint64(want) << 2) | 3u;
+  if (!at || want == 0 || mark + room > m_pWorkBuffer->GetBufferSize(CReadingBuffers::EBUF_MAIN)) {
+    TQ7_LOG(TQ7_LOG_ERROR, "ReadUFRutData: failed to read record from offset(%i)", int32(part.recordBase + recordOffset));
+    return kRME_FAILED;
+  }
+  at += mark;
+  m_pWorkBuffer->SetUsed(mark + want);
+  // the map database takes the upper level from the size's low 2 bits
+  if (m_pReader->ReadMapData(at, part.recordBase + recordOffset, (want << 2) | (level & 3u), kMDT_DetailedLinks,
+                             part.tileId, false) != IReader::kRME_Success) {
+    TQ7_LOG(TQ7_LOG_ERROR, "ReadUFRutData: failed to read record from offset(%i)", int32(part.recordBase + recordOffset));
+    m_pWorkBuffer->SetUsed(mark);
+    return kRME_FAILED;
+  }
+  recti bounds;
+  m_pReader->GetTileBounds(part.tileId, bounds, false);
+  TLinkDecodeStatus st;
+  const bool ok = TQ7DecodeUpperLevelRoute(at, want, m_pBaseValues, level, part,
+                                           TQ7RecordTile::Of(part.tileId, bounds, m_mapRect), link, st);
+  m_pWorkBuffer->SetUsed(mark);
+  if (!ok) {
+    TQ7_LOG(TQ7_LOG_ERROR, "ReadUFRutData: corrupt record (%d) at offset(%i), tile %d", int32(st.fault),
+            int32(part.recordBase + recordOffset), int32(part.tileId));
+    return kRME_FAILED;
+  }
+  if (size) *size = st.size;
+  return kRME_OK;
+}
+
+bool C3DFile::ReadLinkRouteData(TLinkRoutingData* link, int64 linkId, void* sizeOut) {
+  if (!link) return false;
+  const uint32 tile = uint32(uint64(linkId) >> 32), offset = uint32(uint64(linkId));
+  link->nUFComposed = 0;
+  link->nUFDiscardable = 0;
+  link->bIsUFLink = 0;
+  link->nAuxClass = 255;
+  link->dwLinkOffset = 0x7FFFFFFFu;
+  link->nTileId = 0xFFFFFFFFu;
+  CReadingBuffersLock lock(m_pWorkBuffer, CReadingBuffers::EBUF_MAIN);
+  if (!IsUpperLevelTile(tile)) {
+    link->nTileId = tile;
+    uint32 size = 0;
+    if (ReadLinkRoute(nullptr, offset, link, size, 0, tile) != kRME_OK) {
+      TQ7_LOG(TQ7_LOG_ERROR, "ReadLinkRouteData: Route record at index %i and tile %i could not be read! ",
+              int32(offset), int32(tile));
+      return false;
+    }
+    IReader::ITileData* data = m_pReader ? m_pReader->GetTileData(tile, false) : nullptr;
+    link->dwLinkOffset = data && data->IsValid() ? offset : 0x7FFFFFFFu;
+    return true;
+  }
+  // Upper-level link: read from the tile's current part, followed through
+  // the next parts while the record says it continues there.
+  if (!m_pReader) return true;
+  const uint8 level = uint8(offset & 3);
+  uint32 local[4];
+  uint32* header = m_pUpperLevelCache ? m_pUpperLevelCache->header : local;
+  bool probeDone = !m_bUpperLevelOption;
+  uint32 advances = 0;
+  uint8 lastComposed = 0, lastContinued = 0;
+  for (;;) {
+    for (int i = 0; i < 4; ++i) header[i] = 0xFFFFFFFFu;
+    if (!m_pReader->FindMapTableRecord(level, tile, header) || header[0] != tile) return true;
+    const TUFHeaderRec part{header[0], header[1], header[2], header[3]};
+    lastComposed = link->nUFComposed;
+    lastContinued = link->nUFDiscardable;
+    link->dwUFOffset = offset;
+    link->nTileId = tile;
+    if (ReadUFRutData(level, offset >> 2, link, 0, part, static_cast<uint32*>(sizeOut)) != kRME_OK) {
+      TQ7_LOG(TQ7_LOG_ERROR, "ReadLinkRouteData: UF Route record at index %i and tile %i could not be read! ",
+              int32(offset), int32(tile));
+      return false;
+    }
+    link->dwRequestedWord = offset;
+    if (probeDone) break;
+    if (link->nUFDiscardable && m_pReader->FindNextMapTableRecord(level, tile, header) == 1) {
+      ++advances;
+      continue;
+    }
+    if (advances == 0) return true;
+    for (uint32 i = 0; i < advances; ++i) m_pReader->PrevMapTableRecord(level);
+    probeDone = true;
+  }
+  if (!m_bUpperLevelOption) {
+    link->nUFComposed = link->nUFDiscardable = 0;
+  } else {
+    link->nUFComposed = lastComposed;
+    link->nUFDiscardable = lastContinued;
+  }
+  return true;
+}
+
+uint32 C3DFile::ReadUFComposedData(int64 id, int64* components, void* sizeOut) {
+  if (!m_pReader || !m_pBaseValues || !m_pWorkBuffer || !components) return 0xFFFFFFFFu;
+  const uint32 tile = uint32(uint64(id) >> 32), offset = uint32(uint64(id));
+  CReadingBuffersLock lock(m_pWorkBuffer, CReadingBuffers::EBUF_MAIN);
+  uint8* at = m_pWorkBuffer->GetBuffer(CReadingBuffers::EBUF_MAIN);
+  const uint64 want = uint64(m_pBaseValues->GetMaxUpperLevelComponents()) * 8;
+  if (!at || want == 0 || want > m_pWorkBuffer->GetBufferSize(CReadingBuffers::EBUF_MAIN) ||
+      m_pReader->ReadMapData(at, offset, uint32(want), kMDT_LocalLinks, tile, false) != IReader::kRME_Success) {
+    TQ7_LOG(TQ7_LOG_ERROR, "ReadUFComposedData: Record at offset %i could not be read! ", int32(offset));
+    return 0xFFFFFFFFu;
+  }
+  m_pWorkBuffer->SetUsed(uint32(want));
+  recti bounds;
+  m_pReader->GetTileBounds(tile, bounds, false);
+  TLinkDecodeStatus st;
+  const uint32 n = TQ7DecodeComposed(at, uint32(want), m_pBaseValues, TQ7RecordTile::Of(tile, bounds, m_mapRect),
+                                     components, st);
+  m_pWorkBuffer->SetUsed(0);
+  if (n == 0xFFFFFFFFu) {
+    if (st.fault == kLRF_Components)
+      TQ7_LOG(TQ7_LOG_ERROR, "ReadUFComposedData: Record at offset %i failed to be processed! ", int32(offset));
+    else
+      TQ7_LOG(TQ7_LOG_ERROR, "ReadUFComposedData: Buffer overflow! Record offset(%i)", int32(offset));
+    return 0xFFFFFFFFu;
+  }
+  if (sizeOut) *static_cast<uint32*>(sizeOut) = st.size;
+  return n;
+}
+
+void C3DFile::FetchTexts(const TLinkTextRefs& refs, uint16 flags, uint32 tileId, TLinkAllData* link) {
+  if (!(flags & kRLT_TEXTS)) return;
+  link->wszName.Assign(nullptr);
+  if (refs.nameOffset < 0 && link->arrSigns.empty()) return;
+  const uint32 stringTile = GetStringTileId(tileId, false);
+  IReader::ITileData* data = m_pReader->GetTileData(stringTile, false);
+  if (!data || !data->IsValid()) return;
+  const uint32 base = data->GetOffset(kTT_Strings);
+  if (refs.nameOffset >= 0) {
+    const wchar* name = m_pReader->ReadString(base + uint32(refs.nameOffset), false, stringTile, nullptr, nullptr);
+    TQ7_ASSERT_TEXT(name != nullptr, "pwszName != NULL");
+    link->wszName.Assign(name);
+  }
+  for (uint32 i = 0; i < link->arrSigns.size(); ++i) {
+    const wchar* text = m_pReader->ReadString(base + refs.signTexts[i], false, stringTile, nullptr, nullptr);
+    TQ7_ASSERT_TEXT(text != nullptr, "pwszName != NULL");
+    link->arrSigns[i].wszText.Assign(text);
+  }
+}
+
+int32 C3DFile::ReadLinkDraw(void* data, uint32 routeOffset, TLinkAllData* link, TLocAddressRecord* address,
+                            uint32& size, uint16 flags, uint32 tileId) {
+  // the lock also covers the tile data object, which the map shares between threads
+  CReadingBuffersLock lock(m_pWorkBuffer, CReadingBuffers::EBUF_MAIN);
+  TLinkBlock block;
+  TReadMapResult r = LinkBlockOf(tileId, block);
+  if (r == kRME_TILE_MISSING) return kRME_TILE_MISSING;
+  if (r != kRME_OK || !link) {
+    TQ7_ASSERT_TEXT(false, "false");
+    return kRME_FAILED;
+  }
+  if ((flags & kRLT_VOICE) && !(flags & kRLT_NAME))
+    TQ7_ASSERT_TEXT(false, "!(uiFlags & kRLT_VOICE) || (uiFlags & kRLT_NAME)");
+  const uint32 mark = m_pWorkBuffer ? m_pWorkBuffer->GetUsed() : 0;
+  TRecordReader records(this, block, tileId, static_cast<const uint8*>(data), m_pBaseValues->MaxLinkRecordSize());
+  uint32 got = 0;
+  const uint8* record = records.RecordAt(routeOffset, got);
+  if (!record) {
+    TQ7_LOG(TQ7_LOG_ERROR, "ReadLinkDraw: failed to read record from offset %i, tile %d",
+            int32(block.offset + block.header + routeOffset), int32(tileId));
+    if (m_pWorkBuffer) m_pWorkBuffer->SetUsed(mark);
+    return kRME_FAILED;
+  }
+  // House-number formats come from the string tile.
+  const uint32 stringTile = GetStringTileId(tileId, false);
+  IReader::ITileData* strings = m_pReader->GetTileData(stringTile, false);
+  const bool haveStrings = strings && strings->IsValid();
+  TStringFormats formats(m_pReader, stringTile, haveStrings ? strings->GetOffset(kTT_Strings) : 0);
+  TLinkTextRefs texts;
+  TLinkDecodeStatus st;
+  const bool ok = TQ7DecodeLinkDraw(record, got, routeOffset, m_pBaseValues, m_trees.first,
+                                    TQ7RecordTile::Of(tileId, block.rect, m_mapRect), flags, &records, link, address,
+                                    haveStrings ? &formats : nullptr, texts, st);
+  if (m_pWorkBuffer) m_pWorkBuffer->SetUsed(mark);
+  if (!ok) {
+    const int32 o = int32(routeOffset), t = int32(tileId), v = int32(st.value);
+    switch (st.fault) {
+      case kLRF_Cdm:
+        TQ7_LOG(TQ7_LOG_ERROR, "ReadLinkDraw: CDM count (%d) is out of allowed range by offset %i, tile %d", v, o, t);
+        break;
+      case kLRF_Dtm:
+        TQ7_LOG(TQ7_LOG_ERROR, "ReadLinkDraw: CDM DTM count (%d) is out of allowed range by offset %i, tile %d", v,
+                o, t);
+        break;
+      case kLRF_InvertedAlone:
+        TQ7_LOG(TQ7_LOG_ERROR,
+                "ReadLinkDraw: Strange link for offset %d, tile %d. Points are inverted and no slave links exist", o, t);
+        break;
+      case kLRF_MasterPosition:
+        TQ7_LOG(TQ7_LOG_ERROR, "ReadLinkDraw: Corrupt master link position %d for offset %d, tile %d", v, o, t);
+        break;
+      case kLRF_MasterIsSlave:
+      case kLRF_MasterSlaveless:
+        TQ7_LOG(TQ7_LOG_ERROR,
+                st.fault == kLRF_MasterIsSlave
+                    ? "ReadRutDataFromMaster: Master link is marked as slave by offset %i, tile %d"
+                    : "ReadRutDataFromMaster: Master link is marked as slave-less by offset %i, tile %d",
+                o, t);
+        TQ7_LOG(TQ7_LOG_ERROR,
+                "ReadLinkDraw: Strange link for offset %d, tile %d. Points are inverted and no slave links exist", o, t);
+        break;
+      case kLRF_SlaveRange:
+        TQ7_LOG(TQ7_LOG_ERROR, "ReadLinkDraw: slave points up to %d lie past the master's shape, offset %d, tile %d",
+                v, o, t);
+        break;
+      case kLRF_Lanes:
+        TQ7_LOG(TQ7_LOG_ERROR, "Lane count %d is oout of range (%d) for route offset %d, tile %d", v,
+                int32(m_pBaseValues->GetMaxLaneCount()), o, t);
+        break;
+      case kLRF_Signs:
+        TQ7_LOG(TQ7_LOG_ERROR, "Sign count %d is oout of range (%d) for route offset %d, tile %d", v,
+                int32(m_pBaseValues->GetMaxSignCount()), o, t);
+        break;
+      default:
+        TQ7_LOG(TQ7_LOG_ERROR, "ReadLinkDraw: parsing data - buffer overflow! offset %d, tile %d", o, t);
+        break;
+    }
+    return kRME_FAILED;
+  }
+  FetchTexts(texts, flags, tileId, link);
+  size = st.size;
+  return kRME_OK;
 }

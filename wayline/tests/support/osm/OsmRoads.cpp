@@ -1,0 +1,129 @@
+#include "OsmRoads.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <set>
+#include <stdexcept>
+#include <unordered_map>
+
+#include <osmium/handler.hpp>
+#include <osmium/io/any_input.hpp>
+#include <osmium/visitor.hpp>
+
+namespace osmroads {
+
+int32_t ToMapUnits(double degrees) {
+  const double v = degrees * 100000.0;
+  return int32_t(v < 0 ? v - 0.5 : v + 0.5);
+}
+
+bool IsRoutable(const std::string& h) {
+  static const std::set<std::string> kinds = {
+      "motorway",     "trunk",          "primary",       "secondary",   "tertiary",       "unclassified",
+      "residential",  "service",        "living_street", "motorway_link", "trunk_link",   "primary_link",
+      "secondary_link", "tertiary_link", "road"};
+  return kinds.count(h) != 0;
+}
+
+bool Network::IsJunction(int64_t node) const {
+  auto it = use.find(node);
+  return it != use.end() && it->second >= 2;
+}
+
+namespace {
+
+struct Handler : public osmium::handler::Handler {
+  Network& net;
+  std::unordered_map<int64_t, std::pair<double, double>> all;
+  explicit Handler(Network& n) : net(n) {}
+
+  void node(const osmium::Node& n) {
+    if (n.location().valid()) all[n.id()] = {n.location().lon(), n.location().lat()};
+  }
+  void way(const osmium::Way& w) {
+    const char* h = w.tags()["highway"];
+    if (!h || !IsRoutable(h) || w.nodes().size() < 2) return;
+    Way way;
+    way.id = w.id();
+    way.highway = h;
+    if (const char* v = w.tags()["name"]) way.name = v;
+    if (const char* v = w.tags()["ref"]) way.ref = v;
+    if (const char* v = w.tags()["junction"]) way.junction = v;
+    if (const char* v = w.tags()["tunnel"]) way.tunnel = std::string(v) != "no";
+    if (const char* v = w.tags()["maxspeed"]) way.maxspeed = std::atoi(v);
+    const char* oneway = w.tags()["oneway"];
+    const std::string o = oneway ? oneway : "";
+    if (o == "yes" || o == "true" || o == "1" || (o.empty() && (way.junction == "roundabout" || way.highway == "motorway")))
+      way.oneWay = 1;
+    else if (o == "-1" || o == "reverse")
+      way.oneWay = 2;
+    for (const auto& r : w.nodes()) {
+      if (all.find(r.ref()) == all.end()) return;  // a node outside the extract: the way is left out
+      way.nodes.push_back(r.ref());
+    }
+    net.ways.push_back(way);
+  }
+  void relation(const osmium::Relation& r) {
+    const char* type = r.tags()["type"];
+    const char* kind = r.tags()["restriction"];
+    if (!type || std::string(type) != "restriction" || !kind) return;
+    Restriction x;
+    x.id = r.id();
+    x.kind = kind;
+    for (const auto& m : r.members()) {
+      const std::string role = m.role();
+      if (role == "from" && m.type() == osmium::item_type::way) x.from = m.ref();
+      if (role == "to" && m.type() == osmium::item_type::way) x.to = m.ref();
+      if (role == "via" && m.type() == osmium::item_type::node) x.via = m.ref();
+    }
+    if (x.from && x.to && x.via) net.restrictions.push_back(x);
+  }
+};
+
+}  // namespace
+
+Network Read(const std::string& path) {
+  Network net;
+  Handler h(net);
+  try {
+    osmium::io::Reader reader{path, osmium::osm_entity_bits::node | osmium::osm_entity_bits::way |
+                                        osmium::osm_entity_bits::relation};
+    osmium::apply(reader, h);
+    reader.close();
+  } catch (const std::exception& e) {
+    throw std::runtime_error(std::string("cannot read ") + path + ": " + e.what());
+  }
+  // Restrictions only between ways that were kept.
+  std::map<int64_t, size_t> wayIndex;
+  for (size_t i = 0; i < net.ways.size(); ++i) wayIndex[net.ways[i].id] = i;
+  std::vector<Restriction> kept;
+  for (const Restriction& r : net.restrictions)
+    if (wayIndex.count(r.from) && wayIndex.count(r.to)) kept.push_back(r);
+  net.restrictions = kept;
+  // Junctions: nodes that the ways use twice or more (a way's ends count too,
+  // so that a way ending on another way's middle splits it there).
+  for (const Way& w : net.ways)
+    for (size_t k = 0; k < w.nodes.size(); ++k) {
+      net.use[w.nodes[k]] += (k == 0 || k + 1 == w.nodes.size()) ? 2 : 1;
+      net.lonLat[w.nodes[k]] = h.all[w.nodes[k]];
+    }
+  for (size_t i = 0; i < net.ways.size(); ++i) {
+    const Way& w = net.ways[i];
+    Link l;
+    l.way = i;
+    for (size_t k = 0; k < w.nodes.size(); ++k) {
+      const auto& ll = net.lonLat[w.nodes[k]];
+      l.nodes.push_back(w.nodes[k]);
+      l.points.push_back({ToMapUnits(ll.first), ToMapUnits(ll.second)});
+      const bool last = k + 1 == w.nodes.size();
+      if (k > 0 && (last || net.IsJunction(w.nodes[k]))) {
+        net.links.push_back(l);
+        l.nodes.assign(1, w.nodes[k]);
+        l.points.assign(1, net.links.back().points.back());
+      }
+    }
+  }
+  return net;
+}
+
+}  // namespace osmroads

@@ -1,0 +1,56 @@
+// The road network of an OpenStreetMap extract as the map writers take it:
+// the routable highway ways, split into links at junction nodes (nodes that
+// two or more ways use, or that one way passes twice), with their tags and
+// the positions in map units (degrees x 100000, half away from zero).
+// Reads OSM XML (also gzip) and PBF through libosmium.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace osmroads {
+
+// Degrees to map units: x 100000, rounded half away from zero.
+int32_t ToMapUnits(double degrees);
+
+struct Way {
+  int64_t id = 0;
+  std::vector<int64_t> nodes;
+  std::string highway, name, ref, junction;
+  int oneWay = 0;  // 0 both, 1 along the nodes, 2 against them
+  bool tunnel = false;
+  int maxspeed = 0;  // km/h, 0 unknown
+};
+
+struct Link {
+  size_t way = 0;                                   // index in Network::ways
+  std::vector<int64_t> nodes;                       // node ids, first and last are junctions or way ends
+  std::vector<std::pair<int32_t, int32_t>> points;  // map units (x east, y north)
+};
+
+struct Restriction {
+  int64_t id = 0, from = 0, via = 0, to = 0;  // relation, from-way, via-node, to-way
+  std::string kind;                           // "no_left_turn", "only_straight_on", ...
+};
+
+struct Network {
+  std::vector<Way> ways;
+  std::vector<Link> links;
+  std::map<int64_t, std::pair<double, double>> lonLat;  // of the nodes the ways use
+  std::map<int64_t, int> use;                           // how often the ways use a node
+  std::vector<Restriction> restrictions;                // with a via node between routable ways
+
+  // Where links end: a node two ways use, one way uses twice, or a way's end.
+  bool IsJunction(int64_t node) const;
+};
+
+// The highway values that carry traffic (motorway ... service, living_street
+// and their _link forms), not paths, footways or construction.
+bool IsRoutable(const std::string& highway);
+
+// Reads the extract at path; throws std::runtime_error when it cannot be read.
+Network Read(const std::string& path);
+
+}  // namespace osmroads
