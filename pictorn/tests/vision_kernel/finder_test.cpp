@@ -244,3 +244,29 @@ TEST_F( FinderTest, MirroredScanHandsOutTheCodes )
 	EXPECT_TRUE( hitsL[ 0 ].approved );
 	EXPECT_FALSE( hitsL[ 1 ].approved );
 }
+
+TEST_F( FinderTest, LoadingFileReferencesReachesFeatureAndSlantDetector )
+{
+	struct Counts
+	{
+		int feature = 0, slant = 0;
+	};
+	static Counts countsS;
+	class CountingCascade : public erf_CascadeFeature
+	{
+	public:
+		void loadFileRefs() override { countsS.feature++; }
+	};
+	class CountingSlant : public erf_SlantDetector
+	{
+	public:
+		void loadFileRefs() override { countsS.slant++; }
+	};
+	epi_RFObjectFinder mL;
+	mL.loadFileRefs(); // nothing held: nothing to load
+	mL.featureRefE.hold( ebs_ObjectPtr( ert_handOver( new CountingCascade() ) ) );
+	mL.slantDetectorRefE.hold( ebs_ObjectPtr( ert_handOver( new CountingSlant() ) ) );
+	mL.loadFileRefs();
+	EXPECT_EQ( countsS.feature, 1 );
+	EXPECT_EQ( countsS.slant, 1 );
+}
