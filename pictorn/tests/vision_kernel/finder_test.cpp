@@ -2,6 +2,7 @@
 // box and confidence, the range command, the image border and the stream form.
 
 #include <cmath>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@
 #include "erf_Cascade.h"
 #include "erf_DoubleBox.h"
 #include "erf_Slant.h"
+#include "png_sheet.h"
+#include "test_graphics.h"
 #include "vision_init_all.h"
 #include "vision_test_util.h"
 
@@ -98,13 +101,41 @@ namespace
 		}
 		return hitsL;
 	}
+
+	// the image with each approved hit's box (white) and graph painted over it, written as
+	// vision-finder-<case>.png with the confidences in vision-finder-<case>.txt
+	void writeSheet( const std::string& caseA, const eim_ByteImage& imageA, const std::vector< Hit >& hitsA )
+	{
+		BitmapGraphics gL( imageA.width(), imageA.height() );
+		imageA.paint( gL, 0, 0 );
+		std::ofstream tableL( "vision-finder-" + caseA + ".txt" );
+		for( const Hit& hL : hitsA )
+		{
+			tableL << ( hL.approved ? "approved" : "not approved" ) << " confidence " << hL.confidence << " box " << hL.box.vecMin.x << " "
+			       << hL.box.vecMin.y << " " << hL.box.vecMax.x << " " << hL.box.vecMax.y << "\n";
+			if( !hL.approved ) continue;
+			ets_IntRect rL( hL.box );
+			gL.setColor( 255, 255, 255 );
+			gL.drawRect( rL.vecMin.x, rL.vecMin.y, rL.width(), rL.height() );
+			hL.graph.paint( gL, 0, 0 );
+		}
+		EXPECT_TRUE( writePngSheet( gL.bitmap(), "vision-finder-" + caseA + ".png" ) );
+		// what the sheet shows: a dark field pixel, the box outline and the graph's nodes (green, group bit 3 only)
+		const ets_IntRect firstL( hitsA[ 0 ].box );
+		EXPECT_EQ( gL.bitmap().pixel( 0, 0 ), 0x141414u );
+		EXPECT_EQ( gL.bitmap().pixel( firstL.vecMin.x + 1, firstL.vecMin.y ), 0xFFFFFFu );
+		const ets_Float3DVec& nL = hitsA[ 0 ].graph.node( 0 ).posE;
+		EXPECT_EQ( gL.bitmap().pixel( int32( std::floor( nL.x + 0.5 ) ), int32( std::floor( nL.y + 0.5 ) ) ), 0x00FF00u );
+	}
 }
 
 TEST_F( FinderTest, FindsBrightSquaresBestFirst )
 {
 	const Square squaresL[] = { { 40, 40, 24 }, { 150, 60, 32 }, { 220, 150, 48 } };
 	epi_RFObjectFinder mL = finder();
-	std::vector< Hit > hitsL = run( mL, squares( 320, 240, { squaresL[ 0 ], squaresL[ 1 ], squaresL[ 2 ] } ) );
+	const eim_ByteImage imageL = squares( 320, 240, { squaresL[ 0 ], squaresL[ 1 ], squaresL[ 2 ] } );
+	std::vector< Hit > hitsL = run( mL, imageL );
+	writeSheet( "three-squares", imageL, hitsL );
 	// three approved hits, then the end: a carrier that is not approved
 	ASSERT_EQ( hitsL.size(), 4u );
 	EXPECT_FALSE( hitsL[ 3 ].approved );
