@@ -301,3 +301,48 @@ TEST_F( FinderTest, LoadingFileReferencesReachesFeatureAndSlantDetector )
 	EXPECT_EQ( countsS.feature, 1 );
 	EXPECT_EQ( countsS.slant, 1 );
 }
+
+TEST_F( FinderTest, OverlappingWeakerHitIsNotHandedOut )
+{
+	// a feature answering from a script: first every window the scan asks for is noted, then two
+	// neighbouring windows of one scale answer 0.8 and 0.5 and every other -1
+	struct Window
+	{
+		int32 x, y;
+		float scale;
+		bool operator==( const Window& wA ) const { return x == wA.x && y == wA.y && scale == wA.scale; }
+	};
+	static std::vector< Window > askedS;
+	static std::vector< std::pair< Window, float > > scriptS;
+	class ScriptedFeature : public erf_CascadeFeature
+	{
+	public:
+		explicit ScriptedFeature( const erf_CascadeFeature& fA ) : erf_CascadeFeature( fA ) {}
+		float activity( const eim_IntImage&, int32 xA, int32 yA, float scaleA, uint32 ) const override { return answer( xA, yA, scaleA ); }
+		float activity( const eim_IntImage&, int32 xA, int32 yA, float scaleA ) const override { return answer( xA, yA, scaleA ); }
+
+	private:
+		static float answer( int32 xA, int32 yA, float scaleA )
+		{
+			askedS.push_back( { xA, yA, scaleA } );
+			for( const auto& sL : scriptS )
+				if( sL.first == Window{ xA, yA, scaleA } ) return sL.second;
+			return -1.0f;
+		}
+	};
+	epi_RFObjectFinder mL = finder();
+	mL.featureRefE.hold( ebs_ObjectPtr( ert_handOver( new ScriptedFeature( squareModel() ) ) ) );
+	const eim_ByteImage imageL = squares( 120, 100, {} );
+	std::vector< Hit > noneL = run( mL, imageL );
+	ASSERT_EQ( noneL.size(), 1u );
+	EXPECT_FALSE( noneL[ 0 ].approved );
+	ASSERT_GE( askedS.size(), 2u );
+	ASSERT_EQ( askedS[ 0 ].scale, askedS[ 1 ].scale );
+	scriptS = { { askedS[ 0 ], 0.5f }, { askedS[ 1 ], 0.8f } };
+	std::vector< Hit > hitsL = run( mL, imageL );
+	ASSERT_EQ( hitsL.size(), 2u );
+	EXPECT_TRUE( hitsL[ 0 ].approved );
+	EXPECT_FLOAT_EQ( hitsL[ 0 ].confidence, 0.9f );
+	EXPECT_FLOAT_EQ( hitsL[ 0 ].box.vecMin.x, float( askedS[ 1 ].x ) );
+	EXPECT_FALSE( hitsL[ 1 ].approved ) << "the 0.5 window overlaps the 0.8 one";
+}
