@@ -18,6 +18,10 @@
 #include "epi_CommonDCR.h"
 #include "epi_Converters.h"
 #include "epi_DataChannel.h"
+#include "epi_MotionCor.h"
+#include "epi_PoseEst.h"
+#include "egp_ObjGraph.h"
+#include "ege_BallCluster.h"
 #include "epi_RFObjectFinder.h"
 #include "erf_Cascade.h"
 #include "erf_DoubleBox.h"
@@ -178,6 +182,41 @@ void FilledObjects() {
   finder.mirrorArrE.append(1);
   finder.borderFractionE = 0.1f;
   Written("filled-object-finder", finder);
+
+  // an object graph with node objects and both graph objects, a ball cluster and an array of
+  // clusters, a motion correction holding a module and its state
+  egp_ObjGraph objects;
+  objects.genericObjRefE = flat;
+  objects.addNode();
+  objects.addNode();
+  objects.node(1).objRefE.release();
+  objects.addEdge(0, 1);
+  objects.objTagE = "o";
+  objects.globalObjRefE = deep;
+  Written("filled-object-graph", objects);
+  ege_BallCluster2D balls;
+  balls.append(flat);
+  balls.radiusArrE[1] = 2.5f;
+  Written("filled-ball-cluster", balls);
+  ege_Cluster2DArr clusters;
+  clusters.size(2);
+  clusters[0] = flat;
+  clusters[1] = balls;
+  Written("filled-cluster-array", clusters);
+  epi_MotionCor motion;
+  motion.estimateCollectiveMotionE = true;
+  motion.processModuleE = copy;
+  Written("filled-motion-correction", motion);
+  epi_MotionCorState state;
+  state.inSpatialGraphE = graph;
+  state.momentumArrE.size(graph.nodeCount());
+  Written("filled-motion-state", state);
+
+  epi_PoseEst pose;
+  pose.refGraphE = graph;
+  pose.triangleArrE.append(ets_Int3DVec(0, 1, 3));
+  pose.maxAvgNodeDeviationE = 0.5f;
+  Written("filled-pose-estimation", pose);
 
   epi_CommonDCR carrier;
   eim_ByteImage image(4, 3, false);

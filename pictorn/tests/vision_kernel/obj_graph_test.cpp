@@ -172,6 +172,10 @@ TEST_F( ObjGraphTest, StreamFormsAndOlderVersions )
 	badL.replace( badL.find( "edge index 1:" ), 13, "edge index 0:" );
 	EXPECT_EQ( errorOf( [ & ] { fromData< egp_ObjGraph >( badL ); } ), "ert_Error egp_ObjGraph::read( esm_InStream& inA ): wrong edge index '0' read; '1' expected" );
 	badL = textL;
+	badL.replace( badL.find( "connection 1, 2" ), 15, "connection 1, 7" );
+	EXPECT_EQ( errorOf( [ & ] { fromData< egp_ObjGraph >( badL ); } ),
+	           "ert_RangeError egp_ObjGraph::read( esm_InStream& inA ): edge 1, 7 connects nodes outside [ 0, 2 ]" );
+	badL = textL;
 	badL.replace( badL.find( "1.02" ), 4, "1.03" );
 	EXPECT_NE( errorOf( [ & ] { fromData< egp_ObjGraph >( badL ); } ).find( "higher version number '1.03'" ), std::string::npos );
 }

@@ -3,6 +3,7 @@
 #include "egc_Init.h"
 #include "epi_DataChannel.h"
 #include "epi_MotionCor.h"
+#include "epi_PoseEst.h"
 #include "epi_ModuleList.h"
 #include "epi_Converters.h"
 #include "epi_RFLandmarker.h"
@@ -59,6 +60,7 @@ namespace
 		{ epi_CommonDCR_ID, &ebs_newObject< epi_CommonDCR > },
 		{ epi_MotionCor_ID, &ebs_newObject< epi_MotionCor > },
 		{ epi_MotionCorState_ID, &ebs_newObject< epi_MotionCorState > },
+		{ epi_PoseEst_ID, &ebs_newObject< epi_PoseEst > },
 		{ epi_DataChannel_ID, &ebs_newObject< epi_DataChannel > },
 		{ epi_GeneralModule_ID, &ebs_newObject< epi_GeneralModule > },
 		{ epi_ModuleList_ID, &ebs_newObject< epi_ModuleList > },

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ebs_ClassId.h"
+#include "ebs_ObjectRef.h"
 #include "epi_CommonDCR.h"
 #include "epi_Enums.h"
 #include "ert_Error.h"
@@ -93,5 +94,13 @@ inline void epi_requireItem( const epi_CommonDCR& carrierA, uint32 idA, const ch
 	if( !carrierA.contains( idA ) ) throw ert_Error( formatA, epi_name( epi_DCRID( idA ) ) );
 }
 
+/** the old file-pointer form of a referenced object (a file name), taken into a file reference */
+inline void epi_readOldFileRef( esm_InStream& inA, ebs_ObjectFRef& refA )
+{
+	ebs_ObjectFRPtr oldL;
+	oldL.read( inA );
+	refA = ebs_ObjectFRef();
+	refA.filePtr() = oldL;
+}
 
 #endif

@@ -323,10 +323,7 @@ esm_InStream& epi_MotionCor::read( esm_InStream& inA )
 	else
 	{
 		if( textL ) inA.expect( "process module" );
-		ebs_ObjectFRPtr oldL;
-		oldL.read( inA );
-		processModuleE = ebs_ObjectFRef();
-		processModuleE.filePtr() = oldL;
+		epi_readOldFileRef( inA, processModuleE );
 	}
 	if( textL ) inA.tryRead( "#### END OF epi_MotionCor ####" );
 	return inA;
