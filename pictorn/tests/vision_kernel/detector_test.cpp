@@ -13,7 +13,9 @@
 #include "egp_SpatialGraph.h"
 #include "epi_DetectorTest.h"
 #include "esm_MemStream.h"
+#include "png_sheet.h"
 #include "square_finder.h"
+#include "test_graphics.h"
 #include "vision_init_all.h"
 #include "vision_test_util.h"
 
@@ -66,6 +68,36 @@ namespace
 		return eL;
 	}
 
+	// vision-detector-sheet.png: images side by side, the finder's boxes in green, the ground truth in red
+	void writeDetectorSheet( const std::vector< std::vector< Square > >& drawnA, const std::vector< std::vector< Square > >& annotatedA )
+	{
+		BitmapGraphics gL( 160 * int32( drawnA.size() ), 120 );
+		for( size_t iL = 0; iL < drawnA.size(); iL++ )
+		{
+			const int32 xL = 160 * int32( iL );
+			eim_ByteImage imageL;
+			imageL.size( 160, 120 );
+			for( int32 kL = 0; kL < 160 * 120; kL++ ) imageL.data()[ kL ] = 20;
+			for( const Square& qL : drawnA[ iL ] )
+				for( int32 yL = qL.y; yL < qL.y + qL.size; yL++ )
+					for( int32 x2L = qL.x; x2L < qL.x + qL.size; x2L++ ) imageL.pixel( x2L, yL ) = 220;
+			imageL.paint( gL, xL, 0 );
+			const epi_RFObjectFinder fL = finder();
+			epi_CommonDCR dL;
+			imageL >> dL;
+			fL.in( dL );
+			gL.setColor( 0, 255, 0 );
+			for( epi_CommonDCR oL = fL.out(); oL.approved(); oL = fL.out() )
+			{
+				const ets_IntRect rL( oL.boundingBox() );
+				gL.drawRect( xL + rL.vecMin.x, rL.vecMin.y, rL.width(), rL.height() );
+			}
+			gL.setColor( 255, 0, 0 );
+			for( const Square& qL : annotatedA[ iL ] ) gL.drawRect( xL + qL.x - 1, qL.y - 1, qL.size + 2, qL.size + 2 );
+		}
+		EXPECT_TRUE( writePngSheet( gL.bitmap(), "vision-detector-sheet.png" ) );
+	}
+
 	struct Report
 	{
 		std::string text, error;
@@ -111,6 +143,7 @@ TEST_F( DetectorTestTest, RatesOverTwentyImagesFollowTheLayout )
 	EnvVar pathL( "ZUL_PATH", dirL.path().c_str() );
 	ebs_ObjectList truthL;
 	int32 falsePositivesL = 0, missesL = 0, objectsL = 0;
+	std::vector< std::vector< Square > > sheetDrawnL, sheetAnnotatedL;
 	for( int32 iL = 0; iL < 20; iL++ )
 	{
 		std::vector< Square > drawnL, annotatedL;
@@ -128,10 +161,16 @@ TEST_F( DetectorTestTest, RatesOverTwentyImagesFollowTheLayout )
 			missesL++;
 		}
 		objectsL += int32( annotatedL.size() );
+		if( iL == 2 || iL == 3 || iL == 5 || iL == 9 )
+		{
+			sheetDrawnL.push_back( drawnL );
+			sheetAnnotatedL.push_back( annotatedL );
+		}
 		const std::string nameL = "img" + std::to_string( iL ) + ".ppm";
 		writePpm( dirL.file( nameL ), 160, 120, drawnL );
 		truthL.append() = entry( nameL, annotatedL );
 	}
+	writeDetectorSheet( sheetDrawnL, sheetAnnotatedL );
 	// the files are well-formed PPM for netpbm
 	FILE* pL = popen( ( "pnmfile " + dirL.file( "img0.ppm" ) + " 2>&1" ).c_str(), "r" );
 	ASSERT_NE( pL, nullptr );
