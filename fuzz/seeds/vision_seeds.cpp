@@ -18,6 +18,14 @@
 #include "epi_CommonDCR.h"
 #include "epi_Converters.h"
 #include "epi_DataChannel.h"
+#include "epi_MotionCor.h"
+#include "epi_PoseEst.h"
+#include "egp_ObjGraph.h"
+#include "ege_BallCluster.h"
+#include "epi_RFObjectFinder.h"
+#include "erf_Cascade.h"
+#include "erf_DoubleBox.h"
+#include "erf_Slant.h"
 #include "evc_FloatCue.h"
 #include "ebs_Object.h"
 #include "ert_Error.h"
@@ -143,6 +151,72 @@ void FilledObjects() {
   copy.addAction(2, epi_MAIN_BYTE_IMAGE, epi_TEMP_IMAGE);
   copy.addAction(1, epi_TEMP_IMAGE, epi_UNUSED);
   Written("filled-copy-converter", copy);
+
+  // an object finder with a two-pair double-box cascade and a slant detector, and the same
+  // cascade as a decision tree
+  erf_DbfCentipede pairs;
+  pairs.patchWidthE = pairs.patchHeightE = 8;
+  const int32 inner[4] = {2, 2, 5, 5}, outer[4] = {0, 0, 7, 1}, left[4] = {0, 0, 1, 7};
+  pairs.appendPair(inner, outer, 1.0f, 10.0f, -10.0f);
+  pairs.appendPair(inner, left, 0.5f, 10.0f, -10.0f);
+  erf_CascadeFeature cascade;
+  cascade.patchWidthE = cascade.patchHeightE = 8;
+  cascade.refClusterE.append(ets_Float2DVec(2, 4));
+  cascade.refClusterE.append(ets_Float2DVec(6, 4));
+  cascade.refIdArrE.append(1);
+  cascade.refIdArrE.append(2);
+  cascade.scanParamE = erf_ScanParam(0.25f, 4.0f, 16.0f, 1.25f);
+  cascade.append(pairs, 0.0f);
+  cascade.append(pairs, 0.5f);
+  erf_TreeFeature tree;
+  tree = cascade;
+  Written("filled-tree-feature", tree);
+  erf_SlantDetector slant;
+  slant.patchWidthE = slant.patchHeightE = 8;
+  slant.append(pairs, 0.5f, "half");
+  epi_RFObjectFinder finder;
+  finder.featureRefE = cascade;
+  finder.slantDetectorRefE = slant;
+  finder.scanParamE = cascade.scanParamE;
+  finder.mirrorArrE.append(0);
+  finder.mirrorArrE.append(1);
+  finder.borderFractionE = 0.1f;
+  Written("filled-object-finder", finder);
+
+  // an object graph with node objects and both graph objects, a ball cluster and an array of
+  // clusters, a motion correction holding a module and its state
+  egp_ObjGraph objects;
+  objects.genericObjRefE = flat;
+  objects.addNode();
+  objects.addNode();
+  objects.node(1).objRefE.release();
+  objects.addEdge(0, 1);
+  objects.objTagE = "o";
+  objects.globalObjRefE = deep;
+  Written("filled-object-graph", objects);
+  ege_BallCluster2D balls;
+  balls.append(flat);
+  balls.radiusArrE[1] = 2.5f;
+  Written("filled-ball-cluster", balls);
+  ege_Cluster2DArr clusters;
+  clusters.size(2);
+  clusters[0] = flat;
+  clusters[1] = balls;
+  Written("filled-cluster-array", clusters);
+  epi_MotionCor motion;
+  motion.estimateCollectiveMotionE = true;
+  motion.processModuleE = copy;
+  Written("filled-motion-correction", motion);
+  epi_MotionCorState state;
+  state.inSpatialGraphE = graph;
+  state.momentumArrE.size(graph.nodeCount());
+  Written("filled-motion-state", state);
+
+  epi_PoseEst pose;
+  pose.refGraphE = graph;
+  pose.triangleArrE.append(ets_Int3DVec(0, 1, 3));
+  pose.maxAvgNodeDeviationE = 0.5f;
+  Written("filled-pose-estimation", pose);
 
   epi_CommonDCR carrier;
   eim_ByteImage image(4, 3, false);

@@ -10,6 +10,7 @@
 #include "ebs_Init.h"
 #include "ebs_Scalars.h"
 #include "esm_MemStream.h"
+#include "test_graphics.h"
 #include "vision_test_util.h"
 
 using ::testing::HasSubstr;
@@ -49,7 +50,7 @@ namespace
 		return std::string( reinterpret_cast< const char* >( outL.data() ), size_t( nL ) );
 	}
 
-	class RecordingGraphics : public egr_Graphics
+	class RecordingGraphics : public vision_test::BitmapOnlyGraphics
 	{
 	public:
 		void drawBitmap( int32, int32, int32, int32, const egr_Bitmap&, int32, int32, int32, int32 ) const override {}

@@ -13,6 +13,7 @@
 #include "eim_ByteImage.h"
 #include "eim_Init.h"
 #include "esm_MemStream.h"
+#include "test_graphics.h"
 #include "vision_test_util.h"
 
 using ::testing::HasSubstr;
@@ -73,7 +74,7 @@ namespace
 		return ets_Float2DAlt( ets_Float2DVec( txA, tyA ), ets_Float2DMat( a11A, a12A, a21A, a22A ) );
 	}
 
-	class RecordingGraphics : public egr_Graphics
+	class RecordingGraphics : public vision_test::BitmapOnlyGraphics
 	{
 	public:
 		void drawBitmap( int32 xA, int32 yA, int32 wA, int32 hA, const egr_Bitmap& bA, int32 sxA, int32 syA, int32 swA, int32 shA ) const override

@@ -9,6 +9,7 @@
 #include "eim_ColorImages.h"
 #include "eim_Init.h"
 #include "esm_MemStream.h"
+#include "test_graphics.h"
 #include "vision_test_util.h"
 
 using ::testing::HasSubstr;
@@ -43,7 +44,7 @@ namespace
 		return iL;
 	}
 
-	class RecordingGraphics : public egr_Graphics
+	class RecordingGraphics : public vision_test::BitmapOnlyGraphics
 	{
 	public:
 		void drawBitmap( int32, int32, int32 wA, int32 hA, const egr_Bitmap& bA, int32, int32, int32, int32 ) const override

@@ -8,6 +8,7 @@
 #include "eim_Init.h"
 #include "eim_MultiImages.h"
 #include "esm_MemStream.h"
+#include "test_graphics.h"
 #include "vision_test_util.h"
 
 using ::testing::HasSubstr;
@@ -21,7 +22,7 @@ namespace
 		static void SetUpTestSuite() { eim_init(); }
 	};
 
-	class RecordingGraphics : public egr_Graphics
+	class RecordingGraphics : public vision_test::BitmapOnlyGraphics
 	{
 	public:
 		void drawBitmap( int32 xA, int32, int32 wA, int32 hA, const egr_Bitmap&, int32, int32, int32, int32 ) const override

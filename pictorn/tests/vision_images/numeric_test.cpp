@@ -12,6 +12,7 @@
 #include "eim_Init.h"
 #include "eim_NumImages.h"
 #include "esm_MemStream.h"
+#include "test_graphics.h"
 #include "vision_test_util.h"
 
 using ::testing::HasSubstr;
@@ -278,7 +279,7 @@ TEST_F( NumericTest, ExtremesAndRelativeSections )
 
 namespace
 {
-	class RecordingGraphics : public egr_Graphics
+	class RecordingGraphics : public vision_test::BitmapOnlyGraphics
 	{
 	public:
 		void drawBitmap( int32, int32, int32, int32, const egr_Bitmap& bA, int32, int32, int32, int32 ) const override

@@ -1,5 +1,6 @@
 // Integral images against OpenCV's, a full scan of a cascade over a VGA image (windows per
-// second) and overlap removal of 2,000 hits.
+// second) beside OpenCV's cascade classifier with a stock face cascade on the same image (a
+// speed comparison only), and overlap removal of 2,000 hits.
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +14,7 @@
 #include "erf_Cascade.h"
 #include "erf_DoubleBox.h"
 #include "erf_Scan.h"
+#include "opencv_cascade.h"
 #include "opencv_reference.h"
 #include "vision_init_all.h"
 
@@ -66,9 +68,9 @@ namespace
 		return fL;
 	}
 
-	void BM_ScanVga( benchmark::State& stateA )
+	// a dark image with three bright squares of 24, 32 and 48 pixels
+	eim_ByteImage squaresVga()
 	{
-		// a dark image with three bright squares of 24, 32 and 48 pixels
 		vision_test::initAll();
 		eim_ByteImage srcL;
 		srcL.size( 640, 480 );
@@ -77,24 +79,70 @@ namespace
 		for( const auto& qL : squaresL )
 			for( int32 yL = qL[ 1 ]; yL < qL[ 1 ] + qL[ 2 ]; yL++ )
 				for( int32 xL = qL[ 0 ]; xL < qL[ 0 ] + qL[ 2 ]; xL++ ) srcL.pixel( xL, yL ) = 220;
+		return srcL;
+	}
+
+	// the window sizes of the square model's scan: scales 1, 1.25, ... below 96 / 12
+	struct Ladder
+	{
+		int64 windows = 0;
+		int32 largestPatch = 0;
+	};
+	Ladder squareLadder()
+	{
+		Ladder lL;
+		for( float sL = 1.0f; sL < 96.0f / 12.0f; sL *= 1.25f )
+		{
+			int32 pL = int32( std::lround( 24.0f * sL ) );
+			if( pL > 640 || pL > 480 ) break;
+			int32 stepL = std::max( 1, int32( std::lround( sL * 0.1f * 12.0f ) ) );
+			lL.windows += int64( ( 640 - pL + stepL - 1 ) / stepL ) * ( ( 480 - pL + stepL - 1 ) / stepL );
+			lL.largestPatch = pL;
+		}
+		return lL;
+	}
+
+	void BM_ScanVga( benchmark::State& stateA )
+	{
+		eim_ByteImage srcL = squaresVga();
 		eim_IntImage iL;
 		integral( srcL, iL );
 		erf_CascadeFeature fL = squareModel();
 		ets_Float3DVecArr posL;
 		ebs_FloatArr actL;
 		// windows of one scan: the same ladder and grid as the scan walks
-		int64 windowsL = 0;
-		for( float sL = 1.0f; sL < 96.0f / 12.0f; sL *= 1.25f )
-		{
-			int32 pL = int32( std::lround( 24.0f * sL ) );
-			if( pL > 640 || pL > 480 ) break;
-			int32 stepL = std::max( 1, int32( std::lround( sL * 0.1f * 12.0f ) ) );
-			windowsL += int64( ( 640 - pL + stepL - 1 ) / stepL ) * ( ( 480 - pL + stepL - 1 ) / stepL );
-		}
+		int64 windowsL = squareLadder().windows;
 		for( auto _ : stateA ) benchmark::DoNotOptimize( scan( iL, fL, fL.scanParamE, posL, actL, 0.25f, false ) );
 		stateA.SetItemsProcessed( stateA.iterations() * windowsL );
 	}
 	BENCHMARK( BM_ScanVga )->Unit( benchmark::kMillisecond );
+
+	// OpenCV's detectMultiScale with the stock frontal-face cascade over the same image, the same
+	// scale factor and window range; windows counted the way OpenCV walks them (the image shrunk
+	// by each factor, steps of 2 pixels below factor 2 and of 1 above), on the calling thread only
+	void BM_OpenCvCascadeVga( benchmark::State& stateA )
+	{
+		static opencv_reference::HaarCascade cascadeS( "/usr/share/opencv4/haarcascades/haarcascade_frontalface_default.xml" );
+		if( !cascadeS.loaded() )
+		{
+			stateA.SkipWithError( "no stock cascade (opencv-data)" );
+			return;
+		}
+		// one thread, as the library's scan runs
+		opencv_reference::HaarCascade::setThreads( 0 );
+		eim_ByteImage srcL = squaresVga();
+		const int32 maxL = squareLadder().largestPatch, wwL = cascadeS.windowWidth(), whL = cascadeS.windowHeight();
+		int64 windowsL = 0;
+		for( double fL = 1.0; fL * wwL <= maxL && fL * whL <= maxL; fL *= 1.25 )
+		{
+			int32 wL = int32( std::lround( 640 / fL ) ), hL = int32( std::lround( 480 / fL ) ), stepL = fL > 2.0 ? 1 : 2;
+			if( wL < wwL || hL < whL ) break;
+			windowsL += int64( ( wL - wwL + stepL ) / stepL ) * ( ( hL - whL + stepL ) / stepL );
+		}
+		for( auto _ : stateA ) benchmark::DoNotOptimize( cascadeS.detect( srcL.data(), 640, 480, 1.25, 3, 24, maxL ) );
+		stateA.SetItemsProcessed( stateA.iterations() * windowsL );
+	}
+	BENCHMARK( BM_OpenCvCascadeVga )->Unit( benchmark::kMillisecond );
 
 	void BM_RemoveOverlaps2000( benchmark::State& stateA )
 	{

@@ -2,6 +2,7 @@
 // box and confidence, the range command, the image border and the stream form.
 
 #include <cmath>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,9 @@
 #include "erf_Cascade.h"
 #include "erf_DoubleBox.h"
 #include "erf_Slant.h"
+#include "png_sheet.h"
+#include "square_finder.h"
+#include "test_graphics.h"
 #include "vision_init_all.h"
 #include "vision_test_util.h"
 
@@ -23,58 +27,6 @@ namespace
 	class FinderTest : public InitAllTest
 	{
 	};
-
-	struct Square
-	{
-		int32 x, y, size;
-	};
-
-	eim_ByteImage squares( int32 wA, int32 hA, std::initializer_list< Square > squaresA )
-	{
-		eim_ByteImage iL;
-		iL.size( wA, hA );
-		for( int32 kL = 0; kL < wA * hA; kL++ ) iL.data()[ kL ] = 20;
-		for( const Square& qL : squaresA )
-			for( int32 yL = qL.y; yL < qL.y + qL.size; yL++ )
-				for( int32 xL = qL.x; xL < qL.x + qL.size; xL++ ) iL.pixel( xL, yL ) = 220;
-		return iL;
-	}
-
-	// 24 x 24 patch whose square fills pixels 4..19: each edge strip just inside must be brighter
-	// than the strip just outside, and the centre brighter than each outer strip
-	erf_CascadeFeature squareModel()
-	{
-		erf_DbfCentipede cL;
-		cL.patchWidthE = cL.patchHeightE = 24;
-		const int32 pairsL[][ 8 ] = {
-			{ 3, 3, 19, 5, 3, 1, 19, 3 },     // top: inside rows 4..5, outside rows 2..3
-			{ 3, 17, 19, 19, 3, 19, 19, 21 }, // bottom
-			{ 3, 3, 5, 19, 1, 3, 3, 19 },     // left
-			{ 17, 3, 19, 19, 19, 3, 21, 19 }, // right
-			{ 7, 7, 15, 15, 3, 0, 19, 3 },    // centre against the outer strips
-			{ 7, 7, 15, 15, 3, 20, 19, 23 },
-			{ 7, 7, 15, 15, 0, 3, 3, 19 },
-			{ 7, 7, 15, 15, 20, 3, 23, 19 },
-		};
-		for( const auto& pL : pairsL ) cL.appendPair( pL, pL + 4, 1.0f, 100.0f, -100.0f );
-		erf_CascadeFeature fL;
-		fL.patchWidthE = fL.patchHeightE = 24;
-		fL.refClusterE.append( ets_Float2DVec( 4, 12 ) );
-		fL.refClusterE.append( ets_Float2DVec( 20, 12 ) );
-		fL.refIdArrE.append( 10 );
-		fL.refIdArrE.append( 11 );
-		fL.scanParamE = erf_ScanParam( 1.0f / 16.0f, 24.0f, 80.0f, 1.25f );
-		fL.append( cL, 0.0f );
-		return fL;
-	}
-
-	epi_RFObjectFinder finder()
-	{
-		epi_RFObjectFinder mL;
-		mL.featureRefE = squareModel();
-		mL.scanParamE = erf_ScanParam( 1.0f / 16.0f, 24.0f, 80.0f, 1.25f );
-		return mL;
-	}
 
 	struct Hit
 	{
@@ -98,13 +50,41 @@ namespace
 		}
 		return hitsL;
 	}
+
+	// the image with each approved hit's box (white) and graph painted over it, written as
+	// vision-finder-<case>.png with the confidences in vision-finder-<case>.txt
+	void writeSheet( const std::string& caseA, const eim_ByteImage& imageA, const std::vector< Hit >& hitsA )
+	{
+		BitmapGraphics gL( imageA.width(), imageA.height() );
+		imageA.paint( gL, 0, 0 );
+		std::ofstream tableL( "vision-finder-" + caseA + ".txt" );
+		for( const Hit& hL : hitsA )
+		{
+			tableL << ( hL.approved ? "approved" : "not approved" ) << " confidence " << hL.confidence << " box " << hL.box.vecMin.x << " "
+			       << hL.box.vecMin.y << " " << hL.box.vecMax.x << " " << hL.box.vecMax.y << "\n";
+			if( !hL.approved ) continue;
+			ets_IntRect rL( hL.box );
+			gL.setColor( 255, 255, 255 );
+			gL.drawRect( rL.vecMin.x, rL.vecMin.y, rL.width(), rL.height() );
+			hL.graph.paint( gL, 0, 0 );
+		}
+		EXPECT_TRUE( writePngSheet( gL.bitmap(), "vision-finder-" + caseA + ".png" ) );
+		// what the sheet shows: a dark field pixel, the box outline and the graph's nodes (green, group bit 3 only)
+		const ets_IntRect firstL( hitsA[ 0 ].box );
+		EXPECT_EQ( gL.bitmap().pixel( 0, 0 ), 0x141414u );
+		EXPECT_EQ( gL.bitmap().pixel( firstL.vecMin.x + 1, firstL.vecMin.y ), 0xFFFFFFu );
+		const ets_Float3DVec& nL = hitsA[ 0 ].graph.node( 0 ).posE;
+		EXPECT_EQ( gL.bitmap().pixel( int32( std::floor( nL.x + 0.5 ) ), int32( std::floor( nL.y + 0.5 ) ) ), 0x00FF00u );
+	}
 }
 
 TEST_F( FinderTest, FindsBrightSquaresBestFirst )
 {
 	const Square squaresL[] = { { 40, 40, 24 }, { 150, 60, 32 }, { 220, 150, 48 } };
 	epi_RFObjectFinder mL = finder();
-	std::vector< Hit > hitsL = run( mL, squares( 320, 240, { squaresL[ 0 ], squaresL[ 1 ], squaresL[ 2 ] } ) );
+	const eim_ByteImage imageL = squares( 320, 240, { squaresL[ 0 ], squaresL[ 1 ], squaresL[ 2 ] } );
+	std::vector< Hit > hitsL = run( mL, imageL );
+	writeSheet( "three-squares", imageL, hitsL );
 	// three approved hits, then the end: a carrier that is not approved
 	ASSERT_EQ( hitsL.size(), 4u );
 	EXPECT_FALSE( hitsL[ 3 ].approved );
@@ -243,4 +223,75 @@ TEST_F( FinderTest, MirroredScanHandsOutTheCodes )
 	ASSERT_EQ( hitsL.size(), 2u );
 	EXPECT_TRUE( hitsL[ 0 ].approved );
 	EXPECT_FALSE( hitsL[ 1 ].approved );
+}
+
+TEST_F( FinderTest, LoadingFileReferencesReachesFeatureAndSlantDetector )
+{
+	struct Counts
+	{
+		int feature = 0, slant = 0;
+	};
+	static Counts countsS;
+	class CountingCascade : public erf_CascadeFeature
+	{
+	public:
+		void loadFileRefs() override { countsS.feature++; }
+	};
+	class CountingSlant : public erf_SlantDetector
+	{
+	public:
+		void loadFileRefs() override { countsS.slant++; }
+	};
+	epi_RFObjectFinder mL;
+	mL.loadFileRefs(); // nothing held: nothing to load
+	mL.featureRefE.hold( ebs_ObjectPtr( ert_handOver( new CountingCascade() ) ) );
+	mL.slantDetectorRefE.hold( ebs_ObjectPtr( ert_handOver( new CountingSlant() ) ) );
+	mL.loadFileRefs();
+	EXPECT_EQ( countsS.feature, 1 );
+	EXPECT_EQ( countsS.slant, 1 );
+}
+
+TEST_F( FinderTest, OverlappingWeakerHitIsNotHandedOut )
+{
+	// a feature answering from a script: first every window the scan asks for is noted, then two
+	// neighbouring windows of one scale answer 0.8 and 0.5 and every other -1
+	struct Window
+	{
+		int32 x, y;
+		float scale;
+		bool operator==( const Window& wA ) const { return x == wA.x && y == wA.y && scale == wA.scale; }
+	};
+	static std::vector< Window > askedS;
+	static std::vector< std::pair< Window, float > > scriptS;
+	class ScriptedFeature : public erf_CascadeFeature
+	{
+	public:
+		explicit ScriptedFeature( const erf_CascadeFeature& fA ) : erf_CascadeFeature( fA ) {}
+		float activity( const eim_IntImage&, int32 xA, int32 yA, float scaleA, uint32 ) const override { return answer( xA, yA, scaleA ); }
+		float activity( const eim_IntImage&, int32 xA, int32 yA, float scaleA ) const override { return answer( xA, yA, scaleA ); }
+
+	private:
+		static float answer( int32 xA, int32 yA, float scaleA )
+		{
+			askedS.push_back( { xA, yA, scaleA } );
+			for( const auto& sL : scriptS )
+				if( sL.first == Window{ xA, yA, scaleA } ) return sL.second;
+			return -1.0f;
+		}
+	};
+	epi_RFObjectFinder mL = finder();
+	mL.featureRefE.hold( ebs_ObjectPtr( ert_handOver( new ScriptedFeature( squareModel() ) ) ) );
+	const eim_ByteImage imageL = squares( 120, 100, {} );
+	std::vector< Hit > noneL = run( mL, imageL );
+	ASSERT_EQ( noneL.size(), 1u );
+	EXPECT_FALSE( noneL[ 0 ].approved );
+	ASSERT_GE( askedS.size(), 2u );
+	ASSERT_EQ( askedS[ 0 ].scale, askedS[ 1 ].scale );
+	scriptS = { { askedS[ 0 ], 0.5f }, { askedS[ 1 ], 0.8f } };
+	std::vector< Hit > hitsL = run( mL, imageL );
+	ASSERT_EQ( hitsL.size(), 2u );
+	EXPECT_TRUE( hitsL[ 0 ].approved );
+	EXPECT_FLOAT_EQ( hitsL[ 0 ].confidence, 0.9f );
+	EXPECT_FLOAT_EQ( hitsL[ 0 ].box.vecMin.x, float( askedS[ 1 ].x ) );
+	EXPECT_FALSE( hitsL[ 1 ].approved ) << "the 0.5 window overlaps the 0.8 one";
 }

@@ -1,5 +1,5 @@
 // Geometry of spatial graphs: moving, turning and scaling node groups with the principal
-// matrix bookkeeping, centre, convex hull (against OpenCV) and point clusters.
+// matrix bookkeeping, centre, convex hull (against OpenCV), point clusters and painting.
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +12,7 @@
 #include "egp_SpatialGraph.h"
 #include "ets_Shapes.h"
 #include "opencv_reference.h"
+#include "test_graphics.h"
 #include "vision_init_all.h"
 #include "vision_test_util.h"
 
@@ -189,4 +190,80 @@ TEST_F( GraphGeometryTest, ConvexHull )
 		EXPECT_EQ( a, b ) << "run " << runL;
 		EXPECT_EQ( oursL.size(), a.size() ) << "a hull point repeated";
 	}
+}
+
+TEST_F( GraphGeometryTest, PaintingDrawsEdgesThenNodesInGroupColours )
+{
+	// a 100 x 60 box of four nodes, one per colour rule, and two edges
+	egp_SpatialGraph gL = graph( { { 0, 0, 0 }, { 100, 0, 0 }, { 100, 60, 0 }, { 0.5f, 60, 0 } },
+	                             { 0x80000003u, 0x80000002u, 0xC0000000u, 0x80000000u } );
+	gL.addEdge( 0, 1 );
+	gL.addEdge( 1, 2 );
+	ShapeLogGraphics sL;
+	// dot size trunc( sqrt( 6000 / 4 ) / 4 ) = 9, drawn as 2; rounding is floor( v + 0.5 )
+	gL.paint( sL, 10, 20 );
+	EXPECT_EQ( sL.log(), ( std::vector< std::string >{
+		"color 0 64 192", "line 10 20 110 20", "line 110 20 110 80",
+		"color 255 0 0", "dot 10 20 2", "color 255 255 0", "dot 110 20 2",
+		"color 255 0 255", "dot 110 80 2", "color 0 255 0", "dot 11 80 2" } ) );
+
+	// scaled onto 199 x 119 at ( 5, 5 ): ( 199 - 1 ) / ( 100 - 1 ) = 2 and ( 119 - 1 ) / ( 60 - 1 ) = 2
+	sL.clearLog();
+	gL.paint( sL, 5, 5, 199, 119 );
+	EXPECT_EQ( sL.log()[ 1 ], "line 5 5 205 5" );
+	EXPECT_EQ( sL.log()[ 2 ], "line 205 5 205 125" );
+	EXPECT_EQ( sL.log().back(), "dot 6 125 2" );
+
+	// the dot size of the scaled form follows the target width only
+	struct Case { int32 width; std::string lastDot; };
+	for( const Case& cL : { Case{ 64, "dot 0 60 1" }, Case{ 65, "dot 0 60 2" } } )
+	{
+		sL.clearLog();
+		gL.paint( sL, 0, 0, cL.width, 60 );
+		EXPECT_EQ( sL.log().back(), cL.lastDot ) << cL.width;
+	}
+
+	// small graphs: one node gives the smallest dot; no nodes draw nothing
+	sL.clearLog();
+	graph( { { 3, 4, 0 } } ).paint( sL, 0, 0 );
+	EXPECT_EQ( sL.log(), ( std::vector< std::string >{ "color 0 255 0", "dot 3 4 1" } ) );
+	sL.clearLog();
+	egp_SpatialGraph().paint( sL, 0, 0 );
+	EXPECT_TRUE( sL.log().empty() );
+}
+
+TEST_F( GraphGeometryTest, ScaledPaintingOfAFlatGraphOnlyWarns )
+{
+	for( float yL : { 0.0f, 1.0f } )
+	{
+		PrintCapture pL;
+		ShapeLogGraphics sL;
+		graph( { { 0, 7, 0 }, { 50, 7 + yL, 0 }, { 90, 7, 0 } } ).paint( sL, 0, 0, 100, 100 );
+		EXPECT_TRUE( sL.log().empty() );
+		ASSERT_EQ( pL.texts().size(), 1u );
+		EXPECT_EQ( pL.texts()[ 0 ], "egp_SpatialGraph::paint( const egr_Graphics&, int32, int32, int32, bool ): width (90) or height ("
+		           + std::to_string( int( yL ) ) + ") of bounding box illegal, unable to expand" );
+	}
+}
+
+TEST_F( GraphGeometryTest, PrincipalAxesFromTheCentre )
+{
+	egp_SpatialGraph gL = graph( { { 0, 0, 0 }, { 20, 10, 0 } } );
+	gL.principalMatE = ets_Float3DMat( 0.5f, -1, 0.25f, 0.25f, 0.5f, 0, 0, 0, 1 );
+	ShapeLogGraphics sL;
+	gL.paintPrincipalAxes( 100, 200, sL );
+	EXPECT_EQ( sL.log(), ( std::vector< std::string >{
+		"color 255 0 0", "line 110 205 126 213", "color 0 255 0", "line 110 205 78 221", "color 0 255 255", "line 110 205 118 205" } ) );
+}
+
+TEST_F( GraphGeometryTest, GraphicsCloneOfAnotherClassIsRefused )
+{
+	class NoClone : public BitmapOnlyGraphics
+	{
+	public:
+		void drawBitmap( int32, int32, int32, int32, const egr_Bitmap&, int32, int32, int32, int32 ) const override {}
+		ebs_ObjectPtr clone() const override { return ebs_ObjectPtr( ert_handOver( new ebs_Object() ) ); }
+	};
+	EXPECT_EQ( errorOf( [] { NoClone().cloneGraphics(); } ),
+	           "ert_Error egr_GraphicsPtr& egr_GraphicsPtr::operator=( const ebs_ObjectPtr& objectPtrA ): cannot convert class 'ebs_Object*' to 'egr_Graphics*'" );
 }

@@ -249,6 +249,9 @@ TEST_F( RBFTest, StreamFormsRoundTrip )
 	EXPECT_NE( errorOf( [ & ] { fromData< ege_RBFMap2D >( textL ); } ).find( "ege_RBFType( ebs_String stringA ): invalid string 'ege_RBF_CUBIC'" ),
 	           std::string::npos );
 
+	// a type read from damaged data as the smallest int32 has no name (a fuzzing find)
+	EXPECT_EQ( errorOf( [] { ets_string( ege_RBFType( INT32_MIN ) ); } ), "ert_Error ets_string( ege_RBFType ): invalid type number '-2147483648'" );
+
 	std::unique_ptr< ebs_Object > createdL( ege_create( ege_RBFMap3D_ID ) );
 	EXPECT_STREQ( createdL->classId().nameE, "ege_RBFMap3D" );
 }

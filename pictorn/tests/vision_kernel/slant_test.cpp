@@ -11,6 +11,8 @@
 #include "egp_SpatialGraph.h"
 #include "erf_LocalFeatureSet.h"
 #include "erf_Slant.h"
+#include "png_sheet.h"
+#include "test_graphics.h"
 #include "vision_init_all.h"
 #include "vision_test_util.h"
 
@@ -95,6 +97,46 @@ TEST_F( SlantTest, WindowsAtTheBorderGiveNoAngle )
 	}
 	EXPECT_EQ( errorOf( [ & ] { dL.activity( imageE, 0, 0, 1.0f ); } ),
 	           "ert_Error float erf_SlantDetector::activity( const eim_IntImage& imageA, int32 xA, int32 yA, float scaleA ) const:\nFunction is not supported" );
+}
+
+TEST_F( SlantTest, LevelAndUprightBars )
+{
+	// two classes on a 16 x 16 patch: the centre row strip against the centre column strip (level,
+	// angle 0) and the other way round (upright, pi / 2)
+	erf_DbfSet levelL, uprightL;
+	levelL.patchWidthE = levelL.patchHeightE = uprightL.patchWidthE = uprightL.patchHeightE = 16;
+	int32 rowL[ 4 ] = { 0, 6, 15, 9 }, columnL[ 4 ] = { 6, 0, 9, 15 };
+	levelL.appendPair( rowL, columnL, 1.0f );
+	uprightL.appendPair( columnL, rowL, 1.0f );
+	erf_SlantDetector dL;
+	dL.patchWidthE = dL.patchHeightE = 16;
+	dL.append( levelL, 0.0f, "level" );
+	dL.append( uprightL, float( M_PI / 2 ), "upright" );
+
+	// a 2 pixel wide bright bar through the middle of a dark 32 x 32 image, level or upright; the
+	// sheet shows both images side by side with the estimated direction as a red line
+	BitmapGraphics sheetL( 64, 32 );
+	for( int32 uprightBarL = 0; uprightBarL < 2; uprightBarL++ )
+	{
+		eim_ByteImage srcL;
+		srcL.size( 32, 32 );
+		for( int32 yL = 0; yL < 32; yL++ )
+			for( int32 xL = 0; xL < 32; xL++ ) srcL.pixel( xL, yL ) = ( uprightBarL ? xL : yL ) / 2 == 7 || ( uprightBarL ? xL : yL ) / 2 == 8 ? 220 : 20;
+		eim_IntImage iL;
+		integral( srcL, iL );
+		float confL = 0.0f;
+		const float angleL = dL.slant( iL, 8, 8, 1.0f, 0, &confL );
+		EXPECT_FLOAT_EQ( angleL, uprightBarL ? float( M_PI / 2 ) : 0.0f );
+		EXPECT_GT( confL, 0.0f );
+		srcL.paint( sheetL, 32 * uprightBarL, 0 );
+		sheetL.setColor( 255, 0, 0 );
+		const int32 cxL = 32 * uprightBarL + 16;
+		sheetL.drawLine( cxL - int32( std::lround( 12 * std::cos( angleL ) ) ), 16 - int32( std::lround( 12 * std::sin( angleL ) ) ),
+		                 cxL + int32( std::lround( 12 * std::cos( angleL ) ) ), 16 + int32( std::lround( 12 * std::sin( angleL ) ) ) );
+	}
+	EXPECT_TRUE( writePngSheet( sheetL.bitmap(), "vision-slant-bars.png" ) );
+	EXPECT_EQ( sheetL.bitmap().pixel( 6, 16 ), 0xFF0000u ) << "level line over the level bar";
+	EXPECT_EQ( sheetL.bitmap().pixel( 48, 6 ), 0xFF0000u ) << "upright line over the upright bar";
 }
 
 TEST_F( SlantTest, StreamForm )

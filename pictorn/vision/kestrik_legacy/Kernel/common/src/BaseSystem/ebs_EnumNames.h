@@ -33,7 +33,8 @@ public:
 	/** the name of valueA */
 	const char* name( EnumA valueA ) const
 	{
-		int32 iL = int32( valueA ) - firstE;
+		// in 64 bits: any 32-bit value minus the first one fits
+		const int64 iL = int64( int32( valueA ) ) - int64( firstE );
 		if( iL < 0 || iL >= countE || namesE[ iL ] == nullptr ) throw ert_Error( nameErrorE, int32( valueA ) );
 		return namesE[ iL ];
 	}

@@ -1,5 +1,7 @@
 #include "est_Init.h"
 
+#include "est_Records.h"
+
 #include "ets_Init.h"
 
 ebs_ClassId est_classIdArrG[ 20 ] =
@@ -31,6 +33,10 @@ namespace
 	// the classes this factory creates; the list ends with a null creator
 	const ebs_ClassCreator est_creatorsG[] =
 	{
+		{ est_FloatLinEstResult_ID, &ebs_newObject< est_FloatLinEstResult > },
+		{ est_LinearEstimator_ID, &ebs_newObject< est_LinearEstimator > },
+		{ est_LDA_ID, &ebs_newObject< est_LDA > },
+		{ est_ICA_ID, &ebs_newObject< est_ICA > },
 		{ 0, nullptr }
 	};
 }

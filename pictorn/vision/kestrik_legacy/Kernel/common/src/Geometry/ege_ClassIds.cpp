@@ -1,5 +1,6 @@
 #include "ege_Init.h"
 
+#include "ege_BallCluster.h"
 #include "ege_Cluster2D.h"
 #include "ege_Cluster3D.h"
 #include "ege_RBFMap.h"
@@ -33,6 +34,9 @@ namespace
 		{ ege_Cluster3D_ID, &ebs_newObject< ege_Cluster3D > },
 		{ ege_RBFMap3D_ID, &ebs_newObject< ege_RBFMap3D > },
 		{ ege_RBFMap2D_ID, &ebs_newObject< ege_RBFMap2D > },
+		{ ege_BallCluster2D_ID, &ebs_newObject< ege_BallCluster2D > },
+		{ ege_Cluster2DArr_ID, &ebs_newObject< ege_Cluster2DArr > },
+		{ ege_Cluster3DArr_ID, &ebs_newObject< ege_Cluster3DArr > },
 		{ 0, nullptr }
 	};
 }

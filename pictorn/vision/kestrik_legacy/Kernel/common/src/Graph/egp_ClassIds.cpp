@@ -2,6 +2,7 @@
 
 #include "ege_Init.h"
 #include "egp_Alignment.h"
+#include "egp_ObjGraph.h"
 #include "egp_SpatialGraph.h"
 
 ebs_ClassId egp_classIdArrG[ 26 ] =
@@ -39,6 +40,8 @@ namespace
 	// the classes this factory creates; the list ends with a null creator
 	const ebs_ClassCreator egp_creatorsG[] =
 	{
+		{ egp_ObjGraph_ID, &ebs_newObject< egp_ObjGraph > },
+		{ egp_ObjNode_ID, &ebs_newObject< egp_ObjNode > },
 		{ egp_RawGraph_ID, &ebs_newObject< egp_RawGraph > },
 		{ egp_RawNode_ID, &ebs_newObject< egp_RawNode > },
 		{ egp_SpatialGraph_ID, &ebs_newObject< egp_SpatialGraph > },

@@ -3,6 +3,8 @@
 #include "ege_Cluster2D.h"
 #include "ege_Cluster3D.h"
 #include "egp_SpatialGraph.h"
+#include "egr_Bitmap.h"
+#include "ert_Functions.h"
 #include "ets_Shapes.h"
 
 namespace
@@ -260,4 +262,81 @@ float egp_SpatialGraph::roll() const
 	ets_Float3DMat mL( principalMatE );
 	mL.normalizeColumns();
 	return mL.spin();
+}
+
+namespace
+{
+	int32 roundPaint( double vA ) { return int32( std::floor( vA + 0.5 ) ); }
+
+	void setNodeColor( const egr_Graphics& colorA, const egp_SpatialNode& nodeA )
+	{
+		if( nodeA.groupBFE.bit( 0 ) ) colorA.setColor( 255, 0, 0 );
+		else if( nodeA.groupBFE.bit( 1 ) ) colorA.setColor( 255, 255, 0 );
+		else if( nodeA.groupBFE.bit( 30 ) ) colorA.setColor( 255, 0, 255 );
+		else colorA.setColor( 0, 255, 0 );
+	}
+
+	// edges first, then the nodes; pointA maps a node position to the drawing target
+	template< class F > void paintGraph( const egp_SpatialGraph& graphA, const egr_Graphics& graphicsA, int32 dotSizeA, F pointA )
+	{
+		egr_GraphicsPtr colorL = graphicsA.cloneGraphics();
+		const egr_Graphics& cL = colorL.isNull() ? graphicsA : *colorL;
+		if( graphA.edgeCount() > 0 ) cL.setColor( 0, 64, 192 );
+		for( int32 iL = 0; iL < graphA.edgeCount(); iL++ )
+		{
+			const egp_Edge& eL = graphA.edge( iL );
+			if( eL.index1E < 0 || eL.index1E >= graphA.nodeCount() || eL.index2E < 0 || eL.index2E >= graphA.nodeCount() ) continue;
+			ets_Int2DVec aL = pointA( graphA.node( eL.index1E ).posE ), bL = pointA( graphA.node( eL.index2E ).posE );
+			graphicsA.drawLine( aL.x, aL.y, bL.x, bL.y );
+		}
+		for( int32 iL = 0; iL < graphA.nodeCount(); iL++ )
+		{
+			setNodeColor( cL, graphA.node( iL ) );
+			ets_Int2DVec pL = pointA( graphA.node( iL ).posE );
+			graphicsA.drawDot( pL.x, pL.y, dotSizeA );
+		}
+	}
+}
+
+void egp_SpatialGraph::paint( const egr_Graphics& graphicsA, int32 xA, int32 yA ) const
+{
+	if( nodeCount() == 0 ) return;
+	ets_FloatRect bL = boundingBox( 0xFFFFFFFFu );
+	int32 sizeL = int32( std::sqrt( ( bL.vecMax.x - bL.vecMin.x ) * ( bL.vecMax.y - bL.vecMin.y ) / nodeCount() ) * 0.25 );
+	sizeL = sizeL <= 1 ? 1 : 2;
+	paintGraph( *this, graphicsA, sizeL, [ & ]( const ets_Float3DVec& pA )
+	{
+		return ets_Int2DVec( xA + roundPaint( pA.x ), yA + roundPaint( pA.y ) );
+	} );
+}
+
+void egp_SpatialGraph::paint( const egr_Graphics& graphicsA, int32 xA, int32 yA, int32 widthA, int32 heightA ) const
+{
+	ets_IntRect rL( boundingBox( 0xFFFFFFFFu ) );
+	if( rL.width() < 2 || rL.height() < 2 )
+	{
+		ert_print( "egp_SpatialGraph::paint( const egr_Graphics&, int32, int32, int32, bool ): width (%d) or height (%d) of bounding box illegal, unable to expand",
+		           rL.width(), rL.height() );
+		return;
+	}
+	double sxL = double( widthA - 1 ) / ( rL.width() - 1 ), syL = double( heightA - 1 ) / ( rL.height() - 1 );
+	paintGraph( *this, graphicsA, widthA <= 64 ? 1 : 2, [ & ]( const ets_Float3DVec& pA )
+	{
+		return ets_Int2DVec( xA + roundPaint( sxL * ( pA.x - rL.vecMin.x ) ), yA + roundPaint( syL * ( pA.y - rL.vecMin.y ) ) );
+	} );
+}
+
+void egp_SpatialGraph::paintPrincipalAxes( int32 xA, int32 yA, const egr_Graphics& graphicsA ) const
+{
+	ets_Float3DVec cL = center( 0xFFFFFFFFu );
+	egr_GraphicsPtr colorL = graphicsA.cloneGraphics();
+	const egr_Graphics& gL = colorL.isNull() ? graphicsA : *colorL;
+	const float colL[ 3 ][ 2 ] = { { principalMatE.a11, principalMatE.a21 }, { principalMatE.a12, principalMatE.a22 }, { principalMatE.a13, principalMatE.a23 } };
+	const int32 rgbL[ 3 ][ 3 ] = { { 255, 0, 0 }, { 0, 255, 0 }, { 0, 255, 255 } };
+	for( int32 kL = 0; kL < 3; kL++ )
+	{
+		gL.setColor( rgbL[ kL ][ 0 ], rgbL[ kL ][ 1 ], rgbL[ kL ][ 2 ] );
+		double exL = double( cL.x ) + 32.0 * colL[ kL ][ 0 ], eyL = double( cL.y ) + 32.0 * colL[ kL ][ 1 ];
+		graphicsA.drawLine( xA + roundPaint( cL.x ), yA + roundPaint( cL.y ), xA + roundPaint( exL ), yA + roundPaint( eyL ) );
+	}
 }

@@ -48,6 +48,12 @@ public:
 	egp_RawGraph& operator=( const egp_RawGraph& graphA ) override { operator=( static_cast< const ebs_Object& >( graphA ) ); return *this; }
 
 	virtual void paint( const egr_Graphics& graphicsA ) const { paint( graphicsA, 0, 0 ); }
+	/** edges, then nodes as dots coloured by their group bits, at the graph's own coordinates shifted by ( xA, yA ) */
+	void paint( const egr_Graphics& graphicsA, int32 xA, int32 yA ) const override;
+	/** the same scaled so that the bounding box fills the widthA x heightA area at ( xA, yA ) */
+	void paint( const egr_Graphics& graphicsA, int32 xA, int32 yA, int32 widthA, int32 heightA ) const override;
+	/** the x, y of the three principal matrix columns, 32 times, as lines from the graph's centre */
+	void paintPrincipalAxes( int32 xA, int32 yA, const egr_Graphics& graphicsA ) const;
 	/** sets every node's z from the non-zero pixels around its x and y */
 	virtual void import( const eim_Image& imageA, float scaleA, int32 minAveragePixelsA );
 

@@ -1015,6 +1015,13 @@ const ebs_ClassId& egr_Graphics::classId() const
 	return egr_classIdArrG[ egr_Graphics_ID & 0xFFF ];
 }
 
+egr_GraphicsPtr egr_Graphics::cloneGraphics() const
+{
+	egr_GraphicsPtr gL;
+	gL = clone();
+	return gL;
+}
+
 egr_GraphicsPtr& egr_GraphicsPtr::operator=( const ebs_ObjectPtr& objectPtrA )
 {
 	if( objectPtrA.isNull() )

@@ -138,6 +138,8 @@ public:
 	const egr_Bitmap& bitmap() const { return *this; }
 };
 
+class egr_GraphicsPtr;
+
 /** Abstract drawing surface. */
 class egr_Graphics : public ebs_Object
 {
@@ -146,6 +148,16 @@ public:
 	/** draws the source region of the bitmap into the destination box */
 	virtual void drawBitmap( int32 xA, int32 yA, int32 widthA, int32 heightA, const egr_Bitmap& bitmapA,
 	                         int32 srcXA, int32 srcYA, int32 srcWidthA, int32 srcHeightA ) const = 0;
+	/** the colour of what is drawn next, each part 0 to 255 */
+	virtual void setColor( int32 redA, int32 greenA, int32 blueA ) const = 0;
+	virtual void drawLine( int32 x1A, int32 y1A, int32 x2A, int32 y2A ) const = 0;
+	/** a filled square dot of sizeA pixels centred on the point */
+	virtual void drawDot( int32 xA, int32 yA, int32 sizeA ) const = 0;
+	virtual void drawCircle( int32 xA, int32 yA, int32 radiusA ) const = 0;
+	/** the outline of the rectangle with corner ( xA, yA ) */
+	virtual void drawRect( int32 xA, int32 yA, int32 widthA, int32 heightA ) const = 0;
+	/** another handle of this drawing target (same class, assigned from it) */
+	egr_GraphicsPtr cloneGraphics() const;
 };
 
 class egr_GraphicsPtr : public ert_TmplPtr< egr_Graphics >

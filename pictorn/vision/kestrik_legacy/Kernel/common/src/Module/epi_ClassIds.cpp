@@ -2,6 +2,9 @@
 
 #include "egc_Init.h"
 #include "epi_DataChannel.h"
+#include "epi_DetectorTest.h"
+#include "epi_MotionCor.h"
+#include "epi_PoseEst.h"
 #include "epi_ModuleList.h"
 #include "epi_Converters.h"
 #include "epi_RFLandmarker.h"
@@ -56,6 +59,10 @@ namespace
 	const ebs_ClassCreator epi_creatorsG[] =
 	{
 		{ epi_CommonDCR_ID, &ebs_newObject< epi_CommonDCR > },
+		{ epi_MotionCor_ID, &ebs_newObject< epi_MotionCor > },
+		{ epi_MotionCorState_ID, &ebs_newObject< epi_MotionCorState > },
+		{ epi_PoseEst_ID, &ebs_newObject< epi_PoseEst > },
+		{ epi_DetectorTest_ID, &ebs_newObject< epi_DetectorTest > },
 		{ epi_DataChannel_ID, &ebs_newObject< epi_DataChannel > },
 		{ epi_GeneralModule_ID, &ebs_newObject< epi_GeneralModule > },
 		{ epi_ModuleList_ID, &ebs_newObject< epi_ModuleList > },

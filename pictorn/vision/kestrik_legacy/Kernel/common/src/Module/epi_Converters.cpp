@@ -13,6 +13,7 @@
 #include "egp_SpatialGraph.h"
 #include "epi_CommonDCR.h"
 #include "epi_Init.h"
+#include "epi_ModuleForms.h"
 #include "esm_InStream.h"
 #include "esm_OutStream.h"
 #include "ert_Functions.h"
@@ -20,86 +21,6 @@
 
 namespace
 {
-	void epi_writeEndOf( esm_OutStream& outA, const ebs_ClassId& cidA )
-	{
-		if( !outA.isText() ) return;
-		outA.write( "#### END OF " );
-		outA.write( cidA.nameE );
-		outA.write( " ####\n" );
-	}
-
-	/** one id setting: the padded key and the id's name in text, an int32 in binary */
-	void epi_writeId( esm_OutStream& outA, const char* keyA, epi_DCRID idA )
-	{
-		if( outA.isText() )
-		{
-			outA.write( keyA );
-			outA.write( epi_name( idA ) );
-			outA.write( "\n" );
-		}
-		else outA.write( int32( idA ) );
-	}
-
-	// the key without its padding
-	std::string epi_bareKey( const char* keyA )
-	{
-		std::string kL( keyA );
-		size_t eL = kL.find( '=' );
-		if( eL != std::string::npos ) kL = kL.substr( 0, eL );
-		while( !kL.empty() && kL.back() == ' ' ) kL.pop_back();
-		return kL + " =";
-	}
-
-	void epi_readId( esm_InStream& inA, const char* keyA, epi_DCRID& idA )
-	{
-		if( inA.isText() )
-		{
-			inA.expect( epi_bareKey( keyA ).c_str() );
-			ebs_String tokenL;
-			tokenL.readToken( inA );
-			idA = epi_dcrId( tokenL.cStr() );
-		}
-		else
-		{
-			int32 vL = 0;
-			inA.read( vL );
-			idA = epi_DCRID( uint32( vL ) );
-		}
-	}
-
-	template< class Enum >
-	void epi_writeEnum( esm_OutStream& outA, const char* keyA, Enum valueA )
-	{
-		if( outA.isText() )
-		{
-			outA.write( keyA );
-			outA << valueA;
-			outA.write( "\n" );
-		}
-		else outA.write( int32( valueA ) );
-	}
-
-	template< class Enum >
-	void epi_readEnum( esm_InStream& inA, const char* keyA, Enum& valueA )
-	{
-		if( inA.isText() )
-		{
-			inA.expect( epi_bareKey( keyA ).c_str() );
-			inA >> valueA;
-		}
-		else
-		{
-			int32 vL = 0;
-			inA.read( vL );
-			valueA = Enum( uint32( vL ) );
-		}
-	}
-
-	void epi_requireItem( const epi_CommonDCR& carrierA, uint32 idA, const char* formatA )
-	{
-		if( !carrierA.contains( idA ) ) throw ert_Error( formatA, epi_name( epi_DCRID( idA ) ) );
-	}
-
 	ets_IntPolygon epi_corners( const ets_IntRect& rA )
 	{
 		ets_IntPolygon pL;

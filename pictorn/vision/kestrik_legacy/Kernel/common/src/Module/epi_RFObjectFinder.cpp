@@ -41,6 +41,12 @@ epi_RFObjectFinder& epi_RFObjectFinder::assign( const epi_RFObjectFinder& finder
 	return *this;
 }
 
+void epi_RFObjectFinder::loadFileRefs()
+{
+	if( featureRefE.ptr() != nullptr ) featureRefE.ptr()->loadFileRefs();
+	if( slantDetectorRefE.ptr() != nullptr ) slantDetectorRefE.ptr()->loadFileRefs();
+}
+
 void epi_RFObjectFinder::clear()
 {
 	featureRefE.release();

@@ -23,6 +23,8 @@ public:
 	const ebs_ClassId& classId() const override;
 	esm_OutStream& write( esm_OutStream& outA ) const override;
 	esm_InStream& read( esm_InStream& inA ) override;
+	/** loads the file-referenced parts of the feature and the slant detector */
+	void loadFileRefs() override;
 	void clear() override;
 
 	void inProcess() const override;

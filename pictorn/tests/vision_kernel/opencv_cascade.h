@@ -1,0 +1,34 @@
+#ifndef VISION_KERNEL_OPENCV_CASCADE_H
+#define VISION_KERNEL_OPENCV_CASCADE_H
+
+// OpenCV's cascade classifier behind plain types, for speed comparisons (OpenCV's integer
+// typedefs clash with the vision library's own).
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace opencv_reference
+{
+	class HaarCascade
+	{
+	public:
+		/** loads a cascade file of OpenCV's own format */
+		explicit HaarCascade( const std::string& fileA );
+		~HaarCascade();
+		bool loaded() const;
+		/** OpenCV's worker threads for everything that follows (0: no workers) */
+		static void setThreads( int countA );
+		/** the window size the cascade was trained for */
+		int windowWidth() const;
+		int windowHeight() const;
+		/** detections of detectMultiScale on the w x h grey bytes, windows from minSizeA to maxSizeA */
+		int detect( const uint8_t* pixelsA, int wA, int hA, double scaleFactorA, int minNeighboursA, int minSizeA, int maxSizeA );
+
+	private:
+		struct Impl;
+		std::unique_ptr< Impl > impl_;
+	};
+}
+
+#endif
