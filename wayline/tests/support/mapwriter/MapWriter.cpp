@@ -453,6 +453,102 @@ Bytes MapInfo::Serialize() const {
   return b;
 }
 
+// ---- Versioned map information record ---------------------------------------------
+static void PutNarrow(Bytes& b, const std::string& t) {
+  for (char c : t) PutU8(b, uint8_t(c));
+  PutU8(b, 0);
+}
+static void PutByteList(Bytes& b, const std::vector<uint8_t>& v, bool wide) {
+  if (wide)
+    PutU16(b, uint16_t(v.size()));
+  else
+    PutU8(b, uint8_t(v.size()));
+  for (uint8_t c : v) PutU8(b, c);
+}
+Bytes MapInfoRecord::Outlines() const {
+  Bytes b;
+  PutCompactU(b, uint32_t(outlines.size()));
+  for (auto& o : outlines) {
+    PutU8(b, o.country);
+    for (int level = 0; level < 2; ++level) {
+      PutCompactU(b, uint32_t(o.rings[level].size() << 1) | (o.flags[level] ? 1u : 0u));
+      for (auto& ring : o.rings[level]) {
+        PutCompactU(b, uint32_t(ring.size()));
+        for (size_t i = 0; i < ring.size(); ++i) {
+          PutCompactSM(b, i ? ring[i].first - ring[i - 1].first : ring[i].first);
+          PutCompactSM(b, i ? ring[i].second - ring[i - 1].second : ring[i].second);
+        }
+      }
+    }
+  }
+  return b;
+}
+Bytes MapInfoRecord::Serialize() const {
+  Bytes body;
+  PutU32(body, version);
+  auto middle = [&](Bytes& b) {
+    PutNarrow(b, texts[2]);
+    PutU32(b, numberA);
+    PutNarrow(b, texts[1]);
+    PutU16(b, valueB);
+    PutU8(b, kind);
+    PutU16(b, valueC);
+    for (int k = 3; k <= 6; ++k) PutNarrow(b, texts[k]);
+    PutU32(b, valueD);
+    PutU8(b, valueE);
+    PutU32(b, valueF);
+    PutU32(b, valueG);
+    PutU32(b, valueH);
+    PutNarrow(b, texts[7]);
+  };
+  auto tail = [&](Bytes& b) {
+    PutByteList(b, list3, false);
+    PutByteList(b, list4, false);
+    PutNarrow(b, notice);
+    PutNarrow(b, texts[8]);
+    PutU16(b, 0);  // ignored
+    PutU16(b, 0);  // two empty text lists
+    PutU16(b, 0);
+    for (int32_t v : box) PutCompactSM(b, v);
+    PutCompactU(b, nonZero);
+    PutU32(b, uint32_t(blob1.size()));
+    PutBytes(b, blob1);
+    PutU32(b, uint32_t(blob2.size()));
+    PutBytes(b, blob2);
+  };
+  auto squaresPart = [&](Bytes& b) {
+    PutU32(b, squaresFlag ? 1 : 0);
+    if (!squaresFlag) return;
+    PutU32(b, uint32_t(squares.size()));
+    for (auto& l : squares) {
+      PutU32(b, uint32_t(l.size()));
+      for (uint32_t v : l) PutU32(b, v);
+    }
+  };
+  PutNarrow(body, name);
+  if (version == 2040008) {
+    middle(body);
+    PutByteList(body, countries, true);
+    PutByteList(body, list2, true);
+    tail(body);
+    PutBytes(body, Outlines());
+    squaresPart(body);
+  } else {
+    PutByteList(body, countries, true);
+    PutByteList(body, list2, true);
+    PutBytes(body, Outlines());
+    middle(body);
+    tail(body);
+    squaresPart(body);
+    PutU32(body, trailing[0]);
+    PutU32(body, trailing[1]);
+  }
+  Bytes b;
+  PutU32(b, uint32_t(body.size()));
+  PutBytes(b, body);
+  return b;
+}
+
 // ---- Tile countries --------------------------------------------------------------
 Bytes EncodeCountryString(const std::vector<uint8_t>& alphabet, const std::vector<uint8_t>& text) {
   Bytes b;

@@ -192,6 +192,36 @@ struct MapInfo {
   Bytes Serialize() const;
 };
 
+// ---- Versioned map information record (region files) ---------------------------------
+// Outlines of one country: level 0 and level 1 rings (map units, not closed)
+// and the flag bit of each level.
+struct CountryOutline {
+  uint8_t country = 0;
+  bool flags[2] = {};
+  std::vector<std::vector<std::pair<int32_t, int32_t>>> rings[2];
+};
+struct MapInfoRecord {
+  uint32_t version = 2040009;
+  std::string name = "Town", texts[9];  // texts 1..8 (0 unused)
+  uint32_t numberA = 0;
+  uint16_t valueB = 0, valueC = 7;
+  uint8_t kind = 3, valueE = 0;
+  uint32_t valueD = 0, valueF = 0, valueG = 0, valueH = 0;
+  std::vector<uint8_t> countries, list2, list3, list4;  // countries ascending
+  std::string notice = "(c) test";
+  int32_t box[4] = {};
+  uint32_t nonZero = 0;  // the compact after the box (the reader wants 0)
+  Bytes blob1, blob2;
+  bool squaresFlag = false;
+  std::vector<std::vector<uint32_t>> squares;  // per level
+  uint32_t trailing[2] = {};
+  std::vector<CountryOutline> outlines;
+  // The outlines: compact N, then per country its value byte and both levels.
+  Bytes Outlines() const;
+  // u32 length, then version and body.
+  Bytes Serialize() const;
+};
+
 // ---- Tile countries -------------------------------------------------------------
 struct TileCountries {
   std::vector<uint8_t> alphabet;
