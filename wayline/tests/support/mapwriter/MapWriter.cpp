@@ -1330,6 +1330,23 @@ void Town::TownSections(std::vector<TileSpec>& specs, TileSpec& st) {
   adminTile = stringTile;
   adminOffset = 0;
   st.sections[kAdmin] = adminRecord;
+  // Two more records after it: every level named (level 4 and level 3 share
+  // their name, level 2 has two languages), in Albania (country 2); and one
+  // without a type byte and without named levels.
+  AdminRecordSpec every;
+  every.nameOffset = uint32_t(rel(u"0Town District"));
+  every.type = 9;
+  every.country = 2;
+  every.levelMask = 0x1F;
+  every.parentOffsets = {uint32_t(rel(u"0Park Lane")), uint32_t(rel(u"0Town")), uint32_t(rel(u"Hauptstraße")),
+                       uint32_t(rel(u"0Town District"))};
+  AdminRecordSpec bare;
+  bare.nameOffset = 0x15;
+  bare.country = 0x51;
+  for (const AdminRecordSpec* a : {&every, &bare}) {
+    moreAdminOffsets.push_back(uint32_t(st.sections[kAdmin].size()));
+    PutBytes(st.sections[kAdmin], AdminRecord(*a));
+  }
 
   // Nodes: the city in the string tile's grid, the POIs in their detailed tiles.
   std::map<TileSpec*, std::vector<NodeRecordSpec>> nodeSecs;

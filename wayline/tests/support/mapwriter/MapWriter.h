@@ -577,6 +577,11 @@ class Town {
   std::vector<std::pair<uint32_t, std::vector<std::pair<int32_t, int32_t>>>> upperStreets;
   uint32_t adminTile = 0, adminOffset = 0;  // the admin record (offset relative to the section)
   Bytes adminRecord;
+  // offsets of the admin section's further records: every level named
+  // (4 and 3 alike: "0Town District"; 2: "Hauptstraße"/"Main Street"; 1:
+  // "0Town"; 0: "0Park Lane"; country 2, type 9), and a bare one (no type
+  // byte, no named level, country 0x51)
+  std::vector<uint32_t> moreAdminOffsets;
   uint32_t masterLink = 0;
   std::vector<uint32_t> slaveLinks;
   TileCountries countries;
