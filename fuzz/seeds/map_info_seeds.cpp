@@ -1,6 +1,8 @@
 // Seeds of fuzz_map_info: map_info_seeds SEED_FOLDER. The map writer's map
 // information block (first byte 0) and versioned records of both versions
 // with outlines (first byte 1 header only, 3 whole).
+// Seeds of fuzz_maps_list: map_info_seeds list SEED_FOLDER. Server maps
+// lists as a reply (first byte 1) and as the backup file (0).
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -18,9 +20,30 @@ int Put(const std::string& path, uint8_t mode, const mapwriter::Bytes& bytes) {
 
 }  // namespace
 
+int ListSeeds(const std::string& folder) {
+  mapwriter::ListEntry a;
+  a.mapId = 7;
+  a.version = 100;
+  a.name = u"Town";
+  a.countries = {{3, 1}, {14, 0}};
+  a.codes = {1, 2};
+  mapwriter::ListEntry b = a;
+  b.version = 101;
+  mapwriter::ListEntry c = a;
+  c.mapId = 9;
+  c.countries = {{200, 2}};
+  int written = 0;
+  written += Put(folder + "/backup", 0, mapwriter::ServerMapsList({a, b, c}));
+  written += Put(folder + "/reply", 1, mapwriter::ServerMapsList({b, c}));
+  written += Put(folder + "/reply-refused", 3, mapwriter::ServerMapsList({c}));
+  written += Put(folder + "/empty-reply", 1, mapwriter::ServerMapsList({}));
+  return written == 4 ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "list") return ListSeeds(argv[2]);
   if (argc != 2) {
-    std::fprintf(stderr, "usage: %s SEED_FOLDER\n", argv[0]);
+    std::fprintf(stderr, "usage: %s [list] SEED_FOLDER\n", argv[0]);
     return 2;
   }
   const std::string folder = argv[1];

@@ -244,3 +244,32 @@ TEST_F(MapInfoTest, PolygonQueriesOutOfRange) {
   EXPECT_EQ(0u, info.GetTotalRings(2));
   EXPECT_GE(log->Count("Assert - "), 2);
 }
+
+TEST_F(MapInfoTest, OutlineDeltasPastTheRangeWrap) {
+  // damaged outlines whose running sums leave the 32-bit range still load:
+  // one country, level 0 with one ring of six points, each x step 5e8
+  MapInfoRecord r = Full(2040009);
+  r.outlines.clear();
+  Bytes b = r.Serialize();
+  size_t at = 4 + 4 + r.name.size() + 1 + 2 + 3 + 2 + 2;
+  ASSERT_EQ(0, b[at]);  // no outlined country
+  Bytes outlines;
+  PutCompactU(outlines, 1);
+  PutU8(outlines, 14);
+  PutCompactU(outlines, 1 << 1);  // level 0: one ring
+  PutCompactU(outlines, 6);
+  for (int i = 0; i < 6; ++i) {
+    PutCompactSM(outlines, 500000000);
+    PutCompactSM(outlines, 0);
+  }
+  PutCompactU(outlines, 0);  // level 1: no ring
+  b.erase(b.begin() + long(at));
+  b.insert(b.begin() + long(at), outlines.begin(), outlines.end());
+  PatchU32(b, 0, uint32_t(b.size() - 4));
+  CTQ7MapInfo info;
+  ASSERT_TRUE(LoadRecord(b, info, true));
+  vec2i pts[6];
+  ASSERT_EQ(6u, info.GetRingPoints(0, 0, 0, pts));
+  EXPECT_EQ(2000000000, pts[3].x);
+  EXPECT_EQ(int32(uint32(2500000000u)), pts[4].x);
+}

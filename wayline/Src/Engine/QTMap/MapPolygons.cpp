@@ -43,7 +43,7 @@ bool CMapPolygons::Load(CTQ7MapInfo* info, const uint8* buffer, uint32 size, uin
         vec2i at(0, 0);
         for (uint32 i = 0; i < count; ++i) {
           int32 x = CompactSM(in), y = CompactSM(in);
-          at = i == 0 ? vec2i(x, y) : vec2i(at.x + x, at.y + y);
+          at = i == 0 ? vec2i(x, y) : at + vec2i(x, y);  // wraps on damaged data
           set[r].points[i] = at;
         }
         if (!in.ok) return false;

@@ -1,0 +1,63 @@
+// The server maps list: the first byte picks the form (bit 0: a reply of the
+// online map service in memory, else the backup file "MapsListBackup.txt"
+// of the scratch folder read by a reload; bit 1: the listener refuses what
+// it is asked), the rest is the list. The list is then saved, and found
+// through by id, version and country.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "Engine/MapRes/ListInstalledMaps.h"
+#include "Platform/Streams/MemStream.h"
+#include "wayline_fuzz.h"
+
+namespace {
+class Host : public CInstalledMapsList::IHost {
+ public:
+  const wchar* GetOnlineFolder() override { return folder.c_str(); }
+  bool OnlineModeAction(CInstalledMapsList::TOnlineModeAction, const tq7std::vector<tq7PWString>&) override {
+    return answer;
+  }
+  std::u16string folder;
+  bool answer = true;
+};
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 1 || size > 1 << 16) return 0;
+  const std::string& scratch = fuzz::WaylinePlatform();
+  const uint8_t mode = data[0];
+  std::vector<uint8_t> bytes(data + 1, data + size);
+  Host host;
+  host.folder = fuzz::Wide(scratch + "/");
+  host.answer = (mode & 2) == 0;
+  const std::string backup = scratch + "/MapsListBackup.txt";
+  std::remove(backup.c_str());
+  CInstalledMapsList* list = CInstalledMapsList::Create(&host, tq7PWString(u"maps"));
+  FUZZ_CHECK(list != nullptr);
+  if (mode & 1) {
+    tq7PBinMem reply(bytes.data(), uint32(bytes.size()));
+    list->Load(reply);
+  } else {
+    FILE* f = std::fopen(backup.c_str(), "wb");
+    FUZZ_CHECK(f != nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    FUZZ_CHECK(list->Reload(true, nullptr));
+  }
+  tq7PBinMem out;
+  FUZZ_CHECK(list->Save(out));
+  uint64 expected = 8;
+  for (uint32 i = 0; i < list->GetCount(); ++i) {
+    const CInstalledMapsList::TMapEntry* e = list->GetEntry(i);
+    expected += 21 + 2 * e->name.GetLength() + 2 * e->pairs.size() + e->codes.size();
+    FUZZ_CHECK(list->FindEntry(e->mapId, e->version) != -1);
+    bool found = false;
+    for (uint16 p : e->pairs) FUZZ_CHECK(list->FindMapByCountry(p & 0xFF, found) != -1 && found);
+    list->GetMapUniqueId(e->mapId);
+  }
+  FUZZ_CHECK(out.GetSize() == expected);
+  CInstalledMapsList::Destroy(list);
+  std::remove(backup.c_str());
+  return 0;
+}

@@ -1,0 +1,350 @@
+// The installed maps list: the server maps list and its backup file, the
+// maps on the device, merging the server's reply, unique indexes, finding
+// maps by id, version, country and position. Every test checks afterwards
+// which files of its online folder are left.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Engine/MapRes/ListInstalledMaps.h"
+#include "MapWriter.h"
+#include "Platform/Streams/FileStream.h"
+#include "Platform/Streams/MemStream.h"
+#include "platform_fixture.h"
+
+using namespace mapwriter;
+
+namespace {
+std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+
+class Host : public CInstalledMapsList::IHost {
+ public:
+  const wchar* GetOnlineFolder() override { return folder.c_str(); }
+  int32 GetShownMapId() override { return shown; }
+  void ShowMapId(uint32 id) override { shown = int32(id); }
+  int32 GetCountryAt(const vec2i& p, int32 radius) override {
+    probes.push_back({p.x, p.y, radius});
+    return p.x >= rect.left && p.x < rect.right && p.y >= rect.top && p.y < rect.bottom ? country : 255;
+  }
+  void OnOnlineModeFailed(int32 reason) override { failures.push_back(reason); }
+  bool OnlineModeAction(CInstalledMapsList::TOnlineModeAction a, const tq7std::vector<tq7PWString>& list) override {
+    actions.push_back(int(a));
+    for (const tq7PWString& t : list) codes.push_back(std::u16string(t.GetString()));
+    return answer;
+  }
+  void GoOffline() override { ++offline; }
+  bool IsOnline() override { return online; }
+  void DropMap(uint32 id) override { dropped.push_back(id); }
+
+  std::u16string folder;
+  int32 shown = -1;
+  int32 country = 255;
+  recti rect;
+  std::vector<std::vector<int32>> probes;
+  std::vector<int32> failures;
+  std::vector<int> actions;
+  std::vector<std::u16string> codes;
+  bool answer = true, online = false;
+  int offline = 0;
+  std::vector<uint32> dropped;
+};
+
+ListEntry Entry(uint32_t id, uint32_t version, std::vector<std::pair<uint8_t, uint8_t>> countries = {},
+                std::u16string name = u"Map") {
+  ListEntry e;
+  e.mapId = id;
+  e.version = version;
+  e.kind = 4;
+  e.name = name;
+  e.countries = countries;
+  e.codes = {1, 2};
+  return e;
+}
+
+class InstalledMapsTest : public testing_platform::PlatformTest {
+ protected:
+  void SetUp() override {
+    PlatformTest::SetUp();
+    char tmpl[] = "/tmp/wayline_mapsXXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(tmpl));
+    dir = std::string(tmpl) + "/";
+    host.folder = Wide(dir);
+    list = CInstalledMapsList::Create(&host, tq7PWString(u"/tmp/maps"));
+    ASSERT_NE(nullptr, list);
+  }
+  void TearDown() override {
+    CInstalledMapsList::Destroy(list);
+    std::system(("rm -rf " + dir).c_str());
+    PlatformTest::TearDown();
+  }
+  void Put(const std::string& name, const Bytes& b = Bytes{1}) {
+    std::ofstream f(dir + name, std::ios::binary);
+    f.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+  }
+  Bytes Get(const std::string& name) {
+    std::ifstream f(dir + name, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  }
+  std::set<std::string> Files() {
+    std::set<std::string> out;
+    std::string cmd = "ls -1 " + dir;
+    FILE* p = popen(cmd.c_str(), "r");
+    char line[512];
+    while (p && fgets(line, sizeof line, p)) {
+      std::string s(line);
+      s.erase(s.find_last_not_of("\n") + 1);
+      out.insert(s);
+    }
+    if (p) pclose(p);
+    return out;
+  }
+  // The server's reply in memory.
+  bool Reply(const std::vector<ListEntry>& entries) {
+    Bytes b = ServerMapsList(entries);
+    tq7PBinMem m(b.data(), uint32(b.size()));
+    return list->Load(m);
+  }
+  bool ReloadWithBackup(const std::vector<ListEntry>& entries) {
+    Put("MapsListBackup.txt", ServerMapsList(entries));
+    return list->Reload(true, nullptr);
+  }
+
+  std::string dir;
+  Host host;
+  CInstalledMapsList* list = nullptr;
+};
+}  // namespace
+
+TEST_F(InstalledMapsTest, BackupLoadsAndSavesByteForByte) {
+  std::vector<ListEntry> entries = {Entry(7, 100, {{3, 1}, {14, 0}}, u"Town"), Entry(7, 101), Entry(9, 5, {{200, 2}})};
+  Put("7_100.map");
+  ASSERT_TRUE(ReloadWithBackup(entries));
+  ASSERT_EQ(3u, list->GetCount());
+  EXPECT_EQ(u"Town", std::u16string(list->GetEntry(0)->name.GetString()));
+  EXPECT_EQ(4, list->GetEntry(0)->kind);
+  EXPECT_EQ(uint16(14), list->GetEntry(0)->pairs[1]);
+  EXPECT_EQ(uint16(200 | 2 << 8), list->GetEntry(2)->pairs[0]);
+  EXPECT_TRUE(list->GetEntry(0)->onDevice);
+  EXPECT_FALSE(list->GetEntry(1)->onDevice);
+  // 8 + sum of 21 + 2n + 2p + b
+  tq7PBinMem out;
+  ASSERT_TRUE(list->Save(out));
+  uint32 expected = 8 + (21 + 8 + 4 + 2) + (21 + 6 + 0 + 2) + (21 + 6 + 2 + 2);
+  ASSERT_EQ(expected, out.GetSize());
+  Bytes saved(expected);
+  out.SeekToBegin();
+  out.Read(saved.data(), expected);
+  EXPECT_EQ(ServerMapsList(entries), saved);
+  EXPECT_EQ((std::set<std::string>{"7_100.map", "MapsListBackup.txt"}), Files());
+}
+
+TEST_F(InstalledMapsTest, DuplicatesAreDroppedAndVersionsKept) {
+  ASSERT_TRUE(ReloadWithBackup({Entry(7, 100), Entry(7, 101), Entry(7, 100, {}, u"Again"), Entry(8, 1)}));
+  ASSERT_EQ(3u, list->GetCount());
+  EXPECT_EQ(1, list->FindEntry(7, 101));
+  EXPECT_EQ(0, list->FindEntry(7, CInstalledMapsList::kAnyVersion));
+  EXPECT_EQ(-1, list->FindEntry(7, 102));
+  EXPECT_EQ(2, list->FindMapIndex(8));
+  EXPECT_EQ(u"Map", std::u16string(list->GetEntry(0)->name.GetString()));
+  EXPECT_EQ((std::set<std::string>{"MapsListBackup.txt"}), Files());
+}
+
+TEST_F(InstalledMapsTest, ANameOf256UnitsStopsTheLoadAndTheCacheIsCleared) {
+  std::vector<ListEntry> entries = {Entry(7, 100), Entry(8, 1, {}, std::u16string(256, u'x')), Entry(9, 1)};
+  Put("7_100.map");
+  Put("7_3.dat1");
+  Put("7.db");
+  Put("notes.txt");
+  Put("keep.cmap");
+  ASSERT_TRUE(ReloadWithBackup(entries));
+  // the entry before it stays; the online cache goes with the backup
+  ASSERT_EQ(1u, list->GetCount());
+  EXPECT_EQ(7u, list->GetEntry(0)->mapId);
+  EXPECT_EQ(1, log->Count("Offboard maps list corrupted - clear offboard cache"));
+  EXPECT_EQ((std::set<std::string>{"keep.cmap"}), Files());
+  // 255 units are fine
+  entries[1].name = std::u16string(255, u'x');
+  CInstalledMapsList::Destroy(list);
+  list = CInstalledMapsList::Create(&host, tq7PWString(u"/tmp/maps"));
+  ASSERT_TRUE(ReloadWithBackup(entries));
+  EXPECT_EQ(3u, list->GetCount());
+  EXPECT_EQ((std::set<std::string>{"keep.cmap", "MapsListBackup.txt"}), Files());
+}
+
+TEST_F(InstalledMapsTest, ShortOrOversizedCountsFail) {
+  Bytes good = ServerMapsList({Entry(7, 100, {{1, 0}})});
+  for (size_t cut = 0; cut < good.size(); ++cut) {
+    Bytes b(good.begin(), good.begin() + cut);
+    tq7PBinFile f;
+    Put("list.bin", b);
+    ASSERT_TRUE(f.Open(Wide(dir + "list.bin").c_str(), 2, 1024, 0));
+    EXPECT_FALSE(list->Load(f)) << cut;
+  }
+  Bytes huge = good;
+  PatchU32(huge, 4, 0x7FFFFFFF);  // entry count far beyond the bytes
+  Put("list.bin", huge);
+  tq7PBinFile f;
+  ASSERT_TRUE(f.Open(Wide(dir + "list.bin").c_str(), 2, 1024, 0));
+  EXPECT_FALSE(list->Load(f));
+  EXPECT_EQ((std::set<std::string>{"list.bin"}), Files());
+}
+
+TEST_F(InstalledMapsTest, AnEmptyServerReplyKeepsTheList) {
+  ASSERT_TRUE(ReloadWithBackup({Entry(7, 100)}));
+  Bytes backup = Get("MapsListBackup.txt");
+  EXPECT_TRUE(Reply({}));
+  EXPECT_EQ(1, log->Count("Server maps list empty! Perhaps no server is available for current client version"));
+  EXPECT_EQ(std::vector<int32>{2}, host.failures);
+  EXPECT_EQ(1, host.offline);
+  EXPECT_EQ(1u, list->GetCount());
+  EXPECT_EQ(backup, Get("MapsListBackup.txt"));
+  EXPECT_EQ((std::set<std::string>{"MapsListBackup.txt"}), Files());
+}
+
+TEST_F(InstalledMapsTest, ServerReplyUpdatesWithdrawsAndAdds) {
+  Put("7_100.map");
+  Put("7_5.dat1");
+  Put("8_1.map");
+  ASSERT_TRUE(ReloadWithBackup({Entry(7, 100, {{2, 0}}), Entry(8, 1, {{3, 0}}), Entry(10, 4)}));
+  ASSERT_TRUE(list->GetEntry(0)->onDevice);
+  ASSERT_TRUE(list->GetEntry(1)->onDevice);
+  // map 8 left the server: the listener is asked about withdrawn maps
+  host.answer = false;
+  EXPECT_TRUE(Reply({Entry(7, 100), Entry(7, 101, {{2, 0}}, u"Newer"), Entry(10, 4)}));
+  EXPECT_EQ(std::vector<int>{2}, host.actions);
+  EXPECT_EQ(std::vector<std::u16string>{u"DZA"}, host.codes);  // country 3, of the map that left
+  EXPECT_EQ(std::vector<int32>{0}, host.failures);
+  EXPECT_EQ(3u, list->GetCount());
+  EXPECT_EQ((std::set<std::string>{"7_100.map", "7_5.dat1", "8_1.map", "MapsListBackup.txt"}), Files());
+  // accepted: map 8 goes with its files, map 11 is added; map 7 keeps its
+  // version (only the withdrawal was asked about)
+  host.answer = true;
+  host.actions.clear();
+  std::vector<ListEntry> server = {Entry(7, 100), Entry(7, 101, {{2, 0}}, u"Newer"), Entry(10, 4), Entry(11, 1)};
+  EXPECT_TRUE(Reply(server));
+  EXPECT_EQ(std::vector<int>{2}, host.actions);
+  ASSERT_EQ(3u, list->GetCount());
+  EXPECT_EQ(100u, list->GetEntry(0)->version);
+  EXPECT_EQ(11u, list->GetEntry(2)->mapId);
+  EXPECT_EQ((std::vector<uint32>{8}), host.dropped);
+  EXPECT_EQ(1, log->Count("Delete old version data for map 8"));
+  EXPECT_EQ((std::set<std::string>{"7_100.map", "7_5.dat1", "MapsListBackup.txt"}), Files());
+  // the same reply again: now the update is asked about and taken
+  host.actions.clear();
+  EXPECT_TRUE(Reply(server));
+  EXPECT_EQ(std::vector<int>{0}, host.actions);
+  EXPECT_EQ(101u, list->GetEntry(0)->version);
+  EXPECT_EQ(u"Newer", std::u16string(list->GetEntry(0)->name.GetString()));
+  EXPECT_EQ((std::vector<uint32>{8, 7}), host.dropped);
+  EXPECT_EQ((std::set<std::string>{"MapsListBackup.txt"}), Files());
+  // the backup holds the merged list
+  CInstalledMapsList* again = CInstalledMapsList::Create(&host, tq7PWString(u"/tmp/maps"));
+  ASSERT_TRUE(again->Reload(true, nullptr));
+  EXPECT_EQ(3u, again->GetCount());
+  EXPECT_EQ(0, again->FindEntry(7, 101));
+  CInstalledMapsList::Destroy(again);
+}
+
+TEST_F(InstalledMapsTest, MapsOnTheDeviceByFileName) {
+  ASSERT_TRUE(ReloadWithBackup({Entry(12, 3), Entry(12, 4), Entry(13, 0)}));
+  EXPECT_EQ(-1, list->GetMaxFileNumber(12, true));
+  EXPECT_EQ(4, list->GetMaxFileNumber(12, false));
+  EXPECT_EQ(-1, list->GetMaxFileNumber(13, false));  // its only version is 0
+  Put("12_0.map");
+  Put("12_.map");
+  Put("12_4.map");
+  Put("x_4.map");
+  ASSERT_TRUE(list->Reload(true, nullptr));
+  EXPECT_FALSE(list->GetEntry(0)->onDevice);
+  EXPECT_TRUE(list->GetEntry(1)->onDevice);
+  EXPECT_FALSE(list->GetEntry(2)->onDevice);
+  EXPECT_EQ(4, list->GetMaxFileNumber(12, true));
+  tq7PWString path;
+  list->GetNewestMapFilePath(12, path);
+  EXPECT_EQ(Wide(dir + "12_4.map"), std::u16string(path.GetString()));
+  tq7PWString untouched(u"keep");
+  list->GetNewestMapFilePath(13, untouched);
+  EXPECT_EQ(u"keep", std::u16string(untouched.GetString()));
+  EXPECT_EQ((std::set<std::string>{"12_0.map", "12_.map", "12_4.map", "x_4.map", "MapsListBackup.txt"}), Files());
+}
+
+TEST_F(InstalledMapsTest, UniqueIndexesStayBelow32) {
+  std::vector<ListEntry> entries;
+  for (uint32_t id = 100; id < 132; ++id) entries.push_back(Entry(id, 1));
+  ASSERT_TRUE(ReloadWithBackup(entries));
+  EXPECT_EQ(0u, list->GetMapUniqueId(100));
+  EXPECT_EQ(31u, list->GetMapUniqueId(131));
+  // the 33rd id: no index is free, none is given (nothing shares another's)
+  auto* e = new CInstalledMapsList::TMapEntry();
+  e->mapId = 500;
+  ASSERT_TRUE(list->Append(e));
+  EXPECT_EQ(CInstalledMapsList::kNoUniqueId, list->GetMapUniqueId(500));
+  EXPECT_EQ(1, log->Count("it != m_MapUniqueId.end() && it->second < 32"));
+  EXPECT_EQ(1, log->Count("No unique index left for map 500"));
+  EXPECT_EQ(CInstalledMapsList::kNoUniqueId, list->GetMapUniqueId(999));
+  // once a map has left the list its index is given to the next new id
+  entries.erase(entries.begin() + 5);  // id 105 (index 5)
+  CInstalledMapsList::Destroy(list);
+  list = CInstalledMapsList::Create(&host, tq7PWString(u"/tmp/maps"));
+  ASSERT_TRUE(ReloadWithBackup(entries));
+  std::set<uint32> used;
+  for (uint32_t id = 100; id < 132; ++id)
+    if (id != 105) used.insert(list->GetMapUniqueId(id));
+  EXPECT_EQ(31u, used.size());
+  EXPECT_EQ(0u, used.count(CInstalledMapsList::kNoUniqueId));
+  EXPECT_EQ((std::set<std::string>{"MapsListBackup.txt"}), Files());
+}
+
+TEST_F(InstalledMapsTest, MapsAtAPositionAndByCountry) {
+  ASSERT_TRUE(ReloadWithBackup({Entry(7, 1, {{20, 0}}), Entry(8, 1, {{21, 0}, {20, 0}}), Entry(9, 1, {{22, 0}})}));
+  Put("8_1.map");
+  ASSERT_TRUE(list->Reload(true, nullptr));
+  bool found = false;
+  EXPECT_EQ(1, list->FindMapByCountry(20, found));  // the one on the device
+  EXPECT_TRUE(found);
+  EXPECT_EQ(2, list->FindMapByCountry(22, found));
+  EXPECT_EQ(-1, list->FindMapByCountry(23, found));
+  EXPECT_FALSE(found);
+  tq7std::vector<uint8> countries;
+  ASSERT_TRUE(list->GetMapCountries(8, countries));
+  ASSERT_EQ(2u, countries.size());
+  EXPECT_EQ(20, countries[0]);
+  EXPECT_FALSE(list->GetMapCountries(99, countries));
+
+  // radius 0 searches with 5000: the point, then eight probes 2500 away
+  host.country = 22;
+  host.rect = recti(1002500, 2002500, 1002501, 2002501);  // only the probe (x + h, y + h)
+  EXPECT_EQ(2, list->FindMapAtPosition(vec2i(1000000, 2000000), 0));
+  ASSERT_FALSE(host.probes.empty());
+  for (auto& p : host.probes) EXPECT_EQ(5000, p[2]);
+  EXPECT_EQ((std::vector<int32>{1000000, 2000000, 5000}), host.probes[0]);
+  EXPECT_EQ((std::vector<int32>{1002500, 2002500, 5000}), host.probes.back());
+  // the point against 3 maps, then probes 1 to 4 against 3 maps each, the 5th hits the third map
+  EXPECT_EQ(size_t(3 + 4 * 3 + 3), host.probes.size());
+  host.probes.clear();
+  host.rect = recti(0, 0, 10, 10);
+  EXPECT_EQ(-1, list->FindMapAtPosition(vec2i(1000000, 2000000), 0));
+  EXPECT_EQ(size_t(9 * 3), host.probes.size());
+  EXPECT_EQ(-1, list->FindNearestMapId(vec2i(1000000, 2000000), false));
+  host.rect = recti(1000000, 2000000, 1000001, 2000001);
+  EXPECT_EQ(9, list->FindNearestMapId(vec2i(1000000, 2000000), false));
+  // outside the world no country is asked for
+  host.probes.clear();
+  EXPECT_FALSE(list->IsMapAtPosition(vec2i(18000001, 0), 0, -1));
+  EXPECT_TRUE(host.probes.empty());
+  // a country is available online when any map has it
+  EXPECT_FALSE(list->IsCountryAvailable(21, 7));
+  host.online = true;
+  EXPECT_TRUE(list->IsCountryAvailable(21, 7));
+  EXPECT_FALSE(list->IsCountryAvailable(23, 7));
+  // showing another map
+  host.shown = 7;
+  list->SelectMap(2);
+  EXPECT_EQ(9, host.shown);
+  EXPECT_EQ(2, list->GetCurrentMapIndex());
+  EXPECT_EQ((std::set<std::string>{"8_1.map", "MapsListBackup.txt"}), Files());
+}
