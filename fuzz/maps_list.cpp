@@ -1,8 +1,11 @@
-// The server maps list: the first byte picks the form (bit 0: a reply of the
-// online map service in memory, else the backup file "MapsListBackup.txt"
-// of the scratch folder read by a reload; bit 1: the listener refuses what
-// it is asked), the rest is the list. The list is then saved, and found
-// through by id, version and country.
+// The server maps list and region files: the first byte picks the form
+// (bit 2: the rest is a region file "*.cmap" of the maps folder, loaded by a
+// reload; else bit 0: a reply of the online map service in memory, or the
+// backup file "MapsListBackup.txt" of the scratch folder read by a reload;
+// bit 1: the listener refuses what it is asked). The list is then saved,
+// and found through by id, version, country and position.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -32,10 +35,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   host.folder = fuzz::Wide(scratch + "/");
   host.answer = (mode & 2) == 0;
   const std::string backup = scratch + "/MapsListBackup.txt";
+  const std::string maps = scratch + "/maps";
+  const std::string region = maps + "/r.cmap";
   std::remove(backup.c_str());
-  CInstalledMapsList* list = CInstalledMapsList::Create(&host, tq7PWString(u"maps"));
+  std::remove(region.c_str());
+  mkdir(maps.c_str(), 0700);
+  CInstalledMapsList* list = CInstalledMapsList::Create(&host, tq7PWString(fuzz::Wide(maps).c_str()));
   FUZZ_CHECK(list != nullptr);
-  if (mode & 1) {
+  if (mode & 4) {
+    FILE* f = std::fopen(region.c_str(), "wb");
+    FUZZ_CHECK(f != nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    FUZZ_CHECK(list->Reload(true, nullptr));
+    for (uint32 i = 0; i < list->GetRegionCount(); ++i) {
+      CInstalledMapsList::TRegion* r = list->GetRegion(i, false);
+      for (uint16 k : r->blocks) FUZZ_CHECK(list->GetCountryBlock(k) != nullptr);
+      list->FindRegionAtPosition(vec2i((r->box.left + r->box.right) / 2, (r->box.top + r->box.bottom) / 2));
+    }
+    list->FindNearestMapId(vec2i(0, 0), true);
+    if (list->GetRegionCount()) list->DeleteRegion(0);
+  } else if (mode & 1) {
     tq7PBinMem reply(bytes.data(), uint32(bytes.size()));
     list->Load(reply);
   } else {
@@ -59,5 +79,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(out.GetSize() == expected);
   CInstalledMapsList::Destroy(list);
   std::remove(backup.c_str());
+  std::remove(region.c_str());
   return 0;
 }

@@ -2,7 +2,8 @@
 // information block (first byte 0) and versioned records of both versions
 // with outlines (first byte 1 header only, 3 whole).
 // Seeds of fuzz_maps_list: map_info_seeds list SEED_FOLDER. Server maps
-// lists as a reply (first byte 1) and as the backup file (0).
+// lists as a reply (first byte 1) and as the backup file (0), the town's
+// region file (4).
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -37,7 +38,9 @@ int ListSeeds(const std::string& folder) {
   written += Put(folder + "/reply", 1, mapwriter::ServerMapsList({b, c}));
   written += Put(folder + "/reply-refused", 3, mapwriter::ServerMapsList({c}));
   written += Put(folder + "/empty-reply", 1, mapwriter::ServerMapsList({}));
-  return written == 4 ? 0 : 1;
+  const mapwriter::Town town;
+  written += Put(folder + "/town-region", 4, town.Region());
+  return written == 5 ? 0 : 1;
 }
 
 int main(int argc, char** argv) {

@@ -39,6 +39,9 @@ class Host : public CInstalledMapsList::IHost {
   void GoOffline() override { ++offline; }
   bool IsOnline() override { return online; }
   void DropMap(uint32 id) override { dropped.push_back(id); }
+  void RegionBoxChanged(const recti&) override { ++boxes; }
+  void RefreshContent() override { ++contentRefreshes; }
+  bool RefreshTileCache() override { return refreshOk; }
 
   std::u16string folder;
   int32 shown = -1;
@@ -51,6 +54,9 @@ class Host : public CInstalledMapsList::IHost {
   bool answer = true, online = false;
   int offline = 0;
   std::vector<uint32> dropped;
+  uint32 boxes = 0;
+  int contentRefreshes = 0;
+  bool refreshOk = true;
 };
 
 ListEntry Entry(uint32_t id, uint32_t version, std::vector<std::pair<uint8_t, uint8_t>> countries = {},
@@ -347,4 +353,201 @@ TEST_F(InstalledMapsTest, MapsAtAPositionAndByCountry) {
   EXPECT_EQ(9, host.shown);
   EXPECT_EQ(2, list->GetCurrentMapIndex());
   EXPECT_EQ((std::set<std::string>{"8_1.map", "MapsListBackup.txt"}), Files());
+}
+
+// ---- region files ----------------------------------------------------------------------------
+namespace {
+class RegionFilesTest : public InstalledMapsTest {
+ protected:
+  void SetUp() override {
+    InstalledMapsTest::SetUp();
+    std::system(("mkdir -p " + dir + "maps").c_str());
+    CInstalledMapsList::Destroy(list);
+    list = CInstalledMapsList::Create(&host, tq7PWString(Wide(dir + "maps").c_str()));
+    region = town.Region(&layout);
+  }
+  // A second region of the town's map with countries 0x51 and 0x22.
+  Bytes Neighbour() {
+    RegionSpec r;
+    r.contentId = 78;
+    MapFileBlocks all = town.blocks;
+    all.flags = 0x7C;
+    r.mapFile = MapFile(all);
+    MapInfoRecord info;
+    info.countries = {0x22, 0x51};
+    CountryOutline o;
+    o.country = 0x22;
+    o.rings[0] = {{{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}}};
+    info.outlines = {o};
+    Bytes record = info.Serialize();
+    r.countryList.assign(record.begin() + 4, record.end());
+    r.countries = {RegionCountry{3, 0x51, 1, 2, 3, 4}, RegionCountry{4, 0x22, 5, 6, 7, 8}};
+    return RegionFile(r);
+  }
+  std::set<std::string> MapsFiles() {
+    std::set<std::string> out;
+    for (const std::string& f : Files())
+      if (f == "maps") {
+        FILE* p = popen(("ls -1 " + dir + "maps").c_str(), "r");
+        char line[512];
+        while (p && fgets(line, sizeof line, p)) {
+          std::string s(line);
+          out.insert(s.substr(0, s.find('\n')));
+        }
+        if (p) pclose(p);
+      }
+    return out;
+  }
+  Town town;
+  RegionLayout layout;
+  Bytes region;
+};
+}  // namespace
+
+TEST_F(RegionFilesTest, ARegionAloneListsItsMap) {
+  Put("maps/town.cmap", region);
+  ASSERT_TRUE(list->Reload(true, nullptr));
+  ASSERT_EQ(1u, list->GetRegionCount());
+  CInstalledMapsList::TRegion* r = list->GetRegion(0, false);
+  EXPECT_EQ(7u, r->mapId);
+  EXPECT_EQ(100u, r->version);
+  EXPECT_EQ(77u, r->contentId);
+  EXPECT_EQ(u"Town", std::u16string(r->name.GetString()));
+  EXPECT_EQ(0x11111111u, r->reserved[0]);
+  EXPECT_EQ(0x22222222u, r->reserved[1]);
+  EXPECT_EQ(layout.tileIndex, r->tileIndexPosition);
+  EXPECT_EQ(layout.countryList, r->countryListPosition);
+  EXPECT_EQ(layout.levelIndex, r->levelIndexPosition);
+  EXPECT_EQ(uint32(region.size()), r->fileSize);
+  ASSERT_EQ(1u, r->outlines.size());
+  EXPECT_EQ(5u, r->outlines[0].points.size());  // closed
+  EXPECT_EQ(recti(Town::kWest, Town::kSouth, Town::kWest + Town::kSide, Town::kSouth + Town::kSide), r->box);
+  // the map's entry: on the device, its countries with the blocks' attributes
+  ASSERT_EQ(1u, list->GetCount());
+  const CInstalledMapsList::TMapEntry* e = list->GetEntry(0);
+  EXPECT_TRUE(e->onDevice);
+  EXPECT_EQ(100u, e->version);
+  ASSERT_EQ(2u, e->pairs.size());
+  EXPECT_EQ(uint16(0x0E | 1 << 8), e->pairs[0]);
+  EXPECT_EQ(uint16(0x51 | 2 << 8), e->pairs[1]);
+  // the country blocks
+  ASSERT_EQ(2u, list->GetCountryBlockCount());
+  const CInstalledMapsList::TCountryBlock* b = list->GetCountryBlock(1);
+  EXPECT_EQ(0x51u, b->country);
+  EXPECT_EQ(0, b->owner);
+  EXPECT_EQ(70001u, b->compact);
+  EXPECT_EQ(0x060504u, b->value24);
+  EXPECT_EQ(11u, b->first);
+  EXPECT_EQ(-1, b->fValue);
+  EXPECT_EQ(-1, b->optional[4]);
+  EXPECT_EQ(list->GetCountryBlock(0)->end, b->start);
+  EXPECT_EQ(layout.countryEnd - layout.countryDirectory, b->start + b->length);
+  EXPECT_TRUE(list->SelectCountryBlock(1));
+  EXPECT_EQ(b, list->GetSelectedCountryBlock());
+  EXPECT_FALSE(list->SelectCountryBlock(2));
+  EXPECT_EQ(nullptr, list->GetSelectedCountryBlock());
+  // found by position, content id, nearest centre, country
+  vec2i inside(Town::kWest + 100, Town::kSouth + 100);
+  EXPECT_EQ(r, list->FindRegionAtPosition(inside));
+  EXPECT_EQ(nullptr, list->FindRegionAtPosition(vec2i(Town::kWest - 1, Town::kSouth)));
+  EXPECT_EQ(0, list->FindRegionByContentId(77));
+  EXPECT_EQ(-1, list->FindRegionByContentId(78));
+  EXPECT_EQ(7, list->FindNearestMapId(vec2i(0, 0), true));
+  EXPECT_TRUE(list->IsCountryAvailable(0x51, 7));
+  EXPECT_FALSE(list->IsCountryAvailable(0x22, 7));
+  EXPECT_EQ(1u, host.boxes);
+  // the list was written; a reload with the same file changes nothing
+  EXPECT_EQ(1u, list->GetMapUniqueId(7) + 1);
+  ASSERT_TRUE(list->Reload(false, nullptr));
+  EXPECT_EQ(1u, list->GetRegionCount());
+  EXPECT_EQ(1u, host.boxes);
+  EXPECT_EQ((std::set<std::string>{"maps", "MapsListBackup.txt"}), Files());
+  EXPECT_EQ((std::set<std::string>{"town.cmap"}), MapsFiles());
+}
+
+TEST_F(RegionFilesTest, DamagedRegionFiles) {
+  struct Case {
+    const char* name;
+    size_t at;
+    int flip;  // xor into the byte; 0: the file is cut by one byte
+    const char* message;
+    bool deleted;
+  } cases[] = {
+      {"size", 0, 0, "Corrupted cmap", true},
+      {"type", 3, 0x01, "Corrupted cmap", true},
+      {"version", 17, 0x01, "Unsupported cmap version", true},
+      {"map id", 68, 0x01, "CRC failed for", false},
+      {"check", 96, 0x80, "CRC failed for", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes b = region;
+    if (c.flip) {
+      b[c.at] ^= uint8(c.flip);
+    } else {
+      b.push_back(0);
+    }
+    Put("maps/town.cmap", b);
+    log->lines.clear();
+    ASSERT_TRUE(list->Reload(true, nullptr));
+    EXPECT_EQ(0u, list->GetRegionCount());
+    EXPECT_EQ(1, log->Count(c.message));
+    EXPECT_EQ(1, log->Count("Fail loading region:"));
+    if (c.flip == 0) {
+      EXPECT_EQ(1, log->Count("valid size: 0"));
+    }
+    EXPECT_EQ(c.deleted ? std::set<std::string>{} : std::set<std::string>{"town.cmap"}, MapsFiles());
+    EXPECT_EQ(0u, list->GetCount());
+    std::remove((dir + "maps/town.cmap").c_str());
+  }
+  EXPECT_EQ(3, host.contentRefreshes);
+}
+
+TEST_F(RegionFilesTest, ARegionOlderThanTheMapOnTheDeviceIsDeleted) {
+  Put("7_200.map");
+  Put("maps/town.cmap", region);
+  ASSERT_TRUE(ReloadWithBackup({Entry(7, 200, {{0x51, 0}})}));
+  EXPECT_EQ(0u, list->GetRegionCount());
+  EXPECT_EQ(1, log->Count("Unsupported cmap version"));
+  EXPECT_EQ(std::set<std::string>{}, MapsFiles());
+  EXPECT_EQ((std::set<std::string>{"7_200.map", "maps", "MapsListBackup.txt"}), Files());
+}
+
+TEST_F(RegionFilesTest, RegionsShareCountryBlocks) {
+  Put("maps/a.cmap", region);
+  Put("maps/b.cmap", Neighbour());
+  ASSERT_TRUE(list->Reload(true, nullptr));
+  ASSERT_EQ(2u, list->GetRegionCount());
+  // a.cmap: 0x0E, 0x51; b.cmap: 0x51 (a's record), 0x22
+  ASSERT_EQ(3u, list->GetCountryBlockCount());
+  CInstalledMapsList::TRegion* a = list->GetRegion(0, false);
+  CInstalledMapsList::TRegion* b = list->GetRegion(1, false);
+  ASSERT_EQ(2u, b->blocks.size());
+  EXPECT_EQ(a->blocks[1], b->blocks[0]);
+  EXPECT_EQ(0x22u, list->GetCountryBlock(b->blocks[1])->country);
+  EXPECT_EQ(1, list->GetCountryBlock(b->blocks[1])->owner);
+  EXPECT_EQ(0, list->GetCountryBlock(a->blocks[1])->owner);
+  EXPECT_EQ(1u, list->GetCount());  // the second region's map is already listed
+  EXPECT_EQ(u"", std::u16string(b->name.GetString()));
+  // deleting region 0: its blocks go, b's own block is numbered again and,
+  // once the refresh ran, owned by region 0
+  host.refreshOk = false;
+  EXPECT_FALSE(list->DeleteRegion(0));
+  ASSERT_EQ(1u, list->GetRegionCount());
+  ASSERT_EQ(1u, list->GetCountryBlockCount());
+  b = list->GetRegion(0, false);
+  ASSERT_EQ(1u, b->blocks.size());
+  EXPECT_EQ(0u, b->blocks[0]);
+  EXPECT_EQ(0x22u, list->GetCountryBlock(0)->country);
+  EXPECT_EQ(1, list->GetCountryBlock(0)->owner);  // until a refresh succeeds
+  host.refreshOk = true;
+  list->ResetCountryBlockOwners();
+  EXPECT_EQ(0, list->GetCountryBlock(0)->owner);
+  EXPECT_EQ((std::set<std::string>{"b.cmap"}), MapsFiles());
+  // the map's online cache and its regions go together
+  Put("7_100.map");
+  list->DeleteOffboardMapCache(7, true);
+  EXPECT_EQ(std::set<std::string>{}, MapsFiles());
+  EXPECT_EQ(0u, list->GetCountryBlockCount());
+  EXPECT_EQ((std::set<std::string>{"maps", "MapsListBackup.txt"}), Files());
 }

@@ -1,11 +1,18 @@
 #include "Engine/MapRes/ListInstalledMaps.h"
 
+#include "Engine/MapRes/LinkRecord.h"
+#include "Engine/MapRes/MapInfo.h"
+#include "Engine/QTMap/MapPolygons.h"
+#include "Platform/Files/BuffBinFile.h"
+#include "Platform/Files/ContentHeader.h"
 #include "Platform/Files/FileUtils.h"
 #include "Platform/Files/FolderData.h"
 #include "Platform/LanguageCode.h"
 #include "Platform/Logger.h"
 #include "Platform/StrOps.h"
+#include "Platform/Imaging/Geometry2D.h"
 #include "Platform/Streams/FileStream.h"
+#include "Platform/Streams/MemStream.h"
 #include "Platform/System.h"
 
 namespace {
@@ -66,7 +73,8 @@ CInstalledMapsList::CInstalledMapsList(IHost* host, const tq7PWString& folder) :
 CInstalledMapsList::~CInstalledMapsList() { Clear(true); }
 
 void CInstalledMapsList::Clear(bool all) {
-  if (!all) return;  // region files are not kept by this list
+  DestroyRegions();
+  if (!all) return;
   DeleteEntries(m_maps);
   m_countryIndex.clear();
   m_MapUniqueId.clear();
@@ -394,15 +402,22 @@ bool CInstalledMapsList::MergeServerList(tq7std::vector<TMapEntry*>& server) {
 }
 
 void CInstalledMapsList::DeleteOffboardMapCache(int32 mapId, bool alsoRegions) {
-  (void)alsoRegions;  // this list keeps no region files
   if (m_pHost) m_pHost->DropMap(uint32(mapId));
   TQ7_LOG(TQ7_LOG_ERROR, "Delete old version data for map %d", mapId);
   tq7PWString folder, pattern;
   OnlineFolder(folder);
-  if (folder.IsEmpty()) return;
   AppendNumber(pattern, uint32(mapId));
   pattern.Append(u"_*.*");
-  DeleteMatching(folder, pattern.GetString());
+  if (!folder.IsEmpty()) DeleteMatching(folder, pattern.GetString());
+  if (!alsoRegions) return;
+  bool deleted = false;
+  for (uint32 i = 0; i < m_regions.size(); ++i) {
+    if (m_regions[i]->mapId != uint32(mapId)) continue;
+    DeleteRegionFile(m_regions[i]);
+    RemoveRegionCountryBlocks(i);
+    deleted = true;
+  }
+  if (deleted && m_pHost) m_pHost->RefreshContent();
 }
 
 // ---- the full rebuild --------------------------------------------------------------------
@@ -428,7 +443,30 @@ bool CInstalledMapsList::Reload(bool clearRegions, tq7PStream* serverList) {
   } else if (!Load(*serverList)) {
     TQ7_LOG(TQ7_LOG_ERROR, "Error loading online offboard maps list");
   }
-  if (m_current == -1 && shown != -1) m_current = FindMapIndex(uint32(shown));
+  bool regionsChanged = false, listChanged = false, mustDisconnect = false;
+  if (!ReloadRegionList_Offbrd(regionsChanged, listChanged, mustDisconnect)) {
+    TQ7_LOG(TQ7_LOG_ERROR, "Error reloading local cached regions");
+    return false;
+  }
+  if (regionsChanged) {
+    if (m_pHost && !m_pHost->RefreshTileCache()) {
+      TQ7_LOG(TQ7_LOG_ERROR, "Error updating 2nd level tiles cache");
+      return false;
+    }
+    ResetCountryBlockOwners();
+  }
+  if (listChanged) {
+    if (m_current == -1 && shown != -1) {
+      int32 i = FindMapIndex(uint32(shown));
+      if (i != -1) m_current = i;
+    }
+    if (folder.IsEmpty() || !SaveBackup(backup)) {
+      tq7PAString text;
+      text.AssignW(backup.GetString());
+      TQ7_LOG(TQ7_LOG_ERROR, "Failed to save offboard maps list in %s", text.GetString());
+    }
+  }
+  if (mustDisconnect && m_pHost) m_pHost->Disconnect();
   return true;
 }
 
@@ -484,13 +522,36 @@ int32 CInstalledMapsList::FindMapAtPosition(const vec2i& p, int32 radius) {
 
 int32 CInstalledMapsList::FindNearestMapId(const vec2i& p, bool needRegion) {
   int32 i = FindMapAtPosition(p, 20000);
-  if (i != -1 && !needRegion) return int32(GetMapId(i));
-  return -1;  // no region file is loaded by this list
+  if (i != -1) {
+    uint32 id = GetMapId(i);
+    if (!needRegion) return int32(id);
+    for (const TRegion* r : m_regions)
+      if (r->mapId == id) return int32(id);
+  }
+  if (m_regions.empty()) return -1;
+  // the region whose box centre is nearest
+  const TRegion* best = nullptr;
+  double bestDistance = 0;
+  for (const TRegion* r : m_regions) {
+    double dx = (double(r->box.left) + r->box.right) / 2 - p.x, dy = (double(r->box.top) + r->box.bottom) / 2 - p.y;
+    double d = dx * dx + dy * dy;
+    if (!best || d < bestDistance) {
+      best = r;
+      bestDistance = d;
+    }
+  }
+  return int32(best->mapId);
 }
 
 bool CInstalledMapsList::IsCountryAvailable(uint32 country, uint32 mapId) {
-  (void)mapId;
-  if (!m_pHost || !m_pHost->IsOnline()) return false;  // offline: the regions of the map id decide
+  if (!m_pHost || !m_pHost->IsOnline()) {
+    for (const TRegion* r : m_regions) {
+      if (r->mapId != mapId) continue;
+      for (uint16 k : r->blocks)
+        if (k < m_blocks.size() && m_blocks[k].country == country) return true;
+    }
+    return false;
+  }
   for (const TMapEntry* e : m_maps)
     for (uint16 p : e->pairs)
       if ((p & 0xFF) == country) return true;
@@ -548,5 +609,421 @@ bool CInstalledMapsList::GetMapCountries(uint32 mapId, tq7std::vector<uint8>& ou
       out[b] = out[b - 1];
       out[b - 1] = t;
     }
+  return true;
+}
+
+// ---- region files ------------------------------------------------------------------------------
+
+namespace {
+enum : uint32 {
+  kRegionBuffer = 256000,
+  kRegionContentType = 3,
+  kRegionVersion = 6,
+  kFieldsAt = 64,
+  kMapBlocksFrom = 7,  // after the u16 at 105
+  kCountryHeaderBytes = 54,
+};
+
+// A length-prefixed block stepped over.
+bool SkipBlock(tq7PStream& s) {
+  uint32 n = 0;
+  if (!s.ReadUInt32(&n)) return false;
+  uint64 at = s.GetPosition() + n;
+  return at <= s.GetSize() && s.Seek(int64(at), 0);
+}
+}  // namespace
+
+CInstalledMapsList::TRegion::TRegion() {}
+CInstalledMapsList::TRegion::~TRegion() { Close(); }
+
+bool CInstalledMapsList::TRegion::Open() {
+  if (file && file->IsOpen()) return true;
+  if (!file) file = new tq7PBuffBinFile();
+  if (!file) return false;
+  if (!file->Open(path.GetString(), 2, kRegionBuffer, 0) || !file->IsOpen()) {
+    Close();
+    return false;
+  }
+  return true;
+}
+
+void CInstalledMapsList::TRegion::Close() {
+  if (!file) return;
+  file->Close();
+  delete file;
+  file = nullptr;
+}
+
+void CInstalledMapsList::DestroyRegions() {
+  for (TRegion* r : m_regions) delete r;
+  m_regions.clear();
+  m_blocks.clear();
+  m_pSelected = nullptr;
+}
+
+void CInstalledMapsList::DeleteRegionFile(TRegion* region) {
+  region->Close();
+  // only ever a "*.cmap" file of the maps folder
+  const wchar* path = region->path.GetString();
+  uint32 n = region->path.GetLength(), f = m_folder.GetLength();
+  bool inFolder = f && n > f && TQ7StrNCmp(path, m_folder.GetString(), f) == 0;
+  for (uint32 i = f; inFolder && i < n; ++i) inFolder = path[i] != u'/';
+  bool cmap = n > 5 && TQ7StrICmp(path + n - 5, u".cmap") == 0;
+  if (inFolder && cmap) tq7PFiles::DeleteFile(path);
+}
+
+CInstalledMapsList::TRegion* CInstalledMapsList::GetRegion(uint32 index, bool openFile) {
+  if (index >= m_regions.size()) return nullptr;
+  TRegion* r = m_regions[index];
+  if (openFile) r->Open();
+  return r;
+}
+
+int32 CInstalledMapsList::FindRegionByContentId(uint32 contentId) const {
+  for (uint32 i = 0; i < m_regions.size(); ++i)
+    if (m_regions[i]->contentId == contentId) return int32(i);
+  return -1;
+}
+
+void CInstalledMapsList::CloseRegionFiles(uint32 mapId) {
+  for (TRegion* r : m_regions)
+    if (r->mapId == mapId) r->Close();
+}
+
+CInstalledMapsList::TRegion* CInstalledMapsList::FindRegionAtPosition(const vec2i& p) {
+  for (TRegion* r : m_regions) {
+    if (!r->hasBox || !r->box.Contains(p) || r->outlines.empty()) continue;
+    for (const TOutline& o : r->outlines)
+      if (o.box.Contains(p) && tq7PGeometry2D::IsPointInPolygon(o.points.data(), int32(o.points.size()), p)) return r;
+  }
+  return nullptr;
+}
+
+bool CInstalledMapsList::SelectCountryBlock(int32 index) {
+  if (index < 0 || uint32(index) >= m_blocks.size()) {
+    m_pSelected = nullptr;
+    return false;
+  }
+  m_pSelected = &m_blocks[uint32(index)];
+  return true;
+}
+
+void CInstalledMapsList::ResetCountryBlockOwners() {
+  for (TCountryBlock& b : m_blocks) b.owner = -1;
+  for (uint32 i = 0; i < m_regions.size(); ++i)
+    for (uint16 k : m_regions[i]->blocks)
+      if (k < m_blocks.size() && m_blocks[k].owner == -1) m_blocks[k].owner = int32(i);
+}
+
+void CInstalledMapsList::RemoveRegionCountryBlocks(uint32 regionIndex) {
+  tq7std::vector<int32> newIndex;  // old index -> new index, -1 removed
+  if (!newIndex.resize(m_blocks.size(), -1)) return;
+  uint32 kept = 0;
+  for (uint32 i = 0; i < m_blocks.size(); ++i) {
+    if (m_blocks[i].owner == int32(regionIndex)) continue;
+    newIndex[i] = int32(kept);
+    m_blocks[kept] = m_blocks[i];
+    m_blocks[kept].index = uint16(kept);
+    ++kept;
+  }
+  m_blocks.resize(kept);
+  m_pSelected = nullptr;
+  for (TRegion* r : m_regions) {
+    uint32 out = 0;
+    for (uint32 i = 0; i < r->blocks.size(); ++i) {
+      uint16 k = r->blocks[i];
+      if (k < newIndex.size() && newIndex[k] >= 0) r->blocks[out++] = uint16(newIndex[k]);
+    }
+    r->blocks.resize(out);
+  }
+}
+
+bool CInstalledMapsList::DeleteRegion(uint32 index) {
+  if (m_pHost && !m_pHost->WaitUntilCommandsFinished())
+    TQ7_ASSERT_TEXT(false, "m_pSceneMgr->GetEngine()->GetJSRServer()->WaitUntilIsFinished()");
+  if (index >= m_regions.size()) return false;
+  TRegion* r = m_regions[index];
+  DeleteRegionFile(r);
+  RemoveRegionCountryBlocks(index);
+  delete r;
+  m_regions.erase(m_regions.begin() + index, m_regions.begin() + index + 1);
+  if (m_pHost && !m_pHost->RefreshTileCache()) return false;
+  ResetCountryBlockOwners();
+  return true;
+}
+
+bool CInstalledMapsList::LoadRegionCountryBlocks(TRegion* region, tq7PStream& file, tq7std::vector<uint8>& seen) {
+  region->blocks.clear();
+  const uint32 d = region->countryDirectory;
+  uint8 n = 0;
+  if (!file.Seek(d, 0) || !file.ReadUInt8(&n)) return false;
+  const uint32 dirSize = 1 + 8 * uint32(n);
+  TCountryBlock pending;
+  bool havePending = false;
+  auto commit = [&](TCountryBlock& b, uint32 nextStart) -> bool {
+    b.length = nextStart - b.start;
+    uint32 c = b.country;
+    uint16 index = 0;
+    if (c >= seen.size() * 8 || !(seen[c / 8] & (1u << (c % 8)))) {
+      if (c < seen.size() * 8) seen[c / 8] |= uint8(1u << (c % 8));
+      if (m_blocks.size() > 0xFFFF) return false;
+      b.owner = -1;
+      b.index = uint16(m_blocks.size());
+      if (!m_blocks.push_back(b)) return false;
+      index = b.index;
+    } else {
+      for (const TCountryBlock& o : m_blocks)
+        if (o.country == c) {
+          index = o.index;
+          break;
+        }
+    }
+    if (!region->blocks.push_back(index)) return false;  // the whole 16-bit index
+    int32 e = FindMapIndex(region->mapId);
+    if (e != -1)
+      for (uint16& p : m_maps[uint32(e)]->pairs)
+        if ((p & 0xFF) == c) p = uint16((p & 0xFF) | uint16(b.attribute) << 8);
+    return true;
+  };
+  for (uint32 i = 0; i < n; ++i) {
+    uint32 start = 0, size = 0;
+    if (!file.Seek(d + 1 + 8 * i, 0) || !file.ReadUInt32(&start) || !file.ReadUInt32(&size)) return false;
+    uint64 at = uint64(d) + dirSize + start;
+    if (at >= file.GetSize() || !file.Seek(int64(at), 0)) return false;
+    uint8 head[kCountryHeaderBytes] = {};
+    uint32 got = file.Read(head, kCountryHeaderBytes);
+    TQ7MapBytes in(head, got);
+    TCountryBlock b;
+    b.attribute = in.U8();
+    for (uint32* v : {&b.first, &b.second}) {
+      uint32 x = in.U16();
+      *v = x | uint32(in.U16()) << 16;
+    }
+    b.country = in.U8();
+    b.value24 = in.U8();
+    b.value24 |= uint32(in.U16()) << 8;
+    b.compact = in.Compact() + 1;
+    uint32 f = in.Compact();
+    b.fValue = (f & 1) ? int32(f >> 2) : -1;
+    b.extra = (f & 2) ? in.U8() : 0;
+    uint8 packed = in.U8();
+    b.smallValue = packed & 7;
+    b.mask = packed >> 3;
+    for (uint32 k = 0; k < 5; ++k) b.optional[k] = (b.mask & (1u << k)) ? int32(in.Compact()) : -1;
+    if (!in.ok) return false;
+    b.headerSize = uint16(in.pos - head);
+    b.start = dirSize + start;
+    b.end = b.start + size;
+    if (havePending && !commit(pending, b.start)) return false;
+    pending = b;
+    havePending = true;
+  }
+  if (havePending && !commit(pending, region->countryEnd - d)) return false;
+  return true;
+}
+
+bool CInstalledMapsList::LoadRegionData_Offbrd(TRegion* region, bool& listChanged, CTQ7MapInfo* info,
+                                               bool& mustDisconnect) {
+  tq7PBuffBinFile file;
+  if (!file.Open(region->path.GetString(), 2, kRegionBuffer, 0) || !file.IsOpen()) return false;
+  auto reject = [&]() {
+    file.Close();
+    DeleteRegionFile(region);
+    if (m_pHost) m_pHost->RefreshContent();
+    return false;
+  };
+  tq7PAString path;
+  path.AssignW(region->path.GetString());
+  Products::TContentHeader h;
+  int32 read = ReadContentHeader(file, h);
+  bool sizeOk = (h.flags & Products::TContentHeader::kFlagSizeMatches) != 0;
+  if (read != 1 || !sizeOk || h.contentType != kRegionContentType) {
+    TQ7_LOG(TQ7_LOG_ERROR, "Corrupted cmap %s. Delete it ! File pos: %d, valid size: %d", path.GetString(),
+            int32(file.GetPosition()), sizeOk ? 1 : 0);
+    return reject();
+  }
+  if (uint16(h.majorVersion) != kRegionVersion) {
+    TQ7_LOG(TQ7_LOG_ERROR, "Unsupported cmap version %s", path.GetString());
+    return reject();
+  }
+  region->contentId = h.contentId;
+  uint8 fields[32];
+  uint8 check = 0;
+  if (!file.Seek(kFieldsAt, 0) || file.Read(fields, 32) != 32 || !file.ReadUInt8(&check)) return false;
+  uint8 x = 0;
+  for (uint8 v : fields) x ^= v;
+  if (x != check) {
+    TQ7_LOG(TQ7_LOG_ERROR, "CRC failed for %s", path.GetString());
+    return false;
+  }
+  auto field = [&](uint32 k) {
+    return uint32(fields[4 * k]) | uint32(fields[4 * k + 1]) << 8 | uint32(fields[4 * k + 2]) << 16 |
+           uint32(fields[4 * k + 3]) << 24;
+  };
+  region->tileIndexPosition = field(0) + 68;
+  region->mapId = field(1);
+  region->version = field(2);
+  region->reserved[0] = field(3);
+  region->levelIndexPosition = field(4);
+  region->countryDirectory = field(5);
+  region->countryEnd = field(6);
+  region->reserved[1] = field(7);
+  // a region older than the map on the device is refused
+  const uint32 r = region->version;
+  const int32 onDevice = GetMaxFileNumber(region->mapId, true);
+  const bool online = m_pHost && m_pHost->IsOnline();
+  if (int32(r) < onDevice) {
+    TQ7_LOG(TQ7_LOG_ERROR, "Unsupported cmap version %s", path.GetString());
+    return reject();
+  }
+  if (onDevice == -1 || uint32(onDevice) == r) {
+    int32 any = GetMaxFileNumber(region->mapId, false);
+    if (any != int32(r) && online) mustDisconnect = true;
+  } else if (online) {
+    mustDisconnect = true;
+  }
+  uint16 unused = 0;
+  if (!file.Seek(kFieldsAt + 33 + 8, 0) || !file.ReadUInt16(&unused)) return false;
+  const uint64 p = file.GetPosition();
+  if (!file.Seek(int64(p + kMapBlocksFrom), 0)) return false;
+  for (int k = 0; k < 3; ++k)
+    if (!SkipBlock(file)) return false;
+  uint32 infoLength = 0;
+  if (!file.ReadUInt32(&infoLength) || file.GetPosition() + infoLength > file.GetSize()) return false;
+  bool parsed = false;
+  if (FindEntry(region->mapId, r) != -1) {
+    if (!file.Seek(int64(file.GetPosition() + infoLength), 0)) return false;
+  } else {
+    tq7std::vector<uint8> block;
+    if (!block.resize(infoLength) || file.Read(block.data(), infoLength) != infoLength) return false;
+    tq7PBinMem m(block.data(), infoLength);
+    if (!info || !info->FillOffboardInfo(m)) {
+      TQ7_RAISE(5, 0, u"" __FILE__);
+      return false;
+    }
+    TMapEntry* e = new TMapEntry();
+    if (!e) {
+      TQ7_RAISE(1, 0, u"" __FILE__);
+      return false;
+    }
+    e->mapId = region->mapId;
+    e->version = r;
+    e->name.Assign(info->GetName());
+    e->kind = info->GetKind();
+    for (uint32 i = 0; i < info->GetCountryCount(); ++i) e->pairs.push_back(info->GetCountry(i));
+    e->onDevice = true;
+    if (!Append(e)) {
+      delete e;
+      TQ7_RAISE(1, 0, u"" __FILE__);
+      return false;
+    }
+    listChanged = true;
+    parsed = true;
+  }
+  for (int k = 0; k < 5; ++k)
+    if (!SkipBlock(file)) return false;
+  region->countryListPosition = uint32(file.GetPosition());
+  if (parsed) {
+    region->name.Assign(info->GetName());
+    region->kind = info->GetKind();
+    info->Release();
+  }
+  // the outlines come from the versioned map information record at the
+  // country list position (level 0 of every country)
+  CTQ7MapInfo record;
+  if (record.LoadFromStream(file, false)) {
+    vec2i* points = nullptr;
+    for (uint32 c = 0; c < record.GetOutlineCountryCount(); ++c)
+      for (uint32 ring = 0; ring < record.GetRingCount(c, 0); ++ring) {
+        uint32 n = record.GetRingPointCount(c, 0, ring);
+        if (n == 0) continue;
+        TOutline o;
+        if (!o.points.resize(n + 1)) return false;
+        points = o.points.data();
+        record.GetRingPoints(c, 0, ring, points);
+        points[n] = points[0];
+        o.box = recti(points[0].x, points[0].y, points[0].x, points[0].y);
+        for (uint32 i = 1; i < n; ++i) o.box.ExtendByPoint(points[i]);
+        o.country = record.GetPolygons()->GetCountry(c);
+        if (!region->hasBox) {
+          region->box = o.box;
+          region->hasBox = true;
+        } else {
+          region->box.Union(o.box);
+        }
+        if (!region->outlines.push_back(o)) return false;
+      }
+  }
+  if (m_loadedCountries.empty() && !m_loadedCountries.resize(32, 0)) return false;
+  if (!LoadRegionCountryBlocks(region, file, m_loadedCountries)) return false;
+  region->fileSize = uint32(file.GetSize());
+  return true;
+}
+
+bool CInstalledMapsList::ReloadRegionList_Offbrd(bool& regionsChanged, bool& listChanged, bool& mustDisconnect) {
+  regionsChanged = listChanged = mustDisconnect = false;
+  tq7PFolderData listing(m_folder.GetString());
+  if (!m_folder.IsEmpty()) listing.ReadFolder(u"*.cmap", false);
+  uint32 files = listing.GetEntryCount();
+  if (!m_regions.reserve(m_regions.size() + (files > 10 ? files : 10))) return false;
+  for (uint32 i = 0; i < m_regions.size();) {
+    TRegion* r = m_regions[i];
+    int32 keep = -1;
+    for (uint32 k = 0; k < listing.GetEntryCount() && keep < 0; ++k) {
+      const tq7PTime* t = listing.GetTime(int32(k));
+      if (TQ7StrICmp(listing.GetName(int32(k)), r->path.GetString()) == 0 && t && t->GetValue() == r->time)
+        keep = int32(k);
+    }
+    if (keep >= 0) {
+      listing.EraseEntry(keep);
+      ++i;
+      continue;
+    }
+    delete r;
+    m_regions.erase(m_regions.begin() + i, m_regions.begin() + i + 1);
+    regionsChanged = true;
+  }
+  // one bit per country number: the countries met in this reload
+  m_loadedCountries.clear();
+  if (!m_loadedCountries.resize(32, 0)) {
+    TQ7_LOG(TQ7_LOG_ERROR, "Could not allocate %i bytes for bit buffer", 32);
+    return false;
+  }
+  CTQ7MapInfo* info = nullptr;
+  for (uint32 k = 0; k < listing.GetEntryCount(); ++k) {
+    TRegion* r = new TRegion();
+    if (!r) {
+      TQ7_RAISE(1, 0, u"" __FILE__);
+      continue;
+    }
+    r->path.Assign(listing.GetName(int32(k)));
+    const tq7PTime* t = listing.GetTime(int32(k));
+    r->time = t ? t->GetValue() : 0;
+    if (!info) info = new CTQ7MapInfo();
+    bool ok = info != nullptr;
+    if (!ok) TQ7_RAISE(1, 0, u"" __FILE__);
+    if (ok) {
+      ok = LoadRegionData_Offbrd(r, listChanged, info, mustDisconnect);
+      if (!ok) TQ7_RAISE(9, 0, u"" __FILE__);
+    }
+    if (ok && !m_regions.push_back(r)) {
+      TQ7_RAISE(1, 0, u"" __FILE__);
+      ok = false;
+    }
+    if (!ok) {
+      tq7PAString path;
+      path.AssignW(r->path.GetString());
+      TQ7_LOG(TQ7_LOG_ERROR, "Fail loading region: %s", path.GetString());
+      delete r;
+      continue;
+    }
+    if (m_pHost) m_pHost->RegionBoxChanged(r->box);
+    regionsChanged = true;
+  }
+  delete info;
+  m_loadedCountries.clear();
+  for (uint32 i = 0; i < m_regions.size(); ++i)
+    for (uint16 k : m_regions[i]->blocks)
+      if (k < m_blocks.size() && m_blocks[k].owner == -1) m_blocks[k].owner = int32(i);
   return true;
 }

@@ -9,6 +9,8 @@
 #include "Platform/stl/vector.h"
 
 class tq7PStream;
+class tq7PBuffBinFile;
+class CTQ7MapInfo;
 
 class CInstalledMapsList : public tq7Alloc {
  public:
@@ -38,6 +40,53 @@ class CInstalledMapsList : public tq7Alloc {
     virtual bool IsOnline() { return false; }
     // An open map of the id must be dropped (its files go).
     virtual void DropMap(uint32) {}
+    // A region's bounding box changed (for the map services).
+    virtual void RegionBoxChanged(const recti&) {}
+    // The content manager refreshes (a region file was deleted).
+    virtual void RefreshContent() {}
+    // The second-level tile cache refreshes after the regions changed.
+    virtual bool RefreshTileCache() { return true; }
+    // The online connection closes (a region newer than the online map).
+    virtual void Disconnect() {}
+  };
+
+  // One outline of a region: the ring closed by its first point.
+  struct TOutline {
+    tq7std::vector<vec2i> points;
+    recti box;
+    uint8 country = 0;
+  };
+  // One loaded region file "*.cmap".
+  struct TRegion : public tq7Alloc {
+    TRegion();
+    ~TRegion();
+    TRegion(const TRegion&) = delete;
+    TRegion& operator=(const TRegion&) = delete;
+    bool Open();
+    void Close();
+    tq7PWString name, path;
+    int64 time = 0;
+    uint32 mapId = 0, version = 0, contentId = 0;
+    uint8 kind = 0;
+    recti box;
+    bool hasBox = false;
+    uint32 tileIndexPosition = 0, reserved[2] = {}, levelIndexPosition = 0, countryListPosition = 0;
+    uint32 countryDirectory = 0, countryEnd = 0, fileSize = 0;
+    tq7std::vector<TOutline> outlines;
+    tq7std::vector<uint16> blocks;  // indexes into the list's country blocks
+    tq7PBuffBinFile* file = nullptr;
+  };
+  struct TCountryBlock {
+    int32 owner = -1;
+    uint32 start = 0, end = 0, length = 0;
+    uint16 index = 0;
+    uint32 country = 0;
+    uint8 smallValue = 0, attribute = 0, mask = 0, extra = 0;
+    int32 fValue = -1;
+    uint32 compact = 0, value24 = 0;
+    int32 optional[5] = {-1, -1, -1, -1, -1};
+    uint32 first = 0, second = 0;
+    uint16 headerSize = 0;
   };
 
   struct TMapEntry : public tq7Alloc {
@@ -101,8 +150,24 @@ class CInstalledMapsList : public tq7Alloc {
   void MarkMapOnDevice(uint32 mapId);
   uint32 GetMapCountryPairs(uint32 mapId, const uint16*& pairs) const;
   bool GetMapCountries(uint32 mapId, tq7std::vector<uint8>& out) const;
-  // Deletes the online files "%d_*.*" of the map id (its open maps dropped first).
+  // Deletes the online files "%d_*.*" of the map id (its open maps dropped
+  // first); alsoRegions: the region files of the map id too.
   void DeleteOffboardMapCache(int32 mapId, bool alsoRegions);
+
+  // Region files of the maps folder: re-listed, the new ones loaded.
+  bool ReloadRegionList_Offbrd(bool& regionsChanged, bool& listChanged, bool& mustDisconnect);
+  bool LoadRegionData_Offbrd(TRegion* region, bool& listChanged, CTQ7MapInfo* info, bool& mustDisconnect);
+  uint32 GetRegionCount() const { return m_regions.size(); }
+  TRegion* GetRegion(uint32 index, bool openFile);
+  TRegion* FindRegionAtPosition(const vec2i& p);
+  int32 FindRegionByContentId(uint32 contentId) const;
+  void CloseRegionFiles(uint32 mapId);
+  bool DeleteRegion(uint32 index);
+  uint32 GetCountryBlockCount() const { return m_blocks.size(); }
+  const TCountryBlock* GetCountryBlock(uint32 index) const { return index < m_blocks.size() ? &m_blocks[index] : nullptr; }
+  TCountryBlock* GetSelectedCountryBlock() const { return m_pSelected; }
+  bool SelectCountryBlock(int32 index);
+  void ResetCountryBlockOwners();
 
  private:
   struct TUnique {
@@ -121,7 +186,17 @@ class CInstalledMapsList : public tq7Alloc {
   bool SaveBackup(const tq7PWString& path);
   void OnlineFolder(tq7PWString& out) const;
 
+  bool LoadRegionCountryBlocks(TRegion* region, tq7PStream& file, tq7std::vector<uint8>& seen);
+  void RemoveRegionCountryBlocks(uint32 regionIndex);
+  // Closes and deletes a region file (only "*.cmap" files of the maps folder).
+  void DeleteRegionFile(TRegion* region);
+  void DestroyRegions();
+
   IHost* m_pHost;
+  tq7std::vector<TRegion*> m_regions;
+  tq7std::vector<TCountryBlock> m_blocks;
+  TCountryBlock* m_pSelected = nullptr;
+  tq7std::vector<uint8> m_loadedCountries;  // one bit per country, while regions load
   tq7PWString m_folder;
   tq7std::vector<TMapEntry*> m_maps;
   int32 m_current = -1;

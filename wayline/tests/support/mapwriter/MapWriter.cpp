@@ -1856,7 +1856,17 @@ Bytes Town::Region(RegionLayout* layout) const {
   MapFileBlocks all = blocks;
   all.flags = 0x7C;  // every block present: a region carries all nine
   r.mapFile = MapFile(all);
-  r.countryList = {0x0E, 0x51};
+  // the versioned map information record at the country list position,
+  // with the outline of the town's square for its country
+  MapInfoRecord info;
+  info.countries = {0x0E, 0x51};
+  CountryOutline outline;
+  outline.country = 0x51;
+  outline.rings[0] = {{{west, kSouth}, {west + kSide, kSouth}, {west + kSide, kSouth + kSide}, {west, kSouth + kSide}}};
+  outline.rings[1] = outline.rings[0];
+  info.outlines = {outline};
+  Bytes record = info.Serialize();
+  r.countryList.assign(record.begin() + 4, record.end());
   r.countries = {RegionCountry{1, 0x0E, 10, 20, 0x030201, 5}, RegionCountry{2, 0x51, 11, 21, 0x060504, 70000}};
   std::vector<std::pair<uint32_t, std::vector<uint32_t>>> detailed;
   for (auto& t : tiles) {

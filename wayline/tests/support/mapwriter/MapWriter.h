@@ -556,7 +556,10 @@ class Town {
   std::string WriteTo(const std::string& root) const;
   // The world-wide map with the town's country as one land.
   Bytes WorldMap() const;
-  // The town as one region file of the maps folder.
+  // The town as one region file of the maps folder; at its country list
+  // position the versioned map information record (countries 0x0E and 0x51,
+  // the town's square as the outline of 0x51 at both levels). The region
+  // header's reserved values (offsets 76, 92) are 0x11111111, 0x22222222.
   Bytes Region(RegionLayout* layout = nullptr) const;
 
   TownOptions options;
