@@ -4,6 +4,7 @@
 // backup file "MapsListBackup.txt" of the scratch folder read by a reload;
 // bit 1: the listener refuses what it is asked). The list is then saved,
 // and found through by id, version, country and position.
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -15,6 +16,19 @@
 #include "wayline_fuzz.h"
 
 namespace {
+// Files a region wrote into the online folder go after each input.
+void RemoveWritten(const std::string& folder) {
+  DIR* d = opendir(folder.c_str());
+  if (!d) return;
+  while (dirent* e = readdir(d)) {
+    std::string name = e->d_name;
+    bool written = name.size() > 4 && (name.compare(name.size() - 4, 4, ".map") == 0 ||
+                                       (name.size() > 5 && name.compare(name.size() - 5, 5, ".dat1") == 0));
+    if (written) std::remove((folder + "/" + name).c_str());
+  }
+  closedir(d);
+}
+
 class Host : public CInstalledMapsList::IHost {
  public:
   const wchar* GetOnlineFolder() override { return folder.c_str(); }
@@ -80,5 +94,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CInstalledMapsList::Destroy(list);
   std::remove(backup.c_str());
   std::remove(region.c_str());
+  RemoveWritten(scratch);
   return 0;
 }

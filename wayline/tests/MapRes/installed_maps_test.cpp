@@ -461,8 +461,41 @@ TEST_F(RegionFilesTest, ARegionAloneListsItsMap) {
   ASSERT_TRUE(list->Reload(false, nullptr));
   EXPECT_EQ(1u, list->GetRegionCount());
   EXPECT_EQ(1u, host.boxes);
-  EXPECT_EQ((std::set<std::string>{"maps", "MapsListBackup.txt"}), Files());
+  // without the online map file the region wrote it and the level-0 zone
+  EXPECT_EQ((std::set<std::string>{"7_100.map", "7_128.dat1", "maps", "MapsListBackup.txt"}), Files());
   EXPECT_EQ((std::set<std::string>{"town.cmap"}), MapsFiles());
+  MapFileBlocks all = town.blocks;
+  all.flags = 0x7C;
+  EXPECT_EQ(MapFile(all), Get("7_100.map"));
+  Bytes zone = Get("7_128.dat1");
+  ASSERT_EQ(1024u, zone.size());  // the 21-entry table in 512 bytes, the record padded to 512
+  EXPECT_EQ(512u, GetU32(zone, 20 * 4));
+  for (uint32 i = 0; i < 20; ++i) EXPECT_EQ(0u, GetU32(zone, 4 * i));
+  const TownTile* root = town.Tile(128);
+  ASSERT_NE(nullptr, root);
+  const Bytes& own = town.zoneFiles.at(128);
+  uint32 size = GetU32(own, root->fileOffset);
+  EXPECT_EQ(Bytes(own.begin() + root->fileOffset, own.begin() + root->fileOffset + size),
+            Bytes(zone.begin() + 512, zone.begin() + 512 + size));
+}
+
+TEST_F(RegionFilesTest, AClearedCacheIsWrittenAgainFromTheRegions) {
+  Put("maps/town.cmap", region);
+  ASSERT_TRUE(list->Reload(true, nullptr));
+  ASSERT_EQ(1u, list->GetRegionCount());
+  // a damaged backup clears the online cache, the map file among it; the
+  // same reload writes it again from the region
+  Bytes backup = Get("MapsListBackup.txt");
+  backup[4] = 9;  // nine entries announced
+  Put("MapsListBackup.txt", backup);
+  ASSERT_TRUE(list->Reload(false, nullptr));
+  EXPECT_EQ(1, log->Count("Offboard maps list corrupted - clear offboard cache"));
+  EXPECT_EQ(1u, list->GetRegionCount());
+  // (the list itself did not change, so no backup is written)
+  EXPECT_EQ((std::set<std::string>{"7_100.map", "7_128.dat1", "maps"}), Files());
+  EXPECT_EQ((std::set<std::string>{"town.cmap"}), MapsFiles());
+  ASSERT_EQ(1u, list->GetCount());
+  EXPECT_TRUE(list->GetEntry(0)->onDevice);
 }
 
 TEST_F(RegionFilesTest, DamagedRegionFiles) {

@@ -3,6 +3,7 @@
 #include "Engine/MapRes/LinkRecord.h"
 #include "Engine/MapRes/MapInfo.h"
 #include "Engine/QTMap/MapPolygons.h"
+#include "Engine/Utils/TilesDiskCache.h"
 #include "Platform/Files/BuffBinFile.h"
 #include "Platform/Files/ContentHeader.h"
 #include "Platform/Files/FileUtils.h"
@@ -439,6 +440,9 @@ bool CInstalledMapsList::Reload(bool clearRegions, tq7PStream* serverList) {
       TQ7_LOG(TQ7_LOG_ERROR, "Offboard maps list corrupted - clear offboard cache");
       file.Close();
       for (const wchar* pattern : {u"*.dat1", u"*.db", u"*.map", u"*.txt"}) DeleteMatching(folder, pattern);
+      // the map files of the installed regions went too: the regions load
+      // again below and write them anew
+      DestroyRegions();
     }
   } else if (!Load(*serverList)) {
     TQ7_LOG(TQ7_LOG_ERROR, "Error loading online offboard maps list");
@@ -885,6 +889,45 @@ bool CInstalledMapsList::LoadRegionData_Offbrd(TRegion* region, bool& listChange
   uint16 unused = 0;
   if (!file.Seek(kFieldsAt + 33 + 8, 0) || !file.ReadUInt16(&unused)) return false;
   const uint64 p = file.GetPosition();
+  // without the online map file of this version the map is made again from
+  // the region; only what belongs to other versions of the map goes
+  tq7PWString onlineFolder, mapFile;
+  OnlineFolder(onlineFolder);
+  mapFile.Assign(onlineFolder.GetString());
+  AppendNumber(mapFile, region->mapId);
+  mapFile.AppendChar(u'_');
+  AppendNumber(mapFile, r);
+  mapFile.Append(u".map");
+  if (!onlineFolder.IsEmpty() && !tq7PFiles::Exists(mapFile.GetString())) {
+    DeleteOffboardMapCache(int32(region->mapId), false);
+    bool deleted = false;
+    for (uint32 i = 0; i < m_regions.size(); ++i) {
+      if (m_regions[i]->mapId != region->mapId || m_regions[i]->version == r) continue;
+      DeleteRegionFile(m_regions[i]);
+      RemoveRegionCountryBlocks(i);
+      deleted = true;
+    }
+    if (deleted && m_pHost) m_pHost->RefreshContent();
+    bool removed = false;
+    for (uint32 i = 0; i < m_maps.size();) {
+      if (m_maps[i]->mapId == region->mapId && m_maps[i]->version != r) {
+        if (m_current == int32(i)) m_current = -1;
+        delete m_maps[i];
+        m_maps.erase(m_maps.begin() + i, m_maps.begin() + i + 1);
+        removed = true;
+        continue;
+      }
+      ++i;
+    }
+    if (removed) {
+      RebuildCountryIndex();
+      ReloadIds();
+      listChanged = true;
+    }
+    if (!TTilesDiskCache::SaveRegionLevel0_Data(region, file, onlineFolder.GetString())) return false;
+    int32 e = FindEntry(region->mapId, r);
+    if (e != -1) m_maps[uint32(e)]->onDevice = true;
+  }
   if (!file.Seek(int64(p + kMapBlocksFrom), 0)) return false;
   for (int k = 0; k < 3; ++k)
     if (!SkipBlock(file)) return false;
