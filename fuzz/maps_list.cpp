@@ -3,7 +3,8 @@
 // reload; else bit 0: a reply of the online map service in memory, or the
 // backup file "MapsListBackup.txt" of the scratch folder read by a reload;
 // bit 1: the listener refuses what it is asked). The list is then saved,
-// and found through by id, version, country and position.
+// and found through by id, version, country and position, a region's level
+// tile index loaded.
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -68,6 +69,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       list->FindRegionAtPosition(vec2i((r->box.left + r->box.right) / 2, (r->box.top + r->box.bottom) / 2));
     }
     list->FindNearestMapId(vec2i(0, 0), true);
+    CInstalledMapsList::TLevelTileIndex index;
+    if (list->GetRegionCount() && list->LoadLevelTileIndex(index, list->GetRegion(0, false)->mapId)) {
+      uint32 region = 0, values[4];
+      for (uint32 l = 0; l < 3; ++l)
+        if (index.GetCount(l) && index.Find(l, index.Current(l).key, region, values)) index.NextSame(l, values[0]);
+    }
     if (list->GetRegionCount()) list->DeleteRegion(0);
   } else if (mode & 1) {
     tq7PBinMem reply(bytes.data(), uint32(bytes.size()));

@@ -584,3 +584,46 @@ TEST_F(RegionFilesTest, RegionsShareCountryBlocks) {
   EXPECT_EQ(0u, list->GetCountryBlockCount());
   EXPECT_EQ((std::set<std::string>{"maps", "MapsListBackup.txt"}), Files());
 }
+
+TEST_F(RegionFilesTest, LevelTileIndexOfTheMapsRegions) {
+  // the same region twice: every key has a record of each region
+  Put("maps/a.cmap", region);
+  Put("maps/b.cmap", region);
+  Put("maps/c.cmap", Neighbour());  // no level index of its own
+  ASSERT_TRUE(list->Reload(true, nullptr));
+  ASSERT_EQ(3u, list->GetRegionCount());
+  CInstalledMapsList::TLevelTileIndex index;
+  ASSERT_TRUE(list->LoadLevelTileIndex(index, 7));
+  std::vector<const TownTile*> detailed;
+  for (auto& t : town.tiles)
+    if (t.level == uint32(town.base.levels - 1)) detailed.push_back(&t);  // the local link level
+  ASSERT_FALSE(detailed.empty());
+  EXPECT_EQ(2 * detailed.size(), index.GetCount(0));
+  EXPECT_EQ(0u, index.GetCount(1));
+  const TownTile* t = detailed[detailed.size() / 2];
+  uint32 regionIndex = 99, values[4] = {};
+  ASSERT_TRUE(index.Find(0, t->id, regionIndex, values));
+  EXPECT_EQ(t->id, values[0]);
+  EXPECT_EQ(t->zone, values[1]);
+  EXPECT_EQ(t->index, values[2]);
+  EXPECT_EQ(t->empty ? 9u : t->size, values[3]);
+  uint32 first = regionIndex;
+  EXPECT_TRUE(index.NextSame(0, t->id));
+  EXPECT_NE(first, index.Current(0).region);
+  EXPECT_FALSE(index.NextSame(0, t->id));  // the next key differs: the cursor stays
+  EXPECT_EQ(t->id, index.Current(0).key);
+  EXPECT_TRUE(index.Previous(0));
+  EXPECT_EQ(first, index.Current(0).region);
+  EXPECT_FALSE(index.Find(0, 12345, regionIndex, values));
+  EXPECT_EQ(0xFFFFFFFFu, index.Current(0).key);
+  EXPECT_FALSE(index.Find(1, t->id, regionIndex, values));
+  index.Clear();
+  EXPECT_EQ(0u, index.GetCount(0));
+  // a region with more levels than the index holds is refused
+  Bytes b = region;
+  b[layout.levelIndex] = 4;
+  Put("maps/a.cmap", b);
+  Put("maps/b.cmap", b);
+  ASSERT_TRUE(list->Reload(true, nullptr));
+  EXPECT_FALSE(list->LoadLevelTileIndex(index, 7));
+}

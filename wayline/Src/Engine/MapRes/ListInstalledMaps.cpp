@@ -1070,3 +1070,113 @@ bool CInstalledMapsList::ReloadRegionList_Offbrd(bool& regionsChanged, bool& lis
       if (k < m_blocks.size() && m_blocks[k].owner == -1) m_blocks[k].owner = int32(i);
   return true;
 }
+
+// ---- the level tile index ---------------------------------------------------------------------
+
+void CInstalledMapsList::TLevelTileIndex::Reset(uint32 level) {
+  m_cursor[level].key = 0xFFFFFFFFu;
+  for (uint32& v : m_cursor[level].values) v = 0xFFFFFFFFu;
+  m_cursor[level].region = 0xFFFFFFFFu;
+  m_at[level] = -1;
+}
+
+void CInstalledMapsList::TLevelTileIndex::Clear() {
+  for (uint32 l = 0; l < kLevels; ++l) {
+    m_levels[l].clear();
+    Reset(l);
+  }
+}
+
+void CInstalledMapsList::TLevelTileIndex::Take(uint32 level, uint32 at) {
+  m_cursor[level] = m_levels[level][at];
+  m_at[level] = int32(at);
+}
+
+bool CInstalledMapsList::TLevelTileIndex::Insert(uint32 level, const TRecord& r) {
+  if (level >= kLevels) return false;
+  tq7std::vector<TRecord>& v = m_levels[level];
+  // after the records of equal keys, so that they keep their order
+  uint32 lo = 0, hi = v.size();
+  while (lo < hi) {
+    uint32 mid = (lo + hi) / 2;
+    if (v[mid].key <= r.key)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  Reset(level);
+  return v.insert(v.begin() + lo, r);
+}
+
+bool CInstalledMapsList::TLevelTileIndex::Find(uint32 level, uint32 key, uint32& regionIndex, uint32 values[4]) {
+  if (level >= kLevels) return false;
+  const tq7std::vector<TRecord>& v = m_levels[level];
+  if (m_at[level] < 0 || m_cursor[level].key != key) {
+    uint32 lo = 0, hi = v.size();
+    while (lo < hi) {
+      uint32 mid = (lo + hi) / 2;
+      if (v[mid].key < key)
+        lo = mid + 1;
+      else
+        hi = mid;
+    }
+    if (lo >= v.size() || v[lo].key != key) {
+      Reset(level);
+      return false;
+    }
+    Take(level, lo);
+  }
+  regionIndex = m_cursor[level].region;
+  values[0] = m_cursor[level].key;
+  for (uint32 k = 0; k < 3; ++k) values[k + 1] = m_cursor[level].values[k];
+  return true;
+}
+
+bool CInstalledMapsList::TLevelTileIndex::NextSame(uint32 level, uint32 key) {
+  if (level >= kLevels || m_at[level] < 0) return false;
+  uint32 next = uint32(m_at[level]) + 1;
+  if (next >= m_levels[level].size() || m_levels[level][next].key != key) return false;
+  Take(level, next);
+  return true;
+}
+
+bool CInstalledMapsList::TLevelTileIndex::Previous(uint32 level) {
+  if (level >= kLevels) return false;
+  if (m_at[level] <= 0) return true;  // at the first record or at the end: it stays
+  Take(level, uint32(m_at[level]) - 1);
+  return true;
+}
+
+bool CInstalledMapsList::LoadLevelTileIndex(TLevelTileIndex& index, uint32 mapId) {
+  index.Clear();
+  for (uint32 ri = 0; ri < m_regions.size(); ++ri) {
+    const TRegion* r = m_regions[ri];
+    if (r->mapId != mapId) continue;
+    tq7PBuffBinFile file;
+    if (!file.Open(r->path.GetString(), 2, 16384, 0) || !file.IsOpen()) return false;
+    const uint32 l = r->levelIndexPosition;
+    uint8 k = 0;
+    if (!file.Seek(l, 0) || !file.ReadUInt8(&k) || k > TLevelTileIndex::kLevels) return false;
+    uint32 sizes[TLevelTileIndex::kLevels][3] = {};
+    for (uint32 j = 0; j < k; ++j)
+      for (uint32& v : sizes[j])
+        if (!file.ReadUInt32(&v)) return false;
+    uint64 start = uint64(l) + 1 + 12 * uint64(k);
+    for (uint32 j = 0; j < k; ++j) {
+      uint32 n = 0;
+      if (!file.Seek(int64(start), 0) || !file.ReadUInt32(&n)) return false;
+      // every record takes 16 bytes of the file
+      if (uint64(n) * 16 > file.GetSize() - file.GetPosition()) return false;
+      for (uint32 i = 0; i < n; ++i) {
+        TLevelTileIndex::TRecord rec;
+        rec.region = ri;
+        if (!file.ReadUInt32(&rec.key)) return false;
+        for (uint32& v : rec.values)
+          if (!file.ReadUInt32(&v)) return false;
+        if (!index.Insert(k - 1 - j, rec)) return false;
+      }
+      start += uint64(sizes[j][0]) + sizes[j][1] + sizes[j][2];
+    }
+  }
+  return true;
+}

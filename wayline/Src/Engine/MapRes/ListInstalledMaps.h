@@ -100,6 +100,33 @@ class CInstalledMapsList : public tq7Alloc {
     bool onDevice = false;
   };
 
+  // The level tile index of a map's regions: per level the records (key =
+  // tile id, three values) ordered by key, each with its region, and a
+  // cursor on the last record found.
+  class TLevelTileIndex : public tq7Alloc {
+   public:
+    enum { kLevels = 3 };
+    struct TRecord {
+      uint32 key = 0, values[3] = {}, region = 0;
+    };
+    bool Insert(uint32 level, const TRecord& r);
+    // values receives the key and the three values.
+    bool Find(uint32 level, uint32 key, uint32& regionIndex, uint32 values[4]);
+    bool NextSame(uint32 level, uint32 key);
+    bool Previous(uint32 level);
+    void Clear();
+    uint32 GetCount(uint32 level) const { return level < kLevels ? m_levels[level].size() : 0; }
+    // The cursor's record (all -1 when none).
+    const TRecord& Current(uint32 level) const { return m_cursor[level < kLevels ? level : 0]; }
+
+   private:
+    void Take(uint32 level, uint32 at);
+    void Reset(uint32 level);
+    tq7std::vector<TRecord> m_levels[kLevels];
+    TRecord m_cursor[kLevels];
+    int32 m_at[kLevels] = {-1, -1, -1};
+  };
+
   static CInstalledMapsList* Create(IHost* host, const tq7PWString& folder);
   static void Destroy(CInstalledMapsList* list);
   CInstalledMapsList(IHost* host, const tq7PWString& folder);
@@ -163,6 +190,8 @@ class CInstalledMapsList : public tq7Alloc {
   int32 FindRegionByContentId(uint32 contentId) const;
   void CloseRegionFiles(uint32 mapId);
   bool DeleteRegion(uint32 index);
+  // Clears the index and fills it from every region of the map id.
+  bool LoadLevelTileIndex(TLevelTileIndex& index, uint32 mapId);
   uint32 GetCountryBlockCount() const { return m_blocks.size(); }
   const TCountryBlock* GetCountryBlock(uint32 index) const { return index < m_blocks.size() ? &m_blocks[index] : nullptr; }
   TCountryBlock* GetSelectedCountryBlock() const { return m_pSelected; }
