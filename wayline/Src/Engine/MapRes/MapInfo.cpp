@@ -70,7 +70,12 @@ struct CTQ7MapInfo::TRecordReader {
 };
 
 namespace {
-const tq7std::vector<uint8> s_noList;
+// The empty list of an unknown list number; never destroyed, so that it
+// does not free into the memory manager after that is gone at exit.
+const tq7std::vector<uint8>& NoList() {
+  static const tq7std::vector<uint8>* empty = new tq7std::vector<uint8>();
+  return *empty;
+}
 
 void SortBytes(tq7std::vector<uint8>& v) {
   for (uint32 i = 1; i < v.size(); ++i)
@@ -117,7 +122,7 @@ const tq7std::vector<uint8>& CTQ7MapInfo::GetList(uint32 k) const {
     case 2: return m_list2;
     case 3: return m_list3;
     case 4: return m_list4;
-    default: return s_noList;
+    default: return NoList();
   }
 }
 
