@@ -12,6 +12,7 @@
 
 #include "Engine/MapRes/ListInstalledMaps.h"
 #include "MapWriter.h"
+#include "Platform/LanguageCode.h"
 #include "Platform/Streams/FileStream.h"
 #include "Platform/Streams/MemStream.h"
 #include "platform_fixture.h"
@@ -560,6 +561,11 @@ TEST_F(RegionFilesTest, RegionsShareCountryBlocks) {
   EXPECT_EQ(0x22u, list->GetCountryBlock(b->blocks[1])->country);
   EXPECT_EQ(1, list->GetCountryBlock(b->blocks[1])->owner);
   EXPECT_EQ(0, list->GetCountryBlock(a->blocks[1])->owner);
+  tq7std::vector<int32> codes;
+  list->CollectCountryBlockCodes(codes);
+  ASSERT_EQ(3u, codes.size());
+  std::string iso = CountryIso3FromIndex(0x22);
+  EXPECT_EQ(int32(uint8(iso[0]) | uint8(iso[1]) << 8 | uint8(iso[2]) << 16), codes[2]);
   EXPECT_EQ(1u, list->GetCount());  // the second region's map is already listed
   EXPECT_EQ(u"", std::u16string(b->name.GetString()));
   // deleting region 0: its blocks go, b's own block is numbered again and,

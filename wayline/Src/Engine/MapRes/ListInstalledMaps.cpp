@@ -719,6 +719,15 @@ void CInstalledMapsList::ResetCountryBlockOwners() {
       if (k < m_blocks.size() && m_blocks[k].owner == -1) m_blocks[k].owner = int32(i);
 }
 
+void CInstalledMapsList::CollectCountryBlockCodes(tq7std::vector<int32>& out) const {
+  for (const TCountryBlock& b : m_blocks) {
+    const char* iso = CountryIso3FromIndex(int32(b.country));
+    uint32 packed = 0;
+    for (uint32 i = 0; iso && i < 3 && iso[i]; ++i) packed |= uint32(uint8(iso[i])) << (8 * i);
+    out.push_back(int32(packed));
+  }
+}
+
 void CInstalledMapsList::RemoveRegionCountryBlocks(uint32 regionIndex) {
   tq7std::vector<int32> newIndex;  // old index -> new index, -1 removed
   if (!newIndex.resize(m_blocks.size(), -1)) return;

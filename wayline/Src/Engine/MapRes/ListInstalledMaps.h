@@ -197,6 +197,9 @@ class CInstalledMapsList : public tq7Alloc {
   TCountryBlock* GetSelectedCountryBlock() const { return m_pSelected; }
   bool SelectCountryBlock(int32 index);
   void ResetCountryBlockOwners();
+  // Per country block in order, its country's ISO alpha-3 code packed into
+  // an int (first letter in the low byte).
+  void CollectCountryBlockCodes(tq7std::vector<int32>& out) const;
 
  private:
   struct TUnique {
