@@ -80,7 +80,6 @@ TEST_F(EngineTest, EachFailingInitStepLogsAndLeavesNothing) {
     const char* message;
     const char* sceneMessage;
   } cases[] = {
-      {"new CInstalledMapsList", "Scene manager init failed!", "Init of the list with installed maps failed!"},
       {"new CColorSchemeList", "Scene manager init failed!", "Init of the list with installed color schemes failed!"},
       {"CWorldData::Init", "Scene manager init failed!", "World map init failed!"},
       {"CCompassRenderer::Init", "Scene manager init failed!", "Compass renderer init failed"},
@@ -146,10 +145,8 @@ TEST_F(EngineTest, MapsOpenFromTheMapsRoot) {
 }
 
 TEST_F(EngineTest, NonFatalSceneStepsOnlyLog) {
-  standin::SetFailing("CInstalledMapsList::Reload", true);
   standin::SetFailing("new CSurfaceRendererHW", true);
   ASSERT_TRUE(MakeEngine());
-  EXPECT_EQ(1, log().CountLevel(TQ7_LOG_ERROR, "Loading of the installed map names failed!"));
   EXPECT_EQ(1, log().CountLevel(TQ7_LOG_ERROR, "Error creating surface renderer!"));
   EXPECT_TRUE(scene().IsInitialised());
   DestroyEngine();

@@ -84,33 +84,41 @@ TEST_F(SceneTest, CreateViewStateFailsWithoutSatelliteData) {
 TEST_F(SceneTest, IsPositionOnMapWidensTheRadiusUntilAHit) {
   AttachView(7);
   CInstalledMapsList& maps = *scene().GetInstalledMaps();
-  maps.ids.push_back(3);
-  maps.ids.push_back(7);
+  for (uint32 id : {3u, 7u}) {
+    auto* e = new CInstalledMapsList::TMapEntry();
+    e->mapId = id;
+    e->pairs.push_back(uint16(id + 10));  // map 3 has country 13, map 7 country 17
+    ASSERT_TRUE(maps.Append(e));
+  }
+  CWorldData& world = scene().GetWorldMap().data;
   struct Case {
-    int32 hits[5];
+    int32 country, distance;  // the country's rectangle starts this far east of the position
     bool expected;
-    int asked;  // radii asked
+    int32 lastRadius;  // the widest radius asked
   } cases[] = {
-      {{-1, -1, -1, -1, -1}, false, 5},
-      {{1, 1, 1, 1, 1}, true, 1},
-      {{-1, -1, -1, 1, 1}, true, 4},
-      {{-1, 0, 1, 1, 1}, false, 2},  // another map found first
-      {{-1, -1, -1, -1, 9}, false, 5},  // beyond the list: id 0x7FFFFFFF
+      {17, 1000000, false, 80000},
+      {17, 0, true, 5000},
+      {17, 30000, true, 20000},  // a probe 10000 east reaches it with radius 20000
+      {13, 0, false, 5000},      // another map found first
   };
   for (const Case& c : cases) {
-    std::copy(c.hits, c.hits + 5, maps.hitIndex);
+    SCOPED_TRACE(c.distance);
+    world.country = c.country;
+    world.countryRect = recti(100 + c.distance, 0, 200000 + c.distance, 1000);
     size_t mark = Mark();
     EXPECT_EQ(c.expected, scene().IsPositionOnMap(nullptr, vec2i{100, 200}));
-    std::vector<std::string> asked = Filter(Since(mark), {"CInstalledMapsList::FindMapAtPosition"});
-    ASSERT_EQ(size_t(c.asked), asked.size());
-    for (int k = 0; k < c.asked; ++k)
-      EXPECT_EQ("CInstalledMapsList::FindMapAtPosition 100 200 " + std::to_string(5000 << k), asked[k]);
+    std::vector<std::string> asked = Filter(Since(mark), {"CWorldData::GetCountryAt"});
+    ASSERT_FALSE(asked.empty());
+    int32 widest = 0;
+    for (const std::string& a : asked) widest = std::max(widest, std::stoi(a.substr(a.rfind(' ') + 1)));
+    EXPECT_EQ(c.lastRadius, widest);
+    EXPECT_EQ("CWorldData::GetCountryAt 100 200 5000", asked[0]);
   }
   // Without a map given and none current: no search.
   scene().ReleaseMap(false);
   size_t mark = Mark();
   EXPECT_FALSE(scene().IsPositionOnMap(nullptr, vec2i{100, 200}));
-  EXPECT_EQ(0, CountSince(mark, "CInstalledMapsList::"));
+  EXPECT_EQ(0, CountSince(mark, "CWorldData::GetCountryAt"));
 }
 
 TEST_F(SceneTest, SelectMapOfTheCurrentIdTouchesNothing) {
@@ -727,9 +735,19 @@ TEST_F(SceneTest, ReloadMapsOnlyWhenTheMultiMapManagerAsks) {
   EXPECT_TRUE(Since(mark).empty());
   scene().GetMapDrawings().toReload = true;
   EXPECT_TRUE(scene().ReloadMaps());
-  EXPECT_EQ((std::vector<std::string>{"CJSRServer::NotifyMapsReloaded", "CInstalledMapsList::ReloadIds",
-                                      "CQTMapDrawings::FinishReload"}),
+  EXPECT_EQ((std::vector<std::string>{"CJSRServer::NotifyMapsReloaded", "CQTMapDrawings::FinishReload"}),
             Since(mark));
+  // the installed maps are numbered again in list order
+  CInstalledMapsList& maps = *scene().GetInstalledMaps();
+  for (uint32 id : {40u, 41u}) {
+    auto* e = new CInstalledMapsList::TMapEntry();
+    e->mapId = id;
+    ASSERT_TRUE(maps.Append(e));
+  }
+  scene().GetMapDrawings().toReload = true;
+  EXPECT_TRUE(scene().ReloadMaps());
+  EXPECT_EQ(0u, maps.GetMapUniqueId(40));
+  EXPECT_EQ(1u, maps.GetMapUniqueId(41));
 }
 
 TEST_F(SceneTest, ShowingTheCursorCentresOnARecentFix) {

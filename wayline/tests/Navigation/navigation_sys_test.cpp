@@ -19,6 +19,13 @@ namespace {
 
 int64 ReadFakeClock() { return int64(engine_test::FakeClock::Read()); }
 
+void AddMap(CInstalledMapsList& maps, uint32 mapId) {
+  auto* e = new CInstalledMapsList::TMapEntry();
+  e->mapId = mapId;
+  e->version = 1;
+  ASSERT_TRUE(maps.Append(e));
+}
+
 class Listener : public tq7Api::IAlarmListener {
  public:
   void OnGpsAvailability(bool a) override { events.push_back(a ? "gps on" : "gps off"); }
@@ -171,7 +178,7 @@ TEST_F(NavigationSysTest, RouteCalculationNeedsABoundRoute) {
 TEST_F(NavigationSysTest, TheMapIsSearchedAgainAfterMovingMoreThanAThousandUnits) {
   CInstalledMapsList* maps = scene().GetInstalledMaps();
   ASSERT_NE(nullptr, maps);
-  maps->ids.push_back(77);
+  AddMap(*maps, 77);
   service().mapAtPosition = 77;
   size_t mark = Mark();
   Feed(Fix(52.5, 4.9));
@@ -190,11 +197,8 @@ TEST_F(NavigationSysTest, TheMapIsSearchedAgainAfterMovingMoreThanAThousandUnits
 TEST_F(NavigationSysTest, AFailedBindingIsLoggedAndWaitsForTheVehicleToMove) {
   CInstalledMapsList* maps = scene().GetInstalledMaps();
   ASSERT_NE(nullptr, maps);
-  maps->ids.push_back(77);
-  maps->ids.push_back(78);
-  maps->disabled.push_back(0);
-  maps->disabled.push_back(1);
-  // A disabled map is not taken.
+  AddMap(*maps, 77);
+  // A map that the list does not have is not taken.
   service().mapAtPosition = 78;
   Feed(Fix(52.5, 4.9));
   EXPECT_EQ(0, log().CountLevel(TQ7_LOG_ERROR, "CNavigationSys: m_pGpsAndNav initialization failed! "));
@@ -218,7 +222,7 @@ TEST_F(NavigationSysTest, AFailedBindingDropsTheMapReferenceItTook) {
   WriteMap(6);
   CInstalledMapsList* maps = scene().GetInstalledMaps();
   ASSERT_NE(nullptr, maps);
-  maps->ids.push_back(6);
+  AddMap(*maps, 6);
   CQTMultiMapMgr& mm = scene().GetMultiMapMgr();
   service().mapAtPosition = 6;
   for (double lat : {48.1612, 48.1713, 48.1814}) Feed(Fix(lat, 11.5521));

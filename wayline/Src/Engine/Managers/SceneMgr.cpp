@@ -112,13 +112,13 @@ bool CSceneMgr::Init() {
   tq7PWString maps;
   GetMapsFolder(maps);
   progress(25);
-  m_pInstalledMaps = new CInstalledMapsList(maps);
+  m_pInstalledMaps = CInstalledMapsList::Create(&m_installedMapsHost, maps);
   if (!m_pInstalledMaps) {
     Log("Init of the list with installed maps failed!");
     return false;
   }
   progress(27);
-  if (!m_pInstalledMaps->Reload(1)) Log("Loading of the installed map names failed!");
+  if (!m_pInstalledMaps->Reload(true, nullptr)) Log("Loading of the installed map names failed!");
   tq7PWString schemes;
   GetColorSchemesFolder(schemes);
   m_pColorSchemes = new CColorSchemeList(schemes);
@@ -382,9 +382,22 @@ bool CSceneMgr::IsPositionOnMap(CQTMapMgr* map, const vec2i& position) {
   if (!map || !m_pInstalledMaps) return false;
   int32 hit = -1;
   for (int32 radius = 5000; radius <= 80000 && hit < 0; radius *= 2)
-    hit = m_pInstalledMaps->FindMapAtPosition(position.x, position.y, radius);
+    hit = m_pInstalledMaps->FindMapAtPosition(position, radius);
   if (hit < 0) return false;
   return m_pInstalledMaps->GetMapId(hit) == map->GetMapId();
+}
+
+const wchar* CSceneMgr::TInstalledMapsHost::GetOnlineFolder() {
+  return m_pScene->m_onlineDataStorage.GetPath().GetString();
+}
+
+int32 CSceneMgr::TInstalledMapsHost::GetShownMapId() {
+  CQTMapMgr* map = m_pScene->GetCurrentMap();
+  return map ? int32(map->GetMapId()) : -1;
+}
+
+int32 CSceneMgr::TInstalledMapsHost::GetCountryAt(const vec2i& p, int32 radius) {
+  return m_pScene->m_worldMap.data.GetCountryAt(p, radius);
 }
 
 bool CSceneMgr::IsOnlineIdle() const {

@@ -268,6 +268,18 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   vec2i m_szPoiIcon{20, 20};
   vec2i m_szPoiPlate{0, 0};
   uint32 m_nRedrawMask = 0;
+  // What the installed maps list asks of the scene.
+  class TInstalledMapsHost : public CInstalledMapsList::IHost {
+   public:
+    explicit TInstalledMapsHost(CSceneMgr* scene) : m_pScene(scene) {}
+    const wchar* GetOnlineFolder() override;
+    int32 GetShownMapId() override;
+    int32 GetCountryAt(const vec2i& p, int32 radius) override;
+
+   private:
+    CSceneMgr* m_pScene;
+  };
+  TInstalledMapsHost m_installedMapsHost{this};
   CInstalledMapsList* m_pInstalledMaps = nullptr;
   CColorSchemeList* m_pColorSchemes = nullptr;
   CMapScene m_mapScene;

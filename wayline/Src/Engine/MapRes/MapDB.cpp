@@ -10,18 +10,6 @@
 #include "Platform/Streams/MemStream.h"
 #include "Platform/System.h"
 
-namespace {
-struct TOptionalLock {
-  tq7PCriticalSection* cs;
-  explicit TOptionalLock(tq7PCriticalSection* c) : cs(c) {
-    if (cs) cs->Lock(1);
-  }
-  ~TOptionalLock() {
-    if (cs) cs->Unlock();
-  }
-};
-}  // namespace
-
 CMapDB::CMapDB(CQTMapLoader* owner, CMapBaseValues* mbv) : m_pMBV(mbv), m_pOwner(owner) {
   if (!m_pMBV) TQ7_ASSERT_TEXT(false, "m_pMBV != NULL");
 }

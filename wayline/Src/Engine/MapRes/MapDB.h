@@ -3,6 +3,7 @@
 // read of map data, resolved to a position in a file and served by the block
 // cache.
 #pragma once
+#include "Engine/MapRes/AdminData.h"
 #include "Engine/MapRes/LanePatterns.h"
 #include "Engine/MapRes/MapBaseValues.h"
 #include "Engine/MapRes/MapInfo.h"
@@ -11,10 +12,24 @@
 #include "Platform/DString.h"
 #include "Platform/ThreadSync.h"
 
+class CBaseWaypoint;
 class CQTMapLoader;
 class CInitMapData;
 class TMultiFileCache;
 class TTilesDiskCache;
+
+// Holds the map-data lock (when there is one) for its scope.
+struct TOptionalLock {
+  tq7PCriticalSection* cs;
+  explicit TOptionalLock(tq7PCriticalSection* c) : cs(c) {
+    if (cs) cs->Lock(1);
+  }
+  ~TOptionalLock() {
+    if (cs) cs->Unlock();
+  }
+  TOptionalLock(const TOptionalLock&) = delete;
+  TOptionalLock& operator=(const TOptionalLock&) = delete;
+};
 
 class CMapDB {
  public:
@@ -41,6 +56,24 @@ class CMapDB {
   // (its marked part kept), or null; languageSelector receives the value
   // that selects that name's language in ReadString_Offbrd.
   wchar* FindName(const wchar* key, uint32 offset, uint32 tile, uint32* languageSelector);
+  // Administrative areas of the tiles (offsets relative to the tile's admin
+  // section): type, country and parent count; the country alone (0 when the
+  // record cannot be read).
+  bool GetAdminArea(uint32 offset, uint32 tile, TAdminData* out);
+  uint8 GetAdminAreaCtry(uint32 offset, uint32 tile);
+  // The names of the requested levels (low byte of levels; the high byte
+  // receives the named ones) as one text: "[a; b]" with oneLine, else each
+  // after a CR; no level requested gives the country's ISO alpha-3 code.
+  bool GetAdminAreaName(uint32 offset, uint32 tile, tq7PWString& out, uint16& country, uint16& levels, bool oneLine,
+                        bool removeDuplicates, bool afterMark, bool& matched, int32* language, const wchar* keys);
+  // The same names as waypoint fields (country code in field 9).
+  bool GetAdminAreaName(uint32 offset, uint32 tile, CBaseWaypoint& waypoint, uint16& levels, bool& matched,
+                        int32* language, const wchar* keys);
+  // The name of the string that best matches the keys (zero-terminated
+  // keys ended by an empty one), its marked part kept; matched and
+  // languageSelector tell the winner; without a winner the best name.
+  wchar* GetMatchingName(const wchar* keys, int32 scriptOverride, bool* matched, uint32* languageSelector,
+                         uint32 offset, uint32 tile);
   CMapBaseValues* GetMBV() const { return m_pMBV; }
   static void GetConLinks(uint8 scheme, uint8& first, uint8& second);
   bool InitRouteHuffman(const uint8* block, uint32 size);
@@ -76,6 +109,9 @@ class CMapDB {
  private:
   tq7PCriticalSection* MapLock() const;
   bool ReplaceHuffman(CHuffman*& table, const uint8* block, uint32 size);
+  bool DecodeAdminRecord(uint32 offset, uint32 tile, uint32 bytes, TAdminRecord& r);
+  void ReadAdminLevel(const TAdminRecord& r, int32 level, uint32 tile, bool afterMark, int32* language,
+                      tq7PWString& out);
 
   CMapBaseValues* m_pMBV;
   CStringReader* m_pStrings = nullptr;

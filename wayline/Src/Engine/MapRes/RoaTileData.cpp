@@ -242,6 +242,15 @@ bool CRoaTileData::ParseDetailedRecord(TQ7MapBytes& in, CLink* link, const uint8
       master.nameFlag = uint8(names.nameNumber & 1);
     }
     master.admin = names.adminNumber >> 1;
+    if (h.display & kD_Named) {
+      // the country of the link's administrative area, looked up when the
+      // area differs from the previous record's
+      if (int64(master.admin) != m_lastAdminOffset && m_pDB) {
+        m_lastAdminOffset = int64(master.admin);
+        m_lastAdminCountry = m_pDB->GetAdminAreaCtry(master.admin, m_stringTileId);
+      }
+      master.country = m_lastAdminCountry;
+    }
     if (link) {
       link->m_flags = flags;
       link->m_pPoints = reversed ? block + (g.total - g.own) : block;

@@ -67,6 +67,8 @@ class CRoaTileData {
 
   tq7PBlockAlloc* m_pArena;
   CMapDB* m_pDB = nullptr;
+  int64 m_lastAdminOffset = -1;  // the admin area of the previous named record
+  uint8 m_lastAdminCountry = 0;
   CLink* m_links[kClasses] = {};
   uint32 m_count[kClasses] = {};
   uint8 m_detailed = 0;

@@ -5,6 +5,7 @@
 #include "Engine/Standins/Camera.h"
 #include "Engine/Standins/Graphics.h"
 #include "Engine/Standins/Standins.h"
+#include "Platform/Imaging/Vector.h"
 #include "Platform/TQ7Types.h"
 #include "Platform/stl/vector.h"
 
@@ -16,6 +17,16 @@ class CWorldData : public CStandinGLObserver {
   bool LateInit() { return standin::Call("CWorldData::LateInit"); }
   bool Cull() { standin::Record("CWorldData::Cull"); return !standin::Fails("CWorldData::Cull"); }
   bool Render() { return standin::Call("CWorldData::Render"); }
+  // The country at the position within the radius: the configured country
+  // when the rectangle widened by the radius holds the position, else 255.
+  int32 GetCountryAt(const vec2i& p, int32 radius) const {
+    standin::Record("CWorldData::GetCountryAt %d %d %d", p.x, p.y, radius);
+    bool in = p.x >= countryRect.left - radius && p.x < countryRect.right + radius &&
+              p.y >= countryRect.top - radius && p.y < countryRect.bottom + radius;
+    return in ? country : 255;
+  }
+  int32 country = 255;
+  recti countryRect;
 };
 
 class CWorldSphere : public CStandinGLObserver {

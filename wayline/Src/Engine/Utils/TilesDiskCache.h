@@ -2,6 +2,7 @@
 // the map's zone files "<mapId>_<zoneId>.dat1" of the online data folder, and
 // the block-cache adapter that reads them.
 #pragma once
+#include "Engine/MapRes/ListInstalledMaps.h"
 #include "Engine/MapRes/MultiFileReadCache.h"
 #include "Platform/DString.h"
 #include "Platform/TQ7MemMgr.h"
@@ -51,6 +52,12 @@ class TTilesDiskCache : public tq7Alloc {
   CQTMapLoader* GetLoader() const { return m_pLoader; }
   CQTreeZones* GetZones() const { return m_pZones; }
   void ZoneFilePath(uint32 zone, tq7PWString& path) const;
+  // Writes the map file "%u_%u.map" and the level-0 zone files of a region
+  // into the online folder (ending with a separator) from the region file;
+  // false on failure ("Error saving level 0 data: %d", the file being
+  // written deleted).
+  static bool SaveRegionLevel0_Data(const CInstalledMapsList::TRegion* region, tq7PStream& file,
+                                    const wchar* folder);
 
  private:
   struct TZoneData {

@@ -453,6 +453,102 @@ Bytes MapInfo::Serialize() const {
   return b;
 }
 
+// ---- Versioned map information record ---------------------------------------------
+static void PutNarrow(Bytes& b, const std::string& t) {
+  for (char c : t) PutU8(b, uint8_t(c));
+  PutU8(b, 0);
+}
+static void PutByteList(Bytes& b, const std::vector<uint8_t>& v, bool wide) {
+  if (wide)
+    PutU16(b, uint16_t(v.size()));
+  else
+    PutU8(b, uint8_t(v.size()));
+  for (uint8_t c : v) PutU8(b, c);
+}
+Bytes MapInfoRecord::Outlines() const {
+  Bytes b;
+  PutCompactU(b, uint32_t(outlines.size()));
+  for (auto& o : outlines) {
+    PutU8(b, o.country);
+    for (int level = 0; level < 2; ++level) {
+      PutCompactU(b, uint32_t(o.rings[level].size() << 1) | (o.flags[level] ? 1u : 0u));
+      for (auto& ring : o.rings[level]) {
+        PutCompactU(b, uint32_t(ring.size()));
+        for (size_t i = 0; i < ring.size(); ++i) {
+          PutCompactSM(b, i ? ring[i].first - ring[i - 1].first : ring[i].first);
+          PutCompactSM(b, i ? ring[i].second - ring[i - 1].second : ring[i].second);
+        }
+      }
+    }
+  }
+  return b;
+}
+Bytes MapInfoRecord::Serialize() const {
+  Bytes body;
+  PutU32(body, version);
+  auto middle = [&](Bytes& b) {
+    PutNarrow(b, texts[2]);
+    PutU32(b, numberA);
+    PutNarrow(b, texts[1]);
+    PutU16(b, valueB);
+    PutU8(b, kind);
+    PutU16(b, valueC);
+    for (int k = 3; k <= 6; ++k) PutNarrow(b, texts[k]);
+    PutU32(b, valueD);
+    PutU8(b, valueE);
+    PutU32(b, valueF);
+    PutU32(b, valueG);
+    PutU32(b, valueH);
+    PutNarrow(b, texts[7]);
+  };
+  auto tail = [&](Bytes& b) {
+    PutByteList(b, list3, false);
+    PutByteList(b, list4, false);
+    PutNarrow(b, notice);
+    PutNarrow(b, texts[8]);
+    PutU16(b, 0);  // ignored
+    PutU16(b, 0);  // two empty text lists
+    PutU16(b, 0);
+    for (int32_t v : box) PutCompactSM(b, v);
+    PutCompactU(b, nonZero);
+    PutU32(b, uint32_t(blob1.size()));
+    PutBytes(b, blob1);
+    PutU32(b, uint32_t(blob2.size()));
+    PutBytes(b, blob2);
+  };
+  auto squaresPart = [&](Bytes& b) {
+    PutU32(b, squaresFlag ? 1 : 0);
+    if (!squaresFlag) return;
+    PutU32(b, uint32_t(squares.size()));
+    for (auto& l : squares) {
+      PutU32(b, uint32_t(l.size()));
+      for (uint32_t v : l) PutU32(b, v);
+    }
+  };
+  PutNarrow(body, name);
+  if (version == 2040008) {
+    middle(body);
+    PutByteList(body, countries, true);
+    PutByteList(body, list2, true);
+    tail(body);
+    PutBytes(body, Outlines());
+    squaresPart(body);
+  } else {
+    PutByteList(body, countries, true);
+    PutByteList(body, list2, true);
+    PutBytes(body, Outlines());
+    middle(body);
+    tail(body);
+    squaresPart(body);
+    PutU32(body, trailing[0]);
+    PutU32(body, trailing[1]);
+  }
+  Bytes b;
+  PutU32(b, uint32_t(body.size()));
+  PutBytes(b, body);
+  return b;
+}
+
 // ---- Tile countries --------------------------------------------------------------
 Bytes EncodeCountryString(const std::vector<uint8_t>& alphabet, const std::vector<uint8_t>& text) {
   Bytes b;
@@ -1234,6 +1330,23 @@ void Town::TownSections(std::vector<TileSpec>& specs, TileSpec& st) {
   adminTile = stringTile;
   adminOffset = 0;
   st.sections[kAdmin] = adminRecord;
+  // Two more records after it: every level named (level 4 and level 3 share
+  // their name, level 2 has two languages), in Albania (country 2); and one
+  // without a type byte and without named levels.
+  AdminRecordSpec every;
+  every.nameOffset = uint32_t(rel(u"0Town District"));
+  every.type = 9;
+  every.country = 2;
+  every.levelMask = 0x1F;
+  every.parentOffsets = {uint32_t(rel(u"0Park Lane")), uint32_t(rel(u"0Town")), uint32_t(rel(u"Hauptstraße")),
+                       uint32_t(rel(u"0Town District"))};
+  AdminRecordSpec bare;
+  bare.nameOffset = 0x15;
+  bare.country = 0x51;
+  for (const AdminRecordSpec* a : {&every, &bare}) {
+    moreAdminOffsets.push_back(uint32_t(st.sections[kAdmin].size()));
+    PutBytes(st.sections[kAdmin], AdminRecord(*a));
+  }
 
   // Nodes: the city in the string tile's grid, the POIs in their detailed tiles.
   std::map<TileSpec*, std::vector<NodeRecordSpec>> nodeSecs;
@@ -1750,7 +1863,17 @@ Bytes Town::Region(RegionLayout* layout) const {
   MapFileBlocks all = blocks;
   all.flags = 0x7C;  // every block present: a region carries all nine
   r.mapFile = MapFile(all);
-  r.countryList = {0x0E, 0x51};
+  // the versioned map information record at the country list position,
+  // with the outline of the town's square for its country
+  MapInfoRecord info;
+  info.countries = {0x0E, 0x51};
+  CountryOutline outline;
+  outline.country = 0x51;
+  outline.rings[0] = {{{west, kSouth}, {west + kSide, kSouth}, {west + kSide, kSouth + kSide}, {west, kSouth + kSide}}};
+  outline.rings[1] = outline.rings[0];
+  info.outlines = {outline};
+  Bytes record = info.Serialize();
+  r.countryList.assign(record.begin() + 4, record.end());
   r.countries = {RegionCountry{1, 0x0E, 10, 20, 0x030201, 5}, RegionCountry{2, 0x51, 11, 21, 0x060504, 70000}};
   std::vector<std::pair<uint32_t, std::vector<uint32_t>>> detailed;
   for (auto& t : tiles) {

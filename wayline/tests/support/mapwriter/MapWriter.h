@@ -192,6 +192,36 @@ struct MapInfo {
   Bytes Serialize() const;
 };
 
+// ---- Versioned map information record (region files) ---------------------------------
+// Outlines of one country: level 0 and level 1 rings (map units, not closed)
+// and the flag bit of each level.
+struct CountryOutline {
+  uint8_t country = 0;
+  bool flags[2] = {};
+  std::vector<std::vector<std::pair<int32_t, int32_t>>> rings[2];
+};
+struct MapInfoRecord {
+  uint32_t version = 2040009;
+  std::string name = "Town", texts[9];  // texts 1..8 (0 unused)
+  uint32_t numberA = 0;
+  uint16_t valueB = 0, valueC = 7;
+  uint8_t kind = 3, valueE = 0;
+  uint32_t valueD = 0, valueF = 0, valueG = 0, valueH = 0;
+  std::vector<uint8_t> countries, list2, list3, list4;  // countries ascending
+  std::string notice = "(c) test";
+  int32_t box[4] = {};
+  uint32_t nonZero = 0;  // the compact after the box (the reader wants 0)
+  Bytes blob1, blob2;
+  bool squaresFlag = false;
+  std::vector<std::vector<uint32_t>> squares;  // per level
+  uint32_t trailing[2] = {};
+  std::vector<CountryOutline> outlines;
+  // The outlines: compact N, then per country its value byte and both levels.
+  Bytes Outlines() const;
+  // u32 length, then version and body.
+  Bytes Serialize() const;
+};
+
 // ---- Tile countries -------------------------------------------------------------
 struct TileCountries {
   std::vector<uint8_t> alphabet;
@@ -526,7 +556,10 @@ class Town {
   std::string WriteTo(const std::string& root) const;
   // The world-wide map with the town's country as one land.
   Bytes WorldMap() const;
-  // The town as one region file of the maps folder.
+  // The town as one region file of the maps folder; at its country list
+  // position the versioned map information record (countries 0x0E and 0x51,
+  // the town's square as the outline of 0x51 at both levels). The region
+  // header's reserved values (offsets 76, 92) are 0x11111111, 0x22222222.
   Bytes Region(RegionLayout* layout = nullptr) const;
 
   TownOptions options;
@@ -547,6 +580,11 @@ class Town {
   std::vector<std::pair<uint32_t, std::vector<std::pair<int32_t, int32_t>>>> upperStreets;
   uint32_t adminTile = 0, adminOffset = 0;  // the admin record (offset relative to the section)
   Bytes adminRecord;
+  // offsets of the admin section's further records: every level named
+  // (4 and 3 alike: "0Town District"; 2: "Hauptstraße"/"Main Street"; 1:
+  // "0Town"; 0: "0Park Lane"; country 2, type 9), and a bare one (no type
+  // byte, no named level, country 0x51)
+  std::vector<uint32_t> moreAdminOffsets;
   uint32_t masterLink = 0;
   std::vector<uint32_t> slaveLinks;
   TileCountries countries;

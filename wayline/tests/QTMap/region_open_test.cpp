@@ -1,0 +1,48 @@
+// The town opens from its region file alone: the installed maps list writes
+// the map file and the level-0 zone from the region into the online folder.
+#include <cstdio>
+
+#include "Engine/MapRes/ListInstalledMaps.h"
+#include "Engine/MapRes/MapDB.h"
+#include "qtmap_fixture.h"
+
+using namespace mapwriter;
+
+namespace {
+class Host : public CInstalledMapsList::IHost {
+ public:
+  const wchar* GetOnlineFolder() override { return folder.c_str(); }
+  std::u16string folder;
+};
+}  // namespace
+
+class RegionOpenTest : public TownTest {};
+
+TEST_F(RegionOpenTest, TheTownOpensFromItsRegionFile) {
+  Write();
+  // only the region file: the online map file and zone files go
+  for (auto& z : town->zoneFiles) std::remove((folder + ZoneName(z.first)).c_str());
+  std::remove((folder + MapName()).c_str());
+  std::string maps = root + "/Data/Maps/";
+  {
+    Bytes region = town->Region();
+    std::ofstream f(maps + "town.cmap", std::ios::binary);
+    f.write(reinterpret_cast<const char*>(region.data()), std::streamsize(region.size()));
+  }
+  Host host;
+  host.folder = Wide(folder);
+  CInstalledMapsList* list = CInstalledMapsList::Create(&host, tq7PWString(Wide(maps).c_str()));
+  ASSERT_TRUE(list->Reload(true, nullptr));
+  EXPECT_EQ(1u, list->GetRegionCount());
+  EXPECT_EQ(0, list->FindEntry(7, 100));
+  std::ifstream written(folder + "7_100.map");
+  EXPECT_TRUE(written.good());
+  CQTMapMgr* map = Open(7);
+  ASSERT_NE(nullptr, map);
+  EXPECT_EQ(std::u16string(u"Town"), std::u16string(map->GetMapDB().GetMapInfo()->GetName()));
+  // the level-0 tile is served from the zone file made from the region
+  CQTreeNode* top = map->GetNode(128, true, false);
+  ASSERT_NE(nullptr, top);
+  EXPECT_TRUE(top->IsHeaderRead());
+  CInstalledMapsList::Destroy(list);
+}
