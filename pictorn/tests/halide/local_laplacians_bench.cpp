@@ -112,7 +112,11 @@ struct Deep {
 const Deep kDeep[] = {{0, 9, {4000, 3000}}, {1, 9, {4000, 3000}}, {2, 10, {5200, 3300}},
                       {3, 10, {4096, 4096}}, {4, 10, {4096, 4096}}, {5, 10, {4096, 4096}}};
 
-std::string Name(const Deep& d) { return std::to_string(d.r) + "_" + std::to_string(d.n); }
+// Named with the size: 0_9 also runs at its own size above.
+std::string Name(const Deep& d) {
+  return std::to_string(d.r) + "_" + std::to_string(d.n) + "@" + std::to_string(d.size.w) + "x" +
+         std::to_string(d.size.h);
+}
 
 void BM_Deep(benchmark::State& state) {
   const Deep& d = kDeep[state.range(0)];
