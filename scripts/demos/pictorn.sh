@@ -31,6 +31,15 @@ if [ -x "$sheet" ] && [ -f "$photos/astronaut.png" ]; then
       rm -f "$out/chelsea-$size.png"
     done
   fi
+  # Full-resolution enlargements: 12 MP takes 1_9, 17 MP 2_10 (member, time,
+  # peak memory, and a centre crop beside the double-precision filter).
+  if [ -x /usr/bin/convert-im6.q16 ]; then
+    for size in 4000x3000 5200x3300; do
+      /usr/bin/convert-im6.q16 "$photos/astronaut.png" -filter Lanczos -resize "$size!" "$out/astronaut-$size.png"
+      "$sheet" "$out/astronaut-$size.png" "$out" "astronaut-$size"
+      rm -f "$out/astronaut-$size.png"
+    done
+  fi
 fi
 # The estimators on the photo's low-resolution copy, with a face box read
 # off the picture by hand for the scripted face finder: automatic values and

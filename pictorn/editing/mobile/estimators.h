@@ -7,8 +7,8 @@
 // editing/research/auto_balance/color_smart_sliders_util.h; the automatic
 // crop: editing/algorithms/content_detection/auto_crop.h; the pop image's face
 // protection: pop_face_protection.h; the straighten angle: the pipeline
-// auto_rotate_no_resampling. The pop image's detail layer (ComputePopOnly) is
-// still the flat-grey stand-in of stubs/estimators_stub.cc.
+// auto_rotate_no_resampling; the pop image's detail layer: the pipeline
+// pop_details.
 #ifndef PICTORN_EDITING_MOBILE_ESTIMATORS_H_
 #define PICTORN_EDITING_MOBILE_ESTIMATORS_H_
 

@@ -80,6 +80,22 @@ bool GetBufferAlphaChannel(const buffer_t& in, buffer_t* out) {
   return true;
 }
 
+bool ComputePopOnly(const buffer_t& input, bool use_structure_mask, int remapping_offset_from_top,
+                    float strength, PixelBytes* pop_image) {
+  if (!ShapePopImage(input, pop_image)) return false;
+  buffer_t rgb;
+  if (!GetBufferRGBChannels(pop_image->buffer, &rgb)) {
+    PICTORN_LOG_ERROR << "Failed to get pop buffer.";
+    return false;
+  }
+  buffer_t image = input;
+  if (pop_details(&image, use_structure_mask, remapping_offset_from_top, strength, &rgb) != 0) {
+    PICTORN_LOG_ERROR << "Failed to compute pop image.";
+    return false;
+  }
+  return true;
+}
+
 bool ComputeFaceProtectionMask(const buffer_t& input, const buffer_t& face_bounding_boxes, PixelBytes* pop_image) {
   if (!ShapePopImage(input, pop_image)) return false;
   buffer_t alpha;

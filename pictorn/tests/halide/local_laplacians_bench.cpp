@@ -10,6 +10,8 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "HalideRuntime.h"
 #include "local_laplacians_reference.h"
@@ -52,8 +54,8 @@ std::map<std::string, double>& MsPerMp() {
   return m;
 }
 
-std::map<int, double>& PeakMb() {
-  static std::map<int, double> m;
+std::map<std::string, double>& PeakMb() {
+  static std::map<std::string, double> m;
   return m;
 }
 
@@ -79,8 +81,9 @@ void BM_Member(benchmark::State& state) {
   }
   state.counters["peak_MB"] =
       static_cast<double>(pictorn_halide::PipelineMemoryPeak() - base) / (1 << 20);
-  Report(state, std::to_string(levels) + "/member", s, seconds);
-  PeakMb()[levels] = state.counters["peak_MB"];
+  const std::string name = "0_" + std::to_string(levels);
+  Report(state, name + "/member", s, seconds);
+  PeakMb()[name] = state.counters["peak_MB"];
 }
 
 template <bool kDouble>
@@ -97,26 +100,102 @@ void BM_Plain(benchmark::State& state) {
     benchmark::DoNotOptimize(out.data());
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   }
-  Report(state, std::to_string(levels) + (kDouble ? "/double" : "/reference"), s, seconds);
+  Report(state, "0_" + std::to_string(levels) + (kDouble ? "/double" : "/reference"), s, seconds);
+}
+
+// The members that remap above level 0, at sizes that select them (the
+// 4096 x 4096 ones with offsets 6, 5 and 4).
+struct Deep {
+  int r, n;
+  Size size;
+};
+const Deep kDeep[] = {{0, 9, {4000, 3000}}, {1, 9, {4000, 3000}}, {2, 10, {5200, 3300}},
+                      {3, 10, {4096, 4096}}, {4, 10, {4096, 4096}}, {5, 10, {4096, 4096}}};
+
+// Named with the size: 0_9 also runs at its own size above.
+std::string Name(const Deep& d) {
+  return std::to_string(d.r) + "_" + std::to_string(d.n) + "@" + std::to_string(d.size.w) + "x" +
+         std::to_string(d.size.h);
+}
+
+void BM_Deep(benchmark::State& state) {
+  const Deep& d = kDeep[state.range(0)];
+  Image<uint8_t>& in = Plane(d.size.w, d.size.h);
+  Image<uint8_t> out({d.size.w, d.size.h});
+  auto entry = orvane_editing_filters::LocalLaplaciansEntryFor(static_cast<uint16_t>(d.r * 256 + d.n));
+  pictorn_halide::ResetPipelineMemoryPeak();
+  const int64_t base = pictorn_halide::PipelineMemoryLive();
+  double seconds = 0;
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(entry(in.buf(), d.size.w, d.size.h, 10, 0.4f, 2.0f, 1.5f, out.buf()));
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  }
+  state.counters["peak_MB"] =
+      static_cast<double>(pictorn_halide::PipelineMemoryPeak() - base) / (1 << 20);
+  Report(state, Name(d) + "/member", d.size, seconds);
+  PeakMb()[Name(d)] = state.counters["peak_MB"];
+}
+
+void BM_DeepReference(benchmark::State& state) {
+  const Deep& d = kDeep[state.range(0)];
+  Image<uint8_t>& in = Plane(d.size.w, d.size.h);
+  ref::PlaneView view{in.data().data(), d.size.w, d.size.w, d.size.h};
+  double seconds = 0;
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    auto out = ref::LocalLaplacian(view, d.n, {}, 0, 0, d.size.w, d.size.h, d.r);
+    benchmark::DoNotOptimize(out.data());
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  }
+  Report(state, Name(d) + "/reference", d.size, seconds);
+}
+
+// One pop call on 12 MP (offset 7 picks 1_9) against the double-precision
+// filter of the same member: the wait a user sees.
+template <bool kDouble>
+void BM_PopCall(benchmark::State& state) {
+  const Size s{4000, 3000};
+  Image<uint8_t>& in = Plane(s.w, s.h);
+  Image<uint8_t> out({s.w, s.h});
+  ref::PlaneView view{in.data().data(), s.w, s.w, s.h};
+  double seconds = 0;
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    if (kDouble) {
+      auto plain = ref::LocalLaplacianDouble(view, 9, {}, 0, 0, s.w, s.h, 1);
+      benchmark::DoNotOptimize(plain.data());
+    } else {
+      benchmark::DoNotOptimize(
+          extern_local_laplacians(in.buf(), s.w, s.h, 10, 0.4f, 2.0f, 1.5f, 7, out.buf()));
+    }
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  }
+  Report(state, kDouble ? "pop/double" : "pop/member", s, seconds);
 }
 
 BENCHMARK(BM_Member)->DenseRange(3, 10)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Plain<false>)->DenseRange(3, 8)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Plain<true>)->DenseRange(3, 8)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Deep)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DeepReference)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PopCall<false>)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PopCall<true>)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The members on one worker: the pool takes its size from HL_NUM_THREADS
 // when it starts, so they run again in a child process.
-std::map<int, double> OneWorker(const char* self) {
-  std::map<int, double> result;
-  const std::string command = std::string("PICTORN_BENCH_CHILD=1 HL_NUM_THREADS=1 '") + self +
-                              "' --benchmark_filter=BM_Member --benchmark_min_time=0.2 2>/dev/null";
+std::map<std::string, double> OneWorker(const char* self) {
+  std::map<std::string, double> result;
+  const std::string command =
+      std::string("PICTORN_BENCH_CHILD=1 HL_NUM_THREADS=1 '") + self +
+      "' --benchmark_filter='BM_Member|BM_Deep/' --benchmark_min_time=0.2 2>/dev/null";
   FILE* child = popen(command.c_str(), "r");
   if (!child) return result;
   char line[512];
   while (std::fgets(line, sizeof line, child)) {
-    int levels = 0;
+    char name[64];
     double ms = 0;
-    if (std::sscanf(line, "member %d %lf", &levels, &ms) == 2) result[levels] = ms;
+    if (std::sscanf(line, "member %63s %lf", name, &ms) == 2) result[name] = ms;
   }
   pclose(child);
   return result;
@@ -130,26 +209,36 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   auto& m = MsPerMp();
   if (std::getenv("PICTORN_BENCH_CHILD")) {
-    for (const auto& [key, ms] : m) std::printf("member %d %f\n", std::atoi(key.c_str()), ms);
+    for (const auto& [key, ms] : m) {
+      const std::string name = key.substr(0, key.find('/'));
+      if (key.ends_with("/member")) std::printf("member %s %f\n", name.c_str(), ms);
+    }
     return 0;
   }
-  std::map<int, double> one = OneWorker(argv[0]);
+  std::map<std::string, double> one = OneWorker(argv[0]);
   std::printf("cores: %u\n", std::thread::hardware_concurrency());
-  for (int levels = 3; levels <= 10; ++levels) {
+  std::vector<std::pair<std::string, Size>> rows;
+  for (int levels = 3; levels <= 10; ++levels) rows.push_back({"0_" + std::to_string(levels), kSizes.at(levels)});
+  for (const Deep& d : kDeep) rows.push_back({Name(d), d.size});
+  for (const auto& [name, size] : rows) {
     auto get = [&](const std::string& k) {
-      auto it = m.find(std::to_string(levels) + k);
+      auto it = m.find(name + k);
       return it == m.end() ? 0.0 : it->second;
     };
     double all = get("/member"), r = get("/reference"), d = get("/double");
     if (all <= 0) continue;
-    std::printf("0_%d (%d x %d): %.2f ms/MP all cores, peak %.2f MB", levels, kSizes.at(levels).w,
-                kSizes.at(levels).h, all, PeakMb()[levels]);
-    if (one.count(levels)) {
-      std::printf(", %.2f one worker (speed-up %.1fx)", one[levels], one[levels] / all);
+    std::printf("%s (%d x %d): %.2f ms/MP all cores, peak %.2f MB", name.c_str(), size.w, size.h,
+                all, PeakMb()[name]);
+    if (one.count(name)) {
+      std::printf(", %.2f one worker (speed-up %.1fx)", one[name], one[name] / all);
     }
     if (r > 0) std::printf(", reference %.1fx slower", r / all);
     if (d > 0) std::printf(", double filter %.1fx slower", d / all);
     std::printf("\n");
+  }
+  if (m.count("pop/member") && m.count("pop/double")) {
+    std::printf("pop call on 4000 x 3000: %.2f ms/MP, double-precision filter %.1fx slower\n",
+                m["pop/member"], m["pop/double"] / m["pop/member"]);
   }
   return 0;
 }

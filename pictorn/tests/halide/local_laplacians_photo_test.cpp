@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -30,15 +31,24 @@ void RunPhoto(const std::string& name, const std::string& path) {
   Image<uint8_t> luma({w, h}), out({w, h});
   luma.data() = plane;
   ASSERT_EQ(extern_local_laplacians(luma.buf(), w, h, 10, 0.4f, 2.0f, 1.5f, 7, out.buf()), 0);
-  const int levels = orvane_editing_filters::LocalLaplaciansKey(w, h, 7) & 0xff;
+  const int key = orvane_editing_filters::LocalLaplaciansKey(w, h, 7);
+  const int levels = key & 0xff, remap = key >> 8;
   ref::PlaneView view{luma.data().data(), w, w, h};
-  EXPECT_EQ(out.data(), ref::LocalLaplacian(view, levels, {}, 0, 0, w, h)) << name;
-  std::vector<uint8_t> plain = ref::LocalLaplacianDouble(view, levels, {}, 0, 0, w, h);
+  EXPECT_EQ(out.data(), ref::LocalLaplacian(view, levels, {}, 0, 0, w, h, remap)) << name;
+  std::vector<uint8_t> plain = ref::LocalLaplacianDouble(view, levels, {}, 0, 0, w, h, remap);
   int worst = 0;
-  for (size_t i = 0; i < plain.size(); ++i) worst = std::max(worst, std::abs(plain[i] - out.data()[i]));
+  int64_t total = 0;
+  for (size_t i = 0; i < plain.size(); ++i) {
+    const int d = std::abs(plain[i] - out.data()[i]);
+    worst = std::max(worst, d);
+    total += d;
+  }
   EXPECT_LE(worst, 6) << name;
-  std::printf("%s: largest difference to the double-precision filter %d\n", name.c_str(), worst);
-  EXPECT_TRUE(WriteSheet("pictorn-pop-" + name + "-local_laplacians_0_" + std::to_string(levels) + ".png",
+  std::printf("%s (local_laplacians_%d_%d): largest difference to the double-precision filter %d, "
+              "mean %.3f\n",
+              name.c_str(), remap, levels, worst, static_cast<double>(total) / plain.size());
+  const std::string member = std::to_string(remap) + "_" + std::to_string(levels);
+  EXPECT_TRUE(WriteSheet("pictorn-pop-" + name + "-local_laplacians_" + member + ".png",
                          luma.data(), out.data(), w, h));
 }
 
@@ -53,6 +63,23 @@ TEST(LocalLaplaciansPhotos, LuminanceOfTheSamplePhotos) {
       std::string(convert) + " " + dir + "/astronaut.png -resize 1024x1024! " + big;
   ASSERT_EQ(std::system(command.c_str()), 0);
   RunPhoto("astronaut-1024", big);
+}
+
+// Full-resolution photos: a 4000 x 3000 enlargement takes 1_9, a 5200 x 3300
+// one 2_10.
+TEST(LocalLaplaciansPhotos, EnlargedPhotosThroughTheDeepMembers) {
+  const std::string dir = PhotoDir();
+  if (dir.empty() || !std::ifstream(dir + "/astronaut.png")) GTEST_SKIP() << "no sample photos";
+  const char* convert = "/usr/bin/convert-im6.q16";
+  if (!std::ifstream(convert)) GTEST_SKIP() << "no ImageMagick for the enlarged copies";
+  for (const char* size : {"4000x3000", "5200x3300"}) {
+    const std::string big = std::string("astronaut-") + size + ".png";
+    const std::string command = std::string(convert) + " " + dir +
+                                "/astronaut.png -filter Lanczos -resize " + size + "! " + big;
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    RunPhoto(std::string("astronaut-") + size, big);
+    std::remove(big.c_str());
+  }
 }
 
 // Three to seven levels on downscaled copies, at the size that gives each

@@ -146,10 +146,13 @@ struct Grid {
 
 // The filter over any arithmetic: Ops gives the sample type, the remapped
 // copy of an input value, the reduction, the upsampling, the tone split and
-// the two ways an output level is formed.
+// the three ways an output level is formed. The remapped copies are kept as
+// pyramids from level `remap` + 1 up; at level `remap` they are looked up per
+// sample, one level below the input's own level stands for every copy, and
+// further down the input's own detail is kept.
 template <typename Ops>
-std::vector<uint8_t> Filter(const Ops& ops, const PlaneView& in, int levels, int x0, int y0, int w,
-                            int h) {
+std::vector<uint8_t> Filter(const Ops& ops, const PlaneView& in, int levels, int remap, int x0,
+                            int y0, int w, int h) {
   using T = typename Ops::Sample;
   const int planes = ops.planes;
   std::vector<uint8_t> out(static_cast<size_t>(w) * h);
@@ -175,23 +178,23 @@ std::vector<uint8_t> Filter(const Ops& ops, const PlaneView& in, int levels, int
     gbox[j] = Hull(o[j], {2 * b.x0, 2 * b.x1 + 1, 2 * b.y0, 2 * b.y1 + 1});
   }
   std::vector<Grid<T>> gin(levels), pp(levels), gout(levels);
+  auto level = [&](int j, int x, int y) { return j == 0 ? input(x, y) : gin[j].at(x, y); };
   for (int j = 1; j <= t; ++j) {
     const Box& b = gbox[j];
     gin[j].Init(b, 1);
-    pp[j].Init(b, planes);
+    if (j > remap) pp[j].Init(b, planes);
     for (int y = b.y0; y <= b.y1; ++y) {
       for (int x = b.x0; x <= b.x1; ++x) {
         const int X = 2 * x, Y = 2 * y;
-        if (j == 1) {
-          T a = input(X, Y), c = input(X, Y + 1), d = input(X + 1, Y), e = input(X + 1, Y + 1);
-          gin[j].at(x, y) = ops.Reduce(a, c, d, e);
+        T a = level(j - 1, X, Y), c = level(j - 1, X, Y + 1), d = level(j - 1, X + 1, Y),
+          e = level(j - 1, X + 1, Y + 1);
+        gin[j].at(x, y) = ops.Reduce(a, c, d, e);
+        if (j == remap + 1) {
           for (int k = 0; k < planes; ++k) {
             pp[j].at(x, y, k) =
                 ops.Reduce(ops.Remap(a, k), ops.Remap(c, k), ops.Remap(d, k), ops.Remap(e, k));
           }
-        } else {
-          Grid<T>& s = gin[j - 1];
-          gin[j].at(x, y) = ops.Reduce(s.at(X, Y), s.at(X, Y + 1), s.at(X + 1, Y), s.at(X + 1, Y + 1));
+        } else if (j > remap + 1) {
           Grid<T>& q = pp[j - 1];
           for (int k = 0; k < planes; ++k) {
             pp[j].at(x, y, k) = ops.Reduce(q.at(X, Y, k), q.at(X, Y + 1, k), q.at(X + 1, Y, k),
@@ -218,14 +221,25 @@ std::vector<uint8_t> Filter(const Ops& ops, const PlaneView& in, int levels, int
     if (j > 0) gout[j].Init(o[j], 1);
     for (int y = o[j].y0; y <= o[j].y1; ++y) {
       for (int x = o[j].x0; x <= o[j].x1; ++x) {
-        T g = j == 0 ? input(x, y) : gin[j].at(x, y);
-        auto ts = ops.Split(g);
-        auto fine = [&](int k) { return j == 0 ? ops.Remap(g, k) : pp[j].at(x, y, k); };
-        auto coarse = [&](int k) {
-          return up([&](int a, int b) { return pp[j + 1].at(a, b, k); }, x, y);
-        };
+        T g = level(j, x, y);
         T base = up([&](int a, int b) { return gout[j + 1].at(a, b); }, x, y);
-        T value = ops.Step(base, fine(ts.i), coarse(ts.i), fine(ts.i + 1), coarse(ts.i + 1), ts);
+        T value;
+        if (j >= remap) {
+          auto ts = ops.Split(g);
+          auto fine = [&](int k) { return j == remap ? ops.Remap(g, k) : pp[j].at(x, y, k); };
+          auto coarse = [&](int k) {
+            return up([&](int a, int b) { return pp[j + 1].at(a, b, k); }, x, y);
+          };
+          value = ops.Step(base, fine(ts.i), coarse(ts.i), fine(ts.i + 1), coarse(ts.i + 1), ts);
+        } else if (j == remap - 1) {
+          auto ts = ops.Split(g);
+          auto coarse = [&](int k) {
+            return up([&](int a, int b) { return ops.Remap(level(remap, a, b), k); }, x, y);
+          };
+          value = ops.Step(base, g, coarse(ts.i), g, coarse(ts.i + 1), ts);
+        } else {
+          value = ops.Keep(g, base, up([&](int a, int b) { return level(j + 1, a, b); }, x, y));
+        }
         if (j == 0) {
           out[static_cast<size_t>(y - y0) * w + (x - x0)] = ops.Out(value);
         } else {
@@ -257,6 +271,7 @@ struct FixedOps {
   int Step(int base, int fi, int ci, int fj, int cj, const Tone& t) const {
     return std::clamp(base + Blend16(fi - ci, fj - cj, t.w16), 0, 255);
   }
+  int Keep(int g, int base, int up_g) const { return std::clamp(g + base - up_g, 0, 255); }
   uint8_t Out(int v) const { return static_cast<uint8_t>(v); }
 };
 
@@ -293,19 +308,22 @@ struct DoubleOps {
   double Step(double base, double fi, double ci, double fj, double cj, const Split2& t) const {
     return std::clamp(base + (1.0 - t.frac) * (fi - ci) + t.frac * (fj - cj), 0.0, 1.0);
   }
+  double Keep(double g, double base, double up_g) const {
+    return std::clamp(g + base - up_g, 0.0, 1.0);
+  }
   uint8_t Out(double v) const { return static_cast<uint8_t>(std::lround(v * 255.0)); }
 };
 
 }  // namespace
 
 std::vector<uint8_t> LocalLaplacian(const PlaneView& in, int levels, const RemapParams& p, int x0,
-                                    int y0, int w, int h) {
-  return Filter(FixedOps(p), in, levels, x0, y0, w, h);
+                                    int y0, int w, int h, int remap_level) {
+  return Filter(FixedOps(p), in, levels, remap_level, x0, y0, w, h);
 }
 
 std::vector<uint8_t> LocalLaplacianDouble(const PlaneView& in, int levels, const RemapParams& p,
-                                          int x0, int y0, int w, int h) {
-  return Filter(DoubleOps(p), in, levels, x0, y0, w, h);
+                                          int x0, int y0, int w, int h, int remap_level) {
+  return Filter(DoubleOps(p), in, levels, remap_level, x0, y0, w, h);
 }
 
 }  // namespace pictorn_halide_ref

@@ -43,15 +43,16 @@ struct PlaneView {
 };
 
 // The filtered result over columns x0 .. x0 + w - 1 and rows y0 .. y0 + h - 1
-// with `levels` pyramid levels, row-major (w per row).
+// with `levels` pyramid levels, the copies remapped at `remap_level`,
+// row-major (w per row).
 std::vector<uint8_t> LocalLaplacian(const PlaneView& in, int levels, const RemapParams& p, int x0,
-                                    int y0, int w, int h);
+                                    int y0, int w, int h, int remap_level = 0);
 
 // The same filter in double precision (samples 0 .. 1, the remapping curve
 // evaluated per sample, linear interpolation between the copies), rounded to
 // 8 bits at the end: the plain form of the idea, for cross-checks.
 std::vector<uint8_t> LocalLaplacianDouble(const PlaneView& in, int levels, const RemapParams& p,
-                                          int x0, int y0, int w, int h);
+                                          int x0, int y0, int w, int h, int remap_level = 0);
 
 }  // namespace pictorn_halide_ref
 

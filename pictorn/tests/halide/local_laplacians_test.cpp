@@ -241,14 +241,6 @@ TEST(LocalLaplaciansPop, QueryAndComputingCallPickTheSameMember) {
   EXPECT_EQ(real_out.data(), direct.data());
 }
 
-TEST(LocalLaplaciansPop, MembersNotAvailableYetFail) {
-  LogCapture log;
-  Image<uint8_t> in({4096, 16}), out({16, 16});
-  EXPECT_EQ(extern_local_laplacians(in.buf(), 4096, 4096, 10, kSigma, kAlpha, kBeta, 4, out.buf()),
-            -1);
-  EXPECT_NE(log.Take().find("local_laplacians_5_10"), std::string::npos);
-}
-
 TEST(LocalLaplaciansPopDeathTest, OffsetOutsideFourToNineEndsTheProcess) {
   Image<uint8_t> in({16, 16}), out({16, 16});
   EXPECT_DEATH(extern_local_laplacians(in.buf(), 16, 16, 10, kSigma, kAlpha, kBeta, 3, out.buf()),
@@ -518,29 +510,7 @@ TEST(LocalLaplaciansPixels, AgreesWithThePlainDoublePrecisionFilter) {
 
 // --- Cleanup -----------------------------------------------------------
 
-TEST(LocalLaplaciansCleanup, EveryFailedAllocationReleasesWhatWasTaken) {
-  LogCapture log;
-  std::vector<uint8_t> plane = Plane("noise", 40, 40, 5);
-  for (int levels : {1, 3, 4, 5, 6, 7}) {
-    const int64_t live = pictorn_halide::PipelineMemoryLive();
-    int failures = 0;
-    for (int k = 1; k < 64; ++k) {
-      Image<uint8_t> in({40, 40}), out({40, 40});
-      in.data() = plane;
-      pictorn_halide::FailNthPipelineAllocation(k);
-      int rc = Member(levels)(in.buf(), 40, 40, 10, kSigma, kAlpha, kBeta, out.buf());
-      pictorn_halide::FailNthPipelineAllocation(0);
-      EXPECT_EQ(pictorn_halide::PipelineMemoryLive(), live) << levels << " failing " << k;
-      if (rc == 0) break;
-      ++failures;
-      EXPECT_EQ(rc, -11) << levels << " failing " << k;
-      EXPECT_EQ(log.Take(), ErrorLine("Out of memory (halide_malloc returned NULL)"));
-    }
-    // One block per input, copy and output level above the first, and the
-    // table.
-    EXPECT_EQ(failures, levels == 1 ? 1 : 3 * (levels - 1) + 1) << levels;
-  }
-}
+// Failed allocations and failed tasks of every member: local_laplacians_family_test.cpp.
 
 TEST(LocalLaplaciansCleanup, TooManyCopiesAreRefusedAfterTheEarlierStages) {
   LogCapture log;
@@ -564,32 +534,6 @@ TEST(LocalLaplaciansCleanup, TooManyCopiesAreRefusedAfterTheEarlierStages) {
   EXPECT_EQ(log.Take(), ErrorLine("Total allocation for buffer remapping_lookup is 549755813632, "
                                   "which exceeds the maximum size of 2147483647"));
   EXPECT_EQ(pictorn_halide::PipelineMemoryLive(), live);
-}
-
-// A task of the worker pool that fails: its code comes back unreported and
-// every buffer is released.
-std::atomic<int> tasks_until_failure{0};
-
-int FailingTask(void* user_context, halide_task_t f, int idx, uint8_t* closure) {
-  if (tasks_until_failure.fetch_sub(1) == 1) return -77;
-  return f(user_context, idx, closure);
-}
-
-TEST(LocalLaplaciansCleanup, AFailedTaskReleasesEverything) {
-  LogCapture log;
-  const int64_t live = pictorn_halide::PipelineMemoryLive();
-  std::vector<uint8_t> plane = Plane("noise", 64, 64, 2);
-  for (int first_failure : {1, 5, 40}) {
-    Image<uint8_t> in({64, 64}), out({64, 64});
-    in.data() = plane;
-    tasks_until_failure = first_failure;
-    halide_do_task_t previous = halide_set_custom_do_task(FailingTask);
-    int rc = local_laplacians_0_4(in.buf(), 64, 64, 10, kSigma, kAlpha, kBeta, out.buf());
-    halide_set_custom_do_task(previous);
-    EXPECT_EQ(rc, -77) << first_failure;
-    EXPECT_EQ(pictorn_halide::PipelineMemoryLive(), live) << first_failure;
-    EXPECT_EQ(log.Take(), "") << first_failure;
-  }
 }
 
 // The 0_10 member on a 40000 x 40000 image takes about 2 GB before it

@@ -8,6 +8,7 @@
 #include "engine_fixtures.h"
 #include "log_capture.h"
 #include "pictorn_halide/pipeline_memory.h"
+#include "pictorn_halide/pipelines.h"
 
 namespace orvane_editing_mobile {
 namespace {
@@ -100,6 +101,53 @@ TEST(PopFaceProtection, TheTenLargestFacesAreProtected) {
   EXPECT_FLOAT_EQ(row[1], 0.2f);
   EXPECT_FLOAT_EQ(row[2], 0.15f);
   EXPECT_FLOAT_EQ(row[3], 0.5f);
+}
+
+TEST(PopFaceProtection, TheDetailLayerIsThePopPipelinesResult) {
+  // A textured photo: the RGB channels carry detail around 128, exactly the
+  // pipeline's bytes, with the face mask beside them.
+  const int w = 160, h = 120;
+  PixelBytes input;
+  ASSERT_TRUE(input.InitFromDimensions(w, h, 3, 1));
+  std::mt19937 rng(4);
+  const buffer_t& in = input.buffer;
+  for (int c = 0; c < 3; ++c) {
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        in.host[x * in.stride[0] + y * in.stride[1] + c * in.stride[2]] =
+            static_cast<uint8_t>(((x / 8 + y / 8) % 2) * 120 + 40 * c + rng() % 30);
+      }
+    }
+  }
+  FaceBoundingBoxes boxes;
+  ASSERT_TRUE(ComputeFaceBoundingBoxes(&boxes, FacesOf({{20, 20, 40, 40}})));
+  PixelBytes pop;
+  ASSERT_TRUE(ComputePopAndFaceProtectionMask(in, true, 7, 2.25f, boxes.boxes->buffer, &pop));
+  PixelBytes direct;
+  ASSERT_TRUE(direct.InitFromDimensions(w, h, 3, 1));
+  buffer_t image = in;
+  ASSERT_EQ(pop_details(&image, true, 7, 2.25f, &direct.buffer), 0);
+  const buffer_t& p = pop.buffer;
+  const buffer_t& d = direct.buffer;
+  int away_from_grey = 0;
+  for (int c = 0; c < 3; ++c) {
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        const uint8_t v = p.host[x * p.stride[0] + y * p.stride[1] + c * p.stride[2]];
+        ASSERT_EQ(v, d.host[x * d.stride[0] + y * d.stride[1] + c * d.stride[2]]) << x << "," << y;
+        away_from_grey += v != 128;
+      }
+    }
+  }
+  EXPECT_GT(away_from_grey, w * h);
+  EXPECT_EQ(Alpha(pop, 30 * w / 100, 30 * h / 100), 0);
+  EXPECT_EQ(pictorn_halide::PipelineMemoryLive(), 0);
+  // An offset outside 4 .. 9 fails the pop image, and the mask is not made.
+  pictorn_test::LogCapture log;
+  EXPECT_FALSE(ComputePopAndFaceProtectionMask(in, true, 3, 2.25f, boxes.boxes->buffer, &pop));
+  const std::string lines = log.Drain();
+  EXPECT_NE(lines.find("Failed to compute pop image."), std::string::npos) << lines;
+  EXPECT_NE(lines.find("ComputePopOnly failed"), std::string::npos) << lines;
 }
 
 TEST(PopFaceProtection, ChannelViews) {

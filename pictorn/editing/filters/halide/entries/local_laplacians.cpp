@@ -19,6 +19,21 @@
 #include "pictorn_halide_gen_local_laplacians_0_7.h"
 #include "pictorn_halide_gen_local_laplacians_0_8.h"
 #include "pictorn_halide_gen_local_laplacians_0_9.h"
+#include "pictorn_halide_gen_local_laplacians_1_10.h"
+#include "pictorn_halide_gen_local_laplacians_1_6.h"
+#include "pictorn_halide_gen_local_laplacians_1_7.h"
+#include "pictorn_halide_gen_local_laplacians_1_8.h"
+#include "pictorn_halide_gen_local_laplacians_1_9.h"
+#include "pictorn_halide_gen_local_laplacians_2_10.h"
+#include "pictorn_halide_gen_local_laplacians_2_7.h"
+#include "pictorn_halide_gen_local_laplacians_2_8.h"
+#include "pictorn_halide_gen_local_laplacians_2_9.h"
+#include "pictorn_halide_gen_local_laplacians_3_10.h"
+#include "pictorn_halide_gen_local_laplacians_3_8.h"
+#include "pictorn_halide_gen_local_laplacians_3_9.h"
+#include "pictorn_halide_gen_local_laplacians_4_10.h"
+#include "pictorn_halide_gen_local_laplacians_4_9.h"
+#include "pictorn_halide_gen_local_laplacians_5_10.h"
 #include "pictorn_halide/local_laplacians_regions.h"
 #include "runtime/error_reporting.h"
 
@@ -134,12 +149,6 @@ int Run(int levels, Generated generated, buffer_t* input, int32_t width, int32_t
                    &out);
 }
 
-// A member that is not available yet: logs and fails.
-int Unavailable(const char* name) {
-  return pictorn_halide::ReportError(halide_error_code_generic_error,
-                                     "%s is not available in this build", name);
-}
-
 }  // namespace
 
 #define PICTORN_LOCAL_LAPLACIANS_MEMBER(r, n)                                                   \
@@ -160,25 +169,18 @@ PICTORN_LOCAL_LAPLACIANS_MEMBER(0, 7)
 PICTORN_LOCAL_LAPLACIANS_MEMBER(0, 8)
 PICTORN_LOCAL_LAPLACIANS_MEMBER(0, 9)
 PICTORN_LOCAL_LAPLACIANS_MEMBER(0, 10)
-
-#define PICTORN_LOCAL_LAPLACIANS_PLACEHOLDER(r, n)                                              \
-  extern "C" int local_laplacians_##r##_##n(buffer_t*, int32_t, int32_t, int32_t, float, float, \
-                                            float, buffer_t*) {                                 \
-    return Unavailable("local_laplacians_" #r "_" #n);                                         \
-  }
-
-PICTORN_LOCAL_LAPLACIANS_PLACEHOLDER(1, 6)
-PICTORN_LOCAL_LAPLACIANS_PLACEHOLDER(1, 7)
-PICTORN_LOCAL_LAPLACIANS_PLACEHOLDER(1, 8)
-PICTORN_LOCAL_LAPLACIANS_PLACEHOLDER(1, 9)
-PICTORN_LOCAL_LAPLACIANS_PLACEHOLDER(1, 10)
-PICTORN_LOCAL_LAPLACIANS_PLACEHOLDER(2, 7)
-PICTORN_LOCAL_LAPLACIANS_PLACEHOLDER(2, 8)
-PICTORN_LOCAL_LAPLACIANS_PLACEHOLDER(2, 9)
-PICTORN_LOCAL_LAPLACIANS_PLACEHOLDER(2, 10)
-PICTORN_LOCAL_LAPLACIANS_PLACEHOLDER(3, 8)
-PICTORN_LOCAL_LAPLACIANS_PLACEHOLDER(3, 9)
-PICTORN_LOCAL_LAPLACIANS_PLACEHOLDER(3, 10)
-PICTORN_LOCAL_LAPLACIANS_PLACEHOLDER(4, 9)
-PICTORN_LOCAL_LAPLACIANS_PLACEHOLDER(4, 10)
-PICTORN_LOCAL_LAPLACIANS_PLACEHOLDER(5, 10)
+PICTORN_LOCAL_LAPLACIANS_MEMBER(1, 6)
+PICTORN_LOCAL_LAPLACIANS_MEMBER(1, 7)
+PICTORN_LOCAL_LAPLACIANS_MEMBER(1, 8)
+PICTORN_LOCAL_LAPLACIANS_MEMBER(1, 9)
+PICTORN_LOCAL_LAPLACIANS_MEMBER(1, 10)
+PICTORN_LOCAL_LAPLACIANS_MEMBER(2, 7)
+PICTORN_LOCAL_LAPLACIANS_MEMBER(2, 8)
+PICTORN_LOCAL_LAPLACIANS_MEMBER(2, 9)
+PICTORN_LOCAL_LAPLACIANS_MEMBER(2, 10)
+PICTORN_LOCAL_LAPLACIANS_MEMBER(3, 8)
+PICTORN_LOCAL_LAPLACIANS_MEMBER(3, 9)
+PICTORN_LOCAL_LAPLACIANS_MEMBER(3, 10)
+PICTORN_LOCAL_LAPLACIANS_MEMBER(4, 9)
+PICTORN_LOCAL_LAPLACIANS_MEMBER(4, 10)
+PICTORN_LOCAL_LAPLACIANS_MEMBER(5, 10)

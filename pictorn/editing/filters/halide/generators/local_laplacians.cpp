@@ -121,10 +121,11 @@ class LocalLaplacians : public Generator<LocalLaplacians> {
   Output<Buffer<uint8_t, 2>> result{"result"};
 
   void generate() {
-    if (remap_level != 0) {
-      throw std::invalid_argument("local_laplacians: only remap_level 0 is defined");
-    }
     const int t = levels - 1;
+    const int r = remap_level;
+    if (r != 0 && r >= t) {
+      throw std::invalid_argument("local_laplacians: remap_level must lie below the top level");
+    }
     Expr n = num_precomputed_pyramids;
     planes_ = max(n, 2);
 
@@ -141,8 +142,8 @@ class LocalLaplacians : public Generator<LocalLaplacians> {
       Expr p = PolyExp(alpha * PolyLog(d / sigma));
       Expr detail = (sigma * s) * p;
       Expr edge = s * (sigma + beta * (d - sigma));
-      Expr r = select(sigma > d, detail, edge);
-      Expr value = (g + r) * 255.0f;
+      Expr rv = select(sigma > d, detail, edge);
+      Expr value = (g + rv) * 255.0f;
       // Held to 0 .. 255 and truncated; NaN stores 0.
       remapping_lookup(v, k) =
           cast<uint8_t>(cast<int32_t>(select(value > 0.0f, min(value, 255.0f), 0.0f)));
@@ -168,17 +169,23 @@ class LocalLaplacians : public Generator<LocalLaplacians> {
       return HalfLerp(e, o);
     };
 
-    // Level 0 of the remapped copies is never stored.
-    level0(x, y, k) = remapping_lookup(cast<int32_t>(clamped(x, y)), k);
-
     gaussian_input.resize(levels);
     precomputed.resize(levels);
     output.resize(levels);
     gaussian_input[0] = clamped;
-    precomputed[0] = level0;
     for (int j = 1; j <= t; ++j) {
       gaussian_input[j] = Func("gaussian_input_pyramid" + std::to_string(j));
       gaussian_input[j](x, y) = reduce(gaussian_input[j - 1], x, y, {});
+    }
+    // The copies at the remapping level are looked up per pixel, never
+    // stored; one level below, every copy stands for the input's own level.
+    precomputed[r] = Func("remapped_level" + std::to_string(r));
+    precomputed[r](x, y, k) = remapping_lookup(cast<int32_t>(gaussian_input[r](x, y)), k);
+    if (r >= 1) {
+      precomputed[r - 1] = Func("unremapped_level" + std::to_string(r - 1));
+      precomputed[r - 1](x, y, k) = gaussian_input[r - 1](x, y);
+    }
+    for (int j = r + 1; j <= t; ++j) {
       precomputed[j] = Func("precomputed_gaussian_pyramids" + std::to_string(j));
       precomputed[j](x, y, k) = reduce(precomputed[j - 1], x, y, {k});
     }
@@ -191,6 +198,10 @@ class LocalLaplacians : public Generator<LocalLaplacians> {
       Expr vn = UpBlend(f(xn, ys), f(xn, yn));
       return UpBlend(vs, vn);
     };
+    // Saturation of a signed 16-bit sum to 8 bits.
+    auto sat8 = [](Expr sum) {
+      return cast<uint8_t>(clamp(sum, cast<int16_t>(0), cast<int16_t>(255)));
+    };
 
     {
       Func top = Func("gaussian_output_pyramid" + std::to_string(t));
@@ -200,19 +211,28 @@ class LocalLaplacians : public Generator<LocalLaplacians> {
     }
     for (int j = t - 1; j >= 0; --j) {
       Func coarse = output[j + 1];
-      Func coarse_copies = precomputed[j + 1];
-      Func fine_copies = precomputed[j];
-      ToneSplit ts = Split(gaussian_input[j](x, y), n);
-      auto detail = [&](Expr copy) {
-        Expr upsampled =
-            up([&](Expr a, Expr b) { return coarse_copies(a, b, copy); }, x, y);
-        return cast<uint16_t>(fine_copies(x, y, copy)) + cast<uint16_t>(32768) -
-               cast<uint16_t>(upsampled);
-      };
-      Expr r = BlendDetails(detail(ts.i), detail(ts.i + 1), ts.w16);
       Expr base = up([&](Expr a, Expr b) { return coarse(a, b); }, x, y);
-      Expr sum = cast<int16_t>(cast<uint16_t>(base) + r - cast<uint16_t>(32768));
-      Expr value = cast<uint8_t>(clamp(sum, cast<int16_t>(0), cast<int16_t>(255)));
+      Expr value;
+      if (j >= r - 1) {
+        // The blend of the details of the two copies around the pixel's
+        // own value.
+        Func coarse_copies = precomputed[j + 1];
+        Func fine_copies = precomputed[j];
+        ToneSplit ts = Split(gaussian_input[j](x, y), n);
+        auto detail = [&](Expr copy) {
+          Expr upsampled =
+              up([&](Expr a, Expr b) { return coarse_copies(a, b, copy); }, x, y);
+          return cast<uint16_t>(fine_copies(x, y, copy)) + cast<uint16_t>(32768) -
+                 cast<uint16_t>(upsampled);
+        };
+        Expr rd = BlendDetails(detail(ts.i), detail(ts.i + 1), ts.w16);
+        value = sat8(cast<int16_t>(cast<uint16_t>(base) + rd - cast<uint16_t>(32768)));
+      } else {
+        // Below the remapping the input's own detail is kept.
+        Func fine = gaussian_input[j], coarse_in = gaussian_input[j + 1];
+        Expr upsampled = up([&](Expr a, Expr b) { return coarse_in(a, b); }, x, y);
+        value = sat8(cast<int16_t>(fine(x, y)) + cast<int16_t>(base) - cast<int16_t>(upsampled));
+      }
       if (j == 0) {
         result(x, y) = value;
       } else {
@@ -240,8 +260,10 @@ class LocalLaplacians : public Generator<LocalLaplacians> {
     for (int j = 1; j < static_cast<int>(gaussian_input.size()); ++j) {
       gaussian_input[j].compute_root();
       strips(gaussian_input[j]);
-      precomputed[j].compute_root().bound(k, 0, planes_).reorder(x, y, k).parallel(k);
-      strips(precomputed[j]);
+      if (j > remap_level) {
+        precomputed[j].compute_root().bound(k, 0, planes_).reorder(x, y, k).parallel(k);
+        strips(precomputed[j]);
+      }
       output[j].compute_root();
       strips(output[j]);
     }
@@ -257,7 +279,6 @@ class LocalLaplacians : public Generator<LocalLaplacians> {
   Expr planes_;
   Func clamped{"clamped_input"};
   Func remapping_lookup{"remapping_lookup"};
-  Func level0{"precomputed_gaussian_pyramids0"};
   std::vector<Func> gaussian_input, precomputed, output;
 };
 

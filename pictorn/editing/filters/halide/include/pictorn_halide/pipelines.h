@@ -56,8 +56,8 @@ int structure_mask(buffer_t* face_mask, buffer_t* input, int32_t mask_height, in
 // reference copies at level r. Input columns and rows are read clamped to
 // width x height. result needs at least 16 rows, and 16 columns when input
 // is 16 or more columns wide. A result whose first or last row or column
-// lies within 2^11 of the int32 limits is refused with -27. The members
-// with r >= 1 are not available yet: they log and return -1.
+// lies within 2^11 of the int32 limits is refused with -27. Every (r, n)
+// that extern_local_laplacians can pick is a member.
 #define PICTORN_LOCAL_LAPLACIANS_DECLARE(r, n)                                                 \
   int local_laplacians_##r##_##n(buffer_t* input, int32_t width, int32_t height,              \
                                  int32_t num_precomputed_pyramids, float sigma, float alpha,   \
@@ -135,6 +135,14 @@ int extern_local_laplacians(buffer_t* input, int32_t width, int32_t height,
                             int32_t remapping_offset_from_top, buffer_t* result);
 int extern_structure_mask(buffer_t* face_mask, buffer_t* input, int32_t mask_height,
                           int32_t mask_width, buffer_t* f225);
+
+// The pop image's detail layer: result (3 planar channels, the input's size)
+// is 128 plus each colour channel's detail against the local-Laplacian
+// smoothing of the luminance, scaled by strength (>= 0) and, with
+// use_structure_mask, by the structure mask. remapping_offset_from_top 4 to
+// 9; another value is refused (-9 / -10) before any stage runs.
+int pop_details(buffer_t* input, bool use_structure_mask, int32_t remapping_offset_from_top,
+                float strength, buffer_t* result);
 
 #ifdef __cplusplus
 }  // extern "C"
