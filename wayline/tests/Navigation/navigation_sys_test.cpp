@@ -584,7 +584,7 @@ TEST_F(NavigationSysTest, RoadsOfMilesCountriesRoundToFiveMilesPerHour) {
   WriteMap(6);
   CInstalledMapsList* maps = scene().GetInstalledMaps();
   ASSERT_NE(nullptr, maps);
-  maps->ids.push_back(6);
+  AddMap(*maps, 6);
   service().mapAtPosition = 6;
   Feed(Fix(52.5, 4.9));
   ASSERT_EQ(6, nav().GetEngineMapId());
