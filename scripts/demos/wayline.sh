@@ -25,6 +25,7 @@ if [ -x "$sheet" ]; then
   LIBGL_ALWAYS_SOFTWARE=1 GRAPHICS_DUMP_DIR="$out/renderer" "$sheet" --gtest_filter='DumpTest.*' >/dev/null
   echo "primitives sheet: $out/renderer/primitives_sheet.png"
   echo "text and bubbles: $out/renderer/text_and_bubbles.png, info bubble: $out/renderer/info_bubble.png, glyph atlas: $out/renderer/glyph_atlas.png"
+  echo "overlay frame (cursor, compass, speed alarm, watermark): $out/renderer/overlay_frame.png"
 else
   echo "renderer tests not built ($sheet)"
 fi

@@ -49,7 +49,8 @@ struct TVersionInfo {
   int32 GetBuild() const { return 15; }
   int32 GetRevision() const { return 48; }
   const char* GetBuildTag() const { return "97CA016"; }
-  int32 GetBuildKind() const { return 1; }
+  int32 GetBuildKind() const { return buildKind; }
+  int32 buildKind = 1;
 };
 
 // What a user of the scratch buffer holds.

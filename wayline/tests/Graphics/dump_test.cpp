@@ -9,6 +9,9 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "Engine/Graphics/CursorRenderer.h"
+#include "Engine/Graphics/Software/CompassRenderer.h"
+#include "Engine/Graphics/VisualAlarm.h"
 #include "Platform/Streams/MemStream.h"
 #include "graphics_fixture.h"
 #include "map_view.h"
@@ -294,4 +297,63 @@ TEST_F(DumpTest, TextAndBubbles) {
   rr.DrawTexturedQuad(corners, atlas->GetTexture(), uv, true, false, false);
   rr.Disable(PF_AlphaTexture);
   DumpFramebuffer(*gl, "glyph_atlas.png");
+}
+
+TEST_F(DumpTest, OverlayFrame) {
+  // A 480 x 800 frame: map-like blocks, the cross-hair and an icon cursor,
+  // the compass, the speed-alarm sign at 30, 50 and 130, the watermark.
+  gl.reset();
+  gl.reset(new testing_support::HeadlessGL(480, 800));
+  ASSERT_TRUE(gl->ok());
+  ctx.reset(new testing_graphics::HeadlessContext(gl.get()));
+  scene.SetGLContext(ctx.get());
+  scene.SetGLSurfaceSize(480, 800);
+  CLabelMgr labels(nullptr);
+  scene.SetLabelMgr(&labels);
+  COpenGLRenderer& rr = *(r.reset(new COpenGLRenderer(&scene)), r.get());
+  rr.SetScreen(0, 0, 480, 800, 480, 800);
+  ASSERT_TRUE(rr.InitRenderingAPI());
+  rr.BeginFrame();
+  rr.Set2DMode(true);
+  glClearColor(0.93f, 0.92f, 0.88f, 1.f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  rr.SetColor(0xFFB0D8B0u, true);
+  rr.FillRect(recti(30, 420, 250, 640));
+  rr.SetColor(0xFFFFFFFFu, true);
+  rr.FillRect(recti(0, 380, 480, 396));
+  rr.FillRect(recti(300, 0, 316, 800));
+
+  CCursorRenderer cross(&rr, 0), iconCursor(&rr, 0);
+  cross.SetScale(rr.GetHorizontalScale(), rr.GetVerticalScale());
+  scene.SetCursorPosition(vec2i(240, 400));
+  cross.Render(&scene);
+  tq7Api::IconImpl pin(7001);
+  const int32 pinSize[2] = {48, 32};
+  iconCursor.SetIcon(&pin, pinSize);
+  scene.SetCursorPosition(vec2i(380, 560));
+  iconCursor.Render(&scene);
+
+  const int32 area[4] = {400, 100, 64, 64};
+  std::memcpy(service.elementAreas[4], area, sizeof area);
+  camera.Rotate(0.5f, C3DCamera::eAxeY);
+  CCompassRenderer compass(&rr);
+  compass.Init(false);
+  compass.Render(&scene);
+
+  CVisualAlarm alarm(&scene, &rr);
+  const char* speeds[3] = {"30", "50", "130"};
+  for (int i = 0; i < 3; ++i) {
+    service.speedAlarm.x = 20 + 100 * i;
+    service.speedAlarm.y = 680;
+    service.speedAlarm.text = tq7PWString(speeds[i]);
+    service.speedAlarm.color = 0xFF3030E0u;
+    service.speedAlarm.shown = true;
+    alarm.RenderSpeedAlarmH();
+  }
+  CWatermarkText mark(&scene, &rr, 0);
+  mark.GetVersionInfo().buildKind = 0;
+  EXPECT_TRUE(mark.Render());
+  DumpFramebuffer(*gl, "overlay_frame.png");
+  scene.SetLabelMgr(nullptr);
+  EXPECT_TRUE(std::filesystem::exists(DumpDir() + "overlay_frame.png"));
 }

@@ -33,6 +33,7 @@
 #include "Platform/TQ7Types.h"
 
 class CEngine;
+class tq7POffscreen;
 
 // Texts of the scene for the user interface.
 class IUIString {
@@ -136,13 +137,17 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   HTTPOffboard* GetOffboard() const;
   CJSRServer* GetJSRServer() const;
   virtual CMapService* GetCurrentMapService() const;
+  // The icon as a width x height image; false when it gives none.
+  virtual bool GetIconImage(uint32 /*iconId*/, int32 /*width*/, int32 /*height*/, tq7POffscreen& /*out*/) const {
+    return false;
+  }
   CMapService* GetAppMapService() const;
   TWorldMap& GetWorldMap() { return m_worldMap; }
   CHorizonData& GetHorizon() { return m_horizon; }
-  CCursorRenderer& GetCursorRenderer() { return m_cursor; }
-  CCompassRenderer& GetCompassRenderer() { return m_compass; }
-  CVisualAlarm& GetVisualAlarm() { return m_visualAlarm; }
-  CWatermarkText& GetWatermarkText() { return m_watermarkText; }
+  CCursorRendererStandin& GetCursorRenderer() { return m_cursor; }
+  CCompassRendererStandin& GetCompassRenderer() { return m_compass; }
+  CVisualAlarmStandin& GetVisualAlarm() { return m_visualAlarm; }
+  CWatermarkTextStandin& GetWatermarkText() { return m_watermarkText; }
   CMapResExtMgr& GetMapResExtMgr() { return m_mapResExtMgr; }
   CNavigationSys& GetNavigationSys() { return m_navSys; }
   CEngine* GetEngine() const { return m_pEngine; }
@@ -218,6 +223,12 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   // camera of the view being drawn (a view state's own, else the map
   // controller's).
   tq7Api::IOpenGLContext* GetGLContext() const { return m_pGLContext; }
+  // The cursor's screen position (pixels inside the view).
+  void SetCursorPosition(const vec2i& p) { m_cursorPosition = p; }
+  const vec2i& GetCursorPosition() const { return m_cursorPosition; }
+  // Pixel size of the GL surface the context draws into.
+  void SetGLSurfaceSize(int32 w, int32 h) { m_glSurfaceSize[0] = w; m_glSurfaceSize[1] = h; }
+  void GetGLSurfaceSize(int32& w, int32& h) const { w = m_glSurfaceSize[0]; h = m_glSurfaceSize[1]; }
   void SetGLContext(tq7Api::IOpenGLContext* context) { m_pGLContext = context; }
   int32 GetDpiX() const { return m_nDpiX; }
   int32 GetDpiY() const { return m_nDpiY; }
@@ -294,15 +305,17 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   CInfoToolMgr* m_pInfoTool = nullptr;
   CEngine* m_pEngine;
   CLabelMgr* m_pLabelMgr = nullptr;
-  CVisualAlarm m_visualAlarm;
-  CCursorRenderer m_cursor;
-  CCompassRenderer m_compass;
+  CVisualAlarmStandin m_visualAlarm;
+  CCursorRendererStandin m_cursor;
+  CCompassRendererStandin m_compass;
   CScaleBar m_scaleBar;
   CHorizonData m_horizon;
   CCityModels* m_pCityModels = nullptr;
   tq7Api::INavInstructionsRenderer* m_pNavInstructions = nullptr;
   IInstructionListener* m_pInstructionListener = nullptr;
-  CWatermarkText m_watermarkText;
+  CWatermarkTextStandin m_watermarkText;
+  int32 m_glSurfaceSize[2] = {0, 0};
+  vec2i m_cursorPosition{0, 0};
   TWorldMap m_worldMap;
   CSurfaceRendererHW* m_pSurfaceRenderer = nullptr;
   tq7PCriticalSection m_lock;

@@ -21,19 +21,24 @@ class CStandinGLObserver : public IOpenGLStatus {
   void OnContextReset() override {}
 };
 
-class CVisualAlarm : public CStandinGLObserver {
+// The scene's screen overlays until the scene draws through the GL renderer
+// (the GL overlays are Engine/Graphics: CVisualAlarm, CWatermarkText,
+// CCursorRenderer, CCompassRenderer); each draw is recorded under the GL
+// overlay's name.
+
+class CVisualAlarmStandin : public CStandinGLObserver {
  public:
   void Render() { standin::Record("CVisualAlarm::Render"); }
   void RenderSpeedAlarmH() { standin::Record("CVisualAlarm::RenderSpeedAlarmH"); }
   void Reset() { standin::Record("CVisualAlarm::Reset"); }
 };
 
-class CCursorRenderer : public CStandinGLObserver {
+class CCursorRendererStandin : public CStandinGLObserver {
  public:
   void Render() { standin::Record("CCursorRenderer::Render"); }
 };
 
-class CCompassRenderer : public CStandinGLObserver {
+class CCompassRendererStandin : public CStandinGLObserver {
  public:
   bool Init(bool flag) {
     standin::Record("CCompassRenderer::Init %d", flag ? 1 : 0);
@@ -42,7 +47,7 @@ class CCompassRenderer : public CStandinGLObserver {
   void Render() { standin::Record("CCompassRenderer::Render"); }
 };
 
-class CWatermarkText : public CStandinGLObserver {
+class CWatermarkTextStandin : public CStandinGLObserver {
  public:
   void Render() { standin::Record("CWatermarkText::Render"); }
 };

@@ -5,6 +5,7 @@
 #include "Engine/Gps/AdvancedLocation.h"
 #include "Engine/Standins/Standins.h"
 #include "Platform/Imaging/Vector.h"
+#include "Platform/DString.h"
 #include "Platform/TQ7Time.h"
 #include "Platform/TQ7Types.h"
 #include "Platform/stl/vector.h"
@@ -177,6 +178,23 @@ class CMapService {
   bool WantsFollowOnStart() const { return followOnStart; }
   int32 GetScreenRotation() const { return screenRotation; }
   int32 GetTilesInViewStatus(bool /*flag*/) const { return tilesInViewStatus; }
+  // Screen element areas (x, y, width, height) and the shown-elements mask.
+  void GetElementArea(int32 element, int32 out[4]) const {
+    for (int i = 0; i < 4; ++i) out[i] = element >= 0 && element < 8 ? elementAreas[element][i] : 0;
+  }
+  bool IsElementShown(uint32 flag) const { return (shownElements & flag) != 0; }
+  // The speed-alarm sign as the map service shows it: screen position,
+  // speed text, plate colour and whether it is shown.
+  struct TSpeedAlarm {
+    int32 x = 0, y = 0;
+    tq7PWString text;
+    uint32 color = 0xFFFFFFFFu;
+    bool shown = false;
+  };
+  const TSpeedAlarm& GetSpeedAlarm() const { return speedAlarm; }
+  TSpeedAlarm speedAlarm;
+  int32 elementAreas[8][4] = {};
+  uint32 shownElements = 0xFFFFFFFFu;
 
   bool routeAnimation = false;
   bool augmentedReality = false;

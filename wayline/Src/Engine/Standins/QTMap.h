@@ -54,6 +54,8 @@ struct TWorldMap {
   CWorldSphere sphere;
   CSatelliteData satellite;
   bool globeMode = false;
+  // The world map alone is shown (no detailed map).
+  bool worldView = false;
   int32 displayMode = -1;
   int32 worldIndex = -1;
   void SetDisplayMode(int32 mode) {
