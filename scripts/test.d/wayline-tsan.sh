@@ -19,7 +19,7 @@ areas+=";Src/SearchSys/src/Common;Src/SearchSys/src/Navigation;Src/SearchSys/src
 areas+=";Src/Engine/MapRes;Src/Engine/Utils;Src/Engine/QTMap;Src/Engine/Managers;Src/Platform/Periphery;Src/Engine/Camera"
 # The label manager lives in the engine, which needs the start-up and its layers.
 areas+=";Src/Platform/CVG;Src/Platform/ImageFiles;Src/Platform/Database;Src/Platform/Internet;Src/Platform/Startup"
-areas+=";Src/Engine/Navigation;Src/Engine/Gps"
+areas+=";Src/Engine/Navigation;Src/Engine/Gps;Src/Icon"
 if [ ! -f "$build/build.ninja" ] || ! grep -qF "$areas" "$build/CMakeCache.txt"; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DENABLE_TSAN=ON -DBUILD_PICTORN=OFF -DBUILD_FLASHFERRY=OFF -DBUILD_HANDSIGHT=OFF \
