@@ -7,13 +7,16 @@
 # - the map frame (one content job per visible tile on the platform thread
 #   pool, waited for by the frame);
 # - the reading buffers (several readers stacking scratch space in a map's
-#   shared buffers under its locks).
+#   shared buffers under its locks);
+# - the MP3 player (events of the audio output's own thread posted to the
+#   timer thread, players destroyed while an event is delivered).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 build="${BUILD_DIR:-$root/build}-tsan-wayline"
 areas="Src/Platform;Src/Platform/Imaging;Src/Platform/Streams;Src/Platform/Files;Src/Platform/Text;Src/Platform/Services"
 areas+=";Src/SearchSys/src/Common;Src/SearchSys/src/Navigation;Src/SearchSys/src/Routing"
 areas+=";Src/Engine/MapRes;Src/Engine/Utils;Src/Engine/QTMap;Src/Engine/Managers;Src/Platform/Periphery;Src/Engine/Camera"
+areas+=";Src/TTS;Src/Engine/StringRes;Src/Sound"
 if [ ! -f "$build/build.ninja" ] || ! grep -qF "$areas" "$build/CMakeCache.txt"; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DENABLE_TSAN=ON -DBUILD_PICTORN=OFF -DBUILD_FLASHFERRY=OFF -DBUILD_HANDSIGHT=OFF \
@@ -21,7 +24,7 @@ if [ ! -f "$build/build.ninja" ] || ! grep -qF "$areas" "$build/CMakeCache.txt";
 fi
 jobs=$(nproc); [ "$jobs" -gt 6 ] && jobs=6
 cmake --build "$build" -j "$jobs" --target wayline_routing_tests wayline_periphery_tests wayline_qtmap_tests \
-  wayline_searchcommon_tests
+  wayline_searchcommon_tests wayline_sound_tests
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
 # Some kernels randomise the address space more than ThreadSanitizer's
 # layout allows; run without randomisation when that is possible.
@@ -53,4 +56,5 @@ run_ctest routing '^wayline_routing_tests$'
 run_gtest route-instances wayline_periphery_tests 'RouteInstances.*'
 run_ctest map-frame '^MapFrameTest\.'
 run_gtest reading-buffers wayline_searchcommon_tests 'ReadingBuffersTest.*'
+run_gtest mp3-player wayline_sound_tests 'Mp3PlayerTest.*'
 exit $status

@@ -136,7 +136,15 @@ TEST_F(Mp3PlayerTest, ClipReachesTheOutputDecodedAndEnds) {
   ASSERT_TRUE(p.InitOpenSLES());
   EXPECT_EQ(1, log->Count("[Mp3Player] Init OpenSL ES."));
   Listener l;
-  ASSERT_EQ(0, PlayToEnd(p, "a4.mp3", l));
+  // The sound is held once, and only until it is in its file.
+  tq7Api::ISoundSource* source = Clip("a4.mp3");
+  const uint32 size = uint32(source->GetSize()), before = mm()->GetUsage();
+  mm()->ResetPeak();
+  ASSERT_EQ(0, p.Play(source, tq7Api::Sound::Preferences(), &l));
+  EXPECT_GE(mm()->GetPeak(), before + size);
+  EXPECT_LE(mm()->GetPeak(), before + size + 1024);
+  EXPECT_LT(mm()->GetUsage(), before + size / 2);  // its buffer is gone, a timer remains
+  Step(50);
   EXPECT_EQ(1, l.starts);
   ASSERT_EQ(std::vector<int32>{0}, l.reasons);
   EXPECT_FALSE(p.IsBusy());
