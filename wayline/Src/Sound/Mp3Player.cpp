@@ -53,8 +53,10 @@ SLmillibel Player::VolumeLevel(int32 volume) {
 Player::Player() {}
 
 Player::~Player() {
-  tq7PEmulTimer::CancelCalls(this);
+  // The audio player first: once it is gone no event can post a call that
+  // the cancelling would miss.
   DestroyOpenSLES();
+  tq7PEmulTimer::CancelCalls(this);
   ReleaseSource();
   FreeBuffer();
 }
