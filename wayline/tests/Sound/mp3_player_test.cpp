@@ -15,6 +15,7 @@
 
 #include "../Platform/platform_fixture.h"
 #include "../support/fake_clock.h"
+#include "Platform/Streams/PlatformRegistries.h"
 #include "Platform/System.h"
 #include "Sound/Mp3Player.h"
 #include "Sound/SoundService.h"
@@ -394,6 +395,49 @@ TEST_F(Mp3PlayerTest, TheServicePlaysQueuedFilesInOrder) {
   EXPECT_NEAR(440.0, ToneHz(sl::Played()[0].pcm, kRate), 4.0);
   EXPECT_NEAR(880.0, ToneHz(sl::Played()[1].pcm, kRate), 8.0);
   EXPECT_EQ(0, service.GetBusyCount());
+}
+
+// A voice bundle whose first two sections are the two clips, played as one
+// prompt: the sections are joined into one sound.
+TEST_F(Mp3PlayerTest, APromptOfBundleSectionsPlaysAsOneSound) {
+  ASSERT_EQ(1, tq7PRegistries::Init());
+  const fs::path bundle = root / "voice.bd";
+  std::string cmd = "/usr/bin/python3 " MAKE_BUNDLE_PY " '" + bundle.string() + "' TQ7AN_01='" +
+                    (clips / "a4.mp3").string() + "' TQ7AN_02='" + (clips / "a5.mp3").string() + "' >/dev/null";
+  ASSERT_EQ(0, std::system(cmd.c_str()));
+  {
+    // The data-file header: magic, voice content (4), id, size.
+    std::fstream f(bundle, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekg(0, std::ios::end);
+    const uint64_t size = uint64_t(f.tellg());
+    unsigned char head[27] = {'T', 'Q', '7', 4};
+    head[7] = 7;
+    for (int i = 0; i < 8; ++i) head[19 + i] = (unsigned char)(size >> (8 * i));
+    f.seekp(0);
+    f.write(reinterpret_cast<const char*>(head), sizeof head);
+  }
+  Player p;
+  ASSERT_TRUE(p.InitOpenSLES());
+  tq7Api::Sound::Service service;
+  ASSERT_EQ(0, service.SetPlayer(&p, tq7Api::ISound::eMimeMp3));
+  tq7Api::Sound::IdList ids;
+  for (uint16 id : {0, 1, 0}) ids.Add(id);
+  std::u16string w;
+  for (char c : bundle.string()) w += char16_t(c);
+  ids.SetPath(w.c_str());
+  Listener l;
+  ASSERT_EQ(0, service.PlaySound(ids, &l, nullptr));
+  Step(50);
+  EXPECT_EQ(std::vector<int32>{0}, l.reasons);
+  Listener one;
+  ASSERT_EQ(0, PlayToEnd(p, "a4.mp3", one));
+  ASSERT_EQ(0, PlayToEnd(p, "a5.mp3", one));
+  const std::vector<sl::PlayedSound> played = sl::Played();
+  ASSERT_EQ(3u, played.size());
+  EXPECT_EQ(2 * played[1].pcm.size() + played[2].pcm.size(), played[0].pcm.size());
+  const std::vector<short> first(played[0].pcm.begin(), played[0].pcm.begin() + long(played[1].pcm.size()));
+  EXPECT_NEAR(440.0, ToneHz(first, kRate), 4.0);
+  tq7PRegistries::Shutdown();
 }
 
 }  // namespace
