@@ -10,7 +10,9 @@
 #   shared buffers under its locks) and the map's shared reader decoding link
 #   records from several threads;
 # - the label collection (one label job per visible tile on the pool, each
-#   appending to the label manager's list under its lock).
+#   appending to the label manager's list under its lock);
+# - the MP3 player (events of the audio output's own thread posted to the
+#   timer thread, players destroyed while an event is delivered).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 build="${BUILD_DIR:-$root/build}-tsan-wayline"
@@ -20,6 +22,7 @@ areas+=";Src/Engine/MapRes;Src/Engine/Utils;Src/Engine/QTMap;Src/Engine/Managers
 # The label manager lives in the engine, which needs the start-up and its layers.
 areas+=";Src/Platform/CVG;Src/Platform/ImageFiles;Src/Platform/Database;Src/Platform/Internet;Src/Platform/Startup"
 areas+=";Src/Engine/Navigation;Src/Engine/Gps;Src/Icon"
+areas+=";Src/TTS;Src/Engine/StringRes;Src/Sound"
 if [ ! -f "$build/build.ninja" ] || ! grep -qF "$areas" "$build/CMakeCache.txt"; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DENABLE_TSAN=ON -DBUILD_PICTORN=OFF -DBUILD_FLASHFERRY=OFF -DBUILD_HANDSIGHT=OFF \
@@ -27,7 +30,7 @@ if [ ! -f "$build/build.ninja" ] || ! grep -qF "$areas" "$build/CMakeCache.txt";
 fi
 jobs=$(nproc); [ "$jobs" -gt 6 ] && jobs=6
 cmake --build "$build" -j "$jobs" --target wayline_routing_tests wayline_periphery_tests wayline_qtmap_tests \
-  wayline_searchcommon_tests wayline_labelmgr_tests
+  wayline_searchcommon_tests wayline_labelmgr_tests wayline_sound_tests
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
 # Some kernels randomise the address space more than ThreadSanitizer's
 # layout allows; run without randomisation when that is possible.
@@ -60,4 +63,5 @@ run_gtest route-instances wayline_periphery_tests 'RouteInstances.*'
 run_ctest map-frame '^MapFrameTest\.'
 run_gtest reading-buffers wayline_searchcommon_tests 'ReadingBuffersTest.*:LinkRecordsTest.ThreadsShareTheMapsReader'
 run_gtest label-collection wayline_labelmgr_tests 'LabelMgrPoolTest.*'
+run_gtest mp3-player wayline_sound_tests 'Mp3PlayerTest.*'
 exit $status
