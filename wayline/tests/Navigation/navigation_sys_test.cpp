@@ -694,6 +694,19 @@ TEST_F(NavigationSysTest, RoutePreferencesOfTheReservedRoutingEngine) {
   EXPECT_EQ(nullptr, bare.GetRoutePreferences());
 }
 
+TEST_F(NavigationSysTest, TheArrowTravelsWithTheSavedView) {
+  TMapViewState a, b;
+  nav().GetArrow()->SetPosition(120, -340);
+  nav().SaveState(&a);
+  nav().GetArrow()->SetPosition(TQ7INT_MAX, TQ7INT_MAX);
+  nav().SaveState(&b);
+  nav().RestoreState(&a);
+  EXPECT_EQ(120, nav().GetArrow()->position[0]);
+  EXPECT_EQ(-340, nav().GetArrow()->position[1]);
+  nav().RestoreState(&b);
+  EXPECT_EQ(TQ7INT_MAX, nav().GetArrow()->position[0]) << "a hidden arrow stays hidden";
+}
+
 TEST_F(NavigationSysTest, StoppingNavigationResetsAndHandsOnTheInstruction) {
   FillRecord();
   Feed(Fix(52.5, 4.9));

@@ -261,7 +261,7 @@ void CSceneMgr::SaveViewState(TMapViewState& record, bool flag) {
     record.visibleNodes = 0;
   }
   m_horizon.SaveViewState(record);
-  m_navSys.SaveViewState(record);
+  m_navSys.SaveState(&record);
   record.geometry = m_geometry;
 }
 
@@ -289,7 +289,7 @@ void CSceneMgr::RestoreViewState(TMapViewState& record) {
   m_pRenderStyleMgr = record.renderStyleMgr;
   m_bSurfaceAttached = record.surfaceAttached;
   m_horizon.RestoreViewState(record);
-  m_navSys.RestoreViewState(record);
+  m_navSys.RestoreState(&record);
   m_geometry = record.geometry;
 }
 

@@ -80,4 +80,6 @@ struct TMapViewState {
 
   // Label part.
   TLabelViewState labels;
+  // The navigation arrow's position (INT_MAX, INT_MAX: hidden).
+  int32 navArrow[2] = {TQ7INT_MAX, TQ7INT_MAX};
 };

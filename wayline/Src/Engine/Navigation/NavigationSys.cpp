@@ -5,6 +5,7 @@
 
 #include "Engine/Managers/Engine.h"
 #include "Engine/Managers/SceneMgr.h"
+#include "Engine/Managers/ViewState.h"
 #include "Engine/Navigation/FixValidity.h"
 #include "Engine/QTMap/QTMapLoader.h"
 #include "Engine/MapRes/MapBaseValues.h"
@@ -106,6 +107,15 @@ void CNavigationSys::SetNavigationActive(bool active) {
 CRouteDrawingData* CNavigationSys::GetRouteDrawingData() const {
   CNavigationService* service = ClientNavigationService(0);
   return service ? service->GetRouteDrawingData(m_nRouteIndex) : nullptr;
+}
+
+void CNavigationSys::SaveState(TMapViewState* record) const {
+  record->navArrow[0] = m_arrow.position[0];
+  record->navArrow[1] = m_arrow.position[1];
+}
+
+void CNavigationSys::RestoreState(const TMapViewState* record) {
+  m_arrow.SetPosition(record->navArrow[0], record->navArrow[1]);
 }
 
 bool CNavigationSys::GetSelectedMatch(int32* pathLink, int32* segment) const {

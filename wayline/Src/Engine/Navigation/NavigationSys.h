@@ -100,8 +100,10 @@ class CNavigationSys : public INavigationEng, public tq7Alloc {
   // Display of the arrow and the camera, and the drawn symbols.
   void UpdateDisplay() { standin::Record("CNavigationSys::UpdateDisplay"); }
   void DrawSymbols() { standin::Record("CNavigationSys::DrawSymbols"); }
-  void SaveViewState(TMapViewState&) {}
-  void RestoreViewState(TMapViewState&) {}
+  // The navigation part of the scene's saved view: the arrow's position
+  // (the centring state and the display cache join it once they exist).
+  void SaveState(TMapViewState* record) const;
+  void RestoreState(const TMapViewState* record);
   CNavigationArrow* GetArrow() { return &m_arrow; }
 
   // What the engine asks of its host.
