@@ -86,13 +86,16 @@ TEST_F(ViewStateTest, RestoreWithoutAMapDropsTheCurrentMap) {
   ASSERT_NE(nullptr, scene().GetCurrentMap());
   controller().positioned = false;
   engine->SaveViewState(a.record, false);
-  PlantOrphanLabel();
+  // Planted after the save: the restore hands the manager the saved list, so
+  // this label is no longer held by anyone and the test frees it.
+  TLabelItemBase* planted = PlantOrphanLabel();
   size_t mark = Mark();
   engine->RestoreViewState(a.record, 0);
   EXPECT_EQ(nullptr, scene().GetCurrentMap());
   std::vector<std::string> expected = {"CMapController::Init 1"};  // from the map release only
   EXPECT_EQ(expected, Filter(Since(mark), {"CMapController::"}));
   EXPECT_TRUE(labels().GetLabels().empty()) << "the labels were cleared";
+  delete planted;
 
   // With the map id and an unpositioned controller the view is set up again.
   mark = Mark();

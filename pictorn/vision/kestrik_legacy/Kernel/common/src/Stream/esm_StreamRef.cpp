@@ -29,16 +29,34 @@ void esm_init()
 
 template<> ert_TmplPtr< esm_InStream >::ert_TmplPtr( const ert_String& fileA, esm_IOType ioTypeA ) : ptrE( nullptr )
 {
+	// Opened before it is handed over: a failing open throws out of this
+	// constructor, whose destructor then never runs.
 	esm_InFStream* streamL = new esm_InFStream();
+	try
+	{
+		streamL->open( fileA, ioTypeA );
+	}
+	catch( ... )
+	{
+		delete streamL;
+		throw;
+	}
 	assign( ert_handOver( streamL ) );
-	streamL->open( fileA, ioTypeA );
 }
 
 template<> ert_TmplPtr< esm_OutStream >::ert_TmplPtr( const ert_String& fileA, esm_IOType ioTypeA, bool truncateA ) : ptrE( nullptr )
 {
 	esm_OutFStream* streamL = new esm_OutFStream();
+	try
+	{
+		streamL->open( fileA, ioTypeA, truncateA );
+	}
+	catch( ... )
+	{
+		delete streamL;
+		throw;
+	}
 	assign( ert_handOver( streamL ) );
-	streamL->open( fileA, ioTypeA, truncateA );
 }
 
 // ---------------------------------------------------------------- input reference
