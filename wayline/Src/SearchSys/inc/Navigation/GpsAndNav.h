@@ -196,8 +196,6 @@ struct TNavInfo {
   tq7PWString wszRouteEvent;
   TNavRouteEvent routeEvent;
   int32 nFills = 0;
-  // Texts, lists and lanes emptied; full also forgets the route event.
-  void ResetRoutePart(bool full);
   void Clear() { *this = TNavInfo(); }
   bool HasLanes() const { return !lanes.m_arrItems.empty(); }
 };

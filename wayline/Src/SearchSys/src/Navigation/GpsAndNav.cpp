@@ -19,28 +19,6 @@ namespace {
 const double kDegToRad = 0.017453292519943295;
 }
 
-void TNavInfo::ResetRoutePart(bool full) {
-  signpost.Clear();
-  nextJunction.Clear();
-  followingJunction.Clear();
-  next = following = TNavTurnValues();
-  wszCurrentCountry.Empty();
-  wszCurrentStreet.Empty();
-  arrCurrentNames.clear();
-  wszNextCountry.Empty();
-  wszNextStreet.Empty();
-  arrNextNames.clear();
-  wszNextText3.Empty();
-  lanes = CLaneDetailsRecord();
-  nLaneByte = 0;
-  nLaneWord = 0;
-  nLaneValue = -1;
-  wszNextInstruction.Empty();
-  wszNextDestination.Empty();
-  wszRouteEvent.Empty();
-  if (full) routeEvent = TNavRouteEvent();
-}
-
 tq7GpsAndNav::tq7GpsAndNav() : m_pMatchInfo(new CMatchInfo<tq7GpsAndNav>(this)) { ClearCandidates(); }
 
 tq7GpsAndNav::~tq7GpsAndNav() {
