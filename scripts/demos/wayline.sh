@@ -60,3 +60,17 @@ if [ -x "$camera" ]; then
 else
   echo "camera tests not built ($camera)"
 fi
+
+# Listening to a spoken instruction: "in 300 metres, turn left" from three
+# tone clips of a voice bundle, through the voice prompt, the sound service
+# and the MP3 player to the audio output, written as a WAV file; with the
+# display text and the speech pieces of the same prompt.
+sound="$build/wayline/Src/Sound/tests/wayline_sound_tests"
+if [ -x "$sound" ]; then
+  mkdir -p "$out/sound"
+  rm -f "$out/sound"/*.wav
+  SOUND_DEMO_DIR="$out/sound" "$sound" --gtest_filter='Mp3PlayerTest.APromptPlaysThroughTheServiceAndThePlayer' 2>/dev/null |
+    grep '^prompt'
+else
+  echo "sound tests not built ($sound)"
+fi

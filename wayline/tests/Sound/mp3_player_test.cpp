@@ -10,15 +10,21 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "../Platform/platform_fixture.h"
 #include "../support/fake_clock.h"
+#include "Engine/Standins/Api.h"
+#include "Engine/StringRes/StringResourceManager.h"
 #include "Platform/Streams/PlatformRegistries.h"
 #include "Platform/System.h"
+#include "Platform/Text/RegExp.h"
 #include "Sound/Mp3Player.h"
+#include "Sound/Prompt.h"
 #include "Sound/SoundService.h"
+#include "support/langz_writer.h"
 
 namespace {
 
@@ -66,7 +72,8 @@ class Mp3PlayerTest : public wayline_test::FakeClockTest<testing_platform::Platf
     clips = fs::temp_directory_path() / ("mp3_player_test_" + std::to_string(getpid()));
     fs::create_directories(clips);
     // No encoder tag: clips join into one stream.
-    for (auto [name, hz, s] : {std::tuple{"a4", 440.0, 0.5}, std::tuple{"a5", 880.0, 0.3}}) {
+    for (auto [name, hz, s] :
+         {std::tuple{"a4", 440.0, 0.5}, std::tuple{"a5", 880.0, 0.3}, std::tuple{"e5", 660.0, 0.4}}) {
       WriteTone(clips / (std::string(name) + ".wav"), hz, s);
       std::string cmd = "lame -t --quiet -m m -b 64 '" + (clips / (std::string(name) + ".wav")).string() + "' '" +
                         (clips / (std::string(name) + ".mp3")).string() + "'";
@@ -122,6 +129,21 @@ class Mp3PlayerTest : public wayline_test::FakeClockTest<testing_platform::Platf
     sl::StayUnderflow(true);
     ASSERT_EQ(0, p.Play(Clip("a4.mp3"), tq7Api::Sound::Preferences(), &l));
     Step(50);
+  }
+  // A voice bundle of clips, one section per (section name, clip).
+  static void WriteVoiceBundle(const fs::path& bundle, const std::vector<std::pair<std::string, std::string>>& sections) {
+    std::string cmd = "/usr/bin/python3 " MAKE_BUNDLE_PY " '" + bundle.string() + "'";
+    for (const auto& [name, clip] : sections) cmd += " " + name + "='" + (clips / clip).string() + "'";
+    ASSERT_EQ(0, std::system((cmd + " >/dev/null").c_str())) << cmd;
+    // The data-file header: magic, voice content (4), id, size.
+    std::fstream f(bundle, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekg(0, std::ios::end);
+    const uint64_t size = uint64_t(f.tellg());
+    unsigned char head[27] = {'T', 'Q', '7', 4};
+    head[7] = 7;
+    for (int i = 0; i < 8; ++i) head[19 + i] = (unsigned char)(size >> (8 * i));
+    f.seekp(0);
+    f.write(reinterpret_cast<const char*>(head), sizeof head);
   }
   bool TempFilesGone() {
     return !fs::exists(root / "Data/Temporary") || fs::is_empty(root / "Data/Temporary");
@@ -402,20 +424,7 @@ TEST_F(Mp3PlayerTest, TheServicePlaysQueuedFilesInOrder) {
 TEST_F(Mp3PlayerTest, APromptOfBundleSectionsPlaysAsOneSound) {
   ASSERT_EQ(1, tq7PRegistries::Init());
   const fs::path bundle = root / "voice.bd";
-  std::string cmd = "/usr/bin/python3 " MAKE_BUNDLE_PY " '" + bundle.string() + "' TQ7AN_01='" +
-                    (clips / "a4.mp3").string() + "' TQ7AN_02='" + (clips / "a5.mp3").string() + "' >/dev/null";
-  ASSERT_EQ(0, std::system(cmd.c_str()));
-  {
-    // The data-file header: magic, voice content (4), id, size.
-    std::fstream f(bundle, std::ios::in | std::ios::out | std::ios::binary);
-    f.seekg(0, std::ios::end);
-    const uint64_t size = uint64_t(f.tellg());
-    unsigned char head[27] = {'T', 'Q', '7', 4};
-    head[7] = 7;
-    for (int i = 0; i < 8; ++i) head[19 + i] = (unsigned char)(size >> (8 * i));
-    f.seekp(0);
-    f.write(reinterpret_cast<const char*>(head), sizeof head);
-  }
+  WriteVoiceBundle(bundle, {{"TQ7AN_01", "a4.mp3"}, {"TQ7AN_02", "a5.mp3"}});
   Player p;
   ASSERT_TRUE(p.InitOpenSLES());
   tq7Api::Sound::Service service;
@@ -438,6 +447,154 @@ TEST_F(Mp3PlayerTest, APromptOfBundleSectionsPlaysAsOneSound) {
   const std::vector<short> first(played[0].pcm.begin(), played[0].pcm.begin() + long(played[1].pcm.size()));
   EXPECT_NEAR(440.0, ToneHz(first, kRate), 4.0);
   tq7PRegistries::Shutdown();
+}
+
+// The services manager makes recorded-sound players whose output has started,
+// and the sound service; speech players are not its to make.
+TEST_F(Mp3PlayerTest, ServicesManagerProducesPlayersAndTheService) {
+  tq7Api::CServicesManager manager;
+  const struct {
+    const char* what;
+    int32 kind;
+    const char* failing;  // a start-up call of the output that fails, or null
+    int32 result;
+  } cases[] = {
+      {"recorded", tq7Api::ISound::eMimeMp3, nullptr, 0},
+      {"output does not start", tq7Api::ISound::eMimeMp3, "Mix.Realize", -14},
+      {"speech", tq7Api::ISound::eMimeTts, nullptr, -4},
+      {"unknown kind", 7, nullptr, -14},
+  };
+  for (const auto& c : cases) {
+    sl::Reset();
+    if (c.failing) sl::FailCall(c.failing, SL_RESULT_RESOURCE_ERROR);
+    tq7Api::ISoundPlayer* player = reinterpret_cast<tq7Api::ISoundPlayer*>(&manager);
+    EXPECT_EQ(c.result, manager.Produce(player, c.kind)) << c.what;
+    EXPECT_EQ(c.result == 0, player != nullptr) << c.what;
+    if (!player) continue;
+    // A working player: it plays a clip to its end.
+    Listener l;
+    EXPECT_TRUE(player->SupportsMimeType(tq7Api::ISound::eMimeMp3));
+    ASSERT_EQ(0, player->Play(Clip("a5.mp3"), tq7Api::Sound::Preferences(), &l));
+    Step(50);
+    EXPECT_EQ(std::vector<int32>{0}, l.reasons);
+    player->Release();
+  }
+  EXPECT_EQ(0, sl::LivePlayers());
+  tq7Api::ISoundPlayingService* service = nullptr;
+  ASSERT_EQ(0, manager.Produce(service));
+  ASSERT_NE(nullptr, service);
+  EXPECT_EQ(0, service->GetBusyCount());
+  service->Release();
+}
+
+// Hands finished prompts to the sound service.
+struct ServiceOutput : tq7Api::Audio::IPromptOutput {
+  int32 Play(const tq7Api::ISound& sound) override { return service->PlaySound(sound, listener, nullptr); }
+  bool IsBusy() const override { return service->GetBusyCount() > 0; }
+  tq7Api::ISoundPlayingService* service = nullptr;
+  tq7Api::ISoundPlayingListener* listener = nullptr;
+};
+
+std::string Utf8(const wchar* s) { return tq7PAString(s).GetString(); }
+
+// A spoken instruction from guidance's sound ids to the loudspeaker: the voice
+// prompt hands its id list to the sound service, which reads the voice
+// bundle's sections into one sound for the player made by the services
+// manager. With SOUND_DEMO_DIR set, the sound is also written there as a WAV
+// file and the prompt's texts are printed.
+TEST_F(Mp3PlayerTest, APromptPlaysThroughTheServiceAndThePlayer) {
+  const char* demo = std::getenv("SOUND_DEMO_DIR");
+  std::set<fs::path> before;
+  if (demo) {
+    for (const auto& e : fs::directory_iterator(demo)) before.insert(e.path());
+    setenv("OPENSLES_WAV_DIR", demo, 1);
+  }
+  ASSERT_TRUE(tq7PRegExp::InitLibrary());
+  ASSERT_EQ(1, tq7PRegistries::Init());
+  // The phrases: "in" (connector 22), "300 metres" (number 77), "turn left" (85).
+  fs::create_directories(root / "Data" / "StringRes");
+  wayline_test::LangWriter w = wayline_test::Numbered("eng", u"English", 0, "e");
+  w.strings[1006] = u"in";
+  w.strings[1041] = u"300 metres";
+  w.strings[1048] = u"turn left";
+  wayline_test::WriteFile((root / "Data" / "StringRes" / "eng.langz").string(), w.Build());
+  CStringResourceManager strings{0};
+  const std::string f = (root / "Data" / "StringRes").string() + "/";
+  const std::u16string folder(f.begin(), f.end());
+  ASSERT_TRUE(strings.SetLanguageFolder(folder.c_str()));
+  const fs::path bundle = root / "voice.bd";
+  WriteVoiceBundle(bundle, {{"TQ7CON_02", "a4.mp3"}, {"TQ7NUM_300", "a5.mp3"}, {"TQ7TU_01", "e5.mp3"}});
+
+  tq7Api::CServicesManager manager;
+  tq7Api::ISoundPlayer* player = nullptr;
+  ASSERT_EQ(0, manager.Produce(player, tq7Api::ISound::eMimeMp3));
+  tq7Api::ISoundPlayingService* service = nullptr;
+  ASSERT_EQ(0, manager.Produce(service));
+  ASSERT_EQ(0, service->SetPlayer(player, tq7Api::ISound::eMimeMp3));
+  Listener l;
+  ServiceOutput output;
+  output.service = service, output.listener = &l;
+  tq7Api::Audio::Prompt prompt;
+  prompt.SetStringManager(&strings);
+  prompt.SetOutput(&output);
+  std::u16string path;
+  for (char c : bundle.string()) path += char16_t(c);
+  ASSERT_TRUE(prompt.SetVoiceBundle(tq7PWString(path.c_str())));
+  const uint16 ids[] = {22, 77, 85};
+  prompt.AddIds(ids, 3);
+  tq7PWString shown;
+  prompt.GetDisplayedPrompt(shown, &prompt.GetIdList(), nullptr);
+  const std::string display = Utf8(shown.GetString());
+  EXPECT_NE(std::string::npos, display.find("300 metres")) << display;
+  ASSERT_TRUE(prompt.Play());
+  EXPECT_EQ(0u, prompt.GetCount());
+  EXPECT_TRUE(prompt.IsBusy());
+  Step(50);
+  EXPECT_EQ(std::vector<int32>{0}, l.reasons);
+  EXPECT_TRUE(prompt.IsIdle());
+  ASSERT_EQ(1u, sl::Played().size());
+  const sl::PlayedSound spoken = sl::Played()[0];
+  fs::path wav;
+  if (demo) {
+    unsetenv("OPENSLES_WAV_DIR");
+    for (const auto& e : fs::directory_iterator(demo))
+      if (!before.count(e.path())) wav = e.path();
+  }
+  // The three clips, one after the other, each as long as on its own.
+  Listener one;
+  for (const char* clip : {"a4.mp3", "a5.mp3", "e5.mp3"}) ASSERT_EQ(0, PlayToEnd(*static_cast<Player*>(player), clip, one));
+  const std::vector<sl::PlayedSound> played = sl::Played();
+  ASSERT_EQ(4u, played.size());
+  size_t at = 0;
+  const double tones[] = {440.0, 880.0, 660.0};
+  for (int i = 0; i < 3; ++i) {
+    const size_t n = played[size_t(i) + 1].pcm.size();
+    ASSERT_LE(at + n, spoken.pcm.size());
+    const std::vector<short> part(spoken.pcm.begin() + long(at), spoken.pcm.begin() + long(at + n));
+    EXPECT_NEAR(tones[i], ToneHz(part, kRate), tones[i] / 100) << i;
+    at += n;
+  }
+  EXPECT_EQ(at, spoken.pcm.size());
+
+  // The same instruction for the speech player.
+  prompt.SetTtsEnabled(true);
+  ASSERT_TRUE(prompt.IsTtsEnabled());
+  prompt.AddIds(ids, 3);
+  const auto& list = static_cast<const tq7Api::Sound::Tts::TextList&>(prompt.GetTtsTextList());
+  std::string speech;
+  for (uint32 i = 0; i < list.GetCount(); ++i) speech += Utf8(list.GetAt(i).GetString().GetString()) + "|";
+  const size_t in = speech.find("in "), metres = speech.find("300 metres"), left = speech.find("turn left");
+  EXPECT_TRUE(in != std::string::npos && in < metres && metres < left && left != std::string::npos) << speech;
+  if (demo) {
+    std::printf("prompt display text: %s\n", display.c_str());
+    std::printf("prompt speech pieces: %s\n", speech.c_str());
+    std::printf("prompt sound: %s (%zu samples at %ld Hz)\n", wav.c_str(), spoken.pcm.size(), spoken.rate);
+  }
+  prompt.Clear();
+  service->Release();
+  player->Release();
+  tq7PRegistries::Shutdown();
+  tq7PRegExp::ShutdownLibrary();
 }
 
 }  // namespace

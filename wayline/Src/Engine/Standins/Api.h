@@ -9,6 +9,9 @@
 
 namespace tq7Api {
 
+class ISoundPlayer;
+class ISoundPlayingService;
+
 // The public byte buffer.
 class IDataBuffer {
  public:
@@ -41,6 +44,13 @@ class CServicesManager {
     return nullptr;
   }
   uint32 GetAppVariant() const { return variant; }
+  // Sound players and the sound service (made by the sound library, which
+  // defines these): kind is a sound's MIME kind (0 recorded, 1 speech).
+  // Kind 0 gives a recorded-sound player whose audio output has started,
+  // else -14; speech players come from the Java side (-4); other kinds -14.
+  int32 Produce(ISoundPlayer*& out, int32 kind);
+  // 0, or -14 when the service cannot be made.
+  int32 Produce(ISoundPlayingService*& out);
 
   int32 state = 2;
   bool reportingDone = false;
