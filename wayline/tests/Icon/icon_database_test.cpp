@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -190,6 +191,11 @@ TEST_F(IconDatabaseTest, ImportsKeepSmallFilesAndShrinkLargeImages) {
   EXPECT_EQ(ReadBytes(dir / "SHAPE.CVG"), Record(s, uint32(vector), format));
   EXPECT_EQ(DB::kFormatCvg, format);
   EXPECT_EQ(-11, Add(s, dir / "gone.cvg", rw));
+  // Both files as seeds of the icon database fuzz target.
+  if (const char* seeds = std::getenv("ICON_DB_SEED_DIR")) {
+    fs::copy_file(dir / "Icon.db", fs::path(seeds) / "readonly.db", fs::copy_options::overwrite_existing);
+    fs::copy_file(dir / "RWIcon.db", fs::path(seeds) / "imports.db", fs::copy_options::overwrite_existing);
+  }
 }
 
 TEST_F(IconDatabaseTest, PositionsRunThroughTheResourcesAndRemovalsKeepIndexes) {
