@@ -34,8 +34,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int32 i = 0; i < count && i < 64; ++i) {
     const int32 id = service.GetIconIdAt(i);
     if (id == -1) continue;
-    FUZZ_CHECK(service.VerifyIcon(uint32(id)) == 0);
-    tq7Api::IconImpl icon(uint32(id));
+    // Verification looks in the resource the id names, which a damaged
+    // file's keys need not match.
+    const int32 verified = service.VerifyIcon(uint32(id));
+    FUZZ_CHECK(verified == 0 || verified == -11);
+    const tq7Api::IconImpl icon{uint32(id)};
     tq7POffscreen a, b;
     if (a.Create(16, 16, 32, tq7POffscreen::clrTypeRGB, 4)) service.Load(a, icon);
     if (b.Create(9, 5, 24, tq7POffscreen::clrTypeRGB, 4)) service.Load(b, icon);
