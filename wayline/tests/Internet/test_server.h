@@ -43,6 +43,16 @@ inline int ClosedPort() {
   return ntohs(a.sin_port);
 }
 
+// A self-signed certificate for 127.0.0.1 made by the openssl tool, as
+// dir/cert.pem with its key dir/key.pem; the certificate is its own
+// authority. True when both were written.
+inline bool MakeTestCertificate(const std::string& dir) {
+  std::string cmd = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 "
+                    "-addext subjectAltName=IP:127.0.0.1 -keyout " + dir + "/key.pem -out " + dir +
+                    "/cert.pem >/dev/null 2>&1";
+  return system(cmd.c_str()) == 0;
+}
+
 }  // namespace test_server
 
 class TestServer {

@@ -214,4 +214,83 @@ TEST_F(ConnectionTest, AFailedDiskWriteCleansTheStorageUp) {
   tq7Platform::Get()->GetThreadsPool()->Wait(storage.get());
 }
 
+// The server's own encoder writes the maps list; the real installed-maps
+// list takes it from the connection and keeps it as its backup.
+class ListHost : public CInstalledMapsList::IHost {
+ public:
+  const wchar* GetOnlineFolder() override { return folder.GetString(); }
+  tq7PWString folder;
+};
+
+TEST_F(ConnectionTest, TheInstalledMapsListTakesTheServersList) {
+  MakeOffboard();
+  MakeStorage();
+  ASSERT_EQ(0, std::system(("mkdir -p '" + folder + "' '" + root + "maps'").c_str()));
+  ListHost listHost;
+  listHost.folder = tq7PWString(folder.c_str());
+  CInstalledMapsList* list = CInstalledMapsList::Create(&listHost, tq7PWString((root + "maps").c_str()));
+  ASSERT_NE(nullptr, list);
+  host.list = list;
+  std::string maps = server->MapsList(
+      "[{\"id\": 5, \"version\": 3, \"kind\": 1, \"name\": \"Town\", \"countries\": [[12, 0]], \"codes\": \"07\"},"
+      " {\"id\": 6, \"version\": 1, \"name\": \"Village\"}]");
+  ASSERT_EQ(8u + 21 + 8 + 2 + 1 + 21 + 14, maps.size());
+  ASSERT_TRUE(server->Script("/listmap_terra6", "[" + OnlineServer::Reply(200, maps, "\"split\": 5") + "]"));
+  ASSERT_TRUE(offboard->Connect());
+  ASSERT_TRUE(Connected());
+  ASSERT_EQ(2u, list->GetCount());
+  int32 town = list->FindEntry(5, 3);
+  ASSERT_NE(-1, town);
+  EXPECT_STREQ("Town", tq7PAString(list->GetEntry(uint32(town))->name).GetString());
+  EXPECT_NE(-1, list->FindEntry(6, 1));
+  // Kept in the list's own order, the same bytes otherwise.
+  EXPECT_EQ(maps.size(), ReadFile(folder + "MapsListBackup.txt").size());
+  offboard->Disconnect();
+  CInstalledMapsList::Destroy(list);
+}
+
+// The same connection over HTTPS, with a certificate made for the test.
+class HttpsTest : public OnlineTest {
+ protected:
+  static void SetUpTestSuite() {
+    OnlineTest::SetUpTestSuite();
+    char dir[] = "/tmp/onlinetlsXXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(dir));
+    certDir = dir;
+    ASSERT_TRUE(test_server::MakeTestCertificate(certDir));
+  }
+  static void TearDownTestSuite() {
+    EXPECT_EQ(0, std::system(("rm -rf '" + certDir + "'").c_str()));
+    OnlineTest::TearDownTestSuite();
+  }
+  std::vector<std::string> ServerArgs() override {
+    return {"--cert", certDir + "/cert.pem", "--key", certDir + "/key.pem"};
+  }
+  const char* Scheme() override { return "https"; }
+  static inline std::string certDir;
+};
+
+TEST_F(HttpsTest, GoesOnlineAndDownloadsOverHttps) {
+  ASSERT_TRUE(server->Script("/listmap_terra6", "[" + OnlineServer::Reply(200, "list") + "]"));
+  ASSERT_TRUE(server->Script("/initmap_terra6", "[" + OnlineServer::Reply(200, "map bytes") + "]"));
+  MakeOffboard();
+  MakeStorage();
+  // An unknown authority is refused (and retried).
+  ASSERT_TRUE(offboard->Connect());
+  ASSERT_TRUE(TickUntil([this] { return offboard->GetNextRetryDelay() != 0; }));
+  EXPECT_TRUE(host.mapLists.empty());
+  offboard->Disconnect();
+
+  HttpEngine::SetCertificateAuthorities((certDir + "/cert.pem").c_str());
+  ASSERT_TRUE(offboard->Connect());
+  ASSERT_TRUE(Connected());
+  EXPECT_EQ(std::vector<std::string>{"list"}, host.mapLists);
+  int done = 0;
+  HTTPOffboard::TOperationObserver observer{tq7std::procedure<void>(&Count, &done), tq7std::procedure<void>(),
+                                            nullptr};
+  ASSERT_TRUE(offboard->InitMap(5, 3, nullptr, observer));
+  ASSERT_TRUE(TickUntil([&] { return done == 1; }));
+  EXPECT_EQ("map bytes", ReadFile(folder + "5_3.map"));
+}
+
 }  // namespace

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/MapRes/ListInstalledMaps.h"
 #include "Engine/Utils/HTTPOffboard.h"
 #include "Engine/Utils/OnlineDataStorage.h"
 #include "Platform/Internet/HttpEngines/HttpEngine.h"
@@ -64,6 +65,8 @@ class Host : public HTTPOffboard::THost {
     std::string bytes(size_t(reply->GetSize()), '\0');
     if (!bytes.empty()) reply->Read(&bytes[0], uint32(bytes.size()));
     mapLists.push_back(bytes);
+    reply->SeekToBegin();
+    if (list) return list->Reload(false, reply);
     return reloadResult;
   }
   void ReloadClientMaps() override { ++clientReloads; }
@@ -100,6 +103,7 @@ class Host : public HTTPOffboard::THost {
   bool reloadResult = true;
   std::vector<bool> onlineStates;
   std::vector<std::string> mapLists;
+  CInstalledMapsList* list = nullptr;  // a real list reloads from the reply
   int clientReloads = 0;
   std::vector<uint32> initialised;
   COnlineDataStorage* storage = nullptr;

@@ -13,74 +13,6 @@ namespace {
 
 uint64 Pack(int32 x, int32 y) { return uint64(uint32(x)) << 32 | uint32(y); }
 
-// One attempt of a route request.
-class CalculateRoute_Observer : public HttpEngineObserver {
- public:
-  CalculateRoute_Observer(HTTPOffboardCalculateRoute* owner, uint32 routeId, uint32 mapId,
-                          const std::shared_ptr<TOnlineRouteRequest>& request,
-                          TOffboardDataTransferStatistics* statistics)
-      : m_pOwner(owner), m_routeId(routeId), m_mapId(mapId), m_request(request), m_pStatistics(statistics) {}
-
-  void HeaderRecieved(const HttpEngineHeader& header) override {
-    if (header.GetStatus() == 200) return;
-    m_statusError = true;
-    if (header.GetStatus() == 409) m_conflict = true;
-  }
-  int DataReceived(const void* data, uint32 size) override {
-    // An error page is no route: it is not handed on.
-    if (m_statusError) return 0;
-    HTTPOffboard::THost& host = m_pOwner->GetOwner()->Host();
-    return host.OnlineRouteResponseUpdated(m_routeId, static_cast<const uint8*>(data), size) ? 0 : HTTP_IO_ERROR;
-  }
-  void RequestCompleted(int result) override {
-    HTTPOffboard* offboard = m_pOwner->GetOwner();
-    if (result == 0 && !m_statusError) {
-      if (!offboard->Host().OnlineRouteResponseUpdated(m_routeId, nullptr, 0))
-        TQ7_LOG(TQ7_LOG_ERROR, "Failed to process route command");
-      return;
-    }
-    int32 code;
-    if (m_statusError) {
-      code = m_conflict ? kRouteConflict : kRouteServerError;
-    } else if (result == HTTP_CANCELLED) {
-      code = kRouteCancelled;
-    } else if (IsRetryableTransferResult(result)) {
-      if (m_request->attempts.load() >= m_request->maxAttempts) {
-        TQ7_LOG(TQ7_LOG_ERROR, "Route request failed after %u attempts", m_request->attempts.load());
-        code = kRouteFailed;
-      } else {
-        int32 retry = m_pOwner->Send(m_routeId, m_mapId, m_request, m_pStatistics);
-        if (retry == 0) return;
-        code = retry == HTTP_CANNOT_CONNECT ? kRouteFailed : kRouteCancelled;
-      }
-    } else {
-      code = m_conflict ? kRouteConflict : kRouteFailed;
-    }
-    offboard->PostRouteFailed(m_routeId, code);
-  }
-
-  // After the map's initialisation (on the timer thread); the procedures
-  // own the observer.
-  void SendAfterMapInit() {
-    int32 r = m_pOwner->Send(m_routeId, m_mapId, m_request, m_pStatistics);
-    if (r != 0) RequestCompleted(r == HTTP_CANCELLED ? r : int32(HTTP_SEND_ERROR));
-    delete this;
-  }
-  void FailAfterMapInit() {
-    RequestCompleted(HTTP_SEND_ERROR);
-    delete this;
-  }
-
- private:
-  HTTPOffboardCalculateRoute* m_pOwner;
-  uint32 m_routeId;
-  uint32 m_mapId;
-  std::shared_ptr<TOnlineRouteRequest> m_request;
-  TOffboardDataTransferStatistics* m_pStatistics;
-  bool m_statusError = false;
-  bool m_conflict = false;
-};
-
 // Writes a bytes field even when it is empty.
 bool PutBytesField(TEncodeCursor& c, uint32 field, const void* data, uint32 size) {
   if (size) return EncodeBytes(c, field << 3 | 2, data, size) == 1;
@@ -88,6 +20,62 @@ bool PutBytesField(TEncodeCursor& c, uint32 field, const void* data, uint32 size
 }
 
 }  // namespace
+
+CalculateRoute_Observer::CalculateRoute_Observer(HTTPOffboardCalculateRoute* owner, uint32 routeId, uint32 mapId,
+                                                 const std::shared_ptr<TOnlineRouteRequest>& request,
+                                                 TOffboardDataTransferStatistics* statistics)
+    : m_pOwner(owner), m_routeId(routeId), m_mapId(mapId), m_request(request), m_pStatistics(statistics) {}
+
+void CalculateRoute_Observer::HeaderRecieved(const HttpEngineHeader& header) {
+  if (header.GetStatus() == 200) return;
+  m_statusError = true;
+  if (header.GetStatus() == 409) m_conflict = true;
+}
+
+int CalculateRoute_Observer::DataReceived(const void* data, uint32 size) {
+  // An error page is no route: it is not handed on.
+  if (m_statusError) return 0;
+  HTTPOffboard::THost& host = m_pOwner->GetOwner()->Host();
+  return host.OnlineRouteResponseUpdated(m_routeId, static_cast<const uint8*>(data), size) ? 0 : HTTP_IO_ERROR;
+}
+
+void CalculateRoute_Observer::RequestCompleted(int result) {
+  HTTPOffboard* offboard = m_pOwner->GetOwner();
+  if (result == 0 && !m_statusError) {
+    if (!offboard->Host().OnlineRouteResponseUpdated(m_routeId, nullptr, 0))
+      TQ7_LOG(TQ7_LOG_ERROR, "Failed to process route command");
+    return;
+  }
+  int32 code;
+  if (m_statusError) {
+    code = m_conflict ? kRouteConflict : kRouteServerError;
+  } else if (result == HTTP_CANCELLED) {
+    code = kRouteCancelled;
+  } else if (IsRetryableTransferResult(result)) {
+    if (m_request->attempts.load() >= m_request->maxAttempts) {
+      TQ7_LOG(TQ7_LOG_ERROR, "Route request failed after %u attempts", m_request->attempts.load());
+      code = kRouteFailed;
+    } else {
+      int32 retry = m_pOwner->Send(m_routeId, m_mapId, m_request, m_pStatistics);
+      if (retry == 0) return;
+      code = retry == HTTP_CANNOT_CONNECT ? kRouteFailed : kRouteCancelled;
+    }
+  } else {
+    code = m_conflict ? kRouteConflict : kRouteFailed;
+  }
+  offboard->PostRouteFailed(m_routeId, code);
+}
+
+void CalculateRoute_Observer::SendAfterMapInit() {
+  int32 r = m_pOwner->Send(m_routeId, m_mapId, m_request, m_pStatistics);
+  if (r != 0) RequestCompleted(r == HTTP_CANCELLED ? r : int32(HTTP_SEND_ERROR));
+  delete this;
+}
+
+void CalculateRoute_Observer::FailAfterMapInit() {
+  RequestCompleted(HTTP_SEND_ERROR);
+  delete this;
+}
 
 tq7PStreamPtr HTTPOffboardCalculateRoute::Encode(const TRouteParams& p) {
   std::shared_ptr<tq7PBinMemOutputStream> body(new tq7PBinMemOutputStream());

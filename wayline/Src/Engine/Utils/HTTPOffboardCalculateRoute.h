@@ -67,6 +67,34 @@ struct TOnlineRouteRequest {
   uint32 maxAttempts = 2;
 };
 
+class HTTPOffboardCalculateRoute;
+
+// One attempt of a route request: the reply's blocks go to the navigation
+// service as they arrive; the outcome ends the request, or starts the next
+// attempt.
+class CalculateRoute_Observer : public HttpEngineObserver {
+ public:
+  CalculateRoute_Observer(HTTPOffboardCalculateRoute* owner, uint32 routeId, uint32 mapId,
+                          const std::shared_ptr<TOnlineRouteRequest>& request,
+                          TOffboardDataTransferStatistics* statistics);
+  void HeaderRecieved(const HttpEngineHeader& header) override;
+  int DataReceived(const void* data, uint32 size) override;
+  void RequestCompleted(int result) override;
+  // After the map's initialisation (on the timer thread); they own and
+  // delete the observer.
+  void SendAfterMapInit();
+  void FailAfterMapInit();
+
+ private:
+  HTTPOffboardCalculateRoute* m_pOwner;
+  uint32 m_routeId;
+  uint32 m_mapId;
+  std::shared_ptr<TOnlineRouteRequest> m_request;
+  TOffboardDataTransferStatistics* m_pStatistics;
+  bool m_statusError = false;
+  bool m_conflict = false;
+};
+
 class HTTPOffboardCalculateRoute : public tq7Alloc {
  public:
   enum : uint32 { kTimeoutS = 300, kMinAttempts = 2, kMaxAttempts = 3 };

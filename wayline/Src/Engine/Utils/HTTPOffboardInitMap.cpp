@@ -10,42 +10,32 @@ using namespace tq7Online;
 
 namespace {
 
-// The receiver of one map file: every block goes straight to the file.
-class InitMapEngineObserver : public HttpEngineObserver {
- public:
-  InitMapEngineObserver(HTTPOffboardInitMap* owner, uint32 mapId, uint32 version, tq7PBinFile* file,
-                        const HTTPOffboard::TOperationObserver& observer)
-      : m_pOwner(owner), m_mapId(mapId), m_version(version), m_pFile(file), m_observer(observer) {}
-  ~InitMapEngineObserver() override { delete m_pFile; }
-
-  // An error page is no map file: it is not written, and the transfer fails.
-  void HeaderRecieved(const HttpEngineHeader& header) override { m_statusError = header.GetStatus() != 200; }
-  int DataReceived(const void* data, uint32 size) override {
-    if (m_statusError) return 0;
-    if (!m_pFile || !data || size == 0) return HTTP_IO_ERROR;
-    // Flushed at once, so that a full disk shows in this block's result.
-    if (m_pFile->Write(data, size) != size || !m_pFile->Flush()) return HTTP_IO_ERROR;
-    return 0;
-  }
-  void RequestCompleted(int result) override {
-    tq7PBinFile* file = m_pFile;
-    m_pFile = nullptr;
-    if (result == 0 && m_statusError) result = HTTP_FAILED;
-    m_pOwner->OnInitMapCompleted(result, m_mapId, m_version, file, m_observer);
-  }
-
- private:
-  HTTPOffboardInitMap* m_pOwner;
-  uint32 m_mapId;
-  uint32 m_version;
-  tq7PBinFile* m_pFile;
-  HTTPOffboard::TOperationObserver m_observer;
-  bool m_statusError = false;
-};
-
 bool FileExists(const tq7PWString& path) { return tq7PFiles::Exists(path.GetString()); }
 
 }  // namespace
+
+InitMapEngineObserver::InitMapEngineObserver(HTTPOffboardInitMap* owner, uint32 mapId, uint32 version,
+                                             tq7PBinFile* file, const HTTPOffboard::TOperationObserver& observer)
+    : m_pOwner(owner), m_mapId(mapId), m_version(version), m_pFile(file), m_observer(observer) {}
+
+InitMapEngineObserver::~InitMapEngineObserver() { delete m_pFile; }
+
+void InitMapEngineObserver::HeaderRecieved(const HttpEngineHeader& header) { m_statusError = header.GetStatus() != 200; }
+
+int InitMapEngineObserver::DataReceived(const void* data, uint32 size) {
+  if (m_statusError) return 0;
+  if (!m_pFile || !data || size == 0) return HTTP_IO_ERROR;
+  // Flushed at once, so that a full disk shows in this block's result.
+  if (m_pFile->Write(data, size) != size || !m_pFile->Flush()) return HTTP_IO_ERROR;
+  return 0;
+}
+
+void InitMapEngineObserver::RequestCompleted(int result) {
+  tq7PBinFile* file = m_pFile;
+  m_pFile = nullptr;
+  if (result == 0 && m_statusError) result = HTTP_FAILED;
+  m_pOwner->OnInitMapCompleted(result, m_mapId, m_version, file, m_observer);
+}
 
 HTTPOffboardInitMap::~HTTPOffboardInitMap() { tq7PEmulTimer::CancelCalls(this); }
 

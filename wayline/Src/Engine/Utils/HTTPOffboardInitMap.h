@@ -10,6 +10,28 @@
 
 class tq7PBinFile;
 
+class HTTPOffboardInitMap;
+
+// The receiver of one map file: every block goes straight to the file (which
+// it owns); an error page is not written, and the transfer fails.
+class InitMapEngineObserver : public HttpEngineObserver {
+ public:
+  InitMapEngineObserver(HTTPOffboardInitMap* owner, uint32 mapId, uint32 version, tq7PBinFile* file,
+                        const HTTPOffboard::TOperationObserver& observer);
+  ~InitMapEngineObserver() override;
+  void HeaderRecieved(const HttpEngineHeader& header) override;
+  int DataReceived(const void* data, uint32 size) override;
+  void RequestCompleted(int result) override;
+
+ private:
+  HTTPOffboardInitMap* m_pOwner;
+  uint32 m_mapId;
+  uint32 m_version;
+  tq7PBinFile* m_pFile;
+  HTTPOffboard::TOperationObserver m_observer;
+  bool m_statusError = false;
+};
+
 class HTTPOffboardInitMap : public tq7Alloc {
  public:
   explicit HTTPOffboardInitMap(HTTPOffboard* owner) : m_pOwner(owner) {}
