@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "Engine/Managers/MapScene.h"
+#include "Engine/QTMap/QTMapLoader.h"
+#include "Engine/QTMap/QTMultiMapMgr.h"
 #include "Engine/Utils/HTTPOffboardInitMap.h"
+#include "MapWriter.h"
 #include "online_fixture.h"
 
 namespace {
@@ -166,6 +170,30 @@ TEST_F(InitMapTest, AFailedRenameIsReportedAsAFailure) {
   EXPECT_EQ(1, succeeded);
   EXPECT_EQ("map", ReadFile(Map(4, 1)));
   tq7Platform::Get()->GetThreadsPool()->Wait(storage.get());
+}
+
+// The downloaded file of the test town is a map the engine opens.
+TEST_F(InitMapTest, TheDownloadedTownOpens) {
+  mapwriter::Town town;
+  town.WriteTo(root);
+  char written[64];
+  std::snprintf(written, sizeof written, "%u_%04u.map", town.options.mapId, town.options.version);
+  ASSERT_EQ(0, unlink((folder + written).c_str()));  // only the download has it
+  std::string bytes(town.mapFile.begin(), town.mapFile.end());
+  ASSERT_TRUE(server->Script("/initmap_terra6", "[" + OnlineServer::Reply(200, bytes, "\"split\": 1000") + "]"));
+  {
+    CMapScene scene(tq7PWString(root.c_str()).GetString());
+    EXPECT_EQ(nullptr, scene.GetMultiMapMgr().CreateMap(town.options.mapId));
+  }
+  ASSERT_TRUE(offboard->InitMap(town.options.mapId, town.options.version, nullptr, Observer()));
+  ASSERT_TRUE(Done());
+  ASSERT_EQ(1, succeeded);
+  EXPECT_EQ(bytes, ReadFile(Map(town.options.mapId, town.options.version)));
+  CMapScene scene(tq7PWString(root.c_str()).GetString());
+  CQTMapMgr* map = scene.GetMultiMapMgr().CreateMap(town.options.mapId);
+  ASSERT_NE(nullptr, map);
+  EXPECT_EQ(town.options.mapId, map->GetMapId());
+  scene.GetMultiMapMgr().ReleaseMap(town.options.mapId);
 }
 
 TEST_F(InitMapTest, RefusedRequestsStartNothing) {
