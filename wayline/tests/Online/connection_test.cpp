@@ -128,6 +128,32 @@ TEST_F(ConnectionTest, FailedMapListsAreRetriedWithBackOff) {
   }
 }
 
+// The size headers are hints at most: the list is exactly the bytes that
+// came, however large the size announced (and whatever came before).
+TEST_F(ConnectionTest, TheMapListIsExactlyTheBytesReceived) {
+  const std::string big = "\"headers\": [[\"X-TQ7-UNCOMPRESSED-SIZE\", \"4000000000\"]]";
+  struct Case {
+    const char* name;
+    std::string reply;
+    std::string list;
+  } cases[] = {
+      {"long list", OnlineServer::Reply(200, std::string(5000, 'L')), std::string(5000, 'L')},
+      {"short list after it", OnlineServer::Reply(200, "abc"), "abc"},
+      {"compressed", OnlineServer::Reply(200, std::string(3000, 'z'), "\"gzip\": true"), std::string(3000, 'z')},
+      {"a size far too large", OnlineServer::Reply(200, "small", big), "small"},
+  };
+  MakeOffboard();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(server->Script("/listmap_terra6", "[" + c.reply + "]"));
+    ASSERT_TRUE(offboard->Connect());
+    ASSERT_TRUE(Connected());
+    EXPECT_EQ(c.list, host.mapLists.back());
+    offboard->Disconnect();
+  }
+  EXPECT_EQ(4u, host.mapLists.size());
+}
+
 // Going offline cancels the transfers of every owner of the pool without
 // waiting; the map list that arrives afterwards is ignored.
 TEST_F(ConnectionTest, AListArrivingAfterDisconnectIsIgnored) {

@@ -229,6 +229,10 @@ class RouteTest : public OnlineTest {
     ASSERT_TRUE(server->Script(path, replies));
     ASSERT_EQ(0, offboard->CalculateRoute(&full->p, nullptr));
     ASSERT_EQ(1, server->WaitHeld(1));
+    offboard->CancelCalculateRoute(8);  // another route instance
+    TickFor(20);
+    EXPECT_TRUE(Failures().empty());
+    EXPECT_EQ(1, server->WaitHeld(1));
     offboard->CancelCalculateRoute(9);
     server->Release(true);
     ASSERT_TRUE(Ended());

@@ -20,6 +20,7 @@ a JSON object:
   hold        wait until the test releases the reply
   no_headers  close the connection without a reply
   headers_only  send the headers, then close
+  headers     further header lines, a list of [name, value]
 Control lines:
   script PATH JSON-LIST   -> ok
   requests                -> N, then N lines "METHOD PATH BODYHEX"
@@ -108,7 +109,7 @@ class Handler(socketserver.StreamRequestHandler):
         if r.get("no_headers"):
             return
         body = bytes.fromhex(r.get("body", ""))
-        extra = []
+        extra = [tuple(h) for h in r.get("headers", [])]
         if r.get("gzip"):
             extra.append(("X-TQ7-UNCOMPRESSED-SIZE", str(len(body))))
             body = gzip.compress(body)
