@@ -74,3 +74,13 @@ if [ -x "$sound" ]; then
 else
   echo "sound tests not built ($sound)"
 fi
+
+# The online services against the loopback server: goes online, downloads the
+# test town's map file, asks for a route and goes offline; prints each
+# request (path, owner, fields) and each connection state.
+online="$build/wayline/Src/Engine/Utils/tests_online/wayline_online_tests"
+if [ -x "$online" ]; then
+  ONLINE_DEMO=1 "$online" --gtest_filter='OnlineDemo.*' | grep '^online'
+else
+  echo "online tests not built ($online)"
+fi

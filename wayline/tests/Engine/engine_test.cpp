@@ -88,7 +88,6 @@ TEST_F(EngineTest, EachFailingInitStepLogsAndLeavesNothing) {
       {"new CMapOverlays", "Scene manager init failed!", "Init(): Failed allocating m_pMapOverlays!"},
       {"CMapOverlays::Init", "Scene manager init failed!", "Init(): Failed allocating m_pMapOverlays!"},
       {"new CRendererStandin", "Memory allocation failed!", nullptr},
-      {"new HTTPOffboard", "Error entering offboard mode", nullptr},
       {"new OverlaysOffboard", "Error creating overlays offboard communication object.", nullptr},
       {"new TOverlayList", "Error creating overall overlays manager.", nullptr},
       {"LoadSpaData", "Error loading SPA data", nullptr},

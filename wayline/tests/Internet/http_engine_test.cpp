@@ -315,10 +315,7 @@ class HttpsTest : public HttpTest {
     char dir[] = "/tmp/httpsXXXXXX";
     ASSERT_NE(nullptr, mkdtemp(dir));
     m_dir = dir;
-    std::string cmd = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 "
-                      "-addext subjectAltName=IP:127.0.0.1 -keyout " + m_dir + "/key.pem -out " + m_dir +
-                      "/cert.pem >/dev/null 2>&1";
-    ASSERT_EQ(0, system(cmd.c_str()));
+    ASSERT_TRUE(test_server::MakeTestCertificate(m_dir));
     m_tls.reset(new TestServer({"--cert", m_dir + "/cert.pem", "--key", m_dir + "/key.pem"}));
     ASSERT_NE(0, m_tls->Port());
   }

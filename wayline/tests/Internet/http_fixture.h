@@ -20,15 +20,7 @@
 
 namespace testing_http {
 
-inline std::string Hex(const std::string& s) {
-  static const char* digits = "0123456789abcdef";
-  std::string out;
-  for (unsigned char c : s) {
-    out += digits[c >> 4];
-    out += digits[c & 15];
-  }
-  return out;
-}
+using test_server::Hex;
 
 inline std::string Pattern(size_t from, size_t to) {
   std::string s;
@@ -36,18 +28,7 @@ inline std::string Pattern(size_t from, size_t to) {
   return s;
 }
 
-// A port on which nothing listens.
-inline int ClosedPort() {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-  close(fd);
-  return ntohs(a.sin_port);
-}
+using test_server::ClosedPort;
 
 class Recorder : public HttpEngineObserver {
  public:

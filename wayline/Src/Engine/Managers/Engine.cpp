@@ -168,7 +168,7 @@ bool CEngine::Init() {
   else
     scene.GetWorldMap().SetDisplayMode(m_pMapController->IsAtGlobeThreshold() ? 2 : 1);
 
-  if (!m_pOffboard && !(m_pOffboard = new HTTPOffboard())) {
+  if (!m_pOffboard && !(m_pOffboard = new HTTPOffboard(nullptr, &m_onlineHost))) {
     Log(TQ7_LOG_ERROR, "Error entering offboard mode");
     return false;
   }
@@ -649,6 +649,29 @@ void CEngine::SetOnlineState(bool online) {
     m_bCallbackInProgress = false;
   }
   for (uint32 i = 0; i < m_listeners.size(); ++i) m_listeners[i]->OnConnectionStatus(online);
+}
+
+uint32 CEngine::TOnlineHost::GetAppVariant() {
+  return m_pEngine->m_pServicesManager ? m_pEngine->m_pServicesManager->GetAppVariant() : 0;
+}
+
+bool CEngine::TOnlineHost::AllowsOnlineServices() { return m_pEngine->m_commonSettings.allowOffboard; }
+
+void CEngine::TOnlineHost::SetOnlineState(bool online) { m_pEngine->SetOnlineState(online); }
+
+bool CEngine::TOnlineHost::ReloadMapList(tq7PStream* reply) {
+  CInstalledMapsList* maps = m_pEngine->m_pSceneMgr ? m_pEngine->m_pSceneMgr->GetInstalledMaps() : nullptr;
+  return maps && maps->Reload(false, reply);
+}
+
+void CEngine::TOnlineHost::OnMapInitialised(uint32 mapId) { m_pEngine->NotifyMapInstalled(mapId); }
+
+COnlineDataStorage* CEngine::TOnlineHost::GetStorage() {
+  return m_pEngine->m_pSceneMgr ? &m_pEngine->m_pSceneMgr->GetOnlineDataStorage() : nullptr;
+}
+
+TOffboardDataTransferStatistics* CEngine::TOnlineHost::GetStatistics() {
+  return m_pEngine->m_pSceneMgr ? &m_pEngine->m_pSceneMgr->GetTransferStatistics() : nullptr;
 }
 
 void CEngine::DisconnectOffboard() {

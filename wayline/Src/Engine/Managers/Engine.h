@@ -134,7 +134,24 @@ class CEngine : public tq7PTimer::PTimerObserver, public tq7Alloc {
   void RecordFrameDuration();
   bool IsFrameWanted(CMapService* current) const;
 
+  // The online connection's view of the engine.
+  class TOnlineHost : public HTTPOffboard::THost {
+   public:
+    explicit TOnlineHost(CEngine* engine) : m_pEngine(engine) {}
+    uint32 GetAppVariant() override;
+    bool AllowsOnlineServices() override;
+    void SetOnlineState(bool online) override;
+    bool ReloadMapList(tq7PStream* reply) override;
+    void OnMapInitialised(uint32 mapId) override;
+    COnlineDataStorage* GetStorage() override;
+    TOffboardDataTransferStatistics* GetStatistics() override;
+
+   private:
+    CEngine* m_pEngine;
+  };
+
   CCommonSettingsImpl m_commonSettings;
+  TOnlineHost m_onlineHost{this};
   int32 m_nWidth = 480;
   int32 m_nHeight = 640;
   int32 m_nViewMode = 0;

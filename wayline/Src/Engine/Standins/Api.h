@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "Engine/Standins/Standins.h"
+#include "Platform/Internet/HTTPConnectionPool.h"
 #include "Platform/TQ7Types.h"
 #include "Platform/stl/vector.h"
 
@@ -69,6 +70,12 @@ class CCommonSettingsImpl {
   bool allowOffboard = true;
 };
 
-struct TOffboardDataTransferStatistics {
+// Bytes sent, transfers started, bytes received, transfers completed; the
+// pool reports into it through its transfer side.
+struct TOffboardDataTransferStatistics : public HTTPConnectionPool::ITransfer {
   std::atomic<uint32> counters[4] = {{0}, {0}, {0}, {0}};
+  void AddSentBytes(uint32 bytes) override { counters[0].fetch_add(bytes); }
+  void RequestStarted() override { counters[1].fetch_add(1); }
+  void AddReceivedBytes(uint32 bytes) override { counters[2].fetch_add(bytes); }
+  void RequestFinished() override { counters[3].fetch_add(1); }
 };

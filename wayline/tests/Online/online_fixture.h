@@ -1,0 +1,256 @@
+// Shared parts of the online connection tests: the platform with libcurl, a
+// real connection pool, the scripted loopback server, an online data folder
+// in a temporary root, and a host that records what the connection tells
+// the engine and the navigation service.
+#pragma once
+#include <curl/curl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <deque>
+#include <fstream>
+#include <iterator>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "Engine/MapRes/ListInstalledMaps.h"
+#include "Engine/Utils/HTTPOffboard.h"
+#include "Engine/Utils/OnlineDataStorage.h"
+#include "Platform/Internet/HttpEngines/HttpEngine.h"
+#include "Platform/Streams/FileStream.h"
+#include "Platform/System.h"
+#include "Platform/ThreadsPool.h"
+#include "platform_fixture.h"
+#include "support/fake_clock.h"
+#include "support/online_server.h"
+
+namespace online_test {
+
+using wayline_test::OnlineServer;
+using wayline_test::ServerRequest;
+
+// One field as read back by a decoder of the test's own.
+struct Field {
+  uint32 tag;
+  uint64 value;       // varints
+  std::string bytes;  // length-delimited fields
+};
+
+inline bool ReadVarint(const std::string& s, size_t& i, uint64& v, int* length = nullptr) {
+  v = 0;
+  int shift = 0, n = 0;
+  while (i < s.size() && shift < 70) {
+    uint8 b = uint8(s[i++]);
+    ++n;
+    v |= uint64(b & 0x7F) << shift;
+    shift += 7;
+    if (!(b & 0x80)) {
+      if (length) *length = n;
+      return true;
+    }
+  }
+  return false;
+}
+
+// The fields between the 03 and 04 frame bytes, in wire order.
+inline std::vector<Field> Fields(const std::string& body) {
+  std::vector<Field> out;
+  EXPECT_GE(body.size(), 2u);
+  if (body.size() < 2) return out;
+  EXPECT_EQ('\x03', body.front());
+  EXPECT_EQ('\x04', body.back());
+  std::string inner = body.substr(1, body.size() - 2);
+  size_t i = 0;
+  while (i < inner.size()) {
+    uint64 tag, v;
+    if (!ReadVarint(inner, i, tag)) break;
+    Field f{uint32(tag), 0, std::string()};
+    if (!ReadVarint(inner, i, v)) break;
+    if ((tag & 7) == 2) {
+      f.bytes = inner.substr(i, size_t(v));
+      i += size_t(v);
+    } else {
+      f.value = v;
+    }
+    out.push_back(f);
+  }
+  EXPECT_EQ(inner.size(), i);
+  return out;
+}
+
+// A port the test bound and closed: connections to it are refused.
+inline int RefusedPort() { return test_server::ClosedPort(); }
+
+// The services list, settings, installed-maps list, engine and navigation
+// service as the connection sees them.
+class Host : public HTTPOffboard::THost {
+ public:
+  // Each lookup of a service takes the next address; the last one stays. An
+  // empty address is none.
+  bool GetServiceAddress(uint32 service, int64 mapId, tq7PAString& out) override {
+    std::lock_guard<std::mutex> g(m);
+    lookups.push_back({service, mapId});
+    if (onLookup) onLookup(service);
+    std::deque<std::string>& list = addresses[service];
+    if (list.empty()) return false;
+    std::string a = list.front();
+    if (list.size() > 1) list.pop_front();
+    if (a.empty()) return false;
+    out = a.c_str();
+    return true;
+  }
+  uint32 GetServiceAddressCount(uint32 service) override {
+    std::lock_guard<std::mutex> g(m);
+    return addressCount.count(service) ? addressCount[service] : 1;
+  }
+  uint32 GetAppVariant() override { return variant; }
+  bool AllowsOnlineServices() override { return allowed; }
+  void SetOnlineState(bool online) override { onlineStates.push_back(online); }
+  bool ReloadMapList(tq7PStream* reply) override {
+    std::string bytes(size_t(reply->GetSize()), '\0');
+    if (!bytes.empty()) reply->Read(&bytes[0], uint32(bytes.size()));
+    mapLists.push_back(bytes);
+    reply->SeekToBegin();
+    if (list) return list->Reload(false, reply);
+    return reloadResult;
+  }
+  void ReloadClientMaps() override { ++clientReloads; }
+  void OnMapInitialised(uint32 mapId) override { initialised.push_back(mapId); }
+  COnlineDataStorage* GetStorage() override { return storage; }
+  TOffboardDataTransferStatistics* GetStatistics() override { return &statistics; }
+  bool CanOpenMap(uint32 mapId) override { return openable.count(mapId) != 0; }
+  bool OnlineRouteResponseUpdated(uint32 routeId, const uint8* data, uint32 size) override {
+    std::lock_guard<std::mutex> g(m);
+    if (!data && size == 0) {
+      routeEnds.push_back(routeId);
+      return acceptEnd;
+    }
+    routeReply.append(reinterpret_cast<const char*>(data), size);
+    ++routeBlocks;
+    return acceptBlocks;
+  }
+  void OnOnlineRouteRequestSent(uint32 routeId, uint32 mapId) override {
+    std::lock_guard<std::mutex> g(m);
+    routesSent.push_back({routeId, mapId});
+  }
+  void OnOnlineRouteFailed(uint32 routeId, int32 code) override {
+    std::lock_guard<std::mutex> g(m);
+    routeFailures.push_back({routeId, code});
+  }
+
+  std::mutex m;
+  std::map<uint32, std::deque<std::string>> addresses;
+  std::map<uint32, uint32> addressCount;
+  std::vector<std::pair<uint32, int64>> lookups;
+  std::function<void(uint32)> onLookup;
+  uint32 variant = 48;
+  bool allowed = true;
+  bool reloadResult = true;
+  std::vector<bool> onlineStates;
+  std::vector<std::string> mapLists;
+  CInstalledMapsList* list = nullptr;  // a real list reloads from the reply
+  int clientReloads = 0;
+  std::vector<uint32> initialised;
+  COnlineDataStorage* storage = nullptr;
+  TOffboardDataTransferStatistics statistics;
+  std::map<uint32, bool> openable;
+  bool acceptBlocks = true;
+  bool acceptEnd = true;
+  std::string routeReply;
+  int routeBlocks = 0;
+  std::vector<uint32> routeEnds;
+  std::vector<std::pair<uint32, uint32>> routesSent;
+  std::vector<std::pair<uint32, int32>> routeFailures;
+};
+
+class OnlineTest : public wayline_test::FakeClockTest<testing_platform::PlatformTest> {
+ protected:
+  static void SetUpTestSuite() { curl_global_init(CURL_GLOBAL_ALL); }
+  static void TearDownTestSuite() { curl_global_cleanup(); }
+
+  void SetUp() override {
+    FakeClockTest::SetUp();
+    server.reset(new OnlineServer(ServerArgs()));
+    ASSERT_NE(0, server->Port());
+    pool.reset(new HTTPConnectionPool(5));
+    pool->SetLimits(5, 3, 20);
+  }
+  void TearDown() override {
+    offboard.reset();
+    pool.reset();
+    if (storage) {
+      storage.reset();
+      tq7PBinFile::SetFreeSpaceFunction(nullptr);
+      std::string cmd = "rm -rf '" + root + "'";
+      EXPECT_EQ(0, std::system(cmd.c_str()));
+    }
+    server.reset();
+    HttpEngine::SetCertificateAuthorities(nullptr);
+    FakeClockTest::TearDown();
+  }
+  virtual std::vector<std::string> ServerArgs() { return {}; }
+  virtual const char* Scheme() { return "http"; }
+
+  void MakeOffboard() {
+    offboard.reset(new HTTPOffboard(pool.get(), &host));
+    std::string base = server->Base(Scheme());
+    for (uint32 s : {1u, 7u}) host.addresses[s] = {base};
+  }
+  static uint64 PlentyOfSpace(const wchar*) { return 2048ull << 20; }
+  // An online data folder in read/write mode.
+  void MakeStorage() {
+    char dir[] = "/tmp/onlineXXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(dir));
+    root = std::string(dir) + "/";
+    tq7PBinFile::SetFreeSpaceFunction(&PlentyOfSpace);
+    tq7PWString a(root.c_str());
+    ASSERT_EQ(1, tq7PSystem::Get()->SetPaths(a.GetString(), a.GetLength(), false, a.GetString(), a.GetLength(),
+                                             false));
+    storage.reset(new COnlineDataStorage());
+    ASSERT_TRUE(storage->Init());
+    ASSERT_EQ(COnlineDataStorage::kReadWrite, storage->GetState());
+    folder = tq7PAString(storage->GetPath()).GetString();
+    host.storage = storage.get();
+  }
+  // Ticks the timer service (1 ms of the fake clock each) until done holds,
+  // at most about ms of real time.
+  bool TickUntil(const std::function<bool()>& done, int ms = 5000) {
+    for (int i = 0; i < ms; ++i) {
+      TickAfter(1);
+      if (done()) return true;
+      usleep(1000);
+    }
+    return false;
+  }
+  // Ticks for a while without waiting for anything.
+  void TickFor(int ms) {
+    for (int i = 0; i < ms; ++i) {
+      TickAfter(1);
+      usleep(1000);
+    }
+  }
+  bool Connected() {
+    return TickUntil([this] { return offboard->GetState() == HTTPOffboard::kConnected; });
+  }
+  static bool Exists(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+  }
+  static std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
+  std::unique_ptr<OnlineServer> server;
+  std::unique_ptr<HTTPConnectionPool> pool;
+  std::unique_ptr<COnlineDataStorage> storage;
+  std::unique_ptr<HTTPOffboard> offboard;
+  Host host;
+  std::string root, folder;
+};
+
+}  // namespace online_test

@@ -1,0 +1,212 @@
+#!/usr/bin/python3
+"""Scripted loopback server of the online services' tests.
+
+Listens on 127.0.0.1 (HTTPS with --cert/--key), prints the port on the first
+line of stdout, then reads control lines on stdin and answers each with
+lines on stdout. Ends when stdin closes or --lifetime seconds pass.
+
+Every request is recorded (method, path, headers, raw body; bodies are never
+URL-decoded) and answered from the script of its path. A script is a list of
+replies; each request takes the next one and the last one stays. A reply is
+a JSON object:
+  status      HTTP status (default 200)
+  body        body bytes in hex
+  length      Content-Length sent (default: the real length)
+  gzip        compress the body, with Content-Encoding: gzip and
+              X-TQ7-UNCOMPRESSED-SIZE
+  cut         send only this many body bytes, then close
+  split       write the body in pieces of this many bytes
+  delay_ms    wait before answering
+  hold        wait until the test releases the reply
+  no_headers  close the connection without a reply
+  headers_only  send the headers, then close
+  headers     further header lines, a list of [name, value]
+Control lines:
+  script PATH JSON-LIST   -> ok
+  requests                -> N, then N lines "METHOD PATH BODYHEX"
+  header I NAME           -> the value of header NAME of request I ("-" none)
+  clear                   -> ok (forgets the requests)
+  held                    -> number of replies being held
+  release [all]           -> number released
+  wait N MS               -> number of requests once N arrived or MS passed
+  maplist JSON-LIST        -> the server maps list of the entries, in hex
+"""
+import argparse
+import gzip
+import json
+import os
+import socket
+import socketserver
+import ssl
+import struct
+import sys
+import threading
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "Internet"))
+from http_test_server import varint  # noqa: E402
+
+lock = threading.Condition()
+scripts = {}
+requests = []
+held = []  # events of the held replies
+
+
+def maps_list(entries):
+    """The server maps list: uint32 0, int32 count, then per entry the map
+    id, version, kind byte, UTF-16 name, (country, attribute) byte pairs and
+    code bytes."""
+    out = struct.pack("<Ii", 0, len(entries))
+    for e in entries:
+        name = e.get("name", "").encode("utf-16-le")
+        pairs = e.get("countries", [])
+        codes = bytes.fromhex(e.get("codes", ""))
+        out += struct.pack("<IIB", e["id"], e["version"], e.get("kind", 0))
+        out += struct.pack("<I", len(name) // 2) + name
+        out += struct.pack("<i", len(pairs)) + b"".join(struct.pack("<BB", a, b) for a, b in pairs)
+        out += struct.pack("<i", len(codes)) + codes
+    return out
+
+
+class Handler(socketserver.StreamRequestHandler):
+    def handle(self):
+        try:
+            self.connection.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+            self.connection.settimeout(10)
+            line = self.rfile.readline(65536)
+            if not line:
+                return
+            method, path = line.decode("latin-1").split()[:2]
+            headers = []
+            while True:
+                h = self.rfile.readline(65536).decode("latin-1")
+                if h in ("\r\n", "\n", ""):
+                    break
+                name, _, value = h.partition(":")
+                headers.append((name.strip(), value.strip()))
+            length = next((int(v) for n, v in headers if n.lower() == "content-length"), 0)
+            body = self.rfile.read(length) if length else b""
+            route = path.split("?", 1)[0]
+            with lock:
+                requests.append((method, path, headers, body))
+                lock.notify_all()
+                script = scripts.get(route)
+                reply = dict(script[0]) if script else {"status": 404}
+                if script and len(script) > 1:
+                    script.pop(0)
+            self.answer(reply)
+        except (OSError, ValueError):
+            pass
+
+    def answer(self, r):
+        if r.get("delay_ms"):
+            time.sleep(r["delay_ms"] / 1000.0)
+        if r.get("hold"):
+            event = threading.Event()
+            with lock:
+                held.append(event)
+            event.wait(20)
+        if r.get("no_headers"):
+            return
+        body = bytes.fromhex(r.get("body", ""))
+        extra = [tuple(h) for h in r.get("headers", [])]
+        if r.get("gzip"):
+            extra.append(("X-TQ7-UNCOMPRESSED-SIZE", str(len(body))))
+            body = gzip.compress(body)
+            extra.append(("Content-Encoding", "gzip"))
+        status = r.get("status", 200)
+        head = "HTTP/1.1 %d %s\r\n" % (status, "OK" if status == 200 else "Status")
+        head += "Content-Length: %d\r\n" % r.get("length", len(body))
+        head += "".join("%s: %s\r\n" % kv for kv in extra)
+        head += "Connection: close\r\n\r\n"
+        self.wfile.write(head.encode())
+        self.wfile.flush()
+        if r.get("headers_only"):
+            return
+        if "cut" in r:
+            body = body[:r["cut"]]
+        step = r.get("split") or len(body) or 1
+        for i in range(0, len(body), step):
+            self.wfile.write(body[i:i + step])
+            self.wfile.flush()
+            if r.get("split"):
+                time.sleep(0.001)
+
+
+class Server(socketserver.ThreadingTCPServer):
+    daemon_threads = True
+    allow_reuse_address = True
+
+
+def control(out):
+    for line in sys.stdin:
+        words = line.split(None, 2)
+        if not words:
+            continue
+        cmd = words[0]
+        if cmd == "script":
+            with lock:
+                scripts[words[1]] = json.loads(words[2])
+            out("ok")
+        elif cmd == "requests":
+            with lock:
+                lines = ["%s %s %s" % (m, p, b.hex() or "-") for m, p, _, b in requests]
+            out(str(len(lines)), *lines)
+        elif cmd == "header":
+            index, name = words[1], words[2].strip().lower()
+            with lock:
+                hs = requests[int(index)][2] if int(index) < len(requests) else []
+            out(next((v for n, v in hs if n.lower() == name), "-"))
+        elif cmd == "clear":
+            with lock:
+                requests.clear()
+            out("ok")
+        elif cmd == "held":
+            with lock:
+                out(str(len(held)))
+        elif cmd == "release":
+            with lock:
+                n = len(held) if len(words) > 1 and words[1].strip() == "all" else min(1, len(held))
+                for event in held[:n]:
+                    event.set()
+                del held[:n]
+            out(str(n))
+        elif cmd == "wait":
+            n, ms = int(words[1]), int(words[2])
+            end = time.time() + ms / 1000.0
+            with lock:
+                while len(requests) < n and time.time() < end:
+                    lock.wait(end - time.time())
+                out(str(len(requests)))
+        elif cmd == "maplist":
+            out(maps_list(json.loads(line.split(None, 1)[1])).hex())
+        else:
+            out("unknown")
+    os._exit(0)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--cert")
+    parser.add_argument("--key")
+    parser.add_argument("--lifetime", type=float, default=120.0)
+    args = parser.parse_args()
+    server = Server(("127.0.0.1", 0), Handler)
+    if args.cert:
+        ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        ctx.load_cert_chain(args.cert, args.key)
+        server.socket = ctx.wrap_socket(server.socket, server_side=True)
+
+    def out(*lines):
+        sys.stdout.write("".join(l + "\n" for l in lines))
+        sys.stdout.flush()
+
+    out(str(server.server_address[1]))
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    threading.Thread(target=control, args=(out,), daemon=True).start()
+    time.sleep(args.lifetime)
+    os._exit(0)
+
+
+if __name__ == "__main__":
+    main()
