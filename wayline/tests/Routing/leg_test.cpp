@@ -181,6 +181,38 @@ TEST_F(LegTest, RestrictionsReachingBehindTheTurn) {
   }
 }
 
+// The start street is one-way towards the junction and the turn into the
+// destination street is banned, so the route has to turn round: by a
+// turning loop of two short one-way links at the far end of the next
+// street, or by a block. The loop would take the next street again from its
+// other end; such a second entry through short one-way links leaving it is
+// refused, and the route goes round the block.
+TEST_F(LegTest, NoTurningRoundThroughAShortOneWayLoop) {
+  TownPlan s;
+  s.tileWidth = 1 << 20;
+  const int32 w = s.AddNode(-100, 0), a = s.AddNode(0, 0), x = s.AddNode(100, 0), z = s.AddNode(130, 0);
+  const int32 p = s.AddNode(100, -100), q = s.AddNode(0, -100);
+  s.AddLink(w, a).oneWay = 1;  // 0: start street
+  s.AddLink(a, x);             // 1: the next street
+  s.AddLink(x, z).oneWay = 1;  // 2, 3: the loop
+  TownLink& back = s.AddLink(z, x);
+  back.oneWay = 1;
+  back.via.push_back(roadnet_test::TownPoint{115, 10});
+  s.AddLink(a, q);  // 4: destination street
+  s.AddLink(x, p);  // 5, 6: the block
+  s.AddLink(p, q);
+  BanTurn(s, 0, 4);
+  // The loop's last link carries an entry of its own (pedestrians only).
+  TRestrictionEntry walk;
+  walk.wFlags = eRestrLeaving | eRestrClassPedestrian;
+  s.links[3].restrictions.push_back(walk);
+  s.links[3].turnTo.push_back(5);
+  CRoutingEngine* e = EngineOn(s);
+  TWayPoint w1 = WaypointOn(*net, 0, 0.5, 0), w2 = WaypointOn(*net, 4, 0.5, 1);
+  ASSERT_TRUE(Search(e, w1, w2)) << e->GetError();
+  EXPECT_EQ((std::vector<int32>{0, 1, 5, 6, 4}), Driving(e));
+}
+
 // A second leg traced into an array that holds the first goes in front of it.
 TEST_F(LegTest, ASecondLegLandsInFrontOfTheFirst) {
   CRoutingEngine* e = EngineOn(Street(4));
