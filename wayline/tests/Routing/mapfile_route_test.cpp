@@ -1,0 +1,131 @@
+// Routes over map files: the writer's town is written, opened and read by
+// the map's shared road-network reader, and the bidirectional search runs
+// on what the reader decodes. The oracle is the plain Dijkstra of the
+// search tests over the writer's own record of the graph (its street
+// records, their lengths, one-way codes and joins), so a decoding fault
+// shows as a route or a cost that differs.
+//
+// What the map files give the search differently from the road-network
+// double is stated where the test meets it: the writer's turn restrictions
+// carry a flag word of 0 (no vehicle class), so no search applies them; an
+// end of a record that meets no other record names the record itself as its
+// connected link, so the search leaves a dead end by a second entry of the
+// link where over the double it turns back on it.
+#include <map>
+#include <set>
+
+#include "QTMap/qtmap_fixture.h"
+#include "Routing/search_fixture.h"
+#include "SearchSys/inc/Common/DBReading_3D.h"
+#include "SearchSys/inc/Routing/PRRouting.h"
+
+namespace routing_test {
+namespace {
+
+int64 IdOf(uint32 tile, uint32 offset) { return int64((uint64(tile) << 32) | offset); }
+
+class MapFileRouteTest : public TownTest {
+ protected:
+  void TearDown() override {
+    if (engine) CRoutingEngine::Destroy(engine);
+    engine = nullptr;
+    TownTest::TearDown();
+  }
+  // Writes and opens the town and binds an engine to the map's shared reader.
+  void OpenTown() {
+    Write();
+    CQTMapMgr* map = Open();
+    ASSERT_NE(nullptr, map);
+    engine = CRoutingEngine::Create();
+    ASSERT_TRUE(engine->Init(map, nullptr, map->GetMapId(), nullptr, nullptr));
+    engine->SetRouteType(1, 0);
+    engine->GetWorkBuffer()->InitBuffer(CAlgorithmsBuffer::EBUF_MAIN, 2000000, false);
+    // The writer's graph as a plan: one node per distinct end point.
+    std::map<std::pair<int32_t, int32_t>, int32> nodes;
+    auto node = [&](const std::pair<int32_t, int32_t>& p) {
+      auto it = nodes.find(p);
+      if (it != nodes.end()) return it->second;
+      int32 n = plan.AddNode(p.first, p.second);
+      nodes[p] = n;
+      return n;
+    };
+    plan.localUnits = true;
+    for (const auto& s : town->streets) {
+      TownLink& l = plan.AddLink(node(s.points.front()), node(s.points.back()));
+      l.oneWay = uint8(s.attributes & 3);
+      lengths.push_back(int32(s.length));
+    }
+  }
+  // The index of the street record (tile, offset), -1 when none.
+  int32 StreetOf(uint32 tile, uint32 offset) const {
+    for (size_t i = 0; i < town->streets.size(); ++i)
+      if (town->streets[i].tile == tile && town->streets[i].offset == offset) return int32(i);
+    return -1;
+  }
+  // A waypoint halfway along street record i, as the reader describes it.
+  TWayPoint HalfwayOn(int32 i, uint16 number) {
+    const mapwriter::TownStreet& s = town->streets[size_t(i)];
+    TLinkRoutingData r;
+    EXPECT_TRUE(engine->GetMapReader()->ReadLinkRouteData(&r, IdOf(s.tile, s.offset), nullptr));
+    TWayPoint w;
+    w.m_nLinkId = int32(s.offset);
+    w.m_nLinkTileId = int32(s.tile);
+    w.m_nDistTotal = r.nLength;
+    w.m_nDistFromStart = 0.5 * r.nLength;
+    w.m_nDistToEnd = 0.5 * r.nLength;
+    w.m_vLocalPos = r.ptFirstNode;
+    w.m_vMatchPos = r.ptFirstNode;
+    w.m_bRoutingPossible = 1;
+    w.m_nWaypointNum = number;
+    return w;
+  }
+
+  CRoutingEngine* engine = nullptr;
+  TownPlan plan;
+  std::vector<int32> lengths;
+};
+
+// Every ordered pair of street records: the engine finds a route exactly
+// when the writer's graph has one, the route is a route of that graph, and
+// it costs no less than the oracle's optimum and at most one link more.
+TEST_F(MapFileRouteTest, RoutesOverTheDecodedTownAreTheWritersOptimum) {
+  OpenTown();
+  ASSERT_GT(town->streets.size(), 4u);
+  LinkStateDijkstra oracle(plan, lengths, CostRules{});
+  // Records with an open end (see the file comment).
+  std::set<int32> deadEnds;
+  for (size_t i = 0; i < town->streets.size(); ++i)
+    if (town->streets[i].joinsA.empty() || town->streets[i].joinsB.empty()) deadEnds.insert(int32(i));
+  int32 pairs = 0, exact = 0;
+  for (int32 a = 0; a < int32(town->streets.size()); ++a)
+    for (int32 b = 0; b < int32(town->streets.size()); ++b) {
+      if (a == b) continue;
+      SCOPED_TRACE(testing::Message() << "from record " << a << " to " << b);
+      TWayPoint w1 = HalfwayOn(a, 0), w2 = HalfwayOn(b, 1);
+      engine->GetPathLinkArray().clear();
+      std::vector<int32> best;
+      const int64 optimum = oracle.Run(a, 0.5 * lengths[size_t(a)], b, 0.5 * lengths[size_t(b)], &best);
+      const bool found = engine->DoSearchPath_Original(0, engine->GetPathLinkArray(), &w1, &w2);
+      ASSERT_EQ(optimum >= 0, found) << "error " << engine->GetError();
+      if (!found) continue;
+      ++pairs;
+      std::vector<int32> route;
+      CPathLinkArray& arr = engine->GetPathLinkArray();
+      for (int32 i = int32(arr.size()) - 1; i >= 0; --i)
+        route.push_back(StreetOf(uint32(arr[uint32(i)].m_nTileID), uint32(arr[uint32(i)].m_nLinkOffset)));
+      const int64 cost = oracle.Price(route, 0.5 * lengths[size_t(a)], 0.5 * lengths[size_t(b)]);
+      ASSERT_GE(cost, 0) << "not a route of the writer's graph";
+      EXPECT_GE(cost, optimum);
+      // The search may stop at a meeting up to one link worse (see the search tests).
+      int32 longest = 0;
+      for (int32 l : route) longest = std::max(longest, lengths[size_t(l)]);
+      EXPECT_LE(cost, optimum + longest);
+      exact += cost == optimum;
+    }
+  EXPECT_GT(pairs, 0);
+  std::printf("map-file town: %zu records (%zu with an open end), %d routes, %d exact\n", town->streets.size(),
+              deadEnds.size(), pairs, exact);
+}
+
+}  // namespace
+}  // namespace routing_test
