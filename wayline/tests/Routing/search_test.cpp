@@ -13,6 +13,8 @@
 // the turn into a link from the link after it (one turn cost, at most
 // 5556 units). The checks hold the engine to these bounds and count how
 // often it is exact.
+#include <atomic>
+#include <cstdlib>
 #include <sstream>
 
 #include <boost/graph/adjacency_list.hpp>
@@ -21,6 +23,7 @@
 #include "Routing/routing_fixture.h"
 #include "Routing/search_fixture.h"
 #include "RoadNetwork/TownPicture.h"
+#include "Platform/TQ7MemMgr.h"
 
 namespace routing_test {
 namespace {
@@ -181,6 +184,45 @@ TEST_F(SearchTest, RoutesOnSeededGridsStayNearTheOptimum) {
   }
   std::printf("routes: %d, at the optimum: %d\n", routes, exact);
 }
+std::atomic<uint32> g_heapCalls{0};
+void* CountedMalloc(size_t n) {
+  ++g_heapCalls;
+  return std::malloc(n);
+}
+void* CountedRealloc(void* p, size_t n) {
+  ++g_heapCalls;
+  return std::realloc(p, n);
+}
+
+// Corner to corner on a 40 x 40 grid the search pops and reads thousands of
+// links, yet the memory manager is asked only for the call's block of link
+// records, the growth of their lists and of the traced route's arrays:
+// nothing per popped link or per read.
+TEST_F(SearchTest, TheSearchLoopAllocatesNothing) {
+  TownPlan spec = MakeGrid(5, 40, 40, 100.0, 0.0, 0.0);
+  RoadNetworkDouble* net = Install(BuildNetwork(spec));
+  CRoutingEngine* e = SearchEngine(net, 1);
+  const int32 last = net->LinkCount() - 1;
+  TWayPoint w1 = WaypointOn(*net, 0, 0.5, 0), w2 = WaypointOn(*net, last, 0.5, 1);
+  ASSERT_TRUE(e->DoSearchPath_Original(0, e->GetPathLinkArray(), &w1, &w2));
+  const uint32 routeLinks = e->GetPathLinkArray().size();
+  e->GetPathLinkArray().clear();
+  e->GetConLinkInfoArray().clear();
+  net->ResetCallRecord();
+  g_heapCalls = 0;
+  tq7PMemMgr::SetHeapFunctions(&CountedMalloc, &CountedRealloc);
+  const bool found = e->DoSearchPath_Original(0, e->GetPathLinkArray(), &w1, &w2);
+  tq7PMemMgr::SetHeapFunctions(nullptr, nullptr);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(routeLinks, e->GetPathLinkArray().size());
+  const uint32 allocations = g_heapCalls.load();
+  std::printf("%d reads, %u allocations, %u route links\n", net->Calls(), allocations, routeLinks);
+  // The records' lists and the route's arrays grow in steps: fewer
+  // allocations than route links, and far fewer than reads.
+  EXPECT_LT(allocations, routeLinks);
+  EXPECT_GT(uint32(net->Calls()), 100 * allocations);
+}
+
 // The test's own Dijkstra agrees with Boost.Graph's on the same graphs.
 TEST(SearchOracle, AgreesWithBoostGraph) {
   typedef boost::adjacency_list<boost::vecS, boost::vecS, boost::directedS, boost::no_property,

@@ -2,8 +2,10 @@
 // start waypoint's link and a backward search from the destination's link
 // in strict alternation, with layer pruning, a corridor and a second pass.
 #include <cmath>
+#include <new>
 
 #include "Platform/System.h"
+#include "Platform/TQ7MemMgr.h"
 #include "SearchSys/inc/Routing/PRRouting.h"
 #include "SearchSys/src/Routing/PRRoutingSearch.h"
 #include "SearchSys/src/Routing/RoutingLog.h"
@@ -18,6 +20,20 @@ const int32 kChainLimit = 6;
 uint32 SaturatedPriority(int64 p) { return p < 0 ? 0 : p > int64(kLINK_PRIORITY_MASK) ? kLINK_PRIORITY_MASK : uint32(p); }
 int32 LayerGroup(uint8 layer) { return (layer == 0 || layer == 255) ? 0 : layer == 1 ? 1 : layer == 2 ? 2 : 3; }
 bool IsFerry(const TLinkRoutingData& r) { return r.GetSpeedClass() == 10 || r.GetSpeedClass() == 11; }
+
+TLinkRoutingData* NewLinkRecords() {
+  void* block = tq7PMemMgr::Get()->Alloc(uint32(4 * sizeof(TLinkRoutingData)));
+  if (!block) return nullptr;
+  TLinkRoutingData* r = static_cast<TLinkRoutingData*>(block);
+  for (int i = 0; i < 4; ++i) new (r + i) TLinkRoutingData();
+  return r;
+}
+
+void FreeLinkRecords(TLinkRoutingData* r) {
+  if (!r) return;
+  for (int i = 0; i < 4; ++i) r[i].~TLinkRoutingData();
+  tq7PMemMgr::Get()->Free(r);
+}
 }  // namespace
 
 bool CRoutingEngine::ReadSearchLink(TLinkRoutingData& out, int64 id, int32 position, bool& missing) {
@@ -245,7 +261,8 @@ bool CRoutingEngine::DoSearchPath_Original(int32 nIndex, CPathLinkArray& arrPath
     m_RoutingInfo.nError.store(eRoutingNoMemory);
     return false;
   }
-  TLinkRoutingData* records = new TLinkRoutingData[4];
+  // The four link records: one block of the memory manager for the call.
+  TLinkRoutingData* records = NewLinkRecords();
   if (!records) {
     m_RoutingInfo.nError.store(eRoutingNoMemory);
     return false;
@@ -282,7 +299,7 @@ bool CRoutingEngine::DoSearchPath_Original(int32 nIndex, CPathLinkArray& arrPath
     TLinkRoutingData& r = records[0];
     bool missing = false;
     if (!ReadSearchLink(r, s.wpId[0], 3, missing) || missing) {
-      delete[] records;
+      FreeLinkRecords(records);
       return false;
     }
     uint8 oneWay = GetOneWay(r, 1);
@@ -295,7 +312,7 @@ bool CRoutingEngine::DoSearchPath_Original(int32 nIndex, CPathLinkArray& arrPath
       leg.push_back(s.wpId[1]);
       ok = !leg.failed() && PlaceLeg(leg, pWayPoint1, pWayPoint2, nIndex, arrPathLinks);
       if (leg.failed()) m_RoutingInfo.nError.store(eRoutingNoMemory);
-      delete[] records;
+      FreeLinkRecords(records);
       return ok;
     }
   }
@@ -345,7 +362,7 @@ bool CRoutingEngine::DoSearchPath_Original(int32 nIndex, CPathLinkArray& arrPath
     }
   }
   if (ok) ok = TracePath(s, arrPathLinks);
-  delete[] records;
+  FreeLinkRecords(records);
   return ok;
 }
 
