@@ -13,8 +13,6 @@
 // the turn into a link from the link after it (one turn cost, at most
 // 5556 units). The checks hold the engine to these bounds and count how
 // often it is exact.
-#include <atomic>
-#include <cstdlib>
 #include <sstream>
 
 #include <boost/graph/adjacency_list.hpp>
@@ -23,7 +21,7 @@
 #include "Routing/routing_fixture.h"
 #include "Routing/search_fixture.h"
 #include "RoadNetwork/TownPicture.h"
-#include "Platform/TQ7MemMgr.h"
+#include "support/heap_counter.h"
 
 namespace routing_test {
 namespace {
@@ -184,16 +182,6 @@ TEST_F(SearchTest, RoutesOnSeededGridsStayNearTheOptimum) {
   }
   std::printf("routes: %d, at the optimum: %d\n", routes, exact);
 }
-std::atomic<uint32> g_heapCalls{0};
-void* CountedMalloc(size_t n) {
-  ++g_heapCalls;
-  return std::malloc(n);
-}
-void* CountedRealloc(void* p, size_t n) {
-  ++g_heapCalls;
-  return std::realloc(p, n);
-}
-
 // Corner to corner on a 40 x 40 grid the search pops and reads thousands of
 // links, yet the memory manager is asked only for the call's block of link
 // records, the growth of their lists and of the traced route's arrays:
@@ -209,13 +197,11 @@ TEST_F(SearchTest, TheSearchLoopAllocatesNothing) {
   e->GetPathLinkArray().clear();
   e->GetConLinkInfoArray().clear();
   net->ResetCallRecord();
-  g_heapCalls = 0;
-  tq7PMemMgr::SetHeapFunctions(&CountedMalloc, &CountedRealloc);
+  wayline_test::HeapCounter::Arm();
   const bool found = e->DoSearchPath_Original(0, e->GetPathLinkArray(), &w1, &w2);
-  tq7PMemMgr::SetHeapFunctions(nullptr, nullptr);
+  const uint32 allocations = wayline_test::HeapCounter::Disarm();
   ASSERT_TRUE(found);
   EXPECT_EQ(routeLinks, e->GetPathLinkArray().size());
-  const uint32 allocations = g_heapCalls.load();
   std::printf("%d reads, %u allocations, %u route links\n", net->Calls(), allocations, routeLinks);
   // The records' lists and the route's arrays grow in steps: fewer
   // allocations than route links, and far fewer than reads.
