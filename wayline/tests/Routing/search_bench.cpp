@@ -1,11 +1,15 @@
-// Route queries on a 40 x 40 grid: the engine's bidirectional link search
-// against Boost.Graph's Dijkstra over the same directed link states, and
-// whole runs (matching, search and segments) against the search alone.
+// Route queries: on a 40 x 40 grid the engine's bidirectional link search
+// against Boost.Graph's Dijkstra over the same directed link states; corner
+// to corner on a 200 x 200 grid with main roads every tenth street against a
+// plain bidirectional Dijkstra and Boost.Graph's; and whole runs (matching,
+// search and segments) against the search alone.
 #include <benchmark/benchmark.h>
 
 #include <boost/graph/adjacency_list.hpp>
 #include <boost/graph/dijkstra_shortest_paths.hpp>
 #include <chrono>
+#include <queue>
+#include <thread>
 
 #include "Platform/TQ7Platform.h"
 #include "RoadNetwork/TestStrings.h"
@@ -19,6 +23,16 @@ typedef std::chrono::steady_clock Clock;
 
 double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
+// An engine bound to the network under mapId, shortest type, with a work
+// buffer of the size (none for 0).
+CRoutingEngine* ShortestEngine(uint32 mapId, TestStrings& strings, uint32 buffer) {
+  CRoutingEngine* engine = CRoutingEngine::Create();
+  engine->Init(FakeReader(), &strings, mapId, nullptr, nullptr);
+  engine->SetRouteType(1, 0);
+  if (buffer) engine->GetWorkBuffer()->InitBuffer(CAlgorithmsBuffer::EBUF_MAIN, buffer, false);
+  return engine;
+}
+
 void BM_SearchAgainstBoostDijkstra(benchmark::State& state) {
   tq7Platform::Init(0);
   {
@@ -26,10 +40,7 @@ void BM_SearchAgainstBoostDijkstra(benchmark::State& state) {
     auto net = BuildNetwork(spec);
     ScopedMapInstall install(5, net.get());
     TestStrings strings;
-    CRoutingEngine* engine = CRoutingEngine::Create();
-    engine->Init(FakeReader(), &strings, 5, nullptr, nullptr);
-    engine->SetRouteType(1, 0);
-    engine->GetWorkBuffer()->InitBuffer(CAlgorithmsBuffer::EBUF_MAIN, 6000000, false);
+    CRoutingEngine* engine = ShortestEngine(5, strings, 6000000);
     std::vector<int32> len;
     for (int32 i = 0; i < net->LinkCount(); ++i) len.push_back(net->RouteRecord(i).nLength);
     LinkStateDijkstra oracle(spec, len, CostRules{false});
@@ -79,6 +90,223 @@ void BM_SearchAgainstBoostDijkstra(benchmark::State& state) {
   tq7Platform::Shutdown(0);
 }
 BENCHMARK(BM_SearchAgainstBoostDijkstra)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The directed link states of a network (link i entered at its start node:
+// 2i, at its end node: 2i + 1) with their successors in metres, built from
+// the records as the search reads them.
+struct StateGraph {
+  std::vector<std::vector<std::pair<int32, int64>>> out, in;
+  const RoadNetworkDouble& net;
+  explicit StateGraph(const RoadNetworkDouble& n) : out(size_t(n.LinkCount()) * 2), in(out.size()), net(n) {
+    for (int32 i = 0; i < net.LinkCount(); ++i)
+      for (int32 e = 0; e < 2; ++e)
+        for (const auto& next : Entries(i, e == 0)) {
+          out[size_t(2 * i + e)].push_back({next, Length(next / 2)});
+          in[size_t(next)].push_back({2 * i + e, Length(next / 2)});
+        }
+  }
+  int64 Length(int32 link) const { return net.RouteRecord(link).nLength; }
+  // The states entered on leaving link i by its end node (or its start node).
+  std::vector<int32> Entries(int32 i, bool byEnd) const {
+    const TLinkRoutingData& r = net.RouteRecord(i);
+    std::vector<int32> states;
+    const uint32 from = byEnd ? r.nConnectedAtStart : 0, to = byEnd ? uint32(r.arrConnected.size()) : r.nConnectedAtStart;
+    for (uint32 c = from; c < to; ++c) {
+      const int64 id = r.arrConnected[c].nLinkId;
+      const int32 j = net.LinkIndex(uint32(uint64(id) >> 32), uint32(id));
+      const TLinkRoutingData& o = net.RouteRecord(j);
+      const int64 self = net.LinkId(i);
+      for (uint32 k = 0; k < o.arrConnected.size(); ++k) {
+        if (o.arrConnected[k].nLinkId != self) continue;
+        const bool atStart = k < o.nConnectedAtStart;
+        const uint32 oneWay = o.wAttributes & eRouteAttrOneWayMask;
+        if ((atStart && oneWay != 2) || (!atStart && oneWay != 1)) states.push_back(2 * j + (atStart ? 0 : 1));
+        break;
+      }
+    }
+    return states;
+  }
+  // Seeds of a query between two links, halfway along each: states with the
+  // cost of reaching their far end from the start (forward), states with the
+  // cost from their far end to the destination point (backward).
+  void Seeds(int32 a, int32 b, std::vector<std::pair<int32, int64>>& fwd, std::vector<std::pair<int32, int64>>& bwd) const {
+    fwd = {{2 * a, Length(a) / 2}, {2 * a + 1, Length(a) / 2}};
+    bwd.clear();
+    for (int32 u = 0; u < int32(out.size()); ++u)
+      for (const auto& e : out[size_t(u)])
+        if (e.first / 2 == b) bwd.push_back({u, Length(b) / 2});
+  }
+  // Plain bidirectional Dijkstra: both sides in alternation, stopped when
+  // the two smallest queued costs reach the best meeting.
+  int64 Bidirectional(const std::vector<std::pair<int32, int64>>& fwdSeeds,
+                      const std::vector<std::pair<int32, int64>>& bwdSeeds) const {
+    const int64 kInf = std::numeric_limits<int64>::max() / 4;
+    typedef std::pair<int64, int32> Item;
+    typedef std::priority_queue<Item, std::vector<Item>, std::greater<Item>> Queue;
+    std::vector<int64> dist[2] = {std::vector<int64>(out.size(), kInf), std::vector<int64>(out.size(), kInf)};
+    Queue q[2];
+    int64 mu = kInf;
+    const std::vector<std::pair<int32, int64>>* seeds[2] = {&fwdSeeds, &bwdSeeds};
+    for (int k = 0; k < 2; ++k)
+      for (const auto& sd : *seeds[k])
+        if (sd.second < dist[k][size_t(sd.first)]) {
+          dist[k][size_t(sd.first)] = sd.second;
+          q[k].push({sd.second, sd.first});
+        }
+    for (const auto& sd : fwdSeeds)
+      if (dist[1][size_t(sd.first)] < kInf) mu = std::min(mu, sd.second + dist[1][size_t(sd.first)]);
+    for (int k = 0; !q[0].empty() && !q[1].empty(); k ^= 1) {
+      if (q[0].top().first + q[1].top().first >= mu) break;
+      Item it = q[k].top();
+      q[k].pop();
+      if (it.first != dist[k][size_t(it.second)]) continue;
+      for (const auto& e : (k == 0 ? out : in)[size_t(it.second)]) {
+        // An edge carries the length of the link it enters, either way read.
+        const int64 c = it.first + e.second;
+        if (c < dist[k][size_t(e.first)]) {
+          dist[k][size_t(e.first)] = c;
+          q[k].push({c, e.first});
+          if (dist[1 - k][size_t(e.first)] < kInf) mu = std::min(mu, c + dist[1 - k][size_t(e.first)]);
+        }
+      }
+    }
+    return mu == kInf ? -1 : mu;
+  }
+};
+
+// A grid of side streets (layer 3) with a main road (layer 2, 60 km/h)
+// every tenth row and column.
+TownPlan MainRoadGrid(int32 n) {
+  TownPlan spec = MakeGrid(3, n, n, 100.0, 0.0, 0.0);
+  for (TownLink& l : spec.links) {
+    const int32 x = l.from % n, y = l.from / n;
+    const bool horizontal = l.to == l.from + 1;
+    if ((horizontal && y % 10 == 0) || (!horizontal && x % 10 == 0)) {
+      l.layer = 2;
+      l.speedClass = 3;
+    }
+  }
+  return spec;
+}
+
+void BM_CornerToCornerOnA200Grid(benchmark::State& state) {
+  tq7Platform::Init(0);
+  {
+    TownPlan spec = MainRoadGrid(200);
+    auto net = BuildNetwork(spec);
+    ScopedMapInstall install(6, net.get());
+    TestStrings strings;
+    CRoutingEngine* engine = ShortestEngine(6, strings, 10485760);
+    StateGraph graph(*net);
+    const int32 a = 0, b = net->LinkCount() - 1;
+    std::vector<std::pair<int32, int64>> fwd, bwd;
+    graph.Seeds(a, b, fwd, bwd);
+    typedef boost::adjacency_list<boost::vecS, boost::vecS, boost::directedS, boost::no_property,
+                                  boost::property<boost::edge_weight_t, int64>>
+        Graph;
+    // Boost's graph: the states, a source before the start and a target.
+    const size_t source = graph.out.size(), target = source + 1;
+    Graph g(source + 2);
+    for (size_t u = 0; u < graph.out.size(); ++u)
+      for (const auto& e : graph.out[u]) boost::add_edge(u, size_t(e.first), e.second, g);
+    for (const auto& sd : fwd) boost::add_edge(source, size_t(sd.first), sd.second, g);
+    for (const auto& sd : bwd) boost::add_edge(size_t(sd.first), target, sd.second, g);
+    double engineSeconds = 0, plainSeconds = 0, boostSeconds = 0;
+    int64 engineCost = -1, plainCost = -1, boostCost = -1;
+    for (auto _ : state) {
+      TWayPoint w1 = WaypointOn(*net, a, 0.5, 0), w2 = WaypointOn(*net, b, 0.5, 1);
+      engine->GetPathLinkArray().clear();
+      engine->GetConLinkInfoArray().clear();
+      auto t0 = Clock::now();
+      bool found = engine->DoSearchPath_Original(0, engine->GetPathLinkArray(), &w1, &w2);
+      auto t1 = Clock::now();
+      plainCost = graph.Bidirectional(fwd, bwd);
+      auto t2 = Clock::now();
+      std::vector<int64> dist(source + 2);
+      boost::dijkstra_shortest_paths(
+          g, source,
+          boost::distance_map(boost::make_iterator_property_map(dist.begin(), boost::get(boost::vertex_index, g))));
+      auto t3 = Clock::now();
+      boostCost = dist[target];
+      engineSeconds += Seconds(t0, t1);
+      plainSeconds += Seconds(t1, t2);
+      boostSeconds += Seconds(t2, t3);
+      engineCost = 0;
+      if (found) {
+        std::vector<int32> seq = DrivingOrder(*net, engine->GetPathLinkArray());
+        for (size_t i = 1; i + 1 < seq.size(); ++i) engineCost += graph.Length(seq[i]);
+        engineCost += graph.Length(a) / 2 + graph.Length(b) / 2;
+      } else {
+        engineCost = -1;
+      }
+    }
+    const double n = double(state.iterations());
+    state.counters["engine_ms"] = engineSeconds / n * 1e3;
+    state.counters["plain_bidirectional_ms"] = plainSeconds / n * 1e3;
+    state.counters["boost_ms"] = boostSeconds / n * 1e3;
+    state.counters["ratio_to_plain"] = plainSeconds > 0 ? engineSeconds / plainSeconds : 0;
+    state.counters["ratio_to_boost"] = boostSeconds > 0 ? engineSeconds / boostSeconds : 0;
+    state.counters["engine_m"] = double(engineCost);
+    state.counters["optimum_m"] = double(plainCost);
+    state.counters["boost_m"] = double(boostCost);
+    CRoutingEngine::Destroy(engine);
+  }
+  tq7Platform::Shutdown(0);
+}
+BENCHMARK(BM_CornerToCornerOnA200Grid)->Iterations(2)->Unit(benchmark::kMillisecond);
+
+int64 HostFreeMemory() { return int64(512) << 20; }
+
+// Whole runs (matching of two points, the search, the tracing and the
+// segments) against the search alone on the same matched waypoints.
+void BM_WholeRunAgainstSearch(benchmark::State& state) {
+  tq7Platform::Init(0);
+  {
+    TownPlan spec = MainRoadGrid(int32(state.range(0)));
+    auto net = BuildNetwork(spec);
+    ScopedMapInstall install(8, net.get());
+    TestStrings strings;
+    CRoutingEngine::SetFreeMemorySource(&HostFreeMemory);
+    CRoutingEngine* engine = ShortestEngine(8, strings, 0);
+    const int32 n = int32(state.range(0));
+    for (int32 node : {0, n * n - 1}) {
+      CBaseWaypoint w;
+      w.SetPosition(net->MapNear(node, node == 0 ? 50 : -50, 5));
+      engine->GetWaypoints()->InsertWaypoint(w, engine->GetWaypoints()->GetCount(), true);
+    }
+    double runSeconds = 0, searchSeconds = 0;
+    int32 failures = 0;
+    for (auto _ : state) {
+      auto t0 = Clock::now();
+      if (!engine->StartRouteComputing(nullptr, false)) ++failures;
+      while (engine->HasThread()) std::this_thread::yield();
+      auto t1 = Clock::now();
+      if (engine->GetError() != 0 || engine->GetPathSegmentSize() == 0) ++failures;
+      // The run gave its work buffer back; the search alone gets one of the same size.
+      const TRoadNetworkSizes* sizes = net->GetNetworkSizes();
+      const uint32 size = CRoutingEngine::WorkBufferSize(sizes ? sizes->nLinksA1 + sizes->nLinksA2 : 0,
+                                                         sizes ? sizes->nLinksTotal : 0);
+      engine->GetWorkBuffer()->InitBuffer(CAlgorithmsBuffer::EBUF_MAIN, size, false);
+      TWayPoint w1 = *engine->GetWaypoints()->GetWaypoint(0), w2 = *engine->GetWaypoints()->GetWaypoint(1);
+      CPathLinkArray links;
+      auto t2 = Clock::now();
+      if (!engine->DoSearchPath_Original(0, links, &w1, &w2)) ++failures;
+      auto t3 = Clock::now();
+      engine->GetWorkBuffer()->Release();
+      runSeconds += Seconds(t0, t1);
+      searchSeconds += Seconds(t2, t3);
+    }
+    const double k = double(state.iterations());
+    state.counters["run_ms"] = runSeconds / k * 1e3;
+    state.counters["search_ms"] = searchSeconds / k * 1e3;
+    state.counters["run_over_search"] = searchSeconds > 0 ? runSeconds / searchSeconds : 0;
+    state.counters["failures"] = failures;
+    CRoutingEngine::Destroy(engine);
+    CRoutingEngine::SetFreeMemorySource(nullptr);
+  }
+  tq7Platform::Shutdown(0);
+}
+BENCHMARK(BM_WholeRunAgainstSearch)->Arg(40)->Arg(200)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
