@@ -213,6 +213,39 @@ TEST_F(LegTest, NoTurningRoundThroughAShortOneWayLoop) {
   EXPECT_EQ((std::vector<int32>{0, 1, 5, 6, 4}), Driving(e));
 }
 
+// Corner to corner on a 130 x 130 grid (33,540 links): each side stops
+// expanding side streets (layer 3) after 7,500 of them, so on a grid of side
+// streets only the two searches never meet (no route), while with a main
+// road every tenth street they meet on the main roads, the route at most
+// 3 % longer than the optimum.
+TEST_F(LegTest, SideStreetsAreLeftAfterSevenThousandFiveHundredLinks) {
+  for (bool mainRoads : {false, true}) {
+    SCOPED_TRACE(mainRoads ? "with main roads" : "side streets only");
+    TownPlan spec = mainRoads ? MainRoadGrid(130) : MakeGrid(3, 130, 130, 100.0, 0.0, 0.0);
+    CRoutingEngine* e = EngineOn(spec, 1, mainRoads ? 31 : 30);
+    e->GetWorkBuffer()->InitBuffer(CAlgorithmsBuffer::EBUF_MAIN, 10485760, false);
+    const int32 a = 0, b = net->LinkCount() - 1;
+    TWayPoint w1 = WaypointOn(*net, a, 0.5, 0), w2 = WaypointOn(*net, b, 0.5, 1);
+    const bool found = Search(e, w1, w2);
+    StateGraph graph(*net);
+    std::vector<std::pair<int32, int64>> fwd, bwd;
+    graph.Seeds(a, b, fwd, bwd);
+    const int64 optimum = graph.Bidirectional(fwd, bwd);
+    ASSERT_GT(optimum, 0);
+    if (!mainRoads) {
+      EXPECT_FALSE(found);
+      EXPECT_EQ(1u, e->GetError());
+      continue;
+    }
+    ASSERT_TRUE(found) << e->GetError();
+    std::vector<int32> route = Driving(e);
+    int64 length = graph.Length(a) / 2 + graph.Length(b) / 2;
+    for (size_t i = 1; i + 1 < route.size(); ++i) length += graph.Length(route[i]);
+    EXPECT_GE(length, optimum);
+    EXPECT_LE(length, optimum * 103 / 100);
+  }
+}
+
 // A second leg traced into an array that holds the first goes in front of it.
 TEST_F(LegTest, ASecondLegLandsInFrontOfTheFirst) {
   CRoutingEngine* e = EngineOn(Street(4));
