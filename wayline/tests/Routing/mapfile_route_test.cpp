@@ -11,13 +11,16 @@
 // end of a record that meets no other record names the record itself as its
 // connected link, so the search leaves a dead end by a second entry of the
 // link where over the double it turns back on it.
+#include <algorithm>
 #include <map>
 #include <set>
 
 #include "QTMap/qtmap_fixture.h"
+#include "RoadNetwork/TownPicture.h"
 #include "Routing/search_fixture.h"
 #include "SearchSys/inc/Common/DBReading_3D.h"
 #include "SearchSys/inc/Routing/PRRouting.h"
+#include "support/capture_log.h"
 
 namespace routing_test {
 namespace {
@@ -125,6 +128,78 @@ TEST_F(MapFileRouteTest, RoutesOverTheDecodedTownAreTheWritersOptimum) {
   EXPECT_GT(pairs, 0);
   std::printf("map-file town: %zu records (%zu with an open end), %d routes, %d exact\n", town->streets.size(),
               deadEnds.size(), pairs, exact);
+}
+
+// The longest route of the town over its map files, with the leg start
+// and arrival segments built from the records the reader decodes, drawn
+// into the build folder (the demo script prints the line).
+TEST_F(MapFileRouteTest, DemoRouteAcrossTheTown) {
+  OpenTown();
+  LinkStateDijkstra oracle(plan, lengths, CostRules{});
+  int32 from = -1, to = -1;
+  int64 longest = -1;
+  for (int32 a = 0; a < int32(town->streets.size()); ++a)
+    for (int32 b = 0; b < int32(town->streets.size()); ++b) {
+      if (a == b) continue;
+      int64 c = oracle.Run(a, 0.5 * lengths[size_t(a)], b, 0.5 * lengths[size_t(b)]);
+      if (c > longest) {
+        longest = c;
+        from = a;
+        to = b;
+      }
+    }
+  ASSERT_GE(from, 0);
+  wayline_test::CaptureLog log;
+  tq7Platform::Get()->GetLogger()->SetHook(&log);
+  // The map's reader finds no nearest link yet, so the waypoints go into
+  // the list unmatched and are given their places on the links.
+  TWayPoint w[2] = {HalfwayOn(from, 0), HalfwayOn(to, 1)};
+  engine->GetWaypoints()->SetRoutingEngine(nullptr);
+  for (int32 k = 0; k < 2; ++k) ASSERT_TRUE(engine->GetWaypoints()->InsertWaypoint(CBaseWaypoint(), k, true));
+  engine->GetWaypoints()->SetRoutingEngine(engine);
+  for (int32 k = 0; k < 2; ++k) *engine->GetWaypoints()->GetWaypoint(k) = w[k];
+  const bool found = engine->DoSearchPath(0, engine->GetPathLinkArray(), &w[0], &w[1], 0);
+  const bool built = found && engine->BuildPathSegments(engine->GetPathLinkArray(), engine->GetPathSegmentArray());
+  tq7Platform::Get()->GetLogger()->SetHook(nullptr);
+  ASSERT_TRUE(found) << engine->GetError();
+  ASSERT_TRUE(built) << engine->GetError();
+  CPathSegmentArray& segs = engine->GetPathSegmentArray();
+  ASSERT_EQ(2u, segs.size()) << "a leg start and an arrival";
+  EXPECT_EQ(21, segs[0].m_nTurnID);
+  EXPECT_EQ(22, segs[1].m_nTurnID);
+  // The leg start's distance to the arrival is the route's length.
+  EXPECT_NEAR(double(longest), double(segs[0].m_nDist), double(engine->GetPathLinkArray().size()));
+  // The picture: the town as read back, the route over it.
+  std::vector<roadnet_test::PictureLink> links;
+  std::vector<vec2i> ends;
+  std::map<std::pair<uint32, uint32>, std::vector<vec2i>> shapes;
+  for (const auto& st : town->streets) {
+    TLinkAllData d;
+    uint32 size = 0;
+    ASSERT_EQ(0, engine->GetMapReader()->ReadLinkDraw(nullptr, st.offset, &d, nullptr, size, kRLT_POINTS, st.tile));
+    std::vector<vec2i> pts(d.arrPoints.begin(), d.arrPoints.end());
+    links.push_back({pts, uint8(st.attributes & 3)});
+    ends.push_back(pts.front());
+    ends.push_back(pts.back());
+    shapes[{st.tile, st.offset}] = pts;
+  }
+  roadnet_test::PicturePath route;
+  route.colour = 0x0000FFFF;
+  CPathLinkArray& arr = engine->GetPathLinkArray();
+  for (int32 i = int32(arr.size()) - 1; i >= 0; --i) {
+    std::vector<vec2i> pts = shapes[{uint32(arr[uint32(i)].m_nTileID), uint32(arr[uint32(i)].m_nLinkOffset)}];
+    if (arr[uint32(i)].m_nLinkFlags & 0x0002) std::reverse(pts.begin(), pts.end());
+    route.points.insert(route.points.end(), pts.begin(), pts.end());
+  }
+  std::vector<roadnet_test::PictureMark> marks = {{w[0].m_vLocalPos, w[0].m_vMatchPos}, {w[1].m_vLocalPos, w[1].m_vMatchPos}};
+  const std::string png = roadnet_test::DrawNetwork(links, ends, "mapfile_route", marks, {route});
+  EXPECT_FALSE(png.empty());
+  std::string end;
+  for (const auto& l : log.lines)
+    if (l.second.find("DoSearchPath Finish") != std::string::npos) end = l.second;
+  EXPECT_FALSE(end.empty());
+  std::printf("route over the map file: %u links, %u m, %u s; %s; picture: %s\n", arr.size(), segs[0].m_nDist,
+              segs[0].m_nTime, end.c_str(), png.c_str());
 }
 
 }  // namespace
