@@ -6,11 +6,17 @@
 // shows as a route or a cost that differs.
 //
 // What the map files give the search differently from the road-network
-// double is stated where the test meets it: the writer's turn restrictions
-// carry a flag word of 0 (no vehicle class), so no search applies them; an
-// end of a record that meets no other record names the record itself as its
-// connected link, so the search leaves a dead end by a second entry of the
-// link where over the double it turns back on it.
+// double: the writer's turn restrictions carry a flag word of 0 (no vehicle
+// class), so no search applies them; an end of a record that meets no other
+// record names the record itself as its connected link, so the search
+// leaves a dead end by a second entry of the link where over the double it
+// turns back on it; the attribute word carries neither the vehicles' access
+// bits nor the through-traffic bit, so every link reads as closed and the
+// search only gets through because both waypoint links are "closed" too
+// (the relaxed counters); the speed class (bits 12-15) is 0 outside the
+// ferries and every layer is 0, so the fastest type and the layer pruning
+// have nothing to work with; the reader's tile distance is 0, which leaves
+// the corridor open. Hence the shortest type only.
 #include <algorithm>
 #include <map>
 #include <set>
