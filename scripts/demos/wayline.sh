@@ -84,3 +84,13 @@ if [ -x "$online" ]; then
 else
   echo "online tests not built ($online)"
 fi
+
+# Route calculation over map files: the test writer's town written, opened
+# and read by the map's road-network reader; the longest route of the town
+# with its leg start and arrival, the search's end line and a picture.
+routes="$build/wayline/Src/SearchSys/src/Routing/tests/wayline_routing_mapfile_tests"
+if [ -x "$routes" ]; then
+  "$routes" --gtest_filter='MapFileRouteTest.DemoRouteAcrossTheTown' | grep '^route over'
+else
+  echo "map-file route tests not built ($routes)"
+fi

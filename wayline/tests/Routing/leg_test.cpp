@@ -8,9 +8,9 @@ namespace {
 
 class LegTest : public RoutingTest {
  protected:
-  CRoutingEngine* EngineOn(const TownPlan& spec, uint32 routeType = 1) {
-    net = Install(BuildNetwork(spec));
-    CRoutingEngine* e = BoundEngine();
+  CRoutingEngine* EngineOn(const TownPlan& spec, uint32 routeType = 1, uint32 mapId = kMapId) {
+    net = Install(BuildNetwork(spec), mapId);
+    CRoutingEngine* e = BoundEngine(mapId);
     e->SetRouteType(routeType, 0);
     e->GetWorkBuffer()->InitBuffer(CAlgorithmsBuffer::EBUF_MAIN, 2000000, false);
     return e;
@@ -119,6 +119,131 @@ TEST_F(LegTest, AJunctionKeepsSixtyConnectedLinks) {
   EXPECT_EQ(60, arr[1].m_nNumConLinks);
   EXPECT_EQ(60u, e->GetConLinkInfoArray().size());
   EXPECT_EQ(1, log->Count("nNumConLinks <= kMAX_CONNECTED_LINKS"));
+}
+
+// Restrictions beyond one turn, on a street of five links (0, 1, 2 to the
+// east, 6 beyond) with a detour 3-4-5 from the end of 0 to the start of 2.
+// A ban stored only on the entered link, a ban of a manoeuvre of several
+// links, and the same manoeuvre entered elsewhere, which stays allowed.
+TEST_F(LegTest, RestrictionsReachingBehindTheTurn) {
+  struct Rule {
+    int32 on;        // link carrying the entry, -1 none
+    uint16 flags;
+    int32 target;    // the named link
+    int32 first;     // first link of a manoeuvre, -1 none
+    int32 chain;     // links from the first link to the one carrying the entry
+  };
+  struct Case {
+    const char* what;
+    Rule rule;
+    int32 start, dest;
+    std::vector<int32> route;
+  };
+  const uint16 car = eRestrClassCar | eRestrClassSecondVehicle;
+  const uint16 leave = eRestrLeaving | car, enter = eRestrEntering | car;
+  const Case cases[] = {
+      {"no rule", {-1, 0, 0, -1, 0}, 0, 2, {0, 1, 2}},
+      {"turn 0-1 banned on 1 only", {1, enter, 0, -1, 0}, 0, 2, {0, 3, 4, 5, 2}},
+      {"turn 1-2 banned on 2 only, 2 the destination", {2, enter, 1, -1, 0}, 0, 2, {0, 3, 4, 5, 2}},
+      {"turn 1-2 banned on 1, the backward search behind it", {1, leave, 2, -1, 0}, 0, 6, {0, 3, 4, 5, 2, 6}},
+      {"0-1-2 banned on 1 as leaving", {1, leave | eRestrMultiLink, 2, 0, 2}, 0, 2, {0, 3, 4, 5, 2}},
+      {"0-1-2 banned on 1 as entering", {1, enter | eRestrMultiLink, 0, 2, 2}, 0, 2, {0, 3, 4, 5, 2}},
+      {"3-1-2 is not 0-1-2", {1, leave | eRestrMultiLink, 2, 0, 2}, 3, 2, {3, 1, 2}},
+      {"0-1-2-6 banned on 2", {2, leave | eRestrMultiLink, 6, 0, 3}, 0, 6, {0, 3, 4, 5, 2, 6}},
+      {"3-1-2-6 is not 0-1-2-6", {2, leave | eRestrMultiLink, 6, 0, 3}, 3, 6, {3, 1, 2, 6}},
+      {"0-1-2 banned for pedestrians", {1, eRestrLeaving | eRestrClassPedestrian | eRestrMultiLink, 2, 0, 2}, 0, 2,
+       {0, 1, 2}},
+  };
+  uint32 mapId = kMapId;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TownPlan s = Street(3);
+    const int32 d = s.AddNode(400, 0), e1 = s.AddNode(100, 100), f1 = s.AddNode(200, 100);
+    s.AddLink(1, e1);   // 3
+    s.AddLink(e1, f1);  // 4
+    s.AddLink(f1, 2);   // 5
+    s.AddLink(3, d);    // 6
+    if (c.rule.on >= 0) {
+      TRestrictionEntry entry;
+      entry.wFlags = uint16(c.rule.flags | (c.rule.chain << 12));
+      s.links[size_t(c.rule.on)].restrictions.push_back(entry);
+      s.links[size_t(c.rule.on)].turnTo.push_back(c.rule.target);
+    }
+    CRoutingEngine* e = EngineOn(s, 1, ++mapId);
+    if (c.rule.first >= 0) {
+      TRestrictionEntry& entry = net->EditRouteRecord(c.rule.on).arrRestrictions.back();
+      entry.dwWord2 = uint32(net->RouteOffset(c.rule.first));
+      entry.dwWord3 = net->TileOfLink(c.rule.first);
+    }
+    TWayPoint w1 = WaypointOn(*net, c.start, 0.5, 0), w2 = WaypointOn(*net, c.dest, 0.5, 1);
+    ASSERT_TRUE(Search(e, w1, w2)) << e->GetError();
+    EXPECT_EQ(c.route, Driving(e));
+  }
+}
+
+// The start street is one-way towards the junction and the turn into the
+// destination street is banned, so the route has to turn round: by a
+// turning loop of two short one-way links at the far end of the next
+// street, or by a block. The loop would take the next street again from its
+// other end; such a second entry through short one-way links leaving it is
+// refused, and the route goes round the block.
+TEST_F(LegTest, NoTurningRoundThroughAShortOneWayLoop) {
+  TownPlan s;
+  s.tileWidth = 1 << 20;
+  const int32 w = s.AddNode(-100, 0), a = s.AddNode(0, 0), x = s.AddNode(100, 0), z = s.AddNode(130, 0);
+  const int32 p = s.AddNode(100, -100), q = s.AddNode(0, -100);
+  s.AddLink(w, a).oneWay = 1;  // 0: start street
+  s.AddLink(a, x);             // 1: the next street
+  s.AddLink(x, z).oneWay = 1;  // 2, 3: the loop
+  TownLink& back = s.AddLink(z, x);
+  back.oneWay = 1;
+  back.via.push_back(roadnet_test::TownPoint{115, 10});
+  s.AddLink(a, q);  // 4: destination street
+  s.AddLink(x, p);  // 5, 6: the block
+  s.AddLink(p, q);
+  BanTurn(s, 0, 4);
+  // The loop's last link carries an entry of its own (pedestrians only).
+  TRestrictionEntry walk;
+  walk.wFlags = eRestrLeaving | eRestrClassPedestrian;
+  s.links[3].restrictions.push_back(walk);
+  s.links[3].turnTo.push_back(5);
+  CRoutingEngine* e = EngineOn(s);
+  TWayPoint w1 = WaypointOn(*net, 0, 0.5, 0), w2 = WaypointOn(*net, 4, 0.5, 1);
+  ASSERT_TRUE(Search(e, w1, w2)) << e->GetError();
+  EXPECT_EQ((std::vector<int32>{0, 1, 5, 6, 4}), Driving(e));
+}
+
+// Corner to corner on a 130 x 130 grid (33,540 links): each side stops
+// expanding side streets (layer 3) after 7,500 of them, so on a grid of side
+// streets only the two searches never meet (no route), while with a main
+// road every tenth street they meet on the main roads, the route at most
+// 3 % longer than the optimum.
+TEST_F(LegTest, SideStreetsAreLeftAfterSevenThousandFiveHundredLinks) {
+  for (bool mainRoads : {false, true}) {
+    SCOPED_TRACE(mainRoads ? "with main roads" : "side streets only");
+    TownPlan spec = mainRoads ? MainRoadGrid(130) : MakeGrid(3, 130, 130, 100.0, 0.0, 0.0);
+    CRoutingEngine* e = EngineOn(spec, 1, mainRoads ? 31 : 30);
+    e->GetWorkBuffer()->InitBuffer(CAlgorithmsBuffer::EBUF_MAIN, 10485760, false);
+    const int32 a = 0, b = net->LinkCount() - 1;
+    TWayPoint w1 = WaypointOn(*net, a, 0.5, 0), w2 = WaypointOn(*net, b, 0.5, 1);
+    const bool found = Search(e, w1, w2);
+    StateGraph graph(*net);
+    std::vector<std::pair<int32, int64>> fwd, bwd;
+    graph.Seeds(a, b, fwd, bwd);
+    const int64 optimum = graph.Bidirectional(fwd, bwd);
+    ASSERT_GT(optimum, 0);
+    if (!mainRoads) {
+      EXPECT_FALSE(found);
+      EXPECT_EQ(1u, e->GetError());
+      continue;
+    }
+    ASSERT_TRUE(found) << e->GetError();
+    std::vector<int32> route = Driving(e);
+    int64 length = graph.Length(a) / 2 + graph.Length(b) / 2;
+    for (size_t i = 1; i + 1 < route.size(); ++i) length += graph.Length(route[i]);
+    EXPECT_GE(length, optimum);
+    EXPECT_LE(length, optimum * 103 / 100);
+  }
 }
 
 // A second leg traced into an array that holds the first goes in front of it.

@@ -1,11 +1,15 @@
-// Route queries on a 40 x 40 grid: the engine's bidirectional link search
-// against Boost.Graph's Dijkstra over the same directed link states, and
-// whole runs (matching, search and segments) against the search alone.
+// Route queries: on a 40 x 40 grid the engine's bidirectional link search
+// against Boost.Graph's Dijkstra over the same directed link states; corner
+// to corner on a 200 x 200 grid with main roads every tenth street against a
+// plain bidirectional Dijkstra and Boost.Graph's; and whole runs (matching,
+// search and segments) against the search alone.
 #include <benchmark/benchmark.h>
 
 #include <boost/graph/adjacency_list.hpp>
 #include <boost/graph/dijkstra_shortest_paths.hpp>
 #include <chrono>
+#include <queue>
+#include <thread>
 
 #include "Platform/TQ7Platform.h"
 #include "RoadNetwork/TestStrings.h"
@@ -19,6 +23,16 @@ typedef std::chrono::steady_clock Clock;
 
 double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
+// An engine bound to the network under mapId, shortest type, with a work
+// buffer of the size (none for 0).
+CRoutingEngine* ShortestEngine(uint32 mapId, TestStrings& strings, uint32 buffer) {
+  CRoutingEngine* engine = CRoutingEngine::Create();
+  engine->Init(FakeReader(), &strings, mapId, nullptr, nullptr);
+  engine->SetRouteType(1, 0);
+  if (buffer) engine->GetWorkBuffer()->InitBuffer(CAlgorithmsBuffer::EBUF_MAIN, buffer, false);
+  return engine;
+}
+
 void BM_SearchAgainstBoostDijkstra(benchmark::State& state) {
   tq7Platform::Init(0);
   {
@@ -26,10 +40,7 @@ void BM_SearchAgainstBoostDijkstra(benchmark::State& state) {
     auto net = BuildNetwork(spec);
     ScopedMapInstall install(5, net.get());
     TestStrings strings;
-    CRoutingEngine* engine = CRoutingEngine::Create();
-    engine->Init(FakeReader(), &strings, 5, nullptr, nullptr);
-    engine->SetRouteType(1, 0);
-    engine->GetWorkBuffer()->InitBuffer(CAlgorithmsBuffer::EBUF_MAIN, 6000000, false);
+    CRoutingEngine* engine = ShortestEngine(5, strings, 6000000);
     std::vector<int32> len;
     for (int32 i = 0; i < net->LinkCount(); ++i) len.push_back(net->RouteRecord(i).nLength);
     LinkStateDijkstra oracle(spec, len, CostRules{false});
@@ -79,6 +90,125 @@ void BM_SearchAgainstBoostDijkstra(benchmark::State& state) {
   tq7Platform::Shutdown(0);
 }
 BENCHMARK(BM_SearchAgainstBoostDijkstra)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_CornerToCornerOnA200Grid(benchmark::State& state) {
+  tq7Platform::Init(0);
+  {
+    TownPlan spec = MainRoadGrid(200);
+    auto net = BuildNetwork(spec);
+    ScopedMapInstall install(6, net.get());
+    TestStrings strings;
+    CRoutingEngine* engine = ShortestEngine(6, strings, 10485760);
+    StateGraph graph(*net);
+    const int32 a = 0, b = net->LinkCount() - 1;
+    std::vector<std::pair<int32, int64>> fwd, bwd;
+    graph.Seeds(a, b, fwd, bwd);
+    typedef boost::adjacency_list<boost::vecS, boost::vecS, boost::directedS, boost::no_property,
+                                  boost::property<boost::edge_weight_t, int64>>
+        Graph;
+    // Boost's graph: the states, a source before the start and a target.
+    const size_t source = graph.out.size(), target = source + 1;
+    Graph g(source + 2);
+    for (size_t u = 0; u < graph.out.size(); ++u)
+      for (const auto& e : graph.out[u]) boost::add_edge(u, size_t(e.first), e.second, g);
+    for (const auto& sd : fwd) boost::add_edge(source, size_t(sd.first), sd.second, g);
+    for (const auto& sd : bwd) boost::add_edge(size_t(sd.first), target, sd.second, g);
+    double engineSeconds = 0, plainSeconds = 0, boostSeconds = 0;
+    int64 engineCost = -1, plainCost = -1, boostCost = -1;
+    for (auto _ : state) {
+      TWayPoint w1 = WaypointOn(*net, a, 0.5, 0), w2 = WaypointOn(*net, b, 0.5, 1);
+      engine->GetPathLinkArray().clear();
+      engine->GetConLinkInfoArray().clear();
+      auto t0 = Clock::now();
+      bool found = engine->DoSearchPath_Original(0, engine->GetPathLinkArray(), &w1, &w2);
+      auto t1 = Clock::now();
+      plainCost = graph.Bidirectional(fwd, bwd);
+      auto t2 = Clock::now();
+      std::vector<int64> dist(source + 2);
+      boost::dijkstra_shortest_paths(
+          g, source,
+          boost::distance_map(boost::make_iterator_property_map(dist.begin(), boost::get(boost::vertex_index, g))));
+      auto t3 = Clock::now();
+      boostCost = dist[target];
+      engineSeconds += Seconds(t0, t1);
+      plainSeconds += Seconds(t1, t2);
+      boostSeconds += Seconds(t2, t3);
+      engineCost = 0;
+      if (found) {
+        std::vector<int32> seq = DrivingOrder(*net, engine->GetPathLinkArray());
+        for (size_t i = 1; i + 1 < seq.size(); ++i) engineCost += graph.Length(seq[i]);
+        engineCost += graph.Length(a) / 2 + graph.Length(b) / 2;
+      } else {
+        engineCost = -1;
+      }
+    }
+    const double n = double(state.iterations());
+    state.counters["engine_ms"] = engineSeconds / n * 1e3;
+    state.counters["plain_bidirectional_ms"] = plainSeconds / n * 1e3;
+    state.counters["boost_ms"] = boostSeconds / n * 1e3;
+    state.counters["ratio_to_plain"] = plainSeconds > 0 ? engineSeconds / plainSeconds : 0;
+    state.counters["ratio_to_boost"] = boostSeconds > 0 ? engineSeconds / boostSeconds : 0;
+    state.counters["engine_m"] = double(engineCost);
+    state.counters["optimum_m"] = double(plainCost);
+    state.counters["boost_m"] = double(boostCost);
+    CRoutingEngine::Destroy(engine);
+  }
+  tq7Platform::Shutdown(0);
+}
+BENCHMARK(BM_CornerToCornerOnA200Grid)->Iterations(2)->Unit(benchmark::kMillisecond);
+
+int64 HostFreeMemory() { return int64(512) << 20; }
+
+// Whole runs (matching of two points, the search, the tracing and the
+// segments) against the search alone on the same matched waypoints.
+void BM_WholeRunAgainstSearch(benchmark::State& state) {
+  tq7Platform::Init(0);
+  {
+    TownPlan spec = MainRoadGrid(int32(state.range(0)));
+    auto net = BuildNetwork(spec);
+    ScopedMapInstall install(8, net.get());
+    TestStrings strings;
+    CRoutingEngine::SetFreeMemorySource(&HostFreeMemory);
+    CRoutingEngine* engine = ShortestEngine(8, strings, 0);
+    const int32 n = int32(state.range(0));
+    for (int32 node : {0, n * n - 1}) {
+      CBaseWaypoint w;
+      w.SetPosition(net->MapNear(node, node == 0 ? 50 : -50, 5));
+      engine->GetWaypoints()->InsertWaypoint(w, engine->GetWaypoints()->GetCount(), true);
+    }
+    double runSeconds = 0, searchSeconds = 0;
+    int32 failures = 0;
+    for (auto _ : state) {
+      auto t0 = Clock::now();
+      if (!engine->StartRouteComputing(nullptr, false)) ++failures;
+      while (engine->HasThread()) std::this_thread::yield();
+      auto t1 = Clock::now();
+      if (engine->GetError() != 0 || engine->GetPathSegmentSize() == 0) ++failures;
+      // The run gave its work buffer back; the search alone gets one of the same size.
+      const TRoadNetworkSizes* sizes = net->GetNetworkSizes();
+      const uint32 size = CRoutingEngine::WorkBufferSize(sizes ? sizes->nLinksA1 + sizes->nLinksA2 : 0,
+                                                         sizes ? sizes->nLinksTotal : 0);
+      engine->GetWorkBuffer()->InitBuffer(CAlgorithmsBuffer::EBUF_MAIN, size, false);
+      TWayPoint w1 = *engine->GetWaypoints()->GetWaypoint(0), w2 = *engine->GetWaypoints()->GetWaypoint(1);
+      CPathLinkArray links;
+      auto t2 = Clock::now();
+      if (!engine->DoSearchPath_Original(0, links, &w1, &w2)) ++failures;
+      auto t3 = Clock::now();
+      engine->GetWorkBuffer()->Release();
+      runSeconds += Seconds(t0, t1);
+      searchSeconds += Seconds(t2, t3);
+    }
+    const double k = double(state.iterations());
+    state.counters["run_ms"] = runSeconds / k * 1e3;
+    state.counters["search_ms"] = searchSeconds / k * 1e3;
+    state.counters["run_over_search"] = searchSeconds > 0 ? runSeconds / searchSeconds : 0;
+    state.counters["failures"] = failures;
+    CRoutingEngine::Destroy(engine);
+    CRoutingEngine::SetFreeMemorySource(nullptr);
+  }
+  tq7Platform::Shutdown(0);
+}
+BENCHMARK(BM_WholeRunAgainstSearch)->Arg(40)->Arg(200)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

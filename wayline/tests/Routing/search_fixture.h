@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 #include <queue>
+#include <utility>
 #include <random>
 #include <vector>
 
@@ -17,6 +18,7 @@ namespace routing_test {
 
 using roadnet_test::TownLink;
 using roadnet_test::TownPlan;
+using roadnet_test::RoadNetworkDouble;
 
 // Bans the turn from link a onto link b for cars and the second road
 // vehicle, stored as the map does: a leaving entry on a, an entering entry on b.
@@ -272,5 +274,103 @@ class LinkStateDijkstra {
   std::vector<int32> m_len;
   CostRules m_rules;
 };
+
+// The directed link states of a network (link i entered at its start node:
+// 2i, at its end node: 2i + 1) with their successors in metres, built from
+// the records as the search reads them.
+struct StateGraph {
+  std::vector<std::vector<std::pair<int32, int64>>> out, in;
+  const RoadNetworkDouble& net;
+  explicit StateGraph(const RoadNetworkDouble& n) : out(size_t(n.LinkCount()) * 2), in(out.size()), net(n) {
+    for (int32 i = 0; i < net.LinkCount(); ++i)
+      for (int32 e = 0; e < 2; ++e)
+        for (const auto& next : Entries(i, e == 0)) {
+          out[size_t(2 * i + e)].push_back({next, Length(next / 2)});
+          in[size_t(next)].push_back({2 * i + e, Length(next / 2)});
+        }
+  }
+  int64 Length(int32 link) const { return net.RouteRecord(link).nLength; }
+  // The states entered on leaving link i by its end node (or its start node).
+  std::vector<int32> Entries(int32 i, bool byEnd) const {
+    const TLinkRoutingData& r = net.RouteRecord(i);
+    std::vector<int32> states;
+    const uint32 from = byEnd ? r.nConnectedAtStart : 0, to = byEnd ? uint32(r.arrConnected.size()) : r.nConnectedAtStart;
+    for (uint32 c = from; c < to; ++c) {
+      const int64 id = r.arrConnected[c].nLinkId;
+      const int32 j = net.LinkIndex(uint32(uint64(id) >> 32), uint32(id));
+      const TLinkRoutingData& o = net.RouteRecord(j);
+      const int64 self = net.LinkId(i);
+      for (uint32 k = 0; k < o.arrConnected.size(); ++k) {
+        if (o.arrConnected[k].nLinkId != self) continue;
+        const bool atStart = k < o.nConnectedAtStart;
+        const uint32 oneWay = o.wAttributes & eRouteAttrOneWayMask;
+        if ((atStart && oneWay != 2) || (!atStart && oneWay != 1)) states.push_back(2 * j + (atStart ? 0 : 1));
+        break;
+      }
+    }
+    return states;
+  }
+  // Seeds of a query between two links, halfway along each: states with the
+  // cost of reaching their far end from the start (forward), states with the
+  // cost from their far end to the destination point (backward).
+  void Seeds(int32 a, int32 b, std::vector<std::pair<int32, int64>>& fwd, std::vector<std::pair<int32, int64>>& bwd) const {
+    fwd = {{2 * a, Length(a) / 2}, {2 * a + 1, Length(a) / 2}};
+    bwd.clear();
+    for (int32 u = 0; u < int32(out.size()); ++u)
+      for (const auto& e : out[size_t(u)])
+        if (e.first / 2 == b) bwd.push_back({u, Length(b) / 2});
+  }
+  // Plain bidirectional Dijkstra: both sides in alternation, stopped when
+  // the two smallest queued costs reach the best meeting.
+  int64 Bidirectional(const std::vector<std::pair<int32, int64>>& fwdSeeds,
+                      const std::vector<std::pair<int32, int64>>& bwdSeeds) const {
+    const int64 kInf = std::numeric_limits<int64>::max() / 4;
+    typedef std::pair<int64, int32> Item;
+    typedef std::priority_queue<Item, std::vector<Item>, std::greater<Item>> Queue;
+    std::vector<int64> dist[2] = {std::vector<int64>(out.size(), kInf), std::vector<int64>(out.size(), kInf)};
+    Queue q[2];
+    int64 mu = kInf;
+    const std::vector<std::pair<int32, int64>>* seeds[2] = {&fwdSeeds, &bwdSeeds};
+    for (int k = 0; k < 2; ++k)
+      for (const auto& sd : *seeds[k])
+        if (sd.second < dist[k][size_t(sd.first)]) {
+          dist[k][size_t(sd.first)] = sd.second;
+          q[k].push({sd.second, sd.first});
+        }
+    for (const auto& sd : fwdSeeds)
+      if (dist[1][size_t(sd.first)] < kInf) mu = std::min(mu, sd.second + dist[1][size_t(sd.first)]);
+    for (int k = 0; !q[0].empty() && !q[1].empty(); k ^= 1) {
+      if (q[0].top().first + q[1].top().first >= mu) break;
+      Item it = q[k].top();
+      q[k].pop();
+      if (it.first != dist[k][size_t(it.second)]) continue;
+      for (const auto& e : (k == 0 ? out : in)[size_t(it.second)]) {
+        // An edge carries the length of the link it enters, either way read.
+        const int64 c = it.first + e.second;
+        if (c < dist[k][size_t(e.first)]) {
+          dist[k][size_t(e.first)] = c;
+          q[k].push({c, e.first});
+          if (dist[1 - k][size_t(e.first)] < kInf) mu = std::min(mu, c + dist[1 - k][size_t(e.first)]);
+        }
+      }
+    }
+    return mu == kInf ? -1 : mu;
+  }
+};
+
+// A grid of side streets (layer 3) with a main road (layer 2, 60 km/h)
+// every tenth row and column.
+inline TownPlan MainRoadGrid(int32 n) {
+  TownPlan spec = MakeGrid(3, n, n, 100.0, 0.0, 0.0);
+  for (TownLink& l : spec.links) {
+    const int32 x = l.from % n, y = l.from / n;
+    const bool horizontal = l.to == l.from + 1;
+    if ((horizontal && y % 10 == 0) || (!horizontal && x % 10 == 0)) {
+      l.layer = 2;
+      l.speedClass = 3;
+    }
+  }
+  return spec;
+}
 
 }  // namespace routing_test

@@ -21,6 +21,7 @@
 #include "Routing/routing_fixture.h"
 #include "Routing/search_fixture.h"
 #include "RoadNetwork/TownPicture.h"
+#include "support/heap_counter.h"
 
 namespace routing_test {
 namespace {
@@ -181,6 +182,33 @@ TEST_F(SearchTest, RoutesOnSeededGridsStayNearTheOptimum) {
   }
   std::printf("routes: %d, at the optimum: %d\n", routes, exact);
 }
+// Corner to corner on a 40 x 40 grid the search pops and reads thousands of
+// links, yet the memory manager is asked only for the call's block of link
+// records, the growth of their lists and of the traced route's arrays:
+// nothing per popped link or per read.
+TEST_F(SearchTest, TheSearchLoopAllocatesNothing) {
+  TownPlan spec = MakeGrid(5, 40, 40, 100.0, 0.0, 0.0);
+  RoadNetworkDouble* net = Install(BuildNetwork(spec));
+  CRoutingEngine* e = SearchEngine(net, 1);
+  const int32 last = net->LinkCount() - 1;
+  TWayPoint w1 = WaypointOn(*net, 0, 0.5, 0), w2 = WaypointOn(*net, last, 0.5, 1);
+  ASSERT_TRUE(e->DoSearchPath_Original(0, e->GetPathLinkArray(), &w1, &w2));
+  const uint32 routeLinks = e->GetPathLinkArray().size();
+  e->GetPathLinkArray().clear();
+  e->GetConLinkInfoArray().clear();
+  net->ResetCallRecord();
+  wayline_test::HeapCounter::Arm();
+  const bool found = e->DoSearchPath_Original(0, e->GetPathLinkArray(), &w1, &w2);
+  const uint32 allocations = wayline_test::HeapCounter::Disarm();
+  ASSERT_TRUE(found);
+  EXPECT_EQ(routeLinks, e->GetPathLinkArray().size());
+  std::printf("%d reads, %u allocations, %u route links\n", net->Calls(), allocations, routeLinks);
+  // The records' lists and the route's arrays grow in steps: fewer
+  // allocations than route links, and far fewer than reads.
+  EXPECT_LT(allocations, routeLinks);
+  EXPECT_GT(uint32(net->Calls()), 100 * allocations);
+}
+
 // The test's own Dijkstra agrees with Boost.Graph's on the same graphs.
 TEST(SearchOracle, AgreesWithBoostGraph) {
   typedef boost::adjacency_list<boost::vecS, boost::vecS, boost::directedS, boost::no_property,

@@ -20,6 +20,7 @@
 #include "RoadNetwork/TownPicture.h"
 #include "SearchSys/inc/Common/DBReading_3D.h"
 #include "support/capture_log.h"
+#include "support/heap_counter.h"
 #include "support/mapwriter/MapWriter.h"
 
 namespace {
@@ -156,16 +157,6 @@ TEST_F(LinkRecordsTest, TheGraphReadBackIsConnectedAsTheWritersGraph) {
   EXPECT_GE(reads, starts.size());
 }
 
-std::atomic<uint32> g_heapCalls{0};
-void* CountedMalloc(size_t n) {
-  ++g_heapCalls;
-  return std::malloc(n);
-}
-void* CountedRealloc(void* p, size_t n) {
-  ++g_heapCalls;
-  return std::realloc(p, n);
-}
-
 TEST_F(LinkRecordsTest, WalkingEveryLinkAllocatesNothing) {
   OpenTown();
   TLinkRoutingData r;
@@ -173,12 +164,10 @@ TEST_F(LinkRecordsTest, WalkingEveryLinkAllocatesNothing) {
     for (const auto& s : town->streets) ASSERT_TRUE(reader->ReadLinkRouteData(&r, IdOf(s.tile, s.offset), nullptr));
   };
   walk();  // tiles loaded, the record's lists at their largest
-  g_heapCalls = 0;
-  tq7PMemMgr::SetHeapFunctions(&CountedMalloc, &CountedRealloc);
+  wayline_test::HeapCounter::Arm();
   walk();
   walk();
-  tq7PMemMgr::SetHeapFunctions(nullptr, nullptr);
-  EXPECT_EQ(0u, g_heapCalls.load()) << "a walk of " << town->streets.size() << " links";
+  EXPECT_EQ(0u, wayline_test::HeapCounter::Disarm()) << "a walk of " << town->streets.size() << " links";
 }
 
 TEST_F(LinkRecordsTest, MissingTilesAndUnreadableRecords) {

@@ -238,7 +238,14 @@ class CRoutingEngine : public tq7PThread {
                 CPathLinkArray& arrPathLinks);
   bool ReadSearchLink(TLinkRoutingData& out, int64 id, int32 position, bool& missing);
   bool IsTurnProhibited(TSearch& s, const TLinkRoutingData& from, const TLinkRoutingData& to, int32 side,
-                        bool mainLoop, bool& failed);
+                        bool mainLoop, bool& failed, TLinkInfo* fromInfo = nullptr);
+  int64 ParentBehind(TSearch& s, int32 k, const TLinkInfo* at, int32 depth);
+  bool MeetingBreaksChain(TSearch& s, int64 meeting, const TLinkInfo* fwd, const TLinkInfo* bwd);
+  bool ChainAhead(TSearch& s, int32 side, const TLinkRoutingData& from, const TLinkRoutingData& to,
+                  const TLinkInfo* fromInfo);
+  // Rule of the second entries: a short one-way loop behind `from` that
+  // already left n refuses n's second entry.
+  bool LoopBehind(TSearch& s, int32 k, const TLinkRoutingData& from, TLinkInfo* fromInfo, int64 n, bool& failed);
   void ReportSearchProgress(TSearch& s, int32 priority);
 
   uint8 m_bNewAlgo = 0;

@@ -2,8 +2,10 @@
 // start waypoint's link and a backward search from the destination's link
 // in strict alternation, with layer pruning, a corridor and a second pass.
 #include <cmath>
+#include <new>
 
 #include "Platform/System.h"
+#include "Platform/TQ7MemMgr.h"
 #include "SearchSys/inc/Routing/PRRouting.h"
 #include "SearchSys/src/Routing/PRRoutingSearch.h"
 #include "SearchSys/src/Routing/RoutingLog.h"
@@ -12,10 +14,26 @@ using namespace routing_search;
 
 namespace {
 const int64 kNoUFLink = TQ7INT64_MAX;
+// Links followed behind a link by the restriction and second-entry rules.
+const int32 kChainLimit = 6;
 
 uint32 SaturatedPriority(int64 p) { return p < 0 ? 0 : p > int64(kLINK_PRIORITY_MASK) ? kLINK_PRIORITY_MASK : uint32(p); }
 int32 LayerGroup(uint8 layer) { return (layer == 0 || layer == 255) ? 0 : layer == 1 ? 1 : layer == 2 ? 2 : 3; }
 bool IsFerry(const TLinkRoutingData& r) { return r.GetSpeedClass() == 10 || r.GetSpeedClass() == 11; }
+
+TLinkRoutingData* NewLinkRecords() {
+  void* block = tq7PMemMgr::Get()->Alloc(uint32(4 * sizeof(TLinkRoutingData)));
+  if (!block) return nullptr;
+  TLinkRoutingData* r = static_cast<TLinkRoutingData*>(block);
+  for (int i = 0; i < 4; ++i) new (r + i) TLinkRoutingData();
+  return r;
+}
+
+void FreeLinkRecords(TLinkRoutingData* r) {
+  if (!r) return;
+  for (int i = 0; i < 4; ++i) r[i].~TLinkRoutingData();
+  tq7PMemMgr::Get()->Free(r);
+}
 }  // namespace
 
 bool CRoutingEngine::ReadSearchLink(TLinkRoutingData& out, int64 id, int32 position, bool& missing) {
@@ -42,13 +60,44 @@ bool CRoutingEngine::ReadSearchLink(TLinkRoutingData& out, int64 id, int32 posit
   return true;
 }
 
+void CRoutingEngine::TSearch::TSide::RememberChain(int64 first, int64 entryLink, int64 target, int32 chain) {
+  for (uint32 i = 0; i < nChains; ++i) {
+    const TChain& c = chains[i];
+    if (c.first == first && c.entryLink == entryLink && c.target == target && c.links == chain) return;
+  }
+  if (nChains == kSEARCH_MAX_CHAINS) {
+    ROUTING_LOG_E("More than %u manoeuvres of several links ahead; link %lld not followed", kSEARCH_MAX_CHAINS,
+                  (long long)entryLink);
+    return;
+  }
+  chains[nChains++] = TChain{first, entryLink, target, chain};
+}
+
+// The link `depth` parents behind the entry `at` of side k's table (depth 1:
+// its parent), plain id; -1 when the chain ends before.
+int64 CRoutingEngine::ParentBehind(TSearch& s, int32 k, const TLinkInfo* at, int32 depth) {
+  if (!at) return -1;
+  int64 ref = at->nParent;
+  for (int32 i = 1; i < depth; ++i) {
+    if (Plain(ref) == s.wpId[k]) return -1;  // the waypoint's link has no parent
+    TLinkInfo* p = s.side[k].table.Lookup(ref, false);
+    if (!p || p->nIndex != ref) return -1;
+    ref = p->nParent;
+  }
+  return Plain(ref);
+}
+
 bool CRoutingEngine::IsTurnProhibited(TSearch& s, const TLinkRoutingData& from, const TLinkRoutingData& to,
-                                      int32 side, bool mainLoop, bool& failed) {
+                                      int32 side, bool mainLoop, bool& failed, TLinkInfo* fromInfo) {
   failed = false;
-  if (!(from.wAttributes & eRouteAttrRestrictions)) return false;
+  if (!(from.wAttributes & eRouteAttrRestrictions)) return mainLoop && ChainAhead(s, side, from, to, fromInfo);
   const int32 direction = side == 0 ? 1 : 0;
   const uint16 cls = VehicleClassMask();
   const int64 target = IdOf(to);
+  // Roles of an entry as this side sees it: ahead names the turn from
+  // `from` onto `to`, behind the turn by which `from` was reached.
+  const uint16 ahead = side == 0 ? eRestrLeaving : eRestrEntering;
+  const uint16 behind = side == 0 ? eRestrEntering : eRestrLeaving;
   for (uint32 i = 0; i < from.arrRestrictions.size(); ++i) {
     const TRestrictionEntry& e = from.arrRestrictions[i];
     if (e.wFlags & (eRestrAccess | eRestrOneWay)) continue;
@@ -60,17 +109,102 @@ bool CRoutingEngine::IsTurnProhibited(TSearch& s, const TLinkRoutingData& from, 
     }
     if (suppressed) continue;
     if ((e.wFlags & eRestrTimed) && !IsTimeConditionActive(e, direction, 0)) continue;
-    const bool names = ((int64(e.dwWord1) << 32) | e.dwWord0) == target;
+    const int64 named = (int64(e.dwWord1) << 32) | e.dwWord0;
+    const bool names = named == target;
     if (!mainLoop) {
-      const uint16 role = side == 0 ? eRestrLeaving : eRestrEntering;
       const uint16 mask = side == 0 ? 0x00D0 : 0x00E0;
-      if (names && (e.wFlags & mask) == role) return (e.wFlags & cls) != 0;
-    } else {
-      if (e.wFlags & eRestrInfoOnly) continue;
-      const uint16 other = side == 0 ? eRestrEntering : eRestrLeaving;
-      if (e.wFlags & (other | eRestrMultiLink)) continue;
-      if (names && (e.wFlags & cls)) return true;
+      if (names && (e.wFlags & mask) == ahead) return (e.wFlags & cls) != 0;
+      continue;
     }
+    if (e.wFlags & eRestrInfoOnly) continue;
+    const bool multi = (e.wFlags & eRestrMultiLink) != 0;
+    // A manoeuvre of several links: the entry names the link after `from`
+    // and the first link, chain links (bits 12-15) before it, `from` counted.
+    const int64 first = (int64(e.dwWord3) << 32) | e.dwWord2;
+    int32 chain = int32(e.wFlags >> 12);
+    if (chain < 2) chain = 2;
+    if (chain > kChainLimit) chain = kChainLimit;
+    if (!(e.wFlags & behind)) {
+      if (!names) continue;
+      if (!multi) return (e.wFlags & cls) != 0;
+      if ((e.wFlags & cls) && e.dwWord2 != 0xFFFFFFFFu && ParentBehind(s, side, fromInfo, chain - 1) == first) {
+        if (fromInfo && fromInfo->IsSecondEntry()) fromInfo->dwWord &= ~uint32(kLINK_SECOND_ENTRY);
+        return true;
+      }
+      continue;
+    }
+    if ((e.wFlags & ahead) || !(e.wFlags & cls)) continue;
+    // The path behind `from`: the named link is the one it was reached from.
+    if (ParentBehind(s, side, fromInfo, 1) != named) continue;
+    if (!multi) return true;
+    // The rest of the manoeuvre lies ahead: it is remembered and checked
+    // when this side reaches its first link.
+    if (e.dwWord2 != 0xFFFFFFFFu) s.side[side].RememberChain(first, IdOf(from), named, chain);
+  }
+  return ChainAhead(s, side, from, to, fromInfo);
+}
+
+bool CRoutingEngine::ChainAhead(TSearch& s, int32 side, const TLinkRoutingData& from, const TLinkRoutingData& to,
+                                const TLinkInfo* fromInfo) {
+  const TSearch::TSide& d = s.side[side];
+  if (!d.nChains) return false;
+  const int64 toId = IdOf(to);
+  for (uint32 i = 0; i < d.nChains; ++i) {
+    const TSearch::TChain& c = d.chains[i];
+    if (c.first != toId) continue;
+    // `to`, `from` and the links behind it must be the manoeuvre.
+    const int64 entry = c.links == 2 ? IdOf(from) : ParentBehind(s, side, fromInfo, c.links - 2);
+    if (entry == c.entryLink && ParentBehind(s, side, fromInfo, c.links - 1) == c.target) return true;
+  }
+  return false;
+}
+
+bool CRoutingEngine::MeetingBreaksChain(TSearch& s, int64 meeting, const TLinkInfo* fwd, const TLinkInfo* bwd) {
+  if (!s.side[0].nChains && !s.side[1].nChains) return false;
+  // The route around the meeting link in driving order: at[kChainLimit] is
+  // the meeting link, lower indexes the forward half, higher the backward.
+  int64 at[2 * kChainLimit + 1];
+  at[kChainLimit] = Plain(meeting);
+  for (int32 i = 1; i <= kChainLimit; ++i) {
+    at[kChainLimit - i] = ParentBehind(s, 0, fwd, i);
+    at[kChainLimit + i] = ParentBehind(s, 1, bwd, i);
+  }
+  for (int32 k = 0; k < 2; ++k) {
+    const TSearch::TSide& d = s.side[k];
+    const int32 toward = k == 0 ? 1 : -1;  // where the first link lies, seen from the entry link
+    for (uint32 c = 0; c < d.nChains; ++c) {
+      const TSearch::TChain& ch = d.chains[c];
+      for (int32 j = 1; j <= kChainLimit; ++j) {
+        const int32 e = kChainLimit - toward * j;  // the entry link in this side's half
+        const int32 t = e - toward, f = e + toward * (ch.links - 1);
+        if (t < 0 || t > 2 * kChainLimit || f < 0 || f > 2 * kChainLimit) continue;
+        if (at[e] == ch.entryLink && at[t] == ch.target && at[f] == ch.first) return true;
+      }
+    }
+  }
+  return false;
+}
+
+bool CRoutingEngine::LoopBehind(TSearch& s, int32 k, const TLinkRoutingData& from, TLinkInfo* fromInfo, int64 n,
+                                bool& failed) {
+  failed = false;
+  const TLinkRoutingData* x = &from;
+  TLinkInfo* xInfo = fromInfo;
+  n = Plain(n);
+  for (int32 i = 0; i < kChainLimit && xInfo; ++i) {
+    if (x->nLength > 49 || GetOneWay(*x, k == 0 ? 1 : 0) == 0) return false;
+    const int64 parent = xInfo->nParent;
+    if (Plain(parent) == n) return true;
+    if (Plain(parent) == s.wpId[k]) return false;
+    xInfo = s.side[k].table.Lookup(parent, false);
+    if (!xInfo || xInfo->nIndex != parent) return false;
+    bool missing = false;
+    if (!ReadSearchLink(s.rec[2], parent, 18, missing)) {
+      failed = true;
+      return true;
+    }
+    if (missing) return false;
+    x = &s.rec[2];
   }
   return false;
 }
@@ -127,7 +261,8 @@ bool CRoutingEngine::DoSearchPath_Original(int32 nIndex, CPathLinkArray& arrPath
     m_RoutingInfo.nError.store(eRoutingNoMemory);
     return false;
   }
-  TLinkRoutingData* records = new TLinkRoutingData[4];
+  // The four link records: one block of the memory manager for the call.
+  TLinkRoutingData* records = NewLinkRecords();
   if (!records) {
     m_RoutingInfo.nError.store(eRoutingNoMemory);
     return false;
@@ -164,7 +299,7 @@ bool CRoutingEngine::DoSearchPath_Original(int32 nIndex, CPathLinkArray& arrPath
     TLinkRoutingData& r = records[0];
     bool missing = false;
     if (!ReadSearchLink(r, s.wpId[0], 3, missing) || missing) {
-      delete[] records;
+      FreeLinkRecords(records);
       return false;
     }
     uint8 oneWay = GetOneWay(r, 1);
@@ -177,7 +312,7 @@ bool CRoutingEngine::DoSearchPath_Original(int32 nIndex, CPathLinkArray& arrPath
       leg.push_back(s.wpId[1]);
       ok = !leg.failed() && PlaceLeg(leg, pWayPoint1, pWayPoint2, nIndex, arrPathLinks);
       if (leg.failed()) m_RoutingInfo.nError.store(eRoutingNoMemory);
-      delete[] records;
+      FreeLinkRecords(records);
       return ok;
     }
   }
@@ -227,7 +362,7 @@ bool CRoutingEngine::DoSearchPath_Original(int32 nIndex, CPathLinkArray& arrPath
     }
   }
   if (ok) ok = TracePath(s, arrPathLinks);
-  delete[] records;
+  FreeLinkRecords(records);
   return ok;
 }
 
@@ -262,6 +397,7 @@ bool CRoutingEngine::RunSearchPass(TSearch& s, int32 pass) {
     d.ufCount = 0;
     d.ufLength = 0;
     d.minDist = d.minUFDist = TQ7INT_MAX - 100;
+    d.nChains = 0;
   }
   s.mu = TQ7INT_MAX;
   s.met = s.reached = false;
@@ -269,6 +405,7 @@ bool CRoutingEngine::RunSearchPass(TSearch& s, int32 pass) {
   s.reachedSide = -1;
   s.maxProgress = 0;
   s.destAdjacentBlocked = false;
+  s.expandedInfo = nullptr;
   tq7Api::IRoutePreferences* o = m_pRoutePreferences ? m_pRoutePreferences->pOptions : nullptr;
   int32 tileKm = m_pDBReader->GetTileDistance(s.wpTile[0], s.wpTile[1], true);
   s.corridor = (o && o->GetAvoidFerries()) ? TQ7INT_MAX : (tileKm < 20 ? 10 : tileKm / 2);
@@ -335,7 +472,7 @@ bool CRoutingEngine::RunSearchPass(TSearch& s, int32 pass) {
       if (!ReadSearchLink(rn, nId, seeding ? (k == 0 ? 6 : 8) : 15, missing)) return false;
       if (missing) return true;
     }
-    if (!turnBack && IsTurnProhibited(s, rl, rn, k, !seeding, failed)) {
+    if (!turnBack && IsTurnProhibited(s, rl, rn, k, !seeding, failed, seeding ? nullptr : s.expandedInfo)) {
       if (failed) return false;
       if (otherWaypoint) s.destAdjacentBlocked = true;
       return true;
@@ -415,6 +552,9 @@ bool CRoutingEngine::RunSearchPass(TSearch& s, int32 pass) {
       const bool allowed = !info->IsSecondEntry() && (!d.cut3 || (rl.wAttributes & eRouteAttrRestrictions)) &&
                            rn.uiLayer != 255 && Plain(info->nParent) != Plain(lSeek) && !(turnBack && lSecond);
       if (!allowed) return true;
+      if (rl.wAttributes & eRouteAttrRestrictions) {
+        if (LoopBehind(s, k, rl, s.expandedInfo, nId, failed)) return !failed;
+      }
       key = ~nId;
       info = d.table.Lookup(key, true);
       if (!info) {
@@ -543,7 +683,10 @@ bool CRoutingEngine::RunSearchPass(TSearch& s, int32 pass) {
         if (!ReadSearchLink(parent, info->nParent, 11, pm)) return false;
         const TLinkRoutingData& from = k == 0 ? parent : rl;
         const TLinkRoutingData& to = k == 0 ? rl : parent;
-        if (!pm && IsTurnProhibited(s, from, to, 0, false, failedRead)) {
+        // The turn as either link's entries name it: leaving the first,
+        // entering the second.
+        if (!pm && (IsTurnProhibited(s, from, to, 0, false, failedRead) ||
+                    (!failedRead && IsTurnProhibited(s, to, from, 1, false, failedRead)))) {
           if (failedRead) return false;
           info->dwWord = 0;
           reached = false;
@@ -578,6 +721,8 @@ bool CRoutingEngine::RunSearchPass(TSearch& s, int32 pass) {
               take = false;
         }
         if (take && rl.nLength <= 49 && (rl.wAttributes & eRouteAttrOneWayMask) && !rl.bIsUFLink) take = false;
+        // A manoeuvre of several links that the two halves complete.
+        if (take && MeetingBreaksChain(s, el.nKey, k == 0 ? info : o, k == 0 ? o : info)) take = false;
         if (take) {
           s.met = true;
           s.meetFwd = el.nKey;
@@ -608,6 +753,7 @@ bool CRoutingEngine::RunSearchPass(TSearch& s, int32 pass) {
       return false;
     }
     // Expansion at the exit node.
+    s.expandedInfo = info;
     const int32 exitNode = info->IsFromStart() ? 1 : 0;
     const uint32 from = exitNode == 0 ? 0 : rl.nConnectedAtStart;
     const uint32 to = exitNode == 0 ? rl.nConnectedAtStart : uint32(rl.arrConnected.size());

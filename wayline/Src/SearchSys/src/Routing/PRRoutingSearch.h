@@ -3,6 +3,8 @@
 #include "SearchSys/inc/Routing/PRRouting.h"
 
 namespace routing_search {
+// Manoeuvres of several links one side keeps track of at a time.
+const uint32 kSEARCH_MAX_CHAINS = 32;
 // A stored reference: negative values name a second entry of the link.
 inline int64 Plain(int64 ref) { return ref < 0 ? ~ref : ref; }
 inline int64 IdOf(const TLinkRoutingData& r) { return (int64(r.nTileId) << 32) | r.dwLinkOffset; }
@@ -17,6 +19,12 @@ inline int32 ConnectedSide(const TLinkRoutingData& r, int64 id) {
 
 // The state of one leg's search.
 struct CRoutingEngine::TSearch {
+  // A manoeuvre of several links whose entry link this side has expanded
+  // from the entry's target: refused when the side goes on to its first link.
+  struct TChain {
+    int64 first, entryLink, target;
+    int32 links;  // first link to entry link, both counted
+  };
   struct TSide {
     CLinkPQ pq;
     CRoutingHashTable table;
@@ -25,6 +33,9 @@ struct CRoutingEngine::TSearch {
     uint32 ufCount;
     int64 ufLength;
     int32 minDist, minUFDist;
+    TChain chains[routing_search::kSEARCH_MAX_CHAINS];
+    uint32 nChains;
+    void RememberChain(int64 first, int64 entryLink, int64 target, int32 links);
   };
   TSide side[2];
   TWayPoint* wp[2];
@@ -46,6 +57,7 @@ struct CRoutingEngine::TSearch {
   int32 leg;
   int32 pass;
   bool destAdjacentBlocked;
+  TLinkInfo* expandedInfo = nullptr;  // table entry of the link being expanded
   TLinkRoutingData* rec;  // expanded, neighbour, restriction, spare
 };
 

@@ -91,7 +91,8 @@ bool CRoutingEngine::TracePath(TSearch& s, CPathLinkArray& arrPathLinks) {
 
 bool CRoutingEngine::PlaceLeg(const tq7std::vector<int64>& leg, TWayPoint* start, TWayPoint* dest, int32 legIndex,
                               CPathLinkArray& arrPathLinks) {
-  TLinkRoutingData cur, prev, next;
+  // Records of the leg's reads, their lists grown once for the whole leg.
+  TLinkRoutingData cur, prev, next, conRecord;
   const uint32 n = leg.size();
   const bool singleLink = n == 2 && leg[0] == leg[1];
   if (m_pProgress) {
@@ -151,7 +152,6 @@ bool CRoutingEngine::PlaceLeg(const tq7std::vector<int64>& leg, TWayPoint* start
         info.m_nTileID = int32(uint32(uint64(cid) >> 32));
         info.m_nFlags = 0;
         const uint16 cls = VehicleClassMask();
-        TLinkRoutingData conRecord;
         for (uint32 e = 0; e < cur.arrRestrictions.size(); ++e) {
           const TRestrictionEntry& r = cur.arrRestrictions[e];
           if ((r.wFlags & eRestrTimed) || ((int64(r.dwWord1) << 32) | r.dwWord0) != cid) continue;

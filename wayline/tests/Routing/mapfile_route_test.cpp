@@ -1,0 +1,212 @@
+// Routes over map files: the writer's town is written, opened and read by
+// the map's shared road-network reader, and the bidirectional search runs
+// on what the reader decodes. The oracle is the plain Dijkstra of the
+// search tests over the writer's own record of the graph (its street
+// records, their lengths, one-way codes and joins), so a decoding fault
+// shows as a route or a cost that differs.
+//
+// What the map files give the search differently from the road-network
+// double: the writer's turn restrictions carry a flag word of 0 (no vehicle
+// class), so no search applies them; an end of a record that meets no other
+// record names the record itself as its connected link, so the search
+// leaves a dead end by a second entry of the link where over the double it
+// turns back on it; the attribute word carries neither the vehicles' access
+// bits nor the through-traffic bit, so every link reads as closed and the
+// search only gets through because both waypoint links are "closed" too
+// (the relaxed counters); the speed class (bits 12-15) is 0 outside the
+// ferries and every layer is 0, so the fastest type and the layer pruning
+// have nothing to work with; the reader's tile distance is 0, which leaves
+// the corridor open. Hence the shortest type only.
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "QTMap/qtmap_fixture.h"
+#include "RoadNetwork/TownPicture.h"
+#include "Routing/search_fixture.h"
+#include "SearchSys/inc/Common/DBReading_3D.h"
+#include "SearchSys/inc/Routing/PRRouting.h"
+#include "support/capture_log.h"
+
+namespace routing_test {
+namespace {
+
+int64 IdOf(uint32 tile, uint32 offset) { return int64((uint64(tile) << 32) | offset); }
+
+class MapFileRouteTest : public TownTest {
+ protected:
+  void TearDown() override {
+    if (engine) CRoutingEngine::Destroy(engine);
+    engine = nullptr;
+    TownTest::TearDown();
+  }
+  // Writes and opens the town and binds an engine to the map's shared reader.
+  void OpenTown() {
+    Write();
+    CQTMapMgr* map = Open();
+    ASSERT_NE(nullptr, map);
+    engine = CRoutingEngine::Create();
+    ASSERT_TRUE(engine->Init(map, nullptr, map->GetMapId(), nullptr, nullptr));
+    engine->SetRouteType(1, 0);
+    engine->GetWorkBuffer()->InitBuffer(CAlgorithmsBuffer::EBUF_MAIN, 2000000, false);
+    // The writer's graph as a plan: one node per distinct end point.
+    std::map<std::pair<int32_t, int32_t>, int32> nodes;
+    auto node = [&](const std::pair<int32_t, int32_t>& p) {
+      auto it = nodes.find(p);
+      if (it != nodes.end()) return it->second;
+      int32 n = plan.AddNode(p.first, p.second);
+      nodes[p] = n;
+      return n;
+    };
+    plan.localUnits = true;
+    for (const auto& s : town->streets) {
+      TownLink& l = plan.AddLink(node(s.points.front()), node(s.points.back()));
+      l.oneWay = uint8(s.attributes & 3);
+      lengths.push_back(int32(s.length));
+    }
+  }
+  // The index of the street record (tile, offset), -1 when none.
+  int32 StreetOf(uint32 tile, uint32 offset) const {
+    for (size_t i = 0; i < town->streets.size(); ++i)
+      if (town->streets[i].tile == tile && town->streets[i].offset == offset) return int32(i);
+    return -1;
+  }
+  // A waypoint halfway along street record i, as the reader describes it.
+  TWayPoint HalfwayOn(int32 i, uint16 number) {
+    const mapwriter::TownStreet& s = town->streets[size_t(i)];
+    TLinkRoutingData r;
+    EXPECT_TRUE(engine->GetMapReader()->ReadLinkRouteData(&r, IdOf(s.tile, s.offset), nullptr));
+    TWayPoint w;
+    w.m_nLinkId = int32(s.offset);
+    w.m_nLinkTileId = int32(s.tile);
+    w.m_nDistTotal = r.nLength;
+    w.m_nDistFromStart = 0.5 * r.nLength;
+    w.m_nDistToEnd = 0.5 * r.nLength;
+    w.m_vLocalPos = r.ptFirstNode;
+    w.m_vMatchPos = r.ptFirstNode;
+    w.m_bRoutingPossible = 1;
+    w.m_nWaypointNum = number;
+    return w;
+  }
+
+  CRoutingEngine* engine = nullptr;
+  TownPlan plan;
+  std::vector<int32> lengths;
+};
+
+// Every ordered pair of street records: the engine finds a route exactly
+// when the writer's graph has one, the route is a route of that graph, and
+// it costs no less than the oracle's optimum and at most one link more.
+TEST_F(MapFileRouteTest, RoutesOverTheDecodedTownAreTheWritersOptimum) {
+  OpenTown();
+  ASSERT_GT(town->streets.size(), 4u);
+  LinkStateDijkstra oracle(plan, lengths, CostRules{});
+  // Records with an open end (see the file comment).
+  std::set<int32> deadEnds;
+  for (size_t i = 0; i < town->streets.size(); ++i)
+    if (town->streets[i].joinsA.empty() || town->streets[i].joinsB.empty()) deadEnds.insert(int32(i));
+  int32 pairs = 0, exact = 0;
+  for (int32 a = 0; a < int32(town->streets.size()); ++a)
+    for (int32 b = 0; b < int32(town->streets.size()); ++b) {
+      if (a == b) continue;
+      SCOPED_TRACE(testing::Message() << "from record " << a << " to " << b);
+      TWayPoint w1 = HalfwayOn(a, 0), w2 = HalfwayOn(b, 1);
+      engine->GetPathLinkArray().clear();
+      std::vector<int32> best;
+      const int64 optimum = oracle.Run(a, 0.5 * lengths[size_t(a)], b, 0.5 * lengths[size_t(b)], &best);
+      const bool found = engine->DoSearchPath_Original(0, engine->GetPathLinkArray(), &w1, &w2);
+      ASSERT_EQ(optimum >= 0, found) << "error " << engine->GetError();
+      if (!found) continue;
+      ++pairs;
+      std::vector<int32> route;
+      CPathLinkArray& arr = engine->GetPathLinkArray();
+      for (int32 i = int32(arr.size()) - 1; i >= 0; --i)
+        route.push_back(StreetOf(uint32(arr[uint32(i)].m_nTileID), uint32(arr[uint32(i)].m_nLinkOffset)));
+      const int64 cost = oracle.Price(route, 0.5 * lengths[size_t(a)], 0.5 * lengths[size_t(b)]);
+      ASSERT_GE(cost, 0) << "not a route of the writer's graph";
+      EXPECT_GE(cost, optimum);
+      // The search may stop at a meeting up to one link worse (see the search tests).
+      int32 longest = 0;
+      for (int32 l : route) longest = std::max(longest, lengths[size_t(l)]);
+      EXPECT_LE(cost, optimum + longest);
+      exact += cost == optimum;
+    }
+  EXPECT_GT(pairs, 0);
+  std::printf("map-file town: %zu records (%zu with an open end), %d routes, %d exact\n", town->streets.size(),
+              deadEnds.size(), pairs, exact);
+}
+
+// The longest route of the town over its map files, with the leg start
+// and arrival segments built from the records the reader decodes, drawn
+// into the build folder (the demo script prints the line).
+TEST_F(MapFileRouteTest, DemoRouteAcrossTheTown) {
+  OpenTown();
+  LinkStateDijkstra oracle(plan, lengths, CostRules{});
+  int32 from = -1, to = -1;
+  int64 longest = -1;
+  for (int32 a = 0; a < int32(town->streets.size()); ++a)
+    for (int32 b = 0; b < int32(town->streets.size()); ++b) {
+      if (a == b) continue;
+      int64 c = oracle.Run(a, 0.5 * lengths[size_t(a)], b, 0.5 * lengths[size_t(b)]);
+      if (c > longest) {
+        longest = c;
+        from = a;
+        to = b;
+      }
+    }
+  ASSERT_GE(from, 0);
+  wayline_test::CaptureLog log;
+  tq7Platform::Get()->GetLogger()->SetHook(&log);
+  // The map's reader finds no nearest link yet, so the waypoints go into
+  // the list unmatched and are given their places on the links.
+  TWayPoint w[2] = {HalfwayOn(from, 0), HalfwayOn(to, 1)};
+  engine->GetWaypoints()->SetRoutingEngine(nullptr);
+  for (int32 k = 0; k < 2; ++k) ASSERT_TRUE(engine->GetWaypoints()->InsertWaypoint(CBaseWaypoint(), k, true));
+  engine->GetWaypoints()->SetRoutingEngine(engine);
+  for (int32 k = 0; k < 2; ++k) *engine->GetWaypoints()->GetWaypoint(k) = w[k];
+  const bool found = engine->DoSearchPath(0, engine->GetPathLinkArray(), &w[0], &w[1], 0);
+  const bool built = found && engine->BuildPathSegments(engine->GetPathLinkArray(), engine->GetPathSegmentArray());
+  tq7Platform::Get()->GetLogger()->SetHook(nullptr);
+  ASSERT_TRUE(found) << engine->GetError();
+  ASSERT_TRUE(built) << engine->GetError();
+  CPathSegmentArray& segs = engine->GetPathSegmentArray();
+  ASSERT_EQ(2u, segs.size()) << "a leg start and an arrival";
+  EXPECT_EQ(21, segs[0].m_nTurnID);
+  EXPECT_EQ(22, segs[1].m_nTurnID);
+  // The leg start's distance to the arrival is the route's length.
+  EXPECT_NEAR(double(longest), double(segs[0].m_nDist), double(engine->GetPathLinkArray().size()));
+  // The picture: the town as read back, the route over it.
+  std::vector<roadnet_test::PictureLink> links;
+  std::vector<vec2i> ends;
+  std::map<std::pair<uint32, uint32>, std::vector<vec2i>> shapes;
+  for (const auto& st : town->streets) {
+    TLinkAllData d;
+    uint32 size = 0;
+    ASSERT_EQ(0, engine->GetMapReader()->ReadLinkDraw(nullptr, st.offset, &d, nullptr, size, kRLT_POINTS, st.tile));
+    std::vector<vec2i> pts(d.arrPoints.begin(), d.arrPoints.end());
+    links.push_back({pts, uint8(st.attributes & 3)});
+    ends.push_back(pts.front());
+    ends.push_back(pts.back());
+    shapes[{st.tile, st.offset}] = pts;
+  }
+  roadnet_test::PicturePath route;
+  route.colour = 0x0000FFFF;
+  CPathLinkArray& arr = engine->GetPathLinkArray();
+  for (int32 i = int32(arr.size()) - 1; i >= 0; --i) {
+    std::vector<vec2i> pts = shapes[{uint32(arr[uint32(i)].m_nTileID), uint32(arr[uint32(i)].m_nLinkOffset)}];
+    if (arr[uint32(i)].m_nLinkFlags & 0x0002) std::reverse(pts.begin(), pts.end());
+    route.points.insert(route.points.end(), pts.begin(), pts.end());
+  }
+  std::vector<roadnet_test::PictureMark> marks = {{w[0].m_vLocalPos, w[0].m_vMatchPos}, {w[1].m_vLocalPos, w[1].m_vMatchPos}};
+  const std::string png = roadnet_test::DrawNetwork(links, ends, "mapfile_route", marks, {route});
+  EXPECT_FALSE(png.empty());
+  std::string end;
+  for (const auto& l : log.lines)
+    if (l.second.find("DoSearchPath Finish") != std::string::npos) end = l.second;
+  EXPECT_FALSE(end.empty());
+  std::printf("route over the map file: %u links, %u m, %u s; %s; picture: %s\n", arr.size(), segs[0].m_nDist,
+              segs[0].m_nTime, end.c_str(), png.c_str());
+}
+
+}  // namespace
+}  // namespace routing_test

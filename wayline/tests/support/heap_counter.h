@@ -1,0 +1,39 @@
+// Counts the memory manager's heap calls while armed: a test seam for
+// checks that a piece of work allocates nothing (or only so much).
+#pragma once
+#include <atomic>
+#include <cstdlib>
+
+#include "Platform/TQ7MemMgr.h"
+
+namespace wayline_test {
+
+class HeapCounter {
+ public:
+  // Starts counting from 0.
+  static void Arm() {
+    Calls() = 0;
+    tq7PMemMgr::SetHeapFunctions(&Malloc, &Realloc);
+  }
+  // Stops counting; the calls made while armed.
+  static unsigned Disarm() {
+    tq7PMemMgr::SetHeapFunctions(nullptr, nullptr);
+    return Calls().load();
+  }
+
+ private:
+  static std::atomic<unsigned>& Calls() {
+    static std::atomic<unsigned> calls{0};
+    return calls;
+  }
+  static void* Malloc(size_t n) {
+    ++Calls();
+    return std::malloc(n);
+  }
+  static void* Realloc(void* p, size_t n) {
+    ++Calls();
+    return std::realloc(p, n);
+  }
+};
+
+}  // namespace wayline_test
