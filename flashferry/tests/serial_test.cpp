@@ -17,13 +17,16 @@ namespace {
 class WarpedPty : public PosixPortIo, public Clock {
  public:
   int wait(int fd, bool for_write, int timeout_ms) override {
-    const int r = PosixPortIo::wait(fd, for_write, std::min(timeout_ms, 30));
+    const int r = PosixPortIo::wait(fd, for_write, std::min(timeout_ms, real_wait_ms));
     now_ += r == 0 ? static_cast<uint64_t>(timeout_ms) : 1;
     return r;
   }
   uint64_t now_ms() override { return now_; }
   void sleep_ms(uint32_t ms) override { now_ += ms; }
   uint64_t now_ = 1000;
+  // How long a wait really lasts at most: short, so that time-outs pass at
+  // once; longer where the other end writes from a thread of its own.
+  int real_wait_ms = 30;
 };
 
 class Serial : public ::testing::Test {
@@ -116,6 +119,9 @@ TEST_F(Serial, ShortAndMissingAnswers) {
 
 TEST_F(Serial, AnswerSpreadOverSeveralReads) {
   // A reply that arrives in pieces within the 5 s is one successful receive.
+  // The writer is a thread that a loaded machine may start late: the reads
+  // really wait for it.
+  warp.real_wait_ms = 5000;
   std::thread late([this] {
     master_write({0x01, 0x02});
     usleep(20000);
