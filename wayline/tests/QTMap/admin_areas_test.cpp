@@ -5,17 +5,10 @@
 #include "Engine/MapRes/MapDB.h"
 #include "Engine/MapRes/RoaTileData.h"
 #include "Platform/LanguageCode.h"
-#include "qtmap_fixture.h"
+#include "installed_town_fixture.h"
 
 using namespace mapwriter;
 
-namespace {
-std::u16string Text(const wchar* t) { return t ? std::u16string(t) : std::u16string(); }
-std::u16string Iso3(int32 country) {
-  std::string s = CountryIso3FromIndex(country);
-  return std::u16string(s.begin(), s.end());
-}
-}  // namespace
 
 class AdminAreasTest : public TownTest {
  protected:

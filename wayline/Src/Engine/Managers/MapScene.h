@@ -13,6 +13,7 @@
 #include "Platform/stl/vector.h"
 
 class CMapBaseValues;
+class CInstalledMapsList;
 class CQTMapMgr;
 class TTilesDiskCache;
 class tq7PBinMem;
@@ -56,6 +57,9 @@ class CMapScene {
   TLanguageCode GetMapLanguage() const { return m_language; }
   void SetMapLanguage(const TLanguageCode& code) { m_language = code; }
   CQTMultiMapMgr& GetMultiMapMgr() { return m_multiMap; }
+  // The engine's installed maps list (region files, country blocks).
+  CInstalledMapsList* GetInstalledMaps() const { return m_pInstalledMaps; }
+  void SetInstalledMaps(CInstalledMapsList* list) { m_pInstalledMaps = list; }
   CQTMapMgr* GetCurrentMap() const { return m_pCurrentMap; }
   void SetCurrentMap(CQTMapMgr* map) { m_pCurrentMap = map; }
   void ClearCurrentMap() { m_pCurrentMap = nullptr; }
@@ -124,6 +128,7 @@ class CMapScene {
   TLanguageCode m_language;
   CQTMultiMapMgr m_multiMap;
   CQTMapMgr* m_pCurrentMap = nullptr;
+  CInstalledMapsList* m_pInstalledMaps = nullptr;
   uint32 m_redraw = 0;
   int32 m_cameraX = 0, m_cameraY = 0;
   float m_cameraK = 1.0f;

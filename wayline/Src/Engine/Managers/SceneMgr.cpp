@@ -35,6 +35,7 @@ void CSceneMgr::Release() {
   delete m_pAugReal;
   m_pAugReal = nullptr;
   m_bInitialised = false;
+  m_mapScene.SetInstalledMaps(nullptr);
   delete m_pInstalledMaps;
   m_pInstalledMaps = nullptr;
   delete m_pColorSchemes;
@@ -117,6 +118,7 @@ bool CSceneMgr::Init() {
     Log("Init of the list with installed maps failed!");
     return false;
   }
+  m_mapScene.SetInstalledMaps(m_pInstalledMaps);
   progress(27);
   if (!m_pInstalledMaps->Reload(true, nullptr)) Log("Loading of the installed map names failed!");
   tq7PWString schemes;
