@@ -85,6 +85,14 @@ class CMapScene {
   void SetLayerHidden(uint32 group, int32 layer, bool hidden) {
     if (group < kLayerGroups && layer >= 0 && layer < kLayersPerGroup) m_hidden[group][layer] = hidden;
   }
+  // The POI category filter (categories 0..87, all shown until hidden) and
+  // the map service's POI name filter (empty: none).
+  bool IsPoiCategoryVisible(uint8 category) const { return category >= kPoiCategories || !m_poiHidden[category]; }
+  void SetPoiCategoryHidden(uint8 category, bool hidden) {
+    if (category < kPoiCategories) m_poiHidden[category] = hidden;
+  }
+  const wchar* GetPoiNameFilter() const { return m_poiNameFilter.GetString(); }
+  void SetPoiNameFilter(const wchar* text) { m_poiNameFilter.Assign(text ? text : u""); }
   // The label manager's incoming list (0.11 stand-in), appended under the
   // label lock; Append takes a reference to the label's tile arena,
   // ClearLabels gives them back.
@@ -137,6 +145,9 @@ class CMapScene {
   enum { kLayerGroups = 8, kLayersPerGroup = 32 };
   bool m_hidden[kLayerGroups][kLayersPerGroup] = {};
   uint32 m_colours[kLayerGroups][kLayersPerGroup][4] = {};
+  enum { kPoiCategories = 88 };
+  bool m_poiHidden[kPoiCategories] = {};
+  tq7PWString m_poiNameFilter;
   tq7PCriticalSection m_labelLock;
   tq7std::vector<TMapLabel> m_labels;
 };
