@@ -9,14 +9,10 @@
 
 using namespace mapwriter;
 
-
-class AdminAreasTest : public TownTest {
+class AdminAreasTest : public OpenTownTest {
  protected:
   void SetUp() override {
-    TownTest::SetUp();
-    Write();
-    map = Open();
-    ASSERT_NE(nullptr, map);
+    OpenTownTest::SetUp();
     ASSERT_EQ(2u, town->moreAdminOffsets.size());
     all = town->moreAdminOffsets[0];
     bare = town->moreAdminOffsets[1];
@@ -44,7 +40,6 @@ class AdminAreasTest : public TownTest {
     n.text = Text(out.GetString());
     return n;
   }
-  CQTMapMgr* map = nullptr;
   uint32 all = 0, bare = 0;
 };
 

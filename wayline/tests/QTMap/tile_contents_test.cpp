@@ -26,13 +26,10 @@ Pts PointsOf(const vec2i* p, uint32 n) {
 std::u16string Text(const wchar* t) { return t ? std::u16string(t) : std::u16string(); }
 }  // namespace
 
-class TileContentsTest : public TownTest {
+class TileContentsTest : public OpenTownTest {
  protected:
   void SetUp() override {
-    TownTest::SetUp();
-    Write();
-    map = Open();
-    ASSERT_NE(nullptr, map);
+    OpenTownTest::SetUp();
     arenaOwner.reset(new tq7PBlockAlloc(uint8(0)));
   }
   void TearDown() override {
@@ -57,7 +54,6 @@ class TileContentsTest : public TownTest {
     return ids;
   }
   uint32 StringBase() const { return town->Tile(town->stringTile)->bases[kStrings]; }
-  CQTMapMgr* map = nullptr;
   std::unique_ptr<tq7PBlockAlloc> arenaOwner;
   tq7PBlockAlloc& Arena() { return *arenaOwner; }
 };

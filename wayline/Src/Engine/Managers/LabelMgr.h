@@ -98,7 +98,7 @@ struct TLabelViewState {
   TLabelNameIndex names;
 };
 
-class CLabelMgr : public IOpenGLStatus, public tq7Alloc {
+class CLabelMgr : public IOpenGLStatus, public ILabelSink, public tq7Alloc {
  public:
   static constexpr const char* kLogPath = "Engine/Managers/LabelMgr";
   struct TextureCacheDataA {
@@ -167,7 +167,7 @@ class CLabelMgr : public IOpenGLStatus, public tq7Alloc {
   // Appends a collected label (tile jobs: from the pool's workers, under the
   // scene lock). The manager owns it from then on; when the list cannot grow
   // the label is deleted.
-  void AddLabel(TLabelItemBase* label);
+  void AddLabel(TLabelItemBase* label) override;
 
   // Where the collection looks for its sources (the scene's when not set).
   void SetLabelSource(ILabelSource* source) { m_pSource = source; }

@@ -23,21 +23,14 @@ class CBuildingDataset;
 
 struct TTileArena;
 
-// One label item handed to the label manager: a house number (style 62), a
-// road number of a link, a node name or an area name. It holds a counted
-// reference to its tile's arena, where the record it points to lives.
-struct TMapLabel {
-  enum TKind : uint8 { kHouseNumber, kLink, kNode, kArea };
-  TKind kind = kHouseNumber;
-  uint32 style = 0;
-  wchar text[64] = {};
-  vec2i position;  // map units x 32 (house numbers, nodes)
-  vec2i segStart, segEnd;
-  float fraction = 0;
-  const void* record = nullptr;
-  uint32 tileId = 0xFFFFFFFFu;
-  int32 type = -1;  // name type of a link label, area type
-  TTileArena* arena = nullptr;
+class TLabelItemBase;
+
+// Where the tile collectors hand their label items (the label manager).
+class ILabelSink {
+ public:
+  virtual ~ILabelSink() {}
+  // Takes the item (null: an item that could not be made, skipped).
+  virtual void AddLabel(TLabelItemBase* label) = 0;
 };
 
 class CMapScene {
@@ -93,12 +86,13 @@ class CMapScene {
   }
   const wchar* GetPoiNameFilter() const { return m_poiNameFilter.GetString(); }
   void SetPoiNameFilter(const wchar* text) { m_poiNameFilter.Assign(text ? text : u""); }
-  // The label manager's incoming list (0.11 stand-in), appended under the
-  // label lock; Append takes a reference to the label's tile arena,
-  // ClearLabels gives them back.
-  void AppendLabel(const TMapLabel& label);
+  // The label items of the tile collectors go to the sink when one is set
+  // (the label manager), else to the scene's own list (kept under the label
+  // lock, owned: ClearLabels deletes them, giving back their tile arenas).
+  void SetLabelSink(ILabelSink* sink) { m_pLabelSink = sink; }
+  void AppendLabel(TLabelItemBase* label);
   uint32 GetLabelCount();
-  TMapLabel GetLabel(uint32 i);
+  TLabelItemBase* GetLabel(uint32 i);
   void ClearLabels();
   tq7PCriticalSection& GetLabelLock() { return m_labelLock; }
   // Colours (0xAABBGGRR) of the day set, four properties per layer; 0 until set.
@@ -149,5 +143,6 @@ class CMapScene {
   bool m_poiHidden[kPoiCategories] = {};
   tq7PWString m_poiNameFilter;
   tq7PCriticalSection m_labelLock;
-  tq7std::vector<TMapLabel> m_labels;
+  ILabelSink* m_pLabelSink = nullptr;
+  tq7std::vector<TLabelItemBase*> m_labels;
 };

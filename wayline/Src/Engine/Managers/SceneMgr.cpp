@@ -31,6 +31,11 @@ CSceneMgr::~CSceneMgr() {
   Release();
 }
 
+void CSceneMgr::SetLabelMgr(CLabelMgr* labelMgr) {
+  m_pLabelMgr = labelMgr;
+  m_mapScene.SetLabelSink(labelMgr);
+}
+
 void CSceneMgr::Release() {
   delete m_pAugReal;
   m_pAugReal = nullptr;
@@ -40,6 +45,7 @@ void CSceneMgr::Release() {
   m_pInstalledMaps = nullptr;
   delete m_pColorSchemes;
   m_pColorSchemes = nullptr;
+  m_mapScene.SetLabelSink(nullptr);
   delete m_pLabelMgr;
   m_pLabelMgr = nullptr;
   delete m_pSurfaceRenderer;
