@@ -222,3 +222,20 @@ TEST_F(SearchLocationsTest, AreasAndNearness) {
   EXPECT_EQ(0x51, locations().GetCountryNumber(code));
   EXPECT_EQ(-1, locations().GetCountryNumber(tq7PWString(u"QQQ")));
 }
+
+TEST_F(SearchLocationsTest, WithoutTheInstalledListThereAreNone) {
+  PutAll();
+  Load();
+  scene->SetInstalledMaps(nullptr);
+  EXPECT_FALSE(locations().IsAvailable());
+  EXPECT_FALSE(locations().Build(0xFFFFFFFFu, centre));
+  EXPECT_EQ(0u, locations().GetCount());
+  // the reference of the map view is the scene's camera position
+  scene->SetCamera(centre.x, centre.y, 1.0f);
+  vec2i p;
+  EXPECT_EQ(centre.x, locations().GetReferencePosition(true, p));
+  EXPECT_EQ(centre, p);
+  EXPECT_EQ(0x7FFFFFFF, locations().GetReferencePosition(false, p));
+  EXPECT_EQ(vec2i(0x7FFFFFFF, 0x7FFFFFFF), p);
+  scene->SetInstalledMaps(list);
+}
