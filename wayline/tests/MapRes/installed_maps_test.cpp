@@ -414,8 +414,8 @@ TEST_F(RegionFilesTest, ARegionAloneListsItsMap) {
   EXPECT_EQ(100u, r->version);
   EXPECT_EQ(77u, r->contentId);
   EXPECT_EQ(u"Town", std::u16string(r->name.GetString()));
-  EXPECT_EQ(0x11111111u, r->reserved[0]);
-  EXPECT_EQ(0x22222222u, r->reserved[1]);
+  EXPECT_EQ(layout.locationStart, r->locationStart);
+  EXPECT_EQ(0x22222222u, r->reserved);
   EXPECT_EQ(layout.tileIndex, r->tileIndexPosition);
   EXPECT_EQ(layout.countryList, r->countryListPosition);
   EXPECT_EQ(layout.levelIndex, r->levelIndexPosition);

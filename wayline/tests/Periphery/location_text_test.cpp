@@ -13,10 +13,12 @@ class FakeMapReader : public ILocationMapReader, public IMultiFileLocations {
  public:
   int32 GetMetadataValue() override { return metadata; }
   IMultiFileLocations* GetMultiFileLocations() override { return this; }
-  int32 CountryIndexFromIso3(const char* iso3) override {
+  int32 GetCountryNumber(const tq7PWString& code) override {
     ++lookups;
-    return ::CountryIndexFromIso3(iso3);
+    return ::CountryIndexFromIso3(tq7PAString(code).GetString());
   }
+  const TSections& GetSections(int32) override { return none; }
+  TSections none;
   int32 metadata = 0;
   int lookups = 0;
 };

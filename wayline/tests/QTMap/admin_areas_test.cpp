@@ -5,25 +5,14 @@
 #include "Engine/MapRes/MapDB.h"
 #include "Engine/MapRes/RoaTileData.h"
 #include "Platform/LanguageCode.h"
-#include "qtmap_fixture.h"
+#include "installed_town_fixture.h"
 
 using namespace mapwriter;
 
-namespace {
-std::u16string Text(const wchar* t) { return t ? std::u16string(t) : std::u16string(); }
-std::u16string Iso3(int32 country) {
-  std::string s = CountryIso3FromIndex(country);
-  return std::u16string(s.begin(), s.end());
-}
-}  // namespace
-
-class AdminAreasTest : public TownTest {
+class AdminAreasTest : public OpenTownTest {
  protected:
   void SetUp() override {
-    TownTest::SetUp();
-    Write();
-    map = Open();
-    ASSERT_NE(nullptr, map);
+    OpenTownTest::SetUp();
     ASSERT_EQ(2u, town->moreAdminOffsets.size());
     all = town->moreAdminOffsets[0];
     bare = town->moreAdminOffsets[1];
@@ -51,7 +40,6 @@ class AdminAreasTest : public TownTest {
     n.text = Text(out.GetString());
     return n;
   }
-  CQTMapMgr* map = nullptr;
   uint32 all = 0, bare = 0;
 };
 

@@ -6,37 +6,21 @@
 #include <set>
 
 #include "Engine/Camera/MapController.h"
+#include "Engine/Managers/LabelItems.h"
 #include "Engine/MapRes/NodTileData.h"
 #include "Engine/MapRes/RoaTileData.h"
 #include "qtmap_fixture.h"
 
 using namespace mapwriter;
 
-class MapFrameTest : public TownTest {
+class MapFrameTest : public OpenTownTest {
  protected:
-  void SetUp() override {
-    TownTest::SetUp();
-    Write();
-    map = Open();
-    ASSERT_NE(nullptr, map);
-  }
-  // Frames until every visible tile's header is read (the test reads the
-  // headers the frame asks for, as the loader would).
-  void Settle(const CMapController& view) {
-    bool allLoaded = false;
-    for (int pass = 0; pass < 10 && !allLoaded; ++pass) {
-      ASSERT_TRUE(map->Culling(allLoaded, view));
-      for (CQTreeNode* n : map->GetVisibleTiles())
-        if (!n->IsHeaderRead()) map->GetNode(n->GetTileId(), true, false);
-    }
-    ASSERT_TRUE(allLoaded);
-  }
+  void Settle(const CMapController& view) { TownTest::Settle(map, view); }
   std::set<uint32> StreetTiles() const {
     std::set<uint32> s;
     for (auto& st : town->streets) s.insert(st.tile);
     return s;
   }
-  CQTMapMgr* map = nullptr;
 };
 
 TEST_F(MapFrameTest, VisibleTilesComeWithTheirRoads) {
@@ -182,23 +166,32 @@ TEST_F(MapFrameTest, LabelsOfTheVisibleTilesOncePerRecord) {
   view.unitsPerPixel = 2.0;
   Settle(view);
   map->CollectLabels();
+  // the items by class: 0 house number, 1 road number, 2 node, 3 area
+  auto kindOf = [](TLabelItemBase* l) {
+    return dynamic_cast<THouseNumberLabel*>(l) ? 0 : dynamic_cast<TLabelLink*>(l) ? 1
+         : dynamic_cast<TLabelNode*>(l)        ? 2 : dynamic_cast<TLabelArea*>(l) ? 3 : -1;
+  };
   std::map<int, int> kinds;
   std::set<std::u16string> texts;
-  std::vector<TMapLabel> houses;
+  std::vector<THouseNumberLabel*> houses;
   for (uint32 i = 0; i < scene->GetLabelCount(); ++i) {
-    TMapLabel l = scene->GetLabel(i);
-    ++kinds[l.kind];
-    texts.insert(l.text);
-    if (l.kind == TMapLabel::kHouseNumber) houses.push_back(l);
-    EXPECT_NE(nullptr, l.arena);
+    TLabelItemBase* l = scene->GetLabel(i);
+    ++kinds[kindOf(l)];
+    ASSERT_NE(nullptr, l->m_pText);
+    texts.insert(l->m_pText);
+    if (kindOf(l) == 0) houses.push_back(static_cast<THouseNumberLabel*>(l));
+    EXPECT_NE(nullptr, l->GetTile());
+    EXPECT_NE(nullptr, l->GetMapObject());
+    EXPECT_EQ(7, l->m_nMapId);
   }
-  // house numbers 1..39 and 2..40: labels at 0.1 and 0.9 on both sides
+  // house numbers 1..39 and 2..40: labels near both ends on both sides, each
+  // on its segment's side of the road
   ASSERT_EQ(4u, houses.size());
   std::multiset<std::u16string> numbers;
-  for (auto& h : houses) {
-    numbers.insert(h.text);
-    EXPECT_TRUE(h.fraction == 0.1f || h.fraction == 0.9f);
-    EXPECT_EQ(62u, h.style);
+  for (auto* h : houses) {
+    numbers.insert(h->m_pText);
+    EXPECT_EQ(int32(kLayerHNRS), h->m_nLayer);
+    EXPECT_NE(*h->GetSegmentStart(), *h->GetSegmentEnd());
   }
   EXPECT_EQ((std::multiset<std::u16string>{u"1", u"2", u"39", u"40"}), numbers);
   // the ring road's number; areas park and lake (named), never the railway
@@ -206,23 +199,42 @@ TEST_F(MapFrameTest, LabelsOfTheVisibleTilesOncePerRecord) {
   // node and area names as stored (the type digit is a link-name convention)
   EXPECT_TRUE(texts.count(u"0City Park"));
   EXPECT_TRUE(texts.count(u"0Blue Lake"));
-  EXPECT_EQ(2, kinds[TMapLabel::kArea]);
+  EXPECT_EQ(2, kinds[3]);
   EXPECT_TRUE(texts.count(u"0Museum"));
   EXPECT_TRUE(texts.count(u"0Fuel Station"));
   // one label per stored node of the detailed tiles: every place but type 8
   for (int type : {1, 2, 3, 4, 5, 6, 7, 9, 10, 13}) {
     EXPECT_TRUE(texts.count(u"0Place " + std::u16string(1, u'0' + type % 10).insert(0, type >= 10 ? u"1" : u""))) << type;
   }
-  EXPECT_EQ(12, kinds[TMapLabel::kNode]);
+  EXPECT_EQ(12, kinds[2]);
   // the ring road's record pieces in the view, each once
-  EXPECT_GE(kinds[TMapLabel::kLink], 1);
+  EXPECT_GE(kinds[1], 1);
   // a second collection adds nothing
   uint32 before = scene->GetLabelCount();
   map->CollectLabels();
   EXPECT_EQ(before, scene->GetLabelCount());
   // the labels keep the tile data alive after the tiles are released
   map->ReleaseVisibleTiles(0);
-  TMapLabel h = scene->GetLabel(0);
-  EXPECT_GE(h.arena->refs.load(), 1u);
+  TLabelItemBase* h = scene->GetLabel(0);
+  EXPECT_GE(h->GetTile()->refs.load(), 1u);
+  scene->ClearLabels();
+}
+
+TEST_F(MapFrameTest, LabelsThatCannotBeMadeAreSkippedAndCollectedLater) {
+  CMapController view;
+  view.SetView(recti(1066000, 4928000, 1071000, 4933000), 6);
+  view.unitsPerPixel = 2.0;
+  Settle(view);
+  // every item allocation fails: nothing is handed on, nothing is marked
+  testing_platform::FailingHeap::Install(1 << 20);
+  map->CollectLabels();
+  testing_platform::FailingHeap::Remove();
+  EXPECT_EQ(0u, scene->GetLabelCount());
+  EXPECT_EQ(0u, LabelledNodes(map));
+  // the next pass makes them all
+  map->CollectLabels();
+  uint32 nodeLabels = 0;
+  for (uint32 i = 0; i < scene->GetLabelCount(); ++i) nodeLabels += dynamic_cast<TLabelNode*>(scene->GetLabel(i)) != nullptr;
+  EXPECT_EQ(12u, nodeLabels);
   scene->ClearLabels();
 }

@@ -11,6 +11,7 @@
 #include "Engine/MapRes/NodTileData.h"
 #include "Engine/MapRes/RoaTileData.h"
 #include "Platform/BlockAlloc.h"
+#include "Platform/Startup/StaticData.h"
 #include "qtmap_fixture.h"
 
 using namespace mapwriter;
@@ -25,13 +26,10 @@ Pts PointsOf(const vec2i* p, uint32 n) {
 std::u16string Text(const wchar* t) { return t ? std::u16string(t) : std::u16string(); }
 }  // namespace
 
-class TileContentsTest : public TownTest {
+class TileContentsTest : public OpenTownTest {
  protected:
   void SetUp() override {
-    TownTest::SetUp();
-    Write();
-    map = Open();
-    ASSERT_NE(nullptr, map);
+    OpenTownTest::SetUp();
     arenaOwner.reset(new tq7PBlockAlloc(uint8(0)));
   }
   void TearDown() override {
@@ -56,7 +54,6 @@ class TileContentsTest : public TownTest {
     return ids;
   }
   uint32 StringBase() const { return town->Tile(town->stringTile)->bases[kStrings]; }
-  CQTMapMgr* map = nullptr;
   std::unique_ptr<tq7PBlockAlloc> arenaOwner;
   tq7PBlockAlloc& Arena() { return *arenaOwner; }
 };
@@ -770,4 +767,142 @@ TEST_F(TileContentsTest, NodeNamesAreCachedPerLanguageClass) {
   ASSERT_TRUE(d.GetName(again, map, false, nodes.GetStringBase(), &Arena()));
   EXPECT_EQ(cache + 8, again);
   EXPECT_EQ(cache, d.nameCache);
+}
+
+// ---- Node texts, landmarks and the POI pass ------------------------------------------------
+
+class NodeTextsTest : public TileContentsTest {
+ protected:
+  void SetUp() override {
+    TileContentsTest::SetUp();
+    tile = Node(town->streets.front().tile);  // deepest level: identifiers are stored
+    ASSERT_EQ(town->adminTile, town->stringTile);
+  }
+  uint32 Rel(const std::u16string& text) { return town->String(text)->offset - StringBase(); }
+  std::u16string Best(const std::u16string& text) {
+    const TownString* s = town->String(text);
+    return Text(map->GetMapDB().ReadString_Offbrd(s->offset, s->tile, true, nullptr, nullptr, false, 255, nullptr));
+  }
+  // Loads the nodes into a fresh tile data of the fixture.
+  CNodTileData& Load(const std::vector<NodeRecordSpec>& specs) {
+    nodes.reset(new CNodTileData(&Arena()));
+    Bytes b = NodeSection(specs, true);
+    bool leaveOut = false;
+    EXPECT_TRUE(nodes->Load(map, tile, b.data(), uint32(b.size()), leaveOut));
+    return *nodes;
+  }
+  CQTreeNode* tile = nullptr;
+  std::unique_ptr<CNodTileData> nodes;
+};
+
+TEST_F(NodeTextsTest, DescriptionAddressAndLandmark) {
+  const uint32 area = town->moreAdminOffsets[0];  // every level named
+  const recti& r = tile->GetRect();
+  CNodTileData& data = Load({{12, 10, 10, 40, 5, {Rel(u"0Museum"), Rel(u"0Ring Road,2B42")}, area},
+                             {12, 20, 20, 41, 5, {Rel(u"0Fuel Station")}, area}});
+  CNodData& museum = data.GetNodes(12)[0];
+  ASSERT_TRUE(museum.HasIdentifier());
+  const std::u16string district = Best(u"0Town District"), street = Best(u"Hauptstraße"), city = Best(u"0Town"),
+                       lane = Best(u"0Park Lane");
+  // string 0, the area on one line without duplicates, string 1
+  wchar text[512];
+  ASSERT_TRUE(museum.GetString(text, 512, map, true));
+  EXPECT_EQ(Best(u"0Museum") + u" [" + district + u"; " + street + u"; " + city + u"; " + lane + u"; ALB]" +
+                Best(u"0Ring Road,2B42"),
+            Text(text));
+  // a short buffer is cut, not overrun
+  wchar small[8];
+  EXPECT_TRUE(museum.GetString(small, 8, map, true));
+  EXPECT_EQ(Best(u"0Museum").substr(0, 7), Text(small));
+  wchar name[64], detail[64];
+  ASSERT_TRUE(data.GetNodes(12)[1].GetNameAndDetail(map, 3, name, detail, 64));
+  EXPECT_EQ(Best(u"0Fuel Station"), Text(name));
+  EXPECT_EQ(u"", Text(detail));
+
+  // the landmark: name, address fields of the area, the detail's remainder in
+  // field 5, category, icon of the kind or of the category, coordinates
+  struct Case {
+    uint32 kind;
+    int32 icon;
+  } cases[] = {{2, 6028}, {7, 6027}, {8, CStaticData::GetPoiCategoryResId(40)}};
+  for (const Case& c : cases) {
+    TNodeLandmark lm;
+    ASSERT_TRUE(museum.FillLandmark(lm, map, c.kind));
+    EXPECT_EQ(c.icon, lm.icon) << c.kind;
+    EXPECT_EQ(Best(u"0Museum"), Text(lm.name));
+    EXPECT_TRUE(lm.hasAddress);
+    EXPECT_EQ(lane, Text(lm.address.fields[13]));
+    EXPECT_EQ(u"ALB", Text(lm.address.fields[14]));
+    EXPECT_EQ(city, Text(lm.address.fields[11]));
+    EXPECT_EQ(street, Text(lm.address.fields[10]));
+    EXPECT_EQ(district, Text(lm.address.fields[9]));
+    EXPECT_EQ(district, Text(lm.address.fields[8]));
+    EXPECT_EQ(u"0Ring Road 2B42", Text(lm.address.fields[5]));
+    EXPECT_EQ(0x6000000u, lm.categoryGroup);
+    EXPECT_EQ(40u + 0x100u, lm.categoryId);
+    EXPECT_DOUBLE_EQ(museum.y / 100000.0, lm.latitude);
+    EXPECT_DOUBLE_EQ(museum.x / 100000.0, lm.longitude);
+    EXPECT_EQ(r.left + 10, museum.x);
+  }
+  // an area record that cannot be read ends the address fields
+  TNodeDetails info;
+  EXPECT_FALSE(CNodData::GetAdminFields(&map->GetMapDB(), info, 0x7FFFFF, town->stringTile));
+}
+
+TEST_F(NodeTextsTest, TokensOfAText) {
+  struct Case {
+    std::u16string text;
+    bool skip;
+    std::vector<std::u16string> tokens;
+  } cases[] = {
+      {u"a,b", false, {u"a", u"b"}},
+      {u"a,,b", false, {u"a", u"", u"b"}},
+      {u",,a;b", true, {u"a", u"b"}},
+      {u"", false, {}},
+  };
+  for (const Case& c : cases) {
+    std::u16string buffer = c.text;
+    TNodeTokenizer t;
+    t.text = &buffer[0];
+    t.delimiters = u",;";
+    t.skipLeading = c.skip;
+    std::vector<std::u16string> got;
+    for (wchar* token = t.Next(); token; token = t.Next()) got.push_back(Text(token));
+    EXPECT_EQ(c.tokens, got) << c.skip;
+  }
+}
+
+TEST_F(NodeTextsTest, ThePoiPassFiltersByCategoryAndName) {
+  CNodTileData& data = Load({{3, 5, 5, -1, -1, {Rel(u"0Town")}, 1},
+                             {11, 10, 10, 40, 5, {Rel(u"0Fuel Station")}, 1},
+                             {12, 20, 20, 41, 5, {Rel(u"0Museum")}, 1},
+                             {13, 30, 30, 41, 5, {Rel(u"0Museum")}, 1}});
+  CMapController view;
+  view.SetView(tile->GetRect(), 6);
+  auto visible = [&](uint32 type) { return (data.GetNodes(type)[0].flags & kNF_Visible) != 0; };
+  struct Case {
+    int hiddenCategory;
+    const wchar* filter;
+    bool fuel, museum, place;
+  } cases[] = {
+      {-1, u"", true, true, true},
+      {41, u"", true, false, true},        // the museum's category is filtered out
+      {-1, u"MUSEUM", false, true, false},  // the name filter ignores case and holds for every node
+      {-1, u"zzz", false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hiddenCategory);
+    for (uint32 type : {3u, 11u, 12u, 13u}) data.GetNodes(type)[0].flags &= uint16(~kNF_Visible);
+    for (uint8 k = 40; k <= 41; ++k) scene->SetPoiCategoryHidden(k, int(k) == c.hiddenCategory);
+    scene->SetPoiNameFilter(c.filter);
+    ASSERT_TRUE(data.CullingPOIs(scene.get(), view));
+    EXPECT_EQ(c.fuel, visible(11));
+    EXPECT_EQ(c.museum, visible(12));
+    EXPECT_EQ(c.museum, visible(13));
+    EXPECT_FALSE(visible(3));  // not a POI type: the POI pass leaves it
+    ASSERT_TRUE(data.Culling(scene.get(), view, 1));
+    EXPECT_EQ(c.place, visible(3));
+    EXPECT_EQ(c.museum, visible(12));
+  }
+  scene->SetPoiNameFilter(u"");
 }

@@ -102,13 +102,8 @@ TEST_F(TownTest, DecodedContentsBesideTheWritersRecord) {
   view.SetView(recti(Town::kWest + 42 * 1600, Town::kSouth + 18 * 1600, Town::kWest + 44 * 1600,
                      Town::kSouth + 20 * 1600),
                6);
-  bool allLoaded = false;
-  for (int pass = 0; pass < 10 && !allLoaded; ++pass) {
-    ASSERT_TRUE(map->Culling(allLoaded, view));
-    for (CQTreeNode* n : map->GetVisibleTiles())
-      if (!n->IsHeaderRead()) map->GetNode(n->GetTileId(), true, false);
-  }
-  ASSERT_TRUE(allLoaded);
+  Settle(map, view);
+  if (HasFatalFailure()) return;
   Canvas c;
   ASSERT_TRUE(c.img.Create(1280, 640, 32, tq7POffscreen::clrTypeRGB, 1));
   std::memset(c.img.GetBits(), 0xFF, size_t(c.img.GetLineSize()) * 640);

@@ -2,10 +2,13 @@
 
 #include <cfloat>
 
+#include "Engine/Camera/MapController.h"
 #include "Engine/Managers/Engine.h"
 #include "Engine/Managers/SceneMgr.h"
 #include "Engine/QTMap/QTMapLoader.h"
 #include "Engine/QTMap/QTreeNode.h"
+#include "Engine/Standins/PublicApi.h"
+#include "Platform/Logger.h"
 #include "Platform/TQ7Platform.h"
 #include "Platform/ThreadsPool.h"
 
@@ -359,6 +362,38 @@ void CLabelMgr::AddLabel(TLabelItemBase* label) {
     SetLabelCollectedMark(label, false, false);
     delete label;
   }
+}
+
+bool CLabelMgr::SetNoLabelsRectangles(const tq7Api::TRect* rects, int32 count) {
+  if (count < 0) count = 0;
+  if (!(m_pNoLabelsRect && count == m_nNoLabelsCap)) {
+    TQ7Free(m_pNoLabelsRect);
+    m_pNoLabelsRect = nullptr;
+    m_nNoLabelsCap = 0;
+  }
+  m_nNoLabelsRect = count;
+  if (count == 0) return true;
+  if (!m_pNoLabelsRect) {
+    // a count above 2^28 counts as a failed allocation
+    m_pNoLabelsRect = count > (1 << 28) ? nullptr : static_cast<recti*>(TQ7Alloc(uint32(count) * uint32(sizeof(recti))));
+    if (!m_pNoLabelsRect) {
+      m_nNoLabelsRect = 0;
+      TQ7_LOG(TQ7_LOG_ERROR, "Memory allocation failed!");
+      return false;
+    }
+    m_nNoLabelsCap = count;
+  }
+  // the map view's rectangles are screen rectangles here
+  for (int32 i = 0; i < count; ++i)
+    m_pNoLabelsRect[i] = rects ? recti(rects[i].left, rects[i].top, rects[i].right, rects[i].bottom) : recti();
+  return true;
+}
+
+int32 CLabelMgr::IsLabelAnchorVisible(const vec2i& pos, CMapController* controller, bool worldView) {
+  if (!controller || !controller->IsPointVisible(pos)) return 0;
+  if (worldView) return 1;  // no world sphere here: the view's point test stands for its projection
+  if (controller->IsAboveAltitudeThreshold()) return 1;
+  return controller->GetTileDisplay().IsBeyondHorizon(pos, CMapController::eHorizonMax) ? 0 : 1;
 }
 
 void CLabelMgr::RunTileJobs() {

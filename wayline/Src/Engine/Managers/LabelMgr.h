@@ -98,7 +98,12 @@ struct TLabelViewState {
   TLabelNameIndex names;
 };
 
-class CLabelMgr : public IOpenGLStatus, public tq7Alloc {
+namespace tq7Api {
+struct TRect;
+}
+class CMapController;
+
+class CLabelMgr : public IOpenGLStatus, public ILabelSink, public tq7Alloc {
  public:
   static constexpr const char* kLogPath = "Engine/Managers/LabelMgr";
   struct TextureCacheDataA {
@@ -167,7 +172,17 @@ class CLabelMgr : public IOpenGLStatus, public tq7Alloc {
   // Appends a collected label (tile jobs: from the pool's workers, under the
   // scene lock). The manager owns it from then on; when the list cannot grow
   // the label is deleted.
-  void AddLabel(TLabelItemBase* label);
+  void AddLabel(TLabelItemBase* label) override;
+  // The rectangles of the view that take no labels (replaced by each call;
+  // 0 frees them). False, with none in force, when they cannot be kept.
+  bool SetNoLabelsRectangles(const tq7Api::TRect* rects, int32 count);
+  const recti* GetNoLabelsRectangles(int32& count) const {
+    count = m_nNoLabelsRect;
+    return m_pNoLabelsRect;
+  }
+  // Country labels: 1 when the anchor shows (in the view, and above the
+  // altitude thresholds or not beyond the horizon), else 0.
+  static int32 IsLabelAnchorVisible(const vec2i& pos, CMapController* controller, bool worldView);
 
   // Where the collection looks for its sources (the scene's when not set).
   void SetLabelSource(ILabelSource* source) { m_pSource = source; }

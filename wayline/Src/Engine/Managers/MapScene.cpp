@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "Engine/Managers/InitMapData.h"
+#include "Engine/Managers/LabelItems.h"
 #include "Engine/MapRes/MapBaseValues.h"
 #include "Engine/QTMap/QTMapLoader.h"
 #include "Engine/Utils/TilesDiskCache.h"
@@ -176,10 +177,14 @@ CQTMapMgr* CMapScene::CreateMap(uint32 mapId, TTilesDiskCache*& diskCache, tq7PB
   return map;
 }
 
-void CMapScene::AppendLabel(const TMapLabel& label) {
+void CMapScene::AppendLabel(TLabelItemBase* label) {
+  if (!label) return;  // an item that could not be made is skipped
+  if (m_pLabelSink) {
+    m_pLabelSink->AddLabel(label);
+    return;
+  }
   m_labelLock.Lock();
-  if (label.arena) label.arena->refs.fetch_add(1, std::memory_order_acq_rel);
-  if (!m_labels.push_back(label)) TQ7ReleaseTileArena(label.arena);
+  if (!m_labels.push_back(label)) delete label;
   m_labelLock.Unlock();
 }
 
@@ -190,16 +195,16 @@ uint32 CMapScene::GetLabelCount() {
   return n;
 }
 
-TMapLabel CMapScene::GetLabel(uint32 i) {
+TLabelItemBase* CMapScene::GetLabel(uint32 i) {
   m_labelLock.Lock();
-  TMapLabel l = i < m_labels.size() ? m_labels[i] : TMapLabel();
+  TLabelItemBase* l = i < m_labels.size() ? m_labels[i] : nullptr;
   m_labelLock.Unlock();
   return l;
 }
 
 void CMapScene::ClearLabels() {
   m_labelLock.Lock();
-  for (uint32 i = 0; i < m_labels.size(); ++i) TQ7ReleaseTileArena(m_labels[i].arena);
+  for (uint32 i = 0; i < m_labels.size(); ++i) delete m_labels[i];
   m_labels.clear();
   m_labelLock.Unlock();
 }

@@ -13,6 +13,7 @@
 #include "Platform/stl/vector.h"
 
 class CMapBaseValues;
+class CInstalledMapsList;
 class CQTMapMgr;
 class TTilesDiskCache;
 class tq7PBinMem;
@@ -22,21 +23,14 @@ class CBuildingDataset;
 
 struct TTileArena;
 
-// One label item handed to the label manager: a house number (style 62), a
-// road number of a link, a node name or an area name. It holds a counted
-// reference to its tile's arena, where the record it points to lives.
-struct TMapLabel {
-  enum TKind : uint8 { kHouseNumber, kLink, kNode, kArea };
-  TKind kind = kHouseNumber;
-  uint32 style = 0;
-  wchar text[64] = {};
-  vec2i position;  // map units x 32 (house numbers, nodes)
-  vec2i segStart, segEnd;
-  float fraction = 0;
-  const void* record = nullptr;
-  uint32 tileId = 0xFFFFFFFFu;
-  int32 type = -1;  // name type of a link label, area type
-  TTileArena* arena = nullptr;
+class TLabelItemBase;
+
+// Where the tile collectors hand their label items (the label manager).
+class ILabelSink {
+ public:
+  virtual ~ILabelSink() {}
+  // Takes the item (null: an item that could not be made, skipped).
+  virtual void AddLabel(TLabelItemBase* label) = 0;
 };
 
 class CMapScene {
@@ -56,6 +50,9 @@ class CMapScene {
   TLanguageCode GetMapLanguage() const { return m_language; }
   void SetMapLanguage(const TLanguageCode& code) { m_language = code; }
   CQTMultiMapMgr& GetMultiMapMgr() { return m_multiMap; }
+  // The engine's installed maps list (region files, country blocks).
+  CInstalledMapsList* GetInstalledMaps() const { return m_pInstalledMaps; }
+  void SetInstalledMaps(CInstalledMapsList* list) { m_pInstalledMaps = list; }
   CQTMapMgr* GetCurrentMap() const { return m_pCurrentMap; }
   void SetCurrentMap(CQTMapMgr* map) { m_pCurrentMap = map; }
   void ClearCurrentMap() { m_pCurrentMap = nullptr; }
@@ -81,12 +78,21 @@ class CMapScene {
   void SetLayerHidden(uint32 group, int32 layer, bool hidden) {
     if (group < kLayerGroups && layer >= 0 && layer < kLayersPerGroup) m_hidden[group][layer] = hidden;
   }
-  // The label manager's incoming list (0.11 stand-in), appended under the
-  // label lock; Append takes a reference to the label's tile arena,
-  // ClearLabels gives them back.
-  void AppendLabel(const TMapLabel& label);
+  // The POI category filter (categories 0..87, all shown until hidden) and
+  // the map service's POI name filter (empty: none).
+  bool IsPoiCategoryVisible(uint8 category) const { return category >= kPoiCategories || !m_poiHidden[category]; }
+  void SetPoiCategoryHidden(uint8 category, bool hidden) {
+    if (category < kPoiCategories) m_poiHidden[category] = hidden;
+  }
+  const wchar* GetPoiNameFilter() const { return m_poiNameFilter.GetString(); }
+  void SetPoiNameFilter(const wchar* text) { m_poiNameFilter.Assign(text ? text : u""); }
+  // The label items of the tile collectors go to the sink when one is set
+  // (the label manager), else to the scene's own list (kept under the label
+  // lock, owned: ClearLabels deletes them, giving back their tile arenas).
+  void SetLabelSink(ILabelSink* sink) { m_pLabelSink = sink; }
+  void AppendLabel(TLabelItemBase* label);
   uint32 GetLabelCount();
-  TMapLabel GetLabel(uint32 i);
+  TLabelItemBase* GetLabel(uint32 i);
   void ClearLabels();
   tq7PCriticalSection& GetLabelLock() { return m_labelLock; }
   // Colours (0xAABBGGRR) of the day set, four properties per layer; 0 until set.
@@ -124,6 +130,7 @@ class CMapScene {
   TLanguageCode m_language;
   CQTMultiMapMgr m_multiMap;
   CQTMapMgr* m_pCurrentMap = nullptr;
+  CInstalledMapsList* m_pInstalledMaps = nullptr;
   uint32 m_redraw = 0;
   int32 m_cameraX = 0, m_cameraY = 0;
   float m_cameraK = 1.0f;
@@ -132,6 +139,10 @@ class CMapScene {
   enum { kLayerGroups = 8, kLayersPerGroup = 32 };
   bool m_hidden[kLayerGroups][kLayersPerGroup] = {};
   uint32 m_colours[kLayerGroups][kLayersPerGroup][4] = {};
+  enum { kPoiCategories = 88 };
+  bool m_poiHidden[kPoiCategories] = {};
+  tq7PWString m_poiNameFilter;
   tq7PCriticalSection m_labelLock;
-  tq7std::vector<TMapLabel> m_labels;
+  ILabelSink* m_pLabelSink = nullptr;
+  tq7std::vector<TLabelItemBase*> m_labels;
 };

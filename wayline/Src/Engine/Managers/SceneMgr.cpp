@@ -31,14 +31,21 @@ CSceneMgr::~CSceneMgr() {
   Release();
 }
 
+void CSceneMgr::SetLabelMgr(CLabelMgr* labelMgr) {
+  m_pLabelMgr = labelMgr;
+  m_mapScene.SetLabelSink(labelMgr);
+}
+
 void CSceneMgr::Release() {
   delete m_pAugReal;
   m_pAugReal = nullptr;
   m_bInitialised = false;
+  m_mapScene.SetInstalledMaps(nullptr);
   delete m_pInstalledMaps;
   m_pInstalledMaps = nullptr;
   delete m_pColorSchemes;
   m_pColorSchemes = nullptr;
+  m_mapScene.SetLabelSink(nullptr);
   delete m_pLabelMgr;
   m_pLabelMgr = nullptr;
   delete m_pSurfaceRenderer;
@@ -117,6 +124,7 @@ bool CSceneMgr::Init() {
     Log("Init of the list with installed maps failed!");
     return false;
   }
+  m_mapScene.SetInstalledMaps(m_pInstalledMaps);
   progress(27);
   if (!m_pInstalledMaps->Reload(true, nullptr)) Log("Loading of the installed map names failed!");
   tq7PWString schemes;

@@ -166,7 +166,8 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   // The drawing side of the current map; null without a current map.
   CQTMapDrawing* GetCurrentMapDrawing() const { return GetCurrentMap() ? m_pCurrentDrawing : nullptr; }
   CLabelMgr* GetLabelMgr() const { return m_pLabelMgr; }
-  void SetLabelMgr(CLabelMgr* labelMgr) { m_pLabelMgr = labelMgr; }
+  // The label manager, which also takes the tile collectors' label items.
+  void SetLabelMgr(CLabelMgr* labelMgr);
   CAugReal* GetAugReal() const { return m_pAugReal; }
   CCityModels* GetCityModels() const { return m_pCityModels; }
   void SetCityModels(CCityModels* models) { m_pCityModels = models; }

@@ -3,6 +3,8 @@
 // string that best match typed keys.
 #include "Engine/Graphics/BaseWaypoint.h"
 #include "Engine/MapRes/LinkRecord.h"
+#include "Engine/MapRes/ListInstalledMaps.h"
+#include "Engine/Managers/MapScene.h"
 #include "Engine/MapRes/MapDB.h"
 #include "Engine/QTMap/QTMapLoader.h"
 #include "Engine/QTMap/QTreeNode.h"
@@ -35,6 +37,34 @@ void FoldForSearch(const wchar* name, uint32 len, tq7PWString& out) {
 
 // Points of one key in a folded name: 6 equal, 5 the key then a space, 4 at
 // the start, 4 after a space, 2 inside a word, 0 not found.
+// A country block's display texts: the level-name separator, their count.
+const wchar kLevelEnd = 0x0007;
+enum { kLevelSeparators = 6, kEntryBytes = 64 };
+
+void CopyCut(const tq7PWString& from, wchar* to, uint32 capacity) {
+  uint32 n = 0;
+  for (const wchar* t = from.GetString(); t && t[n] && n + 1 < capacity; ++n) to[n] = t[n];
+  to[n] = 0;
+}
+
+uint32 CountOf(const tq7PWString& s, wchar c) {
+  uint32 n = 0;
+  for (const wchar* t = s.GetString(); t && *t; ++t) n += *t == c;
+  return n;
+}
+
+// A rank among the levels the mask names: the rank-th set bit, or the rank
+// as read when the mask names fewer levels.
+uint32 LevelOfRank(uint32 rank, uint8 mask) {
+  uint32 seen = 0;
+  for (uint32 k = 0; k < kADM_LEVELS; ++k)
+    if (mask & (1u << k)) {
+      if (seen == rank) return k;
+      ++seen;
+    }
+  return rank;
+}
+
 int32 KeyPoints(const tq7PWString& name, const wchar* key) {
   uint32 klen = TQ7StrLen(key);
   if (!klen) return 0;
@@ -301,4 +331,265 @@ wchar* CMapDB::GetMatchingName(const wchar* keys, int32 scriptOverride, bool* ma
   }
   if (m_findWork.GetBuffer()) TQ7StrKeepMarkedPrefix(m_findWork.GetBuffer());
   return m_findWork.GetBuffer();
+}
+
+bool CMapDB::ReadAdmString(int32 region, uint32 offset, tq7PWString& out, bool afterMark, bool mapLanguage,
+                           const tq7PWString* key, int32 languageIndex, uint8* languages, uint32* count) {
+  (void)mapLanguage;  // the scene knows one map language, which both choices take
+  out.Empty();
+  if (count) *count = 0;
+  if (!m_pStrings || !m_pStrings->IsLoaded()) return false;
+  CMapScene* scene = m_pOwner ? m_pOwner->GetScene() : nullptr;
+  TLanguageCode wanted = scene ? scene->GetMapLanguage() : TLanguageCode();
+  if (languageIndex >= 2) {
+    const CMapLanguagesList::TRecord* rec = m_pStrings->GetLanguages()->GetRecord(uint32(languageIndex - 2) + 1);
+    if (rec) wanted = rec->code;
+  }
+  TOptionalLock lock(MapLock());
+  const uint32 want = uint32(m_pStrings->GetMaxEncodedSize()) + 2;
+  uint8* buffer = m_pStrings->GetReadBuffer();
+  int32 n = region < 0 ? -1 : ReadMapData_Offbrd(uint32(region), buffer, offset, want, kMDT_RegionAdminStrings, false,
+                                                 true, nullptr);
+  if (n <= 0) {
+    TQ7_LOG(TQ7_LOG_ERROR, "Fail read admin string from (%d) in tile (%u)!", int32(offset), uint32(region));
+    return false;
+  }
+  auto best = [&](tq7PWString& into) {
+    if (!m_admWork.Reserve(kWorkStringUnits) || !m_admWork.GetBuffer()) return false;
+    wchar* w = m_admWork.GetBuffer();
+    if (!m_pStrings->DecodeString(buffer, uint32(n), wanted, w, m_admWork.GetCapacity(), false, 255)) return false;
+    into.Assign(w);
+    return true;
+  };
+  // every name, one string each, with its language record (255 the first)
+  tq7std::vector<tq7PWString> names;
+  tq7std::vector<uint8> records;
+  auto all = [&]() {
+    wchar* list = nullptr;
+    uint8 k = 0;
+    uint8* mask = nullptr;
+    if (!m_pStrings->DecodeAllNames(buffer, uint32(n), wanted, &list, &k, &mask) || !list) return false;
+    uint32 bit = 0;
+    for (uint32 i = 0; i < k; ++i) {
+      uint32 len = TQ7StrLen(list);
+      tq7PWString name;
+      name.AssignN(list, len);
+      uint8 record = 255;
+      if (i > 0) {
+        while (mask && bit < 88 && !(mask[bit / 8] & (1u << (bit % 8)))) ++bit;
+        record = uint8(bit < 88 ? bit++ : 255);
+      }
+      if (!names.push_back(name) || !records.push_back(record)) return false;
+      list += len + 1;
+    }
+    return true;
+  };
+  if (!key) {
+    if (languageIndex != 1) {
+      if (!best(out)) {
+        TQ7_LOG(TQ7_LOG_ERROR, "Failed decompressing admin string from offset(%i) in tile (%u)!", int32(offset),
+                uint32(region));
+        return false;
+      }
+    } else {
+      if (!all()) {
+        TQ7_LOG(TQ7_LOG_ERROR, "Failed decompressing string from offset(%i) in tile (%u)!", int32(offset),
+                uint32(region));
+        return false;
+      }
+      for (uint32 i = 0; i < names.size(); ++i) {
+        if (i) out.AppendChar(u'|');
+        out.Append(names[i].GetString());
+        if (languages) languages[i] = records[i];
+      }
+      if (count) *count = names.size();
+    }
+  } else {
+    tq7PWString bestName;
+    if (!all() || !best(bestName)) {
+      TQ7_LOG(TQ7_LOG_ERROR, "Failed decompressing string from offset(%i) in tile (%u)!", int32(offset),
+              uint32(region));
+      return false;
+    }
+    const wchar* k = key->GetString() ? key->GetString() : u"";
+    const bool inside = k[0] == u'\r';
+    if (inside) ++k;
+    const uint32 klen = TQ7StrLen(k);
+    tq7PWString folded;
+    auto matches = [&](const tq7PWString& name) {
+      FoldForSearch(name.GetString(), name.GetLength(), folded);
+      const wchar* f = folded.GetString() ? folded.GetString() : u"";
+      if (inside || (TQ7IsCJKChar(f[0]) && !TQ7IsHangulSyllable(f[0]))) return TQ7StrStr(f, k) != nullptr;
+      return TQ7StrLen(f) >= klen && TQ7StrNCmp(f, k, klen) == 0;
+    };
+    int32 last = -1;
+    for (uint32 i = 0; i < names.size(); ++i)
+      if (matches(names[i])) last = int32(i);
+    if (matches(bestName) || last < 0)
+      out.Assign(bestName.GetString());
+    else
+      out.Assign(names[uint32(last)].GetString());
+  }
+  if (out.GetBuffer() && out.GetString()[0] == 0x0008) {
+    if (afterMark)
+      TQ7StrDropMarkedPrefix(out.GetBuffer());
+    else
+      TQ7StrKeepMarkedPrefix(out.GetBuffer());
+    out.SetLength(TQ7StrLen(out.GetString()));
+  }
+  return true;
+}
+
+void CMapDB::AppendLevelNames(int32 region, const int32 optional[5], uint32 blockEnd, tq7PWString& out) {
+  tq7PWString level;
+  for (uint32 k = 0; k < kADM_LEVELS; ++k) {
+    if (optional[k] < 0) continue;
+    uint32 at = blockEnd + uint32(optional[k]);
+    if (!ReadAdmString(region, at, level, true, true, nullptr, -2, nullptr, nullptr)) {
+      TQ7_LOG(TQ7_LOG_ERROR, "Failed decompressing admin level string from offset(%i) in tile (%u)!", int32(at),
+              uint32(region));
+      break;
+    }
+    out.Append(level.GetString());
+    out.AppendChar(kLevelEnd);
+  }
+  while (CountOf(out, kLevelEnd) < kLevelSeparators) out.AppendChar(kLevelEnd);
+}
+
+bool CMapDB::FillAdmCtryNames() {
+  CInstalledMapsList* list = GetInstalledMaps();
+  CInstalledMapsList::TCountryBlock* b = list ? list->GetSelectedCountryBlock() : nullptr;
+  if (!b) return false;
+  TOptionalLock lock(MapLock());
+  b->firstText.Empty();
+  b->multiText.Empty();
+  if (b->fValue != -1) {
+    const uint32 at = b->end + uint32(b->fValue);
+    ReadAdmString(b->owner, at, b->firstText, true, true, nullptr, -2, nullptr, nullptr);
+    uint8 languages[256];
+    uint32 count = 0;
+    if (ReadAdmString(b->owner, at, b->multiText, true, true, nullptr, 1, languages, &count) &&
+        b->languages.resize(count)) {
+      for (uint32 i = 0; i < count; ++i) b->languages[i] = languages[i];
+    }
+  }
+  b->firstText.Append(u" [");
+  AppendIso3(b->firstText, uint8(b->country));
+  b->firstText.AppendChar(u']');
+  b->secondText.Empty();
+  AppendLevelNames(b->owner, b->optional, b->end, b->secondText);
+  return true;
+}
+
+bool CMapDB::GetCountryBlockData(uint8 block, uint16* headerSize, TAdminData& out, int32 what, bool nameOnly,
+                                 tq7PWString* text) {
+  CInstalledMapsList* list = GetInstalledMaps();
+  if (!list || !list->SelectCountryBlock(block)) return false;
+  CInstalledMapsList::TCountryBlock* b = list->GetSelectedCountryBlock();
+  if ((what & 2) && text) {
+    if (b->multiText.IsEmpty()) FillAdmCtryNames();
+    text->Assign(b->multiText.GetString() ? b->multiText.GetString() : u"");
+    text->AppendChar(u'|');
+    AppendIso3(*text, uint8(b->country));
+    return true;
+  }
+  CInstalledMapsList::TRegion* owner = b->owner >= 0 ? list->GetRegion(uint32(b->owner), false) : nullptr;
+  out.value0 = b->value24;
+  out.entryOffset = 0;
+  out.recordSize = 0;
+  out.subValue = 0;
+  out.level = 0;
+  out.packed = 0xFFFFFFFFu;
+  out.country = b->country + (owner ? owner->mapId << 8 : 0);
+  out.attribute = b->attribute;
+  out.type = b->extra;
+  out.flags = b->compact == 1 ? 0x10 : 0;
+  out.first = b->first;
+  out.second = b->second;
+  out.mask = b->mask;
+  out.smallValue = b->smallValue;
+  if (headerSize) *headerSize = b->headerSize;
+  if (what & 1) {
+    if (!nameOnly) FillAdmCtryNames();
+    if (text) text->Assign(b->multiText.GetString() ? b->multiText.GetString() : u"");
+    CopyCut(b->firstText, out.name, TAdminData::kNameUnits);
+    CopyCut(b->secondText, out.levelNames, TAdminData::kLevelNameUnits);
+  }
+  return true;
+}
+
+bool CMapDB::GetCountryBlockEntry(uint8 block, uint32 entryOffset, uint32* size, TAdminData* out, uint32* packed,
+                                  bool withName, tq7PWString* keys) {
+  CInstalledMapsList* list = GetInstalledMaps();
+  if (!list || !list->SelectCountryBlock(block)) return false;
+  const CInstalledMapsList::TCountryBlock* b = list->GetSelectedCountryBlock();
+  uint32 want = m_pMBV && m_pMBV->EXT_19_HIGH && m_pMBV->EXT_19_HIGH < kEntryBytes ? m_pMBV->EXT_19_HIGH
+                                                                                   : uint32(kEntryBytes);
+  uint8 buffer[kEntryBytes];
+  uint64 at = uint64(b->start) + entryOffset;
+  int32 n = b->owner < 0 || at > 0xFFFFFFFFu
+                ? -1
+                : ReadMapData_Offbrd(uint32(b->owner), buffer, uint32(at), want, kMDT_RegionAdminStrings, false, true,
+                                     nullptr);
+  if (n <= 0) return false;
+  TQ7MapBytes in(buffer, uint32(n));
+  auto u32 = [&]() {
+    uint32 lo = in.U16();
+    return lo | uint32(in.U16()) << 16;
+  };
+  in.Skip(1);
+  TAdminData e;
+  e.entryOffset = entryOffset;
+  e.first = u32();
+  e.second = u32();
+  const uint32 tag = in.Compact();
+  const uint32 v = tag & 3, nameOffset = tag >> 2;
+  const uint8 f5 = in.U8();
+  const uint32 sizeValue = (v & 1) ? 0 : u32();
+  e.packed = in.Compact();
+  e.subValue = b->compact >= 32768 ? in.Compact() : in.Short();
+  if (v & 2) e.type = in.U8();
+  if (!in.ok) return false;
+  const uint32 length = uint32(in.pos - buffer);
+  e.flags = uint8(((v & 1) ? 0x10 : 0) | (f5 & 1));
+  e.level = LevelOfRank(f5 >> 1, b->mask);
+  e.recordSize = (v & 1) ? length : sizeValue;
+  e.country = b->index;
+  if (size) *size = length;
+  if (packed) *packed = e.packed;
+  if (withName) {
+    tq7PWString name;
+    if (ReadAdmString(b->owner, b->end + nameOffset, name, true, true, keys, -2, nullptr, nullptr))
+      CopyCut(name, e.name, TAdminData::kNameUnits);
+  }
+  if (out) *out = e;
+  return true;
+}
+
+int32 CMapDB::GetCountryBlockBase(uint32 region, uint32 block, uint32* total) {
+  CInstalledMapsList* list = GetInstalledMaps();
+  CInstalledMapsList::TRegion* r = list ? list->GetRegion(region, false) : nullptr;
+  if (total) *total = 0;
+  if (!r) return -1;
+  uint32 sum = 0;
+  int32 base = -1;
+  for (uint32 i = 0; i < r->blocks.size(); ++i) {
+    if (!list->SelectCountryBlock(r->blocks[i])) continue;
+    if (r->blocks[i] == block && base < 0) base = int32(sum);
+    sum += list->GetSelectedCountryBlock()->compact;
+  }
+  if (total) *total = sum;
+  list->SelectCountryBlock(int32(block));
+  return base;
+}
+
+uint32 CMapDB::GetCountryBlockCount() {
+  CInstalledMapsList* list = GetInstalledMaps();
+  return list ? list->GetCountryBlockCount() : 0;
+}
+
+int32 CMapDB::GetCountryOfBlock(const TAdminData& data) {
+  CInstalledMapsList* list = GetInstalledMaps();
+  if (!list || !list->SelectCountryBlock(int32(data.country & 0xFF))) return -1;
+  return int32(list->GetSelectedCountryBlock()->country);
 }

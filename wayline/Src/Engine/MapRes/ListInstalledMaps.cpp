@@ -876,11 +876,11 @@ bool CInstalledMapsList::LoadRegionData_Offbrd(TRegion* region, bool& listChange
   region->tileIndexPosition = field(0) + 68;
   region->mapId = field(1);
   region->version = field(2);
-  region->reserved[0] = field(3);
+  region->locationStart = field(3);
   region->levelIndexPosition = field(4);
   region->countryDirectory = field(5);
   region->countryEnd = field(6);
-  region->reserved[1] = field(7);
+  region->reserved = field(7);
   // a region older than the map on the device is refused
   const uint32 r = region->version;
   const int32 onDevice = GetMaxFileNumber(region->mapId, true);

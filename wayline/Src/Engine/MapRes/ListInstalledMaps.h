@@ -70,7 +70,8 @@ class CInstalledMapsList : public tq7Alloc {
     uint8 kind = 0;
     recti box;
     bool hasBox = false;
-    uint32 tileIndexPosition = 0, reserved[2] = {}, levelIndexPosition = 0, countryListPosition = 0;
+    // the location section starts at locationStart (header offset 76)
+    uint32 tileIndexPosition = 0, locationStart = 0, reserved = 0, levelIndexPosition = 0, countryListPosition = 0;
     uint32 countryDirectory = 0, countryEnd = 0, fileSize = 0;
     tq7std::vector<TOutline> outlines;
     tq7std::vector<uint16> blocks;  // indexes into the list's country blocks
@@ -87,6 +88,10 @@ class CInstalledMapsList : public tq7Alloc {
     int32 optional[5] = {-1, -1, -1, -1, -1};
     uint32 first = 0, second = 0;
     uint16 headerSize = 0;
+    // display texts (filled on demand): name with its alpha-3 code, level
+    // names each ended by U+0007, all names joined by '|' and their languages
+    tq7PWString firstText, secondText, multiText;
+    tq7std::vector<uint8> languages;
   };
 
   struct TMapEntry : public tq7Alloc {

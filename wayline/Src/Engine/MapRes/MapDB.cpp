@@ -2,9 +2,11 @@
 
 #include "Engine/Managers/InitMapData.h"
 #include "Engine/Managers/MapScene.h"
+#include "Engine/MapRes/ListInstalledMaps.h"
 #include "Engine/QTMap/QTMapLoader.h"
 #include "Engine/QTMap/QTMultiMapMgr.h"
 #include "Engine/Utils/TilesDiskCache.h"
+#include "Platform/Files/BuffBinFile.h"
 #include "Platform/Logger.h"
 #include "Platform/StrOps.h"
 #include "Platform/Streams/MemStream.h"
@@ -17,6 +19,7 @@ CMapDB::CMapDB(CQTMapLoader* owner, CMapBaseValues* mbv) : m_pMBV(mbv), m_pOwner
 CMapDB::~CMapDB() { Release(); }
 
 void CMapDB::Release() {
+  m_locations.Clear();
   delete m_pMapInfo;
   m_pMapInfo = nullptr;
   delete m_pLanes;
@@ -170,12 +173,31 @@ int32 CMapDB::ReadMapData_Offbrd(uint32 tile, uint8* buffer, uint32 offset, uint
     case kMDT_Location9:
     case kMDT_Location10:
     case kMDT_Location23:
-    case kMDT_LocationStrings:
-      return -1;  // no search location is current
-    case kMDT_RegionAdminStrings:
+    case kMDT_LocationStrings: {
+      // the current location again; the default record (all bits set) stands in
+      m_locations.Select(m_locations.GetCurrent());
+      const IMultiFileLocations::TSections& r = m_locations.Current();
+      const uint32* pair = kind == kMDT_Location8    ? r.sectionD
+                           : kind == kMDT_Location9  ? r.sectionB
+                           : kind == kMDT_Location10 ? r.sectionC
+                           : kind == kMDT_Location23 ? r.sectionE
+                                                     : r.strings;
+      if (offset > pair[1]) return -1;
+      uint64 at = uint64(r.base) + pair[0] + offset;
+      if (at > 0xFFFFFFFFu) return -1;
+      return ReadRegionFile(r.regionIndex, uint32(at), buffer, size);
+    }
+    case kMDT_RegionAdminStrings: {
+      CInstalledMapsList* list = GetInstalledMaps();
+      CInstalledMapsList::TRegion* region = list && int32(tile) >= 0 ? list->GetRegion(tile, false) : nullptr;
+      if (!region) return -1;
+      uint64 at = uint64(region->countryDirectory) + offset;
+      if (at > 0xFFFFFFFFu) return -1;
+      return ReadRegionFile(tile, uint32(at), buffer, size);
+    }
     case kMDT_RegionRaw:
     case kMDT_RegionRawAux:
-      return -1;  // no installed region has this index
+      return ReadRegionFile(tile, offset, buffer, size);
     default:
       TQ7_ASSERT_TEXT(false, "false");
       return -1;
@@ -192,6 +214,22 @@ int32 CMapDB::ReadMapData_Offbrd(uint32 tile, uint8* buffer, uint32 offset, uint
   if (location && n > 0)
     *location = m_pDiskCache->GetSourceIndicator() == TTilesDiskCache::kLocalSource ? kLocalData : kOnlineCache;
   return n;
+}
+
+CInstalledMapsList* CMapDB::GetInstalledMaps() const {
+  CMapScene* scene = m_pOwner ? m_pOwner->GetScene() : nullptr;
+  return scene ? scene->GetInstalledMaps() : nullptr;
+}
+
+int32 CMapDB::ReadRegionFile(uint32 region, uint32 pos, uint8* buffer, uint32 size) {
+  CInstalledMapsList* list = GetInstalledMaps();
+  CInstalledMapsList::TRegion* r = list && int32(region) >= 0 ? list->GetRegion(region, true) : nullptr;
+  if (!r || !r->file || !r->file->IsOpen()) return -1;
+  uint64 length = r->file->GetSize();
+  if (pos >= length) return 0;
+  uint32 n = uint64(size) > length - pos ? uint32(length - pos) : size;
+  if (!r->file->Seek(int64(pos), 0)) return 0;
+  return int32(r->file->Read(buffer, n));
 }
 
 bool CMapDB::IsTileCached(uint32 tile) {
@@ -231,10 +269,15 @@ wchar* CMapDB::ReadString_Offbrd(uint32 offset, uint32 tile, bool afterMark, uin
   if (!result) return s_empty;
   result[0] = 0;
   if (!m_pStrings || !m_pStrings->IsLoaded()) return result;
-  if (tile == kNoTile) return result;  // no search location is current
+  // tile kNoTile: a string of the current search location, numbered from
+  // the location's string base; without a location the empty result
+  const int32 current = m_locations.GetCurrent();
+  if (tile == kNoTile && (current < 0 || uint32(current) >= m_locations.GetCount())) return result;
   uint32 want = uint32(m_pStrings->GetMaxEncodedSize()) + 2;
   uint8* buffer = m_pStrings->GetReadBuffer();
-  int32 n = ReadMapData_Offbrd(tile, buffer, offset, want, kMDT_Strings, true, out != nullptr, nullptr);
+  int32 n = tile == kNoTile ? ReadMapData_Offbrd(tile, buffer, offset - m_locations.GetStringBase(), want,
+                                                 kMDT_LocationStrings, false, true, nullptr)
+                            : ReadMapData_Offbrd(tile, buffer, offset, want, kMDT_Strings, true, out != nullptr, nullptr);
   if (n <= 0) {
     TQ7_LOG(TQ7_LOG_ERROR, "Fail read string from (%d) in tile (%u)!", int32(offset), tile);
     return result;

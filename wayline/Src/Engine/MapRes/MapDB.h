@@ -7,6 +7,7 @@
 #include "Engine/MapRes/LanePatterns.h"
 #include "Engine/MapRes/MapBaseValues.h"
 #include "Engine/MapRes/MapInfo.h"
+#include "Engine/MapRes/MultiFileLocations.h"
 #include "Engine/MapRes/StringReader.h"
 #include "Engine/Utils/QTreeZones.h"
 #include "Platform/DString.h"
@@ -15,6 +16,7 @@
 class CBaseWaypoint;
 class CQTMapLoader;
 class CInitMapData;
+class CInstalledMapsList;
 class TMultiFileCache;
 class TTilesDiskCache;
 
@@ -74,6 +76,34 @@ class CMapDB {
   // languageSelector tell the winner; without a winner the best name.
   wchar* GetMatchingName(const wchar* keys, int32 scriptOverride, bool* matched, uint32* languageSelector,
                          uint32 offset, uint32 tile);
+  // One administrative string of a region file (offset relative to its
+  // country directory). languageIndex below 2: the map language; 1 with no
+  // key: every name joined by '|' (languages: 255, then each further name's
+  // language record; count: the names); 2 and above: language record
+  // languageIndex - 2. With a key: the matching name of the best language,
+  // else the last matching name, else the best name.
+  bool ReadAdmString(int32 region, uint32 offset, tq7PWString& out, bool afterMark, bool mapLanguage,
+                     const tq7PWString* key, int32 languageIndex, uint8* languages, uint32* count);
+  // The display texts of the selected country block of the installed maps.
+  bool FillAdmCtryNames();
+  // Country block `block` as a record (what bit 0: with its texts) or, with
+  // what bit 1 and a text, as its names and alpha-3 code.
+  bool GetCountryBlockData(uint8 block, uint16* headerSize, TAdminData& out, int32 what, bool nameOnly,
+                           tq7PWString* text);
+  // One entry record of a country block (offset from the block start).
+  bool GetCountryBlockEntry(uint8 block, uint32 entryOffset, uint32* size, TAdminData* out, uint32* packed,
+                            bool withName, tq7PWString* keys);
+  // The sum of the compact values of the region's blocks before `block` (-1
+  // when the region does not list it); total: the sum over all its blocks.
+  int32 GetCountryBlockBase(uint32 region, uint32 block, uint32* total);
+  uint32 GetCountryBlockCount();
+  // The country of the block named by the low byte of data's country, -1.
+  int32 GetCountryOfBlock(const TAdminData& data);
+  IMultiFileLocations* GetMultiFileLocations() { return &m_locations; }
+  CMultiFileLocations& GetLocations() { return m_locations; }
+  // The installed maps list of the scene the map belongs to (null without).
+  CInstalledMapsList* GetInstalledMaps() const;
+  CQTMapLoader* GetLoader() const { return m_pOwner; }
   CMapBaseValues* GetMBV() const { return m_pMBV; }
   static void GetConLinks(uint8 scheme, uint8& first, uint8& second);
   bool InitRouteHuffman(const uint8* block, uint32 size);
@@ -110,6 +140,9 @@ class CMapDB {
   tq7PCriticalSection* MapLock() const;
   bool ReplaceHuffman(CHuffman*& table, const uint8* block, uint32 size);
   bool DecodeAdminRecord(uint32 offset, uint32 tile, uint32 bytes, TAdminRecord& r);
+  // Bytes of region file `region` at pos (aux: the auxiliary reader), -1.
+  int32 ReadRegionFile(uint32 region, uint32 pos, uint8* buffer, uint32 size);
+  void AppendLevelNames(int32 region, const int32 optional[5], uint32 blockEnd, tq7PWString& out);
   void ReadAdminLevel(const TAdminRecord& r, int32 level, uint32 tile, bool afterMark, int32* language,
                       tq7PWString& out);
 
@@ -124,6 +157,8 @@ class CMapDB {
   uint32 m_mapId = 0;
   CQTMapLoader* m_pOwner;
   CQTreeZones m_zones;
+  CMultiFileLocations m_locations{this};
+  tq7PWString m_admWork;
   CHuffman* m_pRouteHuffman = nullptr;
   CHuffman* m_pLocHuffman = nullptr;
   CLanePatterns* m_pLanes = nullptr;

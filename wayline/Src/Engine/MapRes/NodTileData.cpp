@@ -11,6 +11,8 @@
 #include "Engine/QTMap/QTreeNode.h"
 #include "Platform/BlockAlloc.h"
 #include "Platform/Logger.h"
+#include "Platform/Startup/StaticData.h"
+#include "Platform/StrOps.h"
 #include "Platform/System.h"
 
 namespace {
@@ -135,6 +137,128 @@ bool CNodData::GetName(wchar*& out, CQTMapMgr* map, bool firstOnly, uint32 strin
   return true;
 }
 
+int64 CNodData::GetStringBaseOf(CQTMapMgr* map) const {
+  CQTreeNode* tile = map && stringTileId != kNoTile ? map->GetNode(stringTileId, true, false) : nullptr;
+  return tile && tile->IsHeaderRead() ? int64(tile->m_stringBase) : -1;
+}
+
+bool CNodData::GetNameAndDetail(CQTMapMgr* map, uint32 count, wchar* name, wchar* detail, uint32 capacity) const {
+  if (!map || !capacity) return false;
+  if (name) name[0] = 0;
+  if (detail) detail[0] = 0;
+  const int64 base = GetStringBaseOf(map);
+  if (base < 0) return false;
+  if (count > GetStringCount()) count = GetStringCount();
+  CMapDB& db = map->GetMapDB();
+  if (name && count >= 1) db.ReadStringCopy(GetStringOffset(0, uint32(base)), stringTileId, true, name, capacity);
+  if (detail && count >= 2) {
+    db.ReadStringCopy(GetStringOffset(1, uint32(base)), stringTileId, true, detail, capacity);
+    if (detail[0] == u'[') {
+      detail[0] = 0;
+      if (count >= 3) db.ReadStringCopy(GetStringOffset(2, uint32(base)), stringTileId, true, detail, capacity);
+    }
+  }
+  return true;
+}
+
+bool CNodData::GetString(wchar* out, uint32 capacity, CQTMapMgr* map, bool afterMark) const {
+  if (!out || !capacity || !map) return false;
+  if (GetStringCount() == 0) return true;
+  const int64 base = GetStringBaseOf(map);
+  CMapDB& db = map->GetMapDB();
+  auto failed = [&]() {
+    TQ7_LOG(TQ7_LOG_ERROR, "Reading of node string failed!");
+    return false;
+  };
+  if (base < 0) return failed();
+  out[0] = 0;
+  uint32 n = db.ReadStringCopy(GetStringOffset(0, uint32(base)), stringTileId, afterMark, out, capacity);
+  if (!n) return failed();
+  auto append = [&](const wchar* t) {
+    for (; t && *t && n + 1 < capacity; ++t) out[n++] = *t;
+    out[n] = 0;
+  };
+  append(u" ");
+  if (HasIdentifier()) {
+    tq7PWString admin;
+    uint16 country = 0, levels = 0x1F;
+    bool matched = false;
+    db.GetAdminAreaName(uint32(identifier), stringTileId, admin, country, levels, true, true, afterMark, matched,
+                        nullptr, nullptr);
+    append(admin.GetString());
+  }
+  if (GetStringCount() >= 2 && n + 1 < capacity) {  // a full buffer keeps what it holds
+    uint32 got = db.ReadStringCopy(GetStringOffset(1, uint32(base)), stringTileId, afterMark, out + n, capacity - n);
+    if (!got) return failed();
+    n += got;
+  }
+  return true;
+}
+
+bool CNodData::GetAdminFields(CMapDB* db, TNodeDetails& info, uint32 areaId, uint32 stringTile) {
+  if (!db) return false;
+  static const struct {
+    uint16 selector;
+    uint32 field;
+  } kFields[] = {{1, 13}, {0, 14}, {2, 11}, {4, 10}, {8, 9}, {16, 8}};
+  tq7PWString text;
+  for (const auto& f : kFields) {
+    uint16 country = 0, levels = f.selector;
+    bool matched = false;
+    if (!db->GetAdminAreaName(areaId, stringTile, text, country, levels, false, false, true, matched, nullptr,
+                              nullptr))
+      return false;
+    wchar value[TNodeDetails::kTextSize];
+    Copy(value, TNodeDetails::kTextSize, text.GetString() ? text.GetString() : u"", text.GetLength());
+    for (wchar* c = value; *c; ++c)
+      if (*c == 0x000D) *c = u' ';
+    Trim(value);
+    if (value[0]) Copy(info.fields[f.field], TNodeDetails::kTextSize, value, WLen(value));
+  }
+  return true;
+}
+
+bool CNodData::FillLandmark(TNodeLandmark& lm, CQTMapMgr* map, uint32 iconKind) const {
+  if (GetStringCount() == 0) return true;
+  enum { kRoom = 512 };
+  wchar name[kRoom], detail[kRoom];
+  GetNameAndDetail(map, 3, name, detail, kRoom);
+  Copy(lm.name, TNodeLandmark::kNameSize, name, WLen(name));
+  lm.extra = extra;
+  if (HasIdentifier() && map) {
+    TNodeDetails fresh;
+    GetAdminFields(&map->GetMapDB(), fresh, uint32(identifier), stringTileId);
+    lm.address = fresh;
+    lm.hasAddress = true;
+  }
+  lm.address.Parse(detail);
+  lm.hasAddress = true;
+  lm.categoryGroup = 0x6000000;
+  lm.categoryId = uint32(category) + 0x100;
+  lm.icon = iconKind < 8 ? CStaticData::GetCategoryIconResId(iconKind) : CStaticData::GetPoiCategoryResId(category);
+  lm.latitude = y / 100000.0;
+  lm.longitude = x / 100000.0;
+  lm.altitude = 0;
+  return true;
+}
+
+wchar* TNodeTokenizer::Next() {
+  if (!text) return nullptr;
+  auto isDelimiter = [&](wchar c) {
+    for (const wchar* d = delimiters; d && *d; ++d)
+      if (*d == c) return true;
+    return false;
+  };
+  if (skipLeading)
+    while (text[pos] && isDelimiter(text[pos])) text[pos++] = 0;
+  const uint32 start = pos;
+  while (text[pos] && !isDelimiter(text[pos])) ++pos;
+  if (text[pos]) {
+    text[pos++] = 0;
+  }
+  return start == pos ? nullptr : text + start;
+}
+
 void TNodeDetails::Parse(const wchar* detail) {
   if (!detail) return;
   const wchar* p = detail;
@@ -212,6 +336,7 @@ bool CNodTileData::Load(CQTMapMgr* map, CQTreeNode* node, const uint8* data, uin
   }
   m_stringBase = strings->m_stringBase;
   m_stringTileId = strings->GetTileId();
+  m_pMap = map;
   const bool deepest = level == levels;
   const uint32 step = deepest ? 1u : (2u << (levels - level));
   const recti& r = node->GetRect();
@@ -293,22 +418,55 @@ bool CNodTileData::Load(CQTMapMgr* map, CQTreeNode* node, const uint8* data, uin
   return true;
 }
 
+bool CNodTileData::PassesNameFilter(CNodData& node, CMapScene* scene, const wchar* filter) {
+  if (!m_pMap) return false;
+  const uint32 flen = WLen(filter);
+  auto holds = [&](const wchar* name) {
+    const uint32 n = name ? WLen(name) : 0;
+    for (uint32 i = 0; i + flen <= n; ++i)
+      if (TQ7StrNICmp(name + i, filter, flen) == 0) return true;
+    return false;
+  };
+  wchar* name = nullptr;
+  if (node.GetName(name, m_pMap, true, m_stringBase, m_pArena) && holds(name)) return true;
+  // the short name under "qaa", read with the name language switched over
+  const TLanguageCode language = scene->GetMapLanguage();
+  scene->SetMapLanguage(TLanguageCode("qaa"));
+  bool ok = node.GetName(name, m_pMap, true, m_stringBase, m_pArena) && holds(name);
+  scene->SetMapLanguage(language);
+  return ok;
+}
+
+void CNodTileData::CullNode(CNodData& n, CMapScene* scene, const CMapController& controller, uint32 group,
+                            int32 layer, uint32 status) {
+  bool show = status != 3;
+  if (show && scene) {
+    show = scene->GetLayerVisibility(group, layer);
+    if (show && group == kPoiLayerGroup && n.category <= 87) show = scene->IsPoiCategoryVisible(n.category);
+  }
+  if (show && (status == 1 || status == 2)) show = controller.IsPointVisible(n.GetPosition());
+  const wchar* filter = scene ? scene->GetPoiNameFilter() : nullptr;
+  if (show && filter && filter[0]) show = PassesNameFilter(n, scene, filter);
+  if (show) {
+    if (!(n.flags & kNF_HiddenWhilePlaced)) n.flags |= kNF_Visible;
+  } else {
+    if ((n.flags & kNF_Visible) && (n.flags & kNF_LabelPlaced)) n.flags |= kNF_HiddenWhilePlaced;
+    n.flags &= uint16(~kNF_Visible);
+  }
+}
+
 bool CNodTileData::Culling(CMapScene* scene, const CMapController& controller, uint32 status) {
   for (uint32 type = 0; type < kTypes; ++type) {
     if (type == 8) continue;
     const uint32 group = (type >= 11 && type <= 13) ? kPoiLayerGroup : kPlacesLayerGroup;
-    const bool layer = !scene || scene->GetLayerVisibility(group, int32(type));
-    for (uint32 i = 0; i < m_count[type]; ++i) {
-      CNodData& n = m_nodes[type][i];
-      bool show = layer && status != 3;
-      if (show && (status == 1 || status == 2)) show = controller.IsPointVisible(n.GetPosition());
-      if (show) {
-        if (!(n.flags & kNF_HiddenWhilePlaced)) n.flags |= kNF_Visible;
-      } else {
-        if ((n.flags & kNF_Visible) && (n.flags & kNF_LabelPlaced)) n.flags |= kNF_HiddenWhilePlaced;
-        n.flags &= uint16(~kNF_Visible);
-      }
-    }
+    for (uint32 i = 0; i < m_count[type]; ++i) CullNode(m_nodes[type][i], scene, controller, group, int32(type), status);
   }
+  return true;
+}
+
+bool CNodTileData::CullingPOIs(CMapScene* scene, const CMapController& controller) {
+  for (uint32 type : {12u, 11u, 13u})
+    for (uint32 i = 0; i < m_count[type]; ++i)
+      CullNode(m_nodes[type][i], scene, controller, kPoiLayerGroup, int32(type), 1);
   return true;
 }

@@ -10,6 +10,7 @@ class CQTMapMgr;
 class CQTreeNode;
 class CMapController;
 class CMapScene;
+class CMapDB;
 class tq7PBlockAlloc;
 
 enum : uint16 {
@@ -53,6 +54,25 @@ class CNodData {
   // side by side, so switching back reads no string again. The first variant
   // is shortened for labels.
   bool GetName(wchar*& out, CQTMapMgr* map, bool firstOnly, uint32 stringBase, tq7PBlockAlloc* arena);
+
+  // A node identifier names its administrative area (16 bits, or 32 bits
+  // and not negative).
+  bool HasIdentifier() const { return (flags & kNF_ShortId) || identifier >= 0; }
+  // The string base of the node's string tile (fetched through the map), -1.
+  int64 GetStringBaseOf(CQTMapMgr* map) const;
+  // The name (string 0, when count >= 1) and the detail (string 1 when
+  // count >= 2, or string 2 when string 1 begins with '[' and count >= 3);
+  // each of capacity units.
+  bool GetNameAndDetail(CQTMapMgr* map, uint32 count, wchar* name, wchar* detail, uint32 capacity) const;
+  // The description text: string 0, " ", the administrative text of the
+  // identifier (all levels on one line, duplicates removed), then string 1
+  // (out of capacity units, unchanged for a node without strings).
+  bool GetString(wchar* out, uint32 capacity, CQTMapMgr* map, bool afterMark) const;
+  // The address fields 8..11, 13 (levels 4..0) and 14 (country code) of an
+  // administrative area.
+  static bool GetAdminFields(CMapDB* db, struct TNodeDetails& info, uint32 areaId, uint32 stringTile);
+  // A public landmark filled from the node (always true).
+  bool FillLandmark(struct TNodeLandmark& landmark, CQTMapMgr* map, uint32 iconKind) const;
 };
 
 // Address and contact parts of a node's detail text.
@@ -68,6 +88,29 @@ struct TNodeDetails {
   void Parse(const wchar* detail);
 };
 
+// The public landmark a node fills: its name and extra value, address info
+// and contacts, category, icon and coordinates.
+struct TNodeLandmark {
+  enum { kNameSize = 128 };
+  wchar name[kNameSize] = {};
+  uint8 extra = 0;
+  bool hasAddress = false;
+  TNodeDetails address;  // address fields and contacts
+  uint32 categoryGroup = 0, categoryId = 0;
+  int32 icon = 0;
+  double latitude = 0, longitude = 0, altitude = 0;
+};
+
+// Splits a text in place at any of the delimiters.
+struct TNodeTokenizer {
+  wchar* text = nullptr;
+  const wchar* delimiters = u"";
+  uint32 pos = 0;
+  bool skipLeading = false;
+  // The next token (its delimiter replaced by NUL), null when none is left.
+  wchar* Next();
+};
+
 class CNodTileData {
  public:
   enum { kTypes = 15 };
@@ -80,6 +123,8 @@ class CNodTileData {
   bool Load(CQTMapMgr* map, CQTreeNode* node, const uint8* data, uint32 size, bool& leaveOut);
   // Layer and view tests of every node (status 3 hides all, 0 shows all).
   bool Culling(CMapScene* scene, const CMapController& controller, uint32 status);
+  // The POI pass: types 12, 11 and 13 culled with status 1.
+  bool CullingPOIs(CMapScene* scene, const CMapController& controller);
 
   uint8 m_nbNodeTypes = kTypes;
   uint32 GetNodeCount(uint32 type) const;
@@ -88,7 +133,12 @@ class CNodTileData {
   uint32 GetStringTileId() const { return m_stringTileId; }
 
  private:
+  // Layer, view and name-filter tests of one node.
+  void CullNode(CNodData& node, CMapScene* scene, const CMapController& controller, uint32 group, int32 layer,
+                uint32 status);
+  bool PassesNameFilter(CNodData& node, CMapScene* scene, const wchar* filter);
   tq7PBlockAlloc* m_pArena;
+  CQTMapMgr* m_pMap = nullptr;
   CNodData* m_nodes[kTypes] = {};
   uint32 m_count[kTypes] = {};
   uint32 m_stringBase = 0, m_stringTileId = 0xFFFFFFFFu;

@@ -1,11 +1,13 @@
 // Label collection of a tile (operation 3 of its job): house numbers and
 // road numbers of its links, names of its nodes and areas, each once per
-// record, appended to the label manager's incoming list.
+// record, handed to the label manager as label items that hold the tile's
+// data (their texts live in the tile's arena; house numbers own theirs).
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include "Engine/Camera/MapController.h"
+#include "Engine/Managers/LabelItems.h"
 #include "Engine/Managers/MapScene.h"
 #include "Engine/MapRes/AraTileData.h"
 #include "Engine/MapRes/NodTileData.h"
@@ -15,20 +17,25 @@
 
 namespace {
 enum { kSymbolsGroup = 5, kRNRE = 15, kRNRA = 16, kRNRN = 17, kRNRC = 18 };
-enum { kHouseNumberStyle = 62, kLinkStyleBase = 30, kNodeStyleBase = 100, kAreaStyleBase = 120 };
+// Label rows of nodes and areas until the layer manager names them: places
+// by type on the settlement rows, points of interest on the logo row, area
+// names on the name row.
+enum : int32 { kLayerNAM1 = 93 };
+int32 NodeLayer(uint32 type) { return type >= 11 && type <= 13 ? kLayerLOGO : kLayerURB9 + int32(type < 6 ? type : 6); }
 const float kLineWidth = 1.0f;  // the layer table's widths
 
 int32 RoundHalfAway(double v) { return int32(v >= 0 ? std::floor(v + 0.5) : -std::floor(-v + 0.5)); }
 
-void SetText(TMapLabel& l, const wchar* t) {
-  uint32 i = 0;
-  for (; t && t[i] && i + 1 < sizeof l.text / sizeof l.text[0]; ++i) l.text[i] = t[i];
-  l.text[i] = 0;
-}
-void SetText(TMapLabel& l, const char* t) {
-  uint32 i = 0;
-  for (; t[i] && i + 1 < sizeof l.text / sizeof l.text[0]; ++i) l.text[i] = wchar(uint8(t[i]));
-  l.text[i] = 0;
+// A new item holding the tile's data; null when it cannot be made.
+template <class T>
+T* NewItem(TTileArena* arena, int32 layer, int32 subType, int32 mapId) {
+  T* item = new T();
+  if (!item) return nullptr;
+  item->HoldTile(arena);
+  item->m_nLayer = layer;
+  item->m_nSubType = subType;
+  item->m_nMapId = mapId;
+  return item;
 }
 
 // The distance between the end points, approximated as the labeller does.
@@ -73,6 +80,7 @@ void CQTreeNode::PlaceHouseNumber(const CLink& link, vec2i& position, vec2i& seg
 void CQTreeNode::CollectLinksLabels(CMapScene* scene) {
   CRoaTileData* roads = GetRoads();
   if (!roads || !(m_status & kTS_LoadRoads) || !scene) return;
+  const int32 mapId = m_pJobMap ? int32(m_pJobMap->GetMapId()) : int32(TLabelItemBase::kNoMap);
   const bool rnre = scene->GetLayerVisibility(kSymbolsGroup, kRNRE), rnra = scene->GetLayerVisibility(kSymbolsGroup, kRNRA);
   const bool rnrn = scene->GetLayerVisibility(kSymbolsGroup, kRNRN), rnrc = scene->GetLayerVisibility(kSymbolsGroup, kRNRC);
   if (!rnre && !rnra && !rnrn && !rnrc) return;
@@ -117,17 +125,15 @@ void CQTreeNode::CollectLinksLabels(CMapScene* scene) {
             const float offset = side == 0 ? -w : w;
             const bool one = a.first[side] == a.last[side];
             for (int end = 0; end < (one ? 1 : 2); ++end) {
-              TMapLabel l;
-              l.kind = TMapLabel::kHouseNumber;
-              l.style = kHouseNumberStyle;
-              l.fraction = one ? 0.5f : (end == 0 ? 0.1f : 0.9f);
+              THouseNumberLabel* l = NewItem<THouseNumberLabel>(m_pArena, kLayerHNRS, 0, mapId);
+              if (!l) continue;  // skipped, the collection goes on
+              const float fraction = one ? 0.5f : (end == 0 ? 0.1f : 0.9f);
               char text[100];
               std::snprintf(text, sizeof text, "%s%d%s", prefix, end == 0 ? a.first[side] : a.last[side], suffix);
-              SetText(l, text);
-              PlaceHouseNumber(link, l.position, l.segStart, l.segEnd, l.fraction, offset);
-              l.record = &link;
-              l.tileId = m_tileId;
-              l.arena = m_pArena;
+              for (const char* c = text; *c; ++c) l->m_sText.AppendChar(wchar(uint8(*c)));
+              l->m_pText = l->m_sText.GetString();
+              PlaceHouseNumber(link, l->m_WorldPos, l->m_ptSegStart, l->m_ptSegEnd, fraction, offset);
+              l->SetLink(&link);
               scene->AppendLabel(l);
             }
           }
@@ -142,14 +148,12 @@ void CQTreeNode::CollectLinksLabels(CMapScene* scene) {
         const TLinkNameList* names = link.GetNames();
         for (uint32 k = 0; k < names->count; ++k) {
           if (names->items[k].type == -1) continue;
-          TMapLabel l;
-          l.kind = TMapLabel::kLink;
-          l.style = kLinkStyleBase + uint32(names->items[k].type);
-          SetText(l, names->items[k].text);
-          l.type = names->items[k].type;
-          l.record = &link;
-          l.tileId = m_tileId;
-          l.arena = m_pArena;
+          const uint32 kind = uint32(names->items[k].type);
+          TLabelLink* l = NewItem<TLabelLink>(m_pArena, TLabelLink::LayerOfNameKind(kind), int32(kind), mapId);
+          if (!l) continue;
+          l->m_nNameKind = kind;
+          l->m_pText = names->items[k].text;  // in the tile's arena
+          l->m_pLink = &link;
           scene->AppendLabel(l);
           link.m_flags |= kLF_NamesLabelled;
         }
@@ -161,6 +165,7 @@ void CQTreeNode::CollectLinksLabels(CMapScene* scene) {
 void CQTreeNode::CollectNodesLabels(CMapScene* scene) {
   CNodTileData* nodes = GetNodes();
   if (!nodes || !(m_status & kTS_LoadNodes) || !scene || !m_pJobMap) return;
+  const int32 mapId = m_pJobMap ? int32(m_pJobMap->GetMapId()) : int32(TLabelItemBase::kNoMap);
   for (uint32 type = 0; type < CNodTileData::kTypes; ++type) {
     const uint32 count = nodes->GetNodeCount(type);
     if (!count) continue;
@@ -168,17 +173,14 @@ void CQTreeNode::CollectNodesLabels(CMapScene* scene) {
     for (uint32 i = 0; i < count; ++i) {
       CNodData& n = nodes->GetNodes(type)[i];
       if ((n.flags & 3) != kNF_Visible) continue;
-      TMapLabel l;
-      l.kind = TMapLabel::kNode;
-      l.style = kNodeStyleBase + type;
-      l.type = int32(type);
-      l.position = n.GetPosition() * 32;
+      TLabelNode* l = NewItem<TLabelNode>(m_pArena, NodeLayer(type), int32(type), mapId);
+      if (!l) continue;
+      l->m_WorldPos = n.GetPosition() * 32;
       wchar* name = nullptr;
       if (n.GetStringCount() && n.GetName(name, m_pJobMap, true, nodes->GetStringBase(), m_pArena->arena))
-        SetText(l, name);
-      l.record = &n;
-      l.tileId = m_tileId;
-      l.arena = m_pArena;
+        l->m_pText = name;  // the node's name cache in the tile's arena
+      l->m_nCityKind = uint8(type);
+      l->m_pNode = &n;
       scene->AppendLabel(l);
       n.flags |= kNF_Labelled;
     }
@@ -188,21 +190,19 @@ void CQTreeNode::CollectNodesLabels(CMapScene* scene) {
 void CQTreeNode::CollectAreasLabels(CMapScene* scene) {
   CAraTileData* areas = GetAreas();
   if (!areas || !(m_status & kTS_LoadAreas) || !scene || !m_pJobMap) return;
+  const int32 mapId = m_pJobMap ? int32(m_pJobMap->GetMapId()) : int32(TLabelItemBase::kNoMap);
   for (int32 type = CAraTileData::kAREA_NUM_TYPES - 1; type >= 0; --type) {
     if (type == 3 || !scene->GetLayerVisibility(CAraTileData::kAreasLayerGroup, type)) continue;
     for (uint32 i = 0; i < areas->GetCount(uint32(type)); ++i) {
       CSMPAraData* a = areas->GetArea(uint32(type), i);
       if ((a->m_flags & (kAF_Named | kAF_Labelled | kAF_Visible)) != (kAF_Named | kAF_Visible)) continue;
+      TLabelArea* l = NewItem<TLabelArea>(m_pArena, kLayerNAM1, type, mapId);
+      if (!l) continue;
       wchar* name = nullptr;
-      TMapLabel l;
-      l.kind = TMapLabel::kArea;
-      l.style = kAreaStyleBase + uint32(type);
-      l.type = type;
-      if (a->GetName(&m_pJobMap->GetMapDB(), m_pArena ? m_pArena->arena : nullptr, name)) SetText(l, name);
-      l.position = vec2i(m_rect.left, m_rect.bottom);  // the tile's west and north edges
-      l.record = a;
-      l.tileId = m_tileId;
-      l.arena = m_pArena;
+      if (a->GetName(&m_pJobMap->GetMapDB(), m_pArena ? m_pArena->arena : nullptr, name)) l->m_pText = name;
+      l->m_nTileLeft = m_rect.left;  // the tile's west and north edges
+      l->m_nTileTop = m_rect.bottom;
+      l->m_pArea = a;
       scene->AppendLabel(l);
       a->m_flags |= kAF_Labelled;
     }

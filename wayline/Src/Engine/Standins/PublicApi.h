@@ -10,6 +10,12 @@
 
 namespace tq7Api {
 
+// A rectangle of the map view as the public interface hands it over
+// (screen pixels: left, top, right, bottom).
+struct TRect {
+  int32 left = 0, top = 0, right = 0, bottom = 0;
+};
+
 class IString {
  public:
   virtual ~IString() {}

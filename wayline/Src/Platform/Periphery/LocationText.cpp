@@ -116,7 +116,7 @@ void CLocationEngine::ExtractCountryMarker(tq7PWString& text) {
   if (re.FindAndConsume()) {
     m_countryCode = tq7PWString(capture);
     IMultiFileLocations* locations = m_pReader ? m_pReader->GetMultiFileLocations() : nullptr;
-    if (locations) m_countryIndex = locations->CountryIndexFromIso3(capture.GetString());
+    if (locations) m_countryIndex = locations->GetCountryNumber(m_countryCode);
     tq7PWString marker;
     marker.Format(kMarkerFormat, m_countryCode.GetString());
     text.Replace(marker.GetString(), u"", 0);

@@ -2,15 +2,10 @@
 // postcodes with one space between their halves (cut to the sector in one
 // mode), and a country marker turned into a country index.
 #pragma once
+#include "Engine/MapRes/IMultiFileLocations.h"
 #include "Platform/DString.h"
 #include "Platform/Text/RegExp.h"
 
-// The multi-map locations object: alpha-3 country code to country index.
-class IMultiFileLocations {
- public:
-  virtual ~IMultiFileLocations() {}
-  virtual int32 CountryIndexFromIso3(const char* iso3) = 0;
-};
 
 // What the normalisation asks of the engine's map-database reader.
 class ILocationMapReader {

@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "../../Platform/platform_fixture.h"
+#include "Engine/Camera/MapController.h"
 #include "Engine/Managers/LabelMgr.h"
 #include "Engine/Standins/Graphics.h"
+#include "Engine/Standins/PublicApi.h"
 #include "Platform/TQ7Platform.h"
 #include "Platform/ThreadsPool.h"
 
@@ -447,6 +449,65 @@ TEST_F(LabelMgrTest, ARestoredNoLabelCountStaysWithinTheArray) {
   TLabelViewState back;
   mgr->SaveLabelState(back, true);
   EXPECT_EQ(0, back.nNoLabelsRect);
+}
+
+TEST_F(LabelMgrTest, NoLabelRectanglesAreReplacedAndFreed) {
+  tq7Api::TRect rects[2];
+  rects[0].left = 1, rects[0].top = 2, rects[0].right = 30, rects[0].bottom = 40;
+  rects[1].left = 5, rects[1].top = 6, rects[1].right = 7, rects[1].bottom = 8;
+  ASSERT_TRUE(mgr->SetNoLabelsRectangles(rects, 2));
+  int32 n = 0;
+  const recti* kept = mgr->GetNoLabelsRectangles(n);
+  ASSERT_EQ(2, n);
+  EXPECT_EQ(recti(1, 2, 30, 40), kept[0]);
+  EXPECT_EQ(recti(5, 6, 7, 8), kept[1]);
+  // the same count keeps the array, another count replaces it
+  rects[0].left = 9;
+  ASSERT_TRUE(mgr->SetNoLabelsRectangles(rects, 2));
+  EXPECT_EQ(kept, mgr->GetNoLabelsRectangles(n));
+  EXPECT_EQ(9, kept[0].left);
+  ASSERT_TRUE(mgr->SetNoLabelsRectangles(rects, 1));
+  mgr->GetNoLabelsRectangles(n);
+  EXPECT_EQ(1, n);
+  // a saved count comes back within the array
+  TLabelViewState state;
+  state.nNoLabelsRect = 5;
+  mgr->RestoreLabelState(state);
+  mgr->GetNoLabelsRectangles(n);
+  EXPECT_EQ(1, n);
+  // none
+  ASSERT_TRUE(mgr->SetNoLabelsRectangles(nullptr, 0));
+  EXPECT_EQ(nullptr, mgr->GetNoLabelsRectangles(n));
+  EXPECT_EQ(0, n);
+  // rectangles that cannot be kept: false and none in force
+  struct Case {
+    int32 count;
+    bool failHeap;
+  } cases[] = {{(1 << 28) + 1, false}, {3, true}};
+  for (const Case& c : cases) {
+    if (c.failHeap) FailingHeap::Install(1 << 20);
+    EXPECT_FALSE(mgr->SetNoLabelsRectangles(rects, c.count)) << c.count;
+    FailingHeap::Remove();
+    EXPECT_EQ(nullptr, mgr->GetNoLabelsRectangles(n));
+    EXPECT_EQ(0, n);
+  }
+}
+
+TEST(LabelAnchor, VisibleInTheViewOnly) {
+  CMapController view;
+  view.SetView(recti(0, 0, 1000, 1000), 6);
+  struct Case {
+    vec2i p;
+    bool world;
+    int32 visible;
+  } cases[] = {
+      {vec2i(500, 500), false, 1},
+      {vec2i(5000, 500), false, 0},
+      {vec2i(500, 500), true, 1},
+      {vec2i(5000, 500), true, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.visible, CLabelMgr::IsLabelAnchorVisible(c.p, &view, c.world)) << c.p.x;
+  EXPECT_EQ(0, CLabelMgr::IsLabelAnchorVisible(vec2i(500, 500), nullptr, false));
 }
 
 TEST_F(LabelMgrTest, RemarkDropsLabelsOfUnloadedMapsAndMarksTheRest) {

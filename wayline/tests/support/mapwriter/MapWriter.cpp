@@ -1129,19 +1129,35 @@ Bytes RegionFile(const RegionSpec& r, RegionLayout* layout) {
     PutU8(h, uint8_t(c.value24 >> 8));
     PutU8(h, uint8_t(c.value24 >> 16));
     PutCompactU(h, c.compact);
-    PutCompactU(h, 0);  // F: no value, no extra byte
-    PutU8(h, 0);        // small value 0, no optional values
+    // F: the name's offset with bit 0, bit 1 for the extra byte
+    PutCompactU(h, (c.name >= 0 ? uint32_t(c.name) << 2 | 1 : 0) | (c.hasExtra ? 2 : 0));
+    if (c.hasExtra) PutU8(h, c.extra);
+    uint8_t mask = 0;
+    for (int k = 0; k < 5; ++k)
+      if (c.levels[k] >= 0) mask |= uint8_t(1 << k);
+    PutU8(h, uint8_t((c.smallValue & 7) | mask << 3));
+    for (int k = 0; k < 5; ++k)
+      if (c.levels[k] >= 0) PutCompactU(h, uint32_t(c.levels[k]));
+    PutBytes(h, c.entries);
     blocks.push_back(h);
   }
   PutU8(b, uint8_t(blocks.size()));
   uint32_t start = 0;
-  for (auto& h : blocks) {
+  for (size_t i = 0; i < blocks.size(); ++i) {
     PutU32(b, start);
-    PutU32(b, uint32_t(h.size()));
-    start += uint32_t(h.size());
+    PutU32(b, uint32_t(blocks[i].size()));
+    lay.countryBlocks.push_back(uint32_t(1 + 8 * blocks.size()) + start);
+    start += uint32_t(blocks[i].size() + r.countries[i].strings.size());
   }
-  for (auto& h : blocks) PutBytes(b, h);
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    PutBytes(b, blocks[i]);
+    PutBytes(b, r.countries[i].strings);
+  }
   lay.countryEnd = uint32_t(b.size());
+  // the location section
+  lay.locationStart = uint32_t(b.size());
+  PutU32(b, r.locations.empty() ? 0 : uint32_t(r.locations.size()));
+  PutBytes(b, r.locations);
   // level tile index
   lay.levelIndex = uint32_t(b.size());
   PutU8(b, uint8_t(r.levels.size()));
@@ -1191,7 +1207,7 @@ Bytes RegionFile(const RegionSpec& r, RegionLayout* layout) {
   PatchU32(b, 64, lay.tileIndex - 68);
   PatchU32(b, 68, r.mapId);
   PatchU32(b, 72, r.version);
-  PatchU32(b, 76, 0x11111111);
+  PatchU32(b, 76, lay.locationStart);
   PatchU32(b, 80, lay.levelIndex);
   PatchU32(b, 84, lay.countryDirectory);
   PatchU32(b, 88, lay.countryEnd);
@@ -1776,7 +1792,7 @@ Town::Town(const TownOptions& o) : options(o), west(o.west) {
   Bytes sec;
   for (auto& t : texts) {
     Bytes e = codec.Encode(t);
-    strings.push_back(TownString{stringTile, st->bases[kStrings] + uint32_t(sec.size()), t});
+    strings.push_back(TownString{stringTile, st->bases[kStrings] + uint32_t(sec.size()), t, e});
     maxEncoded = std::max<uint16_t>(maxEncoded, uint16_t(e.size()));
     PutBytes(sec, e);
   }
@@ -1856,7 +1872,9 @@ const TownString* Town::String(const std::u16string& text) const {
   return nullptr;
 }
 
-Bytes Town::Region(RegionLayout* layout) const {
+Bytes Town::Region(RegionLayout* layout) const { return RegionFile(RegionSpecOf(), layout); }
+
+RegionSpec Town::RegionSpecOf() const {
   RegionSpec r;
   r.mapId = options.mapId;
   r.version = options.version;
@@ -1884,7 +1902,7 @@ Bytes Town::Region(RegionLayout* layout) const {
     if (t.level == uint32_t(base.levels - 1)) detailed.push_back({t.id, {t.zone, t.index, size}});
   }
   r.levels.push_back(detailed);
-  return RegionFile(r, layout);
+  return r;
 }
 
 Bytes Town::WorldMap() const {

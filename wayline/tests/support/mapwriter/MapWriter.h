@@ -422,8 +422,20 @@ struct ListEntry {
 Bytes ServerMapsList(const std::vector<ListEntry>& entries);
 
 struct RegionCountry {
-  uint8_t attribute = 0, country = 0;
-  uint32_t first = 0, second = 0, value24 = 0, compact = 0;
+  RegionCountry(uint8_t attribute_ = 0, uint8_t country_ = 0, uint32_t first_ = 0, uint32_t second_ = 0,
+                uint32_t value24_ = 0, uint32_t compact_ = 0)
+      : attribute(attribute_), country(country_), first(first_), second(second_), value24(value24_),
+        compact(compact_) {}
+  uint8_t attribute, country;
+  uint32_t first, second, value24, compact;
+  // the block's name (offset after the block end, -1 none), its extra byte,
+  // small value and level names (offsets after the block end, -1 none)
+  int32_t name = -1;
+  bool hasExtra = false;
+  uint8_t extra = 0, smallValue = 0;
+  int32_t levels[5] = {-1, -1, -1, -1, -1};
+  Bytes entries;  // after the header, inside the block
+  Bytes strings;  // after the block end
 };
 struct RegionSpec {
   uint32_t contentId = 77, mapId = 7, version = 100;
@@ -434,9 +446,14 @@ struct RegionSpec {
   std::vector<std::vector<std::pair<uint32_t, std::vector<uint32_t>>>> levels;
   // zones: zone id -> (tiles per zone, index -> tile record)
   std::map<uint32_t, std::pair<uint32_t, std::map<uint32_t, Bytes>>> zones;
+  // the location section (header and sections) before the level tile index;
+  // empty: the section's first word is 0 (no location data)
+  Bytes locations;
 };
 struct RegionLayout {
   uint32_t mapBlock, countryList, countryDirectory, countryEnd, levelIndex, tileIndex;
+  uint32_t locationStart = 0;  // header offset 76
+  std::vector<uint32_t> countryBlocks;  // block starts (from the country directory)
   std::map<uint32_t, uint32_t> zoneTables;        // zone id -> position of its zone table
   std::map<uint64_t, uint32_t> recordPositions;   // zone id << 32 | index -> record position
 };
@@ -527,6 +544,7 @@ struct TownString {
   uint32_t tile;    // string tile id
   uint32_t offset;  // in the map numbering of the tile's strings section
   MapString text;
+  Bytes encoded;  // the string as the tiles hold it
 };
 struct TownTile {
   uint32_t id, column, row, level, zone, index, fileOffset, size;
@@ -558,9 +576,12 @@ class Town {
   Bytes WorldMap() const;
   // The town as one region file of the maps folder; at its country list
   // position the versioned map information record (countries 0x0E and 0x51,
-  // the town's square as the outline of 0x51 at both levels). The region
-  // header's reserved values (offsets 76, 92) are 0x11111111, 0x22222222.
+  // the town's square as the outline of 0x51 at both levels). The header
+  // value at 76 is the location section's start; the reserved value at 92 is
+  // 0x22222222.
   Bytes Region(RegionLayout* layout = nullptr) const;
+  // What Region writes, for tests to add to before RegionFile.
+  RegionSpec RegionSpecOf() const;
 
   TownOptions options;
   BaseValues base;

@@ -1,0 +1,85 @@
+// The label manager collects the labels of the test town's visible tiles:
+// the tile collectors hand it their items through the scene.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "Engine/Managers/LabelMgr.h"
+#include "Engine/QTMap/QTreeNode.h"
+#include "qtmap_fixture.h"
+
+namespace {
+// The town's map as the only loaded map, its visible tiles as the jobs.
+class TownSource : public ILabelSource {
+ public:
+  explicit TownSource(CQTMapMgr* m) : map(m) {}
+  bool AreLabelsSuspended() override { return false; }
+  bool IsMapDrawingOn() override { return true; }
+  bool AreMapLabelsOn() override { return true; }
+  bool IsWorldView() override { return false; }
+  bool HasMapManager() override { return true; }
+  bool GetMapLabelFlags(int32 mapId, uint32& flags) override {
+    flags = 0x2 | 0x4 | 0x8;
+    return mapId == 7;
+  }
+  void MakeTileJobs(tq7std::vector<tq7std::procedure<void>>& jobs) override {
+    for (CQTreeNode* n : map->GetVisibleTiles())
+      if (n->IsHeaderRead() && n->HasResources()) jobs.push_back(tq7std::procedure<void>(n, &CQTreeNode::Execute, 3u));
+  }
+  TLabelView GetLabelView() override { return TLabelView(); }
+  CQTMapMgr* map;
+};
+
+}  // namespace
+
+class TownLabelsTest : public OpenTownTest {
+ protected:
+  // The town opened with its tiles of the central view settled.
+  void SetUp() override {
+    OpenTownTest::SetUp();
+    view.SetView(recti(1066000, 4928000, 1071000, 4933000), 6);
+    view.unitsPerPixel = 2.0;
+    Settle(map, view);
+  }
+  CMapController view;
+};
+
+TEST_F(TownLabelsTest, TheTownsTilesGiveTheManagerItsLabels) {
+
+  CLabelMgr labels(nullptr);
+  TownSource source(map);
+  labels.SetLabelSource(&source);
+  scene->SetLabelSink(&labels);
+  labels.CollectLabels();
+  EXPECT_EQ(0u, scene->GetLabelCount());  // everything went to the manager
+  const tq7std::vector<TLabelItemBase*>& list = labels.GetLabels();
+  std::multiset<std::u16string> houses;
+  std::set<std::u16string> texts;
+  uint32 nodes = 0, areas = 0;
+  for (TLabelItemBase* l : list) {
+    ASSERT_NE(nullptr, l->m_pText);
+    texts.insert(l->m_pText);
+    if (dynamic_cast<THouseNumberLabel*>(l)) houses.insert(l->m_pText);
+    nodes += dynamic_cast<TLabelNode*>(l) != nullptr;
+    areas += dynamic_cast<TLabelArea*>(l) != nullptr;
+  }
+  EXPECT_EQ((std::multiset<std::u16string>{u"1", u"2", u"39", u"40"}), houses);
+  EXPECT_EQ(12u, nodes);
+  EXPECT_EQ(2u, areas);
+  EXPECT_TRUE(texts.count(u"B42"));
+  EXPECT_TRUE(texts.count(u"0Museum"));
+  EXPECT_EQ(12u, LabelledNodes(map));
+  // the list is in drawing order
+  for (uint32 i = 1; i < list.size(); ++i) EXPECT_FALSE(LabelDrawsBefore(list[i], list[i - 1])) << i;
+  // collected records are not collected again
+  const uint32 count = list.size();
+  labels.CollectLabels();
+  EXPECT_EQ(count, labels.GetLabels().size());
+  // cleared with their marks, the labels come back with the next pass
+  labels.ClearLabels(false);
+  EXPECT_EQ(0u, LabelledNodes(map));
+  labels.CollectLabels();
+  EXPECT_EQ(count, labels.GetLabels().size());
+  labels.ClearLabels(false);
+  scene->SetLabelSink(nullptr);
+}
