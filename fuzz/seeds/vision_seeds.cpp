@@ -26,6 +26,7 @@
 #include "erf_Cascade.h"
 #include "erf_DoubleBox.h"
 #include "erf_Slant.h"
+#include "evc_CueArr.h"
 #include "evc_FloatCue.h"
 #include "ebs_Object.h"
 #include "ert_Error.h"
@@ -112,10 +113,31 @@ void TemplateSeeds() {
   arr[3] = 0xFFFFFFFFu - sum;
   PutPair("compact-and-array", small, arr);
   PutPair("empty-array", std::vector<uint32>{16, 0x15007, 0, 0xFFFEAFE8u}, small);
+  evc_CueArr inner;
+  inner.append(Compact(6, 16, 5));
+  evc_CueArr outer;
+  outer.append(Compact(12, 2, 6));
+  outer.append(inner);
+  PutPair("nested-arrays", Exported(outer), small);
 }
 
 void FilledObjects() {
   Written("filled-compact-cue", Compact(30, 6, 3));
+  evc_CueArr cues;
+  cues.append(Compact(10, 4, 4));
+  evc_FloatCue floats;
+  floats.vecE.size(2);
+  floats.vecE[0] = 0.5f;
+  floats.vecE[1] = -0.25f;
+  cues.append(floats);
+  Written("filled-cue-array", cues);
+  evc_IdCue idCue;
+  idCue.idE = 7;
+  idCue = static_cast<const ebs_Object&>(cues);
+  Written("filled-id-cue", idCue);
+  evc_ObjectCue objectCue;
+  objectCue.objRefE = floats;
+  Written("filled-object-cue", objectCue);
   egp_SpatialGraph graph;
   for (int32 i = 0; i < 4; ++i) {
     egp_SpatialNode& node = static_cast<egp_SpatialNode&>(graph.addNode());

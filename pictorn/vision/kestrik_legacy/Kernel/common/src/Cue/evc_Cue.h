@@ -6,6 +6,7 @@
 
 class ets_Float2DVec;
 class ets_FloatVec;
+class evc_Relator;
 
 /** class record of the cue library's class with that number */
 const ebs_ClassId& evc_cid( uint32 idA );
@@ -27,8 +28,24 @@ public:
 	virtual int32 exportArr( uint32* arrA, int32 arrSizeA ) const;
 	virtual int32 importArr( const uint32* arrA, int32 arrSizeA );
 	virtual float sim( const evc_Cue& cueA ) const;
+	/** the similarity the relator gives to this cue and cueA */
+	virtual float sim( const evc_Cue& cueA, const evc_Relator& relatorA ) const;
 	virtual float disp( const evc_Cue& cueA, ets_Float2DVec& vecA ) const;
 	virtual void vec( const evc_Cue& cueA, ets_FloatVec& vecA ) const;
+};
+
+/** Counted pointer to a cue, with creation by class id. */
+class evc_CuePtr : public ert_TmplPtr< evc_Cue >
+{
+public:
+	evc_CuePtr() {}
+	evc_CuePtr( evc_Cue* cueA ) : ert_TmplPtr< evc_Cue >( cueA ) {}
+	evc_CuePtr( const evc_CuePtr& ptrA ) : ert_TmplPtr< evc_Cue >( ptrA ) {}
+	evc_CuePtr& operator=( const evc_CuePtr& ptrA ) { assign( ptrA.ptr() ); return *this; }
+	evc_CuePtr& operator=( evc_Cue* cueA ) { assign( cueA ); return *this; }
+
+	/** holds a new cue of that class (hand-over rule); the class must be a cue */
+	evc_CuePtr& create( const ebs_ClassId& classIdA );
 };
 
 /** word count of an exported block: its byte size (word 0) / 4 */
