@@ -27,6 +27,7 @@
 #include "erf_DoubleBox.h"
 #include "erf_Slant.h"
 #include "evc_CueArr.h"
+#include "evc_CueImage.h"
 #include "evc_FloatCue.h"
 #include "ebs_Object.h"
 #include "ert_Error.h"
@@ -138,6 +139,21 @@ void FilledObjects() {
   evc_ObjectCue objectCue;
   objectCue.objRefE = floats;
   Written("filled-object-cue", objectCue);
+  evc_CueGraph cueGraph;
+  ege_Cluster2D nodes;
+  nodes.append(ets_Float2DVec(1, 2));
+  nodes.append(ets_Float2DVec(3, 4));
+  cueGraph.clusterRefE = nodes;
+  cueGraph.cueCollectionRefE = cues;
+  cueGraph.idArrE.append(1);
+  cueGraph.idArrE.append(2);
+  cueGraph.spatialTagE = "g";
+  Written("filled-cue-graph", cueGraph);
+  evc_ScanDispGraphImageRelator scan;
+  scan.scanWidthE = 3;
+  scan.scanStepE = 1;
+  scan.useCacheE = true;
+  Written("filled-scan-relator", scan);
   egp_SpatialGraph graph;
   for (int32 i = 0; i < 4; ++i) {
     egp_SpatialNode& node = static_cast<egp_SpatialNode&>(graph.addNode());

@@ -67,6 +67,10 @@ evc_CuePtr& evc_CuePtr::create( const ebs_ClassId& classIdA )
 	return *this;
 }
 
+evc_TrafoPtr evc_Cue::createTrafo( int32 ) const { return evc_TrafoPtr(); }
+
+const ebs_ClassId& evc_Trafo::classId() const { return evc_cid( evc_Trafo_ID ); }
+
 uint32 evc_wordSum( const uint32* arrA, int32 sizeA )
 {
 	uint32 sumL = 0;

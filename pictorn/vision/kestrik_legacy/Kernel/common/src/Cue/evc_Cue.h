@@ -7,6 +7,21 @@
 class ets_Float2DVec;
 class ets_FloatVec;
 class evc_Relator;
+class evc_CueImage;
+class eim_Image;
+
+/** Turns an image into a cue image from which cues can be taken at any position. */
+class evc_Trafo : public ebs_Object
+{
+public:
+	const ebs_ClassId& classId() const override;
+	virtual bool isCompatible( const evc_Trafo& trafoA ) const = 0;
+	/** the class of the cue image this transform fills */
+	virtual const ebs_ClassId& cueImageClassId() const = 0;
+	virtual void transform( const eim_Image& imageA, evc_CueImage& outCueImageA ) const = 0;
+};
+
+typedef ert_TmplPtr< evc_Trafo > evc_TrafoPtr;
 
 /** class record of the cue library's class with that number */
 const ebs_ClassId& evc_cid( uint32 idA );
@@ -32,6 +47,8 @@ public:
 	virtual float sim( const evc_Cue& cueA, const evc_Relator& relatorA ) const;
 	virtual float disp( const evc_Cue& cueA, ets_Float2DVec& vecA ) const;
 	virtual void vec( const evc_Cue& cueA, ets_FloatVec& vecA ) const;
+	/** the transform that makes cue images holding cues of this kind; none in the base */
+	virtual evc_TrafoPtr createTrafo( int32 precisionA ) const;
 };
 
 /** Counted pointer to a cue, with creation by class id. */

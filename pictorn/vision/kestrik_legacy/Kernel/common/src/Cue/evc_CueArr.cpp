@@ -75,6 +75,12 @@ float evc_CueCollection::disp( const evc_Cue& cueA, ets_Float2DVec& vecA ) const
 	return sumL / float( nL );
 }
 
+evc_TrafoPtr evc_CueCollection::createTrafo( int32 precisionA ) const
+{
+	if( size() <= 0 ) return evc_TrafoPtr();
+	return cue( 0 ).createTrafo( precisionA );
+}
+
 ets_Float2DVecArr& evc_CueCollection::dispArr( const evc_CueCollection& cueCollectionA, ets_Float2DVecArr& vecArrA, ebs_FloatArr& simArrA ) const
 {
 	int32 nL = size();
@@ -242,6 +248,11 @@ float evc_IdCue::sim( const evc_Cue& cueA ) const
 float evc_IdCue::disp( const evc_Cue& cueA, ets_Float2DVec& vecA ) const
 {
 	return heldCue( "float evc_IdCue::disp( const evc_Cue& cueA, ets_Float2DVec& vecA ) const" ).disp( cueA, vecA );
+}
+
+evc_TrafoPtr evc_IdCue::createTrafo( int32 precisionA ) const
+{
+	return heldCue( "evc_TrafoPtr evc_IdCue::createTrafo( int32 precisionA ) const" ).createTrafo( precisionA );
 }
 
 esm_OutStream& evc_IdCue::write( esm_OutStream& outA ) const

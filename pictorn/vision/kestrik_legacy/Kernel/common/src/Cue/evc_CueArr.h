@@ -25,6 +25,8 @@ public:
 	float sim( const evc_Cue& cueA ) const override;
 	/** the mean displacement and similarity over the same pairs */
 	float disp( const evc_Cue& cueA, ets_Float2DVec& vecA ) const override;
+	/** the transform of the first cue; none when empty */
+	evc_TrafoPtr createTrafo( int32 precisionA ) const override;
 };
 
 /** An array of cues of any kinds. */
@@ -74,6 +76,7 @@ public:
 	int32 formatId() const override;
 	float sim( const evc_Cue& cueA ) const override;
 	float disp( const evc_Cue& cueA, ets_Float2DVec& vecA ) const override;
+	evc_TrafoPtr createTrafo( int32 precisionA ) const override;
 	/** the held cue; an error when there is none */
 	const evc_Cue& heldCue( const char* signatureA ) const;
 
