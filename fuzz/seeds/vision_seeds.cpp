@@ -28,6 +28,7 @@
 #include "erf_Slant.h"
 #include "evc_CueArr.h"
 #include "evc_CueImage.h"
+#include "evc_CueInfo.h"
 #include "evc_FloatCue.h"
 #include "ebs_Object.h"
 #include "ert_Error.h"
@@ -154,6 +155,13 @@ void FilledObjects() {
   scan.scanStepE = 1;
   scan.useCacheE = true;
   Written("filled-scan-relator", scan);
+  ebs_IntArr clusterIds;
+  clusterIds.append(3);
+  clusterIds.append(-1);
+  evc_CueInfoArr infos(cues.arrE, clusterIds);
+  infos[1].outClusterIdE = 2;
+  infos[1].outConfidenceE = 0.75f;
+  Written("filled-cue-infos", infos);
   egp_SpatialGraph graph;
   for (int32 i = 0; i < 4; ++i) {
     egp_SpatialNode& node = static_cast<egp_SpatialNode&>(graph.addNode());

@@ -8,6 +8,7 @@
 #include "cue_fixtures.h"
 #include "evc_Cue.h"
 #include "evc_CueArr.h"
+#include "evc_CueInfo.h"
 #include "evc_FloatCue.h"
 #include "evc_Init.h"
 #include "evc_Relator.h"
@@ -28,6 +29,19 @@ namespace
 		cL.create( floatCue( seeded( nA, seedA ) ), bitsA );
 		return cL;
 	}
+
+	/** keeps every cue's cluster and puts the unclustered ones into cluster 1 */
+	class OneClusterer : public evc_Clusterer
+	{
+	public:
+		using evc_Clusterer::createClusters;
+		int32 createClusterSubSet( const ebs_ObjectCollection&, const evc_Relator&, const ebs_IntArr&, ebs_IntArr& ) const override { return 0; }
+		int32 createClusters( const evc_Relator&, float, evc_CueInfoArr& infoA ) const override
+		{
+			for( int32 iL = 0; iL < infoA.size(); iL++ ) infoA[ iL ].outClusterIdE = infoA[ iL ].inClusterIdE != 0 ? infoA[ iL ].inClusterIdE : 1;
+			return infoA.newlyAssignedCount();
+		}
+	};
 
 	float similarityCallback( void* contextA, const uint32* t1A, const uint32* t2A )
 	{
@@ -331,4 +345,66 @@ TEST_F( CueCollectionTest, ExternalRelatorsPreferTheFunctionThenTheInnerRelator 
 	EXPECT_EQ( errorOf( [ & ] { bareL.isConsistent( aW.data(), nullptr ); } ),
 	           "ert_Error bool evc_ExtRelator::isConsistent( const void* templatePtrA, ebs_String* reportPtrA ) const;\t\n:deep consistency check not supported" );
 	EXPECT_FALSE( relL.isConsistent( aW.data(), nullptr ) ); // 34 words: too short for the size test
+}
+
+TEST_F( CueCollectionTest, CueInfosCountClustersFromOneAndClusterersConvert )
+{
+	evc_CueArr cuesL;
+	for( int iL = 0; iL < 3; iL++ ) cuesL.append( compactCue( unsigned( 40 + iL ) ) );
+	ebs_IntArr idsL;
+	for( int32 idL : { 5, -1, 2 } ) idsL.append( idL );
+	evc_CueInfoArr infoL( cuesL.arrE, idsL );
+	ASSERT_EQ( infoL.size(), 3 );
+	EXPECT_EQ( infoL[ 0 ].inClusterIdE, 6 );
+	EXPECT_EQ( infoL[ 1 ].inClusterIdE, 0 );
+	EXPECT_EQ( infoL[ 2 ].inClusterIdE, 3 );
+	EXPECT_EQ( infoL[ 2 ].cuePtrE, &cuesL.cue( 2 ) );
+	infoL[ 0 ].outClusterIdE = 6;
+	infoL[ 1 ].outClusterIdE = 1;
+	infoL[ 2 ].outClusterIdE = 3;
+	EXPECT_EQ( infoL.newlyAssignedCount(), 1 );
+	ebs_IntArr outL; // any size: it takes the array's
+	outL.append( 9 );
+	infoL.convertOutClusterIdTo( outL );
+	ASSERT_EQ( outL.size(), 3 );
+	EXPECT_EQ( outL[ 0 ], 5 );
+	EXPECT_EQ( outL[ 1 ], 0 );
+	EXPECT_EQ( outL[ 2 ], 2 );
+	ebs_IntArr twoL;
+	twoL.append( 1 );
+	twoL.append( 2 );
+	EXPECT_EQ( errorOf( [ & ] { infoL.convertInClusterIdFrom( twoL ); } ),
+	           "ert_Error void evc_CueInfoArr::convertInClusterIdFrom( const ebs_IntArr& idArrA ):\nsize mismatch" );
+	EXPECT_EQ( infoL[ 0 ].inClusterIdE, 6 );
+
+	for( esm_IOType typeL : { esm_IO_ASCII, esm_IO_BINARY } )
+		EXPECT_TRUE( fromData< evc_CueInfoArr >( toText( infoL, typeL ), typeL ) == infoL );
+	evc_CueInfo reversedL = fromData< evc_CueInfo >(
+		"evc_CueInfo 1.00 {\n out confidence = 0.5\n out cluster id = 4\n in attract id = 3\n in repel id = 2\n in cluster id = -1\n}\n" );
+	EXPECT_EQ( reversedL.inClusterIdE, -1 );
+	EXPECT_EQ( reversedL.inRepelIdE, 2 );
+	EXPECT_EQ( reversedL.inAttractIdE, 3 );
+	EXPECT_EQ( reversedL.outClusterIdE, 4 );
+	EXPECT_EQ( reversedL.outConfidenceE, 0.5f );
+	EXPECT_NE( errorOf( [] { fromData< evc_CueInfo >( "evc_CueInfo 1.00 {\n in cluster id = 1\n weight = 2\n}\n" ); } ).find( "'}' expected" ),
+	           std::string::npos );
+	EXPECT_NE( toText( reversedL ).find( "{\n\tin cluster id =     -1\n" ), std::string::npos ) << toText( reversedL );
+
+	// a clusterer through the simple form
+	OneClusterer clustererL;
+	evc_Relator relL;
+	EXPECT_EQ( clustererL.createClusters( cuesL.arrE, relL, idsL ), 1 );
+	EXPECT_EQ( idsL[ 0 ], 5 );
+	EXPECT_EQ( idsL[ 1 ], 0 );
+	EXPECT_EQ( idsL[ 2 ], 2 );
+	EXPECT_EQ( errorOf( [ & ] { clustererL.createClusters( cuesL.arrE, relL, twoL, -1.0f, 0 ); } ),
+	           "ert_Error int32 evc_Clusterer::createClusters( const ebs_ObjectCollection& cueArrA, const evc_Relator& relatorA, ebs_IntArr& idArrA, "
+	           "float thrA = -1, int32 maxClusterSizeA = -1 ) const: maxClusterSizeA >= 0 is not supported in evc_Clusterer\n" );
+	EXPECT_NE( errorOf( [ & ] { clustererL.assignClusters( cuesL.arrE, relL, idsL, 0.5f ); } ).find( "This function is not supported by the current clusterer module (evc_Clusterer)" ),
+	           std::string::npos );
+	clustererL.setThreads( 1 );
+	clustererL.setMemoryLimit( -1 );
+	EXPECT_EQ( errorOf( [ & ] { clustererL.setThreads( 2 ); } ),
+	           "ert_Error void evc_Clusterer::setThreads( int32 threadsA ):\nClusterer evc_Clusterer only supports one thread.\n" );
+	EXPECT_NE( errorOf( [ & ] { clustererL.setMemoryLimit( 1000 ); } ).find( "Specifying a memory limit is not supported" ), std::string::npos );
 }

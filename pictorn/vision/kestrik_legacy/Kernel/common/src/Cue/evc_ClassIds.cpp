@@ -4,6 +4,7 @@
 #include "egp_Init.h"
 #include "evc_CueArr.h"
 #include "evc_CueImage.h"
+#include "evc_CueInfo.h"
 #include "evc_FloatCue.h"
 #include "evc_Relator.h"
 
@@ -60,6 +61,8 @@ namespace
 		{ evc_ArrRelator_ID, &ebs_newObject< evc_ArrRelator > },
 		{ evc_ExtCue_ID, &ebs_newObject< evc_ExtCue > },
 		{ evc_ExtRelator_ID, &ebs_newObject< evc_ExtRelator > },
+		{ evc_CueInfo_ID, &ebs_newObject< evc_CueInfo > },
+		{ evc_CueInfoArr_ID, &ebs_newObject< evc_CueInfoArr > },
 		{ 0, nullptr }
 	};
 }
