@@ -26,6 +26,7 @@
 #include "erf_Cascade.h"
 #include "erf_DoubleBox.h"
 #include "erf_Slant.h"
+#include "egc_HomCueArr.h"
 #include "evc_CueArr.h"
 #include "evc_CueImage.h"
 #include "evc_CueInfo.h"
@@ -162,6 +163,30 @@ void FilledObjects() {
   infos[1].outClusterIdE = 2;
   infos[1].outConfidenceE = 0.75f;
   Written("filled-cue-infos", infos);
+  egc_GaborParam bank;
+  bank.init(2, 3, 1.5, 0.5, 6.0, 1.0);
+  Written("filled-gabor-param", bank);
+  egc_GaborParam explicitBank;
+  explicitBank.size(2);
+  explicitBank.set(0, ets_Float2DVec(1.0f, 0.0f), 2.0f, 1.0f);
+  explicitBank.set(1, ets_Float2DVec(0.0f, 0.5f), 2.0f, 1.0f);
+  Written("filled-gabor-param-explicit", explicitBank);
+  egc_APhHomCueArr jets;
+  jets.init(2, bank);
+  egc_APhCue jet;
+  jet.gaborParamE = bank;
+  jet.size(bank.size());
+  for (int32 i = 0; i < jet.size(); ++i) jet[i] = ebs_AbsPhase(0.25f * float(i), ebs_Phase(uint16(1000 * i)));
+  jets.cue(0, jet);
+  jets.cue(1, jet);
+  Written("filled-aph-jet", jet);
+  Written("filled-aph-jet-array", jets);
+  egc_AbsCue magnitudes;
+  magnitudes = jet;
+  Written("filled-abs-jet", magnitudes);
+  egc_AbsHomCueArr magnitudeJets;
+  magnitudeJets = jets;
+  Written("filled-abs-jet-array", magnitudeJets);
   egp_SpatialGraph graph;
   for (int32 i = 0; i < 4; ++i) {
     egp_SpatialNode& node = static_cast<egp_SpatialNode&>(graph.addNode());
