@@ -23,6 +23,7 @@
 #include "egp_ObjGraph.h"
 #include "ege_BallCluster.h"
 #include "epi_RFObjectFinder.h"
+#include "epi_VisualCueCnv.h"
 #include "erf_Cascade.h"
 #include "erf_DoubleBox.h"
 #include "erf_Slant.h"
@@ -187,6 +188,9 @@ void FilledObjects() {
   egc_AbsHomCueArr magnitudeJets;
   magnitudeJets = jets;
   Written("filled-abs-jet-array", magnitudeJets);
+  epi_VisualCueCnv visualCue;
+  visualCue.outCueRefE = magnitudes;
+  Written("filled-visual-cue-converter", visualCue);
   egp_SpatialGraph graph;
   for (int32 i = 0; i < 4; ++i) {
     egp_SpatialNode& node = static_cast<egp_SpatialNode&>(graph.addNode());
