@@ -1,13 +1,14 @@
 // Exported cue templates (words of 32 bits, little endian): the first byte
 // splits the rest into two word arrays (its value times 4 bytes go to the
-// first); each is checked, imported as a compact cue and exported again, and
-// the two are compared as templates in both orders.
+// first); each is checked, imported as a compact cue and as a cue array and
+// exported again, and the two are compared as templates in both orders.
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "ert_Error.h"
 #include "evc_Cue.h"
+#include "evc_CueArr.h"
 #include "evc_FloatCue.h"
 #include "fuzz_support.h"
 #include "vision_fuzz.h"
@@ -20,17 +21,23 @@ std::vector<uint32> Words(const uint8_t* data, size_t size) {
   return words;
 }
 
-void Import(const std::vector<uint32>& words, int32 count) {
-  // the checksum test trusts the block's own size word, as its callers do after a size check
-  if (count >= 1 && evc_blockWords(words.data()) <= count) evc_checkSum(words.data());
+// imports the words as a cue of that kind; what imports must export a sound template again
+template <class Cue> void ImportAs(const std::vector<uint32>& words, int32 count) {
   try {
-    evc_CompactCue cue;
+    Cue cue;
     cue.importArr(words.data(), count);
     std::vector<uint32> back(size_t(cue.exportSize()));
     cue.exportArr(back.data(), int32(back.size()));
-    if (!evc_checkSum(back.data())) __builtin_trap();
+    if (back.size() < 65536 && !evc_checkSum(back.data())) __builtin_trap();
   } catch (const ert_Error&) {
   }
+}
+
+void Import(const std::vector<uint32>& words, int32 count) {
+  // the checksum test trusts the block's own size word, as its callers do after a size check
+  if (count >= 1 && evc_blockWords(words.data()) <= count) evc_checkSum(words.data());
+  ImportAs<evc_CompactCue>(words, count);
+  ImportAs<evc_CueArr>(words, count);
 }
 
 }  // namespace

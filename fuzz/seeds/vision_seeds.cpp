@@ -23,9 +23,14 @@
 #include "egp_ObjGraph.h"
 #include "ege_BallCluster.h"
 #include "epi_RFObjectFinder.h"
+#include "epi_VisualCueCnv.h"
 #include "erf_Cascade.h"
 #include "erf_DoubleBox.h"
 #include "erf_Slant.h"
+#include "egc_HomCueArr.h"
+#include "evc_CueArr.h"
+#include "evc_CueImage.h"
+#include "evc_CueInfo.h"
 #include "evc_FloatCue.h"
 #include "ebs_Object.h"
 #include "ert_Error.h"
@@ -112,10 +117,80 @@ void TemplateSeeds() {
   arr[3] = 0xFFFFFFFFu - sum;
   PutPair("compact-and-array", small, arr);
   PutPair("empty-array", std::vector<uint32>{16, 0x15007, 0, 0xFFFEAFE8u}, small);
+  evc_CueArr inner;
+  inner.append(Compact(6, 16, 5));
+  evc_CueArr outer;
+  outer.append(Compact(12, 2, 6));
+  outer.append(inner);
+  PutPair("nested-arrays", Exported(outer), small);
 }
 
 void FilledObjects() {
   Written("filled-compact-cue", Compact(30, 6, 3));
+  evc_CueArr cues;
+  cues.append(Compact(10, 4, 4));
+  evc_FloatCue floats;
+  floats.vecE.size(2);
+  floats.vecE[0] = 0.5f;
+  floats.vecE[1] = -0.25f;
+  cues.append(floats);
+  Written("filled-cue-array", cues);
+  evc_IdCue idCue;
+  idCue.idE = 7;
+  idCue = static_cast<const ebs_Object&>(cues);
+  Written("filled-id-cue", idCue);
+  evc_ObjectCue objectCue;
+  objectCue.objRefE = floats;
+  Written("filled-object-cue", objectCue);
+  evc_CueGraph cueGraph;
+  ege_Cluster2D nodes;
+  nodes.append(ets_Float2DVec(1, 2));
+  nodes.append(ets_Float2DVec(3, 4));
+  cueGraph.clusterRefE = nodes;
+  cueGraph.cueCollectionRefE = cues;
+  cueGraph.idArrE.append(1);
+  cueGraph.idArrE.append(2);
+  cueGraph.spatialTagE = "g";
+  Written("filled-cue-graph", cueGraph);
+  evc_ScanDispGraphImageRelator scan;
+  scan.scanWidthE = 3;
+  scan.scanStepE = 1;
+  scan.useCacheE = true;
+  Written("filled-scan-relator", scan);
+  ebs_IntArr clusterIds;
+  clusterIds.append(3);
+  clusterIds.append(-1);
+  evc_CueInfoArr infos(cues.arrE, clusterIds);
+  infos[1].outClusterIdE = 2;
+  infos[1].outConfidenceE = 0.75f;
+  Written("filled-cue-infos", infos);
+  egc_GaborParam bank;
+  bank.init(2, 3, 1.5, 0.5, 6.0, 1.0);
+  Written("filled-gabor-param", bank);
+  egc_GaborParam explicitBank;
+  explicitBank.size(2);
+  explicitBank.set(0, ets_Float2DVec(1.0f, 0.0f), 2.0f, 1.0f);
+  explicitBank.set(1, ets_Float2DVec(0.0f, 0.5f), 2.0f, 1.0f);
+  Written("filled-gabor-param-explicit", explicitBank);
+  egc_APhHomCueArr jets;
+  jets.init(2, bank);
+  egc_APhCue jet;
+  jet.gaborParamE = bank;
+  jet.size(bank.size());
+  for (int32 i = 0; i < jet.size(); ++i) jet[i] = ebs_AbsPhase(0.25f * float(i), ebs_Phase(uint16(1000 * i)));
+  jets.cue(0, jet);
+  jets.cue(1, jet);
+  Written("filled-aph-jet", jet);
+  Written("filled-aph-jet-array", jets);
+  egc_AbsCue magnitudes;
+  magnitudes = jet;
+  Written("filled-abs-jet", magnitudes);
+  egc_AbsHomCueArr magnitudeJets;
+  magnitudeJets = jets;
+  Written("filled-abs-jet-array", magnitudeJets);
+  epi_VisualCueCnv visualCue;
+  visualCue.outCueRefE = magnitudes;
+  Written("filled-visual-cue-converter", visualCue);
   egp_SpatialGraph graph;
   for (int32 i = 0; i < 4; ++i) {
     egp_SpatialNode& node = static_cast<egp_SpatialNode&>(graph.addNode());

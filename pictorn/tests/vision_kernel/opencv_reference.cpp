@@ -43,4 +43,13 @@ namespace opencv_reference
 		cv::warpAffine( srcL, dstL, mL, cv::Size( outWA, outHA ), cv::INTER_LINEAR, cv::BORDER_REPLICATE );
 		return std::vector< uint8_t >( dstL.data, dstL.data + size_t( outWA ) * size_t( outHA ) );
 	}
+
+	std::vector< double > gaborKernel( int sizeA, double sigmaA, double thetaA, double lambdaA, double gammaA, double psiA )
+	{
+		cv::Mat kL = cv::getGaborKernel( cv::Size( sizeA, sizeA ), sigmaA, thetaA, lambdaA, gammaA, psiA, CV_64F );
+		std::vector< double > outL;
+		for( int yL = 0; yL < kL.rows; yL++ )
+			for( int xL = 0; xL < kL.cols; xL++ ) outL.push_back( kL.at< double >( yL, xL ) );
+		return outL;
+	}
 }

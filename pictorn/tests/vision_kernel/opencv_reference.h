@@ -21,6 +21,8 @@ namespace opencv_reference
 	/** the w x h bytes through the forward affine map ( m0 m1 m2 ; m3 m4 m5 ) into an outW x outH
 	 *  image, bilinear samples, replicated borders */
 	std::vector< uint8_t > warpAffineLinear( const uint8_t* pixelsA, int wA, int hA, const double mA[ 6 ], int outWA, int outHA );
+	/** OpenCV's Gabor kernel of that size, row by row (y from top to bottom), as doubles */
+	std::vector< double > gaborKernel( int sizeA, double sigmaA, double thetaA, double lambdaA, double gammaA, double psiA );
 }
 
 #endif

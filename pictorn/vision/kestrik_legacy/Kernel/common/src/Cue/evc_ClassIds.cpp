@@ -2,7 +2,11 @@
 
 #include "eim_Init.h"
 #include "egp_Init.h"
+#include "evc_CueArr.h"
+#include "evc_CueImage.h"
+#include "evc_CueInfo.h"
 #include "evc_FloatCue.h"
+#include "evc_Relator.h"
 
 ebs_ClassId evc_classIdArrG[ 29 ] =
 {
@@ -42,8 +46,23 @@ namespace
 	// the classes this factory creates; the list ends with a null creator
 	const ebs_ClassCreator evc_creatorsG[] =
 	{
+		{ evc_Relator_ID, &ebs_newObject< evc_Relator > },
+		{ evc_CueGraph_ID, &ebs_newObject< evc_CueGraph > },
+		{ evc_CueArr_ID, &ebs_newObject< evc_CueArr > },
+		{ evc_GraphImageRelator_ID, &ebs_newObject< evc_GraphImageRelator > },
+		{ evc_IdCue_ID, &ebs_newObject< evc_IdCue > },
+		{ evc_CueCollectionRelator_ID, &ebs_newObject< evc_CueCollectionRelator > },
+		{ evc_DispSimRelator_ID, &ebs_newObject< evc_DispSimRelator > },
+		{ evc_ScanDispGraphImageRelator_ID, &ebs_newObject< evc_ScanDispGraphImageRelator > },
 		{ evc_FloatCue_ID, &ebs_newObject< evc_FloatCue > },
 		{ evc_CompactCue_ID, &ebs_newObject< evc_CompactCue > },
+		{ evc_CompactCueRelator_ID, &ebs_newObject< evc_CompactCueRelator > },
+		{ evc_ObjectCue_ID, &ebs_newObject< evc_ObjectCue > },
+		{ evc_ArrRelator_ID, &ebs_newObject< evc_ArrRelator > },
+		{ evc_ExtCue_ID, &ebs_newObject< evc_ExtCue > },
+		{ evc_ExtRelator_ID, &ebs_newObject< evc_ExtRelator > },
+		{ evc_CueInfo_ID, &ebs_newObject< evc_CueInfo > },
+		{ evc_CueInfoArr_ID, &ebs_newObject< evc_CueInfoArr > },
 		{ 0, nullptr }
 	};
 }

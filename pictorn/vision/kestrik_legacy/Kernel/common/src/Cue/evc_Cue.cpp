@@ -2,6 +2,7 @@
 
 #include "ert_Error.h"
 #include "evc_FloatCue.h"
+#include "evc_Relator.h"
 
 const ebs_ClassId& evc_cid( uint32 idA )
 {
@@ -39,6 +40,11 @@ float evc_Cue::sim( const evc_Cue& cueA ) const
 	                               classId().nameE, cueA.classId().nameE );
 }
 
+float evc_Cue::sim( const evc_Cue& cueA, const evc_Relator& relatorA ) const
+{
+	return relatorA.sim( *this, cueA );
+}
+
 float evc_Cue::disp( const evc_Cue& cueA, ets_Float2DVec& ) const
 {
 	throw ert_NotImplementedError( "float evc_Cue::disp( const evc_Cue& cueA, ets_Float2DVec& vecA ) const: cue '%s' cannot compute disparity to '%s'; function is not implemented",
@@ -50,6 +56,20 @@ void evc_Cue::vec( const evc_Cue& cueA, ets_FloatVec& ) const
 	throw ert_NotImplementedError( "void evc_Cue::vec( const evc_Cue& cueA, ets_FloatVec& vecA ) const: cue '%s' cannot compute vector relation to '%s'; function is not implemented",
 	                               classId().nameE, cueA.classId().nameE );
 }
+
+evc_CuePtr& evc_CuePtr::create( const ebs_ClassId& classIdA )
+{
+	if( !classIdA.isDerivedFrom( evc_Cue_ID ) )
+		throw ert_Error( "evc_CuePtr& evc_CuePtr::create( const ebs_ClassId& classIdA ): classIdA '%s' is not a cue",
+		                 classIdA.nameE == nullptr ? "" : classIdA.nameE );
+	// the factory's object starts with count 1: hand it over so this pointer is its only owner
+	assign( dynamic_cast< evc_Cue* >( ert_handOver( classIdA.create() ) ) );
+	return *this;
+}
+
+evc_TrafoPtr evc_Cue::createTrafo( int32 ) const { return evc_TrafoPtr(); }
+
+const ebs_ClassId& evc_Trafo::classId() const { return evc_cid( evc_Trafo_ID ); }
 
 uint32 evc_wordSum( const uint32* arrA, int32 sizeA )
 {

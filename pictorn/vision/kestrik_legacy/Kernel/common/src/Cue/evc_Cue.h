@@ -6,6 +6,22 @@
 
 class ets_Float2DVec;
 class ets_FloatVec;
+class evc_Relator;
+class evc_CueImage;
+class eim_Image;
+
+/** Turns an image into a cue image from which cues can be taken at any position. */
+class evc_Trafo : public ebs_Object
+{
+public:
+	const ebs_ClassId& classId() const override;
+	virtual bool isCompatible( const evc_Trafo& trafoA ) const = 0;
+	/** the class of the cue image this transform fills */
+	virtual const ebs_ClassId& cueImageClassId() const = 0;
+	virtual void transform( const eim_Image& imageA, evc_CueImage& outCueImageA ) const = 0;
+};
+
+typedef ert_TmplPtr< evc_Trafo > evc_TrafoPtr;
 
 /** class record of the cue library's class with that number */
 const ebs_ClassId& evc_cid( uint32 idA );
@@ -27,8 +43,26 @@ public:
 	virtual int32 exportArr( uint32* arrA, int32 arrSizeA ) const;
 	virtual int32 importArr( const uint32* arrA, int32 arrSizeA );
 	virtual float sim( const evc_Cue& cueA ) const;
+	/** the similarity the relator gives to this cue and cueA */
+	virtual float sim( const evc_Cue& cueA, const evc_Relator& relatorA ) const;
 	virtual float disp( const evc_Cue& cueA, ets_Float2DVec& vecA ) const;
 	virtual void vec( const evc_Cue& cueA, ets_FloatVec& vecA ) const;
+	/** the transform that makes cue images holding cues of this kind; none in the base */
+	virtual evc_TrafoPtr createTrafo( int32 precisionA ) const;
+};
+
+/** Counted pointer to a cue, with creation by class id. */
+class evc_CuePtr : public ert_TmplPtr< evc_Cue >
+{
+public:
+	evc_CuePtr() {}
+	evc_CuePtr( evc_Cue* cueA ) : ert_TmplPtr< evc_Cue >( cueA ) {}
+	evc_CuePtr( const evc_CuePtr& ptrA ) : ert_TmplPtr< evc_Cue >( ptrA ) {}
+	evc_CuePtr& operator=( const evc_CuePtr& ptrA ) { assign( ptrA.ptr() ); return *this; }
+	evc_CuePtr& operator=( evc_Cue* cueA ) { assign( cueA ); return *this; }
+
+	/** holds a new cue of that class (hand-over rule); the class must be a cue */
+	evc_CuePtr& create( const ebs_ClassId& classIdA );
 };
 
 /** word count of an exported block: its byte size (word 0) / 4 */

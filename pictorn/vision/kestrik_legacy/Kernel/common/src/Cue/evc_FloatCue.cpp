@@ -462,3 +462,75 @@ esm_InStream& evc_CompactCue::read( esm_InStream& inA )
 	operator=( cueL );
 	return inA;
 }
+
+// ---------------------------------------------------------------- compact cue relator
+
+const ebs_ClassId& evc_CompactCueRelator::classId() const { return evc_cid( evc_CompactCueRelator_ID ); }
+
+ebs_Object& evc_CompactCueRelator::operator=( const ebs_Object& objectA )
+{
+	if( !objectA.isKindOf( evc_cid( evc_CompactCueRelator_ID ) ) )
+		ebs_throwCannotConvert( "ebs_Object& evc_CompactCueRelator::operator=( const ebs_Object& objectA ) ", objectA, classId() );
+	return operator=( static_cast< const evc_CompactCueRelator& >( objectA ) );
+}
+
+bool evc_CompactCueRelator::operator==( const ebs_Object& objectA ) const
+{
+	return objectA.isKindOf( evc_cid( evc_CompactCueRelator_ID ) ) && static_cast< const evc_CompactCueRelator& >( objectA ).simMapE == simMapE;
+}
+
+float evc_CompactCueRelator::sim( const evc_Cue& cue1A, const evc_Cue& cue2A ) const
+{
+	if( !cue1A.isKindOf( evc_cid( evc_CompactCue_ID ) ) )
+		throw ert_Error( "%s:\ncannot compare with %s\n%s", "float evc_CompactCue::sim( const evc_Cue& cueA ) const", cue1A.classId().nameE, compactAdviceG );
+	const evc_CompactCue& c1L = static_cast< const evc_CompactCue& >( cue1A );
+	float rawL = c1L.rawSim( cue2A );
+	const evc_CompactCue& c2L = static_cast< const evc_CompactCue& >( cue2A );
+	return evc_CompactCue::mapSim( rawL, ( c1L.fermiCenterE + c2L.fermiCenterE ) / 2.0f, ( c1L.fermiFactorE + c2L.fermiFactorE ) / 2.0f, simMapE );
+}
+
+float evc_CompactCueRelator::sim( const uint32* arr1A, int32 arr1SizeA, const uint32* arr2A, int32 arr2SizeA ) const
+{
+	if( arr1A == nullptr || arr2A == nullptr )
+		throw ert_Error( "%s:\nCorrupt cue data", "float evc_CompactCue::sim( const uint32* arr1A, int32 arr1SizeA, const uint32* arr2A, int32 arr2SizeA )" );
+	return evc_CompactCue::sim( arr1A, arr1SizeA, arr2A, arr2SizeA, simMapE );
+}
+
+esm_OutStream& evc_CompactCueRelator::write( esm_OutStream& outA ) const
+{
+	ebs_Object::write( outA );
+	ebs_writeVersion( outA, classId(), 100, true );
+	if( outA.isText() )
+	{
+		outA.write( "sim map = " );
+		outA.write( evc_name( simMapE ) );
+		outA.write( "\n" );
+		return outA;
+	}
+	outA.write( int32( simMapE ) );
+	return outA;
+}
+
+esm_InStream& evc_CompactCueRelator::read( esm_InStream& inA )
+{
+	ebs_Object::read( inA );
+	ebs_version( inA, classId(), 100, true );
+	evc_SimMapType mapL = evc_SM_STD_FERMI_SIM;
+	if( inA.isText() )
+	{
+		inA.expect( "sim map =" );
+		inA.skipWhite();
+		ebs_String nameL;
+		nameL.readToken( inA );
+		mapL = evc_simMapType( nameL.cStr() );
+	}
+	else
+	{
+		int32 vL = 0;
+		inA.read( vL );
+		if( vL < 0 || vL > 2 ) inA.error( "esm_InStream& evc_CompactCueRelator::read( esm_InStream& inA ): unknown sim map %i", vL );
+		mapL = evc_SimMapType( vL );
+	}
+	simMapE = mapL;
+	return inA;
+}

@@ -4,6 +4,7 @@
 #include "ebs_Arrays.h"
 #include "ets_FloatVec.h"
 #include "evc_Cue.h"
+#include "evc_Relator.h"
 
 /** mapping of a raw correlation onto a similarity */
 enum evc_SimMapType : int32
@@ -29,6 +30,7 @@ public:
 	esm_InStream& read( esm_InStream& inA ) override;
 	void clear() override { vecE.size( 0 ); }
 
+	using evc_Cue::sim;
 	int32 formatId() const override { return formatIdE; }
 	float sim( const evc_Cue& cueA ) const override;
 	void vec( const evc_Cue& cueA, ets_FloatVec& vecA ) const override;
@@ -57,6 +59,7 @@ public:
 	/** value iA, sign-extended */
 	int32 value( int32 iA ) const;
 
+	using evc_Cue::sim;
 	int32 formatId() const override { return formatIdE; }
 	int32 exportSize() const override;
 	int32 exportArr( uint32* arrA, int32 arrSizeA ) const override;
@@ -80,6 +83,25 @@ public:
 	int32 bitsE = 16;
 	float invNormE = 1.0f;
 	ebs_ShortArr dataE;
+};
+
+/** Compares compact cues (and their templates) with a selectable mapping. */
+class evc_CompactCueRelator : public evc_Relator
+{
+public:
+	evc_CompactCueRelator() {}
+	evc_CompactCueRelator( const evc_CompactCueRelator& relA ) : ert_RefCounter(), evc_Relator() { operator=( relA ); }
+	virtual evc_CompactCueRelator& operator=( const evc_CompactCueRelator& relA ) { simMapE = relA.simMapE; return *this; }
+	ebs_Object& operator=( const ebs_Object& objectA ) override;
+	bool operator==( const ebs_Object& objectA ) const override;
+	const ebs_ClassId& classId() const override;
+	esm_OutStream& write( esm_OutStream& outA ) const override;
+	esm_InStream& read( esm_InStream& inA ) override;
+
+	float sim( const evc_Cue& cue1A, const evc_Cue& cue2A ) const override;
+	float sim( const uint32* arr1A, int32 arr1SizeA, const uint32* arr2A, int32 arr2SizeA ) const override;
+
+	evc_SimMapType simMapE = evc_SM_STD_FERMI_SIM;
 };
 
 #endif

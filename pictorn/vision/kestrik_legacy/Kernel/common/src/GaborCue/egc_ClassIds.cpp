@@ -2,6 +2,7 @@
 
 #include "evc_Init.h"
 #include "enn_Init.h"
+#include "egc_HomCueArr.h"
 
 ebs_ClassId egc_classIdArrG[ 35 ] =
 {
@@ -47,6 +48,11 @@ namespace
 	// the classes this factory creates; the list ends with a null creator
 	const ebs_ClassCreator egc_creatorsG[] =
 	{
+		{ egc_GaborParam_ID, &ebs_newObject< egc_GaborParam > },
+		{ egc_AbsCue_ID, &ebs_newObject< egc_AbsCue > },
+		{ egc_APhCue_ID, &ebs_newObject< egc_APhCue > },
+		{ egc_AbsHomCueArr_ID, &ebs_newObject< egc_AbsHomCueArr > },
+		{ egc_APhHomCueArr_ID, &ebs_newObject< egc_APhHomCueArr > },
 		{ 0, nullptr }
 	};
 }

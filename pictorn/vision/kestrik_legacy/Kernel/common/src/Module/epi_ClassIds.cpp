@@ -9,6 +9,7 @@
 #include "epi_Converters.h"
 #include "epi_RFLandmarker.h"
 #include "epi_RFObjectFinder.h"
+#include "epi_VisualCueCnv.h"
 #include "erf_Init.h"
 
 ebs_ClassId epi_classIdArrG[ 38 ] =
@@ -78,6 +79,7 @@ namespace
 		{ epi_SharedItemManager_ID, &ebs_newObject< epi_SharedItemManager > },
 		{ epi_SpcGrpCnv_ID, &ebs_newObject< epi_SpcGrpCnv > },
 		{ epi_StatusCnv_ID, &ebs_newObject< epi_StatusCnv > },
+		{ epi_VisualCueCnv_ID, &ebs_newObject< epi_VisualCueCnv > },
 		{ 0, nullptr }
 	};
 }
