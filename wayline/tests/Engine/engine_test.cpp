@@ -141,6 +141,12 @@ TEST_F(EngineTest, MapsOpenFromTheMapsRoot) {
   ASSERT_NE(nullptr, scene().GetCurrentMap());
   EXPECT_EQ(3u, scene().GetCurrentMap()->GetMapId());
   EXPECT_EQ(1u, scene().GetMultiMapMgr().GetRefCount(3));
+  // The online connection asks whether a map opens, and leaves it as it was.
+  HTTPOffboard::THost& online = engine->GetOffboard()->Host();
+  EXPECT_TRUE(online.CanOpenMap(3));
+  EXPECT_EQ(1u, scene().GetMultiMapMgr().GetRefCount(3));
+  EXPECT_FALSE(online.CanOpenMap(99));
+  EXPECT_EQ(nullptr, scene().GetMultiMapMgr().GetMap(99));
 }
 
 TEST_F(EngineTest, NonFatalSceneStepsOnlyLog) {

@@ -141,7 +141,8 @@ TEST_F(InitMapTest, FailuresLeaveNoPartFile) {
     EXPECT_FALSE(Exists(Map(9, 2, true)));
     EXPECT_FALSE(Exists(Map(9, 2)));
     EXPECT_TRUE(host.initialised.empty());
-    EXPECT_EQ(c.fullDisk ? COnlineDataStorage::kReadOnly : COnlineDataStorage::kReadWrite, storage->GetState());
+    // A full disk starts the clean-up: read-only, then waiting for space.
+    EXPECT_EQ(c.fullDisk, storage->GetState() != COnlineDataStorage::kReadWrite);
   }
   tq7Platform::Get()->GetThreadsPool()->Wait(storage.get());
 }

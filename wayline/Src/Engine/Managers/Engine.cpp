@@ -674,6 +674,14 @@ TOffboardDataTransferStatistics* CEngine::TOnlineHost::GetStatistics() {
   return m_pEngine->m_pSceneMgr ? &m_pEngine->m_pSceneMgr->GetTransferStatistics() : nullptr;
 }
 
+bool CEngine::TOnlineHost::CanOpenMap(uint32 mapId) {
+  if (!m_pEngine->m_pSceneMgr) return false;
+  CQTMultiMapMgr& maps = m_pEngine->m_pSceneMgr->GetMultiMapMgr();
+  if (!maps.CreateMap(mapId)) return false;
+  maps.ReleaseMap(mapId);
+  return true;
+}
+
 void CEngine::DisconnectOffboard() {
   if (m_pOffboard) m_pOffboard->Disconnect();
 }

@@ -145,6 +145,7 @@ class CEngine : public tq7PTimer::PTimerObserver, public tq7Alloc {
     void OnMapInitialised(uint32 mapId) override;
     COnlineDataStorage* GetStorage() override;
     TOffboardDataTransferStatistics* GetStatistics() override;
+    bool CanOpenMap(uint32 mapId) override;
 
    private:
     CEngine* m_pEngine;
