@@ -1,5 +1,7 @@
 // One leg's search and tracing on small networks, path segment building
 // on a traced route, and the comparison of alternative routes.
+#include <map>
+
 #include "Routing/routing_fixture.h"
 #include "Routing/search_fixture.h"
 
@@ -135,24 +137,26 @@ TEST_F(LegTest, RestrictionsReachingBehindTheTurn) {
   };
   struct Case {
     const char* what;
-    Rule rule;
+    std::vector<Rule> rules;
     int32 start, dest;
     std::vector<int32> route;
   };
   const uint16 car = eRestrClassCar | eRestrClassSecondVehicle;
   const uint16 leave = eRestrLeaving | car, enter = eRestrEntering | car;
   const Case cases[] = {
-      {"no rule", {-1, 0, 0, -1, 0}, 0, 2, {0, 1, 2}},
-      {"turn 0-1 banned on 1 only", {1, enter, 0, -1, 0}, 0, 2, {0, 3, 4, 5, 2}},
-      {"turn 1-2 banned on 2 only, 2 the destination", {2, enter, 1, -1, 0}, 0, 2, {0, 3, 4, 5, 2}},
-      {"turn 1-2 banned on 1, the backward search behind it", {1, leave, 2, -1, 0}, 0, 6, {0, 3, 4, 5, 2, 6}},
-      {"0-1-2 banned on 1 as leaving", {1, leave | eRestrMultiLink, 2, 0, 2}, 0, 2, {0, 3, 4, 5, 2}},
-      {"0-1-2 banned on 1 as entering", {1, enter | eRestrMultiLink, 0, 2, 2}, 0, 2, {0, 3, 4, 5, 2}},
-      {"3-1-2 is not 0-1-2", {1, leave | eRestrMultiLink, 2, 0, 2}, 3, 2, {3, 1, 2}},
-      {"0-1-2-6 banned on 2", {2, leave | eRestrMultiLink, 6, 0, 3}, 0, 6, {0, 3, 4, 5, 2, 6}},
-      {"3-1-2-6 is not 0-1-2-6", {2, leave | eRestrMultiLink, 6, 0, 3}, 3, 6, {3, 1, 2, 6}},
-      {"0-1-2 banned for pedestrians", {1, eRestrLeaving | eRestrClassPedestrian | eRestrMultiLink, 2, 0, 2}, 0, 2,
+      {"no rule", {{-1, 0, 0, -1, 0}}, 0, 2, {0, 1, 2}},
+      {"turn 0-1 banned on 1 only", {{1, enter, 0, -1, 0}}, 0, 2, {0, 3, 4, 5, 2}},
+      {"turn 1-2 banned on 2 only, 2 the destination", {{2, enter, 1, -1, 0}}, 0, 2, {0, 3, 4, 5, 2}},
+      {"turn 1-2 banned on 1, the backward search behind it", {{1, leave, 2, -1, 0}}, 0, 6, {0, 3, 4, 5, 2, 6}},
+      {"0-1-2 banned on 1 as leaving", {{1, leave | eRestrMultiLink, 2, 0, 2}}, 0, 2, {0, 3, 4, 5, 2}},
+      {"0-1-2 banned on 1 as entering", {{1, enter | eRestrMultiLink, 0, 2, 2}}, 0, 2, {0, 3, 4, 5, 2}},
+      {"3-1-2 is not 0-1-2", {{1, leave | eRestrMultiLink, 2, 0, 2}}, 3, 2, {3, 1, 2}},
+      {"0-1-2-6 banned on 2", {{2, leave | eRestrMultiLink, 6, 0, 3}}, 0, 6, {0, 3, 4, 5, 2, 6}},
+      {"3-1-2-6 is not 0-1-2-6", {{2, leave | eRestrMultiLink, 6, 0, 3}}, 3, 6, {3, 1, 2, 6}},
+      {"0-1-2 banned for pedestrians", {{1, eRestrLeaving | eRestrClassPedestrian | eRestrMultiLink, 2, 0, 2}}, 0, 2,
        {0, 1, 2}},
+      {"a pedestrian ban of 1-2 does not hide the car ban of 0-1 on 1",
+       {{1, eRestrLeaving | eRestrClassPedestrian, 2, -1, 0}, {1, enter, 0, -1, 0}}, 0, 2, {0, 3, 4, 5, 2}},
   };
   uint32 mapId = kMapId;
   for (const Case& c : cases) {
@@ -163,17 +167,21 @@ TEST_F(LegTest, RestrictionsReachingBehindTheTurn) {
     s.AddLink(e1, f1);  // 4
     s.AddLink(f1, 2);   // 5
     s.AddLink(3, d);    // 6
-    if (c.rule.on >= 0) {
+    for (const Rule& r : c.rules) {
+      if (r.on < 0) continue;
       TRestrictionEntry entry;
-      entry.wFlags = uint16(c.rule.flags | (c.rule.chain << 12));
-      s.links[size_t(c.rule.on)].restrictions.push_back(entry);
-      s.links[size_t(c.rule.on)].turnTo.push_back(c.rule.target);
+      entry.wFlags = uint16(r.flags | (r.chain << 12));
+      s.links[size_t(r.on)].restrictions.push_back(entry);
+      s.links[size_t(r.on)].turnTo.push_back(r.target);
     }
     CRoutingEngine* e = EngineOn(s, 1, ++mapId);
-    if (c.rule.first >= 0) {
-      TRestrictionEntry& entry = net->EditRouteRecord(c.rule.on).arrRestrictions.back();
-      entry.dwWord2 = uint32(net->RouteOffset(c.rule.first));
-      entry.dwWord3 = net->TileOfLink(c.rule.first);
+    std::map<int32, size_t> entryOf;
+    for (const Rule& r : c.rules) {
+      if (r.on < 0) continue;
+      TRestrictionEntry& entry = net->EditRouteRecord(r.on).arrRestrictions[entryOf[r.on]++];
+      if (r.first < 0) continue;
+      entry.dwWord2 = uint32(net->RouteOffset(r.first));
+      entry.dwWord3 = net->TileOfLink(r.first);
     }
     TWayPoint w1 = WaypointOn(*net, c.start, 0.5, 0), w2 = WaypointOn(*net, c.dest, 0.5, 1);
     ASSERT_TRUE(Search(e, w1, w2)) << e->GetError();

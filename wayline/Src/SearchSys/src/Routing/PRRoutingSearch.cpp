@@ -98,6 +98,7 @@ bool CRoutingEngine::IsTurnProhibited(TSearch& s, const TLinkRoutingData& from, 
   // `from` onto `to`, behind the turn by which `from` was reached.
   const uint16 ahead = side == 0 ? eRestrLeaving : eRestrEntering;
   const uint16 behind = side == 0 ? eRestrEntering : eRestrLeaving;
+  bool singleDecided = false;
   for (uint32 i = 0; i < from.arrRestrictions.size(); ++i) {
     const TRestrictionEntry& e = from.arrRestrictions[i];
     if (e.wFlags & (eRestrAccess | eRestrOneWay)) continue;
@@ -123,10 +124,16 @@ bool CRoutingEngine::IsTurnProhibited(TSearch& s, const TLinkRoutingData& from, 
     const int64 first = (int64(e.dwWord3) << 32) | e.dwWord2;
     int32 chain = int32(e.wFlags >> 12);
     if (chain < 2) chain = 2;
-    if (chain > kChainLimit) chain = kChainLimit;
+    if (multi && chain > kChainLimit) continue;  // longer manoeuvres are not followed
     if (!(e.wFlags & behind)) {
       if (!names) continue;
-      if (!multi) return (e.wFlags & cls) != 0;
+      if (!multi) {
+        // The first single-link entry naming `to` decides the turn itself.
+        if (singleDecided) continue;
+        if (e.wFlags & cls) return true;
+        singleDecided = true;
+        continue;
+      }
       if ((e.wFlags & cls) && e.dwWord2 != 0xFFFFFFFFu && ParentBehind(s, side, fromInfo, chain - 1) == first) {
         if (fromInfo && fromInfo->IsSecondEntry()) fromInfo->dwWord &= ~uint32(kLINK_SECOND_ENTRY);
         return true;
