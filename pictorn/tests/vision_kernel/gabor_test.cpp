@@ -166,9 +166,11 @@ TEST_F( GaborTest, BanksCompareWithTheLibraryToleranceAndStream )
 		EXPECT_FLOAT_EQ( backL.kNormArrE[ 2 ], 0.5f * riseL );
 		EXPECT_NE( toText( eL ).find( "k arr =         " ), std::string::npos );
 	}
-	EXPECT_NE( errorOf( [] { fromData< egc_GaborParam >( "egc_GaborParam egc_GaborParam version = 1.00\nlevels = 100000\ndirections = 100000\n"
-	                                                     "maximum = 1\nfactor = 1\nsigma = 1\nprecision = 1\n" ); } ).find( "levels of" ),
-	           std::string::npos );
+	// a stream describes at most 65,536 kernels and levels (no empty levels by the billion either)
+	for( const char* sizeL : { "levels = 100000\ndirections = 100000\n", "levels = 2000000000\ndirections = 0\n" } )
+		EXPECT_NE( errorOf( [ & ] { fromData< egc_GaborParam >( std::string( "egc_GaborParam egc_GaborParam version = 1.00\n" ) + sizeL +
+		                                                        "maximum = 1\nfactor = 1\nsigma = 1\nprecision = 1\n" ); } ).find( "levels of" ),
+		           std::string::npos ) << sizeL;
 }
 
 TEST_F( GaborTest, TheLibraryCreatesItsClassesAndPicksTransforms )

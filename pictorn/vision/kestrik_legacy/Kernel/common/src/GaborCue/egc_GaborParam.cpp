@@ -91,7 +91,7 @@ void egc_GaborParam::init( int32 levelsA, int32 directionsA, double maximumA, do
 		throw ert_Error( "void egc_GaborParam::init( int32 levelsA, int32 directionsA, double maximumA, double factorA, double sigmaA, double precisionA ):\n"
 		                 "%i levels of %i directions", levelsA, directionsA );
 	size( levelsA * directionsA );
-	for( int32 lL = 0; lL < levelsA; lL++ )
+	for( int32 lL = 0; lL < levelsA && directionsA > 0; lL++ )
 	{
 		double mL = maximumA * std::pow( factorA, double( lL ) );
 		for( int32 dL = 0; dL < directionsA; dL++ )
@@ -237,7 +237,7 @@ esm_InStream& egc_GaborParam::read( esm_InStream& inA )
 		if( textL ) inA.expect( "precision =" );
 		inA.read( precisionL );
 		// the bank is built from the settings: its size must be one a stream could describe
-		if( levelsL < 0 || directionsL < 0 || int64( levelsL ) * directionsL > 65536 )
+		if( levelsL < 0 || directionsL < 0 || levelsL > 65536 || directionsL > 65536 || int64( levelsL ) * directionsL > 65536 )
 			inA.error( "%s: %i levels of %i directions", sigL, levelsL, directionsL );
 		pL.init( levelsL, directionsL, maximumL, factorL, sigmaL, precisionL );
 	}
