@@ -331,6 +331,7 @@ TEST_F( LandmarkerTest, StreamFormsAndErrors )
 	bL.fill( 0.0f );
 	modelL.set( 0x203, bL );
 	ets_FloatVec meanL( 18 );
+	meanL.fill( 0.0f );
 	modelL.set( 0x204, meanL );
 	epi_RFLandmarker badL = mL;
 	badL.pcaMapRefE = modelL;
