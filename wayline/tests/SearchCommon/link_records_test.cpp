@@ -14,7 +14,6 @@
 #include "Engine/MapRes/MapBaseValues.h"
 #include "Platform/TQ7MemMgr.h"
 #include "Platform/TQ7Platform.h"
-#include <png.h>
 
 #include "QTMap/qtmap_fixture.h"
 #include "RoadNetwork/TownPicture.h"
@@ -293,19 +292,7 @@ TEST_F(LinkRecordsTest, PictureOfTheTownAsReadBack) {
   const std::string path = roadnet_test::DrawNetwork(links, ends, "town_read_back", {}, {}, &placed);
   ASSERT_FALSE(path.empty());
   // Every shape point the reader gave lies on a drawn (non-white) pixel.
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  ASSERT_TRUE(png_image_begin_read_from_file(&image, path.c_str()));
-  image.format = PNG_FORMAT_RGB;
-  std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
-  ASSERT_TRUE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr));
-  ASSERT_FALSE(placed.empty());
-  for (const vec2i& p : placed) {
-    ASSERT_LT(uint32(p.x), image.width);
-    ASSERT_LT(uint32(p.y), image.height);
-    const uint8_t* px = &pixels[(size_t(p.y) * image.width + size_t(p.x)) * 3];
-    EXPECT_FALSE(px[0] == 0xFF && px[1] == 0xFF && px[2] == 0xFF) << p.x << "," << p.y;
-  }
+  EXPECT_TRUE(roadnet_test::OnDrawnPixels(path, placed));
 }
 
 TEST_F(LinkRecordsTest, ThreadsShareTheMapsReader) {
