@@ -6,6 +6,8 @@
 
 #include <GeographicLib/Geodesic.hpp>
 #include <atomic>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -313,6 +315,121 @@ TEST_F(OsmMapTest, PictureOfAndorraAsReadBack) {
     std::printf("andorra map: %s\n", w.map->WriteTo(keep).c_str());
   }
 }
+
+#ifdef WAYLINE_ROUTINO_ROUTER
+// The second router's shortest car route between two nodes (lon, lat), in
+// metres (its text output gives the total in hundredths of a kilometre); -1
+// without one, or when it starts or ends at another node (it snaps to the
+// nearest node it keeps).
+double RoutinoMetres(const std::string& name, const std::pair<double, double>& a, const std::pair<double, double>& b) {
+  char cmd[1024];
+  std::snprintf(cmd, sizeof cmd,
+                "%s --dir=%s/%s --prefix=%s --profiles=/usr/share/routino/profiles.xml "
+                "--translations=/usr/share/routino/translations.xml --transport=motorcar --shortest "
+                "--exact-nodes-only --lon1=%.7f --lat1=%.7f --lon2=%.7f --lat2=%.7f --output-text-all "
+                "--output-stdout --quiet",
+                WAYLINE_ROUTINO_ROUTER, WAYLINE_ROUTINO_ROOT, name.c_str(), name.c_str(), a.first, a.second, b.first,
+                b.second);
+  FILE* p = popen(cmd, "r");
+  if (!p) return -1;
+  char line[512];
+  double km = -1;
+  bool ends = true;
+  while (std::fgets(line, sizeof line, p)) {
+    if (line[0] == '#') continue;
+    double lat, lon, section, total;
+    int node;
+    char kind[32];
+    if (std::sscanf(line, "%lf %lf %d%*[* ] %31s %lf %*f %lf", &lat, &lon, &node, kind, &section, &total) != 6) continue;
+    km = total;
+    const std::string k = kind;
+    const auto& want = k == "Waypt#1" ? a : b;
+    if ((k == "Waypt#1" || k == "Waypt#2") && (std::abs(want.first - lon) > 2e-6 || std::abs(want.second - lat) > 2e-6))
+      ends = false;
+  }
+  pclose(p);
+  return km < 0 || !ends ? -1 : km * 1000;
+}
+
+TEST_F(OsmMapTest, ShortestRoutesThroughTheMapMatchTheSecondRouter) {
+  // Shortest drives between junctions found by a plain search over the
+  // records as the reader gives them (lengths, one-way codes, ends), against
+  // the second router on the same extract.
+  const struct {
+    const char* extract;
+    const char* database;
+    double lon1, lat1, lon2, lat2;
+  } cases[] = {{"andorra.osm.pbf", "andorra", 1.5218, 42.5063, 1.5383, 42.5096},
+               {"andorra.osm.pbf", "andorra", 1.5330, 42.5080, 1.5980, 42.5430},
+               {"andorra.osm.pbf", "andorra", 1.4870, 42.4650, 1.5300, 42.5070},
+               {"monaco.osm.gz", "monaco", 7.4246, 43.7384, 7.4194, 43.7315},
+               {"monaco.osm.gz", "monaco", 7.4210, 43.7400, 7.4330, 43.7460}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.extract << " " << c.lon1 << "," << c.lat1 << " -> " << c.lon2 << "," << c.lat2);
+    const Written& w = Extract(c.extract);
+    Open(w);
+    const auto& recs = w.map->records;
+    // the junction node nearest to each point
+    auto nearest = [&](double lon, double lat) {
+      int64 best = 0;
+      double bestD = 1e18;
+      for (const auto& r : recs)
+        for (int64 n : {r.nodeA, r.nodeB}) {
+          if (!n) continue;
+          const auto& ll = w.net.lonLat.at(n);
+          const double d = std::hypot((ll.first - lon) * 0.74, ll.second - lat);
+          if (d < bestD) bestD = d, best = n;
+        }
+      return best;
+    };
+    const int64 from = nearest(c.lon1, c.lat1), to = nearest(c.lon2, c.lat2);
+    // states: (record, along its points); cost in metres when leaving its far end
+    std::map<std::pair<size_t, bool>, double> cost;
+    std::set<std::pair<double, std::pair<size_t, bool>>> queue;
+    auto push = [&](size_t r, bool along, double c0) {
+      const int oneWay = recs[r].oneWay;
+      if ((along && oneWay == 2) || (!along && oneWay == 1)) return;
+      const double c1 = c0 + recs[r].length;
+      auto it = cost.find({r, along});
+      if (it != cost.end() && it->second <= c1) return;
+      if (it != cost.end()) queue.erase({it->second, {r, along}});
+      cost[{r, along}] = c1;
+      queue.insert({c1, {r, along}});
+    };
+    for (size_t i = 0; i < recs.size(); ++i) {
+      if (recs[i].nodeA == from) push(i, true, 0);
+      if (recs[i].nodeB == from) push(i, false, 0);
+    }
+    double ours = -1;
+    while (!queue.empty()) {
+      auto [c0, state] = *queue.begin();
+      queue.erase(queue.begin());
+      const osmmap::Record& r = recs[state.first];
+      if ((state.second ? r.nodeB : r.nodeA) == to) {
+        ours = c0;
+        break;
+      }
+      for (const Key& k : End(Route(r), state.second, r)) {
+        const osmmap::Record* n = w.map->Find(k.first, k.second);
+        ASSERT_NE(nullptr, n);
+        const size_t ni = size_t(n - recs.data());
+        TLinkRoutingData nd = Route(*n);
+        // enter the neighbour at the end that names this record
+        if (End(nd, false, *n).count({r.tile, r.offset})) push(ni, true, c0);
+        if (End(nd, true, *n).count({r.tile, r.offset})) push(ni, false, c0);
+      }
+    }
+    const double theirs = RoutinoMetres(c.database, w.net.lonLat.at(from), w.net.lonLat.at(to));
+    std::printf("%s: %lld -> %lld: %.0f m through the map, %.0f m by the second router\n", c.database,
+                (long long)from, (long long)to, ours, theirs);
+    ASSERT_GT(theirs, 0) << "the second router found no route between these nodes";
+    ASSERT_GT(ours, 0) << "no route through the map";
+    // within 5 %: the two differ in what they keep of ways that leave the
+    // extract and in access tags (the Monaco drives come out 4 % longer here)
+    EXPECT_NEAR(theirs, ours, std::max(30.0, 0.05 * theirs));
+  }
+}
+#endif
 
 std::atomic<uint32> g_heapCalls{0};
 void* CountingMalloc(size_t n) {
