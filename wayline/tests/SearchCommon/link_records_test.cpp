@@ -180,6 +180,44 @@ TEST_F(LinkRecordsTest, WalkingEveryLinkAllocatesNothing) {
   EXPECT_EQ(0u, g_heapCalls.load()) << "a walk of " << town->streets.size() << " links";
 }
 
+TEST_F(LinkRecordsTest, NearestNamedNodeAndLinkOfTheTown) {
+  OpenTown();
+  C3DFile full(source->GetMapId(), 0);  // buffers with the 2 MiB floor: whole tiles fit
+  ASSERT_TRUE(full.InitPrivate(source, nullptr, false));
+  const mapwriter::TownNodeRecord* museum = nullptr;
+  for (const auto& n : town->nodeRecords)
+    if (n.type == 12) museum = &n;
+  ASSERT_NE(nullptr, museum);
+  const vec2i at = Local(museum->pos) + vec2i(12, -9);
+  TNodeAllData node;
+  TNodeAllData* nodeOut = &node;
+  TLinkAllData* link = nullptr;
+  int32 linkDistance = 0, nodeDistance = 0;
+  // type 4: the nearest node of classes 11-12 with its references, no link
+  ASSERT_TRUE(full.FindNearestMapObjects(at, link, linkDistance, nodeOut, nodeDistance, kRLT_POINTS, true,
+                                         TMatchType(4)));
+  EXPECT_EQ(nullptr, link);
+  EXPECT_EQ(0x7FFFFFFF, linkDistance);
+  EXPECT_EQ(u"0Museum", std::u16string(node.wszName));
+  EXPECT_EQ(12, node.nClass);
+  EXPECT_EQ(Local(museum->pos), node.ptPosition);
+  EXPECT_EQ(full.GetWGS84()->GetFlatDistM(at, node.ptPosition), nodeDistance);
+  EXPECT_EQ(full.GetStringTileId(museum->tile, false), node.dwStringTile);
+  // type 1: the nearest link too, decoded with the flags given
+  ASSERT_TRUE(full.FindNearestMapObjects(at, link, linkDistance, nodeOut, nodeDistance, kRLT_POINTS | kRLT_TEXTS |
+                                         kRLT_NAME, true, eMatchDebug));
+  ASSERT_NE(nullptr, link);
+  EXPECT_LT(linkDistance, 100);
+  EXPECT_FALSE(link->wszName.IsEmpty());
+  EXPECT_EQ(0x7FFFFFFF, nodeDistance) << "type 1 searches nodes of classes 0-8 with value 1 below 2 only";
+  // far outside the town: nothing, and still true
+  ASSERT_TRUE(full.FindNearestMapObjects(vec2i(100, 100), link, linkDistance, nodeOut, nodeDistance, kRLT_POINTS,
+                                         true, eMatchWaypoint));
+  EXPECT_EQ(nullptr, link);
+  EXPECT_EQ(0x7FFFFFFF, linkDistance);
+  EXPECT_EQ(0u, full.GetReadingBuffers()->GetUsed());
+}
+
 TEST_F(LinkRecordsTest, MissingTilesAndUnreadableRecords) {
   OpenTown();
   TLinkRoutingData r;

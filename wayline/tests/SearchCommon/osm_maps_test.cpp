@@ -19,6 +19,7 @@
 #include "Engine/Managers/MapScene.h"
 #include "Engine/QTMap/QTMapLoader.h"
 #include "OsmMap.h"
+#include "Platform/Imaging/Geometry2D.h"
 #include "RoadNetwork/TownPicture.h"
 #include "SearchSys/inc/Common/DBReading_3D.h"
 #include "platform_fixture.h"
@@ -314,6 +315,81 @@ TEST_F(OsmMapTest, PictureOfAndorraAsReadBack) {
   if (const char* keep = std::getenv("OSM_MAP_DEMO_DIR")) {
     std::printf("andorra map: %s\n", w.map->WriteTo(keep).c_str());
   }
+}
+
+TEST_F(OsmMapTest, NearestLinkIsTheNearestOfAllRecords) {
+  // Points around Andorra la Vella: the ring search over the tiles finds the
+  // link a search over every written record finds (same flat metres).
+  const Written& w = Extract("andorra.osm.pbf");
+  Open(w);
+  const CWGS84Utils& m = *reader->GetWGS84();
+  auto local = [&](const std::pair<int32, int32>& p) {
+    return vec2i(p.first - reader->GetMapRect().left, reader->GetMapRect().top - p.second);
+  };
+  uint32 checked = 0;
+  for (int32 i = 0; i < 40; ++i) {
+    const std::pair<int32, int32> abs{152100 + (i % 8) * 230 - 900, 4250600 + (i / 8) * 170 - 300};
+    const vec2i p = local(abs), pm = m.MapUnitsToMetres(p);
+    int32 best = 0x7FFFFFFF;
+    for (const auto& r : w.map->records)
+      for (size_t k = 0; k + 1 < r.points.size(); ++k) {
+        vec2i foot;
+        tq7PGeometry2D::ProjectPointOnSegment(foot, m.MapUnitsToMetres(local(r.points[k])),
+                                              m.MapUnitsToMetres(local(r.points[k + 1])), pm);
+        best = std::min(best, tq7PGeometry2D::Distance(foot, pm));
+      }
+    SCOPED_TRACE(testing::Message() << "point " << abs.first << "," << abs.second << ", nearest " << best << " m");
+    TLinkAllData* link = nullptr;
+    TNodeAllData node;
+    TNodeAllData* nodeOut = &node;
+    int32 linkDistance = 0, nodeDistance = 0;
+    ASSERT_TRUE(reader->FindNearestMapObjects(p, link, linkDistance, nodeOut, nodeDistance, kRLT_POINTS | kRLT_TEXTS |
+                                              kRLT_NAME, true, eMatchWaypoint));
+    if (best > 4000) {
+      EXPECT_EQ(nullptr, link);
+      continue;
+    }
+    ASSERT_NE(nullptr, link);
+    EXPECT_NEAR(best, linkDistance, 1);
+    // the link comes back decoded, with its nearest segment and foot point
+    const osmmap::Record* rec = w.map->Find(link->nTileId, link->dwDrawOffset);
+    ASSERT_NE(nullptr, rec);
+    EXPECT_EQ(rec->name, std::u16string(link->wszName.GetString() ? link->wszName.GetString() : u""));
+    ASSERT_LT(link->nLowestDistSegment + 1, link->nNumPoints);
+    const vec2i foot = local({link->ptMatchPoint.x, link->ptMatchPoint.y});
+    EXPECT_LE(std::abs(tq7PGeometry2D::Distance(m.MapUnitsToMetres(foot), pm) - linkDistance), 2);
+    ++checked;
+  }
+  EXPECT_GT(checked, 30u);
+  EXPECT_EQ(0u, reader->GetReadingBuffers()->GetUsed());
+}
+
+TEST_F(OsmMapTest, NearestLinkOfAName) {
+  // With a name, one ring: only links whose folded name holds it count.
+  const Written& w = Extract("andorra.osm.pbf");
+  Open(w);
+  const osmmap::Record* named = nullptr;
+  for (const auto& r : w.map->records)
+    if (r.name == u"0Avinguda Meritxell") named = &r;
+  ASSERT_NE(nullptr, named);
+  const auto& q = named->points[named->points.size() / 2];
+  const vec2i p(q.first - reader->GetMapRect().left + 30, reader->GetMapRect().top - q.second + 20);
+  TNodeAllData node;
+  const std::u16string wanted = u"meritxell";
+  std::copy(wanted.begin(), wanted.end(), node.wszName);
+  TNodeAllData* nodeOut = &node;
+  TLinkAllData* link = nullptr;
+  int32 linkDistance = 0, nodeDistance = 0;
+  ASSERT_TRUE(reader->FindNearestMapObjects(p, link, linkDistance, nodeOut, nodeDistance, kRLT_POINTS | kRLT_TEXTS |
+                                            kRLT_NAME, false, eMatchWaypoint));
+  ASSERT_NE(nullptr, link);
+  EXPECT_EQ(u"0Avinguda Meritxell", std::u16string(link->wszName.GetString()));
+  EXPECT_EQ(0x7FFFFFFF, nodeDistance) << "nodes are searched only for any name";
+  std::copy(u"zzz", u"zzz" + 4, node.wszName);
+  ASSERT_TRUE(reader->FindNearestMapObjects(p, link, linkDistance, nodeOut, nodeDistance, kRLT_POINTS, false,
+                                            eMatchWaypoint));
+  EXPECT_EQ(nullptr, link);
+  EXPECT_EQ(0x7FFFFFFF, linkDistance);
 }
 
 #ifdef WAYLINE_ROUTINO_ROUTER

@@ -293,6 +293,12 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
       maxRecordSize = std::max(maxRecordSize, (k + 1 < starts.size() ? starts[k + 1] : end) - starts[k]);
   }
   if (maxRecordSize > 0xFFFF) throw std::runtime_error("a street record is too long");
+  // the largest tile block (the readers' main buffer holds one whole)
+  uint32_t maxBlock = 0;
+  for (auto& t : specs)
+    for (int k = 0; k < kSectionCount; ++k)
+      if (t.present[k]) maxBlock = std::max(maxBlock, uint32_t(t.sections[k].size()));
+  base.SetExt(1, 0, maxBlock);
   base.word1 = uint16_t(maxRecordSize);
   base.word2 = uint16_t(maxRecordSize);
   base.word3 = uint16_t(maxRecordSize);

@@ -29,6 +29,8 @@
 //   manoeuvre entry on the from-way's record that ends at the via node,
 //   naming the to-way's record that ends there, when both are in one tile
 //   (else the restriction is listed in OsmMap::droppedRestrictions);
+// - base values: the largest record size as the largest link, routing and
+//   drawing record sizes, the largest section as the tile block bound;
 // - all section bases 0; no nodes, areas, admin sections or upper levels.
 #pragma once
 #include <cstdint>

@@ -70,6 +70,13 @@ class C3DFile : public IRoadNetworkReader, public tq7Alloc {
   // its length. 1 when it cannot be read or is refused.
   TReadMapResult ReadUFRutData(uint8 level, uint32 recordOffset, TLinkRoutingData* link, uint16,
                                const TUFHeaderRec& part, uint32* size);
+  // Search rectangles (map-relative): the square metres +- half (metres in
+  // the flat projection of the map), its corners in map units clamped to the
+  // map; the second takes a map-relative centre.
+  void GetSearchRectForRadius(const vec2i& metres, int32 half, recti& out) const;
+  void GetSearchRectAroundPoint(const vec2i& point, int32 half, recti& out) const;
+  // The search ring step: 200 / map scale, rounded half away from zero.
+  int32 SearchStep() const;
   // The string tile of a tile: two levels above the deepest, the tile itself above that.
   uint32 GetStringTileId(uint32 tileId, bool gridId);
   // The level of the upper-level tiles (0xFFFFFFFF when the map has no upper levels).
@@ -105,8 +112,14 @@ class C3DFile : public IRoadNetworkReader, public tq7Alloc {
   uint32 ReadUFComposedData(int64 id, int64* components, void* size) override;
   bool IsTileAvailable(uint32 tileId) override;
   int32 GetTileDistance(uint32, uint32, bool) override { return 0; }
-  bool FindNearestMapObjects(const vec2i&, TLinkAllData*& link, int32& linkDistance, TNodeAllData*& node,
-                             int32& nodeDistance, uint16, bool, TMatchType) override;
+  // The nearest link (point map-relative, distances in metres of the flat
+  // projection, 0x7FFFFFFF when nothing was found) in rings of the search
+  // step around the point (one ring when only links of node's name count,
+  // else up to 50), decoded with uiFlags into the link buffer; with anyName,
+  // the nearest named node of classes 11-12 (0-8 with value 1 below 2 for
+  // eMatchDebug) into node. False on read failures.
+  bool FindNearestMapObjects(const vec2i& point, TLinkAllData*& link, int32& linkDistance, TNodeAllData*& node,
+                             int32& nodeDistance, uint16 uiFlags, bool anyName, TMatchType type) override;
   bool IsPointOnMap(const vec2i& mapPosition) override;
   int32 ReadAdminRecord(int32, uint32, CBaseWaypoint*, uint32) override { return 0; }
   uint32 GetStringTileId(uint32 tileId) override { return GetStringTileId(tileId, false); }
@@ -147,6 +160,9 @@ class C3DFile : public IRoadNetworkReader, public tq7Alloc {
   // buffer above its used mark (raised by the bytes read); null on failure.
   const uint8* ReadRecordBytes(const TLinkBlock& block, uint32 tileId, uint32 offset, uint32 want, uint32& got);
   void FetchTexts(const TLinkTextRefs& refs, uint16 flags, uint32 tileId, TLinkAllData* link);
+  // A tile's block of a kind read into the main buffer above its used mark
+  // (raised by its size); null when it cannot be read (logged for `who`).
+  const uint8* ReadTileBlock(uint32 tileId, uint32 type, TMapDataTypes kind, uint32& size, const char* who);
 
   bool Bind(IReader* reader, IUIString* strings, bool makeCache, bool ownBuffers, bool noMainMinimum);
   void SizeBuffers(bool noMainMinimum);

@@ -91,6 +91,7 @@ struct TLinkAllData {
   tq7std::vector<TLaneConnection> arrLaneCons;
   wchar wszCountryISO3[4] = {0, 0, 0, 0};
   uint32 nSearchTileId = 0;  // tile id recorded by the search
+  vec2i ptMatchPoint;        // the search's foot point on the link (absolute map units)
 
   void Reset() { *this = TLinkAllData(); }
 };

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <mutex>
+#include <set>
 #include <vector>
 
 #include "Engine/MapRes/MapBaseValues.h"
 #include "Engine/MapRes/MapFormat.h"
+#include "Platform/Imaging/Geometry2D.h"
 #include "Platform/Logger.h"
+#include "Platform/StrOps.h"
 #include "Platform/System.h"
 
 namespace {
@@ -212,12 +215,281 @@ uint32 C3DFile::GetUFComponentCapacity() const {
 
 bool C3DFile::IsTileAvailable(uint32 tileId) { return m_pReader && m_pReader->IsTileDataAvailable(tileId); }
 
-bool C3DFile::FindNearestMapObjects(const vec2i&, TLinkAllData*& link, int32& linkDistance, TNodeAllData*& node,
-                                    int32& nodeDistance, uint16, bool, TMatchType) {
+// ---- Nearest-object search ---------------------------------------------------------
+
+namespace {
+
+bool IsCJK(wchar c) {
+  return (c >= 0x3040 && c <= 0x30FF) || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) ||
+         (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF);
+}
+
+// Whether the segment a-b has a point in the rectangle (normalised, edges included).
+bool SegmentMeetsRect(const vec2i& a, const vec2i& b, const recti& r) {
+  double t0 = 0, t1 = 1;
+  const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {double(a.x) - r.left, double(r.right) - a.x, double(a.y) - r.top, double(r.bottom) - a.y};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0) {
+      if (q[i] < 0) return false;
+    } else {
+      const double u = q[i] / p[i];
+      if (p[i] < 0) t0 = std::max(t0, u);
+      else t1 = std::min(t1, u);
+    }
+  }
+  return t0 <= t1;
+}
+
+// The link's name as searched: the leading part-type character dropped,
+// folded for search and trimmed.
+tq7PWString SearchName(const tq7PWString& name) {
+  tq7PWString s(name);
+  if (!s.IsEmpty() && s.GetString()[0] >= u'0' && s.GetString()[0] <= u'9') s = tq7PWString(s.GetString() + 1);
+  if (s.GetBuffer()) TQ7StrNormalizeForSearch(s.GetBuffer(), false);
+  s.TrimLeft();
+  s.TrimRight();
+  return s;
+}
+
+}  // namespace
+
+void C3DFile::GetSearchRectForRadius(const vec2i& metres, int32 half, recti& out) const {
+  vec2i a = m_wgs84.MetresToMapUnits(vec2i(metres.x - half, metres.y - half));
+  vec2i b = m_wgs84.MetresToMapUnits(vec2i(metres.x + half, metres.y + half));
+  const int32 w = std::abs(m_nMapWidth), h = std::abs(m_nMapHeight);
+  auto clamp = [](int32 v, int32 hi) { return v < 0 ? 0 : (v > hi ? hi : v); };
+  out = recti(clamp(a.x, w), clamp(a.y, h), clamp(b.x, w), clamp(b.y, h), true);
+}
+
+void C3DFile::GetSearchRectAroundPoint(const vec2i& point, int32 half, recti& out) const {
+  GetSearchRectForRadius(m_wgs84.MapUnitsToMetres(point), half, out);
+}
+
+int32 C3DFile::SearchStep() const {
+  const double scale = m_pBaseValues ? m_pBaseValues->GetMapScale() : 1.0;
+  const double v = scale != 0 ? 200.0 / scale : 200.0;
+  return int32(v < 0 ? v - 0.5 : v + 0.5);
+}
+
+const uint8* C3DFile::ReadTileBlock(uint32 tileId, uint32 type, TMapDataTypes kind, uint32& size, const char* who) {
+  IReader::ITileData* td = m_pReader->GetTileData(tileId, false);
+  if (!td || !td->IsValid()) return nullptr;
+  const uint32 offset = td->GetOffset(type);
+  size = td->GetSize(type);
+  CReadingBuffers* buffers = m_pWorkBuffer;
+  const uint32 used = buffers ? buffers->GetUsed() : 0;
+  if (!buffers || uint64(used) + size > buffers->GetBufferSize(CReadingBuffers::EBUF_MAIN)) {
+    TQ7_ASSERT_TEXT(false, "uiTileSize <= m_pWorkBuffer->GetBufferSize(CReadingBuffers::EBUF_MAIN)");
+    return nullptr;
+  }
+  uint8* at = buffers->GetBuffer(CReadingBuffers::EBUF_MAIN) + used;
+  if (m_pReader->ReadMapData(at, offset, size, kind, tileId, false) != IReader::kRME_Success) {
+    TQ7_LOG(TQ7_LOG_ERROR, "%s : Tile at offset %i could not be read! ", who, int32(offset));
+    return nullptr;
+  }
+  buffers->SetUsed(used + size);
+  return at;
+}
+
+bool C3DFile::FindNearestMapObjects(const vec2i& point, TLinkAllData*& link, int32& linkDistance, TNodeAllData*& node,
+                                    int32& nodeDistance, uint16 uiFlags, bool anyName, TMatchType type) {
   link = nullptr;
-  node = nullptr;
   linkDistance = nodeDistance = 0x7FFFFFFF;
-  return false;
+  if (!m_pReader || !m_pBaseValues || !m_pWorkBuffer) return false;
+  static const char* const kWho = "FindNearestMapObject";
+  tq7PWString wanted;
+  if (!anyName && node) wanted = tq7PWString(node->wszName);
+  const vec2i metres = m_wgs84.MapUnitsToMetres(point);
+  const int32 step = SearchStep();
+  CReadingBuffersLock lock(m_pWorkBuffer, CReadingBuffers::EBUF_MAIN);
+  const uint32 mark = m_pWorkBuffer->GetUsed();
+  const uint16 options = anyName ? 0xA2 : 0x12A2;
+  const int32 rings = anyName ? 50 : 1;
+  const bool wantLink = (uint32(type) & 3) != 0, wantNode = (uint32(type) & 5) != 0 && node && anyName;
+  std::set<uint32> visitedLinks, visitedNodes;
+  uint32 bestTile = 0, bestOffset = 0;
+  int32 bestSegment = 0;
+  uint8 bestClass = 0xFF;
+  bool bestNamed = false;
+  vec2i bestFoot;
+  auto finish = [&](bool ok) {
+    m_pWorkBuffer->SetUsed(mark);
+    return ok;
+  };
+  // The detailed tiles of a map-relative rectangle not visited yet.
+  auto tilesOf = [&](const recti& local, std::set<uint32>& visited, std::vector<uint32>& out) {
+    out.clear();
+    recti abs(m_mapRect.left + local.left, m_mapRect.top - local.bottom, m_mapRect.left + local.right,
+              m_mapRect.top - local.top, true);
+    uint32 count = 0;
+    m_pReader->ClearCollectedTiles();
+    if (!m_pReader->CollectVisibleTiles(abs, count, false, true)) return false;
+    for (uint32 i = 0; i < count; ++i) {
+      IReader::ITileData* td = m_pReader->GetTileData(i, true);
+      if (!td || !td->IsValid() || !td->IsDetailed()) continue;
+      const uint32 id = td->GetTileId();
+      if (visited.insert(id).second) out.push_back(id);
+    }
+    return true;
+  };
+  std::vector<uint32> tiles;
+  TLinkAllData* work = m_pWorkBuffer->GetLinkBuffer();
+  bool linkDone = !wantLink;
+  for (int32 r = 1; r <= rings; ++r) {
+    if (!linkDone) {
+      recti rect;
+      GetSearchRectForRadius(metres, r * step / 2, rect);
+      if (!tilesOf(rect, visitedLinks, tiles)) return finish(false);
+      for (uint32 tile : tiles) {
+        TLinkBlock block;
+        if (LinkBlockOf(tile, block) != kRME_OK || block.size <= block.header) continue;
+        uint32 size = 0;
+        const uint8* data = ReadTileBlock(tile, kTT_Links, kMDT_DetailedLinks, size, kWho);
+        if (!data) return finish(false);
+        TQ7MapBytes counts(data, block.header);
+        uint32 perClass[11];
+        for (uint32& c : perClass) c = counts.Short();
+        uint32 offset = 0;
+        for (uint8 cls = 0; cls < 11; ++cls)
+          for (uint32 k = 0; k < perClass[cls]; ++k) {
+            m_pWorkBuffer->ResetLinkBuffer(work);
+            uint32 recordSize = 0;
+            if (ReadLinkDraw(const_cast<uint8*>(data + block.header), offset, work, nullptr, recordSize, options, tile) !=
+                    kRME_OK ||
+                recordSize == 0) {
+              TQ7_LOG(TQ7_LOG_ERROR, "%s : Route record at offset %i could not be read! ", kWho, int32(offset));
+              return finish(false);
+            }
+            const uint32 at = offset;
+            offset += recordSize;
+            if (!wanted.IsEmpty() && SearchName(work->wszName).FindString(wanted.GetString()) < 0) continue;
+            // A tile is decoded once, so every segment of it counts (a
+            // later ring does not come back to it); only the search of one
+            // ring (a name) keeps to the ring's rectangle.
+            recti box;
+            box.SetFromPoints(work->arrPoints.data(), uint32(work->arrPoints.size()));
+            recti grown(box.left - 1, box.top - 1, box.right + 1, box.bottom + 1);
+            if (rings == 1 && !grown.Intersect(rect)) continue;
+            const int32 n = int32(work->arrPoints.size());
+            for (int32 s = 0; s + 1 < n; ++s) {
+              const vec2i &a = work->arrPoints[uint32(s)], &b = work->arrPoints[uint32(s + 1)];
+              if (rings == 1 && !SegmentMeetsRect(a, b, rect)) continue;
+              const vec2i ma = m_wgs84.MapUnitsToMetres(a), mb = m_wgs84.MapUnitsToMetres(b);
+              vec2i foot;
+              tq7PGeometry2D::ProjectPointOnSegment(foot, ma, mb, metres);
+              const int32 d = tq7PGeometry2D::Distance(foot, metres);
+              if (n == 2 && tq7PGeometry2D::Distance(a, b) < 5 && d <= linkDistance) continue;
+              const bool named = !work->wszName.IsEmpty();
+              if (d < linkDistance || (d == linkDistance && cls <= bestClass && named)) {
+                linkDistance = d;
+                bestFoot = m_wgs84.MetresToMapUnits(foot);
+                bestSegment = s;
+                bestOffset = at;
+                bestTile = tile;
+                bestClass = cls;
+                bestNamed = named;
+              }
+            }
+          }
+        m_pWorkBuffer->SetUsed(mark);
+      }
+      // every link within the ring's inner radius lies in a tile decoded by
+      // now: a best link that near is the nearest
+      if (bestClass != 0xFF && (linkDistance <= r * step / 2 || r == rings)) linkDone = true;
+    }
+    if (wantNode && nodeDistance == 0x7FFFFFFF) {
+      recti rect;
+      GetSearchRectForRadius(metres, r * step, rect);
+      if (!tilesOf(rect, visitedNodes, tiles)) return finish(false);
+      for (uint32 tile : tiles) {
+        IReader::ITileData* td = m_pReader->GetTileData(tile, false);
+        if (!td || td->GetOffset(kTT_Nodes) == 0xFFFFFFFFu) continue;
+        uint32 size = 0;
+        const uint8* data = ReadTileBlock(tile, kTT_Nodes, kMDT_Nodes, size, kWho);
+        if (!data) return finish(false);
+        const uint32 stringTile = GetStringTileId(tile, false);
+        IReader::ITileData* st = m_pReader->GetTileData(stringTile, false);
+        const uint32 stringBase = st && st->IsValid() ? st->GetOffset(kTT_Strings) : 0xFFFFFFFFu;
+        uint32 position = 0;
+        for (uint8 cls = 0; cls <= 12; ++cls) {
+          TQ7MapBytes counts(data + position, size - position);
+          const uint32 count = counts.Short();
+          if (!counts.ok) {
+            TQ7_LOG(TQ7_LOG_ERROR, "FindNearestMapObjects: parsing data - buffer overflow!");
+            return finish(false);
+          }
+          position = uint32(counts.pos - data);
+          for (uint32 k = 0; k < count; ++k) {
+            TNodeAllData found;
+            found.nClass = cls;
+            const uint32 at = position;
+            if (ReadNodeRecord(data, size, position, &found, tile) != kRME_OK) {
+              TQ7_LOG(TQ7_LOG_ERROR, "%s : Node record at offset %i could not be read! ", kWho, int32(at));
+              return finish(false);
+            }
+            const bool inRange = type == eMatchDebug ? (cls <= 8 && found.nValue1 < 2) : (cls == 11 || cls == 12);
+            if (!inRange || !rect.Contains(found.ptPosition, 1)) continue;
+            const int32 d = tq7PGeometry2D::Distance(m_wgs84.MapUnitsToMetres(found.ptPosition), metres);
+            if (d >= nodeDistance || stringBase == 0xFFFFFFFFu || found.dwMainRef == 0xFFFFFFFFu) continue;
+            const wchar* text = m_pReader->ReadString(stringBase + found.dwMainRef, false, stringTile, nullptr, nullptr);
+            if (!text || !text[0]) continue;
+            // the name up to its first bracket or list mark
+            const wchar* stops = IsCJK(text[0]) ? u" ([,;" : u"([,;";
+            uint32 len = 0;
+            while (text[len] && len + 1 < kNODE_NAME_CHARS) {
+              bool stop = false;
+              for (const wchar* c = stops; *c; ++c) stop = stop || text[len] == *c;
+              if (stop) break;
+              ++len;
+            }
+            if (len == 0) continue;
+            std::copy(text, text + len, node->wszName);
+            node->wszName[len] = 0;
+            nodeDistance = d;
+            node->nClass = cls;
+            node->nValue1 = found.nValue1;
+            node->nValue2 = found.nValue2;
+            node->ptPosition = found.ptPosition;
+            if (uint32(type) == 4) {
+              node->dwStringTile = stringTile;
+              node->dwMainRef = found.dwMainRef + stringBase;
+              for (int e = 0; e < 2; ++e)
+                node->arrExtraRefs[e] =
+                    found.arrExtraRefs[e] == 0xFFFFFFFFu ? 0xFFFFFFFFu : found.arrExtraRefs[e] + stringBase;
+              node->dwAdminRef = found.dwAdminRef;
+            }
+          }
+        }
+        m_pWorkBuffer->SetUsed(mark);
+      }
+    }
+    if (uint32(type) == 4 && nodeDistance != 0x7FFFFFFF) break;
+    if (type == eMatchWaypoint && linkDone) break;
+    if (linkDone && (!wantNode || nodeDistance != 0x7FFFFFFF)) break;
+  }
+  (void)bestNamed;
+  if (bestClass != 0xFF) {
+    m_pWorkBuffer->ResetLinkBuffer(work);
+    uint32 size = 0;
+    if (ReadLinkDraw(nullptr, bestOffset, work, nullptr, size, uiFlags, bestTile) != kRME_OK) {
+      TQ7_LOG(TQ7_LOG_ERROR, "%s : Route record at offset %i and tile %i could not be read! ", kWho,
+              int32(bestOffset), int32(bestTile));
+      return finish(false);
+    }
+    work->nRoadType = bestClass;
+    work->nTileId = bestTile;
+    work->dwDrawOffset = bestOffset;
+    if (type == eMatchWaypoint) {
+      work->ptMatchPoint = vec2i(m_mapRect.left + bestFoot.x, m_mapRect.top - bestFoot.y);
+      work->nSearchTileId = bestTile;
+    }
+    TQ7_ASSERT_TEXT(bestSegment < work->nNumPoints, "nLowestDistSegment < pLinkAllData->nNumPoints");
+    work->nLowestDistSegment = bestSegment;
+    link = work;
+  }
+  return finish(true);
 }
 
 bool C3DFile::IsPointOnMap(const vec2i& mapPosition) { return m_pReader && m_pReader->IsPositionOnMap(mapPosition); }
