@@ -10,6 +10,7 @@
 #include <set>
 #include <thread>
 
+#include "Engine/Graphics/BaseWaypoint.h"
 #include "Engine/MapRes/Huffman.h"
 #include "Engine/MapRes/MapBaseValues.h"
 #include "Platform/TQ7MemMgr.h"
@@ -216,6 +217,56 @@ TEST_F(LinkRecordsTest, NearestNamedNodeAndLinkOfTheTown) {
   EXPECT_EQ(nullptr, link);
   EXPECT_EQ(0x7FFFFFFF, linkDistance);
   EXPECT_EQ(0u, full.GetReadingBuffers()->GetUsed());
+}
+
+TEST_F(LinkRecordsTest, DrawingDataWithTheCountryAndAdminTextsOfTheArea) {
+  OpenTown();
+  auto text = [](const wchar* t) { return std::u16string(t ? t : u""); };
+  const mapwriter::TownStreet* street = nullptr;
+  for (const auto& s : town->streets)
+    if (s.master && !LinkOf(s.link).name.empty()) street = &s;
+  ASSERT_NE(nullptr, street);
+  const int32 room = 1 << 20;
+  // mode 0: points and the admin area, the country code left as it was
+  TLinkAllData d;
+  d.wszCountryISO3[0] = u'X';
+  ASSERT_EQ(0, reader->GetLinkDrawData(street->offset, &d, room, 0, street->tile));
+  EXPECT_EQ(u'X', d.wszCountryISO3[0]);
+  EXPECT_EQ(int32(street->points.size()), d.nNumPoints);
+  EXPECT_EQ(0u, d.dwAdminRef) << "the town's streets name the area at offset 0";
+  EXPECT_TRUE(d.wszName.IsEmpty());
+  // mode 1: names and the area's country code, as the waypoint gets it
+  ASSERT_EQ(0, reader->GetLinkDrawData(street->offset, &d, room, 1, street->tile));
+  EXPECT_EQ(LinkOf(street->link).name, text(d.wszName.GetString()));
+  CBaseWaypoint wp;
+  const uint32 stringTile = reader->GetStringTileId(street->tile, false);
+  EXPECT_EQ(1, reader->ReadAdminRecord(int32(d.dwAdminRef), stringTile, &wp, 0x1F));
+  EXPECT_EQ(3u, text(d.wszCountryISO3).size());
+  EXPECT_EQ(text(wp.GetText(9).GetString()), text(d.wszCountryISO3));
+  EXPECT_EQ(u"0Town District", text(wp.GetText(14).GetString()));  // level 2
+  EXPECT_EQ(u"0Town", text(wp.GetText(17).GetString()));  // level 0
+  tq7PWString line;
+  ASSERT_TRUE(reader->GetAdminAreaText(int32(d.dwAdminRef), stringTile, line, 0x07));
+  EXPECT_EQ(u"[0Town District; 0Town]", text(line.GetString()));
+  EXPECT_EQ(0, reader->ReadAdminRecord(-1, stringTile, &wp, 0x1F));
+  // voice names: the name as spoken (the town's streets have no spoken form)
+  uint32 size = 0;
+  TLinkAllData v;
+  ASSERT_EQ(0, reader->ReadLinkDraw(nullptr, street->offset, &v, nullptr, size, kRLT_NAME | kRLT_TEXTS | kRLT_VOICE,
+                                    street->tile));
+  EXPECT_EQ(LinkOf(street->link).name, text(v.wszName.GetString()));
+  EXPECT_EQ(text(d.wszCountryISO3), text(v.wszCountryISO3));
+  // bad tile ids and missing tiles
+  EXPECT_EQ(-1, reader->GetLinkDrawData(street->offset, &d, room, 1, 0xFFFFFFFFu));
+  EXPECT_EQ(1, log.Count("GetLinkDrawData: uiTileID == TQ7UINT_MAX!"));
+  EXPECT_EQ(-1, reader->GetLinkDrawData(street->offset, &d, room, 1, TQ7MakeTileId(0, 0, 0)));
+  EXPECT_EQ(1, log.Count("GetLinkDrawData: uiTileID have incorrect value (not a grid id)!"));
+  EXPECT_EQ(-2, reader->GetLinkDrawData(0, &d, room, 1, TQ7MakeTileId(40, 40, 6)));
+  EXPECT_EQ(1, log.Count("GetLinkDrawData: Tile"));
+  EXPECT_FALSE(reader->GetLinkDrawAttribute(street->offset, &d, 0, 0xFFFFFFFFu));
+  EXPECT_EQ(1, log.Count("GetLinkDrawAttribute: nTileID have incorrect value (not a grid id)!"));
+  EXPECT_TRUE(reader->GetLinkDrawAttribute(street->offset, &d, 0, street->tile));
+  EXPECT_EQ(street->attributes & 3, (d.wLinkAttributes >> 8) & 3);
 }
 
 TEST_F(LinkRecordsTest, MissingTilesAndUnreadableRecords) {

@@ -96,7 +96,17 @@ class C3DFile : public IRoadNetworkReader, public tq7Alloc {
   void SetLongitudeScale(double scale) override { m_longitudeScale = scale; }
   double& GetLongitudeScale() override { return m_longitudeScale; }
   void SetUFVerification(bool on) override { m_bUFVerification = on; }
-  int32 GetLinkDrawData(uint32, TLinkAllData*, int32, uint8, uint32) override { return -1; }
+  // The drawing record of a link into the caller's record (a work buffer of
+  // workBufferSize bytes): mode 0 points and admin area; else also lanes,
+  // signs, names (voice names with mode bit 1) and the area's country code.
+  // 0, -1 for a bad tile id or an unreadable record, -2 when the tile is not present.
+  int32 GetLinkDrawData(uint32 linkOffset, TLinkAllData* link, int32 workBufferSize, uint8 mode,
+                        uint32 tileId) override;
+  // The record's attributes and admin area; false on a bad tile id or a failure.
+  bool GetLinkDrawAttribute(uint32 linkOffset, TLinkAllData* link, int32, uint32 tileId);
+  // The admin-area names of the area at offset admin in tile's admin section
+  // (all levels; through the map database).
+  bool GetAdminAreaName(uint32 admin, uint32 tileId, tq7PWString& text, uint16& country);
   // The drawing record of the link record at link offset routeOffset (data
   // as ReadLinkRoute); 3 when the tile is not present, 1 on failure.
   int32 ReadLinkDraw(void* data, uint32 routeOffset, TLinkAllData* link, TLocAddressRecord* address, uint32& size,
@@ -121,9 +131,12 @@ class C3DFile : public IRoadNetworkReader, public tq7Alloc {
   bool FindNearestMapObjects(const vec2i& point, TLinkAllData*& link, int32& linkDistance, TNodeAllData*& node,
                              int32& nodeDistance, uint16 uiFlags, bool anyName, TMatchType type) override;
   bool IsPointOnMap(const vec2i& mapPosition) override;
-  int32 ReadAdminRecord(int32, uint32, CBaseWaypoint*, uint32) override { return 0; }
+  // The admin-area texts of the area at offset `area` of stringTile's admin
+  // section into the waypoint (levels of levelMask, the country code); 0 on failure.
+  int32 ReadAdminRecord(int32 area, uint32 stringTile, CBaseWaypoint* waypoint, uint32 levelMask) override;
   uint32 GetStringTileId(uint32 tileId) override { return GetStringTileId(tileId, false); }
-  bool GetAdminAreaText(int32, uint32, tq7PWString&, uint32) override { return false; }
+  // The names of the levels of levelMask as one line "[a; b]", repeats dropped.
+  bool GetAdminAreaText(int32 area, uint32 stringTile, tq7PWString& text, uint32 levelMask) override;
   bool IsUpperLevelTile(uint32 tileId) override;
   uint32 GetUFTileId(uint32 tileId) override;
   uint32 GetUFComponentCapacity() const override;
@@ -160,6 +173,7 @@ class C3DFile : public IRoadNetworkReader, public tq7Alloc {
   // buffer above its used mark (raised by the bytes read); null on failure.
   const uint8* ReadRecordBytes(const TLinkBlock& block, uint32 tileId, uint32 offset, uint32 want, uint32& got);
   void FetchTexts(const TLinkTextRefs& refs, uint16 flags, uint32 tileId, TLinkAllData* link);
+  static void CopyCountryCode(const tq7PWString& iso, TLinkAllData* link);
   // A tile's block of a kind read into the main buffer above its used mark
   // (raised by its size); null when it cannot be read (logged for `who`).
   const uint8* ReadTileBlock(uint32 tileId, uint32 type, TMapDataTypes kind, uint32& size, const char* who);

@@ -798,9 +798,26 @@ void C3DFile::FetchTexts(const TLinkTextRefs& refs, uint16 flags, uint32 tileId,
   if (!data || !data->IsValid()) return;
   const uint32 base = data->GetOffset(kTT_Strings);
   if (refs.nameOffset >= 0) {
-    const wchar* name = m_pReader->ReadString(base + uint32(refs.nameOffset), false, stringTile, nullptr, nullptr);
-    TQ7_ASSERT_TEXT(name != nullptr, "pwszName != NULL");
-    link->wszName.Assign(name);
+    const wchar* name = nullptr;
+    if (flags & kRLT_VOICE) {
+      // the spoken name in the language of the area's country, its marked part
+      uint16 country = 0, levels = 0;  // no level: the country's code
+      tq7PWString iso;
+      uint8 language = 255;
+      if (refs.adminReference != 0xFFFFFFFFu &&
+          m_pReader->GetAdminAreaName(refs.adminReference, stringTile, iso, country, levels, false, false, false)) {
+        language = uint8(country & 0xFF);
+        CopyCountryCode(iso, link);
+      }
+      name = m_pReader->ReadVoiceString(base + uint32(refs.nameOffset), stringTile, language);
+      TQ7_ASSERT_TEXT(name != nullptr, "pwszName != NULL");
+      link->wszName.Assign(name);
+      if (link->wszName.GetBuffer()) TQ7StrKeepMarkedPrefix(link->wszName.GetBuffer());
+    } else {
+      name = m_pReader->ReadString(base + uint32(refs.nameOffset), false, stringTile, nullptr, nullptr);
+      TQ7_ASSERT_TEXT(name != nullptr, "pwszName != NULL");
+      link->wszName.Assign(name);
+    }
   }
   for (uint32 i = 0; i < link->arrSigns.size(); ++i) {
     const wchar* text = m_pReader->ReadString(base + refs.signTexts[i], false, stringTile, nullptr, nullptr);
@@ -888,7 +905,98 @@ int32 C3DFile::ReadLinkDraw(void* data, uint32 routeOffset, TLinkAllData* link, 
     }
     return kRME_FAILED;
   }
+  link->dwAdminRef = texts.adminReference;
   FetchTexts(texts, flags, tileId, link);
   size = st.size;
   return kRME_OK;
+}
+
+// ---- Drawing data and admin areas ----------------------------------------------------
+
+namespace {
+// A grid id: not all bits and not of level 0 (0 and ids with bit 31 pass).
+bool IsGridId(uint32 id) {
+  if (id == 0xFFFFFFFFu) return false;
+  if (id == 0 || (id & 0x80000000u)) return true;
+  return TQ7TileLevel(id) != 0;
+}
+}  // namespace
+
+void C3DFile::CopyCountryCode(const tq7PWString& iso, TLinkAllData* link) {
+  const wchar* t = iso.GetString() ? iso.GetString() : u"";
+  uint32 n = 0;
+  for (; n < 3 && t[n]; ++n) link->wszCountryISO3[n] = t[n];
+  link->wszCountryISO3[n] = 0;
+}
+
+bool C3DFile::GetAdminAreaName(uint32 admin, uint32 tileId, tq7PWString& text, uint16& country) {
+  if (!m_pReader) return false;
+  uint16 levels = 31;
+  return m_pReader->GetAdminAreaName(admin, tileId, text, country, levels, false, false, false);
+}
+
+int32 C3DFile::GetLinkDrawData(uint32 linkOffset, TLinkAllData* link, int32 workBufferSize, uint8 mode,
+                               uint32 tileId) {
+  if (tileId == 0xFFFFFFFFu) {
+    TQ7_ASSERT_TEXT(false, "false");
+    TQ7_LOG(TQ7_LOG_ERROR, "GetLinkDrawData: uiTileID == TQ7UINT_MAX!");
+    return -1;
+  }
+  if (!link || !m_pBaseValues) return -1;
+  const uint32 x = 10 * m_pBaseValues->LINK_MAX_SHAPE_POINTS + 16 * m_pBaseValues->LANE_COUNT_A +
+                   6 * m_pBaseValues->LANE_COUNT_B;
+  TQ7_ASSERT_TEXT(x + 20 <= uint32(workBufferSize), "dwLinkMaxDataLength <= (uint32)nWorkBufferSize");
+  if (!IsGridId(tileId)) {
+    TQ7_LOG(TQ7_LOG_ERROR, "GetLinkDrawData: uiTileID have incorrect value (not a grid id)! ");
+    return -1;
+  }
+  const uint16 options = mode == 0 ? 0x2082 : ((mode & 2) ? 0x3AD2 : 0x32D2);
+  uint32 size = 0;
+  const int32 r = ReadLinkDraw(nullptr, linkOffset, link, nullptr, size, options, tileId);
+  if (r == kRME_TILE_MISSING) {
+    TQ7_LOG(TQ7_LOG_ERROR, "GetLinkDrawData: Tile %i is not available! ", int32(tileId));
+    return -2;
+  }
+  if (r != kRME_OK) {
+    TQ7_LOG(TQ7_LOG_ERROR, "GetLinkDrawData: Route record at index %i and tile %i could not be read! ",
+            int32(linkOffset), int32(tileId));
+    return -1;
+  }
+  link->nTileId = tileId;
+  if (mode == 0) return 0;
+  link->wszCountryISO3[0] = 0;
+  if (link->dwAdminRef == 0xFFFFFFFFu) return 0;
+  tq7PWString iso;
+  uint16 country = 0, levels = 0;  // no level: the country's code
+  m_pReader->GetAdminAreaName(link->dwAdminRef, GetStringTileId(tileId, false), iso, country, levels, false, false,
+                              false);
+  CopyCountryCode(iso, link);
+  TQ7_ASSERT_TEXT(iso.GetLength() == 3, "pLinkAllData->wszCountryISO3.GetLength() == 3");
+  return 0;
+}
+
+bool C3DFile::GetLinkDrawAttribute(uint32 linkOffset, TLinkAllData* link, int32, uint32 tileId) {
+  if (!IsGridId(tileId)) {
+    TQ7_LOG(TQ7_LOG_ERROR, "GetLinkDrawAttribute: nTileID have incorrect value (not a grid id)! ");
+    return false;
+  }
+  uint32 size = 0;
+  if (!link || ReadLinkDraw(nullptr, linkOffset, link, nullptr, size, 0x2080, tileId) != kRME_OK) {
+    TQ7_LOG(TQ7_LOG_ERROR, "GetLinkDrawAttribute: Route record at offset %i and tile %i could not be read! ",
+            int32(linkOffset), int32(tileId));
+    return false;
+  }
+  return true;
+}
+
+int32 C3DFile::ReadAdminRecord(int32 area, uint32 stringTile, CBaseWaypoint* waypoint, uint32 levelMask) {
+  if (!m_pReader || !waypoint || area < 0) return 0;
+  uint16 levels = uint16(levelMask & 0xFF);
+  return m_pReader->GetAdminAreaName(uint32(area), stringTile, *waypoint, levels) ? 1 : 0;
+}
+
+bool C3DFile::GetAdminAreaText(int32 area, uint32 stringTile, tq7PWString& text, uint32 levelMask) {
+  if (!m_pReader || area < 0) return false;
+  uint16 country = 0, levels = uint16(levelMask & 0xFF);
+  return m_pReader->GetAdminAreaName(uint32(area), stringTile, text, country, levels, true, true, false);
 }
