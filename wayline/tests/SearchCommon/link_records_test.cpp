@@ -269,6 +269,37 @@ TEST_F(LinkRecordsTest, DrawingDataWithTheCountryAndAdminTextsOfTheArea) {
   EXPECT_EQ(street->attributes & 3, (d.wLinkAttributes >> 8) & 3);
 }
 
+TEST_F(LinkRecordsTest, PointsOfALinkAndTilesNearestFirst) {
+  OpenTown();
+  const mapwriter::TownStreet& s = town->streets.front();
+  std::vector<vec2i> points(reader->MapBaseValues()->LINK_MAX_SHAPE_POINTS);
+  uint16 kind = 0xFFFF;
+  ASSERT_EQ(int32(s.points.size()), reader->GetLinkDrawPoints(s.offset, false, points.data(), &kind, s.tile, true));
+  for (size_t i = 0; i < s.points.size(); ++i) EXPECT_EQ(Local(s.points[i]), points[i]);
+  EXPECT_EQ(s.roadClass, kind);
+  EXPECT_EQ(int32(s.points.size()), reader->GetLinkDrawPoints(s.offset, false, points.data(), nullptr, s.tile, false));
+  EXPECT_EQ(-1, reader->GetLinkDrawPoints(s.offset, false, points.data(), &kind, 0xFFFFFFFFu, false));
+  EXPECT_EQ(1, log.Count("GetLinkDrawPoints: uiTileID == TQ7UINT_MAX"));
+  EXPECT_EQ(-2, reader->GetLinkDrawPoints(0, false, points.data(), &kind, TQ7MakeTileId(40, 40, 6), false));
+  // the town's four detailed tiles, nearest first from a point in each
+  const recti whole = reader->GetMapRect();
+  uint32 count = 0;
+  source->ClearCollectedTiles();
+  ASSERT_TRUE(source->CollectVisibleTiles(recti(whole.left, whole.top, whole.right, whole.bottom, true), count, false,
+                                          true));
+  for (const auto& t : town->tiles) {
+    if (t.level != 6 || t.empty) continue;
+    recti b;
+    source->GetTileBounds(t.id, b, false);
+    const vec2i inside(b.left + 100 - whole.left, whole.top - (std::max(b.top, b.bottom) - 100));
+    tq7std::vector<C3DFile::TTileDistance> order;
+    ASSERT_TRUE(reader->SortCollectedTilesByDistance(count, inside, order));
+    ASSERT_EQ(count, order.size());
+    for (uint32 i = 1; i < order.size(); ++i) EXPECT_LE(order[i - 1].distance, order[i].distance);
+    EXPECT_EQ(t.id, source->GetTileData(order[0].index, true)->GetTileId());
+  }
+}
+
 TEST_F(LinkRecordsTest, MissingTilesAndUnreadableRecords) {
   OpenTown();
   TLinkRoutingData r;

@@ -75,6 +75,17 @@ class C3DFile : public IRoadNetworkReader, public tq7Alloc {
   // map; the second takes a map-relative centre.
   void GetSearchRectForRadius(const vec2i& metres, int32 half, recti& out) const;
   void GetSearchRectAroundPoint(const vec2i& point, int32 half, recti& out) const;
+  // The first count collected tiles of the map's reader as (index, distance
+  // of the tile's centre from the map-relative point in map units), nearest
+  // first; false when the list cannot grow.
+  struct TTileDistance {
+    uint32 index, distance;
+  };
+  bool SortCollectedTilesByDistance(const uint32& count, const vec2i& point, tq7std::vector<TTileDistance>& out);
+  // The shape points of a link into points (room for the map's largest point
+  // count) and its road kind: the point count, 0 without a map reader, -1 for
+  // a bad tile id or an unreadable record, -2 when the tile is not present.
+  int32 GetLinkDrawPoints(uint32 linkOffset, bool, vec2i* points, uint16* roadKind, uint32 tileId, bool withOption);
   // The search ring step: 200 / map scale, rounded half away from zero.
   int32 SearchStep() const;
   // The string tile of a tile: two levels above the deepest, the tile itself above that.
@@ -197,6 +208,7 @@ class C3DFile : public IRoadNetworkReader, public tq7Alloc {
   bool m_bInitialised = false;
   bool m_bUpperLevelOption = true;
   uint32* m_pTileWork = nullptr;
+  TLinkAllData* m_pPointsScratch = nullptr;  // GetLinkDrawPoints' record (under lock 0)
   double m_longitudeScale = 1.0;
   bool m_bUFVerification = false;
 };

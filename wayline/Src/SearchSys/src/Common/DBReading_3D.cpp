@@ -118,6 +118,7 @@ C3DFile::~C3DFile() {
   TSearchResourcesEntry* e = EntryOf(m_mapKey[0], m_mapKey[1], false);
   if (e && e->referenceCount != 0) TQ7_LOG(TQ7_LOG_ERROR, "~C3DFile() Forced delete");
   delete m_pUpperLevelCache;
+  delete m_pPointsScratch;
   delete m_pBaseValues;
   TQ7Free(m_pTileWork);
 }
@@ -986,6 +987,47 @@ bool C3DFile::GetLinkDrawAttribute(uint32 linkOffset, TLinkAllData* link, int32,
             int32(linkOffset), int32(tileId));
     return false;
   }
+  return true;
+}
+
+int32 C3DFile::GetLinkDrawPoints(uint32 linkOffset, bool, vec2i* points, uint16* roadKind, uint32 tileId,
+                                 bool withOption) {
+  if (!m_pReader) return 0;
+  if (tileId == 0xFFFFFFFFu) {
+    TQ7_ASSERT_TEXT(false, "false");
+    TQ7_LOG(TQ7_LOG_ERROR, "GetLinkDrawPoints: uiTileID == TQ7UINT_MAX");
+    return -1;
+  }
+  CReadingBuffersLock lock(m_pWorkBuffer, CReadingBuffers::EBUF_MAIN);
+  if (!m_pPointsScratch) m_pPointsScratch = new TLinkAllData();
+  if (!m_pPointsScratch || !points) return -1;
+  TLinkAllData& scratch = *m_pPointsScratch;
+  scratch.arrPoints.clear();
+  uint32 size = 0;
+  const int32 r = ReadLinkDraw(nullptr, linkOffset, &scratch, nullptr, size, withOption ? 0x2002 : 0x0002, tileId);
+  if (r == kRME_TILE_MISSING) return -2;
+  if (r != kRME_OK) {
+    TQ7_LOG(TQ7_LOG_ERROR, "GetLinkDrawPoints(): Error reading record( %u )!", linkOffset);
+    return -1;
+  }
+  const uint32 limit = m_pBaseValues ? m_pBaseValues->LINK_MAX_SHAPE_POINTS : 0;
+  const uint32 n = std::min<uint32>(uint32(scratch.arrPoints.size()), limit);
+  std::copy(scratch.arrPoints.begin(), scratch.arrPoints.begin() + n, points);
+  if (roadKind) *roadKind = scratch.nRoadType;
+  return int32(n);
+}
+
+bool C3DFile::SortCollectedTilesByDistance(const uint32& count, const vec2i& point, tq7std::vector<TTileDistance>& out) {
+  out.clear();
+  if (!m_pReader || !out.reserve(count)) return false;
+  const vec2i abs(m_mapRect.left + point.x, m_mapRect.top - point.y);
+  for (uint32 i = 0; i < count; ++i) {
+    recti b;
+    m_pReader->GetTileBounds(i, b, true);
+    const vec2i centre((b.left + b.right) / 2, (b.top + b.bottom) / 2);
+    if (!out.push_back(TTileDistance{i, uint32(tq7PGeometry2D::Distance(centre, abs))})) return false;
+  }
+  std::sort(out.begin(), out.end(), [](const TTileDistance& a, const TTileDistance& b) { return a.distance < b.distance; });
   return true;
 }
 
