@@ -300,6 +300,34 @@ TEST_F(LinkRecordsTest, PointsOfALinkAndTilesNearestFirst) {
   }
 }
 
+TEST_F(LinkRecordsTest, NearestAdminAreaOfThePointsAroundTheTown) {
+  OpenTown();
+  C3DFile full(source->GetMapId(), 0);
+  ASSERT_TRUE(full.InitPrivate(source, nullptr, false));
+  const mapwriter::TownStreet& s = town->streets.front();
+  const vec2i near(s.points.front().first + 7, s.points.front().second - 5);
+  volatile bool cancel = false;
+  TAdminData admin;
+  uint32 index = 0;
+  // the town's streets and POIs lie in its district (type 3, country 0x51)
+  ASSERT_TRUE(full.FindNearestAdmin(near, &admin, index, cancel, false));
+  EXPECT_EQ(0xFFFFFFFFu, index);
+  EXPECT_EQ(3, admin.type);
+  EXPECT_EQ(0x51u, admin.country);
+  // no tile within 49 rings: nothing, and still true
+  TAdminData none;
+  const recti r = full.GetMapRect();
+  ASSERT_TRUE(full.FindNearestAdmin(vec2i(r.left + 50, std::max(r.top, r.bottom) - 50), &none, index, cancel, false));
+  EXPECT_EQ(0u, none.country);
+  EXPECT_EQ(0xFFFFFFFFu, none.packed);
+  // widen goes on past ring 49 only when the last ring met tiles: none here
+  ASSERT_TRUE(full.FindNearestAdmin(vec2i(r.left + 50, std::max(r.top, r.bottom) - 50), &none, index, cancel, true));
+  EXPECT_EQ(0u, none.country);
+  cancel = true;
+  EXPECT_FALSE(full.FindNearestAdmin(near, &admin, index, cancel, false));
+  EXPECT_EQ(0u, full.GetReadingBuffers()->GetUsed());
+}
+
 TEST_F(LinkRecordsTest, MissingTilesAndUnreadableRecords) {
   OpenTown();
   TLinkRoutingData r;

@@ -9,6 +9,7 @@ class CMapBaseValues;
 class CHuffman;
 class CBaseWaypoint;
 class tq7PWString;
+struct TAdminData;
 
 // Tile resource kinds of ITileData: 0 upper-level roads, 1 nodes, 2 detailed
 // links, 3 strings, 4 administrative areas.
@@ -103,6 +104,11 @@ class IReader {
   }
   virtual bool GetAdminAreaName(uint32 offset, uint32 tile, CBaseWaypoint& waypoint, uint16& levels) {
     (void)offset, (void)tile, (void)waypoint, (void)levels;
+    return false;
+  }
+  // The administrative-area record at offset of tile's admin section.
+  virtual bool GetAdminArea(uint32 offset, uint32 tile, TAdminData* out) {
+    (void)offset, (void)tile, (void)out;
     return false;
   }
 };

@@ -31,6 +31,7 @@ class CQTMapLoader : public CQTMap {
   bool GetAdminAreaName(uint32 offset, uint32 tile, tq7PWString& out, uint16& country, uint16& levels, bool oneLine,
                         bool removeDuplicates, bool afterMark) override;
   bool GetAdminAreaName(uint32 offset, uint32 tile, CBaseWaypoint& waypoint, uint16& levels) override;
+  bool GetAdminArea(uint32 offset, uint32 tile, TAdminData* out) override { return m_mapDB.GetAdminArea(offset, tile, out); }
   bool IsPositionDataAvailable(const vec2i& pos, uint32 level) override;
   void GetConLinks(uint8 scheme, uint8& first, uint8& second) override { m_mapDB.GetConLinks(scheme, first, second); }
   uint32 GetMapInfoLevelCount() override;

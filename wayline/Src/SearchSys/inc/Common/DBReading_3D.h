@@ -3,6 +3,7 @@
 // map's reading buffers. One shared reader per map lives in the map's
 // resources entry with a reference count; private readers own their buffers.
 #pragma once
+#include "Engine/MapRes/AdminData.h"
 #include "Engine/QTMap/IReader.h"
 #include "SearchSys/inc/Common/LinkDecoding.h"
 #include "SearchSys/inc/Common/NodeRecords.h"
@@ -86,6 +87,14 @@ class C3DFile : public IRoadNetworkReader, public tq7Alloc {
   // count) and its road kind: the point count, 0 without a map reader, -1 for
   // a bad tile id or an unreadable record, -2 when the tile is not present.
   int32 GetLinkDrawPoints(uint32 linkOffset, bool, vec2i* points, uint16* roadKind, uint32 tileId, bool withOption);
+  // The administrative area of the link or node nearest to point (absolute
+  // map units) in rings of the search step (map units) around it, up to ring
+  // 49 (with widen, on from ring 50 with five times the step while the rings
+  // meet tiles, up to ring 999), into admin. areaIndex is set to all bits.
+  // True also when nothing was found; false on a read failure, when
+  // cancelled, without a map reader or when tiles cannot be collected.
+  bool FindNearestAdmin(const vec2i point, TAdminData* admin, uint32& areaIndex, const volatile bool& cancel,
+                        bool widen);
   // The search ring step: 200 / map scale, rounded half away from zero.
   int32 SearchStep() const;
   // The string tile of a tile: two levels above the deepest, the tile itself above that.

@@ -294,6 +294,116 @@ const uint8* C3DFile::ReadTileBlock(uint32 tileId, uint32 type, TMapDataTypes ki
   return at;
 }
 
+bool C3DFile::FindNearestAdmin(const vec2i point, TAdminData* admin, uint32& areaIndex, const volatile bool& cancel,
+                               bool widen) {
+  if (!m_pReader || !m_pBaseValues || !m_pWorkBuffer) return false;
+  static const char* const kWho = "FindNearestAdmin";
+  int32 step = SearchStep();
+  std::set<uint32> visited;
+  CReadingBuffersLock lock(m_pWorkBuffer, CReadingBuffers::EBUF_MAIN);
+  const uint32 mark = m_pWorkBuffer->GetUsed();
+  if (admin) admin->packed = 0xFFFFFFFFu;
+  areaIndex = 0xFFFFFFFFu;
+  int64 best = 0x7FFFFFFF;
+  uint32 bestArea = 0xFFFFFFFFu, bestTile = 0;
+  auto finish = [&](bool ok) {
+    m_pWorkBuffer->SetUsed(mark);
+    return ok;
+  };
+  auto consider = [&](const vec2i& a, const vec2i& b, uint32 area, uint32 tile) {
+    vec2i foot;
+    tq7PGeometry2D::ProjectPointOnSegment(foot, a, b, point);
+    const int64 d = tq7PGeometry2D::Distance(foot, point);
+    if (d < best) {
+      best = d;
+      bestArea = area;
+      bestTile = tile;
+    }
+  };
+  TLinkAllData* work = m_pWorkBuffer->GetLinkBuffer();
+  for (int32 m = 1;; ++m) {
+    if (cancel) return finish(false);
+    const recti rect(point.x - step * m, point.y - step * m, point.x + step * m, point.y + step * m, true);
+    uint32 count = 0;
+    m_pReader->ClearCollectedTiles();
+    if (!m_pReader->CollectVisibleTiles(rect, count, false, true)) return finish(false);
+    bool sawTile = false;
+    for (uint32 i = 0; i < count; ++i) {
+      IReader::ITileData* td = m_pReader->GetTileData(i, true);
+      if (!td || !td->IsValid() || !td->IsDetailed()) continue;
+      sawTile = true;
+      const uint32 tile = td->GetTileId();
+      if (!visited.insert(tile).second) continue;
+      TLinkBlock block;
+      if (LinkBlockOf(tile, block) == kRME_OK && block.size > block.header) {
+        CReadingBuffersLock records(m_pWorkBuffer, CReadingBuffers::EBUF_LINK);
+        uint32 size = 0;
+        const uint8* data = ReadTileBlock(tile, kTT_Links, kMDT_DetailedLinks, size, kWho);
+        if (!data) return finish(false);
+        TQ7MapBytes counts(data, block.header);
+        uint32 total = 0;
+        for (int k = 0; k < 11; ++k) total += counts.Short();
+        uint32 offset = 0;
+        for (uint32 k = 0; k < total; ++k) {
+          m_pWorkBuffer->ResetLinkBuffer(work);
+          uint32 recordSize = 0;
+          if (ReadLinkDraw(const_cast<uint8*>(data + block.header), offset, work, nullptr, recordSize, 0x2A2, tile) !=
+                  kRME_OK ||
+              recordSize == 0) {
+            TQ7_LOG(TQ7_LOG_ERROR, "%s : Route record at offset %i could not be read! ", kWho, int32(offset));
+            return finish(false);
+          }
+          offset += recordSize;
+          for (uint32 s = 0; s + 1 < work->arrPoints.size(); ++s) {
+            const vec2i &a = work->arrPoints[s], &b = work->arrPoints[s + 1];
+            consider(vec2i(m_mapRect.left + a.x, m_mapRect.top - a.y), vec2i(m_mapRect.left + b.x, m_mapRect.top - b.y),
+                     work->dwAdminRef, tile);
+          }
+        }
+        m_pWorkBuffer->SetUsed(mark);
+      }
+      if (td->GetOffset(kTT_Nodes) != 0xFFFFFFFFu) {
+        CReadingBuffersLock records(m_pWorkBuffer, CReadingBuffers::EBUF_LINK);
+        uint32 size = 0;
+        const uint8* data = ReadTileBlock(tile, kTT_Nodes, kMDT_Nodes, size, kWho);
+        if (!data) return finish(false);
+        uint32 position = 0;
+        for (uint8 cls = 0; cls <= 7; ++cls) {
+          TQ7MapBytes counts(data + position, size - position);
+          const uint32 n = counts.Short();
+          if (!counts.ok) {
+            TQ7_LOG(TQ7_LOG_ERROR, "FindNearestAdmin : parsing data - buffer overflow!");
+            return finish(false);
+          }
+          position = uint32(counts.pos - data);
+          for (uint32 k = 0; k < n; ++k) {
+            TNodeAllData node;
+            node.nClass = cls;
+            const uint32 at = position;
+            if (ReadNodeRecord(data, size, position, &node, tile) != kRME_OK) {
+              TQ7_LOG(TQ7_LOG_ERROR, "%s : Node record at offset %i could not be read! ", kWho,
+                      int32(td->GetOffset(kTT_Nodes) + at));
+              return finish(false);
+            }
+            const vec2i p(m_mapRect.left + node.ptPosition.x, m_mapRect.top - node.ptPosition.y);
+            consider(p, p, node.dwAdminRef, tile);
+          }
+        }
+        m_pWorkBuffer->SetUsed(mark);
+      }
+    }
+    if (bestArea != 0xFFFFFFFFu) break;
+    if (m + 1 == 50) {
+      if (!widen || !sawTile) break;
+      step *= 5;
+    }
+    if (m + 1 > 999) break;
+  }
+  if (bestArea == 0xFFFFFFFFu || !admin) return finish(true);
+  const bool ok = m_pReader->GetAdminArea(bestArea, GetStringTileId(bestTile, false), admin);
+  return finish(ok);
+}
+
 bool C3DFile::FindNearestMapObjects(const vec2i& point, TLinkAllData*& link, int32& linkDistance, TNodeAllData*& node,
                                     int32& nodeDistance, uint16 uiFlags, bool anyName, TMatchType type) {
   link = nullptr;
