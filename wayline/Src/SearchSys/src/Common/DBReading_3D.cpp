@@ -243,6 +243,34 @@ bool SegmentMeetsRect(const vec2i& a, const vec2i& b, const recti& r) {
   return t0 <= t1;
 }
 
+// Each node record of classes 0..lastClass of a node block (a count before
+// each class); false, logged, when a count or a record cannot be read.
+template <typename F>
+bool ForEachNode(C3DFile* file, const uint8* data, uint32 size, uint8 lastClass, uint32 tile, uint32 blockOffset,
+                 const char* who, const char* overflow, F f) {
+  uint32 position = 0;
+  for (uint8 cls = 0; cls <= lastClass; ++cls) {
+    TQ7MapBytes counts(data + position, size - position);
+    const uint32 n = counts.Short();
+    if (!counts.ok) {
+      TQ7_LOG(TQ7_LOG_ERROR, "%s", overflow);
+      return false;
+    }
+    position = uint32(counts.pos - data);
+    for (uint32 k = 0; k < n; ++k) {
+      TNodeAllData node;
+      node.nClass = cls;
+      const uint32 at = position;
+      if (file->ReadNodeRecord(data, size, position, &node, tile) != kRME_OK) {
+        TQ7_LOG(TQ7_LOG_ERROR, "%s : Node record at offset %i could not be read! ", who, int32(blockOffset + at));
+        return false;
+      }
+      f(node);
+    }
+  }
+  return true;
+}
+
 // The link's name as searched: the leading part-type character dropped,
 // folded for search and trimmed.
 tq7PWString SearchName(const tq7PWString& name) {
@@ -367,28 +395,12 @@ bool C3DFile::FindNearestAdmin(const vec2i point, TAdminData* admin, uint32& are
         uint32 size = 0;
         const uint8* data = ReadTileBlock(tile, kTT_Nodes, kMDT_Nodes, size, kWho);
         if (!data) return finish(false);
-        uint32 position = 0;
-        for (uint8 cls = 0; cls <= 7; ++cls) {
-          TQ7MapBytes counts(data + position, size - position);
-          const uint32 n = counts.Short();
-          if (!counts.ok) {
-            TQ7_LOG(TQ7_LOG_ERROR, "FindNearestAdmin : parsing data - buffer overflow!");
-            return finish(false);
-          }
-          position = uint32(counts.pos - data);
-          for (uint32 k = 0; k < n; ++k) {
-            TNodeAllData node;
-            node.nClass = cls;
-            const uint32 at = position;
-            if (ReadNodeRecord(data, size, position, &node, tile) != kRME_OK) {
-              TQ7_LOG(TQ7_LOG_ERROR, "%s : Node record at offset %i could not be read! ", kWho,
-                      int32(td->GetOffset(kTT_Nodes) + at));
-              return finish(false);
-            }
-            const vec2i p(m_mapRect.left + node.ptPosition.x, m_mapRect.top - node.ptPosition.y);
-            consider(p, p, node.dwAdminRef, tile);
-          }
-        }
+        if (!ForEachNode(this, data, size, 7, tile, td->GetOffset(kTT_Nodes), kWho,
+                         "FindNearestAdmin : parsing data - buffer overflow!", [&](const TNodeAllData& node) {
+                           const vec2i p(m_mapRect.left + node.ptPosition.x, m_mapRect.top - node.ptPosition.y);
+                           consider(p, p, node.dwAdminRef, tile);
+                         }))
+          return finish(false);
         m_pWorkBuffer->SetUsed(mark);
       }
     }
@@ -523,56 +535,43 @@ bool C3DFile::FindNearestMapObjects(const vec2i& point, TLinkAllData*& link, int
         const uint32 stringTile = GetStringTileId(tile, false);
         IReader::ITileData* st = m_pReader->GetTileData(stringTile, false);
         const uint32 stringBase = st && st->IsValid() ? st->GetOffset(kTT_Strings) : 0xFFFFFFFFu;
-        uint32 position = 0;
-        for (uint8 cls = 0; cls <= 12; ++cls) {
-          TQ7MapBytes counts(data + position, size - position);
-          const uint32 count = counts.Short();
-          if (!counts.ok) {
-            TQ7_LOG(TQ7_LOG_ERROR, "FindNearestMapObjects: parsing data - buffer overflow!");
-            return finish(false);
+        const bool read = ForEachNode(this, data, size, 12, tile, 0, kWho,
+                                      "FindNearestMapObjects: parsing data - buffer overflow!",
+                                      [&](const TNodeAllData& found) {
+          const uint8 cls = found.nClass;
+          const bool inRange = type == eMatchDebug ? (cls <= 8 && found.nValue1 < 2) : (cls == 11 || cls == 12);
+          if (!inRange || !rect.Contains(found.ptPosition, 1)) return;
+          const int32 d = tq7PGeometry2D::Distance(m_wgs84.MapUnitsToMetres(found.ptPosition), metres);
+          if (d >= nodeDistance || stringBase == 0xFFFFFFFFu || found.dwMainRef == 0xFFFFFFFFu) return;
+          const wchar* text = m_pReader->ReadString(stringBase + found.dwMainRef, false, stringTile, nullptr, nullptr);
+          if (!text || !text[0]) return;
+          // the name up to its first bracket or list mark
+          const wchar* stops = IsCJK(text[0]) ? u" ([,;" : u"([,;";
+          uint32 len = 0;
+          while (text[len] && len + 1 < kNODE_NAME_CHARS) {
+            bool stop = false;
+            for (const wchar* c = stops; *c; ++c) stop = stop || text[len] == *c;
+            if (stop) break;
+            ++len;
           }
-          position = uint32(counts.pos - data);
-          for (uint32 k = 0; k < count; ++k) {
-            TNodeAllData found;
-            found.nClass = cls;
-            const uint32 at = position;
-            if (ReadNodeRecord(data, size, position, &found, tile) != kRME_OK) {
-              TQ7_LOG(TQ7_LOG_ERROR, "%s : Node record at offset %i could not be read! ", kWho, int32(at));
-              return finish(false);
-            }
-            const bool inRange = type == eMatchDebug ? (cls <= 8 && found.nValue1 < 2) : (cls == 11 || cls == 12);
-            if (!inRange || !rect.Contains(found.ptPosition, 1)) continue;
-            const int32 d = tq7PGeometry2D::Distance(m_wgs84.MapUnitsToMetres(found.ptPosition), metres);
-            if (d >= nodeDistance || stringBase == 0xFFFFFFFFu || found.dwMainRef == 0xFFFFFFFFu) continue;
-            const wchar* text = m_pReader->ReadString(stringBase + found.dwMainRef, false, stringTile, nullptr, nullptr);
-            if (!text || !text[0]) continue;
-            // the name up to its first bracket or list mark
-            const wchar* stops = IsCJK(text[0]) ? u" ([,;" : u"([,;";
-            uint32 len = 0;
-            while (text[len] && len + 1 < kNODE_NAME_CHARS) {
-              bool stop = false;
-              for (const wchar* c = stops; *c; ++c) stop = stop || text[len] == *c;
-              if (stop) break;
-              ++len;
-            }
-            if (len == 0) continue;
-            std::copy(text, text + len, node->wszName);
-            node->wszName[len] = 0;
-            nodeDistance = d;
-            node->nClass = cls;
-            node->nValue1 = found.nValue1;
-            node->nValue2 = found.nValue2;
-            node->ptPosition = found.ptPosition;
-            if (uint32(type) == 4) {
-              node->dwStringTile = stringTile;
-              node->dwMainRef = found.dwMainRef + stringBase;
-              for (int e = 0; e < 2; ++e)
-                node->arrExtraRefs[e] =
-                    found.arrExtraRefs[e] == 0xFFFFFFFFu ? 0xFFFFFFFFu : found.arrExtraRefs[e] + stringBase;
-              node->dwAdminRef = found.dwAdminRef;
-            }
+          if (len == 0) return;
+          std::copy(text, text + len, node->wszName);
+          node->wszName[len] = 0;
+          nodeDistance = d;
+          node->nClass = cls;
+          node->nValue1 = found.nValue1;
+          node->nValue2 = found.nValue2;
+          node->ptPosition = found.ptPosition;
+          if (uint32(type) == 4) {
+            node->dwStringTile = stringTile;
+            node->dwMainRef = found.dwMainRef + stringBase;
+            for (int e = 0; e < 2; ++e)
+              node->arrExtraRefs[e] =
+                  found.arrExtraRefs[e] == 0xFFFFFFFFu ? 0xFFFFFFFFu : found.arrExtraRefs[e] + stringBase;
+            node->dwAdminRef = found.dwAdminRef;
           }
-        }
+        });
+        if (!read) return finish(false);
         m_pWorkBuffer->SetUsed(mark);
       }
     }
