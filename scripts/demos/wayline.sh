@@ -94,3 +94,16 @@ if [ -x "$routes" ]; then
 else
   echo "map-file route tests not built ($routes)"
 fi
+
+# Real streets: the Andorra extract written into a map by the
+# OpenStreetMap-fed writer (kept under the demo folder), read back through
+# the road-network reader and drawn by road class with one-way arrows and
+# junction dots.
+osmmaps="$build/wayline/tests/support/wayline_osm_maps_tests"
+if [ -x "$osmmaps" ]; then
+  mkdir -p "$out/andorra_map"
+  OSM_MAP_DEMO_DIR="$out/andorra_map" "$osmmaps" --gtest_filter='OsmMapTest.PictureOfAndorraAsReadBack' |
+    grep -E '^andorra (picture|map)'
+else
+  echo "OpenStreetMap map tests not built ($osmmaps)"
+fi

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <png.h>
 
 #include "Imaging/png_dump.h"
 #include "Platform/Imaging/Offscreen.h"
@@ -12,7 +13,7 @@ namespace roadnet_test {
 namespace {
 
 const int32 kWidth = 1800, kHeight = 800, kMargin = 20;
-const uint32 kGrey = 0x00909090, kArrow = 0x00303030, kNode = 0x00000000, kWaypoint = 0x002020D0,
+const uint32 kArrow = 0x00303030, kNode = 0x00000000, kWaypoint = 0x002020D0,
              kProjection = 0x00D06020;
 
 struct Frame {
@@ -29,6 +30,27 @@ void Square(_PThickLineEngine& e, const vec2i& c, int32 r, uint32 colour) {
 }
 
 }  // namespace
+
+uint32 RoadClassColour(uint8 roadClass) {
+  static const uint32 colours[11] = {0x003030D0, 0x002080E0, 0x0030B0E0, 0x0040A040, 0x00B07030, 0x00707070,
+                                     0x00909090, 0x00A0A0A0, 0x00B0B0B0, 0x00C08080, 0x0080C0C0};
+  return roadClass < 11 ? colours[roadClass] : 0x00909090;
+}
+
+bool OnDrawnPixels(const std::string& path, const std::vector<vec2i>& placed) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+  image.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return false;
+  for (const vec2i& p : placed) {
+    if (uint32(p.x) >= image.width || uint32(p.y) >= image.height) return false;
+    const uint8_t* px = &pixels[(size_t(p.y) * image.width + size_t(p.x)) * 3];
+    if (px[0] == 0xFF && px[1] == 0xFF && px[2] == 0xFF) return false;
+  }
+  return !placed.empty();
+}
 
 std::string DrawTown(const RoadNetworkDouble& net, const std::string& name, const std::vector<PictureMark>& marks,
                      const std::vector<PicturePath>& paths) {
@@ -70,7 +92,7 @@ std::string DrawNetwork(const std::vector<PictureLink>& links, const std::vector
       std::vector<vec2i> pts;
       for (const vec2i& p : l.points) pts.push_back(f(p));
       if (placed) placed->insert(placed->end(), pts.begin(), pts.end());
-      e.DrawPolyline(pts.data(), int32(pts.size()), 3, kGrey);
+      e.DrawPolyline(pts.data(), int32(pts.size()), 3, l.colour);
       const uint8 oneWay = l.oneWay;
       if ((oneWay == 1 || oneWay == 2) && pts.size() >= 2) {
         size_t k = (pts.size() - 1) / 2;

@@ -24,13 +24,20 @@ struct PicturePath {
 struct PictureLink {
   std::vector<vec2i> points;
   uint8 oneWay = 0;
+  uint32 colour = 0x00909090;  // 0x00BBGGRR
 };
+
+// A colour per road class 0..10 (major roads warm, minor ones grey).
+uint32 RoadClassColour(uint8 roadClass);
 
 // Returns the path of the written file, or "" when it could not be written.
 // frame (when given) receives the picture position of each local point.
 std::string DrawNetwork(const std::vector<PictureLink>& links, const std::vector<vec2i>& nodes,
                         const std::string& name, const std::vector<PictureMark>& marks = {},
                         const std::vector<PicturePath>& paths = {}, std::vector<vec2i>* placed = nullptr);
+// Whether every placed point of a written picture lies on a drawn (not
+// white) pixel.
+bool OnDrawnPixels(const std::string& path, const std::vector<vec2i>& placed);
 std::string DrawTown(const RoadNetworkDouble& net, const std::string& name,
                      const std::vector<PictureMark>& marks = {}, const std::vector<PicturePath>& paths = {});
 

@@ -1,7 +1,8 @@
 // Benchmark of the routing-record reads: ReadLinkRouteData over every link
-// of the writer's town (records read from the map through the block cache
-// and decoded) against walking the same adjacency from a plain vector graph
-// built from the writer's record of the town.
+// of the writer's town and of the Andorra map written from OpenStreetMap
+// (records read from the map through the block cache and decoded) against
+// walking the same adjacency from a plain vector graph built from the
+// writer's record of the map.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -13,19 +14,22 @@
 #include "Engine/Managers/MapScene.h"
 #include "Engine/QTMap/QTMapLoader.h"
 #include "MapWriter.h"
+#ifdef WAYLINE_OSM_DATA
+#include "OsmMap.h"
+#endif
 #include "Platform/Streams/PlatformRegistries.h"
 #include "Platform/TQ7Platform.h"
 #include "SearchSys/inc/Common/DBReading_3D.h"
 
 namespace {
 
+// A map written into a temporary folder for the benchmark's run.
 struct Scope {
   Scope() {
     tq7Platform::Init(0);
     tq7PRegistries::Init();
     char d[] = "/tmp/wl_links_bench_XXXXXX";
     dir = std::string(mkdtemp(d));
-    town.WriteTo(dir);
   }
   ~Scope() {
     tq7PRegistries::Shutdown();
@@ -33,20 +37,42 @@ struct Scope {
     std::filesystem::remove_all(dir);
   }
   std::string dir;
-  mapwriter::Town town;
 };
 
-void BM_ReadLinkRouteDataEveryLink(benchmark::State& state) {
-  Scope s;
-  CMapScene scene(std::u16string(s.dir.begin(), s.dir.end()).c_str());
-  IReader* map = scene.GetMultiMapMgr().CreateMap(7);
-  C3DFile reader(7, 0);
+// The writer's record of a map: per record its (tile, offset), length and
+// the records joined at its ends.
+struct Graph {
+  std::vector<std::pair<uint32, uint32>> keys;
+  std::vector<uint32> lengths;
+  std::vector<std::vector<size_t>> ends;
+};
+
+Graph TownGraph(const mapwriter::Town& town) {
+  Graph g;
+  std::map<std::pair<uint32, uint32>, size_t> index;
+  for (const auto& st : town.streets) {
+    index[{st.tile, st.offset}] = g.keys.size();
+    g.keys.push_back({st.tile, st.offset});
+    g.lengths.push_back(st.length);
+  }
+  for (const auto& st : town.streets) {
+    g.ends.emplace_back();
+    for (const auto* js : {&st.joinsA, &st.joinsB})
+      for (const auto& j : *js) g.ends.back().push_back(index[{j.tile, j.offset}]);
+  }
+  return g;
+}
+
+void WalkRecords(benchmark::State& state, const std::string& dir, uint32 mapId, const Graph& g) {
+  CMapScene scene(std::u16string(dir.begin(), dir.end()).c_str());
+  IReader* map = scene.GetMultiMapMgr().CreateMap(mapId);
+  C3DFile reader(mapId, 0);
   if (!map || !reader.InitPrivate(map, nullptr, true)) {
-    state.SkipWithError("town map not opened");
+    state.SkipWithError("map not opened");
     return;
   }
   std::vector<int64> ids;
-  for (const auto& st : s.town.streets) ids.push_back(int64((uint64(st.tile) << 32) | st.offset));
+  for (const auto& k : g.keys) ids.push_back(int64((uint64(k.first) << 32) | k.second));
   TLinkRoutingData r;
   uint64 connected = 0;
   for (auto _ : state) {
@@ -58,36 +84,62 @@ void BM_ReadLinkRouteDataEveryLink(benchmark::State& state) {
   benchmark::DoNotOptimize(connected);
   state.SetItemsProcessed(int64_t(state.iterations() * ids.size()));
 }
+
+void WalkVectors(benchmark::State& state, const Graph& g) {
+  uint64 connected = 0;
+  for (auto _ : state) {
+    for (size_t i = 0; i < g.ends.size(); ++i) {
+      connected += g.ends[i].size() + g.lengths[i];
+      benchmark::DoNotOptimize(g.ends[i].data());
+    }
+  }
+  benchmark::DoNotOptimize(connected);
+  state.SetItemsProcessed(int64_t(state.iterations() * g.ends.size()));
+}
+
+void BM_ReadLinkRouteDataEveryLink(benchmark::State& state) {
+  Scope s;
+  mapwriter::Town town;
+  town.WriteTo(s.dir);
+  WalkRecords(state, s.dir, town.options.mapId, TownGraph(town));
+}
 BENCHMARK(BM_ReadLinkRouteDataEveryLink)->Unit(benchmark::kMicrosecond);
 
 void BM_VectorGraphEveryLink(benchmark::State& state) {
   Scope s;
-  // The writer's record as an adjacency list: per link, its length and the
-  // indexes of the links at both ends.
-  std::map<std::pair<uint32, uint32>, uint32> index;
-  for (const auto& st : s.town.streets) index[{st.tile, st.offset}] = uint32(index.size());
-  struct Node {
-    uint32 length;
-    std::vector<uint32> ends;
-  };
-  std::vector<Node> graph(index.size());
-  for (const auto& st : s.town.streets) {
-    Node& n = graph[index[{st.tile, st.offset}]];
-    n.length = st.length;
-    for (const auto* js : {&st.joinsA, &st.joinsB})
-      for (const auto& j : *js) n.ends.push_back(index[{j.tile, j.offset}]);
-  }
-  uint64 connected = 0;
-  for (auto _ : state) {
-    for (const Node& n : graph) {
-      connected += n.ends.size() + n.length;
-      benchmark::DoNotOptimize(n.ends.data());
-    }
-  }
-  benchmark::DoNotOptimize(connected);
-  state.SetItemsProcessed(int64_t(state.iterations() * graph.size()));
+  WalkVectors(state, TownGraph(mapwriter::Town()));
 }
 BENCHMARK(BM_VectorGraphEveryLink)->Unit(benchmark::kMicrosecond);
+
+#ifdef WAYLINE_OSM_DATA
+struct Andorra {
+  osmroads::Network net = osmroads::Read(std::string(WAYLINE_OSM_DATA) + "/andorra.osm.pbf");
+  osmmap::OsmMap map{net};
+  Graph graph;
+  Andorra() {
+    for (const auto& r : map.records) {
+      graph.keys.push_back({r.tile, r.offset});
+      graph.lengths.push_back(r.length);
+      graph.ends.emplace_back(r.joinsA);
+      graph.ends.back().insert(graph.ends.back().end(), r.joinsB.begin(), r.joinsB.end());
+    }
+  }
+};
+
+void BM_AndorraReadLinkRouteDataEveryLink(benchmark::State& state) {
+  Scope s;
+  Andorra a;
+  a.map.WriteTo(s.dir);
+  WalkRecords(state, s.dir, a.map.options.mapId, a.graph);
+}
+BENCHMARK(BM_AndorraReadLinkRouteDataEveryLink)->Unit(benchmark::kMicrosecond);
+
+void BM_AndorraVectorGraphEveryLink(benchmark::State& state) {
+  Andorra a;
+  WalkVectors(state, a.graph);
+}
+BENCHMARK(BM_AndorraVectorGraphEveryLink)->Unit(benchmark::kMicrosecond);
+#endif
 
 }  // namespace
 

@@ -10,11 +10,11 @@
 #include <set>
 #include <thread>
 
+#include "Engine/Graphics/BaseWaypoint.h"
 #include "Engine/MapRes/Huffman.h"
 #include "Engine/MapRes/MapBaseValues.h"
 #include "Platform/TQ7MemMgr.h"
 #include "Platform/TQ7Platform.h"
-#include <png.h>
 
 #include "QTMap/qtmap_fixture.h"
 #include "RoadNetwork/TownPicture.h"
@@ -170,6 +170,153 @@ TEST_F(LinkRecordsTest, WalkingEveryLinkAllocatesNothing) {
   EXPECT_EQ(0u, wayline_test::HeapCounter::Disarm()) << "a walk of " << town->streets.size() << " links";
 }
 
+TEST_F(LinkRecordsTest, NearestNamedNodeAndLinkOfTheTown) {
+  OpenTown();
+  C3DFile full(source->GetMapId(), 0);  // buffers with the 2 MiB floor: whole tiles fit
+  ASSERT_TRUE(full.InitPrivate(source, nullptr, false));
+  const mapwriter::TownNodeRecord* museum = nullptr;
+  for (const auto& n : town->nodeRecords)
+    if (n.type == 12) museum = &n;
+  ASSERT_NE(nullptr, museum);
+  const vec2i at = Local(museum->pos) + vec2i(12, -9);
+  TNodeAllData node;
+  TNodeAllData* nodeOut = &node;
+  TLinkAllData* link = nullptr;
+  int32 linkDistance = 0, nodeDistance = 0;
+  // type 4: the nearest node of classes 11-12 with its references, no link
+  ASSERT_TRUE(full.FindNearestMapObjects(at, link, linkDistance, nodeOut, nodeDistance, kRLT_POINTS, true,
+                                         TMatchType(4)));
+  EXPECT_EQ(nullptr, link);
+  EXPECT_EQ(0x7FFFFFFF, linkDistance);
+  EXPECT_EQ(u"0Museum", std::u16string(node.wszName));
+  EXPECT_EQ(12, node.nClass);
+  EXPECT_EQ(Local(museum->pos), node.ptPosition);
+  EXPECT_EQ(full.GetWGS84()->GetFlatDistM(at, node.ptPosition), nodeDistance);
+  EXPECT_EQ(full.GetStringTileId(museum->tile, false), node.dwStringTile);
+  // type 1: the nearest link too, decoded with the flags given
+  ASSERT_TRUE(full.FindNearestMapObjects(at, link, linkDistance, nodeOut, nodeDistance, kRLT_POINTS | kRLT_TEXTS |
+                                         kRLT_NAME, true, eMatchDebug));
+  ASSERT_NE(nullptr, link);
+  EXPECT_LT(linkDistance, 100);
+  EXPECT_FALSE(link->wszName.IsEmpty());
+  EXPECT_EQ(0x7FFFFFFF, nodeDistance) << "type 1 searches nodes of classes 0-8 with value 1 below 2 only";
+  // far outside the town: nothing, and still true
+  ASSERT_TRUE(full.FindNearestMapObjects(vec2i(100, 100), link, linkDistance, nodeOut, nodeDistance, kRLT_POINTS,
+                                         true, eMatchWaypoint));
+  EXPECT_EQ(nullptr, link);
+  EXPECT_EQ(0x7FFFFFFF, linkDistance);
+  EXPECT_EQ(0u, full.GetReadingBuffers()->GetUsed());
+}
+
+TEST_F(LinkRecordsTest, DrawingDataWithTheCountryAndAdminTextsOfTheArea) {
+  OpenTown();
+  auto text = [](const wchar* t) { return std::u16string(t ? t : u""); };
+  const mapwriter::TownStreet* street = nullptr;
+  for (const auto& s : town->streets)
+    if (s.master && !LinkOf(s.link).name.empty()) street = &s;
+  ASSERT_NE(nullptr, street);
+  const int32 room = 1 << 20;
+  // mode 0: points and the admin area, the country code left as it was
+  TLinkAllData d;
+  d.wszCountryISO3[0] = u'X';
+  ASSERT_EQ(0, reader->GetLinkDrawData(street->offset, &d, room, 0, street->tile));
+  EXPECT_EQ(u'X', d.wszCountryISO3[0]);
+  EXPECT_EQ(int32(street->points.size()), d.nNumPoints);
+  EXPECT_EQ(0u, d.dwAdminRef) << "the town's streets name the area at offset 0";
+  EXPECT_TRUE(d.wszName.IsEmpty());
+  // mode 1: names and the area's country code, as the waypoint gets it
+  ASSERT_EQ(0, reader->GetLinkDrawData(street->offset, &d, room, 1, street->tile));
+  EXPECT_EQ(LinkOf(street->link).name, text(d.wszName.GetString()));
+  CBaseWaypoint wp;
+  const uint32 stringTile = reader->GetStringTileId(street->tile, false);
+  EXPECT_EQ(1, reader->ReadAdminRecord(int32(d.dwAdminRef), stringTile, &wp, 0x1F));
+  EXPECT_EQ(3u, text(d.wszCountryISO3).size());
+  EXPECT_EQ(text(wp.GetText(9).GetString()), text(d.wszCountryISO3));
+  EXPECT_EQ(u"0Town District", text(wp.GetText(14).GetString()));  // level 2
+  EXPECT_EQ(u"0Town", text(wp.GetText(17).GetString()));  // level 0
+  tq7PWString line;
+  ASSERT_TRUE(reader->GetAdminAreaText(int32(d.dwAdminRef), stringTile, line, 0x07));
+  EXPECT_EQ(u"[0Town District; 0Town]", text(line.GetString()));
+  EXPECT_EQ(0, reader->ReadAdminRecord(-1, stringTile, &wp, 0x1F));
+  // voice names: the name as spoken (the town's streets have no spoken form)
+  uint32 size = 0;
+  TLinkAllData v;
+  ASSERT_EQ(0, reader->ReadLinkDraw(nullptr, street->offset, &v, nullptr, size, kRLT_NAME | kRLT_TEXTS | kRLT_VOICE,
+                                    street->tile));
+  EXPECT_EQ(LinkOf(street->link).name, text(v.wszName.GetString()));
+  EXPECT_EQ(text(d.wszCountryISO3), text(v.wszCountryISO3));
+  // bad tile ids and missing tiles
+  EXPECT_EQ(-1, reader->GetLinkDrawData(street->offset, &d, room, 1, 0xFFFFFFFFu));
+  EXPECT_EQ(1, log.Count("GetLinkDrawData: uiTileID == TQ7UINT_MAX!"));
+  EXPECT_EQ(-1, reader->GetLinkDrawData(street->offset, &d, room, 1, TQ7MakeTileId(0, 0, 0)));
+  EXPECT_EQ(1, log.Count("GetLinkDrawData: uiTileID have incorrect value (not a grid id)!"));
+  EXPECT_EQ(-2, reader->GetLinkDrawData(0, &d, room, 1, TQ7MakeTileId(40, 40, 6)));
+  EXPECT_EQ(1, log.Count("GetLinkDrawData: Tile"));
+  EXPECT_FALSE(reader->GetLinkDrawAttribute(street->offset, &d, 0, 0xFFFFFFFFu));
+  EXPECT_EQ(1, log.Count("GetLinkDrawAttribute: nTileID have incorrect value (not a grid id)!"));
+  EXPECT_TRUE(reader->GetLinkDrawAttribute(street->offset, &d, 0, street->tile));
+  EXPECT_EQ(street->attributes & 3, (d.wLinkAttributes >> 8) & 3);
+}
+
+TEST_F(LinkRecordsTest, PointsOfALinkAndTilesNearestFirst) {
+  OpenTown();
+  const mapwriter::TownStreet& s = town->streets.front();
+  std::vector<vec2i> points(reader->MapBaseValues()->LINK_MAX_SHAPE_POINTS);
+  uint16 kind = 0xFFFF;
+  ASSERT_EQ(int32(s.points.size()), reader->GetLinkDrawPoints(s.offset, false, points.data(), &kind, s.tile, true));
+  for (size_t i = 0; i < s.points.size(); ++i) EXPECT_EQ(Local(s.points[i]), points[i]);
+  EXPECT_EQ(s.roadClass, kind);
+  EXPECT_EQ(int32(s.points.size()), reader->GetLinkDrawPoints(s.offset, false, points.data(), nullptr, s.tile, false));
+  EXPECT_EQ(-1, reader->GetLinkDrawPoints(s.offset, false, points.data(), &kind, 0xFFFFFFFFu, false));
+  EXPECT_EQ(1, log.Count("GetLinkDrawPoints: uiTileID == TQ7UINT_MAX"));
+  EXPECT_EQ(-2, reader->GetLinkDrawPoints(0, false, points.data(), &kind, TQ7MakeTileId(40, 40, 6), false));
+  // the town's four detailed tiles, nearest first from a point in each
+  const recti whole = reader->GetMapRect();
+  uint32 count = 0;
+  source->ClearCollectedTiles();
+  ASSERT_TRUE(source->CollectVisibleTiles(recti(whole.left, whole.top, whole.right, whole.bottom, true), count, false,
+                                          true));
+  for (const auto& t : town->tiles) {
+    if (t.level != 6 || t.empty) continue;
+    recti b;
+    source->GetTileBounds(t.id, b, false);
+    const vec2i inside(b.left + 100 - whole.left, whole.top - (std::max(b.top, b.bottom) - 100));
+    tq7std::vector<C3DFile::TTileDistance> order;
+    ASSERT_TRUE(reader->SortCollectedTilesByDistance(count, inside, order));
+    ASSERT_EQ(count, order.size());
+    for (uint32 i = 1; i < order.size(); ++i) EXPECT_LE(order[i - 1].distance, order[i].distance);
+    EXPECT_EQ(t.id, source->GetTileData(order[0].index, true)->GetTileId());
+  }
+}
+
+TEST_F(LinkRecordsTest, NearestAdminAreaOfThePointsAroundTheTown) {
+  OpenTown();
+  C3DFile full(source->GetMapId(), 0);
+  ASSERT_TRUE(full.InitPrivate(source, nullptr, false));
+  const mapwriter::TownStreet& s = town->streets.front();
+  const vec2i near(s.points.front().first + 7, s.points.front().second - 5);
+  volatile bool cancel = false;
+  TAdminData admin;
+  uint32 index = 0;
+  // the town's streets and POIs lie in its district (type 3, country 0x51)
+  ASSERT_TRUE(full.FindNearestAdmin(near, &admin, index, cancel, false));
+  EXPECT_EQ(0xFFFFFFFFu, index);
+  EXPECT_EQ(3, admin.type);
+  EXPECT_EQ(0x51u, admin.country);
+  // no tile within 49 rings: nothing, and still true
+  TAdminData none;
+  const recti r = full.GetMapRect();
+  ASSERT_TRUE(full.FindNearestAdmin(vec2i(r.left + 50, std::max(r.top, r.bottom) - 50), &none, index, cancel, false));
+  EXPECT_EQ(0u, none.country);
+  EXPECT_EQ(0xFFFFFFFFu, none.packed);
+  // widen goes on past ring 49 only when the last ring met tiles: none here
+  ASSERT_TRUE(full.FindNearestAdmin(vec2i(r.left + 50, std::max(r.top, r.bottom) - 50), &none, index, cancel, true));
+  EXPECT_EQ(0u, none.country);
+  cancel = true;
+  EXPECT_FALSE(full.FindNearestAdmin(near, &admin, index, cancel, false));
+  EXPECT_EQ(0u, full.GetReadingBuffers()->GetUsed());
+}
+
 TEST_F(LinkRecordsTest, MissingTilesAndUnreadableRecords) {
   OpenTown();
   TLinkRoutingData r;
@@ -282,19 +429,7 @@ TEST_F(LinkRecordsTest, PictureOfTheTownAsReadBack) {
   const std::string path = roadnet_test::DrawNetwork(links, ends, "town_read_back", {}, {}, &placed);
   ASSERT_FALSE(path.empty());
   // Every shape point the reader gave lies on a drawn (non-white) pixel.
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  ASSERT_TRUE(png_image_begin_read_from_file(&image, path.c_str()));
-  image.format = PNG_FORMAT_RGB;
-  std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
-  ASSERT_TRUE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr));
-  ASSERT_FALSE(placed.empty());
-  for (const vec2i& p : placed) {
-    ASSERT_LT(uint32(p.x), image.width);
-    ASSERT_LT(uint32(p.y), image.height);
-    const uint8_t* px = &pixels[(size_t(p.y) * image.width + size_t(p.x)) * 3];
-    EXPECT_FALSE(px[0] == 0xFF && px[1] == 0xFF && px[2] == 0xFF) << p.x << "," << p.y;
-  }
+  EXPECT_TRUE(roadnet_test::OnDrawnPixels(path, placed));
 }
 
 TEST_F(LinkRecordsTest, ThreadsShareTheMapsReader) {

@@ -7,6 +7,9 @@
 
 class CMapBaseValues;
 class CHuffman;
+class CBaseWaypoint;
+class tq7PWString;
+struct TAdminData;
 
 // Tile resource kinds of ITileData: 0 upper-level roads, 1 nodes, 2 detailed
 // links, 3 strings, 4 administrative areas.
@@ -87,4 +90,25 @@ class IReader {
     return 0;
   }
   virtual void PrevMapTableRecord(uint8 level) { (void)level; }
+
+  // The administrative-area names of the map database (see CMapDB): of the
+  // area at offset of tile's admin section, the levels asked for (low byte
+  // of levels; the high byte receives the named ones; none asked gives the
+  // country's ISO alpha-3 code) as one text, and the country number; or as
+  // the texts of a waypoint. A reader without admin areas finds none.
+  virtual bool GetAdminAreaName(uint32 offset, uint32 tile, tq7PWString& out, uint16& country, uint16& levels,
+                                bool oneLine, bool removeDuplicates, bool afterMark) {
+    (void)offset, (void)tile, (void)out, (void)country, (void)levels, (void)oneLine, (void)removeDuplicates,
+        (void)afterMark;
+    return false;
+  }
+  virtual bool GetAdminAreaName(uint32 offset, uint32 tile, CBaseWaypoint& waypoint, uint16& levels) {
+    (void)offset, (void)tile, (void)waypoint, (void)levels;
+    return false;
+  }
+  // The administrative-area record at offset of tile's admin section.
+  virtual bool GetAdminArea(uint32 offset, uint32 tile, TAdminData* out) {
+    (void)offset, (void)tile, (void)out;
+    return false;
+  }
 };

@@ -90,6 +90,18 @@ wchar* CQTMapLoader::ReadVoiceString(uint32 offset, uint32 tileId, uint8 country
   return m_mapDB.ReadString_Offbrd(offset, tileId, false, nullptr, nullptr, true, country, nullptr);
 }
 
+bool CQTMapLoader::GetAdminAreaName(uint32 offset, uint32 tile, tq7PWString& out, uint16& country, uint16& levels,
+                                    bool oneLine, bool removeDuplicates, bool afterMark) {
+  bool matched = false;
+  return m_mapDB.GetAdminAreaName(offset, tile, out, country, levels, oneLine, removeDuplicates, afterMark, matched,
+                                  nullptr, nullptr);
+}
+
+bool CQTMapLoader::GetAdminAreaName(uint32 offset, uint32 tile, CBaseWaypoint& waypoint, uint16& levels) {
+  bool matched = false;
+  return m_mapDB.GetAdminAreaName(offset, tile, waypoint, levels, matched, nullptr, nullptr);
+}
+
 bool CQTMapLoader::IsPositionDataAvailable(const vec2i& pos, uint32 level) {
   uint32 id = GetTileId(pos, level);
   return id != kNoTile && IsTileDataAvailable(id);

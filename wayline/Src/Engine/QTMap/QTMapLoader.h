@@ -28,6 +28,10 @@ class CQTMapLoader : public CQTMap {
   bool ResizeFileCaches(uint32 mainSize, uint32 auxSize, uint32, uint32, bool ownTileCache) override;
   wchar* ReadString(uint32 offset, bool afterMark, uint32 tileId, uint8* count, uint8** languages) override;
   wchar* ReadVoiceString(uint32 offset, uint32 tileId, uint8 country) override;
+  bool GetAdminAreaName(uint32 offset, uint32 tile, tq7PWString& out, uint16& country, uint16& levels, bool oneLine,
+                        bool removeDuplicates, bool afterMark) override;
+  bool GetAdminAreaName(uint32 offset, uint32 tile, CBaseWaypoint& waypoint, uint16& levels) override;
+  bool GetAdminArea(uint32 offset, uint32 tile, TAdminData* out) override { return m_mapDB.GetAdminArea(offset, tile, out); }
   bool IsPositionDataAvailable(const vec2i& pos, uint32 level) override;
   void GetConLinks(uint8 scheme, uint8& first, uint8& second) override { m_mapDB.GetConLinks(scheme, first, second); }
   uint32 GetMapInfoLevelCount() override;

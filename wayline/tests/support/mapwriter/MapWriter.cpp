@@ -190,6 +190,24 @@ void BaseValues::SetExt(uint8_t group, uint8_t slot, uint32_t v) {
   r.mask |= uint8_t(1u << slot);
   r.values = vals;
 }
+void BaseValues::SetSquareMap(int32_t west, int32_t south, int32_t side, uint8_t levelCount) {
+  refLongitude = west / 1e5;
+  refLatitude = (south + side) / 1e5;
+  rect[0] = west;
+  rect[1] = south;
+  rect[2] = west + side;
+  rect[3] = south + side;
+  levels = levelCount;
+  columns = 1;
+  rows = 1;
+  maxLane = 2;
+  maxLaneFig = 1;
+  maxLaneCon = 1;
+  for (int i = 0; i < 27; ++i) conScheme[i] = uint16_t(i + 1);
+  SetExt(3, 0, 1u << 2);  // local link level offset 1, kind 0
+  SetExt(7, 0, 2);        // string level 2
+}
+
 void BaseValues::SetPair(uint8_t index, uint64_t first, uint64_t second) {
   ExtRecord& r = ExtOf(ext, index);
   r.first = first;
@@ -914,7 +932,12 @@ void Geometry(const StreetRecord& r, int32_t left, int32_t top, GeometrySink& g)
 
 uint32_t StreetTransitionCount(const StreetRecord& r) {
   static const uint8_t counts[8][2] = {{2, 2}, {1, 2}, {2, 1}, {1, 1}, {3, 2}, {2, 3}, {0, 2}, {2, 0}};
-  uint32_t dir = r.attributes & 3, a = counts[r.scheme][0], b = counts[r.scheme][1];
+  uint32_t dir = r.attributes & 3;
+  if (r.scheme == kLongHeader) {
+    uint32_t a = uint32_t(r.endA.size()), b = uint32_t(r.endB.size());
+    return (a >= 2 && dir != 1 ? a : 0) + (b >= 2 && dir != 2 ? b : 0);
+  }
+  uint32_t a = counts[r.scheme][0], b = counts[r.scheme][1];
   return (b >= 2 && dir != 1 ? b : 0) + (a >= 2 && dir != 2 ? a : 0);
 }
 
@@ -924,15 +947,27 @@ void StreetSymbols(const StreetRecord& r, int32_t left, int32_t top, Weights& we
 }
 
 Bytes StreetRecordBytes(const StreetRecord& r, int32_t left, int32_t top, const HuffTable& table, int64_t* addressAt) {
-  // Only the symmetric schemes: both readers agree on which end is which.
-  if (r.scheme != 0 && r.scheme != 3) throw std::runtime_error("only schemes 0 and 3 are written");
-  size_t ends = r.scheme == 0 ? 2 : 1;
-  if (r.endA.size() != ends || r.endB.size() != ends) throw std::runtime_error("connections do not match the scheme");
+  // Only the symmetric schemes and the long header: the readers agree on
+  // which end is which.
+  if (r.scheme != 0 && r.scheme != 3 && r.scheme != kLongHeader)
+    throw std::runtime_error("only schemes 0, 3 and the long header are written");
+  if (r.scheme == kLongHeader) {
+    if (r.endA.empty() || r.endB.empty()) throw std::runtime_error("every end names a record");
+  } else {
+    size_t ends = r.scheme == 0 ? 2 : 1;
+    if (r.endA.size() != ends || r.endB.size() != ends) throw std::runtime_error("connections do not match the scheme");
+  }
   if (r.attributes & 0x0804) throw std::runtime_error("parent links and lists are not written");
   if (r.cdm.size() > 30) throw std::runtime_error("at most 30 manoeuvre entries");
   if (r.transitions.size() != StreetTransitionCount(r)) throw std::runtime_error("transition nibbles do not match");
   Bytes b;
-  PutU8(b, uint8_t(r.scheme << 1 | (r.master ? 0x80 : 0)));  // selector 0: explicit attributes
+  if (r.scheme == kLongHeader) {
+    // the first end's count is the header's first count (bits 6-10)
+    b = LinkHeaderLong(uint32_t(r.endA.size()), uint32_t(r.endB.size()), 0);
+    if (r.master) b[1] = uint8_t(b[1] | 0x80);
+  } else {
+    PutU8(b, uint8_t(r.scheme << 1 | (r.master ? 0x80 : 0)));  // selector 0: explicit attributes
+  }
   uint8_t f = 0;
   if (!r.address.empty()) f |= 0x10;
   if (r.master && r.nameNumber >= 0) f |= 0x20;
@@ -977,6 +1012,134 @@ Bytes StreetRecordBytes(const StreetRecord& r, int32_t left, int32_t top, const 
   return b;
 }
 
+// ---- Detailed street sections ---------------------------------------------------------
+DetailedStreets PlaceStreets(std::vector<StreetPiece>& pieces, const std::vector<StreetRule>& rules,
+                             const DetailedGrid& grid, size_t maxJoins,
+                             const std::vector<std::pair<uint32_t, uint32_t>>& alsoTiles) {
+  typedef std::pair<uint32_t, uint32_t> Cell;
+  auto left = [&](const StreetPiece& p) { return grid.west + int32_t(p.column * grid.side); };
+  auto top = [&](const StreetPiece& p) { return grid.south + int32_t((p.row + 1) * grid.side); };
+  if (maxJoins > 2) throw std::runtime_error("schemes 0 and 3 carry at most two links per end");
+  DetailedStreets out;
+  const size_t n = pieces.size();
+  Weights w;
+  for (auto& p : pieces) {
+    if (p.own.size() < 2) throw std::runtime_error("a street piece needs two points");
+    StreetSymbols(p.rec, left(p), top(p), w);
+  }
+  HuffTable table(w);
+  out.table = table.Serialize();
+  // Junctions: pieces whose own end points coincide, in the same tile or in a
+  // neighbour tile (a link cut at a tile border), found through a table of
+  // end points.
+  struct Join {
+    size_t other;
+    uint8_t nibble;  // 0: same tile
+  };
+  auto endPoint = [&](const StreetPiece& p, int e) {
+    return std::make_pair(e ? p.own.back() : p.own.front(), p.endKeys[e]);
+  };
+  std::map<std::pair<std::pair<int32_t, int32_t>, int64_t>, std::vector<size_t>> at;
+  for (size_t i = 0; i < n; ++i)
+    for (int e = 0; e < 2; ++e) {
+      std::vector<size_t>& v = at[endPoint(pieces[i], e)];
+      if (v.empty() || v.back() != i) v.push_back(i);
+    }
+  std::vector<std::array<std::vector<Join>, 2>> joins(n);
+  for (size_t i = 0; i < n; ++i)
+    for (int e = 0; e < 2; ++e)
+      for (size_t j : at[endPoint(pieces[i], e)]) {
+        if (j == i) continue;
+        int dc = int(pieces[j].column) - int(pieces[i].column), dr = int(pieces[j].row) - int(pieces[i].row);
+        if (dc < -1 || dc > 1 || dr < -1 || dr > 1) continue;
+        uint8_t nibble = uint8_t((dc > 0 ? 1 : 0) | (dc < 0 ? 2 : 0) | (dr > 0 ? 4 : 0) | (dr < 0 ? 8 : 0));
+        joins[i][e].push_back(Join{j, nibble});
+      }
+  // Order of the joins: the same link's piece first, then records of the same
+  // tile, then record order; with a cap, the first maxJoins stay.
+  for (size_t i = 0; i < n; ++i) {
+    for (auto& js : joins[i]) {
+      auto rank = [&](const Join& j) { return std::make_tuple(pieces[j.other].link != pieces[i].link, j.nibble != 0, j.other); };
+      std::sort(js.begin(), js.end(), [&](const Join& a, const Join& b) { return rank(a) < rank(b); });
+      if (maxJoins && js.size() > maxJoins) js.resize(maxJoins);
+    }
+    size_t a = std::max<size_t>(joins[i][0].size(), 1), b = std::max<size_t>(joins[i][1].size(), 1);
+    if (maxJoins)
+      pieces[i].rec.scheme = std::max(a, b) == 2 ? 0 : 3;
+    else
+      pieces[i].rec.scheme = a == b && a <= 2 ? (a == 2 ? 0 : 3) : kLongHeader;
+  }
+  // Records of a tile in the order given (road classes ascending).
+  std::map<Cell, std::vector<size_t>> ofTile;
+  for (auto& c : alsoTiles) ofTile[c];
+  for (size_t i = 0; i < n; ++i) {
+    std::vector<size_t>& v = ofTile[{pieces[i].column, pieces[i].row}];
+    if (pieces[i].rec.kind > 10) throw std::runtime_error("road classes are 0 to 10");
+    if (!v.empty() && pieces[v.back()].rec.kind > pieces[i].rec.kind)
+      throw std::runtime_error("the records of a tile go in road class order");
+    v.push_back(i);
+  }
+  for (auto& r : rules)
+    if (r.from >= n || r.to >= n || pieces[r.from].column != pieces[r.to].column || pieces[r.from].row != pieces[r.to].row)
+      throw std::runtime_error("a turn restriction joins records of one tile");
+  // Record offsets depend on the sizes of the records before them, and the
+  // connections on offsets in other tiles: encode every tile until they settle.
+  std::vector<uint32_t> offsets(n, 0), before;
+  out.addressAt.assign(n, -1);
+  std::map<Cell, Bytes> recsOf;
+  for (int round = 0; before != offsets; ++round) {
+    if (round == 64) throw std::runtime_error("street record offsets do not settle");
+    before = offsets;
+    for (auto& tile : ofTile) {
+      Bytes& recs = recsOf[tile.first];
+      recs.clear();
+      uint32_t masterAt = 0;
+      for (size_t i : tile.second) {
+        StreetRecord& r = pieces[i].rec;
+        offsets[i] = uint32_t(recs.size());
+        size_t count = r.scheme == 0 ? 2 : 1;
+        for (int e = 0; e < 2; ++e) {
+          bool across = std::any_of(joins[i][e].begin(), joins[i][e].end(), [](const Join& j) { return j.nibble != 0; });
+          std::vector<uint32_t> values;
+          for (auto& j : joins[i][e]) values.push_back(across ? before[j.other] << 4 | j.nibble : before[j.other]);
+          if (values.empty()) values.push_back(across ? offsets[i] << 4 : offsets[i]);  // none: the record itself
+          std::sort(values.begin(), values.end());
+          while (r.scheme != kLongHeader && values.size() < count) values.push_back(values.back());
+          (e ? r.endB : r.endA) = values;
+          (e ? r.neighbourB : r.neighbourA) = across;
+        }
+        r.transitions.assign(StreetTransitionCount(r), 0);
+        if (r.master) masterAt = offsets[i];
+        else r.backOffset = offsets[i] - masterAt;
+        r.cdm.clear();
+        for (auto& ru : rules)
+          if (ru.from == i) {
+            // a record with an end across tile borders stores its manoeuvre
+            // links in the nibble form too (nibble 0: the record's own tile)
+            uint32_t first = before[ru.to] + 1;
+            r.cdm.push_back(CdmEntry{0, r.neighbourA || r.neighbourB ? first << 4 : first, 0});
+          }
+        PutBytes(recs, StreetRecordBytes(r, left(pieces[i]), top(pieces[i]), table, &out.addressAt[i]));
+      }
+    }
+  }
+  out.offsets = offsets;
+  for (int e = 0; e < 2; ++e) {
+    out.joins[e].resize(n);
+    for (size_t i = 0; i < n; ++i)
+      for (auto& j : joins[i][e]) out.joins[e][i].push_back(j.other);
+  }
+  for (auto& tile : ofTile) {
+    std::vector<uint16_t> perClass(11, 0);
+    for (size_t i : tile.second) ++perClass[pieces[i].rec.kind];
+    DetailedSection& sec = out.sections[tile.first];
+    for (uint16_t c : perClass) PutShort(sec.bytes, c);
+    sec.headerSize = uint32_t(sec.bytes.size());
+    PutBytes(sec.bytes, recsOf[tile.first]);
+  }
+  return out;
+}
+
 // ---- Tiles and zones ------------------------------------------------------------------
 uint32_t MakeTileId(uint32_t column, uint32_t row, uint32_t level) {
   return (1u << (7 + 2 * level)) | (row << (4 + level)) | column;
@@ -1004,6 +1167,16 @@ ZoneOf ZoneOfTile(uint32_t column, uint32_t row, uint32_t level, uint32_t levels
   z.index = ((row & mask) << dl) + (column & mask) + ((p4(end - level) - 1) / 3) * p4(dl + 1);
   z.tiles = (p4(end - start + 1) - 1) / 3;
   return z;
+}
+
+TileSpec TileSpec::Of(uint32_t column, uint32_t row, uint32_t level, uint32_t number, bool empty) {
+  TileSpec t;
+  t.column = column;
+  t.row = row;
+  t.level = level;
+  t.empty = empty;
+  t.number = number;
+  return t;
 }
 
 Bytes TileRecord(const TileSpec& t, uint32_t offsets[kSectionCount]) {
@@ -1278,9 +1451,7 @@ Bytes WorldMapFile(const std::vector<WorldLand>& lands, std::vector<uint32_t>* s
 // ---- The town --------------------------------------------------------------------------
 static std::u16string U16(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
-namespace {
 typedef std::pair<int32_t, int32_t> Pt;
-// The pieces of a polyline inside a rectangle (borders included).
 std::vector<std::vector<Pt>> ClipToTile(const std::vector<Pt>& pts, int32_t l, int32_t b, int32_t r, int32_t t) {
   std::vector<std::vector<Pt>> pieces;
   bool open = false;
@@ -1317,6 +1488,7 @@ std::vector<std::vector<Pt>> ClipToTile(const std::vector<Pt>& pts, int32_t l, i
   }
   return pieces;
 }
+namespace {
 uint32_t Length(const std::vector<Pt>& p) {
   double d = 0;
   for (size_t i = 1; i < p.size(); ++i) d += std::hypot(double(p[i].first - p[i - 1].first), double(p[i].second - p[i - 1].second));
@@ -1495,44 +1667,12 @@ void Town::TownSections(std::vector<TileSpec>& specs, TileSpec& st) {
         }
       }
   }
-  Weights w;
-  for (auto& p : all) StreetSymbols(p.rec, left(*p.tile), top(*p.tile), w);
-  HuffTable table(w);
-  streetTable = table.Serialize();
-  // Junctions: the records whose own end points coincide, in the same tile or
-  // in a neighbour tile (a link clipped at a tile border).
-  struct Join {
-    size_t other;
-    uint8_t nibble;  // 0: same tile
-  };
-  auto endPoint = [&](const Pending& p, int e) { return e ? p.own.back() : p.own.front(); };
-  std::vector<std::array<std::vector<Join>, 2>> joins(all.size());
-  for (size_t i = 0; i < all.size(); ++i)
-    for (int e = 0; e < 2; ++e)
-      for (size_t j = 0; j < all.size(); ++j) {
-        if (j == i) continue;
-        int dc = int(all[j].tile->column) - int(all[i].tile->column), dr = int(all[j].tile->row) - int(all[i].tile->row);
-        if (dc < -1 || dc > 1 || dr < -1 || dr > 1) continue;
-        if (endPoint(all[j], 0) != endPoint(all[i], e) && endPoint(all[j], 1) != endPoint(all[i], e)) continue;
-        uint8_t nibble = uint8_t((dc > 0 ? 1 : 0) | (dc < 0 ? 2 : 0) | (dr > 0 ? 4 : 0) | (dr < 0 ? 8 : 0));
-        joins[i][e].push_back(Join{j, nibble});
-      }
-  // The schemes written carry at most two links per end: where more meet (the
-  // master street and its slaves at a tile border), the same link's piece
-  // comes first, then records of the same tile, then record order.
-  for (size_t i = 0; i < all.size(); ++i) {
-    for (auto& js : joins[i]) {
-      auto rank = [&](const Join& j) {
-        return std::make_tuple(all[j.other].link != all[i].link, j.nibble != 0, j.other);
-      };
-      std::sort(js.begin(), js.end(), [&](const Join& a, const Join& b) { return rank(a) < rank(b); });
-      if (js.size() > 2) js.resize(2);
-    }
-    all[i].rec.scheme = std::max(joins[i][0].size(), joins[i][1].size()) == 2 ? 0 : 3;
-  }
   // turn restrictions go to the first record of the from-link in the first tile
-  // that holds both links: entry flags 0, first link = to-link offset + 1
-  std::vector<std::pair<size_t, size_t>> rules(restrictions.size(), {SIZE_MAX, SIZE_MAX});
+  // that holds both links
+  std::vector<StreetPiece> pieces;
+  for (auto& p : all) pieces.push_back(StreetPiece{p.tile->column, p.tile->row, p.link->id, p.rec, p.own});
+  std::vector<StreetRule> rules;
+  std::vector<size_t> ruleOf(restrictions.size(), SIZE_MAX);
   for (auto& t : specs) {
     if (t.level != levels) continue;
     for (size_t k = 0; k < restrictions.size(); ++k) {
@@ -1543,107 +1683,52 @@ void Town::TownSections(std::vector<TileSpec>& specs, TileSpec& st) {
         if (all[i].link->id == restrictions[k].toLink && to == SIZE_MAX) to = i;
       }
       if (restrictions[k].tile == 0 && from != SIZE_MAX && to != SIZE_MAX) {
-        rules[k] = {from, to};
+        ruleOf[k] = rules.size();
+        rules.push_back(StreetRule{from, to});
         restrictions[k].tile = MakeTileId(t.column, t.row, t.level);
       }
     }
   }
-  // Record offsets depend on the sizes of the records before them, and the
-  // connections on offsets in other tiles: encode every tile until they settle.
-  std::vector<uint32_t> at(all.size(), 0), before;
-  std::vector<int64_t> addr(all.size(), -1);
-  std::map<const TileSpec*, Bytes> recsOf;
-  for (int round = 0; before != at; ++round) {
-    if (round == 64) throw std::runtime_error("street record offsets do not settle");
-    before = at;
-    for (auto& t : specs) {
-      if (t.level != levels) continue;
-      Bytes& recs = recsOf[&t];
-      recs.clear();
-      uint32_t masterAt = 0;
-      for (size_t i = 0; i < all.size(); ++i) {
-        if (all[i].tile != &t) continue;
-        StreetRecord& r = all[i].rec;
-        at[i] = uint32_t(recs.size());
-        size_t count = r.scheme == 0 ? 2 : 1;
-        for (int e = 0; e < 2; ++e) {
-          bool across = std::any_of(joins[i][e].begin(), joins[i][e].end(), [](const Join& j) { return j.nibble != 0; });
-          std::vector<uint32_t> values;
-          for (auto& j : joins[i][e]) values.push_back(across ? before[j.other] << 4 | j.nibble : before[j.other]);
-          if (values.empty()) values.push_back(across ? at[i] << 4 : at[i]);  // none: the record itself
-          std::sort(values.begin(), values.end());
-          while (values.size() < count) values.push_back(values.back());
-          (e ? r.endB : r.endA) = values;
-          (e ? r.neighbourB : r.neighbourA) = across;
-        }
-        r.transitions.assign(StreetTransitionCount(r), 0);
-        if (r.master) masterAt = at[i];
-        else r.backOffset = at[i] - masterAt;
-        r.cdm.clear();
-        for (auto& ru : rules)
-          if (ru.first == i) {
-            // a record with an end across tile borders stores its manoeuvre
-            // links in the nibble form too (nibble 0: the record's own tile)
-            uint32_t first = before[ru.second] + 1;
-            r.cdm.push_back(CdmEntry{0, r.neighbourA || r.neighbourB ? first << 4 : first, 0});
-          }
-        PutBytes(recs, StreetRecordBytes(r, left(t), top(t), table, &addr[i]));
-      }
-    }
-  }
-  for (size_t k = 0; k < rules.size(); ++k)
-    if (rules[k].first != SIZE_MAX) {
-      restrictions[k].fromOffset = at[rules[k].first];
-      restrictions[k].toOffset = at[rules[k].second];
+  // The town's records carry at most two links per end (schemes 0 and 3).
+  std::vector<std::pair<uint32_t, uint32_t>> detailed;
+  for (auto& t : specs)
+    if (t.level == levels) detailed.push_back({t.column, t.row});
+  DetailedStreets placed = PlaceStreets(pieces, rules, DetailedGrid{west, kSouth, kDetailSide}, 2, detailed);
+  streetTable = placed.table;
+  for (size_t k = 0; k < restrictions.size(); ++k)
+    if (ruleOf[k] != SIZE_MAX) {
+      restrictions[k].fromOffset = placed.offsets[rules[ruleOf[k]].from];
+      restrictions[k].toOffset = placed.offsets[rules[ruleOf[k]].to];
     }
   for (auto& t : specs) {
     if (t.level != levels) continue;
     uint32_t id = MakeTileId(t.column, t.row, t.level);
-    std::vector<uint16_t> perClass(11, 0);
-    for (auto& p : all)
-      if (p.tile == &t) ++perClass[p.link->roadClass];
-    Bytes counts;
-    for (uint16_t n : perClass) PutShort(counts, n);
+    const DetailedSection& sec = placed.sections.at({t.column, t.row});
     for (size_t i = 0; i < all.size(); ++i) {
-      const Pending& p = all[i];
-      if (p.tile != &t) continue;
-      uint32_t pos = t.bases[kDetailed] + uint32_t(counts.size()) + at[i];
-      TownStreet s{id, p.link->id, p.link->roadClass, p.rec.master, at[i], pos,
-                   addr[i] < 0 ? -1 : int64_t(pos) + addr[i], p.own, p.rec.length,
+      if (all[i].tile != &t) continue;
+      const StreetPiece& p = pieces[i];
+      uint32_t pos = t.bases[kDetailed] + sec.headerSize + placed.offsets[i];
+      TownStreet s{id, all[i].link->id, all[i].link->roadClass, p.rec.master, placed.offsets[i], pos,
+                   placed.addressAt[i] < 0 ? -1 : int64_t(pos) + placed.addressAt[i], p.own, p.rec.length,
                    uint16_t(p.rec.attributes | (p.rec.cdm.empty() ? 0 : 0x0004)), {}, {}, p.rec.scheme};
       for (int e = 0; e < 2; ++e)
-        for (auto& j : joins[i][e]) {
-          const Pending& o = all[j.other];
-          (e ? s.joinsB : s.joinsA).push_back(TownJoin{MakeTileId(o.tile->column, o.tile->row, o.tile->level), o.link->id, at[j.other]});
+        for (size_t j : placed.joins[e][i]) {
+          const StreetPiece& o = pieces[j];
+          (e ? s.joinsB : s.joinsA).push_back(TownJoin{MakeTileId(o.column, o.row, levels), all[j].link->id, placed.offsets[j]});
         }
       streets.push_back(s);
     }
-    t.detailedHeaderSize = uint32_t(counts.size());
-    t.sections[kDetailed] = counts;
-    PutBytes(t.sections[kDetailed], recsOf[&t]);
+    t.detailedHeaderSize = sec.headerSize;
+    t.sections[kDetailed] = sec.bytes;
   }
 }
 
 Town::Town(const TownOptions& o) : options(o), west(o.west) {
   const uint32_t levels = 6;
-  base.refLongitude = west / 1e5;
-  base.refLatitude = (kSouth + kSide) / 1e5;
+  base.SetSquareMap(west, kSouth, kSide, levels);
   base.builderVersion = o.builderVersion;
-  base.rect[0] = west;
-  base.rect[1] = kSouth;
-  base.rect[2] = west + kSide;
-  base.rect[3] = kSouth + kSide;
-  base.levels = levels;
-  base.columns = 1;
-  base.rows = 1;
   base.wgsX = 10;
   base.wgsY = 50;
-  base.maxLane = 2;
-  base.maxLaneFig = 1;
-  base.maxLaneCon = 1;
-  for (int i = 0; i < 27; ++i) base.conScheme[i] = uint16_t(i + 1);
-  base.SetExt(3, 0, 1u << 2);  // local link level offset 1, kind 0
-  base.SetExt(7, 0, 2);        // string level 2
 
   languages = {Language{"eng", "USA", "Latn", 0, u"English", u"English", false},
                Language{"deu", "DEU", "Latn", 0, u"German", u"Deutsch", true}};
@@ -1746,12 +1831,7 @@ Town::Town(const TownOptions& o) : options(o), west(o.west) {
   const uint32_t detailedCols[2] = {42, 43}, detailedRows[2] = {18, 19};
   std::vector<TileSpec> specs;
   auto spec = [&](uint32_t c, uint32_t r, uint32_t l, bool empty) {
-    TileSpec t;
-    t.column = c;
-    t.row = r;
-    t.level = l;
-    t.empty = empty;
-    t.number = uint32_t(specs.size() + 1);
+    TileSpec t = TileSpec::Of(c, r, l, uint32_t(specs.size() + 1), empty);
     t.linkBase = 1000 * t.number;
     specs.push_back(t);
     return &specs.back();
@@ -1801,34 +1881,26 @@ Town::Town(const TownOptions& o) : options(o), west(o.west) {
   TownSections(specs, *st);
 
   // Records and zones.
-  std::map<uint32_t, std::vector<std::pair<uint32_t, Bytes>>> zones;
-  std::map<uint32_t, uint32_t> zoneTiles;
-  for (auto& s : specs) {
+  std::vector<PlacedTile> placed;
+  zoneFiles = ZoneFiles(specs, levels, &placed);
+  for (size_t k = 0; k < specs.size(); ++k) {
+    const TileSpec& s = specs[k];
     TownTile tt{};
-    tt.id = MakeTileId(s.column, s.row, s.level);
+    tt.id = placed[k].id;
     tt.column = s.column;
     tt.row = s.row;
     tt.level = s.level;
     tt.empty = s.empty;
-    Bytes rec = TileRecord(s, tt.offsets);
-    tt.size = uint32_t(rec.size());
-    for (int k = 0; k < kSectionCount; ++k) {
-      tt.present[k] = s.present[k];
-      tt.bases[k] = s.present[k] ? s.bases[k] : 0xFFFFFFFFu;
+    tt.size = placed[k].size;
+    for (int j = 0; j < kSectionCount; ++j) {
+      tt.offsets[j] = placed[k].offsets[j];
+      tt.present[j] = s.present[j];
+      tt.bases[j] = s.present[j] ? s.bases[j] : 0xFFFFFFFFu;
     }
-    ZoneOf z = ZoneOfTile(s.column, s.row, s.level, levels);
-    tt.zone = z.zone;
-    tt.index = z.index;
-    zoneTiles[z.zone] = z.tiles;
-    zones[z.zone].push_back({z.index, rec});
+    tt.zone = placed[k].zone;
+    tt.index = placed[k].index;
+    tt.fileOffset = placed[k].fileOffset;
     tiles.push_back(tt);
-  }
-  for (auto& z : zones) {
-    std::vector<uint32_t> offs;
-    zoneFiles[z.first] = ZoneFile(zoneTiles[z.first], z.second, &offs);
-    size_t k = 0;
-    for (auto& t : tiles)
-      if (t.zone == z.first) t.fileOffset = offs[k++];
   }
 
   // Tile countries: the town is in country 0x51, the eastern tiles also in 0x0E.
@@ -1923,20 +1995,54 @@ static void WriteFile(const std::string& path, const Bytes& b) {
   std::fclose(f);
 }
 
-std::string Town::WriteTo(const std::string& root) const {
+std::map<uint32_t, Bytes> ZoneFiles(const std::vector<TileSpec>& specs, uint32_t levels,
+                                    std::vector<PlacedTile>* placed) {
+  std::map<uint32_t, std::vector<std::pair<uint32_t, Bytes>>> zones;
+  std::map<uint32_t, uint32_t> zoneTiles;
+  std::vector<PlacedTile> out;
+  for (auto& s : specs) {
+    PlacedTile p{};
+    p.id = MakeTileId(s.column, s.row, s.level);
+    Bytes rec = TileRecord(s, p.offsets);
+    p.size = uint32_t(rec.size());
+    ZoneOf z = ZoneOfTile(s.column, s.row, s.level, levels);
+    p.zone = z.zone;
+    p.index = z.index;
+    zoneTiles[z.zone] = z.tiles;
+    zones[z.zone].push_back({z.index, rec});
+    out.push_back(p);
+  }
+  std::map<uint32_t, Bytes> files;
+  for (auto& z : zones) {
+    std::vector<uint32_t> offs;
+    files[z.first] = ZoneFile(zoneTiles[z.first], z.second, &offs);
+    size_t k = 0;
+    for (auto& p : out)
+      if (p.zone == z.first) p.fileOffset = offs[k++];
+  }
+  if (placed) *placed = out;
+  return files;
+}
+
+std::string WriteMapFolder(const std::string& root, uint32_t mapId, uint32_t version, const Bytes& mapFile,
+                           const std::map<uint32_t, Bytes>& zoneFiles, const Bytes& worldMap) {
   std::string tiles = root + "/Data/Temporary/Tiles/";
   MakeDirs(tiles);
   MakeDirs(root + "/Data/Maps");
   MakeDirs(root + "/Data/Res");
-  WriteFile(root + "/Data/Res/WWM.mmd", WorldMap());
+  WriteFile(root + "/Data/Res/WWM.mmd", worldMap);
   char name[64];
-  std::snprintf(name, sizeof name, "%u_%04u.map", options.mapId, options.version);
+  std::snprintf(name, sizeof name, "%u_%04u.map", mapId, version);
   WriteFile(tiles + name, mapFile);
   for (auto& z : zoneFiles) {
-    std::snprintf(name, sizeof name, "%u_%u.dat1", options.mapId, z.first);
+    std::snprintf(name, sizeof name, "%u_%u.dat1", mapId, z.first);
     WriteFile(tiles + name, z.second);
   }
   return tiles;
+}
+
+std::string Town::WriteTo(const std::string& root) const {
+  return WriteMapFolder(root, options.mapId, options.version, mapFile, zoneFiles, WorldMap());
 }
 
 }  // namespace mapwriter

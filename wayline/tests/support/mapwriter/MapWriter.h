@@ -124,6 +124,10 @@ struct BaseValues {
   // Extension helpers: a group-slot value and the tile countries size.
   void SetExt(uint8_t group, uint8_t slot, uint32_t v);
   void SetPair(uint8_t index, uint64_t first, uint64_t second);
+  // A map of one level-0 tile: the square of `side` units from (west,
+  // south), `levels` quadtree levels, local link level offset 1, string
+  // level 2, the lane maxima (2, 1, 1) and presets 1..27.
+  void SetSquareMap(int32_t west, int32_t south, int32_t side, uint8_t levels);
   // Serialized block; checkAt receives the offset of the check byte.
   Bytes Serialize(size_t* checkAt = nullptr) const;
 };
@@ -338,8 +342,11 @@ struct CdmEntry {
   uint32_t first = 0;
   uint32_t second = 0;
 };
+// The scheme value of a record with the long header: any number of links at
+// either end (1 to 270 each, together at most 60 for the readers).
+constexpr uint8_t kLongHeader = 8;
 struct StreetRecord {
-  uint8_t scheme = 3;          // 0 (2 + 2 connections) or 3 (1 + 1)
+  uint8_t scheme = 3;          // 0 (2 + 2 connections), 3 (1 + 1) or kLongHeader (endA, endB as they are)
   bool master = true;          // false: a slave of the last master before it
   uint16_t attributes = 0;     // bits 0-1 direction code, 0x0100 -> link flag 0x08, 0x8000 backward speed
   uint8_t kind = 0;            // road kind byte
@@ -374,6 +381,60 @@ Bytes StreetRecordBytes(const StreetRecord& r, int32_t tileLeft, int32_t tileTop
 // The K transition nibbles a record carries, as the readers count them.
 uint32_t StreetTransitionCount(const StreetRecord& r);
 
+// The pieces of a polyline inside a rectangle (west, south, east, north;
+// borders included), in the polyline's direction; cut points are rounded to
+// whole map units, the same on both sides of a border.
+std::vector<std::vector<std::pair<int32_t, int32_t>>> ClipToTile(const std::vector<std::pair<int32_t, int32_t>>& points,
+                                                                 int32_t west, int32_t south, int32_t east,
+                                                                 int32_t north);
+
+// ---- Detailed street sections -------------------------------------------------------
+// Placement of street records in the detailed tiles of a map: the pieces are
+// joined where their own end points coincide (same tile or one of the eight
+// neighbours), offsets settle over repeated encodings, and each tile gets its
+// section (11 class counts, then the records). Used by the town and by the
+// OpenStreetMap writer; the API stays as it is for other writers.
+struct StreetPiece {
+  uint32_t column = 0, row = 0;  // detailed tile
+  uint32_t link = 0;             // the caller's link id: pieces of one link are joined first
+  // the record's own fields (kind = road class 0..10, attributes, length,
+  // speeds, position, points, name, address, master/slave range); the ends,
+  // scheme, transitions, manoeuvres and back offset are filled here
+  StreetRecord rec;
+  std::vector<std::pair<int32_t, int32_t>> own;  // the piece's own points (its ends are matched)
+  // ends join only where their keys are equal too (e.g. the node id of a
+  // real junction, 0 at cuts): two points that round to one map unit stay apart
+  int64_t endKeys[2] = {0, 0};
+};
+// A turn restriction: the from-record carries one manoeuvre entry naming the
+// to-record (flags 0, first link = its offset + 1). Both in one tile.
+struct StreetRule {
+  size_t from, to;  // piece indexes
+};
+struct DetailedGrid {
+  int32_t west, south;  // the map rectangle's west and south edges (map units)
+  uint32_t side;        // detailed tile side (map units)
+};
+struct DetailedSection {
+  Bytes bytes;              // the detailed section: class counts, then the records
+  uint32_t headerSize = 0;  // bytes of the class counts (the tile header's value at 65)
+};
+struct DetailedStreets {
+  Bytes table;  // the geometry symbols' table (the map's route table block)
+  std::map<std::pair<uint32_t, uint32_t>, DetailedSection> sections;  // (column, row) -> section
+  std::vector<uint32_t> offsets;     // per piece: offset from its tile's first record
+  std::vector<int64_t> addressAt;    // per piece: the address part's offset in the record, -1 none
+  std::vector<std::vector<size_t>> joins[2];  // per end (0: first point) and piece: the pieces joined
+};
+// Pieces go in tile order of the caller's choice, road classes ascending
+// within a tile. maxJoins 0: every record meeting an end is named (schemes 0
+// and 3 where they fit, else the long header); maxJoins n > 0: at most n per
+// end, schemes 0 and 3 only (an end with fewer repeats its last link).
+// alsoTiles get a section even without records.
+DetailedStreets PlaceStreets(std::vector<StreetPiece>& pieces, const std::vector<StreetRule>& rules,
+                             const DetailedGrid& grid, size_t maxJoins,
+                             const std::vector<std::pair<uint32_t, uint32_t>>& alsoTiles = {});
+
 // ---- Tiles and zones -------------------------------------------------------------
 uint32_t MakeTileId(uint32_t column, uint32_t row, uint32_t level);
 struct ZoneOf {
@@ -393,6 +454,7 @@ struct TileSpec {
   bool present[kSectionCount] = {};
   uint32_t bases[kSectionCount] = {};
   uint32_t detailedHeaderSize = 0;  // written at header offset 65
+  static TileSpec Of(uint32_t column, uint32_t row, uint32_t level, uint32_t number, bool empty);
 };
 // The tile block: the 73-byte header, then the sections in header order.
 // offsets receives the section offsets inside the block.
@@ -403,12 +465,27 @@ Bytes TileRecord(const TileSpec& t, uint32_t offsets[kSectionCount] = nullptr);
 Bytes ZoneFile(uint32_t tilesPerZone, const std::vector<std::pair<uint32_t, Bytes>>& indexRecords,
                std::vector<uint32_t>* recordOffsets = nullptr);
 
+// The tile records of a map sorted into zone files (zone id -> file);
+// placed receives, per spec, where its record went.
+struct PlacedTile {
+  uint32_t id, zone, index, fileOffset, size;
+  uint32_t offsets[kSectionCount];  // section offsets inside the record
+};
+std::map<uint32_t, Bytes> ZoneFiles(const std::vector<TileSpec>& specs, uint32_t levels,
+                                    std::vector<PlacedTile>* placed = nullptr);
+
 // The map file: flags and the blocks, in their fixed order.
 struct MapFileBlocks {
   uint8_t flags = 0x4C;
   Bytes baseValues, decoder, lanes, mapInfo, mmd, routeHuffman, locHuffman, buildings, tileCountries;
 };
 Bytes MapFile(const MapFileBlocks& m);
+
+// Writes R/Data/Temporary/Tiles/<id>_<ver>.map and the zone files
+// <id>_<zone>.dat1, R/Data/Res/WWM.mmd, and creates R/Data/Maps. Returns the
+// online data folder (ends with '/').
+std::string WriteMapFolder(const std::string& root, uint32_t mapId, uint32_t version, const Bytes& mapFile,
+                           const std::map<uint32_t, Bytes>& zoneFiles, const Bytes& worldMap);
 
 // ---- Server maps list and region files ------------------------------------------------
 struct ListEntry {

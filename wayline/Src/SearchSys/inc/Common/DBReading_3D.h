@@ -3,6 +3,7 @@
 // map's reading buffers. One shared reader per map lives in the map's
 // resources entry with a reference count; private readers own their buffers.
 #pragma once
+#include "Engine/MapRes/AdminData.h"
 #include "Engine/QTMap/IReader.h"
 #include "SearchSys/inc/Common/LinkDecoding.h"
 #include "SearchSys/inc/Common/NodeRecords.h"
@@ -70,6 +71,32 @@ class C3DFile : public IRoadNetworkReader, public tq7Alloc {
   // its length. 1 when it cannot be read or is refused.
   TReadMapResult ReadUFRutData(uint8 level, uint32 recordOffset, TLinkRoutingData* link, uint16,
                                const TUFHeaderRec& part, uint32* size);
+  // Search rectangles (map-relative): the square metres +- half (metres in
+  // the flat projection of the map), its corners in map units clamped to the
+  // map; the second takes a map-relative centre.
+  void GetSearchRectForRadius(const vec2i& metres, int32 half, recti& out) const;
+  void GetSearchRectAroundPoint(const vec2i& point, int32 half, recti& out) const;
+  // The first count collected tiles of the map's reader as (index, distance
+  // of the tile's centre from the map-relative point in map units), nearest
+  // first; false when the list cannot grow.
+  struct TTileDistance {
+    uint32 index, distance;
+  };
+  bool SortCollectedTilesByDistance(const uint32& count, const vec2i& point, tq7std::vector<TTileDistance>& out);
+  // The shape points of a link into points (room for the map's largest point
+  // count) and its road kind: the point count, 0 without a map reader, -1 for
+  // a bad tile id or an unreadable record, -2 when the tile is not present.
+  int32 GetLinkDrawPoints(uint32 linkOffset, bool, vec2i* points, uint16* roadKind, uint32 tileId, bool withOption);
+  // The administrative area of the link or node nearest to point (absolute
+  // map units) in rings of the search step (map units) around it, up to ring
+  // 49 (with widen, on from ring 50 with five times the step while the rings
+  // meet tiles, up to ring 999), into admin. areaIndex is set to all bits.
+  // True also when nothing was found; false on a read failure, when
+  // cancelled, without a map reader or when tiles cannot be collected.
+  bool FindNearestAdmin(const vec2i point, TAdminData* admin, uint32& areaIndex, const volatile bool& cancel,
+                        bool widen);
+  // The search ring step: 200 / map scale, rounded half away from zero.
+  int32 SearchStep() const;
   // The string tile of a tile: two levels above the deepest, the tile itself above that.
   uint32 GetStringTileId(uint32 tileId, bool gridId);
   // The level of the upper-level tiles (0xFFFFFFFF when the map has no upper levels).
@@ -89,7 +116,17 @@ class C3DFile : public IRoadNetworkReader, public tq7Alloc {
   void SetLongitudeScale(double scale) override { m_longitudeScale = scale; }
   double& GetLongitudeScale() override { return m_longitudeScale; }
   void SetUFVerification(bool on) override { m_bUFVerification = on; }
-  int32 GetLinkDrawData(uint32, TLinkAllData*, int32, uint8, uint32) override { return -1; }
+  // The drawing record of a link into the caller's record (a work buffer of
+  // workBufferSize bytes): mode 0 points and admin area; else also lanes,
+  // signs, names (voice names with mode bit 1) and the area's country code.
+  // 0, -1 for a bad tile id or an unreadable record, -2 when the tile is not present.
+  int32 GetLinkDrawData(uint32 linkOffset, TLinkAllData* link, int32 workBufferSize, uint8 mode,
+                        uint32 tileId) override;
+  // The record's attributes and admin area; false on a bad tile id or a failure.
+  bool GetLinkDrawAttribute(uint32 linkOffset, TLinkAllData* link, int32, uint32 tileId);
+  // The admin-area names of the area at offset admin in tile's admin section
+  // (all levels; through the map database).
+  bool GetAdminAreaName(uint32 admin, uint32 tileId, tq7PWString& text, uint16& country);
   // The drawing record of the link record at link offset routeOffset (data
   // as ReadLinkRoute); 3 when the tile is not present, 1 on failure.
   int32 ReadLinkDraw(void* data, uint32 routeOffset, TLinkAllData* link, TLocAddressRecord* address, uint32& size,
@@ -105,12 +142,21 @@ class C3DFile : public IRoadNetworkReader, public tq7Alloc {
   uint32 ReadUFComposedData(int64 id, int64* components, void* size) override;
   bool IsTileAvailable(uint32 tileId) override;
   int32 GetTileDistance(uint32, uint32, bool) override { return 0; }
-  bool FindNearestMapObjects(const vec2i&, TLinkAllData*& link, int32& linkDistance, TNodeAllData*& node,
-                             int32& nodeDistance, uint16, bool, TMatchType) override;
+  // The nearest link (point map-relative, distances in metres of the flat
+  // projection, 0x7FFFFFFF when nothing was found) in rings of the search
+  // step around the point (one ring when only links of node's name count,
+  // else up to 50), decoded with uiFlags into the link buffer; with anyName,
+  // the nearest named node of classes 11-12 (0-8 with value 1 below 2 for
+  // eMatchDebug) into node. False on read failures.
+  bool FindNearestMapObjects(const vec2i& point, TLinkAllData*& link, int32& linkDistance, TNodeAllData*& node,
+                             int32& nodeDistance, uint16 uiFlags, bool anyName, TMatchType type) override;
   bool IsPointOnMap(const vec2i& mapPosition) override;
-  int32 ReadAdminRecord(int32, uint32, CBaseWaypoint*, uint32) override { return 0; }
+  // The admin-area texts of the area at offset `area` of stringTile's admin
+  // section into the waypoint (levels of levelMask, the country code); 0 on failure.
+  int32 ReadAdminRecord(int32 area, uint32 stringTile, CBaseWaypoint* waypoint, uint32 levelMask) override;
   uint32 GetStringTileId(uint32 tileId) override { return GetStringTileId(tileId, false); }
-  bool GetAdminAreaText(int32, uint32, tq7PWString&, uint32) override { return false; }
+  // The names of the levels of levelMask as one line "[a; b]", repeats dropped.
+  bool GetAdminAreaText(int32 area, uint32 stringTile, tq7PWString& text, uint32 levelMask) override;
   bool IsUpperLevelTile(uint32 tileId) override;
   uint32 GetUFTileId(uint32 tileId) override;
   uint32 GetUFComponentCapacity() const override;
@@ -147,6 +193,10 @@ class C3DFile : public IRoadNetworkReader, public tq7Alloc {
   // buffer above its used mark (raised by the bytes read); null on failure.
   const uint8* ReadRecordBytes(const TLinkBlock& block, uint32 tileId, uint32 offset, uint32 want, uint32& got);
   void FetchTexts(const TLinkTextRefs& refs, uint16 flags, uint32 tileId, TLinkAllData* link);
+  static void CopyCountryCode(const tq7PWString& iso, TLinkAllData* link);
+  // A tile's block of a kind read into the main buffer above its used mark
+  // (raised by its size); null when it cannot be read (logged for `who`).
+  const uint8* ReadTileBlock(uint32 tileId, uint32 type, TMapDataTypes kind, uint32& size, const char* who);
 
   bool Bind(IReader* reader, IUIString* strings, bool makeCache, bool ownBuffers, bool noMainMinimum);
   void SizeBuffers(bool noMainMinimum);
@@ -167,6 +217,7 @@ class C3DFile : public IRoadNetworkReader, public tq7Alloc {
   bool m_bInitialised = false;
   bool m_bUpperLevelOption = true;
   uint32* m_pTileWork = nullptr;
+  TLinkAllData* m_pPointsScratch = nullptr;  // GetLinkDrawPoints' record (under lock 0)
   double m_longitudeScale = 1.0;
   bool m_bUFVerification = false;
 };

@@ -90,7 +90,9 @@ struct TLinkAllData {
   uint16 arrLaneFigures[2] = {0, 0};
   tq7std::vector<TLaneConnection> arrLaneCons;
   wchar wszCountryISO3[4] = {0, 0, 0, 0};
+  uint32 dwAdminRef = 0xFFFFFFFFu;  // admin area (offset in the string tile's admin section), all bits: none
   uint32 nSearchTileId = 0;  // tile id recorded by the search
+  vec2i ptMatchPoint;        // the search's foot point on the link (absolute map units)
 
   void Reset() { *this = TLinkAllData(); }
 };

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <mutex>
+#include <set>
 #include <vector>
 
 #include "Engine/MapRes/MapBaseValues.h"
 #include "Engine/MapRes/MapFormat.h"
+#include "Platform/Imaging/Geometry2D.h"
 #include "Platform/Logger.h"
+#include "Platform/StrOps.h"
 #include "Platform/System.h"
 
 namespace {
@@ -115,6 +118,7 @@ C3DFile::~C3DFile() {
   TSearchResourcesEntry* e = EntryOf(m_mapKey[0], m_mapKey[1], false);
   if (e && e->referenceCount != 0) TQ7_LOG(TQ7_LOG_ERROR, "~C3DFile() Forced delete");
   delete m_pUpperLevelCache;
+  delete m_pPointsScratch;
   delete m_pBaseValues;
   TQ7Free(m_pTileWork);
 }
@@ -212,12 +216,390 @@ uint32 C3DFile::GetUFComponentCapacity() const {
 
 bool C3DFile::IsTileAvailable(uint32 tileId) { return m_pReader && m_pReader->IsTileDataAvailable(tileId); }
 
-bool C3DFile::FindNearestMapObjects(const vec2i&, TLinkAllData*& link, int32& linkDistance, TNodeAllData*& node,
-                                    int32& nodeDistance, uint16, bool, TMatchType) {
+// ---- Nearest-object search ---------------------------------------------------------
+
+namespace {
+
+bool IsCJK(wchar c) {
+  return (c >= 0x3040 && c <= 0x30FF) || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) ||
+         (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF);
+}
+
+// Whether the segment a-b has a point in the rectangle (normalised, edges included).
+bool SegmentMeetsRect(const vec2i& a, const vec2i& b, const recti& r) {
+  double t0 = 0, t1 = 1;
+  const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {double(a.x) - r.left, double(r.right) - a.x, double(a.y) - r.top, double(r.bottom) - a.y};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0) {
+      if (q[i] < 0) return false;
+    } else {
+      const double u = q[i] / p[i];
+      if (p[i] < 0) t0 = std::max(t0, u);
+      else t1 = std::min(t1, u);
+    }
+  }
+  return t0 <= t1;
+}
+
+// Each node record of classes 0..lastClass of a node block (a count before
+// each class); false, logged, when a count or a record cannot be read.
+template <typename F>
+bool ForEachNode(C3DFile* file, const uint8* data, uint32 size, uint8 lastClass, uint32 tile, uint32 blockOffset,
+                 const char* who, const char* overflow, F f) {
+  uint32 position = 0;
+  for (uint8 cls = 0; cls <= lastClass; ++cls) {
+    TQ7MapBytes counts(data + position, size - position);
+    const uint32 n = counts.Short();
+    if (!counts.ok) {
+      TQ7_LOG(TQ7_LOG_ERROR, "%s", overflow);
+      return false;
+    }
+    position = uint32(counts.pos - data);
+    for (uint32 k = 0; k < n; ++k) {
+      TNodeAllData node;
+      node.nClass = cls;
+      const uint32 at = position;
+      if (file->ReadNodeRecord(data, size, position, &node, tile) != kRME_OK) {
+        TQ7_LOG(TQ7_LOG_ERROR, "%s : Node record at offset %i could not be read! ", who, int32(blockOffset + at));
+        return false;
+      }
+      f(node);
+    }
+  }
+  return true;
+}
+
+// The link's name as searched: the leading part-type character dropped,
+// folded for search and trimmed.
+tq7PWString SearchName(const tq7PWString& name) {
+  tq7PWString s(name);
+  if (!s.IsEmpty() && s.GetString()[0] >= u'0' && s.GetString()[0] <= u'9') s = tq7PWString(s.GetString() + 1);
+  if (s.GetBuffer()) TQ7StrNormalizeForSearch(s.GetBuffer(), false);
+  s.TrimLeft();
+  s.TrimRight();
+  return s;
+}
+
+}  // namespace
+
+void C3DFile::GetSearchRectForRadius(const vec2i& metres, int32 half, recti& out) const {
+  vec2i a = m_wgs84.MetresToMapUnits(vec2i(metres.x - half, metres.y - half));
+  vec2i b = m_wgs84.MetresToMapUnits(vec2i(metres.x + half, metres.y + half));
+  const int32 w = std::abs(m_nMapWidth), h = std::abs(m_nMapHeight);
+  auto clamp = [](int32 v, int32 hi) { return v < 0 ? 0 : (v > hi ? hi : v); };
+  out = recti(clamp(a.x, w), clamp(a.y, h), clamp(b.x, w), clamp(b.y, h), true);
+}
+
+void C3DFile::GetSearchRectAroundPoint(const vec2i& point, int32 half, recti& out) const {
+  GetSearchRectForRadius(m_wgs84.MapUnitsToMetres(point), half, out);
+}
+
+int32 C3DFile::SearchStep() const {
+  const double scale = m_pBaseValues ? m_pBaseValues->GetMapScale() : 1.0;
+  const double v = scale != 0 ? 200.0 / scale : 200.0;
+  return int32(v < 0 ? v - 0.5 : v + 0.5);
+}
+
+const uint8* C3DFile::ReadTileBlock(uint32 tileId, uint32 type, TMapDataTypes kind, uint32& size, const char* who) {
+  IReader::ITileData* td = m_pReader->GetTileData(tileId, false);
+  if (!td || !td->IsValid()) return nullptr;
+  const uint32 offset = td->GetOffset(type);
+  size = td->GetSize(type);
+  CReadingBuffers* buffers = m_pWorkBuffer;
+  const uint32 used = buffers ? buffers->GetUsed() : 0;
+  if (!buffers || uint64(used) + size > buffers->GetBufferSize(CReadingBuffers::EBUF_MAIN)) {
+    TQ7_ASSERT_TEXT(false, "uiTileSize <= m_pWorkBuffer->GetBufferSize(CReadingBuffers::EBUF_MAIN)");
+    return nullptr;
+  }
+  uint8* at = buffers->GetBuffer(CReadingBuffers::EBUF_MAIN) + used;
+  if (m_pReader->ReadMapData(at, offset, size, kind, tileId, false) != IReader::kRME_Success) {
+    TQ7_LOG(TQ7_LOG_ERROR, "%s : Tile at offset %i could not be read! ", who, int32(offset));
+    return nullptr;
+  }
+  buffers->SetUsed(used + size);
+  return at;
+}
+
+bool C3DFile::FindNearestAdmin(const vec2i point, TAdminData* admin, uint32& areaIndex, const volatile bool& cancel,
+                               bool widen) {
+  if (!m_pReader || !m_pBaseValues || !m_pWorkBuffer) return false;
+  static const char* const kWho = "FindNearestAdmin";
+  int32 step = SearchStep();
+  std::set<uint32> visited;
+  CReadingBuffersLock lock(m_pWorkBuffer, CReadingBuffers::EBUF_MAIN);
+  const uint32 mark = m_pWorkBuffer->GetUsed();
+  if (admin) admin->packed = 0xFFFFFFFFu;
+  areaIndex = 0xFFFFFFFFu;
+  int64 best = 0x7FFFFFFF;
+  uint32 bestArea = 0xFFFFFFFFu, bestTile = 0;
+  auto finish = [&](bool ok) {
+    m_pWorkBuffer->SetUsed(mark);
+    return ok;
+  };
+  auto consider = [&](const vec2i& a, const vec2i& b, uint32 area, uint32 tile) {
+    vec2i foot;
+    tq7PGeometry2D::ProjectPointOnSegment(foot, a, b, point);
+    const int64 d = tq7PGeometry2D::Distance(foot, point);
+    if (d < best) {
+      best = d;
+      bestArea = area;
+      bestTile = tile;
+    }
+  };
+  TLinkAllData* work = m_pWorkBuffer->GetLinkBuffer();
+  for (int32 m = 1;; ++m) {
+    if (cancel) return finish(false);
+    const recti rect(point.x - step * m, point.y - step * m, point.x + step * m, point.y + step * m, true);
+    uint32 count = 0;
+    m_pReader->ClearCollectedTiles();
+    if (!m_pReader->CollectVisibleTiles(rect, count, false, true)) return finish(false);
+    bool sawTile = false;
+    for (uint32 i = 0; i < count; ++i) {
+      IReader::ITileData* td = m_pReader->GetTileData(i, true);
+      if (!td || !td->IsValid() || !td->IsDetailed()) continue;
+      sawTile = true;
+      const uint32 tile = td->GetTileId();
+      if (!visited.insert(tile).second) continue;
+      TLinkBlock block;
+      if (LinkBlockOf(tile, block) == kRME_OK && block.size > block.header) {
+        CReadingBuffersLock records(m_pWorkBuffer, CReadingBuffers::EBUF_LINK);
+        uint32 size = 0;
+        const uint8* data = ReadTileBlock(tile, kTT_Links, kMDT_DetailedLinks, size, kWho);
+        if (!data) return finish(false);
+        TQ7MapBytes counts(data, block.header);
+        uint32 total = 0;
+        for (int k = 0; k < 11; ++k) total += counts.Short();
+        uint32 offset = 0;
+        for (uint32 k = 0; k < total; ++k) {
+          m_pWorkBuffer->ResetLinkBuffer(work);
+          uint32 recordSize = 0;
+          if (ReadLinkDraw(const_cast<uint8*>(data + block.header), offset, work, nullptr, recordSize, 0x2A2, tile) !=
+                  kRME_OK ||
+              recordSize == 0) {
+            TQ7_LOG(TQ7_LOG_ERROR, "%s : Route record at offset %i could not be read! ", kWho, int32(offset));
+            return finish(false);
+          }
+          offset += recordSize;
+          for (uint32 s = 0; s + 1 < work->arrPoints.size(); ++s) {
+            const vec2i &a = work->arrPoints[s], &b = work->arrPoints[s + 1];
+            consider(vec2i(m_mapRect.left + a.x, m_mapRect.top - a.y), vec2i(m_mapRect.left + b.x, m_mapRect.top - b.y),
+                     work->dwAdminRef, tile);
+          }
+        }
+        m_pWorkBuffer->SetUsed(mark);
+      }
+      if (td->GetOffset(kTT_Nodes) != 0xFFFFFFFFu) {
+        CReadingBuffersLock records(m_pWorkBuffer, CReadingBuffers::EBUF_LINK);
+        uint32 size = 0;
+        const uint8* data = ReadTileBlock(tile, kTT_Nodes, kMDT_Nodes, size, kWho);
+        if (!data) return finish(false);
+        if (!ForEachNode(this, data, size, 7, tile, td->GetOffset(kTT_Nodes), kWho,
+                         "FindNearestAdmin : parsing data - buffer overflow!", [&](const TNodeAllData& node) {
+                           const vec2i p(m_mapRect.left + node.ptPosition.x, m_mapRect.top - node.ptPosition.y);
+                           consider(p, p, node.dwAdminRef, tile);
+                         }))
+          return finish(false);
+        m_pWorkBuffer->SetUsed(mark);
+      }
+    }
+    if (bestArea != 0xFFFFFFFFu) break;
+    if (m + 1 == 50) {
+      if (!widen || !sawTile) break;
+      step *= 5;
+    }
+    if (m + 1 > 999) break;
+  }
+  if (bestArea == 0xFFFFFFFFu || !admin) return finish(true);
+  const bool ok = m_pReader->GetAdminArea(bestArea, GetStringTileId(bestTile, false), admin);
+  return finish(ok);
+}
+
+bool C3DFile::FindNearestMapObjects(const vec2i& point, TLinkAllData*& link, int32& linkDistance, TNodeAllData*& node,
+                                    int32& nodeDistance, uint16 uiFlags, bool anyName, TMatchType type) {
   link = nullptr;
-  node = nullptr;
   linkDistance = nodeDistance = 0x7FFFFFFF;
-  return false;
+  if (!m_pReader || !m_pBaseValues || !m_pWorkBuffer) return false;
+  static const char* const kWho = "FindNearestMapObject";
+  tq7PWString wanted;
+  if (!anyName && node) wanted = tq7PWString(node->wszName);
+  const vec2i metres = m_wgs84.MapUnitsToMetres(point);
+  const int32 step = SearchStep();
+  CReadingBuffersLock lock(m_pWorkBuffer, CReadingBuffers::EBUF_MAIN);
+  const uint32 mark = m_pWorkBuffer->GetUsed();
+  const uint16 options = anyName ? 0xA2 : 0x12A2;
+  const int32 rings = anyName ? 50 : 1;
+  const bool wantLink = (uint32(type) & 3) != 0, wantNode = (uint32(type) & 5) != 0 && node && anyName;
+  std::set<uint32> visitedLinks, visitedNodes;
+  uint32 bestTile = 0, bestOffset = 0;
+  int32 bestSegment = 0;
+  uint8 bestClass = 0xFF;
+  bool bestNamed = false;
+  vec2i bestFoot;
+  auto finish = [&](bool ok) {
+    m_pWorkBuffer->SetUsed(mark);
+    return ok;
+  };
+  // The detailed tiles of a map-relative rectangle not visited yet.
+  auto tilesOf = [&](const recti& local, std::set<uint32>& visited, std::vector<uint32>& out) {
+    out.clear();
+    recti abs(m_mapRect.left + local.left, m_mapRect.top - local.bottom, m_mapRect.left + local.right,
+              m_mapRect.top - local.top, true);
+    uint32 count = 0;
+    m_pReader->ClearCollectedTiles();
+    if (!m_pReader->CollectVisibleTiles(abs, count, false, true)) return false;
+    for (uint32 i = 0; i < count; ++i) {
+      IReader::ITileData* td = m_pReader->GetTileData(i, true);
+      if (!td || !td->IsValid() || !td->IsDetailed()) continue;
+      const uint32 id = td->GetTileId();
+      if (visited.insert(id).second) out.push_back(id);
+    }
+    return true;
+  };
+  std::vector<uint32> tiles;
+  TLinkAllData* work = m_pWorkBuffer->GetLinkBuffer();
+  bool linkDone = !wantLink;
+  for (int32 r = 1; r <= rings; ++r) {
+    if (!linkDone) {
+      recti rect;
+      GetSearchRectForRadius(metres, r * step / 2, rect);
+      if (!tilesOf(rect, visitedLinks, tiles)) return finish(false);
+      for (uint32 tile : tiles) {
+        TLinkBlock block;
+        if (LinkBlockOf(tile, block) != kRME_OK || block.size <= block.header) continue;
+        uint32 size = 0;
+        const uint8* data = ReadTileBlock(tile, kTT_Links, kMDT_DetailedLinks, size, kWho);
+        if (!data) return finish(false);
+        TQ7MapBytes counts(data, block.header);
+        uint32 perClass[11];
+        for (uint32& c : perClass) c = counts.Short();
+        uint32 offset = 0;
+        for (uint8 cls = 0; cls < 11; ++cls)
+          for (uint32 k = 0; k < perClass[cls]; ++k) {
+            m_pWorkBuffer->ResetLinkBuffer(work);
+            uint32 recordSize = 0;
+            if (ReadLinkDraw(const_cast<uint8*>(data + block.header), offset, work, nullptr, recordSize, options, tile) !=
+                    kRME_OK ||
+                recordSize == 0) {
+              TQ7_LOG(TQ7_LOG_ERROR, "%s : Route record at offset %i could not be read! ", kWho, int32(offset));
+              return finish(false);
+            }
+            const uint32 at = offset;
+            offset += recordSize;
+            if (!wanted.IsEmpty() && SearchName(work->wszName).FindString(wanted.GetString()) < 0) continue;
+            // A tile is decoded once, so every segment of it counts (a
+            // later ring does not come back to it); only the search of one
+            // ring (a name) keeps to the ring's rectangle.
+            recti box;
+            box.SetFromPoints(work->arrPoints.data(), uint32(work->arrPoints.size()));
+            recti grown(box.left - 1, box.top - 1, box.right + 1, box.bottom + 1);
+            if (rings == 1 && !grown.Intersect(rect)) continue;
+            const int32 n = int32(work->arrPoints.size());
+            for (int32 s = 0; s + 1 < n; ++s) {
+              const vec2i &a = work->arrPoints[uint32(s)], &b = work->arrPoints[uint32(s + 1)];
+              if (rings == 1 && !SegmentMeetsRect(a, b, rect)) continue;
+              const vec2i ma = m_wgs84.MapUnitsToMetres(a), mb = m_wgs84.MapUnitsToMetres(b);
+              vec2i foot;
+              tq7PGeometry2D::ProjectPointOnSegment(foot, ma, mb, metres);
+              const int32 d = tq7PGeometry2D::Distance(foot, metres);
+              if (n == 2 && tq7PGeometry2D::Distance(a, b) < 5 && d <= linkDistance) continue;
+              const bool named = !work->wszName.IsEmpty();
+              if (d < linkDistance || (d == linkDistance && cls <= bestClass && named)) {
+                linkDistance = d;
+                bestFoot = m_wgs84.MetresToMapUnits(foot);
+                bestSegment = s;
+                bestOffset = at;
+                bestTile = tile;
+                bestClass = cls;
+                bestNamed = named;
+              }
+            }
+          }
+        m_pWorkBuffer->SetUsed(mark);
+      }
+      // every link within the ring's inner radius lies in a tile decoded by
+      // now: a best link that near is the nearest
+      if (bestClass != 0xFF && (linkDistance <= r * step / 2 || r == rings)) linkDone = true;
+    }
+    if (wantNode && nodeDistance == 0x7FFFFFFF) {
+      recti rect;
+      GetSearchRectForRadius(metres, r * step, rect);
+      if (!tilesOf(rect, visitedNodes, tiles)) return finish(false);
+      for (uint32 tile : tiles) {
+        IReader::ITileData* td = m_pReader->GetTileData(tile, false);
+        if (!td || td->GetOffset(kTT_Nodes) == 0xFFFFFFFFu) continue;
+        uint32 size = 0;
+        const uint8* data = ReadTileBlock(tile, kTT_Nodes, kMDT_Nodes, size, kWho);
+        if (!data) return finish(false);
+        const uint32 stringTile = GetStringTileId(tile, false);
+        IReader::ITileData* st = m_pReader->GetTileData(stringTile, false);
+        const uint32 stringBase = st && st->IsValid() ? st->GetOffset(kTT_Strings) : 0xFFFFFFFFu;
+        const bool read = ForEachNode(this, data, size, 12, tile, 0, kWho,
+                                      "FindNearestMapObjects: parsing data - buffer overflow!",
+                                      [&](const TNodeAllData& found) {
+          const uint8 cls = found.nClass;
+          const bool inRange = type == eMatchDebug ? (cls <= 8 && found.nValue1 < 2) : (cls == 11 || cls == 12);
+          if (!inRange || !rect.Contains(found.ptPosition, 1)) return;
+          const int32 d = tq7PGeometry2D::Distance(m_wgs84.MapUnitsToMetres(found.ptPosition), metres);
+          if (d >= nodeDistance || stringBase == 0xFFFFFFFFu || found.dwMainRef == 0xFFFFFFFFu) return;
+          const wchar* text = m_pReader->ReadString(stringBase + found.dwMainRef, false, stringTile, nullptr, nullptr);
+          if (!text || !text[0]) return;
+          // the name up to its first bracket or list mark
+          const wchar* stops = IsCJK(text[0]) ? u" ([,;" : u"([,;";
+          uint32 len = 0;
+          while (text[len] && len + 1 < kNODE_NAME_CHARS) {
+            bool stop = false;
+            for (const wchar* c = stops; *c; ++c) stop = stop || text[len] == *c;
+            if (stop) break;
+            ++len;
+          }
+          if (len == 0) return;
+          std::copy(text, text + len, node->wszName);
+          node->wszName[len] = 0;
+          nodeDistance = d;
+          node->nClass = cls;
+          node->nValue1 = found.nValue1;
+          node->nValue2 = found.nValue2;
+          node->ptPosition = found.ptPosition;
+          if (uint32(type) == 4) {
+            node->dwStringTile = stringTile;
+            node->dwMainRef = found.dwMainRef + stringBase;
+            for (int e = 0; e < 2; ++e)
+              node->arrExtraRefs[e] =
+                  found.arrExtraRefs[e] == 0xFFFFFFFFu ? 0xFFFFFFFFu : found.arrExtraRefs[e] + stringBase;
+            node->dwAdminRef = found.dwAdminRef;
+          }
+        });
+        if (!read) return finish(false);
+        m_pWorkBuffer->SetUsed(mark);
+      }
+    }
+    if (uint32(type) == 4 && nodeDistance != 0x7FFFFFFF) break;
+    if (type == eMatchWaypoint && linkDone) break;
+    if (linkDone && (!wantNode || nodeDistance != 0x7FFFFFFF)) break;
+  }
+  (void)bestNamed;
+  if (bestClass != 0xFF) {
+    m_pWorkBuffer->ResetLinkBuffer(work);
+    uint32 size = 0;
+    if (ReadLinkDraw(nullptr, bestOffset, work, nullptr, size, uiFlags, bestTile) != kRME_OK) {
+      TQ7_LOG(TQ7_LOG_ERROR, "%s : Route record at offset %i and tile %i could not be read! ", kWho,
+              int32(bestOffset), int32(bestTile));
+      return finish(false);
+    }
+    work->nRoadType = bestClass;
+    work->nTileId = bestTile;
+    work->dwDrawOffset = bestOffset;
+    if (type == eMatchWaypoint) {
+      work->ptMatchPoint = vec2i(m_mapRect.left + bestFoot.x, m_mapRect.top - bestFoot.y);
+      work->nSearchTileId = bestTile;
+    }
+    TQ7_ASSERT_TEXT(bestSegment < work->nNumPoints, "nLowestDistSegment < pLinkAllData->nNumPoints");
+    work->nLowestDistSegment = bestSegment;
+    link = work;
+  }
+  return finish(true);
 }
 
 bool C3DFile::IsPointOnMap(const vec2i& mapPosition) { return m_pReader && m_pReader->IsPositionOnMap(mapPosition); }
@@ -526,9 +908,26 @@ void C3DFile::FetchTexts(const TLinkTextRefs& refs, uint16 flags, uint32 tileId,
   if (!data || !data->IsValid()) return;
   const uint32 base = data->GetOffset(kTT_Strings);
   if (refs.nameOffset >= 0) {
-    const wchar* name = m_pReader->ReadString(base + uint32(refs.nameOffset), false, stringTile, nullptr, nullptr);
-    TQ7_ASSERT_TEXT(name != nullptr, "pwszName != NULL");
-    link->wszName.Assign(name);
+    const wchar* name = nullptr;
+    if (flags & kRLT_VOICE) {
+      // the spoken name in the language of the area's country, its marked part
+      uint16 country = 0, levels = 0;  // no level: the country's code
+      tq7PWString iso;
+      uint8 language = 255;
+      if (refs.adminReference != 0xFFFFFFFFu &&
+          m_pReader->GetAdminAreaName(refs.adminReference, stringTile, iso, country, levels, false, false, false)) {
+        language = uint8(country & 0xFF);
+        CopyCountryCode(iso, link);
+      }
+      name = m_pReader->ReadVoiceString(base + uint32(refs.nameOffset), stringTile, language);
+      TQ7_ASSERT_TEXT(name != nullptr, "pwszName != NULL");
+      link->wszName.Assign(name);
+      if (link->wszName.GetBuffer()) TQ7StrKeepMarkedPrefix(link->wszName.GetBuffer());
+    } else {
+      name = m_pReader->ReadString(base + uint32(refs.nameOffset), false, stringTile, nullptr, nullptr);
+      TQ7_ASSERT_TEXT(name != nullptr, "pwszName != NULL");
+      link->wszName.Assign(name);
+    }
   }
   for (uint32 i = 0; i < link->arrSigns.size(); ++i) {
     const wchar* text = m_pReader->ReadString(base + refs.signTexts[i], false, stringTile, nullptr, nullptr);
@@ -616,7 +1015,139 @@ int32 C3DFile::ReadLinkDraw(void* data, uint32 routeOffset, TLinkAllData* link, 
     }
     return kRME_FAILED;
   }
+  link->dwAdminRef = texts.adminReference;
   FetchTexts(texts, flags, tileId, link);
   size = st.size;
   return kRME_OK;
+}
+
+// ---- Drawing data and admin areas ----------------------------------------------------
+
+namespace {
+// A grid id: not all bits and not of level 0 (0 and ids with bit 31 pass).
+bool IsGridId(uint32 id) {
+  if (id == 0xFFFFFFFFu) return false;
+  if (id == 0 || (id & 0x80000000u)) return true;
+  return TQ7TileLevel(id) != 0;
+}
+}  // namespace
+
+void C3DFile::CopyCountryCode(const tq7PWString& iso, TLinkAllData* link) {
+  const wchar* t = iso.GetString() ? iso.GetString() : u"";
+  uint32 n = 0;
+  for (; n < 3 && t[n]; ++n) link->wszCountryISO3[n] = t[n];
+  link->wszCountryISO3[n] = 0;
+}
+
+bool C3DFile::GetAdminAreaName(uint32 admin, uint32 tileId, tq7PWString& text, uint16& country) {
+  if (!m_pReader) return false;
+  uint16 levels = 31;
+  return m_pReader->GetAdminAreaName(admin, tileId, text, country, levels, false, false, false);
+}
+
+int32 C3DFile::GetLinkDrawData(uint32 linkOffset, TLinkAllData* link, int32 workBufferSize, uint8 mode,
+                               uint32 tileId) {
+  if (tileId == 0xFFFFFFFFu) {
+    TQ7_ASSERT_TEXT(false, "false");
+    TQ7_LOG(TQ7_LOG_ERROR, "GetLinkDrawData: uiTileID == TQ7UINT_MAX!");
+    return -1;
+  }
+  if (!link || !m_pBaseValues) return -1;
+  const uint32 x = 10 * m_pBaseValues->LINK_MAX_SHAPE_POINTS + 16 * m_pBaseValues->LANE_COUNT_A +
+                   6 * m_pBaseValues->LANE_COUNT_B;
+  TQ7_ASSERT_TEXT(x + 20 <= uint32(workBufferSize), "dwLinkMaxDataLength <= (uint32)nWorkBufferSize");
+  if (!IsGridId(tileId)) {
+    TQ7_LOG(TQ7_LOG_ERROR, "GetLinkDrawData: uiTileID have incorrect value (not a grid id)! ");
+    return -1;
+  }
+  const uint16 options = mode == 0 ? 0x2082 : ((mode & 2) ? 0x3AD2 : 0x32D2);
+  uint32 size = 0;
+  const int32 r = ReadLinkDraw(nullptr, linkOffset, link, nullptr, size, options, tileId);
+  if (r == kRME_TILE_MISSING) {
+    TQ7_LOG(TQ7_LOG_ERROR, "GetLinkDrawData: Tile %i is not available! ", int32(tileId));
+    return -2;
+  }
+  if (r != kRME_OK) {
+    TQ7_LOG(TQ7_LOG_ERROR, "GetLinkDrawData: Route record at index %i and tile %i could not be read! ",
+            int32(linkOffset), int32(tileId));
+    return -1;
+  }
+  link->nTileId = tileId;
+  if (mode == 0) return 0;
+  link->wszCountryISO3[0] = 0;
+  if (link->dwAdminRef == 0xFFFFFFFFu) return 0;
+  tq7PWString iso;
+  uint16 country = 0, levels = 0;  // no level: the country's code
+  m_pReader->GetAdminAreaName(link->dwAdminRef, GetStringTileId(tileId, false), iso, country, levels, false, false,
+                              false);
+  CopyCountryCode(iso, link);
+  TQ7_ASSERT_TEXT(iso.GetLength() == 3, "pLinkAllData->wszCountryISO3.GetLength() == 3");
+  return 0;
+}
+
+bool C3DFile::GetLinkDrawAttribute(uint32 linkOffset, TLinkAllData* link, int32, uint32 tileId) {
+  if (!IsGridId(tileId)) {
+    TQ7_LOG(TQ7_LOG_ERROR, "GetLinkDrawAttribute: nTileID have incorrect value (not a grid id)! ");
+    return false;
+  }
+  uint32 size = 0;
+  if (!link || ReadLinkDraw(nullptr, linkOffset, link, nullptr, size, 0x2080, tileId) != kRME_OK) {
+    TQ7_LOG(TQ7_LOG_ERROR, "GetLinkDrawAttribute: Route record at offset %i and tile %i could not be read! ",
+            int32(linkOffset), int32(tileId));
+    return false;
+  }
+  return true;
+}
+
+int32 C3DFile::GetLinkDrawPoints(uint32 linkOffset, bool, vec2i* points, uint16* roadKind, uint32 tileId,
+                                 bool withOption) {
+  if (!m_pReader) return 0;
+  if (tileId == 0xFFFFFFFFu) {
+    TQ7_ASSERT_TEXT(false, "false");
+    TQ7_LOG(TQ7_LOG_ERROR, "GetLinkDrawPoints: uiTileID == TQ7UINT_MAX");
+    return -1;
+  }
+  CReadingBuffersLock lock(m_pWorkBuffer, CReadingBuffers::EBUF_MAIN);
+  if (!m_pPointsScratch) m_pPointsScratch = new TLinkAllData();
+  if (!m_pPointsScratch || !points) return -1;
+  TLinkAllData& scratch = *m_pPointsScratch;
+  scratch.arrPoints.clear();
+  uint32 size = 0;
+  const int32 r = ReadLinkDraw(nullptr, linkOffset, &scratch, nullptr, size, withOption ? 0x2002 : 0x0002, tileId);
+  if (r == kRME_TILE_MISSING) return -2;
+  if (r != kRME_OK) {
+    TQ7_LOG(TQ7_LOG_ERROR, "GetLinkDrawPoints(): Error reading record( %u )!", linkOffset);
+    return -1;
+  }
+  const uint32 limit = m_pBaseValues ? m_pBaseValues->LINK_MAX_SHAPE_POINTS : 0;
+  const uint32 n = std::min<uint32>(uint32(scratch.arrPoints.size()), limit);
+  std::copy(scratch.arrPoints.begin(), scratch.arrPoints.begin() + n, points);
+  if (roadKind) *roadKind = scratch.nRoadType;
+  return int32(n);
+}
+
+bool C3DFile::SortCollectedTilesByDistance(const uint32& count, const vec2i& point, tq7std::vector<TTileDistance>& out) {
+  out.clear();
+  if (!m_pReader || !out.reserve(count)) return false;
+  const vec2i abs(m_mapRect.left + point.x, m_mapRect.top - point.y);
+  for (uint32 i = 0; i < count; ++i) {
+    recti b;
+    m_pReader->GetTileBounds(i, b, true);
+    const vec2i centre((b.left + b.right) / 2, (b.top + b.bottom) / 2);
+    if (!out.push_back(TTileDistance{i, uint32(tq7PGeometry2D::Distance(centre, abs))})) return false;
+  }
+  std::sort(out.begin(), out.end(), [](const TTileDistance& a, const TTileDistance& b) { return a.distance < b.distance; });
+  return true;
+}
+
+int32 C3DFile::ReadAdminRecord(int32 area, uint32 stringTile, CBaseWaypoint* waypoint, uint32 levelMask) {
+  if (!m_pReader || !waypoint || area < 0) return 0;
+  uint16 levels = uint16(levelMask & 0xFF);
+  return m_pReader->GetAdminAreaName(uint32(area), stringTile, *waypoint, levels) ? 1 : 0;
+}
+
+bool C3DFile::GetAdminAreaText(int32 area, uint32 stringTile, tq7PWString& text, uint32 levelMask) {
+  if (!m_pReader || area < 0) return false;
+  uint16 country = 0, levels = uint16(levelMask & 0xFF);
+  return m_pReader->GetAdminAreaName(uint32(area), stringTile, text, country, levels, true, true, false);
 }

@@ -1,0 +1,599 @@
+// Maps of real streets: the Andorra and Monaco extracts (and a small
+// hand-written one) written by the OpenStreetMap-fed writer, opened through
+// the map database and read back with the road-network reader; checked
+// against the extracts' own ways, nodes and tags and GeographicLib lengths.
+#include <gtest/gtest.h>
+
+#include <GeographicLib/Geodesic.hpp>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+
+#include "Engine/Managers/MapScene.h"
+#include "Engine/QTMap/QTMapLoader.h"
+#include "OsmMap.h"
+#include "Platform/Imaging/Geometry2D.h"
+#include "RoadNetwork/TownPicture.h"
+#include "SearchSys/inc/Common/DBReading_3D.h"
+#include "platform_fixture.h"
+
+namespace {
+
+typedef std::pair<uint32, uint32> Key;  // tile, record offset
+
+int64 IdOf(uint32 tile, uint32 offset) { return int64((uint64(tile) << 32) | offset); }
+
+// A map written once per program into a temporary folder.
+struct Written {
+  osmroads::Network net;
+  std::unique_ptr<osmmap::OsmMap> map;
+  std::string root;
+  ~Written() {
+    if (!root.empty()) std::filesystem::remove_all(root);
+  }
+};
+
+std::unique_ptr<Written> Write(osmroads::Network net, const osmmap::Options& o = osmmap::Options()) {
+  std::unique_ptr<Written> w(new Written);
+  w->net = std::move(net);
+  w->map.reset(new osmmap::OsmMap(w->net, o));
+  char tmpl[] = "/tmp/wayline_osm_mapXXXXXX";
+  if (!mkdtemp(tmpl)) throw std::runtime_error("no temporary folder");
+  w->root = tmpl;
+  w->map->WriteTo(w->root);
+  return w;
+}
+
+const Written& Extract(const std::string& name) {
+  static std::map<std::string, std::unique_ptr<Written>> maps;
+  auto& m = maps[name];
+  if (!m) m = Write(osmroads::Read(std::string(WAYLINE_OSM_DATA) + "/" + name));
+  return *m;
+}
+
+// Four ways meet at node 2 (a through road split there, a side street and a
+// one-way lane), a ref-only road crosses a tile border, and a restriction
+// forbids turning from the side street into the lane.
+std::string Fixture() {
+  const std::string path = std::string(testing::TempDir()) + "osm_map_fixture.osm";
+  std::ofstream(path) << R"(<?xml version="1.0" encoding="UTF-8"?>
+<osm version="0.6" generator="hand">
+ <node id="1" lat="42.5071" lon="1.5338"/>
+ <node id="2" lat="42.5082" lon="1.5341"/>
+ <node id="3" lat="42.5094" lon="1.5339"/>
+ <node id="4" lat="42.5083" lon="1.5356"/>
+ <node id="5" lat="42.5080" lon="1.5322"/>
+ <node id="6" lat="42.5086" lon="1.5601"/>
+ <way id="10"><nd ref="1"/><nd ref="2"/><nd ref="3"/><tag k="highway" v="primary"/><tag k="name" v="Avinguda Meritxell"/>
+  <tag k="ref" v="CG-1"/><tag k="maxspeed" v="50"/></way>
+ <way id="11"><nd ref="5"/><nd ref="2"/><tag k="highway" v="residential"/><tag k="name" v="Carrer Major"/></way>
+ <way id="12"><nd ref="2"/><nd ref="4"/><tag k="highway" v="service"/><tag k="oneway" v="-1"/><tag k="tunnel" v="yes"/></way>
+ <way id="13"><nd ref="4"/><nd ref="6"/><tag k="highway" v="secondary"/><tag k="ref" v="CS-200"/></way>
+ <relation id="20"><member type="way" ref="11" role="from"/><member type="node" ref="2" role="via"/>
+  <member type="way" ref="12" role="to"/><tag k="type" v="restriction"/><tag k="restriction" v="no_left_turn"/>
+ </relation>
+</osm>
+)";
+  return path;
+}
+
+class OsmMapTest : public testing_platform::PlatformTest {
+ protected:
+  void TearDown() override {
+    reader.reset();
+    scene.reset();
+    PlatformTest::TearDown();
+  }
+  void Open(const Written& w) {
+    written = &w;
+    scene.reset(new CMapScene(std::u16string(w.root.begin(), w.root.end()).c_str()));
+    IReader* map = scene->GetMultiMapMgr().CreateMap(w.map->options.mapId);
+    ASSERT_NE(nullptr, map);
+    reader.reset(new C3DFile(map->GetMapId(), 0));
+    ASSERT_TRUE(reader->InitPrivate(map, nullptr, true));
+  }
+  TLinkRoutingData Route(const osmmap::Record& r) {
+    TLinkRoutingData d;
+    EXPECT_TRUE(reader->ReadLinkRouteData(&d, IdOf(r.tile, r.offset), nullptr));
+    return d;
+  }
+  // The records named at one end of a routing record (none when the end
+  // names the record itself: a dead end).
+  std::set<Key> End(const TLinkRoutingData& d, bool last, const osmmap::Record& self) {
+    std::set<Key> out;
+    const uint32 from = last ? d.nConnectedAtStart : 0, to = last ? d.arrConnected.size() : d.nConnectedAtStart;
+    for (uint32 i = from; i < to; ++i)
+      out.insert({uint32(uint64(d.arrConnected[i].nLinkId) >> 32), uint32(d.arrConnected[i].nLinkId)});
+    if (out == std::set<Key>{{self.tile, self.offset}}) out.clear();
+    return out;
+  }
+  size_t LinkOf(const Key& k) {
+    const osmmap::Record* r = written->map->Find(k.first, k.second);
+    EXPECT_NE(nullptr, r) << "no record at tile " << k.first << " offset " << k.second;
+    return r ? r->link : SIZE_MAX;
+  }
+
+  const Written* written = nullptr;
+  std::unique_ptr<CMapScene> scene;
+  std::unique_ptr<C3DFile> reader;
+};
+
+const char* const kExtracts[] = {"monaco.osm.gz", "andorra.osm.pbf"};
+
+TEST_F(OsmMapTest, EveryRecordReadsBackWithTheTagsOfItsWay) {
+  for (const char* name : kExtracts) {
+    SCOPED_TRACE(name);
+    const Written& w = Extract(name);
+    Open(w);
+    ASSERT_GT(w.map->records.size(), w.net.links.size()) << "links are cut at tile borders";
+    for (const auto& rec : w.map->records) {
+      const osmroads::Way& way = w.net.ways[w.net.links[rec.link].way];
+      SCOPED_TRACE(testing::Message() << "way " << way.id << " tile " << rec.tile << " offset " << rec.offset);
+      TLinkRoutingData d = Route(rec);
+      ASSERT_EQ(rec.offset, d.dwLinkOffset);
+      EXPECT_EQ(osmmap::RoadClassOf(way.highway), d.nAuxClass);
+      EXPECT_EQ(uint32(way.oneWay), uint32(d.wAttributes & eRouteAttrOneWayMask));
+      EXPECT_EQ(way.maxspeed ? way.maxspeed : osmmap::DefaultSpeed(d.nAuxClass), d.nSpeedAlong);
+      EXPECT_EQ(std::min<uint32>(d.nAuxClass, 4), d.uiLayer);
+      TLinkAllData a;
+      uint32 size = 0;
+      ASSERT_EQ(0, reader->ReadLinkDraw(nullptr, rec.offset, &a, nullptr, size, kRLT_POINTS | kRLT_TEXTS | kRLT_NAME,
+                                        rec.tile));
+      std::vector<vec2i> want;
+      for (const auto& p : rec.points)
+        want.push_back(vec2i(p.first - reader->GetMapRect().left, reader->GetMapRect().top - p.second));
+      EXPECT_EQ(want, std::vector<vec2i>(a.arrPoints.begin(), a.arrPoints.end()));
+      EXPECT_EQ(rec.name, std::u16string(a.wszName.GetString() ? a.wszName.GetString() : u""));
+      EXPECT_EQ(way.name.empty() && way.ref.empty(), rec.name.empty());
+      EXPECT_EQ(way.tunnel, (d.wAttributes & 0x0100) != 0);
+    }
+  }
+}
+
+TEST_F(OsmMapTest, WayLengthsAreTheGeodesicLengthsOfTheirNodes) {
+  const GeographicLib::Geodesic& g = GeographicLib::Geodesic::WGS84();
+  for (const char* name : kExtracts) {
+    SCOPED_TRACE(name);
+    const Written& w = Extract(name);
+    Open(w);
+    std::vector<double> decoded(w.net.ways.size(), 0);
+    std::vector<uint32> records(w.net.ways.size(), 0);
+    for (const auto& rec : w.map->records) {
+      decoded[w.net.links[rec.link].way] += Route(rec).nLength;
+      ++records[w.net.links[rec.link].way];
+    }
+    double worst = 0;
+    for (size_t i = 0; i < w.net.ways.size(); ++i) {
+      const osmroads::Way& way = w.net.ways[i];
+      double length = 0;
+      for (size_t k = 1; k < way.nodes.size(); ++k) {
+        const auto& a = w.net.lonLat.at(way.nodes[k - 1]);
+        const auto& b = w.net.lonLat.at(way.nodes[k]);
+        double s = 0;
+        g.Inverse(a.second, a.first, b.second, b.first, s);
+        length += s;
+      }
+      // half a map unit (at most 0.7 m here) at each end of every segment,
+      // and half a metre per record
+      const double slack = 1.4 * double(way.nodes.size() + records[i]) + 0.5 * records[i];
+      EXPECT_NEAR(length, decoded[i], slack) << "way " << way.id;
+      worst = std::max(worst, std::abs(length - decoded[i]) / double(way.nodes.size()));
+    }
+    std::printf("%s: %zu ways, %zu records, largest length difference %.3f m per node\n", name, w.net.ways.size(),
+                w.map->records.size(), worst);
+  }
+}
+
+TEST_F(OsmMapTest, JunctionsConnectTheWaysMeetingAtTheirNode) {
+  for (const char* name : kExtracts) {
+    SCOPED_TRACE(name);
+    const Written& w = Extract(name);
+    Open(w);
+    // the links of the data ending at each node; a link shorter than a map
+    // unit is not written and its two nodes count as one
+    const GeographicLib::Geodesic& g = GeographicLib::Geodesic::WGS84();
+    std::map<int64, int64> same;
+    std::function<int64(int64)> node = [&](int64 n) { return same.count(n) ? node(same[n]) : n; };
+    for (size_t i : w.map->collapsedLinks) {
+      const auto& l = w.net.links[i];
+      const auto &a = w.net.lonLat.at(l.nodes.front()), &b = w.net.lonLat.at(l.nodes.back());
+      double s = 0;
+      g.Inverse(a.second, a.first, b.second, b.first, s);
+      EXPECT_LT(s, 1.5) << "link " << i << " is left out";
+      if (node(l.nodes.front()) != node(l.nodes.back())) same[node(l.nodes.front())] = node(l.nodes.back());
+    }
+    std::set<size_t> collapsed(w.map->collapsedLinks.begin(), w.map->collapsedLinks.end());
+    std::map<int64, std::multiset<size_t>> ending;
+    for (size_t i = 0; i < w.net.links.size(); ++i) {
+      if (collapsed.count(i)) continue;
+      ending[node(w.net.links[i].nodes.front())].insert(i);
+      ending[node(w.net.links[i].nodes.back())].insert(i);
+    }
+    uint32 ends = 0, crowded = 0;
+    for (const auto& rec : w.map->records) {
+      TLinkRoutingData d = Route(rec);
+      for (bool last : {false, true}) {
+        const int64 at = last ? rec.nodeB : rec.nodeA;
+        if (at == 0) continue;  // a cut at a tile border or a record split
+        SCOPED_TRACE(testing::Message() << "node " << at << " tile " << rec.tile << " offset " << rec.offset);
+        // each record is named once; a record closed on itself (a loop in
+        // one piece) does not name itself
+        const std::multiset<size_t>& here = ending[node(at)];
+        std::set<size_t> want(here.begin(), here.end());
+        if (rec.nodeA == rec.nodeB || here.count(rec.link) == 1) want.erase(rec.link);
+        std::set<size_t> got;
+        for (const Key& k : End(d, last, rec)) got.insert(LinkOf(k));
+        EXPECT_EQ(want, got);
+        ++ends;
+        crowded += got.size() > 2 ? 1 : 0;
+      }
+    }
+    EXPECT_GT(ends, w.net.links.size());
+    EXPECT_GT(crowded, 0u) << "some ends meet more than two links (long headers)";
+  }
+}
+
+TEST_F(OsmMapTest, TheGraphReadBackHasTheComponentsOfTheStreets) {
+  for (const char* name : kExtracts) {
+    SCOPED_TRACE(name);
+    const Written& w = Extract(name);
+    Open(w);
+    // components of the data: links joined at shared end nodes
+    std::vector<size_t> parent(w.net.links.size());
+    for (size_t i = 0; i < parent.size(); ++i) parent[i] = i;
+    std::function<size_t(size_t)> root = [&](size_t i) { return parent[i] == i ? i : parent[i] = root(parent[i]); };
+    std::map<int64, size_t> firstAt;
+    for (size_t i = 0; i < w.net.links.size(); ++i)
+      for (int64 n : {w.net.links[i].nodes.front(), w.net.links[i].nodes.back()}) {
+        auto it = firstAt.emplace(n, i).first;
+        parent[root(i)] = root(it->second);
+      }
+    // components walked only through the reader
+    std::set<Key> seen;
+    std::set<std::set<size_t>> components;
+    for (const auto& rec : w.map->records) {
+      if (seen.count({rec.tile, rec.offset})) continue;
+      std::set<size_t> links;
+      std::vector<Key> todo{{rec.tile, rec.offset}};
+      seen.insert(todo.back());
+      while (!todo.empty()) {
+        Key k = todo.back();
+        todo.pop_back();
+        links.insert(LinkOf(k));
+        TLinkRoutingData d;
+        ASSERT_TRUE(reader->ReadLinkRouteData(&d, IdOf(k.first, k.second), nullptr));
+        for (const auto& c : d.arrConnected) {
+          Key n{uint32(uint64(c.nLinkId) >> 32), uint32(c.nLinkId)};
+          if (seen.insert(n).second) todo.push_back(n);
+        }
+      }
+      components.insert(links);
+    }
+    // a link shorter than a map unit joins its nodes but has no record
+    std::map<size_t, std::set<size_t>> byRoot;
+    std::set<size_t> collapsed(w.map->collapsedLinks.begin(), w.map->collapsedLinks.end());
+    for (size_t i = 0; i < parent.size(); ++i)
+      if (!collapsed.count(i)) byRoot[root(i)].insert(i);
+    std::set<std::set<size_t>> want;
+    for (auto& c : byRoot) want.insert(c.second);
+    EXPECT_EQ(want.size(), components.size());
+    EXPECT_TRUE(want == components);
+  }
+}
+
+TEST_F(OsmMapTest, PictureOfAndorraAsReadBack) {
+  // Every record as the reader gives it: its shape in its class colour, an
+  // arrow on one-way records, junctions (ends where three or more records
+  // meet) as dots.
+  const Written& w = Extract("andorra.osm.pbf");
+  Open(w);
+  std::vector<roadnet_test::PictureLink> links;
+  std::vector<vec2i> junctions;
+  for (const auto& rec : w.map->records) {
+    TLinkAllData a;
+    uint32 size = 0;
+    ASSERT_EQ(0, reader->ReadLinkDraw(nullptr, rec.offset, &a, nullptr, size, kRLT_POINTS, rec.tile));
+    TLinkRoutingData d = Route(rec);
+    links.push_back({std::vector<vec2i>(a.arrPoints.begin(), a.arrPoints.end()), uint8(d.wAttributes & 3),
+                     roadnet_test::RoadClassColour(d.nAuxClass)});
+    if (rec.nodeA && End(d, false, rec).size() >= 2) junctions.push_back(a.arrPoints.front());
+    if (rec.nodeB && End(d, true, rec).size() >= 2) junctions.push_back(a.arrPoints.back());
+  }
+  std::vector<vec2i> placed;
+  const std::string path = roadnet_test::DrawNetwork(links, junctions, "andorra_read_back", {}, {}, &placed);
+  ASSERT_FALSE(path.empty());
+  EXPECT_TRUE(roadnet_test::OnDrawnPixels(path, placed));
+  std::printf("andorra picture: %s (%zu records, %zu junction ends)\n", path.c_str(), links.size(), junctions.size());
+  // the demo keeps a copy of the map
+  if (const char* keep = std::getenv("OSM_MAP_DEMO_DIR")) {
+    std::printf("andorra map: %s\n", w.map->WriteTo(keep).c_str());
+  }
+}
+
+TEST_F(OsmMapTest, NearestLinkIsTheNearestOfAllRecords) {
+  // Points around Andorra la Vella: the ring search over the tiles finds the
+  // link a search over every written record finds (same flat metres).
+  const Written& w = Extract("andorra.osm.pbf");
+  Open(w);
+  const CWGS84Utils& m = *reader->GetWGS84();
+  auto local = [&](const std::pair<int32, int32>& p) {
+    return vec2i(p.first - reader->GetMapRect().left, reader->GetMapRect().top - p.second);
+  };
+  uint32 checked = 0;
+  for (int32 i = 0; i < 40; ++i) {
+    const std::pair<int32, int32> abs{152100 + (i % 8) * 230 - 900, 4250600 + (i / 8) * 170 - 300};
+    const vec2i p = local(abs), pm = m.MapUnitsToMetres(p);
+    int32 best = 0x7FFFFFFF;
+    for (const auto& r : w.map->records)
+      for (size_t k = 0; k + 1 < r.points.size(); ++k) {
+        vec2i foot;
+        tq7PGeometry2D::ProjectPointOnSegment(foot, m.MapUnitsToMetres(local(r.points[k])),
+                                              m.MapUnitsToMetres(local(r.points[k + 1])), pm);
+        best = std::min(best, tq7PGeometry2D::Distance(foot, pm));
+      }
+    SCOPED_TRACE(testing::Message() << "point " << abs.first << "," << abs.second << ", nearest " << best << " m");
+    TLinkAllData* link = nullptr;
+    TNodeAllData node;
+    TNodeAllData* nodeOut = &node;
+    int32 linkDistance = 0, nodeDistance = 0;
+    ASSERT_TRUE(reader->FindNearestMapObjects(p, link, linkDistance, nodeOut, nodeDistance, kRLT_POINTS | kRLT_TEXTS |
+                                              kRLT_NAME, true, eMatchWaypoint));
+    if (best > 4000) {
+      EXPECT_EQ(nullptr, link);
+      continue;
+    }
+    ASSERT_NE(nullptr, link);
+    EXPECT_NEAR(best, linkDistance, 1);
+    // the link comes back decoded, with its nearest segment and foot point
+    const osmmap::Record* rec = w.map->Find(link->nTileId, link->dwDrawOffset);
+    ASSERT_NE(nullptr, rec);
+    EXPECT_EQ(rec->name, std::u16string(link->wszName.GetString() ? link->wszName.GetString() : u""));
+    ASSERT_LT(link->nLowestDistSegment + 1, link->nNumPoints);
+    const vec2i foot = local({link->ptMatchPoint.x, link->ptMatchPoint.y});
+    EXPECT_LE(std::abs(tq7PGeometry2D::Distance(m.MapUnitsToMetres(foot), pm) - linkDistance), 2);
+    ++checked;
+  }
+  EXPECT_GT(checked, 30u);
+  EXPECT_EQ(0u, reader->GetReadingBuffers()->GetUsed());
+}
+
+TEST_F(OsmMapTest, NearestLinkOfAName) {
+  // With a name, one ring: only links whose folded name holds it count.
+  const Written& w = Extract("andorra.osm.pbf");
+  Open(w);
+  const osmmap::Record* named = nullptr;
+  for (const auto& r : w.map->records)
+    if (r.name == u"0Avinguda Meritxell") named = &r;
+  ASSERT_NE(nullptr, named);
+  const auto& q = named->points[named->points.size() / 2];
+  const vec2i p(q.first - reader->GetMapRect().left + 30, reader->GetMapRect().top - q.second + 20);
+  TNodeAllData node;
+  const std::u16string wanted = u"meritxell";
+  std::copy(wanted.begin(), wanted.end(), node.wszName);
+  TNodeAllData* nodeOut = &node;
+  TLinkAllData* link = nullptr;
+  int32 linkDistance = 0, nodeDistance = 0;
+  ASSERT_TRUE(reader->FindNearestMapObjects(p, link, linkDistance, nodeOut, nodeDistance, kRLT_POINTS | kRLT_TEXTS |
+                                            kRLT_NAME, false, eMatchWaypoint));
+  ASSERT_NE(nullptr, link);
+  EXPECT_EQ(u"0Avinguda Meritxell", std::u16string(link->wszName.GetString()));
+  EXPECT_EQ(0x7FFFFFFF, nodeDistance) << "nodes are searched only for any name";
+  std::copy(u"zzz", u"zzz" + 4, node.wszName);
+  ASSERT_TRUE(reader->FindNearestMapObjects(p, link, linkDistance, nodeOut, nodeDistance, kRLT_POINTS, false,
+                                            eMatchWaypoint));
+  EXPECT_EQ(nullptr, link);
+  EXPECT_EQ(0x7FFFFFFF, linkDistance);
+}
+
+#ifdef WAYLINE_ROUTINO_ROUTER
+// The second router's shortest car route between two nodes (lon, lat), in
+// metres (its text output gives the total in hundredths of a kilometre); -1
+// without one, or when it starts or ends at another node (it snaps to the
+// nearest node it keeps).
+double RoutinoMetres(const std::string& name, const std::pair<double, double>& a, const std::pair<double, double>& b) {
+  char cmd[1024];
+  std::snprintf(cmd, sizeof cmd,
+                "%s --dir=%s/%s --prefix=%s --profiles=/usr/share/routino/profiles.xml "
+                "--translations=/usr/share/routino/translations.xml --transport=motorcar --shortest "
+                "--exact-nodes-only --lon1=%.7f --lat1=%.7f --lon2=%.7f --lat2=%.7f --output-text-all "
+                "--output-stdout --quiet",
+                WAYLINE_ROUTINO_ROUTER, WAYLINE_ROUTINO_ROOT, name.c_str(), name.c_str(), a.first, a.second, b.first,
+                b.second);
+  FILE* p = popen(cmd, "r");
+  if (!p) return -1;
+  char line[512];
+  double km = -1;
+  bool ends = true;
+  while (std::fgets(line, sizeof line, p)) {
+    if (line[0] == '#') continue;
+    double lat, lon, section, total;
+    int node;
+    char kind[32];
+    if (std::sscanf(line, "%lf %lf %d%*[* ] %31s %lf %*f %lf", &lat, &lon, &node, kind, &section, &total) != 6) continue;
+    km = total;
+    const std::string k = kind;
+    const auto& want = k == "Waypt#1" ? a : b;
+    if ((k == "Waypt#1" || k == "Waypt#2") && (std::abs(want.first - lon) > 2e-6 || std::abs(want.second - lat) > 2e-6))
+      ends = false;
+  }
+  pclose(p);
+  return km < 0 || !ends ? -1 : km * 1000;
+}
+
+TEST_F(OsmMapTest, ShortestRoutesThroughTheMapMatchTheSecondRouter) {
+  // Shortest drives between junctions found by a plain search over the
+  // records as the reader gives them (lengths, one-way codes, ends), against
+  // the second router on the same extract.
+  const struct {
+    const char* extract;
+    const char* database;
+    double lon1, lat1, lon2, lat2;
+  } cases[] = {{"andorra.osm.pbf", "andorra", 1.5218, 42.5063, 1.5383, 42.5096},
+               {"andorra.osm.pbf", "andorra", 1.5330, 42.5080, 1.5980, 42.5430},
+               {"andorra.osm.pbf", "andorra", 1.4870, 42.4650, 1.5300, 42.5070},
+               {"monaco.osm.gz", "monaco", 7.4246, 43.7384, 7.4194, 43.7315},
+               {"monaco.osm.gz", "monaco", 7.4210, 43.7400, 7.4330, 43.7460}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.extract << " " << c.lon1 << "," << c.lat1 << " -> " << c.lon2 << "," << c.lat2);
+    const Written& w = Extract(c.extract);
+    Open(w);
+    const auto& recs = w.map->records;
+    // the junction node nearest to each point
+    auto nearest = [&](double lon, double lat) {
+      int64 best = 0;
+      double bestD = 1e18;
+      for (const auto& r : recs)
+        for (int64 n : {r.nodeA, r.nodeB}) {
+          if (!n) continue;
+          const auto& ll = w.net.lonLat.at(n);
+          const double d = std::hypot((ll.first - lon) * 0.74, ll.second - lat);
+          if (d < bestD) bestD = d, best = n;
+        }
+      return best;
+    };
+    const int64 from = nearest(c.lon1, c.lat1), to = nearest(c.lon2, c.lat2);
+    // states: (record, along its points); cost in metres when leaving its far end
+    std::map<std::pair<size_t, bool>, double> cost;
+    std::set<std::pair<double, std::pair<size_t, bool>>> queue;
+    auto push = [&](size_t r, bool along, double c0) {
+      const int oneWay = recs[r].oneWay;
+      if ((along && oneWay == 2) || (!along && oneWay == 1)) return;
+      const double c1 = c0 + recs[r].length;
+      auto it = cost.find({r, along});
+      if (it != cost.end() && it->second <= c1) return;
+      if (it != cost.end()) queue.erase({it->second, {r, along}});
+      cost[{r, along}] = c1;
+      queue.insert({c1, {r, along}});
+    };
+    for (size_t i = 0; i < recs.size(); ++i) {
+      if (recs[i].nodeA == from) push(i, true, 0);
+      if (recs[i].nodeB == from) push(i, false, 0);
+    }
+    double ours = -1;
+    while (!queue.empty()) {
+      auto [c0, state] = *queue.begin();
+      queue.erase(queue.begin());
+      const osmmap::Record& r = recs[state.first];
+      if ((state.second ? r.nodeB : r.nodeA) == to) {
+        ours = c0;
+        break;
+      }
+      for (const Key& k : End(Route(r), state.second, r)) {
+        const osmmap::Record* n = w.map->Find(k.first, k.second);
+        ASSERT_NE(nullptr, n);
+        const size_t ni = size_t(n - recs.data());
+        TLinkRoutingData nd = Route(*n);
+        // enter the neighbour at the end that names this record
+        if (End(nd, false, *n).count({r.tile, r.offset})) push(ni, true, c0);
+        if (End(nd, true, *n).count({r.tile, r.offset})) push(ni, false, c0);
+      }
+    }
+    const double theirs = RoutinoMetres(c.database, w.net.lonLat.at(from), w.net.lonLat.at(to));
+    std::printf("%s: %lld -> %lld: %.0f m through the map, %.0f m by the second router\n", c.database,
+                (long long)from, (long long)to, ours, theirs);
+    ASSERT_GT(theirs, 0) << "the second router found no route between these nodes";
+    ASSERT_GT(ours, 0) << "no route through the map";
+    // within 5 %: the two differ in what they keep of ways that leave the
+    // extract and in access tags (the Monaco drives come out 4 % longer here)
+    EXPECT_NEAR(theirs, ours, std::max(30.0, 0.05 * theirs));
+  }
+}
+#endif
+
+std::atomic<uint32> g_heapCalls{0};
+void* CountingMalloc(size_t n) {
+  ++g_heapCalls;
+  return std::malloc(n);
+}
+void* CountingRealloc(void* p, size_t n) {
+  ++g_heapCalls;
+  return std::realloc(p, n);
+}
+
+TEST_F(OsmMapTest, ReadingEveryAndorraLinkAllocatesNothing) {
+  // Every detailed tile is a zone file of its own and the map keeps ten zone
+  // files open, so a walk of the whole map reopens files (the map's own
+  // allocations); each tile's records are read once to have its zone open
+  // and its blocks cached, then read again while the heap calls are counted.
+  const Written& w = Extract("andorra.osm.pbf");
+  Open(w);
+  std::map<uint32, std::vector<const osmmap::Record*>> byTile;
+  for (const auto& r : w.map->records) byTile[r.tile].push_back(&r);
+  TLinkRoutingData d;
+  for (const auto& r : w.map->records) reader->ReadLinkRouteData(&d, IdOf(r.tile, r.offset), nullptr);  // lists at their largest
+  uint32 reads = 0, calls = 0;
+  for (const auto& t : byTile) {
+    for (const osmmap::Record* r : t.second) ASSERT_TRUE(reader->ReadLinkRouteData(&d, IdOf(r->tile, r->offset), nullptr));
+    g_heapCalls = 0;
+    tq7PMemMgr::SetHeapFunctions(&CountingMalloc, &CountingRealloc);
+    for (const osmmap::Record* r : t.second) reads += reader->ReadLinkRouteData(&d, IdOf(r->tile, r->offset), nullptr);
+    tq7PMemMgr::SetHeapFunctions(nullptr, nullptr);
+    calls += g_heapCalls.load();
+  }
+  EXPECT_EQ(w.map->records.size(), reads);
+  EXPECT_EQ(0u, calls) << "heap calls over " << byTile.size() << " tiles";
+}
+
+TEST_F(OsmMapTest, SmallExtractJunctionRestrictionAndTileBorder) {
+  std::unique_ptr<Written> w = Write(osmroads::Read(Fixture()));
+  Open(*w);
+  const osmmap::OsmMap& m = *w->map;
+  // the CS-200 road crosses tile columns: one record per tile, each joined
+  // to the next across the border
+  std::map<int64, std::vector<const osmmap::Record*>> ofWay;
+  for (const auto& r : m.records) ofWay[w->net.ways[w->net.links[r.link].way].id].push_back(&r);
+  const auto& road = ofWay[13];
+  ASSERT_GE(road.size(), 2u);
+  std::set<uint32> tiles;
+  for (const osmmap::Record* r : road) {
+    tiles.insert(r->tile);
+    EXPECT_EQ(u"2CS-200", r->name);
+  }
+  EXPECT_EQ(road.size(), tiles.size());
+  for (const osmmap::Record* r : road) {
+    const std::set<Key> a = End(Route(*r), false, *r), b = End(Route(*r), true, *r);
+    uint32 borders = 0;
+    for (const osmmap::Record* o : road)
+      if (o != r) borders += uint32(a.count({o->tile, o->offset}) + b.count({o->tile, o->offset}));
+    EXPECT_EQ(r->nodeA && r->nodeB ? 0u : (r->nodeA || r->nodeB ? 1u : 2u), borders);
+  }
+  // four records end at node 2: each names the three others
+  uint32 atNode2 = 0;
+  for (const auto& r : m.records)
+    for (bool last : {false, true}) {
+      if ((last ? r.nodeB : r.nodeA) != 2) continue;
+      ++atNode2;
+      EXPECT_EQ(3u, End(Route(r), last, r).size());
+    }
+  EXPECT_EQ(4u, atNode2);
+  // the one-way tunnel lane
+  TLinkRoutingData lane = Route(*ofWay[12][0]);
+  EXPECT_EQ(2u, lane.wAttributes & 3u);
+  EXPECT_EQ(8, lane.nAuxClass);
+  // the restriction once, on the side street's record, naming the lane's
+  ASSERT_EQ(1u, m.restrictions.size());
+  EXPECT_TRUE(m.droppedRestrictions.empty());
+  const osmmap::WrittenRestriction& rule = m.restrictions[0];
+  TLinkRoutingData from = Route(*ofWay[11][0]);
+  EXPECT_EQ(ofWay[11][0]->offset, rule.fromOffset);
+  ASSERT_EQ(1u, from.arrRestrictions.size());
+  EXPECT_EQ(ofWay[12][0]->offset, from.arrRestrictions[0].dwWord0);
+  EXPECT_EQ(rule.tile, from.arrRestrictions[0].dwWord1);
+  EXPECT_TRUE(from.wAttributes & eRouteAttrRestrictions);
+  EXPECT_TRUE(Route(*ofWay[10][0]).arrRestrictions.empty());
+  // the names: with a ref, the ref as a typed part and the name flag
+  TLinkAllData a;
+  uint32 size = 0;
+  ASSERT_EQ(0, reader->ReadLinkDraw(nullptr, ofWay[10][0]->offset, &a, nullptr, size, kRLT_TEXTS | kRLT_NAME,
+                                    ofWay[10][0]->tile));
+  EXPECT_EQ(u"0Avinguda Meritxell,2CG-1", std::u16string(a.wszName.GetString()));
+}
+
+}  // namespace

@@ -1,0 +1,346 @@
+#include "OsmMap.h"
+
+#include <GeographicLib/Geodesic.hpp>
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <functional>
+#include <stdexcept>
+
+namespace osmmap {
+
+using mapwriter::Bytes;
+typedef std::pair<int32_t, int32_t> Pt;
+
+uint8_t RoadClassOf(const std::string& h) {
+  static const std::map<std::string, uint8_t> classes = {
+      {"motorway", 0},     {"motorway_link", 0}, {"trunk", 1},         {"trunk_link", 1},    {"primary", 2},
+      {"primary_link", 2}, {"secondary", 3},     {"secondary_link", 3}, {"tertiary", 4},     {"tertiary_link", 4},
+      {"unclassified", 5}, {"road", 5},          {"residential", 6},   {"living_street", 7}, {"service", 8}};
+  auto it = classes.find(h);
+  if (it == classes.end()) throw std::runtime_error("not a routable highway: " + h);
+  return it->second;
+}
+
+uint8_t DefaultSpeed(uint8_t roadClass) {
+  static const uint8_t speeds[] = {120, 90, 80, 70, 60, 50, 40, 20, 20, 10, 10};
+  return roadClass < sizeof speeds ? speeds[roadClass] : 10;
+}
+
+namespace {
+
+// UTF-8 to UTF-16 (surrogate pairs above the basic plane; bad bytes dropped).
+std::u16string Utf16(const std::string& s) {
+  std::u16string out;
+  for (size_t i = 0; i < s.size();) {
+    uint8_t c = uint8_t(s[i]);
+    uint32_t cp = 0;
+    size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    if (n == 0 || i + n > s.size()) {
+      ++i;
+      continue;
+    }
+    cp = n == 1 ? c : c & (0x7F >> n);
+    for (size_t k = 1; k < n; ++k) cp = cp << 6 | (uint8_t(s[i + k]) & 0x3F);
+    i += n;
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      out.push_back(char16_t(0xD800 + (cp >> 10)));
+      out.push_back(char16_t(0xDC00 + (cp & 0x3FF)));
+    } else {
+      out.push_back(char16_t(cp));
+    }
+  }
+  return out;
+}
+
+uint32_t Metres(const std::vector<Pt>& p) {
+  const GeographicLib::Geodesic& g = GeographicLib::Geodesic::WGS84();
+  double d = 0;
+  for (size_t i = 1; i < p.size(); ++i) {
+    double s = 0;
+    g.Inverse(p[i - 1].second / 1e5, p[i - 1].first / 1e5, p[i].second / 1e5, p[i].first / 1e5, s);
+    d += s;
+  }
+  return uint32_t(std::lround(d));
+}
+
+}  // namespace
+
+OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
+  using namespace mapwriter;
+  if (net.links.empty()) throw std::runtime_error("no roads in the extract");
+  int32_t minX = INT32_MAX, minY = INT32_MAX, maxX = INT32_MIN, maxY = INT32_MIN;
+  for (auto& l : net.links)
+    for (auto& p : l.points) {
+      minX = std::min(minX, p.first);
+      minY = std::min(minY, p.second);
+      maxX = std::max(maxX, p.first);
+      maxY = std::max(maxY, p.second);
+    }
+  auto down100 = [](int32_t v) { return int32_t(std::floor(v / 100.0)) * 100; };
+  west = o.fixedEdges ? o.west : down100(minX - o.margin);
+  south = o.fixedEdges ? o.south : down100(minY - o.margin);
+  if (minX <= west || minY <= south || maxX >= west + kSide || maxY >= south + kSide)
+    throw std::runtime_error("the extract's roads do not fit into the map rectangle");
+
+  // Records: every link cut at the detailed-tile borders and split into
+  // pieces of at most maxPoints points.
+  struct Pending {
+    uint32_t column, row;
+    size_t link;
+    std::vector<Pt> points;
+    int64_t nodeA, nodeB;
+  };
+  std::map<std::pair<uint32_t, uint32_t>, std::vector<Pending>> byTile;  // (row, column)
+  const uint32_t maxPoints = std::max<uint32_t>(o.maxPoints, 2);
+  // Links whose points round to one map unit are left out; their end nodes
+  // become one junction.
+  std::map<int64_t, int64_t> alias;
+  std::function<int64_t(int64_t)> junction = [&](int64_t n) {
+    auto it = alias.find(n);
+    return it == alias.end() || it->second == n ? n : it->second = junction(it->second);
+  };
+  for (size_t li = 0; li < net.links.size(); ++li) {
+    const osmroads::Link& link = net.links[li];
+    if (std::all_of(link.points.begin(), link.points.end(), [&](const Pt& p) { return p == link.points.front(); })) {
+      collapsedLinks.push_back(li);
+      int64_t a = junction(link.nodes.front()), b = junction(link.nodes.back());
+      if (a != b) alias[std::max(a, b)] = std::min(a, b);
+    }
+  }
+  for (size_t li = 0; li < net.links.size(); ++li) {
+    const osmroads::Link& link = net.links[li];
+    int32_t bx0 = INT32_MAX, by0 = INT32_MAX, bx1 = INT32_MIN, by1 = INT32_MIN;
+    for (auto& p : link.points) {
+      bx0 = std::min(bx0, p.first);
+      by0 = std::min(by0, p.second);
+      bx1 = std::max(bx1, p.first);
+      by1 = std::max(by1, p.second);
+    }
+    for (uint32_t c = uint32_t(bx0 - west) / kDetailSide; c <= uint32_t(bx1 - west) / kDetailSide; ++c)
+      for (uint32_t r = uint32_t(by0 - south) / kDetailSide; r <= uint32_t(by1 - south) / kDetailSide; ++r) {
+        int32_t l = west + int32_t(c * kDetailSide), b = south + int32_t(r * kDetailSide);
+        for (auto& piece : ClipToTile(link.points, l, b, l + int32_t(kDetailSide), b + int32_t(kDetailSide))) {
+          // pieces keep the link's direction: an end on the link's own end is its node
+          const size_t n = piece.size();
+          for (size_t from = 0; from + 1 < n; from += maxPoints - 1) {
+            size_t to = std::min(n - 1, from + maxPoints - 1);
+            Pending p{c, r, li, std::vector<Pt>(piece.begin() + long(from), piece.begin() + long(to) + 1), 0, 0};
+            if (from == 0 && piece.front() == link.points.front()) p.nodeA = link.nodes.front();
+            if (to == n - 1 && piece.back() == link.points.back()) p.nodeB = link.nodes.back();
+            byTile[{r, c}].push_back(p);
+          }
+        }
+      }
+  }
+  std::vector<Pending> all;
+  for (auto& t : byTile) {
+    std::stable_sort(t.second.begin(), t.second.end(), [&](const Pending& a, const Pending& b) {
+      return RoadClassOf(net.ways[net.links[a.link].way].highway) < RoadClassOf(net.ways[net.links[b.link].way].highway);
+    });
+    all.insert(all.end(), t.second.begin(), t.second.end());
+  }
+
+  // Names, per string tile (level 4: two levels above the detailed tiles).
+  std::vector<Language> languages = {Language{"eng", "USA", "Latn", 0, u"English", u"English", false}};
+  StringCodec codec(languages, {}, 2);
+  auto nameOf = [&](const osmroads::Way& w) {
+    std::u16string s;
+    if (!w.name.empty()) s = u"0" + Utf16(w.name);
+    if (!w.ref.empty()) s += (s.empty() ? u"2" : u",2") + Utf16(w.ref);
+    return s;
+  };
+  auto stringTileOf = [](uint32_t c, uint32_t r) { return std::make_pair(c >> 2, r >> 2); };
+  std::map<std::pair<uint32_t, uint32_t>, std::map<std::u16string, uint32_t>> names;  // string tile -> text -> offset
+  for (auto& p : all) {
+    std::u16string s = nameOf(net.ways[net.links[p.link].way]);
+    if (s.empty()) continue;
+    if (names[stringTileOf(p.column, p.row)].emplace(s, 0).second)
+      codec.Register(MapString{NameEntry{s, 1, u""}, {}, false});
+  }
+  codec.Finish();
+  uint16_t maxEncoded = 0;
+  std::map<std::pair<uint32_t, uint32_t>, Bytes> stringSections;
+  for (auto& st : names) {
+    Bytes& sec = stringSections[st.first];
+    for (auto& n : st.second) {
+      n.second = uint32_t(sec.size());
+      Bytes e = codec.Encode(MapString{NameEntry{n.first, 1, u""}, {}, false});
+      maxEncoded = std::max<uint16_t>(maxEncoded, uint16_t(e.size()));
+      PutBytes(sec, e);
+    }
+  }
+  for (auto& s : stringSections) s.second.insert(s.second.end(), size_t(maxEncoded) + 2, 0);
+
+  // Street records.
+  std::vector<StreetPiece> pieces;
+  for (auto& p : all) {
+    const osmroads::Way& way = net.ways[net.links[p.link].way];
+    StreetPiece sp;
+    sp.column = p.column;
+    sp.row = p.row;
+    sp.link = uint32_t(p.link);
+    StreetRecord& r = sp.rec;
+    const uint8_t cls = RoadClassOf(way.highway);
+    const uint8_t speed = uint8_t(std::min(way.maxspeed > 0 ? way.maxspeed : int(DefaultSpeed(cls)), 155));
+    r.kind = cls;
+    r.attributes = uint16_t((way.oneWay & 3) | (way.tunnel ? 0x0100 : 0) | std::min<int>(cls, 4) << 12);
+    r.length = Metres(p.points);
+    r.speedForward = speed;
+    r.speedValue = speed / 5 | (speed / 5) << 5;
+    const int32_t l = west + int32_t(p.column * kDetailSide), b = south + int32_t(p.row * kDetailSide);
+    r.posX = uint8_t((p.points[0].first - l) * 255 / int32_t(kDetailSide));
+    r.posY = uint8_t((p.points[0].second - b) * 255 / int32_t(kDetailSide));
+    r.points = p.points;
+    std::u16string name = nameOf(way);
+    if (!name.empty()) r.nameNumber = int64_t(names[stringTileOf(p.column, p.row)][name]) << 1 | (way.ref.empty() ? 0 : 1);
+    sp.own = p.points;
+    sp.endKeys[0] = p.nodeA ? junction(p.nodeA) : 0;
+    sp.endKeys[1] = p.nodeB ? junction(p.nodeB) : 0;
+    pieces.push_back(sp);
+    Record rec;
+    rec.tile = MakeTileId(p.column, p.row, kLevels);
+    rec.link = p.link;
+    rec.roadClass = cls;
+    rec.speed = speed;
+    rec.oneWay = way.oneWay;
+    rec.length = r.length;
+    rec.points = p.points;
+    rec.nodeA = p.nodeA;
+    rec.nodeB = p.nodeB;
+    rec.name = name;
+    records.push_back(rec);
+  }
+
+  // Turn restrictions: the from-way's and the to-way's records ending at the
+  // via node.
+  std::vector<StreetRule> rules;
+  std::vector<int64_t> ruleIds;
+  auto endingAt = [&](int64_t wayId, int64_t node) -> size_t {
+    for (size_t i = 0; i < records.size(); ++i)
+      if (net.ways[net.links[records[i].link].way].id == wayId && (records[i].nodeA == node || records[i].nodeB == node))
+        return i;
+    return SIZE_MAX;
+  };
+  for (auto& rs : net.restrictions) {
+    size_t from = endingAt(rs.from, rs.via), to = endingAt(rs.to, rs.via);
+    if (from == SIZE_MAX || to == SIZE_MAX || records[from].tile != records[to].tile) {
+      droppedRestrictions.push_back(rs.id);
+      continue;
+    }
+    rules.push_back(StreetRule{from, to});
+    ruleIds.push_back(rs.id);
+  }
+
+  std::vector<std::pair<uint32_t, uint32_t>> detailed;
+  for (auto& t : byTile) detailed.push_back({t.first.second, t.first.first});
+  DetailedStreets placed = PlaceStreets(pieces, rules, DetailedGrid{west, south, kDetailSide}, 0);
+  for (size_t i = 0; i < records.size(); ++i) {
+    records[i].offset = placed.offsets[i];
+    records[i].joinsA = placed.joins[0][i];
+    records[i].joinsB = placed.joins[1][i];
+    m_index[{records[i].tile, records[i].offset}] = i;
+  }
+  for (size_t k = 0; k < rules.size(); ++k)
+    restrictions.push_back(WrittenRestriction{ruleIds[k], records[rules[k].from].tile, placed.offsets[rules[k].from],
+                                              placed.offsets[rules[k].to]});
+
+  // Tiles: the detailed tiles with their records, the string tiles with
+  // their names, and every other ancestor as an empty tile.
+  std::vector<TileSpec> specs;
+  std::map<uint32_t, size_t> specOf;  // tile id -> spec
+  auto spec = [&](uint32_t c, uint32_t r, uint32_t level) -> TileSpec& {
+    uint32_t id = MakeTileId(c, r, level);
+    auto it = specOf.find(id);
+    if (it != specOf.end()) return specs[it->second];
+    specOf[id] = specs.size();
+    specs.push_back(TileSpec::Of(c, r, level, uint32_t(specs.size() + 1), true));
+    return specs.back();
+  };
+  for (uint32_t level = 0; level < kLevels; ++level)
+    for (auto& d : detailed) spec(d.first >> (kLevels - level), d.second >> (kLevels - level), level);
+  for (auto& s : stringSections) {
+    TileSpec& t = spec(s.first.first, s.first.second, kLevels - 2);
+    t.empty = false;
+    t.present[kStrings] = true;
+    t.sections[kStrings] = s.second;
+    stringTiles.push_back(MakeTileId(s.first.first, s.first.second, kLevels - 2));
+  }
+  for (auto& d : detailed) {
+    TileSpec& t = spec(d.first, d.second, kLevels);
+    const DetailedSection& sec = placed.sections.at(d);
+    t.empty = false;
+    t.present[kDetailed] = true;
+    t.sections[kDetailed] = sec.bytes;
+    t.detailedHeaderSize = sec.headerSize;
+    detailedTiles.push_back(MakeTileId(d.first, d.second, kLevels));
+  }
+  zoneFiles = ZoneFiles(specs, kLevels);
+
+  // Base values and the map file.
+  base.SetSquareMap(west, south, kSide, uint8_t(kLevels));
+  base.wgsX = uint32_t(std::lround(std::max(0.0, west / 1e5)));
+  base.wgsY = uint32_t(std::lround(std::max(0.0, south / 1e5)));
+  for (auto& s : placed.sections) {
+    const Bytes& b = s.second.bytes;
+    std::vector<uint32_t> starts;
+    for (auto& r : records)
+      if (r.tile == MakeTileId(s.first.first, s.first.second, kLevels)) starts.push_back(r.offset);
+    std::sort(starts.begin(), starts.end());
+    const uint32_t end = uint32_t(b.size()) - s.second.headerSize;
+    for (size_t k = 0; k < starts.size(); ++k)
+      maxRecordSize = std::max(maxRecordSize, (k + 1 < starts.size() ? starts[k + 1] : end) - starts[k]);
+  }
+  if (maxRecordSize > 0xFFFF) throw std::runtime_error("a street record is too long");
+  // the largest tile block (the readers' main buffer holds one whole)
+  uint32_t maxBlock = 0;
+  for (auto& t : specs)
+    for (int k = 0; k < kSectionCount; ++k)
+      if (t.present[k]) maxBlock = std::max(maxBlock, uint32_t(t.sections[k].size()));
+  base.SetExt(1, 0, maxBlock);
+  base.word1 = uint16_t(maxRecordSize);
+  base.word2 = uint16_t(maxRecordSize);
+  base.word3 = uint16_t(maxRecordSize);
+
+  TileCountries countries;
+  countries.alphabet = {0x51};
+  countries.strings = {{0x51}};
+  countries.levels.resize(kLevels + 1);
+  for (auto& t : specs) countries.levels[t.level][{t.column, t.row}] = 0;
+  MapFileBlocks blocks;
+  blocks.tileCountries = countries.Serialize();
+  base.SetPair(4, ~0ull, blocks.tileCountries.size());
+  blocks.flags = 0x4C;
+  blocks.baseValues = base.Serialize();
+  blocks.decoder = codec.DecoderBlock(maxEncoded);
+  blocks.lanes = LaneBlock({{1, 2}, {3}}, {{1, 3}}, {{5, 6, 7}});
+  MapInfo info;
+  info.name = u"OpenStreetMap extract";
+  info.notice = u"(c) OpenStreetMap contributors, ODbL";
+  info.countries = {0x51};
+  info.box[0] = minX;
+  info.box[1] = minY;
+  info.box[2] = maxX;
+  info.box[3] = maxY;
+  info.squares = {{1}};
+  blocks.mapInfo = info.Serialize();
+  blocks.routeHuffman = placed.table;
+  blocks.locHuffman = HuffTable(Weights{{0x0100, 1}}).Serialize();
+  mapFile = MapFile(blocks);
+}
+
+const Record* OsmMap::Find(uint32_t tile, uint32_t offset) const {
+  auto it = m_index.find({tile, offset});
+  return it == m_index.end() ? nullptr : &records[it->second];
+}
+
+std::string OsmMap::WriteTo(const std::string& root) const {
+  mapwriter::WorldLand land;
+  land.landClass = 0x51;
+  land.ring = {{west, south}, {west + kSide, south}, {west + kSide, south + kSide}, {west, south + kSide}};
+  return mapwriter::WriteMapFolder(root, options.mapId, options.version, mapFile, zoneFiles,
+                                   mapwriter::WorldMapFile({land}));
+}
+
+}  // namespace osmmap

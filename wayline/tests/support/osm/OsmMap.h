@@ -1,0 +1,111 @@
+// A map of real streets: the road network of an OpenStreetMap extract
+// (OsmRoads.h) written through the test map writer's encoders into the same
+// files as the synthetic town (map file, zone files, world map), so that the
+// engine opens, decodes and walks it like any map.
+//
+// Layout of the written map (stable; other tests rely on it):
+// - 6 quadtree levels, a 1 x 1 grid, a 102400-unit square rectangle whose
+//   west and south edges are the extract's smallest x and y less the margin,
+//   rounded down to whole hundreds of units (or the edges given in Options);
+//   detailed tiles are the level-6 tiles of 1600 units;
+// - every OSM link is cut at detailed-tile borders and into records of at most
+//   Options::maxPoints points; each record is a master (no slaves) with the
+//   record's own points, its length in metres (GeographicLib, WGS84, on the
+//   map-unit points), the road class and speed of its highway tag, the
+//   one-way code (0 both, 1 along the points, 2 against them), the tunnel
+//   bit (0x0100), the routing level min(class, 4) in attribute bits 12-14 and
+//   the speed in km/h (forward and backward alike);
+// - a link whose points all round to one map unit (two nodes less than a
+//   unit apart) is left out (OsmMap::collapsedLinks) and its two end nodes
+//   count as one junction;
+// - records meeting at a point are joined: every record whose own end is at
+//   the point (and at the same junction node) is named at that end (the long header where more than two meet
+//   or the ends differ); a dead end names the record itself;
+// - names: "0<name>" with ",2<ref>" when the way has a ref ("2<ref>" alone
+//   without a name), in the strings section of the level-4 string tile above
+//   the record's detailed tile (one section per string tile, one character
+//   table for the map); the name flag marks names that carry a ref;
+// - turn restrictions (type=restriction, from way, via node, to way): one
+//   manoeuvre entry on the from-way's record that ends at the via node,
+//   naming the to-way's record that ends there, when both are in one tile
+//   (else the restriction is listed in OsmMap::droppedRestrictions);
+// - base values: the largest record size as the largest link, routing and
+//   drawing record sizes, the largest section as the tile block bound;
+// - all section bases 0; no nodes, areas, admin sections or upper levels.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "MapWriter.h"
+#include "OsmRoads.h"
+
+namespace osmmap {
+
+// highway tag -> road class 0..8 (motorway 0, trunk 1, primary 2,
+// secondary 3, tertiary 4, unclassified and road 5, residential 6,
+// living_street 7, service 8; the _link forms as their road).
+uint8_t RoadClassOf(const std::string& highway);
+// Speed in km/h of a road class when the way has no maxspeed.
+uint8_t DefaultSpeed(uint8_t roadClass);
+
+struct Options {
+  uint32_t mapId = 20;
+  uint32_t version = 100;
+  int32_t margin = 800;     // map units around the extract's roads
+  bool fixedEdges = false;  // use west/south below instead of the extract's box
+  int32_t west = 0, south = 0;
+  uint32_t maxPoints = 100;  // points per record at most
+};
+
+// One written street record.
+struct Record {
+  uint32_t tile = 0, offset = 0;  // detailed tile id, offset from its first record
+  size_t link = 0;                // index in Network::links
+  uint8_t roadClass = 0, speed = 0;
+  int oneWay = 0;
+  uint32_t length = 0;            // metres
+  std::vector<std::pair<int32_t, int32_t>> points;  // own points, map units
+  // the OSM node at each end (first point, last point), 0 where the record
+  // ends at a tile border or a record split
+  int64_t nodeA = 0, nodeB = 0;
+  std::u16string name;            // the string written, empty without
+  std::vector<size_t> joinsA, joinsB;  // records named at each end (indexes in records)
+};
+
+struct WrittenRestriction {
+  int64_t relation = 0;
+  uint32_t tile = 0, fromOffset = 0, toOffset = 0;
+};
+
+class OsmMap {
+ public:
+  explicit OsmMap(const osmroads::Network& net, const Options& o = Options());
+  // Writes R/Data/Temporary/Tiles/<id>_<ver>.map, the zone files and the
+  // world map; returns the online data folder (ends with '/').
+  std::string WriteTo(const std::string& root) const;
+
+  Options options;
+  int32_t west = 0, south = 0;  // the map rectangle's west and south edges
+  static constexpr int32_t kSide = 102400;
+  static constexpr uint32_t kDetailSide = 1600, kLevels = 6;
+  mapwriter::BaseValues base;
+  std::vector<Record> records;  // per detailed tile in tile order, classes ascending
+  std::vector<WrittenRestriction> restrictions;
+  std::vector<int64_t> droppedRestrictions;  // relation ids
+  std::vector<size_t> collapsedLinks;        // indexes in Network::links, not written
+  std::vector<uint32_t> detailedTiles, stringTiles;
+  mapwriter::Bytes mapFile;
+  std::map<uint32_t, mapwriter::Bytes> zoneFiles;  // zone id -> file
+  uint32_t maxRecordSize = 0;
+
+  // The record at (tile, offset), or null.
+  const Record* Find(uint32_t tile, uint32_t offset) const;
+
+ private:
+  std::map<std::pair<uint32_t, uint32_t>, size_t> m_index;
+};
+
+}  // namespace osmmap
