@@ -25,35 +25,6 @@ namespace
 		void SetUp() override { vcf_init(); }
 	};
 
-	typedef std::function< int( int32, int32 ) > Pixels;
-
-	/** a grey window of the size (channels 1 and 2 at 128) with its integral images */
-	struct Window
-	{
-		vcf_Image3C image;
-		eim_IntImage sum, sqr;
-		vcf_Patch patch;
-
-		Window( int32 wA, int32 hA, const Pixels& pixA )
-		{
-			image.size( wA, hA );
-			for( int32 yL = 0; yL < hA; yL++ )
-				for( int32 xL = 0; xL < wA; xL++ )
-				{
-					image.pixel( xL, yL )[ 0 ] = uint8( pixA( xL, yL ) );
-					image.pixel( xL, yL )[ 1 ] = image.pixel( xL, yL )[ 2 ] = 128;
-				}
-			image.integralImages( sum, sqr );
-			patch.widthE = wA;
-			patch.heightE = hA;
-			patch.imgWidthE = wA;
-			patch.imgHeightE = hA;
-			patch.intWidthE = ( wA + 1 ) * 4;
-			patch.sumPtrE = sum.pixels();
-			patch.sqrPtrE = sqr.pixels();
-		}
-	};
-
 	/** the window turned right, left, upside down, mirrored left-right and top-bottom, with the feature move that matches */
 	struct WindowMove
 	{

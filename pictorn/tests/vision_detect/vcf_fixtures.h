@@ -4,12 +4,45 @@
 // The hand-set face model of the patch-cascade tests: a 24 x 24 icon (background 190,
 // eyes of 40, a mouth of 60) and four rectangle atoms in two stages tuned to it.
 
+#include <functional>
+
+#include "eim_NumImages.h"
 #include "egp_SpatialGraph.h"
 #include "vcf_Feature.h"
+#include "vcf_Image3C.h"
 #include "vcf_PrecisionDetector.h"
 
 namespace vcf_fixtures
 {
+	typedef std::function< int( int32, int32 ) > Pixels;
+
+	/** a grey window of the size (channels 1 and 2 at 128) with its integral images */
+	struct Window
+	{
+		vcf_Image3C image;
+		eim_IntImage sum, sqr;
+		vcf_Patch patch;
+
+		Window( int32 wA, int32 hA, const Pixels& pixA )
+		{
+			image.size( wA, hA );
+			for( int32 yL = 0; yL < hA; yL++ )
+				for( int32 xL = 0; xL < wA; xL++ )
+				{
+					image.pixel( xL, yL )[ 0 ] = uint8( pixA( xL, yL ) );
+					image.pixel( xL, yL )[ 1 ] = image.pixel( xL, yL )[ 2 ] = 128;
+				}
+			image.integralImages( sum, sqr );
+			patch.widthE = wA;
+			patch.heightE = hA;
+			patch.imgWidthE = wA;
+			patch.imgHeightE = hA;
+			patch.intWidthE = ( wA + 1 ) * 4;
+			patch.sumPtrE = sum.pixels();
+			patch.sqrPtrE = sqr.pixels();
+		}
+	};
+
 	/** the icon of the hand-set model: eyes at (6, 8) and (14, 8), a mouth at (8, 17) */
 	inline int icon( int32 xA, int32 yA )
 	{
@@ -50,9 +83,9 @@ namespace vcf_fixtures
 		return fL;
 	}
 
-	/** a detector scanning with the 24 x 24 face feature (scan step 2, roll deviation 20),
+	/** a detector scanning with the 24 x 24 face feature (scan step 2 by default, roll deviation 20),
 	 *  eyes of the reference graph at (8, 10) and (16, 10) */
-	inline vcf_PrecisionDetector faceDetector( vcf_RectFeature featureA, float minVarianceA )
+	inline vcf_PrecisionDetector faceDetector( const vcf_Feature& featureA, float minVarianceA = 20, float transDevA = 1 )
 	{
 		vcf_PrecisionDetector dL;
 		dL.patchSizeE = vcf_PatchSize( 24, 24 );
@@ -67,9 +100,12 @@ namespace vcf_fixtures
 		dL.outlierLogScaleDevE = 0.1f;
 		dL.outlierCenterDevE = 0.5f;
 		dL.downscaleExpE = 10;
-		featureA.specsE.transDevE = 1; // scan step 2
-		featureA.specsE.rollDevE = 20;
 		dL.mainChannelsE.featureListE.append( featureA );
+		vcf_Feature& fL = static_cast< vcf_Feature& >( dL.mainChannelsE.featureListE.object( dL.mainChannelsE.featureListE.size() - 1 ) );
+		vcf_Specs specsL = fL.specs();
+		specsL.transDevE = transDevA; // scan step 2 x trans dev
+		specsL.rollDevE = 20;
+		fL.specs( specsL );
 		egp_SpatialGraph refL;
 		refL.addNode().idE = 0;
 		refL.addNode().idE = 1;
