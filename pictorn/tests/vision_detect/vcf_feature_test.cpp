@@ -25,25 +25,8 @@ namespace
 		void SetUp() override { vcf_init(); }
 	};
 
-	/** the window turned right, left, upside down, mirrored left-right and top-bottom, with the feature move that matches */
-	struct WindowMove
-	{
-		const char* name;
-		std::function< void( vcf_Feature& ) > apply;
-		Pixels pixels;
-	};
-
-	std::vector< WindowMove > windowMoves( const Pixels& origA, int32 nA )
-	{
-		return {
-			{ "roll 90", []( vcf_Feature& fA ) { fA.roll( 90 ); }, [ = ]( int32 xA, int32 yA ) { return origA( yA, nA - 1 - xA ); } },
-			{ "roll -90", []( vcf_Feature& fA ) { fA.roll( -90 ); }, [ = ]( int32 xA, int32 yA ) { return origA( nA - 1 - yA, xA ); } },
-			{ "roll 180", []( vcf_Feature& fA ) { fA.roll( 180 ); }, [ = ]( int32 xA, int32 yA ) { return origA( nA - 1 - xA, nA - 1 - yA ); } },
-			{ "roll 270", []( vcf_Feature& fA ) { fA.roll( 270 ); }, [ = ]( int32 xA, int32 yA ) { return origA( nA - 1 - yA, xA ); } },
-			{ "mirror 0", []( vcf_Feature& fA ) { fA.mirror( 0 ); }, [ = ]( int32 xA, int32 yA ) { return origA( nA - 1 - xA, yA ); } },
-			{ "mirror 90", []( vcf_Feature& fA ) { fA.mirror( 90 ); }, [ = ]( int32 xA, int32 yA ) { return origA( xA, nA - 1 - yA ); } },
-		};
-	}
+	typedef WindowMoveOf< vcf_Feature > WindowMove;
+	std::vector< WindowMove > windowMoves( const Pixels& origA, int32 nA ) { return windowMovesOf< vcf_Feature >( origA, nA ); }
 
 	/** textA with the first fromA replaced by toA */
 	std::string replacedIn( const std::string& textA, const std::string& fromA, const std::string& toA )

@@ -43,6 +43,26 @@ namespace vcf_fixtures
 		}
 	};
 
+	/** the window turned right, left, upside down, mirrored left-right and top-bottom, with the feature move that matches */
+	template< class FeatureT > struct WindowMoveOf
+	{
+		const char* name;
+		std::function< void( FeatureT& ) > apply;
+		Pixels pixels;
+	};
+
+	template< class FeatureT > std::vector< WindowMoveOf< FeatureT > > windowMovesOf( const Pixels& origA, int32 nA )
+	{
+		return {
+			{ "roll 90", []( FeatureT& fA ) { fA.roll( 90 ); }, [ = ]( int32 xA, int32 yA ) { return origA( yA, nA - 1 - xA ); } },
+			{ "roll -90", []( FeatureT& fA ) { fA.roll( -90 ); }, [ = ]( int32 xA, int32 yA ) { return origA( nA - 1 - yA, xA ); } },
+			{ "roll 180", []( FeatureT& fA ) { fA.roll( 180 ); }, [ = ]( int32 xA, int32 yA ) { return origA( nA - 1 - xA, nA - 1 - yA ); } },
+			{ "roll 270", []( FeatureT& fA ) { fA.roll( 270 ); }, [ = ]( int32 xA, int32 yA ) { return origA( nA - 1 - yA, xA ); } },
+			{ "mirror 0", []( FeatureT& fA ) { fA.mirror( 0 ); }, [ = ]( int32 xA, int32 yA ) { return origA( nA - 1 - xA, yA ); } },
+			{ "mirror 90", []( FeatureT& fA ) { fA.mirror( 90 ); }, [ = ]( int32 xA, int32 yA ) { return origA( xA, nA - 1 - yA ); } },
+		};
+	}
+
 	/** the icon of the hand-set model: eyes at (6, 8) and (14, 8), a mouth at (8, 17) */
 	inline int icon( int32 xA, int32 yA )
 	{

@@ -3,6 +3,10 @@
 #include "vde_Init.h"
 #include "vcl_Init.h"
 #include "vop_Init.h"
+#include "vlf_Compact.h"
+#include "vlf_Feature.h"
+#include "vlf_Records.h"
+#include "vlf_Sequence.h"
 #include "vtp_Init.h"
 #include "vtr_Init.h"
 
@@ -51,6 +55,15 @@ namespace
 	// the classes this factory creates; the list ends with a null creator
 	const ebs_ClassCreator vlf_creatorsG[] =
 	{
+		{ vlf_Patch_ID, &ebs_newObject< vlf_Patch > },
+		{ vlf_Opinion_ID, &ebs_newObject< vlf_Opinion > },
+		{ vlf_Sequence_ID, &ebs_newObject< vlf_Sequence > },
+		{ vlf_PatchSize_ID, &ebs_newObject< vlf_PatchSize > },
+		{ vlf_Specs_ID, &ebs_newObject< vlf_Specs > },
+		{ vlf_Tree_ID, &ebs_newObject< vlf_Tree > },
+		{ vlf_CompactRectFeature_ID, &ebs_newObject< vlf_CompactRectFeature > },
+		{ vlf_CompactQuadFeature_ID, &ebs_newObject< vlf_CompactQuadFeature > },
+		{ vlf_CompactWaveFeature_ID, &ebs_newObject< vlf_CompactWaveFeature > },
 		{ 0, nullptr }
 	};
 }
