@@ -18,6 +18,7 @@
 #include "vcf_Init.h"
 #include "vde_ImageTrafo.h"
 #include "vde_Init.h"
+#include "vlf_Channels.h"
 #include "vlf_Compact.h"
 #include "vlf_Init.h"
 #include "vlf_Sequence.h"
@@ -204,6 +205,10 @@ namespace
 		sL.push_back( ebs_ObjectPtr( ltL ) );
 		ltL->rootE = *lqL;
 		ltL->specsE.refDistanceE.set( 0, 1, 8 );
+		vlf_ChannelArr* lcL = ert_handOver( new vlf_ChannelArr() );
+		sL.push_back( ebs_ObjectPtr( lcL ) );
+		lcL->featureListE.append() = *lrL;
+		lcL->featureListE.append() = *lsL;
 		return sL;
 	}
 
@@ -222,6 +227,13 @@ namespace
 			vlf_Opinion oL;
 			fL.evaluate( pL, oL );
 			fL.activity( pL );
+			return;
+		}
+		if( objA.isKindOf( vlf_classIdArrG[ vlf_ChannelArr_ID & 0xFFF ] ) )
+		{
+			const vlf_ChannelArr& aL = static_cast< const vlf_ChannelArr& >( objA );
+			aL.init( -180, 360, aL.patchWidth(), aL.patchHeight() );
+			for( int32 iL = 0; iL < aL.size(); iL++ ) run( const_cast< vlf_Feature& >( aL.channel( iL ) ) );
 			return;
 		}
 		eim_ByteImage imageL( 16, 12, false );

@@ -6,6 +6,7 @@
 #include "esm_InStream.h"
 #include "esm_OutStream.h"
 #include "vcf_Init.h"
+#include "vcf_ChannelSet.h"
 #include "vcf_RecordFields.h"
 #include "vcf_StreamFields.h"
 
@@ -90,17 +91,9 @@ esm_InStream& vcf_Specs::read( esm_InStream& inA )
 	return inA;
 }
 
-float vcf_Specs::rollOverlap( float startA, float rangeA ) const
-{
-	float aL = wrap180( startA );
-	float cL = wrap180( rollE - rollDevE );
-	return std::min( cL + 2.0f * rollDevE, aL + rangeA ) - std::max( cL, aL );
-}
+float vcf_Specs::rollOverlap( float startA, float rangeA ) const { return vcf_records::rollOverlap( *this, startA, rangeA ); }
 
-bool vcf_Specs::matches( float tiltA, float panA, float rollA, float tolA ) const
-{
-	return std::fabs( tiltA - tiltE ) <= tolA + tiltDevE && std::fabs( panA - panE ) <= tolA + panDevE && std::fabs( rollA - rollE ) <= tolA + rollDevE;
-}
+bool vcf_Specs::matches( float tiltA, float panA, float rollA, float tolA ) const { return covers( *this, tiltA, panA, rollA, tolA ); }
 
 void vcf_Specs::rotate( float angleA ) { rollE = wrap180( rollE + angleA ); }
 

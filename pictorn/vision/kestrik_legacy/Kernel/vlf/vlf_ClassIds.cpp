@@ -3,6 +3,7 @@
 #include "vde_Init.h"
 #include "vcl_Init.h"
 #include "vop_Init.h"
+#include "vlf_Channels.h"
 #include "vlf_Compact.h"
 #include "vlf_Feature.h"
 #include "vlf_Records.h"
@@ -61,6 +62,8 @@ namespace
 		{ vlf_PatchSize_ID, &ebs_newObject< vlf_PatchSize > },
 		{ vlf_Specs_ID, &ebs_newObject< vlf_Specs > },
 		{ vlf_Tree_ID, &ebs_newObject< vlf_Tree > },
+		{ vlf_AngleMap_ID, &ebs_newObject< vlf_AngleMap > },
+		{ vlf_ChannelArr_ID, &ebs_newObject< vlf_ChannelArr > },
 		{ vlf_CompactRectFeature_ID, &ebs_newObject< vlf_CompactRectFeature > },
 		{ vlf_CompactQuadFeature_ID, &ebs_newObject< vlf_CompactQuadFeature > },
 		{ vlf_CompactWaveFeature_ID, &ebs_newObject< vlf_CompactWaveFeature > },
