@@ -6,6 +6,7 @@
 #include "vlf_Channels.h"
 #include "vlf_Compact.h"
 #include "vlf_Feature.h"
+#include "vlf_Graphs.h"
 #include "vlf_Records.h"
 #include "vlf_Sequence.h"
 #include "vtp_Init.h"
@@ -62,6 +63,8 @@ namespace
 		{ vlf_PatchSize_ID, &ebs_newObject< vlf_PatchSize > },
 		{ vlf_Specs_ID, &ebs_newObject< vlf_Specs > },
 		{ vlf_Tree_ID, &ebs_newObject< vlf_Tree > },
+		{ vlf_SelectiveGraphMerger_ID, &ebs_newObject< vlf_SelectiveGraphMerger > },
+		{ vlf_TwoPointPoseEstimator_ID, &ebs_newObject< vlf_TwoPointPoseEstimator > },
 		{ vlf_AngleMap_ID, &ebs_newObject< vlf_AngleMap > },
 		{ vlf_ChannelArr_ID, &ebs_newObject< vlf_ChannelArr > },
 		{ vlf_CompactRectFeature_ID, &ebs_newObject< vlf_CompactRectFeature > },
