@@ -21,6 +21,7 @@
 #include "vlf_Channels.h"
 #include "vlf_Compact.h"
 #include "vlf_Init.h"
+#include "vlf_PatchTrafo.h"
 #include "vlf_Sequence.h"
 #include "vision_test_util.h"
 
@@ -209,6 +210,14 @@ namespace
 		sL.push_back( ebs_ObjectPtr( lcL ) );
 		lcL->featureListE.append() = *lrL;
 		lcL->featureListE.append() = *lsL;
+		vde_RefDistance rdL;
+		rdL.set( 1, 2, 6 );
+		vlf_PatchImageTrafo* lpL = ert_handOver( new vlf_PatchImageTrafo( twoNodes(), false, 10, 8, rdL, ets_Float2DVec( 1, 0 ) ) );
+		sL.push_back( ebs_ObjectPtr( lpL ) );
+		lpL->depthFitE = false;
+		vlf_PatchImageTrafo* lfL = ert_handOver( new vlf_PatchImageTrafo( *lpL ) );
+		sL.push_back( ebs_ObjectPtr( lfL ) );
+		lfL->fullWarpE = true;
 		return sL;
 	}
 

@@ -7,6 +7,7 @@
 #include "vlf_Compact.h"
 #include "vlf_Feature.h"
 #include "vlf_Graphs.h"
+#include "vlf_PatchTrafo.h"
 #include "vlf_Records.h"
 #include "vlf_Sequence.h"
 #include "vtp_Init.h"
@@ -65,6 +66,7 @@ namespace
 		{ vlf_Tree_ID, &ebs_newObject< vlf_Tree > },
 		{ vlf_SelectiveGraphMerger_ID, &ebs_newObject< vlf_SelectiveGraphMerger > },
 		{ vlf_TwoPointPoseEstimator_ID, &ebs_newObject< vlf_TwoPointPoseEstimator > },
+		{ vlf_PatchImageTrafo_ID, &ebs_newObject< vlf_PatchImageTrafo > },
 		{ vlf_AngleMap_ID, &ebs_newObject< vlf_AngleMap > },
 		{ vlf_ChannelArr_ID, &ebs_newObject< vlf_ChannelArr > },
 		{ vlf_CompactRectFeature_ID, &ebs_newObject< vlf_CompactRectFeature > },
