@@ -8,7 +8,7 @@
 #include "vlf_Init.h"
 #include "vcf_StreamFields.h"
 
-ebs_ClassId eit_classIdArrG[ 8 ] =
+ebs_ClassId eit_classIdArrG[ 9 ] =
 {
 	ebs_ClassId( 0x6000, "eit_NoClass", "eit_NoClass" ),
 	ebs_ClassId( 0x6001, "eit_FakeDetector", "vde_Detector" ),
@@ -17,7 +17,8 @@ ebs_ClassId eit_classIdArrG[ 8 ] =
 	ebs_ClassId( 0x6004, "eit_DoubleOp", "ets_ScalarOperator" ),
 	ebs_ClassId( 0x6005, "eit_FakePoseEstimator", "vde_PoseEstimator" ),
 	ebs_ClassId( 0x6006, "eit_FakeLightEstimator", "vde_LightEstimator" ),
-	ebs_ClassId( 0x6007, "eit_ScriptedFeature", "vlf_Feature" )
+	ebs_ClassId( 0x6007, "eit_ScriptedFeature", "vlf_Feature" ),
+	ebs_ClassId( 0x6008, "eit_FixedSwitch", "vcl_Switch" )
 };
 
 namespace
@@ -31,12 +32,13 @@ namespace
 		{ 0x6005, &ebs_newObject< eit_FakePoseEstimator > },
 		{ 0x6006, &ebs_newObject< eit_FakeLightEstimator > },
 		{ 0x6007, &ebs_newObject< eit_ScriptedFeature > },
+		{ 0x6008, &ebs_newObject< eit_FixedSwitch > },
 		{ 0, nullptr }
 	};
 
 	ebs_Object* eit_create( uint32 classIdA )
 	{
-		return ebs_createFromTable( classIdA, "ebs_Object* eit_create( uint32 classIdA )", false, eit_classIdArrG, 8, eit_creatorsG );
+		return ebs_createFromTable( classIdA, "ebs_Object* eit_create( uint32 classIdA )", false, eit_classIdArrG, 9, eit_creatorsG );
 	}
 }
 
@@ -47,7 +49,7 @@ void eit_init()
 	doneL = true;
 	vde_init();
 	vlf_init();
-	ebs_registerLib( 6, eit_classIdArrG, 8, &eit_create );
+	ebs_registerLib( 6, eit_classIdArrG, 9, &eit_create );
 }
 
 ebs_Object& eit_FakeDetector::operator=( const ebs_Object& objectA )
@@ -240,6 +242,7 @@ ebs_Object& eit_ScriptedFeature::operator=( const ebs_Object& objectA )
 	activeE = fL.activeE;
 	statusE = fL.statusE;
 	actE = fL.actE;
+	passedE = fL.passedE;
 	widthE = fL.widthE;
 	heightE = fL.heightE;
 	specsE = fL.specsE;
@@ -276,9 +279,9 @@ esm_InStream& eit_ScriptedFeature::read( esm_InStream& inA )
 int32 eit_ScriptedFeature::evaluate( const vlf_Patch&, vlf_Opinion& opinionA ) const
 {
 	opinionA.stagesE += uint32( activeE );
-	opinionA.stageE += uint32( statusE == -1 ? 0 : activeE );
+	opinionA.stageE += uint32( statusE == -1 ? passedE : activeE );
 	opinionA.activityE = actE;
-	opinionA.confidenceE += statusE == -1 ? 0.0f : actE;
+	opinionA.confidenceE += actE;
 	opinionA.statusE = statusE;
 	evaluationsE++;
 	return statusE;
@@ -294,4 +297,25 @@ void eit_ScriptedFeature::mirror( float angleA )
 {
 	movesE.push_back( 1000.0f + angleA );
 	specsE.mirror( angleA );
+}
+
+ebs_Object& eit_FixedSwitch::operator=( const ebs_Object& objectA )
+{
+	if( !objectA.isKindOf( classId() ) ) ebs_throwCannotConvert( "ebs_Object& eit_FixedSwitch::operator=( const ebs_Object& objectA )", objectA, classId() );
+	indexE = static_cast< const eit_FixedSwitch& >( objectA ).indexE;
+	return *this;
+}
+
+esm_OutStream& eit_FixedSwitch::write( esm_OutStream& outA ) const
+{
+	ebs_Object::write( outA );
+	vcf_stream::field( outA, "index = ", indexE );
+	return outA;
+}
+
+esm_InStream& eit_FixedSwitch::read( esm_InStream& inA )
+{
+	ebs_Object::read( inA );
+	vcf_stream::field( inA, "index =", indexE );
+	return inA;
 }

@@ -13,10 +13,11 @@
 #include "vde_LocalDetector.h"
 #include "vde_Pose.h"
 #include "ets_VectorMap.h"
+#include "vcl_Classifiers.h"
 #include "vlf_Feature.h"
 #include "vlf_Records.h"
 
-extern ebs_ClassId eit_classIdArrG[ 8 ];
+extern ebs_ClassId eit_classIdArrG[ 9 ];
 
 void eit_init();
 
@@ -183,7 +184,8 @@ public:
 	void checkIntegrity() const override {}
 	float activity( const vlf_Patch& ) const override { return actE; }
 	using vlf_Feature::evaluate;
-	/** adds the active stages to the opinion (passed unless rejecting), sets activity and status */
+	/** adds the active stages to the opinion (passed: all, or passedE when rejecting) and the
+	 *  activity to the confidence; sets activity and status */
 	int32 evaluate( const vlf_Patch& patchA, vlf_Opinion& opinionA ) const override;
 	void roll( float angleA ) override;
 	void mirror( float angleA ) override;
@@ -192,11 +194,28 @@ public:
 	int32 activeE;
 	int32 statusE;
 	float actE;
+	/** stages passed when rejecting (not streamed) */
+	int32 passedE = 0;
 	int32 widthE = 24;
 	int32 heightE = 24;
 	vlf_Specs specsE;
 	std::vector< float > movesE;
 	mutable int32 evaluationsE = 0;
+};
+
+/** A switch that always selects its scripted index. */
+class eit_FixedSwitch : public vcl_Switch
+{
+public:
+	explicit eit_FixedSwitch( int32 indexA = 0 ) : indexE( indexA ) {}
+	ebs_Object& operator=( const ebs_Object& objectA ) override;
+	const ebs_ClassId& classId() const override { return eit_classIdArrG[ 8 ]; }
+	esm_OutStream& write( esm_OutStream& outA ) const override;
+	esm_InStream& read( esm_InStream& inA ) override;
+	using vcl_Switch::process;
+	int32 process( const egp_SpatialGraph& ) const override { return indexE; }
+
+	int32 indexE;
 };
 
 #endif

@@ -11,6 +11,7 @@
 #include "vcf_Feature.h"
 #include "vcf_Image3C.h"
 #include "vcf_PrecisionDetector.h"
+#include "vlf_Compact.h"
 
 namespace vcf_fixtures
 {
@@ -99,6 +100,27 @@ namespace vcf_fixtures
 		fL.rejThrArrE[ 1 ] = 70;
 		fL.specsE.colorFormatE = 1;
 		fL.atomsE = { atom( 3, 6, 4, 4, 4, 64 ), atom( 3, 14, 4, 4, 4, 64 ), atom( 0, 2, 8, 4, 4, 64 ), atom( 4, 8, 15, 8, 2, 64 ) };
+		fL.resetActiveStages();
+		return fL;
+	}
+
+	/** the hand-set icon model of the patch-cascade tests as a compact rect cascade */
+	inline vlf_CompactRectFeature compactIconModel()
+	{
+		const vcf_RectFeature vL = faceModel();
+		vlf_CompactRectFeature fL;
+		fL.patchWidthE = vL.patchWidthE;
+		fL.patchHeightE = vL.patchHeightE;
+		fL.invAreaE = vL.invAreaE;
+		fL.minVarianceE = vL.minVarianceE;
+		fL.stageSizeArrE = vL.stageSizeArrE;
+		fL.rejThrArrE = vL.rejThrArrE;
+		for( const vcf_RectData& aL : vL.atomsE )
+		{
+			vlf_CompactRectData cL;
+			static_cast< vcf_RectData& >( cL ) = aL;
+			fL.atomsE.push_back( cL );
+		}
 		fL.resetActiveStages();
 		return fL;
 	}

@@ -45,26 +45,7 @@ namespace
 		}
 	};
 
-	/** the hand-set icon model of the patch-cascade tests as a compact rect cascade */
-	vlf_CompactRectFeature iconModel()
-	{
-		const vcf_RectFeature vL = faceModel();
-		vlf_CompactRectFeature fL;
-		fL.patchWidthE = vL.patchWidthE;
-		fL.patchHeightE = vL.patchHeightE;
-		fL.invAreaE = vL.invAreaE;
-		fL.minVarianceE = vL.minVarianceE;
-		fL.stageSizeArrE = vL.stageSizeArrE;
-		fL.rejThrArrE = vL.rejThrArrE;
-		for( const vcf_RectData& aL : vL.atomsE )
-		{
-			vlf_CompactRectData cL;
-			static_cast< vcf_RectData& >( cL ) = aL;
-			fL.atomsE.push_back( cL );
-		}
-		fL.resetActiveStages();
-		return fL;
-	}
+	vlf_CompactRectFeature iconModel() { return compactIconModel(); }
 
 	std::mt19937& rng()
 	{

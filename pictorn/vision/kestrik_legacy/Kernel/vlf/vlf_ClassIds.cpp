@@ -4,6 +4,7 @@
 #include "vcl_Init.h"
 #include "vop_Init.h"
 #include "vlf_Channels.h"
+#include "vlf_Classifiers.h"
 #include "vlf_Compact.h"
 #include "vlf_Feature.h"
 #include "vlf_Graphs.h"
@@ -67,6 +68,9 @@ namespace
 		{ vlf_SelectiveGraphMerger_ID, &ebs_newObject< vlf_SelectiveGraphMerger > },
 		{ vlf_TwoPointPoseEstimator_ID, &ebs_newObject< vlf_TwoPointPoseEstimator > },
 		{ vlf_PatchImageTrafo_ID, &ebs_newObject< vlf_PatchImageTrafo > },
+		{ vlf_Branch_ID, &ebs_newObject< vlf_Branch > },
+		{ vlf_BinClassifier_ID, &ebs_newObject< vlf_BinClassifier > },
+		{ vlf_BinSymClassifier_ID, &ebs_newObject< vlf_BinSymClassifier > },
 		{ vlf_AngleMap_ID, &ebs_newObject< vlf_AngleMap > },
 		{ vlf_ChannelArr_ID, &ebs_newObject< vlf_ChannelArr > },
 		{ vlf_CompactRectFeature_ID, &ebs_newObject< vlf_CompactRectFeature > },
