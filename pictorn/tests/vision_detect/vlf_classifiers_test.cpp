@@ -1,6 +1,6 @@
-// Branches of feature trees and the binary patch classifiers: the decision rule, shifted
-// windows and their penalties, switches over feature collections, the symmetric form,
-// refused inputs and the stream forms including the early one.
+// Branches of feature trees and the patch classifiers: the decision rule, shifted windows
+// and their penalties, switches over feature collections, the symmetric and the
+// multi-class forms, the polynomial regression map, refused inputs and the stream forms.
 
 #include <cmath>
 #include <string>
@@ -11,6 +11,7 @@
 #include "vcf_fixtures.h"
 #include "vlf_Classifiers.h"
 #include "vlf_Init.h"
+#include "vlf_MultiClassifier.h"
 #include "vlf_PatchTrafo.h"
 #include "vop_LogitSclOp.h"
 #include "vision_test_util.h"
@@ -242,4 +243,137 @@ TEST_F( VlfClassifiersTest, StreamFormsIncludingTheEarlyOneWithoutTransformAndOp
 	const float scoreL = oldL.process( imageL, graphL );
 	EXPECT_GT( scoreL, 0.5f );
 	EXPECT_LE( scoreL, 1.0f );
+}
+
+namespace
+{
+	ets_FloatVec vec( std::initializer_list< float > valuesA )
+	{
+		ets_FloatVec vL( int32( valuesA.size() ) );
+		int32 iL = 0;
+		for( float fL : valuesA ) vL[ iL++ ] = fL;
+		return vL;
+	}
+
+	vlf_MclRegSclMap linearMap( std::initializer_list< float > coeffsA )
+	{
+		vlf_MclRegSclMap mL;
+		mL.orderE = 1;
+		mL.vecE = vec( coeffsA );
+		mL.minOutE = -100;
+		mL.maxOutE = 100;
+		return mL;
+	}
+
+	vlf_MultiClassifier multi( std::initializer_list< float > actsA, int32 tagsA )
+	{
+		const vlf_BinClassifier frameL = classifier( eit_ScriptedFeature(), 1 );
+		vlf_MultiClassifier mL;
+		mL.patchSizeE = frameL.patchSizeE;
+		mL.borderE = frameL.borderE;
+		mL.patchTrafoE = frameL.patchTrafoE;
+		mL.stageBaseE = 0.5f;
+		ebs_ObjectArr featuresL;
+		for( float aL : actsA ) featuresL.append() = eit_ScriptedFeature( 2, 0, aL );
+		mL.featureArrE = featuresL;
+		mL.confFactorE = 1;
+		for( int32 iL = 0; iL < tagsA; iL++ ) mL.tagsE.push_back( ebs_String( ( "class " + std::to_string( iL ) ).c_str() ) );
+		return mL;
+	}
+}
+
+TEST_F( VlfClassifiersTest, MultiClassifierSquashesOneScorePerClass )
+{
+	egp_SpatialGraph graphL;
+	eim_ByteImage imageL = picture( false, graphL );
+	vlf_MultiClassifier mL = multi( { 2.0f, 5.0f, 1.0f }, 3 );
+	ebs_FloatArr valuesL;
+	int32 bestL = -1;
+	float valueL = -3.4028235e38f;
+	EXPECT_FLOAT_EQ( mL.process( imageL, graphL, valuesL, &bestL, &valueL ), float( std::tanh( 2.5 ) ) );
+	ASSERT_EQ( valuesL.size(), 3 );
+	EXPECT_FLOAT_EQ( valuesL[ 0 ], float( std::tanh( 1.0 ) ) );
+	EXPECT_FLOAT_EQ( valuesL[ 2 ], float( std::tanh( 0.5 ) ) );
+	EXPECT_EQ( bestL, 1 );
+	EXPECT_EQ( valueL, -3.4028235e38f ); // no class value map
+	EXPECT_EQ( static_cast< const eit_ScriptedFeature& >( static_cast< const ebs_ObjectArr& >( *mL.featureArrE.ptr() ).object( 0 ) ).evaluationsE, 9 );
+	EXPECT_EQ( mL.classes(), 3 );
+	EXPECT_STREQ( mL.tag( 2 ), "class 2" );
+
+	// the class value and the confidence through their maps
+	mL.classValMapE = linearMap( { 1, 1, 1 } );
+	mL.confMapE = linearMap( { 0, 0, 2 } );
+	const float confL = mL.process( imageL, graphL, valuesL, nullptr, &valueL );
+	EXPECT_NEAR( valueL, std::tanh( 1.0 ) + std::tanh( 2.5 ) + std::tanh( 0.5 ), 1e-5 );
+	EXPECT_NEAR( confL, 2 * std::tanh( 0.5 ), 1e-5 );
+
+	// no squashing parameters: every class value 0 and the first class best
+	vlf_MultiClassifier flatL = multi( { 2.0f, 5.0f }, 2 );
+	flatL.confFactorE = 0;
+	flatL.process( imageL, graphL, valuesL, &bestL, nullptr );
+	EXPECT_EQ( valuesL[ 1 ], 0.0f );
+	EXPECT_EQ( bestL, 0 );
+
+	struct Bad
+	{
+		std::function< void( vlf_MultiClassifier& ) > change;
+		const char* message;
+	} badL[] = {
+		{ []( vlf_MultiClassifier& mA ) { mA.tagsE.pop_back(); }, ":\nnumber of tags mismatch" },
+		{ []( vlf_MultiClassifier& mA ) { mA.patchTrafoE.release(); }, ":\npatch trafo missing" },
+		{ []( vlf_MultiClassifier& mA ) { mA.featureArrE.release(); }, ":\npositive feature missing" },
+		{ []( vlf_MultiClassifier& mA ) { mA.featureArrE = eit_ScriptedFeature(); }, ":\ninvalid feature array" },
+		{ []( vlf_MultiClassifier& mA ) { mA.featureArrE = ebs_ObjectArr(); }, ":\nno features available" },
+		{ []( vlf_MultiClassifier& mA ) { static_cast< ebs_ObjectArr& >( *mA.featureArrE.ptr() ).append() = vlf_Specs(); }, ":\ninvalid feature" },
+	};
+	for( const Bad& bL : badL )
+	{
+		vlf_MultiClassifier dL = multi( { 1.0f, 2.0f, 3.0f }, 3 );
+		bL.change( dL );
+		EXPECT_NE( errorOf( [ & ] { dL.process( imageL, graphL, valuesL, nullptr, nullptr ); } ).find( bL.message ), std::string::npos ) << bL.message;
+	}
+	eim_UVByteImage uvL( 10, 10, false );
+	EXPECT_NE( errorOf( [ & ] { mL.process( uvL, graphL, valuesL, nullptr, nullptr ); } ).find( ":\nimageA must be eim_ByteImage" ), std::string::npos );
+
+	for( esm_IOType typeL : { esm_IO_ASCII, esm_IO_BINARY } )
+	{
+		vlf_MultiClassifier backL = fromData< vlf_MultiClassifier >( toText( mL, typeL ), typeL );
+		EXPECT_EQ( toText( backL ), toText( mL ) );
+		EXPECT_STREQ( backL.tag( 1 ), "class 1" );
+	}
+}
+
+TEST_F( VlfClassifiersTest, RegressionMapIsAPolynomialPerElement )
+{
+	vlf_MclRegSclMap mL;
+	mL.orderE = 2;
+	EXPECT_FLOAT_EQ( mL.fPrd( vec( { 2 } ), vec( { 1, 1 } ) ), 6.0f );
+	EXPECT_FLOAT_EQ( mL.fPrd( vec( { 2, -1 } ), vec( { 1, 1, 3, 0.5f } ) ), 6.0f - 3.0f + 0.5f );
+	EXPECT_NE( errorOf( [ & ] { mL.fPrd( vec( { 2 } ), vec( { 1 } ) ); } ).find( ":\nrefVecA has incorrect size" ), std::string::npos );
+	EXPECT_EQ( vlf_MclRegSclMap().map( ets_FloatVec() ), 0.0f ); // min out = max out = 0
+
+	struct Case
+	{
+		float mapOffs;
+		bool useExp;
+		float fixOffs, minOut, maxOut, out;
+	} casesL[] = {
+		{ 1, false, 1, 0, 5, 1 },                            // 1 + 1 - 1
+		{ 1, true, 1, 0, 5, 5 },                             // e^2 - 1 = 6.39, lowered to 5
+		{ 1, true, 1, 0, 10, float( std::exp( 2.0 ) - 1 ) },
+		{ 1, false, 1, 3, 5, 3 },                            // raised to the floor
+	};
+	for( const Case& cL : casesL )
+	{
+		vlf_MclRegSclMap rL = linearMap( { 1 } );
+		rL.mapOffsE = cL.mapOffs;
+		rL.useExpE = cL.useExp;
+		rL.fixOffsE = cL.fixOffs;
+		rL.minOutE = cL.minOut;
+		rL.maxOutE = cL.maxOut;
+		EXPECT_NEAR( rL.map( vec( { 1 } ) ), cL.out, 1e-5 ) << cL.useExp << " " << cL.minOut << " " << cL.maxOut;
+	}
+	vlf_MclRegSclMap rL = linearMap( { 1, 2 } );
+	rL.useExpE = true;
+	for( esm_IOType typeL : { esm_IO_ASCII, esm_IO_BINARY } ) EXPECT_EQ( toText( fromData< vlf_MclRegSclMap >( toText( rL, typeL ), typeL ) ), toText( rL ) );
 }

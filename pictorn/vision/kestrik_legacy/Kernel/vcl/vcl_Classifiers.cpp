@@ -6,20 +6,35 @@
 namespace
 {
 	const ebs_ClassId& cid( uint32 idA ) { return vcl_classIdArrG[ idA & 0xFFF ]; }
+
+	/** the conversion check of the abstract interfaces: any object of the interface class */
+	void checkKind( const ebs_Object& objectA, uint32 idA, const char* signatureA )
+	{
+		if( !objectA.isKindOf( cid( idA ) ) ) ebs_throwCannotConvert( signatureA, objectA, cid( idA ) );
+	}
 }
 
 ebs_Object& vcl_BinClassifier::operator=( const ebs_Object& objectA )
 {
-	if( !objectA.isKindOf( classId() ) ) ebs_throwCannotConvert( "ebs_Object& vcl_BinClassifier::operator=( const ebs_Object& objectA ) ", objectA, classId() );
+	checkKind( objectA, vcl_BinClassifier_ID, "ebs_Object& vcl_BinClassifier::operator=( const ebs_Object& objectA ) " );
 	return *this;
 }
 
 bool vcl_BinClassifier::operator==( const ebs_Object& objectA ) const { return objectA.isKindOf( cid( vcl_BinClassifier_ID ) ); }
 const ebs_ClassId& vcl_BinClassifier::classId() const { return cid( vcl_BinClassifier_ID ); }
 
+ebs_Object& vcl_MultiClassifier::operator=( const ebs_Object& objectA )
+{
+	checkKind( objectA, vcl_MultiClassifier_ID, "ebs_Object& vcl_MultiClassifier::operator=( const ebs_Object& objectA ) " );
+	return *this;
+}
+
+bool vcl_MultiClassifier::operator==( const ebs_Object& objectA ) const { return objectA.isKindOf( cid( vcl_MultiClassifier_ID ) ); }
+const ebs_ClassId& vcl_MultiClassifier::classId() const { return cid( vcl_MultiClassifier_ID ); }
+
 ebs_Object& vcl_Switch::operator=( const ebs_Object& objectA )
 {
-	if( !objectA.isKindOf( classId() ) ) ebs_throwCannotConvert( "ebs_Object& vcl_Switch::operator=( const ebs_Object& objectA ) ", objectA, classId() );
+	checkKind( objectA, vcl_Switch_ID, "ebs_Object& vcl_Switch::operator=( const ebs_Object& objectA ) " );
 	return *this;
 }
 

@@ -8,6 +8,7 @@
 #include "vlf_Compact.h"
 #include "vlf_Feature.h"
 #include "vlf_Graphs.h"
+#include "vlf_MultiClassifier.h"
 #include "vlf_PatchTrafo.h"
 #include "vlf_Records.h"
 #include "vlf_Sequence.h"
@@ -71,6 +72,8 @@ namespace
 		{ vlf_Branch_ID, &ebs_newObject< vlf_Branch > },
 		{ vlf_BinClassifier_ID, &ebs_newObject< vlf_BinClassifier > },
 		{ vlf_BinSymClassifier_ID, &ebs_newObject< vlf_BinSymClassifier > },
+		{ vlf_MultiClassifier_ID, &ebs_newObject< vlf_MultiClassifier > },
+		{ vlf_MclRegSclMap_ID, &ebs_newObject< vlf_MclRegSclMap > },
 		{ vlf_AngleMap_ID, &ebs_newObject< vlf_AngleMap > },
 		{ vlf_ChannelArr_ID, &ebs_newObject< vlf_ChannelArr > },
 		{ vlf_CompactRectFeature_ID, &ebs_newObject< vlf_CompactRectFeature > },

@@ -124,21 +124,31 @@ void vlf_Branch::mirror( float angleA )
 
 // ---------------------------------------------------------------- the classifier frame
 
+void vlf_PatchWindows::assignWindows( const vlf_PatchWindows& wA )
+{
+	patchSizeE = wA.patchSizeE;
+	borderE = wA.borderE;
+	patchTrafoE = wA.patchTrafoE;
+	stageBaseE = wA.stageBaseE;
+}
+
 void vlf_PatchClassifier::assignFrame( const vlf_PatchClassifier& cA )
 {
+	assignWindows( cA );
 	tagE = cA.tagE;
-	patchSizeE = cA.patchSizeE;
-	borderE = cA.borderE;
-	patchTrafoE = cA.patchTrafoE;
-	stageBaseE = cA.stageBaseE;
 	confOperatorE = cA.confOperatorE;
 }
 
-void vlf_PatchClassifier::cutPatch( eim_Image& imageA, const egp_SpatialGraph& graphA, const char* signatureA ) const
+void vlf_PatchWindows::checkInputs( const eim_Image& imageA, const char* signatureA ) const
 {
 	if( !imageA.isKindOf( eim_classIdArrG[ eim_ByteImage_ID & 0xFFF ] ) ) throw ert_Error( "%s:\nimageA must be eim_ByteImage", signatureA );
 	if( patchTrafoE.isEmpty() ) throw ert_Error( "%s:\npatch trafo missing", signatureA );
 	if( !patchTrafoE->isKindOf( vde_classIdArrG[ vde_ImageTrafo_ID & 0xFFF ] ) ) throw ert_Error( "%s:\ninvalid patch trafo", signatureA );
+}
+
+void vlf_PatchWindows::cutPatch( eim_Image& imageA, const egp_SpatialGraph& graphA, const char* signatureA ) const
+{
+	checkInputs( imageA, signatureA );
 	const int32 wL = patchSizeE.widthE + 2 * borderE, hL = patchSizeE.heightE + 2 * borderE;
 	// the work image and the shifted windows need a patch of positive size
 	if( patchSizeE.widthE < 1 || patchSizeE.heightE < 1 || borderE < 0 || wL > 4096 || hL > 4096 )
@@ -149,7 +159,7 @@ void vlf_PatchClassifier::cutPatch( eim_Image& imageA, const egp_SpatialGraph& g
 	vlf_integralImages( workE, sumE, squareE );
 }
 
-float vlf_PatchClassifier::windowValue( const vlf_Feature& featureA, int32 dxA, int32 dyA, int32 activeStagesA ) const
+float vlf_PatchWindows::windowValue( const vlf_Feature& featureA, int32 dxA, int32 dyA, int32 activeStagesA ) const
 {
 	vlf_Patch pL( patchSizeE.widthE, patchSizeE.heightE, workE.width(), workE.height(), workE.width() + 1 );
 	pL.xE = dxA;
@@ -165,10 +175,10 @@ float vlf_PatchClassifier::windowValue( const vlf_Feature& featureA, int32 dxA, 
 	return vL;
 }
 
-float vlf_PatchClassifier::finish( float valueA ) const
+float vlf_PatchClassifier::finish( double valueA ) const
 {
-	if( confOperatorE.isEmpty() || !confOperatorE->isKindOf( ets_classIdArrG[ ets_ScalarOperator_ID & 0xFFF ] ) ) return valueA;
-	return static_cast< const ets_ScalarOperator& >( *confOperatorE.ptr() ).map( valueA );
+	if( confOperatorE.isEmpty() || !confOperatorE->isKindOf( ets_classIdArrG[ ets_ScalarOperator_ID & 0xFFF ] ) ) return float( valueA );
+	return static_cast< const ets_ScalarOperator& >( *confOperatorE.ptr() ).map( float( valueA ) );
 }
 
 void vlf_PatchClassifier::writeFrame( esm_OutStream& outA, int32 versionA ) const
@@ -270,9 +280,7 @@ esm_InStream& vlf_BinClassifier::read( esm_InStream& inA )
 float vlf_BinClassifier::process( eim_Image& imageA, const egp_SpatialGraph& graphA ) const
 {
 	const char* sigL = "float vlf_BinClassifier::process( eim_Image& imageA, const egp_SpatialGraph& graphA ) const";
-	if( !imageA.isKindOf( eim_classIdArrG[ eim_ByteImage_ID & 0xFFF ] ) ) throw ert_Error( "%s:\nimageA must be eim_ByteImage", sigL );
-	if( patchTrafoE.isEmpty() ) throw ert_Error( "%s:\npatch trafo missing", sigL );
-	if( !patchTrafoE->isKindOf( vde_classIdArrG[ vde_ImageTrafo_ID & 0xFFF ] ) ) throw ert_Error( "%s:\ninvalid patch trafo", sigL );
+	checkInputs( imageA, sigL );
 	if( featureE.isEmpty() ) throw ert_Error( "%s:\nfeature missing", sigL );
 	const vlf_Feature* featureL = nullptr;
 	if( !featureSwitchE.isEmpty() )
@@ -293,7 +301,7 @@ float vlf_BinClassifier::process( eim_Image& imageA, const egp_SpatialGraph& gra
 	}
 	cutPatch( imageA, graphA, sigL );
 	const int32 stagesL = featureL->activeStages();
-	return meanOverShifts( [ & ]( int32 dxA, int32 dyA ) { return windowValue( *featureL, dxA, dyA, stagesL ); } );
+	return finish( meanOverShifts( [ & ]( int32 dxA, int32 dyA ) { return windowValue( *featureL, dxA, dyA, stagesL ); } ) );
 }
 
 // ---------------------------------------------------------------- vlf_BinSymClassifier
@@ -334,7 +342,7 @@ esm_InStream& vlf_BinSymClassifier::read( esm_InStream& inA )
 float vlf_BinSymClassifier::process( eim_Image& imageA, const egp_SpatialGraph& graphA ) const
 {
 	const char* sigL = "float vlf_BinSymClassifier::process( eim_Image& imageA, const egp_SpatialGraph& graphA ) const";
-	if( !imageA.isKindOf( eim_classIdArrG[ eim_ByteImage_ID & 0xFFF ] ) ) throw ert_Error( "%s:\nimageA must be eim_ByteImage", sigL );
+	checkInputs( imageA, sigL );
 	if( posFeatureE.isEmpty() ) throw ert_Error( "%s:\npositive feature missing", sigL );
 	if( negFeatureE.isEmpty() ) throw ert_Error( "%s:\nnegative feature missing", sigL );
 	const vlf_Feature* posL = featureOf( posFeatureE );
@@ -344,5 +352,6 @@ float vlf_BinSymClassifier::process( eim_Image& imageA, const egp_SpatialGraph& 
 	if( posL->activeStages() != negL->activeStages() ) throw ert_Error( "%s:\nactive stages mismatch", sigL );
 	cutPatch( imageA, graphA, sigL );
 	const int32 stagesL = posL->activeStages();
-	return meanOverShifts( [ & ]( int32 dxA, int32 dyA ) { return windowValue( *posL, dxA, dyA, stagesL ) - windowValue( *negL, dxA, dyA, stagesL ); } );
+	return finish(
+	    meanOverShifts( [ & ]( int32 dxA, int32 dyA ) { return windowValue( *posL, dxA, dyA, stagesL ) - windowValue( *negL, dxA, dyA, stagesL ); } ) );
 }

@@ -36,37 +36,53 @@ public:
 	ebs_ObjectRef negE;
 };
 
-/** The classifier frame shared by the plain and the symmetric binary classifier: a patch
- *  cut by a transform, features scored at every small shift, the mean through an operator. */
-class vlf_PatchClassifier : public vcl_BinClassifier
+/** A patch cut around a face by a transform and the feature windows at its small shifts:
+ *  the part the binary and the multi-class patch classifiers share. */
+class vlf_PatchWindows
 {
 public:
-	const char* classTag() const override { return tagE.cStr(); }
-
-	ebs_String tagE;
 	vlf_PatchSize patchSizeE;
 	int32 borderE = 0;
 	ebs_ObjectRef patchTrafoE;
 	float stageBaseE = 0.0f;
-	ebs_ObjectRef confOperatorE;
 
 protected:
-	void assignFrame( const vlf_PatchClassifier& cA );
-	/** the transform's patch of the face with its integral images; checks image and transform */
+	void assignWindows( const vlf_PatchWindows& wA );
+	/** the image must be a byte image and the transform set and an image transform */
+	void checkInputs( const eim_Image& imageA, const char* signatureA ) const;
+	/** the transform's patch of the face with its integral images */
 	void cutPatch( eim_Image& imageA, const egp_SpatialGraph& graphA, const char* signatureA ) const;
 	/** the window value of the feature at the shift: its confidence, times stage base ^ the
 	 *  stages it did not pass of activeStagesA when rejected */
 	float windowValue( const vlf_Feature& featureA, int32 dxA, int32 dyA, int32 activeStagesA ) const;
-	/** the mean over the ( 2 border + 1 )^2 shifts of valueA( dx, dy ), through the operator */
-	template< class F > float meanOverShifts( const F& valueA ) const
+	/** the mean over the ( 2 border + 1 )^2 shifts of valueA( dx, dy ), rows outer */
+	template< class F > double meanOverShifts( const F& valueA ) const
 	{
 		const int32 nL = 2 * borderE + 1;
 		double sumL = 0.0;
 		for( int32 dyL = 0; dyL < nL; dyL++ )
 			for( int32 dxL = 0; dxL < nL; dxL++ ) sumL += valueA( dxL, dyL );
-		return finish( float( sumL / double( nL * nL ) ) );
+		return sumL / double( nL * nL );
 	}
-	float finish( float valueA ) const;
+
+	mutable eim_ByteImage workE;
+	mutable eim_IntImage sumE, squareE;
+	mutable egp_SpatialGraph workGraphE;
+};
+
+/** The frame of the plain and the symmetric binary classifier: tag, windows, operator. */
+class vlf_PatchClassifier : public vcl_BinClassifier, public vlf_PatchWindows
+{
+public:
+	const char* classTag() const override { return tagE.cStr(); }
+
+	ebs_String tagE;
+	ebs_ObjectRef confOperatorE;
+
+protected:
+	void assignFrame( const vlf_PatchClassifier& cA );
+	/** the value through the conf operator when one is set */
+	float finish( double valueA ) const;
 	/** the stream frame: version, tag, patch size, border (then the class's own fields) */
 	void writeFrame( esm_OutStream& outA, int32 versionA ) const;
 	int32 readFrame( esm_InStream& inA, int32 versionA );
@@ -76,10 +92,6 @@ protected:
 	/** stage base and conf operator (or, before 1.01, conf factor and offset) */
 	void writeTail( esm_OutStream& outA ) const;
 	void readTail( esm_InStream& inA, int32 versionA );
-
-	mutable eim_ByteImage workE;
-	mutable eim_IntImage sumE, squareE;
-	mutable egp_SpatialGraph workGraphE;
 };
 
 /** A binary classifier with one feature, or one of a collection chosen by a switch. */
