@@ -50,14 +50,14 @@ if [ -x "$estimates" ] && [ -f "$photos/astronaut.png" ]; then
   "$estimates" "$photos/astronaut.png" "$out" astronaut 180 60 300 185
 fi
 # The face detector with the frontal-face cascade converted from OpenCV's
-# data on the astronaut photo: our approved boxes beside OpenCV's face, and
-# both detectors' false detections on face-free photos; the framed photo is
-# written as real_face_astronaut.png.
-faces="$build/pictorn/vision/kestrik_legacy/Kernel/vde/tests/vision_detect_real_face_test"
+# data: the stand-in model written as a detector module (with OpenCV's licence
+# notice beside it), read back and run on the astronaut photo through the
+# detector module, each face (box, confidence, roll) beside OpenCV's; the
+# framed photo (OpenCV white, ours black) is faces_astronaut.png.
+faces="$build/pictorn/vision/kestrik_legacy/Kernel/vde/tests/vision_detect_face_model"
 if [ -x "$faces" ] && [ -f "$photos/astronaut.png" ]; then
-  (cd "$out" && "$faces" --gtest_brief=1 \
-    --gtest_filter='RealFaceTest.AstronautFaceIsFoundBesideOpenCvsDetector:RealFaceTest.FalseDetectionsOnFaceFreePhotosAreReportedSideBySide' |
-    grep -E '^(astronaut|  ours|[a-z]+:)' | awk '/^  ours/ { if (++n > 10) next } { print }' || true)
+  "$faces" write "$out/frontalface_stand_in.vde"
+  "$faces" detect "$out/frontalface_stand_in.vde" "$photos/astronaut.png" "$out/faces_astronaut.png"
 fi
 fixtures="$build/pictorn/editing/mobile/tests/fixtures"
 java -Xcheck:jni -Djava.awt.headless=true -Djava.library.path="$build/lib" \

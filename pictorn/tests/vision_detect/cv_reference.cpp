@@ -4,12 +4,26 @@
 
 namespace cv_reference
 {
+	namespace
+	{
+		void integral( const uint8_t* dataA, int widthA, int heightA, int channelsA, std::vector< int >& sumA, std::vector< double >& sqrA )
+		{
+			cv::Mat matL( heightA, widthA, CV_8UC( channelsA ), const_cast< uint8_t* >( dataA ) );
+			cv::Mat sumL, sqrL;
+			cv::integral( matL, sumL, sqrL, CV_32S, CV_64F );
+			const size_t nL = size_t( ( widthA + 1 ) * ( heightA + 1 ) * channelsA );
+			sumA.assign( sumL.ptr< int >(), sumL.ptr< int >() + nL );
+			sqrA.assign( sqrL.ptr< double >(), sqrL.ptr< double >() + nL );
+		}
+	}
+
 	void integral3( const uint8_t* dataA, int widthA, int heightA, std::vector< int >& sumA, std::vector< double >& sqrA )
 	{
-		cv::Mat matL( heightA, widthA, CV_8UC3, const_cast< uint8_t* >( dataA ) );
-		cv::Mat sumL, sqrL;
-		cv::integral( matL, sumL, sqrL, CV_32S, CV_64F );
-		sumA.assign( sumL.ptr< int >(), sumL.ptr< int >() + size_t( ( widthA + 1 ) * ( heightA + 1 ) * 3 ) );
-		sqrA.assign( sqrL.ptr< double >(), sqrL.ptr< double >() + size_t( ( widthA + 1 ) * ( heightA + 1 ) * 3 ) );
+		integral( dataA, widthA, heightA, 3, sumA, sqrA );
+	}
+
+	void integral1( const uint8_t* dataA, int widthA, int heightA, std::vector< int >& sumA, std::vector< double >& sqrA )
+	{
+		integral( dataA, widthA, heightA, 1, sumA, sqrA );
 	}
 }

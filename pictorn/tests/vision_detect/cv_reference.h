@@ -12,6 +12,8 @@ namespace cv_reference
 	/** cv::integral of a width x height image of three interleaved byte channels:
 	 *  (width + 1) x (height + 1) x 3 sums and square sums, row by row */
 	void integral3( const uint8_t* dataA, int widthA, int heightA, std::vector< int >& sumA, std::vector< double >& sqrA );
+	/** the same of a grey image: (width + 1) x (height + 1) entries each */
+	void integral1( const uint8_t* dataA, int widthA, int heightA, std::vector< int >& sumA, std::vector< double >& sqrA );
 }
 
 #endif

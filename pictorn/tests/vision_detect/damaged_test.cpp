@@ -18,6 +18,11 @@
 #include "vcf_Init.h"
 #include "vde_ImageTrafo.h"
 #include "vde_Init.h"
+#include "vlf_Channels.h"
+#include "vlf_Compact.h"
+#include "vlf_Init.h"
+#include "vlf_PatchTrafo.h"
+#include "vlf_Sequence.h"
 #include "vision_test_util.h"
 
 using namespace vision_test;
@@ -31,6 +36,7 @@ namespace
 		{
 			eit_init();
 			vcf_init();
+			vlf_init();
 		}
 	};
 
@@ -151,12 +157,94 @@ namespace
 		vde_DetInfoArr* arrL = ert_handOver( new vde_DetInfoArr() );
 		arrL->append( vde_DetInfo( ets_Float3DVec( 1, 2, 3 ), 0.5f ) );
 		sL.push_back( ebs_ObjectPtr( arrL ) );
+
+		// the compact cascades of the local-feature detectors, a sequence and a tree of them
+		vlf_CompactRectFeature* lrL = ert_handOver( new vlf_CompactRectFeature() );
+		sL.push_back( ebs_ObjectPtr( lrL ) );
+		lrL->patchWidthE = lrL->patchHeightE = 12;
+		lrL->invAreaE = 1.0f / 144.0f;
+		lrL->minVarianceE = 1;
+		lrL->stageSizeArrE.size( 1 );
+		lrL->stageSizeArrE[ 0 ] = 2;
+		lrL->rejThrArrE.size( 1 );
+		lrL->atomsE.resize( 2 );
+		lrL->atomsE[ 0 ].type( 7 );
+		lrL->atomsE[ 0 ].w = lrL->atomsE[ 0 ].h = 3;
+		lrL->atomsE[ 1 ].type( 18 );
+		lrL->atomsE[ 1 ].w = lrL->atomsE[ 1 ].h = 5;
+		lrL->atomsE[ 1 ].argWeight = 9;
+		lrL->resetActiveStages();
+		vlf_CompactQuadFeature* lqL = ert_handOver( new vlf_CompactQuadFeature() );
+		sL.push_back( ebs_ObjectPtr( lqL ) );
+		lqL->patchWidthE = lqL->patchHeightE = 12;
+		lqL->stageSizeArrE = lrL->stageSizeArrE;
+		lqL->rejThrArrE = lrL->rejThrArrE;
+		lqL->atomsE.resize( 2 );
+		lqL->atomsE[ 1 ].w = lqL->atomsE[ 1 ].h = 3;
+		lqL->atomsE[ 1 ].sig = 0x5a5a;
+		lqL->atomsE[ 1 ].argWeight = 40;
+		lqL->resetActiveStages();
+		vlf_CompactWaveFeature* lwL = ert_handOver( new vlf_CompactWaveFeature() );
+		sL.push_back( ebs_ObjectPtr( lwL ) );
+		lwL->patchWidthE = lwL->patchHeightE = 12;
+		lwL->stageSizeArrE.size( 1 );
+		lwL->stageSizeArrE[ 0 ] = 1;
+		lwL->rejThrArrE.size( 1 );
+		lwL->accThrArrE.size( 1 );
+		lwL->atomsE.resize( 1 );
+		lwL->atomsE[ 0 ].w = lwL->atomsE[ 0 ].h = 4;
+		lwL->atomsE[ 0 ].ky = 64;
+		lwL->atomsE[ 0 ].gaussStep = 128;
+		lwL->cols( 3 );
+		lwL->resetActiveStages();
+		vlf_Sequence* lsL = ert_handOver( new vlf_Sequence() );
+		sL.push_back( ebs_ObjectPtr( lsL ) );
+		lsL->append( *lrL );
+		lsL->append( *lwL );
+		lsL->resetActiveStages();
+		vlf_Tree* ltL = ert_handOver( new vlf_Tree() );
+		sL.push_back( ebs_ObjectPtr( ltL ) );
+		ltL->rootE = *lqL;
+		ltL->specsE.refDistanceE.set( 0, 1, 8 );
+		vlf_ChannelArr* lcL = ert_handOver( new vlf_ChannelArr() );
+		sL.push_back( ebs_ObjectPtr( lcL ) );
+		lcL->featureListE.append() = *lrL;
+		lcL->featureListE.append() = *lsL;
+		vde_RefDistance rdL;
+		rdL.set( 1, 2, 6 );
+		vlf_PatchImageTrafo* lpL = ert_handOver( new vlf_PatchImageTrafo( twoNodes(), false, 10, 8, rdL, ets_Float2DVec( 1, 0 ) ) );
+		sL.push_back( ebs_ObjectPtr( lpL ) );
+		lpL->depthFitE = false;
+		vlf_PatchImageTrafo* lfL = ert_handOver( new vlf_PatchImageTrafo( *lpL ) );
+		sL.push_back( ebs_ObjectPtr( lfL ) );
+		lfL->fullWarpE = true;
 		return sL;
 	}
 
 	/** runs what was read on a small frame; errors are the library's */
 	void run( ebs_Object& objA )
 	{
+		if( objA.isKindOf( vlf_classIdArrG[ vlf_Feature_ID & 0xFFF ] ) )
+		{
+			// every patch size a compact feature reads (at most 255) fits this image
+			eim_ByteImage bigL( 256, 256, false );
+			for( int32 iL = 0; iL < bigL.size(); iL++ ) bigL.pixels()[ iL ] = uint8( ( iL * 13 ) ^ ( iL >> 8 ) );
+			ebs_IntArr sumL, sqrL;
+			vlf_Patch pL;
+			pL.setImage( bigL, sumL, sqrL );
+			const vlf_Feature& fL = static_cast< const vlf_Feature& >( objA );
+			vlf_Opinion oL;
+			fL.evaluate( pL, oL );
+			fL.activity( pL );
+			return;
+		}
+		if( objA.isKindOf( vlf_classIdArrG[ vlf_ChannelArr_ID & 0xFFF ] ) )
+		{
+			const vlf_ChannelArr& aL = static_cast< const vlf_ChannelArr& >( objA );
+			aL.init( -180, 360, aL.patchWidth(), aL.patchHeight() );
+			for( int32 iL = 0; iL < aL.size(); iL++ ) run( const_cast< vlf_Feature& >( aL.channel( iL ) ) );
+			return;
+		}
 		eim_ByteImage imageL( 16, 12, false );
 		for( int32 iL = 0; iL < imageL.size(); iL++ ) imageL.pixels()[ iL ] = uint8( iL * 7 );
 		if( objA.isKindOf( vde_classIdArrG[ vde_ImageTrafo_ID & 0xFFF ] ) )

@@ -5,8 +5,10 @@
 #include "esm_InStream.h"
 #include "esm_OutStream.h"
 #include "vde_Init.h"
+#include "vlf_Init.h"
+#include "vcf_StreamFields.h"
 
-ebs_ClassId eit_classIdArrG[ 7 ] =
+ebs_ClassId eit_classIdArrG[ 9 ] =
 {
 	ebs_ClassId( 0x6000, "eit_NoClass", "eit_NoClass" ),
 	ebs_ClassId( 0x6001, "eit_FakeDetector", "vde_Detector" ),
@@ -14,7 +16,9 @@ ebs_ClassId eit_classIdArrG[ 7 ] =
 	ebs_ClassId( 0x6003, "eit_FakeLocalDetector", "vde_LocalDetector" ),
 	ebs_ClassId( 0x6004, "eit_DoubleOp", "ets_ScalarOperator" ),
 	ebs_ClassId( 0x6005, "eit_FakePoseEstimator", "vde_PoseEstimator" ),
-	ebs_ClassId( 0x6006, "eit_FakeLightEstimator", "vde_LightEstimator" )
+	ebs_ClassId( 0x6006, "eit_FakeLightEstimator", "vde_LightEstimator" ),
+	ebs_ClassId( 0x6007, "eit_ScriptedFeature", "vlf_Feature" ),
+	ebs_ClassId( 0x6008, "eit_FixedSwitch", "vcl_Switch" )
 };
 
 namespace
@@ -27,12 +31,14 @@ namespace
 		{ 0x6004, &ebs_newObject< eit_DoubleOp > },
 		{ 0x6005, &ebs_newObject< eit_FakePoseEstimator > },
 		{ 0x6006, &ebs_newObject< eit_FakeLightEstimator > },
+		{ 0x6007, &ebs_newObject< eit_ScriptedFeature > },
+		{ 0x6008, &ebs_newObject< eit_FixedSwitch > },
 		{ 0, nullptr }
 	};
 
 	ebs_Object* eit_create( uint32 classIdA )
 	{
-		return ebs_createFromTable( classIdA, "ebs_Object* eit_create( uint32 classIdA )", false, eit_classIdArrG, 7, eit_creatorsG );
+		return ebs_createFromTable( classIdA, "ebs_Object* eit_create( uint32 classIdA )", false, eit_classIdArrG, 9, eit_creatorsG );
 	}
 }
 
@@ -42,7 +48,8 @@ void eit_init()
 	if( doneL ) return;
 	doneL = true;
 	vde_init();
-	ebs_registerLib( 6, eit_classIdArrG, 7, &eit_create );
+	vlf_init();
+	ebs_registerLib( 6, eit_classIdArrG, 9, &eit_create );
 }
 
 ebs_Object& eit_FakeDetector::operator=( const ebs_Object& objectA )
@@ -224,4 +231,91 @@ ets_FloatVec eit_FakeLightEstimator::estimate( const eim_Image& imageA, const eg
 	vL[ 0 ] = float( graphA.nodeCount() );
 	vL[ 1 ] = float( imageA.width() );
 	return vL;
+}
+
+ebs_Object& eit_ScriptedFeature::operator=( const ebs_Object& objectA )
+{
+	if( !objectA.isKindOf( classId() ) )
+		ebs_throwCannotConvert( "ebs_Object& eit_ScriptedFeature::operator=( const ebs_Object& objectA )", objectA, classId() );
+	const eit_ScriptedFeature& fL = static_cast< const eit_ScriptedFeature& >( objectA );
+	stagesE = fL.stagesE;
+	activeE = fL.activeE;
+	statusE = fL.statusE;
+	actE = fL.actE;
+	passedE = fL.passedE;
+	widthE = fL.widthE;
+	heightE = fL.heightE;
+	specsE = fL.specsE;
+	movesE = fL.movesE;
+	return *this;
+}
+
+esm_OutStream& eit_ScriptedFeature::write( esm_OutStream& outA ) const
+{
+	ebs_Object::write( outA );
+	vcf_stream::field( outA, "stages = ", stagesE );
+	vcf_stream::field( outA, "active = ", activeE );
+	vcf_stream::field( outA, "status = ", statusE );
+	vcf_stream::field( outA, "act = ", actE );
+	vcf_stream::field( outA, "width = ", widthE );
+	vcf_stream::field( outA, "height = ", heightE );
+	vcf_stream::object( outA, "specs = ", specsE );
+	return outA;
+}
+
+esm_InStream& eit_ScriptedFeature::read( esm_InStream& inA )
+{
+	ebs_Object::read( inA );
+	vcf_stream::field( inA, "stages =", stagesE );
+	vcf_stream::field( inA, "active =", activeE );
+	vcf_stream::field( inA, "status =", statusE );
+	vcf_stream::field( inA, "act =", actE );
+	vcf_stream::field( inA, "width =", widthE );
+	vcf_stream::field( inA, "height =", heightE );
+	vcf_stream::object( inA, "specs =", specsE );
+	return inA;
+}
+
+int32 eit_ScriptedFeature::evaluate( const vlf_Patch&, vlf_Opinion& opinionA ) const
+{
+	opinionA.stagesE += uint32( activeE );
+	opinionA.stageE += uint32( statusE == -1 ? passedE : activeE );
+	opinionA.activityE = actE;
+	opinionA.confidenceE += actE;
+	opinionA.statusE = statusE;
+	evaluationsE++;
+	return statusE;
+}
+
+void eit_ScriptedFeature::roll( float angleA )
+{
+	movesE.push_back( angleA );
+	specsE.roll( angleA );
+}
+
+void eit_ScriptedFeature::mirror( float angleA )
+{
+	movesE.push_back( 1000.0f + angleA );
+	specsE.mirror( angleA );
+}
+
+ebs_Object& eit_FixedSwitch::operator=( const ebs_Object& objectA )
+{
+	if( !objectA.isKindOf( classId() ) ) ebs_throwCannotConvert( "ebs_Object& eit_FixedSwitch::operator=( const ebs_Object& objectA )", objectA, classId() );
+	indexE = static_cast< const eit_FixedSwitch& >( objectA ).indexE;
+	return *this;
+}
+
+esm_OutStream& eit_FixedSwitch::write( esm_OutStream& outA ) const
+{
+	ebs_Object::write( outA );
+	vcf_stream::field( outA, "index = ", indexE );
+	return outA;
+}
+
+esm_InStream& eit_FixedSwitch::read( esm_InStream& inA )
+{
+	ebs_Object::read( inA );
+	vcf_stream::field( inA, "index =", indexE );
+	return inA;
 }

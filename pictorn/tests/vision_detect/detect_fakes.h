@@ -13,8 +13,11 @@
 #include "vde_LocalDetector.h"
 #include "vde_Pose.h"
 #include "ets_VectorMap.h"
+#include "vcl_Classifiers.h"
+#include "vlf_Feature.h"
+#include "vlf_Records.h"
 
-extern ebs_ClassId eit_classIdArrG[ 7 ];
+extern ebs_ClassId eit_classIdArrG[ 9 ];
 
 void eit_init();
 
@@ -156,6 +159,63 @@ public:
 	ebs_Object& operator=( const ebs_Object& ) override { return *this; }
 	const ebs_ClassId& classId() const override { return eit_classIdArrG[ 6 ]; }
 	ets_FloatVec estimate( const eim_Image& imageA, const egp_SpatialGraph& graphA ) const override;
+};
+
+/** A local feature with scripted stages, status and activity; records its moves (rolls as
+ *  the angle, mirrors as 1000 + the angle) and how often it was evaluated. */
+class eit_ScriptedFeature : public vlf_Feature
+{
+public:
+	eit_ScriptedFeature( int32 stagesA = 1, int32 statusA = 0, float actA = 1.0f ) : stagesE( stagesA ), activeE( stagesA ), statusE( statusA ), actE( actA ) {}
+	ebs_Object& operator=( const ebs_Object& objectA ) override;
+	const ebs_ClassId& classId() const override { return eit_classIdArrG[ 7 ]; }
+	esm_OutStream& write( esm_OutStream& outA ) const override;
+	esm_InStream& read( esm_InStream& inA ) override;
+
+	int32 atoms() const override { return 2 * stagesE; }
+	int32 stages() const override { return stagesE; }
+	int32 activeStages() const override { return activeE; }
+	const vlf_Specs& specs() const override { return specsE; }
+	void specs( const vlf_Specs& specsA ) override { specsE = specsA; }
+	int32 patchWidth() const override { return widthE; }
+	int32 patchHeight() const override { return heightE; }
+	void activeStages( int32 stagesA ) override { activeE = stagesA; }
+	void resetActiveStages() override { activeE = stagesE; }
+	void checkIntegrity() const override {}
+	float activity( const vlf_Patch& ) const override { return actE; }
+	using vlf_Feature::evaluate;
+	/** adds the active stages to the opinion (passed: all, or passedE when rejecting) and the
+	 *  activity to the confidence; sets activity and status */
+	int32 evaluate( const vlf_Patch& patchA, vlf_Opinion& opinionA ) const override;
+	void roll( float angleA ) override;
+	void mirror( float angleA ) override;
+
+	int32 stagesE;
+	int32 activeE;
+	int32 statusE;
+	float actE;
+	/** stages passed when rejecting (not streamed) */
+	int32 passedE = 0;
+	int32 widthE = 24;
+	int32 heightE = 24;
+	vlf_Specs specsE;
+	std::vector< float > movesE;
+	mutable int32 evaluationsE = 0;
+};
+
+/** A switch that always selects its scripted index. */
+class eit_FixedSwitch : public vcl_Switch
+{
+public:
+	explicit eit_FixedSwitch( int32 indexA = 0 ) : indexE( indexA ) {}
+	ebs_Object& operator=( const ebs_Object& objectA ) override;
+	const ebs_ClassId& classId() const override { return eit_classIdArrG[ 8 ]; }
+	esm_OutStream& write( esm_OutStream& outA ) const override;
+	esm_InStream& read( esm_InStream& inA ) override;
+	using vcl_Switch::process;
+	int32 process( const egp_SpatialGraph& ) const override { return indexE; }
+
+	int32 indexE;
 };
 
 #endif

@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <vector>
 
+#include "esm_FStream.h"
 #include "haar_xml.h"
+#include "vcf_fixtures.h"
 
 namespace haar_convert
 {
@@ -140,5 +144,53 @@ namespace haar_convert
 		fL.checkIntegrity();
 		if( statsA != nullptr ) *statsA = sL;
 		return fL;
+	}
+
+	std::string licenceNotice( const std::string& xmlPathA )
+	{
+		std::ifstream inL( xmlPathA );
+		std::stringstream textL;
+		textL << inL.rdbuf();
+		const std::string sL = textL.str();
+		const size_t beginL = sL.find( "<!--" ), endL = sL.find( "-->" );
+		// the comment must come before the first element of the storage
+		if( !inL || beginL == std::string::npos || endL == std::string::npos || endL < beginL || sL.find( "<opencv_storage" ) < beginL )
+			throw std::runtime_error( "no leading comment in " + xmlPathA );
+		return sL.substr( beginL + 4, endL - beginL - 4 );
+	}
+
+	vde_DetectorModule standInModule( const vcf_RectFeature& cascadeA )
+	{
+		vcf_PrecisionDetector dL = vcf_fixtures::faceDetector( cascadeA, 1 );
+		dL.internalSensitivityE = -2; // three raw hits per face, as OpenCV's three neighbours
+		vde_DetectorModule mL;
+		mL.detectorE = dL;
+		mL.passColorImageE = true;
+		return mL;
+	}
+
+	std::string noticePath( const std::string& modelPathA )
+	{
+		const size_t slashL = modelPathA.find_last_of( '/' ), dotL = modelPathA.find_last_of( '.' );
+		const bool extL = dotL != std::string::npos && ( slashL == std::string::npos || dotL > slashL );
+		return ( extL ? modelPathA.substr( 0, dotL ) : modelPathA ) + ".LICENSE.txt";
+	}
+
+	void writeStandIn( const std::string& xmlPathA, const std::string& modelPathA )
+	{
+		const std::string noticeL = licenceNotice( xmlPathA );
+		const vde_DetectorModule mL = standInModule( convert( xmlPathA ) );
+		{
+			esm_OutFStream outL( ert_String( modelPathA.c_str() ), esm_IO_BINARY, true );
+			if( !outL.isOpen() ) throw std::runtime_error( "cannot write " + modelPathA );
+			mL.write( outL );
+			outL.close();
+		}
+		std::ofstream nL( noticePath( modelPathA ) );
+		nL << "The face model " << modelPathA.substr( modelPathA.find_last_of( '/' ) + 1 )
+		   << " is a test and demonstration stand-in converted from OpenCV's\n"
+		   << xmlPathA.substr( xmlPathA.find_last_of( '/' ) + 1 ) << " (Debian package opencv-data). The notice of that file:\n"
+		   << noticeL;
+		if( !nL ) throw std::runtime_error( "cannot write " + noticePath( modelPathA ) );
 	}
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "vcf_Feature.h"
+#include "vde_Detector.h"
 
 namespace haar_convert
 {
@@ -26,6 +27,20 @@ namespace haar_convert
 
 	/** OpenCV's own frontal-face cascade as installed by Debian's opencv-data */
 	std::string frontalFacePath();
+
+	/** the licence notice at the head of the XML file (its leading comment) */
+	std::string licenceNotice( const std::string& xmlPathA );
+
+	/** the stand-in face model: the converted cascade scanned by a precision detector
+	 *  (scale step 1.1, three raw hits per face) in a detector module passing the colour image */
+	vde_DetectorModule standInModule( const vcf_RectFeature& cascadeA );
+
+	/** the notice file written beside a model file: "<model without extension>.LICENSE.txt" */
+	std::string noticePath( const std::string& modelPathA );
+
+	/** converts the XML file, writes the module in binary form to modelPathA and the XML's
+	 *  licence notice beside it; throws std::runtime_error when a file cannot be written */
+	void writeStandIn( const std::string& xmlPathA, const std::string& modelPathA );
 }
 
 #endif

@@ -41,6 +41,10 @@ namespace haar_xml
 	/** cv::CascadeClassifier::detectMultiScale on one thread (the classifier is kept between calls) */
 	std::vector< Box > detect( const std::string& pathA, const std::vector< uint8_t >& greyA, int widthA, int heightA, double scaleStepA,
 	                           int minNeighboursA, int minSizeA );
+	/** OpenCV's normalised response of feature featureA of the cascade on one window of the
+	 *  cascade's size (grey, row after row): the threshold at which a one-stump cascade in
+	 *  OpenCV's own classifier switches leaves, found by bisection to within toleranceA */
+	double normalisedResponse( const Cascade& cascadeA, size_t featureA, const std::vector< uint8_t >& windowA, double toleranceA );
 }
 
 #endif

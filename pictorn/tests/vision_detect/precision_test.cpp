@@ -12,6 +12,7 @@
 #include "epi_CommonDCR.h"
 #include "vcf_Init.h"
 #include "vcf_PrecisionDetector.h"
+#include "vcf_Sequence.h"
 #include "vde_Pose.h"
 #include "vcf_fixtures.h"
 #include "vision_test_util.h"
@@ -352,4 +353,114 @@ TEST_F( PrecisionTest, HalvedSourcesFindTheSameFaces )
 	std::vector< int32 > foundL = foundPerIcon( outL, plantedL );
 	EXPECT_EQ( foundL[ 0 ], 1 );
 	EXPECT_EQ( foundL[ 1 ], 1 );
+}
+
+namespace
+{
+	/** thresholds, leaves and the one-stage layout shared by the quad and wave cascades of the
+	 *  icon: each atom's argument is scaled so that the clean icon gives 100, bins 15 from 70 on
+	 *  (+50), every other bin -50; the stage needs all its atoms high */
+	template< class FeatureT, class AtomT > FeatureT iconCascade( const std::vector< AtomT >& atomsA, float minVarianceA )
+	{
+		FeatureT fL;
+		fL.patchWidthE = fL.patchHeightE = 24;
+		fL.minVarianceE = minVarianceA;
+		fL.stageSizeArrE.size( 1 );
+		fL.stageSizeArrE[ 0 ] = int16( atomsA.size() );
+		fL.rejThrArrE.size( 1 );
+		fL.rejThrArrE[ 0 ] = 50.0f * float( atomsA.size() ) - 10.0f;
+		fL.specsE.colorFormatE = 1;
+		Window iconL( 24, 24, icon );
+		for( AtomT aL : atomsA )
+		{
+			aL.argOffset = 0.0f;
+			aL.argWeight = 1.0f;
+			const float argL = aL.argument( iconL.patch, minVarianceA );
+			EXPECT_GT( argL, 0.1f );
+			aL.argWeight = 100.0f / argL;
+			aL.actShift = 16;
+			for( int32 iL = 0; iL < 15; iL++ ) aL.thrArr[ iL ] = 70;
+			for( int32 iL = 0; iL < 16; iL++ ) aL.actArr[ iL ] = int8( iL == 15 ? 50 : -50 );
+			fL.atomsE.push_back( aL );
+		}
+		fL.resetActiveStages();
+		return fL;
+	}
+
+	/** quad atoms over the eye row (bright, eye, bright, eye) and over the mouth's upper edge */
+	vcf_QuadFeature iconQuads()
+	{
+		vcf_QuadData eyesL, mouthL;
+		eyesL.x = 2, eyesL.y = 8, eyesL.w = 4, eyesL.h = 1;
+		mouthL.x = 8, mouthL.y = 15, mouthL.w = 2, mouthL.h = 1;
+		for( int32 rL = 0; rL < 4; rL++ )
+			for( int32 cL = 0; cL < 4; cL++ )
+			{
+				eyesL.setSig( rL, cL, cL % 2 == 0 );
+				mouthL.setSig( rL, cL, rL < 2 );
+			}
+		return iconCascade< vcf_QuadFeature >( std::vector< vcf_QuadData >{ eyesL, mouthL }, 20 );
+	}
+
+	/** wave atoms: two eyes as a horizontal period of two cells, the mouth as a vertical one of four;
+	 *  accepts early when both respond */
+	vcf_WaveFeature iconWaves()
+	{
+		vcf_WaveData eyesL, mouthL;
+		eyesL.x = 2, eyesL.y = 8, eyesL.w = 4, eyesL.h = 1, eyesL.kx = -128;
+		mouthL.x = 8, mouthL.y = 15, mouthL.w = 2, mouthL.h = 1, mouthL.ky = 64;
+		eyesL.cols = mouthL.cols = 4;
+		vcf_WaveFeature fL = iconCascade< vcf_WaveFeature >( std::vector< vcf_WaveData >{ eyesL, mouthL }, 20 );
+		fL.cols( 4 );
+		fL.accThrArrE.size( 1 );
+		fL.accThrArrE[ 0 ] = 95;
+		return fL;
+	}
+
+	vcf_Sequence sequenceOf( std::initializer_list< const vcf_Feature* > featuresA )
+	{
+		vcf_Sequence sL;
+		for( const vcf_Feature* fL : featuresA ) sL.append( *fL );
+		return sL;
+	}
+}
+
+TEST_F( PrecisionTest, QuadWaveAndSequenceChannelsFindThePlantedIcons )
+{
+	const vcf_RectFeature rectsL = faceModel();
+	const vcf_QuadFeature quadsL = iconQuads();
+	const vcf_WaveFeature wavesL = iconWaves();
+	struct Case
+	{
+		const char* name;
+		std::function< vcf_PrecisionDetector() > make;
+	} casesL[] = {
+		// the quad and wave atoms want the icon's cells in place, so these scan every pixel
+		{ "quad", [ & ] { return faceDetector( quadsL, 20, 0.5f ); } },
+		{ "wave", [ & ] { return faceDetector( wavesL, 20, 0.5f ); } },
+		{ "sequence quad, rect", [ & ] { return faceDetector( sequenceOf( { &quadsL, &rectsL } ), 20, 0.5f ); } },
+		{ "sequence rect, wave, quad", [ & ] { return faceDetector( sequenceOf( { &rectsL, &wavesL, &quadsL } ) ); } },
+	};
+	std::vector< Planted > plantedL = { { 30, 20, 1 }, { 110, 40, 2 }, { 20, 90, 1 } };
+	eim_SegmLCByteImage imageL = scene( 180, 140, { plantedL[ 0 ], plantedL[ 1 ], plantedL[ 2 ] } );
+	for( const Case& cL : casesL )
+	{
+		SCOPED_TRACE( cL.name );
+		vcf_PrecisionDetector dL = cL.make();
+		vde_DetInfoArr outL;
+		dL.process( imageL, ets_IntRect(), outL );
+		std::vector< int32 > foundL = foundPerIcon( outL, plantedL );
+		for( size_t iL = 0; iL < plantedL.size(); iL++ ) EXPECT_EQ( foundL[ iL ], 1 ) << "icon " << iL;
+		// the same model read back from its binary form finds the same
+		vcf_PrecisionDetector backL = fromData< vcf_PrecisionDetector >( toText( dL, esm_IO_BINARY ), esm_IO_BINARY );
+		vde_DetInfoArr againL;
+		backL.process( imageL, ets_IntRect(), againL );
+		ASSERT_EQ( againL.size(), outL.size() );
+		for( int32 iL = 0; iL < outL.size(); iL++ ) EXPECT_TRUE( againL[ iL ].uls == outL[ iL ].uls );
+		// the background alone gives the single unapproved best window
+		eim_SegmLCByteImage emptyL = scene( 120, 90, {} );
+		dL.process( emptyL, ets_IntRect(), outL );
+		ASSERT_EQ( outL.size(), 1 );
+		EXPECT_EQ( outL[ 0 ].act, -1.0f );
+	}
 }

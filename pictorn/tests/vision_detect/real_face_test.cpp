@@ -5,22 +5,25 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
-#include <png.h>
-
 #include "eim_ByteImage.h"
 #include "eim_ColorImages.h"
+#include "esm_FStream.h"
 #include "egp_SpatialGraph.h"
 #include "haar_convert.h"
 #include "haar_xml.h"
+#include "photo.h"
 #include "vcf_fixtures.h"
 #include "vcf_Init.h"
 #include "vcf_PrecisionDetector.h"
 #include "vision_test_util.h"
 
 using namespace vision_test;
+using namespace detect_photo;
 
 namespace
 {
@@ -29,54 +32,6 @@ namespace
 	protected:
 		void SetUp() override { vcf_init(); }
 	};
-
-	std::string photoDir()
-	{
-		if( const char* dL = std::getenv( "PICTORN_PHOTO_CACHE" ) ) return dL;
-		if( const char* dL = std::getenv( "XDG_CACHE_HOME" ) ) return std::string( dL ) + "/pictorn-photos";
-		if( const char* dL = std::getenv( "HOME" ) ) return std::string( dL ) + "/.cache/pictorn-photos";
-		return ".";
-	}
-
-	struct Grey
-	{
-		int cols = 0, rows = 0;
-		std::vector< uint8_t > data;
-		bool empty() const { return data.empty(); }
-		uint8_t at( int yA, int xA ) const { return data[ size_t( yA ) * size_t( cols ) + size_t( xA ) ]; }
-	};
-
-	/** the grey plane of a PNG photo; empty when it cannot be read */
-	Grey loadGrey( const std::string& pathA )
-	{
-		png_image imgL{};
-		imgL.version = PNG_IMAGE_VERSION;
-		if( !png_image_begin_read_from_file( &imgL, pathA.c_str() ) ) return Grey();
-		imgL.format = PNG_FORMAT_GRAY;
-		Grey gL;
-		gL.cols = int( imgL.width );
-		gL.rows = int( imgL.height );
-		gL.data.resize( size_t( gL.cols ) * size_t( gL.rows ) );
-		if( !png_image_finish_read( &imgL, nullptr, gL.data.data(), gL.cols, nullptr ) ) return Grey();
-		return gL;
-	}
-
-	eim_SegmLCByteImage toImage( const Grey& greyA )
-	{
-		ebs_ObjectPtr yL( ert_handOver( new eim_ByteImage( greyA.cols, greyA.rows, false ) ) );
-		ebs_ObjectPtr uvL( ert_handOver( new eim_UVByteImage( greyA.cols, greyA.rows, false ) ) );
-		eim_ByteImage& yImgL = static_cast< eim_ByteImage& >( *yL );
-		eim_UVByteImage& uvImgL = static_cast< eim_UVByteImage& >( *uvL );
-		for( int32 vL = 0; vL < greyA.rows; vL++ )
-			for( int32 uL = 0; uL < greyA.cols; uL++ )
-			{
-				yImgL.pixel( uL, vL ) = greyA.at( vL, uL );
-				uvImgL.pixel( uL, vL ).u = uvImgL.pixel( uL, vL ).v = 128;
-			}
-		eim_SegmLCByteImage imageL;
-		imageL.imagePtr( yL, uvL );
-		return imageL;
-	}
 
 	const vcf_RectFeature& converted( haar_convert::Stats* statsA = nullptr )
 	{
@@ -88,9 +43,8 @@ namespace
 
 	vcf_PrecisionDetector detector()
 	{
-		vcf_PrecisionDetector dL = vcf_fixtures::faceDetector( converted(), 1 );
-		dL.internalSensitivityE = -2; // three raw hits per face, as OpenCV's three neighbours
-		return dL;
+		const vde_DetectorModule mL = haar_convert::standInModule( converted() );
+		return static_cast< const vcf_PrecisionDetector& >( mL.detector() );
 	}
 
 	std::vector< haar_xml::Box > openCvFaces( const Grey& greyA )
@@ -112,19 +66,9 @@ namespace
 	 *  written into the working folder for a look by eye */
 	void dumpPng( const std::string& nameA, Grey greyA, const std::vector< haar_xml::Box >& cvA, const std::vector< ets_FloatRect >& oursA )
 	{
-		auto frameL = [ & ]( int x0A, int y0A, int x1A, int y1A, uint8_t vA ) {
-			for( int yL = std::max( 0, y0A ); yL <= std::min( greyA.rows - 1, y1A ); yL++ )
-				for( int xL = std::max( 0, x0A ); xL <= std::min( greyA.cols - 1, x1A ); xL++ )
-					if( yL == y0A || yL == y1A || xL == x0A || xL == x1A ) greyA.data[ size_t( yL ) * size_t( greyA.cols ) + size_t( xL ) ] = vA;
-		};
-		for( const ets_FloatRect& rL : oursA ) frameL( int( rL.vecMin.x ), int( rL.vecMin.y ), int( rL.vecMax.x ), int( rL.vecMax.y ), 0 );
-		for( const haar_xml::Box& bL : cvA ) frameL( bL.x, bL.y, bL.x + bL.w - 1, bL.y + bL.h - 1, 255 );
-		png_image imgL{};
-		imgL.version = PNG_IMAGE_VERSION;
-		imgL.width = png_uint_32( greyA.cols );
-		imgL.height = png_uint_32( greyA.rows );
-		imgL.format = PNG_FORMAT_GRAY;
-		EXPECT_TRUE( png_image_write_to_file( &imgL, nameA.c_str(), 0, greyA.data.data(), greyA.cols, nullptr ) ) << nameA;
+		for( const ets_FloatRect& rL : oursA ) greyA.frame( int( rL.vecMin.x ), int( rL.vecMin.y ), int( rL.vecMax.x ), int( rL.vecMax.y ), 0 );
+		for( const haar_xml::Box& bL : cvA ) greyA.frame( bL.x, bL.y, bL.x + bL.w - 1, bL.y + bL.h - 1, 255 );
+		EXPECT_TRUE( writeGrey( nameA, greyA ) ) << nameA;
 	}
 
 	float iou( const ets_FloatRect& aA, const haar_xml::Box& bA )
@@ -183,4 +127,110 @@ TEST_F( RealFaceTest, FalseDetectionsOnFaceFreePhotosAreReportedSideBySide )
 		ASSERT_FALSE( greyL.empty() ) << nameL;
 		std::printf( "%s: OpenCV %zu, ours %zu false detections\n", nameL, openCvFaces( greyL ).size(), ourFaces( greyL ).size() );
 	}
+}
+
+TEST_F( RealFaceTest, OpenCvNormalisesByTheInnerWindowAndTheAtomsTakeItsLeaves )
+{
+	const haar_xml::Cascade cL = haar_xml::read( haar_convert::frontalFacePath() );
+	const vcf_RectFeature& fL = converted();
+	Grey astronautL = loadGrey( photoDir() + "/astronaut.png" ), brickL = loadGrey( photoDir() + "/brick.png" );
+	ASSERT_FALSE( astronautL.empty() || brickL.empty() ) << "sample photos missing (scripts/setup extracts them)";
+	// sample windows: the astronaut's face (OpenCV's box sampled down), plain crops of two
+	// photos, a ramp and a noisy window
+	struct Sample
+	{
+		const char* name;
+		vcf_fixtures::Pixels pixels;
+	} samplesL[] = {
+		{ "face", [ & ]( int32 xA, int32 yA ) { return int( astronautL.at( 66 + yA * 95 / 24, 177 + xA * 95 / 24 ) ); } },
+		{ "astronaut crop", [ & ]( int32 xA, int32 yA ) { return int( astronautL.at( 300 + yA, 310 + xA ) ); } },
+		{ "brick crop", [ & ]( int32 xA, int32 yA ) { return int( brickL.at( 100 + yA, 120 + xA ) ); } },
+		{ "ramp", []( int32 xA, int32 yA ) { return 20 + 7 * xA + 2 * yA; } },
+		{ "noise", []( int32 xA, int32 yA ) { return int( ( uint32( xA * 7919 + yA * 104729 ) * 2654435761u ) >> 24 ); } },
+	};
+	size_t flippedL = 0, decisionsL = 0;
+	double maxSigmaGapL = 0.0;
+	for( const Sample& sL : samplesL )
+	{
+		SCOPED_TRACE( sL.name );
+		std::vector< uint8_t > windowL( 24 * 24 );
+		double sumL = 0, sqrL = 0, innerSumL = 0, innerSqrL = 0;
+		for( int32 yL = 0; yL < 24; yL++ )
+			for( int32 xL = 0; xL < 24; xL++ )
+			{
+				const double vL = sL.pixels( xL, yL );
+				windowL[ size_t( yL * 24 + xL ) ] = uint8_t( vL );
+				sumL += vL, sqrL += vL * vL;
+				if( xL >= 1 && xL < 23 && yL >= 1 && yL < 23 ) innerSumL += vL, innerSqrL += vL * vL;
+			}
+		// OpenCV: area x sd of the window without its outer ring of pixels
+		const double innerNormL = std::sqrt( 484.0 * innerSqrL - innerSumL * innerSumL );
+		const double patchNormL = 484.0 * std::sqrt( sqrL / 576.0 - ( sumL / 576.0 ) * ( sumL / 576.0 ) );
+		vcf_fixtures::Window wL( 24, 24, sL.pixels );
+		const int32 kL = int32( std::lround( 16384.0f / std::sqrt( fL.variance( wL.patch ) ) ) );
+		size_t atomL = 0;
+		for( size_t stL = 0; stL < 3; stL++ )
+			for( const haar_xml::Stump& kS : cL.stages[ stL ].stumps )
+			{
+				double responseL = 0.0;
+				for( const haar_xml::Rect& rL : cL.features[ kS.feature ] )
+					for( int32 yL = rL.y; yL < rL.y + rL.h; yL++ )
+						for( int32 xL = rL.x; xL < rL.x + rL.w; xL++ ) responseL += rL.weight * windowL[ size_t( yL * 24 + xL ) ];
+				const double cvL = haar_xml::normalisedResponse( cL, kS.feature, windowL, 1e-7 );
+				ASSERT_NEAR( cvL, responseL / innerNormL, 1e-5 ) << "stump " << atomL;
+				// our atom normalises by the sd of the whole patch: where both norms put the
+				// response on the same side of the stump's threshold, it takes OpenCV's leaf
+				const double oursL = responseL / patchNormL;
+				maxSigmaGapL = std::max( maxSigmaGapL, std::fabs( oursL - cvL ) );
+				const double leafL = cvL < kS.threshold ? kS.left : kS.right, otherL = cvL < kS.threshold ? kS.right : kS.left;
+				const double actL = fL.atomsE[ atomL ].activity( wL.patch, kL );
+				decisionsL++;
+				if( ( oursL < kS.threshold ) != ( cvL < kS.threshold ) )
+				{
+					flippedL++;
+				}
+				else if( std::fabs( oursL - kS.threshold ) > 1e-3 )
+				{
+					EXPECT_LT( std::fabs( actL - leafL ), std::fabs( actL - otherL ) ) << "stump " << atomL << " response " << cvL << " thr " << kS.threshold;
+				}
+				atomL++;
+			}
+	}
+	std::printf( "normalisation: %zu of %zu stump decisions differ by the patch sd (largest response gap %.4f)\n", flippedL, decisionsL, maxSigmaGapL );
+	EXPECT_LT( flippedL * 10, decisionsL );
+}
+
+TEST_F( RealFaceTest, StandInModelIsWrittenWithTheLicenceNoticeBesideIt )
+{
+	const std::string modelL = testing::TempDir() + "frontalface_stand_in.vde";
+	haar_convert::writeStandIn( haar_convert::frontalFacePath(), modelL );
+	std::ifstream noticeInL( haar_convert::noticePath( modelL ) );
+	std::stringstream noticeL;
+	noticeL << noticeInL.rdbuf();
+	for( const char* partL : { "frontalface_stand_in.vde", "haarcascade_frontalface_default.xml", "License Agreement", "Redistribution and use",
+	                           "possibility of such damage." } )
+		EXPECT_NE( noticeL.str().find( partL ), std::string::npos ) << partL;
+	EXPECT_EQ( noticeL.str().find( "<opencv_storage" ), std::string::npos );
+
+	// read back as the application loads a module: the same module, scanning the converted cascade
+	vde_DetectorModule backL;
+	{
+		esm_InFStream inL( ert_String( modelL.c_str() ), esm_IO_BINARY );
+		ASSERT_TRUE( inL.isOpen() );
+		backL.read( inL );
+	}
+	EXPECT_TRUE( toText( backL, esm_IO_BINARY ) == toText( haar_convert::standInModule( converted() ), esm_IO_BINARY ) );
+	EXPECT_TRUE( backL.passColorImageE );
+	const vcf_PrecisionDetector& dL = static_cast< const vcf_PrecisionDetector& >( backL.detector() );
+	EXPECT_EQ( static_cast< const vcf_Feature& >( dL.mainChannelsE.featureListE.object( 0 ) ).atoms(), 2913 );
+
+	struct Notice
+	{
+		const char *model, *notice;
+	} namesL[] = { { "out/a.vde", "out/a.LICENSE.txt" }, { "out.d/model", "out.d/model.LICENSE.txt" }, { "m.bin", "m.LICENSE.txt" } };
+	for( const Notice& nL : namesL ) EXPECT_EQ( haar_convert::noticePath( nL.model ), nL.notice );
+	// a file without the leading comment has no notice to carry
+	const std::string bareL = testing::TempDir() + "bare_cascade.xml";
+	std::ofstream( bareL ) << "<?xml version=\"1.0\"?>\n<opencv_storage><cascade/></opencv_storage>\n<!-- late -->\n";
+	EXPECT_THROW( haar_convert::licenceNotice( bareL ), std::runtime_error );
 }

@@ -25,54 +25,8 @@ namespace
 		void SetUp() override { vcf_init(); }
 	};
 
-	typedef std::function< int( int32, int32 ) > Pixels;
-
-	/** a grey window of the size (channels 1 and 2 at 128) with its integral images */
-	struct Window
-	{
-		vcf_Image3C image;
-		eim_IntImage sum, sqr;
-		vcf_Patch patch;
-
-		Window( int32 wA, int32 hA, const Pixels& pixA )
-		{
-			image.size( wA, hA );
-			for( int32 yL = 0; yL < hA; yL++ )
-				for( int32 xL = 0; xL < wA; xL++ )
-				{
-					image.pixel( xL, yL )[ 0 ] = uint8( pixA( xL, yL ) );
-					image.pixel( xL, yL )[ 1 ] = image.pixel( xL, yL )[ 2 ] = 128;
-				}
-			image.integralImages( sum, sqr );
-			patch.widthE = wA;
-			patch.heightE = hA;
-			patch.imgWidthE = wA;
-			patch.imgHeightE = hA;
-			patch.intWidthE = ( wA + 1 ) * 4;
-			patch.sumPtrE = sum.pixels();
-			patch.sqrPtrE = sqr.pixels();
-		}
-	};
-
-	/** the window turned right, left, upside down, mirrored left-right and top-bottom, with the feature move that matches */
-	struct WindowMove
-	{
-		const char* name;
-		std::function< void( vcf_Feature& ) > apply;
-		Pixels pixels;
-	};
-
-	std::vector< WindowMove > windowMoves( const Pixels& origA, int32 nA )
-	{
-		return {
-			{ "roll 90", []( vcf_Feature& fA ) { fA.roll( 90 ); }, [ = ]( int32 xA, int32 yA ) { return origA( yA, nA - 1 - xA ); } },
-			{ "roll -90", []( vcf_Feature& fA ) { fA.roll( -90 ); }, [ = ]( int32 xA, int32 yA ) { return origA( nA - 1 - yA, xA ); } },
-			{ "roll 180", []( vcf_Feature& fA ) { fA.roll( 180 ); }, [ = ]( int32 xA, int32 yA ) { return origA( nA - 1 - xA, nA - 1 - yA ); } },
-			{ "roll 270", []( vcf_Feature& fA ) { fA.roll( 270 ); }, [ = ]( int32 xA, int32 yA ) { return origA( nA - 1 - yA, xA ); } },
-			{ "mirror 0", []( vcf_Feature& fA ) { fA.mirror( 0 ); }, [ = ]( int32 xA, int32 yA ) { return origA( nA - 1 - xA, yA ); } },
-			{ "mirror 90", []( vcf_Feature& fA ) { fA.mirror( 90 ); }, [ = ]( int32 xA, int32 yA ) { return origA( xA, nA - 1 - yA ); } },
-		};
-	}
+	typedef WindowMoveOf< vcf_Feature > WindowMove;
+	std::vector< WindowMove > windowMoves( const Pixels& origA, int32 nA ) { return windowMovesOf< vcf_Feature >( origA, nA ); }
 
 	/** textA with the first fromA replaced by toA */
 	std::string replacedIn( const std::string& textA, const std::string& fromA, const std::string& toA )

@@ -4,12 +4,66 @@
 // The hand-set face model of the patch-cascade tests: a 24 x 24 icon (background 190,
 // eyes of 40, a mouth of 60) and four rectangle atoms in two stages tuned to it.
 
+#include <functional>
+
+#include "eim_NumImages.h"
 #include "egp_SpatialGraph.h"
 #include "vcf_Feature.h"
+#include "vcf_Image3C.h"
 #include "vcf_PrecisionDetector.h"
+#include "vlf_Compact.h"
 
 namespace vcf_fixtures
 {
+	typedef std::function< int( int32, int32 ) > Pixels;
+
+	/** a grey window of the size (channels 1 and 2 at 128) with its integral images */
+	struct Window
+	{
+		vcf_Image3C image;
+		eim_IntImage sum, sqr;
+		vcf_Patch patch;
+
+		Window( int32 wA, int32 hA, const Pixels& pixA )
+		{
+			image.size( wA, hA );
+			for( int32 yL = 0; yL < hA; yL++ )
+				for( int32 xL = 0; xL < wA; xL++ )
+				{
+					image.pixel( xL, yL )[ 0 ] = uint8( pixA( xL, yL ) );
+					image.pixel( xL, yL )[ 1 ] = image.pixel( xL, yL )[ 2 ] = 128;
+				}
+			image.integralImages( sum, sqr );
+			patch.widthE = wA;
+			patch.heightE = hA;
+			patch.imgWidthE = wA;
+			patch.imgHeightE = hA;
+			patch.intWidthE = ( wA + 1 ) * 4;
+			patch.sumPtrE = sum.pixels();
+			patch.sqrPtrE = sqr.pixels();
+		}
+	};
+
+	/** the window turned right, left, upside down, mirrored left-right and top-bottom, with the feature move that matches */
+	template< class FeatureT > struct WindowMoveOf
+	{
+		const char* name;
+		std::function< void( FeatureT& ) > apply;
+		Pixels pixels;
+	};
+
+	template< class FeatureT > std::vector< WindowMoveOf< FeatureT > > windowMovesOf( const Pixels& origA, int32 nA )
+	{
+		return {
+			{ "roll 90", []( FeatureT& fA ) { fA.roll( 90 ); }, [ = ]( int32 xA, int32 yA ) { return origA( yA, nA - 1 - xA ); } },
+			{ "roll -90", []( FeatureT& fA ) { fA.roll( -90 ); }, [ = ]( int32 xA, int32 yA ) { return origA( nA - 1 - yA, xA ); } },
+			{ "roll 180", []( FeatureT& fA ) { fA.roll( 180 ); }, [ = ]( int32 xA, int32 yA ) { return origA( nA - 1 - xA, nA - 1 - yA ); } },
+			{ "roll 270", []( FeatureT& fA ) { fA.roll( 270 ); }, [ = ]( int32 xA, int32 yA ) { return origA( nA - 1 - yA, xA ); } },
+			{ "mirror 0", []( FeatureT& fA ) { fA.mirror( 0 ); }, [ = ]( int32 xA, int32 yA ) { return origA( nA - 1 - xA, yA ); } },
+			{ "mirror 90", []( FeatureT& fA ) { fA.mirror( 90 ); }, [ = ]( int32 xA, int32 yA ) { return origA( xA, nA - 1 - yA ); } },
+		};
+	}
+
 	/** the icon of the hand-set model: eyes at (6, 8) and (14, 8), a mouth at (8, 17) */
 	inline int icon( int32 xA, int32 yA )
 	{
@@ -50,9 +104,30 @@ namespace vcf_fixtures
 		return fL;
 	}
 
-	/** a detector scanning with the 24 x 24 face feature (scan step 2, roll deviation 20),
+	/** the hand-set icon model of the patch-cascade tests as a compact rect cascade */
+	inline vlf_CompactRectFeature compactIconModel()
+	{
+		const vcf_RectFeature vL = faceModel();
+		vlf_CompactRectFeature fL;
+		fL.patchWidthE = vL.patchWidthE;
+		fL.patchHeightE = vL.patchHeightE;
+		fL.invAreaE = vL.invAreaE;
+		fL.minVarianceE = vL.minVarianceE;
+		fL.stageSizeArrE = vL.stageSizeArrE;
+		fL.rejThrArrE = vL.rejThrArrE;
+		for( const vcf_RectData& aL : vL.atomsE )
+		{
+			vlf_CompactRectData cL;
+			static_cast< vcf_RectData& >( cL ) = aL;
+			fL.atomsE.push_back( cL );
+		}
+		fL.resetActiveStages();
+		return fL;
+	}
+
+	/** a detector scanning with the 24 x 24 face feature (scan step 2 by default, roll deviation 20),
 	 *  eyes of the reference graph at (8, 10) and (16, 10) */
-	inline vcf_PrecisionDetector faceDetector( vcf_RectFeature featureA, float minVarianceA )
+	inline vcf_PrecisionDetector faceDetector( const vcf_Feature& featureA, float minVarianceA = 20, float transDevA = 1 )
 	{
 		vcf_PrecisionDetector dL;
 		dL.patchSizeE = vcf_PatchSize( 24, 24 );
@@ -67,9 +142,12 @@ namespace vcf_fixtures
 		dL.outlierLogScaleDevE = 0.1f;
 		dL.outlierCenterDevE = 0.5f;
 		dL.downscaleExpE = 10;
-		featureA.specsE.transDevE = 1; // scan step 2
-		featureA.specsE.rollDevE = 20;
 		dL.mainChannelsE.featureListE.append( featureA );
+		vcf_Feature& fL = static_cast< vcf_Feature& >( dL.mainChannelsE.featureListE.object( dL.mainChannelsE.featureListE.size() - 1 ) );
+		vcf_Specs specsL = fL.specs();
+		specsL.transDevE = transDevA; // scan step 2 x trans dev
+		specsL.rollDevE = 20;
+		fL.specs( specsL );
 		egp_SpatialGraph refL;
 		refL.addNode().idE = 0;
 		refL.addNode().idE = 1;

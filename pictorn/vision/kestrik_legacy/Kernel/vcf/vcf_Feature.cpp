@@ -7,7 +7,10 @@
 #include "esm_InStream.h"
 #include "esm_OutStream.h"
 #include "vcf_Init.h"
+#include "vcf_AtomTools.h"
 #include "vcf_StreamFields.h"
+
+using namespace vcf_atoms;
 
 // ---------------------------------------------------------------- vcf_Feature
 
@@ -56,35 +59,6 @@ void vcf_Feature::mirror( float ) { notAvailable( "void vcf_Feature::mirror( flo
 
 namespace
 {
-	/** cell grid and weights of each shape, rows top first */
-	struct RectShape
-	{
-		int32 cols, rows;
-		int8 weights[ 9 ];
-	};
-
-	const RectShape vcf_RECT_SHAPES[ 19 ] = {
-		{ 2, 1, { 1, -1 } },
-		{ 3, 1, { 1, -2, 1 } },
-		{ 4, 1, { 1, -1, -1, 1 } },
-		{ 1, 2, { 1, -1 } },
-		{ 1, 3, { 1, -2, 1 } },
-		{ 1, 4, { 1, -1, -1, 1 } },
-		{ 3, 3, { 1, 1, 1, 1, -8, 1, 1, 1, 1 } },
-		{ 2, 2, { 1, -1, -1, 1 } },
-		{ 2, 2, { 1, -3, 1, 1 } },
-		{ 2, 2, { 1, 1, 1, -3 } },
-		{ 2, 2, { 1, 1, -3, 1 } },
-		{ 2, 2, { -3, 1, 1, 1 } },
-		{ 3, 2, { 1, -5, 1, 1, 1, 1 } },
-		{ 3, 2, { 1, 1, 1, 1, -5, 1 } },
-		{ 2, 3, { 1, 1, 1, -5, 1, 1 } },
-		{ 2, 3, { 1, 1, -5, 1, 1, 1 } },
-		{ 3, 2, { 1, -1, 1, -1, 1, -1 } },
-		{ 2, 3, { 1, -1, -1, 1, 1, -1 } },
-		{ 1, 1, { 1 } },
-	};
-
 	/** a shape change: the new shape and whether the response flips */
 	struct ShapeMove
 	{
@@ -273,77 +247,6 @@ void vcf_RectData::read( esm_InStream& inA )
 	actShift = uint8( byteL( "act shift =", 16 ) );
 }
 
-// ---------------------------------------------------------------- shared cascade helpers
-
-namespace
-{
-	/** right quarter turns of a roll angle: 90 -> 1, 180 -> 2, -90 and 270 -> 3 */
-	int32 rollQuarters( float angleA, const char* signatureA )
-	{
-		const int32 aL = int32( angleA );
-		if( float( aL ) != angleA || aL % 90 != 0 || aL < -270 || aL > 270 )
-			throw ert_Error( "%s:\nangleA must be multiple of 90 within range -270, ..., 270", signatureA );
-		return ( ( aL / 90 ) % 4 + 4 ) % 4;
-	}
-
-	/** checks the stage layout read from a stream; returns the number of atoms to read */
-	int64 checkedAtomCount( esm_InStream& inA, const char* signatureA, int32 patchWidthA, int32 patchHeightA, const ebs_ShortArr& stageSizesA,
-	                        const ebs_FloatArr& rejThrA, int32 activeStagesA, int32 textBytesA, int32 binaryBytesA )
-	{
-		if( patchWidthA < 0 || patchHeightA < 0 || patchWidthA > 255 || patchHeightA > 255 )
-			inA.error( "%s: patch size %i x %i outside [0, 255]", signatureA, patchWidthA, patchHeightA );
-		int64 atomsL = 0;
-		for( int32 iL = 0; iL < stageSizesA.size(); iL++ )
-		{
-			if( stageSizesA[ iL ] < 0 ) inA.error( "%s: stage %i has %i atoms", signatureA, iL, int32( stageSizesA[ iL ] ) );
-			atomsL += stageSizesA[ iL ];
-		}
-		if( rejThrA.size() != stageSizesA.size() )
-			inA.error( "%s: %i rejection thresholds for %i stages", signatureA, rejThrA.size(), stageSizesA.size() );
-		if( activeStagesA < 0 || activeStagesA > stageSizesA.size() )
-			inA.error( "%s: active stages %i outside [0, %i]", signatureA, activeStagesA, stageSizesA.size() );
-		const int64 leftL = inA.remaining();
-		if( leftL >= 0 && atomsL * ( inA.isText() ? textBytesA : binaryBytesA ) > leftL )
-			inA.error( "%s: %lli atoms exceed the %lli bytes left", signatureA, atomsL, leftL );
-		return atomsL;
-	}
-
-	/** the cascade over the active stages; atomActA( i ) is the activity of atom i */
-	template< class ActT >
-	int32 runCascade( const ebs_ShortArr& stageSizesA, const ebs_FloatArr& rejThrA, int32 activeStagesA, const ActT& atomActA, vcf_Opinion& opinionA,
-	                  const ebs_FloatArr* accThrA = nullptr )
-	{
-		float actL = opinionA.activityE;
-		float confL = opinionA.confidenceE;
-		int32 atomL = 0;
-		int32 passedL = 0;
-		int32 statusL = 0;
-		for( int32 sL = 0; sL < activeStagesA; sL++ )
-		{
-			for( int32 kL = 0; kL < stageSizesA[ sL ]; kL++ ) actL += atomActA( atomL++ );
-			if( actL < rejThrA[ sL ] )
-			{
-				statusL = -1;
-				break;
-			}
-			confL += actL - rejThrA[ sL ];
-			// early acceptance (wave cascades): the deciding stage counts as its index
-			if( accThrA != nullptr && actL > ( *accThrA )[ sL ] )
-			{
-				statusL = 1;
-				break;
-			}
-			passedL++;
-		}
-		opinionA.activityE = actL;
-		opinionA.confidenceE = confL;
-		opinionA.stagesE += uint32( activeStagesA );
-		opinionA.stageE += uint32( passedL );
-		opinionA.statusE = statusL;
-		return opinionA.statusE;
-	}
-}
-
 // ---------------------------------------------------------------- vcf_RectFeature
 
 template< class AtomT > void vcf_AtomFeature< AtomT >::assignFields( const vcf_AtomFeature& fA )
@@ -380,15 +283,7 @@ template< class AtomT > void vcf_AtomFeature< AtomT >::writeStageSizes( esm_OutS
 	vcf_stream::object( outA, "stage size arr =  ", stageSizeArrE );
 }
 
-template< class AtomT > void vcf_AtomFeature< AtomT >::writeTail( esm_OutStream& outA ) const
-{
-	vcf_stream::object( outA, "rej thr arr =     ", rejThrArrE );
-	vcf_stream::object( outA, "fpr arr =         ", fprArrE );
-	if( outA.isText() ) outA.write( "specs =           " );
-	specsE.write( outA );
-	vcf_stream::field( outA, "active stages =   ", activeStagesE );
-	for( const AtomT& aL : atomsE ) aL.write( outA );
-}
+template< class AtomT > void vcf_AtomFeature< AtomT >::writeTail( esm_OutStream& outA ) const { writeCascadeTail( outA, *this ); }
 
 template< class AtomT > void vcf_AtomFeature< AtomT >::readStageSizes( esm_InStream& inA )
 {
@@ -397,13 +292,7 @@ template< class AtomT > void vcf_AtomFeature< AtomT >::readStageSizes( esm_InStr
 
 template< class AtomT > void vcf_AtomFeature< AtomT >::readTail( esm_InStream& inA, const char* signatureA, int32 textBytesA, int32 binaryBytesA )
 {
-	vcf_stream::object( inA, "rej thr arr =", rejThrArrE );
-	vcf_stream::object( inA, "fpr arr =", fprArrE );
-	vcf_stream::object( inA, "specs =", specsE );
-	vcf_stream::field( inA, "active stages =", activeStagesE );
-	const int64 atomsL = checkedAtomCount( inA, signatureA, patchWidthE, patchHeightE, stageSizeArrE, rejThrArrE, activeStagesE, textBytesA, binaryBytesA );
-	atomsE.assign( size_t( atomsL ), AtomT() );
-	for( AtomT& aL : atomsE ) aL.read( inA );
+	readCascadeTail( inA, *this, signatureA, textBytesA, binaryBytesA );
 	atomsRead();
 	checkIntegrity();
 }
@@ -417,39 +306,12 @@ template< class AtomT > int32 vcf_AtomFeature< AtomT >::activeAtoms() const
 
 template< class AtomT > void vcf_AtomFeature< AtomT >::roll( float angleA )
 {
-	char sigL[ 96 ];
-	snprintf( sigL, sizeof( sigL ), "void %s::roll( float angleA )", classId().nameE );
-	const int32 quartersL = rollQuarters( angleA, sigL );
-	if( quartersL == 3 )
-	{
-		for( AtomT& dL : atomsE ) dL.rotateLeft( patchWidthE );
-		std::swap( patchWidthE, patchHeightE );
-		specsE.rotate( -90.0f );
-		return;
-	}
-	for( int32 qL = 0; qL < quartersL; qL++ )
-	{
-		for( AtomT& dL : atomsE ) dL.rotateRight( patchHeightE );
-		std::swap( patchWidthE, patchHeightE );
-		specsE.rotate( 90.0f );
-	}
+	rollAtoms( atomsE, patchWidthE, patchHeightE, angleA, classId().nameE, [ & ]( float aA ) { specsE.rotate( aA ); } );
 }
 
 template< class AtomT > void vcf_AtomFeature< AtomT >::mirror( float angleA )
 {
-	if( angleA == 0.0f )
-	{
-		for( AtomT& dL : atomsE ) dL.mirrorX( patchWidthE );
-		specsE.mirror( 0 );
-		return;
-	}
-	if( angleA == 90.0f )
-	{
-		for( AtomT& dL : atomsE ) dL.mirrorY( patchHeightE );
-		specsE.mirror( 1 );
-		return;
-	}
-	throw ert_Error( "%s:\nonly angle values 0, 90 are allowed", ( std::string( "void " ) + classId().nameE + "::mirror( float angleA )" ).c_str() );
+	specsE.mirror( mirrorAtoms( atomsE, patchWidthE, patchHeightE, angleA, classId().nameE ) ? 0 : 1 );
 }
 
 template class vcf_AtomFeature< vcf_RectData >;
@@ -648,43 +510,6 @@ void vcf_QuadData::mirrorY( int32 patchHeightA )
 	updateCornerWeights();
 }
 
-namespace
-{
-	template< class T, int N > void writeList( esm_OutStream& outA, const char* labelA, const T ( &arrA )[ N ] )
-	{
-		outA.write( labelA );
-		for( int32 iL = 0; iL < N; iL++ )
-		{
-			if( iL > 0 ) outA.write( ", " );
-			outA.write( int32( arrA[ iL ] ) );
-		}
-		outA.write( " )\n" );
-	}
-
-	template< class T, int N > void readList( esm_InStream& inA, const char* signatureA, const char* labelA, T ( &arrA )[ N ], int32 minA, int32 maxA )
-	{
-		inA.expect( labelA );
-		inA.expect( "(" );
-		for( int32 iL = 0; iL < N; iL++ )
-		{
-			if( iL > 0 ) inA.expect( "," );
-			int32 vL = 0;
-			inA.read( vL );
-			if( vL < minA || vL > maxA ) inA.error( "%s: %s value %i outside [%i, %i]", signatureA, labelA, vL, minA, maxA );
-			arrA[ iL ] = T( vL );
-		}
-		inA.expect( ")" );
-	}
-
-	int32 readRanged( esm_InStream& inA, const char* signatureA, const char* labelA, int32 minA, int32 maxA )
-	{
-		int32 vL = 0;
-		inA.expect( labelA );
-		inA.read( vL );
-		if( vL < minA || vL > maxA ) inA.error( "%s: %s %i outside [%i, %i]", signatureA, labelA, vL, minA, maxA );
-		return vL;
-	}
-}
 
 void vcf_QuadData::write( esm_OutStream& outA ) const
 {
@@ -786,25 +611,6 @@ esm_InStream& vcf_QuadFeature::read( esm_InStream& inA )
 
 // ---------------------------------------------------------------- wave atoms
 
-namespace
-{
-	struct WaveTables
-	{
-		double sine[ 256 ];
-		double gauss[ 257 ];
-		WaveTables()
-		{
-			for( int32 iL = 0; iL < 256; iL++ ) sine[ iL ] = std::sin( 2.0 * M_PI * iL / 256.0 );
-			for( int32 iL = 0; iL <= 256; iL++ ) gauss[ iL ] = std::exp( -9.0 * ( ( iL - 128 ) / 128.0 ) * ( ( iL - 128 ) / 128.0 ) );
-		}
-	};
-
-	const WaveTables& waveTables()
-	{
-		static const WaveTables tablesL;
-		return tablesL;
-	}
-}
 
 void vcf_WaveData::checkIntegrity( int32 patchWidthA, int32 patchHeightA ) const
 {

@@ -6,6 +6,8 @@
 #include "esm_InStream.h"
 #include "esm_OutStream.h"
 #include "vcf_Init.h"
+#include "vcf_ChannelSet.h"
+#include "vcf_RecordFields.h"
 #include "vcf_StreamFields.h"
 
 using vcf_stream::field;
@@ -14,21 +16,9 @@ using vcf_stream::object;
 namespace
 {
 	const ebs_ClassId& cid( uint32 idA ) { return vcf_classIdArrG[ idA & 0xFFF ]; }
-
-	/** the angle brought into [-180, 180] by steps of 360 */
-	float wrap180( float aA )
-	{
-		while( aA > 180.0f ) aA -= 360.0f;
-		while( aA < -180.0f ) aA += 360.0f;
-		return aA;
-	}
-
-	template< class T > const T& checked( const ebs_Object& objectA, const ebs_ClassId& cidA, const char* signatureA )
-	{
-		if( !objectA.isKindOf( cidA ) ) ebs_throwCannotConvert( signatureA, objectA, cidA );
-		return static_cast< const T& >( objectA );
-	}
 }
+
+using namespace vcf_records;
 
 // ---------------------------------------------------------------- vcf_PatchSize
 
@@ -44,8 +34,7 @@ esm_OutStream& vcf_PatchSize::write( esm_OutStream& outA ) const
 {
 	ebs_Object::write( outA );
 	ebs_writeVersion( outA, classId(), 100, true );
-	field( outA, "width =  ", widthE );
-	field( outA, "height = ", heightE );
+	writeSize( outA, *this );
 	return outA;
 }
 
@@ -53,16 +42,7 @@ esm_InStream& vcf_PatchSize::read( esm_InStream& inA )
 {
 	ebs_Object::read( inA );
 	ebs_version( inA, classId(), 100, true );
-	if( inA.isText() && inA.tryRead( "(" ) )
-	{
-		inA.read( widthE );
-		inA.expect( "," );
-		inA.read( heightE );
-		inA.expect( ")" );
-		return inA;
-	}
-	field( inA, "width =", widthE );
-	field( inA, "height =", heightE );
+	if( !readInlineSize( inA, *this ) ) readSize( inA, *this );
 	return inA;
 }
 
@@ -77,14 +57,7 @@ vcf_Specs::vcf_Specs()
 ebs_Object& vcf_Specs::operator=( const ebs_Object& objectA )
 {
 	const vcf_Specs& sL = checked< vcf_Specs >( objectA, classId(), "ebs_Object& vcf_Specs::operator=( const ebs_Object& objectA ) " );
-	tiltE = sL.tiltE;
-	panE = sL.panE;
-	rollE = sL.rollE;
-	tiltDevE = sL.tiltDevE;
-	panDevE = sL.panDevE;
-	rollDevE = sL.rollDevE;
-	transDevE = sL.transDevE;
-	scaleDevE = sL.scaleDevE;
+	copySpecs( *this, sL );
 	colorFormatE = sL.colorFormatE;
 	return *this;
 }
@@ -96,14 +69,7 @@ esm_OutStream& vcf_Specs::write( esm_OutStream& outA ) const
 {
 	ebs_Object::write( outA );
 	ebs_writeVersion( outA, classId(), 100, true );
-	field( outA, "tilt =         ", tiltE );
-	field( outA, "pan =          ", panE );
-	field( outA, "roll =         ", rollE );
-	field( outA, "tilt dev =     ", tiltDevE );
-	field( outA, "pan dev =      ", panDevE );
-	field( outA, "roll dev =     ", rollDevE );
-	field( outA, "trans dev =    ", transDevE );
-	field( outA, "scale dev =    ", scaleDevE );
+	writeSpecs( outA, *this );
 	field( outA, "color format = ", colorFormatE );
 	return outA;
 }
@@ -112,14 +78,7 @@ esm_InStream& vcf_Specs::read( esm_InStream& inA )
 {
 	ebs_Object::read( inA );
 	ebs_version( inA, classId(), 100, true );
-	field( inA, "tilt =", tiltE );
-	field( inA, "pan =", panE );
-	field( inA, "roll =", rollE );
-	field( inA, "tilt dev =", tiltDevE );
-	field( inA, "pan dev =", panDevE );
-	field( inA, "roll dev =", rollDevE );
-	field( inA, "trans dev =", transDevE );
-	field( inA, "scale dev =", scaleDevE );
+	readSpecs( inA, *this );
 	if( !inA.isText() )
 	{
 		inA.read( colorFormatE );
@@ -132,36 +91,20 @@ esm_InStream& vcf_Specs::read( esm_InStream& inA )
 	return inA;
 }
 
-float vcf_Specs::rollOverlap( float startA, float rangeA ) const
-{
-	float aL = wrap180( startA );
-	float cL = wrap180( rollE - rollDevE );
-	return std::min( cL + 2.0f * rollDevE, aL + rangeA ) - std::max( cL, aL );
-}
+float vcf_Specs::rollOverlap( float startA, float rangeA ) const { return vcf_records::rollOverlap( *this, startA, rangeA ); }
 
-bool vcf_Specs::matches( float tiltA, float panA, float rollA, float tolA ) const
-{
-	return std::fabs( tiltA - tiltE ) <= tolA + tiltDevE && std::fabs( panA - panE ) <= tolA + panDevE && std::fabs( rollA - rollE ) <= tolA + rollDevE;
-}
+bool vcf_Specs::matches( float tiltA, float panA, float rollA, float tolA ) const { return covers( *this, tiltA, panA, rollA, tolA ); }
 
 void vcf_Specs::rotate( float angleA ) { rollE = wrap180( rollE + angleA ); }
 
-void vcf_Specs::mirror( int32 axisA )
-{
-	rollE = axisA == 0 ? -rollE : ( rollE > 0.0f ? 180.0f : -180.0f ) - rollE;
-	panE = -panE;
-}
+void vcf_Specs::mirror( int32 axisA ) { mirrorSpecs( *this, axisA == 0 ); }
 
 // ---------------------------------------------------------------- vcf_Opinion
 
 ebs_Object& vcf_Opinion::operator=( const ebs_Object& objectA )
 {
 	const vcf_Opinion& oL = checked< vcf_Opinion >( objectA, classId(), "ebs_Object& vcf_Opinion::operator=( const ebs_Object& objectA ) " );
-	activityE = oL.activityE;
-	stageE = oL.stageE;
-	stagesE = oL.stagesE;
-	statusE = oL.statusE;
-	confidenceE = oL.confidenceE;
+	copyOpinion( *this, oL );
 	return *this;
 }
 
@@ -172,11 +115,7 @@ esm_OutStream& vcf_Opinion::write( esm_OutStream& outA ) const
 {
 	ebs_Object::write( outA );
 	ebs_writeVersion( outA, classId(), 100, true );
-	field( outA, "activity =   ", activityE );
-	field( outA, "stage =      ", stageE );
-	field( outA, "stages =     ", stagesE );
-	field( outA, "status =     ", statusE );
-	field( outA, "confidence = ", confidenceE );
+	writeOpinion( outA, *this );
 	return outA;
 }
 
@@ -184,11 +123,7 @@ esm_InStream& vcf_Opinion::read( esm_InStream& inA )
 {
 	ebs_Object::read( inA );
 	ebs_version( inA, classId(), 100, true );
-	field( inA, "activity =", activityE );
-	field( inA, "stage =", stageE );
-	field( inA, "stages =", stagesE );
-	field( inA, "status =", statusE );
-	field( inA, "confidence =", confidenceE );
+	readOpinion( inA, *this );
 	return inA;
 }
 
@@ -197,13 +132,7 @@ esm_InStream& vcf_Opinion::read( esm_InStream& inA )
 ebs_Object& vcf_Patch::operator=( const ebs_Object& objectA )
 {
 	const vcf_Patch& pL = checked< vcf_Patch >( objectA, classId(), "ebs_Object& vcf_Patch::operator=( const ebs_Object& objectA ) " );
-	widthE = pL.widthE;
-	heightE = pL.heightE;
-	imgWidthE = pL.imgWidthE;
-	imgHeightE = pL.imgHeightE;
-	intWidthE = pL.intWidthE;
-	xE = pL.xE;
-	yE = pL.yE;
+	copyPatch( *this, pL );
 	sumPtrE = pL.sumPtrE;
 	sqrPtrE = pL.sqrPtrE;
 	return *this;
@@ -222,13 +151,7 @@ esm_OutStream& vcf_Patch::write( esm_OutStream& outA ) const
 {
 	ebs_Object::write( outA );
 	ebs_writeVersion( outA, classId(), 100, true );
-	field( outA, "width =      ", widthE );
-	field( outA, "height =     ", heightE );
-	field( outA, "img width =  ", imgWidthE );
-	field( outA, "img height = ", imgHeightE );
-	field( outA, "int width =  ", intWidthE );
-	field( outA, "x =          ", xE );
-	field( outA, "y =          ", yE );
+	writePatch( outA, *this );
 	return outA;
 }
 
@@ -236,13 +159,7 @@ esm_InStream& vcf_Patch::read( esm_InStream& inA )
 {
 	ebs_Object::read( inA );
 	ebs_version( inA, classId(), 100, true );
-	field( inA, "width =", widthE );
-	field( inA, "height =", heightE );
-	field( inA, "img width =", imgWidthE );
-	field( inA, "img height =", imgHeightE );
-	field( inA, "int width =", intWidthE );
-	field( inA, "x =", xE );
-	field( inA, "y =", yE );
+	readPatch( inA, *this );
 	sumPtrE = sqrPtrE = nullptr;
 	return inA;
 }

@@ -34,6 +34,7 @@ class vcf_Specs : public ebs_Object
 {
 public:
 	vcf_Specs();
+	vcf_Specs( const vcf_Specs& specsA ) : ert_RefCounter(), ebs_Object() { operator=( static_cast< const ebs_Object& >( specsA ) ); }
 	ebs_Object& operator=( const ebs_Object& objectA ) override;
 	bool operator==( const ebs_Object& objectA ) const override;
 	const ebs_ClassId& classId() const override;
@@ -46,6 +47,7 @@ public:
 	bool matches( float tiltA, float panA, float rollA, float tolA ) const;
 	/** roll += angleA, brought into [-180, 180] */
 	void rotate( float angleA );
+	void roll( float angleA ) { rotate( angleA ); }
 	/** the mirror about the vertical axis (axisA 0) or the horizontal one (any other) */
 	void mirror( int32 axisA );
 

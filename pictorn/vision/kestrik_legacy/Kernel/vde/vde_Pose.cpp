@@ -365,14 +365,20 @@ void vde_StdGraphMerger::merge( const egp_SpatialGraph& graph1A, const egp_Spati
 			if( first1L.find( nL.idE ) == first1L.end() ) nodesL.emplace_back( nL.idE, nL.posE );
 		}
 	}
-	ets_Float3DMat m1L = graph1A.principalMatE, m2L = graph2A.principalMatE;
-	m1L *= 1.0f - matBalanceE;
-	m2L *= matBalanceE;
-	outGraphA.clear();
-	outGraphA.principalMatE = m1L + m2L;
-	for( const auto& pL : nodesL )
+	vde_setMergedGraph( graph1A.principalMatE, graph2A.principalMatE, matBalanceE, nodesL, outGraphA );
+}
+
+void vde_setMergedGraph( const ets_Float3DMat& m1A, const ets_Float3DMat& m2A, float matBalanceA,
+                         const std::vector< std::pair< int32, ets_Float3DVec > >& nodesA, egp_SpatialGraph& outA )
+{
+	ets_Float3DMat m1L = m1A, m2L = m2A;
+	m1L *= 1.0f - matBalanceA;
+	m2L *= matBalanceA;
+	outA.clear();
+	outA.principalMatE = m1L + m2L;
+	for( const auto& pL : nodesA )
 	{
-		egp_SpatialNode& nL = static_cast< egp_SpatialNode& >( outGraphA.addNode() );
+		egp_SpatialNode& nL = static_cast< egp_SpatialNode& >( outA.addNode() );
 		nL.idE = pL.first;
 		nL.posE = pL.second;
 	}

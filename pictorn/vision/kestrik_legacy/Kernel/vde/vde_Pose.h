@@ -1,6 +1,9 @@
 #ifndef VDE_POSE_H
 #define VDE_POSE_H
 
+#include <utility>
+#include <vector>
+
 #include "ebs_Object.h"
 #include "egp_Alignment.h"
 #include "ebs_ObjectRef.h"
@@ -52,6 +55,10 @@ public:
 
 	ebs_ObjectRef refGraphE;
 };
+
+/** outA := the nodes ( id, position ) in order with the principal matrix ( 1 - b ) m1 + b m2 */
+void vde_setMergedGraph( const ets_Float3DMat& m1A, const ets_Float3DMat& m2A, float matBalanceA,
+                         const std::vector< std::pair< int32, ets_Float3DVec > >& nodesA, egp_SpatialGraph& outA );
 
 /** Merges two landmark graphs: shared nodes are blended, unmatched ones kept as configured. */
 class vde_StdGraphMerger : public egp_GraphMerger

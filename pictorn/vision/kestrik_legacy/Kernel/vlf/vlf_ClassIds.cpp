@@ -3,6 +3,16 @@
 #include "vde_Init.h"
 #include "vcl_Init.h"
 #include "vop_Init.h"
+#include "vlf_Channels.h"
+#include "vlf_Classifiers.h"
+#include "vlf_Compact.h"
+#include "vlf_Feature.h"
+#include "vlf_Graphs.h"
+#include "vlf_SingleLocalDetector.h"
+#include "vlf_MultiClassifier.h"
+#include "vlf_PatchTrafo.h"
+#include "vlf_Records.h"
+#include "vlf_Sequence.h"
 #include "vtp_Init.h"
 #include "vtr_Init.h"
 
@@ -51,6 +61,26 @@ namespace
 	// the classes this factory creates; the list ends with a null creator
 	const ebs_ClassCreator vlf_creatorsG[] =
 	{
+		{ vlf_Patch_ID, &ebs_newObject< vlf_Patch > },
+		{ vlf_Opinion_ID, &ebs_newObject< vlf_Opinion > },
+		{ vlf_Sequence_ID, &ebs_newObject< vlf_Sequence > },
+		{ vlf_PatchSize_ID, &ebs_newObject< vlf_PatchSize > },
+		{ vlf_Specs_ID, &ebs_newObject< vlf_Specs > },
+		{ vlf_Tree_ID, &ebs_newObject< vlf_Tree > },
+		{ vlf_SelectiveGraphMerger_ID, &ebs_newObject< vlf_SelectiveGraphMerger > },
+		{ vlf_TwoPointPoseEstimator_ID, &ebs_newObject< vlf_TwoPointPoseEstimator > },
+		{ vlf_PatchImageTrafo_ID, &ebs_newObject< vlf_PatchImageTrafo > },
+		{ vlf_Branch_ID, &ebs_newObject< vlf_Branch > },
+		{ vlf_BinClassifier_ID, &ebs_newObject< vlf_BinClassifier > },
+		{ vlf_BinSymClassifier_ID, &ebs_newObject< vlf_BinSymClassifier > },
+		{ vlf_MultiClassifier_ID, &ebs_newObject< vlf_MultiClassifier > },
+		{ vlf_MclRegSclMap_ID, &ebs_newObject< vlf_MclRegSclMap > },
+		{ vlf_SingleLocalDetector_ID, &ebs_newObject< vlf_SingleLocalDetector > },
+		{ vlf_AngleMap_ID, &ebs_newObject< vlf_AngleMap > },
+		{ vlf_ChannelArr_ID, &ebs_newObject< vlf_ChannelArr > },
+		{ vlf_CompactRectFeature_ID, &ebs_newObject< vlf_CompactRectFeature > },
+		{ vlf_CompactQuadFeature_ID, &ebs_newObject< vlf_CompactQuadFeature > },
+		{ vlf_CompactWaveFeature_ID, &ebs_newObject< vlf_CompactWaveFeature > },
 		{ 0, nullptr }
 	};
 }

@@ -1,6 +1,7 @@
 #include "vop_Init.h"
 
 #include "vbs_Init.h"
+#include "vop_LogitSclOp.h"
 #include "ets_Init.h"
 #include "egp_Init.h"
 
@@ -35,6 +36,7 @@ namespace
 	// the classes this factory creates; the list ends with a null creator
 	const ebs_ClassCreator vop_creatorsG[] =
 	{
+		{ vop_LogitSclOp_ID, &ebs_newObject< vop_LogitSclOp > },
 		{ 0, nullptr }
 	};
 }
