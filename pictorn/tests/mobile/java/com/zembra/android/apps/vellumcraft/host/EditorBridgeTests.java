@@ -92,15 +92,36 @@ final class EditorBridgeTests {
       PipelineParams crop = r.getCropAndRotateAutoParams(adjustments);
       check(adjustments != null && crop != null, name + ": automatic values");
       check(crop.cropLeft == 0f && crop.cropRight == 1f && crop.rotateAngle == 0f, name + ": crop " + crop);
-      Bitmap result = r.computeResultImage(crop, true);
-      check(result != null, name + ": no result " + HostLog.drain());
-      check(result.getWidth() == input.getWidth() && result.getHeight() == input.getHeight(), name + ": size");
+      // Neutral parameters run no stage: the result is the photo itself.
+      Bitmap plain = r.computeResultImage(new PipelineParams(), false);
+      check(plain != null, name + ": no neutral result " + HostLog.drain());
+      check(plain.getWidth() == input.getWidth() && plain.getHeight() == input.getHeight(), name + ": size");
       for (int y = 0; y < input.getHeight(); y += 97) {
         for (int x = 0; x < input.getWidth(); x += 89) {
-          check((result.getPixel(x, y) | 0xFF000000) == (input.getPixel(x, y) | 0xFF000000),
+          check((plain.getPixel(x, y) | 0xFF000000) == (input.getPixel(x, y) | 0xFF000000),
               name + ": pixel " + x + "," + y);
         }
       }
+      Bitmap result = r.computeResultImage(crop, true);
+      String renderLog = log();
+      check(result != null, name + ": no result " + renderLog);
+      // A straightened photo keeps the part that stays covered.
+      boolean straight = Math.abs(crop.straightenAngle) < 0.001f;
+      check(straight ? result.getWidth() == input.getWidth() && result.getHeight() == input.getHeight()
+          : result.getWidth() < input.getWidth() && result.getHeight() < input.getHeight()
+              && result.getWidth() > input.getWidth() / 2, name + ": size " + result.getWidth() + "x"
+          + result.getHeight() + " under " + crop);
+      boolean neutral = Math.abs(crop.lightStrength) < 0.001f && Math.abs(crop.colorStrength) < 0.001f
+          && Math.abs(crop.popStrength) < 0.001f && Math.abs(crop.vignetteStrength) < 0.001f && crop.look == 0
+          && Math.abs(crop.straightenAngle) < 0.001f;
+      int changed = straight ? 0 : 1;
+      for (int y = 0; straight && y < input.getHeight(); y += 7) {
+        for (int x = 0; x < input.getWidth(); x += 5) {
+          if ((result.getPixel(x, y) | 0xFF000000) != (input.getPixel(x, y) | 0xFF000000)) changed++;
+        }
+      }
+      check(neutral == (changed == 0), name + ": " + changed + " changed pixels under " + crop);
+      check(renderLog.contains("Total time for Auto Enhance is "), name + ": render report " + renderLog);
       byte[] bytes = r.getEditListBytes();
       check(bytes != null && bytes.length > 0, name + ": edit list bytes");
       String text = decode(bytes);
