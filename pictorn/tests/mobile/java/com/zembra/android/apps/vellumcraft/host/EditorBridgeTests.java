@@ -290,7 +290,16 @@ final class EditorBridgeTests {
       check(lines.contains("ScopedBitmapLock: Wrong bitmap format.")
           && lines.contains("setGPUInputImage: nullptr banner data."), lines);
       check(preview.lockCount == 0 && banner.lockCount == 0, "locks left");
-      check(r.setGPUInputImage(preview, Bitmap.createBitmap(4, 4, Bitmap.Config.ARGB_8888), 0f), "input");
+      // The preview textures need the GL surface of this thread.
+      check(!r.setGPUInputImage(preview, Bitmap.createBitmap(4, 4, Bitmap.Config.ARGB_8888), 0f), "no surface");
+      check(log().contains("GPURenderer: Surface was not initialized yet."), "surface log");
+      check(HostGL.makeCurrent(64, 48), "no GL context");
+      check(r.surfaceCreated(context()) > 0, "surfaceCreated");
+      r.markProcessorInitialized(false);  // no estimation yet: no colour table to build
+      check(r.setGPUInputImage(preview, Bitmap.createBitmap(4, 4, Bitmap.Config.ARGB_8888), 0f), "input " + log());
+      check(!r.setGPUInputImage(Bitmap.withLayout(10, 4, 48, Bitmap.FORMAT_RGBA_8888),
+          Bitmap.createBitmap(4, 4, Bitmap.Config.ARGB_8888), 0f), "padded preview");
+      check(log().contains("Unsupported image layout."), "padded preview log");
       RectF out = new RectF();
       r.changeToDesiredCropRect(0f, 0f, 0.75f, 0.25f, 0.2f, 0.625f, 0.7f, out);
       float ratio = out.width() * (400f / 300f) / out.height();
@@ -305,6 +314,8 @@ final class EditorBridgeTests {
       check(r.computeRotationAnimationPipelineParams(start, start, 0.5f, new float[1], start) == null, "1");
       check(r.computeRotationAnimationPipelineParams(start, start, 0.5f, new float[3], start) == null, "3");
       check(r.computeRotationAnimationPipelineParams(start, start, 0.5f, new float[2], start) != null, "2");
+      r.markProcessorInitialized(true);
+      HostGL.release();
       r.dispose();
     });
 
