@@ -13,6 +13,7 @@
 
 #include "editing/mobile/edit_processor.h"
 #include "editing/mobile/gpu_renderer.h"
+#include "editing/mobile/image_straighten_and_crop_util.h"
 #include "testing/egl_headless.h"
 #include "engine_fixtures.h"
 #include "log_capture.h"
@@ -318,6 +319,15 @@ TEST_F(GPURendererTest, PreviewMatchesTheResultRender) {
   processor_->SetPipelineParams(p);
   std::unique_ptr<PixelBytes> result;
   ASSERT_TRUE(processor_->RunPipeline(&result));
+  // The result keeps whole pixels of the straightened frame; the preview
+  // shows the crop of exactly those pixels.
+  const float s = ScaleForRotation(w, h, p.straightenAngle);
+  p.cropRight = (result->width() + 0.5f) / (w / s);
+  p.cropBottom = (result->height() + 0.5f) / (h / s);
+  processor_->SetPipelineParams(p);
+  ASSERT_TRUE(processor_->RunPipeline(&result));
+  p.cropRight = result->width() / (w / s);
+  p.cropBottom = result->height() / (h / s);
   const int rw = result->width(), rh = result->height();
 
   ASSERT_TRUE(Surface(rw, rh));
