@@ -338,9 +338,61 @@ jobject AutoParams(JNIEnv* env, jobject renderer, jobject params, const char* ha
   return PipelineParamsToJava(env, record);
 }
 
+// The params with only the crop rectangle replaced.
+jobject WithCrop(JNIEnv* env, PipelineParams p, float left, float top, float right, float bottom) {
+  p.cropLeft = left;
+  p.cropTop = top;
+  p.cropRight = right;
+  p.cropBottom = bottom;
+  return PipelineParamsToJava(env, p);
+}
+
 }  // namespace
 
 extern "C" {
+
+JNIEXPORT jobject JNICALL NATIVE(magicMove)(JNIEnv* env, jobject, jobject params, jfloat image_scale,
+                                            jint moving_corners, jfloat forced_ratio, jboolean snap_to_square,
+                                            jfloat left, jfloat top, jfloat right, jfloat bottom) {
+  return Guarded<jobject>("magicMove", nullptr, [&] {
+    const PipelineParams p = PipelineParamsFromJava(env, params);
+    int w = 0, h = 0;
+    GPURenderer::GetTextureSize(&w, &h);
+    const bool support = StaticBoolean(env, "com/zembra/android/apps/vellumcraft/fragments/CropToolbarFragment",
+                                       "IS_ASPECT_RATIO_SUPPORT_ENABLED");
+    orvane_editing_mobile::MagicMove(p.rotateAngle, p.straightenAngle, w, h, p.zoomScale, image_scale, moving_corners,
+                                     forced_ratio, snap_to_square != JNI_FALSE, support,
+                                     {p.cropLeft, p.cropTop, p.cropRight, p.cropBottom}, &left, &top, &right, &bottom);
+    return WithCrop(env, p, left, top, right, bottom);
+  });
+}
+
+JNIEXPORT jobject JNICALL NATIVE(magicPinch)(JNIEnv* env, jobject, jobject params, jfloat image_scale, jfloat left,
+                                             jfloat top, jfloat right, jfloat bottom) {
+  return Guarded<jobject>("magicPinch", nullptr, [&] {
+    const PipelineParams p = PipelineParamsFromJava(env, params);
+    int w = 0, h = 0;
+    GPURenderer::GetTextureSize(&w, &h);
+    orvane_editing_mobile::MagicPinch(p.rotateAngle, p.straightenAngle, w, h, image_scale,
+                                      {p.cropLeft, p.cropTop, p.cropRight, p.cropBottom}, &left, &top, &right,
+                                      &bottom);
+    return WithCrop(env, p, left, top, right, bottom);
+  });
+}
+
+JNIEXPORT jobject JNICALL NATIVE(magicStraighten)(JNIEnv* env, jobject, jobject params, jfloat angle_change,
+                                                  jfloat forced_ratio) {
+  return Guarded<jobject>("magicStraighten", nullptr, [&] {
+    const PipelineParams p = PipelineParamsFromJava(env, params);
+    int w = 0, h = 0;
+    GPURenderer::GetTextureSize(&w, &h);
+    float left = p.cropLeft, top = p.cropTop, right = p.cropRight, bottom = p.cropBottom;
+    orvane_editing_mobile::MagicStraighten(p.rotateAngle, p.straightenAngle - angle_change, p.straightenAngle, w, h,
+                                           forced_ratio, &left, &top, &right, &bottom);
+    return WithCrop(env, p, left, top, right, bottom);
+  });
+}
+
 
 JNIEXPORT void JNICALL NATIVE(allocate)(JNIEnv* env, jobject renderer) {
   GuardedVoid("allocate", [&] {

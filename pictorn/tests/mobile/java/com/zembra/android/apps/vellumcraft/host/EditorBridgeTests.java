@@ -418,6 +418,16 @@ final class EditorBridgeTests {
       check(r.computeRotationAnimationPipelineParams(start, start, 0.5f, new float[1], start) == null, "1");
       check(r.computeRotationAnimationPipelineParams(start, start, 0.5f, new float[3], start) == null, "3");
       check(r.computeRotationAnimationPipelineParams(start, start, 0.5f, new float[2], start) != null, "2");
+      PipelineParams moved = r.magicMove(start, 1f, 15, 0f, false, -0.1f, 0.2f, 0.3f, 0.6f);
+      check(Math.abs(moved.cropLeft) < 1e-5 && Math.abs(moved.cropRight - 0.4f) < 1e-5
+          && moved.look == start.look, "magicMove " + moved);
+      PipelineParams pinched = r.magicPinch(start, 1f, 0.45f, 0.45f, 0.46f, 0.46f);
+      check((pinched.cropRight - pinched.cropLeft) * 400f >= 31.99f, "magicPinch " + pinched);
+      PipelineParams turned = HostNatives.echoPipelineParams(start);
+      turned.straightenAngle = 0.1f;
+      turned = r.magicStraighten(turned, 0.1f, 0f);
+      check(turned.cropLeft > -1e-4f && turned.cropRight < 1.0001f && turned.straightenAngle == 0.1f,
+          "magicStraighten " + turned);
       r.markProcessorInitialized(true);
       HostGL.release();
       r.dispose();
