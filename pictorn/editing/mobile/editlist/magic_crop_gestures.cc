@@ -46,6 +46,19 @@ void Store(const Polygon& p, float q, float* left, float* top, float* right, flo
   *bottom = p[2].y / q;
 }
 
+// What every gesture derives from the preview: whether the image is
+// sideways, the frame's height over width q, the straighten zoom z and the
+// minimum size m in display-width units.
+struct GestureFrame {
+  GestureFrame(float rotate_angle, float straighten_angle, int width, int height)
+      : sideways(Sideways(rotate_angle)),
+        q(FrameQ(sideways, static_cast<float>(width), static_cast<float>(height))),
+        z(ComputeStraightenZoom(static_cast<float>(width), static_cast<float>(height), straighten_angle)),
+        m(kMinimumPixels / static_cast<float>(sideways ? height : width)) {}
+  bool sideways;
+  float q, z, m;
+};
+
 struct Box {
   float left, top, right, bottom;
 };
@@ -121,11 +134,9 @@ void ApplyAspectRatioToRect(int fixed_edges, int fixed_edge_count, bool aspect_r
 void MagicMove(float rotate_angle, float straighten_angle, int width, int height, float zoom_scale, float image_scale,
                int moving_corners, float forced_ratio, bool snap_to_square, bool aspect_ratio_support_enabled,
                const CropRect& current, float* left, float* top, float* right, float* bottom) {
-  const bool sideways = Sideways(rotate_angle);
-  const float W = static_cast<float>(width), H = static_cast<float>(height);
-  const float q = FrameQ(sideways, W, H);
-  const float z = ComputeStraightenZoom(W, H, straighten_angle);
-  const float m = kMinimumPixels / (sideways ? H : W);
+  const GestureFrame f(rotate_angle, straighten_angle, width, height);
+  const bool sideways = f.sideways;
+  const float q = f.q, z = f.z, m = f.m;
   if (sideways && !NearlyEqual(forced_ratio, 0.0f)) forced_ratio = 1.0f / forced_ratio;
   float pl = *left, pt = *top * q, pr = *right, pb = *bottom * q;
   const Box image = ImageBox(image_scale, z, q);
@@ -203,11 +214,8 @@ void MagicMove(float rotate_angle, float straighten_angle, int width, int height
 
 void MagicPinch(float rotate_angle, float straighten_angle, int width, int height, float image_scale,
                 const CropRect& current, float* left, float* top, float* right, float* bottom) {
-  const bool sideways = Sideways(rotate_angle);
-  const float W = static_cast<float>(width), H = static_cast<float>(height);
-  const float q = FrameQ(sideways, W, H);
-  const float z = ComputeStraightenZoom(W, H, straighten_angle);
-  const float m = kMinimumPixels / (sideways ? H : W);
+  const GestureFrame f(rotate_angle, straighten_angle, width, height);
+  const float q = f.q, z = f.z, m = f.m;
   const Box image = ImageBox(image_scale, z, q);
   const Polygon now = RectPolygon(current.left, current.top * q, current.right, current.bottom * q);
   float pl = *left, pt = *top * q, pr = *right, pb = *bottom * q;
