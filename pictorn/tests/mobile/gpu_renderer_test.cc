@@ -285,6 +285,42 @@ TEST_F(GPURendererTest, QuarterTurnAnimationParameters) {
   EXPECT_EQ(half.rotateAngle, 0.0f);
 }
 
+TEST_F(GPURendererTest, CropToolShowsTheBannerOverSquareCropsOnly) {
+  ASSERT_TRUE(Surface(200, 150));
+  const std::vector<uint8_t> rgba = SmoothPhoto(200, 150);
+  Processor(rgba, 200, 150);
+  ASSERT_TRUE(GPURenderer::SurfaceChanged(processor_.get(), 200, 150));
+  std::vector<uint8_t> banner(20 * 6 * 4, 0);
+  for (size_t i = 0; i < banner.size(); i += 4) banner[i] = banner[i + 3] = 255;
+  ASSERT_TRUE(GPURenderer::SetBanner(banner.data(), 20, 6));
+  ASSERT_TRUE(GPURenderer::SetTexture(processor_.get(), rgba.data(), 200, 150));
+  struct Case {
+    float right;
+    bool banner;
+  };
+  for (const Case& k : {Case{0.6f, true}, Case{0.7f, false}}) {
+    PipelineParams p;
+    p.applyCrop = false;
+    p.cropLeft = 0.3f, p.cropTop = 0.2f, p.cropRight = k.right, p.cropBottom = 0.6f;  // 0.3 x 0.4 of 200 x 150 is square
+    p.bannerOpacity = 1.0f;
+    ASSERT_TRUE(GPURenderer::SetPipelineParams(p, processor_.get()));
+    ASSERT_TRUE(GPURenderer::DrawFrame());
+    std::unique_ptr<PixelBytes> shot;
+    ASSERT_TRUE(GPURenderer::GetScreenShot(&shot));
+    // Centred above the crop's top edge (screen row 30), past the border.
+    const int cx = static_cast<int>(100 * (0.3f + k.right));
+    const std::vector<uint8_t> above = Pixel(*shot, cx, 25);
+    EXPECT_EQ(above[0] > 240 && above[1] < 16 && above[2] < 16, k.banner) << k.right << ": " << int(above[0]) << " "
+                                                                          << int(above[1]) << " " << int(above[2]);
+    // Outside the crop the photo is dimmed, inside it is not.
+    const std::vector<uint8_t> outside = Pixel(*shot, 10, 140), inside = Pixel(*shot, cx, 60);
+    const uint8_t* photo_outside = &rgba[(140 * 200 + 10) * 4];
+    EXPECT_LT(outside[0], photo_outside[0] * 0.6 + 2);
+    const uint8_t* photo_inside = &rgba[(60 * 200 + cx) * 4];
+    EXPECT_GT(inside[0] + 40, photo_inside[0]);
+  }
+}
+
 TEST_F(GPURendererTest, PopImagesMustBePackedRgba) {
   ASSERT_TRUE(Surface(8, 8));
   const std::vector<uint8_t> rgba = SmoothPhoto(40, 30);

@@ -198,63 +198,15 @@ final class EditorBridgeTests {
         p.straightenAngle = (float) Math.toRadians(5);
         p.look = 3;
         p.vignetteStrength = -0.3f;
-        Bitmap result = r.computeResultImage(p, false);
-        check(result != null, "no result " + log());
-        // The result keeps whole pixels of the straightened frame; the
-        // preview is shown with the crop of exactly those pixels.
-        double angle = Math.abs(p.straightenAngle);
-        double ratio = Math.max((double) input.getWidth() / input.getHeight(),
-            (double) input.getHeight() / input.getWidth());
-        double scale = Math.cos(angle) + ratio * Math.sin(angle);
-        double frameW = input.getWidth() / scale;
-        double frameH = input.getHeight() / scale;
-        p.cropRight = (float) ((result.getWidth() + 0.5) / frameW);
-        p.cropBottom = (float) ((result.getHeight() + 0.5) / frameH);
-        result = r.computeResultImage(p, false);
-        p.cropRight = (float) (result.getWidth() / frameW);
-        p.cropBottom = (float) (result.getHeight() / frameH);
-        int w = result.getWidth();
-        int h = result.getHeight();
-        check(HostGL.makeCurrent(w, h), "no GL context");
         try {
-          check(r.surfaceCreated(context()) >= 2048, "maximum texture size");
-          check(r.surfaceChanged(w, h), "surfaceChanged " + log());
-          Bitmap banner = Bitmap.createBitmap(32, 8, Bitmap.Config.ARGB_8888);
-          check(r.setGPUInputImage(input, banner, 0f), "setGPUInputImage " + log());
-          check(r.loadPopImageTexture() && r.loadLookupTable(), "textures " + log());
-          check(r.setPipelineParams(p), "setPipelineParams " + log());
-          check(r.drawFrame(), "drawFrame " + log());
-          Bitmap preview = r.getScreenShot();
-          check(preview != null && preview.getWidth() == w && preview.getHeight() == h, "screenshot");
-          Bitmap diff = Bitmap.createBitmap(w, h, Bitmap.Config.ARGB_8888);
-          int largest = 0;
-          long total = 0;
-          for (int y = 2; y < h - 2; y++) {
-            for (int x = 2; x < w - 2; x++) {
-              int a = preview.getPixel(x, y);
-              int b = result.getPixel(x, y);
-              int d = 0;
-              for (int shift = 0; shift < 24; shift += 8) {
-                d = Math.max(d, Math.abs(((a >> shift) & 0xff) - ((b >> shift) & 0xff)));
-              }
-              total += d;
-              largest = Math.max(largest, d);
-              int g = Math.min(255, d * 16);
-              diff.setPixel(x, y, 0xFF000000 | (g << 16) | (g << 8) | g);
-            }
-          }
-          double mean = (double) total / ((w - 4) * (h - 4));
-          System.out.printf("preview against result on astronaut (%d x %d): largest difference %d, mean %.3f%n",
-              w, h, largest, mean);
-          out.mkdirs();
-          input.writePng(new File(out, "gl-astronaut-input.png"));
-          result.writePng(new File(out, "gl-astronaut-result.png"));
-          preview.writePng(new File(out, "gl-astronaut-preview.png"));
-          diff.writePng(new File(out, "gl-astronaut-difference.png"));
-          check(largest <= 24 && mean < 3.0, "preview differs: largest " + largest + ", mean " + mean);
+          PreviewComparison c = PreviewComparison.run(r, context(), input, p);
+          System.out.println("astronaut: " + c.summary());
+          c.write(out, "gl-astronaut");
+          check(c.largest <= 24 && c.mean < 3.0, "preview differs: " + c.summary());
+          int h = c.result.getHeight();
 
           // The crop tool: frame, rule of thirds and the easter egg over the turned photo.
-          PipelineParams crop = HostNatives.echoPipelineParams(p);
+          PipelineParams crop = HostNatives.echoPipelineParams(c.params);
           crop.applyCrop = false;
           crop.cropLeft = 0.2f;
           crop.cropRight = 0.8f;
@@ -265,7 +217,7 @@ final class EditorBridgeTests {
           check(r.setPipelineParams(crop) && r.drawFrame(), "crop frame " + log());
           Bitmap frame = r.getScreenShot();
           frame.writePng(new File(out, "gl-astronaut-crop-frame.png"));
-          check((frame.getPixel(2, h / 2) & 0xff) < (preview.getPixel(2, h / 2) & 0xff)
+          check((frame.getPixel(2, h / 2) & 0xff) < (c.preview.getPixel(2, h / 2) & 0xff)
               || (frame.getPixel(2, h / 2) & 0xffffff) == 0, "outside the crop is dimmed");
           for (float t : new float[] {0f, 0.5f, 1f}) {
             PipelineParams end = r.computeEndPipelineParamsForResetRotateAnimation(
