@@ -49,6 +49,7 @@ Image<uint8_t>& Planes(int channels, uint32_t seed) {
 }
 
 void BM_PopBlender(benchmark::State& state) {
+  Planes(3, 1), Planes(4, 2);  // made before the timing
   Image<uint8_t> out({kW, kH, 3});
   const Clock::time_point start = Clock::now();
   for (auto _ : state) {

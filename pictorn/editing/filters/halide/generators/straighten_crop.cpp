@@ -74,7 +74,8 @@ class Affine : public Generator<Affine> {
     inv_transform.dim(0).set_stride(1);
     f3.dim(0).set_stride(1);
     f3.bound(c, 0, 3);
-    f3.reorder(c, x, y).unroll(c).parallel(y);
+    Var xo{"xo"}, xi{"xi"};
+    f3.split(x, xo, xi, 8, TailStrategy::GuardWithIf).reorder(xi, c, xo, y).unroll(c).vectorize(xi).parallel(y);
     sample_x.compute_at(f3, y).vectorize(x, 8);
     sample_y.compute_at(f3, y).vectorize(x, 8);
   }
