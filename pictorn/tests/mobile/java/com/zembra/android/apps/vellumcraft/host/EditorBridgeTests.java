@@ -350,6 +350,13 @@ final class EditorBridgeTests {
       check(preview.lockCount == 0 && banner.lockCount == 0, "locks left");
       // The preview textures need the GL surface of this thread.
       check(HostGL.makeCurrent(64, 48), "no GL context");
+      // An SDK of 15 builds the programs in compatibility mode.
+      int sdk = android.os.Build.VERSION.SDK_INT;
+      android.os.Build.VERSION.SDK_INT = 15;
+      check(r.surfaceCreated(context()) > 0, "surfaceCreated in compatibility mode");
+      android.os.Build.VERSION.SDK_INT = sdk;
+      String built = log();
+      check(!built.contains("Failed to build") && !built.contains("surfaceCreated failed."), built);
       check(r.surfaceCreated(context()) > 0, "surfaceCreated");
       r.markProcessorInitialized(false);  // no estimation yet: no colour table to build
       check(r.setGPUInputImage(preview, Bitmap.createBitmap(4, 4, Bitmap.Config.ARGB_8888), 0f), "input " + log());
