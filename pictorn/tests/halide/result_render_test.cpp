@@ -346,4 +346,16 @@ TEST(VignetteV2Filter, RefusesOutOfRangeScalarsAndShapesWithoutWriting) {
   EXPECT_EQ(vignette_v2_filter(in.buf(), 0.5f, 0.5f, 1.0f, nullptr), kNullBuffer);
 }
 
+TEST(VignetteV2Filter, BoundsQueriesAskForWholeBlocks) {
+  buffer_t in = pictorn_halide_test::QueryBuffer({10, 4, 3});
+  buffer_t out = pictorn_halide_test::QueryBuffer({10, 4, 3});
+  ASSERT_EQ(vignette_v2_filter(&in, 0.5f, 0.5f, 1.0f, &out), 0);
+  EXPECT_EQ(out.extent[0], 16);
+  EXPECT_EQ(out.extent[1], 4);
+  EXPECT_EQ(out.extent[2], 3);
+  EXPECT_EQ(out.min[0], 0);
+  EXPECT_EQ(in.extent[0], 16);
+  EXPECT_EQ(in.extent[2], 3);
+}
+
 }  // namespace

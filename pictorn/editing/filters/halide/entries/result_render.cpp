@@ -43,7 +43,34 @@ extern "C" int affine(buffer_t* input_image, buffer_t* inv_transform, buffer_t* 
   return frame.Finish(generated_affine(frame[0], frame[1], frame[2]));
 }
 
+namespace {
+
+// A bounds query of the vignette: whole 16-pixel blocks of three planar
+// channels from the origin, for the output and the input alike.
+void AnswerVignetteQuery(const buffer_t& f1, buffer_t* b) {
+  const int32_t width = f1.extent[0] > 16 ? f1.extent[0] : 16, height = f1.extent[1];
+  for (int d = 0; d < 4; ++d) b->min[d] = 0;
+  b->extent[0] = width;
+  b->extent[1] = height;
+  b->extent[2] = 3;
+  b->extent[3] = 0;
+  b->stride[0] = 1;
+  b->stride[1] = width;
+  b->stride[2] = width * height;
+  b->stride[3] = 0;
+}
+
+bool IsQuery(const buffer_t* b) { return b->host == nullptr && b->dev == 0; }
+
+}  // namespace
+
 extern "C" int vignette_v2_filter(buffer_t* input, float center_x, float center_y, float diameter, buffer_t* f1) {
+  if (input && f1 && (IsQuery(input) || IsQuery(f1))) {
+    const buffer_t shape = *f1;
+    if (IsQuery(input)) AnswerVignetteQuery(shape, input);
+    if (IsQuery(f1)) AnswerVignetteQuery(shape, f1);
+    return 0;
+  }
   LegacyFrame frame({{"input", input, ElemType::kUInt8, 3, false}, {"f1", f1, ElemType::kUInt8, 3, true}});
   if (int code = frame.Check()) return code;
   NanScalarGuard diameter_guard("diameter", &diameter);
