@@ -145,6 +145,29 @@ TEST_F(GPURendererTest, FramesBeforeAnImageOnlyClearAndUploadsNeedASurface) {
   EXPECT_NEAR(pixels[3], 128, 1);
 }
 
+TEST_F(GPURendererTest, PopStrengthNeedsThePopTextureBeforeFramesDraw) {
+  LogCapture log;
+  ASSERT_TRUE(Surface(40, 30));
+  const std::vector<uint8_t> rgba = SmoothPhoto(40, 30);
+  Processor(rgba, 40, 30);  // estimated
+  ASSERT_TRUE(GPURenderer::SurfaceChanged(processor_.get(), 40, 30));
+  PixelBytes image(PixelBytes::kChunky);
+  ASSERT_TRUE(image.InitFromDimensions(40, 30, 4, 1, 1));
+  std::copy(rgba.begin(), rgba.end(), image.buffer.host);
+  EditProcessor not_estimated;
+  ASSERT_TRUE(not_estimated.Initialize(image.buffer));
+  ASSERT_TRUE(GPURenderer::SetTexture(&not_estimated, rgba.data(), 40, 30));  // no pop texture yet
+  PipelineParams p;
+  ASSERT_TRUE(GPURenderer::DrawFrame());
+  p.popStrength = 0.5f;
+  ASSERT_TRUE(GPURenderer::SetPipelineParams(p, processor_.get()));
+  log.Drain();
+  EXPECT_FALSE(GPURenderer::DrawFrame());
+  EXPECT_TRUE(Contains(log.Drain(), "GPURenderer: DrawFrame failed - not initialized"));
+  ASSERT_TRUE(GPURenderer::SetPopImageTexture(processor_.get()));
+  EXPECT_TRUE(GPURenderer::DrawFrame());
+}
+
 TEST_F(GPURendererTest, CompatibilitySectionsAreRemovedAndTheProgramsStillLink) {
   const std::string text = "a\n// COMPATIBILITY MODE REMOVE START\nb\n// COMPATIBILITY MODE REMOVE END\nc\n"
                            "// COMPATIBILITY MODE REMOVE START\nd\n// COMPATIBILITY MODE REMOVE END\ne\n";
