@@ -3,7 +3,8 @@
 # a saturation-boosting colour table, the half-size resize and the texture
 # mask (PNG files of each); the pop filter on a real photo's luminance
 # (before/after sheet); then the Java application's sequence on a real
-# photo through libpictorn (allocate, edit list, estimation, final render,
+# photo through libpictorn (allocate, edit list, estimation, the GL preview
+# with a look beside the result render and their largest difference, final render,
 # edit-list bytes).
 set -euo pipefail
 build="${BUILD_DIR:?BUILD_DIR must name the build folder}"
@@ -60,6 +61,6 @@ if [ -x "$faces" ] && [ -f "$photos/astronaut.png" ]; then
   "$faces" detect "$out/frontalface_stand_in.vde" "$photos/astronaut.png" "$out/faces_astronaut.png"
 fi
 fixtures="$build/pictorn/editing/mobile/tests/fixtures"
-java -Xcheck:jni -Djava.awt.headless=true -Djava.library.path="$build/lib" \
+LIBGL_ALWAYS_SOFTWARE=1 java -Xcheck:jni -Djava.awt.headless=true -Djava.library.path="$build/lib" \
   -Dpictorn.assets="$build/pictorn_assets" -cp "$build/java/pictorn.jar:$build/java/pictorn-tests.jar" \
   com.zembra.android.apps.vellumcraft.host.EditorDemo "$photos/astronaut.png" "$fixtures/faces_empty.bin" "$out"

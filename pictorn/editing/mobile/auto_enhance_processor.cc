@@ -22,17 +22,6 @@ bool SingleChannelImageOf(const buffer_t& view, PixelBytes* image) {
   return image->InitFromDimensions(view.extent[0], view.extent[1], 1, 1);
 }
 
-// A descriptor of 256 float samples.
-buffer_t CurveView(std::vector<float>* curve) {
-  buffer_t b;
-  std::memset(&b, 0, sizeof(b));
-  curve->resize(kBins, 0.0f);
-  b.host = reinterpret_cast<uint8_t*>(curve->data());
-  b.extent[0] = kBins;
-  b.stride[0] = 1;
-  b.elem_size = sizeof(float);
-  return b;
-}
 
 // The saturation image of `ycbcr` made by `pipeline`, and its histogram.
 bool SaturationHistogram(int (*pipeline)(buffer_t*, buffer_t*), const buffer_t& ycbcr, const char* name,
@@ -299,18 +288,7 @@ bool AutoEnhanceProcessor::GetColorLightLUTs(float color_strength, float light_s
   }
   // The generator writes its lattice interleaved (17 columns, 17 x 17 rows).
   PixelBytes table(PixelBytes::kChunky);
-  if (!table.InitFromDimensions(17, 289, 3, 1, 32)) {
-    PICTORN_LOG_ERROR << "GetColorLightLUTs : InitFromDimensions failed";
-    return false;
-  }
-  buffer_t lift = CurveView(&params.lut_final_lift), gain = CurveView(&params.lut_final_gain);
-  buffer_t shadows = CurveView(&params.lut_shadows_level),
-           highlights = CurveView(&params.lut_highlights_level);
-  if (color_correction_3dlut_generator(params.initial_lift, params.initial_gain, params.saturation, &lift, &gain,
-                                       &shadows, &highlights, &table.buffer) != 0) {
-    PICTORN_LOG_ERROR << "Color and light filter LUT computation failed.";
-    return false;
-  }
+  if (!ComputeColorLightTable(&params, &table)) return false;
   auto packed = std::make_unique<PixelBytes>(PixelBytes::kChunky);
   if (!PackedChunkyRGBAPixelBytesFromPixelBytes(table, packed.get())) {
     PICTORN_LOG_ERROR << "PackedChunkyRGBAPixelBytesFromPixelBytes failed";

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace pictorn_halide_ref {
 
@@ -549,6 +550,74 @@ std::vector<int16_t> PartialHaar2Levels(const std::vector<std::vector<uint8_t>>&
     }
   }
   return out;
+}
+
+
+uint8_t PopBlend(uint8_t v, uint8_t p, uint8_t a, float max_face, float strength) {
+  float t = static_cast<float>(a) * (strength - max_face);
+  t = t * (1.0f / 255.0f);
+  t = t + max_face;
+  const float k = std::min(t, strength);
+  const float u = static_cast<float>(v) + k * (static_cast<float>(p) - 128.0f);
+  return static_cast<uint8_t>(std::clamp(u, 0.0f, 255.0f));
+}
+
+namespace {
+
+float VignetteExp(float diameter) {
+  const int k = static_cast<int>(std::floor(diameter * 3.6067376f - 4.328085f));
+  const float t = (2.5f * diameter - 3.0f) - static_cast<float>(k) * 0.6931472f;
+  const float t2 = t * t;
+  const float p = (t2 * (t2 * 0.03668965f + 0.49970514f) + t * (t2 * (t2 * 0.0131435f + 0.1687389f) + 1.0f)) + 1.0f;
+  if (k <= -127) return 0.0f;
+  const uint32_t bits = static_cast<uint32_t>(std::min(k + 127, 255)) << 23;
+  float two_k;
+  std::memcpy(&two_k, &bits, sizeof(two_k));
+  return two_k * p;
+}
+
+uint8_t To8(uint64_t u) { return static_cast<uint8_t>((u + (u >> 24)) >> 24); }
+
+}  // namespace
+
+// The row mask of a vignette over an iw x ih input.
+std::vector<int> VignetteRow(int width, int y, int iw, int ih, float center_x, float center_y, float diameter) {
+  const float cx = center_x * static_cast<float>(iw), cy = center_y * static_cast<float>(ih);
+  const float diag = std::sqrt(static_cast<float>(iw * iw + ih * ih));
+  const float r = std::max(diameter * 0.5f, 0.0001f);
+  const float a = (VignetteExp(diameter) + 1.25f) / (r * 1.4142135f);
+  const float b = 2.0f / (diag * r);
+  const float p = b / a, q = (a + 1.0f) / b;
+  const float dy = static_cast<float>(y) - cy;
+  std::vector<int> row(width);
+  for (int x = 0; x < width; ++x) {
+    const float dx = static_cast<float>(x) - cx;
+    const float dist = std::sqrt(dx * dx + dy * dy);
+    const float v = std::max(std::min(p * (q - dist), 1.0f), 0.0f);
+    const float s = (v * v) * (3.0f - 2.0f * v);
+    row[x] = static_cast<int>((s * s) * 255.0f + 0.5f);
+  }
+  return row;
+}
+
+std::array<uint8_t, 3> VignettePixel(uint8_t r, uint8_t g, uint8_t b, int64_t m) {
+  const uint32_t r16 = 257u * r, g16 = 257u * g, b16 = 257u * b;
+  const uint32_t y32 = 19595u * r16 + 38469u * g16 + 7471u * b16;
+  const int32_t ri = static_cast<int32_t>(r16), gi = static_cast<int32_t>(g16), bi = static_cast<int32_t>(b16);
+  const int32_t cb32 = -11075 * ri - 21692 * gi + 32768 * bi;
+  const int32_t cr32 = 32768 * ri - 27459 * gi - 5308 * bi;
+  const int64_t y8 = To8(uint64_t{y32} + 32768);
+  const int64_t cb8 = To8(static_cast<uint32_t>(cb32 + int64_t{2147450880}));
+  const int64_t cr8 = To8(static_cast<uint32_t>(cr32 + int64_t{2147450880}));
+  auto chroma = [&](int64_t c) {
+    const int64_t pulled = (2 * c * m - 255 * m + 65025) / 510;
+    return (2 * (179 * pulled + 76 * c) + 255) / 510;
+  };
+  const int64_t y16 = (y8 * m / 255) * 257, cb16 = chroma(cb8) * 257 - 32768, cr16 = chroma(cr8) * 257 - 32768;
+  const int64_t top = int64_t{65535} * 65535;
+  auto out = [&](int64_t v) { return To8(static_cast<uint64_t>(std::clamp<int64_t>(v, 0, top) + 32768)); };
+  return {out(65535 * y16 + 91880 * cr16 + 61 * cb16), out(65535 * y16 - 22544 * cb16 - 46792 * cr16),
+          out(65535 * y16 + 116128 * cb16 + 65 * cr16)};
 }
 
 }  // namespace pictorn_halide_ref

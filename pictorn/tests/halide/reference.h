@@ -143,6 +143,14 @@ bool DirectionHistogramValid(const std::vector<int32_t>& hist);
 // height): the (width / 2) x (height / 2) x C second-level coefficients.
 std::vector<int16_t> PartialHaar2Levels(const std::vector<std::vector<uint8_t>>& planes, int width, int height);
 
+// The pop blend of one sample: v + k (p - 128) with the face-limited k.
+uint8_t PopBlend(uint8_t v, uint8_t p, uint8_t a, float max_face, float strength);
+
+// The vignette's row mask (0 .. 255) of row y over an iw x ih input, and the
+// vignette of one pixel under mask value m.
+std::vector<int> VignetteRow(int width, int y, int iw, int ih, float center_x, float center_y, float diameter);
+std::array<uint8_t, 3> VignettePixel(uint8_t r, uint8_t g, uint8_t b, int64_t m);
+
 }  // namespace pictorn_halide_ref
 
 

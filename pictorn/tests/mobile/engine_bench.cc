@@ -6,8 +6,10 @@
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
+#include <memory>
 #include <string>
 
+#include "editing/mobile/auto_enhance_pipeline.h"
 #include "editing/mobile/edit_processor.h"
 #include "editing/mobile/editlist/edit_list_conversion.h"
 #include "editing/mobile/editlist/edit_list_validator.h"
@@ -88,6 +90,41 @@ void BM_ParseOnly(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ParseOnly);
+
+// The result render of a 12-megapixel photo with every stage on; each run's
+// report (every stage's seconds and MPix/s, then the total) goes to stderr.
+void BM_ResultRenderAllStages(benchmark::State& state) {
+  using namespace orvane_editing_mobile;
+  constexpr int kW = 4000, kH = 3000;
+  PixelBytes photo;
+  photo.InitFromDimensions(kW, kH, 3, 1);
+  for (int64_t i = 0; i < photo.buffer.stride[2] * 3; ++i) photo.buffer.host[i] = static_cast<uint8_t>(i * 7);
+  PixelBytes pop;
+  pop.InitFromDimensions(kW, kH, 4, 1);
+  for (int64_t i = 0; i < pop.buffer.stride[2] * 4; ++i) pop.buffer.host[i] = static_cast<uint8_t>(100 + i % 57);
+  const auto looks = pictorn_test::IdentityLooks();
+  ColorSmartSlidersData sliders;
+  sliders.valid = true;
+  PipelineParams p;
+  p.lightStrength = 0.4f;
+  p.colorStrength = 0.3f;
+  p.popStrength = 0.8f;
+  p.straightenAngle = 0.08f;
+  p.look = 3;
+  p.vignetteStrength = -0.3f;
+  for (auto _ : state) {
+    state.PauseTiming();
+    AutoEnhanceBufferManager manager;
+    auto copy = std::make_unique<PixelBytes>();
+    copy->InitFromPixelBytes(photo, true);
+    manager.Initialize(std::move(copy));
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(auto_enhance_pipeline(pop.buffer, sliders, p, looks.get(), &manager));
+  }
+  state.counters["Mpix/s"] =
+      benchmark::Counter(static_cast<double>(kW) * kH * state.iterations() / 1e6, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ResultRenderAllStages)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -125,6 +125,12 @@ JNIEXPORT void JNICALL Java_com_zembra_android_apps_vellumcraft_host_HostGL_clea
   glClear(GL_COLOR_BUFFER_BIT);
 }
 
+JNIEXPORT jstring JNICALL Java_com_zembra_android_apps_vellumcraft_host_HostGL_renderer(JNIEnv* env, jclass) {
+  if (!g_gl) return nullptr;
+  const char* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  return env->NewStringUTF(name ? name : "");
+}
+
 JNIEXPORT void JNICALL Java_com_zembra_android_apps_vellumcraft_host_HostGL_release(JNIEnv*, jclass) {
   delete g_gl;
   g_gl = nullptr;

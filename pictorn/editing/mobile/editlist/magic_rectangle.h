@@ -86,6 +86,30 @@ CropRect ChangeToDesiredCropRect(float image_aspect, float rotate_angle, bool fl
 CropRect ResizeCropRectWithForcedAspectRatio(float ratio, float straighten_angle, int width, int height,
                                              const CropRect& previous, const CropRect& proposed);
 
+// The crop tool's gestures. Rectangles in display space; the four pointers
+// hold the proposed rectangle (MagicMove, MagicPinch) or the current one
+// (MagicStraighten) on entry and the rectangle to show on return. width x
+// height is the unturned preview size; image_scale multiplies the straighten
+// zoom to give the image's extent.
+//
+// moving_corners: bit i set when corner i (top-left, top-right, bottom-right,
+// bottom-left) follows the finger; 15 moves the whole rectangle. A forced
+// ratio (frame width over height) of 0 means free.
+void MagicMove(float rotate_angle, float straighten_angle, int width, int height, float zoom_scale, float image_scale,
+               int moving_corners, float forced_ratio, bool snap_to_square, bool aspect_ratio_support_enabled,
+               const CropRect& current, float* left, float* top, float* right, float* bottom);
+void MagicPinch(float rotate_angle, float straighten_angle, int width, int height, float image_scale,
+                const CropRect& current, float* left, float* top, float* right, float* bottom);
+// Keeps the rectangle on the same content and size while the straighten
+// angle changes from old to new, inside the image; "Image is too small." for
+// a preview side below 32 sqrt(2) pixels.
+void MagicStraighten(float rotate_angle, float old_straighten, float new_straighten, int width, int height,
+                     float forced_ratio, float* left, float* top, float* right, float* bottom);
+// Rebuilds the rectangle `rect` (display-width units) with `ratio`, anchored
+// by its fixed edges (bit i: edge i = top, right, bottom, left).
+void ApplyAspectRatioToRect(int fixed_edges, int fixed_edge_count, bool aspect_ratio_support_enabled, Polygon* rect,
+                            float ratio, float minimum_size);
+
 }  // namespace orvane_editing_mobile
 
 #endif  // PICTORN_EDITING_MOBILE_EDITLIST_MAGIC_RECTANGLE_H_

@@ -30,6 +30,7 @@ using orvane_editing_filters::EditList;
 using orvane_editing_mobile::CropRect;
 using orvane_editing_mobile::EditProcessor;
 using orvane_editing_mobile::GPURenderer;
+using orvane_editing_mobile::GPURendererStyle;
 using orvane_editing_mobile::LookThumbnail;
 using orvane_editing_mobile::PipelineParams;
 using orvane_editing_mobile::PixelBytes;
@@ -233,6 +234,95 @@ void TextureSize(float* width, float* height) {
   *height = static_cast<float>(h);
 }
 
+// A static int field of a class, or `fallback` (logged) when it is missing.
+int StaticInt(JNIEnv* env, const char* class_name, const char* field, int fallback) {
+  jclass cls = env->FindClass(class_name);
+  jfieldID id = cls ? env->GetStaticFieldID(cls, field, "I") : nullptr;
+  int value = fallback;
+  if (id) {
+    value = env->GetStaticIntField(cls, id);
+  } else {
+    ClearException(env);
+    PICTORN_LOG_ERROR << "Could not find " << class_name << "." << field;
+  }
+  if (cls) env->DeleteLocalRef(cls);
+  return value;
+}
+
+bool StaticBoolean(JNIEnv* env, const char* class_name, const char* field) {
+  jclass cls = env->FindClass(class_name);
+  jfieldID id = cls ? env->GetStaticFieldID(cls, field, "Z") : nullptr;
+  bool value = false;
+  if (id) {
+    value = env->GetStaticBooleanField(cls, id) != JNI_FALSE;
+  } else {
+    ClearException(env);
+    PICTORN_LOG_ERROR << "Could not find " << class_name << "." << field;
+  }
+  if (cls) env->DeleteLocalRef(cls);
+  return value;
+}
+
+// The preview style from the application's resources.
+GPURendererStyle StyleFromResources(JNIEnv* env, jobject context) {
+  GPURendererStyle style;
+  style.fixedMargin = -1;
+  style.cornerWidth = 2;
+  style.frameScale = 1.0f;
+  jobject resources = nullptr;
+  jmethodID dimension = nullptr, color = nullptr;
+  if (context) {
+    jclass cls = env->GetObjectClass(context);
+    jmethodID get = cls ? env->GetMethodID(cls, "getResources", "()Landroid/content/res/Resources;") : nullptr;
+    if (cls) env->DeleteLocalRef(cls);
+    resources = get ? env->CallObjectMethod(context, get) : nullptr;
+    if (ClearException(env)) resources = nullptr;
+  }
+  if (resources) {
+    jclass cls = env->GetObjectClass(resources);
+    dimension = env->GetMethodID(cls, "getDimensionPixelSize", "(I)I");
+    color = env->GetMethodID(cls, "getColor", "(I)I");
+    env->DeleteLocalRef(cls);
+    ClearException(env);
+  } else {
+    PICTORN_LOG_ERROR << "surfaceCreated: no resources";
+  }
+  const char* kDimen = "com/zembra/android/apps/vellumcraft/fragments/R$dimen";
+  const char* kColor = "com/zembra/android/apps/vellumcraft/fragments/R$color";
+  auto value = [&](jmethodID method, const char* cls, const char* field, int fallback) {
+    if (!resources || !method) return fallback;
+    const int id = StaticInt(env, cls, field, 0);
+    const int v = env->CallIntMethod(resources, method, id);
+    if (ClearException(env)) {
+      PICTORN_LOG_ERROR << "surfaceCreated: no resource " << field;
+      return fallback;
+    }
+    return v;
+  };
+  const uint32_t bg = static_cast<uint32_t>(value(color, kColor, "zub_main_background", static_cast<int>(0xFF000000u)));
+  style.backgroundColor[0] = static_cast<uint8_t>(bg >> 16);
+  style.backgroundColor[1] = static_cast<uint8_t>(bg >> 8);
+  style.backgroundColor[2] = static_cast<uint8_t>(bg);
+  style.backgroundColor[3] = static_cast<uint8_t>(bg >> 24);
+  const uint32_t fixed = static_cast<uint32_t>(value(color, kColor, "zub_crop_fixed_aspect_ratio", 0));
+  style.fixedAspectRatioColor[0] = static_cast<uint8_t>(fixed >> 16);
+  style.fixedAspectRatioColor[1] = static_cast<uint8_t>(fixed >> 8);
+  style.fixedAspectRatioColor[2] = static_cast<uint8_t>(fixed);
+  style.aspectRatioSupportEnabled = StaticBoolean(
+      env, "com/zembra/android/apps/vellumcraft/fragments/CropToolbarFragment", "IS_ASPECT_RATIO_SUPPORT_ENABLED");
+  const bool support = style.aspectRatioSupportEnabled;
+  style.borderWidth = value(dimension, kDimen,
+                            support ? "zub_crop_rectangle_border_width" : "zub_crop_rectangle_border_width_old", 2);
+  style.cornerSize = value(dimension, kDimen,
+                           support ? "zub_crop_rectangle_corner_size" : "zub_crop_rectangle_corner_size_old", 10);
+  if (support) style.cornerWidth = value(dimension, kDimen, "zub_crop_frame_corner_width", 2);
+  style.ruleOfThirdsWidth = value(dimension, kDimen, "zub_crop_rectangle_rule_of_thirds_width", 1);
+  style.easterEggSize = value(dimension, kDimen, "zub_easter_egg_size", 0);
+  style.compatibilityMode = StaticInt(env, "android/os/Build$VERSION", "SDK_INT", 16) < 16;
+  if (resources) env->DeleteLocalRef(resources);
+  return style;
+}
+
 // Runs a processor getter that fills a record read from `params`, and
 // returns the record as a new Java object.
 template <typename Getter>
@@ -248,9 +338,61 @@ jobject AutoParams(JNIEnv* env, jobject renderer, jobject params, const char* ha
   return PipelineParamsToJava(env, record);
 }
 
+// The params with only the crop rectangle replaced.
+jobject WithCrop(JNIEnv* env, PipelineParams p, float left, float top, float right, float bottom) {
+  p.cropLeft = left;
+  p.cropTop = top;
+  p.cropRight = right;
+  p.cropBottom = bottom;
+  return PipelineParamsToJava(env, p);
+}
+
 }  // namespace
 
 extern "C" {
+
+JNIEXPORT jobject JNICALL NATIVE(magicMove)(JNIEnv* env, jobject, jobject params, jfloat image_scale,
+                                            jint moving_corners, jfloat forced_ratio, jboolean snap_to_square,
+                                            jfloat left, jfloat top, jfloat right, jfloat bottom) {
+  return Guarded<jobject>("magicMove", nullptr, [&] {
+    const PipelineParams p = PipelineParamsFromJava(env, params);
+    int w = 0, h = 0;
+    GPURenderer::GetTextureSize(&w, &h);
+    const bool support = StaticBoolean(env, "com/zembra/android/apps/vellumcraft/fragments/CropToolbarFragment",
+                                       "IS_ASPECT_RATIO_SUPPORT_ENABLED");
+    orvane_editing_mobile::MagicMove(p.rotateAngle, p.straightenAngle, w, h, p.zoomScale, image_scale, moving_corners,
+                                     forced_ratio, snap_to_square != JNI_FALSE, support,
+                                     {p.cropLeft, p.cropTop, p.cropRight, p.cropBottom}, &left, &top, &right, &bottom);
+    return WithCrop(env, p, left, top, right, bottom);
+  });
+}
+
+JNIEXPORT jobject JNICALL NATIVE(magicPinch)(JNIEnv* env, jobject, jobject params, jfloat image_scale, jfloat left,
+                                             jfloat top, jfloat right, jfloat bottom) {
+  return Guarded<jobject>("magicPinch", nullptr, [&] {
+    const PipelineParams p = PipelineParamsFromJava(env, params);
+    int w = 0, h = 0;
+    GPURenderer::GetTextureSize(&w, &h);
+    orvane_editing_mobile::MagicPinch(p.rotateAngle, p.straightenAngle, w, h, image_scale,
+                                      {p.cropLeft, p.cropTop, p.cropRight, p.cropBottom}, &left, &top, &right,
+                                      &bottom);
+    return WithCrop(env, p, left, top, right, bottom);
+  });
+}
+
+JNIEXPORT jobject JNICALL NATIVE(magicStraighten)(JNIEnv* env, jobject, jobject params, jfloat angle_change,
+                                                  jfloat forced_ratio) {
+  return Guarded<jobject>("magicStraighten", nullptr, [&] {
+    const PipelineParams p = PipelineParamsFromJava(env, params);
+    int w = 0, h = 0;
+    GPURenderer::GetTextureSize(&w, &h);
+    float left = p.cropLeft, top = p.cropTop, right = p.cropRight, bottom = p.cropBottom;
+    orvane_editing_mobile::MagicStraighten(p.rotateAngle, p.straightenAngle - angle_change, p.straightenAngle, w, h,
+                                           forced_ratio, &left, &top, &right, &bottom);
+    return WithCrop(env, p, left, top, right, bottom);
+  });
+}
+
 
 JNIEXPORT void JNICALL NATIVE(allocate)(JNIEnv* env, jobject renderer) {
   GuardedVoid("allocate", [&] {
@@ -535,6 +677,10 @@ JNIEXPORT jboolean JNICALL NATIVE(setGPUInputImage)(JNIEnv* env, jobject rendere
         PICTORN_LOG_ERROR << "setGPUInputImage: nullptr banner data.";
         return JNI_FALSE;
       }
+      if (lock.info.stride != 4 * lock.info.width) {
+        PICTORN_LOG_ERROR << "Unsupported image layout.";
+        return JNI_FALSE;
+      }
       if (!GPURenderer::SetBanner(lock.pixels, static_cast<int>(lock.info.width), static_cast<int>(lock.info.height))) {
         PICTORN_LOG_ERROR << "setGPUInputImage: SetBanner failed.";
         return JNI_FALSE;
@@ -543,6 +689,11 @@ JNIEXPORT jboolean JNICALL NATIVE(setGPUInputImage)(JNIEnv* env, jobject rendere
     ScopedBitmapLock lock(env, image);
     if (!lock.pixels) {
       PICTORN_LOG_ERROR << "setGPUInputImage: nullptr bitmap data.";
+      return JNI_FALSE;
+    }
+    // The texture upload reads tightly packed rows.
+    if (lock.info.stride != 4 * lock.info.width) {
+      PICTORN_LOG_ERROR << "Unsupported image layout.";
       return JNI_FALSE;
     }
     if (!GPURenderer::SetTexture(processor, lock.pixels, static_cast<int>(lock.info.width),
@@ -631,6 +782,116 @@ JNIEXPORT jobject JNICALL NATIVE(computeRotationAnimationPipelineParams)(JNIEnv*
     GPURenderer::ComputeRotationAnimationPipelineParams(PipelineParamsFromJava(env, start),
                                                         PipelineParamsFromJava(env, end), t, f[0], f[1], &result);
     return PipelineParamsToJava(env, result);
+  });
+}
+
+JNIEXPORT jint JNICALL NATIVE(surfaceCreated)(JNIEnv* env, jobject, jobject context) {
+  return Guarded<jint>("surfaceCreated", 0, [&]() -> jint {
+    GPURenderer::SetStyle(StyleFromResources(env, context));
+    if (!GPURenderer::BuildPrograms()) PICTORN_LOG_ERROR << "surfaceCreated failed.";
+    int32_t size = 0;
+    GPURenderer::GetMaxTextureSize(&size);
+    return size;
+  });
+}
+
+JNIEXPORT jboolean JNICALL NATIVE(surfaceChanged)(JNIEnv* env, jobject renderer, jint width, jint height) {
+  return Guarded<jboolean>("surfaceChanged", JNI_FALSE, [&]() -> jboolean {
+    EditProcessor* processor = Processor(env, renderer, "surfaceChanged: invalid edit processor handle.");
+    if (!processor) return JNI_FALSE;
+    return GPURenderer::SurfaceChanged(processor, width, height) ? JNI_TRUE : JNI_FALSE;
+  });
+}
+
+JNIEXPORT jboolean JNICALL NATIVE(drawFrame)(JNIEnv*, jobject) {
+  return Guarded<jboolean>("drawFrame", JNI_FALSE, [] { return GPURenderer::DrawFrame() ? JNI_TRUE : JNI_FALSE; });
+}
+
+JNIEXPORT jboolean JNICALL NATIVE(loadPopImageTexture)(JNIEnv* env, jobject renderer) {
+  return Guarded<jboolean>("loadPopImageTexture", JNI_FALSE, [&]() -> jboolean {
+    EditProcessor* processor = Processor(env, renderer, "loadPopImageTexture: invalid edit processor handle.");
+    if (!processor) return JNI_FALSE;
+    return GPURenderer::SetPopImageTexture(processor) ? JNI_TRUE : JNI_FALSE;
+  });
+}
+
+JNIEXPORT jboolean JNICALL NATIVE(loadLookupTable)(JNIEnv*, jobject) {
+  return Guarded<jboolean>("loadLookupTable", JNI_FALSE,
+                           [] { return GPURenderer::SetLookupTableTexture() ? JNI_TRUE : JNI_FALSE; });
+}
+
+JNIEXPORT jobject JNICALL NATIVE(getScreenShot)(JNIEnv* env, jobject) {
+  return Guarded<jobject>("getScreenShot", nullptr, [&]() -> jobject {
+    std::unique_ptr<PixelBytes> shot;
+    if (!GPURenderer::GetScreenShot(&shot) || !shot) {
+      PICTORN_LOG_ERROR << "GetScreenShot failed.";
+      return nullptr;
+    }
+    return AndroidBitmapFromBuffer(env, &shot->buffer);
+  });
+}
+
+JNIEXPORT void JNICALL NATIVE(markProcessorInitialized)(JNIEnv*, jobject, jboolean initialized) {
+  GuardedVoid("markProcessorInitialized", [&] { GPURenderer::MarkProcessorInitialized(initialized != JNI_FALSE); });
+}
+
+JNIEXPORT void JNICALL NATIVE(setForcedAspectRatio)(JNIEnv*, jobject, jfloat ratio) {
+  GuardedVoid("setForcedAspectRatio", [&] { GPURenderer::SetForcedAspectRatio(ratio); });
+}
+
+JNIEXPORT jobject JNICALL NATIVE(getImageScreenRect)(JNIEnv* env, jobject, jobject params) {
+  return Guarded<jobject>("getImageScreenRect", nullptr, [&] {
+    float x = 0, y = 0, w = 0, h = 0;
+    GPURenderer::GetImageScreenRect(PipelineParamsFromJava(env, params), &x, &y, &w, &h);
+    return NewRectF(env, x, y, x + w, y + h);
+  });
+}
+
+JNIEXPORT jobject JNICALL NATIVE(zoomCenterForMove)(JNIEnv* env, jobject, jobject params) {
+  return Guarded<jobject>("zoomCenterForMove", nullptr, [&] {
+    PipelineParams p = PipelineParamsFromJava(env, params);
+    float cx, cy;
+    if (GPURenderer::ZoomCenterForMove(p, &cx, &cy)) {
+      p.zoomCenterX = cx;
+      p.zoomCenterY = cy;
+    }
+    return PipelineParamsToJava(env, p);
+  });
+}
+
+JNIEXPORT jboolean JNICALL NATIVE(isCropWidthConstrained)(JNIEnv* env, jobject, jobject params, jfloat left, jfloat top,
+                                                          jfloat right, jfloat bottom) {
+  return Guarded<jboolean>("isCropWidthConstrained", JNI_FALSE, [&]() -> jboolean {
+    return GPURenderer::IsCropWidthConstrained(PipelineParamsFromJava(env, params), left, top, right, bottom)
+               ? JNI_TRUE
+               : JNI_FALSE;
+  });
+}
+
+JNIEXPORT jobject JNICALL NATIVE(computeEndPipelineParamsForResetRotateAnimation)(JNIEnv* env, jobject, jobject start,
+                                                                                  jfloat rotate_angle,
+                                                                                  jboolean clockwise, jobject end) {
+  return Guarded<jobject>("computeEndPipelineParamsForResetRotateAnimation", nullptr, [&] {
+    PipelineParams result = PipelineParamsFromJava(env, end);
+    GPURenderer::ComputeEndPipelineParamsForResetRotateAnimation(PipelineParamsFromJava(env, start), rotate_angle,
+                                                                 clockwise != JNI_FALSE, &result);
+    return PipelineParamsToJava(env, result);
+  });
+}
+
+JNIEXPORT jfloatArray JNICALL NATIVE(computeSmoothFactorForResetRotateAnimation)(JNIEnv* env, jobject, jobject start,
+                                                                                 jobject end) {
+  return Guarded<jfloatArray>("computeSmoothFactorForResetRotateAnimation", nullptr, [&]() -> jfloatArray {
+    float f[2] = {0.0f, 0.0f};
+    GPURenderer::ComputeSmoothFactorForResetRotateAnimation(PipelineParamsFromJava(env, start),
+                                                            PipelineParamsFromJava(env, end), &f[0], &f[1]);
+    jfloatArray array = env->NewFloatArray(2);
+    if (!array) {
+      ClearException(env);
+      return nullptr;
+    }
+    env->SetFloatArrayRegion(array, 0, 2, f);
+    return array;
   });
 }
 

@@ -144,6 +144,30 @@ int extern_structure_mask(buffer_t* face_mask, buffer_t* input, int32_t mask_hei
 int pop_details(buffer_t* input, bool use_structure_mask, int32_t remapping_offset_from_top,
                 float strength, buffer_t* result);
 
+// The result render's pop blend: result = input + k (pop - 128), clamped and
+// truncated, with k = min(max_face_strength + a (strength -
+// max_face_strength) / 255, strength), a the face weight in channel 3 of
+// pop_and_face_mask (channels 0 to 2: the pop image). Both strengths 0 .. 2.
+// result has the input's width and height and exactly 3 channels; rows of
+// fewer than 4 pixels are refused.
+int pop_blender(buffer_t* input, buffer_t* pop_and_face_mask, float max_face_strength, float strength,
+                buffer_t* result);
+
+// Quarter turn (rotation_angle exactly 0, 90, 180 or 270) and crop at the
+// offsets; every read is clamped to the input, any other angle copies.
+int crop_and_rotate_uint8_planar(buffer_t* input_crop_and_rotate, int32_t input_width, int32_t input_height,
+                                 int32_t post_rotate_crop_left, int32_t post_rotate_crop_top,
+                                 float rotation_angle, buffer_t* crop_and_rotate_result);
+// Bilinear resampling of channels 0 to 2 at inv_transform (2 x 3, output
+// pixel to input pixel) with 5-bit fixed-point weights; the input is at
+// least 2 x 2, f3 has exactly 3 channels.
+int affine(buffer_t* input_image, buffer_t* inv_transform, buffer_t* f3);
+
+// Vignette around (center_x, center_y) (fractions, 0 .. 1) with the bright
+// area's relative size diameter (0.2 .. 2); f1 at least 16 pixels wide,
+// exactly 3 channels.
+int vignette_v2_filter(buffer_t* input, float center_x, float center_y, float diameter, buffer_t* f1);
+
 #ifdef __cplusplus
 }  // extern "C"
 #endif

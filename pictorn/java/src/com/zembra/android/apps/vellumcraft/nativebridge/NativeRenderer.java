@@ -78,10 +78,10 @@ public class NativeRenderer {
 
   public native PipelineParams magicMove(
       PipelineParams params,
-      float dragX,
-      int dragCorner,
-      float dragY,
-      boolean dragEnded,
+      float imageScale,
+      int movingCorners,
+      float forcedRatio,
+      boolean snapToSquare,
       float left,
       float top,
       float right,
@@ -91,7 +91,7 @@ public class NativeRenderer {
       PipelineParams params, float scale, float left, float top, float right, float bottom);
 
   public native PipelineParams magicStraighten(
-      PipelineParams params, float angleChange, float minimumSize);
+      PipelineParams params, float angleChange, float forcedRatio);
 
   public native PipelineParams followCrop(PipelineParams params, float straightenAngle);
 

@@ -92,15 +92,36 @@ final class EditorBridgeTests {
       PipelineParams crop = r.getCropAndRotateAutoParams(adjustments);
       check(adjustments != null && crop != null, name + ": automatic values");
       check(crop.cropLeft == 0f && crop.cropRight == 1f && crop.rotateAngle == 0f, name + ": crop " + crop);
-      Bitmap result = r.computeResultImage(crop, true);
-      check(result != null, name + ": no result " + HostLog.drain());
-      check(result.getWidth() == input.getWidth() && result.getHeight() == input.getHeight(), name + ": size");
+      // Neutral parameters run no stage: the result is the photo itself.
+      Bitmap plain = r.computeResultImage(new PipelineParams(), false);
+      check(plain != null, name + ": no neutral result " + HostLog.drain());
+      check(plain.getWidth() == input.getWidth() && plain.getHeight() == input.getHeight(), name + ": size");
       for (int y = 0; y < input.getHeight(); y += 97) {
         for (int x = 0; x < input.getWidth(); x += 89) {
-          check((result.getPixel(x, y) | 0xFF000000) == (input.getPixel(x, y) | 0xFF000000),
+          check((plain.getPixel(x, y) | 0xFF000000) == (input.getPixel(x, y) | 0xFF000000),
               name + ": pixel " + x + "," + y);
         }
       }
+      Bitmap result = r.computeResultImage(crop, true);
+      String renderLog = log();
+      check(result != null, name + ": no result " + renderLog);
+      // A straightened photo keeps the part that stays covered.
+      boolean straight = Math.abs(crop.straightenAngle) < 0.001f;
+      check(straight ? result.getWidth() == input.getWidth() && result.getHeight() == input.getHeight()
+          : result.getWidth() < input.getWidth() && result.getHeight() < input.getHeight()
+              && result.getWidth() > input.getWidth() / 2, name + ": size " + result.getWidth() + "x"
+          + result.getHeight() + " under " + crop);
+      boolean neutral = Math.abs(crop.lightStrength) < 0.001f && Math.abs(crop.colorStrength) < 0.001f
+          && Math.abs(crop.popStrength) < 0.001f && Math.abs(crop.vignetteStrength) < 0.001f && crop.look == 0
+          && Math.abs(crop.straightenAngle) < 0.001f;
+      int changed = straight ? 0 : 1;
+      for (int y = 0; straight && y < input.getHeight(); y += 7) {
+        for (int x = 0; x < input.getWidth(); x += 5) {
+          if ((result.getPixel(x, y) | 0xFF000000) != (input.getPixel(x, y) | 0xFF000000)) changed++;
+        }
+      }
+      check(neutral == (changed == 0), name + ": " + changed + " changed pixels under " + crop);
+      check(renderLog.contains("Total time for Auto Enhance is "), name + ": render report " + renderLog);
       byte[] bytes = r.getEditListBytes();
       check(bytes != null && bytes.length > 0, name + ": edit list bytes");
       String text = decode(bytes);
@@ -156,6 +177,64 @@ final class EditorBridgeTests {
       flow("rocket", photo(new File(variants, "rocket.png")), faces, out);
       flow("astronaut-4000x3000", photo(new File(variants, "astronaut-4000x3000.png")), faces, out);
       flow("astronaut-portrait", photo(new File(variants, "astronaut-portrait.png")), faces, out);
+    });
+
+    test("the GL preview of a photo matches its result render", () -> {
+      File out = new File(property("pictorn.out"));
+      Bitmap input = photo(new File(property("pictorn.photos"), "astronaut.png"));
+      NativeRenderer r = new NativeRenderer();
+      r.allocate();
+      try {
+        r.initializeEditList(fixture("faces_empty.bin"), true);
+        check(r.initializeImage(context(), input).setEditListSuccess, "initializeImage");
+        AtomicReference<Boolean> computed = new AtomicReference<>(false);
+        Thread worker = new Thread(() -> computed.set(r.computeEditingData(true)));
+        worker.start();
+        worker.join();
+        check(computed.get(), "computeEditingData " + log());
+        PipelineParams p = r.getAdjustmentsAutoParams(new PipelineParams());
+        p.colorStrength = Math.max(p.colorStrength, 0.3f);
+        p.popStrength = Math.max(p.popStrength, 0.5f);
+        p.straightenAngle = (float) Math.toRadians(5);
+        p.look = 3;
+        p.vignetteStrength = -0.3f;
+        try {
+          PreviewComparison c = PreviewComparison.run(r, context(), input, p);
+          System.out.println("astronaut: " + c.summary());
+          c.write(out, "gl-astronaut");
+          check(c.largest <= 24 && c.mean < 3.0, "preview differs: " + c.summary());
+          int h = c.result.getHeight();
+
+          // The crop tool: frame, rule of thirds and the easter egg over the turned photo.
+          PipelineParams crop = HostNatives.echoPipelineParams(c.params);
+          crop.applyCrop = false;
+          crop.cropLeft = 0.2f;
+          crop.cropRight = 0.8f;
+          crop.ruleOfThirdsOpacity = 0.8f;
+          crop.easterEggShow = true;
+          crop.easterEggX = 0.5f;
+          crop.easterEggY = 0.5f;
+          check(r.setPipelineParams(crop) && r.drawFrame(), "crop frame " + log());
+          Bitmap frame = r.getScreenShot();
+          frame.writePng(new File(out, "gl-astronaut-crop-frame.png"));
+          check((frame.getPixel(2, h / 2) & 0xff) < (c.preview.getPixel(2, h / 2) & 0xff)
+              || (frame.getPixel(2, h / 2) & 0xffffff) == 0, "outside the crop is dimmed");
+          for (float t : new float[] {0f, 0.5f, 1f}) {
+            PipelineParams end = r.computeEndPipelineParamsForResetRotateAnimation(
+                crop, (float) (Math.PI / 2), true, HostNatives.echoPipelineParams(crop));
+            float[] factors = r.computeSmoothFactorForResetRotateAnimation(crop, end);
+            check(factors != null && factors.length == 2 && factors[0] > 0, "factors");
+            PipelineParams at =
+                r.computeRotationAnimationPipelineParams(crop, end, t, factors, HostNatives.echoPipelineParams(crop));
+            check(at != null && r.setPipelineParams(at) && r.drawFrame(), "animation " + t + " " + log());
+            r.getScreenShot().writePng(new File(out, "gl-astronaut-turn-" + t + ".png"));
+          }
+        } finally {
+          HostGL.release();
+        }
+      } finally {
+        r.dispose();
+      }
     });
 
     test("without face data and without a face model the estimation fails", () -> {
@@ -269,7 +348,21 @@ final class EditorBridgeTests {
       check(lines.contains("ScopedBitmapLock: Wrong bitmap format.")
           && lines.contains("setGPUInputImage: nullptr banner data."), lines);
       check(preview.lockCount == 0 && banner.lockCount == 0, "locks left");
-      check(r.setGPUInputImage(preview, Bitmap.createBitmap(4, 4, Bitmap.Config.ARGB_8888), 0f), "input");
+      // The preview textures need the GL surface of this thread.
+      check(HostGL.makeCurrent(64, 48), "no GL context");
+      // An SDK of 15 builds the programs in compatibility mode.
+      int sdk = android.os.Build.VERSION.SDK_INT;
+      android.os.Build.VERSION.SDK_INT = 15;
+      check(r.surfaceCreated(context()) > 0, "surfaceCreated in compatibility mode");
+      android.os.Build.VERSION.SDK_INT = sdk;
+      String built = log();
+      check(!built.contains("Failed to build") && !built.contains("surfaceCreated failed."), built);
+      check(r.surfaceCreated(context()) > 0, "surfaceCreated");
+      r.markProcessorInitialized(false);  // no estimation yet: no colour table to build
+      check(r.setGPUInputImage(preview, Bitmap.createBitmap(4, 4, Bitmap.Config.ARGB_8888), 0f), "input " + log());
+      check(!r.setGPUInputImage(Bitmap.withLayout(10, 4, 48, Bitmap.FORMAT_RGBA_8888),
+          Bitmap.createBitmap(4, 4, Bitmap.Config.ARGB_8888), 0f), "padded preview");
+      check(log().contains("Unsupported image layout."), "padded preview log");
       RectF out = new RectF();
       r.changeToDesiredCropRect(0f, 0f, 0.75f, 0.25f, 0.2f, 0.625f, 0.7f, out);
       float ratio = out.width() * (400f / 300f) / out.height();
@@ -284,6 +377,18 @@ final class EditorBridgeTests {
       check(r.computeRotationAnimationPipelineParams(start, start, 0.5f, new float[1], start) == null, "1");
       check(r.computeRotationAnimationPipelineParams(start, start, 0.5f, new float[3], start) == null, "3");
       check(r.computeRotationAnimationPipelineParams(start, start, 0.5f, new float[2], start) != null, "2");
+      PipelineParams moved = r.magicMove(start, 1f, 15, 0f, false, -0.1f, 0.2f, 0.3f, 0.6f);
+      check(Math.abs(moved.cropLeft) < 1e-5 && Math.abs(moved.cropRight - 0.4f) < 1e-5
+          && moved.look == start.look, "magicMove " + moved);
+      PipelineParams pinched = r.magicPinch(start, 1f, 0.45f, 0.45f, 0.46f, 0.46f);
+      check((pinched.cropRight - pinched.cropLeft) * 400f >= 31.99f, "magicPinch " + pinched);
+      PipelineParams turned = HostNatives.echoPipelineParams(start);
+      turned.straightenAngle = 0.1f;
+      turned = r.magicStraighten(turned, 0.1f, 0f);
+      check(turned.cropLeft > -1e-4f && turned.cropRight < 1.0001f && turned.straightenAngle == 0.1f,
+          "magicStraighten " + turned);
+      r.markProcessorInitialized(true);
+      HostGL.release();
       r.dispose();
     });
 

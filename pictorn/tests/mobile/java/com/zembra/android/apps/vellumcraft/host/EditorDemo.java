@@ -12,7 +12,8 @@ import javax.imageio.ImageIO;
 /**
  * The application's sequence on one photo: allocate, edit list, image,
  * estimation on a worker thread, automatic values, final render and the
- * edit-list bytes. Usage: EditorDemo PHOTO EDIT_LIST OUTPUT_FOLDER (the
+ * edit-list bytes, and the automatic values with a look drawn by the GL
+ * preview beside the result render. Usage: EditorDemo PHOTO EDIT_LIST OUTPUT_FOLDER (the
  * assets folder in -Dpictorn.assets).
  */
 public final class EditorDemo {
@@ -46,6 +47,19 @@ public final class EditorDemo {
           auto.vignetteCenterX, auto.vignetteCenterY);
       System.out.printf("  automatic turn %.3f rad, straighten %.3f rad, crop (%.3f, %.3f, %.3f, %.3f)%n",
           auto.rotateAngle, auto.straightenAngle, auto.cropLeft, auto.cropTop, auto.cropRight, auto.cropBottom);
+    }
+    // The automatic values with a look, on the GL preview and in the result render.
+    if (auto != null) {
+      PipelineParams look = HostNatives.echoPipelineParams(auto);
+      look.look = 3;
+      try {
+        PreviewComparison c = PreviewComparison.run(
+            renderer, HostContext.create(System.getProperty("pictorn.assets")), input, look);
+        c.write(out, "flow-look3");
+        System.out.println("  look 3 " + c.summary());
+      } finally {
+        HostGL.release();
+      }
     }
     Bitmap result = renderer.computeResultImage(auto != null ? auto : new PipelineParams(), true);
     byte[] bytes = renderer.getEditListBytes();

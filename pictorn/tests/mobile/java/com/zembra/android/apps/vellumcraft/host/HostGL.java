@@ -20,6 +20,9 @@ public final class HostGL {
   /** RGBA bytes of the framebuffer, bottom row first. */
   public static native byte[] readPixels();
 
+  /** GL_RENDERER of the current context, or null without one. */
+  public static native String renderer();
+
   /** Releases the context. */
   public static native void release();
 }

@@ -166,6 +166,8 @@ public final class MobileHostTests {
     test("a GL context can be made current on this thread", () -> {
       check(HostGL.makeCurrent(4, 2), "no GL context");
       try {
+        String renderer = HostGL.renderer();
+        check(renderer != null && renderer.contains("llvmpipe"), "GL_RENDERER " + renderer);
         HostGL.clear(1f, 0f, 0f, 1f);
         byte[] pixels = HostGL.readPixels();
         check(pixels.length == 4 * 2 * 4, "framebuffer size " + pixels.length);

@@ -1,0 +1,22 @@
+# Writes OUT, a C++ source defining one string constant per shader file of
+# DIR: photo.vert becomes kPhotoVert, crop_frame_aspect.frag
+# kCropFrameAspectFrag.
+file(GLOB _files RELATIVE ${DIR} ${DIR}/*.vert ${DIR}/*.frag)
+list(SORT _files)
+set(_text "// Generated from the shader texts; do not edit.\n#include \"editing/mobile/gpu/shader_sources.h\"\n\nnamespace orvane_editing_mobile {\nnamespace gpu {\n\n")
+foreach(_file IN LISTS _files)
+  file(READ ${DIR}/${_file} _source)
+  string(REPLACE "." "_" _id ${_file})
+  string(REPLACE "_" ";" _parts ${_id})
+  set(_name "k")
+  foreach(_part IN LISTS _parts)
+    string(SUBSTRING ${_part} 0 1 _first)
+    string(TOUPPER ${_first} _first)
+    string(SUBSTRING ${_part} 1 -1 _rest)
+    string(APPEND _name "${_first}${_rest}")
+  endforeach()
+  string(APPEND _text "const char ${_name}[] = R\"glsl(${_source})glsl\";\n\n")
+endforeach()
+string(APPEND _text "}  // namespace gpu\n}  // namespace orvane_editing_mobile\n")
+file(WRITE ${OUT}.tmp "${_text}")
+file(COPY_FILE ${OUT}.tmp ${OUT} ONLY_IF_DIFFERENT)

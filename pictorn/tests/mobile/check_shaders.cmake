@@ -1,0 +1,17 @@
+# Checks every shader text of DIR with glslangValidator (GLSLANG) as GLSL ES
+# 1.00: the texts carry no #version line, so one is put in front.
+file(GLOB _files ${DIR}/*.vert ${DIR}/*.frag)
+if(NOT _files)
+  message(FATAL_ERROR "no shader texts in ${DIR}")
+endif()
+foreach(_file IN LISTS _files)
+  get_filename_component(_name ${_file} NAME)
+  file(READ ${_file} _source)
+  set(_checked ${WORK}/${_name})
+  file(WRITE ${_checked} "#version 100\n${_source}")
+  execute_process(COMMAND ${GLSLANG} ${_checked} RESULT_VARIABLE _rc OUTPUT_VARIABLE _out ERROR_VARIABLE _out)
+  if(NOT _rc EQUAL 0)
+    message(FATAL_ERROR "${_name}:\n${_out}")
+  endif()
+  message(STATUS "${_name}: ok")
+endforeach()
