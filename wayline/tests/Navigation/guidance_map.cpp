@@ -50,6 +50,8 @@ CRoutingEngine* GuidanceMap::RoutedEngine() {
   return e;
 }
 
+void GuidanceMap::SetWorldCovered(bool covered) { m_p->net->positionOnMapOutsideTiles = covered; }
+
 GuidanceMap::GuidanceMap(bool attachFails, unsigned mapId) : m_p(new Impl(attachFails, mapId)) {}
 GuidanceMap::~GuidanceMap() { delete m_p; }
 

@@ -17,6 +17,9 @@ class GuidanceMap {
   // A routing engine over the town with a calculated and delivered route
   // across it (owned by the map; null when the run failed).
   CRoutingEngine* RoutedEngine();
+  // Positions outside the town's tiles count as on the map (the guidance
+  // engine's off-map test) when covered.
+  void SetWorldCovered(bool covered);
 
  private:
   struct Impl;

@@ -64,9 +64,10 @@ class NavigationSysTest : public engine_test::EngineTest {
   CNavigationSys& nav() { return scene().GetNavigationSys(); }
   CNavigationService& service() { return *scene().GetNavigationService(); }
   CSmoother& smoother() { return *nav().GetGpsAndNav()->GetEngine()->GetSmoother(); }
-  // A location on a matched road (off-map test passed) unless offRoad.
+  // A location that passes the engine's off-map test unless offRoad.
   void Feed(TQ7::TAdvancedLocation l, bool onRoad = true, bool bindMap = true) {
     nav().GetGpsAndNav()->GetEngine()->GetProgress().match.nLinkID = onRoad ? 7 : -1;
+    if (guidanceMap) guidanceMap->SetWorldCovered(onRoad);
     nav().GpsDataUpdated(l, bindMap);
   }
   static TQ7::TAdvancedLocation Fix(double lat, double lon) { return NavigationFix(lat, lon); }
@@ -242,7 +243,12 @@ TEST_F(NavigationSysTest, PositionStatusTable) {
       {"cell network", [](TQ7::TAdvancedLocation& l, CSmoother&) { l.locationKind = 1; }, true, 2, 0},
       {"wifi network", [](TQ7::TAdvancedLocation& l, CSmoother&) { l.locationKind = 2; }, true, 2, 0},
       {"off the map", [](TQ7::TAdvancedLocation&, CSmoother&) {}, false, 2, 0},
-      {"dead reckoning", [](TQ7::TAdvancedLocation&, CSmoother& s) { s.deadReckoning = true; }, true, 3, 1},
+      {"dead reckoning",
+       [](TQ7::TAdvancedLocation& l, CSmoother& s) {
+         s.EnterDeadReckoning();
+         l.satellites = 3;  // a weak fix keeps dead reckoning on
+       },
+       true, 3, 1},
       {"fix lost", [](TQ7::TAdvancedLocation& l, CSmoother&) { l.fixValid = 0; }, true, 3, 1},
   };
   for (const Case& c : cases) {
@@ -252,7 +258,7 @@ TEST_F(NavigationSysTest, PositionStatusTable) {
     c.change(l, smoother());
     size_t mark = Mark();
     Feed(l, c.onRoad);
-    smoother().deadReckoning = false;
+    smoother().SetFlag(CSmoother::eDeadReckoning, false);
     EXPECT_EQ(c.status, nav().GetPosition().status);
     EXPECT_EQ(c.speedChecks, CountSince(mark, "CNavigationSys::CheckSpeedAlarms"));
   }
@@ -651,10 +657,10 @@ TEST_F(NavigationSysTest, SelectedMatchComesFromTheMatchView) {
     bool found;
   } cases[] = {{1, true}, {-1, false}, {2, false}, {TQ7INT_MAX, false}};
   for (const Case& c : cases) {
-    smoother().selectedCandidate = c.selected;
+    smoother().SelectCandidate(c.selected);
     EXPECT_EQ(c.found, nav().GetSelectedMatch(&link, &segment)) << c.selected;
   }
-  smoother().selectedCandidate = 1;
+  smoother().SelectCandidate(1);
   ASSERT_TRUE(nav().GetSelectedMatch(&link, &segment));
   EXPECT_EQ(12, link);
   EXPECT_EQ(4, segment);

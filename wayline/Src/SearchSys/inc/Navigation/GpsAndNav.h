@@ -10,6 +10,8 @@
 #include "Platform/stl/vector.h"
 #include "SearchSys/inc/Common/HelperFunctions.h"
 #include "SearchSys/inc/Routing/PathArrays.h"
+#include "SearchSys/inc/Navigation/MatchCandidate.h"
+#include "SearchSys/inc/Navigation/Smoother.h"
 
 template <class Engine>
 class CMatchInfo;
@@ -51,25 +53,6 @@ class INavigationEng {
   virtual void CheckSpeedAlarms() = 0;
 };
 
-// One match candidate of a position.
-struct TLinkMapMatchInfo {
-  int32 nCost = TQ7INT_MAX;
-  int32 nLinkID = -1;
-  int32 nTileID = -1;
-  vec2i ptMatched = {0, 0};
-  vec2i ptOnLink = {0, 0};  // the link point the match was measured from
-  int16 nShapeSeg = 0;
-  int32 nPathLinkID = TQ7INT_MAX;  // TQ7INT_MAX: off the route
-  uint32 nFlags = 0;               // bit 2: the match is not good
-  void Clear() {
-    nCost = TQ7INT_MAX;
-    nPathLinkID = TQ7INT_MAX;
-    nLinkID = -1;
-  }
-};
-
-enum { kGPS_NUM_MATCH_LINKS = 600 };
-
 // The route-progress block of the engine.
 struct CGPSInfo {
   static constexpr double kNoValue = 2147483647.0;
@@ -85,7 +68,16 @@ struct CGPSInfo {
   TLinkMapMatchInfo match;
   TLinkMapMatchInfo arrCandidates[kGPS_NUM_MATCH_LINKS];
   int32 nFreeMatchLinkID = 0;
+  double dFixHeading = 0.0;  // the heading given to the matching
   int32 arrRoadFlags[6] = {0, 0, 0, 0, 0, 0};
+  int32 nPreferenceFlag = 0;  // the route preferences' flag as matching settled it
+  // The address of the position: 19 texts (1 the street name) and values.
+  enum { kAddressTexts = 19 };
+  tq7PWString arrAddress[kAddressTexts];
+  int32 arrAddressValues[3] = {TQ7INT_MAX, TQ7INT_MAX, TQ7INT_MAX};
+  uint8 nAddressLevel = 0;
+  int32 nAddressArea = -1, nAddressCount = 0;
+  uint32 nUTurnWaitStartMs = 0;  // 0: not waiting for a U-turn
   int8 nRoadClass = -1;
   uint8 nSpeedLimit = 255;  // km/h of the current link, 255 unknown
   int32 nUTurnFlag = 0;
@@ -106,6 +98,17 @@ struct CGPSInfo {
   int32 nSpokenTurnDecisions = 0;
   // The newest history heading, or no value.
   double NewestHeading() const { return nHeadings ? arrHeadings[nHeadings - 1] : kNoValue; }
+  void ClearAddress() {
+    for (tq7PWString& t : arrAddress) t.Empty();
+    for (int32& v : arrAddressValues) v = TQ7INT_MAX;
+    nAddressLevel = 0;
+    nAddressArea = -1;
+    nAddressCount = 0;
+  }
+  void ClearHeadings() {
+    for (double& h : arrHeadings) h = kNoValue;
+    nHeadings = 0;
+  }
   // Each of the four match costs within the threshold.
   bool IsMatchingReliable() const {
     if (nMatchCosts < 4) return false;
@@ -271,6 +274,7 @@ class tq7GpsAndNav : public tq7Alloc {
   tq7Api::Audio::IPrompt* GetAudioPrompt() const { return m_pPrompt; }
   CSmoother* GetSmoother() const { return m_pSmoother; }
   CRoutingEngine* GetRouting() const { return m_pRouting; }
+  IRoadNetworkReader* GetReader() const { return m_pReader; }
   CGPSInfo& GetProgress() { return m_gpsInfo; }
   const TNavInfo& GetNavInfo() const { return m_navInfo; }
   TNavInfo& NavInfo() { return m_navInfo; }
@@ -327,7 +331,7 @@ class tq7GpsAndNav : public tq7Alloc {
   uint32 m_nLastRoadFlagMs = 0;
   uint8 m_bNavigationActive = 0;
   TNavInfo m_navInfo;
-  TQ7::TAdvancedLocation m_smootherIn, m_smootherOut;
+  TGpsPositionEx m_smootherIn, m_smootherOut;
 };
 
 // The one handle of the navigation system on the engine.

@@ -253,9 +253,9 @@ float tq7GpsAndNav::LookAheadTarget(float v) {
 
 int32 tq7GpsAndNav::ProcessLocation(TQ7::TAdvancedLocation* location) {
   if (!location || !m_pSmoother) return 0;
-  m_smootherOut = TQ7::TAdvancedLocation();
-  m_smootherIn = *location;
-  int32 matched = m_pSmoother->ProcessPosition(m_smootherOut, m_smootherIn);
+  m_smootherOut = TGpsPositionEx();
+  m_smootherIn = TGpsPositionEx(*location);
+  int32 matched = m_pSmoother->ProcessPosition(m_smootherOut, m_smootherIn) ? 1 : 0;
   location->CopyLeadingPart(m_smootherOut);
   const TQ7::TAdvancedLocation& o = m_smootherOut;
   m_gpsInfo.nMovingThreshold = 0;
