@@ -12,17 +12,12 @@
 #include "RoadNetwork/TownPlan.h"
 #include "SearchSys/inc/Navigation/GpsAndNav.h"
 #include "replay.h"
+#include "town_engine_fixture.h"
 #include "support/position_generator.h"
 #include "SearchSys/inc/Navigation/Smoother.h"
 #include "Platform/TQ7Time.h"
 
 namespace {
-
-int64& Now() {
-  static int64 now = 0;
-  return now;
-}
-int64 ReadNow() { return Now(); }
 
 class HostRecorder : public INavigationEng {
  public:
@@ -48,27 +43,12 @@ class HostRecorder : public INavigationEng {
   int32 setting = 1;
 };
 
-class GuidanceEngineTest : public testing_platform::PlatformTest {
+class GuidanceEngineTest : public nav_test::TownEngineTest {
  protected:
   void SetUp() override {
     PlatformTest::SetUp();
-    Now() = int64(1554642000) * 1000000;
-    tq7PTime::SetNowFunction(&ReadNow);
-    town = roadnet_test::MakeTown();
-    net = roadnet_test::BuildNetwork(town.spec);
-    install.reset(new roadnet_test::ScopedMapInstall(0xFFFFFFFFu, net.get()));
-    facade = CGpsAndNavEng::Make();
-    ASSERT_NE(nullptr, facade);
-    ASSERT_TRUE(facade->Init(nullptr, nullptr, &host, nullptr, nullptr));
+    StartEngine(&host);
   }
-  void TearDown() override {
-    delete facade;
-    install.reset();
-    tq7PTime::SetNowFunction(nullptr);
-    PlatformTest::TearDown();
-  }
-  tq7GpsAndNav& engine() { return *facade->GetEngine(); }
-  CSmoother& smoother() { return *engine().GetSmoother(); }
   static TQ7::TAdvancedLocation Fix(bool valid = true) {
     TQ7::TAdvancedLocation l;
     l.latitude = 52.01;
@@ -88,11 +68,7 @@ class GuidanceEngineTest : public testing_platform::PlatformTest {
     return facade->ProcessLocation(&l);
   }
 
-  roadnet_test::Town town;
-  std::unique_ptr<roadnet_test::RoadNetworkDouble> net;
-  std::unique_ptr<roadnet_test::ScopedMapInstall> install;
   HostRecorder host;
-  CGpsAndNavEng* facade = nullptr;
   int64 sequence = 0;
 };
 
