@@ -71,6 +71,20 @@ class NavigationSysTest : public engine_test::EngineTest {
     nav().GpsDataUpdated(l, bindMap);
   }
   static TQ7::TAdvancedLocation Fix(double lat, double lon) { return NavigationFix(lat, lon); }
+  // The town as map 6 with its map file, which the engine binds (with a
+  // work buffer) at the next fix.
+  void BindTownMap() {
+    boundMap.reset(new nav_test::GuidanceMap(false, 6));
+    WriteMap(6);
+    CInstalledMapsList* maps = scene().GetInstalledMaps();
+    ASSERT_NE(nullptr, maps);
+    AddMap(*maps, 6);
+    service().mapAtPosition = 6;
+  }
+  std::unique_ptr<nav_test::GuidanceMap> boundMap;
+  // A point of the town's first street, 300 m east and 200 m south of the
+  // town's origin.
+  static constexpr double kStreetLat = 48.1582, kStreetLon = 11.55405;
   tq7GpsAndNav& gn() { return *nav().GetGpsAndNav()->GetEngine(); }
   CNavigationInfo& info() { return *nav().GetNavigationInfo(); }
   // Guidance along a calculated route of the town, bound as route 5.
@@ -251,10 +265,13 @@ TEST_F(NavigationSysTest, PositionStatusTable) {
        true, 3, 1},
       {"fix lost", [](TQ7::TAdvancedLocation& l, CSmoother&) { l.fixValid = 0; }, true, 3, 1},
   };
+  BindTownMap();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Feed(Fix(52.5, 4.9));  // a recent fix first
-    TQ7::TAdvancedLocation l = Fix(52.5, 4.9);
+    // On a street of the town, or far away from it.
+    double lat = c.onRoad ? kStreetLat : 52.5, lon = c.onRoad ? kStreetLon : 4.9;
+    Feed(Fix(lat, lon));  // a recent fix first
+    TQ7::TAdvancedLocation l = Fix(lat, lon);
     c.change(l, smoother());
     size_t mark = Mark();
     Feed(l, c.onRoad);
@@ -263,8 +280,8 @@ TEST_F(NavigationSysTest, PositionStatusTable) {
     EXPECT_EQ(c.speedChecks, CountSince(mark, "CNavigationSys::CheckSpeedAlarms"));
   }
   // A lost fix is published as a fix of quality 1 without satellites.
-  Feed(Fix(52.5, 4.9));
-  TQ7::TAdvancedLocation lost = Fix(52.5, 4.9);
+  Feed(Fix(kStreetLat, kStreetLon));
+  TQ7::TAdvancedLocation lost = Fix(kStreetLat, kStreetLon);
   lost.fixValid = 0;
   Feed(lost);
   EXPECT_EQ(1, nav().GetPosition().location.fixQuality);
@@ -336,23 +353,26 @@ TEST_F(NavigationSysTest, WaypointDirectionTable) {
 
 TEST_F(NavigationSysTest, ALocationFromTheSourceIsPublishedEachFrame) {
   AttachPositions();
+  BindTownMap();
   tq7Api::IGpsLocation l;
-  l.latitude = 48.1612;
-  l.longitude = 11.5521;
+  l.latitude = kStreetLat;
+  l.longitude = kStreetLon;
   l.fixTime = l.deviceTime = int64(1554642000) * 1000000;
   l.timeValid = l.hasPositionStatus = l.hasAccuracy = l.validFix = true;
   l.satellites = 8;
   l.accuracy = 8.0f;
   positions.Deliver(l);
-  nav().GetGpsAndNav()->GetEngine()->GetProgress().match.nLinkID = 7;
   engine->GetSensorSys().SensorDataUpdate();
-  EXPECT_EQ(48.1612, nav().GetPosition().location.latitude);
+  // Matched to the street and snapped onto it (a few metres at most).
+  EXPECT_NEAR(kStreetLat, nav().GetPosition().location.latitude, 5e-5);
+  EXPECT_NEAR(kStreetLon, nav().GetPosition().location.longitude, 5e-5);
   EXPECT_EQ(0, nav().GetPosition().status);
   EXPECT_TRUE(nav().HasGpsFix(true));
   vec2i p;
   nav().GetCurrentPosition(&p);
-  EXPECT_EQ(vec2i(1155210, 4816120), p);
-  EXPECT_EQ(0, service().offRoute);
+  EXPECT_NEAR(1155405, p.x, 5);
+  EXPECT_NEAR(4815820, p.y, 5);
+  EXPECT_EQ(1, service().offRoute) << "no route to follow";
   EXPECT_EQ((std::vector<std::string>{"gps on"}), listener.events);
   // The feed stops: the default record after the matcher forgot the
   // position, so no recent fix; the services are told.

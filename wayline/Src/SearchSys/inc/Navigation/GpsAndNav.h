@@ -94,6 +94,21 @@ struct CGPSInfo {
   int32 nFrozenNextTurnSegID = TQ7INT_MAX;
   uint8 bRouteEventRefresh = 0;
   int32 bRecalculationRequested = 0;
+  // Filled by the navigation information step.
+  int32 nDistToNextTurn = 0, nTimeToNextTurn = 0, nDistNextToFollowing = TQ7INT_MAX;
+  int32 nDistToWaypoint = -1, nTimeToWaypoint = -1;
+  int32 nRemainingDist = 0, nRemainingTime = 0;
+  int32 nSmallestDist = TQ7INT_MAX, nSmallestTime = TQ7INT_MAX;
+  int32 nLinkRemaining = -1;  // metres left on the current path link; negative past its waypoint
+  int32 nDistA = 0, nDistB = 0, nDistC = 0, nDistD = TQ7INT_MAX;
+  uint8 arrTurnCounts[4] = {0, 0, 0, 0};  // next first/second, following first/second
+  int8 nRoadClassAfterTurn = 127;
+  uint8 bNextRoadFlag1 = 0, bNextRoadFlag2 = 0;
+  int32 nPathLinkBit0 = 0, nPathLinkBit2 = 0;
+  uint8 bWaypointReached = 0, bNoFollowingTurn = 0;
+  uint8 bNoticeAPending = 0, bNoticeBPending = 0;
+  uint8 bNextRamp = 0, bFollowingRamp = 0;
+  uint8 bEventBeforeTurn = 0;
   int32 nProgressResets = 0;  // progress resets of the guidance state machine
   int32 nSpokenTurnDecisions = 0;
   // The newest history heading, or no value.
@@ -280,6 +295,14 @@ class tq7GpsAndNav : public tq7Alloc {
   TNavInfo& NavInfo() { return m_navInfo; }
   int32 GetFixStatus() const { return m_nFixStatus; }
   uint32 GetWorkBufferSize() const { return m_nBufferSize; }
+  // Fills the navigation information record from the match and the route;
+  // false without a routing engine or work buffer, or when the current
+  // link cannot be read.
+  bool FillNavInfo();
+  // The route part of the record emptied; full also forgets the route event.
+  void ResetNavInfo(bool full);
+  // The off-route decision for the nearest path link (TQ7INT_MAX: none).
+  void UpdateOffRouteState(int32 nearest);
   // The look-ahead target of a speed in km/h.
   static float LookAheadTarget(float kmh);
 
@@ -299,7 +322,7 @@ class tq7GpsAndNav : public tq7Alloc {
   bool UpdatePositionState(bool adjustLookAhead);
   void ClearPositionState();
   void ClearCandidates();
-  bool FillNavInfo();
+  void FillNextTurn(int32 pathLink, int32 next, double fromStart, double toEnd, double total);
   void ApplyProgressReset() { ++m_gpsInfo.nProgressResets; }
   // The spoken-turn decision (counted until the announcements are built).
   void DecideSpokenTurns() { ++m_gpsInfo.nSpokenTurnDecisions; }

@@ -378,14 +378,6 @@ bool tq7GpsAndNav::UpdatePositionState(bool adjustLookAhead) {
   return true;
 }
 
-bool tq7GpsAndNav::FillNavInfo() {
-  TQ7_ASSERT(m_pWorkBuffer != NULL);
-  TQ7_ASSERT(m_nBufferSize > 0);
-  if (!m_pWorkBuffer || !m_nBufferSize) return false;
-  ++m_navInfo.nFills;
-  return true;
-}
-
 CGpsAndNavEng* CGpsAndNavEng::Make() {
   CGpsAndNavEng* facade = new CGpsAndNavEng();
   if (facade && !facade->Create()) {
