@@ -20,6 +20,10 @@ class GuidanceMap {
   // Positions outside the town's tiles count as on the map (the guidance
   // engine's off-map test) when covered.
   void SetWorldCovered(bool covered);
+  // The routed engine's last path link: its first point in driving order
+  // and the destination's matched point (town frame: x east, y south);
+  // false without a route.
+  bool LastStretch(int& fromX, int& fromY, int& toX, int& toY);
 
  private:
   struct Impl;
