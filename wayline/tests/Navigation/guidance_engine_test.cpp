@@ -13,6 +13,7 @@
 #include "SearchSys/inc/Navigation/GpsAndNav.h"
 #include "replay.h"
 #include "town_engine_fixture.h"
+#include "SearchSys/inc/Routing/PRRouting.h"
 #include "support/position_generator.h"
 #include "SearchSys/inc/Navigation/Smoother.h"
 #include "Platform/TQ7Time.h"
@@ -192,11 +193,20 @@ TEST_F(GuidanceEngineTest, PositionsLostWhileGuiding) {
   EXPECT_EQ(1, engine().GetProgress().nSpokenTurnDecisions);
 }
 
+// Without a routing engine, and without a map reader (so no work buffer),
+// the record is not filled and says so.
 TEST_F(GuidanceEngineTest, WithoutAMapReaderTheNavigationRecordIsNotFilled) {
   Step(Fix());
   EXPECT_EQ(0, engine().GetNavInfo().nFills);
-  EXPECT_LE(1, log->Count("m_pWorkBuffer != NULL"));
+  EXPECT_EQ(1, engine().GetNavInfo().bFillFailed);
+  EXPECT_EQ(0, log->Count("m_pWorkBuffer != NULL")) << "no routing engine: stops before";
+  CRoutingEngine* routing = CRoutingEngine::Create();
+  facade->SetRoutingObj(routing);
+  EXPECT_FALSE(engine().FillNavInfo());
+  EXPECT_EQ(1, log->Count("m_pWorkBuffer != NULL"));
   EXPECT_EQ(0u, engine().GetWorkBufferSize());
+  facade->SetRoutingObj(nullptr);
+  CRoutingEngine::Destroy(routing);
 }
 
 TEST_F(GuidanceEngineTest, ResetsForgetThePositionUnlessKept) {

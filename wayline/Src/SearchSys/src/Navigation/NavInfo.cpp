@@ -58,7 +58,6 @@ void tq7GpsAndNav::UpdateOffRouteState(int32 nearest) { bFollowsRoute = nearest 
 bool tq7GpsAndNav::FillNavInfo() {
   CGPSInfo& g = m_gpsInfo;
   TNavInfo& r = m_navInfo;
-  ++r.nFills;
   r.bFillFailed = 1;
   if (!m_pRouting) return false;
   if (!m_pReader || !m_pReader->IsAttached()) return true;
@@ -269,6 +268,7 @@ bool tq7GpsAndNav::FillNavInfo() {
     }
   }
   g.bEventBeforeTurn = 0;
+  ++r.nFills;
   return true;
 }
 
