@@ -67,6 +67,15 @@ class CSpeakTurns {
     BuildConnectorWords();
   }
 
+  // The two turn-kind sets of the turn counts and the lane advice.
+  static bool InSetA(int32 kind) {
+    return kind == 25 || kind == 26 || kind == 29 || kind == 33 || kind == 38 || kind == 39 || kind == 46 ||
+           kind == 48;
+  }
+  static bool InSetB(int32 kind) {
+    return kind == 24 || kind == 27 || kind == 28 || kind == 30 || kind == 32 || kind == 34 || kind == 47 ||
+           kind == 49;
+  }
   // The lane advice sound of a lane list for a turn kind; -1 without advice.
   static int32 GetLaneAdviceSound(const CLaneDetailsRecord& lanes, int32 turnType);
 

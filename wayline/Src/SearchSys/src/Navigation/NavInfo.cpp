@@ -12,19 +12,12 @@
 #include "SearchSys/inc/Common/RoutePreferences.h"
 #include "SearchSys/inc/Navigation/GpsAndNav.h"
 #include "SearchSys/inc/Navigation/Smoother.h"
+#include "SearchSys/inc/Navigation/SpeakTurns.h"
 #include "SearchSys/inc/Routing/PRRouting.h"
 
 namespace {
 const uint16 kBit13 = 0x2000;
 
-bool InSetA(int32 type) {
-  return type == 25 || type == 26 || type == 29 || type == 33 || type == 38 || type == 39 || type == 46 ||
-         type == 48;
-}
-bool InSetB(int32 type) {
-  return type == 24 || type == 27 || type == 28 || type == 30 || type == 32 || type == 34 || type == 47 ||
-         type == 49;
-}
 uint8 FirstCount(const TLinkPathData& l) { return l.m_nSideRoadCounts & 0x0F; }
 uint8 SecondCount(const TLinkPathData& l) { return uint8(l.m_nSideRoadCounts >> 4); }
 int32 ClampZero(int64 v) { return v < 0 ? 0 : int32(v); }
@@ -190,8 +183,8 @@ bool tq7GpsAndNav::FillNavInfo() {
     uint8 c1 = g.arrTurnCounts[0], c2 = g.arrTurnCounts[1];
     if ((c1 || c2) && r.next.nValue == 0) {
       uint8 c = r.nNextType == 48 || r.nNextType == 49 ? c2 : c1;
-      if (InSetA(r.nNextType)) r.next.nCountA = c;
-      if (InSetB(r.nNextType)) r.next.nCountB = c;
+      if (CSpeakTurns::InSetA(r.nNextType)) r.next.nCountA = c;
+      if (CSpeakTurns::InSetB(r.nNextType)) r.next.nCountB = c;
     }
     r.nDistToNextTurn = g.nDistToNextTurn;
     r.nTimeToNextTurn = g.nTimeToNextTurn;

@@ -11,14 +11,6 @@
 namespace {
 int32 Round(double v) { return int32(v < 0 ? v - 0.5 : v + 0.5); }
 
-bool InSetA(int32 kind) {
-  return kind == 25 || kind == 26 || kind == 29 || kind == 33 || kind == 38 || kind == 39 || kind == 46 ||
-         kind == 48;
-}
-bool InSetB(int32 kind) {
-  return kind == 24 || kind == 27 || kind == 28 || kind == 30 || kind == 32 || kind == 34 || kind == 47 ||
-         kind == 49;
-}
 // The side groups of the keep-side word.
 bool InSideGroup(int32 kind) {
   return kind == 24 || kind == 27 || kind == 28 || kind == 32 || kind == 34 || kind == 47 || kind == 49;
@@ -273,7 +265,7 @@ int32 CSpeakTurns::GetLaneAdviceSound(const CLaneDetailsRecord& lanes, int32 tur
   }
   if (chosen < 0) return -1;
   const int32 L = chosen, R = n - 1 - chosen;
-  bool a = InSetA(turnType), b = InSetB(turnType);
+  bool a = CSpeakTurns::InSetA(turnType), b = CSpeakTurns::InSetB(turnType);
   if (std::abs(R - L) >= 2) {
     a = b = false;
   } else if (!a && !b) {
