@@ -14,6 +14,7 @@
 #include "replay.h"
 #include "town_engine_fixture.h"
 #include "SearchSys/inc/Routing/PRRouting.h"
+#include "../Routing/routing_fixture.h"
 #include "support/position_generator.h"
 #include "SearchSys/inc/Navigation/Smoother.h"
 #include "Platform/TQ7Time.h"
@@ -318,6 +319,57 @@ TEST_F(GuidanceEngineTest, FacadeWithoutMemoryIsNotMade) {
   EXPECT_EQ(1, C3DFile::GetReferenceCount(0xFFFFFFFFu));
   delete f;
   EXPECT_EQ(0, C3DFile::GetReferenceCount(0xFFFFFFFFu));
+}
+
+}  // namespace
+
+namespace {
+
+// Passing an intermediate waypoint over a route whose indexes do not move
+// forward (as a route read from elsewhere may have): the renumbering walk
+// ends, the waypoint is taken off the list and the others renumbered.
+TEST_F(GuidanceEngineTest, WaypointPassageSurvivesIndexesThatDoNotMoveForward) {
+  CRoutingEngine* routing = CRoutingEngine::Create();
+  ASSERT_NE(nullptr, routing);
+  roadnet_test::TestStrings strings;
+  routing_test::InstantTraffic traffic;
+  routing_test::NoRoadblocks roadblocks;
+  ASSERT_TRUE(routing->Init(roadnet_test::FakeReader(), &strings, 0xFFFFFFFFu, &traffic, &roadblocks));
+  for (int i = 0; i < 3; ++i) {
+    CBaseWaypoint w;
+    w.SetPosition(vec2i(1155000 + 100 * i, 4815000));
+    ASSERT_TRUE(routing->GetWaypoints()->InsertWaypoint(w, i, false));
+    routing->GetWaypoints()->GetWaypoint(i)->m_nWaypointNum = uint16(i);
+  }
+  for (int i = 0; i < 6; ++i) {
+    TLinkPathData l;
+    l.m_nPathTurnID = 1;
+    l.m_nWayPointNum = int16(i == 0 ? 2 : i == 3 ? 1 : TQ7SHORT_MAX);
+    routing->GetPathLinkArray().push_back(l);
+  }
+  for (int s = 0; s < 4; ++s) {
+    TPathSegmentData seg;
+    seg.m_nTurnID = s == 3 ? eTurnWaypoint : eTurnRight;
+    seg.m_nNextWpSeg = 1;  // points back at or before the walk
+    seg.m_nLinkArrayID = 4;
+    routing->GetPathSegmentArray().push_back(seg);
+  }
+  facade->SetRoutingObj(routing);
+  progress().match.nPathLinkID = 4;
+  progress().bWaypointReached = 1;
+  EXPECT_TRUE(engine().OnWaypointReached());
+  EXPECT_EQ(0, progress().bWaypointReached);
+  ASSERT_EQ(2, routing->GetWaypoints()->GetCount());
+  EXPECT_EQ(0, routing->GetWaypoints()->GetWaypoint(0)->m_nWaypointNum);
+  EXPECT_EQ(1, routing->GetWaypoints()->GetWaypoint(1)->m_nWaypointNum);
+  EXPECT_EQ(TQ7SHORT_MAX, routing->GetPathLink(5).m_nWayPointNum) << "behind the vehicle";
+  // With the list empty a reached flag does nothing.
+  while (routing->GetWaypoints()->GetCount() > 0) routing->GetWaypoints()->DeleteWaypoint(0, false);
+  progress().bWaypointReached = 1;
+  EXPECT_TRUE(engine().OnWaypointReached());
+  EXPECT_EQ(1, progress().bWaypointReached);
+  facade->SetRoutingObj(nullptr);
+  CRoutingEngine::Destroy(routing);
 }
 
 }  // namespace

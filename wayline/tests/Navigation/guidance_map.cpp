@@ -61,6 +61,11 @@ bool GuidanceMap::LastStretch(int& fromX, int& fromY, int& toX, int& toY) {
   return true;
 }
 
+int GuidanceMap::WaypointCount() {
+  CRoutingEngine* e = RoutedEngine();
+  return e ? e->GetWaypoints()->GetCount() : -1;
+}
+
 void GuidanceMap::SetWorldCovered(bool covered) { m_p->net->positionOnMapOutsideTiles = covered; }
 
 GuidanceMap::GuidanceMap(bool attachFails, unsigned mapId) : m_p(new Impl(attachFails, mapId)) {}

@@ -24,6 +24,8 @@ class GuidanceMap {
   // and the destination's matched point (town frame: x east, y south);
   // false without a route.
   bool LastStretch(int& fromX, int& fromY, int& toX, int& toY);
+  // Waypoints left in the routed engine's list (-1 without a route).
+  int WaypointCount();
 
  private:
   struct Impl;

@@ -815,50 +815,83 @@ TEST_F(NavigationSysTest, PolarNightAtTromsoBringsNoSunrise) {
 namespace navsys_test {
 namespace {
 
-// A drive along the last street of the town route towards the
-// destination: the record counts down the metres left, and the reached
-// flag is set within 20 m of the destination point (not at 23 m).
-TEST_F(NavigationSysTest, RecordCountsDownToTheDestination) {
-  BindTownMap();
-  Feed(Fix(kStreetLat, kStreetLon));
-  ASSERT_EQ(6, nav().GetEngineMapId());
-  StartGuidance();
-  int fx, fy, tx, ty;
-  ASSERT_TRUE(guidanceMap->LastStretch(fx, fy, tx, ty));
-  // Local frame: x east, y south, 1e-5 degrees; metres per unit by axis.
-  const double my = 111132.94444444444 / 100000.0, mx = my * std::cos(48.16 * M_PI / 180.0);
-  vec2d a(fx, fy), b(tx, ty);
-  double ex = (b.x - a.x) * mx, ey = (b.y - a.y) * my, len = std::sqrt(ex * ex + ey * ey);
-  ASSERT_LT(45.0, len);
-  double heading = std::atan2(ex, -ey) * 180.0 / M_PI;
-  auto before = [&](double metres) {
+// Drives along the last street of the town route towards the destination.
+class RouteEndTest : public NavigationSysTest {
+ protected:
+  void SetUp() override {
+    NavigationSysTest::SetUp();
+    ASSERT_TRUE(scene().InitNavSys(&prompt));
+    BindTownMap();
+    Feed(Fix(kStreetLat, kStreetLon));
+    ASSERT_EQ(6, nav().GetEngineMapId());
+    StartGuidance();
+    int fx, fy, tx, ty;
+    ASSERT_TRUE(guidanceMap->LastStretch(fx, fy, tx, ty));
+    a = vec2d(fx, fy), b = vec2d(tx, ty);
+    // Local frame: x east, y south, 1e-5 degrees; metres per unit by axis.
+    ex = (b.x - a.x) * mx, ey = (b.y - a.y) * my, len = std::sqrt(ex * ex + ey * ey);
+    ASSERT_LT(45.0, len);
+  }
+  // One fix a second, metres before the destination point (negative: past it).
+  void Before(double metres) {
     double t = (len - metres) / len;
     double x = a.x + t * (b.x - a.x), y = a.y + t * (b.y - a.y);
     TQ7::TAdvancedLocation l = Fix((4816000.0 - y) / 100000.0, (1155000.0 + x) / 100000.0);
     l.speed = 10.0f;
     l.speedValid = l.headingValid = 1;
+    double heading = std::atan2(ex, -ey) * 180.0 / M_PI;
     l.heading = float(heading < 0 ? heading + 360.0 : heading);
     engine_test::FakeClock::Advance(1000);
     Feed(l);
-  };
-  for (double m : {44.0, 40.0, 36.0}) before(m);
+  }
+  const double my = 111132.94444444444 / 100000.0, mx = my * std::cos(48.16 * M_PI / 180.0);
+  wayline_test::SoundIdRecorder prompt;
+  vec2d a, b;
+  double ex = 0, ey = 0, len = 0;
+};
+
+// The record counts down the metres left; a fix 25 m past the point
+// (with none within 20 m before) counts the waypoint as passed: state 3,
+// since the preferences ask for no U-turn wait.
+TEST_F(RouteEndTest, RecordCountsDownAndThePointIsPassed) {
+  for (double m : {44.0, 40.0, 36.0}) Before(m);
   const TNavInfo& r = gn().GetNavInfo();
   EXPECT_EQ(0, gn().GetProgress().match.nPathLinkID);
   EXPECT_NEAR(36.0, double(r.nDistToDestination), 3.0);
   EXPECT_NEAR(36.0, double(r.nDistToNextTurn), 3.0);
-  before(29.0);
+  Before(29.0);
   EXPECT_NEAR(29.0, double(r.nDistToDestination), 3.0);
-  before(23.0);
+  Before(23.0);
   EXPECT_EQ(0, gn().GetProgress().bWaypointReached);
-  before(17.0);
-  EXPECT_EQ(1, gn().GetProgress().bWaypointReached);
-  // Driving on past the point: 15 m beyond is still reached, 25 m beyond
-  // is passed (state 3: no U-turn wait in the preferences).
-  before(-15.0);
   EXPECT_EQ(7, gn().GetProgress().nGuidanceState);
-  before(-25.0);
+  Before(-25.0);
   EXPECT_EQ(0, gn().GetProgress().bWaypointReached);
   EXPECT_EQ(3, gn().GetProgress().nGuidanceState);
+  EXPECT_TRUE(prompt.played.empty());
+}
+
+// Within 20 m the waypoint is reached: the first one of the list (the
+// start) goes with id 5 and report 1; the destination, one fix later,
+// plays id 6, reports 0 and ends guidance.
+TEST_F(RouteEndTest, ReachingTheDestinationEndsGuidance) {
+  ASSERT_EQ(2, guidanceMap->WaypointCount());
+  for (double m : {44.0, 40.0, 36.0, 29.0, 23.0}) Before(m);
+  EXPECT_TRUE(prompt.played.empty());
+  size_t mark = Mark();
+  Before(17.0);
+  ASSERT_EQ(1u, prompt.played.size());
+  EXPECT_EQ((std::vector<uint16>{5}), prompt.played[0].ids);
+  EXPECT_EQ(1, guidanceMap->WaypointCount());
+  EXPECT_TRUE(nav().IsNavigationActive());
+  EXPECT_EQ(1u, Filter(Since(mark), {"CNavigationService::OnRouteUpdated 5"}).size());
+  Before(15.0);
+  ASSERT_EQ(2u, prompt.played.size());
+  EXPECT_EQ((std::vector<uint16>{6}), prompt.played[1].ids);
+  EXPECT_FALSE(nav().IsNavigationActive());
+  EXPECT_EQ(1u, Filter(Since(mark), {"CNavigationService::OnRouteFinished 5"}).size());
+  // Nothing more once guidance has ended.
+  Before(12.0);
+  EXPECT_EQ(2u, prompt.played.size());
 }
 
 }  // namespace

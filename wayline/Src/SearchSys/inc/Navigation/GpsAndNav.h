@@ -299,6 +299,12 @@ class tq7GpsAndNav : public tq7Alloc {
   // false without a routing engine or work buffer, or when the current
   // link cannot be read.
   bool FillNavInfo();
+  // The guidance step after the record is filled: passes waypoints while
+  // the route is followed.
+  void DoGPSNavigation();
+  // Announces a reached waypoint (5) or the destination (6), takes it off
+  // the list and renumbers the route; always true.
+  bool OnWaypointReached();
   // The route part of the record emptied; full also forgets the route event.
   void ResetNavInfo(bool full);
   // The off-route decision for the nearest path link (TQ7INT_MAX: none).

@@ -337,7 +337,10 @@ bool tq7GpsAndNav::RunGuidanceStep(int32 matched) {
     g.bSignalLost = g.bSignalLostHandled = 0;
   }
   UpdatePositionState(true);
-  if (!g.bSignalLost || (g.IsMatchingReliable() && m_nFixStatus >= 1)) FillNavInfo();
+  if (!g.bSignalLost || (g.IsMatchingReliable() && m_nFixStatus >= 1)) {
+    FillNavInfo();
+    DoGPSNavigation();
+  }
   uint8 flag = g.arrRoadFlags[0] != 0;
   if (flag != m_nLastRoadFlag && now - m_nLastRoadFlagMs > 5000) {
     if (m_pNavSys) {
