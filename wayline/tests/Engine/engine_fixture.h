@@ -236,7 +236,11 @@ class EngineTest : public ::testing::Test {
   void AttachPositions() { engine->GetSensorSys().SetPositionSource(&positions); }
   // The navigation system initialised over the test town.
   bool InitNavigation() {
-    if (!guidanceMap) guidanceMap.reset(new nav_test::GuidanceMap);
+    if (!guidanceMap) {
+      guidanceMap.reset(new nav_test::GuidanceMap);
+      // Fixes away from the town's streets are still on the map.
+      guidanceMap->SetWorldCovered(true);
+    }
     return scene().GetNavigationSys().GetGpsAndNav() || scene().InitNavSys(nullptr);
   }
   // The navigation system initialised and holding a recent fix on a
@@ -248,15 +252,18 @@ class EngineTest : public ::testing::Test {
     nav.GpsDataUpdated(NavigationFix(lat, lon), false);
     return nav.HasGpsFix(true);
   }
-  // A three-dimensional satellite fix with eight satellites.
+  // A three-dimensional satellite fix with eight satellites; each one made
+  // has a fix time of its own (the smoother takes an equal time for a
+  // repeat).
   static TQ7::TAdvancedLocation NavigationFix(double lat, double lon) {
+    static int64 sequence = 0;
     TQ7::TAdvancedLocation l;
     l.latitude = lat;
     l.longitude = lon;
     l.fixValid = 1;
     l.fixQuality = 3;
     l.satellites = 8;
-    l.fixTime = int64(1554642000) * 1000000;
+    l.fixTime = int64(1554642000) * 1000000 + (++sequence);
     return l;
   }
 

@@ -12,17 +12,14 @@
 #include "RoadNetwork/TownPlan.h"
 #include "SearchSys/inc/Navigation/GpsAndNav.h"
 #include "replay.h"
+#include "town_engine_fixture.h"
+#include "SearchSys/inc/Routing/PRRouting.h"
+#include "../Routing/routing_fixture.h"
 #include "support/position_generator.h"
 #include "SearchSys/inc/Navigation/Smoother.h"
 #include "Platform/TQ7Time.h"
 
 namespace {
-
-int64& Now() {
-  static int64 now = 0;
-  return now;
-}
-int64 ReadNow() { return Now(); }
 
 class HostRecorder : public INavigationEng {
  public:
@@ -48,27 +45,12 @@ class HostRecorder : public INavigationEng {
   int32 setting = 1;
 };
 
-class GuidanceEngineTest : public testing_platform::PlatformTest {
+class GuidanceEngineTest : public nav_test::TownEngineTest {
  protected:
   void SetUp() override {
     PlatformTest::SetUp();
-    Now() = int64(1554642000) * 1000000;
-    tq7PTime::SetNowFunction(&ReadNow);
-    town = roadnet_test::MakeTown();
-    net = roadnet_test::BuildNetwork(town.spec);
-    install.reset(new roadnet_test::ScopedMapInstall(0xFFFFFFFFu, net.get()));
-    facade = CGpsAndNavEng::Make();
-    ASSERT_NE(nullptr, facade);
-    ASSERT_TRUE(facade->Init(nullptr, nullptr, &host, nullptr, nullptr));
+    StartEngine(&host);
   }
-  void TearDown() override {
-    delete facade;
-    install.reset();
-    tq7PTime::SetNowFunction(nullptr);
-    PlatformTest::TearDown();
-  }
-  tq7GpsAndNav& engine() { return *facade->GetEngine(); }
-  CSmoother& smoother() { return *engine().GetSmoother(); }
   static TQ7::TAdvancedLocation Fix(bool valid = true) {
     TQ7::TAdvancedLocation l;
     l.latitude = 52.01;
@@ -80,16 +62,16 @@ class GuidanceEngineTest : public testing_platform::PlatformTest {
     l.heading = 90.0f;
     return l;
   }
+  // Each location gets its own fix time unless it brings one.
   int32 Step(TQ7::TAdvancedLocation l, int64 afterMs = 0) {
     Now() += afterMs * 1000;
+    if (l.fixTime == 0) l.fixTime = Now() + (++sequence);
+    l.deviceTime = Now();
     return facade->ProcessLocation(&l);
   }
 
-  roadnet_test::Town town;
-  std::unique_ptr<roadnet_test::RoadNetworkDouble> net;
-  std::unique_ptr<roadnet_test::ScopedMapInstall> install;
   HostRecorder host;
-  CGpsAndNavEng* facade = nullptr;
+  int64 sequence = 0;
 };
 
 TEST_F(GuidanceEngineTest, EachLocationUpdatesPositionSpeedAndHeading) {
@@ -103,7 +85,7 @@ TEST_F(GuidanceEngineTest, EachLocationUpdatesPositionSpeedAndHeading) {
   ASSERT_TRUE(facade->GetHeading(&h, false));
   EXPECT_NEAR(M_PI / 2, h, 1e-12);
   EXPECT_EQ(1, host.displays);
-  EXPECT_EQ(1, smoother().positions);
+  EXPECT_EQ(52.01, smoother().GetCurrentRecord().latitude);
   // Without a matched link the map decides: outside the town's tiles the
   // position is off the map, inside it is not.
   EXPECT_TRUE(facade->IsPositionOffMap());
@@ -116,15 +98,19 @@ TEST_F(GuidanceEngineTest, EachLocationUpdatesPositionSpeedAndHeading) {
 }
 
 // The fix timer: no-fix locations keep the recent-fix flag for 10 000 ms
-// after the last fix; 10 001 ms clear it, and the fix is then lost.
+// after the last fix; 10 001 ms clear it, and the fix is then lost. The
+// smoother hands out a location without a fix at most once a second.
 TEST_F(GuidanceEngineTest, NoRecentFixAfterTenSeconds) {
-  Step(Fix());
-  Step(Fix(false), 10000);
-  EXPECT_FALSE(facade->HasNoRecentFix());
-  EXPECT_TRUE(facade->HasLostFix());
-  Step(Fix(false), 1);
-  EXPECT_TRUE(facade->HasNoRecentFix());
-  EXPECT_FALSE(facade->HasLostFix());
+  for (int64 last : {10000, 10001}) {
+    Step(Fix(), 1000);
+    Step(Fix(false), 8999);
+    EXPECT_TRUE(facade->HasLostFix());
+    Step(Fix(false), last - 8999);
+    EXPECT_EQ(last > 10000, facade->HasNoRecentFix()) << last;
+    EXPECT_EQ(last == 10000, facade->HasLostFix()) << last;
+    Step(Fix(false), 1);  // within the second: nothing handed out
+    EXPECT_EQ(last > 10000, facade->HasNoRecentFix()) << last;
+  }
   Step(Fix());
   EXPECT_FALSE(facade->HasNoRecentFix());
 }
@@ -157,14 +143,15 @@ TEST_F(GuidanceEngineTest, LookAheadTargetsBySpeed) {
   TQ7::TAdvancedLocation l = Fix();
   l.speed = float(50.0 / 3.6);
   Step(l);
-  EXPECT_FLOAT_EQ(400.0f, smoother().transitionFrom);
-  EXPECT_FLOAT_EQ(450.0f, smoother().transitionTo);
+  // Ten steps (twice the starting fix rate of 5) from 400 m to 450 m.
+  for (int i = 0; i < 10; ++i) EXPECT_FLOAT_EQ(400.0f + 5.0f * i, facade->GetLookAheadDistance()) << i;
   EXPECT_FLOAT_EQ(450.0f, facade->GetLookAheadDistance());
   // Without the map service's setting the ramp is left alone.
   host.setting = 0;
   l.speed = float(150.0 / 3.6);
-  Step(l);
-  EXPECT_FLOAT_EQ(450.0f, smoother().transitionTo);
+  l.fixTime += 1000000;
+  Step(l, 6000);
+  EXPECT_FLOAT_EQ(450.0f, facade->GetLookAheadDistance());
 }
 
 // The first road-attribute flag is reported on change, at most once in 5 s.
@@ -193,25 +180,34 @@ TEST_F(GuidanceEngineTest, PositionsLostWhileGuiding) {
   int32 resets = engine().GetProgress().nProgressResets;
   TQ7::TAdvancedLocation none = Fix(false);
   none.satellites = 0;
-  Step(none, 1000);
+  Step(none, 2500);
   EXPECT_EQ(1, engine().GetProgress().bSignalLost);
   EXPECT_EQ(resets, engine().GetProgress().nProgressResets);
   EXPECT_EQ(1, engine().GetNavInfo().bPoorGps);
   EXPECT_EQ(-1, facade->GetEngine()->GetCurrentLinkId());
   host.viewMode1or4 = true;  // the voice view: the last turn is spoken once
-  Step(none, 1000);
+  Step(none, 2500);
   EXPECT_EQ(resets + 1, engine().GetProgress().nProgressResets);
   EXPECT_EQ(1, engine().GetProgress().nSpokenTurnDecisions);
-  Step(none, 1000);
+  Step(none, 2500);
   EXPECT_EQ(resets + 1, engine().GetProgress().nProgressResets);
   EXPECT_EQ(1, engine().GetProgress().nSpokenTurnDecisions);
 }
 
+// Without a routing engine, and without a map reader (so no work buffer),
+// the record is not filled and says so.
 TEST_F(GuidanceEngineTest, WithoutAMapReaderTheNavigationRecordIsNotFilled) {
   Step(Fix());
   EXPECT_EQ(0, engine().GetNavInfo().nFills);
-  EXPECT_LE(1, log->Count("m_pWorkBuffer != NULL"));
+  EXPECT_EQ(1, engine().GetNavInfo().bFillFailed);
+  EXPECT_EQ(0, log->Count("m_pWorkBuffer != NULL")) << "no routing engine: stops before";
+  CRoutingEngine* routing = CRoutingEngine::Create();
+  facade->SetRoutingObj(routing);
+  EXPECT_FALSE(engine().FillNavInfo());
+  EXPECT_EQ(1, log->Count("m_pWorkBuffer != NULL"));
   EXPECT_EQ(0u, engine().GetWorkBufferSize());
+  facade->SetRoutingObj(nullptr);
+  CRoutingEngine::Destroy(routing);
 }
 
 TEST_F(GuidanceEngineTest, ResetsForgetThePositionUnlessKept) {
@@ -224,8 +220,12 @@ TEST_F(GuidanceEngineTest, ResetsForgetThePositionUnlessKept) {
   EXPECT_EQ(tq7GpsAndNav::kNoValue, facade->GetCurrentPosition().x);
   EXPECT_FLOAT_EQ(400.0f, engine().GetLookAheadDistance());
   EXPECT_EQ(TQ7INT_MAX, facade->ResetMatching());
+  // A restart keeps the fix only when asked to; the speed goes either way.
   facade->RestartSmoothing(3, false);
-  EXPECT_EQ(3, smoother().lastResetMatchMode);
+  EXPECT_EQ(1, smoother().GetCurrentRecord().fixValid);
+  EXPECT_EQ(0.0f, smoother().GetCurrentRecord().speed);
+  facade->RestartSmoothing(0, false);
+  EXPECT_EQ(0, smoother().GetCurrentRecord().fixValid);
 }
 
 // The per-position step allocates nothing: a real drive, replayed a second
@@ -249,13 +249,12 @@ TEST_F(GuidanceEngineTest, TheStepAllocatesNothingOnASteadyDrive) {
   int calls = testing_platform::FailingHeap::Calls();
   testing_platform::FailingHeap::Remove();
   EXPECT_EQ(0, calls);
-  EXPECT_EQ(int(2 * drive.size()), smoother().positions);
 }
 
 // A generated drive through the town, drawn for a person to look at
 // (wayline/town_png/guidance_drive.png): the raw fixes as marks, the
-// engine's positions joined. Every valid fix moves the engine's position
-// onto it (the smoother's stand-in hands positions back).
+// engine's positions joined. Fixes in the town are snapped onto its
+// streets.
 TEST_F(GuidanceEngineTest, GeneratedDriveThroughTheTownIsDrawn) {
   auto degrees = [&](int32 node) {
     vec2i m = net->MapNear(node, 0, 0);
@@ -275,6 +274,7 @@ TEST_F(GuidanceEngineTest, GeneratedDriveThroughTheTownIsDrawn) {
   std::vector<roadnet_test::PictureMark> marks;
   roadnet_test::PicturePath shown;
   tq7Api::IGpsLocation g;
+  int valid = 0, onStreet = 0;
   while (drive.Next(g)) {
     TQ7::TAdvancedLocation l;
     l.latitude = g.latitude, l.longitude = g.longitude;
@@ -287,11 +287,19 @@ TEST_F(GuidanceEngineTest, GeneratedDriveThroughTheTownIsDrawn) {
     if (g.validFix) {
       marks.push_back({raw, raw});
       vec2d p = facade->GetCurrentPosition();
-      EXPECT_NEAR(g.longitude * 100000.0, p.x, 1e-6);
-      shown.points.push_back(local(p.x, p.y));
+      vec2i at = local(p.x, p.y);
+      shown.points.push_back(at);
+      TLinkAllData* link = nullptr;
+      TNodeAllData* node = nullptr;
+      int32 linkDistance = 0, nodeDistance = 0;
+      ASSERT_TRUE(net->FindNearestMapObjects(at, link, linkDistance, node, nodeDistance, 0, true, TMatchType()));
+      ++valid;
+      if (linkDistance <= 1) ++onStreet;
     }
   }
   ASSERT_LT(50u, shown.points.size());
+  // Jumps of a kilometre leave the town for a fix or two.
+  EXPECT_LE(valid * 9, onStreet * 10) << onStreet << " of " << valid;
   shown.colour = 0x0000C0FF;
   std::string file = roadnet_test::DrawTown(*net, "guidance_drive", marks, {shown});
   EXPECT_FALSE(file.empty());
@@ -311,6 +319,57 @@ TEST_F(GuidanceEngineTest, FacadeWithoutMemoryIsNotMade) {
   EXPECT_EQ(1, C3DFile::GetReferenceCount(0xFFFFFFFFu));
   delete f;
   EXPECT_EQ(0, C3DFile::GetReferenceCount(0xFFFFFFFFu));
+}
+
+}  // namespace
+
+namespace {
+
+// Passing an intermediate waypoint over a route whose indexes do not move
+// forward (as a route read from elsewhere may have): the renumbering walk
+// ends, the waypoint is taken off the list and the others renumbered.
+TEST_F(GuidanceEngineTest, WaypointPassageSurvivesIndexesThatDoNotMoveForward) {
+  CRoutingEngine* routing = CRoutingEngine::Create();
+  ASSERT_NE(nullptr, routing);
+  roadnet_test::TestStrings strings;
+  routing_test::InstantTraffic traffic;
+  routing_test::NoRoadblocks roadblocks;
+  ASSERT_TRUE(routing->Init(roadnet_test::FakeReader(), &strings, 0xFFFFFFFFu, &traffic, &roadblocks));
+  for (int i = 0; i < 3; ++i) {
+    CBaseWaypoint w;
+    w.SetPosition(vec2i(1155000 + 100 * i, 4815000));
+    ASSERT_TRUE(routing->GetWaypoints()->InsertWaypoint(w, i, false));
+    routing->GetWaypoints()->GetWaypoint(i)->m_nWaypointNum = uint16(i);
+  }
+  for (int i = 0; i < 6; ++i) {
+    TLinkPathData l;
+    l.m_nPathTurnID = 1;
+    l.m_nWayPointNum = int16(i == 0 ? 2 : i == 3 ? 1 : TQ7SHORT_MAX);
+    routing->GetPathLinkArray().push_back(l);
+  }
+  for (int s = 0; s < 4; ++s) {
+    TPathSegmentData seg;
+    seg.m_nTurnID = s == 3 ? eTurnWaypoint : eTurnRight;
+    seg.m_nNextWpSeg = 1;  // points back at or before the walk
+    seg.m_nLinkArrayID = 4;
+    routing->GetPathSegmentArray().push_back(seg);
+  }
+  facade->SetRoutingObj(routing);
+  progress().match.nPathLinkID = 4;
+  progress().bWaypointReached = 1;
+  EXPECT_TRUE(engine().OnWaypointReached());
+  EXPECT_EQ(0, progress().bWaypointReached);
+  ASSERT_EQ(2, routing->GetWaypoints()->GetCount());
+  EXPECT_EQ(0, routing->GetWaypoints()->GetWaypoint(0)->m_nWaypointNum);
+  EXPECT_EQ(1, routing->GetWaypoints()->GetWaypoint(1)->m_nWaypointNum);
+  EXPECT_EQ(TQ7SHORT_MAX, routing->GetPathLink(5).m_nWayPointNum) << "behind the vehicle";
+  // With the list empty a reached flag does nothing.
+  while (routing->GetWaypoints()->GetCount() > 0) routing->GetWaypoints()->DeleteWaypoint(0, false);
+  progress().bWaypointReached = 1;
+  EXPECT_TRUE(engine().OnWaypointReached());
+  EXPECT_EQ(1, progress().bWaypointReached);
+  facade->SetRoutingObj(nullptr);
+  CRoutingEngine::Destroy(routing);
 }
 
 }  // namespace

@@ -50,6 +50,24 @@ CRoutingEngine* GuidanceMap::RoutedEngine() {
   return e;
 }
 
+bool GuidanceMap::LastStretch(int& fromX, int& fromY, int& toX, int& toY) {
+  CRoutingEngine* e = RoutedEngine();
+  if (!e || e->GetPathLinkSize() == 0) return false;
+  const TLinkPathData& last = e->GetPathLink(0);
+  const TWayPoint* dest = e->GetWaypoints()->GetWaypoint(e->GetWaypoints()->GetCount() - 1);
+  if (!dest) return false;
+  fromX = last.m_ptLinkFirstPoint.x, fromY = last.m_ptLinkFirstPoint.y;
+  toX = dest->m_vMatchPos.x, toY = dest->m_vMatchPos.y;
+  return true;
+}
+
+int GuidanceMap::WaypointCount() {
+  CRoutingEngine* e = RoutedEngine();
+  return e ? e->GetWaypoints()->GetCount() : -1;
+}
+
+void GuidanceMap::SetWorldCovered(bool covered) { m_p->net->positionOnMapOutsideTiles = covered; }
+
 GuidanceMap::GuidanceMap(bool attachFails, unsigned mapId) : m_p(new Impl(attachFails, mapId)) {}
 GuidanceMap::~GuidanceMap() { delete m_p; }
 

@@ -17,6 +17,15 @@ class GuidanceMap {
   // A routing engine over the town with a calculated and delivered route
   // across it (owned by the map; null when the run failed).
   CRoutingEngine* RoutedEngine();
+  // Positions outside the town's tiles count as on the map (the guidance
+  // engine's off-map test) when covered.
+  void SetWorldCovered(bool covered);
+  // The routed engine's last path link: its first point in driving order
+  // and the destination's matched point (town frame: x east, y south);
+  // false without a route.
+  bool LastStretch(int& fromX, int& fromY, int& toX, int& toY);
+  // Waypoints left in the routed engine's list (-1 without a route).
+  int WaypointCount();
 
  private:
   struct Impl;

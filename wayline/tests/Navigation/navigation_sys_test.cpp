@@ -64,12 +64,27 @@ class NavigationSysTest : public engine_test::EngineTest {
   CNavigationSys& nav() { return scene().GetNavigationSys(); }
   CNavigationService& service() { return *scene().GetNavigationService(); }
   CSmoother& smoother() { return *nav().GetGpsAndNav()->GetEngine()->GetSmoother(); }
-  // A location on a matched road (off-map test passed) unless offRoad.
+  // A location that passes the engine's off-map test unless offRoad.
   void Feed(TQ7::TAdvancedLocation l, bool onRoad = true, bool bindMap = true) {
     nav().GetGpsAndNav()->GetEngine()->GetProgress().match.nLinkID = onRoad ? 7 : -1;
+    if (guidanceMap) guidanceMap->SetWorldCovered(onRoad);
     nav().GpsDataUpdated(l, bindMap);
   }
   static TQ7::TAdvancedLocation Fix(double lat, double lon) { return NavigationFix(lat, lon); }
+  // The town as map 6 with its map file, which the engine binds (with a
+  // work buffer) at the next fix.
+  void BindTownMap() {
+    boundMap.reset(new nav_test::GuidanceMap(false, 6));
+    WriteMap(6);
+    CInstalledMapsList* maps = scene().GetInstalledMaps();
+    ASSERT_NE(nullptr, maps);
+    AddMap(*maps, 6);
+    service().mapAtPosition = 6;
+  }
+  std::unique_ptr<nav_test::GuidanceMap> boundMap;
+  // A point of the town's first street, 300 m east and 200 m south of the
+  // town's origin.
+  static constexpr double kStreetLat = 48.1582, kStreetLon = 11.55405;
   tq7GpsAndNav& gn() { return *nav().GetGpsAndNav()->GetEngine(); }
   CNavigationInfo& info() { return *nav().GetNavigationInfo(); }
   // Guidance along a calculated route of the town, bound as route 5.
@@ -242,23 +257,31 @@ TEST_F(NavigationSysTest, PositionStatusTable) {
       {"cell network", [](TQ7::TAdvancedLocation& l, CSmoother&) { l.locationKind = 1; }, true, 2, 0},
       {"wifi network", [](TQ7::TAdvancedLocation& l, CSmoother&) { l.locationKind = 2; }, true, 2, 0},
       {"off the map", [](TQ7::TAdvancedLocation&, CSmoother&) {}, false, 2, 0},
-      {"dead reckoning", [](TQ7::TAdvancedLocation&, CSmoother& s) { s.deadReckoning = true; }, true, 3, 1},
+      {"dead reckoning",
+       [](TQ7::TAdvancedLocation& l, CSmoother& s) {
+         s.EnterDeadReckoning();
+         l.satellites = 3;  // a weak fix keeps dead reckoning on
+       },
+       true, 3, 1},
       {"fix lost", [](TQ7::TAdvancedLocation& l, CSmoother&) { l.fixValid = 0; }, true, 3, 1},
   };
+  BindTownMap();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Feed(Fix(52.5, 4.9));  // a recent fix first
-    TQ7::TAdvancedLocation l = Fix(52.5, 4.9);
+    // On a street of the town, or far away from it.
+    double lat = c.onRoad ? kStreetLat : 52.5, lon = c.onRoad ? kStreetLon : 4.9;
+    Feed(Fix(lat, lon));  // a recent fix first
+    TQ7::TAdvancedLocation l = Fix(lat, lon);
     c.change(l, smoother());
     size_t mark = Mark();
     Feed(l, c.onRoad);
-    smoother().deadReckoning = false;
+    smoother().SetFlag(CSmoother::eDeadReckoning, false);
     EXPECT_EQ(c.status, nav().GetPosition().status);
     EXPECT_EQ(c.speedChecks, CountSince(mark, "CNavigationSys::CheckSpeedAlarms"));
   }
   // A lost fix is published as a fix of quality 1 without satellites.
-  Feed(Fix(52.5, 4.9));
-  TQ7::TAdvancedLocation lost = Fix(52.5, 4.9);
+  Feed(Fix(kStreetLat, kStreetLon));
+  TQ7::TAdvancedLocation lost = Fix(kStreetLat, kStreetLon);
   lost.fixValid = 0;
   Feed(lost);
   EXPECT_EQ(1, nav().GetPosition().location.fixQuality);
@@ -330,23 +353,26 @@ TEST_F(NavigationSysTest, WaypointDirectionTable) {
 
 TEST_F(NavigationSysTest, ALocationFromTheSourceIsPublishedEachFrame) {
   AttachPositions();
+  BindTownMap();
   tq7Api::IGpsLocation l;
-  l.latitude = 48.1612;
-  l.longitude = 11.5521;
+  l.latitude = kStreetLat;
+  l.longitude = kStreetLon;
   l.fixTime = l.deviceTime = int64(1554642000) * 1000000;
   l.timeValid = l.hasPositionStatus = l.hasAccuracy = l.validFix = true;
   l.satellites = 8;
   l.accuracy = 8.0f;
   positions.Deliver(l);
-  nav().GetGpsAndNav()->GetEngine()->GetProgress().match.nLinkID = 7;
   engine->GetSensorSys().SensorDataUpdate();
-  EXPECT_EQ(48.1612, nav().GetPosition().location.latitude);
+  // Matched to the street and snapped onto it (a few metres at most).
+  EXPECT_NEAR(kStreetLat, nav().GetPosition().location.latitude, 5e-5);
+  EXPECT_NEAR(kStreetLon, nav().GetPosition().location.longitude, 5e-5);
   EXPECT_EQ(0, nav().GetPosition().status);
   EXPECT_TRUE(nav().HasGpsFix(true));
   vec2i p;
   nav().GetCurrentPosition(&p);
-  EXPECT_EQ(vec2i(1155210, 4816120), p);
-  EXPECT_EQ(0, service().offRoute);
+  EXPECT_NEAR(1155405, p.x, 5);
+  EXPECT_NEAR(4815820, p.y, 5);
+  EXPECT_EQ(1, service().offRoute) << "no route to follow";
   EXPECT_EQ((std::vector<std::string>{"gps on"}), listener.events);
   // The feed stops: the default record after the matcher forgot the
   // position, so no recent fix; the services are told.
@@ -651,10 +677,10 @@ TEST_F(NavigationSysTest, SelectedMatchComesFromTheMatchView) {
     bool found;
   } cases[] = {{1, true}, {-1, false}, {2, false}, {TQ7INT_MAX, false}};
   for (const Case& c : cases) {
-    smoother().selectedCandidate = c.selected;
+    smoother().SelectCandidate(c.selected);
     EXPECT_EQ(c.found, nav().GetSelectedMatch(&link, &segment)) << c.selected;
   }
-  smoother().selectedCandidate = 1;
+  smoother().SelectCandidate(1);
   ASSERT_TRUE(nav().GetSelectedMatch(&link, &segment));
   EXPECT_EQ(12, link);
   EXPECT_EQ(4, segment);
@@ -781,6 +807,91 @@ TEST_F(NavigationSysTest, PolarNightAtTromsoBringsNoSunrise) {
   }
   EXPECT_EQ(0, std::count(listener.events.begin(), listener.events.end(), "day"));
   EXPECT_EQ(0, std::count(listener.events.begin(), listener.events.end(), "night"));
+}
+
+}  // namespace
+}  // namespace navsys_test
+
+namespace navsys_test {
+namespace {
+
+// Drives along the last street of the town route towards the destination.
+class RouteEndTest : public NavigationSysTest {
+ protected:
+  void SetUp() override {
+    NavigationSysTest::SetUp();
+    ASSERT_TRUE(scene().InitNavSys(&prompt));
+    BindTownMap();
+    Feed(Fix(kStreetLat, kStreetLon));
+    ASSERT_EQ(6, nav().GetEngineMapId());
+    StartGuidance();
+    int fx, fy, tx, ty;
+    ASSERT_TRUE(guidanceMap->LastStretch(fx, fy, tx, ty));
+    a = vec2d(fx, fy), b = vec2d(tx, ty);
+    // Local frame: x east, y south, 1e-5 degrees; metres per unit by axis.
+    ex = (b.x - a.x) * mx, ey = (b.y - a.y) * my, len = std::sqrt(ex * ex + ey * ey);
+    ASSERT_LT(45.0, len);
+  }
+  // One fix a second, metres before the destination point (negative: past it).
+  void Before(double metres) {
+    double t = (len - metres) / len;
+    double x = a.x + t * (b.x - a.x), y = a.y + t * (b.y - a.y);
+    TQ7::TAdvancedLocation l = Fix((4816000.0 - y) / 100000.0, (1155000.0 + x) / 100000.0);
+    l.speed = 10.0f;
+    l.speedValid = l.headingValid = 1;
+    double heading = std::atan2(ex, -ey) * 180.0 / M_PI;
+    l.heading = float(heading < 0 ? heading + 360.0 : heading);
+    engine_test::FakeClock::Advance(1000);
+    Feed(l);
+  }
+  const double my = 111132.94444444444 / 100000.0, mx = my * std::cos(48.16 * M_PI / 180.0);
+  wayline_test::SoundIdRecorder prompt;
+  vec2d a, b;
+  double ex = 0, ey = 0, len = 0;
+};
+
+// The record counts down the metres left; a fix 25 m past the point
+// (with none within 20 m before) counts the waypoint as passed: state 3,
+// since the preferences ask for no U-turn wait.
+TEST_F(RouteEndTest, RecordCountsDownAndThePointIsPassed) {
+  for (double m : {44.0, 40.0, 36.0}) Before(m);
+  const TNavInfo& r = gn().GetNavInfo();
+  EXPECT_EQ(0, gn().GetProgress().match.nPathLinkID);
+  EXPECT_NEAR(36.0, double(r.nDistToDestination), 3.0);
+  EXPECT_NEAR(36.0, double(r.nDistToNextTurn), 3.0);
+  Before(29.0);
+  EXPECT_NEAR(29.0, double(r.nDistToDestination), 3.0);
+  Before(23.0);
+  EXPECT_EQ(0, gn().GetProgress().bWaypointReached);
+  EXPECT_EQ(7, gn().GetProgress().nGuidanceState);
+  Before(-25.0);
+  EXPECT_EQ(0, gn().GetProgress().bWaypointReached);
+  EXPECT_EQ(3, gn().GetProgress().nGuidanceState);
+  EXPECT_TRUE(prompt.played.empty());
+}
+
+// Within 20 m the waypoint is reached: the first one of the list (the
+// start) goes with id 5 and report 1; the destination, one fix later,
+// plays id 6, reports 0 and ends guidance.
+TEST_F(RouteEndTest, ReachingTheDestinationEndsGuidance) {
+  ASSERT_EQ(2, guidanceMap->WaypointCount());
+  for (double m : {44.0, 40.0, 36.0, 29.0, 23.0}) Before(m);
+  EXPECT_TRUE(prompt.played.empty());
+  size_t mark = Mark();
+  Before(17.0);
+  ASSERT_EQ(1u, prompt.played.size());
+  EXPECT_EQ((std::vector<uint16>{5}), prompt.played[0].ids);
+  EXPECT_EQ(1, guidanceMap->WaypointCount());
+  EXPECT_TRUE(nav().IsNavigationActive());
+  EXPECT_EQ(1u, Filter(Since(mark), {"CNavigationService::OnRouteUpdated 5"}).size());
+  Before(15.0);
+  ASSERT_EQ(2u, prompt.played.size());
+  EXPECT_EQ((std::vector<uint16>{6}), prompt.played[1].ids);
+  EXPECT_FALSE(nav().IsNavigationActive());
+  EXPECT_EQ(1u, Filter(Since(mark), {"CNavigationService::OnRouteFinished 5"}).size());
+  // Nothing more once guidance has ended.
+  Before(12.0);
+  EXPECT_EQ(2u, prompt.played.size());
 }
 
 }  // namespace

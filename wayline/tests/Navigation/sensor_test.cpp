@@ -209,7 +209,7 @@ TEST_F(SensorTest, EachFrameHandsTheNewestLocationOn) {
   EXPECT_EQ(1, r.fixValid);
   for (double c : r.compass) EXPECT_EQ(32768.0, c);
   EXPECT_EQ(1, bindMapFlags.back());
-  EXPECT_EQ(0.0, smoother.locationSource);
+  EXPECT_EQ(0.0, smoother.GetLocationSource());
   // The same fix again on the next frame: the record is re-read each frame.
   size_t n = handed.size();
   Frame();
@@ -220,13 +220,13 @@ TEST_F(SensorTest, EachFrameHandsTheNewestLocationOn) {
   n = handed.size();
   Ticks(4);
   EXPECT_LT(n, handed.size());
-  // Feed off: the default record, and the matcher is reset.
-  int resets = smoother.resetMatches;
+  // Feed off: the default record, and the matcher is reset (its fix dropped).
+  EXPECT_EQ(1, smoother.GetCurrentRecord().fixValid);
   sensors().SetSensorFeed(CSensorSys::eSensorPosition, false, 0);
   const TQ7::TAdvancedLocation off = Frame();
   EXPECT_EQ(2147483647.0, off.latitude);
   EXPECT_EQ(0, off.fixValid);
-  EXPECT_EQ(resets + 1, smoother.resetMatches);
+  EXPECT_EQ(0, smoother.GetCurrentRecord().fixValid);
 }
 
 TEST_F(SensorTest, CompassAndSecondSensorBlocks) {

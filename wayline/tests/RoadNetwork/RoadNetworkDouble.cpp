@@ -7,6 +7,8 @@
 #include "Engine/Graphics/BaseWaypoint.h"
 #include "Platform/Imaging/Geometry2D.h"
 #include "Platform/StrOps.h"
+#include "SearchSys/inc/Navigation/MatchCandidate.h"
+#include "SearchSys/inc/Routing/PRRouting.h"
 
 namespace roadnet_test {
 
@@ -374,6 +376,70 @@ int32 RoadNetworkDouble::ReadAdminRecord(int32 record, uint32, CBaseWaypoint* wp
   for (size_t k = 0; k < it->second.size() && k + 2 < CBaseWaypoint::kTexts; ++k)
     wp->SetText(int32(k + 2), Wide(it->second[k]));
   return 1;
+}
+
+// Every segment within reach, once per allowed direction of travel; the
+// path links of the routing engine's array mark the on-route entries.
+bool RoadNetworkDouble::FindNearestLinksForNavigation(const vec2i& local, TLinkMapMatchInfo* table, int32 capacity,
+                                                      int32& count, CRoutingEngine* routing) {
+  if (Enter(kFindNearest)) return false;
+  const double unit = GetMetresPerUnit();
+  const double scale = std::cos(m_spec.originY / 100000.0 * M_PI / 180.0);
+  auto metres = [&](const vec2i& a, const vec2i& b) {
+    double dx = (b.x - a.x) * unit * scale, dy = (b.y - a.y) * unit;
+    return std::sqrt(dx * dx + dy * dy);
+  };
+  auto bearing = [&](const vec2i& a, const vec2i& b) {
+    double h = std::atan2((b.x - a.x) * scale, double(a.y - b.y)) * 180.0 / M_PI;
+    return h < 0 ? h + 360.0 : h;
+  };
+  for (size_t i = 0; i < m_links.size() && count < capacity; ++i) {
+    const TLinkAllData& d = m_links[i].draw;
+    const TLinkRoutingData& r = m_links[i].route;
+    if (!IsTileAvailable(d.nTileId) || d.nNumPoints < 2) continue;
+    int32 pathLink = TQ7INT_MAX;
+    bool against = false;
+    if (routing) {
+      CPathLinkArray& path = routing->GetPathLinkArray();
+      for (uint32 k = 0; k < path.size(); ++k)
+        if (uint32(path[k].m_nTileID) == r.nTileId && path[k].m_nLinkOffset == int32(r.dwLinkOffset)) {
+          pathLink = int32(k);
+          against = (path[k].m_nLinkFlags & ePathLinkAgainst) != 0;
+          break;
+        }
+    }
+    const uint8 oneWay = m_spec.links[i].oneWay;
+    const int32 segments = d.nNumPoints - 1;
+    for (int32 s = 0; s < segments && count < capacity; ++s) {
+      const vec2i& a = d.arrPoints[uint32(s)];
+      const vec2i& b = d.arrPoints[uint32(s + 1)];
+      vec2i foot;
+      tq7PGeometry2D::ProjectPointOnSegment(foot, a, b, local);
+      if (metres(foot, local) > candidateReach) continue;
+      for (int32 dir = 0; dir < 2 && count < capacity; ++dir) {
+        if ((dir == 0 && oneWay == 2) || (dir == 1 && oneWay == 1)) continue;
+        TLinkMapMatchInfo& c = table[count++];
+        c.nTileID = int32(r.nTileId);
+        c.nLinkID = int32(r.dwLinkOffset);
+        c.nStringTileID = int32(GetStringTileId(d.nTileId));
+        c.nNameRecord = d.wszName.IsEmpty() ? -1 : int32(d.dwDrawOffset);
+        c.ptStart = dir == 0 ? a : b;
+        c.ptEnd = dir == 0 ? b : a;
+        c.dHeading = bearing(c.ptStart, c.ptEnd);
+        c.nPathLinkID = pathLink;
+        c.nCost = TQ7INT_MAX;
+        c.nAdminArea = d.nAddressRecord;
+        c.nAttributes = d.wLinkAttributes;
+        c.nRouteStreetSegment = int16(s);
+        c.nShapeSeg = int16(dir == 0 ? s : segments - 1 - s);
+        c.nRoadClass = d.nRoadType;
+        c.nFlags = dir == 0 ? eMatchLinkOrder : 0;
+        if (pathLink != TQ7INT_MAX && (dir == 1) == against) c.nFlags |= eMatchOnRouteForward;
+        c.roadInfo.clear();
+      }
+    }
+  }
+  return true;
 }
 
 }  // namespace roadnet_test

@@ -56,6 +56,8 @@ class RoadNetworkDouble : public IRoadNetworkReader {
   int32 GetTileDistance(uint32 tileA, uint32 tileB, bool metric) override;
   bool FindNearestMapObjects(const vec2i& local, TLinkAllData*& link, int32& linkDistance, TNodeAllData*& node,
                              int32& nodeDistance, uint16 flags, bool anyName, TMatchType type) override;
+  bool FindNearestLinksForNavigation(const vec2i& local, TLinkMapMatchInfo* table, int32 capacity, int32& count,
+                                     CRoutingEngine* routing) override;
   bool IsPointOnMap(const vec2i& mapPosition) override;
   int32 ReadAdminRecord(int32 addressRecord, uint32 stringTile, CBaseWaypoint* waypoint,
                         uint32 levelMask) override;
@@ -105,6 +107,9 @@ class RoadNetworkDouble : public IRoadNetworkReader {
   int32 AttachCount() const { return m_attachCount; }
 
   bool servesRoutingOffsets = true;
+  // Metres around the point within which guidance's candidate search
+  // takes a link segment.
+  double candidateReach = 300.0;
   // Answer of IsPositionOnMap for a point outside every tile (inside: true).
   bool positionOnMapOutsideTiles = false;
   uint16 formatVersion = 4 * 90;

@@ -75,6 +75,17 @@ class deque {
     }
   }
 
+  // Exchanges the contents without copying an element.
+  void swap(deque& other) {
+    T** map = m_map; m_map = other.m_map; other.m_map = map;
+    uint32 t = m_mapSize; m_mapSize = other.m_mapSize; other.m_mapSize = t;
+    t = m_firstNode; m_firstNode = other.m_firstNode; other.m_firstNode = t;
+    t = m_lastNode; m_lastNode = other.m_lastNode; other.m_lastNode = t;
+    t = m_start; m_start = other.m_start; other.m_start = t;
+    t = m_size; m_size = other.m_size; other.m_size = t;
+    bool f = m_failed; m_failed = other.m_failed; other.m_failed = f;
+  }
+
   uint32 size() const { return m_size; }
   bool empty() const { return m_size == 0; }
   bool failed() const { return m_failed; }

@@ -8,6 +8,8 @@
 
 class IReader;  // the map data source of the map manager
 class CBaseWaypoint;
+class CRoutingEngine;
+struct TLinkMapMatchInfo;  // a match candidate of guidance
 
 // Interface texts by identifier.
 class IUIString {
@@ -88,6 +90,17 @@ class IRoadNetworkReader {
   // Lane pattern tables (kind 0 lanes, 1 lane figures, 2 lane connections):
   // the number of entries and a reference for a 1-based index; 0 for index 0.
   virtual void GetLanePattern(int32 kind, uint16 index, uint16& count, uint32& reference) = 0;
+
+  // Guidance's candidates near a frame point: the segments of the links
+  // within reach, one entry per direction of travel, appended to table
+  // from count on and never past capacity; on-route entries carry their
+  // path-link index. False when the map cannot be read. A reader without
+  // the search finds nothing.
+  virtual bool FindNearestLinksForNavigation(const vec2i& local, TLinkMapMatchInfo* table, int32 capacity,
+                                             int32& count, CRoutingEngine* routing) {
+    (void)local, (void)table, (void)capacity, (void)count, (void)routing;
+    return true;
+  }
 
   // The network sizes of the map (null when the reader has none).
   virtual const TRoadNetworkSizes* GetNetworkSizes() const { return nullptr; }

@@ -17,6 +17,8 @@ class IRoutePreferences {
   virtual int32 GetCarType() const = 0;      // vehicle type, 2 = pedestrian
   virtual uint8 GetUseTraffic() const = 0;
   virtual uint8 GetAvoidTurnAroundInstructions() const { return 0; }
+  // Guidance's U-turn value: 1 waits for a U-turn after the route is left.
+  virtual int32 GetUTurnValue() const { return 0; }
   // Writers of the options (a read-only source ignores them).
   virtual void SetAvoidMotorways(uint8) {}
   virtual void SetAvoidTollRoads(uint8) {}

@@ -10,6 +10,8 @@
 #include "Platform/stl/vector.h"
 #include "SearchSys/inc/Common/HelperFunctions.h"
 #include "SearchSys/inc/Routing/PathArrays.h"
+#include "SearchSys/inc/Navigation/MatchCandidate.h"
+#include "SearchSys/inc/Navigation/Smoother.h"
 
 template <class Engine>
 class CMatchInfo;
@@ -51,25 +53,6 @@ class INavigationEng {
   virtual void CheckSpeedAlarms() = 0;
 };
 
-// One match candidate of a position.
-struct TLinkMapMatchInfo {
-  int32 nCost = TQ7INT_MAX;
-  int32 nLinkID = -1;
-  int32 nTileID = -1;
-  vec2i ptMatched = {0, 0};
-  vec2i ptOnLink = {0, 0};  // the link point the match was measured from
-  int16 nShapeSeg = 0;
-  int32 nPathLinkID = TQ7INT_MAX;  // TQ7INT_MAX: off the route
-  uint32 nFlags = 0;               // bit 2: the match is not good
-  void Clear() {
-    nCost = TQ7INT_MAX;
-    nPathLinkID = TQ7INT_MAX;
-    nLinkID = -1;
-  }
-};
-
-enum { kGPS_NUM_MATCH_LINKS = 600 };
-
 // The route-progress block of the engine.
 struct CGPSInfo {
   static constexpr double kNoValue = 2147483647.0;
@@ -85,7 +68,16 @@ struct CGPSInfo {
   TLinkMapMatchInfo match;
   TLinkMapMatchInfo arrCandidates[kGPS_NUM_MATCH_LINKS];
   int32 nFreeMatchLinkID = 0;
+  double dFixHeading = 0.0;  // the heading given to the matching
   int32 arrRoadFlags[6] = {0, 0, 0, 0, 0, 0};
+  int32 nPreferenceFlag = 0;  // the route preferences' flag as matching settled it
+  // The address of the position: 19 texts (1 the street name) and values.
+  enum { kAddressTexts = 19 };
+  tq7PWString arrAddress[kAddressTexts];
+  int32 arrAddressValues[3] = {TQ7INT_MAX, TQ7INT_MAX, TQ7INT_MAX};
+  uint8 nAddressLevel = 0;
+  int32 nAddressArea = -1, nAddressCount = 0;
+  uint32 nUTurnWaitStartMs = 0;  // 0: not waiting for a U-turn
   int8 nRoadClass = -1;
   uint8 nSpeedLimit = 255;  // km/h of the current link, 255 unknown
   int32 nUTurnFlag = 0;
@@ -102,10 +94,36 @@ struct CGPSInfo {
   int32 nFrozenNextTurnSegID = TQ7INT_MAX;
   uint8 bRouteEventRefresh = 0;
   int32 bRecalculationRequested = 0;
+  // Filled by the navigation information step.
+  int32 nDistToNextTurn = 0, nTimeToNextTurn = 0, nDistNextToFollowing = TQ7INT_MAX;
+  int32 nDistToWaypoint = -1, nTimeToWaypoint = -1;
+  int32 nRemainingDist = 0, nRemainingTime = 0;
+  int32 nSmallestDist = TQ7INT_MAX, nSmallestTime = TQ7INT_MAX;
+  int32 nLinkRemaining = -1;  // metres left on the current path link; negative past its waypoint
+  int32 nDistA = 0, nDistB = 0, nDistC = 0, nDistD = TQ7INT_MAX;
+  uint8 arrTurnCounts[4] = {0, 0, 0, 0};  // next first/second, following first/second
+  int8 nRoadClassAfterTurn = 127;
+  uint8 bNextRoadFlag1 = 0, bNextRoadFlag2 = 0;
+  int32 nPathLinkBit0 = 0, nPathLinkBit2 = 0;
+  uint8 bWaypointReached = 0, bNoFollowingTurn = 0;
+  uint8 bNoticeAPending = 0, bNoticeBPending = 0;
+  uint8 bNextRamp = 0, bFollowingRamp = 0;
+  uint8 bEventBeforeTurn = 0;
   int32 nProgressResets = 0;  // progress resets of the guidance state machine
   int32 nSpokenTurnDecisions = 0;
   // The newest history heading, or no value.
   double NewestHeading() const { return nHeadings ? arrHeadings[nHeadings - 1] : kNoValue; }
+  void ClearAddress() {
+    for (tq7PWString& t : arrAddress) t.Empty();
+    for (int32& v : arrAddressValues) v = TQ7INT_MAX;
+    nAddressLevel = 0;
+    nAddressArea = -1;
+    nAddressCount = 0;
+  }
+  void ClearHeadings() {
+    for (double& h : arrHeadings) h = kNoValue;
+    nHeadings = 0;
+  }
   // Each of the four match costs within the threshold.
   bool IsMatchingReliable() const {
     if (nMatchCosts < 4) return false;
@@ -271,11 +289,26 @@ class tq7GpsAndNav : public tq7Alloc {
   tq7Api::Audio::IPrompt* GetAudioPrompt() const { return m_pPrompt; }
   CSmoother* GetSmoother() const { return m_pSmoother; }
   CRoutingEngine* GetRouting() const { return m_pRouting; }
+  IRoadNetworkReader* GetReader() const { return m_pReader; }
   CGPSInfo& GetProgress() { return m_gpsInfo; }
   const TNavInfo& GetNavInfo() const { return m_navInfo; }
   TNavInfo& NavInfo() { return m_navInfo; }
   int32 GetFixStatus() const { return m_nFixStatus; }
   uint32 GetWorkBufferSize() const { return m_nBufferSize; }
+  // Fills the navigation information record from the match and the route;
+  // false without a routing engine or work buffer, or when the current
+  // link cannot be read.
+  bool FillNavInfo();
+  // The guidance step after the record is filled: passes waypoints while
+  // the route is followed.
+  void DoGPSNavigation();
+  // Announces a reached waypoint (5) or the destination (6), takes it off
+  // the list and renumbers the route; always true.
+  bool OnWaypointReached();
+  // The route part of the record emptied; full also forgets the route event.
+  void ResetNavInfo(bool full);
+  // The off-route decision for the nearest path link (TQ7INT_MAX: none).
+  void UpdateOffRouteState(int32 nearest);
   // The look-ahead target of a speed in km/h.
   static float LookAheadTarget(float kmh);
 
@@ -295,7 +328,7 @@ class tq7GpsAndNav : public tq7Alloc {
   bool UpdatePositionState(bool adjustLookAhead);
   void ClearPositionState();
   void ClearCandidates();
-  bool FillNavInfo();
+  void FillNextTurn(int32 pathLink, int32 next, double fromStart, double toEnd, double total);
   void ApplyProgressReset() { ++m_gpsInfo.nProgressResets; }
   // The spoken-turn decision (counted until the announcements are built).
   void DecideSpokenTurns() { ++m_gpsInfo.nSpokenTurnDecisions; }
@@ -327,7 +360,7 @@ class tq7GpsAndNav : public tq7Alloc {
   uint32 m_nLastRoadFlagMs = 0;
   uint8 m_bNavigationActive = 0;
   TNavInfo m_navInfo;
-  TQ7::TAdvancedLocation m_smootherIn, m_smootherOut;
+  TGpsPositionEx m_smootherIn, m_smootherOut;
 };
 
 // The one handle of the navigation system on the engine.

@@ -57,8 +57,8 @@ class CMatchInfo : public IMatchInfo {
     int32 GetPathLinkIndex() const override { return Item() ? Item()->nPathLinkID : 0; }
     int32 GetLinkId() const override { return Item() ? Item()->nLinkID : -1; }
     int32 GetSegmentIndex() const override { return Item() ? Item()->nShapeSeg : 0; }
-    vec2i GetPointA() const override { return Item() ? Item()->ptMatched : vec2i(0, 0); }
-    vec2i GetPointB() const override { return Item() ? Item()->ptOnLink : vec2i(0, 0); }
+    vec2i GetPointA() const override { return Item() ? Item()->ptStart : vec2i(0, 0); }
+    vec2i GetPointB() const override { return Item() ? Item()->ptEnd : vec2i(0, 0); }
     const TLinkMapMatchInfo* Item() const {
       TQ7_ASSERT(NULL != m_pLinkMapMatchInfo);
       return m_pLinkMapMatchInfo;

@@ -1,13 +1,32 @@
-// Stand-in of the position smoother, in its own place: the calls the
-// guidance engine makes, with the least behaviour. ProcessPosition hands
-// the input back unmatched-but-accepted; tests set its answers.
+// The position smoother: turns every location that reaches the guidance
+// engine into the position guidance and the map show. It checks the fix,
+// filters heading and (in transport mode) position, matches the fix to the
+// route or the road network, snaps it and picks its heading. Dead
+// reckoning and the shown-position extrapolation hand the current record
+// through until they are built.
 #pragma once
 #include "Engine/Gps/AdvancedLocation.h"
 #include "Platform/Imaging/Vector.h"
 #include "Platform/TQ7MemMgr.h"
 #include "Platform/TQ7Types.h"
+#include "SearchSys/inc/Navigation/MatchCandidate.h"
+#include "SearchSys/inc/Navigation/RouteSplineProcessor.h"
 
 class tq7GpsAndNav;
+class CRoutingEngine;
+class IRoadNetworkReader;
+struct CGPSInfo;
+
+// The smoother's position record: the location and what the smoother
+// estimates of it.
+struct TGpsPositionEx : TQ7::TAdvancedLocation {
+  float acceleration = 0.0f;  // m/s²
+  float turnRate = 0.0f;      // degrees per second
+  uint8 synthetic = 0;        // made during dead reckoning
+  uint8 fromSpline = 0;       // shown position taken from the route spline
+  TGpsPositionEx() {}
+  explicit TGpsPositionEx(const TQ7::TAdvancedLocation& l) : TQ7::TAdvancedLocation(l) {}
+};
 
 // The follow-car information the smoother computes for the camera.
 struct TFollowCar {
@@ -19,49 +38,154 @@ struct TFollowCar {
 
 class CSmoother : public tq7Alloc {
  public:
-  void SetGpsAndNav(tq7GpsAndNav* engine) { m_pEngine = engine; }
-  tq7GpsAndNav* GetGpsAndNav() const { return m_pEngine; }
-  // The matched answer; output receives the input.
-  int32 ProcessPosition(TQ7::TAdvancedLocation& output, const TQ7::TAdvancedLocation& input) {
-    output = input;
-    ++positions;
-    return matchedAnswer;
-  }
-  void ResetMatch(uint32 mode) { lastResetMatchMode = int32(mode), ++resetMatches; }
-  void ResetForRoute() { ++routeResets; }
-  void Reset() { ++resets; }
-  void UpdateEstimate() {}
-  void StartValueTransition(float from, float to) {
-    transitionFrom = from;
-    transitionTo = to;
-  }
-  float NextTransitionValue() { return transitionTo; }
-  bool IsFlagSet(uint32 flag) const { return flag == 1 && deadReckoning; }
-  bool TakeSplineChanged() { return false; }
-  bool HasSpline() const { return false; }
-  bool IsRouteStraightAhead(uint32) const { return false; }
-  bool HasHeadingChanged() const { return false; }
-  void SetLocationSource(double value) { locationSource = value; }
-  int32 GetSelectedCandidate() const { return selectedCandidate; }
-  // No spline: the look-ahead is in metres.
-  bool ComputeFollowCarInfo(TFollowCar* info) {
-    if (info) info->nLookAheadKind = 1;
-    return false;
-  }
-  double* SetPredictionTime(int32 ms) {
-    predictionMs = double(ms);
-    return &predictionMs;
-  }
+  // State flags.
+  enum : uint32 {
+    eDeadReckoning = 0x001,
+    eNoUsableFix = 0x002,
+    eDeadReckoningExpired = 0x004,
+    eTransportMode = 0x008,
+    eRestrictedFix = 0x010,
+    eRestartDeadReckoning = 0x020,
+    eRouteSegments = 0x040,
+    eGoodMatch = 0x080,
+    eRelaxedLimit = 0x100,
+    ePoorAccuracy = 0x200,
+  };
+  static constexpr double kNoHeading = 2147483647.0;
 
-  int32 matchedAnswer = 1;
-  double locationSource = -1.0;
-  bool deadReckoning = false;
-  float transitionFrom = 0.0f, transitionTo = 0.0f;
-  double predictionMs = 0.0;
-  int32 lastResetMatchMode = -1;
-  int32 selectedCandidate = -1;
-  int positions = 0, resetMatches = 0, routeResets = 0, resets = 0;
+  CSmoother();
+  ~CSmoother() {}
+
+  // False for a null engine.
+  bool SetGpsAndNav(tq7GpsAndNav* engine);
+  tq7GpsAndNav* GetGpsAndNav() const { return m_pEngine; }
+  // The application identifier given at start-up (48 switches the
+  // transport filter off).
+  static void SetApplicationId(int32 id);
+
+  void Reset();
+  void ResetMatch(uint32 keepFix);
+  void ResetForRoute();
+  // The per-location pipeline; true when the output changed.
+  bool ProcessPosition(TGpsPositionEx& out, const TGpsPositionEx& in);
+
+  bool IsFlagSet(uint32 mask) const { return (m_nFlags & mask) != 0; }
+  void SetFlag(uint32 mask, bool on) { m_nFlags = on ? (m_nFlags | mask) : (m_nFlags & ~mask); }
+  // Dead reckoning starts now from the trusted speed.
+  void EnterDeadReckoning();
+  bool IsCostOverLimit() const;
+  bool IsMovingReliably() const;
+  uint8 TakeJumpFlag() {
+    uint8 j = m_bJump;
+    m_bJump = 0;
+    return j;
+  }
+  void StartValueTransition(float from, float to);
+  float NextTransitionValue();
+  double* SetPredictionTime(int32 ms) {
+    m_dPredictionMs = double(ms);
+    return &m_dPredictionMs;
+  }
+  bool UpdateEstimate() { return m_processor.UpdateEstimate(); }
+  bool IsRouteStraightAhead(uint32 metres) const { return m_processor.IsRouteStraightAhead(metres); }
+  bool TakeSplineChanged() { return m_processor.TakeSplineChanged(); }
+  bool HasSpline() const { return m_processor.HasSpline(); }
+  bool HasHeadingChanged();
+  // No spline: the look-ahead is in metres.
+  bool ComputeFollowCarInfo(TFollowCar* info);
+  // A value of the position source.
+  void SetLocationSource(double value) { m_dLocationSource = value; }
+  double GetLocationSource() const { return m_dLocationSource; }
+
+  // Matching of a fix.
+  bool Match(const TGpsPositionEx& fix, double heading, uint32 mode);
+  void SelectCandidates(CGPSInfo& info, int32& count, bool poorAccuracy);
+  bool UpdateOffsetStatistics();
+  void PushOffset(const vec2i& offset);
+  bool PostMatchProcess(TGpsPositionEx& fix, double heading);
+  void HandleNoMatch(const TGpsPositionEx& fix);
+  bool ProcessSplinedRoute(int32 best, const TGpsPositionEx& fix, double heading);
+  bool DeleteBehindStreets();
+  static double AverageHeadings(const double h[4]);
+
+  // What the engine and the tests read.
+  int32 GetSelectedCandidate() const { return m_nSelected; }
+  int32 GetScoredCandidates() const { return m_nScored; }
+  int32 GetCostLimit() const { return m_nCostLimit; }
+  double GetFixRate() const { return m_dFixRate; }
+  double GetRememberedHeading() const { return m_dRememberedHeading; }
+  const TGpsPositionEx& GetCurrentRecord() const { return m_current; }
+  const TGpsPositionEx& GetLastOutput() const { return m_lastOutput; }
+  const TGpsPositionEx& GetTransportAnchor() const { return m_transportAnchor; }
+  const TGpsPositionEx& GetHeadingAnchor() const { return m_headingAnchor; }
+  int32 GetHeadingWindowCount() const { return m_nHeadingWindow; }
+  float GetLookAheadDistance() const { return m_fLookAhead; }
+  double GetPredictionTime() const { return m_dPredictionMs; }
+  // Chooses a candidate of the table by hand (tools and tests).
+  void SelectCandidate(int32 index) { m_nSelected = index; }
+  // Forces a rebuild of the candidate table at the next fix.
+  void ForgetMatchedPoint() { m_ptMatched = vec2i(TQ7INT_MAX, TQ7INT_MAX); }
+  CRouteSplineProcessor& GetProcessor() { return m_processor; }
 
  private:
+  static bool IsValid(const TQ7::TAdvancedLocation& l) { return l.fixValid != 0; }
+  void CheckFix(TGpsPositionEx& in);
+  void SmoothFix(TGpsPositionEx& in);
+  void UpdateAccuracyState();
+  void FilterTransportFix(TGpsPositionEx& record);
+  bool HasTransportPreference() const;
+  bool BothMoving(double kmh) const;
+  bool SlowBoxesStable() const;
+  void ClearHeadingWindow();
+  void ClearOutputState();
+  vec2i ToFrame(double latitude, double longitude) const;
+  double LongitudeScale() const;
+  double FrameDistanceD(const vec2i& a, const vec2i& b) const;
+  // Compass bearing (0 north, 90 east) from one frame point to another.
+  double Bearing(const vec2i& from, const vec2i& to) const;
+  bool DoEGPS(const TGpsPositionEx& fix);
+  void MakeDeadReckonedFix(TGpsPositionEx& fix);
+  // The current record falls back to the last output without a fix.
+  void FallBack();
+  bool Fast(const TGpsPositionEx& fix) const;
+  static int64 NowUs();
+
+  uint32 m_nFlags = 0;
+  TGpsPositionEx m_previous, m_current, m_transportAnchor, m_headingAnchor, m_lastRaw;
+  uint8 m_bNewOutput = 0;
+  int32 m_nScored = 0;
+  int32 m_nSelected = TQ7INT_MAX;
+  TGpsPositionEx m_lastOutput, m_headingReference;
+  double m_dRememberedHeading = -1.0;
+  vec2i m_ptMatched = {TQ7INT_MAX, TQ7INT_MAX};
+  int32 m_nCostLimit = 10;
+  float m_fDeadReckoningSpeed = 0.0f, m_fTrustedSpeed = 10.0f;
+  int64 m_nDeadReckoningStart = 0, m_nWeakFixStart = 0, m_nThreeSatellites = 0, m_nFrozenCall = 0,
+        m_nInvalidOutput = 0;
+  int32 m_nFrozenTotalMs = 0;
+  vec2i m_arrOffsets[5];
+  int32 m_nOffsets = 0;
+  double m_dMeanX = -1.0, m_dMeanY = -1.0, m_dDevX = -1.0, m_dDevY = -1.0;
+  int32 m_nFixCounter = 0;
+  int64 m_nRateStart = 0;
+  double m_dFixRate = 5.0;
+  float m_fFrom = 0.0f, m_fTo = 0.0f;
+  int32 m_nStep = 0, m_nSteps = 0;
+  int64 m_nTransitionStart = 0;
+  int32 m_nTransportState = 0;
+  int64 m_nTransportStart = 0, m_nAnchorTime = 0;
   tq7GpsAndNav* m_pEngine = nullptr;
+  CRoutingEngine* m_pRouting = nullptr;
+  IRoadNetworkReader* m_pReader = nullptr;
+  CRouteSplineProcessor m_processor;
+  uint8 m_bJump = 0;
+  double m_arrHeadingWindow[4] = {kNoHeading, kNoHeading, kNoHeading, kNoHeading};
+  int32 m_nHeadingWindow = 0;
+  recti m_arrSlowBoxes[4];
+  int32 m_nSlowBoxes = 0;
+  TGpsPositionEx m_rawMarker, m_outputMarker;
+  float m_fLookAhead = 0.0f;
+  double m_dPredictionMs = 0.0;
+  double m_dLocationSource = -1.0;
+  TLinkMapMatchInfo m_previousMatch, m_fallbackMatch;
 };

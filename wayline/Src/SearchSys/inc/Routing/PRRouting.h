@@ -135,6 +135,13 @@ class CRoutingEngine : public tq7PThread {
   uint32 GetAlternativeRoute(uint32 index, CRoutingEngine*& engine) const;
   bool HasAlternativeRoute(uint32 index) const { return m_nAltFound > index; }
   void ClearAlternativeRoutes();
+  // Drops the last path link (the one farthest behind) and tells the route
+  // drawing observer (kind 1).
+  void RemoveLastPathLink();
+  // Drops the k leading path segments after passed path links were
+  // removed (0: none); every kept segment's path-link index is clamped to
+  // the remaining links.
+  void TrimPathSegments(int32 k);
   uint64* GetRouteId() { return &m_nRouteId; }
   double& GetLongitudeScale();
   bool IsWaypointRoutable(const TWayPoint* wp) const { return wp && wp->m_bRoutingPossible; }

@@ -253,9 +253,9 @@ float tq7GpsAndNav::LookAheadTarget(float v) {
 
 int32 tq7GpsAndNav::ProcessLocation(TQ7::TAdvancedLocation* location) {
   if (!location || !m_pSmoother) return 0;
-  m_smootherOut = TQ7::TAdvancedLocation();
-  m_smootherIn = *location;
-  int32 matched = m_pSmoother->ProcessPosition(m_smootherOut, m_smootherIn);
+  m_smootherOut = TGpsPositionEx();
+  m_smootherIn = TGpsPositionEx(*location);
+  int32 matched = m_pSmoother->ProcessPosition(m_smootherOut, m_smootherIn) ? 1 : 0;
   location->CopyLeadingPart(m_smootherOut);
   const TQ7::TAdvancedLocation& o = m_smootherOut;
   m_gpsInfo.nMovingThreshold = 0;
@@ -337,7 +337,10 @@ bool tq7GpsAndNav::RunGuidanceStep(int32 matched) {
     g.bSignalLost = g.bSignalLostHandled = 0;
   }
   UpdatePositionState(true);
-  if (!g.bSignalLost || (g.IsMatchingReliable() && m_nFixStatus >= 1)) FillNavInfo();
+  if (!g.bSignalLost || (g.IsMatchingReliable() && m_nFixStatus >= 1)) {
+    FillNavInfo();
+    DoGPSNavigation();
+  }
   uint8 flag = g.arrRoadFlags[0] != 0;
   if (flag != m_nLastRoadFlag && now - m_nLastRoadFlagMs > 5000) {
     if (m_pNavSys) {
@@ -375,14 +378,6 @@ bool tq7GpsAndNav::UpdatePositionState(bool adjustLookAhead) {
     if (m_fLookAhead == 0.0f) m_fLookAhead = target;
     if (m_pSmoother) m_pSmoother->StartValueTransition(m_fLookAhead, target);
   }
-  return true;
-}
-
-bool tq7GpsAndNav::FillNavInfo() {
-  TQ7_ASSERT(m_pWorkBuffer != NULL);
-  TQ7_ASSERT(m_nBufferSize > 0);
-  if (!m_pWorkBuffer || !m_nBufferSize) return false;
-  ++m_navInfo.nFills;
   return true;
 }
 

@@ -1,0 +1,94 @@
+// The spoken-turn builder: made on the stack for one run, it turns the
+// guidance state into word lists (sound ids) of the next manoeuvre, of the
+// one after it and of the distance to it. The timing of announcements is
+// not built yet; the word builders are.
+#pragma once
+#include "Platform/DString.h"
+#include "Platform/TQ7Types.h"
+
+struct CLaneDetailsRecord;
+
+// What a run reads of the guidance state.
+struct TSpeakState {
+  double speedKmh = 0.0;
+  int32 dist = 0;            // raw distance to the next manoeuvre, metres
+  int32 gap = TQ7INT_MAX;    // raw gap to the following one
+  int32 nextKind = 0, followingKind = 0;
+  uint8 roadClass = 4;       // current road, 0 highest
+  uint8 roadClassAfter = 4;  // after the manoeuvre
+  uint8 nextFirstCount = 0, followingFirstCount = 0;
+  int32 nextSegmentExit = TQ7INT_MAX;  // exit number of the next segment
+  int32 followingExit1 = TQ7INT_MAX, followingExit2 = TQ7INT_MAX;
+  bool nextRoadFlag1 = false, nextRoadFlag2 = false;
+  bool fastRoadB = false, wideSpacing = false;
+  bool ramp = false, followingRamp = false;  // of the next and the following manoeuvre
+  bool farGiven = false, mediumGiven = false;
+  bool specialMapKind = false;
+  bool textToSpeech = false;
+  int32 waypoints = 0;    // of the routing engine
+  int32 unitSystem = 0;   // 0 metric, 1 miles and yards, 2 miles and feet
+  bool romanian = false;  // the prompt's language matches "ron" above 3
+  int32 laneAdvice = -1;
+};
+
+class CSpeakTurns {
+ public:
+  enum { kMaxWords = 10 };
+  // A word list of at most 10 ids; appends past the end are dropped.
+  struct TWords {
+    int32 ids[kMaxWords];
+    int32 count = 0;
+    TWords() { Clear(); }
+    void Clear() {
+      for (int32& i : ids) i = -1;
+      count = 0;
+    }
+    bool Append(int32 id) {
+      if (count >= kMaxWords) return false;
+      ids[count++] = id;
+      return true;
+    }
+  };
+
+  explicit CSpeakTurns(const TSpeakState& state) : m_s(state) {}
+
+  void ComputeDistances();
+  void BuildTurnWords();
+  void BuildNextTurnWords();
+  void BuildConnectorWords();
+  // The distance words of metres; the error of the spoken distance (2000
+  // without words, 50 for the hundreds words).
+  int32 BuildDistanceWords(int32 metres, TWords& out) const;
+  // The four builders in their order.
+  void BuildWords() {
+    ComputeDistances();
+    BuildTurnWords();
+    BuildNextTurnWords();
+    BuildConnectorWords();
+  }
+
+  // The two turn-kind sets of the turn counts and the lane advice.
+  static bool InSetA(int32 kind) {
+    return kind == 25 || kind == 26 || kind == 29 || kind == 33 || kind == 38 || kind == 39 || kind == 46 ||
+           kind == 48;
+  }
+  static bool InSetB(int32 kind) {
+    return kind == 24 || kind == 27 || kind == 28 || kind == 30 || kind == 32 || kind == 34 || kind == 47 ||
+           kind == 49;
+  }
+  // The lane advice sound of a lane list for a turn kind; -1 without advice.
+  static int32 GetLaneAdviceSound(const CLaneDetailsRecord& lanes, int32 turnType);
+
+  TWords m_aTurnWords, m_aNextTurnWords, m_aNextExitWord, m_aDistanceWords, m_aGapWords;
+  tq7PWString m_strSpeech, m_strDisplay;
+  int32 m_nDist = 0, m_nGap = 0, m_nNowDist = 0, m_nNearDist = 0, m_nGapLimit = 0, m_nGapUpperLimit = 0;
+  bool m_bExitKind = false, m_bNextExitOrdinal = false, m_bNextExitKind = false, m_bNextOrdinalWords = false,
+       m_bRampKind = false, m_bNextRampKind = false, m_bKeepSideWord = false, m_bWaypointKind = false;
+  int32 m_nFarDist = 700, m_nFarDistFast = 1000, m_nFarDistTop = 2000;
+  int32 m_nNearMax = 500, m_nNearMin = 300, m_nExitDist = 550, m_nImmediateDist = 80;
+  int32 m_nDistanceError = 2000;
+
+ private:
+  void AppendOrdinalOr(TWords& words, int32 value, int32 low, int32 high, int32 otherwise);
+  TSpeakState m_s;
+};

@@ -1,0 +1,358 @@
+// The navigation information record: distances and times to the next turn,
+// the following turn, the next waypoint and the destination, the names of
+// the current road and of the next turn, the turn counts, and the
+// waypoint reached or passed, from the current match and the route.
+#include <cmath>
+
+#include "Engine/QTMap/IReader.h"
+#include "Platform/Imaging/Geometry2D.h"
+#include "Platform/Logger.h"
+#include "Platform/System.h"
+#include "SearchSys/inc/Common/RoadNetwork.h"
+#include "SearchSys/inc/Common/RoutePreferences.h"
+#include "SearchSys/inc/Navigation/GpsAndNav.h"
+#include "SearchSys/inc/Navigation/Smoother.h"
+#include "SearchSys/inc/Navigation/SpeakTurns.h"
+#include "SearchSys/inc/Routing/PRRouting.h"
+
+namespace {
+const uint16 kBit13 = 0x2000;
+
+uint8 FirstCount(const TLinkPathData& l) { return l.m_nSideRoadCounts & 0x0F; }
+uint8 SecondCount(const TLinkPathData& l) { return uint8(l.m_nSideRoadCounts >> 4); }
+int32 ClampZero(int64 v) { return v < 0 ? 0 : int32(v); }
+}  // namespace
+
+void tq7GpsAndNav::ResetNavInfo(bool full) {
+  TNavInfo& r = m_navInfo;
+  r.signpost.Clear();
+  r.nextJunction.Clear();
+  r.followingJunction.Clear();
+  r.next = TNavTurnValues();
+  r.following = TNavTurnValues();
+  r.wszNextCountry.Empty();
+  r.wszNextStreet.Empty();
+  r.arrNextNames.clear();
+  r.wszNextText3.Empty();
+  r.lanes = CLaneDetailsRecord();
+  r.nLaneByte = 0;
+  r.nLaneWord = 0;
+  r.nLaneValue = -1;
+  r.wszNextInstruction.Empty();
+  r.wszNextDestination.Empty();
+  r.wszRouteEvent.Empty();
+  if (full) r.routeEvent = TNavRouteEvent();
+}
+
+// Until the off-route handling is built the decision only records whether
+// the position is on the route.
+void tq7GpsAndNav::UpdateOffRouteState(int32 nearest) { bFollowsRoute = nearest != TQ7INT_MAX ? 1 : 0; }
+
+bool tq7GpsAndNav::FillNavInfo() {
+  CGPSInfo& g = m_gpsInfo;
+  TNavInfo& r = m_navInfo;
+  r.bFillFailed = 1;
+  if (!m_pRouting) return false;
+  if (!m_pReader || !m_pReader->IsAttached()) return true;
+  TQ7_ASSERT(m_pWorkBuffer != NULL);
+  TQ7_ASSERT(m_nBufferSize > 0);
+  if (!m_pWorkBuffer || !m_nBufferSize) return false;
+  CReadingBuffers* buffers = m_pReader->GetReadingBuffers();
+  TLinkAllData* link = buffers ? buffers->GetLinkBuffer() : nullptr;
+
+  g.nNextNextTurnSegID = -1;
+  g.nDistNextToFollowing = TQ7INT_MAX;
+  g.nPathLinkBit2 = 0;
+  g.nRoadClassAfterTurn = 127;
+  g.bNextRoadFlag1 = g.bNextRoadFlag2 = 0;
+
+  CPathLinkArray& links = m_pRouting->GetPathLinkArray();
+  CPathSegmentArray& segments = m_pRouting->GetPathSegmentArray();
+  const int32 nLinks = int32(links.size()), nSegments = int32(segments.size());
+  int32 nearest = g.match.nPathLinkID;
+  bool onRoute = true;
+  if (nearest == TQ7INT_MAX || nearest < 0 || nearest >= nLinks) {
+    if (nearest != TQ7INT_MAX)
+      TQ7_LOG(5, "FillNavInfo: nNearestPathLinkID(%i) >= m_pRouting->GetPathLinkSize(%i)!", nearest, nLinks);
+    UpdateOffRouteState(TQ7INT_MAX);
+    onRoute = false;
+    if (g.arrRoadFlags[4]) RestartProgressTimer();
+  } else {
+    UpdateOffRouteState(nearest);
+  }
+
+  int32 next = TQ7INT_MAX;
+  double fromStart = 0, toEnd = 0, total = 0;
+  if (g.match.nLinkID != -1 && link) {
+    uint32 size = 0;
+    int32 res = m_pReader->ReadLinkDraw(nullptr, uint32(g.match.nLinkID), link, nullptr, size, 1,
+                                        uint32(g.match.nTileID));
+    if (res == 3) {
+      TQ7_LOG(5, "FillNavInfo(): GetLinkDrawData(%i) failed because tile is not present(%i)!", g.match.nLinkID,
+              g.match.nTileID);
+      return false;
+    }
+    if (res != 0) {
+      TQ7_LOG(5, "FillNavInfo(): GetLinkDrawData(%i) failed!", g.match.nLinkID);
+      return false;
+    }
+    r.wszCurrentCountry = tq7PWString(link->wszCountryISO3);
+    r.bFillFailed = 0;
+    r.bLinkData = 1;
+    // Position on the link, in the reader's metric frame.
+    const CWGS84Utils* geo = m_pReader->GetWGS84();
+    const int32 matched = g.match.nRouteStreetSegment;
+    vec2i pm = geo->MapUnitsToMetres(g.match.ptProjection);
+    for (int32 i = 0; i + 1 < link->nNumPoints; ++i) {
+      vec2i a = geo->MapUnitsToMetres(link->arrPoints[uint32(i)]);
+      vec2i b = geo->MapUnitsToMetres(link->arrPoints[uint32(i + 1)]);
+      double len = std::round(std::sqrt(double(b.x - a.x) * (b.x - a.x) + double(b.y - a.y) * (b.y - a.y)));
+      if (i < matched) {
+        fromStart += len;
+      } else if (i == matched) {
+        vec2i foot;
+        tq7PGeometry2D::ProjectPointOnSegment(foot, a, b, pm);
+        fromStart += std::sqrt(double(foot.x - a.x) * (foot.x - a.x) + double(foot.y - a.y) * (foot.y - a.y));
+        toEnd += std::sqrt(double(b.x - foot.x) * (b.x - foot.x) + double(b.y - foot.y) * (b.y - foot.y));
+      } else {
+        toEnd += len;
+      }
+      total += len;
+    }
+    if (onRoute) FillNextTurn(nearest, next, fromStart, toEnd, total);
+  }
+  next = g.nNextTurnSegID;
+  if (!onRoute || g.match.nLinkID == -1) next = TQ7INT_MAX;
+
+  r.bNoPositionSource = m_nSatellites == 0 && m_nFixStatus == 0;
+  r.wszCurrentStreet = g.arrAddress[1];
+  const bool poorGps = m_nFixStatus == 0 || m_nFixQuality < 2 || !m_bFixValid;
+  if (next == TQ7INT_MAX) {
+    g.nNextTurnSegID = TQ7INT_MAX;
+    g.nDistToNextTurn = g.nTimeToNextTurn = 0;
+    r.bNoRoute = 1;
+    r.bPoorGps = poorGps;
+    r.routeEvent = TNavRouteEvent();
+  } else {
+    const TPathSegmentData& n = segments[uint32(next)];
+    r.bNoRoute = !m_pRouting->IsRouteAvailable(true);
+    r.bPoorGps = poorGps;
+    ResetNavInfo(false);
+    // Distances to the next waypoint and to the destination.
+    const TPathSegmentData& last = segments[uint32(nSegments - 1)];
+    int32 wp = n.m_nNextWpSeg >= 0 && n.m_nNextWpSeg < nSegments ? n.m_nNextWpSeg : nSegments - 1;
+    const TPathSegmentData& w = segments[uint32(wp)];
+    g.nDistToWaypoint = int32(w.m_nCumulateDist - n.m_nCumulateDist) + g.nDistToNextTurn;
+    g.nTimeToWaypoint = int32(w.m_nCumulateTime - n.m_nCumulateTime) + g.nTimeToNextTurn;
+    int32 destDist = int32(last.m_nCumulateDist - n.m_nCumulateDist) + g.nDistToNextTurn;
+    int32 destTime = int32(last.m_nCumulateTime - n.m_nCumulateTime) + g.nTimeToNextTurn;
+    if (destDist < g.nSmallestDist) g.nSmallestDist = destDist;
+    if (destTime < g.nSmallestTime) g.nSmallestTime = destTime;
+    if (g.nGuidanceState == 7) {
+      g.nRemainingDist = destDist;
+      g.nRemainingTime = destTime;
+    }
+    r.nDistToWaypoint = uint32(ClampZero(g.nDistToWaypoint));
+    r.nTimeToWaypoint = uint32(ClampZero(g.nTimeToWaypoint));
+    r.nDistToDestination = uint32(ClampZero(destDist));
+    r.nTimeToDestination = uint32(ClampZero(destTime));
+    bool costOk = m_nLocationKind == TQ7::kLocationEmulator || (m_pSmoother && !m_pSmoother->IsCostOverLimit());
+    if (g.nGuidanceState == 7 && !g.bWaypointReached && g.nDistToWaypoint < 20 && costOk) g.bWaypointReached = 1;
+    g.bNextRamp = (n.m_nFlags & 4) != 0;
+    g.bNoFollowingTurn = 0;
+    g.nDistD = TQ7INT_MAX;
+    // Next-turn texts (the following segment's for entering a roundabout).
+    const TPathSegmentData& named = n.m_nTurnID == 40 && next + 1 < nSegments ? segments[uint32(next + 1)] : n;
+    r.wszNextCountry = named.m_wszCountryISO3;
+    r.wszNextStreet = named.m_wszName;
+    for (const CRoadInfoRecord& e : named.m_arrRoadInfo) r.arrNextNames.push_back(e);
+    r.wszNextText3 = named.m_wszRoad;
+    r.nNextExitNumber = named.m_nRAExitNumber;
+    if (r.wszCurrentCountry.IsEmpty()) r.wszCurrentCountry = n.m_wszCountryISO3;
+    // The following turn.
+    int32 following = g.nNextNextTurnSegID;
+    if (following >= 0 && following < nSegments && following > next) {
+      g.nDistNextToFollowing = int32(segments[uint32(following)].m_nCumulateDist - n.m_nCumulateDist);
+    } else {
+      g.bNoFollowingTurn = 1;
+    }
+    // The record.
+    r.nNextType = int32(n.m_nTurnID);
+    r.next.nValue = n.m_nLinkArrayID;
+    r.next.nCountA = r.next.nCountB = 0;
+    uint8 c1 = g.arrTurnCounts[0], c2 = g.arrTurnCounts[1];
+    if ((c1 || c2) && r.next.nValue == 0) {
+      uint8 c = r.nNextType == 48 || r.nNextType == 49 ? c2 : c1;
+      if (CSpeakTurns::InSetA(r.nNextType)) r.next.nCountA = c;
+      if (CSpeakTurns::InSetB(r.nNextType)) r.next.nCountB = c;
+    }
+    r.nDistToNextTurn = g.nDistToNextTurn;
+    r.nTimeToNextTurn = g.nTimeToNextTurn;
+    bool allNoticeA = true;
+    for (int32 k = next; k < nSegments; ++k) allNoticeA = allNoticeA && (segments[uint32(k)].m_nFlags & 1);
+    r.bNoticeA = allNoticeA;
+    g.bNoticeAPending = (n.m_nFlags & 1) == 0;
+    r.bNoticeB = (n.m_nFlags & 2) != 0;
+    g.bNoticeBPending = !r.bNoticeB;
+    r.wszNextDestination = n.m_wszName;
+    r.nNextCount = c1;
+    if (c1 && m_dSpeed > 15.0 && g.nDistB <= 25) r.nNextCount = g.arrTurnCounts[0] = uint8(c1 - 1);
+    if (!g.bNoFollowingTurn) {
+      const TPathSegmentData& f = segments[uint32(following)];
+      r.nFollowingType = int32(f.m_nTurnID);
+      g.bFollowingRamp = (f.m_nFlags & 4) != 0;
+      int32 d = g.nDistNextToFollowing;
+      if (r.nFollowingType == 34 || r.nFollowingType == 38 ||
+          ((r.nFollowingType == 48 || r.nFollowingType == 49) && g.bFollowingRamp))
+        d -= 50;
+      r.nDistNextToFollowing = d < 0 ? g.nDistNextToFollowing / 2 : d;
+      r.nFollowingCount = g.arrTurnCounts[2];
+    }
+    if (g.nDistB > 1000 ||
+        (r.nNextType != 34 && r.nNextType != 38 && m_gpsInfo.nRoadClass != 0 && g.nDistA > 500))
+      r.nNextCount = 0;
+    if (g.nDistNextToFollowing != TQ7INT_MAX &&
+        g.nDistNextToFollowing > (r.nFollowingType == 34 || r.nFollowingType == 38 || g.nRoadClass == 0 ? 1000 : 500))
+      r.nFollowingCount = 0;
+    g.nNextTurnSegID = next;
+  }
+  // Without a route but with waypoints: straight towards the first one.
+  CSSWaypoints* wps = m_pRouting->GetWaypoints();
+  if (r.bNoRoute && wps && wps->GetCount() > 0 && !m_pRouting->IsRouteAvailable(true)) {
+    ResetNavInfo(false);
+    r.bNoPositionSource = m_nSatellites == 0 && m_nFixStatus == 0;
+    r.bPoorGps = poorGps;
+    vec2i here(TQ7RoundHalfAway(m_dLongitude * 100000.0), TQ7RoundHalfAway(m_dLatitude * 100000.0));
+    const CWGS84Utils* geo = m_pReader->GetWGS84();
+    const TWayPoint* first = wps->GetWaypoint(0);
+    vec2i target = first ? first->GetPosition() : here;
+    r.nStraightDistance = int32(std::lround(CWGS84Utils::GetSphereDistM(here, target)));
+    double bearing = -geo->GetAngleDeg(here.x - TQ7RoundHalfAway(geo->GetOriginX()),
+                                        TQ7RoundHalfAway(geo->GetOriginY()) - here.y,
+                                        target.x - TQ7RoundHalfAway(geo->GetOriginX()),
+                                        TQ7RoundHalfAway(geo->GetOriginY()) - target.y, 0);
+    r.nBearingToWaypoint = TQ7RoundHalfAway(bearing);
+    double dist = r.nStraightDistance;
+    for (int32 i = 0; i + 1 < wps->GetCount(); ++i) {
+      const TWayPoint* a = wps->GetWaypoint(i);
+      const TWayPoint* b = wps->GetWaypoint(i + 1);
+      if (a && b) dist += CWGS84Utils::GetSphereDistM(a->GetPosition(), b->GetPosition());
+    }
+    double v = m_dSpeed / 3.6;
+    double low = m_pNavSys && m_pNavSys->IsMapServiceInViewMode1or4() ? 15.0 : 0.5;
+    if (v < low) v = low;
+    if (v > 40.0) v = 40.0;
+    r.nDistToDestination = uint32(std::lround(dist));
+    r.nTimeToDestination = uint32(std::lround(dist / v));
+    r.nDistNextToFollowing = g.nDistNextToFollowing = r.nStraightDistance;
+    r.nFollowingType = 21;
+  }
+  // Prediction: distances and times as they will be when shown.
+  if (onRoute && m_pSmoother && m_pSmoother->GetPredictionTime() != 0.0) {
+    int32 d = int32(m_pSmoother->GetLookAheadDistance());
+    if (d != 0) {
+      int32 t = int32(m_pSmoother->GetPredictionTime() * 0.001);
+      r.nDistToNextTurn = ClampZero(int64(r.nDistToNextTurn) - d);
+      r.nDistToWaypoint = uint32(ClampZero(int64(r.nDistToWaypoint) - d));
+      r.nDistToDestination = uint32(ClampZero(int64(r.nDistToDestination) - d));
+      r.nTimeToNextTurn = ClampZero(int64(r.nTimeToNextTurn) - t);
+      r.nTimeToWaypoint = uint32(ClampZero(int64(r.nTimeToWaypoint) - t));
+      r.nTimeToDestination = uint32(ClampZero(int64(r.nTimeToDestination) - t));
+    }
+  }
+  g.bEventBeforeTurn = 0;
+  ++r.nFills;
+  return true;
+}
+
+// Steps on the route: the remaining distance on the current path link, the
+// waypoint reached or passed, the next turn and the sums up to it.
+void tq7GpsAndNav::FillNextTurn(int32 P, int32 next, double fromStart, double toEnd, double total) {
+  CGPSInfo& g = m_gpsInfo;
+  CPathLinkArray& links = m_pRouting->GetPathLinkArray();
+  CPathSegmentArray& segments = m_pRouting->GetPathSegmentArray();
+  const int32 nSegments = int32(segments.size());
+  TLinkPathData& pl = links[uint32(P)];
+  const bool against = (pl.m_nLinkFlags & ePathLinkAgainst) != 0;
+  if (pl.m_nLinkDist == uint32(TQ7INT_MAX)) {
+    TQ7_LOG(5, "FillNavInfo: m_nLinkDist == TQ7LONG_MAX");
+    TQ7_ASSERT(pl.m_nLinkDist != uint32(TQ7INT_MAX));
+  }
+  int32 remaining = 0, remainingTime = 0;
+  if (total == 0) {
+    TQ7_LOG(5, "FillNavInfo: (nDistTotalPts == 0) => divide by 0! Link offset(%i)", pl.m_nLinkOffset);
+  } else {
+    double a = against ? fromStart : toEnd;
+    remaining = TQ7RoundHalfAway(a / total * pl.m_nLinkDist);
+    remainingTime = TQ7RoundHalfAway(a / total * pl.m_nLinkTime);
+  }
+  const bool hasWaypoint = pl.m_nWayPointNum != TQ7SHORT_MAX;
+  if (hasWaypoint || uint32(pl.m_nLinkLength) != pl.m_nLinkDist) {
+    double b = against ? toEnd : fromStart;
+    int32 c = total == 0 ? 0 : TQ7RoundHalfAway(b / total * pl.m_nLinkLength);
+    remaining = int32(pl.m_nLinkDist) - c;
+    if (pl.m_nLinkDist == 0) {
+      TQ7_LOG(5, "FillNavInfo: (pathLink.m_nLinkDist == 0) => divide by 0! Link offset(%i)", pl.m_nLinkOffset);
+      remainingTime = 0;
+    } else {
+      remainingTime = TQ7RoundHalfAway(double(remaining) / pl.m_nLinkDist * pl.m_nLinkTime);
+    }
+    if (hasWaypoint) {
+      bool costOk = m_nLocationKind == TQ7::kLocationEmulator || (m_pSmoother && !m_pSmoother->IsCostOverLimit());
+      if (remaining < 20 && costOk) g.bWaypointReached = 1;
+      if (remaining <= -20) {
+        if (m_nLocationKind == TQ7::kLocationEmulator) {
+          remaining = 0;
+        } else {
+          g.bWaypointReached = 0;
+          tq7Api::IRoutePreferences* prefs = GetRoutePreferences();
+          g.nGuidanceState = prefs && prefs->GetUTurnValue() == 1 ? 4 : 3;
+        }
+      }
+    }
+  }
+  g.nLinkRemaining = remaining;
+  g.nPathLinkBit0 = pl.m_nLinkFlags & 1;
+  g.nPathLinkBit2 = (pl.m_nLinkFlags >> 2) & 1;
+  // The next turn.
+  next = pl.m_nPathTurnID;
+  if (next < 0 || next >= nSegments) {
+    TQ7_LOG(5, "FillNavInfo: nNextTurnSegID(%i) > m_pRouting->GetPathSegmentSize(%i)!", next, nSegments);
+    g.nNextTurnSegID = TQ7INT_MAX;  // an index out of range is no next turn
+    return;
+  }
+  int32 boundary = next;
+  if (next > 0 && segments[uint32(next)].m_nTurnID == 21 && segments[uint32(next - 1)].m_nTurnID != 21)
+    next = next - 1, boundary = next;
+  if (segments[uint32(next)].m_nTurnID == 22 && next + 1 < nSegments) boundary = next + 1;
+  g.nDistToNextTurn = remaining;
+  g.nTimeToNextTurn = remainingTime;
+  g.nDistA = 0;
+  g.nDistB = remaining;
+  g.nDistC = (pl.m_nLinkFlags & kBit13) ? 0 : remaining;
+  int32 z = P - 1;
+  for (; z >= 0; --z) {
+    const TLinkPathData& l = links[uint32(z)];
+    if (l.m_nPathTurnID != next && l.m_nPathTurnID != boundary) break;
+    TQ7_ASSERT(l.m_nLinkDist != uint32(TQ7INT_MAX));
+    g.nDistToNextTurn += int32(l.m_nLinkDist);
+    g.nTimeToNextTurn += int32(l.m_nLinkTime);
+    if (FirstCount(l) == 0) g.nDistA += int32(l.m_nLinkDist);
+    if (FirstCount(l) == FirstCount(pl)) g.nDistB += int32(l.m_nLinkDist);
+    if (!(l.m_nLinkFlags & kBit13)) g.nDistC += int32(l.m_nLinkDist);
+  }
+  const TLinkPathData& first = links[uint32(z < 0 ? 0 : z)];
+  g.arrTurnCounts[0] = FirstCount(first);
+  g.arrTurnCounts[1] = SecondCount(first);
+  g.nRoadClassAfterTurn = int8(first.m_nLinkType & 0x0F);
+  g.bNextRoadFlag1 = (first.m_nLinkFlags >> 8) & 1;
+  g.bNextRoadFlag2 = (first.m_nLinkFlags >> 11) & 1;
+  if (next < nSegments - 1) {
+    g.nNextNextTurnSegID = first.m_nPathTurnID;
+    g.arrTurnCounts[2] = FirstCount(first);
+    g.arrTurnCounts[3] = SecondCount(first);
+  }
+  int32 type = int32(segments[uint32(next)].m_nTurnID);
+  if (g.arrTurnCounts[0] && !g.arrTurnCounts[1] && (type == 48 || type == 49)) g.arrTurnCounts[1] = g.arrTurnCounts[0];
+  g.nNextTurnSegID = next;
+}

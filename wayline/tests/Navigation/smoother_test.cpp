@@ -1,0 +1,296 @@
+// The position smoother inside the guidance engine over the test town:
+// fix checks, the heading window, the accuracy state, the value ramp, and
+// the costs with which matching chooses a road segment.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "SearchSys/inc/Navigation/MatchInfo.h"
+#include "town_engine_fixture.h"
+
+namespace {
+
+class SmootherTest : public nav_test::TownEngineTest {
+ protected:
+  void SetUp() override {
+    PlatformTest::SetUp();
+    StartEngine(nullptr);
+    // On row 0, 100 m east of its first crossing.
+    onStreet = net->MapNear(town.grid[0][0], 100, 0);
+  }
+  // A fix at a map position, driving east at kmh.
+  TGpsPositionEx At(const vec2i& map, double kmh = 36.0, double heading = 90.0) {
+    TGpsPositionEx l;
+    l.latitude = map.y / 100000.0;
+    l.longitude = map.x / 100000.0;
+    l.fixValid = 1;
+    l.fixQuality = 3;
+    l.satellites = 6;
+    l.speed = float(kmh / 3.6);
+    l.speedValid = l.headingValid = 1;
+    l.heading = float(heading);
+    l.accuracy = accuracy;
+    return l;
+  }
+  // One location 1 s after the last, with a fix time of its own.
+  bool Step(TGpsPositionEx l, int64 afterMs = 1000) {
+    Now() += afterMs * 1000;
+    if (l.fixTime == 0) l.fixTime = Now();
+    l.deviceTime = Now();
+    TGpsPositionEx out;
+    return smoother().ProcessPosition(out, l);
+  }
+  vec2i Local(const vec2i& map) const { return net->ToLocal(map); }
+
+  vec2i onStreet;
+  float accuracy = -1.0f;  // of the fixes made by At
+};
+
+TEST_F(SmootherTest, FixChecks) {
+  struct Case {
+    const char* name;
+    void (*change)(TGpsPositionEx&);
+    bool taken;
+  } cases[] = {
+      {"three satellites", [](TGpsPositionEx& l) { l.satellites = 3; }, true},
+      {"two satellites", [](TGpsPositionEx& l) { l.satellites = 2; }, false},
+      {"latitude 0.0000005", [](TGpsPositionEx& l) { l.latitude = 0.0000005; }, false},
+      {"longitude -0.000001", [](TGpsPositionEx& l) { l.longitude = -0.000001; }, false},
+      {"latitude 90.000001", [](TGpsPositionEx& l) { l.latitude = 90.000001; }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TGpsPositionEx l = At(onStreet);
+    c.change(l);
+    Step(l);
+    const TGpsPositionEx& r = smoother().GetCurrentRecord();
+    EXPECT_EQ(c.taken, r.fixValid == 1 && r.fixTime == Now());
+  }
+  // An equal fix time is a repeat: nothing new comes out.
+  TGpsPositionEx l = At(onStreet);
+  ASSERT_TRUE(Step(l));
+  l.fixTime = smoother().GetCurrentRecord().fixTime;
+  l.longitude += 0.0001;
+  EXPECT_FALSE(Step(l));
+}
+
+// The same fix delivered again and again: valid for 2000 ms in total,
+// invalid after that.
+TEST_F(SmootherTest, FrozenFixTurnsInvalidAfterTwoSeconds) {
+  TGpsPositionEx l = At(onStreet);
+  l.fixTime = Now() + 1;
+  Step(l, 0);
+  for (int i = 0; i < 4; ++i) Step(l, 500);  // 2000 ms frozen
+  EXPECT_EQ(1, smoother().GetCurrentRecord().fixValid);
+  Step(l, 1);
+  EXPECT_EQ(0, smoother().GetLastOutput().fixValid) << "falls back without a fix";
+}
+
+TEST_F(SmootherTest, HeadingsAverageAcrossNorth) {
+  struct Case {
+    double h[4], mean;
+  } cases[] = {{{350, 355, 5, 10}, 0.0}, {{10, 20, 30, 40}, 25.0}, {{170, 190, 170, 190}, 180.0},
+               {{359, 1, 359, 1}, 0.0}};
+  for (const Case& c : cases) {
+    double m = CSmoother::AverageHeadings(c.h);
+    EXPECT_NEAR(c.mean, m < 359.999 ? m : m - 360.0, 1e-9) << c.h[0];
+  }
+  // Through the pipeline (away from the streets, so no match turns it):
+  // the fourth heading of the window is replaced by the mean.
+  double headings[] = {350, 355, 5, 10};
+  for (double h : headings) Step(At(net->MapNear(town.grid[0][0], 5000, 5000), 36.0, h));
+  EXPECT_NEAR(0.0, std::fmod(smoother().GetCurrentRecord().heading, 360.0f), 1e-3);
+}
+
+TEST_F(SmootherTest, AccuracyStateSetsCostLimitAndThreshold) {
+  struct Case {
+    float accuracies[4];
+    bool poor;
+    int32 limit, threshold;
+  } cases[] = {{{5, 25, 25, 25}, true, 60, 75},
+               {{25, 25, 25, 5}, false, 10, 50},  // mean of the last three 18.3
+               {{5, 5, 5, 5}, false, 10, 50},
+               {{30, 30, 30, -1}, false, 10, 75}};  // unknown: history cleared, threshold kept
+  for (const Case& c : cases) {
+    for (float a : c.accuracies) {
+      TGpsPositionEx l = At(onStreet);
+      l.accuracy = a;
+      Step(l);
+    }
+    EXPECT_EQ(c.poor, smoother().IsFlagSet(CSmoother::ePoorAccuracy)) << c.accuracies[0];
+    EXPECT_EQ(c.limit, smoother().GetCostLimit()) << c.accuracies[0];
+    EXPECT_EQ(c.threshold, progress().nReliableCost) << c.accuracies[0];
+  }
+}
+
+TEST_F(SmootherTest, ValueRampTakesTwiceTheFixRateSteps) {
+  EXPECT_EQ(5.0, smoother().GetFixRate());
+  smoother().StartValueTransition(100.0f, 200.0f);
+  for (int i = 0; i < 10; ++i) EXPECT_FLOAT_EQ(100.0f + 10.0f * i, smoother().NextTransitionValue()) << i;
+  EXPECT_FLOAT_EQ(200.0f, smoother().NextTransitionValue());
+  // A new start within 5 s of the last is ignored.
+  Now() += 4999 * 1000;
+  smoother().StartValueTransition(200.0f, 300.0f);
+  EXPECT_FLOAT_EQ(200.0f, smoother().NextTransitionValue());
+  Now() += 1000;
+  smoother().StartValueTransition(200.0f, 300.0f);
+  EXPECT_FLOAT_EQ(200.0f, smoother().NextTransitionValue());
+  EXPECT_FLOAT_EQ(210.0f, smoother().NextTransitionValue());
+}
+
+// Fixes along row 0 are matched to it, snapped onto it and published in
+// the match view; a move of 100 m only refreshes the table, 101 m
+// rebuilds it, and more than 1000 m raises the jump flag.
+TEST_F(SmootherTest, FixesAreMatchedToTheStreetAndSnapped) {
+  vec2i north = net->MapNear(town.grid[0][0], 100, -12);  // 12 m off the street
+  Step(At(north));
+  Step(At(net->MapNear(town.grid[0][0], 110, -12)));
+  const TLinkMapMatchInfo& m = progress().match;
+  ASSERT_NE(-1, m.nLinkID);
+  EXPECT_EQ(0, m.nFlags & eMatchNotGood);
+  EXPECT_NEAR(90.0, m.dHeading, 0.5);
+  EXPECT_TRUE(smoother().IsFlagSet(CSmoother::eGoodMatch));
+  EXPECT_EQ(Local(net->MapNear(town.grid[0][0], 0, 0)).y, m.ptProjection.y);
+  // Snapped onto the street's line.
+  EXPECT_NEAR(net->MapNear(town.grid[0][0], 0, 0).y / 100000.0, smoother().GetCurrentRecord().latitude, 1e-7);
+  IMatchInfo* view = facade->GetMatchInfo();
+  EXPECT_LT(0, view->GetCount());
+  EXPECT_EQ(smoother().GetSelectedCandidate(), view->GetSelectedIndex());
+  EXPECT_EQ(view->GetItem(0), view->GetItem(1));
+
+  // Table refresh or rebuild, by the distance from the point of the last
+  // rebuild (100 m east): a planted entry survives only a refresh.
+  double mpu = net->GetMetresPerUnit() * std::cos(town.spec.originY / 100000.0 * M_PI / 180.0);
+  auto plantAndMove = [&](double metresEast) {
+    progress().arrCandidates[progress().nFreeMatchLinkID - 1].nLinkID = 4242;
+    Step(At(net->MapNear(town.grid[0][0], 100 + metresEast, -12)));
+    for (int32 i = 0; i < progress().nFreeMatchLinkID; ++i)
+      if (progress().arrCandidates[i].nLinkID == 4242) return true;
+    return false;
+  };
+  // Whole frame units east: just under 100.5 m and just over.
+  EXPECT_TRUE(plantAndMove(std::floor(100.4 / mpu) * mpu));
+  EXPECT_FALSE(plantAndMove(std::ceil(100.6 / mpu) * mpu));
+  EXPECT_EQ(0, smoother().TakeJumpFlag());
+  Step(At(net->MapNear(town.grid[0][0], 100, 1100)));
+  EXPECT_EQ(1, smoother().TakeJumpFlag());
+  EXPECT_EQ(0, smoother().TakeJumpFlag());
+  facade->ResetMatching();
+  EXPECT_EQ(0, view->GetCount());
+}
+
+// Candidate costs, planted into a refreshed table: every candidate is a
+// segment running past the fix at a chosen distance north; cost minus
+// distance is what heading, road class and route place add.
+class CandidateCostTest : public SmootherTest {
+ protected:
+  struct Planted {
+    double metresNorth;
+    double heading;
+    int32 pathLink = TQ7INT_MAX;
+    bool alongRoute = true;
+    uint8 roadClass = 2;
+  };
+  // Plants the candidates, runs one fix at kmh and answers the costs.
+  // With warmup fixes before, the offsets of their matches are known.
+  std::vector<int32> Costs(const std::vector<Planted>& planted, double kmh, int32 previousPathLink = TQ7INT_MAX,
+                           int warmup = 0) {
+    smoother().Reset();  // no offsets recorded
+    for (int i = 0; i < warmup; ++i) Step(At(onStreet, kmh));
+    Step(At(onStreet, kmh));
+    Step(At(onStreet, kmh));  // moving: two valid records above 5 km/h
+    CGPSInfo& g = progress();
+    vec2i p = Local(onStreet);
+    double mpu = net->GetMetresPerUnit();
+    for (size_t i = 0; i < planted.size(); ++i) {
+      TLinkMapMatchInfo& c = g.arrCandidates[i];
+      int32 dy = int32(std::lround(planted[i].metresNorth / mpu));
+      c.ptStart = vec2i(p.x - 60, p.y - dy);
+      c.ptEnd = vec2i(p.x + 60, p.y - dy);
+      c.dHeading = planted[i].heading;
+      c.nPathLinkID = planted[i].pathLink;
+      c.nFlags = planted[i].alongRoute ? eMatchOnRouteForward : 0;
+      c.nRoadClass = planted[i].roadClass;
+      c.nLinkID = 1000 + int32(i);
+      c.nTileID = 5;
+    }
+    g.nFreeMatchLinkID = int32(planted.size());
+    g.match.nLinkID = -1;  // no relation to a previous match
+    g.match.nPathLinkID = previousPathLink;
+    Step(At(onStreet, kmh));
+    std::vector<int32> extra;
+    for (size_t i = 0; i < planted.size(); ++i) {
+      // Find the planted entry again (the near ones are sorted forward).
+      for (int32 k = 0; k < g.nFreeMatchLinkID; ++k)
+        if (g.arrCandidates[k].nLinkID == 1000 + int32(i)) {
+          const TLinkMapMatchInfo& c = g.arrCandidates[k];
+          extra.push_back(c.nCost == TQ7INT_MAX ? -1 : c.nCost - c.nDistance);
+        }
+    }
+    return extra;
+  }
+};
+
+TEST_F(CandidateCostTest, HeadingRoadClassAndRoutePlace) {
+  struct Case {
+    const char* name;
+    Planted c;
+    double kmh;
+    int32 previousPathLink;
+    int32 extra;  // -1: never costed
+  } cases[] = {
+      {"same heading", {10, 90}, 36, TQ7INT_MAX, 0},
+      {"12 degrees", {10, 102}, 36, TQ7INT_MAX, 1},
+      {"24 degrees", {10, 66}, 36, TQ7INT_MAX, 4},
+      {"170 degrees while moving", {10, 260}, 36, TQ7INT_MAX, -1},
+      {"class 4 at 75 km/h", {10, 90, TQ7INT_MAX, true, 4}, 75, TQ7INT_MAX, 20},
+      {"class 4 at 50 km/h", {10, 90, TQ7INT_MAX, true, 4}, 50, TQ7INT_MAX, 0},
+      {"class 3 at 75 km/h", {10, 90, TQ7INT_MAX, true, 3}, 75, TQ7INT_MAX, 0},
+      {"route: 10 to 9", {10, 90, 9}, 36, 10, 0},
+      {"route: 10 to 8", {10, 90, 8}, 36, 10, 20},
+      {"route: 10 back to 11", {10, 90, 11}, 36, 10, 20},
+      {"route: against its direction", {10, 90, 9, false}, 36, 10, 40},
+  };
+  for (const Case& c : cases) {
+    std::vector<int32> extra = Costs({c.c}, c.kmh, c.previousPathLink);
+    ASSERT_EQ(1u, extra.size()) << c.name;
+    EXPECT_EQ(c.extra, extra[0]) << c.name;
+  }
+}
+
+// Once four offsets of fix to match are known, a candidate outside twice
+// their spread costs half its distance more.
+TEST_F(CandidateCostTest, OffsetsOutsideTheSpreadCostHalfTheDistance) {
+  std::vector<int32> extra = Costs({{10, 90}, {30, 90}}, 36, TQ7INT_MAX, 4);
+  ASSERT_EQ(2u, extra.size());
+  const CGPSInfo& g = progress();
+  for (int32 k = 0; k < 2; ++k) EXPECT_EQ(g.arrCandidates[k].nDistance / 2, extra[size_t(k)]) << k;
+}
+
+TEST_F(CandidateCostTest, SelectionGoodMatchAndTies) {
+  // Two equal candidates: the higher table index wins.
+  Costs({{10, 90}, {10, 90}}, 36);
+  EXPECT_EQ(1000 + 1, progress().match.nLinkID);
+  // A best cost of 99 is a good match, 100 is not.
+  double mpu = net->GetMetresPerUnit();
+  struct Case {
+    int32 units;
+    bool good;
+  } cases[] = {{88, true}, {89, false}};  // 98 m and 99 m, each +1 for 12 degrees
+  for (const Case& c : cases) {
+    Costs({{c.units * mpu, 102}}, 36);
+    EXPECT_EQ(c.good, smoother().IsFlagSet(CSmoother::eGoodMatch)) << c.units;
+    EXPECT_EQ(c.good ? 0 : eMatchNotGood, progress().match.nFlags & eMatchNotGood) << c.units;
+  }
+  // 150 m away: ignored, unless the accuracy is poor.
+  std::vector<int32> far = Costs({{150, 90}}, 36);
+  EXPECT_TRUE(far.empty() || far[0] == -1);
+  accuracy = 25.0f;
+  far = Costs({{150, 90}}, 36);
+  ASSERT_TRUE(smoother().IsFlagSet(CSmoother::ePoorAccuracy));
+  ASSERT_EQ(1u, far.size());
+  EXPECT_EQ(0, far[0]);
+}
+
+}  // namespace
