@@ -17,6 +17,9 @@
 #include <set>
 
 #include "Engine/Managers/MapScene.h"
+#include "Engine/MapRes/MapDB.h"
+#include "Engine/MapRes/RoaTileData.h"
+#include "Platform/BlockAlloc.h"
 #include "Engine/QTMap/QTMapLoader.h"
 #include "OsmMap.h"
 #include "Platform/Imaging/Geometry2D.h"
@@ -94,7 +97,7 @@ class OsmMapTest : public testing_platform::PlatformTest {
   void Open(const Written& w) {
     written = &w;
     scene.reset(new CMapScene(std::u16string(w.root.begin(), w.root.end()).c_str()));
-    IReader* map = scene->GetMultiMapMgr().CreateMap(w.map->options.mapId);
+    map = scene->GetMultiMapMgr().CreateMap(w.map->options.mapId);
     ASSERT_NE(nullptr, map);
     reader.reset(new C3DFile(map->GetMapId(), 0));
     ASSERT_TRUE(reader->InitPrivate(map, nullptr, true));
@@ -122,10 +125,58 @@ class OsmMapTest : public testing_platform::PlatformTest {
 
   const Written* written = nullptr;
   std::unique_ptr<CMapScene> scene;
+  CQTMapMgr* map = nullptr;
   std::unique_ptr<C3DFile> reader;
 };
 
 const char* const kExtracts[] = {"monaco.osm.gz", "andorra.osm.pbf"};
+
+TEST_F(OsmMapTest, UpperLevelStreetsOfTheStringTilesFollowTheirWays) {
+  // The tile-contents loader decodes the string tiles' upper-level streets:
+  // every record of classes 0-4, on the tile's grid, within a grid step of
+  // its way's own points, with fewer points than the way.
+  const Written& w = Extract("andorra.osm.pbf");
+  Open(w);
+  tq7PBlockAlloc arena(uint8(0));
+  uint32 records = 0, points = 0, original = 0;
+  for (const auto& t : w.map->upperStreets) {
+    SCOPED_TRACE(testing::Message() << "string tile " << t.first);
+    CQTreeNode* n = map->GetNode(t.first, true, false);
+    ASSERT_TRUE(n && n->IsHeaderRead());
+    std::vector<uint8> data(n->m_roadSize);
+    ASSERT_EQ(int32(data.size()), map->GetMapDB().ReadMapData_Offbrd(t.first, data.data(), 0, uint32(data.size()),
+                                                                    kMDT_Roads, false, true, nullptr));
+    CRoaTileData roads(&arena);
+    ASSERT_TRUE(roads.LoadUpperLevelsStreets(map, n, data.data(), uint32(data.size()), false));
+    EXPECT_EQ(2u, roads.GetCoordinateShift());
+    size_t k = 0;
+    for (uint32 cls = 0; cls < 11; ++cls)
+      for (uint32 i = 0; i < roads.GetLinkCount(cls); ++i, ++k) {
+        ASSERT_LT(k, t.second.size());
+        const CLink& l = roads.GetLinks(cls)[i];
+        const osmmap::UpperStreet& u = t.second[k];
+        EXPECT_EQ(u.roadClass, cls);
+        EXPECT_LE(cls, 4u);
+        ASSERT_GE(l.GetNumPoints(), 2u);
+        const auto& way = w.net.links[u.link].points;
+        for (uint32 j = 0; j < l.GetNumPoints(); ++j) {
+          const vec2i p = l.GetPoints()[j];
+          int32 nearest = 0x7FFFFFFF;
+          for (size_t q = 0; q + 1 < way.size(); ++q)
+            nearest = std::min(nearest, tq7PGeometry2D::DistanceToSegment(vec2i(way[q].first, way[q].second),
+                                                                          vec2i(way[q + 1].first, way[q + 1].second), p));
+          EXPECT_LE(nearest, 5) << "point " << j << " of link " << u.link;  // 2 units simplification + grid rounding
+        }
+        points += l.GetNumPoints();
+        original += uint32(way.size());
+        ++records;
+      }
+    EXPECT_EQ(t.second.size(), k);
+  }
+  EXPECT_GT(records, 100u);
+  EXPECT_LT(points, original) << "simplified";
+  std::printf("andorra upper-level streets: %u records, %u points (ways: %u points)\n", records, points, original);
+}
 
 TEST_F(OsmMapTest, EveryRecordReadsBackWithTheTagsOfItsWay) {
   for (const char* name : kExtracts) {

@@ -1,10 +1,13 @@
 #include "OsmMap.h"
 
+#include "Platform/Imaging/Geometry2D.h"
+
 #include <GeographicLib/Geodesic.hpp>
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <functional>
+#include <set>
 #include <stdexcept>
 
 namespace osmmap {
@@ -54,6 +57,21 @@ std::u16string Utf16(const std::string& s) {
   return out;
 }
 
+struct Box {
+  int32_t x0 = INT32_MAX, y0 = INT32_MAX, x1 = INT32_MIN, y1 = INT32_MIN;
+  void Add(const Box& b) {
+    x0 = std::min(x0, b.x0);
+    y0 = std::min(y0, b.y0);
+    x1 = std::max(x1, b.x1);
+    y1 = std::max(y1, b.y1);
+  }
+};
+Box BoxOf(const std::vector<Pt>& points) {
+  Box b;
+  for (auto& p : points) b.Add(Box{p.first, p.second, p.first, p.second});
+  return b;
+}
+
 uint32_t Metres(const std::vector<Pt>& p) {
   const GeographicLib::Geodesic& g = GeographicLib::Geodesic::WGS84();
   double d = 0;
@@ -70,14 +88,9 @@ uint32_t Metres(const std::vector<Pt>& p) {
 OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
   using namespace mapwriter;
   if (net.links.empty()) throw std::runtime_error("no roads in the extract");
-  int32_t minX = INT32_MAX, minY = INT32_MAX, maxX = INT32_MIN, maxY = INT32_MIN;
-  for (auto& l : net.links)
-    for (auto& p : l.points) {
-      minX = std::min(minX, p.first);
-      minY = std::min(minY, p.second);
-      maxX = std::max(maxX, p.first);
-      maxY = std::max(maxY, p.second);
-    }
+  Box extent;
+  for (auto& l : net.links) extent.Add(BoxOf(l.points));
+  const int32_t minX = extent.x0, minY = extent.y0, maxX = extent.x1, maxY = extent.y1;
   auto down100 = [](int32_t v) { return int32_t(std::floor(v / 100.0)) * 100; };
   west = o.fixedEdges ? o.west : down100(minX - o.margin);
   south = o.fixedEdges ? o.south : down100(minY - o.margin);
@@ -111,13 +124,8 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
   }
   for (size_t li = 0; li < net.links.size(); ++li) {
     const osmroads::Link& link = net.links[li];
-    int32_t bx0 = INT32_MAX, by0 = INT32_MAX, bx1 = INT32_MIN, by1 = INT32_MIN;
-    for (auto& p : link.points) {
-      bx0 = std::min(bx0, p.first);
-      by0 = std::min(by0, p.second);
-      bx1 = std::max(bx1, p.first);
-      by1 = std::max(by1, p.second);
-    }
+    const Box box = BoxOf(link.points);
+    const int32_t bx0 = box.x0, by0 = box.y0, bx1 = box.x1, by1 = box.y1;
     for (uint32_t c = uint32_t(bx0 - west) / kDetailSide; c <= uint32_t(bx1 - west) / kDetailSide; ++c)
       for (uint32_t r = uint32_t(by0 - south) / kDetailSide; r <= uint32_t(by1 - south) / kDetailSide; ++r) {
         int32_t l = west + int32_t(c * kDetailSide), b = south + int32_t(r * kDetailSide);
@@ -266,6 +274,64 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
     t.present[kStrings] = true;
     t.sections[kStrings] = s.second;
     stringTiles.push_back(MakeTileId(s.first.first, s.first.second, kLevels - 2));
+  }
+  // Upper-level streets of the string tiles: the links of classes 0-4 cut to
+  // the string tile and simplified (Douglas-Peucker, half the tile grid),
+  // on the grid of 4 map units.
+  const uint32_t stringSide = kDetailSide << 2;
+  std::set<size_t> collapsed(collapsedLinks.begin(), collapsedLinks.end());
+  std::map<std::pair<uint32_t, uint32_t>, std::vector<std::pair<size_t, UpperStreetSpec>>> upper;
+  for (size_t li = 0; li < net.links.size(); ++li) {
+    const osmroads::Link& link = net.links[li];
+    const osmroads::Way& way = net.ways[link.way];
+    const uint8_t cls = RoadClassOf(way.highway);
+    if (cls > 4 || collapsed.count(li)) continue;
+    const Box box = BoxOf(link.points);
+    const int32_t bx0 = box.x0, by0 = box.y0, bx1 = box.x1, by1 = box.y1;
+    for (uint32_t c = uint32_t(bx0 - west) / stringSide; c <= uint32_t(bx1 - west) / stringSide; ++c)
+      for (uint32_t r = uint32_t(by0 - south) / stringSide; r <= uint32_t(by1 - south) / stringSide; ++r) {
+        auto sit = stringSections.find({c, r});
+        if (sit == stringSections.end()) continue;  // no detailed record below: no names either
+        const int32_t l = west + int32_t(c * stringSide), b = south + int32_t(r * stringSide);
+        for (auto& piece : ClipToTile(link.points, l, b, l + int32_t(stringSide), b + int32_t(stringSide))) {
+          std::vector<vec2d> pts;
+          for (auto& q : piece) pts.push_back(vec2d(q.first, q.second));
+          tq7std::vector<int32> keep;
+          if (!tq7PGeometry2D::SimplifyPolyline(pts.data(), int32(pts.size()), 2.0, keep))
+            throw std::runtime_error("simplification ran out of memory");
+          std::vector<Pt> kept;
+          for (int32 k : keep) kept.push_back(piece[size_t(k)]);
+          const std::u16string name = nameOf(way);
+          auto nit = names[{c, r}].find(name);
+          // records of at most maxPoints points, as the detailed ones
+          for (size_t from = 0; from + 1 < kept.size(); from += maxPoints - 1) {
+            UpperStreetSpec u;
+            u.roadClass = cls;
+            u.points.assign(kept.begin() + long(from), kept.begin() + long(std::min(kept.size(), from + maxPoints)));
+            if (!name.empty() && nit != names[{c, r}].end())
+              u.nameNumber = int64_t(nit->second) << 1 | (way.ref.empty() ? 0 : 1);
+            u.country = 0x51;
+            upper[{c, r}].push_back({li, u});
+          }
+        }
+      }
+  }
+  for (auto& t : upper) {
+    std::vector<UpperStreetSpec> specsOf;
+    for (auto& u : t.second) specsOf.push_back(u.second);
+    std::vector<std::vector<Pt>> got;
+    TileSpec& st = spec(t.first.first, t.first.second, kLevels - 2);
+    st.present[kRoads] = true;
+    st.sections[kRoads] = UpperStreetSection(specsOf, west + int32_t(t.first.first * stringSide),
+                                             south + int32_t((t.first.second + 1) * stringSide), 2, &got);
+    // the section holds the records in class order
+    std::vector<size_t> order(specsOf.size());
+    for (size_t k = 0; k < order.size(); ++k) order[k] = k;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return specsOf[a].roadClass < specsOf[b].roadClass; });
+    std::vector<UpperStreet>& out = upperStreets[MakeTileId(t.first.first, t.first.second, kLevels - 2)];
+    for (size_t k = 0; k < order.size(); ++k)
+      out.push_back(UpperStreet{t.second[order[k]].first, specsOf[order[k]].roadClass, got[k]});
   }
   for (auto& d : detailed) {
     TileSpec& t = spec(d.first, d.second, kLevels);

@@ -31,7 +31,11 @@
 //   (else the restriction is listed in OsmMap::droppedRestrictions);
 // - base values: the largest record size as the largest link, routing and
 //   drawing record sizes, the largest section as the tile block bound;
-// - all section bases 0; no nodes, areas, admin sections or upper levels.
+// - upper-level streets in each string tile: links of classes 0-4 cut to the
+//   tile, simplified (the platform's Douglas-Peucker, 2 units) and put on the
+//   tile's grid of 4 units, named as the detailed records;
+// - all section bases 0; no nodes, areas, admin sections or upper-level
+//   routing records (upper-level count 0).
 #pragma once
 #include <cstdint>
 #include <map>
@@ -75,6 +79,13 @@ struct Record {
   std::vector<size_t> joinsA, joinsB;  // records named at each end (indexes in records)
 };
 
+// One upper-level street record of a string tile.
+struct UpperStreet {
+  size_t link = 0;  // index in Network::links
+  uint8_t roadClass = 0;
+  std::vector<std::pair<int32_t, int32_t>> points;  // as the tile's grid gives them back (map units)
+};
+
 struct WrittenRestriction {
   int64_t relation = 0;
   uint32_t tile = 0, fromOffset = 0, toOffset = 0;
@@ -97,6 +108,7 @@ class OsmMap {
   std::vector<int64_t> droppedRestrictions;  // relation ids
   std::vector<size_t> collapsedLinks;        // indexes in Network::links, not written
   std::vector<uint32_t> detailedTiles, stringTiles;
+  std::map<uint32_t, std::vector<UpperStreet>> upperStreets;  // string tile -> records in section order
   mapwriter::Bytes mapFile;
   std::map<uint32_t, mapwriter::Bytes> zoneFiles;  // zone id -> file
   uint32_t maxRecordSize = 0;
