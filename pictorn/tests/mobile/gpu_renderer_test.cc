@@ -247,6 +247,23 @@ TEST_F(GPURendererTest, ImageScreenRectangleFitsTurnsMarginsAndZooms) {
   EXPECT_EQ(full.zoomScale, 1.0f);
   EXPECT_EQ(full.zoomCenterX, 0.5f);
 
+  // Zoomed in twice, the image overflows the surface across: the centre is
+  // kept where the surface stays covered.
+  struct ZoomCase {
+    float zoom, zx, zy, x, y;
+  };
+  for (const ZoomCase& k : {ZoomCase{1.0f, 0.1f, 0.2f, 0.1f, 0.2f}, ZoomCase{2.0f, 0.1f, 0.2f, 0.25f, 0.2f},
+                            ZoomCase{2.0f, 0.9f, 0.6f, 0.75f, 0.6f}, ZoomCase{2.0f, 0.5f, 0.5f, 0.5f, 0.5f}}) {
+    PipelineParams zp;
+    zp.zoomScale = k.zoom;
+    zp.zoomCenterX = k.zx;
+    zp.zoomCenterY = k.zy;
+    float cx, cy;
+    ASSERT_TRUE(GPURenderer::ZoomCenterForMove(zp, &cx, &cy));
+    EXPECT_NEAR(cx, k.x, 1e-5f) << k.zoom << " " << k.zx;
+    EXPECT_NEAR(cy, k.y, 1e-5f) << k.zoom << " " << k.zy;
+  }
+
   LogCapture log;
   GPURendererStyle own_margins;
   own_margins.fixedMargin = -1;
