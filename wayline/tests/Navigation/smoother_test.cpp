@@ -180,6 +180,21 @@ TEST_F(SmootherTest, FixesAreMatchedToTheStreetAndSnapped) {
   EXPECT_EQ(0, view->GetCount());
 }
 
+// Matching allocates nothing per location: a drive along row 0 and back,
+// the second time with every heap call counted.
+TEST_F(SmootherTest, MatchingAllocatesNothingPerLocation) {
+  std::vector<TGpsPositionEx> drive;
+  for (int i = 0; i < 30; ++i) drive.push_back(At(net->MapNear(town.grid[0][0], 20.0 * i, -5), 72.0));
+  for (const TGpsPositionEx& l : drive) Step(l);
+  ASSERT_NE(-1, progress().match.nLinkID);
+  testing_platform::FailingHeap::Install(0);
+  for (const TGpsPositionEx& l : drive) Step(l);
+  int calls = testing_platform::FailingHeap::Calls();
+  testing_platform::FailingHeap::Remove();
+  EXPECT_EQ(0, calls);
+  EXPECT_NE(-1, progress().match.nLinkID);
+}
+
 // Candidate costs, planted into a refreshed table: every candidate is a
 // segment running past the fix at a chosen distance north; cost minus
 // distance is what heading, road class and route place add.

@@ -5,8 +5,10 @@
 
 #include <vector>
 
+#include "SearchSys/inc/Navigation/GpsAndNav.h"
 #include "SearchSys/inc/Navigation/SpeakTurns.h"
 #include "SearchSys/inc/Routing/PathArrays.h"
+#include "support/sound_id_recorder.h"
 
 namespace {
 
@@ -174,6 +176,147 @@ TEST(LaneAdvice, SoundByChosenLaneAndTurnKind) {
     EXPECT_EQ(c.sound, CSpeakTurns::GetLaneAdviceSound(r, c.kind)) << c.name;
   }
   EXPECT_EQ(-1, CSpeakTurns::GetLaneAdviceSound(CLaneDetailsRecord(), 24));
+}
+
+// A speech player that speaks German and English texts with a German
+// voice: level 3 for deu/deu, 2 for eng/deu, 1 for fra/deu, else 0.
+class FakeTtsPlayer : public tq7Api::Audio::ITtsPlayer {
+ public:
+  bool SupportsFeature(int32 f) const override { return f == features; }
+  int32 GetSupportLevel(const TLanguageCode& a, const TLanguageCode& b) const override {
+    if (b.language != TLanguageCode::Letters("deu")) return 0;
+    if (a.language == TLanguageCode::Letters("deu")) return 3;
+    if (a.language == TLanguageCode::Letters("eng")) return 2;
+    return a.language == TLanguageCode::Letters("fra") ? 1 : 0;
+  }
+  TLanguageCode GetVoiceLanguage() const override { return TLanguageCode("deu"); }
+  bool HasPhonemeConversion(const TLanguageCode&, const TLanguageCode&, int32 capability) const override {
+    lastCapability = capability;
+    return phonemes;
+  }
+  int32 features = 5;
+  bool phonemes = true;
+  mutable int32 lastCapability = 0;
+};
+
+class SignTextTest : public testing::Test {
+ protected:
+  SignTextTest() { prompt.player = &player; }
+  CSpeakTurns Turns(const TSpeakState& s = TSpeakState()) {
+    CSpeakTurns t(s);
+    t.SetPrompt(&prompt);
+    return t;
+  }
+  static std::u16string S(const tq7PWString& t) { return std::u16string(t.GetString()); }
+  FakeTtsPlayer player;
+  wayline_test::SoundIdRecorder prompt;
+};
+
+TEST_F(SignTextTest, MarkedPiecesThePlayerCanSpeak) {
+  struct Case {
+    const char16_t* piece;
+    bool speakable;
+  } cases[] = {
+      {u"Hauptstrasse", false},           // no markup
+      {u"P[deu-deu]haupt", true},         // phonetic, level 3 with conversion
+      {u"P[eng-deu]main", false},         // phonetic needs level 3
+      {u"S[eng-deu]Main Street", true},   // spelled, level 2
+      {u"S[fra-deu]Rue", false},          // spelled needs level 2
+      {u"R[fra-deu]A7", true},            // road number, level 1
+      {u"R[ita-deu]A7", false},           // level 0
+      {u"X[deu-deu]word", false},         // unknown mark
+      {u"P[ab]", false},                  // closing bracket before the codes end
+      {u"P[deu-de]x", false},             // second code cut short
+      {u"P[DEU-deu]x", false},            // not a language code
+      {u"[deu-deu]x", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.speakable, Turns().CanSpeakMarkedText(tq7PWString(c.piece))) << S(tq7PWString(c.piece)).size();
+  EXPECT_EQ(4, player.lastCapability);
+  player.features = 4;
+  EXPECT_TRUE(Turns().CanSpeakMarkedText(tq7PWString(u"P[deu-deu]x")));
+  EXPECT_EQ(2, player.lastCapability);
+  // A voice setting of kind 6 takes road numbers only in the voice's language.
+  TSpeakState s;
+  s.voiceSettingKind = 6;
+  EXPECT_FALSE(Turns(s).CanSpeakMarkedText(tq7PWString(u"R[fra-deu]A7")));
+  EXPECT_TRUE(Turns(s).CanSpeakMarkedText(tq7PWString(u"R[deu-deu]A7")));
+  // Without a speech player nothing is spoken.
+  prompt.player = nullptr;
+  EXPECT_FALSE(Turns().CanSpeakMarkedText(tq7PWString(u"R[deu-deu]A7")));
+}
+
+TEST_F(SignTextTest, SpokenAndShownForms) {
+  struct Case {
+    const char16_t* text;
+    const char16_t *spoken, *shown;
+  } cases[] = {
+      {u"Hauptstrasse", u"", u""},
+      {u"Hauptstrasse\bP[deu-deu]haupt", u"P[deu-deu]haupt", u"Hauptstrasse"},
+      {u"Hauptstrasse\bP[ita-deu]haupt", u"", u""},
+      {u"S[eng-deu]Exit 3", u"S[eng-deu]Exit 3", u"S[eng-deu]Exit 3"},
+      {u"\bS[eng-deu]Exit 3", u"", u""},  // no plain piece to show
+      {u"", u"", u""},
+  };
+  for (const Case& c : cases) {
+    tq7PWString spoken, shown;
+    Turns().ChooseForms(tq7PWString(c.text), spoken, shown);
+    EXPECT_EQ(std::u16string(c.spoken), S(spoken));
+    EXPECT_EQ(std::u16string(c.shown), S(shown));
+  }
+  // The exit sign is the last kind-4 item.
+  CSignDetailRecord sign;
+  sign.items.resize(3);
+  sign.items[0].kind = 4, sign.items[0].text = u"Exit 2\bS[eng-deu]Exit two";
+  sign.items[1].kind = 4, sign.items[1].text = u"Exit 3\bS[eng-deu]Exit three";
+  sign.items[2].kind = 1, sign.items[2].text = u"S[deu-deu]Berlin";
+  tq7PWString spoken, shown;
+  Turns().GetExitSignText(sign, spoken, shown);
+  EXPECT_EQ(u"S[eng-deu]Exit three", S(spoken));
+  EXPECT_EQ(u"Exit 3", S(shown));
+}
+
+TEST_F(SignTextTest, RouteNumbers) {
+  struct Case {
+    const char16_t* numbers;
+    int32 nextKind;
+    std::vector<uint16> ids;
+  } cases[] = {
+      {u"R[deu-deu]A7\tR[deu-deu]A9", 24, {134, 121, 1000, 134, 1001, 134}},
+      {u"S[deu-deu]Nord\tR[deu-deu]A9", 24, {134, 121, 1000}},
+      {u"A7\tR[deu-deu]A9", 24, {134, 121, 1000, 134}},
+      {u"A7\tA9", 24, {}},
+      {u"R[deu-deu]A7", 22, {}},  // before a waypoint: none
+  };
+  for (const Case& c : cases) {
+    prompt.Clear();
+    TSpeakState s;
+    s.nextKind = c.nextKind;
+    Turns(s).AddRouteNumberSpeech(tq7PWString(c.numbers));
+    std::vector<uint16> ids;
+    for (uint32 i = 0; i < prompt.GetItemsCount(); ++i) ids.push_back(prompt.GetItem(i));
+    EXPECT_EQ(c.ids, ids) << S(tq7PWString(c.numbers)).size();
+  }
+}
+
+TEST(SignFormat, OneStringConversionOnly) {
+  struct Case {
+    const char16_t* format;
+    bool ok;
+    const char16_t* out;
+  } cases[] = {
+      {u"towards %s", true, u"towards Berlin"},
+      {u"100%% %s", true, u"100% Berlin"},
+      {u"no conversion", true, u"no conversion"},
+      {u"%s and %s", false, u""},
+      {u"%d towards %s", false, u""},
+      {u"%n", false, u""},
+      {u"trailing %", false, u""},
+  };
+  for (const Case& c : cases) {
+    tq7PWString out;
+    EXPECT_EQ(c.ok, CSpeakTurns::FormatOne(tq7PWString(c.format), tq7PWString(u"Berlin"), out));
+    EXPECT_EQ(std::u16string(c.out), std::u16string(out.GetString()));
+  }
 }
 
 }  // namespace

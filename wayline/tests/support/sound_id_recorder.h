@@ -36,6 +36,7 @@ class SoundIdRecorder : public tq7Api::Audio::IPrompt {
     return true;
   }
   bool IsBusy() const override { return busy; }
+  tq7Api::Audio::ITtsPlayer* GetPlayer() const override { return player; }
 
   // One played prompt as "word|word|..." through the table; text items as
   // their spoken text, unknown ids as "#id".
@@ -64,6 +65,7 @@ class SoundIdRecorder : public tq7Api::Audio::IPrompt {
   std::map<uint16, std::string> strings;
   bool textSupported = false;
   bool busy = false;
+  tq7Api::Audio::ITtsPlayer* player = nullptr;  // the speech player, when the voice speaks texts
 
  private:
   Played m_queued;

@@ -1,14 +1,32 @@
 // Stand-in of the voice prompt interface: the operations guidance uses. The
 // prompt itself belongs to the voice services, built later.
 #pragma once
+#include "Platform/LanguageCode.h"
 #include "Platform/TQ7Types.h"
 
 namespace tq7Api {
 namespace Audio {
 
+// The text-to-speech player behind a prompt, as guidance asks it (the
+// player itself belongs to the voice services).
+class ITtsPlayer {
+ public:
+  virtual ~ITtsPlayer() {}
+  virtual bool SupportsFeature(int32 feature) const = 0;
+  // 0 (none) to 3 for a text in the first language read by a voice of the
+  // second.
+  virtual int32 GetSupportLevel(const TLanguageCode& first, const TLanguageCode& second) const = 0;
+  virtual TLanguageCode GetVoiceLanguage() const = 0;
+  // The sound service converts phonemes of the pair at the capability.
+  virtual bool HasPhonemeConversion(const TLanguageCode& first, const TLanguageCode& second,
+                                    int32 capability) const = 0;
+};
+
 class IPrompt {
  public:
   virtual ~IPrompt() {}
+  // The speech player; null for recorded voices.
+  virtual ITtsPlayer* GetPlayer() const { return nullptr; }
   // Empties the queued ids and texts.
   virtual void Clear() = 0;
   virtual void AddSoundId(uint16 id) = 0;

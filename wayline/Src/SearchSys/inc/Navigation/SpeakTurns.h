@@ -7,6 +7,12 @@
 #include "Platform/TQ7Types.h"
 
 struct CLaneDetailsRecord;
+struct CSignDetailRecord;
+namespace tq7Api {
+namespace Audio {
+class IPrompt;
+}
+}  // namespace tq7Api
 
 // What a run reads of the guidance state.
 struct TSpeakState {
@@ -29,6 +35,7 @@ struct TSpeakState {
   int32 unitSystem = 0;   // 0 metric, 1 miles and yards, 2 miles and feet
   bool romanian = false;  // the prompt's language matches "ron" above 3
   int32 laneAdvice = -1;
+  int32 voiceSettingKind = 0;  // the services manager's voice setting
 };
 
 class CSpeakTurns {
@@ -67,6 +74,23 @@ class CSpeakTurns {
     BuildConnectorWords();
   }
 
+  // Sign texts, spoken through the prompt's speech player.
+  void SetPrompt(tq7Api::Audio::IPrompt* prompt) { m_pPrompt = prompt; }
+  // A piece marked "P", "S" or "R" with two language codes in brackets
+  // that the player can speak.
+  bool CanSpeakMarkedText(const tq7PWString& piece) const;
+  // The spoken and displayed forms of a sign text (plain piece, U+0008,
+  // phonetic piece); both empty when neither piece can be spoken.
+  void ChooseForms(const tq7PWString& text, tq7PWString& spoken, tq7PWString& shown) const;
+  // The forms of the last exit sign (kind 4) of the signpost.
+  void GetExitSignText(const CSignDetailRecord& sign, tq7PWString& spoken, tq7PWString& shown) const;
+  // Route numbers separated by tabs: 134, 121 and the numbers, each "R"
+  // number followed by 134; a speakable number of another mark ends them.
+  void AddRouteNumberSpeech(const tq7PWString& routeNumbers);
+  // format with its one "%s" replaced by arg ("%%" is a percent sign);
+  // false, out empty, for any other conversion or a second "%s".
+  static bool FormatOne(const tq7PWString& format, const tq7PWString& arg, tq7PWString& out);
+
   // The two turn-kind sets of the turn counts and the lane advice.
   static bool InSetA(int32 kind) {
     return kind == 25 || kind == 26 || kind == 29 || kind == 33 || kind == 38 || kind == 39 || kind == 46 ||
@@ -91,4 +115,5 @@ class CSpeakTurns {
  private:
   void AppendOrdinalOr(TWords& words, int32 value, int32 low, int32 high, int32 otherwise);
   TSpeakState m_s;
+  tq7Api::Audio::IPrompt* m_pPrompt = nullptr;
 };
