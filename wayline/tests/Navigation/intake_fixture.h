@@ -1,6 +1,7 @@
 // Shared set-up of the location intake tests: a fresh platform record with
 // a log capture, a fixed wall clock, and a temporary resource folder.
 #pragma once
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -30,7 +31,7 @@ class IntakeTest : public ::testing::Test {
     WallClock() = int64(1554595200) * 1000000;  // 2019-04-07 00:00:00 UTC
     tq7PTime::SetNowFunction(&ReadWallClock);
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    folder = std::filesystem::path(::testing::TempDir()) / (std::string("intake_") + info->name());
+    folder = std::filesystem::path(::testing::TempDir()) / (std::string("intake_") + info->name() + "_" + std::to_string(getpid()));
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     std::string root = folder.string() + "/";

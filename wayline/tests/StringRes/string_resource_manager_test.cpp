@@ -1,6 +1,7 @@
 // The string resources manager over a temporary application root: language
 // files are written into "<root>/Data/StringRes/", the exclusion list into
 // "<root>/Languages.ini".
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -43,7 +44,7 @@ class StringResourceTest : public ::testing::Test {
     ASSERT_EQ(1, tq7Platform::Init(0));
     tq7Platform::Get()->GetLogger()->SetHook(&log);
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    root = fs::path(::testing::TempDir()) / (std::string("strres_") + info->name());
+    root = fs::path(::testing::TempDir()) / (std::string("strres_") + info->name() + "_" + std::to_string(getpid()));
     fs::remove_all(root);
     fs::create_directories(root / "Data" / "StringRes");
     const std::u16string wroot = Wide(root.string());

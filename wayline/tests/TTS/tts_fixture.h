@@ -1,6 +1,7 @@
 // A temporary application root for the speech front end's tests: resource
 // files are written by tts_files.py into "<root>/Data/Res".
 #pragma once
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -34,7 +35,8 @@ class TTSTest : public ::testing::Test {
     ASSERT_TRUE(tq7PRegExp::InitLibrary());
     tq7Platform::Get()->GetLogger()->SetHook(&log);
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    root = fs::path(::testing::TempDir()) / (std::string("tts_") + info->test_suite_name() + "_" + info->name());
+    root = fs::path(::testing::TempDir()) / (std::string("tts_") + info->test_suite_name() + "_" + info->name() + "_" +
+                                            std::to_string(getpid()));
     fs::remove_all(root);
     fs::create_directories(root / "Data" / "Res");
     const std::string r = root.string();
