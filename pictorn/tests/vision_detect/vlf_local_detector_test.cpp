@@ -191,6 +191,10 @@ TEST_F( VlfLocalDetectorTest, PoseKeptNodesRefusalsAndStreamForms )
 		oldL.erase( atL, oldL.find( '\n', atL ) + 1 - atL );
 	}
 	EXPECT_EQ( fromData< vlf_LocalDetector >( oldL ).strideE, 1 );
+	// sizes that would span a huge search region are refused on reading
+	std::string wideL = toText( sL );
+	wideL.replace( wideL.find( "scan width =" ), std::string( "scan width =                 12" ).size(), "scan width = 100000" );
+	EXPECT_NE( errorOf( [ & ] { fromData< vlf_LocalDetector >( wideL ); } ).find( "outside [0, 4096]" ), std::string::npos ) << wideL.substr( 0, 300 );
 	// the scan-data form: a local detector named as a feature gives its own feature of that tag
 	const std::string dataL = "vlf_LocalDetector 1.01 patch size = ( 24, 24 ) scan width = 8 scan height = 8 stride = 1 dense conf thr = 0 "
 	                          "interpolated warping = true warp scale threshold = 2 ref graph = ebs_ObjectRef to " +

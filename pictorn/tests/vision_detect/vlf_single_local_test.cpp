@@ -154,6 +154,8 @@ TEST_F( VlfSingleLocalTest, RefusesMissingPartsAndEndlessSettingsAndStreamsBothW
 		{ []( vlf_SingleLocalDetector& dA ) { dA.minScaleE = 0; }, "min scale (0) must be positive" },
 		{ []( vlf_SingleLocalDetector& dA ) { dA.scaleStepE = 1; }, "scale step (1) above 1" },
 		{ []( vlf_SingleLocalDetector& dA ) { dA.strideE = 0; }, "stride (0) at least 1" },
+		{ []( vlf_SingleLocalDetector& dA ) { dA.scaleStepE = 1.0001f; }, "are more than 4096" },
+		{ []( vlf_SingleLocalDetector& dA ) { dA.minScaleE = 1e-4f; }, "(more than 8192 a side)" },
 	};
 	for( const Bad& bL : badL )
 	{

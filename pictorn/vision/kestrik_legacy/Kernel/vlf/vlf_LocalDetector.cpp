@@ -178,6 +178,10 @@ esm_InStream& vlf_LocalDetector::read( esm_InStream& inA )
 	vcf_stream::field( inA, "keep input nodes =", keepInputNodesE );
 	vcf_stream::object( inA, "specs =", specsE );
 	vcf_stream::object( inA, "shape map =", shapeMapE );
+	// the sizes span the search region and its work image
+	if( patchSizeE.widthE < 0 || patchSizeE.heightE < 0 || patchSizeE.widthE > 4096 || patchSizeE.heightE > 4096 || scanWidthE < 0 || scanHeightE < 0 ||
+	    scanWidthE > 4096 || scanHeightE > 4096 || strideE < 1 || strideE > 4096 )
+		inA.error( "%s: patch %i x %i, scan %i x %i or stride %i outside [0, 4096]", sigL, patchSizeE.widthE, patchSizeE.heightE, scanWidthE, scanHeightE, strideE );
 	initializedE = false;
 	return inA;
 }
