@@ -21,7 +21,9 @@
 #include "vlf_Channels.h"
 #include "vlf_Compact.h"
 #include "vlf_Init.h"
+#include "vlf_LocalDetector.h"
 #include "vlf_PatchTrafo.h"
+#include "vlf_SingleLocalDetector.h"
 #include "vlf_Sequence.h"
 #include "vision_test_util.h"
 
@@ -218,6 +220,29 @@ namespace
 		vlf_PatchImageTrafo* lfL = ert_handOver( new vlf_PatchImageTrafo( *lpL ) );
 		sL.push_back( ebs_ObjectPtr( lfL ) );
 		lfL->fullWarpE = true;
+
+		// the landmark refiners of the local-feature library
+		vlf_LocalDetector* ldL = ert_handOver( new vlf_LocalDetector() );
+		sL.push_back( ebs_ObjectPtr( ldL ) );
+		ldL->patchSizeE = vlf_PatchSize( 12, 12 );
+		ldL->scanWidthE = ldL->scanHeightE = 4;
+		ldL->refGraphE = twoNodes();
+		ldL->scanNodesE.append( ets_Float2DVec( 0, 0 ) );
+		ldL->scanNodesE.append( ets_Float2DVec( 6, 2 ) );
+		ldL->tagsE = { ebs_String( "a" ), ebs_String( "b" ) };
+		ebs_ObjectArr ldFeaturesL;
+		ldFeaturesL.append() = *lrL;
+		ldFeaturesL.append() = *lqL;
+		ldL->featureArrE = ldFeaturesL;
+		vlf_SingleLocalDetector* slL = ert_handOver( new vlf_SingleLocalDetector() );
+		sL.push_back( ebs_ObjectPtr( slL ) );
+		slL->imageTrafoE = *lpL;
+		slL->featureE = *lrL;
+		slL->minScaleE = 0.5f;
+		slL->maxScaleE = 1.0f;
+		slL->scaleStepE = 1.2f;
+		slL->strideE = 2;
+		slL->refGraphE = twoNodes();
 		return sL;
 	}
 
@@ -236,6 +261,14 @@ namespace
 			vlf_Opinion oL;
 			fL.evaluate( pL, oL );
 			fL.activity( pL );
+			return;
+		}
+		if( objA.isKindOf( vde_classIdArrG[ vde_LocalDetector_ID & 0xFFF ] ) )
+		{
+			eim_ByteImage faceL( 40, 30, false );
+			for( int32 iL = 0; iL < faceL.size(); iL++ ) faceL.pixels()[ iL ] = uint8( ( iL * 29 ) ^ ( iL >> 3 ) );
+			egp_SpatialGraph outL;
+			static_cast< const vde_LocalDetector& >( objA ).process( faceL, twoNodes(), outL );
 			return;
 		}
 		if( objA.isKindOf( vlf_classIdArrG[ vlf_ChannelArr_ID & 0xFFF ] ) )

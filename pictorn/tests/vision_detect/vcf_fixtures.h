@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "eim_ByteImage.h"
 #include "eim_NumImages.h"
 #include "egp_SpatialGraph.h"
 #include "vcf_Feature.h"
@@ -123,6 +124,34 @@ namespace vcf_fixtures
 		}
 		fL.resetActiveStages();
 		return fL;
+	}
+
+	/** eyes and mouth of the icon */
+	inline const float kIconNodes[ 3 ][ 2 ] = { { 8, 10 }, { 16, 10 }, { 12, 18 } };
+
+	inline egp_SpatialGraph iconGraphAt( float scaleA, float dxA, float dyA )
+	{
+		egp_SpatialGraph gL;
+		for( int32 iL = 0; iL < 3; iL++ )
+		{
+			egp_SpatialNode& nL = static_cast< egp_SpatialNode& >( gL.addNode() );
+			nL.idE = iL;
+			nL.posE = ets_Float3DVec( kIconNodes[ iL ][ 0 ] * scaleA + dxA, kIconNodes[ iL ][ 1 ] * scaleA + dyA, 0 );
+		}
+		return gL;
+	}
+
+	/** the icon at scale 2 with its top-left corner at ( 30, 20 ) on a quiet background */
+	inline eim_ByteImage iconPicture()
+	{
+		eim_ByteImage imgL( 120, 100, false );
+		for( int32 yL = 0; yL < 100; yL++ )
+			for( int32 xL = 0; xL < 120; xL++ )
+			{
+				const int32 uL = ( xL - 30 ) / 2, vL = ( yL - 20 ) / 2;
+				imgL.pixel( xL, yL ) = uint8( xL >= 30 && yL >= 20 && uL < 24 && vL < 24 ? icon( uL, vL ) : 120 + ( xL * 7 + yL * 3 ) % 5 );
+			}
+		return imgL;
 	}
 
 	/** a detector scanning with the 24 x 24 face feature (scan step 2 by default, roll deviation 20),

@@ -30,32 +30,8 @@ namespace
 		}
 	};
 
-	const float kNodes[ 3 ][ 2 ] = { { 8, 10 }, { 16, 10 }, { 12, 18 } };
-
-	egp_SpatialGraph graphAt( float scaleA, float dxA, float dyA )
-	{
-		egp_SpatialGraph gL;
-		for( int32 iL = 0; iL < 3; iL++ )
-		{
-			egp_SpatialNode& nL = static_cast< egp_SpatialNode& >( gL.addNode() );
-			nL.idE = iL;
-			nL.posE = ets_Float3DVec( kNodes[ iL ][ 0 ] * scaleA + dxA, kNodes[ iL ][ 1 ] * scaleA + dyA, 0 );
-		}
-		return gL;
-	}
-
-	/** the icon at scale 2 with its top-left corner at ( 30, 20 ) on a quiet background */
-	eim_ByteImage picture()
-	{
-		eim_ByteImage imgL( 120, 100, false );
-		for( int32 yL = 0; yL < 100; yL++ )
-			for( int32 xL = 0; xL < 120; xL++ )
-			{
-				const int32 uL = ( xL - 30 ) / 2, vL = ( yL - 20 ) / 2;
-				imgL.pixel( xL, yL ) = uint8( xL >= 30 && yL >= 20 && uL < 24 && vL < 24 ? icon( uL, vL ) : 120 + ( xL * 7 + yL * 3 ) % 5 );
-			}
-		return imgL;
-	}
+	egp_SpatialGraph graphAt( float scaleA, float dxA, float dyA ) { return iconGraphAt( scaleA, dxA, dyA ); }
+	eim_ByteImage picture() { return iconPicture(); }
 
 	/** a 48 x 48 patch of the face at scale 2 around the graph, the icon model voting from 1.5 to 2.7 */
 	vlf_SingleLocalDetector detector( const vlf_Feature& featureA )
@@ -178,6 +154,8 @@ TEST_F( VlfSingleLocalTest, RefusesMissingPartsAndEndlessSettingsAndStreamsBothW
 		{ []( vlf_SingleLocalDetector& dA ) { dA.minScaleE = 0; }, "min scale (0) must be positive" },
 		{ []( vlf_SingleLocalDetector& dA ) { dA.scaleStepE = 1; }, "scale step (1) above 1" },
 		{ []( vlf_SingleLocalDetector& dA ) { dA.strideE = 0; }, "stride (0) at least 1" },
+		{ []( vlf_SingleLocalDetector& dA ) { dA.scaleStepE = 1.0001f; }, "are more than 4096" },
+		{ []( vlf_SingleLocalDetector& dA ) { dA.minScaleE = 1e-4f; }, "(more than 8192 a side)" },
 	};
 	for( const Bad& bL : badL )
 	{

@@ -8,6 +8,7 @@
 #include "vlf_Compact.h"
 #include "vlf_Feature.h"
 #include "vlf_Graphs.h"
+#include "vlf_LocalDetector.h"
 #include "vlf_SingleLocalDetector.h"
 #include "vlf_MultiClassifier.h"
 #include "vlf_PatchTrafo.h"
@@ -76,6 +77,7 @@ namespace
 		{ vlf_MultiClassifier_ID, &ebs_newObject< vlf_MultiClassifier > },
 		{ vlf_MclRegSclMap_ID, &ebs_newObject< vlf_MclRegSclMap > },
 		{ vlf_SingleLocalDetector_ID, &ebs_newObject< vlf_SingleLocalDetector > },
+		{ vlf_LocalDetector_ID, &ebs_newObject< vlf_LocalDetector > },
 		{ vlf_AngleMap_ID, &ebs_newObject< vlf_AngleMap > },
 		{ vlf_ChannelArr_ID, &ebs_newObject< vlf_ChannelArr > },
 		{ vlf_CompactRectFeature_ID, &ebs_newObject< vlf_CompactRectFeature > },

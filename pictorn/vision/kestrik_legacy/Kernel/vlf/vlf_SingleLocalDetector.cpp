@@ -105,6 +105,9 @@ void vlf_SingleLocalDetector::setScale( float sA ) const
 		return int32( std::min< uint64 >( outL, 1u << 20 ) );
 	};
 	const int32 wL = countL( swL ), hL = countL( shL );
+	// a tiny scale would blow the patch image up without bound
+	if( wL > 8192 || hL > 8192 )
+		throw ert_Error( "%s:\nscale %g gives a %i x %i image (more than 8192 a side)", "void vlf_SingleLocalDetector::setScale( float sA ) const", double( sA ), wL, hL );
 	scaledE.size( wL, hL );
 	rowE.size( std::max( swL, 1 ) );
 	for( int32 jL = 0; jL < hL; jL++ )
@@ -136,6 +139,8 @@ float vlf_SingleLocalDetector::process( const eim_Image& imageA, const egp_Spati
 		throw ert_Error( "%s:\nmin scale (%g) must be positive, scale step (%g) above 1 and stride (%i) at least 1", vlf_SLD_SIG, double( minScaleE ),
 		                 double( scaleStepE ), strideE );
 	if( refGraphE.isEmpty() || !refGraphE->isKindOf( egp_classIdArrG[ egp_SpatialGraph_ID & 0xFFF ] ) ) throw ert_Error( "%s:\nmissing or invalid ref graph", vlf_SLD_SIG );
+	if( std::log( double( maxScaleE ) / double( minScaleE ) ) / std::log( double( scaleStepE ) ) > 4096.0 )
+		throw ert_Error( "%s:\nthe scales from %g to %g by %g are more than 4096", vlf_SLD_SIG, double( minScaleE ), double( maxScaleE ), double( scaleStepE ) );
 	const vlf_Feature& fL = static_cast< const vlf_Feature& >( *featureE.ptr() );
 
 	egp_SpatialGraph patchGraphL;
