@@ -34,6 +34,15 @@ void* operator new( size_t sizeA )
 	return pL;
 }
 void* operator new[]( size_t sizeA ) { return operator new( sizeA ); }
+// the library's arrays are made with the non-throwing forms
+void* operator new( size_t sizeA, const std::nothrow_t& ) noexcept
+{
+	if( countingG ) allocationsG++;
+	return std::malloc( sizeA == 0 ? 1 : sizeA );
+}
+void* operator new[]( size_t sizeA, const std::nothrow_t& tagA ) noexcept { return operator new( sizeA, tagA ); }
+void operator delete( void* pA, const std::nothrow_t& ) noexcept { std::free( pA ); }
+void operator delete[]( void* pA, const std::nothrow_t& ) noexcept { std::free( pA ); }
 void operator delete( void* pA ) noexcept { std::free( pA ); }
 void operator delete[]( void* pA ) noexcept { std::free( pA ); }
 void operator delete( void* pA, size_t ) noexcept { std::free( pA ); }

@@ -238,6 +238,12 @@ ets_Float2DVec vlf_LocalDetector::scanNode( int32 iA, const ets_Float2DVec& posA
 {
 	const vlf_Feature& fL = static_cast< const vlf_Feature& >( featuresE.object( iA ) );
 	const int32 pwL = patchSizeE.widthE, phL = patchSizeE.heightE;
+	// a feature that reads beyond the scan window (a damaged stream) finds nothing here
+	if( fL.patchWidth() > pwL || fL.patchHeight() > phL || fL.patchWidth() < 0 || fL.patchHeight() < 0 )
+	{
+		confE[ iA ] = 0.0f;
+		return posA;
+	}
 	const int32 hL = strideE / 2;
 	const int32 rxL = int32( std::lround( posA.x - float( pwL + scanWidthE ) / 2.0f ) );
 	const int32 ryL = int32( std::lround( posA.y - float( phL + scanHeightE ) / 2.0f ) );

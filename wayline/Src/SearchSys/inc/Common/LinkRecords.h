@@ -211,4 +211,5 @@ struct TLocAddressRecord {
   static void Reset(TLocAddressRecord* record);
 };
 
-enum TMatchType { eMatchAny = 0, eMatchDebug = 1, eMatchWaypoint = 2 };
+// Bits of what a search wants (callers combine them).
+enum TMatchType : uint32 { eMatchAny = 0, eMatchDebug = 1, eMatchWaypoint = 2 };

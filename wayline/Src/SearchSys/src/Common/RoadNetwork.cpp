@@ -6,10 +6,16 @@ const wchar* IRoadNetworkReader::GetStringUI(const int32& id) const {
   return text ? text : u"";
 }
 
+// Coordinates wrap in 32 bits (a reader without an origin answers the
+// extreme value).
+static int32 Wrapped(int64 v) { return int32(uint32(uint64(v))); }
+
 vec2i IRoadNetworkReader::ToLocal(const vec2i& p) const {
-  return vec2i(p.x - TQ7RoundHalfAway(GetOriginX()), TQ7RoundHalfAway(GetOriginY()) - p.y);
+  const int64 ox = TQ7RoundHalfAway(GetOriginX()), oy = TQ7RoundHalfAway(GetOriginY());
+  return vec2i(Wrapped(int64(p.x) - ox), Wrapped(oy - int64(p.y)));
 }
 
 vec2i IRoadNetworkReader::ToMap(const vec2i& l) const {
-  return vec2i(l.x + TQ7RoundHalfAway(GetOriginX()), TQ7RoundHalfAway(GetOriginY()) - l.y);
+  const int64 ox = TQ7RoundHalfAway(GetOriginX()), oy = TQ7RoundHalfAway(GetOriginY());
+  return vec2i(Wrapped(int64(l.x) + ox), Wrapped(oy - int64(l.y)));
 }

@@ -40,6 +40,9 @@ bool tq7GpsAndNav::Init(IReader* reader, IUIString* strings, INavigationEng* nav
                         tq7Api::Audio::IPrompt* const prompt) {
   if (m_pReader) C3DFile::Release(m_pReader, uint32(m_nMapId), 0);
   m_pReader = nullptr;
+  // The smoother reads through the same reader: it lets go of it too, so a
+  // binding that fails leaves it none rather than the released one.
+  if (m_pSmoother) m_pSmoother->SetGpsAndNav(this);
   m_nMapId = reader ? int32(reader->GetMapId()) : -1;
   m_pReader = C3DFile::Acquire(uint32(m_nMapId), 0);
   if (!m_pReader) {
