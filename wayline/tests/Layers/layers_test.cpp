@@ -2,6 +2,7 @@
 // table with its group records.
 #include <cstring>
 
+#include "Icon/IconService.h"
 #include "layers_fixture.h"
 
 using namespace layers_test;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Engine/Managers/LayerHost.h"
+#include "Icon/IconService.h"
 #include "Platform/Imaging/Offscreen.h"
 #include "Platform/Imaging/SoftDrawContext24.h"
 #include "Platform/System.h"

@@ -66,13 +66,7 @@ class IIcon {
 };
 
 namespace Icon {
-// The icon database: draws an icon by id into an engine bitmap of the
-// given size (24 or 32 bits per pixel, rows of rowLength bytes).
-class Service {
- public:
-  virtual ~Service() {}
-  virtual int32 DrawIcon(uint32 id, void* bits, int32 width, int32 height, int32 depth, int32 rowLength) = 0;
-};
+class Service;  // the icon service, Icon/IconService.h
 }  // namespace Icon
 
 namespace scheme {

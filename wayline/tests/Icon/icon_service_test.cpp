@@ -1,0 +1,224 @@
+// The icon service: decoding through the 32-slot image cache (counted with a
+// loader that forwards to the real one), drawing into caller images and
+// bitmaps, natural sizes and the public icon database operations over a
+// read-only file built here and a writable file of imported images.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+#include "Icon/IconService.h"
+#include "icon_fixture.h"
+
+namespace {
+
+using namespace icon_test;
+
+// Forwards to another loader and counts the decodes and size requests.
+class CountingLoader : public ILoader {
+ public:
+  explicit CountingLoader(ILoader& inner) : inner(inner) {}
+  int32 Load(tq7POffscreen& image, const BaseIconImpl& icon) override {
+    ++loads;
+    return inner.Load(image, icon);
+  }
+  int32 GetSize(TSize& size, const IIcon& icon) override {
+    ++sizeCalls;
+    return inner.GetSize(size, icon);
+  }
+  ILoader& inner;
+  int loads = 0, sizeCalls = 0;
+};
+
+// A client bitmap over its own memory (format 0 = 24, 1 = 16, 2 = 32 bits).
+class Bitmap : public IBitmap {
+ public:
+  Bitmap(int32 w, int32 h, int32 format, int32 row) : w(w), h(h), format(format), row(row), bytes(size_t(row) * h, 0xAB) {}
+  int32 GetWidth() const override { return w; }
+  int32 GetHeight() const override { return h; }
+  int32 GetFormat() const override { return format; }
+  int32 GetRowLength() const override { return row; }
+  void* GetBits() override { return bytes.data(); }
+  const uint8* Pixel(int32 x, int32 y, int32 bytesPerPixel) const { return &bytes[size_t(y) * row + x * bytesPerPixel]; }
+  int32 w, h, format, row;
+  std::vector<uint8> bytes;
+};
+
+class IconServiceTest : public IconFilesTest {
+ protected:
+  void SetUp() override {
+    IconFilesTest::SetUp();
+    ASSERT_EQ(0, service.GetDbLoader().OpenReadOnlyResource(W(ReadOnlyFile(2))));
+    service.SetLoader(0, &counter);
+  }
+  void TearDown() override {
+    service.SetLoader(0, nullptr);
+    IconFilesTest::TearDown();
+  }
+  // Draws icon 0 into a new image of that form; the draw's result.
+  int32 Draw(int32 w, int32 h, int32 bits, uint32 id = 0) {
+    tq7POffscreen image;
+    EXPECT_TRUE(image.Create(w, h, bits, tq7POffscreen::clrTypeRGB, 4));
+    return service.DrawIcon(image, IconImpl(id));
+  }
+
+  Service service;
+  CountingLoader counter{service.GetDbLoader()};
+};
+
+TEST_F(IconServiceTest, EachFormIsDecodedOnceAndTheLeastRecentlyUsedSlotIsReused) {
+  ASSERT_EQ(0, Draw(32, 32, 32));
+  ASSERT_EQ(0, Draw(32, 32, 32));
+  EXPECT_EQ(1, counter.loads) << "the second draw comes from the cache";
+  ASSERT_EQ(0, Draw(48, 48, 32));
+  EXPECT_EQ(2, counter.loads);
+  ASSERT_EQ(0, Draw(32, 32, 16));
+  EXPECT_EQ(3, counter.loads) << "16 bits per pixel is a form of its own";
+  EXPECT_TRUE(service.IsCached(0, 32, 32, 32));
+  EXPECT_TRUE(service.IsCached(0, 32, 32, 16));
+  EXPECT_EQ(3u, service.GetCachedCount());
+
+  // Touch 32 x 32 x 32 so 48 x 48 becomes the least recently used, then fill
+  // the other 29 slots.
+  ASSERT_EQ(0, Draw(32, 32, 32));
+  for (int32 w = 1; w <= 29; ++w) ASSERT_EQ(0, Draw(w, 8, 32));
+  EXPECT_EQ(32u, service.GetCachedCount());
+  EXPECT_TRUE(service.IsCached(0, 48, 48, 32));
+  ASSERT_EQ(0, Draw(30, 8, 32));  // the 33rd form
+  EXPECT_EQ(32u, service.GetCachedCount());
+  EXPECT_FALSE(service.IsCached(0, 48, 48, 32));
+  EXPECT_TRUE(service.IsCached(0, 32, 32, 32));
+  EXPECT_TRUE(service.IsCached(0, 30, 8, 32));
+  const int before = counter.loads;
+  ASSERT_EQ(0, Draw(48, 48, 32));
+  EXPECT_EQ(before + 1, counter.loads) << "the dropped form is decoded again";
+
+  // With reload set every draw decodes, into the same entry.
+  service.reload = 1;
+  ASSERT_EQ(0, Draw(32, 32, 32));
+  ASSERT_EQ(0, Draw(32, 32, 32));
+  EXPECT_EQ(before + 3, counter.loads);
+  EXPECT_EQ(32u, service.GetCachedCount());
+}
+
+TEST_F(IconServiceTest, DrawingFillsTheCallersImageAndMemory) {
+  // The read-only icons are 12 x 10 of #204080.
+  tq7POffscreen image;
+  ASSERT_TRUE(image.Create(12, 10, 32, tq7POffscreen::clrTypeRGB, 4));
+  ASSERT_EQ(0, service.DrawIcon(image, IconImpl(1)));
+  const uint8* p = image.GetBits() + 5 * image.GetLineSize() + 7 * 4;
+  EXPECT_EQ(0x20, p[0]);
+  EXPECT_EQ(0x40, p[1]);
+  EXPECT_EQ(0x80, p[2]);
+
+  // Caller memory at 24 bits with rows longer than the pixels: the padding
+  // is left alone.
+  const int32 row = 12 * 3 + 5;
+  std::vector<uint8> mem(size_t(row) * 10, 0xAB);
+  ASSERT_EQ(0, service.DrawIcon(1, mem.data(), 12, 10, 24, row));
+  EXPECT_EQ(0x20, mem[size_t(9) * row + 11 * 3]);
+  EXPECT_EQ(0x80, mem[size_t(9) * row + 11 * 3 + 2]);
+  EXPECT_EQ(0xAB, mem[size_t(9) * row + 12 * 3]);
+  EXPECT_EQ(-1, service.DrawIcon(1, mem.data(), 12, 10, 24, 12 * 3 - 1)) << "rows too short";
+  EXPECT_EQ(-1, service.DrawIcon(1, nullptr, 12, 10, 24, row));
+
+  const tq7POffscreen* cached = service.GetIconImage(IconImpl(1), 12, 10, 32);
+  ASSERT_NE(nullptr, cached);
+  EXPECT_EQ(32, cached->GetColorDepth());
+  EXPECT_EQ(nullptr, service.GetIconImage(IconImpl(7), 12, 10, 32)) << "no such record";
+  EXPECT_FALSE(service.IsCached(7, 12, 10, 32)) << "a failed decode leaves no entry";
+}
+
+TEST_F(IconServiceTest, BitmapsOfManyPixelsAreNotKept) {
+  struct Case {
+    int32 w, h, format, bytesPerPixel;
+    bool blend, kept;
+  } cases[] = {
+      {200, 100, 2, 4, false, false},  // 20,000 pixels
+      {128, 128, 2, 4, false, true},   // 16,384 pixels
+      {128, 128, 1, 2, false, true},
+      {100, 100, 0, 3, true, true},
+      {100, 100, 2, 4, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " format " + std::to_string(c.format));
+    Bitmap bitmap(c.w, c.h, c.format, c.w * c.bytesPerPixel + 4);
+    ASSERT_EQ(0, service.RenderIcon(bitmap, IconImpl(0), c.blend));
+    EXPECT_EQ(c.kept, service.IsCached(0, c.w, c.h, 32));
+    const uint8* p = bitmap.Pixel(c.w / 2, c.h / 2, c.bytesPerPixel);
+    if (c.bytesPerPixel == 2) {
+      const uint16 v = uint16(p[0] | p[1] << 8);
+      EXPECT_EQ(0x19EF, v) << "#1F3F7F (the stretched #204080) in 5-6-5 bits, red on top";
+    } else {
+      EXPECT_NEAR(0x20, p[0], 1);
+      EXPECT_NEAR(0x80, p[2], 1);
+    }
+    EXPECT_EQ(0xAB, bitmap.Pixel(c.w - 1, c.h - 1, c.bytesPerPixel)[c.bytesPerPixel]) << "row padding untouched";
+  }
+}
+
+TEST_F(IconServiceTest, ColourAndMaskComeFromOneDecode) {
+  const fs::path png = Image("half.png", "-size 8x8 xc:'rgba(255,0,0,0.5)'");
+  IconFileImpl icon(W(png).GetString(), W(png).GetLength());
+  CountingLoader files(*new CommonIconLoader);
+  std::unique_ptr<ILoader> own(&files.inner);
+  service.SetLoader(2, &files);
+  for (int round = 0; round < 2; ++round) {
+    Bitmap colour(8, 8, 1, 16), mask(8, 8, 2, 8);
+    ASSERT_EQ(0, service.RenderIconWithMask(colour, mask, icon, 0));
+    const uint8* c = colour.Pixel(3, 3, 2);
+    EXPECT_EQ(0xF800, uint16(c[0] | c[1] << 8)) << "red in 5-6-5 bits";
+    EXPECT_NEAR(128, mask.Pixel(3, 3, 1)[0], 1);
+  }
+  EXPECT_EQ(1, files.loads);
+  TSize size{0, 0};
+  ASSERT_EQ(0, service.GetNaturalSize(size, icon));
+  ASSERT_EQ(0, service.GetNaturalSize(size, icon));
+  EXPECT_EQ(8, size.width);
+  EXPECT_EQ(8, size.height);
+  EXPECT_EQ(1, files.sizeCalls) << "the natural size is remembered";
+  service.SetLoader(2, nullptr);
+}
+
+TEST_F(IconServiceTest, ThePublicOperationsCheckIdsPositionsAndResources) {
+  const IconImpl none;  // id -1: loader type 3
+  EXPECT_EQ(-4, Draw(8, 8, 32, none.GetId()));
+  EXPECT_EQ(1, log->CountLevel(TQ7_LOG_ERROR, "Icon: loader type=3 not supported!"));
+  EXPECT_FALSE(service.IsCached(none.GetId(), 8, 8, 32));
+  TSize size{0, 0};
+  EXPECT_EQ(-4, service.GetNaturalSize(size, none));
+  EXPECT_EQ(-4, service.GetNaturalSize(size, IconImpl(1, 0, 0))) << "loader type 1 has no loader";
+
+  IIcon* icon = nullptr;
+  EXPECT_EQ(-15, service.GetIcon(icon, 0xFFFFFFFFu));
+  EXPECT_NE(0, service.GetIcon(icon, 5)) << "no such record";
+  ASSERT_EQ(0, service.GetIcon(icon, 1));
+  EXPECT_EQ(1u, icon->GetId());
+  icon->Release();
+  EXPECT_EQ(2, service.GetIconCount());
+  EXPECT_EQ(-12, service.GetIconAt(icon, 2));
+  EXPECT_EQ(-12, service.GetIconAt(icon, -1));
+  ASSERT_EQ(0, service.GetIconAt(icon, 1));
+  EXPECT_EQ(1u, icon->GetId());
+  icon->Release();
+
+  // Removals only reach writable resources.
+  EXPECT_EQ(-4, service.RemoveIcon(1u));
+  EXPECT_EQ(-4, service.RemoveIcon(IconImpl(1)));
+  EXPECT_EQ(-4, service.RemoveIcon(IconFileImpl(u"a.png", 5)));
+  ASSERT_TRUE(service.RegisterRWResource(W(dir / "RWIcon.db")));
+  EXPECT_EQ(uint32(DB::kFirstWritableResId), service.GetRWResId());
+  const int32 added = service.AddIcon(PathString(Image("b.png", "-size 6x6 xc:blue")));
+  ASSERT_GE(added, 0);
+  EXPECT_EQ(DB::kFirstWritableResId, (uint32(added) >> 18) & 0xFFFu);
+  EXPECT_EQ(3, service.GetIconCount());
+  ASSERT_EQ(0, Draw(6, 6, 32, uint32(added)));
+  EXPECT_EQ(0, service.RemoveIcon(IconImpl(uint32(added))));
+  EXPECT_EQ(2, service.GetIconCount());
+  const int32 again = service.AddIcon(PathString(Image("c.png", "-size 6x6 xc:green")));
+  ASSERT_GE(again, 0);
+  EXPECT_EQ(0, service.RemoveIcon(uint32(again)));
+  EXPECT_EQ(2, service.GetIconCount());
+}
+
+}  // namespace
