@@ -81,6 +81,7 @@ void RoadNetworkDouble::Build(const BuildOptions& options) {
     d.draw.dwDrawOffset = 1024 + 32 * k;
     d.draw.dwSecondRecord = 7 * k;
     d.draw.nAddressRecord = s.addressRecord;
+    if (s.addressRecord != -1) d.draw.dwAdminRef = uint32(s.adminArea >= 0 ? s.adminArea : s.addressRecord);
     d.draw.nTileId = tile;
     d.draw.dwRouteOffset = int32(16 + 8 * k);
     d.draw.nNumPoints = int32(pts.size());
@@ -289,8 +290,8 @@ uint32 RoadNetworkDouble::GetUFComponentCapacity() const {
   return uint32(most);
 }
 
-bool RoadNetworkDouble::GetAdminAreaText(int32 record, uint32, tq7PWString& text, uint32) {
-  auto it = m_spec.addresses.find(record);
+bool RoadNetworkDouble::GetAdminAreaText(int32 area, uint32, tq7PWString& text, uint32) {
+  auto it = m_spec.addresses.find(area);
   if (it == m_spec.addresses.end() || it->second.empty()) return false;
   text = Wide(it->second.front());
   return true;
@@ -345,7 +346,7 @@ bool RoadNetworkDouble::FindNearestMapObjects(const vec2i& local, TLinkAllData*&
     *buffer = m_links[size_t(best)].draw;
     buffer->nLowestDistSegment = bestSegment;
     link = buffer;
-    linkDistance = int32(std::lround(std::sqrt(double(bestSq))));
+    linkDistance = int32(std::lround(std::sqrt(double(bestSq)) * GetMetresPerUnit()));  // metres
   }
   nodeDistance = kNone;
   int64 bestNode = -1;
@@ -354,7 +355,7 @@ bool RoadNetworkDouble::FindNearestMapObjects(const vec2i& local, TLinkAllData*&
     if (bestNode < 0 || sq < bestNode) {
       bestNode = sq;
       if (node) *node = m_nodes[n];
-      nodeDistance = int32(std::lround(std::sqrt(double(sq))));
+      nodeDistance = int32(std::lround(std::sqrt(double(sq)) * GetMetresPerUnit()));
     }
   }
   return true;
@@ -369,9 +370,9 @@ bool RoadNetworkDouble::IsPositionOnMap(const vec2i& mapPosition, int32) {
   return IsPointOnMap(mapPosition) || positionOnMapOutsideTiles;
 }
 
-int32 RoadNetworkDouble::ReadAdminRecord(int32 record, uint32, CBaseWaypoint* wp, uint32) {
+int32 RoadNetworkDouble::ReadAdminRecord(int32 area, uint32, CBaseWaypoint* wp, uint32) {
   if (Enter(kReadAdmin)) return 0;
-  auto it = m_spec.addresses.find(record);
+  auto it = m_spec.addresses.find(area);
   if (it == m_spec.addresses.end() || !wp) return 0;
   for (size_t k = 0; k < it->second.size() && k + 2 < CBaseWaypoint::kTexts; ++k)
     wp->SetText(int32(k + 2), Wide(it->second[k]));
@@ -428,7 +429,7 @@ bool RoadNetworkDouble::FindNearestLinksForNavigation(const vec2i& local, TLinkM
         c.dHeading = bearing(c.ptStart, c.ptEnd);
         c.nPathLinkID = pathLink;
         c.nCost = TQ7INT_MAX;
-        c.nAdminArea = d.nAddressRecord;
+        c.nAdminArea = d.nAddressRecord == -1 ? -1 : int32(d.dwAdminRef);
         c.nAttributes = d.wLinkAttributes;
         c.nRouteStreetSegment = int16(s);
         c.nShapeSeg = int16(dir == 0 ? s : segments - 1 - s);

@@ -59,10 +59,10 @@ class RoadNetworkDouble : public IRoadNetworkReader {
   bool FindNearestLinksForNavigation(const vec2i& local, TLinkMapMatchInfo* table, int32 capacity, int32& count,
                                      CRoutingEngine* routing) override;
   bool IsPointOnMap(const vec2i& mapPosition) override;
-  int32 ReadAdminRecord(int32 addressRecord, uint32 stringTile, CBaseWaypoint* waypoint,
+  int32 ReadAdminRecord(int32 area, uint32 stringTile, CBaseWaypoint* waypoint,
                         uint32 levelMask) override;
   uint32 GetStringTileId(uint32 tileId) override { return tileId; }
-  bool GetAdminAreaText(int32 addressRecord, uint32 stringTile, tq7PWString& text, uint32 levelMask) override;
+  bool GetAdminAreaText(int32 area, uint32 stringTile, tq7PWString& text, uint32 levelMask) override;
   bool IsUpperLevelTile(uint32 tileId) override { return (tileId & kUFTileMarker) != 0; }
   uint32 GetUFTileId(uint32) override { return kUFTileMarker; }
   uint32 GetUFComponentCapacity() const override;

@@ -49,6 +49,7 @@ struct TownLink {
   uint8 traffic = 255;
   std::vector<int16> pointValues;   // one per shape point, or none
   int32 addressRecord = -1;
+  int32 adminArea = -1;             // administrative area of the address; -1: numbered like the address record
   std::vector<TownSign> signs;
   uint8 lanes = 0;
   uint16 lanePatterns[2] = {0, 0};
@@ -65,7 +66,7 @@ struct TownPlan {
   int32 tileWidth = 4096;           // local units per tile side
   std::vector<TownNode> nodes;
   std::vector<TownLink> links;
-  std::map<int32, std::vector<std::u16string>> addresses;  // record -> area texts
+  std::map<int32, std::vector<std::u16string>> addresses;  // administrative area -> area texts
   std::map<std::pair<int32, int32>, uint8> turnTimes;      // (from link, to link) -> seconds
   // Upper-level (UF) links, each composed of detailed links in driving order.
   std::vector<std::vector<int32>> ufLinks;

@@ -136,6 +136,30 @@ TEST_F(MapFileRouteTest, RoutesOverTheDecodedTownAreTheWritersOptimum) {
               deadEnds.size(), pairs, exact);
 }
 
+// A waypoint on a street matches that street through the map's reader: the
+// nearest-object search measures in metres, and the area texts come through
+// the street's administrative-area reference.
+TEST_F(MapFileRouteTest, WaypointsMatchTheirStreetWithItsAreaTexts) {
+  OpenTown();
+  auto text = [](const tq7PWString& t) { return std::u16string(t.GetString() ? t.GetString() : u""); };
+  int32 checked = 0;
+  for (const auto& s : town->streets) {
+    if (!s.master || s.points.size() < 2) continue;
+    SCOPED_TRACE(testing::Message() << "record at tile " << s.tile << " offset " << s.offset);
+    const vec2i mid((s.points[0].first + s.points[1].first) / 2, (s.points[0].second + s.points[1].second) / 2);
+    TWayPoint w;
+    w.SetPosition(mid);
+    ASSERT_TRUE(engine->SetWaypointData(&w, true, true, true, false, false));
+    EXPECT_EQ(1, w.m_bRoutingPossible);
+    EXPECT_EQ(int32(s.tile), w.m_nLinkTileId);
+    EXPECT_EQ(int32(s.offset), w.m_nLinkId);
+    EXPECT_EQ(u"0Town District", text(w.GetText(14)));
+    EXPECT_EQ(u"0Town", text(w.GetText(17)));
+    ++checked;
+  }
+  EXPECT_GT(checked, 3);
+}
+
 // The longest route of the town over its map files, with the leg start
 // and arrival segments built from the records the reader decodes, drawn
 // into the build folder (the demo script prints the line).

@@ -71,7 +71,8 @@ TEST_F(MatchingTest, WaypointOutsideTheLocalFrameIsNotRoutable) {
 }
 
 TEST_F(MatchingTest, TenKilometresIsTheLimit) {
-  // 8998 local units are 9999.7 m, 8999 are 10000.9 m.
+  // 8998 local units are 9999.7 m, 8999 are 10000.9 m; the nearest-object
+  // search reports these metres and the matching takes them as they are.
   RoadNetworkDouble* net = nullptr;
   CRoutingEngine* e = EngineOn(OneLink(1000, 20000, 3000, 20000, u"Far Road"), &net);
   TWayPoint near = MatchAll(e, At(net, 2000, 20000 - 8998));
@@ -170,8 +171,11 @@ TEST_F(MatchingTest, UnnamedLinkNamesTheWaypointByAddressOrPosition) {
   named.SetText(0, tq7PWString(u"Home"));
   EXPECT_EQ(u"Home", Str(MatchAll(e, named).GetText(0)));
 
+  // The area texts come through the link's administrative area, not its address record.
   s.links[0].addressRecord = 3;
-  s.addresses[3] = {u"Bavaria", u"Munich"};
+  s.links[0].adminArea = 9;
+  s.addresses[3] = {u"Wrong", u"Record"};
+  s.addresses[9] = {u"Bavaria", u"Munich"};
   RoadNetworkDouble* withAddress = nullptr;
   CRoutingEngine* e2 = EngineOn(s, &withAddress);
   TWayPoint byAddress = MatchAll(e2, At(withAddress, 1000, 1000));
@@ -182,7 +186,7 @@ TEST_F(MatchingTest, UnnamedLinkNamesTheWaypointByAddressOrPosition) {
   withAddress->FailNext(RoadNetworkDouble::kReadAdmin);
   TWayPoint t(At(withAddress, 1000, 1000));
   EXPECT_FALSE(e2->SetWaypointData(&t, true, true, true, false, false));
-  EXPECT_EQ(1, log->CountLevel(TQ7_LOG_ERROR, "AddWaypoint(): ReadAdminRecord(3) failed! "));
+  EXPECT_EQ(1, log->CountLevel(TQ7_LOG_ERROR, "AddWaypoint(): ReadAdminRecord(9) failed! "));
 }
 
 TEST_F(MatchingTest, HeadingOfTheMatchedSegment) {

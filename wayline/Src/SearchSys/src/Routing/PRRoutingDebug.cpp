@@ -70,8 +70,7 @@ bool CRoutingEngine::DoMatchForLinkDebug(const vec2i& position, TLinkDebugData& 
     return false;
   }
   const bool found = link && linkDistance != kNoDistance;
-  const int32 metres =
-      found ? TQ7RoundHalfAway(float(double(linkDistance) * reader->GetMetresPerUnit())) : kNoDistance;
+  const int32 metres = found ? linkDistance : kNoDistance;  // the search measures in metres
   tq7PWString l1, l2, l4;
   if (found && !link->wszName.IsEmpty()) {
     l1 = link->wszName;
@@ -86,9 +85,9 @@ bool CRoutingEngine::DoMatchForLinkDebug(const vec2i& position, TLinkDebugData& 
     CHelperFunctions::GetPositionText(position, data.wszName);
     return true;
   }
-  if (link->nAddressRecord != -1) {
+  if (link->dwAdminRef != 0xFFFFFFFFu) {
     tq7PWString area;
-    if (reader->GetAdminAreaText(link->nAddressRecord, reader->GetStringTileId(link->nTileId), area, 0x1F) &&
+    if (reader->GetAdminAreaText(int32(link->dwAdminRef), reader->GetStringTileId(link->nTileId), area, 0x1F) &&
         !area.IsEmpty())
       data.wszAreaName = area;
   }

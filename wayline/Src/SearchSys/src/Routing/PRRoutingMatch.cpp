@@ -11,6 +11,7 @@
 namespace {
 
 const int32 kNoDistance = 0x7FFFFFFF;
+const uint32 kNoAdminArea = 0xFFFFFFFFu;
 const int32 kMaxMatchMetres = 10000;
 const uint16 kMatchReadFlags = 0x1242;
 const int32 kTextUnnamed = 71;
@@ -111,8 +112,9 @@ bool CRoutingEngine::SetWaypointData(TWayPoint* wp, bool updateTexts, bool store
     }
   }
 
+  // The nearest-object search measures its distances in metres already.
   bool tooFar = false;
-  int32 metres = found ? TQ7RoundHalfAway(float(double(linkDistance) * reader->GetMetresPerUnit())) : kNoDistance;
+  int32 metres = found ? linkDistance : kNoDistance;
   if (!link || !found || metres > kMaxMatchMetres) {
     wp->m_bRoutingPossible = 0;
     wp->m_nLinkId = -1;
@@ -130,9 +132,11 @@ bool CRoutingEngine::SetWaypointData(TWayPoint* wp, bool updateTexts, bool store
                                              (int64(link->nTileId) << 32) | link->dwDrawOffset,
                                              link->wLinkAttributes, link->wszCountryISO3, nullptr);
         }
-        if (link->nAddressRecord != -1 &&
-            !reader->ReadAdminRecord(link->nAddressRecord, reader->GetStringTileId(link->nTileId), wp, 0x1F)) {
-          ROUTING_LOG_E("AddWaypoint(): ReadAdminRecord(%i) failed! ", link->nAddressRecord);
+        // The area texts are read through the link's administrative-area
+        // reference, which the map gives every link of an area.
+        if (link->dwAdminRef != kNoAdminArea &&
+            !reader->ReadAdminRecord(int32(link->dwAdminRef), reader->GetStringTileId(link->nTileId), wp, 0x1F)) {
+          ROUTING_LOG_E("AddWaypoint(): ReadAdminRecord(%i) failed! ", int32(link->dwAdminRef));
           return false;
         }
         if (!street.IsEmpty()) {
