@@ -1028,3 +1028,28 @@ TEST_F(GuidanceStatesTest, NewRouteIsCheckedAgainstWhatRemained) {
 
 }  // namespace
 }  // namespace navsys_test
+
+namespace navsys_test {
+namespace {
+
+// Off the map with a destination set and no guidance: every step plays 7
+// and reports -2 (nothing is started).
+TEST_F(GuidanceStatesTest, OffTheMapEachStepReportsTheDestinationUnreachable) {
+  guidanceMap->SetWorldCovered(false);
+  guidanceMap->SetRouteDelivered(false);
+  size_t mark = Mark();
+  for (int step = 1; step <= 2; ++step) {
+    engine_test::FakeClock::Advance(1000);
+    TQ7::TAdvancedLocation l = Fix(48.40, 11.90);
+    l.speed = 10.0f;
+    l.speedValid = 1;
+    Feed(l);
+    EXPECT_TRUE(gn().IsPositionOffMap());
+    EXPECT_EQ(0, gn().GetProgress().nGuidanceState);
+    EXPECT_EQ(std::vector<std::vector<uint16>>(size_t(step), std::vector<uint16>{7}), Played());
+    EXPECT_EQ(size_t(step), Filter(Since(mark), {"CNavigationService::OnRouteCalculationDone -19 0"}).size());
+  }
+}
+
+}  // namespace
+}  // namespace navsys_test
