@@ -66,6 +66,28 @@ int GuidanceMap::WaypointCount() {
   return e ? e->GetWaypoints()->GetCount() : -1;
 }
 
+bool GuidanceMap::RouteTotals(int& metres, int& seconds) {
+  CRoutingEngine* e = RoutedEngine();
+  if (!e || e->GetPathSegmentSize() == 0) return false;
+  const TPathSegmentData& last = e->GetPathSegmentArray()[uint32(e->GetPathSegmentSize() - 1)];
+  metres = int(last.m_nCumulateDist);
+  seconds = int(last.m_nCumulateTime);
+  return true;
+}
+
+void GuidanceMap::SetRouteTotals(int metres, int seconds) {
+  CRoutingEngine* e = RoutedEngine();
+  TPathSegmentData& last = e->GetPathSegmentArray()[uint32(e->GetPathSegmentSize() - 1)];
+  last.m_nCumulateDist = uint32(metres);
+  last.m_nCumulateTime = uint32(seconds);
+}
+
+void GuidanceMap::SetRoutingStatus(unsigned status) { RoutedEngine()->GetRoutingInfo().nError.store(status); }
+void GuidanceMap::SetRouteDelivered(bool delivered) { RoutedEngine()->SetRouteDelivered(delivered); }
+void GuidanceMap::SetFirstRouteNotice(bool notice) {
+  RoutedEngine()->GetRoutingInfo().arrNotices[0] = notice ? 1 : 0;
+}
+
 void GuidanceMap::SetWorldCovered(bool covered) { m_p->net->positionOnMapOutsideTiles = covered; }
 
 GuidanceMap::GuidanceMap(bool attachFails, unsigned mapId) : m_p(new Impl(attachFails, mapId)) {}

@@ -26,6 +26,15 @@ class GuidanceMap {
   bool LastStretch(int& fromX, int& fromY, int& toX, int& toY);
   // Waypoints left in the routed engine's list (-1 without a route).
   int WaypointCount();
+  // The route's total length (m) and time (s); false without a route.
+  bool RouteTotals(int& metres, int& seconds);
+  // Makes the route's totals these (its last segment's sums).
+  void SetRouteTotals(int metres, int seconds);
+  // What the routed engine reports to guidance: its computation status,
+  // whether the route is handed out, and the first route's notice.
+  void SetRoutingStatus(unsigned status);
+  void SetRouteDelivered(bool delivered);
+  void SetFirstRouteNotice(bool notice);
 
  private:
   struct Impl;

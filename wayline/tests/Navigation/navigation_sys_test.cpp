@@ -896,3 +896,160 @@ TEST_F(RouteEndTest, ReachingTheDestinationEndsGuidance) {
 
 }  // namespace
 }  // namespace navsys_test
+
+namespace navsys_test {
+namespace {
+
+// The same drive, starting from no guidance with the computed route bound.
+class GuidanceStatesTest : public RouteEndTest {
+ protected:
+  void SetUp() override {
+    RouteEndTest::SetUp();
+    NoGuidance();
+    ASSERT_TRUE(guidanceMap->RouteTotals(L, T));
+  }
+  void NoGuidance() {
+    CGPSInfo& g = gn().GetProgress();
+    g.nGuidanceState = g.nAnnounceState = 0;
+    g.bRouteAccepted = g.bRouteSeen = g.bFirstRoute = 0;
+    g.nRemainingDist = g.nRemainingTime = 0;
+    g.nSmallestDist = g.nSmallestTime = TQ7INT_MAX;
+    prompt.played.clear();
+  }
+  std::vector<std::vector<uint16>> Played() const {
+    std::vector<std::vector<uint16>> out;
+    for (const auto& p : prompt.played) out.push_back(p.ids);
+    return out;
+  }
+  int L = 0, T = 0;
+};
+
+// A complete route is announced (3, with the first route's notice 8 when
+// the routing engine gives one), accepted and followed; the following fixes
+// announce nothing more.
+TEST_F(GuidanceStatesTest, CompleteRouteIsAnnouncedAndFollowed) {
+  struct Case {
+    int32 firstRoute;
+    uint8 notice;
+    std::vector<uint16> ids;
+  } cases[] = {{0, 1, {3}}, {1, 0, {3}}, {1, 1, {3, 8}}};
+  // The route as computed from the position: the 44 m to the destination.
+  guidanceMap->SetRouteTotals(50, 5);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "first " << c.firstRoute << " notice " << int(c.notice));
+    NoGuidance();
+    gn().GetProgress().bFirstRoute = c.firstRoute;
+    guidanceMap->SetFirstRouteNotice(c.notice != 0);
+    Before(44.0);
+    const CGPSInfo& g = gn().GetProgress();
+    EXPECT_EQ(7, g.nGuidanceState);
+    EXPECT_EQ(1, g.bRouteAccepted);
+    EXPECT_EQ(0, g.bFirstRoute);
+    EXPECT_EQ(3, g.nAnnounceState) << "ready to be announced, one fix on";
+    EXPECT_EQ((std::vector<std::vector<uint16>>{c.ids}), Played());
+    Before(40.0);
+    EXPECT_EQ(7, g.nGuidanceState);
+    EXPECT_EQ(1u, prompt.played.size());
+  }
+}
+
+// What the routing engine reports while a route is awaited: failures play
+// 1 (and 7), report -4 and end guidance; a cancellation plays 1 twice and
+// reports nothing; status 2 waits in state 1.
+TEST_F(GuidanceStatesTest, RoutingFailuresEndGuidance) {
+  struct Case {
+    uint32 status;
+    std::vector<std::vector<uint16>> played;
+    int32 state;
+    size_t reports;
+  } cases[] = {
+      {0u, {}, 2, 0},
+      {1u, {{1, 7}}, 0, 1},
+      {17u, {{1, 1}}, 0, 0},
+      {2u, {}, 1, 0},
+      {6u, {{1}}, 0, 1},
+  };
+  guidanceMap->SetRouteDelivered(false);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "status " << c.status);
+    NoGuidance();
+    gn().GetProgress().nGuidanceState = 2;
+    guidanceMap->SetRoutingStatus(c.status);
+    size_t mark = Mark();
+    Before(44.0);
+    EXPECT_EQ(c.played, Played());
+    EXPECT_EQ(c.state, gn().GetProgress().nGuidanceState);
+    EXPECT_EQ(c.reports, Filter(Since(mark), {"CNavigationService::OnRouteCalculationDone -21 0"}).size());
+    guidanceMap->SetRoutingStatus(0);
+  }
+}
+
+// A computed route against what remained before: much slower or longer
+// than the smallest remaining route seen asks for a recalculation (state
+// 4, full recalculation flagged); near the waypoint a route 19 s slower
+// than what remained waits for a U-turn (state 3); otherwise it is accepted.
+TEST_F(GuidanceStatesTest, NewRouteIsCheckedAgainstWhatRemained) {
+  L = 6000, T = 900;
+  guidanceMap->SetRouteTotals(L, T);
+  struct Case {
+    const char* what;
+    int32 smallestTime, smallestDist, remainingTime, longer, uTurns;
+    int32 state, fullRecalc;
+  } cases[] = {
+      {"181 s slower", T - 181, 0, 0, 0, 0, 4, 1},
+      {"180 s slower", T - 180, 0, 0, 0, 0, 7, 0},
+      {"1001 m longer", 0, L - 1001, 0, 0, 0, 4, 1},
+      {"1000 m longer", 0, L - 1000, 0, 0, 0, 7, 0},
+      {"fifth longer route", T - 1, 0, 0, 4, 0, 4, 1},
+      {"19 s over what remained", 0, 0, T - 19, 0, 0, 3, 1},
+      {"18 s over what remained", 0, 0, T - 18, 0, 0, 7, 0},
+      {"19 s over, U-turns counted", 0, 0, T - 19, 0, 3, 7, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CGPSInfo& g = gn().GetProgress();
+    g.nGuidanceState = 6;
+    g.bRouteAccepted = g.bFullRecalc = 0;
+    g.nSmallestTime = c.smallestTime;
+    g.nSmallestDist = c.smallestDist;
+    g.nRemainingTime = c.remainingTime;
+    g.nRemainingDist = 0;
+    g.nLongerRoutes = c.longer;
+    g.nUTurnCounter = c.uTurns;
+    g.nUTurnFlag = 0;
+    g.nDistToWaypoint = 150;
+    g.nRoadClass = 2;
+    EXPECT_TRUE(gn().EvaluateNewRoute());
+    EXPECT_EQ(c.state, g.nGuidanceState);
+    EXPECT_EQ(c.fullRecalc, g.bFullRecalc);
+    EXPECT_EQ(c.state == 7, g.bRouteAccepted != 0);
+  }
+}
+
+}  // namespace
+}  // namespace navsys_test
+
+namespace navsys_test {
+namespace {
+
+// Off the map with a destination set and no guidance: every step plays 7
+// and reports -2 (nothing is started).
+TEST_F(GuidanceStatesTest, OffTheMapEachStepReportsTheDestinationUnreachable) {
+  guidanceMap->SetWorldCovered(false);
+  guidanceMap->SetRouteDelivered(false);
+  size_t mark = Mark();
+  for (int step = 1; step <= 2; ++step) {
+    engine_test::FakeClock::Advance(1000);
+    TQ7::TAdvancedLocation l = Fix(48.40, 11.90);
+    l.speed = 10.0f;
+    l.speedValid = 1;
+    Feed(l);
+    EXPECT_TRUE(gn().IsPositionOffMap());
+    EXPECT_EQ(0, gn().GetProgress().nGuidanceState);
+    EXPECT_EQ(std::vector<std::vector<uint16>>(size_t(step), std::vector<uint16>{7}), Played());
+    EXPECT_EQ(size_t(step), Filter(Since(mark), {"CNavigationService::OnRouteCalculationDone -19 0"}).size());
+  }
+}
+
+}  // namespace
+}  // namespace navsys_test

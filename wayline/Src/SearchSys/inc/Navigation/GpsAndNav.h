@@ -78,6 +78,7 @@ struct CGPSInfo {
   uint8 nAddressLevel = 0;
   int32 nAddressArea = -1, nAddressCount = 0;
   uint32 nUTurnWaitStartMs = 0;  // 0: not waiting for a U-turn
+  uint8 bUTurnPrompted = 0;
   int8 nRoadClass = -1;
   uint8 nSpeedLimit = 255;  // km/h of the current link, 255 unknown
   int32 nUTurnFlag = 0;
@@ -109,6 +110,13 @@ struct CGPSInfo {
   uint8 bNoticeAPending = 0, bNoticeBPending = 0;
   uint8 bNextRamp = 0, bFollowingRamp = 0;
   uint8 bEventBeforeTurn = 0;
+  // The guidance state machine.
+  int32 nUTurnCounter = 0;
+  int32 bFirstRoute = 0;       // the first route's notice is still to be given
+  int32 bRouteSeen = 0;        // the routing engine reported a complete route
+  int32 bFullRecalc = 0;       // the last route came out clearly longer
+  int32 nLongerRoutes = 0;     // routes that came out longer
+  uint8 bNoticeBCheck = 0;
   int32 nProgressResets = 0;  // progress resets of the guidance state machine
   int32 nSpokenTurnDecisions = 0;
   // The newest history heading, or no value.
@@ -299,9 +307,12 @@ class tq7GpsAndNav : public tq7Alloc {
   // false without a routing engine or work buffer, or when the current
   // link cannot be read.
   bool FillNavInfo();
-  // The guidance step after the record is filled: passes waypoints while
-  // the route is followed.
+  // The guidance step after the record is filled: routing engine status,
+  // route announcement and acceptance, waypoint passage, spoken turns.
   void DoGPSNavigation();
+  // Accepts the computed route (state 6 -> 7) unless it is much longer than
+  // what remained (states 3 or 4); always true.
+  bool EvaluateNewRoute();
   // Announces a reached waypoint (5) or the destination (6), takes it off
   // the list and renumbers the route; always true.
   bool OnWaypointReached();
@@ -329,7 +340,15 @@ class tq7GpsAndNav : public tq7Alloc {
   void ClearPositionState();
   void ClearCandidates();
   void FillNextTurn(int32 pathLink, int32 next, double fromStart, double toEnd, double total);
-  void ApplyProgressReset() { ++m_gpsInfo.nProgressResets; }
+  // Progress on the route forgotten: nothing reached or announced, the
+  // announcements start again now.
+  void ApplyProgressReset();
+  bool HasUsableWaypoint() const;
+  void ClearRouteRequest();
+  // Queues one failure prompt; reports -2 when the position is off the
+  // map with a destination in state 0 (answers whether it did).
+  bool ReportOffMap();
+  void SwitchToUTurnWaitingState();
   // The spoken-turn decision (counted until the announcements are built).
   void DecideSpokenTurns() { ++m_gpsInfo.nSpokenTurnDecisions; }
   static uint32 NowMs();

@@ -47,6 +47,9 @@ struct TRoutingInfo {
   std::atomic<uint8> bUserExit{0};
   uint8 bBit4Priced = 0;
   uint8 bBit4Penalty = 0;
+  // Notices of the computed route guidance announces: [0] with the first
+  // route, [1] suppresses the route's notice A.
+  uint8 arrNotices[2] = {0, 0};
 
   // Every field to its reset value (bComputing included).
   void Reset();

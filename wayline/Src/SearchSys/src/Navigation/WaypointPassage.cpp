@@ -8,18 +8,6 @@
 #include "SearchSys/inc/Navigation/Smoother.h"
 #include "SearchSys/inc/Routing/PRRouting.h"
 
-void tq7GpsAndNav::DoGPSNavigation() {
-  // The state machine's route computation and acceptance steps come with
-  // the state machine; waypoints are passed while following the route.
-  CGPSInfo& g = m_gpsInfo;
-  // Guidance that has ended (at the destination) passes no more waypoints.
-  if (!m_bNavigationActive || !m_pRouting || !m_pRouting->IsRouteAvailable(true)) return;
-  if (g.nGuidanceState == 5 || g.nGuidanceState == 7) {
-    if (g.nAnnounceState == 0) g.nAnnounceState = 2;
-    OnWaypointReached();
-  }
-}
-
 bool tq7GpsAndNav::OnWaypointReached() {
   CGPSInfo& g = m_gpsInfo;
   CSSWaypoints* list = m_pRouting ? m_pRouting->GetWaypoints() : nullptr;

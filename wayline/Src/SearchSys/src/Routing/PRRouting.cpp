@@ -16,6 +16,7 @@ void TRoutingInfo::Reset() {
   bBothDirections = bGPSMode = bRetrySeeding = 0;
   bUserExit.store(0);
   bBit4Priced = bBit4Penalty = 0;
+  arrNotices[0] = arrNotices[1] = 0;
 }
 
 CRoutingEngine* CRoutingEngine::Create() { return new CRoutingEngine(); }

@@ -1,0 +1,248 @@
+// The guidance states: what the routing engine reports is turned into
+// failure prompts and reports, a complete route is announced and accepted
+// (or found much longer than what remained), and the route is followed.
+#include "Engine/Standins/Prompt.h"
+#include "Platform/Logger.h"
+#include "SearchSys/inc/Common/RoutePreferences.h"
+#include "SearchSys/inc/Navigation/GpsAndNav.h"
+#include "SearchSys/inc/Navigation/Smoother.h"
+#include "SearchSys/inc/Routing/PRRouting.h"
+
+namespace {
+bool IsSet(int32 v) { return v != 0 && v != TQ7INT_MAX; }
+}  // namespace
+
+void tq7GpsAndNav::ApplyProgressReset() {
+  CGPSInfo& g = m_gpsInfo;
+  ++g.nProgressResets;
+  g.bWaypointReached = 0;
+  g.nNextTurnSegID = TQ7INT_MAX;
+  RestartProgressTimer();
+  g.bNextTurnFrozen = 0;
+  g.bNoticeBPending = 0;
+  g.nDistD = 0;
+  g.nDistToNextTurn = g.nTimeToNextTurn = 0;
+  g.nDistC = 0;
+  for (uint8& c : g.arrTurnCounts) c = 0;
+  g.bNoFollowingTurn = 0;
+  g.nLinkRemaining = -1;
+  g.bEventBeforeTurn = 0;
+}
+
+bool tq7GpsAndNav::HasUsableWaypoint() const {
+  CSSWaypoints* list = m_pRouting ? m_pRouting->GetWaypoints() : nullptr;
+  for (int32 i = 0, n = list ? list->GetCount() : 0; i < n; ++i)
+    if (m_pRouting->IsWaypointRoutable(list->GetWaypoint(i))) return true;
+  return false;
+}
+
+void tq7GpsAndNav::ClearRouteRequest() {
+  if (!m_pRouting) return;
+  TRoutingInfo& r = m_pRouting->GetRoutingInfo();
+  r.nLookAhead = 0;
+  r.nRecalcRadius = r.nRejoinLinkId = r.nRejoinTileId = TQ7INT_MAX;
+  r.nError.store(0);
+}
+
+bool tq7GpsAndNav::ReportOffMap() {
+  if (!m_bOffMap || m_gpsInfo.nGuidanceState != 0 || !HasUsableWaypoint()) return false;
+  m_pPrompt->AddSoundId(7);
+  ClearRouteRequest();
+  m_pPrompt->Play();
+  if (m_pNavSys) m_pNavSys->OnRouteCalculated(-2);
+  return true;
+}
+
+void tq7GpsAndNav::SwitchToUTurnWaitingState() {
+  TQ7_LOG(0, "Enter U Turn waiting state");
+  if (m_pSmoother) m_pSmoother->ResetForRoute();
+  m_gpsInfo.nUTurnWaitStartMs = NowMs();
+  m_gpsInfo.bUTurnPrompted = 0;
+}
+
+void tq7GpsAndNav::DoGPSNavigation() {
+  CGPSInfo& g = m_gpsInfo;
+  if (!m_bNavigationActive || !m_pRouting || !m_pPrompt) return;
+  const bool voiceView = m_pNavSys && m_pNavSys->IsMapServiceInViewMode1or4();
+  const bool transport = HasTransportPreference();
+  m_pPrompt->Clear();
+
+  // What the routing engine reports.
+  const uint32 status = m_pRouting->GetError();
+  if (g.nGuidanceState < 2 || m_pRouting->IsComputing()) {
+    if (ReportOffMap()) return;
+  } else {
+    switch (status) {
+      case 0:
+      case 5:
+      case 15:
+        if (ReportOffMap()) return;
+        break;
+      case 2:
+        g.nGuidanceState = 1;
+        break;
+      case 1:
+        if (g.nGuidanceState == 2 && !g.bRouteSeen) {
+          if (g.nUTurnFlag == 0 || g.nUTurnCounter > 2) {
+            m_pPrompt->AddSoundId(1);
+            m_pPrompt->AddSoundId(7);
+          } else {
+            ++g.nUTurnCounter;
+          }
+        } else if (g.nUTurnCounter < 3) {
+          if (g.nGuidanceState == 2 || g.nUTurnFlag || !voiceView) {
+            g.nUTurnCounter = 3;
+            m_pPrompt->AddSoundId(1);
+            m_pPrompt->AddSoundId(7);
+          } else if (++g.nUTurnCounter % 3 == 0) {
+            SwitchToUTurnWaitingState();
+          }
+        } else if (g.nUTurnFlag == 0) {
+          g.nGuidanceState = 1;
+        }
+        break;
+      case 17:
+        // Cancelled: the failure prompt, without a route-status report.
+        m_pPrompt->AddSoundId(1);
+        m_pPrompt->AddSoundId(1);
+        break;
+      default:
+        m_pPrompt->AddSoundId(1);
+        break;
+    }
+    if (m_pPrompt->GetItemsCount() > 0 && m_pPrompt->GetItem(0) == 1) {
+      const int32 offMap = m_bOffMap;
+      ClearRouteRequest();
+      m_pPrompt->Play();
+      m_bOffMap = offMap;
+      if (status != 17 && m_pNavSys) m_pNavSys->OnRouteCalculated(-4);
+      g.nGuidanceState = 0;
+    }
+  }
+
+  const bool complete = m_pRouting->IsRouteAvailable(true);
+  if (!m_bOffMap && m_bRecentFix && (!m_bFixValid || m_bSpeedValid || m_bHeadingValid) && g.nGuidanceState < 2 &&
+      complete) {
+    TQ7_LOG(5, "New API navigation");
+    g.nGuidanceState = 2;
+    if (m_pNavSys) m_pNavSys->GetRouteCalculationState();
+  }
+
+  CPathSegmentArray& segments = m_pRouting->GetPathSegmentArray();
+  if (complete && !segments.empty()) {
+    g.bRouteSeen = 1;
+    const int32 L = int32(segments[uint32(segments.size() - 1)].m_nCumulateDist);
+    const int32 T = int32(segments[uint32(segments.size() - 1)].m_nCumulateTime);
+    if (g.nSmallestDist == TQ7INT_MAX) g.nSmallestDist = L;
+    if (g.nSmallestTime == TQ7INT_MAX) g.nSmallestTime = T;
+    if (g.nGuidanceState == 5 || g.nGuidanceState == 7) {
+      if (g.nAnnounceState == 0) g.nAnnounceState = 2;
+      OnWaypointReached();
+      if (!m_bNavigationActive) return;
+    }
+    if (g.nGuidanceState == 2) {
+      m_pPrompt->AddSoundId(3);
+      const TRoutingInfo& r = m_pRouting->GetRoutingInfo();
+      g.bNoticeAPending = !r.arrNotices[1];
+      if (g.bFirstRoute) {
+        if (r.arrNotices[0]) m_pPrompt->AddSoundId(8);
+        g.bFirstRoute = 0;
+      }
+      uint8& direction = m_pRouting->GetRoutingInfo().nStartDir;
+      if (m_nLocationKind != 3 && !transport) {
+        // Leave in the direction of travel when the position lies against
+        // the route's first link.
+        direction = 0;
+        if (g.IsMatchingReliable() && !(g.match.nFlags & 1)) direction = (g.match.nFlags & 2) ? 1 : 2;
+      }
+      g.nGuidanceState = (m_nLocationKind == 3 || direction == 0) ? 6 : 4;
+    }
+    if (!g.bRouteAccepted) {
+      if (uint32(L) <= uint32(g.nRemainingDist) - 1u) g.nRemainingDist = L;
+      if (uint32(T) <= uint32(g.nRemainingTime) - 1u) g.nRemainingTime = T;
+      if (L < g.nSmallestDist) g.nSmallestDist = L;
+      if (T < g.nSmallestTime) g.nSmallestTime = T;
+    }
+    if (g.nGuidanceState == 6) {
+      ApplyProgressReset();
+      EvaluateNewRoute();
+    }
+    if (g.nGuidanceState == 7 && g.bFirstRoute) {
+      if (m_pRouting->GetRoutingInfo().arrNotices[0]) m_pPrompt->AddSoundId(8);
+      g.bFirstRoute = 0;
+    }
+    if (g.nGuidanceState == 3 && voiceView && g.nAnnounceState != 2 && g.nAnnounceState != 3) {
+      if (++g.nUTurnCounter % 3 == 0) SwitchToUTurnWaitingState();
+    }
+    if (m_pPrompt->GetItemsCount() > 0) m_pPrompt->Play();
+    m_pPrompt->Clear();
+  }
+
+  // The spoken turns.
+  if (!g.bSignalLost && voiceView &&
+      ((g.nGuidanceState == 7 && (g.bHeadingStable || m_dSpeed > g.nMovingThreshold)) || g.nAnnounceState == 2 ||
+       g.nAnnounceState == 3) &&
+      !m_pPrompt->IsBusy())
+    DecideSpokenTurns();
+}
+
+bool tq7GpsAndNav::EvaluateNewRoute() {
+  CGPSInfo& g = m_gpsInfo;
+  CPathSegmentArray& segments = m_pRouting->GetPathSegmentArray();
+  if (segments.empty()) return true;
+  const int32 L = int32(segments[uint32(segments.size() - 1)].m_nCumulateDist);
+  const int32 T = int32(segments[uint32(segments.size() - 1)].m_nCumulateTime);
+  tq7Api::IRoutePreferences* prefs = GetRoutePreferences();
+  const int32 optimisation = prefs ? prefs->GetDrivingMode() : 0;
+  const int32 transportValue = prefs ? prefs->GetCarType() : 0;
+  const bool kind3 = m_nLocationKind == 3;
+
+  // Against the smallest remaining route seen.
+  if (transportValue != 0 || g.bFullRecalc || kind3) {
+    g.bFullRecalc = 0;
+  } else {
+    if (IsSet(g.nSmallestTime) && g.nSmallestTime < T) {
+      if (optimisation == 0) ++g.nLongerRoutes;
+      if (T - g.nSmallestTime > 180) g.nGuidanceState = 4, g.bFullRecalc = 1;
+    }
+    if (IsSet(g.nSmallestDist) && g.nSmallestDist < L) {
+      if (optimisation == 1) ++g.nLongerRoutes;
+      if (L - g.nSmallestDist >= 1001) g.nGuidanceState = 4, g.bFullRecalc = 1;
+    }
+    if (!g.bFullRecalc && g.nLongerRoutes >= 5) g.nGuidanceState = 4, g.bFullRecalc = 1;
+  }
+
+  // Against what remained of the route before.
+  const bool nearWaypoint = g.nDistToWaypoint >= 0 && g.nDistToWaypoint < 200;
+  int32 timeLimit = 600, lengthLimit = 10000;
+  if (g.nRoadClass > 3) timeLimit = 180, lengthLimit = 3000;
+  if (nearWaypoint) timeLimit = 18, lengthLimit = 300;
+  bool muchLonger;
+  if (optimisation == 0 && (transportValue == 0 || transportValue == 1))
+    muchLonger = !kind3 && g.nRemainingTime != 0 && T > g.nRemainingTime && T - g.nRemainingTime > timeLimit;
+  else
+    muchLonger = !kind3 && g.nRemainingDist != 0 && L > g.nRemainingDist && L - g.nRemainingDist > lengthLimit;
+  if (muchLonger && g.nUTurnCounter < 3 && g.nUTurnFlag == 0 && (!prefs || prefs->GetUTurnValue() == 0)) {
+    ++g.nLongerRoutes;
+    g.nGuidanceState = 3;
+    g.bFullRecalc = 1;
+  }
+
+  if (g.nGuidanceState == 6) {
+    if (g.nAnnounceState != 5) g.nAnnounceState = 2;
+    g.bRouteAccepted = 1;
+    g.nGuidanceState = 7;
+    g.nRemainingDist = L;
+    g.nRemainingTime = T;
+    g.nUTurnCounter = 0;
+    g.nUTurnWaitStartMs = 0;
+    g.bUTurnPrompted = 0;
+    g.bNoticeBPending = g.arrRoadFlags[5] != 0;
+    if (g.match.nPathLinkID != TQ7INT_MAX) {
+      m_navInfo.routeEvent = TNavRouteEvent();
+      RequestRouteEventRefresh();
+    }
+    FillNavInfo();
+  }
+  return true;
+}
