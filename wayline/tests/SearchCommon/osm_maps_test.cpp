@@ -22,6 +22,7 @@
 #include "Platform/BlockAlloc.h"
 #include "Engine/QTMap/QTMapLoader.h"
 #include "OsmMap.h"
+#include "OsmShortest.h"
 #include "Platform/Imaging/Geometry2D.h"
 #include "RoadNetwork/TownPicture.h"
 #include "SearchSys/inc/Common/DBReading_3D.h"
@@ -29,9 +30,9 @@
 
 namespace {
 
-typedef std::pair<uint32, uint32> Key;  // tile, record offset
+typedef osmmap::RecordKey Key;
 
-int64 IdOf(uint32 tile, uint32 offset) { return int64((uint64(tile) << 32) | offset); }
+int64 IdOf(uint32 tile, uint32 offset) { return osmmap::RecordId(tile, offset); }
 
 // A map written once per program into a temporary folder.
 struct Written {
@@ -110,12 +111,7 @@ class OsmMapTest : public testing_platform::PlatformTest {
   // The records named at one end of a routing record (none when the end
   // names the record itself: a dead end).
   std::set<Key> End(const TLinkRoutingData& d, bool last, const osmmap::Record& self) {
-    std::set<Key> out;
-    const uint32 from = last ? d.nConnectedAtStart : 0, to = last ? d.arrConnected.size() : d.nConnectedAtStart;
-    for (uint32 i = from; i < to; ++i)
-      out.insert({uint32(uint64(d.arrConnected[i].nLinkId) >> 32), uint32(d.arrConnected[i].nLinkId)});
-    if (out == std::set<Key>{{self.tile, self.offset}}) out.clear();
-    return out;
+    return osmmap::NamedAtEnd(d, last, self);
   }
   size_t LinkOf(const Key& k) {
     const osmmap::Record* r = written->map->Find(k.first, k.second);
@@ -495,57 +491,10 @@ TEST_F(OsmMapTest, ShortestRoutesThroughTheMapMatchTheSecondRouter) {
     SCOPED_TRACE(testing::Message() << c.extract << " " << c.lon1 << "," << c.lat1 << " -> " << c.lon2 << "," << c.lat2);
     const Written& w = Extract(c.extract);
     Open(w);
-    const auto& recs = w.map->records;
-    // the junction node nearest to each point
-    auto nearest = [&](double lon, double lat) {
-      int64 best = 0;
-      double bestD = 1e18;
-      for (const auto& r : recs)
-        for (int64 n : {r.nodeA, r.nodeB}) {
-          if (!n) continue;
-          const auto& ll = w.net.lonLat.at(n);
-          const double d = std::hypot((ll.first - lon) * 0.74, ll.second - lat);
-          if (d < bestD) bestD = d, best = n;
-        }
-      return best;
-    };
-    const int64 from = nearest(c.lon1, c.lat1), to = nearest(c.lon2, c.lat2);
-    // states: (record, along its points); cost in metres when leaving its far end
-    std::map<std::pair<size_t, bool>, double> cost;
-    std::set<std::pair<double, std::pair<size_t, bool>>> queue;
-    auto push = [&](size_t r, bool along, double c0) {
-      const int oneWay = recs[r].oneWay;
-      if ((along && oneWay == 2) || (!along && oneWay == 1)) return;
-      const double c1 = c0 + recs[r].length;
-      auto it = cost.find({r, along});
-      if (it != cost.end() && it->second <= c1) return;
-      if (it != cost.end()) queue.erase({it->second, {r, along}});
-      cost[{r, along}] = c1;
-      queue.insert({c1, {r, along}});
-    };
-    for (size_t i = 0; i < recs.size(); ++i) {
-      if (recs[i].nodeA == from) push(i, true, 0);
-      if (recs[i].nodeB == from) push(i, false, 0);
-    }
+    const int64 from = osmmap::NearestJunction(*w.map, w.net, c.lon1, c.lat1);
+    const int64 to = osmmap::NearestJunction(*w.map, w.net, c.lon2, c.lat2);
     double ours = -1;
-    while (!queue.empty()) {
-      auto [c0, state] = *queue.begin();
-      queue.erase(queue.begin());
-      const osmmap::Record& r = recs[state.first];
-      if ((state.second ? r.nodeB : r.nodeA) == to) {
-        ours = c0;
-        break;
-      }
-      for (const Key& k : End(Route(r), state.second, r)) {
-        const osmmap::Record* n = w.map->Find(k.first, k.second);
-        ASSERT_NE(nullptr, n);
-        const size_t ni = size_t(n - recs.data());
-        TLinkRoutingData nd = Route(*n);
-        // enter the neighbour at the end that names this record
-        if (End(nd, false, *n).count({r.tile, r.offset})) push(ni, true, c0);
-        if (End(nd, true, *n).count({r.tile, r.offset})) push(ni, false, c0);
-      }
-    }
+    ASSERT_TRUE(osmmap::ShortestMetres(*w.map, *reader, from, to, &ours));
     const double theirs = RoutinoMetres(c.database, w.net.lonLat.at(from), w.net.lonLat.at(to));
     std::printf("%s: %lld -> %lld: %.0f m through the map, %.0f m by the second router\n", c.database,
                 (long long)from, (long long)to, ours, theirs);

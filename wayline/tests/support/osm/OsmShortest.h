@@ -1,0 +1,92 @@
+// A plain shortest-drive search over a written map of real streets
+// (OsmMap.h), walked only through what a road-network reader decodes: each
+// record's length, one-way code and the records named at its ends. Used as
+// the oracle of the map-file tests and the route searches over these maps.
+#pragma once
+#include <cmath>
+#include <map>
+#include <set>
+#include <utility>
+
+#include "OsmMap.h"
+#include "SearchSys/inc/Common/RoadNetwork.h"
+
+namespace osmmap {
+
+typedef std::pair<uint32_t, uint32_t> RecordKey;  // tile, record offset
+
+inline int64 RecordId(uint32_t tile, uint32_t offset) { return int64((uint64(tile) << 32) | offset); }
+
+// The records named at one end of a routing record (none when the end names
+// the record itself: a dead end).
+inline std::set<RecordKey> NamedAtEnd(const TLinkRoutingData& d, bool last, const Record& self) {
+  std::set<RecordKey> out;
+  const uint32 from = last ? d.nConnectedAtStart : 0, to = last ? d.arrConnected.size() : d.nConnectedAtStart;
+  for (uint32 i = from; i < to; ++i)
+    out.insert({uint32(uint64(d.arrConnected[i].nLinkId) >> 32), uint32(d.arrConnected[i].nLinkId)});
+  if (out == std::set<RecordKey>{{self.tile, self.offset}}) out.clear();
+  return out;
+}
+
+// The junction node (a record end at an OSM node) nearest to (lon, lat).
+inline int64_t NearestJunction(const OsmMap& map, const osmroads::Network& net, double lon, double lat) {
+  int64_t best = 0;
+  double bestD = 1e18;
+  for (const auto& r : map.records)
+    for (int64_t n : {r.nodeA, r.nodeB}) {
+      if (!n) continue;
+      const auto& ll = net.lonLat.at(n);
+      const double d = std::hypot((ll.first - lon) * 0.74, ll.second - lat);
+      if (d < bestD) bestD = d, best = n;
+    }
+  return best;
+}
+
+// The shortest drive in metres from junction node `from` to node `to`
+// (states: a record and its direction; a record's length is paid when it is
+// entered); -1 without one. Returns false when a read fails.
+inline bool ShortestMetres(const OsmMap& map, IRoadNetworkReader& reader, int64_t from, int64_t to, double* metres) {
+  const auto& recs = map.records;
+  auto route = [&](const Record& r, TLinkRoutingData* d) {
+    return reader.ReadLinkRouteData(d, RecordId(r.tile, r.offset), nullptr);
+  };
+  std::map<std::pair<size_t, bool>, double> cost;
+  std::set<std::pair<double, std::pair<size_t, bool>>> queue;
+  auto push = [&](size_t r, bool along, double c0) {
+    const int oneWay = recs[r].oneWay;
+    if ((along && oneWay == 2) || (!along && oneWay == 1)) return;
+    const double c1 = c0 + recs[r].length;
+    auto it = cost.find({r, along});
+    if (it != cost.end() && it->second <= c1) return;
+    if (it != cost.end()) queue.erase({it->second, {r, along}});
+    cost[{r, along}] = c1;
+    queue.insert({c1, {r, along}});
+  };
+  for (size_t i = 0; i < recs.size(); ++i) {
+    if (recs[i].nodeA == from) push(i, true, 0);
+    if (recs[i].nodeB == from) push(i, false, 0);
+  }
+  *metres = -1;
+  TLinkRoutingData d, nd;
+  while (!queue.empty()) {
+    auto [c0, state] = *queue.begin();
+    queue.erase(queue.begin());
+    const Record& r = recs[state.first];
+    if ((state.second ? r.nodeB : r.nodeA) == to) {
+      *metres = c0;
+      return true;
+    }
+    if (!route(r, &d)) return false;
+    for (const RecordKey& k : NamedAtEnd(d, state.second, r)) {
+      const Record* n = map.Find(k.first, k.second);
+      if (!n || !route(*n, &nd)) return false;
+      const size_t ni = size_t(n - recs.data());
+      // enter the neighbour at the end that names this record
+      if (NamedAtEnd(nd, false, *n).count({r.tile, r.offset})) push(ni, true, c0);
+      if (NamedAtEnd(nd, true, *n).count({r.tile, r.offset})) push(ni, false, c0);
+    }
+  }
+  return true;
+}
+
+}  // namespace osmmap
