@@ -125,6 +125,8 @@ TEST_F(AdminAreasTest, NoLevelRequestedGivesTheCountryCode) {
 TEST_F(AdminAreasTest, KeysPickTheMatchingName) {
   const TownString* s = town->String(u"Hauptstraße");
   ASSERT_NE(nullptr, s);
+  // a map language in another script, so that a match in these names counts
+  scene->SetMapLanguage(TLanguageCode("rus-RUS-Cyrl", TLanguageCode::enLegacy));
   // "main" starts the second name and a space follows: that name wins
   static const wchar keys[] = u"main\0";
   bool matched = false;
@@ -147,6 +149,41 @@ TEST_F(AdminAreasTest, KeysPickTheMatchingName) {
   EXPECT_TRUE(n.matched);
   EXPECT_EQ(u"[0Town District; Main Street]", n.text);
   EXPECT_LT(language, 0);  // matched below the first level searched
+}
+
+// The street "Hauptstraße" (German, its main language) also reads "Main
+// Street" (English). Key points add language points, equal points go to the
+// language that suits the map language, and a match in the map language's
+// own script is no foreign-name match.
+TEST_F(AdminAreasTest, MapLanguageWeighsTheMatchingName) {
+  const TownString* s = town->String(u"Hauptstraße");
+  ASSERT_NE(nullptr, s);
+  static const wchar inside[] = u"t\0";            // inside a word of both names: 2 each
+  static const wchar both[] = u"main\0haupt\0";   // 5 for "Main Street", 4 for "Hauptstraße"
+  static const wchar mainOnly[] = u"main\0";
+  struct Case {
+    const char* language;
+    const wchar* keys;
+    std::u16string name;
+    bool matched;
+    uint32 selector;
+  } cases[] = {
+      {"eng-USA-Latn", inside, u"Main Street", false, 2},
+      {"deu-DEU-Latn", inside, u"Hauptstraße", false, 3},
+      {"eng-USA-Latn", both, u"Main Street", false, 2},  // 5 + 2 against 4 + 1
+      {"deu-DEU-Latn", both, u"Hauptstraße", false, 3},  // 4 + 3 against 5 + 0
+      {"rus-RUS-Cyrl", mainOnly, u"Main Street", true, 2},
+  };
+  for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    const Case& c = cases[i];
+    scene->SetMapLanguage(TLanguageCode(c.language, TLanguageCode::enLegacy));
+    bool matched = !c.matched;
+    uint32 selector = 0;
+    EXPECT_EQ(c.name, Text(db().GetMatchingName(c.keys, -1, &matched, &selector, s->offset, s->tile)))
+        << "case " << i;
+    EXPECT_EQ(c.matched, matched) << "case " << i;
+    EXPECT_EQ(c.selector, selector) << "case " << i;
+  }
 }
 
 TEST_F(AdminAreasTest, NamesAsWaypointFields) {

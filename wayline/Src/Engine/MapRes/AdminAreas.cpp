@@ -65,7 +65,10 @@ uint32 LevelOfRank(uint32 rank, uint8 mask) {
   return rank;
 }
 
-int32 KeyPoints(const tq7PWString& name, const wchar* key) {
+// Points of one key in a folded name: 6/5/4 at the start (whole name / a
+// space follows / else), 4 after a space, 2 inside a word; the first three
+// add the language points.
+int32 KeyPoints(const tq7PWString& name, const wchar* key, int32 languagePoints) {
   uint32 klen = TQ7StrLen(key);
   if (!klen) return 0;
   const wchar* text = name.GetString();
@@ -80,7 +83,7 @@ int32 KeyPoints(const tq7PWString& name, const wchar* key) {
     }
     if (p > best) best = p;
   }
-  return best;
+  return best >= 4 ? best + languagePoints : best;
 }
 }  // namespace
 
@@ -277,9 +280,11 @@ bool CMapDB::GetAdminAreaName(uint32 offset, uint32 tile, CBaseWaypoint& waypoin
 wchar* CMapDB::GetMatchingName(const wchar* keys, int32 scriptOverride, bool* matched, uint32* languageSelector,
                                uint32 offset, uint32 tile) {
   TOptionalLock lock(MapLock());
-  (void)scriptOverride;
+  (void)scriptOverride;  // the best-language read below follows the map language
   if (matched) *matched = false;
   if (!m_pStrings) return nullptr;
+  CMapScene* scene = m_pOwner ? m_pOwner->GetScene() : nullptr;
+  m_pStrings->SetMapLanguage(scene ? scene->GetMapLanguage() : TLanguageCode());
   uint8 count = 1;
   uint8* mask = nullptr;
   wchar* names = ReadString_Offbrd(offset, tile, false, &count, &mask, false, 255, nullptr);
@@ -292,8 +297,9 @@ wchar* CMapDB::GetMatchingName(const wchar* keys, int32 scriptOverride, bool* ma
     return m_findWork.GetBuffer();
   }
   if (keys[0] == u'\t') ++keys;
-  int32 bestPoints = 0;
-  uint32 bestIndex = 0, bestRecord = 0;
+  const uint32 mainLang = mask[11];
+  int32 bestPoints = 0, bestScore = 0;
+  uint32 bestRecord = 0;
   const wchar* bestName = nullptr;
   uint32 bestLen = 0;
   uint32 bit = 0;
@@ -309,25 +315,27 @@ wchar* CMapDB::GetMatchingName(const wchar* keys, int32 scriptOverride, bool* ma
       record = bit < 88 ? ++bit : 0;
     }
     FoldForSearch(name, len, folded);
+    int32 languagePoints = m_pStrings->CompareLanguages(mainLang, record);
     int32 points = 0;
-    for (const wchar* key = keys; *key; key += TQ7StrLen(key) + 1) points += KeyPoints(folded, key);
-    if (points > bestPoints) {
+    for (const wchar* key = keys; *key; key += TQ7StrLen(key) + 1) points += KeyPoints(folded, key, languagePoints);
+    int32 score = points > 0 && points >= bestPoints ? m_pStrings->GetLanguageScore(mainLang, record) : 0;
+    if (points > bestPoints || (points > 0 && points == bestPoints && score > bestScore)) {
       bestPoints = points;
-      bestIndex = i;
+      bestScore = score;
       bestRecord = record;
       bestName = name;
       bestLen = len;
     }
     name += len + 1;
   }
-  (void)bestIndex;
   if (!bestName) {
     const wchar* best = ReadString_Offbrd(offset, tile, false, nullptr, nullptr, false, 255, nullptr);
     m_findWork.Assign(best ? best : u"");
   } else {
     m_findWork.AssignN(bestName, bestLen);
-    if (matched) *matched = true;
-    if (languageSelector) *languageSelector = bestRecord ? bestRecord - 1 + 2 : 0;
+    // a match in the map language's own script is no foreign-name match
+    if (matched) *matched = m_pStrings->DiffersInScript(mainLang, bestRecord);
+    if (languageSelector) *languageSelector = bestRecord ? bestRecord + 1 : 0;
   }
   if (m_findWork.GetBuffer()) TQ7StrKeepMarkedPrefix(m_findWork.GetBuffer());
   return m_findWork.GetBuffer();

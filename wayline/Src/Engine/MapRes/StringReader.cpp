@@ -312,6 +312,58 @@ void CStringReader::AppendTag(wchar* out, uint32& at, const char* open, uint32 r
   AppendAscii(out, at, close);
 }
 
+TLanguageCode CStringReader::Reference(uint32 i) const {
+  if (m_current.language != TLanguageCode::Letters("qaa")) return m_current;
+  const CMapLanguagesList::TRecord* r = m_languages.GetRecord(i);
+  return r ? r->code : m_current;
+}
+
+static bool IsLatin(const CMapLanguagesList::TRecord* r) {
+  return r && r->code.script == TLanguageCode::Letters("Latn");
+}
+
+int32 CStringReader::GetLanguageScore(uint32 i, uint32 j) const {
+  int32 s = Score(Reference(i), j);
+  if (s < 3 && IsLatin(m_languages.GetRecord(i))) s = 0;
+  return s;
+}
+
+int32 CStringReader::CompareLanguages(uint32 i, uint32 j) const {
+  const CMapLanguagesList::TRecord* ri = m_languages.GetRecord(i);
+  const CMapLanguagesList::TRecord* rj = m_languages.GetRecord(j);
+  if (!ri || !rj) return 0;
+  TLanguageCode ref = Reference(i);
+  if (ref.language == rj->code.language && ref.script == rj->code.script) return i == j ? 3 : 2;
+  if (ri->code.language != rj->code.language) return 0;
+  return ref.script == ri->code.script ? 1 : 0;
+}
+
+bool CStringReader::DiffersInScript(uint32 i, uint32 j) const {
+  const CMapLanguagesList::TRecord* rj = m_languages.GetRecord(j);
+  uint32 script = rj ? rj->code.script : 0;
+  return (script & 0xFFFFFFu) != (Reference(i).script & 0xFFFFFFu);
+}
+
+uint32 CStringReader::GetBestLanguage(int32 scriptOverride, const uint8* mask) const {
+  TLanguageCode wanted = m_current;
+  if (scriptOverride > 0) wanted.script = uint32(scriptOverride);
+  uint32 mainLang = mask ? mask[11] : 0;
+  const CMapLanguagesList::TRecord* main = m_languages.GetRecord(mainLang);
+  uint32 best = main ? mainLang : 0;
+  int32 bestScore = main ? Score(wanted, mainLang) : 0;
+  uint32 l = m_languages.GetLanguageCount();
+  for (uint32 r = 1; r <= l && r <= 88; ++r) {
+    if (mask && !(mask[(r - 1) / 8] & (1u << ((r - 1) % 8)))) continue;
+    int32 s = Score(wanted, r);
+    if (s > bestScore) {
+      bestScore = s;
+      best = r;
+    }
+  }
+  if (bestScore < 3 && IsLatin(main)) return 0;
+  return best;
+}
+
 bool CStringReader::Decode(const uint8* data, uint32 size, const TLanguageCode& wanted, EMode mode, bool voice,
                            uint8 country, wchar* out, uint32 capacity, uint8* count) {
   std::memset(m_mask, 0, sizeof m_mask);

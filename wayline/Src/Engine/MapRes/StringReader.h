@@ -84,6 +84,20 @@ class CStringReader : public IStringReader, public tq7Alloc {
   bool DecodeToBuffer(const uint8* data, uint32 size, const TLanguageCode& wanted, wchar** out, bool voice,
                       uint8 country);
   CMapLanguagesList* GetLanguages() { return &m_languages; }
+  // The map language the language operations below compare against.
+  void SetMapLanguage(const TLanguageCode& code) { m_current = code; }
+  // The 1-based record among those set in mask (all when null; mask[11]
+  // holds the main language) that suits the map language best; 0 when none
+  // scores 3 or more and the main language is in Latin script.
+  uint32 GetBestLanguage(int32 scriptOverride, const uint8* mask) const;
+  // How well record j suits the map language with record i as the main one.
+  int32 GetLanguageScore(uint32 i, uint32 j) const;
+  // 3/2: record j has the map language's language and script (i = j / not);
+  // 0: records i and j differ in language; else 1 when the map script is
+  // record i's.
+  int32 CompareLanguages(uint32 i, uint32 j) const;
+  // Whether record j's script differs from the map language's.
+  bool DiffersInScript(uint32 i, uint32 j) const;
 
   uint16 GetMaxEncodedSize() const { return m_maxEncoded; }
   uint16 GetMaxDecodedLength() const { return m_maxDecoded; }
@@ -99,6 +113,8 @@ class CStringReader : public IStringReader, public tq7Alloc {
               wchar* out, uint32 capacity, uint8* count);
   bool EnsureWorkBuffer();
   int32 Score(const TLanguageCode& wanted, uint32 record) const;
+  // The map language, or record i's code when the map language is unknown.
+  TLanguageCode Reference(uint32 i) const;
   void AppendTag(wchar* out, uint32& at, const char* open, uint32 record, uint8 country, const char* close) const;
 
   uint16 m_maxEncoded = 0, m_maxDecoded = 0;
@@ -111,5 +127,6 @@ class CStringReader : public IStringReader, public tq7Alloc {
   wchar* m_pOffBuffer = nullptr;
   uint32 m_offUnits = 0;
   uint8 m_mask[kMaskBytes] = {};
+  TLanguageCode m_current;
   bool m_loaded = false;
 };
