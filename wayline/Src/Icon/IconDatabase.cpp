@@ -351,20 +351,21 @@ int32 Service::VerifyIcon(uint32 id) {
 
 int32 Service::GetIconCount() {
   if (!ReadOnlyOpen()) return -7;
-  uint32 count = 0;
+  // The counts come from the files: their sum is kept within the result.
+  uint64 count = 0;
   for (uint32 i = 0; i < m_Resources.size(); ++i) count += m_Resources[i]->table.GetRecordCount();
-  return int32(count);
+  return count > 0x7FFFFFFFu ? int32(0x7FFFFFFF) : int32(count);
 }
 
 int32 Service::GetIconIdAt(int32 position) {
   if (!ReadOnlyOpen() || position < 0) return -1;
-  uint32 before = 0;
+  uint64 before = 0;
   for (uint32 i = 0; i < m_Resources.size(); ++i) {
     Table& table = m_Resources[i]->table;
-    const uint32 count = table.GetRecordCount();
-    if (uint32(position) < before + count) {
+    const uint64 count = table.GetRecordCount();
+    if (uint64(position) < before + count) {
       Table::iterator it = table.Begin();
-      for (uint32 rank = uint32(position) - before; rank && !it.empty(); --rank) it.Next();
+      for (uint64 rank = uint64(position) - before; rank && !it.empty(); --rank) it.Next();
       return it.empty() ? -1 : it.key();
     }
     before += count;

@@ -65,7 +65,10 @@ class IconFilesTest : public testing_platform::PlatformTest {
     std::string as;
     if (p.extension() == ".png") as = spec.find("rgba") != std::string::npos ? "PNG32:" : "PNG24:";
     if (p.extension() == ".bmp") as = "BMP3:";
-    const std::string cmd = "convert " + spec + " '" + as + p.string() + "' 2>&1";
+    // Without time stamps: the same image gives the same bytes on every run
+    // (the files also seed the icon database fuzz target).
+    const std::string plain = p.extension() == ".png" ? " -define png:exclude-chunks=date,time" : "";
+    const std::string cmd = "convert " + spec + plain + " '" + as + p.string() + "' 2>&1";
     EXPECT_EQ("", wayline_test::RunCommand(cmd)) << cmd;
     return p;
   }
