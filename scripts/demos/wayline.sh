@@ -95,6 +95,16 @@ else
   echo "map-file route tests not built ($routes)"
 fi
 
+# The installed maps list: the town's region file alone in a temporary maps
+# folder; the list writes its map file and prints each installed map (id,
+# version, countries, on device).
+qtmap="$build/wayline/Src/Engine/QTMap/tests/wayline_qtmap_tests"
+if [ -x "$qtmap" ]; then
+  MAPS_DEMO_LIST=1 "$qtmap" --gtest_filter='RegionOpenTest.TheTownOpensFromItsRegionFile' 2>/dev/null | grep '^installed map'
+else
+  echo "map tests not built ($qtmap)"
+fi
+
 # Real streets: the Andorra extract written into a map by the
 # OpenStreetMap-fed writer (kept under the demo folder), read back through
 # the road-network reader and drawn by road class with one-way arrows and

@@ -46,6 +46,20 @@ class StringsTest : public testing_platform::PlatformTest {
     if (voice) r += u"|" + std::u16string(out + r.size() + 1);
     return r;
   }
+  // Every name of s into the reader's work buffer, with the language mask.
+  struct AllNames {
+    bool ok = false;
+    wchar* out = nullptr;
+    uint8 count = 0;
+    uint8* mask = nullptr;
+  };
+  AllNames DecodeAll(Fixture* f, const MapString& s) {
+    Bytes e = f->codec.Encode(s);
+    e.resize(e.size() + 4, 0);
+    AllNames a;
+    a.ok = f->reader->DecodeAllNames(e.data(), uint32(e.size()), TLanguageCode("eng"), &a.out, &a.count, &a.mask);
+    return a;
+  }
   void TearDown() override {
     m_keep.clear();
     PlatformTest::TearDown();
@@ -99,13 +113,11 @@ TEST_F(StringsTest, BestNameChoice) {
   EXPECT_EQ(u"Strasse", Best(f, romance, "ita"));
 
   // every name, one after another, with the mask of the languages used
-  Bytes e = f->codec.Encode(ties);
-  e.resize(e.size() + 4, 0);
-  wchar* out = nullptr;
-  uint8 count = 0;
-  uint8* mask = nullptr;
-  ASSERT_TRUE(f->reader->DecodeAllNames(e.data(), uint32(e.size()), TLanguageCode("eng"), &out, &count, &mask));
-  EXPECT_EQ(3, count);
+  AllNames all = DecodeAll(f, ties);
+  ASSERT_TRUE(all.ok);
+  wchar* out = all.out;
+  uint8* mask = all.mask;
+  EXPECT_EQ(3, all.count);
   EXPECT_EQ(u"Haupt", std::u16string(out));
   EXPECT_EQ(u"First", std::u16string(out + 6));
   EXPECT_EQ(u"Second", std::u16string(out + 12));
@@ -242,4 +254,59 @@ TEST_F(StringsTest, SecondDecodeAllocatesNothing) {
   uint32 before = mm()->GetUsage();
   ASSERT_TRUE(f->reader->DecodeToBuffer(e.data(), uint32(e.size()), TLanguageCode("eng"), &out, false, 255));
   EXPECT_EQ(before, mm()->GetUsage());
+}
+
+// The record that suits the map language best among a string's names: the
+// mask narrows the candidates, a script override replaces the wanted script,
+// and a Latin main name with nothing suiting well gives 0 (keep the main name).
+// Serbian in Latin letters is told apart by its variant, as codes normalise
+// to the language's own script.
+TEST_F(StringsTest, BestLanguageRecord) {
+  Language serbianLatin = Lang("srp", "SRB", "Latn", u"Serbian");
+  serbianLatin.variant = 512;
+  std::vector<Language> langs = {Lang("eng", "USA", "Latn", u"English"), Lang("srp", "SRB", "Cyrl", u"Serbian"),
+                                 serbianLatin, Lang("deu", "DEU", "Latn", u"German"),
+                                 Lang("fra", "FRA", "Latn", u"French"), Lang("ukr", "UKR", "Cyrl", u"Ukrainian")};
+  MapString street{NameEntry{u"Улица", 2, u""}, {NameEntry{u"Ulica", 3, u""}, NameEntry{u"Street", 1, u""}}, false};
+  MapString german{NameEntry{u"Hauptstrasse", 4, u""}, {NameEntry{u"Rue", 5, u""}}, false};
+  MapString cyrillic{NameEntry{u"Главна", 2, u""}, {NameEntry{u"Haupt", 4, u""}}, false};
+  MapString mixed{NameEntry{u"Hauptstrasse", 4, u""}, {NameEntry{u"Головна", 6, u""}}, false};
+  Fixture* f = Make(langs, {}, 3, {street, german, cyrillic, mixed});
+  ASSERT_TRUE(f->reader->IsLoaded());
+  const int32 latin = int32(TLanguageCode::Letters("Latn"));
+  struct Case {
+    const MapString* s;
+    const char* mapLanguage;
+    int32 scriptOverride;
+    int onlyRecord;  // 0: the string's own mask
+    uint32 expected;
+  } cases[] = {
+      {&street, "srp-SRB", 0, 0, 2},
+      {&street, "srp-SRB-Latn-2", 0, 0, 3},
+      {&street, "eng-USA", 0, 0, 1},
+      {&street, "deu-DEU", 0, 0, 1},
+      // without the English name, Serbian in Latin letters suits a German reader
+      {&street, "deu-DEU", 0, 3, 3},
+      {&german, "deu-DEU", 0, 0, 4},
+      {&german, "fra-FRA", 0, 0, 5},
+      {&german, "rus-RUS", 0, 0, 0},
+      {&cyrillic, "rus-RUS", 0, 0, 2},
+      {&mixed, "rus-RUS", 0, 0, 6},
+      {&mixed, "rus-RUS", latin, 0, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.mapLanguage << " override " << c.scriptOverride << " only " << c.onlyRecord);
+    AllNames all = DecodeAll(f, *c.s);
+    ASSERT_TRUE(all.ok);
+    const uint8* mask = all.mask;
+    f->reader->SetMapLanguage(TLanguageCode(c.mapLanguage));
+    uint8 narrowed[12] = {};
+    narrowed[11] = mask[11];
+    if (c.onlyRecord) narrowed[(c.onlyRecord - 1) / 8] = uint8(1u << ((c.onlyRecord - 1) % 8));
+    EXPECT_EQ(c.expected, f->reader->GetBestLanguage(c.scriptOverride, c.onlyRecord ? narrowed : mask));
+  }
+  // without a mask every record of the map competes
+  ASSERT_TRUE(DecodeAll(f, street).ok);
+  f->reader->SetMapLanguage(TLanguageCode("deu-DEU"));
+  EXPECT_EQ(4u, f->reader->GetBestLanguage(0, nullptr));
 }

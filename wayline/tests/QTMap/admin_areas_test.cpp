@@ -186,6 +186,27 @@ TEST_F(AdminAreasTest, MapLanguageWeighsTheMatchingName) {
   }
 }
 
+// Without keys the name is the one of the language that suits the map
+// language best; English (United States) suits any reader of another script.
+TEST_F(AdminAreasTest, WithoutKeysTheBestLanguageNameIsTaken) {
+  const TownString* s = town->String(u"Hauptstraße");
+  ASSERT_NE(nullptr, s);
+  struct Case {
+    const char* language;
+    std::u16string name;
+  } cases[] = {
+      {"deu-DEU-Latn", u"Hauptstraße"},
+      {"eng-USA-Latn", u"Main Street"},
+      {"rus-RUS-Cyrl", u"Main Street"},
+  };
+  for (const Case& c : cases) {
+    scene->SetMapLanguage(TLanguageCode(c.language, TLanguageCode::enLegacy));
+    bool matched = true;
+    EXPECT_EQ(c.name, Text(db().GetMatchingName(nullptr, -1, &matched, nullptr, s->offset, s->tile))) << c.language;
+    EXPECT_FALSE(matched) << c.language;
+  }
+}
+
 TEST_F(AdminAreasTest, NamesAsWaypointFields) {
   CBaseWaypoint w;
   uint16 levels = 0x1F;

@@ -1,6 +1,8 @@
 // The town opens from its region file alone: the installed maps list writes
 // the map file and the level-0 zone from the region into the online folder.
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "Engine/MapRes/ListInstalledMaps.h"
 #include "Engine/MapRes/MapDB.h"
@@ -35,6 +37,21 @@ TEST_F(RegionOpenTest, TheTownOpensFromItsRegionFile) {
   ASSERT_TRUE(list->Reload(true, nullptr));
   EXPECT_EQ(1u, list->GetRegionCount());
   EXPECT_EQ(0, list->FindEntry(7, 100));
+  if (std::getenv("MAPS_DEMO_LIST")) {
+    // the installed maps of this root, one line each
+    for (uint32 i = 0; i < list->GetCount(); ++i) {
+      const CInstalledMapsList::TMapEntry* e = list->GetEntry(i);
+      std::string countries;
+      for (uint16 pair : e->pairs) {
+        if (!countries.empty()) countries += ",";
+        countries += CountryIso3FromIndex(pair & 0xFF);
+      }
+      std::printf("installed map: id %u, version %u, countries %s, %s (root %s)\n", e->mapId, e->version,
+                  countries.empty() ? "-" : countries.c_str(), e->onDevice ? "on device" : "not on device",
+                  root.c_str());
+    }
+    std::fflush(stdout);
+  }
   std::ifstream written(folder + "7_100.map");
   EXPECT_TRUE(written.good());
   CQTMapMgr* map = Open(7);

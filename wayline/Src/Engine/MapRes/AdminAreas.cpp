@@ -277,10 +277,20 @@ bool CMapDB::GetAdminAreaName(uint32 offset, uint32 tile, CBaseWaypoint& waypoin
   return true;
 }
 
+namespace {
+// The language record of the i-th of a string's names: the main language
+// first, then the languages of the set mask bits in order (bit carries on
+// from one name to the next).
+uint32 NameRecord(const uint8* mask, uint32 i, uint32& bit) {
+  if (i == 0) return mask[11];
+  while (bit < 88 && !(mask[bit / 8] & (1u << (bit % 8)))) ++bit;
+  return bit < 88 ? ++bit : 0;
+}
+}  // namespace
+
 wchar* CMapDB::GetMatchingName(const wchar* keys, int32 scriptOverride, bool* matched, uint32* languageSelector,
                                uint32 offset, uint32 tile) {
   TOptionalLock lock(MapLock());
-  (void)scriptOverride;  // the best-language read below follows the map language
   if (matched) *matched = false;
   if (!m_pStrings) return nullptr;
   CMapScene* scene = m_pOwner ? m_pOwner->GetScene() : nullptr;
@@ -289,10 +299,24 @@ wchar* CMapDB::GetMatchingName(const wchar* keys, int32 scriptOverride, bool* ma
   uint8* mask = nullptr;
   wchar* names = ReadString_Offbrd(offset, tile, false, &count, &mask, false, 255, nullptr);
   bool noKeys = !keys || !keys[0] || (keys[0] == u'\t' && !keys[1]);
+  // the name of the best-suited language among the string's names (the first
+  // name when that language has none), its marked part kept
+  const uint32 bestLanguage = names && mask ? m_pStrings->GetBestLanguage(scriptOverride, mask) : 0;
+  auto assignBestLanguageName = [&]() {
+    const wchar* pick = names;
+    const wchar* name = names;
+    uint32 bit = 0;
+    for (uint32 i = 0; name && i < count && bestLanguage; ++i) {
+      if (NameRecord(mask, i, bit) == bestLanguage) {
+        pick = name;
+        break;
+      }
+      name += TQ7StrLen(name) + 1;
+    }
+    m_findWork.Assign(pick ? pick : u"");
+  };
   if (!names || names[0] == 0 || count <= 1 || noKeys || !mask) {
-    // the best language's name, its marked part kept
-    const wchar* best = ReadString_Offbrd(offset, tile, false, nullptr, nullptr, false, 255, nullptr);
-    m_findWork.Assign(best ? best : u"");
+    assignBestLanguageName();
     if (m_findWork.GetBuffer()) TQ7StrKeepMarkedPrefix(m_findWork.GetBuffer());
     return m_findWork.GetBuffer();
   }
@@ -307,13 +331,7 @@ wchar* CMapDB::GetMatchingName(const wchar* keys, int32 scriptOverride, bool* ma
   const wchar* name = names;
   for (uint32 i = 0; i < count; ++i) {
     uint32 len = TQ7StrLen(name);
-    uint32 record = 0;
-    if (i == 0) {
-      record = mask[11];
-    } else {
-      while (bit < 88 && !(mask[bit / 8] & (1u << (bit % 8)))) ++bit;
-      record = bit < 88 ? ++bit : 0;
-    }
+    const uint32 record = NameRecord(mask, i, bit);
     FoldForSearch(name, len, folded);
     int32 languagePoints = m_pStrings->CompareLanguages(mainLang, record);
     int32 points = 0;
@@ -329,8 +347,7 @@ wchar* CMapDB::GetMatchingName(const wchar* keys, int32 scriptOverride, bool* ma
     name += len + 1;
   }
   if (!bestName) {
-    const wchar* best = ReadString_Offbrd(offset, tile, false, nullptr, nullptr, false, 255, nullptr);
-    m_findWork.Assign(best ? best : u"");
+    assignBestLanguageName();
   } else {
     m_findWork.AssignN(bestName, bestLen);
     // a match in the map language's own script is no foreign-name match

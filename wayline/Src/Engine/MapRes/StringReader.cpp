@@ -347,7 +347,8 @@ bool CStringReader::DiffersInScript(uint32 i, uint32 j) const {
 uint32 CStringReader::GetBestLanguage(int32 scriptOverride, const uint8* mask) const {
   TLanguageCode wanted = m_current;
   if (scriptOverride > 0) wanted.script = uint32(scriptOverride);
-  uint32 mainLang = mask ? mask[11] : 0;
+  // the main language of the string whose names the mask lists (the last one read without a mask)
+  uint32 mainLang = mask ? mask[11] : m_mask[11];
   const CMapLanguagesList::TRecord* main = m_languages.GetRecord(mainLang);
   uint32 best = main ? mainLang : 0;
   int32 bestScore = main ? Score(wanted, mainLang) : 0;
