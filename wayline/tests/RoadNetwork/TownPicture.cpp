@@ -29,6 +29,30 @@ void Square(_PThickLineEngine& e, const vec2i& c, int32 r, uint32 colour) {
   e.DrawPolyline(pts, 2, 2 * r + 1, colour);
 }
 
+// Even-odd scanline fill, one horizontal span at a time.
+void Fill(_PThickLineEngine& e, const std::vector<vec2i>& pts, uint32 colour) {
+  if (pts.size() < 3) return;
+  int32 y0 = INT32_MAX, y1 = INT32_MIN;
+  for (const vec2i& p : pts) y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+  y0 = std::max(y0, 0);
+  y1 = std::min(y1, kHeight - 1);
+  std::vector<double> xs;
+  for (int32 y = y0; y <= y1; ++y) {
+    const double cy = y + 0.5;
+    xs.clear();
+    for (size_t i = 0; i < pts.size(); ++i) {
+      const vec2i& a = pts[i];
+      const vec2i& b = pts[(i + 1) % pts.size()];
+      if ((a.y <= cy) != (b.y <= cy)) xs.push_back(a.x + (cy - a.y) * (b.x - a.x) / double(b.y - a.y));
+    }
+    std::sort(xs.begin(), xs.end());
+    for (size_t k = 0; k + 1 < xs.size(); k += 2) {
+      vec2i span[2] = {vec2i(int32(std::lround(xs[k])), y), vec2i(int32(std::lround(xs[k + 1])), y)};
+      if (span[0].x <= span[1].x) e.DrawPolyline(span, 2, 1, colour);
+    }
+  }
+}
+
 }  // namespace
 
 uint32 RoadClassColour(uint8 roadClass) {
@@ -67,7 +91,8 @@ std::string DrawTown(const RoadNetworkDouble& net, const std::string& name, cons
 
 std::string DrawNetwork(const std::vector<PictureLink>& links, const std::vector<vec2i>& nodes,
                         const std::string& name, const std::vector<PictureMark>& marks,
-                        const std::vector<PicturePath>& paths, std::vector<vec2i>* placed) {
+                        const std::vector<PicturePath>& paths, std::vector<vec2i>* placed,
+                        const std::vector<PictureArea>& areas) {
   bool ownArea = _PThickLineShared::Get() == nullptr;
   if (ownArea && _PThickLineShared::StartUp() != 1) return "";
   int32 minX = INT32_MAX, minY = INT32_MAX, maxX = INT32_MIN, maxY = INT32_MIN;
@@ -88,6 +113,14 @@ std::string DrawNetwork(const std::vector<PictureLink>& links, const std::vector
     _PThickLineEngine24 e(&image);
     e.Link(_PThickLineShared::Get());
     e.SetClip(recti(0, 0, kWidth - 1, kHeight - 1));
+    for (const PictureArea& a : areas) {
+      std::vector<vec2i> pts;
+      for (const vec2i& p : a.points) pts.push_back(f(p));
+      if (a.polygon)
+        Fill(e, pts, a.colour);
+      else if (pts.size() >= 2)
+        e.DrawPolyline(pts.data(), int32(pts.size()), 2, a.colour);
+    }
     for (const PictureLink& l : links) {
       std::vector<vec2i> pts;
       for (const vec2i& p : l.points) pts.push_back(f(p));

@@ -27,6 +27,14 @@ struct PictureLink {
   uint32 colour = 0x00909090;  // 0x00BBGGRR
 };
 
+// An area under the roads: a filled polygon (closing point not needed) or,
+// when not a polygon, a line of width 2.
+struct PictureArea {
+  std::vector<vec2i> points;
+  uint32 colour = 0x00C0E0C0;
+  bool polygon = true;
+};
+
 // A colour per road class 0..10 (major roads warm, minor ones grey).
 uint32 RoadClassColour(uint8 roadClass);
 
@@ -34,7 +42,8 @@ uint32 RoadClassColour(uint8 roadClass);
 // frame (when given) receives the picture position of each local point.
 std::string DrawNetwork(const std::vector<PictureLink>& links, const std::vector<vec2i>& nodes,
                         const std::string& name, const std::vector<PictureMark>& marks = {},
-                        const std::vector<PicturePath>& paths = {}, std::vector<vec2i>* placed = nullptr);
+                        const std::vector<PicturePath>& paths = {}, std::vector<vec2i>* placed = nullptr,
+                        const std::vector<PictureArea>& areas = {});
 // Whether every placed point of a written picture lies on a drawn (not
 // white) pixel.
 bool OnDrawnPixels(const std::string& path, const std::vector<vec2i>& placed);

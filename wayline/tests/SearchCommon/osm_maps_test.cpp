@@ -17,6 +17,7 @@
 #include <set>
 
 #include "Engine/Managers/MapScene.h"
+#include "Engine/MapRes/AraTileData.h"
 #include "Engine/MapRes/MapDB.h"
 #include "Engine/MapRes/RoaTileData.h"
 #include "Platform/BlockAlloc.h"
@@ -58,7 +59,12 @@ std::unique_ptr<Written> Write(osmroads::Network net, const osmmap::Options& o =
 const Written& Extract(const std::string& name) {
   static std::map<std::string, std::unique_ptr<Written>> maps;
   auto& m = maps[name];
-  if (!m) m = Write(osmroads::Read(std::string(WAYLINE_OSM_DATA) + "/" + name));
+  if (!m) {
+    const std::string path = std::string(WAYLINE_OSM_DATA) + "/" + name;
+    osmroads::Network net = osmroads::Read(path);
+    net.features = osmroads::ReadFeatures(path);
+    m = Write(std::move(net));
+  }
   return *m;
 }
 
@@ -172,6 +178,86 @@ TEST_F(OsmMapTest, UpperLevelStreetsOfTheStringTilesFollowTheirWays) {
   EXPECT_GT(records, 100u);
   EXPECT_LT(points, original) << "simplified";
   std::printf("andorra upper-level streets: %u records, %u points (ways: %u points)\n", records, points, original);
+}
+
+// Areas and line features come back from the string tiles' area sections
+// as written, inside their tile; the pieces of a polygon cover its whole
+// surface and the pieces of a line its whole length wherever every tile
+// under it holds names (cut points are rounded to whole units).
+TEST_F(OsmMapTest, AreaPiecesCoverTheirFeatures) {
+  typedef std::vector<std::pair<int32_t, int32_t>> Pts;
+  const Written& w = Extract("andorra.osm.pbf");
+  Open(w);
+  ASSERT_FALSE(w.map->areas.empty());
+  auto surface = [](const Pts& p) {
+    double twice = 0;
+    for (size_t i = 0; i < p.size(); ++i) {
+      const auto& a = p[i];
+      const auto& b = p[(i + 1) % p.size()];
+      twice += double(a.first) * b.second - double(b.first) * a.second;
+    }
+    return std::fabs(twice) / 2;
+  };
+  auto length = [](const Pts& p) {
+    double d = 0;
+    for (size_t i = 1; i < p.size(); ++i) d += std::hypot(p[i].first - p[i - 1].first, p[i].second - p[i - 1].second);
+    return d;
+  };
+  tq7PBlockAlloc arena(uint8(0));
+  std::map<size_t, double> covered;  // feature -> surface or length of its pieces
+  std::set<uint8_t> types;
+  for (const auto& t : w.map->areas) {
+    SCOPED_TRACE(testing::Message() << "string tile " << t.first);
+    CQTreeNode* n = map->GetNode(t.first, true, false);
+    ASSERT_TRUE(n && n->IsHeaderRead());
+    std::vector<uint8> data(n->m_areaSize);
+    ASSERT_EQ(int32(data.size()), map->GetMapDB().ReadMapData_Offbrd(t.first, data.data(), 0, uint32(data.size()),
+                                                                    kMDT_Areas, false, true, nullptr));
+    CAraTileData areas(&arena);
+    ASSERT_TRUE(areas.Load(map, n, data.data(), uint32(data.size())));
+    const recti& r = n->GetRect();
+    std::map<uint32, uint32> seen;
+    for (const osmmap::AreaPiece& piece : t.second) {
+      CSMPAraData* got = areas.GetArea(piece.type, seen[piece.type]++);
+      ASSERT_NE(nullptr, got);
+      const bool polygon = piece.type < 10;
+      Pts want = piece.points;
+      if (polygon) want.push_back(want.front());
+      Pts back;
+      for (uint32 i = 0; i < got->m_numPoints; ++i) back.push_back({got->m_pPoints[i].x, got->m_pPoints[i].y});
+      ASSERT_EQ(want, back) << "type " << int(piece.type);
+      const int32 lowY = std::min(r.top, r.bottom), highY = std::max(r.top, r.bottom);
+      for (const auto& p : back) {
+        ASSERT_TRUE(p.first >= r.left && p.first <= r.right && p.second >= lowY && p.second <= highY)
+            << p.first << "," << p.second;
+      }
+      covered[piece.feature] += polygon ? surface(piece.points) : length(piece.points);
+      types.insert(piece.type);
+    }
+    for (uint32 type = 0; type < 15; ++type) EXPECT_EQ(seen[type], areas.GetCount(type)) << "type " << type;
+  }
+  // water, wood, residential land, industry, parks and rivers (the extract has no railway)
+  EXPECT_EQ((std::set<uint8_t>{2, 3, 4, 6, 9, 10}), types);
+  const std::set<uint32_t> named(w.map->stringTiles.begin(), w.map->stringTiles.end());
+  const int32_t side = int32_t(osmmap::OsmMap::kDetailSide) << 2;
+  size_t checked = 0;
+  for (size_t i = 0; i < w.net.features.size(); ++i) {
+    const osmroads::Feature& f = w.net.features[i];
+    int32_t x0 = INT32_MAX, y0 = INT32_MAX, x1 = INT32_MIN, y1 = INT32_MIN;
+    for (const auto& p : f.points) {
+      x0 = std::min(x0, p.first), y0 = std::min(y0, p.second), x1 = std::max(x1, p.first), y1 = std::max(y1, p.second);
+    }
+    if (x0 <= w.map->west || y0 <= w.map->south) continue;
+    bool under = true;
+    for (int32_t c = (x0 - w.map->west) / side; c <= (x1 - w.map->west) / side; ++c)
+      for (int32_t rr = (y0 - w.map->south) / side; rr <= (y1 - w.map->south) / side; ++rr)
+        under = under && named.count(mapwriter::MakeTileId(uint32_t(c), uint32_t(rr), osmmap::OsmMap::kLevels - 2));
+    const double whole = f.type < 10 ? surface(f.points) : length(f.points);
+    if (!under || whole < (f.type < 10 ? 10000 : 100)) continue;
+    EXPECT_NEAR(whole, covered[i], whole * 0.01 + 50) << "feature " << f.id << " type " << int(f.type);
+    ++checked;
+  }
+  EXPECT_GT(checked, 100u);
 }
 
 TEST_F(OsmMapTest, EveryRecordReadsBackWithTheTagsOfItsWay) {
@@ -353,11 +439,28 @@ TEST_F(OsmMapTest, PictureOfAndorraAsReadBack) {
     if (rec.nodeA && End(d, false, rec).size() >= 2) junctions.push_back(a.arrPoints.front());
     if (rec.nodeB && End(d, true, rec).size() >= 2) junctions.push_back(a.arrPoints.back());
   }
+  // under the roads, the areas and rivers of the string tiles as written (in
+  // the records' local units: east from the west edge, south from the north edge)
+  std::vector<roadnet_test::PictureArea> areas;
+  for (const auto& t : w.map->areas)
+    for (const osmmap::AreaPiece& piece : t.second) {
+      static const std::map<uint8_t, uint32> colours = {{2, 0x0080C090}, {3, 0x00E0E0E8}, {4, 0x00D8C8E0},
+                                                        {6, 0x00A0E0B0}, {9, 0x00F0C080}, {10, 0x00E0A060},
+                                                        {11, 0x00404040}};
+      roadnet_test::PictureArea a;
+      for (const auto& p : piece.points) a.points.push_back(vec2i(p.first - w.map->west, w.map->south + osmmap::OsmMap::kSide - p.second));
+      a.polygon = piece.type < 10;
+      auto c = colours.find(piece.type);
+      if (c != colours.end()) a.colour = c->second;
+      areas.push_back(a);
+    }
   std::vector<vec2i> placed;
-  const std::string path = roadnet_test::DrawNetwork(links, junctions, "andorra_read_back", {}, {}, &placed);
+  const std::string path =
+      roadnet_test::DrawNetwork(links, junctions, "andorra_read_back", {}, {}, &placed, areas);
   ASSERT_FALSE(path.empty());
   EXPECT_TRUE(roadnet_test::OnDrawnPixels(path, placed));
-  std::printf("andorra picture: %s (%zu records, %zu junction ends)\n", path.c_str(), links.size(), junctions.size());
+  std::printf("andorra picture: %s (%zu records, %zu junction ends, %zu area pieces)\n", path.c_str(), links.size(),
+              junctions.size(), areas.size());
   // the demo keeps a copy of the map
   if (const char* keep = std::getenv("OSM_MAP_DEMO_DIR")) {
     std::printf("andorra map: %s\n", w.map->WriteTo(keep).c_str());

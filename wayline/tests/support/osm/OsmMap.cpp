@@ -83,6 +83,39 @@ uint32_t Metres(const std::vector<Pt>& p) {
   return uint32_t(std::lround(d));
 }
 
+// A polygon (closing point not repeated) clipped to a rectangle, one edge at
+// a time; cut points are rounded to whole map units. Concave polygons keep
+// one ring, joined along the rectangle's border. Fewer than 3 points: empty.
+std::vector<Pt> ClipPolygon(std::vector<Pt> ring, int32_t west, int32_t south, int32_t east, int32_t north) {
+  auto cut = [](const Pt& a, const Pt& b, double t) {
+    return Pt{int32_t(std::lround(a.first + (b.first - a.first) * t)),
+              int32_t(std::lround(a.second + (b.second - a.second) * t))};
+  };
+  // edge k keeps points with value(p) >= 0
+  auto pass = [&](const std::vector<Pt>& in, const std::function<double(const Pt&)>& value) {
+    std::vector<Pt> out;
+    for (size_t i = 0; i < in.size(); ++i) {
+      const Pt& a = in[i];
+      const Pt& b = in[(i + 1) % in.size()];
+      const double va = value(a), vb = value(b);
+      if (va >= 0) out.push_back(a);
+      if ((va >= 0) != (vb >= 0)) out.push_back(cut(a, b, va / (va - vb)));
+    }
+    // neighbours made equal by rounding are one point
+    std::vector<Pt> unique;
+    for (const Pt& p : out)
+      if (unique.empty() || unique.back() != p) unique.push_back(p);
+    while (unique.size() > 1 && unique.front() == unique.back()) unique.pop_back();
+    return unique;
+  };
+  ring = pass(ring, [&](const Pt& p) { return double(p.first - west); });
+  ring = pass(ring, [&](const Pt& p) { return double(east - p.first); });
+  ring = pass(ring, [&](const Pt& p) { return double(p.second - south); });
+  ring = pass(ring, [&](const Pt& p) { return double(north - p.second); });
+  if (ring.size() < 3) ring.clear();
+  return ring;
+}
+
 }  // namespace
 
 OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
@@ -332,6 +365,60 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
     std::vector<UpperStreet>& out = upperStreets[MakeTileId(t.first.first, t.first.second, kLevels - 2)];
     for (size_t k = 0; k < order.size(); ++k)
       out.push_back(UpperStreet{t.second[order[k]].first, specsOf[order[k]].roadClass, got[k]});
+  }
+  // Areas and line features of the string tiles that hold names.
+  uint32_t areaPoints = base.maxShapePoints;
+  std::map<std::pair<uint32_t, uint32_t>, std::vector<std::pair<size_t, AreaRecordSpec>>> areaSpecs;
+  for (size_t fi = 0; fi < net.features.size(); ++fi) {
+    const osmroads::Feature& f = net.features[fi];
+    const bool polygon = f.type < 10;
+    if (f.points.size() < (polygon ? 3u : 2u)) continue;
+    const Box box = BoxOf(f.points);
+    if (box.x1 <= west || box.y1 <= south || box.x0 >= west + kSide || box.y0 >= south + kSide) continue;
+    const uint32_t c0 = uint32_t(std::max(box.x0 - west, 0)) / stringSide;
+    const uint32_t r0 = uint32_t(std::max(box.y0 - south, 0)) / stringSide;
+    const uint32_t c1 = uint32_t(std::min(box.x1 - west, kSide - 1)) / stringSide;
+    const uint32_t r1 = uint32_t(std::min(box.y1 - south, kSide - 1)) / stringSide;
+    for (uint32_t c = c0; c <= c1; ++c)
+      for (uint32_t r = r0; r <= r1; ++r) {
+        if (!stringSections.count({c, r})) continue;
+        const int32_t l = west + int32_t(c * stringSide), b = south + int32_t(r * stringSide);
+        const int32_t e = l + int32_t(stringSide), n = b + int32_t(stringSide);
+        std::vector<std::vector<Pt>> pieces;
+        if (polygon) {
+          std::vector<Pt> ring = ClipPolygon(f.points, l, b, e, n);
+          if (!ring.empty()) pieces.push_back(ring);
+        } else {
+          for (auto& piece : ClipToTile(f.points, l, b, e, n))
+            if (piece.size() >= 2) pieces.push_back(piece);
+        }
+        for (auto& piece : pieces) {
+          AreaRecordSpec a;
+          a.type = f.type;
+          a.points = piece;
+          a.fan = false;  // no triangle list: triangulated when first shown
+          areaPoints = std::max(areaPoints, uint32_t(piece.size() - 2));
+          areaSpecs[{c, r}].push_back({fi, a});
+        }
+      }
+  }
+  base.maxShapePoints = areaPoints;
+  for (auto& t : areaSpecs) {
+    std::stable_sort(t.second.begin(), t.second.end(),
+                     [](const std::pair<size_t, AreaRecordSpec>& a, const std::pair<size_t, AreaRecordSpec>& b) {
+                       return a.second.type < b.second.type;
+                     });
+    std::vector<AreaRecordSpec> recs;
+    std::vector<AreaPiece>& out = areas[MakeTileId(t.first.first, t.first.second, kLevels - 2)];
+    for (auto& a : t.second) {
+      recs.push_back(a.second);
+      out.push_back(AreaPiece{a.first, a.second.type, a.second.points});
+    }
+    TileSpec& st = spec(t.first.first, t.first.second, kLevels - 2);
+    st.present[kAreaOrBuildings] = true;
+    st.sections[kAreaOrBuildings] = AreaSection(recs, west + int32_t(t.first.first * stringSide),
+                                                south + int32_t((t.first.second + 1) * stringSide), kLevels - 2,
+                                                kLevels);
   }
   for (auto& d : detailed) {
     TileSpec& t = spec(d.first, d.second, kLevels);

@@ -34,8 +34,13 @@
 // - upper-level streets in each string tile: links of classes 0-4 cut to the
 //   tile, simplified (the platform's Douglas-Peucker, 2 units) and put on the
 //   tile's grid of 4 units, named as the detailed records;
-// - all section bases 0; no nodes, areas, admin sections or upper-level
-//   routing records (upper-level count 0).
+// - areas and line features (Network::features) in the area sections of the
+//   string tiles that hold names: polygons clipped to the tile (their cut
+//   points rounded to whole units), lines cut into their pieces inside it;
+//   unnamed, polygons without a triangle list (triangulated when first
+//   shown); the base values' point limit covers the largest;
+// - all section bases 0; no nodes, admin sections or upper-level routing
+//   records (upper-level count 0).
 #pragma once
 #include <cstdint>
 #include <map>
@@ -86,6 +91,13 @@ struct UpperStreet {
   std::vector<std::pair<int32_t, int32_t>> points;  // as the tile's grid gives them back (map units)
 };
 
+// One area record of a string tile, in section order (types ascending).
+struct AreaPiece {
+  size_t feature = 0;  // index in Network::features
+  uint8_t type = 0;
+  std::vector<std::pair<int32_t, int32_t>> points;  // as written (polygons without the closing point)
+};
+
 struct WrittenRestriction {
   int64_t relation = 0;
   uint32_t tile = 0, fromOffset = 0, toOffset = 0;
@@ -109,6 +121,7 @@ class OsmMap {
   std::vector<size_t> collapsedLinks;        // indexes in Network::links, not written
   std::vector<uint32_t> detailedTiles, stringTiles;
   std::map<uint32_t, std::vector<UpperStreet>> upperStreets;  // string tile -> records in section order
+  std::map<uint32_t, std::vector<AreaPiece>> areas;           // string tile -> records in section order
   mapwriter::Bytes mapFile;
   std::map<uint32_t, mapwriter::Bytes> zoneFiles;  // zone id -> file
   uint32_t maxRecordSize = 0;

@@ -35,12 +35,36 @@ struct Restriction {
   std::string kind;                           // "no_left_turn", "only_straight_on", ...
 };
 
+// An area or a line feature of the extract, as the map's area sections take
+// it: types 0-9 are polygons (the outer ring, its closing point not
+// repeated; holes are not kept), 10-14 lines. Water 9, wood 2, residential
+// 3, industrial and commercial 4, parks and grass 6; rivers and streams 10,
+// railways 11.
+struct Feature {
+  int64_t id = 0;             // the way, or the relation of a multipolygon
+  bool fromRelation = false;
+  uint8_t type = 0;
+  std::vector<std::pair<int32_t, int32_t>> points;  // map units
+};
+
+// The area type of a feature's tags (0-14), or -1 when the map shows none;
+// polygon tells whether the tags were met on an area or on an open way.
+struct TagView {
+  const char* landuse = nullptr;
+  const char* natural = nullptr;
+  const char* leisure = nullptr;
+  const char* waterway = nullptr;
+  const char* railway = nullptr;
+};
+int AreaTypeOf(const TagView& tags, bool polygon);
+
 struct Network {
   std::vector<Way> ways;
   std::vector<Link> links;
   std::map<int64_t, std::pair<double, double>> lonLat;  // of the nodes the ways use
   std::map<int64_t, int> use;                           // how often the ways use a node
   std::vector<Restriction> restrictions;                // with a via node between routable ways
+  std::vector<Feature> features;                        // only after ReadFeatures
 
   // Where links end: a node two ways use, one way uses twice, or a way's end.
   bool IsJunction(int64_t node) const;
@@ -52,5 +76,10 @@ bool IsRoutable(const std::string& highway);
 
 // Reads the extract at path; throws std::runtime_error when it cannot be read.
 Network Read(const std::string& path);
+
+// The areas (closed ways and multipolygon relations, assembled by libosmium)
+// and line features of the extract at path, in the order the reader meets
+// them; throws std::runtime_error when it cannot be read.
+std::vector<Feature> ReadFeatures(const std::string& path);
 
 }  // namespace osmroads

@@ -1,0 +1,112 @@
+#include <cstring>
+#include <stdexcept>
+
+#include <osmium/area/assembler.hpp>
+#include <osmium/area/multipolygon_manager.hpp>
+#include <osmium/handler.hpp>
+#include <osmium/handler/node_locations_for_ways.hpp>
+#include <osmium/index/map/flex_mem.hpp>
+#include <osmium/io/any_input.hpp>
+#include <osmium/relations/relations_manager.hpp>
+#include <osmium/tags/tags_filter.hpp>
+#include <osmium/visitor.hpp>
+
+#include "OsmRoads.h"
+
+namespace osmroads {
+
+namespace {
+
+bool Is(const char* v, std::initializer_list<const char*> values) {
+  if (!v) return false;
+  for (const char* x : values)
+    if (std::strcmp(v, x) == 0) return true;
+  return false;
+}
+
+TagView ViewOf(const osmium::TagList& t) {
+  TagView v;
+  v.landuse = t["landuse"];
+  v.natural = t["natural"];
+  v.leisure = t["leisure"];
+  v.waterway = t["waterway"];
+  v.railway = t["railway"];
+  return v;
+}
+
+std::pair<int32_t, int32_t> Units(const osmium::Location& l) { return {ToMapUnits(l.lon()), ToMapUnits(l.lat())}; }
+
+struct FeatureHandler : public osmium::handler::Handler {
+  std::vector<Feature>& out;
+  explicit FeatureHandler(std::vector<Feature>& o) : out(o) {}
+
+  // open ways: rivers and railways (closed ways come back as areas)
+  void way(const osmium::Way& w) {
+    const int type = AreaTypeOf(ViewOf(w.tags()), false);
+    if (type < 10 || w.nodes().size() < 2) return;
+    Feature f;
+    f.id = w.id();
+    f.type = uint8_t(type);
+    for (const auto& n : w.nodes()) {
+      if (!n.location().valid()) return;  // a node outside the extract
+      f.points.push_back(Units(n.location()));
+    }
+    out.push_back(f);
+  }
+  void area(const osmium::Area& a) {
+    const int type = AreaTypeOf(ViewOf(a.tags()), true);
+    if (type < 0 || type >= 10) return;
+    for (const auto& ring : a.outer_rings()) {
+      Feature f;
+      f.id = a.orig_id();
+      f.fromRelation = !a.from_way();
+      f.type = uint8_t(type);
+      for (const auto& n : ring) f.points.push_back(Units(n.location()));
+      if (f.points.size() > 1 && f.points.front() == f.points.back()) f.points.pop_back();
+      if (f.points.size() >= 3) out.push_back(f);
+    }
+  }
+};
+
+}  // namespace
+
+int AreaTypeOf(const TagView& t, bool polygon) {
+  if (!polygon) {
+    if (Is(t.waterway, {"river", "stream", "canal"})) return 10;
+    if (Is(t.railway, {"rail", "light_rail", "narrow_gauge", "tram"})) return 11;
+    return -1;
+  }
+  if (Is(t.natural, {"water"}) || Is(t.landuse, {"reservoir", "basin"}) || Is(t.waterway, {"riverbank"})) return 9;
+  if (Is(t.natural, {"wood"}) || Is(t.landuse, {"forest"})) return 2;
+  if (Is(t.landuse, {"residential"})) return 3;
+  if (Is(t.landuse, {"industrial", "commercial", "retail"})) return 4;
+  if (Is(t.leisure, {"park", "garden"}) || Is(t.landuse, {"grass", "meadow", "recreation_ground", "village_green"}))
+    return 6;
+  return -1;
+}
+
+std::vector<Feature> ReadFeatures(const std::string& path) {
+  std::vector<Feature> out;
+  try {
+    osmium::io::File file{path};
+    osmium::area::Assembler::config_type config;
+    osmium::TagsFilter filter{false};
+    for (const char* key : {"landuse", "natural", "leisure", "waterway"}) filter.add_rule(true, osmium::TagMatcher{key});
+    osmium::area::MultipolygonManager<osmium::area::Assembler> manager{config, filter};
+    osmium::relations::read_relations(file, manager);
+    using Index = osmium::index::map::FlexMem<osmium::unsigned_object_id_type, osmium::Location>;
+    Index index;
+    osmium::handler::NodeLocationsForWays<Index> locations{index};
+    locations.ignore_errors();
+    FeatureHandler handler(out);
+    osmium::io::Reader reader{file};
+    osmium::apply(reader, locations, handler,
+                  manager.handler([&handler](osmium::memory::Buffer&& buffer) { osmium::apply(buffer, handler); }));
+    reader.close();
+  } catch (const std::exception& e) {
+    throw std::runtime_error(std::string("cannot read the features of ") + path + ": " + e.what());
+  }
+  return out;
+}
+
+}  // namespace osmroads
