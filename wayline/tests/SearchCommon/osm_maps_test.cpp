@@ -26,6 +26,7 @@
 #include "OsmShortest.h"
 #include "Platform/Imaging/Geometry2D.h"
 #include "RoadNetwork/TownPicture.h"
+#include "RoutinoRoute.h"
 #include "SearchSys/inc/Common/DBReading_3D.h"
 #include "platform_fixture.h"
 
@@ -547,34 +548,11 @@ TEST_F(OsmMapTest, NearestLinkOfAName) {
 // metres (its text output gives the total in hundredths of a kilometre); -1
 // without one, or when it starts or ends at another node (it snaps to the
 // nearest node it keeps).
+// The second router's drive measured on the ellipsoid from the nodes it
+// lists (its own total sums whole metres per way segment); -1 without one.
 double RoutinoMetres(const std::string& name, const std::pair<double, double>& a, const std::pair<double, double>& b) {
-  char cmd[1024];
-  std::snprintf(cmd, sizeof cmd,
-                "%s --dir=%s/%s --prefix=%s --profiles=/usr/share/routino/profiles.xml "
-                "--translations=/usr/share/routino/translations.xml --transport=motorcar --shortest "
-                "--exact-nodes-only --lon1=%.7f --lat1=%.7f --lon2=%.7f --lat2=%.7f --output-text-all "
-                "--output-stdout --quiet",
-                WAYLINE_ROUTINO_ROUTER, WAYLINE_ROUTINO_ROOT, name.c_str(), name.c_str(), a.first, a.second, b.first,
-                b.second);
-  FILE* p = popen(cmd, "r");
-  if (!p) return -1;
-  char line[512];
-  double km = -1;
-  bool ends = true;
-  while (std::fgets(line, sizeof line, p)) {
-    if (line[0] == '#') continue;
-    double lat, lon, section, total;
-    int node;
-    char kind[32];
-    if (std::sscanf(line, "%lf %lf %d%*[* ] %31s %lf %*f %lf", &lat, &lon, &node, kind, &section, &total) != 6) continue;
-    km = total;
-    const std::string k = kind;
-    const auto& want = k == "Waypt#1" ? a : b;
-    if ((k == "Waypt#1" || k == "Waypt#2") && (std::abs(want.first - lon) > 2e-6 || std::abs(want.second - lat) > 2e-6))
-      ends = false;
-  }
-  pclose(p);
-  return km < 0 || !ends ? -1 : km * 1000;
+  const routino_test::Route r = routino_test::ShortestDrive(WAYLINE_ROUTINO_ROUTER, WAYLINE_ROUTINO_ROOT, name, a, b);
+  return r.ok() ? routino_test::GeodesicMetres(r.points) : -1;
 }
 
 TEST_F(OsmMapTest, ShortestRoutesThroughTheMapMatchTheSecondRouter) {
@@ -603,9 +581,11 @@ TEST_F(OsmMapTest, ShortestRoutesThroughTheMapMatchTheSecondRouter) {
                 (long long)from, (long long)to, ours, theirs);
     ASSERT_GT(theirs, 0) << "the second router found no route between these nodes";
     ASSERT_GT(ours, 0) << "no route through the map";
-    // within 5 %: the two differ in what they keep of ways that leave the
-    // extract and in access tags (the Monaco drives come out 4 % longer here)
-    EXPECT_NEAR(theirs, ours, std::max(30.0, 0.05 * theirs));
+    // every drive of the second router is open in the map, so ours is never
+    // longer; it refuses a few passages that the map keeps (gates, some
+    // turns), so its drive can be somewhat longer
+    EXPECT_LE(ours, theirs * 1.005 + 2);
+    EXPECT_GE(ours, theirs * 0.95);
   }
 }
 #endif

@@ -3,7 +3,9 @@
 #
 # wayline_routino_map(<name> <extract>) writes the database of <extract>
 # into ${WAYLINE_ROUTINO_ROOT}/<name>/ with file prefix <name> (target
-# wayline_routino_<name>, part of the default build).
+# wayline_routino_<name>, part of the default build). No node is pruned
+# (only isolated fragments), so that its routes list every node they drive
+# through.
 set(_osm "${PROJECT_SOURCE_DIR}/../shared/data/osm")
 if(NOT EXISTS "${_osm}")
   set(_osm "${PROJECT_SOURCE_DIR}/../../shared/data/osm")
@@ -22,7 +24,7 @@ function(wayline_routino_map name extract)
   add_custom_command(OUTPUT "${dir}/${name}-segments.mem"
     COMMAND ${CMAKE_COMMAND} -E make_directory "${dir}"
     COMMAND ${ROUTINO_PLANETSPLITTER} --dir=${dir} --prefix=${name} --tagging=/usr/share/routino/tagging.xml
-            --loggable "${extract}" > "${dir}/planetsplitter.log"
+            --prune-none --prune-isolated=500 --loggable "${extract}" > "${dir}/planetsplitter.log"
     DEPENDS "${extract}"
     COMMENT "routino database of ${name}"
     VERBATIM)

@@ -1,0 +1,157 @@
+// Routes over the maps of real streets: an extract written once per
+// program by the OpenStreetMap-fed writer, and a routing engine bound to it
+// that runs the bidirectional search (shortest type) between junction nodes
+// (record ends at OSM nodes). Used by the route tests and benchmarks.
+#pragma once
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "Engine/Managers/MapScene.h"
+#include "Engine/QTMap/QTMapLoader.h"
+#include "OsmMap.h"
+#include "OsmShortest.h"
+#include "SearchSys/inc/Common/DBReading_3D.h"
+#include "SearchSys/inc/Routing/PRRouting.h"
+
+namespace osm_routes {
+
+// The map of an extract (a file name in WAYLINE_OSM_DATA), written once per program.
+struct ExtractMap {
+  osmroads::Network net;
+  std::unique_ptr<osmmap::OsmMap> map;
+  std::string root;
+  explicit ExtractMap(const std::string& name) {
+    net = osmroads::Read(std::string(WAYLINE_OSM_DATA) + "/" + name);
+    map.reset(new osmmap::OsmMap(net));
+    char tmpl[] = "/tmp/wayline_osm_routeXXXXXX";
+    if (!mkdtemp(tmpl)) throw std::runtime_error("no temporary folder");
+    root = tmpl;
+    map->WriteTo(root);
+  }
+  ~ExtractMap() { std::filesystem::remove_all(root); }
+  static const ExtractMap& Get(const std::string& name) {
+    static std::map<std::string, std::unique_ptr<ExtractMap>> maps;
+    auto& m = maps[name];
+    if (!m) m.reset(new ExtractMap(name));
+    return *m;
+  }
+};
+
+// Seeded pairs of junction nodes (appended to `pairs` up to `count`).
+inline std::vector<std::pair<int64_t, int64_t>> SeededPairs(const osmmap::OsmMap& m, uint32_t seed, size_t count,
+                                                            std::vector<std::pair<int64_t, int64_t>> pairs = {}) {
+  std::mt19937 rng(seed);
+  std::uniform_int_distribution<size_t> pick(0, m.records.size() - 1);
+  while (pairs.size() < count) {
+    const osmmap::Record &r = m.records[pick(rng)], &s = m.records[pick(rng)];
+    if (r.nodeA && s.nodeB && r.nodeA != s.nodeB) pairs.push_back({r.nodeA, s.nodeB});
+  }
+  return pairs;
+}
+
+// The engine's shortest route between two junction nodes: the driven metres
+// (the driven parts of the end records and the whole records between) and
+// the records, start first.
+struct Searched {
+  bool found = false;
+  bool oneRecord = false;  // both nodes end the waypoints' record: not searched
+  bool broken = false;     // a read failed or the path names a record the map lacks
+  double metres = 0, longest = 0;
+  std::vector<const osmmap::Record*> records;
+};
+
+class Router {
+ public:
+  ~Router() { Close(); }
+  void Close() {
+    // the engine's shared reader is the map id's: let it go with its map first
+    if (engine) CRoutingEngine::Destroy(engine);
+    engine = nullptr;
+    scene.reset();
+  }
+  bool Open(const ExtractMap& m) {
+    Close();
+    map = m.map.get();
+    scene.reset(new CMapScene(std::u16string(m.root.begin(), m.root.end()).c_str()));
+    CQTMapMgr* qt = scene->GetMultiMapMgr().CreateMap(m.map->options.mapId);
+    if (!qt) return false;
+    engine = CRoutingEngine::Create();
+    if (!engine->Init(qt, nullptr, qt->GetMapId(), nullptr, nullptr)) return false;
+    engine->SetRouteType(1, 0);
+    return engine->GetWorkBuffer()->InitBuffer(CAlgorithmsBuffer::EBUF_MAIN, 4000000, false);
+  }
+  // A waypoint at junction `node`, on the first two-way record ending there
+  // (a one-way record only when there is none: its waypoint rules would
+  // refuse leaving by the other records at the node); *atStart tells whether
+  // the node is that record's first point.
+  bool At(int64_t node, uint16 number, TWayPoint* w, const osmmap::Record** rec, bool* atStart) {
+    *rec = nullptr;
+    for (const auto& r : map->records)
+      if ((r.nodeA == node || r.nodeB == node) && (!*rec || ((*rec)->oneWay && !r.oneWay))) {
+        *rec = &r;
+        *atStart = r.nodeA == node;
+      }
+    TLinkRoutingData d;
+    if (!*rec || !engine->GetMapReader()->ReadLinkRouteData(&d, osmmap::RecordId((*rec)->tile, (*rec)->offset), nullptr))
+      return false;
+    w->m_nLinkId = int32((*rec)->offset);
+    w->m_nLinkTileId = int32((*rec)->tile);
+    w->m_nDistTotal = d.nLength;
+    w->m_nDistFromStart = *atStart ? 0 : d.nLength;
+    w->m_nDistToEnd = *atStart ? d.nLength : 0;
+    w->m_vLocalPos = d.ptFirstNode;
+    w->m_vMatchPos = d.ptFirstNode;
+    w->m_bRoutingPossible = 1;
+    w->m_nWaypointNum = number;
+    return true;
+  }
+  Searched Search(int64_t from, int64_t to) {
+    Searched out;
+    const osmmap::Record *r1 = nullptr, *r2 = nullptr;
+    bool s1 = false, s2 = false;
+    TWayPoint w1, w2;
+    if (!At(from, 0, &w1, &r1, &s1) || !At(to, 1, &w2, &r2, &s2)) {
+      out.broken = true;
+      return out;
+    }
+    out.oneRecord = r1 == r2;
+    if (out.oneRecord) return out;
+    CPathLinkArray& arr = engine->GetPathLinkArray();
+    arr.clear();
+    out.found = engine->DoSearchPath_Original(0, arr, &w1, &w2);
+    if (!out.found) return out;
+    // destination first: arr[size-1] is the start record, arr[0] the destination's
+    for (uint32 i = arr.size(); i-- > 0;) {
+      const osmmap::Record* r = map->Find(uint32(arr[i].m_nTileID), uint32(arr[i].m_nLinkOffset));
+      if (!r) {
+        out.broken = true;
+        return out;
+      }
+      const bool against = (arr[i].m_nLinkFlags & ePathLinkAgainst) != 0;
+      double driven = r->length;
+      if (i + 1 == arr.size()) driven = (against == s1) ? 0 : r->length;  // leaving the start node
+      else if (i == 0) driven = (against == s2) ? r->length : 0;          // arriving at the destination node
+      out.metres += driven;
+      out.longest = std::max(out.longest, double(r->length));
+      out.records.push_back(r);
+    }
+    out.broken = arr.size() < 2 || out.records.front() != r1 || out.records.back() != r2;
+    return out;
+  }
+  // The plain shortest drive over the records the map's reader decodes.
+  bool Optimum(int64_t from, int64_t to, double* metres) {
+    return osmmap::ShortestMetres(*map, *engine->GetMapReader(), from, to, metres);
+  }
+
+  const osmmap::OsmMap* map = nullptr;
+  std::unique_ptr<CMapScene> scene;
+  CRoutingEngine* engine = nullptr;
+};
+
+}  // namespace osm_routes
