@@ -41,8 +41,8 @@ class MapFileRouteTest : public TownTest {
     TownTest::TearDown();
   }
   // Writes and opens the town and binds an engine to the map's shared reader.
-  void OpenTown() {
-    Write();
+  void OpenTown(const mapwriter::TownOptions& o = mapwriter::TownOptions()) {
+    Write(o);
     CQTMapMgr* map = Open();
     ASSERT_NE(nullptr, map);
     engine = CRoutingEngine::Create();
@@ -230,6 +230,101 @@ TEST_F(MapFileRouteTest, DemoRouteAcrossTheTown) {
   EXPECT_FALSE(end.empty());
   std::printf("route over the map file: %u links, %u m, %u s; %s; picture: %s\n", arr.size(), segs[0].m_nDist,
               segs[0].m_nTime, end.c_str(), png.c_str());
+}
+
+int64 HostFreeMemory() { return int64(512) << 20; }
+
+// Whole runs over the town written in the older format (version 363, no
+// routing tail in the records): the run matches the two points to their
+// streets, takes the bidirectional search, traces the path and builds a leg
+// start and an arrival; its route is the one the search alone gives for the
+// same matched waypoints, and it has one exactly when the writer's graph has
+// one. In the newer format (400) the run takes the other search, which fails
+// with 1 here.
+TEST_F(MapFileRouteTest, WholeRunsOverOlderFormatFiles) {
+  mapwriter::TownOptions older;
+  older.formatVersion = 363;
+  OpenTown(older);
+  ASSERT_EQ(363, engine->GetMapReader()->GetFormatVersion());
+  CRoutingEngine::SetFreeMemorySource(&HostFreeMemory);
+  LinkStateDijkstra oracle(plan, lengths, CostRules{});
+  std::vector<int32> masters;
+  for (int32 i = 0; i < int32(town->streets.size()); ++i)
+    if (town->streets[size_t(i)].master && town->streets[size_t(i)].points.size() >= 2) masters.push_back(i);
+  auto midpoint = [&](int32 i) {
+    const auto& p = town->streets[size_t(i)].points;
+    return vec2i((p[0].first + p[1].first) / 2, (p[0].second + p[1].second) / 2);
+  };
+  uint32 runs = 0, unreachable = 0;
+  for (size_t a = 0; a < masters.size(); a += 3)
+    for (size_t b = 1; b < masters.size(); b += 4) {
+      if (masters[a] == masters[b]) continue;
+      SCOPED_TRACE(testing::Message() << "street " << masters[a] << " to street " << masters[b]);
+      CSSWaypoints* list = engine->GetWaypoints();
+      list->DeleteAllWaypoints();
+      for (int32 s : {masters[a], masters[b]}) {
+        CBaseWaypoint w;
+        w.SetPosition(midpoint(s));
+        ASSERT_TRUE(list->InsertWaypoint(w, list->GetCount(), true));
+      }
+      ASSERT_TRUE(engine->StartRouteComputing(nullptr, false));
+      while (engine->HasThread()) tq7PThread::Sleep(1);
+      // the writer's optimum between the matched points
+      TWayPoint w1 = *list->GetWaypoint(0), w2 = *list->GetWaypoint(1);
+      EXPECT_EQ(int32(town->streets[size_t(masters[a])].offset), w1.m_nLinkId);
+      EXPECT_EQ(int32(town->streets[size_t(masters[b])].offset), w2.m_nLinkId);
+      const int32 sa = StreetOf(uint32(w1.m_nLinkTileId), uint32(w1.m_nLinkId));
+      const int32 sb = StreetOf(uint32(w2.m_nLinkTileId), uint32(w2.m_nLinkId));
+      ASSERT_GE(sa, 0);
+      ASSERT_GE(sb, 0);
+      // the matched distances are measured on the shape, the records' lengths are the writer's
+      auto along = [&](const TWayPoint& w, int32 street) {
+        return w.m_nDistTotal > 0 ? w.m_nDistFromStart / w.m_nDistTotal * lengths[size_t(street)] : 0.0;
+      };
+      const int64 best = oracle.Run(sa, along(w1, sa), sb, along(w2, sb));
+      if (best < 0) {
+        EXPECT_EQ(1u, engine->GetError());  // no route: the writer's graph has none either
+        ++unreachable;
+        continue;
+      }
+      ASSERT_EQ(0u, engine->GetError());
+      CPathSegmentArray& segs = engine->GetPathSegmentArray();
+      ASSERT_EQ(2u, segs.size());
+      EXPECT_EQ(21, segs[0].m_nTurnID);
+      EXPECT_EQ(22, segs[1].m_nTurnID);
+      // the search alone on the run's matched waypoints
+      std::vector<std::pair<int32, int32>> run;
+      for (uint32 i = 0; i < engine->GetPathLinkArray().size(); ++i)
+        run.push_back({engine->GetPathLinkArray()[i].m_nTileID, engine->GetPathLinkArray()[i].m_nLinkOffset});
+      engine->GetWorkBuffer()->InitBuffer(CAlgorithmsBuffer::EBUF_MAIN, 2000000, false);
+      CPathLinkArray alone;
+      ASSERT_TRUE(engine->DoSearchPath_Original(0, alone, &w1, &w2));
+      engine->GetWorkBuffer()->Release();
+      std::vector<std::pair<int32, int32>> searched;
+      for (uint32 i = 0; i < alone.size(); ++i) searched.push_back({alone[i].m_nTileID, alone[i].m_nLinkOffset});
+      EXPECT_EQ(searched, run);
+      // the leg start carries the distance to the arrival, the arrival none
+      EXPECT_GT(segs[0].m_nDist, 0u);
+      EXPECT_EQ(0u, segs[1].m_nDist);
+      ++runs;
+    }
+  EXPECT_GE(runs, 10u);
+  std::printf("whole runs over the older format: %u routes, %u pairs without one\n", runs, unreachable);
+
+  // the same town in the newer format: the run takes the other search
+  TearDown();
+  SetUp();
+  OpenTown();
+  ASSERT_EQ(400, engine->GetMapReader()->GetFormatVersion());
+  for (int32 s : {masters.front(), masters.back()}) {
+    CBaseWaypoint w;
+    w.SetPosition(midpoint(s));
+    ASSERT_TRUE(engine->GetWaypoints()->InsertWaypoint(w, engine->GetWaypoints()->GetCount(), true));
+  }
+  ASSERT_TRUE(engine->StartRouteComputing(nullptr, false));
+  while (engine->HasThread()) tq7PThread::Sleep(1);
+  EXPECT_EQ(1u, engine->GetError());
+  CRoutingEngine::SetFreeMemorySource(nullptr);
 }
 
 }  // namespace

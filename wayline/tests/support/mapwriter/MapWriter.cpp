@@ -959,7 +959,8 @@ Bytes StreetRecordBytes(const StreetRecord& r, int32_t left, int32_t top, const 
   }
   if (r.attributes & 0x0804) throw std::runtime_error("parent links and lists are not written");
   if (r.cdm.size() > 30) throw std::runtime_error("at most 30 manoeuvre entries");
-  if (r.transitions.size() != StreetTransitionCount(r)) throw std::runtime_error("transition nibbles do not match");
+  if (r.transitions.size() != (r.routingTail ? StreetTransitionCount(r) : 0))
+    throw std::runtime_error("transition nibbles do not match");
   Bytes b;
   if (r.scheme == kLongHeader) {
     // the first end's count is the header's first count (bits 6-10)
@@ -993,12 +994,14 @@ Bytes StreetRecordBytes(const StreetRecord& r, int32_t left, int32_t top, const 
       if (e.flags & 0x0040) PutCompactU(b, e.second);
     }
   }
-  PutU8(b, r.speedForward);
-  if (r.attributes & 0x8000) PutU8(b, r.speedBackward);
-  for (size_t i = 0; i < r.transitions.size(); i += 2)
-    PutU8(b, uint8_t((r.transitions[i] & 15) | (i + 1 < r.transitions.size() ? (r.transitions[i + 1] & 15) << 4 : 0)));
-  PutU8(b, r.posX);
-  PutU8(b, r.posY);
+  if (r.routingTail) {
+    PutU8(b, r.speedForward);
+    if (r.attributes & 0x8000) PutU8(b, r.speedBackward);
+    for (size_t i = 0; i < r.transitions.size(); i += 2)
+      PutU8(b, uint8_t((r.transitions[i] & 15) | (i + 1 < r.transitions.size() ? (r.transitions[i + 1] & 15) << 4 : 0)));
+    PutU8(b, r.posX);
+    PutU8(b, r.posY);
+  }
   if (r.master)
     PutU8(b, 0);
   else
@@ -1108,7 +1111,7 @@ DetailedStreets PlaceStreets(std::vector<StreetPiece>& pieces, const std::vector
           (e ? r.endB : r.endA) = values;
           (e ? r.neighbourB : r.neighbourA) = across;
         }
-        r.transitions.assign(StreetTransitionCount(r), 0);
+        r.transitions.assign(r.routingTail ? StreetTransitionCount(r) : 0, 0);
         if (r.master) masterAt = offsets[i];
         else r.backOffset = offsets[i] - masterAt;
         r.cdm.clear();
@@ -1693,6 +1696,8 @@ void Town::TownSections(std::vector<TileSpec>& specs, TileSpec& st) {
   std::vector<std::pair<uint32_t, uint32_t>> detailed;
   for (auto& t : specs)
     if (t.level == levels) detailed.push_back({t.column, t.row});
+  const bool routingTail = (options.formatVersion >> 2) > 90;
+  for (auto& p : pieces) p.rec.routingTail = routingTail;
   DetailedStreets placed = PlaceStreets(pieces, rules, DetailedGrid{west, kSouth, kDetailSide}, 2, detailed);
   streetTable = placed.table;
   for (size_t k = 0; k < restrictions.size(); ++k)
@@ -1727,6 +1732,7 @@ Town::Town(const TownOptions& o) : options(o), west(o.west) {
   const uint32_t levels = 6;
   base.SetSquareMap(west, kSouth, kSide, levels);
   base.builderVersion = o.builderVersion;
+  base.formatA = o.formatVersion;
   base.wgsX = 10;
   base.wgsY = 50;
 

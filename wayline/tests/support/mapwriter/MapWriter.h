@@ -372,6 +372,9 @@ struct StreetRecord {
   // slave
   uint32_t backOffset = 0, slaveStart = 0, slaveCount = 0;
   Bytes address;  // the address part (house numbers) when not empty
+  // false for format versions up to 363 (version / 4 <= 90): no speeds,
+  // transition nibbles or position bytes after the manoeuvres
+  bool routingTail = true;
 };
 // Symbols the record's geometry needs (to build the table with).
 void StreetSymbols(const StreetRecord& r, int32_t tileLeft, int32_t tileTop, Weights& weights);
@@ -640,6 +643,9 @@ struct TownOptions {
   bool withTileCountries = true;
   uint16_t builderVersion = 105;
   int32_t west = 1000000;  // map rectangle's west edge (map units)
+  // the base values' format version; up to 363 the street records carry no
+  // routing tail (and route calculation takes the bidirectional search)
+  uint16_t formatVersion = 400;
 };
 
 class Town {
