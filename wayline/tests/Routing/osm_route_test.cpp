@@ -75,6 +75,41 @@ TEST_F(OsmRouteTest, ShortestRoutesAcrossAndorraAreNearTheOptimum) {
               100 * worst);
 }
 
+// A generated 14 x 14 grid (20 % one-way) written through the same writer:
+// every seeded pair is found exactly when the plain search finds a route,
+// never shorter than the optimum, nearly always within one record of it
+// (the search may stop at a meeting one link worse) and never two over.
+TEST_F(OsmRouteTest, RoutesOverAGeneratedGridAreNearTheOptimum) {
+  const ExtractMap grid(osm_routes::GridNetwork(14, 0.0012, 0.2, 5));
+  Open(grid);
+  const osmmap::OsmMap& m = *grid.map;
+  uint32 routes = 0, exact = 0, none = 0, overOneRecord = 0;
+  for (const auto& p : SeededPairs(m, 11, 60)) {
+    SCOPED_TRACE(testing::Message() << "node " << p.first << " to node " << p.second);
+    double optimum = -1;
+    ASSERT_TRUE(router.Optimum(p.first, p.second, &optimum));
+    const Searched got = Search(m, p.first, p.second);
+    if (got.oneRecord) continue;
+    ASSERT_EQ(optimum >= 0, got.found) << "error " << router.engine->GetError() << ", optimum " << optimum;
+    if (!got.found) {
+      ++none;
+      continue;
+    }
+    ++routes;
+    EXPECT_GE(got.metres, optimum);
+    EXPECT_LE(got.metres, optimum + 2 * got.longest);
+    exact += got.metres == optimum;
+    if (got.metres > optimum + got.longest) {
+      ++overOneRecord;
+      std::printf("grid %lld -> %lld: %.0f m searched, %.0f m optimum: more than one record over\n",
+                  (long long)p.first, (long long)p.second, got.metres, optimum);
+    }
+  }
+  EXPECT_GT(routes, 40u);
+  EXPECT_LE(overOneRecord * 20, routes);  // at most one pair in twenty
+  std::printf("grid: %u routes (%u exact), %u pairs without one\n", routes, exact, none);
+}
+
 #ifdef WAYLINE_ROUTINO_ROUTER
 // A point in the records' local units (east of the west edge, south of the
 // north edge), as the map pictures draw them.

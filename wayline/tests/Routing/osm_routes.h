@@ -26,8 +26,8 @@ struct ExtractMap {
   osmroads::Network net;
   std::unique_ptr<osmmap::OsmMap> map;
   std::string root;
-  explicit ExtractMap(const std::string& name) {
-    net = osmroads::Read(std::string(WAYLINE_OSM_DATA) + "/" + name);
+  explicit ExtractMap(const std::string& name) : ExtractMap(osmroads::Read(std::string(WAYLINE_OSM_DATA) + "/" + name)) {}
+  explicit ExtractMap(osmroads::Network network) : net(std::move(network)) {
     map.reset(new osmmap::OsmMap(net));
     char tmpl[] = "/tmp/wayline_osm_routeXXXXXX";
     if (!mkdtemp(tmpl)) throw std::runtime_error("no temporary folder");
@@ -42,6 +42,47 @@ struct ExtractMap {
     return *m;
   }
 };
+
+// A generated street grid as an extract would give it: n x n junctions about
+// `spacing` degrees apart, each moved by up to a few metres (so that optima
+// are unique), one way per grid edge, a share of them one-way (either
+// direction), all residential.
+inline osmroads::Network GridNetwork(int n, double spacing, double oneWayShare, uint32_t seed) {
+  osmroads::Network net;
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> jitter(-0.00003, 0.00003), share(0, 1);
+  auto id = [n](int c, int r) { return int64_t(1000 + r * n + c); };
+  for (int r = 0; r < n; ++r)
+    for (int c = 0; c < n; ++c) net.lonLat[id(c, r)] = {1.50 + c * spacing + jitter(rng), 42.50 + r * spacing + jitter(rng)};
+  int64_t wayId = 1;
+  auto edge = [&](int64_t a, int64_t b) {
+    osmroads::Way w;
+    w.id = wayId++;
+    w.nodes = {a, b};
+    w.highway = "residential";
+    const double x = share(rng);
+    w.oneWay = x < oneWayShare / 2 ? 1 : x < oneWayShare ? 2 : 0;
+    net.ways.push_back(w);
+  };
+  for (int r = 0; r < n; ++r)
+    for (int c = 0; c < n; ++c) {
+      if (c + 1 < n) edge(id(c, r), id(c + 1, r));
+      if (r + 1 < n) edge(id(c, r), id(c, r + 1));
+    }
+  for (size_t i = 0; i < net.ways.size(); ++i) {
+    const osmroads::Way& w = net.ways[i];
+    osmroads::Link l;
+    l.way = i;
+    l.nodes = w.nodes;
+    for (int64_t node : w.nodes) {
+      const auto& ll = net.lonLat[node];
+      l.points.push_back({osmroads::ToMapUnits(ll.first), osmroads::ToMapUnits(ll.second)});
+      net.use[node] += 2;
+    }
+    net.links.push_back(l);
+  }
+  return net;
+}
 
 // Seeded pairs of junction nodes (appended to `pairs` up to `count`).
 inline std::vector<std::pair<int64_t, int64_t>> SeededPairs(const osmmap::OsmMap& m, uint32_t seed, size_t count,
