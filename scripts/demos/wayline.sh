@@ -95,6 +95,16 @@ else
   echo "map-file route tests not built ($routes)"
 fi
 
+# A label frame: 200 labels sorted into the drawing order and placed where
+# the collision mask is free, beside two marked roads; the mask as a PNG and
+# the sorted list as text.
+labels="$build/wayline/Src/Engine/Managers/tests/Labels/wayline_labelmgr_tests"
+if [ -x "$labels" ]; then
+  "$labels" --gtest_filter='LabelFrame.*' 2>/dev/null | grep '^label frame'
+else
+  echo "label tests not built ($labels)"
+fi
+
 # The installed maps list: the town's region file alone in a temporary maps
 # folder; the list writes its map file and prints each installed map (id,
 # version, countries, on device).
