@@ -170,6 +170,10 @@ class tq7PWString;
 class tq7PAString : public tq7PAStringBase {
  public:
   tq7PAString() { Assign(nullptr); }
+  // A string without a buffer until something is written (GetString gives
+  // the empty text): for strings made by the thousand that may stay empty.
+  struct TNoBuffer {};
+  explicit tq7PAString(TNoBuffer) {}
   tq7PAString(const char* s) { Assign(s); }
   tq7PAString(const char* s, uint32 n) { AssignN(s, n); }
   tq7PAString(const wchar* s) { AssignW(s); }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -411,3 +413,58 @@ TEST_F(StructureTest, StringSinks) {
 }
 
 }  // namespace
+
+namespace {
+
+std::atomic<int> g_heapCalls{0};
+void* CountedMalloc(size_t n) {
+  ++g_heapCalls;
+  return std::malloc(n);
+}
+void* CountedRealloc(void* p, size_t n) {
+  ++g_heapCalls;
+  return std::realloc(p, n);
+}
+
+struct Listing {
+  tq7std::deque<Inner> items;
+  void BindFields(AbstractStructureDecoder& d) {
+    d.BindStructArray(6, &items, tq7std::function<void, AbstractStructureDecoder*, Inner&>(&BindInner));
+  }
+};
+
+}  // namespace
+
+// A long list of elements: each non-empty name is written into its final
+// storage with one block from the heap, and an empty one takes none.
+TEST_F(StructureTest, ListElementsTakeOneBlockPerName) {
+  StructureOutputStream out;
+  StructureEncoder e(&out);
+  e.Begin();
+  StructureEncoder item(&e, 6);
+  BaseEncoder* a = item.AddVarIntField<unsigned int>(1);
+  LengthDelimitedEncoder* name = item.AddLengthDelimitedField(2);
+  int named = 0;
+  for (int i = 0; i < 500; ++i) {
+    a->Write(unsigned(i));
+    const std::string n = i % 5 == 4 ? std::string() : "place number " + std::to_string(i);
+    EncodeBytes(*item.GetCursor(), name->GetKey(), n.data(), uint32(n.size()));
+    named += !n.empty();
+    item.Close();
+  }
+  e.Close();
+  const Bytes bytes = Out(out);
+  Listing listing;
+  StructureDecoder<Listing> d(&listing);
+  g_heapCalls = 0;
+  tq7PMemMgr::SetHeapFunctions(&CountedMalloc, &CountedRealloc);
+  const Fed f = Feed(d, bytes, 1000);
+  tq7PMemMgr::SetHeapFunctions(nullptr, nullptr);
+  ASSERT_FALSE(f.error);
+  ASSERT_EQ(500u, listing.items.size());
+  EXPECT_EQ("place number 3", std::string(listing.items[3].name.GetString()));
+  EXPECT_EQ(0u, listing.items[4].name.GetDataLength());
+  EXPECT_EQ(499u, listing.items[499].a);
+  // the names, plus the list's blocks and the field decoders made once
+  EXPECT_LE(g_heapCalls.load(), named + 64) << named << " names";
+}

@@ -158,8 +158,8 @@ inline bool TQ7AppendBytes(tq7PAStringBase& s, uint32 length, const void* data, 
 // Text or bytes; GetDataLength counts every byte (zeros too) since Clear.
 class LengthDelimitedString : public AbstractLengthDelimitedField, public tq7PAString {
  public:
-  LengthDelimitedString() {}
-  LengthDelimitedString(const LengthDelimitedString& o) : tq7PAString() { CopyFrom(o); }
+  LengthDelimitedString() : tq7PAString(TNoBuffer()) {}
+  LengthDelimitedString(const LengthDelimitedString& o) : tq7PAString(TNoBuffer()) { CopyFrom(o); }
   LengthDelimitedString& operator=(const LengthDelimitedString& o) {
     if (this != &o) CopyFrom(o);
     return *this;
@@ -170,6 +170,12 @@ class LengthDelimitedString : public AbstractLengthDelimitedField, public tq7PAS
     m_length += size;
     return size;
   }
+  // Room for the whole field at once (at most 64 KiB ahead: the length comes
+  // from the peer).
+  void Begin(uint64 totalLength) override {
+    const uint64 most = totalLength < kReserveAhead ? totalLength : kReserveAhead;
+    if (most) Reserve(m_length + uint32(most));
+  }
   uint32 GetDataLength() const { return m_length; }
   void Clear() {
     Empty();
@@ -177,7 +183,14 @@ class LengthDelimitedString : public AbstractLengthDelimitedField, public tq7PAS
   }
 
  private:
+  static constexpr uint64 kReserveAhead = 65536;
   void CopyFrom(const LengthDelimitedString& o) {
+    if (o.m_length == 0) {
+      // an empty copy takes no buffer
+      if (GetBuffer()) Empty();
+      m_length = 0;
+      return;
+    }
     m_length = AssignN(o.GetString(), o.m_length) ? o.m_length : 0;
   }
   uint32 m_length = 0;
@@ -303,6 +316,7 @@ class DecoderLengthDelimitedFieldBase : public AbstractDecoder {
         m_error = 1;
         return 0;
       }
+      Target().Begin(m_remaining);
     }
     uint64 n64 = m_remaining < in.Available() ? m_remaining : in.Available();
     uint32 n = static_cast<uint32>(n64);
