@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "Engine/Graphics/CursorRenderer.h"
+#include "Engine/Graphics/ScreenOverlays.h"
 #include "Engine/Graphics/Software/CompassRenderer.h"
 #include "Engine/Graphics/VisualAlarm.h"
 #include "Engine/Standins/Standins.h"
@@ -466,4 +467,44 @@ TEST_F(OverlayTest, CompassHiddenMissingOrReplaced) {
   EXPECT_EQ(2, log->Count("CCompassRenderer LoadTextures failed"));
   ReadScreen();
   EXPECT_EQ(0, Changed());
+}
+
+// The scene's own overlay pass, run by the renderer's frame end, draws the
+// GL overlays: compass, speed-alarm sign and watermark; a screenshot leaves
+// the compass out. Resetting the alarm through the scene hides the sign.
+TEST_F(OverlayTest, TheScenesOverlayPassDrawsOnTheGLRenderer) {
+  Screen(480, 320);
+  CScreenOverlays overlays(&scene, r, 0);
+  scene.SetScreenOverlays(&overlays);
+  ASSERT_TRUE(overlays.InitCompass(true));
+  overlays.GetWatermarkText().GetVersionInfo().buildKind = 0;
+  const int32 area[4] = {400, 100, 64, 64};
+  std::memcpy(mapService.elementAreas[4], area, sizeof area);
+  ShowAlarm(20, 200, "50", 0xFF3030E0u);
+  bool screenshot = false;
+  scene.drawOverlays = [&] { scene.CSceneMgr::DrawScreenLayer(screenshot); };
+  struct Case {
+    bool screenshot, alarmReset;
+    bool compass, alarm;
+  } cases[] = {{false, false, true, true}, {true, false, false, true}, {false, true, true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.screenshot ? "screenshot" : "frame") + (c.alarmReset ? ", alarm reset" : ""));
+    if (c.alarmReset) scene.ResetSpeedAlarm();
+    EXPECT_EQ(!c.alarmReset, mapService.speedAlarm.shown);
+    screenshot = c.screenshot;
+    r->BeginFrame();
+    Clear();
+    r->EndFrame();
+    ReadScreen();
+    EXPECT_EQ(c.compass, Near(TestScene::IconColor(6001), Px(430, 130))) << std::hex << Px(430, 130);
+    EXPECT_EQ(c.alarm, Px(30, 210) != kBackground) << std::hex << Px(30, 210);
+    // The watermark's faint text at the top centre.
+    int inked = 0;
+    for (int y = 0; y < 38; ++y)
+      for (int x = 0; x < 480; ++x) inked += Px(x, y) != kBackground;
+    EXPECT_GT(inked, 50);
+    ShowAlarm(20, 200, "50", 0xFF3030E0u);
+  }
+  scene.drawOverlays = nullptr;
+  scene.SetScreenOverlays(nullptr);
 }

@@ -2,6 +2,7 @@
 // services.
 #include "Engine/Managers/SceneMgr.h"
 
+#include "Engine/Graphics/IScreenOverlays.h"
 #include "Engine/Managers/Engine.h"
 #include "Engine/Managers/EngineStatus.h"
 #include "Engine/QTMap/QTMapLoader.h"
@@ -152,7 +153,7 @@ bool CSceneMgr::Init() {
   else if (!m_pSurfaceRenderer->Init())
     Log("Error initializing surface renderer!");
   uint32 variant = manager ? manager->GetAppVariant() : 0;
-  if (!m_compass.Init((variant & 0xFFFF) != 48)) {
+  if (m_pScreenOverlays && !m_pScreenOverlays->InitCompass((variant & 0xFFFF) != 48)) {
     Log("Compass renderer init failed");
     return false;
   }
