@@ -52,6 +52,7 @@ class RecordingOverlays : public IScreenOverlays {
   void RenderCursor() override { standin::Record("CCursorRenderer::Render"); }
   void RenderWatermark() override { standin::Record("CWatermarkText::Render"); }
   void ResetSpeedAlarm() override { standin::Record("CVisualAlarm::Reset"); }
+  void SetCursorScale(float h, float v) override { standin::Record("CCursorRenderer::SetScale %.2f %.2f", h, v); }
 };
 
 inline tq7Api::CServicesManager WithOverlays(IScreenOverlays* overlays) {

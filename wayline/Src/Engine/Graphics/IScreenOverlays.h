@@ -17,4 +17,6 @@ class IScreenOverlays {
   virtual void RenderWatermark() = 0;
   // Clears the shown speed alarm (position lost, matching reset).
   virtual void ResetSpeedAlarm() = 0;
+  // The display's horizontal and vertical scale factors changed.
+  virtual void SetCursorScale(float hScale, float vScale) = 0;
 };

@@ -23,6 +23,7 @@ class CScreenOverlays : public IScreenOverlays, public tq7Alloc {
   void RenderCursor() override { m_cursor.Render(m_pScene); }
   void RenderWatermark() override { m_watermark.Render(); }
   void ResetSpeedAlarm() override { m_alarm.Reset(); }
+  void SetCursorScale(float hScale, float vScale) override { m_cursor.SetScale(hScale, vScale); }
 
   CVisualAlarm& GetVisualAlarm() { return m_alarm; }
   CCompassRenderer& GetCompassRenderer() { return m_compass; }

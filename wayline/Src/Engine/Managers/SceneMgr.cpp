@@ -3,6 +3,7 @@
 #include "Engine/Managers/SceneMgr.h"
 
 #include "Engine/Graphics/IScreenOverlays.h"
+#include "Icon/IconService.h"
 #include "Engine/Managers/Engine.h"
 #include "Engine/Managers/EngineStatus.h"
 #include "Engine/QTMap/QTMapLoader.h"
@@ -499,6 +500,14 @@ bool CSceneMgr::IsInMotion() const { return AnyKeyActionRunning() || IsMapAnimat
 
 // ---------------------------------------------------------------------------
 // Queries
+
+bool CSceneMgr::GetIconImage(uint32 iconId, int32 width, int32 height, tq7POffscreen& out) const {
+  tq7Api::Icon::Service* service = tq7Api::Icon::InstalledService();
+  const tq7POffscreen* image = service ? service->GetIconImage(tq7Api::IconImpl(iconId), width, height, 32) : nullptr;
+  if (!image) return false;
+  const recti all(0, 0, image->GetWidth(), image->GetHeight());
+  return out.CopyFrom(*image, tq7POffscreen::ptMemory, 32, false, &all, tq7POffscreen::clrTypeRGB, 4);
+}
 
 CRendererStandin* CSceneMgr::GetRenderer() const { return m_pEngine ? m_pEngine->GetRenderer() : nullptr; }
 CMapController* CSceneMgr::GetMapController() const { return m_pEngine ? m_pEngine->GetMapController() : nullptr; }

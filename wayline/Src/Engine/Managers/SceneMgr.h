@@ -138,10 +138,9 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   HTTPOffboard* GetOffboard() const;
   CJSRServer* GetJSRServer() const;
   virtual CMapService* GetCurrentMapService() const;
-  // The icon as a width x height image; false when it gives none.
-  virtual bool GetIconImage(uint32 /*iconId*/, int32 /*width*/, int32 /*height*/, tq7POffscreen& /*out*/) const {
-    return false;
-  }
+  // The icon as a width x height 32-bit image from the installed icon
+  // service; false when it gives none.
+  virtual bool GetIconImage(uint32 iconId, int32 width, int32 height, tq7POffscreen& out) const;
   CMapService* GetAppMapService() const;
   TWorldMap& GetWorldMap() { return m_worldMap; }
   CHorizonData& GetHorizon() { return m_horizon; }
