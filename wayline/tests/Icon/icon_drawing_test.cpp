@@ -3,10 +3,13 @@
 // and the icon sheet picture.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "../CVG/cvg_writer.h"
 #include "Icon/IconService.h"
+#include "Platform/ImageFiles/ImageFiles.h"
 #include "Platform/Periphery/Mat3.h"
 #include "icon_fixture.h"
 
@@ -199,6 +202,90 @@ TEST_F(IconDrawingTest, TheScenesIconFetchGetsTheServicesCachedImage) {
     EXPECT_EQ(c.depth, got->GetColorDepth()) << c.bits;
   }
   EXPECT_EQ(nullptr, GetSceneIcon(IconImpl(5), 12, 10)) << "no such record";
+}
+
+// The icon sheet: one row per test icon (PNG, JPEG, BMP and vector records
+// of the writable file, a file icon), first its stored bytes decoded as they
+// are, then the icon drawn by the service at 16, 24 and 32 bits per pixel.
+TEST_F(IconDrawingTest, IconSheet) {
+  const int32 cell = 64, gap = 4;
+  const fs::path vector = dir / "shape.cvg";
+  const std::vector<uint8> cvg = Vector();
+  std::ofstream(vector, std::ios::binary).write(reinterpret_cast<const char*>(cvg.data()), std::streamsize(cvg.size()));
+  const fs::path sources[] = {
+      Image("sheet.png", "-size 80x60 gradient:'#2060c0-#f0f0a0' -fill '#c02020' -draw 'circle 40,30 40,10'"),
+      Image("sheet.jpg", "-size 300x150 plasma:fractal -seed 4"),
+      Image("sheet.bmp", "-size 48x48 xc:'#208040' -fill white -draw 'rectangle 8,8 24,40'"),
+      vector,
+  };
+  std::vector<std::unique_ptr<IIcon>> icons;
+  std::vector<std::vector<uint8>> stored;
+  std::vector<uint32> formats;
+  for (const fs::path& p : sources) {
+    const int32 id = service.AddIcon(PathString(p));
+    ASSERT_GE(id, 0) << p;
+    uint32 format = 0;
+    stored.push_back(Record(service.GetDbLoader(), uint32(id), format));
+    formats.push_back(format);
+    icons.emplace_back(new IconImpl(uint32(id)));
+  }
+  const tq7PWString filePath = W(sources[0]);
+  icons.emplace_back(new IconFileImpl(filePath.GetString(), filePath.GetLength()));
+  stored.push_back(ReadBytes(sources[0]));
+  formats.push_back(DB::kFormatPng);
+
+  const int32 rows = int32(icons.size());
+  tq7POffscreen sheet;
+  ASSERT_TRUE(sheet.Create(4 * (cell + gap) + gap, rows * (cell + gap) + gap, 32, tq7POffscreen::clrTypeRGB, 4));
+  for (int32 y = 0; y < sheet.GetHeight(); ++y)
+    for (int32 x = 0; x < sheet.GetWidth(); ++x) {
+      const uint32 grey = 0xFF303030u;
+      std::memcpy(sheet.GetBits() + size_t(y) * sheet.GetLineSize() + x * 4, &grey, 4);
+    }
+  auto place = [&](const tq7POffscreen& image, int32 column, int32 row) {
+    tq7POffscreen plain;
+    const recti all(0, 0, image.GetWidth(), image.GetHeight());
+    ASSERT_TRUE(plain.CopyFrom(image, tq7POffscreen::ptMemory, 32, false, &all, tq7POffscreen::clrTypeRGB, 4));
+    const int32 x0 = gap + column * (cell + gap), y0 = gap + row * (cell + gap);
+    for (int32 y = 0; y < std::min(cell, plain.GetHeight()); ++y)
+      std::memcpy(sheet.GetBits() + size_t(y0 + y) * sheet.GetLineSize() + x0 * 4,
+                  plain.GetBits() + size_t(y) * plain.GetLineSize(), size_t(std::min(cell, plain.GetWidth())) * 4);
+  };
+  for (int32 row = 0; row < rows; ++row) {
+    SCOPED_TRACE(row);
+    tq7POffscreen decoded;
+    const std::vector<uint8>& b = stored[size_t(row)];
+    const int32 kind = tq7POffscreen::ptMemory, rgb = tq7POffscreen::clrTypeRGB;
+    bool ok = false;
+    if (formats[size_t(row)] == DB::kFormatPng) ok = tq7LoadPNGFromMemory(b.data(), uint32(b.size()), decoded, kind, 32, rgb, 4);
+    if (formats[size_t(row)] == DB::kFormatJpeg) ok = LoadJPGFromMemory(b.data(), uint32(b.size()), decoded, kind, 32, rgb, 4);
+    if (formats[size_t(row)] == DB::kFormatBmp) {
+      tq7PBinMem bytes(const_cast<uint8*>(b.data()), uint32(b.size()));
+      ok = LoadBMP(bytes, decoded, kind, 32, rgb, 4);
+    }
+    if (formats[size_t(row)] == DB::kFormatCvg) {
+      tq7PBinMem bytes(const_cast<uint8*>(b.data()), uint32(b.size()));
+      const float size[2] = {40, 20};
+      ok = decoded.Create(40, 20, 32, rgb, 4) && CCVGMgr().RenderCVG(decoded, bytes, size);
+    }
+    ASSERT_TRUE(ok) << "format " << formats[size_t(row)];
+    place(decoded, 0, row);
+    const int32 depths[3] = {16, 24, 32};
+    for (int32 k = 0; k < 3; ++k) {
+      tq7POffscreen drawn;
+      ASSERT_TRUE(drawn.Create(cell, cell, depths[k], tq7POffscreen::clrTypeRGB, 4));
+      ASSERT_EQ(0, service.DrawIcon(drawn, *icons[size_t(row)])) << depths[k];
+      place(drawn, 1 + k, row);
+    }
+  }
+  std::vector<uint8> png(size_t(sheet.GetLineSize()) * sheet.GetHeight() * 2 + 4096);
+  uint32 size = uint32(png.size());
+  ASSERT_TRUE(tq7SavePNGToMemory(png.data(), size, sheet));
+  const char* env = std::getenv("ICON_DUMP_DIR");
+  const fs::path out = fs::path(env ? env : ICON_DUMP_DIR);
+  fs::create_directories(out);
+  std::ofstream(out / "icon_sheet.png", std::ios::binary).write(reinterpret_cast<const char*>(png.data()), size);
+  EXPECT_TRUE(fs::exists(out / "icon_sheet.png"));
 }
 
 }  // namespace
