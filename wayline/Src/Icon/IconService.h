@@ -7,6 +7,7 @@
 #include <map>
 
 #include "Icon/IconDatabase.h"
+#include "Platform/Imaging/SignFrame.h"
 #include "Platform/Periphery/EngineServices.h"
 #include "Platform/stl/data_cache.h"
 
@@ -14,8 +15,9 @@ namespace tq7Api {
 namespace Icon {
 
 // The engine's icon database: the services manager installs it as the
-// engine services' icon database, where the icon handles find it.
-class Service : public IIconDatabase, public tq7Alloc {
+// engine services' icon database, where the icon handles find it, and as
+// the sign frames' template icons.
+class Service : public IIconDatabase, public ISignTemplateIcons, public tq7Alloc {
  public:
   enum : uint32 { kCacheSlots = 32, kLoaderSlots = 3, kLargeImagePixels = 16385 };
   Service();
@@ -47,6 +49,10 @@ class Service : public IIconDatabase, public tq7Alloc {
   tq7POffscreen* GetIcon(const IIcon& icon, int32 width, int32 height, int32 bits) override {
     return GetIconImage(icon, width, height, bits == 24 || bits == 32 ? bits : 16);
   }
+  // The sign frames' template drawing: database icon iconId at the image's
+  // size and depth; the cache bypass is the reload flag.
+  int32 DrawIcon(tq7POffscreen& image, int32 iconId) override { return DrawIcon(image, IconImpl(uint32(iconId))); }
+  void SetCacheBypass(int32 bypass) override { reload = bypass != 0 ? 1 : 0; }
   // Writes source (the bitmap's width and height) into the bitmap's memory
   // at the bitmap's own depth; false when the bitmap cannot take it.
   static bool CopyIntoBitmap(IBitmap& bitmap, const tq7POffscreen& source);

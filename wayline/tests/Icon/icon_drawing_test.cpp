@@ -9,6 +9,7 @@
 
 #include "../CVG/cvg_writer.h"
 #include "Icon/IconService.h"
+#include "Platform/Imaging/SoftDrawContext24.h"
 #include "Platform/ImageFiles/ImageFiles.h"
 #include "Platform/Periphery/Mat3.h"
 #include "icon_fixture.h"
@@ -202,6 +203,41 @@ TEST_F(IconDrawingTest, TheScenesIconFetchGetsTheServicesCachedImage) {
     EXPECT_EQ(c.depth, got->GetColorDepth()) << c.bits;
   }
   EXPECT_EQ(nullptr, GetSceneIcon(IconImpl(5), 12, 10)) << "no such record";
+}
+
+// A nine-piece sign frame drawn with the icon service as its template
+// source: each template a record of the read-only file (a blend from the
+// first marker colour to the second), recoloured into the frame colours.
+TEST_F(IconFilesTest, SignFramesDrawTheirTemplatesThroughTheService) {
+  struct Piece {
+    uint32 id;
+    int32 w, h;
+  } pieces[] = {{24266, 10, 10}, {24267, 10, 10}, {24260, 10, 10}, {24261, 10, 10}, {24265, 80, 10},
+                {24259, 80, 10}, {24263, 10, 20}, {24264, 10, 20}, {24262, 80, 20}};
+  std::vector<std::pair<uint32, fs::path>> records;
+  for (const Piece& p : pieces) {
+    const std::string size = std::to_string(p.w) + "x" + std::to_string(p.h);
+    records.push_back({p.id, Image("t" + std::to_string(p.id) + ".png",
+                                   "-size " + size + " -define gradient:direction=east "
+                                   "gradient:'rgb(96,40,152)-rgb(248,240,120)'")});
+  }
+  Service service;
+  ASSERT_EQ(0, service.GetDbLoader().OpenReadOnlyResource(W(ReadOnlyFileOf(records))));
+  SetSignTemplateIcons(&service);
+  tq7PSoftDrawContext32 ctx;
+  ASSERT_TRUE(ctx.tq7POffscreen::Create(100, 40, 32, tq7POffscreen::clrTypeRGB, 1));
+  ctx.ResetSurface();
+  const uint8 outer[4] = {200, 30, 40, 255}, inner[4] = {10, 220, 90, 255};
+  EXPECT_EQ(0, DrawSignFrame(outer, inner, ctx, recti(0, 0, 100, 40), 1, 10));
+  SetSignTemplateIcons(nullptr);
+  auto at = [&](int32 x, int32 y) { return ctx.GetBits() + size_t(y) * ctx.GetLineSize() + x * 4; };
+  // The centre piece's left column is the first marker: the inner colour;
+  // its right column the second: the outer colour.
+  for (int32 k = 0; k < 3; ++k) {
+    EXPECT_EQ(inner[k], at(10, 15)[k]) << k;
+    EXPECT_EQ(outer[k], at(89, 15)[k]) << k;
+  }
+  EXPECT_EQ(0, service.reload) << "the bypass ends with the frame";
 }
 
 // The icon sheet: one row per test icon (PNG, JPEG, BMP and vector records

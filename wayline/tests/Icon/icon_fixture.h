@@ -117,6 +117,24 @@ class IconFilesTest : public testing_platform::PlatformTest {
     EXPECT_TRUE(db.Close(true));
     return p;
   }
+  // The read-only file with the given records: PNG files under chosen ids.
+  fs::path ReadOnlyFileOf(const std::vector<std::pair<uint32, fs::path>>& records) {
+    const fs::path p = dir / "Icon.db";
+    dbDatabase db;
+    EXPECT_TRUE(db.Create(W(p).GetString(), nullptr, 0));
+    DB::Table table(DB::gReadOnlyResId);
+    EXPECT_TRUE(table.Create(db, u"icons", 15, true, false, 0, 0, false));
+    for (const auto& r : records) {
+      std::vector<uint8> bytes = ReadBytes(r.second);
+      tq7PBinMem source(bytes.data(), uint32(bytes.size()));
+      DB::WriteRecord record(DB::kFormatPng, source, uint32(bytes.size()));
+      EXPECT_TRUE(table.Insert(int32(r.first), record, uint32(bytes.size()) + DB::Table::kSpareDiskSpace, 0));
+    }
+    EXPECT_TRUE(table.Flush());
+    table.Close();
+    EXPECT_TRUE(db.Close(true));
+    return p;
+  }
   // The bytes of a record and their format.
   std::vector<uint8> Record(DB::Service& s, uint32 id, uint32& format) {
     (void)s;

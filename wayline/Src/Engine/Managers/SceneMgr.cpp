@@ -3,10 +3,10 @@
 #include "Engine/Managers/SceneMgr.h"
 
 #include "Engine/Graphics/IScreenOverlays.h"
-#include "Icon/IconService.h"
 #include "Engine/Managers/Engine.h"
 #include "Engine/Managers/EngineStatus.h"
 #include "Engine/QTMap/QTMapLoader.h"
+#include "Icon/IconService.h"
 #include "Platform/Files/FileUtils.h"
 #include "Platform/Logger.h"
 #include "Platform/Startup/StaticData.h"
