@@ -51,6 +51,17 @@ else
   echo "speech text tests not built ($speech)"
 fi
 
+# The icon sheet: PNG, JPEG, BMP and vector icons of a writable icon file
+# and a file icon, each decoded as stored and drawn at 16, 24 and 32 bits.
+icons="$build/wayline/Src/Icon/tests/wayline_icon_tests"
+if [ -x "$icons" ]; then
+  mkdir -p "$out/icons"
+  ICON_DUMP_DIR="$out/icons" "$icons" --gtest_filter='IconDrawingTest.IconSheet' >/dev/null
+  echo "icon sheet: $out/icons/icon_sheet.png"
+else
+  echo "icon tests not built ($icons)"
+fi
+
 # The following camera: its footprint every 500 ms along a scripted drive
 # with the automatic zoom glide, and the horizon lines of three tilts.
 camera="$build/wayline/Src/Engine/Camera/tests/wayline_camera_tests"

@@ -25,6 +25,15 @@ bool FileExists(const tq7PWString& path) { return tq7PFiles::GetFileSize(path.Ge
 // A decoded image at the destination's form, fitted onto the destination:
 // taken over when the sizes match, else stretched onto all of it.
 int32 FitInto(tq7POffscreen& image, tq7POffscreen& decoded) {
+  if (decoded.GetColorDepth() != image.GetColorDepth()) {
+    // Decoded at another depth (the JPEG reader gives no 16-bit images).
+    tq7POffscreen converted;
+    const recti all(0, 0, decoded.GetWidth(), decoded.GetHeight());
+    if (!converted.CopyFrom(decoded, tq7POffscreen::ptMemory, image.GetColorDepth(), false, &all, image.GetColorType(),
+                            image.GetAlignment()))
+      return -1;
+    decoded.Swap(converted);
+  }
   if (decoded.GetWidth() == image.GetWidth() && decoded.GetHeight() == image.GetHeight()) {
     image.Swap(decoded);
     return 0;
@@ -409,17 +418,22 @@ int32 Service::Load(tq7POffscreen& image, const BaseIconImpl& icon) {
       ok = LoadBMP(*data, decoded, tq7POffscreen::ptMemory, depth, type, align);
       break;
     case kFormatJpeg:
-      ok = LoadJPGFromMemory(bytes.GetData(), uint32(bytes.GetSize()), decoded, tq7POffscreen::ptMemory, depth,
-                             type, align);
+      ok = LoadJPGFromMemory(bytes.GetData(), uint32(bytes.GetSize()), decoded, tq7POffscreen::ptMemory,
+                             depth == 16 ? 32 : depth, type, align);
       break;
     case kFormatPng:
       ok = tq7LoadPNGFromMemory(bytes.GetData(), uint32(bytes.GetSize()), decoded, tq7POffscreen::ptMemory, depth,
                                 type, align);
       break;
     case kFormatCvg: {
+      // Vector images are drawn at 32 bits per pixel, then converted.
       const float size[2] = {float(image.GetWidth()), float(image.GetHeight())};
       CCVGMgr cvg;
-      return cvg.RenderCVG(image, *data, size) ? 0 : -6;
+      if (depth == 32) return cvg.RenderCVG(image, *data, size) ? 0 : -6;
+      if (!decoded.Create(image.GetWidth(), image.GetHeight(), 32, type, align) || !cvg.RenderCVG(decoded, *data, size))
+        return -6;
+      ok = true;
+      break;
     }
     default:
       return -4;

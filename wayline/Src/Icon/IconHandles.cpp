@@ -1,5 +1,6 @@
 #include "Icon/IconHandles.h"
 
+#include "Icon/IconService.h"
 #include "Platform/Logger.h"
 #include "Platform/Startup/StaticData.h"
 #include "Platform/Streams/Stream.h"
@@ -62,20 +63,24 @@ COverlayIcon* IIconBase::ToOverlayIcon(const IIcon* i) { return Checked(i, &IIco
 // ---------------------------------------------------------------------------
 // Named icons
 
-int32 BaseIconImpl::Render(IBitmap& bitmap, bool) {
+int32 BaseIconImpl::Render(IBitmap& bitmap, bool blend) {
   if (m_id == 0xFFFFFFFFu) return -15;
+  if (Icon::Service* service = Icon::InstalledService()) return service->RenderIcon(bitmap, *this, blend);
   return Draw(bitmap);
 }
 
-int32 BaseIconImpl::RenderWithMask(IBitmap&, IBitmap&, int32) {
-  // Splitting into colour and mask is the icon service's; without it the
-  // icon cannot be drawn this way.
-  return m_id == 0xFFFFFFFFu ? -15 : -4;
+int32 BaseIconImpl::RenderWithMask(IBitmap& colour, IBitmap& mask, int32 flags) {
+  if (m_id == 0xFFFFFFFFu) return -15;
+  Icon::Service* service = Icon::InstalledService();
+  return service ? service->RenderIconWithMask(colour, mask, *this, flags) : -4;
 }
 
 TSize IconImpl::GetSize() const {
-  // The icon service tells the natural size; until it does, 50 x 50.
-  return TSize{50, 50};
+  // 50 x 50 whenever the icon service cannot tell.
+  TSize size{50, 50};
+  Icon::Service* service = Icon::InstalledService();
+  if (!service || service->GetNaturalSize(size, *this) != 0) return TSize{50, 50};
+  return size;
 }
 
 int32 IconImpl::ReadFrom(tq7PStream& stream) {
@@ -122,7 +127,12 @@ IconFileImpl::IconFileImpl(const wchar* path, uint32 length) : m_path(path ? pat
   m_id = IdOfPath(m_path);
 }
 
-TSize IconFileImpl::GetSize() const { return TSize{0, 0}; }
+TSize IconFileImpl::GetSize() const {
+  TSize size{0, 0};
+  Icon::Service* service = Icon::InstalledService();
+  if (!service || service->GetNaturalSize(size, *this) != 0) return TSize{0, 0};
+  return size;
+}
 
 int32 IconFileImpl::ReadFrom(tq7PStream& stream) {
   // The unit count is checked against the bytes left and the path limit.

@@ -5,11 +5,16 @@
 // 18-29 the database resource (0 = read-only), bits 0-17 the record index;
 // -1 is no icon. A file icon's low 30 bits are a hash of its path.
 #pragma once
+#include <atomic>
+
+#include "Engine/Standins/Overlays.h"
 #include "Engine/Standins/PublicApi.h"
 #include "Platform/DString.h"
 #include "Platform/TQ7MemMgr.h"
 
 class tq7PStream;
+class tq7PBinMem;
+class tq7POffscreen;
 class CLaneIcon;
 class CTurnAGIcon;
 class CSignpostIcon;
@@ -56,7 +61,16 @@ class IIconBase : public IIcon {
   static COverlayIcon* ToOverlayIcon(const IIcon* icon);
 };
 
-// A serialisable engine icon with a packed id.
+namespace Icon {
+class Service;
+// The icon service the services manager installed (engine services' icon
+// database), or null.
+Service* InstalledService();
+}  // namespace Icon
+
+// A serialisable engine icon with a packed id. Named icons are drawn and
+// measured by the icon service; without one installed an icon draws itself
+// (Draw) and cannot be split into colour and mask (-4).
 class BaseIconImpl : public IIconBase, public tq7Alloc {
  public:
   BaseIconImpl() = default;
@@ -137,6 +151,66 @@ class IconFileImpl : public BaseIconImpl {
 
  private:
   tq7PWString m_path;
+};
+
+// An icon made from image bytes in memory (format 0 BMP, 1 JPEG, 2 PNG,
+// 5 CVG; others hold nothing). Clones share the decoded image and the
+// vector bytes; the last owner frees them. Its id is always 61440.
+class StreamIconImpl : public BaseIconImpl {
+ public:
+  enum : uint32 { kStreamIconId = 61440 };
+  StreamIconImpl(uint32 format, const uint8* data, uint32 size);
+  StreamIconImpl(const StreamIconImpl& other);
+  StreamIconImpl& operator=(const StreamIconImpl&) = delete;
+  ~StreamIconImpl() override;
+
+  uint32 GetKind() const override { return kIconKindStream; }
+  uint32 GetId() const override { return kStreamIconId; }
+  // Draws the image stretched onto the whole bitmap, or the vector image at
+  // the bitmap's size, at the bitmap's own depth: 0, -15 when it holds
+  // nothing, -21 when drawing fails.
+  int32 Render(IBitmap& bitmap, bool blend) override;
+  int32 RenderWithMask(IBitmap&, IBitmap&, int32) override { return -4; }
+  TSize GetSize() const override;
+  IIcon* Clone() const override { return new StreamIconImpl(*this); }
+  // Stream icons are not named icons: the typed accessor refuses them.
+  BaseIconImpl* GetBaseIconImpl() override { return IIconBase::GetBaseIconImpl(); }
+  int32 GetSerialKind() const override { return 5; }
+  uint32 GetSerialSize() const override;
+  int32 ReadFrom(tq7PStream&) override { return 0; }
+  int32 WriteTo(tq7PStream&) const override { return 0; }
+
+  const tq7POffscreen* GetImage() const { return m_image.object; }
+  bool HasVectorData() const { return m_vector.object != nullptr; }
+
+ private:
+  template <class T>
+  struct Shared {
+    std::atomic<uint32>* count = nullptr;
+    T* object = nullptr;
+    void Acquire(const Shared& other);
+    void Drop();
+  };
+  Shared<tq7POffscreen> m_image;
+  Shared<tq7PBinMem> m_vector;
+};
+
+// A database icon that adapts a map-overlay icon: the overlay gives its id
+// and its ready-made image (not owned).
+class COverlayIcon : public IconImpl {
+ public:
+  explicit COverlayIcon(IOverlayIcon* overlay)
+      : IconImpl(overlay ? overlay->GetIconId() : 0xFFFFFFFFu), m_pOverlay(overlay) {}
+  uint32 GetKind() const override { return kIconKindOverlay; }
+  IIcon* Clone() const override { return new COverlayIcon(m_pOverlay); }
+  IconImpl* GetIconDbImpl() override { return nullptr; }
+  COverlayIcon* GetOverlayIcon() override { return this; }
+  bool IsImageReady() const { return m_pOverlay && m_pOverlay->IsImageReady(); }
+  tq7POffscreen* GetImage() const { return m_pOverlay ? m_pOverlay->GetImage() : nullptr; }
+  IOverlayIcon* GetOverlay() const { return m_pOverlay; }
+
+ private:
+  IOverlayIcon* m_pOverlay;
 };
 
 // Owns at most one icon and forwards to it.

@@ -58,6 +58,24 @@ bool DescribeMemory(TOffscreenInfo& info, int32 width, int32 height, int32 bits,
 
 }  // namespace
 
+Service* InstalledService() {
+  IEngineServices* services = TQ7GetEngineServices();
+  return services ? dynamic_cast<Service*>(services->GetIconDatabase()) : nullptr;
+}
+
+bool Service::CopyIntoBitmap(IBitmap& bitmap, const tq7POffscreen& source) {
+  TOffscreenInfo info;
+  const int32 w = bitmap.GetWidth(), h = bitmap.GetHeight();
+  if (!bitmap.GetBits() || source.GetWidth() != w || source.GetHeight() != h ||
+      !DescribeMemory(info, w, h, BitmapBits(bitmap.GetFormat()), bitmap.GetRowLength()))
+    return false;
+  tq7POffscreen target;
+  target.Attach(bitmap.GetBits(), info);
+  const bool ok = ConvertInto(target, source);
+  target.Attach(nullptr, info);
+  return ok;
+}
+
 Service::Service() {
   loaders[0] = &dbLoader;
   loaders[1] = nullptr;

@@ -7,16 +7,21 @@
 #include <map>
 
 #include "Icon/IconDatabase.h"
+#include "Platform/Imaging/SignFrame.h"
+#include "Platform/Periphery/EngineServices.h"
 #include "Platform/stl/data_cache.h"
 
 namespace tq7Api {
 namespace Icon {
 
-class Service : public tq7Alloc {
+// The engine's icon database: the services manager installs it as the
+// engine services' icon database, where the icon handles find it, and as
+// the sign frames' template icons.
+class Service : public IIconDatabase, public ISignTemplateIcons, public tq7Alloc {
  public:
   enum : uint32 { kCacheSlots = 32, kLoaderSlots = 3, kLargeImagePixels = 16385 };
   Service();
-  virtual ~Service();
+  ~Service() override;
   Service(const Service&) = delete;
   Service& operator=(const Service&) = delete;
 
@@ -39,6 +44,18 @@ class Service : public tq7Alloc {
   // The cached image of the icon in that form, or null. Valid until its slot
   // is reused.
   tq7POffscreen* GetIconImage(const IIcon& icon, int32 width, int32 height, int32 bits);
+  // The same image under the name the scene's icon fetch uses: bits 24 and
+  // 32 as they are, anything else 16.
+  tq7POffscreen* GetIcon(const IIcon& icon, int32 width, int32 height, int32 bits) override {
+    return GetIconImage(icon, width, height, bits == 24 || bits == 32 ? bits : 16);
+  }
+  // The sign frames' template drawing: database icon iconId at the image's
+  // size and depth; the cache bypass is the reload flag.
+  int32 DrawIcon(tq7POffscreen& image, int32 iconId) override { return DrawIcon(image, IconImpl(uint32(iconId))); }
+  void SetCacheBypass(int32 bypass) override { reload = bypass != 0 ? 1 : 0; }
+  // Writes source (the bitmap's width and height) into the bitmap's memory
+  // at the bitmap's own depth; false when the bitmap cannot take it.
+  static bool CopyIntoBitmap(IBitmap& bitmap, const tq7POffscreen& source);
   int32 RenderIcon(IBitmap& bitmap, const IIcon& icon, bool blend);
   int32 RenderIconWithMask(IBitmap& colour, IBitmap& mask, const IIcon& icon, int32 unused);
   int32 GetNaturalSize(TSize& size, const IIcon& icon);

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Graphics/IScreenOverlays.h"
 #include "Engine/Managers/Engine.h"
 #include "support/langz_writer.h"
 #include "Engine/QTMap/QTMapLoader.h"
@@ -36,6 +37,29 @@ namespace engine_test {
 using wayline_test::CaptureLog;
 using wayline_test::FakeClock;
 using wayline_test::FakeHost;
+
+// Screen overlays that write each call to the stand-in journal under the GL
+// overlay's name (the engine tests have no GL renderer).
+class RecordingOverlays : public IScreenOverlays {
+ public:
+  bool InitCompass(bool needleOnly) override {
+    standin::Record("CCompassRenderer::Init %d", needleOnly ? 1 : 0);
+    return !standin::Fails("CCompassRenderer::Init");
+  }
+  void RenderAlarmStep() override { standin::Record("CVisualAlarm::Render"); }
+  void RenderCompass() override { standin::Record("CCompassRenderer::Render"); }
+  void RenderSpeedAlarm() override { standin::Record("CVisualAlarm::RenderSpeedAlarmH"); }
+  void RenderCursor() override { standin::Record("CCursorRenderer::Render"); }
+  void RenderWatermark() override { standin::Record("CWatermarkText::Render"); }
+  void ResetSpeedAlarm() override { standin::Record("CVisualAlarm::Reset"); }
+  void SetCursorScale(float h, float v) override { standin::Record("CCursorRenderer::SetScale %.2f %.2f", h, v); }
+};
+
+inline tq7Api::CServicesManager WithOverlays(IScreenOverlays* overlays) {
+  tq7Api::CServicesManager m;
+  m.screenOverlays = overlays;
+  return m;
+}
 
 // The host's API-call logger, keeping the lines.
 class HostLog : public tq7Api::IApiCallLogger {
@@ -272,7 +296,8 @@ class EngineTest : public ::testing::Test {
   HostLog hostLog;
   FakeHost host;
   TEngineStatus* status = nullptr;
-  tq7Api::CServicesManager manager;
+  RecordingOverlays overlays;
+  tq7Api::CServicesManager manager = WithOverlays(&overlays);
   CJSRServer server;
   CEngine* engine = nullptr;
   std::vector<std::unique_ptr<TestView>> views;

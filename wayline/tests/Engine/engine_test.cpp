@@ -35,16 +35,15 @@ TEST_F(EngineTest, InitRunsItsStepsInOrder) {
   // The engine asked for the position feed; the test gave it no source.
   EXPECT_EQ(1, log().CountLevel(TQ7_LOG_WARNING, "Sensor source(0) is not set! Required by 0 id owner"));
 
-  // The nine context observers, in their order, then the label manager.
+  // The five context observers, in their order, then the label manager (the
+  // screen overlays register with the GL renderer they draw on).
   CSceneMgr& s = scene();
   // Both string resources loaded the installed language.
   EXPECT_EQ("text 7", Text(tq7PWString(s.GetUIString(7))));
   EXPECT_EQ("text 1209", Text(tq7PWString(s.GetVoiceStrings().GetLocalizedString(1))));
   std::vector<IOpenGLStatus*> observers = {
-      &s.GetVisualAlarm(),        &s.GetWorldMap().sphere,    &s.GetWorldMap().data,
-      &s.GetWorldMap().satellite, &s.GetCompassRenderer(),    s.GetNavigationSys().GetArrow(),
-      &s.GetMapResExtMgr(),       &s.GetCursorRenderer(),     &s.GetWatermarkText(),
-      s.GetLabelMgr(),
+      &s.GetWorldMap().sphere,    &s.GetWorldMap().data,     &s.GetWorldMap().satellite,
+      s.GetNavigationSys().GetArrow(), &s.GetMapResExtMgr(), s.GetLabelMgr(),
   };
   const auto& registered = renderer().GetObservers();
   ASSERT_EQ(observers.size(), registered.size());

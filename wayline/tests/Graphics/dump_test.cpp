@@ -266,7 +266,8 @@ TEST_F(DumpTest, TextAndBubbles) {
   rr.SetFontSize(10, true);
   rr.DrawBubble(dark, 6, 6, nullptr, 4, lines, 3, 2, 18, false);
   const float p[2] = {330, 318};
-  rr.DrawMapBubble(p, true, 1.f, 2, u"2 places", nullptr);
+  const tq7Api::IconImpl pinA(7001), pinB(7002);
+  rr.DrawMapBubble(p, &pinA, &pinB, 1.f, 2, u"2 places", nullptr);
   DumpFramebuffer(*gl, "text_and_bubbles.png");
 
   // The info bubble kept off a protected area around its point.
@@ -282,7 +283,7 @@ TEST_F(DumpTest, TextAndBubbles) {
   const tq7PWString info[3] = {tq7PWString(u"Info bubble"), tq7PWString(u"its pointer side is chosen"),
                                tq7PWString(u"by the nearest shortened side")};
   recti placed;
-  ASSERT_TRUE(rr.DrawInfoBubble(at, false, info, 3, keepOff, false, placed));
+  ASSERT_TRUE(rr.DrawInfoBubble(at, &pinA, info, 3, keepOff, false, placed));
   DumpFramebuffer(*gl, "info_bubble.png");
 
   // The atlas, drawn over the whole frame.

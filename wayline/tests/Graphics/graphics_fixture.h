@@ -78,6 +78,9 @@ class TestScene : public CSceneMgr {
     iconSizes.push_back({int32(iconId), width, height});
     for (uint32 id : missingIcons)
       if (id == iconId) return false;
+    // The engine's icon service (installed by the test, RealIcons), or the
+    // synthetic icons.
+    if (realIcons) return CSceneMgr::GetIconImage(iconId, width, height, out);
     return SyntheticIcon(iconId, width, height, out);
   }
   // The icon service of the tests: each id a solid colour of its own
@@ -99,6 +102,7 @@ class TestScene : public CSceneMgr {
     return true;
   }
   std::vector<uint32> missingIcons;
+  bool realIcons = false;
   mutable int iconRequests = 0;
   mutable std::vector<std::array<int32, 3>> iconSizes;
   CMapService* mapService = nullptr;

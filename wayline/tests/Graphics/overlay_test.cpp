@@ -5,10 +5,12 @@
 #include <cmath>
 
 #include "Engine/Graphics/CursorRenderer.h"
+#include "Engine/Graphics/ScreenOverlays.h"
 #include "Engine/Graphics/Software/CompassRenderer.h"
 #include "Engine/Graphics/VisualAlarm.h"
 #include "Engine/Standins/Standins.h"
 #include "graphics_fixture.h"
+#include "real_icons.h"
 
 using testing_graphics::GraphicsTest;
 using testing_graphics::TestScene;
@@ -466,4 +468,88 @@ TEST_F(OverlayTest, CompassHiddenMissingOrReplaced) {
   EXPECT_EQ(2, log->Count("CCompassRenderer LoadTextures failed"));
   ReadScreen();
   EXPECT_EQ(0, Changed());
+}
+
+// The scene's own overlay pass, run by the renderer's frame end, draws the
+// GL overlays: compass, speed-alarm sign and watermark; a screenshot leaves
+// the compass out. Resetting the alarm through the scene hides the sign.
+// Run with the synthetic icons and with the engine's icon service over an
+// icon file of the same pictures.
+class OverlayPassTest : public OverlayTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(OverlayPassTest, TheScenesOverlayPassDrawsOnTheGLRenderer) {
+  std::unique_ptr<testing_graphics::RealIcons> icons;
+  if (GetParam()) {
+    icons.reset(new testing_graphics::RealIcons({CCompassRenderer::kNeedleOnlyIcon, CVisualAlarm::kPlateIcon,
+                                                 CVisualAlarm::kSignIcon}));
+    ASSERT_TRUE(icons->ok);
+    scene.realIcons = true;
+  }
+  Screen(480, 320);
+  CScreenOverlays overlays(&scene, r, 0);
+  scene.SetScreenOverlays(&overlays);
+  ASSERT_TRUE(overlays.InitCompass(true));
+  overlays.GetWatermarkText().GetVersionInfo().buildKind = 0;
+  const int32 area[4] = {400, 100, 64, 64};
+  std::memcpy(mapService.elementAreas[4], area, sizeof area);
+  ShowAlarm(20, 200, "50", 0xFF3030E0u);
+  bool screenshot = false;
+  scene.drawOverlays = [&] { scene.CSceneMgr::DrawScreenLayer(screenshot); };
+  struct Case {
+    bool screenshot, alarmReset;
+    bool compass, alarm;
+  } cases[] = {{false, false, true, true}, {true, false, false, true}, {false, true, true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.screenshot ? "screenshot" : "frame") + (c.alarmReset ? ", alarm reset" : ""));
+    if (c.alarmReset) scene.ResetSpeedAlarm();
+    EXPECT_EQ(!c.alarmReset, mapService.speedAlarm.shown);
+    screenshot = c.screenshot;
+    r->BeginFrame();
+    Clear();
+    r->EndFrame();
+    ReadScreen();
+    EXPECT_EQ(c.compass, Near(TestScene::IconColor(6001), Px(430, 130))) << std::hex << Px(430, 130);
+    EXPECT_EQ(c.alarm, Px(30, 210) != kBackground) << std::hex << Px(30, 210);
+    if (c.alarm) {
+      EXPECT_TRUE(Near(0xFF000000u, Px(27, 205))) << "the sign's black corner" << std::hex << Px(27, 205);
+    }
+    // The watermark's faint text at the top centre.
+    int inked = 0;
+    for (int y = 0; y < 38; ++y)
+      for (int x = 0; x < 480; ++x) inked += Px(x, y) != kBackground;
+    EXPECT_GT(inked, 50);
+    ShowAlarm(20, 200, "50", 0xFF3030E0u);
+  }
+  scene.drawOverlays = nullptr;
+  scene.SetScreenOverlays(nullptr);
+  scene.realIcons = false;
+  if (icons) {
+    EXPECT_TRUE(icons->service.IsCached(CCompassRenderer::kNeedleOnlyIcon, 64, 64, 32));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Icons, OverlayPassTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "IconService" : "Synthetic"; });
+
+// The display's scale factors reach the cursor of the scene's overlays:
+// the cross-hair's left arm end (-20, -1) and its bounds follow them.
+TEST_F(OverlayTest, TheScreenResolutionScalesTheScenesCursor) {
+  Screen(96, 64);
+  CScreenOverlays overlays(&scene, r, 0);
+  scene.SetScreenOverlays(&overlays);
+  struct Case {
+    int32 dpi;
+    float scale;
+    int32 x, y, half;
+  } cases[] = {{160, 1.1f, -22, -1, 22}, {210, 1.5f, -30, -2, 30}, {96, 1.0f, -20, -1, 20}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dpi);
+    scene.SetDpi(c.dpi, c.dpi);
+    ASSERT_TRUE(r->AdjustOnScreenResolution());
+    ASSERT_FLOAT_EQ(c.scale, r->GetHorizontalScale());
+    const CCursorRenderer& cursor = overlays.GetCursorRenderer();
+    EXPECT_EQ(vec2i(c.x, c.y), cursor.GetPoint(3));
+    EXPECT_EQ(recti(-c.half, -c.half, c.half, c.half), cursor.GetBounds());
+  }
+  scene.SetScreenOverlays(nullptr);
 }

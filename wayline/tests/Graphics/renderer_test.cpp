@@ -10,6 +10,7 @@
 
 #include "Engine/Graphics/Hardware/FontManagerOGL.h"
 #include "Engine/Graphics/Tessellation.h"
+#include "Engine/Graphics/ScreenOverlays.h"
 #include "graphics_fixture.h"
 
 using testing_graphics::GraphicsTest;
@@ -485,15 +486,19 @@ TEST_F(GraphicsTest, TheEngineSceneIsDrawnAndToldOfContextLoss) {
   COpenGLRenderer r(&real);
   r.SetScreen(0, 0, W, H, W, H);
   ASSERT_TRUE(r.InitRenderingAPI());
+  CScreenOverlays overlays(&real, &r, 0);
+  real.SetScreenOverlays(&overlays);
+  overlays.GetWatermarkText().GetVersionInfo().buildKind = 0;
+  real.SetGLSurfaceSize(W, H);
   EXPECT_EQ(nullptr, real.GetCamera()) << "no view state and no map controller";
   standin::Reset();
   r.BeginFrame();
   r.EndFrame();
   Read();
   EXPECT_EQ(0xFF102030u, At(W / 2, H / 2));
-  const std::vector<std::string> screenLayer(standin::Journal().begin(), standin::Journal().end());
-  EXPECT_NE(screenLayer.end(), std::find(screenLayer.begin(), screenLayer.end(), "CCompassRenderer::Render"));
-  EXPECT_NE(screenLayer.end(), std::find(screenLayer.begin(), screenLayer.end(), "CWatermarkText::Render"));
+  // The scene's overlay pass reached the GL overlays: the watermark made
+  // its texture on this renderer.
+  EXPECT_NE(0xFFFFFFFFu, overlays.GetWatermarkText().GetTexture());
   EXPECT_EQ(1, context->swaps);
   EXPECT_TRUE(r.ResetContext());
   EXPECT_EQ("CCityModels::Reset", standin::Journal().back());
@@ -504,6 +509,7 @@ TEST_F(GraphicsTest, TheEngineSceneIsDrawnAndToldOfContextLoss) {
   r.RestoreViewState(view);
   EXPECT_EQ(&own, real.GetCamera());
   r.ReleaseViewState();
+  real.SetScreenOverlays(nullptr);
 }
 
 TEST_F(GraphicsTest, ScreenshotFileEqualsTheFrame) {

@@ -721,7 +721,8 @@ TEST_F(TextTest, AMapBubbleStandsCentredAboveItsPoint) {
   const float p[2] = {128, 110};
   float rect[4];
   Clear();
-  ASSERT_TRUE(r->DrawMapBubble(p, true, 0.5f, 3, u"3 places", rect));
+  const tq7Api::IconImpl icon(7001), none;
+  ASSERT_TRUE(r->DrawMapBubble(p, &icon, &icon, 0.5f, 3, u"3 places", rect));
   EXPECT_FLOAT_EQ(p[0], (rect[0] + rect[2]) / 2);
   const float H = rect[3] - rect[1];
   EXPECT_FLOAT_EQ(p[1] - 0.5f * H, rect[3]) << "its middle lies one height above the point";
@@ -730,7 +731,56 @@ TEST_F(TextTest, AMapBubbleStandsCentredAboveItsPoint) {
   auto red = [&](int x, int y) { return int(pixels[(size_t(TH - 1 - y) * TW + x) * 4]); };
   EXPECT_GT(red(int(p[0]), int(p[1]) - 10), 100) << "the pointer reaches down to the point";
   EXPECT_EQ(0, red(int(p[0]), int(p[1]) + 3));
-  EXPECT_FALSE(r->DrawMapBubble(p, true, 1.f, 0, u"none", rect)) << "no items, no bubble";
+  EXPECT_FALSE(r->DrawMapBubble(p, &icon, nullptr, 1.f, 0, u"none", rect)) << "no items, no bubble";
+  // An icon without an id takes no room.
+  float plain[4];
+  ASSERT_TRUE(r->DrawMapBubble(p, &none, nullptr, 1.f, 3, u"3 places", plain));
+  EXPECT_LT(plain[2] - plain[0], rect[2] - rect[0]);
+}
+
+// The bubbles' icons: the scene's image of each icon on its quad, the first
+// at 64 x 64 beside the left margin, the second at 64 x (64 x scale) after
+// it; the info bubble's 32 x 32 below its title band. The colour is kept.
+TEST_F(TextTest, BubbleIconsAreDrawnOnTheirQuads) {
+  const tq7Api::IconImpl first(7001), second(7002);
+  const uint32 c1 = testing_graphics::TestScene::IconColor(7001), c2 = testing_graphics::TestScene::IconColor(7002);
+  auto px = [&](int x, int y) {
+    const uint8_t* q = &pixels[(size_t(TH - 1 - y) * TW + x) * 4];
+    return uint32(q[0]) | uint32(q[1]) << 8 | uint32(q[2]) << 16 | 0xFF000000u;
+  };
+  auto count = [&](const recti& in, uint32 colour) {
+    int n = 0;
+    for (int y = std::max(0, in.top); y < std::min(TH, in.bottom); ++y)
+      for (int x = std::max(0, in.left); x < std::min(TW, in.right); ++x) n += px(x, y) == colour;
+    return n;
+  };
+  Clear();
+  const float p[2] = {128, 127};
+  float rect[4];
+  ASSERT_TRUE(r->DrawMapBubble(p, &first, &second, 0.5f, 2, nullptr, rect));
+  glFinish();
+  pixels = gl->readPixels();
+  const int cy = int(rect[1] + rect[3]) / 2, x0 = int(rect[0]) + int(6 * r->GetHorizontalScale()) / 2 + 4;
+  // The synthetic icons are their colour with black over the top-left
+  // quarter of each side.
+  EXPECT_EQ(c1, px(x0 + 48, cy + 16));
+  EXPECT_EQ(0xFF000000u, px(x0 + 8, cy - 24));
+  EXPECT_EQ(c2, px(x0 + 64 + 4 + 48, cy + 8));
+  EXPECT_EQ(0xFF000000u, px(x0 + 64 + 4 + 8, cy - 13));
+  EXPECT_EQ(0, count(recti(x0 + 68, cy - 32, x0 + 132, cy - 17), c2)) << "the second icon is 32 high";
+  EXPECT_EQ(0, count(recti(0, 0, TW, int(rect[1])), c1)) << "nothing above the bubble";
+
+  Clear();
+  const tq7PWString lines[2] = {tq7PWString(u"Title"), tq7PWString(u"a line")};
+  tq7std::vector<recti> none;
+  recti result;
+  ASSERT_TRUE(r->DrawInfoBubble(vec2i(128, 64), &first, lines, 2, none, false, result));
+  glFinish();
+  pixels = gl->readPixels();
+  const int inIcon = count(result, c1);
+  EXPECT_GT(inIcon, 32 * 32 - 8 * 8 - 40);
+  EXPECT_LE(inIcon, 32 * 32 - 8 * 8);
+  EXPECT_EQ(0, count(recti(result.left + 40, result.top, result.right, result.bottom), c1)) << "at the left";
 }
 
 TEST_F(TextTest, InfoBubbleCandidatesCoverTheView) {
@@ -752,7 +802,7 @@ TEST_F(TextTest, InfoBubblesAvoidProtectedAreasAndPointAtTheirPoint) {
   tq7std::vector<recti> none;
   // Nothing protected: centred on the point, which then needs no pointer.
   const vec2i p(128, 64);
-  ASSERT_TRUE(r->DrawInfoBubble(p, false, lines, 2, none, false, result));
+  ASSERT_TRUE(r->DrawInfoBubble(p, nullptr, lines, 2, none, false, result));
   EXPECT_EQ(p.x, (result.left + result.right) / 2);
   EXPECT_EQ(p.y, (result.top + result.bottom) / 2);
   EXPECT_EQ(4, r->GetInfoBubbleSide());
@@ -761,7 +811,7 @@ TEST_F(TextTest, InfoBubblesAvoidProtectedAreasAndPointAtTheirPoint) {
   tq7std::vector<recti> prot;
   prot.push_back(recti(100, 40, 160, 90));
   prot.push_back(recti(0, 0, TW, TH));
-  ASSERT_TRUE(r->DrawInfoBubble(p, false, lines, 2, prot, false, result));
+  ASSERT_TRUE(r->DrawInfoBubble(p, nullptr, lines, 2, prot, false, result));
   ASSERT_EQ(1u, prot.size());
   const recti& o = prot[0];
   EXPECT_TRUE(result.right < o.left || o.right < result.left || result.bottom < o.top || o.bottom < result.top)
@@ -776,13 +826,13 @@ TEST_F(TextTest, InfoBubblesAvoidProtectedAreasAndPointAtTheirPoint) {
   tq7std::vector<recti> left;
   left.push_back(recti(0, 0, 40, TH));
   const vec2i q(20, 64);
-  ASSERT_TRUE(r->DrawInfoBubble(q, false, lines, 2, left, false, result));
+  ASSERT_TRUE(r->DrawInfoBubble(q, nullptr, lines, 2, left, false, result));
   EXPECT_GT(result.left, 40);
   EXPECT_EQ(0, r->GetInfoBubbleSide());
   // Every protected area gone: centred on the point.
   tq7std::vector<recti> all;
   all.push_back(recti(0, 0, TW, TH));
-  ASSERT_TRUE(r->DrawInfoBubble(p, false, lines, 2, all, false, result));
+  ASSERT_TRUE(r->DrawInfoBubble(p, nullptr, lines, 2, all, false, result));
   EXPECT_TRUE(all.empty());
   EXPECT_EQ(p.x, (result.left + result.right) / 2);
 }
@@ -793,8 +843,8 @@ TEST_F(TextTest, LongInfoLinesBreakIntoMoreLines) {
   tq7std::vector<recti> none;
   recti one, more;
   const tq7PWString shortLines[2] = {tq7PWString(u"Title"), tq7PWString(u"short")};
-  ASSERT_TRUE(r->DrawInfoBubble(vec2i(128, 64), false, shortLines, 2, none, false, one));
-  ASSERT_TRUE(r->DrawInfoBubble(vec2i(128, 64), false, lines, 2, none, false, more));
+  ASSERT_TRUE(r->DrawInfoBubble(vec2i(128, 64), nullptr, shortLines, 2, none, false, one));
+  ASSERT_TRUE(r->DrawInfoBubble(vec2i(128, 64), nullptr, lines, 2, none, false, more));
   EXPECT_LE(more.right - more.left, TW - 10) << "no wider than the work area";
   EXPECT_GT(more.bottom - more.top, one.bottom - one.top) << "the rest went into new lines";
 }

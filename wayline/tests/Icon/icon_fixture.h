@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Icon/IconDatabase.h"
+#include "Platform/Periphery/EngineServices.h"
 #include "Platform/CVG/CVGRenderer.h"
 #include "platform_fixture.h"
 #include "support/run_command.h"
@@ -41,6 +42,36 @@ struct PathString : tq7Api::IString {
   const wchar* GetString() const override { return text.GetString(); }
   uint32 GetLength() const override { return text.GetLength(); }
   tq7PWString text;
+};
+
+// A client bitmap over its own memory (format 0 = 24, 1 = 16, 2 = 32 bits).
+class Bitmap : public IBitmap {
+ public:
+  Bitmap(int32 w, int32 h, int32 format, int32 row) : w(w), h(h), format(format), row(row), bytes(size_t(row) * h, 0xAB) {}
+  int32 GetWidth() const override { return w; }
+  int32 GetHeight() const override { return h; }
+  int32 GetFormat() const override { return format; }
+  int32 GetRowLength() const override { return row; }
+  void* GetBits() override { return bytes.data(); }
+  const uint8* Pixel(int32 x, int32 y, int32 bytesPerPixel) const { return &bytes[size_t(y) * row + x * bytesPerPixel]; }
+  int32 w, h, format, row;
+  std::vector<uint8> bytes;
+};
+
+// Engine services whose icon database is the given service (installed for
+// the object's lifetime).
+class InstalledIcons : public IEngineServices {
+ public:
+  explicit InstalledIcons(IIconDatabase* db) : db(db) { TQ7SetEngineServices(this); }
+  ~InstalledIcons() override { TQ7SetEngineServices(nullptr); }
+  IIconDatabase* GetIconDatabase() override { return db; }
+  IContentManager* GetContentManager() override { return nullptr; }
+  int32 ProduceRoutePreferences(IRoutePreferences*& out) override {
+    out = nullptr;
+    return -14;
+  }
+  void ReleaseRoutePreferences(IRoutePreferences*) override {}
+  IIconDatabase* db;
 };
 
 class IconFilesTest : public testing_platform::PlatformTest {
@@ -81,6 +112,24 @@ class IconFilesTest : public testing_platform::PlatformTest {
     DB::Table table(DB::gReadOnlyResId);
     EXPECT_TRUE(table.Create(db, u"icons", 15, true, false, 0, 0, false));
     for (int i = 0; i < count; ++i) EXPECT_EQ(i, table.AddRecordFromFile(W(png), DB::kFormatPng));
+    EXPECT_TRUE(table.Flush());
+    table.Close();
+    EXPECT_TRUE(db.Close(true));
+    return p;
+  }
+  // The read-only file with the given records: PNG files under chosen ids.
+  fs::path ReadOnlyFileOf(const std::vector<std::pair<uint32, fs::path>>& records) {
+    const fs::path p = dir / "Icon.db";
+    dbDatabase db;
+    EXPECT_TRUE(db.Create(W(p).GetString(), nullptr, 0));
+    DB::Table table(DB::gReadOnlyResId);
+    EXPECT_TRUE(table.Create(db, u"icons", 15, true, false, 0, 0, false));
+    for (const auto& r : records) {
+      std::vector<uint8> bytes = ReadBytes(r.second);
+      tq7PBinMem source(bytes.data(), uint32(bytes.size()));
+      DB::WriteRecord record(DB::kFormatPng, source, uint32(bytes.size()));
+      EXPECT_TRUE(table.Insert(int32(r.first), record, uint32(bytes.size()) + DB::Table::kSpareDiskSpace, 0));
+    }
     EXPECT_TRUE(table.Flush());
     table.Close();
     EXPECT_TRUE(db.Close(true));

@@ -30,20 +30,6 @@ class CountingLoader : public ILoader {
   int loads = 0, sizeCalls = 0;
 };
 
-// A client bitmap over its own memory (format 0 = 24, 1 = 16, 2 = 32 bits).
-class Bitmap : public IBitmap {
- public:
-  Bitmap(int32 w, int32 h, int32 format, int32 row) : w(w), h(h), format(format), row(row), bytes(size_t(row) * h, 0xAB) {}
-  int32 GetWidth() const override { return w; }
-  int32 GetHeight() const override { return h; }
-  int32 GetFormat() const override { return format; }
-  int32 GetRowLength() const override { return row; }
-  void* GetBits() override { return bytes.data(); }
-  const uint8* Pixel(int32 x, int32 y, int32 bytesPerPixel) const { return &bytes[size_t(y) * row + x * bytesPerPixel]; }
-  int32 w, h, format, row;
-  std::vector<uint8> bytes;
-};
-
 class IconServiceTest : public IconFilesTest {
  protected:
   void SetUp() override {

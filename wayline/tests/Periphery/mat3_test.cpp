@@ -1,4 +1,6 @@
 // 3x3 matrices, the scene icon fetch and the alert-area renderer's reset.
+#include "Engine/Standins/PublicApi.h"
+#include "Platform/Imaging/Offscreen.h"
 #include "Platform/Periphery/Mat3.h"
 #include "periphery_fixture.h"
 
@@ -83,8 +85,8 @@ TEST(AlertAreaRenderer, ResetForgetsOnlyTheFirstTexture) {
 
 class FakeIcons : public tq7Api::IIconDatabase, public tq7Api::IEngineServices {
  public:
-  tq7Api::IIconImage* GetIcon(const tq7Api::IconRequest& icon, int32 w, int32 h, int32 bits) override {
-    asked = {int32(icon.id), w, h, bits};
+  tq7POffscreen* GetIcon(const tq7Api::IIcon& icon, int32 w, int32 h, int32 bits) override {
+    asked = {int32(icon.GetId()), w, h, bits};
     return &image;
   }
   tq7Api::IIconDatabase* GetIconDatabase() override { return hasDatabase ? this : nullptr; }
@@ -97,12 +99,18 @@ class FakeIcons : public tq7Api::IIconDatabase, public tq7Api::IEngineServices {
 
   bool hasDatabase = true;
   std::vector<int32> asked;
-  tq7Api::IIconImage image;
+  tq7POffscreen image;
+};
+
+// A named icon as the scene hands it over.
+class NamedIcon : public tq7Api::IIcon {
+ public:
+  uint32 GetId() const override { return 42; }
+  tq7Api::IIcon* Clone() const override { return new NamedIcon(); }
 };
 
 TEST(SceneIcon, AsksTheIconDatabaseForThirtyTwoBits) {
-  tq7Api::IconRequest icon;
-  icon.id = 42;
+  NamedIcon icon;
   EXPECT_EQ(nullptr, GetSceneIcon(icon, 16, 16));  // no services
   FakeIcons fake;
   TQ7SetEngineServices(&fake);

@@ -1,9 +1,12 @@
 #include "Engine/Graphics/Renderer.h"
 
+#include "Engine/Graphics/IScreenOverlays.h"
+
 #include <cmath>
 #include <cstring>
 
 #include "Engine/Graphics/Hardware/FontManagerOGL.h"
+#include "Engine/Graphics/IScreenOverlays.h"
 #include "Engine/Graphics/Hardware/HWBuffer.h"
 #include "Engine/Graphics/Hardware/TextureManager.h"
 #include "Engine/Graphics/Tessellation.h"
@@ -284,6 +287,7 @@ bool CRenderer::AdjustOnScreenResolution() {
   while (k < 8 && s > kSteps[k]) ++k;
   m_density = kDensity[k];
   if (m_pScene->GetLabelMgr()) m_pScene->GetLabelMgr()->SetPoiMetrics(50.0f, 86.0f, 46, 60, 24, 24);
+  if (IScreenOverlays* overlays = m_pScene->GetScreenOverlays()) overlays->SetCursorScale(m_hScale, m_vScale);
   TQ7_LOG(TQ7_LOG_INFO, "Display data :");
   TQ7_LOG(TQ7_LOG_INFO, "Display H, V size ( mm ): %d, %d", sizeX, sizeY);
   TQ7_LOG(TQ7_LOG_INFO, "Display H, V res ( pixels ): %d, %d", width, height);

@@ -263,15 +263,21 @@ class CRenderer : public tq7IPipelineOperations, public IHardwareComputation, pu
                   const tq7PWString* lines, int32 lineCount, int32 gap, int32 band, bool light);
   void DrawBubbleText(const float rect[4], int32 paddingX, int32 top, const tq7PWString* lines, int32 lineCount,
                       int32 gap);
-  // The bubble of count map objects above point p with its caption; out
-  // (when given) receives the rectangle. False when there is nothing.
-  bool DrawMapBubble(const float p[2], bool hasIcon, float iconScale, int32 count, const wchar* caption,
-                     float out[4]);
-  // The info tool's bubble for point p, placed clear of the protected
-  // rectangles (those given up are removed from the list); result receives
-  // its rectangle. False when it is not drawn.
-  bool DrawInfoBubble(const vec2i& p, bool hasIcon, const tq7PWString* lines, int32 lineCount,
+  // The bubble of count map objects above point p with its caption and up
+  // to two icons (the second scaled by iconScale; an icon without an id
+  // takes no room); out (when given) receives the rectangle. False when
+  // there is nothing.
+  bool DrawMapBubble(const float p[2], const tq7Api::IIcon* icon, const tq7Api::IIcon* icon2, float iconScale,
+                     int32 count, const wchar* caption, float out[4]);
+  // The info tool's bubble for point p with its icon, placed clear of the
+  // protected rectangles (those given up are removed from the list); result
+  // receives its rectangle. False when it is not drawn.
+  bool DrawInfoBubble(const vec2i& p, const tq7Api::IIcon* icon, const tq7PWString* lines, int32 lineCount,
                       tq7std::vector<recti>& protectedRects, bool larger, recti& result);
+  // Draws the scene's cellW x cellH image of the icon on the quad of corners
+  // (x0, y0), (x0, y1), (x1, y1), (x1, y0) in opaque white, blended; the
+  // colour is kept. False when the icon gives no image.
+  bool DrawBubbleIcon(const tq7Api::IIcon* icon, int32 cellW, int32 cellH, const float quad[4]);
   // Candidate centres of the info bubble on a W x H view (rows of columns
   // and the view's middle, then p) into out; their count, 0 for a view too
   // small for the grid.

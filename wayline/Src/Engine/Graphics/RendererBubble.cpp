@@ -15,7 +15,28 @@ const float kHalfPi = 1.57079632679f;
 const int32 kBubblePoints = 4 * 8 + 3 + 1;
 
 bool HasPointer(const vec2* p) { return p && (p[0].x != p[1].x || p[0].y != p[1].y); }
+// An icon takes room in a bubble when it names one (its id is not -1).
+bool HasId(const tq7Api::IIcon* icon) { return icon && icon->GetId() != 0xFFFFFFFFu; }
 }  // namespace
+
+bool CRenderer::DrawBubbleIcon(const tq7Api::IIcon* icon, int32 cellW, int32 cellH, const float quad[4]) {
+  tq7POffscreen image, plain;
+  if (!HasId(icon) || !m_pScene || cellW <= 0 || cellH <= 0 ||
+      !m_pScene->GetIconImage(icon->GetIndex(), cellW, cellH, image))
+    return false;
+  const recti all(0, 0, image.GetWidth(), image.GetHeight());
+  if (!plain.CopyFrom(image, tq7POffscreen::ptMemory, 32, false, &all, tq7POffscreen::clrTypeRGB, 4)) return false;
+  uint32 texture = LoadTextureFromOffscreen(plain, TTextureParam(), ETO_LabelMgr);
+  if (texture == 0xFFFFFFFFu) return false;
+  const float corners[8] = {quad[0], quad[1], quad[0], quad[3], quad[2], quad[3], quad[2], quad[1]};
+  const vec2 uv[4] = {vec2(0, 0), vec2(0, 1), vec2(1, 1), vec2(1, 0)};
+  const uint32 saved = GetColorWord();
+  SetColor(0xFFFFFFFFu, true);
+  DrawTexturedQuad(corners, texture, uv, true, false, false);
+  SetColor(saved, true);
+  DeleteTexture(texture);
+  return true;
+}
 
 int32 CRenderer::BuildRoundedRect(const float rect[4], vec2 out[], int32 n, int32 radius, int32 side,
                                   const vec2 pointer[3]) {
@@ -109,9 +130,10 @@ void CRenderer::DrawBubbleText(const float rect[4], int32 px, int32 top, const t
   }
 }
 
-bool CRenderer::DrawMapBubble(const float p[2], bool hasIcon, float iconScale, int32 count, const wchar* caption,
-                              float out[4]) {
+bool CRenderer::DrawMapBubble(const float p[2], const tq7Api::IIcon* icon, const tq7Api::IIcon* icon2,
+                              float iconScale, int32 count, const wchar* caption, float out[4]) {
   if (count < 1) return false;
+  const bool hasIcon = HasId(icon);
   const float I = hasIcon ? 64.f : 0.f;
   const float I2 = float(int32(I * iconScale + (I * iconScale < 0 ? -0.5f : 0.5f)));
   const float Isz = std::max(I, I2), g = hasIcon ? 4.f : 0.f;
@@ -144,6 +166,14 @@ bool CRenderer::DrawMapBubble(const float p[2], bool hasIcon, float iconScale, i
     const float one = 1.f;
     DrawText(caption, &one, nullptr, 0, 0, false);
   }
+  if (hasIcon) {
+    const float cy = (rect[1] + rect[3]) / 2, x0 = rect[0] + float(int32(Fw) / 2) + g, x1 = x0 + I;
+    const float halfI = float(int32(I) / 2), halfI2 = float(int32(I2) / 2);
+    const float first[4] = {x0, cy - halfI, x1, cy - halfI + I};
+    DrawBubbleIcon(icon, int32(I), int32(I), first);
+    const float second[4] = {x1 + g, cy - halfI2, x1 + g + I, cy - halfI2 + I2};
+    DrawBubbleIcon(icon2, int32(I), int32(I2), second);
+  }
   if (out)
     for (int32 i = 0; i < 4; ++i) out[i] = rect[i];
   return true;
@@ -167,8 +197,9 @@ int32 CRenderer::InfoBubbleCandidates(int32 W, int32 H, const vec2i& p, vec2i* o
   return n;
 }
 
-bool CRenderer::DrawInfoBubble(const vec2i& p, bool hasIcon, const tq7PWString* inLines, int32 lineCount,
-                               tq7std::vector<recti>& protectedRects, bool larger, recti& result) {
+bool CRenderer::DrawInfoBubble(const vec2i& p, const tq7Api::IIcon* icon, const tq7PWString* inLines,
+                               int32 lineCount, tq7std::vector<recti>& protectedRects, bool larger, recti& result) {
+  const bool hasIcon = HasId(icon);
   using namespace tq7PGeometry2D;
   const int32 W = m_viewportSize[0], H = m_viewportSize[1];
   result = recti(0, 0, 0, 0);
@@ -331,6 +362,11 @@ bool CRenderer::DrawInfoBubble(const vec2i& p, bool hasIcon, const tq7PWString* 
   }
   const float r4[4] = {float(rect.left), float(rect.top), float(rect.right), float(rect.bottom)};
   DrawBubble(r4, c + Fw + 2 * g, Fh, pointer, side, lines.data(), n, m, E, false);
+  if (hasIcon) {
+    const float x0 = float(rect.left + Fw / 2 + g), y0 = float(rect.top + Fh + E);
+    const float quad[4] = {x0, y0, x0 + float(c), y0 + float(c)};
+    DrawBubbleIcon(icon, c, c, quad);
+  }
   result = rect;
   m_infoBubbleSide = side;
   return true;

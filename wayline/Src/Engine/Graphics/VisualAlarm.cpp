@@ -65,6 +65,10 @@ uint32 CVisualAlarm::GetAlarmBackgroundTextureID(CRenderer* renderer) {
   return m_background;
 }
 
+void CVisualAlarm::Reset() {
+  if (CMapService* service = m_pScene ? m_pScene->GetCurrentMapService() : nullptr) service->speedAlarm.shown = false;
+}
+
 void CVisualAlarm::RenderSpeedAlarmH() {
   if (!m_pScene || !m_pRenderer || !m_pScene->GetLabelMgr()) return;
   const CMapService* service = m_pScene->GetCurrentMapService();

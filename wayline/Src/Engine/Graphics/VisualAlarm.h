@@ -18,6 +18,8 @@ class CVisualAlarm : public IOpenGLStatus, public tq7Alloc {
   void OnContextReset() override;
   // Draws the sign while the map service shows the alarm.
   void RenderSpeedAlarmH();
+  // Clears the alarm the current map service shows.
+  void Reset();
   // The plate texture (icon 24089 with black turned white), made on first use.
   uint32 GetAlarmBackgroundTextureID(CRenderer* renderer);
   // A texture of the icon at width x height; 0xFFFFFFFF when it gives no image.

@@ -80,6 +80,7 @@ void CEngine::DestroyInstance() {
 CEngine::CEngine(tq7Api::CServicesManager* manager) : m_pServicesManager(manager) {
   m_frameStart = m_frameEnd = NowUs();
   m_pSceneMgr = new CSceneMgr(this, 0);
+  if (m_pSceneMgr && manager) m_pSceneMgr->SetScreenOverlays(manager->screenOverlays);
   m_autoUpdateTimer.AddObserver(this, 0);
 }
 
@@ -143,10 +144,11 @@ bool CEngine::Init() {
     return false;
   }
   CSceneMgr& scene = *m_pSceneMgr;
+  // The screen overlays register themselves with the GL renderer they draw
+  // on (CScreenOverlays).
   IOpenGLStatus* observers[] = {
-      &scene.GetVisualAlarm(),        &scene.GetWorldMap().sphere,    &scene.GetWorldMap().data,
-      &scene.GetWorldMap().satellite, &scene.GetCompassRenderer(),    scene.GetNavigationSys().GetArrow(),
-      &scene.GetMapResExtMgr(),       &scene.GetCursorRenderer(),     &scene.GetWatermarkText(),
+      &scene.GetWorldMap().sphere,    &scene.GetWorldMap().data, &scene.GetWorldMap().satellite,
+      scene.GetNavigationSys().GetArrow(), &scene.GetMapResExtMgr(),
   };
   for (IOpenGLStatus* observer : observers) m_pRenderer->RegisterObserver(observer);
   ApplyRendererOptions();

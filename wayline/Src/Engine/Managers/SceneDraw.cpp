@@ -3,6 +3,7 @@
 // application map service, the view operations and the screen geometry.
 #include <cmath>
 
+#include "Engine/Graphics/IScreenOverlays.h"
 #include "Engine/Managers/Engine.h"
 #include "Engine/Managers/SceneMgr.h"
 #include "Platform/Logger.h"
@@ -179,18 +180,24 @@ bool CSceneMgr::DrawScreenLayer(bool screenshot) {
   }
   CMapService* current = GetCurrentMapService();
   CMapService* app = GetAppMapService();
-  if ((current && current->IsRouteAnimating()) || (app && app->IsAugmentedReality())) m_visualAlarm.Render();
+  IScreenOverlays* overlays = m_pScreenOverlays;
+  if (overlays && ((current && current->IsRouteAnimating()) || (app && app->IsAugmentedReality())))
+    overlays->RenderAlarmStep();
   DrawWatermark();
   if (m_pNavInstructions) m_pNavInstructions->PreOverlay();
   if (!screenshot) {
-    m_compass.Render();
+    if (overlays) overlays->RenderCompass();
     m_scaleBar.Draw(this);
   }
-  m_visualAlarm.RenderSpeedAlarmH();
+  if (overlays) overlays->RenderSpeedAlarm();
   if (!screenshot && m_pNavInstructions) m_pNavInstructions->Overlay();
-  if (m_bCursorVisible && !screenshot) m_cursor.Render();
-  m_watermarkText.Render();
+  if (overlays && m_bCursorVisible && !screenshot) overlays->RenderCursor();
+  if (overlays) overlays->RenderWatermark();
   return true;
+}
+
+void CSceneMgr::ResetSpeedAlarm() {
+  if (m_pScreenOverlays) m_pScreenOverlays->ResetSpeedAlarm();
 }
 
 void CSceneMgr::SetWatermarkRect(const recti& rect, int32 fontSize, bool centred) {

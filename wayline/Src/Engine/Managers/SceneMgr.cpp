@@ -2,9 +2,11 @@
 // services.
 #include "Engine/Managers/SceneMgr.h"
 
+#include "Engine/Graphics/IScreenOverlays.h"
 #include "Engine/Managers/Engine.h"
 #include "Engine/Managers/EngineStatus.h"
 #include "Engine/QTMap/QTMapLoader.h"
+#include "Icon/IconService.h"
 #include "Platform/Files/FileUtils.h"
 #include "Platform/Logger.h"
 #include "Platform/Startup/StaticData.h"
@@ -152,7 +154,7 @@ bool CSceneMgr::Init() {
   else if (!m_pSurfaceRenderer->Init())
     Log("Error initializing surface renderer!");
   uint32 variant = manager ? manager->GetAppVariant() : 0;
-  if (!m_compass.Init((variant & 0xFFFF) != 48)) {
+  if (m_pScreenOverlays && !m_pScreenOverlays->InitCompass((variant & 0xFFFF) != 48)) {
     Log("Compass renderer init failed");
     return false;
   }
@@ -498,6 +500,14 @@ bool CSceneMgr::IsInMotion() const { return AnyKeyActionRunning() || IsMapAnimat
 
 // ---------------------------------------------------------------------------
 // Queries
+
+bool CSceneMgr::GetIconImage(uint32 iconId, int32 width, int32 height, tq7POffscreen& out) const {
+  tq7Api::Icon::Service* service = tq7Api::Icon::InstalledService();
+  const tq7POffscreen* image = service ? service->GetIconImage(tq7Api::IconImpl(iconId), width, height, 32) : nullptr;
+  if (!image) return false;
+  const recti all(0, 0, image->GetWidth(), image->GetHeight());
+  return out.CopyFrom(*image, tq7POffscreen::ptMemory, 32, false, &all, tq7POffscreen::clrTypeRGB, 4);
+}
 
 CRendererStandin* CSceneMgr::GetRenderer() const { return m_pEngine ? m_pEngine->GetRenderer() : nullptr; }
 CMapController* CSceneMgr::GetMapController() const { return m_pEngine ? m_pEngine->GetMapController() : nullptr; }

@@ -32,6 +32,7 @@
 #include "Platform/ThreadSync.h"
 #include "Platform/TQ7Types.h"
 
+class IScreenOverlays;
 class CEngine;
 class tq7POffscreen;
 
@@ -137,17 +138,18 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   HTTPOffboard* GetOffboard() const;
   CJSRServer* GetJSRServer() const;
   virtual CMapService* GetCurrentMapService() const;
-  // The icon as a width x height image; false when it gives none.
-  virtual bool GetIconImage(uint32 /*iconId*/, int32 /*width*/, int32 /*height*/, tq7POffscreen& /*out*/) const {
-    return false;
-  }
+  // The icon as a width x height 32-bit image from the installed icon
+  // service; false when it gives none.
+  virtual bool GetIconImage(uint32 iconId, int32 width, int32 height, tq7POffscreen& out) const;
   CMapService* GetAppMapService() const;
   TWorldMap& GetWorldMap() { return m_worldMap; }
   CHorizonData& GetHorizon() { return m_horizon; }
-  CCursorRendererStandin& GetCursorRenderer() { return m_cursor; }
-  CCompassRendererStandin& GetCompassRenderer() { return m_compass; }
-  CVisualAlarmStandin& GetVisualAlarm() { return m_visualAlarm; }
-  CWatermarkTextStandin& GetWatermarkText() { return m_watermarkText; }
+  // The screen overlays the overlay pass draws (the GL ones, made with the
+  // GL renderer: CScreenOverlays); none until they are set.
+  void SetScreenOverlays(IScreenOverlays* overlays) { m_pScreenOverlays = overlays; }
+  IScreenOverlays* GetScreenOverlays() const { return m_pScreenOverlays; }
+  // Clears the shown speed alarm.
+  void ResetSpeedAlarm();
   CMapResExtMgr& GetMapResExtMgr() { return m_mapResExtMgr; }
   CNavigationSys& GetNavigationSys() { return m_navSys; }
   CEngine* GetEngine() const { return m_pEngine; }
@@ -306,15 +308,12 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   CInfoToolMgr* m_pInfoTool = nullptr;
   CEngine* m_pEngine;
   CLabelMgr* m_pLabelMgr = nullptr;
-  CVisualAlarmStandin m_visualAlarm;
-  CCursorRendererStandin m_cursor;
-  CCompassRendererStandin m_compass;
+  IScreenOverlays* m_pScreenOverlays = nullptr;
   CScaleBar m_scaleBar;
   CHorizonData m_horizon;
   CCityModels* m_pCityModels = nullptr;
   tq7Api::INavInstructionsRenderer* m_pNavInstructions = nullptr;
   IInstructionListener* m_pInstructionListener = nullptr;
-  CWatermarkTextStandin m_watermarkText;
   int32 m_glSurfaceSize[2] = {0, 0};
   vec2i m_cursorPosition{0, 0};
   TWorldMap m_worldMap;

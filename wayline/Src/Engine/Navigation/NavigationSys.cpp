@@ -205,7 +205,7 @@ void CNavigationSys::ResetEngineMatching(int32 keepPosition) {
   if (!m_pEngine) return;
   m_pEngine->Reset(keepPosition != 0);
   m_arrow.SetPosition(TQ7INT_MAX, TQ7INT_MAX);
-  if (m_pScene) m_pScene->GetVisualAlarm().Reset();
+  if (m_pScene) m_pScene->ResetSpeedAlarm();
 }
 
 void CNavigationSys::ResetMatcher(uint32 mode, bool forgetPosition) {

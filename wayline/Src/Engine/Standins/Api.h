@@ -8,6 +8,8 @@
 #include "Platform/TQ7Types.h"
 #include "Platform/stl/vector.h"
 
+class IScreenOverlays;
+
 namespace tq7Api {
 
 class ISoundPlayer;
@@ -55,6 +57,9 @@ class CServicesManager {
 
   int32 state = 2;
   bool reportingDone = false;
+  // The screen overlays of the host's GL surface, handed to the scene when
+  // the engine makes it (none: the overlay pass draws no overlays).
+  IScreenOverlays* screenOverlays = nullptr;
   uint32 variant = 0;
   tq7std::vector<IOpenGLRequirements> requirements;
 };

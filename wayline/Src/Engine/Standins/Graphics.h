@@ -21,37 +21,6 @@ class CStandinGLObserver : public IOpenGLStatus {
   void OnContextReset() override {}
 };
 
-// The scene's screen overlays until the scene draws through the GL renderer
-// (the GL overlays are Engine/Graphics: CVisualAlarm, CWatermarkText,
-// CCursorRenderer, CCompassRenderer); each draw is recorded under the GL
-// overlay's name.
-
-class CVisualAlarmStandin : public CStandinGLObserver {
- public:
-  void Render() { standin::Record("CVisualAlarm::Render"); }
-  void RenderSpeedAlarmH() { standin::Record("CVisualAlarm::RenderSpeedAlarmH"); }
-  void Reset() { standin::Record("CVisualAlarm::Reset"); }
-};
-
-class CCursorRendererStandin : public CStandinGLObserver {
- public:
-  void Render() { standin::Record("CCursorRenderer::Render"); }
-};
-
-class CCompassRendererStandin : public CStandinGLObserver {
- public:
-  bool Init(bool flag) {
-    standin::Record("CCompassRenderer::Init %d", flag ? 1 : 0);
-    return !standin::Fails("CCompassRenderer::Init");
-  }
-  void Render() { standin::Record("CCompassRenderer::Render"); }
-};
-
-class CWatermarkTextStandin : public CStandinGLObserver {
- public:
-  void Render() { standin::Record("CWatermarkText::Render"); }
-};
-
 class CSurfaceRendererHW : public tq7Alloc {
  public:
   STANDIN_NEW(CSurfaceRendererHW)

@@ -17,6 +17,18 @@ class CMapOverlays : public tq7Alloc {
   bool allLoaded = true;
 };
 
+class tq7POffscreen;
+
+// A map-overlay icon as the icon handles see it: its ready-made image, its
+// packed icon id and whether the image is ready (the overlays always are).
+class IOverlayIcon {
+ public:
+  virtual ~IOverlayIcon() {}
+  virtual tq7POffscreen* GetImage() = 0;
+  virtual uint32 GetIconId() const = 0;
+  virtual bool IsImageReady() const { return true; }
+};
+
 // An overlay object shared through a counted reference.
 class IOverlay {
  public:

@@ -6,22 +6,23 @@
 #include "Platform/DString.h"
 #include "Platform/TQ7Types.h"
 
+class tq7POffscreen;
+
 namespace tq7Api {
 
 class IRoutePreferences;
 
-// An icon request and the image the icon service answers with.
-struct IconRequest {
-  uint32 id = 0;
-};
-class IIconImage {
- public:
-  virtual ~IIconImage() {}
-};
+class IIcon;
+
+// The engine's icon database (the icon service, Icon/IconService.h) as the
+// other parts ask it for pictures.
 class IIconDatabase {
  public:
   virtual ~IIconDatabase() {}
-  virtual IIconImage* GetIcon(const IconRequest& icon, int32 width, int32 height, int32 bits) = 0;
+  // The icon as an image of width x height: bits 24 gives a 24-bit image, 32
+  // a 32-bit one, anything else 16 bits. Null when the icon gives none; the
+  // image stays valid until the service reuses its cache slot.
+  virtual tq7POffscreen* GetIcon(const IIcon& icon, int32 width, int32 height, int32 bits) = 0;
 };
 
 // The description of a content item; its language slot is a narrow text.

@@ -40,11 +40,11 @@ bool mat3::Invert(const mat3& src, mat3& out, float threshold) {
   return true;
 }
 
-tq7Api::IIconImage* GetSceneIcon(const tq7Api::IconRequest& icon, const int32 size[2]) {
+tq7POffscreen* GetSceneIcon(const tq7Api::IIcon& icon, const int32 size[2]) {
   return GetSceneIcon(icon, size[0], size[1]);
 }
 
-tq7Api::IIconImage* GetSceneIcon(const tq7Api::IconRequest& icon, int32 width, int32 height) {
+tq7POffscreen* GetSceneIcon(const tq7Api::IIcon& icon, int32 width, int32 height) {
   tq7Api::IIconDatabase* db = g_services ? g_services->GetIconDatabase() : nullptr;
   if (!db) return nullptr;
   return db->GetIcon(icon, width, height, 32);

@@ -22,8 +22,8 @@ struct mat3 {
 };
 
 // The icon at the size, 32 bits per pixel; null without an icon database.
-tq7Api::IIconImage* GetSceneIcon(const tq7Api::IconRequest& icon, const int32 size[2]);
-tq7Api::IIconImage* GetSceneIcon(const tq7Api::IconRequest& icon, int32 width, int32 height);
+tq7POffscreen* GetSceneIcon(const tq7Api::IIcon& icon, const int32 size[2]);
+tq7POffscreen* GetSceneIcon(const tq7Api::IIcon& icon, int32 width, int32 height);
 
 class IOpenGLStatus {
  public:

@@ -1,0 +1,22 @@
+// The scene's screen overlays: the speed-alarm sign, the compass, the map
+// cursor and the version watermark, drawn by the scene's overlay pass over
+// each map frame (the GL ones: Engine/Graphics/ScreenOverlays.h).
+#pragma once
+
+// What the scene's overlay pass and start-up call, in the pass's order.
+class IScreenOverlays {
+ public:
+  virtual ~IScreenOverlays() {}
+  // The compass's default icons; false fails the scene's start-up.
+  virtual bool InitCompass(bool needleOnly) = 0;
+  // The visual alarm's step while a route is animated or in the camera view.
+  virtual void RenderAlarmStep() = 0;
+  virtual void RenderCompass() = 0;
+  virtual void RenderSpeedAlarm() = 0;
+  virtual void RenderCursor() = 0;
+  virtual void RenderWatermark() = 0;
+  // Clears the shown speed alarm (position lost, matching reset).
+  virtual void ResetSpeedAlarm() = 0;
+  // The display's horizontal and vertical scale factors changed.
+  virtual void SetCursorScale(float hScale, float vScale) = 0;
+};

@@ -1,0 +1,68 @@
+// The engine's icon service over a read-only icon file written here: each
+// record is the PNG of the synthetic icon of its id (TestScene::SyntheticIcon),
+// so that tests checking the synthetic colours also run against the real
+// database, cache and decoding. Installed as the engine services' icon
+// database for the object's lifetime.
+#pragma once
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Icon/IconService.h"
+#include "Platform/ImageFiles/ImageFiles.h"
+#include "graphics_fixture.h"
+
+namespace testing_graphics {
+
+class RealIcons : public tq7Api::IEngineServices {
+ public:
+  // Records of side x side pixels for the ids.
+  RealIcons(const std::vector<uint32>& ids, int32 side = 128) {
+    namespace fs = std::filesystem;
+    dir = fs::path(::testing::TempDir()) / ("graphics_icons_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    const tq7PWString path = Wide((dir / "Icon.db").string());
+    dbDatabase db;
+    ok = db.Create(path.GetString(), nullptr, 0);
+    tq7Api::Icon::DB::Table table(tq7Api::Icon::DB::gReadOnlyResId);
+    ok = ok && table.Create(db, u"icons", 15, true, false, 0, 0, false);
+    for (uint32 id : ids) {
+      tq7POffscreen image;
+      std::vector<uint8> png(size_t(side) * side * 8 + 4096);
+      uint32 size = uint32(png.size());
+      ok = ok && TestScene::SyntheticIcon(id, side, side, image) && tq7SavePNGToMemory(png.data(), size, image);
+      tq7PBinMem bytes(png.data(), size);
+      tq7Api::Icon::DB::WriteRecord record(tq7Api::Icon::DB::kFormatPng, bytes, size);
+      ok = ok && table.Insert(int32(id), record, size + tq7Api::Icon::DB::Table::kSpareDiskSpace, 0);
+    }
+    ok = ok && table.Flush();
+    table.Close();
+    ok = db.Close(true) && ok;
+    ok = ok && service.GetDbLoader().OpenReadOnlyResource(path) == 0;
+    TQ7SetEngineServices(this);
+  }
+  ~RealIcons() override {
+    TQ7SetEngineServices(nullptr);
+    std::filesystem::remove_all(dir);
+  }
+  tq7Api::IIconDatabase* GetIconDatabase() override { return &service; }
+  tq7Api::IContentManager* GetContentManager() override { return nullptr; }
+  int32 ProduceRoutePreferences(tq7Api::IRoutePreferences*& out) override {
+    out = nullptr;
+    return -14;
+  }
+  void ReleaseRoutePreferences(tq7Api::IRoutePreferences*) override {}
+
+  static tq7PWString Wide(const std::string& s) {
+    std::u16string w(s.begin(), s.end());
+    return tq7PWString(w.c_str());
+  }
+
+  std::filesystem::path dir;
+  tq7Api::Icon::Service service;
+  bool ok = false;
+};
+
+}  // namespace testing_graphics
