@@ -416,6 +416,11 @@ TEST_F( NeuralNetTest, DamagedLayersAndFastNetsAreRefused )
 	shortL.nodeArr[ 1 ].weightArr = arr( { 1 } );
 	EXPECT_NE( errorOf( [ & ] { fromData< enn_MlpLayer >( toText( shortL ) ); } ).find( "node 1 has 1 weights for innodes '2'" ), std::string::npos );
 
+	// a layer that is not fed by the one before it
+	const std::string chainL = "enn_MlpNet 1.01\n1.01\ninnodes = 3\nlayer 0: prenatal 2 nodes \nlayer 1: " +
+	                           toText( buildNet( { 5, 1 }, chosenWeight ).layer( 0 ) ) + "\nend_of_list\n";
+	EXPECT_NE( errorOf( [ & ] { fromData< enn_MlpNet >( chainL ); } ).find( "layer 1 has 5 in nodes where 2 are fed to it" ), std::string::npos );
+
 	enn_FastMlpNet fastL;
 	fastL = netL;
 	enn_FastMlpNet cutL = fastL;

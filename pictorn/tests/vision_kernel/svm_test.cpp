@@ -182,6 +182,9 @@ TEST_F( SvmTest, DamagedSvmDataIsRefused )
 	svmL.cffArr.append( 2.0f );
 	svmL.kernelRef = est_SVMTrainParam();
 	EXPECT_NE( errorOf( [ & ] { fromData< est_SVM >( toText( svmL ) ); } ).find( "which is no kernel" ), std::string::npos );
+	// dot-product kernels do not read past a shorter second vector
+	EXPECT_NE( errorOf( [] { est_FermiKernel().relation( vec( { 1, 2 } ), vec( { 1 } ) ); } ).find( "is shorter than vector a" ), std::string::npos );
+	EXPECT_NE( errorOf( [] { est_IdentityKernel().relation( vec( { 1, 2 } ), vec( { 1 } ) ); } ), "" );
 }
 
 TEST_F( SvmTest, TrainingRecordsRoundTripAndClear )

@@ -271,7 +271,7 @@ bool egc_TrainDataParam::operator==( const ebs_Object& objectA ) const
 	if( !objectA.isKindOf( classId() ) ) return false;
 	const egc_TrainDataParam& pL = static_cast< const egc_TrainDataParam& >( objectA );
 	return imageWidth == pL.imageWidth && imageHeight == pL.imageHeight && gtAltType == pL.gtAltType && pgAltType == pL.pgAltType &&
-	       pgRbfType == pL.pgRbfType && scaleFactor == pL.scaleFactor && gaborParam == pL.gaborParam;
+	       pgRbfType == pL.pgRbfType && scaleFactor == pL.scaleFactor && gaborParam == static_cast< const ebs_Object& >( pL.gaborParam );
 }
 
 const ebs_ClassId& egc_TrainDataParam::classId() const
@@ -351,8 +351,11 @@ bool egc_NetGraphTrainParam::operator==( const ebs_Object& objectA ) const
 {
 	if( !ebs_Object::operator==( objectA ) ) return false;
 	const egc_NetGraphTrainParam& pL = static_cast< const egc_NetGraphTrainParam& >( objectA );
-	return trainDataParam == pL.trainDataParam && activityScheme == pL.activityScheme && trainParam == pL.trainParam &&
-	       learnParam == pL.learnParam && rawNodeNet == pL.rawNodeNet;
+	const ebs_Object* oursL[] = { &trainDataParam, &activityScheme, &trainParam, &learnParam, &rawNodeNet };
+	const ebs_Object* theirsL[] = { &pL.trainDataParam, &pL.activityScheme, &pL.trainParam, &pL.learnParam, &pL.rawNodeNet };
+	for( int32 iL = 0; iL < 5; iL++ )
+		if( !( *oursL[ iL ] == *theirsL[ iL ] ) ) return false;
+	return true;
 }
 
 const ebs_ClassId& egc_NetGraphTrainParam::classId() const
