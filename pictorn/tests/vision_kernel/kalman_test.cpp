@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+#include <Eigen/Cholesky>
+#include <Eigen/LU>
+#include <Eigen/QR>
+
 #include "est_Init.h"
 #include "esm_MemStream.h"
 #include "est_Kalman.h"
@@ -361,4 +365,47 @@ TEST_F( KalmanTest, SquareRootFilterAlternatesAndChecksItsCovariances )
 	badL.r = diag( { 0.3f, 0 } );
 	EXPECT_EQ( errorOf( [ & ] { readFilter< est_KalmanSRIF >( "est_KalmanSRIF", badL ); } ),
 	           "ert_Error void est_KalmanSRIF::convertMexNoiseCov() : measurement covariance matrix is not decomposable" );
+}
+
+TEST_F( KalmanTest, SquareRootStepsMatchEigenFactorisations )
+{
+	const Model mL = constantVelocity();
+	est_KalmanSRIF kL = readFilter< est_KalmanSRIF >( "est_KalmanSRIF", mL );
+	// after the read: R = L^-1 of the Cholesky factor of P0 (Eigen's LLT)
+	Eigen::Matrix4d p0L = Eigen::Matrix4d::Zero();
+	for( int32 iL = 0; iL < 4; iL++ ) p0L( iL, iL ) = mL.p0[ iL ][ iL ];
+	const Eigen::Matrix4d lInvL = Eigen::LLT< Eigen::Matrix4d >( p0L ).matrixL().toDenseMatrix().inverse();
+	for( int32 iL = 0; iL < 4; iL++ )
+		for( int32 jL = 0; jL < 4; jL++ ) EXPECT_NEAR( kL.infoMat[ iL ][ jL ], lInvL( iL, jL ), 1e-6 );
+
+	kL.timeUpdate( 0.5f );
+	// the measurement update triangularises [R z; W H  W y]: its R equals Eigen's QR of the stack up to row signs
+	Eigen::MatrixXd stackL = Eigen::MatrixXd::Zero( 6, 5 );
+	for( int32 iL = 0; iL < 4; iL++ )
+	{
+		for( int32 jL = 0; jL < 4; jL++ ) stackL( iL, jL ) = kL.infoMat[ iL ][ jL ];
+		stackL( iL, 4 ) = kL.infoVec[ iL ];
+	}
+	const float zL[ 2 ] = { 1.5f, -0.75f };
+	const float rL[ 2 ] = { 0.3f, 0.2f };
+	for( int32 kL2 = 0; kL2 < 2; kL2++ )
+	{
+		stackL( 4 + kL2, kL2 ) = 1.0 / std::sqrt( double( rL[ kL2 ] ) );
+		stackL( 4 + kL2, 4 ) = double( zL[ kL2 ] ) / std::sqrt( double( rL[ kL2 ] ) );
+		kL.setAbsMex( zL[ kL2 ], axis( 4, kL2 ) );
+	}
+	kL.mexsUpdate();
+	const Eigen::MatrixXd qrL = Eigen::HouseholderQR< Eigen::MatrixXd >( stackL ).matrixQR().triangularView< Eigen::Upper >();
+	for( int32 iL = 0; iL < 4; iL++ )
+	{
+		const double signL = ( qrL( iL, iL ) < 0 ) == ( kL.infoMat[ iL ][ iL ] < 0 ) ? 1.0 : -1.0;
+		for( int32 jL = 0; jL < 4; jL++ )
+		{
+			EXPECT_NEAR( kL.infoMat[ iL ][ jL ], signL * qrL( iL, jL ), 1e-4 ) << iL << "," << jL;
+		}
+		EXPECT_NEAR( kL.infoVec[ iL ], signL * qrL( iL, 4 ), 1e-4 );
+	}
+	// and x solves R x = z
+	const Eigen::Vector4d xL = qrL.topLeftCorner( 4, 4 ).triangularView< Eigen::Upper >().solve( qrL.block( 0, 4, 4, 1 ) );
+	for( int32 iL = 0; iL < 4; iL++ ) EXPECT_NEAR( kL.state[ iL ], xL( iL ), 1e-4 );
 }

@@ -600,6 +600,14 @@ void est_KalmanSRIF::computeInfoVec()
 
 void est_KalmanSRIF::initFilter()
 {
+	// an empty filter (as created) has nothing to prepare
+	if( stateDim == 0 )
+	{
+		infoMat.clear();
+		infoVec.clear();
+		procNoiseInfoVec.clear();
+		return;
+	}
 	convertInitStateNoiseCov();
 	convertMexNoiseCov();
 	if( ( systemClass & ~2 ) == 1 ) explicitTrans.toIdentity( stateDim );

@@ -438,8 +438,8 @@ esm_InStream& enn_MlpLayer::read( esm_InStream& inA )
 	inA.read( inNodesE );
 	if( textL ) inA.expect( "outnodes =" );
 	inA.read( outNodesE );
-	if( inNodesE <= 0 || outNodesE <= 0 )
-		inA.error( "%s: innodes '%i' and outnodes '%i' must be larger than zero", sigL, inNodesE, outNodesE );
+	if( inNodesE < 0 || outNodesE < 0 )
+		inA.error( "%s: innodes '%i' and outnodes '%i' must not be negative", sigL, inNodesE, outNodesE );
 	if( versionL.valueE == 101 ) skipActivator( inA );
 	int32 countL = outNodesE;
 	if( textL )
