@@ -28,6 +28,11 @@
 #include "erf_DoubleBox.h"
 #include "erf_Slant.h"
 #include "egc_HomCueArr.h"
+#include "egc_NetCue.h"
+#include "enn_Boost.h"
+#include "enn_Mlp.h"
+#include "est_Kalman.h"
+#include "est_SVM.h"
 #include "evc_CueArr.h"
 #include "evc_CueImage.h"
 #include "evc_CueInfo.h"
@@ -304,6 +309,59 @@ void FilledObjects() {
   carrier.confidence(0.25f);
   channel.in(carrier);
   Written("filled-data-channel", channel);
+
+  // perceptrons (built, prenatal, fast), a boosting parameter set, filters and an SVM
+  enn_MlpNet net;
+  net.inNodes(3);
+  net.appendLayer(2).randomize(4660);
+  net.appendLayer(1).randomize(17);
+  Written("filled-mlp-net", net);
+  enn_FastMlpNet fast;
+  fast = net;
+  Written("filled-fast-mlp-net", fast);
+  net.appendLayer(2);
+  Written("filled-mlp-net-prenatal", net);
+  enn_AdaBoostParam boost;
+  boost.maxClassifiers = 2;
+  boost.seedNetwork = net.layer(0).nodeArr[0];
+  boost.seedLearnParam = enn_MlpLearnParam();
+  Written("filled-adaboost-param", boost);
+  egc_AbsNetCueArr netCues;
+  netCues.init(2, egc_GaborParam());
+  netCues.netArrE[0] = net.layer(0).nodeArr[0];
+  Written("filled-net-cue-array", netCues);
+  egc_NetIntegrator integrator;
+  integrator = static_cast<const ebs_Object&>(fast);
+  Written("filled-net-integrator", integrator);
+
+  est_KalmanReg filter;
+  filter.initStateCov.toIdentity(2);
+  filter.mexNoiseCov.toIdentity(1);
+  filter.transCoeff.size(2);
+  filter.procNoiseCovCoeff.size(2);
+  for (int32 i = 0; i < 2; ++i) {
+    filter.transCoeff[i].size(2);
+    filter.procNoiseCovCoeff[i].size(2);
+    for (int32 j = 0; j < 2; ++j) {
+      filter.transCoeff[i][j].append(i == j ? 1.0f : 0.0f);
+      filter.transCoeff[i][j].append(j == i + 1 ? 1.0f : 0.0f);
+      filter.procNoiseCovCoeff[i][j].append(i == j ? 0.1f : 0.0f);
+    }
+  }
+  filter.transCoeffOrder = 2;
+  filter.procNoiseCoeffOrder = 1;
+  Written("filled-kalman-regular", filter);
+  est_KalmanSRIF srif;
+  srif.est_Kalman::operator=(filter);
+  Written("filled-kalman-srif", srif);
+  est_SVM svm;
+  svm.vecArr.size(2);
+  svm.vecArr[0].append(1.0f);
+  svm.vecArr[1].append(-1.0f);
+  svm.cffArr.append(0.5f);
+  svm.cffArr.append(-0.5f);
+  svm.kernelRef = est_GaussianKernel();
+  Written("filled-svm", svm);
 }
 
 }  // namespace

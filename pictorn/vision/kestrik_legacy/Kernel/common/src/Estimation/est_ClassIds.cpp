@@ -1,6 +1,8 @@
 #include "est_Init.h"
 
+#include "est_Kalman.h"
 #include "est_Records.h"
+#include "est_SVM.h"
 
 #include "ets_Init.h"
 
@@ -37,6 +39,15 @@ namespace
 		{ est_LinearEstimator_ID, &ebs_newObject< est_LinearEstimator > },
 		{ est_LDA_ID, &ebs_newObject< est_LDA > },
 		{ est_ICA_ID, &ebs_newObject< est_ICA > },
+		{ est_KalmanReg_ID, &ebs_newObject< est_KalmanReg > },
+		{ est_KalmanSeq_ID, &ebs_newObject< est_KalmanSeq > },
+		{ est_KalmanSRIF_ID, &ebs_newObject< est_KalmanSRIF > },
+		{ est_SVM_ID, &ebs_newObject< est_SVM > },
+		{ est_SVMTrainParam_ID, &ebs_newObject< est_SVMTrainParam > },
+		{ est_IdentityKernel_ID, &ebs_newObject< est_IdentityKernel > },
+		{ est_GaussianKernel_ID, &ebs_newObject< est_GaussianKernel > },
+		{ est_SVMTrainData_ID, &ebs_newObject< est_SVMTrainData > },
+		{ est_FermiKernel_ID, &ebs_newObject< est_FermiKernel > },
 		{ 0, nullptr }
 	};
 }

@@ -4,45 +4,14 @@
 #include "ert_Error.h"
 #include "esm_InStream.h"
 #include "esm_OutStream.h"
+#include "est_Forms.h"
 #include "est_Init.h"
+
+using namespace est_forms;
 
 namespace
 {
 	const ebs_ClassId& cid( uint32 idA ) { return est_classIdArrG[ idA & 0xFFF ]; }
-
-	// "<class> version = " and the version, or the version alone in binary
-	void writeOwnVersion( esm_OutStream& outA, const ebs_ClassId& cidA )
-	{
-		if( outA.isText() ) outA.write( cidA.nameE ).write( " version = " );
-		ebs_Version( 100 ).write( outA );
-		if( outA.isText() ) outA.write( "\n" );
-	}
-
-	void readOwnVersion( esm_InStream& inA, const ebs_ClassId& cidA )
-	{
-		if( inA.isText() )
-		{
-			inA.expect( cidA.nameE );
-			inA.expect( "version =" );
-		}
-		ebs_Version versionL;
-		versionL.read( inA );
-		ebs_Version( 100 ).checkNewer( versionL, cidA );
-	}
-
-	// text: the key, the object's own form and a line feed; binary: the object alone
-	void writeKeyed( esm_OutStream& outA, const char* keyA, const ebs_Object& objectA )
-	{
-		if( outA.isText() ) outA.write( keyA );
-		objectA.write( outA );
-		if( outA.isText() ) outA.write( "\n" );
-	}
-
-	void readKeyed( esm_InStream& inA, const char* keyA, ebs_Object& objectA )
-	{
-		if( inA.isText() ) inA.expect( keyA );
-		objectA.read( inA );
-	}
 }
 
 // ---------------------------------------------------------------- est_FloatLinEstResult

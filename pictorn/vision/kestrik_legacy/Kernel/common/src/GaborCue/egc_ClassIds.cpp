@@ -3,6 +3,7 @@
 #include "evc_Init.h"
 #include "enn_Init.h"
 #include "egc_HomCueArr.h"
+#include "egc_NetCue.h"
 
 ebs_ClassId egc_classIdArrG[ 35 ] =
 {
@@ -53,6 +54,12 @@ namespace
 		{ egc_APhCue_ID, &ebs_newObject< egc_APhCue > },
 		{ egc_AbsHomCueArr_ID, &ebs_newObject< egc_AbsHomCueArr > },
 		{ egc_APhHomCueArr_ID, &ebs_newObject< egc_APhHomCueArr > },
+		{ egc_AbsNetCue_ID, &ebs_newObject< egc_AbsNetCue > },
+		{ egc_AbsNetCueArr_ID, &ebs_newObject< egc_AbsNetCueArr > },
+		{ egc_AbsNetGraph_ID, &ebs_newObject< egc_AbsNetGraph > },
+		{ egc_NetIntegrator_ID, &ebs_newObject< egc_NetIntegrator > },
+		{ egc_TrainDataParam_ID, &ebs_newObject< egc_TrainDataParam > },
+		{ egc_NetGraphTrainParam_ID, &ebs_newObject< egc_NetGraphTrainParam > },
 		{ 0, nullptr }
 	};
 }

@@ -1,5 +1,7 @@
 #include "enn_Init.h"
 
+#include "enn_Boost.h"
+#include "enn_Mlp.h"
 #include "ets_Init.h"
 
 ebs_ClassId enn_classIdArrG[ 14 ] =
@@ -25,6 +27,15 @@ namespace
 	// the classes this factory creates; the list ends with a null creator
 	const ebs_ClassCreator enn_creatorsG[] =
 	{
+		{ enn_MlpNode_ID, &ebs_newObject< enn_MlpNode > },
+		{ enn_MlpLayer_ID, &ebs_newObject< enn_MlpLayer > },
+		{ enn_MlpNet_ID, &ebs_newObject< enn_MlpNet > },
+		{ enn_MlpLearnParam_ID, &ebs_newObject< enn_MlpLearnParam > },
+		{ enn_FastMlpNet_ID, &ebs_newObject< enn_FastMlpNet > },
+		{ enn_TrainParam_ID, &ebs_newObject< enn_TrainParam > },
+		{ enn_ActivityScheme_ID, &ebs_newObject< enn_ActivityScheme > },
+		{ enn_BoostedClassifier_ID, &ebs_newObject< enn_BoostedClassifier > },
+		{ enn_AdaBoostParam_ID, &ebs_newObject< enn_AdaBoostParam > },
 		{ 0, nullptr }
 	};
 }
