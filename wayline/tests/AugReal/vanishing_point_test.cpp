@@ -6,6 +6,9 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <opencv2/imgproc.hpp>
 #include <string>
 #include <vector>
@@ -15,6 +18,7 @@
 #include "road_frames.h"
 #include "support/fake_clock.h"
 #include "support/heap_counter.h"
+#include "support/run_command.h"
 
 using namespace augreal_test;
 using testing_platform::FailingHeap;
@@ -491,6 +495,102 @@ TEST_F(VanishingPointScenes, FramesAllocateNothingAfterInit) {
   Drive(frames, 100);
   EXPECT_EQ(0u, wayline_test::HeapCounter::Disarm());
   EXPECT_EQ(before, mm()->GetUsage());
+}
+
+// The sum of (x * 7 + y * 13) over the non-zero pixels, and their count.
+std::pair<long long, long long> Checksum(const IplImage* image) {
+  long long count = 0, sum = 0;
+  for (int y = 0; y < image->height; ++y)
+    for (int x = 0; x < image->width; ++x)
+      if (image->imageData[y * image->widthStep + x]) ++count, sum += x * 7LL + y * 13LL;
+  return {count, sum};
+}
+
+std::string Reference(const std::string& args) {
+  return wayline_test::RunCommand("/usr/bin/python3 '" AUGREAL_REFERENCE "' " + args);
+}
+
+// The detector's image steps against OpenCV's Python interface on the same
+// PNG frames: edges, Hough segments, the learnt mask and the QR solution.
+TEST_F(VanishingPointScenes, ImageStepsMatchThePythonReference) {
+  RoadScene turn;
+  turn.panPerFrame = 30;
+  std::vector<std::string> turning;
+  std::vector<cv::Mat> frames;
+  for (int i = 0; i < 20; ++i) {
+    frames.push_back(DrawRoad(turn, i));
+    turning.push_back(DumpPath("turning_" + std::to_string(i) + ".png"));
+    ASSERT_TRUE(WritePng(turning.back(), frames.back()));
+  }
+  ASSERT_EQ(1, VanishingPoint_Init(vp, frames[0].data, 640, 480));
+  VanishingPoint_Process(&vp);
+  VanishingPoint_SetMaskLearningMode(&vp);
+  for (const cv::Mat& f : frames) VanishingPoint_SetFrame(&vp, f.data, 640, 480);
+  ASSERT_EQ(VanishingPoint::kLearnt, vp->maskStage);
+  std::string all;
+  for (auto& p : turning) all += "'" + p + "' ";
+  std::istringstream maskReply(Reference("mask " + all));
+  std::string word;
+  long long count = -1, sum = -1;
+  maskReply >> word >> count >> sum;
+  ASSERT_EQ("mask", word);
+  EXPECT_EQ(Checksum(vp->mask), std::make_pair(count, sum));
+
+  // One straight frame: the edges before any blanking, the segments Hough finds.
+  RoadScene straight;
+  const cv::Mat frame = DrawRoad(straight, 3);
+  const std::string path = DumpPath("straight_3.png");
+  ASSERT_TRUE(WritePng(path, frame));
+  vp->flags &= ~uint32(VP_BLANK_AROUND_PRIOR | VP_SUBTRACT_MASK | VP_BELOW_PRIOR);
+  vp->flags |= VP_EVERY_SEGMENT;
+  VanishingPoint_SetLineCollectionMode(&vp);
+  vp->RestartLineStage();
+  vp->prior = TVanishingPoint{320, 240, 0};
+  vp->now = 10000;
+  vp->lastLineFrameTime = 0;
+  VanishingPoint_SetFrame(&vp, frame.data, 640, 480);
+  ASSERT_EQ(1, vp->lineFramesTaken);
+  std::istringstream edgeReply(Reference("edges '" + path + "'"));
+  edgeReply >> word >> count >> sum;
+  ASSERT_EQ("edges", word);
+  EXPECT_EQ(Checksum(vp->edges), std::make_pair(count, sum));
+  // Every reference segment through the same filters gives the stored list.
+  VanishingPoint* filtered = nullptr;
+  VanishingPoint_Create(&filtered);
+  ASSERT_EQ(1, VanishingPoint_Init(filtered, frame.data, 640, 480));
+  filtered->flags = vp->flags;
+  filtered->prior = vp->prior;
+  filtered->RestartLineStage();
+  int segments = 0;
+  std::string line;
+  std::getline(edgeReply, line);
+  while (std::getline(edgeReply, line)) {
+    int x1, y1, x2, y2;
+    ASSERT_EQ(4, std::sscanf(line.c_str(), "segment %d %d %d %d", &x1, &y1, &x2, &y2)) << line;
+    filtered->TakeSegment(x1, y1, x2, y2);
+    ++segments;
+  }
+  EXPECT_GT(segments, 4);
+  ASSERT_EQ(filtered->segmentCount, vp->segmentCount);
+  for (int i = 0; i < vp->segmentCount; ++i)
+    for (int j = 0; j < 4; ++j) EXPECT_EQ(filtered->segments[i][j], vp->segments[i][j]) << i;
+  VanishingPoint_Destroy(&filtered);
+
+  // The least-squares point of the stored rows.
+  vp->SolveSegments();
+  ASSERT_EQ(VanishingPoint::kEstimateReady, vp->lineStage);
+  const std::string rows = DumpPath("straight_3_rows.txt");
+  {
+    std::ofstream out(rows);
+    for (int i = 0; i < vp->segmentCount; ++i)
+      out << vp->lineRows[2 * i] << " " << vp->lineRows[2 * i + 1] << " " << vp->lineConstantValues[i] << "\n";
+  }
+  std::istringstream solveReply(Reference("solve '" + rows + "'"));
+  double x = 0, y = 0;
+  solveReply >> word >> x >> y;
+  ASSERT_EQ("point", word);
+  EXPECT_NEAR(x, vp->solutionValues[0], 1e-2);
+  EXPECT_NEAR(y, vp->solutionValues[1], 1e-2);
 }
 
 }  // namespace
