@@ -47,26 +47,26 @@ uint64 VanishingPoint::NowMs() { return tq7PEmulTimer::Now() / 1000; }
 vec2i VanishingPoint::ToDisplay(int32 x, int32 y) const {
   switch (rotation) {
     case 90:
-      return vec2i{frameHeight - y, x};
+      return vec2i(frameHeight - y, x);
     case 180:
-      return vec2i{frameWidth - x, frameHeight - y};
+      return vec2i(frameWidth - x, frameHeight - y);
     case 270:
-      return vec2i{y, frameWidth - x};
+      return vec2i(y, frameWidth - x);
     default:
-      return vec2i{x, y};
+      return vec2i(x, y);
   }
 }
 
 vec2i VanishingPoint::ToFrame(int32 x, int32 y) const {
   switch (rotation) {
     case 90:
-      return vec2i{y, frameHeight - x};
+      return vec2i(y, frameHeight - x);
     case 180:
-      return vec2i{frameWidth - x, frameHeight - y};
+      return vec2i(frameWidth - x, frameHeight - y);
     case 270:
-      return vec2i{frameWidth - y, x};
+      return vec2i(frameWidth - y, x);
     default:
-      return vec2i{x, y};
+      return vec2i(x, y);
   }
 }
 
@@ -449,7 +449,7 @@ bool VanishingPoint::NeedsFrame() const {
 }
 
 vec2i VanishingPoint::ReportedResult() const {
-  if (result.x < 1 || result.y < 1) return vec2i{result.x, result.y};
+  if (result.x < 1 || result.y < 1) return vec2i(result.x, result.y);
   return ToFrame(result.x, result.y);
 }
 

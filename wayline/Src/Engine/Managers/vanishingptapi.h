@@ -14,12 +14,9 @@
 #pragma once
 #include <opencv2/core/core_c.h>
 
+#include "Platform/Imaging/Vector.h"
 #include "Platform/TQ7MemMgr.h"
 #include "Platform/TQ7Types.h"
-
-struct vec2i {
-  int32 x, y;
-};
 
 // A point with its score: the root-mean-square distance in pixels of the
 // collected lines from it (smaller is better; 0 means none yet).
