@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <opencv2/core/utility.hpp>
 #include <vector>
 
 #include "Engine/Managers/VanishingPointAnalysis.h"
@@ -50,6 +51,10 @@ class AnalysisThread : public testing_platform::PlatformTest {
   void SetUp() override {
     PlatformTest::SetUp();
     FakeClock::Install();
+    // OpenCV's own worker pool is not instrumented for the thread checker,
+    // whose reports would be about that pool: its image operations run on the
+    // calling thread here.
+    cv::setNumThreads(0);
   }
   void TearDown() override {
     FakeClock::Remove();
