@@ -8,6 +8,7 @@
 
 #include "Engine/Managers/VanishingPointAnalysis.h"
 #include "platform_fixture.h"
+#include "fake_camera.h"
 #include "road_frames.h"
 #include "support/fake_clock.h"
 
@@ -15,36 +16,6 @@ using namespace augreal_test;
 using wayline_test::FakeClock;
 
 namespace {
-
-// Serves the synthetic frames in turn and records what the analysis asks.
-class FakeCamera : public tq7Api::ICamera {
- public:
-  explicit FakeCamera(std::vector<cv::Mat> f, std::vector<cv::Mat> t = {}) : frames(std::move(f)), turningFrames(std::move(t)) {}
-  bool IsRunning() override { return true; }
-  bool IsCropEnabled() override { return cropEnabled; }
-  void EnablePreview(bool on) override { preview = on; }
-  bool IsPreviewEnabled() override { return preview; }
-  const uint8* RequestFrame(tq7Api::TCameraFrameInfo& info) override {
-    ++requests;
-    if (!serving) return nullptr;
-    const std::vector<cv::Mat>& list = turning && !turningFrames.empty() ? turningFrames : frames;
-    const cv::Mat& f = list[size_t(next++) % list.size()];
-    info.width = uint16(f.cols);
-    info.height = uint16(f.rows);
-    info.rotation = rotation;
-    info.horizontalAngle = 60;
-    info.verticalAngle = 45;
-    ++outstanding;
-    return f.data;
-  }
-  void ReleaseFrame(const uint8*) override { --outstanding; }
-  void SetCrop(int32, int32, int32, int32) override {}
-
-  std::vector<cv::Mat> frames, turningFrames;
-  bool turning = false;  // serve the turning scene
-  int next = 0, requests = 0, outstanding = 0, rotation = 0;
-  bool serving = true, cropEnabled = false, preview = false;
-};
 
 class AnalysisThread : public testing_platform::PlatformTest {
  protected:

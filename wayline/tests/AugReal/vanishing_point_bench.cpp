@@ -4,6 +4,7 @@
 // with OpenCV's C++ interface.
 #include <benchmark/benchmark.h>
 
+#include <opencv2/core/core_c.h>
 #include <opencv2/imgproc.hpp>
 #include <vector>
 

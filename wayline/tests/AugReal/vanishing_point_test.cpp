@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <opencv2/core/core_c.h>
 #include <opencv2/imgproc.hpp>
 #include <string>
 #include <vector>

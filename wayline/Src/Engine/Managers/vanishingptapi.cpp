@@ -1,5 +1,6 @@
 #include "Engine/Managers/vanishingptapi.h"
 
+#include <opencv2/core/core_c.h>
 #include <opencv2/imgproc/imgproc_c.h>
 
 #include <algorithm>

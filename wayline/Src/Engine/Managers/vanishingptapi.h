@@ -12,11 +12,14 @@
 // the two mode setters (while it waits) and GetResult. The object takes no
 // lock. Images are those of OpenCV's C interface.
 #pragma once
-#include <opencv2/core/core_c.h>
-
 #include "Platform/Imaging/Vector.h"
 #include "Platform/TQ7MemMgr.h"
 #include "Platform/TQ7Types.h"
+
+// OpenCV's C image and storage records (opencv2/core/core_c.h).
+struct _IplImage;
+typedef struct _IplImage IplImage;
+struct CvMemStorage;
 
 // A point with its score: the root-mean-square distance in pixels of the
 // collected lines from it (smaller is better; 0 means none yet).
