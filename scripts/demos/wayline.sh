@@ -138,3 +138,18 @@ if [ -x "$osmmaps" ]; then
 else
   echo "OpenStreetMap map tests not built ($osmmaps)"
 fi
+
+# The road's vanishing point: the detector run over the synthetic straight
+# road (after learning the mask on the turning one) in every rotation; the
+# frames, learnt masks and the collected segments with the found point (red)
+# beside the drawn one (blue) are copied here.
+augreal="$build/wayline/Src/Engine/Managers/augreal_tests/wayline_augreal_tests"
+if [ -x "$augreal" ]; then
+  "$augreal" --gtest_filter='VanishingPointScenes.StraightRoadInEveryRotation:VanishingPointScenes.TheLearntMaskRemovesTheStaticPillar' |
+    tail -n 1
+  mkdir -p "$out/vanishing_point"
+  cp "$(dirname "$augreal")"/augreal_png/{straight,unmasked}_*.png "$out/vanishing_point/" 2>/dev/null &&
+    echo "vanishing point pictures in $out/vanishing_point"
+else
+  echo "vanishing-point tests not built ($augreal)"
+fi

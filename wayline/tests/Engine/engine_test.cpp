@@ -83,7 +83,7 @@ TEST_F(EngineTest, EachFailingInitStepLogsAndLeavesNothing) {
       {"CWorldData::Init", "Scene manager init failed!", "World map init failed!"},
       {"CCompassRenderer::Init", "Scene manager init failed!", "Compass renderer init failed"},
       {"new CAugReal", "Scene manager init failed!", "Init(): Failed initializing m_pAugReal!"},
-      {"CAugReal::Init", "Scene manager init failed!", "Init(): Failed initializing m_pAugReal!"},
+      {"new CVanishingPointAnalysis", "Scene manager init failed!", "Init(): Failed initializing m_pAugReal!"},
       {"new CMapOverlays", "Scene manager init failed!", "Init(): Failed allocating m_pMapOverlays!"},
       {"CMapOverlays::Init", "Scene manager init failed!", "Init(): Failed allocating m_pMapOverlays!"},
       {"new CRendererStandin", "Memory allocation failed!", nullptr},

@@ -550,12 +550,13 @@ TEST_F(SceneTest, ViewportChangeCentresTheMap) {
   AttachView();
   renderer().SetViewport(0, 0, 200, 100, 200, 100);
   int marks = controller().viewUpdateMarks;
-  size_t mark = Mark();
+  log().lines.clear();
   EXPECT_TRUE(scene().OnViewportChanged());
   EXPECT_EQ(100, scene().GetMapCentrePoint().x);
   EXPECT_EQ(50, scene().GetMapCentrePoint().y);
   EXPECT_EQ(marks + 1, controller().viewUpdateMarks);
-  EXPECT_EQ(1, CountSince(mark, "CAugReal::ResetVanishingPoint 2"));
+  // The AR view starts its vanishing point over (no camera source: no cropping).
+  EXPECT_EQ(1, log().CountLevel(TQ7_LOG_WARNING, "ResetVanishingPoint - reason(2)"));
   EXPECT_EQ(3u, scene().GetRedrawMask() & 3u);
 }
 

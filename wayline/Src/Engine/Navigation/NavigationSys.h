@@ -53,6 +53,11 @@ class CNavigationSys : public INavigationEng, public tq7Alloc {
   void GetCurrentPositionExact(vec2d* out) const;
   int32 GetEngineMapId() const { return m_pEngine ? m_pEngine->GetMapId() : -1; }
   uint32 GetRouteIndex() const { return m_nRouteIndex; }
+  // The pause flag of guidance (1 when set); 0 without a GPS-and-navigation engine.
+  int32 IsNavPaused() const { return m_pEngine && m_bNavPaused ? 1 : 0; }
+  void SetNavPaused(bool paused) { m_bNavPaused = paused; }
+  // The GPS-and-navigation engine's state value; -1 without an engine.
+  int32 GetNavState() const { return m_pEngine && m_pEngine->GetEngine() ? m_pEngine->GetEngine()->GetState() : -1; }
   CJSRClient* GetClient() const { return m_pClient; }
   CGpsAndNavEng* GetGpsAndNav() const { return m_pEngine; }
   const TNavInfo* GetGuidanceRecord() const { return &m_navInfo; }
@@ -159,6 +164,7 @@ class CNavigationSys : public INavigationEng, public tq7Alloc {
   CRoutingEngine* m_pRouting = nullptr;
   tq7Api::IRoutePreferences* m_pRoutePreferences = nullptr;
   uint32 m_nRouteIndex = kNoRoute;
+  bool m_bNavPaused = false;
   CJSRClient* m_pClient = nullptr;
   tq7ApiImpl::TPositionImpl m_position;
   bool m_bRoadAlarm = false;

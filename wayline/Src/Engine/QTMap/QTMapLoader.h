@@ -6,6 +6,7 @@
 #include "Engine/QTMap/QTMap.h"
 
 class CInitMapData;
+class CTrafficManager;
 class tq7PStream;
 
 class CQTMapLoader : public CQTMap {
@@ -57,6 +58,9 @@ class CQTMapMgr : public CQTMapLoader {
  public:
   CQTMapMgr(CMapBaseValues* baseValues, void* tables) : CQTMapLoader(baseValues, tables) {}
   ~CQTMapMgr() override;
+  // The map's traffic manager (not owned here); null when the map has none.
+  CTrafficManager* GetTrafficManager() const { return m_pTrafficManager; }
+  void SetTrafficManager(CTrafficManager* manager) { m_pTrafficManager = manager; }
   // Initialises the map from the map file reader positioned after block 1.
   bool LoadMap_Offbrd(uint32 mapId, CMapScene* scene, CInitMapData& initData);
 
@@ -94,6 +98,7 @@ class CQTMapMgr : public CQTMapLoader {
  private:
   bool HeldByRoute(uint32 tileId) const { return m_routeHold && m_routeHold(m_routeContext, tileId); }
   TQTNodeVector m_previous, m_visible, m_missing, m_missingSecondary;
+  CTrafficManager* m_pTrafficManager = nullptr;
   bool m_suspended = false;
   bool m_refreshAll = false;
   TRouteHold m_routeHold = nullptr;

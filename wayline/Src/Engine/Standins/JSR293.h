@@ -19,8 +19,28 @@ struct TPositionImpl;
 // The route drawing data of a route instance.
 class CRouteDrawingData {};
 
+class CTrafficManager;
+
+// A route instance of the navigation service: the map it was computed on and its route.
+struct TRouteInstanceData {
+  uint32 id;
+  uint32 mapId;
+  CRoutingEngine* routing;
+};
+
 class CNavigationService {
  public:
+  // The route instance of the id, or null.
+  TRouteInstanceData* GetRouteInstanceData(uint32 id) {
+    for (auto& r : routeInstances)
+      if (r.id == id) return &r;
+    return nullptr;
+  }
+  void CheckTrafficOnAllRoutes(CTrafficManager* manager, bool flag) {
+    standin::Record("CNavigationService::CheckTrafficOnAllRoutes %d %d", manager ? 1 : 0, flag ? 1 : 0);
+  }
+  tq7std::vector<TRouteInstanceData> routeInstances;
+
   void DrawRoute() { standin::Record("CNavigationService::DrawRoute"); }
   void DrawRouteSymbols() { standin::Record("CNavigationService::DrawRouteSymbols"); }
   void UpdateRouteDrawing() { standin::Record("CNavigationService::UpdateRouteDrawing"); }

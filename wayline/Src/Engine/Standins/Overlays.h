@@ -47,3 +47,9 @@ class TOverlayList : public tq7Alloc {
   TOverlayList() {}
   tq7std::deque<TOverlayRef> entries;
 };
+
+// The traffic manager of a map: its routing data is cleared under its own lock.
+class CTrafficManager {
+ public:
+  void ClearRoutingData() { standin::Record("CTrafficManager::ClearRoutingData"); }
+};

@@ -410,7 +410,7 @@ void COpenGLRenderer::BeginFrame() {
     const CAugReal* src = m_pScene->GetAugReal();
     const CMapService* service = m_pScene->GetCurrentMapService();
     const bool ar = service && service->IsAugmentedReality();
-    if (ar && (!src || !src->HasPicture())) {
+    if (ar && (!src || !src->IsCameraRunning())) {
       rgba[0] = rgba[1] = rgba[2] = 0.5f;
       rgba[3] = 0.f;
     } else if (f <= 0.001f && !m_pScene->GetWorldMapFlag() && !m_pScene->GetOverlayTest()) {

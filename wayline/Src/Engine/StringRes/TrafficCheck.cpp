@@ -1,0 +1,40 @@
+#include "Engine/StringRes/TrafficCheck.h"
+
+#include "Engine/Managers/SceneMgr.h"
+#include "Engine/QTMap/QTMapLoader.h"
+#include "Engine/QTMap/QTMultiMapMgr.h"
+#include "Engine/Standins/JSR293.h"
+#include "Engine/Standins/Overlays.h"
+#include "Platform/Startup/StaticData.h"
+#include "Platform/Timers.h"
+#include "Platform/stl_bind.h"
+
+namespace {
+
+const uint32 kRetryMs = 500;
+
+// Guidance paused on this route with its state not yet within the route's path links.
+bool MustWait(CNavigationSys& nav, uint32 routeInstance, const TRouteInstanceData& route) {
+  if (nav.IsNavPaused() != 1 || nav.GetRouteIndex() != routeInstance) return false;
+  const uint32 links = PathLinkCount(route.routing);
+  return uint32(nav.GetNavState()) >= links;
+}
+
+}  // namespace
+
+void CheckTrafficWhenRouteReady(uint32 routeInstance, bool flag) {
+  CSceneMgr* scene = CStaticData::GetSceneMgr();
+  CNavigationService* service = scene ? scene->GetNavigationService() : nullptr;
+  TRouteInstanceData* route = service ? service->GetRouteInstanceData(routeInstance) : nullptr;
+  if (!route) return;
+  CQTMapMgr* map = scene->GetMultiMapMgr().GetMap(route->mapId);
+  CTrafficManager* traffic = map ? map->GetTrafficManager() : nullptr;
+  if (!traffic) return;
+  if (MustWait(scene->GetNavigationSys(), routeInstance, *route)) {
+    tq7PEmulTimer::CallLater(kRetryMs, tq7std::bind(&CheckTrafficWhenRouteReady, routeInstance, flag));
+    return;
+  }
+  traffic->ClearRoutingData();
+  service->CheckTrafficOnAllRoutes(traffic, flag);
+  traffic->ClearRoutingData();
+}

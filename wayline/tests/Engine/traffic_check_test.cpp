@@ -1,0 +1,113 @@
+// The deferred traffic check of a route instance: run at once unless
+// guidance is paused on that route with its state outside the route's path
+// links, then put off by 500 ms again and again.
+#include <gtest/gtest.h>
+
+#include "Engine/QTMap/QTMapLoader.h"
+#include "Engine/StringRes/TrafficCheck.h"
+#include "engine_fixture.h"
+
+namespace engine_test {
+// A route of three path links (traffic_check_route.cpp).
+CRoutingEngine* MakeThreeLinkRoute();
+void DeleteRoute(CRoutingEngine* route);
+
+namespace {
+
+class TrafficCheckTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    ASSERT_TRUE(MakeEngine());
+    AttachView(5);
+    map = scene().GetMultiMapMgr().GetMap(5);
+    ASSERT_NE(nullptr, map);
+    map->SetTrafficManager(&traffic);
+    service = scene().GetNavigationService();
+    ASSERT_NE(nullptr, service);
+    route = MakeThreeLinkRoute();
+    ASSERT_EQ(3u, PathLinkCount(route));
+    service->routeInstances.push_back(TRouteInstanceData{3, 5, route});
+    ASSERT_TRUE(InitNavigation());
+  }
+  void TearDown() override {
+    if (map) map->SetTrafficManager(nullptr);
+    EngineTest::TearDown();
+    DeleteRoute(route);
+  }
+  int Checks(size_t mark) const { return CountSince(mark, "CNavigationService::CheckTrafficOnAllRoutes 1 0"); }
+  void Guidance(bool paused, uint32 routeIndex, int32 state) {
+    CNavigationSys& nav = scene().GetNavigationSys();
+    nav.SetNavPaused(paused);
+    nav.SetRoutingObj(nullptr, routeIndex, nullptr, 0xFFFFFFFFu);
+    nav.GetGpsAndNav()->GetEngine()->nState = state;
+  }
+
+  CRoutingEngine* route = nullptr;
+  CTrafficManager traffic;
+  CQTMapMgr* map = nullptr;
+  CNavigationService* service = nullptr;
+};
+
+TEST_F(TrafficCheckTest, RunsAtOnceUnlessPausedOnThisRoute) {
+  const struct {
+    bool paused;
+    uint32 routeIndex;
+    int32 state;
+    bool runs;
+  } cases[] = {
+      {false, 3, -1, true},  // not paused
+      {true, 4, -1, true},   // paused on another route instance
+      {true, 3, 2, true},    // paused here, within the path links
+      {true, 3, -1, false},  // paused here, no state yet
+      {true, 3, 3, false},   // paused here, the state equal to the link count
+  };
+  for (const auto& c : cases) {
+    Guidance(c.paused, c.routeIndex, c.state);
+    const size_t mark = Mark();
+    CheckTrafficWhenRouteReady(3, false);
+    EXPECT_EQ(c.runs ? 1 : 0, Checks(mark)) << c.paused << " " << c.routeIndex << " " << c.state;
+    // The routing data is cleared before and after the check.
+    EXPECT_EQ(c.runs ? 2 : 0, CountSince(mark, "CTrafficManager::ClearRoutingData"));
+    Ticks(120, 5);  // a put-off check comes due (and is put off again while it must wait)
+  }
+}
+
+TEST_F(TrafficCheckTest, PutOffEvery500MsUntilTheStateIsWithinTheRoute) {
+  Guidance(true, 3, -1);
+  const size_t mark = Mark();
+  CheckTrafficWhenRouteReady(3, false);
+  for (int round = 0; round < 4; ++round) {
+    Ticks(99, 5);  // 495 ms: not yet
+    EXPECT_EQ(0, Checks(mark));
+    Ticks(2, 5);  // 505 ms: put off again
+    EXPECT_EQ(0, Checks(mark));
+  }
+  scene().GetNavigationSys().GetGpsAndNav()->GetEngine()->nState = 1;
+  Ticks(101, 5);
+  EXPECT_EQ(1, Checks(mark));
+  Ticks(300, 5);  // nothing posted any more
+  EXPECT_EQ(1, Checks(mark));
+}
+
+TEST_F(TrafficCheckTest, NothingWithoutRouteMapOrTrafficManager) {
+  Guidance(false, 3, 0);
+  size_t mark = Mark();
+  CheckTrafficWhenRouteReady(9, false);  // unknown route instance
+  service->routeInstances[0].mapId = 8;    // a map that is not open
+  CheckTrafficWhenRouteReady(3, false);
+  service->routeInstances[0].mapId = 5;
+  map->SetTrafficManager(nullptr);  // the map has no traffic manager
+  CheckTrafficWhenRouteReady(3, false);
+  Ticks(300, 5);
+  EXPECT_EQ(0, CountSince(mark, "CNavigationService::CheckTrafficOnAllRoutes"));
+  EXPECT_EQ(0, CountSince(mark, "CTrafficManager::ClearRoutingData"));
+  // The flag is handed on.
+  map->SetTrafficManager(&traffic);
+  mark = Mark();
+  CheckTrafficWhenRouteReady(3, true);
+  EXPECT_EQ(1, CountSince(mark, "CNavigationService::CheckTrafficOnAllRoutes 1 1"));
+}
+
+}  // namespace
+}  // namespace engine_test
