@@ -3,6 +3,7 @@
 #include "evc_Init.h"
 #include "enn_Init.h"
 #include "egc_HomCueArr.h"
+#include "egc_HomTrf.h"
 
 ebs_ClassId egc_classIdArrG[ 35 ] =
 {
@@ -53,6 +54,12 @@ namespace
 		{ egc_APhCue_ID, &ebs_newObject< egc_APhCue > },
 		{ egc_AbsHomCueArr_ID, &ebs_newObject< egc_AbsHomCueArr > },
 		{ egc_APhHomCueArr_ID, &ebs_newObject< egc_APhHomCueArr > },
+		{ egc_FrqKernel_ID, &ebs_newObject< egc_FrqKernel > },
+		{ egc_FrqTrafo_ID, &ebs_newObject< egc_FrqTrafo > },
+		{ egc_AbsHomCueImg_ID, &ebs_newObject< egc_AbsHomCueImg > },
+		{ egc_APhHomCueImg_ID, &ebs_newObject< egc_APhHomCueImg > },
+		{ egc_AbsHomTrf_ID, &ebs_newObject< egc_AbsHomTrf > },
+		{ egc_APhHomTrf_ID, &ebs_newObject< egc_APhHomTrf > },
 		{ 0, nullptr }
 	};
 }
