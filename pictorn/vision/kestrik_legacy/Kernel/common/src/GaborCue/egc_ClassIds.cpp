@@ -4,6 +4,7 @@
 #include "enn_Init.h"
 #include "egc_HomCueArr.h"
 #include "egc_HomTrf.h"
+#include "egc_Relators.h"
 
 ebs_ClassId egc_classIdArrG[ 35 ] =
 {
@@ -60,6 +61,11 @@ namespace
 		{ egc_APhHomCueImg_ID, &ebs_newObject< egc_APhHomCueImg > },
 		{ egc_AbsHomTrf_ID, &ebs_newObject< egc_AbsHomTrf > },
 		{ egc_APhHomTrf_ID, &ebs_newObject< egc_APhHomTrf > },
+		{ egc_DispCueArrThrRelator_ID, &ebs_newObject< egc_DispCueArrThrRelator > },
+		{ egc_DispCueArrThrWgtRelator_ID, &ebs_newObject< egc_DispCueArrThrWgtRelator > },
+		{ egc_APhCompactCueArr_ID, &ebs_newObject< egc_APhCompactCueArr > },
+		{ egc_APhCompactCueArrRelator_ID, &ebs_newObject< egc_APhCompactCueArrRelator > },
+		{ egc_APhReducedCueArr_ID, &ebs_newObject< egc_APhReducedCueArr > },
 		{ 0, nullptr }
 	};
 }
