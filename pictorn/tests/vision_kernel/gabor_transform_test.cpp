@@ -8,7 +8,9 @@
 
 #include "eim_ByteImage.h"
 #include "egc_Frq.h"
+#include "egc_CompactCueArr.h"
 #include "egc_HomTrf.h"
+#include "egc_Spc.h"
 #include "egc_Init.h"
 #include "python_oracle.h"
 #include "vision_init_all.h"
@@ -431,4 +433,215 @@ TEST_F( GaborTransformTest, TransformsAreCompatibleUntilUsedOnOtherWidths )
 	egc_APhHomTrf readL = fromData< egc_APhHomTrf >( toText( aL ) );
 	EXPECT_TRUE( readL.gaborParam() == pL );
 	EXPECT_EQ( readL.builtWidth(), 0 );
+}
+
+TEST_F( GaborTransformTest, SpatialKernelsChooseLevelAndMaskSize )
+{
+	struct Case
+	{
+		double kxE;
+		float sigmaE;
+		float precisionE;
+		int32 widthE;
+		int32 maxLevelE;
+		int32 levelE;
+		int32 sizeE;
+	};
+	const Case casesL[] = {
+		{ piG / 2, float( 2 * piG ), 1.0f, 128, 3, 0, 5 },  // |2k|^2 = pi^2 is above the limit
+		{ piG / 8, float( 2 * piG ), 1.0f, 128, 3, 2, 5 },  // applied at (pi/2, 0) on level 2
+		{ piG / 32, float( 2 * piG ), 1.0f, 128, 3, 3, 9 }, // stops at the highest level allowed
+		{ piG / 2, float( 2 * piG ), 0.8f, 128, 3, 0, 5 },  // 4 comes out even and is made odd
+		{ piG / 2, float( 2 * piG ), 3.0f, 6, 0, 0, 5 },    // a 6-pixel level limits it to 5
+	};
+	for( const Case& cL : casesL )
+	{
+		egc_SpcKernel kL;
+		kL.create( ets_Float2DVec( float( cL.kxE ), 0.0f ), cL.sigmaE, cL.precisionE, cL.widthE, cL.maxLevelE );
+		EXPECT_EQ( kL.levelE, cL.levelE ) << cL.kxE;
+		EXPECT_EQ( kL.maskSize(), cL.sizeE ) << cL.kxE << " " << cL.precisionE;
+		EXPECT_EQ( kL.xCorrE.size(), 1 << cL.levelE );
+		// the centre's real part is the quantisation maximum: 2^23 / s^2, at most 32767
+		int32 hL = kL.maskSize() / 2;
+		EXPECT_EQ( kL.realMaskE.pixel( hL, hL ), std::min( 32767, 8388608 / ( cL.sizeE * cL.sizeE ) ) );
+	}
+	egc_SpcKernel bigL;
+	bigL.create( ets_Float2DVec( float( piG / 2 ), 0.0f ), float( 2 * piG ), 5.0f, 128, 0 );
+	int32 sL = bigL.maskSize();
+	EXPECT_EQ( sL, 23 );
+	EXPECT_EQ( bigL.realMaskE.pixel( sL / 2, sL / 2 ), 8388608 / ( sL * sL ) );
+	// the mask is the DC-free sampled kernel, quantised with the scale
+	ebs_FloatArr reL, imL;
+	egc_gaborMask( bigL.kE, bigL.sigmaE, sL, reL, imL );
+	for( int32 iL = 0; iL < sL * sL; iL += 7 ) EXPECT_NEAR( bigL.imagMaskE.data()[ iL ] * bigL.scaleE, imL[ iL ], std::fabs( bigL.scaleE ) ) << iL;
+
+	EXPECT_EQ( errorOf( [ & ] { egc_SpcKernel().create( ets_Float2DVec( 1, 0 ), 0.0f, 1, 64, 3 ); } ),
+	           "ert_RangeError void egc_SpcKernel::create( const ets_Float2DVec&, float sigmaA, float, int32, int32 ): sigma^2 = 0 (approx)" );
+	EXPECT_EQ( errorOf( [ & ] { egc_SpcKernel().create( ets_Float2DVec( 0, 0 ), 1.0f, 1, 64, 3 ); } ),
+	           "ert_RangeError void egc_SpcKernel::create( const ets_Float2DVec&, float, float, int32, int32 ): k^2 = 0 (approx)" );
+	EXPECT_EQ( errorOf( [ & ] { egc_SpcKernel().create( ets_Float2DVec( 1, 0 ), 1.0f, 1, 0, 3 ); } ),
+	           "ert_RangeError void egc_SpcKernel::create( const ets_Float2DVec&, float, float, int32 imageWidthA, int32 ): improper value of imageWidthA: 0" );
+}
+
+TEST_F( GaborTransformTest, SpatialJetsAtPositionsWrapAndCorrectSubPixelPhases )
+{
+	egc_GaborParam pL;
+	pL.init( 5, 8, piG / 2, 1 / std::sqrt( 2.0 ), 2 * piG, 1.0 );
+	eim_ByteImage imgL = textureImage( 64, 5 );
+	egc_APhSpcTrf tL;
+	tL.gaborParam( pL );
+	egc_APhSpcCueImg ciL;
+	tL.transform( imgL, ciL );
+	ASSERT_EQ( ciL.width(), 64 );
+	ASSERT_NE( ciL.pyramid(), nullptr );
+	EXPECT_EQ( ciL.pyramid()->depth(), 4 );
+
+	std::vector< ebs_AbsPhase > baseL;
+	{
+		const egc_APhCue& jL = static_cast< const egc_APhCue& >( ciL.cue( 20.0f, 9.0f ) );
+		EXPECT_NEAR( jL.absNorm2(), 1.0, 1e-5 );
+		baseL.assign( jL.values(), jL.values() + 40 );
+	}
+	const egc_APhCue& qL = static_cast< const egc_APhCue& >( ciL.cue( 20.25f, 9.0f ) );
+	for( int32 kL = 0; kL < 40; kL++ )
+	{
+		EXPECT_EQ( qL[ kL ].abs, baseL[ size_t( kL ) ].abs );
+		int32 stepL = int32( std::lrint( 0.25 * pL.kArrE[ kL ].x * 65536 / ( 2 * piG ) ) );
+		EXPECT_EQ( phaseDiff( qL[ kL ].phase.valueE, baseL[ size_t( kL ) ].phase.valueE ), int16( stepL ) ) << kL;
+	}
+	// x = -1 reads the last column
+	std::vector< ebs_AbsPhase > lastL;
+	{
+		const egc_APhCue& jL = static_cast< const egc_APhCue& >( ciL.cue( 63.0f, 5.0f ) );
+		lastL.assign( jL.values(), jL.values() + 40 );
+	}
+	const egc_APhCue& wrapL = static_cast< const egc_APhCue& >( ciL.cue( -1.0f, 5.0f ) );
+	for( int32 kL = 0; kL < 40; kL++ ) EXPECT_TRUE( wrapL[ kL ] == lastL[ size_t( kL ) ] ) << kL;
+	// a range: only its kernels, not normalised; the cache gives the same values
+	const egc_APhCue& rangeL = static_cast< const egc_APhCue& >( ciL.cueRange( 20.0f, 9.0f, 8, 16 ) );
+	std::vector< ebs_AbsPhase > rangeValuesL( rangeL.values(), rangeL.values() + 40 );
+	EXPECT_EQ( rangeValuesL[ 7 ].abs, 0.0f );
+	EXPECT_EQ( rangeValuesL[ 24 ].abs, 0.0f );
+	EXPECT_GT( rangeValuesL[ 8 ].abs, 1.5f );
+	ciL.spcTrafo().cacheGroups( 2 );
+	for( int32 passL = 0; passL < 2; passL++ )
+	{
+		const egc_APhCue& cachedL = static_cast< const egc_APhCue& >( ciL.cueRange( 20.0f, 9.0f, 8, 16, 1 ) );
+		for( int32 kL = 8; kL < 24; kL++ ) EXPECT_TRUE( cachedL[ kL ] == rangeValuesL[ size_t( kL ) ] ) << passL << " " << kL;
+	}
+	// a black image: all-zero jets stay zero
+	eim_ByteImage blackL;
+	blackL.size( 64, 64 );
+	blackL.fill( 0 );
+	egc_APhSpcCueImg blackCiL;
+	tL.transform( blackL, blackCiL );
+	EXPECT_EQ( static_cast< const egc_APhCue& >( blackCiL.cue( 3.5f, 7.0f ) ).absNorm2(), 0.0f );
+
+	// sections wrap around the source; a section wider than the source is refused
+	egc_SpcTrafo& sL = ciL.spcTrafo();
+	sL.copyImageSection( imgL, 62, 63, 3, 2 );
+	EXPECT_EQ( sL.section().pixel( 2, 0 ), imgL.pixel( 0, 63 ) );
+	EXPECT_EQ( sL.section().pixel( 0, 1 ), imgL.pixel( 62, 0 ) );
+	EXPECT_EQ( errorOf( [ & ] { sL.copyImageSection( imgL, 0, 0, 65, 3 ); } ), "ert_Error egc_SpcTrafo::copyImageSection(): dstImage must not be larger than srcImage" );
+}
+
+TEST_F( GaborTransformTest, SpatialCueImagesExtractIntoJetArrays )
+{
+	egc_GaborParam pL;
+	pL.init( 3, 4, piG / 2, 1 / std::sqrt( 2.0 ), 2 * piG, 1.0 );
+	egc_APhSpcTrf tL;
+	tL.gaborParam( pL );
+	egc_APhSpcCueImg ciL;
+	tL.transform( textureImage( 64, 8 ), ciL );
+	ege_Cluster2D clusterL;
+	clusterL.size( 3 );
+	clusterL[ 0 ] = ets_Float2DVec( 10.0f, 12.0f );
+	clusterL[ 1 ] = ets_Float2DVec( 33.5f, 40.0f );
+	clusterL[ 2 ] = ets_Float2DVec( -2.0f, 70.0f );
+	egc_APhHomCueArr homL;
+	ciL.extractCues( clusterL, homL );
+	egc_AbsHomCueArr absL;
+	ciL.extractCues( clusterL, absL );
+	egc_APhCompactCueArr compactL;
+	ciL.extractCues( clusterL, compactL );
+	ASSERT_EQ( homL.size(), 3 );
+	for( int32 iL = 0; iL < 3; iL++ )
+	{
+		const egc_APhCue& jL = static_cast< const egc_APhCue& >( ciL.cue( clusterL[ iL ] ) );
+		std::vector< ebs_AbsPhase > vL( jL.values(), jL.values() + 12 );
+		const egc_APhCue& hL = static_cast< const egc_APhCue& >( homL.cue( iL ) );
+		const egc_AbsCue& aL = static_cast< const egc_AbsCue& >( absL.cue( iL ) );
+		for( int32 kL = 0; kL < 12; kL++ )
+		{
+			EXPECT_TRUE( hL[ kL ] == vL[ size_t( kL ) ] );
+			EXPECT_EQ( aL[ kL ], vL[ size_t( kL ) ].abs );
+			EXPECT_EQ( compactL.values()[ 2 * ( iL * 12 + kL ) ], int16( std::lrintf( vL[ size_t( kL ) ].abs * 16384.0f ) ) );
+			EXPECT_EQ( compactL.values()[ 2 * ( iL * 12 + kL ) + 1 ], int16( vL[ size_t( kL ) ].phase.valueE ) );
+		}
+	}
+	egc_APhReducedCueArr reducedL;
+	EXPECT_EQ( errorOf( [ & ] { ciL.extractCues( clusterL, reducedL ); } ),
+	           "ert_Error evc_CueCollection& extractCues( const ege_Cluster2D& clusterA, evc_CueCollection& outCueCollectionA ) const: cannot store cues in 'egc_APhReducedCueArr'" );
+	egc_APhHomCueImg homImgL;
+	EXPECT_EQ( errorOf( [ & ] { tL.transform( textureImage( 64, 8 ), homImgL ); } ),
+	           "ert_Error evc_CueImage& egc_APhSpcTrf::transform( const eim_Image&, evc_CueImage& outCueImageA ) const: outCueImageA 'egc_APhHomCueImg' must be 'egc_APhSpcCueImg'" );
+	// the stream form holds no image: a read cue image refuses queries until the next transform
+	egc_APhSpcCueImg readL = fromData< egc_APhSpcCueImg >( toText( ciL ) );
+	EXPECT_EQ( readL.width(), 0 );
+	EXPECT_NE( errorOf( [ & ] { readL.cue( 1.0f, 1.0f ); } ).find( "holds no image" ), std::string::npos );
+	ebs_ObjectPtr ptrL = egc_createTrafo( egc_cid( egc_APhCue_ID ), pL, 3 );
+	ASSERT_TRUE( ptrL->isKindOf( egc_cid( egc_APhSpcTrf_ID ) ) );
+	EXPECT_TRUE( static_cast< const egc_APhSpcTrf& >( *ptrL ).gaborParam() == pL );
+}
+
+TEST_F( GaborTransformTest, TheTransformsAgreeOnGratingsAndTextures )
+{
+	egc_GaborParam pL;
+	pL.init( 5, 8, piG / 2, 1 / std::sqrt( 2.0 ), 2 * piG, 4.0 );
+	int32 nL = 128;
+	egc_APhHomTrf homL;
+	homL.gaborParam( pL );
+	egc_APhSpcTrf spcL;
+	spcL.gaborParam( pL );
+	auto simAbsL = []( const egc_APhCue& aA, const egc_APhCue& bA ) { return aA.simAbs( bA ); };
+
+	// gratings at wave vectors of the bank: both peak at the matching kernel
+	for( int32 kL : { 0, 3, 10, 21 } )
+	{
+		const ets_Float2DVec& kvL = pL.kArrE[ kL ];
+		eim_ByteImage gL;
+		gL.size( nL, nL );
+		for( int32 yL = 0; yL < nL; yL++ )
+			for( int32 xL = 0; xL < nL; xL++ ) gL.pixel( xL, yL ) = uint8( std::lrint( 128 + 100 * std::cos( kvL.x * xL - kvL.y * yL ) ) );
+		egc_APhHomCueImg hL;
+		homL.transform( gL, hL );
+		egc_APhSpcCueImg sL;
+		spcL.transform( gL, sL );
+		egc_APhCue hjL = static_cast< const egc_APhCue& >( hL.cue( 64.0f, 64.0f ) );
+		const egc_APhCue& sjL = static_cast< const egc_APhCue& >( sL.cue( 64.0f, 64.0f ) );
+		int32 hBestL = 0, sBestL = 0;
+		for( int32 jL = 1; jL < 40; jL++ )
+		{
+			if( hjL[ jL ].abs > hjL[ hBestL ].abs ) hBestL = jL;
+			if( sjL[ jL ].abs > sjL[ sBestL ].abs ) sBestL = jL;
+		}
+		EXPECT_EQ( hBestL, kL );
+		EXPECT_EQ( sBestL, kL );
+		EXPECT_GT( simAbsL( hjL, sjL ), 0.995f ) << kL;
+	}
+	// a seeded texture: jets at the same positions are alike (worst found 0.997; with precision 1 the
+	// spatial masks are 5 pixels wide and the similarity drops to about 0.55)
+	eim_ByteImage texL = textureImage( nL, 12 );
+	egc_APhHomCueImg hL;
+	homL.transform( texL, hL );
+	egc_APhSpcCueImg sL;
+	spcL.transform( texL, sL );
+	double worstL = 1.0;
+	for( int32 iL = 0; iL < 16; iL++ )
+	{
+		float xL = float( 8 + 7 * iL ), yL = float( 100 - 5 * iL );
+		egc_APhCue hjL = static_cast< const egc_APhCue& >( hL.cue( xL, yL ) );
+		worstL = std::min( worstL, double( simAbsL( hjL, static_cast< const egc_APhCue& >( sL.cue( xL, yL ) ) ) ) );
+	}
+	EXPECT_GT( worstL, 0.99 );
 }

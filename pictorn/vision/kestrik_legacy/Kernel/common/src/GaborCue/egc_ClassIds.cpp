@@ -5,6 +5,7 @@
 #include "egc_HomCueArr.h"
 #include "egc_HomTrf.h"
 #include "egc_Relators.h"
+#include "egc_Spc.h"
 
 ebs_ClassId egc_classIdArrG[ 35 ] =
 {
@@ -61,6 +62,10 @@ namespace
 		{ egc_APhHomCueImg_ID, &ebs_newObject< egc_APhHomCueImg > },
 		{ egc_AbsHomTrf_ID, &ebs_newObject< egc_AbsHomTrf > },
 		{ egc_APhHomTrf_ID, &ebs_newObject< egc_APhHomTrf > },
+		{ egc_SpcTrafo_ID, &ebs_newObject< egc_SpcTrafo > },
+		{ egc_SpcKernel_ID, &ebs_newObject< egc_SpcKernel > },
+		{ egc_APhSpcCueImg_ID, &ebs_newObject< egc_APhSpcCueImg > },
+		{ egc_APhSpcTrf_ID, &ebs_newObject< egc_APhSpcTrf > },
 		{ egc_DispCueArrThrRelator_ID, &ebs_newObject< egc_DispCueArrThrRelator > },
 		{ egc_DispCueArrThrWgtRelator_ID, &ebs_newObject< egc_DispCueArrThrWgtRelator > },
 		{ egc_APhCompactCueArr_ID, &ebs_newObject< egc_APhCompactCueArr > },
