@@ -10,6 +10,7 @@
 #include "egc_Frq.h"
 #include "egc_CompactCueArr.h"
 #include "egc_HomTrf.h"
+#include "egc_PyrTrf.h"
 #include "egc_Spc.h"
 #include "egc_Init.h"
 #include "python_oracle.h"
@@ -644,4 +645,142 @@ TEST_F( GaborTransformTest, TheTransformsAgreeOnGratingsAndTextures )
 		worstL = std::min( worstL, double( simAbsL( hjL, static_cast< const egc_APhCue& >( sL.cue( xL, yL ) ) ) ) );
 	}
 	EXPECT_GT( worstL, 0.99 );
+}
+
+TEST_F( GaborTransformTest, PyramidCueImagesAssembleJetsFromCoarseResponses )
+{
+	egc_GaborParam pL;
+	pL.init( 5, 8, piG / 2, 1 / std::sqrt( 2.0 ), 2 * piG, 1.0 );
+	int32 nL = 128;
+	eim_ByteImage texL = textureImage( nL, 21 );
+	egc_APhPyrTrf pyrL;
+	pyrL.gaborParam( pL );
+	egc_APhPyrCueImg ciL;
+	pyrL.transform( texL, ciL );
+	// responses of 32, 16 (two levels) and 16 samples: levels 2 and 3
+	ASSERT_GE( ciL.levelCounts().size(), 3 );
+	int32 totalL = 0;
+	for( int32 lL = 0; lL < ciL.levelCounts().size(); lL++ ) totalL += ciL.levelCounts()[ lL ];
+	EXPECT_EQ( totalL, 40 );
+
+	// at multiples of every level's step: the stored coarse samples, phases up to the truncated row step
+	for( int32 qL : { 0, 8, 64 } )
+	{
+		double sL = 0.0;
+		for( int32 kL = 0; kL < 40; kL++ )
+		{
+			int32 fL = nL / ciL.image( kL ).width();
+			sL += std::pow( ciL.image( kL ).pixel( qL / fL, qL / fL ).abs, 2 );
+		}
+		const egc_APhCue& jL = ciL.cue( qL, qL );
+		for( int32 kL = 0; kL < 40; kL++ )
+		{
+			int32 fL = nL / ciL.image( kL ).width();
+			const ebs_AbsPhase& vL = ciL.image( kL ).pixel( qL / fL, qL / fL );
+			EXPECT_NEAR( jL[ kL ].abs, vL.abs / std::sqrt( sL ), 1e-5 ) << qL << " " << kL;
+			EXPECT_LE( std::abs( phaseDiff( jL[ kL ].phase.valueE, vL.phase.valueE ) ), fL ) << qL << " " << kL;
+		}
+	}
+	// the image is periodic
+	std::vector< ebs_AbsPhase > originL( ciL.cue( 0, 0 ).values(), ciL.cue( 0, 0 ).values() + 40 );
+	const egc_APhCue& farL = static_cast< const egc_APhCue& >( ciL.cue( float( nL ), 0.0f ) );
+	for( int32 kL = 0; kL < 40; kL++ ) EXPECT_TRUE( farL[ kL ] == originL[ size_t( kL ) ] );
+
+	// close to the homogeneous jets (bound found: 0.99 on magnitudes)
+	egc_APhHomTrf homL;
+	homL.gaborParam( pL );
+	egc_APhHomCueImg hL;
+	homL.transform( texL, hL );
+	for( int32 iL = 0; iL < 12; iL++ )
+	{
+		float xL = float( 5 + 9 * iL ), yL = float( 120 - 7 * iL );
+		egc_APhCue hjL = static_cast< const egc_APhCue& >( hL.cue( xL, yL ) );
+		EXPECT_GT( hjL.simAbs( static_cast< const egc_APhCue& >( ciL.cue( xL, yL ) ) ), 0.99f ) << iL;
+	}
+
+	// stream form round trip (binary) rebuilds the levels
+	egc_APhPyrCueImg readL = fromData< egc_APhPyrCueImg >( toText( ciL, esm_IO_BINARY ), esm_IO_BINARY );
+	EXPECT_EQ( readL.levelCounts().size(), ciL.levelCounts().size() );
+	const egc_APhCue& rjL = readL.cue( 37, 11 );
+	std::vector< ebs_AbsPhase > rvL( rjL.values(), rjL.values() + 40 );
+	const egc_APhCue& ojL = ciL.cue( 37, 11 );
+	for( int32 kL = 0; kL < 40; kL++ ) EXPECT_TRUE( ojL[ kL ] == rvL[ size_t( kL ) ] ) << kL;
+	EXPECT_EQ( errorOf( [ & ] { ciL.extractCues( ege_Cluster2D(), hL.cueArr() ); } ),
+	           "ert_NotImplementedError evc_CueCollection& egc_APhHomCueImg::extractCues( const ege_Cluster2D& clusterA, evc_CueCollection& outCueCollectionA ) const: function is not implemented" );
+
+	// an unsorted bank is refused by both cue images
+	egc_GaborParam risingL;
+	risingL.init( 2, 4, 0.5, 1.5, 2 * piG, 1.0 );
+	egc_APhPyrTrf badL;
+	badL.gaborParam( risingL );
+	EXPECT_EQ( errorOf( [ & ] { badL.transform( texL, ciL ); } ),
+	           "ert_Error void egc_APhPyrCueImg::init( int32 widthA, int32 heightA, const egc_GaborParam& gaborParamA ): gabor parameters must be sorted for this cue image" );
+	egc_AbsPyrCueImg absCiL;
+	EXPECT_EQ( errorOf( [ & ] { absCiL.init( 64, 64, risingL ); } ),
+	           "ert_Error void egc_AbsPyrCueImg::init( int32 widthA, int32 heightA, const egc_GaborParam& gaborParamA ): gabor parameters must be sorted for this cue image" );
+	// a stream whose responses are not power-of-two fractions of the width is refused
+	egc_APhPyrCueImg damagedL = ciL;
+	damagedL.image( 39 ).size( 12, 12 );
+	EXPECT_NE( errorOf( [ & ] { fromData< egc_APhPyrCueImg >( toText( damagedL, esm_IO_BINARY ), esm_IO_BINARY ); } ).find( "response 39 is 12 x 12" ),
+	           std::string::npos );
+
+	// phase correction: a zero offset changes nothing, an empty response is refused
+	eim_AbsPhaseImage rawL = ciL.image( 0 );
+	pyrL.phaseCorrection( rawL, ets_Float2DVec(), nL );
+	EXPECT_TRUE( rawL == ciL.image( 0 ) );
+	eim_AbsPhaseImage emptyL;
+	EXPECT_EQ( errorOf( [ & ] { pyrL.phaseCorrection( emptyL, ets_Float2DVec( 1, 0 ), nL ); } ),
+	           "ert_RangeError egc_APhPyrTrf::phaseCorrection( eim_AbsPhaseImage&, const ets_Float2DVec&, int32 ): width of subsampled image is zero" );
+}
+
+TEST_F( GaborTransformTest, MagnitudePyramidsReadSubPixelPositions )
+{
+	// precision 20: every response at full resolution (level 0)
+	egc_GaborParam pL;
+	pL.init( 1, 4, piG / 2, 0.5, 2 * piG, 20.0 );
+	eim_ByteImage texL = textureImage( 64, 4 );
+	ebs_ObjectPtr ptrL = egc_createTrafo( egc_cid( egc_AbsCue_ID ), pL, 2 );
+	ASSERT_TRUE( ptrL->isKindOf( egc_cid( egc_AbsPyrTrf_ID ) ) );
+	const egc_AbsPyrTrf& tL = static_cast< const egc_AbsPyrTrf& >( *ptrL );
+	EXPECT_TRUE( tL.subPixelE );
+	egc_AbsPyrCueImg ciL;
+	tL.transform( texL, ciL );
+	ASSERT_EQ( ciL.levelCounts().size(), 1 );
+	EXPECT_TRUE( ciL.disablesScanCache() );
+	const egc_AbsCue& jL = static_cast< const egc_AbsCue& >( ciL.cue( 10.5f, 7.0f ) );
+	std::vector< double > expL;
+	double sL = 0.0;
+	for( int32 kL = 0; kL < 4; kL++ )
+	{
+		expL.push_back( 0.5 * ( ciL.image( kL ).pixel( 10, 7 ) + ciL.image( kL ).pixel( 11, 7 ) ) );
+		sL += expL.back() * expL.back();
+	}
+	for( int32 kL = 0; kL < 4; kL++ ) EXPECT_NEAR( jL[ kL ], expL[ size_t( kL ) ] / std::sqrt( sL ), 1e-5 ) << kL;
+	// without sub-pixel precision the position is rounded (10.5 to 10)
+	egc_AbsPyrTrf plainL;
+	plainL.gaborParam( pL );
+	EXPECT_FALSE( plainL.isCompatible( tL ) );
+	egc_AbsPyrCueImg plainCiL;
+	plainL.transform( texL, plainCiL );
+	const egc_AbsCue& rL = static_cast< const egc_AbsCue& >( plainCiL.cue( 10.5f, 7.0f ) );
+	std::vector< float > roundedL( rL.values(), rL.values() + 4 );
+	const egc_AbsCue& iL = plainCiL.cue( 10, 7 );
+	for( int32 kL = 0; kL < 4; kL++ ) EXPECT_EQ( iL[ kL ], roundedL[ size_t( kL ) ] );
+	// extraction into magnitude arrays; the transform's stream form carries the flag
+	ege_Cluster2D clusterL;
+	clusterL.size( 2 );
+	clusterL[ 0 ] = ets_Float2DVec( 10.5f, 7.0f );
+	clusterL[ 1 ] = ets_Float2DVec( 3.0f, 60.0f );
+	egc_AbsHomCueArr arrL;
+	ciL.extractCues( clusterL, arrL );
+	EXPECT_NEAR( static_cast< const egc_AbsCue& >( arrL.cue( 0 ) )[ 2 ], expL[ 2 ] / std::sqrt( sL ), 1e-5 );
+	egc_APhHomCueArr wrongL;
+	EXPECT_EQ( errorOf( [ & ] { ciL.extractCues( clusterL, wrongL ); } ),
+	           "ert_Error evc_CueCollection& extractCues( const ege_Cluster2D& clusterA, evc_CueCollection& outCueCollectionA ) const: cannot store cues in 'egc_APhHomCueArr'" );
+	egc_AbsPyrTrf readL = fromData< egc_AbsPyrTrf >( toText( tL ) );
+	EXPECT_TRUE( readL.subPixelE );
+	EXPECT_TRUE( readL.isCompatible( tL ) );
+	egc_AbsPyrCueImg readCiL = fromData< egc_AbsPyrCueImg >( toText( ciL, esm_IO_BINARY ), esm_IO_BINARY );
+	EXPECT_TRUE( readCiL.subPixelE );
+	EXPECT_EQ( static_cast< const egc_AbsCue& >( readCiL.cue( 10.5f, 7.0f ) )[ 1 ], float( expL[ 1 ] / std::sqrt( sL ) ) );
 }

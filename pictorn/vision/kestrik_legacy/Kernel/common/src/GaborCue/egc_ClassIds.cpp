@@ -4,6 +4,7 @@
 #include "enn_Init.h"
 #include "egc_HomCueArr.h"
 #include "egc_HomTrf.h"
+#include "egc_PyrTrf.h"
 #include "egc_Relators.h"
 #include "egc_Spc.h"
 
@@ -62,6 +63,10 @@ namespace
 		{ egc_APhHomCueImg_ID, &ebs_newObject< egc_APhHomCueImg > },
 		{ egc_AbsHomTrf_ID, &ebs_newObject< egc_AbsHomTrf > },
 		{ egc_APhHomTrf_ID, &ebs_newObject< egc_APhHomTrf > },
+		{ egc_AbsPyrCueImg_ID, &ebs_newObject< egc_AbsPyrCueImg > },
+		{ egc_APhPyrCueImg_ID, &ebs_newObject< egc_APhPyrCueImg > },
+		{ egc_AbsPyrTrf_ID, &ebs_newObject< egc_AbsPyrTrf > },
+		{ egc_APhPyrTrf_ID, &ebs_newObject< egc_APhPyrTrf > },
 		{ egc_SpcTrafo_ID, &ebs_newObject< egc_SpcTrafo > },
 		{ egc_SpcKernel_ID, &ebs_newObject< egc_SpcKernel > },
 		{ egc_APhSpcCueImg_ID, &ebs_newObject< egc_APhSpcCueImg > },

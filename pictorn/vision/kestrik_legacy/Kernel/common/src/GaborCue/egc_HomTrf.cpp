@@ -96,12 +96,6 @@ void egc_FrqGaborTrafo::spectrum( const eim_Image& imageA ) const
 	frqTrafoE.createFrqImage( imageA, spectrumE );
 }
 
-void egc_configureTrafo( ebs_Object& trafoA, const egc_GaborParam& gaborParamA, int32 )
-{
-	egc_GaborTrafo* trafoL = dynamic_cast< egc_GaborTrafo* >( &trafoA );
-	if( trafoL != nullptr ) trafoL->gaborParam( gaborParamA );
-}
-
 int32 egc_wrapIndex( float vA, int32 sizeA )
 {
 	int32 iL = int16( std::lrintf( vA ) );
