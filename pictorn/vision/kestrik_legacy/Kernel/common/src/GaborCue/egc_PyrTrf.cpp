@@ -163,6 +163,32 @@ template< class Image, class Jet > void egc_TmplPyrCueImg< Image, Jet >::initLev
 	for( int32 iL = 0; iL < nL; iL++ ) levelCountArrE[ ebs_safeLog2( widthE / imageArrE[ iL ].width() ) ]++;
 }
 
+template< class Image, class Jet > void egc_TmplPyrCueImg< Image, Jet >::writeHead( esm_OutStream& outA ) const
+{
+	ebs_Object::write( outA );
+	ebs_writeVersion( outA, classId(), 100 );
+	bool textL = outA.isText();
+	if( textL ) outA.write( "width =  " );
+	outA.write( widthE );
+	if( textL ) outA.write( "\nheight = " );
+	outA.write( heightE );
+	if( textL ) outA.write( "\ngabor param = " );
+	gaborParam().write( outA );
+}
+
+template< class Image, class Jet > void egc_TmplPyrCueImg< Image, Jet >::readHead( esm_InStream& inA, int32& widthA, int32& heightA, egc_GaborParam& paramA )
+{
+	ebs_Object::read( inA );
+	ebs_version( inA, classId(), 100 );
+	bool textL = inA.isText();
+	if( textL ) inA.expect( "width =" );
+	inA.read( widthA );
+	if( textL ) inA.expect( "height =" );
+	inA.read( heightA );
+	if( textL ) inA.expect( "gabor param =" );
+	paramA.read( inA );
+}
+
 template< class Image, class Jet > void egc_TmplPyrCueImg< Image, Jet >::writeImages( esm_OutStream& outA ) const
 {
 	if( outA.isText() ) outA.write( "float image arr:\n" );
@@ -268,37 +294,21 @@ evc_CueCollection& egc_APhPyrCueImg::extractCues( const ege_Cluster2D&, evc_CueC
 
 esm_OutStream& egc_APhPyrCueImg::write( esm_OutStream& outA ) const
 {
-	ebs_Object::write( outA );
-	ebs_writeVersion( outA, classId(), 100 );
-	bool textL = outA.isText();
-	if( textL ) outA.write( "width =  " );
-	outA.write( widthE );
-	if( textL ) outA.write( "\nheight = " );
-	outA.write( heightE );
-	if( textL ) outA.write( "\ngabor param = " );
-	gaborParam().write( outA );
-	if( textL ) outA.write( "\nk offset arr:\n" );
+	writeHead( outA );
+	if( outA.isText() ) outA.write( "\nk offset arr:\n" );
 	kOffsetArrE.write( outA );
-	if( textL ) outA.write( "\n" );
+	if( outA.isText() ) outA.write( "\n" );
 	writeImages( outA );
 	return outA;
 }
 
 esm_InStream& egc_APhPyrCueImg::read( esm_InStream& inA )
 {
-	ebs_Object::read( inA );
-	ebs_version( inA, classId(), 100 );
-	bool textL = inA.isText();
 	int32 wL = 0, hL = 0;
-	if( textL ) inA.expect( "width =" );
-	inA.read( wL );
-	if( textL ) inA.expect( "height =" );
-	inA.read( hL );
 	egc_GaborParam paramL;
-	if( textL ) inA.expect( "gabor param =" );
-	paramL.read( inA );
+	readHead( inA, wL, hL, paramL );
 	ets_Float2DVecArr offL;
-	if( textL ) inA.expect( "k offset arr:" );
+	if( inA.isText() ) inA.expect( "k offset arr:" );
 	offL.read( inA );
 	init( wL, hL, paramL, offL );
 	readImages( inA );
@@ -375,37 +385,21 @@ evc_CueCollection& egc_AbsPyrCueImg::extractCues( const ege_Cluster2D& clusterA,
 
 esm_OutStream& egc_AbsPyrCueImg::write( esm_OutStream& outA ) const
 {
-	ebs_Object::write( outA );
-	ebs_writeVersion( outA, classId(), 100 );
-	bool textL = outA.isText();
-	if( textL ) outA.write( "width =  " );
-	outA.write( widthE );
-	if( textL ) outA.write( "\nheight = " );
-	outA.write( heightE );
-	if( textL ) outA.write( "\ngabor param = " );
-	gaborParam().write( outA );
-	if( textL ) outA.write( "\nsub pixel precision = " );
+	writeHead( outA );
+	if( outA.isText() ) outA.write( "\nsub pixel precision = " );
 	outA.write( subPixelE );
-	if( textL ) outA.write( "\n" );
+	if( outA.isText() ) outA.write( "\n" );
 	writeImages( outA );
 	return outA;
 }
 
 esm_InStream& egc_AbsPyrCueImg::read( esm_InStream& inA )
 {
-	ebs_Object::read( inA );
-	ebs_version( inA, classId(), 100 );
-	bool textL = inA.isText();
 	int32 wL = 0, hL = 0;
-	if( textL ) inA.expect( "width =" );
-	inA.read( wL );
-	if( textL ) inA.expect( "height =" );
-	inA.read( hL );
 	egc_GaborParam paramL;
-	if( textL ) inA.expect( "gabor param =" );
-	paramL.read( inA );
+	readHead( inA, wL, hL, paramL );
 	bool subL = false;
-	if( textL ) inA.expect( "sub pixel precision =" );
+	if( inA.isText() ) inA.expect( "sub pixel precision =" );
 	inA.read( subL );
 	init( wL, hL, paramL );
 	subPixelE = subL;

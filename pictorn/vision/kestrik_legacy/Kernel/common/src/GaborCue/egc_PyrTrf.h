@@ -60,6 +60,9 @@ public:
 
 protected:
 	void initSize( int32 widthA, int32 heightA, const egc_GaborParam& gaborParamA );
+	/** the version, size and parameter set */
+	void writeHead( esm_OutStream& outA ) const;
+	void readHead( esm_InStream& inA, int32& widthA, int32& heightA, egc_GaborParam& paramA );
 	void writeImages( esm_OutStream& outA ) const;
 	void readImages( esm_InStream& inA );
 
