@@ -3,6 +3,7 @@
 #include "evc_Init.h"
 #include "enn_Init.h"
 #include "egc_HomCueArr.h"
+#include "egc_Bunch.h"
 #include "egc_HomTrf.h"
 #include "egc_PyrTrf.h"
 #include "egc_Relators.h"
@@ -71,6 +72,10 @@ namespace
 		{ egc_SpcKernel_ID, &ebs_newObject< egc_SpcKernel > },
 		{ egc_APhSpcCueImg_ID, &ebs_newObject< egc_APhSpcCueImg > },
 		{ egc_APhSpcTrf_ID, &ebs_newObject< egc_APhSpcTrf > },
+		{ egc_APhBunchCue_ID, &ebs_newObject< egc_APhBunchCue > },
+		{ egc_APhBunchCueArr_ID, &ebs_newObject< egc_APhBunchCueArr > },
+		{ egc_APhBunchGraph_ID, &ebs_newObject< egc_APhBunchGraph > },
+		{ egc_DispGraphImageRelator_ID, &ebs_newObject< egc_DispGraphImageRelator > },
 		{ egc_DispCueArrThrRelator_ID, &ebs_newObject< egc_DispCueArrThrRelator > },
 		{ egc_DispCueArrThrWgtRelator_ID, &ebs_newObject< egc_DispCueArrThrWgtRelator > },
 		{ egc_APhCompactCueArr_ID, &ebs_newObject< egc_APhCompactCueArr > },
