@@ -13,6 +13,7 @@
 #include "egc_PyrTrf.h"
 #include "egc_Spc.h"
 #include "egc_Init.h"
+#include "opencv_reference.h"
 #include "python_oracle.h"
 #include "vision_init_all.h"
 #include "vision_test_util.h"
@@ -157,6 +158,16 @@ TEST_F( GaborTransformTest, ForwardTransformMatchesNumpyAndReverseRestoresTheIma
 		}
 		// the mean is about 128; float accumulation over n^2 values
 		EXPECT_LT( worstL, 2e-4 ) << nL;
+		// OpenCV's dft (complex output, unscaled) agrees as well
+		std::vector< float > cvInL( imgL.pixels(), imgL.pixels() + nL * nL ), cvOutL;
+		opencv_reference::dft( cvInL, nL, cvOutL );
+		double cvWorstL = 0.0;
+		for( int32 pL = 0; pL < nL * nL; pL++ )
+		{
+			const ebs_Complex& cL = specL.data()[ pL ];
+			cvWorstL = std::max( cvWorstL, double( std::hypot( cL.re - cvOutL[ size_t( 2 * pL ) ] / float( nL * nL ), cL.im - cvOutL[ size_t( 2 * pL + 1 ) ] / float( nL * nL ) ) ) );
+		}
+		EXPECT_LT( cvWorstL, 2e-4 ) << nL;
 
 		// centre the spectrum, transform back: the image again
 		eim_ComplexImage centredL;

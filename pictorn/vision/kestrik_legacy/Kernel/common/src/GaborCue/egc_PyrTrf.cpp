@@ -126,10 +126,12 @@ void egc_AbsPyrTrf::transform( const eim_Image& imageA, evc_CueImage& outCueImag
 
 template< class Image, class Jet > void egc_TmplPyrCueImg< Image, Jet >::initSize( int32 widthA, int32 heightA, const egc_GaborParam& gaborParamA )
 {
-	if( !gaborParamA.sortedE )
+	if( !gaborParamA.sortedE && gaborParamA.size() > 0 )
 		throw ert_Error( "void %s::init( int32 widthA, int32 heightA, const egc_GaborParam& gaborParamA ): gabor parameters must be sorted for this cue image", classId().nameE );
 	// the masks of the queries need a square power-of-two image
-	if( !isPowerOfTwo( widthA ) || heightA != widthA )
+	// (an empty image of no kernels is the default state)
+	bool emptyL = widthA == 0 && heightA == 0 && gaborParamA.size() == 0;
+	if( !emptyL && ( !isPowerOfTwo( widthA ) || heightA != widthA ) )
 		throw ert_Error( "void %s::init( int32 widthA, int32 heightA, const egc_GaborParam& gaborParamA ): %i x %i is not a square power of two", classId().nameE,
 		                 widthA, heightA );
 	widthE = widthA;
