@@ -11,6 +11,7 @@
 #include "egc_HomTrf.h"
 #include "egc_Init.h"
 #include "egc_Spc.h"
+#include "gabor_sheet.h"
 #include "ege_Cluster2D.h"
 #include "vision_init_all.h"
 #include "vision_test_util.h"
@@ -306,6 +307,17 @@ TEST_F( GaborBunchTest, BunchGraphFindsItsNodesInAShiftedTexture )
 	rL.fastDispFractionE = 0.67f;
 	rL.assign( gL );
 	rL.assign( shiftedL );
+	// the sheet: the shifted texture, model nodes as dark crosses, found nodes as white ones
+	eim_ByteImage pictureL = textureImage( nL, 9, 3, 2 );
+	std::vector< uint8_t > sheetL( pictureL.pixels(), pictureL.pixels() + nL * nL );
+	auto crossL = [ & ]( const ets_Float2DVec& pA, uint8_t vA )
+	{
+		for( int32 dL = -3; dL <= 3; dL++ )
+		{
+			sheetL[ size_t( int32( pA.y ) * nL + int32( pA.x ) + dL ) ] = vA;
+			sheetL[ size_t( ( int32( pA.y ) + dL ) * nL + int32( pA.x ) ) ] = vA;
+		}
+	};
 	for( int32 iL = 0; iL < nodesL.size(); iL++ )
 	{
 		float bestL = -1.0f;
@@ -321,10 +333,13 @@ TEST_F( GaborBunchTest, BunchGraphFindsItsNodesInAShiftedTexture )
 					atL = qL;
 				}
 			}
+		crossL( nodesL[ iL ], 0 );
+		crossL( atL, 255 );
 		EXPECT_EQ( atL.x - nodesL[ iL ].x, 3.0f ) << iL;
 		EXPECT_EQ( atL.y - nodesL[ iL ].y, 2.0f ) << iL;
 		EXPECT_GT( bestL, 0.99f ) << iL;
 	}
+	EXPECT_TRUE( writeGreyPng( "vision-gabor-bunch-match.png", sheetL, nL, nL ) );
 	// the whole graph moved by (3, 2) matches better than in place
 	ege_Cluster2D movedL = nodesL;
 	for( int32 iL = 0; iL < movedL.size(); iL++ ) movedL[ iL ] = ets_Float2DVec( movedL[ iL ].x + 3, movedL[ iL ].y + 2 );

@@ -1,5 +1,6 @@
 // FFT, frequency kernels and the homogeneous Gabor transforms and cue images.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include "egc_PyrTrf.h"
 #include "egc_Spc.h"
 #include "egc_Init.h"
+#include "gabor_sheet.h"
 #include "opencv_reference.h"
 #include "python_oracle.h"
 #include "vision_init_all.h"
@@ -794,4 +796,104 @@ TEST_F( GaborTransformTest, MagnitudePyramidsReadSubPixelPositions )
 	egc_AbsPyrCueImg readCiL = fromData< egc_AbsPyrCueImg >( toText( ciL, esm_IO_BINARY ), esm_IO_BINARY );
 	EXPECT_TRUE( readCiL.subPixelE );
 	EXPECT_EQ( static_cast< const egc_AbsCue& >( readCiL.cue( 10.5f, 7.0f ) )[ 1 ], float( expL[ 1 ] / std::sqrt( sL ) ) );
+}
+
+namespace
+{
+	/** the magnitude of each of the 40 responses as 8 x 5 tiles, each tile scaled to its own maximum */
+	template< class JetAt > void tiles( int32 nA, JetAt jetA, std::vector< uint8_t >& sheetA, int32 sheetWA, int32 x0A, std::vector< double >& meansA )
+	{
+		std::vector< float > magL( size_t( 40 ) * nA * nA );
+		for( int32 yL = 0; yL < nA; yL++ )
+			for( int32 xL = 0; xL < nA; xL++ )
+			{
+				const egc_APhCue& jL = jetA( xL, yL );
+				for( int32 kL = 0; kL < 40; kL++ ) magL[ ( size_t( kL ) * nA + yL ) * nA + xL ] = jL[ kL ].abs;
+			}
+		meansA.assign( 40, 0.0 );
+		for( int32 kL = 0; kL < 40; kL++ )
+		{
+			float maxL = 1e-12f;
+			for( int32 pL = 0; pL < nA * nA; pL++ )
+			{
+				maxL = std::max( maxL, magL[ size_t( kL ) * nA * nA + pL ] );
+				meansA[ size_t( kL ) ] += magL[ size_t( kL ) * nA * nA + pL ] / double( nA * nA );
+			}
+			int32 txL = x0A + ( kL % 8 ) * nA, tyL = ( kL / 8 ) * nA;
+			for( int32 yL = 0; yL < nA; yL++ )
+				for( int32 xL = 0; xL < nA; xL++ )
+					sheetA[ size_t( tyL + yL ) * sheetWA + txL + xL ] = uint8_t( 255.0f * magL[ ( size_t( kL ) * nA + yL ) * nA + xL ] / maxL );
+		}
+	}
+
+	/** the responses of the three transforms side by side; the mean magnitude per kernel of each */
+	std::vector< std::vector< double > > writeResponseSheet( const eim_ByteImage& imgA, const std::string& fileA )
+	{
+		egc_GaborParam pL;
+		pL.init( 5, 8, piG / 2, 1 / std::sqrt( 2.0 ), 2 * piG, 1.0 );
+		int32 nL = imgA.width(), gapL = 8, sheetWL = 3 * 8 * nL + 2 * gapL;
+		std::vector< uint8_t > sheetL( size_t( sheetWL ) * 5 * nL, 128 );
+		std::vector< std::vector< double > > meansL( 3 );
+		egc_APhHomTrf homL;
+		homL.gaborParam( pL );
+		egc_APhHomCueImg hL;
+		homL.transform( imgA, hL );
+		tiles( nL, [ & ]( int32 xA, int32 yA ) -> const egc_APhCue& { return static_cast< const egc_APhCue& >( hL.cue( float( xA ), float( yA ) ) ); },
+		       sheetL, sheetWL, 0, meansL[ 0 ] );
+		egc_APhPyrTrf pyrL;
+		pyrL.gaborParam( pL );
+		egc_APhPyrCueImg yL;
+		pyrL.transform( imgA, yL );
+		tiles( nL, [ & ]( int32 xA, int32 yA ) -> const egc_APhCue& { return yL.cue( xA, yA ); }, sheetL, sheetWL, 8 * nL + gapL, meansL[ 1 ] );
+		egc_APhSpcTrf spcL;
+		spcL.gaborParam( pL );
+		egc_APhSpcCueImg sL;
+		spcL.transform( imgA, sL );
+		tiles( nL, [ & ]( int32 xA, int32 yA ) -> const egc_APhCue& { return static_cast< const egc_APhCue& >( sL.cue( float( xA ), float( yA ) ) ); },
+		       sheetL, sheetWL, 2 * ( 8 * nL + gapL ), meansL[ 2 ] );
+		EXPECT_TRUE( writeGreyPng( fileA, sheetL, sheetWL, 5 * nL ) ) << fileA;
+		return meansL;
+	}
+}
+
+TEST_F( GaborTransformTest, InspectionSheetsOfTheResponses )
+{
+	// a grating at kernel 11: every transform responds most there
+	egc_GaborParam pL;
+	pL.init( 5, 8, piG / 2, 1 / std::sqrt( 2.0 ), 2 * piG, 1.0 );
+	const ets_Float2DVec& kL = pL.kArrE[ 11 ];
+	eim_ByteImage gL;
+	gL.size( 128, 128 );
+	for( int32 yL = 0; yL < 128; yL++ )
+		for( int32 xL = 0; xL < 128; xL++ ) gL.pixel( xL, yL ) = uint8( std::lrint( 128 + 100 * std::cos( kL.x * xL - kL.y * yL ) ) );
+	auto meansL = writeResponseSheet( gL, "vision-gabor-grating.png" );
+	for( const std::vector< double >& mL : meansL ) EXPECT_EQ( std::max_element( mL.begin(), mL.end() ) - mL.begin(), 11 );
+
+	// the coffee photo, reduced by 3 and cut to 128 x 128
+	std::vector< uint8_t > photoL;
+	int wL = 0, hL = 0;
+	if( !readGreyPng( photoDir() + "/coffee.png", photoL, wL, hL ) ) GTEST_SKIP() << "no sample photos";
+	eim_ByteImage cL;
+	cL.size( 128, 128 );
+	for( int32 yL = 0; yL < 128; yL++ )
+		for( int32 xL = 0; xL < 128; xL++ )
+		{
+			int sumL = 0;
+			for( int dyL = 0; dyL < 3; dyL++ )
+				for( int dxL = 0; dxL < 3; dxL++ ) sumL += photoL[ size_t( 3 * yL + dyL ) * wL + 3 * ( xL + 36 ) + dxL ];
+			cL.pixel( xL, yL ) = uint8( sumL / 9 );
+		}
+	auto photoMeansL = writeResponseSheet( cL, "vision-gabor-coffee.png" );
+	// the mean magnitude per kernel follows the same course in the three transforms
+	for( int32 tL = 1; tL < 3; tL++ )
+	{
+		double dotL = 0, aL = 0, bL = 0;
+		for( int32 iL = 0; iL < 40; iL++ )
+		{
+			dotL += photoMeansL[ 0 ][ size_t( iL ) ] * photoMeansL[ size_t( tL ) ][ size_t( iL ) ];
+			aL += std::pow( photoMeansL[ 0 ][ size_t( iL ) ], 2 );
+			bL += std::pow( photoMeansL[ size_t( tL ) ][ size_t( iL ) ], 2 );
+		}
+		EXPECT_GT( dotL / std::sqrt( aL * bL ), 0.9 ) << tL;
+	}
 }
