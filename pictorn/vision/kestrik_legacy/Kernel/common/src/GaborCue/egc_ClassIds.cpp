@@ -50,7 +50,8 @@ ebs_ClassId egc_classIdArrG[ 35 ] =
 
 namespace
 {
-	// the classes this factory creates; the list ends with a null creator
+	// the classes this factory creates; the list ends with a null creator (the frequency and spatial
+	// kernel banks have no stream form and are made by their transforms only)
 	const ebs_ClassCreator egc_creatorsG[] =
 	{
 		{ egc_GaborParam_ID, &ebs_newObject< egc_GaborParam > },
@@ -59,7 +60,6 @@ namespace
 		{ egc_AbsHomCueArr_ID, &ebs_newObject< egc_AbsHomCueArr > },
 		{ egc_APhHomCueArr_ID, &ebs_newObject< egc_APhHomCueArr > },
 		{ egc_FrqKernel_ID, &ebs_newObject< egc_FrqKernel > },
-		{ egc_FrqTrafo_ID, &ebs_newObject< egc_FrqTrafo > },
 		{ egc_AbsHomCueImg_ID, &ebs_newObject< egc_AbsHomCueImg > },
 		{ egc_APhHomCueImg_ID, &ebs_newObject< egc_APhHomCueImg > },
 		{ egc_AbsHomTrf_ID, &ebs_newObject< egc_AbsHomTrf > },
@@ -68,8 +68,6 @@ namespace
 		{ egc_APhPyrCueImg_ID, &ebs_newObject< egc_APhPyrCueImg > },
 		{ egc_AbsPyrTrf_ID, &ebs_newObject< egc_AbsPyrTrf > },
 		{ egc_APhPyrTrf_ID, &ebs_newObject< egc_APhPyrTrf > },
-		{ egc_SpcTrafo_ID, &ebs_newObject< egc_SpcTrafo > },
-		{ egc_SpcKernel_ID, &ebs_newObject< egc_SpcKernel > },
 		{ egc_APhSpcCueImg_ID, &ebs_newObject< egc_APhSpcCueImg > },
 		{ egc_APhSpcTrf_ID, &ebs_newObject< egc_APhSpcTrf > },
 		{ egc_APhBunchCue_ID, &ebs_newObject< egc_APhBunchCue > },
