@@ -277,6 +277,11 @@ TEST_F( GaborBunchTest, GraphRelatorCachesPositionsPerNode )
 	egc_DispGraphImageRelator readL = fromData< egc_DispGraphImageRelator >( toText( rL ) );
 	EXPECT_TRUE( readL == rL );
 	EXPECT_EQ( readL.cachedPositionsE, 2 );
+	std::string textL = toText( rL );
+	size_t atL = textL.find( "cached positions =   2" );
+	ASSERT_NE( atL, std::string::npos );
+	textL.replace( atL, 22, "cached positions =   -2" );
+	EXPECT_NE( errorOf( [ & ] { fromData< egc_DispGraphImageRelator >( textL ); } ).find( "cached positions -2" ), std::string::npos );
 }
 
 TEST_F( GaborBunchTest, BunchGraphFindsItsNodesInAShiftedTexture )

@@ -256,6 +256,13 @@ TEST_F( GaborTemplateTest, ReducedArraysPackCodesIntoWords )
 	egc_APhCompactCueArr tL;
 	EXPECT_EQ( errorOf( [ & ] { tL.importArr( manyL.data(), int32( manyL.size() ) ); } ), std::string( compactImportG ) + "Data corrupt\n" );
 
+	// a stream with widths that cannot be unpacked is refused
+	std::string textL = toText( r2L );
+	size_t atL = textL.find( "phs bits =   10" );
+	ASSERT_NE( atL, std::string::npos );
+	textL.replace( atL, 15, "phs bits =   17" );
+	EXPECT_NE( errorOf( [ & ] { fromData< egc_APhReducedCueArr >( textL ); } ).find( "words for 4 cues of 5 x 8 values" ), std::string::npos );
+
 	// stream forms round-trip
 	for( esm_IOType tyL : { esm_IO_ASCII, esm_IO_BINARY } )
 	{

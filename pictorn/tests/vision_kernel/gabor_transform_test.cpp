@@ -729,6 +729,10 @@ TEST_F( GaborTransformTest, PyramidCueImagesAssembleJetsFromCoarseResponses )
 	EXPECT_EQ( errorOf( [ & ] { badL.transform( texL, ciL ); } ),
 	           "ert_Error void egc_APhPyrCueImg::init( int32 widthA, int32 heightA, const egc_GaborParam& gaborParamA ): gabor parameters must be sorted for this cue image" );
 	egc_AbsPyrCueImg absCiL;
+	// the queries mask positions with width - 1: only square power-of-two images
+	EXPECT_EQ( errorOf( [ & ] { absCiL.init( 48, 48, pL ); } ),
+	           "ert_Error void egc_AbsPyrCueImg::init( int32 widthA, int32 heightA, const egc_GaborParam& gaborParamA ): 48 x 48 is not a square power of two" );
+	EXPECT_NE( errorOf( [ & ] { absCiL.init( 64, 32, pL ); } ).find( "64 x 32 is not a square power of two" ), std::string::npos );
 	EXPECT_EQ( errorOf( [ & ] { absCiL.init( 64, 64, risingL ); } ),
 	           "ert_Error void egc_AbsPyrCueImg::init( int32 widthA, int32 heightA, const egc_GaborParam& gaborParamA ): gabor parameters must be sorted for this cue image" );
 	// a stream whose responses are not power-of-two fractions of the width is refused
