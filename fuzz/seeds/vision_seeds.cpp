@@ -27,12 +27,19 @@
 #include "erf_Cascade.h"
 #include "erf_DoubleBox.h"
 #include "erf_Slant.h"
+#include "egc_Bunch.h"
+#include "egc_CompactCueArr.h"
 #include "egc_HomCueArr.h"
 #include "egc_NetCue.h"
 #include "enn_Boost.h"
 #include "enn_Mlp.h"
 #include "est_Kalman.h"
 #include "est_SVM.h"
+#include "egc_HomTrf.h"
+#include "egc_PyrTrf.h"
+#include "egc_Relators.h"
+#include "egc_Spc.h"
+#include "eim_ByteImage.h"
 #include "evc_CueArr.h"
 #include "evc_CueImage.h"
 #include "evc_CueInfo.h"
@@ -109,7 +116,36 @@ void PutPair(const std::string& name, const std::vector<uint32>& a, const std::v
   Put(name, char(a.size()), reinterpret_cast<const uint8*>(both.data()), int64(both.size() * 4));
 }
 
+// a compact array of countA seeded jets of a small bank
+egc_APhCompactCueArr JetTemplate(int32 countA, uint32 seedA) {
+  egc_GaborParam bank;
+  bank.init(2, 3, 1.5, 0.5, 6.0, 1.0);
+  egc_APhHomCueArr jets;
+  jets.init(countA, bank);
+  egc_APhCue jet;
+  jet.gaborParamE = bank;
+  jet.size(bank.size());
+  for (int32 c = 0; c < countA; ++c) {
+    for (int32 i = 0; i < jet.size(); ++i)
+      jet[i] = ebs_AbsPhase(0.1f + float((i * 7 + c * 3 + int32(seedA)) % 11) / 10.0f, ebs_Phase(uint16(4099 * (i + c) + seedA)));
+    jets.cue(c, jet);
+  }
+  egc_APhCompactCueArr arr;
+  arr = jets;
+  return arr;
+}
+
 void TemplateSeeds() {
+  const egc_APhCompactCueArr jetsA = JetTemplate(3, 1), jetsB = JetTemplate(3, 2);
+  egc_APhReducedCueArr packed;
+  packed.absBitsE = 9;
+  packed.phsBitsE = 12;
+  packed = jetsB;
+  PutPair("jet-compact-and-packed", Exported(jetsA), Exported(packed));
+  evc_CueArr gallery;
+  gallery.append(jetsB);
+  gallery.append(packed);
+  PutPair("jet-gallery", Exported(jetsA), Exported(gallery));
   const std::vector<uint32> small = Exported(Compact(20, 4, 1));
   const std::vector<uint32> other = Exported(Compact(20, 8, 2));
   PutPair("compact-pair", small, other);
@@ -128,6 +164,90 @@ void TemplateSeeds() {
   outer.append(Compact(12, 2, 6));
   outer.append(inner);
   PutPair("nested-arrays", Exported(outer), small);
+}
+
+// the Gabor transforms, cue images, templates, bunches and relators
+void GaborSeeds() {
+  egc_GaborParam bank;
+  bank.init(2, 3, 1.5, 0.5, 6.0, 1.0);
+  eim_ByteImage image;
+  image.size(64, 64);
+  for (int32 p = 0; p < 64 * 64; ++p) image.pixels()[p] = uint8((p * 37 + p / 64 * 11) & 0xFF);
+  egc_FrqKernel kernel;
+  kernel.create(ets_Float2DVec(1.5f, 0.0f), 6.0f, 1.0f, 64);
+  Written("filled-frequency-kernel", kernel);
+  egc_APhHomTrf hom;
+  hom.gaborParam(bank);
+  Written("filled-hom-transform", hom);
+  egc_APhHomCueImg homImage;
+  homImage.init(2, 2, bank);
+  egc_APhCue jet;
+  jet.gaborParamE = bank;
+  jet.size(bank.size());
+  for (int32 i = 0; i < jet.size(); ++i) jet[i] = ebs_AbsPhase(0.2f * float(i + 1), ebs_Phase(uint16(5000 * i)));
+  for (int32 p = 0; p < 4; ++p) homImage.cueArr().cue(p, jet);
+  Written("filled-hom-cue-image", homImage);
+  egc_AbsHomCueImg absImage;
+  absImage.init(2, 1, bank);
+  egc_AbsCue magnitudes;
+  magnitudes = jet;
+  absImage.cueArr().cue(0, magnitudes);
+  absImage.cueArr().cue(1, magnitudes);
+  Written("filled-abs-hom-cue-image", absImage);
+  egc_APhPyrTrf pyr;
+  pyr.gaborParam(bank);
+  egc_APhPyrCueImg pyrImage;
+  pyr.transform(image, pyrImage);
+  Written("filled-pyr-cue-image", pyrImage);
+  egc_AbsPyrTrf absPyr;
+  absPyr.gaborParam(bank);
+  absPyr.subPixelE = true;
+  Written("filled-abs-pyr-transform", absPyr);
+  egc_AbsPyrCueImg absPyrImage;
+  absPyr.transform(image, absPyrImage);
+  Written("filled-abs-pyr-cue-image", absPyrImage);
+  egc_APhSpcTrf spc;
+  spc.gaborParam(bank);
+  Written("filled-spc-transform", spc);
+  const egc_APhCompactCueArr compact = JetTemplate(2, 3);
+  Written("filled-compact-jets", compact);
+  egc_APhReducedCueArr packed;
+  packed.absBitsE = 10;
+  packed.phsBitsE = 11;
+  packed = compact;
+  Written("filled-packed-jets", packed);
+  egc_APhCompactCueArrRelator compactRelator;
+  compactRelator.thresholdE = 0.25f;
+  compactRelator.useDispSimE = false;
+  Written("filled-compact-relator", compactRelator);
+  egc_DispCueArrThrRelator dispRelator;
+  dispRelator.thresholdE = 0.5f;
+  Written("filled-disp-relator", dispRelator);
+  egc_DispCueArrThrWgtRelator weighted;
+  weighted.nodeWeightArrE.append(2.0f);
+  weighted.nodeWeightArrE.append(0.5f);
+  Written("filled-weighted-disp-relator", weighted);
+  egc_APhHomCueArr members;
+  members = homImage.cueArr();
+  egc_APhBunchCue bunch;
+  bunch = members;
+  Written("filled-bunch", bunch);
+  egc_APhBunchCueArr bunches;
+  bunches.init(2, bank);
+  bunches.bunch(0, members);
+  bunches.bunch(1, members);
+  Written("filled-bunch-array", bunches);
+  egc_APhBunchGraph bunchGraph;
+  ege_Cluster2D nodes;
+  nodes.append(ets_Float2DVec(10, 12));
+  nodes.append(ets_Float2DVec(30, 20));
+  bunchGraph.clusterRefE = nodes;
+  bunchGraph.cueCollectionRefE = bunches;
+  Written("filled-bunch-graph", bunchGraph);
+  egc_DispGraphImageRelator graphRelator;
+  graphRelator.fastDispFractionE = 0.5f;
+  graphRelator.cachedPositionsE = 3;
+  Written("filled-graph-relator", graphRelator);
 }
 
 void FilledObjects() {
@@ -362,6 +482,7 @@ void FilledObjects() {
   svm.cffArr.append(-0.5f);
   svm.kernelRef = est_GaussianKernel();
   Written("filled-svm", svm);
+  GaborSeeds();
 }
 
 }  // namespace

@@ -52,4 +52,37 @@ namespace opencv_reference
 			for( int xL = 0; xL < kL.cols; xL++ ) outL.push_back( kL.at< double >( yL, xL ) );
 		return outL;
 	}
+
+	void dft( const std::vector< float >& inA, int nA, std::vector< float >& outA )
+	{
+		cv::Mat inL( nA, nA, CV_32F, const_cast< float* >( inA.data() ) );
+		cv::Mat outL;
+		cv::dft( inL, outL, cv::DFT_COMPLEX_OUTPUT );
+		outA.assign( reinterpret_cast< const float* >( outL.data ), reinterpret_cast< const float* >( outL.data ) + 2 * nA * nA );
+	}
+
+	struct GaborFilters::Kernels
+	{
+		std::vector< cv::Mat > matsE;
+	};
+
+	GaborFilters::GaborFilters( int sizeA, const std::vector< double >& sigmaArrA, const std::vector< double >& thetaArrA, const std::vector< double >& lambdaArrA )
+		: kernelsE( new Kernels )
+	{
+		for( size_t iL = 0; iL < sigmaArrA.size(); iL++ )
+			kernelsE->matsE.push_back( cv::getGaborKernel( cv::Size( sizeA, sizeA ), sigmaArrA[ iL ], thetaArrA[ iL ], lambdaArrA[ iL ], 1.0, 0.0, CV_32F ) );
+	}
+
+	GaborFilters::~GaborFilters() { delete kernelsE; }
+
+	void GaborFilters::apply( const uint8_t* pixelsA, int nA, std::vector< float >& planesA ) const
+	{
+		cv::Mat inL( nA, nA, CV_8U, const_cast< uint8_t* >( pixelsA ) );
+		planesA.resize( size_t( nA ) * nA * kernelsE->matsE.size() );
+		for( size_t kL = 0; kL < kernelsE->matsE.size(); kL++ )
+		{
+			cv::Mat outL( nA, nA, CV_32F, planesA.data() + kL * size_t( nA ) * nA );
+			cv::filter2D( inL, outL, CV_32F, kernelsE->matsE[ kL ] );
+		}
+	}
 }

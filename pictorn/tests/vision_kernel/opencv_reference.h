@@ -23,6 +23,21 @@ namespace opencv_reference
 	std::vector< uint8_t > warpAffineLinear( const uint8_t* pixelsA, int wA, int hA, const double mA[ 6 ], int outWA, int outHA );
 	/** OpenCV's Gabor kernel of that size, row by row (y from top to bottom), as doubles */
 	std::vector< double > gaborKernel( int sizeA, double sigmaA, double thetaA, double lambdaA, double gammaA, double psiA );
+	/** cv::dft of n x n real values with complex output, (re, im) pairs row by row */
+	void dft( const std::vector< float >& inA, int nA, std::vector< float >& outA );
+	/** a bank of OpenCV Gabor kernels (size, sigma, theta, lambda) applied with cv::filter2D to an
+	 *  n x n byte image, each response (real part) into one float plane */
+	class GaborFilters
+	{
+	public:
+		GaborFilters( int sizeA, const std::vector< double >& sigmaArrA, const std::vector< double >& thetaArrA, const std::vector< double >& lambdaArrA );
+		~GaborFilters();
+		void apply( const uint8_t* pixelsA, int nA, std::vector< float >& planesA ) const;
+
+	private:
+		struct Kernels;
+		Kernels* kernelsE;
+	};
 }
 
 #endif

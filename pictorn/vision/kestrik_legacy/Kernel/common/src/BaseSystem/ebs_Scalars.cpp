@@ -520,3 +520,12 @@ esm_InStream& ebs_CodeVersion::read( esm_InStream& inA )
 	tagE.read( inA );
 	return inA;
 }
+
+int32 ebs_safeLog2( int32 widthA )
+{
+	if( widthA <= 0 ) throw ert_RangeError( "int32 ebs_safeLog2( int32 widthA ): widthA = %i <= 0", widthA );
+	if( ( widthA & ( widthA - 1 ) ) != 0 ) throw ert_RangeError( "int32 ebs_safeLog2( int32 widthA ): widthA = %i is not power of 2", widthA );
+	int32 lL = 0;
+	while( ( 1 << lL ) < widthA ) lL++;
+	return lL;
+}

@@ -146,4 +146,7 @@ public:
 	ebs_String tagE;
 };
 
+/** the base-2 logarithm of a power of two (ert_RangeError for anything else) */
+int32 ebs_safeLog2( int32 widthA );
+
 #endif

@@ -6,20 +6,6 @@
 
 namespace
 {
-	/** the registered name of a class number, or "unknown" */
-	const char* className( uint32 idA )
-	{
-		try
-		{
-			const char* nameL = ebs_classId( idA ).nameE;
-			return nameL == nullptr ? "unknown" : nameL;
-		}
-		catch( const ert_Error& )
-		{
-			return "unknown";
-		}
-	}
-
 	/** the registered class record of a class number, null when none */
 	const ebs_ClassId* findClass( uint32 idA )
 	{
@@ -31,6 +17,19 @@ namespace
 		{
 			return nullptr;
 		}
+	}
+}
+
+const char* evc_className( uint32 idA )
+{
+	try
+	{
+		const char* nameL = ebs_classId( idA ).nameE;
+		return nameL == nullptr ? "unknown" : nameL;
+	}
+	catch( const ert_Error& )
+	{
+		return "unknown";
 	}
 }
 
@@ -155,7 +154,7 @@ int32 evc_CueArr::importArr( const uint32* arrA, int32 arrSizeA )
 	if( nL > arrSizeA ) throw ert_Error( "%s:\nBuffer too small\n", sigL );
 	if( nL < 4 ) throw ert_Error( "%s:\nCorrupt data", sigL );
 	if( arrA[ 1 ] != classId().idE )
-		throw ert_Error( "%s:\nObject id mismatch (detected id is of object %s)\n", sigL, className( arrA[ 1 ] ) );
+		throw ert_Error( "%s:\nObject id mismatch (detected id is of object %s)\n", sigL, evc_className( arrA[ 1 ] ) );
 	// every nested block needs at least its size and class words
 	uint32 countL = arrA[ 2 ];
 	if( countL > uint32( nL - 4 ) / 2 ) throw ert_Error( "%s:\nCorrupt data", sigL );

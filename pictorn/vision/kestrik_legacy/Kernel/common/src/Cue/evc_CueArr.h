@@ -8,6 +8,9 @@
 #include "evc_Cue.h"
 
 /** A cue made of cues (for example one per graph node), compared element by element. */
+/** the registered name of a class number, or "unknown" */
+const char* evc_className( uint32 idA );
+
 class evc_CueCollection : public evc_Cue
 {
 public:

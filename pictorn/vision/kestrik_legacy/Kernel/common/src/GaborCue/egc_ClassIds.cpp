@@ -4,6 +4,11 @@
 #include "enn_Init.h"
 #include "egc_HomCueArr.h"
 #include "egc_NetCue.h"
+#include "egc_Bunch.h"
+#include "egc_HomTrf.h"
+#include "egc_PyrTrf.h"
+#include "egc_Relators.h"
+#include "egc_Spc.h"
 
 ebs_ClassId egc_classIdArrG[ 35 ] =
 {
@@ -46,7 +51,8 @@ ebs_ClassId egc_classIdArrG[ 35 ] =
 
 namespace
 {
-	// the classes this factory creates; the list ends with a null creator
+	// the classes this factory creates; the list ends with a null creator (the frequency and spatial
+	// kernel banks have no stream form and are made by their transforms only)
 	const ebs_ClassCreator egc_creatorsG[] =
 	{
 		{ egc_GaborParam_ID, &ebs_newObject< egc_GaborParam > },
@@ -60,6 +66,26 @@ namespace
 		{ egc_NetIntegrator_ID, &ebs_newObject< egc_NetIntegrator > },
 		{ egc_TrainDataParam_ID, &ebs_newObject< egc_TrainDataParam > },
 		{ egc_NetGraphTrainParam_ID, &ebs_newObject< egc_NetGraphTrainParam > },
+		{ egc_FrqKernel_ID, &ebs_newObject< egc_FrqKernel > },
+		{ egc_AbsHomCueImg_ID, &ebs_newObject< egc_AbsHomCueImg > },
+		{ egc_APhHomCueImg_ID, &ebs_newObject< egc_APhHomCueImg > },
+		{ egc_AbsHomTrf_ID, &ebs_newObject< egc_AbsHomTrf > },
+		{ egc_APhHomTrf_ID, &ebs_newObject< egc_APhHomTrf > },
+		{ egc_AbsPyrCueImg_ID, &ebs_newObject< egc_AbsPyrCueImg > },
+		{ egc_APhPyrCueImg_ID, &ebs_newObject< egc_APhPyrCueImg > },
+		{ egc_AbsPyrTrf_ID, &ebs_newObject< egc_AbsPyrTrf > },
+		{ egc_APhPyrTrf_ID, &ebs_newObject< egc_APhPyrTrf > },
+		{ egc_APhSpcCueImg_ID, &ebs_newObject< egc_APhSpcCueImg > },
+		{ egc_APhSpcTrf_ID, &ebs_newObject< egc_APhSpcTrf > },
+		{ egc_APhBunchCue_ID, &ebs_newObject< egc_APhBunchCue > },
+		{ egc_APhBunchCueArr_ID, &ebs_newObject< egc_APhBunchCueArr > },
+		{ egc_APhBunchGraph_ID, &ebs_newObject< egc_APhBunchGraph > },
+		{ egc_DispGraphImageRelator_ID, &ebs_newObject< egc_DispGraphImageRelator > },
+		{ egc_DispCueArrThrRelator_ID, &ebs_newObject< egc_DispCueArrThrRelator > },
+		{ egc_DispCueArrThrWgtRelator_ID, &ebs_newObject< egc_DispCueArrThrWgtRelator > },
+		{ egc_APhCompactCueArr_ID, &ebs_newObject< egc_APhCompactCueArr > },
+		{ egc_APhCompactCueArrRelator_ID, &ebs_newObject< egc_APhCompactCueArrRelator > },
+		{ egc_APhReducedCueArr_ID, &ebs_newObject< egc_APhReducedCueArr > },
 		{ 0, nullptr }
 	};
 }

@@ -310,11 +310,10 @@ const ebs_ClassId& egc_trafoClassId( const ebs_ClassId& cueCidA, int32 precision
 	                 cueCidA.nameE == nullptr ? "" : cueCidA.nameE );
 }
 
-ebs_ObjectPtr egc_createTrafo( const ebs_ClassId& cueCidA, const egc_GaborParam&, int32 precisionA )
+ebs_ObjectPtr egc_createTrafo( const ebs_ClassId& cueCidA, const egc_GaborParam& gaborParamA, int32 precisionA )
 {
-	// the transforms take their parameter set once they are built; until then creation reports
-	// the class as not available
 	ebs_ObjectPtr ptrL;
 	ptrL.create( egc_trafoClassId( cueCidA, precisionA ) );
+	egc_configureTrafo( *ptrL, gaborParamA, precisionA );
 	return ptrL;
 }

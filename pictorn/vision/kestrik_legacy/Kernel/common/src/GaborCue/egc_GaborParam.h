@@ -66,6 +66,9 @@ void egc_gaborMask( const ets_Float2DVec& kA, float sigmaA, int32 sA, ebs_FloatA
 /** the transform class that makes jets of class cueCidA at that precision */
 const ebs_ClassId& egc_trafoClassId( const ebs_ClassId& cueCidA, int32 precisionA );
 
+/** gives a new transform its parameter set (and sub-pixel setting); defined with the transforms */
+void egc_configureTrafo( ebs_Object& trafoA, const egc_GaborParam& gaborParamA, int32 precisionA );
+
 /** a new transform that makes jets of class cueCidA from the parameter set */
 ebs_ObjectPtr egc_createTrafo( const ebs_ClassId& cueCidA, const egc_GaborParam& gaborParamA, int32 precisionA );
 

@@ -22,6 +22,8 @@ public:
 	int32 cueSize() const { return cueSizeE; }
 	const egc_GaborParam& gaborParam() const { return viewE.gaborParamE; }
 	const Arr& valueArr() const { return valueArrE; }
+	/** the values, cue after cue */
+	Value* valueData() { return valueArrE.data(); }
 	evc_TrafoPtr createTrafo( int32 precisionA ) const override;
 	bool operator==( const ebs_Object& objectA ) const override;
 	esm_OutStream& write( esm_OutStream& outA ) const override;
