@@ -3,6 +3,7 @@
 // map's reading buffers. One shared reader per map lives in the map's
 // resources entry with a reference count; private readers own their buffers.
 #pragma once
+#include "SearchSys/inc/Common/RouteEstimates.h"
 #include "Engine/MapRes/AdminData.h"
 #include "Engine/QTMap/IReader.h"
 #include "SearchSys/inc/Common/LinkDecoding.h"
@@ -142,6 +143,13 @@ class C3DFile : public IRoadNetworkReader, public tq7Alloc {
   uint32 ReadUFComposedData(int64 id, int64* components, void* size) override;
   bool IsTileAvailable(uint32 tileId) override;
   int32 GetTileDistance(uint32, uint32, bool) override { return 0; }
+  // Tiles between the tiles of two links (see TQ7TileGridDistance).
+  bool GetTileGridDistance(const int64& a, const int64& b, uint32& distance, bool euclidean) {
+    return TQ7TileGridDistance(a, b, distance, euclidean);
+  }
+  uint32 EstimateTileDistance(const int64& a, const int64& b, bool euclidean) {
+    return TQ7EstimateTileDistance(a, b, euclidean);
+  }
   // The nearest link (point map-relative, distances in metres of the flat
   // projection, 0x7FFFFFFF when nothing was found) in rings of the search
   // step around the point (one ring when only links of node's name count,
