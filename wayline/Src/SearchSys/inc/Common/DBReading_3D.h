@@ -156,6 +156,17 @@ class C3DFile : public IRoadNetworkReader, public tq7Alloc {
   // else up to 50), decoded with uiFlags into the link buffer; with anyName,
   // the nearest named node of classes 11-12 (0-8 with value 1 below 2 for
   // eMatchDebug) into node. False on read failures.
+  // Guidance's match candidates: every segment within the search step of a
+  // map-relative position, one entry per direction the link allows (both
+  // for pedestrians), appended from count on. False without a map, when a
+  // tile cannot be read, or when the table runs full.
+  bool FindNearestLinksForNavigation(const vec2i& local, TLinkMapMatchInfo* table, int32 capacity, int32& count,
+                                     CRoutingEngine* routing) override;
+  // The candidate search's margin value (0-255 and above): tiles are
+  // collected 700 + v * 1500 / 255 map units around the position, 2200 from
+  // 255 on.
+  void SetMatchMargin(uint32 v) { m_nMatchMargin = v; }
+  static int32 MatchMarginUnits(uint32 v) { return v >= 255 ? 2200 : int32(700 + v * 1500 / 255); }
   bool FindNearestMapObjects(const vec2i& point, TLinkAllData*& link, int32& linkDistance, TNodeAllData*& node,
                              int32& nodeDistance, uint16 uiFlags, bool anyName, TMatchType type) override;
   bool IsPointOnMap(const vec2i& mapPosition) override;
@@ -220,6 +231,7 @@ class C3DFile : public IRoadNetworkReader, public tq7Alloc {
   TUpperLevelCache* m_pUpperLevelCache = nullptr;
   IReader::TDecodeTrees m_trees;
   CWGS84Utils m_wgs84;
+  uint32 m_nMatchMargin = 0;
   CMapBaseValues* m_pBaseValues = nullptr;
   uint32 m_mapKey[2];
   bool m_bInitialised = false;
