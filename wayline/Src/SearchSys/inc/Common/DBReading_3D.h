@@ -3,6 +3,7 @@
 // map's reading buffers. One shared reader per map lives in the map's
 // resources entry with a reference count; private readers own their buffers.
 #pragma once
+#include <functional>
 #include "SearchSys/inc/Common/RouteEstimates.h"
 #include "Engine/MapRes/AdminData.h"
 #include "Engine/QTMap/IReader.h"
@@ -206,6 +207,11 @@ class C3DFile : public IRoadNetworkReader, public tq7Alloc {
   };
   class TRecordReader;
   class TStringFormats;
+  // Decodes every record of a tile's link block (data) in class order into
+  // work with options and calls each(class, record offset); false when a
+  // record cannot be read (logged for who) or each returns false.
+  bool ForEachLinkRecord(const uint8* data, const TLinkBlock& block, uint32 tile, uint16 options, TLinkAllData* work,
+                         const char* who, const std::function<bool(uint8, uint32)>& each);
   // The link block of a tile: 3 when the tile is not present, 1 without a block.
   TReadMapResult LinkBlockOf(uint32 tileId, TLinkBlock& block);
   // Reads up to want bytes of the record at a link offset into the main

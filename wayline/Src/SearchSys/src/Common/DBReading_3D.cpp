@@ -460,28 +460,13 @@ bool C3DFile::FindNearestLinksForNavigation(const vec2i& position, TLinkMapMatch
     const uint32 stringTile = GetStringTileId(tile, false);
     CReadingBuffersLock linkLock(m_pWorkBuffer, CReadingBuffers::kMatchLock);
     TLinkAllData* work = m_pWorkBuffer->GetLinkBuffer();
-    TQ7MapBytes counts(data, block.header);
-    uint32 perClass[11];
-    for (uint32& c : perClass) c = counts.Short();
-    uint32 offset = 0;
-    for (uint8 cls = 0; cls < 11; ++cls)
-      for (uint32 k = 0; k < perClass[cls]; ++k) {
-        m_pWorkBuffer->ResetLinkBuffer(work);
-        uint32 recordSize = 0;
-        if (ReadLinkDraw(const_cast<uint8*>(data + block.header), offset, work, nullptr, recordSize, 0x2A2, tile) !=
-                kRME_OK ||
-            recordSize == 0) {
-          TQ7_LOG(TQ7_LOG_ERROR, "FindNearestMapObject : Route record at offset %i could not be read! ", int32(offset));
-          return finish(false);
-        }
-        const uint32 at = offset;
-        offset += recordSize;
+    const bool read = ForEachLinkRecord(data, block, tile, 0x2A2, work, "FindNearestMapObject", [&](uint8 cls, uint32 at) {
         const int32 n = int32(work->arrPoints.size());
-        if (n < 2) continue;
+        if (n < 2) return true;
         recti box;
         box.SetFromPoints(work->arrPoints.data(), uint32(n));
         recti grown(box.left - 1, box.top - 1, box.right + 1, box.bottom + 1);
-        if (!grown.Intersect(rect)) continue;
+        if (!grown.Intersect(rect)) return true;
         for (int32 s = 0; s + 1 < n; ++s) {
           const vec2i &a = work->arrPoints[uint32(s)], &b = work->arrPoints[uint32(s + 1)];
           if (!SegmentMeetsRect(a, b, rect)) continue;
@@ -527,14 +512,39 @@ bool C3DFile::FindNearestLinksForNavigation(const vec2i& position, TLinkMapMatch
               TQ7_LOG(TQ7_LOG_ERROR, "FillSegments: pGPSInfo->nFreeMatchLinkID(%i) > kGPS_NUM_MATCH_LINKS(%i)!",
                       int32(count), int32(kGPS_NUM_MATCH_LINKS));
               TQ7_ASSERT_TEXT(false, "pGPSInfo->nFreeMatchLinkID < kGPS_NUM_MATCH_LINKS");
-              return finish(false);
+              return false;
             }
           }
         }
-      }
+        return true;
+      });
+    if (!read) return finish(false);
     m_pWorkBuffer->SetUsed(mark);
   }
   return finish(true);
+}
+
+bool C3DFile::ForEachLinkRecord(const uint8* data, const TLinkBlock& block, uint32 tile, uint16 options,
+                                TLinkAllData* work, const char* who, const std::function<bool(uint8, uint32)>& each) {
+  TQ7MapBytes counts(data, block.header);
+  uint32 perClass[11];
+  for (uint32& c : perClass) c = counts.Short();
+  uint32 offset = 0;
+  for (uint8 cls = 0; cls < 11; ++cls)
+    for (uint32 k = 0; k < perClass[cls]; ++k) {
+      m_pWorkBuffer->ResetLinkBuffer(work);
+      uint32 recordSize = 0;
+      if (ReadLinkDraw(const_cast<uint8*>(data + block.header), offset, work, nullptr, recordSize, options, tile) !=
+              kRME_OK ||
+          recordSize == 0) {
+        TQ7_LOG(TQ7_LOG_ERROR, "%s : Route record at offset %i could not be read! ", who, int32(offset));
+        return false;
+      }
+      const uint32 at = offset;
+      offset += recordSize;
+      if (!each(cls, at)) return false;
+    }
+  return true;
 }
 
 bool C3DFile::FindNearestMapObjects(const vec2i& point, TLinkAllData*& link, int32& linkDistance, TNodeAllData*& node,
@@ -592,30 +602,15 @@ bool C3DFile::FindNearestMapObjects(const vec2i& point, TLinkAllData*& link, int
         uint32 size = 0;
         const uint8* data = ReadTileBlock(tile, kTT_Links, kMDT_DetailedLinks, size, kWho);
         if (!data) return finish(false);
-        TQ7MapBytes counts(data, block.header);
-        uint32 perClass[11];
-        for (uint32& c : perClass) c = counts.Short();
-        uint32 offset = 0;
-        for (uint8 cls = 0; cls < 11; ++cls)
-          for (uint32 k = 0; k < perClass[cls]; ++k) {
-            m_pWorkBuffer->ResetLinkBuffer(work);
-            uint32 recordSize = 0;
-            if (ReadLinkDraw(const_cast<uint8*>(data + block.header), offset, work, nullptr, recordSize, options, tile) !=
-                    kRME_OK ||
-                recordSize == 0) {
-              TQ7_LOG(TQ7_LOG_ERROR, "%s : Route record at offset %i could not be read! ", kWho, int32(offset));
-              return finish(false);
-            }
-            const uint32 at = offset;
-            offset += recordSize;
-            if (!wanted.IsEmpty() && SearchName(work->wszName).FindString(wanted.GetString()) < 0) continue;
+        const bool read = ForEachLinkRecord(data, block, tile, options, work, kWho, [&](uint8 cls, uint32 at) {
+            if (!wanted.IsEmpty() && SearchName(work->wszName).FindString(wanted.GetString()) < 0) return true;
             // A tile is decoded once, so every segment of it counts (a
             // later ring does not come back to it); only the search of one
             // ring (a name) keeps to the ring's rectangle.
             recti box;
             box.SetFromPoints(work->arrPoints.data(), uint32(work->arrPoints.size()));
             recti grown(box.left - 1, box.top - 1, box.right + 1, box.bottom + 1);
-            if (rings == 1 && !grown.Intersect(rect)) continue;
+            if (rings == 1 && !grown.Intersect(rect)) return true;
             const int32 n = int32(work->arrPoints.size());
             for (int32 s = 0; s + 1 < n; ++s) {
               const vec2i &a = work->arrPoints[uint32(s)], &b = work->arrPoints[uint32(s + 1)];
@@ -636,7 +631,9 @@ bool C3DFile::FindNearestMapObjects(const vec2i& point, TLinkAllData*& link, int
                 bestNamed = named;
               }
             }
-          }
+            return true;
+          });
+        if (!read) return finish(false);
         m_pWorkBuffer->SetUsed(mark);
       }
       // every link within the ring's inner radius lies in a tile decoded by
