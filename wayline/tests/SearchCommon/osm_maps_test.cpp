@@ -505,6 +505,68 @@ TEST_F(OsmMapTest, MatchCandidatesAlongTheRecordedDriveIncludeTheNearestSegment)
   EXPECT_EQ(0u, reader->GetReadingBuffers()->GetUsed());
 }
 
+TEST_F(OsmMapTest, PictureOfTheDriveMatchedToTheMap) {
+  // The recorded drive (blue) over the streets around it, each point with a
+  // line to the foot of its nearest match candidate: a jump to a wrong
+  // street shows as a long line.
+  const Written& w = Extract("andorra.osm.pbf");
+  Open(w);
+  const CWGS84Utils& m = *reader->GetWGS84();
+  auto local = [&](const std::pair<int32, int32>& p) {
+    return vec2i(p.first - reader->GetMapRect().left, reader->GetMapRect().top - p.second);
+  };
+  const auto track = TrackPoints(std::string(WAYLINE_OSM_DATA) + "/andorra_for_map_matching.gpx");
+  ASSERT_FALSE(track.empty());
+  recti box(local(track[0]).x, local(track[0]).y, local(track[0]).x, local(track[0]).y);
+  roadnet_test::PicturePath drive;
+  drive.colour = 0x00FF4000;
+  for (const auto& abs : track) {
+    const vec2i p = local(abs);
+    drive.points.push_back(p);
+    box = recti(std::min(box.left, p.x), std::min(box.top, p.y), std::max(box.right, p.x), std::max(box.bottom, p.y));
+  }
+  const int32 pad = 1500;
+  std::vector<roadnet_test::PictureLink> links;
+  for (const auto& rec : w.map->records) {
+    std::vector<vec2i> pts;
+    bool near = false;
+    for (const auto& q : rec.points) {
+      pts.push_back(local(q));
+      near = near || (pts.back().x > box.left - pad && pts.back().x < box.right + pad && pts.back().y > box.top - pad &&
+                      pts.back().y < box.bottom + pad);
+    }
+    if (near) links.push_back({pts, uint8(rec.oneWay), roadnet_test::RoadClassColour(rec.roadClass)});
+  }
+  std::vector<roadnet_test::PictureMark> marks;
+  std::vector<TLinkMapMatchInfo> table(kGPS_NUM_MATCH_LINKS);
+  int32 longest = 0;
+  for (const auto& abs : track) {
+    const vec2i p = local(abs), pm = m.MapUnitsToMetres(p);
+    int32 count = 0;
+    ASSERT_TRUE(reader->FindNearestLinksForNavigation(p, table.data(), kGPS_NUM_MATCH_LINKS, count, nullptr));
+    int32 best = 0x7FFFFFFF;
+    vec2i foot = p;
+    for (int32 i = 0; i < count; ++i) {
+      vec2i f;
+      tq7PGeometry2D::ProjectPointOnSegment(f, m.MapUnitsToMetres(table[size_t(i)].ptStart),
+                                            m.MapUnitsToMetres(table[size_t(i)].ptEnd), pm);
+      const int32 d = tq7PGeometry2D::Distance(f, pm);
+      if (d < best) {
+        best = d;
+        foot = table[size_t(i)].ptProjection;
+      }
+    }
+    longest = std::max(longest, best);
+    marks.push_back({p, foot});
+  }
+  std::vector<vec2i> placed;
+  const std::string path = roadnet_test::DrawNetwork(links, {}, "andorra_drive_matched", marks, {drive}, &placed);
+  ASSERT_FALSE(path.empty());
+  EXPECT_TRUE(roadnet_test::OnDrawnPixels(path, placed));
+  EXPECT_LT(longest, 60) << "every point of the drive lies near a street";
+  std::printf("andorra matching picture: %s (%zu points, farthest match %d m)\n", path.c_str(), track.size(), longest);
+}
+
 TEST_F(OsmMapTest, MatchCandidateSlotsAndMargins) {
   const Written& w = Extract("andorra.osm.pbf");
   Open(w);

@@ -55,7 +55,7 @@ bool CRutCdmChains::ExtendEdge(SSetlEdge& edge) {
   if (!edge.GetState(0, x.backwardPredecessor, cost)) x.backwardPredecessor = kEdgeNone;
   x.backwardCost = edge.GetCost(0);
   if (!pool.push_back(x)) return false;
-  edge.state = LinkOf(nullptr) | reinterpret_cast<TEdgeLink>(&pool.back());
+  edge.state = reinterpret_cast<TEdgeLink>(&pool.back());
   edge.nFlags = (edge.nFlags & SSetlEdge::kOwnFlags) | SSetlEdge::kExtended;
   return true;
 }
