@@ -148,16 +148,6 @@ BENCHMARK(BM_AndorraVectorGraphEveryLink)->Unit(benchmark::kMicrosecond);
 
 // Match candidates at the points of the recorded drive: the reader's tile
 // search against measuring every segment of every written record.
-std::vector<std::pair<int32, int32>> DrivePoints() {
-  std::ifstream in(std::string(WAYLINE_OSM_DATA) + "/andorra_for_map_matching.gpx");
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::vector<std::pair<int32, int32>> out;
-  std::regex point("<trkpt lat=\"([-0-9.]+)\" lon=\"([-0-9.]+)\"");
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), point); it != std::sregex_iterator(); ++it)
-    out.push_back({int32(std::lround(std::stod((*it)[2]) * 100000)), int32(std::lround(std::stod((*it)[1]) * 100000))});
-  return out;
-}
-
 void BM_AndorraMatchCandidatesAlongTheDrive(benchmark::State& state) {
   Scope s;
   Andorra a;
@@ -166,7 +156,7 @@ void BM_AndorraMatchCandidatesAlongTheDrive(benchmark::State& state) {
   IReader* map = scene.GetMultiMapMgr().CreateMap(a.map.options.mapId);
   C3DFile reader(a.map.options.mapId, 0);
   if (!map || !reader.InitPrivate(map, nullptr, true)) return state.SkipWithError("map not opened");
-  const auto points = DrivePoints();
+  const auto points = osmmap::TrackPoints(std::string(WAYLINE_OSM_DATA) + "/andorra_for_map_matching.gpx");
   std::vector<TLinkMapMatchInfo> table(kGPS_NUM_MATCH_LINKS);
   int64 found = 0;
   for (auto _ : state)
@@ -185,7 +175,7 @@ void BM_AndorraBruteForceNearestSegment(benchmark::State& state) {
   Scope s;
   Andorra a;
   CWGS84Utils geo;
-  const auto points = DrivePoints();
+  const auto points = osmmap::TrackPoints(std::string(WAYLINE_OSM_DATA) + "/andorra_for_map_matching.gpx");
   int64 sum = 0;
   for (auto _ : state)
     for (const auto& p : points) {

@@ -414,17 +414,6 @@ TEST_F(OsmMapTest, NearestLinkIsTheNearestOfAllRecords) {
   EXPECT_EQ(0u, reader->GetReadingBuffers()->GetUsed());
 }
 
-// The points of a GPX track in absolute map units (degrees x 100000).
-std::vector<std::pair<int32, int32>> TrackPoints(const std::string& path) {
-  std::ifstream in(path);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::vector<std::pair<int32, int32>> out;
-  std::regex point("<trkpt lat=\"([-0-9.]+)\" lon=\"([-0-9.]+)\"");
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), point); it != std::sregex_iterator(); ++it)
-    out.push_back({int32(std::lround(std::stod((*it)[2]) * 100000)), int32(std::lround(std::stod((*it)[1]) * 100000))});
-  return out;
-}
-
 TEST_F(OsmMapTest, MatchCandidatesAlongTheRecordedDriveIncludeTheNearestSegment) {
   const Written& w = Extract("andorra.osm.pbf");
   Open(w);
@@ -437,7 +426,7 @@ TEST_F(OsmMapTest, MatchCandidatesAlongTheRecordedDriveIncludeTheNearestSegment)
     tq7PGeometry2D::ProjectPointOnSegment(foot, m.MapUnitsToMetres(a), m.MapUnitsToMetres(b), pm);
     return tq7PGeometry2D::Distance(foot, pm);
   };
-  const auto track = TrackPoints(std::string(WAYLINE_OSM_DATA) + "/andorra_for_map_matching.gpx");
+  const auto track = osmmap::TrackPoints(std::string(WAYLINE_OSM_DATA) + "/andorra_for_map_matching.gpx");
   ASSERT_GT(track.size(), 10u);
   CRoutingEngine* walker = CRoutingEngine::Create();
   walker->SetRouteType(0, 2);
@@ -515,7 +504,7 @@ TEST_F(OsmMapTest, PictureOfTheDriveMatchedToTheMap) {
   auto local = [&](const std::pair<int32, int32>& p) {
     return vec2i(p.first - reader->GetMapRect().left, reader->GetMapRect().top - p.second);
   };
-  const auto track = TrackPoints(std::string(WAYLINE_OSM_DATA) + "/andorra_for_map_matching.gpx");
+  const auto track = osmmap::TrackPoints(std::string(WAYLINE_OSM_DATA) + "/andorra_for_map_matching.gpx");
   ASSERT_FALSE(track.empty());
   recti box(local(track[0]).x, local(track[0]).y, local(track[0]).x, local(track[0]).y);
   roadnet_test::PicturePath drive;
@@ -570,7 +559,7 @@ TEST_F(OsmMapTest, PictureOfTheDriveMatchedToTheMap) {
 TEST_F(OsmMapTest, MatchCandidateSlotsAndMargins) {
   const Written& w = Extract("andorra.osm.pbf");
   Open(w);
-  const auto track = TrackPoints(std::string(WAYLINE_OSM_DATA) + "/andorra_for_map_matching.gpx");
+  const auto track = osmmap::TrackPoints(std::string(WAYLINE_OSM_DATA) + "/andorra_for_map_matching.gpx");
   ASSERT_FALSE(track.empty());
   const vec2i p(track[0].first - reader->GetMapRect().left, reader->GetMapRect().top - track[0].second);
   std::vector<TLinkMapMatchInfo> table(kGPS_NUM_MATCH_LINKS);
