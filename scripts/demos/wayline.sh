@@ -135,6 +135,9 @@ if [ -x "$osmmaps" ]; then
   mkdir -p "$out/andorra_map"
   OSM_MAP_DEMO_DIR="$out/andorra_map" "$osmmaps" --gtest_filter='OsmMapTest.PictureOfAndorraAsReadBack' |
     grep -E '^andorra (picture|map)'
+  # The recorded drive over the streets, each point joined to its nearest
+  # match candidate.
+  "$osmmaps" --gtest_filter='OsmMapTest.PictureOfTheDriveMatchedToTheMap' | grep -E '^andorra matching picture'
 else
   echo "OpenStreetMap map tests not built ($osmmaps)"
 fi

@@ -15,7 +15,9 @@
 #   timer thread, players destroyed while an event is delivered);
 # - the vanishing-point analysis thread (frames and detector steps handed
 #   over by the timer thread through its semaphore and flags, its result read
-#   there).
+#   there);
+# - the online search reply decoded on one thread while another reads the
+#   location engine's results under its lock.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 build="${BUILD_DIR:-$root/build}-tsan-wayline"
@@ -33,7 +35,7 @@ if [ ! -f "$build/build.ninja" ] || ! grep -qF "$areas" "$build/CMakeCache.txt";
 fi
 jobs=$(nproc); [ "$jobs" -gt 6 ] && jobs=6
 cmake --build "$build" -j "$jobs" --target wayline_routing_tests wayline_periphery_tests wayline_qtmap_tests \
-  wayline_searchcommon_tests wayline_labelmgr_tests wayline_sound_tests wayline_augreal_tests
+  wayline_searchcommon_tests wayline_labelmgr_tests wayline_sound_tests wayline_augreal_tests wayline_offboard_tests
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
 # Some kernels randomise the address space more than ThreadSanitizer's
 # layout allows; run without randomisation when that is possible.
@@ -68,4 +70,5 @@ run_gtest reading-buffers wayline_searchcommon_tests 'ReadingBuffersTest.*:LinkR
 run_gtest label-collection wayline_labelmgr_tests 'LabelMgrPoolTest.*'
 run_gtest mp3-player wayline_sound_tests 'Mp3PlayerTest.*'
 run_gtest vanishing-point-analysis wayline_augreal_tests 'AnalysisThread.*'
+run_gtest online-replies wayline_offboard_tests 'OnlineSearchReplyTest.ResultsReadWhileTheReplyArrivesOnAnotherThread'
 exit $status

@@ -7,6 +7,7 @@ line of stdout and serves until stdin closes or --lifetime seconds pass.
 Routes (GET or POST):
   /echo                      the request line, headers and body as text
   /bytes?n=N&step=K&delay=MS N pattern bytes in writes of K, MS ms apart
+                             (hex=HEX: those bytes instead of the pattern)
   /stall?s=S                 headers, 10 of 100 bytes, then S seconds of silence
   /status?code=C             204, 302 (Location: /echo) or 503 with a body
   /hdr?h=Name:Value&body=T   the given header lines and body
@@ -110,10 +111,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.reply(200, text.encode() + b"\n" + body)
         elif route == "/bytes":
             n, step, delay = int(arg("n", "100")), int(arg("step", "0")), int(arg("delay", "0"))
+            data = PATTERN[:n] if n <= len(PATTERN) else bytes(n)
+            if arg("hex") is not None:
+                data = bytes.fromhex(arg("hex"))
+                n = len(data)
             self.send_response(200)
             self.send_header("Content-Length", str(n))
             self.end_headers()
-            data = PATTERN[:n] if n <= len(PATTERN) else bytes(n)
             step = step or n or 1
             try:
                 for i in range(0, n, step):

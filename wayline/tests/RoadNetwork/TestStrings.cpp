@@ -19,6 +19,11 @@ TestStrings::TestStrings() {
   };
   numbered(50, 65, u"Instruction");
   add(71, u"Unnamed road");
+  add(876, u"Freeway %s");
+  add(877, u"Expressway %s");
+  add(878, u"Provincial %s");
+  add(879, u"Highway %s");
+  add(880, u"County %s");
   add(285, u"m");
   add(286, u"km");
   add(287, u"yd");

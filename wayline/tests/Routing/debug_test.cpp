@@ -24,7 +24,7 @@ TEST_F(LinkDebugTest, FarFromEveryLinkOnlyThePositionIsNamed) {
   vec2i far = net->ToMap(vec2i(2000, 30000));
   ASSERT_TRUE(engine->DoMatchForLinkDebug(far, d, 0xFFFFFFFF, 0xFFFFFFFF));
   tq7PWString expected;
-  CHelperFunctions::GetPositionText(far, expected);
+  CHelperFunctions::FormatCoordinates(&far, expected);
   EXPECT_EQ(Str(expected), Str(d.wszName));
   EXPECT_EQ(u"No name", Str(d.wszAreaName));
   EXPECT_EQ(-1, d.nTileId);
@@ -150,7 +150,8 @@ TEST_F(LinkDebugTest, UnnamedLinkIsNamedByItsNodeOrItsPosition) {
   // Far from the named node the nearest node has no name: the position text.
   ASSERT_TRUE(e->DoMatchForLinkDebug(small->ToMap(vec2i(1390, 2995)), d, 0xFFFFFFFF, 0xFFFFFFFF));
   tq7PWString position;
-  CHelperFunctions::GetPositionText(small->ToMap(vec2i(1390, 2995)), position);
+  const vec2i at = small->ToMap(vec2i(1390, 2995));
+  CHelperFunctions::FormatCoordinates(&at, position);
   EXPECT_EQ(Str(position), Str(d.wszName));
   EXPECT_EQ(u"Old Town", Str(d.wszAreaName));
 }

@@ -5,7 +5,11 @@
 // writer's record of the map.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <regex>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -20,6 +24,8 @@
 #include "Platform/Streams/PlatformRegistries.h"
 #include "Platform/TQ7Platform.h"
 #include "SearchSys/inc/Common/DBReading_3D.h"
+#include "SearchSys/inc/Navigation/MatchCandidate.h"
+#include "Platform/Imaging/Geometry2D.h"
 
 namespace {
 
@@ -139,6 +145,56 @@ void BM_AndorraVectorGraphEveryLink(benchmark::State& state) {
   WalkVectors(state, a.graph);
 }
 BENCHMARK(BM_AndorraVectorGraphEveryLink)->Unit(benchmark::kMicrosecond);
+
+// Match candidates at the points of the recorded drive: the reader's tile
+// search against measuring every segment of every written record.
+void BM_AndorraMatchCandidatesAlongTheDrive(benchmark::State& state) {
+  Scope s;
+  Andorra a;
+  a.map.WriteTo(s.dir);
+  CMapScene scene(std::u16string(s.dir.begin(), s.dir.end()).c_str());
+  IReader* map = scene.GetMultiMapMgr().CreateMap(a.map.options.mapId);
+  C3DFile reader(a.map.options.mapId, 0);
+  if (!map || !reader.InitPrivate(map, nullptr, true)) return state.SkipWithError("map not opened");
+  const auto points = osmmap::TrackPoints(std::string(WAYLINE_OSM_DATA) + "/andorra_for_map_matching.gpx");
+  std::vector<TLinkMapMatchInfo> table(kGPS_NUM_MATCH_LINKS);
+  int64 found = 0;
+  for (auto _ : state)
+    for (const auto& p : points) {
+      int32 count = 0;
+      reader.FindNearestLinksForNavigation(vec2i(p.first - reader.GetMapRect().left, reader.GetMapRect().top - p.second),
+                                           table.data(), kGPS_NUM_MATCH_LINKS, count, nullptr);
+      found += count;
+    }
+  benchmark::DoNotOptimize(found);
+  state.SetItemsProcessed(int64_t(state.iterations() * points.size()));
+}
+BENCHMARK(BM_AndorraMatchCandidatesAlongTheDrive)->Unit(benchmark::kMicrosecond);
+
+void BM_AndorraBruteForceNearestSegment(benchmark::State& state) {
+  Scope s;
+  Andorra a;
+  CWGS84Utils geo;
+  const auto points = osmmap::TrackPoints(std::string(WAYLINE_OSM_DATA) + "/andorra_for_map_matching.gpx");
+  int64 sum = 0;
+  for (auto _ : state)
+    for (const auto& p : points) {
+      int32 best = 0x7FFFFFFF;
+      const vec2i pm = geo.MapUnitsToMetres(vec2i(p.first, p.second));
+      for (const auto& r : a.map.records)
+        for (size_t k = 0; k + 1 < r.points.size(); ++k) {
+          vec2i foot;
+          tq7PGeometry2D::ProjectPointOnSegment(foot, geo.MapUnitsToMetres(vec2i(r.points[k].first, r.points[k].second)),
+                                                geo.MapUnitsToMetres(vec2i(r.points[k + 1].first, r.points[k + 1].second)),
+                                                pm);
+          best = std::min(best, tq7PGeometry2D::Distance(foot, pm));
+        }
+      sum += best;
+    }
+  benchmark::DoNotOptimize(sum);
+  state.SetItemsProcessed(int64_t(state.iterations() * points.size()));
+}
+BENCHMARK(BM_AndorraBruteForceNearestSegment)->Unit(benchmark::kMicrosecond);
 #endif
 
 }  // namespace

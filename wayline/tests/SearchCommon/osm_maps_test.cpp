@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <regex>
 #include <set>
 
 #include "Engine/Managers/MapScene.h"
@@ -28,6 +29,8 @@
 #include "RoadNetwork/TownPicture.h"
 #include "RoutinoRoute.h"
 #include "SearchSys/inc/Common/DBReading_3D.h"
+#include "SearchSys/inc/Navigation/MatchCandidate.h"
+#include "SearchSys/inc/Routing/PRRouting.h"
 #include "platform_fixture.h"
 
 namespace {
@@ -513,6 +516,175 @@ TEST_F(OsmMapTest, NearestLinkIsTheNearestOfAllRecords) {
   }
   EXPECT_GT(checked, 30u);
   EXPECT_EQ(0u, reader->GetReadingBuffers()->GetUsed());
+}
+
+TEST_F(OsmMapTest, MatchCandidatesAlongTheRecordedDriveIncludeTheNearestSegment) {
+  const Written& w = Extract("andorra.osm.pbf");
+  Open(w);
+  const CWGS84Utils& m = *reader->GetWGS84();
+  auto local = [&](const std::pair<int32, int32>& p) {
+    return vec2i(p.first - reader->GetMapRect().left, reader->GetMapRect().top - p.second);
+  };
+  auto distance = [&](const vec2i& a, const vec2i& b, const vec2i& pm) {
+    vec2i foot;
+    tq7PGeometry2D::ProjectPointOnSegment(foot, m.MapUnitsToMetres(a), m.MapUnitsToMetres(b), pm);
+    return tq7PGeometry2D::Distance(foot, pm);
+  };
+  const auto track = osmmap::TrackPoints(std::string(WAYLINE_OSM_DATA) + "/andorra_for_map_matching.gpx");
+  ASSERT_GT(track.size(), 10u);
+  CRoutingEngine* walker = CRoutingEngine::Create();
+  walker->SetRouteType(0, 2);
+  std::vector<TLinkMapMatchInfo> table(kGPS_NUM_MATCH_LINKS);
+  for (const auto& abs : track) {
+    const vec2i p = local(abs), pm = m.MapUnitsToMetres(p);
+    int32 best = 0x7FFFFFFF;
+    for (const auto& r : w.map->records)
+      for (size_t k = 0; k + 1 < r.points.size(); ++k)
+        best = std::min(best, distance(local(r.points[k]), local(r.points[k + 1]), pm));
+    SCOPED_TRACE(testing::Message() << "point " << abs.first << "," << abs.second << ", nearest " << best << " m");
+    int32 count = 0;
+    ASSERT_TRUE(reader->FindNearestLinksForNavigation(p, table.data(), kGPS_NUM_MATCH_LINKS, count, nullptr));
+    ASSERT_GT(count, 0) << "candidates at every point of the drive";
+    int32 nearest = 0x7FFFFFFF;
+    for (int32 i = 0; i < count; ++i) {
+      const TLinkMapMatchInfo& c = table[size_t(i)];
+      nearest = std::min(nearest, distance(c.ptStart, c.ptEnd, pm));
+      // one-way links: only the directions they allow
+      const bool forward = (c.nFlags & eMatchLinkOrder) != 0;
+      EXPECT_EQ(0, c.nAttributes & (forward ? eLinkAttrNoTravelAlong : eLinkAttrNoTravelAgainst));
+      const osmmap::Record* rec = w.map->Find(uint32(c.nTileID), uint32(c.nLinkID));
+      ASSERT_NE(nullptr, rec);
+      const size_t s = size_t(c.nRouteStreetSegment);
+      ASSERT_LT(s + 1, rec->points.size());
+      EXPECT_EQ(local(rec->points[forward ? s : s + 1]), c.ptStart);
+      EXPECT_GE(c.dHeading, 0.0);
+      EXPECT_LT(c.dHeading, 360.0);
+    }
+    EXPECT_NEAR(best, nearest, 1);
+    // A pedestrian gets both directions of every segment.
+    int32 walking = 0;
+    ASSERT_TRUE(reader->FindNearestLinksForNavigation(p, table.data(), kGPS_NUM_MATCH_LINKS, walking, walker));
+    EXPECT_GE(walking, count);
+    EXPECT_EQ(0, walking % 2);
+  }
+  // On one-way streets: the one direction a car may take, both on foot.
+  int32 oneWays = 0;
+  for (const auto& r : w.map->records) {
+    // (two-point links under 3 map units are no candidates)
+    if (r.oneWay == 0 || r.points.size() != 2 || oneWays == 20) continue;
+    if (std::hypot(r.points[1].first - r.points[0].first, r.points[1].second - r.points[0].second) < 3) continue;
+    const std::pair<int32, int32> mid{(r.points[0].first + r.points[1].first) / 2,
+                                      (r.points[0].second + r.points[1].second) / 2};
+    int32 count = 0, walking = 0;
+    ASSERT_TRUE(reader->FindNearestLinksForNavigation(local(mid), table.data(), kGPS_NUM_MATCH_LINKS, count, nullptr));
+    int32 own = 0;
+    for (int32 i = 0; i < count; ++i) {
+      const TLinkMapMatchInfo& c = table[size_t(i)];
+      if (uint32(c.nTileID) != r.tile || uint32(c.nLinkID) != r.offset) continue;
+      ++own;
+      EXPECT_EQ(r.oneWay == 1, (c.nFlags & eMatchLinkOrder) != 0) << "one-way code " << r.oneWay;
+    }
+    EXPECT_EQ(1, own) << "record " << r.tile << "/" << r.offset << " " << r.points[0].first << "," << r.points[0].second
+                      << " " << r.points[1].first << "," << r.points[1].second << " count " << count;
+    ASSERT_TRUE(reader->FindNearestLinksForNavigation(local(mid), table.data(), kGPS_NUM_MATCH_LINKS, walking, walker));
+    own = 0;
+    for (int32 i = 0; i < walking; ++i)
+      own += uint32(table[size_t(i)].nTileID) == r.tile && uint32(table[size_t(i)].nLinkID) == r.offset;
+    EXPECT_EQ(2, own);
+    ++oneWays;
+  }
+  EXPECT_EQ(20, oneWays);
+  CRoutingEngine::Destroy(walker);
+  EXPECT_EQ(0u, reader->GetReadingBuffers()->GetUsed());
+}
+
+TEST_F(OsmMapTest, PictureOfTheDriveMatchedToTheMap) {
+  // The recorded drive (blue) over the streets around it, each point with a
+  // line to the foot of its nearest match candidate: a jump to a wrong
+  // street shows as a long line.
+  const Written& w = Extract("andorra.osm.pbf");
+  Open(w);
+  const CWGS84Utils& m = *reader->GetWGS84();
+  auto local = [&](const std::pair<int32, int32>& p) {
+    return vec2i(p.first - reader->GetMapRect().left, reader->GetMapRect().top - p.second);
+  };
+  const auto track = osmmap::TrackPoints(std::string(WAYLINE_OSM_DATA) + "/andorra_for_map_matching.gpx");
+  ASSERT_FALSE(track.empty());
+  recti box(local(track[0]).x, local(track[0]).y, local(track[0]).x, local(track[0]).y);
+  roadnet_test::PicturePath drive;
+  drive.colour = 0x00FF4000;
+  for (const auto& abs : track) {
+    const vec2i p = local(abs);
+    drive.points.push_back(p);
+    box = recti(std::min(box.left, p.x), std::min(box.top, p.y), std::max(box.right, p.x), std::max(box.bottom, p.y));
+  }
+  const int32 pad = 1500;
+  std::vector<roadnet_test::PictureLink> links;
+  for (const auto& rec : w.map->records) {
+    std::vector<vec2i> pts;
+    bool near = false;
+    for (const auto& q : rec.points) {
+      pts.push_back(local(q));
+      near = near || (pts.back().x > box.left - pad && pts.back().x < box.right + pad && pts.back().y > box.top - pad &&
+                      pts.back().y < box.bottom + pad);
+    }
+    if (near) links.push_back({pts, uint8(rec.oneWay), roadnet_test::RoadClassColour(rec.roadClass)});
+  }
+  std::vector<roadnet_test::PictureMark> marks;
+  std::vector<TLinkMapMatchInfo> table(kGPS_NUM_MATCH_LINKS);
+  int32 longest = 0;
+  for (const auto& abs : track) {
+    const vec2i p = local(abs), pm = m.MapUnitsToMetres(p);
+    int32 count = 0;
+    ASSERT_TRUE(reader->FindNearestLinksForNavigation(p, table.data(), kGPS_NUM_MATCH_LINKS, count, nullptr));
+    int32 best = 0x7FFFFFFF;
+    vec2i foot = p;
+    for (int32 i = 0; i < count; ++i) {
+      vec2i f;
+      tq7PGeometry2D::ProjectPointOnSegment(f, m.MapUnitsToMetres(table[size_t(i)].ptStart),
+                                            m.MapUnitsToMetres(table[size_t(i)].ptEnd), pm);
+      const int32 d = tq7PGeometry2D::Distance(f, pm);
+      if (d < best) {
+        best = d;
+        foot = table[size_t(i)].ptProjection;
+      }
+    }
+    longest = std::max(longest, best);
+    marks.push_back({p, foot});
+  }
+  std::vector<vec2i> placed;
+  const std::string path = roadnet_test::DrawNetwork(links, {}, "andorra_drive_matched", marks, {drive}, &placed);
+  ASSERT_FALSE(path.empty());
+  EXPECT_TRUE(roadnet_test::OnDrawnPixels(path, placed));
+  EXPECT_LT(longest, 60) << "every point of the drive lies near a street";
+  std::printf("andorra matching picture: %s (%zu points, farthest match %d m)\n", path.c_str(), track.size(), longest);
+}
+
+TEST_F(OsmMapTest, MatchCandidateSlotsAndMargins) {
+  const Written& w = Extract("andorra.osm.pbf");
+  Open(w);
+  const auto track = osmmap::TrackPoints(std::string(WAYLINE_OSM_DATA) + "/andorra_for_map_matching.gpx");
+  ASSERT_FALSE(track.empty());
+  const vec2i p(track[0].first - reader->GetMapRect().left, reader->GetMapRect().top - track[0].second);
+  std::vector<TLinkMapMatchInfo> table(kGPS_NUM_MATCH_LINKS);
+  for (int32 used : {598, 599}) {
+    int32 count = used;
+    EXPECT_TRUE(reader->FindNearestLinksForNavigation(p, table.data(), kGPS_NUM_MATCH_LINKS, count, nullptr));
+    EXPECT_EQ(used, count) << "fewer than three free slots: segments are skipped";
+  }
+  int32 count = 597;
+  EXPECT_TRUE(reader->FindNearestLinksForNavigation(p, table.data(), kGPS_NUM_MATCH_LINKS, count, nullptr));
+  EXPECT_LE(count, 599);
+  struct Margin {
+    uint32 v;
+    int32 units;
+  } margins[] = {{0, 700}, {100, 1288}, {254, 2194}, {255, 2200}, {1000, 2200}};
+  for (const Margin& c : margins) EXPECT_EQ(c.units, C3DFile::MatchMarginUnits(c.v)) << c.v;
+  // Far outside the map the search rectangle is empty.
+  count = 0;
+  EXPECT_TRUE(reader->FindNearestLinksForNavigation(vec2i(-10000000, -10000000), table.data(), kGPS_NUM_MATCH_LINKS,
+                                                    count, nullptr));
+  EXPECT_EQ(0, count);
 }
 
 TEST_F(OsmMapTest, NearestLinkOfAName) {

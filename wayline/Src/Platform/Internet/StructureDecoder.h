@@ -45,6 +45,11 @@ class AbstractDecoder : public tq7Alloc {
   uint8 m_error = 0;
 };
 
+// The state object of a top-level reply decoder, owned and destroyed with it.
+struct AbstractDecodeTarget : public tq7Alloc {
+  virtual ~AbstractDecodeTarget() {}
+};
+
 // Varint value into *target; ZigZag for signed types, any bit for bool.
 template <typename T>
 class VarIntDecoderBase : public AbstractDecoder {
@@ -136,6 +141,8 @@ class AbstractLengthDelimitedField {
  public:
   virtual ~AbstractLengthDelimitedField() {}
   virtual void Begin(uint64 totalLength) { (void)totalLength; }
+  // The payload length of a length-delimited field, before its first byte.
+  virtual void BeginPayload(uint64 totalLength) { (void)totalLength; }
   // Bytes accepted; anything but size is a failure.
   virtual uint32 Write(const void* data, uint32 size) = 0;
 };
@@ -282,6 +289,43 @@ class tq7PStringDecoder<char*> : public AbstractLengthDelimitedField {
   uint32 m_capacity;
 };
 
+// UTF-8 payload appended to a fixed wide text of capacity units (the
+// terminator included). A field is taken only when the text's length plus
+// the field's byte count stays below the capacity; otherwise the whole field
+// is dropped with an assertion report and the text keeps what it had, however
+// the payload is split into pieces. Dropping is not an error: every byte
+// counts as taken.
+class tq7PFixedTextDecoder : public AbstractLengthDelimitedField {
+ public:
+  tq7PFixedTextDecoder(wchar* text, uint32 capacity) : m_text(text), m_capacity(capacity), m_pieces(m_scratch) {}
+  void BeginPayload(uint64 totalLength) override {
+    m_dropping = !m_text || m_capacity == 0 || Length() + totalLength >= m_capacity;
+    if (m_dropping) TQ7_ASSERT_TEXT(false, "false");
+  }
+  uint32 Write(const void* data, uint32 size) override {
+    if (m_dropping) return size;
+    uint32 length = Length();
+    m_scratch.Empty();
+    if (m_pieces.Write(data, size) != size) return 0;
+    const wchar* w = m_scratch.GetString();
+    while (*w && length < m_capacity - 1) m_text[length++] = *w++;
+    m_text[length] = 0;
+    return size;
+  }
+
+ private:
+  uint32 Length() const {
+    uint32 n = 0;
+    while (n < m_capacity - 1 && m_text[n]) ++n;
+    return n;
+  }
+  wchar* m_text;
+  uint32 m_capacity;
+  bool m_dropping = false;
+  tq7PWString m_scratch;
+  tq7PStringDecoder<tq7PWString> m_pieces;
+};
+
 class tq7PStreamDecoder : public AbstractLengthDelimitedField {
  public:
   explicit tq7PStreamDecoder(tq7PStream& stream) : m_stream(&stream) {}
@@ -317,6 +361,7 @@ class DecoderLengthDelimitedFieldBase : public AbstractDecoder {
         return 0;
       }
       Target().Begin(m_remaining);
+      Target().BeginPayload(m_length);
     }
     uint64 n64 = m_remaining < in.Available() ? m_remaining : in.Available();
     uint32 n = static_cast<uint32>(n64);
@@ -521,7 +566,13 @@ class AbstractStructureDecoder : public AbstractDecoder {
   bool BindStruct(uint16 n, M* member);
   // Repeated nested messages: one element appended per occurrence.
   template <typename C, typename E>
-  bool BindStructArray(uint16 n, C* container, const tq7std::function<void, AbstractStructureDecoder*, E&>& bind);
+  bool BindStructArray(uint16 n, C* container, const tq7std::function<void, AbstractStructureDecoder*, E&>& bind,
+                       const tq7std::function<void>& end = tq7std::function<void>());
+  // A nested message whose fields a delegate binds to target at every
+  // occurrence (rebound, not appended).
+  template <typename T>
+  bool BindStructDelegate(uint16 n, T* target, const tq7std::function<void, AbstractStructureDecoder*, T&>& bind,
+                          const tq7std::function<void>& end = tq7std::function<void>());
 
  protected:
   struct TFieldSlot {
@@ -678,37 +729,52 @@ class StructureDecoder : public StructureDecoderBase<T> {
   const void* TypeTag() const override { return &DecoderTag<StructureDecoder>::tag; }
 };
 
-// One nested target whose fields a delegate binds at every occurrence.
+// One nested target whose fields a delegate binds at every occurrence; the
+// optional end delegate runs when an occurrence completes.
 template <typename T>
 class tq7PStructDecoder : public StructureDecoderCore {
  public:
   tq7PStructDecoder(T* target, uint16 fieldNumber,
-                    const tq7std::function<void, AbstractStructureDecoder*, T&>& bind)
-      : StructureDecoderCore(fieldNumber, false), m_target(target), m_bind(bind) {}
+                    const tq7std::function<void, AbstractStructureDecoder*, T&>& bind,
+                    const tq7std::function<void>& end = tq7std::function<void>())
+      : StructureDecoderCore(fieldNumber, false), m_target(target), m_bind(bind), m_end(end) {}
   ~tq7PStructDecoder() override { ClearFieldDecoders(); }
+  const void* TypeTag() const override { return &DecoderTag<tq7PStructDecoder>::tag; }
+  void SetTarget(T* target, const tq7std::function<void, AbstractStructureDecoder*, T&>& bind,
+                 const tq7std::function<void>& end) {
+    m_target = target;
+    m_bind = bind;
+    m_end = end;
+  }
 
  protected:
   void BindFields() override {
     if (m_target) m_bind(this, *m_target);
   }
   void OnBegin() override {}
-  void OnEnd() override {}
+  void OnEnd() override { m_end(); }
   T* m_target;
   tq7std::function<void, AbstractStructureDecoder*, T&> m_bind;
+  tq7std::function<void> m_end;
 };
 
-// Repeated nested messages into a tq7std::deque or tq7std::vector.
+// Repeated nested messages into a tq7std::deque or tq7std::vector: one
+// element appended and bound per occurrence, the optional end delegate run
+// when the occurrence completes.
 template <typename C, typename E = typename std::remove_reference_t<decltype(std::declval<C&>()[0])>>
 class tq7PStructArrayDecoder : public StructureDecoderCore {
  public:
   tq7PStructArrayDecoder(C* container, uint16 fieldNumber,
-                         const tq7std::function<void, AbstractStructureDecoder*, E&>& bind)
-      : StructureDecoderCore(fieldNumber, false), m_container(container), m_bind(bind) {}
+                         const tq7std::function<void, AbstractStructureDecoder*, E&>& bind,
+                         const tq7std::function<void>& end = tq7std::function<void>())
+      : StructureDecoderCore(fieldNumber, false), m_container(container), m_bind(bind), m_end(end) {}
   ~tq7PStructArrayDecoder() override { ClearFieldDecoders(); }
   const void* TypeTag() const override { return &DecoderTag<tq7PStructArrayDecoder>::tag; }
-  void SetContainer(C* container, const tq7std::function<void, AbstractStructureDecoder*, E&>& bind) {
+  void SetContainer(C* container, const tq7std::function<void, AbstractStructureDecoder*, E&>& bind,
+                    const tq7std::function<void>& end = tq7std::function<void>()) {
     m_container = container;
     m_bind = bind;
+    m_end = end;
   }
 
  protected:
@@ -721,9 +787,10 @@ class tq7PStructArrayDecoder : public StructureDecoderCore {
     m_bind(this, (*m_container)[m_container->size() - 1]);
   }
   void OnBegin() override {}
-  void OnEnd() override {}
+  void OnEnd() override { m_end(); }
   C* m_container;
   tq7std::function<void, AbstractStructureDecoder*, E&> m_bind;
+  tq7std::function<void> m_end;
   const E m_blank{};  // copied for every new element
 };
 
@@ -739,13 +806,27 @@ bool AbstractStructureDecoder::BindStruct(uint16 n, M* member) {
 }
 
 template <typename C, typename E>
-bool AbstractStructureDecoder::BindStructArray(
-    uint16 n, C* container, const tq7std::function<void, AbstractStructureDecoder*, E&>& bind) {
+bool AbstractStructureDecoder::BindStructArray(uint16 n, C* container,
+                                               const tq7std::function<void, AbstractStructureDecoder*, E&>& bind,
+                                               const tq7std::function<void>& end) {
   if (auto* reused = Reusable<tq7PStructArrayDecoder<C, E>>(n)) {
-    reused->SetContainer(container, bind);
+    reused->SetContainer(container, bind, end);
     return true;
   }
-  auto* d = new tq7PStructArrayDecoder<C, E>(container, n, bind);
+  auto* d = new tq7PStructArrayDecoder<C, E>(container, n, bind, end);
+  if (d) d->SetDepth(m_depth + 1);
+  return BindDecoder(n, d);
+}
+
+template <typename T>
+bool AbstractStructureDecoder::BindStructDelegate(uint16 n, T* target,
+                                                  const tq7std::function<void, AbstractStructureDecoder*, T&>& bind,
+                                                  const tq7std::function<void>& end) {
+  if (auto* reused = Reusable<tq7PStructDecoder<T>>(n)) {
+    reused->SetTarget(target, bind, end);
+    return true;
+  }
+  auto* d = new tq7PStructDecoder<T>(target, n, bind, end);
   if (d) d->SetDepth(m_depth + 1);
   return BindDecoder(n, d);
 }

@@ -1,5 +1,7 @@
 #include "Platform/Periphery/LocationText.h"
 
+#include "Platform/Internet/StructureDecoder.h"
+
 #include <cstring>
 
 #include "Platform/stl/deque.h"
@@ -23,7 +25,21 @@ struct TFoundPostcode {
 }  // namespace
 
 CLocationEngine::~CLocationEngine() {
+  ResetOnlineSearchDecoder();
   if (m_pRegExp) tq7PRegExp::Destroy(m_pRegExp);
+}
+
+void CLocationEngine::ResetOnlineSearchDecoder() {
+  tq7PAutoLock hold(m_resultsLock);
+  delete m_pOnlineDecoder;
+  m_pOnlineDecoder = nullptr;
+  delete m_pOnlineTarget;
+  m_pOnlineTarget = nullptr;
+}
+
+void CLocationEngine::AbortOnlineSearch(uint32 status) {
+  m_nStatusCode = status;
+  ResetOnlineSearchDecoder();
 }
 
 const char* CLocationEngine::PostcodePattern() { return kPostcodePattern; }

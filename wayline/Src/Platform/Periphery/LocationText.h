@@ -4,7 +4,12 @@
 #pragma once
 #include "Engine/MapRes/IMultiFileLocations.h"
 #include "Platform/DString.h"
+#include "Platform/Periphery/SearchResults.h"
 #include "Platform/Text/RegExp.h"
+#include "Platform/ThreadSync.h"
+
+class AbstractDecoder;
+struct AbstractDecodeTarget;
 
 
 // What the normalisation asks of the engine's map-database reader.
@@ -40,6 +45,20 @@ class CLocationEngine {
 
   static const char* PostcodePattern();
 
+  // Online search reply: one chunk fed (null data ends the reply and frees
+  // the decoder); false once the reply is malformed. Each chunk is decoded
+  // under the results lock, which readers of the results take too.
+  bool DecodeOnlineSearchResponse(const uint8* data, uint32 size);
+  void ResetOnlineSearchDecoder();
+  void AbortOnlineSearch(uint32 status);
+  // Empties the result set (the reply's begin step).
+  void ClearResults() { m_results.Clear(); }
+  tq7PCriticalSection& GetResultsLock() { return m_resultsLock; }
+
+  CSearchResults m_results;
+  uint32 m_nStatusCode = 0;
+  uint32 m_nHintIndex = 0;
+
   tq7PRegExp* m_pRegExp = nullptr;
   tq7PWString m_countryCode;
   int32 m_countryIndex = -1;
@@ -48,4 +67,8 @@ class CLocationEngine {
 
  private:
   void SetPostcodePattern();
+
+  tq7PCriticalSection m_resultsLock;
+  AbstractDecoder* m_pOnlineDecoder = nullptr;
+  AbstractDecodeTarget* m_pOnlineTarget = nullptr;
 };

@@ -1,5 +1,6 @@
 // Location search results and the removal of adjacent duplicates.
 #pragma once
+#include "Engine/MapRes/AdminData.h"
 #include "Platform/DString.h"
 #include "Platform/stl/deque.h"
 
@@ -23,5 +24,15 @@ class CSearchResults {
   // unless its keep flag is set. The list is sorted by the caller.
   void RemoveDuplicates();
 
+  // Both lists emptied, not complete.
+  void Clear() {
+    results.clear();
+    admins.clear();
+    complete = false;
+  }
+
   tq7std::deque<TLocationData> results;
+  tq7std::deque<TAdminData> admins;
+  // Set once a search (or an online reply) delivered its whole list.
+  bool complete = false;
 };

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <fstream>
 #include <functional>
+#include <regex>
 #include <set>
 #include <stdexcept>
 
@@ -494,6 +496,16 @@ std::string OsmMap::WriteTo(const std::string& root) const {
   land.ring = {{west, south}, {west + kSide, south}, {west + kSide, south + kSide}, {west, south + kSide}};
   return mapwriter::WriteMapFolder(root, options.mapId, options.version, mapFile, zoneFiles,
                                    mapwriter::WorldMapFile({land}));
+}
+
+std::vector<std::pair<int32_t, int32_t>> TrackPoints(const std::string& path) {
+  std::ifstream in(path);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::pair<int32_t, int32_t>> out;
+  std::regex point("<trkpt lat=\"([-0-9.]+)\" lon=\"([-0-9.]+)\"");
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), point); it != std::sregex_iterator(); ++it)
+    out.push_back({int32_t(std::lround(std::stod((*it)[2]) * 100000)), int32_t(std::lround(std::stod((*it)[1]) * 100000))});
+  return out;
 }
 
 }  // namespace osmmap

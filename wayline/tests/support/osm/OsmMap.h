@@ -133,4 +133,8 @@ class OsmMap {
   std::map<std::pair<uint32_t, uint32_t>, size_t> m_index;
 };
 
+// The points of a GPX track file in absolute map units (degrees x 100000),
+// (x, y) = (longitude, latitude).
+std::vector<std::pair<int32_t, int32_t>> TrackPoints(const std::string& path);
+
 }  // namespace osmmap

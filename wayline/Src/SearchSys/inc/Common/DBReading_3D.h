@@ -3,6 +3,8 @@
 // map's reading buffers. One shared reader per map lives in the map's
 // resources entry with a reference count; private readers own their buffers.
 #pragma once
+#include <functional>
+#include "SearchSys/inc/Common/RouteEstimates.h"
 #include "Engine/MapRes/AdminData.h"
 #include "Engine/QTMap/IReader.h"
 #include "SearchSys/inc/Common/LinkDecoding.h"
@@ -142,12 +144,30 @@ class C3DFile : public IRoadNetworkReader, public tq7Alloc {
   uint32 ReadUFComposedData(int64 id, int64* components, void* size) override;
   bool IsTileAvailable(uint32 tileId) override;
   int32 GetTileDistance(uint32, uint32, bool) override { return 0; }
+  // Tiles between the tiles of two links (see TQ7TileGridDistance).
+  bool GetTileGridDistance(const int64& a, const int64& b, uint32& distance, bool euclidean) {
+    return TQ7TileGridDistance(a, b, distance, euclidean);
+  }
+  uint32 EstimateTileDistance(const int64& a, const int64& b, bool euclidean) {
+    return TQ7EstimateTileDistance(a, b, euclidean);
+  }
   // The nearest link (point map-relative, distances in metres of the flat
   // projection, 0x7FFFFFFF when nothing was found) in rings of the search
   // step around the point (one ring when only links of node's name count,
   // else up to 50), decoded with uiFlags into the link buffer; with anyName,
   // the nearest named node of classes 11-12 (0-8 with value 1 below 2 for
   // eMatchDebug) into node. False on read failures.
+  // Guidance's match candidates: every segment within the search step of a
+  // map-relative position, one entry per direction the link allows (both
+  // for pedestrians), appended from count on. False without a map, when a
+  // tile cannot be read, or when the table runs full.
+  bool FindNearestLinksForNavigation(const vec2i& local, TLinkMapMatchInfo* table, int32 capacity, int32& count,
+                                     CRoutingEngine* routing) override;
+  // The candidate search's margin value (0-255 and above): tiles are
+  // collected 700 + v * 1500 / 255 map units around the position, 2200 from
+  // 255 on.
+  void SetMatchMargin(uint32 v) { m_nMatchMargin = v; }
+  static int32 MatchMarginUnits(uint32 v) { return v >= 255 ? 2200 : int32(700 + v * 1500 / 255); }
   bool FindNearestMapObjects(const vec2i& point, TLinkAllData*& link, int32& linkDistance, TNodeAllData*& node,
                              int32& nodeDistance, uint16 uiFlags, bool anyName, TMatchType type) override;
   bool IsPointOnMap(const vec2i& mapPosition) override;
@@ -187,6 +207,11 @@ class C3DFile : public IRoadNetworkReader, public tq7Alloc {
   };
   class TRecordReader;
   class TStringFormats;
+  // Decodes every record of a tile's link block (data) in class order into
+  // work with options and calls each(class, record offset); false when a
+  // record cannot be read (logged for who) or each returns false.
+  bool ForEachLinkRecord(const uint8* data, const TLinkBlock& block, uint32 tile, uint16 options, TLinkAllData* work,
+                         const char* who, const std::function<bool(uint8, uint32)>& each);
   // The link block of a tile: 3 when the tile is not present, 1 without a block.
   TReadMapResult LinkBlockOf(uint32 tileId, TLinkBlock& block);
   // Reads up to want bytes of the record at a link offset into the main
@@ -212,6 +237,7 @@ class C3DFile : public IRoadNetworkReader, public tq7Alloc {
   TUpperLevelCache* m_pUpperLevelCache = nullptr;
   IReader::TDecodeTrees m_trees;
   CWGS84Utils m_wgs84;
+  uint32 m_nMatchMargin = 0;
   CMapBaseValues* m_pBaseValues = nullptr;
   uint32 m_mapKey[2];
   bool m_bInitialised = false;

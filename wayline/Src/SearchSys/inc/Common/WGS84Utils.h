@@ -56,6 +56,8 @@ class CWGS84Utils {
   double GetReferenceCosine() const { return m_cos; }
   // Fixed-point factors east-west (with the reference cosine) and north-south.
   int32 GetFactorX() const { return m_kx; }
+  // c as the reference cosine; the east-west factor follows (rounded).
+  void SetReferenceCosine(double c);
   int32 GetFactorY() const;
 
  private:

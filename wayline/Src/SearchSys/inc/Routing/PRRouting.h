@@ -55,6 +55,34 @@ struct TRoutingInfo {
   void Reset();
 };
 
+// What an online route reply sets in its engine besides the path arrays and
+// the waypoints: the computation's values and the route summary record.
+struct TOnlineRouteValues {
+  uint32 m_nDrivingMode = 0;
+  uint32 m_nCarType = 0;
+  bool m_bRouteExists = false;
+  int32 m_nRouteValue1 = 0;
+  int32 m_nRouteValue2 = 0;
+  int32 m_nRouteValue3 = 0;
+  int32 m_nRouteValue4 = 0;
+  uint64 m_nRouteValueLong = 0;
+  uint32 m_nRouteStatus = 0;
+  uint8 m_nSummaryByte1 = 0;
+  uint8 m_nSummaryByte2 = 0;
+  uint32 m_nSummaryValue1 = 0;
+  uint32 m_nSummaryValue2 = 0;
+  uint32 m_nSummaryValue3 = 0;
+  uint32 m_nSummaryValue5 = 0;
+  uint32 m_nTurnLinkArrayID = 0;
+  // Flag 4: the computation also used the engine's extra waypoint.
+  uint8 m_arrSummaryFlags[9] = {};
+  bool UseExtraWaypoint() const { return m_arrSummaryFlags[4] != 0; }
+};
+
+class AbstractDecoder;
+struct AbstractDecodeTarget;
+class tq7PStream;
+
 struct TRoutingProgress : public tq7Alloc {
   IProgress* pListener = nullptr;
   uint8 nSearchShare = 80;
@@ -68,7 +96,7 @@ struct TRoutingProgress : public tq7Alloc {
 
 class CRoutingEngine : public tq7PThread {
  public:
-  enum : uint32 { kNoMap = 0xFFFFFFFF };
+  enum : uint32 { kNoMap = 0xFFFFFFFF, kAltRoutes = 2 };
   struct TAlternative {
     uint32 nId = 0;
     CRoutingEngine* pEngine = nullptr;
@@ -118,6 +146,24 @@ class CRoutingEngine : public tq7PThread {
   uint32 GetLinkPoints() const { return m_nLinkPoints; }
   // Test seam: the number of segments after which appending fails (-1: never).
   void FailSegmentAppendAfter(int32 n) { m_nSegmentFailAfter = n; }
+
+  // Online route reply: one chunk fed (null data ends the reply and frees
+  // the decoder); false once the reply is malformed.
+  bool DecodeOnlineRouteResponse(const uint8* data, uint32 size);
+  void ResetOnlineRouteDecoder();
+  void AbortOnlineRoute(uint32 status);
+  bool IsOnlineRouteDecoding() const { return m_pOffboardRoute != nullptr; }
+  // The route summary record of an online reply (32 bytes); false when the
+  // stream ends first (what was read before stays).
+  bool ReadRouteSummary(tq7PStream& stream);
+  // The reader's measures take c as their reference cosine.
+  void SetReferenceCosine(const double& c);
+  TOnlineRouteValues& GetOnlineValues() { return m_OnlineValues; }
+  // The count of alternatives filled (an online reply continues it).
+  uint32& AltRouteCount() { return m_nAltFound; }
+  // The caller's extra waypoint (not owned) that a computation may use.
+  void SetExtraWaypoint(TWayPoint* wp) { m_pExtraWaypoint = wp; }
+  TWayPoint* GetExtraWaypoint() const { return m_pExtraWaypoint; }
 
   // Accessors.
   CSSWaypoints* GetWaypoints() const { return m_pWaypoints; }
@@ -287,8 +333,10 @@ class CRoutingEngine : public tq7PThread {
   int64 m_nNextChangeTime = 0;
   ITrafficHelper* m_pTrafficHelper = nullptr;
   IUserRoadblocks* m_pUserRoadblocks = nullptr;
-  void* m_pOffboardRoute = nullptr;
-  void* m_pOffboardHandle = nullptr;
+  AbstractDecoder* m_pOffboardRoute = nullptr;
+  AbstractDecodeTarget* m_pOffboardHandle = nullptr;
+  TOnlineRouteValues m_OnlineValues;
+  TWayPoint* m_pExtraWaypoint = nullptr;
   uint64 m_nRouteId = 0;
   TAlternative m_Alternatives[2];
   uint32 m_nAltFound = 0;

@@ -97,6 +97,9 @@ class CSSWaypoints : public IWaypointsEng, public tq7Alloc {
   bool IsChanged() const { return m_bChanged.load(); }
   void SetChanged(bool changed) { m_bChanged.store(changed); }
   bool HasAllocationFailure() const { return m_Waypoints.failed(); }
+  // Exchanges the stored waypoints with other's (an online route reply
+  // hands over the waypoints the server matched).
+  void SwapStorage(tq7std::deque<TWayPoint>& other) { m_Waypoints.swap(other); }
 
   bool CopyFrom(const IWaypointsEng& other, bool wholesale) override;
   int32 GetCount() const override { return int32(m_Waypoints.size()); }

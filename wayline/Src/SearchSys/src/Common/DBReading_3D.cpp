@@ -1,6 +1,7 @@
 #include "SearchSys/inc/Common/DBReading_3D.h"
 
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 #include <set>
 #include <vector>
@@ -11,6 +12,8 @@
 #include "Platform/Logger.h"
 #include "Platform/StrOps.h"
 #include "Platform/System.h"
+#include "SearchSys/inc/Navigation/MatchCandidate.h"
+#include "SearchSys/inc/Routing/PRRouting.h"
 
 namespace {
 
@@ -416,6 +419,134 @@ bool C3DFile::FindNearestAdmin(const vec2i point, TAdminData* admin, uint32& are
   return finish(ok);
 }
 
+bool C3DFile::FindNearestLinksForNavigation(const vec2i& position, TLinkMapMatchInfo* table, int32 capacity,
+                                            int32& count, CRoutingEngine* routing) {
+  if (!m_pReader || !m_pBaseValues || !m_pWorkBuffer || !table) return false;
+  static const char* const kWho = "FindNearestLinksForNavigation";
+  const int32 step = SearchStep();
+  recti rect;
+  GetSearchRectAroundPoint(position, step / 2, rect);
+  if (rect.Width() == 0 || rect.Height() == 0) return true;
+  const vec2i metres = m_wgs84.MapUnitsToMetres(position);
+  const int32 margin = MatchMarginUnits(m_nMatchMargin);
+  recti abs(m_mapRect.left + rect.left - margin, m_mapRect.top - rect.bottom - margin,
+            m_mapRect.left + rect.right + margin, m_mapRect.top - rect.top + margin, true);
+  uint32 collected = 0;
+  m_pReader->ClearCollectedTiles();
+  if (!m_pReader->CollectVisibleTiles(abs, collected, true, true)) return false;
+  std::vector<uint32> tiles;
+  std::set<uint32> visited;
+  for (uint32 i = 0; i < collected; ++i) {
+    IReader::ITileData* td = m_pReader->GetTileData(i, true);
+    if (td && td->IsValid() && td->IsDetailed() && visited.insert(td->GetTileId()).second)
+      tiles.push_back(td->GetTileId());
+  }
+  const bool pedestrian = routing && routing->GetVehicleType() == 2;
+  // Slots kept back: a segment is skipped once fewer than three are free.
+  const int32 last = capacity < kGPS_NUM_MATCH_LINKS ? capacity : int32(kGPS_NUM_MATCH_LINKS);
+  CReadingBuffersLock lock(m_pWorkBuffer, CReadingBuffers::EBUF_MAIN);
+  const uint32 mark = m_pWorkBuffer->GetUsed();
+  auto finish = [&](bool ok) {
+    m_pWorkBuffer->SetUsed(mark);
+    return ok;
+  };
+  for (uint32 tile : tiles) {
+    TLinkBlock block;
+    if (LinkBlockOf(tile, block) != kRME_OK || block.size <= block.header || !m_pReader->IsTileDataAvailable(tile))
+      continue;
+    uint32 size = 0;
+    const uint8* data = ReadTileBlock(tile, kTT_Links, kMDT_DetailedLinks, size, kWho);
+    if (!data) return finish(false);
+    const uint32 stringTile = GetStringTileId(tile, false);
+    CReadingBuffersLock linkLock(m_pWorkBuffer, CReadingBuffers::kMatchLock);
+    TLinkAllData* work = m_pWorkBuffer->GetLinkBuffer();
+    const bool read = ForEachLinkRecord(data, block, tile, 0x2A2, work, "FindNearestMapObject", [&](uint8 cls, uint32 at) {
+        const int32 n = int32(work->arrPoints.size());
+        if (n < 2) return true;
+        recti box;
+        box.SetFromPoints(work->arrPoints.data(), uint32(n));
+        recti grown(box.left - 1, box.top - 1, box.right + 1, box.bottom + 1);
+        if (!grown.Intersect(rect)) return true;
+        for (int32 s = 0; s + 1 < n; ++s) {
+          const vec2i &a = work->arrPoints[uint32(s)], &b = work->arrPoints[uint32(s + 1)];
+          if (!SegmentMeetsRect(a, b, rect)) continue;
+          const vec2i ma = m_wgs84.MapUnitsToMetres(a), mb = m_wgs84.MapUnitsToMetres(b);
+          vec2i foot;
+          tq7PGeometry2D::ProjectPointOnSegment(foot, ma, mb, metres);
+          if (tq7PGeometry2D::Distance(foot, metres) >= step) continue;
+          if (n == 2 && tq7PGeometry2D::Distance(a, b) < 3) continue;
+          if (count > last - 3) continue;
+          for (int32 dir = 0; dir < 2; ++dir) {
+            const bool forward = dir == 0;
+            if (!pedestrian && (work->wLinkAttributes & (forward ? eLinkAttrNoTravelAlong : eLinkAttrNoTravelAgainst)))
+              continue;
+            const vec2i &from = forward ? ma : mb, &to = forward ? mb : ma;
+            double heading;
+            const double dx = double(from.x) - to.x, dy = double(from.y) - to.y;
+            if (dx == 0)
+              heading = dy > 0 ? 0 : 180;
+            else if (dy == 0)
+              heading = dx < 0 ? 90 : 270;
+            else {
+              const double deg = std::atan2(dx, dy) * 180.0 / 3.141592653589793;
+              heading = deg > 0 ? 360 - deg : -deg;
+            }
+            TLinkMapMatchInfo& c = table[count];
+            c.nTileID = int32(tile);
+            c.nLinkID = int32(at);
+            c.nStringTileID = int32(stringTile);
+            c.nNameRecord = work->wszName.IsEmpty() ? -1 : int32(at);
+            c.ptStart = forward ? a : b;
+            c.ptEnd = forward ? b : a;
+            c.ptProjection = m_wgs84.MetresToMapUnits(foot);
+            c.dHeading = heading;
+            c.nDistance = c.nCost = 0x7FFFFFFF;
+            c.nPathLinkID = TQ7INT_MAX;
+            c.nAdminArea = int32(work->dwAdminRef);
+            c.nAttributes = work->wLinkAttributes;
+            c.nShapeSeg = c.nRouteStreetSegment = int16(s);
+            c.nRoadClass = cls;
+            c.nFlags = forward ? eMatchLinkOrder : 0;
+            c.roadInfo.clear();
+            if (count++ >= last - 1) {
+              TQ7_LOG(TQ7_LOG_ERROR, "FillSegments: pGPSInfo->nFreeMatchLinkID(%i) > kGPS_NUM_MATCH_LINKS(%i)!",
+                      int32(count), int32(kGPS_NUM_MATCH_LINKS));
+              TQ7_ASSERT_TEXT(false, "pGPSInfo->nFreeMatchLinkID < kGPS_NUM_MATCH_LINKS");
+              return false;
+            }
+          }
+        }
+        return true;
+      });
+    if (!read) return finish(false);
+    m_pWorkBuffer->SetUsed(mark);
+  }
+  return finish(true);
+}
+
+bool C3DFile::ForEachLinkRecord(const uint8* data, const TLinkBlock& block, uint32 tile, uint16 options,
+                                TLinkAllData* work, const char* who, const std::function<bool(uint8, uint32)>& each) {
+  TQ7MapBytes counts(data, block.header);
+  uint32 perClass[11];
+  for (uint32& c : perClass) c = counts.Short();
+  uint32 offset = 0;
+  for (uint8 cls = 0; cls < 11; ++cls)
+    for (uint32 k = 0; k < perClass[cls]; ++k) {
+      m_pWorkBuffer->ResetLinkBuffer(work);
+      uint32 recordSize = 0;
+      if (ReadLinkDraw(const_cast<uint8*>(data + block.header), offset, work, nullptr, recordSize, options, tile) !=
+              kRME_OK ||
+          recordSize == 0) {
+        TQ7_LOG(TQ7_LOG_ERROR, "%s : Route record at offset %i could not be read! ", who, int32(offset));
+        return false;
+      }
+      const uint32 at = offset;
+      offset += recordSize;
+      if (!each(cls, at)) return false;
+    }
+  return true;
+}
+
 bool C3DFile::FindNearestMapObjects(const vec2i& point, TLinkAllData*& link, int32& linkDistance, TNodeAllData*& node,
                                     int32& nodeDistance, uint16 uiFlags, bool anyName, TMatchType type) {
   link = nullptr;
@@ -471,30 +602,15 @@ bool C3DFile::FindNearestMapObjects(const vec2i& point, TLinkAllData*& link, int
         uint32 size = 0;
         const uint8* data = ReadTileBlock(tile, kTT_Links, kMDT_DetailedLinks, size, kWho);
         if (!data) return finish(false);
-        TQ7MapBytes counts(data, block.header);
-        uint32 perClass[11];
-        for (uint32& c : perClass) c = counts.Short();
-        uint32 offset = 0;
-        for (uint8 cls = 0; cls < 11; ++cls)
-          for (uint32 k = 0; k < perClass[cls]; ++k) {
-            m_pWorkBuffer->ResetLinkBuffer(work);
-            uint32 recordSize = 0;
-            if (ReadLinkDraw(const_cast<uint8*>(data + block.header), offset, work, nullptr, recordSize, options, tile) !=
-                    kRME_OK ||
-                recordSize == 0) {
-              TQ7_LOG(TQ7_LOG_ERROR, "%s : Route record at offset %i could not be read! ", kWho, int32(offset));
-              return finish(false);
-            }
-            const uint32 at = offset;
-            offset += recordSize;
-            if (!wanted.IsEmpty() && SearchName(work->wszName).FindString(wanted.GetString()) < 0) continue;
+        const bool read = ForEachLinkRecord(data, block, tile, options, work, kWho, [&](uint8 cls, uint32 at) {
+            if (!wanted.IsEmpty() && SearchName(work->wszName).FindString(wanted.GetString()) < 0) return true;
             // A tile is decoded once, so every segment of it counts (a
             // later ring does not come back to it); only the search of one
             // ring (a name) keeps to the ring's rectangle.
             recti box;
             box.SetFromPoints(work->arrPoints.data(), uint32(work->arrPoints.size()));
             recti grown(box.left - 1, box.top - 1, box.right + 1, box.bottom + 1);
-            if (rings == 1 && !grown.Intersect(rect)) continue;
+            if (rings == 1 && !grown.Intersect(rect)) return true;
             const int32 n = int32(work->arrPoints.size());
             for (int32 s = 0; s + 1 < n; ++s) {
               const vec2i &a = work->arrPoints[uint32(s)], &b = work->arrPoints[uint32(s + 1)];
@@ -515,7 +631,9 @@ bool C3DFile::FindNearestMapObjects(const vec2i& point, TLinkAllData*& link, int
                 bestNamed = named;
               }
             }
-          }
+            return true;
+          });
+        if (!read) return finish(false);
         m_pWorkBuffer->SetUsed(mark);
       }
       // every link within the ring's inner radius lies in a tile decoded by

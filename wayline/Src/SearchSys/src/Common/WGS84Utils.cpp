@@ -69,6 +69,11 @@ bool CWGS84Utils::Init(double originLongitude, double originLatitude, double sca
 
 int32 CWGS84Utils::GetFactorY() const { return Round32(m_k); }
 
+void CWGS84Utils::SetReferenceCosine(double c) {
+  m_cos = c;
+  m_kx = Round32(c * m_k);
+}
+
 void CWGS84Utils::FlatDelta(int32 x1, int32 y1, int32 x2, int32 y2, int32& dx, int32& dy) const {
   if (HasOrigin()) {
     const int32 ox = Round32(m_originX), oy = Round32(m_originY);

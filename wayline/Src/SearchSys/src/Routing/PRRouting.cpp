@@ -1,5 +1,7 @@
 #include "SearchSys/inc/Routing/PRRouting.h"
 
+#include "Platform/Internet/StructureDecoder.h"
+
 #include "Platform/System.h"
 #include "SearchSys/inc/Common/DBReading_3D.h"
 #include "SearchSys/src/Routing/RoutingLog.h"
@@ -244,10 +246,18 @@ void CRoutingEngine::ClearRoute(bool clearWaypoints) {
   m_nHintDirection = 0;
 }
 
-void CRoutingEngine::ReleaseOffboard() {
-  // The online route decoder owns these records once it exists.
+void CRoutingEngine::ReleaseOffboard() { ResetOnlineRouteDecoder(); }
+
+void CRoutingEngine::ResetOnlineRouteDecoder() {
+  delete m_pOffboardRoute;
   m_pOffboardRoute = nullptr;
+  delete m_pOffboardHandle;
   m_pOffboardHandle = nullptr;
+}
+
+void CRoutingEngine::AbortOnlineRoute(uint32 status) {
+  m_OnlineValues.m_nRouteStatus = status;
+  ResetOnlineRouteDecoder();
 }
 
 void CRoutingEngine::SetError(uint32 error) {

@@ -82,7 +82,7 @@ bool CRoutingEngine::DoMatchForLinkDebug(const vec2i& position, TLinkDebugData& 
   }
   if (nodeDistance != kNoDistance) l4 = nodeRecord.wszName;
   if (!found || metres > 10000) {
-    CHelperFunctions::GetPositionText(position, data.wszName);
+    CHelperFunctions::FormatCoordinates(&position, data.wszName);
     return true;
   }
   if (link->dwAdminRef != 0xFFFFFFFFu) {
@@ -100,7 +100,7 @@ bool CRoutingEngine::DoMatchForLinkDebug(const vec2i& position, TLinkDebugData& 
     data.wszName.Format(u"Near %s", l4.GetString());
     data.wszAreaName.Empty();
   } else {
-    CHelperFunctions::GetPositionText(position, data.wszName);
+    CHelperFunctions::FormatCoordinates(&position, data.wszName);
   }
   DescribeDrawing(*link, data);
   return DescribeRouting(*link, data);
@@ -118,7 +118,7 @@ void CRoutingEngine::DescribeDrawing(const TLinkAllData& link, TLinkDebugData& d
     data.vFirstPoint = reader->ToMap(link.arrPoints[0]);
     data.vLastPoint = reader->ToMap(link.arrPoints[uint32(points - 1)]);
     data.vMidPoint = reader->ToMap(CHelperFunctions::_GetPointFromPercent(reader->GetWGS84(), link.arrPoints.data(),
-                                                                          points, 50.0, false, false, nullptr, false));
+                                                                          points, 50, false, false, nullptr, false));
   }
   for (int32 k = 0; k < 2; ++k) {
     reader->GetLanePattern(0, link.arrLanePatterns[k], data.arrLanePatterns[k].nCount,

@@ -42,7 +42,7 @@ float SegmentHeading(const vec2i& p, const vec2i& q) {
 // The folded street text as the name filter of the node record, cut to its capacity.
 void SetNameFilter(TNodeAllData& node, const tq7PWString& street) {
   tq7PWString filter(street);
-  CHelperFunctions::StripNamePrefix(filter);
+  CHelperFunctions::StripTextPrefix(filter);
   if (filter.GetBuffer()) TQ7StrNormalizeForSearch(filter.GetBuffer(), false);
   filter.Trim();
   uint32 n = std::min<uint32>(filter.GetLength(), kNODE_NAME_CHARS - 1);
@@ -154,7 +154,7 @@ bool CRoutingEngine::SetWaypointData(TWayPoint* wp, bool updateTexts, bool store
           if (link->nAddressRecord != -1) {
             name = reader->GetStringUI(kTextUnnamed);
           } else {
-            CHelperFunctions::GetPositionText(wp->GetPosition(), name);
+            CHelperFunctions::FormatCoordinates(&wp->GetPosition(), name);
           }
           wp->SetText(0, name);
         }
