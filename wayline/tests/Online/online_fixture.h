@@ -82,6 +82,21 @@ inline std::vector<Field> Fields(const std::string& body) {
   return out;
 }
 
+// The bytes of a request body.
+inline std::string Body(const tq7PStreamPtr& s) {
+  std::string out(size_t(s->GetSize()), '\0');
+  s->SeekToBegin();
+  if (!out.empty()) s->Read(&out[0], uint32(out.size()));
+  return out;
+}
+
+// The platform's string hash (h * 31 + signed character), computed here.
+inline uint32 StringHash(const char* p) {
+  uint32 h = 0;
+  for (; *p; ++p) h = h * 31 + uint32(int32(static_cast<signed char>(*p)));
+  return h;
+}
+
 // A port the test bound and closed: connections to it are refused.
 inline int RefusedPort() { return test_server::ClosedPort(); }
 

@@ -2,6 +2,7 @@
 
 #include "Engine/Utils/HTTPOffboardCalculateRoute.h"
 #include "Engine/Utils/HTTPOffboardInitMap.h"
+#include "Engine/Utils/HTTPOffboardSearch.h"
 #include "Engine/Utils/OnlineDataStorage.h"
 #include "Platform/Internet/BinMemOutputStream.h"
 #include "Platform/Logger.h"
@@ -42,6 +43,7 @@ HTTPOffboard::~HTTPOffboard() {
   tq7PEmulTimer::CancelCalls(this);
   delete m_pInitMap;
   delete m_pRoute;
+  delete m_pSearch;
 }
 
 tq7PStreamPtr HTTPOffboard::EncodeVarints(const uint64* values, uint32 count) {
@@ -214,6 +216,22 @@ int32 HTTPOffboard::CalculateRoute(TRouteParams* params, TOffboardDataTransferSt
 void HTTPOffboard::CancelCalculateRoute(uint32 routeInstanceId) {
   if (m_pRoute) m_pRoute->Cancel(routeInstanceId);
   if (m_pPool) m_pPool->Cancel(kOwnerRoute, false, routeInstanceId, false, true);
+}
+
+int32 HTTPOffboard::Search(const TSearchInput* input, TOffboardDataTransferStatistics* statistics) {
+  if (!m_pSearch && !(m_pSearch = new HTTPOffboardSearch(this))) {
+    TQ7_LOG(TQ7_LOG_ERROR, "Http search processor allocation failed");
+    return HTTP_NO_MEMORY;
+  }
+  return m_pSearch->Search(input, statistics);
+}
+
+void HTTPOffboard::CancelSearch(CAtomicSearchObj* owner) {
+  if (m_pSearch) {
+    m_pSearch->CancelSearch(owner);
+  } else if (m_pPool) {
+    m_pPool->Cancel(kOwnerSearch, false, HTTPOffboardSearch::RequestIdOf(owner), false, true);
+  }
 }
 
 void HTTPOffboard::NotifyOperationObserver(int32 result, TOperationObserver observer) {

@@ -16,6 +16,9 @@
 class COnlineDataStorage;
 class HTTPOffboardInitMap;
 class HTTPOffboardCalculateRoute;
+class HTTPOffboardSearch;
+class CAtomicSearchObj;
+struct TSearchInput;
 struct TRouteParams;
 
 // The application's listener of connection changes.
@@ -31,6 +34,9 @@ constexpr const char* kPathSuffix = "_terra6";
 constexpr const char* kMapListPath = "%s/listmap_terra6";
 constexpr const char* kInitMapPath = "%s/initmap_terra6";
 constexpr const char* kRoutePath = "%s/route_terra6";
+constexpr const char* kTilesPath = "%s/tilemap_terra6";
+constexpr const char* kSatellitePath = "%s/satellite_terra6";
+constexpr const char* kSearchPath = "%s/search_terra6";
 
 enum : uint32 {
   kServiceMap = 1,
@@ -147,6 +153,11 @@ class HTTPOffboard : public HttpEngineObserver {
   void CancelSatellite();
   int32 CalculateRoute(TRouteParams* params, TOffboardDataTransferStatistics* statistics);
   void CancelCalculateRoute(uint32 routeInstanceId);
+  // Online search (whatever the connection state): 0 accepted, else the
+  // failure code.
+  int32 Search(const TSearchInput* input, TOffboardDataTransferStatistics* statistics);
+  // Ends the owner's search transfers, waiting; the owner hears nothing.
+  void CancelSearch(CAtomicSearchObj* owner);
 
   // On the timer thread: stores the result, calls the success or failure
   // procedure; -6 (a disk write failed) also asks the storage to clean up.
@@ -180,6 +191,7 @@ class HTTPOffboard : public HttpEngineObserver {
   HTTPConnectionPool* m_pPool;
   HTTPOffboardInitMap* m_pInitMap = nullptr;
   HTTPOffboardCalculateRoute* m_pRoute = nullptr;
+  HTTPOffboardSearch* m_pSearch = nullptr;
   tq7PBinMem m_reply;
   tq7PCriticalSection m_replyLock;
   bool m_replyFailed = false;
