@@ -41,6 +41,7 @@ void CSceneMgr::Release() {
   m_pAugReal = nullptr;
   m_bInitialised = false;
   m_mapScene.SetInstalledMaps(nullptr);
+  m_mapScene.SetOnlineStorage(nullptr);
   delete m_pInstalledMaps;
   m_pInstalledMaps = nullptr;
   delete m_pColorSchemes;
@@ -107,6 +108,8 @@ bool CSceneMgr::Init() {
     Log("Online data manager initialization failed");
     return false;
   }
+  m_onlineDataStorage.RegisterExtension(u"*.dat1");
+  m_mapScene.SetOnlineStorage(&m_onlineDataStorage);
   tq7PWString strings;
   GetStringFolder(strings);
   m_resStrings.SetLanguageFolder(strings.GetString());
