@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "Engine/MapRes/ListInstalledMaps.h"
+#include "Engine/QTMap/QTMapLoader.h"
 #include "Engine/Utils/HTTPOffboard.h"
 #include "Engine/Utils/OnlineDataStorage.h"
 #include "Platform/Internet/HttpEngines/HttpEngine.h"
@@ -136,6 +137,8 @@ class Host : public HTTPOffboard::THost {
   void ReloadClientMaps() override { ++clientReloads; }
   void OnMapInitialised(uint32 mapId) override { initialised.push_back(mapId); }
   COnlineDataStorage* GetStorage() override { return storage; }
+  CQTMapLoader* GetMap(uint32 mapId) override { return mapId == openMapId ? openMap : nullptr; }
+  int64 GetOnlineMapVersion(uint32) override { return onlineVersion; }
   TOffboardDataTransferStatistics* GetStatistics() override { return &statistics; }
   bool CanOpenMap(uint32 mapId) override { return openable.count(mapId) != 0; }
   bool OnlineRouteResponseUpdated(uint32 routeId, const uint8* data, uint32 size) override {
@@ -171,6 +174,9 @@ class Host : public HTTPOffboard::THost {
   int clientReloads = 0;
   std::vector<uint32> initialised;
   COnlineDataStorage* storage = nullptr;
+  CQTMapLoader* openMap = nullptr;
+  uint32 openMapId = 0;
+  int64 onlineVersion = -1;
   TOffboardDataTransferStatistics statistics;
   std::map<uint32, bool> openable;
   bool acceptBlocks = true;
@@ -184,6 +190,7 @@ class Host : public HTTPOffboard::THost {
 
 class OnlineTest : public wayline_test::FakeClockTest<testing_platform::PlatformTest> {
  protected:
+  static void CountCall(int* n) { ++*n; }
   static void SetUpTestSuite() { curl_global_init(CURL_GLOBAL_ALL); }
   static void TearDownTestSuite() { curl_global_cleanup(); }
 
@@ -251,6 +258,23 @@ class OnlineTest : public wayline_test::FakeClockTest<testing_platform::Platform
   bool Connected() {
     return TickUntil([this] { return offboard->GetState() == HTTPOffboard::kConnected; });
   }
+  // Online with a writable storage; the server forgets the map-list request.
+  void GoOnline() {
+    ASSERT_TRUE(server->Script("/listmap_terra6", "[" + OnlineServer::Reply(200, "list") + "]"));
+    MakeOffboard();
+    MakeStorage();
+    ASSERT_TRUE(offboard->Connect());
+    ASSERT_TRUE(Connected());
+    server->Clear();
+  }
+  // An operation observer counting its calls into succeeded and failed.
+  HTTPOffboard::TOperationObserver Observer() {
+    return HTTPOffboard::TOperationObserver{tq7std::procedure<void>(&CountCall, &succeeded),
+                                            tq7std::procedure<void>(&CountCall, &failed), result};
+  }
+  bool Done() {
+    return TickUntil([this] { return succeeded + failed > 0; });
+  }
   static bool Exists(const std::string& path) {
     struct stat st;
     return lstat(path.c_str(), &st) == 0;
@@ -266,6 +290,8 @@ class OnlineTest : public wayline_test::FakeClockTest<testing_platform::Platform
   std::unique_ptr<HTTPOffboard> offboard;
   Host host;
   std::string root, folder;
+  int succeeded = 0, failed = 0;
+  std::shared_ptr<int32> result = std::make_shared<int32>(1);
 };
 
 }  // namespace online_test

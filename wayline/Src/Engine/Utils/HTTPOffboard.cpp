@@ -1,6 +1,7 @@
 #include "Engine/Utils/HTTPOffboard.h"
 
 #include "Engine/Utils/HTTPOffboardCalculateRoute.h"
+#include "Engine/Utils/HTTPOffboardDownloadTiles.h"
 #include "Engine/Utils/HTTPOffboardInitMap.h"
 #include "Engine/Utils/HTTPOffboardSearch.h"
 #include "Engine/Utils/OnlineDataStorage.h"
@@ -44,19 +45,15 @@ HTTPOffboard::~HTTPOffboard() {
   delete m_pInitMap;
   delete m_pRoute;
   delete m_pSearch;
+  delete m_pTiles;
 }
 
 tq7PStreamPtr HTTPOffboard::EncodeVarints(const uint64* values, uint32 count) {
-  std::shared_ptr<tq7PBinMemOutputStream> body(new tq7PBinMemOutputStream());
-  if (!body || !body->GetData()) return tq7PStreamPtr();
-  StructureEncoder e(body.get());
-  bool ok = e.Begin() == 1;
-  for (uint32 i = 0; ok && i < count; ++i) {
-    BaseEncoder* f = e.AddVarIntField<unsigned long long>(uint16(i + 1));
-    ok = f && f->Write(static_cast<unsigned long long>(values[i])) == 1;
-  }
-  ok = ok && e.Close() == 1;
-  return ok ? tq7PStreamPtr(body) : tq7PStreamPtr();
+  return BuildBody([&](TEncodeCursor& c) {
+    bool ok = true;
+    for (uint32 i = 0; ok && i < count; ++i) ok = c.PutVarint(uint64(i + 1) << 3) && c.PutVarint(values[i]);
+    return ok;
+  });
 }
 
 bool HTTPOffboard::Connect() {
@@ -189,6 +186,22 @@ bool HTTPOffboard::InitMap(uint32 mapId, uint32 version, TOffboardDataTransferSt
   if (state != kConnected) return false;
   if (!m_pInitMap && !(m_pInitMap = new HTTPOffboardInitMap(this))) return false;
   return m_pInitMap->InitMap(mapId, version, statistics, observer);
+}
+
+bool HTTPOffboard::DownloadTiles(uint32 mapId, const tq7std::vector<CQTreeNode*>* tiles,
+                                 const tq7std::vector<CQTreeNode*>* tiles1, TOffboardDataTransferStatistics* statistics,
+                                 const TOperationObserver& observer) {
+  if (state != kConnected) return false;
+  if (!m_pTiles && !(m_pTiles = new HTTPOffboardDownloadTiles(this))) return false;
+  return m_pTiles->DownloadTiles(mapId, tiles, tiles1, statistics, observer);
+}
+
+bool HTTPOffboard::DownloadTileIds(uint32 mapId, const tq7std::vector<uint32>& tiles,
+                                   const tq7std::vector<uint32>& tiles1, TOffboardDataTransferStatistics* statistics,
+                                   const TOperationObserver& observer) {
+  if (state != kConnected) return false;
+  if (!m_pTiles && !(m_pTiles = new HTTPOffboardDownloadTiles(this))) return false;
+  return m_pTiles->DownloadTileIds(mapId, tiles, tiles1, statistics, observer);
 }
 
 bool HTTPOffboard::DownloadTiles(uint32 mapId, int32 fileNumber) {

@@ -88,12 +88,12 @@ void Search_Observer::ReportFailure(CAtomicSearchObj* owner, int32 code) {
 tq7PStreamPtr HTTPOffboardSearch::Encode(const TSearchInput& in) {
   const uint32 type = in.typeWord & 15;
   if (!IsSentType(type)) return tq7PStreamPtr();
-  std::shared_ptr<tq7PBinMemOutputStream> body(new tq7PBinMemOutputStream(kBodyStart));
-  if (!body || !body->GetData()) return tq7PStreamPtr();
-  StructureEncoder e(body.get());
-  bool ok = e.Begin() == 1;
-  TEncodeCursor* c = e.GetCursor();
-  if (!c) return tq7PStreamPtr();
+  return HTTPOffboard::BuildBody([&](TEncodeCursor& cursor) { return Write(in, type, cursor); }, kBodyStart);
+}
+
+bool HTTPOffboardSearch::Write(const TSearchInput& in, uint32 type, TEncodeCursor& cursor) {
+  TEncodeCursor* c = &cursor;
+  bool ok = true;
   auto varint = [&](uint32 field, uint64 value) { ok = ok && PutVarint(*c, field, value); };
   const bool text = type <= 2 || type == 6 || type == 7;
   const bool guided = type == 6 || type == 7;
@@ -143,8 +143,7 @@ tq7PStreamPtr HTTPOffboardSearch::Encode(const TSearchInput& in) {
   varint(22, in.preferences16);
   tq7PAString identifier(tq7PSystem::GetFixedIdentifier());
   varint(23, identifier.Hash());
-  ok = ok && e.Close() == 1;
-  return ok ? tq7PStreamPtr(body) : tq7PStreamPtr();
+  return ok;
 }
 
 int32 HTTPOffboardSearch::Send(CAtomicSearchObj* owner, uint32 mapId,

@@ -66,6 +66,8 @@ class HTTPOffboardSearch : public tq7Alloc {
   HTTPOffboard* GetOwner() const { return m_pOwner; }
 
  private:
+  static bool Write(const TSearchInput& input, uint32 type, TEncodeCursor& cursor);
+
   HTTPOffboard* m_pOwner;
   tq7PCriticalSection m_lock;
   tq7std::set<uintptr_t> m_cancelling;

@@ -1,0 +1,71 @@
+// The tile download of an online map: the tiles the map loader misses are
+// asked of the tile service in one request, its chunked reply carries one
+// tile per chunk, and every tile is written into the map's tile disk cache as
+// it arrives. One download runs at a time.
+#pragma once
+#include <atomic>
+
+#include "Engine/QTMap/QTMap.h"
+#include "Engine/Utils/HTTPOffboard.h"
+#include "Platform/stl/tree.h"
+
+class TTilesDiskCache;
+
+class HTTPOffboardDownloadTiles : public HttpEngineObserver {
+ public:
+  enum : uint32 {
+    kHeaderSize = 13,
+    kFirstBlockHeader = 4,   // a first block is stored from its record size on
+    kSecondBlockFlag = 0x80,
+    kMaxLevel = 12,
+    kMaxRecordSize = 16u << 20,
+  };
+  enum : int32 { kBusy = -10, kMapNotOpen = -39, kNoAddress = -24, kRefused = -21 };
+
+  explicit HTTPOffboardDownloadTiles(HTTPOffboard* owner) : m_pOwner(owner) {}
+  ~HTTPOffboardDownloadTiles() override;
+
+  // True when the transfer was started or queued; refusals tell the
+  // observer (-10, -39, -24, -21) before returning, except when the storage
+  // is not writable.
+  bool DownloadTiles(uint32 mapId, const CQTMap::TQTNodeVector* tiles, const CQTMap::TQTNodeVector* tiles1,
+                     TOffboardDataTransferStatistics* statistics, const HTTPOffboard::TOperationObserver& observer);
+  // The same with tile ids.
+  bool DownloadTileIds(uint32 mapId, const tq7std::vector<uint32>& tiles, const tq7std::vector<uint32>& tiles1,
+                       TOffboardDataTransferStatistics* statistics, const HTTPOffboard::TOperationObserver& observer);
+  bool IsRunning() const { return m_running.load() != 0; }
+
+  // The request body: {1: map, 2: version, 3: ids of list 1, 4: ids of
+  // list 2}, ids ascending without duplicates.
+  static tq7PStreamPtr Encode(uint32 mapId, uint32 version, const tq7std::set<uint32>& tiles,
+                              const tq7std::set<uint32>& tiles1);
+
+  void HeaderRecieved(const HttpEngineHeader& header) override;
+  int DataReceived(const void* data, uint32 size) override;
+  void RequestCompleted(int result) override;
+  void ChunkStarted(uint32 size) override;
+  int ChunkDataReceived(const void* data, uint32& size) override;
+  void ChunkCompleted(const void* rest, uint32 size) override;
+
+ private:
+  void Refuse(const HTTPOffboard::TOperationObserver& observer, int32 code);
+  int Reject();
+
+  HTTPOffboard* m_pOwner;
+  TTilesDiskCache* m_pCache = nullptr;
+  uint32 m_mapId = 0;
+  uint32 m_depth = 0;
+  uint32 m_writeOffset = 0;
+  int32 m_recordStart = 0;
+  uint32 m_tileId = 0;
+  uint32 m_recordSize = 0;
+  uint32 m_chunkSize = 0;
+  uint32 m_left = 0;  // bytes the current tile may still store
+  bool m_expectHeader = false;
+  bool m_second = false;
+  bool m_failed = false;
+  bool m_statusError = false;
+  tq7std::set<uint32> m_tiles, m_tiles1;
+  HTTPOffboard::TOperationObserver m_observer;
+  std::atomic<uint32> m_running{0};
+};
