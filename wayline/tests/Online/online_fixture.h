@@ -19,6 +19,7 @@
 
 #include "Engine/MapRes/ListInstalledMaps.h"
 #include "Engine/QTMap/QTMapLoader.h"
+#include "Engine/Standins/SatelliteSquares.h"
 #include "Engine/Utils/HTTPOffboard.h"
 #include "Engine/Utils/OnlineDataStorage.h"
 #include "Platform/Internet/HttpEngines/HttpEngine.h"
@@ -139,6 +140,7 @@ class Host : public HTTPOffboard::THost {
   COnlineDataStorage* GetStorage() override { return storage; }
   CQTMapLoader* GetMap(uint32 mapId) override { return mapId == openMapId ? openMap : nullptr; }
   int64 GetOnlineMapVersion(uint32) override { return onlineVersion; }
+  ISatelliteSquareCache* GetSquareCache() override { return squares; }
   TOffboardDataTransferStatistics* GetStatistics() override { return &statistics; }
   bool CanOpenMap(uint32 mapId) override { return openable.count(mapId) != 0; }
   bool OnlineRouteResponseUpdated(uint32 routeId, const uint8* data, uint32 size) override {
@@ -177,6 +179,7 @@ class Host : public HTTPOffboard::THost {
   CQTMapLoader* openMap = nullptr;
   uint32 openMapId = 0;
   int64 onlineVersion = -1;
+  ISatelliteSquareCache* squares = nullptr;
   TOffboardDataTransferStatistics statistics;
   std::map<uint32, bool> openable;
   bool acceptBlocks = true;

@@ -1,6 +1,7 @@
 #include "Engine/Utils/HTTPOffboard.h"
 
 #include "Engine/Utils/HTTPOffboardCalculateRoute.h"
+#include "Engine/Utils/HTTPOffboardDownloadSatellite.h"
 #include "Engine/Utils/HTTPOffboardDownloadTiles.h"
 #include "Engine/Utils/HTTPOffboardInitMap.h"
 #include "Engine/Utils/HTTPOffboardSearch.h"
@@ -46,6 +47,7 @@ HTTPOffboard::~HTTPOffboard() {
   delete m_pRoute;
   delete m_pSearch;
   delete m_pTiles;
+  delete m_pSatellite;
 }
 
 tq7PStreamPtr HTTPOffboard::EncodeVarints(const uint64* values, uint32 count) {
@@ -212,6 +214,12 @@ bool HTTPOffboard::DownloadTiles(uint32 mapId, int32 fileNumber) {
 
 void HTTPOffboard::CancelTiles(uint32 mapId) {
   if (m_pPool) m_pPool->Cancel(kOwnerTiles, false, mapId, false, true);
+}
+
+bool HTTPOffboard::DownloadSatellite(const tq7std::deque<uint64>& keys, TOffboardDataTransferStatistics* statistics) {
+  if (state != kConnected) return false;
+  if (!m_pSatellite && !(m_pSatellite = new HTTPOffboardDownloadSatellite(this))) return false;
+  return m_pSatellite->DownloadTiles(keys, statistics, Host().GetSquareCache());
 }
 
 void HTTPOffboard::CancelSatellite() {

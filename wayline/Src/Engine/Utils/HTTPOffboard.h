@@ -13,6 +13,7 @@
 #include "Platform/Internet/StructureEncoder.h"
 #include "Platform/Streams/MemStream.h"
 #include "Platform/TQ7Types.h"
+#include "Platform/stl/deque.h"
 #include "Platform/stl/vector.h"
 #include "Platform/stl_bind.h"
 
@@ -24,6 +25,7 @@ class HTTPOffboardSearch;
 class HTTPOffboardDownloadTiles;
 class HTTPOffboardDownloadSatellite;
 class CQTMapLoader;
+class ISatelliteSquareCache;
 class CAtomicSearchObj;
 struct TSearchInput;
 struct TRouteParams;
@@ -117,6 +119,8 @@ class HTTPOffboard : public HttpEngineObserver {
       (void)mapId;
       return nullptr;
     }
+    // The satellite data's square cache.
+    virtual ISatelliteSquareCache* GetSquareCache() { return nullptr; }
     // The highest version of a map among the installed-maps entries marked
     // as having online data; -1 when none.
     virtual int64 GetOnlineMapVersion(uint32 mapId) {
@@ -175,6 +179,9 @@ class HTTPOffboard : public HttpEngineObserver {
   // The scene manager's request: nothing to fetch by file number, false.
   bool DownloadTiles(uint32 mapId, int32 fileNumber);
   void CancelTiles(uint32 mapId);
+  // Satellite squares into the host's square cache; refused (false) unless
+  // connected.
+  bool DownloadSatellite(const tq7std::deque<uint64>& keys, TOffboardDataTransferStatistics* statistics);
   void CancelSatellite();
   int32 CalculateRoute(TRouteParams* params, TOffboardDataTransferStatistics* statistics);
   void CancelCalculateRoute(uint32 routeInstanceId);

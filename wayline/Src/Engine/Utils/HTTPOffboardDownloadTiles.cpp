@@ -87,9 +87,7 @@ bool HTTPOffboardDownloadTiles::DownloadTileIds(uint32 mapId, const tq7std::vect
   m_mapId = mapId;
   CMapBaseValues* mbv = map->GetMapBaseVal();
   m_depth = mbv ? uint32(mbv->QTREE_LEVELS) : uint32(kMaxLevel);
-  m_failed = false;
-  m_statusError = false;
-  m_expectHeader = false;
+  Reset();
   m_observer = observer;
   // Counted before the pool may complete on a worker.
   m_running.fetch_add(1);
@@ -105,90 +103,45 @@ bool HTTPOffboardDownloadTiles::DownloadTileIds(uint32 mapId, const tq7std::vect
   return true;
 }
 
-void HTTPOffboardDownloadTiles::HeaderRecieved(const HttpEngineHeader& header) {
-  m_statusError = header.GetStatus() != 200;
+bool HTTPOffboardDownloadTiles::StartItem(const uint8* p, uint32& consumed) {
+  const uint32 flags = GetLE32(p), recordSize = GetLE32(p + 4), position = GetLE32(p + 8);
+  const uint32 level = p[12], x = position & 0xFFFF, y = position >> 16;
+  m_second = (flags & kSecondBlockFlag) != 0;
+  // Header fields come from the network: a tile the map cannot have, or of
+  // a size past its chunk or any sane size, is refused.
+  if (level > kMaxLevel || level > m_depth || x >= (1u << level) || y >= (1u << level)) return Reject(false) == 0;
+  const uint32 room = m_chunkSize > kFirstBlockHeader ? m_chunkSize - kFirstBlockHeader : 0;
+  if (recordSize > kMaxRecordSize || (m_chunkSize && recordSize > room)) return Reject(false) == 0;
+  m_tileId = TQ7MakeTileId(x, y, level);
+  int32 start = m_pCache->NewTileStart(m_tileId, recordSize, m_second);
+  if (start < 0) return Reject(true) == 0;
+  m_start = start;
+  m_writeOffset = uint32(start);
+  m_left = recordSize;
+  consumed = m_second ? kHeaderSize : kFirstBlockHeader;
+  return true;
 }
 
-int HTTPOffboardDownloadTiles::DataReceived(const void*, uint32) { return 0; }
-
-void HTTPOffboardDownloadTiles::ChunkStarted(uint32 size) {
-  m_expectHeader = true;
-  m_chunkSize = size;
+bool HTTPOffboardDownloadTiles::WriteItem(const uint8* data, uint32& n, bool last) {
+  return m_pCache->NewTileData(m_tileId, m_writeOffset, data, n, m_second, last ? m_start : -1);
 }
 
-int HTTPOffboardDownloadTiles::Reject() {
-  m_failed = true;
-  return HTTP_IO_ERROR;
-}
-
-int HTTPOffboardDownloadTiles::ChunkDataReceived(const void* data, uint32& size) {
-  if (m_failed || !m_pCache) return HTTP_IO_ERROR;
-  if (size == 0) return 0;
-  const uint8* p = static_cast<const uint8*>(data);
-  uint32 header = 0;
-  if (m_expectHeader) {
-    if (size < kHeaderSize) {
-      size = 0;  // offered again with more bytes
-      return 0;
-    }
-    const uint32 flags = GetLE32(p), recordSize = GetLE32(p + 4), position = GetLE32(p + 8);
-    const uint32 level = p[12], x = position & 0xFFFF, y = position >> 16;
-    m_second = (flags & kSecondBlockFlag) != 0;
-    // Header fields come from the network: a tile the map cannot have, or
-    // of a size past its chunk or any sane size, is refused.
-    const uint32 stored = m_second ? kHeaderSize : kFirstBlockHeader;
-    if (level > kMaxLevel || level > m_depth || x >= (1u << level) || y >= (1u << level)) return Reject();
-    const uint32 room = m_chunkSize > kFirstBlockHeader ? m_chunkSize - kFirstBlockHeader : 0;
-    if (recordSize > kMaxRecordSize || (m_chunkSize && recordSize > room)) return Reject();
-    m_tileId = TQ7MakeTileId(x, y, level);
-    m_recordSize = recordSize;
-    int32 start = m_pCache->NewTileStart(m_tileId, recordSize, m_second);
-    if (start < 0) {
-      m_pCache->TileFailed(m_tileId, m_second);
-      (m_second ? m_tiles1 : m_tiles).erase(m_tileId);
-      return Reject();
-    }
-    m_recordStart = start;
-    m_writeOffset = uint32(start);
-    m_left = recordSize;
-    m_expectHeader = false;
-    header = stored;
-    p += header;
-  }
-  uint32 n = size - header;
-  if (n > m_left) {
-    // more data than the tile declared
-    m_pCache->TileFailed(m_tileId, m_second);
-    (m_second ? m_tiles1 : m_tiles).erase(m_tileId);
-    return Reject();
-  }
-  if (n && !m_pCache->NewTileData(m_tileId, m_writeOffset, p, n, m_second, -1)) {
-    m_pCache->TileFailed(m_tileId, m_second);
-    (m_second ? m_tiles1 : m_tiles).erase(m_tileId);
-    return Reject();
-  }
-  m_writeOffset += n;
-  m_left -= n;
-  size = header + n;
-  return 0;
-}
-
-void HTTPOffboardDownloadTiles::ChunkCompleted(const void* rest, uint32 size) {
-  if (m_expectHeader || m_failed || !m_pCache) return;
+void HTTPOffboardDownloadTiles::ItemFailed() {
+  m_pCache->TileFailed(m_tileId, m_second);
   (m_second ? m_tiles1 : m_tiles).erase(m_tileId);
-  uint32 n = size;
-  if (n > m_left ||
-      !m_pCache->NewTileData(m_tileId, m_writeOffset, static_cast<const uint8*>(rest), n, m_second, m_recordStart)) {
-    m_pCache->TileFailed(m_tileId, m_second);
-    m_failed = true;
+}
+
+void HTTPOffboardDownloadTiles::ItemDone(bool stored) {
+  if (!stored) {
+    ItemFailed();
     return;
   }
-  m_expectHeader = true;  // until the next chunk starts
+  (m_second ? m_tiles1 : m_tiles).erase(m_tileId);
   m_pCache->EndBatch();
 }
 
 void HTTPOffboardDownloadTiles::RequestCompleted(int result) {
-  if (result == 0 && (m_statusError || m_failed)) result = m_failed ? HTTP_IO_ERROR : HTTP_FAILED;
+  result = Outcome(result);
   if (TTilesDiskCache* cache = m_pCache) {
     for (int list = 0; list < 2; ++list) {
       const bool second = list == 1;

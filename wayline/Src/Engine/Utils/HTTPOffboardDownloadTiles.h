@@ -6,12 +6,13 @@
 #include <atomic>
 
 #include "Engine/QTMap/QTMap.h"
+#include "Engine/Utils/ChunkedDownload.h"
 #include "Engine/Utils/HTTPOffboard.h"
 #include "Platform/stl/tree.h"
 
 class TTilesDiskCache;
 
-class HTTPOffboardDownloadTiles : public HttpEngineObserver {
+class HTTPOffboardDownloadTiles : public TChunkedDownload {
  public:
   enum : uint32 {
     kHeaderSize = 13,
@@ -40,31 +41,23 @@ class HTTPOffboardDownloadTiles : public HttpEngineObserver {
   static tq7PStreamPtr Encode(uint32 mapId, uint32 version, const tq7std::set<uint32>& tiles,
                               const tq7std::set<uint32>& tiles1);
 
-  void HeaderRecieved(const HttpEngineHeader& header) override;
-  int DataReceived(const void* data, uint32 size) override;
   void RequestCompleted(int result) override;
-  void ChunkStarted(uint32 size) override;
-  int ChunkDataReceived(const void* data, uint32& size) override;
-  void ChunkCompleted(const void* rest, uint32 size) override;
 
  private:
+  bool Ready() const override { return m_pCache != nullptr; }
+  uint32 HeaderSize() const override { return kHeaderSize; }
+  bool StartItem(const uint8* header, uint32& consumed) override;
+  bool WriteItem(const uint8* data, uint32& n, bool last) override;
+  void ItemFailed() override;
+  void ItemDone(bool stored) override;
   void Refuse(const HTTPOffboard::TOperationObserver& observer, int32 code);
-  int Reject();
 
   HTTPOffboard* m_pOwner;
   TTilesDiskCache* m_pCache = nullptr;
   uint32 m_mapId = 0;
   uint32 m_depth = 0;
-  uint32 m_writeOffset = 0;
-  int32 m_recordStart = 0;
   uint32 m_tileId = 0;
-  uint32 m_recordSize = 0;
-  uint32 m_chunkSize = 0;
-  uint32 m_left = 0;  // bytes the current tile may still store
-  bool m_expectHeader = false;
   bool m_second = false;
-  bool m_failed = false;
-  bool m_statusError = false;
   tq7std::set<uint32> m_tiles, m_tiles1;
   HTTPOffboard::TOperationObserver m_observer;
   std::atomic<uint32> m_running{0};
