@@ -12,7 +12,9 @@
 # - the label collection (one label job per visible tile on the pool, each
 #   appending to the label manager's list under its lock);
 # - the MP3 player (events of the audio output's own thread posted to the
-#   timer thread, players destroyed while an event is delivered).
+#   timer thread, players destroyed while an event is delivered);
+# - the tile disk cache (a writer thread linking second blocks while the map
+#   reads and reloads under its lock: one lock order).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 build="${BUILD_DIR:-$root/build}-tsan-wayline"
@@ -30,7 +32,7 @@ if [ ! -f "$build/build.ninja" ] || ! grep -qF "$areas" "$build/CMakeCache.txt";
 fi
 jobs=$(nproc); [ "$jobs" -gt 6 ] && jobs=6
 cmake --build "$build" -j "$jobs" --target wayline_routing_tests wayline_periphery_tests wayline_qtmap_tests \
-  wayline_searchcommon_tests wayline_labelmgr_tests wayline_sound_tests
+  wayline_searchcommon_tests wayline_labelmgr_tests wayline_sound_tests wayline_tile_cache_tests
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
 # Some kernels randomise the address space more than ThreadSanitizer's
 # layout allows; run without randomisation when that is possible.
@@ -64,4 +66,5 @@ run_ctest map-frame '^MapFrameTest\.'
 run_gtest reading-buffers wayline_searchcommon_tests 'ReadingBuffersTest.*:LinkRecordsTest.ThreadsShareTheMapsReader'
 run_gtest label-collection wayline_labelmgr_tests 'LabelMgrPoolTest.*'
 run_gtest mp3-player wayline_sound_tests 'Mp3PlayerTest.*'
+run_gtest tile-cache wayline_tile_cache_tests 'TileCacheTest.*'
 exit $status

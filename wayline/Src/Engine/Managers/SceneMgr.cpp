@@ -424,8 +424,17 @@ bool CSceneMgr::HasMapFile(uint32 mapId) const {
 
 bool CSceneMgr::DownloadMapTiles(uint32 mapId) {
   HTTPOffboard* offboard = GetOffboard();
-  if (!offboard || !m_pInstalledMaps) return false;
-  return offboard->DownloadTiles(mapId, m_pInstalledMaps->GetMaxFileNumber(mapId, false));
+  CQTMapMgr* map = GetMultiMapMgr().GetMap(mapId);
+  if (!offboard || !map) return false;
+  const CQTMap::TQTNodeVector& missing = map->GetMissingTiles();
+  const CQTMap::TQTNodeVector& secondary = map->GetMissingSecondaryTiles();
+  if (missing.empty() && secondary.empty()) return false;
+  if (!offboard->DownloadTiles(mapId, &missing, &secondary, &m_transferStatistics, HTTPOffboard::TOperationObserver()))
+    return false;
+  // Asked for: not asked again until they arrive or fail.
+  for (CQTreeNode* n : missing) n->SetStatus(kTS_Pending);
+  for (CQTreeNode* n : secondary) n->SetStatus(kTS_SecondaryPending);
+  return true;
 }
 
 void CSceneMgr::LoadLayerColors() {

@@ -36,6 +36,17 @@ tq7PStreamPtr HTTPOffboardDownloadTiles::Encode(uint32 mapId, uint32 version, co
   });
 }
 
+void HTTPOffboardDownloadTiles::Attach(TTilesDiskCache* cache, uint32 depth, const tq7std::vector<uint32>& tiles,
+                                       const tq7std::vector<uint32>& tiles1) {
+  m_tiles.clear();
+  m_tiles1.clear();
+  for (uint32 i = 0; i < tiles.size(); ++i) m_tiles.insert(tiles[i]);
+  for (uint32 i = 0; i < tiles1.size(); ++i) m_tiles1.insert(tiles1[i]);
+  m_pCache = cache;
+  m_depth = depth;
+  Reset();
+}
+
 void HTTPOffboardDownloadTiles::Refuse(const HTTPOffboard::TOperationObserver& observer, int32 code) {
   m_pOwner->NotifyOperationObserver(code, observer);
 }
@@ -75,19 +86,13 @@ bool HTTPOffboardDownloadTiles::DownloadTileIds(uint32 mapId, const tq7std::vect
     Refuse(observer, kNoAddress);
     return false;
   }
-  m_tiles.clear();
-  m_tiles1.clear();
-  for (uint32 i = 0; i < tiles.size(); ++i) m_tiles.insert(tiles[i]);
-  for (uint32 i = 0; i < tiles1.size(); ++i) m_tiles1.insert(tiles1[i]);
+  CMapBaseValues* mbv = map->GetMapBaseVal();
+  Attach(cache, mbv ? uint32(mbv->QTREE_LEVELS) : uint32(kMaxLevel), tiles, tiles1);
+  m_mapId = mapId;
   int64 version = host.GetOnlineMapVersion(mapId);
   tq7PStreamPtr body = Encode(mapId, version < 0 ? 0xFFFFFFFFu : uint32(version), m_tiles, m_tiles1);
   tq7PAString url;
   url.Format(kTilesPath, base.GetString());
-  m_pCache = cache;
-  m_mapId = mapId;
-  CMapBaseValues* mbv = map->GetMapBaseVal();
-  m_depth = mbv ? uint32(mbv->QTREE_LEVELS) : uint32(kMaxLevel);
-  Reset();
   m_observer = observer;
   // Counted before the pool may complete on a worker.
   m_running.fetch_add(1);

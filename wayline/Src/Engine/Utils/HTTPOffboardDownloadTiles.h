@@ -35,6 +35,10 @@ class HTTPOffboardDownloadTiles : public TChunkedDownload {
   bool DownloadTileIds(uint32 mapId, const tq7std::vector<uint32>& tiles, const tq7std::vector<uint32>& tiles1,
                        TOffboardDataTransferStatistics* statistics, const HTTPOffboard::TOperationObserver& observer);
   bool IsRunning() const { return m_running.load() != 0; }
+  // Receives the next reply into a map's tile disk cache (depth: the map's
+  // deepest level); the tiles asked are those of the request.
+  void Attach(TTilesDiskCache* cache, uint32 depth, const tq7std::vector<uint32>& tiles,
+              const tq7std::vector<uint32>& tiles1);
 
   // The request body: {1: map, 2: version, 3: ids of list 1, 4: ids of
   // list 2}, ids ascending without duplicates.

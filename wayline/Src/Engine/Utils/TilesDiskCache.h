@@ -79,30 +79,37 @@ class TTilesDiskCache : public tq7Alloc,
   // Error categories of the thread's error record.
   enum { kErrMemory = 1, kErrOpen = 3, kErrRead = 5, kErrWrite = 6, kErrCreate = 7, kErrState = 9 };
 
-  // What the cache tells and asks the map it belongs to. The default one
-  // goes to the map loader given to Init; tests record.
+  // What the cache tells and asks the map it belongs to (this base: a map
+  // that hears nothing). The cache's own goes to the map loader given to
+  // Init; tests record.
   class IMapLink {
    public:
     virtual ~IMapLink() {}
-    virtual void TileArrived(uint32 tileId, bool second) = 0;
-    virtual void TileFailed(uint32 tileId, bool second) = 0;
+    virtual void TileArrived(uint32 tileId, bool second) { (void)tileId, (void)second; }
+    virtual void TileFailed(uint32 tileId, bool second) { (void)tileId, (void)second; }
     // Drops the read cache's blocks of [offset, offset + size) of a zone file.
-    virtual void ForgetBlocks(uint32 zone, uint32 offset, uint32 size) = 0;
-    virtual void AreasChanged(const tq7std::vector<recti>& areas) = 0;
-    virtual void ZoneSizeChanged(uint32 zone, uint32 size) = 0;
+    virtual void ForgetBlocks(uint32 zone, uint32 offset, uint32 size) { (void)zone, (void)offset, (void)size; }
+    virtual void AreasChanged(const tq7std::vector<recti>& areas) { (void)areas; }
+    virtual void ZoneSizeChanged(uint32 zone, uint32 size) { (void)zone, (void)size; }
     // Unloads and reloads the loaded tiles of a zone that are not pending.
-    virtual void ReloadTiles(uint32 zone) = 0;
+    virtual void ReloadTiles(uint32 zone) { (void)zone; }
     // Whether a tile of the zone has road, area or node data loaded.
-    virtual bool ZoneInUse(uint32 zone) = 0;
-    virtual bool AreVisibleTilesLoaded() = 0;
+    virtual bool ZoneInUse(uint32 zone) {
+      (void)zone;
+      return false;
+    }
+    virtual bool AreVisibleTilesLoaded() { return true; }
     // The online connection's state (2 connected).
-    virtual int32 GetConnectionState() = 0;
-    virtual void RequestMissingTiles() = 0;
+    virtual int32 GetConnectionState() { return 0; }
+    virtual void RequestMissingTiles() {}
     // The map's lock (null: none).
-    virtual tq7PCriticalSection* MapLock() = 0;
-    virtual CInstalledMapsList* InstalledMaps() = 0;
+    virtual tq7PCriticalSection* MapLock() { return nullptr; }
+    virtual CInstalledMapsList* InstalledMaps() { return nullptr; }
     // The map rectangle of a tile.
-    virtual recti TileRect(uint32 tileId) = 0;
+    virtual recti TileRect(uint32 tileId) {
+      (void)tileId;
+      return recti();
+    }
   };
 
   // folder ends with a separator.
