@@ -2,6 +2,8 @@
 // its tiles fetched in one chunked transfer into zone files and read back
 // through the map; refusals, hostile tile headers and a full disk.
 #include <gtest/gtest.h>
+#include <png.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -78,6 +80,53 @@ class DownloadTilesTest : public OnlineTest {
     return out;
   }
 
+  // A picture of the map's tiles for a person to look at: one band per
+  // level 0..depth, one cell per tile, coloured by where its bytes are:
+  // blue a region file, green the zone file, grey an empty tile, black none.
+  void DumpZoneGrid(const std::string& name) {
+    const uint32 depth = map->GetMapDB().GetMBV()->QTREE_LEVELS, side = 128;
+    const uint32 width = side, height = side * (depth + 1);
+    std::vector<uint8> rgb(size_t(width) * height * 3, 255);
+    TTilesDiskCache* cache = map->GetMapDB().GetDiskCache();
+    for (uint32 level = 0; level <= depth; ++level) {
+      const uint32 n = 1u << level, cell = side / n ? side / n : 1;
+      for (uint32 y = 0; y < n && y * cell < side; ++y)
+        for (uint32 x = 0; x < n && x * cell < side; ++x) {
+          uint32 id = TQ7MakeTileId(x, y, level), index = 0;
+          uint32 zone = map->GetMapDB().GetZones().GetZone(id, &index);
+          int32 offset = 0;
+          uint32 region = 0, size = 0;
+          tq7PStream* s = cache->GetTileDataInfo(zone, index, offset, region, size);
+          uint32 first = 0;
+          if (s && s->Seek(offset, 0)) s->ReadUInt32(&first);
+          const uint8 colour[3] = {uint8(!s ? 0 : first == 9 ? 160 : region == TTilesDiskCache::kOwnFile ? 40 : 40),
+                                   uint8(!s ? 0 : first == 9 ? 160 : region == TTilesDiskCache::kOwnFile ? 180 : 80),
+                                   uint8(!s ? 0 : first == 9 ? 160 : region == TTilesDiskCache::kOwnFile ? 60 : 200)};
+          for (uint32 j = 0; j + 1 < cell || (cell == 1 && j < 1); ++j)
+            for (uint32 i = 0; i + 1 < cell || (cell == 1 && i < 1); ++i) {
+              size_t at = (size_t(level * side + y * cell + j) * width + x * cell + i) * 3;
+              for (int k = 0; k < 3; ++k) rgb[at + k] = colour[k];
+            }
+        }
+    }
+    mkdir(WAYLINE_ONLINE_DUMP_DIR, 0755);
+    std::string path = std::string(WAYLINE_ONLINE_DUMP_DIR) + "/" + name + ".png";
+    FILE* f = fopen(path.c_str(), "wb");
+    if (!f) return;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (png && info && !setjmp(png_jmpbuf(png))) {
+      png_init_io(png, f);
+      png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                   PNG_FILTER_TYPE_DEFAULT);
+      png_write_info(png, info);
+      for (uint32 r = 0; r < height; ++r) png_write_row(png, &rgb[size_t(r) * width * 3]);
+      png_write_end(png, nullptr);
+    }
+    png_destroy_write_struct(&png, &info);
+    fclose(f);
+  }
+
   mapwriter::Town town;
   std::unique_ptr<CMapScene> scene;
   CQTMapMgr* map = nullptr;
@@ -135,6 +184,7 @@ TEST_F(DownloadTilesTest, TheTownsTilesArriveInOneTransfer) {
     ASSERT_NE(nullptr, n);
     EXPECT_TRUE(n->IsHeaderRead());
   }
+  DumpZoneGrid("tiles_arrived");
 }
 
 TEST_F(DownloadTilesTest, RefusedDownloadsTellTheObserver) {
@@ -245,6 +295,7 @@ TEST_F(DownloadTilesTest, AFullDiskEndsTheTransfer) {
   TickFor(5);
   for (const mapwriter::TownTile* t : tiles) EXPECT_FALSE(Stored(*t)) << t->id;
   EXPECT_FALSE(Exists(ZonePath(zone)));
+  DumpZoneGrid("full_disk");
   // the -6 started the storage's clean-up
   EXPECT_NE(COnlineDataStorage::kReadWrite, storage->GetState());
   tq7Platform::Get()->GetThreadsPool()->Wait(storage.get());
