@@ -206,12 +206,6 @@ bool HTTPOffboard::DownloadTileIds(uint32 mapId, const tq7std::vector<uint32>& t
   return m_pTiles->DownloadTileIds(mapId, tiles, tiles1, statistics, observer);
 }
 
-bool HTTPOffboard::DownloadTiles(uint32 mapId, int32 fileNumber) {
-  (void)mapId;
-  (void)fileNumber;
-  return false;
-}
-
 void HTTPOffboard::CancelTiles(uint32 mapId) {
   if (m_pPool) m_pPool->Cancel(kOwnerTiles, false, mapId, false, true);
 }

@@ -176,8 +176,6 @@ class HTTPOffboard : public HttpEngineObserver {
                      const TOperationObserver& observer);
   bool DownloadTileIds(uint32 mapId, const tq7std::vector<uint32>& tiles, const tq7std::vector<uint32>& tiles1,
                        TOffboardDataTransferStatistics* statistics, const TOperationObserver& observer);
-  // The scene manager's request: nothing to fetch by file number, false.
-  bool DownloadTiles(uint32 mapId, int32 fileNumber);
   void CancelTiles(uint32 mapId);
   // Satellite squares into the host's square cache; refused (false) unless
   // connected.
