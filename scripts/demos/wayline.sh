@@ -92,6 +92,13 @@ fi
 online="$build/wayline/Src/Engine/Utils/tests_online/wayline_online_tests"
 if [ -x "$online" ]; then
   ONLINE_DEMO=1 "$online" --gtest_filter='OnlineDemo.*' | grep '^online'
+  # The town opened online with no tiles of its own: its tiles downloaded in
+  # one transfer, and a full disk; the zone grids (one band per level, blue a
+  # region file, green a zone file, grey an empty tile, black none) are
+  # written after each download.
+  "$online" --gtest_filter='DownloadTilesTest.TheTownsTilesArriveInOneTransfer:DownloadTilesTest.AFullDiskEndsTheTransfer' |
+    grep -E '^\[ +(OK|FAILED) +\]'
+  ls "$build"/wayline/Src/Engine/Utils/tests_online/online_png/*.png 2>/dev/null
 else
   echo "online tests not built ($online)"
 fi

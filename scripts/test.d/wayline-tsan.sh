@@ -17,7 +17,9 @@
 #   over by the timer thread through its semaphore and flags, its result read
 #   there);
 # - the online search reply decoded on one thread while another reads the
-#   location engine's results under its lock.
+#   location engine's results under its lock;
+# - the tile disk cache (a writer thread linking second blocks while the map
+#   reads and reloads under its lock: one lock order).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 build="${BUILD_DIR:-$root/build}-tsan-wayline"
@@ -35,7 +37,7 @@ if [ ! -f "$build/build.ninja" ] || ! grep -qF "$areas" "$build/CMakeCache.txt";
 fi
 jobs=$(nproc); [ "$jobs" -gt 6 ] && jobs=6
 cmake --build "$build" -j "$jobs" --target wayline_routing_tests wayline_periphery_tests wayline_qtmap_tests \
-  wayline_searchcommon_tests wayline_labelmgr_tests wayline_sound_tests wayline_augreal_tests wayline_offboard_tests
+  wayline_searchcommon_tests wayline_labelmgr_tests wayline_sound_tests wayline_augreal_tests wayline_offboard_tests wayline_tile_cache_tests
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
 # Some kernels randomise the address space more than ThreadSanitizer's
 # layout allows; run without randomisation when that is possible.
@@ -71,4 +73,5 @@ run_gtest label-collection wayline_labelmgr_tests 'LabelMgrPoolTest.*'
 run_gtest mp3-player wayline_sound_tests 'Mp3PlayerTest.*'
 run_gtest vanishing-point-analysis wayline_augreal_tests 'AnalysisThread.*'
 run_gtest online-replies wayline_offboard_tests 'OnlineSearchReplyTest.ResultsReadWhileTheReplyArrivesOnAnotherThread'
+run_gtest tile-cache wayline_tile_cache_tests 'TileCacheTest.*'
 exit $status

@@ -120,6 +120,8 @@ class tq7PSystem : public tq7Alloc {
   static void GetCurrentLanguage(TLanguageCode& out);
 
   const char* GetDeviceId() const;
+  // The system's fixed 16-character identifier (online search requests).
+  static const char* GetFixedIdentifier() { return "WAYLINE-SRCH-ID1"; }
   // Upper-cases ASCII letters and pads with leading '0' to 16 characters.
   void SetDeviceId(const wchar* id, uint32 length);
 

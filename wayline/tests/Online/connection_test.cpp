@@ -185,12 +185,14 @@ TEST_F(ConnectionTest, OnlineRequestsNeedTheConnection) {
   int calls = 0;
   HTTPOffboard::TOperationObserver observer{tq7std::procedure<void>(&Count, &calls),
                                             tq7std::procedure<void>(&Count, &calls), nullptr};
+  tq7std::vector<uint32> tiles, none;
+  tiles.push_back(128);
   EXPECT_FALSE(offboard->InitMap(5, 3, nullptr, observer));  // offline
-  EXPECT_FALSE(offboard->DownloadTiles(5, 3));
+  EXPECT_FALSE(offboard->DownloadTileIds(5, tiles, none, nullptr, observer));
   ASSERT_TRUE(offboard->Connect());
   ASSERT_EQ(1, server->WaitHeld(1));
   EXPECT_FALSE(offboard->InitMap(5, 3, nullptr, observer));  // connecting
-  EXPECT_FALSE(offboard->DownloadTiles(5, 3));
+  EXPECT_FALSE(offboard->DownloadTileIds(5, tiles, none, nullptr, observer));
   server->Release(true);
   ASSERT_TRUE(Connected());
   TickFor(20);

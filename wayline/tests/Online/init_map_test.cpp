@@ -15,31 +15,15 @@ namespace {
 
 using namespace online_test;
 
-void Count(int* n) { ++*n; }
-
 class InitMapTest : public OnlineTest {
  protected:
   void SetUp() override {
     OnlineTest::SetUp();
-    ASSERT_TRUE(server->Script("/listmap_terra6", "[" + OnlineServer::Reply(200, "list") + "]"));
-    MakeOffboard();
-    MakeStorage();
-    ASSERT_TRUE(offboard->Connect());
-    ASSERT_TRUE(Connected());
-    server->Clear();
-  }
-  HTTPOffboard::TOperationObserver Observer() {
-    return HTTPOffboard::TOperationObserver{tq7std::procedure<void>(&Count, &succeeded),
-                                            tq7std::procedure<void>(&Count, &failed), result};
-  }
-  bool Done() {
-    return TickUntil([this] { return succeeded + failed > 0; });
+    GoOnline();
   }
   std::string Map(uint32 id, uint32 version, bool part = false) {
     return folder + std::to_string(id) + "_" + std::to_string(version) + (part ? ".map.part" : ".map");
   }
-  int succeeded = 0, failed = 0;
-  std::shared_ptr<int32> result = std::make_shared<int32>(1);
 };
 
 std::string Bytes(size_t n) {

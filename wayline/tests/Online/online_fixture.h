@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "Engine/MapRes/ListInstalledMaps.h"
+#include "Engine/QTMap/QTMapLoader.h"
+#include "Engine/Standins/SatelliteSquares.h"
 #include "Engine/Utils/HTTPOffboard.h"
 #include "Engine/Utils/OnlineDataStorage.h"
 #include "Platform/Internet/HttpEngines/HttpEngine.h"
@@ -82,6 +84,21 @@ inline std::vector<Field> Fields(const std::string& body) {
   return out;
 }
 
+// The bytes of a request body.
+inline std::string Body(const tq7PStreamPtr& s) {
+  std::string out(size_t(s->GetSize()), '\0');
+  s->SeekToBegin();
+  if (!out.empty()) s->Read(&out[0], uint32(out.size()));
+  return out;
+}
+
+// The platform's string hash (h * 31 + signed character), computed here.
+inline uint32 StringHash(const char* p) {
+  uint32 h = 0;
+  for (; *p; ++p) h = h * 31 + uint32(int32(static_cast<signed char>(*p)));
+  return h;
+}
+
 // A port the test bound and closed: connections to it are refused.
 inline int RefusedPort() { return test_server::ClosedPort(); }
 
@@ -121,6 +138,9 @@ class Host : public HTTPOffboard::THost {
   void ReloadClientMaps() override { ++clientReloads; }
   void OnMapInitialised(uint32 mapId) override { initialised.push_back(mapId); }
   COnlineDataStorage* GetStorage() override { return storage; }
+  CQTMapLoader* GetMap(uint32 mapId) override { return mapId == openMapId ? openMap : nullptr; }
+  int64 GetOnlineMapVersion(uint32) override { return onlineVersion; }
+  ISatelliteSquareCache* GetSquareCache() override { return squares; }
   TOffboardDataTransferStatistics* GetStatistics() override { return &statistics; }
   bool CanOpenMap(uint32 mapId) override { return openable.count(mapId) != 0; }
   bool OnlineRouteResponseUpdated(uint32 routeId, const uint8* data, uint32 size) override {
@@ -156,6 +176,10 @@ class Host : public HTTPOffboard::THost {
   int clientReloads = 0;
   std::vector<uint32> initialised;
   COnlineDataStorage* storage = nullptr;
+  CQTMapLoader* openMap = nullptr;
+  uint32 openMapId = 0;
+  int64 onlineVersion = -1;
+  ISatelliteSquareCache* squares = nullptr;
   TOffboardDataTransferStatistics statistics;
   std::map<uint32, bool> openable;
   bool acceptBlocks = true;
@@ -169,6 +193,7 @@ class Host : public HTTPOffboard::THost {
 
 class OnlineTest : public wayline_test::FakeClockTest<testing_platform::PlatformTest> {
  protected:
+  static void CountCall(int* n) { ++*n; }
   static void SetUpTestSuite() { curl_global_init(CURL_GLOBAL_ALL); }
   static void TearDownTestSuite() { curl_global_cleanup(); }
 
@@ -236,6 +261,23 @@ class OnlineTest : public wayline_test::FakeClockTest<testing_platform::Platform
   bool Connected() {
     return TickUntil([this] { return offboard->GetState() == HTTPOffboard::kConnected; });
   }
+  // Online with a writable storage; the server forgets the map-list request.
+  void GoOnline() {
+    ASSERT_TRUE(server->Script("/listmap_terra6", "[" + OnlineServer::Reply(200, "list") + "]"));
+    MakeOffboard();
+    MakeStorage();
+    ASSERT_TRUE(offboard->Connect());
+    ASSERT_TRUE(Connected());
+    server->Clear();
+  }
+  // An operation observer counting its calls into succeeded and failed.
+  HTTPOffboard::TOperationObserver Observer() {
+    return HTTPOffboard::TOperationObserver{tq7std::procedure<void>(&CountCall, &succeeded),
+                                            tq7std::procedure<void>(&CountCall, &failed), result};
+  }
+  bool Done() {
+    return TickUntil([this] { return succeeded + failed > 0; });
+  }
   static bool Exists(const std::string& path) {
     struct stat st;
     return lstat(path.c_str(), &st) == 0;
@@ -251,6 +293,8 @@ class OnlineTest : public wayline_test::FakeClockTest<testing_platform::Platform
   std::unique_ptr<HTTPOffboard> offboard;
   Host host;
   std::string root, folder;
+  int succeeded = 0, failed = 0;
+  std::shared_ptr<int32> result = std::make_shared<int32>(1);
 };
 
 }  // namespace online_test

@@ -33,18 +33,7 @@ class RouteState : public IOffboardRouteState {
   std::string bytes;
 };
 
-std::string Body(const tq7PStreamPtr& s) {
-  std::string out(size_t(s->GetSize()), '\0');
-  s->SeekToBegin();
-  s->Read(&out[0], uint32(out.size()));
-  return out;
-}
-
-uint32 IdentifierHash() {
-  uint32 h = 0;
-  for (const char* p = tq7PSystem::Get()->GetDeviceId(); *p; ++p) h = h * 31 + uint32(int32(static_cast<signed char>(*p)));
-  return h;
-}
+uint32 IdentifierHash() { return StringHash(tq7PSystem::Get()->GetDeviceId()); }
 
 // The route record with every optional part filled.
 struct FullRoute {

@@ -59,7 +59,10 @@ TEST_F(ZonesTest, ZoneFilesOfTheTown) {
   CQTreeZones zones;
   ASSERT_TRUE(zones.Init(&mbv));
   TTilesDiskCache cache(Wide(folder).c_str(), town.options.mapId, 3);
+  ASSERT_TRUE(cache.SetupIndex(600, 1, 0.7f));
   cache.Init(nullptr, &zones);
+  // the zones are known from the folder's zone files
+  ASSERT_TRUE(cache.SetMap(town.options.mapId));
   for (auto& t : town.tiles) {
     uint32 index = 0;
     uint32 zone = zones.GetZone(t.id, &index);

@@ -21,6 +21,10 @@ a JSON object:
   no_headers  close the connection without a reply
   headers_only  send the headers, then close
   headers     further header lines, a list of [name, value]
+  chunks      a chunked reply instead of body: a list of [kind, hex], kind
+              "p" a plain chunk, "z" an LZMA chunk; sent with
+              "X-TQ7-ENCODING: Chunked" unless encoding names another value
+  encoding    the X-TQ7-ENCODING value of a chunked reply
 Control lines:
   script PATH JSON-LIST   -> ok
   requests                -> N, then N lines "METHOD PATH BODYHEX"
@@ -44,7 +48,7 @@ import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "Internet"))
-from http_test_server import varint  # noqa: E402
+from http_test_server import lzma_chunk, varint  # noqa: E402
 
 lock = threading.Condition()
 scripts = {}
@@ -110,6 +114,13 @@ class Handler(socketserver.StreamRequestHandler):
             return
         body = bytes.fromhex(r.get("body", ""))
         extra = [tuple(h) for h in r.get("headers", [])]
+        if "chunks" in r:
+            body = b""
+            for kind, hexdata in r["chunks"]:
+                data = bytes.fromhex(hexdata)
+                payload = lzma_chunk(data) if kind == "z" else data
+                body += b"RODID" + varint(len(payload)) + varint(1 if kind == "z" else 0) + payload
+            extra.append(("X-TQ7-ENCODING", r.get("encoding", "Chunked")))
         if r.get("gzip"):
             extra.append(("X-TQ7-UNCOMPRESSED-SIZE", str(len(body))))
             body = gzip.compress(body)

@@ -684,6 +684,10 @@ bool CEngine::TOnlineHost::CanOpenMap(uint32 mapId) {
   return true;
 }
 
+CQTMapLoader* CEngine::TOnlineHost::GetMap(uint32 mapId) {
+  return m_pEngine->m_pSceneMgr ? m_pEngine->m_pSceneMgr->GetMultiMapMgr().GetMap(mapId) : nullptr;
+}
+
 void CEngine::DisconnectOffboard() {
   if (m_pOffboard) m_pOffboard->Disconnect();
 }

@@ -146,6 +146,7 @@ class CEngine : public tq7PTimer::PTimerObserver, public tq7Alloc {
     COnlineDataStorage* GetStorage() override;
     TOffboardDataTransferStatistics* GetStatistics() override;
     bool CanOpenMap(uint32 mapId) override;
+    CQTMapLoader* GetMap(uint32 mapId) override;
 
    private:
     CEngine* m_pEngine;

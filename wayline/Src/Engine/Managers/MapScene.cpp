@@ -67,7 +67,9 @@ TTilesDiskCache* CMapScene::CreateTilesDiskCache(const CMapBaseValues* values, u
   if (!values || !DiskCacheCapacity(*values, capacity)) return nullptr;
   TTilesDiskCache* cache = new TTilesDiskCache(m_onlineFolder.GetString(), mapId, m_nextUnique++);
   if (!cache) return nullptr;
-  if (!cache->SetupIndex(capacity, 1, 0.7f)) {
+  cache->SetInstalledMaps(m_pInstalledMaps);
+  cache->SetStorage(m_pStorage);
+  if (!cache->SetupIndex(capacity, 1, 0.7f) || !cache->SetMap(mapId)) {
     delete cache;
     return nullptr;
   }

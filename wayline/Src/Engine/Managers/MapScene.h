@@ -14,6 +14,7 @@
 
 class CMapBaseValues;
 class CInstalledMapsList;
+class COnlineDataStorage;
 class CQTMapMgr;
 class TTilesDiskCache;
 class tq7PBinMem;
@@ -53,6 +54,9 @@ class CMapScene {
   // The engine's installed maps list (region files, country blocks).
   CInstalledMapsList* GetInstalledMaps() const { return m_pInstalledMaps; }
   void SetInstalledMaps(CInstalledMapsList* list) { m_pInstalledMaps = list; }
+  // The online data storage the maps' tile disk caches take part in.
+  COnlineDataStorage* GetOnlineStorage() const { return m_pStorage; }
+  void SetOnlineStorage(COnlineDataStorage* storage) { m_pStorage = storage; }
   CQTMapMgr* GetCurrentMap() const { return m_pCurrentMap; }
   void SetCurrentMap(CQTMapMgr* map) { m_pCurrentMap = map; }
   void ClearCurrentMap() { m_pCurrentMap = nullptr; }
@@ -131,6 +135,7 @@ class CMapScene {
   CQTMultiMapMgr m_multiMap;
   CQTMapMgr* m_pCurrentMap = nullptr;
   CInstalledMapsList* m_pInstalledMaps = nullptr;
+  COnlineDataStorage* m_pStorage = nullptr;
   uint32 m_redraw = 0;
   int32 m_cameraX = 0, m_cameraY = 0;
   float m_cameraK = 1.0f;

@@ -43,6 +43,7 @@ void CSceneMgr::Release() {
   m_pAugReal = nullptr;
   m_bInitialised = false;
   m_mapScene.SetInstalledMaps(nullptr);
+  m_mapScene.SetOnlineStorage(nullptr);
   delete m_pInstalledMaps;
   m_pInstalledMaps = nullptr;
   delete m_pColorSchemes;
@@ -109,6 +110,8 @@ bool CSceneMgr::Init() {
     Log("Online data manager initialization failed");
     return false;
   }
+  m_onlineDataStorage.RegisterExtension(u"*.dat1");
+  m_mapScene.SetOnlineStorage(&m_onlineDataStorage);
   tq7PWString strings;
   GetStringFolder(strings);
   m_resStrings.SetLanguageFolder(strings.GetString());
@@ -423,8 +426,17 @@ bool CSceneMgr::HasMapFile(uint32 mapId) const {
 
 bool CSceneMgr::DownloadMapTiles(uint32 mapId) {
   HTTPOffboard* offboard = GetOffboard();
-  if (!offboard || !m_pInstalledMaps) return false;
-  return offboard->DownloadTiles(mapId, m_pInstalledMaps->GetMaxFileNumber(mapId, false));
+  CQTMapMgr* map = GetMultiMapMgr().GetMap(mapId);
+  if (!offboard || !map) return false;
+  const CQTMap::TQTNodeVector& missing = map->GetMissingTiles();
+  const CQTMap::TQTNodeVector& secondary = map->GetMissingSecondaryTiles();
+  if (missing.empty() && secondary.empty()) return false;
+  if (!offboard->DownloadTiles(mapId, &missing, &secondary, &m_transferStatistics, HTTPOffboard::TOperationObserver()))
+    return false;
+  // Asked for: not asked again until they arrive or fail.
+  for (CQTreeNode* n : missing) n->SetStatus(kTS_Pending);
+  for (CQTreeNode* n : secondary) n->SetStatus(kTS_SecondaryPending);
+  return true;
 }
 
 void CSceneMgr::LoadLayerColors() {

@@ -72,6 +72,10 @@ class CQTMapMgr : public CQTMapLoader {
   void SuspendCulling(bool on) { m_suspended = on; }
   void RequestRefresh() { m_refreshAll = true; }
   const TQTNodeVector& GetVisibleTiles() const { return m_visible; }
+  // The visible tiles the last culling found without their data (while
+  // online), and those missing their second block.
+  const TQTNodeVector& GetMissingTiles() const { return m_missing; }
+  const TQTNodeVector& GetMissingSecondaryTiles() const { return m_missingSecondary; }
   // Releases the contents of the visible tiles (those a route holds stay
   // when mapId is not 0) and empties the list.
   void ReleaseVisibleTiles(uint32 mapId);

@@ -4,6 +4,7 @@
 #pragma once
 #include "Engine/Standins/Camera.h"
 #include "Engine/Standins/Graphics.h"
+#include "Engine/Standins/SatelliteSquares.h"
 #include "Engine/Standins/Standins.h"
 #include "Platform/Imaging/Vector.h"
 #include "Platform/TQ7Types.h"
@@ -42,6 +43,8 @@ class CWorldSphere : public CStandinGLObserver {
 
 class CSatelliteData : public CStandinGLObserver {
  public:
+  typedef ISatelliteSquareCache TSquareCache;
+  typedef ISatelliteSquareCache::TDataType TDataType;
   bool Init() { return standin::Call("CSatelliteData::Init"); }
   bool Render() { return standin::Call("CSatelliteData::Render"); }
   void Reset() { standin::Record("CSatelliteData::Reset"); }

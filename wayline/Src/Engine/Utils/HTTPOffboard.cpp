@@ -1,7 +1,10 @@
 #include "Engine/Utils/HTTPOffboard.h"
 
 #include "Engine/Utils/HTTPOffboardCalculateRoute.h"
+#include "Engine/Utils/HTTPOffboardDownloadSatellite.h"
+#include "Engine/Utils/HTTPOffboardDownloadTiles.h"
 #include "Engine/Utils/HTTPOffboardInitMap.h"
+#include "Engine/Utils/HTTPOffboardSearch.h"
 #include "Engine/Utils/OnlineDataStorage.h"
 #include "Platform/Internet/BinMemOutputStream.h"
 #include "Platform/Logger.h"
@@ -42,19 +45,17 @@ HTTPOffboard::~HTTPOffboard() {
   tq7PEmulTimer::CancelCalls(this);
   delete m_pInitMap;
   delete m_pRoute;
+  delete m_pSearch;
+  delete m_pTiles;
+  delete m_pSatellite;
 }
 
 tq7PStreamPtr HTTPOffboard::EncodeVarints(const uint64* values, uint32 count) {
-  std::shared_ptr<tq7PBinMemOutputStream> body(new tq7PBinMemOutputStream());
-  if (!body || !body->GetData()) return tq7PStreamPtr();
-  StructureEncoder e(body.get());
-  bool ok = e.Begin() == 1;
-  for (uint32 i = 0; ok && i < count; ++i) {
-    BaseEncoder* f = e.AddVarIntField<unsigned long long>(uint16(i + 1));
-    ok = f && f->Write(static_cast<unsigned long long>(values[i])) == 1;
-  }
-  ok = ok && e.Close() == 1;
-  return ok ? tq7PStreamPtr(body) : tq7PStreamPtr();
+  return BuildBody([&](TEncodeCursor& c) {
+    bool ok = true;
+    for (uint32 i = 0; ok && i < count; ++i) ok = c.PutVarint(uint64(i + 1) << 3) && c.PutVarint(values[i]);
+    return ok;
+  });
 }
 
 bool HTTPOffboard::Connect() {
@@ -189,14 +190,30 @@ bool HTTPOffboard::InitMap(uint32 mapId, uint32 version, TOffboardDataTransferSt
   return m_pInitMap->InitMap(mapId, version, statistics, observer);
 }
 
-bool HTTPOffboard::DownloadTiles(uint32 mapId, int32 fileNumber) {
-  (void)mapId;
-  (void)fileNumber;
-  return false;
+bool HTTPOffboard::DownloadTiles(uint32 mapId, const tq7std::vector<CQTreeNode*>* tiles,
+                                 const tq7std::vector<CQTreeNode*>* tiles1, TOffboardDataTransferStatistics* statistics,
+                                 const TOperationObserver& observer) {
+  if (state != kConnected) return false;
+  if (!m_pTiles && !(m_pTiles = new HTTPOffboardDownloadTiles(this))) return false;
+  return m_pTiles->DownloadTiles(mapId, tiles, tiles1, statistics, observer);
+}
+
+bool HTTPOffboard::DownloadTileIds(uint32 mapId, const tq7std::vector<uint32>& tiles,
+                                   const tq7std::vector<uint32>& tiles1, TOffboardDataTransferStatistics* statistics,
+                                   const TOperationObserver& observer) {
+  if (state != kConnected) return false;
+  if (!m_pTiles && !(m_pTiles = new HTTPOffboardDownloadTiles(this))) return false;
+  return m_pTiles->DownloadTileIds(mapId, tiles, tiles1, statistics, observer);
 }
 
 void HTTPOffboard::CancelTiles(uint32 mapId) {
   if (m_pPool) m_pPool->Cancel(kOwnerTiles, false, mapId, false, true);
+}
+
+bool HTTPOffboard::DownloadSatellite(const tq7std::deque<uint64>& keys, TOffboardDataTransferStatistics* statistics) {
+  if (state != kConnected) return false;
+  if (!m_pSatellite && !(m_pSatellite = new HTTPOffboardDownloadSatellite(this))) return false;
+  return m_pSatellite->DownloadTiles(keys, statistics, Host().GetSquareCache());
 }
 
 void HTTPOffboard::CancelSatellite() {
@@ -214,6 +231,22 @@ int32 HTTPOffboard::CalculateRoute(TRouteParams* params, TOffboardDataTransferSt
 void HTTPOffboard::CancelCalculateRoute(uint32 routeInstanceId) {
   if (m_pRoute) m_pRoute->Cancel(routeInstanceId);
   if (m_pPool) m_pPool->Cancel(kOwnerRoute, false, routeInstanceId, false, true);
+}
+
+int32 HTTPOffboard::Search(const TSearchInput* input, TOffboardDataTransferStatistics* statistics) {
+  if (!m_pSearch && !(m_pSearch = new HTTPOffboardSearch(this))) {
+    TQ7_LOG(TQ7_LOG_ERROR, "Http search processor allocation failed");
+    return HTTP_NO_MEMORY;
+  }
+  return m_pSearch->Search(input, statistics);
+}
+
+void HTTPOffboard::CancelSearch(CAtomicSearchObj* owner) {
+  if (m_pSearch) {
+    m_pSearch->CancelSearch(owner);
+  } else if (m_pPool) {
+    m_pPool->Cancel(kOwnerSearch, false, HTTPOffboardSearch::RequestIdOf(owner), false, true);
+  }
 }
 
 void HTTPOffboard::NotifyOperationObserver(int32 result, TOperationObserver observer) {

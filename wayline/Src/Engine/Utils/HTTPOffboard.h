@@ -8,14 +8,26 @@
 
 #include "Engine/Standins/Api.h"
 #include "Platform/DString.h"
+#include "Platform/Internet/BinMemOutputStream.h"
 #include "Platform/Internet/HTTPConnectionPool.h"
+#include "Platform/Internet/StructureEncoder.h"
 #include "Platform/Streams/MemStream.h"
 #include "Platform/TQ7Types.h"
+#include "Platform/stl/deque.h"
+#include "Platform/stl/vector.h"
 #include "Platform/stl_bind.h"
 
 class COnlineDataStorage;
 class HTTPOffboardInitMap;
 class HTTPOffboardCalculateRoute;
+class CQTreeNode;
+class HTTPOffboardSearch;
+class HTTPOffboardDownloadTiles;
+class HTTPOffboardDownloadSatellite;
+class CQTMapLoader;
+class ISatelliteSquareCache;
+class CAtomicSearchObj;
+struct TSearchInput;
 struct TRouteParams;
 
 // The application's listener of connection changes.
@@ -31,6 +43,9 @@ constexpr const char* kPathSuffix = "_terra6";
 constexpr const char* kMapListPath = "%s/listmap_terra6";
 constexpr const char* kInitMapPath = "%s/initmap_terra6";
 constexpr const char* kRoutePath = "%s/route_terra6";
+constexpr const char* kTilesPath = "%s/tilemap_terra6";
+constexpr const char* kSatellitePath = "%s/satellite_terra6";
+constexpr const char* kSearchPath = "%s/search_terra6";
 
 enum : uint32 {
   kServiceMap = 1,
@@ -99,6 +114,19 @@ class HTTPOffboard : public HttpEngineObserver {
     // map services refreshed, the map listeners told.
     virtual void OnMapInitialised(uint32 mapId) { (void)mapId; }
     virtual COnlineDataStorage* GetStorage() { return nullptr; }
+    // The open map of an id (the multi-map manager's), null when not open.
+    virtual CQTMapLoader* GetMap(uint32 mapId) {
+      (void)mapId;
+      return nullptr;
+    }
+    // The satellite data's square cache.
+    virtual ISatelliteSquareCache* GetSquareCache() { return nullptr; }
+    // The highest version of a map among the installed-maps entries marked
+    // as having online data; -1 when none.
+    virtual int64 GetOnlineMapVersion(uint32 mapId) {
+      (void)mapId;
+      return -1;
+    }
     virtual TOffboardDataTransferStatistics* GetStatistics() { return nullptr; }
     // Whether a map manager exists or can be made for the map (made and
     // released again).
@@ -141,12 +169,25 @@ class HTTPOffboard : public HttpEngineObserver {
   bool Disconnect();
   bool InitMap(uint32 mapId, uint32 version, TOffboardDataTransferStatistics* statistics,
                const TOperationObserver& observer);
-  // Tiles are not fetched online yet: refused unless connected, then false.
-  bool DownloadTiles(uint32 mapId, int32 fileNumber);
+  // The map's missing tiles (list 1) and missing second blocks (list 2);
+  // refused (false) unless connected.
+  bool DownloadTiles(uint32 mapId, const tq7std::vector<CQTreeNode*>* tiles,
+                     const tq7std::vector<CQTreeNode*>* tiles1, TOffboardDataTransferStatistics* statistics,
+                     const TOperationObserver& observer);
+  bool DownloadTileIds(uint32 mapId, const tq7std::vector<uint32>& tiles, const tq7std::vector<uint32>& tiles1,
+                       TOffboardDataTransferStatistics* statistics, const TOperationObserver& observer);
   void CancelTiles(uint32 mapId);
+  // Satellite squares into the host's square cache; refused (false) unless
+  // connected.
+  bool DownloadSatellite(const tq7std::deque<uint64>& keys, TOffboardDataTransferStatistics* statistics);
   void CancelSatellite();
   int32 CalculateRoute(TRouteParams* params, TOffboardDataTransferStatistics* statistics);
   void CancelCalculateRoute(uint32 routeInstanceId);
+  // Online search (whatever the connection state): 0 accepted, else the
+  // failure code.
+  int32 Search(const TSearchInput* input, TOffboardDataTransferStatistics* statistics);
+  // Ends the owner's search transfers, waiting; the owner hears nothing.
+  void CancelSearch(CAtomicSearchObj* owner);
 
   // On the timer thread: stores the result, calls the success or failure
   // procedure; -6 (a disk write failed) also asks the storage to clean up.
@@ -165,6 +206,19 @@ class HTTPOffboard : public HttpEngineObserver {
 
   // The body {1: value, 2: value...} of varints in field order.
   static tq7PStreamPtr EncodeVarints(const uint64* values, uint32 count);
+  // A request body: the frame bytes around what fill (TEncodeCursor&) -> bool
+  // writes; null when it fails.
+  template <typename Fill>
+  static tq7PStreamPtr BuildBody(Fill fill, uint32 initialSize = tq7PBinMemOutputStream::kRequestStep) {
+    std::shared_ptr<tq7PBinMemOutputStream> body(new tq7PBinMemOutputStream(initialSize));
+    if (!body || !body->GetData()) return tq7PStreamPtr();
+    StructureEncoder e(body.get());
+    bool ok = e.Begin() == 1;
+    TEncodeCursor* c = e.GetCursor();
+    ok = ok && c && fill(*c);
+    ok = ok && e.Close() == 1;
+    return ok ? tq7PStreamPtr(body) : tq7PStreamPtr();
+  }
 
   std::atomic<int32> state{kOffline};
   IConnectionStatusListener* statusListener = nullptr;
@@ -180,6 +234,9 @@ class HTTPOffboard : public HttpEngineObserver {
   HTTPConnectionPool* m_pPool;
   HTTPOffboardInitMap* m_pInitMap = nullptr;
   HTTPOffboardCalculateRoute* m_pRoute = nullptr;
+  HTTPOffboardSearch* m_pSearch = nullptr;
+  HTTPOffboardDownloadTiles* m_pTiles = nullptr;
+  HTTPOffboardDownloadSatellite* m_pSatellite = nullptr;
   tq7PBinMem m_reply;
   tq7PCriticalSection m_replyLock;
   bool m_replyFailed = false;

@@ -78,12 +78,12 @@ void CalculateRoute_Observer::FailAfterMapInit() {
 }
 
 tq7PStreamPtr HTTPOffboardCalculateRoute::Encode(const TRouteParams& p) {
-  std::shared_ptr<tq7PBinMemOutputStream> body(new tq7PBinMemOutputStream());
-  if (!body || !body->GetData()) return tq7PStreamPtr();
-  StructureEncoder e(body.get());
-  bool ok = e.Begin() == 1;
-  TEncodeCursor* c = e.GetCursor();
-  if (!c) return tq7PStreamPtr();
+  return HTTPOffboard::BuildBody([&](TEncodeCursor& cursor) { return Write(p, cursor); });
+}
+
+bool HTTPOffboardCalculateRoute::Write(const TRouteParams& p, TEncodeCursor& cursor) {
+  TEncodeCursor* c = &cursor;
+  bool ok = true;
   // Fields are written in the order the service expects, not by number.
   auto varint = [&](uint32 field, uint64 value) {
     ok = ok && c->PutVarint(field << 3) && c->PutVarint(value);
@@ -139,8 +139,7 @@ tq7PStreamPtr HTTPOffboardCalculateRoute::Encode(const TRouteParams& p) {
   if (p.linkKind) varint(23, uint8(p.linkKind));
   tq7PBinMem& roadblocks = const_cast<tq7PBinMem&>(p.roadblocks);
   bytes(28, roadblocks.GetData(), uint32(roadblocks.GetSize()));
-  ok = ok && e.Close() == 1;
-  return ok ? tq7PStreamPtr(body) : tq7PStreamPtr();
+  return ok;
 }
 
 int32 HTTPOffboardCalculateRoute::Send(uint32 routeId, uint32 mapId,

@@ -109,6 +109,7 @@ class HTTPOffboardCalculateRoute : public tq7Alloc {
 
   // The request body of a route record (framed structure message).
   static tq7PStreamPtr Encode(const TRouteParams& params);
+  static bool Write(const TRouteParams& params, TEncodeCursor& cursor);
 
   // One attempt handed to the pool; -24 no address, -26 refused, -3 the
   // route instance was cancelled, -14 no memory.

@@ -7,6 +7,7 @@
 
 #include "Platform/TQ7MemMgr.h"
 #include "Platform/TQ7Types.h"
+#include "Platform/stl/mru_ring.h"
 
 namespace tq7std {
 
@@ -164,36 +165,8 @@ class data_cache {
     m_pEntries[i].chain = kNone;
     --m_used;
   }
-  void Detach(uint32 i) {
-    Entry& e = m_pEntries[i];
-    m_pEntries[e.prev].next = e.next;
-    m_pEntries[e.next].prev = e.prev;
-  }
-  void InsertBefore(uint32 i, uint32 at) {
-    Entry& e = m_pEntries[i];
-    e.next = at;
-    e.prev = m_pEntries[at].prev;
-    m_pEntries[e.prev].next = i;
-    m_pEntries[at].prev = i;
-  }
-  void MoveToHead(uint32 i) {
-    if (i == m_head || m_entries < 2) {
-      m_head = i;
-      return;
-    }
-    Detach(i);
-    InsertBefore(i, m_head);
-    m_head = i;
-  }
-  void MoveToTail(uint32 i) {
-    if (m_entries < 2) return;
-    if (i == m_head) {
-      m_head = m_pEntries[i].next;
-      return;
-    }
-    Detach(i);
-    InsertBefore(i, m_head);
-  }
+  void MoveToHead(uint32 i) { ring_move_to_head(m_pEntries, m_entries, m_head, i); }
+  void MoveToTail(uint32 i) { ring_move_to_tail(m_pEntries, m_entries, m_head, i); }
   void Free() {
     if (m_pEntries)
       for (uint32 i = 0; i < m_entries; ++i) m_pEntries[i].~Entry();

@@ -1357,8 +1357,17 @@ Bytes RegionFile(const RegionSpec& r, RegionLayout* layout) {
     }
   for (auto& z : r.zones) {
     lay.zoneTables[z.first] = uint32_t(b.size());
+    const uint32_t n = z.second.first;
+    if (r.bitmapZones.count(z.first)) {
+      PutU8(b, 0);
+      Bytes bits((n - 1) / 8 + 1, 0);
+      for (auto& t : z.second.second) bits[t.first / 8] |= uint8_t(1u << (t.first % 8));
+      PutBytes(b, bits);
+      for (auto& t : z.second.second) PutU32(b, lay.recordPositions[uint64_t(z.first) << 32 | t.first]);
+      continue;
+    }
     PutU8(b, 1);
-    for (uint32_t i = 0; i < z.second.first; ++i) {
+    for (uint32_t i = 0; i < n; ++i) {
       auto it = lay.recordPositions.find(uint64_t(z.first) << 32 | i);
       PutU32(b, it == lay.recordPositions.end() ? 0 : it->second);
     }

@@ -16,6 +16,7 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -526,6 +527,9 @@ struct RegionSpec {
   std::vector<std::vector<std::pair<uint32_t, std::vector<uint32_t>>>> levels;
   // zones: zone id -> (tiles per zone, index -> tile record)
   std::map<uint32_t, std::pair<uint32_t, std::map<uint32_t, Bytes>>> zones;
+  // zones whose table is written as a bitmap of the stored tiles and their
+  // offsets (the others: every tile's offset, 0 when not stored)
+  std::set<uint32_t> bitmapZones;
   // the location section (header and sections) before the level tile index;
   // empty: the section's first word is 0 (no location data)
   Bytes locations;

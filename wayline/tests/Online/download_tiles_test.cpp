@@ -1,0 +1,304 @@
+// The tile download: the town's map opened online with no tiles of its own,
+// its tiles fetched in one chunked transfer into zone files and read back
+// through the map; refusals, hostile tile headers and a full disk.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <set>
+
+#include "Engine/Managers/MapScene.h"
+#include "Engine/QTMap/QTMultiMapMgr.h"
+#include "Engine/QTMap/QTreeNode.h"
+#include "Engine/Utils/HTTPOffboardDownloadTiles.h"
+#include "Engine/Utils/TilesDiskCache.h"
+#include "MapWriter.h"
+#include "online_fixture.h"
+
+namespace {
+
+using namespace online_test;
+
+std::string U32(uint32 v) { return std::string(reinterpret_cast<const char*>(&v), 4); }
+
+// One reply chunk: flags, then the tile record (size, position, level, data).
+std::string Chunk(const std::string& record, bool second = false) { return U32(second ? 0x80 : 0) + record; }
+
+std::string ChunkJson(const std::string& payload, bool lzma = false) {
+  return std::string("[\"") + (lzma ? "z" : "p") + "\", \"" + wayline_test::Hex(payload) + "\"]";
+}
+
+class DownloadTilesTest : public OnlineTest {
+ protected:
+  void SetUp() override {
+    OnlineTest::SetUp();
+    GoOnline();
+    town.WriteTo(root);
+    // the map is online only: none of its zone files is here
+    for (auto& z : town.zoneFiles) ASSERT_EQ(0, unlink(ZonePath(z.first).c_str()));
+    scene.reset(new CMapScene(tq7PWString(root.c_str()).GetString()));
+    map = scene->GetMultiMapMgr().CreateMap(town.options.mapId);
+    ASSERT_NE(nullptr, map);
+    host.openMap = map;
+    host.openMapId = town.options.mapId;
+  }
+  void TearDown() override {
+    offboard.reset();
+    if (scene) scene->GetMultiMapMgr().ReleaseMap(town.options.mapId);
+    scene.reset();
+    OnlineTest::TearDown();
+  }
+  std::string ZonePath(uint32 zone) { return folder + std::to_string(town.options.mapId) + "_" + std::to_string(zone) + ".dat1"; }
+  // The stored record of a town tile as the writer made it.
+  std::string Record(const mapwriter::TownTile& t) {
+    const mapwriter::Bytes& z = town.zoneFiles.at(t.zone);
+    uint32 size = t.empty ? 9 : t.size;
+    return std::string(z.begin() + t.fileOffset, z.begin() + t.fileOffset + size);
+  }
+  std::vector<const mapwriter::TownTile*> Tiles() {
+    std::vector<const mapwriter::TownTile*> out;
+    for (auto& t : town.tiles)
+      if (!t.empty) out.push_back(&t);
+    return out;
+  }
+  bool Stored(const mapwriter::TownTile& t) {
+    uint32 index = 0, zone = map->GetMapDB().GetZones().GetZone(t.id, &index);
+    return map->GetMapDB().GetDiskCache()->GetTileOffset(zone, index) != -1;
+  }
+  // The bytes of a zone file at a stored tile's record.
+  std::string StoredRecord(const mapwriter::TownTile& t, uint32 size) {
+    uint32 index = 0, zone = map->GetMapDB().GetZones().GetZone(t.id, &index);
+    int32 offset = 0;
+    uint32 region = 0, fileSize = 0;
+    tq7PStream* s = map->GetMapDB().GetDiskCache()->GetTileDataInfo(zone, index, offset, region, fileSize);
+    if (!s) return std::string();
+    std::string out(size, '\0');
+    s->Seek(offset, 0);
+    out.resize(s->Read(&out[0], size));
+    return out;
+  }
+
+  // A picture of the map's tiles for a person to look at: one band per
+  // level 0..depth, one cell per tile, coloured by where its bytes are:
+  // blue a region file, green the zone file, grey an empty tile, black none.
+  void DumpZoneGrid(const std::string& name) {
+    const uint32 depth = map->GetMapDB().GetMBV()->QTREE_LEVELS, side = 128;
+    const uint32 width = side, height = side * (depth + 1);
+    std::vector<uint8> rgb(size_t(width) * height * 3, 255);
+    TTilesDiskCache* cache = map->GetMapDB().GetDiskCache();
+    for (uint32 level = 0; level <= depth; ++level) {
+      const uint32 n = 1u << level, cell = side / n ? side / n : 1;
+      for (uint32 y = 0; y < n && y * cell < side; ++y)
+        for (uint32 x = 0; x < n && x * cell < side; ++x) {
+          uint32 id = TQ7MakeTileId(x, y, level), index = 0;
+          uint32 zone = map->GetMapDB().GetZones().GetZone(id, &index);
+          int32 offset = 0;
+          uint32 region = 0, size = 0;
+          tq7PStream* s = cache->GetTileDataInfo(zone, index, offset, region, size);
+          uint32 first = 0;
+          if (s && s->Seek(offset, 0)) s->ReadUInt32(&first);
+          const uint8 colour[3] = {uint8(!s ? 0 : first == 9 ? 160 : region == TTilesDiskCache::kOwnFile ? 40 : 40),
+                                   uint8(!s ? 0 : first == 9 ? 160 : region == TTilesDiskCache::kOwnFile ? 180 : 80),
+                                   uint8(!s ? 0 : first == 9 ? 160 : region == TTilesDiskCache::kOwnFile ? 60 : 200)};
+          for (uint32 j = 0; j + 1 < cell || (cell == 1 && j < 1); ++j)
+            for (uint32 i = 0; i + 1 < cell || (cell == 1 && i < 1); ++i) {
+              size_t at = (size_t(level * side + y * cell + j) * width + x * cell + i) * 3;
+              for (int k = 0; k < 3; ++k) rgb[at + k] = colour[k];
+            }
+        }
+    }
+    mkdir(WAYLINE_ONLINE_DUMP_DIR, 0755);
+    std::string path = std::string(WAYLINE_ONLINE_DUMP_DIR) + "/" + name + ".png";
+    FILE* f = fopen(path.c_str(), "wb");
+    if (!f) return;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (png && info && !setjmp(png_jmpbuf(png))) {
+      png_init_io(png, f);
+      png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                   PNG_FILTER_TYPE_DEFAULT);
+      png_write_info(png, info);
+      for (uint32 r = 0; r < height; ++r) png_write_row(png, &rgb[size_t(r) * width * 3]);
+      png_write_end(png, nullptr);
+    }
+    png_destroy_write_struct(&png, &info);
+    fclose(f);
+  }
+
+  mapwriter::Town town;
+  std::unique_ptr<CMapScene> scene;
+  CQTMapMgr* map = nullptr;
+};
+
+TEST_F(DownloadTilesTest, TheTownsTilesArriveInOneTransfer) {
+  std::vector<const mapwriter::TownTile*> tiles = Tiles();
+  ASSERT_GE(tiles.size(), 4u);
+  const mapwriter::TownTile* omitted = tiles.back();
+  std::vector<uint32> ids;
+  std::string chunks;
+  for (size_t i = 0; i < tiles.size(); ++i) {
+    ids.push_back(tiles[i]->id);
+    if (tiles[i] == omitted) continue;
+    if (!chunks.empty()) chunks += ", ";
+    chunks += ChunkJson(Chunk(Record(*tiles[i])), i % 2 == 1);  // every other one LZMA
+  }
+  ids.push_back(tiles[0]->id);  // asked twice, sent once
+  std::reverse(ids.begin(), ids.end());
+  ASSERT_TRUE(server->Script("/tilemap_terra6", "[{\"status\": 200, \"split\": 7, \"chunks\": [" + chunks + "]}]"));
+  tq7std::vector<uint32> list1, list2;
+  for (uint32 id : ids) list1.push_back(id);
+  ASSERT_TRUE(offboard->DownloadTileIds(town.options.mapId, list1, list2, &host.statistics, Observer()));
+  ASSERT_TRUE(Done());
+  EXPECT_EQ(1, succeeded);
+  EXPECT_EQ(0, *result);
+  // the request: map, version (none online), the ids ascending, once each
+  std::vector<ServerRequest> r = server->Requests();
+  ASSERT_EQ(1u, r.size());
+  EXPECT_EQ("/tilemap_terra6", r[0].path);
+  std::vector<Field> f = Fields(r[0].body);
+  ASSERT_EQ(3u, f.size());
+  EXPECT_EQ(town.options.mapId, f[0].value);
+  EXPECT_EQ(0xFFFFFFFFu, f[1].value);
+  EXPECT_EQ(0x1Au, f[2].tag);
+  std::set<uint32> unique(ids.begin(), ids.end());
+  std::string packed;
+  for (uint32 id : unique) {
+    uint32 v = id;
+    for (; v >= 0x80; v >>= 7) packed += char(v | 0x80);
+    packed += char(v);
+  }
+  EXPECT_EQ(packed, f[2].bytes);
+  // every tile sent is in its zone file and read back through the map
+  ASSERT_TRUE(TickUntil([&] { return Stored(*tiles[0]) && Stored(*omitted); }));
+  for (const mapwriter::TownTile* t : tiles) {
+    SCOPED_TRACE(t->id);
+    EXPECT_TRUE(map->IsTileDataAvailable(t->id));
+    if (t == omitted) {
+      EXPECT_EQ(9u, uint32(uint8(StoredRecord(*t, 4)[0])));  // the empty record
+      continue;
+    }
+    EXPECT_EQ(Record(*t), StoredRecord(*t, t->size));
+    CQTreeNode* n = map->GetNode(t->id, true, false);
+    ASSERT_NE(nullptr, n);
+    EXPECT_TRUE(n->IsHeaderRead());
+  }
+  DumpZoneGrid("tiles_arrived");
+}
+
+TEST_F(DownloadTilesTest, RefusedDownloadsTellTheObserver) {
+  tq7std::vector<uint32> one, none;
+  one.push_back(Tiles()[0]->id);
+  // a download is running: -10
+  ASSERT_TRUE(server->Script("/tilemap_terra6", "[{\"status\": 200, \"hold\": true, \"chunks\": []}]"));
+  ASSERT_TRUE(offboard->DownloadTileIds(town.options.mapId, one, none, nullptr, Observer()));
+  ASSERT_EQ(1, server->WaitHeld(1));
+  EXPECT_FALSE(offboard->DownloadTileIds(town.options.mapId, one, none, nullptr, Observer()));
+  EXPECT_EQ(1, failed);
+  EXPECT_EQ(-10, *result);
+  server->Release(true);
+  ASSERT_TRUE(TickUntil([this] { return succeeded == 1; }));
+  struct Case {
+    const char* name;
+    uint32 mapId;
+    bool address;
+    bool owner;
+    int32 code;
+  } cases[] = {
+      {"map not open", 99, true, true, -39},
+      {"no tiles address", town.options.mapId, false, true, -24},
+      {"the pool refuses", town.options.mapId, true, false, -21},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    failed = 0;
+    host.addresses[1] = {c.address ? server->Base() : ""};
+    if (!c.owner) pool->UnregisterOwner(tq7Online::kOwnerTiles);
+    EXPECT_FALSE(offboard->DownloadTileIds(c.mapId, one, none, nullptr, Observer()));
+    EXPECT_EQ(1, failed);
+    EXPECT_EQ(c.code, *result);
+    pool->RegisterOwner(tq7Online::kOwnerTiles);
+  }
+  // offline, or the storage not writable: refused without a word
+  failed = 0;
+  offboard->Disconnect();
+  EXPECT_FALSE(offboard->DownloadTileIds(town.options.mapId, one, none, nullptr, Observer()));
+  EXPECT_EQ(0, failed);
+  EXPECT_EQ(1u, server->Requests().size());
+}
+
+// Tile headers come from the network: tiles the map cannot have, sizes past
+// their chunk or any sane size, and data past the declared size end the
+// transfer with -6; no later tile of it is stored.
+TEST_F(DownloadTilesTest, HostileTileHeadersAreRefused) {
+  const mapwriter::TownTile* good = Tiles()[0];
+  const mapwriter::TownTile* later = Tiles()[1];
+  auto record = [](uint32 size, uint32 x, uint32 y, uint32 level, uint32 data) {
+    return U32(size) + U32(x | y << 16) + char(level) + std::string(data, 'd');
+  };
+  struct Case {
+    const char* name;
+    std::string chunk;
+  } cases[] = {
+      {"level past 12", Chunk(record(20, 0, 0, 13, 11))},
+      {"level past the map's depth", Chunk(record(20, 0, 0, 7, 11))},
+      {"column outside the level", Chunk(record(20, 4, 0, 2, 11))},
+      {"row outside the level", Chunk(record(20, 0, 64, 6, 11))},
+      {"size past any sane size", Chunk(record(0x7FFFFE00u, 1, 1, 2, 11))},
+      {"size past the chunk", Chunk(record(5000, 1, 1, 2, 11))},
+      {"data past the size", Chunk(record(20, 1, 1, 2, 600))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    succeeded = failed = 0;
+    std::string chunks = ChunkJson(Chunk(Record(*good))) + ", " + ChunkJson(c.chunk) + ", " +
+                         ChunkJson(Chunk(Record(*later)));
+    ASSERT_TRUE(server->Script("/tilemap_terra6", "[{\"status\": 200, \"chunks\": [" + chunks + "]}]"));
+    tq7std::vector<uint32> ids, none;
+    ids.push_back(good->id);
+    ids.push_back(later->id);
+    ASSERT_TRUE(offboard->DownloadTileIds(town.options.mapId, ids, none, nullptr, Observer()));
+    ASSERT_TRUE(Done());
+    EXPECT_EQ(1, failed);
+    EXPECT_EQ(HTTP_IO_ERROR, *result);
+    TickFor(5);
+    EXPECT_FALSE(Stored(*later));
+    EXPECT_EQ(Record(*good), StoredRecord(*good, good->size));
+    tq7Platform::Get()->GetThreadsPool()->Wait(storage.get());
+    for (int i = 0; i < 5 && storage->GetState() != COnlineDataStorage::kReadWrite; ++i)
+      TickAfter(COnlineDataStorage::kTimerPeriodMs);
+    ASSERT_EQ(COnlineDataStorage::kReadWrite, storage->GetState());
+  }
+}
+
+// A zone file that cannot be written (its name leads to /dev/full): -6,
+// later tiles refused, the tiles not received marked failed, the storage
+// cleans up.
+TEST_F(DownloadTilesTest, AFullDiskEndsTheTransfer) {
+  std::vector<const mapwriter::TownTile*> tiles = Tiles();
+  const mapwriter::TownTile* first = tiles[0];
+  uint32 zone = map->GetMapDB().GetZones().GetZone(first->id, nullptr);
+  ASSERT_EQ(0, symlink("/dev/full", ZonePath(zone).c_str()));
+  std::string chunks;
+  tq7std::vector<uint32> ids, none;
+  for (const mapwriter::TownTile* t : tiles) {
+    if (!chunks.empty()) chunks += ", ";
+    chunks += ChunkJson(Chunk(Record(*t)));
+    ids.push_back(t->id);
+  }
+  ASSERT_TRUE(server->Script("/tilemap_terra6", "[{\"status\": 200, \"chunks\": [" + chunks + "]}]"));
+  ASSERT_TRUE(offboard->DownloadTileIds(town.options.mapId, ids, none, nullptr, Observer()));
+  ASSERT_TRUE(Done());
+  EXPECT_EQ(1, failed);
+  EXPECT_EQ(HTTP_IO_ERROR, *result);
+  TickFor(5);
+  for (const mapwriter::TownTile* t : tiles) EXPECT_FALSE(Stored(*t)) << t->id;
+  EXPECT_FALSE(Exists(ZonePath(zone)));
+  DumpZoneGrid("full_disk");
+  // the -6 started the storage's clean-up
+  EXPECT_NE(COnlineDataStorage::kReadWrite, storage->GetState());
+  tq7Platform::Get()->GetThreadsPool()->Wait(storage.get());
+}
+
+}  // namespace
