@@ -42,6 +42,17 @@ namespace
 		vbf_fixtures::Bits bitsE, bits2E;
 	};
 
+	/** a first stage accepting up to thrA mismatches, then the exact pattern */
+	vbf_Cascade lenientThenExact( const vbf_fixtures::Bits& bitsA, int16 thrA )
+	{
+		vbf_Cascade cL;
+		cL.featureArrE.append() = vbf_fixtures::patternFeature( bitsA, plantXG, plantYG, thrA );
+		cL.thrArrE.append( 0.0f );
+		cL.featureArrE.append() = vbf_fixtures::patternFeature( bitsA, plantXG, plantYG );
+		cL.thrArrE.append( 0.0f );
+		return cL;
+	}
+
 	void expectPlanted( const ets_Float3DVecArr& ulsA, const ebs_FloatArr& actA, float actExpA )
 	{
 		ASSERT_EQ( ulsA.size(), 1 );
@@ -75,11 +86,7 @@ TEST_F( VbfDetectorTest, ThePlantedIconIsFoundByItsOwnBitPattern )
 	const eim_ByteImage emptyL = vbf_fixtures::planted( 64, 48, -1, 0, 9 );
 	EXPECT_EQ( dL.process( emptyL, ulsL, actL ), 1 );
 	EXPECT_FLOAT_EQ( actL[ 0 ], -1.0f );
-	vbf_Cascade cL;
-	cL.featureArrE.append() = vbf_fixtures::patternFeature( bitsE, plantXG, plantYG, 400 );
-	cL.thrArrE.append( 0.0f );
-	cL.featureArrE.append() = vbf_fixtures::patternFeature( bitsE, plantXG, plantYG );
-	cL.thrArrE.append( 0.0f );
+	const vbf_Cascade cL = lenientThenExact( bitsE, 400 );
 	EXPECT_EQ( detector( cL ).process( emptyL, ulsL, actL ), 1 );
 	EXPECT_FLOAT_EQ( actL[ 0 ], ( -2.0f + 1.0f - 1.0f ) * 0.25f );
 	EXPECT_GE( ulsL[ 0 ].z, 1.0f );
@@ -94,11 +101,7 @@ TEST_F( VbfDetectorTest, ThePlantedIconIsFoundByItsOwnBitPattern )
 TEST_F( VbfDetectorTest, PreScanAndFurtherFeaturesFindTheSamePosition )
 {
 	// a cascade whose first stage accepts near misses and whose second stage is exact
-	vbf_Cascade cL;
-	cL.featureArrE.append() = vbf_fixtures::patternFeature( bitsE, plantXG, plantYG, 240 );
-	cL.thrArrE.append( 0.0f );
-	cL.featureArrE.append() = vbf_fixtures::patternFeature( bitsE, plantXG, plantYG );
-	cL.thrArrE.append( 0.0f );
+	const vbf_Cascade cL = lenientThenExact( bitsE, 240 );
 	for( int32 strideL : { 1, 2, 3 } )
 	{
 		SCOPED_TRACE( "stride " + std::to_string( strideL ) );
@@ -158,11 +161,7 @@ TEST_F( VbfDetectorTest, GivenPositionsAreTestedScaleByScale )
 	EXPECT_EQ( dL.process( imageE, missL, ulsL, actL ), 1 );
 	EXPECT_FLOAT_EQ( actL[ 0 ], -1.0f );
 	// a cascade tells how far the position got, and where it is
-	vbf_Cascade cL;
-	cL.featureArrE.append() = vbf_fixtures::patternFeature( bitsE, plantXG, plantYG, 400 );
-	cL.thrArrE.append( 0.0f );
-	cL.featureArrE.append() = vbf_fixtures::patternFeature( bitsE, plantXG, plantYG );
-	cL.thrArrE.append( 0.0f );
+	const vbf_Cascade cL = lenientThenExact( bitsE, 400 );
 	EXPECT_EQ( detector( cL ).process( imageE, missL, ulsL, actL ), 1 );
 	EXPECT_FLOAT_EQ( actL[ 0 ], -0.5f );
 	EXPECT_FLOAT_EQ( ulsL[ 0 ].x, 3.0f );
