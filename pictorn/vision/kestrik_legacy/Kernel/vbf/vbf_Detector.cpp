@@ -42,6 +42,20 @@ namespace
 	}
 }
 
+float vbf_refDistance( const egp_SpatialGraph& gA, int32 id1A, int32 id2A )
+{
+	int32 i1L = -1, i2L = -1;
+	for( int32 iL = 0; iL < gA.nodeCount(); iL++ )
+	{
+		if( i1L < 0 && gA.node( iL ).idE == id1A ) i1L = iL;
+		if( i2L < 0 && gA.node( iL ).idE == id2A ) i2L = iL;
+	}
+	if( i1L < 0 || i2L < 0 ) return -1.0f;
+	const ets_Float3DVec& aL = gA.node( i1L ).posE;
+	const ets_Float3DVec& bL = gA.node( i2L ).posE;
+	return std::sqrt( ( aL.x - bL.x ) * ( aL.x - bL.x ) + ( aL.y - bL.y ) * ( aL.y - bL.y ) + ( aL.z - bL.z ) * ( aL.z - bL.z ) );
+}
+
 // ---------------------------------------------------------------- vbf_Detector
 
 const ebs_ClassId& vbf_Detector::classId() const { return vbf_classId( vbf_Detector_ID ); }
@@ -188,23 +202,7 @@ const egp_SpatialGraph& vbf_ScanDetector::refGraph() const
 
 void vbf_ScanDetector::setRange( float minDistA, float maxDistA )
 {
-	float dL = -1.0f;
-	if( !refGraphE.isEmpty() )
-	{
-		const egp_SpatialGraph& gL = refGraph();
-		int32 i1L = -1, i2L = -1;
-		for( int32 iL = 0; iL < gL.nodeCount(); iL++ )
-		{
-			if( i1L < 0 && gL.node( iL ).idE == refId1E ) i1L = iL;
-			if( i2L < 0 && gL.node( iL ).idE == refId2E ) i2L = iL;
-		}
-		if( i1L >= 0 && i2L >= 0 )
-		{
-			const ets_Float3DVec& aL = gL.node( i1L ).posE;
-			const ets_Float3DVec& bL = gL.node( i2L ).posE;
-			dL = std::sqrt( ( aL.x - bL.x ) * ( aL.x - bL.x ) + ( aL.y - bL.y ) * ( aL.y - bL.y ) + ( aL.z - bL.z ) * ( aL.z - bL.z ) );
-		}
-	}
+	const float dL = refGraphE.isEmpty() ? -1.0f : vbf_refDistance( refGraph(), refId1E, refId2E );
 	// a zero distance would give infinite scales
 	if( !( dL > 0.0f ) ) throw ert_Error( "%s:\nCould not determine reference distance in reference graph", "void vbf_ScanDetector::setRange( float minDistA, float maxDistA )" );
 	maxScaleE = maxDistA / dL;

@@ -87,4 +87,7 @@ private:
 	mutable ebs_FloatArr actArrE;
 };
 
+/** the distance of the first nodes with ids id1A and id2A; -1 when either is missing */
+float vbf_refDistance( const egp_SpatialGraph& graphA, int32 id1A, int32 id2A );
+
 #endif

@@ -141,11 +141,11 @@ float vbf_Scanner::largestScale( int32 widthA, int32 heightA ) const
 	return sL;
 }
 
-void vbf_Scanner::halve()
+void vbf_halveImage( eim_ByteImage& imageA )
 {
-	const int32 wL = imageE.width() >> 1, hL = imageE.height() >> 1, srcWL = imageE.width();
+	const int32 wL = imageA.width() >> 1, hL = imageA.height() >> 1, srcWL = imageA.width();
 	eim_ByteImage outL( wL, hL, true );
-	const uint8* sL = imageE.data();
+	const uint8* sL = imageA.data();
 	uint8* dL = outL.data();
 	for( int32 yL = 0; yL < hL; yL++ )
 		for( int32 xL = 0; xL < wL; xL++ )
@@ -153,7 +153,12 @@ void vbf_Scanner::halve()
 			const uint8* pL = sL + 2 * yL * srcWL + 2 * xL;
 			dL[ yL * wL + xL ] = uint8( ( pL[ 0 ] + pL[ 1 ] + pL[ srcWL ] + pL[ srcWL + 1 ] + 2 ) >> 2 );
 		}
-	imageE = outL;
+	imageA = outL;
+}
+
+void vbf_Scanner::halve()
+{
+	vbf_halveImage( imageE );
 	octavesE++;
 }
 

@@ -91,6 +91,9 @@ private:
 	ets_IntRect regionE;
 };
 
+/** halves the image: each pixel the rounded mean of its 2 x 2 block */
+void vbf_halveImage( eim_ByteImage& imageA );
+
 /** the 5-tap sharpening pre filter (-1, 2, 6, 2, -1) / 8 along rows, then columns */
 void vbf_preFilter( const eim_ByteImage& inA, eim_ByteImage& outA );
 

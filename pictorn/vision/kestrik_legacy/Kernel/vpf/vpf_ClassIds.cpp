@@ -2,6 +2,7 @@
 
 #include "vbf_Init.h"
 #include "vpf_RectFeature.h"
+#include "vpf_SatDetector.h"
 
 ebs_ClassId vpf_classIdArrG[ 23 ] =
 {
@@ -38,6 +39,9 @@ namespace
 		{ vpf_RectFeature_ID, &ebs_newObject< vpf_RectFeature > },
 		{ vpf_RollEstimator_ID, &ebs_newObject< vpf_RollEstimator > },
 		{ vpf_CompactRectFeature_ID, &ebs_newObject< vpf_CompactRectFeature > },
+		{ vpf_SatScanner_ID, &ebs_newObject< vpf_SatScanner > },
+		{ vpf_SatDetector_ID, &ebs_newObject< vpf_SatDetector > },
+		{ vpf_SatFeature_ID, &ebs_newObject< vpf_SatFeature > },
 		{ 0, nullptr }
 	};
 }
