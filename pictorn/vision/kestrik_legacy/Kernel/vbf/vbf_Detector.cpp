@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 
 #include "ebs_Init.h"
 #include "egp_Init.h"
@@ -54,6 +55,42 @@ float vbf_refDistance( const egp_SpatialGraph& gA, int32 id1A, int32 id2A )
 	const ets_Float3DVec& aL = gA.node( i1L ).posE;
 	const ets_Float3DVec& bL = gA.node( i2L ).posE;
 	return std::sqrt( ( aL.x - bL.x ) * ( aL.x - bL.x ) + ( aL.y - bL.y ) * ( aL.y - bL.y ) + ( aL.z - bL.z ) * ( aL.z - bL.z ) );
+}
+
+namespace
+{
+	template< class T > void paddedField( esm_OutStream& outA, const char* labelA, int32 columnA, const T& valueA )
+	{
+		if( outA.isText() )
+		{
+			outA.write( labelA );
+			for( int32 iL = int32( strlen( labelA ) ); iL < columnA; iL++ ) outA.write( " " );
+		}
+		outA.write( valueA );
+		if( outA.isText() ) outA.write( "\n" );
+	}
+}
+
+void vbf_writeScanFields( esm_OutStream& outA, int32 columnA, int32 patchWidthA, int32 patchHeightA, float minDefScaleA, float maxDefScaleA,
+                          float scaleStepA, float overlapThrA )
+{
+	paddedField( outA, "patch width =", columnA, patchWidthA );
+	paddedField( outA, "patch height =", columnA, patchHeightA );
+	paddedField( outA, "min def scale =", columnA, minDefScaleA );
+	paddedField( outA, "max def scale =", columnA, maxDefScaleA );
+	paddedField( outA, "scale step =", columnA, scaleStepA );
+	paddedField( outA, "overlap thr =", columnA, overlapThrA );
+}
+
+void vbf_readScanFields( esm_InStream& inA, int32& patchWidthA, int32& patchHeightA, float& minDefScaleA, float& maxDefScaleA,
+                         float& scaleStepA, float& overlapThrA )
+{
+	vcf_stream::field( inA, "patch width =", patchWidthA );
+	vcf_stream::field( inA, "patch height =", patchHeightA );
+	vcf_stream::field( inA, "min def scale =", minDefScaleA );
+	vcf_stream::field( inA, "max def scale =", maxDefScaleA );
+	vcf_stream::field( inA, "scale step =", scaleStepA );
+	vcf_stream::field( inA, "overlap thr =", overlapThrA );
 }
 
 // ---------------------------------------------------------------- vbf_Detector
@@ -122,12 +159,7 @@ esm_OutStream& vbf_ScanDetector::write( esm_OutStream& outA ) const
 {
 	ebs_Object::write( outA );
 	ebs_writeVersion( outA, classId(), 104, true );
-	vcf_stream::field( outA, "patch width =     ", patchWidthE );
-	vcf_stream::field( outA, "patch height =    ", patchHeightE );
-	vcf_stream::field( outA, "min def scale =   ", minDefScaleE );
-	vcf_stream::field( outA, "max def scale =   ", maxDefScaleE );
-	vcf_stream::field( outA, "scale step =      ", scaleStepE );
-	vcf_stream::field( outA, "overlap thr =     ", overlapThrE );
+	vbf_writeScanFields( outA, 18, patchWidthE, patchHeightE, minDefScaleE, maxDefScaleE, scaleStepE, overlapThrE );
 	vcf_stream::field( outA, "border width =    ", borderWidthE );
 	vcf_stream::field( outA, "border height =   ", borderHeightE );
 	vcf_stream::object( outA, "bit param =       ", bitParamE );
@@ -146,12 +178,7 @@ esm_InStream& vbf_ScanDetector::read( esm_InStream& inA )
 	const char* sigL = "esm_InStream& vbf_ScanDetector::read( esm_InStream& inA )";
 	ebs_Object::read( inA );
 	const int32 versionL = ebs_version( inA, classId(), 104, true );
-	vcf_stream::field( inA, "patch width =", patchWidthE );
-	vcf_stream::field( inA, "patch height =", patchHeightE );
-	vcf_stream::field( inA, "min def scale =", minDefScaleE );
-	vcf_stream::field( inA, "max def scale =", maxDefScaleE );
-	vcf_stream::field( inA, "scale step =", scaleStepE );
-	vcf_stream::field( inA, "overlap thr =", overlapThrE );
+	vbf_readScanFields( inA, patchWidthE, patchHeightE, minDefScaleE, maxDefScaleE, scaleStepE, overlapThrE );
 	if( versionL >= 101 )
 	{
 		vcf_stream::field( inA, "border width =", borderWidthE );

@@ -7,6 +7,12 @@
 #include "vbf_Scanner.h"
 #include "vde_Detector.h"
 
+/** the leading scan parameters of the scan detectors' stream forms, text labels padded to a column */
+void vbf_writeScanFields( esm_OutStream& outA, int32 columnA, int32 patchWidthA, int32 patchHeightA, float minDefScaleA, float maxDefScaleA,
+                          float scaleStepA, float overlapThrA );
+void vbf_readScanFields( esm_InStream& inA, int32& patchWidthA, int32& patchHeightA, float& minDefScaleA, float& maxDefScaleA,
+                         float& scaleStepA, float& overlapThrA );
+
 /** A detector that scans bit images: whole images or given window positions ("uls":
  *  upper-left corner and scale), with one activity per window, above 0 for a hit. */
 class vbf_Detector : public vde_Detector

@@ -651,12 +651,7 @@ esm_OutStream& vpf_SatDetector::write( esm_OutStream& outA ) const
 {
 	ebs_Object::write( outA );
 	ebs_writeVersion( outA, classId(), 106, true );
-	vcf_stream::field( outA, "patch width =       ", patchWidthE );
-	vcf_stream::field( outA, "patch height =      ", patchHeightE );
-	vcf_stream::field( outA, "min def scale =     ", minDefScaleE );
-	vcf_stream::field( outA, "max def scale =     ", maxDefScaleE );
-	vcf_stream::field( outA, "scale step =        ", scaleStepE );
-	vcf_stream::field( outA, "overlap thr =       ", overlapThrE );
+	vbf_writeScanFields( outA, 20, patchWidthE, patchHeightE, minDefScaleE, maxDefScaleE, scaleStepE, overlapThrE );
 	vcf_stream::field( outA, "border width =      ", borderWidthE );
 	vcf_stream::field( outA, "border height =     ", borderHeightE );
 	vcf_stream::object( outA, "ref graph =         ", refGraphE );
@@ -674,12 +669,7 @@ esm_InStream& vpf_SatDetector::read( esm_InStream& inA )
 	const char* sigL = "esm_InStream& vpf_SatDetector::read( esm_InStream& inA )";
 	ebs_Object::read( inA );
 	const int32 versionL = ebs_version( inA, classId(), 106, true );
-	vcf_stream::field( inA, "patch width =", patchWidthE );
-	vcf_stream::field( inA, "patch height =", patchHeightE );
-	vcf_stream::field( inA, "min def scale =", minDefScaleE );
-	vcf_stream::field( inA, "max def scale =", maxDefScaleE );
-	vcf_stream::field( inA, "scale step =", scaleStepE );
-	vcf_stream::field( inA, "overlap thr =", overlapThrE );
+	vbf_readScanFields( inA, patchWidthE, patchHeightE, minDefScaleE, maxDefScaleE, scaleStepE, overlapThrE );
 	vcf_stream::field( inA, "border width =", borderWidthE );
 	vcf_stream::field( inA, "border height =", borderHeightE );
 	vcf_stream::object( inA, "ref graph =", refGraphE );
