@@ -77,14 +77,21 @@ namespace
 		sL.push_back( held( l18L ) );
 		for( uint32 idL : { vbf_L00Tld1x1Ftr_ID, vbf_L01Tld1x1Ftr_ID, vbf_L01Raa2x2Ftr_ID, vbf_L01Rao2x2Ftr_ID, vbf_L01Roo2x2Ftr_ID, vbf_L01Sum2x2Ftr_ID,
 		                    vbf_L01Tld2x4Ftr_ID, vbf_L04Tld2x4Ftr_ID, vbf_L01Dns2x4Ftr_ID, vbf_L04Dns2x4Ftr_ID, vbf_L04Dns3x3Ftr_ID, vbf_L06Dns3x3Ftr_ID,
-		                    vbf_L06Dns4x4Ftr_ID } )
+		                    vbf_L06Dns4x4Ftr_ID, vbf_L04Dns2x2Ftr_ID, vbf_I04Dns2x2Ftr_ID, vbf_I04Dns2x4Ftr_ID, vbf_I04Tld2x4Ftr_ID, vbf_W16Dns3x3Ftr_ID,
+		                    vbf_W16Dns4x4Ftr_ID, vbf_L06DnsNx4x4Ftr_ID, vbf_L01Cpt4x4Ftr_ID, vbf_L04Cpt4x4Ftr_ID, vbf_L04Cpt6x6Ftr_ID } )
 		{
 			ebs_ObjectPtr pL( vbf_create( idL ) );
 			vbf_WordFeature& wL = static_cast< vbf_WordFeature& >( *pL );
-			wL.patchWidthE = 8;
+			wL.patchWidthE = 16;
 			wL.patchHeightE = 12;
 			wL.activityFactorE = 0.25f;
+			wL.layersE = 2;
+			wL.xOffE = 3;
+			wL.yOffE = 1;
 			for( int64 iL = 0; iL < wL.requiredWords(); iL++ ) wL.dataArrE.append( int32( rngL() & 0x77777777u ) );
+			for( int64 iL = 0; iL < wL.requiredTable(); iL++ ) wL.tableE.append( int16( rngL() % 9u ) );
+			if( wL.form() == vbf_WordFeature::weightForm )
+				for( int64 iL = 0; iL < 4 * wL.requiredTable() / ( idL == vbf_W16Dns3x3Ftr_ID ? 30 : 29 ); iL++ ) wL.thrWordsE.append( int32( rngL() & 0x77777777u ) );
 			sL.push_back( pL );
 		}
 		vbf_Cascade casL;

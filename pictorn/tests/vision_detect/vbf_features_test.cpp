@@ -470,6 +470,288 @@ TEST_F( VbfFeaturesTest, FixedLayoutsAgreeWithPerPixelReferences )
 		}
 }
 
+namespace
+{
+	/** a layout with tables, weights, layers or compacted blocks: how to fill it and its reference */
+	struct FormedLayout
+	{
+		const char* name;
+		uint32 id;
+		std::function< void( vbf_WordFeature&, std::mt19937& ) > fill;
+		std::function< float( const vbf_WordFeature&, const uint32* ) > reference;
+	};
+
+	const uint32* wordsOf( const vbf_WordFeature& fA ) { return reinterpret_cast< const uint32* >( fA.dataArrE.data() ); }
+
+	uint32 dense2x2Ref( const uint32* colsA, const uint32* ptnA, int32 patchHeightA )
+	{
+		uint32 rL = 0;
+		for( int32 bL = 0; bL < patchHeightA - 1; bL++ )
+		{
+			bool allL = true;
+			for( int32 cL = 0; cL < 2; cL++ )
+				for( int32 oL = 0; oL < 2; oL++ ) allL = allL && bitOf( colsA[ cL ], bL + oL ) != bitOf( ptnA[ 2 * cL + oL ], bL );
+			if( allL ) rL |= 1u << bL;
+		}
+		return rL;
+	}
+
+	int32 lookUpRef( uint32 respA, const int16* tableA, int32 groupsA )
+	{
+		int32 sL = 0;
+		for( int32 kL = 0; kL < groupsA; kL++ )
+		{
+			int32 nibL = 0;
+			for( int32 bL = 0; bL < 4; bL++ ) nibL |= int32( bitOf( respA, 4 * kL + bL ) ) << bL;
+			sL += tableA[ 16 * kL + nibL ];
+		}
+		return sL;
+	}
+
+	int32 groupsOf( int32 patchHeightA ) { return patchHeightA == 32 ? 8 : patchHeightA / 4; }
+
+	/** majority bits of n x n blocks, columns cyclic from xOff, rows from yOff */
+	uint32 blocksRef( const uint32* wA, int32 pwA, int32 xOffA, int32 yOffA, int32 nA, int32 firstA, int32 groupsA, int32 rowsA,
+	                  const std::vector< int32 >& leastA )
+	{
+		uint32 rL = 0;
+		for( int32 gL = 0; gL < groupsA; gL++ )
+			for( int32 kL = 0; kL < rowsA; kL++ )
+			{
+				int32 nL = 0;
+				for( int32 jL = 0; jL < nA; jL++ )
+					for( int32 oL = 0; oL < nA; oL++ ) nL += bitOf( wA[ ( xOffA + nA * ( firstA + gL ) + jL ) % pwA ], yOffA + nA * kL + oL ) ? 1 : 0;
+				if( nL >= leastA[ size_t( kL ) ] ) rL |= 1u << ( kL * nA + nA - 1 - gL );
+			}
+		return rL;
+	}
+
+	std::vector< FormedLayout > formedLayouts()
+	{
+		auto table = []( vbf_WordFeature& fA, std::mt19937& rA )
+		{
+			for( int64 iL = 0; iL < fA.requiredTable(); iL++ ) fA.tableE.append( int16( int32( rA() % 41u ) - 20 ) );
+		};
+		return {
+			{ "L04Dns2x2", vbf_L04Dns2x2Ftr_ID, []( vbf_WordFeature& fA, std::mt19937& ) { fA.wShiftE = -0.75f; },
+			  []( const vbf_WordFeature& fA, const uint32* wA )
+			  {
+				  float sL = 0.0f;
+				  for( int32 xL = 0; xL + 1 < fA.patchWidthE; xL++ )
+				  {
+					  const uint32 rL = dense2x2Ref( wA + xL, wordsOf( fA ) + 8 * xL, fA.patchHeightE );
+					  sL += float( std::popcount( rL ) ) * fA.wShiftE + float( planesSum( rL, wordsOf( fA ) + 8 * xL + 4, 4 ) ) * fA.activityFactorE;
+				  }
+				  return sL;
+			  } },
+			{ "I04Dns2x2", vbf_I04Dns2x2Ftr_ID, table,
+			  []( const vbf_WordFeature& fA, const uint32* wA )
+			  {
+				  const int32 gL = groupsOf( fA.patchHeightE );
+				  int32 sL = 0;
+				  for( int32 xL = 0; xL + 1 < fA.patchWidthE; xL++ )
+					  sL += lookUpRef( dense2x2Ref( wA + xL, wordsOf( fA ) + 4 * xL, fA.patchHeightE ), fA.tableE.data() + 16 * gL * xL, gL );
+				  return float( sL ) * fA.activityFactorE;
+			  } },
+			{ "I04Dns2x4", vbf_I04Dns2x4Ftr_ID, table,
+			  []( const vbf_WordFeature& fA, const uint32* wA )
+			  {
+				  const int32 gL = groupsOf( fA.patchHeightE );
+				  int32 sL = 0;
+				  for( int32 xL = 0; xL + 1 < fA.patchWidthE; xL++ )
+				  {
+					  const uint32* dL = wordsOf( fA ) + 12 * xL;
+					  sL += lookUpRef( denseRef( wA + xL, 2, 4, dL, dL + 8, fA.patchHeightE, 8, false ) & 0x1fffffffu, fA.tableE.data() + 16 * gL * xL, gL );
+				  }
+				  return float( sL ) * fA.activityFactorE;
+			  } },
+			{ "I04Tld2x4", vbf_I04Tld2x4Ftr_ID, table,
+			  []( const vbf_WordFeature& fA, const uint32* wA )
+			  {
+				  int32 sL = 0;
+				  for( int32 sIdx = 0; sIdx < ( fA.patchWidthE >> 3 ); sIdx++ )
+					  sL += lookUpRef( tiledRef( wA + 8 * sIdx, wordsOf( fA ) + 12 * sIdx ), fA.tableE.data() + 128 * sIdx, 8 );
+				  return float( sL ) * fA.activityFactorE;
+			  } },
+			{ "W16Dns3x3", vbf_W16Dns3x3Ftr_ID,
+			  [ = ]( vbf_WordFeature& fA, std::mt19937& rA )
+			  {
+				  table( fA, rA );
+				  for( int32 iL = 0; iL < 4 * std::max( fA.patchWidthE - 2, 0 ); iL++ ) fA.thrWordsE.append( int32( rA() & rA() ) );
+				  fA.sumOffsE = 17;
+			  },
+			  []( const vbf_WordFeature& fA, const uint32* wA )
+			  {
+				  int32 sL = 0;
+				  for( int32 xL = 0; xL + 2 < fA.patchWidthE; xL++ )
+				  {
+					  const uint32 rL = denseRef( wA + xL, 3, 3, wordsOf( fA ) + 9 * xL, reinterpret_cast< const uint32* >( fA.thrWordsE.data() ) + 4 * xL,
+					                              fA.patchHeightE, 16, true ) & 0x3fffffffu;
+					  for( int32 bL = 0; bL < 30; bL++ )
+						  if( bitOf( rL, bL ) ) sL += fA.tableE[ 30 * xL + bL ];
+				  }
+				  return float( sL - fA.sumOffsE ) * fA.activityFactorE;
+			  } },
+			{ "W16Dns4x4", vbf_W16Dns4x4Ftr_ID,
+			  [ = ]( vbf_WordFeature& fA, std::mt19937& rA )
+			  {
+				  table( fA, rA );
+				  for( int32 iL = 0; iL < 4 * std::max( fA.patchWidthE - 3, 0 ); iL++ ) fA.thrWordsE.append( int32( rA() & rA() ) );
+				  fA.sumOffsE = -5;
+			  },
+			  []( const vbf_WordFeature& fA, const uint32* wA )
+			  {
+				  int32 sL = 0;
+				  for( int32 xL = 0; xL + 3 < fA.patchWidthE; xL++ )
+				  {
+					  const uint32 rL = denseRef( wA + xL, 4, 4, wordsOf( fA ) + 16 * xL, reinterpret_cast< const uint32* >( fA.thrWordsE.data() ) + 4 * xL,
+					                              fA.patchHeightE, 16, true ) & 0x1fffffffu;
+					  for( int32 bL = 0; bL < 29; bL++ )
+						  if( bitOf( rL, bL ) ) sL += fA.tableE[ 29 * xL + bL ];
+				  }
+				  return float( sL - fA.sumOffsE ) * fA.activityFactorE;
+			  } },
+			{ "L06DnsNx4x4", vbf_L06DnsNx4x4Ftr_ID, []( vbf_WordFeature& fA, std::mt19937& ) { fA.layersE = 3; },
+			  []( const vbf_WordFeature& fA, const uint32* wA )
+			  {
+				  int32 sL = 0;
+				  const uint32* dL = wordsOf( fA );
+				  for( int32 lL = 0; lL < 3; lL++ )
+					  for( int32 xL = 0; xL + 3 < fA.patchWidthE; xL++, dL += 26 )
+						  sL += planesSum( denseRef( wA + xL, 4, 4, dL, dL + 16, fA.patchHeightE, 16, true ) & 0x1fffffffu, dL + 20, 6 );
+				  return float( sL ) * fA.activityFactorE;
+			  } },
+			{ "L01Cpt4x4", vbf_L01Cpt4x4Ftr_ID, []( vbf_WordFeature& fA, std::mt19937& ) { fA.xOffE = int16( fA.patchWidthE / 3 ); fA.yOffE = 2; },
+			  []( const vbf_WordFeature& fA, const uint32* wA )
+			  {
+				  int32 sL = 0;
+				  for( int32 wL = 0; wL < fA.patchWidthE / 16; wL++ )
+					  sL += std::popcount( ( blocksRef( wA, fA.patchWidthE, fA.xOffE, fA.yOffE, 4, 4 * wL, 4, 8, std::vector< int32 >( 8, 8 ) ) ^ wordsOf( fA )[ 2 * wL ] ) &
+					                       wordsOf( fA )[ 2 * wL + 1 ] );
+				  return float( sL ) * fA.activityFactorE;
+			  } },
+			{ "L04Cpt4x4", vbf_L04Cpt4x4Ftr_ID, []( vbf_WordFeature& fA, std::mt19937& ) { fA.xOffE = 1; fA.yOffE = 0; },
+			  []( const vbf_WordFeature& fA, const uint32* wA )
+			  {
+				  int32 sL = 0;
+				  for( int32 wL = 0; wL < fA.patchWidthE / 16; wL++ )
+					  sL += planesSum( blocksRef( wA, fA.patchWidthE, fA.xOffE, fA.yOffE, 4, 4 * wL, 4, 8, std::vector< int32 >( 8, 8 ) ) ^ wordsOf( fA )[ 5 * wL ],
+					                   wordsOf( fA ) + 5 * wL + 1, 4 );
+				  return float( sL ) * fA.activityFactorE;
+			  } },
+			{ "L04Cpt6x6", vbf_L04Cpt6x6Ftr_ID, []( vbf_WordFeature& fA, std::mt19937& ) { fA.xOffE = 2; fA.yOffE = 1; },
+			  []( const vbf_WordFeature& fA, const uint32* wA )
+			  {
+				  if( fA.patchWidthE < 6 ) return 0.0f;
+				  const uint32 bL = blocksRef( wA, fA.patchWidthE, fA.xOffE, fA.yOffE, 6, 0, std::min( fA.patchWidthE / 6, 6 ), 5, { 19, 18, 19, 18, 19 } );
+				  return float( planesSum( bL ^ wordsOf( fA )[ 0 ], wordsOf( fA ) + 1, 4 ) ) * fA.activityFactorE;
+			  } },
+		};
+	}
+}
+
+TEST_F( VbfFeaturesTest, TableWeightAndBlockLayoutsAgreeWithPerPixelReferences )
+{
+	std::mt19937 rngL( 23 );
+	const struct Size
+	{
+		int32 w, h;
+	} sizesL[] = { { 16, 32 }, { 24, 20 }, { 12, 8 } };
+	for( const FormedLayout& lL : formedLayouts() )
+		for( const Size& sL : sizesL )
+		{
+			SCOPED_TRACE( std::string( lL.name ) + " " + std::to_string( sL.w ) + "x" + std::to_string( sL.h ) );
+			ebs_ObjectPtr pL( vbf_create( lL.id ) );
+			vbf_WordFeature& fL = static_cast< vbf_WordFeature& >( *pL );
+			fL.patchWidthE = sL.w;
+			fL.patchHeightE = sL.h;
+			fL.activityFactorE = 0.5f;
+			lL.fill( fL, rngL );
+			// 4-bit lanes keep their thresholds at most 7
+			for( int64 iL = 0; iL < fL.requiredWords(); iL++ ) fL.dataArrE.append( int32( rngL() & rngL() & 0x77777777u ) );
+			if( fL.requiredTable() >= 0 )
+			{
+				ASSERT_EQ( fL.tableE.size(), fL.requiredTable() );
+			}
+			for( int32 tL = 0; tL < 40; tL++ )
+			{
+				std::vector< uint32 > wL = randomWords( rngL, sL.w );
+				// dense blocks: some windows equal to the patterns
+				if( tL % 4 == 0 )
+					for( int32 cL = 0; cL < sL.w; cL++ ) wL[ size_t( cL ) ] = ~wL[ size_t( cL ) ] & rngL();
+				ASSERT_FLOAT_EQ( fL.activity( wL.data() ), lL.reference( fL, wL.data() ) );
+			}
+			for( esm_IOType tL : { esm_IO_ASCII, esm_IO_BINARY } )
+			{
+				const std::string textL = toText( fL, tL );
+				ebs_ObjectPtr backL( vbf_create( lL.id ) );
+				esm_InMemStream inL( textL.data(), int64( textL.size() ), tL );
+				backL->read( inL );
+				EXPECT_EQ( toText( *backL, tL ), textL );
+			}
+			if( fL.requiredTable() > 0 )
+			{
+				fL.tableE.size( fL.tableE.size() - 1, true );
+				const std::string badL = toText( fL );
+				ebs_ObjectPtr refusedL( vbf_create( lL.id ) );
+				esm_InMemStream badInL( badL.data(), int64( badL.size() ), esm_IO_ASCII );
+				EXPECT_NE( errorOf( [ & ] { refusedL->read( badInL ); } ), "" );
+			}
+		}
+}
+
+TEST_F( VbfFeaturesTest, CompactedBlocksAndOldTiledTables )
+{
+	// a 6 x 6 block of 18 set pixels is a 1 in the block rows of 18 (1, 3) and a 0 in those of 19 (0, 2, 4)
+	vbf_L04Cpt6x6Ftr fL;
+	fL.patchWidthE = 6;
+	fL.patchHeightE = 30;
+	fL.activityFactorE = 1.0f;
+	for( int32 vL : { 0, 0, 0, 0, -1 } ) fL.dataArrE.append( vL ); // plane p0 counts every block bit
+	std::vector< uint32 > wL( 7, 0 );
+	for( int32 kL = 0; kL < 5; kL++ )
+		for( int32 iL = 0; iL < 18; iL++ ) wL[ size_t( iL % 6 ) ] |= 1u << ( 6 * kL + iL / 6 );
+	EXPECT_FLOAT_EQ( fL.activity( wL.data() ), 2.0f );
+
+	// 24 columns: six groups, one compared word; the last two groups are read only
+	vbf_L01Cpt4x4Ftr cL;
+	cL.patchWidthE = 24;
+	cL.patchHeightE = 32;
+	cL.activityFactorE = 1.0f;
+	cL.dataArrE.append( 0 );
+	cL.dataArrE.append( -1 );
+	std::vector< uint32 > onesL( 25, 0 );
+	for( int32 iL = 16; iL < 24; iL++ ) onesL[ size_t( iL ) ] = 0xffffffffu;
+	EXPECT_FLOAT_EQ( cL.activity( onesL.data() ), 0.0f );
+	onesL[ 0 ] = onesL[ 1 ] = 0xffffffffu; // half of each block of group 0
+	EXPECT_FLOAT_EQ( cL.activity( onesL.data() ), 8.0f );
+
+	// version 1.00 of the tiled table feature: patterns and thresholds in two arrays
+	std::mt19937 rngL( 4 );
+	vbf_I04Tld2x4Ftr tL;
+	tL.patchWidthE = 16;
+	tL.patchHeightE = 16;
+	tL.activityFactorE = 0.25f;
+	ebs_IntArr ptnL, thrL;
+	for( int32 iL = 0; iL < 16; iL++ ) ptnL.append( int32( rngL() ) );
+	for( int32 iL = 0; iL < 8; iL++ ) thrL.append( int32( rngL() & 0x77777777u ) );
+	for( int32 iL = 0; iL < 256; iL++ ) tL.tableE.append( int16( iL % 13 ) );
+	std::string oldL = "vbf_I04Tld2x4Ftr\n1.00\npatch width = 16\npatch height = 16\nptn arr = " + toText( ptnL ) + "\nthr arr = " + toText( thrL ) +
+	                   "\ntable = " + toText( tL.tableE ) + "\nactivity factor = 0.25\n";
+	const std::string headL = toText( tL );
+	oldL = headL.substr( 0, headL.find( "1.01" ) ) + oldL.substr( oldL.find( "1.00" ) );
+	vbf_I04Tld2x4Ftr readL;
+	esm_InMemStream inL( oldL.data(), int64( oldL.size() ), esm_IO_ASCII );
+	ASSERT_EQ( errorOf( [ & ] { readL.read( inL ); } ), "" );
+	for( int32 tileL = 0; tileL < 8; tileL++ )
+	{
+		tL.dataArrE.append( ptnL[ 2 * tileL ] );
+		tL.dataArrE.append( ptnL[ 2 * tileL + 1 ] );
+		tL.dataArrE.append( thrL[ tileL ] );
+	}
+	EXPECT_EQ( toText( readL ), toText( tL ) );
+}
+
 TEST_F( VbfFeaturesTest, DenseTwoByFourRespondsUpToSevenMinusItsThreshold )
 {
 	vbf_L04Dns2x4Ftr fL;

@@ -78,6 +78,16 @@ namespace
 		{ vbf_L04Dns3x3Ftr_ID, &ebs_newObject< vbf_L04Dns3x3Ftr > },
 		{ vbf_L06Dns3x3Ftr_ID, &ebs_newObject< vbf_L06Dns3x3Ftr > },
 		{ vbf_L06Dns4x4Ftr_ID, &ebs_newObject< vbf_L06Dns4x4Ftr > },
+		{ vbf_L04Dns2x2Ftr_ID, &ebs_newObject< vbf_L04Dns2x2Ftr > },
+		{ vbf_I04Dns2x2Ftr_ID, &ebs_newObject< vbf_I04Dns2x2Ftr > },
+		{ vbf_I04Dns2x4Ftr_ID, &ebs_newObject< vbf_I04Dns2x4Ftr > },
+		{ vbf_W16Dns3x3Ftr_ID, &ebs_newObject< vbf_W16Dns3x3Ftr > },
+		{ vbf_W16Dns4x4Ftr_ID, &ebs_newObject< vbf_W16Dns4x4Ftr > },
+		{ vbf_L06DnsNx4x4Ftr_ID, &ebs_newObject< vbf_L06DnsNx4x4Ftr > },
+		{ vbf_L01Cpt4x4Ftr_ID, &ebs_newObject< vbf_L01Cpt4x4Ftr > },
+		{ vbf_L04Cpt4x4Ftr_ID, &ebs_newObject< vbf_L04Cpt4x4Ftr > },
+		{ vbf_L04Cpt6x6Ftr_ID, &ebs_newObject< vbf_L04Cpt6x6Ftr > },
+		{ vbf_I04Tld2x4Ftr_ID, &ebs_newObject< vbf_I04Tld2x4Ftr > },
 		{ 0, nullptr }
 	};
 }

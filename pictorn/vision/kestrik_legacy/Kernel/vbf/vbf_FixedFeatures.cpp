@@ -1,5 +1,6 @@
 #include "vbf_FixedFeatures.h"
 
+#include <algorithm>
 #include <string>
 
 #include "ert_Error.h"
@@ -139,34 +140,104 @@ void vbf_WordFeature::assignWords( const vbf_WordFeature& fA )
 	patchHeightE = fA.patchHeightE;
 	dataArrE = fA.dataArrE;
 	activityFactorE = fA.activityFactorE;
+	tableE = fA.tableE;
+	thrWordsE = fA.thrWordsE;
+	wShiftE = fA.wShiftE;
+	sumOffsE = fA.sumOffsE;
+	layersE = fA.layersE;
+	xOffE = fA.xOffE;
+	yOffE = fA.yOffE;
 }
 
 esm_OutStream& vbf_WordFeature::write( esm_OutStream& outA ) const
 {
 	ebs_Object::write( outA );
-	ebs_writeVersion( outA, classId(), 100, true );
-	vcf_stream::field( outA, "patch width =     ", patchWidthE );
-	vcf_stream::field( outA, "patch height =    ", patchHeightE );
-	vcf_stream::object( outA, "data arr =        ", dataArrE );
+	ebs_writeVersion( outA, classId(), version(), true );
+	const Form fL = form();
+	if( fL == compactedForm )
+	{
+		vcf_stream::field( outA, "patch width =     ", int16( patchWidthE ) );
+		vcf_stream::field( outA, "patch height =    ", int16( patchHeightE ) );
+		vcf_stream::field( outA, "x off =           ", xOffE );
+		vcf_stream::field( outA, "y off =           ", yOffE );
+	}
+	else
+	{
+		vcf_stream::field( outA, "patch width =     ", patchWidthE );
+		vcf_stream::field( outA, "patch height =    ", patchHeightE );
+	}
+	if( fL == layersForm ) vcf_stream::field( outA, "layers =          ", layersE );
+	vcf_stream::object( outA, fL == patternTableForm || fL == weightForm ? "ptn arr =         " : "data arr =        ", dataArrE );
+	if( fL == weightForm )
+	{
+		vcf_stream::object( outA, "thr arr =         ", thrWordsE );
+		vcf_stream::object( outA, "ffc arr =         ", tableE );
+	}
+	if( fL == tableForm || fL == patternTableForm ) vcf_stream::object( outA, "table =           ", tableE );
+	if( fL == shiftForm ) vcf_stream::field( outA, "w shift =         ", wShiftE );
 	vcf_stream::field( outA, "activity factor = ", activityFactorE );
+	if( fL == weightForm ) vcf_stream::field( outA, "sum offs =        ", sumOffsE );
 	return outA;
 }
 
 esm_InStream& vbf_WordFeature::read( esm_InStream& inA )
 {
-	const std::string sigL = std::string( "esm_InStream& " ) + classId().nameE + "::read( esm_InStream& inA )";
 	ebs_Object::read( inA );
-	ebs_version( inA, classId(), 100, true );
-	vcf_stream::field( inA, "patch width =", patchWidthE );
-	vcf_stream::field( inA, "patch height =", patchHeightE );
-	vcf_stream::object( inA, "data arr =", dataArrE );
+	ebs_version( inA, classId(), version(), true );
+	readFields( inA, form() );
+	checkWords();
+	return inA;
+}
+
+void vbf_WordFeature::readFields( esm_InStream& inA, Form fA )
+{
+	if( fA == compactedForm )
+	{
+		int16 wL = 0, hL = 0;
+		vcf_stream::field( inA, "patch width =", wL );
+		vcf_stream::field( inA, "patch height =", hL );
+		patchWidthE = wL;
+		patchHeightE = hL;
+		vcf_stream::field( inA, "x off =", xOffE );
+		vcf_stream::field( inA, "y off =", yOffE );
+	}
+	else
+	{
+		vcf_stream::field( inA, "patch width =", patchWidthE );
+		vcf_stream::field( inA, "patch height =", patchHeightE );
+	}
+	if( fA == layersForm ) vcf_stream::field( inA, "layers =", layersE );
+	vcf_stream::object( inA, fA == patternTableForm || fA == weightForm ? "ptn arr =" : "data arr =", dataArrE );
+	if( fA == weightForm )
+	{
+		vcf_stream::object( inA, "thr arr =", thrWordsE );
+		vcf_stream::object( inA, "ffc arr =", tableE );
+	}
+	if( fA == tableForm || fA == patternTableForm ) vcf_stream::object( inA, "table =", tableE );
+	if( fA == shiftForm ) vcf_stream::field( inA, "w shift =", wShiftE );
 	vcf_stream::field( inA, "activity factor =", activityFactorE );
+	if( fA == weightForm ) vcf_stream::field( inA, "sum offs =", sumOffsE );
+}
+
+void vbf_WordFeature::checkWords() const
+{
+	const std::string sigL = std::string( "esm_InStream& " ) + classId().nameE + "::read( esm_InStream& inA )";
 	checkSize( sigL.c_str(), minHeight() );
+	if( form() == layersForm && ( layersE < 1 || layersE > 64 ) ) throw ert_Error( "%s:\ninvalid layer count %i", sigL.c_str(), layersE );
+	if( form() == compactedForm && ( xOffE < 0 || ( patchWidthE > 0 && xOffE >= patchWidthE ) || yOffE < 0 || yOffE > 31 ) )
+		throw ert_Error( "%s:\noffsets %i, %i outside the patch", sigL.c_str(), xOffE, yOffE );
 	const int64 needL = requiredWords();
 	if( int64( dataArrE.size() ) != needL )
 		throw ert_Error( "%s:\ndata arr holds %i words, the patch of %i x %i needs %lli", sigL.c_str(), dataArrE.size(), patchWidthE, patchHeightE,
 		                 static_cast< long long >( needL ) );
-	return inA;
+	const int64 tableL = requiredTable();
+	if( tableL >= 0 && int64( tableE.size() ) != tableL )
+		throw ert_Error( "%s:\ntable holds %i entries, the patch of %i x %i needs %lli", sigL.c_str(), tableE.size(), patchWidthE, patchHeightE,
+		                 static_cast< long long >( tableL ) );
+	// four threshold words per column of the weighted layouts (30 or 29 weights per column)
+	const int64 columnsL = form() != weightForm ? 0 : tableL / ( classId().idE == vbf_W16Dns3x3Ftr_ID ? 30 : 29 );
+	if( form() == weightForm && int64( thrWordsE.size() ) != 4 * columnsL )
+		throw ert_Error( "%s:\nthr arr holds %i words", sigL.c_str(), thrWordsE.size() );
 }
 
 // ---------------------------------------------------------------- tiled 1 x 1
@@ -299,4 +370,247 @@ float vbf_L06Dns4x4Ftr::activity( const uint32* windowA ) const
 	for( int32 xL = 0; xL + 3 < patchWidthE; xL++, dL += 26 )
 		sL += weighted( denseBlock( windowA + xL, 4, dL, dL + 16, validL, 0x1fffffffu ), dL + 20, 6 );
 	return float( sL ) * activityFactorE;
+}
+
+// ---------------------------------------------------------------- dense 2 x 2
+
+namespace
+{
+	/** all four pixels of the 2 x 2 block at every row position differ from their pattern bits */
+	inline uint32 dense2x2( uint32 c0A, uint32 c1A, const uint32* ptnA, uint32 validA )
+	{
+		return ( ptnA[ 0 ] ^ c0A ) & ( ptnA[ 1 ] ^ ( c0A >> 1 ) ) & ( ptnA[ 2 ] ^ c1A ) & ( ptnA[ 3 ] ^ ( c1A >> 1 ) ) & validA;
+	}
+
+	/** the 4-bit groups per column of the table layouts: 8 at patch height 32, else height / 4 */
+	inline int32 tableGroups( int32 patchHeightA ) { return patchHeightA == 32 ? 8 : ( patchHeightA >> 2 ); }
+
+	inline int32 lookUp( uint32 responseA, const int16* tableA, int32 groupsA )
+	{
+		int32 sL = 0;
+		for( int32 kL = 0; kL < groupsA; kL++ ) sL += tableA[ 16 * kL + int32( ( responseA >> ( 4 * kL ) ) & 15u ) ];
+		return sL;
+	}
+
+	inline int32 rowWeights( uint32 responseA, const int16* weightsA, int32 rowsA )
+	{
+		int32 sL = 0;
+		for( int32 rL = 0; rL < rowsA; rL++ )
+			if( ( responseA >> rL ) & 1u ) sL += weightsA[ rL ];
+		return sL;
+	}
+}
+
+int64 vbf_L04Dns2x2Ftr::requiredWords() const { return patchWidthE < 2 ? 0 : 8 * int64( patchWidthE - 1 ); }
+int64 vbf_L04Dns2x2Ftr::requiredTable() const { return -1; }
+int32 vbf_L04Dns2x2Ftr::minHeight() const { return 2; }
+
+float vbf_L04Dns2x2Ftr::activity( const uint32* windowA ) const
+{
+	const uint32* dL = words();
+	const uint32 validL = validRows( patchHeightE, 2 );
+	int32 countL = 0, sL = 0;
+	for( int32 xL = 0; xL + 1 < patchWidthE; xL++, dL += 8 )
+	{
+		const uint32 rL = dense2x2( windowA[ xL ], windowA[ xL + 1 ], dL, validL );
+		countL += vbf_bitCount( rL );
+		sL += weighted( rL, dL + 4, 4 );
+	}
+	return float( countL ) * wShiftE + float( sL ) * activityFactorE;
+}
+
+int64 vbf_I04Dns2x2Ftr::requiredWords() const { return patchWidthE < 2 ? 0 : 4 * int64( patchWidthE - 1 ); }
+int64 vbf_I04Dns2x2Ftr::requiredTable() const { return patchWidthE < 2 ? 0 : 16 * int64( tableGroups( patchHeightE ) ) * ( patchWidthE - 1 ); }
+int32 vbf_I04Dns2x2Ftr::minHeight() const { return 4; }
+
+float vbf_I04Dns2x2Ftr::activity( const uint32* windowA ) const
+{
+	const uint32* dL = words();
+	const uint32 validL = validRows( patchHeightE, 2 );
+	const int32 groupsL = tableGroups( patchHeightE );
+	const int16* tL = tableE.data();
+	int32 sL = 0;
+	for( int32 xL = 0; xL + 1 < patchWidthE; xL++, dL += 4, tL += 16 * groupsL )
+		sL += lookUp( dense2x2( windowA[ xL ], windowA[ xL + 1 ], dL, validL ), tL, groupsL );
+	return float( sL ) * activityFactorE;
+}
+
+int64 vbf_I04Dns2x4Ftr::requiredWords() const { return patchWidthE < 2 ? 0 : 12 * int64( patchWidthE - 1 ); }
+int64 vbf_I04Dns2x4Ftr::requiredTable() const { return patchWidthE < 2 ? 0 : 16 * int64( tableGroups( patchHeightE ) ) * ( patchWidthE - 1 ); }
+int32 vbf_I04Dns2x4Ftr::minHeight() const { return 4; }
+
+float vbf_I04Dns2x4Ftr::activity( const uint32* windowA ) const
+{
+	const uint32* dL = words();
+	const uint32 validL = validRows( patchHeightE, 4 );
+	const int32 groupsL = tableGroups( patchHeightE );
+	const int16* tL = tableE.data();
+	int32 sL = 0;
+	for( int32 xL = 0; xL + 1 < patchWidthE; xL++, dL += 12, tL += 16 * groupsL )
+		sL += lookUp( dense2x4( windowA[ xL ], windowA[ xL + 1 ], dL, dL + 8, validL ), tL, groupsL );
+	return float( sL ) * activityFactorE;
+}
+
+// ---------------------------------------------------------------- tiled 2 x 4 with tables
+
+int64 vbf_I04Tld2x4Ftr::requiredWords() const { return 12 * int64( patchWidthE >> 3 ); }
+int64 vbf_I04Tld2x4Ftr::requiredTable() const { return 128 * int64( patchWidthE >> 3 ); }
+
+float vbf_I04Tld2x4Ftr::activity( const uint32* windowA ) const
+{
+	const uint32* dL = words();
+	const int16* tL = tableE.data();
+	int32 sL = 0;
+	for( int32 stepL = 0; stepL < ( patchWidthE >> 3 ); stepL++, windowA += 8, dL += 12, tL += 128 )
+		sL += lookUp( tiled2x4( windowA, dL ), tL, 8 );
+	return float( sL ) * activityFactorE;
+}
+
+esm_InStream& vbf_I04Tld2x4Ftr::read( esm_InStream& inA )
+{
+	ebs_Object::read( inA );
+	const int32 versionL = ebs_version( inA, classId(), 101, true );
+	if( versionL >= 101 )
+	{
+		readFields( inA, tableForm );
+		checkWords();
+		return inA;
+	}
+	// patterns (two words per tile) and thresholds (one per tile) in arrays of their own
+	ebs_IntArr ptnL, thrL;
+	vcf_stream::field( inA, "patch width =", patchWidthE );
+	vcf_stream::field( inA, "patch height =", patchHeightE );
+	vcf_stream::object( inA, "ptn arr =", ptnL );
+	vcf_stream::object( inA, "thr arr =", thrL );
+	vcf_stream::object( inA, "table =", tableE );
+	vcf_stream::field( inA, "activity factor =", activityFactorE );
+	const int32 stepsL = patchWidthE >= 0 && patchWidthE <= 4096 ? ( patchWidthE >> 3 ) : 0;
+	if( ptnL.size() != 8 * stepsL || thrL.size() != 4 * stepsL )
+		throw ert_Error( "%s:\npattern and threshold arrays do not fit the patch", "esm_InStream& vbf_I04Tld2x4Ftr::read( esm_InStream& inA )" );
+	dataArrE.size( 12 * stepsL );
+	for( int32 tileL = 0; tileL < 4 * stepsL; tileL++ )
+	{
+		dataArrE[ 3 * tileL ] = ptnL[ 2 * tileL ];
+		dataArrE[ 3 * tileL + 1 ] = ptnL[ 2 * tileL + 1 ];
+		dataArrE[ 3 * tileL + 2 ] = thrL[ tileL ];
+	}
+	checkWords();
+	return inA;
+}
+
+// ---------------------------------------------------------------- weighted dense 3 x 3 and 4 x 4
+
+int64 vbf_W16Dns3x3Ftr::requiredWords() const { return patchWidthE < 3 ? 0 : 9 * int64( patchWidthE - 2 ); }
+int64 vbf_W16Dns3x3Ftr::requiredTable() const { return patchWidthE < 3 ? 0 : 30 * int64( patchWidthE - 2 ); }
+int32 vbf_W16Dns3x3Ftr::minHeight() const { return 3; }
+
+float vbf_W16Dns3x3Ftr::activity( const uint32* windowA ) const
+{
+	const uint32* dL = words();
+	const uint32* thrL = reinterpret_cast< const uint32* >( thrWordsE.data() );
+	const int16* wL = tableE.data();
+	const uint32 validL = validRows( patchHeightE, 3 );
+	int32 sL = 0;
+	for( int32 xL = 0; xL + 2 < patchWidthE; xL++, dL += 9, thrL += 4, wL += 30 )
+		sL += rowWeights( denseBlock( windowA + xL, 3, dL, thrL, validL, 0x3fffffffu ), wL, 30 );
+	return float( sL - sumOffsE ) * activityFactorE;
+}
+
+int64 vbf_W16Dns4x4Ftr::requiredWords() const { return patchWidthE < 4 ? 0 : 16 * int64( patchWidthE - 3 ); }
+int64 vbf_W16Dns4x4Ftr::requiredTable() const { return patchWidthE < 4 ? 0 : 29 * int64( patchWidthE - 3 ); }
+int32 vbf_W16Dns4x4Ftr::minHeight() const { return 4; }
+
+float vbf_W16Dns4x4Ftr::activity( const uint32* windowA ) const
+{
+	const uint32* dL = words();
+	const uint32* thrL = reinterpret_cast< const uint32* >( thrWordsE.data() );
+	const int16* wL = tableE.data();
+	const uint32 validL = validRows( patchHeightE, 4 );
+	int32 sL = 0;
+	for( int32 xL = 0; xL + 3 < patchWidthE; xL++, dL += 16, thrL += 4, wL += 29 )
+		sL += rowWeights( denseBlock( windowA + xL, 4, dL, thrL, validL, 0x1fffffffu ), wL, 29 );
+	return float( sL - sumOffsE ) * activityFactorE;
+}
+
+int64 vbf_L06DnsNx4x4Ftr::requiredWords() const { return patchWidthE < 4 ? 0 : 26 * int64( patchWidthE - 3 ) * layersE; }
+int64 vbf_L06DnsNx4x4Ftr::requiredTable() const { return -1; }
+int32 vbf_L06DnsNx4x4Ftr::minHeight() const { return 4; }
+
+float vbf_L06DnsNx4x4Ftr::activity( const uint32* windowA ) const
+{
+	const uint32* dL = words();
+	const uint32 validL = validRows( patchHeightE, 4 );
+	int32 sL = 0;
+	for( int32 lL = 0; lL < layersE; lL++ )
+		for( int32 xL = 0; xL + 3 < patchWidthE; xL++, dL += 26 )
+			sL += weighted( denseBlock( windowA + xL, 4, dL, dL + 16, validL, 0x1fffffffu ), dL + 20, 6 );
+	return float( sL ) * activityFactorE;
+}
+
+// ---------------------------------------------------------------- compacted blocks
+
+namespace
+{
+	/** the majority bits of n x n blocks of groups of n columns visited cyclically from xOff, rows
+	 *  from yOff: group g of groupsA, block row k -> bit k * rowStride + top - g */
+	uint32 blockWord( const uint32* windowA, int32 patchWidthA, int32 xOffA, int32 yOffA, int32 nA, int32 firstGroupA, int32 groupsA,
+	                  int32 blockRowsA, const int32* leastA, int32 rowStrideA, int32 topA )
+	{
+		uint32 wordL = 0;
+		for( int32 gL = 0; gL < groupsA; gL++ )
+			for( int32 kL = 0; kL < blockRowsA; kL++ )
+			{
+				int32 countL = 0;
+				for( int32 jL = 0; jL < nA; jL++ )
+				{
+					const int32 cL = ( xOffA + nA * ( firstGroupA + gL ) + jL ) % patchWidthA;
+					countL += vbf_bitCount( ( ( windowA[ cL ] >> yOffA ) >> ( nA * kL ) ) & ( ( 1u << nA ) - 1u ) );
+				}
+				if( countL >= leastA[ kL ] ) wordL |= 1u << ( kL * rowStrideA + topA - gL );
+			}
+		return wordL;
+	}
+
+	const int32 half4x4G[ 8 ] = { 8, 8, 8, 8, 8, 8, 8, 8 };
+	const int32 half6x6G[ 5 ] = { 19, 18, 19, 18, 19 };
+}
+
+int64 vbf_L01Cpt4x4Ftr::requiredWords() const { return 2 * int64( ( patchWidthE / 4 ) / 4 ); }
+int64 vbf_L01Cpt4x4Ftr::requiredTable() const { return -1; }
+int32 vbf_L01Cpt4x4Ftr::minHeight() const { return 1; }
+
+float vbf_L01Cpt4x4Ftr::activity( const uint32* windowA ) const
+{
+	const uint32* dL = words();
+	int32 sL = 0;
+	for( int32 wL = 0; wL < ( patchWidthE / 4 ) / 4; wL++, dL += 2 )
+		sL += vbf_bitCount( ( blockWord( windowA, patchWidthE, xOffE, yOffE, 4, 4 * wL, 4, 8, half4x4G, 4, 3 ) ^ dL[ 0 ] ) & dL[ 1 ] );
+	return float( sL ) * activityFactorE;
+}
+
+int64 vbf_L04Cpt4x4Ftr::requiredWords() const { return 5 * int64( ( patchWidthE / 4 ) / 4 ); }
+int64 vbf_L04Cpt4x4Ftr::requiredTable() const { return -1; }
+int32 vbf_L04Cpt4x4Ftr::minHeight() const { return 1; }
+
+float vbf_L04Cpt4x4Ftr::activity( const uint32* windowA ) const
+{
+	const uint32* dL = words();
+	int32 sL = 0;
+	for( int32 wL = 0; wL < ( patchWidthE / 4 ) / 4; wL++, dL += 5 )
+		sL += weighted( blockWord( windowA, patchWidthE, xOffE, yOffE, 4, 4 * wL, 4, 8, half4x4G, 4, 3 ) ^ dL[ 0 ], dL + 1, 4 );
+	return float( sL ) * activityFactorE;
+}
+
+int64 vbf_L04Cpt6x6Ftr::requiredWords() const { return patchWidthE >= 6 ? 5 : 0; }
+int64 vbf_L04Cpt6x6Ftr::requiredTable() const { return -1; }
+int32 vbf_L04Cpt6x6Ftr::minHeight() const { return 1; }
+
+float vbf_L04Cpt6x6Ftr::activity( const uint32* windowA ) const
+{
+	if( patchWidthE < 6 ) return 0.0f;
+	// at most six groups fit the 6-bit lanes of the block word
+	const int32 groupsL = std::min( patchWidthE / 6, 6 );
+	const uint32* dL = words();
+	const uint32 blocksL = blockWord( windowA, patchWidthE, xOffE, yOffE, 6, 0, groupsL, 5, half6x6G, 6, 5 );
+	return float( weighted( blocksL ^ dL[ 0 ], dL + 1, 4 ) ) * activityFactorE;
 }
