@@ -80,7 +80,7 @@ namespace
 		                    vbf_L06Dns4x4Ftr_ID, vbf_L04Dns2x2Ftr_ID, vbf_I04Dns2x2Ftr_ID, vbf_I04Dns2x4Ftr_ID, vbf_I04Tld2x4Ftr_ID, vbf_W16Dns3x3Ftr_ID,
 		                    vbf_W16Dns4x4Ftr_ID, vbf_L06DnsNx4x4Ftr_ID, vbf_L01Cpt4x4Ftr_ID, vbf_L04Cpt4x4Ftr_ID, vbf_L04Cpt6x6Ftr_ID } )
 		{
-			ebs_ObjectPtr pL( vbf_create( idL ) );
+			ebs_ObjectPtr pL( ert_handOver( vbf_create( idL ) ) );
 			vbf_WordFeature& wL = static_cast< vbf_WordFeature& >( *pL );
 			wL.patchWidthE = 16;
 			wL.patchHeightE = 12;

@@ -436,7 +436,7 @@ TEST_F( VbfFeaturesTest, FixedLayoutsAgreeWithPerPixelReferences )
 		for( const Size& sL : sizesL )
 		{
 			SCOPED_TRACE( std::string( lL.name ) + " " + std::to_string( sL.w ) + "x" + std::to_string( sL.h ) );
-			ebs_ObjectPtr fPtrL( lL.make() );
+			ebs_ObjectPtr fPtrL( ert_handOver( lL.make() ) );
 			vbf_WordFeature& fL = static_cast< vbf_WordFeature& >( *fPtrL );
 			fL.patchWidthE = sL.w;
 			fL.patchHeightE = sL.h;
@@ -456,7 +456,7 @@ TEST_F( VbfFeaturesTest, FixedLayoutsAgreeWithPerPixelReferences )
 			// both stream forms, and the data count checked at reading
 			for( esm_IOType tL : { esm_IO_ASCII, esm_IO_BINARY } )
 			{
-				ebs_ObjectPtr backL( vbf_create( fL.classId().idE ) );
+				ebs_ObjectPtr backL( ert_handOver( vbf_create( fL.classId().idE ) ) );
 				const std::string textL = toText( fL, tL );
 				esm_InMemStream in2L( textL.data(), int64( textL.size() ), tL );
 				backL->read( in2L );
@@ -464,7 +464,7 @@ TEST_F( VbfFeaturesTest, FixedLayoutsAgreeWithPerPixelReferences )
 			}
 			fL.dataArrE.size( fL.dataArrE.size() + 1, true );
 			const std::string badL = toText( fL );
-			ebs_ObjectPtr refusedL( vbf_create( fL.classId().idE ) );
+			ebs_ObjectPtr refusedL( ert_handOver( vbf_create( fL.classId().idE ) ) );
 			esm_InMemStream badInL( badL.data(), int64( badL.size() ), esm_IO_ASCII );
 			EXPECT_NE( errorOf( [ & ] { refusedL->read( badInL ); } ).find( "data arr holds" ), std::string::npos );
 		}
@@ -661,7 +661,7 @@ TEST_F( VbfFeaturesTest, TableWeightAndBlockLayoutsAgreeWithPerPixelReferences )
 		for( const Size& sL : sizesL )
 		{
 			SCOPED_TRACE( std::string( lL.name ) + " " + std::to_string( sL.w ) + "x" + std::to_string( sL.h ) );
-			ebs_ObjectPtr pL( vbf_create( lL.id ) );
+			ebs_ObjectPtr pL( ert_handOver( vbf_create( lL.id ) ) );
 			vbf_WordFeature& fL = static_cast< vbf_WordFeature& >( *pL );
 			fL.patchWidthE = sL.w;
 			fL.patchHeightE = sL.h;
@@ -684,7 +684,7 @@ TEST_F( VbfFeaturesTest, TableWeightAndBlockLayoutsAgreeWithPerPixelReferences )
 			for( esm_IOType tL : { esm_IO_ASCII, esm_IO_BINARY } )
 			{
 				const std::string textL = toText( fL, tL );
-				ebs_ObjectPtr backL( vbf_create( lL.id ) );
+				ebs_ObjectPtr backL( ert_handOver( vbf_create( lL.id ) ) );
 				esm_InMemStream inL( textL.data(), int64( textL.size() ), tL );
 				backL->read( inL );
 				EXPECT_EQ( toText( *backL, tL ), textL );
@@ -693,7 +693,7 @@ TEST_F( VbfFeaturesTest, TableWeightAndBlockLayoutsAgreeWithPerPixelReferences )
 			{
 				fL.tableE.size( fL.tableE.size() - 1, true );
 				const std::string badL = toText( fL );
-				ebs_ObjectPtr refusedL( vbf_create( lL.id ) );
+				ebs_ObjectPtr refusedL( ert_handOver( vbf_create( lL.id ) ) );
 				esm_InMemStream badInL( badL.data(), int64( badL.size() ), esm_IO_ASCII );
 				EXPECT_NE( errorOf( [ & ] { refusedL->read( badInL ); } ), "" );
 			}

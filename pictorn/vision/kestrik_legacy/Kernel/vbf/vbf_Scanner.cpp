@@ -274,7 +274,7 @@ bool vbf_Scanner::goToScale( float scaleA )
 
 void vbf_Scanner::setBitParam( const vbf_BitParam& bitParamA )
 {
-	if( !( bitParamA == bitParamE ) )
+	if( bitParamA.outerRadiusE != bitParamE.outerRadiusE || bitParamA.innerRadiusE != bitParamE.innerRadiusE )
 	{
 		bitParamE = bitParamA;
 		createBitImage();
