@@ -50,6 +50,9 @@
 #include "esm_MemStream.h"
 #include "vision_fuzz.h"
 #include "vision_libraries.h"
+#include "vbf_Detector.h"
+#include "vbf_FixedFeatures.h"
+#include "vpf_SatDetector.h"
 
 namespace {
 
@@ -483,6 +486,60 @@ void FilledObjects() {
   svm.kernelRef = est_GaussianKernel();
   Written("filled-svm", svm);
   GaborSeeds();
+  // a bit-feature scan detector: a two-stage cascade and a dense layout, each with its bit param
+  vbf_FullFeature full;
+  full.patchWidthE = 2;
+  full.patchHeightE = 8;
+  for (int32 v : {-1, 0x5a, 0xff, 0x33}) full.mpArrE.append(v);
+  full.thrArrE.append(3);
+  full.ffcArrE.append(1.0f);
+  vbf_L04Dns2x4Ftr dense;
+  dense.patchWidthE = 2;
+  dense.patchHeightE = 8;
+  for (int32 i = 0; i < 16; i++) dense.dataArrE.append(i * 0x01010101);
+  dense.activityFactorE = 0.5f;
+  vbf_Cascade bitCascade;
+  bitCascade.featureArrE.append() = full;
+  bitCascade.thrArrE.append(0.0f);
+  bitCascade.featureArrE.append() = dense;
+  bitCascade.thrArrE.append(1.0f);
+  ebs_ObjectArr bitFeatures, bitParams;
+  bitFeatures.append() = bitCascade;
+  bitParams.append() = vbf_BitParam(1, 0);
+  bitFeatures.append() = dense;
+  bitParams.append() = vbf_BitParam(2, 1);
+  vbf_ScanDetector bitDetector;
+  bitDetector.featureE = bitFeatures;
+  bitDetector.bitParamE = bitParams;
+  bitDetector.refGraphE = graph;
+  Written("filled-bit-scan-detector", bitDetector);
+
+  // a summed-area-table detector: one rectangle filter in two roll steps with a roll estimator
+  vpf_RectFeature rect;
+  rect.patchWidthE = 4;
+  rect.patchHeightE = 4;
+  rect.tblSizeE = 2;
+  rect.cntArrE.append(1);
+  for (int16 o : {0, 2, 10, 12}) rect.idxArrE.append(o);
+  rect.wgtArrE.append(0.25f);
+  rect.thrArrE.append(0.5f);
+  rect.actArrE.append(-1.0f);
+  rect.actArrE.append(1.0f);
+  rect.rejArrE.append(0.0f);
+  ebs_ObjectArr steps;
+  steps.append() = rect;
+  steps.append() = vpf_CompactRectFeature(rect);
+  vpf_RollEstimator estimator;
+  estimator.featureArrE.append() = rect;
+  vpf_SatFeature satFeature;
+  satFeature.mainFeatureRefE = steps;
+  satFeature.preFeatureRefE = steps;
+  satFeature.preScanStrideE = 2;
+  satFeature.rollEstimatorRefE = estimator;
+  vpf_SatDetector satDetector;
+  satDetector.featureE = satFeature;
+  satDetector.hitLimitE = 2;
+  Written("filled-sat-detector", satDetector);
 }
 
 }  // namespace

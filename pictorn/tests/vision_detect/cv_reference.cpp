@@ -26,4 +26,15 @@ namespace cv_reference
 	{
 		integral( dataA, widthA, heightA, 1, sumA, sqrA );
 	}
+
+	void boxSums( const uint8_t* dataA, int widthA, int heightA, int radiusA, std::vector< int >& sumA )
+	{
+		cv::Mat matL( heightA, widthA, CV_8UC1, const_cast< uint8_t* >( dataA ) );
+		cv::Mat outL;
+		const int sideL = 2 * radiusA + 1;
+		cv::boxFilter( matL, outL, CV_32F, cv::Size( sideL, sideL ), cv::Point( -1, -1 ), false, cv::BORDER_CONSTANT );
+		sumA.resize( size_t( widthA ) * size_t( heightA ) );
+		for( int yL = 0; yL < heightA; yL++ )
+			for( int xL = 0; xL < widthA; xL++ ) sumA[ size_t( yL ) * size_t( widthA ) + size_t( xL ) ] = int( outL.at< float >( yL, xL ) + 0.5f );
+	}
 }

@@ -14,6 +14,9 @@ namespace cv_reference
 	void integral3( const uint8_t* dataA, int widthA, int heightA, std::vector< int >& sumA, std::vector< double >& sqrA );
 	/** the same of a grey image: (width + 1) x (height + 1) entries each */
 	void integral1( const uint8_t* dataA, int widthA, int heightA, std::vector< int >& sumA, std::vector< double >& sqrA );
+	/** cv::boxFilter sums (not normalised) over the (2 radius + 1)^2 box around every pixel of a
+	 *  grey image, the outside counted as 0: width x height entries, row by row */
+	void boxSums( const uint8_t* dataA, int widthA, int heightA, int radiusA, std::vector< int >& sumA );
 }
 
 #endif

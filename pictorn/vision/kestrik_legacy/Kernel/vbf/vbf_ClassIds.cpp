@@ -2,6 +2,10 @@
 
 #include "eim_Init.h"
 #include "vde_Init.h"
+#include "vbf_Detector.h"
+#include "vbf_Feature.h"
+#include "vbf_FixedFeatures.h"
+#include "vbf_Scanner.h"
 
 ebs_ClassId vbf_classIdArrG[ 40 ] =
 {
@@ -52,6 +56,38 @@ namespace
 	// the classes this factory creates; the list ends with a null creator
 	const ebs_ClassCreator vbf_creatorsG[] =
 	{
+		{ vbf_Scanner_ID, &ebs_newObject< vbf_Scanner > },
+		{ vbf_Cascade_ID, &ebs_newObject< vbf_Cascade > },
+		{ vbf_BitParam_ID, &ebs_newObject< vbf_BitParam > },
+		{ vbf_ScanDetector_ID, &ebs_newObject< vbf_ScanDetector > },
+		{ vbf_FullFeature_ID, &ebs_newObject< vbf_FullFeature > },
+		{ vbf_Sequence_ID, &ebs_newObject< vbf_Sequence > },
+		{ vbf_Loose1x8Feature_ID, &ebs_newObject< vbf_Loose1x8Feature > },
+		{ vbf_Loose2x4Feature_ID, &ebs_newObject< vbf_Loose2x4Feature > },
+		{ vbf_CoverFeature_ID, &ebs_newObject< vbf_CoverFeature > },
+		{ vbf_L00Tld1x1Ftr_ID, &ebs_newObject< vbf_L00Tld1x1Ftr > },
+		{ vbf_L01Tld1x1Ftr_ID, &ebs_newObject< vbf_L01Tld1x1Ftr > },
+		{ vbf_L01Raa2x2Ftr_ID, &ebs_newObject< vbf_L01Raa2x2Ftr > },
+		{ vbf_L01Rao2x2Ftr_ID, &ebs_newObject< vbf_L01Rao2x2Ftr > },
+		{ vbf_L01Roo2x2Ftr_ID, &ebs_newObject< vbf_L01Roo2x2Ftr > },
+		{ vbf_L01Sum2x2Ftr_ID, &ebs_newObject< vbf_L01Sum2x2Ftr > },
+		{ vbf_L01Tld2x4Ftr_ID, &ebs_newObject< vbf_L01Tld2x4Ftr > },
+		{ vbf_L04Tld2x4Ftr_ID, &ebs_newObject< vbf_L04Tld2x4Ftr > },
+		{ vbf_L01Dns2x4Ftr_ID, &ebs_newObject< vbf_L01Dns2x4Ftr > },
+		{ vbf_L04Dns2x4Ftr_ID, &ebs_newObject< vbf_L04Dns2x4Ftr > },
+		{ vbf_L04Dns3x3Ftr_ID, &ebs_newObject< vbf_L04Dns3x3Ftr > },
+		{ vbf_L06Dns3x3Ftr_ID, &ebs_newObject< vbf_L06Dns3x3Ftr > },
+		{ vbf_L06Dns4x4Ftr_ID, &ebs_newObject< vbf_L06Dns4x4Ftr > },
+		{ vbf_L04Dns2x2Ftr_ID, &ebs_newObject< vbf_L04Dns2x2Ftr > },
+		{ vbf_I04Dns2x2Ftr_ID, &ebs_newObject< vbf_I04Dns2x2Ftr > },
+		{ vbf_I04Dns2x4Ftr_ID, &ebs_newObject< vbf_I04Dns2x4Ftr > },
+		{ vbf_W16Dns3x3Ftr_ID, &ebs_newObject< vbf_W16Dns3x3Ftr > },
+		{ vbf_W16Dns4x4Ftr_ID, &ebs_newObject< vbf_W16Dns4x4Ftr > },
+		{ vbf_L06DnsNx4x4Ftr_ID, &ebs_newObject< vbf_L06DnsNx4x4Ftr > },
+		{ vbf_L01Cpt4x4Ftr_ID, &ebs_newObject< vbf_L01Cpt4x4Ftr > },
+		{ vbf_L04Cpt4x4Ftr_ID, &ebs_newObject< vbf_L04Cpt4x4Ftr > },
+		{ vbf_L04Cpt6x6Ftr_ID, &ebs_newObject< vbf_L04Cpt6x6Ftr > },
+		{ vbf_I04Tld2x4Ftr_ID, &ebs_newObject< vbf_I04Tld2x4Ftr > },
 		{ 0, nullptr }
 	};
 }

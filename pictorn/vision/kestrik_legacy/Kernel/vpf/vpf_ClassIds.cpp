@@ -1,6 +1,8 @@
 #include "vpf_Init.h"
 
 #include "vbf_Init.h"
+#include "vpf_RectFeature.h"
+#include "vpf_SatDetector.h"
 
 ebs_ClassId vpf_classIdArrG[ 23 ] =
 {
@@ -34,6 +36,12 @@ namespace
 	// the classes this factory creates; the list ends with a null creator
 	const ebs_ClassCreator vpf_creatorsG[] =
 	{
+		{ vpf_RectFeature_ID, &ebs_newObject< vpf_RectFeature > },
+		{ vpf_RollEstimator_ID, &ebs_newObject< vpf_RollEstimator > },
+		{ vpf_CompactRectFeature_ID, &ebs_newObject< vpf_CompactRectFeature > },
+		{ vpf_SatScanner_ID, &ebs_newObject< vpf_SatScanner > },
+		{ vpf_SatDetector_ID, &ebs_newObject< vpf_SatDetector > },
+		{ vpf_SatFeature_ID, &ebs_newObject< vpf_SatFeature > },
 		{ 0, nullptr }
 	};
 }

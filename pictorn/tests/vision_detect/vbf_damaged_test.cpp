@@ -1,0 +1,271 @@
+// Damaged streams of the bit-feature and pixel-feature classes: truncations and bit flips of
+// both stream forms either read (and then evaluate or detect, or fail cleanly) or fail with
+// the library's error; nothing crashes or reads outside its data.
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "esm_MemStream.h"
+#include "vbf_Detector.h"
+#include "vbf_FixedFeatures.h"
+#include "vbf_Init.h"
+#include "vbf_fixtures.h"
+#include "vpf_Init.h"
+#include "vpf_SatDetector.h"
+#include "vision_test_util.h"
+
+using namespace vision_test;
+
+namespace
+{
+	class VbfDamagedTest : public testing::Test
+	{
+	protected:
+		void SetUp() override { vpf_init(); }
+	};
+
+	template< class T > ebs_ObjectPtr held( const T& objA ) { return ebs_ObjectPtr( ert_handOver( new T( objA ) ) ); }
+
+	vpf_RectFeature rectSeed()
+	{
+		vpf_RectFeature fL;
+		fL.patchWidthE = 12;
+		fL.patchHeightE = 10;
+		fL.tblSizeE = 4;
+		for( int32 kL = 0; kL < 3; kL++ )
+		{
+			fL.cntArrE.append( 2 );
+			for( int32 rL = 0; rL < 2; rL++ )
+			{
+				const int32 yL = rL * 3, xL = kL * 2;
+				for( int32 oL : { yL * 13 + xL, yL * 13 + xL + 4, ( yL + 3 ) * 13 + xL, ( yL + 3 ) * 13 + xL + 4 } ) fL.idxArrE.append( int16( oL ) );
+				fL.wgtArrE.append( rL == 0 ? 0.1f : -0.1f );
+			}
+			fL.thrArrE.append( -1.5f );
+			for( int32 iL = 0; iL < 4; iL++ ) fL.actArrE.append( float( iL ) - 1.0f );
+			fL.rejArrE.append( kL == 1 ? -1e30f : -0.5f );
+		}
+		return fL;
+	}
+
+	std::vector< ebs_ObjectPtr > seeds()
+	{
+		std::mt19937 rngL( 9 );
+		std::vector< ebs_ObjectPtr > sL;
+		const eim_ByteImage imgL = vbf_fixtures::planted( 40, 34, 4, 3 );
+		const vbf_fixtures::Bits bitsL = vbf_fixtures::oracleBits( vbf_fixtures::sampled( imgL, 39, 33, 1 ), 39, 33, 1, 0 );
+		const vbf_FullFeature fullL = vbf_fixtures::patternFeature( bitsL, 4, 3, 100 );
+		sL.push_back( held( fullL ) );
+		vbf_CoverFeature coverL;
+		coverL.patchWidthE = 3;
+		coverL.patchHeightE = 8;
+		for( int32 iL = 0; iL < 6; iL++ ) coverL.ptnArrE.append( int32( rngL() ) );
+		for( int16 vL : { int16( 40 ), int16( 2 ), int16( 50 ), int16( 1 ) } ) coverL.tfcArrE.append( vL );
+		coverL.activityFactorE = 0.5f;
+		sL.push_back( held( coverL ) );
+		vbf_Loose2x4Feature looseL;
+		looseL.patchWidthE = 4;
+		looseL.patchHeightE = 16;
+		for( int16 vL : { int16( 2 | 4 << 8 ), int16( 0x5A | 2 << 8 ), int16( 3 ), int16( 0 ), int16( 7 ), int16( -1 ) } ) looseL.dataE.append( vL );
+		looseL.activityFactorE = 1.0f;
+		sL.push_back( held( looseL ) );
+		vbf_Loose1x8Feature l18L;
+		l18L.patchWidthE = looseL.patchWidthE;
+		l18L.patchHeightE = looseL.patchHeightE;
+		l18L.dataE = looseL.dataE;
+		sL.push_back( held( l18L ) );
+		for( uint32 idL : { vbf_L00Tld1x1Ftr_ID, vbf_L01Tld1x1Ftr_ID, vbf_L01Raa2x2Ftr_ID, vbf_L01Rao2x2Ftr_ID, vbf_L01Roo2x2Ftr_ID, vbf_L01Sum2x2Ftr_ID,
+		                    vbf_L01Tld2x4Ftr_ID, vbf_L04Tld2x4Ftr_ID, vbf_L01Dns2x4Ftr_ID, vbf_L04Dns2x4Ftr_ID, vbf_L04Dns3x3Ftr_ID, vbf_L06Dns3x3Ftr_ID,
+		                    vbf_L06Dns4x4Ftr_ID, vbf_L04Dns2x2Ftr_ID, vbf_I04Dns2x2Ftr_ID, vbf_I04Dns2x4Ftr_ID, vbf_I04Tld2x4Ftr_ID, vbf_W16Dns3x3Ftr_ID,
+		                    vbf_W16Dns4x4Ftr_ID, vbf_L06DnsNx4x4Ftr_ID, vbf_L01Cpt4x4Ftr_ID, vbf_L04Cpt4x4Ftr_ID, vbf_L04Cpt6x6Ftr_ID } )
+		{
+			ebs_ObjectPtr pL( ert_handOver( vbf_create( idL ) ) );
+			vbf_WordFeature& wL = static_cast< vbf_WordFeature& >( *pL );
+			wL.patchWidthE = 16;
+			wL.patchHeightE = 12;
+			wL.activityFactorE = 0.25f;
+			wL.layersE = 2;
+			wL.xOffE = 3;
+			wL.yOffE = 1;
+			for( int64 iL = 0; iL < wL.requiredWords(); iL++ ) wL.dataArrE.append( int32( rngL() & 0x77777777u ) );
+			for( int64 iL = 0; iL < wL.requiredTable(); iL++ ) wL.tableE.append( int16( rngL() % 9u ) );
+			if( wL.form() == vbf_WordFeature::weightForm )
+				for( int64 iL = 0; iL < 4 * wL.requiredTable() / ( idL == vbf_W16Dns3x3Ftr_ID ? 30 : 29 ); iL++ ) wL.thrWordsE.append( int32( rngL() & 0x77777777u ) );
+			sL.push_back( pL );
+		}
+		vbf_Cascade casL;
+		casL.featureArrE.append() = fullL;
+		casL.thrArrE.append( 0.0f );
+		casL.featureArrE.append() = coverL;
+		casL.thrArrE.append( -1.0f );
+		sL.push_back( held( casL ) );
+		vbf_Sequence seqL;
+		seqL.featureArrE = casL.featureArrE;
+		seqL.thrArrE = casL.thrArrE;
+		seqL.wgtArrE.append( 2.0f );
+		seqL.wgtArrE.append( 0.5f );
+		sL.push_back( held( seqL ) );
+		sL.push_back( held( vbf_BitParam( 3, 1 ) ) );
+		vbf_Scanner scanL;
+		scanL.patchWidthE = 10;
+		scanL.patchHeightE = 12;
+		sL.push_back( held( scanL ) );
+		vbf_ScanDetector detL;
+		ebs_ObjectArr featuresL, paramsL;
+		featuresL.append() = casL;
+		paramsL.append() = vbf_BitParam( 1, 0 );
+		featuresL.append() = fullL;
+		paramsL.append() = vbf_BitParam( 2, 0 );
+		detL.featureE = featuresL;
+		detL.bitParamE = paramsL;
+		detL.preScanStrideE = 2;
+		detL.preScanLevelE = 1;
+		detL.maxDefScaleE = 1.3f;
+		sL.push_back( held( detL ) );
+
+		const vpf_RectFeature rectL = rectSeed();
+		sL.push_back( held( rectL ) );
+		sL.push_back( held( vpf_CompactRectFeature( rectL ) ) );
+		vpf_RollEstimator estL;
+		estL.featureArrE.append() = rectL;
+		estL.featureArrE.append() = rectL;
+		sL.push_back( held( estL ) );
+		vpf_SatScanner satScanL;
+		sL.push_back( held( satScanL ) );
+		vpf_SatFeature sfL;
+		ebs_ObjectArr stepsL;
+		stepsL.append() = rectL;
+		sfL.mainFeatureRefE = stepsL;
+		sfL.preFeatureRefE = stepsL;
+		sfL.preScanStrideE = 2;
+		sfL.rollEstimatorRefE = estL;
+		sL.push_back( held( sfL ) );
+		vpf_SatDetector satL;
+		satL.featureE = sfL;
+		satL.maxDefScaleE = 1.5f;
+		satL.minContrastE = 1.0f;
+		satL.compactFeaturesE = true;
+		sL.push_back( held( satL ) );
+		return sL;
+	}
+
+	/** evaluates or runs what was read; errors are the library's */
+	void run( ebs_Object& objA )
+	{
+		const eim_ByteImage imgL = vbf_fixtures::planted( 40, 34, 4, 3 );
+		if( objA.isKindOf( vbf_classId( vbf_Feature_ID ) ) )
+		{
+			// every patch width a feature may have read (at most 4096) and one more word
+			std::vector< uint32 > windowL( 4098, 0x5a5a5a5au );
+			static_cast< const vbf_Feature& >( objA ).activity( windowL.data() );
+			return;
+		}
+		if( objA.isKindOf( vbf_classId( vbf_Detector_ID ) ) )
+		{
+			ets_Float3DVecArr ulsL, inL;
+			ebs_FloatArr actL;
+			const vbf_Detector& dL = static_cast< const vbf_Detector& >( objA );
+			dL.process( imgL, ulsL, actL );
+			inL.append( ets_Float3DVec( 3, 2, 1.0f ) );
+			inL.append( ets_Float3DVec( 300, -20, 1.1f ) );
+			dL.process( imgL, inL, ulsL, actL );
+			return;
+		}
+		if( objA.isKindOf( vbf_classId( vbf_Scanner_ID ) ) )
+		{
+			vbf_Scanner& sL = static_cast< vbf_Scanner& >( objA );
+			sL.assignImage( imgL, vbf_BitParam() );
+			while( sL.next( 1 ) ) {}
+			while( sL.nextScale() ) {}
+			return;
+		}
+		if( objA.isKindOf( vpf_classId( vpf_SatDetector_ID ) ) )
+		{
+			vde_DetInfoArr infoL;
+			vpf_SatDetector& dL = static_cast< vpf_SatDetector& >( objA );
+			dL.setRollRange( -45.0f, 90.0f );
+			dL.process( imgL, infoL );
+			return;
+		}
+		if( objA.isKindOf( vpf_classId( vpf_SatScanner_ID ) ) )
+		{
+			const vpf_SatScanner& sL = static_cast< const vpf_SatScanner& >( objA );
+			sL.assign( imgL, ets_IntRect( 2, 2, 30, 30 ) );
+			while( sL.next( 3 ) ) {}
+			while( sL.nextScale() ) {}
+			return;
+		}
+		if( objA.isKindOf( vpf_classId( vpf_Feature_ID ) ) && !objA.isKindOf( vpf_classId( vpf_SatFeature_ID ) ) )
+		{
+			const vpf_Feature& fL = static_cast< const vpf_Feature& >( objA );
+			const int64 wL = int64( fL.patchWidth() ) + 1, hL = int64( fL.patchHeight() ) + 1;
+			if( wL * hL > 1000000 ) return;
+			std::vector< uint32 > tableL( size_t( wL * hL ), 0u );
+			for( size_t iL = 0; iL < tableL.size(); iL++ ) tableL[ iL ] = uint32( iL * 37u );
+			fL.activity( tableL.data(), int32( wL ), 0.05f );
+			if( !objA.isKindOf( vpf_classId( vpf_CompactRectFeature_ID ) ) )
+			{
+				const std::vector< uint8 > pixL( size_t( wL * hL ), 99 );
+				fL.activity( pixL.data(), int32( wL ), 99.0f, 0.1f );
+			}
+			return;
+		}
+		if( objA.isKindOf( vpf_classId( vpf_RollEstimator_ID ) ) )
+		{
+			const vpf_RollEstimator& eL = static_cast< const vpf_RollEstimator& >( objA );
+			int64 wL = 1, hL = 1;
+			for( int32 iL = 0; iL < eL.featureArrE.size(); iL++ )
+			{
+				const vpf_Feature& fL = static_cast< const vpf_Feature& >( eL.featureArrE.object( iL ) );
+				wL = std::max( wL, int64( std::max( fL.patchWidth(), fL.patchHeight() ) ) + 1 );
+				hL = wL;
+			}
+			if( wL * hL > 1000000 ) return;
+			std::vector< uint32 > tableL( size_t( wL * hL ), 3u );
+			float bestL;
+			eL.estimate( tableL.data(), int32( wL ), 0.1f, 0.0f, 360.0f, &bestL );
+		}
+	}
+}
+
+TEST_F( VbfDamagedTest, DamagedStreamsNeverCrashTheReaders )
+{
+	std::mt19937 rngL( 70 );
+	for( const ebs_ObjectPtr& seedL : seeds() )
+		for( esm_IOType typeL : { esm_IO_ASCII, esm_IO_BINARY } )
+		{
+			SCOPED_TRACE( std::string( seedL->classId().nameE ) + ( typeL == esm_IO_ASCII ? " text" : " binary" ) );
+			const std::string cleanL = toText( *seedL, typeL );
+			{
+				// the undamaged form reads and runs
+				esm_InMemStream inL( cleanL.data(), int64( cleanL.size() ), typeL );
+				ebs_ObjectRef refL;
+				refL.read( inL );
+				ASSERT_FALSE( refL.isEmpty() );
+				EXPECT_EQ( errorOf( [ & ] { run( *refL.ptr() ); } ), "" );
+			}
+			for( int iL = 0; iL < 300; iL++ )
+			{
+				std::string fL = cleanL;
+				const int modeL = int( rngL() % 3 );
+				if( modeL == 0 ) fL.resize( rngL() % fL.size() );
+				const int flipsL = 1 + int( rngL() % 4 );
+				for( int kL = 0; kL < flipsL && !fL.empty(); kL++ )
+				{
+					const size_t atL = rngL() % fL.size();
+					fL[ atL ] = char( modeL == 1 ? rngL() : ( uint8( fL[ atL ] ) ^ ( 1u << ( rngL() % 8 ) ) ) );
+				}
+				try
+				{
+					esm_InMemStream inL( fL.data(), int64( fL.size() ), typeL );
+					ebs_ObjectRef refL;
+					refL.read( inL );
+					if( !refL.isEmpty() ) run( *refL.ptr() );
+				}
+				catch( const ert_Error& )
+				{
+				}
+			}
+		}
+}

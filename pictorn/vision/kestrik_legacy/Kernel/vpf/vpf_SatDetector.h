@@ -1,0 +1,182 @@
+#ifndef VPF_SATDETECTOR_H
+#define VPF_SATDETECTOR_H
+
+#include <vector>
+
+#include "ebs_ObjectRef.h"
+#include "eim_ByteImage.h"
+#include "ets_Shapes.h"
+#include "vde_Detector.h"
+#include "vpf_Feature.h"
+#include "vpf_RectFeature.h"
+
+/** A scale pyramid of bordered work images with their sum and square-sum tables and a
+ *  window moving over them. */
+class vpf_SatScanner : public ebs_Object
+{
+public:
+	vpf_SatScanner() = default;
+	vpf_SatScanner( const vpf_SatScanner& sA ) : ert_RefCounter(), ebs_Object() { assign( sA ); }
+	ebs_Object& operator=( const ebs_Object& objectA ) override;
+	const ebs_ClassId& classId() const override;
+	esm_OutStream& write( esm_OutStream& outA ) const override;
+	esm_InStream& read( esm_InStream& inA ) override;
+	void clear() override;
+	void assign( const vpf_SatScanner& sA );
+
+	/** the first level of the image, or of its region when that has an area */
+	void assign( const eim_ByteImage& imageA, const ets_IntRect& regionA ) const;
+	bool next( int32 stepA ) const;
+	void resetPosition() const;
+	bool goTo( int32 xA, int32 yA ) const;
+	/** the window of an image position and scale */
+	bool goTo( const ets_Float3DVec& ulsA ) const;
+	bool goToScale( float scaleA ) const;
+	bool nextScale() const;
+	/** the feature's activity at the window, -1 when its contrast does not exceed the limit */
+	float windowActivity( const vpf_Feature& featureA, float contrastLimitA ) const;
+	ets_Float3DVec position() const;
+	int32 scanArea() const;
+	float angDeg( const vpf_RollEstimator& estimatorA, int32 xA, int32 yA, float rollMidDegA, float rollRangeDegA ) const;
+	float scale() const { return scaleE; }
+	float maxScale() const { return effMaxScaleE; }
+	int32 halvings() const { return halvingsE; }
+	const uint32* sumTable() const { return sumE.data(); }
+	const uint32* squareTable() const { return sqrE.data(); }
+
+	int32 patchWidthE = 24;
+	int32 patchHeightE = 24;
+	float minScaleE = 1.0f;
+	float maxScaleE = 6.0f;
+	float scaleStepE = 1.1f;
+	int32 borderWidthE = 0;
+	int32 borderHeightE = 0;
+
+	// the working state callers read
+	mutable eim_ByteImage workImageE;
+	mutable int32 workWidthE = 0;
+	mutable int32 workHeightE = 0;
+	mutable int32 xE = 0;
+	mutable int32 yE = 0;
+
+private:
+	void createWorkImage() const;
+	void toScale( float scaleA ) const;
+
+	mutable eim_ByteImage sourceE;
+	mutable int32 halvingsE = 0;
+	mutable float scaleE = 1.0f;
+	mutable float effMaxScaleE = 0.0f;
+	mutable std::vector< uint32 > sumE;
+	mutable std::vector< uint32 > sqrE;
+	mutable std::vector< uint16 > lineE;
+	mutable ets_IntRect regionE;
+};
+
+/** A main feature with an optional pre feature for a coarse pre-scan, an optional graph and
+ *  optional roll handling by quarter-turned copies and a roll estimator. */
+class vpf_SatFeature : public vpf_Feature
+{
+public:
+	vpf_SatFeature() = default;
+	vpf_SatFeature( const vpf_SatFeature& fA ) : ert_RefCounter(), vpf_Feature() { assign( fA ); }
+	using vpf_Feature::activity;
+	ebs_Object& operator=( const ebs_Object& objectA ) override;
+	const ebs_ClassId& classId() const override;
+	esm_OutStream& write( esm_OutStream& outA ) const override;
+	esm_InStream& read( esm_InStream& inA ) override;
+	int32 patchWidth() const override;
+	int32 patchHeight() const override;
+	bool hasGraph() const override { return !graphRefE.isEmpty(); }
+	const egp_SpatialGraph& graph() const override;
+	bool supportsRoll() const override;
+	float activity( const uint8* patchA, int32 imageWidthA, float avgA, float invDevA ) const override;
+	void mirrorX() override;
+	virtual void assign( const vpf_SatFeature& fA );
+
+	/** elements of the main collection, 0 for a single main feature */
+	int32 rollFeatures() const;
+	void init() const;
+	/** one level: every roll angle in use, hits merged, rolls refined */
+	void scan( const vpf_SatScanner& scannerA, float rollStartA, float rollExtentA, float overlapThrA, float contrastLimitA,
+	           vde_DetInfoArr& hitsA, vde_DetInfo& bestA ) const;
+	void makeCompact();
+	const ebs_FloatArr& rollAngles() const { return anglesE; }
+
+	int32 preScanStrideE = 1;
+	float preScanActivityE = 0.0f;
+	ebs_ObjectRef graphRefE;
+	ebs_ObjectRef preFeatureRefE;
+	ebs_ObjectRef mainFeatureRefE;
+	ebs_ObjectRef rollEstimatorRefE;
+
+private:
+	void rollSet( const ebs_ObjectRef& refA, ebs_ObjectArr& setA, bool anglesA ) const;
+	void rollPass( const vpf_SatScanner& scannerA, const vpf_Feature* preA, const vpf_Feature& mainA, float angleA, float contrastLimitA,
+	               vde_DetInfoArr& hitsA, vde_DetInfo& bestA ) const;
+
+	mutable float rollStartE = 0.0f;
+	mutable float rollExtentE = 0.0f;
+	mutable ebs_ObjectArr preSetE;
+	mutable ebs_ObjectArr mainSetE;
+	mutable ebs_FloatArr anglesE;
+	mutable bool initializedE = false;
+};
+
+/** Finds objects by sliding pixel features over the summed-area tables of a scale pyramid,
+ *  merging overlapping hits and keeping those that merged enough raw hits. */
+class vpf_SatDetector : public vde_Detector
+{
+public:
+	vpf_SatDetector() = default;
+	vpf_SatDetector( const vpf_SatDetector& dA ) : ert_RefCounter(), vde_Detector() { assign( dA ); }
+	using vde_Detector::process;
+	ebs_Object& operator=( const ebs_Object& objectA ) override;
+	const ebs_ClassId& classId() const override;
+	esm_OutStream& write( esm_OutStream& outA ) const override;
+	esm_InStream& read( esm_InStream& inA ) override;
+	void clear() override;
+	int32 patchWidth() const override;
+	int32 patchHeight() const override;
+	const egp_SpatialGraph& refGraph() const override;
+	const egp_SpatialGraph& refGraph( int32 indexA ) const override;
+	int32 process( const eim_ByteImage& imageA, const ets_IntRect& regionA, vde_DetInfoArr& infoArrA ) const override;
+	void setRange( float minDistA, float maxDistA ) override;
+	bool setRollRange( float startA, float extentA );
+	virtual void assign( const vpf_SatDetector& dA );
+	void init() const;
+	float minScale() const { return minScaleE; }
+	float maxScale() const { return maxScaleE; }
+	const vpf_SatScanner& scanner() const { return scannerE; }
+
+	int32 patchWidthE = -1;
+	int32 patchHeightE = -1;
+	float minDefScaleE = 1.0f;
+	float maxDefScaleE = -1.0f;
+	float scaleStepE = 1.07177f;
+	float overlapThrE = 0.25f;
+	int32 borderWidthE = 6;
+	int32 borderHeightE = 8;
+	ebs_ObjectRef refGraphE;
+	int32 refId1E = 0;
+	int32 refId2E = 1;
+	int32 hitLimitE = 1;
+	ebs_ObjectRef featureE;
+	bool compactFeaturesE = false;
+	float minContrastE = 0.0f;
+
+private:
+	float minScaleE = -1.0f;
+	float maxScaleE = -1.0f;
+	float rollStartE = 0.0f;
+	float rollExtentE = 0.0f;
+	mutable bool initializedE = false;
+	mutable vpf_SatScanner scannerE;
+	mutable vde_DetInfoArr rawE;
+	mutable ebs_ObjectArr featureArrE;
+};
+
+/** confidence of an activity: tanh( a / 200 ) in the detectors' own form */
+float vpf_confidence( float activityA );
+
+#endif
