@@ -3,6 +3,8 @@
 #include "vde_Init.h"
 #include "vcl_Init.h"
 #include "vop_Init.h"
+#include "vlf_AdvancedDetector.h"
+#include "vlf_ChannelDetector.h"
 #include "vlf_Channels.h"
 #include "vlf_Classifiers.h"
 #include "vlf_Compact.h"
@@ -83,6 +85,8 @@ namespace
 		{ vlf_CompactRectFeature_ID, &ebs_newObject< vlf_CompactRectFeature > },
 		{ vlf_CompactQuadFeature_ID, &ebs_newObject< vlf_CompactQuadFeature > },
 		{ vlf_CompactWaveFeature_ID, &ebs_newObject< vlf_CompactWaveFeature > },
+		{ vlf_AdvancedDetector_ID, &ebs_newObject< vlf_AdvancedDetector > },
+		{ vlf_ChannelDetector_ID, &ebs_newObject< vlf_ChannelDetector > },
 		{ 0, nullptr }
 	};
 }
