@@ -466,6 +466,11 @@ TEST_F( VlfScanDetectorTest, RefusedSettings )
 	cL.init();
 	EXPECT_FLOAT_EQ( cL.curMinScaleE, 0.2f );
 	EXPECT_EQ( channelDetector( false ).maxDefaultScaleE, -1.0f );
+	// a default scale from a module is held at the same floor
+	vlf_ChannelDetector tinyL = channelDetector( false );
+	tinyL.minDefaultScaleE = 0.001f;
+	tinyL.init();
+	EXPECT_FLOAT_EQ( tinyL.curMinScaleE, 0.2f );
 }
 
 TEST_F( VlfScanDetectorTest, AdvancedDetectorStreamForms )

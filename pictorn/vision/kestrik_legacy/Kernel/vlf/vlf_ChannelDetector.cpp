@@ -215,7 +215,9 @@ void vlf_ChannelDetector::init() const
 {
 	if( initializedE ) return;
 	checkScanParameters( vlf_CHANNEL_INIT_SIG );
-	curMinScaleE = minScaleE < 0.0f ? minDefaultScaleE : minScaleE;
+	// a default read from a module stays at the floor of the set ranges: smaller scales
+	// would blow the work images up
+	curMinScaleE = std::max( minScaleE < 0.0f ? minDefaultScaleE : minScaleE, 0.2f );
 	curMaxScaleE = maxScaleE < 0.0f ? maxDefaultScaleE : maxScaleE;
 	curHitLimitE = std::max( 1, hitLimitE < 0 ? defaultHitLimitE : hitLimitE );
 	curClippedStagesE = clippedStagesE < 0 ? defaultClippedStagesE : clippedStagesE;

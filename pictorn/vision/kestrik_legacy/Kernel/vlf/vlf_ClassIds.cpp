@@ -16,6 +16,7 @@
 #include "vlf_PatchTrafo.h"
 #include "vlf_Records.h"
 #include "vlf_Sequence.h"
+#include "vlf_Topology.h"
 #include "vtp_Init.h"
 #include "vtr_Init.h"
 
@@ -87,6 +88,8 @@ namespace
 		{ vlf_CompactWaveFeature_ID, &ebs_newObject< vlf_CompactWaveFeature > },
 		{ vlf_AdvancedDetector_ID, &ebs_newObject< vlf_AdvancedDetector > },
 		{ vlf_ChannelDetector_ID, &ebs_newObject< vlf_ChannelDetector > },
+		{ vlf_LocalTopologyLayer_ID, &ebs_newObject< vlf_LocalTopologyLayer > },
+		{ vlf_LocalTopologyLayerDetector_ID, &ebs_newObject< vlf_LocalTopologyLayerDetector > },
 		{ 0, nullptr }
 	};
 }
