@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "detect_fakes.h"
 #include "ebs_Collections.h"
 #include "eim_ByteImage.h"
 #include "egp_SpatialGraph.h"
 #include "esm_OutStream.h"
+#include "detect_png.h"
 #include "vcf_fixtures.h"
 #include "vlf_AdvancedDetector.h"
 #include "vlf_ChannelDetector.h"
@@ -27,7 +29,11 @@ namespace
 	class VlfScanDetectorTest : public testing::Test
 	{
 	protected:
-		void SetUp() override { vlf_init(); }
+		void SetUp() override
+		{
+			vlf_init();
+			eit_init();
+		}
 	};
 
 	struct Planted
@@ -71,16 +77,6 @@ namespace
 		fL.specs( sL );
 		if( rollA != 0.0f ) fL.roll( rollA );
 		return fL;
-	}
-
-	egp_SpatialGraph eyeGraph()
-	{
-		egp_SpatialGraph refL;
-		refL.addNode().idE = 0;
-		refL.addNode().idE = 1;
-		refL.setNodePos( 0, ets_Float3DVec( 8, 10, 0 ) );
-		refL.setNodePos( 1, ets_Float3DVec( 16, 10, 0 ) );
-		return refL;
 	}
 
 	template< class D > void scanSettings( D& dA )
@@ -199,6 +195,16 @@ TEST_F( VlfScanDetectorTest, PlantedIconsAreFoundOnceEachWithAndWithoutPreScan )
 			EXPECT_LT( outL[ iL ].act, 1.0f );
 			// refined by at most one offset step (0.4 x roll deviation) on upright icons
 			EXPECT_LE( std::fabs( outL[ iL ].roll ), 8.0f + 1e-3f );
+		}
+		if( preL )
+		{
+			std::vector< detect_png::Mark > marksL;
+			for( int32 iL = 0; iL < outL.size(); iL++ )
+			{
+				const ets_FloatRect bL = outL[ iL ].window( 24, 24 );
+				marksL.push_back( { bL.vecMin.x, bL.vecMin.y, bL.vecMax.x, bL.vecMax.y, 255, 40, 40 } );
+			}
+			EXPECT_TRUE( detect_png::writeMarked( std::string( VISION_DETECT_OUT_DIR ) + "/advanced_detector_boxes.png", imageL, marksL ) );
 		}
 		// the channel detector scans the same way from a group and the "reference;" instruction
 		vlf_ChannelDetector cL = channelDetector( preL );
@@ -374,6 +380,17 @@ TEST_F( VlfScanDetectorTest, RegionsExclusionsAndTheBestCandidate )
 	ASSERT_TRUE( dL.createGraph( outL[ 0 ], gL ) );
 	EXPECT_NEAR( gL.node( 0 ).posE.x, outL[ 0 ].uls.x + 8 * outL[ 0 ].uls.z, 1e-3 );
 	EXPECT_NEAR( gL.node( 1 ).posE.y, outL[ 0 ].uls.y + 10 * outL[ 0 ].uls.z, 1e-3 );
+	// the refined graph: without a local detector the detection's confidence, with one its result
+	float confL = 0.0f;
+	egp_SpatialGraph refinedL;
+	ASSERT_TRUE( dL.createGraph( outL[ 0 ], imageL, refinedL, &confL ) );
+	EXPECT_EQ( confL, outL[ 0 ].act );
+	EXPECT_EQ( toText( refinedL ), toText( gL ) );
+	dL.localDetectorE = eit_FakeLocalDetector( 0.625f, 2, -1 );
+	ASSERT_TRUE( dL.createGraph( outL[ 0 ], imageL, refinedL, &confL ) );
+	EXPECT_EQ( confL, 0.625f );
+	EXPECT_NEAR( refinedL.node( 0 ).posE.x, gL.node( 0 ).posE.x + 2, 1e-4 );
+	EXPECT_NEAR( refinedL.node( 0 ).posE.y, gL.node( 0 ).posE.y - 1, 1e-4 );
 }
 
 TEST_F( VlfScanDetectorTest, SoftMarginsMoveTowardGrey )

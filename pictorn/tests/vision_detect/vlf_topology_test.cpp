@@ -10,6 +10,7 @@
 #include "detect_fakes.h"
 #include "ebs_Collections.h"
 #include "eim_ByteImage.h"
+#include "detect_png.h"
 #include "vcf_fixtures.h"
 #include "vlf_Compact.h"
 #include "vlf_Init.h"
@@ -111,6 +112,20 @@ TEST_F( VlfTopologyTest, DisplacedGraphsAreMovedOntoTheIcon )
 		EXPECT_NEAR( outL.principalMatE.a11, 1.0f, 1e-3 );
 		EXPECT_NEAR( outL.principalMatE.a22, 1.0f, 1e-3 );
 		EXPECT_NEAR( outL.principalMatE.a12, 0.0f, 1e-3 );
+	}
+	{
+		// the graph before (blue) and after (red) on the icon
+		vlf_LocalTopologyLayerDetector dL = detector( iconLayer() );
+		const egp_SpatialGraph startL = uprightGraph( 2.0f, 33, 18 );
+		egp_SpatialGraph endL;
+		dL.process( imageL, startL, endL );
+		std::vector< detect_png::Mark > marksL;
+		for( int32 iL = 0; iL < 3; iL++ )
+		{
+			marksL.push_back( { startL.node( iL ).posE.x, startL.node( iL ).posE.y, -1, -1, 60, 60, 255 } );
+			marksL.push_back( { endL.node( iL ).posE.x, endL.node( iL ).posE.y, -1, -1, 255, 40, 40 } );
+		}
+		EXPECT_TRUE( detect_png::writeMarked( std::string( VISION_DETECT_OUT_DIR ) + "/topology_graph_before_after.png", imageL, marksL ) );
 	}
 	// two layers: the second starts where the first ended
 	vlf_LocalTopologyLayerDetector twoL = detector( iconLayer() );

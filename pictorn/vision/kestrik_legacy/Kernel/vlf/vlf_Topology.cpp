@@ -353,6 +353,8 @@ esm_InStream& vlf_LocalTopologyLayerDetector::read( esm_InStream& inA )
 void vlf_LocalTopologyLayerDetector::initFeatures()
 {
 	const char* const sigL = "void vlf_LocalTopologyLayerDetector::initFeatures()";
+	// without layers there is nothing to prepare (an empty detector reads and copies)
+	if( layerArrE.size() == 0 ) return;
 	if( idAssocE.isEmpty() || !idAssocE->isKindOf( ebs_classIdArrG[ ebs_IntAssoc_ID & 0xFFF ] ) ) throw ert_Error( "%s:\nmissing or incorrect idAssocE", sigL );
 	const ebs_IntAssoc& assocL = static_cast< const ebs_IntAssoc& >( *idAssocE.ptr() );
 	for( int32 iL = 0; iL < layerArrE.size(); iL++ )
