@@ -374,6 +374,12 @@ TEST_F( VlfScanDetectorTest, RegionsExclusionsAndTheBestCandidate )
 		EXPECT_EQ( outL[ 0 ].uls.y, 0.0f );
 		EXPECT_EQ( outL[ 0 ].uls.z, 0.0f );
 	}
+	// a first scale far beyond the image (its 16.16 step past 32 bits) scans nothing
+	vlf_AdvancedDetector farL = advanced( false );
+	farL.minDistanceE = farL.maxDistanceE = 1e15f;
+	farL.process( imageL, ets_IntRect(), outL );
+	ASSERT_EQ( outL.size(), 1 );
+	EXPECT_EQ( outL[ 0 ].act, -1.0f );
 	// the graph of a detection: the eyes of the reference graph at its scale and place
 	dL.process( imageL, ets_IntRect(), outL );
 	egp_SpatialGraph gL;

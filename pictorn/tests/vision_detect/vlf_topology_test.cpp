@@ -260,6 +260,13 @@ TEST_F( VlfTopologyTest, Refusals )
 		  "void vlf_LocalTopologyLayerDetector::initFeatures():\nmissing or incorrect idAssocE" },
 		{ [ & ]
 		  {
+			  // a graph a million times the model: the warp's fixed-point steps would overflow
+			  vlf_LocalTopologyLayerDetector dL = detector( iconLayer() );
+			  dL.process( imageL, uprightGraph( 1e6f, 40, 40 ), outL );
+		  },
+		  ":\nthe graph cannot be aligned for the warp" },
+		{ [ & ]
+		  {
 			  vlf_LocalTopologyLayerDetector dL = detector( iconLayer() );
 			  dL.topologyE = eyeNames();
 			  dL.process( imageL, uprightGraph( 2, 0, 0 ), outL );

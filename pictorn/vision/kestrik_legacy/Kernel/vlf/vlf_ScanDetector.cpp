@@ -196,7 +196,9 @@ bool vlf_ScanDetector::createGraph( const vde_DetInfo& infoA, egp_SpatialGraph& 
 void vlf_ScanDetector::createWorkImage( const char* sigA ) const
 {
 	if( borderHeightE >= 32 ) throw ert_Error( "%s:\n borderHeightE >= 32", sigA );
-	const uint32 fL = uint32( double( scaleE ) * std::ldexp( 1.0, -levelE ) * 65536.0 );
+	// a step past 32 bits (a scale far beyond the image) leaves no picture
+	const double stepL = double( scaleE ) * std::ldexp( 1.0, -levelE ) * 65536.0;
+	const uint32 fL = stepL < 4294967295.0 ? uint32( stepL ) : 0u;
 	const int32 wL = vlf_resampledLength( pyramidE.width(), fL ), hL = vlf_resampledLength( pyramidE.height(), fL );
 	const int32 bwL = borderWidthE, bhL = borderHeightE;
 	if( wL + 2 * bwL > vlf_MAX_WORK_SIDE || hL + 2 * bhL > vlf_MAX_WORK_SIDE )

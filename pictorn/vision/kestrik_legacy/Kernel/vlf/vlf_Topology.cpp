@@ -215,6 +215,7 @@ float vlf_LocalTopologyLayer::process( const eim_ByteImage& imageA, const vtp_To
 	graphA.translate( ets_Float3DVec( float( wL ) / 2.0f - ( x1L + x2L ) / 2.0f, float( hL ) / 2.0f - ( y1L + y2L ) / 2.0f, 0.0f ) );
 
 	const ets_Float2DAlt altL = egp_alt( inputL, graphA, ets_RIGID_MIRROR );
+	vlf_checkWarpable( altL, vlf_LAYER_SIG );
 	eim_warpByteImage( workImageE, imageA, altL, wL, hL, warpBufferE, 3.0f, true );
 	detectionA.alt( altL );
 	const float confL = scanNodes( topologyL, graphA, detectionA );
