@@ -49,6 +49,11 @@
 #include "egr_Bitmap.h"
 #include "esm_MemStream.h"
 #include "vision_fuzz.h"
+#include "vlf_AdvancedDetector.h"
+#include "vlf_ChannelDetector.h"
+#include "vlf_Compact.h"
+#include "vlf_Topology.h"
+#include "vtp_Topology.h"
 #include "vision_libraries.h"
 #include "vbf_Detector.h"
 #include "vbf_FixedFeatures.h"
@@ -540,6 +545,75 @@ void FilledObjects() {
   satDetector.featureE = satFeature;
   satDetector.hitLimitE = 2;
   Written("filled-sat-detector", satDetector);
+  // the local-feature library's whole-image detectors and topology layers around one
+  // two-stage vlfRect cascade on a 12 x 12 window
+  vlf_CompactRectFeature vlfRect;
+  vlfRect.patchWidthE = vlfRect.patchHeightE = 12;
+  vlfRect.invAreaE = 1.0f / 144.0f;
+  vlfRect.stageSizeArrE.size(2);
+  vlfRect.stageSizeArrE[0] = vlfRect.stageSizeArrE[1] = 1;
+  vlfRect.rejThrArrE.size(2);
+  vlfRect.rejThrArrE[0] = vlfRect.rejThrArrE[1] = 0;
+  vlf_CompactRectData atom;
+  atom.type(3);
+  atom.x = atom.y = 2;
+  atom.w = atom.h = 4;
+  atom.argWeight = 64;
+  atom.argOffset = 8 << 24;
+  atom.actShift = 16;
+  for (int32 b = 0; b < 16; ++b) atom.actArr[b] = int8((b - 8) * 16);
+  vlfRect.atomsE = {atom, atom};
+  vlfRect.resetActiveStages();
+  vlf_Specs specs = vlfRect.specs();
+  specs.transDevE = 1;
+  specs.rollDevE = 10;
+  vlfRect.specs(specs);
+  egp_SpatialGraph eyes;
+  eyes.addNode().idE = 1;
+  eyes.addNode().idE = 2;
+  eyes.setNodePos(0, ets_Float3DVec(3, 4, 0));
+  eyes.setNodePos(1, ets_Float3DVec(9, 4, 0));
+  vlf_AdvancedDetector advanced;
+  advanced.patchSizeE = vlf_PatchSize(12, 12);
+  advanced.refGraphE = eyes;
+  advanced.refId1E = 1;
+  advanced.refId2E = 2;
+  advanced.scaleStepE = 1.25f;
+  advanced.sectionHeightE = 14;
+  advanced.borderSofteningE = 0.5f;
+  advanced.preChannelsE.featureListE.append() = vlfRect;
+  advanced.mainChannelsE.featureListE.append() = vlfRect;
+  Written("filled-advanced-detector", advanced);
+  vlf_ChannelDetector channels;
+  channels.patchSizeE = advanced.patchSizeE;
+  channels.refGraphE = eyes;
+  channels.scaleStepE = 1.25f;
+  ebs_ObjectList group;
+  group.append(ebs_StringObj(ebs_String("f")));
+  group.append(vlfRect);
+  channels.featureListE.append(group);
+  ebs_StringListObj commands;
+  commands.listE.append(ebs_String("f"));
+  commands.listE.append(ebs_String("reference;"));
+  commands.listE.append(ebs_String("roll 90;"));
+  channels.channelInstructionsE.append(commands);
+  Written("filled-channel-detector", channels);
+  vlf_LocalTopologyLayer layer;
+  layer.refDistanceE.set(1, 2, 6);
+  layer.scanWidthE = layer.scanHeightE = 4;
+  layer.featureSetE.set(int64(1), vlfRect);
+  layer.featureSetE.set(int64(2), vlfRect);
+  vtp_Topology topology;
+  topology.modelE = eyes;
+  ebs_IntAssoc names;
+  names.add("Left eye", 1);
+  names.add("Right eye", 2);
+  vlf_LocalTopologyLayerDetector layers;
+  layers.topologyE = topology;
+  layers.idAssocE = names;
+  layers.layerArrE.append() = layer;
+  layers.initFeatures();
+  Written("filled-topology-layers", layers);
 }
 
 }  // namespace

@@ -18,6 +18,8 @@
 #include "vcf_Init.h"
 #include "vde_ImageTrafo.h"
 #include "vde_Init.h"
+#include "vlf_AdvancedDetector.h"
+#include "vlf_ChannelDetector.h"
 #include "vlf_Channels.h"
 #include "vlf_Compact.h"
 #include "vlf_Init.h"
@@ -25,6 +27,8 @@
 #include "vlf_PatchTrafo.h"
 #include "vlf_SingleLocalDetector.h"
 #include "vlf_Sequence.h"
+#include "vlf_Topology.h"
+#include "vtp_Topology.h"
 #include "vision_test_util.h"
 
 using namespace vision_test;
@@ -243,6 +247,58 @@ namespace
 		slL->scaleStepE = 1.2f;
 		slL->strideE = 2;
 		slL->refGraphE = twoNodes();
+
+		// the whole-image detectors and the topology layers
+		vlf_AdvancedDetector* adL = ert_handOver( new vlf_AdvancedDetector() );
+		sL.push_back( ebs_ObjectPtr( adL ) );
+		adL->patchSizeE = vlf_PatchSize( lrL->patchWidth(), lrL->patchHeight() );
+		adL->refGraphE = twoNodes();
+		adL->refId1E = 1;
+		adL->refId2E = 2;
+		adL->minDistanceE = 6;
+		adL->scaleStepE = 1.25f;
+		adL->borderWidthE = adL->borderHeightE = 1;
+		adL->borderSofteningE = 0.5f;
+		adL->sectionHeightE = lrL->patchHeight() + 2;
+		// a scan step of 2 pixels
+		vlf_CompactRectFeature stepL( *lrL );
+		vlf_Specs stepSpecsL = stepL.specs();
+		stepSpecsL.transDevE = 1;
+		stepSpecsL.rollDevE = 10;
+		stepL.specs( stepSpecsL );
+		adL->preChannelsE.featureListE.append() = stepL;
+		adL->mainChannelsE.featureListE.append() = stepL;
+		vlf_ChannelDetector* cdL = ert_handOver( new vlf_ChannelDetector() );
+		sL.push_back( ebs_ObjectPtr( cdL ) );
+		cdL->patchSizeE = adL->patchSizeE;
+		cdL->refGraphE = twoNodes();
+		cdL->scaleStepE = 1.25f;
+		ebs_ObjectList groupL;
+		groupL.append( ebs_StringObj( ebs_String( "f" ) ) );
+		groupL.append( stepL );
+		cdL->featureListE.append( groupL );
+		ebs_StringListObj commandsL;
+		commandsL.listE.append( ebs_String( "f" ) );
+		commandsL.listE.append( ebs_String( "reference;" ) );
+		commandsL.listE.append( ebs_String( "mirror hor;" ) );
+		cdL->channelInstructionsE.append( commandsL );
+		vlf_LocalTopologyLayer layerL;
+		layerL.topologyFitE = eit_MeasuredFit();
+		layerL.refDistanceE.set( 1, 2, 6 );
+		layerL.scanWidthE = layerL.scanHeightE = 4;
+		layerL.featureSetE.set( int64( 1 ), *lrL );
+		layerL.featureSetE.set( int64( 2 ), *lqL );
+		vlf_LocalTopologyLayerDetector* tdL = ert_handOver( new vlf_LocalTopologyLayerDetector() );
+		sL.push_back( ebs_ObjectPtr( tdL ) );
+		vtp_Topology topologyL;
+		topologyL.modelE = twoNodes();
+		tdL->topologyE = topologyL;
+		ebs_IntAssoc namesL;
+		namesL.add( "Left one", 1 );
+		namesL.add( "Right one", 2 );
+		tdL->idAssocE = namesL;
+		tdL->layerArrE.append() = layerL;
+		tdL->initFeatures();
 		return sL;
 	}
 
@@ -280,6 +336,12 @@ namespace
 		}
 		eim_ByteImage imageL( 16, 12, false );
 		for( int32 iL = 0; iL < imageL.size(); iL++ ) imageL.pixels()[ iL ] = uint8( iL * 7 );
+		if( objA.isKindOf( vde_classIdArrG[ vde_Detector_ID & 0xFFF ] ) )
+		{
+			vde_DetInfoArr outL;
+			static_cast< const vde_Detector& >( objA ).process( imageL, ets_IntRect(), outL );
+			return;
+		}
 		if( objA.isKindOf( vde_classIdArrG[ vde_ImageTrafo_ID & 0xFFF ] ) )
 		{
 			eim_ByteImage outL;

@@ -16,8 +16,9 @@
 #include "vcl_Classifiers.h"
 #include "vlf_Feature.h"
 #include "vlf_Records.h"
+#include "vtp_Topology.h"
 
-extern ebs_ClassId eit_classIdArrG[ 9 ];
+extern ebs_ClassId eit_classIdArrG[ 10 ];
 
 void eit_init();
 
@@ -216,6 +217,18 @@ public:
 	int32 process( const egp_SpatialGraph& ) const override { return indexE; }
 
 	int32 indexE;
+};
+
+/** A topology fit that moves each measured node to the mean of its measurements weighted by
+ *  their inverse covariances and keeps the rest; the rotation is the graph's principal matrix. */
+class eit_MeasuredFit : public vtp_TopologyFit
+{
+public:
+	ebs_Object& operator=( const ebs_Object& objectA ) override;
+	const ebs_ClassId& classId() const override { return eit_classIdArrG[ 9 ]; }
+	esm_OutStream& write( esm_OutStream& outA ) const override;
+	esm_InStream& read( esm_InStream& inA ) override;
+	void fit( const vtp_Detection& detectionA, ets_Float3DMat& rotationA, egp_SpatialGraph& graphA ) const override;
 };
 
 #endif

@@ -8,6 +8,8 @@
 #include "haar_xml.h"
 #include "photo.h"
 #include "vcf_Init.h"
+#include "vlf_AdvancedDetector.h"
+#include "vlf_Init.h"
 #include "vcf_fixtures.h"
 
 namespace
@@ -44,6 +46,58 @@ namespace
 		}
 	}
 	BENCHMARK( BM_PrecisionDetector640x480 )->Unit( benchmark::kMillisecond );
+
+	/** the converted cascade as a compact rect cascade in the local-feature detector, with the
+	 *  precision detector's settings (scan step 2, three raw hits per face) */
+	vlf_AdvancedDetector advancedDetector( int32 sectionHeightA )
+	{
+		vlf_AdvancedDetector dL;
+		dL.patchSizeE = vlf_PatchSize( 24, 24 );
+		dL.minDistanceE = 8;
+		dL.maxDistanceE = 1000;
+		dL.scaleStepE = 1.1f;
+		dL.borderWidthE = dL.borderHeightE = 2;
+		dL.overlapThrE = 0.3f;
+		dL.minVarianceE = 1;
+		dL.outlierRollDevE = 30;
+		dL.outlierLogScaleDevE = 0.1f;
+		dL.outlierCenterDevE = 0.5f;
+		dL.internalSensitivityE = -2;
+		dL.externalSensitivityE = 0;
+		dL.sectionHeightE = sectionHeightA;
+		dL.refGraphE = vcf_fixtures::eyeGraph();
+		dL.refId1E = 0;
+		dL.refId2E = 1;
+		vlf_CompactRectFeature fL = vcf_fixtures::compactOf( haar_convert::convert( haar_convert::frontalFacePath() ) );
+		vlf_Specs sL = fL.specs();
+		sL.transDevE = 1;
+		sL.rollDevE = 20;
+		fL.specs( sL );
+		dL.mainChannelsE.featureListE.append( fL );
+		return dL;
+	}
+
+	void advancedRun( benchmark::State& stateA, int32 sectionHeightA )
+	{
+		vlf_init();
+		const detect_photo::Grey greyL = frame();
+		eim_ByteImage imageL( 640, 480, false );
+		for( int32 iL = 0; iL < 640 * 480; iL++ ) imageL.pixels()[ iL ] = greyL.data[ size_t( iL ) ];
+		const vlf_AdvancedDetector dL = advancedDetector( sectionHeightA );
+		vde_DetInfoArr outL;
+		for( auto _ : stateA )
+		{
+			dL.process( imageL, ets_IntRect(), outL );
+			benchmark::DoNotOptimize( outL.size() );
+		}
+	}
+
+	void BM_AdvancedDetector640x480( benchmark::State& stateA ) { advancedRun( stateA, 0 ); }
+	BENCHMARK( BM_AdvancedDetector640x480 )->Unit( benchmark::kMillisecond );
+
+	/** integral images kept for one grid row's band only (the patch height) */
+	void BM_AdvancedDetectorSection640x480( benchmark::State& stateA ) { advancedRun( stateA, 24 ); }
+	BENCHMARK( BM_AdvancedDetectorSection640x480 )->Unit( benchmark::kMillisecond );
 
 	void BM_OpenCvCascade640x480( benchmark::State& stateA )
 	{

@@ -105,18 +105,45 @@ namespace vcf_fixtures
 		return fL;
 	}
 
-	/** the hand-set icon model of the patch-cascade tests as a compact rect cascade */
-	inline vlf_CompactRectFeature compactIconModel()
+	/** one graded rect atom of the type in the middle of a patch: bins 8 + response, activity ( bin - 8 ) x 16, the stage from 40 on */
+	inline vlf_CompactRectFeature blobFeature( int32 typeA, int32 cellWA, int32 cellHA, int32 patchWA, int32 patchHA )
 	{
-		const vcf_RectFeature vL = faceModel();
 		vlf_CompactRectFeature fL;
-		fL.patchWidthE = vL.patchWidthE;
-		fL.patchHeightE = vL.patchHeightE;
-		fL.invAreaE = vL.invAreaE;
-		fL.minVarianceE = vL.minVarianceE;
-		fL.stageSizeArrE = vL.stageSizeArrE;
-		fL.rejThrArrE = vL.rejThrArrE;
-		for( const vcf_RectData& aL : vL.atomsE )
+		fL.patchWidthE = patchWA;
+		fL.patchHeightE = patchHA;
+		fL.invAreaE = 1.0f / float( patchWA * patchHA );
+		fL.minVarianceE = 20;
+		fL.stageSizeArrE.size( 1 );
+		fL.stageSizeArrE[ 0 ] = 1;
+		fL.rejThrArrE.size( 1 );
+		fL.rejThrArrE[ 0 ] = 40;
+		vlf_CompactRectData aL;
+		aL.type( typeA );
+		aL.w = uint8( cellWA );
+		aL.h = uint8( cellHA );
+		// centred in the patch, so the window centre is the pattern's centre
+		aL.x = uint8( ( patchWA - aL.extentWidth() ) / 2 );
+		aL.y = uint8( ( patchHA - aL.extentHeight() ) / 2 );
+		aL.argWeight = 4;
+		aL.argOffset = 8 << 24;
+		aL.actShift = 16;
+		for( int32 bL = 0; bL < 16; bL++ ) aL.actArr[ bL ] = int8( ( bL - 8 ) * 16 );
+		fL.atomsE = { aL };
+		fL.resetActiveStages();
+		return fL;
+	}
+
+	/** a patch cascade carried over field for field into a compact rect cascade */
+	inline vlf_CompactRectFeature compactOf( const vcf_RectFeature& vA )
+	{
+		vlf_CompactRectFeature fL;
+		fL.patchWidthE = vA.patchWidthE;
+		fL.patchHeightE = vA.patchHeightE;
+		fL.invAreaE = vA.invAreaE;
+		fL.minVarianceE = vA.minVarianceE;
+		fL.stageSizeArrE = vA.stageSizeArrE;
+		fL.rejThrArrE = vA.rejThrArrE;
+		for( const vcf_RectData& aL : vA.atomsE )
 		{
 			vlf_CompactRectData cL;
 			static_cast< vcf_RectData& >( cL ) = aL;
@@ -125,6 +152,9 @@ namespace vcf_fixtures
 		fL.resetActiveStages();
 		return fL;
 	}
+
+	/** the hand-set icon model of the patch-cascade tests as a compact rect cascade */
+	inline vlf_CompactRectFeature compactIconModel() { return compactOf( faceModel() ); }
 
 	/** eyes and mouth of the icon */
 	inline const float kIconNodes[ 3 ][ 2 ] = { { 8, 10 }, { 16, 10 }, { 12, 18 } };
@@ -154,6 +184,17 @@ namespace vcf_fixtures
 		return imgL;
 	}
 
+	/** the eyes of the 24 x 24 face window: ids 0 and 1 at (8, 10) and (16, 10) */
+	inline egp_SpatialGraph eyeGraph()
+	{
+		egp_SpatialGraph refL;
+		refL.addNode().idE = 0;
+		refL.addNode().idE = 1;
+		refL.setNodePos( 0, ets_Float3DVec( 8, 10, 0 ) );
+		refL.setNodePos( 1, ets_Float3DVec( 16, 10, 0 ) );
+		return refL;
+	}
+
 	/** a detector scanning with the 24 x 24 face feature (scan step 2 by default, roll deviation 20),
 	 *  eyes of the reference graph at (8, 10) and (16, 10) */
 	inline vcf_PrecisionDetector faceDetector( const vcf_Feature& featureA, float minVarianceA = 20, float transDevA = 1 )
@@ -177,12 +218,7 @@ namespace vcf_fixtures
 		specsL.transDevE = transDevA; // scan step 2 x trans dev
 		specsL.rollDevE = 20;
 		fL.specs( specsL );
-		egp_SpatialGraph refL;
-		refL.addNode().idE = 0;
-		refL.addNode().idE = 1;
-		refL.setNodePos( 0, ets_Float3DVec( 8, 10, 0 ) );
-		refL.setNodePos( 1, ets_Float3DVec( 16, 10, 0 ) );
-		dL.refGraphE = refL;
+		dL.refGraphE = eyeGraph();
 		return dL;
 	}
 }

@@ -31,34 +31,6 @@ namespace
 		}
 	};
 
-	/** one graded rect atom of the type in the middle of a patch: bins 8 + response, activity ( bin - 8 ) x 16, the stage from 40 on */
-	vlf_CompactRectFeature blobFeature( int32 typeA, int32 cellWA, int32 cellHA, int32 patchWA, int32 patchHA )
-	{
-		vlf_CompactRectFeature fL;
-		fL.patchWidthE = patchWA;
-		fL.patchHeightE = patchHA;
-		fL.invAreaE = 1.0f / float( patchWA * patchHA );
-		fL.minVarianceE = 20;
-		fL.stageSizeArrE.size( 1 );
-		fL.stageSizeArrE[ 0 ] = 1;
-		fL.rejThrArrE.size( 1 );
-		fL.rejThrArrE[ 0 ] = 40;
-		vlf_CompactRectData aL;
-		aL.type( typeA );
-		aL.w = uint8( cellWA );
-		aL.h = uint8( cellHA );
-		// centred in the patch, so the window centre is the pattern's centre
-		aL.x = uint8( ( patchWA - aL.extentWidth() ) / 2 );
-		aL.y = uint8( ( patchHA - aL.extentHeight() ) / 2 );
-		aL.argWeight = 4;
-		aL.argOffset = 8 << 24;
-		aL.actShift = 16;
-		for( int32 bL = 0; bL < 16; bL++ ) aL.actArr[ bL ] = int8( ( bL - 8 ) * 16 );
-		fL.atomsE = { aL };
-		fL.resetActiveStages();
-		return fL;
-	}
-
 	/** the icon's eyes (a dark 8 x 8 centre cell in a bright ring) and mouth (dark middle band) at scale 2 */
 	vlf_LocalDetector detector()
 	{

@@ -23,13 +23,6 @@ namespace
 	const int32 vcf_DETECTOR_VERSION = 101;
 	const char* const vcf_PROCESS_SIG = "int32 vcf_PrecisionDetector::process( const eim_Image& imageA, const ets_IntRect& regionA, vde_DetInfoArr& infoArrA ) const";
 
-	float wrap180( float aA )
-	{
-		while( aA > 180.0f ) aA -= 360.0f;
-		while( aA < -180.0f ) aA += 360.0f;
-		return aA;
-	}
-
 	/** the region of srcA halved into dstA: rounded 2 x 2 means, an odd last row or column dropped */
 	void halve( const eim_SegmLCByteImage& srcA, const ets_IntRect& regionA, eim_SegmLCByteImage& dstA )
 	{
@@ -214,9 +207,7 @@ int32 vcf_PrecisionDetector::adjustRollRange( float minRollA, float widthA )
 
 int32 vcf_PrecisionDetector::adjustSensitivity( float sensitivityA )
 {
-	// NaN and huge values must not reach the integer
-	const float clampedL = std::isnan( sensitivityA ) ? 0.0f : std::max( -1e6f, std::min( 1e6f, sensitivityA ) );
-	const int32 valueL = int32( std::lround( clampedL ) );
+	const int32 valueL = vde_roundedSensitivity( sensitivityA );
 	if( valueL != externalSensitivityE )
 	{
 		externalSensitivityE = valueL;
@@ -445,28 +436,13 @@ int32 vcf_PrecisionDetector::process( const eim_Image& imageA, const ets_IntRect
 	}
 
 	infoArrA.size( 0 );
-	if( rawE.size() > 0 )
+	vde_mergeGroups( rawE, overlapThrE, pwL, phL, minGroupSizeE, [ & ]( const ebs_IntArr& indexA, int32 offsetA, int32 sizeA )
 	{
-		ebs_IntArr indexL, countL;
-		const int32 groupsL = rawE.overlapGroups( overlapThrE, pwL, phL, indexL, countL );
-		int32 offsetL = 0;
-		for( int32 gL = 0; gL < groupsL; gL++ )
-		{
-			const int32 sizeL = countL[ gL ];
-			if( sizeL >= minGroupSizeE )
-			{
-				vde_DetInfo dL = weightedAverage( rawE, indexL, offsetL, sizeL );
-				const double xL = 0.0001 * double( dL.act );
-				dL.act = float( xL > 0.0 ? ( 1.0 - std::exp( -xL ) ) / ( 1.0 + std::exp( -xL ) ) : ( std::exp( xL ) - 1.0 ) / ( std::exp( xL ) + 1.0 ) );
-				if( !panMapE.isEmpty() && panMapE->isKindOf( vcf_classIdArrG[ vcf_AngleMap_ID & 0xFFF ] ) )
-					dL.pan = static_cast< const vcf_AngleMap& >( *panMapE.ptr() ).map( dL.pan );
-				if( !tiltMapE.isEmpty() && tiltMapE->isKindOf( vcf_classIdArrG[ vcf_AngleMap_ID & 0xFFF ] ) )
-					dL.tilt = static_cast< const vcf_AngleMap& >( *tiltMapE.ptr() ).map( dL.tilt );
-				infoArrA.append( dL );
-			}
-			offsetL += sizeL;
-		}
-	}
+		vde_DetInfo dL = weightedAverage( rawE, indexA, offsetA, sizeA );
+		dL.act = vde_squashConfidence( dL.act );
+		vcf_mapAngles( panMapE, tiltMapE, dL );
+		infoArrA.append( dL );
+	} );
 	if( objectLimitL >= 0 && int64( infoArrA.size() ) > objectLimitL ) infoArrA.size( int32( objectLimitL ), true );
 	if( infoArrA.size() == 0 )
 	{
@@ -479,68 +455,12 @@ int32 vcf_PrecisionDetector::process( const eim_Image& imageA, const ets_IntRect
 
 vde_DetInfo vcf_PrecisionDetector::weightedAverage( const vde_DetInfoArr& rawA, const ebs_IntArr& indexArrA, int32 offsetA, int32 sizeA ) const
 {
-	if( offsetA < 0 || sizeA < 1 || int64( offsetA ) + sizeA > indexArrA.size() )
-		throw ert_Error( "%s:\noffset + size out of range", "vdt_DetInfo vcf_PrecisionDetector::weightedAverage( .... ) const" );
-	const float pwL = float( patchWidth() ), phL = float( patchHeight() );
-	int32 refL = indexArrA[ offsetA ];
-	int32 maxChannelL = 0;
-	for( int32 iL = offsetA; iL < offsetA + sizeA; iL++ )
-	{
-		const vde_DetInfo& dL = rawA[ indexArrA[ iL ] ];
-		if( dL.act > rawA[ refL ].act ) refL = indexArrA[ iL ];
-		maxChannelL = std::max( maxChannelL, dL.gdx );
-	}
-	const vde_DetInfo& r0L = rawA[ refL ];
-	const float c0xL = r0L.uls.x + pwL * r0L.uls.z * 0.5f, c0yL = r0L.uls.y + phL * r0L.uls.z * 0.5f;
-	const float l0L = std::log( r0L.uls.z );
-	std::vector< int32 > histL( size_t( maxChannelL ) + 1, 0 );
-	double swL = 0, swdL = 0, swtL = 0, swpL = 0, swcxL = 0, swcyL = 0, swlL = 0, confL = 0;
-	int32 hitsL = 0;
-	for( int32 iL = offsetA; iL < offsetA + sizeA; iL++ )
-	{
-		const vde_DetInfo& dL = rawA[ indexArrA[ iL ] ];
-		const float dRollL = wrap180( dL.roll - r0L.roll );
-		const float lL = std::log( dL.uls.z );
-		const float cxL = dL.uls.x + pwL * dL.uls.z * 0.5f, cyL = dL.uls.y + phL * dL.uls.z * 0.5f;
-		const float distL = std::sqrt( ( cxL - c0xL ) * ( cxL - c0xL ) + ( cyL - c0yL ) * ( cyL - c0yL ) );
-		if( std::fabs( dRollL ) > outlierRollDevE || std::fabs( lL - l0L ) > outlierLogScaleDevE || distL > pwL * outlierCenterDevE * dL.uls.z ) continue;
-		const double wL = dL.act;
-		swL += wL;
-		swdL += wL * dRollL;
-		swtL += wL * dL.tilt;
-		swpL += wL * dL.pan;
-		swcxL += wL * cxL;
-		swcyL += wL * cyL;
-		swlL += wL * lL;
-		confL += dL.act;
-		hitsL += dL.hit;
-		if( dL.gdx >= 0 ) histL[ size_t( dL.gdx ) ]++;
-	}
-	const double kL = swL > 0.0 ? 1.0 / swL : 0.0;
-	vde_DetInfo outL;
-	outL.roll = wrap180( float( r0L.roll + kL * swdL ) );
-	outL.tilt = float( kL * swtL );
-	outL.pan = float( kL * swpL );
-	const float sL = float( std::exp( kL * swlL ) );
-	outL.uls = ets_Float3DVec( float( kL * swcxL ) - sL * pwL * 0.5f, float( kL * swcyL ) - sL * phL * 0.5f, sL );
-	outL.act = float( confL );
-	outL.hit = hitsL;
-	outL.gdx = int32( std::max_element( histL.begin(), histL.end() ) - histL.begin() );
-	return outL;
+	return vde_weightedAverage( rawA, indexArrA, offsetA, sizeA, patchWidth(), patchHeight(), outlierRollDevE, outlierLogScaleDevE, outlierCenterDevE,
+	                            "vdt_DetInfo vcf_PrecisionDetector::weightedAverage( .... ) const" );
 }
 
 bool vcf_PrecisionDetector::createGraph( const vde_DetInfo& infoA, egp_SpatialGraph& graphA ) const
 {
-	graphA = refGraph();
-	const ets_Float3DMat matL = vde_poseMat( ets_Float3DVec( infoA.tilt, infoA.pan, infoA.roll ), 0 );
-	const ets_Float3DVec centreL( float( patchWidth() ) * 0.5f, float( patchHeight() ) * 0.5f, 0.0f );
-	for( int32 iL = 0; iL < graphA.nodeCount(); iL++ )
-	{
-		ets_Float3DVec& pL = graphA.node( iL ).posE;
-		pL = matL * ( pL - centreL ) + centreL;
-		pL *= infoA.uls.z;
-		pL += ets_Float3DVec( infoA.uls.x, infoA.uls.y, 0.0f );
-	}
-	graphA.principalMatE = matL;
+	vde_placeGraph( refGraph(), infoA, patchWidth(), patchHeight(), graphA );
 	return true;
 }

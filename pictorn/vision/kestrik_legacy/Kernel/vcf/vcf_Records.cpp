@@ -8,6 +8,8 @@
 #include "vcf_Init.h"
 #include "vcf_ChannelSet.h"
 #include "vcf_RecordFields.h"
+#include "ebs_ObjectRef.h"
+#include "vde_DetInfo.h"
 #include "vcf_StreamFields.h"
 
 using vcf_stream::field;
@@ -291,4 +293,12 @@ float vcf_AngleMap::map( float angleA ) const
 	const float tL = ( aL - loSL ) / ( hiSL - loSL );
 	const float rL = hiDL * tL + loDL * ( 1.0f - tL );
 	return angleA > 0.0f ? rL : -rL;
+}
+
+void vcf_mapAngles( const ebs_ObjectRef& panMapA, const ebs_ObjectRef& tiltMapA, vde_DetInfo& infoA )
+{
+	if( !panMapA.isEmpty() && panMapA->isKindOf( vcf_classIdArrG[ vcf_AngleMap_ID & 0xFFF ] ) )
+		infoA.pan = static_cast< const vcf_AngleMap& >( *panMapA.ptr() ).map( infoA.pan );
+	if( !tiltMapA.isEmpty() && tiltMapA->isKindOf( vcf_classIdArrG[ vcf_AngleMap_ID & 0xFFF ] ) )
+		infoA.tilt = static_cast< const vcf_AngleMap& >( *tiltMapA.ptr() ).map( infoA.tilt );
 }

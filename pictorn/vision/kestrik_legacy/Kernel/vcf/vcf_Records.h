@@ -131,4 +131,9 @@ public:
 	ebs_FloatArr dstArrE;
 };
 
+class ebs_ObjectRef;
+class vde_DetInfo;
+/** the detection's pan and tilt mapped through the angle maps that are set */
+void vcf_mapAngles( const ebs_ObjectRef& panMapA, const ebs_ObjectRef& tiltMapA, vde_DetInfo& infoA );
+
 #endif

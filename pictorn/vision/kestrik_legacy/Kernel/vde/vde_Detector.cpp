@@ -1,6 +1,7 @@
 #include "vde_Detector.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "egp_SpatialGraph.h"
@@ -11,6 +12,7 @@
 #include "esm_InStream.h"
 #include "esm_OutStream.h"
 #include "vde_Init.h"
+#include "vde_Pose.h"
 
 vde_PairGuard::vde_PairGuard( std::vector< const void* >& activeA, const void* objectA, const char* signatureA, const char* classNameA )
 	: activeE( activeA )
@@ -360,4 +362,110 @@ void vde_DetectorModule::outProcess() const
 	commonDCRE.set( epi_MAIN_SPATIAL_GRAPH, graphL );
 	commonDCRE.set( epi_TOOLKIT_GRAPH, graphL );
 	nextE++;
+}
+
+// ---------------------------------------------------------------- merging hits
+
+namespace
+{
+	float vde_wrap180( float aA )
+	{
+		while( aA > 180.0f ) aA -= 360.0f;
+		while( aA < -180.0f ) aA += 360.0f;
+		return aA;
+	}
+}
+
+vde_DetInfo vde_weightedAverage( const vde_DetInfoArr& rawA, const ebs_IntArr& indexArrA, int32 offsetA, int32 sizeA, int32 patchWidthA,
+                                 int32 patchHeightA, float rollDevA, float logScaleDevA, float centerDevA, const char* sigA )
+{
+	if( offsetA < 0 || sizeA < 1 || int64( offsetA ) + sizeA > indexArrA.size() ) throw ert_Error( "%s:\noffset + size out of range", sigA );
+	const float pwL = float( patchWidthA ), phL = float( patchHeightA );
+	int32 refL = indexArrA[ offsetA ];
+	int32 maxChannelL = 0;
+	for( int32 iL = offsetA; iL < offsetA + sizeA; iL++ )
+	{
+		const vde_DetInfo& dL = rawA[ indexArrA[ iL ] ];
+		if( dL.act > rawA[ refL ].act ) refL = indexArrA[ iL ];
+		maxChannelL = std::max( maxChannelL, dL.gdx );
+	}
+	const vde_DetInfo& r0L = rawA[ refL ];
+	const float c0xL = r0L.uls.x + pwL * r0L.uls.z * 0.5f, c0yL = r0L.uls.y + phL * r0L.uls.z * 0.5f;
+	const float l0L = std::log( r0L.uls.z );
+	std::vector< int32 > histL( size_t( maxChannelL ) + 1, 0 );
+	double swL = 0, swdL = 0, swtL = 0, swpL = 0, swcxL = 0, swcyL = 0, swlL = 0, confL = 0;
+	int32 hitsL = 0;
+	for( int32 iL = offsetA; iL < offsetA + sizeA; iL++ )
+	{
+		const vde_DetInfo& dL = rawA[ indexArrA[ iL ] ];
+		const float dRollL = vde_wrap180( dL.roll - r0L.roll );
+		const float lL = std::log( dL.uls.z );
+		const float cxL = dL.uls.x + pwL * dL.uls.z * 0.5f, cyL = dL.uls.y + phL * dL.uls.z * 0.5f;
+		const float distL = std::sqrt( ( cxL - c0xL ) * ( cxL - c0xL ) + ( cyL - c0yL ) * ( cyL - c0yL ) );
+		if( std::fabs( dRollL ) > rollDevA || std::fabs( lL - l0L ) > logScaleDevA || distL > pwL * centerDevA * dL.uls.z ) continue;
+		const double wL = dL.act;
+		swL += wL;
+		swdL += wL * dRollL;
+		swtL += wL * dL.tilt;
+		swpL += wL * dL.pan;
+		swcxL += wL * cxL;
+		swcyL += wL * cyL;
+		swlL += wL * lL;
+		confL += dL.act;
+		hitsL += dL.hit;
+		if( dL.gdx >= 0 ) histL[ size_t( dL.gdx ) ]++;
+	}
+	const double kL = swL > 0.0 ? 1.0 / swL : 0.0;
+	vde_DetInfo outL;
+	outL.roll = vde_wrap180( float( r0L.roll + kL * swdL ) );
+	outL.tilt = float( kL * swtL );
+	outL.pan = float( kL * swpL );
+	const float sL = float( std::exp( kL * swlL ) );
+	outL.uls = ets_Float3DVec( float( kL * swcxL ) - sL * pwL * 0.5f, float( kL * swcyL ) - sL * phL * 0.5f, sL );
+	outL.act = float( confL );
+	outL.hit = hitsL;
+	outL.gdx = int32( std::max_element( histL.begin(), histL.end() ) - histL.begin() );
+	return outL;
+}
+
+void vde_mergeGroups( const vde_DetInfoArr& rawA, float overlapThrA, int32 patchWidthA, int32 patchHeightA, int32 minGroupSizeA,
+                      const std::function< void( const ebs_IntArr&, int32, int32 ) >& mergeA )
+{
+	if( rawA.size() == 0 ) return;
+	ebs_IntArr indexL, countL;
+	const int32 groupsL = rawA.overlapGroups( overlapThrA, patchWidthA, patchHeightA, indexL, countL );
+	int32 offsetL = 0;
+	for( int32 gL = 0; gL < groupsL; gL++ )
+	{
+		if( countL[ gL ] >= minGroupSizeA ) mergeA( indexL, offsetL, countL[ gL ] );
+		offsetL += countL[ gL ];
+	}
+}
+
+int32 vde_roundedSensitivity( float sensitivityA )
+{
+	// NaN and huge values must not reach the integer
+	const float clampedL = std::isnan( sensitivityA ) ? 0.0f : std::max( -1e6f, std::min( 1e6f, sensitivityA ) );
+	return int32( std::lround( clampedL ) );
+}
+
+float vde_squashConfidence( float confA )
+{
+	const double xL = 0.0001 * double( confA );
+	return float( xL > 0.0 ? ( 1.0 - std::exp( -xL ) ) / ( 1.0 + std::exp( -xL ) ) : ( std::exp( xL ) - 1.0 ) / ( std::exp( xL ) + 1.0 ) );
+}
+
+void vde_placeGraph( const egp_SpatialGraph& refA, const vde_DetInfo& infoA, int32 patchWidthA, int32 patchHeightA, egp_SpatialGraph& graphA )
+{
+	graphA = refA;
+	const ets_Float3DMat matL = vde_poseMat( ets_Float3DVec( infoA.tilt, infoA.pan, infoA.roll ), 0 );
+	const ets_Float3DVec centreL( float( patchWidthA ) * 0.5f, float( patchHeightA ) * 0.5f, 0.0f );
+	for( int32 iL = 0; iL < graphA.nodeCount(); iL++ )
+	{
+		ets_Float3DVec& pL = graphA.node( iL ).posE;
+		pL = matL * ( pL - centreL ) + centreL;
+		pL *= infoA.uls.z;
+		pL += ets_Float3DVec( infoA.uls.x, infoA.uls.y, 0.0f );
+	}
+	graphA.principalMatE = matL;
 }

@@ -6,6 +6,7 @@
 #include "ets_Shapes.h"
 #include "vde_DetInfo.h"
 
+#include <functional>
 #include <vector>
 
 class eim_Image;
@@ -116,6 +117,25 @@ public:
 private:
 	std::vector< const void* >& activeE;
 };
+
+/** The merged detection of raw hits indexArrA[ offsetA .. offsetA + sizeA ): the strongest hit
+ *  is the reference; the hits within the roll, log-scale and centre limits (the centre limit in
+ *  patch widths of the hit's own scale) are averaged weighted by their confidence (roll as the
+ *  reference's plus the mean difference, scale geometric), confidences and hit counts summed,
+ *  the channel the most frequent one. sigA leads the range error. */
+vde_DetInfo vde_weightedAverage( const vde_DetInfoArr& rawA, const ebs_IntArr& indexArrA, int32 offsetA, int32 sizeA, int32 patchWidthA,
+                                 int32 patchHeightA, float rollDevA, float logScaleDevA, float centerDevA, const char* sigA );
+/** merges each overlap group of rawA (overlapThrA, patch size) with at least minGroupSizeA hits
+ *  through mergeA( order, offset, size ), in group order */
+void vde_mergeGroups( const vde_DetInfoArr& rawA, float overlapThrA, int32 patchWidthA, int32 patchHeightA, int32 minGroupSizeA,
+                      const std::function< void( const ebs_IntArr&, int32, int32 ) >& mergeA );
+/** a sensitivity setting as an integer: rounded, NaN as 0, within +-1e6 */
+int32 vde_roundedSensitivity( float sensitivityA );
+/** tanh( 0.00005 x confA ), the output confidence of the cascade detectors */
+float vde_squashConfidence( float confA );
+/** graphA := refA turned about the patch centre by the detection's pose (principal matrix set
+ *  to it), scaled by its scale and moved to its top-left corner */
+void vde_placeGraph( const egp_SpatialGraph& refA, const vde_DetInfo& infoA, int32 patchWidthA, int32 patchHeightA, egp_SpatialGraph& graphA );
 
 /** the roll range of a "set roll" command: [-r, r], or the single angle -r for r < 0 */
 inline void vde_rollArgs( float rA, float& minA, float& widthA )

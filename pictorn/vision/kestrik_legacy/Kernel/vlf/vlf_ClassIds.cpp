@@ -3,6 +3,8 @@
 #include "vde_Init.h"
 #include "vcl_Init.h"
 #include "vop_Init.h"
+#include "vlf_AdvancedDetector.h"
+#include "vlf_ChannelDetector.h"
 #include "vlf_Channels.h"
 #include "vlf_Classifiers.h"
 #include "vlf_Compact.h"
@@ -14,6 +16,7 @@
 #include "vlf_PatchTrafo.h"
 #include "vlf_Records.h"
 #include "vlf_Sequence.h"
+#include "vlf_Topology.h"
 #include "vtp_Init.h"
 #include "vtr_Init.h"
 
@@ -83,6 +86,10 @@ namespace
 		{ vlf_CompactRectFeature_ID, &ebs_newObject< vlf_CompactRectFeature > },
 		{ vlf_CompactQuadFeature_ID, &ebs_newObject< vlf_CompactQuadFeature > },
 		{ vlf_CompactWaveFeature_ID, &ebs_newObject< vlf_CompactWaveFeature > },
+		{ vlf_AdvancedDetector_ID, &ebs_newObject< vlf_AdvancedDetector > },
+		{ vlf_ChannelDetector_ID, &ebs_newObject< vlf_ChannelDetector > },
+		{ vlf_LocalTopologyLayer_ID, &ebs_newObject< vlf_LocalTopologyLayer > },
+		{ vlf_LocalTopologyLayerDetector_ID, &ebs_newObject< vlf_LocalTopologyLayerDetector > },
 		{ 0, nullptr }
 	};
 }

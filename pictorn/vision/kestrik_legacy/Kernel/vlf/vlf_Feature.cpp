@@ -1,5 +1,7 @@
 #include "vlf_Feature.h"
 
+#include "ets_SmallMats.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -218,4 +220,18 @@ void vlf_integralImages( const eim_ByteImage& imageA, eim_IntImage& sumA, eim_In
 	squareA.size( imageA.width() + 1, imageA.height() + 1 );
 	vlf_integralImages( imageA.data(), imageA.width(), imageA.width(), imageA.height(), reinterpret_cast< uint32* >( sumA.pixels() ),
 	                    reinterpret_cast< uint32* >( squareA.pixels() ) );
+}
+
+void vlf_checkWarpable( const ets_Float2DAlt& altA, const char* sigA )
+{
+	const double detL = double( altA.mat.a11 ) * altA.mat.a22 - double( altA.mat.a12 ) * altA.mat.a21;
+	bool okL = std::isfinite( detL ) && detL != 0.0;
+	if( okL )
+	{
+		ets_Float2DAlt invL( altA );
+		invL.invert();
+		// the warp steps through the source in 16.16 fixed point
+		for( float vL : { invL.mat.a11, invL.mat.a12, invL.mat.a21, invL.mat.a22, invL.vec.x, invL.vec.y } ) okL = okL && std::isfinite( vL ) && std::fabs( vL ) < 30000.0f;
+	}
+	if( !okL ) throw ert_Error( "%s:\nthe graph cannot be aligned for the warp (determinant %g)", sigA, detL );
 }

@@ -59,6 +59,11 @@ ebs_IntArr vlf_leftRightIdMap( const ebs_IntAssoc& assocA );
 /** the id of the node whose name is the mirror name of idA's; idA when there is none */
 int32 vlf_mirrorId( const ebs_IntAssoc& assocA, int32 idA );
 
+class ets_Float2DAlt;
+/** refuses (error led by sigA) an image alignment whose inverse the fixed-point warp cannot
+ *  hold: a graph collapsed to a point or thrown far away */
+void vlf_checkWarpable( const ets_Float2DAlt& altA, const char* sigA );
+
 /** sum and squared-sum integral images ((width + 1) x (height + 1) entries, row and
  *  column 0 zero, 32-bit with wrap-around) of an 8-bit buffer with the row stride */
 void vlf_integralImages( const uint8* pixelsA, int32 strideA, int32 widthA, int32 heightA, uint32* sumA, uint32* squareA );

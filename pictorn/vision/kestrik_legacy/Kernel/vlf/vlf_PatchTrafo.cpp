@@ -224,6 +224,7 @@ void vlf_PatchImageTrafo::process( const eim_Image& inImageA, const egp_SpatialG
 	{
 		transformNodes( refL, rL, cL );
 		const ets_Float2DAlt aL = egp_alt( graphL, refL, ets_RIGID_MIRROR );
+		vlf_checkWarpable( aL, vlf_PROCESS_SIG );
 		if( byteL )
 			eim_warpByteImage( static_cast< eim_ByteImage& >( outImageA ), static_cast< const eim_ByteImage& >( inImageA ), aL, wL, hL, warpBufferE, 3.0f, true );
 		else

@@ -15,6 +15,7 @@
 #include "vlf_Feature.h"
 #include "vlf_Init.h"
 #include "vlf_Records.h"
+#include "vlf_ScanDetector.h"
 
 namespace
 {
@@ -84,47 +85,18 @@ void vlf_SingleLocalDetector::setScale( float sA ) const
 {
 	while( sA > std::ldexp( 1.0f, octaveIndexE + 1 ) && octaveE.width() >= 2 && octaveE.height() >= 2 )
 	{
-		const int32 wL = octaveE.width() / 2, hL = octaveE.height() / 2;
-		eim_ByteImage halfL( wL, hL, false );
-		for( int32 yL = 0; yL < hL; yL++ )
-			for( int32 xL = 0; xL < wL; xL++ )
-				halfL.pixel( xL, yL ) = uint8( ( octaveE.pixel( 2 * xL, 2 * yL ) + octaveE.pixel( 2 * xL + 1, 2 * yL ) + octaveE.pixel( 2 * xL, 2 * yL + 1 ) +
-				                                 octaveE.pixel( 2 * xL + 1, 2 * yL + 1 ) + 2 ) / 4 );
-		octaveE = halfL;
+		vlf_halve( octaveE, false, octaveE );
 		octaveIndexE++;
 	}
 	scaleE = sA;
 	const uint32 stepL = uint32( double( sA ) * std::ldexp( 1.0, -octaveIndexE ) * 65536.0 );
 	const int32 swL = octaveE.width(), shL = octaveE.height();
-	auto countL = [ & ]( int32 nA ) -> int32
-	{
-		if( stepL == 0 || nA == 0 ) return 0;
-		const uint64 totalL = uint64( nA ) * 65536u;
-		uint64 outL = totalL / stepL;
-		if( outL > 0 && outL * stepL >= totalL ) outL--;
-		return int32( std::min< uint64 >( outL, 1u << 20 ) );
-	};
-	const int32 wL = countL( swL ), hL = countL( shL );
+	const int32 wL = vlf_resampledLength( swL, stepL ), hL = vlf_resampledLength( shL, stepL );
 	// a tiny scale would blow the patch image up without bound
 	if( wL > 8192 || hL > 8192 )
 		throw ert_Error( "%s:\nscale %g gives a %i x %i image (more than 8192 a side)", "void vlf_SingleLocalDetector::setScale( float sA ) const", double( sA ), wL, hL );
 	scaledE.size( wL, hL );
-	rowE.size( std::max( swL, 1 ) );
-	for( int32 jL = 0; jL < hL; jL++ )
-	{
-		const uint64 syL = uint64( jL ) * stepL;
-		const int32 rL = int32( syL >> 16 ), r2L = std::min( rL + 1, shL - 1 );
-		const uint32 vL = uint32( syL & 0xffff );
-		for( int32 xL = 0; xL < swL; xL++ )
-			rowE[ xL ] = int32( ( uint64( 65536 - vL ) * octaveE.pixel( xL, rL ) + uint64( vL ) * octaveE.pixel( xL, r2L ) ) >> 10 );
-		for( int32 iL = 0; iL < wL; iL++ )
-		{
-			const uint64 sxL = uint64( iL ) * stepL;
-			const int32 kL = int32( sxL >> 16 ), k2L = std::min( kL + 1, swL - 1 );
-			const uint32 uL = uint32( sxL & 0xffff );
-			scaledE.pixel( iL, jL ) = uint8( ( uint64( 65536 - uL ) * uint32( rowE[ kL ] ) + uint64( uL ) * uint32( rowE[ k2L ] ) ) >> 22 );
-		}
-	}
+	vlf_resample( octaveE, stepL, wL, hL, const_cast< uint8* >( scaledE.data() ), wL, rowE );
 	vlf_integralImages( scaledE, sumE, squareE );
 }
 

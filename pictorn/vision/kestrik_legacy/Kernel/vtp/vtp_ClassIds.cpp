@@ -3,6 +3,7 @@
 #include "egp_Init.h"
 #include "vbs_Init.h"
 #include "vde_Init.h"
+#include "vtp_Topology.h"
 
 ebs_ClassId vtp_classIdArrG[ 9 ] =
 {
@@ -22,6 +23,8 @@ namespace
 	// the classes this factory creates; the list ends with a null creator
 	const ebs_ClassCreator vtp_creatorsG[] =
 	{
+		{ vtp_Topology_ID, &ebs_newObject< vtp_Topology > },
+		{ vtp_Detection_ID, &ebs_newObject< vtp_Detection > },
 		{ 0, nullptr }
 	};
 }
