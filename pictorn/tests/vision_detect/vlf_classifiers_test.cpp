@@ -243,6 +243,13 @@ TEST_F( VlfClassifiersTest, StreamFormsIncludingTheEarlyOneWithoutTransformAndOp
 	const float scoreL = oldL.process( imageL, graphL );
 	EXPECT_GT( scoreL, 0.5f );
 	EXPECT_LE( scoreL, 1.0f );
+	// an early form whose border no patch can be cut with is refused, also where twice the border overflows
+	for( const char* borderL : { "2000000000", "-3", "3000" } )
+	{
+		std::string badL = earlyL;
+		badL.replace( badL.find( "border = 1" ), 10, std::string( "border = " ) + borderL );
+		EXPECT_THROW( fromData< vlf_BinClassifier >( badL ), ert_Error ) << borderL;
+	}
 }
 
 namespace

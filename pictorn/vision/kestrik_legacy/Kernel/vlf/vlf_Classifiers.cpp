@@ -149,10 +149,11 @@ void vlf_PatchWindows::checkInputs( const eim_Image& imageA, const char* signatu
 void vlf_PatchWindows::cutPatch( eim_Image& imageA, const egp_SpatialGraph& graphA, const char* signatureA ) const
 {
 	checkInputs( imageA, signatureA );
-	const int32 wL = patchSizeE.widthE + 2 * borderE, hL = patchSizeE.heightE + 2 * borderE;
+	const int64 wideL = int64( patchSizeE.widthE ) + 2 * int64( borderE ), highL = int64( patchSizeE.heightE ) + 2 * int64( borderE );
 	// the work image and the shifted windows need a patch of positive size
-	if( patchSizeE.widthE < 1 || patchSizeE.heightE < 1 || borderE < 0 || wL > 4096 || hL > 4096 )
+	if( patchSizeE.widthE < 1 || patchSizeE.heightE < 1 || borderE < 0 || wideL > 4096 || highL > 4096 )
 		throw ert_Error( "%s:\npatch size %i x %i with border %i outside what can be cut", signatureA, patchSizeE.widthE, patchSizeE.heightE, borderE );
+	const int32 wL = int32( wideL ), hL = int32( highL );
 	workE.size( wL, hL );
 	static_cast< const vde_ImageTrafo& >( *patchTrafoE.ptr() ).process( imageA, graphA, workE, workGraphE );
 	if( workE.width() != wL || workE.height() != hL ) throw ert_Error( "%s:\npatch trafo gave %i x %i instead of %i x %i", signatureA, workE.width(), workE.height(), wL, hL );
@@ -218,7 +219,11 @@ void vlf_PatchClassifier::readTrafo( esm_InStream& inA, int32 versionA )
 	dL.set( 0, 1, distL );
 	egp_SpatialGraph refL;
 	if( !graphL.isEmpty() && graphL->isKindOf( egp_classIdArrG[ egp_SpatialGraph_ID & 0xFFF ] ) ) refL = static_cast< const egp_SpatialGraph& >( *graphL.ptr() );
-	patchTrafoE = vlf_PatchImageTrafo( refL, false, patchSizeE.widthE + 2 * borderE, patchSizeE.heightE + 2 * borderE, dL, ets_Float2DVec( 0, 0 ) );
+	// the sizes come from the stream: refuse what no patch can be cut with (and what would overflow)
+	const int64 wL = int64( patchSizeE.widthE ) + 2 * int64( borderE ), hL = int64( patchSizeE.heightE ) + 2 * int64( borderE );
+	if( patchSizeE.widthE < 1 || patchSizeE.heightE < 1 || borderE < 0 || wL > 4096 || hL > 4096 )
+		throw ert_Error( "vlf_PatchClassifier::readTrafo:\npatch size %i x %i with border %i outside what can be cut", patchSizeE.widthE, patchSizeE.heightE, borderE );
+	patchTrafoE = vlf_PatchImageTrafo( refL, false, int32( wL ), int32( hL ), dL, ets_Float2DVec( 0, 0 ) );
 }
 
 void vlf_PatchClassifier::writeTail( esm_OutStream& outA ) const
