@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 
 #include "../Platform/platform_fixture.h"
 #include "RoadNetwork/RoadNetworkDouble.h"
@@ -16,6 +17,7 @@
 #include "SearchSys/inc/Routing/PRRouting.h"
 #include "../Routing/routing_fixture.h"
 #include "support/position_generator.h"
+#include "support/sound_id_recorder.h"
 #include "SearchSys/inc/Navigation/Smoother.h"
 #include "Platform/TQ7Time.h"
 
@@ -24,10 +26,13 @@ namespace {
 class HostRecorder : public INavigationEng {
  public:
   void UpdateNavigationDisplay() override { ++displays; }
-  bool ComputeRoute(int32, bool, bool) override { return false; }
+  bool ComputeRoute(int32 mode, bool offRouteStart, bool recalculation) override {
+    computes.push_back({mode, offRouteStart, recalculation});
+    return false;
+  }
   int32 GetRouteCalculationState() override { return 0; }
   bool IsRouteCalculationIdle() override { return true; }
-  void OnRouteCalculated(int32) override {}
+  void OnRouteCalculated(int32 result) override { reports.push_back(result); }
   void OnRoadAlarmStarted() override { ++alarmStarts; }
   void OnRoadAlarmEnded() override { ++alarmEnds; }
   bool IsMapControllerFlagSet() override { return false; }
@@ -40,6 +45,15 @@ class HostRecorder : public INavigationEng {
   void OnSunrise() override {}
   void OnSunset() override {}
   void CheckSpeedAlarms() override {}
+  struct Compute {
+    int32 mode;
+    bool offRouteStart, recalculation;
+    bool operator==(const Compute& o) const {
+      return mode == o.mode && offRouteStart == o.offRouteStart && recalculation == o.recalculation;
+    }
+  };
+  std::vector<Compute> computes;
+  std::vector<int32> reports;
   int displays = 0, alarmStarts = 0, alarmEnds = 0;
   bool viewMode1or4 = false, followCar = false;
   int32 setting = 1;
@@ -370,6 +384,150 @@ TEST_F(GuidanceEngineTest, WaypointPassageSurvivesIndexesThatDoNotMoveForward) {
   EXPECT_EQ(1, progress().bWaypointReached);
   facade->SetRoutingObj(nullptr);
   CRoutingEngine::Destroy(routing);
+}
+
+}  // namespace
+
+namespace {
+
+// Guidance with a voice prompt over a routing engine that has a
+// destination but no route yet.
+class RouteStartTest : public GuidanceEngineTest {
+ protected:
+  void SetUp() override {
+    PlatformTest::SetUp();
+    StartEngine(&host, &prompt);
+    net->positionOnMapOutsideTiles = true;
+    routing = CRoutingEngine::Create();
+    ASSERT_NE(nullptr, routing);
+    ASSERT_TRUE(routing->Init(roadnet_test::FakeReader(), &strings, 0xFFFFFFFFu, &traffic, &roadblocks));
+    CBaseWaypoint w;
+    w.SetPosition(vec2i(1155500, 4815000));
+    ASSERT_TRUE(routing->GetWaypoints()->InsertWaypoint(w, 0, false));
+    facade->SetRoutingObj(routing);
+    facade->SetNavigationActive(true);
+  }
+  void TearDown() override {
+    facade->SetRoutingObj(nullptr);
+    CRoutingEngine::Destroy(routing);
+    TownEngineTest::TearDown();
+  }
+  void SetDestinationRoutable(bool routable) { routing->GetWaypoints()->GetWaypoint(0)->m_bRoutingPossible = routable; }
+  std::vector<std::vector<uint16>> Played() const {
+    std::vector<std::vector<uint16>> out;
+    for (const auto& p : prompt.played) out.push_back(p.ids);
+    return out;
+  }
+
+  wayline_test::SoundIdRecorder prompt;
+  roadnet_test::TestStrings strings;
+  routing_test::InstantTraffic traffic;
+  routing_test::NoRoadblocks roadblocks;
+  CRoutingEngine* routing = nullptr;
+};
+
+// Without a route, the first usable fix starts the computation from the
+// position: the position becomes the GPS waypoint (logged), the routing
+// engine computes from it (mode 2 for location kind 3, else 1) and guidance
+// waits in state 2; the first route's notice is due unless the engine came
+// from state 1. Nothing more is started while the computation runs.
+TEST_F(RouteStartTest, RouteIsComputedFromThePosition) {
+  struct Case {
+    int32 kind, stateBefore;
+    int32 mode, firstRoute;
+  } cases[] = {{TQ7::kLocationSatellite, 0, 1, 1}, {3, 0, 2, 1}, {TQ7::kLocationSatellite, 1, 1, 0}};
+  SetDestinationRoutable(true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "kind " << c.kind << " from state " << c.stateBefore);
+    host.computes.clear();
+    progress().nGuidanceState = c.stateBefore;
+    progress().nUTurnCounter = 4;
+    routing->GetRoutingInfo().bGPSMode = 0;
+    TQ7::TAdvancedLocation l = Fix();
+    l.locationKind = c.kind;
+    Step(l, 1000);
+    const vec2d at = engine().GetCurrentPosition();
+    char line[64];
+    std::snprintf(line, sizeof line, "GPS waypoint (%d,%d)", int(at.x), int(at.y));
+    EXPECT_EQ(1, log->CountLevel(2, line));
+    EXPECT_EQ((std::vector<HostRecorder::Compute>{{c.mode, false, false}}), host.computes);
+    EXPECT_EQ(2, progress().nGuidanceState);
+    EXPECT_EQ(c.firstRoute, progress().bFirstRoute);
+    EXPECT_EQ(0, progress().nUTurnCounter);
+    EXPECT_EQ(1, routing->GetRoutingInfo().bGPSMode);
+    Step(l, 1000);
+    EXPECT_EQ(1u, host.computes.size()) << "no second start while waiting";
+    EXPECT_EQ(2, progress().nGuidanceState);
+    log->lines.clear();
+    progress().nGuidanceState = 0;
+  }
+  EXPECT_TRUE(prompt.played.empty());
+  EXPECT_TRUE(host.reports.empty());
+}
+
+// No waypoint can be routed to: when the list was to be computed from the
+// position the failure is announced (1, 7) and reported (-2) once, and
+// guidance waits in state 2; otherwise nothing happens.
+TEST_F(RouteStartTest, UnreachableDestinationIsReportedOnce) {
+  struct Case {
+    uint8 computing;
+    std::vector<std::vector<uint16>> played;
+    std::vector<int32> reports;
+    int32 state;
+  } cases[] = {{1, {{1, 7}}, {-2}, 2}, {0, {}, {}, 0}};
+  SetDestinationRoutable(false);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "computing " << int(c.computing));
+    prompt.played.clear();
+    host.reports.clear();
+    progress().nGuidanceState = 0;
+    routing->GetRoutingInfo().bWaypointsComputing = c.computing;
+    for (int i = 0; i < 2; ++i) Step(Fix(), 1000);
+    EXPECT_EQ(c.played, Played());
+    EXPECT_EQ(c.reports, host.reports);
+    EXPECT_EQ(c.state, progress().nGuidanceState);
+    EXPECT_TRUE(host.computes.empty());
+  }
+}
+
+// Stopping navigation drops the route but keeps the waypoints, puts the
+// states and counters back and forgets the candidates; the next start is
+// a first route again.
+TEST_F(RouteStartTest, StoppingNavigationDropsTheRouteAndKeepsTheWaypoints) {
+  SetDestinationRoutable(true);
+  Step(Fix(), 1000);
+  ASSERT_EQ(1u, host.computes.size());
+  routing->GetPathLinkArray().push_back(TLinkPathData());
+  routing->GetPathSegmentArray().push_back(TPathSegmentData());
+  CGPSInfo& g = progress();
+  g.nGuidanceState = 7;
+  g.nAnnounceState = 5;
+  g.nUTurnCounter = 2;
+  g.bRouteAccepted = 1;
+  g.bFirstRoute = 0;
+  g.bFullRecalc = 1;
+  g.nLongerRoutes = 3;
+  g.nFreeMatchLinkID = 4;
+  EXPECT_EQ(0, facade->SetNavigationActive(false));
+  EXPECT_FALSE(facade->IsNavigationActive());
+  EXPECT_TRUE(routing->GetPathLinkArray().empty());
+  EXPECT_TRUE(routing->GetPathSegmentArray().empty());
+  EXPECT_EQ(1, routing->GetWaypoints()->GetCount());
+  EXPECT_EQ(0, g.nGuidanceState);
+  EXPECT_EQ(0, g.nAnnounceState);
+  EXPECT_EQ(0, g.nUTurnCounter);
+  EXPECT_EQ(0, g.bRouteAccepted);
+  EXPECT_EQ(0, g.bFullRecalc);
+  EXPECT_EQ(0, g.nLongerRoutes);
+  EXPECT_EQ(1, g.bFirstRoute);
+  EXPECT_EQ(0, g.nFreeMatchLinkID);
+  // While stopped the steps start nothing; started again, a new computation.
+  Step(Fix(), 1000);
+  EXPECT_EQ(1u, host.computes.size());
+  EXPECT_EQ(1, facade->SetNavigationActive(true));
+  Step(Fix(), 1000);
+  EXPECT_EQ(2u, host.computes.size());
+  EXPECT_EQ(1, g.bFirstRoute);
 }
 
 }  // namespace
