@@ -531,3 +531,194 @@ TEST_F(RouteStartTest, StoppingNavigationDropsTheRouteAndKeepsTheWaypoints) {
 }
 
 }  // namespace
+
+namespace {
+
+// Off the route while guiding: a route whose totals the cases compare with.
+class OffRouteTest : public RouteStartTest {
+ protected:
+  void SetUp() override {
+    RouteStartTest::SetUp();
+    SetDestinationRoutable(true);
+    TPathSegmentData last;
+    last.m_nCumulateDist = uint32(L);
+    last.m_nCumulateTime = uint32(T);
+    routing->GetPathSegmentArray().push_back(last);
+  }
+  // Two moving fixes, then guiding (state 7) on a reliable match.
+  void DriveAt(double kmh) {
+    TQ7::TAdvancedLocation l = Fix();
+    l.speed = float(kmh / 3.6);
+    Step(l, 1000);
+    Step(l, 1000);
+    CGPSInfo& g = progress();
+    g.nGuidanceState = 7;
+    for (int32& c : g.arrMatchCosts) c = 0;
+    g.nMatchCosts = 4;
+    host.computes.clear();
+    log->lines.clear();
+  }
+  const int32 L = 6000, T = 900;
+};
+
+// The radius of the recalculation: the base radius unless the last route
+// came out clearly longer; then grown with what the route lost, bounded by
+// the road class, and a full recalculation after five longer routes.
+TEST_F(OffRouteTest, RecalculationRadius) {
+  struct Case {
+    const char* what;
+    int32 state, fullRecalc, smallestTime, smallestDist, longer, flags, roadClass;
+    int32 radius, state2;
+    bool forgotten;
+  } cases[] = {
+      {"flag clear", 4, 0, T - 400, 0, 0, 1, 3, 2000, 4, false},
+      {"flag clear, U-turn waiting", 3, 0, T - 400, 0, 0, 1, 3, 6000, 3, false},
+      {"400 s more, on course", 4, 1, T - 400, 0, 0, 1, 3, 55556, 4, true},
+      {"400 s more, off course", 4, 1, T - 400, 0, 0, 0, 3, 50000, 4, true},
+      {"10 km more on a main road", 4, 1, 0, L - 10000, 0, 1, 2, 100000, 4, true},
+      {"a little more on a main road", 4, 1, T - 100, L - 500, 0, 1, 2, 10000, 4, false},
+      {"fifth longer route", 3, 1, T - 400, 0, 5, 1, 3, TQ7INT_MAX, 4, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CGPSInfo& g = progress();
+    g.nGuidanceState = c.state;
+    g.bFullRecalc = c.fullRecalc;
+    g.nSmallestTime = c.smallestTime;
+    g.nSmallestDist = c.smallestDist;
+    g.nLongerRoutes = c.longer;
+    g.match.nFlags = uint8(c.flags);
+    g.nRoadClass = int8(c.roadClass);
+    g.nDistToWaypoint = 500000;
+    log->lines.clear();
+    EXPECT_EQ(c.radius, engine().ComputeRecalculationDistance());
+    EXPECT_EQ(c.state2, g.nGuidanceState);
+    EXPECT_EQ(c.forgotten, g.nSmallestTime == TQ7INT_MAX);
+    EXPECT_EQ(c.longer >= 5 ? 1 : 0, log->CountLevel(4, "Warning: full route recalculation triggered"));
+  }
+}
+
+// What the routing engine is asked for: the start at the matched point,
+// the radius, the U-turn direction by the direction of travel on the
+// link, the distance offset by speed and the rejoin link; an outside
+// request becomes a full recalculation.
+TEST_F(OffRouteTest, RecalculationRequest) {
+  struct Case {
+    const char* what;
+    double kmh;
+    int32 state, flags, announce, pathLink;
+    int32 radius;
+    uint8 direction;
+    int32 offset, state2, rejoin, announce2;
+    bool offRouteStart;
+  } cases[] = {
+      {"30 km/h against the link", 30, 4, 2, 0, TQ7INT_MAX, 2000, 1, 97, 4, 12, 0, true},
+      {"90 km/h along the link", 90, 4, 0, 0, 3, 2000, 2, 205, 4, 12, 0, false},
+      {"U-turn waiting", 30, 3, 2, 0, TQ7INT_MAX, 6000, 0, 0, 3, 12, 0, true},
+      {"announced, asked from outside", 30, 8, 2, 4, TQ7INT_MAX, TQ7INT_MAX, 0, 0, 9, TQ7INT_MAX, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DriveAt(c.kmh);
+    CGPSInfo& g = progress();
+    g.nGuidanceState = c.state;
+    g.bRouteAccepted = 0;
+    g.bFullRecalc = 0;
+    g.nAnnounceState = c.announce;
+    g.match.nLinkID = 12;
+    g.match.nTileID = 3;
+    g.match.nFlags = uint8(c.flags);
+    g.match.nPathLinkID = c.pathLink;
+    g.match.ptProjection = vec2i(100, 200);
+    routing->GetRoutingInfo().nStartDir = 0;
+    EXPECT_TRUE(engine().HandleRouteRecalculation());
+    const TRoutingInfo& r = routing->GetRoutingInfo();
+    EXPECT_EQ(c.radius, r.nRecalcRadius);
+    EXPECT_EQ(c.direction, r.nStartDir);
+    EXPECT_EQ(c.offset, r.nLookAhead);
+    EXPECT_EQ(c.rejoin, r.nRejoinLinkId);
+    EXPECT_EQ(c.rejoin == TQ7INT_MAX ? TQ7INT_MAX : 3, r.nRejoinTileId);
+    EXPECT_EQ(c.state2, g.nGuidanceState);
+    EXPECT_EQ(c.announce2, g.nAnnounceState);
+    EXPECT_EQ(TQ7INT_MAX, g.match.nPathLinkID);
+    EXPECT_EQ((std::vector<HostRecorder::Compute>{{1, c.offRouteStart, true}}), host.computes);
+    IRoadNetworkReader* reader = engine().GetReader();
+    ASSERT_NE(nullptr, reader);
+    char line[64];
+    std::snprintf(line, sizeof line, "GPS waypoint (%d,%d)", int(std::lround(reader->GetOriginX() + 100)),
+                  int(std::lround(reader->GetOriginY() - 200)));
+    EXPECT_EQ(1, log->CountLevel(2, line));
+  }
+  // Nothing is started while following the route.
+  DriveAt(30);
+  EXPECT_TRUE(engine().HandleRouteRecalculation());
+  EXPECT_TRUE(host.computes.empty());
+}
+
+// Where the position leaves the route: off every path link, or against
+// the route's direction; near the waypoint a U-turn is waited for instead.
+TEST_F(OffRouteTest, OffRouteDecision) {
+  struct Case {
+    const char* what;
+    int32 nearest, flags;
+    bool nearWaypoint;
+    int32 state, fullRecalc;
+  } cases[] = {
+      {"on course", 0, 1, false, 7, 0},
+      {"off every path link", TQ7INT_MAX, 1, false, 4, 0},
+      {"against the route", 0, 0, false, 4, 1},
+      {"against the route near the waypoint", 0, 0, true, 3, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DriveAt(30);
+    CGPSInfo& g = progress();
+    g.bFullRecalc = 0;
+    g.match.nFlags = uint8(c.flags);
+    const vec2d at = engine().GetCurrentPosition();
+    routing->GetWaypoints()->GetWaypoint(0)->SetPosition(
+        c.nearWaypoint ? vec2i(int32(at.x) + 150, int32(at.y)) : vec2i(1155500, 4815000));
+    EXPECT_TRUE(engine().UpdateOffRouteState(c.nearest));
+    EXPECT_EQ(c.state, g.nGuidanceState);
+    EXPECT_EQ(c.fullRecalc, g.bFullRecalc);
+  }
+}
+
+// Waiting for a U-turn: id 60 at once, again 8 and 9 s later while the
+// prompt is idle, and the wait ends on the first step 16 s after the start.
+TEST_F(OffRouteTest, UTurnWaitPromptsAndEnds) {
+  struct Case {
+    int busyAt;
+    std::vector<int> promptedAt;
+  } cases[] = {{-1, {0, 8, 9}}, {8, {0, 9}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "busy at " << c.busyAt);
+    DriveAt(30);
+    prompt.played.clear();
+    CGPSInfo& g = progress();
+    g.nRemainingDist = 500;
+    routing->GetRoutingInfo().bUTurnWait = 1;
+    g.match.nFlags = 0;
+    engine().UpdateOffRouteState(0);
+    EXPECT_EQ(1, log->CountLevel(0, "Enter U Turn waiting state"));
+    g.match.nFlags = 1;
+    std::vector<int> at;
+    size_t played = prompt.played.size();
+    if (played) at.push_back(0);
+    for (int s = 1; s <= 16; ++s) {
+      Now() += 1000000;
+      prompt.busy = s == c.busyAt;
+      EXPECT_NE(0u, g.nUTurnWaitStartMs) << "still waiting at " << s;
+      engine().UpdateOffRouteState(0);
+      if (prompt.played.size() != played) at.push_back(s), played = prompt.played.size();
+    }
+    prompt.busy = false;
+    EXPECT_EQ(c.promptedAt, at);
+    for (const auto& p : prompt.played) EXPECT_EQ((std::vector<uint16>{60}), p.ids);
+    EXPECT_EQ(0u, g.nUTurnWaitStartMs);
+    EXPECT_EQ(0, g.nRemainingDist);
+    EXPECT_EQ(1, log->CountLevel(0, "Exit U Turn waiting state!"));
+  }
+}
+
+}  // namespace

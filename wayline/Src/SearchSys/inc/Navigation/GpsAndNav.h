@@ -326,8 +326,17 @@ class tq7GpsAndNav : public tq7Alloc {
   bool OnWaypointReached();
   // The route part of the record emptied; full also forgets the route event.
   void ResetNavInfo(bool full);
-  // The off-route decision for the nearest path link (TQ7INT_MAX: none).
-  void UpdateOffRouteState(int32 nearest);
+  // The off-route decision for the nearest path link (TQ7INT_MAX: none):
+  // U-turn waiting (state 3) or recalculation (4), the U-turn prompt and the
+  // end of the wait; true.
+  bool UpdateOffRouteState(int32 nearest);
+  // Starts the recalculation from the position in states 3, 4 and 8; true.
+  bool HandleRouteRecalculation();
+  // The radius of a partial recalculation in metres, TQ7INT_MAX for a full
+  // one.
+  int32 ComputeRecalculationDistance();
+  // Map units from the position to the first waypoint; -1 without one.
+  int32 GetDirectDistanceToWaypoint() const;
   // The look-ahead target of a speed in km/h.
   static float LookAheadTarget(float kmh);
 
@@ -357,6 +366,9 @@ class tq7GpsAndNav : public tq7Alloc {
   // map with a destination in state 0 (answers whether it did).
   bool ReportOffMap();
   void SwitchToUTurnWaitingState();
+  // Puts the position (or the matched point) in as the routing engine's GPS
+  // waypoint and logs it.
+  void InsertGpsWaypoint(const vec2i& at);
   // The spoken-turn decision (counted until the announcements are built).
   void DecideSpokenTurns() { ++m_gpsInfo.nSpokenTurnDecisions; }
   static uint32 NowMs();

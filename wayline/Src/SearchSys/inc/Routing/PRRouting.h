@@ -54,6 +54,9 @@ struct TRoutingInfo {
   // waypoint list may be computed from the position.
   uint8 bPending = 0;
   uint8 bWaypointsComputing = 0;
+  // A position against the route waits for a U-turn rather than asking
+  // for a recalculation.
+  uint8 bUTurnWait = 0;
 
   // Every field to its reset value (bComputing included).
   void Reset();

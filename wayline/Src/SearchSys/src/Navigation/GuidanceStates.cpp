@@ -112,9 +112,7 @@ bool tq7GpsAndNav::StartRouteComputing() {
     ClearRouteRequest();
     r.bGPSMode = 1;
     const vec2i at(int32(std::lround(m_ptCurrent.x)), int32(std::lround(m_ptCurrent.y)));
-    CBaseWaypoint gps;
-    gps.SetPosition(at);
-    list->InsertGPSWaypoint(gps);
+    InsertGpsWaypoint(at);
     TQ7_LOG(2, "GPS waypoint (%d,%d)", int32(m_ptCurrent.x), int32(m_ptCurrent.y));
 
     if (list->GetCount() > 0) {
@@ -263,6 +261,7 @@ void tq7GpsAndNav::DoGPSNavigation() {
       if (++g.nUTurnCounter % 3 == 0) SwitchToUTurnWaitingState();
     }
     if (m_pPrompt->GetItemsCount() > 0) m_pPrompt->Play();
+    HandleRouteRecalculation();
     m_pPrompt->Clear();
   }
 
