@@ -1,6 +1,8 @@
-// The guidance states: what the routing engine reports is turned into
-// failure prompts and reports, a complete route is announced and accepted
-// (or found much longer than what remained), and the route is followed.
+// The guidance states: the route computation is started from the position,
+// what the routing engine reports is turned into failure prompts and
+// reports, a complete route is announced and accepted (or found much longer
+// than what remained), the route is followed, and stopping navigation puts
+// everything back.
 #include <cmath>
 
 #include "Engine/Standins/Prompt.h"
