@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 
 #include "../Platform/platform_fixture.h"
 #include "RoadNetwork/RoadNetworkDouble.h"
@@ -16,6 +17,7 @@
 #include "SearchSys/inc/Routing/PRRouting.h"
 #include "../Routing/routing_fixture.h"
 #include "support/position_generator.h"
+#include "support/sound_id_recorder.h"
 #include "SearchSys/inc/Navigation/Smoother.h"
 #include "Platform/TQ7Time.h"
 
@@ -24,10 +26,13 @@ namespace {
 class HostRecorder : public INavigationEng {
  public:
   void UpdateNavigationDisplay() override { ++displays; }
-  bool ComputeRoute(int32, bool, bool) override { return false; }
+  bool ComputeRoute(int32 mode, bool offRouteStart, bool recalculation) override {
+    computes.push_back({mode, offRouteStart, recalculation});
+    return false;
+  }
   int32 GetRouteCalculationState() override { return 0; }
   bool IsRouteCalculationIdle() override { return true; }
-  void OnRouteCalculated(int32) override {}
+  void OnRouteCalculated(int32 result) override { reports.push_back(result); }
   void OnRoadAlarmStarted() override { ++alarmStarts; }
   void OnRoadAlarmEnded() override { ++alarmEnds; }
   bool IsMapControllerFlagSet() override { return false; }
@@ -40,6 +45,15 @@ class HostRecorder : public INavigationEng {
   void OnSunrise() override {}
   void OnSunset() override {}
   void CheckSpeedAlarms() override {}
+  struct Compute {
+    int32 mode;
+    bool offRouteStart, recalculation;
+    bool operator==(const Compute& o) const {
+      return mode == o.mode && offRouteStart == o.offRouteStart && recalculation == o.recalculation;
+    }
+  };
+  std::vector<Compute> computes;
+  std::vector<int32> reports;
   int displays = 0, alarmStarts = 0, alarmEnds = 0;
   bool viewMode1or4 = false, followCar = false;
   int32 setting = 1;
@@ -370,6 +384,341 @@ TEST_F(GuidanceEngineTest, WaypointPassageSurvivesIndexesThatDoNotMoveForward) {
   EXPECT_EQ(1, progress().bWaypointReached);
   facade->SetRoutingObj(nullptr);
   CRoutingEngine::Destroy(routing);
+}
+
+}  // namespace
+
+namespace {
+
+// Guidance with a voice prompt over a routing engine that has a
+// destination but no route yet.
+class RouteStartTest : public GuidanceEngineTest {
+ protected:
+  void SetUp() override {
+    PlatformTest::SetUp();
+    StartEngine(&host, &prompt);
+    net->positionOnMapOutsideTiles = true;
+    routing = CRoutingEngine::Create();
+    ASSERT_NE(nullptr, routing);
+    ASSERT_TRUE(routing->Init(roadnet_test::FakeReader(), &strings, 0xFFFFFFFFu, &traffic, &roadblocks));
+    CBaseWaypoint w;
+    w.SetPosition(vec2i(1155500, 4815000));
+    ASSERT_TRUE(routing->GetWaypoints()->InsertWaypoint(w, 0, false));
+    facade->SetRoutingObj(routing);
+    facade->SetNavigationActive(true);
+  }
+  void TearDown() override {
+    facade->SetRoutingObj(nullptr);
+    CRoutingEngine::Destroy(routing);
+    TownEngineTest::TearDown();
+  }
+  void SetDestinationRoutable(bool routable) { routing->GetWaypoints()->GetWaypoint(0)->m_bRoutingPossible = routable; }
+  std::vector<std::vector<uint16>> Played() const {
+    std::vector<std::vector<uint16>> out;
+    for (const auto& p : prompt.played) out.push_back(p.ids);
+    return out;
+  }
+
+  wayline_test::SoundIdRecorder prompt;
+  roadnet_test::TestStrings strings;
+  routing_test::InstantTraffic traffic;
+  routing_test::NoRoadblocks roadblocks;
+  CRoutingEngine* routing = nullptr;
+};
+
+// Without a route, the first usable fix starts the computation from the
+// position: the position becomes the GPS waypoint (logged), the routing
+// engine computes from it (mode 2 for location kind 3, else 1) and guidance
+// waits in state 2; the first route's notice is due unless the engine came
+// from state 1. Nothing more is started while the computation runs.
+TEST_F(RouteStartTest, RouteIsComputedFromThePosition) {
+  struct Case {
+    int32 kind, stateBefore;
+    int32 mode, firstRoute;
+  } cases[] = {{TQ7::kLocationSatellite, 0, 1, 1}, {3, 0, 2, 1}, {TQ7::kLocationSatellite, 1, 1, 0}};
+  SetDestinationRoutable(true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "kind " << c.kind << " from state " << c.stateBefore);
+    host.computes.clear();
+    progress().nGuidanceState = c.stateBefore;
+    progress().nUTurnCounter = 4;
+    routing->GetRoutingInfo().bGPSMode = 0;
+    TQ7::TAdvancedLocation l = Fix();
+    l.locationKind = c.kind;
+    Step(l, 1000);
+    const vec2d at = engine().GetCurrentPosition();
+    char line[64];
+    std::snprintf(line, sizeof line, "GPS waypoint (%d,%d)", int(at.x), int(at.y));
+    EXPECT_EQ(1, log->CountLevel(2, line));
+    EXPECT_EQ((std::vector<HostRecorder::Compute>{{c.mode, false, false}}), host.computes);
+    EXPECT_EQ(2, progress().nGuidanceState);
+    EXPECT_EQ(c.firstRoute, progress().bFirstRoute);
+    EXPECT_EQ(0, progress().nUTurnCounter);
+    EXPECT_EQ(1, routing->GetRoutingInfo().bGPSMode);
+    Step(l, 1000);
+    EXPECT_EQ(1u, host.computes.size()) << "no second start while waiting";
+    EXPECT_EQ(2, progress().nGuidanceState);
+    log->lines.clear();
+    progress().nGuidanceState = 0;
+  }
+  EXPECT_TRUE(prompt.played.empty());
+  EXPECT_TRUE(host.reports.empty());
+}
+
+// No waypoint can be routed to: when the list was to be computed from the
+// position the failure is announced (1, 7) and reported (-2) once, and
+// guidance waits in state 2; otherwise nothing happens.
+TEST_F(RouteStartTest, UnreachableDestinationIsReportedOnce) {
+  struct Case {
+    uint8 computing;
+    std::vector<std::vector<uint16>> played;
+    std::vector<int32> reports;
+    int32 state;
+  } cases[] = {{1, {{1, 7}}, {-2}, 2}, {0, {}, {}, 0}};
+  SetDestinationRoutable(false);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "computing " << int(c.computing));
+    prompt.played.clear();
+    host.reports.clear();
+    progress().nGuidanceState = 0;
+    routing->GetRoutingInfo().bWaypointsComputing = c.computing;
+    for (int i = 0; i < 2; ++i) Step(Fix(), 1000);
+    EXPECT_EQ(c.played, Played());
+    EXPECT_EQ(c.reports, host.reports);
+    EXPECT_EQ(c.state, progress().nGuidanceState);
+    EXPECT_TRUE(host.computes.empty());
+  }
+}
+
+// Stopping navigation drops the route but keeps the waypoints, puts the
+// states and counters back and forgets the candidates; the next start is
+// a first route again.
+TEST_F(RouteStartTest, StoppingNavigationDropsTheRouteAndKeepsTheWaypoints) {
+  SetDestinationRoutable(true);
+  Step(Fix(), 1000);
+  ASSERT_EQ(1u, host.computes.size());
+  routing->GetPathLinkArray().push_back(TLinkPathData());
+  routing->GetPathSegmentArray().push_back(TPathSegmentData());
+  CGPSInfo& g = progress();
+  g.nGuidanceState = 7;
+  g.nAnnounceState = 5;
+  g.nUTurnCounter = 2;
+  g.bRouteAccepted = 1;
+  g.bFirstRoute = 0;
+  g.bFullRecalc = 1;
+  g.nLongerRoutes = 3;
+  g.nFreeMatchLinkID = 4;
+  EXPECT_EQ(0, facade->SetNavigationActive(false));
+  EXPECT_FALSE(facade->IsNavigationActive());
+  EXPECT_TRUE(routing->GetPathLinkArray().empty());
+  EXPECT_TRUE(routing->GetPathSegmentArray().empty());
+  EXPECT_EQ(1, routing->GetWaypoints()->GetCount());
+  EXPECT_EQ(0, g.nGuidanceState);
+  EXPECT_EQ(0, g.nAnnounceState);
+  EXPECT_EQ(0, g.nUTurnCounter);
+  EXPECT_EQ(0, g.bRouteAccepted);
+  EXPECT_EQ(0, g.bFullRecalc);
+  EXPECT_EQ(0, g.nLongerRoutes);
+  EXPECT_EQ(1, g.bFirstRoute);
+  EXPECT_EQ(0, g.nFreeMatchLinkID);
+  // While stopped the steps start nothing; started again, a new computation.
+  Step(Fix(), 1000);
+  EXPECT_EQ(1u, host.computes.size());
+  EXPECT_EQ(1, facade->SetNavigationActive(true));
+  Step(Fix(), 1000);
+  EXPECT_EQ(2u, host.computes.size());
+  EXPECT_EQ(1, g.bFirstRoute);
+}
+
+}  // namespace
+
+namespace {
+
+// Off the route while guiding: a route whose totals the cases compare with.
+class OffRouteTest : public RouteStartTest {
+ protected:
+  void SetUp() override {
+    RouteStartTest::SetUp();
+    SetDestinationRoutable(true);
+    TPathSegmentData last;
+    last.m_nCumulateDist = uint32(L);
+    last.m_nCumulateTime = uint32(T);
+    routing->GetPathSegmentArray().push_back(last);
+  }
+  // Two moving fixes, then guiding (state 7) on a reliable match.
+  void DriveAt(double kmh) {
+    TQ7::TAdvancedLocation l = Fix();
+    l.speed = float(kmh / 3.6);
+    Step(l, 1000);
+    Step(l, 1000);
+    CGPSInfo& g = progress();
+    g.nGuidanceState = 7;
+    for (int32& c : g.arrMatchCosts) c = 0;
+    g.nMatchCosts = 4;
+    host.computes.clear();
+    log->lines.clear();
+  }
+  const int32 L = 6000, T = 900;
+};
+
+// The radius of the recalculation: the base radius unless the last route
+// came out clearly longer; then grown with what the route lost, bounded by
+// the road class, and a full recalculation after five longer routes.
+TEST_F(OffRouteTest, RecalculationRadius) {
+  struct Case {
+    const char* what;
+    int32 state, fullRecalc, smallestTime, smallestDist, longer, flags, roadClass;
+    int32 radius, state2;
+    bool forgotten;
+  } cases[] = {
+      {"flag clear", 4, 0, T - 400, 0, 0, 1, 3, 2000, 4, false},
+      {"flag clear, U-turn waiting", 3, 0, T - 400, 0, 0, 1, 3, 6000, 3, false},
+      {"400 s more, on course", 4, 1, T - 400, 0, 0, 1, 3, 55556, 4, true},
+      {"400 s more, off course", 4, 1, T - 400, 0, 0, 0, 3, 50000, 4, true},
+      {"10 km more on a main road", 4, 1, 0, L - 10000, 0, 1, 2, 100000, 4, true},
+      {"a little more on a main road", 4, 1, T - 100, L - 500, 0, 1, 2, 10000, 4, false},
+      {"fifth longer route", 3, 1, T - 400, 0, 5, 1, 3, TQ7INT_MAX, 4, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CGPSInfo& g = progress();
+    g.nGuidanceState = c.state;
+    g.bFullRecalc = c.fullRecalc;
+    g.nSmallestTime = c.smallestTime;
+    g.nSmallestDist = c.smallestDist;
+    g.nLongerRoutes = c.longer;
+    g.match.nFlags = uint8(c.flags);
+    g.nRoadClass = int8(c.roadClass);
+    g.nDistToWaypoint = 500000;
+    log->lines.clear();
+    EXPECT_EQ(c.radius, engine().ComputeRecalculationDistance());
+    EXPECT_EQ(c.state2, g.nGuidanceState);
+    EXPECT_EQ(c.forgotten, g.nSmallestTime == TQ7INT_MAX);
+    EXPECT_EQ(c.longer >= 5 ? 1 : 0, log->CountLevel(4, "Warning: full route recalculation triggered"));
+  }
+}
+
+// What the routing engine is asked for: the start at the matched point,
+// the radius, the U-turn direction by the direction of travel on the
+// link, the distance offset by speed and the rejoin link; an outside
+// request becomes a full recalculation.
+TEST_F(OffRouteTest, RecalculationRequest) {
+  struct Case {
+    const char* what;
+    double kmh;
+    int32 state, flags, announce, pathLink;
+    int32 radius;
+    uint8 direction;
+    int32 offset, state2, rejoin, announce2;
+    bool offRouteStart;
+  } cases[] = {
+      {"30 km/h against the link", 30, 4, 2, 0, TQ7INT_MAX, 2000, 1, 97, 4, 12, 0, true},
+      {"90 km/h along the link", 90, 4, 0, 0, 3, 2000, 2, 205, 4, 12, 0, false},
+      {"U-turn waiting", 30, 3, 2, 0, TQ7INT_MAX, 6000, 0, 0, 3, 12, 0, true},
+      {"announced, asked from outside", 30, 8, 2, 4, TQ7INT_MAX, TQ7INT_MAX, 0, 0, 9, TQ7INT_MAX, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DriveAt(c.kmh);
+    CGPSInfo& g = progress();
+    g.nGuidanceState = c.state;
+    g.bRouteAccepted = 0;
+    g.bFullRecalc = 0;
+    g.nAnnounceState = c.announce;
+    g.match.nLinkID = 12;
+    g.match.nTileID = 3;
+    g.match.nFlags = uint8(c.flags);
+    g.match.nPathLinkID = c.pathLink;
+    g.match.ptProjection = vec2i(100, 200);
+    routing->GetRoutingInfo().nStartDir = 0;
+    EXPECT_TRUE(engine().HandleRouteRecalculation());
+    const TRoutingInfo& r = routing->GetRoutingInfo();
+    EXPECT_EQ(c.radius, r.nRecalcRadius);
+    EXPECT_EQ(c.direction, r.nStartDir);
+    EXPECT_EQ(c.offset, r.nLookAhead);
+    EXPECT_EQ(c.rejoin, r.nRejoinLinkId);
+    EXPECT_EQ(c.rejoin == TQ7INT_MAX ? TQ7INT_MAX : 3, r.nRejoinTileId);
+    EXPECT_EQ(c.state2, g.nGuidanceState);
+    EXPECT_EQ(c.announce2, g.nAnnounceState);
+    EXPECT_EQ(TQ7INT_MAX, g.match.nPathLinkID);
+    EXPECT_EQ((std::vector<HostRecorder::Compute>{{1, c.offRouteStart, true}}), host.computes);
+    IRoadNetworkReader* reader = engine().GetReader();
+    ASSERT_NE(nullptr, reader);
+    char line[64];
+    std::snprintf(line, sizeof line, "GPS waypoint (%d,%d)", int(std::lround(reader->GetOriginX() + 100)),
+                  int(std::lround(reader->GetOriginY() - 200)));
+    EXPECT_EQ(1, log->CountLevel(2, line));
+  }
+  // Nothing is started while following the route.
+  DriveAt(30);
+  EXPECT_TRUE(engine().HandleRouteRecalculation());
+  EXPECT_TRUE(host.computes.empty());
+}
+
+// Where the position leaves the route: off every path link, or against
+// the route's direction; near the waypoint a U-turn is waited for instead.
+TEST_F(OffRouteTest, OffRouteDecision) {
+  struct Case {
+    const char* what;
+    int32 nearest, flags;
+    bool nearWaypoint;
+    int32 state, fullRecalc;
+  } cases[] = {
+      {"on course", 0, 1, false, 7, 0},
+      {"off every path link", TQ7INT_MAX, 1, false, 4, 0},
+      {"against the route", 0, 0, false, 4, 1},
+      {"against the route near the waypoint", 0, 0, true, 3, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DriveAt(30);
+    CGPSInfo& g = progress();
+    g.bFullRecalc = 0;
+    g.match.nFlags = uint8(c.flags);
+    const vec2d at = engine().GetCurrentPosition();
+    routing->GetWaypoints()->GetWaypoint(0)->SetPosition(
+        c.nearWaypoint ? vec2i(int32(at.x) + 150, int32(at.y)) : vec2i(1155500, 4815000));
+    EXPECT_TRUE(engine().UpdateOffRouteState(c.nearest));
+    EXPECT_EQ(c.state, g.nGuidanceState);
+    EXPECT_EQ(c.fullRecalc, g.bFullRecalc);
+  }
+}
+
+// Waiting for a U-turn: id 60 at once, again 8 and 9 s later while the
+// prompt is idle, and the wait ends on the first step 16 s after the start.
+TEST_F(OffRouteTest, UTurnWaitPromptsAndEnds) {
+  struct Case {
+    int busyAt;
+    std::vector<int> promptedAt;
+  } cases[] = {{-1, {0, 8, 9}}, {8, {0, 9}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "busy at " << c.busyAt);
+    DriveAt(30);
+    prompt.played.clear();
+    CGPSInfo& g = progress();
+    g.nRemainingDist = 500;
+    routing->GetRoutingInfo().bUTurnWait = 1;
+    g.match.nFlags = 0;
+    engine().UpdateOffRouteState(0);
+    EXPECT_EQ(1, log->CountLevel(0, "Enter U Turn waiting state"));
+    g.match.nFlags = 1;
+    std::vector<int> at;
+    size_t played = prompt.played.size();
+    if (played) at.push_back(0);
+    for (int s = 1; s <= 16; ++s) {
+      Now() += 1000000;
+      prompt.busy = s == c.busyAt;
+      EXPECT_NE(0u, g.nUTurnWaitStartMs) << "still waiting at " << s;
+      engine().UpdateOffRouteState(0);
+      if (prompt.played.size() != played) at.push_back(s), played = prompt.played.size();
+    }
+    prompt.busy = false;
+    EXPECT_EQ(c.promptedAt, at);
+    for (const auto& p : prompt.played) EXPECT_EQ((std::vector<uint16>{60}), p.ids);
+    EXPECT_EQ(0u, g.nUTurnWaitStartMs);
+    EXPECT_EQ(0, g.nRemainingDist);
+    EXPECT_EQ(1, log->CountLevel(0, "Exit U Turn waiting state!"));
+  }
 }
 
 }  // namespace

@@ -88,6 +88,11 @@ void GuidanceMap::SetFirstRouteNotice(bool notice) {
   RoutedEngine()->GetRoutingInfo().arrNotices[0] = notice ? 1 : 0;
 }
 
+void GuidanceMap::SetWaypointsRoutable(bool routable) {
+  CSSWaypoints* list = RoutedEngine()->GetWaypoints();
+  for (int32 i = 0; i < list->GetCount(); ++i) list->GetWaypoint(i)->m_bRoutingPossible = routable;
+}
+
 void GuidanceMap::SetWorldCovered(bool covered) { m_p->net->positionOnMapOutsideTiles = covered; }
 
 GuidanceMap::GuidanceMap(bool attachFails, unsigned mapId) : m_p(new Impl(attachFails, mapId)) {}

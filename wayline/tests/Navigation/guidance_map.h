@@ -35,6 +35,8 @@ class GuidanceMap {
   void SetRoutingStatus(unsigned status);
   void SetRouteDelivered(bool delivered);
   void SetFirstRouteNotice(bool notice);
+  // Whether the routed engine's waypoints can be routed to.
+  void SetWaypointsRoutable(bool routable);
 
  private:
   struct Impl;

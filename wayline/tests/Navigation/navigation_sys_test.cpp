@@ -970,6 +970,8 @@ TEST_F(GuidanceStatesTest, RoutingFailuresEndGuidance) {
       {6u, {{1}}, 0, 1},
   };
   guidanceMap->SetRouteDelivered(false);
+  // Nothing to route to, so that no new computation starts after a failure.
+  guidanceMap->SetWaypointsRoutable(false);
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "status " << c.status);
     NoGuidance();

@@ -21,8 +21,8 @@ class TownEngineTest : public testing_platform::PlatformTest {
     return now;
   }
   static int64 ReadNow() { return Now(); }
-  // The engine started with host (null: none).
-  void StartEngine(INavigationEng* host) {
+  // The engine started with host and prompt (null: none).
+  void StartEngine(INavigationEng* host, tq7Api::Audio::IPrompt* prompt = nullptr) {
     Now() = int64(1554642000) * 1000000;
     tq7PTime::SetNowFunction(&ReadNow);
     town = roadnet_test::MakeTown();
@@ -30,7 +30,7 @@ class TownEngineTest : public testing_platform::PlatformTest {
     install.reset(new roadnet_test::ScopedMapInstall(0xFFFFFFFFu, net.get()));
     facade = CGpsAndNavEng::Make();
     ASSERT_NE(nullptr, facade);
-    ASSERT_TRUE(facade->Init(nullptr, nullptr, host, nullptr, nullptr));
+    ASSERT_TRUE(facade->Init(nullptr, nullptr, host, nullptr, prompt));
   }
   void TearDown() override {
     delete facade;

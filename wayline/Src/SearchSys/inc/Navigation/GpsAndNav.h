@@ -94,7 +94,6 @@ struct CGPSInfo {
   int32 bNextTurnFrozen = 0;
   int32 nFrozenNextTurnSegID = TQ7INT_MAX;
   uint8 bRouteEventRefresh = 0;
-  int32 bRecalculationRequested = 0;
   // Filled by the navigation information step.
   int32 nDistToNextTurn = 0, nTimeToNextTurn = 0, nDistNextToFollowing = TQ7INT_MAX;
   int32 nDistToWaypoint = -1, nTimeToWaypoint = -1;
@@ -266,7 +265,10 @@ class tq7GpsAndNav : public tq7Alloc {
   float GetLookAheadDistance() const { return m_fLookAhead; }
   void SetLookAheadDistance(float metres) { m_fLookAhead = metres; }
   bool IsNavigationActive() const { return m_bNavigationActive != 0; }
-  void SetNavigationActive(bool active) { m_bNavigationActive = active ? 1 : 0; }
+  // Stores the flag (1); false also stops guidance: the route is reset
+  // (its waypoints kept), states and counters go back to their start
+  // values and matching starts afresh (0).
+  int32 SetNavigationActive(bool active);
   // km/h of the current link; -1 without a link, on road classes from 11
   // on, or when the link has no limit.
   int32 GetSpeedLimit() const;
@@ -289,8 +291,8 @@ class tq7GpsAndNav : public tq7Alloc {
   void RestartProgressTimer();
   // The next fill asks for the route event again.
   void RequestRouteEventRefresh() { m_gpsInfo.bRouteEventRefresh = 1; }
-  // The next guidance step recalculates the route.
-  void RequestRouteRecalculation() { m_gpsInfo.bRecalculationRequested = 1; }
+  // The next guidance step recalculates the whole route.
+  void RequestRouteRecalculation() { m_gpsInfo.nGuidanceState = 8; }
   IMatchInfo* GetMatchInfo() const;
   // The smoother publishes its candidates into the view after each match.
   CMatchInfo<tq7GpsAndNav>* GetMatchView() const { return m_pMatchInfo; }
@@ -313,13 +315,28 @@ class tq7GpsAndNav : public tq7Alloc {
   // Accepts the computed route (state 6 -> 7) unless it is much longer than
   // what remained (states 3 or 4); always true.
   bool EvaluateNewRoute();
+  // Starts the route computation from the current position; false when no
+  // waypoint can be routed to although the list was to be computed (the
+  // failure is announced and reported -2).
+  bool StartRouteComputing();
+  // Ends a running U-turn wait; true.
+  bool ResetUTurnWaitingState();
   // Announces a reached waypoint (5) or the destination (6), takes it off
   // the list and renumbers the route; always true.
   bool OnWaypointReached();
   // The route part of the record emptied; full also forgets the route event.
   void ResetNavInfo(bool full);
-  // The off-route decision for the nearest path link (TQ7INT_MAX: none).
-  void UpdateOffRouteState(int32 nearest);
+  // The off-route decision for the nearest path link (TQ7INT_MAX: none):
+  // U-turn waiting (state 3) or recalculation (4), the U-turn prompt and the
+  // end of the wait; true.
+  bool UpdateOffRouteState(int32 nearest);
+  // Starts the recalculation from the position in states 3, 4 and 8; true.
+  bool HandleRouteRecalculation();
+  // The radius of a partial recalculation in metres, TQ7INT_MAX for a full
+  // one.
+  int32 ComputeRecalculationDistance();
+  // Map units from the position to the first waypoint; -1 without one.
+  int32 GetDirectDistanceToWaypoint() const;
   // The look-ahead target of a speed in km/h.
   static float LookAheadTarget(float kmh);
 
@@ -349,6 +366,9 @@ class tq7GpsAndNav : public tq7Alloc {
   // map with a destination in state 0 (answers whether it did).
   bool ReportOffMap();
   void SwitchToUTurnWaitingState();
+  // Puts the position (or the matched point) in as the routing engine's GPS
+  // waypoint and logs it.
+  void InsertGpsWaypoint(const vec2i& at);
   // The spoken-turn decision (counted until the announcements are built).
   void DecideSpokenTurns() { ++m_gpsInfo.nSpokenTurnDecisions; }
   static uint32 NowMs();
@@ -412,10 +432,7 @@ class CGpsAndNavEng : public tq7Alloc {
   virtual int32 GetNearestPathLinkIndex() { return m_pEngine->GetNearestPathLinkIndex(); }
   virtual int32 GetCurrentLinkId() { return m_pEngine->GetCurrentLinkId(); }
   virtual int32 ResetMatching() { return m_pEngine->ResetMatching(); }
-  virtual int32 SetNavigationActive(bool active) {
-    m_pEngine->SetNavigationActive(active);
-    return 1;
-  }
+  virtual int32 SetNavigationActive(bool active) { return m_pEngine->SetNavigationActive(active); }
   virtual bool IsNavigationActive() { return m_pEngine->IsNavigationActive(); }
   virtual bool IsRouteAvailable(bool complete) { return m_pEngine->IsRouteAvailable(complete); }
   virtual int32 ProcessLocation(TQ7::TAdvancedLocation* location) { return m_pEngine->ProcessLocation(location); }

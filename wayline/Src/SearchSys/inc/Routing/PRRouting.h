@@ -50,6 +50,13 @@ struct TRoutingInfo {
   // Notices of the computed route guidance announces: [0] with the first
   // route, [1] suppresses the route's notice A.
   uint8 arrNotices[2] = {0, 0};
+  // Guidance's marks: a recalculation waits to be taken up, and the
+  // waypoint list may be computed from the position.
+  uint8 bPending = 0;
+  uint8 bWaypointsComputing = 0;
+  // A position against the route waits for a U-turn rather than asking
+  // for a recalculation.
+  uint8 bUTurnWait = 0;
 
   // Every field to its reset value (bComputing included).
   void Reset();

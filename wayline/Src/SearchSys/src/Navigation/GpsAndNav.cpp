@@ -198,7 +198,6 @@ void tq7GpsAndNav::ResetProgress(bool full) {
   g.bNextTurnFrozen = 0;
   g.nFrozenNextTurnSegID = TQ7INT_MAX;
   g.bRouteEventRefresh = 0;
-  g.bRecalculationRequested = 0;
   g.bSignalLost = g.bSignalLostHandled = 0;
   g.nMovingThreshold = 5;
   if (!full) return;

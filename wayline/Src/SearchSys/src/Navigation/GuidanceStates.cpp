@@ -1,12 +1,17 @@
-// The guidance states: what the routing engine reports is turned into
-// failure prompts and reports, a complete route is announced and accepted
-// (or found much longer than what remained), and the route is followed.
+// The guidance states: the route computation is started from the position,
+// what the routing engine reports is turned into failure prompts and
+// reports, a complete route is announced and accepted (or found much longer
+// than what remained), the route is followed, and stopping navigation puts
+// everything back.
+#include <cmath>
+
 #include "Engine/Standins/Prompt.h"
 #include "Platform/Logger.h"
 #include "SearchSys/inc/Common/RoutePreferences.h"
 #include "SearchSys/inc/Navigation/GpsAndNav.h"
 #include "SearchSys/inc/Navigation/Smoother.h"
 #include "SearchSys/inc/Routing/PRRouting.h"
+#include "SearchSys/inc/Routing/PRWaypoints.h"
 
 namespace {
 bool IsSet(int32 v) { return v != 0 && v != TQ7INT_MAX; }
@@ -60,8 +65,88 @@ void tq7GpsAndNav::SwitchToUTurnWaitingState() {
   m_gpsInfo.bUTurnPrompted = 0;
 }
 
+bool tq7GpsAndNav::ResetUTurnWaitingState() {
+  if (m_gpsInfo.nUTurnWaitStartMs != 0) TQ7_LOG(0, "Exit U Turn waiting state!");
+  m_gpsInfo.nUTurnWaitStartMs = 0;
+  if (m_pRouting) m_pRouting->GetRoutingInfo().bWaypointsComputing = 1;
+  return true;
+}
+
+int32 tq7GpsAndNav::SetNavigationActive(bool active) {
+  m_bNavigationActive = active ? 1 : 0;
+  if (active) return 1;
+  if (m_pRouting) m_pRouting->ResetRoute(true, true);
+  ResetProgress(false);
+  CGPSInfo& g = m_gpsInfo;
+  g.nUTurnCounter = 0;
+  g.nUTurnWaitStartMs = 0;
+  g.bUTurnPrompted = 0;
+  g.bRouteSeen = 0;
+  g.bFullRecalc = g.nLongerRoutes = 0;
+  g.nRemainingDist = g.nRemainingTime = 0;
+  g.nSmallestDist = g.nSmallestTime = TQ7INT_MAX;
+  g.bFirstRoute = 1;
+  if (m_pSmoother) m_pSmoother->ResetForRoute();
+  ClearCandidates();
+  return 0;
+}
+
+bool tq7GpsAndNav::StartRouteComputing() {
+  CGPSInfo& g = m_gpsInfo;
+  CSSWaypoints* list = m_pRouting->GetWaypoints();
+  TRoutingInfo& r = m_pRouting->GetRoutingInfo();
+  if (HasUsableWaypoint()) {
+    const int32 before = g.nGuidanceState;
+    g.nGuidanceState = g.nAnnounceState = g.nUTurnCounter = 0;
+    g.nUTurnWaitStartMs = 0;
+    g.bUTurnPrompted = 0;
+    g.nRemainingDist = g.nRemainingTime = 0;
+    g.nSmallestDist = g.nSmallestTime = TQ7INT_MAX;
+    g.nDistToWaypoint = g.nTimeToWaypoint = -1;
+    g.bNoticeAPending = 0;
+    g.bFirstRoute = before == 1 ? 0 : 1;
+    g.bNoticeBCheck = 1;
+    g.bFullRecalc = g.nLongerRoutes = 0;
+    ApplyProgressReset();
+    ResetUTurnWaitingState();
+
+    g.match.nPathLinkID = TQ7INT_MAX;
+    ClearRouteRequest();
+    r.bGPSMode = 1;
+    const vec2i at(int32(std::lround(m_ptCurrent.x)), int32(std::lround(m_ptCurrent.y)));
+    InsertGpsWaypoint(at);
+    TQ7_LOG(2, "GPS waypoint (%d,%d)", int32(m_ptCurrent.x), int32(m_ptCurrent.y));
+
+    if (list->GetCount() > 0) {
+      g.nGuidanceState = 2;
+      r.nStartDir = 0;
+      if (m_pSmoother) m_pSmoother->ResetForRoute();
+      ClearCandidates();
+      g.match.nPathLinkID = TQ7INT_MAX;
+      if (m_pNavSys) m_pNavSys->ComputeRoute(m_nLocationKind == 3 ? 2 : 1, false, false);
+    }
+    return true;
+  }
+  if (r.bWaypointsComputing && list && list->GetCount() > 0) {
+    // Waypoints to compute, none of them reachable.
+    ClearRouteRequest();
+    if (g.nGuidanceState == 0) {
+      m_pPrompt->Clear();
+      m_pPrompt->AddSoundId(1);
+      m_pPrompt->AddSoundId(7);
+      m_pPrompt->Play();
+      g.nGuidanceState = 2;
+    }
+    if (m_pNavSys) m_pNavSys->OnRouteCalculated(-2);
+    return false;
+  }
+  return true;
+}
+
 void tq7GpsAndNav::DoGPSNavigation() {
   CGPSInfo& g = m_gpsInfo;
+  // Guidance ends with the navigation-active flag (destination reached or
+  // navigation stopped), whatever the routing engine has pending.
   if (!m_bNavigationActive || !m_pRouting || !m_pPrompt) return;
   const bool voiceView = m_pNavSys && m_pNavSys->IsMapServiceInViewMode1or4();
   const bool transport = HasTransportPreference();
@@ -121,11 +206,14 @@ void tq7GpsAndNav::DoGPSNavigation() {
   }
 
   const bool complete = m_pRouting->IsRouteAvailable(true);
-  if (!m_bOffMap && m_bRecentFix && (!m_bFixValid || m_bSpeedValid || m_bHeadingValid) && g.nGuidanceState < 2 &&
-      complete) {
-    TQ7_LOG(5, "New API navigation");
-    g.nGuidanceState = 2;
-    if (m_pNavSys) m_pNavSys->GetRouteCalculationState();
+  if (!m_bOffMap && m_bRecentFix && (!m_bFixValid || m_bSpeedValid || m_bHeadingValid) && g.nGuidanceState < 2) {
+    if (complete) {
+      TQ7_LOG(5, "New API navigation");
+      g.nGuidanceState = 2;
+      if (m_pNavSys) m_pNavSys->GetRouteCalculationState();
+    } else if (!StartRouteComputing()) {
+      return;
+    }
   }
 
   CPathSegmentArray& segments = m_pRouting->GetPathSegmentArray();
@@ -175,6 +263,7 @@ void tq7GpsAndNav::DoGPSNavigation() {
       if (++g.nUTurnCounter % 3 == 0) SwitchToUTurnWaitingState();
     }
     if (m_pPrompt->GetItemsCount() > 0) m_pPrompt->Play();
+    HandleRouteRecalculation();
     m_pPrompt->Clear();
   }
 

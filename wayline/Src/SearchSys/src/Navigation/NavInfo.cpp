@@ -44,10 +44,6 @@ void tq7GpsAndNav::ResetNavInfo(bool full) {
   if (full) r.routeEvent = TNavRouteEvent();
 }
 
-// Until the off-route handling is built the decision only records whether
-// the position is on the route.
-void tq7GpsAndNav::UpdateOffRouteState(int32 nearest) { bFollowsRoute = nearest != TQ7INT_MAX ? 1 : 0; }
-
 bool tq7GpsAndNav::FillNavInfo() {
   CGPSInfo& g = m_gpsInfo;
   TNavInfo& r = m_navInfo;

@@ -16,6 +16,7 @@ void TRoutingInfo::Reset() {
   nStartDir = nDestDir = 0;
   bDestRestricted = bStartRestricted = bStartLinkBit4 = 0;
   bBothDirections = bGPSMode = bRetrySeeding = 0;
+  bPending = bWaypointsComputing = bUTurnWait = 0;
   bUserExit.store(0);
   bBit4Priced = bBit4Penalty = 0;
   arrNotices[0] = arrNotices[1] = 0;
