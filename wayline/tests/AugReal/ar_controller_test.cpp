@@ -671,4 +671,24 @@ TEST_F(ARController, ARButtonAvailability) {
     EXPECT_EQ(k.available, c->IsARToggleAvailable()) << k.guidance << k.blocked;
   }
 }
+// A new screen size lays the split view out again on the next tick and
+// restarts the camera of the AR service.
+TEST_F(ARController, SizeChangeRedoesTheSplitView) {
+  Start();
+  c->ToggleARMode();
+  ASSERT_TRUE(c->IsSplitView());
+  screen.width = 1200, screen.height = 700;
+  journal.clear();
+  screen.listener->OnScreenSizeChanged();
+  EXPECT_EQ(1, top.relayouts);
+  EXPECT_EQ("0,0,330,600", Str(c->GetViewportRect(0))) << "not before the tick";
+  TickAfter(1);
+  EXPECT_EQ("0,0,396,700", Str(c->GetViewportRect(0)));
+  EXPECT_EQ("396,0,804,700", Str(c->GetViewportRect(1)));
+  EXPECT_TRUE(ms(1)->ar) << "the AR view is switched on again over its new area";
+  EXPECT_TRUE(Has("camera restart"));
+  EXPECT_EQ(1, log->Count("UpdateScreen(): nRegisteredMapServices = 2, isSplitView = 1, IsARModeEnabled() = 1"));
+  EXPECT_EQ(2u, screen.live.size()) << "the old contexts went back to the screen";
+}
+
 }  // namespace
