@@ -1,0 +1,259 @@
+// Stand-ins of what the augmented-reality controller is handed by its
+// neighbours: the Java bridge's screen and rendering area, the public
+// interface's map service and services manager, the common UI's navigation
+// control and layout, the top-level screen controller and the main menu.
+// Each of those subsystems replaces its part of this file with its own header.
+#pragma once
+#include "OpenGLContext.h"
+#include "Engine/Standins/CommonUi.h"
+#include "Engine/Standins/CameraSource.h"
+#include "Engine/Standins/PublicApi.h"
+#include "Platform/Internet/ProgressListener.h"
+#include "Platform/TQ7MemMgr.h"
+#include "Platform/TQ7Types.h"
+
+namespace tq7Api {
+
+// An area of the screen in pixels: x, y, width, height.
+struct TScreenRect {
+  int32 x = 0, y = 0, width = 0, height = 0;
+  bool operator==(const TScreenRect& o) const {
+    return x == o.x && y == o.y && width == o.width && height == o.height;
+  }
+};
+
+// A GL context the screen made for one area; it knows its rectangle.
+class IScreenGLContext : public IOpenGLContext {
+ public:
+  virtual TScreenRect GetRect() = 0;
+};
+
+class IMapService;
+
+class IScreen {
+ public:
+  class IScreenPropertiesListener {
+   public:
+    virtual ~IScreenPropertiesListener() {}
+    virtual void OnScreenOrientationChanged() = 0;
+    virtual void OnScreenSizeChanged() = 0;
+    virtual void OnDirectRenderingStatusChanged() = 0;
+    virtual void OnBackgroundViewVisibilityChanged() = 0;
+    virtual void OnPopoverGridViewVisibilityChanged() = 0;
+  };
+  virtual ~IScreen() {}
+  // 1 portrait, 2 landscape.
+  virtual int32 GetOrientation() = 0;
+  virtual void GetSize(int32* width, int32* height) = 0;
+  virtual ICamera* GetCamera() = 0;
+  virtual bool IsStarted() = 0;
+  virtual bool IsBackgroundViewVisible() = 0;
+  virtual bool IsPopoverGridViewVisible() = 0;
+  virtual void StartCamera(IProgressListener* listener) = 0;
+  virtual void StopCamera() = 0;
+  virtual void RestartCamera(IProgressListener* listener) = 0;
+  virtual IScreenGLContext* CreateGLContext(const TScreenRect& rect) = 0;
+  virtual void ReleaseGLContext(IScreenGLContext* context) = 0;
+  virtual void SetPropertiesListener(IScreenPropertiesListener* listener) = 0;
+  virtual void RemovePropertiesListener(IScreenPropertiesListener* listener) = 0;
+  // False while the GL surface is not usable.
+  virtual bool IsRenderingActive() = 0;
+  virtual void RequestRender(IMapService* service) = 0;
+};
+
+class IMapServiceListener {
+ public:
+  virtual ~IMapServiceListener() {}
+  virtual void OnRedrawRequested(IMapService* service) = 0;
+  virtual void OnMapServiceEvent1(IMapService*) {}
+  virtual void OnMapServiceEvent2(IMapService*) {}
+  virtual void OnMapServiceEvent3(IMapService*) {}
+  virtual void OnMapServiceEvent4(IMapService*) {}
+};
+
+class IRoute {
+ public:
+  virtual ~IRoute() {}
+};
+
+class IRoutesCollection {
+ public:
+  virtual ~IRoutesCollection() {}
+  virtual int32 GetCount() = 0;
+  virtual const IRoute* GetRoute(int32 index) = 0;
+  virtual int32 AddRoute(const IRoute& route, uint32 colour, uint32 outline, uint32 arrow, int32 displayMode,
+                         int32 index, const IString* name, uint32 c1, uint32 c2, uint32 c3) = 0;
+};
+
+class IMapServicePreferences {
+ public:
+  virtual ~IMapServicePreferences() {}
+  virtual IRoutesCollection* GetRoutes() = 0;
+  virtual IMapLayers* GetMapLayers() = 0;
+  virtual void SetAutoZoomFlag(bool on) = 0;
+  virtual bool GetAutoZoomFlag() = 0;
+};
+
+class IMapService {
+ public:
+  virtual ~IMapService() {}
+  virtual int32 AttachRenderingArea(IOpenGLContext* area, int32 surfaceOrientation) = 0;
+  virtual void DetachRenderingArea() = 0;
+  virtual void ResetRenderingArea() = 0;
+  virtual int32 StartRendering(bool wait, IProgressListener* listener) = 0;
+  virtual void StopRendering() = 0;
+  virtual bool IsRendering() = 0;
+  virtual void Release() = 0;
+  // Switches the augmented-reality view; false when the switch failed.
+  virtual bool SetAugmentedRealityView(bool on, bool fading) = 0;
+  virtual bool IsAugmentedRealityView() = 0;
+  virtual void SetCamera(ICamera* camera) = 0;
+  virtual void StartFollowPosition(bool wait, int32 mode, int32 level) = 0;
+  virtual void StopFollowPosition() = 0;
+  virtual bool IsFollowingPosition() = 0;
+  virtual IMapServicePreferences* GetPreferences() = 0;
+};
+
+class IServicesManager {
+ public:
+  virtual ~IServicesManager() {}
+  // The process's services manager (the application sets it).
+  static IServicesManager* ServicesManager(bool useHardware) {
+    (void)useHardware;
+    return Instance();
+  }
+  static IServicesManager*& Instance() {
+    static IServicesManager* instance = nullptr;
+    return instance;
+  }
+  virtual int32 Produce(IMapService*& out, IMapServiceListener* listener) = 0;
+};
+
+// The common UI's navigation control: operation status 1 while the main map
+// follows the position, 2 otherwise.
+class CTQ7CommonUiNavigation {
+ public:
+  class IOperationStatusListener {
+   public:
+    virtual ~IOperationStatusListener() {}
+    virtual void OnOperationStatusChanged() = 0;
+  };
+  virtual ~CTQ7CommonUiNavigation() {}
+  virtual void AddOperationStatusListener(IOperationStatusListener* listener) = 0;
+  virtual void RemoveOperationStatusListener(IOperationStatusListener* listener) = 0;
+  virtual int32 GetOperationStatus() = 0;
+  virtual int32 IsGuidanceRunning(bool query) = 0;
+};
+
+// The rendering area handed to a map service: the screen's GL context for
+// one rectangle; the context goes back to the screen with the area.
+class OpenGLContextDecorator : public IOpenGLContext, public tq7Alloc {
+ public:
+  OpenGLContextDecorator(IScreen* screen, IScreenGLContext* context, bool secondary)
+      : m_screen(screen), m_context(context), m_secondary(secondary) {
+    if (context) m_rect = context->GetRect();
+  }
+  ~OpenGLContextDecorator() override { SetContext(nullptr, nullptr); }
+  // Replaces the context (the old one goes back to its screen).
+  void SetContext(IScreen* screen, IScreenGLContext* context) {
+    if (m_context && m_screen) m_screen->ReleaseGLContext(m_context);
+    m_screen = screen;
+    m_context = context;
+    m_rect = context ? context->GetRect() : TScreenRect();
+  }
+  IScreen* GetScreen() const { return m_screen; }
+  IScreenGLContext* GetContext() const { return m_context; }
+  const TScreenRect& GetRect() const { return m_rect; }
+  bool IsSecondary() const { return m_secondary; }
+  // True for a secondary area, and once for every area after RequestRedrawAll.
+  bool NeedsRedraw() {
+    if (m_secondary) return true;
+    if (m_redrawSeen != RedrawGeneration()) {
+      m_redrawSeen = RedrawGeneration();
+      return true;
+    }
+    return false;
+  }
+  static void RequestRedrawAll() { ++RedrawGeneration(); }
+
+  int32 GetColorFormat() override { return m_context ? m_context->GetColorFormat() : 2; }
+  bool Create(int32 options) override { return m_context && m_context->Create(options); }
+  bool IsCreated() override { return m_context && m_context->IsCreated(); }
+  bool MakeCurrent() override { return m_context && m_context->MakeCurrent(); }
+  void SwapBuffers() override {
+    if (m_context) m_context->SwapBuffers();
+  }
+  int32 GetReadBackState(int32 query) override { return m_context ? m_context->GetReadBackState(query) : 0; }
+  void SetReadBackState(int32 state) override {
+    if (m_context) m_context->SetReadBackState(state);
+  }
+
+ private:
+  static uint32& RedrawGeneration() {
+    static uint32 generation = 0;
+    return generation;
+  }
+  IScreen* m_screen;
+  IScreenGLContext* m_context;
+  TScreenRect m_rect;
+  bool m_secondary;
+  uint32 m_redrawSeen = RedrawGeneration();
+};
+
+}  // namespace tq7Api
+
+// The navigation layout of the common UI as the AR controller uses it.
+class CTQ7NavLayoutMgr {
+ public:
+  virtual ~CTQ7NavLayoutMgr() {}
+  // 2 = the AR display.
+  virtual void SetDisplayMode(int32 mode) = 0;
+  // True while the layout does not allow the AR button.
+  virtual bool IsARToggleBlocked() = 0;
+};
+
+namespace mvc {
+
+// The main-menu controller, while one exists.
+class MenuControllerImpl {
+ public:
+  virtual ~MenuControllerImpl() {}
+  static MenuControllerImpl*& Instance() {
+    static MenuControllerImpl* instance = nullptr;
+    return instance;
+  }
+  // 1 = no refresh wanted.
+  virtual int32 GetState() = 0;
+  virtual void refresh() = 0;
+};
+
+}  // namespace mvc
+
+// The top-level screen controller's services that the AR controller calls.
+class ITopLevelScreenServices {
+ public:
+  virtual ~ITopLevelScreenServices() {}
+  virtual tq7Api::CTQ7CommonUiNavigation* GetNavigation() = 0;
+  virtual CTQ7NavLayoutMgr* GetNavLayout() = 0;
+  virtual tq7Api::ITQ7CommonUiSettings* GetCommonUiSettings() = 0;
+  virtual void ClearMainMapService() = 0;
+  // Whether a user-interface preferences object exists, and its camera-side
+  // answer (1 = camera view on the right).
+  virtual bool HasUiPreferences() = 0;
+  virtual int32 GetCameraSide() = 0;
+  virtual bool IsFollowFlagSet() = 0;
+  virtual void RefreshMapServiceDisplay() = 0;
+  virtual void Relayout() = 0;
+  virtual void UpdateInstructionLayout() = 0;
+  virtual void CloseInfoBubbles() = 0;
+  virtual void RelayoutInstructions(tq7Api::IMapService* service) = 0;
+  virtual void SetViewVisibility(bool background, bool popoverGrid) = 0;
+  virtual void RedrawAllMapServices() = 0;
+  virtual void ScheduleNavDisplayRefresh() = 0;
+  // The common UI's map controller leaves its follow mode.
+  virtual void LeaveMapFollowMode() = 0;
+  static ITopLevelScreenServices*& Instance() {
+    static ITopLevelScreenServices* instance = nullptr;
+    return instance;
+  }
+};
