@@ -199,7 +199,19 @@ TEST_F(LinkRecordsTest, NearestNamedNodeAndLinkOfTheTown) {
   ASSERT_NE(nullptr, link);
   EXPECT_LT(linkDistance, 100);
   EXPECT_FALSE(link->wszName.IsEmpty());
-  EXPECT_EQ(0x7FFFFFFF, nodeDistance) << "type 1 searches nodes of classes 0-8 with value 1 below 2 only";
+  // type 1 searches nodes of classes 0-8 with value 1 below 2 only: not the museum
+  EXPECT_NE(12, node.nClass);
+  // the town's class-8 place (no value byte) is named by the admin area it names
+  const mapwriter::TownNodeRecord* place8 = nullptr;
+  for (const auto& n : town->nodeRecords)
+    if (n.type == 8) place8 = &n;
+  ASSERT_NE(nullptr, place8);
+  const vec2i near8 = Local(place8->pos) + vec2i(5, 5);
+  ASSERT_TRUE(full.FindNearestMapObjects(near8, link, linkDistance, nodeOut, nodeDistance, kRLT_POINTS, true,
+                                         eMatchDebug));
+  EXPECT_EQ(8, node.nClass);
+  EXPECT_EQ(Local(place8->pos), node.ptPosition);
+  EXPECT_EQ(u"0Town District; 0Town", std::u16string(node.wszName)) << "the area's text without its brackets";
   // far outside the town: nothing, and still true
   ASSERT_TRUE(full.FindNearestMapObjects(vec2i(100, 100), link, linkDistance, nodeOut, nodeDistance, kRLT_POINTS,
                                          true, eMatchWaypoint));

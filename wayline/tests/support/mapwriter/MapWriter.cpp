@@ -1564,9 +1564,12 @@ void Town::TownSections(std::vector<TileSpec>& specs, TileSpec& st) {
     r.x = uint32_t(n.pos.first - left(*t)) / step;
     r.y = uint32_t(top(*t) - n.pos.second) / step;
     if (r.y == 0 || r.x * step == uint32_t(kSide >> t->level)) throw std::runtime_error("node on a tile edge");
-    if (n.nodeClass != 0) r.category = 40 + n.nodeClass;
+    // the class-8 place carries no value byte and names the town's admin
+    // area in place of an identifier
+    if (n.nodeClass != 0 && n.nodeClass != 8) r.category = 40 + n.nodeClass;
     r.strings = {uint32_t(rel(n.name))};
-    r.identifier = ident++;
+    r.identifier = n.nodeClass == 8 ? adminOffset : ident;
+    ++ident;
     nodeSecs[t].push_back(r);
     nodeRecords.push_back(TownNodeRecord{MakeTileId(t->column, t->row, t->level), n.nodeClass,
                                          {left(*t) + int32_t(r.x * step), top(*t) - int32_t(r.y * step)},

@@ -653,6 +653,7 @@ bool C3DFile::FindNearestMapObjects(const vec2i& point, TLinkAllData*& link, int
         const uint32 stringTile = GetStringTileId(tile, false);
         IReader::ITileData* st = m_pReader->GetTileData(stringTile, false);
         const uint32 stringBase = st && st->IsValid() ? st->GetOffset(kTT_Strings) : 0xFFFFFFFFu;
+        tq7PWString adminName;
         const bool read = ForEachNode(this, data, size, 12, tile, 0, kWho,
                                       "FindNearestMapObjects: parsing data - buffer overflow!",
                                       [&](const TNodeAllData& found) {
@@ -660,17 +661,33 @@ bool C3DFile::FindNearestMapObjects(const vec2i& point, TLinkAllData*& link, int
           const bool inRange = type == eMatchDebug ? (cls <= 8 && found.nValue1 < 2) : (cls == 11 || cls == 12);
           if (!inRange || !rect.Contains(found.ptPosition, 1)) return;
           const int32 d = tq7PGeometry2D::Distance(m_wgs84.MapUnitsToMetres(found.ptPosition), metres);
-          if (d >= nodeDistance || stringBase == 0xFFFFFFFFu || found.dwMainRef == 0xFFFFFFFFu) return;
-          const wchar* text = m_pReader->ReadString(stringBase + found.dwMainRef, false, stringTile, nullptr, nullptr);
-          if (!text || !text[0]) return;
-          // the name up to its first bracket or list mark
-          const wchar* stops = IsCJK(text[0]) ? u" ([,;" : u"([,;";
+          if (d >= nodeDistance) return;
+          const wchar* text = nullptr;
           uint32 len = 0;
-          while (text[len] && len + 1 < kNODE_NAME_CHARS) {
-            bool stop = false;
-            for (const wchar* c = stops; *c; ++c) stop = stop || text[len] == *c;
-            if (stop) break;
-            ++len;
+          if (cls == 8) {
+            // a class-8 place is named by its administrative area: the one-line
+            // form of its named levels without the country code, brackets trimmed
+            uint16 country = 0, levels = 0x0F;
+            if (!m_pReader->GetAdminAreaName(found.dwAdminRef, stringTile, adminName, country, levels, true, true, false))
+              return;
+            text = adminName.GetString();
+            auto trimmed = [](wchar c) { return c == u'[' || c == u']' || c == u' '; };
+            while (*text && trimmed(*text)) ++text;
+            uint32 end = TQ7StrLen(text);
+            while (end > 0 && trimmed(text[end - 1])) --end;
+            len = std::min<uint32>(end, kNODE_NAME_CHARS - 1);
+          } else {
+            if (stringBase == 0xFFFFFFFFu || found.dwMainRef == 0xFFFFFFFFu) return;
+            text = m_pReader->ReadString(stringBase + found.dwMainRef, false, stringTile, nullptr, nullptr);
+            if (!text || !text[0]) return;
+            // the name up to its first bracket or list mark
+            const wchar* stops = IsCJK(text[0]) ? u" ([,;" : u"([,;";
+            while (text[len] && len + 1 < kNODE_NAME_CHARS) {
+              bool stop = false;
+              for (const wchar* c = stops; *c; ++c) stop = stop || text[len] == *c;
+              if (stop) break;
+              ++len;
+            }
           }
           if (len == 0) return;
           std::copy(text, text + len, node->wszName);
