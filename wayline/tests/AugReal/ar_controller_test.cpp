@@ -331,8 +331,14 @@ class ARController : public wayline_test::FakeClockTest<testing_platform::Platfo
   bool Has(const std::string& line) { return std::find(journal.begin(), journal.end(), line) != journal.end(); }
   FakeMapService* ms(size_t i) { return services.At(i); }
 
+  // One GL context for the whole program: the driver keeps a little memory
+  // for every context it made once the display is gone.
+  static testing_support::HeadlessGL& SharedGL() {
+    static testing_support::HeadlessGL* shared = new testing_support::HeadlessGL(32, 32);
+    return *shared;
+  }
   Journal journal;
-  testing_support::HeadlessGL gl{32, 32};
+  testing_support::HeadlessGL& gl = SharedGL();
   FakeScreen screen{&gl, &journal};
   FakeServicesManager services{&journal};
   FakeTopLevel top{&journal};
