@@ -1,6 +1,7 @@
 #include "egc_CompactCueArr.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include "ert_Error.h"
 #include "esm_InStream.h"
@@ -25,8 +26,13 @@ namespace
 		return vL;
 	}
 
-	/** words needed for countA codes of bitsA bits */
-	int64 packedWords( int64 countA, int32 bitsA ) { return ( countA * bitsA + 31 ) / 32; }
+	/** words needed for countA codes of bitsA bits (the largest int64 when that many cannot be counted) */
+	int64 packedWords( int64 countA, int32 bitsA )
+	{
+		if( bitsA <= 0 ) return 0;
+		if( countA > ( INT64_MAX - 31 ) / bitsA ) return INT64_MAX;
+		return ( countA * bitsA + 31 ) / 32;
+	}
 
 	/** the stored bit widths must lie in 1 ... 14 and 1 ... 16 */
 	bool bitsValid( int32 absBitsA, int32 phsBitsA ) { return absBitsA >= 1 && absBitsA <= 14 && phsBitsA >= 1 && phsBitsA <= 16; }
