@@ -300,7 +300,7 @@ void TLanguageCode::Normalize(ENormalizeVariant v) {
   language = lang;
   region = effectiveRegion;
   if (int32(script) < 0) {
-    script = uint32(-int32(script));
+    script = 0u - script;  // negated, in unsigned arithmetic (the lowest value stays itself)
   } else {
     script = newScript;
   }

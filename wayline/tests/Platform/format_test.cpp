@@ -202,6 +202,15 @@ TEST(LanguageCodes, Normalisation) {
   }
   EXPECT_TRUE(TLanguageCode("heb").IsRightToLeft());
   EXPECT_FALSE(TLanguageCode("deu").IsRightToLeft());
+  // A script stored negated is taken as given, the lowest value included.
+  const uint32 negated[] = {0u - TLanguageCode::Letters("Cyrl"), 0x80000000u};
+  for (uint32 s : negated) {
+    TLanguageCode code;
+    code.language = TLanguageCode::Letters("deu");
+    code.script = s;
+    code.Normalize(TLanguageCode::enDefaults);
+    EXPECT_EQ(0u - s, code.script);
+  }
 }
 
 TEST(LanguageCodes, MatchScores) {
