@@ -1,6 +1,7 @@
 // Road-network records over fuzzed bytes. First byte bit 7 clear: a node
 // block, classes 0 to 14 in turn, each a short-number count and that many
-// node records, decoded until the block ends or a record runs past it (the
+// node records (classes up to 12 also read as points of interest, which
+// must take the same bytes), decoded until the block ends or a record runs past it (the
 // first two bytes are the tile's corner offsets). Bit 7 set: address parts
 // back to back, decoded with format texts (some with conversions of every
 // kind) and stepped over, both ending at the same byte.
@@ -10,6 +11,7 @@
 #include "Engine/MapRes/LinkRecord.h"
 #include "SearchSys/inc/Common/AddressRecord.h"
 #include "SearchSys/inc/Common/NodeRecords.h"
+#include "SearchSys/inc/Common/PoiRecords.h"
 
 namespace {
 struct Formats : IAddressFormats {
@@ -49,11 +51,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     while (n-- > 0) {
       node.nClass = cls;
       const uint32 before = position;
+      // classes up to 12 are points of interest too, of the same length
+      static TPoiStruct poi;
+      TQ7MapBytes poiBytes(block + position, length - position);
+      const bool poiRead = cls > 12 || TQ7DecodePoiRecord(poiBytes, cls, tileX, tileY, 100, poi);
       if (TQ7DecodeNodeRecord(block, length, position, &node, tileX, tileY) != kRME_OK) {
-        if (position != before) __builtin_trap();
+        if (position != before || (cls <= 12 && poiRead)) __builtin_trap();
         return 0;
       }
       if (position <= before || position > length) __builtin_trap();
+      if (!poiRead || (cls <= 12 && poiBytes.pos != block + position)) __builtin_trap();
     }
   }
   return 0;

@@ -22,6 +22,7 @@
 #include "support/capture_log.h"
 #include "support/heap_counter.h"
 #include "support/mapwriter/MapWriter.h"
+#include "forwarding_reader.h"
 
 namespace {
 
@@ -812,9 +813,9 @@ TEST_F(LinkDrawDecoderTest, RefusedSlavesAndMasters) {
 
 // The town map with one upper level (depth 2: level-4 tiles) whose records,
 // parts and composed records the test gives; everything else is the map's.
-class UpperLevelMap : public IReader {
+class UpperLevelMap : public wayline_test::ForwardingReader {
  public:
-  explicit UpperLevelMap(IReader* map) : base(*map->GetMapBaseVal()), m(map) {
+  explicit UpperLevelMap(IReader* map) : ForwardingReader(map), base(*map->GetMapBaseVal()) {
     base.EXT_LEVEL_18 = 1;
     base.EXT_LEVEL_6 = 2;
     base.BASE_WORD_4 = 96;
@@ -851,32 +852,6 @@ class UpperLevelMap : public IReader {
   }
   CMapBaseValues* GetMapBaseVal() override { return &base; }
 
-  void ClearCollectedTiles() override { m->ClearCollectedTiles(); }
-  int32 CollectVisibleTiles(const recti& r, uint32& c, bool d, bool o) override { return m->CollectVisibleTiles(r, c, d, o); }
-  ITileData* GetTileData(uint32 id, bool byIndex) override { return m->GetTileData(id, byIndex); }
-  void GetTileBounds(uint32 id, recti& r, bool byIndex) override { m->GetTileBounds(id, r, byIndex); }
-  bool ResizeFileCaches(uint32 a, uint32 b, uint32 c, uint32 d, bool e) override { return m->ResizeFileCaches(a, b, c, d, e); }
-  wchar* ReadString(uint32 o, bool a, uint32 t, uint8* c, uint8** l) override { return m->ReadString(o, a, t, c, l); }
-  wchar* ReadVoiceString(uint32 o, uint32 t, uint8 c) override { return m->ReadVoiceString(o, t, c); }
-  bool IsPositionOnMap(const vec2i& p) override { return m->IsPositionOnMap(p); }
-  uint32 GetTileId(const vec2i& p, uint32 l) override { return m->GetTileId(p, l); }
-  bool IsPositionDataAvailable(const vec2i& p, uint32 l) override { return m->IsPositionDataAvailable(p, l); }
-  void GetConLinks(uint8 s, uint8& a, uint8& b) override { m->GetConLinks(s, a, b); }
-  uint32 GetMapInfoLevelCount() override { return m->GetMapInfoLevelCount(); }
-  uint16 GetMapInfoValue() override { return m->GetMapInfoValue(); }
-  void GetDecodeTrees(TDecodeTrees& t) override { m->GetDecodeTrees(t); }
-  uint32 GetMapId() override { return m->GetMapId(); }
-  uint16 GetMapInfoValue2() override { return m->GetMapInfoValue2(); }
-  uint16 GetLanePattern(uint32 i, const uint8*& d) override { return m->GetLanePattern(i, d); }
-  uint16 GetLaneFigPattern(uint32 i, const uint16*& d) override { return m->GetLaneFigPattern(i, d); }
-  uint16 GetLaneConPattern(uint32 i, const uint16*& d) override { return m->GetLaneConPattern(i, d); }
-  uint32 GetAncestorTileId(uint32 t, uint32 up) override { return m->GetAncestorTileId(t, up); }
-  bool IsTileDataAvailable(uint32 t) override { return m->IsTileDataAvailable(t); }
-  int32 CollectDetailedTiles(const recti& r, uint32& c, bool k) override { return m->CollectDetailedTiles(r, c, k); }
-  uint32 DecodeTileId(uint32 t, uint32& c, uint32& r, uint32& l) override { return m->DecodeTileId(t, c, r, l); }
-  uint32 MakeTileId(uint32 c, uint32 r, uint32 l) override { return m->MakeTileId(c, r, l); }
-  uint32 GetLevel(uint32 t) override { return m->GetLevel(t); }
-
  private:
   void Copy(uint32 header[4]) const {
     const TUFHeaderRec& p = parts[cursor];
@@ -885,7 +860,6 @@ class UpperLevelMap : public IReader {
     header[2] = p.composedBase;
     header[3] = p.reserved;
   }
-  IReader* m;
 };
 
 // An upper-level record: composed offset, long head (flag byte F), W,

@@ -7,6 +7,7 @@
 
 class CMapBaseValues;
 class CHuffman;
+class IMultiFileLocations;
 class CBaseWaypoint;
 class tq7PWString;
 struct TAdminData;
@@ -90,6 +91,10 @@ class IReader {
     return 0;
   }
   virtual void PrevMapTableRecord(uint8 level) { (void)level; }
+
+  // The search locations of the map's region files (null: the map has none;
+  // its location index is then sized by the base values).
+  virtual IMultiFileLocations* GetMultiFileLocations() { return nullptr; }
 
   // The administrative-area names of the map database (see CMapDB): of the
   // area at offset of tile's admin section, the levels asked for (low byte

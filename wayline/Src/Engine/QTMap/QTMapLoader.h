@@ -40,6 +40,7 @@ class CQTMapLoader : public CQTMap {
   void GetDecodeTrees(TDecodeTrees& trees) override;
   uint32 GetMapId() override { return m_mapDB.GetMapId(); }
   uint16 GetMapInfoValue2() override { return GetMapInfoValue(); }
+  IMultiFileLocations* GetMultiFileLocations() override { return m_mapDB.GetMultiFileLocations(); }
   uint16 GetLanePattern(uint32 index, const uint8*& data) override;
   uint16 GetLaneFigPattern(uint32 index, const uint16*& data) override;
   uint16 GetLaneConPattern(uint32 index, const uint16*& data) override;

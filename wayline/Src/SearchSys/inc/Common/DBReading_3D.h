@@ -9,6 +9,7 @@
 #include "Engine/QTMap/IReader.h"
 #include "SearchSys/inc/Common/LinkDecoding.h"
 #include "SearchSys/inc/Common/NodeRecords.h"
+#include "SearchSys/inc/Common/PoiRecords.h"
 #include "SearchSys/inc/Common/RoadNetwork.h"
 
 class C3DFile : public IRoadNetworkReader, public tq7Alloc {
@@ -103,6 +104,34 @@ class C3DFile : public IRoadNetworkReader, public tq7Alloc {
   uint32 GetStringTileId(uint32 tileId, bool gridId);
   // The level of the upper-level tiles (0xFFFFFFFF when the map has no upper levels).
   uint32 GetUpperLevelTileLevel() const;
+
+  // The location index: the range [first, last] of index entries whose
+  // record starts with name (or is name, with wholeName); none gives first
+  // 0 and last -1, an empty name the whole index. toEnd extends a found
+  // range to the last entry; dataSize receives the bytes of the range's
+  // records and found whether any probe matched. False only when a read fails.
+  bool SearchLocIndexTable(const tq7PWString& name, int32& first, int32& last, bool wholeName, bool toEnd,
+                           uint32* dataSize, bool* found);
+  // Compares key (UTF-8) with the location record at recordOffset of the
+  // record data: strcmp with wholeName, else over the key's length (at
+  // most the largest record size). 0x7FFFFFFF when the record cannot be
+  // read, 0 without a map reader.
+  int32 CompareLocRecord(const tq7PAString& key, uint32 recordOffset, bool wholeName);
+  // The id of the detailed tile with row-major grid number index
+  // (all bits when the map's grid is empty).
+  uint32 GetGridTileId(uint32 index);
+  // The points of interest of collected tile tileIndex of classes minClass
+  // to maxClass (at most 12) into pois (count: capacity in, number out);
+  // categories is the accepted-category bitmap of classes 11 and 12 (null:
+  // all). True also for a tile without points or an unreadable block
+  // (count 0) and when the array runs full; false when a record runs past
+  // the block.
+  bool GetTilePOIs(int32 tileIndex, TPoiStruct* pois, int32& count, uint32& tileId, uint8* categories,
+                   uint8 minClass, uint8 maxClass);
+  // The points of interest of a detailed collected tile within link's
+  // corridor, with their distances to and along the link; false when the
+  // block cannot be read or a record runs past it.
+  bool GetTilePOIsAlongLink(int32 tileIndex, TPoiStructLink* pois, int32& count, TPoiSearchLinkData& link);
 
   // IRoadNetworkReader.
   bool IsAttached() const override { return m_bInitialised && m_pReader; }
@@ -222,6 +251,23 @@ class C3DFile : public IRoadNetworkReader, public tq7Alloc {
   // A tile's block of a kind read into the main buffer above its used mark
   // (raised by its size); null when it cannot be read (logged for `who`).
   const uint8* ReadTileBlock(uint32 tileId, uint32 type, TMapDataTypes kind, uint32& size, const char* who);
+
+  // Location index helpers: the entry count, the record data's size, one
+  // base-table entry (false, logged, when it cannot be read) and the
+  // comparison of a key of keyLength bytes.
+  uint32 LocIndexEntryCount();
+  uint32 LocRecordDataSize();
+  bool ReadLocIndexEntry(int32 index, uint32& value);
+  int32 CompareLocKey(const char* key, uint32 keyLength, uint32 recordOffset, bool wholeName);
+  // The tile's points-of-interest block read into the main buffer from its
+  // start; null when the tile has none, cannot be read or does not fit.
+  struct TPoiBlock {
+    const uint8* data = nullptr;
+    uint32 offset = 0, size = 0, tileId = 0, stringBase = 0;
+    vec2i corner;  // the tile's map-relative corner
+    uint8 level = 0;
+  };
+  bool PoiBlockOf(int32 tileIndex, TPoiBlock& block);
 
   bool Bind(IReader* reader, IUIString* strings, bool makeCache, bool ownBuffers, bool noMainMinimum);
   void SizeBuffers(bool noMainMinimum);

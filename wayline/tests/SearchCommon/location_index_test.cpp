@@ -1,0 +1,626 @@
+// The map reader's location index (prefix and whole-name searches over a
+// sorted table of coded names, checked against a plain scan of the names)
+// and the points of interest of the writer's town and of blocks made here.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Engine/MapRes/Huffman.h"
+#include "Engine/MapRes/IMultiFileLocations.h"
+#include "Engine/MapRes/MapBaseValues.h"
+#include "Platform/TQ7Platform.h"
+
+#include "QTMap/qtmap_fixture.h"
+#include "SearchSys/inc/Common/DBReading_3D.h"
+#include "forwarding_reader.h"
+#include "support/capture_log.h"
+#include "support/mapwriter/MapWriter.h"
+
+namespace {
+
+using mapwriter::Bytes;
+
+// The town's map with a location index of the test's names and, for one
+// tile, a points-of-interest block of the test's bytes.
+class IndexedMap : public wayline_test::ForwardingReader {
+ public:
+  explicit IndexedMap(IReader* map) : ForwardingReader(map), base(*map->GetMapBaseVal()) {
+    base.LINK_MAX_SHAPE_POINTS = std::max<uint32>(base.LINK_MAX_SHAPE_POINTS, 200);  // room for long records
+  }
+
+  // Codes names (sorted here, byte order) as the index's records.
+  void SetNames(std::vector<std::string> list) {
+    std::sort(list.begin(), list.end());
+    names = list;
+    std::map<uint16_t, uint32_t> weights{{0, 1}};
+    std::vector<std::vector<uint16_t>> symbols;
+    for (const std::string& n : names) {
+      std::vector<uint16_t> s;  // two characters a symbol, low first, up to a 0 character
+      for (size_t i = 0; i < n.size(); i += 2) {
+        const uint8_t lo = uint8_t(n[i]), hi = i + 1 < n.size() ? uint8_t(n[i + 1]) : 0;
+        s.push_back(uint16_t(lo | hi << 8));
+      }
+      if (n.size() % 2 == 0) s.push_back(0);
+      for (uint16_t v : s) ++weights[v];
+      symbols.push_back(s);
+    }
+    mapwriter::HuffTable table(weights);
+    const Bytes serialized = table.Serialize();
+    const uint8* cursor = serialized.data();
+    ASSERT_TRUE(tree.Load(cursor, serialized.data() + serialized.size()));
+    index.clear();
+    records.clear();
+    offsets.clear();
+    uint32 largest = 1;
+    for (const auto& s : symbols) {
+      mapwriter::BitWriter w;
+      for (uint16_t v : s) table.Encode(w, v);
+      w.Align();
+      offsets.push_back(uint32(records.size()));
+      mapwriter::PutU32(index, uint32(records.size()));
+      records.insert(records.end(), w.Data().begin(), w.Data().end());
+      largest = std::max<uint32>(largest, uint32(w.Data().size()));
+    }
+    base.EXT_19_LOW = largest;
+    base.PAIRS[9].first = index.size();
+    base.PAIRS[10].first = records.size();
+  }
+
+  TReadMapError ReadMapData(uint8* buffer, uint32 offset, uint32 size, TMapDataTypes type, uint32 tileId,
+                            bool unused) override {
+    if (type == kMDT_Location9 || type == kMDT_Location10) {
+      const Bytes& from = type == kMDT_Location9 ? index : records;
+      if (type == kMDT_Location9 && int64(offset) == failingEntryOffset) return kRME_Failure;
+      if (offset >= from.size() && size != 0) return kRME_Failure;
+      for (uint32 i = 0; i < size; ++i) buffer[i] = offset + i < from.size() ? from[offset + i] : 0;
+      return kRME_Success;
+    }
+    if (type == kMDT_Nodes && tileId == poiTile) {
+      if (offset != kPoiOffset || size > poiBlock.size()) return kRME_Failure;
+      std::copy(poiBlock.begin(), poiBlock.begin() + size, buffer);
+      return kRME_Success;
+    }
+    return m->ReadMapData(buffer, offset, size, type, tileId, unused);
+  }
+  CMapBaseValues* GetMapBaseVal() override { return &base; }
+  IMultiFileLocations* GetMultiFileLocations() override { return locations; }
+  void GetDecodeTrees(TDecodeTrees& t) override {
+    m->GetDecodeTrees(t);
+    t.second = &tree;
+  }
+  uint32 GetMapId() override { return mapId ? mapId : m->GetMapId(); }
+  uint16 GetMapInfoValue2() override { return infoValue ? infoValue : m->GetMapInfoValue2(); }
+  ITileData* GetTileData(uint32 id, bool byIndex) override {
+    ITileData* td = m->GetTileData(id, byIndex);
+    if (!td || td->GetTileId() != poiTile) return td;
+    wrapped.inner = td;
+    wrapped.size = uint32(poiBlock.size());
+    wrapped.levelShift = poiLevelShift;
+    return &wrapped;
+  }
+
+  static constexpr uint32 kPoiOffset = 5000;
+  struct PoiTile : ITileData {
+    ITileData* inner = nullptr;
+    uint32 size = 0;
+    uint8 levelShift = 0;
+    bool IsValid() const override { return inner->IsValid(); }
+    bool IsDetailed() const override { return inner->IsDetailed(); }
+    uint32 GetTileId() const override { return inner->GetTileId(); }
+    uint32 GetAuxTileId() const override { return inner->GetAuxTileId(); }
+    recti GetRect() const override { return inner->GetRect(); }
+    uint32 GetOffset(uint32 type) const override { return type == kTT_Nodes ? kPoiOffset : inner->GetOffset(type); }
+    uint32 GetSize(uint32 type) const override { return type == kTT_Nodes ? size : inner->GetSize(type); }
+    uint32 GetInfo(uint32 type) const override { return inner->GetInfo(type); }
+    uint8 GetTileLevel() const override { return uint8(inner->GetTileLevel() - levelShift); }
+  } wrapped;
+
+  CMapBaseValues base;
+  CHuffman tree;
+  std::vector<std::string> names;
+  std::vector<uint32> offsets;
+  Bytes index, records;
+  int64 failingEntryOffset = -1;
+  IMultiFileLocations* locations = nullptr;
+  uint32 mapId = 0;
+  uint16 infoValue = 0;
+  uint32 poiTile = 0;
+  uint8 poiLevelShift = 0;
+  Bytes poiBlock;
+};
+
+// One location file whose index and records are the whole sections.
+class OneLocationFile : public IMultiFileLocations {
+ public:
+  OneLocationFile(uint32 indexBytes, uint32 recordBytes) {
+    sections.sectionB[0] = sections.sectionC[0] = 0;
+    sections.sectionB[1] = indexBytes;
+    sections.sectionC[1] = recordBytes;
+  }
+  uint32 GetCount() const override { return 1; }
+  const TSections& GetSections(int32) override { return sections; }
+  TSections sections;
+};
+
+struct Range {
+  int32 first, last;
+  bool found;
+  uint32 dataSize;
+  bool operator==(const Range& o) const {
+    return first == o.first && last == o.last && found == o.found && dataSize == o.dataSize;
+  }
+};
+std::ostream& operator<<(std::ostream& os, const Range& r) {
+  return os << "[" << r.first << ", " << r.last << "] found " << r.found << " bytes " << r.dataSize;
+}
+
+class LocationIndexTest : public TownTest {
+ protected:
+  void SetUp() override {
+    TownTest::SetUp();
+    tq7Platform::Get()->GetLogger()->SetHook(&log);
+    Write();
+    source = Open();
+    ASSERT_NE(nullptr, source);
+    map.reset(new IndexedMap(source));
+  }
+  void TearDown() override {
+    reader.reset();
+    map.reset();
+    tq7Platform::Get()->GetLogger()->SetHook(nullptr);
+    TownTest::TearDown();
+  }
+  // A reader bound to the map as it is now (the base values are copied).
+  C3DFile& Reader() {
+    reader.reset(new C3DFile(source->GetMapId(), 0));
+    EXPECT_TRUE(reader->InitPrivate(map.get(), nullptr, false));
+    return *reader;
+  }
+  Range Search(const std::string& key, bool wholeName, bool toEnd = false) {
+    Range r{-7, -7, true, 0xDEADu};
+    EXPECT_TRUE(reader->SearchLocIndexTable(tq7PWString(key.c_str()), r.first, r.last, wholeName, toEnd, &r.dataSize,
+                                            &r.found))
+        << key;
+    return r;
+  }
+  // What a scan of the sorted names gives.
+  Range Expected(const std::string& key, bool wholeName) const {
+    const std::vector<std::string>& names = map->names;
+    const size_t n = std::min<size_t>(key.size(), map->base.EXT_19_LOW);
+    std::vector<int32> hits;
+    for (size_t i = 0; i < names.size(); ++i)
+      if (wholeName ? names[i] == key : names[i].compare(0, n, key, 0, n) == 0) hits.push_back(int32(i));
+    if (hits.empty()) return Range{0, -1, false, 0};
+    const int32 first = hits.front(), last = hits.back();
+    const uint32 start = first == 0 ? 0 : map->offsets[size_t(first)];
+    const uint32 end = size_t(last) + 1 < names.size() ? map->offsets[size_t(last) + 1] : uint32(map->records.size());
+    return Range{first, last, true, end - start};
+  }
+
+  wayline_test::CaptureLog log;
+  CQTMapMgr* source = nullptr;
+  std::unique_ptr<IndexedMap> map;
+  std::unique_ptr<C3DFile> reader;
+};
+
+std::vector<std::string> SampleNames(size_t count, uint32 seed) {
+  std::vector<std::string> fixed = {"AB",   "ABC",    "ABD",  "ABD",       "B",     "Main",      "Main Street",
+                                    "Mainz", "Straße", "Zürich", "Zürichsee", "a",    "ab",        "abcdefgh"};
+  std::mt19937 random(seed);
+  std::vector<std::string> out(fixed.begin(), fixed.begin() + std::min(count, fixed.size()));
+  while (out.size() < count) {
+    std::string s;
+    const int length = 1 + int(random() % 9);
+    for (int i = 0; i < length; ++i) s.push_back(char('A' + random() % 4));
+    out.push_back(s);
+  }
+  return out;
+}
+
+TEST_F(LocationIndexTest, SearchesAgreeWithAScanOfTheNames) {
+  // small tables whose matches sit at either end, then larger ones
+  std::vector<std::vector<std::string>> tables = {
+      {"AB", "AB"}, {"A", "AB", "ABC"}, {"B", "C", "C", "C"}, {"A", "A", "A", "B"}, {"A", "B", "B", "B", "B", "B"}};
+  for (size_t count : {1u, 2u, 5u, 14u, 60u}) tables.push_back(SampleNames(count, uint32(count)));
+  for (const auto& table : tables) {
+    SCOPED_TRACE(table.size());
+    map->SetNames(table);
+    Reader();
+    std::vector<std::string> keys = {"AA", "zzz", "0", "Zz", "ABCD", "Mainzer"};
+    for (const std::string& n : map->names)
+      for (size_t k = 1; k <= n.size(); ++k) keys.push_back(n.substr(0, k));
+    for (const std::string& key : keys)
+      for (bool whole : {false, true}) EXPECT_EQ(Expected(key, whole), Search(key, whole)) << key << " whole " << whole;
+  }
+}
+
+TEST_F(LocationIndexTest, RangesAtTheEdgesOfTheIndex) {
+  map->SetNames({"AB", "ABC", "B"});
+  Reader();
+  // prefix "AB" takes both, the whole name only the first; a match at entry 0
+  // counts its bytes from 0
+  EXPECT_EQ((Range{0, 1, true, map->offsets[2]}), Search("AB", false));
+  EXPECT_EQ((Range{0, 0, true, map->offsets[1]}), Search("AB", true));
+  // the last entry's bytes end at the end of the record data
+  EXPECT_EQ((Range{2, 2, true, uint32(map->records.size()) - map->offsets[2]}), Search("B", true));
+  // toEnd runs a found range to the last entry; nothing found stays empty
+  EXPECT_EQ(2, Search("AB", false, true).last);
+  EXPECT_EQ((Range{0, -1, false, 0}), Search("C", false, true));
+  // an empty name gives the whole index and reads nothing
+  int32 first = -5, last = -5;
+  bool found = true;
+  ASSERT_TRUE(reader->SearchLocIndexTable(tq7PWString(""), first, last, false, false, nullptr, &found));
+  EXPECT_EQ(0, first);
+  EXPECT_EQ(2, last);
+  EXPECT_FALSE(found);
+  // one name only
+  map->SetNames({"Main"});
+  Reader();
+  EXPECT_EQ((Range{0, 0, true, uint32(map->records.size())}), Search("Ma", false));
+  // an empty index: nothing for any name
+  map->SetNames({});
+  Reader();
+  EXPECT_EQ((Range{0, -1, false, 0}), Search("Main", false));
+}
+
+TEST_F(LocationIndexTest, TheCurrentLocationFileSizesTheIndex) {
+  map->SetNames({"AB", "ABC", "B", "C"});
+  OneLocationFile file(uint32(map->index.size() - 4), uint32(map->offsets[3]));  // the first three entries
+  map->locations = &file;
+  map->base.PAIRS[9].first = 0;
+  Reader();
+  EXPECT_EQ((Range{2, 2, true, map->offsets[3] - map->offsets[2]}), Search("B", true));
+  EXPECT_EQ((Range{0, -1, false, 0}), Search("C", true));
+  // a map whose location files are none goes by the base values
+  struct NoFiles : OneLocationFile {
+    using OneLocationFile::OneLocationFile;
+    uint32 GetCount() const override { return 0; }
+  } noFiles(0, 0);
+  map->locations = &noFiles;
+  map->base.PAIRS[9].first = map->index.size();
+  Reader();
+  EXPECT_EQ(3, Search("C", true).first);
+}
+
+TEST_F(LocationIndexTest, LongKeysCompareOverTheLargestRecord) {
+  // 600 letters that code to more than 256 bytes
+  std::mt19937 random(3);
+  std::string longName = "M";
+  while (longName.size() < 600) longName.push_back(char('A' + random() % 58));
+  map->SetNames({"A", longName, longName + "N", "Z"});
+  Reader();
+  ASSERT_GE(map->base.EXT_19_LOW, 256u);
+  // a key of 256 letters is not an empty comparison: "A" and "Z" do not match
+  EXPECT_EQ((Range{1, 2, true, map->offsets[3] - map->offsets[1]}), Search(longName.substr(0, 256), false));
+  EXPECT_EQ((Range{0, -1, false, 0}), Search(std::string(256, 'B'), false));
+  EXPECT_EQ(0, reader->CompareLocRecord(tq7PAString(longName.c_str()), map->offsets[1], true));
+  EXPECT_LT(reader->CompareLocRecord(tq7PAString(longName.c_str()), map->offsets[2], true), 0);
+  EXPECT_GT(reader->CompareLocRecord(tq7PAString("B"), map->offsets[0], false), 0);
+}
+
+TEST_F(LocationIndexTest, AFailedReadFailsTheSearch) {
+  map->SetNames(SampleNames(14, 1));
+  Reader();
+  // entry 6 is the first probe of 14
+  map->failingEntryOffset = 6 * 4;
+  int32 first = 0, last = 0;
+  EXPECT_FALSE(reader->SearchLocIndexTable(tq7PWString("Main"), first, last, false, false, nullptr, nullptr));
+  EXPECT_EQ(1, log.CountLevel(TQ7_LOG_ERROR, "SearchLocIndexTable: Failed reading base table record(24)"));
+  // a record that cannot be read
+  EXPECT_EQ(0x7FFFFFFF, reader->CompareLocRecord(tq7PAString("A"), uint32(map->records.size()) + 10, false));
+  C3DFile unbound(source->GetMapId(), 0);
+  EXPECT_EQ(0, unbound.CompareLocRecord(tq7PAString("A"), 0, false));
+  EXPECT_FALSE(unbound.SearchLocIndexTable(tq7PWString("A"), first, last, false, false, nullptr, nullptr));
+}
+
+TEST_F(LocationIndexTest, GridNumbersNameTheDetailedTiles) {
+  C3DFile& r = Reader();
+  const CMapBaseValues& b = map->base;
+  const uint32 levels = b.QTREE_LEVELS;
+  const uint32 columns = b.GetLevel0Columns() << levels;
+  size_t checked = 0;
+  for (const mapwriter::TownTile& t : town->tiles) {
+    if (t.level != levels) continue;
+    EXPECT_EQ(t.id, r.GetGridTileId(t.row * columns + t.column)) << t.column << "," << t.row;
+    ++checked;
+  }
+  EXPECT_GT(checked, 3u);
+  map->base.BASE_VALUE_1 = 0;  // no level-0 columns: no grid
+  EXPECT_EQ(0xFFFFFFFFu, Reader().GetGridTileId(0));
+}
+
+// ---- Points of interest ---------------------------------------------------------------
+
+struct PoiSpec {
+  uint32 x = 0, y = 0;
+  int category = -1, category2 = -1;
+  uint32 name = 0;
+  std::vector<uint32> further;
+  uint32 value = 0;   // classes 11 and 12: shifted past the second-position bit
+  bool second = false;
+  uint16 a = 0, b = 0;  // second position codes
+};
+
+PoiSpec At(uint32 x, uint32 y, int category = -1) {
+  PoiSpec p;
+  p.x = x;
+  p.y = y;
+  p.category = category;
+  return p;
+}
+
+Bytes PoiRecord(uint8 cls, const PoiSpec& p) {
+  Bytes out;
+  mapwriter::PutShort(out, uint16(p.x << 1 | (p.category >= 0)));
+  mapwriter::PutShort(out, uint16(p.y << 1 | (p.category2 >= 0)));
+  if (p.category >= 0) mapwriter::PutU8(out, uint8(p.category));
+  if (p.category2 >= 0) mapwriter::PutU8(out, uint8(p.category2));
+  mapwriter::PutCompactU(out, p.name << 2 | uint32(p.further.size()));
+  for (uint32 f : p.further) mapwriter::PutCompactU(out, f);
+  const bool place = cls == 11 || cls == 12;
+  mapwriter::PutShort(out, uint16(place ? (p.value << 1 | p.second) : p.value));
+  if (place && p.second) {
+    mapwriter::PutShort(out, p.a);
+    mapwriter::PutShort(out, p.b);
+  }
+  return out;
+}
+
+// A block of records per class (classes not given have none).
+Bytes PoiBlock(const std::map<uint8, std::vector<PoiSpec>>& classes) {
+  Bytes out;
+  for (uint8 cls = 0; cls <= 12; ++cls) {
+    auto it = classes.find(cls);
+    const size_t n = it == classes.end() ? 0 : it->second.size();
+    mapwriter::PutShort(out, uint16(n));
+    for (size_t i = 0; i < n; ++i) {
+      const Bytes r = PoiRecord(cls, it->second[i]);
+      out.insert(out.end(), r.begin(), r.end());
+    }
+  }
+  return out;
+}
+
+TEST(PoiRecordsTest, FieldsOfOneRecord) {
+  const uint32 base = 1000;
+  struct Case {
+    const char* what;
+    uint8 cls;
+    PoiSpec spec;
+    uint8 category, category2;
+    uint16 extra;
+    uint32 value;
+    std::vector<uint32> names;
+    vec2i second;  // from the position
+    uint8 further;
+  } cases[] = {
+      {"ordinary class keeps both bytes and S whole", 3, {10, 20, 7, 200, 5, {}, 9}, 7, 200, 0, 9, {1005, 0, 0}, {0, 0}, 0},
+      {"place without the first byte: category 6", 11, {10, 20, -1, 33, 5, {}, 4}, 6, 33, 0, 4, {1005, 0, 0}, {0, 0}, 0},
+      {"place second byte above 0x80 moves to the extra value", 12, {1, 2, 4, 0x85, 0, {}, 0}, 4, 0, 0x105, 0,
+       {1000, 0, 0}, {0, 0}, 0},
+      {"0x80 itself stays", 12, {1, 2, 4, 0x80, 0, {}, 0}, 4, 0x80, 0, 0, {1000, 0, 0}, {0, 0}, 0},
+      {"three further names: two are kept", 5, {1, 2, -1, -1, 8, {3, 4, 5}, 0}, 0, 0, 0, 0, {1008, 1003, 1004}, {0, 0},
+       3},
+      {"second position east and north", 12, {50, 60, -1, -1, 1, {}, 7, true, (6 << 1) | 1, (4 << 1) | 1}, 0, 0, 0, 7,
+       {1001, 0, 0}, {6, -4}, 0},
+      {"second position west and south", 11, {50, 60, -1, -1, 1, {}, 7, true, 6 << 1, 4 << 1}, 0, 0, 0, 7,
+       {1001, 0, 0}, {-6, 4}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes b = PoiRecord(c.cls, c.spec);
+    b.push_back(0xAB);  // the next record's first byte
+    TQ7MapBytes in(b.data(), uint32(b.size()));
+    TPoiStruct poi;
+    ASSERT_TRUE(TQ7DecodePoiRecord(in, c.cls, 100, 200, base, poi));
+    EXPECT_EQ(b.data() + b.size() - 1, in.pos);
+    EXPECT_EQ(vec2i(100 + int32(c.spec.x), 200 + int32(c.spec.y)), poi.ptPosition);
+    EXPECT_EQ(poi.ptPosition + c.second, poi.ptSecondPosition);
+    EXPECT_EQ(c.cls, poi.nClass);
+    EXPECT_EQ(c.category, poi.nCategory);
+    EXPECT_EQ(c.category2, poi.nCategory2);
+    EXPECT_EQ(c.extra, poi.wExtraValue);
+    EXPECT_EQ(c.value, poi.dwValue);
+    EXPECT_EQ(c.names, std::vector<uint32>(poi.arrNameOffsets, poi.arrNameOffsets + 3));
+    EXPECT_EQ(c.further, poi.FurtherNames());
+    EXPECT_EQ(0x0F, poi.nFlags & 0x0F);
+    EXPECT_EQ(0, poi.nShortValue);
+  }
+  // a record cut short
+  Bytes cut = PoiRecord(12, PoiSpec{50, 60, -1, -1, 1, {}, 7, true, 3, 3});
+  cut.pop_back();
+  TQ7MapBytes in(cut.data(), uint32(cut.size()));
+  TPoiStruct poi;
+  EXPECT_FALSE(TQ7DecodePoiRecord(in, 12, 0, 0, 0, poi));
+  // reset values
+  poi.Reset();
+  EXPECT_EQ(vec2i(0x7FFFFFFF, 0x7FFFFFFF), poi.ptPosition);
+  EXPECT_EQ(0xFF, poi.nClass);
+  EXPECT_EQ(32767, poi.nShortValue);
+  TPoiStructLink link;
+  link.dwDistanceAlong = 5;
+  link.Reset();
+  EXPECT_EQ(0xFFFFFFFFu, link.dwDistanceAlong);
+}
+
+class TilePoisTest : public LocationIndexTest {
+ protected:
+  // The collected detailed tiles of the whole town, by index.
+  std::vector<uint32> CollectTiles() {
+    const recti& r = reader->GetMapRect();
+    uint32 count = 0;
+    map->ClearCollectedTiles();
+    const recti all(r.left, std::min(r.top, r.bottom), r.right, std::max(r.top, r.bottom), true);
+    EXPECT_TRUE(map->CollectVisibleTiles(all, count, false, true));
+    std::vector<uint32> ids;
+    for (uint32 i = 0; i < count; ++i) ids.push_back(map->GetTileData(i, true)->GetTileId());
+    return ids;
+  }
+  vec2i Local(const std::pair<int32_t, int32_t>& p) const {
+    return vec2i(p.first - reader->GetMapRect().left, reader->GetMapRect().top - p.second);
+  }
+  // The map-relative corner of a tile.
+  vec2i Corner(uint32 tileIndex) {
+    const recti t = map->GetTileData(tileIndex, true)->GetRect();
+    return vec2i(t.left - reader->GetMapRect().left, reader->GetMapRect().top - t.top);
+  }
+};
+
+TEST_F(TilePoisTest, TheTownsPointsComeBackPerTile) {
+  Reader();
+  const std::vector<uint32> tiles = CollectTiles();
+  size_t compared = 0;
+  for (uint32 i = 0; i < tiles.size(); ++i) {
+    std::vector<const mapwriter::TownNodeRecord*> want;
+    for (const auto& n : town->nodeRecords)
+      if (n.tile == tiles[i] && n.type <= 12) want.push_back(&n);
+    std::stable_sort(want.begin(), want.end(), [](auto* a, auto* b) { return a->type < b->type; });
+    TPoiStruct pois[64];
+    int32 count = 64;
+    uint32 tileId = 0;
+    ASSERT_TRUE(reader->GetTilePOIs(int32(i), pois, count, tileId, nullptr, 0, 12));
+    EXPECT_EQ(tiles[i], tileId);
+    ASSERT_EQ(int32(want.size()), count) << tiles[i];
+    for (size_t k = 0; k < want.size(); ++k) {
+      EXPECT_EQ(want[k]->type, pois[k].nClass);
+      EXPECT_EQ(Local(want[k]->pos), pois[k].ptPosition);
+      EXPECT_EQ(want[k]->nameOffset, pois[k].arrNameOffsets[0]);
+      ++compared;
+    }
+    // only the place classes
+    count = 64;
+    ASSERT_TRUE(reader->GetTilePOIs(int32(i), pois, count, tileId, nullptr, 11, 12));
+    EXPECT_EQ(std::count_if(want.begin(), want.end(), [](auto* n) { return n->type >= 11; }), count);
+  }
+  EXPECT_GT(compared, 3u);
+  EXPECT_EQ(0u, reader->GetReadingBuffers()->GetUsed());
+}
+
+TEST_F(TilePoisTest, ClassesCategoriesAndCapacity) {
+  Reader();
+  const std::vector<uint32> tiles = CollectTiles();
+  ASSERT_FALSE(tiles.empty());
+  map->poiTile = tiles[0];
+  map->poiBlock = PoiBlock({{2, {At(1, 1)}},
+                            {11, {At(2, 2, 0), At(3, 3, 9), At(4, 4, 10)}},
+                            {12, {At(5, 5, 17)}}});
+  Reader();
+  auto run = [&](uint8* categories, uint8 minClass, uint8 maxClass, int32 capacity) {
+    std::vector<TPoiStruct> pois(size_t(std::max(capacity, 1)));
+    int32 count = capacity;
+    uint32 tileId = 0;
+    EXPECT_TRUE(reader->GetTilePOIs(0, pois.data(), count, tileId, categories, minClass, maxClass));
+    std::vector<std::pair<int, int>> got;  // class, category
+    for (int32 k = 0; k < count; ++k) got.emplace_back(pois[size_t(k)].nClass, pois[size_t(k)].nCategory);
+    return got;
+  };
+  typedef std::vector<std::pair<int, int>> Got;
+  EXPECT_EQ((Got{{2, 0}, {11, 0}, {11, 9}, {11, 10}, {12, 17}}), run(nullptr, 0, 12, 16));
+  EXPECT_EQ((Got{{2, 0}, {11, 0}, {11, 9}, {11, 10}}), run(nullptr, 0, 11, 16));
+  EXPECT_EQ((Got{{11, 0}, {11, 9}, {11, 10}, {12, 17}}), run(nullptr, 3, 12, 16));
+  // categories 9 and 17 accepted: bits 1 of byte 1 and of byte 2
+  uint8 accepted[32] = {};
+  accepted[1] = 1 << 1;
+  accepted[2] = 1 << 1;
+  EXPECT_EQ((Got{{2, 0}, {11, 9}, {12, 17}}), run(accepted, 0, 12, 16));
+  // a capacity of one: one point and the warning
+  EXPECT_EQ((Got{{2, 0}}), run(nullptr, 0, 12, 1));
+  EXPECT_EQ(1, log.CountLevel(TQ7_LOG_WARNING, "GetTilePOIs: Not all records could be saved. Maximum allowed(1)!"));
+  // the early format of one map numbers place classes by category
+  map->mapId = 36133;
+  map->infoValue = 700;
+  Reader();
+  EXPECT_EQ((Got{{2, 0}, {11, 0}, {12, 9}, {12, 10}, {12, 17}}), run(nullptr, 0, 12, 16));
+  EXPECT_EQ((Got{{2, 0}, {11, 0}}), run(nullptr, 0, 11, 16));
+  map->infoValue = 761;
+  Reader();
+  EXPECT_EQ((Got{{2, 0}, {11, 0}, {11, 9}, {11, 10}}), run(nullptr, 0, 11, 16));
+  // a block cut inside a record
+  map->poiBlock.resize(map->poiBlock.size() - 2);
+  Reader();
+  TPoiStruct pois[8];
+  int32 count = 8;
+  uint32 tileId = 0;
+  EXPECT_FALSE(reader->GetTilePOIs(0, pois, count, tileId, nullptr, 0, 12));
+  EXPECT_EQ(1, log.CountLevel(TQ7_LOG_ERROR, "GetTilePOIs: parsing data - buffer overflow!"));
+  EXPECT_EQ(0u, reader->GetReadingBuffers()->GetUsed());
+}
+
+TEST_F(TilePoisTest, PointsAlongALink) {
+  Reader();
+  const std::vector<uint32> tiles = CollectTiles();
+  ASSERT_FALSE(tiles.empty());
+  const vec2i corner = Corner(0);
+  // An eastward link of two segments in the tile, 100 units north of its top row of points.
+  const vec2i a = corner + vec2i(100, 300), b = corner + vec2i(500, 300), c = corner + vec2i(900, 300);
+  map->poiTile = tiles[0];
+  const std::vector<PoiSpec> placed = {At(100, 300), At(300, 280), At(300, 330), At(700, 310),
+                                       At(300, 600)};
+  map->poiBlock = PoiBlock({{1, placed}});
+  // record positions: the two class counts, then the records
+  std::vector<uint32> at = {IndexedMap::kPoiOffset + 2};
+  for (const PoiSpec& p : placed) at.push_back(at.back() + uint32(PoiRecord(1, p).size()));
+  C3DFile& r = Reader();
+  const vec2i points[3] = {a, b, c};
+  const int32 ab = r.GetWGS84()->GetFlatDistM(a, b);
+  const int32 distances[3] = {0, ab, ab + r.GetWGS84()->GetFlatDistM(b, c)};
+  TPoiSearchLinkData link;
+  link.pPoints = points;
+  link.nPointCount = 3;
+  link.nWidth = 60;
+  link.pDistances = distances;
+  link.nBaseDistance = 1000;
+  TPoiStructLink pois[8];
+  int32 count = 8;
+  ASSERT_TRUE(r.GetTilePOIsAlongLink(0, pois, count, link));
+  // the point 300 units off the link is left out; the one on the link's
+  // first point is kept, as the base distance makes its distance along 1000
+  ASSERT_EQ(4, count);
+  struct Want {
+    vec2i at, foot;
+    int32 along;
+    bool left;
+  } want[] = {
+      {corner + vec2i(100, 300), a, 1000, false},
+      {corner + vec2i(300, 280), corner + vec2i(300, 300), 1000 + r.GetWGS84()->GetFlatDistM(a, corner + vec2i(300, 300)), true},
+      {corner + vec2i(300, 330), corner + vec2i(300, 300), 1000 + r.GetWGS84()->GetFlatDistM(a, corner + vec2i(300, 300)), false},
+      {corner + vec2i(700, 310), corner + vec2i(700, 300), 1000 + ab + r.GetWGS84()->GetFlatDistM(b, corner + vec2i(700, 300)), false},
+  };
+  for (int32 k = 0; k < count; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(want[k].at, pois[k].ptPosition);
+    EXPECT_NEAR(r.GetWGS84()->GetFlatDistM(want[k].at, want[k].foot), int32(pois[k].dwDistanceToLink), 1);
+    EXPECT_NEAR(want[k].along, int32(pois[k].dwDistanceAlong), 2);
+    EXPECT_EQ(want[k].left, (pois[k].nFlags & TPoiStruct::kLeftOfLink) != 0);
+    EXPECT_EQ(at[size_t(k)], pois[k].dwRecordPosition);
+    EXPECT_EQ(r.GetStringTileId(tiles[0], false), pois[k].dwStringTile);
+  }
+  // without a base distance the point on the first point has distance along 0 and is dropped
+  link.nBaseDistance = 0;
+  count = 8;
+  ASSERT_TRUE(r.GetTilePOIsAlongLink(0, pois, count, link));
+  EXPECT_EQ(3, count);
+  EXPECT_EQ(corner + vec2i(300, 280), pois[0].ptPosition);
+  // a capacity of one
+  count = 1;
+  ASSERT_TRUE(r.GetTilePOIsAlongLink(0, pois, count, link));
+  EXPECT_EQ(1, count);
+  EXPECT_EQ(1, log.CountLevel(TQ7_LOG_WARNING, "GetTilePOIsAlongLink: Not all records could be saved. Maximum allowed(1)!"));
+  // a tile above the detailed level is not searched
+  map->poiLevelShift = 1;
+  count = 8;
+  ASSERT_TRUE(Reader().GetTilePOIsAlongLink(0, pois, count, link));
+  EXPECT_EQ(0, count);
+  // a cut block fails
+  map->poiLevelShift = 0;
+  map->poiBlock.resize(map->poiBlock.size() - 3);
+  count = 8;
+  EXPECT_FALSE(Reader().GetTilePOIsAlongLink(0, pois, count, link));
+  EXPECT_EQ(1, log.CountLevel(TQ7_LOG_ERROR, "GetTilePOIsAlongLink: parsing data - buffer overflow!"));
+}
+
+}  // namespace
