@@ -11,21 +11,8 @@ namespace {
 Bytes LocationSection(const std::vector<uint8_t>& countries, const recti& box, const Bytes& strings,
                       uint32_t h8 = 0, uint32_t h10 = 0) {
   const Bytes b = {'B', 'B', 'B', 'B'}, c = {'C', 'C', 'C'}, d = {'D', 'D'};
-  uint32_t h[17] = {};
-  h[0] = 68;
-  h[1] = h[0] + uint32_t(countries.size());
-  h[2] = h[1] + uint32_t(b.size());
-  h[3] = h[2] + uint32_t(c.size());
-  h[4] = h[3] + uint32_t(d.size());
-  for (uint32_t k = 5; k <= 12; ++k) h[k] = 1000 + k;
-  h[8] = h8;
-  h[10] = h10;
-  h[13] = uint32_t(box.left), h[14] = uint32_t(box.top), h[15] = uint32_t(box.right), h[16] = uint32_t(box.bottom);
-  Bytes out;
-  for (uint32_t v : h) PutU32(out, v);
-  out.insert(out.end(), countries.begin(), countries.end());
-  for (const Bytes* s : {&b, &c, &d, &strings}) out.insert(out.end(), s->begin(), s->end());
-  return out;
+  const int32_t corners[4] = {box.left, box.top, box.right, box.bottom};
+  return mapwriter::LocationSection(countries, corners, b, c, d, strings, h8, h10);
 }
 }  // namespace
 

@@ -14,7 +14,7 @@
 #include "Engine/MapRes/MapBaseValues.h"
 #include "Platform/TQ7Platform.h"
 
-#include "QTMap/qtmap_fixture.h"
+#include "QTMap/installed_town_fixture.h"
 #include "SearchSys/inc/Common/DBReading_3D.h"
 #include "forwarding_reader.h"
 #include "support/capture_log.h"
@@ -32,40 +32,16 @@ class IndexedMap : public wayline_test::ForwardingReader {
     base.LINK_MAX_SHAPE_POINTS = std::max<uint32>(base.LINK_MAX_SHAPE_POINTS, 200);  // room for long records
   }
 
-  // Codes names (sorted here, byte order) as the index's records.
-  void SetNames(std::vector<std::string> list) {
-    std::sort(list.begin(), list.end());
-    names = list;
-    std::map<uint16_t, uint32_t> weights{{0, 1}};
-    std::vector<std::vector<uint16_t>> symbols;
-    for (const std::string& n : names) {
-      std::vector<uint16_t> s;  // two characters a symbol, low first, up to a 0 character
-      for (size_t i = 0; i < n.size(); i += 2) {
-        const uint8_t lo = uint8_t(n[i]), hi = i + 1 < n.size() ? uint8_t(n[i + 1]) : 0;
-        s.push_back(uint16_t(lo | hi << 8));
-      }
-      if (n.size() % 2 == 0) s.push_back(0);
-      for (uint16_t v : s) ++weights[v];
-      symbols.push_back(s);
-    }
-    mapwriter::HuffTable table(weights);
-    const Bytes serialized = table.Serialize();
-    const uint8* cursor = serialized.data();
-    ASSERT_TRUE(tree.Load(cursor, serialized.data() + serialized.size()));
-    index.clear();
-    records.clear();
-    offsets.clear();
-    uint32 largest = 1;
-    for (const auto& s : symbols) {
-      mapwriter::BitWriter w;
-      for (uint16_t v : s) table.Encode(w, v);
-      w.Align();
-      offsets.push_back(uint32(records.size()));
-      mapwriter::PutU32(index, uint32(records.size()));
-      records.insert(records.end(), w.Data().begin(), w.Data().end());
-      largest = std::max<uint32>(largest, uint32(w.Data().size()));
-    }
-    base.EXT_19_LOW = largest;
+  // The index of names (sorted by the writer, byte order).
+  void SetNames(const std::vector<std::string>& list) {
+    const mapwriter::LocationIndex made = mapwriter::MakeLocationIndex(list);
+    names = made.names;
+    offsets = made.offsets;
+    index = made.index;
+    records = made.records;
+    const uint8* cursor = made.table.data();
+    ASSERT_TRUE(tree.Load(cursor, made.table.data() + made.table.size()));
+    base.EXT_19_LOW = std::max<uint32>(made.largest, 1);
     base.PAIRS[9].first = index.size();
     base.PAIRS[10].first = records.size();
   }
@@ -621,6 +597,48 @@ TEST_F(TilePoisTest, PointsAlongALink) {
   count = 8;
   EXPECT_FALSE(Reader().GetTilePOIsAlongLink(0, pois, count, link));
   EXPECT_EQ(1, log.CountLevel(TQ7_LOG_ERROR, "GetTilePOIsAlongLink: parsing data - buffer overflow!"));
+}
+
+// The writer's town with the location index of its names in its region
+// file: the index of the current location file is searched.
+class TownLocationIndexTest : public InstalledTownTest {};
+
+TEST_F(TownLocationIndexTest, TheRegionFilesIndexIsSearched) {
+  mapwriter::TownOptions o;
+  o.locationIndex = true;
+  Write(o);
+  PutRegion("77.cmap", town->RegionSpecOf());
+  Load();
+  CMultiFileLocations& locations = db().GetLocations();
+  ASSERT_TRUE(locations.Build(0xFFFFFFFFu, vec2i(mapwriter::Town::kWest + mapwriter::Town::kSide / 2, mapwriter::Town::kSouth + mapwriter::Town::kSide / 2)));
+  ASSERT_EQ(1u, locations.GetCount());
+  locations.GetSections(0);
+  C3DFile reader(map->GetMapId(), 0);
+  ASSERT_TRUE(reader.InitPrivate(map, nullptr, false));
+  const mapwriter::LocationIndex& index = town->locations;
+  ASSERT_GT(index.names.size(), 5u);
+  size_t checked = 0;
+  for (size_t i = 0; i < index.names.size(); ++i) {
+    const std::string& name = index.names[i];
+    int32 first = -1, last = -1;
+    bool found = false;
+    uint32 bytes = 0;
+    ASSERT_TRUE(reader.SearchLocIndexTable(tq7PWString(name.c_str()), first, last, true, false, &bytes, &found));
+    ASSERT_TRUE(found) << name;
+    EXPECT_LE(first, int32(i));
+    EXPECT_GE(last, int32(i));
+    for (int32 k = first; k <= last; ++k) EXPECT_EQ(name, index.names[size_t(k)]);
+    const uint32 end = size_t(last) + 1 < index.names.size() ? index.offsets[size_t(last) + 1] : uint32(index.records.size());
+    EXPECT_EQ(end - index.offsets[size_t(first)], bytes);
+    ++checked;
+  }
+  EXPECT_EQ(index.names.size(), checked);
+  // a prefix of the first name in byte order takes at least that name
+  int32 first = -1, last = -1;
+  ASSERT_TRUE(reader.SearchLocIndexTable(tq7PWString(index.names[0].substr(0, 1).c_str()), first, last, false, false,
+                                         nullptr, nullptr));
+  EXPECT_EQ(0, first);
+  EXPECT_GE(last, 0);
 }
 
 }  // namespace

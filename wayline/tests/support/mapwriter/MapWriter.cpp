@@ -747,6 +747,55 @@ static void CountedGroups(Bytes& b, const std::vector<T>& items, uint8_t groups,
 }
 
 // ---- Node sections ----------------------------------------------------------------------------
+LocationIndex MakeLocationIndex(std::vector<std::string> names) {
+  LocationIndex out;
+  std::sort(names.begin(), names.end());
+  out.names = names;
+  std::map<uint16_t, uint32_t> weights{{0, 1}};
+  std::vector<std::vector<uint16_t>> symbols;
+  for (const std::string& n : names) {
+    std::vector<uint16_t> s;
+    for (size_t i = 0; i < n.size(); i += 2) {
+      const uint8_t lo = uint8_t(n[i]), hi = i + 1 < n.size() ? uint8_t(n[i + 1]) : 0;
+      s.push_back(uint16_t(lo | hi << 8));
+    }
+    if (n.size() % 2 == 0) s.push_back(0);
+    for (uint16_t v : s) ++weights[v];
+    symbols.push_back(s);
+  }
+  HuffTable table(weights);
+  out.table = table.Serialize();
+  for (const auto& s : symbols) {
+    BitWriter w;
+    for (uint16_t v : s) table.Encode(w, v);
+    w.Align();
+    out.offsets.push_back(uint32_t(out.records.size()));
+    PutU32(out.index, uint32_t(out.records.size()));
+    out.records.insert(out.records.end(), w.Data().begin(), w.Data().end());
+    out.largest = std::max<uint32_t>(out.largest, uint32_t(w.Data().size()));
+  }
+  return out;
+}
+
+Bytes LocationSection(const std::vector<uint8_t>& countries, const int32_t box[4], const Bytes& b, const Bytes& c,
+                      const Bytes& d, const Bytes& strings, uint32_t h8, uint32_t h10) {
+  uint32_t h[17] = {};
+  h[0] = 68;
+  h[1] = h[0] + uint32_t(countries.size());
+  h[2] = h[1] + uint32_t(b.size());
+  h[3] = h[2] + uint32_t(c.size());
+  h[4] = h[3] + uint32_t(d.size());
+  for (uint32_t k = 5; k <= 12; ++k) h[k] = 1000 + k;
+  h[8] = h8;
+  h[10] = h10;
+  for (int k = 0; k < 4; ++k) h[13 + k] = uint32_t(box[k]);
+  Bytes out;
+  for (uint32_t v : h) PutU32(out, v);
+  out.insert(out.end(), countries.begin(), countries.end());
+  for (const Bytes* s : {&b, &c, &d, &strings}) out.insert(out.end(), s->begin(), s->end());
+  return out;
+}
+
 Bytes NodeSection(const std::vector<NodeRecordSpec>& nodes, bool deepest) {
   Bytes b;
   for (auto& n : nodes)
@@ -1932,6 +1981,28 @@ Town::Town(const TownOptions& o) : options(o), west(o.west) {
   base.SetPair(4, ~0ull, blocks.tileCountries.size());
 
   blocks.flags = o.flags;
+  if (o.locationIndex) {
+    std::vector<std::string> names;
+    for (const TownString& s : strings) {
+      const std::u16string& t = s.text.main.text;
+      std::string utf8;
+      for (char16_t ch : t) {  // the town's texts are all in the first plane
+        if (ch < 0x80) {
+          utf8.push_back(char(ch));
+        } else if (ch < 0x800) {
+          utf8.push_back(char(0xC0 | ch >> 6));
+          utf8.push_back(char(0x80 | (ch & 0x3F)));
+        } else {
+          utf8.push_back(char(0xE0 | ch >> 12));
+          utf8.push_back(char(0x80 | (ch >> 6 & 0x3F)));
+          utf8.push_back(char(0x80 | (ch & 0x3F)));
+        }
+      }
+      names.push_back(utf8);
+    }
+    locations = MakeLocationIndex(names);
+    base.SetExt(19, 0, locations.largest);
+  }
   blocks.baseValues = base.Serialize();
   blocks.decoder = codec.DecoderBlock(maxEncoded);
   if (o.withLanes) blocks.lanes = LaneBlock({{1, 2}, {3}}, {{1, 3}}, {{5, 6, 7}});
@@ -1944,7 +2015,7 @@ Town::Town(const TownOptions& o) : options(o), west(o.west) {
   info.squares = {{1, 2}, {3}};
   blocks.mapInfo = info.Serialize();
   blocks.routeHuffman = streetTable;
-  blocks.locHuffman = HuffTable(Weights{{0x0100, 1}}).Serialize();
+  blocks.locHuffman = o.locationIndex ? locations.table : HuffTable(Weights{{0x0100, 1}}).Serialize();
   if (!o.withTileCountries) blocks.tileCountries.clear();
   mapFile = MapFile(blocks);
 }
@@ -1992,6 +2063,10 @@ RegionSpec Town::RegionSpecOf() const {
     if (t.level == uint32_t(base.levels - 1)) detailed.push_back({t.id, {t.zone, t.index, size}});
   }
   r.levels.push_back(detailed);
+  if (options.locationIndex) {
+    const int32_t box[4] = {west, kSouth, west + kSide, kSouth + kSide};
+    r.locations = LocationSection({0x0E, 0x51}, box, locations.index, locations.records, Bytes(), Bytes());
+  }
   return r;
 }
 

@@ -285,6 +285,27 @@ struct AdminRecordSpec {
 };
 Bytes AdminRecord(const AdminRecordSpec& a);
 
+// ---- Location index ---------------------------------------------------------------------
+// Names sorted in byte order, each a record coded with the index's own
+// Huffman table (the map's second decode tree): two characters a symbol,
+// low byte first, up to a 0 character, every record starting on a byte.
+// The base table holds each record's offset (32 bits).
+struct LocationIndex {
+  std::vector<std::string> names;  // sorted
+  std::vector<uint32_t> offsets;
+  Bytes table;    // the Huffman table
+  Bytes index;    // the base table (data kind 9)
+  Bytes records;  // the records (data kind 10)
+  uint32_t largest = 0;  // bytes of the longest record
+};
+LocationIndex MakeLocationIndex(std::vector<std::string> names);
+// A region file's location section: header words h0..h16 (h0 68, h1..h4
+// the ends of the country list and sections B, C and D, h5..h12 the values
+// 1005..1012 but h8 and h10 as given, h13..h16 the box), the country list,
+// sections B (kind 9), C (kind 10) and D (kind 8), then the strings.
+Bytes LocationSection(const std::vector<uint8_t>& countries, const int32_t box[4], const Bytes& b, const Bytes& c,
+                      const Bytes& d, const Bytes& strings, uint32_t h8 = 0, uint32_t h10 = 0);
+
 // ---- Node sections --------------------------------------------------------------------
 // Offsets are in steps of the tile's node grid: x east from the tile's left
 // edge, y south from its top edge. Strings are relative to the string base.
@@ -650,6 +671,9 @@ struct TownOptions {
   // the base values' format version; up to 363 the street records carry no
   // routing tail (and route calculation takes the bidirectional search)
   uint16_t formatVersion = 400;
+  // a location index of the town's names: the map's second decode tree is
+  // its table, and the region file carries it in its location section
+  bool locationIndex = false;
 };
 
 class Town {
@@ -702,6 +726,7 @@ class Town {
   uint16_t maxEncoded = 0;
   uint32_t stringTile = 0;
   Bytes streetTable;  // the geometry symbols' table (the route table block)
+  LocationIndex locations;  // with TownOptions::locationIndex: the names of the town's strings
   const TownTile* Tile(uint32_t id) const;
   const TownString* String(const std::u16string& mainText) const;
   static constexpr int32_t kWest = 1000000, kSouth = 4900000, kSide = 102400;
