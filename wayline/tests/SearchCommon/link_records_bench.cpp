@@ -2,7 +2,10 @@
 // of the writer's town and of the Andorra map written from OpenStreetMap
 // (records read from the map through the block cache and decoded) against
 // walking the same adjacency from a plain vector graph built from the
-// writer's record of the map.
+// writer's record of the map; and the location-index prefix search over an
+// index of 20000 coded names (every probe reads and decodes a record)
+// against std::lower_bound and std::upper_bound over the same names decoded
+// once into memory.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -12,6 +15,7 @@
 #include <regex>
 #include <filesystem>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -25,6 +29,7 @@
 #include "Platform/TQ7Platform.h"
 #include "SearchSys/inc/Common/DBReading_3D.h"
 #include "SearchSys/inc/Navigation/MatchCandidate.h"
+#include "indexed_map.h"
 #include "Platform/Imaging/Geometry2D.h"
 
 namespace {
@@ -196,6 +201,72 @@ void BM_AndorraBruteForceNearestSegment(benchmark::State& state) {
 }
 BENCHMARK(BM_AndorraBruteForceNearestSegment)->Unit(benchmark::kMicrosecond);
 #endif
+
+// Street-like names and the prefixes searched (three to six letters of
+// names of the index).
+struct Names {
+  std::vector<std::string> names, keys;
+  Names() {
+    std::mt19937 random(11);
+    const char* const kinds[] = {" Street", " Road", "weg", "gasse", " Lane"};
+    for (int i = 0; i < 20000; ++i) {
+      std::string s(1, char('A' + random() % 26));
+      const int letters = 4 + int(random() % 8);
+      for (int k = 0; k < letters; ++k) s.push_back(char('a' + random() % 26));
+      names.push_back(s + kinds[random() % 5]);
+    }
+    for (int i = 0; i < 1000; ++i) {
+      const std::string& n = names[random() % names.size()];
+      keys.push_back(n.substr(0, 3 + random() % 4));
+    }
+  }
+};
+
+void BM_LocationIndexPrefixSearch(benchmark::State& state) {
+  Scope s;
+  mapwriter::Town town;
+  town.WriteTo(s.dir);
+  CMapScene scene(std::u16string(s.dir.begin(), s.dir.end()).c_str());
+  IReader* source = scene.GetMultiMapMgr().CreateMap(town.options.mapId);
+  if (!source) return state.SkipWithError("map not opened");
+  wayline_test::IndexedMap map(source);
+  const Names names;
+  if (!map.SetNames(names.names)) return state.SkipWithError("table not loaded");
+  C3DFile reader(town.options.mapId, 0);
+  if (!reader.InitPrivate(&map, nullptr, false)) return state.SkipWithError("reader not bound");
+  std::vector<tq7PWString> keys;
+  for (const std::string& k : names.keys) keys.emplace_back(k.c_str());
+  int64 matches = 0;
+  for (auto _ : state) {
+    for (const tq7PWString& key : keys) {
+      int32 first = 0, last = 0;
+      reader.SearchLocIndexTable(key, first, last, false, false, nullptr, nullptr);
+      matches += last - first + 1;
+    }
+  }
+  benchmark::DoNotOptimize(matches);
+  state.SetItemsProcessed(int64(state.iterations()) * int64(keys.size()));
+}
+BENCHMARK(BM_LocationIndexPrefixSearch)->Unit(benchmark::kMicrosecond);
+
+void BM_DecodedNamesLowerBound(benchmark::State& state) {
+  const Names names;
+  std::vector<std::string> sorted = names.names;
+  std::sort(sorted.begin(), sorted.end());
+  int64 matches = 0;
+  for (auto _ : state) {
+    for (const std::string& key : names.keys) {
+      auto lo = std::lower_bound(sorted.begin(), sorted.end(), key);
+      auto hi = std::upper_bound(lo, sorted.end(), key, [](const std::string& k, const std::string& n) {
+        return k < n.substr(0, k.size());
+      });
+      matches += hi - lo;
+    }
+  }
+  benchmark::DoNotOptimize(matches);
+  state.SetItemsProcessed(int64(state.iterations()) * int64(names.keys.size()));
+}
+BENCHMARK(BM_DecodedNamesLowerBound)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -16,98 +16,14 @@
 
 #include "QTMap/installed_town_fixture.h"
 #include "SearchSys/inc/Common/DBReading_3D.h"
-#include "forwarding_reader.h"
+#include "indexed_map.h"
 #include "support/capture_log.h"
 #include "support/mapwriter/MapWriter.h"
 
 namespace {
 
 using mapwriter::Bytes;
-
-// The town's map with a location index of the test's names and, for one
-// tile, a points-of-interest block of the test's bytes.
-class IndexedMap : public wayline_test::ForwardingReader {
- public:
-  explicit IndexedMap(IReader* map) : ForwardingReader(map), base(*map->GetMapBaseVal()) {
-    base.LINK_MAX_SHAPE_POINTS = std::max<uint32>(base.LINK_MAX_SHAPE_POINTS, 200);  // room for long records
-  }
-
-  // The index of names (sorted by the writer, byte order).
-  void SetNames(const std::vector<std::string>& list) {
-    const mapwriter::LocationIndex made = mapwriter::MakeLocationIndex(list);
-    names = made.names;
-    offsets = made.offsets;
-    index = made.index;
-    records = made.records;
-    const uint8* cursor = made.table.data();
-    ASSERT_TRUE(tree.Load(cursor, made.table.data() + made.table.size()));
-    base.EXT_19_LOW = std::max<uint32>(made.largest, 1);
-    base.PAIRS[9].first = index.size();
-    base.PAIRS[10].first = records.size();
-  }
-
-  TReadMapError ReadMapData(uint8* buffer, uint32 offset, uint32 size, TMapDataTypes type, uint32 tileId,
-                            bool unused) override {
-    if (type == kMDT_Location9 || type == kMDT_Location10) {
-      const Bytes& from = type == kMDT_Location9 ? index : records;
-      if (type == kMDT_Location9 && int64(offset) == failingEntryOffset) return kRME_Failure;
-      if (offset >= from.size() && size != 0) return kRME_Failure;
-      for (uint32 i = 0; i < size; ++i) buffer[i] = offset + i < from.size() ? from[offset + i] : 0;
-      return kRME_Success;
-    }
-    if (type == kMDT_Nodes && tileId == poiTile) {
-      if (offset != kPoiOffset || size > poiBlock.size()) return kRME_Failure;
-      std::copy(poiBlock.begin(), poiBlock.begin() + size, buffer);
-      return kRME_Success;
-    }
-    return m->ReadMapData(buffer, offset, size, type, tileId, unused);
-  }
-  CMapBaseValues* GetMapBaseVal() override { return &base; }
-  IMultiFileLocations* GetMultiFileLocations() override { return locations; }
-  void GetDecodeTrees(TDecodeTrees& t) override {
-    m->GetDecodeTrees(t);
-    t.second = &tree;
-  }
-  uint32 GetMapId() override { return mapId ? mapId : m->GetMapId(); }
-  uint16 GetMapInfoValue2() override { return infoValue ? infoValue : m->GetMapInfoValue2(); }
-  ITileData* GetTileData(uint32 id, bool byIndex) override {
-    ITileData* td = m->GetTileData(id, byIndex);
-    if (!td || td->GetTileId() != poiTile) return td;
-    wrapped.inner = td;
-    wrapped.size = uint32(poiBlock.size());
-    wrapped.levelShift = poiLevelShift;
-    return &wrapped;
-  }
-
-  static constexpr uint32 kPoiOffset = 5000;
-  struct PoiTile : ITileData {
-    ITileData* inner = nullptr;
-    uint32 size = 0;
-    uint8 levelShift = 0;
-    bool IsValid() const override { return inner->IsValid(); }
-    bool IsDetailed() const override { return inner->IsDetailed(); }
-    uint32 GetTileId() const override { return inner->GetTileId(); }
-    uint32 GetAuxTileId() const override { return inner->GetAuxTileId(); }
-    recti GetRect() const override { return inner->GetRect(); }
-    uint32 GetOffset(uint32 type) const override { return type == kTT_Nodes ? kPoiOffset : inner->GetOffset(type); }
-    uint32 GetSize(uint32 type) const override { return type == kTT_Nodes ? size : inner->GetSize(type); }
-    uint32 GetInfo(uint32 type) const override { return inner->GetInfo(type); }
-    uint8 GetTileLevel() const override { return uint8(inner->GetTileLevel() - levelShift); }
-  } wrapped;
-
-  CMapBaseValues base;
-  CHuffman tree;
-  std::vector<std::string> names;
-  std::vector<uint32> offsets;
-  Bytes index, records;
-  int64 failingEntryOffset = -1;
-  IMultiFileLocations* locations = nullptr;
-  uint32 mapId = 0;
-  uint16 infoValue = 0;
-  uint32 poiTile = 0;
-  uint8 poiLevelShift = 0;
-  Bytes poiBlock;
-};
+using wayline_test::IndexedMap;
 
 // One location file whose index and records are the whole sections.
 class OneLocationFile : public IMultiFileLocations {
@@ -204,7 +120,7 @@ TEST_F(LocationIndexTest, SearchesAgreeWithAScanOfTheNames) {
   for (size_t count : {1u, 2u, 5u, 14u, 60u}) tables.push_back(SampleNames(count, uint32(count)));
   for (const auto& table : tables) {
     SCOPED_TRACE(table.size());
-    map->SetNames(table);
+    ASSERT_TRUE(map->SetNames(table));
     Reader();
     std::vector<std::string> keys = {"AA", "zzz", "0", "Zz", "ABCD", "Mainzer"};
     for (const std::string& n : map->names)
@@ -215,7 +131,7 @@ TEST_F(LocationIndexTest, SearchesAgreeWithAScanOfTheNames) {
 }
 
 TEST_F(LocationIndexTest, RangesAtTheEdgesOfTheIndex) {
-  map->SetNames({"AB", "ABC", "B"});
+  ASSERT_TRUE(map->SetNames({"AB", "ABC", "B"}));
   Reader();
   // prefix "AB" takes both, the whole name only the first; a match at entry 0
   // counts its bytes from 0
@@ -234,17 +150,17 @@ TEST_F(LocationIndexTest, RangesAtTheEdgesOfTheIndex) {
   EXPECT_EQ(2, last);
   EXPECT_FALSE(found);
   // one name only
-  map->SetNames({"Main"});
+  ASSERT_TRUE(map->SetNames({"Main"}));
   Reader();
   EXPECT_EQ((Range{0, 0, true, uint32(map->records.size())}), Search("Ma", false));
   // an empty index: nothing for any name
-  map->SetNames({});
+  ASSERT_TRUE(map->SetNames({}));
   Reader();
   EXPECT_EQ((Range{0, -1, false, 0}), Search("Main", false));
 }
 
 TEST_F(LocationIndexTest, TheCurrentLocationFileSizesTheIndex) {
-  map->SetNames({"AB", "ABC", "B", "C"});
+  ASSERT_TRUE(map->SetNames({"AB", "ABC", "B", "C"}));
   OneLocationFile file(uint32(map->index.size() - 4), uint32(map->offsets[3]));  // the first three entries
   map->locations = &file;
   map->base.PAIRS[9].first = 0;
@@ -267,7 +183,7 @@ TEST_F(LocationIndexTest, LongKeysCompareOverTheLargestRecord) {
   std::mt19937 random(3);
   std::string longName = "M";
   while (longName.size() < 600) longName.push_back(char('A' + random() % 58));
-  map->SetNames({"A", longName, longName + "N", "Z"});
+  ASSERT_TRUE(map->SetNames({"A", longName, longName + "N", "Z"}));
   Reader();
   ASSERT_GE(map->base.EXT_19_LOW, 256u);
   // a key of 256 letters is not an empty comparison: "A" and "Z" do not match
@@ -279,7 +195,7 @@ TEST_F(LocationIndexTest, LongKeysCompareOverTheLargestRecord) {
 }
 
 TEST_F(LocationIndexTest, AFailedReadFailsTheSearch) {
-  map->SetNames(SampleNames(14, 1));
+  ASSERT_TRUE(map->SetNames(SampleNames(14, 1)));
   Reader();
   // entry 6 is the first probe of 14
   map->failingEntryOffset = 6 * 4;
