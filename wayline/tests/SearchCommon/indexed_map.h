@@ -24,8 +24,9 @@ class IndexedMap : public wayline_test::ForwardingReader {
 
   // The index of names (sorted by the writer, byte order); false when the
   // writer's table cannot be loaded.
-  bool SetNames(const std::vector<std::string>& list) {
-    const mapwriter::LocationIndex made = mapwriter::MakeLocationIndex(list);
+  bool SetNames(const std::vector<std::string>& list) { return Serve(mapwriter::MakeLocationIndex(list)); }
+  // Serves an index the writer made.
+  bool Serve(const mapwriter::LocationIndex& made) {
     names = made.names;
     offsets = made.offsets;
     index = made.index;

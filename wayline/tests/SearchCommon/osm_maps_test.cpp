@@ -31,6 +31,7 @@
 #include "SearchSys/inc/Common/DBReading_3D.h"
 #include "SearchSys/inc/Navigation/MatchCandidate.h"
 #include "SearchSys/inc/Routing/PRRouting.h"
+#include "indexed_map.h"
 #include "platform_fixture.h"
 
 namespace {
@@ -713,6 +714,42 @@ TEST_F(OsmMapTest, NearestLinkOfAName) {
                                             eMatchWaypoint));
   EXPECT_EQ(nullptr, link);
   EXPECT_EQ(0x7FFFFFFF, linkDistance);
+}
+
+TEST_F(OsmMapTest, TheStreetNamesOfAndorraAreFoundInTheLocationIndex) {
+  const Written& w = Extract("andorra.osm.pbf");
+  Open(w);
+  const mapwriter::LocationIndex& index = w.map->locations;
+  ASSERT_GT(index.names.size(), 100u);
+  // the map's own base values and second table; its index bytes are served
+  // here, as the map has no region file
+  wayline_test::IndexedMap indexed(map);
+  ASSERT_TRUE(indexed.Serve(index));
+  EXPECT_EQ(index.largest, map->GetMapBaseVal()->GetMaxLocationRecordSize());
+  C3DFile r(map->GetMapId(), 0);
+  ASSERT_TRUE(r.InitPrivate(&indexed, nullptr, false));
+  bool accented = false;
+  for (size_t i = 0; i < index.names.size(); ++i) {
+    const std::string& name = index.names[i];
+    accented |= name.find('\xC3') != std::string::npos;
+    EXPECT_EQ(0, r.CompareLocRecord(tq7PAString(name.c_str()), index.offsets[i], true)) << name;
+    int32 first = -1, last = -1;
+    ASSERT_TRUE(r.SearchLocIndexTable(tq7PWString(name.c_str()), first, last, true, false, nullptr, nullptr));
+    EXPECT_EQ(int32(i), first) << name;
+    EXPECT_EQ(int32(i), last) << name;
+  }
+  EXPECT_TRUE(accented) << "names with letters beyond ASCII";
+  // prefixes: the range of names that start with them
+  for (const char* prefix : {"Carrer", "Avinguda", "Pl", "Carretera de"}) {
+    int32 first = -1, last = -1;
+    ASSERT_TRUE(r.SearchLocIndexTable(tq7PWString(prefix), first, last, false, false, nullptr, nullptr));
+    std::vector<int32> hits;
+    for (size_t i = 0; i < index.names.size(); ++i)
+      if (index.names[i].rfind(prefix, 0) == 0) hits.push_back(int32(i));
+    ASSERT_FALSE(hits.empty()) << prefix;
+    EXPECT_EQ(hits.front(), first) << prefix;
+    EXPECT_EQ(hits.back(), last) << prefix;
+  }
 }
 
 #ifdef WAYLINE_ROUTINO_ROUTER

@@ -777,6 +777,35 @@ LocationIndex MakeLocationIndex(std::vector<std::string> names) {
   return out;
 }
 
+LocationIndex MakeLocationIndex(const std::vector<std::u16string>& texts) {
+  std::set<std::string> names;
+  for (const std::u16string& t : texts) {
+    size_t from = !t.empty() && t[0] >= u'0' && t[0] <= u'9' ? 1 : 0;  // the part-type character
+    std::string utf8;
+    for (size_t i = from; i < t.size(); ++i) {
+      uint32_t ch = t[i];
+      if (ch >= 0xD800 && ch < 0xDC00 && i + 1 < t.size()) ch = 0x10000 + ((ch - 0xD800) << 10) + (t[++i] - 0xDC00);
+      if (ch < 0x80) {
+        utf8.push_back(char(ch));
+      } else if (ch < 0x800) {
+        utf8.push_back(char(0xC0 | ch >> 6));
+        utf8.push_back(char(0x80 | (ch & 0x3F)));
+      } else if (ch < 0x10000) {
+        utf8.push_back(char(0xE0 | ch >> 12));
+        utf8.push_back(char(0x80 | (ch >> 6 & 0x3F)));
+        utf8.push_back(char(0x80 | (ch & 0x3F)));
+      } else {
+        utf8.push_back(char(0xF0 | ch >> 18));
+        utf8.push_back(char(0x80 | (ch >> 12 & 0x3F)));
+        utf8.push_back(char(0x80 | (ch >> 6 & 0x3F)));
+        utf8.push_back(char(0x80 | (ch & 0x3F)));
+      }
+    }
+    if (!utf8.empty()) names.insert(utf8);
+  }
+  return MakeLocationIndex(std::vector<std::string>(names.begin(), names.end()));
+}
+
 Bytes LocationSection(const std::vector<uint8_t>& countries, const int32_t box[4], const Bytes& b, const Bytes& c,
                       const Bytes& d, const Bytes& strings, uint32_t h8, uint32_t h10) {
   uint32_t h[17] = {};
@@ -1982,25 +2011,9 @@ Town::Town(const TownOptions& o) : options(o), west(o.west) {
 
   blocks.flags = o.flags;
   if (o.locationIndex) {
-    std::vector<std::string> names;
-    for (const TownString& s : strings) {
-      const std::u16string& t = s.text.main.text;
-      std::string utf8;
-      for (char16_t ch : t) {  // the town's texts are all in the first plane
-        if (ch < 0x80) {
-          utf8.push_back(char(ch));
-        } else if (ch < 0x800) {
-          utf8.push_back(char(0xC0 | ch >> 6));
-          utf8.push_back(char(0x80 | (ch & 0x3F)));
-        } else {
-          utf8.push_back(char(0xE0 | ch >> 12));
-          utf8.push_back(char(0x80 | (ch >> 6 & 0x3F)));
-          utf8.push_back(char(0x80 | (ch & 0x3F)));
-        }
-      }
-      names.push_back(utf8);
-    }
-    locations = MakeLocationIndex(names);
+    std::vector<std::u16string> texts;
+    for (const TownString& s : strings) texts.push_back(s.text.main.text);
+    locations = MakeLocationIndex(texts);
     base.SetExt(19, 0, locations.largest);
   }
   blocks.baseValues = base.Serialize();

@@ -299,6 +299,9 @@ struct LocationIndex {
   uint32_t largest = 0;  // bytes of the longest record
 };
 LocationIndex MakeLocationIndex(std::vector<std::string> names);
+// The index of map texts: each once, in UTF-8, without its leading
+// part-type digit.
+LocationIndex MakeLocationIndex(const std::vector<std::u16string>& texts);
 // A region file's location section: header words h0..h16 (h0 68, h1..h4
 // the ends of the country list and sections B, C and D, h5..h12 the values
 // 1005..1012 but h8 and h10 as given, h13..h16 the box), the country list,

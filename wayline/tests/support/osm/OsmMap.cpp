@@ -467,6 +467,13 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
   blocks.tileCountries = countries.Serialize();
   base.SetPair(4, ~0ull, blocks.tileCountries.size());
   blocks.flags = 0x4C;
+  // the location index of the street names (sizes in base pairs 9 and 10)
+  std::vector<std::u16string> streetNames;
+  for (const Record& r : records) streetNames.push_back(r.name);
+  locations = MakeLocationIndex(streetNames);
+  base.SetExt(19, 0, locations.largest);
+  base.SetPair(9, locations.index.size(), ~0ull);
+  base.SetPair(10, locations.records.size(), ~0ull);
   blocks.baseValues = base.Serialize();
   blocks.decoder = codec.DecoderBlock(maxEncoded);
   blocks.lanes = LaneBlock({{1, 2}, {3}}, {{1, 3}}, {{5, 6, 7}});
@@ -481,7 +488,7 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
   info.squares = {{1}};
   blocks.mapInfo = info.Serialize();
   blocks.routeHuffman = placed.table;
-  blocks.locHuffman = HuffTable(Weights{{0x0100, 1}}).Serialize();
+  blocks.locHuffman = locations.table;
   mapFile = MapFile(blocks);
 }
 

@@ -125,6 +125,10 @@ class OsmMap {
   mapwriter::Bytes mapFile;
   std::map<uint32_t, mapwriter::Bytes> zoneFiles;  // zone id -> file
   uint32_t maxRecordSize = 0;
+  // The location index of the street names: its table is the map's second
+  // decode tree and base pairs 9 and 10 give its sizes (the map has no
+  // region file, so its kinds 9 and 10 are the test's to serve).
+  mapwriter::LocationIndex locations;
 
   // The record at (tile, offset), or null.
   const Record* Find(uint32_t tile, uint32_t offset) const;
