@@ -1,0 +1,347 @@
+#include "vpi_Coders.h"
+
+#include "ert_Error.h"
+
+namespace
+{
+	const char* const huffmanEncodeSigG = "void vpi_huffmanEncode( const ebs_ByteArr& inA, ebs_ByteArr& outA )";
+	const char* const huffmanDecodeSigG = "void vpi_huffmanDecode( const ebs_ByteArr& inA, ebs_ByteArr& outA )";
+	const char* const rlEncodeSigG = "void vpi_rlEncode( const ebs_ByteArr& inA, ebs_ByteArr& outA )";
+	const char* const rlDecodeSigG = "void vpi_rlDecode( const ebs_ByteArr& inA, ebs_ByteArr& outA )";
+
+	void putU32( uint8* pA, uint32 vA )
+	{
+		for( int32 iL = 0; iL < 4; iL++ ) pA[ iL ] = uint8( vA >> ( 8 * iL ) );
+	}
+
+	uint32 getU32( const uint8* pA )
+	{
+		return uint32( pA[ 0 ] ) | uint32( pA[ 1 ] ) << 8 | uint32( pA[ 2 ] ) << 16 | uint32( pA[ 3 ] ) << 24;
+	}
+
+	uint32 byteSum( const uint8* pA, int32 nA )
+	{
+		uint32 sumL = 0;
+		for( int32 iL = 0; iL < nA; iL++ ) sumL += pA[ iL ];
+		return sumL;
+	}
+
+	void countValues( const ebs_ByteArr& inA, uint32 countsA[ 256 ] )
+	{
+		for( int32 iL = 0; iL < 256; iL++ ) countsA[ iL ] = 0;
+		for( int32 iL = 0; iL < inA.size(); iL++ ) countsA[ inA[ iL ] ]++;
+	}
+}
+
+void vpi_huffmanEncode( const ebs_ByteArr& inA, ebs_ByteArr& outA )
+{
+	const int32 nL = inA.size();
+	const int32 capacityL = nL + 1024;
+	ebs_ByteArr codeL;  // inA may be outA
+	codeL.size( capacityL );
+	uint8* outL = codeL.data();
+	putU32( outL, uint32( nL ) );
+	if( nL == 0 )
+	{
+		codeL.size( 4 );
+		outA = codeL;
+		return;
+	}
+
+	uint32 countsL[ 256 ];
+	countValues( inA, countsL );
+	int32 valuesL[ 256 ], leafOfL[ 256 ];
+	int32 leavesL = 0;
+	for( int32 vL = 0; vL < 256; vL++ )
+	{
+		leafOfL[ vL ] = -1;
+		if( countsL[ vL ] == 0 ) continue;
+		leafOfL[ vL ] = leavesL;
+		valuesL[ leavesL++ ] = vL;
+	}
+	outL[ 4 ] = uint8( leavesL - 1 );
+	if( leavesL == 1 )
+	{
+		outL[ 5 ] = uint8( valuesL[ 0 ] );
+		codeL.size( 6 );
+		outA = codeL;
+		return;
+	}
+
+	const int32 rootL = 2 * leavesL - 2;
+	const uint32 usedL = 0x7FFFFFFF;
+	uint32 weightL[ 511 ];
+	int32 parentL[ 511 ];
+	uint8 bitL[ 511 ];
+	uint8 childL[ 510 ], leafFlagL[ 510 ];
+	for( int32 iL = 0; iL < leavesL; iL++ ) weightL[ iL ] = countsL[ valuesL[ iL ] ];
+	auto entryOf = [ & ]( int32 nodeA ) { return nodeA < leavesL ? uint8( valuesL[ nodeA ] ) : uint8( rootL - nodeA ); };
+	for( int32 vL = leavesL; vL <= rootL; vL++ )
+	{
+		int32 firstL = -1, secondL = -1;
+		uint32 firstWL = usedL, secondWL = usedL;
+		for( int32 iL = 0; iL < vL; iL++ )
+		{
+			const uint32 wL = weightL[ iL ];
+			if( wL >= secondWL ) continue;
+			if( wL >= firstWL )
+			{
+				secondL = iL;
+				secondWL = wL;
+			}
+			else
+			{
+				secondL = firstL;
+				secondWL = firstWL;
+				firstL = iL;
+				firstWL = wL;
+			}
+		}
+		parentL[ firstL ] = parentL[ secondL ] = vL;
+		bitL[ firstL ] = 0;
+		bitL[ secondL ] = 1;
+		weightL[ firstL ] = weightL[ secondL ] = usedL;
+		weightL[ vL ] = firstWL + secondWL;
+		const int32 slotL = rootL - vL;
+		childL[ 2 * slotL ] = entryOf( firstL );
+		childL[ 2 * slotL + 1 ] = entryOf( secondL );
+		leafFlagL[ 2 * slotL ] = firstL < leavesL;
+		leafFlagL[ 2 * slotL + 1 ] = secondL < leavesL;
+	}
+
+	int32 posL = 5;
+	for( int32 iL = 0; iL < rootL; iL++ ) outL[ posL++ ] = childL[ iL ];
+	for( int32 iL = 0; iL < rootL; iL += 8 )
+	{
+		uint8 flagsL = 0;
+		for( int32 bL = 0; bL < 8 && iL + bL < rootL; bL++ ) flagsL |= uint8( leafFlagL[ iL + bL ] << bL );
+		outL[ posL++ ] = flagsL;
+	}
+
+	uint32 sumL = 0, accL = 0;
+	int32 filledL = 0;
+	auto flush = [ & ]()
+	{
+		if( posL >= capacityL ) throw ert_Error( "%s:\nencoding error", huffmanEncodeSigG );
+		outL[ posL++ ] = uint8( accL );
+		accL = 0;
+		filledL = 0;
+	};
+	for( int32 iL = 0; iL < nL; iL++ )
+	{
+		const uint8 byteL = inA[ iL ];
+		sumL += byteL;
+		uint8 pathL[ 256 ];
+		int32 depthL = 0;
+		for( int32 nodeL = leafOfL[ byteL ]; nodeL != rootL; nodeL = parentL[ nodeL ] ) pathL[ depthL++ ] = bitL[ nodeL ];
+		while( depthL > 0 )
+		{
+			accL |= uint32( pathL[ --depthL ] ) << filledL;
+			if( ++filledL == 8 ) flush();
+		}
+	}
+	if( filledL > 0 ) flush();
+	if( posL + 4 > capacityL ) throw ert_Error( "%s:\nencoding error", huffmanEncodeSigG );
+	putU32( outL + posL, sumL );
+	codeL.size( posL + 4 );
+	outA = codeL;
+}
+
+void vpi_huffmanDecode( const ebs_ByteArr& inA, ebs_ByteArr& outA, int32 maxSizeA )
+{
+	const uint8* inL = inA.data();
+	const int32 sizeL = inA.size();
+	if( sizeL < 4 ) throw ert_Error( "%s:\ninvalid header", huffmanDecodeSigG );
+	const uint32 nL = getU32( inL );
+	if( nL != 0 && sizeL < 6 ) throw ert_Error( "%s:\ninvalid header", huffmanDecodeSigG );
+	if( nL == 0 )
+	{
+		outA.size( 0 );
+		return;
+	}
+	const int32 mL = inL[ 4 ];
+	if( mL == 0 )
+	{
+		// the count is all the stream says: it is held against the caller's limit
+		if( nL > uint32( maxSizeA ) ) throw ert_Error( "%s:\ninvalid header", huffmanDecodeSigG );
+		const uint8 valueL = inL[ 5 ];
+		outA.size( int32( nL ) );
+		outA.fill( valueL );
+		return;
+	}
+	if( sizeL < 2 * mL + 5 ) throw ert_Error( "%s:\ninvalid header", huffmanDecodeSigG );
+	const int32 entriesL = 2 * mL;
+	const int32 flagsAtL = 5 + entriesL;
+	const int32 codeAtL = flagsAtL + ( entriesL + 7 ) / 8;
+	if( codeAtL > sizeL ) throw ert_Error( "%s:\nparse error", huffmanDecodeSigG );
+	// every byte takes at least one code bit
+	if( uint64( nL ) > 8 * uint64( sizeL - codeAtL ) || nL > 0x7FFFFFFFu )
+		throw ert_Error( "%s:\nparse error", huffmanDecodeSigG );
+	uint8 childL[ 510 ], leafFlagL[ 510 ];
+	for( int32 iL = 0; iL < entriesL; iL++ )
+	{
+		childL[ iL ] = inL[ 5 + iL ];
+		leafFlagL[ iL ] = ( inL[ flagsAtL + iL / 8 ] >> ( iL % 8 ) ) & 1;
+		// an inner child names one of the mL slots
+		if( !leafFlagL[ iL ] && childL[ iL ] >= mL ) throw ert_Error( "%s:\nparse error", huffmanDecodeSigG );
+	}
+
+	ebs_ByteArr plainL;  // inA may be outA
+	plainL.size( int32( nL ) );
+	uint8* outL = plainL.data();
+	int64 bitPosL = int64( codeAtL ) * 8;
+	const int64 bitEndL = int64( sizeL ) * 8;
+	uint32 sumL = 0;
+	for( uint32 kL = 0; kL < nL; kL++ )
+	{
+		int32 nodeL = 0;
+		for( ;; )
+		{
+			if( bitPosL >= bitEndL ) throw ert_Error( "%s:\nparse error", huffmanDecodeSigG );
+			const int32 bitL = ( inL[ bitPosL >> 3 ] >> ( bitPosL & 7 ) ) & 1;
+			bitPosL++;
+			const int32 entryL = 2 * nodeL + bitL;
+			if( leafFlagL[ entryL ] )
+			{
+				outL[ kL ] = childL[ entryL ];
+				sumL += childL[ entryL ];
+				break;
+			}
+			nodeL = childL[ entryL ];
+		}
+	}
+	const int64 checkAtL = ( bitPosL + 7 ) >> 3;
+	if( checkAtL + 4 > sizeL || getU32( inL + checkAtL ) != sumL )
+		throw ert_Error( "%s:\nchecksum error", huffmanDecodeSigG );
+	outA = plainL;
+}
+
+void vpi_rlEncode( const ebs_ByteArr& inA, ebs_ByteArr& outA )
+{
+	const int32 nL = inA.size();
+	uint32 countsL[ 256 ];
+	countValues( inA, countsL );
+	int32 markerL = 0;
+	for( int32 vL = 1; vL < 256; vL++ )
+		if( countsL[ vL ] < countsL[ markerL ] ) markerL = vL;
+
+	// the size in advance: literals for short runs of other values, else a triple
+	auto runLength = [ & ]( int32 atA )
+	{
+		int32 endL = atA + 1;
+		while( endL < nL && endL - atA < 256 && inA[ endL ] == inA[ atA ] ) endL++;
+		return endL - atA;
+	};
+	int64 expectedL = 9;
+	for( int32 iL = 0; iL < nL; )
+	{
+		const int32 lenL = runLength( iL );
+		expectedL += ( lenL <= 2 && inA[ iL ] != markerL ) ? lenL : 3;
+		iL += lenL;
+	}
+	if( expectedL > 0x7FFFFFFF ) throw ert_Error( "%s:\nencoding error (size mismatch)", rlEncodeSigG );
+
+	ebs_ByteArr codeL;  // inA may be outA
+	codeL.size( int32( expectedL ) );
+	uint8* outL = codeL.data();
+	putU32( outL, uint32( nL ) );
+	outL[ 4 ] = uint8( markerL );
+	int64 posL = 5;
+	for( int32 iL = 0; iL < nL; )
+	{
+		const int32 lenL = runLength( iL );
+		const uint8 valueL = inA[ iL ];
+		if( lenL <= 2 && valueL != markerL )
+		{
+			for( int32 kL = 0; kL < lenL && posL < expectedL; kL++ ) outL[ posL++ ] = valueL;
+		}
+		else if( posL + 3 <= expectedL )
+		{
+			outL[ posL++ ] = uint8( markerL );
+			outL[ posL++ ] = uint8( lenL - 1 );
+			outL[ posL++ ] = valueL;
+		}
+		iL += lenL;
+	}
+	if( posL + 4 != expectedL ) throw ert_Error( "%s:\nencoding error (size mismatch)", rlEncodeSigG );
+	putU32( outL + posL, byteSum( inA.data(), nL ) );
+	outA = codeL;
+}
+
+void vpi_rlDecode( const ebs_ByteArr& inA, ebs_ByteArr& outA )
+{
+	const uint8* inL = inA.data();
+	const int32 sizeL = inA.size();
+	if( sizeL < 5 ) throw ert_Error( "%s:\ndecoding error (input maybe corrupt)", rlDecodeSigG );
+	const uint32 nL = getU32( inL );
+	const uint8 markerL = inL[ 4 ];
+	// a token of three bytes gives at most 256
+	if( uint64( nL ) > uint64( sizeL - 5 ) * 86 || nL > 0x7FFFFFFFu )
+		throw ert_Error( "%s:\ndecoding error (input maybe corrupt)", rlDecodeSigG );
+	ebs_ByteArr plainL;  // inA may be outA
+	plainL.size( int32( nL ) );
+	uint8* outL = plainL.data();
+	int32 posL = 5;
+	uint32 producedL = 0;
+	while( producedL < nL )
+	{
+		if( posL >= sizeL ) throw ert_Error( "%s:\ndecoding error (input maybe corrupt)", rlDecodeSigG );
+		const uint8 tokenL = inL[ posL++ ];
+		if( tokenL != markerL )
+		{
+			outL[ producedL++ ] = tokenL;
+			continue;
+		}
+		if( posL + 2 > sizeL ) throw ert_Error( "%s:\ndecoding error (input maybe corrupt)", rlDecodeSigG );
+		const uint32 kL = inL[ posL ], valueL = inL[ posL + 1 ];
+		posL += 2;
+		if( producedL + kL >= nL ) throw ert_Error( "%s:\ndecoding error (input maybe corrupt)", rlDecodeSigG );
+		for( uint32 iL = 0; iL <= kL; iL++ ) outL[ producedL++ ] = uint8( valueL );
+	}
+	if( posL + 4 > sizeL || getU32( inL + posL ) != byteSum( outL, int32( nL ) ) )
+		throw ert_Error( "%s:\nchecksum error", rlDecodeSigG );
+	outA = plainL;
+}
+
+namespace
+{
+	template< class F > ebs_ByteArr byValue( F codeA )
+	{
+		ebs_ByteArr outL;
+		codeA( outL );
+		return outL;
+	}
+}
+
+ebs_ByteArr vpi_huffmanEncode( const ebs_ByteArr& inA )
+{
+	return byValue( [ & ]( ebs_ByteArr& outA ) { vpi_huffmanEncode( inA, outA ); } );
+}
+
+ebs_ByteArr vpi_huffmanDecode( const ebs_ByteArr& inA )
+{
+	return byValue( [ & ]( ebs_ByteArr& outA ) { vpi_huffmanDecode( inA, outA ); } );
+}
+
+ebs_ByteArr vpi_rlEncode( const ebs_ByteArr& inA )
+{
+	return byValue( [ & ]( ebs_ByteArr& outA ) { vpi_rlEncode( inA, outA ); } );
+}
+
+ebs_ByteArr vpi_rlDecode( const ebs_ByteArr& inA )
+{
+	return byValue( [ & ]( ebs_ByteArr& outA ) { vpi_rlDecode( inA, outA ); } );
+}
+
+void vpi_storeWord( int32 valueA, uint8* bufferA, int32 strideA )
+{
+	const uint32 vL = uint32( valueA ) + 0x80808080u;
+	for( int32 iL = 0; iL < 4; iL++ ) bufferA[ iL * strideA ] = uint8( vL >> ( 8 * iL ) );
+}
+
+int32 vpi_loadWord( const uint8* bufferA, int32 strideA )
+{
+	uint32 vL = 0;
+	for( int32 iL = 0; iL < 4; iL++ ) vL |= uint32( bufferA[ iL * strideA ] ) << ( 8 * iL );
+	return int32( vL - 0x80808080u );
+}
