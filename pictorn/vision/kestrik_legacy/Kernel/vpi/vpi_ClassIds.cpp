@@ -1,5 +1,7 @@
 #include "vpi_Init.h"
 
+#include "vpi_Jpv.h"
+
 #include "vbs_Init.h"
 #include "eim_Init.h"
 
@@ -20,9 +22,13 @@ namespace
 	// the classes this factory creates; the list ends with a null creator
 	const ebs_ClassCreator vpi_creatorsG[] =
 	{
+		{ vpi_JpvParam_ID, &ebs_newObject< vpi_JpvParam > },
+		{ vpi_Jpv_ID, &ebs_newObject< vpi_Jpv > },
 		{ 0, nullptr }
 	};
 }
+
+const ebs_ClassId& vpi_classId( uint32 idA ) { return vpi_classIdArrG[ idA & 0xFFF ]; }
 
 ebs_Object* vpi_create( uint32 classIdA )
 {

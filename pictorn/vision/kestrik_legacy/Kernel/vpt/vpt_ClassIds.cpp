@@ -4,6 +4,7 @@
 #include "vde_Init.h"
 #include "vpi_Init.h"
 #include "evc_Init.h"
+#include "vpt_Jpv.h"
 
 ebs_ClassId vpt_classIdArrG[ 7 ] =
 {
@@ -21,9 +22,13 @@ namespace
 	// the classes this factory creates; the list ends with a null creator
 	const ebs_ClassCreator vpt_creatorsG[] =
 	{
+		{ vpt_JpvParam_ID, &ebs_newObject< vpt_JpvParam > },
+		{ vpt_Jpv_ID, &ebs_newObject< vpt_Jpv > },
 		{ 0, nullptr }
 	};
 }
+
+const ebs_ClassId& vpt_classId( uint32 idA ) { return vpt_classIdArrG[ idA & 0xFFF ]; }
 
 ebs_Object* vpt_create( uint32 classIdA )
 {

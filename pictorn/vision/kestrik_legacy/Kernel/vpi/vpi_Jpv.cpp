@@ -1,0 +1,394 @@
+#include "vpi_Jpv.h"
+
+#include <cmath>
+
+#include "ert_Error.h"
+#include "vcf_StreamFields.h"
+#include "vpi_Coders.h"
+#include "vpi_Init.h"
+
+const int32 vpi_zigZagG[ 64 ] = { 0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,  12, 19, 26, 33, 40, 48,
+                                  41, 34, 27, 20, 13, 6,  7,  14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23,
+                                  30, 37, 44, 51, 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63 };
+
+namespace
+{
+	const char* const decodePlaneSigG = "void vpi_Jpv::decodePlane( const ebs_ByteArr& inA, eim_ByteImage& imageA )";
+	const char* const decodeUVSigG = "void vpi_Jpv::decodeUV( const ebs_ByteArr& inA, eim_UVByteImage& imageA )";
+	const char* const tableSigG = "void vpi_jpvQuantTable( const vpi_JpvParam& paramA, int32* tableA )";
+
+	/** one-dimensional forward transform of x[ 0 ], x[ s ], ... into X[ 0 ], X[ t ], ... */
+	void fdct1( const int32* xA, int32 sA, int32* outA, int32 tA )
+	{
+		const int32 x0 = xA[ 0 ], x1 = xA[ sA ], x2 = xA[ 2 * sA ], x3 = xA[ 3 * sA ];
+		const int32 x4 = xA[ 4 * sA ], x5 = xA[ 5 * sA ], x6 = xA[ 6 * sA ], x7 = xA[ 7 * sA ];
+		const int32 s07 = x0 + x7, s16 = x1 + x6, s25 = x2 + x5, s34 = x3 + x4;
+		const int32 t07 = x0 - x7, t16 = x1 - x6, t25 = x2 - x5, t34 = x3 - x4;
+		const int32 aL = s07 + s34, bL = s16 + s25, cL = s07 - s34, dL = s16 - s25;
+		outA[ 0 ] = aL + bL;
+		outA[ 4 * tA ] = ( 181 * ( aL - bL ) + 128 ) >> 8;
+		outA[ 2 * tA ] = ( 236 * cL + 98 * dL + 128 ) >> 8;
+		outA[ 6 * tA ] = ( 98 * cL - 236 * dL + 128 ) >> 8;
+		outA[ tA ] = ( 251 * t07 + 213 * t16 + 142 * t25 + 50 * t34 + 128 ) >> 8;
+		outA[ 3 * tA ] = ( 213 * t07 - 50 * t16 - 251 * t25 - 142 * t34 + 128 ) >> 8;
+		outA[ 5 * tA ] = ( 142 * t07 - 251 * t16 + 50 * t25 + 213 * t34 + 128 ) >> 8;
+		outA[ 7 * tA ] = ( 50 * t07 - 142 * t16 + 213 * t25 - 251 * t34 + 128 ) >> 8;
+	}
+
+	/** the inverse, in 64-bit arithmetic (stored values of any size stay defined) */
+	void idct1( const int64* xA, int32 sA, int64* outA, int32 tA )
+	{
+		const int64 X0 = xA[ 0 ], X1 = xA[ sA ], X2 = xA[ 2 * sA ], X3 = xA[ 3 * sA ];
+		const int64 X4 = xA[ 4 * sA ], X5 = xA[ 5 * sA ], X6 = xA[ 6 * sA ], X7 = xA[ 7 * sA ];
+		const int64 e0 = 32 * X0, e4 = 45 * X4, fL = 59 * X2 + 24 * X6, gL = 24 * X2 - 59 * X6;
+		const int64 o0 = 62 * X1 + 53 * X3 + 35 * X5 + 12 * X7;
+		const int64 o1 = 53 * X1 - 12 * X3 - 62 * X5 - 35 * X7;
+		const int64 o2 = 35 * X1 - 62 * X3 + 12 * X5 + 53 * X7;
+		const int64 o3 = 12 * X1 - 35 * X3 + 53 * X5 - 62 * X7;
+		outA[ 0 ] = ( e0 + e4 + fL + o0 + 128 ) >> 8;
+		outA[ 7 * tA ] = ( e0 + e4 + fL - o0 + 128 ) >> 8;
+		outA[ tA ] = ( e0 - e4 + gL + o1 + 128 ) >> 8;
+		outA[ 6 * tA ] = ( e0 - e4 + gL - o1 + 128 ) >> 8;
+		outA[ 2 * tA ] = ( e0 - e4 - gL + o2 + 128 ) >> 8;
+		outA[ 5 * tA ] = ( e0 - e4 - gL - o2 + 128 ) >> 8;
+		outA[ 3 * tA ] = ( e0 + e4 - fL + o3 + 128 ) >> 8;
+		outA[ 4 * tA ] = ( e0 + e4 - fL - o3 + 128 ) >> 8;
+	}
+
+	/** both passes of a two-dimensional transform: each input row into an
+	 *  output column, then each output row in place */
+	template< class T, class F > void twoPasses( const T* inA, T* outA, F oneA )
+	{
+		for( int32 rL = 0; rL < 8; rL++ ) oneA( inA + 8 * rL, 1, outA + rL, 8 );
+		T rowL[ 8 ];
+		for( int32 rL = 0; rL < 8; rL++ )
+		{
+			for( int32 kL = 0; kL < 8; kL++ ) rowL[ kL ] = outA[ 8 * rL + kL ];
+			oneA( rowL, 1, outA + 8 * rL, 1 );
+		}
+	}
+
+	void idct8x8( const int64* inA, int64* outA ) { twoPasses( inA, outA, idct1 ); }
+
+	void putInt32( uint8* pA, int32 vA )
+	{
+		for( int32 iL = 0; iL < 4; iL++ ) pA[ iL ] = uint8( uint32( vA ) >> ( 8 * iL ) );
+	}
+
+	int32 getInt32( const uint8* pA )
+	{
+		return int32( uint32( pA[ 0 ] ) | uint32( pA[ 1 ] ) << 8 | uint32( pA[ 2 ] ) << 16 | uint32( pA[ 3 ] ) << 24 );
+	}
+}
+
+void vpi_fdct8x8( const int32* samplesA, int32* coefficientsA ) { twoPasses( samplesA, coefficientsA, fdct1 ); }
+
+void vpi_idct8x8( const int32* coefficientsA, int32* samplesA )
+{
+	int64 inL[ 64 ], outL[ 64 ];
+	for( int32 iL = 0; iL < 64; iL++ ) inL[ iL ] = coefficientsA[ iL ];
+	idct8x8( inL, outL );
+	for( int32 iL = 0; iL < 64; iL++ ) samplesA[ iL ] = int32( outL[ iL ] );
+}
+
+// ---------------------------------------------------------------- tables
+
+void vpi_jpvDequantTable( const vpi_JpvParam& paramA, int32* tableA )
+{
+	for( int32 iL = 0; iL < 64; iL++ )
+	{
+		const float stepL = iL == 0 ? paramA.floorE + paramA.baseE : paramA.floorE + float( iL % 8 + iL / 8 ) * paramA.factorE;
+		const float roundedL = std::nearbyint( stepL );
+		if( !( roundedL >= 1.0f ) || !( roundedL <= 65536.0f ) )
+			throw ert_Error( "%s:\ninvalid step %f of coefficient %i", tableSigG, double( stepL ), iL );
+		tableA[ iL ] = int32( roundedL );
+	}
+}
+
+void vpi_jpvQuantTable( const vpi_JpvParam& paramA, int32* tableA )
+{
+	vpi_jpvDequantTable( paramA, tableA );
+	for( int32 iL = 0; iL < 64; iL++ ) tableA[ iL ] = 65536 / tableA[ iL ];
+}
+
+// ---------------------------------------------------------------- coder
+
+void vpi_JpvCoder::setParam( const vpi_JpvParam& paramA )
+{
+	vpi_jpvDequantTable( paramA, dequantE );
+	for( int32 iL = 0; iL < 64; iL++ ) quantE[ iL ] = 65536 / dequantE[ iL ];
+}
+
+int32 vpi_JpvCoder::encodeBlock( int32 predictionA, int32 extraExpA, const uint8* pixelsA, int32 bxA, int32 byA, int32 wA,
+                                 int32 hA, ebs_ByteArr& recordA )
+{
+	for( int32 rL = 0; rL < 8; rL++ )
+	{
+		const int32 yL = std::min( 8 * byA + rL, hA - 1 );
+		for( int32 cL = 0; cL < 8; cL++ )
+		{
+			const int32 xL = std::min( 8 * bxA + cL, wA - 1 );
+			samplesE[ 8 * rL + cL ] = int32( pixelsA[ int64( yL ) * wA + xL ] ) - 128;
+		}
+	}
+	vpi_fdct8x8( samplesE, coefficientsE );
+	const int32 dcL = coefficientsE[ 0 ];
+	uint16 storedL[ 64 ];
+	storedL[ 0 ] = uint16( ( ( int64( dcL - predictionA ) * quantE[ 0 ] + 32768 ) >> 16 ) + 0x8080 );
+	for( int32 kL = 1; kL < 64; kL++ )
+	{
+		const int32 zL = vpi_zigZagG[ kL ];
+		// an exponent outside 0 .. 31 leaves no AC value
+		const int32 mL = extraExpA < 0 || extraExpA > 31
+		                     ? 0
+		                     : int32( ( int64( quantE[ zL ] ) + ( extraExpA > 0 ? int64( 1 ) << ( extraExpA - 1 ) : 0 ) ) >> extraExpA );
+		storedL[ kL ] = uint16( ( ( int64( mL ) * coefficientsE[ zL ] + 32768 ) >> 16 ) + 0x8080 );
+	}
+	int32 nhL = 0, nlL = 0;
+	for( int32 kL = 0; kL < 64; kL++ )
+	{
+		if( ( storedL[ kL ] >> 8 ) != 0x80 ) nhL = kL + 1;
+		if( ( storedL[ kL ] & 0xFF ) != 0x80 ) nlL = kL + 1;
+	}
+	recordA.size( 2 + nhL + nlL );
+	uint8* outL = recordA.data();
+	outL[ 0 ] = uint8( 128 + nhL );
+	outL[ 1 ] = uint8( 128 - nlL );
+	int32 posL = 2;
+	for( int32 kL = nhL - 1; kL >= 0; kL-- ) outL[ posL++ ] = uint8( storedL[ kL ] >> 8 );
+	for( int32 kL = nlL - 1; kL >= 0; kL-- ) outL[ posL++ ] = uint8( storedL[ kL ] );
+	return dcL;
+}
+
+int32 vpi_JpvCoder::decodeBlock( int32 predictionA, int32 extraExpA, uint8* pixelsA, int32 bxA, int32 byA, int32 wA,
+                                 int32 hA, const uint8* recordA, int32 sizeA, int32& usedA )
+{
+	if( sizeA < 2 ) throw ert_Error( "%s:\nblock record cut short", decodePlaneSigG );
+	const int32 nhL = int32( recordA[ 0 ] ) - 128, nlL = 128 - int32( recordA[ 1 ] );
+	if( nhL < 0 || nhL > 64 || nlL < 0 || nlL > 64 ) throw ert_Error( "%s:\ninvalid block record", decodePlaneSigG );
+	usedA = 2 + nhL + nlL;
+	if( usedA > sizeA ) throw ert_Error( "%s:\nblock record cut short", decodePlaneSigG );
+	uint16 storedL[ 64 ];
+	for( int32 kL = 0; kL < 64; kL++ ) storedL[ kL ] = 0x8080;
+	const uint8* pL = recordA + 2;
+	for( int32 kL = nhL - 1; kL >= 0; kL-- ) storedL[ kL ] = uint16( ( storedL[ kL ] & 0x00FF ) | uint16( *pL++ ) << 8 );
+	for( int32 kL = nlL - 1; kL >= 0; kL-- ) storedL[ kL ] = uint16( ( storedL[ kL ] & 0xFF00 ) | *pL++ );
+	int64 coefL[ 64 ], samplesL[ 64 ];
+	for( int32 kL = 0; kL < 64; kL++ ) coefL[ vpi_zigZagG[ kL ] ] = int32( storedL[ kL ] ) - 0x8080;
+	coefL[ 0 ] = coefL[ 0 ] * dequantE[ 0 ] + predictionA;
+	const bool acL = extraExpA >= 0 && extraExpA <= 31;
+	for( int32 iL = 1; iL < 64; iL++ ) coefL[ iL ] = acL ? coefL[ iL ] * ( int64( dequantE[ iL ] ) << extraExpA ) : 0;
+	idct8x8( coefL, samplesL );
+	const int32 colsL = std::min( wA - 8 * bxA, 8 ), rowsL = std::min( hA - 8 * byA, 8 );
+	for( int32 rL = 0; rL < rowsL; rL++ )
+		for( int32 cL = 0; cL < colsL; cL++ )
+		{
+			const int64 vL = samplesL[ 8 * rL + cL ] + 128;
+			pixelsA[ int64( 8 * byA + rL ) * wA + 8 * bxA + cL ] = uint8( vL < 0 ? 0 : vL > 255 ? 255 : vL );
+		}
+	// the DC the next predictions take, kept in 32 bits
+	return int32( uint32( uint64( coefL[ 0 ] ) ) );
+}
+
+void vpi_JpvCoder::ellipse( const vpi_JpvParam& paramA, int32 wA, int32 hA )
+{
+	const int32 bwL = int32( ( int64( wA ) + 7 ) / 8 ), bhL = int32( ( int64( hA ) + 7 ) / 8 );
+	blockExpE.size( bwL * bhL );
+	if( bwL == 0 || bhL == 0 ) return;  // an image without pixels has no blocks
+	const int64 aspectL = hA > 0 ? ( int64( wA ) * 256 ) / hA : 0;
+	// wide enough for any stored radius
+	const __int128 rL = __int128( wA ) * ( ( __int128( wA ) * paramA.radiusE * paramA.radiusE ) / 10000 );
+	for( int32 byL = 0; byL < bhL; byL++ )
+	{
+		const int64 dyL = ( aspectL * ( 16 * int64( byL ) + 8 - hA ) + 128 ) >> 8;
+		const __int128 limitL = rL - __int128( dyL ) * dyL;
+		for( int32 bxL = 0; bxL < bwL; bxL++ )
+		{
+			const int64 dxL = 16 * int64( bxL ) + 8 - wA;
+			blockExpE[ byL * bwL + bxL ] = __int128( dxL ) * dxL > limitL ? paramA.outDownExpE : 0;
+		}
+	}
+}
+
+void vpi_JpvCoder::encodePlane( const vpi_JpvParam& paramA, const eim_ByteImage& imageA, ebs_ByteArr& outA )
+{
+	setParam( paramA );
+	const int32 wL = imageA.width(), hL = imageA.height();
+	const int32 bwL = int32( ( int64( wL ) + 7 ) / 8 ), bhL = int32( ( int64( hL ) + 7 ) / 8 );
+	ebs_ByteArr streamL;
+	streamL.size( bwL == 0 || bhL == 0 ? 8 : 8 + bwL * bhL * 130 );
+	putInt32( streamL.data(), wL );
+	putInt32( streamL.data() + 4, hL );
+	if( bwL == 0 || bhL == 0 )
+	{
+		outA = streamL;
+		return;
+	}
+	ellipse( paramA, wL, hL );
+	int32 posL = 8;
+	ebs_IntArr aboveL;
+	aboveL.size( bwL );
+	aboveL.fill( 0 );
+	ebs_ByteArr recordL;
+	for( int32 byL = 0; byL < bhL; byL++ )
+	{
+		int32 leftL = 0;
+		for( int32 bxL = 0; bxL < bwL; bxL++ )
+		{
+			const int32 predictionL = int32( ( int64( aboveL[ bxL ] ) + leftL + 1 ) >> 1 );
+			const int32 dcL = encodeBlock( predictionL, blockExpE[ byL * bwL + bxL ], imageA.pixels(), bxL, byL, wL, hL, recordL );
+			for( int32 iL = 0; iL < recordL.size(); iL++ ) streamL[ posL++ ] = recordL[ iL ];
+			aboveL[ bxL ] = leftL = dcL;
+		}
+	}
+	streamL.size( posL, true );
+	outA = streamL;
+}
+
+void vpi_JpvCoder::decodePlane( const vpi_JpvParam& paramA, const uint8* streamA, int32 sizeA, eim_ByteImage& imageA )
+{
+	if( sizeA < 8 ) throw ert_Error( "%s:\nplane stream cut short", decodePlaneSigG );
+	const int32 wL = getInt32( streamA ), hL = getInt32( streamA + 4 );
+	if( wL < 0 || hL < 0 ) throw ert_Error( "%s:\ninvalid image size %i x %i", decodePlaneSigG, wL, hL );
+	const int64 blocksL = int64( ( int64( wL ) + 7 ) / 8 ) * ( ( int64( hL ) + 7 ) / 8 );
+	// every block takes at least its two count bytes
+	if( 2 * blocksL > int64( sizeA ) - 8 ) throw ert_Error( "%s:\nplane stream cut short", decodePlaneSigG );
+	setParam( paramA );
+	imageA.size( wL, hL );
+	ellipse( paramA, wL, hL );
+	const int32 bwL = int32( ( int64( wL ) + 7 ) / 8 ), bhL = int32( ( int64( hL ) + 7 ) / 8 );
+	if( bwL == 0 || bhL == 0 ) return;
+	ebs_IntArr aboveL;
+	aboveL.size( bwL );
+	aboveL.fill( 0 );
+	int32 posL = 8;
+	for( int32 byL = 0; byL < bhL; byL++ )
+	{
+		int32 leftL = 0;
+		for( int32 bxL = 0; bxL < bwL; bxL++ )
+		{
+			const int32 predictionL = int32( ( int64( aboveL[ bxL ] ) + leftL + 1 ) >> 1 );
+			int32 usedL = 0;
+			const int32 dcL = decodeBlock( predictionL, blockExpE[ byL * bwL + bxL ], imageA.pixels(), bxL, byL, wL, hL,
+			                               streamA + posL, sizeA - posL, usedL );
+			posL += usedL;
+			aboveL[ bxL ] = leftL = dcL;
+		}
+	}
+}
+
+void vpi_JpvCoder::encode( const vpi_JpvParam& paramA, const eim_ByteImage& imageA, ebs_ByteArr& outA )
+{
+	encodePlane( paramA, imageA, bufferE );
+	vpi_huffmanEncode( bufferE, outA );
+}
+
+void vpi_JpvCoder::decode( const vpi_JpvParam& paramA, const ebs_ByteArr& inA, eim_ByteImage& imageA )
+{
+	vpi_huffmanDecode( inA, bufferE );
+	decodePlane( paramA, bufferE.data(), bufferE.size(), imageA );
+}
+
+void vpi_JpvCoder::encodeUV( const vpi_JpvParam& paramA, const eim_UVByteImage& imageA, ebs_ByteArr& outA )
+{
+	const int32 wL = imageA.width(), hL = imageA.height();
+	eim_ByteImage uL( wL, hL, true ), vL( wL, hL, true );
+	for( int32 iL = 0; iL < wL * hL; iL++ )
+	{
+		uL.pixels()[ iL ] = imageA.pixels()[ iL ].u;
+		vL.pixels()[ iL ] = imageA.pixels()[ iL ].v;
+	}
+	ebs_ByteArr uStreamL, vStreamL;
+	encodePlane( paramA, uL, uStreamL );
+	encodePlane( paramA, vL, vStreamL );
+	bufferE.size( 4 + uStreamL.size() + vStreamL.size() );
+	vpi_storeWord( uStreamL.size(), bufferE.data(), 1 );
+	for( int32 iL = 0; iL < uStreamL.size(); iL++ ) bufferE[ 4 + iL ] = uStreamL[ iL ];
+	for( int32 iL = 0; iL < vStreamL.size(); iL++ ) bufferE[ 4 + uStreamL.size() + iL ] = vStreamL[ iL ];
+	vpi_huffmanEncode( bufferE, outA );
+}
+
+void vpi_JpvCoder::decodeUV( const vpi_JpvParam& paramA, const ebs_ByteArr& inA, eim_UVByteImage& imageA )
+{
+	vpi_huffmanDecode( inA, bufferE );
+	if( bufferE.size() < 4 ) throw ert_Error( "%s:\ncontainer cut short", decodeUVSigG );
+	const int32 sL = vpi_loadWord( bufferE.data(), 1 );
+	if( sL < 0 || sL > bufferE.size() - 4 ) throw ert_Error( "%s:\ninvalid U plane size %i", decodeUVSigG, sL );
+	eim_ByteImage uL, vL;
+	decodePlane( paramA, bufferE.data() + 4, sL, uL );
+	decodePlane( paramA, bufferE.data() + 4 + sL, bufferE.size() - 4 - sL, vL );
+	if( vL.width() != uL.width() || vL.height() != uL.height() )
+		throw ert_Error( "%s:\nV plane %i x %i differs from U plane %i x %i", decodeUVSigG, vL.width(), vL.height(),
+		                 uL.width(), uL.height() );
+	imageA.size( uL.width(), uL.height() );
+	for( int32 iL = 0; iL < uL.width() * uL.height(); iL++ )
+	{
+		imageA.pixels()[ iL ].u = uL.pixels()[ iL ];
+		imageA.pixels()[ iL ].v = vL.pixels()[ iL ];
+	}
+}
+
+// ---------------------------------------------------------------- vpi_JpvParam
+
+vpi_JpvParam::vpi_JpvParam( const vpi_JpvParam& pA ) : ert_RefCounter(), ebs_Object() { operator=( pA ); }
+
+vpi_JpvParam& vpi_JpvParam::operator=( const vpi_JpvParam& pA )
+{
+	floorE = pA.floorE;
+	factorE = pA.factorE;
+	baseE = pA.baseE;
+	radiusE = pA.radiusE;
+	outDownExpE = pA.outDownExpE;
+	return *this;
+}
+
+const ebs_ClassId& vpi_JpvParam::classId() const { return vpi_classId( vpi_JpvParam_ID ); }
+
+ebs_Object& vpi_JpvParam::operator=( const ebs_Object& objectA )
+{
+	if( !objectA.isKindOf( classId() ) )
+		ebs_throwCannotConvert( "ebs_Object& vpi_JpvParam::operator=( const ebs_Object& objectA ) ", objectA, classId() );
+	return operator=( static_cast< const vpi_JpvParam& >( objectA ) );
+}
+
+bool vpi_JpvParam::operator==( const ebs_Object& objectA ) const
+{
+	if( !objectA.isKindOf( classId() ) ) return false;
+	const vpi_JpvParam& pL = static_cast< const vpi_JpvParam& >( objectA );
+	return pL.floorE == floorE && pL.factorE == factorE && pL.baseE == baseE && pL.radiusE == radiusE &&
+	       pL.outDownExpE == outDownExpE;
+}
+
+esm_OutStream& vpi_JpvParam::write( esm_OutStream& outA ) const
+{
+	ebs_Object::write( outA );
+	ebs_writeVersion( outA, classId(), 100, true );
+	vcf_stream::field( outA, "floor =  ", floorE );
+	vcf_stream::field( outA, "factor = ", factorE );
+	vcf_stream::field( outA, "base =   ", baseE );
+	vcf_stream::field( outA, "radius = ", radiusE );
+	vcf_stream::field( outA, "out down exp = ", outDownExpE );
+	return outA;
+}
+
+esm_InStream& vpi_JpvParam::read( esm_InStream& inA )
+{
+	ebs_Object::read( inA );
+	ebs_version( inA, classId(), 100, true );
+	vcf_stream::field( inA, "floor =", floorE );
+	vcf_stream::field( inA, "factor =", factorE );
+	vcf_stream::field( inA, "base =", baseE );
+	vcf_stream::field( inA, "radius =", radiusE );
+	vcf_stream::field( inA, "out down exp =", outDownExpE );
+	return inA;
+}
+
+// ---------------------------------------------------------------- vpi_Jpv
+
+const ebs_ClassId& vpi_Jpv::classId() const { return vpi_classId( vpi_Jpv_ID ); }
+
+ebs_Object& vpi_Jpv::operator=( const ebs_Object& objectA )
+{
+	assignChecked( objectA, "ebs_Object& vpi_Jpv::operator=( const ebs_Object& objectA ) " );
+	return *this;
+}
