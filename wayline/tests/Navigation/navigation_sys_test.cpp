@@ -894,6 +894,33 @@ TEST_F(RouteEndTest, ReachingTheDestinationEndsGuidance) {
   EXPECT_EQ(2u, prompt.played.size());
 }
 
+// A route that has just started is spoken once: "follow the road" on the
+// first step of the spoken turns, then nothing until the destination.
+TEST_F(RouteEndTest, TheRouteStartIsSpokenOnce) {
+  // Spoken turns need the map in a guidance view.
+  CMapService mapService;
+  mapService.viewMode = 1;
+  TStaticDataLinks links;
+  links.engine = CStaticData::GetEngine();
+  links.sceneMgr = CStaticData::GetSceneMgr();
+  links.renderer = CStaticData::GetRenderer();
+  links.qtMap = CStaticData::GetQTMap();
+  links.labelMgr = CStaticData::GetLabelMgr();
+  links.jsrServer = CStaticData::GetJSRServer();
+  links.stringTable = CStaticData::GetStringTable();
+  CMapService* before = CStaticData::GetMapService();
+  links.mapService = &mapService;
+  CStaticData::SetEngineLinks(links);
+  gn().GetProgress().nAnnounceState = 2;
+  for (double m : {44.0, 40.0, 36.0}) Before(m);
+  ASSERT_EQ(1u, prompt.played.size());
+  EXPECT_EQ((std::vector<uint16>{27}), prompt.played[0].ids);
+  EXPECT_EQ(5, gn().GetProgress().nAnnounceState);  // played (4), then moved on by the step
+  EXPECT_EQ(0, gn().GetProgress().bRouteStart);
+  links.mapService = before;
+  CStaticData::SetEngineLinks(links);
+}
+
 }  // namespace
 }  // namespace navsys_test
 

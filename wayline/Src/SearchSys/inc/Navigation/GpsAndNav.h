@@ -88,7 +88,11 @@ struct CGPSInfo {
   int32 nGuidanceState = 0, nAnnounceState = 0;
   int32 bRouteStart = 0, bRouteAccepted = 0;
   uint64 nRouteStartMs = 0;
+  // now, medium, far given, lane flag 2, -, follow the road given
   uint8 arrAnnounced[6] = {0, 0, 0, 0, 0, 0};
+  uint8 bThenAnnounced = 0;
+  uint64 nLastPromptMs = 0;
+  uint8 bLaneFlag1 = 0;
   int32 nNextTurnSegID = TQ7INT_MAX;
   int32 nNextNextTurnSegID = -1;
   int32 bNextTurnFrozen = 0;
@@ -145,6 +149,8 @@ struct TSignDetailItem {
   uint8 flagA = 0, flagB = 1;
   tq7PWString text, phoneme;
   int32 kind = 0;
+  int32 marker = 0;  // 1: the road number to speak among kind-2 items
+  uint32 id = 0;     // identifier of the road number
   uint8 level = 0, position = 0;
   int32 valueA = 0, valueB = 0, valueC = 0;
 };
@@ -297,6 +303,8 @@ class tq7GpsAndNav : public tq7Alloc {
   // The smoother publishes its candidates into the view after each match.
   CMatchInfo<tq7GpsAndNav>* GetMatchView() const { return m_pMatchInfo; }
   tq7Api::Audio::IPrompt* GetAudioPrompt() const { return m_pPrompt; }
+  // Units of spoken distances: 0 metric, 1 miles and yards, 2 miles and feet.
+  void SetSpokenUnitSystem(int32 units) { m_nUnitSystem = units; }
   CSmoother* GetSmoother() const { return m_pSmoother; }
   CRoutingEngine* GetRouting() const { return m_pRouting; }
   IRoadNetworkReader* GetReader() const { return m_pReader; }
@@ -369,11 +377,13 @@ class tq7GpsAndNav : public tq7Alloc {
   // Puts the position (or the matched point) in as the routing engine's GPS
   // waypoint and logs it.
   void InsertGpsWaypoint(const vec2i& at);
-  // The spoken-turn decision (counted until the announcements are built).
-  void DecideSpokenTurns() { ++m_gpsInfo.nSpokenTurnDecisions; }
+  // The spoken-turn decision: one run of the spoken-turn builder over the
+  // guidance state.
+  void DecideSpokenTurns();
   static uint32 NowMs();
 
   CRoutingEngine* m_pRouting = nullptr;
+  int32 m_nUnitSystem = 0;
   IRoadNetworkReader* m_pReader = nullptr;
   int32 m_nMapId = -1;
   INavigationEng* m_pNavSys = nullptr;
