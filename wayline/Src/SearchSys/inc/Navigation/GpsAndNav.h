@@ -113,6 +113,8 @@ struct CGPSInfo {
   uint8 bNoticeAPending = 0, bNoticeBPending = 0;
   uint8 bNextRamp = 0, bFollowingRamp = 0;
   uint8 bEventBeforeTurn = 0;
+  uint8 bFastRoadB = 0;           // the road after the next turn stays fast up to the following one
+  int32 nNextTurnPathLink = -1;   // first path link after the next turn
   // The guidance state machine.
   int32 nUTurnCounter = 0;
   int32 bFirstRoute = 0;       // the first route's notice is still to be given
@@ -303,6 +305,15 @@ class tq7GpsAndNav : public tq7Alloc {
   // The smoother publishes its candidates into the view after each match.
   CMatchInfo<tq7GpsAndNav>* GetMatchView() const { return m_pMatchInfo; }
   tq7Api::Audio::IPrompt* GetAudioPrompt() const { return m_pPrompt; }
+  // Steps of the navigation information. A passed turn freezes the next
+  // turn (from storedNext, the turn of the previous position) until it is
+  // behind; then the announcements start again.
+  void UpdateFrozenNextTurn(int32 next, int32 storedNext, int32 storedDist);
+  // The exit-count distance D and fast-road flag B from the path links
+  // around the next turn.
+  void WalkLinksForSpokenTurns(int32 nearest, bool poorGps);
+  // Guidance state 5 becomes 6 once the vehicle moves steadily on the route.
+  void LeaveRouteStartState();
   // Units of spoken distances: 0 metric, 1 miles and yards, 2 miles and feet.
   void SetSpokenUnitSystem(int32 units) { m_nUnitSystem = units; }
   CSmoother* GetSmoother() const { return m_pSmoother; }
@@ -365,6 +376,11 @@ class tq7GpsAndNav : public tq7Alloc {
   void ClearPositionState();
   void ClearCandidates();
   void FillNextTurn(int32 pathLink, int32 next, double fromStart, double toEnd, double total);
+  // Parts of the navigation information: the next and following turn's
+  // items, the straight line without a route, the prediction correction.
+  void FillTurnItems(int32 next, int32 following);
+  void FillWithoutRoute(bool poorGps);
+  void FinishNavInfo(bool onRoute);
   // Progress on the route forgotten: nothing reached or announced, the
   // announcements start again now.
   void ApplyProgressReset();

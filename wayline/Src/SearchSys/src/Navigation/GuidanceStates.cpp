@@ -370,6 +370,7 @@ void tq7GpsAndNav::DecideSpokenTurns() {
   s.wideSpacing = g.arrRoadFlags[1] != 0;
   s.fastRoadA = g.arrRoadFlags[2] != 0;
   s.exitLane = g.arrRoadFlags[4] != 0;
+  s.fastRoadB = g.bFastRoadB != 0;
   s.ramp = g.bNextRamp != 0;
   s.followingRamp = g.bFollowingRamp != 0;
   s.textToSpeech = m_pPrompt->IsTextSupported();
