@@ -163,3 +163,13 @@ if [ -x "$augreal" ]; then
 else
   echo "vanishing-point tests not built ($augreal)"
 fi
+
+# Spoken turns: a drive at 50 km/h past a right turn with a left turn just
+# behind it and a roundabout; each announcement printed as its words with
+# the distance to the turn where it was made.
+guidance="$build/wayline/Src/SearchSys/src/Navigation/tests/wayline_navigation_tests"
+if [ -x "$guidance" ]; then
+  DEMO_OUTPUT=1 "$guidance" --gtest_filter='SpokenTurnsTest.DriveAcrossTown' | grep '^announcement'
+else
+  echo "guidance tests not built ($guidance)"
+fi

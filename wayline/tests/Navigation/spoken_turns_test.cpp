@@ -3,6 +3,8 @@
 // start, notices and lane advice, over a recorder of the played prompts.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -231,6 +233,56 @@ TEST_F(SpokenTurnsTest, ExitSignTextReplacesTheCount) {
   prompt.texts[124] = u"take the exit %d";
   mem.given[TSpeakMemory::kNow] = 0;
   EXPECT_EQ(Ids({37}), At(60));
+}
+
+// A drive at 50 km/h past a right turn with a left turn 60 m behind it, a
+// roundabout (second exit) and the destination: what is said where. With DEMO_OUTPUT set
+// each announcement is printed as text.
+TEST_F(SpokenTurnsTest, DriveAcrossTown) {
+  prompt.strings = {{6, "the destination"}, {21, "and then"},   {22, "then"},      {23, "and"},
+                    {27, "follow the road"}, {38, "first"}, {39, "second"},    {62, "at the roundabout take the"},
+                    {77, "300"},        {78, "400"},      {79, "500"},       {80, "600"},
+                    {81, "700"},        {92, "turn right"}, {93, "turn left"}, {100, "metres"},
+                    {66, "one kilometre"}};
+  struct Manoeuvre {
+    int32 at, kind, exit;
+  } route[] = {{1000, 24, 0}, {1060, 25, 0}, {1900, 40, 2}, {2600, 21, 0}};
+  const int32 n = int32(sizeof route / sizeof route[0]);
+  mem.announceState = 2;
+  mem.routeStartMs = s.nowMs;
+  s.waypoints = 1;
+  std::vector<std::string> said;
+  int32 next = 0;
+  for (double x = 0; x < route[n - 1].at; x += 50.0 / 3.6) {
+    while (next < n && route[next].at <= x) {
+      // Past a turn: the next one is announced afresh.
+      ++next;
+      for (uint8& g : mem.given) g = 0;
+      mem.routeStart = 1;
+      mem.routeStartMs = s.nowMs;
+    }
+    const Manoeuvre& m = route[next];
+    s.nextKind = m.kind;
+    s.nextSegmentExit = m.exit ? m.exit : TQ7INT_MAX;
+    s.gap = next + 1 < n ? route[next + 1].at - m.at : TQ7INT_MAX;
+    s.followingKind = next + 1 < n ? route[next + 1].kind : 0;
+    const int32 dist = int32(m.at - x);
+    if (!At(dist).empty()) said.push_back(std::to_string(dist) + " m: " + prompt.Render(prompt.played.back()));
+  }
+  if (std::getenv("DEMO_OUTPUT"))
+    for (const std::string& line : said) std::printf("announcement at %s\n", line.c_str());
+  // The left turn 60 m behind the right one is chained to it at both
+  // announcements and not said again; the destination after the
+  // roundabout is chained to its exit; the destination itself is announced
+  // when it is reached, not here.
+  const std::vector<std::string> expected = {
+      "1000 m: follow the road",
+      "291 m: 300|metres|turn right|and|turn left",
+      "97 m: turn right|and|turn left",
+      "288 m: 300|metres|at the roundabout take the|second|and|the destination",
+      "94 m: at the roundabout take the|second|and|the destination",
+  };
+  EXPECT_EQ(expected, said);
 }
 
 }  // namespace
