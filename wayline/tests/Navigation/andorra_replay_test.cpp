@@ -7,6 +7,7 @@
 
 #include "andorra_replay.h"
 #include "platform_fixture.h"
+#include "support/heap_counter.h"
 
 namespace {
 
@@ -37,6 +38,20 @@ TEST_F(AndorraReplayTest, FixesAreMatchedToTheStreetDriven) {
     EXPECT_EQ(int(replay->track.size()), matched) << "noise " << c.sigma << " m";
     EXPECT_GE(fraction, c.atLeast) << "noise " << c.sigma << " m";
   }
+}
+
+// Once the drive's tiles are read, matching a fix allocates nothing: the
+// smoother's records and the candidate table are the engine's, the link
+// geometry goes into the reader's buffers.
+TEST_F(AndorraReplayTest, ASecondPassAllocatesNothing) {
+  replay->Engine(5.0, 7);
+  wayline_test::HeapCounter::Arm();
+  int matched = 0;
+  replay->Engine(5.0, 7, &matched);
+  const unsigned calls = wayline_test::HeapCounter::Disarm();
+  std::printf("andorra replay, second pass: %u heap calls over %zu fixes\n", calls, replay->track.size());
+  EXPECT_EQ(int(replay->track.size()), matched);
+  EXPECT_EQ(0u, calls);
 }
 
 }  // namespace
