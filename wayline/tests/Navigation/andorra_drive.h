@@ -41,8 +41,10 @@ inline std::vector<Fix> Resample(const std::vector<std::pair<int32_t, int32_t>>&
   return out;
 }
 
-// Metres from p to the segment a-b (map units).
-inline double SegmentMetres(const vec2d& p, const std::pair<int32_t, int32_t>& a, const std::pair<int32_t, int32_t>& b) {
+// Metres from p to the segment a-b (map units); the nearest point of the
+// segment into foot when given.
+inline double SegmentMetres(const vec2d& p, const std::pair<int32_t, int32_t>& a, const std::pair<int32_t, int32_t>& b,
+                            vec2d* foot = nullptr) {
   const double k = MetresPerUnitEast(p.y);
   const double ax = (a.first - p.x) * k, ay = (a.second - p.y) * kMetresPerUnitNorth;
   const double bx = (b.first - p.x) * k, by = (b.second - p.y) * kMetresPerUnitNorth;
@@ -50,7 +52,19 @@ inline double SegmentMetres(const vec2d& p, const std::pair<int32_t, int32_t>& a
   double t = l2 > 0 ? -(ax * dx + ay * dy) / l2 : 0;
   t = t < 0 ? 0 : t > 1 ? 1 : t;
   const double fx = ax + t * dx, fy = ay + t * dy;
+  if (foot) *foot = vec2d(a.first + t * (b.first - a.first), a.second + t * (b.second - a.second));
   return std::sqrt(fx * fx + fy * fy);
+}
+
+// The nearest point of a polyline (map units) to p.
+inline vec2d NearestOnLine(const vec2d& p, const std::vector<std::pair<int32_t, int32_t>>& line) {
+  vec2d best = p, foot;
+  double bestMetres = 1e300;
+  for (size_t k = 0; k + 1 < line.size(); ++k) {
+    const double d = SegmentMetres(p, line[k], line[k + 1], &foot);
+    if (d < bestMetres) bestMetres = d, best = foot;
+  }
+  return best;
 }
 
 }  // namespace andorra_drive

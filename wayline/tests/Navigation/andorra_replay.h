@@ -11,6 +11,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "Engine/Managers/MapScene.h"
 #include "Engine/QTMap/QTMapLoader.h"
@@ -88,8 +89,15 @@ class Replay {
       }
     return way;
   }
+  // One replayed fix: where it was reported and its nearest point on the
+  // record it was matched to (absolute map units), and whether that record
+  // is on the way driven.
+  struct Matched {
+    vec2d raw, at;
+    bool right = false;
+  };
   // The fraction of fixes the engine matched to the way driven.
-  double Engine(double sigma, unsigned seed, int* matchedFixes = nullptr) {
+  double Engine(double sigma, unsigned seed, int* matchedFixes = nullptr, std::vector<Matched>* out = nullptr) {
     facade->GetEngine()->RestartSmoothing(0, true);
     std::mt19937 random(seed);
     std::normal_distribution<double> noise(0.0, sigma);
@@ -108,12 +116,15 @@ class Replay {
       Now() += 1000000;
       l.fixTime = Now();
       l.deviceTime = Now();
+      const vec2d raw(l.longitude * 100000.0, l.latitude * 100000.0);  // the engine writes the snapped fix back
       facade->ProcessLocation(&l);
       const TLinkMapMatchInfo& m = facade->GetEngine()->GetProgress().match;
       if (m.nLinkID == -1) continue;
       ++matched;
       const osmmap::Record* r = map->Find(uint32(m.nTileID), uint32(m.nLinkID));
-      if (r && net.links[r->link].way == NearestWay(vec2d(f.x, f.y))) ++right;
+      const bool ok = r && net.links[r->link].way == NearestWay(vec2d(f.x, f.y));
+      right += ok;
+      if (out && r) out->push_back({raw, NearestOnLine(raw, r->points), ok});
     }
     if (matchedFixes) *matchedFixes = matched;
     return track.empty() ? 0.0 : double(right) / double(track.size());
