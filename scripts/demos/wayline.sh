@@ -173,3 +173,14 @@ if [ -x "$guidance" ]; then
 else
   echo "guidance tests not built ($guidance)"
 fi
+
+# The recorded Andorra drive replayed through guidance with 10 m of noise:
+# the picture joins each fix to its place on the street it was matched to
+# (green: the street driven, red: another one).
+replay="$build/wayline/tests/support/wayline_andorra_replay_tests"
+if [ -x "$replay" ]; then
+  "$replay" --gtest_filter='AndorraReplayTest.PictureOfTheReplayedDrive:AndorraReplayTest.FixesAreMatchedToTheStreetDriven' |
+    grep '^andorra replay'
+else
+  echo "Andorra replay not built ($replay)"
+fi
