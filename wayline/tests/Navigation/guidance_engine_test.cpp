@@ -654,6 +654,23 @@ TEST_F(OffRouteTest, RecalculationRequest) {
   DriveAt(30);
   EXPECT_TRUE(engine().HandleRouteRecalculation());
   EXPECT_TRUE(host.computes.empty());
+  // After a jump of more than 1000 m nothing of the old route is near: the
+  // whole route, without a U-turn direction.
+  TQ7::TAdvancedLocation far = Fix();
+  far.speed = float(30 / 3.6);
+  far.latitude += 0.015;  // 1.7 km north
+  Step(far, 1000);
+  CGPSInfo& g = progress();
+  g.nGuidanceState = 4;
+  g.bRouteAccepted = 0;
+  g.bFullRecalc = 0;
+  g.match.nFlags = 2;
+  g.match.nPathLinkID = TQ7INT_MAX;
+  routing->GetRoutingInfo().nStartDir = 0;
+  EXPECT_TRUE(engine().HandleRouteRecalculation());
+  EXPECT_EQ(TQ7INT_MAX, routing->GetRoutingInfo().nRecalcRadius);
+  EXPECT_EQ(0, routing->GetRoutingInfo().nStartDir);
+  EXPECT_EQ(1u, host.computes.size());
 }
 
 // Where the position leaves the route: off every path link, or against
