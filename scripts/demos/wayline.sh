@@ -163,3 +163,24 @@ if [ -x "$augreal" ]; then
 else
   echo "vanishing-point tests not built ($augreal)"
 fi
+
+# Spoken turns: a drive at 50 km/h past a right turn with a left turn just
+# behind it and a roundabout; each announcement printed as its words with
+# the distance to the turn where it was made.
+guidance="$build/wayline/Src/SearchSys/src/Navigation/tests/wayline_navigation_tests"
+if [ -x "$guidance" ]; then
+  DEMO_OUTPUT=1 "$guidance" --gtest_filter='SpokenTurnsTest.DriveAcrossTown' | grep '^announcement'
+else
+  echo "guidance tests not built ($guidance)"
+fi
+
+# The recorded Andorra drive replayed through guidance with 10 m of noise:
+# the picture joins each fix to its place on the street it was matched to
+# (green: the street driven, red: another one).
+replay="$build/wayline/tests/support/wayline_andorra_replay_tests"
+if [ -x "$replay" ]; then
+  "$replay" --gtest_filter='AndorraReplayTest.PictureOfTheReplayedDrive:AndorraReplayTest.FixesAreMatchedToTheStreetDriven' |
+    grep '^andorra replay'
+else
+  echo "Andorra replay not built ($replay)"
+fi

@@ -58,7 +58,7 @@ class Prompt : public IPrompt, public Sound::IDisplayedPromptSource, public tq7A
   // A new code object of the code in text (0 for an empty text).
   static tq7ApiImpl::CISOCodeImpl* CreateIsoCode(const tq7PAString& text);
   // The string manager's language with speech on, else the voice's.
-  const TLanguageCode* GetLanguage() const;
+  const TLanguageCode* GetLanguage() const override;
   IPromptOutput* GetOutput() const { return m_pOutput; }
   void SetOutput(IPromptOutput* output) { m_pOutput = output; }
   // The speech player, handed over by the sound service.
@@ -88,6 +88,7 @@ class Prompt : public IPrompt, public Sound::IDisplayedPromptSource, public tq7A
   uint32 GetItemsCount() const override { return GetCount(); }
   uint16 GetItem(uint32 index) const override { return GetId(int32(index)); }
   bool IsTextSupported() const override { return IsTtsEnabled(); }
+  tq7PWString GetString(uint16 id) const override { return GetSoundText(id); }
   bool IsBusy() const override { return m_pOutput && m_pOutput->IsBusy(); }
 
  private:

@@ -546,9 +546,10 @@ class OffRouteTest : public RouteStartTest {
     routing->GetPathSegmentArray().push_back(last);
   }
   // Two moving fixes, then guiding (state 7) on a reliable match.
-  void DriveAt(double kmh) {
+  void DriveAt(double kmh, int32 kind = TQ7::kLocationSatellite) {
     TQ7::TAdvancedLocation l = Fix();
     l.speed = float(kmh / 3.6);
+    l.locationKind = kind;
     Step(l, 1000);
     Step(l, 1000);
     CGPSInfo& g = progress();
@@ -653,6 +654,23 @@ TEST_F(OffRouteTest, RecalculationRequest) {
   DriveAt(30);
   EXPECT_TRUE(engine().HandleRouteRecalculation());
   EXPECT_TRUE(host.computes.empty());
+  // After a jump of more than 1000 m nothing of the old route is near: the
+  // whole route, without a U-turn direction.
+  TQ7::TAdvancedLocation far = Fix();
+  far.speed = float(30 / 3.6);
+  far.latitude += 0.015;  // 1.7 km north
+  Step(far, 1000);
+  CGPSInfo& g = progress();
+  g.nGuidanceState = 4;
+  g.bRouteAccepted = 0;
+  g.bFullRecalc = 0;
+  g.match.nFlags = 2;
+  g.match.nPathLinkID = TQ7INT_MAX;
+  routing->GetRoutingInfo().nStartDir = 0;
+  EXPECT_TRUE(engine().HandleRouteRecalculation());
+  EXPECT_EQ(TQ7INT_MAX, routing->GetRoutingInfo().nRecalcRadius);
+  EXPECT_EQ(0, routing->GetRoutingInfo().nStartDir);
+  EXPECT_EQ(1u, host.computes.size());
 }
 
 // Where the position leaves the route: off every path link, or against
@@ -718,6 +736,149 @@ TEST_F(OffRouteTest, UTurnWaitPromptsAndEnds) {
     EXPECT_EQ(0u, g.nUTurnWaitStartMs);
     EXPECT_EQ(0, g.nRemainingDist);
     EXPECT_EQ(1, log->CountLevel(0, "Exit U Turn waiting state!"));
+  }
+}
+
+// Passing a turn: the next turn is frozen until the turn lies behind on a
+// reliable match off the junction's links; then its announcements start
+// again. Counts of a frozen turn are forgotten.
+TEST_F(OffRouteTest, PassedTurnRestartsTheAnnouncements) {
+  DriveAt(36);
+  CGPSInfo& g = progress();
+  g.nAnnounceState = 5;
+  auto announced = [&] {
+    for (uint8& a : g.arrAnnounced) a = 1;
+    g.bRouteStart = 0;
+    g.arrTurnCounts[0] = 2;
+  };
+  // Past the turn and off its links: released at once.
+  announced();
+  g.nPathLinkBit2 = 0;
+  engine().UpdateFrozenNextTurn(3, 2, 30);
+  EXPECT_EQ(0, g.bNextTurnFrozen);
+  EXPECT_EQ(1, g.bRouteStart);
+  EXPECT_EQ(0, g.arrAnnounced[0] + g.arrAnnounced[1] + g.arrAnnounced[2]);
+
+  // Still on the junction's links: frozen, counts cleared, nothing restarted.
+  announced();
+  g.nPathLinkBit2 = 1;
+  engine().UpdateFrozenNextTurn(4, 3, 30);
+  EXPECT_EQ(1, g.bNextTurnFrozen);
+  EXPECT_EQ(3, g.nFrozenNextTurnSegID);
+  EXPECT_EQ(0, g.arrTurnCounts[0]);
+  EXPECT_EQ(0, g.bRouteStart);
+  g.nPathLinkBit2 = 0;
+  engine().UpdateFrozenNextTurn(4, 4, 30);
+  EXPECT_EQ(0, g.bNextTurnFrozen);
+  EXPECT_EQ(1, g.bRouteStart);
+
+  // Standing 15 m before the turn: frozen on it, not released while it is
+  // still ahead.
+  announced();
+  g.arrSpeeds[1] = g.nMovingThreshold;
+  engine().UpdateFrozenNextTurn(5, 5, 15);
+  EXPECT_EQ(1, g.bNextTurnFrozen);
+  EXPECT_EQ(0, g.bRouteStart);
+}
+
+// The walks over the path links: distance D from the first exit-count link
+// (flag bit 7) towards the next turn, and whether the road after the turn
+// stays fast (bit 11, ramps with bits 9/10 passed over).
+TEST_F(OffRouteTest, LinkWalksBeforeAndAfterTheNextTurn) {
+  DriveAt(36);
+  CGPSInfo& g = progress();
+  CPathLinkArray& links = routing->GetPathLinkArray();
+  // Indexes run against driving order: position on 7, the turn's first
+  // link after it is 2, the following turn after link 0.
+  auto make = [&](std::vector<uint16> flags, std::vector<uint32> dists) {
+    links.clear();
+    for (size_t i = 0; i < flags.size(); ++i) {
+      TLinkPathData l;
+      l.m_nLinkFlags = flags[i];
+      l.m_nLinkDist = dists[i];
+      l.m_nPathTurnID = i <= 2 ? 1 : 0;
+      links.push_back(l);
+    }
+    g.nNextTurnPathLink = 2;
+  };
+  struct Case {
+    const char* what;
+    std::vector<uint16> flags;
+    std::vector<uint32> dists;
+    int32 restricted;
+    bool poorGps;
+    int32 distD;
+  } cases[] = {
+      {"exit-count link, two links after it", {0, 0, 0, 0, 0, 0x80, 0, 0}, {0, 0, 0, 100, 100, 100, 100, 0}, 0, true, 200},
+      {"no position trouble: no walk", {0, 0, 0, 0, 0, 0x80, 0, 0}, {0, 0, 0, 100, 100, 100, 100, 0}, 0, false, TQ7INT_MAX},
+      {"more than 500 m before it", {0, 0, 0, 0x80, 0, 0, 0, 0}, {0, 0, 0, 50, 200, 200, 200, 0}, 0, true, TQ7INT_MAX},
+      {"...walked to the end on a restricted road", {0, 0, 0, 0x80, 0, 0, 0, 0}, {0, 0, 0, 50, 200, 200, 200, 0}, 1, false, 0},
+  };
+  for (const Case& c : cases) {
+    make(c.flags, c.dists);
+    g.arrRoadFlags[0] = c.restricted;
+    g.nDistD = TQ7INT_MAX;
+    g.nDistToNextTurn = 1000;
+    g.nDistNextToFollowing = TQ7INT_MAX;
+    engine().WalkLinksForSpokenTurns(7, c.poorGps);
+    EXPECT_EQ(c.distD, g.nDistD) << c.what;
+  }
+  g.arrRoadFlags[0] = 0;
+  struct FastCase {
+    std::vector<uint16> flags;  // links 0 to 2, driving order from 2
+    uint8 fast;
+  } fast[] = {
+      {{0x800, 0x800, 0x800}, 1},
+      {{0, 0x800, 0x200}, 0},      // the ramp passed over, the last link is slow
+      {{0x800, 0, 0x800}, 0},
+      {{0x400, 0x400, 0x400}, 0},  // only ramps
+  };
+  for (const FastCase& c : fast) {
+    std::vector<uint16> flags = c.flags;
+    flags.resize(8, 0);
+    make(flags, std::vector<uint32>(8, 100));
+    g.bFastRoadB = 0;
+    g.nDistToNextTurn = 300;
+    engine().WalkLinksForSpokenTurns(7, false);
+    EXPECT_EQ(c.fast, g.bFastRoadB) << c.flags[0] << " " << c.flags[1] << " " << c.flags[2];
+  }
+  // Far from both turns nothing is walked.
+  make({0x800, 0x800, 0x800, 0, 0, 0, 0, 0}, std::vector<uint32>(8, 100));
+  g.bFastRoadB = 0;
+  g.nDistToNextTurn = 400;
+  g.nDistNextToFollowing = 800;
+  engine().WalkLinksForSpokenTurns(7, false);
+  EXPECT_EQ(0, g.bFastRoadB);
+}
+
+// State 5 (a route just accepted) becomes 6 once both speeds are above the
+// threshold on a reliable, heading-stable match off junction links, unless
+// the next turn is closer than a few seconds of travel.
+TEST_F(OffRouteTest, RouteStartStateEndsOnceMovingSteadily) {
+  struct Case {
+    double kmh;
+    int32 distToTurn, kind;
+    uint8 bit2;
+    int32 state;
+  } cases[] = {
+      {36, 100, TQ7::kLocationSatellite, 0, 6},
+      {36, 19, TQ7::kLocationSatellite, 0, 5},  // 2 s at 10 m/s: 20 m
+      {36, 20, TQ7::kLocationSatellite, 0, 6},
+      {54, 70, TQ7::kLocationSatellite, 0, 5},  // 5 s at 15 m/s: 75 m
+      {54, 70, 3, 0, 6},
+      {36, 100, TQ7::kLocationSatellite, 1, 5},
+      {0, 100, TQ7::kLocationSatellite, 0, 5},  // standing
+  };
+  for (const Case& c : cases) {
+    DriveAt(c.kmh, c.kind);
+    CGPSInfo& g = progress();
+    g.nGuidanceState = 5;
+    g.bHeadingStable = 1;
+    g.match.nFlags = 1;
+    g.nPathLinkBit2 = c.bit2;
+    g.nDistToNextTurn = c.distToTurn;
+    engine().LeaveRouteStartState();
+    EXPECT_EQ(c.state, g.nGuidanceState) << c.kmh << " km/h, " << c.distToTurn << " m, kind " << c.kind;
   }
 }
 

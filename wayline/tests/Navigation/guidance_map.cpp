@@ -93,6 +93,13 @@ void GuidanceMap::SetWaypointsRoutable(bool routable) {
   for (int32 i = 0; i < list->GetCount(); ++i) list->GetWaypoint(i)->m_bRoutingPossible = routable;
 }
 
+void GuidanceMap::RecalculationRequest(int& radius, int& offset, int& direction) {
+  const TRoutingInfo& r = RoutedEngine()->GetRoutingInfo();
+  radius = r.nRecalcRadius;
+  offset = r.nLookAhead;
+  direction = r.nStartDir;
+}
+
 void GuidanceMap::SetWorldCovered(bool covered) { m_p->net->positionOnMapOutsideTiles = covered; }
 
 GuidanceMap::GuidanceMap(bool attachFails, unsigned mapId) : m_p(new Impl(attachFails, mapId)) {}

@@ -35,6 +35,9 @@ class GuidanceMap {
   void SetRoutingStatus(unsigned status);
   void SetRouteDelivered(bool delivered);
   void SetFirstRouteNotice(bool notice);
+  // The recalculation request guidance wrote into the routed engine:
+  // radius, distance offset and U-turn direction.
+  void RecalculationRequest(int& radius, int& offset, int& direction);
   // Whether the routed engine's waypoints can be routed to.
   void SetWaypointsRoutable(bool routable);
 

@@ -894,6 +894,66 @@ TEST_F(RouteEndTest, ReachingTheDestinationEndsGuidance) {
   EXPECT_EQ(2u, prompt.played.size());
 }
 
+// Leaving the route across a block: guidance gives the route up (state 4,
+// the service hears "off route") and asks the navigation service for a
+// recalculation of route 5 in mode 1, with the distance offset of 36 km/h
+// (80 m and 2 s of travel) and a U-turn direction in the request.
+TEST_F(RouteEndTest, LeavingTheRouteRecalculates) {
+  for (double m : {44.0, 40.0}) Before(m);
+  ASSERT_EQ(7, gn().GetProgress().nGuidanceState);
+  const size_t mark = Mark();
+  std::vector<int32> states;
+  for (double aside : {20.0, 40.0, 60.0, 80.0}) {
+    const double t = (len - 36.0) / len;
+    const double x = a.x + t * (b.x - a.x) - aside * ey / len / mx, y = a.y + t * (b.y - a.y) + aside * ex / len / my;
+    TQ7::TAdvancedLocation l = Fix((4816000.0 - y) / 100000.0, (1155000.0 + x) / 100000.0);
+    l.speed = 10.0f;
+    l.speedValid = l.headingValid = 1;
+    const double heading = std::atan2(-ey, -ex) * 180.0 / M_PI;
+    l.heading = float(heading < 0 ? heading + 360.0 : heading);
+    engine_test::FakeClock::Advance(1000);
+    Feed(l);
+    states.push_back(gn().GetProgress().nGuidanceState);
+  }
+  EXPECT_EQ((std::vector<int32>{7, 4, 4, 4}), states);
+  const std::vector<std::string> service = Filter(Since(mark), {"CNavigationService::OffRoute", "CNavigationService::RouteCalculation"});
+  ASSERT_GE(service.size(), 2u);
+  EXPECT_EQ("CNavigationService::OffRoute 1", service[0]);
+  EXPECT_EQ("CNavigationService::RouteCalculation 5 1 1 1 0", service[1]);
+  int radius = 0, offset = 0, direction = 0;
+  guidanceMap->RecalculationRequest(radius, offset, direction);
+  EXPECT_EQ(100, offset);
+  EXPECT_NE(0, direction);
+  EXPECT_GE(radius, 2000);
+}
+
+// A route that has just started is spoken once: "follow the road" on the
+// first step of the spoken turns, then nothing until the destination.
+TEST_F(RouteEndTest, TheRouteStartIsSpokenOnce) {
+  // Spoken turns need the map in a guidance view.
+  CMapService mapService;
+  mapService.viewMode = 1;
+  TStaticDataLinks links;
+  links.engine = CStaticData::GetEngine();
+  links.sceneMgr = CStaticData::GetSceneMgr();
+  links.renderer = CStaticData::GetRenderer();
+  links.qtMap = CStaticData::GetQTMap();
+  links.labelMgr = CStaticData::GetLabelMgr();
+  links.jsrServer = CStaticData::GetJSRServer();
+  links.stringTable = CStaticData::GetStringTable();
+  CMapService* before = CStaticData::GetMapService();
+  links.mapService = &mapService;
+  CStaticData::SetEngineLinks(links);
+  gn().GetProgress().nAnnounceState = 2;
+  for (double m : {44.0, 40.0, 36.0}) Before(m);
+  ASSERT_EQ(1u, prompt.played.size());
+  EXPECT_EQ((std::vector<uint16>{27}), prompt.played[0].ids);
+  EXPECT_EQ(5, gn().GetProgress().nAnnounceState);  // played (4), then moved on by the step
+  EXPECT_EQ(0, gn().GetProgress().bRouteStart);
+  links.mapService = before;
+  CStaticData::SetEngineLinks(links);
+}
+
 }  // namespace
 }  // namespace navsys_test
 

@@ -298,6 +298,61 @@ TEST_F(SignTextTest, RouteNumbers) {
   }
 }
 
+TEST_F(SignTextTest, SignpostRoadNumberAndDirection) {
+  auto item = [](int32 kind, int32 marker, uint32 id, const char16_t* text, uint8 flag = 0) {
+    TSignDetailItem i;
+    i.kind = kind;
+    i.marker = marker;
+    i.id = id;
+    i.flagA = flag;
+    i.text = tq7PWString(text);
+    return i;
+  };
+  prompt.texts[120] = u"towards %s";
+  const tq7PWString routeNumbers(u"R[deu-deu]A9");
+  struct Case {
+    const char* name;
+    std::vector<TSignDetailItem> items;
+    std::vector<uint32> roadNumbers;
+    std::vector<uint16> ids;
+    std::vector<std::u16string> spoken;
+  } cases[] = {
+      {"number and direction",
+       {item(2, 1, 7, u"R[deu-deu]B12"), item(1, 0, 0, u"S[deu-deu]Berlin")},
+       {},
+       {134, 121, 1000, 34, 1001},
+       {u"R[deu-deu]B12", u"towards S[deu-deu]Berlin"}},
+      {"the number the road numbers name",
+       {item(2, 1, 7, u"R[deu-deu]B12"), item(2, 1, 9, u"R[deu-deu]B96")},
+       {9},
+       {134, 121, 1000},
+       {u"R[deu-deu]B96"}},
+      {"a flagged direction is passed over",
+       {item(7, 0, 0, u"S[deu-deu]Mitte", 1), item(7, 0, 0, u"S[deu-deu]Pankow")},
+       {},
+       {34, 1000, 134, 121, 1001, 134},
+       {u"towards S[deu-deu]Pankow", u"R[deu-deu]A9"}},
+      {"plain texts are not spoken: the route numbers", {item(2, 1, 7, u"B12")}, {}, {134, 121, 1000, 134},
+       {u"R[deu-deu]A9"}},
+  };
+  for (const Case& c : cases) {
+    prompt.Clear();
+    CSignDetailRecord sign;
+    sign.items.assign(c.items.begin(), c.items.end());
+    TSpeakState s;
+    s.nextKind = 24;
+    s.signpost = &sign;
+    s.roadNumberIds = c.roadNumbers.data();
+    s.roadNumberCount = int32(c.roadNumbers.size());
+    s.routeNumbers = &routeNumbers;
+    Turns(s).AddSignpostSpeech();
+    prompt.Play();
+    ASSERT_FALSE(prompt.played.empty());
+    EXPECT_EQ(c.ids, prompt.played.back().ids) << c.name;
+    EXPECT_EQ(c.spoken, prompt.played.back().spoken) << c.name;
+  }
+}
+
 TEST(SignFormat, OneStringConversionOnly) {
   struct Case {
     const char16_t* format;

@@ -37,6 +37,11 @@ class SoundIdRecorder : public tq7Api::Audio::IPrompt {
   }
   bool IsBusy() const override { return busy; }
   tq7Api::Audio::ITtsPlayer* GetPlayer() const override { return player; }
+  const TLanguageCode* GetLanguage() const override { return language; }
+  tq7PWString GetString(uint16 id) const override {
+    auto it = texts.find(id);
+    return it == texts.end() ? tq7PWString() : tq7PWString(it->second.c_str());
+  }
 
   // One played prompt as "word|word|..." through the table; text items as
   // their spoken text, unknown ids as "#id".
@@ -66,6 +71,8 @@ class SoundIdRecorder : public tq7Api::Audio::IPrompt {
   bool textSupported = false;
   bool busy = false;
   tq7Api::Audio::ITtsPlayer* player = nullptr;  // the speech player, when the voice speaks texts
+  const TLanguageCode* language = nullptr;      // the voice's language
+  std::map<uint16, std::u16string> texts;       // texts of sound ids (GetString)
 
  private:
   Played m_queued;

@@ -1,6 +1,7 @@
 // Stand-in of the voice prompt interface: the operations guidance uses. The
 // prompt itself belongs to the voice services, built later.
 #pragma once
+#include "Platform/DString.h"
 #include "Platform/LanguageCode.h"
 #include "Platform/TQ7Types.h"
 
@@ -40,6 +41,11 @@ class IPrompt {
   virtual bool Play() = 0;
   // True while the player is still playing.
   virtual bool IsBusy() const = 0;
+  // The language of the voice; null when unknown.
+  virtual const TLanguageCode* GetLanguage() const { return nullptr; }
+  // The text of a sound id (formats of sign texts among them); empty
+  // without one.
+  virtual tq7PWString GetString(uint16 /*id*/) const { return tq7PWString(); }
 };
 
 }  // namespace Audio

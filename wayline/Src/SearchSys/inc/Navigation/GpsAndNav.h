@@ -88,7 +88,11 @@ struct CGPSInfo {
   int32 nGuidanceState = 0, nAnnounceState = 0;
   int32 bRouteStart = 0, bRouteAccepted = 0;
   uint64 nRouteStartMs = 0;
+  // now, medium, far given, lane flag 2, -, follow the road given
   uint8 arrAnnounced[6] = {0, 0, 0, 0, 0, 0};
+  uint8 bThenAnnounced = 0;
+  uint64 nLastPromptMs = 0;
+  uint8 bLaneFlag1 = 0;
   int32 nNextTurnSegID = TQ7INT_MAX;
   int32 nNextNextTurnSegID = -1;
   int32 bNextTurnFrozen = 0;
@@ -109,6 +113,8 @@ struct CGPSInfo {
   uint8 bNoticeAPending = 0, bNoticeBPending = 0;
   uint8 bNextRamp = 0, bFollowingRamp = 0;
   uint8 bEventBeforeTurn = 0;
+  uint8 bFastRoadB = 0;           // the road after the next turn stays fast up to the following one
+  int32 nNextTurnPathLink = -1;   // first path link after the next turn
   // The guidance state machine.
   int32 nUTurnCounter = 0;
   int32 bFirstRoute = 0;       // the first route's notice is still to be given
@@ -145,6 +151,8 @@ struct TSignDetailItem {
   uint8 flagA = 0, flagB = 1;
   tq7PWString text, phoneme;
   int32 kind = 0;
+  int32 marker = 0;  // 1: the road number to speak among kind-2 items
+  uint32 id = 0;     // identifier of the road number
   uint8 level = 0, position = 0;
   int32 valueA = 0, valueB = 0, valueC = 0;
 };
@@ -297,6 +305,17 @@ class tq7GpsAndNav : public tq7Alloc {
   // The smoother publishes its candidates into the view after each match.
   CMatchInfo<tq7GpsAndNav>* GetMatchView() const { return m_pMatchInfo; }
   tq7Api::Audio::IPrompt* GetAudioPrompt() const { return m_pPrompt; }
+  // Steps of the navigation information. A passed turn freezes the next
+  // turn (from storedNext, the turn of the previous position) until it is
+  // behind; then the announcements start again.
+  void UpdateFrozenNextTurn(int32 next, int32 storedNext, int32 storedDist);
+  // The exit-count distance D and fast-road flag B from the path links
+  // around the next turn.
+  void WalkLinksForSpokenTurns(int32 nearest, bool poorGps);
+  // Guidance state 5 becomes 6 once the vehicle moves steadily on the route.
+  void LeaveRouteStartState();
+  // Units of spoken distances: 0 metric, 1 miles and yards, 2 miles and feet.
+  void SetSpokenUnitSystem(int32 units) { m_nUnitSystem = units; }
   CSmoother* GetSmoother() const { return m_pSmoother; }
   CRoutingEngine* GetRouting() const { return m_pRouting; }
   IRoadNetworkReader* GetReader() const { return m_pReader; }
@@ -357,6 +376,11 @@ class tq7GpsAndNav : public tq7Alloc {
   void ClearPositionState();
   void ClearCandidates();
   void FillNextTurn(int32 pathLink, int32 next, double fromStart, double toEnd, double total);
+  // Parts of the navigation information: the next and following turn's
+  // items, the straight line without a route, the prediction correction.
+  void FillTurnItems(int32 next, int32 following);
+  void FillWithoutRoute(bool poorGps);
+  void FinishNavInfo(bool onRoute);
   // Progress on the route forgotten: nothing reached or announced, the
   // announcements start again now.
   void ApplyProgressReset();
@@ -369,11 +393,13 @@ class tq7GpsAndNav : public tq7Alloc {
   // Puts the position (or the matched point) in as the routing engine's GPS
   // waypoint and logs it.
   void InsertGpsWaypoint(const vec2i& at);
-  // The spoken-turn decision (counted until the announcements are built).
-  void DecideSpokenTurns() { ++m_gpsInfo.nSpokenTurnDecisions; }
+  // The spoken-turn decision: one run of the spoken-turn builder over the
+  // guidance state.
+  void DecideSpokenTurns();
   static uint32 NowMs();
 
   CRoutingEngine* m_pRouting = nullptr;
+  int32 m_nUnitSystem = 0;
   IRoadNetworkReader* m_pReader = nullptr;
   int32 m_nMapId = -1;
   INavigationEng* m_pNavSys = nullptr;

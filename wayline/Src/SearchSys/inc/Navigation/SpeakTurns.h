@@ -1,13 +1,15 @@
 // The spoken-turn builder: made on the stack for one run, it turns the
 // guidance state into word lists (sound ids) of the next manoeuvre, of the
-// one after it and of the distance to it. The timing of announcements is
-// not built yet; the word builders are.
+// one after it and of the distance to it, decides which announcement is due
+// (far, medium, now, follow the road, route start) and plays it.
 #pragma once
 #include "Platform/DString.h"
 #include "Platform/TQ7Types.h"
 
 struct CLaneDetailsRecord;
 struct CSignDetailRecord;
+class IRoadNetworkReader;
+struct TLanguageCode;
 namespace tq7Api {
 namespace Audio {
 class IPrompt;
@@ -36,6 +38,37 @@ struct TSpeakState {
   bool romanian = false;  // the prompt's language matches "ron" above 3
   int32 laneAdvice = -1;
   int32 voiceSettingKind = 0;  // the services manager's voice setting
+  // Read by the announcement timing.
+  uint8 nextSecondCount = 0, followingSecondCount = 0;
+  bool signalLost = false;
+  bool exitLane = false, fastRoadA = false;
+  bool laneFlag1 = false;
+  int32 distA = 0, distB = 0, distD = TQ7INT_MAX;
+  bool german = false;          // the prompt's language matches "deu" above 3
+  bool routeAttribute = false;  // the routing engine's route attribute flag (notice B)
+  int32 productCode = 0;
+  uint64 nowMs = 0;
+  const CSignDetailRecord* signpost = nullptr;
+  const uint32* roadNumberIds = nullptr;  // identifiers of the next turn's road numbers
+  int32 roadNumberCount = 0;
+  const tq7PWString* routeNumbers = nullptr;  // tab-separated route numbers of the road ahead
+  // Distance texts of the follow-the-road announcement (text-to-speech).
+  IRoadNetworkReader* reader = nullptr;
+  const TLanguageCode* language = nullptr;
+};
+
+// What survives from one run to the next: the engine's announcement fields,
+// read and written by a run.
+struct TSpeakMemory {
+  enum { kNow = 0, kMedium = 1, kFar = 2, kLaneFlag2 = 3, kFollowRoad = 5 };
+  uint8 given[6] = {0, 0, 0, 0, 0, 0};
+  uint8 thenGiven = 0;
+  int32 routeStart = 1;
+  uint64 routeStartMs = 0, lastPromptMs = 0;
+  int32 announceState = 0;
+  uint8 noticeA = 0, noticeAPending = 0;  // attribute bit and pending flag
+  uint8 noticeB = 0, noticeBPending = 0;
+  uint8 noticeBCheck = 0;
 };
 
 class CSpeakTurns {
@@ -57,7 +90,12 @@ class CSpeakTurns {
     }
   };
 
-  explicit CSpeakTurns(const TSpeakState& state) : m_s(state) {}
+  enum { kMaxSentences = 20 };
+  explicit CSpeakTurns(const TSpeakState& state, TSpeakMemory* memory = nullptr) : m_s(state), m_pMem(memory) {}
+
+  // The whole decision; plays at most one prompt (needs the prompt and the
+  // memory).
+  void Run();
 
   void ComputeDistances();
   void BuildTurnWords();
@@ -87,6 +125,9 @@ class CSpeakTurns {
   // Route numbers separated by tabs: 134, 121 and the numbers, each "R"
   // number followed by 134; a speakable number of another mark ends them.
   void AddRouteNumberSpeech(const tq7PWString& routeNumbers);
+  // The road number and direction of the next turn's signpost, or else the
+  // route numbers of the road ahead.
+  void AddSignpostSpeech();
   // format with its one "%s" replaced by arg ("%%" is a percent sign);
   // false, out empty, for any other conversion or a second "%s".
   static bool FormatOne(const tq7PWString& format, const tq7PWString& arg, tq7PWString& out);
@@ -110,10 +151,37 @@ class CSpeakTurns {
        m_bRampKind = false, m_bNextRampKind = false, m_bKeepSideWord = false, m_bWaypointKind = false;
   int32 m_nFarDist = 700, m_nFarDistFast = 1000, m_nFarDistTop = 2000;
   int32 m_nNearMax = 500, m_nNearMin = 300, m_nExitDist = 550, m_nImmediateDist = 80;
+  int32 m_nNowSpeedBase = 40;  // km/h
   int32 m_nDistanceError = 2000;
+  int32 m_nLaneAdvice = -1;
+  int32 m_nSecondsSinceLastPrompt = TQ7INT_MAX;
+  bool m_bSpecialMapKind = false, m_bNoticeDue = false, m_bNoticeAfter = false, m_bRouteStartNear = false,
+       m_bDistanceQueued = false, m_bNowStarted = false;
 
  private:
   void AppendOrdinalOr(TWords& words, int32 value, int32 low, int32 high, int32 otherwise);
+  // Empties the prompt and forgets the started instruction.
+  void ClearPrompt();
+  bool PromptEmpty() const;
+  void Add(int32 id);
+  void AddWords(const TWords& words);
+  // The first word, then 23 and the others when there are more.
+  void AddChained(const TWords& words);
+  // A notice pending with its attribute bit set.
+  bool NoticeWaiting() const;
+  int32 FarDistance() const;
+  int32 NowSpeedTerm() const;
+  void UpdateAnnouncementFlags();
+  void FarAnnouncement(int32 farDist);
+  void MediumAnnouncement();
+  void NowAnnouncement();
+  // Takes an announcement back: its given flag cleared, the prompt emptied.
+  void Withdraw(int32 given);
+  void FollowRoadAnnouncement(int32 farDist);
+  void AddTurnWords();
+  void AddOrdinalThenWords();
+  void AddThenWords();
   TSpeakState m_s;
+  TSpeakMemory* m_pMem = nullptr;
   tq7Api::Audio::IPrompt* m_pPrompt = nullptr;
 };

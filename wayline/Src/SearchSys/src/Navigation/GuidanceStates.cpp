@@ -10,6 +10,7 @@
 #include "SearchSys/inc/Common/RoutePreferences.h"
 #include "SearchSys/inc/Navigation/GpsAndNav.h"
 #include "SearchSys/inc/Navigation/Smoother.h"
+#include "SearchSys/inc/Navigation/SpeakTurns.h"
 #include "SearchSys/inc/Routing/PRRouting.h"
 #include "SearchSys/inc/Routing/PRWaypoints.h"
 
@@ -32,6 +33,9 @@ void tq7GpsAndNav::ApplyProgressReset() {
   g.bNoFollowingTurn = 0;
   g.nLinkRemaining = -1;
   g.bEventBeforeTurn = 0;
+  g.nLastPromptMs = 0;
+  g.bThenAnnounced = 0;
+  g.bLaneFlag1 = 0;
 }
 
 bool tq7GpsAndNav::HasUsableWaypoint() const {
@@ -334,4 +338,90 @@ bool tq7GpsAndNav::EvaluateNewRoute() {
     FillNavInfo();
   }
   return true;
+}
+
+void tq7GpsAndNav::DecideSpokenTurns() {
+  CGPSInfo& g = m_gpsInfo;
+  ++g.nSpokenTurnDecisions;
+  if (!m_pPrompt || !m_pRouting) return;
+  TNavInfo& r = m_navInfo;
+  CPathSegmentArray& segments = m_pRouting->GetPathSegmentArray();
+  const int32 nSegments = int32(segments.size());
+  TSpeakState s;
+  s.speedKmh = m_dSpeed;
+  s.dist = g.nDistToNextTurn;
+  s.gap = g.bNoFollowingTurn || g.nNextNextTurnSegID < 0 ? TQ7INT_MAX : g.nDistNextToFollowing;
+  s.nextKind = g.nNextTurnSegID == TQ7INT_MAX ? 0 : r.nNextType;
+  s.followingKind = s.gap == TQ7INT_MAX ? 0 : r.nFollowingType;
+  s.roadClass = g.nRoadClass < 0 ? 4 : uint8(g.nRoadClass);
+  s.roadClassAfter = g.nRoadClassAfterTurn < 0 ? 4 : uint8(g.nRoadClassAfterTurn);
+  s.nextFirstCount = g.arrTurnCounts[0];
+  s.nextSecondCount = g.arrTurnCounts[1];
+  s.followingFirstCount = g.arrTurnCounts[2];
+  s.followingSecondCount = g.arrTurnCounts[3];
+  s.nextSegmentExit = r.nNextExitNumber > 0 ? r.nNextExitNumber : TQ7INT_MAX;
+  const int32 following = g.nNextNextTurnSegID;
+  if (s.gap != TQ7INT_MAX && following >= 0 && following < nSegments) {
+    const int32 e = segments[uint32(following)].m_nRAExitNumber;
+    s.followingExit1 = s.followingExit2 = e > 0 ? e : TQ7INT_MAX;
+  }
+  s.nextRoadFlag1 = g.bNextRoadFlag1 != 0;
+  s.nextRoadFlag2 = g.bNextRoadFlag2 != 0;
+  s.wideSpacing = g.arrRoadFlags[1] != 0;
+  s.fastRoadA = g.arrRoadFlags[2] != 0;
+  s.exitLane = g.arrRoadFlags[4] != 0;
+  s.fastRoadB = g.bFastRoadB != 0;
+  s.ramp = g.bNextRamp != 0;
+  s.followingRamp = g.bFollowingRamp != 0;
+  s.textToSpeech = m_pPrompt->IsTextSupported();
+  CSSWaypoints* wps = m_pRouting->GetWaypoints();
+  s.waypoints = wps ? wps->GetCount() : 0;
+  s.unitSystem = m_nUnitSystem;
+  if (const TLanguageCode* language = m_pPrompt->GetLanguage()) {
+    TLanguageCode deu, ron;
+    TLanguageCode::Parse("deu", &deu);
+    TLanguageCode::Parse("ron", &ron);
+    s.german = TLanguageCode::GetMatchScore(*language, deu) > 3;
+    s.romanian = TLanguageCode::GetMatchScore(*language, ron) > 3;
+    s.language = language;
+  }
+  s.laneAdvice = CSpeakTurns::GetLaneAdviceSound(r.lanes, s.nextKind);
+  s.signalLost = g.bSignalLost != 0;
+  s.laneFlag1 = g.bLaneFlag1 != 0;
+  s.distA = g.nDistA;
+  s.distB = g.nDistB;
+  s.distD = g.nDistD;
+  s.routeAttribute = m_pRouting->GetRoutingInfo().arrNotices[1] != 0;
+  s.nowMs = NowMs();
+  s.signpost = &r.signpost;
+  s.reader = m_pReader;
+
+  // The announcement fields go to the run and come back with what it
+  // changed.
+  TSpeakMemory mem;
+  auto exchange = [&](bool toRun) {
+    auto one = [toRun](auto& engineField, auto& runField) {
+      if (toRun) {
+        runField = decltype(+runField)(engineField);
+      } else {
+        engineField = decltype(+engineField)(runField);
+      }
+    };
+    for (int32 i = 0; i < 6; ++i) one(g.arrAnnounced[i], mem.given[i]);
+    one(g.bThenAnnounced, mem.thenGiven);
+    one(g.bRouteStart, mem.routeStart);
+    one(g.nRouteStartMs, mem.routeStartMs);
+    one(g.nLastPromptMs, mem.lastPromptMs);
+    one(g.nAnnounceState, mem.announceState);
+    one(r.bNoticeA, mem.noticeA);
+    one(g.bNoticeAPending, mem.noticeAPending);
+    one(r.bNoticeB, mem.noticeB);
+    one(g.bNoticeBPending, mem.noticeBPending);
+    one(g.bNoticeBCheck, mem.noticeBCheck);
+  };
+  exchange(true);
+  CSpeakTurns run(s, &mem);
+  run.SetPrompt(m_pPrompt);
+  run.Run();
+  exchange(false);
 }

@@ -17,6 +17,7 @@
 
 namespace {
 const uint16 kBit13 = 0x2000;
+const int64 kWalkLength = 500;  // metres walked before the first exit-count link
 
 uint8 FirstCount(const TLinkPathData& l) { return l.m_nSideRoadCounts & 0x0F; }
 uint8 SecondCount(const TLinkPathData& l) { return uint8(l.m_nSideRoadCounts >> 4); }
@@ -56,8 +57,10 @@ bool tq7GpsAndNav::FillNavInfo() {
   CReadingBuffers* buffers = m_pReader->GetReadingBuffers();
   TLinkAllData* link = buffers ? buffers->GetLinkBuffer() : nullptr;
 
+  const int32 storedNext = g.nNextTurnSegID, storedDist = g.nDistToNextTurn;
   g.nNextNextTurnSegID = -1;
   g.nDistNextToFollowing = TQ7INT_MAX;
+  g.bFastRoadB = 0;
   g.nPathLinkBit2 = 0;
   g.nRoadClassAfterTurn = 127;
   g.bNextRoadFlag1 = g.bNextRoadFlag2 = 0;
@@ -131,9 +134,11 @@ bool tq7GpsAndNav::FillNavInfo() {
     r.routeEvent = TNavRouteEvent();
   } else {
     const TPathSegmentData& n = segments[uint32(next)];
+    UpdateFrozenNextTurn(next, storedNext, storedDist);
+    const bool frozen = g.bNextTurnFrozen != 0;
+    if (!frozen && !g.bSignalLost) ResetNavInfo(false);
     r.bNoRoute = !m_pRouting->IsRouteAvailable(true);
     r.bPoorGps = poorGps;
-    ResetNavInfo(false);
     // Distances to the next waypoint and to the destination.
     const TPathSegmentData& last = segments[uint32(nSegments - 1)];
     int32 wp = n.m_nNextWpSeg >= 0 && n.m_nNextWpSeg < nSegments ? n.m_nNextWpSeg : nSegments - 1;
@@ -172,7 +177,24 @@ bool tq7GpsAndNav::FillNavInfo() {
     } else {
       g.bNoFollowingTurn = 1;
     }
-    // The record.
+    WalkLinksForSpokenTurns(nearest, poorGps);
+    // The record (kept for a frozen next turn).
+    if (!frozen) FillTurnItems(next, following);
+    LeaveRouteStartState();
+    g.nNextTurnSegID = next;
+  }
+  FillWithoutRoute(poorGps);
+  FinishNavInfo(onRoute);
+  return true;
+}
+
+void tq7GpsAndNav::FillTurnItems(int32 next, int32 following) {
+  CGPSInfo& g = m_gpsInfo;
+  TNavInfo& r = m_navInfo;
+  CPathSegmentArray& segments = m_pRouting->GetPathSegmentArray();
+  const int32 nSegments = int32(segments.size());
+  const TPathSegmentData& n = segments[uint32(next)];
+  {
     r.nNextType = int32(n.m_nTurnID);
     r.next.nValue = n.m_nLinkArrayID;
     r.next.nCountA = r.next.nCountB = 0;
@@ -210,8 +232,12 @@ bool tq7GpsAndNav::FillNavInfo() {
     if (g.nDistNextToFollowing != TQ7INT_MAX &&
         g.nDistNextToFollowing > (r.nFollowingType == 34 || r.nFollowingType == 38 || g.nRoadClass == 0 ? 1000 : 500))
       r.nFollowingCount = 0;
-    g.nNextTurnSegID = next;
   }
+}
+
+void tq7GpsAndNav::FillWithoutRoute(bool poorGps) {
+  CGPSInfo& g = m_gpsInfo;
+  TNavInfo& r = m_navInfo;
   // Without a route but with waypoints: straight towards the first one.
   CSSWaypoints* wps = m_pRouting->GetWaypoints();
   if (r.bNoRoute && wps && wps->GetCount() > 0 && !m_pRouting->IsRouteAvailable(true)) {
@@ -243,6 +269,11 @@ bool tq7GpsAndNav::FillNavInfo() {
     r.nDistNextToFollowing = g.nDistNextToFollowing = r.nStraightDistance;
     r.nFollowingType = 21;
   }
+}
+
+void tq7GpsAndNav::FinishNavInfo(bool onRoute) {
+  CGPSInfo& g = m_gpsInfo;
+  TNavInfo& r = m_navInfo;
   // Prediction: distances and times as they will be when shown.
   if (onRoute && m_pSmoother && m_pSmoother->GetPredictionTime() != 0.0) {
     int32 d = int32(m_pSmoother->GetLookAheadDistance());
@@ -258,7 +289,80 @@ bool tq7GpsAndNav::FillNavInfo() {
   }
   g.bEventBeforeTurn = 0;
   ++r.nFills;
-  return true;
+}
+
+void tq7GpsAndNav::UpdateFrozenNextTurn(int32 next, int32 storedNext, int32 storedDist) {
+  CGPSInfo& g = m_gpsInfo;
+  const TNavInfo& r = m_navInfo;
+  if (g.nGuidanceState == 7 && g.nAnnounceState == 5 && !g.bNextTurnFrozen) {
+    const bool slow = g.arrSpeeds[0] <= g.nMovingThreshold || g.arrSpeeds[1] <= g.nMovingThreshold;
+    if (next > storedNext || (slow && storedDist < 20 && storedNext != TQ7INT_MAX)) {
+      g.bNextTurnFrozen = 1;
+      g.nFrozenNextTurnSegID = storedNext;
+    }
+  }
+  if (!g.bNextTurnFrozen) return;
+  const bool rampNear = (r.nNextType == 48 || r.nNextType == 49) && storedDist < 80;
+  if (g.nFrozenNextTurnSegID < next && (g.nPathLinkBit2 == 0 || rampNear) && g.IsMatchingReliable()) {
+    // The turn is behind: the next one is announced afresh.
+    g.bNextTurnFrozen = 0;
+    RestartProgressTimer();
+  } else if (!g.bSignalLost) {
+    for (uint8& c : g.arrTurnCounts) c = 0;
+  }
+}
+
+void tq7GpsAndNav::WalkLinksForSpokenTurns(int32 nearest, bool poorGps) {
+  CGPSInfo& g = m_gpsInfo;
+  CPathLinkArray& links = m_pRouting->GetPathLinkArray();
+  const int32 nLinks = int32(links.size());
+  const int32 turnLink = g.nNextTurnPathLink;
+  const bool restricted = g.arrRoadFlags[0] != 0;
+  // Links are stored from the destination back: driving order runs to
+  // lower indexes.
+  if ((restricted || poorGps || (turnLink >= -1 && m_nSatellites == 0 && nearest >= 0 && nearest < nLinks)) &&
+      turnLink >= 0 && turnLink < nearest && nearest < nLinks) {
+    bool summing = false;
+    int64 before = 0;
+    for (int32 i = nearest - 1; i > turnLink; --i) {
+      const TLinkPathData& l = links[uint32(i)];
+      if (l.m_nLinkFlags & 0x80) {
+        g.nDistD = 0;
+        summing = true;
+      } else if (summing) {
+        g.nDistD += int32(l.m_nLinkDist);
+      } else {
+        before += l.m_nLinkDist;
+        if (before > kWalkLength && !restricted) break;
+      }
+    }
+  }
+  if ((g.nDistNextToFollowing < 700 || g.nDistToNextTurn < 350) && turnLink >= 0 && turnLink < nLinks) {
+    const int32 stretch = links[uint32(turnLink)].m_nPathTurnID;
+    for (int32 i = turnLink; i >= 0 && links[uint32(i)].m_nPathTurnID == stretch; --i) {
+      const uint16 f = links[uint32(i)].m_nLinkFlags;
+      if (f & (0x200 | 0x400)) continue;
+      if (!(f & 0x800)) {
+        g.bFastRoadB = 0;
+        break;
+      }
+      g.bFastRoadB = 1;
+    }
+  }
+}
+
+void tq7GpsAndNav::LeaveRouteStartState() {
+  CGPSInfo& g = m_gpsInfo;
+  if (g.nGuidanceState != 5) return;
+  const double threshold = g.nMovingThreshold;
+  if (!(g.arrSpeeds[0] != CGPSInfo::kNoValue && g.arrSpeeds[1] != CGPSInfo::kNoValue &&
+        g.arrSpeeds[0] > threshold && g.arrSpeeds[1] > threshold && g.IsMatchingReliable() && g.bHeadingStable &&
+        (g.match.nFlags & 1) && g.nPathLinkBit2 == 0))
+    return;
+  const double ms = m_dSpeed / 3.6;
+  const int32 v = TQ7RoundHalfAway(ms * (m_dSpeed >= 50.0 || g.arrRoadFlags[2] ? 5.0 : 2.0));
+  if (m_nLocationKind != 3 && g.nDistToNextTurn < v && m_dSpeed > threshold) return;
+  g.nGuidanceState = 6;
 }
 
 // Steps on the route: the remaining distance on the current path link, the
@@ -337,6 +441,7 @@ void tq7GpsAndNav::FillNextTurn(int32 P, int32 next, double fromStart, double to
     if (FirstCount(l) == FirstCount(pl)) g.nDistB += int32(l.m_nLinkDist);
     if (!(l.m_nLinkFlags & kBit13)) g.nDistC += int32(l.m_nLinkDist);
   }
+  g.nNextTurnPathLink = z < 0 ? 0 : z;
   const TLinkPathData& first = links[uint32(z < 0 ? 0 : z)];
   g.arrTurnCounts[0] = FirstCount(first);
   g.arrTurnCounts[1] = SecondCount(first);

@@ -2,6 +2,7 @@
 // player can speak, the exit sign, and the route numbers of the road ahead.
 #include "Engine/Standins/Prompt.h"
 #include "Platform/LanguageCode.h"
+#include "Platform/Logger.h"
 #include "Platform/System.h"
 #include "SearchSys/inc/Navigation/GpsAndNav.h"
 #include "SearchSys/inc/Navigation/SpeakTurns.h"
@@ -114,6 +115,48 @@ void CSpeakTurns::AddRouteNumberSpeech(const tq7PWString& routeNumbers) {
     if (spoken[k][0] != 'R') break;
     m_pPrompt->AddSoundId(134);
   }
+}
+
+void CSpeakTurns::AddSignpostSpeech() {
+  if (!m_pPrompt) return;
+  if (!m_pPrompt->GetPlayer()) TQ7_LOG(1, "player != NULL");
+  tq7PWString roadSpoken, roadShown, dirSpoken, dirShown;
+  if (const CSignDetailRecord* sign = m_s.signpost) {
+    // The road number the next turn's road numbers name first.
+    uint32 preferred = 0;
+    for (const TSignDetailItem& item : sign->items) {
+      if (item.kind != 2 || item.text.IsEmpty()) continue;
+      bool listed = false;
+      for (int32 k = 0; k < m_s.roadNumberCount && m_s.roadNumberIds; ++k) listed = listed || m_s.roadNumberIds[k] == item.id;
+      if (listed) {
+        preferred = item.id;
+        break;
+      }
+    }
+    for (const TSignDetailItem& item : sign->items) {
+      if (item.kind != 2 && item.flagA != 0) continue;
+      if (roadSpoken.IsEmpty() && item.kind == 2 && item.marker == 1 && !item.text.IsEmpty() &&
+          (preferred == 0 || item.id == preferred))
+        ChooseForms(item.text, roadSpoken, roadShown);
+      if (dirSpoken.IsEmpty() && (item.kind == 1 || item.kind == 7) && !item.text.IsEmpty())
+        ChooseForms(item.text, dirSpoken, dirShown);
+    }
+  }
+  if (!roadSpoken.IsEmpty()) {
+    m_pPrompt->AddSoundId(134);
+    m_pPrompt->AddSoundId(121);
+    m_pPrompt->AddText(roadSpoken, roadShown);
+  }
+  if (!dirSpoken.IsEmpty()) {
+    tq7PWString spoken, shown;
+    const tq7PWString format = m_pPrompt->GetString(120);
+    if (FormatOne(format, dirSpoken, spoken) && FormatOne(format, dirShown, shown)) {
+      m_pPrompt->AddSoundId(34);
+      m_pPrompt->AddText(spoken, shown);
+      m_strSpeech = spoken;
+    }
+  }
+  if (roadSpoken.IsEmpty() && m_s.routeNumbers) AddRouteNumberSpeech(*m_s.routeNumbers);
 }
 
 bool CSpeakTurns::FormatOne(const tq7PWString& format, const tq7PWString& arg, tq7PWString& out) {
