@@ -198,6 +198,11 @@ class CRoutingEngine : public tq7PThread {
   // removed (0: none); every kept segment's path-link index is clamped to
   // the remaining links.
   void TrimPathSegments(int32 k);
+  // Joins a recalculated near part (its links and segments, changed in
+  // place) to the kept route: at a waypoint the two parts follow each
+  // other; inside, the new part ends on the kept start link, which takes
+  // its values. False (nError 7, or 5 without a new part) on failure.
+  bool ReroutingMerge(CPathLinkArray& newLinks, CPathSegmentArray& newSegments, bool atWaypoint);
   uint64* GetRouteId() { return &m_nRouteId; }
   double& GetLongitudeScale();
   bool IsWaypointRoutable(const TWayPoint* wp) const { return wp && wp->m_bRoutingPossible; }
