@@ -101,6 +101,11 @@ struct TRoutingProgress : public tq7Alloc {
   uint32 nCounter = 0;
 };
 
+// One time window of a restriction entry at a calendar time; lowers
+// *nextChange (when given) to the distance to the nearest boundary of the
+// ranges tested (microseconds).
+bool TQ7TimeWindowHolds(const TTimeWindow& w, const TQ7SystemTime& t, int64* nextChange);
+
 class CRoutingEngine : public tq7PThread {
  public:
   enum : uint32 { kNoMap = 0xFFFFFFFF, kAltRoutes = 2 };
@@ -256,6 +261,10 @@ class CRoutingEngine : public tq7PThread {
                              TWayPoint* pWayPoint2);
   bool DoSearchPath_Trellis(int32 nIndex, CPathLinkArray& arrPathLinks, TWayPoint* pWayPoint1,
                             TWayPoint* pWayPoint2);
+  // One attempt of a Trellis leg: the search, the best route and the
+  // alternatives (or the route holding the reference link).
+  bool DoSearchPath_Trellis_DoDijkstra(int32 nIndex, CPathLinkArray& arrPathLinks, TWayPoint* pWayPoint1,
+                                       TWayPoint* pWayPoint2);
   void ReportPhaseProgress(int32 leg, int32 phase, int32 percent);
 
   // Alternative routes.
