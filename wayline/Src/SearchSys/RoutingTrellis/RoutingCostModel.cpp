@@ -179,8 +179,8 @@ uint32 CRoutingCostModel::GetLinkCost(const TLinkRoutingData& link, bool along, 
   uint32 speed = v;
   if (m_pTraffic) {
     const int32 t = GetTrafficSpeed(link, along, link.nTraffic);
-    if (t == 0) return kTrellisImpassable;
     trafficSpeed = t;
+    if (t == 0) return kTrellisImpassable;
     if (t != -1 && uint32(t) < v) speed = uint32(t);
   }
   const int32 sixteenths = int32(link.nLength * 16);

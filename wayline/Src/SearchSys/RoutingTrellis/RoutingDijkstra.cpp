@@ -112,10 +112,7 @@ bool CRoutingDijkstra::Init(const TSetup& s) {
   // Alternatives: the count and the caps of the vehicle and route type.
   m_nAltCount = s.alternatives >= 2 ? s.alternatives : 1;
   m_bAltWanted = m_nAltCount > 1 ? 1 : 0;
-  const bool vehicle = s.vehicleType != 2 && s.vehicleType != 3;
-  const bool fastest = s.routeType == 0;
-  m_nOwnCostCap = vehicle ? (fastest ? 172800 : 300000) : 2000;
-  m_nLimitCap = vehicle ? (fastest ? 28800 : 10000) : 5000;
+  AlternativeCaps(s.vehicleType, s.routeType, m_nOwnCostCap, m_nLimitCap);
   // The length cap is set for every vehicle type (the walking types too).
   m_nLengthCap = 300000;
   m_nMarked = 0;
@@ -583,6 +580,22 @@ void CRoutingDijkstra::UpdateBounds(SSetlEdge* entry, uint32 total) {
 
 // ---- routes -------------------------------------------------------------------------
 
+void CRoutingDijkstra::AlternativeCaps(uint32 vehicleType, uint32 routeType, uint32& ownCostCap, uint32& limitCap) {
+  const bool vehicle = vehicleType != 2 && vehicleType != 3;
+  const bool fastest = routeType == 0;
+  ownCostCap = vehicle ? (fastest ? 172800 : 300000) : 2000;
+  limitCap = vehicle ? (fastest ? 28800 : 10000) : 5000;
+}
+
+void CRoutingDijkstra::AlternativeLimits(uint32 b, uint32 ownCostCap, uint32 limitCap, uint32& minOwnCost,
+                                         uint32& firstLimit, uint32& laterLimit) {
+  const uint32 own = uint32(uint64(b) * 30 / 100), later = uint32(uint64(b) * 10 / 100),
+               first = uint32(uint64(b) * 20 / 100);
+  minOwnCost = own < ownCostCap ? own : ownCostCap;
+  laterLimit = b + (later < limitCap ? later : limitCap);
+  firstLimit = b + (first < limitCap ? first : limitCap);
+}
+
 bool CRoutingDijkstra::PrepareCandidates() {
   const uint32 n = m_arrCandidates.size();
   if (n == 0) return false;
@@ -602,12 +615,7 @@ bool CRoutingDijkstra::PrepareCandidates() {
   }
   m_arrCandidates.clear();
   for (uint32 i = 1; i < n; ++i) m_arrCandidates.push_back(sorted[i]);
-  const uint32 b = sorted[0].nTotal;
-  const uint32 own = uint32(uint64(b) * 30 / 100), later = uint32(uint64(b) * 10 / 100),
-               first = uint32(uint64(b) * 20 / 100);
-  m_nMinOwnCost = own < m_nOwnCostCap ? own : m_nOwnCostCap;
-  m_nLaterLimit = b + (later < m_nLimitCap ? later : m_nLimitCap);
-  m_nFirstLimit = b + (first < m_nLimitCap ? first : m_nLimitCap);
+  AlternativeLimits(sorted[0].nTotal, m_nOwnCostCap, m_nLimitCap, m_nMinOwnCost, m_nFirstLimit, m_nLaterLimit);
   m_pBestEdge = m_Table.Find(sorted[0].nTileId, sorted[0].nLink);
   return m_pBestEdge != nullptr;
 }

@@ -118,6 +118,12 @@ class CRoutingDijkstra {
   uint32 GetLinkCostCutoff() const { return m_nLinkCostCutoff; }
   const TLinkRoutingData& GetCurLinkData() const { return m_Link; }
 
+  // The caps of the alternatives for a vehicle and route type, and the
+  // limits they give after a best route of total `best`.
+  static void AlternativeCaps(uint32 vehicleType, uint32 routeType, uint32& ownCostCap, uint32& limitCap);
+  static void AlternativeLimits(uint32 best, uint32 ownCostCap, uint32 limitCap, uint32& minOwnCost,
+                                uint32& firstLimit, uint32& laterLimit);
+
   // Queue primitives (a binary min-heap, root 0, children 2i and 2i + 1).
   static bool HeapPush(tq7std::vector<SQueuedEdge>& q, const SQueuedEdge& e);
   static SQueuedEdge HeapPop(tq7std::vector<SQueuedEdge>& q);
