@@ -115,28 +115,32 @@ struct TrellisCosts {
 // over directed links; -1 when unreachable.
 inline int64 OracleCost(const TrellisCosts& c, const TWayPoint& s, int32 sLink, const TWayPoint& t, int32 tLink) {
   typedef std::pair<int64, int32> Item;  // cost, state (link * 2 + along)
+  const int32 links = int32(c.spec.links.size());
+  std::vector<std::vector<int32>> atNode(c.spec.nodes.size());
+  for (int32 j = 0; j < links; ++j) {
+    atNode[size_t(c.spec.links[size_t(j)].from)].push_back(j);
+    if (c.spec.links[size_t(j)].to != c.spec.links[size_t(j)].from) atNode[size_t(c.spec.links[size_t(j)].to)].push_back(j);
+  }
   std::priority_queue<Item, std::vector<Item>, std::greater<Item>> q;
-  std::map<int32, int64> best;
+  std::vector<int64> best(size_t(links) * 2, -1);
   for (bool along : {true, false}) {
     if (!c.Allowed(sLink, along)) continue;
     const int32 st = sLink * 2 + (along ? 1 : 0);
-    best[st] = c.Partial(s, sLink, along, true);
-    q.push({best[st], st});
+    best[size_t(st)] = c.Partial(s, sLink, along, true);
+    q.push({best[size_t(st)], st});
   }
   int64 answer = -1;
-  const int32 links = int32(c.spec.links.size());
   while (!q.empty()) {
     Item it = q.top();
     q.pop();
-    if (best[it.second] != it.first) continue;
+    if (best[size_t(it.second)] != it.first) continue;
     if (answer >= 0 && it.first >= answer) break;
     const int32 a = it.second / 2;
     const bool along = it.second % 2;
     const int32 node = c.ExitNode(a, along);
-    for (int32 b = 0; b < links; ++b) {
+    for (int32 b : atNode[size_t(node)]) {
       if (b == a) continue;
       const TownLink& lb = c.spec.links[size_t(b)];
-      if (lb.from != node && lb.to != node) continue;
       const bool bAlong = lb.from == node;
       if (!c.Allowed(b, bAlong)) continue;
       const int64 ban = c.Ban(a, b);
@@ -147,11 +151,10 @@ inline int64 OracleCost(const TrellisCosts& c, const TWayPoint& s, int32 sLink, 
         if (answer < 0 || total < answer) answer = total;
       }
       const int64 next = step + c.Full(b, bAlong);
-      const int32 st = b * 2 + (bAlong ? 1 : 0);
-      auto f = best.find(st);
-      if (f == best.end() || next < f->second) {
+      const size_t st = size_t(b) * 2 + (bAlong ? 1 : 0);
+      if (best[st] < 0 || next < best[st]) {
         best[st] = next;
-        q.push({next, st});
+        q.push({next, int32(st)});
       }
     }
   }

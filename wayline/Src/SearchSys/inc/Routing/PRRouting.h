@@ -208,6 +208,24 @@ class CRoutingEngine : public tq7PThread {
   // other; inside, the new part ends on the kept start link, which takes
   // its values. False (nError 7, or 5 without a new part) on failure.
   bool ReroutingMerge(CPathLinkArray& newLinks, CPathSegmentArray& newSegments, bool atWaypoint);
+  // Recalculation with a radius: where the old route is cut (c: the first
+  // old link given up; at a waypoint or inside, with a segment index).
+  struct TRecalcCut {
+    int32 nLink = 0;
+    int32 nSegment = 0;
+    bool bAtWaypoint = true;
+  };
+  // The radius counted from the old start (the rejoin link's distance
+  // added when it lies within 50,000 m).
+  int32 RecalcRadiusFromStart(int32 radius) const;
+  TRecalcCut FindRecalcCut(int32 radius) const;
+  // Removes the last n path links and the segments before the cut.
+  bool TrimPassedRoute(bool atWaypoint, int32 n, int32 segment);
+  // The temporary target at the start of the first kept link; false with
+  // nError set (15 tile missing or no routing offset, 5 unreadable).
+  bool PlaceRecalcTarget(TWayPoint& target);
+  // The branch of a run that keeps the old route beyond the radius.
+  bool ExecuteRecalculation();
   uint64* GetRouteId() { return &m_nRouteId; }
   double& GetLongitudeScale();
   bool IsWaypointRoutable(const TWayPoint* wp) const { return wp && wp->m_bRoutingPossible; }
