@@ -134,6 +134,28 @@ TEST_F(TrellisLegTest, AReferenceRouteIsReproducedOnTheFirstLegOnly) {
   EXPECT_EQ(0u, *e->GetRouteId());
 }
 
+TEST_F(TrellisLegTest, ARunOnTheNewFormatRoutesEveryLegWithTheTrellisSearch) {
+  CRoutingEngine* e = Engine(Corridors(40));
+  // Waypoints placed on links 0, 1 and 5 (the list takes them unmatched).
+  const TWayPoint w[3] = {TrellisWaypoint(*net, 0, 0.3, 0), TrellisWaypoint(*net, 1, 0.5, 1),
+                          TrellisWaypoint(*net, 5, 0.7, 2)};
+  e->GetWaypoints()->SetRoutingEngine(nullptr);
+  for (int32 k = 0; k < 3; ++k) ASSERT_TRUE(e->GetWaypoints()->InsertWaypoint(CBaseWaypoint(), k, true));
+  e->GetWaypoints()->SetRoutingEngine(e);
+  for (int32 k = 0; k < 3; ++k) *e->GetWaypoints()->GetWaypoint(k) = w[k];
+  ASSERT_TRUE(e->StartRouteComputing(nullptr, false));
+  WaitForThreadEnd(e);
+  EXPECT_EQ(0u, e->GetError());
+  EXPECT_TRUE(e->IsRouteAvailable(false));
+  // Through the middle waypoint on link 1 (the first corridor).
+  const std::vector<int32> order = DrivingOrder(*net, e->GetPathLinkArray());
+  ASSERT_FALSE(order.empty());
+  EXPECT_EQ(0, order.front());
+  EXPECT_EQ(5, order.back());
+  EXPECT_NE(order.end(), std::find(order.begin(), order.end(), 1));
+  EXPECT_EQ(2, log->Count("NewAlgo(1) Success(1)")) << "two legs";
+}
+
 TEST(TrellisAlternativeLimits, CapsAndLimitsByVehicleAndRouteType) {
   struct Case {
     uint32 vehicle, routeType, best;
