@@ -232,5 +232,42 @@ TEST_F(TrellisSearchTest, WalkingIgnoresOneWayRulesAndCountsMetres) {
   EXPECT_EQ(1200000u, walk.GetLevels().GetSettleLimit()) << "four times the set's limit";
 }
 
+class RecordingProgress : public IProgress {
+ public:
+  void SetProgress(int32 value) override { values.push_back(value); }
+  std::vector<int32> values;
+};
+
+TEST_F(TrellisSearchTest, ProgressComesEveryTwelveHundredSettledEdgesWithinTheLegsShare) {
+  TownPlan spec = SpeedGrid(9, 40, 100.0, 0.0, 0.0);
+  for (TownLink& l : spec.links) l.layer = 0;  // no level control in the way
+  std::unique_ptr<RoadNetworkDouble> net = TrellisNetwork(spec);
+  RecordingProgress listener;
+  TRoutingProgress record;
+  record.pListener = &listener;
+  record.nSearchShare = 80;
+  record.nPairs = 4;
+  progress = &record;
+  const int32 last = int32(spec.links.size()) - 1;
+  CRoutingDijkstra d;
+  const TWayPoint s = TrellisWaypoint(*net, 0, 0.5, 1), t = TrellisWaypoint(*net, last, 0.5, 2);
+  ASSERT_TRUE(Search(d, net.get(), s, t));
+  progress = nullptr;
+  EXPECT_EQ(1200u, record.nPeriod);
+  EXPECT_EQ(80, record.nPass1Share);
+  EXPECT_EQ(10, record.nPass2Share);
+  ASSERT_GT(d.GetSettledCount(), 2400u);
+  EXPECT_LE(listener.values.size(), size_t(d.GetSettledCount() / 1200));
+  ASSERT_FALSE(listener.values.empty());
+  // Leg 0 of four: 0 .. 20 (80 / 4), rising.
+  for (size_t i = 0; i < listener.values.size(); ++i) {
+    EXPECT_GE(listener.values[i], 0);
+    EXPECT_LE(listener.values[i], 20);
+    if (i > 0) {
+      EXPECT_GE(listener.values[i], listener.values[i - 1]);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace trellis_test
