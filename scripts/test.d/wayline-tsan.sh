@@ -2,8 +2,9 @@
 # Runs the wayline tests that exercise threads under ThreadSanitizer, in one
 # build folder of their own:
 # - the routing engine (worker start, stop, waits and the flags the caller's
-#   thread reads) and the route-instance table (look-ups from a reporting
-#   thread under the caller's lock);
+#   thread reads), its Trellis search (run on the worker, the cancel flag)
+#   and the route-instance table (look-ups from a reporting thread under
+#   the caller's lock);
 # - the map frame (one content job per visible tile on the platform thread
 #   pool, waited for by the frame);
 # - the reading buffers (several readers stacking scratch space in a map's
@@ -24,7 +25,7 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 build="${BUILD_DIR:-$root/build}-tsan-wayline"
 areas="Src/Platform;Src/Platform/Imaging;Src/Platform/Streams;Src/Platform/Files;Src/Platform/Text;Src/Platform/Services"
-areas+=";Src/SearchSys/src/Common;Src/SearchSys/src/Navigation;Src/SearchSys/src/Routing"
+areas+=";Src/SearchSys/src/Common;Src/SearchSys/src/Navigation;Src/SearchSys/RoutingTrellis;Src/SearchSys/src/Routing"
 areas+=";Src/Engine/MapRes;Src/Engine/Utils;Src/Engine/QTMap;Src/Engine/Managers;Src/Platform/Periphery;Src/Engine/Camera"
 # The label manager lives in the engine, which needs the start-up and its layers.
 areas+=";Src/Platform/CVG;Src/Platform/ImageFiles;Src/Platform/Database;Src/Platform/Internet;Src/Platform/Startup"
@@ -36,7 +37,7 @@ if [ ! -f "$build/build.ninja" ] || ! grep -qF "$areas" "$build/CMakeCache.txt";
     -DBUILD_BENCHMARKS=OFF "-DWAYLINE_ONLY=$areas" >/dev/null
 fi
 jobs=$(nproc); [ "$jobs" -gt 6 ] && jobs=6
-cmake --build "$build" -j "$jobs" --target wayline_routing_tests wayline_periphery_tests wayline_qtmap_tests \
+cmake --build "$build" -j "$jobs" --target wayline_routing_tests wayline_trellis_tests wayline_periphery_tests wayline_qtmap_tests \
   wayline_searchcommon_tests wayline_labelmgr_tests wayline_sound_tests wayline_augreal_tests wayline_offboard_tests wayline_tile_cache_tests
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
 # Some kernels randomise the address space more than ThreadSanitizer's
@@ -66,6 +67,7 @@ run_gtest() {
   fi
 }
 run_ctest routing '^wayline_routing_tests$'
+run_ctest trellis '^wayline_trellis_tests$'
 run_gtest route-instances wayline_periphery_tests 'RouteInstances.*'
 run_ctest map-frame '^MapFrameTest\.'
 run_gtest reading-buffers wayline_searchcommon_tests 'ReadingBuffersTest.*:LinkRecordsTest.ThreadsShareTheMapsReader'

@@ -66,6 +66,8 @@ class RoadNetworkDouble : public IRoadNetworkReader {
   bool IsUpperLevelTile(uint32 tileId) override { return (tileId & kUFTileMarker) != 0; }
   uint32 GetUFTileId(uint32) override { return kUFTileMarker; }
   uint32 GetUFComponentCapacity() const override;
+  uint8 GetUpperLevelCount() const override { return m_upperLevels; }
+  void SetUpperLevelCount(uint8 levels) { m_upperLevels = levels; }
   bool GetSignColours(uint16 index, uint8 colours[9]) override;
   void GetLanePattern(int32 kind, uint16 index, uint16& count, uint32& reference) override;
   bool ServesRoutingOffsets() override { return servesRoutingOffsets; }
@@ -142,6 +144,7 @@ class RoadNetworkDouble : public IRoadNetworkReader {
   double m_longitudeScale = 1.0;
   int32 m_scaledLongitude = 0;
   bool m_ufVerification = false;
+  uint8 m_upperLevels = 0;
   std::mutex m_mutex;
 };
 

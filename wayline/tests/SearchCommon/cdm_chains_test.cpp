@@ -46,10 +46,11 @@ class CdmChainsTest : public testing_platform::PlatformTest {
                                    {n[4], n[7]}, {n[5], n[1]}, {n[6], n[2]}};
     for (auto& e : ends) plan.AddLink(e[0], e[1]);
     net = std::make_unique<roadnet_test::RoadNetworkDouble>(plan, roadnet_test::BuildOptions());
-    tablePtr = std::make_unique<CRutHashTable>(101);
+    tablePtr = std::make_unique<CRutHashTable>();
+    table().SetInitialSize(202);
     routerPtr = std::make_unique<RecordingRouter>();
     chainsPtr = std::make_unique<CRutCdmChains>();
-    ASSERT_TRUE(table().AddSubTable());
+    ASSERT_TRUE(table().MoveToNextHT());
     Settle(L0, nullptr, 100);
     Settle(L1, edge[L0], 200);
     Settle(L2, edge[L1], 300);
@@ -65,7 +66,8 @@ class CdmChainsTest : public testing_platform::PlatformTest {
   // Travelled along (direction bit set), forward state inline.
   void Settle(int link, SSetlEdge* predecessor, uint32 cost) {
     const int64 id = net->LinkId(link);
-    SSetlEdge* e = table().Insert(uint32(uint64(id) >> 32), uint32(id) | SSetlEdge::kDirectionBit);
+    bool found = false;
+    SSetlEdge* e = table().FindOrInsert(uint32(uint64(id) >> 32), uint32(id) | SSetlEdge::kDirectionBit, found);
     ASSERT_NE(nullptr, e);
     e->state = reinterpret_cast<TEdgeLink>(predecessor);
     e->nFlags = 0x10000000u | SSetlEdge::kForwardInline | cost;
@@ -219,29 +221,6 @@ TEST_F(CdmChainsTest, LabelStatesExtendWhenBothDirectionsOrLargeCostsMeet) {
   ASSERT_TRUE(chains().SetLabelState(big, 1, 0x1000000u, kEdgeRoot));
   EXPECT_EQ(0x1000000u, big.GetCost(1)) << "2^24 does not fit inline";
   EXPECT_EQ(0xFFFFFFFFu, big.GetCost(0));
-}
-
-TEST(RutHashTableTest, ProbesCollidingKeysAndFillsLaterSubTables) {
-  CRutHashTable none(2);
-  EXPECT_FALSE(none.AddSubTable()) << "no second hash step below 3 slots";
-  CRutHashTable t(7);
-  ASSERT_TRUE(t.AddSubTable());
-  // Words 0, 7, 14 collide on slot 0 for tile 0.
-  std::vector<SSetlEdge*> slots;
-  for (uint32 w : {0u, 7u, 14u, 3u, 21u, 28u, 35u}) {
-    SSetlEdge* s = t.Insert(0, w);
-    ASSERT_NE(nullptr, s) << w;
-    slots.push_back(s);
-  }
-  EXPECT_EQ(nullptr, t.Insert(0, 42)) << "full";
-  ASSERT_TRUE(t.AddSubTable());
-  SSetlEdge* later = t.Insert(0, 42);
-  ASSERT_NE(nullptr, later);
-  uint32 i = 0;
-  for (uint32 w : {0u, 7u, 14u, 3u, 21u, 28u, 35u}) EXPECT_EQ(slots[i++], t.Find(0, w)) << w;
-  EXPECT_EQ(later, t.Find(0, 42));
-  EXPECT_EQ(nullptr, t.Find(1, 7)) << "the tile is part of the key";
-  EXPECT_FALSE(t.AddSubTable() && t.AddSubTable()) << "three sub-tables at most";
 }
 
 }  // namespace

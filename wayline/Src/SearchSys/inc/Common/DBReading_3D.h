@@ -209,6 +209,7 @@ class C3DFile : public IRoadNetworkReader, public tq7Alloc {
   bool IsUpperLevelTile(uint32 tileId) override;
   uint32 GetUFTileId(uint32 tileId) override;
   uint32 GetUFComponentCapacity() const override;
+  uint8 GetUpperLevelCount() const override;
   bool GetSignColours(uint16, uint8[9]) override { return false; }
   void GetLanePattern(int32, uint16, uint16& count, uint32& reference) override {
     count = 0;

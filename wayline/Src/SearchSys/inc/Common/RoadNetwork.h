@@ -85,6 +85,8 @@ class IRoadNetworkReader {
   virtual uint32 GetUFTileId(uint32 tileId) = 0;
   // The largest number of detailed links of one composed link.
   virtual uint32 GetUFComponentCapacity() const = 0;
+  // The number of upper network levels of the map (0-3).
+  virtual uint8 GetUpperLevelCount() const { return 0; }
   // Sign colour record index (1-based): three colours of three bytes.
   virtual bool GetSignColours(uint16 index, uint8 colours[9]) = 0;
   // Lane pattern tables (kind 0 lanes, 1 lane figures, 2 lane connections):

@@ -101,6 +101,11 @@ struct TRoutingProgress : public tq7Alloc {
   uint32 nCounter = 0;
 };
 
+// One time window of a restriction entry at a calendar time; lowers
+// *nextChange (when given) to the distance to the nearest boundary of the
+// ranges tested (microseconds).
+bool TQ7TimeWindowHolds(const TTimeWindow& w, const TQ7SystemTime& t, int64* nextChange);
+
 class CRoutingEngine : public tq7PThread {
  public:
   enum : uint32 { kNoMap = 0xFFFFFFFF, kAltRoutes = 2 };
@@ -198,6 +203,29 @@ class CRoutingEngine : public tq7PThread {
   // removed (0: none); every kept segment's path-link index is clamped to
   // the remaining links.
   void TrimPathSegments(int32 k);
+  // Joins a recalculated near part (its links and segments, changed in
+  // place) to the kept route: at a waypoint the two parts follow each
+  // other; inside, the new part ends on the kept start link, which takes
+  // its values. False (nError 7, or 5 without a new part) on failure.
+  bool ReroutingMerge(CPathLinkArray& newLinks, CPathSegmentArray& newSegments, bool atWaypoint);
+  // Recalculation with a radius: where the old route is cut (c: the first
+  // old link given up; at a waypoint or inside, with a segment index).
+  struct TRecalcCut {
+    int32 nLink = 0;
+    int32 nSegment = 0;
+    bool bAtWaypoint = true;
+  };
+  // The radius counted from the old start (the rejoin link's distance
+  // added when it lies within 50,000 m).
+  int32 RecalcRadiusFromStart(int32 radius) const;
+  TRecalcCut FindRecalcCut(int32 radius) const;
+  // Removes the last n path links and the segments before the cut.
+  bool TrimPassedRoute(bool atWaypoint, int32 n, int32 segment);
+  // The temporary target at the start of the first kept link; false with
+  // nError set (15 tile missing or no routing offset, 5 unreadable).
+  bool PlaceRecalcTarget(TWayPoint& target);
+  // The branch of a run that keeps the old route beyond the radius.
+  bool ExecuteRecalculation();
   uint64* GetRouteId() { return &m_nRouteId; }
   double& GetLongitudeScale();
   bool IsWaypointRoutable(const TWayPoint* wp) const { return wp && wp->m_bRoutingPossible; }
@@ -251,6 +279,10 @@ class CRoutingEngine : public tq7PThread {
                              TWayPoint* pWayPoint2);
   bool DoSearchPath_Trellis(int32 nIndex, CPathLinkArray& arrPathLinks, TWayPoint* pWayPoint1,
                             TWayPoint* pWayPoint2);
+  // One attempt of a Trellis leg: the search, the best route and the
+  // alternatives (or the route holding the reference link).
+  bool DoSearchPath_Trellis_DoDijkstra(int32 nIndex, CPathLinkArray& arrPathLinks, TWayPoint* pWayPoint1,
+                                       TWayPoint* pWayPoint2);
   void ReportPhaseProgress(int32 leg, int32 phase, int32 percent);
 
   // Alternative routes.

@@ -217,6 +217,8 @@ uint32 C3DFile::GetUFComponentCapacity() const {
   return m_pBaseValues ? m_pBaseValues->GetMaxUpperLevelComponents() : 0;
 }
 
+uint8 C3DFile::GetUpperLevelCount() const { return m_pBaseValues ? m_pBaseValues->GetUpperLevelCount() : 0; }
+
 bool C3DFile::IsTileAvailable(uint32 tileId) { return m_pReader && m_pReader->IsTileDataAvailable(tileId); }
 
 // ---- Nearest-object search ---------------------------------------------------------

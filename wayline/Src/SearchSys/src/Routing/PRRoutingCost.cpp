@@ -19,9 +19,9 @@ const int32 kDayOfYearStart[12] = {0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 
 
 bool InRange(int32 v, int32 a, int32 b) { return a <= b ? (v >= a && v <= b) : (v >= a || v <= b); }
 
-// One window at a calendar time; lowers *nextChange to the distance to the
-// nearest boundary of the ranges tested (microseconds).
-bool WindowHolds(const TTimeWindow& w, const TQ7SystemTime& t, int64* nextChange) {
+}  // namespace
+
+bool TQ7TimeWindowHolds(const TTimeWindow& w, const TQ7SystemTime& t, int64* nextChange) {
   const int64 kDay = 86400000000ll, kMinute = 60000000ll;
   auto lower = [nextChange](int64 v) {
     if (nextChange && v >= 0 && v < *nextChange) *nextChange = v;
@@ -81,7 +81,6 @@ bool WindowHolds(const TTimeWindow& w, const TQ7SystemTime& t, int64* nextChange
   if (w.nKind & 0x10) holds = !holds;
   return holds;
 }
-}  // namespace
 
 uint16 CRoutingEngine::VehicleAccessBit() const {
   return m_nVehicleType == 2 ? eRouteAttrPedestrian : m_nVehicleType == 1 ? eRouteAttrSecondVehicle : eRouteAttrCar;
@@ -120,7 +119,7 @@ bool CRoutingEngine::IsTimeConditionActive(const TRestrictionEntry& entry, int32
   when.ToSystemTime(t);
   bool active = false;
   for (uint8 i = 0; i < entry.nWindows && i < kLINK_MAX_WINDOWS; ++i)
-    if (WindowHolds(entry.arrWindows[i], t, &m_nNextChangeTime)) active = true;
+    if (TQ7TimeWindowHolds(entry.arrWindows[i], t, &m_nNextChangeTime)) active = true;
   return active;
 }
 

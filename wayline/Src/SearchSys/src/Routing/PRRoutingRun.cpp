@@ -247,6 +247,12 @@ void CRoutingEngine::Execute() {
     listener->m_nPosition = 0;
     listener->SetProgress(0);
   }
+  if (gps && m_RoutingInfo.nRecalcRadius != TQ7INT_MAX && !m_ArrPathLinks.empty()) {
+    // Recalculation with a radius: the old route beyond it is kept.
+    if (!ExecuteRecalculation()) FailRun();
+    EndRun(watch, startDir, destDir);
+    return;
+  }
   ResetRoute(true, false);
   TWayPoint* w1 = gps ? m_pGPSWaypoint : m_pWaypoints->GetWaypoint(0);
   if (w1) w1->m_nWaypointNum = gps ? 32767 : 0;

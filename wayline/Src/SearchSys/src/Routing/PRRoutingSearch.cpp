@@ -243,12 +243,6 @@ bool CRoutingEngine::DoSearchPath(int32 nIndex, CPathLinkArray& arrPathLinks, TW
   return ok;
 }
 
-bool CRoutingEngine::DoSearchPath_Trellis(int32, CPathLinkArray&, TWayPoint*, TWayPoint*) {
-  // The search of the newer map format is a separate back end.
-  m_RoutingInfo.nError.store(eRoutingNoRoute);
-  return false;
-}
-
 bool CRoutingEngine::DoSearchPath_Original(int32 nIndex, CPathLinkArray& arrPathLinks, TWayPoint* pWayPoint1,
                                            TWayPoint* pWayPoint2) {
   if (!m_pDBReader || !m_pWorkBuffer || !pWayPoint1 || !pWayPoint2) {

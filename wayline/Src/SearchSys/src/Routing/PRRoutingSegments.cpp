@@ -95,7 +95,10 @@ bool CRoutingEngine::BuildPathSegments(CPathLinkArray& arrPathLinks, CPathSegmen
     bool start = false, arrival = false, sameLinkLeg = false;
     TWayPoint* w = nullptr;
     if (rec.m_nWayPointNum != TQ7SHORT_MAX || i == n - 1) {
-      w = rec.m_nWayPointNum != TQ7SHORT_MAX ? waypoint(rec.m_nWayPointNum) : legStart;
+      // The route's first link without a leg start yet: the GPS waypoint
+      // (number 32767) in GPS mode.
+      w = rec.m_nWayPointNum != TQ7SHORT_MAX ? waypoint(rec.m_nWayPointNum)
+                                             : (legStart ? legStart : waypoint(int16(TQ7SHORT_MAX)));
       TQ7_ASSERT_TEXT(w != nullptr, "pWayPoint1 != NULL");
       if (!w) {
         ok = false;

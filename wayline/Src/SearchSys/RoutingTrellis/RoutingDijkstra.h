@@ -1,0 +1,202 @@
+// The Trellis route search: a bidirectional Dijkstra search over directed
+// link traversals (edges) with an estimate, the level control, a meeting
+// collector and the stop rule; the meeting edges become edge lists of the
+// best route and of alternatives. Helpers of the link-labelling searches
+// (CdmChains) see it through the relax operation and the extension store.
+#pragma once
+#include "Platform/stl/deque.h"
+#include "Platform/stl/vector.h"
+#include "SearchSys/RoutingTrellis/RoutingCostModel.h"
+#include "SearchSys/RoutingTrellis/RoutingLevelSwitch.h"
+#include "SearchSys/RoutingTrellis/RutHashTable.h"
+#include "SearchSys/inc/Common/RouteEstimates.h"
+
+class IRoadNetworkReader;
+class ITrafficHelper;
+class IUserRoadblocks;
+class TWayPoint;
+struct TRoutePreferences;
+struct TRoutingInfo;
+struct TRoutingProgress;
+
+// A transition from a settled edge into the next link.
+struct SEdgeTransition {
+  SSetlEdge* from = nullptr;
+  const TLinkRoutingData* fromLink = nullptr;
+  const TConnectedLink* connection = nullptr;  // the to-link's entry in fromLink
+  uint32 toTileId = 0;
+  uint32 toLink = 0;  // bit 31: direction bit
+  uint8 flags[2] = {0, 0};
+};
+
+// An edge waiting in a queue of the search.
+struct SQueuedEdge {
+  SSetlEdge* predecessor = nullptr;  // null for a search root
+  uint32 nTileId = 0;
+  uint32 nLink = 0;
+  uint32 nCost = 0;   // up to the start of the link in search direction
+  uint32 nKey = 0;    // cost plus estimate
+  uint16 nFlags = 0;  // 1 restricted access, 2 access restriction, 4 avoided, 8 parent is a ferry
+  uint8 nClass = 0;   // road class; 255 - level for upper-level links
+};
+
+// One step of a route's edge list, in driving order.
+struct SPathEdgeInf {
+  uint32 nTileId = 0;
+  uint32 nLink = 0;  // bit 31: driven in the digitised direction
+  uint32 nCostStep = 0;
+};
+
+struct SMeetCandidate {
+  uint32 nTileId = 0;
+  uint32 nLink = 0;
+  uint32 nTotal = 0;
+};
+
+class CRoutingDijkstra {
+ public:
+  enum : uint32 { kNone = 0xFFFFFFFFu, kUTurnCost = 4800, kUTurnSeconds = 20, kPenaltyCost = 2880 };
+  struct TSetup {
+    const TWayPoint* start = nullptr;
+    const TWayPoint* destination = nullptr;
+    const TRoutePreferences* prefs = nullptr;
+    uint32 vehicleType = 0;
+    uint32 routeType = 0;
+    TRoutingInfo* info = nullptr;
+    ITrafficHelper* traffic = nullptr;
+    IUserRoadblocks* roadblocks = nullptr;
+    int64 departureTime = 0;  // tq7PTime value, 0: now
+    IRoadNetworkReader* reader = nullptr;
+    int32 leg = 0;
+    TRoutingProgress* progress = nullptr;
+    uint32 alternatives = 1;
+    bool missingTileFails = false;
+  };
+
+  CRoutingDijkstra() {}
+  virtual ~CRoutingDijkstra() {}
+  CRoutingDijkstra(const CRoutingDijkstra&) = delete;
+  CRoutingDijkstra& operator=(const CRoutingDijkstra&) = delete;
+
+  // Checks the transition, prices the to-link and queues it (the chain
+  // helpers' way in; the search itself queues through its own rules).
+  virtual bool Relax(int32 direction, const SEdgeTransition& t, uint32 extraCost) {
+    (void)direction;
+    (void)t;
+    (void)extraCost;
+    return false;
+  }
+  // Extended edge records; nothing is freed before the search ends.
+  tq7std::deque<SSetlEdgeExt>& GetExtPool() { return m_extPool; }
+
+  bool Init(const TSetup& setup);
+  // True when a best meeting edge exists; the reason of a failure is in
+  // the routing info's nError.
+  bool ComputeRoute();
+  // The edge list of the best route (best) or of the next acceptable
+  // alternative; false when there is none.
+  bool GetRouteEdges(bool best, tq7std::deque<SPathEdgeInf>& out);
+  // Marks the route of the meeting edge given last as handed out.
+  void MarkRouteUsed();
+  // min(30 % of the route length, the length cap).
+  uint32 GetDiffThreshold(uint32 routeLength) const;
+
+  // What a finished search leaves for inspection.
+  uint32 GetSettledCount() const { return m_Levels.GetSettleCount(); }
+  uint32 GetBestTotal() const { return m_nBestTotal; }
+  uint32 GetRejectedCount() const { return m_nRejected; }
+  uint32 GetCandidateCount() const { return m_arrCandidates.size(); }
+  const CRutHashTable& GetTable() const { return m_Table; }
+  CRutHashTable& GetTable() { return m_Table; }
+  const CRoutingLevelSwitch& GetLevels() const { return m_Levels; }
+  const CRoutingCostModel& GetCostModel() const { return m_Cost; }
+  CRoutingRestrictions& GetRestrictions() { return m_Restrictions; }
+  uint32 GetPeakQueue() const { return m_nPeakQueue; }
+  uint32 GetFirstLimit() const { return m_nFirstLimit; }
+  uint32 GetLaterLimit() const { return m_nLaterLimit; }
+  uint32 GetMinOwnCost() const { return m_nMinOwnCost; }
+  uint32 GetLinkCostCutoff() const { return m_nLinkCostCutoff; }
+  const TLinkRoutingData& GetCurLinkData() const { return m_Link; }
+
+  // The caps of the alternatives for a vehicle and route type, and the
+  // limits they give after a best route of total `best`.
+  static void AlternativeCaps(uint32 vehicleType, uint32 routeType, uint32& ownCostCap, uint32& limitCap);
+  static void AlternativeLimits(uint32 best, uint32 ownCostCap, uint32 limitCap, uint32& minOwnCost,
+                                uint32& firstLimit, uint32& laterLimit);
+
+  // Queue primitives (a binary min-heap, root 0, children 2i and 2i + 1).
+  static bool HeapPush(tq7std::vector<SQueuedEdge>& q, const SQueuedEdge& e);
+  static SQueuedEdge HeapPop(tq7std::vector<SQueuedEdge>& q);
+
+ private:
+  bool Fail(uint32 code);
+  bool InsertInitialEdges();
+  bool CheckSameLinkWaypoints();
+  bool ReadWaypointLink(const TWayPoint& wp, uint16& flags);
+  bool InsertInitialEdge(bool forward, const TWayPoint& wp, bool along, uint16 flags);
+  void QueueWaypoint(bool forward, const TWayPoint& wp, uint8 dir, uint16 flags);
+  bool DoDijkstra();
+  bool SettleLink(bool forward, const SQueuedEdge& q, SSetlEdge*& settled);
+  bool CreateSetlEdge(bool forward, const SQueuedEdge& q, SSetlEdge*& entry, uint32 cost);
+  void ExpandLink(bool forward, const SQueuedEdge& q, SSetlEdge* entry, bool enteredAlong, uint16 flags);
+  bool QueueLink(bool forward, SSetlEdge* entry, uint16 flags, const TConnectedLink& n, bool atStart, uint32 extra);
+  bool CheckTurnRestrictions(bool forward, SSetlEdge* entry, uint16 flags, const TConnectedLink& n, uint32& extra);
+  bool Push(bool forward, const SQueuedEdge& e);
+  void ReportProgress(uint32 cost);
+  bool ReadLink(uint32 tile, uint32 word, TLinkRoutingData& out) const;
+  // The meeting collector.
+  bool OnMeet(SSetlEdge* entry);
+  bool CheckMeetRestrictions(SSetlEdge* entry);
+  void UpdateBounds(SSetlEdge* entry, uint32 total);
+  // The alternatives.
+  bool PrepareCandidates();
+  SSetlEdge* NextAlternative();
+  uint32 GetOwnCost(const SSetlEdge* entry) const;
+  bool MarkWithFlag(SSetlEdge* entry);
+  bool Compose(SSetlEdge* meet, tq7std::deque<SPathEdgeInf>& out);
+
+  bool IsPedestrian() const { return m_bUFUsable == 0; }
+  uint32 TotalOf(const SSetlEdge* e) const;
+
+  tq7std::deque<SSetlEdgeExt> m_extPool;
+  uint8 m_bToggle = 1;
+  uint8 m_bUFUsable = 1;
+  IRoadNetworkReader* m_pReader = nullptr;
+  const TWayPoint* m_pStart = nullptr;
+  const TWayPoint* m_pDest = nullptr;
+  const TRoutePreferences* m_pPrefs = nullptr;
+  TRoutingInfo* m_pInfo = nullptr;
+  uint8 m_bMissingTile = 0;
+  uint32 m_nRejected = 0;
+  uint32 m_nOwnCost = 0;
+  CRutCostEstimator m_Estimate;
+  // Meeting collector.
+  uint8 m_bSharedLinkMeeting = 1;
+  uint8 m_bAltWanted = 0;
+  tq7std::deque<SMeetCandidate> m_arrCandidates;
+  uint32 m_nForwardBound = kNone;
+  uint32 m_nBackwardBound = kNone;
+  uint32 m_nBestTotal = kNone;
+  uint32 m_nTotalLimit = kNone;
+  const SSetlEdge* m_pLastTested = nullptr;
+  bool m_bLastTestResult = true;
+  // Alternatives.
+  uint32 m_nAltCount = 1;
+  uint32 m_nMinOwnCost = 0, m_nLaterLimit = 0, m_nFirstLimit = 0, m_nMarked = 0;
+  uint32 m_nOwnCostCap = 172800, m_nLengthCap = 300000, m_nLimitCap = 28800;
+  SSetlEdge* m_pBestEdge = nullptr;
+  SSetlEdge* m_pLastGiven = nullptr;
+  CRoutingLevelSwitch m_Levels;
+  CRutHashTable m_Table;
+  tq7std::vector<SQueuedEdge> m_arrQueue[2];  // [1] forward, [0] backward
+  TLinkRoutingData m_Link;
+  int32 m_nLeg = 0;
+  uint32 m_nExpectedCost = 1;
+  uint32 m_nLargestCost = 0;
+  TRoutingProgress* m_pProgress = nullptr;
+  CRoutingCostModel m_Cost;
+  CRoutingRestrictions m_Restrictions;
+  uint32 m_nPeakQueue = 0;
+  uint32 m_nLinkCostCutoff = 0x7FFFFE;
+  ITrafficHelper* m_pTraffic = nullptr;
+};

@@ -1,0 +1,181 @@
+// Trellis legs through the routing engine: path link records of the best
+// route, ferries and marked transitions, the alternatives and their limits,
+// and the reference route.
+#include "RoutingTrellis/trellis_fixture.h"
+
+namespace trellis_test {
+namespace {
+
+using routing_test::DrivingOrder;
+
+class TrellisLegTest : public TrellisTest {
+ protected:
+  CRoutingEngine* Engine(const TownPlan& spec, uint32 mapId = kMapId) {
+    net = Install(TrellisNetwork(spec), mapId);
+    CRoutingEngine* e = BoundEngine(mapId);
+    e->SetRouteType(0, 0);
+    return e;
+  }
+  RoadNetworkDouble* net = nullptr;
+};
+
+// Start link 0 (20 m) into node S; two corridors S-A-T (links 1, 2) and
+// S-B-T (links 3, 4), the second `extra` metres longer; link 5 (20 m) on
+// from T. All at 36 km/h.
+TownPlan Corridors(double extra) {
+  TownPlan spec;
+  spec.tileWidth = 1 << 20;
+  const int32 p = spec.AddNode(-20, 0), s = spec.AddNode(0, 0), a = spec.AddNode(300, -150),
+              b = spec.AddNode(300, 150 + extra), t = spec.AddNode(600, 0), q = spec.AddNode(620, 0);
+  spec.AddLink(p, s);
+  spec.AddLink(s, a);
+  spec.AddLink(a, t);
+  spec.AddLink(s, b);
+  spec.AddLink(b, t);
+  spec.AddLink(t, q);
+  for (TownLink& l : spec.links) l.speedAlong = l.speedAgainst = 36;
+  return spec;
+}
+
+TEST_F(TrellisLegTest, TheBestRouteBecomesPathLinksDestinationFirst) {
+  CRoutingEngine* e = Engine(Corridors(40));
+  TWayPoint s = TrellisWaypoint(*net, 0, 0.5, 1), t = TrellisWaypoint(*net, 5, 0.5, 2);
+  CPathLinkArray& out = e->GetPathLinkArray();
+  ASSERT_TRUE(e->DoSearchPath_Trellis(0, out, &s, &t)) << e->GetError();
+  EXPECT_EQ((std::vector<int32>{0, 1, 2, 5}), DrivingOrder(*net, out));
+  EXPECT_EQ(2, out[0].m_nWayPointNum) << "the destination's record first";
+  EXPECT_EQ(1, out[3].m_nWayPointNum);
+  EXPECT_EQ(36, out[3].m_nLinkSpeed);
+  // Where the route leaves link 0 (at S) the corridors branch off.
+  EXPECT_EQ(2, out[3].m_nNumConLinks);
+  EXPECT_EQ(0, out[0].m_nNumConLinks) << "none after the last link";
+  EXPECT_EQ(1, log->Count("Trellis Routing : Alt path gen ")) << "mode A times path generation";
+  EXPECT_EQ(1, log->Count("tries: 0"));
+  // One link: two records, the destination's at index 0.
+  out.clear();
+  TWayPoint a = TrellisWaypoint(*net, 1, 0.2, 1), b = TrellisWaypoint(*net, 1, 0.6, 2);
+  ASSERT_TRUE(e->DoSearchPath_Trellis(0, out, &a, &b));
+  ASSERT_EQ(2u, out.size());
+  EXPECT_EQ(out[0].m_nLinkOffset, out[1].m_nLinkOffset);
+  EXPECT_EQ(2, out[0].m_nWayPointNum);
+  EXPECT_EQ(1, out[1].m_nWayPointNum);
+}
+
+TEST_F(TrellisLegTest, FerryBoardingAndMarkedTransitionsShowInTheRecords) {
+  TownPlan spec = Corridors(40);
+  spec.links[1].speedClass = 10;  // the first corridor's first link is a ferry
+  spec.links[1].speedAlong = spec.links[1].speedAgainst = 90;
+  TRestrictionEntry info;
+  info.wFlags = eRestrLeaving | eRestrInfoOnly | eRestrClassCar | (5 << 12);
+  spec.links[0].restrictions.push_back(info);
+  spec.links[0].turnTo.push_back(3);
+  spec.turnTimes[{0, 3}] = 7;
+  CRoutingEngine* e = Engine(spec);
+  TWayPoint s = TrellisWaypoint(*net, 0, 0.5, 1), t = TrellisWaypoint(*net, 5, 0.5, 2);
+  CPathLinkArray& out = e->GetPathLinkArray();
+  ASSERT_TRUE(e->DoSearchPath_Trellis(0, out, &s, &t)) << e->GetError();
+  // The ferry's 900 s outweigh the 40 m: the second corridor, with the
+  // information entry on the turn onto it.
+  ASSERT_EQ((std::vector<int32>{0, 3, 4, 5}), DrivingOrder(*net, out));
+  EXPECT_EQ(7u, out[3].m_nLinkTime) << "the turn time onto the next link";
+  EXPECT_EQ(ePathLinkClosed, out[2].m_nLinkFlags & ePathLinkClosed) << "marked by the entry on the way in";
+  EXPECT_EQ(0, out[1].m_nLinkFlags & ePathLinkClosed);
+  // The connected-link infos at S: the ferry link and the marked turn.
+  const CConLinkInfoArray& infos = e->GetConLinkInfoArray();
+  const uint32 first = out[3].m_nConLinkInfoIndex;
+  ASSERT_EQ(2, out[3].m_nNumConLinks);
+  uint32 marked = 0;
+  for (uint32 i = first; i < first + 2; ++i)
+    if (infos[i].m_nLinkOffset == net->RouteOffset(3)) marked = infos[i].m_nFlags;
+  EXPECT_EQ(4u | (5u << 5), marked) << "information entry with its bits";
+  // Forced onto the ferry (second corridor closed): 900 s on the link before.
+  TownPlan forced = spec;
+  forced.links[3].speedAlong = forced.links[3].speedAgainst = 0;
+  CRoutingEngine* f = Engine(forced, kMapId + 1);
+  out.clear();
+  CPathLinkArray& viaFerry = f->GetPathLinkArray();
+  ASSERT_TRUE(f->DoSearchPath_Trellis(0, viaFerry, &s, &t)) << f->GetError();
+  ASSERT_EQ((std::vector<int32>{0, 1, 2, 5}), DrivingOrder(*net, viaFerry));
+  EXPECT_EQ(900u, viaFerry[3].m_nLinkTime);
+  EXPECT_EQ(0u, viaFerry[2].m_nLinkTime) << "once, at boarding";
+}
+
+TEST_F(TrellisLegTest, AlternativesFillTheAlternativeEnginesUpToTheAcceptableOnes) {
+  CRoutingEngine* e = Engine(Corridors(40));
+  CRoutingEngine* alt[2] = {NewEngine(), NewEngine()};
+  ASSERT_TRUE(e->AddAlternativeRoute(alt[0], 11));
+  ASSERT_TRUE(e->AddAlternativeRoute(alt[1], 12));
+  e->SetAlternativeCount(2);
+  TWayPoint s = TrellisWaypoint(*net, 0, 0.5, 1), t = TrellisWaypoint(*net, 5, 0.5, 2);
+  ASSERT_TRUE(e->DoSearchPath_Trellis(0, e->GetPathLinkArray(), &s, &t)) << e->GetError();
+  EXPECT_EQ((std::vector<int32>{0, 1, 2, 5}), DrivingOrder(*net, e->GetPathLinkArray()));
+  EXPECT_EQ(1u, e->AltRouteCount()) << "only the second corridor is different enough";
+  EXPECT_EQ((std::vector<int32>{0, 3, 4, 5}), DrivingOrder(*net, alt[0]->GetPathLinkArray()));
+  EXPECT_TRUE(alt[0]->IsRouteAvailable(false));
+  EXPECT_EQ(0u, alt[1]->GetPathLinkArray().size()) << "the second engine keeps empty arrays";
+  // Its route id names the first link (from the destination) it does not
+  // share: link 4, driven along.
+  EXPECT_EQ((uint64(net->TileOfLink(4)) << 32) | uint64(net->RouteOffset(4)) * 2, *alt[0]->GetRouteId());
+}
+
+TEST_F(TrellisLegTest, AReferenceRouteIsReproducedOnTheFirstLegOnly) {
+  CRoutingEngine* e = Engine(Corridors(40));
+  const uint64 ref = (uint64(net->TileOfLink(4)) << 32) | uint64(net->RouteOffset(4)) * 2;
+  e->SetRefRouteId(ref);
+  TWayPoint s = TrellisWaypoint(*net, 0, 0.5, 1), t = TrellisWaypoint(*net, 5, 0.5, 2);
+  ASSERT_TRUE(e->DoSearchPath_Trellis(0, e->GetPathLinkArray(), &s, &t)) << e->GetError();
+  EXPECT_EQ((std::vector<int32>{0, 3, 4, 5}), DrivingOrder(*net, e->GetPathLinkArray()));
+  EXPECT_EQ(ref, *e->GetRouteId());
+  EXPECT_EQ(1, log->Count("Trellis Routing : Single path gen "));
+  // A later leg: the best route, route id 0.
+  e->GetPathLinkArray().clear();
+  ASSERT_TRUE(e->DoSearchPath_Trellis(1, e->GetPathLinkArray(), &s, &t));
+  EXPECT_EQ((std::vector<int32>{0, 1, 2, 5}), DrivingOrder(*net, e->GetPathLinkArray()));
+  EXPECT_EQ(0u, *e->GetRouteId());
+}
+
+TEST_F(TrellisLegTest, ARunOnTheNewFormatRoutesEveryLegWithTheTrellisSearch) {
+  CRoutingEngine* e = Engine(Corridors(40));
+  // Waypoints placed on links 0, 1 and 5 (the list takes them unmatched).
+  const TWayPoint w[3] = {TrellisWaypoint(*net, 0, 0.3, 0), TrellisWaypoint(*net, 1, 0.5, 1),
+                          TrellisWaypoint(*net, 5, 0.7, 2)};
+  e->GetWaypoints()->SetRoutingEngine(nullptr);
+  for (int32 k = 0; k < 3; ++k) ASSERT_TRUE(e->GetWaypoints()->InsertWaypoint(CBaseWaypoint(), k, true));
+  e->GetWaypoints()->SetRoutingEngine(e);
+  for (int32 k = 0; k < 3; ++k) *e->GetWaypoints()->GetWaypoint(k) = w[k];
+  ASSERT_TRUE(e->StartRouteComputing(nullptr, false));
+  WaitForThreadEnd(e);
+  EXPECT_EQ(0u, e->GetError());
+  EXPECT_TRUE(e->IsRouteAvailable(false));
+  // Through the middle waypoint on link 1 (the first corridor).
+  const std::vector<int32> order = DrivingOrder(*net, e->GetPathLinkArray());
+  ASSERT_FALSE(order.empty());
+  EXPECT_EQ(0, order.front());
+  EXPECT_EQ(5, order.back());
+  EXPECT_NE(order.end(), std::find(order.begin(), order.end(), 1));
+  EXPECT_EQ(2, log->Count("NewAlgo(1) Success(1)")) << "two legs";
+}
+
+TEST(TrellisAlternativeLimits, CapsAndLimitsByVehicleAndRouteType) {
+  struct Case {
+    uint32 vehicle, routeType, best;
+    uint32 minOwn, first, later;
+  } cases[] = {
+      {0, 0, 1000000, 172800, 1028800, 1028800},
+      {0, 0, 100000, 30000, 120000, 110000},
+      {1, 1, 100000, 30000, 110000, 110000},
+      {2, 0, 100000, 2000, 105000, 105000},
+      {3, 1, 1000, 300, 1200, 1100},
+  };
+  for (const Case& c : cases) {
+    uint32 ownCap = 0, limitCap = 0, minOwn = 0, first = 0, later = 0;
+    CRoutingDijkstra::AlternativeCaps(c.vehicle, c.routeType, ownCap, limitCap);
+    CRoutingDijkstra::AlternativeLimits(c.best, ownCap, limitCap, minOwn, first, later);
+    EXPECT_EQ(c.minOwn, minOwn) << c.vehicle << "/" << c.best;
+    EXPECT_EQ(c.first, first) << c.vehicle << "/" << c.best;
+    EXPECT_EQ(c.later, later) << c.vehicle << "/" << c.best;
+  }
+}
+
+}  // namespace
+}  // namespace trellis_test
