@@ -58,6 +58,7 @@
 #include "vbf_Detector.h"
 #include "vbf_FixedFeatures.h"
 #include "vpf_SatDetector.h"
+#include "vin_Int8Layers.h"
 
 namespace {
 
@@ -614,6 +615,36 @@ void FilledObjects() {
   layers.layerArrE.append() = layer;
   layers.initFeatures();
   Written("filled-topology-layers", layers);
+  // a float network (convolution, biased tanh, full, tanh) and its int8 conversion
+  vin_BundledConvLayer netConv;
+  netConv.fBundleE = 1;
+  netConv.rBundleE = 2;
+  netConv.kernelSizeE = vin_ImageSize(2, 2);
+  netConv.fAreaE = vin_ImageSize(4, 3);
+  netConv.rSizeE = vin_ImageSize(3, 2);
+  netConv.rAreaE = vin_ImageSize(6, 2);
+  netConv.weightImageArrE.size(2);
+  for (int32 q = 0; q < 2; q++) {
+    netConv.weightImageArrE[q].size(2, 2, 0.25f * float(q + 1));
+    netConv.weightImageArrE[q].at(1, 0) = -0.5f;
+  }
+  vin_BiasedTanhLayer netBias;
+  netBias.rAreaE = netConv.rAreaE;
+  netBias.biasE.size(6, 2, 0.125f);
+  vin_FullLayer netFull;
+  netFull.fAreaE = netConv.rAreaE;
+  netFull.rAreaE = vin_ImageSize(1, 1);
+  netFull.weightImageArrE.size(1);
+  netFull.weightImageArrE[0].size(6, 2, -0.2f);
+  vin_TanhLayer netTanh;
+  netTanh.rAreaE = vin_ImageSize(1, 1);
+  vin_NetStack net;
+  net.layerArrE.append() = netConv;
+  net.layerArrE.append() = netBias;
+  net.layerArrE.append() = netFull;
+  net.layerArrE.append() = netTanh;
+  Written("filled-float-network", net);
+  Written("filled-int8-network", *net.convertToInt8().ptr());
 }
 
 }  // namespace

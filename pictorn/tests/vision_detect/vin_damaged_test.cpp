@@ -1,0 +1,85 @@
+// Damaged streams of the network classes: truncations and bit flips of both stream forms
+// either read (and then run on a front image of the network's size) or fail with the
+// library's error; nothing crashes or reads outside its data.
+
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "damaged_streams.h"
+#include "esm_MemStream.h"
+#include "vin_Init.h"
+#include "vin_Int8Layers.h"
+#include "vin_fixtures.h"
+#include "vision_test_util.h"
+
+using namespace vision_test;
+using namespace vin_fixtures;
+
+namespace
+{
+	class VinDamagedTest : public testing::Test
+	{
+	protected:
+		void SetUp() override { vin_init(); }
+	};
+
+	std::vector< ebs_ObjectPtr > seeds()
+	{
+		std::mt19937 rngL( 15 );
+		std::ostringstream oL;
+		std::vector< ebs_ObjectPtr > sL;
+		vin_NetStack netL = smallNet( rngL, oL );
+		netL.layerArrE.append() = maxPool( 1, vin_ImageSize( 2, 1 ), ets_Int2DVec( 1, 1 ), vin_ImageSize( 1, 1 ), oL );
+		vin_NetStack secondL;
+		secondL.layerArrE.append() = conv( 2, 2, vin_ImageSize( 2, 2 ), ets_Int2DVec( 2, 1 ), ets_Int2DVec( 1, 1 ), vin_ImageSize( 3, 2 ), rngL, oL );
+		secondL.layerArrE.append() = norm( 2, 3, 2, 0.01f, oL );
+		secondL.layerArrE.append() = area< vin_ClinActLayer >( vin_ImageSize( 6, 2 ), "clip", oL );
+		secondL.layerArrE.append() = area< vin_RlinActLayer >( vin_ImageSize( 6, 2 ), "rlin", oL );
+		vin_BiasedFermiLayer fermiL;
+		fermiL.rAreaE = vin_ImageSize( 6, 2 );
+		fermiL.biasE = randomImage( 6, 2, rngL );
+		for( const vin_NetStack* nL : { &netL, &secondL } )
+		{
+			sL.push_back( nL->clone() );
+			sL.push_back( nL->convertToInt8().ptr()->clone() );
+		}
+		secondL.layerArrE.append() = fermiL;
+		sL.push_back( secondL.clone() );
+		vin_Region regionL;
+		regionL.sizeE = vin_ImageSize( 3, 4 );
+		sL.push_back( regionL.clone() );
+		return sL;
+	}
+
+	void run( ebs_Object& objA )
+	{
+		if( objA.isKindOf( vin_classId( vin_Net_ID ) ) )
+		{
+			const vin_Net& nL = static_cast< const vin_Net& >( objA );
+			if( nL.fArea().area() > 1000000 || nL.rArea().area() > 1000000 ) return;
+			std::mt19937 rngL( 1 );
+			const vin_Image fL = randomImage( nL.fArea().w, nL.fArea().h, rngL );
+			nL.fwdValue( fL );
+			return;
+		}
+		if( objA.isKindOf( vin_classId( vin_Int8Net_ID ) ) )
+		{
+			const vin_Int8Net& nL = static_cast< const vin_Int8Net& >( objA );
+			if( nL.fArea().area() > 1000000 || nL.rArea().area() > 1000000 ) return;
+			vin_Int8Image fL;
+			fL.size( nL.fArea().w, nL.fArea().h, 33, -6 );
+			ebs_ObjectStack stackL;
+			vin_Int8Image rL;
+			rL.size( nL.rArea().w, nL.rArea().h, 0, 0 );
+			nL.fwdMap( fL, rL, stackL );
+			EXPECT_EQ( stackL.size(), 0 );
+		}
+	}
+}
+
+TEST_F( VinDamagedTest, DamagedStreamsNeverCrashTheReaders )
+{
+	damaged_streams::check( seeds(), 71, []( ebs_Object& objA ) { run( objA ); } );
+}
