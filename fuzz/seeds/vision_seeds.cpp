@@ -58,6 +58,7 @@
 #include "vbf_Detector.h"
 #include "vbf_FixedFeatures.h"
 #include "vpf_SatDetector.h"
+#include "vin_Feature.h"
 #include "vin_Int8Layers.h"
 
 namespace {
@@ -638,13 +639,24 @@ void FilledObjects() {
   netFull.weightImageArrE[0].size(6, 2, -0.2f);
   vin_TanhLayer netTanh;
   netTanh.rAreaE = vin_ImageSize(1, 1);
-  vin_NetStack net;
-  net.layerArrE.append() = netConv;
-  net.layerArrE.append() = netBias;
-  net.layerArrE.append() = netFull;
-  net.layerArrE.append() = netTanh;
-  Written("filled-float-network", net);
-  Written("filled-int8-network", *net.convertToInt8().ptr());
+  vin_NetStack convNet;
+  convNet.layerArrE.append() = netConv;
+  convNet.layerArrE.append() = netBias;
+  convNet.layerArrE.append() = netFull;
+  convNet.layerArrE.append() = netTanh;
+  Written("filled-float-network", convNet);
+  Written("filled-int8-network", *convNet.convertToInt8().ptr());
+  vin_Feature netFeature;
+  netFeature.patchWidthE = 4;
+  netFeature.patchHeightE = 3;
+  netFeature.normalizeVarianceE = true;
+  netFeature.netE = convNet;
+  Written("filled-network-feature", netFeature);
+  vin_Int8Feature int8Feature;
+  int8Feature.patchWidthE = 4;
+  int8Feature.patchHeightE = 3;
+  int8Feature.netE = *convNet.convertToInt8().ptr();
+  Written("filled-int8-network-feature", int8Feature);
 }
 
 }  // namespace

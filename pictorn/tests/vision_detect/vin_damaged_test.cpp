@@ -9,6 +9,8 @@
 
 #include "damaged_streams.h"
 #include "esm_MemStream.h"
+#include "eim_ByteImage.h"
+#include "vin_Feature.h"
 #include "vin_Init.h"
 #include "vin_Int8Layers.h"
 #include "vin_fixtures.h"
@@ -47,6 +49,19 @@ namespace
 		}
 		secondL.layerArrE.append() = fermiL;
 		sL.push_back( secondL.clone() );
+		vin_Feature featureL;
+		featureL.patchWidthE = netL.fArea().w;
+		featureL.patchHeightE = netL.fArea().h;
+		featureL.normalizeVarianceE = true;
+		featureL.netE = netL;
+		sL.push_back( featureL.clone() );
+		vin_Int8Feature int8FeatureL;
+		int8FeatureL.patchWidthE = featureL.patchWidthE;
+		int8FeatureL.patchHeightE = featureL.patchHeightE;
+		int8FeatureL.normalizeVarianceE = true;
+		int8FeatureL.groundVarianceE = 2.0f;
+		int8FeatureL.netE = *netL.convertToInt8().ptr();
+		sL.push_back( int8FeatureL.clone() );
 		vin_Region regionL;
 		regionL.sizeE = vin_ImageSize( 3, 4 );
 		sL.push_back( regionL.clone() );
@@ -55,6 +70,22 @@ namespace
 
 	void run( ebs_Object& objA )
 	{
+		if( objA.isKindOf( vin_classId( vin_Feature_ID ) ) || objA.isKindOf( vin_classId( vin_Int8Feature_ID ) ) )
+		{
+			const vlf_Feature& fL = static_cast< const vlf_Feature& >( objA );
+			if( int64( fL.patchWidth() ) * fL.patchHeight() > 1000000 ) return;
+			eim_ByteImage imageL( fL.patchWidth() + 1, fL.patchHeight() + 1, false );
+			for( int32 iL = 0; iL < imageL.size(); iL++ ) imageL.data()[ iL ] = uint8( iL * 37 );
+			ebs_IntArr sumsL, squaresL;
+			vlf_Patch patchL;
+			patchL.setImage( imageL, sumsL, squaresL );
+			patchL.widthE = fL.patchWidth();
+			patchL.heightE = fL.patchHeight();
+			fL.activity( patchL );
+			vlf_Opinion opinionL;
+			fL.evaluate( patchL, opinionL );
+			return;
+		}
 		if( objA.isKindOf( vin_classId( vin_Net_ID ) ) )
 		{
 			const vin_Net& nL = static_cast< const vin_Net& >( objA );

@@ -5,6 +5,7 @@
 #include "ets_Init.h"
 #include "vbs_Init.h"
 #include "vlf_Init.h"
+#include "vin_Feature.h"
 #include "vin_Int8Layers.h"
 
 ebs_ClassId vin_classIdArrG[ 36 ] =
@@ -67,6 +68,8 @@ namespace
 		{ vin_FullLayer_ID, &ebs_newObject< vin_FullLayer > },
 		{ vin_RlinActLayer_ID, &ebs_newObject< vin_RlinActLayer > },
 		{ vin_TanhLayer_ID, &ebs_newObject< vin_TanhLayer > },
+		{ vin_Feature_ID, &ebs_newObject< vin_Feature > },
+		{ vin_Int8Feature_ID, &ebs_newObject< vin_Int8Feature > },
 		{ vin_Int8Image_ID, &ebs_newObject< vin_Int8Image > },
 		{ vin_Int8ImageArr_ID, &ebs_newObject< vin_Int8ImageArr > },
 		{ vin_Int8NetStack_ID, &ebs_newObject< vin_Int8NetStack > },
