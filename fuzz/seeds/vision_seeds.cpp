@@ -59,6 +59,7 @@
 #include "vbf_FixedFeatures.h"
 #include "vpf_SatDetector.h"
 #include "vin_Feature.h"
+#include "vlf_Hits.h"
 #include "vin_Int8Layers.h"
 
 namespace {
@@ -657,6 +658,15 @@ void FilledObjects() {
   int8Feature.patchHeightE = 3;
   int8Feature.netE = *convNet.convertToInt8().ptr();
   Written("filled-int8-network-feature", int8Feature);
+  vlf_Hit hit(ets_Float2DVec(2.5f, -1.0f), 0.75f);
+  hit.parentIdxE = 1;
+  hit.clusterIdE = -1;
+  Written("filled-hit", hit);
+  vlf_WayPoint wayPoint;
+  wayPoint.posE = ets_Float2DVec(10.0f, 12.0f);
+  wayPoint.stageE = 3;
+  wayPoint.lScaleE = 0.25f;
+  Written("filled-way-point", wayPoint);
 }
 
 }  // namespace
