@@ -60,6 +60,7 @@
 #include "vpf_SatDetector.h"
 #include "vin_Feature.h"
 #include "vlf_Hits.h"
+#include "vin_Tracers.h"
 #include "vin_Int8Layers.h"
 
 namespace {
@@ -667,6 +668,20 @@ void FilledObjects() {
   wayPoint.stageE = 3;
   wayPoint.lScaleE = 0.25f;
   Written("filled-way-point", wayPoint);
+  vin_NetTracer netTracer;
+  netTracer.netE = convNet;
+  netTracer.actIndexE = 0;
+  netTracer.xIndexE = netTracer.yIndexE = 0;
+  netTracer.transLimitE = 2.0f;
+  vin_TracerSequence tracers;
+  tracers.tracerArrE.append() = netTracer;
+  netTracer.netE = ebs_StringObj(ebs_String("shared"));
+  tracers.tracerArrE.append() = netTracer;
+  ebs_ObjectSSet sharedNets;
+  sharedNets.set(ebs_String("shared"), *convNet.convertToInt8().ptr());
+  tracers.sharedDataE = sharedNets;
+  tracers.sampleSizeE = vlf_PatchSize(4, 3);
+  Written("filled-tracer-sequence", tracers);
 }
 
 }  // namespace

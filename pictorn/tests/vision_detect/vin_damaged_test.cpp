@@ -13,6 +13,7 @@
 #include "vin_Feature.h"
 #include "vin_Init.h"
 #include "vin_Int8Layers.h"
+#include "vin_Tracers.h"
 #include "vin_fixtures.h"
 #include "vision_test_util.h"
 
@@ -62,6 +63,21 @@ namespace
 		int8FeatureL.groundVarianceE = 2.0f;
 		int8FeatureL.netE = *netL.convertToInt8().ptr();
 		sL.push_back( int8FeatureL.clone() );
+		vin_NetTracer tracerL;
+		tracerL.netE = netL;
+		tracerL.actIndexE = 0;
+		tracerL.xIndexE = 0;
+		tracerL.yIndexE = 0;
+		tracerL.transLimitE = 2.0f;
+		vin_NetTracer int8TracerL = tracerL;
+		int8TracerL.netE = *netL.convertToInt8().ptr();
+		int8TracerL.warpInputE = true;
+		int8TracerL.rollIndexE = 0;
+		vin_TracerSequence sequenceL;
+		sequenceL.tracerArrE.append() = tracerL;
+		sequenceL.tracerArrE.append() = int8TracerL;
+		sequenceL.sampleSizeE = vlf_PatchSize( 28, 10 );
+		sL.push_back( sequenceL.clone() );
 		vin_Region regionL;
 		regionL.sizeE = vin_ImageSize( 3, 4 );
 		sL.push_back( regionL.clone() );
@@ -70,6 +86,24 @@ namespace
 
 	void run( ebs_Object& objA )
 	{
+		if( objA.isKindOf( vin_classId( vin_TracerSequence_ID ) ) || objA.isKindOf( vin_classId( vin_NetTracer_ID ) ) )
+		{
+			eim_ByteImage imageL( 40, 30, false );
+			for( int32 iL = 0; iL < imageL.size(); iL++ ) imageL.data()[ iL ] = uint8( iL * 13 );
+			vlf_WayPoint pointL;
+			pointL.posE = ets_Float2DVec( 20, 15 );
+			// oversized windows are not sampled
+			const vlf_Tracer& tL = static_cast< const vlf_Tracer& >( objA );
+			const vin_TracerSequence* sL = dynamic_cast< const vin_TracerSequence* >( &objA );
+			if( sL != nullptr )
+				for( int32 iL = 0; iL < sL->tracerArrE.size(); iL++ )
+				{
+					const vin_NetTracer* nL = dynamic_cast< const vin_NetTracer* >( sL->tracerArrE.objectPtr( iL ).ptr() );
+					if( nL != nullptr && nL->currentNet() != nullptr && int64( nL->sampleSize().widthE ) * nL->sampleSize().heightE > 1000000 ) return;
+				}
+			tL.evaluate( imageL, pointL );
+			return;
+		}
 		if( objA.isKindOf( vin_classId( vin_Feature_ID ) ) || objA.isKindOf( vin_classId( vin_Int8Feature_ID ) ) )
 		{
 			const vlf_Feature& fL = static_cast< const vlf_Feature& >( objA );

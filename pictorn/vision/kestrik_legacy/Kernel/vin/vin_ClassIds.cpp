@@ -7,6 +7,7 @@
 #include "vlf_Init.h"
 #include "vin_Feature.h"
 #include "vin_Int8Layers.h"
+#include "vin_Tracers.h"
 
 ebs_ClassId vin_classIdArrG[ 36 ] =
 {
@@ -82,6 +83,8 @@ namespace
 		{ vin_FullInt8Layer_ID, &ebs_newObject< vin_FullInt8Layer > },
 		{ vin_RlinActInt8Layer_ID, &ebs_newObject< vin_RlinActInt8Layer > },
 		{ vin_TanhInt8Layer_ID, &ebs_newObject< vin_TanhInt8Layer > },
+		{ vin_NetTracer_ID, &ebs_newObject< vin_NetTracer > },
+		{ vin_TracerSequence_ID, &ebs_newObject< vin_TracerSequence > },
 		{ 0, nullptr }
 	};
 }
