@@ -61,6 +61,7 @@
 #include "vin_Feature.h"
 #include "vlf_Hits.h"
 #include "vin_Tracers.h"
+#include "vlf_TracerRevisor.h"
 #include "vin_Int8Layers.h"
 
 namespace {
@@ -682,6 +683,10 @@ void FilledObjects() {
   tracers.sharedDataE = sharedNets;
   tracers.sampleSizeE = vlf_PatchSize(4, 3);
   Written("filled-tracer-sequence", tracers);
+  vlf_TracerRevisor tracerRevisor;
+  tracerRevisor.mainTracerRefE = tracers;
+  tracerRevisor.minStageE = 1;
+  Written("filled-tracer-revisor", tracerRevisor);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "eim_ByteImage.h"
 #include "vin_Int8Layers.h"
 #include "vin_Layers.h"
 #include "vision_test_util.h"
@@ -149,6 +150,31 @@ namespace vin_fixtures
 		Layer lL;
 		lL.rAreaE = areaA;
 		oracleA << oracleNameA << "\n";
+		return lL;
+	}
+
+	/** grey 228 everywhere: every float front value of a tracer is 100 x 0.0078 */
+	inline eim_ByteImage flatImage( int32 wA, int32 hA )
+	{
+		eim_ByteImage iL( wA, hA, false );
+		for( int32 kL = 0; kL < iL.size(); kL++ ) iL.data()[ kL ] = 228;
+		return iL;
+	}
+
+	/** a full layer on a window of areaA whose outputs on the flat image are the targets (one weight at (x, y)) */
+	inline vin_FullLayer flatOutputs( std::initializer_list< float > targetsA, vin_ImageSize areaA, int32 xA, int32 yA )
+	{
+		vin_FullLayer lL;
+		lL.fAreaE = areaA;
+		lL.rAreaE = vin_ImageSize( int32( targetsA.size() ), 1 );
+		lL.weightImageArrE.size( lL.rAreaE.w );
+		int32 kL = 0;
+		for( float tL : targetsA )
+		{
+			lL.weightImageArrE[ kL ].size( areaA.w, areaA.h, 0.0f );
+			lL.weightImageArrE[ kL ].at( xA, yA ) = tL / ( 100.0f * 0.0078f );
+			kL++;
+		}
 		return lL;
 	}
 

@@ -23,30 +23,9 @@ namespace
 		void SetUp() override { vin_init(); }
 	};
 
-	/** grey 228 everywhere: every front value is 100 x 0.0078 */
-	eim_ByteImage flat()
-	{
-		eim_ByteImage iL( 40, 30, false );
-		for( int32 kL = 0; kL < iL.size(); kL++ ) iL.data()[ kL ] = 228;
-		return iL;
-	}
+	eim_ByteImage flat() { return flatImage( 40, 30 ); }
 
-	/** a full layer on an 8 x 6 window whose outputs are the targets on the flat image */
-	vin_FullLayer outputsOf( std::initializer_list< float > targetsA )
-	{
-		vin_FullLayer lL;
-		lL.fAreaE = vin_ImageSize( 8, 6 );
-		lL.rAreaE = vin_ImageSize( int32( targetsA.size() ), 1 );
-		lL.weightImageArrE.size( lL.rAreaE.w );
-		int32 kL = 0;
-		for( float tL : targetsA )
-		{
-			lL.weightImageArrE[ kL ].size( 8, 6, 0.0f );
-			lL.weightImageArrE[ kL ].at( 3, 2 ) = tL / ( 100.0f * 0.0078f );
-			kL++;
-		}
-		return lL;
-	}
+	vin_FullLayer outputsOf( std::initializer_list< float > targetsA ) { return flatOutputs( targetsA, vin_ImageSize( 8, 6 ), 3, 2 ); }
 
 	vlf_WayPoint at( float xA, float yA, int32 statusA = 0 )
 	{
