@@ -60,6 +60,7 @@
 #include "vpf_SatDetector.h"
 #include "vin_Feature.h"
 #include "vlf_Hits.h"
+#include "vin_TileMerge.h"
 #include "vin_Tracers.h"
 #include "vlf_TracerRevisor.h"
 #include "vin_Int8Layers.h"
@@ -687,6 +688,28 @@ void FilledObjects() {
   tracerRevisor.mainTracerRefE = tracers;
   tracerRevisor.minStageE = 1;
   Written("filled-tracer-revisor", tracerRevisor);
+  vin_FullLayer tileNet;
+  tileNet.fAreaE = vin_ImageSize(4, 4);
+  tileNet.rAreaE = vin_ImageSize(2, 1);
+  tileNet.weightImageArrE.size(2);
+  tileNet.weightImageArrE[0].size(4, 4, 0.125f);
+  tileNet.weightImageArrE[1].size(4, 4, -0.25f);
+  vin_FullLayer mergeNet;
+  mergeNet.fAreaE = vin_ImageSize(4, 2);
+  mergeNet.rAreaE = vin_ImageSize(1, 1);
+  mergeNet.weightImageArrE.size(1);
+  mergeNet.weightImageArrE[0].size(4, 2, 0.5f);
+  vin_TileMergeScanTracer tileMerge;
+  tileMerge.tileNetE = tileNet;
+  tileMerge.mergeNetE = mergeNet;
+  tileMerge.actIndexE = 0;
+  Written("filled-tile-merge-tracer", tileMerge);
+  vin_TileMergeScanInt8Tracer tileMerge8;
+  tileMerge8.tileNetE = tileNet.convertToInt8();
+  tileMerge8.mergeNetE = mergeNet.convertToInt8();
+  tileMerge8.actIndexE = 0;
+  tileMerge8.optimizedTilingE = false;
+  Written("filled-tile-merge-int8-tracer", tileMerge8);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "vin_Feature.h"
 #include "vin_Init.h"
 #include "vin_Int8Layers.h"
+#include "vin_TileMerge.h"
 #include "vin_Tracers.h"
 #include "vin_fixtures.h"
 #include "vision_test_util.h"
@@ -78,6 +79,18 @@ namespace
 		sequenceL.tracerArrE.append() = int8TracerL;
 		sequenceL.sampleSizeE = vlf_PatchSize( 28, 10 );
 		sL.push_back( sequenceL.clone() );
+		std::mt19937 tileRngL( 17 );
+		vin_TileMergeScanTracer tileMergeL;
+		tileMergeL.tileNetE = full( vin_ImageSize( 4, 4 ), vin_ImageSize( 2, 1 ), tileRngL, oL );
+		tileMergeL.mergeNetE = full( vin_ImageSize( 4, 2 ), vin_ImageSize( 1, 1 ), tileRngL, oL );
+		tileMergeL.actIndexE = 0;
+		sL.push_back( tileMergeL.clone() );
+		vin_TileMergeScanInt8Tracer tileMerge8L;
+		tileMerge8L.tileNetE = static_cast< const vin_Net& >( *tileMergeL.tileNetE.ptr() ).convertToInt8();
+		tileMerge8L.mergeNetE = static_cast< const vin_Net& >( *tileMergeL.mergeNetE.ptr() ).convertToInt8();
+		tileMerge8L.actIndexE = 0;
+		tileMerge8L.optimizedTilingE = false;
+		sL.push_back( tileMerge8L.clone() );
 		vin_Region regionL;
 		regionL.sizeE = vin_ImageSize( 3, 4 );
 		sL.push_back( regionL.clone() );
@@ -86,6 +99,18 @@ namespace
 
 	void run( ebs_Object& objA )
 	{
+		if( objA.isKindOf( vin_classId( vin_TileMergeScanTracer_ID ) ) || objA.isKindOf( vin_classId( vin_TileMergeScanInt8Tracer_ID ) ) )
+		{
+			eim_ByteImage imageL( 40, 30, false );
+			for( int32 iL = 0; iL < imageL.size(); iL++ ) imageL.data()[ iL ] = uint8( iL * 7 );
+			vlf_Tracer& tL = static_cast< vlf_Tracer& >( objA );
+			tL.initTiling( imageL, 0, 0, 4, 4, 6, 4 );
+			vlf_WayPoint pointL;
+			pointL.posE = ets_Float2DVec( 12, 8 );
+			tL.evaluate( imageL, pointL );
+			EXPECT_EQ( pointL.stackE.size(), 0 );
+			return;
+		}
 		if( objA.isKindOf( vin_classId( vin_TracerSequence_ID ) ) || objA.isKindOf( vin_classId( vin_NetTracer_ID ) ) )
 		{
 			eim_ByteImage imageL( 40, 30, false );

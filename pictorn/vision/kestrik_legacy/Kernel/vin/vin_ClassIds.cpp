@@ -7,6 +7,7 @@
 #include "vlf_Init.h"
 #include "vin_Feature.h"
 #include "vin_Int8Layers.h"
+#include "vin_TileMerge.h"
 #include "vin_Tracers.h"
 
 ebs_ClassId vin_classIdArrG[ 36 ] =
@@ -85,6 +86,8 @@ namespace
 		{ vin_TanhInt8Layer_ID, &ebs_newObject< vin_TanhInt8Layer > },
 		{ vin_NetTracer_ID, &ebs_newObject< vin_NetTracer > },
 		{ vin_TracerSequence_ID, &ebs_newObject< vin_TracerSequence > },
+		{ vin_TileMergeScanTracer_ID, &ebs_newObject< vin_TileMergeScanTracer > },
+		{ vin_TileMergeScanInt8Tracer_ID, &ebs_newObject< vin_TileMergeScanInt8Tracer > },
 		{ 0, nullptr }
 	};
 }
