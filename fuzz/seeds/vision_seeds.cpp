@@ -58,6 +58,12 @@
 #include "vbf_Detector.h"
 #include "vbf_FixedFeatures.h"
 #include "vpf_SatDetector.h"
+#include "vin_Feature.h"
+#include "vlf_Hits.h"
+#include "vin_TileMerge.h"
+#include "vin_Tracers.h"
+#include "vlf_TracerRevisor.h"
+#include "vin_Int8Layers.h"
 
 namespace {
 
@@ -614,6 +620,96 @@ void FilledObjects() {
   layers.layerArrE.append() = layer;
   layers.initFeatures();
   Written("filled-topology-layers", layers);
+  // a float network (convolution, biased tanh, full, tanh) and its int8 conversion
+  vin_BundledConvLayer netConv;
+  netConv.fBundleE = 1;
+  netConv.rBundleE = 2;
+  netConv.kernelSizeE = vin_ImageSize(2, 2);
+  netConv.fAreaE = vin_ImageSize(4, 3);
+  netConv.rSizeE = vin_ImageSize(3, 2);
+  netConv.rAreaE = vin_ImageSize(6, 2);
+  netConv.weightImageArrE.size(2);
+  for (int32 q = 0; q < 2; q++) {
+    netConv.weightImageArrE[q].size(2, 2, 0.25f * float(q + 1));
+    netConv.weightImageArrE[q].at(1, 0) = -0.5f;
+  }
+  vin_BiasedTanhLayer netBias;
+  netBias.rAreaE = netConv.rAreaE;
+  netBias.biasE.size(6, 2, 0.125f);
+  vin_FullLayer netFull;
+  netFull.fAreaE = netConv.rAreaE;
+  netFull.rAreaE = vin_ImageSize(1, 1);
+  netFull.weightImageArrE.size(1);
+  netFull.weightImageArrE[0].size(6, 2, -0.2f);
+  vin_TanhLayer netTanh;
+  netTanh.rAreaE = vin_ImageSize(1, 1);
+  vin_NetStack convNet;
+  convNet.layerArrE.append() = netConv;
+  convNet.layerArrE.append() = netBias;
+  convNet.layerArrE.append() = netFull;
+  convNet.layerArrE.append() = netTanh;
+  Written("filled-float-network", convNet);
+  Written("filled-int8-network", *convNet.convertToInt8().ptr());
+  vin_Feature netFeature;
+  netFeature.patchWidthE = 4;
+  netFeature.patchHeightE = 3;
+  netFeature.normalizeVarianceE = true;
+  netFeature.netE = convNet;
+  Written("filled-network-feature", netFeature);
+  vin_Int8Feature int8Feature;
+  int8Feature.patchWidthE = 4;
+  int8Feature.patchHeightE = 3;
+  int8Feature.netE = *convNet.convertToInt8().ptr();
+  Written("filled-int8-network-feature", int8Feature);
+  vlf_Hit hit(ets_Float2DVec(2.5f, -1.0f), 0.75f);
+  hit.parentIdxE = 1;
+  hit.clusterIdE = -1;
+  Written("filled-hit", hit);
+  vlf_WayPoint wayPoint;
+  wayPoint.posE = ets_Float2DVec(10.0f, 12.0f);
+  wayPoint.stageE = 3;
+  wayPoint.lScaleE = 0.25f;
+  Written("filled-way-point", wayPoint);
+  vin_NetTracer netTracer;
+  netTracer.netE = convNet;
+  netTracer.actIndexE = 0;
+  netTracer.xIndexE = netTracer.yIndexE = 0;
+  netTracer.transLimitE = 2.0f;
+  vin_TracerSequence tracers;
+  tracers.tracerArrE.append() = netTracer;
+  netTracer.netE = ebs_StringObj(ebs_String("shared"));
+  tracers.tracerArrE.append() = netTracer;
+  ebs_ObjectSSet sharedNets;
+  sharedNets.set(ebs_String("shared"), *convNet.convertToInt8().ptr());
+  tracers.sharedDataE = sharedNets;
+  tracers.sampleSizeE = vlf_PatchSize(4, 3);
+  Written("filled-tracer-sequence", tracers);
+  vlf_TracerRevisor tracerRevisor;
+  tracerRevisor.mainTracerRefE = tracers;
+  tracerRevisor.minStageE = 1;
+  Written("filled-tracer-revisor", tracerRevisor);
+  vin_FullLayer tileNet;
+  tileNet.fAreaE = vin_ImageSize(4, 4);
+  tileNet.rAreaE = vin_ImageSize(2, 1);
+  tileNet.weightImageArrE.size(2);
+  tileNet.weightImageArrE[0].size(4, 4, 0.125f);
+  tileNet.weightImageArrE[1].size(4, 4, -0.25f);
+  vin_FullLayer mergeNet;
+  mergeNet.fAreaE = vin_ImageSize(4, 2);
+  mergeNet.rAreaE = vin_ImageSize(1, 1);
+  mergeNet.weightImageArrE.size(1);
+  mergeNet.weightImageArrE[0].size(4, 2, 0.5f);
+  vin_TileMergeScanTracer tileMerge;
+  tileMerge.tileNetE = tileNet;
+  tileMerge.mergeNetE = mergeNet;
+  tileMerge.actIndexE = 0;
+  Written("filled-tile-merge-tracer", tileMerge);
+  vin_TileMergeScanInt8Tracer tileMerge8;
+  tileMerge8.tileNetE = tileNet.convertToInt8();
+  tileMerge8.mergeNetE = mergeNet.convertToInt8();
+  tileMerge8.actIndexE = 0;
+  tileMerge8.optimizedTilingE = false;
+  Written("filled-tile-merge-int8-tracer", tileMerge8);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "damaged_streams.h"
 #include "esm_MemStream.h"
 #include "vbf_Detector.h"
 #include "vbf_FixedFeatures.h"
@@ -231,41 +232,5 @@ namespace
 
 TEST_F( VbfDamagedTest, DamagedStreamsNeverCrashTheReaders )
 {
-	std::mt19937 rngL( 70 );
-	for( const ebs_ObjectPtr& seedL : seeds() )
-		for( esm_IOType typeL : { esm_IO_ASCII, esm_IO_BINARY } )
-		{
-			SCOPED_TRACE( std::string( seedL->classId().nameE ) + ( typeL == esm_IO_ASCII ? " text" : " binary" ) );
-			const std::string cleanL = toText( *seedL, typeL );
-			{
-				// the undamaged form reads and runs
-				esm_InMemStream inL( cleanL.data(), int64( cleanL.size() ), typeL );
-				ebs_ObjectRef refL;
-				refL.read( inL );
-				ASSERT_FALSE( refL.isEmpty() );
-				EXPECT_EQ( errorOf( [ & ] { run( *refL.ptr() ); } ), "" );
-			}
-			for( int iL = 0; iL < 300; iL++ )
-			{
-				std::string fL = cleanL;
-				const int modeL = int( rngL() % 3 );
-				if( modeL == 0 ) fL.resize( rngL() % fL.size() );
-				const int flipsL = 1 + int( rngL() % 4 );
-				for( int kL = 0; kL < flipsL && !fL.empty(); kL++ )
-				{
-					const size_t atL = rngL() % fL.size();
-					fL[ atL ] = char( modeL == 1 ? rngL() : ( uint8( fL[ atL ] ) ^ ( 1u << ( rngL() % 8 ) ) ) );
-				}
-				try
-				{
-					esm_InMemStream inL( fL.data(), int64( fL.size() ), typeL );
-					ebs_ObjectRef refL;
-					refL.read( inL );
-					if( !refL.isEmpty() ) run( *refL.ptr() );
-				}
-				catch( const ert_Error& )
-				{
-				}
-			}
-		}
+	damaged_streams::check( seeds(), 70, []( ebs_Object& objA ) { run( objA ); } );
 }

@@ -12,6 +12,7 @@
 #include "egc_Init.h"
 #include "egc_Jets.h"
 #include "evc_FloatCue.h"
+#include "alloc_counter.h"
 #include "opencv_reference.h"
 #include "python_oracle.h"
 #include "vision_init_all.h"
@@ -19,34 +20,6 @@
 
 using namespace vision_test;
 
-namespace
-{
-	// heap allocations of this test program, counted while armed
-	std::atomic< bool > countingG( false );
-	std::atomic< long > allocationsG( 0 );
-}
-
-void* operator new( size_t sizeA )
-{
-	if( countingG ) allocationsG++;
-	void* pL = std::malloc( sizeA == 0 ? 1 : sizeA );
-	if( pL == nullptr ) throw std::bad_alloc();
-	return pL;
-}
-void* operator new[]( size_t sizeA ) { return operator new( sizeA ); }
-// the library's arrays are made with the non-throwing forms
-void* operator new( size_t sizeA, const std::nothrow_t& ) noexcept
-{
-	if( countingG ) allocationsG++;
-	return std::malloc( sizeA == 0 ? 1 : sizeA );
-}
-void* operator new[]( size_t sizeA, const std::nothrow_t& tagA ) noexcept { return operator new( sizeA, tagA ); }
-void operator delete( void* pA, const std::nothrow_t& ) noexcept { std::free( pA ); }
-void operator delete[]( void* pA, const std::nothrow_t& ) noexcept { std::free( pA ); }
-void operator delete( void* pA ) noexcept { std::free( pA ); }
-void operator delete[]( void* pA ) noexcept { std::free( pA ); }
-void operator delete( void* pA, size_t ) noexcept { std::free( pA ); }
-void operator delete[]( void* pA, size_t ) noexcept { std::free( pA ); }
 
 namespace
 {

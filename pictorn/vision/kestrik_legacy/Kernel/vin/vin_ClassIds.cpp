@@ -5,6 +5,10 @@
 #include "ets_Init.h"
 #include "vbs_Init.h"
 #include "vlf_Init.h"
+#include "vin_Feature.h"
+#include "vin_Int8Layers.h"
+#include "vin_TileMerge.h"
+#include "vin_Tracers.h"
 
 ebs_ClassId vin_classIdArrG[ 36 ] =
 {
@@ -51,6 +55,39 @@ namespace
 	// the classes this factory creates; the list ends with a null creator
 	const ebs_ClassCreator vin_creatorsG[] =
 	{
+		{ vin_ImageSize_ID, &ebs_newObject< vin_ImageSize > },
+		{ vin_Region_ID, &ebs_newObject< vin_Region > },
+		{ vin_Image_ID, &ebs_newObject< vin_Image > },
+		{ vin_ImageArr_ID, &ebs_newObject< vin_ImageArr > },
+		{ vin_NetStack_ID, &ebs_newObject< vin_NetStack > },
+		{ vin_BiasedFermiLayer_ID, &ebs_newObject< vin_BiasedFermiLayer > },
+		{ vin_BiasedTanhLayer_ID, &ebs_newObject< vin_BiasedTanhLayer > },
+		{ vin_BundledConvLayer_ID, &ebs_newObject< vin_BundledConvLayer > },
+		{ vin_BundledConvPoolFwdLayer_ID, &ebs_newObject< vin_BundledConvPoolFwdLayer > },
+		{ vin_BundledMaxPoolLayer_ID, &ebs_newObject< vin_BundledMaxPoolLayer > },
+		{ vin_BundledNormLayer_ID, &ebs_newObject< vin_BundledNormLayer > },
+		{ vin_ClinActLayer_ID, &ebs_newObject< vin_ClinActLayer > },
+		{ vin_FullLayer_ID, &ebs_newObject< vin_FullLayer > },
+		{ vin_RlinActLayer_ID, &ebs_newObject< vin_RlinActLayer > },
+		{ vin_TanhLayer_ID, &ebs_newObject< vin_TanhLayer > },
+		{ vin_Feature_ID, &ebs_newObject< vin_Feature > },
+		{ vin_Int8Feature_ID, &ebs_newObject< vin_Int8Feature > },
+		{ vin_Int8Image_ID, &ebs_newObject< vin_Int8Image > },
+		{ vin_Int8ImageArr_ID, &ebs_newObject< vin_Int8ImageArr > },
+		{ vin_Int8NetStack_ID, &ebs_newObject< vin_Int8NetStack > },
+		{ vin_BiasedTanhInt8Layer_ID, &ebs_newObject< vin_BiasedTanhInt8Layer > },
+		{ vin_BundledConvInt8Layer_ID, &ebs_newObject< vin_BundledConvInt8Layer > },
+		{ vin_BundledConvPoolInt8Layer_ID, &ebs_newObject< vin_BundledConvPoolInt8Layer > },
+		{ vin_BundledMaxPoolInt8Layer_ID, &ebs_newObject< vin_BundledMaxPoolInt8Layer > },
+		{ vin_BundledNormInt8Layer_ID, &ebs_newObject< vin_BundledNormInt8Layer > },
+		{ vin_ClinActInt8Layer_ID, &ebs_newObject< vin_ClinActInt8Layer > },
+		{ vin_FullInt8Layer_ID, &ebs_newObject< vin_FullInt8Layer > },
+		{ vin_RlinActInt8Layer_ID, &ebs_newObject< vin_RlinActInt8Layer > },
+		{ vin_TanhInt8Layer_ID, &ebs_newObject< vin_TanhInt8Layer > },
+		{ vin_NetTracer_ID, &ebs_newObject< vin_NetTracer > },
+		{ vin_TracerSequence_ID, &ebs_newObject< vin_TracerSequence > },
+		{ vin_TileMergeScanTracer_ID, &ebs_newObject< vin_TileMergeScanTracer > },
+		{ vin_TileMergeScanInt8Tracer_ID, &ebs_newObject< vin_TileMergeScanInt8Tracer > },
 		{ 0, nullptr }
 	};
 }

@@ -1,3 +1,5 @@
+#include "vlf_Hits.h"
+#include "vlf_TracerRevisor.h"
 #include "vlf_Init.h"
 
 #include "vde_Init.h"
@@ -66,6 +68,10 @@ namespace
 	const ebs_ClassCreator vlf_creatorsG[] =
 	{
 		{ vlf_Patch_ID, &ebs_newObject< vlf_Patch > },
+		{ vlf_Hit_ID, &ebs_newObject< vlf_Hit > },
+		{ vlf_HitLogger_ID, &ebs_newObject< vlf_HitLogger > },
+		{ vlf_WayPoint_ID, &ebs_newObject< vlf_WayPoint > },
+		{ vlf_TracerRevisor_ID, &ebs_newObject< vlf_TracerRevisor > },
 		{ vlf_Opinion_ID, &ebs_newObject< vlf_Opinion > },
 		{ vlf_Sequence_ID, &ebs_newObject< vlf_Sequence > },
 		{ vlf_PatchSize_ID, &ebs_newObject< vlf_PatchSize > },
