@@ -13,6 +13,7 @@
 #include "vbf_fixtures.h"
 #include "vpf_Init.h"
 #include "vpf_SatDetector.h"
+#include "vpf_seed_objects.h"
 #include "vision_test_util.h"
 
 using namespace vision_test;
@@ -147,6 +148,8 @@ namespace
 		satL.minContrastE = 1.0f;
 		satL.compactFeaturesE = true;
 		sL.push_back( held( satL ) );
+
+		for( const ebs_ObjectPtr& pL : vpf_seeds::pixelObjects() ) sL.push_back( pL );
 		return sL;
 	}
 
@@ -201,14 +204,27 @@ namespace
 			const vpf_Feature& fL = static_cast< const vpf_Feature& >( objA );
 			const int64 wL = int64( fL.patchWidth() ) + 1, hL = int64( fL.patchHeight() ) + 1;
 			if( wL * hL > 1000000 ) return;
-			std::vector< uint32 > tableL( size_t( wL * hL ), 0u );
-			for( size_t iL = 0; iL < tableL.size(); iL++ ) tableL[ iL ] = uint32( iL * 37u );
-			fL.activity( tableL.data(), int32( wL ), 0.05f );
+			if( objA.isKindOf( vpf_classId( vpf_RectFeature_ID ) ) || objA.isKindOf( vpf_classId( vpf_CompactRectFeature_ID ) ) )
+			{
+				std::vector< uint32 > tableL( size_t( wL * hL ), 0u );
+				for( size_t iL = 0; iL < tableL.size(); iL++ ) tableL[ iL ] = uint32( iL * 37u );
+				fL.activity( tableL.data(), int32( wL ), 0.05f );
+			}
 			if( !objA.isKindOf( vpf_classId( vpf_CompactRectFeature_ID ) ) )
 			{
-				const std::vector< uint8 > pixL( size_t( wL * hL ), 99 );
-				fL.activity( pixL.data(), int32( wL ), 99.0f, 0.1f );
+				// the pixel features read their patch with the patch width as row stride
+				std::vector< uint8 > pixL( size_t( wL * hL ) );
+				for( size_t iL = 0; iL < pixL.size(); iL++ ) pixL[ iL ] = uint8( iL * 29u );
+				fL.activity( pixL.data(), int32( wL - 1 ), 99.0f, 0.1f );
+				fL.activity( pixL.data(), int32( wL - 1 ) );
 			}
+			return;
+		}
+		if( objA.isKindOf( vpf_classId( vpf_EigenShapeMap_ID ) ) )
+		{
+			const vpf_EigenShapeMap& mL = static_cast< const vpf_EigenShapeMap& >( objA );
+			egp_SpatialGraph outL;
+			mL.map( mL.refGraphE, outL );
 			return;
 		}
 		if( objA.isKindOf( vpf_classId( vpf_RollEstimator_ID ) ) )

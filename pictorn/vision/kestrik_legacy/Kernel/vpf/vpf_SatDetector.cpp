@@ -116,11 +116,7 @@ namespace
 
 float vpf_confidence( float activityA )
 {
-	const float xL = activityA * 0.01f;
-	double cL;
-	if( xL > 0.0f ) cL = ( 1.0 - std::exp( -double( xL ) ) ) / ( 1.0 + std::exp( -double( xL ) ) );
-	else cL = ( std::exp( double( xL ) ) - 1.0 ) / ( std::exp( double( xL ) ) + 1.0 );
-	return float( cL );
+	return float( vpf_tanhHalf( double( activityA * 0.01f ) ) );
 }
 
 // ---------------------------------------------------------------- vpf_SatScanner
