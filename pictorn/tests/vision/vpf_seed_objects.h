@@ -1,14 +1,16 @@
 #ifndef VPF_SEED_OBJECTS_H
 #define VPF_SEED_OBJECTS_H
 
-// Small filled pixel features, a pixel sequence, a sample and an eigen shape map: every array
-// as long as the reader checks, for damaged-stream tests and fuzz seeds.
+// Small filled pixel features, a pixel sequence, a sample, an eigen shape map and a pose channel
+// of the pyramid detector: every array as long as the reader checks, for damaged-stream tests
+// and fuzz seeds.
 
 #include <vector>
 
 #include "ebs_ObjectRef.h"
 #include "vpf_EigenShapeMap.h"
 #include "vpf_PixelFeatures.h"
+#include "vpf_PyramidDetector.h"
 #include "vpf_Sequence.h"
 
 namespace vpf_seeds
@@ -94,6 +96,41 @@ namespace vpf_seeds
 		mapL.eigenMatE.toIdentity( 6 );
 		mapL.subDimE = 2;
 		sL.push_back( held( mapL ) );
+
+		// a 4 x 4 rectangle filter in one pose of a pose channel with a roll estimator
+		vpf_RectFeature rectL;
+		rectL.patchWidthE = rectL.patchHeightE = 4;
+		rectL.tblSizeE = 2;
+		rectL.cntArrE.append( 1 );
+		for( int16 oL : { 0, 2, 10, 12 } ) rectL.idxArrE.append( oL );
+		rectL.wgtArrE.append( 0.25f );
+		rectL.thrArrE.append( 0.5f );
+		rectL.actArrE.append( -1.0f );
+		rectL.actArrE.append( 1.0f );
+		rectL.rejArrE.append( 0.0f );
+		vpf_PyramidSatFeature poseL;
+		poseL.mainFeatureRefE = rectL;
+		poseL.preFeatureRefE = rectL;
+		poseL.preScanStrideE = 2;
+		poseL.mainPoseListE.append( ets_Float3DVec( 0, 20, 45 ) );
+		poseL.mainGraphListE.append() = mapL.refGraphE;
+		poseL.mainWeightArrE.append( 0.5f );
+		sL.push_back( held( poseL ) );
+		vpf_PoseFeature channelL;
+		channelL.pyramidFeatureListE.append() = poseL;
+		channelL.refGraphE = mapL.refGraphE;
+		channelL.refId2E = 2;
+		channelL.mirrorXFlagE = true;
+		vpf_RollEstimator estimatorL;
+		estimatorL.featureArrE.append() = rectL;
+		channelL.rollEstimatorRefE = estimatorL;
+		sL.push_back( held( channelL ) );
+		vpf_PyramidSatDetector pyramidL;
+		pyramidL.featureE = channelL;
+		pyramidL.maxDefScaleE = 1.5f;
+		pyramidL.compactFeaturesE = true;
+		pyramidL.minContrastE = 1.0f;
+		sL.push_back( held( pyramidL ) );
 		return sL;
 	}
 }

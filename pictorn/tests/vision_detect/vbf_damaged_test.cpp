@@ -183,6 +183,19 @@ namespace
 			while( sL.nextScale() ) {}
 			return;
 		}
+		if( objA.isKindOf( vpf_classId( vpf_PyramidSatDetector_ID ) ) )
+		{
+			vde_DetInfoArr infoL;
+			vpf_PyramidSatDetector& dL = static_cast< vpf_PyramidSatDetector& >( objA );
+			dL.setRollRange( -90.0f, 180.0f );
+			for( int32 kL = 0; kL < dL.channels(); kL++ )
+			{
+				dL.setChannelParameter( kL, 4.0f, 9.0f );
+				dL.pyramidProcess( kL, imgL, infoL );
+			}
+			dL.process( imgL, infoL );
+			return;
+		}
 		if( objA.isKindOf( vpf_classId( vpf_SatDetector_ID ) ) )
 		{
 			vde_DetInfoArr infoL;
@@ -199,7 +212,10 @@ namespace
 			while( sL.nextScale() ) {}
 			return;
 		}
-		if( objA.isKindOf( vpf_classId( vpf_Feature_ID ) ) && !objA.isKindOf( vpf_classId( vpf_SatFeature_ID ) ) )
+		// the channel features of the detectors are run by their detectors
+		const bool channelL = objA.isKindOf( vpf_classId( vpf_SatFeature_ID ) ) || objA.isKindOf( vpf_classId( vpf_PyramidSatFeature_ID ) ) ||
+		                      objA.isKindOf( vpf_classId( vpf_PoseFeature_ID ) );
+		if( objA.isKindOf( vpf_classId( vpf_Feature_ID ) ) && !channelL )
 		{
 			const vpf_Feature& fL = static_cast< const vpf_Feature& >( objA );
 			const int64 wL = int64( fL.patchWidth() ) + 1, hL = int64( fL.patchHeight() ) + 1;

@@ -3,6 +3,7 @@
 #include "vbf_Init.h"
 #include "vpf_EigenShapeMap.h"
 #include "vpf_PixelFeatures.h"
+#include "vpf_PyramidDetector.h"
 #include "vpf_RectFeature.h"
 #include "vpf_SatDetector.h"
 #include "vpf_Sequence.h"
@@ -52,6 +53,9 @@ namespace
 		{ vpf_SatScanner_ID, &ebs_newObject< vpf_SatScanner > },
 		{ vpf_SatDetector_ID, &ebs_newObject< vpf_SatDetector > },
 		{ vpf_SatFeature_ID, &ebs_newObject< vpf_SatFeature > },
+		{ vpf_PyramidSatFeature_ID, &ebs_newObject< vpf_PyramidSatFeature > },
+		{ vpf_PoseFeature_ID, &ebs_newObject< vpf_PoseFeature > },
+		{ vpf_PyramidSatDetector_ID, &ebs_newObject< vpf_PyramidSatDetector > },
 		{ vpf_EigenShapeMap_ID, &ebs_newObject< vpf_EigenShapeMap > },
 		{ 0, nullptr }
 	};
