@@ -9,6 +9,7 @@
 
 #include "ebs_ObjectRef.h"
 #include "vpf_EigenShapeMap.h"
+#include "vpf_LocalDetector.h"
 #include "vpf_PixelFeatures.h"
 #include "vpf_PyramidDetector.h"
 #include "vpf_Sequence.h"
@@ -131,6 +132,26 @@ namespace vpf_seeds
 		pyramidL.compactFeaturesE = true;
 		pyramidL.minContrastE = 1.0f;
 		sL.push_back( held( pyramidL ) );
+
+		// a local detector of three nodes with the 4 x 4 filter and the shape map
+		vpf_LocalDetector localL;
+		localL.patchWidthE = localL.patchHeightE = 4;
+		localL.scanWidthE = localL.scanHeightE = 3;
+		localL.refGraphE = mapL.refGraphE;
+		ebs_ObjectArr nodeFeaturesL;
+		for( int32 iL = 0; iL < 3; iL++ )
+		{
+			localL.nodesE.append( ets_Float2DVec( xyL[ 2 * iL ], xyL[ 2 * iL + 1 ] ) );
+			nodeFeaturesL.append() = rectL;
+			localL.nodeTagsE.push_back( "n" );
+			localL.secondLabelsE.push_back( "" );
+			localL.thirdLabelsE.push_back( "" );
+		}
+		localL.featureArrE = nodeFeaturesL;
+		localL.shapeMapE = mapL;
+		localL.outlierDistanceE = 2.0f;
+		sL.push_back( held( localL ) );
+		sL.push_back( held( vpf_LocalScanner() ) );
 		return sL;
 	}
 }

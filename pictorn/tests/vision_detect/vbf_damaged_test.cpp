@@ -183,6 +183,15 @@ namespace
 			while( sL.nextScale() ) {}
 			return;
 		}
+		if( objA.isKindOf( vpf_classId( vpf_LocalDetector_ID ) ) )
+		{
+			const vpf_LocalDetector& dL = static_cast< const vpf_LocalDetector& >( objA );
+			if( dL.refGraphE.isEmpty() ) return;
+			egp_SpatialGraph inL = static_cast< const egp_SpatialGraph& >( *dL.refGraphE.ptr() ), outL;
+			for( int32 iL = 0; iL < inL.nodeCount(); iL++ ) inL.node( iL ).posE = inL.node( iL ).posE + ets_Float3DVec( 12, 9, 0 );
+			dL.process( imgL, inL, outL );
+			return;
+		}
 		if( objA.isKindOf( vpf_classId( vpf_PyramidSatDetector_ID ) ) )
 		{
 			vde_DetInfoArr infoL;

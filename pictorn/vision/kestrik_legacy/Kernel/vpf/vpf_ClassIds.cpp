@@ -2,6 +2,7 @@
 
 #include "vbf_Init.h"
 #include "vpf_EigenShapeMap.h"
+#include "vpf_LocalDetector.h"
 #include "vpf_PixelFeatures.h"
 #include "vpf_PyramidDetector.h"
 #include "vpf_RectFeature.h"
@@ -49,6 +50,8 @@ namespace
 		{ vpf_FourierFeature_ID, &ebs_newObject< vpf_FourierFeature > },
 		{ vpf_GlpFeature_ID, &ebs_newObject< vpf_GlpFeature > },
 		{ vpf_RollEstimator_ID, &ebs_newObject< vpf_RollEstimator > },
+		{ vpf_LocalScanner_ID, &ebs_newObject< vpf_LocalScanner > },
+		{ vpf_LocalDetector_ID, &ebs_newObject< vpf_LocalDetector > },
 		{ vpf_CompactRectFeature_ID, &ebs_newObject< vpf_CompactRectFeature > },
 		{ vpf_SatScanner_ID, &ebs_newObject< vpf_SatScanner > },
 		{ vpf_SatDetector_ID, &ebs_newObject< vpf_SatDetector > },
