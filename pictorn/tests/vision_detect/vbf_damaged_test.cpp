@@ -13,6 +13,7 @@
 #include "vbf_fixtures.h"
 #include "vpf_Init.h"
 #include "vpf_SatDetector.h"
+#include "vpf_ScanDetector.h"
 #include "vpf_seed_objects.h"
 #include "vision_test_util.h"
 
@@ -124,6 +125,20 @@ namespace
 		detL.preScanLevelE = 1;
 		detL.maxDefScaleE = 1.3f;
 		sL.push_back( held( detL ) );
+		// the same detector with a grey patch feature after its bit channels
+		vpf_ScanDetector pixDetL;
+		pixDetL = static_cast< const ebs_Object& >( detL );
+		vpf_PixelFeature patchL;
+		patchL.patchWidthE = 5;
+		patchL.patchHeightE = 6;
+		for( int32 iL = 0; iL < 30; iL++ )
+		{
+			patchL.thrArrE.append( float( iL % 5 ) * 0.2f - 0.4f );
+			patchL.wgtArrE.append( 1.0f );
+		}
+		pixDetL.patchFeatureE = patchL;
+		sL.push_back( held( pixDetL ) );
+		sL.push_back( held( vpf_Scanner() ) );
 
 		const vpf_RectFeature rectL = rectSeed();
 		sL.push_back( held( rectL ) );
@@ -181,6 +196,26 @@ namespace
 			sL.assignImage( imgL, vbf_BitParam() );
 			while( sL.next( 1 ) ) {}
 			while( sL.nextScale() ) {}
+			return;
+		}
+		if( objA.isKindOf( vpf_classId( vpf_ScanDetector_ID ) ) )
+		{
+			ets_Float3DVecArr ulsL, inL;
+			ebs_FloatArr actL;
+			const vpf_ScanDetector& dL = static_cast< const vpf_ScanDetector& >( objA );
+			dL.scan( imgL, ulsL, actL );
+			inL.append( ets_Float3DVec( 3, 2, 1.0f ) );
+			dL.process( imgL, inL, ulsL, actL );
+			return;
+		}
+		if( objA.isKindOf( vpf_classId( vpf_Scanner_ID ) ) )
+		{
+			vpf_Scanner& sL = static_cast< vpf_Scanner& >( objA );
+			sL.assignImage( imgL, vbf_BitParam() );
+			eim_ByteImage greyL;
+			std::vector< uint16 > lineL;
+			do vpf_greyImage( sL, greyL, lineL );
+			while( sL.nextScale() );
 			return;
 		}
 		if( objA.isKindOf( vpf_classId( vpf_LocalDetector_ID ) ) )

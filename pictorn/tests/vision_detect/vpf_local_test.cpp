@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "detect_png.h"
 #include "ebs_Collections.h"
 #include "vde_Pose.h"
 #include "vpf_EigenShapeMap.h"
@@ -128,6 +129,18 @@ TEST_F( VpfLocalTest, NodesMoveOntoTheSpotsTheyFind )
 		EXPECT_TRUE( outL.principalMatE == vde_poseMat( ets_Float3DVec( 4.0f, -6.0f, 0.0f ), 0 ) );
 		EXPECT_FLOAT_EQ( dL.tiltPan().x, 4.0f );
 		EXPECT_FLOAT_EQ( dL.tiltPan().y, -6.0f );
+	}
+	// the rough graph (red) and the refined one (green) on the spots
+	{
+		egp_SpatialGraph outL;
+		detector().process( spots(), inL, outL );
+		std::vector< detect_png::Mark > marksL;
+		for( int32 iL = 0; iL < 4; iL++ )
+		{
+			marksL.push_back( { inL.node( iL ).posE.x, inL.node( iL ).posE.y, -1.0f, -1.0f, 255, 0, 0 } );
+			marksL.push_back( { outL.node( iL ).posE.x, outL.node( iL ).posE.y, -1.0f, -1.0f, 0, 255, 0 } );
+		}
+		EXPECT_TRUE( detect_png::writeMarked( std::string( VISION_DETECT_OUT_DIR ) + "/pixel_local_detector_graphs.png", spots(), marksL ) );
 	}
 	// compact features give the same positions
 	vpf_LocalDetector cL = detector();

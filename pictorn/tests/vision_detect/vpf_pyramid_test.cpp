@@ -166,6 +166,29 @@ TEST_F( VpfPyramidTest, MirroringSwapsSidesAndTurnsByTheRoll )
 	EXPECT_NE( errorOf( [ & ] { badL.mirrorX(); } ).find( "mismatch in main feature size" ), std::string::npos );
 	badL.mainFeatureRefE = ebs_ObjectRef();
 	EXPECT_NE( errorOf( [ & ] { badL.init(); } ).find( ":\n no main feature attached\n" ), std::string::npos );
+
+	// features of another size than the window (they would read past it) are refused
+	vpf_RectFeature smallL;
+	smallL.patchWidthE = smallL.patchHeightE = 30;
+	vpf_PyramidSatFeature preL = poseOf( eyeBand(), 0, 0 );
+	preL.preFeatureRefE = smallL;
+	EXPECT_NE( errorOf( [ & ] { preL.init(); } ).find( " feature sizes differ (30 x 30, 24 x 24)" ), std::string::npos );
+	vpf_SatFeature satL;
+	satL.mainFeatureRefE = eyeBand();
+	satL.preFeatureRefE = smallL;
+	EXPECT_NE( errorOf( [ & ] { satL.init(); } ).find( "feature sizes differ" ), std::string::npos );
+	vpf_RectFeature wideL = eyeBand();
+	wideL.patchWidthE = 30;
+	wideL.idxArrE.clear();
+	wideL.wgtArrE.clear();
+	wideL.cntArrE[ 0 ] = 0;
+	vpf_PoseFeature turnL;
+	turnL.pyramidFeatureListE.append() = poseOf( wideL, 0, 0 );
+	turnL.setRoll( 90.0f, 0.0f );
+	EXPECT_NE( errorOf( [ & ] { turnL.init(); } ).find( "only square features can be turned by a quarter" ), std::string::npos );
+	turnL.pyramidFeatureListE.append() = poseOf( eyeBand(), 0, 0 );
+	turnL.setRoll( 0.0f, 0.0f );
+	EXPECT_NE( errorOf( [ & ] { turnL.init(); } ).find( ":pose sizes differ" ), std::string::npos );
 }
 
 TEST_F( VpfPyramidTest, APoseChannelFindsTheIconWithItsPose )

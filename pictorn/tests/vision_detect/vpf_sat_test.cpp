@@ -7,6 +7,7 @@
 #include <string>
 
 #include "cv_reference.h"
+#include "detect_png.h"
 #include "vbf_fixtures.h"
 #include "vpf_Init.h"
 #include "vpf_SatDetector.h"
@@ -107,6 +108,14 @@ TEST_F( VpfSatTest, ThePlantedIconIsFoundByItsEyeBand )
 	EXPECT_GE( infoL[ 0 ].hit, 2 );
 	EXPECT_EQ( infoL[ 0 ].gdx, 0 );
 	for( int32 iL = 1; iL < infoL.size(); iL++ ) EXPECT_LE( infoL[ iL ].act, infoL[ 0 ].act );
+
+	std::vector< detect_png::Mark > marksL;
+	for( int32 iL = 0; iL < infoL.size(); iL++ )
+	{
+		const vde_DetInfo& hL = infoL[ iL ];
+		marksL.push_back( { hL.uls.x, hL.uls.y, hL.uls.x + 24.0f * hL.uls.z - 1.0f, hL.uls.y + 24.0f * hL.uls.z - 1.0f, uint8( iL == 0 ? 0 : 255 ), 255, 0 } );
+	}
+	EXPECT_TRUE( detect_png::writeMarked( std::string( VISION_DETECT_OUT_DIR ) + "/sat_detector_boxes.png", imageE, marksL ) );
 
 	// a region: reported in image coordinates; one partly outside the image is clamped
 	for( const ets_IntRect& rL : { ets_IntRect( 20, 10, 70, 55 ), ets_IntRect( -20, -5, 75, 200 ) } )

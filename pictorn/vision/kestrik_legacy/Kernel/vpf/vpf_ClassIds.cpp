@@ -7,6 +7,7 @@
 #include "vpf_PyramidDetector.h"
 #include "vpf_RectFeature.h"
 #include "vpf_SatDetector.h"
+#include "vpf_ScanDetector.h"
 #include "vpf_Sequence.h"
 
 ebs_ClassId vpf_classIdArrG[ 23 ] =
@@ -44,6 +45,8 @@ namespace
 		{ vpf_Sequence_ID, &ebs_newObject< vpf_Sequence > },
 		{ vpf_LogisticFeature_ID, &ebs_newObject< vpf_LogisticFeature > },
 		{ vpf_Sample_ID, &ebs_newObject< vpf_Sample > },
+		{ vpf_Scanner_ID, &ebs_newObject< vpf_Scanner > },
+		{ vpf_ScanDetector_ID, &ebs_newObject< vpf_ScanDetector > },
 		{ vpf_PixelFeature_ID, &ebs_newObject< vpf_PixelFeature > },
 		{ vpf_NdpFeature_ID, &ebs_newObject< vpf_NdpFeature > },
 		{ vpf_RectFeature_ID, &ebs_newObject< vpf_RectFeature > },

@@ -142,6 +142,16 @@ void vpf_PyramidSatFeature::init() const
 	}
 	if( vpf_isCollection( mL ) ) mainSetE.assign( static_cast< const ebs_ObjectCollection& >( *mL ), 1 );
 	else mainSetE.append() = *mL;
+	// every entry evaluates windows of the scanner's size: the size of the first main entry
+	const int32 pwL = patchWidth(), phL = patchHeight();
+	for( const ebs_ObjectArr* setL : { &preSetE, &mainSetE } )
+		for( int32 iL = 0; iL < setL->size(); iL++ )
+		{
+			const ebs_Object* eL = setL->objectPtr( iL ).ptr();
+			if( !vpf_isFeature( eL ) ) throw ert_Error( "%s:\nreading feature object (%s)", sigL, eL == nullptr ? "NULL" : eL->classId().nameE );
+			const vpf_Feature& fL = static_cast< const vpf_Feature& >( *eL );
+			if( fL.patchWidth() != pwL || fL.patchHeight() != phL ) throw ert_Error( "%s:\n feature sizes differ (%i x %i, %i x %i)", sigL, fL.patchWidth(), fL.patchHeight(), pwL, phL );
+		}
 	if( graphIdsE.size() != nL )
 	{
 		graphIdsE.clear();
@@ -155,6 +165,9 @@ void vpf_PyramidSatFeature::rotate( int32 quarterTurnsA, float rollA )
 	init();
 	for( int32 iL = 0; iL < preSetE.size(); iL++ ) turn( static_cast< vpf_Feature& >( preSetE.object( iL ) ), quarterTurnsA );
 	for( int32 iL = 0; iL < mainSetE.size(); iL++ ) turn( static_cast< vpf_Feature& >( mainSetE.object( iL ) ), quarterTurnsA );
+	// a quarter turn of a non-square window would not fit the scanner's window any more
+	if( ( quarterTurnsA & 1 ) != 0 && patchWidth() != patchHeight() )
+		throw ert_Error( "%s:\nonly square features can be turned by a quarter", "void vpf_PyramidSatFeature::rotate( int32 quarterTurnsA, float rollA )" );
 	rollAngleE = rollA;
 }
 
@@ -304,6 +317,13 @@ void vpf_PoseFeature::checkList( const char* sigA ) const
 	for( int32 iL = 0; iL < pyramidFeatureListE.size(); iL++ )
 		if( !pyramidFeatureListE.object( iL ).isKindOf( vpf_classId( vpf_PyramidSatFeature_ID ) ) )
 			throw ert_Error( "%s\n:only vpf_PyramidSatFeature is supported\n", sigA );
+	// all poses evaluate windows of the scanner's size
+	const int32 pwL = patchWidth(), phL = patchHeight();
+	for( int32 iL = 1; iL < pyramidFeatureListE.size(); iL++ )
+	{
+		const vpf_Feature& fL = static_cast< const vpf_Feature& >( pyramidFeatureListE.object( iL ) );
+		if( fL.patchWidth() != pwL || fL.patchHeight() != phL ) throw ert_Error( "%s\n:pose sizes differ\n", sigA );
+	}
 }
 
 int32 vpf_PoseFeature::patchWidth() const

@@ -117,6 +117,39 @@ float vpf_confidence( float activityA )
 	return float( vpf_tanhHalf( double( activityA * 0.01f ) ) );
 }
 
+void vpf_resampleImage( const eim_ByteImage& srcA, uint32 stepA, int32 borderWA, int32 borderHA, uint8 fillA, eim_ByteImage& dstA,
+                        std::vector< uint16 >& lineA )
+{
+	const uint64 srcWL = uint64( srcA.width() ), srcHL = uint64( srcA.height() );
+	uint64 wL = stepA > 0 ? ( srcWL << 16 ) / stepA : 0, hL = stepA > 0 ? ( srcHL << 16 ) / stepA : 0;
+	if( wL != 0 && uint64( stepA ) * wL >= ( srcWL << 16 ) ) wL--;
+	if( hL != 0 && uint64( stepA ) * hL >= ( srcHL << 16 ) ) hL--;
+	const int32 outWL = int32( wL ) + 2 * borderWA, outHL = int32( hL ) + 2 * borderHA;
+	lineA.assign( size_t( srcWL ) + 1, 0 );
+	dstA = eim_ByteImage( outWL, outHL, true );
+	uint8* dL = dstA.data();
+	std::fill( dL, dL + size_t( outWL ) * size_t( outHL ), fillA );
+	const uint8* sL = srcA.data();
+	for( uint64 rL = 0; rL < hL; rL++ )
+	{
+		const uint64 fyL = rL * stepA;
+		// the sample beyond the last row or column is the last one
+		const uint64 iyL = std::min( fyL >> 16, srcHL - 1 ), iy1L = std::min( iyL + 1, srcHL - 1 );
+		const uint32 aL = uint32( fyL & 0xffffu );
+		const uint8* pL = sL + iyL * srcWL;
+		const uint8* qL = sL + iy1L * srcWL;
+		for( uint64 cL = 0; cL < srcWL; cL++ ) lineA[ size_t( cL ) ] = uint16( ( ( 65536u - aL ) * pL[ cL ] + aL * qL[ cL ] ) >> 10 );
+		uint8* outL = dL + ( rL + uint64( borderHA ) ) * uint64( outWL ) + uint64( borderWA );
+		for( uint64 kL = 0; kL < wL; kL++ )
+		{
+			const uint64 fxL = kL * stepA;
+			const uint64 ixL = std::min( fxL >> 16, srcWL - 1 ), ix1L = std::min( ixL + 1, srcWL - 1 );
+			const uint32 bL = uint32( fxL & 0xffffu );
+			outL[ kL ] = uint8( ( ( 65536u - bL ) * lineA[ size_t( ixL ) ] + bL * lineA[ size_t( ix1L ) ] ) >> 22 );
+		}
+	}
+}
+
 // ---------------------------------------------------------------- vpf_SatScanner
 
 const ebs_ClassId& vpf_SatScanner::classId() const { return vpf_classId( vpf_SatScanner_ID ); }
@@ -214,36 +247,11 @@ void vpf_SatScanner::createWorkImage() const
 {
 	if( borderHeightE >= 32 ) throw ert_Error( "%s:\n borderHeightE >= 32", "void vpf_SatScanner::createWorkImage() const" );
 	const uint32 tL = uint32( ( scaleE / std::ldexp( 1.0f, halvingsE ) ) * 65536.0f );
-	const uint64 srcWL = uint64( sourceE.width() ), srcHL = uint64( sourceE.height() );
-	uint64 wL = tL > 0 ? ( srcWL << 16 ) / tL : 0, hL = tL > 0 ? ( srcHL << 16 ) / tL : 0;
-	if( wL != 0 && uint64( tL ) * wL >= ( srcWL << 16 ) ) wL--;
-	if( hL != 0 && uint64( tL ) * hL >= ( srcHL << 16 ) ) hL--;
-	workWidthE = int32( wL ) + 2 * borderWidthE;
-	workHeightE = int32( hL ) + 2 * borderHeightE;
+	vpf_resampleImage( sourceE, tL, borderWidthE, borderHeightE, 128, workImageE, lineE );
+	workWidthE = workImageE.width();
+	workHeightE = workImageE.height();
 	regionE.set( 0, 0, workWidthE, workHeightE );
-	lineE.assign( size_t( srcWL ) + 1, 0 );
-	workImageE = eim_ByteImage( workWidthE, workHeightE, true );
-	uint8* dL = workImageE.data();
-	std::fill( dL, dL + size_t( workWidthE ) * size_t( workHeightE ), uint8( 128 ) );
-	const uint8* sL = sourceE.data();
-	for( uint64 rL = 0; rL < hL; rL++ )
-	{
-		const uint64 fyL = rL * tL;
-		// the sample beyond the last row or column is the last one
-		const uint64 iyL = std::min( fyL >> 16, srcHL - 1 ), iy1L = std::min( iyL + 1, srcHL - 1 );
-		const uint32 aL = uint32( fyL & 0xffffu );
-		const uint8* pL = sL + iyL * srcWL;
-		const uint8* qL = sL + iy1L * srcWL;
-		for( uint64 cL = 0; cL < srcWL; cL++ ) lineE[ size_t( cL ) ] = uint16( ( ( 65536u - aL ) * pL[ cL ] + aL * qL[ cL ] ) >> 10 );
-		uint8* outL = dL + ( rL + uint64( borderHeightE ) ) * uint64( workWidthE ) + uint64( borderWidthE );
-		for( uint64 kL = 0; kL < wL; kL++ )
-		{
-			const uint64 fxL = kL * tL;
-			const uint64 ixL = std::min( fxL >> 16, srcWL - 1 ), ix1L = std::min( ixL + 1, srcWL - 1 );
-			const uint32 bL = uint32( fxL & 0xffffu );
-			outL[ kL ] = uint8( ( ( 65536u - bL ) * lineE[ size_t( ixL ) ] + bL * lineE[ size_t( ix1L ) ] ) >> 22 );
-		}
-	}
+	const uint8* dL = workImageE.data();
 	const int32 twL = workWidthE + 1;
 	sumE.assign( size_t( twL ) * size_t( workHeightE + 1 ), 0u );
 	sqrE.assign( sumE.size(), 0u );
@@ -513,6 +521,15 @@ void vpf_SatFeature::init() const
 		rollSet( mainFeatureRefE, mainSetE, true );
 		if( !preFeatureRefE.isEmpty() ) rollSet( preFeatureRefE, preSetE, false );
 	}
+	// every entry, turned or not, evaluates windows of the scanner's size (so turned ones must be square)
+	const int32 pwL = patchWidth(), phL = patchHeight();
+	for( const ebs_ObjectArr* setL : { &preSetE, &mainSetE } )
+		for( int32 iL = 0; iL < setL->size(); iL++ )
+		{
+			const vpf_Feature& fL = static_cast< const vpf_Feature& >( setL->object( iL ) );
+			if( fL.patchWidth() != pwL || fL.patchHeight() != phL )
+				throw ert_Error( "%s:\nfeature sizes differ (%i x %i, %i x %i)", "void vpf_SatFeature::init() const", fL.patchWidth(), fL.patchHeight(), pwL, phL );
+		}
 	initializedE = true;
 }
 

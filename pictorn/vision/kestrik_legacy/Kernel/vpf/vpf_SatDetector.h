@@ -202,6 +202,11 @@ void vpf_checkFeatures( const ebs_ObjectRef& refA, const char* sigA );
 /** a rectangle feature as its packed form (also inside a collection), any other object as it is */
 void vpf_compactRef( ebs_ObjectRef& refA );
 
+/** srcA resampled with the 16.16 step stepA (bilinear, the samples beyond the last row and
+ *  column clamped) into the interior of dstA, inside a border of fillA */
+void vpf_resampleImage( const eim_ByteImage& srcA, uint32 stepA, int32 borderWA, int32 borderHA, uint8 fillA, eim_ByteImage& dstA,
+                        std::vector< uint16 >& lineA );
+
 /** the windows of one level: every one (stride below 2 or no pre feature), or on a grid of
  *  strideA every cell around a grid point whose pre-feature activity exceeds preActivityA */
 void vpf_scanWindows( const vpf_SatScanner& scannerA, int32 strideA, const vpf_Feature* preA, float preActivityA, float limitA,
