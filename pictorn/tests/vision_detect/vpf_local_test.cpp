@@ -328,6 +328,31 @@ TEST_F( VpfLocalTest, StreamFormsOfEveryVersion )
 	textL.insert( textL.find( "weighted position =" ), "end_of_nodes\n" );
 	EXPECT_EQ( toText( fromData< vpf_LocalDetector >( textL ) ), toText( dL ) );
 
+	// the oldest form: a list of detectors, then the fields they do not carry
+	vpf_LocalDetector firstL = detector( 2 ), secondL = detector( 4 );
+	secondL.nodesE.size( 0 );
+	secondL.nodesE.append( ets_Float2DVec( kRef[ 2 ][ 0 ], kRef[ 2 ][ 1 ] ) );
+	secondL.nodesE.append( ets_Float2DVec( kRef[ 3 ][ 0 ], kRef[ 3 ][ 1 ] ) );
+	for( std::vector< ebs_String >* lL : { &secondL.nodeTagsE, &secondL.secondLabelsE, &secondL.thirdLabelsE } ) lL->erase( lL->begin(), lL->begin() + 2 );
+	ebs_ObjectArr twoL;
+	twoL.append() = spotFeature();
+	twoL.append() = spotFeature();
+	secondL.featureArrE = twoL;
+	ebs_ObjectList listL;
+	listL.append() = firstL;
+	listL.append() = secondL;
+	const std::string listTextL = toText( listL ) + "\nweighted position = true\nreset undetected positions = false\nkeep input nodes = true\n"
+	                              "compact features = false\nmin contrast = 1.5\nshape map = ebs_ObjectRef to NULL \nref pose = ( 1, 2, 3 )\n";
+	const vpf_LocalDetector listDetL = fromData< vpf_LocalDetector >( listTextL );
+	EXPECT_EQ( listDetL.nodes(), 4 );
+	EXPECT_TRUE( listDetL.weightedPositionE );
+	EXPECT_TRUE( listDetL.keepInputNodesE );
+	EXPECT_EQ( listDetL.minContrastE, 1.5f );
+	EXPECT_EQ( listDetL.refPoseE.z, 3.0f );
+	egp_SpatialGraph listOutL;
+	listDetL.process( spots(), square( kShiftX + 1.5f, kShiftY - 2.0f ), listOutL );
+	expectOnSpots( listOutL, 0.6f );
+
 	// labels that do not fit the nodes, sizes out of range, a foreign object
 	vpf_LocalDetector badL = detector();
 	badL.scanWidthE = 5000;

@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 #include <numeric>
+#include <string>
 
 #include "ebs_Init.h"
 #include "egp_Alignment.h"
@@ -250,6 +251,27 @@ esm_InStream& vpf_LocalDetector::read( esm_InStream& inA )
 {
 	const char* sigL = "esm_InStream& vpf_LocalDetector::read( esm_InStream& inA )";
 	const bool tL = inA.isText();
+	if( tL )
+	{
+		// the oldest text form: a list of detectors merged into one, then the fields they do not hold
+		char tokenL[ 64 ] = { 0 };
+		inA.peekToken( tokenL, int32( sizeof( tokenL ) ) - 1, " \t\r\n" );
+		if( std::string( tokenL ) == "ebs_ObjectList" )
+		{
+			ebs_ObjectList listL;
+			listL.read( inA );
+			create( listL );
+			vcf_stream::field( inA, "weighted position =", weightedPositionE );
+			vcf_stream::field( inA, "reset undetected positions =", resetUndetectedPositionsE );
+			vcf_stream::field( inA, "keep input nodes =", keepInputNodesE );
+			vcf_stream::field( inA, "compact features =", compactFeaturesE );
+			vcf_stream::field( inA, "min contrast =", minContrastE );
+			vcf_stream::object( inA, "shape map =", shapeMapE );
+			vcf_stream::object( inA, "ref pose =", refPoseE );
+			initializedE = false;
+			return inA;
+		}
+	}
 	ebs_Object::read( inA );
 	const int32 versionL = ebs_version( inA, classId(), 103, true );
 	vcf_stream::field( inA, "patch width =", patchWidthE );
