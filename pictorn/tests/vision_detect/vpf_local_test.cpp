@@ -90,6 +90,24 @@ namespace
 		return dL;
 	}
 
+	/** the detector of nodes 0 and 1 and the detector of nodes 2 and 3 */
+	ebs_ObjectList halves()
+	{
+		vpf_LocalDetector secondL = detector( 4 );
+		secondL.nodesE.size( 0 );
+		secondL.nodesE.append( ets_Float2DVec( kRef[ 2 ][ 0 ], kRef[ 2 ][ 1 ] ) );
+		secondL.nodesE.append( ets_Float2DVec( kRef[ 3 ][ 0 ], kRef[ 3 ][ 1 ] ) );
+		for( std::vector< ebs_String >* lL : { &secondL.nodeTagsE, &secondL.secondLabelsE, &secondL.thirdLabelsE } ) lL->erase( lL->begin(), lL->begin() + 2 );
+		ebs_ObjectArr twoL;
+		twoL.append() = spotFeature();
+		twoL.append() = spotFeature();
+		secondL.featureArrE = twoL;
+		ebs_ObjectList listL;
+		listL.append() = detector( 2 );
+		listL.append() = secondL;
+		return listL;
+	}
+
 	/** the graph's nodes at the spots' centres; the best window lies on the work image's grid,
 	 *  so a found position is as good as half a pixel */
 	void expectOnSpots( const egp_SpatialGraph& gA, float tolA, int32 maskA = 0xF )
@@ -219,20 +237,8 @@ TEST_F( VpfLocalTest, MissingSpotsAndOutliers )
 TEST_F( VpfLocalTest, MergingCreationAndTheNodeFilter )
 {
 	// two detectors of two nodes each make the four-node detector
-	vpf_LocalDetector aL = detector( 2 ), bL = detector( 4 );
-	bL.nodesE.size( 0 );
-	bL.nodesE.append( ets_Float2DVec( kRef[ 2 ][ 0 ], kRef[ 2 ][ 1 ] ) );
-	bL.nodesE.append( ets_Float2DVec( kRef[ 3 ][ 0 ], kRef[ 3 ][ 1 ] ) );
-	bL.nodeTagsE.erase( bL.nodeTagsE.begin(), bL.nodeTagsE.begin() + 2 );
-	bL.secondLabelsE.erase( bL.secondLabelsE.begin(), bL.secondLabelsE.begin() + 2 );
-	bL.thirdLabelsE.erase( bL.thirdLabelsE.begin(), bL.thirdLabelsE.begin() + 2 );
-	ebs_ObjectArr twoL;
-	twoL.append() = spotFeature();
-	twoL.append() = spotFeature();
-	bL.featureArrE = twoL;
-	ebs_ObjectList listL;
-	listL.append() = aL;
-	listL.append() = bL;
+	const vpf_LocalDetector aL = detector( 2 );
+	ebs_ObjectList listL = halves();
 	vpf_LocalDetector mL( listL );
 	ASSERT_EQ( mL.nodes(), 4 );
 	EXPECT_EQ( std::string( mL.nodeTagsE[ 3 ].cStr() ), "node 3" );
@@ -329,18 +335,7 @@ TEST_F( VpfLocalTest, StreamFormsOfEveryVersion )
 	EXPECT_EQ( toText( fromData< vpf_LocalDetector >( textL ) ), toText( dL ) );
 
 	// the oldest form: a list of detectors, then the fields they do not carry
-	vpf_LocalDetector firstL = detector( 2 ), secondL = detector( 4 );
-	secondL.nodesE.size( 0 );
-	secondL.nodesE.append( ets_Float2DVec( kRef[ 2 ][ 0 ], kRef[ 2 ][ 1 ] ) );
-	secondL.nodesE.append( ets_Float2DVec( kRef[ 3 ][ 0 ], kRef[ 3 ][ 1 ] ) );
-	for( std::vector< ebs_String >* lL : { &secondL.nodeTagsE, &secondL.secondLabelsE, &secondL.thirdLabelsE } ) lL->erase( lL->begin(), lL->begin() + 2 );
-	ebs_ObjectArr twoL;
-	twoL.append() = spotFeature();
-	twoL.append() = spotFeature();
-	secondL.featureArrE = twoL;
-	ebs_ObjectList listL;
-	listL.append() = firstL;
-	listL.append() = secondL;
+	const ebs_ObjectList listL = halves();
 	const std::string listTextL = toText( listL ) + "\nweighted position = true\nreset undetected positions = false\nkeep input nodes = true\n"
 	                              "compact features = false\nmin contrast = 1.5\nshape map = ebs_ObjectRef to NULL \nref pose = ( 1, 2, 3 )\n";
 	const vpf_LocalDetector listDetL = fromData< vpf_LocalDetector >( listTextL );
