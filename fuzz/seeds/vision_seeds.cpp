@@ -65,6 +65,8 @@
 #include "vlf_TracerRevisor.h"
 #include "vin_Int8Layers.h"
 
+#include "vpf_seed_objects.h"
+
 namespace {
 
 std::string g_folder;
@@ -551,6 +553,9 @@ void FilledObjects() {
   satDetector.featureE = satFeature;
   satDetector.hitLimitE = 2;
   Written("filled-sat-detector", satDetector);
+  // the pixel features, a pixel sequence, a sample and an eigen shape map
+  for (const ebs_ObjectPtr& object : vpf_seeds::pixelObjects())
+    Written(std::string("filled-") + object->classId().nameE, *object);
   // the local-feature library's whole-image detectors and topology layers around one
   // two-stage vlfRect cascade on a 12 x 12 window
   vlf_CompactRectFeature vlfRect;

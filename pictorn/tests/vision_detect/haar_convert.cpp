@@ -85,6 +85,44 @@ namespace haar_convert
 		}
 	}
 
+	vpf_RectFeature toSatCascade( const std::string& xmlPathA )
+	{
+		const haar_xml::Cascade cL = haar_xml::read( xmlPathA );
+		vpf_RectFeature fL;
+		fL.patchWidthE = cL.width;
+		fL.patchHeightE = cL.height;
+		fL.tblSizeE = 2;
+		// OpenCV divides by the deviation of the window without its outer pixels, times its area
+		const double innerAreaL = double( ( cL.width - 2 ) * ( cL.height - 2 ) );
+		// the two leaves switch within 1 / kSteep of the threshold
+		const double kSteep = 1024.0;
+		const int32 strideL = cL.width + 1;
+		double stageSumL = 0.0;
+		for( const haar_xml::Stage& sL : cL.stages )
+		{
+			stageSumL += sL.threshold;
+			for( size_t kL = 0; kL < sL.stumps.size(); kL++ )
+			{
+				const haar_xml::Stump& tL = sL.stumps[ kL ];
+				const std::vector< Rect >& rectsL = cL.features[ tL.feature ];
+				fL.cntArrE.append( int16( rectsL.size() ) );
+				for( const Rect& rL : rectsL )
+				{
+					for( int32 oL : { rL.y * strideL + rL.x, rL.y * strideL + rL.x + rL.w, ( rL.y + rL.h ) * strideL + rL.x, ( rL.y + rL.h ) * strideL + rL.x + rL.w } )
+						fL.idxArrE.append( int16( oL ) );
+					fL.wgtArrE.append( float( rL.weight * kSteep / innerAreaL ) );
+				}
+				// index rint( kSteep ( v - thr ) + 0.5 ): 0 below the threshold, 1 above
+				fL.thrArrE.append( float( kSteep * tL.threshold - 0.5 ) );
+				fL.actArrE.append( float( tL.left ) );
+				fL.actArrE.append( float( tL.right ) );
+				fL.rejArrE.append( kL + 1 == sL.stumps.size() ? float( stageSumL ) : -1e30f );
+			}
+		}
+		fL.checkIntegrity( "vpf_RectFeature haar_convert::toSatCascade( const std::string& xmlPathA )" );
+		return fL;
+	}
+
 	std::string frontalFacePath() { return "/usr/share/opencv4/haarcascades/haarcascade_frontalface_default.xml"; }
 
 	vcf_RectFeature convert( const std::string& xmlPathA, Stats* statsA )

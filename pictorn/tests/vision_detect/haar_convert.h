@@ -10,6 +10,7 @@
 
 #include "vcf_Feature.h"
 #include "vde_Detector.h"
+#include "vpf_RectFeature.h"
 
 namespace haar_convert
 {
@@ -24,6 +25,13 @@ namespace haar_convert
 
 	/** the cascade of the XML file; throws std::runtime_error for a stump it cannot map */
 	vcf_RectFeature convert( const std::string& xmlPathA, Stats* statsA = nullptr );
+
+	/** the cascade of the XML file as a rectangle-sum cascade for the summed-area-table
+	 *  detector: one filter per stump with OpenCV's rectangles and weights (divided by the
+	 *  inner window's area), a two-entry table of its leaves switching at the stump's
+	 *  threshold, and the stage thresholds summed into the reject array (the activity
+	 *  accumulates over the stages, so the stages are only approximately OpenCV's) */
+	vpf_RectFeature toSatCascade( const std::string& xmlPathA );
 
 	/** OpenCV's own frontal-face cascade as installed by Debian's opencv-data */
 	std::string frontalFacePath();

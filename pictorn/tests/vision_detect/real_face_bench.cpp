@@ -1,15 +1,18 @@
-// The patch-cascade detector running the converted frontal-face cascade against OpenCV's
-// cascade classifier with the XML, on a 640 x 480 crop of a sample photo, one thread each,
-// same scale step (1.1) and smallest window (24).
+// The patch-cascade, local-feature and summed-area-table detectors running the converted
+// frontal-face cascade against OpenCV's cascade classifier with the XML, on a 640 x 480 crop
+// of a sample photo, one thread each, same scale step (1.1) and smallest window (24).
 
 #include <benchmark/benchmark.h>
 
 #include "haar_convert.h"
 #include "haar_xml.h"
+#include "ert_Error.h"
 #include "photo.h"
 #include "vcf_Init.h"
 #include "vlf_AdvancedDetector.h"
 #include "vlf_Init.h"
+#include "vpf_Init.h"
+#include "vpf_SatDetector.h"
 #include "vcf_fixtures.h"
 
 namespace
@@ -98,6 +101,46 @@ namespace
 	/** integral images kept for one grid row's band only (the patch height) */
 	void BM_AdvancedDetectorSection640x480( benchmark::State& stateA ) { advancedRun( stateA, 24 ); }
 	BENCHMARK( BM_AdvancedDetectorSection640x480 )->Unit( benchmark::kMillisecond );
+
+	/** the cascade as rectangle sums in the summed-area-table detector (scale step 1.1, three raw hits) */
+	void satRun( benchmark::State& stateA, bool compactA )
+	{
+		vpf_init();
+		const detect_photo::Grey greyL = frame();
+		eim_ByteImage imageL( 640, 480, false );
+		for( int32 iL = 0; iL < 640 * 480; iL++ ) imageL.pixels()[ iL ] = greyL.data[ size_t( iL ) ];
+		vpf_SatDetector dL;
+		// the detector packs the rectangle features of its summed-area-table features
+		vpf_SatFeature fL;
+		fL.mainFeatureRefE = haar_convert::toSatCascade( haar_convert::frontalFacePath() );
+		dL.featureE = fL;
+		dL.scaleStepE = 1.1f;
+		dL.hitLimitE = 3;
+		dL.minContrastE = 1.0f;
+		dL.compactFeaturesE = compactA;
+		vde_DetInfoArr outL;
+		// a cascade the packed form cannot hold is reported instead of timed
+		try
+		{
+			dL.process( imageL, outL );
+		}
+		catch( const ert_Error& errorA )
+		{
+			stateA.SkipWithError( errorA.message() );
+			return;
+		}
+		for( auto _ : stateA )
+		{
+			dL.process( imageL, outL );
+			benchmark::DoNotOptimize( outL.size() );
+		}
+	}
+
+	void BM_SatDetector640x480( benchmark::State& stateA ) { satRun( stateA, false ); }
+	BENCHMARK( BM_SatDetector640x480 )->Unit( benchmark::kMillisecond );
+
+	void BM_SatDetectorCompact640x480( benchmark::State& stateA ) { satRun( stateA, true ); }
+	BENCHMARK( BM_SatDetectorCompact640x480 )->Unit( benchmark::kMillisecond );
 
 	void BM_OpenCvCascade640x480( benchmark::State& stateA )
 	{

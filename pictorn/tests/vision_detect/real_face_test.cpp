@@ -20,6 +20,8 @@
 #include "vcf_fixtures.h"
 #include "vcf_Init.h"
 #include "vcf_PrecisionDetector.h"
+#include "vpf_Init.h"
+#include "vpf_SatDetector.h"
 #include "vision_test_util.h"
 
 using namespace vision_test;
@@ -116,6 +118,36 @@ TEST_F( RealFaceTest, AstronautFaceIsFoundBesideOpenCvsDetector )
 	std::printf( "astronaut: OpenCV (%d, %d, %d x %d); ours %zu approved\n", cvL[ 0 ].x, cvL[ 0 ].y, cvL[ 0 ].w, cvL[ 0 ].h, oursL.size() );
 	for( const ets_FloatRect& rL : oursL )
 		std::printf( "  ours (%.1f, %.1f)-(%.1f, %.1f) IoU %.2f\n", rL.vecMin.x, rL.vecMin.y, rL.vecMax.x, rL.vecMax.y, iou( rL, cvL[ 0 ] ) );
+}
+
+TEST_F( RealFaceTest, TheSummedAreaTableDetectorFindsTheAstronautWithTheSameCascade )
+{
+	vpf_init();
+	Grey greyL = loadGrey( photoDir() + "/astronaut.png" );
+	ASSERT_FALSE( greyL.empty() ) << "sample photos missing (scripts/setup extracts them)";
+	const std::vector< haar_xml::Box > cvL = openCvFaces( greyL );
+	ASSERT_EQ( cvL.size(), 1u );
+	vpf_SatDetector dL;
+	dL.featureE = haar_convert::toSatCascade( haar_convert::frontalFacePath() );
+	dL.scaleStepE = 1.1f;
+	dL.hitLimitE = 3;
+	dL.minContrastE = 1.0f;
+	eim_ByteImage imageL( greyL.cols, greyL.rows, true );
+	std::copy( greyL.data.begin(), greyL.data.end(), imageL.data() );
+	vde_DetInfoArr outL;
+	dL.process( imageL, outL );
+	std::vector< ets_FloatRect > facesL;
+	for( int32 iL = 0; iL < outL.size(); iL++ )
+		if( outL[ iL ].act > 0 ) facesL.push_back( outL[ iL ].window( 24, 24 ) );
+	int32 matchingL = 0;
+	for( const ets_FloatRect& rL : facesL )
+		if( iou( rL, cvL[ 0 ] ) >= 0.5f ) matchingL++;
+	EXPECT_EQ( matchingL, 1 ) << "OpenCV face " << cvL[ 0 ].x << "," << cvL[ 0 ].y << " " << cvL[ 0 ].w << ", ours " << facesL.size();
+	dumpPng( "sat_detector_astronaut.png", greyL, cvL, facesL );
+	// the stages only approximate OpenCV's (their sums carry over), so more windows pass
+	for( const ets_FloatRect& rL : facesL )
+		if( iou( rL, cvL[ 0 ] ) >= 0.5f ) std::printf( "  SAT detector (%.1f, %.1f)-(%.1f, %.1f) IoU %.2f\n", rL.vecMin.x, rL.vecMin.y, rL.vecMax.x, rL.vecMax.y, iou( rL, cvL[ 0 ] ) );
+	std::printf( "  SAT detector: %zu detections, %d on OpenCV's face\n", facesL.size(), matchingL );
 }
 
 TEST_F( RealFaceTest, FalseDetectionsOnFaceFreePhotosAreReportedSideBySide )

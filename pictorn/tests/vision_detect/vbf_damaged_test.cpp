@@ -14,6 +14,8 @@
 #include "vbf_fixtures.h"
 #include "vpf_Init.h"
 #include "vpf_SatDetector.h"
+#include "vpf_ScanDetector.h"
+#include "vpf_seed_objects.h"
 #include "vision_test_util.h"
 
 using namespace vision_test;
@@ -124,6 +126,20 @@ namespace
 		detL.preScanLevelE = 1;
 		detL.maxDefScaleE = 1.3f;
 		sL.push_back( held( detL ) );
+		// the same detector with a grey patch feature after its bit channels
+		vpf_ScanDetector pixDetL;
+		pixDetL = static_cast< const ebs_Object& >( detL );
+		vpf_PixelFeature patchL;
+		patchL.patchWidthE = 5;
+		patchL.patchHeightE = 6;
+		for( int32 iL = 0; iL < 30; iL++ )
+		{
+			patchL.thrArrE.append( float( iL % 5 ) * 0.2f - 0.4f );
+			patchL.wgtArrE.append( 1.0f );
+		}
+		pixDetL.patchFeatureE = patchL;
+		sL.push_back( held( pixDetL ) );
+		sL.push_back( held( vpf_Scanner() ) );
 
 		const vpf_RectFeature rectL = rectSeed();
 		sL.push_back( held( rectL ) );
@@ -148,6 +164,8 @@ namespace
 		satL.minContrastE = 1.0f;
 		satL.compactFeaturesE = true;
 		sL.push_back( held( satL ) );
+
+		for( const ebs_ObjectPtr& pL : vpf_seeds::pixelObjects() ) sL.push_back( pL );
 		return sL;
 	}
 
@@ -181,6 +199,48 @@ namespace
 			while( sL.nextScale() ) {}
 			return;
 		}
+		if( objA.isKindOf( vpf_classId( vpf_ScanDetector_ID ) ) )
+		{
+			ets_Float3DVecArr ulsL, inL;
+			ebs_FloatArr actL;
+			const vpf_ScanDetector& dL = static_cast< const vpf_ScanDetector& >( objA );
+			dL.scan( imgL, ulsL, actL );
+			inL.append( ets_Float3DVec( 3, 2, 1.0f ) );
+			dL.process( imgL, inL, ulsL, actL );
+			return;
+		}
+		if( objA.isKindOf( vpf_classId( vpf_Scanner_ID ) ) )
+		{
+			vpf_Scanner& sL = static_cast< vpf_Scanner& >( objA );
+			sL.assignImage( imgL, vbf_BitParam() );
+			eim_ByteImage greyL;
+			std::vector< uint16 > lineL;
+			do vpf_greyImage( sL, greyL, lineL );
+			while( sL.nextScale() );
+			return;
+		}
+		if( objA.isKindOf( vpf_classId( vpf_LocalDetector_ID ) ) )
+		{
+			const vpf_LocalDetector& dL = static_cast< const vpf_LocalDetector& >( objA );
+			if( dL.refGraphE.isEmpty() ) return;
+			egp_SpatialGraph inL = static_cast< const egp_SpatialGraph& >( *dL.refGraphE.ptr() ), outL;
+			for( int32 iL = 0; iL < inL.nodeCount(); iL++ ) inL.node( iL ).posE = inL.node( iL ).posE + ets_Float3DVec( 12, 9, 0 );
+			dL.process( imgL, inL, outL );
+			return;
+		}
+		if( objA.isKindOf( vpf_classId( vpf_PyramidSatDetector_ID ) ) )
+		{
+			vde_DetInfoArr infoL;
+			vpf_PyramidSatDetector& dL = static_cast< vpf_PyramidSatDetector& >( objA );
+			dL.setRollRange( -90.0f, 180.0f );
+			for( int32 kL = 0; kL < dL.channels(); kL++ )
+			{
+				dL.setChannelParameter( kL, 4.0f, 9.0f );
+				dL.pyramidProcess( kL, imgL, infoL );
+			}
+			dL.process( imgL, infoL );
+			return;
+		}
 		if( objA.isKindOf( vpf_classId( vpf_SatDetector_ID ) ) )
 		{
 			vde_DetInfoArr infoL;
@@ -197,19 +257,35 @@ namespace
 			while( sL.nextScale() ) {}
 			return;
 		}
-		if( objA.isKindOf( vpf_classId( vpf_Feature_ID ) ) && !objA.isKindOf( vpf_classId( vpf_SatFeature_ID ) ) )
+		// the channel features of the detectors are run by their detectors
+		const bool channelL = objA.isKindOf( vpf_classId( vpf_SatFeature_ID ) ) || objA.isKindOf( vpf_classId( vpf_PyramidSatFeature_ID ) ) ||
+		                      objA.isKindOf( vpf_classId( vpf_PoseFeature_ID ) );
+		if( objA.isKindOf( vpf_classId( vpf_Feature_ID ) ) && !channelL )
 		{
 			const vpf_Feature& fL = static_cast< const vpf_Feature& >( objA );
 			const int64 wL = int64( fL.patchWidth() ) + 1, hL = int64( fL.patchHeight() ) + 1;
 			if( wL * hL > 1000000 ) return;
-			std::vector< uint32 > tableL( size_t( wL * hL ), 0u );
-			for( size_t iL = 0; iL < tableL.size(); iL++ ) tableL[ iL ] = uint32( iL * 37u );
-			fL.activity( tableL.data(), int32( wL ), 0.05f );
+			if( objA.isKindOf( vpf_classId( vpf_RectFeature_ID ) ) || objA.isKindOf( vpf_classId( vpf_CompactRectFeature_ID ) ) )
+			{
+				std::vector< uint32 > tableL( size_t( wL * hL ), 0u );
+				for( size_t iL = 0; iL < tableL.size(); iL++ ) tableL[ iL ] = uint32( iL * 37u );
+				fL.activity( tableL.data(), int32( wL ), 0.05f );
+			}
 			if( !objA.isKindOf( vpf_classId( vpf_CompactRectFeature_ID ) ) )
 			{
-				const std::vector< uint8 > pixL( size_t( wL * hL ), 99 );
-				fL.activity( pixL.data(), int32( wL ), 99.0f, 0.1f );
+				// the pixel features read their patch with the patch width as row stride
+				std::vector< uint8 > pixL( size_t( wL * hL ) );
+				for( size_t iL = 0; iL < pixL.size(); iL++ ) pixL[ iL ] = uint8( iL * 29u );
+				fL.activity( pixL.data(), int32( wL - 1 ), 99.0f, 0.1f );
+				fL.activity( pixL.data(), int32( wL - 1 ) );
 			}
+			return;
+		}
+		if( objA.isKindOf( vpf_classId( vpf_EigenShapeMap_ID ) ) )
+		{
+			const vpf_EigenShapeMap& mL = static_cast< const vpf_EigenShapeMap& >( objA );
+			egp_SpatialGraph outL;
+			mL.map( mL.refGraphE, outL );
 			return;
 		}
 		if( objA.isKindOf( vpf_classId( vpf_RollEstimator_ID ) ) )

@@ -7,16 +7,20 @@
 #include <string>
 
 #include "cv_reference.h"
+#include "detect_png.h"
 #include "vbf_fixtures.h"
 #include "vpf_Init.h"
 #include "vpf_SatDetector.h"
+#include "vpf_fixtures.h"
 #include "vision_test_util.h"
 
 using namespace vision_test;
+using vpf_fixtures::eyeBand;
+using vpf_fixtures::turnedRight;
 
 namespace
 {
-	const int32 plantXG = 30, plantYG = 20;
+	const int32 plantXG = vpf_fixtures::kPlantX, plantYG = vpf_fixtures::kPlantY;
 
 	class VpfSatTest : public testing::Test
 	{
@@ -28,29 +32,6 @@ namespace
 		}
 		eim_ByteImage imageE;
 	};
-
-	void addRect( vpf_RectFeature& fA, int32 xA, int32 yA, int32 wA, int32 hA, float weightA )
-	{
-		const int32 lL = fA.patchWidthE + 1;
-		for( int32 oL : { yA * lL + xA, yA * lL + xA + wA, ( yA + hA ) * lL + xA, ( yA + hA ) * lL + xA + wA } ) fA.idxArrE.append( int16( oL ) );
-		fA.wgtArrE.append( weightA );
-	}
-
-	/** the icon's cheeks (rows 12..15) against its eye band (rows 8..11), in eighths of a deviation:
-	 *  activity index - 8, so windows from one deviation of contrast on are hits */
-	vpf_RectFeature eyeBand()
-	{
-		vpf_RectFeature fL;
-		fL.patchWidthE = 24;
-		fL.patchHeightE = 24;
-		fL.tblSizeE = 32;
-		fL.cntArrE.append( 2 );
-		addRect( fL, 4, 12, 16, 4, 8.0f / 64.0f );
-		addRect( fL, 4, 8, 16, 4, -8.0f / 64.0f );
-		fL.thrArrE.append( 0.0f );
-		for( int32 iL = 0; iL < 32; iL++ ) fL.actArrE.append( float( iL - 8 ) );
-		return fL;
-	}
 
 	vpf_SatDetector detector( const ebs_Object& featureA )
 	{
@@ -66,15 +47,6 @@ namespace
 		EXPECT_NEAR( dA.uls.y, float( yA ), 2.0f );
 		EXPECT_LT( dA.uls.z, 1.1f );
 		EXPECT_GT( dA.act, 0.0f );
-	}
-
-	eim_ByteImage turnedRight( const eim_ByteImage& imgA )
-	{
-		const int32 wL = imgA.width(), hL = imgA.height();
-		eim_ByteImage outL( hL, wL, true );
-		for( int32 yL = 0; yL < wL; yL++ )
-			for( int32 xL = 0; xL < hL; xL++ ) outL.data()[ yL * hL + xL ] = imgA.data()[ ( hL - 1 - xL ) * wL + yL ];
-		return outL;
 	}
 }
 
@@ -136,6 +108,14 @@ TEST_F( VpfSatTest, ThePlantedIconIsFoundByItsEyeBand )
 	EXPECT_GE( infoL[ 0 ].hit, 2 );
 	EXPECT_EQ( infoL[ 0 ].gdx, 0 );
 	for( int32 iL = 1; iL < infoL.size(); iL++ ) EXPECT_LE( infoL[ iL ].act, infoL[ 0 ].act );
+
+	std::vector< detect_png::Mark > marksL;
+	for( int32 iL = 0; iL < infoL.size(); iL++ )
+	{
+		const vde_DetInfo& hL = infoL[ iL ];
+		marksL.push_back( { hL.uls.x, hL.uls.y, hL.uls.x + 24.0f * hL.uls.z - 1.0f, hL.uls.y + 24.0f * hL.uls.z - 1.0f, uint8( iL == 0 ? 0 : 255 ), 255, 0 } );
+	}
+	EXPECT_TRUE( detect_png::writeMarked( std::string( VISION_DETECT_OUT_DIR ) + "/sat_detector_boxes.png", imageE, marksL ) );
 
 	// a region: reported in image coordinates; one partly outside the image is clamped
 	for( const ets_IntRect& rL : { ets_IntRect( 20, 10, 70, 55 ), ets_IntRect( -20, -5, 75, 200 ) } )

@@ -159,6 +159,12 @@ esm_OutStream& vbf_ScanDetector::write( esm_OutStream& outA ) const
 {
 	ebs_Object::write( outA );
 	ebs_writeVersion( outA, classId(), 104, true );
+	writeFields( outA );
+	return outA;
+}
+
+void vbf_ScanDetector::writeFields( esm_OutStream& outA ) const
+{
 	vbf_writeScanFields( outA, 18, patchWidthE, patchHeightE, minDefScaleE, maxDefScaleE, scaleStepE, overlapThrE );
 	vcf_stream::field( outA, "border width =    ", borderWidthE );
 	vcf_stream::field( outA, "border height =   ", borderHeightE );
@@ -170,14 +176,18 @@ esm_OutStream& vbf_ScanDetector::write( esm_OutStream& outA ) const
 	vcf_stream::field( outA, "pre scan stride = ", preScanStrideE );
 	vcf_stream::field( outA, "pre scan level =  ", preScanLevelE );
 	vcf_stream::field( outA, "pre filter =      ", preFilterE );
-	return outA;
 }
 
 esm_InStream& vbf_ScanDetector::read( esm_InStream& inA )
 {
 	const char* sigL = "esm_InStream& vbf_ScanDetector::read( esm_InStream& inA )";
 	ebs_Object::read( inA );
-	const int32 versionL = ebs_version( inA, classId(), 104, true );
+	readFields( inA, ebs_version( inA, classId(), 104, true ), sigL );
+	return inA;
+}
+
+void vbf_ScanDetector::readFields( esm_InStream& inA, int32 versionL, const char* sigL )
+{
 	vbf_readScanFields( inA, patchWidthE, patchHeightE, minDefScaleE, maxDefScaleE, scaleStepE, overlapThrE );
 	if( versionL >= 101 )
 	{
@@ -204,7 +214,6 @@ esm_InStream& vbf_ScanDetector::read( esm_InStream& inA )
 		throw ert_Error( "%s:\nref graph: invalid class '%s'", sigL, refGraphE->classId().nameE );
 	minScaleE = maxScaleE = -1.0f;
 	initializedE = false;
-	return inA;
 }
 
 int32 vbf_ScanDetector::patchWidth() const
@@ -429,6 +438,7 @@ int32 vbf_ScanDetector::process( const eim_ByteImage& imageA, ets_Float3DVecArr&
 			}
 			bool foundL = idxArrE.size() > 0;
 			if( foundL && featureArrE.size() > 1 ) foundL = verify( 1, true, bestL, bestFeatureL, bestIdxL );
+			foundL = finalStage( foundL, bestL, bestFeatureL, bestIdxL );
 			collect( foundL, bestL, bestFeatureL, bestIdxL, failL, failUlsL, ulsArrA, actArrA );
 		} while( scannerE.nextScale() );
 	}

@@ -50,7 +50,7 @@ public:
 	void assign( const vbf_ScanDetector& dA );
 
 	/** prepares the working state once after a change */
-	void init() const;
+	virtual void init() const;
 	float minScale() const { return minScaleE; }
 	float maxScale() const { return maxScaleE; }
 	const vbf_Scanner& scanner() const { return scannerE; }
@@ -72,7 +72,19 @@ public:
 	int32 preScanLevelE = 0;
 	bool preFilterE = false;
 
-private:
+protected:
+	/** the fields of the stream form after the version, all present */
+	void writeFields( esm_OutStream& outA ) const;
+	/** the fields of the stream form; versionA (100 ... 104) tells which are present */
+	void readFields( esm_InStream& inA, int32 versionA, const char* signatureA );
+	/** a last judgement of the candidates of a level in the whole-image scan; false when none is left */
+	virtual bool finalStage( bool foundA, float& bestA, int32& bestFeatureA, int32& bestIndexA ) const
+	{
+		( void )bestA, ( void )bestFeatureA, ( void )bestIndexA;
+		return foundA;
+	}
+	int32 channels() const { return featureArrE.size(); }
+
 	const vbf_Feature& feature( int32 kA ) const { return static_cast< const vbf_Feature& >( featureArrE.object( kA ) ); }
 	const vbf_BitParam& bitParam( int32 kA ) const { return static_cast< const vbf_BitParam& >( bitParamArrE.object( kA ) ); }
 	/** the further features on the candidates from feature firstA on; false when none is left */
@@ -83,14 +95,16 @@ private:
 	/** the full first feature around each pre-scan candidate */
 	void refineCandidates() const;
 
-	float minScaleE = -1.0f;
-	float maxScaleE = -1.0f;
-	mutable bool initializedE = false;
-	mutable vbf_Scanner scannerE;
-	mutable ebs_ObjectArr featureArrE;
-	mutable ebs_ObjectArr bitParamArrE;
 	mutable ebs_IntArr idxArrE;
 	mutable ebs_FloatArr actArrE;
+	mutable bool initializedE = false;
+	mutable vbf_Scanner scannerE;
+
+private:
+	float minScaleE = -1.0f;
+	float maxScaleE = -1.0f;
+	mutable ebs_ObjectArr featureArrE;
+	mutable ebs_ObjectArr bitParamArrE;
 };
 
 /** the distance of the first nodes with ids id1A and id2A; -1 when either is missing */

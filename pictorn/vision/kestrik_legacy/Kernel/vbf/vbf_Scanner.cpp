@@ -75,6 +75,12 @@ esm_OutStream& vbf_Scanner::write( esm_OutStream& outA ) const
 {
 	ebs_Object::write( outA );
 	ebs_writeVersion( outA, classId(), 103, true );
+	writeFields( outA );
+	return outA;
+}
+
+void vbf_Scanner::writeFields( esm_OutStream& outA ) const
+{
 	vcf_stream::field( outA, "patch width =   ", patchWidthE );
 	vcf_stream::field( outA, "patch height =  ", patchHeightE );
 	vcf_stream::field( outA, "min scale =     ", minScaleE );
@@ -85,13 +91,17 @@ esm_OutStream& vbf_Scanner::write( esm_OutStream& outA ) const
 	vcf_stream::field( outA, "pre filter =    ", preFilterE );
 	vcf_stream::field( outA, "min width =     ", minWidthE );
 	vcf_stream::field( outA, "min height =    ", minHeightE );
-	return outA;
 }
 
 esm_InStream& vbf_Scanner::read( esm_InStream& inA )
 {
 	ebs_Object::read( inA );
-	const int32 versionL = ebs_version( inA, classId(), 103, true );
+	readFields( inA, ebs_version( inA, classId(), 103, true ) );
+	return inA;
+}
+
+void vbf_Scanner::readFields( esm_InStream& inA, int32 versionL )
+{
 	vcf_stream::field( inA, "patch width =", patchWidthE );
 	vcf_stream::field( inA, "patch height =", patchHeightE );
 	vcf_stream::field( inA, "min scale =", minScaleE );
@@ -108,7 +118,6 @@ esm_InStream& vbf_Scanner::read( esm_InStream& inA )
 		vcf_stream::field( inA, "min width =", minWidthE );
 		vcf_stream::field( inA, "min height =", minHeightE );
 	}
-	return inA;
 }
 
 // ---------------------------------------------------------------- image and scales

@@ -20,6 +20,9 @@ public:
 	const ebs_ClassId& classId() const override;
 	esm_OutStream& write( esm_OutStream& outA ) const override;
 	esm_InStream& read( esm_InStream& inA ) override;
+	/** the stored parameters after the version; versionA (100 ... 103) tells which are present */
+	void writeFields( esm_OutStream& outA ) const;
+	void readFields( esm_InStream& inA, int32 versionA );
 	/** the stored parameters and the bit param */
 	void assign( const vbf_Scanner& sA );
 

@@ -1,8 +1,14 @@
 #include "vpf_Init.h"
 
 #include "vbf_Init.h"
+#include "vpf_EigenShapeMap.h"
+#include "vpf_LocalDetector.h"
+#include "vpf_PixelFeatures.h"
+#include "vpf_PyramidDetector.h"
 #include "vpf_RectFeature.h"
 #include "vpf_SatDetector.h"
+#include "vpf_ScanDetector.h"
+#include "vpf_Sequence.h"
 
 ebs_ClassId vpf_classIdArrG[ 23 ] =
 {
@@ -36,12 +42,27 @@ namespace
 	// the classes this factory creates; the list ends with a null creator
 	const ebs_ClassCreator vpf_creatorsG[] =
 	{
+		{ vpf_Sequence_ID, &ebs_newObject< vpf_Sequence > },
+		{ vpf_LogisticFeature_ID, &ebs_newObject< vpf_LogisticFeature > },
+		{ vpf_Sample_ID, &ebs_newObject< vpf_Sample > },
+		{ vpf_Scanner_ID, &ebs_newObject< vpf_Scanner > },
+		{ vpf_ScanDetector_ID, &ebs_newObject< vpf_ScanDetector > },
+		{ vpf_PixelFeature_ID, &ebs_newObject< vpf_PixelFeature > },
+		{ vpf_NdpFeature_ID, &ebs_newObject< vpf_NdpFeature > },
 		{ vpf_RectFeature_ID, &ebs_newObject< vpf_RectFeature > },
+		{ vpf_FourierFeature_ID, &ebs_newObject< vpf_FourierFeature > },
+		{ vpf_GlpFeature_ID, &ebs_newObject< vpf_GlpFeature > },
 		{ vpf_RollEstimator_ID, &ebs_newObject< vpf_RollEstimator > },
+		{ vpf_LocalScanner_ID, &ebs_newObject< vpf_LocalScanner > },
+		{ vpf_LocalDetector_ID, &ebs_newObject< vpf_LocalDetector > },
 		{ vpf_CompactRectFeature_ID, &ebs_newObject< vpf_CompactRectFeature > },
 		{ vpf_SatScanner_ID, &ebs_newObject< vpf_SatScanner > },
 		{ vpf_SatDetector_ID, &ebs_newObject< vpf_SatDetector > },
 		{ vpf_SatFeature_ID, &ebs_newObject< vpf_SatFeature > },
+		{ vpf_PyramidSatFeature_ID, &ebs_newObject< vpf_PyramidSatFeature > },
+		{ vpf_PoseFeature_ID, &ebs_newObject< vpf_PoseFeature > },
+		{ vpf_PyramidSatDetector_ID, &ebs_newObject< vpf_PyramidSatDetector > },
+		{ vpf_EigenShapeMap_ID, &ebs_newObject< vpf_EigenShapeMap > },
 		{ 0, nullptr }
 	};
 }

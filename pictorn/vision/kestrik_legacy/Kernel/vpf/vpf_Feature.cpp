@@ -4,6 +4,7 @@
 
 #include "ert_Error.h"
 #include "vpf_Init.h"
+#include "vpf_Sequence.h"
 
 const ebs_ClassId& vpf_classId( uint32 idA ) { return vpf_classIdArrG[ idA & 0xFFF ]; }
 
@@ -34,6 +35,25 @@ float vpf_Feature::activity( const uint8* patchA, int32 strideA ) const
 	float avgL, invDevL;
 	vpf_patchStatistics( patchA, strideA, patchWidth(), patchHeight(), avgL, invDevL );
 	return activity( patchA, strideA, avgL, invDevL );
+}
+
+float vpf_Feature::activity( const vpf_Sample& sampleA ) const
+{
+	if( int64( sampleA.dataE.size() ) < int64( patchWidth() ) * patchHeight() )
+		throw ert_Error( "%s:\nthe sample holds %i pixels, the patch %i x %i", "float vpf_Feature::activity( const vpf_Sample& sampleA ) const",
+		                 sampleA.dataE.size(), patchWidth(), patchHeight() );
+	return activity( sampleA.dataE.data(), patchWidth(), sampleA.avgE, sampleA.invDevE );
+}
+
+double vpf_tanhHalf( double xA )
+{
+	if( xA > 0.0 )
+	{
+		const double eL = std::exp( -xA );
+		return ( 1.0 - eL ) / ( 1.0 + eL );
+	}
+	const double eL = std::exp( xA );
+	return ( eL - 1.0 ) / ( eL + 1.0 );
 }
 
 void vpf_Feature::rotateRight90() { throw ert_Error( "%s:\nFunction is not implemented in %s", "void vpf_Feature::rotateRight90()", classId().nameE ); }

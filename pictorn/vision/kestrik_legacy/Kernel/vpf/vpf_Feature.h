@@ -6,6 +6,7 @@
 #include "ebs_Object.h"
 
 class egp_SpatialGraph;
+class vpf_Sample;
 
 /** A patch classifier on grey values: one float activity per patch, evaluated on a
  *  summed-area table or on raw pixels with the patch's mean and inverse deviation. */
@@ -27,6 +28,8 @@ public:
 	virtual float activity( const uint8* patchA, int32 imageWidthA, float avgA, float invDevA ) const = 0;
 	/** on raw pixels, normalised by the patch's own mean and deviation */
 	virtual float activity( const uint8* patchA, int32 strideA ) const;
+	/** on a sample: its pixels with patch width as row stride and its own statistics */
+	virtual float activity( const vpf_Sample& sampleA ) const;
 	virtual void rotateRight90();
 	virtual void rotateLeft90();
 	virtual void mirrorX();
@@ -38,6 +41,9 @@ void vpf_patchStatistics( const uint8* patchA, int32 strideA, int32 widthA, int3
 
 /** the (w + 1) x (h + 1) summed-area table of a byte patch, first row and column 0 */
 void vpf_patchTable( const uint8* patchA, int32 strideA, int32 widthA, int32 heightA, uint32* tableA );
+
+/** tanh( x / 2 ) as ( 1 - e^-x ) / ( 1 + e^-x ) for x > 0 and ( e^x - 1 ) / ( e^x + 1 ) otherwise */
+double vpf_tanhHalf( double xA );
 
 /** the class record of the vpf table */
 const ebs_ClassId& vpf_classId( uint32 idA );

@@ -14,113 +14,140 @@
 #include "vbf_Scanner.h"
 #include "vcf_StreamFields.h"
 #include "vpf_Init.h"
+#include "vpf_PyramidDetector.h"
 
 namespace
 {
 	const ebs_ClassId& collectionId() { return ebs_classIdArrG[ ebs_ObjectCollection_ID & 0xFFF ]; }
-	bool isCollection( const ebs_Object* oA ) { return oA != nullptr && oA->isKindOf( collectionId() ); }
-	bool isFeature( const ebs_Object* oA ) { return oA != nullptr && oA->isKindOf( vpf_classId( vpf_Feature_ID ) ); }
+}
+bool vpf_isCollection( const ebs_Object* oA ) { return oA != nullptr && oA->isKindOf( collectionId() ); }
+bool vpf_isFeature( const ebs_Object* oA ) { return oA != nullptr && oA->isKindOf( vpf_classId( vpf_Feature_ID ) ); }
 
-	/** the object, or element 0 of a collection; null when there is none */
-	const ebs_Object* firstOf( const ebs_ObjectRef& refA )
-	{
-		const ebs_Object* oL = refA.ptr();
-		if( !isCollection( oL ) ) return oL;
-		const ebs_ObjectCollection& cL = static_cast< const ebs_ObjectCollection& >( *oL );
-		return cL.size() > 0 ? &cL.object( 0 ) : nullptr;
-	}
+const ebs_Object* vpf_firstOf( const ebs_ObjectRef& refA )
+{
+	const ebs_Object* oL = refA.ptr();
+	if( !vpf_isCollection( oL ) ) return oL;
+	const ebs_ObjectCollection& cL = static_cast< const ebs_ObjectCollection& >( *oL );
+	return cL.size() > 0 ? &cL.object( 0 ) : nullptr;
+}
 
-	/** a window coordinate of an image coordinate: rounded, as a signed 16-bit value */
-	int32 windowCoord( float vA, float scaleA, int32 borderA )
-	{
-		const float rL = std::rint( vA / scaleA );
-		const int64 iL = std::isfinite( rL ) && std::fabs( rL ) < 4e18f ? int64( rL ) : 0;
-		return borderA + int32( int16( uint16( uint64( iL ) & 0xffffu ) ) );
-	}
+int32 vpf_windowCoord( float vA, float scaleA, int32 borderA )
+{
+	const float rL = std::rint( vA / scaleA );
+	const int64 iL = std::isfinite( rL ) && std::fabs( rL ) < 4e18f ? int64( rL ) : 0;
+	return borderA + int32( int16( uint16( uint64( iL ) & 0xffffu ) ) );
+}
 
-	/** an object reference of the stream form; in text a detector given in its place gives its part */
-	void readFeatureRef( esm_InStream& inA, const char* labelA, ebs_ObjectRef& refA, const char* sigA, bool graphA )
+void vpf_readFeatureRef( esm_InStream& inA, const char* labelA, ebs_ObjectRef& refA, const char* sigA, bool graphA, bool pyramidA )
+{
+	ebs_ObjectRef tL;
+	vcf_stream::object( inA, labelA, tL );
+	refA = ebs_ObjectRef();
+	const ebs_Object* oL = tL.ptr();
+	if( oL == nullptr ) return;
+	const ebs_ClassId& detL = vpf_classId( vpf_SatDetector_ID );
+	// a pyramid detector holds the same fields
+	const auto isDetector = [ & ]( const ebs_Object& oA ) { return oA.isKindOf( detL ) || ( pyramidA && oA.isKindOf( vpf_classId( vpf_PyramidSatDetector_ID ) ) ); };
+	if( graphA )
 	{
-		ebs_ObjectRef tL;
-		vcf_stream::object( inA, labelA, tL );
-		refA = ebs_ObjectRef();
-		const ebs_Object* oL = tL.ptr();
-		if( oL == nullptr ) return;
-		const ebs_ClassId& detL = vpf_classId( vpf_SatDetector_ID );
-		if( graphA )
-		{
-			if( oL->isKindOf( detL ) ) refA = static_cast< const vpf_SatDetector& >( *oL ).refGraphE;
-			else if( oL->isKindOf( egp_cid( egp_SpatialGraph_ID ) ) ) refA = tL;
-			else throw ert_Error( "%s:\nreading feature object (%s)", sigA, oL->classId().nameE );
-			return;
-		}
-		if( oL->isKindOf( detL ) ) refA = static_cast< const vpf_SatDetector& >( *oL ).featureE;
-		else if( isCollection( oL ) )
-		{
-			const ebs_ObjectCollection& cL = static_cast< const ebs_ObjectCollection& >( *oL );
-			ebs_ObjectArr arrL;
-			for( int32 iL = 0; iL < cL.size(); iL++ )
-			{
-				const ebs_Object& eL = cL.object( iL );
-				if( eL.isKindOf( detL ) )
-				{
-					const ebs_Object* fL = static_cast< const vpf_SatDetector& >( eL ).featureE.ptr();
-					if( fL == nullptr ) throw ert_Error( "%s:\nreading feature object (%s)", sigA, eL.classId().nameE );
-					arrL.append() = *fL;
-				}
-				else arrL.append() = eL;
-			}
-			refA = arrL;
-		}
-		else if( isFeature( oL ) ) refA = tL;
+		if( isDetector( *oL ) ) refA = static_cast< const vpf_SatDetector& >( *oL ).refGraphE;
+		else if( oL->isKindOf( egp_cid( egp_SpatialGraph_ID ) ) ) refA = tL;
 		else throw ert_Error( "%s:\nreading feature object (%s)", sigA, oL->classId().nameE );
+		return;
 	}
-
-	/** every element (or the object itself) must be a vpf_Feature */
-	void checkFeatures( const ebs_ObjectRef& refA, const char* sigA )
+	if( isDetector( *oL ) ) refA = static_cast< const vpf_SatDetector& >( *oL ).featureE;
+	else if( vpf_isCollection( oL ) )
 	{
-		const ebs_Object* oL = refA.ptr();
-		if( oL == nullptr ) return;
-		if( !isCollection( oL ) )
-		{
-			if( !isFeature( oL ) ) throw ert_Error( "%s:\nreading feature object (%s)", sigA, oL->classId().nameE );
-			return;
-		}
-		const ebs_ObjectCollection& cL = static_cast< const ebs_ObjectCollection& >( *oL );
-		for( int32 iL = 0; iL < cL.size(); iL++ )
-			if( !isFeature( &cL.object( iL ) ) ) throw ert_Error( "%s:\nreading feature object (%s)", sigA, cL.object( iL ).classId().nameE );
-	}
-
-	/** a rectangle feature as its packed form, any other object as it is */
-	void compactOne( ebs_ObjectRef& refA )
-	{
-		const ebs_Object* oL = refA.ptr();
-		if( oL == nullptr ) return;
-		if( oL->isKindOf( vpf_classId( vpf_RectFeature_ID ) ) )
-		{
-			refA = vpf_CompactRectFeature( *oL );
-			return;
-		}
-		if( !isCollection( oL ) ) return;
 		const ebs_ObjectCollection& cL = static_cast< const ebs_ObjectCollection& >( *oL );
 		ebs_ObjectArr arrL;
 		for( int32 iL = 0; iL < cL.size(); iL++ )
 		{
 			const ebs_Object& eL = cL.object( iL );
-			if( eL.isKindOf( vpf_classId( vpf_RectFeature_ID ) ) ) arrL.append() = vpf_CompactRectFeature( eL );
+			if( isDetector( eL ) )
+			{
+				const ebs_Object* fL = static_cast< const vpf_SatDetector& >( eL ).featureE.ptr();
+				if( fL == nullptr ) throw ert_Error( "%s:\nreading feature object (%s)", sigA, eL.classId().nameE );
+				arrL.append() = *fL;
+			}
 			else arrL.append() = eL;
 		}
 		refA = arrL;
 	}
+	else if( vpf_isFeature( oL ) ) refA = tL;
+	else throw ert_Error( "%s:\nreading feature object (%s)", sigA, oL->classId().nameE );
+}
+
+void vpf_checkFeatures( const ebs_ObjectRef& refA, const char* sigA )
+{
+	const ebs_Object* oL = refA.ptr();
+	if( oL == nullptr ) return;
+	if( !vpf_isCollection( oL ) )
+	{
+		if( !vpf_isFeature( oL ) ) throw ert_Error( "%s:\nreading feature object (%s)", sigA, oL->classId().nameE );
+		return;
+	}
+	const ebs_ObjectCollection& cL = static_cast< const ebs_ObjectCollection& >( *oL );
+	for( int32 iL = 0; iL < cL.size(); iL++ )
+		if( !vpf_isFeature( &cL.object( iL ) ) ) throw ert_Error( "%s:\nreading feature object (%s)", sigA, cL.object( iL ).classId().nameE );
+}
+
+void vpf_compactRef( ebs_ObjectRef& refA )
+{
+	const ebs_Object* oL = refA.ptr();
+	if( oL == nullptr ) return;
+	if( oL->isKindOf( vpf_classId( vpf_RectFeature_ID ) ) )
+	{
+		refA = vpf_CompactRectFeature( *oL );
+		return;
+	}
+	if( !vpf_isCollection( oL ) ) return;
+	const ebs_ObjectCollection& cL = static_cast< const ebs_ObjectCollection& >( *oL );
+	ebs_ObjectArr arrL;
+	for( int32 iL = 0; iL < cL.size(); iL++ )
+	{
+		const ebs_Object& eL = cL.object( iL );
+		if( eL.isKindOf( vpf_classId( vpf_RectFeature_ID ) ) ) arrL.append() = vpf_CompactRectFeature( eL );
+		else arrL.append() = eL;
+	}
+	refA = arrL;
 }
 
 float vpf_confidence( float activityA )
 {
-	const float xL = activityA * 0.01f;
-	double cL;
-	if( xL > 0.0f ) cL = ( 1.0 - std::exp( -double( xL ) ) ) / ( 1.0 + std::exp( -double( xL ) ) );
-	else cL = ( std::exp( double( xL ) ) - 1.0 ) / ( std::exp( double( xL ) ) + 1.0 );
-	return float( cL );
+	return float( vpf_tanhHalf( double( activityA * 0.01f ) ) );
+}
+
+void vpf_resampleImage( const eim_ByteImage& srcA, uint32 stepA, int32 borderWA, int32 borderHA, uint8 fillA, eim_ByteImage& dstA,
+                        std::vector< uint16 >& lineA )
+{
+	const uint64 srcWL = uint64( srcA.width() ), srcHL = uint64( srcA.height() );
+	uint64 wL = stepA > 0 ? ( srcWL << 16 ) / stepA : 0, hL = stepA > 0 ? ( srcHL << 16 ) / stepA : 0;
+	if( wL != 0 && uint64( stepA ) * wL >= ( srcWL << 16 ) ) wL--;
+	if( hL != 0 && uint64( stepA ) * hL >= ( srcHL << 16 ) ) hL--;
+	const int32 outWL = int32( wL ) + 2 * borderWA, outHL = int32( hL ) + 2 * borderHA;
+	lineA.assign( size_t( srcWL ) + 1, 0 );
+	dstA = eim_ByteImage( outWL, outHL, true );
+	uint8* dL = dstA.data();
+	std::fill( dL, dL + size_t( outWL ) * size_t( outHL ), fillA );
+	const uint8* sL = srcA.data();
+	for( uint64 rL = 0; rL < hL; rL++ )
+	{
+		const uint64 fyL = rL * stepA;
+		// the sample beyond the last row or column is the last one
+		const uint64 iyL = std::min( fyL >> 16, srcHL - 1 ), iy1L = std::min( iyL + 1, srcHL - 1 );
+		const uint32 aL = uint32( fyL & 0xffffu );
+		const uint8* pL = sL + iyL * srcWL;
+		const uint8* qL = sL + iy1L * srcWL;
+		for( uint64 cL = 0; cL < srcWL; cL++ ) lineA[ size_t( cL ) ] = uint16( ( ( 65536u - aL ) * pL[ cL ] + aL * qL[ cL ] ) >> 10 );
+		uint8* outL = dL + ( rL + uint64( borderHA ) ) * uint64( outWL ) + uint64( borderWA );
+		for( uint64 kL = 0; kL < wL; kL++ )
+		{
+			const uint64 fxL = kL * stepA;
+			const uint64 ixL = std::min( fxL >> 16, srcWL - 1 ), ix1L = std::min( ixL + 1, srcWL - 1 );
+			const uint32 bL = uint32( fxL & 0xffffu );
+			outL[ kL ] = uint8( ( ( 65536u - bL ) * lineA[ size_t( ixL ) ] + bL * lineA[ size_t( ix1L ) ] ) >> 22 );
+		}
+	}
 }
 
 // ---------------------------------------------------------------- vpf_SatScanner
@@ -220,36 +247,11 @@ void vpf_SatScanner::createWorkImage() const
 {
 	if( borderHeightE >= 32 ) throw ert_Error( "%s:\n borderHeightE >= 32", "void vpf_SatScanner::createWorkImage() const" );
 	const uint32 tL = uint32( ( scaleE / std::ldexp( 1.0f, halvingsE ) ) * 65536.0f );
-	const uint64 srcWL = uint64( sourceE.width() ), srcHL = uint64( sourceE.height() );
-	uint64 wL = tL > 0 ? ( srcWL << 16 ) / tL : 0, hL = tL > 0 ? ( srcHL << 16 ) / tL : 0;
-	if( wL != 0 && uint64( tL ) * wL >= ( srcWL << 16 ) ) wL--;
-	if( hL != 0 && uint64( tL ) * hL >= ( srcHL << 16 ) ) hL--;
-	workWidthE = int32( wL ) + 2 * borderWidthE;
-	workHeightE = int32( hL ) + 2 * borderHeightE;
+	vpf_resampleImage( sourceE, tL, borderWidthE, borderHeightE, 128, workImageE, lineE );
+	workWidthE = workImageE.width();
+	workHeightE = workImageE.height();
 	regionE.set( 0, 0, workWidthE, workHeightE );
-	lineE.assign( size_t( srcWL ) + 1, 0 );
-	workImageE = eim_ByteImage( workWidthE, workHeightE, true );
-	uint8* dL = workImageE.data();
-	std::fill( dL, dL + size_t( workWidthE ) * size_t( workHeightE ), uint8( 128 ) );
-	const uint8* sL = sourceE.data();
-	for( uint64 rL = 0; rL < hL; rL++ )
-	{
-		const uint64 fyL = rL * tL;
-		// the sample beyond the last row or column is the last one
-		const uint64 iyL = std::min( fyL >> 16, srcHL - 1 ), iy1L = std::min( iyL + 1, srcHL - 1 );
-		const uint32 aL = uint32( fyL & 0xffffu );
-		const uint8* pL = sL + iyL * srcWL;
-		const uint8* qL = sL + iy1L * srcWL;
-		for( uint64 cL = 0; cL < srcWL; cL++ ) lineE[ size_t( cL ) ] = uint16( ( ( 65536u - aL ) * pL[ cL ] + aL * qL[ cL ] ) >> 10 );
-		uint8* outL = dL + ( rL + uint64( borderHeightE ) ) * uint64( workWidthE ) + uint64( borderWidthE );
-		for( uint64 kL = 0; kL < wL; kL++ )
-		{
-			const uint64 fxL = kL * tL;
-			const uint64 ixL = std::min( fxL >> 16, srcWL - 1 ), ix1L = std::min( ixL + 1, srcWL - 1 );
-			const uint32 bL = uint32( fxL & 0xffffu );
-			outL[ kL ] = uint8( ( ( 65536u - bL ) * lineE[ size_t( ixL ) ] + bL * lineE[ size_t( ix1L ) ] ) >> 22 );
-		}
-	}
+	const uint8* dL = workImageE.data();
 	const int32 twL = workWidthE + 1;
 	sumE.assign( size_t( twL ) * size_t( workHeightE + 1 ), 0u );
 	sqrE.assign( sumE.size(), 0u );
@@ -300,7 +302,7 @@ bool vpf_SatScanner::goTo( int32 xA, int32 yA ) const
 bool vpf_SatScanner::goTo( const ets_Float3DVec& ulsA ) const
 {
 	if( ulsA.z != scaleE && !goToScale( ulsA.z ) ) return false;
-	return goTo( windowCoord( ulsA.x, scaleE, borderWidthE ), windowCoord( ulsA.y, scaleE, borderHeightE ) );
+	return goTo( vpf_windowCoord( ulsA.x, scaleE, borderWidthE ), vpf_windowCoord( ulsA.y, scaleE, borderHeightE ) );
 }
 
 void vpf_SatScanner::toScale( float scaleA ) const
@@ -419,9 +421,9 @@ esm_InStream& vpf_SatFeature::read( esm_InStream& inA )
 	vcf_stream::field( inA, "pre scan activity =", preScanActivityE );
 	if( inA.isText() )
 	{
-		readFeatureRef( inA, "graph ref =", graphRefE, sigL, true );
-		readFeatureRef( inA, "pre feature ref =", preFeatureRefE, sigL, false );
-		readFeatureRef( inA, "main feature ref =", mainFeatureRefE, sigL, false );
+		vpf_readFeatureRef( inA, "graph ref =", graphRefE, sigL, true, false );
+		vpf_readFeatureRef( inA, "pre feature ref =", preFeatureRefE, sigL, false, false );
+		vpf_readFeatureRef( inA, "main feature ref =", mainFeatureRefE, sigL, false, false );
 	}
 	else
 	{
@@ -432,8 +434,8 @@ esm_InStream& vpf_SatFeature::read( esm_InStream& inA )
 	rollEstimatorRefE = ebs_ObjectRef();
 	if( versionL >= 101 ) vcf_stream::object( inA, "roll estimator ref =", rollEstimatorRefE );
 	if( preScanStrideE > 1 && preFeatureRefE.isEmpty() ) throw ert_Error( "%s:\npreScanStrideE > 1 but no pre feature attached", sigL );
-	checkFeatures( preFeatureRefE, sigL );
-	checkFeatures( mainFeatureRefE, sigL );
+	vpf_checkFeatures( preFeatureRefE, sigL );
+	vpf_checkFeatures( mainFeatureRefE, sigL );
 	if( !graphRefE.isEmpty() && !graphRefE->isKindOf( egp_cid( egp_SpatialGraph_ID ) ) ) throw ert_Error( "%s:\nreading feature object (%s)", sigL, graphRefE->classId().nameE );
 	if( !rollEstimatorRefE.isEmpty() && !rollEstimatorRefE->isKindOf( vpf_classId( vpf_RollEstimator_ID ) ) )
 		throw ert_Error( "%s:\nreading feature object (%s)", sigL, rollEstimatorRefE->classId().nameE );
@@ -443,15 +445,15 @@ esm_InStream& vpf_SatFeature::read( esm_InStream& inA )
 
 int32 vpf_SatFeature::patchWidth() const
 {
-	const ebs_Object* fL = firstOf( mainFeatureRefE );
-	if( !isFeature( fL ) ) throw ert_Error( "%s:\nmain feature missing", "int32 vpf_SatFeature::patchWidth() const" );
+	const ebs_Object* fL = vpf_firstOf( mainFeatureRefE );
+	if( !vpf_isFeature( fL ) ) throw ert_Error( "%s:\nmain feature missing", "int32 vpf_SatFeature::patchWidth() const" );
 	return static_cast< const vpf_Feature* >( fL )->patchWidth();
 }
 
 int32 vpf_SatFeature::patchHeight() const
 {
-	const ebs_Object* fL = firstOf( mainFeatureRefE );
-	if( !isFeature( fL ) ) throw ert_Error( "%s:\nmain feature missing", "int32 vpf_SatFeature::patchHeight() const" );
+	const ebs_Object* fL = vpf_firstOf( mainFeatureRefE );
+	if( !vpf_isFeature( fL ) ) throw ert_Error( "%s:\nmain feature missing", "int32 vpf_SatFeature::patchHeight() const" );
 	return static_cast< const vpf_Feature* >( fL )->patchHeight();
 }
 
@@ -461,7 +463,7 @@ const egp_SpatialGraph& vpf_SatFeature::graph() const
 	return static_cast< const egp_SpatialGraph& >( *graphRefE.ptr() );
 }
 
-bool vpf_SatFeature::supportsRoll() const { return isCollection( mainFeatureRefE.ptr() ); }
+bool vpf_SatFeature::supportsRoll() const { return vpf_isCollection( mainFeatureRefE.ptr() ); }
 
 float vpf_SatFeature::activity( const uint8*, int32, float, float ) const
 {
@@ -472,14 +474,14 @@ int32 vpf_SatFeature::rollFeatures() const
 {
 	const ebs_Object* oL = mainFeatureRefE.ptr();
 	if( oL == nullptr ) throw ert_Error( "%s:\nno main feature attached", "int32 vpf_SatFeature::rollFeatures() const" );
-	return isCollection( oL ) ? static_cast< const ebs_ObjectCollection& >( *oL ).size() : 0;
+	return vpf_isCollection( oL ) ? static_cast< const ebs_ObjectCollection& >( *oL ).size() : 0;
 }
 
 void vpf_SatFeature::rollSet( const ebs_ObjectRef& refA, ebs_ObjectArr& setA, bool anglesA ) const
 {
 	const char* sigL = "void vpf_SatFeature::init() const";
 	const int32 nL = rollFeatures();
-	if( !isCollection( refA.ptr() ) || static_cast< const ebs_ObjectCollection& >( *refA.ptr() ).size() != nL )
+	if( !vpf_isCollection( refA.ptr() ) || static_cast< const ebs_ObjectCollection& >( *refA.ptr() ).size() != nL )
 		throw ert_Error( "%s:\npre and main features differ in their roll steps", sigL );
 	const ebs_ObjectCollection& cL = static_cast< const ebs_ObjectCollection& >( *refA.ptr() );
 	const float stepL = 90.0f / float( nL );
@@ -519,6 +521,15 @@ void vpf_SatFeature::init() const
 		rollSet( mainFeatureRefE, mainSetE, true );
 		if( !preFeatureRefE.isEmpty() ) rollSet( preFeatureRefE, preSetE, false );
 	}
+	// every entry, turned or not, evaluates windows of the scanner's size (so turned ones must be square)
+	const int32 pwL = patchWidth(), phL = patchHeight();
+	for( const ebs_ObjectArr* setL : { &preSetE, &mainSetE } )
+		for( int32 iL = 0; iL < setL->size(); iL++ )
+		{
+			const vpf_Feature& fL = static_cast< const vpf_Feature& >( setL->object( iL ) );
+			if( fL.patchWidth() != pwL || fL.patchHeight() != phL )
+				throw ert_Error( "%s:\nfeature sizes differ (%i x %i, %i x %i)", "void vpf_SatFeature::init() const", fL.patchWidth(), fL.patchHeight(), pwL, phL );
+		}
 	initializedE = true;
 }
 
@@ -531,22 +542,39 @@ void vpf_SatFeature::rollPass( const vpf_SatScanner& sA, const vpf_Feature* preA
 		if( aL >= 0.0f ) hitsA.append( vde_DetInfo( sA.position(), aL, 0.0f, 0.0f, angleA ) );
 		if( aL > bestA.act ) bestA = vde_DetInfo( sA.position(), aL, 0.0f, 0.0f, angleA );
 	};
+	vpf_scanWindows( sA, preScanStrideE, preA, preScanActivityE, limitA, score );
+}
+
+void vpf_scanWindows( const vpf_SatScanner& sA, int32 strideA, const vpf_Feature* preA, float preActivityA, float limitA,
+                      const std::function< void() >& scoreA )
+{
 	sA.resetPosition();
-	if( preScanStrideE < 2 || preA == nullptr )
+	if( strideA < 2 || preA == nullptr )
 	{
-		do score();
+		do scoreA();
 		while( sA.next( 1 ) );
 		return;
 	}
-	const int32 pL = preScanStrideE, halfL = pL >> 1;
+	const int32 pL = strideA, halfL = pL >> 1;
 	for( int32 yL = halfL; yL <= sA.workHeightE - sA.patchHeightE - halfL; yL += pL )
 		for( int32 xL = halfL; xL <= sA.workWidthE - sA.patchWidthE - halfL; xL += pL )
 		{
-			if( !sA.goTo( xL, yL ) || !( sA.windowActivity( *preA, limitA ) > preScanActivityE ) ) continue;
+			if( !sA.goTo( xL, yL ) || !( sA.windowActivity( *preA, limitA ) > preActivityA ) ) continue;
 			for( int32 dyL = 0; dyL < pL; dyL++ )
 				for( int32 dxL = 0; dxL < pL; dxL++ )
-					if( sA.goTo( xL + dxL - halfL, yL + dyL - halfL ) ) score();
+					if( sA.goTo( xL + dxL - halfL, yL + dyL - halfL ) ) scoreA();
 		}
+}
+
+void vpf_mirrorGraph( egp_SpatialGraph& gA, float widthA )
+{
+	for( int32 iL = 0; iL < gA.nodeCount(); iL++ )
+	{
+		egp_SpatialNode& nL = gA.node( iL );
+		nL.posE.x = widthA - nL.posE.x;
+		if( nL.idE == 0 || nL.idE == 1 ) nL.idE = 1 - nL.idE;
+		else if( nL.idE == 240 || nL.idE == 241 ) nL.idE = 481 - nL.idE;
+	}
 }
 
 void vpf_SatFeature::scan( const vpf_SatScanner& sA, float rollStartA, float rollExtentA, float overlapThrA, float limitA, vde_DetInfoArr& hitsA,
@@ -574,14 +602,14 @@ void vpf_SatFeature::scan( const vpf_SatScanner& sA, float rollStartA, float rol
 	{
 		vde_DetInfo& hL = hitsA[ iL ];
 		const float sL = hL.uls.z;
-		hL.roll = sA.angDeg( eL, windowCoord( hL.uls.x, sL, sA.borderWidthE ), windowCoord( hL.uls.y, sL, sA.borderHeightE ), hL.roll, 90.0f / float( nL ) );
+		hL.roll = sA.angDeg( eL, vpf_windowCoord( hL.uls.x, sL, sA.borderWidthE ), vpf_windowCoord( hL.uls.y, sL, sA.borderHeightE ), hL.roll, 90.0f / float( nL ) );
 	}
 }
 
 void vpf_SatFeature::makeCompact()
 {
-	compactOne( preFeatureRefE );
-	compactOne( mainFeatureRefE );
+	vpf_compactRef( preFeatureRefE );
+	vpf_compactRef( mainFeatureRefE );
 	initializedE = false;
 }
 
@@ -593,15 +621,7 @@ void vpf_SatFeature::mirrorX()
 	for( int32 iL = 0; iL < preSetE.size(); iL++ ) static_cast< vpf_Feature& >( preSetE.object( iL ) ).mirrorX();
 	for( int32 iL = 0; iL < mainSetE.size(); iL++ ) static_cast< vpf_Feature& >( mainSetE.object( iL ) ).mirrorX();
 	if( graphRefE.isEmpty() ) return;
-	egp_SpatialGraph& gL = static_cast< egp_SpatialGraph& >( *graphRefE.ptr() );
-	const float wL = float( static_cast< const vpf_Feature& >( mainSetE.object( 0 ) ).patchWidth() );
-	for( int32 iL = 0; iL < gL.nodeCount(); iL++ )
-	{
-		egp_SpatialNode& nL = gL.node( iL );
-		nL.posE.x = wL - nL.posE.x;
-		if( nL.idE == 0 || nL.idE == 1 ) nL.idE = 1 - nL.idE;
-		else if( nL.idE == 240 || nL.idE == 241 ) nL.idE = 481 - nL.idE;
-	}
+	vpf_mirrorGraph( static_cast< egp_SpatialGraph& >( *graphRefE.ptr() ), float( static_cast< const vpf_Feature& >( mainSetE.object( 0 ) ).patchWidth() ) );
 }
 
 // ---------------------------------------------------------------- vpf_SatDetector
@@ -666,7 +686,13 @@ esm_OutStream& vpf_SatDetector::write( esm_OutStream& outA ) const
 
 esm_InStream& vpf_SatDetector::read( esm_InStream& inA )
 {
-	const char* sigL = "esm_InStream& vpf_SatDetector::read( esm_InStream& inA )";
+	readFields( inA, "esm_InStream& vpf_SatDetector::read( esm_InStream& inA )" );
+	if( !featureE.isEmpty() ) init();
+	return inA;
+}
+
+void vpf_SatDetector::readFields( esm_InStream& inA, const char* sigL )
+{
 	ebs_Object::read( inA );
 	const int32 versionL = ebs_version( inA, classId(), 106, true );
 	vbf_readScanFields( inA, patchWidthE, patchHeightE, minDefScaleE, maxDefScaleE, scaleStepE, overlapThrE );
@@ -706,27 +732,25 @@ esm_InStream& vpf_SatDetector::read( esm_InStream& inA )
 		vcf_stream::field( inA, "compact features =", compactFeaturesE );
 		vcf_stream::field( inA, "min contrast =", minContrastE );
 	}
-	checkFeatures( featureE, sigL );
+	vpf_checkFeatures( featureE, sigL );
 	if( !refGraphE.isEmpty() && !refGraphE->isKindOf( egp_cid( egp_SpatialGraph_ID ) ) )
 		throw ert_Error( "%s:\nreading feature object (%s)", sigL, refGraphE->classId().nameE );
 	minScaleE = maxScaleE = -1.0f;
 	initializedE = false;
-	if( !featureE.isEmpty() ) init();
-	return inA;
 }
 
 int32 vpf_SatDetector::patchWidth() const
 {
 	if( patchWidthE != -1 ) return patchWidthE;
-	const ebs_Object* fL = firstOf( featureE );
-	return isFeature( fL ) ? static_cast< const vpf_Feature* >( fL )->patchWidth() : 0;
+	const ebs_Object* fL = vpf_firstOf( featureE );
+	return vpf_isFeature( fL ) ? static_cast< const vpf_Feature* >( fL )->patchWidth() : 0;
 }
 
 int32 vpf_SatDetector::patchHeight() const
 {
 	if( patchHeightE != -1 ) return patchHeightE;
-	const ebs_Object* fL = firstOf( featureE );
-	return isFeature( fL ) ? static_cast< const vpf_Feature* >( fL )->patchHeight() : 0;
+	const ebs_Object* fL = vpf_firstOf( featureE );
+	return vpf_isFeature( fL ) ? static_cast< const vpf_Feature* >( fL )->patchHeight() : 0;
 }
 
 const egp_SpatialGraph& vpf_SatDetector::refGraph() const
@@ -758,8 +782,8 @@ void vpf_SatDetector::setRange( float minDistA, float maxDistA )
 bool vpf_SatDetector::setRollRange( float startA, float extentA )
 {
 	initializedE = false;
-	const ebs_Object* fL = firstOf( featureE );
-	if( isFeature( fL ) && static_cast< const vpf_Feature* >( fL )->supportsRoll() )
+	const ebs_Object* fL = vpf_firstOf( featureE );
+	if( vpf_isFeature( fL ) && static_cast< const vpf_Feature* >( fL )->supportsRoll() )
 	{
 		rollStartE = startA;
 		rollExtentE = extentA;
@@ -772,28 +796,40 @@ bool vpf_SatDetector::setRollRange( float startA, float extentA )
 void vpf_SatDetector::init() const
 {
 	if( initializedE ) return;
-	const char* sigL = "void vpf_SatDetector::init() const";
+	initScanner( classId().idE == vpf_PyramidSatDetector_ID ? "void vpf_PyramidSatDetector::init() const" : "void vpf_SatDetector::init() const" );
+	buildChannels();
+	initializedE = true;
+}
+
+void vpf_SatDetector::initScanner( const char* sigL ) const
+{
 	scannerE.minScaleE = minScaleE == -1.0f ? minDefScaleE : minScaleE;
 	scannerE.maxScaleE = maxScaleE == -1.0f ? maxDefScaleE : maxScaleE;
 	scannerE.scaleStepE = scaleStepE;
 	scannerE.borderWidthE = borderWidthE;
 	scannerE.borderHeightE = borderHeightE;
-	const ebs_Object* firstL = firstOf( featureE );
-	const int32 pwL = patchWidthE != -1 ? patchWidthE : ( isFeature( firstL ) ? static_cast< const vpf_Feature* >( firstL )->patchWidth() : -1 );
-	const int32 phL = patchHeightE != -1 ? patchHeightE : ( isFeature( firstL ) ? static_cast< const vpf_Feature* >( firstL )->patchHeight() : -1 );
+	const ebs_Object* firstL = vpf_firstOf( featureE );
+	const int32 pwL = patchWidthE != -1 ? patchWidthE : ( vpf_isFeature( firstL ) ? static_cast< const vpf_Feature* >( firstL )->patchWidth() : -1 );
+	const int32 phL = patchHeightE != -1 ? patchHeightE : ( vpf_isFeature( firstL ) ? static_cast< const vpf_Feature* >( firstL )->patchHeight() : -1 );
 	if( pwL == -1 ) throw ert_Error( "%s:\npatch width not specified", sigL );
 	if( phL == -1 ) throw ert_Error( "%s:\npatch height not specified", sigL );
-	if( isFeature( firstL ) && patchWidthE != -1 && static_cast< const vpf_Feature* >( firstL )->patchWidth() != patchWidthE )
+	if( vpf_isFeature( firstL ) && patchWidthE != -1 && static_cast< const vpf_Feature* >( firstL )->patchWidth() != patchWidthE )
 		throw ert_Error( "%s:\npatch width inconsistent", sigL );
-	if( isFeature( firstL ) && patchHeightE != -1 && static_cast< const vpf_Feature* >( firstL )->patchHeight() != patchHeightE )
+	if( vpf_isFeature( firstL ) && patchHeightE != -1 && static_cast< const vpf_Feature* >( firstL )->patchHeight() != patchHeightE )
 		throw ert_Error( "%s:\npatch height inconsistent", sigL );
 	scannerE.patchWidthE = pwL;
 	scannerE.patchHeightE = phL;
+}
+
+void vpf_SatDetector::buildChannels() const
+{
+	const char* sigL = "void vpf_SatDetector::init() const";
+	const int32 pwL = scannerE.patchWidthE, phL = scannerE.patchHeightE;
 	featureArrE.clear();
 	const ebs_Object* fL = featureE.ptr();
 	if( fL != nullptr )
 	{
-		if( isCollection( fL ) ) featureArrE.assign( static_cast< const ebs_ObjectCollection& >( *fL ), 1 );
+		if( vpf_isCollection( fL ) ) featureArrE.assign( static_cast< const ebs_ObjectCollection& >( *fL ), 1 );
 		else featureArrE.append() = *fL;
 		// every channel evaluates windows of the scanner's size
 		for( int32 kL = 0; kL < featureArrE.size(); kL++ )
@@ -805,16 +841,30 @@ void vpf_SatDetector::init() const
 		{
 			if( minContrastE < 1.0f )
 				throw ert_Error( "%s:\nUse of compact features but minContrastE < 1.0When using compact features keep the contrast limit at or above 1.0 to avoid overflow", sigL );
-			for( int32 kL = 0; kL < featureArrE.size(); kL++ )
-				if( featureArrE.object( kL ).isKindOf( vpf_classId( vpf_SatFeature_ID ) ) ) static_cast< vpf_SatFeature& >( featureArrE.object( kL ) ).makeCompact();
+			vpf_compactChannels( featureArrE );
 		}
 	}
-	initializedE = true;
+}
+
+void vpf_compactChannels( ebs_ObjectArr& channelsA )
+{
+	for( int32 kL = 0; kL < channelsA.size(); kL++ )
+	{
+		ebs_Object& cL = channelsA.object( kL );
+		if( cL.isKindOf( vpf_classId( vpf_SatFeature_ID ) ) ) static_cast< vpf_SatFeature& >( cL ).makeCompact();
+		else if( cL.isKindOf( vpf_classId( vpf_PoseFeature_ID ) ) ) static_cast< vpf_PoseFeature& >( cL ).compactFeatures();
+	}
 }
 
 int32 vpf_SatDetector::process( const eim_ByteImage& imageA, const ets_IntRect& regionA, vde_DetInfoArr& infoArrA ) const
 {
-	const char* sigL = "int32 vpf_SatDetector::process( const eim_ByteImage& imageA, const ets_IntRect& regionA, vde_DetInfoArr& infoArrA ) const";
+	return scanChannels( imageA, regionA, infoArrA, -1,
+	                     "int32 vpf_SatDetector::process( const eim_ByteImage& imageA, const ets_IntRect& regionA, vde_DetInfoArr& infoArrA ) const" );
+}
+
+int32 vpf_SatDetector::scanChannels( const eim_ByteImage& imageA, const ets_IntRect& regionA, vde_DetInfoArr& infoArrA, int32 channelA,
+                                     const char* sigL ) const
+{
 	init();
 	ets_IntRect rL( 0, 0, 0, 0 );
 	if( int64( regionA.width() ) * regionA.height() != 0 )
@@ -831,12 +881,14 @@ int32 vpf_SatDetector::process( const eim_ByteImage& imageA, const ets_IntRect& 
 		scannerE.assign( imageA, rL );
 		while( scannerE.scanArea() >= 1 )
 		{
-			for( int32 kL = 0; kL < featureArrE.size(); kL++ )
+			for( int32 kL = channelA < 0 ? 0 : channelA; kL < ( channelA < 0 ? featureArrE.size() : channelA + 1 ); kL++ )
 			{
 				rawE.clear();
 				const vpf_Feature& fL = static_cast< const vpf_Feature& >( featureArrE.object( kL ) );
 				if( fL.isKindOf( vpf_classId( vpf_SatFeature_ID ) ) )
 					static_cast< const vpf_SatFeature& >( fL ).scan( scannerE, rollStartE, rollExtentE, overlapThrE, limitL, rawE, bestL );
+				else if( fL.isKindOf( vpf_classId( vpf_PoseFeature_ID ) ) )
+					static_cast< const vpf_PoseFeature& >( fL ).scan( scannerE, rollStartE, rollExtentE, overlapThrE, limitL, rawE, bestL );
 				else
 				{
 					scannerE.resetPosition();
@@ -849,14 +901,18 @@ int32 vpf_SatDetector::process( const eim_ByteImage& imageA, const ets_IntRect& 
 				}
 				for( int32 iL = 0; iL < rawE.size(); iL++ )
 				{
-					rawE[ iL ].gdx = kL;
+					if( channelA < 0 ) rawE[ iL ].gdx = kL;
 					infoArrA.append( rawE[ iL ] );
 				}
 			}
 			if( !scannerE.nextScale() ) break;
 		}
 	}
-	if( overlapThrE < 1.0f ) infoArrA.suppressOverlaps( overlapThrE, pwL, phL );
+	if( overlapThrE < 1.0f )
+	{
+		if( channelA < 0 ) infoArrA.suppressOverlaps( overlapThrE, pwL, phL );
+		else infoArrA.suppressPoseOverlaps( overlapThrE, pwL, phL );
+	}
 	infoArrA.removeLowHits( hitLimitE );
 	if( infoArrA.size() == 0 )
 	{

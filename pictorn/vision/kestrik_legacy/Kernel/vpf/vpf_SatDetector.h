@@ -1,6 +1,7 @@
 #ifndef VPF_SATDETECTOR_H
 #define VPF_SATDETECTOR_H
 
+#include <functional>
 #include <vector>
 
 #include "ebs_ObjectRef.h"
@@ -165,7 +166,18 @@ public:
 	bool compactFeaturesE = false;
 	float minContrastE = 0.0f;
 
-private:
+protected:
+	/** the fields of the stream form; messages name signatureA */
+	void readFields( esm_InStream& inA, const char* signatureA );
+	/** the scanner's parameters and the patch size, messages naming signatureA */
+	void initScanner( const char* signatureA ) const;
+	/** the feature channels from the feature, made compact when asked */
+	virtual void buildChannels() const;
+	/** the scan over the levels: every channel, or only channel channelA (its hit ids kept,
+	 *  merged only with hits of the same tilt and pan) */
+	int32 scanChannels( const eim_ByteImage& imageA, const ets_IntRect& regionA, vde_DetInfoArr& infoArrA, int32 channelA,
+	                    const char* signatureA ) const;
+
 	float minScaleE = -1.0f;
 	float maxScaleE = -1.0f;
 	float rollStartE = 0.0f;
@@ -175,6 +187,35 @@ private:
 	mutable vde_DetInfoArr rawE;
 	mutable ebs_ObjectArr featureArrE;
 };
+
+bool vpf_isCollection( const ebs_Object* oA );
+bool vpf_isFeature( const ebs_Object* oA );
+/** the object, or element 0 of a collection; null when there is none */
+const ebs_Object* vpf_firstOf( const ebs_ObjectRef& refA );
+/** a window coordinate of an image coordinate: rounded, as a signed 16-bit value */
+int32 vpf_windowCoord( float vA, float scaleA, int32 borderA );
+/** an object reference of the stream form; in text a detector given in its place gives its
+ *  feature (graphA: its reference graph); pyramidA lets pyramid detectors stand in as well */
+void vpf_readFeatureRef( esm_InStream& inA, const char* labelA, ebs_ObjectRef& refA, const char* sigA, bool graphA, bool pyramidA );
+/** every element (or the object itself) must be a vpf_Feature */
+void vpf_checkFeatures( const ebs_ObjectRef& refA, const char* sigA );
+/** a rectangle feature as its packed form (also inside a collection), any other object as it is */
+void vpf_compactRef( ebs_ObjectRef& refA );
+
+/** srcA resampled with the 16.16 step stepA (bilinear, the samples beyond the last row and
+ *  column clamped) into the interior of dstA, inside a border of fillA */
+void vpf_resampleImage( const eim_ByteImage& srcA, uint32 stepA, int32 borderWA, int32 borderHA, uint8 fillA, eim_ByteImage& dstA,
+                        std::vector< uint16 >& lineA );
+
+/** the windows of one level: every one (stride below 2 or no pre feature), or on a grid of
+ *  strideA every cell around a grid point whose pre-feature activity exceeds preActivityA */
+void vpf_scanWindows( const vpf_SatScanner& scannerA, int32 strideA, const vpf_Feature* preA, float preActivityA, float limitA,
+                      const std::function< void() >& scoreA );
+/** a landmark graph mirrored in a window of width widthA: x becomes w - x, left and right ids swap */
+void vpf_mirrorGraph( egp_SpatialGraph& graphA, float widthA );
+
+/** the summed-area-table and pose channels made compact, each by its own operation */
+void vpf_compactChannels( ebs_ObjectArr& channelsA );
 
 /** confidence of an activity: tanh( a / 200 ) in the detectors' own form */
 float vpf_confidence( float activityA );
