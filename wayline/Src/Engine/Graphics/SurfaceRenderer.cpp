@@ -1,0 +1,199 @@
+#include "Engine/Graphics/SurfaceRenderer.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "Engine/Graphics/Renderer.h"
+
+namespace {
+
+const double kDegToRad = 0.017453292519943295;
+
+float BitsToFloat(uint32 bits) {
+  float f;
+  std::memcpy(&f, &bits, 4);
+  return f;
+}
+
+int32 RoundAway(double v) { return int32(v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5)); }
+
+// The brightness curve of the wall and shade textures for r of n rows.
+int32 Curve(int32 r, int32 n, double offset, double range) {
+  const double t = double(r) / double(n) * 1.5574077;
+  const double c = std::pow((std::atan(2 * t - 1) + 1) / 2, 0.15) + 1;
+  return RoundAway((std::log2(c) - offset) / range * 175);
+}
+
+}  // namespace
+
+CSurfaceRenderer::CSurfaceRenderer(ISurfaceHost& host)
+    : m_host(host),
+      m_buildingLight(BitsToFloat(0xBEBFE804u), BitsToFloat(0xBF4CCCCDu), BitsToFloat(0x3EEFE1FCu)),
+      m_sunDirection(m_buildingLight) {
+  m_sunTime.FromFields(2010, 3, 21, 12, 0, 0, 0);
+}
+
+bool CSurfaceRenderer::Init() {
+  m_arena.Reset();
+  m_texCoords = nullptr;
+  m_texCoordCapacity = 0;
+  return true;
+}
+
+void CSurfaceRenderer::EnableSunLighting() {
+  if (!m_sunEnabled) m_host.SetRedrawFlags(3);
+  m_sunEnabled = true;
+}
+
+void CSurfaceRenderer::DisableSunLighting() {
+  if (m_sunEnabled) m_host.SetRedrawFlags(3);
+  m_sunEnabled = false;
+}
+
+void CSurfaceRenderer::SetSunLightingMode(int32 mode) {
+  if (mode != m_sunMode) m_host.SetRedrawFlags(3);
+  m_sunMode = mode;
+}
+
+void CSurfaceRenderer::SetSunLightingTime(const tq7PTime& time) {
+  if (time.GetValue() != m_sunTime.GetValue()) m_host.SetRedrawFlags(3);
+  m_sunTime = time;
+}
+
+void CSurfaceRenderer::UpdateSunDirection(double latitude, double longitude, float altitude) {
+  tq7PTime now;
+  now.SetNowUTC();
+  double z = 0, a = 0;
+  if (!m_host.ComputeSunPosition(latitude, longitude, altitude, now.GetValue(), z, a)) return;
+  z *= kDegToRad;
+  a *= kDegToRad;
+  m_sunDirection = vec3(float(-std::sin(z) * std::sin(a)), float(-std::cos(z)), float(-std::sin(z) * std::cos(a)));
+}
+
+int32* CSurfaceRenderer::BuildWallVertices(const TBuildingOutlineItem& item, const TBuildingOutline& o,
+                                           uint32& vertices) {
+  uint32 base = 0;
+  if (m_host.Get3DDisplayFlags() & 1) {
+    base = o.base;
+    if (uint32(base + 14400u) > 299200u) return nullptr;
+  }
+  // The point count is bounded by the points the outline holds.
+  uint32 n = o.pointCount & 0x7FFF;
+  if (n > o.offsets.size() / 2) n = uint32(o.offsets.size() / 2);
+  vertices = 2 * n;
+  int32* v = static_cast<int32*>(m_arena.Alloc(uint32(sizeof(int32)) * 6 * (n ? n : 1)));
+  if (!v) return nullptr;
+  for (uint32 k = 0; k < n; ++k) {
+    const int32 x = item.origin.x + o.offsets[2 * k], y = item.origin.y + o.offsets[2 * k + 1];
+    int32* p = v + 6 * k;
+    p[0] = x, p[1] = int32(base), p[2] = y;
+    p[3] = x, p[4] = int32(base + o.height), p[5] = y;
+  }
+  return v;
+}
+
+const float* CSurfaceRenderer::EnsureWallTexCoords(uint32 n) {
+  if (m_texCoords && m_texCoordCapacity >= n) return m_texCoords;
+  m_texCoords = static_cast<float*>(m_arena.Alloc(uint32(sizeof(float)) * 2 * (n ? n : 1)));
+  if (!m_texCoords) {
+    m_texCoordCapacity = 0;
+    return nullptr;
+  }
+  m_texCoordCapacity = n;
+  for (uint32 i = 0; i < n; ++i) {
+    m_texCoords[2 * i] = 0;
+    m_texCoords[2 * i + 1] = (i & 1) ? BitsToFloat(0x3B000000u) : 1.0f;
+  }
+  return m_texCoords;
+}
+
+bool CSurfaceRenderer::DrawOutlineWalls(CRenderer& renderer, const TBuildingOutlineItem& item) {
+  for (uint32 i = 0; i < item.outlines.size(); ++i) {
+    const TBuildingOutline& o = item.outlines[i];
+    uint32 n = 0;
+    const int32* v = BuildWallVertices(item, o, n);
+    if (!v) return false;
+    const float* uv = EnsureWallTexCoords(n);
+    if (!uv) return false;
+    // Indices that name no vertex of this outline are not drawn.
+    bool valid = true;
+    for (uint32 k = 0; k < o.indices.size(); ++k) valid = valid && o.indices[k] < n;
+    if (!valid || o.indices.empty()) continue;
+    TPolygonDesc d;
+    d.nVertices = int32(n);
+    d.nIndices = int32(o.indices.size());
+    d.pPositions = v;
+    d.pTexCoords = uv;
+    d.pIndices = o.indices.data();
+    d.nFlags = 0x808;
+    renderer.DrawPolygon3D(d, false);
+  }
+  return true;
+}
+
+bool CSurfaceRenderer::EndFrame() {
+  m_texCoords = nullptr;
+  m_texCoordCapacity = 0;
+  m_arena.Reset();
+  return true;
+}
+
+void CSurfaceRenderer::BuildWallPixels(uint32 colour, uint8* out) {
+  for (int32 i = 0; i < kWallTextureHeight; ++i) {
+    const int32 a = Curve(256 - i, 256, 0.78114396, 0.21885604);
+    uint8 px[4] = {uint8(colour), uint8(colour >> 8), uint8(colour >> 16), uint8(a > 40 ? a : 40)};
+    if (i > 0)
+      for (int c = 0; c < 3; ++c) px[c] = uint8(double(px[c]) * 0.84);
+    for (int32 x = 0; x < kWallTextureWidth; ++x) std::memcpy(out + 4 * (i * kWallTextureWidth + x), px, 4);
+  }
+}
+
+void CSurfaceRenderer::BuildShadePixels(uint8* out) {
+  for (int32 i = 0; i < kShadeTextureHeight; ++i) {
+    const int32 a = Curve(128 - i, 128, 0.7836517, 0.21634829) & 255;
+    std::memset(out + i * kWallTextureWidth, a > 40 ? a : 40, kWallTextureWidth);
+  }
+}
+
+bool CSurfaceRenderer::BindWallTexture(CRenderer& renderer) {
+  const uint32 colour = (m_host.GetWallLayerColour() & 0x00FFFFFFu) | 0xAF000000u;
+  if (m_wallTexture != -1) {
+    if (m_wallColour == colour) {
+      renderer.SetActiveTexture(uint32(m_wallTexture));
+      return true;
+    }
+    uint32 id = uint32(m_wallTexture);
+    renderer.DeleteTexture(id);
+    m_wallTexture = -1;
+  }
+  tq7std::vector<uint8> pixels;
+  pixels.resize(4 * kWallTextureWidth * kWallTextureHeight);
+  BuildWallPixels(colour, pixels.data());
+  CRenderer::TTextureParam p;
+  p.width = kWallTextureWidth;
+  p.height = kWallTextureHeight;
+  p.format = 0x4200;
+  const uint32 id = renderer.LoadTexture(p, pixels.data(), ETO_Buildings);
+  if (id == 0xFFFFFFFFu) return false;
+  m_wallTexture = int32(id);
+  m_wallColour = colour;
+  return true;
+}
+
+bool CSurfaceRenderer::BindShadeTexture(CRenderer& renderer) {
+  if (m_shadeTexture != -1) {
+    renderer.SetActiveTexture(uint32(m_shadeTexture));
+    return true;
+  }
+  tq7std::vector<uint8> pixels;
+  pixels.resize(kWallTextureWidth * kShadeTextureHeight);
+  BuildShadePixels(pixels.data());
+  CRenderer::TTextureParam p;
+  p.width = kWallTextureWidth;
+  p.height = kShadeTextureHeight;
+  p.format = 0x1080;
+  const uint32 id = renderer.LoadTexture(p, pixels.data(), ETO_Buildings);
+  if (id == 0xFFFFFFFFu) return false;
+  m_shadeTexture = int32(id);
+  return true;
+}
