@@ -24,6 +24,16 @@ int32 Curve(int32 r, int32 n, double offset, double range) {
   return RoundAway((std::log2(c) - offset) / range * 175);
 }
 
+// A texture of the buildings from its pixels; -1 when it cannot be made.
+int32 LoadBuildingTexture(CRenderer& renderer, int32 width, int32 height, int32 format, const uint8* pixels) {
+  CRenderer::TTextureParam p;
+  p.width = width;
+  p.height = height;
+  p.format = format;
+  const uint32 id = renderer.LoadTexture(p, pixels, ETO_Buildings);
+  return id == 0xFFFFFFFFu ? -1 : int32(id);
+}
+
 }  // namespace
 
 CSurfaceRenderer::CSurfaceRenderer(ISurfaceHost& host)
@@ -169,13 +179,8 @@ bool CSurfaceRenderer::BindWallTexture(CRenderer& renderer) {
   tq7std::vector<uint8> pixels;
   pixels.resize(4 * kWallTextureWidth * kWallTextureHeight);
   BuildWallPixels(colour, pixels.data());
-  CRenderer::TTextureParam p;
-  p.width = kWallTextureWidth;
-  p.height = kWallTextureHeight;
-  p.format = 0x4200;
-  const uint32 id = renderer.LoadTexture(p, pixels.data(), ETO_Buildings);
-  if (id == 0xFFFFFFFFu) return false;
-  m_wallTexture = int32(id);
+  m_wallTexture = LoadBuildingTexture(renderer, kWallTextureWidth, kWallTextureHeight, 0x4200, pixels.data());
+  if (m_wallTexture == -1) return false;
   m_wallColour = colour;
   return true;
 }
@@ -188,12 +193,6 @@ bool CSurfaceRenderer::BindShadeTexture(CRenderer& renderer) {
   tq7std::vector<uint8> pixels;
   pixels.resize(kWallTextureWidth * kShadeTextureHeight);
   BuildShadePixels(pixels.data());
-  CRenderer::TTextureParam p;
-  p.width = kWallTextureWidth;
-  p.height = kShadeTextureHeight;
-  p.format = 0x1080;
-  const uint32 id = renderer.LoadTexture(p, pixels.data(), ETO_Buildings);
-  if (id == 0xFFFFFFFFu) return false;
-  m_shadeTexture = int32(id);
-  return true;
+  m_shadeTexture = LoadBuildingTexture(renderer, kWallTextureWidth, kShadeTextureHeight, 0x1080, pixels.data());
+  return m_shadeTexture != -1;
 }
