@@ -273,6 +273,20 @@ TEST_F(DisplayStyleTest, OffScreenItemsAreEmptiedButBubblesAreKept) {
   EXPECT_EQ("0,794,100,834", Rect(r));
 }
 
+TEST_F(DisplayStyleTest, HugeSizesFromTheFileAreAddedWithoutOverflow) {
+  // A height of 214,748,364.7 mm is INT_MAX pixels at 254 DPI; anchored at
+  // the bottom with y 30 mm the top lies below INT_MIN + 500.
+  auto s = Style("EMICompass", {Res(480, 800, 3, 0, 300, 1000, 2147483647, 0)});
+  TItemLayout r;
+  ASSERT_TRUE(s->GetItemRect(EMICompass, nullptr, r));
+  EXPECT_EQ(int64(800) - 300 - 2147483647, r.top);
+  EXPECT_EQ(500, r.bottom);
+  // Right-anchored beyond the left edge: an empty rectangle.
+  auto t = Style("EMICompass", {Res(480, 800, 2, 2147483647, 0, 1000, 50, 0)});
+  ASSERT_TRUE(t->GetItemRect(EMICompass, nullptr, r));
+  EXPECT_EQ("0,0,0,0", Rect(r));
+}
+
 TEST_F(DisplayStyleTest, TheSplitViewScalesEachHalf) {
   host.ar = true;
   CMapService* other = reinterpret_cast<CMapService*>(0x20);

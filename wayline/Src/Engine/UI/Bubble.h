@@ -155,7 +155,7 @@ class CBubble {
   int32 m_rowHeight = 0;
   int32 m_zoom = 88;
   int32 m_cached[5] = {0, 0, 0, 0, 0};  // screen width, height, font size, row height, margin
-  bool m_shown = false, m_drawOnce = false, m_keepMap = false, m_waitForMap = false, m_drawn = false;
+  bool m_shown = false, m_drawOnce = false, m_keepMap = false, m_drawn = false;
   vec2i m_storedAnchor, m_anchor;
   bool m_isPressed = false;
   vec2i m_pressed{-1, -1};

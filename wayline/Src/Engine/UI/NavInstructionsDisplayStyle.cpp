@@ -307,30 +307,36 @@ bool CNavInstructionsDisplayStyle::GetItemRect(cui::TMapItem item, CMapService* 
     case 0: w = std::trunc(w * sx), x = std::trunc(x * sx), h = std::trunc(h * sy), y = std::trunc(y * sy); break;
     default: x = y = 0; break;
   }
-  const int32 W = ToInt(w), H = ToInt(h), X = ToInt(x), Y = ToInt(y);
+  // Sizes come from the file: the sums are made wide and clamped to int32.
+  const int64 W = ToInt(w), H = ToInt(h), X = ToInt(x), Y = ToInt(y);
+  int64 left = record.left, top = record.top;
   switch (e.corner) {
-    case 1: record.left = X + margins[2], record.top = Y + margins[0]; break;
-    case 2: record.left = sw - (X + W) - margins[3], record.top = Y + margins[0]; break;
-    case 3: record.left = X + margins[2], record.top = sh - (Y + H) - margins[1]; break;
-    case 4: record.left = sw - (X + W) - margins[3], record.top = sh - (Y + H) - margins[1]; break;
+    case 1: left = X + margins[2], top = Y + margins[0]; break;
+    case 2: left = sw - (X + W) - margins[3], top = Y + margins[0]; break;
+    case 3: left = X + margins[2], top = sh - (Y + H) - margins[1]; break;
+    case 4: left = sw - (X + W) - margins[3], top = sh - (Y + H) - margins[1]; break;
     default: break;
   }
-  record.right = record.left + W;
-  record.bottom = record.top + H;
+  int64 right = left + W, bottom = top + H;
   const double dpi = Dpi();
   if (dpi > 0 && e.font > 0 && e.height > 0) {
-    const double heightMm = (record.bottom - record.top) / dpi * 25.4;
+    const double heightMm = double(bottom - top) / dpi * 25.4;
     if (heightMm != e.height) record.fontSize = MmToPixels(e.font * heightMm / e.height);
   }
-  if (item != cui::EMIBubble && item != cui::EMIGpsArrow && (record.left < 0 || record.left > sw)) {
-    record.left = record.top = record.right = record.bottom = record.fontSize = 0;
+  if (item != cui::EMIBubble && item != cui::EMIGpsArrow && (left < 0 || left > sw)) {
+    left = top = right = bottom = 0;
+    record.fontSize = 0;
   }
-  if (record.bottom > sh) record.bottom -= margins[0] + margins[1];
+  if (bottom > sh) bottom -= int64(margins[0]) + margins[1];
   if (item == cui::EMIAutoZoomOff && !ar) {
-    const int32 bottom = g_host->GetAutoZoomOffBottom(sh);
-    record.top += bottom - record.bottom;
-    record.bottom = bottom;
+    const int64 zoomBottom = g_host->GetAutoZoomOffBottom(sh);
+    top += zoomBottom - bottom;
+    bottom = zoomBottom;
   }
+  record.left = ToInt(double(left));
+  record.top = ToInt(double(top));
+  record.right = ToInt(double(right));
+  record.bottom = ToInt(double(bottom));
   e.valid = true;
   e.left = record.left, e.top = record.top, e.right = record.right, e.bottom = record.bottom;
   e.fontSize = record.fontSize;
