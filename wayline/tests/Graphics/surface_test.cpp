@@ -99,6 +99,16 @@ TEST_F(SurfaceTest, OutlinesDrawTheirIndicesAndSkipBadOnes) {
   EXPECT_TRUE(surfaces->DrawOutlineWalls(*renderer, item));
   EXPECT_EQ(1, GLRecorder::Get().Count("glDrawElements(4,10,")) << GLRecorder::Get().Count("glDraw");
   EXPECT_EQ(1, GLRecorder::Get().Count("glDraw"));
+  // Drawn as the item draws itself: triangle strips, at once.
+  GLRecorder::Get().Clear();
+  EXPECT_TRUE(surfaces->DrawItemWalls(*renderer, item));
+  EXPECT_EQ(1, GLRecorder::Get().Count("glDrawElements(5,10,"));
+  EXPECT_EQ(1, GLRecorder::Get().Count("glDraw"));
+  host.terrain = true;
+  TBuildingOutlineItem low = Square(uint32(-14401), 30);
+  GLRecorder::Get().Clear();
+  EXPECT_FALSE(surfaces->DrawItemWalls(*renderer, low));
+  EXPECT_EQ(0, GLRecorder::Get().Count("glDraw"));
 }
 
 TEST_F(SurfaceTest, WallAndShadeTexturesFollowTheirCurve) {

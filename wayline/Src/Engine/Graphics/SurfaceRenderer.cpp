@@ -117,28 +117,42 @@ const float* CSurfaceRenderer::EnsureWallTexCoords(uint32 n) {
   return m_texCoords;
 }
 
-bool CSurfaceRenderer::DrawOutlineWalls(CRenderer& renderer, const TBuildingOutlineItem& item) {
+namespace {
+
+// The outline's walls with that polygon flag word; false when its vertices
+// cannot be made. Index lists naming a vertex the outline does not have
+// are not drawn.
+bool DrawWalls(CSurfaceRenderer& s, CRenderer& renderer, const TBuildingOutlineItem& item, uint32 flags) {
   for (uint32 i = 0; i < item.outlines.size(); ++i) {
     const TBuildingOutline& o = item.outlines[i];
     uint32 n = 0;
-    const int32* v = BuildWallVertices(item, o, n);
+    const int32* v = s.BuildWallVertices(item, o, n);
     if (!v) return false;
-    const float* uv = EnsureWallTexCoords(n);
+    const float* uv = s.EnsureWallTexCoords(n);
     if (!uv) return false;
-    // Indices that name no vertex of this outline are not drawn.
-    bool valid = true;
+    bool valid = !o.indices.empty();
     for (uint32 k = 0; k < o.indices.size(); ++k) valid = valid && o.indices[k] < n;
-    if (!valid || o.indices.empty()) continue;
+    if (!valid) continue;
     TPolygonDesc d;
     d.nVertices = int32(n);
     d.nIndices = int32(o.indices.size());
     d.pPositions = v;
     d.pTexCoords = uv;
     d.pIndices = o.indices.data();
-    d.nFlags = 0x808;
+    d.nFlags = flags;
     renderer.DrawPolygon3D(d, false);
   }
   return true;
+}
+
+}  // namespace
+
+bool CSurfaceRenderer::DrawOutlineWalls(CRenderer& renderer, const TBuildingOutlineItem& item) {
+  return DrawWalls(*this, renderer, item, 0x808);
+}
+
+bool CSurfaceRenderer::DrawItemWalls(CRenderer& renderer, const TBuildingOutlineItem& item) {
+  return DrawWalls(*this, renderer, item, 0x108);
 }
 
 bool CSurfaceRenderer::EndFrame() {

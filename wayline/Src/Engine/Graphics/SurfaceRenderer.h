@@ -70,6 +70,11 @@ class CSurfaceRenderer {
   // Draws the walls of the item directly (index list of each outline);
   // false when an outline fails.
   bool DrawOutlineWalls(CRenderer& renderer, const TBuildingOutlineItem& item);
+  // The walls of an outline item as the item draws itself by default:
+  // triangle strips (flag 0x108) of 2n vertices with the outline's indices
+  // and the wall texture coordinates. Drawn at once (the scene has no batch
+  // pass that would flush a batch of the surface renderer).
+  bool DrawItemWalls(CRenderer& renderer, const TBuildingOutlineItem& item);
   // Empties the vertex arena and the shared coordinates.
   bool EndFrame();
 
