@@ -1,6 +1,9 @@
 // Benchmarks of the map models: reading a 3DS model of 15,000 vertices and
-// 30,000 faces in two material groups from memory, and chaining 10,000
-// named links of one road class (reported per link).
+// 30,000 faces in two material groups from memory, against assimp reading
+// the same bytes (without post-processing); chaining 10,000 named links of
+// one road class (reported per link).
+#include <assimp/Importer.hpp>
+#include <assimp/scene.h>
 #include <benchmark/benchmark.h>
 
 #include <deque>
@@ -60,6 +63,21 @@ void BM_LoadMesh15000(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
 }
 BENCHMARK(BM_LoadMesh15000)->Unit(benchmark::kMillisecond);
+
+void BM_LoadMesh15000Assimp(benchmark::State& state) {
+  Bytes bytes = BigModel();
+  for (auto _ : state) {
+    Assimp::Importer importer;
+    const aiScene* scene = importer.ReadFileFromMemory(bytes.data(), bytes.size(), 0, "3ds");
+    if (!scene || scene->mNumMeshes == 0) {
+      state.SkipWithError(importer.GetErrorString());
+      break;
+    }
+    benchmark::DoNotOptimize(scene->mMeshes[0]->mVertices);
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
+}
+BENCHMARK(BM_LoadMesh15000Assimp)->Unit(benchmark::kMillisecond);
 
 void BM_ChainTenThousandLinks(benchmark::State& state) {
   static Platform platform;
