@@ -16,12 +16,15 @@ class FakeSurfaceHost : public ISurfaceHost {
   void SetRedrawFlags(uint32 f) override { redraws.push_back(f); }
   uint32 Get3DDisplayFlags() override { return terrain ? 1 : 0; }
   uint32 GetWallLayerColour() override { return colour; }
+  bool AreObjectsDimmed() override { return dimmed; }
+  uint8 GetObjectTransparency() override { return transparency; }
   bool ComputeSunPosition(double, double, float, int64, double& z, double& a) override {
     z = zenith, a = azimuth;
     return sunOk;
   }
   std::vector<uint32> redraws;
-  bool terrain = true, sunOk = true;
+  bool terrain = true, sunOk = true, dimmed = false;
+  uint8 transparency = 255;
   uint32 colour = 0xFF3060C0u;
   double zenith = 90, azimuth = 90;
 };
@@ -196,6 +199,71 @@ TEST_F(SurfaceTest, TheSunDirectionFollowsZenithAndAzimuth) {
   host.zenith = 0;
   surfaces->UpdateSunDirection(0, 0, 0);
   EXPECT_NEAR(0.8660254f, surfaces->GetSunDirection().z, 1e-6) << "kept when there is no sun position";
+}
+
+// A box of four side faces (quads) and a triangle that names a missing
+// vertex.
+TLandmarkModel Box(bool image) {
+  TLandmarkModel m;
+  m.vertices = {0, 0, 0, 100, 0, 0, 100, 0, 100, 0, 0, 100, 0, 50, 0, 100, 50, 0, 100, 50, 100, 0, 50, 100};
+  const uint16 sides[4][4] = {{0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}};
+  for (int f = 0; f < 4; ++f) {
+    TModelFace face;
+    face.indices.assign(sides[f], sides[f] + 4);
+    face.texCoords = {0, 0, 1, 0, 1, 1, 0, 1};
+    face.colour = 0xFF000000u | uint32(0x40 * f);
+    m.faces.push_back(face);
+  }
+  TModelFace bad;
+  bad.indices = {0, 1, 8};
+  m.faces.push_back(bad);
+  if (image) {
+    m.imageWidth = m.imageHeight = 2;
+    m.image = {0xF800, 0x07E0, 0x001F, 0xFFFF};
+  }
+  return m;
+}
+
+TEST_F(SurfaceTest, ATexturedModelIsOneBatchAndAPlainOneColoursEachFace) {
+  MakeRenderer();
+  renderer->BeginFrame();
+  GLRecorder::Get().Install(GLRecorder::kPassThrough);
+  TLandmarkModel textured = Box(true);
+  ASSERT_TRUE(surfaces->DrawLandmarkModel(*renderer, textured));
+  EXPECT_NE(-1, textured.textureId);
+  EXPECT_TRUE(textured.image.empty()) << "the image's pixels are released";
+  EXPECT_EQ(1, GLRecorder::Get().Count("glTexImage2D"));
+  EXPECT_EQ(1, GLRecorder::Get().Count("glDraw")) << "four faces, one batch";
+  EXPECT_FALSE(renderer->IsEnabled(PF_Texture));
+  GLRecorder::Get().Clear();
+  ASSERT_TRUE(surfaces->DrawLandmarkModel(*renderer, textured));
+  EXPECT_EQ(0, GLRecorder::Get().Count("glTexImage2D")) << "made once";
+
+  GLRecorder::Get().Clear();
+  TLandmarkModel plain = Box(false);
+  ASSERT_TRUE(surfaces->DrawLandmarkModel(*renderer, plain));
+  EXPECT_EQ(-1, plain.textureId);
+  EXPECT_EQ(4, GLRecorder::Get().Count("glDraw")) << "one call per face, the bad face skipped";
+  EXPECT_EQ(4, GLRecorder::Get().Count("glDrawElements(4,6,"));
+
+  host.terrain = true;
+  plain.base = 284801;
+  GLRecorder::Get().Clear();
+  EXPECT_FALSE(surfaces->DrawLandmarkModel(*renderer, plain));
+  EXPECT_EQ(0, GLRecorder::Get().Count("glDraw"));
+}
+
+TEST_F(SurfaceTest, ModelColourFollowsDimmingAndTransparency) {
+  const struct {
+    bool dimmed;
+    uint8 transparency;
+    uint32 colour;
+  } cases[] = {{false, 255, 0xFFFFFFFFu}, {true, 255, 0xAAFFFFFFu}, {false, 0x40, 0x40FFFFFFu}, {true, 0x40, 0x40FFFFFFu}};
+  for (auto& c : cases) {
+    host.dimmed = c.dimmed;
+    host.transparency = c.transparency;
+    EXPECT_EQ(c.colour, surfaces->GetModelColour());
+  }
 }
 
 }  // namespace

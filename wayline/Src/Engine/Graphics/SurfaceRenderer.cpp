@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Engine/Graphics/Hardware/HWBuffer.h"
 #include "Engine/Graphics/Renderer.h"
 
 namespace {
@@ -153,6 +154,91 @@ bool CSurfaceRenderer::DrawOutlineWalls(CRenderer& renderer, const TBuildingOutl
 
 bool CSurfaceRenderer::DrawItemWalls(CRenderer& renderer, const TBuildingOutlineItem& item) {
   return DrawWalls(*this, renderer, item, 0x108);
+}
+
+uint32 CSurfaceRenderer::GetModelColour() {
+  uint32 colour = 0xFFFFFFFFu;
+  if (m_host.AreObjectsDimmed()) colour = 0xAAFFFFFFu;
+  const uint8 a = m_host.GetObjectTransparency();
+  if (a != 255) colour = uint32(a) << 24 | 0xFFFFFFu;
+  return colour;
+}
+
+bool CSurfaceRenderer::DrawLandmarkModel(CRenderer& renderer, TLandmarkModel& model) {
+  int32 base = 0;
+  if (m_host.Get3DDisplayFlags() & 1) {
+    if (uint32(model.base + 14400u) > 299200u) return false;
+    base = int32(model.base);
+  }
+  if (model.textureId == -1 && !model.image.empty() && model.imageWidth > 0 && model.imageHeight > 0 &&
+      model.image.size() >= size_t(model.imageWidth) * size_t(model.imageHeight)) {
+    CRenderer::TTextureParam p;
+    p.width = model.imageWidth;
+    p.height = model.imageHeight;
+    p.format = model.alpha ? 0x4101 : 0x3100;
+    const uint32 id = renderer.LoadTexture(p, reinterpret_cast<const uint8*>(model.image.data()), ETO_Buildings);
+    model.textureId = id == 0xFFFFFFFFu ? -1 : int32(id);
+    model.image.clear();
+  }
+  const bool textured = model.textureId != -1;
+  CHWBuffer* batch = textured ? renderer.GetHWBuffer(0) : nullptr;
+  const uint32 colour = GetModelColour();
+  if (textured) {
+    renderer.SetColor(colour, false);
+    renderer.Enable(PF_Texture);
+    renderer.SetActiveTexture(uint32(model.textureId));
+    if (batch) batch->Begin(4);
+  }
+  // The fan order shared by every face: 0 1 2, 0 2 3, ...
+  std::vector<uint16> fan;
+  const uint32 vertexCount = uint32(model.vertices.size() / 3);
+  for (uint32 f = 0; f < model.faces.size(); ++f) {
+    const TModelFace& face = model.faces[f];
+    const uint32 n = uint32(face.indices.size());
+    if (n < 3) continue;
+    bool valid = true;
+    for (uint32 k = 0; k < n; ++k) valid = valid && face.indices[k] < vertexCount;
+    if (!valid) continue;
+    while (fan.size() < size_t(3) * (n - 2)) {
+      const uint16 k = uint16(fan.size() / 3 + 1);
+      fan.push_back(0);
+      fan.push_back(k);
+      fan.push_back(uint16(k + 1));
+    }
+    int32* v = static_cast<int32*>(m_arena.Alloc(uint32(sizeof(int32)) * 3 * n));
+    float* normals = static_cast<float*>(m_arena.Alloc(uint32(sizeof(float)) * 3 * n));
+    if (!v || !normals) {
+      if (textured && batch) batch->Flush();
+      if (textured) renderer.Disable(PF_Texture);
+      return false;
+    }
+    for (uint32 k = 0; k < n; ++k) {
+      const int32* src = &model.vertices[size_t(face.indices[k]) * 3];
+      v[3 * k] = src[0], v[3 * k + 1] = src[1] + base, v[3 * k + 2] = src[2];
+      normals[3 * k] = -face.normal[0], normals[3 * k + 1] = face.normal[1], normals[3 * k + 2] = face.normal[2];
+    }
+    TPolygonDesc d;
+    d.nVertices = int32(n);
+    d.nIndices = int32(3 * (n - 2));
+    d.pPositions = v;
+    d.pNormals = normals;
+    d.pIndices = fan.data();
+    d.nFlags = 0x208;
+    if (textured) {
+      d.pTexCoords = face.texCoords.size() >= size_t(2) * n ? face.texCoords.data() : nullptr;
+      // The hardware batch holds no normals: the batched faces go without.
+      if (batch) d.pNormals = nullptr;
+      renderer.DrawPolygon3D(d, batch != nullptr);
+    } else {
+      renderer.SetColor(face.colour, true);
+      renderer.DrawPolygon3D(d, false);
+    }
+  }
+  if (textured) {
+    if (batch) batch->Flush();
+    renderer.Disable(PF_Texture);
+  }
+  return true;
 }
 
 bool CSurfaceRenderer::EndFrame() {

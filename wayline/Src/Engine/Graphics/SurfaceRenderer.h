@@ -19,6 +19,10 @@ class ISurfaceHost {
   virtual uint32 Get3DDisplayFlags() = 0;
   // The colour in effect of layer 17 of the area layers (colour word).
   virtual uint32 GetWallLayerColour() = 0;
+  // The map controller's dimmed-objects flag and the engine's transparency
+  // byte of 3D objects.
+  virtual bool AreObjectsDimmed() = 0;
+  virtual uint8 GetObjectTransparency() = 0;
   // Zenith and azimuth in degrees; false when the position has none.
   virtual bool ComputeSunPosition(double latitude, double longitude, float altitude, int64 timeUs, double& zenith,
                                   double& azimuth) = 0;
@@ -37,6 +41,28 @@ struct TBuildingOutline {
 struct TBuildingOutlineItem {
   vec2i origin;
   std::vector<TBuildingOutline> outlines;
+};
+
+// One face of a landmark model: a convex polygon of count vertices of the
+// model's vertex table, drawn as a fan.
+struct TModelFace {
+  std::vector<uint16> indices;
+  std::vector<float> texCoords;  // u, v per vertex
+  float normal[3] = {0, 0, 1};
+  uint32 colour = 0xFFFFFFFFu;
+};
+
+// A textured 3D landmark model: its image (16-bit pixels, RGB 565 or RGBA
+// 5551 with the alpha flag) until a texture is made from it, its vertex
+// table (x, height, y triples) and its faces.
+struct TLandmarkModel {
+  int32 textureId = -1;
+  int32 imageWidth = 0, imageHeight = 0;
+  std::vector<uint16> image;
+  bool alpha = false;
+  std::vector<int32> vertices;
+  uint32 base = 0;
+  std::vector<TModelFace> faces;
 };
 
 class CSurfaceRenderer {
@@ -75,6 +101,14 @@ class CSurfaceRenderer {
   // and the wall texture coordinates. Drawn at once (the scene has no batch
   // pass that would flush a batch of the surface renderer).
   bool DrawItemWalls(CRenderer& renderer, const TBuildingOutlineItem& item);
+  // A landmark model: textured, all faces in one batch of the renderer's
+  // first hardware batch; untextured, each face in its colour. Faces naming
+  // a vertex the table does not have are skipped. False when the base
+  // altitude lies outside the window (terrain on) or the arena has no room.
+  bool DrawLandmarkModel(CRenderer& renderer, TLandmarkModel& model);
+  // 0xFFFFFFFF, 0xAAFFFFFF when dimmed, (a << 24) | 0xFFFFFF for a
+  // transparency a other than 255.
+  uint32 GetModelColour();
   // Empties the vertex arena and the shared coordinates.
   bool EndFrame();
 
