@@ -26,6 +26,7 @@ if [ -x "$sheet" ]; then
   echo "primitives sheet: $out/renderer/primitives_sheet.png"
   echo "text and bubbles: $out/renderer/text_and_bubbles.png, info bubble: $out/renderer/info_bubble.png, glyph atlas: $out/renderer/glyph_atlas.png"
   echo "overlay frame (cursor, compass, speed alarm, watermark): $out/renderer/overlay_frame.png"
+  echo "3DS model turned by quaternions (0, 45, 90 degrees, mirrored): $out/renderer/turned_models.png"
 else
   echo "renderer tests not built ($sheet)"
 fi

@@ -9,7 +9,10 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "../Periphery/model_writer.h"
 #include "Engine/Graphics/CursorRenderer.h"
+#include "Engine/Graphics/Hardware/Mesh.h"
+#include "Engine/Graphics/Quaternion.h"
 #include "Engine/Graphics/Software/CompassRenderer.h"
 #include "Engine/Graphics/VisualAlarm.h"
 #include "Platform/Streams/MemStream.h"
@@ -129,6 +132,58 @@ class DumpTest : public testing_platform::PlatformTest {
   CMapService service;
   std::unique_ptr<COpenGLRenderer> r;
 };
+
+// A 3DS model of two squares (red left, blue right) turned by quaternions
+// about the view axis at 0, 45 and 90 degrees, and mirrored, one per
+// quarter of the picture.
+TEST_F(DumpTest, TurnedModels) {
+  using namespace model_writer;
+  COpenGLRenderer& rr = Make();
+  const Bytes mesh = Chunk(0x4100, Cat({Positions({-1, -0.5f, 0, 0, -0.5f, 0, 0, 0.5f, 0, -1, 0.5f, 0,  //
+                                                   0, -0.5f, 0, 1, -0.5f, 0, 1, 0.5f, 0, 0, 0.5f, 0}),
+                                        Faces({0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7},
+                                              Cat({Group("Red", {0, 1}), Group("Blue", {2, 3})}))}));
+  Bytes model = Model(Cat({Object("Squares", mesh), Material("Red", Colour(0xA010, 220, 40, 40)),
+                           Material("Blue", Colour(0xA010, 40, 60, 220))}));
+  rr.BeginFrame();
+  // Mirroring turns the faces' winding round: no culling for the picture.
+  rr.Disable(PF_CullFace);
+  const float z[3] = {0, 0, 1};
+  const struct {
+    float x, y;
+    double degrees;
+    bool mirrored;
+  } copies[] = {{-0.5f, 0.5f, 0, false}, {0.5f, 0.5f, 45, false}, {-0.5f, -0.5f, 90, false}, {0.5f, -0.5f, 0, true}};
+  std::vector<std::unique_ptr<CMesh>> meshes;
+  for (auto& c : copies) {
+    tq7PBinMem s(model.data(), uint32(model.size()));
+    meshes.emplace_back(new CMesh(&rr));
+    CMesh& m = *meshes.back();
+    ASSERT_TRUE(m.Load(&s));
+    if (c.mirrored) {
+      m.MirrorX();
+      m.ApplyTransform();  // the identity: the drawing positions take the mirror
+    }
+    vec4 q;
+    QuatFromAxisAngle(q, c.degrees * 3.14159265358979 / 180, z);
+    mat4::Translate(m.GetTransform(), vec3(c.x, c.y, 0), false);
+    mat4::Scale(m.GetTransform(), vec3(0.4f, 0.4f, 0.4f), false);
+    mat4::Rotate(m.GetTransform(), q, false);
+    m.Draw();
+  }
+  DumpFramebuffer(*gl, "turned_models.png");
+  std::vector<uint8_t> px = gl->readPixels();
+  auto at = [&](int x, int y) {  // y downwards
+    const uint8_t* p = &px[(size_t(SH - 1 - y) * SW + x) * 4];
+    return uint32(p[0]) | uint32(p[1]) << 8 | uint32(p[2]) << 16;
+  };
+  // Unturned: red left of the centre of its quarter; mirrored: blue there.
+  EXPECT_EQ(0x2828DCu, at(SW / 4 - 20, SH / 4));
+  EXPECT_EQ(0xDC3C28u, at(3 * SW / 4 - 20, 3 * SH / 4));
+  EXPECT_EQ(0x2828DCu, at(3 * SW / 4 + 20, 3 * SH / 4));
+  // A quarter turn stands the squares on end: red below the centre.
+  EXPECT_EQ(0x2828DCu, at(SW / 4, 3 * SH / 4 + 12));
+}
 
 }  // namespace
 

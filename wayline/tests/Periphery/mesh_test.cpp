@@ -14,9 +14,9 @@ class Model3ds : public PeripheryTest {
   CMeshFile* Load(const Bytes& bytes) {
     data = bytes;
     stream.reset(new tq7PBinMem(data.data(), uint32(data.size())));
-    mesh.reset(new CMesh());
-    EXPECT_TRUE(mesh->Load(stream.get()));
-    return mesh->GetFile();
+    mesh.reset(new CMeshFile());
+    mesh->Load(stream.get());
+    return mesh.get();
   }
   static std::vector<uint32> Indices(CMeshObject& o) {
     return std::vector<uint32>(o.GetMaterialIndices().begin(), o.GetMaterialIndices().end());
@@ -29,7 +29,7 @@ class Model3ds : public PeripheryTest {
 
   Bytes data;
   std::unique_ptr<tq7PBinMem> stream;
-  std::unique_ptr<CMesh> mesh;
+  std::unique_ptr<CMeshFile> mesh;
 };
 
 TEST_F(Model3ds, ACarResolvesMaterialsWhereverTheyStand) {
@@ -127,18 +127,86 @@ TEST_F(Model3ds, DamagedChunkLengthsEndTheWalk) {
   EXPECT_EQ(0u, f->GetMeshObjects().size());
 }
 
-TEST_F(Model3ds, ALoadWithoutMemoryIsRefused) {
-  Bytes bytes = Car();
-  tq7PBinMem s(bytes.data(), uint32(bytes.size()));
-  CMesh m;
-  FailingHeap::Install(1);
-  EXPECT_FALSE(m.Load(&s));
-  FailingHeap::Remove();
-  EXPECT_EQ(31, ErrorType());
-  EXPECT_EQ(1, log->Count("Load mesh failed: error id 1!"));
-  EXPECT_EQ(nullptr, m.GetFile());
-  EXPECT_TRUE(m.Load(&s));
-  EXPECT_EQ(3u, m.GetFile()->GetMeshObjects().size());
+TEST_F(Model3ds, GeometryFollowsTheFaceAndGroupChunks) {
+  // Three vertices of a right triangle in the z = 0 plane and a fourth one
+  // above; group "A" lists face 1, then face 0, then a face that does not
+  // exist; face 2 names vertex 9.
+  const Bytes mesh = Chunk(0x4100, Cat({Positions({0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1}),
+                                        TexCoords({0.25f, 0.5f}),
+                                        Faces({0, 1, 2, 0, 1, 3, 0, 1, 9},
+                                              Cat({Group("A", {1, 0, 7}), Group("B", {2}), Group("C", {0})}))}));
+  CMeshFile* f = Load(Model(Cat({Object("O", mesh), Material("B"), Material("A")})));
+  ASSERT_EQ(1u, f->GetMeshObjects().size());
+  const CMeshObject& o = f->GetMeshObjects()[0];
+  EXPECT_EQ(4u, o.GetVertexCount());
+  EXPECT_EQ(vec3(0, 0, 1), o.GetDrawPositions()[3]);
+  ASSERT_EQ(1u, o.GetTexCoords().size());
+  EXPECT_EQ(0.5f, o.GetTexCoords()[0].y);
+  ASSERT_EQ(3u, o.GetGroups().size());
+  ASSERT_EQ(2u, o.GetGroups()[0].size());
+  EXPECT_EQ(3, o.GetGroups()[0][0].v[2]) << "listed order";
+  EXPECT_EQ(2, o.GetGroups()[0][1].v[2]);
+  EXPECT_EQ(0u, o.GetGroups()[1].size()) << "a face naming a missing vertex is dropped";
+  EXPECT_EQ((std::vector<uint32>{1, 0, 0xFFFFFFFFu}), Indices(const_cast<CMeshObject&>(o)));
+  // Normals: face (0,1,3) has normal (0,-1,0), face (0,1,2) (0,0,1), and
+  // group C gives face (0,1,2) again. Vertices 0 and 1 are set by the first
+  // face and blended twice; vertex 2 is set by the second face and blended
+  // with the same normal; vertex 3 starts equal to its position (0,0,1),
+  // that is unset, and takes (0,-1,0).
+  ASSERT_EQ(4u, o.GetNormals().size());
+  const float h = 0.5f;
+  EXPECT_EQ(vec3(0, -h * h, h * h + h), o.GetNormals()[0]);
+  EXPECT_EQ(vec3(0, -h * h, h * h + h), o.GetNormals()[1]);
+  EXPECT_EQ(vec3(0, 0, 1), o.GetNormals()[2]) << "unset, then (0,0,1) blended with itself";
+  EXPECT_EQ(vec3(0, -1, 0), o.GetNormals()[3]);
+}
+
+TEST_F(Model3ds, DamagedGeometryChunksAreBounded) {
+  struct Case {
+    const char* what;
+    Bytes mesh;
+    uint32 vertices, uvs, groups, faces;
+    bool normals;
+  } cases[] = {
+      // The counts claim more than the chunk holds.
+      {"vertex count", Chunk(0x4100, Chunk(0x4110, Cat({Bytes{0xFF, 0xFF}, Floats({1, 2, 3, 4, 5, 6})}))), 2, 0, 0, 0,
+       false},
+      {"uv count", Chunk(0x4100, Chunk(0x4140, Cat({Bytes{0xFF, 0xFF}, Floats({1, 2, 3})}))), 0, 1, 0, 0, false},
+      {"face count",
+       Chunk(0x4100, Cat({Positions({0, 0, 0, 1, 0, 0, 0, 1, 0}), Chunk(0x4120, Bytes{0xFF, 0xFF, 0, 0, 1, 0, 2, 0, 0, 0})})),
+       3, 0, 0, 0, false},
+      // More uvs than vertices are kept by the reader (the upload ignores them).
+      {"extra uvs", Chunk(0x4100, Cat({Positions({0, 0, 0}), TexCoords({0, 0, 1, 1, 2, 2})})), 1, 3, 0, 0, false},
+      // Vertices without faces: no normals.
+      {"no faces", Chunk(0x4100, Positions({0, 0, 0, 1, 1, 1})), 2, 0, 0, 0, false},
+      // Groups before the vertex list are checked once the object is read.
+      {"late vertices",
+       Chunk(0x4100, Cat({Faces({0, 1, 2, 0, 1, 5}, Group("A", {0, 1})), Positions({0, 0, 0, 1, 0, 0, 0, 1, 0})})), 3, 0,
+       1, 1, true},
+  };
+  for (const Case& c : cases) {
+    CMeshFile* f = Load(Model(Object("O", c.mesh)));
+    ASSERT_EQ(1u, f->GetMeshObjects().size()) << c.what;
+    const CMeshObject& o = f->GetMeshObjects()[0];
+    EXPECT_EQ(c.vertices, o.GetVertexCount()) << c.what;
+    EXPECT_EQ(c.uvs, o.GetTexCoords().size()) << c.what;
+    EXPECT_EQ(c.groups, o.GetGroups().size()) << c.what;
+    if (c.groups) {
+      EXPECT_EQ(c.faces, o.GetGroups()[0].size()) << c.what;
+    }
+    EXPECT_EQ(c.normals ? c.vertices : 0u, o.GetNormals().size()) << c.what;
+  }
+}
+
+TEST_F(Model3ds, ColourAndTextureBeforeAnyMaterialAreSkipped) {
+  CMeshFile* f = Load(Model(Cat({Chunk(0xAFFF, Cat({Colour(0xA010, 9, 9, 9), Texture("a.png"), Chunk(0xA000, Name("M"))})),
+                                 Chunk(0xAFFF, Colour(0xA010, 1, 2, 3))})));
+  ASSERT_EQ(1u, f->GetMaterialCount());
+  CMeshMaterial m;
+  ASSERT_EQ(1, f->GetMaterial(0, m));
+  EXPECT_TRUE(m.textureFile.IsEmpty());
+  EXPECT_EQ((std::vector<int>{1, 2, 3}), (std::vector<int>{m.ambient[0], m.ambient[1], m.ambient[2]}))
+      << "a later block applies to the newest material";
 }
 
 }  // namespace

@@ -52,12 +52,49 @@ inline Bytes Texture(const std::string& file) { return Chunk(0xA200, Chunk(0xA30
 inline Bytes Material(const std::string& name, const Bytes& rest = {}) {
   return Chunk(0xAFFF, Cat({Chunk(0xA000, Name(name)), rest}));
 }
+inline Bytes Floats(std::initializer_list<float> values) {
+  Bytes b(values.size() * 4);
+  std::memcpy(b.data(), values.begin(), b.size());
+  return b;
+}
+// A vertex list (0x4110) of (x, y, z) triples.
+inline Bytes Positions(std::initializer_list<float> xyz) {
+  Bytes b;
+  Put16(b, uint16_t(xyz.size() / 3));
+  return Chunk(0x4110, Cat({b, Floats(xyz)}));
+}
+// A texture-coordinate list (0x4140) of (u, v) pairs.
+inline Bytes TexCoords(std::initializer_list<float> uv) {
+  Bytes b;
+  Put16(b, uint16_t(uv.size() / 2));
+  return Chunk(0x4140, Cat({b, Floats(uv)}));
+}
+// A material group (0x4130): its material name and face numbers.
+inline Bytes Group(const std::string& material, std::initializer_list<uint16_t> faces) {
+  Bytes b = Name(material);
+  Put16(b, uint16_t(faces.size()));
+  for (uint16_t f : faces) Put16(b, f);
+  return Chunk(0x4130, b);
+}
+// A face list (0x4120) of (a, b, c) triples, followed by its groups.
+inline Bytes Faces(std::initializer_list<uint16_t> abc, const Bytes& groups) {
+  Bytes b;
+  Put16(b, uint16_t(abc.size() / 3));
+  const uint16_t* v = abc.begin();
+  for (size_t i = 0; i + 2 < abc.size(); i += 3) {
+    Put16(b, v[i]);
+    Put16(b, v[i + 1]);
+    Put16(b, v[i + 2]);
+    Put16(b, 7);  // edge flags, not read
+  }
+  return Chunk(0x4120, Cat({b, groups}));
+}
 // A triangle mesh whose faces use the named materials (material groups
-// with no faces), after a small vertex list chunk the reader skips.
+// with no faces) and one vertex.
 inline Bytes Mesh(std::initializer_list<std::string> materials) {
-  Bytes groups = Chunk(0x4110, Bytes{1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
-  for (auto& m : materials) groups = Cat({groups, Chunk(0x4130, Cat({Name(m), Bytes{0, 0}}))});
-  return Chunk(0x4100, groups);
+  Bytes groups;
+  for (auto& m : materials) groups = Cat({groups, Group(m, {})});
+  return Chunk(0x4100, Cat({Positions({0, 0, 0}), Faces({}, groups)}));
 }
 inline Bytes Object(const std::string& name, const Bytes& children) {
   return Chunk(0x4000, Cat({Name(name), children}));

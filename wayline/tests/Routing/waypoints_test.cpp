@@ -43,6 +43,10 @@ TEST_F(WaypointsTest, BaseWaypointStartsEmptyAndKeepsItsSpareText) {
   EXPECT_EQ(5, p3.x);
   EXPECT_EQ(0, p3.y);
   EXPECT_EQ(7, p3.z);
+  w.SetPosition(vec2i(5, 8));
+  EXPECT_EQ(8, w.GetPosition3D(p3));
+  EXPECT_EQ(vec2i(5, 8), vec2i(p3.x, p3.z));
+  EXPECT_EQ(0, p3.y);
 }
 
 TEST_F(WaypointsTest, NewFreeListIsEmptyAndDoesNotMatch) {

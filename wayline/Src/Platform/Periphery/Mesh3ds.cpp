@@ -1,5 +1,8 @@
 #include "Platform/Periphery/Mesh3ds.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "Platform/Logger.h"
 #include "Platform/StrOps.h"
 #include "Platform/System.h"
@@ -125,13 +128,126 @@ void ReadMeshMaterials(tq7std::vector<CMeshMaterial>& materials, C3dsChunk& chun
   }
 }
 
+namespace {
+
+enum : uint16 { kPositions = 0x4110, kFaces = 0x4120, kTexCoords = 0x4140 };
+
+// The count word of a list chunk, bounded by the items that fit in the
+// rest of the chunk.
+uint32 ReadCount(C3dsChunk& c, uint32 itemSize) {
+  uint16 n = 0;
+  if (!c.GetStream()->ReadUInt16(&n)) return 0;
+  const int64 left = c.GetEnd() - int64(c.GetStream()->GetPosition());
+  if (left <= 0) return 0;
+  return uint32(std::min<int64>(int64(n), left / int64(itemSize)));
+}
+
+}  // namespace
+
 CMeshObject::CMeshObject(const tq7PWString& name, C3dsChunk& meshChunk) : m_name(name) {
+  bool faces = false;
   C3dsChunk c;
   for (c.OpenFirstChild(meshChunk); c.IsValid(); c.Next()) {
-    if (c.GetId() != C3dsChunk::kMeshMaterialGroup) continue;
+    switch (c.GetId()) {
+      case kPositions: ReadPositions(c); break;
+      case kFaces:
+        ReadFaces(c);
+        faces = true;
+        break;
+      case kTexCoords: ReadTexCoords(c); break;
+      default: break;
+    }
+  }
+  // Checked once the whole object is read: the vertex list may follow the
+  // faces.
+  DropBadFaces();
+  if (faces) ComputeNormals();
+}
+
+void CMeshObject::ReadPositions(C3dsChunk& c) {
+  const uint32 n = ReadCount(c, 12);
+  m_base.resize(n);
+  for (uint32 i = 0; i < n; ++i) {
+    float v[3] = {0, 0, 0};
+    if (c.GetStream()->Read(v, 12) != 12) {
+      m_base.resize(i);
+      break;
+    }
+    m_base[i] = vec3(v[0], v[1], v[2]);
+  }
+  m_draw = m_base;
+}
+
+void CMeshObject::ReadFaces(C3dsChunk& c) {
+  const uint32 n = ReadCount(c, 8);
+  m_faces.clear();
+  m_faces.reserve(n);
+  for (uint32 i = 0; i < n; ++i) {
+    uint16 v[4];
+    if (c.GetStream()->Read(v, 8) != 8) break;
+    TFace f = {{v[0], v[1], v[2]}};
+    m_faces.push_back(f);
+  }
+  C3dsChunk g;
+  for (g.OpenFirstChild(c); g.IsValid(); g.Next()) {
+    if (g.GetId() != C3dsChunk::kMeshMaterialGroup) continue;
     tq7PAString material;
-    c.ReadName(material);
+    g.ReadName(material);
     m_materialNames.push_back(tq7PWString(material));
+    m_groups.push_back(TFaceList());
+    TFaceList& group = m_groups.back();
+    const uint32 count = ReadCount(g, 2);
+    for (uint32 k = 0; k < count; ++k) {
+      uint16 face = 0;
+      if (!g.GetStream()->ReadUInt16(&face)) break;
+      if (face < m_faces.size()) group.push_back(m_faces[face]);
+    }
+  }
+  m_faces.clear();
+}
+
+void CMeshObject::ReadTexCoords(C3dsChunk& c) {
+  const uint32 n = ReadCount(c, 8);
+  m_uv.resize(n);
+  for (uint32 i = 0; i < n; ++i) {
+    float v[2] = {0, 0};
+    if (c.GetStream()->Read(v, 8) != 8) {
+      m_uv.resize(i);
+      break;
+    }
+    m_uv[i] = vec2(v[0], v[1]);
+  }
+}
+
+void CMeshObject::DropBadFaces() {
+  const uint32 n = m_base.size();
+  for (uint32 g = 0; g < m_groups.size(); ++g) {
+    TFaceList& list = m_groups[g];
+    uint32 kept = 0;
+    for (uint32 i = 0; i < list.size(); ++i) {
+      const TFace& f = list[i];
+      if (f.v[0] < n && f.v[1] < n && f.v[2] < n) list[kept++] = f;
+    }
+    list.resize(kept);
+  }
+}
+
+void CMeshObject::ComputeNormals() {
+  if (m_draw.empty() || m_groups.empty()) return;
+  m_normals = m_draw;
+  for (uint32 g = 0; g < m_groups.size(); ++g) {
+    const TFaceList& list = m_groups[g];
+    for (uint32 i = 0; i < list.size(); ++i) {
+      const TFace& f = list[i];
+      const vec3& a = m_draw[f.v[0]];
+      vec3 nrm = vec3::Cross(m_draw[f.v[1]] - a, m_draw[f.v[2]] - a);
+      const float len = std::sqrt(vec3::Dot(nrm, nrm));
+      if (len > 0) nrm = nrm * (1.0f / len);
+      for (int k = 0; k < 3; ++k) {
+        vec3& out = m_normals[f.v[k]];
+        out = out == m_draw[f.v[k]] ? nrm : (out + nrm) * 0.5f;
+      }
+    }
   }
 }
 
@@ -196,18 +312,4 @@ int32 CMeshFile::FindMaterial(const tq7PWString& name) const {
   for (uint32 i = 0; i < m_materials.size(); ++i)
     if (TQ7StrCmp(m_materials[i].name.GetString(), name.GetString()) == 0) return int32(i);
   return -1;
-}
-
-CMesh::~CMesh() { delete m_pFile; }
-
-bool CMesh::Load(tq7PStream* stream) {
-  delete m_pFile;
-  m_pFile = new CMeshFile();
-  if (!m_pFile) {
-    TQ7_RAISE(31, 0, u"Engine/Mesh");
-    TQ7_LOG(TQ7_LOG_ERROR, "Load mesh failed: error id %i!", 1);
-    return false;
-  }
-  m_pFile->Load(stream);
-  return true;
 }

@@ -2,6 +2,7 @@
 // the triangle-mesh objects with their material indices resolved.
 #pragma once
 #include "Platform/DString.h"
+#include "Platform/Imaging/Vector.h"
 #include "Platform/Streams/Stream.h"
 #include "Platform/stl/vector.h"
 
@@ -75,20 +76,64 @@ struct CMeshMaterial {
 // last one from the sub-chunks that follow its name.
 void ReadMeshMaterials(tq7std::vector<CMeshMaterial>& materials, C3dsChunk& chunk);
 
-// A triangle-mesh object: its name, the names of the materials its faces
-// use (from its material groups) and their resolved indices.
+// A triangle-mesh object (one 0x4100 chunk): its name, its vertices
+// (base positions, drawing positions, normals, texture coordinates), its
+// material groups with their faces and the names of the materials they use,
+// resolved to material indices.
+//
+// Faces are read from the face chunk; each material group (0x4130, a child
+// of the face chunk) holds copies of the faces it lists. Faces in no group
+// are dropped. A face that names a vertex the object does not have is
+// dropped from every group; counts are bounded by their chunk.
 class CMeshObject {
  public:
+  struct TFace {
+    uint16 v[3];
+  };
+  typedef tq7std::vector<TFace> TFaceList;
+
+  CMeshObject() {}
   CMeshObject(const tq7PWString& name, C3dsChunk& meshChunk);
 
   const tq7PWString& GetName() const { return m_name; }
   tq7std::vector<tq7PWString>& GetMaterialNames() { return m_materialNames; }
   tq7std::vector<uint32>& GetMaterialIndices() { return m_materialIndices; }
+  const tq7std::vector<tq7PWString>& GetMaterialNames() const { return m_materialNames; }
+  const tq7std::vector<uint32>& GetMaterialIndices() const { return m_materialIndices; }
+
+  uint32 GetVertexCount() const { return m_base.size(); }
+  tq7std::vector<vec3>& GetBasePositions() { return m_base; }
+  const tq7std::vector<vec3>& GetBasePositions() const { return m_base; }
+  tq7std::vector<vec3>& GetDrawPositions() { return m_draw; }
+  const tq7std::vector<vec3>& GetDrawPositions() const { return m_draw; }
+  // One per vertex once computed; empty for an object without positions or
+  // without material groups.
+  const tq7std::vector<vec3>& GetNormals() const { return m_normals; }
+  const tq7std::vector<vec2>& GetTexCoords() const { return m_uv; }
+  // One face list per material group, in the order of the group names.
+  const tq7std::vector<TFaceList>& GetGroups() const { return m_groups; }
+
+  // Start the normals as the drawing positions (a normal equal to its
+  // vertex's position counts as unset); every face of every group sets
+  // its vertices' unset normals to the face normal and blends set ones
+  // half and half with it.
+  void ComputeNormals();
 
  private:
+  void ReadPositions(C3dsChunk& c);
+  void ReadFaces(C3dsChunk& c);
+  void ReadTexCoords(C3dsChunk& c);
+  void DropBadFaces();
+
   tq7PWString m_name;
   tq7std::vector<tq7PWString> m_materialNames;
   tq7std::vector<uint32> m_materialIndices;
+  tq7std::vector<vec3> m_base;
+  tq7std::vector<vec3> m_draw;
+  tq7std::vector<vec3> m_normals;
+  tq7std::vector<vec2> m_uv;
+  tq7std::vector<TFaceList> m_groups;
+  TFaceList m_faces;  // read, then handed out to the groups and emptied
 };
 
 class CMeshFile;
@@ -99,6 +144,8 @@ class CMeshLightList : public tq7std::vector<tq7PWString> {
   void Add(CMeshFile* /*file*/, const tq7PWString& /*name*/, C3dsChunk& /*chunk*/) {}
 };
 
+// The model of a 3DS stream: its triangle-mesh objects and materials in file
+// order (lights are recognised and not kept).
 class CMeshFile : public tq7Alloc {
  public:
   CMeshFile() {}
@@ -106,6 +153,8 @@ class CMeshFile : public tq7Alloc {
 
   void Load(tq7PStream* stream);
   tq7std::vector<CMeshObject>& GetMeshObjects() { return m_objects; }
+  const tq7std::vector<CMeshObject>& GetMeshObjects() const { return m_objects; }
+  tq7std::vector<CMeshMaterial>& GetMaterials() { return m_materials; }
   const CMeshLightList& GetLights() const { return m_lights; }
   uint32 GetMaterialCount() const { return m_materials.size(); }
   // 1 with material index copied into out; 0 for an index out of range.
@@ -121,16 +170,4 @@ class CMeshFile : public tq7Alloc {
   CMeshLightList m_lights;
   tq7std::vector<CMeshMaterial> m_materials;
   tq7std::vector<CMeshObject> m_objects;
-};
-
-class CMesh {
- public:
-  CMesh() {}
-  ~CMesh();
-  // True unless the model record could not be made (soft error 31).
-  bool Load(tq7PStream* stream);
-  CMeshFile* GetFile() const { return m_pFile; }
-
- private:
-  CMeshFile* m_pFile = nullptr;
 };

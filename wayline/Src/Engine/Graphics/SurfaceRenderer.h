@@ -1,0 +1,143 @@
+// The solid surfaces of the 3D map content: building walls raised from
+// their ground outlines with the wall and shade textures, and the sun-light
+// state of the scene (a fixed building light, the sun's direction from the
+// map centre and the clock, the map service's sun-lighting settings).
+#pragma once
+#include "Platform/BlockAlloc.h"
+#include "Platform/Imaging/Vector.h"
+#include "Platform/TQ7Time.h"
+#include <vector>
+
+class CRenderer;
+
+// What the surface renderer asks of the scene and the road-network services.
+class ISurfaceHost {
+ public:
+  virtual ~ISurfaceHost() {}
+  virtual void SetRedrawFlags(uint32 flags) = 0;
+  // Bit 0: terrain.
+  virtual uint32 Get3DDisplayFlags() = 0;
+  // The colour in effect of layer 17 of the area layers (colour word).
+  virtual uint32 GetWallLayerColour() = 0;
+  // The map controller's dimmed-objects flag and the engine's transparency
+  // byte of 3D objects.
+  virtual bool AreObjectsDimmed() = 0;
+  virtual uint8 GetObjectTransparency() = 0;
+  // Zenith and azimuth in degrees; false when the position has none.
+  virtual bool ComputeSunPosition(double latitude, double longitude, float altitude, int64 timeUs, double& zenith,
+                                  double& azimuth) = 0;
+};
+
+// One building outline: points as int16 offsets from the item's origin, a
+// height, a base altitude and its wall indices.
+struct TBuildingOutline {
+  std::vector<int16> offsets;  // x, y pairs
+  uint16 pointCount = 0;          // low 15 bits count; the top bit is the item's
+  uint16 height = 0;
+  uint32 base = 0;
+  std::vector<uint16> indices;
+};
+
+struct TBuildingOutlineItem {
+  vec2i origin;
+  std::vector<TBuildingOutline> outlines;
+};
+
+// One face of a landmark model: a convex polygon of count vertices of the
+// model's vertex table, drawn as a fan.
+struct TModelFace {
+  std::vector<uint16> indices;
+  std::vector<float> texCoords;  // u, v per vertex
+  float normal[3] = {0, 0, 1};
+  uint32 colour = 0xFFFFFFFFu;
+};
+
+// A textured 3D landmark model: its image (16-bit pixels, RGB 565 or RGBA
+// 5551 with the alpha flag) until a texture is made from it, its vertex
+// table (x, height, y triples) and its faces.
+struct TLandmarkModel {
+  int32 textureId = -1;
+  int32 imageWidth = 0, imageHeight = 0;
+  std::vector<uint16> image;
+  bool alpha = false;
+  std::vector<int32> vertices;
+  uint32 base = 0;
+  std::vector<TModelFace> faces;
+};
+
+class CSurfaceRenderer {
+ public:
+  enum { kWallTextureWidth = 16, kWallTextureHeight = 256, kShadeTextureHeight = 128 };
+
+  explicit CSurfaceRenderer(ISurfaceHost& host);
+  virtual ~CSurfaceRenderer() {}
+
+  bool Init();
+  void EnableSunLighting();
+  void DisableSunLighting();
+  void SetSunLightingMode(int32 mode);
+  void SetSunLightingTime(const tq7PTime& time);
+  bool IsSunLightingEnabled() const { return m_sunEnabled; }
+  int32 GetSunLightingMode() const { return m_sunMode; }
+  const tq7PTime& GetSunLightingTime() const { return m_sunTime; }
+  // latitude and longitude in degrees.
+  void UpdateSunDirection(double latitude, double longitude, float altitude);
+  const vec3& GetBuildingLight() const { return m_buildingLight; }
+  const vec3& GetSunDirection() const { return m_sunDirection; }
+
+  // The wall vertices of one outline into the vertex arena: (x, base, y)
+  // and (x, base + height, y) per point; null when the base altitude lies
+  // outside the window (terrain on) or the arena has no room. With terrain
+  // off the base is 0.
+  int32* BuildWallVertices(const TBuildingOutlineItem& item, const TBuildingOutline& o, uint32& vertices);
+  // The shared (u, v) array of at least n vertices: v 1.0 at the bottom,
+  // 1/512 at the top.
+  const float* EnsureWallTexCoords(uint32 n);
+  // Draws the walls of the item directly (index list of each outline);
+  // false when an outline fails.
+  bool DrawOutlineWalls(CRenderer& renderer, const TBuildingOutlineItem& item);
+  // The walls of an outline item as the item draws itself by default:
+  // triangle strips (flag 0x108) of 2n vertices with the outline's indices
+  // and the wall texture coordinates. Drawn at once (the scene has no batch
+  // pass that would flush a batch of the surface renderer).
+  bool DrawItemWalls(CRenderer& renderer, const TBuildingOutlineItem& item);
+  // A landmark model: textured, all faces in one batch of the renderer's
+  // first hardware batch; untextured, each face in its colour. Faces naming
+  // a vertex the table does not have are skipped. False when the base
+  // altitude lies outside the window (terrain on) or the arena has no room.
+  bool DrawLandmarkModel(CRenderer& renderer, TLandmarkModel& model);
+  // 0xFFFFFFFF, 0xAAFFFFFF when dimmed, (a << 24) | 0xFFFFFF for a
+  // transparency a other than 255.
+  uint32 GetModelColour();
+  // Empties the vertex arena and the shared coordinates.
+  bool EndFrame();
+
+  // The wall texture for that colour word (its alpha is forced to 0xAF);
+  // rebuilt only when the colour changes.
+  bool BindWallTexture(CRenderer& renderer);
+  bool BindShadeTexture(CRenderer& renderer);
+  void SetWallTextureId(int32 id) { m_wallTexture = id; }
+  int32 GetWallTextureId() const { return m_wallTexture; }
+  uint32 GetWallTextureColour() const { return m_wallColour; }
+  void SetShadeTextureId(int32 id) { m_shadeTexture = id; }
+  int32 GetShadeTextureId() const { return m_shadeTexture; }
+
+  // 16 x 256 RGBA pixels of the wall texture for a colour word.
+  static void BuildWallPixels(uint32 colour, uint8* out);
+  // 16 x 128 grey pixels of the shade texture.
+  static void BuildShadePixels(uint8* out);
+
+ private:
+  ISurfaceHost& m_host;
+  tq7PBlockAlloc m_arena;
+  bool m_sunEnabled = false;
+  int32 m_sunMode = 0;
+  tq7PTime m_sunTime;
+  vec3 m_buildingLight;
+  vec3 m_sunDirection;
+  float* m_texCoords = nullptr;
+  uint32 m_texCoordCapacity = 0;
+  int32 m_wallTexture = -1;
+  uint32 m_wallColour = 0;
+  int32 m_shadeTexture = -1;
+};

@@ -1,0 +1,313 @@
+// Street-name chains over synthetic road-tile links: chaining, visibility,
+// names and the label layout.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <deque>
+#include <string>
+
+#include "../Platform/platform_fixture.h"
+#include "Engine/Graphics/StreetChains.h"
+
+namespace {
+
+class FakeScene : public IStreetChainScene {
+ public:
+  bool FollowsRoute() override { return route; }
+  bool IsRouteLink(int32 id) override { return id == routeLink; }
+  float GetScale() override { return scale; }
+  bool HorizonTestOff() override { return !horizon; }
+  bool IsRectBeyondHorizon(const recti&) override { return beyond; }
+  vec2i GetOrigin() override { return origin; }
+  float GetHorizontalFactor() override { return hf; }
+  float GetTextScale() override { return textScale; }
+  float MeasureName(const tq7PWString& name, float, tq7std::vector<float>& adv) override {
+    ++measures;
+    adv.clear();
+    for (uint32 i = 0; i < name.GetLength(); ++i) adv.push_back(10.0f);
+    return 10.0f * float(name.GetLength());
+  }
+  float GetLabelSpacing() override { return spacing; }
+  float GetUnit() override { return 1; }
+  float GetFactor() override { return 1; }
+  float GetLabelGap() override { return 2; }
+  // Level k of the bisection order holds 2^k positions.
+  int32 GetLevelCount(int32 n, int32 level) override { return level < 16 && (1 << level) <= n ? 1 << level : 0; }
+  void Simplify(tq7std::vector<vec2>&) override { ++simplified; }
+
+  bool route = false, horizon = false, beyond = false;
+  int32 routeLink = -5;
+  float scale = 1, hf = 1, textScale = 1, spacing = 5;
+  vec2i origin{0, 0};
+  int measures = 0, simplified = 0;
+};
+
+// Links with their own point storage.
+class Tile {
+ public:
+  CLink& Add(int32 nameId, const std::vector<vec2i>& pts, int32 linkId = 0) {
+    points.emplace_back(pts);
+    links.emplace_back();
+    CLink& l = links.back();
+    l.nameId = nameId;
+    l.linkId = linkId;
+    l.points = points.back().data();
+    l.nPoints = uint16(points.back().size());
+    l.flags = CLink::kShown;
+    // Bounding box indices from the points.
+    int16 b[4] = {0, 0, 0, 0};
+    for (int16 i = 0; i < int16(l.nPoints); ++i) {
+      if (l.points[i].x < l.points[b[0]].x) b[0] = i;
+      if (l.points[i].y < l.points[b[1]].y) b[1] = i;
+      if (l.points[i].x > l.points[b[2]].x) b[2] = i;
+      if (l.points[i].y > l.points[b[3]].y) b[3] = i;
+    }
+    std::copy(b, b + 4, l.bbox);
+    TLinkName n;
+    n.firstWord = -1;
+    n.text = tq7PWString(u"Elm");
+    l.names.push_back(n);
+    return l;
+  }
+  std::deque<std::vector<vec2i>> points;
+  std::deque<CLink> links;
+};
+
+// The links (by their first x) of every chain of class k, "R" after a
+// reversed one, chains separated by "|".
+std::string Chains(CStreetChainSet& set, int32 k) {
+  std::string out;
+  for (CStreetChain* c = set.FirstChain(k); c; c = set.NextChain(k, c)) {
+    if (!out.empty()) out += "|";
+    const CStreetChain::TLinkNode* s = c->GetLinks();
+    for (const CStreetChain::TLinkNode* n = s->next; n != s; n = n->next) {
+      out += std::to_string(n->link->points[0].x) + ((n->link->flags & CLink::kReversed) ? "R" : "") +
+             (n->next != s ? "," : "");
+    }
+  }
+  return out;
+}
+
+std::string Build(Tile& t, int32 level, int32 cls = 0) {
+  std::vector<CLink> links(t.links.begin(), t.links.end());
+  TRoadClass classes[11];
+  classes[cls].links = links.data();
+  classes[cls].count = int32(links.size());
+  std::atomic<int32> counter{0};
+  CStreetChainSet set(&counter);
+  EXPECT_EQ(1, counter.load());
+  set.Build(classes, level);
+  return Chains(set, cls);
+}
+
+class StreetChainsTest : public testing_platform::PlatformTest {};
+
+TEST_F(StreetChainsTest, LinksMeetingEndToEndMakeOneChain) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int32, std::vector<vec2i>>> links;
+    int32 level;
+    const char* chains;
+  } cases[] = {
+      {"head to head", {{1, {{0, 0}, {10, 0}}}, {1, {{0, 0}, {-10, 0}}}}, 0, "0R,0"},
+      {"tail to head", {{1, {{0, 0}, {10, 0}}}, {1, {{-10, 0}, {0, 0}}}}, 0, "-10,0"},
+      {"head to tail", {{1, {{0, 0}, {10, 0}}}, {1, {{10, 0}, {20, 0}}}}, 0, "0,10"},
+      {"tail to tail", {{1, {{0, 0}, {10, 0}}}, {1, {{20, 0}, {10, 0}}}}, 0, "0,20R"},
+      {"apart", {{1, {{0, 0}, {10, 0}}}, {1, {{11, 0}, {20, 0}}}}, 0, "0|11"},
+      {"other name", {{1, {{0, 0}, {10, 0}}}, {2, {{10, 0}, {20, 0}}}}, 0, "0|10"},
+      {"no name", {{1, {{0, 0}, {10, 0}}}, {-1, {{10, 0}, {20, 0}}}, {1, {{10, 0}, {30, 0}}}}, 0, "0,10"},
+      {"lowest two bits at level 2", {{1, {{0, 0}, {100, 0}}}, {1, {{103, 3}, {200, 0}}}}, 2, "0,103"},
+      {"lowest two bits at level 0", {{1, {{0, 0}, {100, 0}}}, {1, {{103, 3}, {200, 0}}}}, 0, "0|103"},
+      {"third bit at level 2", {{1, {{0, 0}, {100, 0}}}, {1, {{104, 0}, {200, 0}}}}, 2, "0|104"},
+      // Only the last chain of the class is tried.
+      {"last chain only", {{1, {{0, 0}, {10, 0}}}, {2, {{50, 0}, {60, 0}}}, {1, {{10, 0}, {20, 0}}}}, 0, "0|50|10"},
+  };
+  for (const Case& c : cases) {
+    Tile t;
+    for (auto& l : c.links) t.Add(l.first, l.second);
+    EXPECT_EQ(c.chains, Build(t, c.level)) << c.what;
+  }
+}
+
+TEST_F(StreetChainsTest, LevelsTakeTheirClasses) {
+  Tile t;
+  t.Add(1, {{0, 0}, {10, 0}});
+  EXPECT_EQ("0", Build(t, 0, 10));
+  EXPECT_EQ("", Build(t, 1, 5));
+  EXPECT_EQ("0", Build(t, 1, 4));
+  EXPECT_EQ("", Build(t, 2, 4));
+  EXPECT_EQ("0", Build(t, 2, 3));
+}
+
+class OneChain : public StreetChainsTest {
+ protected:
+  CStreetChain& Make(std::initializer_list<std::vector<vec2i>> links) {
+    for (auto& l : links) t.Add(1, l, int32(t.links.size()) + 100);
+    set.reset(new CStreetChainSet(nullptr));
+    stored.assign(t.links.begin(), t.links.end());
+    classes[0].links = stored.data();
+    classes[0].count = int32(stored.size());
+    set->Build(classes, 0);
+    EXPECT_EQ(1u, set->GetChainCount(0));
+    return *set->FirstChain(0);
+  }
+  // The arena goes back to the platform before it shuts down.
+  void TearDown() override {
+    set.reset();
+    StreetChainsTest::TearDown();
+  }
+  Tile t;
+  std::vector<CLink> stored;
+  TRoadClass classes[11];
+  std::unique_ptr<CStreetChainSet> set;
+  FakeScene scene;
+};
+
+TEST_F(OneChain, VisibilityFollowsTheDiagonalAtTheScale) {
+  CStreetChain& c = Make({{{0, 0}, {90, 0}}, {{90, 0}, {90, 120}}});  // box 90 x 120: diagonal 150
+  scene.scale = 10;  // 15.0
+  set->UpdateVisibility(scene, 0, true);
+  EXPECT_EQ(150, c.GetDiagonal());
+  EXPECT_TRUE(c.flags & CStreetChain::kVisible);
+  scene.scale = 150.0f / 14.9f;
+  set->UpdateVisibility(scene, 0, true);
+  EXPECT_FALSE(c.flags & CStreetChain::kVisible);
+  scene.scale = 1;
+  scene.horizon = scene.beyond = true;
+  set->UpdateVisibility(scene, 0, true);
+  EXPECT_FALSE(c.flags & CStreetChain::kVisible) << "beyond the horizon";
+  scene.horizon = scene.beyond = false;
+  for (CLink& l : stored) l.flags &= ~CLink::kShown;
+  set->UpdateVisibility(scene, 0, true);
+  EXPECT_FALSE(c.flags & CStreetChain::kVisible) << "no link shown";
+  stored[1].flags |= CLink::kShown;
+  scene.route = true;
+  scene.routeLink = stored[1].linkId;
+  set->UpdateVisibility(scene, 0, true);
+  EXPECT_TRUE(c.flags & CStreetChain::kVisible);
+  EXPECT_TRUE(c.flags & CStreetChain::kOnRoute);
+  scene.routeLink = stored[0].linkId;  // not shown
+  set->UpdateVisibility(scene, 0, true);
+  EXPECT_FALSE(c.flags & CStreetChain::kOnRoute);
+}
+
+TEST_F(OneChain, HugeBoxesKeepTheirDiagonal) {
+  CStreetChain& c = Make({{{-2000000000, -2000000000}, {2000000000, 2000000000}}});
+  set->UpdateVisibility(scene, 0, true);
+  EXPECT_EQ(INT_MAX, c.GetDiagonal());
+  EXPECT_TRUE(c.flags & CStreetChain::kVisible);
+}
+
+TEST_F(OneChain, LayoutResetsOnlyForTheSoleOwner) {
+  CStreetChain& c = Make({{{0, 0}, {500, 0}}});
+  ASSERT_TRUE(c.FindName());
+  ASSERT_TRUE(c.UpdateLayout(scene));
+  c.GetPlaced().push_back(0);
+  set->MarkAll(CStreetChain::kResetLayout);
+  set->UpdateVisibility(scene, 0, false);
+  EXPECT_TRUE(c.flags & CStreetChain::kResetLayout);
+  EXPECT_EQ(1u, c.GetPlaced().size());
+  set->UpdateVisibility(scene, 0, true);
+  EXPECT_FALSE(c.flags & CStreetChain::kResetLayout);
+  EXPECT_TRUE(c.GetPlaced().empty());
+  EXPECT_EQ(0.0f, c.GetScale());
+  const int before = scene.measures;
+  ASSERT_TRUE(c.UpdateLayout(scene));
+  EXPECT_EQ(before + 1, scene.measures) << "the name is measured again";
+}
+
+TEST_F(OneChain, NamesComeFromTheFirstLinksMarkedEntry) {
+  CStreetChain& c = Make({{{0, 0}, {10, 0}}, {{10, 0}, {20, 0}}});
+  ASSERT_TRUE(c.FindName());
+  EXPECT_EQ(std::u16string(u"Elm"), std::u16string(c.GetName().GetString()));
+  stored[0].names[0].firstWord = 7;
+  EXPECT_FALSE(c.FindName()) << "no entry with the end marker";
+  TLinkName marked;
+  marked.firstWord = -1;
+  marked.text = tq7PWString(u"Oak");
+  stored[0].names.push_back(marked);
+  ASSERT_TRUE(c.FindName());
+  EXPECT_EQ(std::u16string(u"Oak"), std::u16string(c.GetName().GetString()));
+  stored[1].names.clear();
+  EXPECT_FALSE(c.FindName()) << "every link needs a name";
+}
+
+TEST_F(OneChain, PolylineFollowsTheChainInTheLabellersFrame) {
+  // The second link is stored backwards; a degenerate two-point link is
+  // taken whole.
+  CStreetChain& c = Make({{{10, 20}, {30, 20}}, {{50, 20}, {30, 20}}, {{50, 20}, {50, 20}}});
+  ASSERT_TRUE(c.FindName());
+  scene.origin = vec2i(10, 100);
+  scene.hf = 0.5f;
+  ASSERT_TRUE(c.UpdateLayout(scene));
+  std::string pts;
+  for (const vec2& p : c.GetPolyline()) pts += std::to_string(int(p.x)) + ":" + std::to_string(int(p.y)) + " ";
+  EXPECT_EQ("0:80 10:80 20:80 20:80 20:80 ", pts);
+  EXPECT_EQ(1, scene.simplified);
+  // Without the rebuild flag only the first point follows the origin.
+  scene.origin = vec2i(0, 100);
+  ASSERT_TRUE(c.UpdateLayout(scene));
+  EXPECT_EQ(5.0f, c.GetPolyline()[0].x);
+  EXPECT_EQ(10.0f, c.GetPolyline()[1].x);
+  c.flags |= CStreetChain::kRebuild;
+  ASSERT_TRUE(c.UpdateLayout(scene));
+  EXPECT_EQ(15.0f, c.GetPolyline()[1].x);
+  EXPECT_FALSE(c.flags & CStreetChain::kRebuild);
+}
+
+TEST_F(StreetChainsTest, RepetitionsArePowersOfTwoLessOne) {
+  // Name "Elm": 30 pixels; spacing 5: D = 35.
+  struct Case {
+    int32 length;
+    float spacing;
+    int16 reps;
+    int16 fit;
+    int16 toPlace;
+  } cases[] = {
+      {34, 5, 0, 1, 1},     {69, 5, 0, 2, 1},     {70, 5, 1, 2, 1},    {139, 5, 1, 4, 1},
+      {140, 5, 3, 4, 3},    {280, 5, 7, 8, 7},    {559, 5, 7, 17, 7},     {1119, 5, 15, 34, 15},
+      // A spacing that gives D = 0 places one label; a huge count is capped.
+      {500, -30, 0, 15, 1}, {2000000, 0.0001f - 30, 0x3FFF, 0x7FFF, 0x3FFF},
+  };
+  for (const Case& k : cases) {
+    Tile t;
+    t.Add(1, {{0, 0}, {k.length, 0}});
+    std::vector<CLink> stored(t.links.begin(), t.links.end());
+    TRoadClass classes[11];
+    classes[0].links = stored.data();
+    classes[0].count = 1;
+    CStreetChainSet set(nullptr);
+    set.Build(classes, 0);
+    CStreetChain& c = *set.FirstChain(0);
+    ASSERT_TRUE(c.FindName());
+    FakeScene scene;
+    scene.spacing = k.spacing;
+    ASSERT_TRUE(c.UpdateLayout(scene)) << k.length;
+    ASSERT_EQ(1u, c.GetSections().size());
+    const TChainSection& s = c.GetSections()[0];
+    EXPECT_EQ(k.reps, s.repetitions) << k.length;
+    EXPECT_EQ(k.fit, s.labelsFit) << k.length;
+    EXPECT_EQ(k.toPlace, s.labelsToPlace) << k.length;
+    ASSERT_EQ(size_t(k.reps > 0 ? k.reps : 1), c.GetPositions().size()) << k.length;
+    if (k.reps > 0 && k.reps < 100) {
+      const float d = (float(k.length) - k.reps * 30.0f) / k.reps + 30.0f;
+      EXPECT_FLOAT_EQ(d / 2, c.GetPositions()[0]) << k.length;
+      EXPECT_FLOAT_EQ(d / 2 + (k.reps - 1) * d, c.GetPositions().back()) << k.length;
+    } else if (k.reps == 0) {
+      EXPECT_FLOAT_EQ(k.length / 2.0f, c.GetPositions()[0]);
+    }
+    EXPECT_EQ(1u, c.GetSectionOrder().size());
+    EXPECT_FALSE(c.AllPlaced());
+  }
+}
+
+TEST_F(OneChain, AChainOfOnePointIsUnusable) {
+  CStreetChain& c = Make({{{5, 5}}});
+  ASSERT_TRUE(c.FindName());
+  EXPECT_FALSE(c.UpdateLayout(scene));
+  EXPECT_TRUE(c.flags & CStreetChain::kUnusable);
+  EXPECT_FALSE(c.UpdateLayout(scene));
+}
+
+}  // namespace

@@ -1,0 +1,298 @@
+// The information bubble: layout scale, geometry around the anchor, rows
+// and their icons, the cached width, taps and the row actions, keeping the
+// bubble on the free part of the map.
+#include <string>
+#include <vector>
+
+#include "../Platform/platform_fixture.h"
+#include "Engine/UI/Bubble.h"
+
+namespace {
+
+using namespace cui;
+
+std::string N(const tq7PWString& s) { return std::string(tq7PAString(s).GetString()); }
+
+class FakeHost : public IBubbleHost {
+ public:
+  recti GetItemRect(TMapItem item) override {
+    switch (item) {
+      case EMIBubble: return recti(0, 0, 400, 40);
+      case EMIBubbleDriveTo: return recti(0, 0, 32, 32);
+      case EMIBubbleGoTo: return recti(0, 0, 24, 24);
+      case EMIPushPinBubble: return recti(0, 0, 20, 17);
+      case EMIEmptySpace: return empty;
+      default: return recti(0, 0, 0, 0);
+    }
+  }
+  void GetScreenSize(int32& w, int32& h) override { w = screen[0], h = screen[1]; }
+  float GetPixelsPerMm() override { return ppm; }
+  int32 TextWidth(const tq7PWString& t, int32 size) override {
+    ++widths;
+    return int32(t.GetLength()) * size / 2;
+  }
+  TRouteState GetRouteState() override { return route; }
+  tq7PWString GetLocalizedString(int32 id) override {
+    std::string s = "T" + std::to_string(id);
+    return tq7PWString(tq7PAString(s.c_str()));
+  }
+  bool IconExists(int32 id) override { return id != missingIcon; }
+  int32 GetPoiHalfIconSize() override { return 10; }
+  int32 GetSkyHeight() override { return 0; }
+  void Redraw() override { ++redraws; }
+  void DrawBubble(const recti& b, const recti&, int32 rows, int32 pressed, const recti& arrow) override {
+    bubbles.push_back(b);
+    arrows.push_back(arrow);
+    lastRows = rows;
+    lastPressed = pressed;
+  }
+  void DrawIcon(int32 id, const recti&) override { icons.push_back(id); }
+  tq7PWString FitTextToRect(const tq7PWString& t, int32, int32) override { return t; }
+  void DrawText(const tq7PWString& t, int32, int32, int32, int32, int32) override { texts.push_back(N(t)); }
+  void StartRoute(const TBubbleLandmark&, int32 a, int32 b, int32 c) override {
+    actions.push_back("route " + std::to_string(a) + std::to_string(b) + std::to_string(c));
+  }
+  void RouteFollowUp() override { actions.push_back("follow-up"); }
+  void ShowLandmarkDetails(const TBubbleLandmark& l) override { actions.push_back("details " + N(l.text)); }
+  void OpenWebView(const tq7PWString& title, const tq7PWString& text, double lat, double lon) override {
+    actions.push_back("web " + N(title) + " " + N(text) + " " + std::to_string(int(lat)) + " " +
+                      std::to_string(int(lon)));
+  }
+  void RoutePointAction(int32 code, int32 id) override {
+    actions.push_back("point " + std::to_string(code) + " " + std::to_string(id));
+  }
+
+  int32 screen[2] = {480, 800};
+  float ppm = 6.3f;
+  recti empty{0, 100, 480, 700};
+  TRouteState route;
+  int32 missingIcon = -1;
+  int widths = 0, redraws = 0, lastRows = 0, lastPressed = -2;
+  std::vector<recti> bubbles, arrows;
+  std::vector<int32> icons;
+  std::vector<std::string> texts, actions;
+};
+
+class BubbleTest : public testing_platform::PlatformTest {
+ protected:
+  void SetUp() override {
+    testing_platform::PlatformTest::SetUp();
+    bubble.reset(new CBubble(host));
+    bubble->CustomInitialization();
+    bubble->SetFontSize(20);
+  }
+  void TearDown() override {
+    bubble.reset();
+    testing_platform::PlatformTest::TearDown();
+  }
+  TBubbleLandmark Landmark(const char* text) {
+    TBubbleLandmark l;
+    l.text = tq7PWString(text);
+    return l;
+  }
+  FakeHost host;
+  std::unique_ptr<CBubble> bubble;
+};
+
+TEST_F(BubbleTest, LayoutScaleFollowsTheScreenShape) {
+  const struct {
+    int32 w, h;
+    double s;
+  } cases[] = {{480, 800, 1.0}, {960, 1600, 2.0}, {800, 480, 1.0}, {1600, 480, 2.0}, {600, 800, 600.0 / 525}};
+  for (auto& c : cases) EXPECT_DOUBLE_EQ(c.s, GetLayoutScale(c.w, c.h)) << c.w << "x" << c.h;
+  EXPECT_EQ(6, Scaled(6, 1.0));
+  EXPECT_EQ(12, Scaled(6, 2.0));
+  EXPECT_EQ(-3, Scaled(-2.5, 1.0));
+}
+
+TEST_F(BubbleTest, RowsStackAboveTheArrowAndReachPastTheEdges) {
+  bubble->ShowForLandmark(Landmark("Cafe Wayline"), 240, 400, true);
+  ASSERT_EQ(3u, bubble->GetRowCount()) << "first row, go-to and add-stop rows";
+  // Width: the first row's text (120) + extra margin + action icon (6 + 24)
+  // + icon side 32 = 188, plus the margin: 194.
+  struct Case {
+    int32 x;
+    float ppm;
+    int32 rowHeight, left, right;
+  } cases[] = {
+      {0, 6.3f, 40, -22, 184},     // -(a + m) before widening by m
+      {480, 6.3f, 40, 296, 502},   // right side at S + a + m, then widened
+      {240, 6.3f, 40, 137, 343},   // the anchor divides the bubble as the screen
+      {240, 20.0f, 52, 137, 343},  // pixels per millimetre + icon side
+  };
+  for (const Case& c : cases) {
+    host.ppm = c.ppm;
+    host.arrows.clear();
+    bubble->SetAnchor(vec2i(c.x, 400));
+    ASSERT_TRUE(bubble->Render(recti(0, 0, 480, 800))) << c.x;
+    EXPECT_EQ(6, bubble->GetMargin());
+    EXPECT_EQ(20, bubble->GetArrowWidth());
+    EXPECT_EQ(17, bubble->GetArrowHeight());
+    EXPECT_EQ(c.rowHeight, bubble->GetDefaultRowHeight());
+    const recti& r = bubble->GetRect();
+    EXPECT_EQ(c.left, r.left) << c.x;
+    EXPECT_EQ(c.right, r.right) << c.x;
+    EXPECT_EQ(400 - 17, r.bottom);
+    EXPECT_EQ(3 * c.rowHeight, r.bottom - r.top);
+    ASSERT_EQ(1u, host.arrows.size());
+    EXPECT_EQ(recti(c.x - 10, 383, c.x + 10, 400), host.arrows[0]);
+    EXPECT_TRUE(bubble->IsShown(true));
+  }
+  EXPECT_EQ(3, host.lastRows);
+  // The first row with an action icon is drawn with its variant icon.
+  EXPECT_EQ(22229, host.icons[0]);
+  EXPECT_EQ((std::vector<std::string>{"Cafe Wayline", "T58", "T59"}),
+            std::vector<std::string>(host.texts.begin(), host.texts.begin() + 3));
+}
+
+TEST_F(BubbleTest, ABubbleOffTheScreenIsNotDrawnNorTapped) {
+  bubble->ShowForLandmark(Landmark("Far"), 240, 400, false);
+  bubble->SetAnchor(vec2i(240, -100));
+  EXPECT_FALSE(bubble->Render(recti(0, 0, 480, 800)));
+  EXPECT_TRUE(host.bubbles.empty());
+  EXPECT_FALSE(bubble->IsShown(true));
+  EXPECT_TRUE(bubble->IsShown(false));
+  EXPECT_FALSE(bubble->HitTest(240, -150));
+}
+
+TEST_F(BubbleTest, TheWidthIsCachedUntilItsInputsChange) {
+  bubble->ShowForLandmark(Landmark("Cafe"), 240, 400, true);
+  bubble->SetAnchor(vec2i(240, 400));
+  ASSERT_TRUE(bubble->Render(recti(0, 0, 480, 800)));
+  const int first = host.widths;
+  ASSERT_TRUE(bubble->Render(recti(0, 0, 480, 800)));
+  EXPECT_EQ(first, host.widths);
+  bubble->SetFontSize(24);
+  ASSERT_TRUE(bubble->Render(recti(0, 0, 480, 800)));
+  EXPECT_GT(host.widths, first);
+  const int second = host.widths;
+  host.screen[0] = 400;  // one side only
+  ASSERT_TRUE(bubble->Render(recti(0, 0, 400, 800)));
+  EXPECT_GT(host.widths, second);
+}
+
+TEST_F(BubbleTest, RowsNeedTheirIcons) {
+  host.missingIcon = 22219;
+  bubble->ShowForLandmark(Landmark("A"), 240, 400, false);
+  EXPECT_EQ(0u, bubble->GetRowCount()) << "an informative row needs its action icon";
+  bubble->ShowForLandmark(Landmark("A"), 240, 400, true);
+  EXPECT_EQ(3u, bubble->GetRowCount());
+  host.missingIcon = 22034;
+  bubble->ShowForPoint(5, 1, 2, 240, 400);
+  EXPECT_EQ(0u, bubble->GetRowCount());
+  host.missingIcon = -1;
+  bubble->ShowForPoint(CBubbleItem::kNoPoint, 1, 2, 240, 400);
+  EXPECT_EQ(0u, bubble->GetRowCount());
+}
+
+TEST_F(BubbleTest, TapsRunTheRowActionAndClose) {
+  // One informative row: a tap below it, in the widened icon area, still
+  // takes row 0.
+  bubble->ShowForLandmark(Landmark("Cafe"), 240, 400, false);
+  bubble->SetAnchor(vec2i(240, 400));
+  ASSERT_TRUE(bubble->Render(recti(0, 0, 480, 800)));
+  const recti r = bubble->GetRect(), a = bubble->GetIconArea();
+  ASSERT_GT(a.bottom, r.bottom);
+  EXPECT_TRUE(bubble->HitTest(a.left + 1, r.bottom + 2));
+  EXPECT_TRUE(bubble->HandleTap(a.left + 1, r.bottom + 2));
+  EXPECT_EQ((std::vector<std::string>{"route 101", "follow-up"}), host.actions);
+  EXPECT_FALSE(bubble->IsShown(false)) << "a tap closes the bubble";
+  EXPECT_FALSE(bubble->HandleTap(a.left + 1, r.bottom + 2)) << "nothing to tap";
+
+  host.actions.clear();
+  bubble->ShowForLandmark(Landmark("Cafe"), 240, 400, false);
+  bubble->SetAnchor(vec2i(240, 400));
+  ASSERT_TRUE(bubble->Render(recti(0, 0, 480, 800)));
+  const recti t = bubble->GetTextArea();
+  EXPECT_FALSE(bubble->HandleTap(0, 0));
+  EXPECT_TRUE(bubble->HandleTap(t.right - 1, t.top + 1));
+  EXPECT_EQ((std::vector<std::string>{"details Cafe"}), host.actions);
+
+  // Several rows: the tapped row's own action; the pressed row is shown.
+  host.actions.clear();
+  bubble->ShowForLandmark(Landmark("Cafe"), 240, 400, true);
+  bubble->SetAnchor(vec2i(240, 400));
+  bubble->SetPressed(true);
+  ASSERT_TRUE(bubble->Render(recti(0, 0, 480, 800)));
+  const recti b = bubble->GetRect();
+  bubble->SetPressedPoint(240, b.top + 45);
+  ASSERT_TRUE(bubble->Render(recti(0, 0, 480, 800)));
+  EXPECT_EQ(1, host.lastPressed);
+  EXPECT_TRUE(bubble->HandleTap(240, b.top + 45));
+  EXPECT_EQ((std::vector<std::string>{"route 101", "follow-up"}), host.actions) << "the go-to row";
+}
+
+TEST_F(BubbleTest, RouteFlagsByKindIconAndRouteState) {
+  const TRouteState none, other{true, 1}, two{true, 2};
+  struct Case {
+    int32 kind;
+    TRouteState made;  // route state when the row was made (chooses its icon)
+    TRouteState now;
+    const char* flags;
+  } cases[] = {
+      {0, none, none, "101"},  {0, two, none, "001"},  // icon 22185 without a route
+      {0, other, other, "111"}, {0, none, other, "101"}, {0, two, two, "011"}, {0, none, two, "101"},
+      {1, none, none, "101"},  {1, two, two, "001"},   // icon 22013 with a route of mode 2
+      {1, none, two, "101"},   {1, none, other, "101"},
+      {2, none, two, "101"},   {3, two, other, "001"},  {4, none, other, "111"}, {4, none, two, "101"},
+      {5, none, two, "011"},   {5, none, other, "001"},
+  };
+  for (const Case& c : cases) {
+    host.route = c.made;
+    std::unique_ptr<CBubbleItem> row(CBubbleItem::FromLandmark(host, Landmark("x"), c.kind));
+    ASSERT_NE(nullptr, row);
+    int32 f[3];
+    ASSERT_TRUE(row->RouteFlags(c.now, f));
+    EXPECT_EQ(c.flags, std::to_string(f[0]) + std::to_string(f[1]) + std::to_string(f[2]))
+        << "kind " << c.kind << " icon " << row->GetIcon() << " mode " << c.now.mode;
+  }
+}
+
+TEST_F(BubbleTest, TrafficRowsShowTheirPartsOrDots) {
+  TBubbleTrafficEvent e;
+  e.parts[0] = tq7PWString(u"Jam");
+  e.parts[1] = tq7PWString(u"2 km");
+  e.parts[2] = tq7PWString(u"A7");
+  e.parts[3] = tq7PWString(u"north");
+  e.details = tq7PWString(u"<a href='x'>Roadworks</a>");
+  e.detailCount = 1;
+  bubble->ShowForTrafficEvent(e, 240, 400);
+  bubble->SetAnchor(vec2i(240, 400));
+  ASSERT_TRUE(bubble->Render(recti(0, 0, 480, 800)));
+  EXPECT_EQ((std::vector<std::string>{"A7", "north", ",", "Jam", "2 km"}), host.texts);
+  // Parts longer than the widest bubble: the second line part gives way to
+  // dots after the parts that fit.
+  host.texts.clear();
+  bubble->Hide(true);
+  e.parts[0] = tq7PWString(std::string(40, 'j').c_str());
+  e.parts[1] = tq7PWString(std::string(60, 'k').c_str());
+  bubble->ShowForTrafficEvent(e, 240, 400);
+  bubble->SetAnchor(vec2i(240, 400));
+  ASSERT_TRUE(bubble->Render(recti(0, 0, 480, 800)));
+  EXPECT_EQ(400, bubble->GetRect().right - bubble->GetRect().left - 12) << "the widest bubble";
+  EXPECT_EQ((std::vector<std::string>{"A7", "north", ",", "..."}), host.texts);
+  // The details go to the web view as text, with the reference point.
+  const recti t = bubble->GetRect();
+  ASSERT_TRUE(bubble->HandleTap(t.left + 20, t.top + 5));
+  EXPECT_EQ((std::vector<std::string>{"web T143 <a href='x'>Roadworks</a> 1000 1000"}), host.actions);
+}
+
+TEST_F(BubbleTest, KeepOnScreenMovesTheAnchorIntoTheFreeSpace) {
+  struct Case {
+    int32 x, y;
+    bool actions;
+    int32 wantX, wantY;
+  } cases[] = {
+      {0, 50, false, 70, 167},     // one row: a + 3m + icon side; sky, D and one row height
+      {0, 50, true, 26, 247},      // three rows: a + m
+      {480, 800, false, 454, 673}, // right and bottom: a + m and D
+      {240, 400, false, 240, 399},  // one pixel up: the next draw moves the map
+  };
+  for (const Case& c : cases) {
+    bubble->Hide(true);
+    bubble->ShowForLandmark(Landmark("Cafe"), c.x, c.y, c.actions);
+    EXPECT_EQ(vec2i(c.wantX, c.wantY), bubble->GetAnchor()) << c.x << "," << c.y;
+  }
+}
+
+}  // namespace
