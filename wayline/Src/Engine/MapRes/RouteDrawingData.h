@@ -1,0 +1,164 @@
+// What a calculated route becomes on the map: the route links of each map
+// view, built for the visible path links and kept while they stay visible,
+// the waypoint clips, the route rectangle and the progressive route
+// animation. Runs on the rendering thread and takes no lock.
+#pragma once
+#include <map>
+#include <vector>
+
+#include "Engine/MapRes/LineOutline.h"
+#include "Engine/MapRes/RouteLink.h"
+#include "Platform/Imaging/Vector.h"
+#include "Platform/TQ7Types.h"
+#include "SearchSys/inc/Routing/PathArrays.h"
+
+// The waypoint clip of a path link: clip points A (start) and B (end) in
+// map-local form and the indexes of the stored points after which they lie
+// (0x7fffffff none; a start index of 0x80000001: the link is not drawn).
+struct TLinkWaypointClip {
+  static constexpr int32 kNone = 0x7fffffff;
+  static constexpr int32 kNotDrawn = int32(0x80000001);
+  vec2i start{kNone, kNone}, end{kNone, kNone};
+  int32 startIndex = kNone, endIndex = kNone;
+  int32 values[2] = {0, 0};
+  int32 clippedLength = -1;
+};
+
+// The routing engine's side of a route.
+class IRouteSource {
+ public:
+  virtual ~IRouteSource() {}
+  virtual CPathLinkArray* GetPathLinkArray() = 0;
+  virtual int32 GetPathSegmentCount() = 0;
+  // Length of route segment `segment` (0 when out of range).
+  virtual int32 GetSegmentLength(int32 segment) = 0;
+  // The waypoint clip of path link i; false and both indexes 0x7fffffff
+  // when the link touches no waypoint.
+  virtual bool GetWaypointClip(int32 i, vec2i& start, vec2i& end, int32& startIndex, int32& endIndex,
+                               int32 values[2]) = 0;
+  // The first waypoint's position in map units and map-local form.
+  virtual bool GetFirstWaypoint(vec2i& position, vec2i& local) = 0;
+};
+
+// The map the route runs on: road link points, tile rectangles, origin.
+class IRouteMap : public IRouteLinkLoader {
+ public:
+  // Map rectangle of tile (column, row) at a level.
+  virtual recti GetTileRect(int32 level, uint32 column, uint32 row) = 0;
+  // The map origin in degrees (longitude, latitude); false without base
+  // values.
+  virtual bool GetOrigin(double& longitude, double& latitude) = 0;
+};
+
+// The map view's camera and controller.
+class IRouteView {
+ public:
+  virtual ~IRouteView() {}
+  virtual bool IsRectVisible(const recti& r) = 0;
+  virtual bool IsPointVisible(const vec2i& p) = 0;
+  virtual float GetAltitude() = 0;
+  // Whether the route animation running is owned by `owner`, and its
+  // progress (0..1).
+  virtual bool IsRouteAnimationOf(const void* owner) = 0;
+  virtual float GetRouteAnimationProgress() = 0;
+  virtual void EndFreeView() {}
+  // Map distance with x multiplied by the longitude scale.
+  virtual float GetMapDistance(const vec2i& a, const vec2i& b) = 0;
+};
+
+// Told of the route animation's progress.
+class IRouteProgressListener {
+ public:
+  virtual ~IRouteProgressListener() {}
+  virtual void NotifyProgress(int32 percent) = 0;
+  virtual void NotifyComplete(int32 status, const wchar* text) = 0;
+};
+
+// Where route strips are drawn (the renderer's side).
+class IRouteCanvas {
+ public:
+  virtual ~IRouteCanvas() {}
+  // A triangle strip of n points in camera units, in one colour.
+  virtual void DrawStrip(const vec2i* points, int32 n, uint32 colour) = 0;
+};
+
+class CRouteDrawingData {
+ public:
+  CRouteDrawingData(IRouteSource* source, IRouteMap* map);
+  ~CRouteDrawingData();
+
+  // The state of one map view.
+  struct TMapServiceState {
+    std::map<int32, CRouteLink*> routeLinks;
+    bool visible = false;
+    int32 arrowIndex[2] = {-1, -1};
+    int32 segmentsAtB = 0x7fffffff;
+    bool splineLinks = false;
+  };
+  // The ancestor tile (three levels up) of a path link's tile.
+  struct TLinkTile {
+    uint32 id;
+    recti rect;
+  };
+
+  bool Create();
+  void Clear();
+  bool IsCreated() const { return m_bCreated; }
+  void SetCurrentState(const void* mapService);
+  void RemoveMapService(const void* mapService);
+  TMapServiceState* GetCurrentState() const { return m_pCurrent; }
+  // Per frame, for the current state; true in every case.
+  bool Culling(IRouteView* view);
+  // Draws the route links of the current state as thick lines: the part
+  // before `passedLength` in the passed colour, the rest in the fill colour.
+  void Render(IRouteCanvas* canvas, CLineTables& tables, float width, uint32 fill);
+
+  void SetProgressListener(IRouteProgressListener* l) { m_pListener = l; }
+  bool IsPathLinkDrawn(int32 i) const;
+  const TLinkWaypointClip* FindClip(int32 i) const;
+  bool GetWaypointClip(int32 i, vec2i& start, vec2i& end, int32& startIndex, int32& endIndex,
+                       int32 values[2]) const;
+  const recti& GetRouteRect() const { return m_RouteRect; }
+  uint32 GetNumPathLinks() const { return m_uNumPathLinks; }
+  const std::vector<TLinkTile>& GetLinkTiles() const { return m_LinkTiles; }
+  // Map-local to map units with the rounded origin (path links) or the
+  // truncated one (clip points).
+  vec2i ToMap(const vec2i& local) const { return vec2i(m_Origin.x + local.x, m_Origin.y - local.y); }
+  vec2i ClipToMap(const vec2i& local) const { return vec2i(m_ClipOrigin.x + local.x, m_ClipOrigin.y - local.y); }
+  // The shared point buffer: each load overwrites it, so its points are
+  // used before the next load.
+  vec2i* GetMidVertBuf() const { return m_pMidVertBuf; }
+  uint32 GetMidVertCapacity() const { return m_uMidVertCapacity; }
+  IRouteView* GetView() const { return m_pView; }
+  IRouteSource* GetSource() const { return m_pSource; }
+
+  // Tile-cached visibility of path link k.
+  struct TTileTest {
+    uint32 lastTile = 0xFFFFFFFFu;
+    int32 state = 0;
+  };
+  bool IsLinkVisible(IRouteView* view, int32 k, TTileTest& ctx) const;
+
+ private:
+  void PrepareRouteLinks(CPathLinkArray& links, uint32& maximum);
+  void BuildLinkTileInfo();
+  void BuildWaypointClips();
+  void ClearState(TMapServiceState& s);
+  bool BuildLink(CRouteLink& link, int32 k, int32& budget, bool complete);
+
+  IRouteSource* m_pSource;
+  IRouteMap* m_pMap;
+  IRouteView* m_pView = nullptr;
+  IRouteProgressListener* m_pListener = nullptr;
+  uint32 m_uNumPathLinks = 0;
+  bool m_bCreated = false;
+  recti m_RouteRect;
+  vec2i m_Origin, m_ClipOrigin;
+  std::vector<bool> m_Converted;
+  vec2i* m_pMidVertBuf = nullptr;
+  uint32 m_uMidVertCapacity = 0;
+  std::map<int32, TLinkWaypointClip> m_Clips;
+  std::vector<TLinkTile> m_LinkTiles;
+  std::map<const void*, TMapServiceState> m_States;
+  TMapServiceState* m_pCurrent = nullptr;
+};

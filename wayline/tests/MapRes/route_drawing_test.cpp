@@ -1,0 +1,329 @@
+// Route links and the per-view route drawing data over a scripted path.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform_fixture.h"
+#include "route_fakes.h"
+
+using namespace route_fakes;
+
+namespace {
+
+class RouteDrawingTest : public testing_platform::PlatformTest {
+ protected:
+  FakeRoute route;
+  FakeMap map;
+  FakeView view;
+  int service = 0;  // the map service handle
+  std::unique_ptr<CRouteDrawingData> data;
+
+  void Make(int32 links, int32 length = 100) {
+    StraightRoute(route, map, links, length);
+    data.reset(new CRouteDrawingData(&route, &map));
+  }
+  void Start() {
+    ASSERT_TRUE(data->Create());
+    data->SetCurrentState(&service);
+  }
+  std::map<int32, CRouteLink*>& Links() { return data->GetCurrentState()->routeLinks; }
+  static std::vector<vec2i> Points(const CRouteLink* l) {
+    return std::vector<vec2i>(l->m_pGeometry->GetPoints(), l->m_pGeometry->GetPoints() + l->m_pGeometry->GetNumPoints());
+  }
+};
+
+TEST_F(RouteDrawingTest, VisibleLinksBecomeTravelOrderPolylinesInMapUnits) {
+  Make(4);
+  // The third travel link is driven against its stored points.
+  route.links[1].m_nLinkFlags |= ePathLinkAgainst;
+  std::reverse(map.roads[12].points.begin(), map.roads[12].points.end());
+  Start();
+  EXPECT_EQ(recti(kOx, kOy + 50, kOx + 400, kOy + 50), data->GetRouteRect()) << "converted once, normalised";
+  ASSERT_TRUE(data->Culling(&view));
+  ASSERT_EQ(4u, Links().size());
+  for (int32 k = 0; k < 4; ++k) {
+    const int32 t = 3 - k;
+    const std::vector<vec2i> pts = Points(Links()[k]);
+    ASSERT_EQ(5u, pts.size()) << k;
+    EXPECT_EQ(vec2i(kOx + 100 * t, kOy + 50), pts.front()) << k;
+    EXPECT_EQ(vec2i(kOx + 100 * t + 100, kOy + 50), pts.back()) << k;
+    EXPECT_TRUE(Links()[k]->m_nFlags & kRL_Complete);
+    EXPECT_EQ(k, Links()[k]->m_nRouteLinkId);
+  }
+  EXPECT_EQ(vec2i(kOx + 300, kOy + 50), route.links[0].m_ptLinkFirstPoint);
+  // A second frame keeps the links: nothing is loaded again.
+  const int loads = map.loads;
+  data->Culling(&view);
+  EXPECT_EQ(loads, map.loads);
+  // Creating the data again does not convert the records twice.
+  ASSERT_TRUE(data->Create());
+  EXPECT_EQ(recti(kOx, kOy + 50, kOx + 400, kOy + 50), data->GetRouteRect());
+}
+
+TEST_F(RouteDrawingTest, SpeedClassAndDirection) {
+  Make(1);
+  struct Case {
+    uint32 mapSpeed;
+    uint8 byte, klass;
+    uint16 flags;
+    uint16 speed;
+    uint8 routeFlags;
+    uint32 direction;
+  } cases[] = {
+      {0, 10, 3, 0, 30, kRL_Complete, 3},
+      {50, 40, 0x18, 0x4000, 50, kRL_Complete | kRL_Class8, 2},
+      {20, 90, 8, 0xC000, 90, kRL_Complete | kRL_Class8, 0},
+  };
+  for (const Case& c : cases) {
+    route.links[0].m_nLinkSpeed = c.byte;
+    route.links[0].m_nLinkType = c.klass;
+    route.links[0].m_nLinkFlags = c.flags;
+    map.roads[10].speed = c.mapSpeed;
+    CRouteLink link;
+    int32 none = -1;
+    ASSERT_TRUE(data->Create());
+    ASSERT_TRUE(link.Create(&map, &route.links, data.get(), 0, none, true));
+    EXPECT_EQ(c.speed, link.m_nSpeed);
+    EXPECT_EQ(c.klass & 15, link.m_nClass);
+    EXPECT_EQ(c.routeFlags, link.m_nFlags);
+    EXPECT_EQ(c.direction, link.GetDirection(&route.links));
+  }
+  CRouteLink link;
+  link.m_nRouteLinkId = 5;
+  EXPECT_EQ(3u, link.GetDirection(&route.links));
+  int32 none = -1;
+  EXPECT_FALSE(link.Create(&map, &route.links, data.get(), 1, none, true));
+  EXPECT_EQ(1, log->Count("path link size 1 < route link id 1"));
+  EXPECT_FALSE(link.Create(nullptr, &route.links, data.get(), 0, none, true));
+  EXPECT_EQ(1, log->Count("CRouteLink::Create error - map mgr"));
+}
+
+TEST_F(RouteDrawingTest, TileWithoutDataGivesATwoPointStandIn) {
+  Make(3);
+  map.roads[11].points.clear();  // travel link 1 = path link 1
+  Start();
+  data->Culling(&view);
+  ASSERT_EQ(3u, Links().size());
+  CRouteLink* l = Links()[1];
+  EXPECT_EQ((std::vector<vec2i>{vec2i(kOx + 100, kOy + 50), vec2i(kOx + 200, kOy + 50)}), Points(l))
+      << "its own point, then the next link's";
+  EXPECT_EQ(kRL_NoTileData | kRL_OutOfView | kRL_Complete, l->m_nFlags);
+  // The destination link stands in with its own point twice.
+  map.roads[12].points.clear();
+  CRouteLink d;
+  int32 none = -1;
+  ASSERT_TRUE(d.Create(&map, &route.links, data.get(), 0, none, true));
+  EXPECT_EQ(2, d.m_pGeometry->GetNumPoints());
+  EXPECT_EQ(d.m_pGeometry->GetPoints()[0], d.m_pGeometry->GetPoints()[1]);
+}
+
+TEST_F(RouteDrawingTest, WaypointClipsCutTheFirstAndLastLinks) {
+  Make(3);
+  // Path link 2 (the start) begins after stored point 1 at x + 40; path
+  // link 0 (the destination) ends after point 2 at x + 60; path link 1
+  // carries both clips.
+  const int32 y = kOy + 50;
+  route.clips[2].start = Local(vec2i(kOx + 40, y));
+  route.clips[2].s = 1;
+  route.clips[0].end = Local(vec2i(kOx + 260, y));
+  route.clips[0].e = 2;
+  route.clips[1].start = Local(vec2i(kOx + 110, y));
+  route.clips[1].s = 0;
+  route.clips[1].end = Local(vec2i(kOx + 180, y));
+  route.clips[1].e = 3;
+  Start();
+  data->Culling(&view);
+  ASSERT_EQ(3u, Links().size());
+  EXPECT_EQ((std::vector<vec2i>{vec2i(kOx + 40, y), vec2i(kOx + 50, y), vec2i(kOx + 75, y), vec2i(kOx + 100, y)}),
+            Points(Links()[2]));
+  EXPECT_EQ(1, Links()[2]->m_nFirstPointIndex);
+  EXPECT_EQ((std::vector<vec2i>{vec2i(kOx + 110, y), vec2i(kOx + 125, y), vec2i(kOx + 150, y),
+                                vec2i(kOx + 175, y), vec2i(kOx + 180, y)}),
+            Points(Links()[1]))
+      << "A, the inner points, B";
+  EXPECT_EQ((std::vector<vec2i>{vec2i(kOx + 200, y), vec2i(kOx + 225, y), vec2i(kOx + 250, y), vec2i(kOx + 260, y)}),
+            Points(Links()[0]));
+  // Exact ends in 1/32 units on the clipped segments.
+  EXPECT_EQ(vec2i((kOx + 40) * 32, y * 32), Links()[2]->m_StartClip);
+  EXPECT_EQ(vec2i((kOx + 260) * 32, y * 32), Links()[0]->m_EndClip);
+  EXPECT_EQ(CRouteLink::kNoClip, Links()[2]->m_EndClip.x);
+  // A clipped link measures its own length.
+  EXPECT_EQ(100, Links()[2]->m_nLength) << "no animation: the path link's length stays";
+}
+
+TEST_F(RouteDrawingTest, ClipIndexesBeyondTheLoadedPointsAreRefused) {
+  Make(1);
+  route.clips[0].start = Local(vec2i(kOx + 10, kOy + 50));
+  route.clips[0].s = 9;  // the road has 5 points
+  Start();
+  CRouteLink link;
+  int32 none = -1;
+  EXPECT_FALSE(link.Create(&map, &route.links, data.get(), 0, none, true));
+  EXPECT_EQ(1, log->Count("Loading of the route link 0 failed!"));
+}
+
+TEST_F(RouteDrawingTest, ZeroBudgetGivesTwoPointsAtTheStartMarkedPartial) {
+  Make(1);
+  Start();
+  CRouteLink link;
+  data->Culling(&view);  // hands the view over
+  int32 budget = 0;
+  ASSERT_TRUE(link.Create(&map, &route.links, data.get(), 0, budget, true));
+  EXPECT_TRUE(link.m_nFlags & kRL_Partial);
+  EXPECT_EQ((std::vector<vec2i>{vec2i(kOx, kOy + 50), vec2i(kOx, kOy + 50)}), Points(&link));
+  // 60 units: cut inside the third segment.
+  budget = 60;
+  ASSERT_TRUE(link.Create(&map, &route.links, data.get(), 0, budget, true));
+  EXPECT_EQ((std::vector<vec2i>{vec2i(kOx, kOy + 50), vec2i(kOx + 25, kOy + 50), vec2i(kOx + 50, kOy + 50),
+                                vec2i(kOx + 60, kOy + 50)}),
+            Points(&link));
+  EXPECT_EQ(0, budget);
+  budget = 500;
+  ASSERT_TRUE(link.Create(&map, &route.links, data.get(), 0, budget, true));
+  EXPECT_FALSE(link.m_nFlags & kRL_Partial);
+  EXPECT_EQ(400, budget) << "the second length field is used up";
+}
+
+TEST_F(RouteDrawingTest, AnimationAddsLinksFromTheStartWithinItsBudget) {
+  Make(6);
+  Start();
+  view.animationOwner = data.get();
+  view.progress = 0.25f;  // of the 1000 of path link 0's segment: 250 units
+  struct Listener : IRouteProgressListener {
+    std::vector<int32> progress;
+    int completes = 0;
+    void NotifyProgress(int32 p) override { progress.push_back(p); }
+    void NotifyComplete(int32, const wchar*) override { ++completes; }
+  } listener;
+  data->SetProgressListener(&listener);
+  data->Culling(&view);
+  // Travel links 0 and 1 whole (path links 5, 4), travel link 2 cut at 50.
+  ASSERT_EQ(3u, Links().size());
+  EXPECT_EQ(0u, Links().count(2));
+  EXPECT_FALSE(Links()[5]->m_nFlags & kRL_Partial);
+  EXPECT_TRUE(Links()[3]->m_nFlags & kRL_Partial);
+  EXPECT_EQ(vec2i(kOx + 250, kOy + 50), Points(Links()[3]).back());
+  EXPECT_EQ((std::vector<int32>{25}), listener.progress);
+  // The cut link is rebuilt each frame as the animation goes on.
+  view.progress = 0.45f;
+  data->Culling(&view);
+  EXPECT_EQ(5u, Links().size());
+  EXPECT_TRUE(Links()[1]->m_nFlags & kRL_Partial);
+  EXPECT_FALSE(Links()[3]->m_nFlags & kRL_Partial);
+  view.progress = 1.f;
+  data->Culling(&view);
+  EXPECT_EQ(6u, Links().size());
+  EXPECT_EQ(1, listener.completes);
+  EXPECT_EQ(1, view.endFreeViews);
+  EXPECT_EQ(1, log->Count("Route animation completed succesfully"));
+}
+
+TEST_F(RouteDrawingTest, HighViewsKeepLinksOfARouteOutOfSight) {
+  Make(3);
+  Start();
+  data->Culling(&view);
+  ASSERT_EQ(3u, Links().size());
+  view.view = recti(0, 0, 10, 10);  // far from the route
+  view.altitude = 4001;
+  data->Culling(&view);
+  EXPECT_TRUE(data->GetCurrentState()->visible);
+  // Above 4000 the links are tested one by one (and leave the view).
+  EXPECT_EQ(0u, Links().size());
+  view.view = recti(0, 0, 0x7fffffff, 0x7fffffff);
+  data->Culling(&view);
+  ASSERT_EQ(3u, Links().size());
+  view.view = recti(0, 0, 10, 10);
+  view.altitude = 4000;
+  data->Culling(&view);
+  EXPECT_FALSE(data->GetCurrentState()->visible);
+  EXPECT_EQ(0u, Links().size());
+}
+
+TEST_F(RouteDrawingTest, StatesPerMapServiceAndTheirLifecycle) {
+  Make(2);
+  ASSERT_TRUE(data->Create());
+  data->SetCurrentState(nullptr);
+  EXPECT_EQ(nullptr, data->GetCurrentState());
+  int other = 0;
+  data->SetCurrentState(&service);
+  data->Culling(&view);
+  EXPECT_EQ(2u, Links().size());
+  EXPECT_EQ(1, log->Count("insert new map service"));
+  data->SetCurrentState(&other);
+  EXPECT_EQ(0u, Links().size()) << "each view has its own links";
+  data->SetCurrentState(&service);
+  EXPECT_EQ(2u, Links().size());
+  EXPECT_EQ(2, log->Count("insert new map service")) << "the known one is selected without a new state";
+  int unknown = 0;
+  data->RemoveMapService(&unknown);
+  EXPECT_EQ(1, log->Count("RemoveMapService")) << "a map service without state is only logged";
+  data->RemoveMapService(&service);
+  EXPECT_EQ(nullptr, data->GetCurrentState());
+  data->Culling(&view);  // nothing selected: nothing to do
+  // Before Create, culling builds nothing.
+  CRouteDrawingData fresh(&route, &map);
+  fresh.SetCurrentState(&service);
+  EXPECT_TRUE(fresh.Culling(&view));
+  EXPECT_EQ(0u, fresh.GetCurrentState()->routeLinks.size());
+}
+
+TEST_F(RouteDrawingTest, LinksMarkedNotDrawnAreSkippedAndTheirClipMoves) {
+  Make(3);
+  // Path link 1 is not drawn; path link 2 has a clip that moves to key 1.
+  route.clips[2].start = Local(vec2i(kOx + 40, kOy + 50));
+  route.clips[2].s = 1;
+  route.clips[1].s = TLinkWaypointClip::kNotDrawn;
+  Start();
+  EXPECT_FALSE(data->IsPathLinkDrawn(2));
+  ASSERT_NE(nullptr, data->FindClip(1));
+  EXPECT_EQ(1, data->FindClip(1)->startIndex);
+  data->Culling(&view);
+  EXPECT_EQ(0u, Links().count(2));
+  EXPECT_EQ(2u, Links().size());
+  vec2i a, b;
+  int32 s, e, v[2];
+  EXPECT_FALSE(data->GetWaypointClip(0, a, b, s, e, v));
+  EXPECT_EQ(TLinkWaypointClip::kNone, s);
+}
+
+TEST_F(RouteDrawingTest, PassedLinksAreDroppedFromTheEnd) {
+  Make(4);
+  Start();
+  data->Culling(&view);
+  ASSERT_EQ(4u, Links().size());
+  route.links.pop_back();  // the start link was passed
+  data->Culling(&view);
+  EXPECT_EQ(3u, data->GetNumPathLinks());
+  EXPECT_EQ(3u, Links().size());
+  EXPECT_EQ(0u, Links().count(3));
+  ASSERT_EQ(1u, Links().count(2));
+  EXPECT_EQ(vec2i(kOx + 100, kOy + 50), Points(Links()[2]).front()) << "link n - 1 built again";
+}
+
+TEST_F(RouteDrawingTest, TilesThreeLevelsUpDecideWholeBlocksOfLinks) {
+  Make(8);
+  Start();
+  // Level-5 tiles of columns 0..3, row 1: one level-2 ancestor, column 0,
+  // row 0.
+  for (const auto& t : data->GetLinkTiles()) EXPECT_EQ(1u << (2 * 2 + 7), t.id);
+  ASSERT_FALSE(map.tileRects.empty());
+  EXPECT_EQ(2, map.tileRects[0].first);
+  EXPECT_EQ(0u, map.tileRects[0].second.first);
+  // The ancestor (250 units) is wholly in view: one rectangle test for it
+  // and none per link.
+  view.view = recti(kOx - 10, kOy - 10, kOx + 260, kOy + 260);
+  view.rectTests = 0;
+  CRouteDrawingData::TTileTest ctx;
+  for (int32 k = 7; k >= 0; --k) EXPECT_TRUE(data->IsLinkVisible(&view, k, ctx));
+  EXPECT_EQ(1, view.rectTests);
+  // Partly in view: each link is tested itself.
+  view.view = recti(kOx + 150, kOy, kOx + 390, kOy + 100);
+  view.rectTests = 0;
+  CRouteDrawingData::TTileTest ctx2;
+  int visible = 0;
+  for (int32 k = 7; k >= 0; --k) visible += data->IsLinkVisible(&view, k, ctx2);
+  EXPECT_EQ(1 + 8, view.rectTests);
+  EXPECT_EQ(3, visible) << "travel links 1 (touching x = 200), 2 and 3";
+}
+
+}  // namespace
