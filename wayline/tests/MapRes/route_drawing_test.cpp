@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform_fixture.h"
-#include "route_fakes.h"
+#include "support/route_fakes.h"
 
 using namespace route_fakes;
 
@@ -324,6 +324,110 @@ TEST_F(RouteDrawingTest, TilesThreeLevelsUpDecideWholeBlocksOfLinks) {
   for (int32 k = 7; k >= 0; --k) visible += data->IsLinkVisible(&view, k, ctx2);
   EXPECT_EQ(1 + 8, view.rectTests);
   EXPECT_EQ(3, visible) << "travel links 1 (touching x = 200), 2 and 3";
+}
+
+TEST_F(RouteDrawingTest, ConsecutiveLinksDrawAsOnePolylinePerPass) {
+  Make(4);
+  Start();
+  data->Culling(&view);
+  RecordingCanvas canvas;
+  TRouteColours c;
+  c.fill = 0xFF0000FFu;
+  c.outline = 0xFF000080u;
+  c.passed = 0xFF808080u;
+  data->Render(&canvas, c, 6, 2);
+  ASSERT_EQ(2u, canvas.lines.size()) << "outline pass, then fill pass";
+  EXPECT_EQ(c.outline, canvas.lines[0].colour);
+  EXPECT_EQ(8.f, canvas.lines[0].width);
+  EXPECT_EQ(c.fill, canvas.lines[1].colour);
+  EXPECT_EQ(6.f, canvas.lines[1].width);
+  ASSERT_EQ(17u, canvas.lines[1].points.size()) << "4 links of 5 points sharing their ends";
+  EXPECT_EQ(vec2i(kOx, kOy + 50), canvas.lines[1].points.front()) << "in travel order";
+  EXPECT_EQ(vec2i(kOx + 400, kOy + 50), canvas.lines[1].points.back());
+  EXPECT_FALSE(data->WasSplitDrawn());
+  // One colour for everything: the fill pass is left out; no border: no
+  // outline pass.
+  canvas.lines.clear();
+  c.fill = c.passed = c.outline;
+  data->Render(&canvas, c, 6, 2);
+  EXPECT_EQ(1u, canvas.lines.size());
+  canvas.lines.clear();
+  c.fill = 0xFF0000FFu;
+  data->Render(&canvas, c, 6, 0);
+  ASSERT_EQ(1u, canvas.lines.size());
+  EXPECT_EQ(c.fill, canvas.lines[0].colour);
+}
+
+TEST_F(RouteDrawingTest, TheDrivenPartIsDrawnInThePassedColour) {
+  Make(4);
+  Start();
+  data->Culling(&view);
+  TRouteColours c;
+  c.fill = 0xFF0000FFu;
+  c.outline = 0xFF000080u;
+  c.passed = 0xFF808080u;
+  // The vehicle on travel link 1 (path link 2), segment 1, at x + 140.
+  data->SetVehicle(2, 1, vec2i(kOx + 140, kOy + 52));
+  RecordingCanvas canvas;
+  data->Render(&canvas, c, 6, 0);
+  ASSERT_TRUE(data->WasSplitDrawn());
+  ASSERT_EQ(2u, canvas.lines.size());
+  EXPECT_EQ(c.passed, canvas.lines[0].colour);
+  EXPECT_EQ(vec2i(kOx, kOy + 50), canvas.lines[0].points.front());
+  EXPECT_EQ(vec2i(kOx + 140, kOy + 50), canvas.lines[0].points.back()) << "up to the vehicle's foot point";
+  EXPECT_EQ(c.fill, canvas.lines[1].colour);
+  EXPECT_EQ(vec2i(kOx + 140, kOy + 50), canvas.lines[1].points.front());
+  EXPECT_EQ(vec2i(kOx + 400, kOy + 50), canvas.lines[1].points.back());
+  // With the same fill and passed colour nothing is split.
+  c.passed = c.fill;
+  canvas.lines.clear();
+  data->Render(&canvas, c, 6, 0);
+  EXPECT_FALSE(data->WasSplitDrawn());
+  EXPECT_EQ(1u, canvas.lines.size());
+}
+
+TEST_F(RouteDrawingTest, ALinkDoublingBackStartsANewPolyline) {
+  Make(2);
+  // Travel link 1 (path link 0) runs back west over travel link 0, and a
+  // link that only bends joins.
+  const int32 y = kOy + 50;
+  map.roads[11].points = {vec2i(kOx + 100, y), vec2i(kOx + 20, y + 5)};
+  Start();
+  data->Culling(&view);
+  RecordingCanvas canvas;
+  TRouteColours c;
+  c.fill = 0xFF0000FFu;
+  data->Render(&canvas, c, 6, 0);
+  EXPECT_EQ(2u, canvas.lines.size()) << "u.v > 0.9: a new polyline";
+  map.roads[11].points = {vec2i(kOx + 100, y), vec2i(kOx + 150, y + 60)};
+  data->Clear();
+  Start();
+  data->Culling(&view);
+  canvas.lines.clear();
+  data->Render(&canvas, c, 6, 0);
+  ASSERT_EQ(1u, canvas.lines.size());
+  EXPECT_EQ(6u, canvas.lines[0].points.size());
+}
+
+TEST_F(RouteDrawingTest, ABatchNeverTakesMoreThanItsBuffer) {
+  Make(1);
+  Start();
+  CRouteDrawingData::TPolylineInfo info;
+  RecordingCanvas canvas;
+  info.canvas = &canvas;
+  info.capacity = 6;
+  const vec2i pts[5] = {vec2i(0, 0), vec2i(1, 0), vec2i(2, 0), vec2i(3, 0), vec2i(4, 0)};
+  data->AddMidVertPoints(info, pts, 0, 5);
+  EXPECT_EQ(0, info.count);
+  EXPECT_EQ(1, log->Count("Routing AddMidVertPoints: overflow size=6 count=5"));
+  data->AddMidVertPoints(info, pts, 0, 1);
+  EXPECT_EQ(0, info.count) << "a single point is not a polyline";
+  data->AddMidVertPoints(info, pts, 3, 0);
+  EXPECT_EQ(3, info.count) << "backwards, the end excluded";
+  EXPECT_EQ(vec2i(1, 0), data->GetMidVertBuf()[2]);
+  data->FlushPolyline(info);
+  ASSERT_EQ(1u, canvas.lines.size());
+  EXPECT_EQ((std::vector<vec2i>{vec2i(3, 0), vec2i(2, 0), vec2i(1, 0)}), canvas.lines[0].points);
 }
 
 }  // namespace

@@ -332,17 +332,127 @@ bool CRouteDrawingData::Culling(IRouteView* view) {
   return true;
 }
 
-void CRouteDrawingData::Render(IRouteCanvas* canvas, CLineTables& tables, float width, uint32 fill) {
-  if (!canvas || !m_pCurrent || !m_pCurrent->visible) return;
-  tables.SetWidths(0, width);
-  std::vector<vec2i> strip;
-  for (auto& e : m_pCurrent->routeLinks) {
-    const CLink* g = e.second->m_pGeometry;
-    if (!g || g->GetNumPoints() < 2 || !(e.second->m_nFlags & kRL_Complete)) continue;
-    const int32 n = g->GetNumPoints();
-    strip.resize(size_t(LineOutline::Capacity(n)));
-    int32 count = 0;
-    if (LineOutline::Outline2D(tables, g->GetPoints(), n, count, strip.data(), nullptr, false) && count > 1)
-      canvas->DrawStrip(strip.data(), count - 1, fill);
+void CRouteDrawingData::FlushPolyline(TPolylineInfo& info) {
+  if (info.count >= 2 && info.canvas) info.canvas->DrawPolyline(m_pMidVertBuf, info.count, info.width, info.scaled);
+  info.count = 0;
+}
+
+void CRouteDrawingData::AddMidVertPoints(TPolylineInfo& info, const vec2i* points, int32 from, int32 to) {
+  const int32 step = to > from ? 1 : -1;
+  int32 n = to > from ? to - from : from - to;
+  if (n < 2 || !m_pMidVertBuf) return;
+  if (info.capacity <= info.count + n + 2) {
+    FlushPolyline(info);
+    if (info.capacity <= n + 2) {
+      TQ7_LOG(TQ7_LOG_ERROR, "Routing AddMidVertPoints: overflow size=%d count=%d", info.capacity, n);
+      return;
+    }
   }
+  if (info.count > 0) {
+    const vec2i& last = m_pMidVertBuf[info.count - 1];
+    if (last == points[from]) {
+      bool back = false;
+      if (info.count >= 2) {
+        // u: back along the last buffered segment; v: along the new one.
+        const vec2i& before = m_pMidVertBuf[info.count - 2];
+        const vec2i& next = points[from + step];
+        double ux = double(before.x) - last.x, uy = double(before.y) - last.y;
+        double vx = double(next.x) - last.x, vy = double(next.y) - last.y;
+        const double lu = std::sqrt(ux * ux + uy * uy), lv = std::sqrt(vx * vx + vy * vy);
+        if (lu > 0 && lv > 0) back = (ux * vx + uy * vy) / (lu * lv) > 0.9;
+      }
+      if (!back) {
+        from += step;  // the shared point is in the buffer already
+        --n;
+        if (n <= 0) return;
+      } else {
+        FlushPolyline(info);
+      }
+    } else {
+      FlushPolyline(info);
+    }
+  }
+  for (int32 i = 0; i < n; ++i) m_pMidVertBuf[info.count++] = points[from + i * step];
+}
+
+void CRouteDrawingData::SetPolylineColour(TPolylineInfo& info, uint32 colour, uint32& current) {
+  if (colour == current) return;
+  FlushPolyline(info);
+  if (info.canvas) {
+    info.canvas->Flush();
+    info.canvas->SetColour(colour);
+    info.canvas->Begin();
+  }
+  current = colour;
+}
+
+void CRouteDrawingData::DrawRouteLinks(IRouteCanvas* canvas, const TRouteColours& colours, float width, bool fill) {
+  TPolylineInfo info;
+  info.capacity = int32(m_uMidVertCapacity);
+  info.width = width;
+  info.mode = fill;
+  info.canvas = canvas;
+  uint32 current = fill ? colours.fill : colours.outline;
+  canvas->SetColour(current);
+  canvas->Begin();
+  CPathLinkArray* links = m_pSource->GetPathLinkArray();
+  const int32 n = links ? int32(links->size()) : 0;
+  const bool split = fill && colours.passed != colours.fill && m_VehicleLink >= 0 && m_VehicleLink < n;
+  // Travel order (from the start, the highest index, to the destination)
+  // so that links that continue each other join into one polyline.
+  for (auto it = m_pCurrent->routeLinks.rbegin(); it != m_pCurrent->routeLinks.rend(); ++it) {
+    const int32 k = it->first;
+    const CRouteLink* link = it->second;
+    const CLink* g = link->m_pGeometry;
+    if (!(link->m_nFlags & kRL_Complete) || !g || g->GetNumPoints() < 2) continue;
+    const bool scaled = (link->m_nFlags & kRL_Spline) != 0;
+    if (scaled != info.scaled) {
+      FlushPolyline(info);
+      info.scaled = scaled;
+    }
+    const vec2i* pts = g->GetPoints();
+    const int32 np = g->GetNumPoints();
+    if (split && k > m_VehicleLink) {
+      SetPolylineColour(info, colours.passed, current);
+      AddMidVertPoints(info, pts, 0, np);
+      continue;
+    }
+    if (split && k == m_VehicleLink) {
+      // The vehicle's segment, counted in travel order within the drawn
+      // points.
+      const bool against = ((*links)[uint32(k)].m_nLinkFlags & ePathLinkAgainst) != 0;
+      int32 seg = against ? (np - 2 - m_VehiclePoint) : m_VehiclePoint;
+      seg -= link->m_nFirstPointIndex;
+      seg = seg < 0 ? 0 : seg > np - 2 ? np - 2 : seg;
+      const vec2i& a = pts[seg];
+      const vec2i& b = pts[seg + 1];
+      const double dx = double(b.x) - a.x, dy = double(b.y) - a.y, l2 = dx * dx + dy * dy;
+      double t = l2 > 0 ? ((double(m_VehiclePosition.x) - a.x) * dx + (double(m_VehiclePosition.y) - a.y) * dy) / l2 : 0;
+      t = t < 0 ? 0 : t > 1 ? 1 : t;
+      const vec2i foot(int32(std::lround(a.x + t * (double(b.x) - a.x))), int32(std::lround(a.y + t * dy)));
+      m_bSplitDrawn = true;
+      SetPolylineColour(info, colours.passed, current);
+      AddMidVertPoints(info, pts, 0, seg + 1);
+      const vec2i tail[2] = {pts[seg], foot};
+      if (foot != pts[seg]) AddMidVertPoints(info, tail, 0, 2);
+      FlushPolyline(info);
+      SetPolylineColour(info, colours.fill, current);
+      const vec2i head[2] = {foot, pts[seg + 1]};
+      if (foot != pts[seg + 1]) AddMidVertPoints(info, head, 0, 2);
+      AddMidVertPoints(info, pts, seg + 1, np);
+      continue;
+    }
+    SetPolylineColour(info, fill ? colours.fill : colours.outline, current);
+    AddMidVertPoints(info, pts, 0, np);
+  }
+  FlushPolyline(info);
+  canvas->Flush();
+}
+
+void CRouteDrawingData::Render(IRouteCanvas* canvas, const TRouteColours& colours, float w, float b) {
+  if (!canvas || !m_bCreated || !m_pCurrent || !m_pCurrent->visible || !m_pSource) return;
+  if (w == 0 && b == 0) return;
+  m_bSplitDrawn = false;
+  if (b > 0) DrawRouteLinks(canvas, colours, w + b, false);
+  if (!(colours.outline == colours.fill && colours.outline == colours.passed)) DrawRouteLinks(canvas, colours, w, true);
 }

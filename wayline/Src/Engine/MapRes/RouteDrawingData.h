@@ -74,12 +74,21 @@ class IRouteProgressListener {
   virtual void NotifyComplete(int32 status, const wchar* text) = 0;
 };
 
-// Where route strips are drawn (the renderer's side).
+// Where route polylines are drawn (the renderer's side): each polyline
+// becomes a thick line of the given width in the current colour.
 class IRouteCanvas {
  public:
   virtual ~IRouteCanvas() {}
-  // A triangle strip of n points in camera units, in one colour.
-  virtual void DrawStrip(const vec2i* points, int32 n, uint32 colour) = 0;
+  virtual void Begin() {}
+  virtual void Flush() {}
+  virtual void SetColour(uint32 colour) = 0;
+  // n points in map units, or in 1/32 map units when scaled.
+  virtual void DrawPolyline(const vec2i* points, int32 n, float width, bool scaled) = 0;
+};
+
+// The three colours of a route (0: the route layer's colour).
+struct TRouteColours {
+  uint32 fill = 0, outline = 0, passed = 0;
 };
 
 class CRouteDrawingData {
@@ -109,9 +118,33 @@ class CRouteDrawingData {
   TMapServiceState* GetCurrentState() const { return m_pCurrent; }
   // Per frame, for the current state; true in every case.
   bool Culling(IRouteView* view);
-  // Draws the route links of the current state as thick lines: the part
-  // before `passedLength` in the passed colour, the rest in the fill colour.
-  void Render(IRouteCanvas* canvas, CLineTables& tables, float width, uint32 fill);
+  // Draws the route links of the current state: an outline pass at width
+  // w + b (when b > 0) and a fill pass at width w, the part already driven
+  // in the passed colour.
+  void Render(IRouteCanvas* canvas, const TRouteColours& colours, float w, float b);
+  // The vehicle on the route: path link index, segment index within its
+  // stored points and matched position (map units); link -1 for none.
+  void SetVehicle(int32 link, int32 point, const vec2i& position) {
+    m_VehicleLink = link;
+    m_VehiclePoint = point;
+    m_VehiclePosition = position;
+  }
+  bool WasSplitDrawn() const { return m_bSplitDrawn; }
+
+  // The polyline being batched in the shared point buffer.
+  struct TPolylineInfo {
+    int32 count = 0;
+    int32 capacity = 0;
+    float width = 0;
+    bool mode = false;
+    bool scaled = false;
+    int32 vehiclePoint = -1;
+    IRouteCanvas* canvas = nullptr;
+  };
+  // Appends points from `from` towards `to` (excluded), joining the
+  // polyline when it continues and does not turn back onto itself.
+  void AddMidVertPoints(TPolylineInfo& info, const vec2i* points, int32 from, int32 to);
+  void FlushPolyline(TPolylineInfo& info);
 
   void SetProgressListener(IRouteProgressListener* l) { m_pListener = l; }
   bool IsPathLinkDrawn(int32 i) const;
@@ -146,6 +179,12 @@ class CRouteDrawingData {
   void ClearState(TMapServiceState& s);
   bool BuildLink(CRouteLink& link, int32 k, int32& budget, bool complete);
 
+  void DrawRouteLinks(IRouteCanvas* canvas, const TRouteColours& colours, float width, bool fill);
+  void SetPolylineColour(TPolylineInfo& info, uint32 colour, uint32& current);
+
+  int32 m_VehicleLink = -1, m_VehiclePoint = -1;
+  vec2i m_VehiclePosition;
+  bool m_bSplitDrawn = false;
   IRouteSource* m_pSource;
   IRouteMap* m_pMap;
   IRouteView* m_pView = nullptr;

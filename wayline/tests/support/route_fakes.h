@@ -119,13 +119,14 @@ class FakeView : public IRouteView {
 };
 
 // A route of `count` links of `length` map units going east from map
-// (100000, 200000) along y = 200000 + 50; travel link t is path link
+// (100000, 200000) along y = 200000 + dy; travel link t is path link
 // count - 1 - t, road record offset 10 + t, with points every 25 units.
 // Tiles: level 5, all links in tile column t / 2 of row 1.
-inline void StraightRoute(FakeRoute& route, FakeMap& map, int32 count, int32 length = 100) {
+inline void StraightRoute(FakeRoute& route, FakeMap& map, int32 count, int32 length = 100, int32 dy = 50) {
+  const int32 step = length >= 25 ? 25 : length;
   route.links.clear();
   for (int32 t = count - 1; t >= 0; --t) {
-    const int32 x0 = kOx + t * length, y = kOy + 50;
+    const int32 x0 = kOx + t * length, y = kOy + dy;
     TLinkPathData r;
     r.m_rcLinkBounds = recti(Local(vec2i(x0, y)).x, Local(vec2i(x0, y)).y, Local(vec2i(x0 + length, y)).x,
                              Local(vec2i(x0 + length, y)).y);
@@ -139,9 +140,33 @@ inline void StraightRoute(FakeRoute& route, FakeMap& map, int32 count, int32 len
     r.m_nLinkSpeed = 50;
     route.links.push_back(r);
     FakeMap::Road road;
-    for (int32 x = x0; x <= x0 + length; x += 25) road.points.push_back(vec2i(x, y));
+    for (int32 x = x0; x <= x0 + length; x += step) road.points.push_back(vec2i(x, y));
     map.roads[10 + t] = road;
   }
 }
+
+}  // namespace route_fakes
+
+namespace route_fakes {
+
+// Records what route drawing hands to the renderer.
+class RecordingCanvas : public IRouteCanvas {
+ public:
+  struct Line {
+    uint32 colour;
+    float width;
+    bool scaled;
+    std::vector<vec2i> points;
+  };
+  std::vector<Line> lines;
+  uint32 colour = 0;
+  int begins = 0, flushes = 0;
+  void Begin() override { ++begins; }
+  void Flush() override { ++flushes; }
+  void SetColour(uint32 c) override { colour = c; }
+  void DrawPolyline(const vec2i* p, int32 n, float width, bool scaled) override {
+    lines.push_back({colour, width, scaled, std::vector<vec2i>(p, p + n)});
+  }
+};
 
 }  // namespace route_fakes
