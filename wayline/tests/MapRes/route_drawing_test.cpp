@@ -430,4 +430,112 @@ TEST_F(RouteDrawingTest, ABatchNeverTakesMoreThanItsBuffer) {
   EXPECT_EQ((std::vector<vec2i>{vec2i(3, 0), vec2i(2, 0), vec2i(1, 0)}), canvas.lines[0].points);
 }
 
+TEST_F(RouteDrawingTest, LengthsOfDrawnLinksAddUpAlongTheRoute) {
+  Make(4);
+  const int32 y = kOy + 50;
+  // The start link is cut at x + 40: 60 of its 100 units are drawn.
+  route.clips[3].start = Local(vec2i(kOx + 40, y));
+  route.clips[3].s = 1;
+  Start();
+  data->Culling(&view);
+  EXPECT_EQ(100u, data->GetPathLinkLength(1));
+  EXPECT_EQ(60u, data->GetPathLinkLength(3)) << "measured along the cut polyline";
+  const int loads = map.loads;
+  EXPECT_EQ(60u, data->GetPathLinkLength(3));
+  EXPECT_EQ(loads, map.loads) << "the measured length is kept";
+  // The lengths along the path equal the drawn polylines' lengths.
+  uint32 total = 0;
+  double drawn = 0;
+  for (int32 k = 3; k >= 0; --k) {
+    total += data->GetPathLinkLength(k);
+    const std::vector<vec2i> p = Points(Links()[k]);
+    for (size_t i = 0; i + 1 < p.size(); ++i) drawn += view.GetMapDistance(p[i], p[i + 1]);
+  }
+  EXPECT_EQ(360u, total);
+  EXPECT_DOUBLE_EQ(360.0, drawn);
+}
+
+TEST_F(RouteDrawingTest, ALinkNotDrawnHasNoLength) {
+  Make(3);
+  route.clips[2].start = Local(vec2i(kOx + 40, kOy + 50));
+  route.clips[2].s = 1;
+  route.clips[1].s = TLinkWaypointClip::kNotDrawn;
+  Start();
+  EXPECT_EQ(0u, data->GetPathLinkLength(2));
+  EXPECT_EQ(100u, data->GetPathLinkLength(0));
+}
+
+TEST_F(RouteDrawingTest, NearestRouteLinkOfAPointOnLinkK) {
+  Make(4);
+  for (int32 k = 0; k < 4; ++k) route.links[uint32(k)].m_nPathTurnID = 10 + k;
+  Start();
+  int32 segment = -1, link = 5;
+  vec2i nearest;
+  EXPECT_EQ(-1, data->FindNearestRouteLink(vec2i(kOx, kOy), segment, &link, &nearest)) << "nothing culled yet";
+  EXPECT_EQ(vec2i(0x7fffffff, 0x7fffffff), nearest);
+  EXPECT_EQ(-1, link);
+  data->Culling(&view);
+  for (int32 k = 0; k < 4; ++k) {
+    const int32 t = 3 - k;
+    const vec2i p(kOx + 100 * t + 37, kOy + 50 + 8);
+    const int32 d = data->FindNearestRouteLink(p, segment, &link, &nearest);
+    EXPECT_EQ(k, link);
+    EXPECT_EQ(10 + k, segment);
+    EXPECT_EQ(8, d);
+    EXPECT_EQ(vec2i(kOx + 100 * t + 37, kOy + 50), nearest);
+  }
+  data->CollectRouteLinkRects(10);
+  EXPECT_EQ(4u, data->GetRouteLinkRects().size());
+  EXPECT_TRUE(data->IsNearRoute(vec2i(kOx + 150, kOy + 55), 6));
+  EXPECT_FALSE(data->IsNearRoute(vec2i(kOx + 150, kOy + 55), 5));
+  EXPECT_FALSE(data->IsNearRoute(vec2i(kOx + 150, kOy + 70), 100)) << "outside every widened box";
+}
+
+TEST_F(RouteDrawingTest, DistanceAheadOnTheVehiclesLinkAndRoutePieces) {
+  Make(4);
+  Start();
+  CPathLinkArray* links = &route.links;
+  struct Case {
+    int32 x;
+    uint32 ahead;
+  } cases[] = {{0, 100}, {100, 0}, {25, 75}, {60, 40}};
+  for (const Case& c : cases) {
+    data->SetVehicle(3, 0, vec2i(kOx + c.x, kOy + 52));
+    EXPECT_EQ(c.ahead, data->GetDistanceOnLink(links, 3)) << c.x;
+  }
+  // Pieces from the vehicle's link with 150 units of look-ahead.
+  data->SetVehicle(3, 0, vec2i(kOx + 60, kOy + 50));
+  data->UpdateRoutePieces(links, 3, false, 150);
+  ASSERT_EQ(3u, data->GetRoutePieces().size());
+  EXPECT_EQ(3, data->GetRoutePieces()[0].link);
+  EXPECT_EQ(40, data->GetRoutePieces()[0].length);
+  EXPECT_EQ(2, data->GetRoutePieces()[1].link);
+  EXPECT_EQ(vec2i(kOx + 100, kOy + 50), data->GetRoutePieces()[1].points.front()) << "travel order";
+  // Moving on by one link drops exactly the passed link's piece.
+  data->SetVehicle(2, 0, vec2i(kOx + 110, kOy + 50));
+  data->UpdateRoutePieces(links, 2, false, 150);
+  ASSERT_GE(data->GetRoutePieces().size(), 2u);
+  EXPECT_EQ(2, data->GetRoutePieces()[0].link);
+  EXPECT_EQ(90, data->GetRoutePieces()[0].length);
+  EXPECT_EQ(1, data->GetRoutePieces()[1].link);
+  // A link without tile data gets a two-point substitute, reloaded on
+  // request once its tile has data.
+  const std::vector<vec2i> saved = map.roads[11].points;
+  map.roads[11].points.clear();
+  data->Clear();
+  Start();
+  data->SetVehicle(3, 0, vec2i(kOx + 10, kOy + 50));
+  data->UpdateRoutePieces(links, 3, false, 250);
+  ASSERT_EQ(3u, data->GetRoutePieces().size()) << "90 + 100 ahead, then one more link";
+  EXPECT_FALSE(data->GetRoutePieces()[0].substitute);
+  EXPECT_TRUE(data->GetRoutePieces()[1].substitute);
+  EXPECT_EQ((std::vector<vec2i>{vec2i(kOx + 100, kOy + 50), vec2i(kOx + 200, kOy + 50)}),
+            data->GetRoutePieces()[1].points);
+  map.roads[11].points = saved;
+  data->UpdateRoutePieces(links, 3, true, 250);
+  EXPECT_FALSE(data->GetRoutePieces()[1].substitute);
+  EXPECT_EQ(5u, data->GetRoutePieces()[1].points.size());
+  EXPECT_EQ(uint32(0xFFFFFFFFu), data->GetDistanceOnLink(links, 9));
+}
+
 }  // namespace

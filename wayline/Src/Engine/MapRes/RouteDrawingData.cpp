@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Engine/Camera/3DCamera.h"
 #include "Platform/Logger.h"
 #include "Platform/System.h"
 #include "Platform/TQ7MemMgr.h"
@@ -59,6 +60,8 @@ bool CRouteDrawingData::Create() {
     std::memset(static_cast<void*>(m_pMidVertBuf), 0, capacity * sizeof(vec2i));
     m_uMidVertCapacity = capacity;
   }
+  m_fLonScale = C3DCamera::ComputeLongitudeScale(
+      std::fabs((double(m_RouteRect.top) + m_RouteRect.bottom) * 0.5 / 100000.0), 0.f, false);
   BuildWaypointClips();
   m_bCreated = true;
   return true;
@@ -72,6 +75,8 @@ void CRouteDrawingData::Clear() {
   m_uMidVertCapacity = 0;
   for (auto& s : m_States) ClearState(s.second);
   if (m_pCurrent) m_pCurrent->arrowIndex[0] = m_pCurrent->arrowIndex[1] = -1;
+  m_Pieces.clear();
+  m_LinkRects.clear();
 }
 
 void CRouteDrawingData::PrepareRouteLinks(CPathLinkArray& links, uint32& maximum) {
@@ -455,4 +460,210 @@ void CRouteDrawingData::Render(IRouteCanvas* canvas, const TRouteColours& colour
   m_bSplitDrawn = false;
   if (b > 0) DrawRouteLinks(canvas, colours, w + b, false);
   if (!(colours.outline == colours.fill && colours.outline == colours.passed)) DrawRouteLinks(canvas, colours, w, true);
+}
+
+// ---------------------------------------------------------------------------
+// Geometry queries.
+
+namespace {
+
+// Nearest point of segment a-b to p with x scaled by s; its distance.
+double ProjectScaled(const vec2i& p, const vec2i& a, const vec2i& b, float s, vec2d& foot) {
+  const double ax = double(a.x) * s, bx = double(b.x) * s, px = double(p.x) * s;
+  const double dx = bx - ax, dy = double(b.y) - a.y, l2 = dx * dx + dy * dy;
+  double t = l2 > 0 ? ((px - ax) * dx + (double(p.y) - a.y) * dy) / l2 : 0;
+  t = t < 0 ? 0 : t > 1 ? 1 : t;
+  foot = vec2d(ax + t * dx, a.y + t * dy);
+  const double ex = px - foot.x, ey = double(p.y) - foot.y;
+  return std::sqrt(ex * ex + ey * ey);
+}
+
+}  // namespace
+
+vec2i* CRouteDrawingData::GetRouteLinkPoints(int32 i, uint32& count, int32& flags) {
+  flags = 0;
+  count = 0;
+  CPathLinkArray* links = m_pSource ? m_pSource->GetPathLinkArray() : nullptr;
+  const int32 n = links ? int32(links->size()) : 0;
+  if (i < 0 || i >= n) {
+    TQ7_ASSERT_TEXT(false, "iRouteLinkID < (int32)pPathLink->size()");
+    TQ7_LOG(TQ7_LOG_ERROR, "Invalid path segment index = %d should be smaller than %d", i, n);
+    return nullptr;
+  }
+  if (!m_pMidVertBuf) {
+    TQ7_ASSERT_TEXT(false, "m_pMidVertBuf != NULL");
+    TQ7_LOG(TQ7_LOG_ERROR, "Invalid pointer buffer!");
+    return nullptr;
+  }
+  uint8 f = 0;
+  uint32 speed = 0;
+  int32 record = -1;
+  vec2i previous(CRouteLink::kNoClip, CRouteLink::kNoClip);
+  if (!m_pMap || !m_pMap->LoadRouteLink_Offbrd((*links)[uint32(i)], m_pMidVertBuf, m_uMidVertCapacity, count, f,
+                                              previous, speed, record)) {
+    TQ7_LOG(TQ7_LOG_ERROR, "loading of the route points %d failed!", i);
+    count = 0;
+    return nullptr;
+  }
+  flags = f;
+  return m_pMidVertBuf;
+}
+
+uint32 CRouteDrawingData::GetPathLinkLength(int32 k) {
+  CPathLinkArray* links = m_pSource ? m_pSource->GetPathLinkArray() : nullptr;
+  if (!links || k < 0 || k >= int32(links->size())) return 0;
+  auto it = m_Clips.find(k);
+  if (it == m_Clips.end()) return uint32((*links)[uint32(k)].m_nLinkLength);
+  if (it->second.startIndex == TLinkWaypointClip::kNotDrawn) return 0;
+  if (it->second.clippedLength >= 0) return uint32(it->second.clippedLength);
+  CRouteLink temp;
+  int32 budget = 0x7fffffff;
+  if (!temp.Create(m_pMap, links, this, k, budget, false)) return 0;
+  it = m_Clips.find(k);
+  if (it != m_Clips.end()) it->second.clippedLength = temp.m_nLength;
+  return uint32(temp.m_nLength);
+}
+
+void CRouteDrawingData::CollectRouteLinkRects(int32 margin) {
+  m_LinkRects.clear();
+  if (!m_pCurrent || m_pCurrent->routeLinks.empty()) return;
+  const int32 mx = int32(float(margin) / (m_fLonScale > 0 ? m_fLonScale : 1.f));
+  for (auto& e : m_pCurrent->routeLinks) {
+    const CLink* g = e.second->m_pGeometry;
+    if (!g || g->GetNumPoints() == 0) continue;
+    recti b = g->GetBoundingBox();
+    b.left -= mx;
+    b.right += mx;
+    b.top -= margin;
+    b.bottom += margin;
+    m_LinkRects.push_back({g, b});
+  }
+}
+
+bool CRouteDrawingData::IsNearRoute(const vec2i& point, int32 distance) const {
+  for (const TRouteLinkRect& r : m_LinkRects) {
+    if (!r.box.Contains(point) || !r.link || r.link->GetNumPoints() < 2) continue;
+    const vec2i* p = r.link->GetPoints();
+    for (int32 i = 0; i + 1 < r.link->GetNumPoints(); ++i) {
+      vec2d foot;
+      if (ProjectScaled(point, p[i], p[i + 1], m_fLonScale, foot) < distance) return true;
+    }
+  }
+  return false;
+}
+
+int32 CRouteDrawingData::FindNearestRouteLink(const vec2i& point, int32& segment, int32* link, vec2i* nearest) const {
+  if (nearest) *nearest = vec2i(0x7fffffff, 0x7fffffff);
+  if (link) *link = -1;
+  if (!m_pCurrent || m_pCurrent->routeLinks.empty()) return -1;
+  double best = -1;
+  int32 bestLink = -1;
+  vec2d bestFoot;
+  for (auto& e : m_pCurrent->routeLinks) {
+    const CLink* g = e.second->m_pGeometry;
+    if (!(e.second->m_nFlags & kRL_Complete) || !g || g->GetNumPoints() < 2) continue;
+    const vec2i* p = g->GetPoints();
+    for (int32 i = 0; i + 1 < g->GetNumPoints(); ++i) {
+      vec2d foot;
+      const double d = ProjectScaled(point, p[i], p[i + 1], m_fLonScale, foot);
+      if (best < 0 || d < best) best = d, bestLink = e.first, bestFoot = foot;
+    }
+  }
+  if (bestLink < 0) return -1;
+  if (nearest) {
+    const double x = m_fLonScale != 0 ? bestFoot.x / m_fLonScale : bestFoot.x;
+    *nearest = vec2i(int32(std::lround(x)), int32(std::lround(bestFoot.y)));
+  }
+  CPathLinkArray* links = m_pSource ? m_pSource->GetPathLinkArray() : nullptr;
+  if (links && bestLink < int32(links->size())) segment = (*links)[uint32(bestLink)].m_nPathTurnID;
+  if (link) *link = bestLink;
+  return int32(best);
+}
+
+void CRouteDrawingData::PiecePoints(CPathLinkArray* links, int32 k, TRoutePiece& piece) {
+  const TLinkPathData& r = (*links)[uint32(k)];
+  const bool against = (r.m_nLinkFlags & ePathLinkAgainst) != 0;
+  uint32 count = 0;
+  int32 flags = 0;
+  const vec2i* p = GetRouteLinkPoints(k, count, flags);
+  piece.points.clear();
+  if (p && count > 0) {
+    // Copied at once: the buffer is shared with the next load.
+    for (uint32 i = 0; i < count; ++i) piece.points.push_back(against ? p[count - 1 - i] : p[i]);
+    piece.substitute = false;
+    return;
+  }
+  const vec2i a = r.m_ptLinkFirstPoint, b = k > 0 ? (*links)[uint32(k - 1)].m_ptLinkFirstPoint : a;
+  piece.points = against ? std::vector<vec2i>{b, a} : std::vector<vec2i>{a, b};
+  piece.substitute = true;
+}
+
+void CRouteDrawingData::UpdateRoutePiece(CPathLinkArray* links, int32 k, int32 length) {
+  if (!m_Pieces.empty() && m_Pieces.front().link == k) {
+    m_Pieces.front().length = length;
+    return;
+  }
+  if (!links || k < 0 || k >= int32(links->size())) return;
+  TRoutePiece piece;
+  piece.link = k;
+  piece.length = length;
+  PiecePoints(links, k, piece);
+  m_Pieces.push_back(piece);
+}
+
+uint32 CRouteDrawingData::GetDistanceOnLink(CPathLinkArray* links, int32 k) {
+  if (!m_pMap || !links || k < 0 || k >= int32(links->size())) return 0xFFFFFFFFu;
+  TRoutePiece piece;
+  PiecePoints(links, k, piece);
+  const std::vector<vec2i>& p = piece.points;
+  if (p.size() < 2) return 0xFFFFFFFFu;
+  // The vehicle's foot point on the polyline.
+  double best = -1;
+  size_t seg = 0;
+  vec2d foot;
+  for (size_t i = 0; i + 1 < p.size(); ++i) {
+    vec2d f;
+    const double d = ProjectScaled(m_VehiclePosition, p[i], p[i + 1], m_fLonScale, f);
+    if (best < 0 || d < best) best = d, seg = i, foot = f;
+  }
+  auto len = [this](double ax, double ay, double bx, double by) {
+    const double dx = (bx - ax), dy = by - ay;
+    return std::sqrt(dx * dx + dy * dy);
+  };
+  double a = 0, b = 0;
+  const float s = m_fLonScale;
+  for (size_t i = 0; i < seg; ++i) a += len(double(p[i].x) * s, p[i].y, double(p[i + 1].x) * s, p[i + 1].y);
+  a += len(double(p[seg].x) * s, p[seg].y, foot.x, foot.y);
+  b += len(foot.x, foot.y, double(p[seg + 1].x) * s, p[seg + 1].y);
+  for (size_t i = seg + 1; i + 1 < p.size(); ++i)
+    b += len(double(p[i].x) * s, p[i].y, double(p[i + 1].x) * s, p[i + 1].y);
+  const uint64 ia = uint64(std::llround(a)), ib = uint64(std::llround(b));
+  if (ia + ib == 0) return 0;
+  return uint32(uint64(uint32((*links)[uint32(k)].m_nLinkLength)) * ib / (ia + ib));
+}
+
+void CRouteDrawingData::UpdateRoutePieces(CPathLinkArray* links, int32 k, bool reload, int32 lookAhead) {
+  if (!links || k == 0x7fffffff) return;
+  if (!m_Pieces.empty() && m_Pieces.front().link < k) return;
+  // Passed links leave the front.
+  size_t drop = 0;
+  while (drop < m_Pieces.size() && m_Pieces[drop].link > k) ++drop;
+  m_Pieces.erase(m_Pieces.begin(), m_Pieces.begin() + long(drop));
+  const uint32 d0 = GetDistanceOnLink(links, k);
+  if (d0 == 0xFFFFFFFFu) return;
+  UpdateRoutePiece(links, k, int32(d0));
+  int64 d = d0;
+  for (size_t i = 1; i < m_Pieces.size(); ++i) {
+    d += m_Pieces[i].length;
+    --k;
+    if (reload && m_Pieces[i].substitute) PiecePoints(links, m_Pieces[i].link, m_Pieces[i]);
+  }
+  while (k > 0 && d < lookAhead) {
+    if (k >= int32(links->size())) break;
+    const int32 length = (*links)[uint32(k - 1)].m_nLinkLength;
+    UpdateRoutePiece(links, k - 1, length);
+    if (k - 1 == 0) break;
+    d += length;
+    --k;
+  }
 }

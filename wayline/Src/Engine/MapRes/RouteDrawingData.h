@@ -131,6 +131,40 @@ class CRouteDrawingData {
   }
   bool WasSplitDrawn() const { return m_bSplitDrawn; }
 
+  // Geometry queries.
+  // The loaded points of path link i in stored order (the shared buffer:
+  // used at once, before the next load); null on failure.
+  vec2i* GetRouteLinkPoints(int32 i, uint32& count, int32& flags);
+  // The drawn length of path link k: 0 when it is not drawn, the measured
+  // length of a clipped link, else its first length field.
+  uint32 GetPathLinkLength(int32 k);
+  // Bounding boxes of the current state's route links, widened by margin
+  // (x by margin / longitude scale).
+  void CollectRouteLinkRects(int32 margin);
+  bool IsNearRoute(const vec2i& point, int32 distance) const;
+  // Distance from point to the nearest drawn route link (-1 none), its
+  // route segment, path link index and nearest point.
+  int32 FindNearestRouteLink(const vec2i& point, int32& segment, int32* link, vec2i* nearest) const;
+  // The length still ahead on path link k from the vehicle's position;
+  // all bits set on failure.
+  uint32 GetDistanceOnLink(CPathLinkArray* links, int32 k);
+  // Route pieces from the vehicle's link onwards.
+  struct TRoutePiece {
+    int32 link = -1;
+    int32 length = 0;
+    std::vector<vec2i> points;
+    bool substitute = false;
+  };
+  void UpdateRoutePiece(CPathLinkArray* links, int32 k, int32 length);
+  void UpdateRoutePieces(CPathLinkArray* links, int32 k, bool reload, int32 lookAhead = 0);
+  const std::vector<TRoutePiece>& GetRoutePieces() const { return m_Pieces; }
+  float GetLongitudeScale() const { return m_fLonScale; }
+  struct TRouteLinkRect {
+    const CLink* link;
+    recti box;
+  };
+  const std::vector<TRouteLinkRect>& GetRouteLinkRects() const { return m_LinkRects; }
+
   // The polyline being batched in the shared point buffer.
   struct TPolylineInfo {
     int32 count = 0;
@@ -182,6 +216,10 @@ class CRouteDrawingData {
   void DrawRouteLinks(IRouteCanvas* canvas, const TRouteColours& colours, float width, bool fill);
   void SetPolylineColour(TPolylineInfo& info, uint32 colour, uint32& current);
 
+  void PiecePoints(CPathLinkArray* links, int32 k, TRoutePiece& piece);
+  std::vector<TRoutePiece> m_Pieces;
+  std::vector<TRouteLinkRect> m_LinkRects;
+  float m_fLonScale = 1.f;
   int32 m_VehicleLink = -1, m_VehiclePoint = -1;
   vec2i m_VehiclePosition;
   bool m_bSplitDrawn = false;
