@@ -538,4 +538,97 @@ TEST_F(RouteDrawingTest, DistanceAheadOnTheVehiclesLinkAndRoutePieces) {
   EXPECT_EQ(uint32(0xFFFFFFFFu), data->GetDistanceOnLink(links, 9));
 }
 
+struct UpdateListener : IRouteUpdateListener, IRouteProgressListener {
+  int updates = 0, starts = 0;
+  std::vector<int32> completes;
+  void RouteUpdated() override { ++updates; }
+  void NotifyStart(bool) override { ++starts; }
+  void NotifyProgress(int32) override {}
+  void NotifyComplete(int32 status, const wchar*) override { completes.push_back(status); }
+};
+
+TEST_F(RouteDrawingTest, APassedLinkLeavesEveryView) {
+  Make(3);
+  Start();
+  data->Culling(&view);
+  int other = 0;
+  data->SetCurrentState(&other);
+  data->Culling(&view);
+  route.links.pop_back();
+  data->UpdateRouteDrawing(CRouteDrawingData::ePD_LinkPassed, nullptr);
+  EXPECT_EQ(2u, data->GetNumPathLinks());
+  EXPECT_EQ(2u, Links().size());
+  EXPECT_EQ(0u, Links().count(2)) << "keyed by the new count";
+  data->SetCurrentState(&service);
+  EXPECT_EQ(2u, Links().size());
+  EXPECT_EQ(0, log->Count("Assert - "));
+  // Passing the last links empties the views and asks them to redraw.
+  route.links.pop_back();
+  data->UpdateRouteDrawing(CRouteDrawingData::ePD_LinkPassed, nullptr);
+  route.links.pop_back();
+  view.redraws.clear();
+  data->UpdateRouteDrawing(CRouteDrawingData::ePD_LinkPassed, nullptr);
+  EXPECT_TRUE(view.redraws.empty()) << "no redraw once the route has no links left";
+}
+
+TEST_F(RouteDrawingTest, AReplacedRouteStopsItsAnimationWithStatusMinus13) {
+  Make(3);
+  Start();
+  data->Culling(&view);
+  UpdateListener l;
+  data->SetView(&view);
+  data->StartRouteAnimation(5000, &l);
+  EXPECT_EQ(1, l.starts);
+  EXPECT_EQ(data.get(), view.animationOwner);
+  EXPECT_EQ(5000, view.animationDuration);
+  EXPECT_EQ(0u, Links().size()) << "rebuilt progressively by culling";
+  data->UpdateRouteDrawing(CRouteDrawingData::ePD_Replaced, &l);
+  EXPECT_EQ(1, l.updates);
+  EXPECT_EQ((std::vector<int32>{-13}), l.completes);
+  EXPECT_EQ(-3, data->GetAnimationStatus());
+  EXPECT_FALSE(data->IsCreated());
+  EXPECT_EQ(nullptr, view.animationOwner);
+  EXPECT_FALSE(data->StopRouteAnimation()) << "nothing runs any more";
+  EXPECT_EQ(1, view.endFreeViews);
+}
+
+TEST_F(RouteDrawingTest, LinkIdentifiersOfFlaggedLinksSorted) {
+  Make(5);
+  struct Case {
+    uint16 flags;
+    int32 offset, tile;
+  } cases[] = {{0x3FFF, 7, 1}, {0x4000, 9, 2}, {0x8002, 3, 2}, {0xC000, 0x40000005, 1}, {0x4000, 4, 1}};
+  for (uint32 i = 0; i < 5; ++i) {
+    route.links[i].m_nLinkFlags = cases[i].flags;
+    route.links[i].m_nLinkOffset = cases[i].offset;
+    route.links[i].m_nTileID = cases[i].tile;
+  }
+  data->UpdateRouteDrawing(CRouteDrawingData::ePD_Replaced, nullptr);
+  EXPECT_EQ((std::vector<uint64>{uint64(1) << 32 | 8, uint64(2) << 32 | 7, uint64(2) << 32 | 18,
+                                 uint64(0xFFFFFFFFu) << 32 | ((0x40000005u << 1) & 0xFFFFFFFFu)}),
+            data->GetLinkIdIndex());
+}
+
+TEST_F(RouteDrawingTest, RoutePointsInDrivingOrderCutAtTheWaypoint) {
+  Make(3);
+  // The destination link (path link 0) has a waypoint clip at x + 260.
+  route.links[0].m_nWayPointNum = 1;
+  route.clips[0].end = Local(vec2i(kOx + 260, kOy + 50));
+  route.clips[0].e = 2;
+  Start();
+  std::vector<vec2i> pts;
+  ASSERT_TRUE(data->GetRoutePoints(pts, 2, 0));
+  std::vector<vec2i> want;
+  for (int32 x = 0; x <= 250; x += 25) want.push_back(vec2i(kOx + x, kOy + 50));
+  want.push_back(vec2i(kOx + 260, kOy + 50));
+  EXPECT_EQ(want, pts);
+  // One link from the middle: its first point is left out (it is the
+  // previous link's last).
+  ASSERT_TRUE(data->GetRoutePoints(pts, 1, 1));
+  EXPECT_EQ(4u, pts.size());
+  EXPECT_EQ(vec2i(kOx + 125, kOy + 50), pts.front());
+  EXPECT_TRUE(data->GetRoutePoints(pts, 0, 1));
+  EXPECT_TRUE(pts.empty());
+}
+
 }  // namespace

@@ -112,6 +112,13 @@ class FakeView : public IRouteView {
   bool IsRouteAnimationOf(const void* owner) override { return animationOwner && owner == animationOwner; }
   float GetRouteAnimationProgress() override { return progress; }
   void EndFreeView() override { ++endFreeViews; }
+  void StartRouteAnimation(const void* owner, int32 duration) override {
+    if (!animationOwner) animationOwner = owner, animationDuration = duration, progress = 0;
+  }
+  void StopRouteAnimation() override { animationOwner = nullptr; }
+  void RequestRedraw(const void* service, uint32 reasons) override { redraws.push_back({service, reasons}); }
+  int32 animationDuration = 0;
+  std::vector<std::pair<const void*, uint32>> redraws;
   float GetMapDistance(const vec2i& a, const vec2i& b) override {
     const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
     return float(std::sqrt(dx * dx + dy * dy));

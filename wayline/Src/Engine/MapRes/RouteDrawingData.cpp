@@ -667,3 +667,155 @@ void CRouteDrawingData::UpdateRoutePieces(CPathLinkArray* links, int32 k, bool r
     --k;
   }
 }
+
+// ---------------------------------------------------------------------------
+// Updates and animation.
+
+void CRouteDrawingData::RefreshInstructionMarkers(bool apply, bool reset) {
+  const int32 S = m_pSource ? m_pSource->GetPathSegmentCount() : 0;
+  for (auto& e : m_States) {
+    if (e.first && m_pView) m_pView->RequestRedraw(e.first, 3);
+    if (!apply) continue;
+    TMapServiceState& st = e.second;
+    if (reset) {
+      st.arrowIndex[1] = -1;
+      st.segmentsAtB = 0x7fffffff;
+    } else if (m_pSource && st.segmentsAtB != 0x7fffffff) {
+      if (S < 1) st.arrowIndex[1] = -1;
+      else if (st.arrowIndex[1] != -1) st.arrowIndex[1] = -2;
+      st.segmentsAtB = S;
+    }
+  }
+}
+
+void CRouteDrawingData::UpdateRouteDrawing(int32 mode, IRouteUpdateListener* listener) {
+  switch (mode) {
+    case ePD_InPlace:
+      if (listener) listener->RouteUpdated();
+      if (m_pCurrent) m_pCurrent->arrowIndex[0] = -1;
+      RefreshInstructionMarkers(true, false);
+      m_nAnimationStatus = -13;
+      StopRouteAnimation();
+      break;
+    case ePD_Replaced:
+      Clear();
+      if (listener) listener->RouteUpdated();
+      RefreshInstructionMarkers(true, true);
+      m_nAnimationStatus = -13;
+      StopRouteAnimation();
+      RebuildLinkIdIndex();
+      break;
+    case ePD_LinkPassed: {
+      CPathLinkArray* links = m_pSource ? m_pSource->GetPathLinkArray() : nullptr;
+      if (!links) {
+        TQ7_ASSERT_TEXT(false, "pPathLink != NULL");
+        TQ7_LOG(TQ7_LOG_ERROR, "Invalid pointer to the path link object!");
+        return;
+      }
+      const uint32 n = uint32(links->size());
+      TQ7_ASSERT_TEXT(m_uNumPathLinks - 1 == n, "m_uNumPathLinks - 1 == pPathLink->size()");
+      m_uNumPathLinks = n;
+      for (auto& e : m_States) {
+        auto it = e.second.routeLinks.find(int32(n));
+        if (it != e.second.routeLinks.end()) {
+          delete it->second;
+          e.second.routeLinks.erase(it);
+        }
+        if (e.second.routeLinks.empty() && m_uNumPathLinks != 0 && m_pView) m_pView->RequestRedraw(e.first, 3);
+      }
+      RebuildLinkIdIndex();
+      break;
+    }
+    default:
+      break;
+  }
+  BuildLinkTileInfo();
+}
+
+void CRouteDrawingData::RebuildLinkIdIndex() {
+  m_LinkIds.clear();
+  CPathLinkArray* links = m_pSource ? m_pSource->GetPathLinkArray() : nullptr;
+  if (!links) return;
+  for (uint32 i = 0; i < links->size(); ++i) {
+    const TLinkPathData& r = (*links)[i];
+    if (r.m_nLinkFlags < 0x4000) continue;
+    const uint32 low = (uint32(r.m_nLinkOffset) << 1) | ((r.m_nLinkFlags >> 1) & 1u);
+    const uint32 high = (uint32(r.m_nLinkOffset) & 0x40000000u) ? 0xFFFFFFFFu : uint32(r.m_nTileID);
+    m_LinkIds.push_back(uint64(high) << 32 | low);
+  }
+  std::sort(m_LinkIds.begin(), m_LinkIds.end());
+}
+
+void CRouteDrawingData::StartRouteAnimation(int32 duration, IRouteProgressListener* listener) {
+  if (m_pView) m_pView->StartRouteAnimation(this, duration);
+  m_pListener = listener;
+  if (listener) listener->NotifyStart(true);
+  if (m_pCurrent) ClearState(*m_pCurrent);
+  m_nAnimationStatus = -3;
+  TQ7_LOG(TQ7_LOG_ERROR, "CRouteDrawingData::StartRouteAnimation()");
+}
+
+bool CRouteDrawingData::StopRouteAnimation() {
+  if (!m_pView || !m_pView->IsRouteAnimationOf(this)) return false;
+  m_pView->EndFreeView();
+  m_pView->StopRouteAnimation();
+  if (m_pListener) m_pListener->NotifyComplete(m_nAnimationStatus, nullptr);
+  m_pListener = nullptr;
+  m_nAnimationStatus = -3;
+  TQ7_LOG(TQ7_LOG_ERROR, "CRouteDrawingData::StopRouteAnimation()");
+  return true;
+}
+
+bool CRouteDrawingData::GetRoutePoints(std::vector<vec2i>& out, int32 from, int32 to) {
+  CPathLinkArray* links = m_pSource ? m_pSource->GetPathLinkArray() : nullptr;
+  if (!links) return false;
+  out.clear();
+  if (from < to) return true;
+  const int32 L = int32(links->size()) - 1;
+  if (from > L) from = L;
+  auto add = [&out](const vec2i& p) {
+    if (out.empty() || out.back() != p) out.push_back(p);
+  };
+  for (int32 k = from; k >= to && k >= 0; --k) {
+    const TLinkPathData& r = (*links)[uint32(k)];
+    uint32 count = 0;
+    int32 flags = 0;
+    const vec2i* pts = GetRouteLinkPoints(k, count, flags);
+    if (!pts || count == 0) {
+      TQ7_LOG(TQ7_LOG_ERROR, "Could not read link points for index %d", k);
+      continue;
+    }
+    // Copied at once: the shared buffer is overwritten by the next load.
+    std::vector<vec2i> p(pts, pts + count);
+    const bool against = (r.m_nLinkFlags & ePathLinkAgainst) != 0;
+    if (r.m_nWayPointNum == 32767) {
+      for (uint32 i = (k == L ? 0 : 1); i < count; ++i) add(against ? p[count - 1 - i] : p[i]);
+      continue;
+    }
+    const TLinkWaypointClip* c = FindClip(k);
+    if (!c) {
+      TQ7_LOG(TQ7_LOG_ERROR, "Error fetching waypoint details when processing link %d", k);
+      continue;
+    }
+    if (c->startIndex == TLinkWaypointClip::kNotDrawn && c->endIndex == TLinkWaypointClip::kNotDrawn) continue;
+    const bool hasS = c->startIndex != TLinkWaypointClip::kNone && c->startIndex != TLinkWaypointClip::kNotDrawn;
+    const bool hasE = c->endIndex != TLinkWaypointClip::kNone && c->endIndex != TLinkWaypointClip::kNotDrawn;
+    const vec2i A = hasS ? ClipToMap(c->start) : vec2i(), B = hasE ? ClipToMap(c->end) : vec2i();
+    // Driving order: a reversed link starts at its end clip.
+    const bool hasStart = against ? hasE : hasS, hasEnd = against ? hasS : hasE;
+    const vec2i startClip = against ? B : A, endClip = against ? A : B;
+    if (hasStart && (hasEnd || k == L)) out.push_back(startClip);
+    // Stored index ranges between the clips, clamped to the points.
+    const int32 n = int32(count);
+    int32 lo = hasS ? c->startIndex + 1 : 0, hi = hasE ? c->endIndex : n - 1;
+    lo = lo < 0 ? 0 : lo;
+    hi = hi > n - 1 ? n - 1 : hi;
+    std::vector<vec2i> run;
+    for (int32 i = lo; i <= hi; ++i) run.push_back(p[size_t(i)]);
+    if (against) std::reverse(run.begin(), run.end());
+    const size_t first = (!hasStart && k != L) ? 1 : 0;
+    for (size_t i = first; i < run.size(); ++i) add(run[i]);
+    if (hasEnd) out.push_back(endClip);
+  }
+  return true;
+}

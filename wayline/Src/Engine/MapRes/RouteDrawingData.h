@@ -62,6 +62,18 @@ class IRouteView {
   virtual bool IsRouteAnimationOf(const void* owner) = 0;
   virtual float GetRouteAnimationProgress() = 0;
   virtual void EndFreeView() {}
+  // Starts the route animation owned by `owner` (refused silently while
+  // one runs).
+  virtual void StartRouteAnimation(const void* owner, int32 duration) {
+    (void)owner;
+    (void)duration;
+  }
+  virtual void StopRouteAnimation() {}
+  // Asks a map service to redraw (reason bits).
+  virtual void RequestRedraw(const void* mapService, uint32 reasons) {
+    (void)mapService;
+    (void)reasons;
+  }
   // Map distance with x multiplied by the longitude scale.
   virtual float GetMapDistance(const vec2i& a, const vec2i& b) = 0;
 };
@@ -70,8 +82,16 @@ class IRouteView {
 class IRouteProgressListener {
  public:
   virtual ~IRouteProgressListener() {}
+  virtual void NotifyStart(bool started) { (void)started; }
   virtual void NotifyProgress(int32 percent) = 0;
   virtual void NotifyComplete(int32 status, const wchar* text) = 0;
+};
+
+// Told after a route drawing update.
+class IRouteUpdateListener {
+ public:
+  virtual ~IRouteUpdateListener() {}
+  virtual void RouteUpdated() = 0;
 };
 
 // Where route polylines are drawn (the renderer's side): each polyline
@@ -112,6 +132,21 @@ class CRouteDrawingData {
 
   bool Create();
   void Clear();
+  // Drawing modes of a route update.
+  enum TPathDraw { ePD_LinkPassed = 1, ePD_Replaced = 2, ePD_InPlace = 3 };
+  void UpdateRouteDrawing(int32 mode, IRouteUpdateListener* listener);
+  void SetView(IRouteView* view) { m_pView = view; }
+  void StartRouteAnimation(int32 duration, IRouteProgressListener* listener);
+  bool StopRouteAnimation();
+  int32 GetAnimationStatus() const { return m_nAnimationStatus; }
+  // The sorted identifiers of the path links whose flag word is 0x4000 or
+  // more: low word (offset << 1) | reversed bit, high word the tile, or all
+  // bits when bit 30 of the offset is set.
+  void RebuildLinkIdIndex();
+  const std::vector<uint64>& GetLinkIdIndex() const { return m_LinkIds; }
+  // The route polyline from path link `from` down to `to` (driving order),
+  // cut at the waypoint clips; false without path links.
+  bool GetRoutePoints(std::vector<vec2i>& out, int32 from, int32 to);
   bool IsCreated() const { return m_bCreated; }
   void SetCurrentState(const void* mapService);
   void RemoveMapService(const void* mapService);
@@ -218,6 +253,9 @@ class CRouteDrawingData {
 
   void PiecePoints(CPathLinkArray* links, int32 k, TRoutePiece& piece);
   std::vector<TRoutePiece> m_Pieces;
+  std::vector<uint64> m_LinkIds;
+  int32 m_nAnimationStatus = -3;
+  void RefreshInstructionMarkers(bool apply, bool reset);
   std::vector<TRouteLinkRect> m_LinkRects;
   float m_fLonScale = 1.f;
   int32 m_VehicleLink = -1, m_VehiclePoint = -1;
