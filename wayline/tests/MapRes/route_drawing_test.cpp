@@ -631,4 +631,79 @@ TEST_F(RouteDrawingTest, RoutePointsInDrivingOrderCutAtTheWaypoint) {
   EXPECT_TRUE(pts.empty());
 }
 
+struct WaypointLabels : IRouteWaypointLabels {
+  int removes = 0, refreshes = 0;
+  void RemoveWaypointLabels(const void*) override { ++removes; }
+  void RefreshWaypointLabels(const void*) override { ++refreshes; }
+};
+
+TEST_F(RouteDrawingTest, WaypointMarkersAreNumberedAndRebuiltOnlyWhenChanged) {
+  Make(2);
+  auto wp = [](int32 x, const char16_t* name, int32 icon) {
+    IRouteSource::TWaypoint w;
+    w.position = vec2i(kOx + x, kOy + 50);
+    w.matched = true;
+    w.matchedPosition = vec2i(kOx + x, kOy + 50);
+    w.icon = icon;
+    w.number = icon * 10;
+    w.displayName = name;
+    w.texts[3] = u"street";
+    return w;
+  };
+  route.waypoints = {wp(0, u"Town;Main Street", 1), wp(200, u";Harbour", 2)};
+  Start();
+  WaypointLabels labels;
+  ASSERT_TRUE(data->UpdateWaypoints(0, &labels));
+  ASSERT_EQ(2u, data->GetWaypointCount());
+  const wchar* text = nullptr;
+  ASSERT_TRUE(data->GetWaypointName(0, text, false));
+  EXPECT_EQ(std::u16string(u"1. Town;Main Street"), text);
+  ASSERT_TRUE(data->GetWaypointName(0, text, true));
+  EXPECT_EQ(std::u16string(u"1. Town"), text) << "ends before the first ';', number included";
+  ASSERT_TRUE(data->GetWaypointName(1, text, true));
+  EXPECT_EQ(std::u16string(u"2. "), text);
+  int32 icon = 0, number = 0;
+  EXPECT_TRUE(data->GetWaypointIcon(1, icon));
+  EXPECT_TRUE(data->GetWaypointNumber(1, number));
+  EXPECT_EQ(2, icon);
+  EXPECT_EQ(20, number);
+  // Out of range: logged, nothing written.
+  EXPECT_FALSE(data->GetWaypointIcon(2, icon));
+  EXPECT_EQ(2, icon);
+  EXPECT_EQ(1, log->Count("Waypoint index 2 is too big!"));
+  EXPECT_FALSE(data->UnmarkRetainedFromPrevFrame(5));
+  // Unchanged waypoints: mode 6 does nothing at all.
+  EXPECT_TRUE(data->UpdateWaypoints(CRouteDrawingData::eWD_IfChanged, &labels));
+  EXPECT_EQ(1, labels.removes);
+  // Texts refreshed in place: only the existing records.
+  route.waypoints[0].displayName = u"Village";
+  route.waypoints[0].texts[3] = u"lane";
+  route.waypoints.push_back(wp(300, u"Far", 3));
+  EXPECT_TRUE(data->UpdateWaypoints(CRouteDrawingData::eWD_Texts, &labels));
+  EXPECT_EQ(2u, data->GetWaypointCount());
+  ASSERT_TRUE(data->GetWaypointName(0, text, false));
+  EXPECT_EQ(std::u16string(u"1. Village"), text);
+  EXPECT_EQ(1, labels.refreshes);
+  EXPECT_EQ(1, labels.removes);
+  // A changed list is rebuilt by mode 6; mode 2 removes the records.
+  EXPECT_TRUE(data->UpdateWaypoints(CRouteDrawingData::eWD_IfChanged, &labels));
+  EXPECT_EQ(3u, data->GetWaypointCount());
+  EXPECT_EQ(2, labels.removes);
+  // Visibility follows the view each frame; retained marks are the label
+  // manager's.
+  view.view = recti(kOx - 10, kOy, kOx + 10, kOy + 100);
+  data->Culling(&view);
+  EXPECT_TRUE(data->IsWaypointVisible(0));
+  EXPECT_FALSE(data->IsWaypointVisible(1));
+  EXPECT_TRUE(data->MarkRetainedFromPrevFrame(1));
+  EXPECT_TRUE(data->IsRetainedFromPrevFrame(1));
+  EXPECT_TRUE(data->UpdateWaypoints(CRouteDrawingData::eWD_Remove, &labels));
+  EXPECT_EQ(0u, data->GetWaypointCount());
+  // A waypoint without a matched position fails the rebuild.
+  route.waypoints[1].matched = false;
+  EXPECT_FALSE(data->UpdateWaypoints(0, &labels));
+  EXPECT_EQ(1u, data->GetWaypointCount());
+  EXPECT_EQ(1, log->Count("Computing of the waypoint position failed!"));
+}
+
 }  // namespace

@@ -86,6 +86,13 @@ class FakeRoute : public IRouteSource {
     e = it->second.e;
     return true;
   }
+  std::vector<TWaypoint> waypoints;
+  int32 GetWaypointCount() override { return int32(waypoints.size()); }
+  bool GetWaypoint(int32 i, TWaypoint& out) override {
+    if (i < 0 || size_t(i) >= waypoints.size()) return false;
+    out = waypoints[size_t(i)];
+    return true;
+  }
   bool GetFirstWaypoint(vec2i& position, vec2i& local) override {
     position = vec2i(kOx, kOy);
     local = vec2i(0, 0);

@@ -271,6 +271,12 @@ bool CRouteDrawingData::Culling(IRouteView* view) {
   TMapServiceState* st = m_pCurrent;
   if (!st) return true;
   st->visible = false;
+  for (TWaypointDraw& w : m_Waypoints) {
+    recti a, b;
+    a.SetAround(w.position, 1, 1);
+    b.SetAround(w.matchedPosition, 1, 1);
+    w.visible = view->IsRectVisible(a) || view->IsRectVisible(b);
+  }
   if (!m_bCreated) return true;
   CPathLinkArray* links = m_pSource->GetPathLinkArray();
   if (!links) return true;
@@ -817,5 +823,128 @@ bool CRouteDrawingData::GetRoutePoints(std::vector<vec2i>& out, int32 from, int3
     for (size_t i = first; i < run.size(); ++i) add(run[i]);
     if (hasEnd) out.push_back(endClip);
   }
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Waypoint markers.
+
+namespace {
+
+std::basic_string<wchar> Widen(const char* s) {
+  std::basic_string<wchar> w;
+  for (; *s; ++s) w.push_back(wchar(uint8(*s)));
+  return w;
+}
+
+}  // namespace
+
+bool CRouteDrawingData::WaypointsUnchanged() const {
+  if (!m_pSource || int32(m_Waypoints.size()) != m_pSource->GetWaypointCount()) return false;
+  for (uint32 i = 0; i < m_Waypoints.size(); ++i) {
+    IRouteSource::TWaypoint w;
+    if (!m_pSource->GetWaypoint(int32(i), w)) return false;
+    const TWaypointDraw& d = m_Waypoints[i];
+    if (d.position != w.position || d.icon != w.icon) return false;
+    for (int32 t = 0; t < 18; ++t)
+      if (d.texts[t] != w.texts[t]) return false;
+  }
+  return true;
+}
+
+bool CRouteDrawingData::UpdateWaypoints(int32 mode, IRouteWaypointLabels* labels) {
+  if (mode == eWD_Ignore) return true;
+  if ((mode == eWD_IfChanged || mode == eWD_Texts) && WaypointsUnchanged()) return true;
+  if (mode != eWD_Texts) {
+    if (labels) labels->RemoveWaypointLabels(this);
+    m_Waypoints.clear();
+    if (mode == eWD_Remove) return true;
+  }
+  const int32 n = m_pSource ? m_pSource->GetWaypointCount() : 0;
+  for (int32 i = 0; i < n; ++i) {
+    IRouteSource::TWaypoint w;
+    if (!m_pSource->GetWaypoint(i, w)) continue;
+    std::basic_string<wchar> name = Widen((std::to_string(i + 1) + ". ").c_str()) + w.displayName;
+    // The short name ends before the first ';' (a ';' at the very start
+    // keeps the whole name).
+    const size_t semi = name.find(wchar(';'));
+    const std::basic_string<wchar> shortName = semi != std::basic_string<wchar>::npos && semi > 0
+                                                   ? name.substr(0, semi)
+                                                   : name;
+    if (mode == eWD_Texts) {
+      if (uint32(i) >= m_Waypoints.size()) continue;
+      TWaypointDraw& d = m_Waypoints[size_t(i)];
+      d.name = name;
+      d.shortName = shortName;
+      for (int32 t = 0; t < 18; ++t) d.texts[t] = w.texts[t];
+      continue;
+    }
+    TWaypointDraw d;
+    d.position = w.position;
+    d.mark = w.flag;
+    d.name = name;
+    d.shortName = shortName;
+    d.icon = w.icon;
+    d.number = w.number;
+    if (!w.matched) {
+      TQ7_LOG(TQ7_LOG_ERROR, "Computing of the waypoint position failed!");
+      return false;
+    }
+    d.matchedPosition = w.matchedPosition;
+    for (int32 t = 0; t < 18; ++t) d.texts[t] = w.texts[t];
+    m_Waypoints.push_back(d);
+  }
+  if (mode == eWD_Texts && labels) labels->RefreshWaypointLabels(this);
+  return true;
+}
+
+bool CRouteDrawingData::WaypointIndexOk(uint32 i, const char* assertion) const {
+  if (i < m_Waypoints.size()) return true;
+  if (assertion) Assert(false, Widen(assertion).c_str(), u"" __FILE__, __LINE__);
+  TQ7_LOG(TQ7_LOG_ERROR, "Waypoint index %d is too big!", int32(i));
+  return false;
+}
+
+bool CRouteDrawingData::GetWaypointName(uint32 i, const wchar*& text, bool shortName) const {
+  if (!WaypointIndexOk(i, "uIndex < (uint32)m_pWaypoint.size()")) return false;
+  text = shortName ? m_Waypoints[i].shortName.c_str() : m_Waypoints[i].name.c_str();
+  return true;
+}
+
+bool CRouteDrawingData::GetWaypointIcon(uint32 i, int32& icon) const {
+  if (!WaypointIndexOk(i, "uIndex < (uint32)m_pWaypoint.size()")) return false;
+  icon = m_Waypoints[i].icon;
+  return true;
+}
+
+bool CRouteDrawingData::GetWaypointNumber(uint32 i, int32& number) const {
+  if (!WaypointIndexOk(i, "uIndex < (uint32)m_pWaypoint.size()")) return false;
+  number = m_Waypoints[i].number;
+  return true;
+}
+
+bool CRouteDrawingData::GetWaypointPos(uint32 i, vec2i& position) const {
+  if (!WaypointIndexOk(i, "uIndex < m_pWaypoint.size()")) return false;
+  position = m_Waypoints[i].position;
+  return true;
+}
+
+bool CRouteDrawingData::IsWaypointVisible(uint32 i) const {
+  return WaypointIndexOk(i, "uIndex < m_pWaypoint.size()") && m_Waypoints[i].visible;
+}
+
+bool CRouteDrawingData::IsRetainedFromPrevFrame(uint32 i) const {
+  return WaypointIndexOk(i, "uIndex < m_pWaypoint.size()") && m_Waypoints[i].retained;
+}
+
+bool CRouteDrawingData::MarkRetainedFromPrevFrame(uint32 i) {
+  if (!WaypointIndexOk(i, "uIndex < m_pWaypoint.size()")) return false;
+  m_Waypoints[i].retained = true;
+  return true;
+}
+
+bool CRouteDrawingData::UnmarkRetainedFromPrevFrame(uint32 i) {
+  if (!WaypointIndexOk(i, nullptr)) return false;
+  m_Waypoints[i].retained = false;
   return true;
 }

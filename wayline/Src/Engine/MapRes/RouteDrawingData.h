@@ -4,6 +4,7 @@
 // animation. Runs on the rendering thread and takes no lock.
 #pragma once
 #include <map>
+#include <string>
 #include <vector>
 
 #include "Engine/MapRes/LineOutline.h"
@@ -38,6 +39,30 @@ class IRouteSource {
                                int32 values[2]) = 0;
   // The first waypoint's position in map units and map-local form.
   virtual bool GetFirstWaypoint(vec2i& position, vec2i& local) = 0;
+  // The route's waypoints: count, and waypoint i (false outside the list).
+  struct TWaypoint {
+    vec2i position;
+    bool matched = false;  // the engine could give the matched position
+    vec2i matchedPosition;
+    int32 icon = 0, number = 0;
+    bool flag = false;
+    std::basic_string<wchar> displayName;
+    std::basic_string<wchar> texts[18];
+  };
+  virtual int32 GetWaypointCount() { return 0; }
+  virtual bool GetWaypoint(int32 i, TWaypoint& out) {
+    (void)i;
+    (void)out;
+    return false;
+  }
+};
+
+// The label manager's waypoint labels of a route.
+class IRouteWaypointLabels {
+ public:
+  virtual ~IRouteWaypointLabels() {}
+  virtual void RemoveWaypointLabels(const void* route) = 0;
+  virtual void RefreshWaypointLabels(const void* route) = 0;
 };
 
 // The map the route runs on: road link points, tile rectangles, origin.
@@ -147,6 +172,26 @@ class CRouteDrawingData {
   // The route polyline from path link `from` down to `to` (driving order),
   // cut at the waypoint clips; false without path links.
   bool GetRoutePoints(std::vector<vec2i>& out, int32 from, int32 to);
+
+  // Waypoint markers.
+  struct TWaypointDraw {
+    vec2i position, matchedPosition;
+    std::basic_string<wchar> name, shortName;
+    bool visible = false, mark = false, retained = false;
+    int32 icon = 0, number = 0;
+    std::basic_string<wchar> texts[18];
+  };
+  enum TWpDraw { eWD_Remove = 2, eWD_Ignore = 4, eWD_IfChanged = 6, eWD_Texts = 7 };
+  bool UpdateWaypoints(int32 mode, IRouteWaypointLabels* labels = nullptr);
+  uint32 GetWaypointCount() const { return uint32(m_Waypoints.size()); }
+  bool GetWaypointName(uint32 i, const wchar*& text, bool shortName) const;
+  bool GetWaypointIcon(uint32 i, int32& icon) const;
+  bool GetWaypointNumber(uint32 i, int32& number) const;
+  bool GetWaypointPos(uint32 i, vec2i& position) const;
+  bool IsWaypointVisible(uint32 i) const;
+  bool IsRetainedFromPrevFrame(uint32 i) const;
+  bool MarkRetainedFromPrevFrame(uint32 i);
+  bool UnmarkRetainedFromPrevFrame(uint32 i);
   bool IsCreated() const { return m_bCreated; }
   void SetCurrentState(const void* mapService);
   void RemoveMapService(const void* mapService);
@@ -254,6 +299,9 @@ class CRouteDrawingData {
   void PiecePoints(CPathLinkArray* links, int32 k, TRoutePiece& piece);
   std::vector<TRoutePiece> m_Pieces;
   std::vector<uint64> m_LinkIds;
+  std::vector<TWaypointDraw> m_Waypoints;
+  bool WaypointIndexOk(uint32 i, const char* assertion) const;
+  bool WaypointsUnchanged() const;
   int32 m_nAnimationStatus = -3;
   void RefreshInstructionMarkers(bool apply, bool reset);
   std::vector<TRouteLinkRect> m_LinkRects;
