@@ -2,6 +2,7 @@
 // writes, a map that hands out the stored points of road records, and a
 // settable map view.
 #pragma once
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <vector>
@@ -69,7 +70,9 @@ class FakeRoute : public IRouteSource {
   std::map<int32, Clip> clips;
 
   CPathLinkArray* GetPathLinkArray() override { return &links; }
-  int32 GetPathSegmentCount() override { return int32(segmentLengths.size()); }
+  int32 GetPathSegmentCount() override {
+    return int32(std::max(segmentLengths.size(), segments.size()));
+  }
   int32 GetSegmentLength(int32 s) override {
     return s >= 0 && size_t(s) < segmentLengths.size() ? segmentLengths[size_t(s)] : 0;
   }
@@ -85,6 +88,25 @@ class FakeRoute : public IRouteSource {
     s = it->second.s;
     e = it->second.e;
     return true;
+  }
+  struct Segment {
+    int32 manoeuvre, kind;
+    vec2d turn;
+  };
+  std::vector<Segment> segments;
+  bool GetSegment(int32 i, int32& m, int32& kind, vec2d& turn) override {
+    if (i < 0 || size_t(i) >= segments.size()) return false;
+    m = segments[size_t(i)].manoeuvre;
+    kind = segments[size_t(i)].kind;
+    turn = segments[size_t(i)].turn;
+    return true;
+  }
+  int32 matchDistances[2] = {40, 60};
+  bool matchKnown = true;
+  bool GetWaypointMatch(int32, int32 d[2]) override {
+    d[0] = matchDistances[0];
+    d[1] = matchDistances[1];
+    return matchKnown;
   }
   std::vector<TWaypoint> waypoints;
   int32 GetWaypointCount() override { return int32(waypoints.size()); }

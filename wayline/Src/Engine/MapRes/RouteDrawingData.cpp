@@ -39,6 +39,16 @@ void CRouteDrawingData::ClearState(TMapServiceState& s) {
   s.routeLinks.clear();
 }
 
+void CRouteDrawingData::SetTurnArrowIndex(int32 index, int32 which) {
+  if (!m_pCurrent) return;
+  if (which == 1) {
+    m_pCurrent->arrowIndex[1] = index;
+    if (m_pSource) m_pCurrent->segmentsAtB = m_pSource->GetPathSegmentCount();
+  } else {
+    m_pCurrent->arrowIndex[0] = index;
+  }
+}
+
 bool CRouteDrawingData::Create() {
   CPathLinkArray* links = m_pSource ? m_pSource->GetPathLinkArray() : nullptr;
   if (!links) return false;
@@ -73,7 +83,11 @@ void CRouteDrawingData::Clear() {
   TQ7Free(m_pMidVertBuf);
   m_pMidVertBuf = nullptr;
   m_uMidVertCapacity = 0;
-  for (auto& s : m_States) ClearState(s.second);
+  for (auto& s : m_States) {
+    ClearState(s.second);
+    s.second.arrows[0].Clear();
+    s.second.arrows[1].Clear();
+  }
   if (m_pCurrent) m_pCurrent->arrowIndex[0] = m_pCurrent->arrowIndex[1] = -1;
   m_Pieces.clear();
   m_LinkRects.clear();
@@ -340,6 +354,8 @@ bool CRouteDrawingData::Culling(IRouteView* view) {
       if (p < 1.f && budget < 1) break;
     }
   }
+  for (int32 a = 0; a < 2; ++a)
+    if (st->arrowIndex[a] != -1) st->arrows[a].UpdateVisibility(view, m_TurnArrowStyle, m_fLonScale);
   return true;
 }
 
@@ -947,4 +963,45 @@ bool CRouteDrawingData::UnmarkRetainedFromPrevFrame(uint32 i) {
   if (!WaypointIndexOk(i, nullptr)) return false;
   m_Waypoints[i].retained = false;
   return true;
+}
+
+// ---------------------------------------------------------------------------
+// Turn arrow drawing.
+
+void CRouteDrawingData::DrawTurnArrow(IRouteCanvas* canvas, const CRouteTurnArrow& a, uint32 fill, uint32 outline) {
+  const int32 n = int32(a.m_points.size());
+  if (n < 2) return;
+  canvas->Begin();
+  if (m_TurnArrowStyle.border > 0) {
+    canvas->SetColour(outline);
+    canvas->DrawPolyline(a.m_points.data(), n, m_TurnArrowStyle.width + m_TurnArrowStyle.border, true);
+    canvas->DrawPolygon(a.m_head, 4, true, false);
+  }
+  canvas->SetColour(fill);
+  canvas->DrawPolyline(a.m_points.data(), n, m_TurnArrowStyle.width, true);
+  canvas->DrawPolygon(a.m_head, 3, true, true);
+  canvas->Flush();
+}
+
+void CRouteDrawingData::DrawTurnArrows(IRouteCanvas* canvas, uint32 fill, uint32 outline) {
+  if (!canvas || !m_pCurrent) return;
+  const CRouteTurnArrow& A = m_pCurrent->arrows[0];
+  const CRouteTurnArrow& B = m_pCurrent->arrows[1];
+  const bool aOn = m_pCurrent->arrowIndex[0] != -1 && A.m_bVisible && A.HasPoints();
+  const bool bOn = m_pCurrent->arrowIndex[1] != -1 && B.m_bVisible && B.HasPoints();
+  bool skipA = false;
+  if (aOn && bOn && A.m_box.left <= B.m_box.right && B.m_box.left <= A.m_box.right && A.m_box.top <= B.m_box.bottom &&
+      B.m_box.top <= A.m_box.bottom) {
+    // A is left out when one of its points lies in B's box and is one of
+    // B's points.
+    for (const vec2i& p : A.m_points) {
+      if (!B.m_box.Contains(vec2i(p.x >> 5, p.y >> 5), 1)) continue;
+      if (std::find(B.m_points.begin(), B.m_points.end(), p) != B.m_points.end()) {
+        skipA = true;
+        break;
+      }
+    }
+  }
+  if (aOn && !skipA) DrawTurnArrow(canvas, A, fill, outline);
+  if (bOn) DrawTurnArrow(canvas, B, fill, outline);
 }

@@ -9,6 +9,7 @@
 
 #include "Engine/MapRes/LineOutline.h"
 #include "Engine/MapRes/RouteLink.h"
+#include "Engine/MapRes/RouteTurnArrow.h"
 #include "Platform/Imaging/Vector.h"
 #include "Platform/TQ7Types.h"
 #include "SearchSys/inc/Routing/PathArrays.h"
@@ -49,6 +50,18 @@ class IRouteSource {
     std::basic_string<wchar> displayName;
     std::basic_string<wchar> texts[18];
   };
+  // Route segment i: the path link of its manoeuvre, its instruction kind
+  // (21 and 22 are waypoint instructions) and turn position (map units).
+  virtual bool GetSegment(int32 i, int32& manoeuvreLink, int32& kind, vec2d& turnPosition) {
+    (void)i, (void)manoeuvreLink, (void)kind, (void)turnPosition;
+    return false;
+  }
+  // The two distances of a waypoint's match record (waypoint -1: the
+  // vehicle's current waypoint).
+  virtual bool GetWaypointMatch(int32 waypoint, int32 distances[2]) {
+    (void)waypoint, (void)distances;
+    return false;
+  }
   virtual int32 GetWaypointCount() { return 0; }
   virtual bool GetWaypoint(int32 i, TWaypoint& out) {
     (void)i;
@@ -129,6 +142,10 @@ class IRouteCanvas {
   virtual void SetColour(uint32 colour) = 0;
   // n points in map units, or in 1/32 map units when scaled.
   virtual void DrawPolyline(const vec2i* points, int32 n, float width, bool scaled) = 0;
+  // A filled (or outlined) closed polygon, e.g. an arrow head.
+  virtual void DrawPolygon(const vec2i* points, int32 n, bool scaled, bool filled) {
+    (void)points, (void)n, (void)scaled, (void)filled;
+  }
 };
 
 // The three colours of a route (0: the route layer's colour).
@@ -146,6 +163,7 @@ class CRouteDrawingData {
     std::map<int32, CRouteLink*> routeLinks;
     bool visible = false;
     int32 arrowIndex[2] = {-1, -1};
+    CRouteTurnArrow arrows[2];
     int32 segmentsAtB = 0x7fffffff;
     bool splineLinks = false;
   };
@@ -210,6 +228,13 @@ class CRouteDrawingData {
     m_VehiclePosition = position;
   }
   bool WasSplitDrawn() const { return m_bSplitDrawn; }
+  // Turn arrows: which = 1 sets arrow B's index (and the segment count at
+  // B), else arrow A's.
+  void SetTurnArrowIndex(int32 index, int32 which);
+  TTurnArrowStyle& GetTurnArrowStyle() { return m_TurnArrowStyle; }
+  // Draws the turn arrows of the current state (B only when both share a
+  // point), outline then fill.
+  void DrawTurnArrows(IRouteCanvas* canvas, uint32 fill, uint32 outline);
 
   // Geometry queries.
   // The loaded points of path link i in stored order (the shared buffer:
@@ -299,6 +324,8 @@ class CRouteDrawingData {
   void PiecePoints(CPathLinkArray* links, int32 k, TRoutePiece& piece);
   std::vector<TRoutePiece> m_Pieces;
   std::vector<uint64> m_LinkIds;
+  TTurnArrowStyle m_TurnArrowStyle;
+  void DrawTurnArrow(IRouteCanvas* canvas, const CRouteTurnArrow& a, uint32 fill, uint32 outline);
   std::vector<TWaypointDraw> m_Waypoints;
   bool WaypointIndexOk(uint32 i, const char* assertion) const;
   bool WaypointsUnchanged() const;
