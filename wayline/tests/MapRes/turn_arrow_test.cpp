@@ -182,14 +182,14 @@ TEST_F(TurnArrowTest, OnlyArrowBIsDrawnWhenBothShareAPoint) {
   data->Culling(&view);
   RecordingCanvas canvas;
   data->DrawTurnArrows(&canvas, 0xFF00FFFFu, 0xFF000000u);
-  EXPECT_EQ(2u, canvas.lines.size()) << "one arrow: outline and fill";
+  EXPECT_EQ(3u, canvas.lines.size()) << "one arrow: outline, head outline, fill";
   // Apart, both are drawn.
   auto& A = data->GetCurrentState()->arrows[0];
   for (vec2i& p : A.m_points) p.y += 32 * 500;
   A.m_box.top += 500, A.m_box.bottom += 500;
   canvas.lines.clear();
   data->DrawTurnArrows(&canvas, 0xFF00FFFFu, 0xFF000000u);
-  EXPECT_EQ(4u, canvas.lines.size());
+  EXPECT_EQ(6u, canvas.lines.size());
 }
 
 }  // namespace

@@ -31,3 +31,16 @@ void CRouteCanvasGL::DrawPolyline(const vec2i* points, int32 n, float width, boo
   CHWBuffer* b = Buffer();
   m_pRenderer->DrawPolygon3D(d, b && b->IsOpen());
 }
+
+void CRouteCanvasGL::DrawPolygon(const vec2i* points, int32 n, bool scaled, bool filled) {
+  if (!m_pRenderer || !filled || n < 3) return;
+  m_strip.assign(points, points + n);
+  if (!scaled)
+    for (vec2i& p : m_strip) p = p * 32;
+  TPolygonDesc d;
+  d.nVertices = n;
+  d.pPositions = m_strip.data();
+  // A fan of 2-D int32 points in camera units, drawn at once.
+  d.nFlags = 0x8158 | 0x200 | 0x2;
+  m_pRenderer->DrawPolygon3D(d, false);
+}

@@ -17,6 +17,7 @@ class CRouteCanvasGL : public IRouteCanvas {
   void Flush() override;
   void SetColour(uint32 colour) override;
   void DrawPolyline(const vec2i* points, int32 n, float width, bool scaled) override;
+  void DrawPolygon(const vec2i* points, int32 n, bool scaled, bool filled) override;
 
  private:
   CHWBuffer* Buffer() const;

@@ -975,7 +975,8 @@ void CRouteDrawingData::DrawTurnArrow(IRouteCanvas* canvas, const CRouteTurnArro
   if (m_TurnArrowStyle.border > 0) {
     canvas->SetColour(outline);
     canvas->DrawPolyline(a.m_points.data(), n, m_TurnArrowStyle.width + m_TurnArrowStyle.border, true);
-    canvas->DrawPolygon(a.m_head, 4, true, false);
+    // The closed head, outlined.
+    canvas->DrawPolyline(a.m_head, 4, m_TurnArrowStyle.border, true);
   }
   canvas->SetColour(fill);
   canvas->DrawPolyline(a.m_points.data(), n, m_TurnArrowStyle.width, true);
