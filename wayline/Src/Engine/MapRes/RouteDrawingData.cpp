@@ -232,9 +232,10 @@ void CRouteDrawingData::RemoveMapService(const void* mapService) {
 }
 
 bool CRouteDrawingData::IsLinkVisible(IRouteView* view, int32 k, TTileTest& ctx) const {
-  CPathLinkArray* links = m_pSource->GetPathLinkArray();
+  CPathLinkArray* links = m_pSource ? m_pSource->GetPathLinkArray() : nullptr;
+  if (!links || k < 0 || uint32(k) >= links->size()) return false;
   const recti& rect = (*links)[uint32(k)].m_rcLinkBounds;
-  if (k < 0 || size_t(k) >= m_LinkTiles.size()) return view->IsRectVisible(rect);
+  if (size_t(k) >= m_LinkTiles.size()) return view->IsRectVisible(rect);
   const TLinkTile& t = m_LinkTiles[size_t(k)];
   if (t.id == ctx.lastTile) {
     if (ctx.state == 0) return true;
