@@ -1,6 +1,7 @@
 // A route drawn on GL: route links culled and batched by the route drawing
 // data, thick-line strips through the primitive buffer, read back as pixels.
 #include "Engine/Graphics/RouteCanvasGL.h"
+#include "Engine/Graphics/StreetDirections.h"
 #include "graphics_fixture.h"
 #include "map_view.h"
 #include "support/route_fakes.h"
@@ -87,6 +88,48 @@ TEST_F(RouteRenderTest, ARouteOutOfViewDrawsNothing) {
   GLRecorder::Get().Install(GLRecorder::kPassThrough);
   data->Render(&canvas, c, 2, 1);
   EXPECT_EQ(0, GLRecorder::Get().Count("glDraw"));
+}
+
+// One-way arrows of a link across the screen at map y = 24: their heads
+// point the way of the one-way flag.
+TEST_F(RouteRenderTest, OneWayArrowsPointTheirWay) {
+  const vec2i pts[2] = {vec2i(kOx + 4, kOy + 24), vec2i(kOx + 60, kOy + 24)};
+  TStreetArrowView v;
+  v.layerWidth = 5;
+  v.lonScale = 1.f;
+  auto draw = [&](uint8 flags, uint8 mode) {
+    renderer->BeginFrame();
+    testing_graphics::MapIsScreen(*renderer, W, H);
+    renderer->ApplyMatrices();
+    CLink link;
+    link.SetMidVerticesBuffer(2);
+    link.GetPoints()[0] = pts[0];
+    link.GetPoints()[1] = pts[1];
+    link.Create(0, 2);
+    link.m_flags |= flags;
+    renderer->SetColor(kFill, true);
+    const int32 n = RenderStreetDirections(renderer.get(), link, mode, v, nullptr);
+    Read();
+    return n;
+  };
+  // Arrow pixels in the columns before and after x = 32, around y = 24.
+  auto weight = [&](int x0, int x1) {
+    int n = 0;
+    for (int x = x0; x < x1; ++x)
+      for (int y = 18; y <= 30; ++y) n += Map(x, y) == kFill;
+    return n;
+  };
+  EXPECT_EQ(0, draw(0, 0)) << "a two-way road has none";
+  EXPECT_EQ(0, weight(0, W));
+  ASSERT_EQ(1, draw(kLF_OneWayForward, 0));
+  const int fwdLeft = weight(26, 32), fwdRight = weight(32, 38);
+  EXPECT_GT(fwdRight, fwdLeft) << "the head lies ahead, to the east";
+  ASSERT_EQ(1, draw(kLF_OneWayBackward, 0));
+  EXPECT_GT(weight(26, 32), weight(32, 38)) << "against the points: the head to the west";
+  EXPECT_EQ(1, draw(0, 1)) << "a route link is walked forward";
+  // Too thin for arrows.
+  v.layerWidth = 2;
+  EXPECT_EQ(0, draw(kLF_OneWayForward, 0));
 }
 
 }  // namespace
