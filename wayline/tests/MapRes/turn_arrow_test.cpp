@@ -192,4 +192,43 @@ TEST_F(TurnArrowTest, OnlyArrowBIsDrawnWhenBothShareAPoint) {
   EXPECT_EQ(6u, canvas.lines.size());
 }
 
+TEST_F(TurnArrowTest, WaypointOrientationFollowsTheRouteAtTheWaypoint) {
+  Make();
+  // A waypoint instruction (kind 22) on path link 2, mid-link.
+  route.segments.push_back({2, 22, vec2d(kOx + 250, kOy + 50)});
+  route.clips[2].start = Local(vec2i(kOx + 240, kOy + 50));
+  route.clips[2].s = 1;
+  ASSERT_TRUE(data->Create());
+  float o = 9;
+  ASSERT_TRUE(CTurnArrowMgr::GetWaypointOrientation(data.get(), 2, o));
+  EXPECT_NEAR(M_PI / 2, o, 1e-3) << "east";
+  // Driven against its points (stored east to west here): still the way
+  // of travel.
+  std::reverse(map.roads[12].points.begin(), map.roads[12].points.end());
+  route.links[2].m_nLinkFlags |= ePathLinkAgainst;
+  route.clips[2].s = 2;
+  ASSERT_TRUE(CTurnArrowMgr::GetWaypointOrientation(data.get(), 2, o));
+  EXPECT_NEAR(M_PI / 2, o, 1e-3);
+  route.links[2].m_nLinkFlags = 0;
+  std::reverse(map.roads[12].points.begin(), map.roads[12].points.end());
+  // At the very start of its link: the previous link's last segment, here
+  // turned to run north.
+  map.roads[11].points.back() = vec2i(kOx + 200, kOy + 50);
+  map.roads[11].points[3] = vec2i(kOx + 200, kOy + 20);
+  route.clips[2].start = Local(vec2i(kOx + 200, kOy + 50));
+  route.clips[2].s = 0;
+  ASSERT_TRUE(data->Create());
+  ASSERT_TRUE(CTurnArrowMgr::GetWaypointOrientation(data.get(), 2, o));
+  EXPECT_NEAR(0.0, o, 1e-3) << "north";
+  // Turn arrow B at a waypoint instruction takes the orientation.
+  bool atWaypoint = false;
+  float heading = 5;
+  ASSERT_TRUE(CTurnArrowMgr(data.get()).UpdateTurnArrow(2, atWaypoint, true, heading));
+  EXPECT_TRUE(atWaypoint);
+  EXPECT_NEAR(0.0, heading, 1e-3);
+  EXPECT_FALSE(CTurnArrowMgr::GetWaypointOrientation(data.get(), 9, o));
+  EXPECT_EQ(1, log->Count("turn id too large"));
+  EXPECT_FLOAT_EQ(0.f, CTurnArrowMgr::Bearing(vec2i(5, 5), vec2i(5, 5)));
+}
+
 }  // namespace

@@ -259,7 +259,7 @@ bool CTurnArrowMgr::UpdateTurnArrow(uint32 index, bool& atWaypoint, bool which, 
   CRouteTurnArrow& arrow = st->arrows[which ? 1 : 0];
   if (atWaypoint) {
     arrow.Clear();
-    return true;
+    return which ? GetWaypointOrientation(m_pData, index, heading) : true;
   }
   if (index == 0) return true;
   if (st->arrowIndex[which ? 1 : 0] == int32(index) && arrow.HasPoints()) return true;
@@ -277,5 +277,98 @@ bool CTurnArrowMgr::UpdateTurnArrow(uint32 index, bool& atWaypoint, bool which, 
     return false;
   }
   m_pData->SetTurnArrowIndex(int32(index), which ? 1 : 0);
+  return true;
+}
+
+float CTurnArrowMgr::Bearing(const vec2i& a, const vec2i& b) {
+  if (a == b) return 0;
+  const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
+  const double my = a.y + dy / 2;
+  const double s = std::max(std::cos(my * 1e-5 * 3.14159265358979323846 / 180.0), 0.34);
+  return float(std::atan2(dx * s, dy));
+}
+
+bool CTurnArrowMgr::GetWaypointOrientation(CRouteDrawingData* data, uint32 index, float& orientation) {
+  IRouteSource* source = data ? data->GetSource() : nullptr;
+  if (!source) {
+    TQ7_LOG(TQ7_LOG_ERROR, "CTurnArrowMgr::GetWaypointOrientation - scene manager not found");
+    return false;
+  }
+  const int32 segments = source->GetPathSegmentCount();
+  if (segments <= 0) {
+    TQ7_LOG(TQ7_LOG_ERROR, "CTurnArrowMgr::GetWaypointOrientation - path segments not found");
+    return false;
+  }
+  int32 k = -1, kind = 0;
+  vec2d turn;
+  if (int32(index) >= segments || !source->GetSegment(int32(index), k, kind, turn)) {
+    TQ7_LOG(TQ7_LOG_ERROR, "CTurnArrowMgr::GetWaypointOrientation - turn id too large");
+    return false;
+  }
+  CPathLinkArray* links = source->GetPathLinkArray();
+  const int32 n = links ? int32(links->size()) : 0;
+  if (k < 0 || k >= n) {
+    TQ7_LOG(TQ7_LOG_ERROR, "CTurnArrowMgr::GetWaypointOrientation - Index (%d) outside path link array (size %d)", k,
+            n);
+    return false;
+  }
+  // Points of link k in driving order (copied out of the shared buffer).
+  auto driving = [&](int32 i, std::vector<vec2i>& out) {
+    uint32 count = 0;
+    int32 flags = 0;
+    const vec2i* p = data->GetRouteLinkPoints(i, count, flags);
+    if (!p) {
+      TQ7_LOG(TQ7_LOG_ERROR, "CTurnArrowMgr::GetWaypointOrientation - Pointer to points of the route link %d is NULL!",
+              i);
+      return false;
+    }
+    out.assign(p, p + count);
+    return true;
+  };
+  std::vector<vec2i> pts;
+  if (!driving(k, pts)) return false;
+  const TLinkWaypointClip* clip = data->FindClip(k);
+  if (k >= 1 && clip && clip->startIndex == TLinkWaypointClip::kNotDrawn &&
+      clip->endIndex == TLinkWaypointClip::kNotDrawn) {
+    clip = data->FindClip(k - 1);
+    if (!clip) {
+      TQ7_LOG(TQ7_LOG_ERROR, "CTurnArrowMgr::GetWaypointOrientation - failed to check next route path link");
+      return false;
+    }
+  }
+  const int32 c = int32(pts.size());
+  if (c < 2) return true;
+  const TLinkPathData& r = (*links)[uint32(k)];
+  const bool reversed = (r.m_nLinkFlags & ePathLinkAgainst) != 0;
+  auto valid = [](int32 i) { return i != TLinkWaypointClip::kNone && i != TLinkWaypointClip::kNotDrawn; };
+  if (clip && valid(clip->startIndex) && data->ClipToMap(clip->start) == r.m_ptLinkFirstPoint && k + 1 < n) {
+    // The waypoint lies at the start of its link: the last driven segment
+    // of the link before it.
+    std::vector<vec2i> prev;
+    if (!driving(k + 1, prev)) return false;
+    const int32 m = int32(prev.size());
+    if (m < 2) return true;
+    const bool back = ((*links)[uint32(k + 1)].m_nLinkFlags & ePathLinkAgainst) != 0;
+    orientation = back ? Bearing(prev[1], prev[0]) : Bearing(prev[size_t(m - 2)], prev[size_t(m - 1)]);
+    return true;
+  }
+  int32 from, to;
+  const int32 s = clip ? clip->startIndex : TLinkWaypointClip::kNone, e = clip ? clip->endIndex : TLinkWaypointClip::kNone;
+  if (reversed) {
+    if (valid(s)) from = s + 1, to = s;
+    else if (valid(e)) from = e + 1, to = e;
+    else from = c - 1, to = c - 2;
+  } else {
+    if (valid(e)) from = e, to = e + 1;
+    else if (valid(s)) from = s, to = s + 1;
+    else from = 0, to = 1;
+  }
+  if (from < 0 || from >= c || to < 0 || to >= c) {
+    TQ7_LOG(TQ7_LOG_ERROR,
+            "CTurnArrowMgr::GetWaypointOrientation - Error when calculating points indexes for turn id %d - link %d",
+            int32(index), k);
+    return false;
+  }
+  orientation = Bearing(pts[size_t(from)], pts[size_t(to)]);
   return true;
 }

@@ -23,6 +23,11 @@ class CTurnArrowMgr {
                                    bool relaxed);
   static vec2i PointAtPercent(const vec2i* points, uint32 count, double t, int32& segment, bool relaxed,
                               bool fallback);
+  // Orientation (bearing, radians, 0 north, clockwise) of the route at the
+  // waypoint of route segment `index`.
+  static bool GetWaypointOrientation(CRouteDrawingData* data, uint32 index, float& orientation);
+  // Bearing from a to b (map units): 0 for equal points.
+  static float Bearing(const vec2i& a, const vec2i& b);
   // Shortens the head of an arrow that ran out of route.
   static void TrimHead(std::vector<vec2i>& points);
 
