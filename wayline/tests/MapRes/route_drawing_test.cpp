@@ -706,4 +706,21 @@ TEST_F(RouteDrawingTest, WaypointMarkersAreNumberedAndRebuiltOnlyWhenChanged) {
   EXPECT_EQ(1, log->Count("Computing of the waypoint position failed!"));
 }
 
+TEST_F(RouteDrawingTest, DistanceAlongTheRouteToTheNearestDrawnPoint) {
+  Make(4);
+  Start();
+  CPathLinkArray* links = &route.links;
+  data->SetVehicle(3, 0, vec2i(kOx + 20, kOy + 50));
+  data->UpdateRoutePieces(links, 3, false, 400);
+  ASSERT_EQ(4u, data->GetRoutePieces().size());
+  int32 d = -1;
+  // On the vehicle's link: 40 units ahead of it.
+  ASSERT_TRUE(data->GetDistanceToNearestPoint(vec2i(kOx + 60, kOy + 53), d, 10));
+  EXPECT_NEAR(40, d, 1);
+  // Two links on: the 80 left of the first link, 100, then 50.
+  ASSERT_TRUE(data->GetDistanceToNearestPoint(vec2i(kOx + 250, kOy + 45), d, 10));
+  EXPECT_NEAR(80 + 100 + 50, d, 1);
+  EXPECT_FALSE(data->GetDistanceToNearestPoint(vec2i(kOx + 250, kOy + 80), d, 10)) << "beyond the limit";
+}
+
 }  // namespace

@@ -1007,3 +1007,76 @@ void CRouteDrawingData::DrawTurnArrows(IRouteCanvas* canvas, uint32 fill, uint32
   if (aOn && !skipA) DrawTurnArrow(canvas, A, fill, outline);
   if (bOn) DrawTurnArrow(canvas, B, fill, outline);
 }
+
+namespace {
+
+// Nearest point of a polyline to p (plain metric) and its segment.
+bool NearestOnPolyline(const std::vector<vec2i>& pts, const vec2i& p, vec2d& q, size_t& segment, double& d) {
+  d = -1;
+  for (size_t i = 0; i + 1 < pts.size(); ++i) {
+    vec2d f;
+    const double e = ProjectScaled(p, pts[i], pts[i + 1], 1.f, f);
+    if (d < 0 || e < d) d = e, q = f, segment = i;
+  }
+  return d >= 0;
+}
+
+}  // namespace
+
+bool CRouteDrawingData::GetDistanceToNearestPoint(const vec2i& position, int32& distance, int32 limit) const {
+  CPathLinkArray* links = m_pSource ? m_pSource->GetPathLinkArray() : nullptr;
+  if (!links) return false;
+  double best = limit;
+  int32 chosen = -1;
+  vec2d bestQ;
+  size_t bestSeg = 0;
+  for (size_t i = 0; i < m_Pieces.size(); ++i) {
+    const TRoutePiece& piece = m_Pieces[i];
+    if (piece.link < 0 || uint32(piece.link) >= links->size()) continue;
+    if (!(*links)[uint32(piece.link)].m_rcLinkBounds.Contains(position, limit)) continue;
+    vec2d q;
+    size_t seg = 0;
+    double d = 0;
+    if (!NearestOnPolyline(piece.points, position, q, seg, d)) continue;
+    if (d < best) best = d, chosen = int32(i), bestQ = q, bestSeg = seg;
+  }
+  if (chosen < 0) return false;
+  int64 sum = 0;
+  for (int32 i = 0; i < chosen; ++i) sum += m_Pieces[size_t(i)].length;
+  const TRoutePiece& piece = m_Pieces[size_t(chosen)];
+  const std::vector<vec2i>& p = piece.points;
+  const double s = m_fLonScale;
+  auto len = [s](double ax, double ay, double bx, double by) {
+    const double dx = (bx - ax) * s, dy = by - ay;
+    return std::sqrt(dx * dx + dy * dy);
+  };
+  // The start: the piece's first point, or the vehicle's foot point on the
+  // first piece.
+  vec2d start(p[0].x, p[0].y);
+  size_t startSeg = 0;
+  if (chosen == 0) {
+    double d = 0;
+    NearestOnPolyline(p, m_VehiclePosition, start, startSeg, d);
+  }
+  if (bestSeg + 1 >= p.size() || startSeg > bestSeg) {
+    distance = int32(sum);
+    return true;
+  }
+  double a = 0, b = 0;
+  if (startSeg == bestSeg) {
+    a = len(start.x, start.y, bestQ.x, bestQ.y);
+  } else {
+    a = len(start.x, start.y, p[startSeg + 1].x, p[startSeg + 1].y);
+    for (size_t i = startSeg + 1; i < bestSeg; ++i) a += len(p[i].x, p[i].y, p[i + 1].x, p[i + 1].y);
+    a += len(p[bestSeg].x, p[bestSeg].y, bestQ.x, bestQ.y);
+  }
+  b = len(bestQ.x, bestQ.y, p[bestSeg + 1].x, p[bestSeg + 1].y);
+  for (size_t i = bestSeg + 1; i + 1 < p.size(); ++i) b += len(p[i].x, p[i].y, p[i + 1].x, p[i + 1].y);
+  // The piece's length is what lies ahead of its start (the vehicle's foot
+  // point on the first piece), so it is shared out over a + b only; over
+  // the whole polyline the part behind the vehicle would shrink it.
+  const uint64 total = uint64(std::llround(a + b));
+  const uint64 part = total ? uint64(std::llround(a)) * uint64(uint32(piece.length)) / total : 0;
+  distance = int32(sum + int64(part));
+  return true;
+}

@@ -263,6 +263,9 @@ class CRouteDrawingData {
   void UpdateRoutePiece(CPathLinkArray* links, int32 k, int32 length);
   void UpdateRoutePieces(CPathLinkArray* links, int32 k, bool reload, int32 lookAhead = 0);
   const std::vector<TRoutePiece>& GetRoutePieces() const { return m_Pieces; }
+  // Distance along the route pieces from the vehicle to the drawn point
+  // nearest `position` (within `limit` of it); false when no piece is near.
+  bool GetDistanceToNearestPoint(const vec2i& position, int32& distance, int32 limit) const;
   float GetLongitudeScale() const { return m_fLonScale; }
   struct TRouteLinkRect {
     const CLink* link;
