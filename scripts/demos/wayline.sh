@@ -19,7 +19,8 @@ export ANDROID_LOG_FILE="${ANDROID_LOG_FILE:-$out/wayline-demo.log}"
 # The map renderer on Mesa's llvmpipe: the primitives sheet (areas, wide-line
 # joins, rectangles, textured and turned quads), texts in the nine alignments
 # with outlined, turned and Hebrew text and the callout bubbles, the glyph
-# atlas, and the companion pictures.
+# atlas, the companion pictures, and a route over a street grid with its
+# turn arrow and its progressive animation.
 sheet="$build/wayline/Src/Engine/Graphics/tests/wayline_graphics_tests"
 if [ -x "$sheet" ]; then
   LIBGL_ALWAYS_SOFTWARE=1 GRAPHICS_DUMP_DIR="$out/renderer" "$sheet" --gtest_filter='DumpTest.*' >/dev/null
@@ -27,6 +28,8 @@ if [ -x "$sheet" ]; then
   echo "text and bubbles: $out/renderer/text_and_bubbles.png, info bubble: $out/renderer/info_bubble.png, glyph atlas: $out/renderer/glyph_atlas.png"
   echo "overlay frame (cursor, compass, speed alarm, watermark): $out/renderer/overlay_frame.png"
   echo "3DS model turned by quaternions (0, 45, 90 degrees, mirrored): $out/renderer/turned_models.png"
+
+  echo "route (driven part, turn arrow): $out/renderer/route.png, animation: $out/renderer/route_animation_{25,50,100}.png"
 else
   echo "renderer tests not built ($sheet)"
 fi

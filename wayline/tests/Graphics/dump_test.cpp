@@ -18,6 +18,9 @@
 #include "Platform/Streams/MemStream.h"
 #include "graphics_fixture.h"
 #include "map_view.h"
+#include "Engine/Graphics/RouteCanvasGL.h"
+#include "Engine/MapRes/TurnArrowMgr.h"
+#include "support/route_fakes.h"
 
 namespace {
 
@@ -412,4 +415,97 @@ TEST_F(DumpTest, OverlayFrame) {
   DumpFramebuffer(*gl, "overlay_frame.png");
   scene.SetLabelMgr(nullptr);
   EXPECT_TRUE(std::filesystem::exists(DumpDir() + "overlay_frame.png"));
+}
+
+// A route over a grid of grey streets: the driven part, the route ahead
+// with its border, the turn arrow at the corner, and the progressive
+// animation at a quarter, half and the whole.
+TEST_F(DumpTest, RoutePictures) {
+  using namespace route_fakes;
+  COpenGLRenderer& rr = Make();
+  camera.m_origin = vec2(float(kOx) * 32.f, float(kOy) * 32.f);
+  testing_graphics::MapIsScreen(rr, SW, SH);
+  // Travel order: east along y = 40 from x = 20 to 200, then north to
+  // y = 160; ten links of 30 units.
+  FakeRoute route;
+  FakeMap map;
+  std::vector<vec2i> corners;
+  for (int32 t = 0; t <= 6; ++t) corners.push_back(vec2i(kOx + 20 + 30 * t, kOy + 40));
+  for (int32 t = 1; t <= 4; ++t) corners.push_back(vec2i(kOx + 200, kOy + 40 + 30 * t));
+  const int32 links = int32(corners.size()) - 1;
+  for (int32 t = links - 1; t >= 0; --t) {
+    TLinkPathData r;
+    r.m_rcLinkBounds = recti(Local(corners[size_t(t)]).x, Local(corners[size_t(t)]).y,
+                             Local(corners[size_t(t) + 1]).x, Local(corners[size_t(t) + 1]).y, true);
+    r.m_ptLinkFirstPoint = Local(corners[size_t(t)]);
+    r.m_nLinkOffset = 10 + t;
+    r.m_nLinkLength = 30;
+    r.m_nLinkDist = 30;
+    r.m_nPathTurnID = t < 6 ? 0 : 1;
+    r.m_nTileID = int32((1u << 17) | (1u << 9));
+    route.links.push_back(r);
+    FakeMap::Road road;
+    for (int32 i = 0; i <= 3; ++i) {
+      const vec2i a = corners[size_t(t)], b = corners[size_t(t) + 1];
+      road.points.push_back(vec2i(a.x + (b.x - a.x) * i / 3, a.y + (b.y - a.y) * i / 3));
+    }
+    map.roads[10 + t] = road;
+  }
+  route.segmentLengths = {links * 30, links * 30};  // path link 0 is in segment 1
+  route.segments = {{links - 1, 21, vec2d()}, {3, 24, vec2d(kOx + 200, kOy + 40)}};
+  CRouteDrawingData data(&route, &map);
+  ASSERT_TRUE(data.Create());
+  int service = 0;
+  data.SetCurrentState(&service);
+  FakeView view;
+  CLineTables tables;
+  tables.SetLongitudeScale(1.f);
+  CRouteCanvasGL canvas(&rr, &tables);
+  TRouteColours colours;
+  colours.fill = 0xFF2070E0u;
+  colours.outline = 0xFF103080u;
+  colours.passed = 0xFF909090u;
+  auto streets = [&]() {
+    canvas.SetColour(0xFFC8C8C8u);
+    canvas.Begin();
+    for (int32 y = 40; y <= 160; y += 60) {
+      const vec2i line[2] = {vec2i(kOx, kOy + y), vec2i(kOx + SW, kOy + y)};
+      canvas.DrawPolyline(line, 2, 3, false);
+    }
+    for (int32 x = 20; x <= 200; x += 90) {
+      const vec2i line[2] = {vec2i(kOx + x, kOy), vec2i(kOx + x, kOy + SH)};
+      canvas.DrawPolyline(line, 2, 3, false);
+    }
+    canvas.Flush();
+  };
+  // The route with the vehicle a third of the way and the turn arrow.
+  rr.BeginFrame();
+  streets();
+  data.Culling(&view);
+  data.SetVehicle(links - 3, 1, vec2i(kOx + 95, kOy + 40));
+  data.Render(&canvas, colours, 4, 1.5f);
+  CTurnArrowMgr arrows(&data);
+  bool atWaypoint = false;
+  float heading = 0;
+  ASSERT_TRUE(arrows.UpdateTurnArrow(1, atWaypoint, true, heading));
+  data.GetTurnArrowStyle().width = 3;
+  data.Culling(&view);
+  data.DrawTurnArrows(&canvas, 0xFFFFFFFFu, 0xFF202020u);
+  DumpFramebuffer(*gl, "route.png");
+  rr.EndFrame();
+  // The animation, in a second view of the route.
+  data.SetVehicle(-1, -1, vec2i());
+  int animated = 0;
+  data.SetCurrentState(&animated);
+  view.animationOwner = &data;
+  for (float p : {0.25f, 0.5f, 1.f}) {
+    view.progress = p;
+    rr.BeginFrame();
+    streets();
+    data.Culling(&view);
+    data.Render(&canvas, colours, 4, 1.5f);
+    DumpFramebuffer(*gl, "route_animation_" + std::to_string(int(p * 100)) + ".png");
+    rr.EndFrame();
+  }
+  EXPECT_TRUE(std::filesystem::exists(DumpDir() + "route_animation_100.png"));
 }

@@ -4,7 +4,10 @@
 // the GLU tessellator on polygons of 100, 1,000 and 10,000 points; a text
 // pass of 500 labels of 12 characters on a warm glyph cache against the same
 // quads from a prepared vertex array, and cold glyph rasterisation into the
-// atlas against FreeType's load and render alone.
+// atlas against FreeType's load and render alone. A route frame of 1,000
+// links (culling and drawing through the primitive buffer) against the same
+// outline strips drawn one draw call each, and margin points against the
+// link outline strips of the same polylines.
 #include <GL/glu.h>
 #include <benchmark/benchmark.h>
 
@@ -17,10 +20,12 @@
 #include FT_FREETYPE_H
 
 #include "Engine/Graphics/Hardware/FontManagerOGL.h"
+#include "Engine/Graphics/RouteCanvasGL.h"
 #include "Engine/Graphics/Hardware/OpenGLRenderer.h"
 #include "Engine/Graphics/Tessellation.h"
 #include "Platform/TQ7Platform.h"
 #include "map_view.h"
+#include "support/route_fakes.h"
 #include "test_fonts.h"
 #include "testing/egl_headless.h"
 
@@ -318,6 +323,137 @@ void BM_GluTessellator(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_GluTessellator)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// A serpentine route of 1,000 links of 3 points over the whole screen.
+struct RouteBench {
+  route_fakes::FakeRoute route;
+  route_fakes::FakeMap map;
+  route_fakes::FakeView view;
+  std::unique_ptr<CRouteDrawingData> data;
+  CLineTables tables;
+  int service = 0;
+  RouteBench() {
+    using route_fakes::kOx;
+    using route_fakes::kOy;
+    std::vector<vec2i> p;
+    for (int32 t = 0; t <= 1000; ++t) {
+      const int32 row = t / 25, col = t % 25;
+      p.push_back(vec2i(kOx + 8 + (row % 2 ? 24 - col : col) * 9, kOy + 8 + row * 6));
+    }
+    for (int32 t = 999; t >= 0; --t) {
+      TLinkPathData r;
+      r.m_rcLinkBounds = recti(route_fakes::Local(p[size_t(t)]).x, route_fakes::Local(p[size_t(t)]).y,
+                               route_fakes::Local(p[size_t(t) + 1]).x, route_fakes::Local(p[size_t(t) + 1]).y, true);
+      r.m_ptLinkFirstPoint = route_fakes::Local(p[size_t(t)]);
+      r.m_nLinkOffset = t;
+      r.m_nLinkLength = 9;
+      r.m_nLinkDist = 9;
+      r.m_nTileID = int32((1u << 17) | uint32(t / 50));
+      route.links.push_back(r);
+      route_fakes::FakeMap::Road road;
+      const vec2i a = p[size_t(t)], b = p[size_t(t) + 1];
+      road.points = {a, vec2i((a.x + b.x) / 2, (a.y + b.y) / 2 + 1), b};
+      map.roads[t] = road;
+    }
+    data.reset(new CRouteDrawingData(&route, &map));
+    data->Create();
+    data->SetCurrentState(&service);
+    tables.SetLongitudeScale(1.f);
+  }
+};
+
+RouteBench& R() {
+  static RouteBench r;
+  return r;
+}
+
+void BM_RouteFrameBatched(benchmark::State& state) {
+  Fixture& f = F();
+  RouteBench& rb = R();
+  f.camera.m_origin = vec2(float(route_fakes::kOx) * 32.f, float(route_fakes::kOy) * 32.f);
+  CRouteCanvasGL canvas(f.renderer.get(), &rb.tables);
+  TRouteColours c;
+  c.fill = 0xFF2070E0u;
+  c.outline = 0xFF103080u;
+  c.passed = c.fill;
+  for (auto _ : state) {
+    f.renderer->BeginFrame();
+    rb.data->Culling(&rb.view);
+    rb.data->Render(&canvas, c, 2, 1);
+    glFinish();
+  }
+  f.camera.m_origin = vec2();
+}
+BENCHMARK(BM_RouteFrameBatched)->Unit(benchmark::kMillisecond);
+
+void BM_RouteStripsOneDrawEach(benchmark::State& state) {
+  Fixture& f = F();
+  RouteBench& rb = R();
+  rb.data->Culling(&rb.view);
+  f.camera.m_origin = vec2(float(route_fakes::kOx) * 32.f, float(route_fakes::kOy) * 32.f);
+  // The same two passes, each link's strip drawn by itself.
+  std::vector<std::vector<vec2i>> strips[2];
+  for (int pass = 0; pass < 2; ++pass) {
+    rb.tables.SetWidths(0, pass == 0 ? 3.f : 2.f);
+    for (auto& e : rb.data->GetCurrentState()->routeLinks) {
+      const CLink* g = e.second->m_pGeometry;
+      std::vector<vec2i> s(size_t(LineOutline::Capacity(g->GetNumPoints())));
+      int32 count = 0;
+      LineOutline::Outline2D(rb.tables, g->GetPoints(), g->GetNumPoints(), count, s.data(), nullptr, false);
+      s.resize(size_t(count - 1));
+      strips[pass].push_back(s);
+    }
+  }
+  for (auto _ : state) {
+    f.renderer->BeginFrame();
+    for (int pass = 0; pass < 2; ++pass) {
+      f.renderer->SetColor(pass == 0 ? 0xFF103080u : 0xFF2070E0u, true);
+      for (auto& s : strips[pass]) {
+        TPolygonDesc d;
+        d.nVertices = int32(s.size());
+        d.pPositions = s.data();
+        d.nFlags = 0x158 | 0x200 | 0x2;
+        f.renderer->DrawPolygon3D(d, false);
+      }
+    }
+    glFinish();
+  }
+  f.camera.m_origin = vec2();
+}
+BENCHMARK(BM_RouteStripsOneDrawEach)->Unit(benchmark::kMillisecond);
+
+void BM_MarginPoints(benchmark::State& state) {
+  Fixture& f = F();
+  CLineTables tables;
+  std::vector<vec2i> out(64);
+  for (auto _ : state) {
+    int32 total = 0;
+    for (auto& l : f.sheet.lines) {
+      int32 count = 0;
+      LineOutline::MarginPoints(tables, l.data(), int32(l.size()), count, 64, out.data(), 0, nullptr, false, true);
+      total += count;
+    }
+    benchmark::DoNotOptimize(total);
+  }
+}
+BENCHMARK(BM_MarginPoints)->Unit(benchmark::kMicrosecond);
+
+void BM_LinkOutlineStrips(benchmark::State& state) {
+  Fixture& f = F();
+  CLineTables tables;
+  tables.SetWidths(0, 2);
+  std::vector<vec2i> out(64);
+  for (auto _ : state) {
+    int32 total = 0;
+    for (auto& l : f.sheet.lines) {
+      int32 count = 0;
+      LineOutline::Outline2D(tables, l.data(), int32(l.size()), count, out.data(), nullptr, false);
+      total += count;
+    }
+    benchmark::DoNotOptimize(total);
+  }
+}
+BENCHMARK(BM_LinkOutlineStrips)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -26,6 +26,8 @@
 #include "Routing/search_fixture.h"
 #include "SearchSys/inc/Common/DBReading_3D.h"
 #include "SearchSys/inc/Routing/PRRouting.h"
+#include "Engine/MapRes/RouteDrawingSources.h"
+#include "support/route_fakes.h"
 #include "support/capture_log.h"
 
 namespace routing_test {
@@ -328,4 +330,70 @@ TEST_F(MapFileRouteTest, WholeRunsOverOlderFormatFiles) {
 }
 
 }  // namespace
+
+// A route computed on the town, prepared for drawing: the route links come
+// from the map's own road records through the shared reader.
+TEST_F(MapFileRouteTest, AComputedRouteBecomesConnectedRouteLinks) {
+  OpenTown();
+  CQTMapMgr* map = scene->GetMultiMapMgr().GetMap(7);
+  ASSERT_NE(nullptr, map);
+  const size_t count = town->streets.size();
+  ASSERT_GE(count, 4u);
+  int32 routes = 0;
+  for (size_t pair = 0; pair < count * count && routes < 3; ++pair) {
+    // Pairs far apart in record order first.
+    const size_t a = pair % count, b = (a + count / 2 + pair / count) % count;
+    if (a == b) continue;
+    TWayPoint w1 = HalfwayOn(int32(a), 0), w2 = HalfwayOn(int32(b), 1);
+    engine->GetPathLinkArray().clear();
+    if (!engine->DoSearchPath_Original(0, engine->GetPathLinkArray(), &w1, &w2)) continue;
+    CPathLinkArray& links = engine->GetPathLinkArray();
+    if (links.size() < 3) continue;
+    ++routes;
+    SCOPED_TRACE(testing::Message() << "route from street " << a << " to " << b << ", " << links.size() << " links");
+    CRouteEngineSource source(engine);
+    CRoadNetworkRouteMap roads(engine->GetMapReader(), map);
+    std::unique_ptr<CRouteDrawingData> data(new CRouteDrawingData(&source, &roads));
+    ASSERT_TRUE(data->Create());
+    int service = 0;
+    data->SetCurrentState(&service);
+    route_fakes::FakeView view;
+    ASSERT_TRUE(data->Culling(&view));
+    auto& built = data->GetCurrentState()->routeLinks;
+    ASSERT_EQ(links.size(), built.size());
+    for (uint32 k = 0; k < links.size(); ++k) {
+      const CLink* g = built[int32(k)]->m_pGeometry;
+      ASSERT_NE(nullptr, g) << k;
+      ASSERT_GE(g->GetNumPoints(), 2) << k;
+      // The writer's points of the street record (map units), in travel
+      // order.
+      const mapwriter::TownStreet* street = nullptr;
+      for (const auto& t : town->streets)
+        if (t.tile == uint32(links[k].m_nTileID) && t.offset == uint32(links[k].m_nLinkOffset)) street = &t;
+      ASSERT_NE(nullptr, street) << k;
+      std::vector<vec2i> want;
+      for (const auto& p : street->points) want.push_back(vec2i(p.first, p.second));
+      if (links[k].m_nLinkFlags & ePathLinkAgainst) std::reverse(want.begin(), want.end());
+      EXPECT_EQ(want, std::vector<vec2i>(g->GetPoints(), g->GetPoints() + g->GetNumPoints())) << k;
+      // Each link ends where the next one in travel order begins.
+      if (k > 0) {
+        const CLink* before = built[int32(k)]->m_pGeometry;
+        const CLink* after = built[int32(k - 1)]->m_pGeometry;
+        EXPECT_EQ(before->GetPoints()[before->GetNumPoints() - 1], after->GetPoints()[0]) << k;
+      }
+    }
+    // A point on a link's polyline is nearest to that link.
+    for (uint32 k = 0; k < links.size(); ++k) {
+      const CLink* g = built[int32(k)]->m_pGeometry;
+      const vec2i p0 = g->GetPoints()[0], p1 = g->GetPoints()[1];
+      if (p0 == p1) continue;
+      const vec2i on((p0.x + p1.x) / 2, (p0.y + p1.y) / 2);
+      int32 segment = -1, link = -1;
+      EXPECT_LE(data->FindNearestRouteLink(on, segment, &link, nullptr), 1);
+      EXPECT_EQ(int32(k), link);
+    }
+  }
+  EXPECT_GT(routes, 0);
+}
+
 }  // namespace routing_test

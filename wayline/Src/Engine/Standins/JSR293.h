@@ -16,8 +16,8 @@ namespace tq7ApiImpl {
 struct TPositionImpl;
 }
 
-// The route drawing data of a route instance.
-class CRouteDrawingData {};
+// The route drawing data of a route instance (Engine/MapRes).
+class CRouteDrawingData;
 
 class CTrafficManager;
 

@@ -1,0 +1,52 @@
+#include "Engine/Graphics/StreetDirections.h"
+
+#include <vector>
+
+#include "Engine/Graphics/Renderer.h"
+#include "Platform/Logger.h"
+
+int32 RenderStreetDirections(CRenderer* renderer, CLink& link, uint8 mode, const TStreetArrowView& view,
+                             const CRouteLink* route) {
+  const int32 n = link.GetNumPoints();
+  if (!renderer || n < 2 || view.arrowFactor == 0) return 0;
+  if (mode == 0 && !(link.m_flags & (kLF_OneWayForward | kLF_OneWayBackward))) return 0;
+  std::vector<vec2i> pts(link.GetPoints(), link.GetPoints() + n);
+  // A route link's clip points (1/32 map units) replace its end points.
+  if (route && route->m_StartClip.x != CRouteLink::kNoClip)
+    pts.front() = vec2i(route->m_StartClip.x >> 5, route->m_StartClip.y >> 5);
+  if (route && route->m_EndClip.x != CRouteLink::kNoClip)
+    pts.back() = vec2i(route->m_EndClip.x >> 5, route->m_EndClip.y >> 5);
+  const float w = StreetArrows::Width(view.layerWidth, view.zoomScale, view.density);
+  if (w <= 0) return 0;
+  const bool forward = mode == 1 || (link.m_flags & kLF_OneWayForward);
+  TStreetArrows arrows;
+  StreetArrows::Layout(pts.data(), n, forward, w, view.lonScale, view.lonScale != 0 ? 1.f / view.lonScale : 1.25f,
+                       arrows);
+  int32 drawn = 0;
+  for (int32 k = 0; k < arrows.count; ++k) {
+    if (!arrows.placed[k]) {
+      link.m_arrowBits = uint8(link.m_arrowBits & ~(1u << k));
+      continue;
+    }
+    const vec2i* p = arrows.shape[k];
+    // The shaft as a strip and the head as a triangle, camera units.
+    const vec2i shaft[4] = {p[6], p[5], p[0], p[4]};
+    const vec2i head[3] = {p[1], p[2], p[3]};
+    TPolygonDesc d;
+    d.nVertices = 4;
+    d.pPositions = shaft;
+    d.nFlags = 0x158 | 0x200 | 0x2;
+    bool ok = renderer->DrawPolygon3D(d, false);
+    d.nVertices = 3;
+    d.pPositions = head;
+    d.nFlags = 0x8158 | 0x200 | 0x2;
+    ok = renderer->DrawPolygon3D(d, false) && ok;
+    if (!ok) {
+      TQ7_LOG(TQ7_LOG_ERROR, "RenderStreetDirections - DrawPolygon3D failed!");
+      continue;
+    }
+    link.m_arrowBits = uint8(link.m_arrowBits | (1u << k));
+    ++drawn;
+  }
+  return drawn;
+}

@@ -1,0 +1,22 @@
+// One-way arrows along a road link, or along a route link in the direction
+// of travel, drawn through the renderer.
+#pragma once
+#include "Engine/MapRes/Link.h"
+#include "Engine/MapRes/LineOutline.h"
+#include "Engine/MapRes/RouteLink.h"
+
+class CRenderer;
+
+struct TStreetArrowView {
+  float layerWidth = 0;    // the road layer's line width
+  float zoomScale = 1;     // the camera's zoom scale
+  float density = 1;       // the renderer's density factor
+  float arrowFactor = 1;   // the renderer's street-arrow factor (0: none)
+  float lonScale = 0.8f;   // the camera's longitude scale
+};
+
+// mode 0: a map road (needs one of the one-way flags); mode 1: a route link
+// (`route` may give clip points for its ends). Returns the arrows drawn and
+// records them in the link's arrow bits.
+int32 RenderStreetDirections(CRenderer* renderer, CLink& link, uint8 mode, const TStreetArrowView& view,
+                             const CRouteLink* route);

@@ -1,0 +1,1082 @@
+#include "Engine/MapRes/RouteDrawingData.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "Engine/Camera/3DCamera.h"
+#include "Platform/Logger.h"
+#include "Platform/System.h"
+#include "Platform/TQ7MemMgr.h"
+
+namespace {
+
+vec2i RoundedOrigin(double lon, double lat) {
+  return vec2i(int32(std::lround(lon * 100000.0)), int32(std::lround(lat * 100000.0)));
+}
+
+// Level of a tile id: its marker bit is the highest set bit of the form
+// 2L + 7; -1 when there is none.
+int32 TileLevel(uint32 id) {
+  for (int32 bit = 31; bit >= 7; bit -= 2) {
+    if (id >> bit & 1u) return (bit - 7) / 2;
+  }
+  return -1;
+}
+
+}  // namespace
+
+CRouteDrawingData::CRouteDrawingData(IRouteSource* source, IRouteMap* map) : m_pSource(source), m_pMap(map) {}
+
+CRouteDrawingData::~CRouteDrawingData() {
+  Clear();
+  for (auto& s : m_States) ClearState(s.second);
+  m_States.clear();
+}
+
+void CRouteDrawingData::ClearState(TMapServiceState& s) {
+  for (auto& l : s.routeLinks) delete l.second;
+  s.routeLinks.clear();
+}
+
+void CRouteDrawingData::SetTurnArrowIndex(int32 index, int32 which) {
+  if (!m_pCurrent) return;
+  if (which == 1) {
+    m_pCurrent->arrowIndex[1] = index;
+    if (m_pSource) m_pCurrent->segmentsAtB = m_pSource->GetPathSegmentCount();
+  } else {
+    m_pCurrent->arrowIndex[0] = index;
+  }
+}
+
+bool CRouteDrawingData::Create() {
+  CPathLinkArray* links = m_pSource ? m_pSource->GetPathLinkArray() : nullptr;
+  if (!links) return false;
+  Clear();
+  uint32 maximum = 0;
+  PrepareRouteLinks(*links, maximum);
+  BuildLinkTileInfo();
+  if (!m_pMidVertBuf) {
+    const uint32 wanted = uint32(std::lround(2.0 * double(maximum))) + 2;
+    // The longest link in map units bounds its point count; the buffer
+    // also serves for batching polylines.
+    const uint32 capacity = std::min<uint32>(std::max<uint32>(wanted, 2500), 1u << 20);
+    m_pMidVertBuf = static_cast<vec2i*>(TQ7Alloc(capacity * uint32(sizeof(vec2i))));
+    if (!m_pMidVertBuf) {
+      TQ7_LOG(TQ7_LOG_ERROR, "Memory allocation failed!");
+      m_uMidVertCapacity = 0;
+      return false;
+    }
+    std::memset(static_cast<void*>(m_pMidVertBuf), 0, capacity * sizeof(vec2i));
+    m_uMidVertCapacity = capacity;
+  }
+  m_fLonScale = C3DCamera::ComputeLongitudeScale(
+      std::fabs((double(m_RouteRect.top) + m_RouteRect.bottom) * 0.5 / 100000.0), 0.f, false);
+  BuildWaypointClips();
+  m_bCreated = true;
+  return true;
+}
+
+void CRouteDrawingData::Clear() {
+  m_uNumPathLinks = 0;
+  m_bCreated = false;
+  TQ7Free(m_pMidVertBuf);
+  m_pMidVertBuf = nullptr;
+  m_uMidVertCapacity = 0;
+  for (auto& s : m_States) {
+    ClearState(s.second);
+    s.second.arrows[0].Clear();
+    s.second.arrows[1].Clear();
+  }
+  if (m_pCurrent) m_pCurrent->arrowIndex[0] = m_pCurrent->arrowIndex[1] = -1;
+  m_Pieces.clear();
+  m_LinkRects.clear();
+}
+
+void CRouteDrawingData::PrepareRouteLinks(CPathLinkArray& links, uint32& maximum) {
+  double lon = 0, lat = 0;
+  if (m_pMap && m_pMap->GetOrigin(lon, lat)) {
+    m_Origin = RoundedOrigin(lon, lat);
+    m_ClipOrigin = vec2i(int32(lon * 100000.0), int32(lat * 100000.0));
+  } else {
+    vec2i position, local;
+    if (m_pSource && m_pSource->GetFirstWaypoint(position, local))
+      m_Origin = vec2i(position.x - local.x, position.y + local.y);
+    m_ClipOrigin = m_Origin;
+  }
+  const int32 n = int32(links.size());
+  m_RouteRect = recti();
+  m_uNumPathLinks = uint32(n);
+  if (int32(m_Converted.size()) < n) m_Converted.resize(size_t(n), false);
+  bool first = true;
+  for (int32 i = n - 1; i >= 0; --i) {
+    TLinkPathData& r = links[uint32(i)];
+    const bool converted = m_Converted[size_t(i)];
+    if (!converted) {
+      recti& b = r.m_rcLinkBounds;
+      const vec2i a = ToMap(vec2i(b.left, b.top)), c = ToMap(vec2i(b.right, b.bottom));
+      b = recti(a.x, a.y, c.x, c.y, true);
+    }
+    if (first) {
+      m_RouteRect = r.m_rcLinkBounds;
+      first = false;
+    } else {
+      m_RouteRect.left = std::min(m_RouteRect.left, r.m_rcLinkBounds.left);
+      m_RouteRect.top = std::min(m_RouteRect.top, r.m_rcLinkBounds.top);
+      m_RouteRect.right = std::max(m_RouteRect.right, r.m_rcLinkBounds.right);
+      m_RouteRect.bottom = std::max(m_RouteRect.bottom, r.m_rcLinkBounds.bottom);
+    }
+    bool mark = true;
+    if (r.m_nLinkLength == 0) {
+      // A link without length stands at the point of the link before it
+      // in travel order; the last one keeps its own.
+      if (i != n - 1) r.m_ptLinkFirstPoint = links[uint32(i + 1)].m_ptLinkFirstPoint;
+      else mark = false;
+    } else if (!converted) {
+      r.m_ptLinkFirstPoint = ToMap(r.m_ptLinkFirstPoint);
+    }
+    if (mark) m_Converted[size_t(i)] = true;
+    maximum = std::max(maximum, std::max(uint32(r.m_nLinkLength), r.m_nLinkDist));
+  }
+}
+
+void CRouteDrawingData::BuildLinkTileInfo() {
+  m_LinkTiles.clear();
+  CPathLinkArray* links = m_pSource ? m_pSource->GetPathLinkArray() : nullptr;
+  if (!links) return;
+  for (uint32 i = 0; i < links->size(); ++i) {
+    const uint32 id = uint32((*links)[i].m_nTileID);
+    const int32 L = TileLevel(id);
+    TLinkTile t{0xFFFFFFFFu, recti()};
+    if (L >= 0) {
+      const uint32 column = id & ((1u << (L + 4)) - 1), row = (id >> (L + 4)) & ((1u << (L + 3)) - 1);
+      // Levels 0 to 2 have no ancestor three levels up: level 0 stands in.
+      const int32 up = L >= 3 ? L - 3 : 0;
+      const uint32 c = column >> (L - up), rr = row >> (L - up);
+      t.id = (1u << (2 * up + 7)) | (rr << (up + 4)) | c;
+      if (m_pMap) t.rect = m_pMap->GetTileRect(up, c, rr);
+    }
+    m_LinkTiles.push_back(t);
+  }
+}
+
+void CRouteDrawingData::BuildWaypointClips() {
+  m_Clips.clear();
+  CPathLinkArray* links = m_pSource ? m_pSource->GetPathLinkArray() : nullptr;
+  if (!links) return;
+  const int32 n = int32(links->size());
+  for (int32 i = n - 1; i >= 0; --i) {
+    TLinkWaypointClip c;
+    if (i == 0) c.clippedLength = int32((*links)[0].m_nLinkDist);
+    m_pSource->GetWaypointClip(i, c.start, c.end, c.startIndex, c.endIndex, c.values);
+    if (c.startIndex == TLinkWaypointClip::kNone && c.endIndex == TLinkWaypointClip::kNone) continue;
+    if (c.startIndex != TLinkWaypointClip::kNotDrawn && c.endIndex != TLinkWaypointClip::kNotDrawn) {
+      m_Clips[i] = c;
+      continue;
+    }
+    // Link i is not drawn: it takes the clip of link i + 1, which takes
+    // this entry.
+    auto next = m_Clips.find(i + 1);
+    if (next == m_Clips.end()) continue;
+    const TLinkWaypointClip moved = next->second;
+    next->second = c;
+    m_Clips[i] = moved;
+  }
+}
+
+const TLinkWaypointClip* CRouteDrawingData::FindClip(int32 i) const {
+  auto it = m_Clips.find(i);
+  return it == m_Clips.end() ? nullptr : &it->second;
+}
+
+bool CRouteDrawingData::GetWaypointClip(int32 i, vec2i& start, vec2i& end, int32& startIndex, int32& endIndex,
+                                        int32 values[2]) const {
+  const TLinkWaypointClip* c = FindClip(i);
+  if (!c) {
+    startIndex = endIndex = TLinkWaypointClip::kNone;
+    return false;
+  }
+  start = c->start;
+  end = c->end;
+  startIndex = c->startIndex;
+  endIndex = c->endIndex;
+  values[0] = c->values[0];
+  values[1] = c->values[1];
+  return true;
+}
+
+bool CRouteDrawingData::IsPathLinkDrawn(int32 i) const {
+  const TLinkWaypointClip* c = FindClip(i);
+  return !c || c->startIndex != TLinkWaypointClip::kNotDrawn;
+}
+
+void CRouteDrawingData::SetCurrentState(const void* mapService) {
+  if (!mapService) return;
+  auto it = m_States.find(mapService);
+  if (it == m_States.end()) {
+    it = m_States.emplace(mapService, TMapServiceState()).first;
+    TQ7_LOG(TQ7_LOG_VERBOSE, "CRouteDrawingData::SetCurrentState %p - insert new map service %p",
+            static_cast<const void*>(this), mapService);
+  }
+  m_pCurrent = &it->second;
+}
+
+void CRouteDrawingData::RemoveMapService(const void* mapService) {
+  TQ7_LOG(TQ7_LOG_VERBOSE, "CRouteDrawingData::RemoveMapService - %p, pMapService - %p",
+          static_cast<const void*>(this), mapService);
+  auto it = m_States.find(mapService);
+  if (it == m_States.end()) return;
+  ClearState(it->second);
+  if (m_pCurrent == &it->second) m_pCurrent = nullptr;
+  m_States.erase(it);
+}
+
+bool CRouteDrawingData::IsLinkVisible(IRouteView* view, int32 k, TTileTest& ctx) const {
+  CPathLinkArray* links = m_pSource ? m_pSource->GetPathLinkArray() : nullptr;
+  if (!links || k < 0 || uint32(k) >= links->size()) return false;
+  const recti& rect = (*links)[uint32(k)].m_rcLinkBounds;
+  if (size_t(k) >= m_LinkTiles.size()) return view->IsRectVisible(rect);
+  const TLinkTile& t = m_LinkTiles[size_t(k)];
+  if (t.id == ctx.lastTile) {
+    if (ctx.state == 0) return true;
+    if (ctx.state == 1) return false;
+    return view->IsRectVisible(rect);
+  }
+  ctx.lastTile = t.id;
+  if (!view->IsRectVisible(t.rect)) {
+    ctx.state = 1;
+    return false;
+  }
+  if (view->IsPointVisible(vec2i(t.rect.left, t.rect.top)) && view->IsPointVisible(vec2i(t.rect.right, t.rect.top)) &&
+      view->IsPointVisible(vec2i(t.rect.left, t.rect.bottom)) &&
+      view->IsPointVisible(vec2i(t.rect.right, t.rect.bottom))) {
+    ctx.state = 0;
+    return true;
+  }
+  ctx.state = 2;
+  return view->IsRectVisible(rect);
+}
+
+bool CRouteDrawingData::BuildLink(CRouteLink& link, int32 k, int32& budget, bool complete) {
+  if (link.Create(m_pMap, m_pSource->GetPathLinkArray(), this, k, budget, complete)) return true;
+  TQ7_LOG(TQ7_LOG_ERROR, "Creation of the route link %d failed!", k);
+  return false;
+}
+
+bool CRouteDrawingData::Culling(IRouteView* view) {
+  m_pView = view;
+  if (!view || !m_pMap || !m_pSource) return true;
+  // The animation's progress.
+  float p = 1.f;
+  const bool animating = view->IsRouteAnimationOf(this);
+  if (animating) {
+    p = view->GetRouteAnimationProgress();
+    if (p >= 1.f) {
+      view->EndFreeView();
+      if (m_pListener) {
+        m_pListener->NotifyComplete(0, nullptr);
+        m_pListener = nullptr;
+        TQ7_LOG(TQ7_LOG_INFO, "Route animation completed succesfully");
+      }
+    } else if (m_pListener) {
+      m_pListener->NotifyProgress(int32(p * 100));
+    }
+  }
+  const float altitude = view->GetAltitude();
+  TMapServiceState* st = m_pCurrent;
+  if (!st) return true;
+  st->visible = false;
+  for (TWaypointDraw& w : m_Waypoints) {
+    recti a, b;
+    a.SetAround(w.position, 1, 1);
+    b.SetAround(w.matchedPosition, 1, 1);
+    w.visible = view->IsRectVisible(a) || view->IsRectVisible(b);
+  }
+  if (!m_bCreated) return true;
+  CPathLinkArray* links = m_pSource->GetPathLinkArray();
+  if (!links) return true;
+  if (altitude <= 4000.f && !view->IsRectVisible(m_RouteRect)) {
+    ClearState(*st);
+    return true;
+  }
+  st->visible = true;
+  const uint32 n = uint32(links->size());
+  TQ7_ASSERT_TEXT(n <= m_uNumPathLinks, "pPathLink->size() <= m_uNumPathLinks");
+  if (altitude <= 4000.f && n < m_uNumPathLinks) {
+    // Passed links leave the end of the path link array.
+    for (uint32 k = n == 0 ? 0 : n - 1; k < m_uNumPathLinks; ++k) {
+      auto it = st->routeLinks.find(int32(k));
+      if (it == st->routeLinks.end()) continue;
+      delete it->second;
+      st->routeLinks.erase(it);
+    }
+    m_uNumPathLinks = n;
+  }
+  TTileTest ctx;
+  // Links already built: kept while visible.
+  for (auto it = st->routeLinks.begin(); it != st->routeLinks.end();) {
+    const int32 k = it->first;
+    if (uint32(k) >= m_uNumPathLinks || uint32(k) >= n) {
+      ++it;
+      continue;
+    }
+    CRouteLink* link = it->second;
+    if (!IsLinkVisible(view, k, ctx) || (link->m_nFlags & kRL_Partial)) {
+      delete link;
+      it = st->routeLinks.erase(it);
+      continue;
+    }
+    if (!link->m_pGeometry) {
+      int32 none = -1;
+      if (!BuildLink(*link, k, none, !animating)) return true;
+    }
+    ++it;
+  }
+  // Missing links, from the start of the route, within the budget.
+  if (st->routeLinks.size() != n && n > 0) {
+    int32 budget = -1;
+    if (p < 1.f) budget = int32(p * float(m_pSource->GetSegmentLength((*links)[0].m_nPathTurnID)));
+    TTileTest walk;
+    for (int32 k = int32(n) - 1; k >= 0; --k) {
+      if (!IsLinkVisible(view, k, walk)) {
+        if (budget >= 0) budget -= int32((*links)[uint32(k)].m_nLinkDist);
+      } else {
+        auto it = st->routeLinks.find(k);
+        if (it == st->routeLinks.end() && !IsPathLinkDrawn(k)) continue;
+        const bool fresh = it == st->routeLinks.end();
+        if (fresh) it = st->routeLinks.emplace(k, new CRouteLink()).first;
+        CRouteLink* link = it->second;
+        if (!fresh && budget >= 0) budget -= link->m_nLength;
+        if (fresh || !link->m_pGeometry || (link->m_nFlags & kRL_Partial)) {
+          if (!BuildLink(*link, k, budget, true)) return true;
+        }
+        link->m_nFlags |= kRL_Complete;
+      }
+      if (p < 1.f && budget < 1) break;
+    }
+  }
+  for (int32 a = 0; a < 2; ++a)
+    if (st->arrowIndex[a] != -1) st->arrows[a].UpdateVisibility(view, m_TurnArrowStyle, m_fLonScale);
+  return true;
+}
+
+void CRouteDrawingData::FlushPolyline(TPolylineInfo& info) {
+  if (info.count >= 2 && info.canvas) info.canvas->DrawPolyline(m_pMidVertBuf, info.count, info.width, info.scaled);
+  info.count = 0;
+}
+
+void CRouteDrawingData::AddMidVertPoints(TPolylineInfo& info, const vec2i* points, int32 from, int32 to) {
+  const int32 step = to > from ? 1 : -1;
+  int32 n = to > from ? to - from : from - to;
+  if (n < 2 || !m_pMidVertBuf) return;
+  if (info.capacity <= info.count + n + 2) {
+    FlushPolyline(info);
+    if (info.capacity <= n + 2) {
+      TQ7_LOG(TQ7_LOG_ERROR, "Routing AddMidVertPoints: overflow size=%d count=%d", info.capacity, n);
+      return;
+    }
+  }
+  if (info.count > 0) {
+    const vec2i& last = m_pMidVertBuf[info.count - 1];
+    if (last == points[from]) {
+      bool back = false;
+      if (info.count >= 2) {
+        // u: back along the last buffered segment; v: along the new one.
+        const vec2i& before = m_pMidVertBuf[info.count - 2];
+        const vec2i& next = points[from + step];
+        double ux = double(before.x) - last.x, uy = double(before.y) - last.y;
+        double vx = double(next.x) - last.x, vy = double(next.y) - last.y;
+        const double lu = std::sqrt(ux * ux + uy * uy), lv = std::sqrt(vx * vx + vy * vy);
+        if (lu > 0 && lv > 0) back = (ux * vx + uy * vy) / (lu * lv) > 0.9;
+      }
+      if (!back) {
+        from += step;  // the shared point is in the buffer already
+        --n;
+        if (n <= 0) return;
+      } else {
+        FlushPolyline(info);
+      }
+    } else {
+      FlushPolyline(info);
+    }
+  }
+  for (int32 i = 0; i < n; ++i) m_pMidVertBuf[info.count++] = points[from + i * step];
+}
+
+void CRouteDrawingData::SetPolylineColour(TPolylineInfo& info, uint32 colour, uint32& current) {
+  if (colour == current) return;
+  FlushPolyline(info);
+  if (info.canvas) {
+    info.canvas->Flush();
+    info.canvas->SetColour(colour);
+    info.canvas->Begin();
+  }
+  current = colour;
+}
+
+void CRouteDrawingData::DrawRouteLinks(IRouteCanvas* canvas, const TRouteColours& colours, float width, bool fill) {
+  TPolylineInfo info;
+  info.capacity = int32(m_uMidVertCapacity);
+  info.width = width;
+  info.mode = fill;
+  info.canvas = canvas;
+  uint32 current = fill ? colours.fill : colours.outline;
+  canvas->SetColour(current);
+  canvas->Begin();
+  CPathLinkArray* links = m_pSource->GetPathLinkArray();
+  const int32 n = links ? int32(links->size()) : 0;
+  const bool split = fill && colours.passed != colours.fill && m_VehicleLink >= 0 && m_VehicleLink < n;
+  // Travel order (from the start, the highest index, to the destination)
+  // so that links that continue each other join into one polyline.
+  for (auto it = m_pCurrent->routeLinks.rbegin(); it != m_pCurrent->routeLinks.rend(); ++it) {
+    const int32 k = it->first;
+    const CRouteLink* link = it->second;
+    const CLink* g = link->m_pGeometry;
+    if (!(link->m_nFlags & kRL_Complete) || !g || g->GetNumPoints() < 2) continue;
+    const bool scaled = (link->m_nFlags & kRL_Spline) != 0;
+    if (scaled != info.scaled) {
+      FlushPolyline(info);
+      info.scaled = scaled;
+    }
+    const vec2i* pts = g->GetPoints();
+    const int32 np = g->GetNumPoints();
+    if (split && k > m_VehicleLink) {
+      SetPolylineColour(info, colours.passed, current);
+      AddMidVertPoints(info, pts, 0, np);
+      continue;
+    }
+    if (split && k == m_VehicleLink) {
+      // The vehicle's segment, counted in travel order within the drawn
+      // points.
+      const bool against = ((*links)[uint32(k)].m_nLinkFlags & ePathLinkAgainst) != 0;
+      int32 seg = against ? (np - 2 - m_VehiclePoint) : m_VehiclePoint;
+      seg -= link->m_nFirstPointIndex;
+      seg = seg < 0 ? 0 : seg > np - 2 ? np - 2 : seg;
+      const vec2i& a = pts[seg];
+      const vec2i& b = pts[seg + 1];
+      const double dx = double(b.x) - a.x, dy = double(b.y) - a.y, l2 = dx * dx + dy * dy;
+      double t = l2 > 0 ? ((double(m_VehiclePosition.x) - a.x) * dx + (double(m_VehiclePosition.y) - a.y) * dy) / l2 : 0;
+      t = t < 0 ? 0 : t > 1 ? 1 : t;
+      const vec2i foot(int32(std::lround(a.x + t * (double(b.x) - a.x))), int32(std::lround(a.y + t * dy)));
+      m_bSplitDrawn = true;
+      SetPolylineColour(info, colours.passed, current);
+      AddMidVertPoints(info, pts, 0, seg + 1);
+      const vec2i tail[2] = {pts[seg], foot};
+      if (foot != pts[seg]) AddMidVertPoints(info, tail, 0, 2);
+      FlushPolyline(info);
+      SetPolylineColour(info, colours.fill, current);
+      const vec2i head[2] = {foot, pts[seg + 1]};
+      if (foot != pts[seg + 1]) AddMidVertPoints(info, head, 0, 2);
+      AddMidVertPoints(info, pts, seg + 1, np);
+      continue;
+    }
+    SetPolylineColour(info, fill ? colours.fill : colours.outline, current);
+    AddMidVertPoints(info, pts, 0, np);
+  }
+  FlushPolyline(info);
+  canvas->Flush();
+}
+
+void CRouteDrawingData::Render(IRouteCanvas* canvas, const TRouteColours& colours, float w, float b) {
+  if (!canvas || !m_bCreated || !m_pCurrent || !m_pCurrent->visible || !m_pSource) return;
+  if (w == 0 && b == 0) return;
+  m_bSplitDrawn = false;
+  if (b > 0) DrawRouteLinks(canvas, colours, w + b, false);
+  if (!(colours.outline == colours.fill && colours.outline == colours.passed)) DrawRouteLinks(canvas, colours, w, true);
+}
+
+// ---------------------------------------------------------------------------
+// Geometry queries.
+
+namespace {
+
+// Nearest point of segment a-b to p with x scaled by s; its distance.
+double ProjectScaled(const vec2i& p, const vec2i& a, const vec2i& b, float s, vec2d& foot) {
+  const double ax = double(a.x) * s, bx = double(b.x) * s, px = double(p.x) * s;
+  const double dx = bx - ax, dy = double(b.y) - a.y, l2 = dx * dx + dy * dy;
+  double t = l2 > 0 ? ((px - ax) * dx + (double(p.y) - a.y) * dy) / l2 : 0;
+  t = t < 0 ? 0 : t > 1 ? 1 : t;
+  foot = vec2d(ax + t * dx, a.y + t * dy);
+  const double ex = px - foot.x, ey = double(p.y) - foot.y;
+  return std::sqrt(ex * ex + ey * ey);
+}
+
+}  // namespace
+
+vec2i* CRouteDrawingData::GetRouteLinkPoints(int32 i, uint32& count, int32& flags) {
+  flags = 0;
+  count = 0;
+  CPathLinkArray* links = m_pSource ? m_pSource->GetPathLinkArray() : nullptr;
+  const int32 n = links ? int32(links->size()) : 0;
+  if (i < 0 || i >= n) {
+    TQ7_ASSERT_TEXT(false, "iRouteLinkID < (int32)pPathLink->size()");
+    TQ7_LOG(TQ7_LOG_ERROR, "Invalid path segment index = %d should be smaller than %d", i, n);
+    return nullptr;
+  }
+  if (!m_pMidVertBuf) {
+    TQ7_ASSERT_TEXT(false, "m_pMidVertBuf != NULL");
+    TQ7_LOG(TQ7_LOG_ERROR, "Invalid pointer buffer!");
+    return nullptr;
+  }
+  uint8 f = 0;
+  uint32 speed = 0;
+  int32 record = -1;
+  vec2i previous(CRouteLink::kNoClip, CRouteLink::kNoClip);
+  if (!m_pMap || !m_pMap->LoadRouteLink_Offbrd((*links)[uint32(i)], m_pMidVertBuf, m_uMidVertCapacity, count, f,
+                                              previous, speed, record)) {
+    TQ7_LOG(TQ7_LOG_ERROR, "loading of the route points %d failed!", i);
+    count = 0;
+    return nullptr;
+  }
+  flags = f;
+  return m_pMidVertBuf;
+}
+
+uint32 CRouteDrawingData::GetPathLinkLength(int32 k) {
+  CPathLinkArray* links = m_pSource ? m_pSource->GetPathLinkArray() : nullptr;
+  if (!links || k < 0 || k >= int32(links->size())) return 0;
+  auto it = m_Clips.find(k);
+  if (it == m_Clips.end()) return uint32((*links)[uint32(k)].m_nLinkLength);
+  if (it->second.startIndex == TLinkWaypointClip::kNotDrawn) return 0;
+  if (it->second.clippedLength >= 0) return uint32(it->second.clippedLength);
+  CRouteLink temp;
+  int32 budget = 0x7fffffff;
+  if (!temp.Create(m_pMap, links, this, k, budget, false)) return 0;
+  it = m_Clips.find(k);
+  if (it != m_Clips.end()) it->second.clippedLength = temp.m_nLength;
+  return uint32(temp.m_nLength);
+}
+
+void CRouteDrawingData::CollectRouteLinkRects(int32 margin) {
+  m_LinkRects.clear();
+  if (!m_pCurrent || m_pCurrent->routeLinks.empty()) return;
+  const int32 mx = int32(float(margin) / (m_fLonScale > 0 ? m_fLonScale : 1.f));
+  for (auto& e : m_pCurrent->routeLinks) {
+    const CLink* g = e.second->m_pGeometry;
+    if (!g || g->GetNumPoints() == 0) continue;
+    recti b = g->GetBoundingBox();
+    b.left -= mx;
+    b.right += mx;
+    b.top -= margin;
+    b.bottom += margin;
+    m_LinkRects.push_back({g, b});
+  }
+}
+
+bool CRouteDrawingData::IsNearRoute(const vec2i& point, int32 distance) const {
+  for (const TRouteLinkRect& r : m_LinkRects) {
+    if (!r.box.Contains(point) || !r.link || r.link->GetNumPoints() < 2) continue;
+    const vec2i* p = r.link->GetPoints();
+    for (int32 i = 0; i + 1 < r.link->GetNumPoints(); ++i) {
+      vec2d foot;
+      if (ProjectScaled(point, p[i], p[i + 1], m_fLonScale, foot) < distance) return true;
+    }
+  }
+  return false;
+}
+
+int32 CRouteDrawingData::FindNearestRouteLink(const vec2i& point, int32& segment, int32* link, vec2i* nearest) const {
+  if (nearest) *nearest = vec2i(0x7fffffff, 0x7fffffff);
+  if (link) *link = -1;
+  if (!m_pCurrent || m_pCurrent->routeLinks.empty()) return -1;
+  double best = -1;
+  int32 bestLink = -1;
+  vec2d bestFoot;
+  for (auto& e : m_pCurrent->routeLinks) {
+    const CLink* g = e.second->m_pGeometry;
+    if (!(e.second->m_nFlags & kRL_Complete) || !g || g->GetNumPoints() < 2) continue;
+    const vec2i* p = g->GetPoints();
+    for (int32 i = 0; i + 1 < g->GetNumPoints(); ++i) {
+      vec2d foot;
+      const double d = ProjectScaled(point, p[i], p[i + 1], m_fLonScale, foot);
+      if (best < 0 || d < best) best = d, bestLink = e.first, bestFoot = foot;
+    }
+  }
+  if (bestLink < 0) return -1;
+  if (nearest) {
+    const double x = m_fLonScale != 0 ? bestFoot.x / m_fLonScale : bestFoot.x;
+    *nearest = vec2i(int32(std::lround(x)), int32(std::lround(bestFoot.y)));
+  }
+  CPathLinkArray* links = m_pSource ? m_pSource->GetPathLinkArray() : nullptr;
+  if (links && bestLink < int32(links->size())) segment = (*links)[uint32(bestLink)].m_nPathTurnID;
+  if (link) *link = bestLink;
+  return int32(best);
+}
+
+void CRouteDrawingData::PiecePoints(CPathLinkArray* links, int32 k, TRoutePiece& piece) {
+  const TLinkPathData& r = (*links)[uint32(k)];
+  const bool against = (r.m_nLinkFlags & ePathLinkAgainst) != 0;
+  uint32 count = 0;
+  int32 flags = 0;
+  const vec2i* p = GetRouteLinkPoints(k, count, flags);
+  piece.points.clear();
+  if (p && count > 0) {
+    // Copied at once: the buffer is shared with the next load.
+    for (uint32 i = 0; i < count; ++i) piece.points.push_back(against ? p[count - 1 - i] : p[i]);
+    piece.substitute = false;
+    return;
+  }
+  const vec2i a = r.m_ptLinkFirstPoint, b = k > 0 ? (*links)[uint32(k - 1)].m_ptLinkFirstPoint : a;
+  piece.points = against ? std::vector<vec2i>{b, a} : std::vector<vec2i>{a, b};
+  piece.substitute = true;
+}
+
+void CRouteDrawingData::UpdateRoutePiece(CPathLinkArray* links, int32 k, int32 length) {
+  if (!m_Pieces.empty() && m_Pieces.front().link == k) {
+    m_Pieces.front().length = length;
+    return;
+  }
+  if (!links || k < 0 || k >= int32(links->size())) return;
+  TRoutePiece piece;
+  piece.link = k;
+  piece.length = length;
+  PiecePoints(links, k, piece);
+  m_Pieces.push_back(piece);
+}
+
+uint32 CRouteDrawingData::GetDistanceOnLink(CPathLinkArray* links, int32 k) {
+  if (!m_pMap || !links || k < 0 || k >= int32(links->size())) return 0xFFFFFFFFu;
+  TRoutePiece piece;
+  PiecePoints(links, k, piece);
+  const std::vector<vec2i>& p = piece.points;
+  if (p.size() < 2) return 0xFFFFFFFFu;
+  // The vehicle's foot point on the polyline.
+  double best = -1;
+  size_t seg = 0;
+  vec2d foot;
+  for (size_t i = 0; i + 1 < p.size(); ++i) {
+    vec2d f;
+    const double d = ProjectScaled(m_VehiclePosition, p[i], p[i + 1], m_fLonScale, f);
+    if (best < 0 || d < best) best = d, seg = i, foot = f;
+  }
+  auto len = [this](double ax, double ay, double bx, double by) {
+    const double dx = (bx - ax), dy = by - ay;
+    return std::sqrt(dx * dx + dy * dy);
+  };
+  double a = 0, b = 0;
+  const float s = m_fLonScale;
+  for (size_t i = 0; i < seg; ++i) a += len(double(p[i].x) * s, p[i].y, double(p[i + 1].x) * s, p[i + 1].y);
+  a += len(double(p[seg].x) * s, p[seg].y, foot.x, foot.y);
+  b += len(foot.x, foot.y, double(p[seg + 1].x) * s, p[seg + 1].y);
+  for (size_t i = seg + 1; i + 1 < p.size(); ++i)
+    b += len(double(p[i].x) * s, p[i].y, double(p[i + 1].x) * s, p[i + 1].y);
+  const uint64 ia = uint64(std::llround(a)), ib = uint64(std::llround(b));
+  if (ia + ib == 0) return 0;
+  return uint32(uint64(uint32((*links)[uint32(k)].m_nLinkLength)) * ib / (ia + ib));
+}
+
+void CRouteDrawingData::UpdateRoutePieces(CPathLinkArray* links, int32 k, bool reload, int32 lookAhead) {
+  if (!links || k == 0x7fffffff) return;
+  if (!m_Pieces.empty() && m_Pieces.front().link < k) return;
+  // Passed links leave the front.
+  size_t drop = 0;
+  while (drop < m_Pieces.size() && m_Pieces[drop].link > k) ++drop;
+  m_Pieces.erase(m_Pieces.begin(), m_Pieces.begin() + long(drop));
+  const uint32 d0 = GetDistanceOnLink(links, k);
+  if (d0 == 0xFFFFFFFFu) return;
+  UpdateRoutePiece(links, k, int32(d0));
+  int64 d = d0;
+  for (size_t i = 1; i < m_Pieces.size(); ++i) {
+    d += m_Pieces[i].length;
+    --k;
+    if (reload && m_Pieces[i].substitute) PiecePoints(links, m_Pieces[i].link, m_Pieces[i]);
+  }
+  while (k > 0 && d < lookAhead) {
+    if (k >= int32(links->size())) break;
+    const int32 length = (*links)[uint32(k - 1)].m_nLinkLength;
+    UpdateRoutePiece(links, k - 1, length);
+    if (k - 1 == 0) break;
+    d += length;
+    --k;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Updates and animation.
+
+void CRouteDrawingData::RefreshInstructionMarkers(bool apply, bool reset) {
+  const int32 S = m_pSource ? m_pSource->GetPathSegmentCount() : 0;
+  for (auto& e : m_States) {
+    if (e.first && m_pView) m_pView->RequestRedraw(e.first, 3);
+    if (!apply) continue;
+    TMapServiceState& st = e.second;
+    if (reset) {
+      st.arrowIndex[1] = -1;
+      st.segmentsAtB = 0x7fffffff;
+    } else if (m_pSource && st.segmentsAtB != 0x7fffffff) {
+      if (S < 1) st.arrowIndex[1] = -1;
+      else if (st.arrowIndex[1] != -1) st.arrowIndex[1] = -2;
+      st.segmentsAtB = S;
+    }
+  }
+}
+
+void CRouteDrawingData::UpdateRouteDrawing(int32 mode, IRouteUpdateListener* listener) {
+  switch (mode) {
+    case ePD_InPlace:
+      if (listener) listener->RouteUpdated();
+      if (m_pCurrent) m_pCurrent->arrowIndex[0] = -1;
+      RefreshInstructionMarkers(true, false);
+      m_nAnimationStatus = -13;
+      StopRouteAnimation();
+      break;
+    case ePD_Replaced:
+      Clear();
+      if (listener) listener->RouteUpdated();
+      RefreshInstructionMarkers(true, true);
+      m_nAnimationStatus = -13;
+      StopRouteAnimation();
+      RebuildLinkIdIndex();
+      break;
+    case ePD_LinkPassed: {
+      CPathLinkArray* links = m_pSource ? m_pSource->GetPathLinkArray() : nullptr;
+      if (!links) {
+        TQ7_ASSERT_TEXT(false, "pPathLink != NULL");
+        TQ7_LOG(TQ7_LOG_ERROR, "Invalid pointer to the path link object!");
+        return;
+      }
+      const uint32 n = uint32(links->size());
+      TQ7_ASSERT_TEXT(m_uNumPathLinks - 1 == n, "m_uNumPathLinks - 1 == pPathLink->size()");
+      m_uNumPathLinks = n;
+      for (auto& e : m_States) {
+        auto it = e.second.routeLinks.find(int32(n));
+        if (it != e.second.routeLinks.end()) {
+          delete it->second;
+          e.second.routeLinks.erase(it);
+        }
+        if (e.second.routeLinks.empty() && m_uNumPathLinks != 0 && m_pView) m_pView->RequestRedraw(e.first, 3);
+      }
+      RebuildLinkIdIndex();
+      break;
+    }
+    default:
+      break;
+  }
+  BuildLinkTileInfo();
+}
+
+void CRouteDrawingData::RebuildLinkIdIndex() {
+  m_LinkIds.clear();
+  CPathLinkArray* links = m_pSource ? m_pSource->GetPathLinkArray() : nullptr;
+  if (!links) return;
+  for (uint32 i = 0; i < links->size(); ++i) {
+    const TLinkPathData& r = (*links)[i];
+    if (r.m_nLinkFlags < 0x4000) continue;
+    const uint32 low = (uint32(r.m_nLinkOffset) << 1) | ((r.m_nLinkFlags >> 1) & 1u);
+    const uint32 high = (uint32(r.m_nLinkOffset) & 0x40000000u) ? 0xFFFFFFFFu : uint32(r.m_nTileID);
+    m_LinkIds.push_back(uint64(high) << 32 | low);
+  }
+  std::sort(m_LinkIds.begin(), m_LinkIds.end());
+}
+
+void CRouteDrawingData::StartRouteAnimation(int32 duration, IRouteProgressListener* listener) {
+  if (m_pView) m_pView->StartRouteAnimation(this, duration);
+  m_pListener = listener;
+  if (listener) listener->NotifyStart(true);
+  if (m_pCurrent) ClearState(*m_pCurrent);
+  m_nAnimationStatus = -3;
+  TQ7_LOG(TQ7_LOG_ERROR, "CRouteDrawingData::StartRouteAnimation()");
+}
+
+bool CRouteDrawingData::StopRouteAnimation() {
+  if (!m_pView || !m_pView->IsRouteAnimationOf(this)) return false;
+  m_pView->EndFreeView();
+  m_pView->StopRouteAnimation();
+  if (m_pListener) m_pListener->NotifyComplete(m_nAnimationStatus, nullptr);
+  m_pListener = nullptr;
+  m_nAnimationStatus = -3;
+  TQ7_LOG(TQ7_LOG_ERROR, "CRouteDrawingData::StopRouteAnimation()");
+  return true;
+}
+
+bool CRouteDrawingData::GetRoutePoints(std::vector<vec2i>& out, int32 from, int32 to) {
+  CPathLinkArray* links = m_pSource ? m_pSource->GetPathLinkArray() : nullptr;
+  if (!links) return false;
+  out.clear();
+  if (from < to) return true;
+  const int32 L = int32(links->size()) - 1;
+  if (from > L) from = L;
+  auto add = [&out](const vec2i& p) {
+    if (out.empty() || out.back() != p) out.push_back(p);
+  };
+  for (int32 k = from; k >= to && k >= 0; --k) {
+    const TLinkPathData& r = (*links)[uint32(k)];
+    uint32 count = 0;
+    int32 flags = 0;
+    const vec2i* pts = GetRouteLinkPoints(k, count, flags);
+    if (!pts || count == 0) {
+      TQ7_LOG(TQ7_LOG_ERROR, "Could not read link points for index %d", k);
+      continue;
+    }
+    // Copied at once: the shared buffer is overwritten by the next load.
+    std::vector<vec2i> p(pts, pts + count);
+    const bool against = (r.m_nLinkFlags & ePathLinkAgainst) != 0;
+    if (r.m_nWayPointNum == 32767) {
+      for (uint32 i = (k == L ? 0 : 1); i < count; ++i) add(against ? p[count - 1 - i] : p[i]);
+      continue;
+    }
+    const TLinkWaypointClip* c = FindClip(k);
+    if (!c) {
+      TQ7_LOG(TQ7_LOG_ERROR, "Error fetching waypoint details when processing link %d", k);
+      continue;
+    }
+    if (c->startIndex == TLinkWaypointClip::kNotDrawn && c->endIndex == TLinkWaypointClip::kNotDrawn) continue;
+    const bool hasS = c->startIndex != TLinkWaypointClip::kNone && c->startIndex != TLinkWaypointClip::kNotDrawn;
+    const bool hasE = c->endIndex != TLinkWaypointClip::kNone && c->endIndex != TLinkWaypointClip::kNotDrawn;
+    const vec2i A = hasS ? ClipToMap(c->start) : vec2i(), B = hasE ? ClipToMap(c->end) : vec2i();
+    // Driving order: a reversed link starts at its end clip.
+    const bool hasStart = against ? hasE : hasS, hasEnd = against ? hasS : hasE;
+    const vec2i startClip = against ? B : A, endClip = against ? A : B;
+    if (hasStart && (hasEnd || k == L)) out.push_back(startClip);
+    // Stored index ranges between the clips, clamped to the points.
+    const int32 n = int32(count);
+    int32 lo = hasS ? c->startIndex + 1 : 0, hi = hasE ? c->endIndex : n - 1;
+    lo = lo < 0 ? 0 : lo;
+    hi = hi > n - 1 ? n - 1 : hi;
+    std::vector<vec2i> run;
+    for (int32 i = lo; i <= hi; ++i) run.push_back(p[size_t(i)]);
+    if (against) std::reverse(run.begin(), run.end());
+    const size_t first = (!hasStart && k != L) ? 1 : 0;
+    for (size_t i = first; i < run.size(); ++i) add(run[i]);
+    if (hasEnd) out.push_back(endClip);
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Waypoint markers.
+
+namespace {
+
+std::basic_string<wchar> Widen(const char* s) {
+  std::basic_string<wchar> w;
+  for (; *s; ++s) w.push_back(wchar(uint8(*s)));
+  return w;
+}
+
+}  // namespace
+
+bool CRouteDrawingData::WaypointsUnchanged() const {
+  if (!m_pSource || int32(m_Waypoints.size()) != m_pSource->GetWaypointCount()) return false;
+  for (uint32 i = 0; i < m_Waypoints.size(); ++i) {
+    IRouteSource::TWaypoint w;
+    if (!m_pSource->GetWaypoint(int32(i), w)) return false;
+    const TWaypointDraw& d = m_Waypoints[i];
+    if (d.position != w.position || d.icon != w.icon) return false;
+    for (int32 t = 0; t < 18; ++t)
+      if (d.texts[t] != w.texts[t]) return false;
+  }
+  return true;
+}
+
+bool CRouteDrawingData::UpdateWaypoints(int32 mode, IRouteWaypointLabels* labels) {
+  if (mode == eWD_Ignore) return true;
+  if ((mode == eWD_IfChanged || mode == eWD_Texts) && WaypointsUnchanged()) return true;
+  if (mode != eWD_Texts) {
+    if (labels) labels->RemoveWaypointLabels(this);
+    m_Waypoints.clear();
+    if (mode == eWD_Remove) return true;
+  }
+  const int32 n = m_pSource ? m_pSource->GetWaypointCount() : 0;
+  for (int32 i = 0; i < n; ++i) {
+    IRouteSource::TWaypoint w;
+    if (!m_pSource->GetWaypoint(i, w)) continue;
+    std::basic_string<wchar> name = Widen((std::to_string(i + 1) + ". ").c_str()) + w.displayName;
+    // The short name ends before the first ';' (a ';' at the very start
+    // keeps the whole name).
+    const size_t semi = name.find(wchar(';'));
+    const std::basic_string<wchar> shortName = semi != std::basic_string<wchar>::npos && semi > 0
+                                                   ? name.substr(0, semi)
+                                                   : name;
+    if (mode == eWD_Texts) {
+      if (uint32(i) >= m_Waypoints.size()) continue;
+      TWaypointDraw& d = m_Waypoints[size_t(i)];
+      d.name = name;
+      d.shortName = shortName;
+      for (int32 t = 0; t < 18; ++t) d.texts[t] = w.texts[t];
+      continue;
+    }
+    TWaypointDraw d;
+    d.position = w.position;
+    d.mark = w.flag;
+    d.name = name;
+    d.shortName = shortName;
+    d.icon = w.icon;
+    d.number = w.number;
+    if (!w.matched) {
+      TQ7_LOG(TQ7_LOG_ERROR, "Computing of the waypoint position failed!");
+      return false;
+    }
+    d.matchedPosition = w.matchedPosition;
+    for (int32 t = 0; t < 18; ++t) d.texts[t] = w.texts[t];
+    m_Waypoints.push_back(d);
+  }
+  if (mode == eWD_Texts && labels) labels->RefreshWaypointLabels(this);
+  return true;
+}
+
+bool CRouteDrawingData::WaypointIndexOk(uint32 i, const char* assertion) const {
+  if (i < m_Waypoints.size()) return true;
+  if (assertion) Assert(false, Widen(assertion).c_str(), u"" __FILE__, __LINE__);
+  TQ7_LOG(TQ7_LOG_ERROR, "Waypoint index %d is too big!", int32(i));
+  return false;
+}
+
+bool CRouteDrawingData::GetWaypointName(uint32 i, const wchar*& text, bool shortName) const {
+  if (!WaypointIndexOk(i, "uIndex < (uint32)m_pWaypoint.size()")) return false;
+  text = shortName ? m_Waypoints[i].shortName.c_str() : m_Waypoints[i].name.c_str();
+  return true;
+}
+
+bool CRouteDrawingData::GetWaypointIcon(uint32 i, int32& icon) const {
+  if (!WaypointIndexOk(i, "uIndex < (uint32)m_pWaypoint.size()")) return false;
+  icon = m_Waypoints[i].icon;
+  return true;
+}
+
+bool CRouteDrawingData::GetWaypointNumber(uint32 i, int32& number) const {
+  if (!WaypointIndexOk(i, "uIndex < (uint32)m_pWaypoint.size()")) return false;
+  number = m_Waypoints[i].number;
+  return true;
+}
+
+bool CRouteDrawingData::GetWaypointPos(uint32 i, vec2i& position) const {
+  if (!WaypointIndexOk(i, "uIndex < m_pWaypoint.size()")) return false;
+  position = m_Waypoints[i].position;
+  return true;
+}
+
+bool CRouteDrawingData::IsWaypointVisible(uint32 i) const {
+  return WaypointIndexOk(i, "uIndex < m_pWaypoint.size()") && m_Waypoints[i].visible;
+}
+
+bool CRouteDrawingData::IsRetainedFromPrevFrame(uint32 i) const {
+  return WaypointIndexOk(i, "uIndex < m_pWaypoint.size()") && m_Waypoints[i].retained;
+}
+
+bool CRouteDrawingData::MarkRetainedFromPrevFrame(uint32 i) {
+  if (!WaypointIndexOk(i, "uIndex < m_pWaypoint.size()")) return false;
+  m_Waypoints[i].retained = true;
+  return true;
+}
+
+bool CRouteDrawingData::UnmarkRetainedFromPrevFrame(uint32 i) {
+  if (!WaypointIndexOk(i, nullptr)) return false;
+  m_Waypoints[i].retained = false;
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Turn arrow drawing.
+
+void CRouteDrawingData::DrawTurnArrow(IRouteCanvas* canvas, const CRouteTurnArrow& a, uint32 fill, uint32 outline) {
+  const int32 n = int32(a.m_points.size());
+  if (n < 2) return;
+  canvas->Begin();
+  if (m_TurnArrowStyle.border > 0) {
+    canvas->SetColour(outline);
+    canvas->DrawPolyline(a.m_points.data(), n, m_TurnArrowStyle.width + m_TurnArrowStyle.border, true);
+    // The closed head, outlined.
+    canvas->DrawPolyline(a.m_head, 4, m_TurnArrowStyle.border, true);
+  }
+  canvas->SetColour(fill);
+  canvas->DrawPolyline(a.m_points.data(), n, m_TurnArrowStyle.width, true);
+  canvas->DrawPolygon(a.m_head, 3, true, true);
+  canvas->Flush();
+}
+
+void CRouteDrawingData::DrawTurnArrows(IRouteCanvas* canvas, uint32 fill, uint32 outline) {
+  if (!canvas || !m_pCurrent) return;
+  const CRouteTurnArrow& A = m_pCurrent->arrows[0];
+  const CRouteTurnArrow& B = m_pCurrent->arrows[1];
+  const bool aOn = m_pCurrent->arrowIndex[0] != -1 && A.m_bVisible && A.HasPoints();
+  const bool bOn = m_pCurrent->arrowIndex[1] != -1 && B.m_bVisible && B.HasPoints();
+  bool skipA = false;
+  if (aOn && bOn && A.m_box.left <= B.m_box.right && B.m_box.left <= A.m_box.right && A.m_box.top <= B.m_box.bottom &&
+      B.m_box.top <= A.m_box.bottom) {
+    // A is left out when one of its points lies in B's box and is one of
+    // B's points.
+    for (const vec2i& p : A.m_points) {
+      if (!B.m_box.Contains(vec2i(p.x >> 5, p.y >> 5), 1)) continue;
+      if (std::find(B.m_points.begin(), B.m_points.end(), p) != B.m_points.end()) {
+        skipA = true;
+        break;
+      }
+    }
+  }
+  if (aOn && !skipA) DrawTurnArrow(canvas, A, fill, outline);
+  if (bOn) DrawTurnArrow(canvas, B, fill, outline);
+}
+
+namespace {
+
+// Nearest point of a polyline to p (plain metric) and its segment.
+bool NearestOnPolyline(const std::vector<vec2i>& pts, const vec2i& p, vec2d& q, size_t& segment, double& d) {
+  d = -1;
+  for (size_t i = 0; i + 1 < pts.size(); ++i) {
+    vec2d f;
+    const double e = ProjectScaled(p, pts[i], pts[i + 1], 1.f, f);
+    if (d < 0 || e < d) d = e, q = f, segment = i;
+  }
+  return d >= 0;
+}
+
+}  // namespace
+
+bool CRouteDrawingData::GetDistanceToNearestPoint(const vec2i& position, int32& distance, int32 limit) const {
+  CPathLinkArray* links = m_pSource ? m_pSource->GetPathLinkArray() : nullptr;
+  if (!links) return false;
+  double best = limit;
+  int32 chosen = -1;
+  vec2d bestQ;
+  size_t bestSeg = 0;
+  for (size_t i = 0; i < m_Pieces.size(); ++i) {
+    const TRoutePiece& piece = m_Pieces[i];
+    if (piece.link < 0 || uint32(piece.link) >= links->size()) continue;
+    if (!(*links)[uint32(piece.link)].m_rcLinkBounds.Contains(position, limit)) continue;
+    vec2d q;
+    size_t seg = 0;
+    double d = 0;
+    if (!NearestOnPolyline(piece.points, position, q, seg, d)) continue;
+    if (d < best) best = d, chosen = int32(i), bestQ = q, bestSeg = seg;
+  }
+  if (chosen < 0) return false;
+  int64 sum = 0;
+  for (int32 i = 0; i < chosen; ++i) sum += m_Pieces[size_t(i)].length;
+  const TRoutePiece& piece = m_Pieces[size_t(chosen)];
+  const std::vector<vec2i>& p = piece.points;
+  const double s = m_fLonScale;
+  auto len = [s](double ax, double ay, double bx, double by) {
+    const double dx = (bx - ax) * s, dy = by - ay;
+    return std::sqrt(dx * dx + dy * dy);
+  };
+  // The start: the piece's first point, or the vehicle's foot point on the
+  // first piece.
+  vec2d start(p[0].x, p[0].y);
+  size_t startSeg = 0;
+  if (chosen == 0) {
+    double d = 0;
+    NearestOnPolyline(p, m_VehiclePosition, start, startSeg, d);
+  }
+  if (bestSeg + 1 >= p.size() || startSeg > bestSeg) {
+    distance = int32(sum);
+    return true;
+  }
+  double a = 0, b = 0;
+  if (startSeg == bestSeg) {
+    a = len(start.x, start.y, bestQ.x, bestQ.y);
+  } else {
+    a = len(start.x, start.y, p[startSeg + 1].x, p[startSeg + 1].y);
+    for (size_t i = startSeg + 1; i < bestSeg; ++i) a += len(p[i].x, p[i].y, p[i + 1].x, p[i + 1].y);
+    a += len(p[bestSeg].x, p[bestSeg].y, bestQ.x, bestQ.y);
+  }
+  b = len(bestQ.x, bestQ.y, p[bestSeg + 1].x, p[bestSeg + 1].y);
+  for (size_t i = bestSeg + 1; i + 1 < p.size(); ++i) b += len(p[i].x, p[i].y, p[i + 1].x, p[i + 1].y);
+  // The piece's length is what lies ahead of its start (the vehicle's foot
+  // point on the first piece), so it is shared out over a + b only; over
+  // the whole polyline the part behind the vehicle would shrink it.
+  const uint64 total = uint64(std::llround(a + b));
+  const uint64 part = total ? uint64(std::llround(a)) * uint64(uint32(piece.length)) / total : 0;
+  distance = int32(sum + int64(part));
+  return true;
+}

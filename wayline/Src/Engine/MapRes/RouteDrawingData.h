@@ -1,0 +1,357 @@
+// What a calculated route becomes on the map: the route links of each map
+// view, built for the visible path links and kept while they stay visible,
+// the waypoint clips, the route rectangle and the progressive route
+// animation. Runs on the rendering thread and takes no lock.
+#pragma once
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Engine/MapRes/LineOutline.h"
+#include "Engine/MapRes/RouteLink.h"
+#include "Engine/MapRes/RouteTurnArrow.h"
+#include "Platform/Imaging/Vector.h"
+#include "Platform/TQ7Types.h"
+#include "SearchSys/inc/Routing/PathArrays.h"
+
+// The waypoint clip of a path link: clip points A (start) and B (end) in
+// map-local form and the indexes of the stored points after which they lie
+// (0x7fffffff none; a start index of 0x80000001: the link is not drawn).
+struct TLinkWaypointClip {
+  static constexpr int32 kNone = 0x7fffffff;
+  static constexpr int32 kNotDrawn = int32(0x80000001);
+  vec2i start{kNone, kNone}, end{kNone, kNone};
+  int32 startIndex = kNone, endIndex = kNone;
+  int32 values[2] = {0, 0};
+  int32 clippedLength = -1;
+};
+
+// The routing engine's side of a route.
+class IRouteSource {
+ public:
+  virtual ~IRouteSource() {}
+  virtual CPathLinkArray* GetPathLinkArray() = 0;
+  virtual int32 GetPathSegmentCount() = 0;
+  // Length of route segment `segment` (0 when out of range).
+  virtual int32 GetSegmentLength(int32 segment) = 0;
+  // The waypoint clip of path link i; false and both indexes 0x7fffffff
+  // when the link touches no waypoint.
+  virtual bool GetWaypointClip(int32 i, vec2i& start, vec2i& end, int32& startIndex, int32& endIndex,
+                               int32 values[2]) = 0;
+  // The first waypoint's position in map units and map-local form.
+  virtual bool GetFirstWaypoint(vec2i& position, vec2i& local) = 0;
+  // The route's waypoints: count, and waypoint i (false outside the list).
+  struct TWaypoint {
+    vec2i position;
+    bool matched = false;  // the engine could give the matched position
+    vec2i matchedPosition;
+    int32 icon = 0, number = 0;
+    bool flag = false;
+    std::basic_string<wchar> displayName;
+    std::basic_string<wchar> texts[18];
+  };
+  // Route segment i: the path link of its manoeuvre, its instruction kind
+  // (21 and 22 are waypoint instructions) and turn position (map units).
+  virtual bool GetSegment(int32 i, int32& manoeuvreLink, int32& kind, vec2d& turnPosition) {
+    (void)i, (void)manoeuvreLink, (void)kind, (void)turnPosition;
+    return false;
+  }
+  // The two distances of a waypoint's match record (waypoint -1: the
+  // vehicle's current waypoint).
+  virtual bool GetWaypointMatch(int32 waypoint, int32 distances[2]) {
+    (void)waypoint, (void)distances;
+    return false;
+  }
+  virtual int32 GetWaypointCount() { return 0; }
+  virtual bool GetWaypoint(int32 i, TWaypoint& out) {
+    (void)i;
+    (void)out;
+    return false;
+  }
+};
+
+// The label manager's waypoint labels of a route.
+class IRouteWaypointLabels {
+ public:
+  virtual ~IRouteWaypointLabels() {}
+  virtual void RemoveWaypointLabels(const void* route) = 0;
+  virtual void RefreshWaypointLabels(const void* route) = 0;
+};
+
+// The map the route runs on: road link points, tile rectangles, origin.
+class IRouteMap : public IRouteLinkLoader {
+ public:
+  // Map rectangle of tile (column, row) at a level.
+  virtual recti GetTileRect(int32 level, uint32 column, uint32 row) = 0;
+  // The map origin in degrees (longitude, latitude); false without base
+  // values.
+  virtual bool GetOrigin(double& longitude, double& latitude) = 0;
+};
+
+// The map view's camera and controller.
+class IRouteView {
+ public:
+  virtual ~IRouteView() {}
+  virtual bool IsRectVisible(const recti& r) = 0;
+  virtual bool IsPointVisible(const vec2i& p) = 0;
+  virtual float GetAltitude() = 0;
+  // Whether the route animation running is owned by `owner`, and its
+  // progress (0..1).
+  virtual bool IsRouteAnimationOf(const void* owner) = 0;
+  virtual float GetRouteAnimationProgress() = 0;
+  virtual void EndFreeView() {}
+  // Starts the route animation owned by `owner` (refused silently while
+  // one runs).
+  virtual void StartRouteAnimation(const void* owner, int32 duration) {
+    (void)owner;
+    (void)duration;
+  }
+  virtual void StopRouteAnimation() {}
+  // Asks a map service to redraw (reason bits).
+  virtual void RequestRedraw(const void* mapService, uint32 reasons) {
+    (void)mapService;
+    (void)reasons;
+  }
+  // Map distance with x multiplied by the longitude scale.
+  virtual float GetMapDistance(const vec2i& a, const vec2i& b) = 0;
+};
+
+// Told of the route animation's progress.
+class IRouteProgressListener {
+ public:
+  virtual ~IRouteProgressListener() {}
+  virtual void NotifyStart(bool started) { (void)started; }
+  virtual void NotifyProgress(int32 percent) = 0;
+  virtual void NotifyComplete(int32 status, const wchar* text) = 0;
+};
+
+// Told after a route drawing update.
+class IRouteUpdateListener {
+ public:
+  virtual ~IRouteUpdateListener() {}
+  virtual void RouteUpdated() = 0;
+};
+
+// Where route polylines are drawn (the renderer's side): each polyline
+// becomes a thick line of the given width in the current colour.
+class IRouteCanvas {
+ public:
+  virtual ~IRouteCanvas() {}
+  virtual void Begin() {}
+  virtual void Flush() {}
+  virtual void SetColour(uint32 colour) = 0;
+  // n points in map units, or in 1/32 map units when scaled.
+  virtual void DrawPolyline(const vec2i* points, int32 n, float width, bool scaled) = 0;
+  // A filled (or outlined) closed polygon, e.g. an arrow head.
+  virtual void DrawPolygon(const vec2i* points, int32 n, bool scaled, bool filled) {
+    (void)points, (void)n, (void)scaled, (void)filled;
+  }
+};
+
+// The three colours of a route (0: the route layer's colour).
+struct TRouteColours {
+  uint32 fill = 0, outline = 0, passed = 0;
+};
+
+class CRouteDrawingData {
+ public:
+  CRouteDrawingData(IRouteSource* source, IRouteMap* map);
+  ~CRouteDrawingData();
+
+  // The state of one map view.
+  struct TMapServiceState {
+    std::map<int32, CRouteLink*> routeLinks;
+    bool visible = false;
+    int32 arrowIndex[2] = {-1, -1};
+    CRouteTurnArrow arrows[2];
+    int32 segmentsAtB = 0x7fffffff;
+    bool splineLinks = false;
+  };
+  // The ancestor tile (three levels up) of a path link's tile.
+  struct TLinkTile {
+    uint32 id;
+    recti rect;
+  };
+
+  bool Create();
+  void Clear();
+  // Drawing modes of a route update.
+  enum TPathDraw { ePD_LinkPassed = 1, ePD_Replaced = 2, ePD_InPlace = 3 };
+  void UpdateRouteDrawing(int32 mode, IRouteUpdateListener* listener);
+  void SetView(IRouteView* view) { m_pView = view; }
+  void StartRouteAnimation(int32 duration, IRouteProgressListener* listener);
+  bool StopRouteAnimation();
+  int32 GetAnimationStatus() const { return m_nAnimationStatus; }
+  // The sorted identifiers of the path links whose flag word is 0x4000 or
+  // more: low word (offset << 1) | reversed bit, high word the tile, or all
+  // bits when bit 30 of the offset is set.
+  void RebuildLinkIdIndex();
+  const std::vector<uint64>& GetLinkIdIndex() const { return m_LinkIds; }
+  // The route polyline from path link `from` down to `to` (driving order),
+  // cut at the waypoint clips; false without path links.
+  bool GetRoutePoints(std::vector<vec2i>& out, int32 from, int32 to);
+
+  // Waypoint markers.
+  struct TWaypointDraw {
+    vec2i position, matchedPosition;
+    std::basic_string<wchar> name, shortName;
+    bool visible = false, mark = false, retained = false;
+    int32 icon = 0, number = 0;
+    std::basic_string<wchar> texts[18];
+  };
+  enum TWpDraw { eWD_Remove = 2, eWD_Ignore = 4, eWD_IfChanged = 6, eWD_Texts = 7 };
+  bool UpdateWaypoints(int32 mode, IRouteWaypointLabels* labels = nullptr);
+  uint32 GetWaypointCount() const { return uint32(m_Waypoints.size()); }
+  bool GetWaypointName(uint32 i, const wchar*& text, bool shortName) const;
+  bool GetWaypointIcon(uint32 i, int32& icon) const;
+  bool GetWaypointNumber(uint32 i, int32& number) const;
+  bool GetWaypointPos(uint32 i, vec2i& position) const;
+  bool IsWaypointVisible(uint32 i) const;
+  bool IsRetainedFromPrevFrame(uint32 i) const;
+  bool MarkRetainedFromPrevFrame(uint32 i);
+  bool UnmarkRetainedFromPrevFrame(uint32 i);
+  bool IsCreated() const { return m_bCreated; }
+  void SetCurrentState(const void* mapService);
+  void RemoveMapService(const void* mapService);
+  TMapServiceState* GetCurrentState() const { return m_pCurrent; }
+  // Per frame, for the current state; true in every case.
+  bool Culling(IRouteView* view);
+  // Draws the route links of the current state: an outline pass at width
+  // w + b (when b > 0) and a fill pass at width w, the part already driven
+  // in the passed colour.
+  void Render(IRouteCanvas* canvas, const TRouteColours& colours, float w, float b);
+  // The vehicle on the route: path link index, segment index within its
+  // stored points and matched position (map units); link -1 for none.
+  void SetVehicle(int32 link, int32 point, const vec2i& position) {
+    m_VehicleLink = link;
+    m_VehiclePoint = point;
+    m_VehiclePosition = position;
+  }
+  bool WasSplitDrawn() const { return m_bSplitDrawn; }
+  // Turn arrows: which = 1 sets arrow B's index (and the segment count at
+  // B), else arrow A's.
+  void SetTurnArrowIndex(int32 index, int32 which);
+  TTurnArrowStyle& GetTurnArrowStyle() { return m_TurnArrowStyle; }
+  // Draws the turn arrows of the current state (B only when both share a
+  // point), outline then fill.
+  void DrawTurnArrows(IRouteCanvas* canvas, uint32 fill, uint32 outline);
+
+  // Geometry queries.
+  // The loaded points of path link i in stored order (the shared buffer:
+  // used at once, before the next load); null on failure.
+  vec2i* GetRouteLinkPoints(int32 i, uint32& count, int32& flags);
+  // The drawn length of path link k: 0 when it is not drawn, the measured
+  // length of a clipped link, else its first length field.
+  uint32 GetPathLinkLength(int32 k);
+  // Bounding boxes of the current state's route links, widened by margin
+  // (x by margin / longitude scale).
+  void CollectRouteLinkRects(int32 margin);
+  bool IsNearRoute(const vec2i& point, int32 distance) const;
+  // Distance from point to the nearest drawn route link (-1 none), its
+  // route segment, path link index and nearest point.
+  int32 FindNearestRouteLink(const vec2i& point, int32& segment, int32* link, vec2i* nearest) const;
+  // The length still ahead on path link k from the vehicle's position;
+  // all bits set on failure.
+  uint32 GetDistanceOnLink(CPathLinkArray* links, int32 k);
+  // Route pieces from the vehicle's link onwards.
+  struct TRoutePiece {
+    int32 link = -1;
+    int32 length = 0;
+    std::vector<vec2i> points;
+    bool substitute = false;
+  };
+  void UpdateRoutePiece(CPathLinkArray* links, int32 k, int32 length);
+  void UpdateRoutePieces(CPathLinkArray* links, int32 k, bool reload, int32 lookAhead = 0);
+  const std::vector<TRoutePiece>& GetRoutePieces() const { return m_Pieces; }
+  // Distance along the route pieces from the vehicle to the drawn point
+  // nearest `position` (within `limit` of it); false when no piece is near.
+  bool GetDistanceToNearestPoint(const vec2i& position, int32& distance, int32 limit) const;
+  float GetLongitudeScale() const { return m_fLonScale; }
+  struct TRouteLinkRect {
+    const CLink* link;
+    recti box;
+  };
+  const std::vector<TRouteLinkRect>& GetRouteLinkRects() const { return m_LinkRects; }
+
+  // The polyline being batched in the shared point buffer.
+  struct TPolylineInfo {
+    int32 count = 0;
+    int32 capacity = 0;
+    float width = 0;
+    bool mode = false;
+    bool scaled = false;
+    int32 vehiclePoint = -1;
+    IRouteCanvas* canvas = nullptr;
+  };
+  // Appends points from `from` towards `to` (excluded), joining the
+  // polyline when it continues and does not turn back onto itself.
+  void AddMidVertPoints(TPolylineInfo& info, const vec2i* points, int32 from, int32 to);
+  void FlushPolyline(TPolylineInfo& info);
+
+  void SetProgressListener(IRouteProgressListener* l) { m_pListener = l; }
+  bool IsPathLinkDrawn(int32 i) const;
+  const TLinkWaypointClip* FindClip(int32 i) const;
+  bool GetWaypointClip(int32 i, vec2i& start, vec2i& end, int32& startIndex, int32& endIndex,
+                       int32 values[2]) const;
+  const recti& GetRouteRect() const { return m_RouteRect; }
+  uint32 GetNumPathLinks() const { return m_uNumPathLinks; }
+  const std::vector<TLinkTile>& GetLinkTiles() const { return m_LinkTiles; }
+  // Map-local to map units with the rounded origin (path links) or the
+  // truncated one (clip points).
+  vec2i ToMap(const vec2i& local) const { return vec2i(m_Origin.x + local.x, m_Origin.y - local.y); }
+  vec2i ClipToMap(const vec2i& local) const { return vec2i(m_ClipOrigin.x + local.x, m_ClipOrigin.y - local.y); }
+  // The shared point buffer: each load overwrites it, so its points are
+  // used before the next load.
+  vec2i* GetMidVertBuf() const { return m_pMidVertBuf; }
+  uint32 GetMidVertCapacity() const { return m_uMidVertCapacity; }
+  IRouteView* GetView() const { return m_pView; }
+  IRouteSource* GetSource() const { return m_pSource; }
+
+  // Tile-cached visibility of path link k.
+  struct TTileTest {
+    uint32 lastTile = 0xFFFFFFFFu;
+    int32 state = 0;
+  };
+  bool IsLinkVisible(IRouteView* view, int32 k, TTileTest& ctx) const;
+
+ private:
+  void PrepareRouteLinks(CPathLinkArray& links, uint32& maximum);
+  void BuildLinkTileInfo();
+  void BuildWaypointClips();
+  void ClearState(TMapServiceState& s);
+  bool BuildLink(CRouteLink& link, int32 k, int32& budget, bool complete);
+
+  void DrawRouteLinks(IRouteCanvas* canvas, const TRouteColours& colours, float width, bool fill);
+  void SetPolylineColour(TPolylineInfo& info, uint32 colour, uint32& current);
+
+  void PiecePoints(CPathLinkArray* links, int32 k, TRoutePiece& piece);
+  std::vector<TRoutePiece> m_Pieces;
+  std::vector<uint64> m_LinkIds;
+  TTurnArrowStyle m_TurnArrowStyle;
+  void DrawTurnArrow(IRouteCanvas* canvas, const CRouteTurnArrow& a, uint32 fill, uint32 outline);
+  std::vector<TWaypointDraw> m_Waypoints;
+  bool WaypointIndexOk(uint32 i, const char* assertion) const;
+  bool WaypointsUnchanged() const;
+  int32 m_nAnimationStatus = -3;
+  void RefreshInstructionMarkers(bool apply, bool reset);
+  std::vector<TRouteLinkRect> m_LinkRects;
+  float m_fLonScale = 1.f;
+  int32 m_VehicleLink = -1, m_VehiclePoint = -1;
+  vec2i m_VehiclePosition;
+  bool m_bSplitDrawn = false;
+  IRouteSource* m_pSource;
+  IRouteMap* m_pMap;
+  IRouteView* m_pView = nullptr;
+  IRouteProgressListener* m_pListener = nullptr;
+  uint32 m_uNumPathLinks = 0;
+  bool m_bCreated = false;
+  recti m_RouteRect;
+  vec2i m_Origin, m_ClipOrigin;
+  std::vector<bool> m_Converted;
+  vec2i* m_pMidVertBuf = nullptr;
+  uint32 m_uMidVertCapacity = 0;
+  std::map<int32, TLinkWaypointClip> m_Clips;
+  std::vector<TLinkTile> m_LinkTiles;
+  std::map<const void*, TMapServiceState> m_States;
+  TMapServiceState* m_pCurrent = nullptr;
+};

@@ -1,0 +1,135 @@
+// A route drawn on GL: route links culled and batched by the route drawing
+// data, thick-line strips through the primitive buffer, read back as pixels.
+#include "Engine/Graphics/RouteCanvasGL.h"
+#include "Engine/Graphics/StreetDirections.h"
+#include "graphics_fixture.h"
+#include "map_view.h"
+#include "support/route_fakes.h"
+
+using namespace route_fakes;
+using testing_graphics::GraphicsTest;
+using testing_support::GLRecorder;
+
+namespace {
+
+const uint32 kFill = 0xFF0000FFu, kOutline = 0xFFFF0000u, kPassed = 0xFF00FF00u;
+
+class RouteRenderTest : public GraphicsTest {
+ protected:
+  FakeRoute route;
+  FakeMap map;
+  FakeView fakeView;
+  CLineTables tables;
+  int service = 0;
+  std::unique_ptr<CRouteDrawingData> data;
+
+  void SetUp() override {
+    GraphicsTest::SetUp();
+    MakeRenderer();
+    renderer->BeginFrame();
+    // One map unit is one pixel, the map origin at the bottom-left corner.
+    camera.m_origin = vec2(float(kOx) * 32.f, float(kOy) * 32.f);
+    testing_graphics::MapIsScreen(*renderer, W, H);
+    renderer->ApplyMatrices();
+    tables.SetLongitudeScale(1.f);
+    // Four links of 12 units along map y = 20, from x = 4 to x = 52.
+    StraightRoute(route, map, 4, 12, 20);
+    for (auto& r : map.roads)
+      for (vec2i& p : r.second.points) p.x += 4;
+    data.reset(new CRouteDrawingData(&route, &map));
+    ASSERT_TRUE(data->Create());
+    data->SetCurrentState(&service);
+    data->Culling(&fakeView);
+  }
+  // The pixel at map (x, y).
+  uint32 Map(int x, int y) const { return At(x, H - 1 - y); }
+};
+
+TEST_F(RouteRenderTest, RouteColourOnTheRouteAndTheMapBesideIt) {
+  CRouteCanvasGL canvas(renderer.get(), &tables);
+  TRouteColours c;
+  c.fill = kFill;
+  c.outline = kOutline;
+  c.passed = kFill;
+  GLRecorder::Get().Install(GLRecorder::kPassThrough);
+  data->Render(&canvas, c, 2, 1);
+  EXPECT_EQ(2, GLRecorder::Get().Count("glDraw")) << "one draw call per pass for the whole route";
+  Read();
+  for (int x : {8, 20, 30, 46}) EXPECT_EQ(kFill, Map(x, 20)) << x;
+  EXPECT_EQ(kOutline, Map(30, 22)) << "the border beyond the fill";
+  EXPECT_EQ(kOutline, Map(30, 17));
+  EXPECT_EQ(0xFF000000u, Map(30, 30)) << "the map background beside the route";
+  EXPECT_EQ(0xFF000000u, Map(30, 10));
+  EXPECT_NE(kFill, Map(60, 20)) << "nothing past the destination";
+}
+
+TEST_F(RouteRenderTest, TheDrivenPartTakesThePassedColour) {
+  CRouteCanvasGL canvas(renderer.get(), &tables);
+  TRouteColours c;
+  c.fill = kFill;
+  c.outline = kFill;
+  c.passed = kPassed;
+  // The vehicle halfway: on travel link 2 (path link 1), at x = 30.
+  data->SetVehicle(1, 0, vec2i(kOx + 30, kOy + 20));
+  data->Render(&canvas, c, 2, 0);
+  Read();
+  EXPECT_EQ(kPassed, Map(10, 20));
+  EXPECT_EQ(kPassed, Map(26, 20));
+  EXPECT_EQ(kFill, Map(34, 20));
+  EXPECT_EQ(kFill, Map(48, 20));
+}
+
+TEST_F(RouteRenderTest, ARouteOutOfViewDrawsNothing) {
+  fakeView.view = recti(0, 0, 10, 10);
+  data->Culling(&fakeView);
+  CRouteCanvasGL canvas(renderer.get(), &tables);
+  TRouteColours c;
+  c.fill = kFill;
+  GLRecorder::Get().Install(GLRecorder::kPassThrough);
+  data->Render(&canvas, c, 2, 1);
+  EXPECT_EQ(0, GLRecorder::Get().Count("glDraw"));
+}
+
+// One-way arrows of a link across the screen at map y = 24: their heads
+// point the way of the one-way flag.
+TEST_F(RouteRenderTest, OneWayArrowsPointTheirWay) {
+  const vec2i pts[2] = {vec2i(kOx + 4, kOy + 24), vec2i(kOx + 60, kOy + 24)};
+  TStreetArrowView v;
+  v.layerWidth = 5;
+  v.lonScale = 1.f;
+  auto draw = [&](uint8 flags, uint8 mode) {
+    renderer->BeginFrame();
+    testing_graphics::MapIsScreen(*renderer, W, H);
+    renderer->ApplyMatrices();
+    CLink link;
+    link.SetMidVerticesBuffer(2);
+    link.GetPoints()[0] = pts[0];
+    link.GetPoints()[1] = pts[1];
+    link.Create(0, 2);
+    link.m_flags |= flags;
+    renderer->SetColor(kFill, true);
+    const int32 n = RenderStreetDirections(renderer.get(), link, mode, v, nullptr);
+    Read();
+    return n;
+  };
+  // Arrow pixels in the columns before and after x = 32, around y = 24.
+  auto weight = [&](int x0, int x1) {
+    int n = 0;
+    for (int x = x0; x < x1; ++x)
+      for (int y = 18; y <= 30; ++y) n += Map(x, y) == kFill;
+    return n;
+  };
+  EXPECT_EQ(0, draw(0, 0)) << "a two-way road has none";
+  EXPECT_EQ(0, weight(0, W));
+  ASSERT_EQ(1, draw(kLF_OneWayForward, 0));
+  const int fwdLeft = weight(26, 32), fwdRight = weight(32, 38);
+  EXPECT_GT(fwdRight, fwdLeft) << "the head lies ahead, to the east";
+  ASSERT_EQ(1, draw(kLF_OneWayBackward, 0));
+  EXPECT_GT(weight(26, 32), weight(32, 38)) << "against the points: the head to the west";
+  EXPECT_EQ(1, draw(0, 1)) << "a route link is walked forward";
+  // Too thin for arrows.
+  v.layerWidth = 2;
+  EXPECT_EQ(0, draw(kLF_OneWayForward, 0));
+}
+
+}  // namespace

@@ -1,0 +1,726 @@
+// Route links and the per-view route drawing data over a scripted path.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform_fixture.h"
+#include "support/route_fakes.h"
+
+using namespace route_fakes;
+
+namespace {
+
+class RouteDrawingTest : public testing_platform::PlatformTest {
+ protected:
+  FakeRoute route;
+  FakeMap map;
+  FakeView view;
+  int service = 0;  // the map service handle
+  std::unique_ptr<CRouteDrawingData> data;
+
+  void Make(int32 links, int32 length = 100) {
+    StraightRoute(route, map, links, length);
+    data.reset(new CRouteDrawingData(&route, &map));
+  }
+  void Start() {
+    ASSERT_TRUE(data->Create());
+    data->SetCurrentState(&service);
+  }
+  std::map<int32, CRouteLink*>& Links() { return data->GetCurrentState()->routeLinks; }
+  static std::vector<vec2i> Points(const CRouteLink* l) {
+    return std::vector<vec2i>(l->m_pGeometry->GetPoints(), l->m_pGeometry->GetPoints() + l->m_pGeometry->GetNumPoints());
+  }
+};
+
+TEST_F(RouteDrawingTest, VisibleLinksBecomeTravelOrderPolylinesInMapUnits) {
+  Make(4);
+  // The third travel link is driven against its stored points.
+  route.links[1].m_nLinkFlags |= ePathLinkAgainst;
+  std::reverse(map.roads[12].points.begin(), map.roads[12].points.end());
+  Start();
+  EXPECT_EQ(recti(kOx, kOy + 50, kOx + 400, kOy + 50), data->GetRouteRect()) << "converted once, normalised";
+  ASSERT_TRUE(data->Culling(&view));
+  ASSERT_EQ(4u, Links().size());
+  for (int32 k = 0; k < 4; ++k) {
+    const int32 t = 3 - k;
+    const std::vector<vec2i> pts = Points(Links()[k]);
+    ASSERT_EQ(5u, pts.size()) << k;
+    EXPECT_EQ(vec2i(kOx + 100 * t, kOy + 50), pts.front()) << k;
+    EXPECT_EQ(vec2i(kOx + 100 * t + 100, kOy + 50), pts.back()) << k;
+    EXPECT_TRUE(Links()[k]->m_nFlags & kRL_Complete);
+    EXPECT_EQ(k, Links()[k]->m_nRouteLinkId);
+  }
+  EXPECT_EQ(vec2i(kOx + 300, kOy + 50), route.links[0].m_ptLinkFirstPoint);
+  // A second frame keeps the links: nothing is loaded again.
+  const int loads = map.loads;
+  data->Culling(&view);
+  EXPECT_EQ(loads, map.loads);
+  // Creating the data again does not convert the records twice.
+  ASSERT_TRUE(data->Create());
+  EXPECT_EQ(recti(kOx, kOy + 50, kOx + 400, kOy + 50), data->GetRouteRect());
+}
+
+TEST_F(RouteDrawingTest, SpeedClassAndDirection) {
+  Make(1);
+  struct Case {
+    uint32 mapSpeed;
+    uint8 byte, klass;
+    uint16 flags;
+    uint16 speed;
+    uint8 routeFlags;
+    uint32 direction;
+  } cases[] = {
+      {0, 10, 3, 0, 30, kRL_Complete, 3},
+      {50, 40, 0x18, 0x4000, 50, kRL_Complete | kRL_Class8, 2},
+      {20, 90, 8, 0xC000, 90, kRL_Complete | kRL_Class8, 0},
+  };
+  for (const Case& c : cases) {
+    route.links[0].m_nLinkSpeed = c.byte;
+    route.links[0].m_nLinkType = c.klass;
+    route.links[0].m_nLinkFlags = c.flags;
+    map.roads[10].speed = c.mapSpeed;
+    CRouteLink link;
+    int32 none = -1;
+    ASSERT_TRUE(data->Create());
+    ASSERT_TRUE(link.Create(&map, &route.links, data.get(), 0, none, true));
+    EXPECT_EQ(c.speed, link.m_nSpeed);
+    EXPECT_EQ(c.klass & 15, link.m_nClass);
+    EXPECT_EQ(c.routeFlags, link.m_nFlags);
+    EXPECT_EQ(c.direction, link.GetDirection(&route.links));
+  }
+  CRouteLink link;
+  link.m_nRouteLinkId = 5;
+  EXPECT_EQ(3u, link.GetDirection(&route.links));
+  int32 none = -1;
+  EXPECT_FALSE(link.Create(&map, &route.links, data.get(), 1, none, true));
+  EXPECT_EQ(1, log->Count("path link size 1 < route link id 1"));
+  EXPECT_FALSE(link.Create(nullptr, &route.links, data.get(), 0, none, true));
+  EXPECT_EQ(1, log->Count("CRouteLink::Create error - map mgr"));
+}
+
+TEST_F(RouteDrawingTest, TileWithoutDataGivesATwoPointStandIn) {
+  Make(3);
+  map.roads[11].points.clear();  // travel link 1 = path link 1
+  Start();
+  data->Culling(&view);
+  ASSERT_EQ(3u, Links().size());
+  CRouteLink* l = Links()[1];
+  EXPECT_EQ((std::vector<vec2i>{vec2i(kOx + 100, kOy + 50), vec2i(kOx + 200, kOy + 50)}), Points(l))
+      << "its own point, then the next link's";
+  EXPECT_EQ(kRL_NoTileData | kRL_OutOfView | kRL_Complete, l->m_nFlags);
+  // The destination link stands in with its own point twice.
+  map.roads[12].points.clear();
+  CRouteLink d;
+  int32 none = -1;
+  ASSERT_TRUE(d.Create(&map, &route.links, data.get(), 0, none, true));
+  EXPECT_EQ(2, d.m_pGeometry->GetNumPoints());
+  EXPECT_EQ(d.m_pGeometry->GetPoints()[0], d.m_pGeometry->GetPoints()[1]);
+}
+
+TEST_F(RouteDrawingTest, WaypointClipsCutTheFirstAndLastLinks) {
+  Make(3);
+  // Path link 2 (the start) begins after stored point 1 at x + 40; path
+  // link 0 (the destination) ends after point 2 at x + 60; path link 1
+  // carries both clips.
+  const int32 y = kOy + 50;
+  route.clips[2].start = Local(vec2i(kOx + 40, y));
+  route.clips[2].s = 1;
+  route.clips[0].end = Local(vec2i(kOx + 260, y));
+  route.clips[0].e = 2;
+  route.clips[1].start = Local(vec2i(kOx + 110, y));
+  route.clips[1].s = 0;
+  route.clips[1].end = Local(vec2i(kOx + 180, y));
+  route.clips[1].e = 3;
+  Start();
+  data->Culling(&view);
+  ASSERT_EQ(3u, Links().size());
+  EXPECT_EQ((std::vector<vec2i>{vec2i(kOx + 40, y), vec2i(kOx + 50, y), vec2i(kOx + 75, y), vec2i(kOx + 100, y)}),
+            Points(Links()[2]));
+  EXPECT_EQ(1, Links()[2]->m_nFirstPointIndex);
+  EXPECT_EQ((std::vector<vec2i>{vec2i(kOx + 110, y), vec2i(kOx + 125, y), vec2i(kOx + 150, y),
+                                vec2i(kOx + 175, y), vec2i(kOx + 180, y)}),
+            Points(Links()[1]))
+      << "A, the inner points, B";
+  EXPECT_EQ((std::vector<vec2i>{vec2i(kOx + 200, y), vec2i(kOx + 225, y), vec2i(kOx + 250, y), vec2i(kOx + 260, y)}),
+            Points(Links()[0]));
+  // Exact ends in 1/32 units on the clipped segments.
+  EXPECT_EQ(vec2i((kOx + 40) * 32, y * 32), Links()[2]->m_StartClip);
+  EXPECT_EQ(vec2i((kOx + 260) * 32, y * 32), Links()[0]->m_EndClip);
+  EXPECT_EQ(CRouteLink::kNoClip, Links()[2]->m_EndClip.x);
+  // A clipped link measures its own length.
+  EXPECT_EQ(100, Links()[2]->m_nLength) << "no animation: the path link's length stays";
+}
+
+TEST_F(RouteDrawingTest, ClipIndexesBeyondTheLoadedPointsAreRefused) {
+  Make(1);
+  route.clips[0].start = Local(vec2i(kOx + 10, kOy + 50));
+  route.clips[0].s = 9;  // the road has 5 points
+  Start();
+  CRouteLink link;
+  int32 none = -1;
+  EXPECT_FALSE(link.Create(&map, &route.links, data.get(), 0, none, true));
+  EXPECT_EQ(1, log->Count("Loading of the route link 0 failed!"));
+}
+
+TEST_F(RouteDrawingTest, ZeroBudgetGivesTwoPointsAtTheStartMarkedPartial) {
+  Make(1);
+  Start();
+  CRouteLink link;
+  data->Culling(&view);  // hands the view over
+  int32 budget = 0;
+  ASSERT_TRUE(link.Create(&map, &route.links, data.get(), 0, budget, true));
+  EXPECT_TRUE(link.m_nFlags & kRL_Partial);
+  EXPECT_EQ((std::vector<vec2i>{vec2i(kOx, kOy + 50), vec2i(kOx, kOy + 50)}), Points(&link));
+  // 60 units: cut inside the third segment.
+  budget = 60;
+  ASSERT_TRUE(link.Create(&map, &route.links, data.get(), 0, budget, true));
+  EXPECT_EQ((std::vector<vec2i>{vec2i(kOx, kOy + 50), vec2i(kOx + 25, kOy + 50), vec2i(kOx + 50, kOy + 50),
+                                vec2i(kOx + 60, kOy + 50)}),
+            Points(&link));
+  EXPECT_EQ(0, budget);
+  budget = 500;
+  ASSERT_TRUE(link.Create(&map, &route.links, data.get(), 0, budget, true));
+  EXPECT_FALSE(link.m_nFlags & kRL_Partial);
+  EXPECT_EQ(400, budget) << "the second length field is used up";
+}
+
+TEST_F(RouteDrawingTest, AnimationAddsLinksFromTheStartWithinItsBudget) {
+  Make(6);
+  Start();
+  view.animationOwner = data.get();
+  view.progress = 0.25f;  // of the 1000 of path link 0's segment: 250 units
+  struct Listener : IRouteProgressListener {
+    std::vector<int32> progress;
+    int completes = 0;
+    void NotifyProgress(int32 p) override { progress.push_back(p); }
+    void NotifyComplete(int32, const wchar*) override { ++completes; }
+  } listener;
+  data->SetProgressListener(&listener);
+  data->Culling(&view);
+  // Travel links 0 and 1 whole (path links 5, 4), travel link 2 cut at 50.
+  ASSERT_EQ(3u, Links().size());
+  EXPECT_EQ(0u, Links().count(2));
+  EXPECT_FALSE(Links()[5]->m_nFlags & kRL_Partial);
+  EXPECT_TRUE(Links()[3]->m_nFlags & kRL_Partial);
+  EXPECT_EQ(vec2i(kOx + 250, kOy + 50), Points(Links()[3]).back());
+  EXPECT_EQ((std::vector<int32>{25}), listener.progress);
+  // The cut link is rebuilt each frame as the animation goes on.
+  view.progress = 0.45f;
+  data->Culling(&view);
+  EXPECT_EQ(5u, Links().size());
+  EXPECT_TRUE(Links()[1]->m_nFlags & kRL_Partial);
+  EXPECT_FALSE(Links()[3]->m_nFlags & kRL_Partial);
+  view.progress = 1.f;
+  data->Culling(&view);
+  EXPECT_EQ(6u, Links().size());
+  EXPECT_EQ(1, listener.completes);
+  EXPECT_EQ(1, view.endFreeViews);
+  EXPECT_EQ(1, log->Count("Route animation completed succesfully"));
+}
+
+TEST_F(RouteDrawingTest, HighViewsKeepLinksOfARouteOutOfSight) {
+  Make(3);
+  Start();
+  data->Culling(&view);
+  ASSERT_EQ(3u, Links().size());
+  view.view = recti(0, 0, 10, 10);  // far from the route
+  view.altitude = 4001;
+  data->Culling(&view);
+  EXPECT_TRUE(data->GetCurrentState()->visible);
+  // Above 4000 the links are tested one by one (and leave the view).
+  EXPECT_EQ(0u, Links().size());
+  view.view = recti(0, 0, 0x7fffffff, 0x7fffffff);
+  data->Culling(&view);
+  ASSERT_EQ(3u, Links().size());
+  view.view = recti(0, 0, 10, 10);
+  view.altitude = 4000;
+  data->Culling(&view);
+  EXPECT_FALSE(data->GetCurrentState()->visible);
+  EXPECT_EQ(0u, Links().size());
+}
+
+TEST_F(RouteDrawingTest, StatesPerMapServiceAndTheirLifecycle) {
+  Make(2);
+  ASSERT_TRUE(data->Create());
+  data->SetCurrentState(nullptr);
+  EXPECT_EQ(nullptr, data->GetCurrentState());
+  int other = 0;
+  data->SetCurrentState(&service);
+  data->Culling(&view);
+  EXPECT_EQ(2u, Links().size());
+  EXPECT_EQ(1, log->Count("insert new map service"));
+  data->SetCurrentState(&other);
+  EXPECT_EQ(0u, Links().size()) << "each view has its own links";
+  data->SetCurrentState(&service);
+  EXPECT_EQ(2u, Links().size());
+  EXPECT_EQ(2, log->Count("insert new map service")) << "the known one is selected without a new state";
+  int unknown = 0;
+  data->RemoveMapService(&unknown);
+  EXPECT_EQ(1, log->Count("RemoveMapService")) << "a map service without state is only logged";
+  data->RemoveMapService(&service);
+  EXPECT_EQ(nullptr, data->GetCurrentState());
+  data->Culling(&view);  // nothing selected: nothing to do
+  // Before Create, culling builds nothing.
+  CRouteDrawingData fresh(&route, &map);
+  fresh.SetCurrentState(&service);
+  EXPECT_TRUE(fresh.Culling(&view));
+  EXPECT_EQ(0u, fresh.GetCurrentState()->routeLinks.size());
+}
+
+TEST_F(RouteDrawingTest, LinksMarkedNotDrawnAreSkippedAndTheirClipMoves) {
+  Make(3);
+  // Path link 1 is not drawn; path link 2 has a clip that moves to key 1.
+  route.clips[2].start = Local(vec2i(kOx + 40, kOy + 50));
+  route.clips[2].s = 1;
+  route.clips[1].s = TLinkWaypointClip::kNotDrawn;
+  Start();
+  EXPECT_FALSE(data->IsPathLinkDrawn(2));
+  ASSERT_NE(nullptr, data->FindClip(1));
+  EXPECT_EQ(1, data->FindClip(1)->startIndex);
+  data->Culling(&view);
+  EXPECT_EQ(0u, Links().count(2));
+  EXPECT_EQ(2u, Links().size());
+  vec2i a, b;
+  int32 s, e, v[2];
+  EXPECT_FALSE(data->GetWaypointClip(0, a, b, s, e, v));
+  EXPECT_EQ(TLinkWaypointClip::kNone, s);
+}
+
+TEST_F(RouteDrawingTest, PassedLinksAreDroppedFromTheEnd) {
+  Make(4);
+  Start();
+  data->Culling(&view);
+  ASSERT_EQ(4u, Links().size());
+  route.links.pop_back();  // the start link was passed
+  data->Culling(&view);
+  EXPECT_EQ(3u, data->GetNumPathLinks());
+  EXPECT_EQ(3u, Links().size());
+  EXPECT_EQ(0u, Links().count(3));
+  ASSERT_EQ(1u, Links().count(2));
+  EXPECT_EQ(vec2i(kOx + 100, kOy + 50), Points(Links()[2]).front()) << "link n - 1 built again";
+}
+
+TEST_F(RouteDrawingTest, TilesThreeLevelsUpDecideWholeBlocksOfLinks) {
+  Make(8);
+  Start();
+  // Level-5 tiles of columns 0..3, row 1: one level-2 ancestor, column 0,
+  // row 0.
+  for (const auto& t : data->GetLinkTiles()) EXPECT_EQ(1u << (2 * 2 + 7), t.id);
+  ASSERT_FALSE(map.tileRects.empty());
+  EXPECT_EQ(2, map.tileRects[0].first);
+  EXPECT_EQ(0u, map.tileRects[0].second.first);
+  // The ancestor (250 units) is wholly in view: one rectangle test for it
+  // and none per link.
+  view.view = recti(kOx - 10, kOy - 10, kOx + 260, kOy + 260);
+  view.rectTests = 0;
+  CRouteDrawingData::TTileTest ctx;
+  for (int32 k = 7; k >= 0; --k) EXPECT_TRUE(data->IsLinkVisible(&view, k, ctx));
+  EXPECT_EQ(1, view.rectTests);
+  // Partly in view: each link is tested itself.
+  view.view = recti(kOx + 150, kOy, kOx + 390, kOy + 100);
+  view.rectTests = 0;
+  CRouteDrawingData::TTileTest ctx2;
+  int visible = 0;
+  for (int32 k = 7; k >= 0; --k) visible += data->IsLinkVisible(&view, k, ctx2);
+  EXPECT_EQ(1 + 8, view.rectTests);
+  EXPECT_EQ(3, visible) << "travel links 1 (touching x = 200), 2 and 3";
+}
+
+TEST_F(RouteDrawingTest, ConsecutiveLinksDrawAsOnePolylinePerPass) {
+  Make(4);
+  Start();
+  data->Culling(&view);
+  RecordingCanvas canvas;
+  TRouteColours c;
+  c.fill = 0xFF0000FFu;
+  c.outline = 0xFF000080u;
+  c.passed = 0xFF808080u;
+  data->Render(&canvas, c, 6, 2);
+  ASSERT_EQ(2u, canvas.lines.size()) << "outline pass, then fill pass";
+  EXPECT_EQ(c.outline, canvas.lines[0].colour);
+  EXPECT_EQ(8.f, canvas.lines[0].width);
+  EXPECT_EQ(c.fill, canvas.lines[1].colour);
+  EXPECT_EQ(6.f, canvas.lines[1].width);
+  ASSERT_EQ(17u, canvas.lines[1].points.size()) << "4 links of 5 points sharing their ends";
+  EXPECT_EQ(vec2i(kOx, kOy + 50), canvas.lines[1].points.front()) << "in travel order";
+  EXPECT_EQ(vec2i(kOx + 400, kOy + 50), canvas.lines[1].points.back());
+  EXPECT_FALSE(data->WasSplitDrawn());
+  // One colour for everything: the fill pass is left out; no border: no
+  // outline pass.
+  canvas.lines.clear();
+  c.fill = c.passed = c.outline;
+  data->Render(&canvas, c, 6, 2);
+  EXPECT_EQ(1u, canvas.lines.size());
+  canvas.lines.clear();
+  c.fill = 0xFF0000FFu;
+  data->Render(&canvas, c, 6, 0);
+  ASSERT_EQ(1u, canvas.lines.size());
+  EXPECT_EQ(c.fill, canvas.lines[0].colour);
+}
+
+TEST_F(RouteDrawingTest, TheDrivenPartIsDrawnInThePassedColour) {
+  Make(4);
+  Start();
+  data->Culling(&view);
+  TRouteColours c;
+  c.fill = 0xFF0000FFu;
+  c.outline = 0xFF000080u;
+  c.passed = 0xFF808080u;
+  // The vehicle on travel link 1 (path link 2), segment 1, at x + 140.
+  data->SetVehicle(2, 1, vec2i(kOx + 140, kOy + 52));
+  RecordingCanvas canvas;
+  data->Render(&canvas, c, 6, 0);
+  ASSERT_TRUE(data->WasSplitDrawn());
+  ASSERT_EQ(2u, canvas.lines.size());
+  EXPECT_EQ(c.passed, canvas.lines[0].colour);
+  EXPECT_EQ(vec2i(kOx, kOy + 50), canvas.lines[0].points.front());
+  EXPECT_EQ(vec2i(kOx + 140, kOy + 50), canvas.lines[0].points.back()) << "up to the vehicle's foot point";
+  EXPECT_EQ(c.fill, canvas.lines[1].colour);
+  EXPECT_EQ(vec2i(kOx + 140, kOy + 50), canvas.lines[1].points.front());
+  EXPECT_EQ(vec2i(kOx + 400, kOy + 50), canvas.lines[1].points.back());
+  // With the same fill and passed colour nothing is split.
+  c.passed = c.fill;
+  canvas.lines.clear();
+  data->Render(&canvas, c, 6, 0);
+  EXPECT_FALSE(data->WasSplitDrawn());
+  EXPECT_EQ(1u, canvas.lines.size());
+}
+
+TEST_F(RouteDrawingTest, ALinkDoublingBackStartsANewPolyline) {
+  Make(2);
+  // Travel link 1 (path link 0) runs back west over travel link 0, and a
+  // link that only bends joins.
+  const int32 y = kOy + 50;
+  map.roads[11].points = {vec2i(kOx + 100, y), vec2i(kOx + 20, y + 5)};
+  Start();
+  data->Culling(&view);
+  RecordingCanvas canvas;
+  TRouteColours c;
+  c.fill = 0xFF0000FFu;
+  data->Render(&canvas, c, 6, 0);
+  EXPECT_EQ(2u, canvas.lines.size()) << "u.v > 0.9: a new polyline";
+  map.roads[11].points = {vec2i(kOx + 100, y), vec2i(kOx + 150, y + 60)};
+  data->Clear();
+  Start();
+  data->Culling(&view);
+  canvas.lines.clear();
+  data->Render(&canvas, c, 6, 0);
+  ASSERT_EQ(1u, canvas.lines.size());
+  EXPECT_EQ(6u, canvas.lines[0].points.size());
+}
+
+TEST_F(RouteDrawingTest, ABatchNeverTakesMoreThanItsBuffer) {
+  Make(1);
+  Start();
+  CRouteDrawingData::TPolylineInfo info;
+  RecordingCanvas canvas;
+  info.canvas = &canvas;
+  info.capacity = 6;
+  const vec2i pts[5] = {vec2i(0, 0), vec2i(1, 0), vec2i(2, 0), vec2i(3, 0), vec2i(4, 0)};
+  data->AddMidVertPoints(info, pts, 0, 5);
+  EXPECT_EQ(0, info.count);
+  EXPECT_EQ(1, log->Count("Routing AddMidVertPoints: overflow size=6 count=5"));
+  data->AddMidVertPoints(info, pts, 0, 1);
+  EXPECT_EQ(0, info.count) << "a single point is not a polyline";
+  data->AddMidVertPoints(info, pts, 3, 0);
+  EXPECT_EQ(3, info.count) << "backwards, the end excluded";
+  EXPECT_EQ(vec2i(1, 0), data->GetMidVertBuf()[2]);
+  data->FlushPolyline(info);
+  ASSERT_EQ(1u, canvas.lines.size());
+  EXPECT_EQ((std::vector<vec2i>{vec2i(3, 0), vec2i(2, 0), vec2i(1, 0)}), canvas.lines[0].points);
+}
+
+TEST_F(RouteDrawingTest, LengthsOfDrawnLinksAddUpAlongTheRoute) {
+  Make(4);
+  const int32 y = kOy + 50;
+  // The start link is cut at x + 40: 60 of its 100 units are drawn.
+  route.clips[3].start = Local(vec2i(kOx + 40, y));
+  route.clips[3].s = 1;
+  Start();
+  data->Culling(&view);
+  EXPECT_EQ(100u, data->GetPathLinkLength(1));
+  EXPECT_EQ(60u, data->GetPathLinkLength(3)) << "measured along the cut polyline";
+  const int loads = map.loads;
+  EXPECT_EQ(60u, data->GetPathLinkLength(3));
+  EXPECT_EQ(loads, map.loads) << "the measured length is kept";
+  // The lengths along the path equal the drawn polylines' lengths.
+  uint32 total = 0;
+  double drawn = 0;
+  for (int32 k = 3; k >= 0; --k) {
+    total += data->GetPathLinkLength(k);
+    const std::vector<vec2i> p = Points(Links()[k]);
+    for (size_t i = 0; i + 1 < p.size(); ++i) drawn += view.GetMapDistance(p[i], p[i + 1]);
+  }
+  EXPECT_EQ(360u, total);
+  EXPECT_DOUBLE_EQ(360.0, drawn);
+}
+
+TEST_F(RouteDrawingTest, ALinkNotDrawnHasNoLength) {
+  Make(3);
+  route.clips[2].start = Local(vec2i(kOx + 40, kOy + 50));
+  route.clips[2].s = 1;
+  route.clips[1].s = TLinkWaypointClip::kNotDrawn;
+  Start();
+  EXPECT_EQ(0u, data->GetPathLinkLength(2));
+  EXPECT_EQ(100u, data->GetPathLinkLength(0));
+}
+
+TEST_F(RouteDrawingTest, NearestRouteLinkOfAPointOnLinkK) {
+  Make(4);
+  for (int32 k = 0; k < 4; ++k) route.links[uint32(k)].m_nPathTurnID = 10 + k;
+  Start();
+  int32 segment = -1, link = 5;
+  vec2i nearest;
+  EXPECT_EQ(-1, data->FindNearestRouteLink(vec2i(kOx, kOy), segment, &link, &nearest)) << "nothing culled yet";
+  EXPECT_EQ(vec2i(0x7fffffff, 0x7fffffff), nearest);
+  EXPECT_EQ(-1, link);
+  data->Culling(&view);
+  for (int32 k = 0; k < 4; ++k) {
+    const int32 t = 3 - k;
+    const vec2i p(kOx + 100 * t + 37, kOy + 50 + 8);
+    const int32 d = data->FindNearestRouteLink(p, segment, &link, &nearest);
+    EXPECT_EQ(k, link);
+    EXPECT_EQ(10 + k, segment);
+    EXPECT_EQ(8, d);
+    EXPECT_EQ(vec2i(kOx + 100 * t + 37, kOy + 50), nearest);
+  }
+  data->CollectRouteLinkRects(10);
+  EXPECT_EQ(4u, data->GetRouteLinkRects().size());
+  EXPECT_TRUE(data->IsNearRoute(vec2i(kOx + 150, kOy + 55), 6));
+  EXPECT_FALSE(data->IsNearRoute(vec2i(kOx + 150, kOy + 55), 5));
+  EXPECT_FALSE(data->IsNearRoute(vec2i(kOx + 150, kOy + 70), 100)) << "outside every widened box";
+}
+
+TEST_F(RouteDrawingTest, DistanceAheadOnTheVehiclesLinkAndRoutePieces) {
+  Make(4);
+  Start();
+  CPathLinkArray* links = &route.links;
+  struct Case {
+    int32 x;
+    uint32 ahead;
+  } cases[] = {{0, 100}, {100, 0}, {25, 75}, {60, 40}};
+  for (const Case& c : cases) {
+    data->SetVehicle(3, 0, vec2i(kOx + c.x, kOy + 52));
+    EXPECT_EQ(c.ahead, data->GetDistanceOnLink(links, 3)) << c.x;
+  }
+  // Pieces from the vehicle's link with 150 units of look-ahead.
+  data->SetVehicle(3, 0, vec2i(kOx + 60, kOy + 50));
+  data->UpdateRoutePieces(links, 3, false, 150);
+  ASSERT_EQ(3u, data->GetRoutePieces().size());
+  EXPECT_EQ(3, data->GetRoutePieces()[0].link);
+  EXPECT_EQ(40, data->GetRoutePieces()[0].length);
+  EXPECT_EQ(2, data->GetRoutePieces()[1].link);
+  EXPECT_EQ(vec2i(kOx + 100, kOy + 50), data->GetRoutePieces()[1].points.front()) << "travel order";
+  // Moving on by one link drops exactly the passed link's piece.
+  data->SetVehicle(2, 0, vec2i(kOx + 110, kOy + 50));
+  data->UpdateRoutePieces(links, 2, false, 150);
+  ASSERT_GE(data->GetRoutePieces().size(), 2u);
+  EXPECT_EQ(2, data->GetRoutePieces()[0].link);
+  EXPECT_EQ(90, data->GetRoutePieces()[0].length);
+  EXPECT_EQ(1, data->GetRoutePieces()[1].link);
+  // A link without tile data gets a two-point substitute, reloaded on
+  // request once its tile has data.
+  const std::vector<vec2i> saved = map.roads[11].points;
+  map.roads[11].points.clear();
+  data->Clear();
+  Start();
+  data->SetVehicle(3, 0, vec2i(kOx + 10, kOy + 50));
+  data->UpdateRoutePieces(links, 3, false, 250);
+  ASSERT_EQ(3u, data->GetRoutePieces().size()) << "90 + 100 ahead, then one more link";
+  EXPECT_FALSE(data->GetRoutePieces()[0].substitute);
+  EXPECT_TRUE(data->GetRoutePieces()[1].substitute);
+  EXPECT_EQ((std::vector<vec2i>{vec2i(kOx + 100, kOy + 50), vec2i(kOx + 200, kOy + 50)}),
+            data->GetRoutePieces()[1].points);
+  map.roads[11].points = saved;
+  data->UpdateRoutePieces(links, 3, true, 250);
+  EXPECT_FALSE(data->GetRoutePieces()[1].substitute);
+  EXPECT_EQ(5u, data->GetRoutePieces()[1].points.size());
+  EXPECT_EQ(uint32(0xFFFFFFFFu), data->GetDistanceOnLink(links, 9));
+}
+
+struct UpdateListener : IRouteUpdateListener, IRouteProgressListener {
+  int updates = 0, starts = 0;
+  std::vector<int32> completes;
+  void RouteUpdated() override { ++updates; }
+  void NotifyStart(bool) override { ++starts; }
+  void NotifyProgress(int32) override {}
+  void NotifyComplete(int32 status, const wchar*) override { completes.push_back(status); }
+};
+
+TEST_F(RouteDrawingTest, APassedLinkLeavesEveryView) {
+  Make(3);
+  Start();
+  data->Culling(&view);
+  int other = 0;
+  data->SetCurrentState(&other);
+  data->Culling(&view);
+  route.links.pop_back();
+  data->UpdateRouteDrawing(CRouteDrawingData::ePD_LinkPassed, nullptr);
+  EXPECT_EQ(2u, data->GetNumPathLinks());
+  EXPECT_EQ(2u, Links().size());
+  EXPECT_EQ(0u, Links().count(2)) << "keyed by the new count";
+  data->SetCurrentState(&service);
+  EXPECT_EQ(2u, Links().size());
+  EXPECT_EQ(0, log->Count("Assert - "));
+  // Passing the last links empties the views and asks them to redraw.
+  route.links.pop_back();
+  data->UpdateRouteDrawing(CRouteDrawingData::ePD_LinkPassed, nullptr);
+  route.links.pop_back();
+  view.redraws.clear();
+  data->UpdateRouteDrawing(CRouteDrawingData::ePD_LinkPassed, nullptr);
+  EXPECT_TRUE(view.redraws.empty()) << "no redraw once the route has no links left";
+}
+
+TEST_F(RouteDrawingTest, AReplacedRouteStopsItsAnimationWithStatusMinus13) {
+  Make(3);
+  Start();
+  data->Culling(&view);
+  UpdateListener l;
+  data->SetView(&view);
+  data->StartRouteAnimation(5000, &l);
+  EXPECT_EQ(1, l.starts);
+  EXPECT_EQ(data.get(), view.animationOwner);
+  EXPECT_EQ(5000, view.animationDuration);
+  EXPECT_EQ(0u, Links().size()) << "rebuilt progressively by culling";
+  data->UpdateRouteDrawing(CRouteDrawingData::ePD_Replaced, &l);
+  EXPECT_EQ(1, l.updates);
+  EXPECT_EQ((std::vector<int32>{-13}), l.completes);
+  EXPECT_EQ(-3, data->GetAnimationStatus());
+  EXPECT_FALSE(data->IsCreated());
+  EXPECT_EQ(nullptr, view.animationOwner);
+  EXPECT_FALSE(data->StopRouteAnimation()) << "nothing runs any more";
+  EXPECT_EQ(1, view.endFreeViews);
+}
+
+TEST_F(RouteDrawingTest, LinkIdentifiersOfFlaggedLinksSorted) {
+  Make(5);
+  struct Case {
+    uint16 flags;
+    int32 offset, tile;
+  } cases[] = {{0x3FFF, 7, 1}, {0x4000, 9, 2}, {0x8002, 3, 2}, {0xC000, 0x40000005, 1}, {0x4000, 4, 1}};
+  for (uint32 i = 0; i < 5; ++i) {
+    route.links[i].m_nLinkFlags = cases[i].flags;
+    route.links[i].m_nLinkOffset = cases[i].offset;
+    route.links[i].m_nTileID = cases[i].tile;
+  }
+  data->UpdateRouteDrawing(CRouteDrawingData::ePD_Replaced, nullptr);
+  EXPECT_EQ((std::vector<uint64>{uint64(1) << 32 | 8, uint64(2) << 32 | 7, uint64(2) << 32 | 18,
+                                 uint64(0xFFFFFFFFu) << 32 | ((0x40000005u << 1) & 0xFFFFFFFFu)}),
+            data->GetLinkIdIndex());
+}
+
+TEST_F(RouteDrawingTest, RoutePointsInDrivingOrderCutAtTheWaypoint) {
+  Make(3);
+  // The destination link (path link 0) has a waypoint clip at x + 260.
+  route.links[0].m_nWayPointNum = 1;
+  route.clips[0].end = Local(vec2i(kOx + 260, kOy + 50));
+  route.clips[0].e = 2;
+  Start();
+  std::vector<vec2i> pts;
+  ASSERT_TRUE(data->GetRoutePoints(pts, 2, 0));
+  std::vector<vec2i> want;
+  for (int32 x = 0; x <= 250; x += 25) want.push_back(vec2i(kOx + x, kOy + 50));
+  want.push_back(vec2i(kOx + 260, kOy + 50));
+  EXPECT_EQ(want, pts);
+  // One link from the middle: its first point is left out (it is the
+  // previous link's last).
+  ASSERT_TRUE(data->GetRoutePoints(pts, 1, 1));
+  EXPECT_EQ(4u, pts.size());
+  EXPECT_EQ(vec2i(kOx + 125, kOy + 50), pts.front());
+  EXPECT_TRUE(data->GetRoutePoints(pts, 0, 1));
+  EXPECT_TRUE(pts.empty());
+}
+
+struct WaypointLabels : IRouteWaypointLabels {
+  int removes = 0, refreshes = 0;
+  void RemoveWaypointLabels(const void*) override { ++removes; }
+  void RefreshWaypointLabels(const void*) override { ++refreshes; }
+};
+
+TEST_F(RouteDrawingTest, WaypointMarkersAreNumberedAndRebuiltOnlyWhenChanged) {
+  Make(2);
+  auto wp = [](int32 x, const char16_t* name, int32 icon) {
+    IRouteSource::TWaypoint w;
+    w.position = vec2i(kOx + x, kOy + 50);
+    w.matched = true;
+    w.matchedPosition = vec2i(kOx + x, kOy + 50);
+    w.icon = icon;
+    w.number = icon * 10;
+    w.displayName = name;
+    w.texts[3] = u"street";
+    return w;
+  };
+  route.waypoints = {wp(0, u"Town;Main Street", 1), wp(200, u";Harbour", 2)};
+  Start();
+  WaypointLabels labels;
+  ASSERT_TRUE(data->UpdateWaypoints(0, &labels));
+  ASSERT_EQ(2u, data->GetWaypointCount());
+  const wchar* text = nullptr;
+  ASSERT_TRUE(data->GetWaypointName(0, text, false));
+  EXPECT_EQ(std::u16string(u"1. Town;Main Street"), text);
+  ASSERT_TRUE(data->GetWaypointName(0, text, true));
+  EXPECT_EQ(std::u16string(u"1. Town"), text) << "ends before the first ';', number included";
+  ASSERT_TRUE(data->GetWaypointName(1, text, true));
+  EXPECT_EQ(std::u16string(u"2. "), text);
+  int32 icon = 0, number = 0;
+  EXPECT_TRUE(data->GetWaypointIcon(1, icon));
+  EXPECT_TRUE(data->GetWaypointNumber(1, number));
+  EXPECT_EQ(2, icon);
+  EXPECT_EQ(20, number);
+  // Out of range: logged, nothing written.
+  EXPECT_FALSE(data->GetWaypointIcon(2, icon));
+  EXPECT_EQ(2, icon);
+  EXPECT_EQ(1, log->Count("Waypoint index 2 is too big!"));
+  EXPECT_FALSE(data->UnmarkRetainedFromPrevFrame(5));
+  // Unchanged waypoints: mode 6 does nothing at all.
+  EXPECT_TRUE(data->UpdateWaypoints(CRouteDrawingData::eWD_IfChanged, &labels));
+  EXPECT_EQ(1, labels.removes);
+  // Texts refreshed in place: only the existing records.
+  route.waypoints[0].displayName = u"Village";
+  route.waypoints[0].texts[3] = u"lane";
+  route.waypoints.push_back(wp(300, u"Far", 3));
+  EXPECT_TRUE(data->UpdateWaypoints(CRouteDrawingData::eWD_Texts, &labels));
+  EXPECT_EQ(2u, data->GetWaypointCount());
+  ASSERT_TRUE(data->GetWaypointName(0, text, false));
+  EXPECT_EQ(std::u16string(u"1. Village"), text);
+  EXPECT_EQ(1, labels.refreshes);
+  EXPECT_EQ(1, labels.removes);
+  // A changed list is rebuilt by mode 6; mode 2 removes the records.
+  EXPECT_TRUE(data->UpdateWaypoints(CRouteDrawingData::eWD_IfChanged, &labels));
+  EXPECT_EQ(3u, data->GetWaypointCount());
+  EXPECT_EQ(2, labels.removes);
+  // Visibility follows the view each frame; retained marks are the label
+  // manager's.
+  view.view = recti(kOx - 10, kOy, kOx + 10, kOy + 100);
+  data->Culling(&view);
+  EXPECT_TRUE(data->IsWaypointVisible(0));
+  EXPECT_FALSE(data->IsWaypointVisible(1));
+  EXPECT_TRUE(data->MarkRetainedFromPrevFrame(1));
+  EXPECT_TRUE(data->IsRetainedFromPrevFrame(1));
+  EXPECT_TRUE(data->UpdateWaypoints(CRouteDrawingData::eWD_Remove, &labels));
+  EXPECT_EQ(0u, data->GetWaypointCount());
+  // A waypoint without a matched position fails the rebuild.
+  route.waypoints[1].matched = false;
+  EXPECT_FALSE(data->UpdateWaypoints(0, &labels));
+  EXPECT_EQ(1u, data->GetWaypointCount());
+  EXPECT_EQ(1, log->Count("Computing of the waypoint position failed!"));
+}
+
+TEST_F(RouteDrawingTest, DistanceAlongTheRouteToTheNearestDrawnPoint) {
+  Make(4);
+  Start();
+  CPathLinkArray* links = &route.links;
+  data->SetVehicle(3, 0, vec2i(kOx + 20, kOy + 50));
+  data->UpdateRoutePieces(links, 3, false, 400);
+  ASSERT_EQ(4u, data->GetRoutePieces().size());
+  int32 d = -1;
+  // On the vehicle's link: 40 units ahead of it.
+  ASSERT_TRUE(data->GetDistanceToNearestPoint(vec2i(kOx + 60, kOy + 53), d, 10));
+  EXPECT_NEAR(40, d, 1);
+  // Two links on: the 80 left of the first link, 100, then 50.
+  ASSERT_TRUE(data->GetDistanceToNearestPoint(vec2i(kOx + 250, kOy + 45), d, 10));
+  EXPECT_NEAR(80 + 100 + 50, d, 1);
+  EXPECT_FALSE(data->GetDistanceToNearestPoint(vec2i(kOx + 250, kOy + 80), d, 10)) << "beyond the limit";
+}
+
+}  // namespace
