@@ -126,15 +126,53 @@ class CRendererStandin : public tq7Alloc {
   }
   void FlushHWBatch() { standin::Record("CHWBuffer::Flush"); }
   bool IsHWBatchOpen() const { return m_bHWBatchOpen; }
+  bool UsesHWBuffers() const { return useHWBuffers; }
   void SetFontSize(int32 size, bool absolute) { standin::Record("CRenderer::SetFontSize %d %d", size, absolute ? 1 : 0); }
   void SetFontStyle(int32 style) { standin::Record("CRenderer::SetFontStyle %d", style); }
   void SetTextAlign(uint32 flags) { standin::Record("CRenderer::SetTextAlign %u", flags); }
-  void SetTextPosition(int32 x, int32 y) { standin::Record("CRenderer::SetTextPosition %d %d", x, y); }
-  int32 GetTextWidth(const wchar*, int32, int32*, int32) const { return textWidth; }
-  int32 GetFontHeight() const { return textHeight; }
-  void DrawText(const wchar*, float scale, uint32 outline) {
-    standin::Record("CRenderer::DrawText %.1f %08x", scale, outline);
+  void SetTextPosition(int32 x, int32 y) {
+    m_textPos = vec2i(x, y);
+    standin::Record("CRenderer::SetTextPosition %d %d", x, y);
   }
+  // Every text is textWidth wide, or charWidth per character when set.
+  int32 GetTextWidth(const wchar* text, int32 n, int32*, int32) const {
+    if (charWidth <= 0) return textWidth;
+    if (n < 0) {
+      n = 0;
+      while (text && text[n]) ++n;
+    }
+    return n * charWidth;
+  }
+  int32 GetFontHeight() const { return textHeight; }
+  int32 GetFontDescent() const { return textDescent; }
+  void DrawText(const wchar* text, float scale, uint32 outline) {
+    standin::Record("CRenderer::DrawText %.1f %08x", scale, outline);
+    if (text) texts.push_back(TTextRecord{std::u16string(text), m_textPos, m_color});
+  }
+  // Projections of the label pass: 1 screen, 0 the map's.
+  void SetScreenProjection(int32 on) { standin::Record("CRenderer::SetScreenProjection %d", on); }
+  void SetLabelProjection(int32 on) { standin::Record("CRenderer::SetLabelProjection %d", on); }
+  void ResetModelTransform() { standin::Record("CRenderer::ResetModelTransform"); }
+  void SetFillMode(int32 mode) { standin::Record("CRenderer::SetFillMode %d", mode); }
+  void ClearTextBatchFlag() { standin::Record("CRenderer::ClearTextBatchFlag"); }
+  // The two size units of labels (density-independent pixels across and down).
+  float GetSizeUnitX() const { return sizeUnitX; }
+  float GetSizeUnitY() const { return sizeUnitY; }
+  float GetPixelsPerMm() const { return pixelsPerMm; }
+  // A textured rectangle (screen pixels, texture rectangle, texture, colour).
+  struct TQuad {
+    rectf rc, uv;
+    uint32 texture;
+    uint32 color;
+  };
+  void DrawTexturedRect(const rectf& rc, const rectf& uv, uint32 texture) {
+    quads.push_back(TQuad{rc, uv, texture, m_color});
+  }
+  struct TTextRecord {
+    std::u16string text;
+    vec2i pos;
+    uint32 color;
+  };
   void BeginTextBatch() { standin::Record("CFontManagerHW::BeginTextBatch"); }
   void EndTextBatch() { standin::Record("CFontManagerHW::EndTextBatch"); }
 
@@ -154,6 +192,13 @@ class CRendererStandin : public tq7Alloc {
   double densityFactor = 1.0;
   int32 textWidth = 150;
   int32 textHeight = 20;
+  int32 textDescent = 0;
+  int32 charWidth = 0;
+  float sizeUnitX = 1.0f, sizeUnitY = 1.0f;
+  float pixelsPerMm = 0.0f;
+  bool useHWBuffers = false;
+  std::vector<TQuad> quads;         // textured rectangles drawn
+  std::vector<TTextRecord> texts;   // texts drawn, with the text position
 
  protected:
   CSceneMgr* m_pScene;
@@ -165,6 +210,7 @@ class CRendererStandin : public tq7Alloc {
   uint32 m_stateFlags = 0;
   bool m_bIconDrawing = false;
   bool m_bHWBatchOpen = false;
+  vec2i m_textPos;
   uint32 m_activeTexture = 0xFFFFFFFFu;
   class CAtlasHost : public ITextureAtlasHost {
    public:

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <map>
 #include <mutex>
 #include <random>
@@ -479,11 +480,16 @@ TEST_F(LabelMgrTest, NoLabelRectanglesAreReplacedAndFreed) {
   ASSERT_TRUE(mgr->SetNoLabelsRectangles(nullptr, 0));
   EXPECT_EQ(nullptr, mgr->GetNoLabelsRectangles(n));
   EXPECT_EQ(0, n);
+  // a negative count is refused and frees the rectangles
+  ASSERT_TRUE(mgr->SetNoLabelsRectangles(rects, 2));
+  EXPECT_FALSE(mgr->SetNoLabelsRectangles(rects, -2));
+  EXPECT_EQ(nullptr, mgr->GetNoLabelsRectangles(n));
+  EXPECT_EQ(0, n);
   // rectangles that cannot be kept: false and none in force
   struct Case {
     int32 count;
     bool failHeap;
-  } cases[] = {{(1 << 28) + 1, false}, {3, true}};
+  } cases[] = {{(1 << 28) + 1, false}, {3, true}, {-1, false}, {INT_MIN, false}};
   for (const Case& c : cases) {
     if (c.failHeap) FailingHeap::Install(1 << 20);
     EXPECT_FALSE(mgr->SetNoLabelsRectangles(rects, c.count)) << c.count;
