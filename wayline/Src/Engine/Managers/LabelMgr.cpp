@@ -1,6 +1,7 @@
 #include "Engine/Managers/LabelMgr.h"
 
 #include <cfloat>
+#include <cstring>
 
 #include "Engine/Camera/MapController.h"
 #include "Engine/Managers/Engine.h"
@@ -259,7 +260,8 @@ CRoadLabeller* CLabelMgr::GetLineLabeller() {
   return m_pLineLabeller;
 }
 
-int32 CLabelMgr::DrawIcon(uint32 iconId, rectf& outRect, int32 width, int32 height, int32 batch, int32 variant) {
+int32 CLabelMgr::DrawIcon(uint32 iconId, rectf& outRect, int32 width, int32 height, int32 batch, int32 variant,
+                          TIconFilter filter) {
   CRendererStandin* r = Renderer();
   CTextureAtlas* atlas = GetIconAtlas(batch);
   if (!r) return -1;
@@ -276,8 +278,57 @@ int32 CLabelMgr::DrawIcon(uint32 iconId, rectf& outRect, int32 width, int32 heig
     }
   }
   r->SetIconDrawing(true);
-  // Packing: one (w + 2) x (h + 2) block with a texel of border.
-  if (!atlas || width <= 0 || height <= 0 || width >= 1024 || height >= 1024) return -1;
+  return PackIcon(iconId, outRect, width, height, batch, variant, filter);
+}
+
+bool CLabelMgr::GetIconImage(uint32 iconId, int32 width, int32 height, int32 variant, tq7POffscreen& out) {
+  if (m_pIconImages) return m_pIconImages->GetIconImage(iconId, width, height, variant, out);
+  return m_pSceneMgr && m_pSceneMgr->GetIconImage(iconId, width, height, out);
+}
+
+namespace {
+// One block of an icon in the atlas's pixel format: the icon at (1, 1) and a
+// border repeating its edge texels; rows padded to 4 bytes.
+bool BuildIconBlock(const tq7POffscreen& icon, int32 format, tq7std::vector<uint8>& out, uint32& line) {
+  const int32 w = icon.GetWidth(), h = icon.GetHeight();
+  const uint32 bytes = format == 0x4200 ? 4 : 2;
+  line = (uint32(w + 2) * bytes + 3) & ~3u;
+  out.clear();
+  if (!out.resize(line * uint32(h + 2), 0)) return false;
+  const bool bgr = icon.GetColorType() == tq7POffscreen::clrTypeBGR;
+  uint8* dst = out.data();
+  for (int32 y = 0; y < h; ++y) {
+    const uint8* src = icon.GetBits() + size_t(y) * size_t(icon.GetLineSize());
+    uint8* row = dst + size_t(y + 1) * line;
+    for (int32 x = 0; x < w; ++x, src += 4) {
+      const uint8 rr = bgr ? src[2] : src[0], g = src[1], b = bgr ? src[0] : src[2], a = src[3];
+      uint8* d = row + size_t(x + 1) * bytes;
+      if (bytes == 4) {
+        d[0] = rr, d[1] = g, d[2] = b, d[3] = a;
+      } else {
+        const uint16 v = format == 0x4100 ? uint16((rr & 0xF0) << 8 | (g & 0xF0) << 4 | (b & 0xF0) | a >> 4)
+                                          : uint16((rr & 0xF8) << 8 | (g & 0xF8) << 3 | (b & 0xF8) >> 2 | (a >= 128 ? 1 : 0));
+        d[0] = uint8(v), d[1] = uint8(v >> 8);
+      }
+    }
+    std::memcpy(row, row + bytes, bytes);                                           // left border
+    std::memcpy(row + size_t(w + 1) * bytes, row + size_t(w) * bytes, bytes);      // right border
+  }
+  std::memcpy(dst, dst + line, line);                                               // top border
+  std::memcpy(dst + size_t(h + 1) * line, dst + size_t(h) * line, line);            // bottom border
+  return true;
+}
+}  // namespace
+
+int32 CLabelMgr::PackIcon(uint32 iconId, rectf& outRect, int32 width, int32 height, int32 batch, int32 variant,
+                          TIconFilter filter) {
+  CTextureAtlas* atlas = GetIconAtlas(batch);
+  if (width == 0 || height == 0) width = m_iconSize.x, height = m_iconSize.y;
+  // The key holds 10 bits of each size: a larger request (or one the atlas
+  // cannot hold) never reaches the cache, so it cannot alias a smaller icon.
+  if (!atlas || width <= 0 || height <= 0 || width + 2 > atlas->GetWidth() || height + 2 > atlas->GetHeight() ||
+      width >= 1024 || height >= 1024)
+    return -1;
   TIconUvCache& cache = batch == 1 ? m_iconUvCacheRGBA : m_iconUvCache;
   const int64 key = int64(uint64(iconId) | uint64(uint32(width) | uint32(height) << 10 | uint32(variant & 0xFFF) << 20) << 32);
   TextureCacheDataA* entry = nullptr;
@@ -286,25 +337,76 @@ int32 CLabelMgr::DrawIcon(uint32 iconId, rectf& outRect, int32 width, int32 heig
     return int32(atlas->GetTexture());
   }
   if (!entry) return -1;
-  recti block;
-  if (!atlas->Allocate(width + 2, height + 2, block)) {
+  auto fail = [&]() {
     cache.Erase(key);  // a later look-up packs afresh
     return -1;
+  };
+  tq7POffscreen image;
+  if (!GetIconImage(iconId, width, height, variant, image)) return fail();
+  if (image.GetColorDepth() != tq7POffscreen::clrDepthRGBA) {
+    TQ7_ASSERT_TEXT(false, "off->GetColorDepth() == tq7POffscreen::clrDepthRGBA");
+    return fail();
   }
+  if (filter) filter(image);
+  const int32 w = image.GetWidth(), h = image.GetHeight();
+  recti block;
+  if (w <= 0 || h <= 0 || !atlas->Allocate(w + 2, h + 2, block)) return fail();
   if (atlas->WasReset()) {
     cache.Clear();
     if (batch != 1) m_imageIconUvCache.Clear();
     cache.Find(key, entry, true);
-    if (r->IsHWBatchOpen()) {
+    CRendererStandin* r = Renderer();
+    if (r && r->IsHWBatchOpen()) {
       FlushIconBatch(batch);
       BeginIconBatch();
     }
   }
-  const float w = float(atlas->GetWidth()), h = float(atlas->GetHeight());
-  outRect = rectf(float(block.left + 1) / w, float(block.top + 1) / h, float(block.left + 1 + width) / w,
-                  float(block.top + 1 + height) / h);
+  tq7std::vector<uint8> pixels;
+  uint32 line = 0;
+  image.Lock();
+  const bool built = BuildIconBlock(image, atlas->GetFormat(), pixels, line);
+  image.Unlock();
+  ITextureAtlasHost* host = atlas->GetHost();
+  if (!built || !host || !host->UpdateTexture(atlas->GetTexture(), block, atlas->GetFormat(), pixels.data()))
+    return fail();
+  const float aw = float(atlas->GetWidth()), ah = float(atlas->GetHeight());
+  outRect = rectf(float(block.left + 1) / aw, float(block.top + 1) / ah, float(block.left + 1 + w) / aw,
+                  float(block.top + 1 + h) / ah);
   if (entry) entry->rc = outRect;
   return int32(atlas->GetTexture());
+}
+
+int32 CLabelMgr::GetIconTextureId(uint32 iconId, vec2i size, bool bGreyed) {
+  CRendererStandin* r = Renderer();
+  if (!r) return -1;
+  const int32 key = int32(iconId | (bGreyed ? 0x10000u : 0u));
+  TextureCacheData* entry = nullptr;
+  if (m_iconTextureCache.Find(key, entry, true)) return entry->id;
+  if (!entry) return -1;
+  if (entry->id != -1) {  // a recycled entry: its old texture goes
+    uint32 old = uint32(entry->id);
+    r->GetAtlasHost()->DeleteTexture(old);
+    entry->id = -1;
+  }
+  if (size.x == 0 || size.y == 0) size = m_iconSize;
+  tq7POffscreen image;
+  uint32 id = CTextureAtlas::kNoTexture;
+  if (GetIconImage(iconId, size.x, size.y, 0, image) && image.GetColorDepth() == tq7POffscreen::clrDepthRGBA) {
+    if (bGreyed) image.Tint(0xFF000000u, 0.3f);  // grey mixed with black
+    ITextureAtlasHost::TTextureParam p;
+    p.width = image.GetWidth();
+    p.height = image.GetHeight();
+    p.format = 0x4200;
+    image.Lock();
+    id = r->GetAtlasHost()->LoadTexture(p, image.GetBits(), 8);
+    image.Unlock();
+  }
+  if (id == CTextureAtlas::kNoTexture) {
+    m_iconTextureCache.Erase(key);
+    return -1;
+  }
+  entry->id = int32(id);
+  return entry->id;
 }
 
 void CLabelMgr::EndIconDrawing() {

@@ -243,6 +243,15 @@ class ILabelKindDrawer {
   virtual int32 GetOverlayMarkerIcon(const TLabelItemBase&) { return -1; }
 };
 
+// Where icon images come from (the scene's icon service by default).
+class ILabelIconImages {
+ public:
+  virtual ~ILabelIconImages() {}
+  // The icon drawn at width x height; variant not 0: in the icon database's
+  // variant mode. False when the icon has no image.
+  virtual bool GetIconImage(uint32 iconId, int32 width, int32 height, int32 variant, tq7POffscreen& out) = 0;
+};
+
 class CLabelMgr : public IOpenGLStatus, public ILabelSink, public tq7Alloc {
  public:
   static constexpr const char* kLogPath = "Engine/Managers/LabelMgr";
@@ -271,7 +280,17 @@ class CLabelMgr : public IOpenGLStatus, public ILabelSink, public tq7Alloc {
 
   // Icons: packs the icon into the batch's atlas (0 or 1) and brackets the
   // render state; the atlas texture id, or -1 when it cannot be packed.
-  int32 DrawIcon(uint32 iconId, rectf& outRect, int32 width, int32 height, int32 batch, int32 variant);
+  // filter (may be null) recolours the 32-bit image before packing; variant
+  // tells filtered forms of one icon apart.
+  typedef void (*TIconFilter)(tq7POffscreen& image);
+  int32 DrawIcon(uint32 iconId, rectf& outRect, int32 width, int32 height, int32 batch, int32 variant,
+                 TIconFilter filter = nullptr);
+  int32 PackIcon(uint32 iconId, rectf& outRect, int32 width, int32 height, int32 batch, int32 variant,
+                 TIconFilter filter = nullptr);
+  // A texture of the whole icon (greyed: grey mixed with black at 0.3); -1
+  // when the icon has no image.
+  int32 GetIconTextureId(uint32 iconId, vec2i size, bool bGreyed);
+  void SetIconImages(ILabelIconImages* images) { m_pIconImages = images; }
   void EndIconDrawing();
   void FlushIconBatch(int32 batch);
   void BeginIconBatch();
@@ -454,6 +473,8 @@ class CLabelMgr : public IOpenGLStatus, public ILabelSink, public tq7Alloc {
   void StartKeptFadeOut(TLabelItemBase& item);
   void RaiseRefresh(int64 ms);
 
+  bool GetIconImage(uint32 iconId, int32 width, int32 height, int32 variant, tq7POffscreen& out);
+  ILabelIconImages* m_pIconImages = nullptr;
   ILabelPassHost* m_pPassHost = nullptr;
   ILabelKindDrawer* m_pKindDrawer = nullptr;
   ILabelPassHost m_plainHost;

@@ -197,6 +197,14 @@ class CRendererStandin : public tq7Alloc {
   float sizeUnitX = 1.0f, sizeUnitY = 1.0f;
   float pixelsPerMm = 0.0f;
   bool useHWBuffers = false;
+  struct TUpload {
+    uint32 texture;
+    recti rect;
+    int32 format;
+    std::vector<uint8> pixels;
+  };
+  std::vector<TUpload> uploads;     // sub-rectangle updates of textures
+  std::vector<std::vector<uint8>> loadedPixels;  // whole 32-bit textures loaded
   std::vector<TQuad> quads;         // textured rectangles drawn
   std::vector<TTextRecord> texts;   // texts drawn, with the text position
 
@@ -215,8 +223,12 @@ class CRendererStandin : public tq7Alloc {
   class CAtlasHost : public ITextureAtlasHost {
    public:
     explicit CAtlasHost(CRendererStandin* r) : m_pR(r) {}
-    uint32 LoadTexture(const TTextureParam& p, const void*, int32) override {
+    uint32 LoadTexture(const TTextureParam& p, const void* pixels, int32) override {
       standin::Record("CRenderer::LoadTexture %d %d %x", p.width, p.height, p.format);
+      if (pixels && p.format == 0x4200 && p.width > 0 && p.height > 0) {
+        const uint8* b = static_cast<const uint8*>(pixels);
+        m_pR->loadedPixels.emplace_back(b, b + size_t(p.width) * size_t(p.height) * 4);
+      }
       return m_pR->failTextures ? 0xFFFFFFFFu : ++m_pR->texturesLoaded;
     }
     void DeleteTexture(uint32& id) override {
@@ -225,6 +237,15 @@ class CRendererStandin : public tq7Alloc {
       id = 0xFFFFFFFFu;
     }
     void SetActiveTexture(uint32 id) override { m_pR->m_activeTexture = id; }
+    bool UpdateTexture(uint32 id, const recti& r, int32 format, const void* pixels) override {
+      TUpload u{id, r, format, {}};
+      uint32 bytes = format == 0x4200 ? 4 : 2;
+      const uint32 line = (uint32(r.right - r.left) * bytes + 3) & ~3u;
+      const uint8* p = static_cast<const uint8*>(pixels);
+      u.pixels.assign(p, p + size_t(line) * uint32(r.bottom - r.top));
+      m_pR->uploads.push_back(u);
+      return !m_pR->failTextures;
+    }
 
    private:
     CRendererStandin* m_pR;

@@ -19,6 +19,7 @@
 #include "Engine/Standins/PublicApi.h"
 #include "Platform/TQ7Platform.h"
 #include "Platform/ThreadsPool.h"
+#include "test_icons.h"
 
 namespace {
 
@@ -124,6 +125,7 @@ class LabelMgrTest : public ::testing::Test {
  protected:
   void SetUp() override {
     mgr.reset(new CLabelMgr(&pRenderer));
+    mgr->SetIconImages(&icons);
     source.mgr = mgr.get();
     mgr->SetLabelSource(&source);
   }
@@ -144,6 +146,7 @@ class LabelMgrTest : public ::testing::Test {
   CRendererStandin renderer{nullptr};
   CRendererStandin* pRenderer = &renderer;
   FakeSource source;
+  NumberedIcons icons;
   std::unique_ptr<CLabelMgr> mgr;
 };
 

@@ -18,6 +18,7 @@
 #include "Engine/MapRes/NodTileData.h"
 #include "plain_label.h"
 #include "support/fake_clock.h"
+#include "test_icons.h"
 
 namespace {
 
@@ -150,6 +151,7 @@ class LabelPassTest : public PlatformTest {
     FakeClock::Install();
     standin::Reset();
     mgr.reset(new CLabelMgr(&pRenderer));
+    mgr->SetIconImages(&icons);
     ASSERT_TRUE(mgr->Init());
     host.events = &drawer.events;
     mgr->SetPassHost(&host);
@@ -176,6 +178,7 @@ class LabelPassTest : public PlatformTest {
   FakeHost host;
   FakeDrawer drawer;
   PlainSource source;
+  NumberedIcons icons;
   std::unique_ptr<CLabelMgr> mgr;
 };
 
@@ -606,6 +609,22 @@ TEST_F(PoiTest, NamesKeepShortWordsTogetherAndRefuseTooManyLines) {
   // the same place again is taken: the next free side
   EXPECT_EQ(2, mgr->DrawPoiText(u"Museum", s, 0, -1, icon, &out, 0, false));
   EXPECT_LT(out.bottom, icon.top);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PoiTest, AnIconThatCannotBePackedIsSkippedWhilePlateAndBadgeDraw) {
+  icons.missing.insert(41);
+  CLabelMgr::PoiDrawStructure s = Point(200, 300, 41);
+  s.m_side = 3;
+  s.m_badgeNumber = 12;
+  EXPECT_TRUE(mgr->DrawPoi(s, nullptr, true, false));
+  ASSERT_EQ(2u, renderer.quads.size());  // plate and badge
+  EXPECT_EQ(46.f, renderer.quads[0].rc.right - renderer.quads[0].rc.left);
+  ASSERT_EQ(1u, renderer.texts.size());
+  EXPECT_EQ(u"12", renderer.texts[0].text);
 }
 
 }  // namespace
