@@ -681,7 +681,7 @@ bool CLabelMgr::DrawItem(TLabelItemBase& item, bool roadNumbers, bool areaNames,
   if (layer >= 3 && layer <= 28) return areaNames && DrawAreaName(item);
   if (layer == 29) return areaNames && k.DrawAreaLineName(*this, item);
   if (layer == 56) return !PassHost().IsNavigationColourScheme() && k.DrawJunctionLabel(*this, item);
-  if (layer >= kLayerRNRE && layer <= kLayerRNRC) return roadNumbers && k.DrawRoadShield(*this, item);
+  if (layer >= kLayerRNRE && layer <= kLayerRNRC) return roadNumbers && PlaceRoadShield(item);
   if (layer == kLayerHNRS) {
     float angle = 0;
     return k.IsHouseNumberVisible(*this, item, angle) && k.DrawPointText(*this, item, item.m_WorldPos, angle);

@@ -185,6 +185,18 @@ class ILabelPassHost {
       outline = 0xFFFFFFFFu;
     }
   }
+  // Road numbers: the road of a road-number label (country index, road
+  // class 1 to 6, its points in map units); false when it has none.
+  struct TRoadShape {
+    int32 country = -1;
+    int32 roadClass = 0;
+    const vec2i* points = nullptr;
+    int32 count = 0;
+  };
+  virtual bool GetRoadShape(const TLabelItemBase&, TRoadShape&) { return false; }
+  // The shape clipped to the front of the view (unchanged by default).
+  virtual void ClipToView(tq7std::vector<vec2i>&) {}
+  virtual bool IsPointVisible(const vec2i&) { return true; }
   // Overlay markers: the platform's application id, a usable position.
   virtual int32 GetAppId() { return 0; }
   virtual bool HasUsablePosition() { return false; }
@@ -211,7 +223,6 @@ class ILabelKindDrawer {
   }
   virtual bool DrawAreaLineName(CLabelMgr&, TLabelItemBase&) { return false; }
   virtual bool DrawJunctionLabel(CLabelMgr&, TLabelItemBase&) { return false; }
-  virtual bool DrawRoadShield(CLabelMgr&, TLabelItemBase&) { return false; }
   // House numbers: false when the point lies behind the horizon.
   virtual bool IsHouseNumberVisible(CLabelMgr&, TLabelItemBase&, float& angle) {
     angle = 0;
@@ -361,6 +372,26 @@ class CLabelMgr : public IOpenGLStatus, public ILabelSink, public tq7Alloc {
   static int32 SplitWords(const wchar* text, tq7std::vector<tq7PWString>* words);
   // Greedy line wrap of the words against the text width.
   void WrapLines(int32 textWidth, const tq7std::vector<tq7PWString>& words, tq7std::vector<tq7PWString>& lines);
+
+  // Road numbers on their country's shield.
+  bool PlaceRoadShield(TLabelItemBase& item);
+  // position: map units x 32. True when drawn fully or when there is
+  // nothing to draw; suppressed: left out as a repeat of a nearby number.
+  bool DrawRoadShield(const wchar* text, const vec2i& position, int32 roadClass, bool* pSuppressed, int32 country,
+                      bool bWasShown, int64* pFadeOut, int64* pFadeIn);
+  // The number as the country's shields show it (in place); two lines split
+  // after splitIndex characters.
+  static bool NormalizeRoadNumber(tq7PWString& text, int32 country, int32 roadClass, bool* pTwoLines,
+                                  int32* pSplitIndex, bool bFromFirstDigit);
+  struct TShieldStyle {
+    int32 icon = 10157;
+    uint32 color = 0xFF000000u;  // red in the low byte
+    uint8 fit = 1;               // 1: the shield covers the text box, 0: the padded box
+  };
+  // Chooses the shield and pads rect in place; unit and lineHeight -1: the
+  // pass's units and the renderer's line height.
+  TShieldStyle SelectShieldStyle(int32 country, int32 roadClass, rectf& rect, bool bTwoLines, int32 unit = -1,
+                                 int32 lineHeight = -1) const;
 
   void SetPassHost(ILabelPassHost* host) { m_pPassHost = host; }
   void SetKindDrawer(ILabelKindDrawer* drawer) { m_pKindDrawer = drawer; }

@@ -129,7 +129,7 @@ struct FakeDrawer : ILabelKindDrawer {
     return Answer(m, l);
   }
   bool DrawJunctionLabel(CLabelMgr& m, TLabelItemBase& l) override { return Answer(m, l); }
-  bool DrawRoadShield(CLabelMgr& m, TLabelItemBase& l) override { return Answer(m, l); }
+  bool DrawWorldSettlement(CLabelMgr& m, TLabelItemBase& l) override { return Answer(m, l); }
   int32 DrawSettlementLabel(CLabelMgr& m, TLabelNode& l, bool shown, int32 last) override {
     Answer(m, l);
     settlementCalls.emplace_back(shown, last);
@@ -193,10 +193,10 @@ TEST_F(LabelPassTest, RoadNamesComeAfterTheLabelsBelowPriority16) {
       {{}, {"before", "roads"}, 0},
       // priorities 1, 14, 1: all below 16
       {{65, 56, 65}, {"before", "layer 65", "layer 56", "layer 65", "roads"}, 3},
-      // 106 (-2) and 65 (1) before, 58 (18) and 61 (20) after
-      {{106, 65, 65, 58, 58, 61}, {"before", "layer 106", "layer 65", "layer 65", "roads", "layer 58", "layer 58", "layer 61"}, 4},
+      // 106 (-2) and 65 (1) before, 62 (35) and 105 (101) after
+      {{106, 65, 65, 62, 62, 105}, {"before", "layer 106", "layer 65", "layer 65", "roads", "layer 62", "layer 62", "layer 105"}, 4},
       // the first label is already beyond: roads first, one selection for it
-      {{58, 58}, {"before", "roads", "layer 58", "layer 58"}, 1},
+      {{62, 62}, {"before", "roads", "layer 62", "layer 62"}, 1},
   };
   for (const Case& c : cases) {
     mgr->ClearLabels(false);
