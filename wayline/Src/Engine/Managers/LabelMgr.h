@@ -85,6 +85,15 @@ class ILabelSource {
   virtual int32 GetStyleLevel() { return 0; }
 };
 
+// A place for a road-number shield: a segment of the road and its length.
+struct TShieldCandidate {
+  vec2i a, b;
+  int32 length;
+};
+// Longest first, the walking order kept among equal lengths: insertion for
+// up to 256 candidates, a stable merge above.
+void TQ7SortShieldCandidates(tq7std::vector<TShieldCandidate>& c);
+
 // The label part of a map service's view record.
 struct TLabelViewState {
   int32 maskWidth = 0, maskHeight = 0;

@@ -288,13 +288,7 @@ bool CLabelMgr::DrawRoadShield(const wchar* text, const vec2i& position, int32 r
   return done(true, false);
 }
 
-namespace {
-struct TShieldCandidate {
-  vec2i a, b;
-  int32 length;
-};
-// Longest first, the walking order kept among equal lengths.
-void SortCandidates(tq7std::vector<TShieldCandidate>& c) {
+void TQ7SortShieldCandidates(tq7std::vector<TShieldCandidate>& c) {
   const uint32 n = c.size();
   if (n <= 256) {
     for (uint32 i = 1; i < n; ++i) {
@@ -318,7 +312,6 @@ void SortCandidates(tq7std::vector<TShieldCandidate>& c) {
     c.swap(tmp);
   }
 }
-}  // namespace
 
 bool CLabelMgr::PlaceRoadShield(TLabelItemBase& item) {
   ILabelPassHost& host = PassHost();
@@ -356,7 +349,7 @@ bool CLabelMgr::PlaceRoadShield(TLabelItemBase& item) {
     const uint32 i = backwards ? pts.size() - 1 - k : k, j = backwards ? i - 1 : i + 1;
     cands.push_back(TShieldCandidate{pts[i], pts[j], vec2i::FastDistance(pts[i], pts[j])});
   }
-  SortCandidates(cands);
+  TQ7SortShieldCandidates(cands);
   const int64 fadeOut = item.m_nFadeOutStart, fadeIn = item.m_nFadeInStart;
   bool result = false;
   for (const TShieldCandidate& c : cands) {
