@@ -288,11 +288,11 @@ bool CLabelMgr::GetIconImage(uint32 iconId, int32 width, int32 height, int32 var
 
 namespace {
 // One block of an icon in the atlas's pixel format: the icon at (1, 1) and a
-// border repeating its edge texels; rows padded to 4 bytes.
+// border repeating its edge texels; rows tightly packed.
 bool BuildIconBlock(const tq7POffscreen& icon, int32 format, tq7std::vector<uint8>& out, uint32& line) {
   const int32 w = icon.GetWidth(), h = icon.GetHeight();
   const uint32 bytes = format == 0x4200 ? 4 : 2;
-  line = (uint32(w + 2) * bytes + 3) & ~3u;
+  line = uint32(w + 2) * bytes;
   out.clear();
   if (!out.resize(line * uint32(h + 2), 0)) return false;
   const bool bgr = icon.GetColorType() == tq7POffscreen::clrTypeBGR;

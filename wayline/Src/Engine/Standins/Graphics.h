@@ -240,7 +240,7 @@ class CRendererStandin : public tq7Alloc {
     bool UpdateTexture(uint32 id, const recti& r, int32 format, const void* pixels) override {
       TUpload u{id, r, format, {}};
       uint32 bytes = format == 0x4200 ? 4 : 2;
-      const uint32 line = (uint32(r.right - r.left) * bytes + 3) & ~3u;
+      const uint32 line = uint32(r.right - r.left) * bytes;
       const uint8* p = static_cast<const uint8*>(pixels);
       u.pixels.assign(p, p + size_t(line) * uint32(r.bottom - r.top));
       m_pR->uploads.push_back(u);

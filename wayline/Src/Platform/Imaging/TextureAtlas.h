@@ -24,8 +24,8 @@ class ITextureAtlasHost {
   virtual void DeleteTexture(uint32& id) = 0;
   virtual void SetActiveTexture(uint32 id) = 0;
   // Replaces the texels of rectangle r of texture id with pixels (rows of
-  // r's width in the texture's format, padded to 4 bytes); false when the
-  // host cannot update part of a texture.
+  // r's width in the texture's format, tightly packed); false when the host
+  // cannot update part of a texture.
   virtual bool UpdateTexture(uint32 id, const recti& r, int32 format, const void* pixels) {
     (void)id, (void)r, (void)format, (void)pixels;
     return false;

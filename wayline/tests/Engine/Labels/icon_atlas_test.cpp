@@ -37,7 +37,7 @@ class IconAtlasTest : public PlatformTest {
   // Texel (x, y) of an uploaded block, as 16 or 32 bits.
   static uint32 At(const CRendererStandin::TUpload& u, int32 x, int32 y) {
     const uint32 bytes = u.format == 0x4200 ? 4 : 2;
-    const uint32 line = (uint32(u.rect.right - u.rect.left) * bytes + 3) & ~3u;
+    const uint32 line = uint32(u.rect.right - u.rect.left) * bytes;
     const uint8* p = u.pixels.data() + size_t(y) * line + size_t(x) * bytes;
     return bytes == 4 ? uint32(p[0]) | uint32(p[1]) << 8 | uint32(p[2]) << 16 | uint32(p[3]) << 24
                       : uint32(p[0]) | uint32(p[1]) << 8;
