@@ -129,7 +129,10 @@ class CRendererStandin : public tq7Alloc {
   bool UsesHWBuffers() const { return useHWBuffers; }
   void SetFontSize(int32 size, bool absolute) { standin::Record("CRenderer::SetFontSize %d %d", size, absolute ? 1 : 0); }
   void SetFontStyle(int32 style) { standin::Record("CRenderer::SetFontStyle %d", style); }
-  void SetTextAlign(uint32 flags) { standin::Record("CRenderer::SetTextAlign %u", flags); }
+  void SetTextAlign(uint32 flags) {
+    m_textAlign = flags;
+    standin::Record("CRenderer::SetTextAlign %u", flags);
+  }
   void SetTextPosition(int32 x, int32 y) {
     m_textPos = vec2i(x, y);
     standin::Record("CRenderer::SetTextPosition %d %d", x, y);
@@ -147,7 +150,7 @@ class CRendererStandin : public tq7Alloc {
   int32 GetFontDescent() const { return textDescent; }
   void DrawText(const wchar* text, float scale, uint32 outline) {
     standin::Record("CRenderer::DrawText %.1f %08x", scale, outline);
-    if (text) texts.push_back(TTextRecord{std::u16string(text), m_textPos, m_color});
+    if (text) texts.push_back(TTextRecord{std::u16string(text), m_textPos, m_color, m_textAlign});
   }
   // Projections of the label pass: 1 screen, 0 the map's.
   void SetScreenProjection(int32 on) { standin::Record("CRenderer::SetScreenProjection %d", on); }
@@ -172,6 +175,7 @@ class CRendererStandin : public tq7Alloc {
     std::u16string text;
     vec2i pos;
     uint32 color;
+    uint32 align;  // 1 left, 2 right, 4 centre; 8 top, 16 bottom, 32 middle
   };
   void BeginTextBatch() { standin::Record("CFontManagerHW::BeginTextBatch"); }
   void EndTextBatch() { standin::Record("CFontManagerHW::EndTextBatch"); }
@@ -219,6 +223,7 @@ class CRendererStandin : public tq7Alloc {
   bool m_bIconDrawing = false;
   bool m_bHWBatchOpen = false;
   vec2i m_textPos;
+  uint32 m_textAlign = 0;
   uint32 m_activeTexture = 0xFFFFFFFFu;
   class CAtlasHost : public ITextureAtlasHost {
    public:
