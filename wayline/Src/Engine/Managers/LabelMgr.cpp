@@ -605,8 +605,9 @@ bool CLabelMgr::DrawLogo(TLabelNode& node) {
   const bool fadingWithName = node.m_nFadeOutStart != -1 && node.m_nTextState != 0;
   if ((placed || fadingWithName) && (s.m_sizeState == 2 || node.m_nTextState != 0)) {
     if (!node.m_pText) {
-      if (node.m_nMapId != m_lastNameMapId) m_lastNameMapId = node.m_nMapId;  // the map's language
-      node.m_pText = host.ReadNodeName(node);
+      const bool newMap = node.m_nMapId != m_lastNameMapId;
+      m_lastNameMapId = node.m_nMapId;
+      node.m_pText = host.ReadNodeName(node, newMap);
     }
     if (node.m_pText) {
       rectf text;

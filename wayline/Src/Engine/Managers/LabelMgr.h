@@ -155,10 +155,14 @@ class ILabelPassHost {
   virtual void DrawBeforeLabels() {}
   virtual void RaiseRefreshDeadline(int64 untilMs) { (void)untilMs; }
   // Points of interest: the class of the node's map layer, its render-style
-  // size (-1: none), its name when the item has none yet.
+  // size (-1: none), its name when the item has none yet (newMap: the map
+  // differs from the previous item's, so its language is looked up again).
   virtual int32 GetPoiLayerClass(const TLabelNode&) { return 0; }
   virtual int32 GetPoiStyleSize(const TLabelNode&) { return -1; }
-  virtual const wchar* ReadNodeName(TLabelNode&) { return nullptr; }
+  virtual const wchar* ReadNodeName(TLabelNode&, bool newMap) {
+    (void)newMap;
+    return nullptr;
+  }
   virtual int32 GetNodeTextStyle(const TLabelNode&) { return -1; }
   // Icon sizing of the render style: the large-icons switch, the size of a
   // styled icon at a screen row (capped at maxSize, or the style's default

@@ -83,6 +83,11 @@ struct FakeHost : ILabelPassHost {
     if (events) events->push_back("before");
   }
   void RaiseRefreshDeadline(int64 until) override { deadline = until > deadline ? until : deadline; }
+  std::vector<std::pair<int32, bool>> nameReads;  // map, new map
+  const wchar* ReadNodeName(TLabelNode& n, bool newMap) override {
+    nameReads.emplace_back(n.m_nMapId, newMap);
+    return u"Kiosk";
+  }
 };
 
 // Only what ClearLabels asks: every map loaded.
@@ -625,6 +630,28 @@ TEST_F(PoiTest, AnIconThatCannotBePackedIsSkippedWhilePlateAndBadgeDraw) {
   EXPECT_EQ(46.f, renderer.quads[0].rc.right - renderer.quads[0].rc.left);
   ASSERT_EQ(1u, renderer.texts.size());
   EXPECT_EQ(u"12", renderer.texts[0].text);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LabelPassTest, MissingPoiNamesAreReadWithTheirMapsLanguage) {
+  renderer.charWidth = 8;
+  const int32 maps[] = {1, 1, 2, 1};
+  int32 x = 60;
+  for (int32 m : maps) {
+    NodeLabel* l = Add(new NodeLabel(92, x << 5, 300 << 5, 9));
+    l->m_nMapId = m;
+    x += 110;
+  }
+  Pass();
+  const std::vector<std::pair<int32, bool>> expected = {{1, true}, {1, false}, {2, true}, {1, true}};
+  EXPECT_EQ(expected, host.nameReads);
+  for (TLabelItemBase* l : mgr->GetLabels()) {
+    ASSERT_NE(nullptr, l->m_pText);
+    EXPECT_EQ(std::u16string(u"Kiosk"), std::u16string(l->m_pText));
+  }
 }
 
 }  // namespace
