@@ -385,6 +385,11 @@ class CLabelMgr : public IOpenGLStatus, public ILabelSink, public tq7Alloc {
   static int32 SplitWords(const wchar* text, tq7std::vector<tq7PWString>* words);
   // Greedy line wrap of the words against the text width.
   void WrapLines(int32 textWidth, const tq7std::vector<tq7PWString>& words, tq7std::vector<tq7PWString>& lines);
+  // The same into lists that keep their entries (and buffers) between calls:
+  // the counts of words and lines written.
+  static uint32 SplitInto(const wchar* text, tq7std::vector<tq7PWString>& words);
+  uint32 WrapInto(int32 textWidth, const tq7std::vector<tq7PWString>& words, uint32 nWords,
+                  tq7std::vector<tq7PWString>& lines);
 
   // Road numbers on their country's shield.
   bool PlaceRoadShield(TLabelItemBase& item);

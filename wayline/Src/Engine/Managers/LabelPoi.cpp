@@ -261,10 +261,18 @@ bool CLabelMgr::DrawPoi(PoiDrawStructure& s, rectf* outRect, bool bDraw, bool bN
 // ---------------------------------------------------------------------------
 // Names
 
-int32 CLabelMgr::SplitWords(const wchar* text, tq7std::vector<tq7PWString>* words) {
-  if (words) words->clear();
-  int32 count = 0;
-  uint32 shortest = 0xFFFFFFFFu;
+namespace {
+// Sets entry i of list to n characters of s, growing the list only when it
+// is too short: kept entries keep their buffers, so a warm list allocates
+// nothing.
+bool SetEntry(tq7std::vector<tq7PWString>& list, uint32 i, const wchar* s, uint32 n) {
+  if (i >= list.size() && !list.push_back(tq7PWString())) return false;
+  return list[i].AssignN(s, n) != 0;
+}
+}  // namespace
+
+uint32 CLabelMgr::SplitInto(const wchar* text, tq7std::vector<tq7PWString>& words) {
+  uint32 count = 0, shortest = 0xFFFFFFFFu;
   const wchar* p = text;
   while (p && *p) {
     while (*p == u' ') ++p;
@@ -273,40 +281,55 @@ int32 CLabelMgr::SplitWords(const wchar* text, tq7std::vector<tq7PWString>* word
     while (*p && *p != u' ') ++p;
     const uint32 n = uint32(p - start);
     if (n < shortest) shortest = n;
-    if (words) words->push_back(tq7PWString(start, n));
-    ++count;
+    if (SetEntry(words, count, start, n)) ++count;
   }
   if (count == 2 && shortest <= 3) {
-    if (words) {
-      words->clear();
-      words->push_back(tq7PWString(text));
-    }
+    SetEntry(words, 0, text, Length(text));
     return 1;
   }
   return count;
 }
 
-void CLabelMgr::WrapLines(int32 textWidth, const tq7std::vector<tq7PWString>& words, tq7std::vector<tq7PWString>& lines) {
-  lines.clear();
+uint32 CLabelMgr::WrapInto(int32 textWidth, const tq7std::vector<tq7PWString>& words, uint32 nWords,
+                           tq7std::vector<tq7PWString>& lines) {
   CRendererStandin* r = Renderer();
-  const uint32 n = words.size();
-  const int32 k = n <= 2 ? 1 : n <= 4 ? 2 : 3;
+  const int32 k = nWords <= 2 ? 1 : nWords <= 4 ? 2 : 3;
   const int32 target = int32(double(textWidth) * 1.4 / k);
-  tq7PWString line;
+  uint32 n = 0;
+  bool open = false;
   int32 lineWidth = 0;
-  for (const tq7PWString& word : words) {
+  for (uint32 i = 0; i < nWords; ++i) {
+    const tq7PWString& word = words[i];
     const uint32 len = word.GetLength();
     const int32 ww = r ? r->GetTextWidth(word.GetString(), int32(len), nullptr, 0) : int32(len);
-    if (line.GetLength() != 0 && len >= 4 && lineWidth + ww >= target) {
-      lines.push_back(line);
-      line.Empty();
+    if (open && len >= 4 && lineWidth + ww >= target) {
+      ++n;
+      open = false;
       lineWidth = 0;
     }
-    if (line.GetLength() != 0) line.AppendChar(u' ');
-    line.Append(word.GetString());
+    if (!open) {
+      if (!SetEntry(lines, n, word.GetString(), len)) return n;
+      open = true;
+    } else {
+      lines[n].AppendChar(u' ');
+      lines[n].Append(word.GetString());
+    }
     lineWidth += ww;
   }
-  if (line.GetLength() != 0) lines.push_back(line);
+  return open ? n + 1 : n;
+}
+
+int32 CLabelMgr::SplitWords(const wchar* text, tq7std::vector<tq7PWString>* words) {
+  tq7std::vector<tq7PWString> scratch;
+  tq7std::vector<tq7PWString>& list = words ? *words : scratch;
+  const uint32 n = SplitInto(text, list);
+  while (list.size() > n) list.pop_back();
+  return int32(n);
+}
+
+void CLabelMgr::WrapLines(int32 textWidth, const tq7std::vector<tq7PWString>& words, tq7std::vector<tq7PWString>& lines) {
+  const uint32 n = WrapInto(textWidth, words, words.size(), lines);
+  while (lines.size() > n) lines.pop_back();
 }
 
 int32 CLabelMgr::DrawPoiText(const wchar* text, PoiDrawStructure& s, int32 previousPosition, int32 textStyle,
@@ -315,25 +338,22 @@ int32 CLabelMgr::DrawPoiText(const wchar* text, PoiDrawStructure& s, int32 previ
   if (outRect) *outRect = rectf();
   if (!r || !text || !*text) return 0;
   const bool plain = textStyle == 0x7fffffff || textStyle == -1 || s.m_bSelected || s.m_bWasShown;
-  const int32 words = SplitWords(text, &m_words);
-  m_lines.clear();
+  // the manager's word and line lists are reused from call to call
+  const uint32 words = SplitInto(text, m_words);
+  uint32 n = 0;
   if (words >= 2)
-    WrapLines(r->GetTextWidth(text, int32(Length(text)), nullptr, 0), m_words, m_lines);
-  else
-    m_lines.push_back(tq7PWString(text));
+    n = WrapInto(r->GetTextWidth(text, int32(Length(text)), nullptr, 0), m_words, words, m_lines);
+  else if (SetEntry(m_lines, 0, text, Length(text)))
+    n = 1;
+  if (n > 5 || n == 0) return 0;
+  int32 order[5] = {0, 1, 2, 3, 4};  // right-to-left names: lines in reverse
   if (!plain) {
     bool rtl = false;
-    for (const tq7PWString& l : m_lines) rtl = rtl || TQ7StrHasRightToLeft(l.GetString());
+    for (uint32 i = 0; i < n; ++i) rtl = rtl || TQ7StrHasRightToLeft(m_lines[i].GetString());
     if (rtl)
-      for (uint32 i = 0, j = m_lines.size(); i + 1 < j; ++i, --j) {
-        tq7PWString t = m_lines[i];
-        m_lines[i] = m_lines[j - 1];
-        m_lines[j - 1] = t;
-      }
+      for (uint32 i = 0; i < n; ++i) order[i] = int32(n - 1 - i);
   }
-  const int32 n = int32(m_lines.size());
-  if (n > 5 || n == 0) return 0;
-
+  auto line = [&](int32 i) -> const tq7PWString& { return m_lines[uint32(order[i])]; };
   const bool styled = !(textStyle == -1 || textStyle == 0x7fffffff);
   const float ux = r->GetSizeUnitX(), uy = r->GetSizeUnitY();
   const float iw = iconRect.right - iconRect.left, ih = iconRect.bottom - iconRect.top;
@@ -357,8 +377,8 @@ int32 CLabelMgr::DrawPoiText(const wchar* text, PoiDrawStructure& s, int32 previ
                                {1, 0, 1, 32, 2},      {-1, 0, 2, 32, 1},    {-1, 1, 1, 8, 16 | 2},
                                {1, -1, 2, 16, 8 | 1}, {1, 1, 2, 8, 16 | 1}, {-1, -1, 1, 16, 8 | 2}};
   float widths[5];
-  for (int32 i = 0; i < n; ++i)
-    widths[i] = float(r->GetTextWidth(m_lines[i].GetString(), int32(m_lines[i].GetLength()), nullptr, 0));
+  for (int32 i = 0; i < int32(n); ++i)
+    widths[i] = float(r->GetTextWidth(line(i).GetString(), int32(line(i).GetLength()), nullptr, 0));
   const bool fadingOut = s.m_fadeOutStart != -1;
   const bool keeps = (styled && (fadingOut || previousPosition != 0)) || s.m_bSelected || s.m_bWasShown;
   rectf lineRects[5];
@@ -370,13 +390,13 @@ int32 CLabelMgr::DrawPoiText(const wchar* text, PoiDrawStructure& s, int32 previ
     if (!styled && previousPosition == 0 && allowedMask != 0 && (pos.bits & ~allowedMask) != 0) continue;
     const float ax = cx + float(pos.sx) * dx, ay = cy + float(pos.sy) * dy;
     bool hit = false;
-    for (int32 i = 0; i < n; ++i) {
+    for (int32 i = 0; i < int32(n); ++i) {
       float left = ax, top = ay;
       if (pos.h == 2) left -= widths[i];
       if (pos.h == 4) left -= widths[i] / 2;
       if (pos.v == 8) top += float(i) * lineH;
-      if (pos.v == 16) top += float(i - n) * lineH;
-      if (pos.v == 32) top += float(2 * i - n) / 2 * lineH;
+      if (pos.v == 16) top += float(i - int32(n)) * lineH;
+      if (pos.v == 32) top += float(2 * i - int32(n)) / 2 * lineH;
       rectf lr(left - xm, top - ym, left + widths[i] + xm, top + lineH + ym);
       lineRects[i] = lr;
       if (hit) continue;
@@ -419,10 +439,10 @@ int32 CLabelMgr::DrawPoiText(const wchar* text, PoiDrawStructure& s, int32 previ
   const uint32 a = uint32(s.m_alpha) << 24;
   r->SetColor((color & 0xFFFFFFu) | a, 1);
   r->SetTextAlign(1 | 8);
-  for (int32 i = 0; i < n; ++i) {
+  for (int32 i = 0; i < int32(n); ++i) {
     const rectf& lr = lineRects[i];
     r->SetTextPosition(int32(lr.left + xm), int32(lr.top));
-    r->DrawText(m_lines[i].GetString(), 1.0f, styled ? 0u : ((outline & 0xFFFFFFu) | a));
+    r->DrawText(line(i).GetString(), 1.0f, styled ? 0u : ((outline & 0xFFFFFFu) | a));
     if (!fadingOut) {
       MarkMask(int32(lr.left), int32(lr.top), int32(lr.right), int32(lr.bottom));
       if (outRect) outRect->Union(lr);

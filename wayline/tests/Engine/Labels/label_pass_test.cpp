@@ -655,3 +655,33 @@ TEST_F(LabelPassTest, MissingPoiNamesAreReadWithTheirMapsLanguage) {
 }
 
 }  // namespace
+
+namespace {
+
+using testing_platform::FailingHeap;
+
+TEST_F(LabelPassTest, NamingPointsAllocatesNothingOnceWarm) {
+  renderer.charWidth = 8;
+  const wchar* names[] = {u"Grand Hotel Royal Palace", u"Bad Ems", u"Museum of Modern Art", u"Zoo"};
+  for (int32 i = 0; i < 4; ++i) {
+    NodeLabel* l = Add(new NodeLabel(92, (80 + (i % 2) * 250) << 5, (150 + (i / 2) * 300) << 5, uint16(20 + i)));
+    l->m_pText = names[i];
+  }
+  Pass();
+  std::vector<uint8> states;
+  for (TLabelItemBase* l : mgr->GetLabels()) states.push_back(l->AsNode()->m_nTextState);
+  const size_t texts = renderer.texts.size();
+  ASSERT_GT(texts, 4u);
+  // the same frame again with every heap call failing
+  renderer.texts.clear();
+  standin::Reset();
+  FailingHeap::Install(1 << 30);
+  Pass();
+  const int calls = FailingHeap::Calls().load();
+  FailingHeap::Remove();
+  EXPECT_EQ(0, calls);
+  EXPECT_EQ(texts, renderer.texts.size());
+  for (size_t i = 0; i < states.size(); ++i) EXPECT_EQ(states[i], mgr->GetLabels()[uint32(i)]->AsNode()->m_nTextState);
+}
+
+}  // namespace
