@@ -666,11 +666,58 @@ void CLabelMgr::DrawWorldWaterName(uint32& index) {
   m_shownWaterNames.push_back(tq7PWString(first.m_pText));
 }
 
+bool CLabelMgr::WaypointPoint(TLabelItemBase& item, TPoiDrawStructure& s, TWaypointName& name) {
+  s.m_x = item.m_WorldPos.x;
+  s.m_y = item.m_WorldPos.y;
+  s.m_side = 2;
+  s.m_bWasShown = item.m_nShown != 0;
+  s.m_sizePercent = 100;
+  s.m_styleSize = -1;
+  s.m_layer = kLayerWAYP;
+  s.m_fadeOutStart = item.m_nFadeOutStart;
+  s.m_fadeInStart = item.m_nFadeInStart;
+  return KindDrawer().GetWaypoint(*this, item, s, name);
+}
+
 void CLabelMgr::ReserveWaypointIcons(uint32 start) {
   for (uint32 i = start; i < m_labels.size() && m_labels[i]->m_nLayer == kLayerWAYP; ++i) {
-    recti rc;
-    if (KindDrawer().GetWaypointIconRect(*this, *m_labels[i], rc)) MarkMask(rc.left, rc.top, rc.right, rc.bottom);
+    TPoiDrawStructure s;
+    TWaypointName name;
+    if (!WaypointPoint(*m_labels[i], s, name)) continue;
+    s.m_bDraw = 0;
+    rectf rc;
+    if (DrawPoi(s, &rc, false, true))
+      MarkMask(RoundHalfAway(rc.left), RoundHalfAway(rc.top), RoundHalfAway(rc.right), RoundHalfAway(rc.bottom));
   }
+}
+
+bool CLabelMgr::DrawWaypointLabel(TLabelItemBase& item, uint32 index, bool& firstWaypoint) {
+  TPoiDrawStructure s;
+  TWaypointName name;
+  const bool known = WaypointPoint(item, s, name);
+  rectf icon;
+  const bool placed = known && DrawPoi(s, &icon, true, false);
+  if (known) item.m_nFadeOutStart = s.m_fadeOutStart, item.m_nFadeInStart = s.m_fadeInStart;
+  if (firstWaypoint) {
+    firstWaypoint = false;
+    ReserveWaypointIcons(index + 1);
+  }
+  if (!placed || !item.m_pText || !name.textState) return placed;
+  vec2 p;
+  if (!PassHost().WorldToScreen(vec2i((item.m_WorldPos.x + 16) >> 5, (item.m_WorldPos.y + 16) >> 5), p)) return placed;
+  const vec2i spot(int32(p.x), int32(p.y));
+  if (m_placedTexts.Contains(item.m_pText, spot, false, TLabelNameIndex::kAnyOwner) != 0) return placed;
+  rectf out;
+  const int32 last = *name.textState;
+  int32 pos = DrawPoiText(item.m_pText, s, last, -1, icon, &out, name.hint, false);
+  if (!pos) pos = DrawPoiText(item.m_pText, s, 0, -1, icon, &out, 0, false);
+  if (!pos) pos = DrawPoiText(item.m_pText, s, last, -1, icon, &out, 0, true);
+  if (pos) {
+    *name.textState = uint8(pos);
+    if (name.textRect) name.textRect[0] = out.left, name.textRect[1] = out.top, name.textRect[2] = out.right, name.textRect[3] = out.bottom;
+    m_placedTexts.Add(item.m_pText, spot, TLabelNameIndex::kAnyOwner);
+  }
+  return placed;
 }
 
 // Draws one item by its layer; true when placed. Items whose shown value the
@@ -704,13 +751,7 @@ bool CLabelMgr::DrawItem(TLabelItemBase& item, bool roadNumbers, bool areaNames,
     return node && DrawLogo(*node);
   }
   if (layer == 97) return !PassHost().IsNavigationColourScheme() && k.DrawExitName(*this, item);
-  if (layer == kLayerWAYP) {
-    if (firstWaypoint) {
-      firstWaypoint = false;
-      ReserveWaypointIcons(index + 1);
-    }
-    return k.DrawWaypoint(*this, item, shown);
-  }
+  if (layer == kLayerWAYP) return DrawWaypointLabel(item, index, firstWaypoint);
   if (layer == kLayerOVR0 || layer == kLayerOVR1) return DrawOverlayItem(item);
   if (layer == kLayerWCIT || layer == kLayerSCIT) return k.DrawWorldSettlement(*this, item);
   if (layer == kLayerWLND) return k.DrawCountryName(*this, item);

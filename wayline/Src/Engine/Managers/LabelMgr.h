@@ -215,6 +215,40 @@ class ILabelPassHost {
   virtual bool HasUsablePosition() { return false; }
 };
 
+// A point drawn as an icon; the caller keeps it between frames (fades and
+// the shown state live in it).
+struct TPoiDrawStructure {
+  int32 m_x = 0, m_y = 0;  // map units x 32
+  int32 m_side = 0;        // 0 centred, 1 lower-left corner, 2 lower middle, 3 plate
+  uint8 m_bSelected = 0, m_bWasShown = 0, m_bAltPlate = 0, m_bNoCollision = 0, m_bNoMargin = 0, m_bDraw = 1;
+  int32* m_pHidden = nullptr;
+  const vec2* m_pScreenPos = nullptr;
+  int32 m_sizePercent = 100;
+  int32 m_styleSize = -1;
+  int32 m_fixedSize = 0;
+  int32 m_maxSize = 0, m_minSize = 0;
+  int32 m_routeKind = -1;       // waypoints: the route's kind (0, 1, 2), -1 none
+  int32 m_waypointIconMm = -1;  // waypoints: icon size in millimetres, -1 default
+  int32 m_badgeNumber = -1;
+  int32 m_reserved = -1;
+  float m_widthFactor = 1.0f;
+  int64 m_fadeOutStart = -1, m_fadeInStart = -1;
+  uint8 m_alpha = 255;
+  int32 m_objectId = -1;
+  int32 m_sizeState = 0;
+  int32 m_iconId = -1;
+  int32 m_layer = 0;
+};
+
+// A waypoint label as its drawer describes it: the icon's look (icon id,
+// route kind and icon size, badge number) goes into the point; the name's
+// remembered position and rectangle live in the label, hint limits the sides.
+struct TWaypointName {
+  uint8* textState = nullptr;
+  float* textRect = nullptr;  // left, top, right, bottom
+  uint32 hint = 0;
+};
+
 // The label kinds whose drawing lives elsewhere. Each answers whether the
 // label was placed; the defaults place nothing, so until a kind's drawer is
 // installed its labels are walked but never shown.
@@ -247,13 +281,12 @@ class ILabelKindDrawer {
     return 0;
   }
   virtual bool DrawExitName(CLabelMgr&, TLabelItemBase&) { return false; }
-  // Waypoints; first: the first waypoint label of the pass.
-  virtual bool DrawWaypoint(CLabelMgr&, TLabelItemBase&, bool shownBefore) {
-    (void)shownBefore;
+  // Waypoints: fills the icon's look into point and the name's state;
+  // false when the label is no waypoint the drawer knows.
+  virtual bool GetWaypoint(CLabelMgr&, TLabelItemBase&, TPoiDrawStructure& point, TWaypointName& name) {
+    (void)point, (void)name;
     return false;
   }
-  // The icon rectangle of a waypoint label (reserved before the names).
-  virtual bool GetWaypointIconRect(CLabelMgr&, TLabelItemBase&, recti&) { return false; }
   virtual bool DrawWorldSettlement(CLabelMgr&, TLabelItemBase&) { return false; }
   virtual bool DrawCountryName(CLabelMgr&, TLabelItemBase&) { return false; }
   // Overlays: objectFlags receives the object's flags (0x80 and 0x100:
@@ -349,30 +382,7 @@ class CLabelMgr : public IOpenGLStatus, public ILabelSink, public tq7Alloc {
   // Marks r grown by units x the density factor.
   void ReserveRect(const recti& r, int32 units);
 
-  // A point drawn as an icon; the caller keeps it between frames (fades and
-  // the shown state live in it).
-  struct PoiDrawStructure {
-    int32 m_x = 0, m_y = 0;  // map units x 32
-    int32 m_side = 0;        // 0 centred, 1 lower-left corner, 2 lower middle, 3 plate
-    uint8 m_bSelected = 0, m_bWasShown = 0, m_bAltPlate = 0, m_bNoCollision = 0, m_bNoMargin = 0, m_bDraw = 1;
-    int32* m_pHidden = nullptr;
-    const vec2* m_pScreenPos = nullptr;
-    int32 m_sizePercent = 100;
-    int32 m_styleSize = -1;
-    int32 m_fixedSize = 0;
-    int32 m_maxSize = 0, m_minSize = 0;
-    int32 m_routeKind = -1;       // waypoints: the route's kind (0, 1, 2), -1 none
-    int32 m_waypointIconMm = -1;  // waypoints: icon size in millimetres, -1 default
-    int32 m_badgeNumber = -1;
-    int32 m_reserved = -1;
-    float m_widthFactor = 1.0f;
-    int64 m_fadeOutStart = -1, m_fadeInStart = -1;
-    uint8 m_alpha = 255;
-    int32 m_objectId = -1;
-    int32 m_sizeState = 0;
-    int32 m_iconId = -1;
-    int32 m_layer = 0;
-  };
+  typedef TPoiDrawStructure PoiDrawStructure;
   // Draws (or with bDraw false only measures) a point's icon; true when it
   // was drawn fully, false when hidden or fading out.
   bool DrawPoi(PoiDrawStructure& s, rectf* outRect, bool bDraw, bool bNoRegister);
@@ -518,6 +528,9 @@ class CLabelMgr : public IOpenGLStatus, public ILabelSink, public tq7Alloc {
   bool DrawOverlayItem(TLabelItemBase& item);
   void DrawWorldWaterName(uint32& index);
   void ReserveWaypointIcons(uint32 start);
+  bool DrawWaypointLabel(TLabelItemBase& item, uint32 index, bool& firstWaypoint);
+  // The point of a waypoint label as the pass fills it; false when none.
+  bool WaypointPoint(TLabelItemBase& item, TPoiDrawStructure& s, TWaypointName& name);
   // Fade-out of a label whose record lost its source while shown.
   void StartKeptFadeOut(TLabelItemBase& item);
   void RaiseRefresh(int64 ms);

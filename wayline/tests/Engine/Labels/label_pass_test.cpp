@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -682,6 +683,56 @@ TEST_F(LabelPassTest, NamingPointsAllocatesNothingOnceWarm) {
   EXPECT_EQ(0, calls);
   EXPECT_EQ(texts, renderer.texts.size());
   for (size_t i = 0; i < states.size(); ++i) EXPECT_EQ(states[i], mgr->GetLabels()[uint32(i)]->AsNode()->m_nTextState);
+}
+
+}  // namespace
+
+namespace {
+
+// Waypoint labels with their own name state.
+struct WaypointDrawer : FakeDrawer {
+  struct State {
+    uint8 textState = 0;
+    float rect[4] = {};
+    uint32 hint = 0;
+  };
+  std::map<const TLabelItemBase*, State> states;
+  bool GetWaypoint(CLabelMgr&, TLabelItemBase& l, TPoiDrawStructure& s, TWaypointName& name) override {
+    State& st = states[&l];
+    s.m_iconId = 500;
+    s.m_routeKind = 0;
+    name.textState = &st.textState;
+    name.textRect = st.rect;
+    name.hint = st.hint;
+    return true;
+  }
+};
+
+TEST_F(LabelPassTest, WaypointNamesKeepOffTheIconsOfLaterWaypoints) {
+  WaypointDrawer wd;
+  mgr->SetKindDrawer(&wd);
+  renderer.charWidth = 8;
+  // the second waypoint sits where the first one's name would go (below it)
+  PassLabel* a = Add(new PassLabel(99, 200 << 5, 300 << 5, u"Start"));
+  PassLabel* b = Add(new PassLabel(99, 200 << 5, 345 << 5, u"Goal"));
+  PassLabel* c = Add(new PassLabel(99, 400 << 5, 600 << 5, u"Start"));  // the same name again
+  Pass();
+  EXPECT_NE(0, a->m_nShown);
+  EXPECT_NE(0, b->m_nShown);
+  EXPECT_NE(0, c->m_nShown);  // placed by its icon, unnamed
+  EXPECT_NE(0, wd.states[a].textState);
+  EXPECT_NE(1, wd.states[a].textState);  // not across the second icon
+  EXPECT_EQ(0, wd.states[c].textState);
+  // the name's rectangle does not reach the second waypoint's icon
+  const float* r = wd.states[a].rect;
+  EXPECT_FALSE(r[0] < 212 && r[2] > 188 && r[1] < 345 && r[3] > 320) << r[0] << " " << r[1] << " " << r[2] << " " << r[3];
+  // a hint limits a new name to the sides it allows: right of the icon only
+  mgr->ClearLabels(false);
+  wd.states.clear();
+  PassLabel* d = Add(new PassLabel(99, 200 << 5, 500 << 5, u"Stop"));
+  wd.states[d].hint = 2;
+  Pass();
+  EXPECT_EQ(3, wd.states[d].textState);
 }
 
 }  // namespace
