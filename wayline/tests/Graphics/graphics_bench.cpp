@@ -4,7 +4,9 @@
 // the GLU tessellator on polygons of 100, 1,000 and 10,000 points; a text
 // pass of 500 labels of 12 characters on a warm glyph cache against the same
 // quads from a prepared vertex array, and cold glyph rasterisation into the
-// atlas against FreeType's load and render alone.
+// atlas against FreeType's load and render alone; 1,000 icons packed into an
+// icon atlas as sub-rectangle uploads against re-uploading the whole atlas
+// for each icon.
 #include <GL/glu.h>
 #include <benchmark/benchmark.h>
 
@@ -19,6 +21,7 @@
 #include "Engine/Graphics/Hardware/FontManagerOGL.h"
 #include "Engine/Graphics/Hardware/OpenGLRenderer.h"
 #include "Engine/Graphics/Tessellation.h"
+#include "Platform/Imaging/TextureAtlas.h"
 #include "Platform/TQ7Platform.h"
 #include "map_view.h"
 #include "test_fonts.h"
@@ -320,5 +323,39 @@ void BM_GluTessellator(benchmark::State& state) {
 BENCHMARK(BM_GluTessellator)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// 1,000 icon blocks of 26 x 26 texels (RGBA 4444) into a 1024 x 512 atlas.
+void BM_IconAtlasSubRectangles(benchmark::State& state) {
+  Fixture& f = F();
+  ITextureAtlasHost* host = f.renderer->GetAtlasHost();
+  std::vector<uint16> block(26 * 26, 0xF0F0);
+  for (auto _ : state) {
+    CTextureAtlas atlas(host, 1024, 512, 0x4100);
+    for (int i = 0; i < 1000; ++i) {
+      recti r;
+      if (atlas.Allocate(26, 26, r)) host->UpdateTexture(atlas.GetTexture(), r, 0x4100, block.data());
+    }
+    glFinish();
+  }
+}
+BENCHMARK(BM_IconAtlasSubRectangles)->Unit(benchmark::kMillisecond);
+
+void BM_IconAtlasWholeReupload(benchmark::State& state) {
+  Fixture& f = F();
+  ITextureAtlasHost* host = f.renderer->GetAtlasHost();
+  std::vector<uint16> whole(1024 * 512, 0);
+  for (auto _ : state) {
+    CTextureAtlas atlas(host, 1024, 512, 0x4100);
+    for (int i = 0; i < 1000; ++i) {
+      recti r;
+      if (!atlas.Allocate(26, 26, r)) continue;
+      for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) whole[size_t(y) * 1024 + size_t(x)] = 0xF0F0;
+      host->UpdateTexture(atlas.GetTexture(), recti(0, 0, 1024, 512), 0x4100, whole.data());
+    }
+    glFinish();
+  }
+}
+BENCHMARK(BM_IconAtlasWholeReupload)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
