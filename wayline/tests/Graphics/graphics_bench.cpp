@@ -324,37 +324,36 @@ BENCHMARK(BM_GluTessellator)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::k
 
 }  // namespace
 
-// 1,000 icon blocks of 26 x 26 texels (RGBA 4444) into a 1024 x 512 atlas.
-void BM_IconAtlasSubRectangles(benchmark::State& state) {
-  Fixture& f = F();
-  ITextureAtlasHost* host = f.renderer->GetAtlasHost();
-  std::vector<uint16> block(26 * 26, 0xF0F0);
+// 1,000 icon blocks of 26 x 26 texels (RGBA 4444) placed in a fresh
+// 1024 x 512 atlas per iteration; upload writes each placed block.
+template <class Upload>
+void PackThousandIcons(benchmark::State& state, Upload upload) {
+  ITextureAtlasHost* host = F().renderer->GetAtlasHost();
   for (auto _ : state) {
     CTextureAtlas atlas(host, 1024, 512, 0x4100);
     for (int i = 0; i < 1000; ++i) {
       recti r;
-      if (atlas.Allocate(26, 26, r)) host->UpdateTexture(atlas.GetTexture(), r, 0x4100, block.data());
+      if (atlas.Allocate(26, 26, r)) upload(*host, atlas.GetTexture(), r);
     }
     glFinish();
   }
 }
+
+void BM_IconAtlasSubRectangles(benchmark::State& state) {
+  std::vector<uint16> block(26 * 26, 0xF0F0);
+  PackThousandIcons(state, [&](ITextureAtlasHost& host, uint32 tex, const recti& r) {
+    host.UpdateTexture(tex, r, 0x4100, block.data());
+  });
+}
 BENCHMARK(BM_IconAtlasSubRectangles)->Unit(benchmark::kMillisecond);
 
 void BM_IconAtlasWholeReupload(benchmark::State& state) {
-  Fixture& f = F();
-  ITextureAtlasHost* host = f.renderer->GetAtlasHost();
   std::vector<uint16> whole(1024 * 512, 0);
-  for (auto _ : state) {
-    CTextureAtlas atlas(host, 1024, 512, 0x4100);
-    for (int i = 0; i < 1000; ++i) {
-      recti r;
-      if (!atlas.Allocate(26, 26, r)) continue;
-      for (int y = r.top; y < r.bottom; ++y)
-        for (int x = r.left; x < r.right; ++x) whole[size_t(y) * 1024 + size_t(x)] = 0xF0F0;
-      host->UpdateTexture(atlas.GetTexture(), recti(0, 0, 1024, 512), 0x4100, whole.data());
-    }
-    glFinish();
-  }
+  PackThousandIcons(state, [&](ITextureAtlasHost& host, uint32 tex, const recti& r) {
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) whole[size_t(y) * 1024 + size_t(x)] = 0xF0F0;
+    host.UpdateTexture(tex, recti(0, 0, 1024, 512), 0x4100, whole.data());
+  });
 }
 BENCHMARK(BM_IconAtlasWholeReupload)->Unit(benchmark::kMillisecond);
 
