@@ -123,6 +123,9 @@ fi
 labels="$build/wayline/Src/Engine/Managers/tests/Labels/wayline_labelmgr_tests"
 if [ -x "$labels" ]; then
   "$labels" --gtest_filter='LabelFrame.*' 2>/dev/null | grep '^label frame'
+  # the label pass: points of interest named beside their icons, plates with
+  # badges, shields of five countries, and the frame's mask beside it
+  "$labels" --gtest_filter='LabelPreview*' 2>/dev/null | grep '^label preview'
 else
   echo "label tests not built ($labels)"
 fi

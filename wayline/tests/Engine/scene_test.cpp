@@ -39,7 +39,10 @@ class SceneTest : public EngineTest {
     for (const auto& l : frame)
       if (l.find("CRenderer::Set") != 0 && l.find("CRenderer::PushState") != 0 &&
           l.find("CRenderer::PopState") != 0 && l.find("CRenderer::EnableState") != 0 &&
-          l.find("CFontManagerHW") != 0 && l.find("CRenderer::DrawText") != 0 && l.find("CMapService::") != 0)
+          l.find("CFontManagerHW") != 0 && l.find("CRenderer::DrawText") != 0 && l.find("CMapService::") != 0 &&
+          // the label pass's render state
+          l.find("CRenderer::ResetModelTransform") != 0 && l.find("CRenderer::ClearTextBatchFlag") != 0 &&
+          l.find("CRenderer::DisableState") != 0 && l.find("CHWBuffer::Flush") != 0)
         out.push_back(l);
     return out;
   }
@@ -286,8 +289,11 @@ TEST_F(SceneTest, MapModeFrameOrder) {
       "CRenderer::EndFrame",
   };
   EXPECT_EQ(expected, Drawing(frame));
-  // The watermark text is drawn between the selection and the compass.
-  auto at = [&frame](const std::string& l) { return std::find(frame.begin(), frame.end(), l) - frame.begin(); };
+  // The watermark text is drawn between the selection and the compass (the
+  // label pass has its own text batches before).
+  auto at = [&frame](const std::string& l) {
+    return frame.rend() - std::find(frame.rbegin(), frame.rend(), l) - 1;
+  };
   EXPECT_LT(at("CInfoToolMgr::DrawSelection"), at("CFontManagerHW::BeginTextBatch"));
   EXPECT_LT(at("CFontManagerHW::EndTextBatch"), at("CCompassRenderer::Render"));
 }

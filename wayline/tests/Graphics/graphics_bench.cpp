@@ -4,10 +4,12 @@
 // the GLU tessellator on polygons of 100, 1,000 and 10,000 points; a text
 // pass of 500 labels of 12 characters on a warm glyph cache against the same
 // quads from a prepared vertex array, and cold glyph rasterisation into the
-// atlas against FreeType's load and render alone. A route frame of 1,000
-// links (culling and drawing through the primitive buffer) against the same
-// outline strips drawn one draw call each, and margin points against the
-// link outline strips of the same polylines.
+// atlas against FreeType's load and render alone; 1,000 icons packed into an
+// icon atlas as sub-rectangle uploads against re-uploading the whole atlas
+// for each icon. A route frame of 1,000 links (culling and drawing through
+// the primitive buffer) against the same outline strips drawn one draw call
+// each, and margin points against the link outline strips of the same
+// polylines.
 #include <GL/glu.h>
 #include <benchmark/benchmark.h>
 
@@ -23,6 +25,7 @@
 #include "Engine/Graphics/RouteCanvasGL.h"
 #include "Engine/Graphics/Hardware/OpenGLRenderer.h"
 #include "Engine/Graphics/Tessellation.h"
+#include "Platform/Imaging/TextureAtlas.h"
 #include "Platform/TQ7Platform.h"
 #include "map_view.h"
 #include "support/route_fakes.h"
@@ -456,5 +459,38 @@ void BM_LinkOutlineStrips(benchmark::State& state) {
 BENCHMARK(BM_LinkOutlineStrips)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+// 1,000 icon blocks of 26 x 26 texels (RGBA 4444) placed in a fresh
+// 1024 x 512 atlas per iteration; upload writes each placed block.
+template <class Upload>
+void PackThousandIcons(benchmark::State& state, Upload upload) {
+  ITextureAtlasHost* host = F().renderer->GetAtlasHost();
+  for (auto _ : state) {
+    CTextureAtlas atlas(host, 1024, 512, 0x4100);
+    for (int i = 0; i < 1000; ++i) {
+      recti r;
+      if (atlas.Allocate(26, 26, r)) upload(*host, atlas.GetTexture(), r);
+    }
+    glFinish();
+  }
+}
+
+void BM_IconAtlasSubRectangles(benchmark::State& state) {
+  std::vector<uint16> block(26 * 26, 0xF0F0);
+  PackThousandIcons(state, [&](ITextureAtlasHost& host, uint32 tex, const recti& r) {
+    host.UpdateTexture(tex, r, 0x4100, block.data());
+  });
+}
+BENCHMARK(BM_IconAtlasSubRectangles)->Unit(benchmark::kMillisecond);
+
+void BM_IconAtlasWholeReupload(benchmark::State& state) {
+  std::vector<uint16> whole(1024 * 512, 0);
+  PackThousandIcons(state, [&](ITextureAtlasHost& host, uint32 tex, const recti& r) {
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) whole[size_t(y) * 1024 + size_t(x)] = 0xF0F0;
+    host.UpdateTexture(tex, recti(0, 0, 1024, 512), 0x4100, whole.data());
+  });
+}
+BENCHMARK(BM_IconAtlasWholeReupload)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <thread>
 
+#include "Platform/Imaging/TextureAtlas.h"
 #include "Platform/Streams/MemStream.h"
 #include "graphics_fixture.h"
 
@@ -375,3 +376,36 @@ TEST_F(TextureTest, ANameAlreadyRegisteredIsRefused) {
   EXPECT_EQ(bytes, Mgr().GetBytesInUse()) << "the refused texture counts nothing";
   EXPECT_EQ(1u, Mgr().GetTextureCount());
 }
+
+namespace {
+
+// An icon atlas on GL: its texture made at the first block, then each block
+// written as a sub-rectangle in the atlas's 16-bit format.
+TEST_F(TextureTest, AtlasBlocksAreWrittenAsSubRectangles) {
+  MakeRenderer();
+  CTextureAtlas atlas(renderer->GetAtlasHost(), 64, 32, 0x4100);
+  recti a, b;
+  ASSERT_TRUE(atlas.Allocate(3, 2, a));
+  ASSERT_TRUE(atlas.Allocate(2, 3, b));
+  ASSERT_NE(CTextureAtlas::kNoTexture, atlas.GetTexture());
+  // 4444 texels, rows tightly packed (3 texels: 6 bytes, not a multiple of 4)
+  const uint16 red = 0xF00F, green = 0x0F0F, blue = 0x00FF, white = 0xFFFF;
+  const uint16 blockA[6] = {red, green, blue, white, red, green};
+  const uint16 blockB[6] = {blue, blue, white, white, green, red};
+  ASSERT_TRUE(renderer->GetAtlasHost()->UpdateTexture(atlas.GetTexture(), a, 0x4100, blockA));
+  ASSERT_TRUE(renderer->GetAtlasHost()->UpdateTexture(atlas.GetTexture(), b, 0x4100, blockB));
+  EXPECT_EQ(recti(3, 0, 5, 3), b);
+  renderer->SetActiveTexture(atlas.GetTexture());
+  renderer->SetTextureFilter(GL_NEAREST, GL_NEAREST);
+  DrawNearest(atlas.GetTexture(), recti(0, 0, 640, 320));  // ten pixels a texel
+  auto texel = [&](int32 x, int32 y) { return At(x * 10 + 5, y * 10 + 5); };
+  const uint32 R = 0xFF0000FFu, G = 0xFF00FF00u, B = 0xFFFF0000u, W = 0xFFFFFFFFu;
+  const uint32 expectA[2][3] = {{R, G, B}, {W, R, G}};
+  for (int32 y = 0; y < 2; ++y)
+    for (int32 x = 0; x < 3; ++x) EXPECT_EQ(expectA[y][x], texel(x, y)) << x << "," << y;
+  const uint32 expectB[3][2] = {{B, B}, {W, W}, {G, R}};
+  for (int32 y = 0; y < 3; ++y)
+    for (int32 x = 0; x < 2; ++x) EXPECT_EQ(expectB[y][x], texel(3 + x, y)) << x << "," << y;
+}
+
+}  // namespace

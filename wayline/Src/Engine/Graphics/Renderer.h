@@ -157,6 +157,11 @@ class CRenderer : public tq7IPipelineOperations, public IHardwareComputation, pu
   virtual uint32 GLLoadTexture(const TTextureParam& param, const uint8* data, uint32 compressedSize) = 0;
   virtual void GLSetActiveTexture(uint32 name) = 0;
   virtual bool GLDeleteTexture(uint32& name) = 0;
+  // Replaces rectangle r of the active texture (rows tightly packed).
+  virtual bool UpdateTextureRect(const recti& r, int32 format, const void* pixels) {
+    (void)r, (void)format, (void)pixels;
+    return false;
+  }
   virtual uint32 CreateVBO(int32 kind, const void* data, uint32 size) = 0;
   virtual bool BindVBO(int32 kind, uint32 name) = 0;
   virtual bool ReleaseVBO(uint32& name) = 0;
@@ -341,6 +346,10 @@ class CRenderer : public tq7IPipelineOperations, public IHardwareComputation, pu
     }
     void DeleteTexture(uint32& id) override { m_pRenderer->DeleteTexture(id); }
     void SetActiveTexture(uint32 id) override { m_pRenderer->SetActiveTexture(id); }
+    bool UpdateTexture(uint32 id, const recti& r, int32 format, const void* pixels) override {
+      m_pRenderer->SetActiveTexture(id);
+      return m_pRenderer->UpdateTextureRect(r, format, pixels);
+    }
 
    private:
     CRenderer* m_pRenderer;

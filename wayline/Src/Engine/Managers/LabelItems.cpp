@@ -100,6 +100,17 @@ void TLabelNode::HoldForFadeOut() {
   m_pNode->flags &= uint16(~kNF_Visible);
 }
 
+bool TLabelNode::IsKeptForFadeOut() const { return m_pNode && (m_pNode->flags & kNF_HiddenWhilePlaced); }
+
+void TLabelNode::SetRecordPlaced(bool placed) {
+  if (!m_pNode) return;
+  if (placed)
+    m_pNode->flags |= kNF_LabelPlaced;
+  else
+    m_pNode->flags &= uint16(~kNF_LabelPlaced);
+  m_pNode->flags &= uint16(~kNF_HiddenWhilePlaced);
+}
+
 TLabelItemBase::TOrderInfo TLabelNode::GetOrderInfo() const {
   TOrderInfo info;
   info.capital = m_bCapital;
@@ -131,6 +142,17 @@ void TLabelArea::HoldForFadeOut() {
   if ((m_pArea->m_flags & kAF_Visible) && (m_pArea->m_flags & kAF_LabelOnScreen))
     m_pArea->m_flags |= kAF_HiddenWhileLabelled;
   m_pArea->m_flags &= uint16(~kAF_Visible);
+}
+
+bool TLabelArea::IsKeptForFadeOut() const { return m_pArea && (m_pArea->m_flags & kAF_HiddenWhileLabelled); }
+
+void TLabelArea::SetRecordPlaced(bool placed) {
+  if (!m_pArea) return;
+  if (placed)
+    m_pArea->m_flags |= kAF_LabelOnScreen;
+  else
+    m_pArea->m_flags &= uint16(~kAF_LabelOnScreen);
+  m_pArea->m_flags &= uint16(~kAF_HiddenWhileLabelled);
 }
 
 bool TLabelArea::CanBeRemoved(const TLabelView& view) const {

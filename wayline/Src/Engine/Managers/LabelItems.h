@@ -10,6 +10,10 @@
 
 class CLink;
 class CNodData;
+class CSceneMgr;
+class ILabelItemExt;
+class TLabelItemGroupBase;
+class TLabelNode;
 class CSMPAraData;
 struct TTileArena;
 
@@ -67,6 +71,16 @@ class TLabelItemBase : public TFadeItem, public tq7Alloc {
     uint32 categoryOrder = 0xFFFFFFFFu;  // landmarks: order of the category
   };
   virtual TOrderInfo GetOrderInfo() const { return TOrderInfo(); }
+  // The label state of the source record as the label pass keeps it: the
+  // keep bit (the label lost its source while shown and fades out) and the
+  // placed bit. SetRecordPlaced sets or clears the placed bit and clears the
+  // keep bit. Items without such a record keep nothing.
+  virtual bool IsKeptForFadeOut() const { return false; }
+  virtual void SetRecordPlaced(bool) {}
+  // The item's other faces (null when it has none).
+  virtual TLabelItemGroupBase* AsGroup() { return nullptr; }
+  virtual TLabelNode* AsNode() { return nullptr; }
+  virtual ILabelItemExt* GetExtension() const { return nullptr; }
 
   // Takes a reference to the tile's arena (drops the one held before).
   void HoldTile(TTileArena* arena);
@@ -88,6 +102,7 @@ class TLabelItemBase : public TFadeItem, public tq7Alloc {
 
 class TLabelItemGroupBase : public TLabelItemBase {
  public:
+  TLabelItemGroupBase* AsGroup() override { return this; }
   uint32 m_nGroupValue1 = 0, m_nGroupValue2 = 0;
   uint8 m_bGroupFlag1 = 0, m_bGroupFlag2 = 0;
   int32 m_nGroupCount = 2;
@@ -171,6 +186,9 @@ class TLabelNode : public TLabelItemGroupBase, public TLabelText {
   bool TestObjectFlag() const override { return m_bObjectFlag; }
   void HoldForFadeOut() override;
   TOrderInfo GetOrderInfo() const override;
+  bool IsKeptForFadeOut() const override;
+  void SetRecordPlaced(bool placed) override;
+  TLabelNode* AsNode() override { return this; }
 
   uint16 m_nIconId = 0;
   uint8 m_bCapital = 0;
@@ -196,6 +214,8 @@ class TLabelArea : public TLabelItemBase {
   void ClearObjectFlag() override {}
   bool TestObjectFlag() const override { return false; }
   void HoldForFadeOut() override;
+  bool IsKeptForFadeOut() const override;
+  void SetRecordPlaced(bool placed) override;
 
   CSMPAraData* m_pArea = nullptr;
   int32 m_nTileLeft = 0, m_nTileTop = 0;
@@ -211,6 +231,9 @@ class ILabelItemExt {
   // Landmarks: flags (0x800, 0x400 order first) and the order of the category.
   virtual uint32 GetLandmarkFlags() const { return 0; }
   virtual uint32 GetCategoryOrder() const { return 0xFFFFFFFFu; }
+  // Draws the item's label (the label pass); true when it was placed. Items
+  // that draw nothing of their own are never placed.
+  virtual bool DrawLabel(CSceneMgr*, bool /*highlight*/, bool /*shownBefore*/, bool /*worldUnits*/) { return false; }
 };
 
 class TLabelExt : public TLabelItemGroupBase {
@@ -225,6 +248,7 @@ class TLabelExt : public TLabelItemGroupBase {
   void ClearObjectFlag() override {}
   bool TestObjectFlag() const override { return false; }
   TOrderInfo GetOrderInfo() const override;
+  ILabelItemExt* GetExtension() const override { return m_pExtItem; }
 
   ILabelItemExt* m_pExtItem = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "Engine/Managers/LabelMgr.h"
 
 #include <cfloat>
+#include <cstring>
 
 #include "Engine/Camera/MapController.h"
 #include "Engine/Managers/Engine.h"
@@ -9,6 +10,7 @@
 #include "Engine/QTMap/QTreeNode.h"
 #include "Engine/Standins/PublicApi.h"
 #include "Platform/Logger.h"
+#include "Platform/System.h"
 #include "Platform/TQ7Platform.h"
 #include "Platform/ThreadsPool.h"
 
@@ -258,7 +260,8 @@ CRoadLabeller* CLabelMgr::GetLineLabeller() {
   return m_pLineLabeller;
 }
 
-int32 CLabelMgr::DrawIcon(uint32 iconId, rectf& outRect, int32 width, int32 height, int32 batch, int32 variant) {
+int32 CLabelMgr::DrawIcon(uint32 iconId, rectf& outRect, int32 width, int32 height, int32 batch, int32 variant,
+                          TIconFilter filter) {
   CRendererStandin* r = Renderer();
   CTextureAtlas* atlas = GetIconAtlas(batch);
   if (!r) return -1;
@@ -275,8 +278,57 @@ int32 CLabelMgr::DrawIcon(uint32 iconId, rectf& outRect, int32 width, int32 heig
     }
   }
   r->SetIconDrawing(true);
-  // Packing: one (w + 2) x (h + 2) block with a texel of border.
-  if (!atlas || width <= 0 || height <= 0 || width >= 1024 || height >= 1024) return -1;
+  return PackIcon(iconId, outRect, width, height, batch, variant, filter);
+}
+
+bool CLabelMgr::GetIconImage(uint32 iconId, int32 width, int32 height, int32 variant, tq7POffscreen& out) {
+  if (m_pIconImages) return m_pIconImages->GetIconImage(iconId, width, height, variant, out);
+  return m_pSceneMgr && m_pSceneMgr->GetIconImage(iconId, width, height, out);
+}
+
+namespace {
+// One block of an icon in the atlas's pixel format: the icon at (1, 1) and a
+// border repeating its edge texels; rows tightly packed.
+bool BuildIconBlock(const tq7POffscreen& icon, int32 format, tq7std::vector<uint8>& out, uint32& line) {
+  const int32 w = icon.GetWidth(), h = icon.GetHeight();
+  const uint32 bytes = format == 0x4200 ? 4 : 2;
+  line = uint32(w + 2) * bytes;
+  out.clear();
+  if (!out.resize(line * uint32(h + 2), 0)) return false;
+  const bool bgr = icon.GetColorType() == tq7POffscreen::clrTypeBGR;
+  uint8* dst = out.data();
+  for (int32 y = 0; y < h; ++y) {
+    const uint8* src = icon.GetBits() + size_t(y) * size_t(icon.GetLineSize());
+    uint8* row = dst + size_t(y + 1) * line;
+    for (int32 x = 0; x < w; ++x, src += 4) {
+      const uint8 rr = bgr ? src[2] : src[0], g = src[1], b = bgr ? src[0] : src[2], a = src[3];
+      uint8* d = row + size_t(x + 1) * bytes;
+      if (bytes == 4) {
+        d[0] = rr, d[1] = g, d[2] = b, d[3] = a;
+      } else {
+        const uint16 v = format == 0x4100 ? uint16((rr & 0xF0) << 8 | (g & 0xF0) << 4 | (b & 0xF0) | a >> 4)
+                                          : uint16((rr & 0xF8) << 8 | (g & 0xF8) << 3 | (b & 0xF8) >> 2 | (a >= 128 ? 1 : 0));
+        d[0] = uint8(v), d[1] = uint8(v >> 8);
+      }
+    }
+    std::memcpy(row, row + bytes, bytes);                                           // left border
+    std::memcpy(row + size_t(w + 1) * bytes, row + size_t(w) * bytes, bytes);      // right border
+  }
+  std::memcpy(dst, dst + line, line);                                               // top border
+  std::memcpy(dst + size_t(h + 1) * line, dst + size_t(h) * line, line);            // bottom border
+  return true;
+}
+}  // namespace
+
+int32 CLabelMgr::PackIcon(uint32 iconId, rectf& outRect, int32 width, int32 height, int32 batch, int32 variant,
+                          TIconFilter filter) {
+  CTextureAtlas* atlas = GetIconAtlas(batch);
+  if (width == 0 || height == 0) width = m_iconSize.x, height = m_iconSize.y;
+  // The key holds 10 bits of each size: a larger request (or one the atlas
+  // cannot hold) never reaches the cache, so it cannot alias a smaller icon.
+  if (!atlas || width <= 0 || height <= 0 || width + 2 > atlas->GetWidth() || height + 2 > atlas->GetHeight() ||
+      width >= 1024 || height >= 1024)
+    return -1;
   TIconUvCache& cache = batch == 1 ? m_iconUvCacheRGBA : m_iconUvCache;
   const int64 key = int64(uint64(iconId) | uint64(uint32(width) | uint32(height) << 10 | uint32(variant & 0xFFF) << 20) << 32);
   TextureCacheDataA* entry = nullptr;
@@ -285,25 +337,76 @@ int32 CLabelMgr::DrawIcon(uint32 iconId, rectf& outRect, int32 width, int32 heig
     return int32(atlas->GetTexture());
   }
   if (!entry) return -1;
-  recti block;
-  if (!atlas->Allocate(width + 2, height + 2, block)) {
+  auto fail = [&]() {
     cache.Erase(key);  // a later look-up packs afresh
     return -1;
+  };
+  tq7POffscreen image;
+  if (!GetIconImage(iconId, width, height, variant, image)) return fail();
+  if (image.GetColorDepth() != tq7POffscreen::clrDepthRGBA) {
+    TQ7_ASSERT_TEXT(false, "off->GetColorDepth() == tq7POffscreen::clrDepthRGBA");
+    return fail();
   }
+  if (filter) filter(image);
+  const int32 w = image.GetWidth(), h = image.GetHeight();
+  recti block;
+  if (w <= 0 || h <= 0 || !atlas->Allocate(w + 2, h + 2, block)) return fail();
   if (atlas->WasReset()) {
     cache.Clear();
     if (batch != 1) m_imageIconUvCache.Clear();
     cache.Find(key, entry, true);
-    if (r->IsHWBatchOpen()) {
+    CRendererStandin* r = Renderer();
+    if (r && r->IsHWBatchOpen()) {
       FlushIconBatch(batch);
       BeginIconBatch();
     }
   }
-  const float w = float(atlas->GetWidth()), h = float(atlas->GetHeight());
-  outRect = rectf(float(block.left + 1) / w, float(block.top + 1) / h, float(block.left + 1 + width) / w,
-                  float(block.top + 1 + height) / h);
+  tq7std::vector<uint8> pixels;
+  uint32 line = 0;
+  image.Lock();
+  const bool built = BuildIconBlock(image, atlas->GetFormat(), pixels, line);
+  image.Unlock();
+  ITextureAtlasHost* host = atlas->GetHost();
+  if (!built || !host || !host->UpdateTexture(atlas->GetTexture(), block, atlas->GetFormat(), pixels.data()))
+    return fail();
+  const float aw = float(atlas->GetWidth()), ah = float(atlas->GetHeight());
+  outRect = rectf(float(block.left + 1) / aw, float(block.top + 1) / ah, float(block.left + 1 + w) / aw,
+                  float(block.top + 1 + h) / ah);
   if (entry) entry->rc = outRect;
   return int32(atlas->GetTexture());
+}
+
+int32 CLabelMgr::GetIconTextureId(uint32 iconId, vec2i size, bool bGreyed) {
+  CRendererStandin* r = Renderer();
+  if (!r) return -1;
+  const int32 key = int32(iconId | (bGreyed ? 0x10000u : 0u));
+  TextureCacheData* entry = nullptr;
+  if (m_iconTextureCache.Find(key, entry, true)) return entry->id;
+  if (!entry) return -1;
+  if (entry->id != -1) {  // a recycled entry: its old texture goes
+    uint32 old = uint32(entry->id);
+    r->GetAtlasHost()->DeleteTexture(old);
+    entry->id = -1;
+  }
+  if (size.x == 0 || size.y == 0) size = m_iconSize;
+  tq7POffscreen image;
+  uint32 id = CTextureAtlas::kNoTexture;
+  if (GetIconImage(iconId, size.x, size.y, 0, image) && image.GetColorDepth() == tq7POffscreen::clrDepthRGBA) {
+    if (bGreyed) image.Tint(0xFF000000u, 0.3f);  // grey mixed with black
+    ITextureAtlasHost::TTextureParam p;
+    p.width = image.GetWidth();
+    p.height = image.GetHeight();
+    p.format = 0x4200;
+    image.Lock();
+    id = r->GetAtlasHost()->LoadTexture(p, image.GetBits(), 8);
+    image.Unlock();
+  }
+  if (id == CTextureAtlas::kNoTexture) {
+    m_iconTextureCache.Erase(key);
+    return -1;
+  }
+  entry->id = int32(id);
+  return entry->id;
 }
 
 void CLabelMgr::EndIconDrawing() {
@@ -334,19 +437,440 @@ void CLabelMgr::EndIconBatch() {
   if (CRendererStandin* r = Renderer()) r->FlushHWBatch();
 }
 
-void CLabelMgr::DrawLabels(bool, bool) {
-  m_drawOrder = 0x7fff;
-  m_curLayer = m_curSubType = 0;
-  m_placedTexts.Clear();
-  m_occupancy.Clear();
-  m_frameTimeMs = CEngine::NowMs();
+// ---------------------------------------------------------------------------
+// The label pass
+
+namespace {
+// Halves away from zero.
+int32 RoundHalfAway(double v) { return int32(v < 0 ? v - 0.5 : v + 0.5); }
+bool IsUsableAnchor(const vec2i& p) {
+  return p.x != TLabelItemBase::kNoAnchor && p.y != TLabelItemBase::kNoAnchor && !(p.x == 0 && p.y == 0);
+}
+bool SameText(const wchar* a, const wchar* b) {
+  if (!a || !b) return a == b;
+  while (*a && *a == *b) ++a, ++b;
+  return *a == *b;
+}
+bool ContainsText(const tq7std::vector<tq7PWString>& list, const wchar* text) {
+  for (const tq7PWString& s : list)
+    if (SameText(s.GetString(), text)) return true;
+  return false;
+}
+}  // namespace
+
+void CLabelMgr::SetScreenRect(const recti& view) {
+  m_viewRect = view;
+  const CRendererStandin* r = Renderer();
+  const int32 m = int32(double(m_screenMargin) * (r ? r->GetDensityFactor() : 1.0));
+  m_screenRect = recti(view.left - m, view.top < 1 ? view.top - m : view.top, view.right + m, view.bottom + m);
+  m_occupancy.Resize(m_screenRect);
 }
 
 void CLabelMgr::SetPoiMetrics(float anchorX, float anchorY, int32 plateW, int32 plateH, int32 iconW, int32 iconH) {
-  m_plateAnchorX = int32(anchorX);
-  m_plateAnchorY = int32(anchorY);
-  m_plateSize = vec2i(plateW, plateH);
-  m_iconSize = vec2i(iconW, iconH);
+  m_plateAnchorX = RoundHalfAway(anchorX);
+  m_plateAnchorY = RoundHalfAway(anchorY);
+  const CRendererStandin* r = Renderer();
+  const double f = r ? r->GetDensityFactor() : 1.0;
+  m_plateSize = vec2i(int32(plateW * f), int32(plateH * f));
+  m_iconSize = vec2i(int32(iconW * f), int32(iconH * f));
+  if (m_pSceneMgr) {
+    m_pSceneMgr->SetPoiPlateSize(plateW, plateH);
+    m_pSceneMgr->SetPoiIconSize(iconW, iconH);
+  }
+}
+
+bool CLabelMgr::IsLargeSymbolMode() {
+  const int32 v = PassHost().GetLargeSymbolPreference();
+  return v == 1 || v == 2;
+}
+
+void CLabelMgr::ReserveRect(const recti& r, int32 units) {
+  const CRendererStandin* rr = Renderer();
+  const int32 g = int32(double(units) * (rr ? rr->GetDensityFactor() : 1.0));
+  MarkMask(r.left - g, r.top - g, r.right + g, r.bottom + g);
+}
+
+void CLabelMgr::RaiseRefresh(int64 ms) { PassHost().RaiseRefreshDeadline(m_frameTimeMs + ms); }
+
+void CLabelMgr::StartKeptFadeOut(TLabelItemBase& item) {
+  if (item.m_nFadeOutStart == -1 && item.IsKeptForFadeOut()) {
+    item.m_nFadeOutStart = m_frameTimeMs;
+    RaiseRefresh(TFadeItem::kFadeOutMs);
+  }
+}
+
+void CLabelMgr::MarkRouteCorridor() {
+  ILabelPassHost& host = PassHost();
+  TRouteCorridor c;
+  if (!host.GetRouteCorridor(c)) return;
+  m_occupancy.MarkPolygon(c.box, 4);
+  if (!c.points || c.count < 2) return;
+  tq7std::vector<vec2i> pts;  // the point pool of the pass
+  if (!pts.reserve(uint32(c.count))) return;  // no room: the corridor stays unmarked
+  for (int32 i = 0; i < c.count; ++i) {
+    vec2 p;
+    if (!host.WorldToScreen(c.points[i], p)) continue;
+    pts.push_back(vec2i(RoundHalfAway(p.x), RoundHalfAway(p.y)));
+  }
+  const float scale = c.cameraScale != 0 ? c.cameraScale : 1.0f;
+  if (pts.size() >= 2) m_occupancy.MarkPolyline(pts.data(), int32(pts.size()), 1.2f * (2.0f * c.lineWidth / scale));
+}
+
+void CLabelMgr::DrawRoadNames() {
+  CRendererStandin* r = Renderer();
+  if (r) {
+    r->EndTextBatch();
+    r->SetScreenProjection(0);
+  }
+  GetLineLabeller();
+  KindDrawer().DrawRoadNames(*this);
+  if (r) {
+    r->SetScreenProjection(1);
+    r->BeginTextBatch();
+  }
+}
+
+void CLabelMgr::SetLabelFont(const TLabelItemBase& item) {
+  ++m_nFontSelections;
+  if (CRendererStandin* r = Renderer()) r->SetFontStyle(TQ7LabelLayer(item.m_nLayer).m_nStyle);
+}
+
+bool CLabelMgr::DrawAreaName(TLabelItemBase& item) {
+  const vec2i a = item.m_WorldPos;
+  bool inside = false;
+  if (a.x != TLabelItemBase::kNoAnchor && a.y != TLabelItemBase::kNoAnchor) {
+    vec2 p;
+    inside = PassHost().WorldToScreen(a, p) && m_screenRect.Contains(vec2i(int32(p.x), int32(p.y)));
+  }
+  if (!inside) {
+    vec2i found;
+    if (KindDrawer().FindAreaAnchor(*this, item, found))
+      item.m_WorldPos = found;
+    else
+      item.m_WorldPos = vec2i(TLabelItemBase::kNoAnchor, TLabelItemBase::kNoAnchor);
+  }
+  if (item.m_WorldPos.x == TLabelItemBase::kNoAnchor || item.m_WorldPos.y == TLabelItemBase::kNoAnchor) {
+    item.SetRecordPlaced(false);
+    return false;
+  }
+  StartKeptFadeOut(item);
+  const bool placed = KindDrawer().DrawPointText(*this, item, item.m_WorldPos, 0);
+  if (item.m_nFadeOutStart == -1) item.SetRecordPlaced(placed);
+  return placed;
+}
+
+bool CLabelMgr::DrawSettlement(TLabelNode& node) {
+  StartKeptFadeOut(node);
+  const bool shown = node.m_nShown != 0;
+  int32 pos = KindDrawer().DrawSettlementLabel(*this, node, shown, node.m_nTextState);
+  if (pos == 0 && !node.IsKeptForFadeOut() && node.m_nTextState != 0) {
+    node.m_nFadeOutStart = -1;
+    pos = KindDrawer().DrawSettlementLabel(*this, node, false, 0);
+  }
+  if (node.m_nFadeOutStart == -1) {
+    if (pos == 0) node.m_nFadeInStart = -1;
+    node.SetRecordPlaced(pos != 0);
+    node.m_nTextState = uint8(pos);
+  }
+  return pos != 0;
+}
+
+bool CLabelMgr::DrawLogo(TLabelNode& node) {
+  if (node.TestObjectFlag()) {
+    node.m_nTextState = 0;
+    return true;
+  }
+  if (node.m_nGroupCount == 0) return false;
+  ILabelPassHost& host = PassHost();
+  StartKeptFadeOut(node);
+  PoiDrawStructure s;
+  s.m_x = node.m_WorldPos.x;
+  s.m_y = node.m_WorldPos.y;
+  s.m_side = m_bLargeSymbols ? 3 : 0;
+  s.m_bWasShown = node.m_nShown != 0;
+  s.m_styleSize = host.GetPoiStyleSize(node);
+  s.m_fadeOutStart = node.m_nFadeOutStart;
+  s.m_fadeInStart = node.m_nFadeInStart;
+  s.m_iconId = node.m_nIconId ? int32(node.m_nIconId) : -1;
+  s.m_layer = host.GetPoiLayerClass(node);
+  s.m_sizeState = 2;
+  int32 hidden = 0;
+  s.m_pHidden = &hidden;
+  rectf rc;
+  const bool placed = DrawPoi(s, &rc, true, false);
+  node.m_nFadeOutStart = s.m_fadeOutStart;
+  node.m_nFadeInStart = s.m_fadeInStart;
+  if (placed) ReserveRect(recti(int32(rc.left), int32(rc.top), int32(rc.right), int32(rc.bottom)), 1);
+  int32 pos = 0;
+  const bool fadingWithName = node.m_nFadeOutStart != -1 && node.m_nTextState != 0;
+  if ((placed || fadingWithName) && (s.m_sizeState == 2 || node.m_nTextState != 0)) {
+    if (!node.m_pText) {
+      const bool newMap = node.m_nMapId != m_lastNameMapId;
+      m_lastNameMapId = node.m_nMapId;
+      node.m_pText = host.ReadNodeName(node, newMap);
+    }
+    if (node.m_pText) {
+      rectf text;
+      pos = DrawPoiText(node.m_pText, s, node.m_nTextState, host.GetNodeTextStyle(node), rc, &text, 0, false);
+      node.m_rcText[0] = text.left, node.m_rcText[1] = text.top, node.m_rcText[2] = text.right, node.m_rcText[3] = text.bottom;
+      if (pos == 0 && node.m_nFadeOutStart == -1 && node.m_nTextState != 0) {
+        node.m_nFadeOutStart = m_frameTimeMs;  // icon and name fade out together
+        RaiseRefresh(TFadeItem::kFadeOutMs);
+      }
+    }
+  }
+  if (node.m_nFadeOutStart == -1) {
+    if (!placed) node.m_nFadeInStart = -1;
+    node.SetRecordPlaced(placed);
+    node.m_nTextState = uint8(pos);
+  }
+  if (node.m_nGroupCount != 0 && !hidden) node.m_nGroupCount = placed ? 1 : 2;
+  return placed;
+}
+
+bool CLabelMgr::DrawOverlayItem(TLabelItemBase& item) {
+  if (item.TestObjectFlag()) return true;
+  uint32 flags = 0;
+  const bool placed = KindDrawer().DrawOverlay(*this, item, item.m_nShown != 0, flags);
+  if (flags & 0x180) {
+    vec2 p;
+    if (PassHost().WorldToScreen(vec2i(item.m_WorldPos.x >> 5, item.m_WorldPos.y >> 5), p)) {
+      if (flags & 0x80) m_pOverlayMarkerA = &item, m_overlayMarkerPosA = p;
+      if (flags & 0x100) m_pOverlayMarkerB = &item, m_overlayMarkerPosB = p;
+    }
+  }
+  return placed;
+}
+
+void CLabelMgr::DrawWorldWaterName(uint32& index) {
+  TLabelItemBase& first = *m_labels[index];
+  // drawn (or passed over) with the first item of its name
+  if (ContainsText(m_shownWaterNames, first.m_pText)) return;
+  bool drawn = false;
+  for (uint32 i = index; i < m_labels.size(); ++i) {
+    TLabelItemBase& l = *m_labels[i];
+    if (l.m_nLayer != kLayerWWAT || !SameText(l.m_pText, first.m_pText)) continue;
+    if (!drawn && IsUsableAnchor(l.m_WorldPos)) {
+      drawn = true;
+      if (KindDrawer().DrawPointText(*this, l, l.m_WorldPos, 0)) {
+        l.m_nShown = uint16(m_drawOrder);
+        if (m_drawOrder > 1) --m_drawOrder;
+      } else {
+        l.m_nShown = 0;
+      }
+      continue;
+    }
+    l.m_nShown = 0;
+    if (!IsUsableAnchor(l.m_WorldPos)) l.m_WorldPos = vec2i(TLabelItemBase::kNoAnchor, TLabelItemBase::kNoAnchor);
+  }
+  m_shownWaterNames.push_back(tq7PWString(first.m_pText));
+}
+
+bool CLabelMgr::WaypointPoint(TLabelItemBase& item, TPoiDrawStructure& s, TWaypointName& name) {
+  s.m_x = item.m_WorldPos.x;
+  s.m_y = item.m_WorldPos.y;
+  s.m_side = 2;
+  s.m_bWasShown = item.m_nShown != 0;
+  s.m_sizePercent = 100;
+  s.m_styleSize = -1;
+  s.m_layer = kLayerWAYP;
+  s.m_fadeOutStart = item.m_nFadeOutStart;
+  s.m_fadeInStart = item.m_nFadeInStart;
+  return KindDrawer().GetWaypoint(*this, item, s, name);
+}
+
+void CLabelMgr::ReserveWaypointIcons(uint32 start) {
+  for (uint32 i = start; i < m_labels.size() && m_labels[i]->m_nLayer == kLayerWAYP; ++i) {
+    TPoiDrawStructure s;
+    TWaypointName name;
+    if (!WaypointPoint(*m_labels[i], s, name)) continue;
+    s.m_bDraw = 0;
+    rectf rc;
+    if (DrawPoi(s, &rc, false, true))
+      MarkMask(RoundHalfAway(rc.left), RoundHalfAway(rc.top), RoundHalfAway(rc.right), RoundHalfAway(rc.bottom));
+  }
+}
+
+bool CLabelMgr::DrawWaypointLabel(TLabelItemBase& item, uint32 index, bool& firstWaypoint) {
+  TPoiDrawStructure s;
+  TWaypointName name;
+  const bool known = WaypointPoint(item, s, name);
+  rectf icon;
+  const bool placed = known && DrawPoi(s, &icon, true, false);
+  if (known) item.m_nFadeOutStart = s.m_fadeOutStart, item.m_nFadeInStart = s.m_fadeInStart;
+  if (firstWaypoint) {
+    firstWaypoint = false;
+    ReserveWaypointIcons(index + 1);
+  }
+  if (!placed || !item.m_pText || !name.textState) return placed;
+  vec2 p;
+  if (!PassHost().WorldToScreen(vec2i((item.m_WorldPos.x + 16) >> 5, (item.m_WorldPos.y + 16) >> 5), p)) return placed;
+  const vec2i spot(int32(p.x), int32(p.y));
+  if (m_placedTexts.Contains(item.m_pText, spot, false, TLabelNameIndex::kAnyOwner) != 0) return placed;
+  rectf out;
+  const int32 last = *name.textState;
+  int32 pos = DrawPoiText(item.m_pText, s, last, -1, icon, &out, name.hint, false);
+  if (!pos) pos = DrawPoiText(item.m_pText, s, 0, -1, icon, &out, 0, false);
+  if (!pos) pos = DrawPoiText(item.m_pText, s, last, -1, icon, &out, 0, true);
+  if (pos) {
+    *name.textState = uint8(pos);
+    if (name.textRect) name.textRect[0] = out.left, name.textRect[1] = out.top, name.textRect[2] = out.right, name.textRect[3] = out.bottom;
+    m_placedTexts.Add(item.m_pText, spot, TLabelNameIndex::kAnyOwner);
+  }
+  return placed;
+}
+
+// Draws one item by its layer; true when placed. Items whose shown value the
+// drawer sets itself (world water names) are handled by the caller.
+bool CLabelMgr::DrawItem(TLabelItemBase& item, bool roadNumbers, bool areaNames, bool& firstWaypoint, uint32 index) {
+  ILabelKindDrawer& k = KindDrawer();
+  const int32 layer = item.m_nLayer;
+  const bool shown = item.m_nShown != 0;
+  if (layer >= 3 && layer <= 28) return areaNames && DrawAreaName(item);
+  if (layer == 29) return areaNames && k.DrawAreaLineName(*this, item);
+  if (layer == 56) return !PassHost().IsNavigationColourScheme() && k.DrawJunctionLabel(*this, item);
+  if (layer >= kLayerRNRE && layer <= kLayerRNRC) return roadNumbers && PlaceRoadShield(item);
+  if (layer == kLayerHNRS) {
+    float angle = 0;
+    return k.IsHouseNumberVisible(*this, item, angle) && k.DrawPointText(*this, item, item.m_WorldPos, angle);
+  }
+  if (layer >= kLayerURB9 && layer <= kLayerURB0) {
+    TLabelNode* node = item.AsNode();
+    return node && DrawSettlement(*node);
+  }
+  if (layer == kLayerEXTR || layer == kLayerLMKS || layer == kLayerRBLK || layer == kLayerLMK) {
+    ILabelItemExt* ext = item.GetExtension();
+    if (!ext) return false;
+    const TLabelItemGroupBase* g = item.AsGroup();
+    if (layer == kLayerLMK && m_bLargeSymbols && !(g && g->m_nGroupCount != 0)) return false;
+    const bool highlight = layer == kLayerLMK && g && g->m_bGroupFlag1;
+    return ext->DrawLabel(m_pSceneMgr, highlight, shown, item.m_bWorldUnits != 0);
+  }
+  if (layer == kLayerLOGO || layer == kLayerIMLO) {
+    TLabelNode* node = item.AsNode();
+    return node && DrawLogo(*node);
+  }
+  if (layer == 97) return !PassHost().IsNavigationColourScheme() && k.DrawExitName(*this, item);
+  if (layer == kLayerWAYP) return DrawWaypointLabel(item, index, firstWaypoint);
+  if (layer == kLayerOVR0 || layer == kLayerOVR1) return DrawOverlayItem(item);
+  if (layer == kLayerWCIT || layer == kLayerSCIT) return k.DrawWorldSettlement(*this, item);
+  if (layer == kLayerWLND) return k.DrawCountryName(*this, item);
+  return false;
+}
+
+void CLabelMgr::DrawLabels(bool roadNumbers, bool areaNames) {
+  ILabelPassHost& host = PassHost();
+  if (!host.IsMapDrawingOn() || !host.AreMapLabelsOn()) return;
+  CRendererStandin* r = Renderer();
+  m_bLightHalos = host.IsLightHaloView() ? 1 : 0;
+  m_viewLevel = host.GetViewLevel();
+  m_altitude = host.GetAltitude();
+  m_placedTexts.Clear();
+  m_occupancy.Clear();
+  m_shownAreaNames.clear();
+  m_shownWaterNames.clear();
+  m_drawOrder = 0x7fff;
+  m_frameTimeMs = CEngine::NowMs();
+  m_bNoFading = host.IsFadingOff() ? 1 : 0;
+  m_unitX = r ? RoundHalfAway(r->GetSizeUnitX()) : 1;
+  m_unitY = r ? RoundHalfAway(r->GetSizeUnitY()) : 1;
+  m_curLayer = m_curSubType = 0;
+  m_selectedPoiPositions.clear();
+  m_lastNameMapId = -1;
+  MarkRouteCorridor();
+  const int32 w = m_screenRect.right - m_screenRect.left, h = m_screenRect.bottom - m_screenRect.top;
+  m_placedTexts.SetRanges(m_unitX, w < 0 ? -w : w, h < 0 ? -h : h, host.IsNavigationStyle());
+  if (m_nNoLabelsRect != 0 && !m_pNoLabelsRect) {
+    TQ7_ASSERT(NULL != m_pNoLabelsRect);
+  } else {
+    for (int32 i = 0; i < m_nNoLabelsRect; ++i) {
+      const recti& n = m_pNoLabelsRect[i];
+      MarkMask(n.left, n.top, n.right, n.bottom);
+    }
+  }
+  int32 ex = 0, ey = 0, ew = 0, eh = 0;
+  if (host.GetScreenElement(ex, ey, ew, eh)) MarkMask(ex, ey, ex + ew, ey + eh);
+  if (r) {
+    r->SetScreenProjection(1);
+    r->ResetModelTransform();
+    r->EnableState(kStateBlend);
+    r->EnableState(64);
+    r->SetFillMode(1);
+  }
+  m_bLargeSymbols = IsLargeSymbolMode() ? 1 : 0;
+  m_pOverlayMarkerA = m_pOverlayMarkerB = nullptr;
+  if (r) {
+    r->BeginTextBatch();
+    if (r->UsesHWBuffers()) BeginIconBatch();
+  }
+  host.DrawBeforeLabels();
+
+  bool roadsDrawn = false, firstWaypoint = true;
+  for (uint32 i = 0; i < m_labels.size(); ++i) {
+    TLabelItemBase& item = *m_labels[i];
+    bool restyle = false;
+    if (!roadsDrawn && TQ7LabelLayer(item.m_nLayer).m_nPriority >= 16) {
+      roadsDrawn = true;
+      DrawRoadNames();
+      restyle = true;
+    }
+    if (restyle || item.m_nLayer != m_curLayer) {
+      m_curLayer = item.m_nLayer;
+      m_curSubType = item.m_nSubType;
+      SetLabelFont(item);
+    }
+    if (item.m_nLayer == kLayerWWAT) {
+      DrawWorldWaterName(i);
+      continue;
+    }
+    if (DrawItem(item, roadNumbers, areaNames, firstWaypoint, i)) {
+      item.m_nShown = uint16(m_drawOrder);
+      if (m_drawOrder > 1) --m_drawOrder;
+    } else {
+      item.m_nShown = 0;
+    }
+  }
+
+  FlushIconBatch(0);
+  if (r) {
+    r->EndTextBatch();
+    r->ClearTextBatchFlag();
+    r->SetScreenProjection(0);
+  }
+  if (!roadsDrawn)
+    DrawRoadNames();
+  else if (r)
+    r->SetLabelProjection(0);
+  if (r) {
+    r->DisableState(kStateBlend);
+    r->DisableState(64);
+  }
+  m_curLayer = m_curSubType = 0;
+}
+
+void CLabelMgr::DrawOverlayMarkers() {
+  ILabelPassHost& host = PassHost();
+  CRendererStandin* r = Renderer();
+  if (host.GetAppId() == 16 && host.HasUsablePosition() && r && m_pSceneMgr && m_pSceneMgr->GetMapController()) {
+    r->SetScreenProjection(1);
+    r->ResetModelTransform();
+    r->EnableState(kStateBlend);
+    r->EnableState(kStateTexture);
+    const TLabelItemBase* markers[2] = {m_pOverlayMarkerB, m_pOverlayMarkerA};
+    const vec2 pos[2] = {m_overlayMarkerPosB, m_overlayMarkerPosA};
+    for (int32 i = 0; i < 2; ++i) {
+      if (!markers[i]) continue;
+      const int32 image = KindDrawer().GetOverlayMarkerIcon(*markers[i]);
+      rectf uv;
+      const int32 tex = DrawIcon(6024, uv, m_iconSize.x, m_iconSize.y, 0, image < 0 ? 0 : image & 0xFFF);
+      if (tex != -1) {
+        const float hw = float(m_iconSize.x) / 2, hh = float(m_iconSize.y) / 2;
+        r->DrawTexturedRect(rectf(pos[i].x - hw, pos[i].y - hh, pos[i].x + hw, pos[i].y + hh), uv, uint32(tex));
+      }
+      EndIconDrawing();
+    }
+  }
+  m_pOverlayMarkerA = m_pOverlayMarkerB = nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -365,7 +889,12 @@ void CLabelMgr::AddLabel(TLabelItemBase* label) {
 }
 
 bool CLabelMgr::SetNoLabelsRectangles(const tq7Api::TRect* rects, int32 count) {
-  if (count < 0) count = 0;
+  if (count < 0) {  // the host's count is refused, not taken as a size
+    TQ7Free(m_pNoLabelsRect);
+    m_pNoLabelsRect = nullptr;
+    m_nNoLabelsCap = m_nNoLabelsRect = 0;
+    return false;
+  }
   if (!(m_pNoLabelsRect && count == m_nNoLabelsCap)) {
     TQ7Free(m_pNoLabelsRect);
     m_pNoLabelsRect = nullptr;

@@ -85,6 +85,15 @@ class ILabelSource {
   virtual int32 GetStyleLevel() { return 0; }
 };
 
+// A place for a road-number shield: a segment of the road and its length.
+struct TShieldCandidate {
+  vec2i a, b;
+  int32 length;
+};
+// Longest first, the walking order kept among equal lengths: insertion for
+// up to 256 candidates, a stable merge above.
+void TQ7SortShieldCandidates(tq7std::vector<TShieldCandidate>& c);
+
 // The label part of a map service's view record.
 struct TLabelViewState {
   int32 maskWidth = 0, maskHeight = 0;
@@ -102,6 +111,203 @@ namespace tq7Api {
 struct TRect;
 }
 class CMapController;
+
+// The active route's shape on the screen: a 4-corner box and a polyline in
+// world units, with the route line's width in world units.
+struct TRouteCorridor {
+  vec2i box[4];
+  const vec2i* points = nullptr;
+  int32 count = 0;
+  float lineWidth = 0;    // render-style width of the route layer
+  float cameraScale = 1;  // world units per pixel of the camera
+};
+
+// What the label pass reads of the scene around it and the steps it runs
+// before the labels. The defaults describe a plain map view.
+class ILabelPassHost {
+ public:
+  virtual ~ILabelPassHost() {}
+  virtual bool IsMapDrawingOn() { return true; }
+  virtual bool AreMapLabelsOn() { return true; }
+  // View mode 1 of the map service, or the world map showing its imagery.
+  virtual bool IsLightHaloView() { return false; }
+  virtual int32 GetViewLevel() { return 0; }
+  virtual float GetAltitude() { return 0; }
+  virtual bool IsFadingOff() { return false; }
+  // The render style's navigation flag and the navigation colour scheme.
+  virtual bool IsNavigationStyle() { return false; }
+  virtual bool IsNavigationColourScheme() { return false; }
+  // The map service's value of the large-symbols preference.
+  virtual int32 GetLargeSymbolPreference() { return 0; }
+  // The map service's screen element 2 when shown (x, y, width, height).
+  virtual bool GetScreenElement(int32& x, int32& y, int32& w, int32& h) {
+    (void)x, (void)y, (void)w, (void)h;
+    return false;
+  }
+  virtual bool GetRouteCorridor(TRouteCorridor&) { return false; }
+  // Map units to screen pixels; false behind the camera.
+  virtual bool WorldToScreen(const vec2i& map, vec2& screen) {
+    screen = vec2(float(map.x), float(map.y));
+    return true;
+  }
+  // Landmark alert circles, the overlays' per-frame call and the info
+  // tool's highlights, drawn before any label.
+  virtual void DrawBeforeLabels() {}
+  virtual void RaiseRefreshDeadline(int64 untilMs) { (void)untilMs; }
+  // Points of interest: the class of the node's map layer, its render-style
+  // size (-1: none), its name when the item has none yet (newMap: the map
+  // differs from the previous item's, so its language is looked up again).
+  virtual int32 GetPoiLayerClass(const TLabelNode&) { return 0; }
+  virtual int32 GetPoiStyleSize(const TLabelNode&) { return -1; }
+  virtual const wchar* ReadNodeName(TLabelNode&, bool newMap) {
+    (void)newMap;
+    return nullptr;
+  }
+  virtual int32 GetNodeTextStyle(const TLabelNode&) { return -1; }
+  // Icon sizing of the render style: the large-icons switch, the size of a
+  // styled icon at a screen row (capped at maxSize, or the style's default
+  // when 0; cap receives the cap), the smallest size of a shown or new point.
+  virtual bool AreLargeIconsOn() { return false; }
+  virtual int32 GetStyledIconSize(int32 styleSize, float screenY, int32 maxSize, int32& cap) {
+    (void)screenY;
+    cap = maxSize > 0 ? maxSize : styleSize;
+    return styleSize < cap ? styleSize : cap;
+  }
+  virtual int32 GetMinIconSize(bool wasShown) {
+    (void)wasShown;
+    return 0;
+  }
+  // The badge look of the map service (normal or selected).
+  struct TBadgeStyle {
+    uint32 textColor = 0xFF000000u;
+    int32 textSize = 0;
+    int32 corner = 0;  // 0 top-right, 1 top-left, 2 bottom-right, 3 bottom-left
+    int32 icon = 10083;
+  };
+  virtual TBadgeStyle GetBadgeStyle(bool selected) {
+    (void)selected;
+    return TBadgeStyle();
+  }
+  // Text and outline colours of a text style (0 to 87, 6017 a fixed pair).
+  virtual void GetTextStyleColors(int32 style, uint32& text, uint32& outline) {
+    if (style == 6017) {
+      text = 0xFF000000u | 30u << 16 | 30u << 8 | 30u;
+      outline = 0xFF000000u | 170u << 16 | 200u << 8 | 230u;
+    } else {
+      text = 0xFF000000u;
+      outline = 0xFFFFFFFFu;
+    }
+  }
+  // Road numbers: the road of a road-number label (country index, road
+  // class 1 to 6, its points in map units); false when it has none.
+  struct TRoadShape {
+    int32 country = -1;
+    int32 roadClass = 0;
+    const vec2i* points = nullptr;
+    int32 count = 0;
+  };
+  virtual bool GetRoadShape(const TLabelItemBase&, TRoadShape&) { return false; }
+  // The shape clipped to the front of the view (unchanged by default).
+  virtual void ClipToView(tq7std::vector<vec2i>&) {}
+  virtual bool IsPointVisible(const vec2i&) { return true; }
+  // Overlay markers: the platform's application id, a usable position.
+  virtual int32 GetAppId() { return 0; }
+  virtual bool HasUsablePosition() { return false; }
+};
+
+// A point drawn as an icon; the caller keeps it between frames (fades and
+// the shown state live in it).
+struct TPoiDrawStructure {
+  int32 m_x = 0, m_y = 0;  // map units x 32
+  int32 m_side = 0;        // 0 centred, 1 lower-left corner, 2 lower middle, 3 plate
+  uint8 m_bSelected = 0, m_bWasShown = 0, m_bAltPlate = 0, m_bNoCollision = 0, m_bNoMargin = 0, m_bDraw = 1;
+  int32* m_pHidden = nullptr;
+  const vec2* m_pScreenPos = nullptr;
+  int32 m_sizePercent = 100;
+  int32 m_styleSize = -1;
+  int32 m_fixedSize = 0;
+  int32 m_maxSize = 0, m_minSize = 0;
+  int32 m_routeKind = -1;       // waypoints: the route's kind (0, 1, 2), -1 none
+  int32 m_waypointIconMm = -1;  // waypoints: icon size in millimetres, -1 default
+  int32 m_badgeNumber = -1;
+  int32 m_reserved = -1;
+  float m_widthFactor = 1.0f;
+  int64 m_fadeOutStart = -1, m_fadeInStart = -1;
+  uint8 m_alpha = 255;
+  int32 m_objectId = -1;
+  int32 m_sizeState = 0;
+  int32 m_iconId = -1;
+  int32 m_layer = 0;
+};
+
+// A waypoint label as its drawer describes it: the icon's look (icon id,
+// route kind and icon size, badge number) goes into the point; the name's
+// remembered position and rectangle live in the label, hint limits the sides.
+struct TWaypointName {
+  uint8* textState = nullptr;
+  float* textRect = nullptr;  // left, top, right, bottom
+  uint32 hint = 0;
+};
+
+// The label kinds whose drawing lives elsewhere. Each answers whether the
+// label was placed; the defaults place nothing, so until a kind's drawer is
+// installed its labels are walked but never shown.
+class ILabelKindDrawer {
+ public:
+  virtual ~ILabelKindDrawer() {}
+  // Road names along the roads.
+  virtual void DrawRoadNames(CLabelMgr&) {}
+  // Area names: a new anchor inside the area (false: none).
+  virtual bool FindAreaAnchor(CLabelMgr&, TLabelItemBase&, vec2i& anchor) {
+    (void)anchor;
+    return false;
+  }
+  // A point text (area names, house numbers, world water names); angle in
+  // degrees for house numbers.
+  virtual bool DrawPointText(CLabelMgr&, TLabelItemBase&, const vec2i& anchor, float angle) {
+    (void)anchor, (void)angle;
+    return false;
+  }
+  virtual bool DrawAreaLineName(CLabelMgr&, TLabelItemBase&) { return false; }
+  virtual bool DrawJunctionLabel(CLabelMgr&, TLabelItemBase&) { return false; }
+  // House numbers: false when the point lies behind the horizon.
+  virtual bool IsHouseNumberVisible(CLabelMgr&, TLabelItemBase&, float& angle) {
+    angle = 0;
+    return true;
+  }
+  // Settlements: the position used (0: not placed); lastPos 0 is none.
+  virtual int32 DrawSettlementLabel(CLabelMgr&, TLabelNode&, bool shownBefore, int32 lastPos) {
+    (void)shownBefore, (void)lastPos;
+    return 0;
+  }
+  virtual bool DrawExitName(CLabelMgr&, TLabelItemBase&) { return false; }
+  // Waypoints: fills the icon's look into point and the name's state;
+  // false when the label is no waypoint the drawer knows.
+  virtual bool GetWaypoint(CLabelMgr&, TLabelItemBase&, TPoiDrawStructure& point, TWaypointName& name) {
+    (void)point, (void)name;
+    return false;
+  }
+  virtual bool DrawWorldSettlement(CLabelMgr&, TLabelItemBase&) { return false; }
+  virtual bool DrawCountryName(CLabelMgr&, TLabelItemBase&) { return false; }
+  // Overlays: objectFlags receives the object's flags (0x80 and 0x100:
+  // marker objects).
+  virtual bool DrawOverlay(CLabelMgr&, TLabelItemBase&, bool shownBefore, uint32& objectFlags) {
+    (void)shownBefore;
+    objectFlags = 0;
+    return false;
+  }
+  // The marker image of an overlay marker (icon id; -1: none).
+  virtual int32 GetOverlayMarkerIcon(const TLabelItemBase&) { return -1; }
+};
+
+// Where icon images come from (the scene's icon service by default).
+class ILabelIconImages {
+ public:
+  virtual ~ILabelIconImages() {}
+  // The icon drawn at width x height; variant not 0: in the icon database's
+  // variant mode. False when the icon has no image.
+  virtual bool GetIconImage(uint32 iconId, int32 width, int32 height, int32 variant, tq7POffscreen& out) = 0;
+};
 
 class CLabelMgr : public IOpenGLStatus, public ILabelSink, public tq7Alloc {
  public:
@@ -131,7 +337,17 @@ class CLabelMgr : public IOpenGLStatus, public ILabelSink, public tq7Alloc {
 
   // Icons: packs the icon into the batch's atlas (0 or 1) and brackets the
   // render state; the atlas texture id, or -1 when it cannot be packed.
-  int32 DrawIcon(uint32 iconId, rectf& outRect, int32 width, int32 height, int32 batch, int32 variant);
+  // filter (may be null) recolours the 32-bit image before packing; variant
+  // tells filtered forms of one icon apart.
+  typedef void (*TIconFilter)(tq7POffscreen& image);
+  int32 DrawIcon(uint32 iconId, rectf& outRect, int32 width, int32 height, int32 batch, int32 variant,
+                 TIconFilter filter = nullptr);
+  int32 PackIcon(uint32 iconId, rectf& outRect, int32 width, int32 height, int32 batch, int32 variant,
+                 TIconFilter filter = nullptr);
+  // A texture of the whole icon (greyed: grey mixed with black at 0.3); -1
+  // when the icon has no image.
+  int32 GetIconTextureId(uint32 iconId, vec2i size, bool bGreyed);
+  void SetIconImages(ILabelIconImages* images) { m_pIconImages = images; }
   void EndIconDrawing();
   void FlushIconBatch(int32 batch);
   void BeginIconBatch();
@@ -150,13 +366,77 @@ class CLabelMgr : public IOpenGLStatus, public ILabelSink, public tq7Alloc {
   }
   const float* GetWorldOrigin() const { return m_worldOrigin; }
 
-  // The label pass (the kinds it draws come later): resets its per-pass state.
+  // The label pass: walks the sorted list once and places each label at
+  // its first free place in the collision mask, road names after the
+  // labels of priority below 16.
   void DrawLabels(bool roadNumbers, bool areaNames);
-  void DrawOverlayMarkers() {}
-  void SetScreenRect(const recti& view) { m_viewRect = view; }
+  // The overlay markers found by the pass (application 16 only).
+  void DrawOverlayMarkers();
+  // The view rectangle; the label rectangle is the view grown by the margin
+  // (upwards only when the view starts at the top of the screen).
+  void SetScreenRect(const recti& view);
   // Where a point-of-interest plate hangs from its point (percent across and
   // down), the plate and icon sizes.
   void SetPoiMetrics(float anchorX, float anchorY, int32 plateW, int32 plateH, int32 iconW, int32 iconH);
+  bool IsLargeSymbolMode();
+  // Marks r grown by units x the density factor.
+  void ReserveRect(const recti& r, int32 units);
+
+  typedef TPoiDrawStructure PoiDrawStructure;
+  // Draws (or with bDraw false only measures) a point's icon; true when it
+  // was drawn fully, false when hidden or fading out.
+  bool DrawPoi(PoiDrawStructure& s, rectf* outRect, bool bDraw, bool bNoRegister);
+  // Names a point beside its icon rectangle: the position used (1 to 8), 0
+  // when it found none.
+  int32 DrawPoiText(const wchar* text, PoiDrawStructure& s, int32 previousPosition, int32 textStyle,
+                    const rectf& iconRect, rectf* outRect, uint32 allowedMask, bool bSkipScreenTest);
+  // Splits at spaces (two words whose shorter has at most 3 characters stay
+  // one); the word count.
+  static int32 SplitWords(const wchar* text, tq7std::vector<tq7PWString>* words);
+  // Greedy line wrap of the words against the text width.
+  void WrapLines(int32 textWidth, const tq7std::vector<tq7PWString>& words, tq7std::vector<tq7PWString>& lines);
+  // The same into lists that keep their entries (and buffers) between calls:
+  // the counts of words and lines written.
+  static uint32 SplitInto(const wchar* text, tq7std::vector<tq7PWString>& words);
+  uint32 WrapInto(int32 textWidth, const tq7std::vector<tq7PWString>& words, uint32 nWords,
+                  tq7std::vector<tq7PWString>& lines);
+
+  // Road numbers on their country's shield.
+  bool PlaceRoadShield(TLabelItemBase& item);
+  // position: map units x 32. True when drawn fully or when there is
+  // nothing to draw; suppressed: left out as a repeat of a nearby number.
+  bool DrawRoadShield(const wchar* text, const vec2i& position, int32 roadClass, bool* pSuppressed, int32 country,
+                      bool bWasShown, int64* pFadeOut, int64* pFadeIn);
+  // The number as the country's shields show it (in place); two lines split
+  // after splitIndex characters.
+  static bool NormalizeRoadNumber(tq7PWString& text, int32 country, int32 roadClass, bool* pTwoLines,
+                                  int32* pSplitIndex, bool bFromFirstDigit);
+  struct TShieldStyle {
+    int32 icon = 10157;
+    uint32 color = 0xFF000000u;  // red in the low byte
+    uint8 fit = 1;               // 1: the shield covers the text box, 0: the padded box
+  };
+  // Chooses the shield and pads rect in place; unit and lineHeight -1: the
+  // pass's units and the renderer's line height.
+  TShieldStyle SelectShieldStyle(int32 country, int32 roadClass, rectf& rect, bool bTwoLines, int32 unit = -1,
+                                 int32 lineHeight = -1) const;
+
+  void SetPassHost(ILabelPassHost* host) { m_pPassHost = host; }
+  void SetKindDrawer(ILabelKindDrawer* drawer) { m_pKindDrawer = drawer; }
+  ILabelKindDrawer& KindDrawer() { return m_pKindDrawer ? *m_pKindDrawer : m_noKinds; }
+  ILabelPassHost& PassHost() { return m_pPassHost ? *m_pPassHost : m_plainHost; }
+  int64 GetFrameTimeMs() const { return m_frameTimeMs; }
+  bool IsNoFading() const { return m_bNoFading != 0; }
+  bool IsLightHalos() const { return m_bLightHalos != 0; }
+  int32 GetUnitX() const { return m_unitX; }
+  int32 GetUnitY() const { return m_unitY; }
+  const recti& GetScreenRect() const { return m_screenRect; }
+  const tq7std::vector<vec2i>& GetSelectedPoiPositions() const { return m_selectedPoiPositions; }
+  const TLabelItemBase* GetOverlayMarker(int32 which) const { return which ? m_pOverlayMarkerB : m_pOverlayMarkerA; }
+  int32 GetCurrentLayer() const { return m_curLayer; }
+  // Layer font selections of the pass (one per change of layer, and once
+  // more right after the road names).
+  uint32 GetFontSelections() const { return m_nFontSelections; }
 
   // The label list.
   void CollectLabels();
@@ -232,6 +512,48 @@ class CLabelMgr : public IOpenGLStatus, public ILabelSink, public tq7Alloc {
   // Deletes the orphans; sets (bMark) or clears the marks of the others.
   void FilterLabels(bool bMark);
   void FreeRecords();
+  // Marks a rectangle and keeps the mask due for clearing.
+  void MarkMask(int32 x1, int32 y1, int32 x2, int32 y2) {
+    m_occupancy.MarkRect(x1, y1, x2, y2);
+    m_occupancy.SetDirty();
+  }
+  // Steps of the pass.
+  void MarkRouteCorridor();
+  void DrawRoadNames();
+  void SetLabelFont(const TLabelItemBase& item);
+  bool DrawItem(TLabelItemBase& item, bool roadNumbers, bool areaNames, bool& firstWaypoint, uint32 index);
+  bool DrawAreaName(TLabelItemBase& item);
+  bool DrawSettlement(TLabelNode& node);
+  bool DrawLogo(TLabelNode& node);
+  bool DrawOverlayItem(TLabelItemBase& item);
+  void DrawWorldWaterName(uint32& index);
+  void ReserveWaypointIcons(uint32 start);
+  bool DrawWaypointLabel(TLabelItemBase& item, uint32 index, bool& firstWaypoint);
+  // The point of a waypoint label as the pass fills it; false when none.
+  bool WaypointPoint(TLabelItemBase& item, TPoiDrawStructure& s, TWaypointName& name);
+  // Fade-out of a label whose record lost its source while shown.
+  void StartKeptFadeOut(TLabelItemBase& item);
+  void RaiseRefresh(int64 ms);
+
+  bool GetIconImage(uint32 iconId, int32 width, int32 height, int32 variant, tq7POffscreen& out);
+  ILabelIconImages* m_pIconImages = nullptr;
+  ILabelPassHost* m_pPassHost = nullptr;
+  ILabelKindDrawer* m_pKindDrawer = nullptr;
+  ILabelPassHost m_plainHost;
+  ILabelKindDrawer m_noKinds;
+  uint8 m_bLightHalos = 0;
+  uint8 m_bNoFading = 0;
+  uint8 m_bLargeSymbols = 0;
+  int32 m_viewLevel = 0;
+  int32 m_unitX = 1, m_unitY = 1;
+  uint32 m_nFontSelections = 0;
+  const TLabelItemBase* m_pOverlayMarkerA = nullptr;
+  const TLabelItemBase* m_pOverlayMarkerB = nullptr;
+  vec2 m_overlayMarkerPosA, m_overlayMarkerPosB;
+  tq7std::vector<tq7PWString> m_shownAreaNames, m_shownWaterNames;
+  tq7std::vector<vec2i> m_selectedPoiPositions;
+  int32 m_lastNameMapId = -1;
+  tq7std::vector<tq7PWString> m_words, m_lines;  // kept between calls: no allocation once grown
 
   CRendererStandin** m_ppRenderer;
   CRoadLabeller* m_pLineLabeller = nullptr;

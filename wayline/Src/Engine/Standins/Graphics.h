@@ -126,15 +126,57 @@ class CRendererStandin : public tq7Alloc {
   }
   void FlushHWBatch() { standin::Record("CHWBuffer::Flush"); }
   bool IsHWBatchOpen() const { return m_bHWBatchOpen; }
+  bool UsesHWBuffers() const { return useHWBuffers; }
   void SetFontSize(int32 size, bool absolute) { standin::Record("CRenderer::SetFontSize %d %d", size, absolute ? 1 : 0); }
   void SetFontStyle(int32 style) { standin::Record("CRenderer::SetFontStyle %d", style); }
-  void SetTextAlign(uint32 flags) { standin::Record("CRenderer::SetTextAlign %u", flags); }
-  void SetTextPosition(int32 x, int32 y) { standin::Record("CRenderer::SetTextPosition %d %d", x, y); }
-  int32 GetTextWidth(const wchar*, int32, int32*, int32) const { return textWidth; }
-  int32 GetFontHeight() const { return textHeight; }
-  void DrawText(const wchar*, float scale, uint32 outline) {
-    standin::Record("CRenderer::DrawText %.1f %08x", scale, outline);
+  void SetTextAlign(uint32 flags) {
+    m_textAlign = flags;
+    standin::Record("CRenderer::SetTextAlign %u", flags);
   }
+  void SetTextPosition(int32 x, int32 y) {
+    m_textPos = vec2i(x, y);
+    standin::Record("CRenderer::SetTextPosition %d %d", x, y);
+  }
+  // Every text is textWidth wide, or charWidth per character when set.
+  int32 GetTextWidth(const wchar* text, int32 n, int32*, int32) const {
+    if (charWidth <= 0) return textWidth;
+    if (n < 0) {
+      n = 0;
+      while (text && text[n]) ++n;
+    }
+    return n * charWidth;
+  }
+  int32 GetFontHeight() const { return textHeight; }
+  int32 GetFontDescent() const { return textDescent; }
+  void DrawText(const wchar* text, float scale, uint32 outline) {
+    standin::Record("CRenderer::DrawText %.1f %08x", scale, outline);
+    if (text) texts.push_back(TTextRecord{std::u16string(text), m_textPos, m_color, m_textAlign});
+  }
+  // Projections of the label pass: 1 screen, 0 the map's.
+  void SetScreenProjection(int32 on) { standin::Record("CRenderer::SetScreenProjection %d", on); }
+  void SetLabelProjection(int32 on) { standin::Record("CRenderer::SetLabelProjection %d", on); }
+  void ResetModelTransform() { standin::Record("CRenderer::ResetModelTransform"); }
+  void SetFillMode(int32 mode) { standin::Record("CRenderer::SetFillMode %d", mode); }
+  void ClearTextBatchFlag() { standin::Record("CRenderer::ClearTextBatchFlag"); }
+  // The two size units of labels (density-independent pixels across and down).
+  float GetSizeUnitX() const { return sizeUnitX; }
+  float GetSizeUnitY() const { return sizeUnitY; }
+  float GetPixelsPerMm() const { return pixelsPerMm; }
+  // A textured rectangle (screen pixels, texture rectangle, texture, colour).
+  struct TQuad {
+    rectf rc, uv;
+    uint32 texture;
+    uint32 color;
+  };
+  void DrawTexturedRect(const rectf& rc, const rectf& uv, uint32 texture) {
+    quads.push_back(TQuad{rc, uv, texture, m_color});
+  }
+  struct TTextRecord {
+    std::u16string text;
+    vec2i pos;
+    uint32 color;
+    uint32 align;  // 1 left, 2 right, 4 centre; 8 top, 16 bottom, 32 middle
+  };
   void BeginTextBatch() { standin::Record("CFontManagerHW::BeginTextBatch"); }
   void EndTextBatch() { standin::Record("CFontManagerHW::EndTextBatch"); }
 
@@ -154,6 +196,21 @@ class CRendererStandin : public tq7Alloc {
   double densityFactor = 1.0;
   int32 textWidth = 150;
   int32 textHeight = 20;
+  int32 textDescent = 0;
+  int32 charWidth = 0;
+  float sizeUnitX = 1.0f, sizeUnitY = 1.0f;
+  float pixelsPerMm = 0.0f;
+  bool useHWBuffers = false;
+  struct TUpload {
+    uint32 texture;
+    recti rect;
+    int32 format;
+    std::vector<uint8> pixels;
+  };
+  std::vector<TUpload> uploads;     // sub-rectangle updates of textures
+  std::vector<std::vector<uint8>> loadedPixels;  // whole 32-bit textures loaded
+  std::vector<TQuad> quads;         // textured rectangles drawn
+  std::vector<TTextRecord> texts;   // texts drawn, with the text position
 
  protected:
   CSceneMgr* m_pScene;
@@ -165,12 +222,18 @@ class CRendererStandin : public tq7Alloc {
   uint32 m_stateFlags = 0;
   bool m_bIconDrawing = false;
   bool m_bHWBatchOpen = false;
+  vec2i m_textPos;
+  uint32 m_textAlign = 0;
   uint32 m_activeTexture = 0xFFFFFFFFu;
   class CAtlasHost : public ITextureAtlasHost {
    public:
     explicit CAtlasHost(CRendererStandin* r) : m_pR(r) {}
-    uint32 LoadTexture(const TTextureParam& p, const void*, int32) override {
+    uint32 LoadTexture(const TTextureParam& p, const void* pixels, int32) override {
       standin::Record("CRenderer::LoadTexture %d %d %x", p.width, p.height, p.format);
+      if (pixels && p.format == 0x4200 && p.width > 0 && p.height > 0) {
+        const uint8* b = static_cast<const uint8*>(pixels);
+        m_pR->loadedPixels.emplace_back(b, b + size_t(p.width) * size_t(p.height) * 4);
+      }
       return m_pR->failTextures ? 0xFFFFFFFFu : ++m_pR->texturesLoaded;
     }
     void DeleteTexture(uint32& id) override {
@@ -179,6 +242,15 @@ class CRendererStandin : public tq7Alloc {
       id = 0xFFFFFFFFu;
     }
     void SetActiveTexture(uint32 id) override { m_pR->m_activeTexture = id; }
+    bool UpdateTexture(uint32 id, const recti& r, int32 format, const void* pixels) override {
+      TUpload u{id, r, format, {}};
+      uint32 bytes = format == 0x4200 ? 4 : 2;
+      const uint32 line = uint32(r.right - r.left) * bytes;
+      const uint8* p = static_cast<const uint8*>(pixels);
+      u.pixels.assign(p, p + size_t(line) * uint32(r.bottom - r.top));
+      m_pR->uploads.push_back(u);
+      return !m_pR->failTextures;
+    }
 
    private:
     CRendererStandin* m_pR;

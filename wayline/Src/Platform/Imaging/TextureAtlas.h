@@ -23,6 +23,13 @@ class ITextureAtlasHost {
   virtual uint32 LoadTexture(const TTextureParam& param, const void* pixels, int32 kind) = 0;
   virtual void DeleteTexture(uint32& id) = 0;
   virtual void SetActiveTexture(uint32 id) = 0;
+  // Replaces the texels of rectangle r of texture id with pixels (rows of
+  // r's width in the texture's format, tightly packed); false when the host
+  // cannot update part of a texture.
+  virtual bool UpdateTexture(uint32 id, const recti& r, int32 format, const void* pixels) {
+    (void)id, (void)r, (void)format, (void)pixels;
+    return false;
+  }
 };
 
 class CTextureAtlas : public tq7Alloc {
@@ -53,6 +60,8 @@ class CTextureAtlas : public tq7Alloc {
   int32 GetCount() const { return m_count; }
   bool WasReset() const { return m_reset != 0; }
   uint32 GetTexture() const { return m_texture; }
+  int32 GetFormat() const { return m_format; }
+  ITextureAtlasHost* GetHost() const { return m_renderer; }
 
  private:
   int32 m_format;

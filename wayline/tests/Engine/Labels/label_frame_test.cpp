@@ -13,26 +13,11 @@
 #include "Engine/Managers/LabelMgr.h"
 #include "Engine/Managers/Labeller.h"
 #include "Platform/Imaging/Offscreen.h"
+#include "plain_label.h"
 #include "png_dump.h"
 
 namespace {
 
-struct PlainLabel : TLabelItemBase {
-  PlainLabel(int32 layer, int32 x, int32 y, uint16 shown) {
-    m_nLayer = layer;
-    m_WorldPos = vec2i(x, y);
-    m_nShown = shown;
-  }
-  const void* GetMapObject() const override { return nullptr; }
-  void ClearCollectedMark() override {}
-  void SetCollectedMark() override {}
-  void ReleaseObjectData() override {}
-  bool CanBeRemoved(const TLabelView&) const override { return true; }
-  void DetachMapObject() override {}
-  void SetObjectFlag() override {}
-  void ClearObjectFlag() override {}
-  bool TestObjectFlag() const override { return false; }
-};
 
 TEST(LabelFrame, BoxesArePlacedInDrawingOrderAndDumped) {
   const int32 kW = 800, kH = 480, kBoxW = 60, kBoxH = 16;

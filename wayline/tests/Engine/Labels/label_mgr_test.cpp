@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <map>
 #include <mutex>
 #include <random>
@@ -18,6 +19,7 @@
 #include "Engine/Standins/PublicApi.h"
 #include "Platform/TQ7Platform.h"
 #include "Platform/ThreadsPool.h"
+#include "test_icons.h"
 
 namespace {
 
@@ -123,6 +125,7 @@ class LabelMgrTest : public ::testing::Test {
  protected:
   void SetUp() override {
     mgr.reset(new CLabelMgr(&pRenderer));
+    mgr->SetIconImages(&icons);
     source.mgr = mgr.get();
     mgr->SetLabelSource(&source);
   }
@@ -143,6 +146,7 @@ class LabelMgrTest : public ::testing::Test {
   CRendererStandin renderer{nullptr};
   CRendererStandin* pRenderer = &renderer;
   FakeSource source;
+  NumberedIcons icons;
   std::unique_ptr<CLabelMgr> mgr;
 };
 
@@ -479,11 +483,16 @@ TEST_F(LabelMgrTest, NoLabelRectanglesAreReplacedAndFreed) {
   ASSERT_TRUE(mgr->SetNoLabelsRectangles(nullptr, 0));
   EXPECT_EQ(nullptr, mgr->GetNoLabelsRectangles(n));
   EXPECT_EQ(0, n);
+  // a negative count is refused and frees the rectangles
+  ASSERT_TRUE(mgr->SetNoLabelsRectangles(rects, 2));
+  EXPECT_FALSE(mgr->SetNoLabelsRectangles(rects, -2));
+  EXPECT_EQ(nullptr, mgr->GetNoLabelsRectangles(n));
+  EXPECT_EQ(0, n);
   // rectangles that cannot be kept: false and none in force
   struct Case {
     int32 count;
     bool failHeap;
-  } cases[] = {{(1 << 28) + 1, false}, {3, true}};
+  } cases[] = {{(1 << 28) + 1, false}, {3, true}, {-1, false}, {INT_MIN, false}};
   for (const Case& c : cases) {
     if (c.failHeap) FailingHeap::Install(1 << 20);
     EXPECT_FALSE(mgr->SetNoLabelsRectangles(rects, c.count)) << c.count;

@@ -64,7 +64,7 @@ class COpenGLRenderer : public CRenderer {
   bool UpdateVBO(uint32 name, int32 kind, uint32 ignored, uint32 size, const void* data, bool reallocate);
   void SetTextureWrap(int32 wrapS, int32 wrapT);
   void SetTextureFilter(int32 magFilter, int32 minFilter);
-  bool UpdateTextureRect(const recti& r, int32 format, const void* pixels);
+  bool UpdateTextureRect(const recti& r, int32 format, const void* pixels) override;
   bool CopyFramebufferToTexture(int32 xo, int32 yo, int32 x, int32 y, int32 w, int32 h);
   uint32 GetBoundTexture();
   // Row alignment of the next uncompressed upload (1, 2, 4 or 8; then 1 again).
