@@ -194,10 +194,16 @@ class CRoutingEngine : public tq7PThread {
   // Drops the last path link (the one farthest behind) and tells the route
   // drawing observer (kind 1).
   void RemoveLastPathLink();
-  // Drops the k leading path segments after passed path links were
-  // removed (0: none); every kept segment's path-link index is clamped to
-  // the remaining links.
-  void TrimPathSegments(int32 k);
+  // Route updates while the route is driven. DropPassedSegments erases the
+  // n leading segments (n = 0: the first one when segment 1 lies at the
+  // start link's first point) after guidance removed the passed links, and
+  // makes segment 0 the start segment of the shortened route. The start
+  // waypoint operations take waypoint 0 out of the list (into the GPS
+  // waypoint) and put the route's start back; both refuse a route without
+  // links and keep the waypoint numbers of links and list consistent.
+  void DropPassedSegments(int32 n);
+  bool RemoveStartWaypoint();
+  bool RestoreStartWaypoint();
   uint64* GetRouteId() { return &m_nRouteId; }
   double& GetLongitudeScale();
   bool IsWaypointRoutable(const TWayPoint* wp) const { return wp && wp->m_bRoutingPossible; }
@@ -310,6 +316,8 @@ class CRoutingEngine : public tq7PThread {
   // already left n refuses n's second entry.
   bool LoopBehind(TSearch& s, int32 k, const TLinkRoutingData& from, TLinkInfo* fromInfo, int64 n, bool& failed);
   void ReportSearchProgress(TSearch& s, int32 priority);
+  // A start link's first point (local frame) in map units.
+  vec2i StartLinkMapPoint(const vec2i& local) const;
 
   uint8 m_bNewAlgo = 0;
   CPathSegmentArray m_ArrPathSegments;
