@@ -36,9 +36,9 @@ TestStrings::TestStrings() {
   add(995, u"Waypoint");
   add(996, u"Destination");
   add(1086, u"Toll road");
-  add(1096, u"Motorway");
-  add(1097, u"Ferry");
-  add(1098, u"Border crossing");
+  add(1096, u"Follow %s for %s");
+  add(1097, u"%s onto %s");
+  add(1098, u"Continue for %s");
 }
 
 const wchar* TestStrings::GetStringUI(const int32& id) {

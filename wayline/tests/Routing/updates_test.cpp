@@ -16,13 +16,10 @@ struct LinkSpec {
   uint8 speed;
 };
 
-class RouteUpdatesTest : public RoutingTest {
+class RouteUpdatesTest : public TownEngineTest {
  protected:
   void SetUp() override {
-    RoutingTest::SetUp();
-    town = roadnet_test::MakeTown();
-    net = Install(BuildNetwork(town.spec));
-    e = BoundEngine();
+    TownEngineTest::SetUp();
     e->SetGpsAndNav(&guidance);
     startMap = net->MapNear(town.grid[0][0], 40, 0);
     startLocal = e->GetMapReader()->ToLocal(startMap);
@@ -78,9 +75,6 @@ class RouteUpdatesTest : public RoutingTest {
     return s;
   }
 
-  Town town;
-  RoadNetworkDouble* net = nullptr;
-  CRoutingEngine* e = nullptr;
   tq7GpsAndNav guidance;
   vec2i startMap, startLocal;
 };

@@ -204,6 +204,26 @@ class CRoutingEngine : public tq7PThread {
   void DropPassedSegments(int32 n);
   bool RemoveStartWaypoint();
   bool RestoreStartWaypoint();
+
+  // Turns and instruction texts of the route. ComputeTurnIndex (optionally
+  // stepping back over waypoint segments) gives the turn index or -1 with a
+  // log line; texts: 0 summary (index -1: the whole route), 1 turn, 2
+  // follow road, 3 lane advice, 4 signpost; false when there is no text.
+  int32 ComputeTurnIndex(int32 index, bool skipWaypoints);
+  bool IsWaypointSegment(int32 index) const;
+  bool GetTurnPosition(int32 index, vec3* pos, bool* isWaypoint, int32* linkIndex) const;
+  bool GetInstructionText(tq7PWString& out, uint32 type, int32 index, const wchar* unitText1,
+                          const wchar* unitText2);
+  void GetLaneAdviceText(tq7PWString& out, const CLaneDetailsRecord& lanes, int32 turnId);
+  // Dump files n ("Links%i.txt", "Segments%i.txt", "Text%i.txt" in
+  // Data/Searching of the resource base path), each when its flag is 1; a
+  // file that cannot be opened is skipped. Always 1.
+  int32 DumpRouteToFiles(int32 n, int32 links, int32 segments, int32 text);
+  int32 DumpPathLinks(const tq7PWString& path);
+  // full: every field of the segments; otherwise the short text form.
+  int32 DumpPathSegments(const tq7PWString& path, bool full);
+  int32 GetCurrentTurnIndex() const { return m_nCurrentTurnIndex; }
+  int32 GetCurrentTurnLink() const { return m_nCurrentTurnLink; }
   uint64* GetRouteId() { return &m_nRouteId; }
   double& GetLongitudeScale();
   bool IsWaypointRoutable(const TWayPoint* wp) const { return wp && wp->m_bRoutingPossible; }
@@ -318,6 +338,12 @@ class CRoutingEngine : public tq7PThread {
   void ReportSearchProgress(TSearch& s, int32 priority);
   // A start link's first point (local frame) in map units.
   vec2i StartLinkMapPoint(const vec2i& local) const;
+  const wchar* UIText(int32 id) const;
+  void DistanceText(tq7PWString& out, uint32 metres, const wchar* unitText1, const wchar* unitText2);
+  bool GetSummaryText(tq7PWString& out, int32 index, const wchar* unitText1, const wchar* unitText2);
+  bool GetSignpostText(tq7PWString& out, const TPathSegmentData& segment);
+  int32 m_nCurrentTurnIndex = -1;
+  int32 m_nCurrentTurnLink = TQ7INT_MAX;
 
   uint8 m_bNewAlgo = 0;
   CPathSegmentArray m_ArrPathSegments;
