@@ -35,7 +35,7 @@ TestStrings::TestStrings() {
   add(708, u"s");
   add(995, u"Waypoint");
   add(996, u"Destination");
-  add(1086, u"Toll road");
+  add(1086, u"towards %s");
   add(1096, u"Follow %s for %s");
   add(1097, u"%s onto %s");
   add(1098, u"Continue for %s");

@@ -254,7 +254,8 @@ class RouteDumpTest : public RouteTextsTest {
     s0.m_ptLocalPos = e->GetMapReader()->ToLocal(map);
     TPathSegmentData& s1 = Add(eTurnRight, u"Ch\u00e2teau");
     s1.m_wszRoad = tq7PWString(u"Ring");
-    s1.m_wszSign = tq7PWString(u"sign");
+    // One place name with connection Towards (header 0x21 '!').
+    s1.m_wszSign = tq7PWString(u"!Berlin");
     s1.m_nRAExitNumber = 3;
     s1.m_nFlags = -2;
     s1.m_nDist = 40;
@@ -296,7 +297,7 @@ TEST_F(RouteDumpTest, ThreeFilesWithEveryField) {
                          "WaypointNum:\t1\r\nLinkFlags:\t-32766\r\nLinkType:\t3\r\nLinkSpeed:\t200\r\n"
                          "Path turn id:\t2\r\nLink first point:\t-5, 6\r\n",
             File("Links0.txt"));
-  std::string seg1 = Sep(1) + "Name:\tCh\xC3\xA2teau\r\nRoad: Ring\r\nRoad Voice: \r\nSign: sign\r\nSign Voice: \r\n"
+  std::string seg1 = Sep(1) + "Name:\tCh\xC3\xA2teau\r\nRoad: Ring\r\nRoad Voice: \r\nSign: !Berlin\r\nSign Voice: \r\n"
                               "RA exit number: 3\r\nNext wp seg:\t-1\r\nLink id:\t39\r\nDist:\t40\r\nTime:\t4\r\n"
                               "Turn id:\t24\r\nFlags:\t-2\r\nCumulate dist:\t0\r\nCumulate time:\t0\r\n";
   std::string segments = File("Segments0.txt");
@@ -306,7 +307,7 @@ TEST_F(RouteDumpTest, ThreeFilesWithEveryField) {
   // Lane records last first; lanes and arrows in order; the followed arrow marked.
   // The start's turn text is empty but given: two blanks.
   EXPECT_EQ(Sep(0) + Position() + "  \r\n" +
-                Sep(1) + Position() + " Ch\xC3\xA2teau onto Ring. \r\n|ST-<RT>| \r\n|ST|ST-<RT>| \r\n" +
+                Sep(1) + Position() + " Ch\xC3\xA2teau onto Ring. \r\n|ST-<RT>| \r\n|ST|ST-<RT>| \r\nTowards Berlin.\r\n" +
                 Sep(2) + Position() + " Destination:  \r\n",
             File("Text0.txt"));
 }

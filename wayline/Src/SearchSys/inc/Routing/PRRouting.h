@@ -11,6 +11,7 @@
 #include "SearchSys/inc/Routing/PRWaypoints.h"
 #include "SearchSys/inc/Routing/PathArrays.h"
 #include "SearchSys/inc/Routing/RoutingServices.h"
+#include "SearchSys/inc/Routing/SignDetail.h"
 
 // Result codes of a run (TRoutingInfo::nError).
 enum TRoutingError : uint32 {
@@ -222,6 +223,16 @@ class CRoutingEngine : public tq7PThread {
   int32 DumpPathLinks(const tq7PWString& path);
   // full: every field of the segments; otherwise the short text form.
   int32 DumpPathSegments(const tq7PWString& path, bool full);
+  // Parses a sign text and its phoneme text into the record (reset first);
+  // true when the sign has more than exit numbers, exit names and
+  // pictograms. Faults of the texts are logged and never stop the parse.
+  bool ParseSignpostInformation(const tq7PWString& strPhonemes, const tq7PWString& strSign,
+                                CSignDetailRecord& rRecord);
+  // Exit numbers joined by ", "; route-number items get shield level 1 when
+  // the road carries their shield (or has no numbers), and the levels are
+  // appended to the sign text as its shield-level token.
+  void ComposeSignRouteFlags(tq7PWString& signText, tq7PWString& joinedTexts, CSignDetailRecord& sign,
+                             const tq7std::vector<CRoadInfoRecord>& routeNumbers);
   int32 GetCurrentTurnIndex() const { return m_nCurrentTurnIndex; }
   int32 GetCurrentTurnLink() const { return m_nCurrentTurnLink; }
   uint64* GetRouteId() { return &m_nRouteId; }
@@ -342,6 +353,8 @@ class CRoutingEngine : public tq7PThread {
   void DistanceText(tq7PWString& out, uint32 metres, const wchar* unitText1, const wchar* unitText2);
   bool GetSummaryText(tq7PWString& out, int32 index, const wchar* unitText1, const wchar* unitText2);
   bool GetSignpostText(tq7PWString& out, const TPathSegmentData& segment);
+  void ParseSignpostPhonemes(const tq7PWString& strPhonemes, CSignDetailRecord& rRecord);
+  void ComposeSignSummary(CSignDetailRecord& rRecord);
   int32 m_nCurrentTurnIndex = -1;
   int32 m_nCurrentTurnLink = TQ7INT_MAX;
 

@@ -209,10 +209,3 @@ void CRoutingEngine::GetLaneAdviceText(tq7PWString& out, const CLaneDetailsRecor
   }
   out.Assign(UIText(id));
 }
-
-bool CRoutingEngine::GetSignpostText(tq7PWString& out, const TPathSegmentData& segment) {
-  // The signpost parser is not part of the engine yet: no signpost text.
-  (void)segment;
-  out.Empty();
-  return false;
-}
