@@ -202,6 +202,89 @@ TEST_F(RouteTextsTest, LaneAdviceCountsFromTheSideTheTurnOrTheLaneOrderGives) {
   e->SetGpsAndNav(nullptr);
 }
 
+TEST_F(RouteTextsTest, WaypointsCutTheirLinks) {
+  CSSWaypoints* list = e->GetWaypoints();
+  ASSERT_TRUE(list->InsertWaypoint(Waypoint(net->MapNear(town.grid[0][0], 40, 0), u"A"), 0, false));
+  ASSERT_TRUE(list->InsertWaypoint(Waypoint(net->MapNear(town.grid[2][0], 40, 0), u"B"), 1, false));
+  TWayPoint* a = list->GetWaypoint(0);
+  TWayPoint* b = list->GetWaypoint(1);
+  a->m_nMatchSegment = 3, a->m_vMatchPos = vec2i(10, 11), a->m_nPointValue = 7;
+  b->m_nMatchSegment = 5, b->m_vMatchPos = vec2i(20, 21), b->m_nPointValue = 9;
+  TWayPoint* gps = e->GetGPSWaypoint();
+  gps->m_nMatchSegment = 1, gps->m_vMatchPos = vec2i(30, 31), gps->m_nPointValue = 4;
+  // Destination first: B's link, a plain link, A's link; offsets name map links.
+  auto setRoute = [&](std::vector<std::pair<int32, int16>> links) {
+    e->GetPathLinkArray().clear();
+    for (auto& l : links) {
+      TLinkPathData d;
+      d.m_nLinkOffset = l.first;
+      d.m_nTileID = 1;
+      d.m_nWayPointNum = l.second;
+      e->GetPathLinkArray().push_back(d);
+    }
+  };
+  struct Cut {
+    int32 segFirst, segSecond;
+    int16 valueFirst, valueSecond;
+    vec2i first, second;
+  };
+  auto cut = [&](int32 k) {
+    Cut c{0, 0, 55, 55, vec2i(0, 0), vec2i(0, 0)};
+    e->GetWaypointSplitOnLink(k, &c.first, &c.second, &c.segFirst, &c.segSecond, &c.valueFirst, &c.valueSecond);
+    return c;
+  };
+  const vec2i none(TQ7INT_MAX, TQ7INT_MAX);
+  setRoute({{100, 1}, {200, TQ7SHORT_MAX}, {300, 0}});
+  Cut c = cut(3);
+  EXPECT_EQ(-TQ7INT_MAX, c.segFirst) << "not a link: whole";
+  EXPECT_EQ(55, c.valueFirst) << "values untouched";
+  c = cut(1);
+  EXPECT_EQ(TQ7INT_MAX, c.segFirst);
+  EXPECT_EQ(TQ7INT_MAX, c.segSecond);
+  EXPECT_EQ(TQ7SHORT_MAX, c.valueFirst);
+  c = cut(2);  // the start link, driven along: A cuts its first part off
+  EXPECT_EQ(3, c.segFirst);
+  EXPECT_EQ(vec2i(10, 11), c.first);
+  EXPECT_EQ(7, c.valueFirst);
+  EXPECT_EQ(TQ7INT_MAX, c.segSecond);
+  EXPECT_EQ(none, c.second);
+  c = cut(0);  // the destination link, driven along: B on the second side
+  EXPECT_EQ(TQ7INT_MAX, c.segFirst);
+  EXPECT_EQ(5, c.segSecond);
+  EXPECT_EQ(vec2i(20, 21), c.second);
+  e->GetPathLinkArray()[0].m_nLinkFlags = ePathLinkAgainst;
+  c = cut(0);
+  EXPECT_EQ(5, c.segFirst);
+  EXPECT_EQ(TQ7INT_MAX, c.segSecond);
+  // Both waypoints on one map link.
+  setRoute({{100, 1}, {100, 0}});
+  c = cut(1);
+  EXPECT_EQ(3, c.segFirst);
+  EXPECT_EQ(5, c.segSecond);
+  e->GetPathLinkArray()[1].m_nLinkFlags = ePathLinkAgainst;
+  c = cut(1);
+  EXPECT_EQ(5, c.segFirst);
+  EXPECT_EQ(3, c.segSecond);
+  // A start link without a number takes the GPS waypoint, unless guidance
+  // follows the route on another link.
+  setRoute({{100, 1}, {200, TQ7SHORT_MAX}});
+  c = cut(1);
+  EXPECT_EQ(1, c.segFirst);
+  EXPECT_EQ(vec2i(30, 31), c.first);
+  tq7GpsAndNav guidance;
+  guidance.bFollowsRoute = 1;
+  guidance.nCurrentLink = 0;
+  e->SetGpsAndNav(&guidance);
+  c = cut(1);
+  EXPECT_EQ(TQ7INT_MAX, c.segFirst);
+  e->SetGpsAndNav(nullptr);
+  // A number the list does not hold counts as no waypoint.
+  setRoute({{100, 7}, {200, 0}});
+  c = cut(0);
+  EXPECT_EQ(TQ7INT_MAX, c.segFirst);
+  EXPECT_EQ(TQ7INT_MAX, c.segSecond);
+}
+
 // --- dump files ---
 
 class RouteDumpTest : public RouteTextsTest {

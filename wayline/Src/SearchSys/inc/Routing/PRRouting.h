@@ -233,6 +233,11 @@ class CRoutingEngine : public tq7PThread {
   // appended to the sign text as its shield-level token.
   void ComposeSignRouteFlags(tq7PWString& signText, tq7PWString& joinedTexts, CSignDetailRecord& sign,
                              const tq7std::vector<CRoadInfoRecord>& routeNumbers);
+  // Where the waypoints of path link `link` cut it: per side the waypoint's
+  // match segment, point and point value, TQ7INT_MAX for no waypoint on that
+  // side, -TQ7INT_MAX on both sides when the whole link is driven.
+  void GetWaypointSplitOnLink(int32 link, vec2i* ptFirst, vec2i* ptSecond, int32* segFirst, int32* segSecond,
+                              int16* valueFirst, int16* valueSecond) const;
   int32 GetCurrentTurnIndex() const { return m_nCurrentTurnIndex; }
   int32 GetCurrentTurnLink() const { return m_nCurrentTurnLink; }
   uint64* GetRouteId() { return &m_nRouteId; }
@@ -355,6 +360,7 @@ class CRoutingEngine : public tq7PThread {
   bool GetSignpostText(tq7PWString& out, const TPathSegmentData& segment);
   void ParseSignpostPhonemes(const tq7PWString& strPhonemes, CSignDetailRecord& rRecord);
   void ComposeSignSummary(CSignDetailRecord& rRecord);
+  const TWayPoint* WaypointOfLink(int32 k) const;
   int32 m_nCurrentTurnIndex = -1;
   int32 m_nCurrentTurnLink = TQ7INT_MAX;
 

@@ -209,3 +209,75 @@ void CRoutingEngine::GetLaneAdviceText(tq7PWString& out, const CLaneDetailsRecor
   }
   out.Assign(UIText(id));
 }
+
+namespace {
+
+void TakeSide(const TWayPoint* w, vec2i* pt, int32* seg, int16* value) {
+  if (!w) {
+    if (seg) *seg = TQ7INT_MAX;
+    return;
+  }
+  if (pt) *pt = w->m_vMatchPos;
+  if (seg) *seg = w->m_nMatchSegment;
+  if (value) *value = w->m_nPointValue;
+}
+
+bool SameMapLink(const TLinkPathData& a, const TLinkPathData& b) {
+  return a.m_nLinkOffset == b.m_nLinkOffset && a.m_nTileID == b.m_nTileID;
+}
+
+}  // namespace
+
+const TWayPoint* CRoutingEngine::WaypointOfLink(int32 k) const {
+  const int16 num = m_ArrPathLinks[uint32(k)].m_nWayPointNum;
+  if (num == TQ7SHORT_MAX || !m_pWaypoints) return nullptr;
+  // A number the list does not hold counts as no waypoint.
+  return m_pWaypoints->GetWaypoint(num);
+}
+
+void CRoutingEngine::GetWaypointSplitOnLink(int32 link, vec2i* ptFirst, vec2i* ptSecond, int32* segFirst,
+                                            int32* segSecond, int16* valueFirst, int16* valueSecond) const {
+  const int32 whole = -TQ7INT_MAX;
+  if (segFirst) *segFirst = whole;
+  if (segSecond) *segSecond = whole;
+  if (ptFirst) *ptFirst = vec2i(TQ7INT_MAX, TQ7INT_MAX);
+  if (ptSecond) *ptSecond = vec2i(TQ7INT_MAX, TQ7INT_MAX);
+  const int32 n = GetPathLinkSize();
+  if (link < 0 || link >= n) return;
+  if (valueFirst) *valueFirst = TQ7SHORT_MAX;
+  if (valueSecond) *valueSecond = TQ7SHORT_MAX;
+  const int32 k = link;
+  bool start = k == n - 1;
+  if (m_pGpsAndNav && m_pGpsAndNav->bFollowsRoute == 1 && m_pGpsAndNav->nCurrentLink != TQ7INT_MAX)
+    start = start && k == m_pGpsAndNav->nCurrentLink;
+  const TLinkPathData& l = m_ArrPathLinks[uint32(k)];
+  const TWayPoint* w = WaypointOfLink(k);
+  if (l.m_nWayPointNum == TQ7SHORT_MAX) w = start ? m_pGPSWaypoint : nullptr;
+  if (!w) {
+    if (segFirst) *segFirst = TQ7INT_MAX;
+    if (segSecond) *segSecond = TQ7INT_MAX;
+    return;
+  }
+  const bool forward = (l.m_nLinkFlags & ePathLinkAgainst) == 0;
+  auto assign = [&](const TWayPoint* first, const TWayPoint* second) {
+    TakeSide(first, ptFirst, segFirst, valueFirst);
+    TakeSide(second, ptSecond, segSecond, valueSecond);
+  };
+  if (k >= 1) {
+    const TWayPoint* v = WaypointOfLink(k - 1);
+    if (v != w) {
+      if (v && SameMapLink(m_ArrPathLinks[uint32(k - 1)], l)) {
+        forward ? assign(w, v) : assign(v, w);
+      } else {
+        forward ? assign(w, nullptr) : assign(nullptr, w);
+      }
+      return;
+    }
+  }
+  if (k + 1 >= n) {
+    forward ? assign(nullptr, w) : assign(w, nullptr);
+    return;
+  }
+  if (SameMapLink(m_ArrPathLinks[uint32(k + 1)], l)) return;
+  forward ? assign(nullptr, w) : assign(w, nullptr);
+}
