@@ -238,6 +238,10 @@ class CRoutingEngine : public tq7PThread {
   // side, -TQ7INT_MAX on both sides when the whole link is driven.
   void GetWaypointSplitOnLink(int32 link, vec2i* ptFirst, vec2i* ptSecond, int32* segFirst, int32* segSecond,
                               int16* valueFirst, int16* valueSecond) const;
+  // Narrows the lanes' selected arrows and builds their arrow lists; 1 when
+  // some arrow is followed. rPrevious: the segment's earlier lane records.
+  int32 BuildLaneArrows(CLaneDetailsRecord& rLanes, bool bLeftTurn, bool bRightTurn,
+                        const tq7std::vector<CLaneDetailsRecord>& rPrevious);
   int32 GetCurrentTurnIndex() const { return m_nCurrentTurnIndex; }
   int32 GetCurrentTurnLink() const { return m_nCurrentTurnLink; }
   uint64* GetRouteId() { return &m_nRouteId; }

@@ -81,7 +81,11 @@ struct CLaneDirectionRecord {
   bool m_bFigure = false;
 };
 
+// One lane: its arrows, kind, attributes, followed flag and three arrow
+// sets (14 arrow bits and two flag bits each): the lane's figure, the
+// arrows selected for the route, the arrows from which the route is reached.
 struct CLaneItemRecord {
+  enum { eFigure = 0, eSelected = 1, eReachable = 2 };
   tq7std::vector<CLaneDirectionRecord> m_arrDirections;
   int32 m_nKind = 0;
   tq7std::vector<int32> m_arrAttributes;
