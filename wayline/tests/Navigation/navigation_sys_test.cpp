@@ -120,9 +120,9 @@ class NavigationSysTest : public engine_test::EngineTest {
     r.arrSegmentWords[0] = 7;
     r.arrSegmentWords[1] = 8;
     r.nextJunction.m_nKind = 4;
-    r.signpost.text = u"Centrum";
-    r.signpost.items.resize(1);
-    r.signpost.items[0].text = u"A4";
+    r.signpost.wszText = u"Centrum";
+    r.signpost.arrItems.resize(1);
+    r.signpost.arrItems[0].wszText = u"A4";
     r.wszNextDestination = u"Oak Lane (N44)";
     r.nTimeToDestination = 300;
     r.nTimeToWaypoint = 200;
@@ -503,7 +503,7 @@ TEST_F(NavigationSysTest, WhileGuidingTheNextInstructionIsFilledAndPublished) {
   EXPECT_EQ(8, i.turns[1].value);
   EXPECT_EQ(4, i.turns[0].geometry.GetRecord().m_nKind);
   EXPECT_EQ(u"Centrum", Str(i.signpostText));
-  ASSERT_EQ(1u, i.signpost.items.size());
+  ASSERT_EQ(1u, i.signpost.arrItems.size());
   EXPECT_EQ(u"Oak Lane (N44)", Str(i.destinationText));
   EXPECT_EQ(300u, i.timeToDestination);
   EXPECT_EQ(4000.0, i.distToDestination);

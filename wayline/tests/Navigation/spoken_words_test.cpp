@@ -265,10 +265,10 @@ TEST_F(SignTextTest, SpokenAndShownForms) {
   }
   // The exit sign is the last kind-4 item.
   CSignDetailRecord sign;
-  sign.items.resize(3);
-  sign.items[0].kind = 4, sign.items[0].text = u"Exit 2\bS[eng-deu]Exit two";
-  sign.items[1].kind = 4, sign.items[1].text = u"Exit 3\bS[eng-deu]Exit three";
-  sign.items[2].kind = 1, sign.items[2].text = u"S[deu-deu]Berlin";
+  sign.arrItems.resize(3);
+  sign.arrItems[0].nType = 4, sign.arrItems[0].wszText = u"Exit 2\bS[eng-deu]Exit two";
+  sign.arrItems[1].nType = 4, sign.arrItems[1].wszText = u"Exit 3\bS[eng-deu]Exit three";
+  sign.arrItems[2].nType = 1, sign.arrItems[2].wszText = u"S[deu-deu]Berlin";
   tq7PWString spoken, shown;
   Turns().GetExitSignText(sign, spoken, shown);
   EXPECT_EQ(u"S[eng-deu]Exit three", S(spoken));

@@ -35,10 +35,10 @@ TestStrings::TestStrings() {
   add(708, u"s");
   add(995, u"Waypoint");
   add(996, u"Destination");
-  add(1086, u"Toll road");
-  add(1096, u"Motorway");
-  add(1097, u"Ferry");
-  add(1098, u"Border crossing");
+  add(1086, u"towards %s");
+  add(1096, u"Follow %s for %s");
+  add(1097, u"%s onto %s");
+  add(1098, u"Continue for %s");
 }
 
 const wchar* TestStrings::GetStringUI(const int32& id) {

@@ -13,6 +13,7 @@ class TestStrings : public IUIString {
   const wchar* GetStringUI(const int32& id) override;
   // The wording of an id ("" for an unknown id).
   std::u16string Text(int32 id) const;
+  void Set(int32 id, const std::u16string& text) { m_texts[id] = text; }
 
  private:
   std::map<int32, std::u16string> m_texts;

@@ -10,14 +10,8 @@ class AvoidTolls : public FixedRouteOptions {
   uint8 GetAvoidTollRoads() const override { return 1; }
 };
 
-class CostTest : public RoutingTest {
+class CostTest : public TownEngineTest {
  protected:
-  void SetUp() override {
-    RoutingTest::SetUp();
-    town = roadnet_test::MakeTown();
-    net = Install(BuildNetwork(town.spec));
-    e = BoundEngine();
-  }
   static TLinkRoutingData Link(int32 length, uint8 speedClass, uint8 layer, uint16 extra = 0) {
     TLinkRoutingData r;
     r.dwLinkOffset = 16;
@@ -27,9 +21,6 @@ class CostTest : public RoutingTest {
     r.wAttributes = uint16(eRouteAttrCar | eRouteAttrThroughTraffic | extra | (speedClass << 12));
     return r;
   }
-  Town town;
-  RoadNetworkDouble* net = nullptr;
-  CRoutingEngine* e = nullptr;
 };
 
 TEST_F(CostTest, FactorsOfTheCostTable) {

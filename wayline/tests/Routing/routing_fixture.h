@@ -170,4 +170,18 @@ class RoutingTest : public testing_platform::PlatformTest {
   std::vector<CRoutingEngine*> m_engines;
 };
 
+// The town installed and one engine bound to it.
+class TownEngineTest : public RoutingTest {
+ protected:
+  void SetUp() override {
+    RoutingTest::SetUp();
+    town = roadnet_test::MakeTown();
+    net = Install(BuildNetwork(town.spec));
+    e = BoundEngine();
+  }
+  Town town;
+  RoadNetworkDouble* net = nullptr;
+  CRoutingEngine* e = nullptr;
+};
+
 }  // namespace routing_test

@@ -538,7 +538,7 @@ void CNavigationSys::UpdateNextInstruction(const TQ7::TAdvancedLocation& locatio
     info.ClearLanes();
   }
   info.SetSignpost(r.signpost, info.nextCountry);
-  info.SetSignpostText(r.signpost.text);
+  info.SetSignpostText(r.signpost.wszText);
   info.SetDestinationText(r.wszNextDestination);
   UpdateRouteProgress();
   info.SetTimeToDestination(r.nTimeToDestination);

@@ -15,9 +15,10 @@ bool SameItems(const CAbstractGeometryRecord& a, const CAbstractGeometryRecord& 
 bool SameText(const tq7PWString& a, const tq7PWString& b) { return TQ7StrCmp(a.GetString(), b.GetString()) == 0; }
 
 bool SameSignItem(const TSignDetailItem& a, const TSignDetailItem& b) {
-  return a.flagA == b.flagA && a.flagB == b.flagB && SameText(a.text, b.text) && SameText(a.phoneme, b.phoneme) &&
-         a.kind == b.kind && a.level == b.level && a.position == b.position && a.valueA == b.valueA &&
-         a.valueB == b.valueB && a.valueC == b.valueC;
+  return a.bFlag == b.bFlag && a.nShieldLevel == b.nShieldLevel && SameText(a.wszText, b.wszText) &&
+         SameText(a.wszPhoneme, b.wszPhoneme) && a.nType == b.nType && a.nRow == b.nRow && a.nColumn == b.nColumn &&
+         a.nConnection == b.nConnection && a.nPictogram == b.nPictogram && a.nShieldType == b.nShieldType &&
+         a.nIndex == b.nIndex;
 }
 
 bool SameLanes(const CLaneDetailsRecord& a, const CLaneDetailsRecord& b) {
@@ -119,8 +120,9 @@ void CNavigationInfo::SetLanes(const CLaneDetailsRecord& record) {
 
 void CNavigationInfo::SetSignpost(const CSignDetailRecord& record, const tq7PWString& country) {
   (void)country;
-  bool same = signpost.items.size() == record.items.size();
-  for (uint32 i = 0; same && i < record.items.size(); ++i) same = SameSignItem(signpost.items[i], record.items[i]);
+  bool same = signpost.arrItems.size() == record.arrItems.size();
+  for (uint32 i = 0; same && i < record.arrItems.size(); ++i)
+    same = SameSignItem(signpost.arrItems[i], record.arrItems[i]);
   if (same) return;
   signpost = record;
   m_bChanged = true;

@@ -10,6 +10,7 @@
 #include "Platform/stl/vector.h"
 #include "SearchSys/inc/Common/HelperFunctions.h"
 #include "SearchSys/inc/Routing/PathArrays.h"
+#include "SearchSys/inc/Routing/SignDetail.h"
 #include "SearchSys/inc/Navigation/MatchCandidate.h"
 #include "SearchSys/inc/Navigation/Smoother.h"
 
@@ -144,26 +145,6 @@ struct CGPSInfo {
       if (c > nReliableCost) return false;
     return true;
   }
-};
-
-// One item of a signpost as the routing engine parses it.
-struct TSignDetailItem {
-  uint8 flagA = 0, flagB = 1;
-  tq7PWString text, phoneme;
-  int32 kind = 0;
-  int32 marker = 0;  // 1: the road number to speak among kind-2 items
-  uint32 id = 0;     // identifier of the road number
-  uint8 level = 0, position = 0;
-  int32 valueA = 0, valueB = 0, valueC = 0;
-};
-
-// The signpost of a turn: items, three colours (0xFF000000 = not set) and a
-// text.
-struct CSignDetailRecord {
-  tq7std::vector<TSignDetailItem> items;
-  uint32 colours[3] = {0xFF000000u, 0xFF000000u, 0xFF000000u};
-  tq7PWString text;
-  void Clear() { *this = CSignDetailRecord(); }
 };
 
 // The values of a turn copied from its segment, with its two turn counts.
@@ -361,6 +342,8 @@ class tq7GpsAndNav : public tq7Alloc {
 
   // The fields the routing engine reads and writes.
   uint8 bFollowsRoute = 0;
+  // Navigation is paused: signpost summaries are written compact.
+  uint8 bNavPaused = 0;
   int32 nCurrentLink = TQ7INT_MAX;  // index in the path link array
   int32 arrNextSegments[3] = {TQ7INT_MAX, TQ7INT_MAX, TQ7INT_MAX};
   uint32 nTotalDist = 0;

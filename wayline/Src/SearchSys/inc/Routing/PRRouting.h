@@ -11,6 +11,7 @@
 #include "SearchSys/inc/Routing/PRWaypoints.h"
 #include "SearchSys/inc/Routing/PathArrays.h"
 #include "SearchSys/inc/Routing/RoutingServices.h"
+#include "SearchSys/inc/Routing/SignDetail.h"
 
 // Result codes of a run (TRoutingInfo::nError).
 enum TRoutingError : uint32 {
@@ -226,6 +227,55 @@ class CRoutingEngine : public tq7PThread {
   bool PlaceRecalcTarget(TWayPoint& target);
   // The branch of a run that keeps the old route beyond the radius.
   bool ExecuteRecalculation();
+  // Route updates while the route is driven. DropPassedSegments erases the
+  // n leading segments (n = 0: the first one when segment 1 lies at the
+  // start link's first point) after guidance removed the passed links, and
+  // makes segment 0 the start segment of the shortened route. The start
+  // waypoint operations take waypoint 0 out of the list (into the GPS
+  // waypoint) and put the route's start back; both refuse a route without
+  // links and keep the waypoint numbers of links and list consistent.
+  void DropPassedSegments(int32 n);
+  bool RemoveStartWaypoint();
+  bool RestoreStartWaypoint();
+
+  // Turns and instruction texts of the route. ComputeTurnIndex (optionally
+  // stepping back over waypoint segments) gives the turn index or -1 with a
+  // log line; texts: 0 summary (index -1: the whole route), 1 turn, 2
+  // follow road, 3 lane advice, 4 signpost; false when there is no text.
+  int32 ComputeTurnIndex(int32 index, bool skipWaypoints);
+  bool IsWaypointSegment(int32 index) const;
+  bool GetTurnPosition(int32 index, vec3* pos, bool* isWaypoint, int32* linkIndex) const;
+  bool GetInstructionText(tq7PWString& out, uint32 type, int32 index, const wchar* unitText1,
+                          const wchar* unitText2);
+  void GetLaneAdviceText(tq7PWString& out, const CLaneDetailsRecord& lanes, int32 turnId);
+  // Dump files n ("Links%i.txt", "Segments%i.txt", "Text%i.txt" in
+  // Data/Searching of the resource base path), each when its flag is 1; a
+  // file that cannot be opened is skipped. Always 1.
+  int32 DumpRouteToFiles(int32 n, int32 links, int32 segments, int32 text);
+  int32 DumpPathLinks(const tq7PWString& path);
+  // full: every field of the segments; otherwise the short text form.
+  int32 DumpPathSegments(const tq7PWString& path, bool full);
+  // Parses a sign text and its phoneme text into the record (reset first);
+  // true when the sign has more than exit numbers, exit names and
+  // pictograms. Faults of the texts are logged and never stop the parse.
+  bool ParseSignpostInformation(const tq7PWString& strPhonemes, const tq7PWString& strSign,
+                                CSignDetailRecord& rRecord);
+  // Exit numbers joined by ", "; route-number items get shield level 1 when
+  // the road carries their shield (or has no numbers), and the levels are
+  // appended to the sign text as its shield-level token.
+  void ComposeSignRouteFlags(tq7PWString& signText, tq7PWString& joinedTexts, CSignDetailRecord& sign,
+                             const tq7std::vector<CRoadInfoRecord>& routeNumbers);
+  // Where the waypoints of path link `link` cut it: per side the waypoint's
+  // match segment, point and point value, TQ7INT_MAX for no waypoint on that
+  // side, -TQ7INT_MAX on both sides when the whole link is driven.
+  void GetWaypointSplitOnLink(int32 link, vec2i* ptFirst, vec2i* ptSecond, int32* segFirst, int32* segSecond,
+                              int16* valueFirst, int16* valueSecond) const;
+  // Narrows the lanes' selected arrows and builds their arrow lists; 1 when
+  // some arrow is followed. rPrevious: the segment's earlier lane records.
+  int32 BuildLaneArrows(CLaneDetailsRecord& rLanes, bool bLeftTurn, bool bRightTurn,
+                        const tq7std::vector<CLaneDetailsRecord>& rPrevious);
+  int32 GetCurrentTurnIndex() const { return m_nCurrentTurnIndex; }
+  int32 GetCurrentTurnLink() const { return m_nCurrentTurnLink; }
   uint64* GetRouteId() { return &m_nRouteId; }
   double& GetLongitudeScale();
   bool IsWaypointRoutable(const TWayPoint* wp) const { return wp && wp->m_bRoutingPossible; }
@@ -342,6 +392,17 @@ class CRoutingEngine : public tq7PThread {
   // already left n refuses n's second entry.
   bool LoopBehind(TSearch& s, int32 k, const TLinkRoutingData& from, TLinkInfo* fromInfo, int64 n, bool& failed);
   void ReportSearchProgress(TSearch& s, int32 priority);
+  // A start link's first point (local frame) in map units.
+  vec2i StartLinkMapPoint(const vec2i& local) const;
+  const wchar* UIText(int32 id) const;
+  void DistanceText(tq7PWString& out, uint32 metres, const wchar* unitText1, const wchar* unitText2);
+  bool GetSummaryText(tq7PWString& out, int32 index, const wchar* unitText1, const wchar* unitText2);
+  bool GetSignpostText(tq7PWString& out, const TPathSegmentData& segment);
+  void ParseSignpostPhonemes(const tq7PWString& strPhonemes, CSignDetailRecord& rRecord);
+  void ComposeSignSummary(CSignDetailRecord& rRecord);
+  const TWayPoint* WaypointOfLink(int32 k) const;
+  int32 m_nCurrentTurnIndex = -1;
+  int32 m_nCurrentTurnLink = TQ7INT_MAX;
 
   uint8 m_bNewAlgo = 0;
   CPathSegmentArray m_ArrPathSegments;

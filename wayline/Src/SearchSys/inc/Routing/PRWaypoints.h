@@ -62,6 +62,16 @@ bool IsSameWaypoint(const TWayPoint& a, const CBaseWaypoint& b);
 
 class IWaypointsEng {
  public:
+  enum TSaveResult { eSaveOk = 0, eSaveFileExists = 1, eSaveFailed = 2 };
+  // Trip files (TripRecords.h): the list, its name and preferences written
+  // through a working file "<path>.tmp" that only a complete save commits.
+  virtual TSaveResult Save(const tq7PWString& path, bool overwrite, bool storeGPSStart) = 0;
+  // Empties the list first, so a failed load leaves it empty (callers rely
+  // on that); a file without the current table is read as the old layout.
+  virtual bool Load(const tq7PWString& path) = 0;
+  virtual bool LoadNameFromTrip(const tq7PWString& path, tq7PWString& name) = 0;
+  // The old layout: its waypoints, the file title as name, preferences 0.
+  bool LoadAsWaypointTable(const wchar* path);
   virtual ~IWaypointsEng() {}
   virtual bool CopyFrom(const IWaypointsEng& other, bool wholesale) = 0;
   virtual int32 GetCount() const = 0;
@@ -101,6 +111,9 @@ class CSSWaypoints : public IWaypointsEng, public tq7Alloc {
   // hands over the waypoints the server matched).
   void SwapStorage(tq7std::deque<TWayPoint>& other) { m_Waypoints.swap(other); }
 
+  TSaveResult Save(const tq7PWString& path, bool overwrite, bool storeGPSStart) override;
+  bool Load(const tq7PWString& path) override;
+  bool LoadNameFromTrip(const tq7PWString& path, tq7PWString& name) override;
   bool CopyFrom(const IWaypointsEng& other, bool wholesale) override;
   int32 GetCount() const override { return int32(m_Waypoints.size()); }
   TWayPoint* GetWaypoint(int32 index) const override;

@@ -81,7 +81,11 @@ struct CLaneDirectionRecord {
   bool m_bFigure = false;
 };
 
+// One lane: its arrows, kind, attributes, followed flag and three arrow
+// sets (14 arrow bits and two flag bits each): the lane's figure, the
+// arrows selected for the route, the arrows from which the route is reached.
 struct CLaneItemRecord {
+  enum { eFigure = 0, eSelected = 1, eReachable = 2 };
   tq7std::vector<CLaneDirectionRecord> m_arrDirections;
   int32 m_nKind = 0;
   tq7std::vector<int32> m_arrAttributes;
@@ -97,12 +101,21 @@ struct CLaneDetailsRecord {
   int32 m_nPathLinkIndex = -1;
 };
 
+// One item of a junction picture: the int32 fields in order (shape form,
+// item kind, line style, no-exit mark, from clock, to clock, merged count)
+// and the two bytes (roundabout route exit, left of ahead).
 struct CAbstractGeometryItemRecord {
+  enum { eShapeForm = 0, eItemKind, eLineStyle, eNoExit, eFromClock, eToClock, eCount };
+  enum { eRouteExit = 0, eLeftOfAhead };
   int32 m_arrValues[7] = {0, 0, 0, 0, 0, 0, 0};
   uint8 m_arrBytes[2] = {0, 0};
 };
 
+// A junction picture: its items, the geometry kind (0 junction, 1
+// roundabout, 2 waypoint), the clockwise sense and two values of the
+// online route replies.
 struct CAbstractGeometryRecord {
+  enum { eJunction = 0, eRoundabout = 1, eWaypoint = 2 };
   tq7std::vector<CAbstractGeometryItemRecord> m_arrItems;
   int32 m_nKind = 0;
   bool m_bFlag = false;

@@ -80,10 +80,10 @@ void CSpeakTurns::ChooseForms(const tq7PWString& text, tq7PWString& spoken, tq7P
 void CSpeakTurns::GetExitSignText(const CSignDetailRecord& sign, tq7PWString& spoken, tq7PWString& shown) const {
   spoken.Empty();
   shown.Empty();
-  for (uint32 i = sign.items.size(); i-- > 0;) {
-    const TSignDetailItem& item = sign.items[i];
-    if (item.kind != 4 || item.text.IsEmpty()) continue;
-    ChooseForms(item.text, spoken, shown);
+  for (uint32 i = sign.arrItems.size(); i-- > 0;) {
+    const TSignDetailItem& item = sign.arrItems[i];
+    if (item.nType != TSignDetailItem::eExitNumber || item.wszText.IsEmpty()) continue;
+    ChooseForms(item.wszText, spoken, shown);
     return;
   }
 }

@@ -336,6 +336,6 @@ bool CSmoother::DeleteBehindStreets() {
   if (S >= 2)
     for (int32 i = 1; i < S; ++i)
       if (segments[uint32(i)].m_nLinkArrayID > last) k = i;
-  m_pRouting->TrimPathSegments(k);
+  m_pRouting->DropPassedSegments(k);
   return true;
 }

@@ -290,13 +290,6 @@ void CRoutingEngine::RemoveLastPathLink() {
   if (m_pRouteObserver) m_pRouteObserver->UpdateRoute(this, 1);
 }
 
-void CRoutingEngine::TrimPathSegments(int32 k) {
-  for (int32 i = 0; i < k && !m_ArrPathSegments.empty(); ++i) m_ArrPathSegments.pop_front();
-  const int32 last = int32(m_ArrPathLinks.size()) - 1;
-  for (uint32 i = 0; i < m_ArrPathSegments.size(); ++i)
-    if (m_ArrPathSegments[i].m_nLinkArrayID > last) m_ArrPathSegments[i].m_nLinkArrayID = last;
-}
-
 void CRoutingEngine::ClearAlternativeRoutes() {
   m_Alternatives[0] = TAlternative();
   m_Alternatives[1] = TAlternative();

@@ -183,6 +183,7 @@ void CRoutingEngine::EndRun(tq7PChronometer& watch, uint8 startDir, uint8 destDi
                   int32(m_ArrPathLinks.size() * sizeof(TLinkPathData)), int32(m_ArrPathSegments.size()),
                   int32(footprint), int32(m_nLinkPoints));
   }
+  if (m_pRoutePreferences && m_pRoutePreferences->bDump) DumpRouteToFiles(0, 1, 1, 1);
   if (m_pWorkBuffer) m_pWorkBuffer->InitBuffer(CAlgorithmsBuffer::EBUF_MAIN, 0, false);
   TQ7Free(m_pUFComponents);
   m_pUFComponents = nullptr;

@@ -1,0 +1,93 @@
+// Pure rules of the turn analysis of segment building: angle arithmetic, the
+// first classification of a turn by its angle, the ranking of kinds between
+// the passes of an open instruction window, and the side-road marks of a
+// link. Angles are turn angles in degrees, positive to the right.
+#pragma once
+#include "Platform/TQ7Types.h"
+
+namespace turnrules {
+
+// d brought into (-180, 180] by adding or subtracting 360 once.
+double Normalise(double d);
+
+// A heading in minus a heading out (counter-clockwise degrees), normalised.
+inline double TurnAngle(double headingIn, double headingOut) { return Normalise(headingIn - headingOut); }
+
+// The turn angle at a junction from the incoming near and far end headings
+// (hn, hf) and the outgoing start headings (s, and s60 at 60 m).
+struct TAngleInput {
+  double hn = 0, hf = 0, s = 0, s60 = 0;
+  // The junction is complex.
+  bool complex = false;
+  // Other roads leaving the junction.
+  int32 otherRoads = 0;
+  // The previous link is a ramp (0x0040) or a divided road (0x4000) that the
+  // current link is not.
+  bool leavesRamp = false;
+  bool leavesDivided = false;
+  bool previousComplexInner = false;
+  bool previousComplexEntry = false;
+  // The link repeats the previous one (a turn back on one link).
+  bool repeated = false;
+  bool leftHandTraffic = false;
+};
+struct TAngles {
+  double aNear = 0, aFar = 0, a60 = 0, a = 0;
+  // The far angle was averaged with the near one (a slight turn).
+  bool slight = false;
+  // The mean was taken: the start heading stands in for the one at 60 m.
+  bool startForSixty = false;
+};
+TAngles ComputeAngles(const TAngleInput& in);
+
+struct TBasicKindInput {
+  double angle = 0;
+  // Reports are suppressed at the link.
+  bool reportsSuppressed = false;
+  // The link is a ramp (map flag 0x0040) and the previous junction was complex.
+  bool rampAfterComplex = false;
+};
+// 1000 below 30 degrees, 24/25 up to 135, 28/29 beyond; sharp turns up to 150
+// degrees become 24/25 where reports are suppressed or on a ramp after a
+// complex junction.
+uint32 BasicKind(const TBasicKindInput& in);
+
+// Rank of a kind when the passes of a window are compared (higher wins);
+// the order differs after a complex-inner link. 1000 for unranked kinds.
+int32 KindRank(uint32 kind, bool previousComplexInner);
+
+struct TSideRoadInput {
+  // The side's best road exists and may be entered.
+  bool usable = false;
+  // The road's angle at its measuring distance (magnitude taken).
+  double angleAtD = 0;
+  // Distance driven inside a complex intersection is 0 or above 20 m.
+  bool complexDistanceOk = true;
+  bool junctionComplex = false;
+  bool segmentBegun = false;
+  // The pending first-pass kind turns to this side.
+  bool pendingTurnToSide = false;
+};
+// The side's mark after a link without a manoeuvre: 2 for a road more than
+// 30 degrees off, +1 for one at most 45 off (outside complexes), +4 with 2
+// when a segment begins and no turn to that side is pending; roads 135 or
+// more off leave the mark as it was.
+uint8 SideRoadMark(uint8 mark, const TSideRoadInput& in);
+
+// Two manoeuvres close together reported as one (left then right 46, right
+// then left 47).
+struct TMergeInput {
+  uint32 previousKind = 0;  // kind of the previously reported segment
+  uint32 kind = 0;
+  double distance = 0;  // metres from the previous segment to this window
+  bool previousComplexEntry = false;
+  // The straight-on decision kept with the previous segment.
+  uint32 previousStraight = 0;
+  // A side road between the two manoeuvres: on the right, on the left.
+  bool sideRoadRight = false;
+  bool sideRoadLeft = false;
+};
+// The merged kind, or 0 when the two stay apart.
+uint32 MergedKind(const TMergeInput& in);
+
+}  // namespace turnrules

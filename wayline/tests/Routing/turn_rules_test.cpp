@@ -1,0 +1,162 @@
+// The pure rules of the turn analysis: angle arithmetic, the kind by angle,
+// the ranking of kinds between passes and the side-road marks.
+#include <gtest/gtest.h>
+
+#include "SearchSys/inc/Routing/PathArrays.h"
+#include "SearchSys/inc/Routing/TurnRules.h"
+
+namespace {
+
+TEST(TurnRules, AnglesAreBroughtIntoTheHalfOpenCircle) {
+  struct Case {
+    double in, out;
+  } cases[] = {{-190, 170}, {190, -170}, {180, 180}, {-180, 180}, {0, 0}, {-179.5, -179.5}};
+  for (const Case& c : cases) EXPECT_DOUBLE_EQ(c.out, turnrules::Normalise(c.in)) << c.in;
+  // Headings grow counter-clockwise: a heading that falls is a right turn.
+  EXPECT_DOUBLE_EQ(30, turnrules::TurnAngle(10, -20));
+  EXPECT_DOUBLE_EQ(-20, turnrules::TurnAngle(170, -170));
+}
+
+TEST(TurnRules, TurnAngleFromNearFarAndSixtyMetreHeadings) {
+  struct Case {
+    const char* what;
+    double hn, hf, s, s60;
+    int32 otherRoads;
+    bool leavesRamp, entry;
+    double a;
+    bool slight, startForSixty;
+  } cases[] = {
+      // A clean right angle: every heading agrees.
+      {"right angle", 90, 90, 0, 0, 1, false, false, 90, false, false},
+      // The road bends before the junction: near 60, far 20 -> the far angle
+      // is averaged (40) as a slight turn, and with one other road the 60 m
+      // angle stays the far heading's (20).
+      {"bend before", 60, 20, 0, 0, 1, false, false, 20, true, false},
+      // The 60 m heading turns on further: the later bend counts.
+      {"bend after", 50, 50, 0, -50, 2, false, false, 100, false, false},
+      // Leaving a ramp: a60 stays the far heading's angle at 60 m.
+      {"leaving a ramp", 50, 50, 0, -10, 2, true, false, 60, false, false},
+      // After a complex entry the mean is taken; a wide a60 with a
+      // near angle over 10 is held at 45.
+      {"complex entry", 20, 20, 0, -20, 0, false, true, 30, false, true},
+      {"held at 45", 12, 12, 0, -60, 1, false, false, 45, false, true},
+      {"mean over 45", 12, 12, 0, -70, 1, false, false, 47, false, true},
+  };
+  for (const Case& c : cases) {
+    turnrules::TAngleInput in;
+    in.hn = c.hn, in.hf = c.hf, in.s = c.s, in.s60 = c.s60;
+    in.otherRoads = c.otherRoads;
+    in.leavesRamp = c.leavesRamp;
+    in.previousComplexEntry = c.entry;
+    turnrules::TAngles r = turnrules::ComputeAngles(in);
+    EXPECT_DOUBLE_EQ(c.a, r.a) << c.what;
+    EXPECT_EQ(c.slight, r.slight) << c.what;
+    EXPECT_EQ(c.startForSixty, r.startForSixty) << c.what;
+  }
+  turnrules::TAngleInput back;
+  back.repeated = true;
+  EXPECT_DOUBLE_EQ(180, turnrules::ComputeAngles(back).a);
+  back.leftHandTraffic = true;
+  EXPECT_DOUBLE_EQ(-180, turnrules::ComputeAngles(back).aNear);
+}
+
+TEST(TurnRules, KindByAngle) {
+  struct Case {
+    double angle;
+    bool gentle;  // reports suppressed or a ramp after a complex junction
+    uint32 kind;
+  } cases[] = {
+      {0, false, eTurnNone},          {29.99, false, eTurnNone},     {30, false, eTurnRight},
+      {-30, false, eTurnLeft},        {-29.99, false, eTurnNone},    {134.99, false, eTurnRight},
+      {135, false, eTurnSharpRight},  {140, false, eTurnSharpRight}, {-135, false, eTurnSharpLeft},
+      {-134.99, false, eTurnLeft},    {180, false, eTurnSharpRight}, {140, true, eTurnRight},
+      {150, true, eTurnRight},        {150.01, true, eTurnSharpRight}, {160, true, eTurnSharpRight},
+      {-150, true, eTurnLeft},        {-160, true, eTurnSharpLeft},  {20, true, eTurnNone},
+  };
+  for (const Case& c : cases) {
+    turnrules::TBasicKindInput in;
+    in.angle = c.angle;
+    in.rampAfterComplex = c.gentle;
+    EXPECT_EQ(c.kind, turnrules::BasicKind(in)) << c.angle << " " << c.gentle;
+    in.rampAfterComplex = false;
+    in.reportsSuppressed = c.gentle;
+    EXPECT_EQ(c.kind, turnrules::BasicKind(in)) << c.angle << " suppressed";
+  }
+}
+
+TEST(TurnRules, KindsRankDifferentlyAfterAComplexInnerLink) {
+  // Lowest to highest in each order.
+  const uint32 plain[] = {eTurnNone, eTurnRight, eTurnFollow, eTurnKeepLeft, eTurnBearRight, eTurnSharpLeft,
+                          eTurnBackRight, eTurnLeftRight, eTurnStart};
+  const uint32 inner[] = {eTurnNone, eTurnFollow, eTurnKeepRight, eTurnBearLeft, eTurnLeft, eTurnSharpRight,
+                          eTurnBackLeft, eTurnRightLeft, eTurnPending};
+  for (size_t i = 1; i < sizeof plain / sizeof plain[0]; ++i) {
+    EXPECT_LT(turnrules::KindRank(plain[i - 1], false), turnrules::KindRank(plain[i], false)) << plain[i];
+    EXPECT_LT(turnrules::KindRank(inner[i - 1], true), turnrules::KindRank(inner[i], true)) << inner[i];
+  }
+  EXPECT_EQ(turnrules::KindRank(eTurnRight, false), turnrules::KindRank(eTurnLeft, false));
+}
+
+TEST(TurnRules, SideRoadMarksByTheRoadsAngle) {
+  struct Case {
+    double angle;
+    bool complex, begun, pendingToSide;
+    uint8 mark;
+  } cases[] = {
+      {40, false, false, false, 3},  {100, false, false, false, 2}, {20, false, false, false, 1},
+      {140, false, false, false, 0}, {-40, false, false, false, 3}, {40, true, false, false, 2},
+      {40, false, true, false, 7},   {40, false, true, true, 3},    {20, false, true, false, 1},
+      {30, false, false, false, 1},  {45, false, false, false, 3},  {135, false, false, false, 0},
+  };
+  for (const Case& c : cases) {
+    turnrules::TSideRoadInput in;
+    in.usable = true;
+    in.angleAtD = c.angle;
+    in.junctionComplex = c.complex;
+    in.segmentBegun = c.begun;
+    in.pendingTurnToSide = c.pendingToSide;
+    EXPECT_EQ(c.mark, turnrules::SideRoadMark(0, in)) << c.angle << " " << c.complex << c.begun << c.pendingToSide;
+  }
+  turnrules::TSideRoadInput blocked;
+  blocked.angleAtD = 40;
+  EXPECT_EQ(5, turnrules::SideRoadMark(5, blocked)) << "a blocked side keeps its mark";
+  turnrules::TSideRoadInput inside;
+  inside.usable = true;
+  inside.angleAtD = 40;
+  inside.complexDistanceOk = false;
+  EXPECT_EQ(2, turnrules::SideRoadMark(0, inside));
+}
+
+TEST(TurnRules, CloseManoeuvresMergeUnlessASideRoadLiesBetween) {
+  struct Case {
+    uint32 previous, kind;
+    double distance;
+    bool entry, right, left;
+    uint32 merged;
+  } cases[] = {
+      {eTurnLeft, eTurnRight, 25, false, false, false, eTurnLeftRight},
+      {eTurnSharpLeft, eTurnSharpRight, 5, false, false, false, eTurnLeftRight},
+      {eTurnRight, eTurnLeft, 29.9, false, false, false, eTurnRightLeft},
+      {eTurnLeft, eTurnRight, 30, false, false, false, 0},         // too far apart
+      {eTurnLeft, eTurnRight, 25, false, true, false, 0},          // a side road on the right between
+      {eTurnLeft, eTurnRight, 25, false, false, true, eTurnLeftRight},  // one on the left does not matter
+      {eTurnRight, eTurnLeft, 25, false, false, true, 0},
+      {eTurnLeft, eTurnLeft, 10, false, false, false, 0},
+      {eTurnStart, eTurnRight, 10, false, false, false, 0},        // a leg start is never merged
+      {eTurnLeft, eTurnRight, 10, true, false, false, eTurnFollow},  // inside a complex entry
+      {eTurnLeft, eTurnRight, 11, true, false, false, eTurnLeftRight},
+  };
+  for (const Case& c : cases) {
+    turnrules::TMergeInput in;
+    in.previousKind = c.previous;
+    in.kind = c.kind;
+    in.distance = c.distance;
+    in.previousComplexEntry = c.entry;
+    in.previousStraight = eTurnNone;
+    in.sideRoadRight = c.right;
+    in.sideRoadLeft = c.left;
+    EXPECT_EQ(c.merged, turnrules::MergedKind(in)) << c.previous << " " << c.kind << " " << c.distance;
+  }
+}
+
+}  // namespace
