@@ -217,9 +217,9 @@ TEST_F(SpokenTurnsTest, ExitSignTextReplacesTheCount) {
   prompt.texts[124] = u"take the exit %s";
   CSignDetailRecord sign;
   TSignDetailItem item;
-  item.kind = 4;
-  item.text = tq7PWString(u"S[engXeng]Andorra");
-  sign.items.push_back(item);
+  item.nType = 4;
+  item.wszText = tq7PWString(u"S[engXeng]Andorra");
+  sign.arrItems.push_back(item);
   s.signpost = &sign;
   s.nextKind = 34;
   s.roadClassAfter = 2;

@@ -301,11 +301,11 @@ TEST_F(SignTextTest, RouteNumbers) {
 TEST_F(SignTextTest, SignpostRoadNumberAndDirection) {
   auto item = [](int32 kind, int32 marker, uint32 id, const char16_t* text, uint8 flag = 0) {
     TSignDetailItem i;
-    i.kind = kind;
-    i.marker = marker;
-    i.id = id;
-    i.flagA = flag;
-    i.text = tq7PWString(text);
+    i.nType = kind;
+    i.nShieldLevel = uint8(marker);
+    i.nShieldType = id;
+    i.bFlag = flag;
+    i.wszText = tq7PWString(text);
     return i;
   };
   prompt.texts[120] = u"towards %s";
@@ -338,7 +338,7 @@ TEST_F(SignTextTest, SignpostRoadNumberAndDirection) {
   for (const Case& c : cases) {
     prompt.Clear();
     CSignDetailRecord sign;
-    sign.items.assign(c.items.begin(), c.items.end());
+    sign.arrItems.assign(c.items.begin(), c.items.end());
     TSpeakState s;
     s.nextKind = 24;
     s.signpost = &sign;

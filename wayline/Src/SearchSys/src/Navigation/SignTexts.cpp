@@ -90,20 +90,20 @@ void CSpeakTurns::GetExitSignText(const CSignDetailRecord& sign, tq7PWString& sp
 
 void CSpeakTurns::AddRouteNumberSpeech(const tq7PWString& routeNumbers) {
   if (!m_pPrompt || routeNumbers.IsEmpty() || m_s.nextKind == 22) return;
-  // The items between tabs.
+  // The arrItems between tabs.
   enum { kMaxItems = 16 };
-  tq7PWString items[kMaxItems];
+  tq7PWString arrItems[kMaxItems];
   int32 count = 0;
   uint32 n = routeNumbers.GetLength(), start = 0;
   for (uint32 i = 0; i <= n && count < kMaxItems; ++i)
     if (i == n || routeNumbers[i] == kItemBreak) {
-      items[count++].AssignN(routeNumbers.GetString() + start, i - start);
+      arrItems[count++].AssignN(routeNumbers.GetString() + start, i - start);
       start = i + 1;
     }
   tq7PWString spoken[kMaxItems], shown[kMaxItems];
   bool any = false;
   for (int32 k = 0; k < count; ++k) {
-    ChooseForms(items[k], spoken[k], shown[k]);
+    ChooseForms(arrItems[k], spoken[k], shown[k]);
     any = any || !spoken[k].IsEmpty();
   }
   if (!any) return;
@@ -124,22 +124,22 @@ void CSpeakTurns::AddSignpostSpeech() {
   if (const CSignDetailRecord* sign = m_s.signpost) {
     // The road number the next turn's road numbers name first.
     uint32 preferred = 0;
-    for (const TSignDetailItem& item : sign->items) {
-      if (item.kind != 2 || item.text.IsEmpty()) continue;
+    for (const TSignDetailItem& item : sign->arrItems) {
+      if (item.nType != 2 || item.wszText.IsEmpty()) continue;
       bool listed = false;
-      for (int32 k = 0; k < m_s.roadNumberCount && m_s.roadNumberIds; ++k) listed = listed || m_s.roadNumberIds[k] == item.id;
+      for (int32 k = 0; k < m_s.roadNumberCount && m_s.roadNumberIds; ++k) listed = listed || m_s.roadNumberIds[k] == item.nShieldType;
       if (listed) {
-        preferred = item.id;
+        preferred = item.nShieldType;
         break;
       }
     }
-    for (const TSignDetailItem& item : sign->items) {
-      if (item.kind != 2 && item.flagA != 0) continue;
-      if (roadSpoken.IsEmpty() && item.kind == 2 && item.marker == 1 && !item.text.IsEmpty() &&
-          (preferred == 0 || item.id == preferred))
-        ChooseForms(item.text, roadSpoken, roadShown);
-      if (dirSpoken.IsEmpty() && (item.kind == 1 || item.kind == 7) && !item.text.IsEmpty())
-        ChooseForms(item.text, dirSpoken, dirShown);
+    for (const TSignDetailItem& item : sign->arrItems) {
+      if (item.nType != 2 && item.bFlag != 0) continue;
+      if (roadSpoken.IsEmpty() && item.nType == 2 && item.nShieldLevel == 1 && !item.wszText.IsEmpty() &&
+          (preferred == 0 || item.nShieldType == preferred))
+        ChooseForms(item.wszText, roadSpoken, roadShown);
+      if (dirSpoken.IsEmpty() && (item.nType == 1 || item.nType == 7) && !item.wszText.IsEmpty())
+        ChooseForms(item.wszText, dirSpoken, dirShown);
     }
   }
   if (!roadSpoken.IsEmpty()) {
