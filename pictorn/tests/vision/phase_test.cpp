@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include "ebs_Init.h"
 #include "ebs_Phase.h"
 #include "esm_MemStream.h"
+#include "vision_test_util.h"
 
 namespace
 {
@@ -75,6 +77,23 @@ TEST_F( Phase, StreamForms )
 	esm_InMemStream oneL( "1PI", 3, esm_IO_ASCII );
 	pL.read( oneL );
 	EXPECT_EQ( pL.value(), 32768 );
+	// text phases wrap modulo two pi, large and negative ones too; no number is refused
+	struct Case
+	{
+		const char* text;
+		int32 value;
+	} casesL[] = { { "3PI", 32768 }, { "-0.5PI", 49152 }, { "4.5PI", 16384 }, { "1e15PI", 0 }, { "-3.05176e-05PI", 65535 } };
+	for( const Case& cL : casesL )
+	{
+		esm_InMemStream inCaseL( cL.text, int64( std::strlen( cL.text ) ), esm_IO_ASCII );
+		pL.read( inCaseL );
+		EXPECT_EQ( cL.value, pL.value() ) << cL.text;
+	}
+	for( const char* badL : { "1e39PI", "-1e39PI" } )  // beyond float: infinite
+	{
+		esm_InMemStream inBadL( badL, int64( std::strlen( badL ) ), esm_IO_ASCII );
+		EXPECT_NE( std::string::npos, vision_test::errorOf( [ & ] { pL.read( inBadL ); } ).find( "invalid phase" ) ) << badL;
+	}
 
 	esm_OutMemStream binL( esm_IO_BINARY );
 	ebs_Phase( 0xFFFE ).write( binL );

@@ -649,7 +649,7 @@ uint32 CRouteDrawingData::GetDistanceOnLink(CPathLinkArray* links, int32 k) {
     const double d = ProjectScaled(m_VehiclePosition, p[i], p[i + 1], m_fLonScale, f);
     if (best < 0 || d < best) best = d, seg = i, foot = f;
   }
-  auto len = [this](double ax, double ay, double bx, double by) {
+  auto len = [](double ax, double ay, double bx, double by) {
     const double dx = (bx - ax), dy = by - ay;
     return std::sqrt(dx * dx + dy * dy);
   };

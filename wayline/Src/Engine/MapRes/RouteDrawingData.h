@@ -298,8 +298,12 @@ class CRouteDrawingData {
   const std::vector<TLinkTile>& GetLinkTiles() const { return m_LinkTiles; }
   // Map-local to map units with the rounded origin (path links) or the
   // truncated one (clip points).
-  vec2i ToMap(const vec2i& local) const { return vec2i(m_Origin.x + local.x, m_Origin.y - local.y); }
-  vec2i ClipToMap(const vec2i& local) const { return vec2i(m_ClipOrigin.x + local.x, m_ClipOrigin.y - local.y); }
+  // (32-bit wrapping sums: an unset point, all bits but the top, stays defined)
+  vec2i ToMap(const vec2i& local) const { return Shifted(m_Origin, local); }
+  vec2i ClipToMap(const vec2i& local) const { return Shifted(m_ClipOrigin, local); }
+  static vec2i Shifted(const vec2i& origin, const vec2i& local) {
+    return vec2i(int32(uint32(origin.x) + uint32(local.x)), int32(uint32(origin.y) - uint32(local.y)));
+  }
   // The shared point buffer: each load overwrites it, so its points are
   // used before the next load.
   vec2i* GetMidVertBuf() const { return m_pMidVertBuf; }

@@ -169,14 +169,19 @@ class LabelPassTest : public PlatformTest {
   void TearDown() override {
     mgr->ClearLabels(false);
     mgr.reset();
+    for (TLabelItemBase* l : worldLand) delete l;
     FakeClock::Remove();
     PlatformTest::TearDown();
   }
+  // The manager owns what it is given but the world land labels, which
+  // belong to the world map (here: the test).
   template <class T>
   T* Add(T* l) {
+    if (l->m_nLayer == kLayerWLND) worldLand.push_back(l);
     mgr->AddLabel(l);
     return l;
   }
+  std::vector<TLabelItemBase*> worldLand;
   void Pass() { mgr->DrawLabels(true, true); }
 
   CRendererStandin renderer{nullptr};

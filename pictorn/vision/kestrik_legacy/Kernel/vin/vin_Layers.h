@@ -464,12 +464,13 @@ protected:
 };
 
 /** refuses another count than countA of weight images, or one of another size than wA x hA */
-template< class Arr > void vin_checkWeights( const char* signatureA, const Arr& arrA, int64 countA, int32 wA, int32 hA )
+template< class Arr > void vin_checkWeights( const char* signatureA, const Arr& arrA, int64 countA, int64 wA, int64 hA )
 {
 	if( arrA.size() != countA ) throw ert_Error( "%s:\n%i weight images where %lli are needed", signatureA, arrA.size(), static_cast< long long >( countA ) );
 	for( int32 iL = 0; iL < arrA.size(); iL++ )
 		if( arrA[ iL ].width() != wA || arrA[ iL ].height() != hA )
-			throw ert_Error( "%s:\nweight image %i is %ix%i where %ix%i is needed", signatureA, iL, arrA[ iL ].width(), arrA[ iL ].height(), wA, hA );
+			throw ert_Error( "%s:\nweight image %i is %ix%i where %lldx%lld is needed", signatureA, iL, arrA[ iL ].width(), arrA[ iL ].height(),
+			                 static_cast< long long >( wA ), static_cast< long long >( hA ) );
 }
 
 /** refuses full-layer weight images larger than the front area */
@@ -484,7 +485,7 @@ template< class Arr > void vin_checkFullWeights( const char* signatureA, const A
 
 template< class Base, class Shape, class Arr, bool ExpFirst > void vin_WeightedFrame< Base, Shape, Arr, ExpFirst >::checkStructure( const char* signatureA ) const
 {
-	vin_checkWeights( signatureA, weightImageArrE, Shape::rBundleE, Shape::kernelSizeE.w * Shape::fBundleE, Shape::kernelSizeE.h );
+	vin_checkWeights( signatureA, weightImageArrE, Shape::rBundleE, int64( Shape::kernelSizeE.w ) * Shape::fBundleE, Shape::kernelSizeE.h );
 	Shape::check( signatureA );
 }
 

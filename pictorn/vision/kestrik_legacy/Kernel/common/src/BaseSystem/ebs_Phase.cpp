@@ -1,6 +1,8 @@
 #include "ebs_Phase.h"
 
 #include <cmath>
+
+#include "ert_Error.h"
 #include "esm_InStream.h"
 #include "esm_OutStream.h"
 
@@ -97,7 +99,12 @@ esm_InStream& ebs_Phase::read( esm_InStream& inA )
 		float fL = 0.0f;
 		inA.read( fL );
 		inA.expect( "PI" );
-		valueE = uint16( int64( std::nearbyint( fL * 32768.0f ) ) & 0xFFFF );
+		// the phase in 1/32768 of pi, taken modulo a full 65536 (any finite size)
+		double vL = std::nearbyint( double( fL * 32768.0f ) );
+		if( !std::isfinite( vL ) )
+			throw ert_Error( "%s:\ninvalid phase %f", "esm_InStream& ebs_Phase::read( esm_InStream& inA )", double( fL ) );
+		vL = std::fmod( vL, 65536.0 );
+		valueE = uint16( int32( vL < 0 ? vL + 65536.0 : vL ) );
 	}
 	else
 	{
