@@ -101,6 +101,15 @@ TEST_F( VinInt8Test, RequantisationRoundsHalfUp )
 	const Case casesL[] = { { 3, 1, 2 }, { -3, 1, -1 }, { 5, 0, 5 }, { 300, 0, 127 }, { -300, 0, -128 }, { 383, 2, 96 },
 	                        { 2147483647, 31, 1 }, { -2147483647 - 1, 31, -1 }, { 1 << 20, 40, 0 }, { 3, -2, 12 }, { 3, -40, 127 } };
 	for( const Case& cL : casesL ) EXPECT_EQ( int( vin_requantize( cL.acc, cL.shift ) ), cL.want ) << cL.acc << " >> " << cL.shift;
+	// exponents read from a stream give any shift: it is held where the result no longer changes
+	EXPECT_EQ( 5, vin_requantShift( 10, 2, 3 ) );
+	EXPECT_EQ( 64, vin_requantShift( 2147483642, -8388614, 0 ) );
+	EXPECT_EQ( -64, vin_requantShift( -2147483647 - 1, 5, 5 ) );
+	for( int32 accL : { 1, -1, 1000, -100000 } )
+	{
+		EXPECT_EQ( vin_requantize( accL, 62 ), vin_requantize( accL, 64 ) ) << accL;
+		EXPECT_EQ( vin_requantize( accL, -17 ), vin_requantize( accL, -64 ) ) << accL;
+	}
 }
 
 TEST_F( VinInt8Test, NormLayer )

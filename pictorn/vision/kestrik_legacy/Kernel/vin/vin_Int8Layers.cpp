@@ -143,7 +143,7 @@ void vin_BundledConvInt8Layer::fwdMap( const vin_Offset& fOffA, const vin_Offset
 		for( int32 qL = 0; qL < rBundleE; qL++ )
 		{
 			const vin_Int8Image& wL = weightImageArrE[ qL ];
-			rImgA.at( rOffA.x + xA * rBundleE + qL, rOffA.y + yA ) = vin_requantize( windowDot( winA, wL, blockModeE ), rExpE - efL - wL.expE );
+			rImgA.at( rOffA.x + xA * rBundleE + qL, rOffA.y + yA ) = vin_requantize( windowDot( winA, wL, blockModeE ), vin_requantShift( rExpE, efL, wL.expE ) );
 		}
 	} );
 }
@@ -192,7 +192,7 @@ void vin_BundledConvPoolInt8Layer::fwdMap( const vin_Offset& fOffA, const vin_Of
 	    },
 	    [ & ]( int32 xA, int32 yA ) {
 		    for( int32 qL = 0; qL < rBundleE; qL++ )
-			    rImgA.at( rOffA.x + xA * rBundleE + qL, rOffA.y + yA ) = vin_requantize( mL[ qL ], rExpE - efL - weightImageArrE[ qL ].expE );
+			    rImgA.at( rOffA.x + xA * rBundleE + qL, rOffA.y + yA ) = vin_requantize( mL[ qL ], vin_requantShift( rExpE, efL, weightImageArrE[ qL ].expE ) );
 	    } );
 }
 
@@ -289,6 +289,6 @@ void vin_FullInt8Layer::fwdMap( const vin_Offset& fOffA, const vin_Offset& rOffA
 		for( int32 xL = 0; xL < rAreaE.w; xL++ )
 		{
 			const vin_Int8Image& wL = weightImageArrE[ kL++ ];
-			rImgA.at( rOffA.x + xL, rOffA.y + yL ) = vin_requantize( fImgA.dotAt( fOffA, wL ), rExpE - efL - wL.expE );
+			rImgA.at( rOffA.x + xL, rOffA.y + yL ) = vin_requantize( fImgA.dotAt( fOffA, wL ), vin_requantShift( rExpE, efL, wL.expE ) );
 		}
 }

@@ -75,6 +75,13 @@ typedef vin_Int8ActLayer< vin_RlinActInt8Layer_ID, &vin_frontExp, &vin_rlin8 > v
 int32 vin_blockDot( const int8* aA, const int8* bA, int32 nA );
 /** an accumulator requantised by shift shA (rounding half up), saturated to int8 */
 int8 vin_requantize( int32 accA, int32 shA );
+/** the shift rExpA - fExpA - wExpA in wide arithmetic, held to -64 .. 64 (a
+ *  requantization gives the same result for every shift beyond) */
+inline int32 vin_requantShift( int32 rExpA, int32 fExpA, int32 wExpA )
+{
+	const int64 sL = int64( rExpA ) - fExpA - wExpA;
+	return int32( sL < -64 ? -64 : sL > 64 ? 64 : sL );
+}
 
 class vin_BundledConvInt8Layer : public vin_WeightedFrame< vin_Int8Net, vin_ConvShape, vin_Int8ImageArr, true >
 {
