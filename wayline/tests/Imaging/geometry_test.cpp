@@ -64,6 +64,14 @@ TEST_F(GeometryTest, SidesAndIntersections) {
   EXPECT_EQ(1, G::GetSide(vec2i(0, 0), vec2i(10, 0), vec2i(5, 5)));
   EXPECT_EQ(2, G::GetSide(vec2i(0, 0), vec2i(10, 0), vec2i(5, -5)));
   EXPECT_EQ(0, G::GetSide(vec2i(0, 0), vec2i(10, 0), vec2i(20, 0)));
+  // points across the whole integer range: the products need more than 64 bits
+  const int32 lo = -2147483647 - 1, hi = 2147483647;
+  EXPECT_EQ(1, G::GetSide(vec2i(lo, lo), vec2i(hi, lo), vec2i(lo, hi)));
+  EXPECT_EQ(2, G::GetSide(vec2i(lo, hi), vec2i(hi, hi), vec2i(hi, lo)));
+  EXPECT_EQ(0, G::GetSide(vec2i(lo, lo), vec2i(hi, hi), vec2i(0, 0)));
+  const vec2i square[4] = {vec2i(lo, lo), vec2i(hi, lo), vec2i(hi, hi), vec2i(lo, hi)};
+  EXPECT_EQ(1, G::IsPointInPolygon(square, 4, vec2i(0, 0)));
+  EXPECT_EQ(0, G::IsPointInPolygon(square, 4, vec2i(hi, 0)));
   EXPECT_EQ(1, G::GetSide(vec2(0, 0), vec2(10, 0), vec2(5, 5)));
   EXPECT_EQ(2, G::GetSide(vec2(0, 0), vec2(10, 0), vec2(5, -5)));
   int before = log->Count("vec1 != vec2");

@@ -84,8 +84,9 @@ int32 DistanceToSegment(const vec2i& a, const vec2i& b, const vec2i& p) {
 }
 
 int32 GetSide(const vec2i& a, const vec2i& b, const vec2i& c) {
-  int64 l = (int64(c.x) - a.x) * (int64(b.y) - a.y);
-  int64 r = (int64(b.x) - a.x) * (int64(c.y) - a.y);
+  // differences need 33 bits, their products 66
+  const __int128 l = __int128(int64(c.x) - a.x) * (int64(b.y) - a.y);
+  const __int128 r = __int128(int64(b.x) - a.x) * (int64(c.y) - a.y);
   return l == r ? 0 : (l < r ? 1 : 2);
 }
 
@@ -224,7 +225,7 @@ int32 IsPointInPolygon(const vec2i* points, int32 count, const vec2i& p) {
   for (int32 i = 0; i < count; prev = &points[i], ++i) {
     const vec2i& cur = points[i];
     if ((cur.y <= p.y) != (prev->y <= p.y)) {
-      int64 x = cur.x + (int64(p.y) - cur.y) * (int64(prev->x) - cur.x) / (int64(prev->y) - cur.y);
+      const __int128 x = cur.x + __int128(int64(p.y) - cur.y) * (int64(prev->x) - cur.x) / (int64(prev->y) - cur.y);
       if (p.x < x) result ^= 1;
     }
   }
