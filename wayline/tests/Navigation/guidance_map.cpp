@@ -16,7 +16,7 @@ struct GuidanceMap::Impl {
   }
   unsigned mapId;
   roadnet_test::Town town = roadnet_test::MakeTown();
-  std::unique_ptr<roadnet_test::RoadNetworkDouble> net = roadnet_test::BuildNetwork(town.spec);
+  std::unique_ptr<roadnet_test::RoadNetworkDouble> net = roadnet_test::BuildNetwork(town.plan);
   roadnet_test::ScopedMapInstall install;
   roadnet_test::TestStrings strings;
   routing_test::InstantTraffic traffic;
@@ -31,7 +31,7 @@ struct GuidanceMap::Impl {
 CRoutingEngine* GuidanceMap::RoutedEngine() {
   if (m_p->routing) return m_p->routing;
   const unsigned kRoutingMap = 9;
-  m_p->routingNet = roadnet_test::BuildNetwork(m_p->town.spec);
+  m_p->routingNet = roadnet_test::BuildNetwork(m_p->town.plan);
   m_p->routingInstall.reset(new roadnet_test::ScopedMapInstall(kRoutingMap, m_p->routingNet.get()));
   CRoutingEngine* e = CRoutingEngine::Create();
   m_p->routing = e;

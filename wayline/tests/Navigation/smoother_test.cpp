@@ -161,7 +161,7 @@ TEST_F(SmootherTest, FixesAreMatchedToTheStreetAndSnapped) {
 
   // Table refresh or rebuild, by the distance from the point of the last
   // rebuild (100 m east): a planted entry survives only a refresh.
-  double mpu = net->GetMetresPerUnit() * std::cos(town.spec.originY / 100000.0 * M_PI / 180.0);
+  double mpu = net->GetMetresPerUnit() * std::cos(town.plan.originY / 100000.0 * M_PI / 180.0);
   auto plantAndMove = [&](double metresEast) {
     progress().arrCandidates[progress().nFreeMatchLinkID - 1].nLinkID = 4242;
     Step(At(net->MapNear(town.grid[0][0], 100 + metresEast, -12)));

@@ -26,7 +26,7 @@ class TownEngineTest : public testing_platform::PlatformTest {
     Now() = int64(1554642000) * 1000000;
     tq7PTime::SetNowFunction(&ReadNow);
     town = roadnet_test::MakeTown();
-    net = roadnet_test::BuildNetwork(town.spec);
+    net = roadnet_test::BuildNetwork(town.plan);
     install.reset(new roadnet_test::ScopedMapInstall(0xFFFFFFFFu, net.get()));
     facade = CGpsAndNavEng::Make();
     ASSERT_NE(nullptr, facade);

@@ -23,14 +23,14 @@ int64 Squared(const vec2i& a, const vec2i& b) {
 }
 }  // namespace
 
-RoadNetworkDouble::RoadNetworkDouble(const TownPlan& spec, const BuildOptions& options)
-    : m_spec(spec), m_buffers(new CReadingBuffers()) {
-  m_geo.Init(spec.originX / 100000.0, spec.originY / 100000.0, 1.0, 0, 0);
+RoadNetworkDouble::RoadNetworkDouble(const TownPlan& plan, const BuildOptions& options)
+    : m_spec(plan), m_buffers(new CReadingBuffers()) {
+  m_geo.Init(plan.originX / 100000.0, plan.originY / 100000.0, 1.0, 0, 0);
   Build(options);
 }
 
-std::unique_ptr<RoadNetworkDouble> BuildNetwork(const TownPlan& spec, const BuildOptions& options) {
-  return std::unique_ptr<RoadNetworkDouble>(new RoadNetworkDouble(spec, options));
+std::unique_ptr<RoadNetworkDouble> BuildNetwork(const TownPlan& plan, const BuildOptions& options) {
+  return std::unique_ptr<RoadNetworkDouble>(new RoadNetworkDouble(plan, options));
 }
 
 vec2i RoadNetworkDouble::Local(const TownPoint& p) const {

@@ -28,7 +28,7 @@ class RoadNetworkDouble : public IRoadNetworkReader {
   enum : uint32 { kTileMarker = 1u << 20, kUFTileMarker = 1u << 21 };
   enum Op { kFindNearest, kReadLinkDraw, kGetLinkDrawData, kReadRoute, kReadAdmin, kOpCount };
 
-  RoadNetworkDouble(const TownPlan& spec, const BuildOptions& options);
+  RoadNetworkDouble(const TownPlan& plan, const BuildOptions& options);
 
   // Binding.
   bool IsAttached() const override { return m_attached; }
@@ -82,7 +82,7 @@ class RoadNetworkDouble : public IRoadNetworkReader {
   // Index of the link with this tile and routing offset, -1 when none.
   int32 LinkIndex(uint32 tileId, uint32 routeOffset) const;
   const TLinkAllData& DrawRecord(int32 link) const { return m_links[size_t(link)].draw; }
-  // For records a spec cannot describe (one shape point, say).
+  // For records a plan cannot describe (one shape point, say).
   TLinkAllData& EditDrawRecord(int32 link) { return m_links[size_t(link)].draw; }
   TLinkRoutingData& EditRouteRecord(int32 link) { return m_links[size_t(link)].route; }
   // Identity of an upper-level link of the town description.
@@ -148,7 +148,7 @@ class RoadNetworkDouble : public IRoadNetworkReader {
   std::mutex m_mutex;
 };
 
-std::unique_ptr<RoadNetworkDouble> BuildNetwork(const TownPlan& spec, const BuildOptions& options = BuildOptions());
+std::unique_ptr<RoadNetworkDouble> BuildNetwork(const TownPlan& plan, const BuildOptions& options = BuildOptions());
 
 // Puts a network under a map id of the shared-reader registry for a scope.
 class ScopedMapInstall {

@@ -48,7 +48,7 @@ std::u16string CountryAlpha3(const std::string& alpha2) {
 
 Town MakeTown() {
   Town t;
-  TownPlan& s = t.spec;
+  TownPlan& s = t.plan;
   // The grid: columns 200 m apart from x = 200, rows from y = 200 (metres
   // east and south of the frame origin).
   for (int c = 0; c < 5; ++c)

@@ -91,7 +91,7 @@ struct TownPlan {
 
 // Named places of the town fixture (indexes into its nodes and links).
 struct Town {
-  TownPlan spec;
+  TownPlan plan;
   int32 grid[5][4];      // nodes by column, row (200 m apart)
   int32 avenueWest = -1, avenueEast = -1;     // links of the avenue (row 1)
   int32 avenueApproach = -1;                  // the 3-lane approach to column 2

@@ -1,4 +1,4 @@
-// The road-network double and the town: the records a spec turns into, the
+// The road-network double and the town: the records a plan turns into, the
 // tiles, the faults it can play and what the town holds.
 #include <set>
 
@@ -13,7 +13,7 @@ class RoadNetworkDoubleTest : public testing_platform::PlatformTest {
   void SetUp() override {
     PlatformTest::SetUp();
     town = MakeTown();
-    net = BuildNetwork(town.spec);
+    net = BuildNetwork(town.plan);
   }
   // The links connected at one end of a link, in their stored order.
   std::vector<int32> Connected(int32 link, bool atEnd) {
@@ -137,8 +137,8 @@ TEST_F(RoadNetworkDoubleTest, TownCarriesTheFeaturesRoutingNeeds) {
 }
 
 TEST_F(RoadNetworkDoubleTest, ProductionLikeNodesSitOnTheTileGrid) {
-  auto quantised = BuildNetwork(town.spec, BuildOptions{true});
-  const int32 step = town.spec.tileWidth / 255;
+  auto quantised = BuildNetwork(town.plan, BuildOptions{true});
+  const int32 step = town.plan.tileWidth / 255;
   for (int32 i = 0; i < quantised->LinkCount(); ++i) {
     const TLinkRoutingData& r = quantised->RouteRecord(i);
     EXPECT_EQ(0, r.ptFirstNode.x % step);

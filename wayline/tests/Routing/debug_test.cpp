@@ -10,8 +10,8 @@ class LinkDebugTest : public RoutingTest {
   void SetUp() override {
     RoutingTest::SetUp();
     town = roadnet_test::MakeTown();
-    town.spec.ufLinks.push_back({town.motorwayNorth[0], town.motorwayBetween, town.motorwayNorth[1]});
-    net = Install(BuildNetwork(town.spec));
+    town.plan.ufLinks.push_back({town.motorwayNorth[0], town.motorwayBetween, town.motorwayNorth[1]});
+    net = Install(BuildNetwork(town.plan));
     engine = BoundEngine();
   }
   Town town;

@@ -12,7 +12,7 @@ class RoutingEngineTest : public RoutingTest {
   void SetUp() override {
     RoutingTest::SetUp();
     town = roadnet_test::MakeTown();
-    net = Install(BuildNetwork(town.spec));
+    net = Install(BuildNetwork(town.plan));
   }
   // Two routable waypoints in the town.
   void AddTwoWaypoints(CRoutingEngine* e) {
@@ -78,7 +78,7 @@ TEST_F(RoutingEngineTest, AttachFailureIsLoggedAndFails) {
 }
 
 TEST_F(RoutingEngineTest, InitWithAnotherMapRebindsAndReleasesUnderTheRightId) {
-  auto other = Install(BuildNetwork(town.spec), 8);
+  auto other = Install(BuildNetwork(town.plan), 8);
   (void)other;
   CRoutingEngine* e = CRoutingEngine::Create();
   ASSERT_TRUE(e->Init(roadnet_test::FakeReader(), &strings, kMapId, &traffic, &roadblocks));
@@ -98,7 +98,7 @@ TEST_F(RoutingEngineTest, InitWithAnotherMapRebindsAndReleasesUnderTheRightId) {
 }
 
 TEST_F(RoutingEngineTest, SetJSRReaderRebindsOnlyWhenTheNewReaderIsThere) {
-  Install(BuildNetwork(town.spec), 8);
+  Install(BuildNetwork(town.plan), 8);
   CRoutingEngine* e = BoundEngine();
   struct Case {
     uint32 mapId;

@@ -10,8 +10,8 @@ namespace {
 
 class LegTest : public RoutingTest {
  protected:
-  CRoutingEngine* EngineOn(const TownPlan& spec, uint32 routeType = 1, uint32 mapId = kMapId) {
-    net = Install(BuildNetwork(spec), mapId);
+  CRoutingEngine* EngineOn(const TownPlan& plan, uint32 routeType = 1, uint32 mapId = kMapId) {
+    net = Install(BuildNetwork(plan), mapId);
     CRoutingEngine* e = BoundEngine(mapId);
     e->SetRouteType(routeType, 0);
     e->GetWorkBuffer()->InitBuffer(CAlgorithmsBuffer::EBUF_MAIN, 2000000, false);
@@ -229,8 +229,8 @@ TEST_F(LegTest, NoTurningRoundThroughAShortOneWayLoop) {
 TEST_F(LegTest, SideStreetsAreLeftAfterSevenThousandFiveHundredLinks) {
   for (bool mainRoads : {false, true}) {
     SCOPED_TRACE(mainRoads ? "with main roads" : "side streets only");
-    TownPlan spec = mainRoads ? MainRoadGrid(130) : MakeGrid(3, 130, 130, 100.0, 0.0, 0.0);
-    CRoutingEngine* e = EngineOn(spec, 1, mainRoads ? 31 : 30);
+    TownPlan plan = mainRoads ? MainRoadGrid(130) : MakeGrid(3, 130, 130, 100.0, 0.0, 0.0);
+    CRoutingEngine* e = EngineOn(plan, 1, mainRoads ? 31 : 30);
     e->GetWorkBuffer()->InitBuffer(CAlgorithmsBuffer::EBUF_MAIN, 10485760, false);
     const int32 a = 0, b = net->LinkCount() - 1;
     TWayPoint w1 = WaypointOn(*net, a, 0.5, 0), w2 = WaypointOn(*net, b, 0.5, 1);

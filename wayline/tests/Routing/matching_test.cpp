@@ -10,10 +10,10 @@ namespace {
 
 class MatchingTest : public RoutingTest {
  protected:
-  // Builds the network of spec under its own map id and binds an engine to it.
-  CRoutingEngine* EngineOn(const TownPlan& spec, RoadNetworkDouble** out = nullptr) {
+  // Builds the network of plan under its own map id and binds an engine to it.
+  CRoutingEngine* EngineOn(const TownPlan& plan, RoadNetworkDouble** out = nullptr) {
     uint32 id = m_nextMap++;
-    RoadNetworkDouble* net = Install(BuildNetwork(spec), id);
+    RoadNetworkDouble* net = Install(BuildNetwork(plan), id);
     if (out) *out = net;
     return BoundEngine(id);
   }
@@ -236,7 +236,7 @@ TEST_F(MatchingTest, ShortLinksHaveATotalOfOneMetre) {
 TEST_F(MatchingTest, TownWaypointOnNorthStreet) {
   Town town = roadnet_test::MakeTown();
   RoadNetworkDouble* net = nullptr;
-  CRoutingEngine* e = EngineOn(town.spec, &net);
+  CRoutingEngine* e = EngineOn(town.plan, &net);
   // 50 m east and 3 m south of the second node of North Street (its second link).
   CBaseWaypoint w = Waypoint(net->MapNear(town.grid[1][0], 50, 3));
   w.m_nWptFlags = CBaseWaypoint::eFlagUpdateTexts;
@@ -263,7 +263,7 @@ TEST_F(MatchingTest, TownWaypointOnNorthStreet) {
 TEST_F(MatchingTest, EveryReadHoldsTheMatchingLock) {
   Town town = roadnet_test::MakeTown();
   RoadNetworkDouble* net = nullptr;
-  CRoutingEngine* e = EngineOn(town.spec, &net);
+  CRoutingEngine* e = EngineOn(town.plan, &net);
   for (int c = 0; c < 5; ++c) {
     CBaseWaypoint w = Waypoint(net->MapNear(town.grid[c][2], 20, 10), u"", u"Oak Street");
     w.m_nWptFlags = CBaseWaypoint::eFlagUpdateTexts;
@@ -285,7 +285,7 @@ TEST_F(MatchingTest, EveryReadHoldsTheMatchingLock) {
 TEST_F(MatchingTest, StoredLinkIsReadInsteadOfSearched) {
   Town town = roadnet_test::MakeTown();
   RoadNetworkDouble* net = nullptr;
-  CRoutingEngine* e = EngineOn(town.spec, &net);
+  CRoutingEngine* e = EngineOn(town.plan, &net);
   CSSWaypoints* list = e->GetWaypoints();
   ASSERT_TRUE(list->InsertGPSWaypoint(Waypoint(net->MapNear(town.grid[0][0], 100, 2))));
   TWayPoint* g = list->GetGPSWaypoint();
@@ -383,7 +383,7 @@ TEST_F(MatchingTest, ComposedNameTakesOneGroupOfNameParts) {
 TEST_F(MatchingTest, TownPictureShowsEveryMatch) {
   Town town = roadnet_test::MakeTown();
   RoadNetworkDouble* net = nullptr;
-  CRoutingEngine* e = EngineOn(town.spec, &net);
+  CRoutingEngine* e = EngineOn(town.plan, &net);
   const double offsets[][3] = {{0, 0, 0}, {1, 60, 25}, {2, 3, 150}, {3, 120, -20}, {4, -30, 90}};
   std::vector<roadnet_test::PictureMark> marks;
   for (const auto& o : offsets) {

@@ -118,17 +118,17 @@ TEST_F(RecalcTest, TrimmingDropsThePassedLinksAndSegmentsAndRecountsFromTheCut) 
 // A street of k links of `len` metres west to east (0 .. k - 1) and a
 // parallel one north of it (k .. 2k - 1), linked at both ends.
 TownPlan Streets(int32 k = 4, double len = 200) {
-  TownPlan spec;
-  spec.tileWidth = 1 << 22;
+  TownPlan plan;
+  plan.tileWidth = 1 << 22;
   std::vector<int32> s, n;
-  for (int i = 0; i <= k; ++i) s.push_back(spec.AddNode(len * i, 0));
-  for (int i = 0; i <= k; ++i) n.push_back(spec.AddNode(len * i, -300));
-  for (int i = 0; i < k; ++i) spec.AddLink(s[size_t(i)], s[size_t(i) + 1]);
-  for (int i = 0; i < k; ++i) spec.AddLink(n[size_t(i)], n[size_t(i) + 1]);
-  spec.AddLink(s[0], n[0]);
-  spec.AddLink(s[size_t(k)], n[size_t(k)]);
-  for (TownLink& l : spec.links) l.speedAlong = l.speedAgainst = 36;
-  return spec;
+  for (int i = 0; i <= k; ++i) s.push_back(plan.AddNode(len * i, 0));
+  for (int i = 0; i <= k; ++i) n.push_back(plan.AddNode(len * i, -300));
+  for (int i = 0; i < k; ++i) plan.AddLink(s[size_t(i)], s[size_t(i) + 1]);
+  for (int i = 0; i < k; ++i) plan.AddLink(n[size_t(i)], n[size_t(i) + 1]);
+  plan.AddLink(s[0], n[0]);
+  plan.AddLink(s[size_t(k)], n[size_t(k)]);
+  for (TownLink& l : plan.links) l.speedAlong = l.speedAgainst = 36;
+  return plan;
 }
 
 TEST_F(RecalcTest, TheTargetOnTheFirstKeptLinkFollowsItsDirection) {

@@ -176,7 +176,7 @@ class TownEngineTest : public RoutingTest {
   void SetUp() override {
     RoutingTest::SetUp();
     town = roadnet_test::MakeTown();
-    net = Install(BuildNetwork(town.spec));
+    net = Install(BuildNetwork(town.plan));
     e = BoundEngine();
   }
   Town town;

@@ -31,7 +31,7 @@ class RunTest : public RoutingTest {
   void SetUp() override {
     RoutingTest::SetUp();
     town = roadnet_test::MakeTown();
-    net = Install(BuildNetwork(town.spec));
+    net = Install(BuildNetwork(town.plan));
     g_free = int64(1) << 40;
     CRoutingEngine::SetFreeMemorySource(&FreeMemory);
   }
@@ -129,8 +129,8 @@ TEST_F(RunTest, TheOneWayStreetAndTheTurnBanAreRespected) {
   for (int32 l : LinkIndexes(e)) EXPECT_NE(town.oneWay, l);
   CRoutingEngine* f = BoundEngine();
   // From the avenue into column 3 with the left turn banned.
-  Add(f, net->MapNear(town.spec.links[size_t(town.turnBanFrom)].from, 60, 3));
-  Add(f, net->MapNear(town.spec.links[size_t(town.turnBanTo)].to, 3, 0));
+  Add(f, net->MapNear(town.plan.links[size_t(town.turnBanFrom)].from, 60, 3));
+  Add(f, net->MapNear(town.plan.links[size_t(town.turnBanTo)].to, 3, 0));
   RunToEnd(f);
   ASSERT_EQ(0u, f->GetError());
   DrawRoute(f, "route_past_the_turn_ban");

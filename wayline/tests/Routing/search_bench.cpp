@@ -36,14 +36,14 @@ CRoutingEngine* ShortestEngine(uint32 mapId, TestStrings& strings, uint32 buffer
 void BM_SearchAgainstBoostDijkstra(benchmark::State& state) {
   tq7Platform::Init(0);
   {
-    TownPlan spec = MakeGrid(7, 40, 40, 120.0, 0.0, 0.0);
-    auto net = BuildNetwork(spec);
+    TownPlan plan = MakeGrid(7, 40, 40, 120.0, 0.0, 0.0);
+    auto net = BuildNetwork(plan);
     ScopedMapInstall install(5, net.get());
     TestStrings strings;
     CRoutingEngine* engine = ShortestEngine(5, strings, 6000000);
     std::vector<int32> len;
     for (int32 i = 0; i < net->LinkCount(); ++i) len.push_back(net->RouteRecord(i).nLength);
-    LinkStateDijkstra oracle(spec, len, CostRules{false});
+    LinkStateDijkstra oracle(plan, len, CostRules{false});
     std::mt19937 rng(11);
     std::uniform_int_distribution<int32> pick(0, net->LinkCount() - 1);
     std::vector<std::pair<int32, int32>> pairs = {{0, net->LinkCount() - 1}};
@@ -67,7 +67,7 @@ void BM_SearchAgainstBoostDijkstra(benchmark::State& state) {
         Graph g(size_t(oracle.NodeCount()));
         for (const auto& e : edges) boost::add_edge(size_t(e.from), size_t(e.to), e.cost, g);
         std::vector<int64> dist(size_t(oracle.NodeCount()));
-        const size_t source = spec.links.size() * 2;
+        const size_t source = plan.links.size() * 2;
         auto t2 = Clock::now();
         boost::dijkstra_shortest_paths(
             g, source,
@@ -94,8 +94,8 @@ BENCHMARK(BM_SearchAgainstBoostDijkstra)->Iterations(1)->Unit(benchmark::kMillis
 void BM_CornerToCornerOnA200Grid(benchmark::State& state) {
   tq7Platform::Init(0);
   {
-    TownPlan spec = MainRoadGrid(200);
-    auto net = BuildNetwork(spec);
+    TownPlan plan = MainRoadGrid(200);
+    auto net = BuildNetwork(plan);
     ScopedMapInstall install(6, net.get());
     TestStrings strings;
     CRoutingEngine* engine = ShortestEngine(6, strings, 10485760);
@@ -164,8 +164,8 @@ int64 HostFreeMemory() { return int64(512) << 20; }
 void BM_WholeRunAgainstSearch(benchmark::State& state) {
   tq7Platform::Init(0);
   {
-    TownPlan spec = MainRoadGrid(int32(state.range(0)));
-    auto net = BuildNetwork(spec);
+    TownPlan plan = MainRoadGrid(int32(state.range(0)));
+    auto net = BuildNetwork(plan);
     ScopedMapInstall install(8, net.get());
     TestStrings strings;
     CRoutingEngine::SetFreeMemorySource(&HostFreeMemory);

@@ -22,15 +22,15 @@ using roadnet_test::RoadNetworkDouble;
 
 // Bans the turn from link a onto link b for cars and the second road
 // vehicle, stored as the map does: a leaving entry on a, an entering entry on b.
-inline void BanTurn(TownPlan& spec, int32 a, int32 b) {
+inline void BanTurn(TownPlan& plan, int32 a, int32 b) {
   TRestrictionEntry leave;
   leave.wFlags = eRestrLeaving | eRestrClassCar | eRestrClassSecondVehicle;
-  spec.links[size_t(a)].restrictions.push_back(leave);
-  spec.links[size_t(a)].turnTo.push_back(b);
+  plan.links[size_t(a)].restrictions.push_back(leave);
+  plan.links[size_t(a)].turnTo.push_back(b);
   TRestrictionEntry enter;
   enter.wFlags = eRestrEntering | eRestrClassCar | eRestrClassSecondVehicle;
-  spec.links[size_t(b)].restrictions.push_back(enter);
-  spec.links[size_t(b)].turnTo.push_back(a);
+  plan.links[size_t(b)].restrictions.push_back(enter);
+  plan.links[size_t(b)].turnTo.push_back(a);
 }
 
 // An n x m grid of streets on one layer, spacing metres apart with each
@@ -39,31 +39,31 @@ inline TownPlan MakeGrid(uint32 seed, int32 n, int32 m, double spacing, double o
                          double jitter = 3.0, uint8 layer = 3, uint8 speedClass = 5) {
   std::mt19937 rng(seed);
   std::uniform_real_distribution<double> unit(0.0, 1.0);
-  TownPlan spec;
-  spec.tileWidth = 1 << 20;  // one tile
+  TownPlan plan;
+  plan.tileWidth = 1 << 20;  // one tile
   for (int32 y = 0; y < m; ++y)
     for (int32 x = 0; x < n; ++x)
-      spec.AddNode(x * spacing + (unit(rng) * 2 - 1) * jitter, y * spacing + (unit(rng) * 2 - 1) * jitter);
+      plan.AddNode(x * spacing + (unit(rng) * 2 - 1) * jitter, y * spacing + (unit(rng) * 2 - 1) * jitter);
   auto node = [n](int32 x, int32 y) { return y * n + x; };
   for (int32 y = 0; y < m; ++y)
     for (int32 x = 0; x < n; ++x) {
-      if (x + 1 < n) spec.AddLink(node(x, y), node(x + 1, y));
-      if (y + 1 < m) spec.AddLink(node(x, y), node(x, y + 1));
+      if (x + 1 < n) plan.AddLink(node(x, y), node(x + 1, y));
+      if (y + 1 < m) plan.AddLink(node(x, y), node(x, y + 1));
     }
-  for (TownLink& l : spec.links) {
+  for (TownLink& l : plan.links) {
     l.layer = layer;
     l.speedClass = speedClass;
     if (unit(rng) < oneWayShare) l.oneWay = unit(rng) < 0.5 ? 1 : 2;
   }
-  const int32 links = banShare > 0 ? int32(spec.links.size()) : 0;
+  const int32 links = banShare > 0 ? int32(plan.links.size()) : 0;
   for (int32 a = 0; a < links; ++a)
     for (int32 b = 0; b < links; ++b) {
       if (a == b) continue;
-      const TownLink &la = spec.links[size_t(a)], &lb = spec.links[size_t(b)];
+      const TownLink &la = plan.links[size_t(a)], &lb = plan.links[size_t(b)];
       bool meet = la.from == lb.from || la.from == lb.to || la.to == lb.from || la.to == lb.to;
-      if (meet && unit(rng) < banShare) BanTurn(spec, a, b);
+      if (meet && unit(rng) < banShare) BanTurn(plan, a, b);
     }
-  return spec;
+  return plan;
 }
 
 // A waypoint matched to link i at fraction t of its length.
@@ -101,14 +101,14 @@ struct CostRules {
   int64 LinkCost(int32 length) const { return std::llround(double(length) * Factor()); }
   static int64 Units(int32 seconds) { return std::llround(seconds * 277.77777777777777); }
   // Entering link `to` from `from` at node: the other links at the node count.
-  int64 Turn(const TownPlan& spec, int32 from, int32 to, int32 node, int32 toLength) const {
+  int64 Turn(const TownPlan& plan, int32 from, int32 to, int32 node, int32 toLength) const {
     if (!fastest) return 0;
     if (from == to) return Units(20);
     int32 others = 0, atStart = 0, atEnd = 0;
-    const TownLink& t = spec.links[size_t(to)];
-    for (size_t j = 0; j < spec.links.size(); ++j) {
+    const TownLink& t = plan.links[size_t(to)];
+    for (size_t j = 0; j < plan.links.size(); ++j) {
       if (int32(j) == to) continue;
-      const TownLink& o = spec.links[j];
+      const TownLink& o = plan.links[j];
       bool start = o.from == t.from || o.to == t.from, end = o.from == t.to || o.to == t.to;
       atStart += start;
       atEnd += end;
@@ -128,8 +128,8 @@ struct CostRules {
 // Dijkstra over directed link states (link, node it was entered at).
 class LinkStateDijkstra {
  public:
-  LinkStateDijkstra(const TownPlan& spec, const std::vector<int32>& lengths, CostRules rules)
-      : m_spec(spec), m_len(lengths), m_rules(rules) {}
+  LinkStateDijkstra(const TownPlan& plan, const std::vector<int32>& lengths, CostRules rules)
+      : m_spec(plan), m_len(lengths), m_rules(rules) {}
 
   bool Banned(int32 a, int32 b) const {
     const TownLink& l = m_spec.links[size_t(a)];
@@ -361,8 +361,8 @@ struct StateGraph {
 // A grid of side streets (layer 3) with a main road (layer 2, 60 km/h)
 // every tenth row and column.
 inline TownPlan MainRoadGrid(int32 n) {
-  TownPlan spec = MakeGrid(3, n, n, 100.0, 0.0, 0.0);
-  for (TownLink& l : spec.links) {
+  TownPlan plan = MakeGrid(3, n, n, 100.0, 0.0, 0.0);
+  for (TownLink& l : plan.links) {
     const int32 x = l.from % n, y = l.from / n;
     const bool horizontal = l.to == l.from + 1;
     if ((horizontal && y % 10 == 0) || (!horizontal && x % 10 == 0)) {
@@ -370,7 +370,7 @@ inline TownPlan MainRoadGrid(int32 n) {
       l.speedClass = 3;
     }
   }
-  return spec;
+  return plan;
 }
 
 }  // namespace routing_test

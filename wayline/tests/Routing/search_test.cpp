@@ -35,7 +35,7 @@ class SearchTest : public RoutingTest {
     e->GetWorkBuffer()->InitBuffer(CAlgorithmsBuffer::EBUF_MAIN, 2000000, false);
     return e;
   }
-  // The leg's links in driving order (spec link indexes).
+  // The leg's links in driving order (plan link indexes).
   static std::vector<int32> Driving(const RoadNetworkDouble& net, CPathLinkArray& arr) { return DrivingOrder(net, arr); }
   static std::vector<int32> Lengths(const RoadNetworkDouble& net) {
     std::vector<int32> len;
@@ -59,7 +59,7 @@ class SearchTest : public RoutingTest {
   }
 
   // Checks what every route must satisfy; returns a description of the first fault.
-  static std::string Validity(CRoutingEngine* e, const RoadNetworkDouble& net, const TownPlan& spec,
+  static std::string Validity(CRoutingEngine* e, const RoadNetworkDouble& net, const TownPlan& plan,
                               const TWayPoint& w1, const TWayPoint& w2) {
     CPathLinkArray& arr = e->GetPathLinkArray();
     if (arr.size() < 2) return "fewer than two links";
@@ -71,7 +71,7 @@ class SearchTest : public RoutingTest {
       if (arr[i].m_nWayPointNum != TQ7SHORT_MAX) return "inner waypoint number";
     std::vector<int32> seq = Driving(net, arr);
     for (size_t i = 0; i + 1 < seq.size(); ++i) {
-      const TownLink &a = spec.links[size_t(seq[i])], &b = spec.links[size_t(seq[i + 1])];
+      const TownLink &a = plan.links[size_t(seq[i])], &b = plan.links[size_t(seq[i + 1])];
       int32 node = (seq[i] == seq[i + 1]) ? -1 : (a.from == b.from || a.from == b.to) ? a.from : a.to;
       if (node >= 0 && node != b.from && node != b.to) return "links do not share a node";
       const TLinkPathData& rec = arr[n - 1 - uint32(i)];
@@ -80,8 +80,8 @@ class SearchTest : public RoutingTest {
         if (((rec.m_nLinkFlags & 0x0002) != 0) != against) return "direction bit";
         // The connected-link entries are the links at the exit node.
         std::vector<int32> expected;
-        for (size_t j = 0; j < spec.links.size(); ++j)
-          if (int32(j) != seq[i] && (spec.links[j].from == node || spec.links[j].to == node))
+        for (size_t j = 0; j < plan.links.size(); ++j)
+          if (int32(j) != seq[i] && (plan.links[j].from == node || plan.links[j].to == node))
             expected.push_back(int32(j));
         std::vector<int32> got;
         for (uint32 c = 0; c < rec.m_nNumConLinks; ++c) {
@@ -125,8 +125,8 @@ TEST_F(SearchTest, RoutesOnSeededGridsStayNearTheOptimum) {
   int32 routes = 0, exact = 0;
   for (uint32 seed = 1; seed <= 24; ++seed) {
     const Kind& kind = kinds[seed % 4];
-    TownPlan spec = MakeGrid(seed, 8, 8, 120.0, kind.oneWays, kind.bans);
-    std::unique_ptr<RoadNetworkDouble> owned = BuildNetwork(spec);
+    TownPlan plan = MakeGrid(seed, 8, 8, 120.0, kind.oneWays, kind.bans);
+    std::unique_ptr<RoadNetworkDouble> owned = BuildNetwork(plan);
     RoadNetworkDouble* net = owned.get();
     roadnet_test::ScopedMapInstall scope(kMapId, net);
     std::unique_ptr<CRoutingEngine, void (*)(CRoutingEngine*)> engine(CRoutingEngine::Create(), &CRoutingEngine::Destroy);
@@ -136,7 +136,7 @@ TEST_F(SearchTest, RoutesOnSeededGridsStayNearTheOptimum) {
     e->SetRouteType(kind.fastest ? 0 : 1, 0);
     e->GetWorkBuffer()->InitBuffer(CAlgorithmsBuffer::EBUF_MAIN, 2000000, false);
     const CostRules rules{kind.fastest};
-    LinkStateDijkstra oracle(spec, Lengths(*net), rules);
+    LinkStateDijkstra oracle(plan, Lengths(*net), rules);
     for (const Pair& p : RandomPairs(seed, net->LinkCount(), 25)) {
       TWayPoint w1 = WaypointOn(*net, p.a, p.ta, 0), w2 = WaypointOn(*net, p.b, p.tb, 1);
       e->GetPathLinkArray().clear();
@@ -176,7 +176,7 @@ TEST_F(SearchTest, RoutesOnSeededGridsStayNearTheOptimum) {
         ADD_FAILURE() << where.str() << ": cost " << cost << " optimum " << optimum << " (" << png << ") " << ss.str();
         continue;
       }
-      std::string fault = Validity(e, *net, spec, w1, w2);
+      std::string fault = Validity(e, *net, plan, w1, w2);
       EXPECT_EQ(fault, "") << where.str();
     }
   }
@@ -187,8 +187,8 @@ TEST_F(SearchTest, RoutesOnSeededGridsStayNearTheOptimum) {
 // records, the growth of their lists and of the traced route's arrays:
 // nothing per popped link or per read.
 TEST_F(SearchTest, TheSearchLoopAllocatesNothing) {
-  TownPlan spec = MakeGrid(5, 40, 40, 100.0, 0.0, 0.0);
-  RoadNetworkDouble* net = Install(BuildNetwork(spec));
+  TownPlan plan = MakeGrid(5, 40, 40, 100.0, 0.0, 0.0);
+  RoadNetworkDouble* net = Install(BuildNetwork(plan));
   CRoutingEngine* e = SearchEngine(net, 1);
   const int32 last = net->LinkCount() - 1;
   TWayPoint w1 = WaypointOn(*net, 0, 0.5, 0), w2 = WaypointOn(*net, last, 0.5, 1);
@@ -215,21 +215,21 @@ TEST(SearchOracle, AgreesWithBoostGraph) {
                                 boost::property<boost::edge_weight_t, int64>>
       Graph;
   for (uint32 seed = 1; seed <= 4; ++seed) {
-    TownPlan spec = MakeGrid(seed, 8, 8, 120.0, 0.2, 0.1);
+    TownPlan plan = MakeGrid(seed, 8, 8, 120.0, 0.2, 0.1);
     std::vector<int32> len;
-    for (const TownLink& l : spec.links) {
-      double dx = spec.nodes[size_t(l.to)].at.x - spec.nodes[size_t(l.from)].at.x;
-      double dy = spec.nodes[size_t(l.to)].at.y - spec.nodes[size_t(l.from)].at.y;
+    for (const TownLink& l : plan.links) {
+      double dx = plan.nodes[size_t(l.to)].at.x - plan.nodes[size_t(l.from)].at.x;
+      double dy = plan.nodes[size_t(l.to)].at.y - plan.nodes[size_t(l.from)].at.y;
       len.push_back(int32(std::lround(std::sqrt(dx * dx + dy * dy))));
     }
     for (bool fastest : {false, true}) {
-      LinkStateDijkstra oracle(spec, len, CostRules{fastest});
-      for (const Pair& p : RandomPairs(seed, int32(spec.links.size()), 20)) {
+      LinkStateDijkstra oracle(plan, len, CostRules{fastest});
+      for (const Pair& p : RandomPairs(seed, int32(plan.links.size()), 20)) {
         std::vector<LinkStateDijkstra::Edge> edges = oracle.Edges(p.a, p.ta * len[size_t(p.a)], p.b, p.tb * len[size_t(p.b)]);
         Graph g(size_t(oracle.NodeCount()));
         for (const auto& e : edges) boost::add_edge(size_t(e.from), size_t(e.to), e.cost, g);
         std::vector<int64> dist(size_t(oracle.NodeCount()));
-        const size_t source = spec.links.size() * 2;
+        const size_t source = plan.links.size() * 2;
         boost::dijkstra_shortest_paths(g, source,
                                        boost::distance_map(boost::make_iterator_property_map(
                                            dist.begin(), boost::get(boost::vertex_index, g)))

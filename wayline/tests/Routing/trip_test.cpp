@@ -142,7 +142,7 @@ class TripTest : public RoutingTest {
   // destination.
   CSSWaypoints* BoundListWithGPSStart(vec2i* destination = nullptr) {
     Town town = roadnet_test::MakeTown();
-    RoadNetworkDouble* net = Install(BuildNetwork(town.spec));
+    RoadNetworkDouble* net = Install(BuildNetwork(town.plan));
     CSSWaypoints* bound = BoundEngine()->GetWaypoints();
     bound->SetPreferences(&prefs);
     EXPECT_TRUE(bound->InsertGPSWaypoint(Waypoint(net->MapNear(town.grid[0][0], 40, 0), u"Here")));

@@ -10,7 +10,7 @@ class WaypointsTest : public RoutingTest {
   void SetUp() override {
     RoutingTest::SetUp();
     town = roadnet_test::MakeTown();
-    net = Install(BuildNetwork(town.spec));
+    net = Install(BuildNetwork(town.plan));
   }
   // Waypoints named A, B, C, ... along North Street.
   CBaseWaypoint Named(const std::u16string& name, double east = 50) {

@@ -10,8 +10,8 @@ using routing_test::DrivingOrder;
 
 class TrellisLegTest : public TrellisTest {
  protected:
-  CRoutingEngine* Engine(const TownPlan& spec, uint32 mapId = kMapId) {
-    net = Install(TrellisNetwork(spec), mapId);
+  CRoutingEngine* Engine(const TownPlan& plan, uint32 mapId = kMapId) {
+    net = Install(TrellisNetwork(plan), mapId);
     CRoutingEngine* e = BoundEngine(mapId);
     e->SetRouteType(0, 0);
     return e;
@@ -23,18 +23,18 @@ class TrellisLegTest : public TrellisTest {
 // S-B-T (links 3, 4), the second `extra` metres longer; link 5 (20 m) on
 // from T. All at 36 km/h.
 TownPlan Corridors(double extra) {
-  TownPlan spec;
-  spec.tileWidth = 1 << 20;
-  const int32 p = spec.AddNode(-20, 0), s = spec.AddNode(0, 0), a = spec.AddNode(300, -150),
-              b = spec.AddNode(300, 150 + extra), t = spec.AddNode(600, 0), q = spec.AddNode(620, 0);
-  spec.AddLink(p, s);
-  spec.AddLink(s, a);
-  spec.AddLink(a, t);
-  spec.AddLink(s, b);
-  spec.AddLink(b, t);
-  spec.AddLink(t, q);
-  for (TownLink& l : spec.links) l.speedAlong = l.speedAgainst = 36;
-  return spec;
+  TownPlan plan;
+  plan.tileWidth = 1 << 20;
+  const int32 p = plan.AddNode(-20, 0), s = plan.AddNode(0, 0), a = plan.AddNode(300, -150),
+              b = plan.AddNode(300, 150 + extra), t = plan.AddNode(600, 0), q = plan.AddNode(620, 0);
+  plan.AddLink(p, s);
+  plan.AddLink(s, a);
+  plan.AddLink(a, t);
+  plan.AddLink(s, b);
+  plan.AddLink(b, t);
+  plan.AddLink(t, q);
+  for (TownLink& l : plan.links) l.speedAlong = l.speedAgainst = 36;
+  return plan;
 }
 
 TEST_F(TrellisLegTest, TheBestRouteBecomesPathLinksDestinationFirst) {
@@ -62,15 +62,15 @@ TEST_F(TrellisLegTest, TheBestRouteBecomesPathLinksDestinationFirst) {
 }
 
 TEST_F(TrellisLegTest, FerryBoardingAndMarkedTransitionsShowInTheRecords) {
-  TownPlan spec = Corridors(40);
-  spec.links[1].speedClass = 10;  // the first corridor's first link is a ferry
-  spec.links[1].speedAlong = spec.links[1].speedAgainst = 90;
+  TownPlan plan = Corridors(40);
+  plan.links[1].speedClass = 10;  // the first corridor's first link is a ferry
+  plan.links[1].speedAlong = plan.links[1].speedAgainst = 90;
   TRestrictionEntry info;
   info.wFlags = eRestrLeaving | eRestrInfoOnly | eRestrClassCar | (5 << 12);
-  spec.links[0].restrictions.push_back(info);
-  spec.links[0].turnTo.push_back(3);
-  spec.turnTimes[{0, 3}] = 7;
-  CRoutingEngine* e = Engine(spec);
+  plan.links[0].restrictions.push_back(info);
+  plan.links[0].turnTo.push_back(3);
+  plan.turnTimes[{0, 3}] = 7;
+  CRoutingEngine* e = Engine(plan);
   TWayPoint s = TrellisWaypoint(*net, 0, 0.5, 1), t = TrellisWaypoint(*net, 5, 0.5, 2);
   CPathLinkArray& out = e->GetPathLinkArray();
   ASSERT_TRUE(e->DoSearchPath_Trellis(0, out, &s, &t)) << e->GetError();
@@ -89,7 +89,7 @@ TEST_F(TrellisLegTest, FerryBoardingAndMarkedTransitionsShowInTheRecords) {
     if (infos[i].m_nLinkOffset == net->RouteOffset(3)) marked = infos[i].m_nFlags;
   EXPECT_EQ(4u | (5u << 5), marked) << "information entry with its bits";
   // Forced onto the ferry (second corridor closed): 900 s on the link before.
-  TownPlan forced = spec;
+  TownPlan forced = plan;
   forced.links[3].speedAlong = forced.links[3].speedAgainst = 0;
   CRoutingEngine* f = Engine(forced, kMapId + 1);
   out.clear();

@@ -14,13 +14,13 @@ TEST_F(TrellisSearchTest, RoutesOnSeededGridsAreAsCheapAsThePlainDijkstras) {
     uint32 routeType;  // 0 time, 1 distance
   } cases[] = {{1, 0}, {2, 0}, {3, 0}, {4, 1}, {5, 1}};
   for (const Case& c : cases) {
-    TownPlan spec = SpeedGrid(c.seed, 10, 100.0, 0.2, 0.08);
-    for (auto& l : spec.links)
-      if (c.seed % 2) spec.turnTimes[{int32(&l - &spec.links[0]), int32((&l - &spec.links[0]) + 1)}] = 4;
-    std::unique_ptr<RoadNetworkDouble> net = TrellisNetwork(spec);
-    TrellisCosts costs{spec, *net, c.routeType == 1};
+    TownPlan plan = SpeedGrid(c.seed, 10, 100.0, 0.2, 0.08);
+    for (auto& l : plan.links)
+      if (c.seed % 2) plan.turnTimes[{int32(&l - &plan.links[0]), int32((&l - &plan.links[0]) + 1)}] = 4;
+    std::unique_ptr<RoadNetworkDouble> net = TrellisNetwork(plan);
+    TrellisCosts costs{plan, *net, c.routeType == 1};
     std::mt19937 rng(c.seed);
-    const int32 links = int32(spec.links.size());
+    const int32 links = int32(plan.links.size());
     int found = 0, exactTotals = 0;
     for (int pair = 0; pair < 40; ++pair) {
       const int32 a = int32(rng() % uint32(links)), b = int32(rng() % uint32(links));
@@ -56,14 +56,14 @@ TEST_F(TrellisSearchTest, RoutesOnSeededGridsAreAsCheapAsThePlainDijkstras) {
 
 // A line A - B - C - D: links 0 (A-B), 1 (B-C), 2 (C-D), 100 m each.
 TownPlan Line(uint8 oneWay1 = 0) {
-  TownPlan spec;
-  spec.tileWidth = 1 << 20;
+  TownPlan plan;
+  plan.tileWidth = 1 << 20;
   int32 n[4];
-  for (int i = 0; i < 4; ++i) n[i] = spec.AddNode(100.0 * i, 0);
-  for (int i = 0; i < 3; ++i) spec.AddLink(n[i], n[i + 1]);
-  for (TownLink& l : spec.links) l.speedAlong = l.speedAgainst = 36;  // 10 m/s: 100 m = 160
-  spec.links[1].oneWay = oneWay1;
-  return spec;
+  for (int i = 0; i < 4; ++i) n[i] = plan.AddNode(100.0 * i, 0);
+  for (int i = 0; i < 3; ++i) plan.AddLink(n[i], n[i + 1]);
+  for (TownLink& l : plan.links) l.speedAlong = l.speedAgainst = 36;  // 10 m/s: 100 m = 160
+  plan.links[1].oneWay = oneWay1;
+  return plan;
 }
 
 TEST_F(TrellisSearchTest, WaypointsOnOneLinkMeetOnItOrLeaveAndComeBack) {
@@ -78,13 +78,13 @@ TEST_F(TrellisSearchTest, WaypointsOnOneLinkMeetOnItOrLeaveAndComeBack) {
   }
   {
     // One way along; the destination lies behind the start.
-    TownPlan spec = Line(1);
+    TownPlan plan = Line(1);
     // A loop back: D - E - A.
-    const int32 e = spec.AddNode(150, 150);
-    spec.AddLink(3, e);
-    spec.AddLink(e, 0);
-    for (TownLink& l : spec.links) l.speedAlong = l.speedAgainst = 36;
-    std::unique_ptr<RoadNetworkDouble> net = TrellisNetwork(spec);
+    const int32 e = plan.AddNode(150, 150);
+    plan.AddLink(3, e);
+    plan.AddLink(e, 0);
+    for (TownLink& l : plan.links) l.speedAlong = l.speedAgainst = 36;
+    std::unique_ptr<RoadNetworkDouble> net = TrellisNetwork(plan);
     const TWayPoint s = TrellisWaypoint(*net, 1, 0.7, 1), t = TrellisWaypoint(*net, 1, 0.3, 2);
     CRoutingDijkstra d;
     ASSERT_TRUE(Search(d, net.get(), s, t));
@@ -168,10 +168,10 @@ TEST_F(TrellisSearchTest, BannedTurnsAreNeverTakenAndOpposedPairsCostThreeMinute
     uint32 extra;
   } cases[] = {{false, false, true, 0}, {true, false, false, 0}, {true, true, true, 2880}};
   for (const Case& c : cases) {
-    TownPlan spec = Line();
-    if (c.banForward) routing_test::BanTurn(spec, 0, 1);
-    if (c.banBackward) routing_test::BanTurn(spec, 1, 0);
-    std::unique_ptr<RoadNetworkDouble> net = TrellisNetwork(spec);
+    TownPlan plan = Line();
+    if (c.banForward) routing_test::BanTurn(plan, 0, 1);
+    if (c.banBackward) routing_test::BanTurn(plan, 1, 0);
+    std::unique_ptr<RoadNetworkDouble> net = TrellisNetwork(plan);
     const TWayPoint s = TrellisWaypoint(*net, 0, 0.5, 1), t = TrellisWaypoint(*net, 1, 0.5, 2);
     CRoutingDijkstra d;
     info.nError.store(0);
@@ -185,9 +185,9 @@ TEST_F(TrellisSearchTest, BannedTurnsAreNeverTakenAndOpposedPairsCostThreeMinute
 }
 
 TEST_F(TrellisSearchTest, MissingTilesCancelAndNoRouteEndTheSearchWithTheirCodes) {
-  TownPlan spec = Line();
-  spec.links[1].tile = 1;  // the middle link in a tile of its own
-  std::unique_ptr<RoadNetworkDouble> net = TrellisNetwork(spec);
+  TownPlan plan = Line();
+  plan.links[1].tile = 1;  // the middle link in a tile of its own
+  std::unique_ptr<RoadNetworkDouble> net = TrellisNetwork(plan);
   const TWayPoint s = TrellisWaypoint(*net, 0, 0.5, 1), t = TrellisWaypoint(*net, 2, 0.5, 2);
   net->SetTileMissing(net->TileOfLink(1), true);
   struct Case {
@@ -239,16 +239,16 @@ class RecordingProgress : public IProgress {
 };
 
 TEST_F(TrellisSearchTest, ProgressComesEveryTwelveHundredSettledEdgesWithinTheLegsShare) {
-  TownPlan spec = SpeedGrid(9, 40, 100.0, 0.0, 0.0);
-  for (TownLink& l : spec.links) l.layer = 0;  // no level control in the way
-  std::unique_ptr<RoadNetworkDouble> net = TrellisNetwork(spec);
+  TownPlan plan = SpeedGrid(9, 40, 100.0, 0.0, 0.0);
+  for (TownLink& l : plan.links) l.layer = 0;  // no level control in the way
+  std::unique_ptr<RoadNetworkDouble> net = TrellisNetwork(plan);
   RecordingProgress listener;
   TRoutingProgress record;
   record.pListener = &listener;
   record.nSearchShare = 80;
   record.nPairs = 4;
   progress = &record;
-  const int32 last = int32(spec.links.size()) - 1;
+  const int32 last = int32(plan.links.size()) - 1;
   CRoutingDijkstra d;
   const TWayPoint s = TrellisWaypoint(*net, 0, 0.5, 1), t = TrellisWaypoint(*net, last, 0.5, 2);
   ASSERT_TRUE(Search(d, net.get(), s, t));

@@ -19,11 +19,11 @@ void BM_TrellisAgainstPlainDijkstra(benchmark::State& state) {
   tq7Platform::Init(0);
   {
     const int32 n = int32(state.range(0));
-    TownPlan spec = SpeedGrid(3, n, 100.0, 0.1, 0.02);
-    std::unique_ptr<RoadNetworkDouble> net = TrellisNetwork(spec);
-    TrellisCosts costs{spec, *net, false};
+    TownPlan plan = SpeedGrid(3, n, 100.0, 0.1, 0.02);
+    std::unique_ptr<RoadNetworkDouble> net = TrellisNetwork(plan);
+    TrellisCosts costs{plan, *net, false};
     std::mt19937 rng(5);
-    const int32 links = int32(spec.links.size());
+    const int32 links = int32(plan.links.size());
     std::vector<std::pair<int32, int32>> pairs = {{0, links - 1}};
     while (pairs.size() < 10) pairs.push_back({int32(rng() % uint32(links)), int32(rng() % uint32(links))});
     TRoutePreferences prefs;

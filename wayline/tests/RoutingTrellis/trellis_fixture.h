@@ -30,32 +30,32 @@ constexpr uint16 kTrellisFormat = 4 * 91;  // 364
 // A grid of n x n streets `spacing` metres apart, speeds 30-100 km/h per
 // direction, a share of one-way links and of turns banned one way only.
 inline TownPlan SpeedGrid(uint32 seed, int32 n, double spacing, double oneWayShare, double banShare) {
-  TownPlan spec = routing_test::MakeGrid(seed, n, n, spacing, oneWayShare, 0.0);
+  TownPlan plan = routing_test::MakeGrid(seed, n, n, spacing, oneWayShare, 0.0);
   std::mt19937 rng(seed * 7 + 1);
   std::uniform_int_distribution<int> speed(30, 100);
   std::uniform_real_distribution<double> unit(0.0, 1.0);
-  for (TownLink& l : spec.links) {
+  for (TownLink& l : plan.links) {
     l.speedAlong = uint8(speed(rng));
     l.speedAgainst = uint8(speed(rng));
     l.layer = uint8(rng() % 5);
   }
-  const int32 links = int32(spec.links.size());
+  const int32 links = int32(plan.links.size());
   for (int32 a = 0; a < links; ++a)
     for (int32 b = a + 1; b < links; ++b) {
-      const TownLink &la = spec.links[size_t(a)], &lb = spec.links[size_t(b)];
+      const TownLink &la = plan.links[size_t(a)], &lb = plan.links[size_t(b)];
       const bool meet = la.from == lb.from || la.from == lb.to || la.to == lb.from || la.to == lb.to;
       if (meet && unit(rng) < banShare) {
         if (unit(rng) < 0.5)
-          routing_test::BanTurn(spec, a, b);
+          routing_test::BanTurn(plan, a, b);
         else
-          routing_test::BanTurn(spec, b, a);
+          routing_test::BanTurn(plan, b, a);
       }
     }
-  return spec;
+  return plan;
 }
 
-inline std::unique_ptr<RoadNetworkDouble> TrellisNetwork(const TownPlan& spec) {
-  std::unique_ptr<RoadNetworkDouble> net = roadnet_test::BuildNetwork(spec);
+inline std::unique_ptr<RoadNetworkDouble> TrellisNetwork(const TownPlan& plan) {
+  std::unique_ptr<RoadNetworkDouble> net = roadnet_test::BuildNetwork(plan);
   net->formatVersion = kTrellisFormat;
   return net;
 }
@@ -69,7 +69,7 @@ inline TWayPoint TrellisWaypoint(const RoadNetworkDouble& net, int32 link, doubl
 
 // The costs of the Trellis search (time mode, explicit speeds), written again.
 struct TrellisCosts {
-  const TownPlan& spec;
+  const TownPlan& plan;
   const RoadNetworkDouble& net;
   bool distanceMode = false;
 
@@ -88,8 +88,8 @@ struct TrellisCosts {
   }
   uint32 Turn(int32 a, int32 b) const {
     if (distanceMode) return 0;
-    auto t = spec.turnTimes.find({a, b});
-    return t == spec.turnTimes.end() ? 0 : uint32(t->second) * 16;
+    auto t = plan.turnTimes.find({a, b});
+    return t == plan.turnTimes.end() ? 0 : uint32(t->second) * 16;
   }
   static bool Has(const TownLink& l, uint16 role, int32 target) {
     for (size_t e = 0; e < l.restrictions.size(); ++e)
@@ -98,17 +98,17 @@ struct TrellisCosts {
   }
   // -1: prohibited; else the extra cost of the turn a -> b.
   int64 Ban(int32 a, int32 b) const {
-    const TownLink& la = spec.links[size_t(a)];
+    const TownLink& la = plan.links[size_t(a)];
     if (!Has(la, eRestrLeaving, b)) return 0;
     return Has(la, eRestrEntering, b) ? 2880 : -1;
   }
   bool Allowed(int32 link, bool along) const {
-    const uint8 w = spec.links[size_t(link)].oneWay;
+    const uint8 w = plan.links[size_t(link)].oneWay;
     return w == 0 || (w == 1) == along;
   }
   // Node at which a link driven along/against is left.
   int32 ExitNode(int32 link, bool along) const {
-    return along ? spec.links[size_t(link)].to : spec.links[size_t(link)].from;
+    return along ? plan.links[size_t(link)].to : plan.links[size_t(link)].from;
   }
 };
 
@@ -116,11 +116,11 @@ struct TrellisCosts {
 // over directed links; -1 when unreachable.
 inline int64 OracleCost(const TrellisCosts& c, const TWayPoint& s, int32 sLink, const TWayPoint& t, int32 tLink) {
   typedef std::pair<int64, int32> Item;  // cost, state (link * 2 + along)
-  const int32 links = int32(c.spec.links.size());
-  std::vector<std::vector<int32>> atNode(c.spec.nodes.size());
+  const int32 links = int32(c.plan.links.size());
+  std::vector<std::vector<int32>> atNode(c.plan.nodes.size());
   for (int32 j = 0; j < links; ++j) {
-    atNode[size_t(c.spec.links[size_t(j)].from)].push_back(j);
-    if (c.spec.links[size_t(j)].to != c.spec.links[size_t(j)].from) atNode[size_t(c.spec.links[size_t(j)].to)].push_back(j);
+    atNode[size_t(c.plan.links[size_t(j)].from)].push_back(j);
+    if (c.plan.links[size_t(j)].to != c.plan.links[size_t(j)].from) atNode[size_t(c.plan.links[size_t(j)].to)].push_back(j);
   }
   std::priority_queue<Item, std::vector<Item>, std::greater<Item>> q;
   std::vector<int64> best(size_t(links) * 2, -1);
@@ -141,7 +141,7 @@ inline int64 OracleCost(const TrellisCosts& c, const TWayPoint& s, int32 sLink, 
     const int32 node = c.ExitNode(a, along);
     for (int32 b : atNode[size_t(node)]) {
       if (b == a) continue;
-      const TownLink& lb = c.spec.links[size_t(b)];
+      const TownLink& lb = c.plan.links[size_t(b)];
       const bool bAlong = lb.from == node;
       if (!c.Allowed(b, bAlong)) continue;
       const int64 ban = c.Ban(a, b);
@@ -171,7 +171,7 @@ inline int64 EdgeListCost(const TrellisCosts& c, const tq7std::deque<SPathEdgeIn
   auto along = [&](uint32 i) { return (edges[i].nLink & 0x80000000u) != 0; };
   int64 cost = c.Partial(s, link(0), along(0), true);
   for (uint32 i = 1; i < n; ++i) {
-    const TownLink& next = c.spec.links[size_t(link(i))];
+    const TownLink& next = c.plan.links[size_t(link(i))];
     if ((along(i) ? next.from : next.to) != c.ExitNode(link(i - 1), along(i - 1))) return -3;
     if (!c.Allowed(link(i), along(i))) return -4;
     const int64 ban = c.Ban(link(i - 1), link(i));

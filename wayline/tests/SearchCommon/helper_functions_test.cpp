@@ -21,7 +21,7 @@ class HelperFunctionsTest : public testing_platform::PlatformTest {
   void SetUp() override {
     PlatformTest::SetUp();
     town = roadnet_test::MakeTown();
-    net = std::make_unique<roadnet_test::RoadNetworkDouble>(town.spec, roadnet_test::BuildOptions());
+    net = std::make_unique<roadnet_test::RoadNetworkDouble>(town.plan, roadnet_test::BuildOptions());
     ASSERT_TRUE(net->AttachReader(roadnet_test::FakeReader(), &strings, true));
   }
   struct Named {

@@ -15,7 +15,7 @@ class RouteEstimatesTest : public testing_platform::PlatformTest {
   void SetUp() override {
     PlatformTest::SetUp();
     town = roadnet_test::MakeTown();
-    net = std::make_unique<roadnet_test::RoadNetworkDouble>(town.spec, roadnet_test::BuildOptions());
+    net = std::make_unique<roadnet_test::RoadNetworkDouble>(town.plan, roadnet_test::BuildOptions());
   }
   // Start at the origin, destination north of it by the given map units.
   CRutCostEstimator Estimator(int32 north, bool distanceMode = false) {
