@@ -264,7 +264,7 @@ class C3DFile : public IRoadNetworkReader, public tq7Alloc {
   // start; null when the tile has none, cannot be read or does not fit.
   struct TPoiBlock {
     const uint8* data = nullptr;
-    uint32 offset = 0, size = 0, tileId = 0, stringBase = 0;
+    uint32 offset = 0, size = 0, tileId = 0, stringTile = 0, stringBase = 0;
     vec2i corner;  // the tile's map-relative corner
     uint8 level = 0;
   };

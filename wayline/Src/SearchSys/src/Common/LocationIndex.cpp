@@ -215,7 +215,8 @@ bool C3DFile::PoiBlockOf(int32 tileIndex, TPoiBlock& block) {
   const recti r = td->GetRect();
   block.corner = vec2i(r.left - m_mapRect.left, m_mapRect.top - r.top);
   block.stringBase = 0;
-  if (IReader::ITileData* strings = m_pReader->GetTileData(GetStringTileId(block.tileId, false), false))
+  block.stringTile = GetStringTileId(block.tileId, false);
+  if (IReader::ITileData* strings = m_pReader->GetTileData(block.stringTile, false))
     block.stringBase = strings->GetOffset(kTT_Strings);
   return true;
 }
@@ -298,7 +299,7 @@ bool C3DFile::GetTilePOIsAlongLink(int32 tileIndex, TPoiStructLink* pois, int32&
     for (uint32 k = 0; in.ok && k < n; ++k) {
       TPoiStructLink& poi = pois[count];
       poi.ResetLinkFields();
-      poi.dwStringTile = GetStringTileId(block.tileId, false);
+      poi.dwStringTile = block.stringTile;
       const uint32 at = uint32(in.pos - data);
       if (!TQ7DecodePoiRecord(in, uint8(cls), block.corner.x, block.corner.y, block.stringBase, poi)) break;
       const vec2i& q = poi.ptPosition;
