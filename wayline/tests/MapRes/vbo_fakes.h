@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "Engine/MapRes/AraTileData.h"
 #include "Engine/MapRes/LineOutline.h"
 #include "Engine/MapRes/MapVBO.h"
 #include "Engine/MapRes/RoaTileData.h"
@@ -148,6 +149,7 @@ class TestNode : public CQTreeNode {
       SetVBO(k, nullptr);
     }
     if (m_pRoads) GetRoads()->~CRoaTileData();
+    if (ownedAreas) ownedAreas->~CAraTileData();
     m_pRoads = nullptr;
     m_pAreas = nullptr;
     m_pBuildings = nullptr;
@@ -167,6 +169,7 @@ class TestNode : public CQTreeNode {
     return p;
   }
   tq7PBlockAlloc arena{uint8(0)};
+  CAraTileData* ownedAreas = nullptr;
 };
 
 }  // namespace vbo_test
