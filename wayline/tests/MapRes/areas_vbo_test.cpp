@@ -7,7 +7,7 @@
 #include "Engine/MapRes/AraTileData.h"
 #include "Engine/MapRes/AreasVBO.h"
 #include "platform_fixture.h"
-#include "vbo_fakes.h"
+#include "support/vbo_fakes.h"
 
 using namespace vbo_test;
 

@@ -10,7 +10,7 @@
 
 #include "Platform/Imaging/Plane.h"
 #include "platform_fixture.h"
-#include "vbo_fakes.h"
+#include "support/vbo_fakes.h"
 
 using namespace vbo_test;
 

@@ -87,6 +87,7 @@ struct TVBOInfo {
   const void* pIndices = nullptr;
   int32 nPositionStride = 0, nNormalStride = 0, nColorStride = 0, nTexCoordStride = 0;
   uint8 bTexCoords16 = 0, bPositions2D = 0, bPositions16 = 0;
+  int32 nFirst = 0;  // first vertex of a draw without indexes
 };
 
 // Pipeline flags.
