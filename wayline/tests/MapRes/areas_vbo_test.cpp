@@ -227,7 +227,7 @@ TEST_F(AreasVBOTest, AFullBatchListLeavesLaterAreasOutWithAnError) {
   EXPECT_EQ(100, v->GetBatchCount());
   EXPECT_EQ(100u * 65532, v->GetIndexCount());
   EXPECT_EQ(400u, v->GetVertexCount());
-  EXPECT_EQ(1, log->Count("later areas left out"));
+  EXPECT_EQ(1, log->Count("later items left out"));
   EXPECT_TRUE(v->DrawAreas(0));
   EXPECT_EQ(100u, renderer.draws.size());
   EXPECT_EQ(396, renderer.draws.back().base);

@@ -194,9 +194,10 @@ TEST_F(LinksVBOTest, RenderLinksBuildsOnTheWorkerAndDrawsMajorRoadsLast) {
   const recti r(1060000, 4920000, 1061600, 4921600);
   auto line = [&](int32 y) { return std::vector<vec2i>{{r.left + 100, r.top + y}, {r.left + 1500, r.top + y}}; };
   auto node = MakeNode(r, {{0, line(800)}, {5, line(700)}, {1, line(100), kLF_Visible | kLF_Tunnel}});
-  node->SetVBO(kVBO_Roads, new CLinksVBO(&scene, node.get()));
   CQTreeNode* list[] = {node.get()};
+  // the node's first draw gives it its builders
   EXPECT_TRUE(CLinksVBO::RenderLinks(&scene, list, 1));
+  ASSERT_NE(nullptr, node->GetVBO(kVBO_Areas));
   EXPECT_EQ(0u, node->GetVBOBuildFlag(kVBO_Roads));
   const CLinksVBO* v = static_cast<CLinksVBO*>(node->GetVBO(kVBO_Roads));
   const uint32 cas = v->GetBufferId(CLinksVBO::kCasings), fill = v->GetBufferId(CLinksVBO::kFills);

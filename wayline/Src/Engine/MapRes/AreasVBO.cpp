@@ -20,8 +20,9 @@ void CAreasVBO::Release() {
   for (uint32& id : m_ids)
     if (id && m_pRenderer) m_pRenderer->DeleteBuffer(id);
   m_ids[0] = m_ids[1] = 0;
-  m_vertexFloats = m_indexTotal = m_drawable = 0;
-  m_numBatches = 0;
+  m_vertexFloats = m_drawable = 0;
+  m_indexes = TVBOIndexBatches();
+  m_indexes.count = 0;
 }
 
 void CAreasVBO::ForgetIds() { m_ids[0] = m_ids[1] = 0; }
@@ -38,44 +39,14 @@ bool CAreasVBO::PutVertex(float x, float y, uint32 colour) {
   return true;
 }
 
-bool CAreasVBO::PutIndex(uint32 vertex) {
-  TVBOBuildArray& a = *m_pArrays[1];
-  if (!VBOArrayReserve(a, 2)) return false;
-  const uint16 v = uint16(vertex - m_batchStarts[m_numBatches - 1]);
-  std::memcpy(static_cast<uint8*>(a.pData) + a.nSpare, &v, 2);
-  a.nSpare += 2;
-  ++m_indexTotal;
-  ++m_batchCount;
-  return true;
-}
-
-bool CAreasVBO::BeginIndexes(uint32 k) {
-  if (m_batchCount + k < kBatch + 1) return true;
-  if (m_numBatches >= kMaxBatches) {
-    if (!m_full)
-      TQ7_LOG(TQ7_LOG_ERROR, "Area batches of tile %d full (%d), later areas left out", int32(m_pNode->GetTileId()),
-              int32(kMaxBatches));
-    m_full = true;
-    return false;
-  }
-  // close the batch with zeros up to its full length; the next counts from here
-  TVBOBuildArray& a = *m_pArrays[1];
-  const uint32 pad = kBatch - m_batchCount;
-  if (!VBOArrayReserve(a, pad * 2)) return false;
-  std::memset(static_cast<uint8*>(a.pData) + a.nSpare, 0, pad * 2);
-  a.nSpare += pad * 2;
-  m_indexTotal += pad;
-  m_batchStarts[m_numBatches++] = m_vertexFloats / 3;
-  m_batchCount = 0;
-  return true;
-}
+uint32 CAreasVBO::TileId() const { return m_pNode ? m_pNode->GetTileId() : 0; }
 
 bool CAreasVBO::AddStrip(const vec2i* s, int32 n, uint32 colour) {
   // n - 1 vertices, 3 (n - 3) indexes
   if (n < 4) return true;
   const uint32 k = 3u * uint32(n - 3);
   if (k > kBatch) return true;  // more than one batch holds
-  if (!BeginIndexes(k)) return m_full;
+  if (!BeginIndexes(k)) return m_indexes.full;
   const uint32 v = m_vertexFloats / 3;
   for (int32 i = 0; i < n - 1; ++i)
     if (!PutVertex(float(s[i].x - m_originX), float(s[i].y - m_originY), colour)) return false;
@@ -92,7 +63,7 @@ bool CAreasVBO::AddPolygon(const vec2i* p, int32 n, const uint16* tri, uint32 co
   const int32 nv = n - 1;
   if (nv < 3 || !count || !tri) return true;
   if (count > kBatch) return true;
-  if (!BeginIndexes(count)) return m_full;
+  if (!BeginIndexes(count)) return m_indexes.full;
   const uint32 v = m_vertexFloats / 3;
   for (int32 i = 0; i < nv; ++i)
     if (!PutVertex(float(p[i].x * 32 - m_originX), float(p[i].y * 32 - m_originY), colour)) return false;
@@ -110,13 +81,11 @@ bool CAreasVBO::Create() {
     if (!m_pArrays[a]) return false;
     m_pArrays[a]->nSpare = 0;
   }
-  m_vertexFloats = m_indexTotal = m_batchCount = 0;
-  m_numBatches = 1;
-  m_batchStarts[0] = 0;
-  m_full = false;
+  m_vertexFloats = 0;
+  m_indexes.Reset(m_pArrays[1]);
   if (m_pScene->IsElevationMode()) {
     TQ7_LOG(TQ7_LOG_ERROR, "Failed to find elevation tile for %d", int32(m_pNode->GetTileId()));
-    m_numBatches = 0;
+    m_indexes.count = 0;
     return true;
   }
   const recti& r = m_pNode->GetRect();
@@ -126,7 +95,7 @@ bool CAreasVBO::Create() {
   if (!areas || m_pScene->IsSatelliteShown()) return true;
   m_tables = m_pScene->GetLineTables();
   const uint8 alpha = m_pScene->GetGlobalMapAlpha();
-  for (int32 pass = 0; pass < kPasses && !m_full; ++pass) {
+  for (int32 pass = 0; pass < kPasses && !m_indexes.full; ++pass) {
     const int32 type = pass < kTypes ? pass : kRailways;
     if (!m_pScene->IsLayerVisible(kAreaGroup, type)) continue;
     const uint32 colour = VBOApplyMapAlpha(m_pScene->GetAreaColour(pass), alpha);
@@ -135,7 +104,7 @@ bool CAreasVBO::Create() {
       const float w = m_pScene->GetLineWidth(kAreaGroup, type, 0);
       m_tables.SetWidths(0, w > 0 ? w : 0);
     }
-    for (uint32 i = 0; i < areas->GetCount(uint32(type)) && !m_full; ++i) {
+    for (uint32 i = 0; i < areas->GetCount(uint32(type)) && !m_indexes.full; ++i) {
       CSMPAraData* area = areas->GetArea(uint32(type), uint32(i));
       if (!line) {
         if (!AddPolygon(area->m_pPoints, area->m_numPoints, area->m_triangles.data(),
@@ -172,9 +141,9 @@ bool CAreasVBO::Create() {
 void CAreasVBO::Upload() {
   if (m_vertexFloats && m_pArrays[0])
     m_ids[0] = m_pRenderer->CreateBuffer(kVBO_VertexData, m_pArrays[0]->pData, m_pArrays[0]->nSpare);
-  if (m_indexTotal && m_pArrays[1])
+  if (m_indexes.total && m_pArrays[1])
     m_ids[1] = m_pRenderer->CreateBuffer(kVBO_IndexData, m_pArrays[1]->pData, m_pArrays[1]->nSpare);
-  m_drawable = m_ids[1] ? m_indexTotal : 0;
+  m_drawable = m_ids[1] ? m_indexes.total : 0;
 }
 
 bool CAreasVBO::DrawAreas(int32 pass) {
@@ -184,16 +153,14 @@ bool CAreasVBO::DrawAreas(int32 pass) {
   IVBORenderer* r = m_pRenderer;
   const bool plane = !m_pScene->IsElevationMode();
   r->SetTileOrigin(m_pNode->GetRect(), false);
-  int32 chunk = 0;
-  for (uint32 first = 0; first < m_drawable; first += kBatch, ++chunk) {
-    const uint32 n = m_drawable - first < uint32(kBatch) ? m_drawable - first : uint32(kBatch);
+  const int32 chunks = m_indexes.Draw(m_drawable, [&](uint32 first, uint32 n, uint32 base) {
     r->SetState(kVBO_StateBlend, true);
     if (plane) r->SetMapPlane(true);
-    r->DrawIndexedRange(m_ids[0], m_ids[1], kStride, int32(first), int32(n), int32(GetBatchBase(chunk)));
+    r->DrawIndexedRange(m_ids[0], m_ids[1], kStride, int32(first), int32(n), int32(base));
     if (plane) r->SetMapPlane(false);
     r->SetState(kVBO_StateBlend, false);
-  }
-  if (chunk != m_numBatches) TQ7_LOG(TQ7_LOG_ERROR, "Assertion failed: m_nCurrentOffsetLQ == m_nNumOffsetsLQ");
+  });
+  if (chunks != m_indexes.count) TQ7_LOG(TQ7_LOG_ERROR, "Assertion failed: m_nCurrentOffsetLQ == m_nNumOffsetsLQ");
   return true;
 }
 

@@ -8,7 +8,7 @@
 
 class CAreasVBO : public CMapVBO, public tq7Alloc, public IOpenGLStatus {
  public:
-  enum { kBatch = 65532, kMaxBatches = 100, kTypes = 15, kPasses = 16, kStride = 12 };
+  enum { kBatch = TVBOIndexBatches::kBatch, kTypes = 15, kPasses = 16, kStride = 12 };
   static int32 BuildArrayIndex(int32 set, int32 array) { return 8 + set * 2 + array; }
 
   CAreasVBO(IVBOScene* scene, CQTreeNode* node) : CMapVBO(scene, node, kVBO_Areas) {}
@@ -25,30 +25,27 @@ class CAreasVBO : public CMapVBO, public tq7Alloc, public IOpenGLStatus {
   static bool RenderAreas(IVBOScene* scene, CQTreeNode* const* nodes, int32 count);
 
   uint32 GetVertexCount() const { return m_vertexFloats / 3; }
-  uint32 GetIndexCount() const { return m_indexTotal; }
-  int32 GetBatchCount() const { return m_numBatches; }
-  uint32 GetBatchBase(int32 k) const { return k >= 0 && k < m_numBatches ? m_batchStarts[k] : 0; }
+  uint32 GetIndexCount() const { return m_indexes.total; }
+  int32 GetBatchCount() const { return m_indexes.count; }
+  uint32 GetBatchBase(int32 k) const { return m_indexes.Base(k); }
   uint32 GetBufferId(int32 which) const { return m_ids[which]; }
   const TVBOBuildArray* GetArray(int32 which) const { return m_pArrays[which]; }
 
  private:
   void ForgetIds() override;
-  // Room for k more indexes in the current batch (a new batch when they
-  // would reach 65533); false when the batch list is full.
-  bool BeginIndexes(uint32 k);
+  bool BeginIndexes(uint32 k) { return m_indexes.Begin(k, m_vertexFloats / 3, int32(TileId())); }
+  uint32 TileId() const;
   bool PutVertex(float x, float y, uint32 colour);
-  bool PutIndex(uint32 vertex);
+  bool PutIndex(uint32 vertex) { return m_indexes.Put(vertex); }
   bool AddStrip(const vec2i* strip, int32 n, uint32 colour);
   bool AddPolygon(const vec2i* points, int32 n, const uint16* triangles, uint32 count, uint32 colour);
 
   TVBOBuildArray* m_pArrays[2] = {nullptr, nullptr};
-  uint32 m_vertexFloats = 0, m_indexTotal = 0, m_batchCount = 0;
-  uint32 m_batchStarts[kMaxBatches] = {};
-  int32 m_numBatches = 0;
+  uint32 m_vertexFloats = 0;
+  TVBOIndexBatches m_indexes;
   uint32 m_ids[2] = {0, 0};
   uint32 m_drawable = 0;
   int32 m_originX = 0, m_originY = 0;
-  bool m_full = false;
   CLineTables m_tables;
   vec2i* m_pWork = nullptr;
   int32 m_workCapacity = 0;

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "Engine/MapRes/AreasVBO.h"
+#include "Engine/MapRes/LinksVBO.h"
 #include "Engine/QTMap/QTreeNode.h"
 #include "Platform/Logger.h"
 
@@ -22,6 +24,45 @@ bool VBOArrayReserve(TVBOBuildArray& a, uint32 extra) {
 
 uint32 VBOApplyMapAlpha(uint32 colour, uint8 alpha) {
   return alpha == 255 ? colour : (colour & 0x00FFFFFFu) | uint32(alpha) << 24;
+}
+
+void TVBOIndexBatches::Reset(TVBOBuildArray* a) {
+  array = a;
+  if (array) array->nSpare = 0;
+  total = inBatch = 0;
+  starts[0] = 0;
+  count = 1;
+  full = false;
+}
+
+bool TVBOIndexBatches::Begin(uint32 k, uint32 vertices, int32 tileId) {
+  if (!array) return false;
+  if (inBatch + k < uint32(kBatch) + 1) return true;
+  if (count >= kMaxBatches) {
+    if (!full)
+      TQ7_LOG(TQ7_LOG_ERROR, "Index batches of tile %d full (%d), later items left out", tileId, int32(kMaxBatches));
+    full = true;
+    return false;
+  }
+  // close the batch with zeros up to its full length
+  const uint32 pad = kBatch - inBatch;
+  if (!VBOArrayReserve(*array, pad * 2)) return false;
+  std::memset(static_cast<uint8*>(array->pData) + array->nSpare, 0, pad * 2);
+  array->nSpare += pad * 2;
+  total += pad;
+  starts[count++] = vertices;
+  inBatch = 0;
+  return true;
+}
+
+bool TVBOIndexBatches::Put(uint32 vertex) {
+  if (!VBOArrayReserve(*array, 2)) return false;
+  const uint16 v = uint16(vertex - starts[count - 1]);
+  std::memcpy(static_cast<uint8*>(array->pData) + array->nSpare, &v, 2);
+  array->nSpare += 2;
+  ++total;
+  ++inBatch;
+  return true;
 }
 
 // ---- The worker ----
@@ -135,11 +176,20 @@ bool VBONodeHasData(const CQTreeNode& node, int32 kind) {
   }
 }
 
+void VBOEnsureBuilders(IVBOScene* scene, CQTreeNode* node) {
+  if (node->GetVBO(kVBO_Roads) || node->GetVBO(kVBO_Areas)) return;
+  node->SetVBO(kVBO_Roads, new CLinksVBO(scene, node));
+  node->SetVBO(kVBO_Areas, new CAreasVBO(scene, node));
+  node->SetVBOBuildFlag(kVBO_Roads, 1);
+  node->SetVBOBuildFlag(kVBO_Areas, 1);
+}
+
 void VBOBuildPass(IVBOScene* scene, CQTreeNode* const* nodes, int32 count, int32 kind) {
   IVBORenderer* r = scene->GetVBORenderer();
   r->ResetModelView();
   for (int32 i = 0; i < count; ++i) {
     CQTreeNode* node = nodes[i];
+    if (kind != kVBO_Buildings) VBOEnsureBuilders(scene, node);
     CMapVBO* vbo = node->GetVBO(kind);
     if (!vbo || !node->GetVBOBuildFlag(kind)) continue;
     vbo->Release();

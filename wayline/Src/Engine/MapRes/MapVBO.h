@@ -38,6 +38,37 @@ struct TVBOBuildArray {
 // 64 KB (small arrays) or 160 KB; false (data unchanged) when that fails.
 bool VBOArrayReserve(TVBOBuildArray& a, uint32 extra);
 
+// A 16-bit index array cut into batches of at most 65532 indexes; every
+// batch after the first begins at a multiple of 65532 and counts its
+// vertices from its own base vertex (at most 100 batches).
+struct TVBOIndexBatches {
+  enum { kBatch = 65532, kMaxBatches = 100 };
+  TVBOBuildArray* array = nullptr;
+  uint32 total = 0, inBatch = 0;
+  uint32 starts[kMaxBatches] = {};
+  int32 count = 0;
+  bool full = false;
+  // Empties the array; one batch from vertex 0.
+  void Reset(TVBOBuildArray* a);
+  // Room for k more indexes: when the batch would reach 65533 it is closed
+  // with zeros and the next starts at vertex `vertices`. False when the
+  // batch list is full (full is set, logged once for the tile) or there is
+  // no memory.
+  bool Begin(uint32 k, uint32 vertices, int32 tileId);
+  // The index of a vertex, relative to the current batch's base.
+  bool Put(uint32 vertex);
+  uint32 Base(int32 k) const { return k >= 0 && k < count ? starts[k] : 0; }
+  // draw(firstIndex, count, baseVertex) for each chunk of n indexes; the
+  // number of chunks.
+  template <typename F>
+  int32 Draw(uint32 n, F draw) const {
+    int32 chunk = 0;
+    for (uint32 first = 0; first < n; first += kBatch, ++chunk)
+      draw(first, n - first < uint32(kBatch) ? n - first : uint32(kBatch), Base(chunk));
+    return chunk;
+  }
+};
+
 // The worker and its three semaphores, owned by the renderer.
 struct TVBOThreadRecord {
   class CVBOThread* pThread = nullptr;
@@ -181,8 +212,12 @@ class CMapVBO {
 // Drawable state of a node for a kind: its data loaded and its load-mask
 // status flag set.
 bool VBONodeHasData(const CQTreeNode& node, int32 kind);
+// Creates the node's road and area builders when it has none yet (at its
+// first draw); the new builders need a build.
+void VBOEnsureBuilders(IVBOScene* scene, CQTreeNode* node);
 // The pass skeleton's build step: resets the model-view, and for every node
 // whose builder of the kind exists and needs a build, releases the old
 // buffers and, when the node has data of the kind and its rectangle is
-// visible, hands the builder over; then hands over null.
+// visible, hands the builder over; then hands over null. Nodes without
+// builders get theirs first.
 void VBOBuildPass(IVBOScene* scene, CQTreeNode* const* nodes, int32 count, int32 kind);

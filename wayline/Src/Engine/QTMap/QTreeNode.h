@@ -79,6 +79,8 @@ class CQTreeNode : public tq7Alloc {
   CRoaTileData* GetRoads() const { return static_cast<CRoaTileData*>(m_pRoads); }
   CAraTileData* GetAreas() const { return static_cast<CAraTileData*>(m_pAreas); }
   CNodTileData* GetNodes() const { return static_cast<CNodTileData*>(m_pNodes); }
+  // The tile's buildings (a TBuildingList of the buildings data), or null.
+  const void* GetBuildings() const { return m_pBuildings; }
   // Label items of the visible, not yet labelled records (operation 3).
   void CollectLinksLabels(CMapScene* scene);
   void CollectNodesLabels(CMapScene* scene);
