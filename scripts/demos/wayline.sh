@@ -20,7 +20,8 @@ export ANDROID_LOG_FILE="${ANDROID_LOG_FILE:-$out/wayline-demo.log}"
 # joins, rectangles, textured and turned quads), texts in the nine alignments
 # with outlined, turned and Hebrew text and the callout bubbles, the glyph
 # atlas, the companion pictures, and a route over a street grid with its
-# turn arrow and its progressive animation.
+# turn arrow and its progressive animation, and a street grid with parks
+# and a lake built into map vertex buffers and drawn from them.
 sheet="$build/wayline/Src/Engine/Graphics/tests/wayline_graphics_tests"
 if [ -x "$sheet" ]; then
   LIBGL_ALWAYS_SOFTWARE=1 GRAPHICS_DUMP_DIR="$out/renderer" "$sheet" --gtest_filter='DumpTest.*' >/dev/null
@@ -30,6 +31,7 @@ if [ -x "$sheet" ]; then
   echo "3DS model turned by quaternions (0, 45, 90 degrees, mirrored): $out/renderer/turned_models.png"
 
   echo "route (driven part, turn arrow): $out/renderer/route.png, animation: $out/renderer/route_animation_{25,50,100}.png"
+  echo "streets and areas drawn from the map vertex buffers: $out/renderer/map_vbo.png"
 else
   echo "renderer tests not built ($sheet)"
 fi

@@ -20,7 +20,10 @@
 # - the online search reply decoded on one thread while another reads the
 #   location engine's results under its lock;
 # - the tile disk cache (a writer thread linking second blocks while the map
-#   reads and reloads under its lock: one lock order).
+#   reads and reloads under its lock: one lock order);
+# - the map vertex buffers' builder thread (jobs handed over and uploaded
+#   through its three semaphores, stop while building, rebuilds after a lost
+#   context, the road buffers built on it).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 build="${BUILD_DIR:-$root/build}-tsan-wayline"
@@ -38,7 +41,7 @@ if [ ! -f "$build/build.ninja" ] || ! grep -qF "$areas" "$build/CMakeCache.txt";
 fi
 jobs=$(nproc); [ "$jobs" -gt 6 ] && jobs=6
 cmake --build "$build" -j "$jobs" --target wayline_routing_tests wayline_trellis_tests wayline_periphery_tests wayline_qtmap_tests \
-  wayline_searchcommon_tests wayline_labelmgr_tests wayline_sound_tests wayline_augreal_tests wayline_offboard_tests wayline_tile_cache_tests
+  wayline_searchcommon_tests wayline_labelmgr_tests wayline_sound_tests wayline_augreal_tests wayline_offboard_tests wayline_tile_cache_tests wayline_mapres_tests
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
 # Some kernels randomise the address space more than ThreadSanitizer's
 # layout allows; run without randomisation when that is possible.
@@ -76,4 +79,5 @@ run_gtest mp3-player wayline_sound_tests 'Mp3PlayerTest.*'
 run_gtest vanishing-point-analysis wayline_augreal_tests 'AnalysisThread.*'
 run_gtest online-replies wayline_offboard_tests 'OnlineSearchReplyTest.ResultsReadWhileTheReplyArrivesOnAnotherThread'
 run_gtest tile-cache wayline_tile_cache_tests 'TileCacheTest.*'
+run_gtest vbo-thread wayline_mapres_tests 'VBOThreadTest.*:LinksVBOTest.RenderLinks*'
 exit $status

@@ -21,6 +21,10 @@
 #include "Engine/Graphics/RouteCanvasGL.h"
 #include "Engine/MapRes/TurnArrowMgr.h"
 #include "support/route_fakes.h"
+#include "Engine/Graphics/MapVBOCanvasGL.h"
+#include "Engine/MapRes/AreasVBO.h"
+#include "Engine/MapRes/LinksVBO.h"
+#include "support/vbo_fakes.h"
 
 namespace {
 
@@ -508,4 +512,69 @@ TEST_F(DumpTest, RoutePictures) {
     rr.EndFrame();
   }
   EXPECT_TRUE(std::filesystem::exists(DumpDir() + "route_animation_100.png"));
+}
+
+// A street grid of three road classes over parks and a lake, built into
+// vertex buffers on the builder thread and drawn from them: map_vbo.png.
+TEST_F(DumpTest, MapVertexBufferPicture) {
+  class Colours : public vbo_test::FakeVBOScene {
+   public:
+    using FakeVBOScene::FakeVBOScene;
+    uint32 GetRoadColour(int32 kind, int32 cls) override {
+      static const uint32 fill[3] = {0xFF40C0F0u, 0xFF80E0FFu, 0xFFFFFFFFu};
+      return kind == 0 ? 0xFF606060u : fill[cls == 0 ? 0 : cls == 3 ? 1 : 2];
+    }
+    uint32 GetAreaColour(int32 pass) override { return pass == 1 ? 0xFF70C070u : 0xFFE0A060u; }
+  };
+  COpenGLRenderer& rr = Make();
+  const int32 x0 = 1060000, y0 = 4920000;
+  camera.m_gridOffset = vec2i(x0 * 32, y0 * 32);
+  testing_graphics::MapIsScreen(rr, SW, SH);
+  CMapVBOCanvasGL canvas(&rr);
+  Colours vs(&canvas);
+  vs.tables.SetLongitudeScale(1.f);
+  for (int32 c : {0, 3, 6}) {
+    vs.widths[std::make_tuple(0, c, 1)] = c == 0 ? 5.f : c == 3 ? 4.f : 3.f;
+    vs.widths[std::make_tuple(0, c, 0)] = c == 0 ? 3.f : c == 3 ? 2.5f : 1.5f;
+  }
+  vbo_test::TestNode node(recti(x0, y0, x0 + 1600, y0 + 1600), 1, kTS_LoadRoads | kTS_LoadAreas);
+  CRoaTileData* roads = node.MakeRoads();
+  auto addClass = [&](uint32 cls, const std::vector<std::vector<vec2i>>& lines) {
+    CLink* l = roads->NewClassLinks(cls, uint32(lines.size()));
+    for (size_t i = 0; i < lines.size(); ++i) {
+      std::vector<vec2i> p = lines[i];
+      for (auto& q : p) q = vec2i(q.x + x0, q.y + y0);
+      l[i].m_pPoints = node.Points(p);
+      l[i].m_uiNumPoints = uint16(p.size());
+      l[i].m_flags = kLF_Visible;
+    }
+  };
+  std::vector<std::vector<vec2i>> minor, middle;
+  for (int32 x = 20; x < SW; x += 40) minor.push_back({{x, 0}, {x, SH}});
+  for (int32 y = 16; y < SH; y += 32) minor.push_back({{0, y}, {SW, y}});
+  middle.push_back({{0, 96}, {80, 100}, {160, 92}, {SW, 96}});
+  addClass(6, minor);
+  addClass(3, middle);
+  addClass(0, {{{10, 180}, {120, 110}, {180, 60}, {250, 10}}});
+  void* mem = node.arena.Alloc(uint32(sizeof(CAraTileData)));
+  CAraTileData* areas = new (mem) CAraTileData(&node.arena);
+  node.SetAreas(areas);
+  node.ownedAreas = areas;
+  auto square = [&](uint32 type, int32 ax, int32 ay, int32 bx, int32 by) {
+    CSMPAraData** a = areas->NewAreas(type, 1);
+    const std::vector<vec2i> ring = {{x0 + ax, y0 + ay}, {x0 + bx, y0 + ay}, {x0 + bx, y0 + by},
+                                     {x0 + ax, y0 + by}, {x0 + ax, y0 + ay}};
+    a[0]->m_pPoints = node.Points(ring);
+    a[0]->m_numPoints = 5;
+    for (uint16 i : {0, 1, 2, 0, 2, 3}) a[0]->m_triangles.push_back(i);
+  };
+  square(1, 24, 120, 96, 176);
+  square(2, 168, 20, 236, 84);
+  CQTreeNode* list[] = {&node};
+  rr.BeginFrame();
+  rr.ApplyMatrices();
+  EXPECT_TRUE(CAreasVBO::RenderAreas(&vs, list, 1));
+  EXPECT_TRUE(CLinksVBO::RenderLinks(&vs, list, 1));
+  DumpFramebuffer(*gl, "map_vbo.png");
+  camera.m_gridOffset = vec2i();
 }

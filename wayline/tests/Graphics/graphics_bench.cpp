@@ -9,7 +9,9 @@
 // for each icon. A route frame of 1,000 links (culling and drawing through
 // the primitive buffer) against the same outline strips drawn one draw call
 // each, and margin points against the link outline strips of the same
-// polylines.
+// polylines. A tile of 2,000 roads drawn from its vertex buffers (compact
+// 4-byte vertices on a 1600-unit tile, float vertices on a 3200-unit one)
+// against outlining the same links and drawing each strip every frame.
 #include <GL/glu.h>
 #include <benchmark/benchmark.h>
 
@@ -22,13 +24,16 @@
 #include FT_FREETYPE_H
 
 #include "Engine/Graphics/Hardware/FontManagerOGL.h"
+#include "Engine/Graphics/MapVBOCanvasGL.h"
 #include "Engine/Graphics/RouteCanvasGL.h"
+#include "Engine/MapRes/LinksVBO.h"
 #include "Engine/Graphics/Hardware/OpenGLRenderer.h"
 #include "Engine/Graphics/Tessellation.h"
 #include "Platform/Imaging/TextureAtlas.h"
 #include "Platform/TQ7Platform.h"
 #include "map_view.h"
 #include "support/route_fakes.h"
+#include "support/vbo_fakes.h"
 #include "test_fonts.h"
 #include "testing/egl_headless.h"
 
@@ -492,5 +497,93 @@ void BM_IconAtlasWholeReupload(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_IconAtlasWholeReupload)->Unit(benchmark::kMillisecond);
+
+// 2,000 links of 4 points in classes 0..10 over the 256 x 256 screen, on a
+// tile of the given width at the map corner.
+struct RoadTileBench {
+  static constexpr int32 kX = 1060000, kY = 4920000;
+  std::unique_ptr<CMapVBOCanvasGL> canvas;
+  std::unique_ptr<vbo_test::FakeVBOScene> scene;
+  std::unique_ptr<vbo_test::TestNode> node;
+  std::vector<std::vector<vec2i>> links[11];
+  explicit RoadTileBench(int32 width) {
+    Fixture& f = F();
+    canvas.reset(new CMapVBOCanvasGL(f.renderer.get()));
+    scene.reset(new vbo_test::FakeVBOScene(canvas.get()));
+    scene->tables.SetLongitudeScale(1.f);
+    node.reset(new vbo_test::TestNode(recti(kX, kY, kX + width, kY + width), 1, kTS_LoadRoads));
+    std::mt19937 rng(7);
+    for (int i = 0; i < 2000; ++i) {
+      std::vector<vec2i> p;
+      int32 x = kX + int32(rng() % 256), y = kY + int32(rng() % 256);
+      for (int k = 0; k < 4; ++k) {
+        p.push_back(vec2i(x, y));
+        x += int32(rng() % 21) - 10;
+        y += int32(rng() % 21) - 10;
+      }
+      links[i % 11].push_back(p);
+    }
+    CRoaTileData* roads = node->MakeRoads();
+    for (uint32 c = 0; c < 11; ++c) {
+      CLink* l = roads->NewClassLinks(c, uint32(links[c].size()));
+      for (size_t i = 0; i < links[c].size(); ++i) {
+        l[i].m_pPoints = node->Points(links[c][i]);
+        l[i].m_uiNumPoints = 4;
+        l[i].m_flags = kLF_Visible;
+      }
+    }
+    for (int32 c = 0; c < 11; ++c) {
+      scene->widths[std::make_tuple(0, c, 1)] = 3.f;
+      scene->widths[std::make_tuple(0, c, 0)] = 2.f;
+    }
+    CLinksVBO* v = new CLinksVBO(scene.get(), node.get());
+    node->SetVBO(kVBO_Roads, v);
+    v->Create();
+    v->Upload();
+    node->SetVBOBuildFlag(kVBO_Roads, 0);
+  }
+};
+
+void BM_RoadTileFromVertexBuffers(benchmark::State& state) {
+  Fixture& f = F();
+  RoadTileBench b(int32(state.range(0)));
+  f.camera.m_gridOffset = vec2i(RoadTileBench::kX * 32, RoadTileBench::kY * 32);
+  CQTreeNode* list[] = {b.node.get()};
+  for (auto _ : state) {
+    f.renderer->BeginFrame();
+    CLinksVBO::RenderLinks(b.scene.get(), list, 1);
+    glFinish();
+  }
+  state.SetLabel(static_cast<CLinksVBO*>(b.node->GetVBO(kVBO_Roads))->IsCompact() ? "compact" : "float");
+  f.camera.m_gridOffset = vec2i();
+}
+BENCHMARK(BM_RoadTileFromVertexBuffers)->Arg(1600)->Arg(3200)->Unit(benchmark::kMillisecond);
+
+void BM_RoadTileOutlinedEachFrame(benchmark::State& state) {
+  Fixture& f = F();
+  RoadTileBench b(1600);
+  f.camera.m_origin = vec2(float(RoadTileBench::kX) * 32.f, float(RoadTileBench::kY) * 32.f);
+  std::vector<vec2i> casing(size_t(LineOutline::Capacity(4))), fill(casing.size());
+  for (auto _ : state) {
+    f.renderer->BeginFrame();
+    for (int pass = 1; pass <= 2; ++pass)
+      for (int32 c = 10; c >= 0; --c) {
+        f.renderer->SetColor(b.scene->GetRoadColour(pass - 1, c), true);
+        b.scene->tables.SetWidths(2.f, 3.f);
+        for (auto& p : b.links[c]) {
+          int32 count = 0;
+          LineOutline::Outline2D(b.scene->tables, p.data(), 4, count, casing.data(), fill.data(), false);
+          TPolygonDesc d;
+          d.nVertices = count - 1;
+          d.pPositions = pass == 1 ? casing.data() : fill.data();
+          d.nFlags = 0x158 | 0x200 | 0x2;
+          f.renderer->DrawPolygon3D(d, false);
+        }
+      }
+    glFinish();
+  }
+  f.camera.m_origin = vec2();
+}
+BENCHMARK(BM_RoadTileOutlinedEachFrame)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -35,6 +35,8 @@ CRenderer::CRenderer(CSceneMgr* scene) : m_pScene(scene) {
 }
 
 CRenderer::~CRenderer() {
+  // The worker may still fill the build arrays.
+  StopVBOThread(m_vboThread);
   delete m_pFontMgr;
   delete m_pTextureMgr;
   delete m_pExtensions;
@@ -46,7 +48,6 @@ CRenderer::~CRenderer() {
     for (int32 i = 0; i < 18; ++i) TQ7Free(m_pWorking[i].pData);
     TQ7Free(m_pWorking);
   }
-  delete m_pVBOThread;
   TQ7Free(m_pBlockPool);
 }
 
@@ -139,14 +140,7 @@ bool CRenderer::Init() {
       }
     }
   }
-  if (!code && !m_pVBOThread) {
-    m_pVBOThread = new CVBOThread();
-    if (!m_pVBOThread || m_pVBOThread->Start(false, 0, 0) != 1) {
-      delete m_pVBOThread;
-      m_pVBOThread = nullptr;
-      code = 12;
-    }
-  }
+  if (!code && !m_vboThread.pThread && !StartVBOThread(m_vboThread)) code = 12;
   m_cullModes[0] = m_cullModes[1] = 1;
   if (code) {
     TQ7_RAISE(31, code, kSource);

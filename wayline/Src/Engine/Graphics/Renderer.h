@@ -7,6 +7,7 @@
 #include "Engine/Graphics/Hardware/FontManagerOGL.h"
 #include "Engine/Graphics/OpenGLStatus.h"
 #include "Engine/Managers/SceneMgr.h"
+#include "Engine/MapRes/MapVBO.h"
 #include "Platform/DString.h"
 #include "Platform/Imaging/Offscreen.h"
 #include "Platform/Imaging/PipelineOperations.h"
@@ -17,7 +18,6 @@
 class CTextureManager;
 class CTessellator;
 class CHWBuffer;
-class CVBOThread;
 class tq7PStream;
 
 // Owners of GL textures and buffers, for log messages.
@@ -87,6 +87,7 @@ struct TVBOInfo {
   const void* pIndices = nullptr;
   int32 nPositionStride = 0, nNormalStride = 0, nColorStride = 0, nTexCoordStride = 0;
   uint8 bTexCoords16 = 0, bPositions2D = 0, bPositions16 = 0;
+  int32 nFirst = 0;  // first vertex of a draw without indexes
 };
 
 // Pipeline flags.
@@ -105,12 +106,8 @@ class CRenderer : public tq7IPipelineOperations, public IHardwareComputation, pu
   // Size, pixel format, levels, filters and wrap modes of a new texture.
   typedef ITextureAtlasHost::TTextureParam TTextureParam;
   enum TDrawAraType { eAreaFilled = 0 };
-  struct TWorkingBuffer {
-    void* pData;
-    uint32 nSize;
-    uint32 nSpare;
-    bool bSmall;
-  };
+  // The build arrays of the map vertex buffers (nSpare: bytes used).
+  typedef TVBOBuildArray TWorkingBuffer;
 
   explicit CRenderer(CSceneMgr* scene);
   ~CRenderer() override;
@@ -321,6 +318,9 @@ class CRenderer : public tq7IPipelineOperations, public IHardwareComputation, pu
   void SelectHWBuffer(uint8 which) { m_batchSelector = which; }
   CHWBuffer* GetHWBuffer(int32 i) const { return i == 0 || i == 1 ? m_pHWBuffers[i] : nullptr; }
   const TWorkingBuffer* GetWorkingBuffer(int32 i) const { return m_pWorking ? &m_pWorking[i] : nullptr; }
+  TWorkingBuffer* GetWorkingBuffer(int32 i) { return m_pWorking && i >= 0 && i < 18 ? &m_pWorking[i] : nullptr; }
+  // The map vertex buffers' builder thread (started by Init).
+  TVBOThreadRecord& GetVBOThreadRecord() { return m_vboThread; }
   float GetHorizontalScale() const { return m_hScale; }
   float GetVerticalScale() const { return m_vScale; }
   float GetDensityFactor() const { return m_density; }
@@ -412,7 +412,7 @@ class CRenderer : public tq7IPipelineOperations, public IHardwareComputation, pu
   float* m_pModelView;
   const float* m_pAlternate;
   TWorkingBuffer* m_pWorking = nullptr;
-  CVBOThread* m_pVBOThread = nullptr;
+  TVBOThreadRecord m_vboThread;
   int32 m_viewCounters[2] = {0, 0};
   tq7PCriticalSection m_lock;
 };

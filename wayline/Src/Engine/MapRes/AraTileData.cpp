@@ -159,6 +159,23 @@ void CAraTileData::Clear() {
   }
 }
 
+CSMPAraData** CAraTileData::NewAreas(uint32 type, uint32 count) {
+  if (type >= kAREA_NUM_TYPES || !count || count > 0xFFFF || !m_pArena) return nullptr;
+  CSMPAraData** list = static_cast<CSMPAraData**>(m_pArena->Alloc(count * uint32(sizeof(CSMPAraData*))));
+  if (!list) return nullptr;
+  for (uint32 i = 0; i < m_counts[type]; ++i) m_pAraPLists[type][i]->~CSMPAraData();
+  m_counts[type] = 0;
+  m_pAraPLists[type] = list;
+  const bool polygon = type < 10;
+  for (uint32 i = 0; i < count; ++i) {
+    void* mem = m_pArena->Alloc(polygon ? uint32(sizeof(CTESAraData)) : uint32(sizeof(CBORAraData)));
+    if (!mem) return nullptr;
+    list[i] = polygon ? static_cast<CSMPAraData*>(new (mem) CTESAraData()) : new (mem) CBORAraData();
+    ++m_counts[type];
+  }
+  return list;
+}
+
 void CAraTileData::ForgetNames() {
   for (uint32 t = 0; t < kAREA_NUM_TYPES; ++t)
     for (uint32 i = 0; i < m_counts[t]; ++i) m_pAraPLists[t][i]->m_pName = nullptr;

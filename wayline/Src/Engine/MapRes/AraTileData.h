@@ -85,6 +85,10 @@ class CAraTileData {
   bool Culling(CMapScene* scene, uint32 status, const TAreaView& view);
   void ForgetNames();
 
+  // count new areas of the type in the arena (polygons below type 10, lines
+  // from 10) for the caller to set up (replaces what the type held); their
+  // list, null without memory.
+  CSMPAraData** NewAreas(uint32 type, uint32 count);
   uint32 GetCount(uint32 type) const { return type < kAREA_NUM_TYPES ? m_counts[type] : 0; }
   CSMPAraData* GetArea(uint32 type, uint32 i) const {
     return type < kAREA_NUM_TYPES && i < m_counts[type] ? m_pAraPLists[type][i] : nullptr;

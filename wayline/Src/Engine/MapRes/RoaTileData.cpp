@@ -52,6 +52,13 @@ bool CRoaTileData::GrowClass(uint32 cls, uint32 count) {
   return true;
 }
 
+CLink* CRoaTileData::NewClassLinks(uint32 cls, uint32 count) {
+  if (cls >= kClasses || !count || !GrowClass(cls, count)) return nullptr;
+  m_count[cls] = count;
+  m_loaded[cls] = 1;
+  return m_links[cls];
+}
+
 static uint8 FlagsOfAttributes(uint16 attributes) {
   uint8 f = 0;
   uint32 dir = attributes & kA_DirectionMask;

@@ -30,6 +30,9 @@ class CRoaTileData {
 
   uint32 GetLinkCount(uint32 cls) const { return cls < kClasses ? m_count[cls] : 0; }
   CLink* GetLinks(uint32 cls) const { return cls < kClasses ? m_links[cls] : nullptr; }
+  // count default links of class cls in the arena, to be set up by the
+  // caller (replaces what the class held); null without memory.
+  CLink* NewClassLinks(uint32 cls, uint32 count);
   bool IsClassLoaded(uint32 cls) const { return cls < kClasses && m_loaded[cls]; }
   int32 GetSectionLength(uint32 cls) const { return cls < kClasses ? m_sectionLength[cls] : -1; }
   uint32 GetStringBase() const { return m_stringBase; }

@@ -2,6 +2,7 @@
 
 #include "Engine/Camera/MapController.h"
 #include "Engine/MapRes/AraTileData.h"
+#include "Engine/MapRes/MapVBO.h"
 #include "Engine/MapRes/NodTileData.h"
 #include "Engine/MapRes/RoaTileData.h"
 #include "Engine/QTMap/QTMapLoader.h"
@@ -23,6 +24,10 @@ bool Overlaps(const recti& a, const recti& b) {
 }  // namespace
 
 CQTreeNode::~CQTreeNode() {
+  for (CMapVBO*& vbo : m_pVBO) {
+    delete vbo;
+    vbo = nullptr;
+  }
   ReleaseResources();
   DropArena();
 }
@@ -126,6 +131,7 @@ bool CQTreeNode::LoadResources_Offbrd(CQTMapMgr* map) {
       }
     }
   }
+  for (auto& flag : m_vboBuild) flag.store(1);
   return ok;
 }
 

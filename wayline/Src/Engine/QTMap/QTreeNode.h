@@ -18,6 +18,7 @@ class CMapController;
 class CRoaTileData;
 class CAraTileData;
 class CNodTileData;
+class CMapVBO;
 class tq7PBlockAlloc;
 class tq7PStream;
 
@@ -78,6 +79,8 @@ class CQTreeNode : public tq7Alloc {
   CRoaTileData* GetRoads() const { return static_cast<CRoaTileData*>(m_pRoads); }
   CAraTileData* GetAreas() const { return static_cast<CAraTileData*>(m_pAreas); }
   CNodTileData* GetNodes() const { return static_cast<CNodTileData*>(m_pNodes); }
+  // The tile's buildings (a TBuildingList of the buildings data), or null.
+  const void* GetBuildings() const { return m_pBuildings; }
   // Label items of the visible, not yet labelled records (operation 3).
   void CollectLinksLabels(CMapScene* scene);
   void CollectNodesLabels(CMapScene* scene);
@@ -110,6 +113,13 @@ class CQTreeNode : public tq7Alloc {
   void ClearStatus(uint16 bits) { m_status &= uint16(~bits); }
   bool IsHeaderRead() const { return !(m_status & kTS_HeaderUnread); }
   TTileArena* GetArena() const { return m_pArena; }
+  // The tile's vertex-buffer builders (roads, areas, buildings; owned) and
+  // their needs-build flags (set when new tile data arrive, cleared by the
+  // builder thread after a build).
+  CMapVBO* GetVBO(int32 kind) const { return m_pVBO[kind]; }
+  void SetVBO(int32 kind, CMapVBO* vbo) { m_pVBO[kind] = vbo; }
+  uint32 GetVBOBuildFlag(int32 kind) const { return m_vboBuild[kind].load(); }
+  void SetVBOBuildFlag(int32 kind, uint32 value) { m_vboBuild[kind].store(value); }
 
   // Header values (bases in the map-wide numbering, offsets in the block).
   uint32 m_tileNumber = 0, m_linkBase = 0;
@@ -143,6 +153,8 @@ class CQTreeNode : public tq7Alloc {
   uint8 m_levelKind = 0;
   uint8 m_level = 0;
   uint16 m_status = 0;
+  CMapVBO* m_pVBO[3] = {nullptr, nullptr, nullptr};
+  std::atomic<uint32> m_vboBuild[3] = {{1}, {1}, {1}};
 };
 
 class CQTree : public CQTreeNode {};

@@ -318,16 +318,3 @@ void CHWBuffer::FinishJoin(float* first, int32 nVertices) {
   if (m_trail) std::memcpy(first + 3 * nVertices, first + 3 * (nVertices - 1), 12);
 }
 
-CVBOThread::~CVBOThread() { Quit(); }
-
-void CVBOThread::Run() {
-  while (IsRunning()) {
-    m_wake.Wait(0);
-  }
-}
-
-void CVBOThread::Quit() {
-  Terminate();
-  m_wake.Post();
-  WaitForEnd(5000);
-}

@@ -143,15 +143,3 @@ class CHWBuffer : public tq7Alloc {
   void SyncBatch() const;
 };
 
-// The vertex-buffer builder thread: started by the renderer, idle until the
-// map data give it work, stopped with the renderer.
-class CVBOThread : public tq7PThread {
- public:
-  CVBOThread() { m_wake.Post(); }
-  ~CVBOThread() override;
-  void Run() override;
-  void Quit();
-
- private:
-  tq7PSemaphore m_wake;
-};

@@ -220,7 +220,7 @@ bool COpenGLRenderer::DrawPolygonVBO(const TVBOInfo& b) {
     ResetActiveIndexBuffer();
     gl.glDrawElements(primitive, b.nIndices, GL_UNSIGNED_SHORT, b.pIndices);
   } else {
-    gl.glDrawArrays(primitive, 0, b.nVertices);
+    gl.glDrawArrays(primitive, b.nFirst, b.nVertices);
   }
   m_vertexColors = false;
   ResetActiveVertexBuffer();

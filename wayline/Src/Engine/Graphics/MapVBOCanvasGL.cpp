@@ -1,0 +1,109 @@
+#include "Engine/Graphics/MapVBOCanvasGL.h"
+
+#include <cstdint>
+
+#include "Engine/Graphics/Hardware/GLFunctions.h"
+
+namespace {
+const uint32 kNone = 0xFFFFFFFFu;
+const uint32 kStrip = 0x100, kTriangles = 0x2000;
+// GL compare functions and stencil operations of the renderer.
+const int32 kAlways = 0, kGreaterOrEqual = 4, kKeep = 0, kReplace = 2;
+const void* Offset(int64 bytes) { return reinterpret_cast<const void*>(static_cast<uintptr_t>(bytes)); }
+}  // namespace
+
+uint32 CMapVBOCanvasGL::CreateBuffer(int32 kind, const void* data, uint32 size) {
+  const uint32 id = m_pRenderer->LoadVBO(EVBOType(kind), const_cast<void*>(data), size, ETO_Engine);
+  return id == kNone ? 0 : id;
+}
+
+void CMapVBOCanvasGL::DeleteBuffer(uint32& id) {
+  if (id) m_pRenderer->DeleteVBO(id);
+  id = 0;
+}
+
+void CMapVBOCanvasGL::ResetModelView() {
+  m_pRenderer->RestoreCameraMatrices();
+  m_swapped = false;
+}
+
+void CMapVBOCanvasGL::SetTileOrigin(const recti& rect, bool compact) {
+  m_pRenderer->BeginLocalModelView();
+  m_swapped = false;
+  m_pRenderer->MoveModelViewTo(vec2i(rect.left, rect.top), compact);
+}
+
+void CMapVBOCanvasGL::SetMapPlane(bool on) {
+  if (on == m_swapped) return;
+  m_pRenderer->SwapLocalAxes();
+  m_swapped = on;
+}
+
+void CMapVBOCanvasGL::SetState(uint32 state, bool on) {
+  if (on) m_pRenderer->Enable(state);
+  else m_pRenderer->Disable(state);
+}
+
+void CMapVBOCanvasGL::DrawStripRange(uint32 vbo, int32 stride, int32 first, int32 count) {
+  if (!vbo || count < 3) return;
+  TVBOInfo info;
+  info.nFlags = kStrip;
+  info.nVertices = count;
+  info.nPositionBuffer = vbo;
+  info.nFirst = first;
+  info.nPositionStride = stride;
+  info.bPositions2D = stride <= 8;
+  info.bPositions16 = stride == 4;
+  // joined strips change their winding at every joint: no face culling
+  const TGLFunctions& gl = TQ7GL();
+  GLint cull = 0;
+  gl.glGetIntegerv(GL_CULL_FACE, &cull);
+  if (cull) gl.glDisable(GL_CULL_FACE);
+  m_pRenderer->DrawPolygonVBO(info);
+  if (cull) gl.glEnable(GL_CULL_FACE);
+}
+
+void CMapVBOCanvasGL::DrawIndexedRange(uint32 vbo, uint32 ibo, int32 stride, int32 firstIndex, int32 count,
+                                       int32 baseVertex) {
+  if (!vbo || !ibo || count < 3) return;
+  TVBOInfo info;
+  info.nFlags = kTriangles;
+  info.nIndices = count;
+  info.nPositionBuffer = vbo;
+  info.pPositions = Offset(int64(baseVertex) * stride);
+  info.nPositionStride = stride;
+  info.bPositions2D = stride == 12;
+  if (stride == 12) {
+    // x, y and the colour of each area vertex
+    info.nColorBuffer = vbo;
+    info.pColors = Offset(int64(baseVertex) * stride + 8);
+    info.nColorStride = stride;
+  }
+  info.nIndexBuffer = ibo;
+  info.pIndices = Offset(int64(firstIndex) * 2);
+  m_pRenderer->DrawPolygonVBO(info);
+}
+
+void CMapVBOCanvasGL::BeginStencil() {
+  m_pRenderer->StencilMask(0xFFFFFFFFu);
+  m_pRenderer->ClearStencilBuffer();
+  m_pRenderer->Enable(PF_StencilTest);
+}
+
+void CMapVBOCanvasGL::SetStencil(int32 func, int32 reference, int32 passOp) {
+  m_pRenderer->SetStencilFunc(func == 1 ? kGreaterOrEqual : kAlways, reference, 0xFFFFFFFFu);
+  m_pRenderer->SetStencilOp(kKeep, kKeep, passOp == 1 ? kReplace : kKeep);
+}
+
+void CMapVBOCanvasGL::EndStencil() { m_pRenderer->Disable(PF_StencilTest); }
+
+void CMapVBOCanvasGL::FillQuad(float w, float h) {
+  const float q[8] = {0, 0, w, 0, 0, h, w, h};
+  TVBOInfo info;
+  info.nFlags = kStrip;
+  info.nVertices = 4;
+  info.pPositions = q;
+  info.nPositionStride = 8;
+  info.bPositions2D = 1;
+  m_pRenderer->DrawPolygonVBO(info);
+}

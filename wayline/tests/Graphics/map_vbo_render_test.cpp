@@ -1,0 +1,127 @@
+// Map vertex buffers on GL: a tile's areas and roads built on the builder
+// thread, uploaded at the hand-over and drawn from their buffers, read back
+// as pixels.
+#include <memory>
+
+#include "Engine/Graphics/MapVBOCanvasGL.h"
+#include "Engine/MapRes/AreasVBO.h"
+#include "Engine/MapRes/LinksVBO.h"
+#include "graphics_fixture.h"
+#include "map_view.h"
+#include "support/vbo_fakes.h"
+
+using testing_graphics::GraphicsTest;
+
+namespace {
+const int32 kOx = 1060000, kOy = 4920000;
+const uint32 kCasing = 0xFF0000FFu, kFill = 0xFF00FFFFu, kMajorFill = 0xFFFFFFFFu, kPark = 0xFF00C000u,
+             kWater = 0xFFFF8000u;
+
+class ColourScene : public vbo_test::FakeVBOScene {
+ public:
+  using FakeVBOScene::FakeVBOScene;
+  uint32 GetRoadColour(int32 kind, int32 cls) override {
+    if (kind == 0) return kCasing;
+    if (kind == 1) return cls == 0 ? kMajorFill : kFill;
+    return 0xFF808080u;
+  }
+  uint32 GetAreaColour(int32 pass) override { return pass == 1 ? kPark : kWater; }
+};
+
+class MapVBORenderTest : public GraphicsTest {
+ protected:
+  void SetUp() override {
+    GraphicsTest::SetUp();
+    MakeRenderer();
+    canvas.reset(new CMapVBOCanvasGL(renderer.get()));
+    vscene.reset(new ColourScene(canvas.get()));
+    vscene->tables.SetLongitudeScale(1.f);
+    renderer->BeginFrame();
+    // one map unit is one pixel, the map corner (kOx, kOy) at the bottom left
+    camera.m_gridOffset = vec2i(kOx * 32, kOy * 32);
+    testing_graphics::MapIsScreen(*renderer, W, H);
+    renderer->ApplyMatrices();
+  }
+  void TearDown() override {
+    nodes.clear();  // the builders give their GL buffers back first
+    vscene.reset();
+    canvas.reset();
+    GraphicsTest::TearDown();
+  }
+  // A tile at (kOx + dx, kOy) of the given width with a park, a lake and two roads.
+  vbo_test::TestNode* Tile(int32 dx, int32 width) {
+    const recti r(kOx + dx, kOy, kOx + dx + width, kOy + width);
+    nodes.emplace_back(new vbo_test::TestNode(r, 1, kTS_LoadRoads | kTS_LoadAreas));
+    vbo_test::TestNode* n = nodes.back().get();
+    CRoaTileData* roads = n->MakeRoads();
+    auto link = [&](uint32 cls, std::vector<vec2i> pts) {
+      for (auto& p : pts) p = vec2i(p.x + kOx, p.y + kOy);
+      CLink* l = roads->NewClassLinks(cls, 1);
+      l->m_pPoints = n->Points(pts);
+      l->m_uiNumPoints = uint16(pts.size());
+      l->m_flags = kLF_Visible;
+    };
+    link(0, {{2, 20}, {62, 20}});  // a major road along y = 20
+    link(5, {{30, 2}, {30, 46}});  // a minor road across it along x = 30
+    void* mem = n->arena.Alloc(uint32(sizeof(CAraTileData)));
+    CAraTileData* areas = new (mem) CAraTileData(&n->arena);
+    n->SetAreas(areas);
+    n->ownedAreas = areas;
+    auto square = [&](uint32 type, int32 x0, int32 y0, int32 x1, int32 y1) {
+      CSMPAraData** a = areas->NewAreas(type, 1);
+      const std::vector<vec2i> ring = {{kOx + x0, kOy + y0}, {kOx + x1, kOy + y0}, {kOx + x1, kOy + y1},
+                                       {kOx + x0, kOy + y1}, {kOx + x0, kOy + y0}};
+      a[0]->m_pPoints = n->Points(ring);
+      a[0]->m_numPoints = 5;
+      for (uint16 i : {0, 1, 2, 0, 2, 3}) a[0]->m_triangles.push_back(i);
+    };
+    square(1, 4, 28, 24, 44);   // park, above the major road, left of the minor one
+    square(2, 40, 2, 60, 14);   // lake, below it, right of the minor one
+    n->SetVBO(kVBO_Roads, new CLinksVBO(vscene.get(), n));
+    n->SetVBO(kVBO_Areas, new CAreasVBO(vscene.get(), n));
+    return n;
+  }
+  void Frame() {
+    std::vector<CQTreeNode*> list;
+    for (auto& n : nodes) list.push_back(n.get());
+    CAreasVBO::RenderAreas(vscene.get(), list.data(), int32(list.size()));
+    CLinksVBO::RenderLinks(vscene.get(), list.data(), int32(list.size()));
+    Read();
+  }
+  uint32 Map(int x, int y) const { return At(x, H - 1 - y); }
+
+  std::unique_ptr<CMapVBOCanvasGL> canvas;
+  std::unique_ptr<ColourScene> vscene;
+  std::vector<std::unique_ptr<vbo_test::TestNode>> nodes;
+};
+}  // namespace
+
+TEST_F(MapVBORenderTest, AreasAndRoadsDrawFromTheirBuffers) {
+  // compact vertices (1600-unit tile) and float vertices (3200) draw alike
+  for (int32 width : {1600, 3200}) {
+    nodes.clear();
+    renderer->BeginFrame();
+    renderer->ApplyMatrices();
+    Tile(0, width);
+    vscene->widths[std::make_tuple(0, 0, 1)] = 6;
+    vscene->widths[std::make_tuple(0, 0, 0)] = 3;
+    vscene->widths[std::make_tuple(0, 5, 1)] = 4;
+    vscene->widths[std::make_tuple(0, 5, 0)] = 2;
+    Frame();
+    EXPECT_EQ(width < 2000, static_cast<CLinksVBO*>(nodes[0]->GetVBO(kVBO_Roads))->IsCompact());
+    EXPECT_EQ(kPark, Map(10, 36)) << width;
+    EXPECT_EQ(kWater, Map(50, 8)) << width;
+    EXPECT_EQ(kMajorFill, Map(10, 20)) << width;
+    EXPECT_EQ(kFill, Map(30, 36)) << width;
+    EXPECT_EQ(kCasing, Map(32, 36)) << width << " the minor road's casing";
+    // the major road lies on top of the minor one where they cross
+    EXPECT_EQ(kMajorFill, Map(30, 20)) << width;
+    EXPECT_EQ(0xFF000000u, Map(50, 36)) << width << " background";
+    // the second frame draws the same from the uploaded buffers
+    renderer->BeginFrame();
+    renderer->ApplyMatrices();
+    Frame();
+    EXPECT_EQ(kPark, Map(10, 36)) << width;
+    EXPECT_EQ(kMajorFill, Map(30, 20)) << width;
+  }
+}
