@@ -252,7 +252,9 @@ void TSatSquareCache::ReleaseHandle(uint64 zone, uint64 key) {
   if (it == m_Handles.end()) return;
   THandle* h = it->second;
   // Only a square that holds a reference gives one back.
-  if (!h->squares.erase(key)) return;
+  auto held = h->squares.find(key);
+  if (held == h->squares.end()) return;
+  h->squares.erase(held);
   if (!h->squares.empty()) {
     if (h->file.IsOpen()) h->file.Flush();
     return;

@@ -142,10 +142,11 @@ class TSatSquareCache : public tq7Alloc,
   bool ZoneExistsOnDisk(uint64 zone) override { return ZoneFileExists(zone); }
 
  private:
-  // One per zone being written; each started square holds a reference.
+  // One per zone being written; each started square holds a reference
+  // (a square started twice holds two).
   struct THandle {
     tq7PBinFile file;
-    std::set<uint64> squares;
+    std::multiset<uint64> squares;
   };
   // The zone's cache entry, found or (lazily, when its file exists) added.
   TSatZonePtr* LookupZone(uint64 zone);
