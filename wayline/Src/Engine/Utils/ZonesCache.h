@@ -103,6 +103,9 @@ class TZoneCache {
   Id GetMapId() const { return m_mapId; }
   void SetMapId(Id id) { m_mapId = id; }
   Observer* GetObserver() const { return m_pObserver; }
+  // Caches that find their zones on disk on demand keep an evicted zone's
+  // file: only its read data is released.
+  void SetKeepEvictedFiles(bool keep) { m_keepEvictedFiles = keep; }
 
   // 1 when the zone was there (made most recent with touch); 0 with a new
   // entry bound to the key, or 0 with no entry when the cache is full.
@@ -128,9 +131,13 @@ class TZoneCache {
     }
     TEntry& e = m_pEntries[at];
     if (e.bucket != kFree) {
-      // An evictable zone gives its entry (and its file) up.
+      // An evictable zone gives its entry (and its file, unless the cache
+      // keeps the files of evicted zones) up.
       Key old = e.key;
-      ReleaseZoneFile(old, &e, false);
+      if (m_keepEvictedFiles)
+        m_pObserver->ReleaseZoneData(e.info);
+      else
+        ReleaseZoneFile(old, &e, false);
       Unbind(e);
       slot = m_pHash->find_or_insert(key, found);
       if (!slot) return 0;
@@ -245,4 +252,5 @@ class TZoneCache {
   tq7PWString m_folder;
   Id m_mapId{};
   Observer* m_pObserver;
+  bool m_keepEvictedFiles = false;
 };
