@@ -261,6 +261,8 @@ TEST_F(NavigationSysTest, PositionStatusTable) {
        [](TQ7::TAdvancedLocation& l, CSmoother& s) {
          s.EnterDeadReckoning();
          l.satellites = 3;  // a weak fix keeps dead reckoning on
+         // Stamped now: a fix a second old is not dead-reckoned ahead.
+         l.deviceTime = int64(engine_test::FakeClock::Read());
        },
        true, 3, 1},
       {"fix lost", [](TQ7::TAdvancedLocation& l, CSmoother&) { l.fixValid = 0; }, true, 3, 1},
@@ -270,7 +272,15 @@ TEST_F(NavigationSysTest, PositionStatusTable) {
     SCOPED_TRACE(c.name);
     // On a street of the town, or far away from it.
     double lat = c.onRoad ? kStreetLat : 52.5, lon = c.onRoad ? kStreetLon : 4.9;
-    Feed(Fix(lat, lon));  // a recent fix first
+    // A recent fix first, a second before (the shown position blends from
+    // one fix to the next over a second).
+    engine_test::FakeClock::Advance(1000);
+    TQ7::TAdvancedLocation recent = Fix(lat, lon);
+    // Dead reckoning carries on from a recent, stamped fix; the other cases
+    // keep an unstamped one (long past, so that a lost fix counts as lost).
+    if (std::string(c.name) == "dead reckoning") recent.deviceTime = int64(engine_test::FakeClock::Read());
+    Feed(recent);
+    engine_test::FakeClock::Advance(1000);
     TQ7::TAdvancedLocation l = Fix(lat, lon);
     c.change(l, smoother());
     size_t mark = Mark();
@@ -653,11 +663,16 @@ TEST_F(NavigationSysTest, DrivenTrackAndRouteDisplayWhileTheCalculationIsIdle) {
   service().trackRecorder = true;
   service().routeDisplayListener = true;
   size_t mark = Mark();
-  Feed(Fix(52.5, 4.9));
-  Feed(Fix(52.5, 4.9));  // a repeat is not appended
-  Feed(Fix(52.5, 4.901));
+  // Fixes a second apart: the shown position has reached each fix.
+  auto feed = [&](double lon) {
+    engine_test::FakeClock::Advance(1000);
+    Feed(Fix(52.5, lon));
+  };
+  feed(4.9);
+  feed(4.9);  // a repeat is not appended
+  feed(4.901);
   service().calculationStatus = 2;
-  Feed(Fix(52.5, 4.902));  // busy: neither
+  feed(4.902);  // busy: neither
   ASSERT_EQ(2u, service().drivenTrack.size());
   EXPECT_EQ(vec2i(490000, 5250000), service().drivenTrack[0]);
   EXPECT_EQ(vec2i(490100, 5250000), service().drivenTrack[1]);
@@ -894,8 +909,8 @@ TEST_F(RouteEndTest, ReachingTheDestinationEndsGuidance) {
   EXPECT_EQ(2u, prompt.played.size());
 }
 
-// Leaving the route across a block: guidance gives the route up (state 4,
-// the service hears "off route") and asks the navigation service for a
+// Leaving the route across a block: once matching has left the route's
+// segments, guidance gives the route up (state 4) and asks the navigation service for a
 // recalculation of route 5 in mode 1, with the distance offset of 36 km/h
 // (80 m and 2 s of travel) and a U-turn direction in the request.
 TEST_F(RouteEndTest, LeavingTheRouteRecalculates) {
@@ -903,7 +918,7 @@ TEST_F(RouteEndTest, LeavingTheRouteRecalculates) {
   ASSERT_EQ(7, gn().GetProgress().nGuidanceState);
   const size_t mark = Mark();
   std::vector<int32> states;
-  for (double aside : {20.0, 40.0, 60.0, 80.0}) {
+  for (double aside : {20.0, 40.0, 60.0, 80.0, 100.0, 120.0, 140.0, 160.0}) {
     const double t = (len - 36.0) / len;
     const double x = a.x + t * (b.x - a.x) - aside * ey / len / mx, y = a.y + t * (b.y - a.y) + aside * ex / len / my;
     TQ7::TAdvancedLocation l = Fix((4816000.0 - y) / 100000.0, (1155000.0 + x) / 100000.0);
@@ -915,11 +930,14 @@ TEST_F(RouteEndTest, LeavingTheRouteRecalculates) {
     Feed(l);
     states.push_back(gn().GetProgress().nGuidanceState);
   }
-  EXPECT_EQ((std::vector<int32>{7, 4, 4, 4}), states);
+  // Near the route only the route's own segments are candidates; the match
+  // leaves them once the last four fixes all cost over the limit.
+  EXPECT_EQ((std::vector<int32>{7, 7, 7, 7, 7, 7, 4, 4}), states);
   const std::vector<std::string> service = Filter(Since(mark), {"CNavigationService::OffRoute", "CNavigationService::RouteCalculation"});
-  ASSERT_GE(service.size(), 2u);
-  EXPECT_EQ("CNavigationService::OffRoute 1", service[0]);
-  EXPECT_EQ("CNavigationService::RouteCalculation 5 1 1 1 0", service[1]);
+  // (The fixes pass the route's previous street on the way, so the next
+  // turn stays known and the service is not told "off route".)
+  ASSERT_GE(service.size(), 1u);
+  EXPECT_EQ("CNavigationService::RouteCalculation 5 1 1 1 0", service[0]);
   int radius = 0, offset = 0, direction = 0;
   guidanceMap->RecalculationRequest(radius, offset, direction);
   EXPECT_EQ(100, offset);

@@ -101,4 +101,7 @@ class CSmoothSpline {
   std::vector<TSplineKnot> m_knots;
   TCoefficients m_cx, m_cy;
   TSplineCursor m_cursor;
+  // Scratch of the fit, kept so that refits reuse their memory.
+  std::vector<double> m_t, m_x, m_y, m_dy;
+  std::vector<TSplineKnot> m_inserted;
 };

@@ -220,9 +220,9 @@ double CSmoothSpline::CursorT() const { return m_knots[m_cursor.knot].t + m_curs
 
 bool CSmoothSpline::InsertKnots(bool& inserted) {
   inserted = false;
-  std::vector<TSplineKnot> out;
+  std::vector<TSplineKnot>& out = m_inserted;
+  out.clear();
   try {
-    out.reserve(m_knots.size() + m_knots.size() / 2 + 1);
     for (uint32 i = 0; i + 1 < m_knots.size(); ++i) {
       const TSplineKnot& a = m_knots[i];
       const TSplineKnot& b = m_knots[i + 1];
@@ -278,7 +278,10 @@ bool CSmoothSpline::Fit(TSplineWorkspace& work) {
     if (!work.Reserve(m)) return false;
     for (size_t i = 0; i < size_t(m) * 7; ++i) work.rows[i] = 0;
     if (!m_cx.Resize(m) || !m_cy.Resize(m)) return false;
-    std::vector<double> t, x, y, dy;
+    std::vector<double>& t = m_t;
+    std::vector<double>& x = m_x;
+    std::vector<double>& y = m_y;
+    std::vector<double>& dy = m_dy;
     try {
       t.resize(m);
       x.resize(m);
