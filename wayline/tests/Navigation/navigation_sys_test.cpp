@@ -848,11 +848,11 @@ class RouteEndTest : public NavigationSysTest {
     ASSERT_LT(45.0, len);
   }
   // One fix a second, metres before the destination point (negative: past it).
-  void Before(double metres) {
+  void Before(double metres, float speed = 10.0f) {
     double t = (len - metres) / len;
     double x = a.x + t * (b.x - a.x), y = a.y + t * (b.y - a.y);
     TQ7::TAdvancedLocation l = Fix((4816000.0 - y) / 100000.0, (1155000.0 + x) / 100000.0);
-    l.speed = 10.0f;
+    l.speed = speed;
     l.speedValid = l.headingValid = 1;
     double heading = std::atan2(ex, -ey) * 180.0 / M_PI;
     l.heading = float(heading < 0 ? heading + 360.0 : heading);
@@ -943,6 +943,58 @@ TEST_F(RouteEndTest, LeavingTheRouteRecalculates) {
   EXPECT_EQ(100, offset);
   EXPECT_NE(0, direction);
   EXPECT_GE(radius, 2000);
+}
+
+// Along the route the smoother matches to the route's own segments, lays
+// the spline through the chain of streets it gathered, shows the position
+// on it, and places the follow car further along it.
+TEST_F(RouteEndTest, TheShownPositionFollowsTheRouteSpline) {
+  // Fixes 4 m apart at 4 m/s.
+  for (double m : {48.0, 44.0, 40.0}) Before(m, 4.0f);
+  CRouteSplineProcessor& rsp = smoother().GetProcessor();
+  ASSERT_TRUE(smoother().HasSpline());
+  ASSERT_FALSE(rsp.GetStreets().empty());
+  // Every candidate is a route segment.
+  const CGPSInfo& g = gn().GetProgress();
+  ASSERT_GT(g.nFreeMatchLinkID, 0);
+  for (int32 i = 0; i < g.nFreeMatchLinkID; ++i) {
+    EXPECT_NE(TQ7INT_MAX, g.arrCandidates[i].nPathLinkID) << i;
+  }
+  // Point ids fall along each chain; a street's last point carries the id
+  // of the next path link's first vertex.
+  const TSplineInputPoint* pts = rsp.GetPoints();
+  for (const TGeometryStreet& st : rsp.GetStreets()) {
+    for (uint32 i = st.first + 1; i < st.end; ++i) EXPECT_LT(int32(pts[i].id), int32(pts[i - 1].id)) << i;
+    if (st.pathLink != 0) {
+      EXPECT_EQ((st.pathLink - 1) * 100000u, pts[st.end - 1].id);
+    }
+  }
+  // Metres along the last stretch of a point in degrees.
+  auto along = [&](double lon, double lat) {
+    const double x = lon * 100000.0 - 1155000.0, y = 4816000.0 - lat * 100000.0;
+    return ((x - a.x) * mx * ex + (y - a.y) * my * ey) / len;
+  };
+  const TGpsPositionEx& shown = smoother().GetLastOutput();
+  EXPECT_EQ(1, shown.fromSpline);
+  const double at = along(shown.longitude, shown.latitude);
+  EXPECT_NEAR(len - 40.0, at, 3.0);
+  // The follow car: 2 s at 4 m/s, clamped by the limits, once the ramp
+  // has had a full second.
+  struct Case {
+    double minimum, maximum, ahead;
+  } cases[] = {{0, 100, 8}, {0, 5, 5}, {30, 100, 30}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ahead);
+    TFollowCar car;
+    car.nLookAheadKind = 0;
+    car.dLookAhead = 2.0;
+    car.dMinimum = c.minimum;
+    car.dMaximum = c.maximum;
+    engine_test::FakeClock::Advance(1000);
+    ASSERT_TRUE(smoother().ComputeFollowCarInfo(&car));
+    EXPECT_NEAR(at + c.ahead, along(car.ptPosition.x, car.ptPosition.y), 1.0);
+    EXPECT_NEAR(4.0, car.dSpeed, 1e-6);
+  }
 }
 
 // A route that has just started is spoken once: "follow the road" on the

@@ -607,6 +607,7 @@ void CSmoother::ExtrapolateOutput(TGpsPositionEx& out, bool move) {
   double heading = m_current.heading;
   vec2d estimateA;
   double headingA = 0.0;
+  bool advanced = false;  // the estimate on the spline was carried over the last delta
   if (m_bNewOutput) {
     int64 f = (m_current.deviceTime - m_previous.deviceTime) / 1000;
     if (f < 251) f = 250;
@@ -625,6 +626,7 @@ void CSmoother::ExtrapolateOutput(TGpsPositionEx& out, bool move) {
       vec2d p;
       double h;
       m_processor.GetEstimatedGPSPointOnSpline(d, p, h, move, false);
+      advanced = move;
     }
   }
   if (!spline) {
@@ -641,8 +643,10 @@ void CSmoother::ExtrapolateOutput(TGpsPositionEx& out, bool move) {
     ApplyBlends(shown, heading, delta);
   } else {
     if (m_bNewOutput && m_processor.HasSlot(1)) m_out.spread.Start(m_processor.GetSlotOffset(0), 2000.0);
-    double d = m_out.spread.Step() + m_current.speed * ds +
-               m_current.acceleration * ds * (ds + 2.0 * (tB / 1000.0 - ds)) / 2.0;
+    // The motion over the last delta is counted once: when the old estimate
+    // was already carried to now, only the spread correction is added.
+    double d = m_out.spread.Step();
+    if (!advanced) d += m_current.speed * ds + m_current.acceleration * ds * (ds + 2.0 * (tB / 1000.0 - ds)) / 2.0;
     if (d < 0) d = 0;
     vec2d p;
     double h = heading;
