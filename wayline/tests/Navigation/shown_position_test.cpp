@@ -38,6 +38,12 @@ class ShownPositionTest : public nav_test::TownEngineTest {
     smoother().ProcessPosition(out, l);
     return out;
   }
+  // Through the engine (which keeps the heading history matching reads).
+  TGpsPositionEx Engine(const TGpsPositionEx& l) {
+    TQ7::TAdvancedLocation a = l;
+    facade->ProcessLocation(&a);
+    return smoother().GetLastOutput();
+  }
   double EastOf(const TGpsPositionEx& out) const {
     return (out.longitude - start.x / 100000.0) * metresPerDegreeLon;
   }
@@ -171,6 +177,56 @@ TEST_F(ShownPositionTest, PredictionPushesTheShownPositionAhead) {
   AdvanceMs(1000);
   out = Process(At(11, 10));
   EXPECT_EQ(0.0f, smoother().GetLookAheadDistance());
+}
+
+// Fixes stop at 50 km/h on a reliably matched street: 2 s later dead
+// reckoning starts with the trusted speed, the shown position goes on along
+// the street, and 5 s after the start it expires and falls back to no fix.
+TEST_F(ShownPositionTest, DeadReckoningThroughADropout) {
+  const double v = 50.0 / 3.6;
+  double east = 0;
+  AdvanceMs(10001);
+  for (int i = 0; i < 8; ++i, east += v) {
+    Engine(At(east, v));
+    AdvanceMs(1000);
+  }
+  east -= v;
+  const double lastFix = east;
+  ASSERT_TRUE(progress().bHeadingStable);
+  TGpsPositionEx lost = At(0, 0);
+  lost.fixValid = 0;
+  lost.speedValid = 0;
+  // 1 s and 1.999 s after the last fix: nothing yet; 2.001 s: started.
+  TGpsPositionEx out = Engine(lost);
+  EXPECT_FALSE(smoother().IsFlagSet(CSmoother::eDeadReckoning));
+  AdvanceMs(999);
+  out = Engine(lost);
+  EXPECT_FALSE(smoother().IsFlagSet(CSmoother::eDeadReckoning));
+  AdvanceMs(2);
+  out = Engine(lost);
+  ASSERT_TRUE(smoother().IsFlagSet(CSmoother::eDeadReckoning));
+  EXPECT_EQ(1, log->Count("Entered EGPS mode!"));
+  // Synthetic fixes every second carry the shown position along the street.
+  double previous = EastOf(out);
+  for (int i = 0; i < 4; ++i) {
+    AdvanceMs(1000);
+    out = Engine(lost);
+    EXPECT_EQ(1, out.fixValid) << i;
+    EXPECT_NEAR(v, EastOf(out) - previous, 1.5) << i;
+    previous = EastOf(out);
+  }
+  EXPECT_GT(EastOf(out), lastFix + 4 * v);
+  EXPECT_FALSE(smoother().IsFlagSet(CSmoother::eDeadReckoningExpired));
+  // More than 5000 ms after the start: expired, the output has no fix.
+  AdvanceMs(1100);
+  out = Engine(lost);
+  EXPECT_TRUE(smoother().IsFlagSet(CSmoother::eDeadReckoningExpired));
+  EXPECT_EQ(0, smoother().GetCurrentRecord().fixValid);
+  // A good fix with 4 or more satellites ends it.
+  AdvanceMs(1000);
+  Engine(At(EastOf(out), v));
+  EXPECT_FALSE(smoother().IsFlagSet(CSmoother::eDeadReckoning));
+  EXPECT_EQ(1, log->Count("Exit EGPS mode 1!"));
 }
 
 TEST_F(ShownPositionTest, FollowCarWithoutSplineIsParked) {
