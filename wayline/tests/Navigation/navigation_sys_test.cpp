@@ -974,6 +974,20 @@ TEST_F(RouteEndTest, TheShownPositionFollowsTheRouteSpline) {
     const double x = lon * 100000.0 - 1155000.0, y = 4816000.0 - lat * 100000.0;
     return ((x - a.x) * mx * ex + (y - a.y) * my * ey) / len;
   };
+  // Matched on path link 0 (of the route's 8): the search looked at path
+  // links 2 down to 0 only.
+  ASSERT_EQ(0, g.match.nPathLinkID);
+  ASSERT_FALSE(rsp.GetCollected().empty());
+  for (size_t i = 0; i < rsp.GetCollected().size(); ++i) {
+    EXPECT_LE(rsp.GetCollected()[i], 2u);
+    if (i > 0) {
+      EXPECT_LT(rsp.GetCollected()[i], rsp.GetCollected()[i - 1]);
+    }
+  }
+  // The destination's street runs straight ahead, but the route's points
+  // end with it: not for a kilometre.
+  EXPECT_TRUE(smoother().IsRouteStraightAhead(20));
+  EXPECT_FALSE(smoother().IsRouteStraightAhead(1000));
   const TGpsPositionEx& shown = smoother().GetLastOutput();
   EXPECT_EQ(1, shown.fromSpline);
   const double at = along(shown.longitude, shown.latitude);

@@ -153,7 +153,7 @@ bool CRouteSplineProcessor::FillSegments(uint32 k, const vec2i& p, const recti& 
     t = t < 0 ? 0 : t > 1 ? 1 : t;
     const int32 dist = int32(std::hypot(ax + t * dx - px, ay + t * dy - py));
     if (dist >= h) continue;
-    if (link.nNumPoints == 2 && std::sqrt(len2) < 3.0) continue;
+    if (link.nNumPoints == 2 && std::hypot(double(pb.x - pa.x), double(pb.y - pa.y)) < 3.0) continue;
     if (info.nFreeMatchLinkID >= kCandidateLimit) continue;
     for (int32 dir = 0; dir < 2; ++dir) {
       const bool alongOrder = dir == 0;
