@@ -174,4 +174,30 @@ TEST_F(RouteSplineProcessorTest, ALinkDrivenTwiceKeepsOnePointSet) {
   EXPECT_EQ(30, previous.last.x);
 }
 
+// Straight ahead: along the first street up to the corner, not beyond it.
+TEST_F(RouteSplineProcessorTest, StraightAheadStopsAtACorner) {
+  CRouteSplineProcessor& rsp = *owned;
+  ASSERT_TRUE(rsp.PopulateBuffer(2, Link({{0, 0}, {100, 0}, {200, 0}})));
+  // Path link 1 runs against its points: stored from the far end.
+  ASSERT_TRUE(rsp.PopulateBuffer(1, Link({{200, -200}, {200, -100}, {200, 0}})));
+  TLinkMapMatchInfo m;
+  m.nPathLinkID = 2;
+  m.nRouteStreetSegment = 0;
+  m.ptStart = vec2i(0, 0);
+  m.ptEnd = vec2i(100, 0);
+  m.ptProjection = vec2i(50, 0);
+  ASSERT_TRUE(rsp.UpdateSpline(m));
+  ASSERT_TRUE(rsp.HasSpline());
+  ASSERT_TRUE(rsp.MatchOnSpline(m, vec2d(50, 3)));
+  EXPECT_NEAR(0.5, rsp.GetSlot(0).fraction, 1e-9);
+  const double toCorner = net->GetWGS84()->GetApproxDistMFromWGS84D(vec2i(50, 0), vec2i(200, 0));
+  EXPECT_TRUE(rsp.IsRouteStraightAhead(uint32(toCorner * 0.9)));
+  EXPECT_FALSE(rsp.IsRouteStraightAhead(uint32(toCorner * 1.1)));
+  // Points on the spline ahead of the match, and the saved estimate.
+  vec2d p;
+  double heading;
+  EXPECT_TRUE(rsp.GetEstimatedGPSPointOnSpline(10.0, p, heading, false, false));
+  EXPECT_NEAR(90.0, heading, 2.0);
+}
+
 }  // namespace

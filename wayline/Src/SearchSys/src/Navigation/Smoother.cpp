@@ -276,12 +276,18 @@ void CSmoother::MakeDeadReckonedFix(TGpsPositionEx& fix) {
   // The rest of the record (validity bytes, kind) is the current record's;
   // position, heading and times come from the extrapolation.
   fix.CopyLeadingPart(m_current);
+  TGpsPositionEx shown = fix;
+  ExtrapolateOutput(shown, false);
+  fix.latitude = shown.latitude;
+  fix.longitude = shown.longitude;
+  fix.heading = shown.heading;
+  fix.deviceTime = shown.deviceTime;
+  fix.fixTime = shown.fixTime;
   fix.fixQuality = 3;
   fix.fixValid = 1;
   fix.satellites = 5;
   fix.accuracy = -1.0f;
   fix.synthetic = 1;
-  ExtrapolateOutput(fix, false);
   fix.speed = m_fDeadReckoningSpeed;
   fix.speedValid = 1;
   fix.acceleration = 0.0f;
