@@ -283,11 +283,13 @@ TEST_F(NavigationSysTest, PositionStatusTable) {
     engine_test::FakeClock::Advance(1000);
     TQ7::TAdvancedLocation l = Fix(lat, lon);
     c.change(l, smoother());
-    size_t mark = Mark();
+    // A second-speed value no vehicle reaches: every speed check raises it.
+    alarm.secondSpeedMs = 1000.0f;
+    const int32 checks = alarm.secondSpeedEvents;
     Feed(l, c.onRoad);
     smoother().SetFlag(CSmoother::eDeadReckoning, false);
     EXPECT_EQ(c.status, nav().GetPosition().status);
-    EXPECT_EQ(c.speedChecks, CountSince(mark, "CNavigationSys::CheckSpeedAlarms"));
+    EXPECT_EQ(c.speedChecks, alarm.secondSpeedEvents - checks);
   }
   // A lost fix is published as a fix of quality 1 without satellites.
   Feed(Fix(kStreetLat, kStreetLon));
@@ -321,6 +323,40 @@ TEST_F(NavigationSysTest, AlarmServicesHearGpsAvailabilityOnlyOnChange) {
   alarm.listener = nullptr;
   Feed(lost);
   EXPECT_EQ(0, alarm.lastAvailable);
+}
+
+// Speeds are compared in whole km/h: 55.4 km/h counts as 55 against a fixed
+// limit of 15.3 m/s (55.08 km/h), 55.5 as 56. A second speed is raised below
+// it; the normal event follows only a raised one.
+TEST_F(NavigationSysTest, SpeedAlarmsCompareWholeKilometresPerHour) {
+  struct Case {
+    double kmh;
+    float fixedMs, secondMs;
+    int32 state;
+  } cases[] = {
+      {55.4, 15.3f, -1.0f, 0},
+      {55.5, 15.3f, -1.0f, 1},
+      {20.0, -1.0f, 10.0f, 2},
+      {40.0, -1.0f, 10.0f, 0},
+      {40.0, 10.0f, 20.0f, 2},  // over the limit and below the second speed: both raised
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kmh);
+    alarm.fixedLimitMs = c.fixedMs;
+    alarm.secondSpeedMs = c.secondMs;
+    TQ7::TAdvancedLocation l = Fix(52.5, 4.9);
+    l.speed = float(c.kmh / 3.6);
+    l.speedValid = 1;
+    engine_test::FakeClock::Advance(1000);
+    Feed(l);
+    ASSERT_NEAR(c.kmh, gn().GetSpeedKmh(), 0.01);
+    EXPECT_EQ(c.state, alarm.state);
+  }
+  // The normal event came once, after the second speed ended; the first
+  // case was already normal.
+  EXPECT_EQ(1, alarm.normalEvents);
+  EXPECT_EQ(2, alarm.overLimitEvents);
+  EXPECT_NEAR(10.0f, alarm.lastLimitMs, 1e-6);
 }
 
 TEST_F(NavigationSysTest, SunsetAndSunriseAreReportedAtMostOncePerMinute) {
