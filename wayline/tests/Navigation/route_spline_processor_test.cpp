@@ -4,11 +4,15 @@
 // lookup of a match's segment in the buffer.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "../Platform/platform_fixture.h"
 #include "../Routing/routing_fixture.h"
 #include "RoadNetwork/TestStrings.h"
+#include "RoadNetwork/TownPicture.h"
 #include "SearchSys/inc/Navigation/GpsAndNav.h"
 #include "SearchSys/inc/Navigation/RouteSplineProcessor.h"
 #include "SearchSys/inc/Routing/PRRouting.h"
@@ -198,6 +202,27 @@ TEST_F(RouteSplineProcessorTest, StraightAheadStopsAtACorner) {
   double heading;
   EXPECT_TRUE(rsp.GetEstimatedGPSPointOnSpline(10.0, p, heading, false, false));
   EXPECT_NEAR(90.0, heading, 2.0);
+  // For a person to look at: the route's points (grey), the knots (dots)
+  // and the spline sampled every metre (blue) round the corner.
+  std::vector<vec2d> samples;
+  const CSmoothSpline& spline = rsp.GetSpline();
+  ASSERT_TRUE(spline.ExportSmoothGPSPoints(0, spline.Knots().back().index, 1e9, samples));
+  roadnet_test::PictureLink route;
+  for (uint32 i = 0; i < rsp.GetPointCount(); ++i) route.points.push_back(vec2i(rsp.GetPoints()[i].x, rsp.GetPoints()[i].y));
+  std::vector<vec2i> knots;
+  vec2d at;
+  double h;
+  for (uint32 i = 0; i + 1 < spline.Knots().size(); ++i) {
+    spline.Evaluate(i, 0, at, h);
+    knots.push_back(vec2i(int32(std::lround(at.x)), int32(std::lround(at.y))));
+  }
+  roadnet_test::PicturePath curve;
+  for (const vec2d& q : samples) curve.points.push_back(vec2i(int32(std::lround(q.x)), int32(std::lround(q.y))));
+  curve.colour = 0x00FF0000;
+  std::vector<vec2i> placed;
+  const std::string file = roadnet_test::DrawNetwork({route}, knots, "route_spline_corner", {}, {curve}, &placed);
+  ASSERT_FALSE(file.empty());
+  EXPECT_TRUE(roadnet_test::OnDrawnPixels(file, placed));
 }
 
 }  // namespace
