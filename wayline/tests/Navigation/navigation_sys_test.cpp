@@ -1047,6 +1047,29 @@ TEST_F(RouteEndTest, TheShownPositionFollowsTheRouteSpline) {
   }
 }
 
+// Following the route, dead reckoning lasts 30 s instead of 5 s.
+TEST_F(RouteEndTest, DeadReckoningOnTheRouteLastsThirtySeconds) {
+  // Slowly (0.6 m/s), so that 30 s of dead reckoning stay short of the
+  // destination, and for more than 10 s, so that the speed is trusted.
+  for (int i = 0; i < 14; ++i) Before(48.0 - 0.6 * i, 0.6f);
+  ASSERT_EQ(7, gn().GetProgress().nGuidanceState);
+  TQ7::TAdvancedLocation lost = Fix(52.5, 4.9);
+  lost.fixValid = 0;
+  lost.speedValid = 0;
+  int64 sinceStart = 0;
+  for (int i = 0; i < 40 && !smoother().IsFlagSet(CSmoother::eDeadReckoningExpired); ++i) {
+    engine_test::FakeClock::Advance(1000);
+    lost.fixTime = int64(engine_test::FakeClock::Read());
+    Feed(lost);
+    if (smoother().IsFlagSet(CSmoother::eDeadReckoning)) sinceStart += 1000;
+    EXPECT_EQ(7, gn().GetProgress().nGuidanceState) << i;
+  }
+  EXPECT_TRUE(smoother().IsFlagSet(CSmoother::eDeadReckoningExpired));
+  // Counted from the first step with dead reckoning on: expired once more
+  // than 30 000 ms have passed.
+  EXPECT_EQ(32000, sinceStart);
+}
+
 // A route that has just started is spoken once: "follow the road" on the
 // first step of the spoken turns, then nothing until the destination.
 TEST_F(RouteEndTest, TheRouteStartIsSpokenOnce) {
