@@ -261,6 +261,8 @@ TEST_F(NavigationSysTest, PositionStatusTable) {
        [](TQ7::TAdvancedLocation& l, CSmoother& s) {
          s.EnterDeadReckoning();
          l.satellites = 3;  // a weak fix keeps dead reckoning on
+         // Stamped now: a fix a second old is not dead-reckoned ahead.
+         l.deviceTime = int64(engine_test::FakeClock::Read());
        },
        true, 3, 1},
       {"fix lost", [](TQ7::TAdvancedLocation& l, CSmoother&) { l.fixValid = 0; }, true, 3, 1},
@@ -270,14 +272,24 @@ TEST_F(NavigationSysTest, PositionStatusTable) {
     SCOPED_TRACE(c.name);
     // On a street of the town, or far away from it.
     double lat = c.onRoad ? kStreetLat : 52.5, lon = c.onRoad ? kStreetLon : 4.9;
-    Feed(Fix(lat, lon));  // a recent fix first
+    // A recent fix first, a second before (the shown position blends from
+    // one fix to the next over a second).
+    engine_test::FakeClock::Advance(1000);
+    TQ7::TAdvancedLocation recent = Fix(lat, lon);
+    // Dead reckoning carries on from a recent, stamped fix; the other cases
+    // keep an unstamped one (long past, so that a lost fix counts as lost).
+    if (std::string(c.name) == "dead reckoning") recent.deviceTime = int64(engine_test::FakeClock::Read());
+    Feed(recent);
+    engine_test::FakeClock::Advance(1000);
     TQ7::TAdvancedLocation l = Fix(lat, lon);
     c.change(l, smoother());
-    size_t mark = Mark();
+    // A second-speed value no vehicle reaches: every speed check raises it.
+    alarm.secondSpeedMs = 1000.0f;
+    const int32 checks = alarm.secondSpeedEvents;
     Feed(l, c.onRoad);
     smoother().SetFlag(CSmoother::eDeadReckoning, false);
     EXPECT_EQ(c.status, nav().GetPosition().status);
-    EXPECT_EQ(c.speedChecks, CountSince(mark, "CNavigationSys::CheckSpeedAlarms"));
+    EXPECT_EQ(c.speedChecks, alarm.secondSpeedEvents - checks);
   }
   // A lost fix is published as a fix of quality 1 without satellites.
   Feed(Fix(kStreetLat, kStreetLon));
@@ -311,6 +323,40 @@ TEST_F(NavigationSysTest, AlarmServicesHearGpsAvailabilityOnlyOnChange) {
   alarm.listener = nullptr;
   Feed(lost);
   EXPECT_EQ(0, alarm.lastAvailable);
+}
+
+// Speeds are compared in whole km/h: 55.4 km/h counts as 55 against a fixed
+// limit of 15.3 m/s (55.08 km/h), 55.5 as 56. A second speed is raised below
+// it; the normal event follows only a raised one.
+TEST_F(NavigationSysTest, SpeedAlarmsCompareWholeKilometresPerHour) {
+  struct Case {
+    double kmh;
+    float fixedMs, secondMs;
+    int32 state;
+  } cases[] = {
+      {55.4, 15.3f, -1.0f, 0},
+      {55.5, 15.3f, -1.0f, 1},
+      {20.0, -1.0f, 10.0f, 2},
+      {40.0, -1.0f, 10.0f, 0},
+      {40.0, 10.0f, 20.0f, 2},  // over the limit and below the second speed: both raised
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kmh);
+    alarm.fixedLimitMs = c.fixedMs;
+    alarm.secondSpeedMs = c.secondMs;
+    TQ7::TAdvancedLocation l = Fix(52.5, 4.9);
+    l.speed = float(c.kmh / 3.6);
+    l.speedValid = 1;
+    engine_test::FakeClock::Advance(1000);
+    Feed(l);
+    ASSERT_NEAR(c.kmh, gn().GetSpeedKmh(), 0.01);
+    EXPECT_EQ(c.state, alarm.state);
+  }
+  // The normal event came once, after the second speed ended; the first
+  // case was already normal.
+  EXPECT_EQ(1, alarm.normalEvents);
+  EXPECT_EQ(2, alarm.overLimitEvents);
+  EXPECT_NEAR(10.0f, alarm.lastLimitMs, 1e-6);
 }
 
 TEST_F(NavigationSysTest, SunsetAndSunriseAreReportedAtMostOncePerMinute) {
@@ -653,11 +699,16 @@ TEST_F(NavigationSysTest, DrivenTrackAndRouteDisplayWhileTheCalculationIsIdle) {
   service().trackRecorder = true;
   service().routeDisplayListener = true;
   size_t mark = Mark();
-  Feed(Fix(52.5, 4.9));
-  Feed(Fix(52.5, 4.9));  // a repeat is not appended
-  Feed(Fix(52.5, 4.901));
+  // Fixes a second apart: the shown position has reached each fix.
+  auto feed = [&](double lon) {
+    engine_test::FakeClock::Advance(1000);
+    Feed(Fix(52.5, lon));
+  };
+  feed(4.9);
+  feed(4.9);  // a repeat is not appended
+  feed(4.901);
   service().calculationStatus = 2;
-  Feed(Fix(52.5, 4.902));  // busy: neither
+  feed(4.902);  // busy: neither
   ASSERT_EQ(2u, service().drivenTrack.size());
   EXPECT_EQ(vec2i(490000, 5250000), service().drivenTrack[0]);
   EXPECT_EQ(vec2i(490100, 5250000), service().drivenTrack[1]);
@@ -833,11 +884,11 @@ class RouteEndTest : public NavigationSysTest {
     ASSERT_LT(45.0, len);
   }
   // One fix a second, metres before the destination point (negative: past it).
-  void Before(double metres) {
+  void Before(double metres, float speed = 10.0f) {
     double t = (len - metres) / len;
     double x = a.x + t * (b.x - a.x), y = a.y + t * (b.y - a.y);
     TQ7::TAdvancedLocation l = Fix((4816000.0 - y) / 100000.0, (1155000.0 + x) / 100000.0);
-    l.speed = 10.0f;
+    l.speed = speed;
     l.speedValid = l.headingValid = 1;
     double heading = std::atan2(ex, -ey) * 180.0 / M_PI;
     l.heading = float(heading < 0 ? heading + 360.0 : heading);
@@ -894,8 +945,8 @@ TEST_F(RouteEndTest, ReachingTheDestinationEndsGuidance) {
   EXPECT_EQ(2u, prompt.played.size());
 }
 
-// Leaving the route across a block: guidance gives the route up (state 4,
-// the service hears "off route") and asks the navigation service for a
+// Leaving the route across a block: once matching has left the route's
+// segments, guidance gives the route up (state 4) and asks the navigation service for a
 // recalculation of route 5 in mode 1, with the distance offset of 36 km/h
 // (80 m and 2 s of travel) and a U-turn direction in the request.
 TEST_F(RouteEndTest, LeavingTheRouteRecalculates) {
@@ -903,7 +954,7 @@ TEST_F(RouteEndTest, LeavingTheRouteRecalculates) {
   ASSERT_EQ(7, gn().GetProgress().nGuidanceState);
   const size_t mark = Mark();
   std::vector<int32> states;
-  for (double aside : {20.0, 40.0, 60.0, 80.0}) {
+  for (double aside : {20.0, 40.0, 60.0, 80.0, 100.0, 120.0, 140.0, 160.0}) {
     const double t = (len - 36.0) / len;
     const double x = a.x + t * (b.x - a.x) - aside * ey / len / mx, y = a.y + t * (b.y - a.y) + aside * ex / len / my;
     TQ7::TAdvancedLocation l = Fix((4816000.0 - y) / 100000.0, (1155000.0 + x) / 100000.0);
@@ -915,16 +966,108 @@ TEST_F(RouteEndTest, LeavingTheRouteRecalculates) {
     Feed(l);
     states.push_back(gn().GetProgress().nGuidanceState);
   }
-  EXPECT_EQ((std::vector<int32>{7, 4, 4, 4}), states);
+  // Near the route only the route's own segments are candidates; the match
+  // leaves them once the last four fixes all cost over the limit.
+  EXPECT_EQ((std::vector<int32>{7, 7, 7, 7, 7, 7, 4, 4}), states);
   const std::vector<std::string> service = Filter(Since(mark), {"CNavigationService::OffRoute", "CNavigationService::RouteCalculation"});
-  ASSERT_GE(service.size(), 2u);
-  EXPECT_EQ("CNavigationService::OffRoute 1", service[0]);
-  EXPECT_EQ("CNavigationService::RouteCalculation 5 1 1 1 0", service[1]);
+  // (The fixes pass the route's previous street on the way, so the next
+  // turn stays known and the service is not told "off route".)
+  ASSERT_GE(service.size(), 1u);
+  EXPECT_EQ("CNavigationService::RouteCalculation 5 1 1 1 0", service[0]);
   int radius = 0, offset = 0, direction = 0;
   guidanceMap->RecalculationRequest(radius, offset, direction);
   EXPECT_EQ(100, offset);
   EXPECT_NE(0, direction);
   EXPECT_GE(radius, 2000);
+}
+
+// Along the route the smoother matches to the route's own segments, lays
+// the spline through the chain of streets it gathered, shows the position
+// on it, and places the follow car further along it.
+TEST_F(RouteEndTest, TheShownPositionFollowsTheRouteSpline) {
+  // Fixes 4 m apart at 4 m/s.
+  for (double m : {48.0, 44.0, 40.0}) Before(m, 4.0f);
+  CRouteSplineProcessor& rsp = smoother().GetProcessor();
+  ASSERT_TRUE(smoother().HasSpline());
+  ASSERT_FALSE(rsp.GetStreets().empty());
+  // Every candidate is a route segment.
+  const CGPSInfo& g = gn().GetProgress();
+  ASSERT_GT(g.nFreeMatchLinkID, 0);
+  for (int32 i = 0; i < g.nFreeMatchLinkID; ++i) {
+    EXPECT_NE(TQ7INT_MAX, g.arrCandidates[i].nPathLinkID) << i;
+  }
+  // Point ids fall along each chain; a street's last point carries the id
+  // of the next path link's first vertex.
+  const TSplineInputPoint* pts = rsp.GetPoints();
+  for (const TGeometryStreet& st : rsp.GetStreets()) {
+    for (uint32 i = st.first + 1; i < st.end; ++i) EXPECT_LT(int32(pts[i].id), int32(pts[i - 1].id)) << i;
+    if (st.pathLink != 0) {
+      EXPECT_EQ((st.pathLink - 1) * 100000u, pts[st.end - 1].id);
+    }
+  }
+  // Metres along the last stretch of a point in degrees.
+  auto along = [&](double lon, double lat) {
+    const double x = lon * 100000.0 - 1155000.0, y = 4816000.0 - lat * 100000.0;
+    return ((x - a.x) * mx * ex + (y - a.y) * my * ey) / len;
+  };
+  // Matched on path link 0 (of the route's 8): the search looked at path
+  // links 2 down to 0 only.
+  ASSERT_EQ(0, g.match.nPathLinkID);
+  ASSERT_FALSE(rsp.GetCollected().empty());
+  for (size_t i = 0; i < rsp.GetCollected().size(); ++i) {
+    EXPECT_LE(rsp.GetCollected()[i], 2u);
+    if (i > 0) {
+      EXPECT_LT(rsp.GetCollected()[i], rsp.GetCollected()[i - 1]);
+    }
+  }
+  // The destination's street runs straight ahead, but the route's points
+  // end with it: not for a kilometre.
+  EXPECT_TRUE(smoother().IsRouteStraightAhead(20));
+  EXPECT_FALSE(smoother().IsRouteStraightAhead(1000));
+  const TGpsPositionEx& shown = smoother().GetLastOutput();
+  EXPECT_EQ(1, shown.fromSpline);
+  const double at = along(shown.longitude, shown.latitude);
+  EXPECT_NEAR(len - 40.0, at, 3.0);
+  // The follow car: 2 s at 4 m/s, clamped by the limits, once the ramp
+  // has had a full second.
+  struct Case {
+    double minimum, maximum, ahead;
+  } cases[] = {{0, 100, 8}, {0, 5, 5}, {30, 100, 30}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ahead);
+    TFollowCar car;
+    car.nLookAheadKind = 0;
+    car.dLookAhead = 2.0;
+    car.dMinimum = c.minimum;
+    car.dMaximum = c.maximum;
+    engine_test::FakeClock::Advance(1000);
+    ASSERT_TRUE(smoother().ComputeFollowCarInfo(&car));
+    EXPECT_NEAR(at + c.ahead, along(car.ptPosition.x, car.ptPosition.y), 1.0);
+    EXPECT_NEAR(4.0, car.dSpeed, 1e-6);
+  }
+}
+
+// Following the route, dead reckoning lasts 30 s instead of 5 s.
+TEST_F(RouteEndTest, DeadReckoningOnTheRouteLastsThirtySeconds) {
+  // Slowly (0.6 m/s), so that 30 s of dead reckoning stay short of the
+  // destination, and for more than 10 s, so that the speed is trusted.
+  for (int i = 0; i < 14; ++i) Before(48.0 - 0.6 * i, 0.6f);
+  ASSERT_EQ(7, gn().GetProgress().nGuidanceState);
+  TQ7::TAdvancedLocation lost = Fix(52.5, 4.9);
+  lost.fixValid = 0;
+  lost.speedValid = 0;
+  int64 sinceStart = 0;
+  for (int i = 0; i < 40 && !smoother().IsFlagSet(CSmoother::eDeadReckoningExpired); ++i) {
+    engine_test::FakeClock::Advance(1000);
+    lost.fixTime = int64(engine_test::FakeClock::Read());
+    Feed(lost);
+    if (smoother().IsFlagSet(CSmoother::eDeadReckoning)) sinceStart += 1000;
+    EXPECT_EQ(7, gn().GetProgress().nGuidanceState) << i;
+  }
+  EXPECT_TRUE(smoother().IsFlagSet(CSmoother::eDeadReckoningExpired));
+  // Counted from the first step with dead reckoning on: expired once more
+  // than 30 000 ms have passed.
+  EXPECT_EQ(32000, sinceStart);
 }
 
 // A route that has just started is spoken once: "follow the road" on the

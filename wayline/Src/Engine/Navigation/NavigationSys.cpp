@@ -321,6 +321,39 @@ void CNavigationSys::TellAlarmServices(int32 what, bool value) {
   }
 }
 
+void CNavigationSys::CheckSpeedAlarms() {
+  if (!m_pEngine) return;
+  CJSRServer* server = m_pScene ? m_pScene->GetJSRServer() : nullptr;
+  if (!server) return;
+  const double kmh = m_pEngine->GetSpeedKmh();
+  const int32 v = int32(kmh < 0 ? -std::floor(-kmh + 0.5) : std::floor(kmh + 0.5));
+  const int32 roadLimit = m_pEngine->GetSpeedLimit();
+  for (CAlarmService* a : server->GetClient()->alarms) {
+    bool ok = true;
+    const float d = a->fixedLimitMs;
+    if (d >= 0) {
+      if (v > d * 3.6) {
+        a->RaiseOverLimit(d);
+        ok = false;
+      }
+    } else if (roadLimit != -1) {
+      const float f = GetRoadSpeedLimitMs(roadLimit);
+      const double ft = f * 3.6;
+      const int32 t = int32(ft < 0 ? -std::floor(-ft + 0.5) : std::floor(ft + 0.5));
+      if (v > t + a->GetTolerance(t <= 60)) {
+        a->RaiseOverLimit(f);
+        ok = false;
+      }
+    }
+    const float w = a->secondSpeedMs;
+    if (w >= 0 && v < w * 3.6) {
+      a->RaiseSecondSpeed(w);
+    } else if (ok) {
+      a->ReturnToNormal();
+    }
+  }
+}
+
 void CNavigationSys::OnRoadAlarmStarted() {
   m_bRoadAlarm = true;
   TellAlarmServices(kTellRoad, true);

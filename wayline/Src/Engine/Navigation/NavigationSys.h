@@ -128,7 +128,7 @@ class CNavigationSys : public INavigationEng, public tq7Alloc {
   bool QueryRouteInstance(uint32 id, float* value, void* pair) override;
   void OnSunrise() override;
   void OnSunset() override;
-  void CheckSpeedAlarms() override { standin::Record("CNavigationSys::CheckSpeedAlarms"); }
+  void CheckSpeedAlarms() override;
 
   // Test seam: sees every location handed in, before anything is done.
   typedef void (*LocationObserver)(void* arg, const TQ7::TAdvancedLocation& location, bool bindMap);

@@ -265,6 +265,31 @@ class CAlarmService {
   }
   tq7Api::IAlarmListener* listener = nullptr;
   int32 lastAvailable = -1;
+
+  // Speed alarms. Limits in m/s, negative = none; the tolerance in km/h
+  // over a road limit, asked for limits up to 60 km/h or above.
+  int32 GetTolerance(bool upTo60) const { return upTo60 ? toleranceUpTo60 : toleranceAbove60; }
+  void RaiseOverLimit(float limitMs) {
+    state = 1;
+    lastLimitMs = limitMs;
+    ++overLimitEvents;
+  }
+  void RaiseSecondSpeed(float speedMs) {
+    state = 2;
+    lastSecondMs = speedMs;
+    ++secondSpeedEvents;
+  }
+  // The normal event is heard only on the change from a raised one.
+  void ReturnToNormal() {
+    if (state != 0) ++normalEvents;
+    state = 0;
+  }
+  float fixedLimitMs = -1.0f;
+  float secondSpeedMs = -1.0f;
+  int32 toleranceUpTo60 = 0, toleranceAbove60 = 0;
+  int32 state = 0;  // 0 normal, 1 over the limit, 2 second speed
+  float lastLimitMs = 0.0f, lastSecondMs = 0.0f;
+  int32 overLimitEvents = 0, secondSpeedEvents = 0, normalEvents = 0;
 };
 
 class CJSRClient {

@@ -1,38 +1,143 @@
-// The route spline processor as the position smoother uses it, with the
-// least behaviour until the spline along the route is built: it finds no
-// route segments (matching falls back to the road network), keeps no
-// spline and answers success to the spline steps.
+// The route side of the position smoother: gathers the route's geometry
+// near the vehicle into a point buffer of streets (the part of one path
+// link) and chains (runs of connected streets), offers the nearby route
+// segments as match candidates, fits the smoothing spline through the chain
+// of the current match, records matches on it and finds points further
+// along it for the shown position, the look-ahead and the follow car.
 #pragma once
+#include "Platform/stl_bind.h"
 #include "Platform/Imaging/Vector.h"
 #include "Platform/TQ7MemMgr.h"
 #include "Platform/TQ7Types.h"
+#include "SearchSys/inc/Navigation/MatchCandidate.h"
+#include "SearchSys/inc/Navigation/SmoothSpline.h"
 
 class CRoutingEngine;
 class IRoadNetworkReader;
 struct CGPSInfo;
-struct TLinkMapMatchInfo;
+struct TLinkAllData;
+
+// A street: points [first, end) of the buffer, its path link and chain.
+struct TGeometryStreet {
+  uint32 first = 0;
+  uint32 end = 0;
+  uint32 pathLink = 0;
+  uint32 m_nChain = 0;
+};
+
+// A link's clipped geometry for the repeated-geometry test.
+struct TCompLink {
+  int32 count = 0;
+  vec2i first, last;
+  bool operator==(const TCompLink& o) const {
+    return count == o.count && first.x == o.first.x && first.y == o.first.y && last.x == o.last.x &&
+           last.y == o.last.y;
+  }
+};
+
+// The points of one chain in the buffer.
+struct TRSPBuffPoints {
+  const TSplineInputPoint* points = nullptr;
+  uint32 count = 0;
+};
 
 class CRouteSplineProcessor : public tq7Alloc {
  public:
-  void SetSources(CRoutingEngine* routing, IRoadNetworkReader* reader) {
+  enum : uint32 {
+    eToFit = 0x1,
+    eSplineValid = 0x2,
+    eSplineChanged = 0x4,
+    eNoWaypointMap = 0x8,
+  };
+  // Ids of route points: vertex v of path link k is k x 100000 - v.
+  static constexpr uint32 kIdsPerLink = 100000;
+  // A segment adds candidates only while fewer than this many are in the
+  // table (the table holds kGPS_NUM_MATCH_LINKS).
+  static constexpr int32 kCandidateLimit = 598;
+  static constexpr double kStraightCosine = 0.9659258262890683;  // cos 15 degrees
+
+  struct TMatchSlot {
+    TLinkMapMatchInfo match;
+    double fraction = 4294967295.0;
+    int32 chainPoint = -1;
+    void Clear() {
+      match.Clear();
+      fraction = 4294967295.0;
+      chainPoint = -1;
+    }
+  };
+
+  CRouteSplineProcessor();
+  ~CRouteSplineProcessor();
+  CRouteSplineProcessor(const CRouteSplineProcessor&) = delete;
+  CRouteSplineProcessor& operator=(const CRouteSplineProcessor&) = delete;
+
+  bool SetSources(CRoutingEngine* routing, IRoadNetworkReader* reader) {
     m_pRouting = routing;
     m_pReader = reader;
+    return true;
   }
-  // Appends the route's segments near p to the table; 1 on success.
-  int32 FindNearestRoutesSegments(const vec2i&, CGPSInfo&, int32) { return 1; }
-  int32 UpdateSpline(const TLinkMapMatchInfo&) { return 1; }
-  int32 MatchOnSpline(const TLinkMapMatchInfo&, const vec2d&) { return 1; }
-  void Reset(int32) { m_nState = 0; }
-  void InvalidateSpline() {}
-  bool HasState(uint32 bits) const { return (m_nState & bits) != 0; }
-  bool HasSpline() const { return false; }
-  bool UpdateEstimate() { return false; }
-  bool IsRouteStraightAhead(uint32) const { return false; }
-  bool TakeSplineChanged() { return false; }
-  uint32 GetChainCount() const { return 0; }
+  void Reset(bool full);
+  void InvalidateSpline();
+  bool HasState(uint32 mask) const { return (m_nState & mask) != 0; }
+  bool HasSpline() const { return HasState(eSplineValid); }
+
+  // Fills the buffer, streets and candidates around frame point p; the
+  // search starts three path links past the previous match's.
+  bool FindNearestRoutesSegments(const vec2i& p, CGPSInfo& info, int32 previousPathLink);
+  bool ComputeBufferSize(uint32 links);
+  bool AllocateBuff(uint32 points);
+  bool CheckDuplicateLink(uint32 pathLink, TCompLink& previous, const TCompLink& current);
+  bool FillSegments(uint32 pathLink, const vec2i& p, const recti& box, const TLinkAllData& link, CGPSInfo& info);
+  bool PopulateBuffer(uint32 pathLink, const TLinkAllData& link);
+
+  bool UpdateSpline(const TLinkMapMatchInfo& match);
+  uint32 GetChainSegment(const TLinkMapMatchInfo& match, uint32& chain) const;
+  bool GetChainPts(uint32 chain, TRSPBuffPoints& points) const;
+  // match is in frame units; fix likewise.
+  bool MatchOnSpline(const TLinkMapMatchInfo& match, const vec2d& fix);
+  // The point (degrees: longitude, latitude) and heading delta metres from
+  // the estimate; move keeps the estimate there.
+  bool GetEstimatedGPSPointOnSpline(double delta, vec2d& point, double& heading, bool move, bool extrapolate);
+  double GetSlotOffset(uint32 slot) const;
+  bool HasSlot(uint32 slot) const { return slot < 3 && m_slots[slot].match.nPathLinkID != TQ7INT_MAX; }
+  bool UpdateEstimate();
+  bool TakeSplineChanged() {
+    const bool changed = HasState(eSplineChanged);
+    m_nState &= ~uint32(eSplineChanged);
+    return changed;
+  }
+  bool IsRouteStraightAhead(uint32 metres) const;
+  uint32 GetChainCount() const { return uint32(m_chains.size()); }
+
+  // What the overlay and the tests read.
+  uint32 GetPointCount() const { return m_nPoints; }
+  const TSplineInputPoint* GetPoints() const { return m_pPoints; }
+  const tq7std::vector<TGeometryStreet>& GetStreets() const { return m_streets; }
+  const TMatchSlot& GetSlot(uint32 slot) const { return m_slots[slot]; }
+  const CSmoothSpline& GetSpline() const { return m_spline; }
+  int32 GetCurrentChain() const { return m_nCurrentChain; }
+  // Path links the last search collected, in the order visited.
+  const tq7std::vector<uint32>& GetCollected() const { return m_collected; }
 
  private:
+  bool IsAgainst(uint32 pathLink) const;
+  double LongitudeScale() const;
+
+  TSplineWorkspace m_work;
+  CSmoothSpline m_spline;
+  TSplineInputPoint* m_pPoints = nullptr;
+  uint32 m_nCapacity = 0;
+  tq7std::vector<uint32> m_chains;
+  uint32 m_nPoints = 0;
+  uint32 m_nState = 0;
+  tq7std::vector<TGeometryStreet> m_streets;
   CRoutingEngine* m_pRouting = nullptr;
   IRoadNetworkReader* m_pReader = nullptr;
-  uint32 m_nState = 0;
+  TMatchSlot m_slots[3];
+  int32 m_nCurrentChain = -1;
+  uint32 m_nFitTime = 0;
+  TSplineCursor m_savedCursor;
+  tq7std::vector<uint32> m_collected;
+  TLinkAllData* m_pLink;  // read buffer of the search, reused
 };

@@ -1,9 +1,9 @@
 // The position smoother: turns every location that reaches the guidance
 // engine into the position guidance and the map show. It checks the fix,
 // filters heading and (in transport mode) position, matches the fix to the
-// route or the road network, snaps it and picks its heading. Dead
-// reckoning and the shown-position extrapolation hand the current record
-// through until they are built.
+// route or the road network, snaps it and picks its heading, carries the
+// position through dropouts by dead reckoning, and extrapolates the shown
+// position between fixes (blending, or along the route spline).
 #pragma once
 #include "Engine/Gps/AdvancedLocation.h"
 #include "Platform/Imaging/Vector.h"
@@ -11,6 +11,7 @@
 #include "Platform/TQ7Types.h"
 #include "SearchSys/inc/Navigation/MatchCandidate.h"
 #include "SearchSys/inc/Navigation/RouteSplineProcessor.h"
+#include "SearchSys/inc/Navigation/TripStatistics.h"
 
 class tq7GpsAndNav;
 class CRoutingEngine;
@@ -91,8 +92,16 @@ class CSmoother : public tq7Alloc {
   bool TakeSplineChanged() { return m_processor.TakeSplineChanged(); }
   bool HasSpline() const { return m_processor.HasSpline(); }
   bool HasHeadingChanged();
-  // No spline: the look-ahead is in metres.
+  // The follow car's place further along the spline; always true.
   bool ComputeFollowCarInfo(TFollowCar* info);
+  // The shown position, heading and speed for now, into out.
+  void ExtrapolateOutput(TGpsPositionEx& out, bool move);
+  // The current record's turn rate from the last two fixes ms apart.
+  void ComputeTurnRate(int32 ms);
+  // Pushes out ahead by the prediction time.
+  void PredictAhead(TGpsPositionEx& out, double predictionMs);
+  // The record r moved along its heading by metres (frame longitude scale).
+  void MoveAlongHeading(TGpsPositionEx& r, double metres) const;
   // A value of the position source.
   void SetLocationSource(double value) { m_dLocationSource = value; }
   double GetLocationSource() const { return m_dLocationSource; }
@@ -126,6 +135,22 @@ class CSmoother : public tq7Alloc {
   // Forces a rebuild of the candidate table at the next fix.
   void ForgetMatchedPoint() { m_ptMatched = vec2i(TQ7INT_MAX, TQ7INT_MAX); }
   CRouteSplineProcessor& GetProcessor() { return m_processor; }
+  // What the extrapolation keeps between calls.
+  struct TOutputState {
+    int32 nPositionBlendMs = 0;
+    int32 nHeadingBlendMs = 0;
+    int64 nLastCall = 0;
+    vec2d vPositionOffset;  // degrees (longitude, latitude)
+    float fHeadingOffset = 0.0f;
+    float fFollowValue = 0.0f;
+    int64 nFollowTime = 0;
+    float fFollowPeriod = 1000.0f;
+    float fLookValue = 0.0f;
+    int64 nLookTime = 0;
+    float fLookPeriod = 1000.0f;
+    CTimedSpread spread;
+  };
+  const TOutputState& GetOutputState() const { return m_out; }
 
  private:
   static bool IsValid(const TQ7::TAdvancedLocation& l) { return l.fixValid != 0; }
@@ -148,6 +173,9 @@ class CSmoother : public tq7Alloc {
   // The current record falls back to the last output without a fix.
   void FallBack();
   bool Fast(const TGpsPositionEx& fix) const;
+  // The record dead-reckoned ms ahead: position (degrees) only.
+  vec2d DeadReckon(const TGpsPositionEx& r, int64 ms) const;
+  void ApplyBlends(vec2d& position, double& heading, int32 deltaMs);
   static int64 NowUs();
 
   uint32 m_nFlags = 0;
@@ -188,4 +216,5 @@ class CSmoother : public tq7Alloc {
   double m_dPredictionMs = 0.0;
   double m_dLocationSource = -1.0;
   TLinkMapMatchInfo m_previousMatch, m_fallbackMatch;
+  TOutputState m_out;
 };

@@ -56,8 +56,12 @@ bool CSmoother::SetGpsAndNav(tq7GpsAndNav* engine) {
 }
 
 void CSmoother::ClearOutputState() {
-  // The blend clocks, offsets and ramps of the extrapolation start again
-  // (the extrapolation hands the current record through for now).
+  m_out.nPositionBlendMs = m_out.nHeadingBlendMs = 0;
+  m_out.vPositionOffset = vec2d();
+  m_out.fHeadingOffset = 0.0f;
+  m_out.fFollowValue = 0.0f;
+  m_out.nFollowTime = NowUs();
+  m_out.spread.Reset();
 }
 
 void CSmoother::ClearHeadingWindow() {
@@ -156,7 +160,8 @@ bool CSmoother::ProcessPosition(TGpsPositionEx& out, const TGpsPositionEx& in) {
   DoEGPS(fix);
   if (IsFlagSet(eDeadReckoning) && !IsFlagSet(eDeadReckoningExpired)) MakeDeadReckonedFix(fix);
   SmoothFix(fix);
-  out = m_current;  // the shown position: the current record until extrapolation is built
+  out = m_current;
+  ExtrapolateOutput(out, true);
   m_outputMarker = out;
   bool result = m_bNewOutput != 0;
   m_bNewOutput = 0;
@@ -166,6 +171,7 @@ bool CSmoother::ProcessPosition(TGpsPositionEx& out, const TGpsPositionEx& in) {
     out.satElevations[i] = in.satElevations[i];
     out.satAzimuths[i] = in.satAzimuths[i];
   }
+  PredictAhead(out, m_dPredictionMs);
   return result;
 }
 
@@ -267,11 +273,16 @@ void CSmoother::EnterDeadReckoning() {
 
 void CSmoother::MakeDeadReckonedFix(TGpsPositionEx& fix) {
   if (!IsFlagSet(eGoodMatch) || (NowUs() - m_current.deviceTime) / 1000 <= 1000) return;
-  // The position, heading and times come from the extrapolation, which for
-  // now holds the current record.
-  int64 now = NowUs();
+  // The rest of the record (validity bytes, kind) is the current record's;
+  // position, heading and times come from the extrapolation.
   fix.CopyLeadingPart(m_current);
-  fix.deviceTime = fix.fixTime = now;
+  TGpsPositionEx shown = fix;
+  ExtrapolateOutput(shown, false);
+  fix.latitude = shown.latitude;
+  fix.longitude = shown.longitude;
+  fix.heading = shown.heading;
+  fix.deviceTime = shown.deviceTime;
+  fix.fixTime = shown.fixTime;
   fix.fixQuality = 3;
   fix.fixValid = 1;
   fix.satellites = 5;
@@ -510,10 +521,6 @@ bool CSmoother::HasHeadingChanged() {
   return true;
 }
 
-bool CSmoother::ComputeFollowCarInfo(TFollowCar* info) {
-  if (info) info->nLookAheadKind = 1;
-  return false;
-}
 
 double CSmoother::LongitudeScale() const {
   double oy = m_pReader ? m_pReader->GetOriginY() : 0.0;
@@ -538,4 +545,189 @@ double CSmoother::Bearing(const vec2i& from, const vec2i& to) const {
   if (h < 0) h += 360.0;
   if (h >= 360.0) h -= 360.0;
   return h;
+}
+
+vec2d CSmoother::DeadReckon(const TGpsPositionEx& r, int64 ms) const {
+  const double s = double(ms) / 1000.0;
+  const double metres = s * r.speed + s * s * r.acceleration * 0.5;
+  TGpsPositionEx moved = r;
+  MoveAlongHeading(moved, metres);
+  return vec2d(moved.longitude, moved.latitude);
+}
+
+void CSmoother::MoveAlongHeading(TGpsPositionEx& r, double metres) const {
+  const double d = metres / 6378137.0 * 57.29577951308232;
+  const double h = double(r.heading) * 0.017453292519943295;
+  const double k = LongitudeScale();
+  r.latitude = r.latitude + d * std::cos(h);
+  r.longitude = (d * std::sin(h) + r.longitude * k) / k;
+}
+
+void CSmoother::ComputeTurnRate(int32 ms) {
+  const double d = Wrap180(double(m_current.heading) - double(m_previous.heading));
+  const int64 now = NowUs();
+  if ((now - m_nThreeSatellites) / 1000 > 10000 && BothMoving(2.0) && std::fabs(d) < 45.0 && ms > 0) {
+    const double factor = m_current.locationKind == TQ7::kLocationEmulator ? 0.5 : 0.15;
+    m_current.turnRate = float(d * factor / (ms / 1000.0));
+  } else {
+    m_current.turnRate = 0.0f;
+  }
+}
+
+void CSmoother::ApplyBlends(vec2d& position, double& heading, int32 deltaMs) {
+  m_out.nPositionBlendMs += deltaMs;
+  if (m_out.nPositionBlendMs < 1000) {
+    const double w = m_out.nPositionBlendMs / 1000.0 - 1.0;
+    position.x += m_out.vPositionOffset.x * w;
+    position.y += m_out.vPositionOffset.y * w;
+  }
+  m_out.nHeadingBlendMs += deltaMs;
+  if (m_out.nHeadingBlendMs < 2000) {
+    heading += (m_out.nHeadingBlendMs / 2000.0 - 1.0) * m_out.fHeadingOffset;
+    heading = std::fmod(heading, 360.0);
+    if (heading < 0) heading += 360.0;
+    const double beyond = Wrap180(heading - double(m_current.heading));
+    const bool sameSide = (beyond > 0 && m_out.fHeadingOffset > 0) || (beyond < 0 && m_out.fHeadingOffset < 0);
+    if (sameSide && m_out.nHeadingBlendMs > 800) {
+      m_out.fHeadingOffset = 0.0f;
+      m_current.turnRate = 0.0f;
+      heading = m_current.heading;
+    }
+  }
+}
+
+void CSmoother::ExtrapolateOutput(TGpsPositionEx& out, bool move) {
+  const int64 now = NowUs();
+  if (!IsValid(m_previous) || !IsValid(m_current) || IsFlagSet(eTransportMode) ||
+      (m_current.locationKind == TQ7::kLocationEmulator && m_current.fixQuality == 1)) {
+    out = m_current;
+    m_out.nLastCall = now;
+    return;
+  }
+  const bool spline = m_processor.HasSpline();
+  const int32 delta = int32((now - m_out.nLastCall) / 1000);
+  const int64 tB = (now - m_current.deviceTime) / 1000;
+  const int64 tA = (now - m_previous.deviceTime) / 1000;
+  const double ds = delta / 1000.0;
+  vec2d shown(m_current.longitude, m_current.latitude);
+  double heading = m_current.heading;
+  vec2d estimateA;
+  double headingA = 0.0;
+  bool advanced = false;  // the estimate on the spline was carried over the last delta
+  if (m_bNewOutput) {
+    int64 f = (m_current.deviceTime - m_previous.deviceTime) / 1000;
+    if (f < 251) f = 250;
+    const bool accelerating = (now - m_nThreeSatellites) / 1000 > 10000 && BothMoving(2.0);
+    m_current.acceleration = accelerating ? float((m_current.speed - m_previous.speed) / (f / 1000.0)) : 0.0f;
+    out.acceleration = m_current.acceleration;
+    if (!spline) {
+      ComputeTurnRate(int32(f));
+      estimateA = DeadReckon(m_previous, tA);
+      headingA = m_previous.heading + m_previous.turnRate * tA / 1000.0;
+      ApplyBlends(estimateA, headingA, delta);
+    } else if (m_processor.HasSlot(1)) {
+      double d = m_out.spread.Step() + m_previous.speed * ds +
+                 m_previous.acceleration * ds * (ds + 2.0 * (tA / 1000.0 - ds)) / 2.0;
+      if (d < 0) d = 0;
+      vec2d p;
+      double h;
+      m_processor.GetEstimatedGPSPointOnSpline(d, p, h, move, false);
+      advanced = move;
+    }
+  }
+  if (!spline) {
+    shown = DeadReckon(m_current, tB);
+    heading = m_current.heading + m_current.turnRate * tB / 1000.0;
+    if (m_bNewOutput) {
+      m_out.vPositionOffset = shown - estimateA;
+      double dh = std::fmod(heading - headingA, 360.0);
+      if (dh <= -180.0) dh += 360.0;
+      if (dh > 180.0) dh -= 360.0;
+      m_out.fHeadingOffset = float(dh);
+      m_out.nPositionBlendMs = m_out.nHeadingBlendMs = 0;
+    }
+    ApplyBlends(shown, heading, delta);
+  } else {
+    if (m_bNewOutput && m_processor.HasSlot(1)) m_out.spread.Start(m_processor.GetSlotOffset(0), 2000.0);
+    // The motion over the last delta is counted once: when the old estimate
+    // was already carried to now, only the spread correction is added.
+    double d = m_out.spread.Step();
+    if (!advanced) d += m_current.speed * ds + m_current.acceleration * ds * (ds + 2.0 * (tB / 1000.0 - ds)) / 2.0;
+    if (d < 0) d = 0;
+    vec2d p;
+    double h = heading;
+    m_processor.GetEstimatedGPSPointOnSpline(d, p, h, move, false);
+    shown = p;
+    heading = h;
+  }
+  double speed = m_current.speed + m_current.acceleration * tB / 1000.0;
+  if (speed < 0) speed = 0;
+  out.deviceTime = out.fixTime = now;
+  out.speed = float(speed);
+  out.heading = float(heading);
+  out.latitude = shown.y;
+  out.longitude = shown.x;
+  out.fromSpline = spline ? 1 : 0;
+  m_out.nLastCall = now;
+}
+
+void CSmoother::PredictAhead(TGpsPositionEx& out, double predictionMs) {
+  m_fLookAhead = 0.0f;
+  if (predictionMs == 0) return;
+  const int64 now = NowUs();
+  const double target = predictionMs * 0.001 * out.speed;
+  double e = double((now - m_out.nLookTime) / 1000);
+  if (e > 1000) e = 1000;
+  m_out.fLookValue += float((target - m_out.fLookValue) * e / 1000.0);
+  m_out.nLookTime = now;
+  m_fLookAhead = m_out.fLookValue;
+  if (m_processor.HasSpline()) {
+    vec2d p;
+    double h = out.heading;
+    m_processor.GetEstimatedGPSPointOnSpline(m_out.fLookValue, p, h, false, true);
+    out.latitude = p.y;
+    out.longitude = p.x;
+    out.heading = float(h);
+  } else {
+    MoveAlongHeading(out, m_out.fLookValue);
+  }
+}
+
+bool CSmoother::ComputeFollowCarInfo(TFollowCar* car) {
+  if (!car) return true;
+  const int64 now = NowUs();
+  if (!m_processor.HasSpline()) {
+    car->nLookAheadKind = 1;
+    car->dLookAhead = car->dMinimum = car->dMaximum = car->dOffset = 0.0;
+    car->ptPosition = vec2d(2147483647.0, 2147483647.0);
+    car->dHeading = car->dOutputHeading = car->dSpeed = car->dAcceleration = 0.0;
+    m_out.fFollowValue = 0.0f;
+    m_out.nFollowTime = now;
+    return true;
+  }
+  double d;
+  if (car->nLookAheadKind == 0) {
+    const double t = std::trunc(car->dLookAhead * 1000.0) / 1000.0;
+    d = t * m_current.speed + t * t * m_current.acceleration / 2.0;
+  } else {
+    d = car->dLookAhead;
+  }
+  d += m_processor.GetSlotOffset(2);
+  if (d < car->dMinimum) d = car->dMinimum;
+  if (d > car->dMaximum) d = car->dMaximum;
+  double e = double((now - m_out.nFollowTime) / 1000);
+  if (e > 1000) e = 1000;
+  m_out.fFollowValue += float((d + car->dOffset - m_out.fFollowValue) * e / 1000.0);
+  m_out.nFollowTime = now;
+  const double p = m_out.fFollowValue + m_fLookAhead;
+  vec2d point;
+  double heading = 0.0;
+  if (!m_processor.GetEstimatedGPSPointOnSpline(p, point, heading, false, true))
+    TQ7_LOG(4, "ComputeFollowCarInfo - GetEstimatedGPSPointOnSpline(%.3f) failed!", p);
+  car->ptPosition = point;
+  car->dHeading = heading * 0.017453292519943295;
+  car->dOutputHeading = double(m_lastOutput.heading) * 0.017453292519943295;
+  car->dSpeed = m_current.speed;
+  car->dAcceleration = m_current.acceleration;
+  return true;
 }

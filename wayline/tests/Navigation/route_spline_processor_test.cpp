@@ -1,0 +1,228 @@
+// The route spline processor's own steps over a hand-made route: which
+// segments become candidates (size, distance, directions, the table
+// limit), how streets share points and chains, repeated geometry, and the
+// lookup of a match's segment in the buffer.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../Platform/platform_fixture.h"
+#include "../Routing/routing_fixture.h"
+#include "RoadNetwork/TestStrings.h"
+#include "RoadNetwork/TownPicture.h"
+#include "SearchSys/inc/Navigation/GpsAndNav.h"
+#include "SearchSys/inc/Navigation/RouteSplineProcessor.h"
+#include "SearchSys/inc/Routing/PRRouting.h"
+#include "town_engine_fixture.h"
+
+namespace {
+
+class RouteSplineProcessorTest : public nav_test::TownEngineTest {
+ protected:
+  void SetUp() override {
+    PlatformTest::SetUp();
+    StartEngine(nullptr);
+    routing = CRoutingEngine::Create();
+    ASSERT_NE(nullptr, routing);
+    ASSERT_TRUE(routing->Init(roadnet_test::FakeReader(), &strings, 0xFFFFFFFFu, &traffic, &roadblocks));
+    // Three path links (2 at the start, 0 at the destination) on three
+    // different road links; link 1 runs against its point order.
+    for (int i = 0; i < 3; ++i) {
+      TLinkPathData l;
+      l.m_nLinkOffset = 100 + i;
+      l.m_nTileID = 7;
+      l.m_nLinkFlags = i == 1 ? ePathLinkAgainst : 0;
+      routing->GetPathLinkArray().push_back(l);
+    }
+    owned.reset(new CRouteSplineProcessor());
+    owned->SetSources(routing, net.get());
+  }
+  void TearDown() override {
+    owned.reset();
+    CRoutingEngine::Destroy(routing);
+    TownEngineTest::TearDown();
+  }
+  static TLinkAllData Link(std::initializer_list<vec2i> points, uint16 attributes = 0) {
+    TLinkAllData l;
+    for (const vec2i& p : points) l.arrPoints.push_back(p);
+    l.nNumPoints = int32(l.arrPoints.size());
+    l.wLinkAttributes = attributes;
+    return l;
+  }
+  int32 Candidates(const TLinkAllData& link, uint32 pathLink, int32 already = 0) {
+    CGPSInfo& g = progress();
+    g.nFreeMatchLinkID = already;
+    const recti box(p.x - 300, p.y - 300, p.x + 300, p.y + 300);
+    EXPECT_TRUE(owned->FillSegments(pathLink, p, box, link, g));
+    return g.nFreeMatchLinkID - already;
+  }
+
+  roadnet_test::TestStrings strings;
+  routing_test::InstantTraffic traffic;
+  routing_test::NoRoadblocks roadblocks;
+  CRoutingEngine* routing = nullptr;
+  std::unique_ptr<CRouteSplineProcessor> owned;
+  vec2i p{1000, 1000};
+};
+
+TEST_F(RouteSplineProcessorTest, WhichSegmentsBecomeCandidates) {
+  struct Case {
+    const char* name;
+    TLinkAllData link;
+    uint32 pathLink;
+    int32 already;
+    int32 added;
+  } cases[] = {
+      {"two-way link: the route's direction", Link({{990, 1000}, {1010, 1000}}), 0, 0, 1},
+      {"two points 2 units apart", Link({{999, 1000}, {1001, 1000}}), 0, 0, 0},
+      {"two points 3 units apart", Link({{999, 1000}, {1002, 1000}}), 0, 0, 1},
+      {"short segment inside a longer link", Link({{999, 1000}, {1001, 1000}, {1001, 1100}}), 0, 0, 2},
+      {"one-way along its points", Link({{990, 1000}, {1010, 1000}}, 0x100), 0, 0, 1},
+      {"one-way both bits clear on a link against the route", Link({{990, 1000}, {1010, 1000}}), 1, 0, 1},
+      {"no travel along the points", Link({{990, 1000}, {1010, 1000}}, 0x200), 0, 0, 1},
+      {"outside the box", Link({{2000, 2000}, {2100, 2000}}), 0, 0, 0},
+      {"597 in the table still adds", Link({{990, 1000}, {1010, 1000}}), 0, 597, 1},
+      {"598 in the table adds none", Link({{990, 1000}, {1010, 1000}}), 0, 598, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.added, Candidates(c.link, c.pathLink, c.already));
+  }
+  // Directions: along the points on path link 0, against them on path link
+  // 1 (which runs against its link), and the one-way bits.
+  const CGPSInfo& g = progress();
+  Candidates(Link({{990, 1000}, {1010, 1000}}), 0);
+  EXPECT_EQ(990, g.arrCandidates[0].ptStart.x);
+  EXPECT_NEAR(90.0, g.arrCandidates[0].dHeading, 1e-9);
+  EXPECT_EQ(eMatchOnRouteForward | eMatchLinkOrder | eMatchNotGood, g.arrCandidates[0].nFlags);
+  EXPECT_EQ(0, g.arrCandidates[0].nPathLinkID);
+  EXPECT_EQ(100, g.arrCandidates[0].nLinkID);
+  Candidates(Link({{990, 1000}, {1010, 1000}}), 1);
+  EXPECT_EQ(1010, g.arrCandidates[0].ptStart.x);
+  EXPECT_NEAR(270.0, g.arrCandidates[0].dHeading, 1e-9);
+  Candidates(Link({{990, 1000}, {1010, 1000}}, 0x200), 0);
+  EXPECT_EQ(1010, g.arrCandidates[0].ptStart.x) << "only against the points";
+  EXPECT_EQ(0, g.arrCandidates[0].nFlags & eMatchOnRouteForward);
+}
+
+TEST_F(RouteSplineProcessorTest, StreetsShareTheirMeetingPointAndFormChains) {
+  CRouteSplineProcessor& rsp = *owned;
+  // Path link 2 then 1 (stored reversed) meet at (20, 0); path link 0
+  // starts elsewhere: a second chain.
+  ASSERT_TRUE(rsp.PopulateBuffer(2, Link({{0, 0}, {10, 0}, {20, 0}})));
+  ASSERT_TRUE(rsp.PopulateBuffer(1, Link({{40, 0}, {30, 0}, {20, 0}})));
+  ASSERT_TRUE(rsp.PopulateBuffer(0, Link({{100, 100}, {110, 100}})));
+  ASSERT_EQ(7u, rsp.GetPointCount());
+  const TSplineInputPoint* pts = rsp.GetPoints();
+  const uint32 expectedX[] = {0, 10, 20, 30, 40, 100, 110};
+  const uint32 expectedIds[] = {200000, 199999, 100000, 99999, 0, 0, 0xFFFFFFFFu};
+  for (uint32 i = 0; i < 7; ++i) {
+    EXPECT_EQ(int32(expectedX[i]), pts[i].x) << i;
+    EXPECT_EQ(expectedIds[i], pts[i].id) << i;
+  }
+  const auto& streets = rsp.GetStreets();
+  ASSERT_EQ(3u, streets.size());
+  EXPECT_EQ(2u, streets[1].first);  // shares point 2
+  EXPECT_EQ(5u, streets[1].end);
+  EXPECT_EQ(streets[0].m_nChain, streets[1].m_nChain);
+  EXPECT_EQ(streets[0].m_nChain + 1, streets[2].m_nChain);
+  EXPECT_EQ(2u, rsp.GetChainCount());
+  TRSPBuffPoints chain;
+  ASSERT_TRUE(rsp.GetChainPts(0, chain));
+  EXPECT_EQ(5u, chain.count);
+  ASSERT_TRUE(rsp.GetChainPts(1, chain));
+  EXPECT_EQ(2u, chain.count);
+  EXPECT_FALSE(rsp.GetChainPts(2, chain));
+  // A match on path link 1's stored segment 0 (its last in travel order)
+  // is the buffer segment 3..4; on path link 2's segment 1: 1..2.
+  TLinkMapMatchInfo m;
+  uint32 c = 0;
+  m.nPathLinkID = 1;
+  m.nRouteStreetSegment = 0;
+  EXPECT_EQ(3u, rsp.GetChainSegment(m, c));
+  EXPECT_EQ(0u, c);
+  m.nPathLinkID = 2;
+  m.nRouteStreetSegment = 1;
+  EXPECT_EQ(1u, rsp.GetChainSegment(m, c));
+  m.nRouteStreetSegment = 2;  // past the street
+  EXPECT_EQ(uint32(-1), rsp.GetChainSegment(m, c));
+  m.nPathLinkID = 3;  // not a path link
+  EXPECT_EQ(uint32(-1), rsp.GetChainSegment(m, c));
+}
+
+TEST_F(RouteSplineProcessorTest, ALinkDrivenTwiceKeepsOnePointSet) {
+  CRouteSplineProcessor& rsp = *owned;
+  // Path links 1 and 0 are the same road link in the same direction.
+  routing->GetPathLinkArray()[1].m_nLinkOffset = 100;
+  routing->GetPathLinkArray()[1].m_nLinkFlags = 0;
+  const TLinkAllData link = Link({{0, 0}, {10, 0}, {20, 0}});
+  TCompLink previous, current;
+  current.count = 3;
+  current.first = vec2i(0, 0);
+  current.last = vec2i(20, 0);
+  EXPECT_FALSE(rsp.CheckDuplicateLink(1, previous, current)) << "no street yet";
+  ASSERT_TRUE(rsp.PopulateBuffer(1, link));
+  previous = current;
+  EXPECT_TRUE(rsp.CheckDuplicateLink(0, previous, current));
+  ASSERT_EQ(2u, rsp.GetStreets().size());
+  EXPECT_EQ(3u, rsp.GetPointCount());
+  EXPECT_EQ(rsp.GetStreets()[0].first, rsp.GetStreets()[1].first);
+  EXPECT_EQ(0u, rsp.GetStreets()[1].pathLink);
+  // Other geometry is not a repeat; the comparison record takes it.
+  TCompLink other = current;
+  other.last = vec2i(30, 0);
+  EXPECT_FALSE(rsp.CheckDuplicateLink(0, previous, other));
+  EXPECT_EQ(30, previous.last.x);
+}
+
+// Straight ahead: along the first street up to the corner, not beyond it.
+TEST_F(RouteSplineProcessorTest, StraightAheadStopsAtACorner) {
+  CRouteSplineProcessor& rsp = *owned;
+  ASSERT_TRUE(rsp.PopulateBuffer(2, Link({{0, 0}, {100, 0}, {200, 0}})));
+  // Path link 1 runs against its points: stored from the far end.
+  ASSERT_TRUE(rsp.PopulateBuffer(1, Link({{200, -200}, {200, -100}, {200, 0}})));
+  TLinkMapMatchInfo m;
+  m.nPathLinkID = 2;
+  m.nRouteStreetSegment = 0;
+  m.ptStart = vec2i(0, 0);
+  m.ptEnd = vec2i(100, 0);
+  m.ptProjection = vec2i(50, 0);
+  ASSERT_TRUE(rsp.UpdateSpline(m));
+  ASSERT_TRUE(rsp.HasSpline());
+  ASSERT_TRUE(rsp.MatchOnSpline(m, vec2d(50, 3)));
+  EXPECT_NEAR(0.5, rsp.GetSlot(0).fraction, 1e-9);
+  const double toCorner = net->GetWGS84()->GetApproxDistMFromWGS84D(vec2i(50, 0), vec2i(200, 0));
+  EXPECT_TRUE(rsp.IsRouteStraightAhead(uint32(toCorner * 0.9)));
+  EXPECT_FALSE(rsp.IsRouteStraightAhead(uint32(toCorner * 1.1)));
+  // Points on the spline ahead of the match, and the saved estimate.
+  vec2d p;
+  double heading;
+  EXPECT_TRUE(rsp.GetEstimatedGPSPointOnSpline(10.0, p, heading, false, false));
+  EXPECT_NEAR(90.0, heading, 2.0);
+  // For a person to look at: the route's points (grey), the knots (dots)
+  // and the spline sampled every metre (blue) round the corner.
+  std::vector<vec2d> samples;
+  const CSmoothSpline& spline = rsp.GetSpline();
+  ASSERT_TRUE(spline.ExportSmoothGPSPoints(0, spline.Knots().back().index, 1e9, samples));
+  roadnet_test::PictureLink route;
+  for (uint32 i = 0; i < rsp.GetPointCount(); ++i) route.points.push_back(vec2i(rsp.GetPoints()[i].x, rsp.GetPoints()[i].y));
+  std::vector<vec2i> knots;
+  vec2d at;
+  double h;
+  for (uint32 i = 0; i + 1 < spline.Knots().size(); ++i) {
+    spline.Evaluate(i, 0, at, h);
+    knots.push_back(vec2i(int32(std::lround(at.x)), int32(std::lround(at.y))));
+  }
+  roadnet_test::PicturePath curve;
+  for (const vec2d& q : samples) curve.points.push_back(vec2i(int32(std::lround(q.x)), int32(std::lround(q.y))));
+  curve.colour = 0x00FF0000;
+  std::vector<vec2i> placed;
+  const std::string file = roadnet_test::DrawNetwork({route}, knots, "route_spline_corner", {}, {curve}, &placed);
+  ASSERT_FALSE(file.empty());
+  EXPECT_TRUE(roadnet_test::OnDrawnPixels(file, placed));
+}
+
+}  // namespace
