@@ -492,4 +492,57 @@ TEST_F(EngineOnTownTest, StoppingASearchWaitsAndDiscards) {
   EXPECT_EQ(1, second.ends);
 }
 
+TEST_F(EngineOnTownTest, ReverseMatchOfAStreetAndAPlace) {
+  Engine();
+  const mapwriter::TownLink* named = nullptr;
+  for (const auto& l : town->links)
+    if (!l.name.empty() && l.points.size() >= 2) named = &l;
+  ASSERT_NE(nullptr, named);
+  CLocationEngine::TRequest q;
+  q.kind = CLocationEngine::eKindReverseMatch;
+  q.point = vec2i((named->points[0].first + named->points[1].first) / 2,
+                  (named->points[0].second + named->points[1].second) / 2);
+  q.matchType = 2;
+  Run(q);
+  EXPECT_EQ(0u, engine->GetErrorCode());
+  EXPECT_EQ(19u, Status());
+  CSearchResults& r = *engine->GetResults();
+  ASSERT_EQ(1u, r.GetPOICount());
+  CSearchResults::ItemPOI* street = r.GetPOIItem(0);
+  EXPECT_EQ(255, street->GetType());
+  EXPECT_EQ(77, street->GetCategory());
+  EXPECT_LT(street->GetDistance(), 30);
+  EXPECT_EQ(-1, street->GetLinkIndex());
+  // the street's name followed by the text of its area
+  const std::u16string name(street->GetName().GetString());
+  EXPECT_EQ(0u, name.find(named->name)) << Utf8(street->GetName());
+  EXPECT_GT(name.size(), named->name.size());
+  EXPECT_EQ(0u, C3DFile::GetSearchBuffer(mapId)->GetBufferSize(CAlgorithmsBuffer::EBUF_MAIN));
+  // the default match type finds objects but makes no record
+  q.matchType = 1;
+  Run(q);
+  EXPECT_EQ(21u, Status());
+  EXPECT_EQ(0u, r.GetPOICount());
+  // the nearest place
+  const mapwriter::TownNodeRecord* museum = nullptr;
+  for (const auto& n : town->nodeRecords)
+    if (n.type == 12) museum = &n;
+  ASSERT_NE(nullptr, museum);
+  q.point = vec2i(museum->pos.first + 5, museum->pos.second + 5);
+  q.matchType = 4;
+  Run(q);
+  EXPECT_EQ(19u, Status());
+  ASSERT_EQ(1u, r.GetPOICount());
+  EXPECT_EQ(12, r.GetPOIItem(0)->GetType());
+  vec3 at;
+  r.GetPOIItem(0)->GetPosition(at);
+  EXPECT_EQ(vec3(float(museum->pos.first), 0, float(museum->pos.second)), at);
+  EXPECT_EQ(0u, std::u16string(r.GetPOIItem(0)->GetName().GetString()).find(u"0Museum"));
+  // west of the map: no result and no status
+  q.point = vec2i(reader->GetMapRect().left - 10, museum->pos.second);
+  Run(q);
+  EXPECT_EQ(0u, Status());
+  EXPECT_EQ(0u, r.GetPOICount());
+}
+
 }  // namespace

@@ -12,6 +12,7 @@
 #include "Platform/Text/RegExp.h"
 #include "Platform/Thread.h"
 #include "Platform/ThreadSync.h"
+#include "SearchSys/inc/Common/LinkRecords.h"
 #include "SearchSys/inc/Common/PoiRecords.h"
 #include "SearchSys/inc/Location/SearchResults.h"
 
@@ -139,6 +140,11 @@ class CLocationEngine : public tq7PThread {
   static bool MatchKeywordsAlongRoute(const tq7PWString& text, const TLocationKeyword* keywords, uint32 count);
   // The text of a place: its names, its category and sub-type names.
   bool SetPOIStrings(const TPoiStruct* poi, tq7PWString& text, uint32 tileId);
+  // A node's name with its area text (a right-to-left mark after it when
+  // the name reads right to left), appended to text.
+  bool SetPOIStrings(const TNodeAllData* node, tq7PWString& text);
+  // The area text of a link's area; false without an area.
+  bool SetLinksStrings(const TLinkAllData* link, tq7PWString& text);
 
   void NormalizeQueryText(tq7PWString& text);
   void NormalizePostcodes(tq7PWString& text);

@@ -237,14 +237,10 @@ bool CLocationEngine::SearchPOIAroundPoint() {
   return true;
 }
 
-bool CLocationEngine::SearchForReverseMatch() {
-  ResetResults();
-  SetError(eErrInvalidSearch);
-  return false;
-}
-
 bool CLocationEngine::SearchPOIAlongRoute() {
+  // the search along the route is not built yet: refused as an invalid search
   ResetResults();
   SetError(eErrInvalidSearch);
-  return false;
+  SetStatus(eStatusNothing);
+  return true;
 }
