@@ -545,4 +545,44 @@ TEST_F(EngineOnTownTest, ReverseMatchOfAStreetAndAPlace) {
   EXPECT_EQ(0u, r.GetPOICount());
 }
 
+TEST_F(EngineOnTownTest, StreetRecordsArePlacedOnTheirLink) {
+  Engine();
+  const mapwriter::TownStreet* street = nullptr;
+  for (const auto& st : town->streets)
+    if (st.master && st.points.size() >= 2) street = &st;
+  ASSERT_NE(nullptr, street);
+  CSearchResults& r = *engine->GetResults();
+  TLocationData d = TLocationData::Blank();
+  d.SetType(255);
+  d.SetPosition(1, 2);
+  d.values[3] = int32(street->offset);
+  d.values[4] = int32(street->tile);
+  d.value1 = 0;
+  struct Case {
+    uint8 percent;
+    std::pair<int32_t, int32_t> want;
+  } cases[] = {{0, street->points.front()}, {100, street->points.back()}, {250, street->points.back()}};
+  for (const Case& c : cases) {
+    d.SetLinkPercent(c.percent);
+    r.Clear();
+    ASSERT_TRUE(r.AddItem(d, false));
+    vec3 at;
+    EXPECT_TRUE(r.GetPOIItem(0)->GetPosition(at)) << int(c.percent);
+    EXPECT_NEAR(c.want.first, at.x, 1.5) << int(c.percent);
+    EXPECT_NEAR(c.want.second, at.z, 1.5) << int(c.percent);
+  }
+  // the plain-position flag skips the map
+  r.SetPlainPosition(1);
+  vec3 at;
+  EXPECT_TRUE(r.GetPOIItem(0)->GetPosition(at));
+  EXPECT_EQ(vec3(1, 0, 2), at);
+  r.SetPlainPosition(0);
+  // a link that cannot be read: the stored position and false
+  d.values[3] = 0x0FFFFFFF;
+  r.Clear();
+  ASSERT_TRUE(r.AddItem(d, false));
+  EXPECT_FALSE(r.GetPOIItem(0)->GetPosition(at));
+  EXPECT_EQ(vec3(1, 0, 2), at);
+}
+
 }  // namespace
