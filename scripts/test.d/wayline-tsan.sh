@@ -17,6 +17,9 @@
 # - the vanishing-point analysis thread (frames and detector steps handed
 #   over by the timer thread through its semaphore and flags, its result read
 #   there);
+# - the location engine (searches on their worker thread, the cancel,
+#   running, error and status words read by the caller, stops and destroys
+#   during a search);
 # - the online search reply decoded on one thread while another reads the
 #   location engine's results under its lock;
 # - the tile disk cache (a writer thread linking second blocks while the map
@@ -28,7 +31,7 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 build="${BUILD_DIR:-$root/build}-tsan-wayline"
 areas="Src/Platform;Src/Platform/Imaging;Src/Platform/Streams;Src/Platform/Files;Src/Platform/Text;Src/Platform/Services"
-areas+=";Src/SearchSys/src/Common;Src/SearchSys/src/Navigation;Src/SearchSys/RoutingTrellis;Src/SearchSys/src/Routing"
+areas+=";Src/SearchSys/src/Common;Src/SearchSys/src/Navigation;Src/SearchSys/RoutingTrellis;Src/SearchSys/src/Routing;Src/SearchSys/src/Location"
 areas+=";Src/Engine/MapRes;Src/Engine/Utils;Src/Engine/QTMap;Src/Engine/Managers;Src/Platform/Periphery;Src/Engine/Camera"
 # The label manager lives in the engine, which needs the start-up and its layers.
 areas+=";Src/Platform/CVG;Src/Platform/ImageFiles;Src/Platform/Database;Src/Platform/Internet;Src/Platform/Startup"
@@ -41,7 +44,8 @@ if [ ! -f "$build/build.ninja" ] || ! grep -qF "$areas" "$build/CMakeCache.txt";
 fi
 jobs=$(nproc); [ "$jobs" -gt 6 ] && jobs=6
 cmake --build "$build" -j "$jobs" --target wayline_routing_tests wayline_trellis_tests wayline_periphery_tests wayline_qtmap_tests \
-  wayline_searchcommon_tests wayline_labelmgr_tests wayline_sound_tests wayline_augreal_tests wayline_offboard_tests wayline_tile_cache_tests wayline_mapres_tests
+  wayline_searchcommon_tests wayline_labelmgr_tests wayline_sound_tests wayline_augreal_tests wayline_offboard_tests wayline_tile_cache_tests \
+  wayline_mapres_tests wayline_location_tests
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
 # Some kernels randomise the address space more than ThreadSanitizer's
 # layout allows; run without randomisation when that is possible.
@@ -80,4 +84,5 @@ run_gtest vanishing-point-analysis wayline_augreal_tests 'AnalysisThread.*'
 run_gtest online-replies wayline_offboard_tests 'OnlineSearchReplyTest.ResultsReadWhileTheReplyArrivesOnAnotherThread'
 run_gtest tile-cache wayline_tile_cache_tests 'TileCacheTest.*'
 run_gtest vbo-thread wayline_mapres_tests 'VBOThreadTest.*:LinksVBOTest.RenderLinks*'
+run_gtest location-engine wayline_location_tests 'EngineOnTownTest.*'
 exit $status

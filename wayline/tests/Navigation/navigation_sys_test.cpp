@@ -547,7 +547,7 @@ TEST_F(NavigationSysTest, WhileGuidingTheNextInstructionIsFilledAndPublished) {
   EXPECT_EQ(900.0, i.distToSecondTurn);
   EXPECT_EQ(7, i.turns[0].value);
   EXPECT_EQ(8, i.turns[1].value);
-  EXPECT_EQ(4, i.turns[0].geometry.GetRecord().m_nKind);
+  EXPECT_EQ(4, i.turns[0].geometry.GetMode());
   EXPECT_EQ(u"Centrum", Str(i.signpostText));
   ASSERT_EQ(1u, i.signpost.arrItems.size());
   EXPECT_EQ(u"Oak Lane (N44)", Str(i.destinationText));

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "Platform/Periphery/NavRecords.h"
-#include "Platform/Periphery/SearchResults.h"
+#include "SearchSys/inc/Location/SearchResults.h"
 #include "Platform/Periphery/ValueCompanions.h"
 #include "periphery_fixture.h"
 

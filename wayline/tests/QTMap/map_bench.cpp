@@ -23,21 +23,12 @@
 #include "Platform/Streams/FileStream.h"
 #include "Platform/Streams/PlatformRegistries.h"
 #include "Platform/TQ7Platform.h"
+#include "support/bench_scope.h"
 
 namespace {
-struct Scope {
-  Scope() {
-    tq7Platform::Init(0);
-    tq7PRegistries::Init();
-    char d[] = "/tmp/wl_map_bench_XXXXXX";
-    dir = std::string(mkdtemp(d));
-  }
-  ~Scope() {
-    tq7PRegistries::Shutdown();
-    tq7Platform::Shutdown(0);
-    std::filesystem::remove_all(dir);
-  }
-  std::string dir;
+// A map written into a temporary folder for the benchmark's run.
+struct Scope : wayline_test::BenchScope {
+  Scope() : BenchScope("wl_map_bench") {}
 };
 
 const uint32 kFileSize = 8u << 20;

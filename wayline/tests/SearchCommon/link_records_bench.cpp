@@ -27,6 +27,7 @@
 #endif
 #include "Platform/Streams/PlatformRegistries.h"
 #include "Platform/TQ7Platform.h"
+#include "support/bench_scope.h"
 #include "SearchSys/inc/Common/DBReading_3D.h"
 #include "SearchSys/inc/Navigation/MatchCandidate.h"
 #include "indexed_map.h"
@@ -35,19 +36,8 @@
 namespace {
 
 // A map written into a temporary folder for the benchmark's run.
-struct Scope {
-  Scope() {
-    tq7Platform::Init(0);
-    tq7PRegistries::Init();
-    char d[] = "/tmp/wl_links_bench_XXXXXX";
-    dir = std::string(mkdtemp(d));
-  }
-  ~Scope() {
-    tq7PRegistries::Shutdown();
-    tq7Platform::Shutdown(0);
-    std::filesystem::remove_all(dir);
-  }
-  std::string dir;
+struct Scope : wayline_test::BenchScope {
+  Scope() : BenchScope("wl_links_bench") {}
 };
 
 // The writer's record of a map: per record its (tile, offset), length and

@@ -1,17 +1,6 @@
 #include "Engine/Standins/NavigationInfo.h"
 
 namespace {
-bool SameItems(const CAbstractGeometryRecord& a, const CAbstractGeometryRecord& b) {
-  if (a.m_arrItems.size() != b.m_arrItems.size()) return false;
-  for (uint32 i = 0; i < a.m_arrItems.size(); ++i) {
-    const CAbstractGeometryItemRecord &x = a.m_arrItems[i], &y = b.m_arrItems[i];
-    for (int k = 0; k < 7; ++k)
-      if (x.m_arrValues[k] != y.m_arrValues[k]) return false;
-    if (x.m_arrBytes[0] != y.m_arrBytes[0] || x.m_arrBytes[1] != y.m_arrBytes[1]) return false;
-  }
-  return true;
-}
-
 bool SameText(const tq7PWString& a, const tq7PWString& b) { return TQ7StrCmp(a.GetString(), b.GetString()) == 0; }
 
 bool SameSignItem(const TSignDetailItem& a, const TSignDetailItem& b) {
@@ -41,12 +30,6 @@ bool SameLanes(const CLaneDetailsRecord& a, const CLaneDetailsRecord& b) {
   return true;
 }
 }  // namespace
-
-bool CAbstractGeometry::IsEqual(const CAbstractGeometry& other) const {
-  const CAbstractGeometryRecord &a = m_record, &b = other.m_record;
-  return a.m_nKind == b.m_nKind && a.m_bFlag == b.m_bFlag && a.m_nValue1 == b.m_nValue1 &&
-         a.m_nValue2 == b.m_nValue2 && SameItems(a, b);
-}
 
 void CNavigationInfo::Reset() {
   status = 0;
@@ -106,7 +89,7 @@ void CNavigationInfo::UpdateTurns(int32 nextValue, const CAbstractGeometry& next
   const CAbstractGeometry* given[2] = {&next, &second};
   for (int i = 0; i < 2; ++i) {
     if (turns[i].geometry.IsEqual(*given[i])) continue;
-    turns[i].geometry = *given[i];
+    turns[i].geometry.CopyFrom(*given[i]);
     m_bChanged = true;
   }
 }

@@ -1,8 +1,8 @@
-// Stand-in of the live guidance instruction and of the junction geometry it
-// takes: setters that store what the navigation system gives them and raise
+// Stand-in of the live guidance instruction: setters that store what the navigation system gives them and raise
 // the changed mark only when a value differs. Icons, signpost items and the
 // lane picture belong to the instruction objects, built later.
 #pragma once
+#include "Engine/Navigation/AbstractGeometry.h"
 #include "Engine/Standins/Position.h"
 #include "Platform/DString.h"
 #include "Platform/StrOps.h"
@@ -12,18 +12,6 @@
 #include "SearchSys/inc/Common/HelperFunctions.h"
 #include "SearchSys/inc/Navigation/GpsAndNav.h"
 #include "SearchSys/inc/Routing/PathArrays.h"
-
-// A junction picture made from a junction record.
-class CAbstractGeometry : public tq7Alloc {
- public:
-  void SetFromRecord(const CAbstractGeometryRecord& record) { m_record = record; }
-  void Clear() { m_record.Clear(); }
-  const CAbstractGeometryRecord& GetRecord() const { return m_record; }
-  bool IsEqual(const CAbstractGeometry& other) const;
-
- private:
-  CAbstractGeometryRecord m_record;
-};
 
 class CNavigationInfo;
 

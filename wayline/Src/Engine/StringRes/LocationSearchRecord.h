@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "Platform/DString.h"
-#include "Platform/Periphery/SearchResults.h"
+#include "SearchSys/inc/Location/SearchResults.h"
 #include "Platform/TQ7Types.h"
 
 struct TLocationCandidate {

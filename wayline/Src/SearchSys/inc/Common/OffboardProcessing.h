@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "Platform/Internet/StructureDecoder.h"
-#include "Platform/Periphery/LocationText.h"
+#include "SearchSys/inc/Location/LocationEngine.h"
 #include "Platform/Streams/MemStream.h"
 #include "SearchSys/inc/Routing/PRRouting.h"
 

@@ -1,4 +1,4 @@
-#include "Platform/Periphery/LocationText.h"
+#include "SearchSys/inc/Location/LocationEngine.h"
 
 #include "Platform/Internet/StructureDecoder.h"
 
@@ -24,10 +24,6 @@ struct TFoundPostcode {
 
 }  // namespace
 
-CLocationEngine::~CLocationEngine() {
-  ResetOnlineSearchDecoder();
-  if (m_pRegExp) tq7PRegExp::Destroy(m_pRegExp);
-}
 
 void CLocationEngine::ResetOnlineSearchDecoder() {
   tq7PAutoLock hold(m_resultsLock);
@@ -89,9 +85,9 @@ void CLocationEngine::NormalizePostcodes(tq7PWString& text) {
     found.push_back(TFoundPostcode{capture, end - capture.GetLength()});
   }
   if (found.size() > 0) {
-    const bool sectorCut = (m_request.flags & kSectorCutFlag) && m_pReader &&
+    const bool sectorCut = (m_request.keywordOptions & kSectorCutFlag) && m_pReader &&
                            m_pReader->GetMetadataValue() == 1 &&
-                           (m_request.kind == kKindSectorCut ||
+                           ((m_request.kind & 15) == kKindSectorCut ||
                             (found.size() == 1 && std::strcmp(utf8.GetString(), found[0].text.GetString()) == 0));
     re.SetPattern(kOutwardPattern);
     re.Compile();

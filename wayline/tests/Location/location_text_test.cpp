@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "Platform/LanguageCode.h"
-#include "Platform/Periphery/LocationText.h"
+#include "SearchSys/inc/Location/LocationEngine.h"
 #include "periphery_fixture.h"
 
 namespace periphery_test {
@@ -37,7 +37,7 @@ class LocationText : public PeripheryTest {
     PeripheryTest::TearDown();
   }
   std::string Normalize(const std::string& text, uint32 flags = 0, int32 metadata = 0, int32 kind = 1) {
-    engine.m_request.flags = flags;
+    engine.m_request.keywordOptions = uint8(flags);
     engine.m_request.kind = kind;
     reader.metadata = metadata;
     tq7PWString w(text.c_str());

@@ -1,0 +1,216 @@
+// The location engine: searches for places around a point, along the route
+// and at a coordinate, each on a worker thread of its own that fills the
+// engine's result container; the normal form of a search text (trimmed,
+// British postcodes with one space between their halves, a country marker
+// turned into a country index) and the holder of online search replies.
+#pragma once
+#include <atomic>
+
+#include "Engine/MapRes/IMultiFileLocations.h"
+#include "Platform/DString.h"
+#include "Platform/Imaging/Vector.h"
+#include "Platform/Text/RegExp.h"
+#include "Platform/Thread.h"
+#include "Platform/ThreadSync.h"
+#include "SearchSys/inc/Common/LinkRecords.h"
+#include "SearchSys/inc/Common/PoiRecords.h"
+#include "SearchSys/inc/Location/SearchResults.h"
+
+class AbstractDecoder;
+struct AbstractDecodeTarget;
+class C3DFile;
+class CAlgorithmsBuffer;
+class CRoutingEngine;
+class IProgress;
+class IReader;
+class IUIString;
+
+// What the normalisation asks of the engine's map-database reader.
+class ILocationMapReader {
+ public:
+  virtual ~ILocationMapReader() {}
+  // A small number from the map information (at most 17).
+  virtual int32 GetMetadataValue() = 0;
+  virtual IMultiFileLocations* GetMultiFileLocations() = 0;
+};
+
+// One keyword of a place search: at most kMaxLength characters.
+struct TLocationKeyword {
+  enum { kMaxLength = 29, kMaxKeywords = 20 };
+  tq7PWString text;
+};
+
+class CLocationEngine : public tq7PThread {
+ public:
+  enum { kSectorCutFlag = 0x20, kKindSectorCut = 6, kWholeWordsFlag = 4, kNoStreetSideFlag = 4 };
+  enum : uint32 { kCategories = 88, kAllCategories = 0xFFFFFFFFu, kNotGiven = 0x7FFFFFFF };
+  enum TKind : uint32 { eKindFullText = 0, eKindAroundPoint = 1, eKindAlongRoute = 2, eKindReverseMatch = 5 };
+  enum TCode : uint32 {
+    eNoError = 0,
+    eErrInvalidSearch = 10,
+    eErrAborted = 11,
+    eErrInternal = 12,
+    eErrNoMemory = 13,
+    eErrTimeOut = 14,
+    eErrNoTiles = 16,
+    eErrNoConnection = 17,
+    eStatusFound = 19,
+    eStatusLimited = 20,
+    eStatusNothing = 21,
+    eCodeCount = 22
+  };
+  enum : uint32 { kPoiMask = 2, kAdminMask = 32, kLimitedResults = 2000, kMaxPoiDistance = 100000 };
+
+  // A search: the caller's query and the engine's working copy of it.
+  struct TRequest {
+    uint32 kind = 0;       // the search kind in bits 0-3, a sub-option in bits 4-7
+    uint8 subOption = 0;   // bits 4-7 of the kind, moved here when the search runs
+    uint16 flags = 3;      // kNoStreetSideFlag: no display positions beside the street
+    tq7PWString text;      // keywords of the place searches
+    vec2i point{int32(kNotGiven), int32(kNotGiven)};  // map units; map-local while searching
+    vec2i worldPoint{int32(kNotGiven), int32(kNotGiven)};
+    int32 startLink = -1;
+    int32 distanceAhead = -1;
+    int32 radius = int32(kNotGiven);  // metres
+    recti rect;                       // optional area of the search around a point
+    uint32 objectTypeMask = 255;
+    uint32 matchType = 1;
+    uint8 keywordOptions = 0;  // kWholeWordsFlag, kSectorCutFlag
+    uint16 maxResults = 15;
+    const uint8* categoryBits = nullptr;  // 88 bits, read by the caller into the category filter
+  };
+
+  static CLocationEngine* Create();
+  static void Destroy(CLocationEngine* engine);
+
+  CLocationEngine();
+  // Waits for a running search (cancelled with code 11) to end.
+  ~CLocationEngine() override;
+  CLocationEngine(const CLocationEngine&) = delete;
+  CLocationEngine& operator=(const CLocationEngine&) = delete;
+
+  // Takes the shared map reader of mapId (unless storageOnly or mapId is
+  // all bits) and makes the request, the results and the postcode
+  // expression; false when binding fails without a reader or an
+  // allocation fails.
+  bool Init(IReader* reader, IUIString* strings, uint32 mapId, bool storageOnly);
+  // Makes the regular expression (when absent) with the postcode pattern
+  // compiled in UTF-8 mode; 0 when it cannot be made.
+  int32 Init(ILocationMapReader* reader);
+
+  // Index 0-87 sets one flag, kAllCategories all of them; else false.
+  bool SetCategoryFilter(uint32 index, bool on);
+  void SetRoutingObj(CRoutingEngine* routing) { m_pRouting = routing; }
+  // Copies the query and starts the search thread; false without a request,
+  // while a search runs or when the thread cannot start.
+  bool StartSearch(const TRequest& query, IProgress* progress);
+  // Cancels with code 11; with wait, blocks until the thread has ended.
+  void StopSearch(bool wait);
+  bool IsSearching() const { return m_running.load(std::memory_order_acquire) != 0; }
+  uint32 GetErrorCode() const { return m_error.load(std::memory_order_acquire); }
+  uint32 GetStatusCode(uint32& out) const {
+    out = m_status.load(std::memory_order_acquire);
+    return out;
+  }
+  CSearchResults* GetResults() { return &m_results; }
+  CSearchResults* GetPOIResults() { return &m_results; }
+  void SetErrorCode(uint32 code);
+  void ResetResults();
+  bool InitBufferData();
+  void ReportProgress(int32 percent);
+  // The text of a code (the last text for codes beyond the table).
+  static const char* GetMessageText(uint32 code);
+  // The main-area sizes tried when every allocation fails: the requested
+  // size, then requested * (1 - 0.1 i) for i = 0, 1, ... down to the first
+  // size at or below max(minimum, aux).
+  static tq7std::vector<uint32> MainAreaSizes(uint32 requested, uint32 minimum, uint32 aux);
+
+  const TRequest& GetRequest() const { return m_request; }
+  const uint8* GetCategoryFilter() const { return m_categoryFilter; }
+  C3DFile* GetMapReader() const { return m_pMapReader; }
+  CAlgorithmsBuffer* GetWorkBuffer() const { return m_pWorkBuffer; }
+
+  // The display position of a street record (see CSearchResults::ItemPOI).
+  bool ComputeLocationInfo(vec3& out, const TLocationData* item, bool, bool plainPosition);
+
+  // Keywords of the request's text (changed in place); the count.
+  bool ParseKeywords(TLocationKeyword* keywords, uint32& count);
+  bool MatchKeywords(const tq7PWString& text, const TLocationKeyword* keywords, uint32 count, const TPoiStruct* poi);
+  // The test of the search along the route: every keyword at a word start.
+  static bool MatchKeywordsAlongRoute(const tq7PWString& text, const TLocationKeyword* keywords, uint32 count);
+  // The text of a place: its names, its category and sub-type names.
+  bool SetPOIStrings(const TPoiStruct* poi, tq7PWString& text, uint32 tileId);
+  // A node's name with its area text (a right-to-left mark after it when
+  // the name reads right to left), appended to text.
+  bool SetPOIStrings(const TNodeAllData* node, tq7PWString& text);
+  // The area text of a link's area; false without an area.
+  bool SetLinksStrings(const TLinkAllData* link, tq7PWString& text);
+
+  void NormalizeQueryText(tq7PWString& text);
+  void NormalizePostcodes(tq7PWString& text);
+  void ExtractCountryMarker(tq7PWString& text);
+
+  static const char* PostcodePattern();
+
+  // Online search reply: one chunk fed (null data ends the reply and frees
+  // the decoder); false once the reply is malformed. Each chunk is decoded
+  // under the results lock, which readers of the results take too.
+  bool DecodeOnlineSearchResponse(const uint8* data, uint32 size);
+  void ResetOnlineSearchDecoder();
+  void AbortOnlineSearch(uint32 status);
+  // Empties the result set (the reply's begin step).
+  void ClearResults() { m_results.Clear(); }
+  tq7PCriticalSection& GetResultsLock() { return m_resultsLock; }
+
+  // The results of the online replies; the engine's own searches fill the
+  // same container.
+  CSearchResults m_results;
+  uint32 m_nStatusCode = 0;
+  uint32 m_nHintIndex = 0;
+
+  tq7PRegExp* m_pRegExp = nullptr;
+  tq7PWString m_countryCode;
+  int32 m_countryIndex = -1;
+  ILocationMapReader* m_pReader = nullptr;
+  TRequest m_request;
+
+  // The application variant code (48: no reserve, no level change).
+  static void SetVariantCode(uint32 code) { s_variantCode = code; }
+
+ protected:
+  void Run() override;
+  void OnExit() override;
+
+ private:
+  void SetPostcodePattern();
+  bool Cancelled() const { return m_cancel.load(std::memory_order_acquire) != 0; }
+  void SetError(uint32 code) { m_error.store(code, std::memory_order_release); }
+  void SetStatus(uint32 code) { m_status.store(code, std::memory_order_release); }
+  void WaitForThread();
+  bool ResizeFileCaches(uint32 mainBlocks, uint32 auxBlocks);
+
+  bool SearchPOIAroundPoint();
+  bool SearchAdminAroundPoint();
+  bool GetSearchRect(recti& out);
+  void SortPOIsByDistance(TPoiStruct* pois, int32 count, const vec2i& point);
+  bool SearchForReverseMatch();
+  bool SearchPOIAlongRoute();
+
+  static uint32 s_variantCode;
+
+  int32 m_nMaxPoiDistance = kMaxPoiDistance;
+  C3DFile* m_pMapReader = nullptr;
+  CAlgorithmsBuffer* m_pWorkBuffer = nullptr;
+  IProgress* m_pProgress = nullptr;
+  uint8 m_categoryFilter[kCategories] = {};
+  CRoutingEngine* m_pRouting = nullptr;
+  uint32 m_nMapId = 0xFFFFFFFFu;
+  void* m_pAuxArea = nullptr;
+  bool m_bThreadStarted = false;
+  // The control words of the running search, shared with the caller.
+  std::atomic<uint32> m_cancel{0}, m_running{0}, m_error{0}, m_status{0};
+
+  tq7PCriticalSection m_resultsLock;
+  AbstractDecoder* m_pOnlineDecoder = nullptr;
+  AbstractDecodeTarget* m_pOnlineTarget = nullptr;
+};

@@ -1,0 +1,118 @@
+// The search for places around a point over one tile of many places,
+// against a plain distance filter and partial sort of the same places.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Engine/Managers/MapScene.h"
+#include "Engine/QTMap/QTMapLoader.h"
+#include "MapWriter.h"
+#include "Platform/Streams/PlatformRegistries.h"
+#include "Platform/TQ7Platform.h"
+#include "support/bench_scope.h"
+#include "SearchSys/inc/Common/DBReading_3D.h"
+#include "SearchSys/inc/Location/LocationEngine.h"
+#include "indexed_map.h"
+#include "poi_blocks.h"
+
+namespace {
+
+// Places in the tile: the engine's work area holds a tile of this many.
+const uint32 kPlaces = 30000;
+
+// A map written into a temporary folder for the benchmark's run.
+struct Scope : wayline_test::BenchScope {
+  Scope() : BenchScope("wl_location_bench") {}
+};
+
+class CachesMap : public wayline_test::IndexedMap {
+ public:
+  using IndexedMap::IndexedMap;
+  bool ResizeFileCaches(uint32, uint32, uint32, uint32, bool) override { return true; }
+};
+
+std::vector<wayline_test::PoiSpec> Places() {
+  std::mt19937 random(5);
+  std::vector<wayline_test::PoiSpec> out;
+  for (uint32 i = 0; i < kPlaces; ++i) out.push_back(wayline_test::At(random() % 1000, random() % 1000, int(random() % 80)));
+  return out;
+}
+
+void BM_PlacesAroundAPoint(benchmark::State& state) {
+  Scope s;
+  mapwriter::Town town;
+  town.WriteTo(s.dir);
+  CMapScene scene(std::u16string(s.dir.begin(), s.dir.end()).c_str());
+  IReader* source = scene.GetMultiMapMgr().CreateMap(town.options.mapId);
+  if (!source) return state.SkipWithError("map not opened");
+  CachesMap map(source);
+  const uint32 mapId = source->GetMapId();
+  C3DFile probe(mapId, 0);
+  if (!probe.InitPrivate(&map, nullptr, false)) return state.SkipWithError("reader not bound");
+  uint32 count = 0;
+  const recti& r = probe.GetMapRect();
+  map.ClearCollectedTiles();
+  map.CollectVisibleTiles(recti(r.left, std::min(r.top, r.bottom), r.right, std::max(r.top, r.bottom), true), count,
+                          false, true);
+  if (!count) return state.SkipWithError("no tiles");
+  map.poiTile = map.GetTileData(0, true)->GetTileId();
+  const recti t = map.GetTileData(0, true)->GetRect();
+  const vec2i corner(t.left - r.left, r.top - t.top);
+  const std::vector<wayline_test::PoiSpec> places = Places();
+  std::vector<wayline_test::PoiSpec> half1(places.begin(), places.begin() + kPlaces / 2),
+      half2(places.begin() + kPlaces / 2, places.end());
+  map.poiBlock = wayline_test::PoiBlock({{11, half1}, {12, half2}});
+  C3DFile reader(mapId, 0);
+  if (!reader.InitPrivate(&map, nullptr, false) || !C3DFile::InstallForTest(mapId, &reader))
+    return state.SkipWithError("reader not installed");
+  CLocationEngine* engine = CLocationEngine::Create();
+  if (!engine->Init(nullptr, nullptr, mapId, false)) return state.SkipWithError("engine not bound");
+  engine->SetCategoryFilter(0xFFFFFFFFu, true);
+  CLocationEngine::TRequest q;
+  q.kind = CLocationEngine::eKindAroundPoint;
+  q.point = vec2i(r.left + corner.x + 500, r.top - corner.y - 500);
+  q.rect = recti(r.left + corner.x, r.top - corner.y, r.left + corner.x + 1000, r.top - corner.y - 1000, true);
+  int64 found = 0;
+  for (auto _ : state) {
+    engine->StartSearch(q, nullptr);
+    while (engine->IsSearching()) std::this_thread::yield();
+    found += engine->GetResults()->GetPOICount();
+  }
+  CLocationEngine::Destroy(engine);
+  C3DFile::RemoveForTest(mapId);
+  if (found == 0) state.SkipWithError("nothing found");
+  state.SetItemsProcessed(int64(state.iterations()) * kPlaces);
+}
+BENCHMARK(BM_PlacesAroundAPoint)->Unit(benchmark::kMillisecond);
+
+// The same places filtered by their flat distance and the fifteen nearest
+// kept (no tiles, texts or records).
+void BM_PlainDistanceFilter(benchmark::State& state) {
+  const std::vector<wayline_test::PoiSpec> places = Places();
+  const double metresPerUnit = 0.72;
+  std::vector<std::pair<double, uint32>> near;
+  near.reserve(places.size());
+  for (auto _ : state) {
+    near.clear();
+    for (uint32 i = 0; i < places.size(); ++i) {
+      const double dx = (double(places[i].x) - 500) * metresPerUnit, dy = (double(places[i].y) - 500) * 1.11;
+      const double d = std::sqrt(dx * dx + dy * dy);
+      if (d <= 100000) near.emplace_back(d, i);
+    }
+    std::partial_sort(near.begin(), near.begin() + 15, near.end());
+    benchmark::DoNotOptimize(near.data());
+  }
+  state.SetItemsProcessed(int64(state.iterations()) * int64(places.size()));
+}
+BENCHMARK(BM_PlainDistanceFilter)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,588 @@
+// The location engine: its result container, the keywords of a search text,
+// the worker thread with its control words, and the search for places
+// around a point over the writer's town with places served for one tile.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Engine/MapRes/MapBaseValues.h"
+#include "Platform/TQ7Platform.h"
+#include "QTMap/qtmap_fixture.h"
+#include "SearchSys/inc/Common/BufferMgr.h"
+#include "SearchSys/inc/Common/DBReading_3D.h"
+#include "SearchSys/inc/Location/LocationEngine.h"
+#include "SearchSys/inc/Routing/RoutingServices.h"
+#include "indexed_map.h"
+#include "poi_blocks.h"
+#include "support/capture_log.h"
+#include "support/mapwriter/MapWriter.h"
+
+namespace {
+
+using mapwriter::Bytes;
+using wayline_test::IndexedMap;
+using wayline_test::PoiBlock;
+
+// A place of class 11 or 12 at (x, y) of its tile with a category.
+wayline_test::PoiSpec Place(uint32 x, uint32 y, int category) { return wayline_test::At(x, y, category); }
+
+std::string Utf8(const tq7PWString& w) { return tq7PAString(w).GetString(); }
+
+TLocationData Record(uint8 group, int32 distance, const char* name) {
+  TLocationData d = TLocationData::Blank();
+  d.SetGroup(group);
+  d.order = distance;
+  d.name.Assign(tq7PWString(name).GetString());
+  return d;
+}
+
+std::vector<std::string> Names(CSearchResults& r) {
+  std::vector<std::string> out;
+  for (uint32 i = 0; i < r.GetPOICount(); ++i) out.push_back(Utf8(r.GetPOIItem(int32(i))->GetName()));
+  return out;
+}
+
+TEST(SearchResultsTest, OrderedByGroupThenDistance) {
+  CSearchResults r;
+  ASSERT_TRUE(r.AddItem(Record(3, 500, "far"), false));
+  ASSERT_TRUE(r.AddItem(Record(3, 200, "near"), false));
+  ASSERT_TRUE(r.AddItem(Record(2, 90000, "group two"), false));
+  ASSERT_TRUE(r.AddItem(Record(3, -5, "negative"), false));
+  ASSERT_TRUE(r.AddItem(Record(4, 0, "group four"), true));
+  r.SortPOIs();
+  EXPECT_EQ((std::vector<std::string>{"group two", "negative", "near", "far", "group four"}), Names(r));
+  r.TruncatePOIs(2);
+  EXPECT_EQ((std::vector<std::string>{"group two", "negative"}), Names(r));
+  r.RemovePOI(0);
+  EXPECT_EQ((std::vector<std::string>{"negative"}), Names(r));
+  // the views answer null outside the lists
+  EXPECT_EQ(nullptr, r.GetPOIItem(1));
+  EXPECT_EQ(nullptr, r.GetPOIItem(-1));
+  EXPECT_EQ(nullptr, r.GetAdminItem(0));
+  EXPECT_EQ(0, r.Clear());
+  EXPECT_EQ(0u, r.GetPOICount());
+  EXPECT_EQ(0u, r.GetAdminCount());
+}
+
+TEST(SearchResultsTest, PositionsOfPlacesAndStreets) {
+  CSearchResults r;
+  TLocationData place = TLocationData::Blank();
+  place.SetPosition(1000, 2000);
+  place.SetType(11);
+  ASSERT_TRUE(r.AddItem(place, false));
+  TLocationData street = place;
+  street.SetType(255);
+  street.values[3] = -1;
+  ASSERT_TRUE(r.AddItem(street, false));
+  street.values[3] = 7;  // a link, but no engine to read it
+  ASSERT_TRUE(r.AddItem(street, false));
+
+  vec3 at;
+  CSearchResults::ItemPOI* item = r.GetPOIItem(0);
+  // a place of the location searches has the entrance word -1: offsets (-1, -1)
+  ASSERT_TRUE(item->GetEntrancePosition(at));
+  EXPECT_EQ(vec3(999, 0, 1999), at);
+  EXPECT_TRUE(item->GetPosition(at));
+  EXPECT_EQ(vec3(1000, 0, 2000), at);
+  EXPECT_FALSE(item->IsAddressType());
+  item = r.GetPOIItem(1);
+  EXPECT_TRUE(item->IsAddressType());
+  EXPECT_FALSE(item->GetEntrancePosition(at));
+  EXPECT_TRUE(item->GetPosition(at));
+  EXPECT_EQ(vec3(1000, 0, 2000), at);
+  item = r.GetPOIItem(2);
+  EXPECT_FALSE(item->GetPosition(at));
+  EXPECT_EQ(vec3(1000, 0, 2000), at);
+}
+
+// ---- Keywords --------------------------------------------------------------------------
+
+class KeywordsTest : public testing_platform::PlatformTest {
+ protected:
+  std::vector<std::string> Parse(const std::u16string& text) {
+    engine.m_request.text.Assign(text.c_str());
+    TLocationKeyword k[TLocationKeyword::kMaxKeywords];
+    uint32 n = 99;
+    EXPECT_TRUE(engine.ParseKeywords(k, n));
+    std::vector<std::string> out;
+    for (uint32 i = 0; i < n; ++i) out.push_back(Utf8(k[i].text));
+    return out;
+  }
+  bool Match(const std::u16string& query, const std::u16string& text, uint8 subType = 0, uint8 options = 0) {
+    engine.m_request.text.Assign(query.c_str());
+    engine.m_request.keywordOptions = options;
+    TLocationKeyword k[TLocationKeyword::kMaxKeywords];
+    uint32 n = 0;
+    engine.ParseKeywords(k, n);
+    TPoiStruct poi;
+    poi.nClass = 11;
+    poi.nCategory2 = subType;
+    return engine.MatchKeywords(tq7PWString(text.c_str()), k, n, &poi);
+  }
+  CLocationEngine engine;
+};
+
+TEST_F(KeywordsTest, TextsSplitIntoKeywords) {
+  typedef std::vector<std::string> K;
+  struct Case {
+    std::u16string text;
+    K want;
+  } cases[] = {
+      {u"", K{}},
+      {u"   ", K{}},
+      {u"bar;", K{"bar", ""}},
+      {u"  bar  ", K{"bar"}},
+      {u"a1-2", K{"a1-2"}},
+      {u"a-12", K{"a", "12"}},
+      {u"-12", K{"12"}},
+      {u"12-", K{"12", ""}},
+      {u"(x),y", K{"x", "y"}},
+      {u"\u4E2D\u6587\u5B57", K{"\u4E2D", "\u6587", "\u5B57"}},
+      {u"\uD55C\uAD6D\uC5B4", K{"\uD55C\uAD6D\uC5B4"}},
+      {u"+12", K{"12"}},
+      {std::u16string(40, u'k'), K{std::string(29, 'k'), std::string(11, 'k')}},
+      {u"a b c d e f g h i j k l m n o p q r s t u v", K{"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l",
+                                                            "m", "n", "o", "p", "q", "r", "s", "t"}},
+  };
+  for (const Case& c : cases) {
+    const K got = Parse(c.text);
+    std::string joined;
+    for (const auto& k : got) joined += "[" + k + "]";
+    EXPECT_EQ(c.want, got) << tq7PAString(c.text.c_str()).GetString() << " gave " << joined;
+  }
+}
+
+TEST_F(KeywordsTest, KeywordsMatchAtWordStarts) {
+  struct Case {
+    const char* what;
+    std::u16string query, text;
+    uint8 subType, options;
+    bool want;
+  } cases[] = {
+      {"word start", u"bak", u"City Bakery", 0, 0, true},
+      {"inside a word", u"ake", u"City Bakery", 0, 0, false},
+      {"whole words: longer word", u"bak", u"City Bakery", 0, 4, false},
+      {"whole words: the word", u"bakery", u"City Bakery", 0, 4, true},
+      {"empty keyword after a word", u"city;", u"City Bakery", 0, 0, true},
+      {"one keyword only after the last bracket", u"north", u"Cafe [Town]\r[North]", 0, 0, false},
+      {"two keywords, one in the name", u"cafe north", u"Cafe [Town]\r[North]", 0, 0, true},
+      {"category name after a carriage return", u"shop", u"Bakery Lane\rShop", 0, 0, true},
+      {"sub-type name with a sub-type", u"bread", u"Bakery Lane\rShop\rBread", 7, 0, true},
+      {"every keyword must hit", u"bakery zebra", u"City Bakery", 0, 0, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.want, Match(c.query, c.text, c.subType, c.options)) << c.what;
+  // along the route: every keyword at a word start of the whole text
+  TLocationKeyword k[2];
+  k[0].text.Assign(u"north");
+  k[1].text.Assign(u"caf");
+  EXPECT_TRUE(CLocationEngine::MatchKeywordsAlongRoute(tq7PWString(u"Cafe [Town]\r[North]"), k, 2));
+  k[1].text.Assign(u"afe");
+  EXPECT_FALSE(CLocationEngine::MatchKeywordsAlongRoute(tq7PWString(u"Cafe [Town]\r[North]"), k, 2));
+  EXPECT_TRUE(CLocationEngine::MatchKeywordsAlongRoute(tq7PWString(u"anything"), k, 0));
+}
+
+// ---- The engine --------------------------------------------------------------------------
+
+TEST(LocationEngineTest, CategoryFilterAndMessages) {
+  CLocationEngine engine;
+  EXPECT_FALSE(engine.SetCategoryFilter(88, true));
+  EXPECT_TRUE(engine.SetCategoryFilter(0xFFFFFFFFu, true));
+  for (uint32 i = 0; i < 88; ++i) EXPECT_EQ(1, engine.GetCategoryFilter()[i]) << i;
+  EXPECT_TRUE(engine.SetCategoryFilter(87, false));
+  EXPECT_EQ(0, engine.GetCategoryFilter()[87]);
+  EXPECT_STREQ("Search aborted by user.", CLocationEngine::GetMessageText(11));
+  // codes beyond the table do not read past it
+  EXPECT_STREQ(CLocationEngine::GetMessageText(21), CLocationEngine::GetMessageText(400));
+}
+
+TEST(LocationEngineTest, MainAreaRetrySizes) {
+  const uint32 full = 2573312;
+  // 10 % of it is still above the smallest size: the next step (0) is not tried
+  std::vector<uint32> want = {full, full};
+  for (int i = 1; i < 10; ++i) want.push_back(uint32(double(full) * (1.0 - 0.1 * i)));
+  const tq7std::vector<uint32> got = CLocationEngine::MainAreaSizes(full, 141312, 48000);
+  EXPECT_EQ(want, std::vector<uint32>(got.begin(), got.end()));
+  EXPECT_EQ(uint32(full * 0.9), got[2]);
+  // a larger auxiliary size is the floor; no size of 0 is ever tried
+  const tq7std::vector<uint32> aux = CLocationEngine::MainAreaSizes(full, 141312, 1300000);
+  EXPECT_EQ(uint32(double(full) * 0.5), aux[aux.size() - 1]);
+  EXPECT_EQ(7u, aux.size());
+  const tq7std::vector<uint32> small = CLocationEngine::MainAreaSizes(103424, 10240, 0);
+  for (uint32 i = 0; i < small.size(); ++i) EXPECT_GT(small[i], 0u);
+}
+
+// A reader of the town that records the file-cache sizes.
+class RecordingMap : public IndexedMap {
+ public:
+  using IndexedMap::IndexedMap;
+  bool ResizeFileCaches(uint32 a, uint32 b, uint32, uint32, bool) override {
+    sizes.push_back({a, b});
+    return resizeWorks;
+  }
+  std::vector<std::pair<uint32, uint32>> sizes;
+  bool resizeWorks = true;
+};
+
+// A listener that can hold the search at a given percentage.
+class HoldingProgress : public IProgress {
+ public:
+  void Begin() override {
+    IProgress::Begin();
+    ++begins;
+  }
+  void SetProgress(int32 value) override {
+    IProgress::SetProgress(value);
+    seen.push_back(value);
+    if (value == holdAt) {
+      held = true;
+      while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  void End() override {
+    IProgress::End();
+    ++ends;
+  }
+  std::vector<int32> seen;
+  int32 holdAt = -1;
+  std::atomic<bool> held{false}, release{false};
+  int begins = 0, ends = 0;
+};
+
+class EngineOnTownTest : public TownTest {
+ protected:
+  void SetUp() override {
+    TownTest::SetUp();
+    tq7Platform::Get()->GetLogger()->SetHook(&log);
+    Write();
+    source = Open();
+    ASSERT_NE(nullptr, source);
+    map.reset(new RecordingMap(source));
+    mapId = source->GetMapId();
+  }
+  void TearDown() override {
+    if (engine) CLocationEngine::Destroy(engine);
+    engine = nullptr;
+    C3DFile::RemoveForTest(mapId);
+    reader.reset();
+    map.reset();
+    tq7Platform::Get()->GetLogger()->SetHook(nullptr);
+    TownTest::TearDown();
+  }
+  // An engine on a reader bound to the map as it is now.
+  CLocationEngine& Engine() {
+    if (engine) CLocationEngine::Destroy(engine);
+    C3DFile::RemoveForTest(mapId);
+    reader.reset(new C3DFile(mapId, 0));
+    EXPECT_TRUE(reader->InitPrivate(map.get(), nullptr, false));
+    EXPECT_TRUE(C3DFile::InstallForTest(mapId, reader.get()));
+    engine = CLocationEngine::Create();
+    EXPECT_TRUE(engine->Init(nullptr, nullptr, mapId, false));
+    engine->SetCategoryFilter(0xFFFFFFFFu, true);
+    return *engine;
+  }
+  // Runs a search to its end.
+  void Run(const CLocationEngine::TRequest& q, IProgress* progress = nullptr) {
+    ASSERT_TRUE(engine->StartSearch(q, progress));
+    while (engine->IsSearching()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  // The first collected detailed tile's map-relative corner and world corner.
+  uint32 FirstTile(vec2i& corner) {
+    const recti& r = reader->GetMapRect();
+    uint32 count = 0;
+    map->ClearCollectedTiles();
+    const recti all(r.left, std::min(r.top, r.bottom), r.right, std::max(r.top, r.bottom), true);
+    EXPECT_TRUE(map->CollectVisibleTiles(all, count, false, true));
+    EXPECT_GT(count, 0u);
+    const recti t = map->GetTileData(0, true)->GetRect();
+    corner = vec2i(t.left - r.left, r.top - t.top);
+    return map->GetTileData(0, true)->GetTileId();
+  }
+  // Around a point of the tile at corner, only in that tile (the town's
+  // own places lie in other tiles).
+  CLocationEngine::TRequest InTile(const vec2i& corner, const vec2i& at) {
+    CLocationEngine::TRequest q = AroundWorld(corner + at);
+    const recti& m = reader->GetMapRect();
+    q.rect = recti(m.left + corner.x, m.top - corner.y, m.left + corner.x + 1000, m.top - corner.y - 1000, true);
+    return q;
+  }
+  CLocationEngine::TRequest AroundWorld(const vec2i& local) {
+    CLocationEngine::TRequest q;
+    q.kind = CLocationEngine::eKindAroundPoint;
+    const recti& r = reader->GetMapRect();
+    q.point = vec2i(r.left + local.x, r.top - local.y);
+    return q;
+  }
+  uint32 Status() {
+    uint32 s = 0;
+    return engine->GetStatusCode(s);
+  }
+
+  wayline_test::CaptureLog log;
+  CQTMapMgr* source = nullptr;
+  std::unique_ptr<RecordingMap> map;
+  std::unique_ptr<C3DFile> reader;
+  CLocationEngine* engine = nullptr;
+  uint32 mapId = 0;
+};
+
+TEST_F(EngineOnTownTest, ObjectMaskDecidesTheSearch) {
+  Engine();
+  vec2i corner;
+  FirstTile(corner);
+  CLocationEngine::TRequest q = AroundWorld(corner + vec2i(10, 10));
+  q.objectTypeMask = 1;
+  HoldingProgress progress;
+  Run(q, &progress);
+  EXPECT_EQ(10u, engine->GetErrorCode());
+  EXPECT_EQ(1, log.CountLevel(TQ7_LOG_ERROR, "SearchPOIAroundPoint invoked with POI not selected. Check your API calls"));
+  EXPECT_EQ(1, progress.begins);
+  EXPECT_EQ(1, progress.ends);
+  ASSERT_FALSE(progress.seen.empty());
+  EXPECT_EQ(1, progress.seen.front());
+  EXPECT_EQ(100, progress.seen.back());
+  // the caches grow for the search and shrink after it
+  EXPECT_EQ((std::vector<std::pair<uint32, uint32>>{{200, 100}, {50, 10}}), map->sizes);
+  // the radius default depends on the kind; an unknown kind is logged
+  EXPECT_EQ(200, engine->GetRequest().radius);
+  q.kind = 0;
+  Run(q);
+  EXPECT_EQ(200000, engine->GetRequest().radius);
+  EXPECT_EQ(1, log.CountLevel(TQ7_LOG_ERROR, "Invalid search option!"));
+  // the sub-option moves out of the kind word
+  q.kind = 0x31;
+  Run(q);
+  EXPECT_EQ(1u, engine->GetRequest().kind);
+  EXPECT_EQ(3, engine->GetRequest().subOption);
+  // a failed cache resize is out of memory
+  map->resizeWorks = false;
+  q.objectTypeMask = 255;
+  Run(q);
+  EXPECT_EQ(13u, engine->GetErrorCode());
+}
+
+TEST_F(EngineOnTownTest, QueryTextAndPointAreTakenOver) {
+  Engine();
+  CLocationEngine::TRequest q;
+  q.kind = 7;  // no search: only the copy is looked at
+  q.text.Assign(std::u16string(100, u'x').c_str());
+  q.point = vec2i(reader->GetMapRect().left + 50, reader->GetMapRect().top - 70);
+  Run(q);
+  EXPECT_EQ(100u, engine->GetRequest().text.GetLength());
+  EXPECT_EQ(vec2i(50, 70), engine->GetRequest().point);
+  EXPECT_EQ(q.point, engine->GetRequest().worldPoint);
+  q.text.Assign(std::u16string(101, u'x').c_str());
+  Run(q);
+  EXPECT_EQ(99u, engine->GetRequest().text.GetLength());
+}
+
+TEST_F(EngineOnTownTest, PlacesAroundAPoint) {
+  Engine();
+  vec2i corner;
+  map->poiTile = FirstTile(corner);
+  // the point at (400, 400) of the tile; categories 82 and 5 are never or not shown
+  map->poiBlock = PoiBlock({{2, {Place(401, 401, 1)}},
+                            {11, {Place(700, 400, 3), Place(410, 400, 3), Place(400, 400, 82), Place(400, 450, 5)}},
+                            {12, {Place(400, 600, 4)}}});
+  Engine().SetCategoryFilter(5, false);
+  CLocationEngine::TRequest q = InTile(corner, vec2i(400, 400));
+  Run(q);
+  EXPECT_EQ(0u, engine->GetErrorCode());
+  EXPECT_EQ(19u, Status());
+  CSearchResults& r = *engine->GetResults();
+  ASSERT_EQ(3u, r.GetPOICount());
+  const recti& m = reader->GetMapRect();
+  std::vector<std::pair<int32, int32>> at;
+  int32 last = -1;
+  for (uint32 i = 0; i < 3; ++i) {
+    CSearchResults::ItemPOI* item = r.GetPOIItem(int32(i));
+    at.emplace_back(item->GetDistance() >= last, item->GetGroup());
+    last = item->GetDistance();
+    vec3 p;
+    EXPECT_TRUE(item->GetPosition(p));
+    EXPECT_EQ(int32(-1), item->GetLinkIndex());
+  }
+  CSearchResults::ItemPOI* nearest = r.GetPOIItem(0);
+  vec3 p;
+  nearest->GetPosition(p);
+  EXPECT_EQ(vec3(float(m.left + corner.x + 410), 0, float(m.top - corner.y - 400)), p);
+  EXPECT_EQ(3, nearest->GetCategory());
+  EXPECT_EQ(11, nearest->GetType());
+  EXPECT_EQ((std::vector<std::pair<int32, int32>>{{1, 3}, {1, 3}, {1, 3}}), at);
+  EXPECT_EQ(reader->GetWGS84()->GetFlatDistM(corner + vec2i(400, 400), corner + vec2i(410, 400)), nearest->GetDistance());
+  // the work area is released after the search
+  EXPECT_EQ(0u, C3DFile::GetSearchBuffer(mapId)->GetBufferSize(CAlgorithmsBuffer::EBUF_MAIN));
+}
+
+TEST_F(EngineOnTownTest, AreaEdgesAndResultLimit) {
+  Engine();
+  vec2i corner;
+  map->poiTile = FirstTile(corner);
+  // a search rectangle [100, 200) x [100, 200) of the tile
+  map->poiBlock = PoiBlock({{11, {Place(100, 150, 1), Place(199, 150, 1), Place(200, 150, 1), Place(150, 100, 1),
+                                  Place(150, 200, 1)}}});
+  Engine();
+  const recti& m = reader->GetMapRect();
+  CLocationEngine::TRequest q = AroundWorld(corner + vec2i(150, 150));
+  q.rect = recti(m.left + corner.x + 100, m.top - corner.y - 100, m.left + corner.x + 200, m.top - corner.y - 200,
+                 true);
+  Run(q);
+  EXPECT_EQ(3u, engine->GetResults()->GetPOICount());
+  // at most 15 with a reserve of 2: after the 13 nearest of twenty places of
+  // level 12 only level 11 is taken
+  std::vector<wayline_test::PoiSpec> many;
+  for (uint32 i = 0; i < 20; ++i) many.push_back(Place(300 + i, 300, 1));
+  map->poiBlock = PoiBlock({{11, {Place(600, 300, 2), Place(650, 300, 2)}}, {12, many}});
+  Engine();
+  q = InTile(corner, vec2i(300, 300));
+  Run(q);
+  EXPECT_EQ(19u, Status());
+  CSearchResults& r = *engine->GetResults();
+  ASSERT_EQ(15u, r.GetPOICount());
+  for (uint32 i = 0; i < 13; ++i) EXPECT_EQ(12, r.GetPOIItem(int32(i))->GetType()) << i;
+  EXPECT_EQ(11, r.GetPOIItem(13)->GetType());
+  EXPECT_EQ(11, r.GetPOIItem(14)->GetType());
+  // the thirteen nearest, in order of distance
+  for (uint32 i = 1; i < 15; ++i)
+    EXPECT_LE(r.GetPOIItem(int32(i) - 1)->GetDistance(), r.GetPOIItem(int32(i))->GetDistance()) << i;
+  EXPECT_GE(reader->GetWGS84()->GetFlatDistM(corner + vec2i(300, 300), corner + vec2i(312, 300)) + 1,
+            r.GetPOIItem(12)->GetDistance());
+}
+
+TEST_F(EngineOnTownTest, StoppingASearchWaitsAndDiscards) {
+  Engine();
+  vec2i corner;
+  map->poiTile = FirstTile(corner);
+  map->poiBlock = PoiBlock({{11, {Place(400, 400, 1)}}});
+  Engine();
+  HoldingProgress progress;
+  progress.holdAt = 20;
+  ASSERT_TRUE(engine->StartSearch(AroundWorld(corner + vec2i(400, 400)), &progress));
+  while (!progress.held) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_TRUE(engine->IsSearching());
+  // one search at a time
+  EXPECT_FALSE(engine->StartSearch(AroundWorld(corner), nullptr));
+  std::thread releaser([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    progress.release = true;
+  });
+  engine->StopSearch(true);
+  releaser.join();
+  EXPECT_FALSE(engine->IsSearching());
+  EXPECT_EQ(1, progress.ends);
+  EXPECT_EQ(11u, engine->GetErrorCode());
+  EXPECT_EQ(0u, engine->GetResults()->GetPOICount());
+  EXPECT_EQ(21u, Status());
+  // destroying during a search returns after the thread has ended
+  HoldingProgress second;
+  second.holdAt = 20;
+  ASSERT_TRUE(engine->StartSearch(AroundWorld(corner + vec2i(400, 400)), &second));
+  while (!second.held) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  std::thread late([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    second.release = true;
+  });
+  CLocationEngine::Destroy(engine);
+  engine = nullptr;
+  late.join();
+  EXPECT_EQ(1, second.ends);
+}
+
+TEST_F(EngineOnTownTest, ReverseMatchOfAStreetAndAPlace) {
+  Engine();
+  const mapwriter::TownLink* named = nullptr;
+  for (const auto& l : town->links)
+    if (!l.name.empty() && l.points.size() >= 2) named = &l;
+  ASSERT_NE(nullptr, named);
+  CLocationEngine::TRequest q;
+  q.kind = CLocationEngine::eKindReverseMatch;
+  q.point = vec2i((named->points[0].first + named->points[1].first) / 2,
+                  (named->points[0].second + named->points[1].second) / 2);
+  q.matchType = 2;
+  Run(q);
+  EXPECT_EQ(0u, engine->GetErrorCode());
+  EXPECT_EQ(19u, Status());
+  CSearchResults& r = *engine->GetResults();
+  ASSERT_EQ(1u, r.GetPOICount());
+  CSearchResults::ItemPOI* street = r.GetPOIItem(0);
+  EXPECT_EQ(255, street->GetType());
+  EXPECT_EQ(77, street->GetCategory());
+  EXPECT_LT(street->GetDistance(), 30);
+  EXPECT_EQ(-1, street->GetLinkIndex());
+  // the street's name followed by the text of its area
+  const std::u16string name(street->GetName().GetString());
+  EXPECT_EQ(0u, name.find(named->name)) << Utf8(street->GetName());
+  EXPECT_GT(name.size(), named->name.size());
+  EXPECT_EQ(0u, C3DFile::GetSearchBuffer(mapId)->GetBufferSize(CAlgorithmsBuffer::EBUF_MAIN));
+  // the default match type finds objects but makes no record
+  q.matchType = 1;
+  Run(q);
+  EXPECT_EQ(21u, Status());
+  EXPECT_EQ(0u, r.GetPOICount());
+  // the nearest place
+  const mapwriter::TownNodeRecord* museum = nullptr;
+  for (const auto& n : town->nodeRecords)
+    if (n.type == 12) museum = &n;
+  ASSERT_NE(nullptr, museum);
+  q.point = vec2i(museum->pos.first + 5, museum->pos.second + 5);
+  q.matchType = 4;
+  Run(q);
+  EXPECT_EQ(19u, Status());
+  ASSERT_EQ(1u, r.GetPOICount());
+  EXPECT_EQ(12, r.GetPOIItem(0)->GetType());
+  vec3 at;
+  r.GetPOIItem(0)->GetPosition(at);
+  EXPECT_EQ(vec3(float(museum->pos.first), 0, float(museum->pos.second)), at);
+  EXPECT_EQ(0u, std::u16string(r.GetPOIItem(0)->GetName().GetString()).find(u"0Museum"));
+  // west of the map: no result and no status
+  q.point = vec2i(reader->GetMapRect().left - 10, museum->pos.second);
+  Run(q);
+  EXPECT_EQ(0u, Status());
+  EXPECT_EQ(0u, r.GetPOICount());
+}
+
+TEST_F(EngineOnTownTest, StreetRecordsArePlacedOnTheirLink) {
+  Engine();
+  const mapwriter::TownStreet* street = nullptr;
+  for (const auto& st : town->streets)
+    if (st.master && st.points.size() >= 2) street = &st;
+  ASSERT_NE(nullptr, street);
+  CSearchResults& r = *engine->GetResults();
+  TLocationData d = TLocationData::Blank();
+  d.SetType(255);
+  d.SetPosition(1, 2);
+  d.values[3] = int32(street->offset);
+  d.values[4] = int32(street->tile);
+  d.value1 = 0;
+  struct Case {
+    uint8 percent;
+    std::pair<int32_t, int32_t> want;
+  } cases[] = {{0, street->points.front()}, {100, street->points.back()}, {250, street->points.back()}};
+  for (const Case& c : cases) {
+    d.SetLinkPercent(c.percent);
+    r.Clear();
+    ASSERT_TRUE(r.AddItem(d, false));
+    vec3 at;
+    EXPECT_TRUE(r.GetPOIItem(0)->GetPosition(at)) << int(c.percent);
+    EXPECT_NEAR(c.want.first, at.x, 1.5) << int(c.percent);
+    EXPECT_NEAR(c.want.second, at.z, 1.5) << int(c.percent);
+  }
+  // the plain-position flag skips the map
+  r.SetPlainPosition(1);
+  vec3 at;
+  EXPECT_TRUE(r.GetPOIItem(0)->GetPosition(at));
+  EXPECT_EQ(vec3(1, 0, 2), at);
+  r.SetPlainPosition(0);
+  // a link that cannot be read: the stored position and false
+  d.values[3] = 0x0FFFFFFF;
+  r.Clear();
+  ASSERT_TRUE(r.AddItem(d, false));
+  EXPECT_FALSE(r.GetPOIItem(0)->GetPosition(at));
+  EXPECT_EQ(vec3(1, 0, 2), at);
+}
+
+}  // namespace
