@@ -8,6 +8,7 @@
 #include "vbf_Init.h"
 #include "vpf_Init.h"
 #include "vcv_Init.h"
+#include "vfr_FaceFinder.h"
 
 ebs_ClassId vfr_classIdArrG[ 58 ] =
 {
@@ -76,6 +77,7 @@ namespace
 	// the classes this factory creates; the list ends with a null creator
 	const ebs_ClassCreator vfr_creatorsG[] =
 	{
+		{ vfr_VdeFaceFinder_ID, &ebs_newObject< vfr_VdeFaceFinder > },
 		{ 0, nullptr }
 	};
 }

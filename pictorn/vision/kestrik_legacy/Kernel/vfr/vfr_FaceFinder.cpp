@@ -1,0 +1,401 @@
+#include "vfr_FaceFinder.h"
+
+#include <algorithm>
+#include <cfenv>
+#include <cmath>
+#include <cstring>
+
+#include "egp_SpatialGraph.h"
+#include "eim_Init.h"
+#include "esm_InStream.h"
+#include "esm_OutStream.h"
+#include "vde_Detector.h"
+#include "vde_Init.h"
+#include "vde_Pose.h"
+#include "vfr_Init.h"
+
+namespace
+{
+	const double vfr_DEG = 3.14159265358979323846 / 180.0;
+
+	void padLabel( esm_OutStream& outA, const char* labelA, int32 columnA, bool firstA = false )
+	{
+		if( !outA.isText() ) return;
+		if( !firstA ) outA.write( "\n" );
+		outA.write( labelA );
+		for( int32 kL = int32( strlen( labelA ) ); kL < columnA; kL++ ) outA.write( " " );
+	}
+
+	void expectLabel( esm_InStream& inA, const char* labelA )
+	{
+		if( inA.isText() ) inA.expect( labelA );
+	}
+}
+
+// ---------------------------------------------------------------- slant fan
+
+void vfr_SlantFan::setRoll( float angleA, bool zeroClearsA, const char* sigA )
+{
+	// NaN is neither positive nor zero
+	if( !( angleA >= 0.0f ) ) throw ert_Error( "%s:\nroll angle must be positive or zero", sigA );
+	if( zeroClearsA && angleA == 0.0f )
+	{
+		startE = 0.0f;
+		stepsE = 0;
+		return;
+	}
+	if( stepE == 0.0f ) throw ert_Error( "%s:\nmodule is not configured for roll adjustment (slantStepAngleDegE == 0)", sigA );
+	const float aL = std::min( angleA, 180.0f );
+	// rounded to the nearest integer, halves to the even one
+	const int rounding = std::fegetround();
+	std::fesetround( FE_TONEAREST );
+	const double nD = std::nearbyint( double( aL ) / double( stepE ) );
+	std::fesetround( rounding );
+	const int16 nL = int16( std::max( -32768.0, std::min( 32767.0, nD ) ) );
+	if( nL == 0 )
+	{
+		startE = 0.0f;
+		stepsE = 0;
+		return;
+	}
+	stepsE = 2 * int32( nL ) + 1;
+	startE = -float( nL ) * stepE;
+}
+
+void vfr_SlantFan::setRollStepRange( float stepA, float angleA, const char* sigA )
+{
+	if( !( stepA > 0.0f ) ) throw ert_Error( "%s:\nroll step must be positive", sigA );
+	if( !( angleA >= 0.0f ) ) throw ert_Error( "%s:\nroll angle must be positive or zero", sigA );
+	stepE = stepA;
+	setRoll( angleA, true, sigA );
+}
+
+float vfr_SlantFan::angle( int32 iA ) const
+{
+	return float( double( startE ) * vfr_DEG + double( iA ) * ( double( stepE ) * vfr_DEG ) );
+}
+
+// ---------------------------------------------------------------- slant view
+
+void vfr_SlantView::assign( const eim_ByteImage& imageA, float angleA )
+{
+	imageE = &imageA;
+	angleE = angleA;
+	inWidthE = imageA.width();
+	inHeightE = imageA.height();
+	if( std::fabs( angleA ) < 0.0001f )
+	{
+		trafoE.toIdentity();
+		inverseE.toIdentity();
+		workE = imageA;
+		return;
+	}
+	const ets_Float2DVec centreL( float( inWidthE / 2 ), float( inHeightE / 2 ) );
+	trafoE.rotation( angleA, centreL );
+	float minXL = 0, minYL = 0, maxXL = 0, maxYL = 0;
+	const ets_Float2DVec cornersL[ 4 ] = { ets_Float2DVec( 0.0f, 0.0f ), ets_Float2DVec( float( inWidthE ), 0.0f ),
+	                                       ets_Float2DVec( float( inWidthE ), float( inHeightE ) ), ets_Float2DVec( 0.0f, float( inHeightE ) ) };
+	for( int32 iL = 0; iL < 4; iL++ )
+	{
+		const ets_Float2DVec pL = trafoE * cornersL[ iL ];
+		minXL = iL == 0 ? pL.x : std::min( minXL, pL.x );
+		minYL = iL == 0 ? pL.y : std::min( minYL, pL.y );
+		maxXL = iL == 0 ? pL.x : std::max( maxXL, pL.x );
+		maxYL = iL == 0 ? pL.y : std::max( maxYL, pL.y );
+	}
+	trafoE.vec = trafoE.vec - ets_Float2DVec( minXL, minYL );
+	inverseE = trafoE;
+	inverseE.invert();
+	const int32 wL = int32( std::lround( maxXL - minXL ) ), hL = int32( std::lround( maxYL - minYL ) );
+	workE.warp( imageA, trafoE, wL, hL );
+}
+
+void vfr_SlantView::borders( int32 bxA, int32 byA, int32& bxOutA, int32& byOutA ) const
+{
+	const int32 wL = workE.width(), hL = workE.height();
+	const double degL = std::fabs( double( angleE ) / vfr_DEG );
+	if( degL <= 45.0 || degL >= 135.0 )
+	{
+		bxOutA = std::max( 0, bxA + inWidthE - wL );
+		byOutA = std::max( 0, byA + inHeightE - hL );
+	}
+	else
+	{
+		// near a quarter turn the input's rows run along the work image's columns
+		bxOutA = std::max( 0, byA + inHeightE - wL );
+		byOutA = std::max( 0, bxA + inWidthE - hL );
+	}
+}
+
+ets_Float3DVec vfr_SlantView::mapBack( const ets_Float3DVec& ulsA, int32 patchWidthA, int32 patchHeightA ) const
+{
+	const float hwL = ulsA.z * float( patchWidthA / 2 ), hhL = ulsA.z * float( patchHeightA / 2 );
+	const ets_Float2DVec cL = inverseE * ets_Float2DVec( ulsA.x + hwL, ulsA.y + hhL );
+	return ets_Float3DVec( cL.x - hwL, cL.y - hhL, ulsA.z );
+}
+
+// ---------------------------------------------------------------- vfr_VdeFaceFinder
+
+namespace
+{
+	const int32 vfr_VDE_FACE_FINDER_VERSION = 104;
+	const char* const vfr_VDE_EXECUTE_SIG = "const void* vfr_VdeFaceFinder::execute( const ebs_String& commandA, const void* argPtrA )";
+	const char* const vfr_VDE_IN_SIG = "void vfr_VdeFaceFinder::inProcess() const";
+	const int32 vfr_VDE_COLUMN = 30;
+}
+
+vfr_VdeFaceFinder::vfr_VdeFaceFinder() : allowColorE( false ), placeGraphListE( false ), scanRegionE( 0, 0, 0, 0 ), nextE( 0 )
+{
+	fanE.stepE = 22.5f;
+}
+
+vfr_VdeFaceFinder::vfr_VdeFaceFinder( const vfr_VdeFaceFinder& moduleA ) : ert_RefCounter(), epi_Module(), nextE( 0 )
+{
+	copy( moduleA );
+}
+
+const ebs_ClassId& vfr_VdeFaceFinder::classId() const { return vfr_classIdArrG[ vfr_VdeFaceFinder_ID & 0xFFF ]; }
+
+ebs_Object& vfr_VdeFaceFinder::operator=( const ebs_Object& objectA )
+{
+	if( !objectA.isKindOf( classId() ) )
+		ebs_throwCannotConvert( "ebs_Object& vfr_VdeFaceFinder::operator=( const ebs_Object& objectA ) ", objectA, classId() );
+	copy( static_cast< const epi_Module& >( objectA ) );
+	return *this;
+}
+
+void vfr_VdeFaceFinder::copy( const epi_Module& moduleA )
+{
+	if( &moduleA == this ) return;
+	if( !moduleA.isKindOf( classId() ) )
+		ebs_throwCannotConvert( "ebs_Object& vfr_VdeFaceFinder::operator=( const ebs_Object& objectA ) ", moduleA, classId() );
+	const vfr_VdeFaceFinder& mL = static_cast< const vfr_VdeFaceFinder& >( moduleA );
+	epi_Module::copy( mL );
+	detectorE = mL.detectorE;
+	fanE = mL.fanE;
+	allowColorE = mL.allowColorE;
+	placeGraphListE = mL.placeGraphListE;
+	scanRegionE = mL.scanRegionE;
+}
+
+void vfr_VdeFaceFinder::loadFileRefs()
+{
+	if( !detectorE.isEmpty() ) detectorE->loadFileRefs();
+}
+
+void vfr_VdeFaceFinder::freeWorkMemory()
+{
+	viewE.workE = eim_ByteImage();
+	viewE.imageE = nullptr;
+	detectionsE.clear();
+	stepDetectionsE.clear();
+	orderE.size( 0 );
+	nextE = 0;
+}
+
+esm_OutStream& vfr_VdeFaceFinder::write( esm_OutStream& outA ) const
+{
+	epi_Module::write( outA );
+	ebs_writeVersion( outA, classId(), vfr_VDE_FACE_FINDER_VERSION, true );
+	padLabel( outA, "detector =", vfr_VDE_COLUMN, true );
+	detectorE.write( outA );
+	padLabel( outA, "slant start angle deg =", vfr_VDE_COLUMN );
+	outA.write( fanE.startE );
+	padLabel( outA, "slant step angle deg =", vfr_VDE_COLUMN );
+	outA.write( fanE.stepE );
+	padLabel( outA, "slant steps =", vfr_VDE_COLUMN );
+	outA.write( fanE.stepsE );
+	padLabel( outA, "allow color =", vfr_VDE_COLUMN );
+	outA.write( allowColorE );
+	padLabel( outA, "place graph list into dcr =", vfr_VDE_COLUMN );
+	outA.write( placeGraphListE );
+	padLabel( outA, "scan region =", vfr_VDE_COLUMN );
+	scanRegionE.write( outA );
+	if( outA.isText() ) outA.write( "\n" );
+	return outA;
+}
+
+esm_InStream& vfr_VdeFaceFinder::read( esm_InStream& inA )
+{
+	epi_Module::read( inA );
+	const int32 versionL = ebs_version( inA, classId(), vfr_VDE_FACE_FINDER_VERSION, true );
+	expectLabel( inA, "detector =" );
+	detectorE.read( inA );
+	if( versionL >= 101 )
+	{
+		expectLabel( inA, "slant start angle deg =" );
+		inA.read( fanE.startE );
+		expectLabel( inA, "slant step angle deg =" );
+		inA.read( fanE.stepE );
+		expectLabel( inA, "slant steps =" );
+		inA.read( fanE.stepsE );
+	}
+	if( versionL >= 104 )
+	{
+		expectLabel( inA, "allow color =" );
+		inA.read( allowColorE );
+	}
+	if( versionL >= 102 )
+	{
+		expectLabel( inA, "place graph list into dcr =" );
+		inA.read( placeGraphListE );
+	}
+	if( versionL >= 103 )
+	{
+		expectLabel( inA, "scan region =" );
+		scanRegionE.read( inA );
+	}
+	return inA;
+}
+
+vde_Detector& vfr_VdeFaceFinder::detector() const
+{
+	if( detectorE.isEmpty() ) throw ert_Error( "%s:\ndetector is missing", vfr_VDE_IN_SIG );
+	if( !detectorE->isKindOf( vde_classIdArrG[ vde_Detector_ID & 0xFFF ] ) )
+		throw ert_Error( "%s:\nincorrect detector attached (%s); must be vde_Detector", vfr_VDE_IN_SIG, detectorE->classId().nameE );
+	return *static_cast< vde_Detector* >( detectorE.ptr() );
+}
+
+bool vfr_VdeFaceFinder::canExecute( const ebs_String& commandA ) const
+{
+	if( commandA == "set range" || commandA == "set roll" || commandA == "set roll step range" || commandA == "set region" ||
+	    commandA == "set sensitivity" )
+		return true;
+	if( commandA == "set max objects" )
+		return !detectorE.isEmpty() && strcmp( detectorE->classId().nameE, "vcf_PrecisionDetector" ) == 0;
+	return false;
+}
+
+void* vfr_VdeFaceFinder::execute( const ebs_String& commandA, void* argPtrA )
+{
+	if( !canExecute( commandA ) ) return epi_Module::execute( commandA, argPtrA );
+	if( argPtrA == nullptr ) throw ert_Error( "%s:\nno argument given for command '%s'", vfr_VDE_EXECUTE_SIG, commandA.cStr() );
+	const float* fL = static_cast< const float* >( argPtrA );
+	if( commandA == "set range" )
+		detector().setRange( fL[ 0 ], std::max( fL[ 0 ], fL[ 1 ] ) );
+	else if( commandA == "set roll" )
+		fanE.setRoll( fL[ 0 ], true, vfr_VDE_EXECUTE_SIG );
+	else if( commandA == "set roll step range" )
+		fanE.setRollStepRange( fL[ 0 ], fL[ 1 ], vfr_VDE_EXECUTE_SIG );
+	else if( commandA == "set region" )
+		scanRegionE = vde_regionArg( argPtrA, vfr_VDE_EXECUTE_SIG );
+	else if( commandA == "set sensitivity" )
+		detector().adjustSensitivity( fL[ 0 ] );
+	else if( commandA == "set max objects" )
+		detector().adjustMaxObjects( fL[ 0 ] );
+	return nullptr;
+}
+
+void vfr_VdeFaceFinder::inProcess() const
+{
+	vde_Detector& detL = detector();
+	vde_shareItems( commonDCRE, savedE );
+	savedE.resetDetection();
+	orderE.size( 0 );
+	nextE = 0;
+	detectionsE.clear();
+	const bool rollL = fanE.stepsE >= 1;
+	const float widthL = rollL ? float( fanE.stepsE - 1 ) * fanE.stepE : 0.0f;
+	const bool ownRollL = detL.adjustRollRange( rollL ? fanE.startE : 0.0f, widthL ) != 0;
+	if( !rollL || ownRollL )
+	{
+		ebs_ObjectPtr imageL = vde_frameImage( savedE, allowColorE );
+		if( imageL.isNull() || !imageL->isKindOf( eim_classIdArrG[ eim_Image_ID & 0xFFF ] ) ) throw ert_Error( "%s:\nimage is missing", vfr_VDE_IN_SIG );
+		detL.process( static_cast< const eim_Image& >( *imageL ), scanRegionE, detectionsE );
+	}
+	else
+	{
+		if( allowColorE ) throw ert_Error( "%s:\nDetectors with external roll handling do not support color. Set allowColorE = false", vfr_VDE_IN_SIG );
+		if( int64( scanRegionE.vecMax.x - scanRegionE.vecMin.x ) * ( scanRegionE.vecMax.y - scanRegionE.vecMin.y ) != 0 )
+			throw ert_Error( "%s:\nDetectors with external roll handling do not support scan-sub-regions. Set region to (0,0,0,0)", vfr_VDE_IN_SIG );
+		ebs_ObjectPtr greyL = savedE.items().objectPtr( int32( epi_MAIN_BYTE_IMAGE ) );
+		if( greyL.isNull() || !greyL->isKindOf( eim_classIdArrG[ eim_ByteImage_ID & 0xFFF ] ) ) throw ert_Error( "%s:\nimage is missing", vfr_VDE_IN_SIG );
+		const eim_ByteImage& imageL = static_cast< const eim_ByteImage& >( *greyL );
+		const int32 pwL = detL.patchWidth(), phL = detL.patchHeight();
+		for( int32 iL = 0; iL < fanE.stepsE; iL++ )
+		{
+			const float aL = fanE.angle( iL );
+			viewE.assign( imageL, aL );
+			stepDetectionsE.clear();
+			detL.process( static_cast< const eim_Image& >( viewE.workE ), ets_IntRect( 0, 0, 0, 0 ), stepDetectionsE );
+			for( int32 kL = 0; kL < stepDetectionsE.size(); kL++ )
+			{
+				vde_DetInfo dL = stepDetectionsE[ kL ];
+				dL.uls = viewE.mapBack( dL.uls, pwL, phL );
+				dL.roll = -float( double( aL ) / vfr_DEG );
+				detectionsE.append( dL );
+			}
+		}
+		detectionsE.suppressOverlaps( 0.25f, pwL, phL );
+	}
+	orderE = detectionsE.sortedIndexArr( 1 );
+	if( detectionsE.size() > 0 && detectionsE[ orderE[ 0 ] ].act < 0.0f ) orderE.size( 1 );
+	nextE = 0;
+}
+
+void vfr_VdeFaceFinder::placeGraph( const vde_DetInfo& infoA, egp_SpatialGraph& graphA, bool poseA ) const
+{
+	const vde_Detector& detL = detector();
+	if( detL.createGraph( infoA, graphA ) ) return;
+	graphA = detL.refGraph( infoA.gdx );
+	const float sL = infoA.uls.z;
+	for( int32 iL = 0; iL < graphA.nodeCount(); iL++ )
+	{
+		ets_Float3DVec& pL = graphA.node( iL ).posE;
+		pL = ets_Float3DVec( pL.x * sL + infoA.uls.x, pL.y * sL + infoA.uls.y, pL.z * sL );
+	}
+	if( infoA.roll != 0.0f )
+	{
+		const ets_Float3DVec centreL( infoA.uls.x + sL * float( detL.patchWidth() / 2 ), infoA.uls.y + sL * float( detL.patchHeight() / 2 ), 0.0f );
+		const double cL = std::cos( double( infoA.roll ) * vfr_DEG ), snL = std::sin( double( infoA.roll ) * vfr_DEG );
+		for( int32 iL = 0; iL < graphA.nodeCount(); iL++ )
+		{
+			ets_Float3DVec& pL = graphA.node( iL ).posE;
+			const double dxL = double( pL.x ) - centreL.x, dyL = double( pL.y ) - centreL.y;
+			pL.x = float( centreL.x + dxL * cL - dyL * snL );
+			pL.y = float( centreL.y + dxL * snL + dyL * cL );
+		}
+	}
+	if( poseA ) graphA.principalMatE = vde_poseMat( ets_Float3DVec( infoA.tilt, infoA.pan, infoA.roll ), 0 );
+}
+
+void vfr_VdeFaceFinder::outProcess() const
+{
+	if( nextE >= orderE.size() )
+	{
+		commonDCRE.approved( false );
+		return;
+	}
+	const vde_Detector& detL = detector();
+	const vde_DetInfo& dL = detectionsE[ orderE[ nextE ] ];
+	egp_SpatialGraph graphL;
+	placeGraph( dL, graphL, true );
+	const ets_FloatRect boxL( dL.uls.x, dL.uls.y, dL.uls.x + float( detL.patchWidth() ) * dL.uls.z, dL.uls.y + float( detL.patchHeight() ) * dL.uls.z );
+	vde_shareItems( savedE, commonDCRE );
+	commonDCRE.confidence( float( ( double( dL.act ) + 1.0 ) * 0.5 ) );
+	commonDCRE.set( epi_TOOLKIT_BOUNDING_BOX, boxL );
+	commonDCRE.approved( dL.act > 0.0f );
+	ebs_FloatArr poseL;
+	poseL.size( 4 );
+	poseL[ 0 ] = dL.tilt;
+	poseL[ 1 ] = dL.pan;
+	poseL[ 2 ] = dL.roll;
+	poseL[ 3 ] = 1.0f;
+	commonDCRE.set( epi_POSE_INFO, poseL );
+	commonDCRE.set( epi_MAIN_SPATIAL_GRAPH, graphL );
+	commonDCRE.set( epi_TOOLKIT_GRAPH, graphL );
+	if( placeGraphListE )
+	{
+		ebs_ObjectList listL;
+		for( int32 iL = 0; iL < orderE.size(); iL++ )
+		{
+			const vde_DetInfo& eL = detectionsE[ orderE[ iL ] ];
+			if( !( eL.act > 0.0f ) ) continue;
+			egp_SpatialGraph gL;
+			placeGraph( eL, gL, false );
+			listL.append() = gL;
+		}
+		commonDCRE.set( epi_GRAPH_LIST, listL );
+	}
+	nextE++;
+}

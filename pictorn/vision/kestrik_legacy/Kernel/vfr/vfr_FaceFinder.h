@@ -1,0 +1,93 @@
+#ifndef VFR_FACE_FINDER_H
+#define VFR_FACE_FINDER_H
+
+#include "ebs_Collections.h"
+#include "ebs_ObjectRef.h"
+#include "eim_ByteImage.h"
+#include "epi_Module.h"
+#include "ets_Shapes.h"
+#include "ets_SmallMats.h"
+#include "vde_DetInfo.h"
+
+class egp_SpatialGraph;
+class vde_Detector;
+
+/** The fan of in-plane angles ("slant") a face finder scans: steps angles from start on,
+ *  step apart, in degrees. */
+struct vfr_SlantFan
+{
+	float startE = 0.0f;
+	float stepE = 0.0f;
+	int32 stepsE = 0;
+
+	/** the fan [-a, a] in whole steps (a limited to 180, a / step rounded half to even);
+	 *  sigA leads the errors; zeroClearsA: an angle of 0 clears the fan before the step is checked */
+	void setRoll( float angleA, bool zeroClearsA, const char* sigA );
+	/** the step, then the fan of "set roll" */
+	void setRollStepRange( float stepA, float angleA, const char* sigA );
+	/** the angle of step iA in radians */
+	float angle( int32 iA ) const;
+};
+
+/** An image turned by angleA (radians) about its centre into a work image just large enough for
+ *  the turned corners; trafoE maps input to work coordinates. */
+struct vfr_SlantView
+{
+	void assign( const eim_ByteImage& imageA, float angleA );
+	/** the scan borders (bx, by) of the input carried over to the work image */
+	void borders( int32 bxA, int32 byA, int32& bxOutA, int32& byOutA ) const;
+	/** a window (x, y, scale) of the work image placed with its centre mapped back to the input */
+	ets_Float3DVec mapBack( const ets_Float3DVec& ulsA, int32 patchWidthA, int32 patchHeightA ) const;
+
+	const eim_ByteImage* imageE = nullptr;
+	eim_ByteImage workE;
+	ets_Float2DAlt trafoE;
+	ets_Float2DAlt inverseE;
+	float angleE = 0.0f;
+	int32 inWidthE = 0, inHeightE = 0;
+};
+
+/** Runs a detector over the carrier's image upright and over a slant fan and emits one carrier
+ *  per face, best first, with graph, box and pose. */
+class vfr_VdeFaceFinder : public epi_Module
+{
+public:
+	vfr_VdeFaceFinder();
+	vfr_VdeFaceFinder( const vfr_VdeFaceFinder& moduleA );
+	using epi_Module::copy;
+	using epi_Module::execute;
+
+	ebs_Object& operator=( const ebs_Object& objectA ) override;
+	const ebs_ClassId& classId() const override;
+	esm_OutStream& write( esm_OutStream& outA ) const override;
+	esm_InStream& read( esm_InStream& inA ) override;
+	void copy( const epi_Module& moduleA ) override;
+	void loadFileRefs() override;
+	void freeWorkMemory() override;
+
+	void* execute( const ebs_String& commandA, void* argPtrA ) override;
+	bool canExecute( const ebs_String& commandA ) const override;
+	void inProcess() const override;
+	void outProcess() const override;
+
+	/** the attached detector (an error when none or not a detector) */
+	vde_Detector& detector() const;
+	/** the graph of a detection: the detector's own, or its reference graph placed on the window */
+	void placeGraph( const vde_DetInfo& infoA, egp_SpatialGraph& graphA, bool poseA ) const;
+
+	ebs_ObjectRef detectorE;
+	vfr_SlantFan fanE;
+	bool allowColorE;
+	bool placeGraphListE;
+	ets_IntRect scanRegionE;
+
+	// working data of the current frame
+	mutable vfr_SlantView viewE;
+	mutable vde_DetInfoArr detectionsE;
+	mutable vde_DetInfoArr stepDetectionsE;
+	mutable ebs_IntArr orderE;
+	mutable int32 nextE;
+	mutable epi_CommonDCR savedE;
+};
+
+#endif
