@@ -306,7 +306,10 @@ TEST_F( VdeFaceFinderTest, ATurnedIconIsFoundOnTheFanWithItsRollAndGraph )
 	uL.fanE.stepsE = 0;
 	const std::vector< epi_CommonDCR > upL = faces( uL, frame( turnedL ) );
 	const int upBestL = onIcon( upL );
-	if( upBestL >= 0 ) EXPECT_LT( upL[ size_t( upBestL ) ].confidence(), outL[ size_t( bestL ) ].confidence() );
+	if( upBestL >= 0 )
+	{
+		EXPECT_LT( upL[ size_t( upBestL ) ].confidence(), outL[ size_t( bestL ) ].confidence() );
+	}
 }
 
 TEST_F( VdeFaceFinderTest, StreamFormsRoundTripAndOlderVersionsKeepDefaults )

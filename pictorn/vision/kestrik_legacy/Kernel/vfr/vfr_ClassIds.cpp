@@ -78,6 +78,7 @@ namespace
 	const ebs_ClassCreator vfr_creatorsG[] =
 	{
 		{ vfr_VdeFaceFinder_ID, &ebs_newObject< vfr_VdeFaceFinder > },
+		{ vfr_FaceFinder_ID, &ebs_newObject< vfr_FaceFinder > },
 		{ 0, nullptr }
 	};
 }

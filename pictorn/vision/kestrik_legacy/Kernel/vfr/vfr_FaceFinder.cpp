@@ -5,7 +5,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "ebs_Sort.h"
 #include "egp_SpatialGraph.h"
+#include "erf_Init.h"
+#include "erf_Scan.h"
 #include "eim_Init.h"
 #include "esm_InStream.h"
 #include "esm_OutStream.h"
@@ -398,4 +401,260 @@ void vfr_VdeFaceFinder::outProcess() const
 		commonDCRE.set( epi_GRAPH_LIST, listL );
 	}
 	nextE++;
+}
+
+// ---------------------------------------------------------------- vfr_FaceFinder
+
+namespace
+{
+	const int32 vfr_FACE_FINDER_VERSION = 100;
+	const char* const vfr_FF_EXECUTE_SIG = "const void* vfr_FaceFinder::execute( const ebs_String& commandA, const void* argPtrA )";
+	const int32 vfr_FF_COLUMN = 31;
+	// a border wider than the image itself is no plausible setting
+	const float vfr_MAX_BORDER_FRACTION = 1.0f;
+}
+
+vfr_FaceFinder::vfr_FaceFinder()
+	: minEyeDistanceE( 0.0f ), maxEyeDistanceE( 10000.0f ), borderFractionE( 0.0f ), denseScanE( false ), initializedE( false ), nextE( 0 )
+{
+}
+
+vfr_FaceFinder::vfr_FaceFinder( const vfr_FaceFinder& moduleA ) : ert_RefCounter(), epi_Module(), initializedE( false ), nextE( 0 )
+{
+	copy( moduleA );
+}
+
+const ebs_ClassId& vfr_FaceFinder::classId() const { return vfr_classIdArrG[ vfr_FaceFinder_ID & 0xFFF ]; }
+
+ebs_Object& vfr_FaceFinder::operator=( const ebs_Object& objectA )
+{
+	if( !objectA.isKindOf( classId() ) )
+		ebs_throwCannotConvert( "ebs_Object& vfr_FaceFinder::operator=( const ebs_Object& objectA ) ", objectA, classId() );
+	copy( static_cast< const epi_Module& >( objectA ) );
+	return *this;
+}
+
+void vfr_FaceFinder::copy( const epi_Module& moduleA )
+{
+	if( &moduleA == this ) return;
+	if( !moduleA.isKindOf( classId() ) )
+		ebs_throwCannotConvert( "ebs_Object& vfr_FaceFinder::operator=( const ebs_Object& objectA ) ", moduleA, classId() );
+	const vfr_FaceFinder& mL = static_cast< const vfr_FaceFinder& >( moduleA );
+	epi_Module::copy( mL );
+	featureE = mL.featureE;
+	minEyeDistanceE = mL.minEyeDistanceE;
+	maxEyeDistanceE = mL.maxEyeDistanceE;
+	borderFractionE = mL.borderFractionE;
+	denseScanE = mL.denseScanE;
+	fanE = mL.fanE;
+	initializedE = false;
+}
+
+void vfr_FaceFinder::loadFileRefs()
+{
+	if( !featureE.isEmpty() ) featureE->loadFileRefs();
+}
+
+void vfr_FaceFinder::clear()
+{
+	featureE = ebs_ObjectRef();
+	initializedE = false;
+}
+
+esm_OutStream& vfr_FaceFinder::write( esm_OutStream& outA ) const
+{
+	epi_Module::write( outA );
+	ebs_writeVersion( outA, classId(), vfr_FACE_FINDER_VERSION, true );
+	padLabel( outA, "scan feature =", vfr_FF_COLUMN, true );
+	featureE.write( outA );
+	padLabel( outA, "min eye distance =", vfr_FF_COLUMN );
+	outA.write( minEyeDistanceE );
+	padLabel( outA, "max eye distance =", vfr_FF_COLUMN );
+	outA.write( maxEyeDistanceE );
+	padLabel( outA, "scan image border fraction =", vfr_FF_COLUMN );
+	outA.write( borderFractionE );
+	padLabel( outA, "dense scan if no detection =", vfr_FF_COLUMN );
+	outA.write( denseScanE );
+	padLabel( outA, "slant start angle deg =", vfr_FF_COLUMN );
+	outA.write( fanE.startE );
+	padLabel( outA, "slant step angle deg =", vfr_FF_COLUMN );
+	outA.write( fanE.stepE );
+	padLabel( outA, "slant steps =", vfr_FF_COLUMN );
+	outA.write( fanE.stepsE );
+	if( outA.isText() ) outA.write( "\n" );
+	return outA;
+}
+
+esm_InStream& vfr_FaceFinder::read( esm_InStream& inA )
+{
+	epi_Module::read( inA );
+	ebs_version( inA, classId(), vfr_FACE_FINDER_VERSION, true );
+	expectLabel( inA, "scan feature =" );
+	featureE.read( inA );
+	expectLabel( inA, "min eye distance =" );
+	inA.read( minEyeDistanceE );
+	expectLabel( inA, "max eye distance =" );
+	inA.read( maxEyeDistanceE );
+	expectLabel( inA, "scan image border fraction =" );
+	inA.read( borderFractionE );
+	if( !( borderFractionE >= 0.0f && borderFractionE <= vfr_MAX_BORDER_FRACTION ) )
+		throw ert_Error( "%s:\nscan image border fraction %g out of range (0 ... %g)", "esm_InStream& vfr_FaceFinder::read( esm_InStream& inA )",
+		                 double( borderFractionE ), double( vfr_MAX_BORDER_FRACTION ) );
+	expectLabel( inA, "dense scan if no detection =" );
+	inA.read( denseScanE );
+	expectLabel( inA, "slant start angle deg =" );
+	inA.read( fanE.startE );
+	expectLabel( inA, "slant step angle deg =" );
+	inA.read( fanE.stepE );
+	expectLabel( inA, "slant steps =" );
+	inA.read( fanE.stepsE );
+	initializedE = false;
+	return inA;
+}
+
+const erf_ScanFeature& vfr_FaceFinder::feature() const
+{
+	if( featureE.isEmpty() || !featureE->isKindOf( erf_cid( erf_ScanFeature_ID ) ) )
+		throw ert_Error( "%s:\n: Wrong or missing scan feature", "void vfr_FaceFinder::init() const" );
+	return static_cast< const erf_ScanFeature& >( *featureE.ptr() );
+}
+
+void vfr_FaceFinder::init() const
+{
+	if( initializedE ) return;
+	const erf_ScanFeature& fL = feature();
+	initializedE = true;
+	scanParamE = fL.preferredScanParam();
+	scanParamE.minRefDistanceE = std::max( minEyeDistanceE, scanParamE.minRefDistanceE );
+	scanParamE.maxRefDistanceE = std::max( maxEyeDistanceE, scanParamE.minRefDistanceE );
+}
+
+ebs_ObjectPtr vfr_FaceFinder::execute( const ebs_String&, const ebs_ObjectList& )
+{
+	throw ert_Error( "%s:\nFunction is not implemented", "ebs_ObjectPtr vfr_FaceFinder::execute( const ebs_String& commandA, const ebs_ObjectList& objectListA )" );
+}
+
+bool vfr_FaceFinder::canExecute( const ebs_String& commandA ) const
+{
+	return commandA == "set range" || commandA == "set roll";
+}
+
+void* vfr_FaceFinder::execute( const ebs_String& commandA, void* argPtrA )
+{
+	if( !canExecute( commandA ) ) return epi_Module::execute( commandA, argPtrA );
+	if( argPtrA == nullptr ) throw ert_Error( "%s:\nno argument given for command '%s'", vfr_FF_EXECUTE_SIG, commandA.cStr() );
+	const float* fL = static_cast< const float* >( argPtrA );
+	if( commandA == "set range" )
+	{
+		const float minL = fL[ 0 ], maxL = std::max( fL[ 0 ], fL[ 1 ] );
+		if( minL == minEyeDistanceE && maxL == maxEyeDistanceE ) return nullptr;
+		minEyeDistanceE = minL;
+		maxEyeDistanceE = maxL;
+		initializedE = false;
+	}
+	else
+	{
+		fanE.setRoll( fL[ 0 ], false, vfr_FF_EXECUTE_SIG );
+		initializedE = false;
+	}
+	return nullptr;
+}
+
+void vfr_FaceFinder::scanWithBorder( const eim_ByteImage& imageA, int32 bxA, int32 byA, ets_Float3DVecArr& posArrA, ebs_FloatArr& actArrA ) const
+{
+	const erf_ScanFeature& fL = feature();
+	if( bxA != 0 || byA != 0 ) integral( imageA, integralE, uint32( bxA ), uint32( byA ) );
+	else integral( imageA, integralE );
+	scan( integralE, fL, scanParamE, posArrA, actArrA, 1.0f, denseScanE );
+	for( int32 iL = 0; iL < posArrA.size(); iL++ )
+	{
+		posArrA[ iL ].x -= float( bxA );
+		posArrA[ iL ].y -= float( byA );
+	}
+	removeOverlaps( 0.25f, fL.patchWidth(), fL.patchHeight(), posArrA, actArrA );
+}
+
+void vfr_FaceFinder::inProcess() const
+{
+	init();
+	const erf_ScanFeature& fL = feature();
+	vde_shareItems( commonDCRE, savedE );
+	orderE.size( 0 );
+	nextE = 0;
+	const ebs_Object& imageObjL = savedE.get( epi_MAIN_BYTE_IMAGE );
+	if( !imageObjL.isKindOf( eim_classIdArrG[ eim_ByteImage_ID & 0xFFF ] ) )
+		throw ert_Error( "%s:\nimage is missing", "void vfr_FaceFinder::inProcess() const" );
+	const eim_ByteImage& imageL = static_cast< const eim_ByteImage& >( imageObjL );
+	const int32 bxL = int32( float( imageL.width() ) * borderFractionE ), byL = int32( float( imageL.height() ) * borderFractionE );
+	if( fanE.stepsE <= 0 )
+	{
+		scanWithBorder( imageL, bxL, byL, posArrE, actArrE );
+		angleArrE.size( posArrE.size() );
+		angleArrE.fill( 0.0f );
+	}
+	else
+	{
+		posArrE.size( 0 );
+		actArrE.size( 0 );
+		angleArrE.size( 0 );
+		const int32 pwL = fL.patchWidth(), phL = fL.patchHeight();
+		for( int32 iL = 0; iL < fanE.stepsE; iL++ )
+		{
+			const float aL = fanE.angle( iL );
+			viewE.assign( imageL, aL );
+			int32 bx2L = 0, by2L = 0;
+			viewE.borders( bxL, byL, bx2L, by2L );
+			scanWithBorder( viewE.workE, bx2L, by2L, stepPosArrE, stepActArrE );
+			for( int32 kL = 0; kL < stepPosArrE.size(); kL++ )
+			{
+				posArrE.append( viewE.mapBack( stepPosArrE[ kL ], pwL, phL ) );
+				actArrE.append( stepActArrE[ kL ] );
+				angleArrE.append( aL );
+			}
+		}
+		removeOverlaps( 0.25f, pwL, phL, posArrE, actArrE, angleArrE );
+	}
+	ebs_FloatArr sortedL = actArrE;
+	orderE.size( actArrE.size() );
+	for( int32 iL = 0; iL < orderE.size(); iL++ ) orderE[ iL ] = iL;
+	if( sortedL.size() > 1 ) ebs_heapSortDescend( sortedL, orderE, 0, sortedL.size() - 1 );
+	if( orderE.size() > 0 && actArrE[ orderE[ 0 ] ] < 0.0f ) orderE.size( 1 );
+	nextE = 0;
+}
+
+void vfr_FaceFinder::outProcess() const
+{
+	// past the last face the carrier must not come out approved as it came in
+	if( nextE >= orderE.size() )
+	{
+		commonDCRE.approved( false );
+		return;
+	}
+	const erf_ScanFeature& fL = feature();
+	const int32 kL = orderE[ nextE++ ];
+	const float cL = actArrE[ kL ], aL = angleArrE[ kL ];
+	const ets_Float3DVec& wL = posArrE[ kL ];
+	const int32 pwL = fL.patchWidth(), phL = fL.patchHeight();
+	egp_SpatialGraph graphL;
+	const ege_Cluster2D& refL = fL.refCluster();
+	const ebs_IntArr& idsL = fL.refIdArr();
+	for( int32 iL = 0; iL < refL.size(); iL++ )
+	{
+		egp_SpatialNode& nL = static_cast< egp_SpatialNode& >( graphL.addNode() );
+		nL.posE = ets_Float3DVec( wL.z * refL[ iL ].x + wL.x, wL.z * refL[ iL ].y + wL.y, 0.0f );
+		nL.idE = iL < idsL.size() ? idsL[ iL ] : iL;
+		nL.groupBFE = 0x80000008u;
+	}
+	if( aL != 0.0f )
+	{
+		const ets_Float3DVec centreL( wL.x + wL.z * float( pwL / 2 ), wL.y + wL.z * float( phL / 2 ), 0.0f );
+		graphL.rotateZ( -double( aL ), centreL, graphL, 0xFFFFFFFFu );
+	}
+	const ets_FloatRect boxL( wL.x, wL.y, wL.x + float( pwL ) * wL.z, wL.y + float( phL ) * wL.z );
+	vde_shareItems( savedE, commonDCRE );
+	commonDCRE.confidence( float( ( double( cL ) + 1.0 ) * 0.5 ) );
+	commonDCRE.set( epi_MAIN_SPATIAL_GRAPH, graphL );
+	commonDCRE.set( epi_TOOLKIT_GRAPH, graphL );
+	commonDCRE.set( epi_TOOLKIT_BOUNDING_BOX, boxL );
+	commonDCRE.approved( cL > 0.0f );
 }

@@ -7,6 +7,8 @@
 #include "epi_Module.h"
 #include "ets_Shapes.h"
 #include "ets_SmallMats.h"
+#include "eim_NumImages.h"
+#include "erf_Feature.h"
 #include "vde_DetInfo.h"
 
 class egp_SpatialGraph;
@@ -85,6 +87,61 @@ public:
 	mutable vfr_SlantView viewE;
 	mutable vde_DetInfoArr detectionsE;
 	mutable vde_DetInfoArr stepDetectionsE;
+	mutable ebs_IntArr orderE;
+	mutable int32 nextE;
+	mutable epi_CommonDCR savedE;
+};
+
+/** Scans a boosted scan feature over the integral image of the carrier's image, upright and over
+ *  a slant fan, and emits one carrier per face, best first, with graph and box. */
+class vfr_FaceFinder : public epi_Module
+{
+public:
+	vfr_FaceFinder();
+	vfr_FaceFinder( const vfr_FaceFinder& moduleA );
+	using epi_Module::copy;
+
+	ebs_Object& operator=( const ebs_Object& objectA ) override;
+	const ebs_ClassId& classId() const override;
+	esm_OutStream& write( esm_OutStream& outA ) const override;
+	esm_InStream& read( esm_InStream& inA ) override;
+	void copy( const epi_Module& moduleA ) override;
+	void loadFileRefs() override;
+	void clear() override;
+	void reset() override { initializedE = false; }
+
+	ebs_ObjectPtr execute( const ebs_String& commandA, const ebs_ObjectList& objectListA ) override;
+	void* execute( const ebs_String& commandA, void* argPtrA ) override;
+	bool canExecute( const ebs_String& commandA ) const override;
+	void inProcess() const override;
+	void outProcess() const override;
+
+	/** the scan parameter from the feature's own and the module's eye distances (once after
+	 *  every change of the settings) */
+	void init() const;
+	const erf_ScanParam& scanParam() const { return scanParamE; }
+
+	ebs_ObjectRef featureE;
+	float minEyeDistanceE;
+	float maxEyeDistanceE;
+	float borderFractionE;
+	bool denseScanE;
+	vfr_SlantFan fanE;
+
+private:
+	const erf_ScanFeature& feature() const;
+	/** windows of the image scanned with replicated borders, in image coordinates, overlaps removed */
+	void scanWithBorder( const eim_ByteImage& imageA, int32 bxA, int32 byA, ets_Float3DVecArr& posArrA, ebs_FloatArr& actArrA ) const;
+
+	mutable bool initializedE;
+	mutable erf_ScanParam scanParamE;
+	mutable vfr_SlantView viewE;
+	mutable eim_IntImage integralE;
+	mutable ets_Float3DVecArr posArrE;
+	mutable ebs_FloatArr actArrE;
+	mutable ebs_FloatArr angleArrE;
+	mutable ets_Float3DVecArr stepPosArrE;
+	mutable ebs_FloatArr stepActArrE;
 	mutable ebs_IntArr orderE;
 	mutable int32 nextE;
 	mutable epi_CommonDCR savedE;
