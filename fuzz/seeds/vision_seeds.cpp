@@ -58,6 +58,7 @@
 #include "vbf_Detector.h"
 #include "vbf_FixedFeatures.h"
 #include "vpf_SatDetector.h"
+#include "vfr_FaceFinder.h"
 #include "vin_Feature.h"
 #include "vlf_Hits.h"
 #include "vin_TileMerge.h"
@@ -553,6 +554,24 @@ void FilledObjects() {
   satDetector.featureE = satFeature;
   satDetector.hitLimitE = 2;
   Written("filled-sat-detector", satDetector);
+  // the face finders: around the SAT detector with a slant fan and a region, and around a cascade
+  vfr_VdeFaceFinder vdeFinder;
+  vdeFinder.detectorE = satDetector;
+  vdeFinder.fanE.startE = -30;
+  vdeFinder.fanE.stepsE = 3;
+  vdeFinder.placeGraphListE = true;
+  vdeFinder.scanRegionE = ets_IntRect(1, 2, 30, 40);
+  Written("filled-vde-face-finder", vdeFinder);
+  erf_CascadeFeature finderCascade;
+  finderCascade.patchWidthE = finderCascade.patchHeightE = 24;
+  finderCascade.refClusterE.append(ets_Float2DVec(4, 12));
+  finderCascade.refIdArrE.append(0);
+  vfr_FaceFinder scanFinder;
+  scanFinder.featureE = finderCascade;
+  scanFinder.borderFractionE = 0.25f;
+  scanFinder.fanE.stepE = 15;
+  scanFinder.fanE.stepsE = 1;
+  Written("filled-face-finder", scanFinder);
   // the pixel features, a pixel sequence, a sample and an eigen shape map
   for (const ebs_ObjectPtr& object : vpf_seeds::pixelObjects())
     Written(std::string("filled-") + object->classId().nameE, *object);
