@@ -59,6 +59,7 @@
 #include "vbf_FixedFeatures.h"
 #include "vpf_SatDetector.h"
 #include "vfr_FaceFinder.h"
+#include "vfr_ToolkitGraphCreator.h"
 #include "vin_Feature.h"
 #include "vlf_Hits.h"
 #include "vin_TileMerge.h"
@@ -572,6 +573,14 @@ void FilledObjects() {
   scanFinder.fanE.stepE = 15;
   scanFinder.fanE.stepsE = 1;
   Written("filled-face-finder", scanFinder);
+  vfr_ToolkitGraphCreator graphCreator;
+  graphCreator.idArrE.append(5);
+  graphCreator.idArrE.append(0);
+  graphCreator.groupBFMaskE = 0x80000008u;
+  egp_SpatialGraph layout;
+  layout.addNode();
+  graphCreator.outGraphRefE = layout;
+  Written("filled-toolkit-graph-creator", graphCreator);
   // the pixel features, a pixel sequence, a sample and an eigen shape map
   for (const ebs_ObjectPtr& object : vpf_seeds::pixelObjects())
     Written(std::string("filled-") + object->classId().nameE, *object);

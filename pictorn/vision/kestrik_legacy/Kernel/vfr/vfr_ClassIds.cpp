@@ -9,6 +9,7 @@
 #include "vpf_Init.h"
 #include "vcv_Init.h"
 #include "vfr_FaceFinder.h"
+#include "vfr_ToolkitGraphCreator.h"
 
 ebs_ClassId vfr_classIdArrG[ 58 ] =
 {
@@ -78,6 +79,7 @@ namespace
 	const ebs_ClassCreator vfr_creatorsG[] =
 	{
 		{ vfr_VdeFaceFinder_ID, &ebs_newObject< vfr_VdeFaceFinder > },
+		{ vfr_ToolkitGraphCreator_ID, &ebs_newObject< vfr_ToolkitGraphCreator > },
 		{ vfr_FaceFinder_ID, &ebs_newObject< vfr_FaceFinder > },
 		{ 0, nullptr }
 	};
