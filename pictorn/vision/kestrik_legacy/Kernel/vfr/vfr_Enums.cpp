@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "ebs_String.h"
+#include "ebs_EnumNames.h"
 #include "ert_Error.h"
 #include "esm_InStream.h"
 #include "esm_OutStream.h"
@@ -26,30 +26,6 @@ namespace
 			if( nameA != nullptr && strcmp( namesA[ iL ], nameA ) == 0 ) return iL;
 		throw ert_Error( errorA, nameA == nullptr ? "" : nameA );
 	}
-
-	template< class E >
-	esm_OutStream& writeEnum( esm_OutStream& outA, E valueA )
-	{
-		if( outA.isText() ) return outA.write( vfr_name( valueA ) );
-		return outA.write( int32( valueA ) );
-	}
-
-	template< class E >
-	esm_InStream& readEnum( esm_InStream& inA, E& valueA, E ( *parseA )( const char* ) )
-	{
-		if( inA.isText() )
-		{
-			inA.skipWhite();
-			ebs_String tokenL;
-			tokenL.readToken( inA );
-			valueA = parseA( tokenL.cStr() );
-			return inA;
-		}
-		int32 vL = 0;
-		inA.read( vL );
-		valueA = E( vL );
-		return inA;
-	}
 }
 
 const char* vfr_name( vfr_SimNorm simNormA )
@@ -72,7 +48,15 @@ vfr_CmplVecDataType vfr_cmplVecDataType( const char* nameA )
 	return vfr_CmplVecDataType( valueOf( vfr_CMPL_NAMES, nameA, "vfr_CmplVecDataType vfr_cmplVecDataType( const char* nameA ): could not parse '%s'" ) );
 }
 
-esm_OutStream& vfr_write( esm_OutStream& outA, vfr_SimNorm valueA ) { return writeEnum( outA, valueA ); }
-esm_OutStream& vfr_write( esm_OutStream& outA, vfr_CmplVecDataType valueA ) { return writeEnum( outA, valueA ); }
-esm_InStream& vfr_read( esm_InStream& inA, vfr_SimNorm& valueA ) { return readEnum( inA, valueA, &vfr_simNorm ); }
-esm_InStream& vfr_read( esm_InStream& inA, vfr_CmplVecDataType& valueA ) { return readEnum( inA, valueA, &vfr_cmplVecDataType ); }
+esm_OutStream& vfr_write( esm_OutStream& outA, vfr_SimNorm valueA )
+{
+	return ebs_writeEnumValue( outA, valueA, static_cast< const char* ( * )( vfr_SimNorm ) >( &vfr_name ) );
+}
+
+esm_OutStream& vfr_write( esm_OutStream& outA, vfr_CmplVecDataType valueA )
+{
+	return ebs_writeEnumValue( outA, valueA, static_cast< const char* ( * )( vfr_CmplVecDataType ) >( &vfr_name ) );
+}
+
+esm_InStream& vfr_read( esm_InStream& inA, vfr_SimNorm& valueA ) { return ebs_readEnumValue( inA, valueA, &vfr_simNorm ); }
+esm_InStream& vfr_read( esm_InStream& inA, vfr_CmplVecDataType& valueA ) { return ebs_readEnumValue( inA, valueA, &vfr_cmplVecDataType ); }
