@@ -11,6 +11,8 @@
 #include "esm_MemStream.h"
 #include "detect_fakes.h"
 #include "vbf_fixtures.h"
+#include "vbf_Detector.h"
+#include "vbf_Init.h"
 #include "vcf_PrecisionDetector.h"
 #include "vcf_Init.h"
 #include "vfr_FaceFinder.h"
@@ -342,4 +344,73 @@ TEST_F( VdeFaceFinderTest, StreamFormsRoundTripAndOlderVersionsKeepDefaults )
 	EXPECT_STREQ( oldM.detectorE->classId().nameE, "eit_FakeDetector" );
 	EXPECT_EQ( errorOf( [ & ] { vfr_VdeFaceFinder bL; bL = ets_IntRect(); } ),
 	           "ert_Error ebs_Object& vfr_VdeFaceFinder::operator=( const ebs_Object& objectA ) : cannot convert class 'ets_IntRect&' into 'vfr_VdeFaceFinder&'" );
+}
+
+namespace
+{
+	const int32 vbfPlantXG = 17, vbfPlantYG = 11;
+
+	vfr_VbfFaceFinder vbfFinder( const eim_ByteImage& imageA )
+	{
+		// the scanner's scale-1 image leaves out the last column and row
+		const vbf_fixtures::Bits bitsL = vbf_fixtures::oracleBits( vbf_fixtures::sampled( imageA, imageA.width() - 1, imageA.height() - 1, 1 ),
+		                                                            imageA.width() - 1, imageA.height() - 1, 1, 0 );
+		vbf_ScanDetector dL;
+		dL.featureE = vbf_fixtures::patternFeature( bitsL, vbfPlantXG, vbfPlantYG );
+		dL.bitParamE = vbf_BitParam( 1, 0 );
+		dL.maxDefScaleE = 1.4f;
+		egp_SpatialGraph refL;
+		egp_SpatialNode& nL = static_cast< egp_SpatialNode& >( refL.addNode() );
+		nL.posE = ets_Float3DVec( 8, 10, 0 );
+		dL.refGraphE = refL;
+		vfr_VbfFaceFinder mL;
+		mL.detectorE = dL;
+		return mL;
+	}
+}
+
+TEST_F( VdeFaceFinderTest, TheBitFeatureFinderEmitsThePlantedIconAndChecksItsDetector )
+{
+	vbf_init();
+	const eim_ByteImage imageL = vbf_fixtures::planted( 64, 48, vbfPlantXG, vbfPlantYG );
+	vfr_VbfFaceFinder mL = vbfFinder( imageL );
+	const std::vector< epi_CommonDCR > outL = faces( mL, frame( imageL ) );
+	ASSERT_GE( outL.size(), 2u );
+	ASSERT_TRUE( outL[ 0 ].approved() );
+	const ets_FloatRect& bL = static_cast< const ets_FloatRect& >( outL[ 0 ].get( epi_TOOLKIT_BOUNDING_BOX ) );
+	EXPECT_EQ( bL.vecMin.x, float( vbfPlantXG ) );
+	EXPECT_EQ( bL.vecMin.y, float( vbfPlantYG ) );
+	EXPECT_EQ( bL.vecMax.x, float( vbfPlantXG + 24 ) );
+	EXPECT_GT( outL[ 0 ].confidence(), 0.5f );
+	EXPECT_EQ( outL[ 0 ].spatialGraph( epi_TOOLKIT_GRAPH ).node( 0 ).posE.x, float( vbfPlantXG + 8 ) );
+	EXPECT_FALSE( outL.back().approved() );
+
+	// an upright-only slant step of 0 degrees finds the same window
+	mL.fanE.stepE = 30;
+	mL.fanE.startE = 0;
+	mL.fanE.stepsE = 1;
+	const std::vector< epi_CommonDCR > fanL = faces( mL, frame( imageL ) );
+	ASSERT_TRUE( fanL[ 0 ].approved() );
+	EXPECT_EQ( static_cast< const ets_FloatRect& >( fanL[ 0 ].get( epi_TOOLKIT_BOUNDING_BOX ) ).vecMin.x, float( vbfPlantXG ) );
+
+	float zeroL = 0.0f;
+	mL.fanE.stepE = 0;
+	mL.execute( "set roll", &zeroL );
+	EXPECT_EQ( mL.fanE.stepsE, 0 );
+	EXPECT_FALSE( mL.canExecute( "set region" ) );
+
+	vfr_VbfFaceFinder emptyL;
+	EXPECT_NE( errorOf( [ & ] { emptyL.in( frame() ); } ).find( "void vfr_VbfFaceFinder::inProcess() const:\ndetector is missing" ), std::string::npos );
+	vfr_VbfFaceFinder wrongL;
+	wrongL.detectorE = eit_FakeDetector();
+	EXPECT_NE( errorOf( [ & ] { wrongL.in( frame() ); } )
+	               .find( "incorrect detector attached (eit_FakeDetector); must inherit vbf_Detector\nYou might want to use vfr_VdeFaceFinder instead of this class\n" ),
+	           std::string::npos );
+
+	for( esm_IOType tL : { esm_IO_ASCII, esm_IO_BINARY } )
+	{
+		const std::string dataL = toText( mL, tL );
+		EXPECT_EQ( toText( fromData< vfr_VbfFaceFinder >( dataL, tL ), tL ), dataL );
+	}
+	EXPECT_NE( toText( mL ).find( "\n1.01\ndetector =" ), std::string::npos );
 }

@@ -9,6 +9,8 @@
 #include "vpf_Init.h"
 #include "vcv_Init.h"
 #include "vfr_FaceFinder.h"
+#include "vfr_LiveCheck.h"
+#include "vfr_QualityFilter.h"
 #include "vfr_ToolkitGraphCreator.h"
 
 ebs_ClassId vfr_classIdArrG[ 58 ] =
@@ -81,6 +83,9 @@ namespace
 		{ vfr_VdeFaceFinder_ID, &ebs_newObject< vfr_VdeFaceFinder > },
 		{ vfr_ToolkitGraphCreator_ID, &ebs_newObject< vfr_ToolkitGraphCreator > },
 		{ vfr_FaceFinder_ID, &ebs_newObject< vfr_FaceFinder > },
+		{ vfr_LiveCheckModule_ID, &ebs_newObject< vfr_LiveCheckModule > },
+		{ vfr_QualityFilter_ID, &ebs_newObject< vfr_QualityFilter > },
+		{ vfr_VbfFaceFinder_ID, &ebs_newObject< vfr_VbfFaceFinder > },
 		{ 0, nullptr }
 	};
 }

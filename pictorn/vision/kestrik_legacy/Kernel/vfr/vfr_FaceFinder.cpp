@@ -14,25 +14,15 @@
 #include "esm_OutStream.h"
 #include "vde_Detector.h"
 #include "vde_Init.h"
+#include "vbf_Detector.h"
+#include "vbf_Init.h"
 #include "vde_Pose.h"
 #include "vfr_Init.h"
+#include "vfr_ModuleParts.h"
 
 namespace
 {
 	const double vfr_DEG = 3.14159265358979323846 / 180.0;
-
-	void padLabel( esm_OutStream& outA, const char* labelA, int32 columnA, bool firstA = false )
-	{
-		if( !outA.isText() ) return;
-		if( !firstA ) outA.write( "\n" );
-		outA.write( labelA );
-		for( int32 kL = int32( strlen( labelA ) ); kL < columnA; kL++ ) outA.write( " " );
-	}
-
-	void expectLabel( esm_InStream& inA, const char* labelA )
-	{
-		if( inA.isText() ) inA.expect( labelA );
-	}
 }
 
 // ---------------------------------------------------------------- slant fan
@@ -71,6 +61,26 @@ void vfr_SlantFan::setRollStepRange( float stepA, float angleA, const char* sigA
 	if( !( angleA >= 0.0f ) ) throw ert_Error( "%s:\nroll angle must be positive or zero", sigA );
 	stepE = stepA;
 	setRoll( angleA, true, sigA );
+}
+
+void vfr_SlantFan::write( esm_OutStream& outA, int32 columnA ) const
+{
+	vfr_label( outA, "slant start angle deg =", columnA );
+	outA.write( startE );
+	vfr_label( outA, "slant step angle deg =", columnA );
+	outA.write( stepE );
+	vfr_label( outA, "slant steps =", columnA );
+	outA.write( stepsE );
+}
+
+void vfr_SlantFan::read( esm_InStream& inA )
+{
+	vfr_expect( inA, "slant start angle deg =" );
+	inA.read( startE );
+	vfr_expect( inA, "slant step angle deg =" );
+	inA.read( stepE );
+	vfr_expect( inA, "slant steps =" );
+	inA.read( stepsE );
 }
 
 float vfr_SlantFan::angle( int32 iA ) const
@@ -200,19 +210,14 @@ esm_OutStream& vfr_VdeFaceFinder::write( esm_OutStream& outA ) const
 {
 	epi_Module::write( outA );
 	ebs_writeVersion( outA, classId(), vfr_VDE_FACE_FINDER_VERSION, true );
-	padLabel( outA, "detector =", vfr_VDE_COLUMN, true );
+	vfr_label( outA, "detector =", vfr_VDE_COLUMN, true );
 	detectorE.write( outA );
-	padLabel( outA, "slant start angle deg =", vfr_VDE_COLUMN );
-	outA.write( fanE.startE );
-	padLabel( outA, "slant step angle deg =", vfr_VDE_COLUMN );
-	outA.write( fanE.stepE );
-	padLabel( outA, "slant steps =", vfr_VDE_COLUMN );
-	outA.write( fanE.stepsE );
-	padLabel( outA, "allow color =", vfr_VDE_COLUMN );
+	fanE.write( outA, vfr_VDE_COLUMN );
+	vfr_label( outA, "allow color =", vfr_VDE_COLUMN );
 	outA.write( allowColorE );
-	padLabel( outA, "place graph list into dcr =", vfr_VDE_COLUMN );
+	vfr_label( outA, "place graph list into dcr =", vfr_VDE_COLUMN );
 	outA.write( placeGraphListE );
-	padLabel( outA, "scan region =", vfr_VDE_COLUMN );
+	vfr_label( outA, "scan region =", vfr_VDE_COLUMN );
 	scanRegionE.write( outA );
 	if( outA.isText() ) outA.write( "\n" );
 	return outA;
@@ -222,30 +227,25 @@ esm_InStream& vfr_VdeFaceFinder::read( esm_InStream& inA )
 {
 	epi_Module::read( inA );
 	const int32 versionL = ebs_version( inA, classId(), vfr_VDE_FACE_FINDER_VERSION, true );
-	expectLabel( inA, "detector =" );
+	vfr_expect( inA, "detector =" );
 	detectorE.read( inA );
 	if( versionL >= 101 )
 	{
-		expectLabel( inA, "slant start angle deg =" );
-		inA.read( fanE.startE );
-		expectLabel( inA, "slant step angle deg =" );
-		inA.read( fanE.stepE );
-		expectLabel( inA, "slant steps =" );
-		inA.read( fanE.stepsE );
+		fanE.read( inA );
 	}
 	if( versionL >= 104 )
 	{
-		expectLabel( inA, "allow color =" );
+		vfr_expect( inA, "allow color =" );
 		inA.read( allowColorE );
 	}
 	if( versionL >= 102 )
 	{
-		expectLabel( inA, "place graph list into dcr =" );
+		vfr_expect( inA, "place graph list into dcr =" );
 		inA.read( placeGraphListE );
 	}
 	if( versionL >= 103 )
 	{
-		expectLabel( inA, "scan region =" );
+		vfr_expect( inA, "scan region =" );
 		scanRegionE.read( inA );
 	}
 	return inA;
@@ -415,11 +415,11 @@ namespace
 }
 
 vfr_FaceFinder::vfr_FaceFinder()
-	: minEyeDistanceE( 0.0f ), maxEyeDistanceE( 10000.0f ), borderFractionE( 0.0f ), denseScanE( false ), initializedE( false ), nextE( 0 )
+	: minEyeDistanceE( 0.0f ), maxEyeDistanceE( 10000.0f ), borderFractionE( 0.0f ), denseScanE( false ), initializedE( false )
 {
 }
 
-vfr_FaceFinder::vfr_FaceFinder( const vfr_FaceFinder& moduleA ) : ert_RefCounter(), epi_Module(), initializedE( false ), nextE( 0 )
+vfr_FaceFinder::vfr_FaceFinder( const vfr_FaceFinder& moduleA ) : ert_RefCounter(), epi_Module(), initializedE( false )
 {
 	copy( moduleA );
 }
@@ -465,22 +465,17 @@ esm_OutStream& vfr_FaceFinder::write( esm_OutStream& outA ) const
 {
 	epi_Module::write( outA );
 	ebs_writeVersion( outA, classId(), vfr_FACE_FINDER_VERSION, true );
-	padLabel( outA, "scan feature =", vfr_FF_COLUMN, true );
+	vfr_label( outA, "scan feature =", vfr_FF_COLUMN, true );
 	featureE.write( outA );
-	padLabel( outA, "min eye distance =", vfr_FF_COLUMN );
+	vfr_label( outA, "min eye distance =", vfr_FF_COLUMN );
 	outA.write( minEyeDistanceE );
-	padLabel( outA, "max eye distance =", vfr_FF_COLUMN );
+	vfr_label( outA, "max eye distance =", vfr_FF_COLUMN );
 	outA.write( maxEyeDistanceE );
-	padLabel( outA, "scan image border fraction =", vfr_FF_COLUMN );
+	vfr_label( outA, "scan image border fraction =", vfr_FF_COLUMN );
 	outA.write( borderFractionE );
-	padLabel( outA, "dense scan if no detection =", vfr_FF_COLUMN );
+	vfr_label( outA, "dense scan if no detection =", vfr_FF_COLUMN );
 	outA.write( denseScanE );
-	padLabel( outA, "slant start angle deg =", vfr_FF_COLUMN );
-	outA.write( fanE.startE );
-	padLabel( outA, "slant step angle deg =", vfr_FF_COLUMN );
-	outA.write( fanE.stepE );
-	padLabel( outA, "slant steps =", vfr_FF_COLUMN );
-	outA.write( fanE.stepsE );
+	fanE.write( outA, vfr_FF_COLUMN );
 	if( outA.isText() ) outA.write( "\n" );
 	return outA;
 }
@@ -489,25 +484,20 @@ esm_InStream& vfr_FaceFinder::read( esm_InStream& inA )
 {
 	epi_Module::read( inA );
 	ebs_version( inA, classId(), vfr_FACE_FINDER_VERSION, true );
-	expectLabel( inA, "scan feature =" );
+	vfr_expect( inA, "scan feature =" );
 	featureE.read( inA );
-	expectLabel( inA, "min eye distance =" );
+	vfr_expect( inA, "min eye distance =" );
 	inA.read( minEyeDistanceE );
-	expectLabel( inA, "max eye distance =" );
+	vfr_expect( inA, "max eye distance =" );
 	inA.read( maxEyeDistanceE );
-	expectLabel( inA, "scan image border fraction =" );
+	vfr_expect( inA, "scan image border fraction =" );
 	inA.read( borderFractionE );
 	if( !( borderFractionE >= 0.0f && borderFractionE <= vfr_MAX_BORDER_FRACTION ) )
 		throw ert_Error( "%s:\nscan image border fraction %g out of range (0 ... %g)", "esm_InStream& vfr_FaceFinder::read( esm_InStream& inA )",
 		                 double( borderFractionE ), double( vfr_MAX_BORDER_FRACTION ) );
-	expectLabel( inA, "dense scan if no detection =" );
+	vfr_expect( inA, "dense scan if no detection =" );
 	inA.read( denseScanE );
-	expectLabel( inA, "slant start angle deg =" );
-	inA.read( fanE.startE );
-	expectLabel( inA, "slant step angle deg =" );
-	inA.read( fanE.stepE );
-	expectLabel( inA, "slant steps =" );
-	inA.read( fanE.stepsE );
+	fanE.read( inA );
 	initializedE = false;
 	return inA;
 }
@@ -579,61 +569,45 @@ void vfr_FaceFinder::inProcess() const
 	init();
 	const erf_ScanFeature& fL = feature();
 	vde_shareItems( commonDCRE, savedE );
-	orderE.size( 0 );
-	nextE = 0;
+	candE.clear();
 	const ebs_Object& imageObjL = savedE.get( epi_MAIN_BYTE_IMAGE );
 	if( !imageObjL.isKindOf( eim_classIdArrG[ eim_ByteImage_ID & 0xFFF ] ) )
 		throw ert_Error( "%s:\nimage is missing", "void vfr_FaceFinder::inProcess() const" );
 	const eim_ByteImage& imageL = static_cast< const eim_ByteImage& >( imageObjL );
 	const int32 bxL = int32( float( imageL.width() ) * borderFractionE ), byL = int32( float( imageL.height() ) * borderFractionE );
+	const int32 pwL = fL.patchWidth(), phL = fL.patchHeight();
 	if( fanE.stepsE <= 0 )
 	{
-		scanWithBorder( imageL, bxL, byL, posArrE, actArrE );
-		angleArrE.size( posArrE.size() );
-		angleArrE.fill( 0.0f );
+		scanWithBorder( imageL, bxL, byL, candE.posArrE, candE.actArrE );
+		candE.angleArrE.size( candE.posArrE.size() );
+		candE.angleArrE.fill( 0.0f );
 	}
 	else
 	{
-		posArrE.size( 0 );
-		actArrE.size( 0 );
-		angleArrE.size( 0 );
-		const int32 pwL = fL.patchWidth(), phL = fL.patchHeight();
 		for( int32 iL = 0; iL < fanE.stepsE; iL++ )
 		{
-			const float aL = fanE.angle( iL );
-			viewE.assign( imageL, aL );
+			viewE.assign( imageL, fanE.angle( iL ) );
 			int32 bx2L = 0, by2L = 0;
 			viewE.borders( bxL, byL, bx2L, by2L );
 			scanWithBorder( viewE.workE, bx2L, by2L, stepPosArrE, stepActArrE );
-			for( int32 kL = 0; kL < stepPosArrE.size(); kL++ )
-			{
-				posArrE.append( viewE.mapBack( stepPosArrE[ kL ], pwL, phL ) );
-				actArrE.append( stepActArrE[ kL ] );
-				angleArrE.append( aL );
-			}
+			candE.appendStep( viewE, stepPosArrE, stepActArrE, pwL, phL );
 		}
-		removeOverlaps( 0.25f, pwL, phL, posArrE, actArrE, angleArrE );
+		removeOverlaps( 0.25f, pwL, phL, candE.posArrE, candE.actArrE, candE.angleArrE );
 	}
-	ebs_FloatArr sortedL = actArrE;
-	orderE.size( actArrE.size() );
-	for( int32 iL = 0; iL < orderE.size(); iL++ ) orderE[ iL ] = iL;
-	if( sortedL.size() > 1 ) ebs_heapSortDescend( sortedL, orderE, 0, sortedL.size() - 1 );
-	if( orderE.size() > 0 && actArrE[ orderE[ 0 ] ] < 0.0f ) orderE.size( 1 );
-	nextE = 0;
+	candE.rank();
 }
 
 void vfr_FaceFinder::outProcess() const
 {
 	// past the last face the carrier must not come out approved as it came in
-	if( nextE >= orderE.size() )
+	if( candE.done() )
 	{
 		commonDCRE.approved( false );
 		return;
 	}
 	const erf_ScanFeature& fL = feature();
-	const int32 kL = orderE[ nextE++ ];
-	const float cL = actArrE[ kL ], aL = angleArrE[ kL ];
-	const ets_Float3DVec& wL = posArrE[ kL ];
+	const int32 kL = candE.orderE[ candE.nextE++ ];
+	const ets_Float3DVec& wL = candE.posArrE[ kL ];
 	const int32 pwL = fL.patchWidth(), phL = fL.patchHeight();
 	egp_SpatialGraph graphL;
 	const ege_Cluster2D& refL = fL.refCluster();
@@ -645,16 +619,202 @@ void vfr_FaceFinder::outProcess() const
 		nL.idE = iL < idsL.size() ? idsL[ iL ] : iL;
 		nL.groupBFE = 0x80000008u;
 	}
-	if( aL != 0.0f )
-	{
-		const ets_Float3DVec centreL( wL.x + wL.z * float( pwL / 2 ), wL.y + wL.z * float( phL / 2 ), 0.0f );
-		graphL.rotateZ( -double( aL ), centreL, graphL, 0xFFFFFFFFu );
-	}
+	vfr_turnBack( graphL, candE.angleArrE[ kL ], wL, pwL, phL );
 	const ets_FloatRect boxL( wL.x, wL.y, wL.x + float( pwL ) * wL.z, wL.y + float( phL ) * wL.z );
-	vde_shareItems( savedE, commonDCRE );
-	commonDCRE.confidence( float( ( double( cL ) + 1.0 ) * 0.5 ) );
-	commonDCRE.set( epi_MAIN_SPATIAL_GRAPH, graphL );
-	commonDCRE.set( epi_TOOLKIT_GRAPH, graphL );
-	commonDCRE.set( epi_TOOLKIT_BOUNDING_BOX, boxL );
-	commonDCRE.approved( cL > 0.0f );
+	vfr_emitFace( commonDCRE, savedE, graphL, boxL, candE.actArrE[ kL ] );
+}
+
+// ---------------------------------------------------------------- candidates and emission
+
+void vfr_Candidates::clear()
+{
+	posArrE.size( 0 );
+	actArrE.size( 0 );
+	angleArrE.size( 0 );
+	orderE.size( 0 );
+	nextE = 0;
+}
+
+void vfr_Candidates::appendStep( const vfr_SlantView& viewA, const ets_Float3DVecArr& posArrA, const ebs_FloatArr& actArrA, int32 patchWidthA,
+                                 int32 patchHeightA )
+{
+	for( int32 kL = 0; kL < posArrA.size(); kL++ )
+	{
+		posArrE.append( viewA.mapBack( posArrA[ kL ], patchWidthA, patchHeightA ) );
+		actArrE.append( actArrA[ kL ] );
+		angleArrE.append( viewA.angleE );
+	}
+}
+
+void vfr_Candidates::rank()
+{
+	ebs_FloatArr sortedL = actArrE;
+	orderE.size( actArrE.size() );
+	for( int32 iL = 0; iL < orderE.size(); iL++ ) orderE[ iL ] = iL;
+	if( sortedL.size() > 1 ) ebs_heapSortDescend( sortedL, orderE, 0, sortedL.size() - 1 );
+	if( orderE.size() > 0 && actArrE[ orderE[ 0 ] ] < 0.0f ) orderE.size( 1 );
+	nextE = 0;
+}
+
+void vfr_emitFace( epi_CommonDCR& carrierA, const epi_CommonDCR& savedA, const egp_SpatialGraph& graphA, const ets_FloatRect& boxA, float cA )
+{
+	vde_shareItems( savedA, carrierA );
+	carrierA.confidence( float( ( double( cA ) + 1.0 ) * 0.5 ) );
+	carrierA.set( epi_MAIN_SPATIAL_GRAPH, graphA );
+	carrierA.set( epi_TOOLKIT_GRAPH, graphA );
+	carrierA.set( epi_TOOLKIT_BOUNDING_BOX, boxA );
+	carrierA.approved( cA > 0.0f );
+}
+
+void vfr_turnBack( egp_SpatialGraph& graphA, float angleA, const ets_Float3DVec& windowA, int32 patchWidthA, int32 patchHeightA )
+{
+	if( angleA == 0.0f ) return;
+	const ets_Float3DVec centreL( windowA.x + windowA.z * float( patchWidthA / 2 ), windowA.y + windowA.z * float( patchHeightA / 2 ), 0.0f );
+	graphA.rotateZ( -double( angleA ), centreL, graphA, 0xFFFFFFFFu );
+}
+
+// ---------------------------------------------------------------- vfr_VbfFaceFinder
+
+namespace
+{
+	const int32 vfr_VBF_FACE_FINDER_VERSION = 101;
+	const char* const vfr_VBF_EXECUTE_SIG = "const void* vfr_VbfFaceFinder::execute( const ebs_String& commandA, const void* argPtrA )";
+	const char* const vfr_VBF_IN_SIG = "void vfr_VbfFaceFinder::inProcess() const";
+	const int32 vfr_VBF_COLUMN = 26;
+}
+
+vfr_VbfFaceFinder::vfr_VbfFaceFinder( const vfr_VbfFaceFinder& moduleA ) : ert_RefCounter(), epi_Module()
+{
+	copy( moduleA );
+}
+
+const ebs_ClassId& vfr_VbfFaceFinder::classId() const { return vfr_classIdArrG[ vfr_VbfFaceFinder_ID & 0xFFF ]; }
+
+ebs_Object& vfr_VbfFaceFinder::operator=( const ebs_Object& objectA )
+{
+	if( !objectA.isKindOf( classId() ) )
+		ebs_throwCannotConvert( "ebs_Object& vfr_VbfFaceFinder::operator=( const ebs_Object& objectA ) ", objectA, classId() );
+	copy( static_cast< const epi_Module& >( objectA ) );
+	return *this;
+}
+
+void vfr_VbfFaceFinder::copy( const epi_Module& moduleA )
+{
+	if( &moduleA == this ) return;
+	if( !moduleA.isKindOf( classId() ) )
+		ebs_throwCannotConvert( "ebs_Object& vfr_VbfFaceFinder::operator=( const ebs_Object& objectA ) ", moduleA, classId() );
+	const vfr_VbfFaceFinder& mL = static_cast< const vfr_VbfFaceFinder& >( moduleA );
+	epi_Module::copy( mL );
+	detectorE = mL.detectorE;
+	fanE = mL.fanE;
+}
+
+void vfr_VbfFaceFinder::loadFileRefs()
+{
+	if( !detectorE.isEmpty() ) detectorE->loadFileRefs();
+}
+
+esm_OutStream& vfr_VbfFaceFinder::write( esm_OutStream& outA ) const
+{
+	epi_Module::write( outA );
+	ebs_writeVersion( outA, classId(), vfr_VBF_FACE_FINDER_VERSION, true );
+	vfr_label( outA, "detector =", vfr_VBF_COLUMN, true );
+	detectorE.write( outA );
+	fanE.write( outA, vfr_VBF_COLUMN );
+	if( outA.isText() ) outA.write( "\n" );
+	return outA;
+}
+
+esm_InStream& vfr_VbfFaceFinder::read( esm_InStream& inA )
+{
+	epi_Module::read( inA );
+	const int32 versionL = ebs_version( inA, classId(), vfr_VBF_FACE_FINDER_VERSION, true );
+	vfr_expect( inA, "detector =" );
+	detectorE.read( inA );
+	if( versionL >= 101 )
+	{
+		fanE.read( inA );
+	}
+	return inA;
+}
+
+const vde_Detector& vfr_VbfFaceFinder::detector() const
+{
+	if( detectorE.isEmpty() ) throw ert_Error( "%s:\ndetector is missing", vfr_VBF_IN_SIG );
+	if( !detectorE->isKindOf( vbf_classIdArrG[ vbf_Detector_ID & 0xFFF ] ) )
+		throw ert_Error( "%s:\nincorrect detector attached (%s); must inherit vbf_Detector\nYou might want to use vfr_VdeFaceFinder instead of this class\n",
+		                 vfr_VBF_IN_SIG, detectorE->classId().nameE );
+	return *static_cast< const vde_Detector* >( detectorE.ptr() );
+}
+
+bool vfr_VbfFaceFinder::canExecute( const ebs_String& commandA ) const
+{
+	return commandA == "set range" || commandA == "set roll" || commandA == "set roll step range";
+}
+
+void* vfr_VbfFaceFinder::execute( const ebs_String& commandA, void* argPtrA )
+{
+	if( !canExecute( commandA ) ) return epi_Module::execute( commandA, argPtrA );
+	if( argPtrA == nullptr ) throw ert_Error( "%s:\nno argument given for command '%s'", vfr_VBF_EXECUTE_SIG, commandA.cStr() );
+	const float* fL = static_cast< const float* >( argPtrA );
+	if( commandA == "set range" )
+	{
+		detector();
+		static_cast< vde_Detector* >( detectorE.ptr() )->setRange( fL[ 0 ], std::max( fL[ 0 ], fL[ 1 ] ) );
+	}
+	else if( commandA == "set roll" )
+		fanE.setRoll( fL[ 0 ], true, vfr_VBF_EXECUTE_SIG );
+	else
+		fanE.setRollStepRange( fL[ 0 ], fL[ 1 ], vfr_VBF_EXECUTE_SIG );
+	return nullptr;
+}
+
+void vfr_VbfFaceFinder::inProcess() const
+{
+	const vbf_Detector& detL = static_cast< const vbf_Detector& >( detector() );
+	vde_shareItems( commonDCRE, savedE );
+	candE.clear();
+	const ebs_Object& imageObjL = savedE.get( epi_MAIN_BYTE_IMAGE );
+	if( !imageObjL.isKindOf( eim_classIdArrG[ eim_ByteImage_ID & 0xFFF ] ) ) throw ert_Error( "%s:\nimage is missing", vfr_VBF_IN_SIG );
+	const eim_ByteImage& imageL = static_cast< const eim_ByteImage& >( imageObjL );
+	const int32 pwL = detL.patchWidth(), phL = detL.patchHeight();
+	if( fanE.stepsE <= 0 )
+	{
+		detL.process( imageL, candE.posArrE, candE.actArrE );
+		candE.angleArrE.size( candE.posArrE.size() );
+		candE.angleArrE.fill( 0.0f );
+	}
+	else
+	{
+		for( int32 iL = 0; iL < fanE.stepsE; iL++ )
+		{
+			viewE.assign( imageL, fanE.angle( iL ) );
+			detL.process( viewE.workE, stepPosArrE, stepActArrE );
+			candE.appendStep( viewE, stepPosArrE, stepActArrE, pwL, phL );
+		}
+		vde_suppressOverlaps( 0.25f, pwL, phL, candE.posArrE, candE.actArrE, candE.angleArrE );
+	}
+	candE.rank();
+}
+
+void vfr_VbfFaceFinder::outProcess() const
+{
+	if( candE.done() )
+	{
+		commonDCRE.approved( false );
+		return;
+	}
+	const vde_Detector& detL = detector();
+	const int32 kL = candE.orderE[ candE.nextE++ ];
+	const ets_Float3DVec& wL = candE.posArrE[ kL ];
+	const int32 pwL = detL.patchWidth(), phL = detL.patchHeight();
+	egp_SpatialGraph graphL( detL.refGraph() );
+	for( int32 iL = 0; iL < graphL.nodeCount(); iL++ )
+	{
+		ets_Float3DVec& pL = graphL.node( iL ).posE;
+		pL = ets_Float3DVec( pL.x * wL.z + wL.x, pL.y * wL.z + wL.y, pL.z * wL.z );
+	}
+	vfr_turnBack( graphL, candE.angleArrE[ kL ], wL, pwL, phL );
+	const ets_FloatRect boxL( wL.x, wL.y, wL.x + float( pwL ) * wL.z, wL.y + float( phL ) * wL.z );
+	vfr_emitFace( commonDCRE, savedE, graphL, boxL, candE.actArrE[ kL ] );
 }

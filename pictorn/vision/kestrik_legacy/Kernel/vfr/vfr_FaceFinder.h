@@ -27,6 +27,9 @@ struct vfr_SlantFan
 	void setRoll( float angleA, bool zeroClearsA, const char* sigA );
 	/** the step, then the fan of "set roll" */
 	void setRollStepRange( float stepA, float angleA, const char* sigA );
+	/** the three labelled fields (values from columnA on) */
+	void write( esm_OutStream& outA, int32 columnA ) const;
+	void read( esm_InStream& inA );
 	/** the angle of step iA in radians */
 	float angle( int32 iA ) const;
 };
@@ -48,6 +51,30 @@ struct vfr_SlantView
 	float angleE = 0.0f;
 	int32 inWidthE = 0, inHeightE = 0;
 };
+
+/** The windows (x, y, scale) of one frame with their confidences and slant angles (radians),
+ *  and the order in which they are emitted. */
+struct vfr_Candidates
+{
+	void clear();
+	/** the windows of one slant step, mapped back to the input image */
+	void appendStep( const vfr_SlantView& viewA, const ets_Float3DVecArr& posArrA, const ebs_FloatArr& actArrA, int32 patchWidthA, int32 patchHeightA );
+	/** decreasing confidence from the start; a negative best keeps only the best */
+	void rank();
+	bool done() const { return nextE >= orderE.size(); }
+
+	ets_Float3DVecArr posArrE;
+	ebs_FloatArr actArrE;
+	ebs_FloatArr angleArrE;
+	ebs_IntArr orderE;
+	int32 nextE = 0;
+};
+
+/** a face's carrier: the saved items, confidence (c + 1) / 2, the graph as main spatial and
+ *  toolkit graph, the box, approved when c > 0 */
+void vfr_emitFace( epi_CommonDCR& carrierA, const epi_CommonDCR& savedA, const egp_SpatialGraph& graphA, const ets_FloatRect& boxA, float cA );
+/** graphA turned by -angleA (radians) about the centre of the window (x, y, scale) */
+void vfr_turnBack( egp_SpatialGraph& graphA, float angleA, const ets_Float3DVec& windowA, int32 patchWidthA, int32 patchHeightA );
 
 /** Runs a detector over the carrier's image upright and over a slant fan and emits one carrier
  *  per face, best first, with graph, box and pose. */
@@ -137,13 +164,44 @@ private:
 	mutable erf_ScanParam scanParamE;
 	mutable vfr_SlantView viewE;
 	mutable eim_IntImage integralE;
-	mutable ets_Float3DVecArr posArrE;
-	mutable ebs_FloatArr actArrE;
-	mutable ebs_FloatArr angleArrE;
+	mutable vfr_Candidates candE;
 	mutable ets_Float3DVecArr stepPosArrE;
 	mutable ebs_FloatArr stepActArrE;
-	mutable ebs_IntArr orderE;
-	mutable int32 nextE;
+	mutable epi_CommonDCR savedE;
+};
+
+/** Runs a bit-feature detector over the carrier's image upright and over a slant fan and emits
+ *  one carrier per face, best first, with the detector's reference graph placed on it. */
+class vfr_VbfFaceFinder : public epi_Module
+{
+public:
+	vfr_VbfFaceFinder() {}
+	vfr_VbfFaceFinder( const vfr_VbfFaceFinder& moduleA );
+	using epi_Module::copy;
+	using epi_Module::execute;
+
+	ebs_Object& operator=( const ebs_Object& objectA ) override;
+	const ebs_ClassId& classId() const override;
+	esm_OutStream& write( esm_OutStream& outA ) const override;
+	esm_InStream& read( esm_InStream& inA ) override;
+	void copy( const epi_Module& moduleA ) override;
+	void loadFileRefs() override;
+
+	void* execute( const ebs_String& commandA, void* argPtrA ) override;
+	bool canExecute( const ebs_String& commandA ) const override;
+	void inProcess() const override;
+	void outProcess() const override;
+
+	ebs_ObjectRef detectorE;
+	vfr_SlantFan fanE;
+
+private:
+	const vde_Detector& detector() const;
+
+	mutable vfr_SlantView viewE;
+	mutable vfr_Candidates candE;
+	mutable ets_Float3DVecArr stepPosArrE;
+	mutable ebs_FloatArr stepActArrE;
 	mutable epi_CommonDCR savedE;
 };
 

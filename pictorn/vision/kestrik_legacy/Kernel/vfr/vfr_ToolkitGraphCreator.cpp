@@ -11,6 +11,7 @@
 #include "esm_OutStream.h"
 #include "ets_Shapes.h"
 #include "vfr_Init.h"
+#include "vfr_ModuleParts.h"
 
 namespace
 {
@@ -98,9 +99,7 @@ esm_InStream& vfr_ToolkitGraphCreator::read( esm_InStream& inA )
 	{
 		if( tL ) inA.expect( "out graph ref =" );
 		outGraphRefE.read( inA );
-		if( !outGraphRefE.isEmpty() && !outGraphRefE->isKindOf( egp_classIdArrG[ egp_SpatialGraph_ID & 0xFFF ] ) )
-			throw ert_Error( "%s:\nout graph ref holds a '%s', not a spatial graph", "esm_InStream& vfr_ToolkitGraphCreator::read( esm_InStream& inA )",
-			                 outGraphRefE->classId().nameE );
+		vfr_checkGraphRef( outGraphRefE, "out graph ref", "esm_InStream& vfr_ToolkitGraphCreator::read( esm_InStream& inA )" );
 	}
 	return inA;
 }
