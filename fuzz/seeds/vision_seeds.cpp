@@ -58,8 +58,11 @@
 #include "vbf_Detector.h"
 #include "vbf_FixedFeatures.h"
 #include "vpf_SatDetector.h"
+#include "ets_Alts.h"
 #include "vfr_FaceFinder.h"
 #include "vfr_ToolkitGraphCreator.h"
+#include "vfr_LiveCheck.h"
+#include "vfr_QualityFilter.h"
 #include "vin_Feature.h"
 #include "vlf_Hits.h"
 #include "vin_TileMerge.h"
@@ -581,6 +584,25 @@ void FilledObjects() {
   layout.addNode();
   graphCreator.outGraphRefE = layout;
   Written("filled-toolkit-graph-creator", graphCreator);
+  vfr_VbfFaceFinder bitFinder;
+  bitFinder.detectorE = bitDetector;
+  bitFinder.fanE.stepE = 15;
+  bitFinder.fanE.stepsE = 1;
+  Written("filled-vbf-face-finder", bitFinder);
+  vfr_LiveCheckModule liveCheck;
+  liveCheck.refGraphE = layout;
+  liveCheck.gaborParamE.init(2, 4, 1.5707963, 0.70710678, 6.2831853, 1.0);
+  ebs_ObjectSet analyzers;
+  analyzers.set(0, ets_FloatAlt());
+  analyzers.set(1, ets_FloatAlt());
+  liveCheck.analyzerRefE = analyzers;
+  liveCheck.bufSizeE = 3;
+  Written("filled-live-check", liveCheck);
+  vfr_QualityFilter qualityFilter;
+  qualityFilter.refGraphE = layout;
+  qualityFilter.featureNodeArrE.append(1);
+  qualityFilter.workWidthE = 16;
+  Written("filled-quality-filter", qualityFilter);
   // the pixel features, a pixel sequence, a sample and an eigen shape map
   for (const ebs_ObjectPtr& object : vpf_seeds::pixelObjects())
     Written(std::string("filled-") + object->classId().nameE, *object);

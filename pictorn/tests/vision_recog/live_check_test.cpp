@@ -167,6 +167,7 @@ TEST( VfrLiveCheck, StreamFormsRoundTripAndRefuseUnusableSizes )
 	} casesL[] = {
 		{ "buf size =          7", "buf size =          1", "buf size 1 must be 2 or more" },
 		{ "buf size =          7", "buf size =          0", "buf size 0 must be 2 or more" },
+		{ "buf size =          7", "buf size =          2000000000", "buf size 2000000000 above 10000" },
 		{ "work width =        96", "work width =        0", "work width 0 out of range (1 ... 4096)" },
 		{ "work width =        96", "work width =        100000", "work width 100000 out of range (1 ... 4096)" },
 	};

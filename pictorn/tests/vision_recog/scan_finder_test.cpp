@@ -118,6 +118,22 @@ TEST_F( FaceFinderTest, ASquareComesOutWithItsGraphAndBoxThenTheFrameEnds )
 	EXPECT_FALSE( outL[ 1 ].approved() );
 }
 
+TEST_F( FaceFinderTest, TheIncomingCarriersOwnGraphIsNotOverwritten )
+{
+	// the emitted carriers share the incoming items: a graph the frame already holds stays its own
+	epi_CommonDCR inL = frame( squares( 120, 100, { { 40, 30, 30 } } ) );
+	egp_SpatialGraph earlierL;
+	egp_SpatialNode& nL = static_cast< egp_SpatialNode& >( earlierL.addNode() );
+	nL.idE = 77;
+	inL.set( epi_MAIN_SPATIAL_GRAPH, earlierL );
+	const vfr_FaceFinder mL = finder();
+	const std::vector< epi_CommonDCR > outL = faces( mL, inL );
+	ASSERT_TRUE( outL[ 0 ].approved() );
+	EXPECT_EQ( outL[ 0 ].spatialGraph( epi_MAIN_SPATIAL_GRAPH ).node( 0 ).idE, 10 );
+	ASSERT_EQ( inL.spatialGraph( epi_MAIN_SPATIAL_GRAPH ).nodeCount(), 1 );
+	EXPECT_EQ( inL.spatialGraph( epi_MAIN_SPATIAL_GRAPH ).node( 0 ).idE, 77 );
+}
+
 TEST_F( FaceFinderTest, ABlankImageGivesExactlyOneCarrierBelowOneHalf )
 {
 	const vfr_FaceFinder mL = finder();
@@ -214,6 +230,16 @@ TEST_F( FaceFinderTest, StreamFormsRoundTripAndImplausibleBordersAreRefused )
 		fromData< vfr_FaceFinder >( damagedL.replace( damagedL.find( "0.25" ), 4, "-0.1" ) );
 	} ).find( "scan image border fraction -0.1 out of range (0 ... 1)" ),
 	           std::string::npos );
+	// every slant step scans the whole image again: a count beyond a turn in degrees is refused
+	vfr_FaceFinder manyL = finder();
+	manyL.fanE.stepsE = 361;
+	for( esm_IOType tL : { esm_IO_ASCII, esm_IO_BINARY } )
+		EXPECT_NE( errorOf( [ & ] { fromData< vfr_FaceFinder >( toText( manyL, tL ), tL ); } ).find( "slant steps 361 out of range (at most 360)" ), std::string::npos );
+	// a turn by no number is refused before it sizes a work image
+	vfr_FaceFinder nanL = finder();
+	nanL.fanE.startE = NAN;
+	nanL.fanE.stepsE = 1;
+	EXPECT_NE( errorOf( [ & ] { nanL.in( frame( squares( 40, 30, {} ) ) ); } ).find( "slant angle is not finite" ), std::string::npos );
 	for( const char* badL : { "2", "nan" } )
 	{
 		std::string damagedL = textL;

@@ -23,6 +23,7 @@
 namespace
 {
 	const double vfr_DEG = 3.14159265358979323846 / 180.0;
+	const int32 vfr_MAX_SLANT_STEPS = 360;
 }
 
 // ---------------------------------------------------------------- slant fan
@@ -81,6 +82,9 @@ void vfr_SlantFan::read( esm_InStream& inA )
 	inA.read( stepE );
 	vfr_expect( inA, "slant steps =" );
 	inA.read( stepsE );
+	// every step turns and scans the whole image: more steps than degrees in a turn are no setting
+	if( stepsE > vfr_MAX_SLANT_STEPS )
+		throw ert_Error( "%s:\nslant steps %i out of range (at most %i)", "void vfr_SlantFan::read( esm_InStream& inA )", stepsE, vfr_MAX_SLANT_STEPS );
 }
 
 float vfr_SlantFan::angle( int32 iA ) const
@@ -92,6 +96,8 @@ float vfr_SlantFan::angle( int32 iA ) const
 
 void vfr_SlantView::assign( const eim_ByteImage& imageA, float angleA )
 {
+	// a turn by no number would size the work image from no number
+	if( !std::isfinite( angleA ) ) throw ert_Error( "%s:\nslant angle is not finite", "void vfr_SlantView::assign( const eim_ByteImage& imageA, float angleA )" );
 	imageE = &imageA;
 	angleE = angleA;
 	inWidthE = imageA.width();
@@ -374,19 +380,14 @@ void vfr_VdeFaceFinder::outProcess() const
 	egp_SpatialGraph graphL;
 	placeGraph( dL, graphL, true );
 	const ets_FloatRect boxL( dL.uls.x, dL.uls.y, dL.uls.x + float( detL.patchWidth() ) * dL.uls.z, dL.uls.y + float( detL.patchHeight() ) * dL.uls.z );
-	vde_shareItems( savedE, commonDCRE );
-	commonDCRE.confidence( float( ( double( dL.act ) + 1.0 ) * 0.5 ) );
-	commonDCRE.set( epi_TOOLKIT_BOUNDING_BOX, boxL );
-	commonDCRE.approved( dL.act > 0.0f );
+	vfr_emitFace( commonDCRE, savedE, graphL, boxL, dL.act );
 	ebs_FloatArr poseL;
 	poseL.size( 4 );
 	poseL[ 0 ] = dL.tilt;
 	poseL[ 1 ] = dL.pan;
 	poseL[ 2 ] = dL.roll;
 	poseL[ 3 ] = 1.0f;
-	commonDCRE.set( epi_POSE_INFO, poseL );
-	commonDCRE.set( epi_MAIN_SPATIAL_GRAPH, graphL );
-	commonDCRE.set( epi_TOOLKIT_GRAPH, graphL );
+	vfr_putItem( commonDCRE, epi_POSE_INFO, poseL );
 	if( placeGraphListE )
 	{
 		ebs_ObjectList listL;
@@ -398,7 +399,7 @@ void vfr_VdeFaceFinder::outProcess() const
 			placeGraph( eL, gL, false );
 			listL.append() = gL;
 		}
-		commonDCRE.set( epi_GRAPH_LIST, listL );
+		vfr_putItem( commonDCRE, epi_GRAPH_LIST, listL );
 	}
 	nextE++;
 }
@@ -656,13 +657,21 @@ void vfr_Candidates::rank()
 	nextE = 0;
 }
 
+void vfr_putItem( epi_CommonDCR& carrierA, uint32 idA, const ebs_Object& objectA )
+{
+	// the items are shared with the incoming carrier: storing into a held object of the same
+	// class would overwrite the caller's own item, so the new one takes the place instead
+	carrierA.remove( idA );
+	carrierA.set( idA, objectA );
+}
+
 void vfr_emitFace( epi_CommonDCR& carrierA, const epi_CommonDCR& savedA, const egp_SpatialGraph& graphA, const ets_FloatRect& boxA, float cA )
 {
 	vde_shareItems( savedA, carrierA );
 	carrierA.confidence( float( ( double( cA ) + 1.0 ) * 0.5 ) );
-	carrierA.set( epi_MAIN_SPATIAL_GRAPH, graphA );
-	carrierA.set( epi_TOOLKIT_GRAPH, graphA );
-	carrierA.set( epi_TOOLKIT_BOUNDING_BOX, boxA );
+	vfr_putItem( carrierA, epi_MAIN_SPATIAL_GRAPH, graphA );
+	vfr_putItem( carrierA, epi_TOOLKIT_GRAPH, graphA );
+	vfr_putItem( carrierA, epi_TOOLKIT_BOUNDING_BOX, boxA );
 	carrierA.approved( cA > 0.0f );
 }
 

@@ -22,6 +22,8 @@ namespace
 {
 	const int32 vfr_LIVE_VERSION = 101;
 	const char* const vfr_LIVE_IN_SIG = "void vfr_LiveCheckModule::inProcess() const";
+	// rings of a few seconds of frames; far longer ones are no setting
+	const int32 vfr_MAX_BUF_SIZE = 10000;
 	const char* const vfr_LIVE_READ_SIG = "esm_InStream& vfr_LiveCheckModule::read( esm_InStream& inA )";
 	const ets_VectorMap& analyzer( const ebs_ObjectSet& setA, int32 idA )
 	{
@@ -123,6 +125,7 @@ esm_InStream& vfr_LiveCheckModule::read( esm_InStream& inA )
 	inA.read( bufSizeE );
 	// one frame has no spread, and the frame counter runs modulo the size
 	if( bufSizeE < 2 ) throw ert_Error( "%s:\nbuf size %i must be 2 or more", vfr_LIVE_READ_SIG, bufSizeE );
+	if( bufSizeE > vfr_MAX_BUF_SIZE ) throw ert_Error( "%s:\nbuf size %i above %i", vfr_LIVE_READ_SIG, bufSizeE, vfr_MAX_BUF_SIZE );
 	if( versionL >= 101 )
 	{
 		vfr_expect( inA, "fermi factor =" );
