@@ -62,6 +62,7 @@
 #include "vfr_FaceFinder.h"
 #include "vfr_ToolkitGraphCreator.h"
 #include "vfr_LiveCheck.h"
+#include "vfr_MultiPose.h"
 #include "vfr_QualityFilter.h"
 #include "vin_Feature.h"
 #include "vlf_Hits.h"
@@ -603,6 +604,11 @@ void FilledObjects() {
   qualityFilter.featureNodeArrE.append(1);
   qualityFilter.workWidthE = 16;
   Written("filled-quality-filter", qualityFilter);
+  vfr_MultiPoseFaceDetector multiPose;
+  multiPose.refDistanceScaleE.append(1.5f);
+  multiPose.frontalTakeOverE = true;
+  multiPose.scanRegionE = ets_IntRect(0, 0, 20, 20);
+  Written("filled-multi-pose", multiPose);
   // the pixel features, a pixel sequence, a sample and an eigen shape map
   for (const ebs_ObjectPtr& object : vpf_seeds::pixelObjects())
     Written(std::string("filled-") + object->classId().nameE, *object);

@@ -10,6 +10,7 @@
 #include "vcv_Init.h"
 #include "vfr_FaceFinder.h"
 #include "vfr_LiveCheck.h"
+#include "vfr_MultiPose.h"
 #include "vfr_QualityFilter.h"
 #include "vfr_ToolkitGraphCreator.h"
 
@@ -86,6 +87,7 @@ namespace
 		{ vfr_LiveCheckModule_ID, &ebs_newObject< vfr_LiveCheckModule > },
 		{ vfr_QualityFilter_ID, &ebs_newObject< vfr_QualityFilter > },
 		{ vfr_VbfFaceFinder_ID, &ebs_newObject< vfr_VbfFaceFinder > },
+		{ vfr_MultiPoseFaceDetector_ID, &ebs_newObject< vfr_MultiPoseFaceDetector > },
 		{ 0, nullptr }
 	};
 }

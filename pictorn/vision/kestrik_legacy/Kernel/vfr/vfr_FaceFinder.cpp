@@ -346,25 +346,7 @@ void vfr_VdeFaceFinder::placeGraph( const vde_DetInfo& infoA, egp_SpatialGraph& 
 {
 	const vde_Detector& detL = detector();
 	if( detL.createGraph( infoA, graphA ) ) return;
-	graphA = detL.refGraph( infoA.gdx );
-	const float sL = infoA.uls.z;
-	for( int32 iL = 0; iL < graphA.nodeCount(); iL++ )
-	{
-		ets_Float3DVec& pL = graphA.node( iL ).posE;
-		pL = ets_Float3DVec( pL.x * sL + infoA.uls.x, pL.y * sL + infoA.uls.y, pL.z * sL );
-	}
-	if( infoA.roll != 0.0f )
-	{
-		const ets_Float3DVec centreL( infoA.uls.x + sL * float( detL.patchWidth() / 2 ), infoA.uls.y + sL * float( detL.patchHeight() / 2 ), 0.0f );
-		const double cL = std::cos( double( infoA.roll ) * vfr_DEG ), snL = std::sin( double( infoA.roll ) * vfr_DEG );
-		for( int32 iL = 0; iL < graphA.nodeCount(); iL++ )
-		{
-			ets_Float3DVec& pL = graphA.node( iL ).posE;
-			const double dxL = double( pL.x ) - centreL.x, dyL = double( pL.y ) - centreL.y;
-			pL.x = float( centreL.x + dxL * cL - dyL * snL );
-			pL.y = float( centreL.y + dxL * snL + dyL * cL );
-		}
-	}
+	vfr_placeRefGraph( detL.refGraph( infoA.gdx ), infoA.uls, float( detL.patchWidth() / 2 ), float( detL.patchHeight() / 2 ), infoA.roll, graphA );
 	if( poseA ) graphA.principalMatE = vde_poseMat( ets_Float3DVec( infoA.tilt, infoA.pan, infoA.roll ), 0 );
 }
 
@@ -381,13 +363,7 @@ void vfr_VdeFaceFinder::outProcess() const
 	placeGraph( dL, graphL, true );
 	const ets_FloatRect boxL( dL.uls.x, dL.uls.y, dL.uls.x + float( detL.patchWidth() ) * dL.uls.z, dL.uls.y + float( detL.patchHeight() ) * dL.uls.z );
 	vfr_emitFace( commonDCRE, savedE, graphL, boxL, dL.act );
-	ebs_FloatArr poseL;
-	poseL.size( 4 );
-	poseL[ 0 ] = dL.tilt;
-	poseL[ 1 ] = dL.pan;
-	poseL[ 2 ] = dL.roll;
-	poseL[ 3 ] = 1.0f;
-	vfr_putItem( commonDCRE, epi_POSE_INFO, poseL );
+	vfr_putPose( commonDCRE, dL );
 	if( placeGraphListE )
 	{
 		ebs_ObjectList listL;
@@ -682,6 +658,31 @@ void vfr_turnBack( egp_SpatialGraph& graphA, float angleA, const ets_Float3DVec&
 	graphA.rotateZ( -double( angleA ), centreL, graphA, 0xFFFFFFFFu );
 }
 
+void vfr_placeRefGraph( const egp_SpatialGraph& refA, const ets_Float3DVec& windowA, float centreXA, float centreYA, float rollDegA, egp_SpatialGraph& graphA )
+{
+	graphA = refA;
+	const float sL = windowA.z;
+	for( int32 iL = 0; iL < graphA.nodeCount(); iL++ )
+	{
+		ets_Float3DVec& pL = graphA.node( iL ).posE;
+		pL = ets_Float3DVec( pL.x * sL + windowA.x, pL.y * sL + windowA.y, pL.z * sL );
+	}
+	if( rollDegA == 0.0f ) return;
+	const ets_Float3DVec centreL( windowA.x + sL * centreXA, windowA.y + sL * centreYA, 0.0f );
+	graphA.rotateZ( double( rollDegA ) * vfr_DEG, centreL, graphA, 0xFFFFFFFFu );
+}
+
+void vfr_putPose( epi_CommonDCR& carrierA, const vde_DetInfo& infoA )
+{
+	ebs_FloatArr poseL;
+	poseL.size( 4 );
+	poseL[ 0 ] = infoA.tilt;
+	poseL[ 1 ] = infoA.pan;
+	poseL[ 2 ] = infoA.roll;
+	poseL[ 3 ] = 1.0f;
+	vfr_putItem( carrierA, epi_POSE_INFO, poseL );
+}
+
 // ---------------------------------------------------------------- vfr_VbfFaceFinder
 
 namespace
@@ -817,12 +818,8 @@ void vfr_VbfFaceFinder::outProcess() const
 	const int32 kL = candE.orderE[ candE.nextE++ ];
 	const ets_Float3DVec& wL = candE.posArrE[ kL ];
 	const int32 pwL = detL.patchWidth(), phL = detL.patchHeight();
-	egp_SpatialGraph graphL( detL.refGraph() );
-	for( int32 iL = 0; iL < graphL.nodeCount(); iL++ )
-	{
-		ets_Float3DVec& pL = graphL.node( iL ).posE;
-		pL = ets_Float3DVec( pL.x * wL.z + wL.x, pL.y * wL.z + wL.y, pL.z * wL.z );
-	}
+	egp_SpatialGraph graphL;
+	vfr_placeRefGraph( detL.refGraph(), wL, 0.0f, 0.0f, 0.0f, graphL );
 	vfr_turnBack( graphL, candE.angleArrE[ kL ], wL, pwL, phL );
 	const ets_FloatRect boxL( wL.x, wL.y, wL.x + float( pwL ) * wL.z, wL.y + float( phL ) * wL.z );
 	vfr_emitFace( commonDCRE, savedE, graphL, boxL, candE.actArrE[ kL ] );

@@ -75,6 +75,11 @@ void vfr_putItem( epi_CommonDCR& carrierA, uint32 idA, const ebs_Object& objectA
 /** a face's carrier: the saved items, confidence (c + 1) / 2, the graph as main spatial and
  *  toolkit graph, the box, approved when c > 0 */
 void vfr_emitFace( epi_CommonDCR& carrierA, const epi_CommonDCR& savedA, const egp_SpatialGraph& graphA, const ets_FloatRect& boxA, float cA );
+/** graphA := refA scaled by the window's scale about the origin, moved to its corner and, when
+ *  rollDegA is not 0, turned by it about the window point ( centreXA, centreYA ) of the patch */
+void vfr_placeRefGraph( const egp_SpatialGraph& refA, const ets_Float3DVec& windowA, float centreXA, float centreYA, float rollDegA, egp_SpatialGraph& graphA );
+/** epi_POSE_INFO := ( tilt, pan, roll, 1.0 ) of the detection */
+void vfr_putPose( epi_CommonDCR& carrierA, const vde_DetInfo& infoA );
 /** graphA turned by -angleA (radians) about the centre of the window (x, y, scale) */
 void vfr_turnBack( egp_SpatialGraph& graphA, float angleA, const ets_Float3DVec& windowA, int32 patchWidthA, int32 patchHeightA );
 
