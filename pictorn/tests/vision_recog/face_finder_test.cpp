@@ -16,6 +16,8 @@
 #include "vcf_PrecisionDetector.h"
 #include "vcf_Init.h"
 #include "vfr_FaceFinder.h"
+#include "vfr_MultiPose.h"
+#include "vpf_PyramidDetector.h"
 #include "vfr_Init.h"
 #include "vpf_Init.h"
 #include "vpf_fixtures.h"
@@ -413,4 +415,69 @@ TEST_F( VdeFaceFinderTest, TheBitFeatureFinderEmitsThePlantedIconAndChecksItsDet
 		EXPECT_EQ( toText( fromData< vfr_VbfFaceFinder >( dataL, tL ), tL ), dataL );
 	}
 	EXPECT_NE( toText( mL ).find( "\n1.01\ndetector =" ), std::string::npos );
+}
+
+TEST_F( VdeFaceFinderTest, TheMultiPoseDetectorEmitsOneFrontalFaceForTwoPoseChannelsOnTheIcon )
+{
+	vpf_init();
+	const eim_ByteImage imageL = vbf_fixtures::planted( 80, 60, vpf_fixtures::kPlantX, vpf_fixtures::kPlantY );
+	// two channels, a turned and a frontal pose of the eye-band feature: both fire on the icon
+	ebs_ObjectArr channelsL;
+	const float posesL[ 2 ][ 2 ] = { { 5, 10 }, { 0, 0 } };
+	for( int32 iL = 0; iL < 2; iL++ )
+	{
+		vpf_PyramidSatFeature pL;
+		pL.mainFeatureRefE = vpf_fixtures::eyeBand();
+		pL.mainPoseListE.append( ets_Float3DVec( posesL[ iL ][ 0 ], posesL[ iL ][ 1 ], 0.0f ) );
+		egp_SpatialGraph gL;
+		gL.addNode().idE = 0;
+		gL.setNodePos( 0, ets_Float3DVec( iL == 0 ? 6.0f : 8.0f, 10.0f, 0.0f ) );
+		pL.mainGraphListE.append() = gL;
+		// the frontal pose scores lower than the turned one before the frontal factor
+		if( iL == 1 ) pL.mainWeightArrE.append( 0.6f );
+		vpf_PoseFeature channelL;
+		channelL.pyramidFeatureListE.append() = pL;
+		// the channel's reference distance: eyes 8 pixels apart
+		egp_SpatialGraph refL;
+		refL.addNode().idE = 0;
+		refL.addNode().idE = 1;
+		refL.setNodePos( 0, ets_Float3DVec( 8, 10, 0 ) );
+		refL.setNodePos( 1, ets_Float3DVec( 16, 10, 0 ) );
+		channelL.refGraphE = refL;
+		channelL.hitLimitE = 1;
+		channelsL.append() = channelL;
+	}
+	vpf_PyramidSatDetector detL;
+	detL.featureE = channelsL;
+	detL.maxDefScaleE = 1.3f;
+	vfr_MultiPoseFaceDetector mL;
+	mL.detectorRefE = detL;
+
+	const std::vector< epi_CommonDCR > outL = faces( mL, frame( imageL ) );
+	ASSERT_GE( outL.size(), 1u );
+	ASSERT_TRUE( outL[ 0 ].approved() );
+	const ebs_FloatArr& poseL = static_cast< const ebs_FloatArr& >( outL[ 0 ].get( epi_POSE_INFO ) );
+	EXPECT_EQ( poseL[ 0 ], 0.0f );
+	EXPECT_EQ( poseL[ 1 ], 0.0f );
+	EXPECT_EQ( poseL[ 3 ], 1.0f );
+	const ets_FloatRect& bL = static_cast< const ets_FloatRect& >( outL[ 0 ].get( epi_TOOLKIT_BOUNDING_BOX ) );
+	EXPECT_NEAR( bL.vecMin.x, float( vpf_fixtures::kPlantX ), 2.0f );
+	EXPECT_NEAR( bL.vecMax.x - bL.vecMin.x, 28.0f * ( mL.hitsE[ 0 ].uls.z ), 1e-3f );
+	// the frontal pose's graph, placed on the window
+	const egp_SpatialGraph& gL = outL[ 0 ].spatialGraph( epi_TOOLKIT_GRAPH );
+	ASSERT_EQ( gL.nodeCount(), 1 );
+	EXPECT_NEAR( gL.node( 0 ).posE.x - bL.vecMin.x, 8.0f * mL.hitsE[ 0 ].uls.z, 1e-3f );
+	// without the frontal factor the turned pose wins the icon
+	vfr_MultiPoseFaceDetector plainL( mL );
+	plainL.frontalFactorE = 1.0f;
+	const std::vector< epi_CommonDCR > plainOutL = faces( plainL, frame( imageL ) );
+	ASSERT_TRUE( plainOutL[ 0 ].approved() );
+	EXPECT_EQ( static_cast< const ebs_FloatArr& >( plainOutL[ 0 ].get( epi_POSE_INFO ) )[ 1 ], 10.0f );
+	// the turned pose's hit on the same icon was merged away
+	for( size_t iL = 1; iL < outL.size(); iL++ )
+		if( outL[ iL ].approved() )
+		{
+			const ets_FloatRect& oL = static_cast< const ets_FloatRect& >( outL[ iL ].get( epi_TOOLKIT_BOUNDING_BOX ) );
+			EXPECT_GT( std::fabs( oL.vecMin.x - bL.vecMin.x ) + std::fabs( oL.vecMin.y - bL.vecMin.y ), 10.0f ) << iL;
+		}
 }
