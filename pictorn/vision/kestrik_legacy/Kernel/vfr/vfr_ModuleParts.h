@@ -1,7 +1,7 @@
 #ifndef VFR_MODULE_PARTS_H
 #define VFR_MODULE_PARTS_H
 
-// Pieces the recognition modules share in their stream forms and their set-up.
+// What the recognition modules share in their stream forms and their set-up.
 
 #include "ebs_ObjectRef.h"
 #include "ert_Types.h"
