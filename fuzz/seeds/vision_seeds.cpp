@@ -58,6 +58,12 @@
 #include "vbf_Detector.h"
 #include "vbf_FixedFeatures.h"
 #include "vpf_SatDetector.h"
+#include "ets_Alts.h"
+#include "vfr_FaceFinder.h"
+#include "vfr_ToolkitGraphCreator.h"
+#include "vfr_LiveCheck.h"
+#include "vfr_MultiPose.h"
+#include "vfr_QualityFilter.h"
 #include "vin_Feature.h"
 #include "vlf_Hits.h"
 #include "vin_TileMerge.h"
@@ -553,6 +559,56 @@ void FilledObjects() {
   satDetector.featureE = satFeature;
   satDetector.hitLimitE = 2;
   Written("filled-sat-detector", satDetector);
+  // the face finders: around the SAT detector with a slant fan and a region, and around a cascade
+  vfr_VdeFaceFinder vdeFinder;
+  vdeFinder.detectorE = satDetector;
+  vdeFinder.fanE.startE = -30;
+  vdeFinder.fanE.stepsE = 3;
+  vdeFinder.placeGraphListE = true;
+  vdeFinder.scanRegionE = ets_IntRect(1, 2, 30, 40);
+  Written("filled-vde-face-finder", vdeFinder);
+  erf_CascadeFeature finderCascade;
+  finderCascade.patchWidthE = finderCascade.patchHeightE = 24;
+  finderCascade.refClusterE.append(ets_Float2DVec(4, 12));
+  finderCascade.refIdArrE.append(0);
+  vfr_FaceFinder scanFinder;
+  scanFinder.featureE = finderCascade;
+  scanFinder.borderFractionE = 0.25f;
+  scanFinder.fanE.stepE = 15;
+  scanFinder.fanE.stepsE = 1;
+  Written("filled-face-finder", scanFinder);
+  vfr_ToolkitGraphCreator graphCreator;
+  graphCreator.idArrE.append(5);
+  graphCreator.idArrE.append(0);
+  graphCreator.groupBFMaskE = 0x80000008u;
+  egp_SpatialGraph layout;
+  layout.addNode();
+  graphCreator.outGraphRefE = layout;
+  Written("filled-toolkit-graph-creator", graphCreator);
+  vfr_VbfFaceFinder bitFinder;
+  bitFinder.detectorE = bitDetector;
+  bitFinder.fanE.stepE = 15;
+  bitFinder.fanE.stepsE = 1;
+  Written("filled-vbf-face-finder", bitFinder);
+  vfr_LiveCheckModule liveCheck;
+  liveCheck.refGraphE = layout;
+  liveCheck.gaborParamE.init(2, 4, 1.5707963, 0.70710678, 6.2831853, 1.0);
+  ebs_ObjectSet analyzers;
+  analyzers.set(0, ets_FloatAlt());
+  analyzers.set(1, ets_FloatAlt());
+  liveCheck.analyzerRefE = analyzers;
+  liveCheck.bufSizeE = 3;
+  Written("filled-live-check", liveCheck);
+  vfr_QualityFilter qualityFilter;
+  qualityFilter.refGraphE = layout;
+  qualityFilter.featureNodeArrE.append(1);
+  qualityFilter.workWidthE = 16;
+  Written("filled-quality-filter", qualityFilter);
+  vfr_MultiPoseFaceDetector multiPose;
+  multiPose.refDistanceScaleE.append(1.5f);
+  multiPose.frontalTakeOverE = true;
+  multiPose.scanRegionE = ets_IntRect(0, 0, 20, 20);
+  Written("filled-multi-pose", multiPose);
   // the pixel features, a pixel sequence, a sample and an eigen shape map
   for (const ebs_ObjectPtr& object : vpf_seeds::pixelObjects())
     Written(std::string("filled-") + object->classId().nameE, *object);

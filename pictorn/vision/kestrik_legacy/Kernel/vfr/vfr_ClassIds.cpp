@@ -8,6 +8,11 @@
 #include "vbf_Init.h"
 #include "vpf_Init.h"
 #include "vcv_Init.h"
+#include "vfr_FaceFinder.h"
+#include "vfr_LiveCheck.h"
+#include "vfr_MultiPose.h"
+#include "vfr_QualityFilter.h"
+#include "vfr_ToolkitGraphCreator.h"
 
 ebs_ClassId vfr_classIdArrG[ 58 ] =
 {
@@ -76,6 +81,13 @@ namespace
 	// the classes this factory creates; the list ends with a null creator
 	const ebs_ClassCreator vfr_creatorsG[] =
 	{
+		{ vfr_VdeFaceFinder_ID, &ebs_newObject< vfr_VdeFaceFinder > },
+		{ vfr_ToolkitGraphCreator_ID, &ebs_newObject< vfr_ToolkitGraphCreator > },
+		{ vfr_FaceFinder_ID, &ebs_newObject< vfr_FaceFinder > },
+		{ vfr_LiveCheckModule_ID, &ebs_newObject< vfr_LiveCheckModule > },
+		{ vfr_QualityFilter_ID, &ebs_newObject< vfr_QualityFilter > },
+		{ vfr_VbfFaceFinder_ID, &ebs_newObject< vfr_VbfFaceFinder > },
+		{ vfr_MultiPoseFaceDetector_ID, &ebs_newObject< vfr_MultiPoseFaceDetector > },
 		{ 0, nullptr }
 	};
 }

@@ -92,4 +92,28 @@ esm_OutStream& operator<<( esm_OutStream& outA, EnumA valueA )
 	return outA.write( ebs_EnumText< EnumA >::namesS.name( valueA ) );
 }
 
+/** an enumeration stored by name in text streams and as its 4-byte value in binary streams */
+template< class EnumA >
+esm_OutStream& ebs_writeEnumValue( esm_OutStream& outA, EnumA valueA, const char* ( *nameA )( EnumA ) )
+{
+	if( outA.isText() ) return outA.write( nameA( valueA ) );
+	return outA.write( uint32( valueA ) );
+}
+
+template< class EnumA >
+esm_InStream& ebs_readEnumValue( esm_InStream& inA, EnumA& valueA, EnumA ( *parseA )( const char* ) )
+{
+	if( inA.isText() )
+	{
+		ebs_String tokenL;
+		tokenL.readToken( inA );
+		valueA = parseA( tokenL.cStr() );
+		return inA;
+	}
+	uint32 vL = 0;
+	inA.read( vL );
+	valueA = EnumA( vL );
+	return inA;
+}
+
 #endif

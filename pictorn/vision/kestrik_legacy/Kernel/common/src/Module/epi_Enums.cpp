@@ -1,5 +1,7 @@
 #include "epi_Enums.h"
 
+#include "ebs_EnumNames.h"
+
 #include <cstring>
 
 #include "ebs_String.h"
@@ -297,23 +299,12 @@ namespace
 
 	template< class E > esm_OutStream& epi_writeValue( esm_OutStream& outA, E valueA )
 	{
-		if( outA.isText() ) return outA.write( epi_name( valueA ) );
-		return outA.write( uint32( valueA ) );
+		return ebs_writeEnumValue( outA, valueA, static_cast< const char* ( * )( E ) >( &epi_name ) );
 	}
 
 	template< class E > esm_InStream& epi_readValue( esm_InStream& inA, E& valueA, E ( *parseA )( const char* ) )
 	{
-		if( inA.isText() )
-		{
-			ebs_String tokenL;
-			tokenL.readToken( inA );
-			valueA = parseA( tokenL.cStr() );
-			return inA;
-		}
-		uint32 vL = 0;
-		inA.read( vL );
-		valueA = E( vL );
-		return inA;
+		return ebs_readEnumValue( inA, valueA, parseA );
 	}
 }
 

@@ -1,0 +1,102 @@
+// Damaged stream forms of every recognition module: each copy either reads and runs a frame
+// or fails with the library's error.
+
+#include <cmath>
+
+#include "damaged_streams.h"
+#include "egp_SpatialGraph.h"
+#include "eim_ByteImage.h"
+#include "epi_CommonDCR.h"
+#include "ets_Alts.h"
+#include "square_finder.h"
+#include "vbf_fixtures.h"
+#include "vfr_FaceFinder.h"
+#include "vfr_Init.h"
+#include "vfr_LiveCheck.h"
+#include "vfr_QualityFilter.h"
+#include "vfr_ToolkitGraphCreator.h"
+#include "vpf_Init.h"
+#include "vpf_SatDetector.h"
+#include "vpf_fixtures.h"
+
+namespace
+{
+	template< class T > ebs_ObjectPtr held( const T& objA ) { return ebs_ObjectPtr( ert_handOver( new T( objA ) ) ); }
+
+	egp_SpatialGraph layout()
+	{
+		egp_SpatialGraph gL;
+		const float ptsL[ 4 ][ 2 ] = { { 20, 15 }, { 44, 15 }, { 32, 35 }, { 22, 30 } };
+		for( int32 iL = 0; iL < 4; iL++ )
+		{
+			egp_SpatialNode& nL = static_cast< egp_SpatialNode& >( gL.addNode() );
+			nL.idE = iL;
+			nL.posE = ets_Float3DVec( ptsL[ iL ][ 0 ], ptsL[ iL ][ 1 ], 0 );
+		}
+		return gL;
+	}
+
+	std::vector< ebs_ObjectPtr > seeds()
+	{
+		std::vector< ebs_ObjectPtr > sL;
+		vpf_SatDetector satL;
+		satL.featureE = vpf_fixtures::eyeBand();
+		satL.maxDefScaleE = 1.3f;
+		satL.refGraphE = layout();
+		vfr_VdeFaceFinder vdeL;
+		vdeL.detectorE = satL;
+		vdeL.fanE.startE = -15;
+		vdeL.fanE.stepE = 15;
+		vdeL.fanE.stepsE = 3;
+		vdeL.placeGraphListE = true;
+		sL.push_back( held( vdeL ) );
+		vfr_FaceFinder ffL;
+		ffL.featureE = vision_test::squareModel();
+		ffL.borderFractionE = 0.1f;
+		ffL.fanE.stepE = 20;
+		ffL.fanE.startE = -20;
+		ffL.fanE.stepsE = 2;
+		sL.push_back( held( ffL ) );
+		vfr_ToolkitGraphCreator tgcL;
+		tgcL.idArrE.append( 2 );
+		tgcL.idArrE.append( 0 );
+		sL.push_back( held( tgcL ) );
+		tgcL.outGraphRefE = layout();
+		sL.push_back( held( tgcL ) );
+		vfr_LiveCheckModule liveL;
+		liveL.refGraphE = layout();
+		liveL.workWidthE = 48;
+		liveL.bufSizeE = 2;
+		liveL.gaborParamE.init( 2, 4, M_PI / 2, 1 / std::sqrt( 2.0 ), 2 * M_PI, 1.0 );
+		sL.push_back( held( liveL ) );
+		vfr_QualityFilter qfL;
+		qfL.refGraphE = layout();
+		qfL.workWidthE = 32;
+		qfL.featureNodeArrE.append( 1 );
+		sL.push_back( held( qfL ) );
+		return sL;
+	}
+
+	epi_CommonDCR frame()
+	{
+		epi_CommonDCR cL;
+		vbf_fixtures::planted( 64, 48, 20, 12 ) >> cL;
+		cL.set( epi_MAIN_SPATIAL_GRAPH, layout() );
+		cL.approved( true );
+		return cL;
+	}
+}
+
+TEST( VfrDamagedStreams, EveryModuleReadsAndRunsOrFailsWithAnError )
+{
+	vfr_init();
+	vpf_init();
+	const epi_CommonDCR frameL = frame();
+	damaged_streams::check( seeds(), 72u, [ & ]( const ebs_Object& objA ) {
+		const epi_Module& mL = static_cast< const epi_Module& >( objA );
+		mL.in( frameL );
+		for( int32 iL = 0; iL < 50 && mL.out().approved(); iL++ )
+		{
+		}
+	} );
+}
