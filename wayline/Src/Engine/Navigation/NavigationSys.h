@@ -6,7 +6,7 @@
 #include "Engine/Gps/AdvancedLocation.h"
 #include "Engine/Standins/JSR293.h"
 #include "Engine/Standins/Navigation.h"
-#include "Engine/Standins/NavigationInfo.h"
+#include "Engine/Navigation/NavigationInfo.h"
 #include "Engine/Standins/Position.h"
 #include "Engine/Standins/Prompt.h"
 #include "Platform/Imaging/Vector.h"

@@ -63,6 +63,7 @@ class CSmoother : public tq7Alloc {
   // The application identifier given at start-up (48 switches the
   // transport filter off).
   static void SetApplicationId(int32 id);
+  static int32 GetApplicationId();
 
   void Reset();
   void ResetMatch(uint32 keepFix);

@@ -26,6 +26,7 @@ double Wrap180(double a) {
 }  // namespace
 
 void CSmoother::SetApplicationId(int32 id) { g_applicationId = id; }
+int32 CSmoother::GetApplicationId() { return g_applicationId; }
 
 int64 CSmoother::NowUs() {
   tq7PTime now;
