@@ -1,0 +1,47 @@
+// Shared drawing steps of the guidance pictures (junction and lane icons):
+// pieces of the icon database drawn at a size, 32-bit client bitmaps and
+// their pixels, clipped copies.
+#pragma once
+#include "Engine/Standins/PublicApi.h"
+#include "Platform/Imaging/Offscreen.h"
+#include "Platform/TQ7Types.h"
+
+namespace tq7Api {
+namespace Icon {
+class Service;
+}
+}  // namespace tq7Api
+
+namespace guidance_pieces {
+
+// The natural size of database icon id; false when the icon service does
+// not know it (or it is empty).
+bool PieceSize(tq7Api::Icon::Service& service, uint32 id, tq7Api::TSize& size);
+// Creates a 32-bit image of width x height cleared to transparent white and
+// draws the piece into it; the service's result (0 success).
+int32 DrawPiece(tq7Api::Icon::Service& service, uint32 id, int32 width, int32 height, tq7POffscreen& out);
+
+// A 32-bit client bitmap (pixel bytes blue, green, red, alpha); null bits
+// or another format give an invalid view.
+class TBitmap32 {
+ public:
+  explicit TBitmap32(tq7Api::IBitmap& bitmap);
+  bool IsValid() const { return m_bits != nullptr; }
+  int32 Width() const { return m_width; }
+  int32 Height() const { return m_height; }
+  uint8* Pixel(int32 x, int32 y) const { return m_bits + int64(y) * m_row + int64(x) * 4; }
+  // All bytes 0xFF with alpha 0.
+  void ClearTransparentWhite();
+  // Puts the 32-bit image (bytes red, green, blue, alpha) over the bitmap
+  // with its top-left corner at (x, y), clipped to the bitmap.
+  void Over(const tq7POffscreen& image, int32 x, int32 y);
+
+ private:
+  uint8* m_bits = nullptr;
+  int32 m_width = 0, m_height = 0, m_row = 0;
+};
+
+// The next power of two of n, at most 4096.
+int32 TextureSide(int32 n);
+
+}  // namespace guidance_pieces

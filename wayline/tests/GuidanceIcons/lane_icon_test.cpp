@@ -1,0 +1,191 @@
+// The lane picture over a synthetic icon set: which pieces each lane takes,
+// the layout widths, colours by day and night and the failures.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Engine/Navigation/LaneIcon.h"
+#include "Engine/Standins/MapServiceStyle.h"
+#include "platform_fixture.h"
+#include "synthetic_pieces.h"
+
+namespace {
+
+using guidance_test::Bitmap32;
+using guidance_test::SyntheticPieces;
+
+struct Dir {
+  int32 kind;
+  bool recommended;
+};
+
+CLaneItemRecord Lane(std::vector<Dir> dirs, int32 separator = 0, bool special = false) {
+  CLaneItemRecord lane;
+  for (const Dir& d : dirs) {
+    CLaneDirectionRecord r;
+    r.m_eType = d.kind;
+    r.m_bFollowed = d.recommended;
+    lane.m_arrDirections.push_back(r);
+  }
+  lane.m_nKind = separator;
+  if (special) {
+    lane.m_arrAttributes.push_back(1);
+    lane.m_arrAttributes.push_back(3);
+  }
+  return lane;
+}
+
+class LaneIconTest : public testing_platform::PlatformTest {
+ protected:
+  void SetUp() override {
+    PlatformTest::SetUp();
+    // Every lane piece 20 x 24, except the ones the cases size themselves.
+    for (uint32 id = 4083; id <= 4136; ++id) pieces.Add(id, 20, 24);
+    pieces.Add(CLaneIcon::kMultiBase, 10, 24);
+    icon.SetIconService(&service);
+    icon.SetLanes(&lanes);
+    CurrentMapServiceStyle() = TMapServiceStyle();
+  }
+  void TearDown() override {
+    CurrentMapServiceStyle() = TMapServiceStyle();
+    PlatformTest::TearDown();
+  }
+  std::vector<uint32> Ids(int32 width = 200) {
+    tq7std::vector<CLaneIcon::TPieceDraw> plan;
+    EXPECT_TRUE(icon.Plan(width, CurrentMapServiceStyle().night, plan));
+    std::vector<uint32> ids;
+    for (uint32 i = 0; i < plan.size(); ++i) ids.push_back(plan[i].id);
+    return ids;
+  }
+
+  tq7Api::Icon::Service service;
+  SyntheticPieces pieces{service};
+  CLaneDetailsRecord lanes;
+  CLaneIcon icon;
+};
+
+TEST_F(LaneIconTest, OneDirectionPerLaneUsesTheFirstTableUntilALaneHasTwo) {
+  lanes.m_arrItems.push_back(Lane({{1, false}}));
+  lanes.m_arrItems.push_back(Lane({{0, true}}));
+  lanes.m_arrItems.push_back(Lane({{5, false}}));
+  EXPECT_EQ((std::vector<uint32>{4086, 4083, 4104}), Ids());
+  lanes.m_arrItems[1].m_arrDirections.push_back(lanes.m_arrItems[2].m_arrDirections[0]);
+  // The middle lane: base, then the arrows not recommended, then the
+  // recommended ones; the others take the second one-arrow table.
+  EXPECT_EQ((std::vector<uint32>{24257, 4087, 24257, 4106, 4084, 24257, 4105}), Ids());
+}
+
+TEST_F(LaneIconTest, ArrowModesAndSpecialAndEmptyLanes) {
+  struct Case {
+    const char* what;
+    std::vector<Dir> dirs;
+    bool special;
+    std::vector<uint32> want;
+  } cases[] = {
+      {"no curved arrow: mode 2", {{1, false}, {6, false}}, false, {24257, 4088, 4111}},
+      {"one curved arrow: mode 3", {{3, false}, {1, false}}, false, {24257, 4098, 4089}},
+      {"two curved arrows: mode 4", {{3, false}, {7, false}}, false, {24257, 4133, 4135}},
+      {"kinds beyond 8 keep their arrows", {{9, false}, {13, false}}, false, {24257, 4124, 4130}},
+      {"special lane", {{3, false}, {7, false}}, true, {4132}},
+      {"no directions", {}, false, {4131}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    lanes.m_arrItems.clear();
+    lanes.m_arrItems.push_back(Lane(c.dirs, 0, c.special));
+    if (c.dirs.size() < 2) lanes.m_arrItems.push_back(Lane({{0, false}, {1, false}}));
+    std::vector<uint32> ids = Ids();
+    ids.resize(c.want.size());
+    EXPECT_EQ(c.want, ids);
+  }
+}
+
+TEST_F(LaneIconTest, WidthsFollowTheOverhangsAndSeparators) {
+  pieces.Add(4084, 30, 24);  // straight: overhang (30 - 10) / 2 = 10 on both sides
+  pieces.Add(4088, 16, 24);  // leaning right: right overhang 6
+  pieces.Add(4111, 28, 24);  // leaning left: left overhang 18
+  pieces.Add(4090, 4, 24);   // separator type 2
+  lanes.m_arrItems.push_back(Lane({{0, false}, {1, false}}));
+  CLaneIcon::TLaneLayout l;
+  ASSERT_TRUE(icon.MeasureLane(0, l));
+  EXPECT_EQ(10, l.base);
+  EXPECT_EQ(10, l.left);
+  EXPECT_EQ(10, l.right);
+  lanes.m_arrItems.push_back(Lane({{1, false}, {6, true}}, 2));
+  ASSERT_TRUE(icon.MeasureLane(1, l));
+  EXPECT_EQ(18, l.left);
+  EXPECT_EQ(6, l.right);
+  int32 total = 0;
+  ASSERT_TRUE(icon.MeasureWidth(total));
+  EXPECT_EQ(30 + 2 + 34 + 4 + 6, total);
+  EXPECT_EQ(76, icon.GetSize().width);
+  EXPECT_EQ(24, icon.GetSize().height);
+}
+
+TEST_F(LaneIconTest, AspectOfAMultipleOf24IsReduced) {
+  pieces.Add(4083, 23, 24);
+  lanes.m_arrItems.push_back(Lane({{0, false}}));
+  lanes.m_arrItems.push_back(Lane({{0, true}}));
+  EXPECT_EQ(2, icon.GetSize().width) << "23 + 2 + 23 = 2 x 24";
+  EXPECT_EQ(1, icon.GetSize().height);
+}
+
+TEST_F(LaneIconTest, RecommendedArrowsAreStrongByDayAndWhiteAtNight) {
+  lanes.m_arrItems.push_back(Lane({{0, false}}));
+  lanes.m_arrItems.push_back(Lane({{0, true}}));
+  struct Case {
+    bool night;
+    uint32 other, recommended;
+  } cases[] = {{false, 0xFFAFAFAFu, 0xFF000000u}, {true, 0xFF7D7D7Du, 0xFFFFFFFFu}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.night ? "night" : "day");
+    CurrentMapServiceStyle().night = c.night;
+    // Total 20 + 2 + 20 = 42 piece pixels over 85 pixels: s = 2.
+    Bitmap32 bitmap(85, 24);
+    ASSERT_EQ(0, icon.Render(bitmap, false));
+    EXPECT_EQ(c.other, bitmap.At(20, 12));
+    EXPECT_EQ(0x00FFFFFFu, bitmap.At(42, 12)) << "gap between lanes";
+    EXPECT_EQ(c.recommended, bitmap.At(60, 12));
+    EXPECT_EQ(0x00FFFFFFu, bitmap.At(84, 0)) << "the last column stays clear";
+  }
+}
+
+TEST_F(LaneIconTest, Failures) {
+  Bitmap32 bitmap(40, 24);
+  CLaneIcon unbound;
+  unbound.SetIconService(&service);
+  EXPECT_EQ(-11, unbound.Render(bitmap, false));
+  EXPECT_FALSE(unbound.IsValid());
+  lanes.m_arrItems.push_back(Lane({{0, false}}));
+  CLaneIcon noService;
+  noService.SetIconService(nullptr);
+  noService.SetLanes(&lanes);
+  EXPECT_EQ(-11, noService.Render(bitmap, false));
+  Bitmap32 empty(0, 0);
+  EXPECT_EQ(-15, icon.Render(empty, false));
+  lanes.m_arrItems.push_back(Lane({{2, true}}));
+  pieces.pieces.erase(4091);
+  const std::vector<uint8> before = bitmap.bytes;
+  EXPECT_EQ(-1, icon.Render(bitmap, false)) << "piece 4091 is missing";
+  EXPECT_NE(before, bitmap.bytes) << "the bitmap was cleared before the pieces";
+  pieces.Add(4091, 20, 24);
+  EXPECT_EQ(0, icon.Render(bitmap, false));
+}
+
+TEST_F(LaneIconTest, CopiesAndEquality) {
+  lanes.m_arrItems.push_back(Lane({{0, false}}));
+  icon.SetLanesSignature(77);
+  CLaneIcon copy;
+  copy.CopyFrom(icon);
+  EXPECT_TRUE(copy.IsEqual(icon));
+  EXPECT_EQ(&lanes, copy.GetLanes());
+  tq7Api::IIcon* clone = icon.Clone();
+  ASSERT_NE(nullptr, clone);
+  CLaneIcon* lane = tq7Api::IIconBase::ToLaneIcon(clone);
+  ASSERT_NE(nullptr, lane);
+  EXPECT_EQ(77u, lane->GetLanesSignature());
+  clone->Release();
+  EXPECT_EQ(CLaneIcon::kIdentifier, icon.GetKind());
+}
+
+}  // namespace
