@@ -26,6 +26,7 @@ class SyntheticPieces : public tq7Api::Icon::ILoader {
     auto it = pieces.find(icon.GetIndex());
     if (it == pieces.end() || !image.GetBits()) return -1;
     ++loads[icon.GetIndex()];
+    order.push_back(icon.GetIndex());
     const uint32 c = it->second.rgba;
     for (int32 y = 0; y < image.GetHeight(); ++y) {
       uint8* p = image.GetBits() + int64(y) * image.GetLineSize();
@@ -48,6 +49,7 @@ class SyntheticPieces : public tq7Api::Icon::ILoader {
   tq7Api::Icon::Service& service;
   std::map<uint32, Piece> pieces;
   std::map<uint32, int> loads;
+  std::vector<uint32> order;  // pieces in the order they were first drawn at a size
 };
 
 // A 32-bit client bitmap (bytes blue, green, red, alpha).

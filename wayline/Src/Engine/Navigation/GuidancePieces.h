@@ -45,3 +45,21 @@ class TBitmap32 {
 int32 TextureSide(int32 n);
 
 }  // namespace guidance_pieces
+
+// A 32-bit bitmap of the engine that the guidance pictures render into when
+// they make textures (pixel bytes blue, green, red, alpha).
+class CApiBitmapImpl : public tq7Api::IBitmap, public tq7Alloc {
+ public:
+  bool Create(int32 width, int32 height) {
+    return m_image.Create(width, height, 32, tq7POffscreen::clrTypeBGR, 4);
+  }
+  int32 GetWidth() const override { return m_image.GetWidth(); }
+  int32 GetHeight() const override { return m_image.GetHeight(); }
+  int32 GetFormat() const override { return 2; }
+  int32 GetRowLength() const override { return m_image.GetLineSize(); }
+  void* GetBits() override { return m_image.GetBits(); }
+  const tq7POffscreen& GetImage() const { return m_image; }
+
+ private:
+  tq7POffscreen m_image;
+};

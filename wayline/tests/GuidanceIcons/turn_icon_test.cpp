@@ -1,0 +1,246 @@
+// The junction picture over a synthetic icon set: piece numbers, the rounds
+// and order of pieces, colours by day and night, the cache signature with
+// textures, centring within the square and the per-pixel compositing rules.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <vector>
+
+#include "Engine/Navigation/TurnAGIcon.h"
+#include "Engine/Standins/MapServiceStyle.h"
+#include "platform_fixture.h"
+#include "synthetic_pieces.h"
+
+namespace {
+
+using guidance_test::Bitmap32;
+using guidance_test::SyntheticPieces;
+typedef CAbstractGeometryItem Item;
+
+constexpr uint32 kOutline = 0xFFFFFFFFu, kFill = 0x996600FFu, kArrow = 0x7F5B00FFu;  // bytes R, G, B, A
+
+Item Route(int32 to, int32 shape = Item::EStraight) { return Item(shape, 0, 2, 0, 6, to, 0); }
+Item Side(int32 from, int32 marked = 0) { return Item(Item::EStraight, 1, 0, marked, from, -1, 0); }
+
+// Textures as a host records them.
+class Textures : public ITextureAtlasHost {
+ public:
+  uint32 LoadTexture(const TTextureParam& param, const void*, int32) override {
+    sizes.push_back(param.width);
+    return ++next;
+  }
+  void DeleteTexture(uint32& id) override { deleted.push_back(id); }
+  void SetActiveTexture(uint32) override {}
+  uint32 next = 0;
+  std::vector<int32> sizes;
+  std::vector<uint32> deleted;
+};
+
+class TurnIconTest : public testing_platform::PlatformTest {
+ protected:
+  void SetUp() override {
+    PlatformTest::SetUp();
+    // Arms: a block of the arm's extent per direction (8 wide, 25 long, from
+    // the ring at 9 for roundabouts), outline pieces white, fill pieces in
+    // the fill key colour.
+    for (int32 d = 0; d < 12; ++d) {
+      const float a = float(d + 1) * 3.14159265f / 6.0f, ux = std::sin(a), uy = -std::cos(a);
+      const int32 w = int32(std::lround(std::fabs(ux) * 25 + std::fabs(uy) * 8)) + 1;
+      const int32 h = int32(std::lround(std::fabs(uy) * 25 + std::fabs(ux) * 8)) + 1;
+      for (int32 v = 0; v < 4; ++v) {
+        pieces.Add(CTurnAGIcon::JunctionArmIconNumber(d, v, false), w, h, v % 2 ? kFill : kOutline);
+        pieces.Add(CTurnAGIcon::JunctionArmIconNumber(d, v, true), w, h, v % 2 ? kFill : kOutline);
+      }
+    }
+    pieces.Add(CTurnAGIcon::kRingOutline, 30, 30, kOutline);
+    pieces.Add(CTurnAGIcon::kRingFill, 30, 30, kFill);
+    pieces.Add(CTurnAGIcon::kMark, 10, 10, 0x00FF00FFu);
+    for (int32 t = 1; t <= 69; ++t)
+      for (int styled = 0; styled < 2; ++styled)
+        for (int alternate = 0; alternate < 2; ++alternate)
+          pieces.Add(CTurnAGIcon::JunctionArrowIconNumber(t, styled, alternate), 32, 32, kArrow);
+    for (uint32 id : {28148u, 28149u, 28150u, 28151u}) pieces.Add(id, 20, 20, kArrow);
+    icon.SetIconService(&service);
+    CurrentMapServiceStyle() = TMapServiceStyle();
+  }
+  void TearDown() override {
+    CurrentMapServiceStyle() = TMapServiceStyle();
+    PlatformTest::TearDown();
+  }
+  void Bind(const std::vector<Item>& items, int32 mode = 0) {
+    geometry.Clear();
+    for (const Item& i : items) ASSERT_TRUE(geometry.AddItem(i));
+    geometry.SetValues(mode, 1, 0, 0);
+    icon.SetGeometry(&geometry);
+  }
+  static std::set<uint32> Colours(const Bitmap32& b) {
+    std::set<uint32> out;
+    for (int32 y = 0; y < b.h; ++y)
+      for (int32 x = 0; x < b.w; ++x)
+        if (b.At(x, y) >> 24 == 0xFF) out.insert(b.At(x, y));
+    return out;
+  }
+
+  tq7Api::Icon::Service service;
+  SyntheticPieces pieces{service};
+  CAbstractGeometry geometry;
+  Textures host;  // outlives the icon, which deletes its texture there
+  CTurnAGIcon icon;
+};
+
+TEST_F(TurnIconTest, PieceNumbers) {
+  struct Arm {
+    int32 d, v;
+    bool narrow;
+    uint32 want;
+  } arms[] = {{0, 0, false, 28159}, {8, 0, false, 28175}, {9, 0, false, 28153}, {11, 1, false, 28156},
+              {0, 0, true, 28196},  {10, 1, true, 28191},  {0, 2, false, 28058}, {10, 3, false, 28053},
+              {12, 0, false, 0},    {-1, 0, false, 0}};
+  for (const Arm& a : arms) EXPECT_EQ(a.want, CTurnAGIcon::JunctionArmIconNumber(a.d, a.v, a.narrow)) << a.d;
+  struct Arrow {
+    int32 t;
+    bool styled, alternate;
+    uint32 want;
+  } arrows[] = {{1, false, false, 28000}, {1, false, true, 28179}, {1, true, true, 28216}, {6, false, false, 28033},
+                {13, true, false, 28215}, {14, false, false, 28048}, {37, false, false, 28084},
+                {38, false, false, 28048}, {61, true, false, 28084}, {62, false, false, 28127},
+                {69, false, false, 28134}, {70, false, false, 0},    {0, false, false, 0}};
+  for (const Arrow& a : arrows)
+    EXPECT_EQ(a.want, CTurnAGIcon::JunctionArrowIconNumber(a.t, a.styled, a.alternate)) << a.t;
+}
+
+TEST_F(TurnIconTest, BelowSixtyFourOnlyTheFillRoundIsDrawn) {
+  Bind({Route(12), Side(3), Side(9)});
+  ASSERT_EQ(13, icon.GetTemplate());
+  ASSERT_EQ((1 << 2) | (1 << 8), icon.GetArmMask());
+  Bitmap32 small(48, 48);
+  ASSERT_EQ(0, icon.Render(small, false));
+  // The pieces of the layout variant that fills the square best.
+  auto arm = [&](int32 d, int32 v) { return CTurnAGIcon::JunctionArmIconNumber(d, v, icon.IsNarrowArms()); };
+  auto arrow = [&] { return CTurnAGIcon::JunctionArrowIconNumber(13, false, icon.IsAlternateArrows()); };
+  EXPECT_EQ((std::vector<uint32>{arm(2, 1), arm(8, 1), arrow()}), pieces.order)
+      << "fill arms at 3 and 9, then the arrow";
+  pieces.order.clear();
+  Bitmap32 big(64, 64);
+  ASSERT_EQ(0, icon.Render(big, false));
+  EXPECT_EQ((std::vector<uint32>{arm(2, 0), arm(8, 0), arm(2, 1), arm(8, 1), arrow()}), pieces.order);
+}
+
+TEST_F(TurnIconTest, RoundaboutDrawsTheRingFirstThenArmsThenTheArrow) {
+  Bind({Route(3, Item::ECircleSegment), Side(3), Side(9)}, 1);
+  ASSERT_EQ(16, icon.GetTemplate());
+  Bitmap32 bitmap(64, 64);
+  ASSERT_EQ(0, icon.Render(bitmap, false));
+  EXPECT_EQ((std::vector<uint32>{28050, 28062, 28074, 28049, 28061, 28073, 28088}), pieces.order);
+}
+
+TEST_F(TurnIconTest, DayAndNightColours) {
+  Bind({Route(12), Side(3), Side(9)});
+  struct Case {
+    bool night;
+    uint32 fill, arrow;
+  } cases[] = {{false, 0xFFAFAFAFu, 0xFFFFFFFFu}, {true, 0xFF7D7D7Du, 0xFF000000u}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.night ? "night" : "day");
+    CurrentMapServiceStyle().night = c.night;
+    Bitmap32 bitmap(64, 64);
+    ASSERT_EQ(0, icon.Render(bitmap, false));
+    const std::set<uint32> colours = Colours(bitmap);
+    EXPECT_TRUE(colours.count(c.fill)) << "arms";
+    EXPECT_TRUE(colours.count(c.arrow)) << "route arrow";
+    EXPECT_FALSE(colours.count(0xFF996600u)) << "no key colour left";
+    EXPECT_FALSE(colours.count(0xFF7F5B00u));
+  }
+  CurrentMapServiceStyle().hasJunctionColours = true;
+  const uint32 own[4] = {0xFF102030u, 0xFF405060u, 0xFF708090u, 0xFFA0B0C0u};
+  for (int i = 0; i < 4; ++i) CurrentMapServiceStyle().junctionColours[i] = own[i];
+  Bitmap32 bitmap(64, 64);
+  ASSERT_EQ(0, icon.Render(bitmap, false));
+  EXPECT_TRUE(Colours(bitmap).count(0xFF405060u)) << "the map service's own fill colour";
+  EXPECT_TRUE(Colours(bitmap).count(0xFF708090u));
+}
+
+TEST_F(TurnIconTest, TheComposedPictureStaysInsideTheSquareAndIsCentred) {
+  Bind({Route(3), Side(9), Side(12)});
+  pieces.Add(28029, 400, 90, kArrow);  // an arrow far larger than the arms
+  Bitmap32 bitmap(96, 64);
+  ASSERT_EQ(0, icon.Render(bitmap, false));
+  int32 left = 1000, right = -1, top = 1000, bottom = -1;
+  for (int32 y = 0; y < bitmap.h; ++y)
+    for (int32 x = 0; x < bitmap.w; ++x) {
+      if (bitmap.At(x, y) == 0x00FFFFFFu) continue;
+      left = std::min(left, x), right = std::max(right, x);
+      top = std::min(top, y), bottom = std::max(bottom, y);
+    }
+  ASSERT_GE(right, 0);
+  EXPECT_LT(right, 64) << "nothing beyond S";
+  EXPECT_LT(bottom, 64);
+  EXPECT_LE(std::abs(left - (63 - right)), 1) << "centred across";
+  EXPECT_LE(std::abs(top - (63 - bottom)), 1) << "centred down";
+}
+
+TEST_F(TurnIconTest, UnclassifiableGeometryAndMissingPieces) {
+  Bitmap32 bitmap(64, 64);
+  EXPECT_EQ(-11, icon.Render(bitmap, false)) << "no geometry";
+  Bind({Side(13)});
+  EXPECT_EQ(0, icon.GetTemplate());
+  const std::vector<uint8> before = bitmap.bytes;
+  EXPECT_EQ(-15, icon.Render(bitmap, false));
+  EXPECT_EQ(before, bitmap.bytes) << "bitmap untouched";
+  Bind({Route(3)});
+  Bitmap32 none(0, 0);
+  EXPECT_EQ(-15, icon.Render(none, false));
+  pieces.pieces.erase(28029);
+  EXPECT_EQ(-11, icon.Render(bitmap, false)) << "the arrow's size is unknown";
+}
+
+TEST_F(TurnIconTest, TexturesAreMadeAgainOnlyWhenThePictureChanges) {
+  Bind({Route(3), Side(9)});
+  const tq7Api::TRect rect{0, 0, 100, 80};
+  EXPECT_EQ(1, icon.MakeTexture(host, rect));
+  EXPECT_EQ((std::vector<int32>{128}), host.sizes);
+  EXPECT_FLOAT_EQ(80.0f / 128.0f, icon.GetTextureScale()[0]);
+  EXPECT_EQ(128, icon.GetSize().width);
+  EXPECT_EQ(1, icon.MakeTexture(host, rect)) << "nothing changed";
+  EXPECT_EQ(1u, host.sizes.size());
+  Bitmap32 bitmap(80, 80);
+  EXPECT_EQ(-5, icon.Render(bitmap, false));
+  EXPECT_EQ(0, icon.Render(bitmap, true)) << "forced";
+  CurrentMapServiceStyle().night = true;
+  EXPECT_EQ(2, icon.MakeTexture(host, rect)) << "night draws again";
+  EXPECT_EQ((std::vector<uint32>{1}), host.deleted);
+  EXPECT_EQ(1, icon.ResetGLResources());
+  EXPECT_EQ(-1, icon.GetTexture());
+  EXPECT_EQ(3, icon.MakeTexture(host, rect)) << "after a context loss";
+  EXPECT_EQ((std::vector<uint32>{1}), host.deleted) << "a lost texture is not deleted";
+  EXPECT_EQ(-1, icon.MakeTexture(host, tq7Api::TRect{0, 0, 0, 10}));
+}
+
+TEST_F(TurnIconTest, CompositingRules) {
+  CTurnAGIcon::TColours c = {{0xFFFFFFFFu, 0xFF996600u, 0xFF7F5B00u, 0xFFFFFFFFu},
+                             {0xFFAFAFAFu, 0xFFAFAFAFu, 0xFFFFFFFFu, 0xFF000000u},
+                             true};
+  struct Case {
+    const char* what;
+    int32 mode;
+    uint32 s, d, want;
+  } cases[] = {
+      {"outline, clear on clear: recoloured copy", 0, 0x00123456u, 0x00FFFFFFu, 0x00AFAFAFu},
+      {"outline key colour on clear", 0, 0xFFFFFFFFu, 0x00FFFFFFu, 0xFFAFAFAFu},
+      {"outline never covers an opaque pixel", 0, 0xFFFFFFFFu, 0xFF112233u, 0xFF112233u},
+      {"outline raises a partial alpha", 0, 0xC8FFFFFFu, 0x64112233u, 0xC8112233u},
+      {"clear source leaves a drawn pixel", 1, 0x00996600u, 0x80112233u, 0x80112233u},
+      {"fill over the fill colour: kept", 1, 0xFF996600u, 0xFFAFAFAFu, 0xFFAFAFAFu},
+      {"fill blends over opaque black", 1, 0x80996600u, 0xFF000000u, 0xFF585858u},
+      {"fill key colour on clear", 1, 0xFF996600u, 0x00FFFFFFu, 0xFFAFAFAFu},
+      {"arrow light key", 2, 0xFFFFFFFFu, 0xFFAFAFAFu, 0xFF000000u},
+      {"arrow dark key", 2, 0xFF7F5B00u, 0xFFAFAFAFu, 0xFFFFFFFFu},
+      {"arrow between the keys", 2, 0xFFBFADFFu, 0x00FFFFFFu, 0xFF555555u},
+      {"marks keep their colours", 3, 0xFF00FF00u, 0xFFAFAFAFu, 0xFF00FF00u},
+  };
+  for (const Case& k : cases)
+    EXPECT_EQ(k.want, CTurnAGIcon::CompositePixel(k.mode, k.s, k.d, c)) << k.what << std::hex;
+}
+
+}  // namespace
