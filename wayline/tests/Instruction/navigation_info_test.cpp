@@ -103,11 +103,11 @@ TEST_F(NavigationInfoTest, TurnIconsAndDetails) {
     EXPECT_EQ(c.category != 0, info.HasSecondTurn());
     EXPECT_TRUE(info.HasNextTurn());
     EXPECT_EQ(8, info.GetTurn(CNavigationInfo::kSecondTurn).GetValue());
-    EXPECT_EQ(3, info.GetTurn(CNavigationInfo::kNextTurn).GetPicture().junction.nTemplate);
+    EXPECT_EQ(3, info.GetTurn(CNavigationInfo::kNextTurn).GetJunctionIcon().GetTemplate());
     EXPECT_TRUE(info.IsChanged());
     EXPECT_FALSE(Changes([&] { info.UpdateTurns(7, right, 8, none); })) << "the same turns again";
     EXPECT_TRUE(Changes([&] { info.UpdateTurns(7, none, 8, none); })) << "a new junction picture";
-    EXPECT_EQ(0, info.GetTurn(CNavigationInfo::kNextTurn).GetPicture().junction.nTemplate);
+    EXPECT_EQ(0, info.GetTurn(CNavigationInfo::kNextTurn).GetJunctionIcon().GetTemplate());
   }
   CSmoother::SetApplicationId(0);
 }
@@ -139,12 +139,15 @@ TEST_F(NavigationInfoTest, LanesAreTakenWhenTheirSignatureChanges) {
   EXPECT_TRUE(Changes([&] { info.SetLanes(lanes); }));
   EXPECT_TRUE(info.HasLanes());
   EXPECT_EQ(LaneRecordSignature(lanes), info.GetLanesSignature());
+  EXPECT_EQ(&info.GetLanes(), info.GetLaneIcon().GetLanes()) << "the lane icon draws the stored lanes";
+  EXPECT_TRUE(info.GetLaneIcon().IsValid());
   EXPECT_FALSE(Changes([&] { info.SetLanes(lanes); }));
   lanes.m_arrItems[1].m_arrDirections.resize(1);
   EXPECT_TRUE(Changes([&] { info.SetLanes(lanes); }));
   EXPECT_EQ(1u, info.GetLanes().m_arrItems[1].m_arrDirections.size());
   EXPECT_FALSE(Changes([&] { info.ClearLanes(); })) << "clearing leaves the mark alone";
   EXPECT_FALSE(info.HasLanes());
+  EXPECT_FALSE(info.GetLaneIcon().IsValid());
   EXPECT_EQ(0u, info.GetLanesSignature());
   EXPECT_TRUE(Changes([&] { info.SetLanes(lanes); })) << "the same lanes after a clear are new";
 }

@@ -198,7 +198,7 @@ void CTurnDetails::Clear() {
   m_category = 0;
   m_kind = -1;
   m_geometry.Clear();
-  m_picture.Bind(m_geometry);
+  m_icon.SetGeometry(&m_geometry);
 }
 
 bool CTurnDetails::Update(int32 icon, int32 value) {
@@ -214,7 +214,7 @@ bool CTurnDetails::Update(int32 icon, int32 value) {
 bool CTurnDetails::SetGeometry(const CAbstractGeometry& geometry) {
   if (m_geometry.IsEqual(geometry)) return false;
   m_geometry.CopyFrom(geometry);
-  m_picture.Bind(m_geometry);
+  m_icon.SetGeometry(&m_geometry);
   return true;
 }
 

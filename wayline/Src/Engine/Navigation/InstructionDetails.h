@@ -4,6 +4,7 @@
 // routing engine's instruction types.
 #pragma once
 #include "Engine/Navigation/AbstractGeometry.h"
+#include "Engine/Navigation/TurnAGIcon.h"
 #include "Platform/DString.h"
 #include "Platform/Periphery/ApiList.h"
 #include "Platform/TQ7MemMgr.h"
@@ -108,37 +109,31 @@ class CSignpostDetails : public tq7Alloc {
 // The country index of an ISO alpha-3 text (first three characters), or -1.
 int8 SignpostCountryIndex(const tq7PWString& iso3);
 
-// What the junction icon keeps of its turn's geometry.
-struct TTurnPicture {
-  const CAbstractGeometry* geometry = nullptr;
-  TJunctionTemplate junction;
-  // A geometry is bound and classified.
-  void Bind(const CAbstractGeometry& g) {
-    geometry = &g;
-    TQ7ClassifyJunction(g, junction);
-  }
-};
-
 // One turn of the instruction: its segment word, category (0 none, 1
-// manoeuvre, 2 arrival), kind and junction picture.
+// manoeuvre, 2 arrival), kind, junction geometry and the junction icon bound
+// to it.
 class CTurnDetails : public tq7Alloc {
  public:
-  CTurnDetails() { Clear(); }
+  CTurnDetails() {
+    m_icon.SetGeometry(&m_geometry);
+    Clear();
+  }
   CTurnDetails(const CTurnDetails&) = delete;
   CTurnDetails& operator=(const CTurnDetails&) = delete;
   void Clear();
   // Category and kind from the icon number; true when category, kind or
   // value changed.
   bool Update(int32 iconNumber, int32 value);
-  // Copies the geometry when it differs and binds the picture to it; true
-  // when it was copied.
+  // Copies the geometry when it differs and binds the junction icon to it;
+  // true when it was copied.
   bool SetGeometry(const CAbstractGeometry& geometry);
 
   int32 GetValue() const { return m_value; }
   int32 GetCategory() const { return m_category; }
   int32 GetKind() const { return m_kind; }
   const CAbstractGeometry& GetGeometry() const { return m_geometry; }
-  const TTurnPicture& GetPicture() const { return m_picture; }
+  const CTurnAGIcon& GetJunctionIcon() const { return m_icon; }
+  CTurnAGIcon& GetJunctionIcon() { return m_icon; }
 
   // Category and kind of an icon number.
   static void Classify(int32 iconNumber, int32& category, int32& kind);
@@ -146,7 +141,7 @@ class CTurnDetails : public tq7Alloc {
  private:
   int32 m_value = -1, m_category = 0, m_kind = -1;
   CAbstractGeometry m_geometry;
-  TTurnPicture m_picture;
+  CTurnAGIcon m_icon;
 };
 
 // 64-bit signature of a lane record: FNV-1a over eight bytes per lane entry

@@ -75,9 +75,9 @@ void CNavigationInfo::UpdateTurns(int32 nextValue, const CAbstractGeometry& next
 
 void CNavigationInfo::SetLanes(const CLaneDetailsRecord& record) {
   const uint64 signature = LaneRecordSignature(record);
-  if (signature == m_lanesSignature) return;
+  if (signature == laneIcon.GetLanesSignature()) return;
   lanes = record;
-  m_lanesSignature = signature;
+  laneIcon.SetLanesSignature(signature);
   m_bChanged = true;
 }
 

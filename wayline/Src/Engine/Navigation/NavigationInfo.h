@@ -4,6 +4,7 @@
 // mark that every setter raises only when a value differs.
 #pragma once
 #include "Engine/Navigation/InstructionDetails.h"
+#include "Engine/Navigation/LaneIcon.h"
 #include "Engine/Standins/Position.h"
 #include "Icon/IconHandles.h"
 #include "Platform/DString.h"
@@ -31,7 +32,10 @@ class CNavigationInfo : public tq7Alloc {
   // The application identifier for which a waypoint turn shows its own icon.
   enum { kWaypointIconApp = 16 };
 
-  CNavigationInfo() { Reset(); }
+  CNavigationInfo() {
+    laneIcon.SetLanes(&lanes);
+    Reset();
+  }
   CNavigationInfo(const CNavigationInfo&) = delete;
   CNavigationInfo& operator=(const CNavigationInfo&) = delete;
   void Reset();
@@ -63,7 +67,7 @@ class CNavigationInfo : public tq7Alloc {
   // Empties the lanes and forgets their signature (changed mark untouched).
   void ClearLanes() {
     lanes = CLaneDetailsRecord();
-    m_lanesSignature = 0;
+    laneIcon.SetLanesSignature(0);
   }
   void SetNextInstructionText(const tq7PWString& text) { SetText(nextInstruction, text); }
   // Replaces the signpost only when an item differs (colours alone do not).
@@ -90,7 +94,10 @@ class CNavigationInfo : public tq7Alloc {
   const CSignpostDetails& GetSignpost() const { return signpost; }
   bool HasLanes() const { return lanes.m_arrItems.size() > 0; }
   const CLaneDetailsRecord& GetLanes() const { return lanes; }
-  uint64 GetLanesSignature() const { return m_lanesSignature; }
+  uint64 GetLanesSignature() const { return laneIcon.GetLanesSignature(); }
+  CLaneIcon& GetLaneIcon() { return laneIcon; }
+  // The junction icon of the next turn.
+  CTurnAGIcon& GetJunctionIcon() { return turns[kNextTurn].GetJunctionIcon(); }
   double GetDistanceToNextTurn() const { return distToNextTurn; }
   uint32 GetTimeToNextTurn() const { return uint32(timeToNextTurn); }
   uint32 GetTimeToDestination() const { return uint32(timeToDestination); }
@@ -132,6 +139,7 @@ class CNavigationInfo : public tq7Alloc {
   CTurnDetails turns[2];
   tq7PWString nextInstruction;
   CLaneDetailsRecord lanes;
+  CLaneIcon laneIcon;  // bound to the lanes; keeps the signature of the lanes last taken
   int32 positionSourceState = 1;
   tq7ApiImpl::TPositionImpl position;
   double distToNextTurn = 0;
@@ -163,5 +171,4 @@ class CNavigationInfo : public tq7Alloc {
     m_bChanged = true;
   }
   bool m_bChanged = false;
-  uint64 m_lanesSignature = 0;
 };

@@ -42,6 +42,7 @@ class CTurnAGIcon : public tq7Api::IIconBase, public tq7Alloc {
   void SetIconService(tq7Api::Icon::Service* service) { m_pService = service; }
   // Requested picture size; 0 takes the bitmap's.
   void SetIconSize(int32 width, int32 height) { m_iconSize = tq7Api::TSize{width, height}; }
+  const CAbstractGeometry* GetGeometry() const { return m_pGeometry; }
   int32 GetTemplate() const { return m_template; }
   uint16 GetArmMask() const { return m_armMask; }
   uint16 GetMarkedMask() const { return m_markedMask; }

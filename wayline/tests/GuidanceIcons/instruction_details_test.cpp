@@ -64,16 +64,16 @@ TEST_F(InstructionDetailsTest, InstructionTypesGiveIconsCategoriesAndKinds) {
 
 TEST_F(InstructionDetailsTest, TurnGeometryIsCopiedAndClassifiedOnlyWhenItDiffers) {
   CTurnDetails turn;
-  EXPECT_EQ(0, turn.GetPicture().junction.nTemplate);
+  EXPECT_EQ(0, turn.GetJunctionIcon().GetTemplate());
   CAbstractGeometry right;
   ASSERT_TRUE(right.AddItem(CAbstractGeometryItem(CAbstractGeometryItem::EStraight, 0, 2, 0, 6, 3, 0)));
   right.SetValues(0, 1, 0, 0);
   EXPECT_TRUE(turn.SetGeometry(right));
-  EXPECT_EQ(3, turn.GetPicture().junction.nTemplate);
-  EXPECT_EQ(&turn.GetGeometry(), turn.GetPicture().geometry) << "bound to the turn's own copy";
+  EXPECT_EQ(3, turn.GetJunctionIcon().GetTemplate());
+  EXPECT_EQ(&turn.GetGeometry(), turn.GetJunctionIcon().GetGeometry()) << "bound to the turn's own copy";
   EXPECT_FALSE(turn.SetGeometry(right));
   turn.Clear();
-  EXPECT_EQ(0, turn.GetPicture().junction.nTemplate);
+  EXPECT_EQ(0, turn.GetJunctionIcon().GetTemplate());
   EXPECT_EQ(-1, turn.GetValue());
 }
 
