@@ -172,6 +172,32 @@ TEST_F(LaneIconTest, Failures) {
   EXPECT_EQ(0, icon.Render(bitmap, false));
 }
 
+TEST_F(LaneIconTest, EveryTextureRequestMakesANewTexture) {
+  struct Host : ITextureAtlasHost {
+    uint32 LoadTexture(const TTextureParam& param, const void* pixels, int32) override {
+      sizes.push_back({param.width, param.height});
+      // The lane sits in the top-left 100 x 24 of the texture.
+      const uint8* p = static_cast<const uint8*>(pixels);
+      corner = uint32(p[3]) << 24 | uint32(p[2]) << 16 | uint32(p[1]) << 8 | p[0];
+      return ++next;
+    }
+    void DeleteTexture(uint32&) override {}
+    void SetActiveTexture(uint32) override {}
+    uint32 next = 0, corner = 0;
+    std::vector<std::pair<int32, int32>> sizes;
+  } host;
+  const tq7Api::TRect rect{0, 0, 100, 24};
+  EXPECT_EQ(-1, icon.MakeTexture(host, rect)) << "no lanes";
+  lanes.m_arrItems.push_back(Lane({{0, true}}));
+  EXPECT_EQ(1, icon.MakeTexture(host, rect));
+  EXPECT_EQ(2, icon.MakeTexture(host, rect));
+  EXPECT_EQ((std::vector<std::pair<int32, int32>>{{128, 32}, {128, 32}}), host.sizes);
+  EXPECT_EQ(0xFF000000u, host.corner) << "the recommended arrow from the left edge";
+  EXPECT_FLOAT_EQ(100.0f / 128.0f, icon.GetTextureScale()[0]);
+  EXPECT_FLOAT_EQ(0.75f, icon.GetTextureScale()[1]);
+  EXPECT_EQ(-1, icon.MakeTexture(host, tq7Api::TRect{0, 0, 0, 24}));
+}
+
 TEST_F(LaneIconTest, CopiesAndEquality) {
   lanes.m_arrItems.push_back(Lane({{0, false}}));
   icon.SetLanesSignature(77);

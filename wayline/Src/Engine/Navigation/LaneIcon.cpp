@@ -229,3 +229,42 @@ tq7Api::TSize CLaneIcon::GetSize() const {
   if (total > 0 && total % 24 == 0) return tq7Api::TSize{total / 24, 1};
   return tq7Api::TSize{total, 24};
 }
+
+namespace {
+
+// The top-left width x height of a 32-bit image as a client bitmap.
+class TImageView : public tq7Api::IBitmap {
+ public:
+  TImageView(tq7POffscreen& image, int32 width, int32 height) : m_image(image), m_width(width), m_height(height) {}
+  int32 GetWidth() const override { return m_width; }
+  int32 GetHeight() const override { return m_height; }
+  int32 GetFormat() const override { return 2; }
+  int32 GetRowLength() const override { return m_image.GetLineSize(); }
+  void* GetBits() override { return m_image.GetBits(); }
+
+ private:
+  tq7POffscreen& m_image;
+  int32 m_width, m_height;
+};
+
+}  // namespace
+
+int32 CLaneIcon::MakeTexture(ITextureAtlasHost& host, const tq7Api::TRect& rect) {
+  const int32 w = rect.right - rect.left, h = rect.bottom - rect.top;
+  if (w <= 0 || h <= 0) return -1;
+  const int32 tw = guidance_pieces::TextureSide(w), th = guidance_pieces::TextureSide(h);
+  if (!m_texturePixels.Create(tw, th, 32, tq7POffscreen::clrTypeBGR, 4)) return -1;
+  TImageView whole(m_texturePixels, tw, th);
+  guidance_pieces::TBitmap32(whole).ClearTransparentWhite();
+  TImageView view(m_texturePixels, w < tw ? w : tw, h < th ? h : th);
+  if (Render(view, true) != 0) return -1;
+  ITextureAtlasHost::TTextureParam param;
+  param.width = tw;
+  param.height = th;
+  const uint32 id = host.LoadTexture(param, m_texturePixels.GetBits(), 0);
+  if (id == 0xFFFFFFFFu) return -1;
+  m_textureSize = tq7Api::TSize{tw, th};
+  m_textureScale[0] = float(w) / float(tw);
+  m_textureScale[1] = float(h) / float(th);
+  return int32(id);
+}

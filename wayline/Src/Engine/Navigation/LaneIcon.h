@@ -3,6 +3,8 @@
 // of the icon database, tinted and scaled to the bitmap.
 #pragma once
 #include "Icon/IconHandles.h"
+#include "Platform/Imaging/Offscreen.h"
+#include "Platform/Imaging/TextureAtlas.h"
 #include "Platform/TQ7MemMgr.h"
 #include "Platform/stl/vector.h"
 #include "SearchSys/inc/Routing/PathArrays.h"
@@ -49,6 +51,11 @@ class CLaneIcon : public tq7Api::IIconBase, public tq7Alloc {
   void SetIconService(tq7Api::Icon::Service* service) { m_pService = service; }
   void SetLanesSignature(uint64 signature) { m_lanesSignature = signature; }
   uint64 GetLanesSignature() const { return m_lanesSignature; }
+  // The picture at the rectangle's size in a new texture of the host (sides
+  // rounded up to powers of two); the texture id, or -1. The caller owns it.
+  int32 MakeTexture(ITextureAtlasHost& host, const tq7Api::TRect& rect);
+  tq7Api::TSize GetTextureSize() const { return m_textureSize; }
+  const float* GetTextureScale() const { return m_textureScale; }
 
   // Piece tables (0 where there is no piece; unknown values are asserted).
   static uint32 SeparatorPiece(int32 type);
@@ -71,4 +78,7 @@ class CLaneIcon : public tq7Api::IIconBase, public tq7Alloc {
   const CLaneDetailsRecord* m_pLanes = nullptr;
   tq7Api::Icon::Service* m_pService = nullptr;
   uint64 m_lanesSignature = 0;
+  tq7POffscreen m_texturePixels;
+  tq7Api::TSize m_textureSize{0, 0};
+  float m_textureScale[2] = {1.0f, 1.0f};
 };
