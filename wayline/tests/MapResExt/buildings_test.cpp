@@ -202,6 +202,25 @@ TEST_F(BuildingsTest, HiddenOutlineLayerKeepsOnlyLandmarksAndTurningItOnAddsOutl
   EXPECT_FALSE(node.flags & TBuildingNodeData::kOutlinesLoaded);
 }
 
+TEST_F(BuildingsTest, PolygonsWithoutPointsOrWithOnePointLoad) {
+  CBuildingDataset* d = TownDataset();
+  mapwriter::OutlinePolygon none, one, two;
+  one.points = {{Left() + 500, Top() + 700}};
+  two.points = {{Left() + 400, Top() + 600}, {Left() + 450, Top() + 650}};
+  NodeData node;
+  ASSERT_TRUE(Load(d, mapwriter::TileBuildingsBlock({{1, mapwriter::OutlineRecord({none, none}, Left(), Top())},
+                                                      {1, mapwriter::OutlineRecord({one, two}, Left(), Top())}}),
+                   node));
+  ASSERT_EQ(2u, node.count);
+  EXPECT_EQ(2, node.Outline(0)->GetPolygonCount());
+  // the one-point polygon is not part of the rectangle, but kept from it
+  EXPECT_EQ(recti(Left() + 400, Top() + 600, Left() + 450, Top() + 650), node.Outline(1)->GetRect());
+  EXPECT_EQ(100, node.Outline(1)->GetPolygons()[0].points[0]);
+  EXPECT_EQ(100, node.Outline(1)->GetPolygons()[0].points[1]);
+  EXPECT_TRUE(node.Outline(1)->Prepare());
+  EXPECT_EQ(8u, node.Outline(1)->GetPolygons()[0].indexCount);  // 3 + 6 - 1
+}
+
 TEST_F(BuildingsTest, EmptyBlockHasNoDataOffsetAndNoItems) {
   CBuildingDataset* d = TownDataset();
   NodeData node;
@@ -220,10 +239,14 @@ TEST_F(BuildingsTest, BrokenRecordsFailTheWholeTile) {
   mapwriter::LandmarkModel wideMask = Town().landmark;
   wideMask.width = 32;  // the picture has 16 columns
   wideMask.maskBits.assign(64, 0xFF);
+  mapwriter::LandmarkModel far = Town().landmark;
+  far.vertices[3][0] = 1 << 28;  // beyond any map
   mapwriter::LandmarkModel huge = Town().landmark;
   huge.jpeg.assign(tq7Platform::GetScratchBufferSize(1) + 1, 0);
   std::vector<mapwriter::OutlinePolygon> badRoof = houses[0];
   badRoof[0].roof[4] = 4;  // four points
+  std::vector<mapwriter::OutlinePolygon> partRoof = houses[0];
+  partRoof[0].roof.resize(2);
   Bytes manyItems;
   mapwriter::PutCompactU(manyItems, 1000000);
   manyItems.insert(manyItems.end(), 8, 1);
@@ -243,10 +266,14 @@ TEST_F(BuildingsTest, BrokenRecordsFailTheWholeTile) {
        "", 6},
       {"roof index", mapwriter::TileBuildingsBlock({{1, house}, {1, mapwriter::OutlineRecord(badRoof, Left(), Top())}}),
        "Building roof index 4 beyond the polygon's 4 points", 6},
+      {"roof of two indexes", mapwriter::TileBuildingsBlock({{1, mapwriter::OutlineRecord(partRoof, Left(), Top())}}),
+       "Building roof of 2 indexes, not whole triangles", 6},
       {"face index", mapwriter::TileBuildingsBlock({{3, mapwriter::LandmarkRecord(wideFace)}}),
        "Landmark face index 8 beyond the model's 8 vertices", 6},
       {"mask wider than the picture", mapwriter::TileBuildingsBlock({{3, mapwriter::LandmarkRecord(wideMask)}}),
        "Landmark texture decoded to 16 x 16, 32 x 16 expected", 6},
+      {"vertex far out", mapwriter::TileBuildingsBlock({{3, mapwriter::LandmarkRecord(far)}}),
+       "Landmark vertex out of range", 6},
       {"texture beyond the work buffer", mapwriter::TileBuildingsBlock({{3, mapwriter::LandmarkRecord(huge)}}),
        "do not fit the work buffer", 6},
       {"count beyond the block", manyItems, "cannot hold 1000000 items", 0},

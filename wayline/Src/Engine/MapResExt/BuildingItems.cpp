@@ -41,6 +41,8 @@ bool S32(tq7PBitStream* in, int32& v) {
 }
 bool U8(tq7PBitStream* in, uint8& v) { return in->ReadBytes(&v, 1); }
 
+const int64 kLandmarkRange = int64(1) << 28;
+
 float CameraDistanceTo(IMapResExtScene* scene, int32 x, int32 h, int32 y) {
   return scene->GetCameraDistance(float(x), float(h), float(y));
 }
@@ -186,7 +188,8 @@ bool CBuildingOutlineItem::Load(int32 id, tq7PBitStream* in, tq7PBlockAlloc* are
   m_rect = recti(int32(left), int32(top), int32(right), int32(bottom));
   for (int32 p = 0; p < m_count; ++p) {
     TBuildingPolygon& poly = m_polygons[p];
-    const int32* a = &absolute[0] + starts[p];
+    if (!poly.pointCount) continue;
+    const int32* a = absolute.data() + starts[p];
     for (uint32 k = 0; k < poly.pointCount; ++k) {
       // points are kept as 16-bit offsets from the rectangle
       const int64 dx = int64(a[2 * k]) - left, dy = int64(a[2 * k + 1]) - top;
@@ -204,6 +207,11 @@ bool CBuildingOutlineItem::Load(int32 id, tq7PBitStream* in, tq7PBlockAlloc* are
     if (!U16(in, m)) return false;
     poly.indexCount = m;
     if (!m) continue;
+    // three indexes a triangle: the strip builder reads whole triangles
+    if (m % 3) {
+      TQ7_LOG(TQ7_LOG_ERROR, "Building roof of %d indexes, not whole triangles", int32(m));
+      return false;
+    }
     poly.indices = static_cast<uint16*>(arena->Alloc(uint32(m) * 2));
     if (!poly.indices) return false;
     for (uint32 i = 0; i < m; ++i) {
@@ -456,8 +464,21 @@ bool C3DLandmarkItem_v2::Load(int32 id, tq7PBitStream* in, tq7PBlockAlloc* arena
   if (!S32(in, dx) || !S32(in, dy)) return false;
   for (int32& v : box)
     if (!S32(in, v)) return false;
-  const int32 x0 = dx + ds->left, y0 = dy + ds->top;
-  const int32 top = BuildingScaledHeight(box[4]);
+  // positions and heights are kept doubled in int32 (and summed for the
+  // sphere): anything beyond 2^28 map units is not a building
+  bool inRange = true;
+  auto fits = [&](int64 value) {
+    inRange = inRange && value > -kLandmarkRange && value < kLandmarkRange;
+    return int32(inRange ? value : 0);
+  };
+  const int32 x0 = fits(int64(dx) + ds->left), y0 = fits(int64(dy) + ds->top);
+  for (int32 i = 0; i < 6; ++i) fits(int64(box[i]) + (i % 3 == 1 ? 0 : (i % 3 == 0 ? x0 : y0)));
+  const int32 top = inRange ? BuildingScaledHeight(fits(box[4])) : 0;
+  fits(top);
+  if (!inRange) {
+    TQ7_LOG(TQ7_LOG_ERROR, "Landmark box out of range");
+    return false;
+  }
   uint16 v = 0;
   if (!U16(in, v)) return false;
   m_vertexCount = v;
@@ -467,9 +488,14 @@ bool C3DLandmarkItem_v2::Load(int32 id, tq7PBitStream* in, tq7PBlockAlloc* arena
   for (uint32 i = 0; i < v; ++i) {
     int32 x = 0, hh = 0, y = 0;
     if (!S32(in, x) || !S32(in, hh) || !S32(in, y)) return false;
-    m_vertices[1 + 3 * i] = 2 * (x + x0);
-    m_vertices[2 + 3 * i] = 2 * BuildingScaledHeight(hh);
-    m_vertices[3 + 3 * i] = 2 * (y + y0);
+    const int32 vx = fits(int64(x) + x0), vy = fits(int64(y) + y0), vh = fits(hh);
+    if (!inRange) {
+      TQ7_LOG(TQ7_LOG_ERROR, "Landmark vertex out of range");
+      return false;
+    }
+    m_vertices[1 + 3 * i] = 2 * vx;
+    m_vertices[2 + 3 * i] = 2 * BuildingScaledHeight(vh);
+    m_vertices[3 + 3 * i] = 2 * vy;
   }
   uint16 f = 0;
   if (!U16(in, f)) return false;
