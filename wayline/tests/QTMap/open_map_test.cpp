@@ -7,7 +7,9 @@
 #include "Platform/System.h"
 #include "Engine/Utils/TilesDiskCache.h"
 #include <unistd.h>
+#include <algorithm>
 #include <functional>
+#include <vector>
 #include "qtmap_fixture.h"
 
 using namespace mapwriter;
@@ -566,4 +568,26 @@ TEST_F(TownTest, DiskCacheCapacityFromTheLevelCounts) {
   EXPECT_EQ(0, cache->GetState());
   EXPECT_EQ(std::u16string(scene->GetOnlineDataFolder().GetString()), std::u16string(cache->GetFolder().GetString()));
   delete cache;
+}
+
+TEST_F(TownTest, TownWithBuildingsOpensAndItsDetailedTilesLocateTheirBuildingsBlocks) {
+  TownOptions o;
+  o.buildings = true;
+  Write(o);
+  CQTMapMgr* map = Open();
+  ASSERT_NE(nullptr, map);
+  CMapDB& db = map->GetMapDB();
+  for (uint32 column : {42u, 43u}) {
+    const uint32 id = TQ7MakeTileId(column, 18, 6);
+    const TownTile* t = town->Tile(id);
+    ASSERT_NE(nullptr, t);
+    std::vector<uint8> record(t->size);
+    ASSERT_EQ(int32(t->size), db.ReadMapData_Offbrd(id, record.data(), 0, t->size, kMDT_TileBlock, false, true, nullptr));
+    const Bytes header(record.begin(), record.begin() + 73);
+    const uint32 at = GetU32(header, 25), marker = GetU32(header, 29), roads = GetU32(header, 33);
+    EXPECT_NE(0xFFFFFFFFu, marker) << column;
+    const Bytes& block = town->buildingBlocks.at(id);
+    ASSERT_EQ(block.size(), roads - at) << column;
+    EXPECT_TRUE(std::equal(block.begin(), block.end(), record.begin() + at)) << column;
+  }
 }

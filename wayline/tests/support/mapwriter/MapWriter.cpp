@@ -6,12 +6,15 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <set>
 #include <stdexcept>
 #include <tuple>
+
+#include <jpeglib.h>
 
 namespace mapwriter {
 
@@ -1336,6 +1339,118 @@ Bytes MapFile(const MapFileBlocks& m) {
   return b;
 }
 
+// ---- Buildings ---------------------------------------------------------------------
+void PutShortS(Bytes& b, int16_t v) {
+  if (v >= -64 && v < 64) {
+    b.push_back(uint8_t((uint32_t(v) & 0x7F) << 1));
+  } else {
+    if (v < -16384 || v >= 16384) throw std::runtime_error("signed short out of range");
+    PutU16(b, uint16_t(((uint32_t(v) & 0x7FFF) << 1) | 1));
+  }
+}
+
+Bytes BuildingsSection(int32_t left, int32_t top, int32_t right, int32_t bottom, const std::vector<uint32_t>& keys) {
+  Bytes b;
+  PutI32(b, left);
+  PutI32(b, top);
+  PutI32(b, right);
+  PutI32(b, bottom);
+  for (uint32_t k : keys) PutCompactU(b, k);
+  return b;
+}
+
+Bytes OutlineRecord(const std::vector<OutlinePolygon>& polygons, int32_t left, int32_t top) {
+  Bytes b;
+  PutShort(b, uint16_t(polygons.size()));
+  for (const OutlinePolygon& p : polygons) {
+    PutShort(b, uint16_t(p.points.size()));
+    for (size_t k = 0; k < p.points.size(); ++k) {
+      if (k == 0) {
+        PutCompactU(b, uint32_t(p.points[0].first - left));
+        PutCompactU(b, uint32_t(p.points[0].second - top));
+      } else {
+        PutShortS(b, int16_t(p.points[k].first - p.points[k - 1].first));
+        PutShortS(b, int16_t(p.points[k].second - p.points[k - 1].second));
+      }
+    }
+    PutShort(b, p.height);
+  }
+  for (const OutlinePolygon& p : polygons) {
+    PutShort(b, uint16_t(p.roof.size()));
+    for (uint16_t k : p.roof) PutShort(b, k);
+  }
+  return b;
+}
+
+Bytes LandmarkRecord(LandmarkModel& m) {
+  Bytes b;
+  PutCompactS(b, m.dx);
+  PutCompactS(b, m.dy);
+  for (int32_t v : m.box) PutCompactS(b, v);
+  PutShort(b, uint16_t(m.vertices.size()));
+  for (auto& v : m.vertices)
+    for (int32_t c : v) PutCompactS(b, c);
+  PutShort(b, uint16_t(m.faces.size()));
+  for (const LandmarkFace& f : m.faces) {
+    PutU8(b, uint8_t(f.indices.size()));
+    for (uint16_t i : f.indices) PutShort(b, i);
+    for (int8_t n : f.normal) PutU8(b, uint8_t(n));
+    for (auto& uv : f.uv) {
+      PutCompactS(b, uv.first);
+      PutCompactS(b, uv.second);
+    }
+    PutU8(b, uint8_t(f.colour));
+    PutU8(b, uint8_t(f.colour >> 8));
+    PutU8(b, f.alpha);
+  }
+  PutU8(b, m.mask ? 1 : 0);
+  m.textureAt = b.size();
+  PutShort(b, m.width);
+  PutShort(b, m.height);
+  PutCompactU(b, uint32_t(m.jpeg.size()));
+  PutBytes(b, m.jpeg);
+  if (m.mask) PutBytes(b, m.maskBits);
+  return b;
+}
+
+Bytes TileBuildingsBlock(const std::vector<BuildingItemSpec>& items, std::vector<size_t>* bodyAt) {
+  Bytes b;
+  PutCompactU(b, uint32_t(items.size()));
+  for (const BuildingItemSpec& i : items) {
+    PutU8(b, i.type);
+    PutCompactU(b, 0x1234);
+    if (bodyAt) bodyAt->push_back(b.size());
+    PutBytes(b, i.body);
+  }
+  return b;
+}
+
+Bytes JpegImage(uint32_t width, uint32_t height, const std::vector<uint8_t>& rgb, int quality) {
+  jpeg_compress_struct c;
+  jpeg_error_mgr err;
+  c.err = jpeg_std_error(&err);
+  jpeg_create_compress(&c);
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&c, &out, &size);
+  c.image_width = width;
+  c.image_height = height;
+  c.input_components = 3;
+  c.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&c);
+  jpeg_set_quality(&c, quality, TRUE);
+  jpeg_start_compress(&c, TRUE);
+  while (c.next_scanline < c.image_height) {
+    JSAMPROW row = const_cast<JSAMPROW>(rgb.data() + size_t(c.next_scanline) * width * 3);
+    jpeg_write_scanlines(&c, &row, 1);
+  }
+  jpeg_finish_compress(&c);
+  Bytes b(out, out + size);
+  jpeg_destroy_compress(&c);
+  std::free(out);
+  return b;
+}
+
 // ---- Server maps list and region files -------------------------------------------------
 Bytes ServerMapsList(const std::vector<ListEntry>& entries) {
   Bytes b;
@@ -1975,6 +2090,7 @@ Town::Town(const TownOptions& o) : options(o), west(o.west) {
   sec.insert(sec.end(), size_t(maxEncoded) + 2, 0);
   st->sections[kStrings] = sec;
   TownSections(specs, *st);
+  if (o.buildings) TownBuildings(specs, x0, y0);
 
   // Records and zones.
   std::vector<PlacedTile> placed;
@@ -2009,7 +2125,7 @@ Town::Town(const TownOptions& o) : options(o), west(o.west) {
   blocks.tileCountries = countries.Serialize();
   base.SetPair(4, ~0ull, blocks.tileCountries.size());
 
-  blocks.flags = o.flags;
+  blocks.flags = o.buildings ? uint8_t(o.flags | 0x10) : o.flags;
   if (o.locationIndex) {
     std::vector<std::u16string> texts;
     for (const TownString& s : strings) texts.push_back(s.text.main.text);
@@ -2031,6 +2147,84 @@ Town::Town(const TownOptions& o) : options(o), west(o.west) {
   blocks.locHuffman = o.locationIndex ? locations.table : HuffTable(Weights{{0x0100, 1}}).Serialize();
   if (!o.withTileCountries) blocks.tileCountries.clear();
   mapFile = MapFile(blocks);
+}
+
+void Town::TownBuildings(std::vector<TileSpec>& specs, int32_t x0, int32_t y0) {
+  const uint32_t levels = base.levels;
+  const int32_t left = west, top = kSouth;
+  buildingsRect[0] = left;
+  buildingsRect[1] = top;
+  buildingsRect[2] = left + kSide;
+  buildingsRect[3] = top + kSide;
+  blocks.buildings = BuildingsSection(left, top, left + kSide, top + kSide, {30, 10, 20});
+  auto square = [](int32_t x, int32_t y, int32_t side, uint16_t height) {
+    OutlinePolygon p;
+    p.points = {{x, y}, {x + side, y}, {x + side, y + side}, {x, y + side}};
+    p.height = height;
+    return p;
+  };
+  // tile (42, 18): a roofed block, a plain block, and a building of two
+  // parts whose second part lies left of the first
+  std::vector<std::vector<OutlinePolygon>> houses;
+  OutlinePolygon roofed = square(x0 + 15, y0 + 15, 60, 22);
+  roofed.roof = {0, 1, 2, 0, 2, 3};
+  houses.push_back({roofed});
+  houses.push_back({square(x0 + 105, y0 + 15, 60, 11)});
+  houses.push_back({square(x0 + 225, y0 + 15, 40, 33), square(x0 + 195, y0 + 35, 25, 11)});
+  // tile (43, 18): a textured landmark 60 x 60, stored height 40
+  LandmarkModel& m = landmark;
+  m.dx = x0 + 1000 - left;
+  m.dy = y0 + 100 - top;
+  const int32_t box[6] = {0, 0, 0, 60, 40, 60};
+  std::copy(box, box + 6, m.box);
+  for (int32_t h : {0, 40})
+    for (auto c : std::vector<std::pair<int32_t, int32_t>>{{0, 0}, {60, 0}, {60, 60}, {0, 60}})
+      m.vertices.push_back({c.first, h, c.second});
+  const uint16_t quads[5][4] = {{0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}, {4, 5, 6, 7}};
+  const uint16_t colours[5] = {0xF800, 0x07E0, 0x001F, 0xFFFF, 0x8410};
+  for (int f = 0; f < 5; ++f) {
+    LandmarkFace face;
+    face.indices.assign(quads[f], quads[f] + 4);
+    face.normal[1] = int8_t(f == 4 ? -100 : 0);
+    face.uv = {{0, 0}, {256, 0}, {256, 256}, {0, 256}};
+    face.colour = colours[f];
+    face.alpha = f == 3 ? 0x80 : 0x7F;
+    m.faces.push_back(face);
+  }
+  m.width = m.height = 16;
+  std::vector<uint8_t> rgb(16 * 16 * 3);
+  for (uint32_t y = 0; y < 16; ++y)
+    for (uint32_t x = 0; x < 16; ++x) {
+      uint8_t* p = &rgb[(y * 16 + x) * 3];
+      p[0] = x < 8 ? 255 : 0;
+      p[1] = 0;
+      p[2] = x < 8 ? 0 : 255;
+    }
+  m.jpeg = JpegImage(16, 16, rgb);
+  m.mask = true;
+  m.maskBits.assign(32, 0);
+  for (uint32_t p = 0; p < 256; ++p)
+    if ((p / 16) < 8) m.maskBits[p / 8] |= uint8_t(1u << (p % 8));  // the top half shows
+  Bytes landmarkBody = LandmarkRecord(m);
+  for (auto& t : specs) {
+    if (t.level != levels) continue;
+    std::vector<BuildingItemSpec> items;
+    const uint32_t id = MakeTileId(t.column, t.row, t.level);
+    if (t.column == 42 && t.row == 18) {
+      for (auto& h : houses) items.push_back(BuildingItemSpec{1, OutlineRecord(h, left, top)});
+      outlines[id] = houses;
+    }
+    std::vector<size_t> at;
+    if (t.column == 43 && t.row == 18) {
+      items.push_back(BuildingItemSpec{3, landmarkBody});
+      landmarkTile = id;
+    }
+    t.sections[kAreaOrBuildings] = TileBuildingsBlock(items, &at);
+    if (t.column == 43 && t.row == 18) landmarkBodyAt = at[0];
+    t.present[kAreaOrBuildings] = true;
+    t.bases[kAreaOrBuildings] = 0x00B00000u + t.number;  // the block's marker
+    buildingBlocks[id] = t.sections[kAreaOrBuildings];
+  }
 }
 
 Town::~Town() {}

@@ -14,6 +14,7 @@
 // - the names of the road-network readers map to base values as listed in
 //   MapFormat.h (e.g. the tile-country size is the second value of pair 4).
 #pragma once
+#include <array>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -581,6 +582,51 @@ struct WorldLand {
 // triangulations). squareOf receives the square of each land.
 Bytes WorldMapFile(const std::vector<WorldLand>& lands, std::vector<uint32_t>* squareOf = nullptr);
 
+// ---- Buildings ---------------------------------------------------------------------
+// Compact 16-bit numbers (one tag bit): unsigned and two's complement.
+void PutShortS(Bytes& b, int16_t v);
+// The buildings section of the map file: the rectangle (four int32), then
+// compact keys.
+Bytes BuildingsSection(int32_t left, int32_t top, int32_t right, int32_t bottom, const std::vector<uint32_t>& keys);
+struct OutlinePolygon {
+  std::vector<std::pair<int32_t, int32_t>> points;  // map units
+  uint16_t height = 0;                              // stored (unscaled)
+  std::vector<uint16_t> roof;                       // point numbers, three per triangle
+};
+// An outline building record (body only), points relative to the dataset
+// rectangle's left and top.
+Bytes OutlineRecord(const std::vector<OutlinePolygon>& polygons, int32_t left, int32_t top);
+struct LandmarkFace {
+  std::vector<uint16_t> indices;
+  int8_t normal[3] = {0, 0, 0};
+  std::vector<std::pair<int32_t, int32_t>> uv;  // one pair per index
+  uint16_t colour = 0;                          // 5-6-5
+  uint8_t alpha = 0x7F;
+};
+struct LandmarkModel {
+  int32_t dx = 0, dy = 0;  // from the dataset rectangle's left and top
+  int32_t box[6] = {0, 0, 0, 0, 0, 0};  // min x, height, y, max x, height (stored), y; x and y from dx, dy
+  std::vector<std::array<int32_t, 3>> vertices;  // x, height, y from dx, dy
+  std::vector<LandmarkFace> faces;
+  bool mask = false;
+  uint16_t width = 0, height = 0;
+  Bytes jpeg;
+  Bytes maskBits;  // ceil(width * height / 8) bytes with the mask
+  // the record's texture block starts this many bytes into the record body
+  size_t textureAt = 0;
+};
+Bytes LandmarkRecord(LandmarkModel& model);
+// One item of a tile buildings block: type (1 outline, 3 landmark) and body.
+struct BuildingItemSpec {
+  uint8_t type = 1;
+  Bytes body;
+};
+// The tile buildings block: the item count, then per item the type byte, an
+// unused compact number and the body. bodyAt receives where each body starts.
+Bytes TileBuildingsBlock(const std::vector<BuildingItemSpec>& items, std::vector<size_t>* bodyAt = nullptr);
+// A baseline JPEG of width x height RGB pixels (r, g, b per pixel).
+Bytes JpegImage(uint32_t width, uint32_t height, const std::vector<uint8_t>& rgb, int quality = 95);
+
 // ---- The synthetic town -----------------------------------------------------------
 struct TownLink {
   uint32_t id;
@@ -677,6 +723,10 @@ struct TownOptions {
   // a location index of the town's names: the map's second decode tree is
   // its table, and the region file carries it in its location section
   bool locationIndex = false;
+  // a buildings section (map file flag 0x10) and buildings blocks in the
+  // detailed tiles: outline buildings on the street blocks of tile (42, 18),
+  // a 16 x 16 textured landmark with a mask in tile (43, 18)
+  bool buildings = false;
 };
 
 class Town {
@@ -730,6 +780,14 @@ class Town {
   uint32_t stringTile = 0;
   Bytes streetTable;  // the geometry symbols' table (the route table block)
   LocationIndex locations;  // with TownOptions::locationIndex: the names of the town's strings
+  // with TownOptions::buildings: the dataset rectangle, the buildings block of
+  // each detailed tile (tile id -> block) and the landmark as written
+  int32_t buildingsRect[4] = {0, 0, 0, 0};
+  std::map<uint32_t, Bytes> buildingBlocks;
+  std::map<uint32_t, std::vector<std::vector<OutlinePolygon>>> outlines;
+  LandmarkModel landmark;
+  uint32_t landmarkTile = 0;
+  size_t landmarkBodyAt = 0;  // in its tile's buildings block
   const TownTile* Tile(uint32_t id) const;
   const TownString* String(const std::u16string& mainText) const;
   static constexpr int32_t kWest = 1000000, kSouth = 4900000, kSide = 102400;
@@ -738,6 +796,7 @@ class Town {
 
  private:
   void TownSections(std::vector<TileSpec>& specs, TileSpec& stringTile);
+  void TownBuildings(std::vector<TileSpec>& specs, int32_t x0, int32_t y0);
 };
 
 }  // namespace mapwriter
