@@ -305,7 +305,7 @@ TEST_F(EngineTest, AnEmptyRedrawMaskRunsNoSceneUpdate) {
   size_t mark = Mark();
   Ticks(50);
   EXPECT_EQ(0, CountSince(mark, "CWorldData::Cull"));
-  EXPECT_EQ(0, CountSince(mark, "CNavigationSys::UpdateDisplay"));
+  EXPECT_EQ(0, CountSince(mark, "CNavigationSys::UpdateFrame"));
   EXPECT_EQ(0, Frames(mark));
   EXPECT_EQ(0u, scene().GetRedrawMask());
 }

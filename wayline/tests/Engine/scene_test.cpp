@@ -202,7 +202,7 @@ TEST_F(SceneTest, NavigationFlagsUpdateOnlyTheNavigationDisplay) {
   size_t mark = Mark();
   Tick();
   std::vector<std::string> lines = Since(mark);
-  EXPECT_EQ(1, CountSince(mark, "CNavigationSys::UpdateDisplay"));
+  EXPECT_EQ(1, CountSince(mark, "CNavigationSys::UpdateFrame"));
   EXPECT_EQ(0, CountSince(mark, "CWorldData::Cull"));
   EXPECT_TRUE(HasLabel(orphan)) << "no label collection";
   EXPECT_EQ(0u, scene().GetRedrawMask());
@@ -221,13 +221,13 @@ TEST_F(SceneTest, FullFlagsRunTheCullingInOrder) {
   EXPECT_FALSE(HasLabel(orphan)) << "the labels were collected";
   std::vector<std::string> culling =
       Filter(Since(mark), {"CWorldData::Cull", "CNavigationService::UpdateRouteDrawing", "CQTMapDrawing::Culling",
-                           "CMapOverlays::Cull", "CMapResExtMgr::", "CNavigationSys::UpdateDisplay",
+                           "CMapOverlays::Cull", "CMapResExtMgr::", "CNavigationSys::UpdateFrame",
                            "PreparePathData", "CHorizonData::Update",
                            "CRenderer::BeginFrame"});
   culling.resize(std::find(culling.begin(), culling.end(), "CRenderer::BeginFrame") - culling.begin() + 1);
   std::vector<std::string> expected = {
       "CWorldData::Cull",        "CNavigationService::UpdateRouteDrawing", "CQTMapDrawing::Culling 4",
-      "CMapOverlays::Cull",      "CMapResExtMgr::Cull",                    "CNavigationSys::UpdateDisplay",
+      "CMapOverlays::Cull",      "CMapResExtMgr::Cull",                    "CNavigationSys::UpdateFrame",
       "PreparePathData",         "CHorizonData::Update",
       "CMapResExtMgr::FinishCull", "CRenderer::BeginFrame"};
   EXPECT_EQ(expected, culling);

@@ -3,6 +3,8 @@
 // as the vehicle moves, the published position status, GPS availability,
 // road alarms and day and night told to the alarm services.
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -480,8 +482,8 @@ TEST_F(NavigationSysTest, WithoutAnEngineEveryQueryIsNeutral) {
   EXPECT_EQ(-1, nav.GetNearestPathLinkIndex());
   EXPECT_EQ(0, nav.ResetMatching());
   EXPECT_EQ(0.0f, nav.GetLookAheadDistance());
-  // The arrow's camera position (32 per map unit) stands in.
-  nav.GetArrow()->SetPosition(3200, -6416);
+  // The arrow's position (kept at 32 per map unit) stands in.
+  nav.GetArrow()->SetPosition(vec2d(100.0, -200.5), 0.0, 0.0, 0.0, false, 0.0f);
   vec2i p;
   nav.GetCurrentPosition(&p);
   EXPECT_EQ(100, p.x);
@@ -775,15 +777,15 @@ TEST_F(NavigationSysTest, RoutePreferencesOfTheReservedRoutingEngine) {
 
 TEST_F(NavigationSysTest, TheArrowTravelsWithTheSavedView) {
   TMapViewState a, b;
-  nav().GetArrow()->SetPosition(120, -340);
+  nav().GetArrow()->SetMapPosition(120, -340);
   nav().SaveState(&a);
-  nav().GetArrow()->SetPosition(TQ7INT_MAX, TQ7INT_MAX);
+  nav().GetArrow()->SetMapPosition(TQ7INT_MAX, TQ7INT_MAX);
   nav().SaveState(&b);
   nav().RestoreState(&a);
-  EXPECT_EQ(120, nav().GetArrow()->position[0]);
-  EXPECT_EQ(-340, nav().GetArrow()->position[1]);
+  EXPECT_EQ(120, nav().GetArrow()->GetMapPosition().x);
+  EXPECT_EQ(-340, nav().GetArrow()->GetMapPosition().y);
   nav().RestoreState(&b);
-  EXPECT_EQ(TQ7INT_MAX, nav().GetArrow()->position[0]) << "a hidden arrow stays hidden";
+  EXPECT_EQ(TQ7INT_MAX, nav().GetArrow()->GetMapPosition().x) << "a hidden arrow stays hidden";
 }
 
 TEST_F(NavigationSysTest, StoppingNavigationResetsAndHandsOnTheInstruction) {
@@ -1256,6 +1258,104 @@ TEST_F(GuidanceStatesTest, OffTheMapEachStepReportsTheDestinationUnreachable) {
     EXPECT_EQ(std::vector<std::vector<uint16>>(size_t(step), std::vector<uint16>{7}), Played());
     EXPECT_EQ(size_t(step), Filter(Since(mark), {"CNavigationService::OnRouteCalculationDone -19 0"}).size());
   }
+}
+
+}  // namespace
+}  // namespace navsys_test
+
+namespace navsys_test {
+namespace {
+
+// The display follows the vehicle: losing the fix for ten seconds clears it
+// with exactly one redraw (reason 7 in the main map service's special view,
+// else 6); later locations without a fix ask for none.
+TEST_F(NavigationSysTest, LosingTheFixClearsTheDisplayWithOneRedraw) {
+  AttachView();
+  CMapService* main = server.GetAppMapService();
+  ASSERT_NE(nullptr, main);
+  TQ7::TAdvancedLocation lost = Fix(kStreetLat, kStreetLon);
+  lost.fixValid = 0;
+  for (bool special : {false, true}) {
+    SCOPED_TRACE(special);
+    main->specialView = special;
+    Feed(Fix(kStreetLat, kStreetLon));
+    ASSERT_TRUE(nav().IsDisplayActive());
+    const vec2d p = nav().GetGpsAndNav()->GetCurrentPosition();
+    EXPECT_EQ(int32(std::lround(p.x)), nav().GetArrow()->GetMapPosition().x);
+    EXPECT_EQ(int32(std::lround(p.y)), nav().GetArrow()->GetMapPosition().y);
+    const int32 moves = nav().GetCameraMoves(), redraws = nav().GetDisplayRedraws();
+    engine_test::FakeClock::Advance(10001);
+    Feed(lost);
+    EXPECT_FALSE(nav().IsDisplayActive());
+    EXPECT_EQ(redraws + 1, nav().GetDisplayRedraws());
+    EXPECT_EQ(special ? 7u : 6u, nav().GetLastRedrawReason());
+    Feed(lost);
+    engine_test::FakeClock::Advance(1000);
+    Feed(lost);
+    EXPECT_EQ(redraws + 1, nav().GetDisplayRedraws()) << "no redraw once the display is clear";
+    EXPECT_EQ(moves, nav().GetCameraMoves());
+  }
+}
+
+// Standing (below 1 km/h) with heading, position, look-ahead and flag as at
+// the last move, neither camera nor arrow move; a heading change of any
+// size moves them.
+TEST_F(NavigationSysTest, AStandingVehicleMovesTheCameraOnlyOnAChange) {
+  AttachView();
+  Feed(Fix(kStreetLat, kStreetLon));
+  ASSERT_LT(gn().GetSpeedKmh(), 1.0f);
+  CGPSInfo& g = gn().GetProgress();
+  g.ClearHeadings();
+  g.arrHeadings[0] = 90.0;
+  g.nHeadings = 1;
+  nav().UpdateNavigationDisplay();
+  const int32 moves = nav().GetCameraMoves();
+  nav().GetArrow()->SetMapPosition(1, 1);
+  nav().UpdateNavigationDisplay();
+  nav().UpdateNavigationDisplay();
+  EXPECT_EQ(moves, nav().GetCameraMoves()) << "nothing changed";
+  EXPECT_EQ(vec2i(1, 1), nav().GetArrow()->GetMapPosition()) << "the arrow was not placed again";
+  struct Change {
+    const char* what;
+    std::function<void()> apply;
+  } changes[] = {
+      {"heading by 1e-9 degrees", [&] { g.arrHeadings[0] = 90.0 + 1e-9; }},
+      {"heading back by 1e-9 degrees", [&] { g.arrHeadings[0] = 90.0; }},
+      {"heading to 270 degrees", [&] { g.arrHeadings[0] = 270.0; }},
+  };
+  for (const Change& c : changes) {
+    const int32 before = nav().GetCameraMoves();
+    c.apply();
+    nav().UpdateNavigationDisplay();
+    EXPECT_EQ(before + 1, nav().GetCameraMoves()) << c.what;
+    nav().UpdateNavigationDisplay();
+    EXPECT_EQ(before + 1, nav().GetCameraMoves()) << c.what << ", then unchanged";
+  }
+  EXPECT_NE(vec2i(1, 1), nav().GetArrow()->GetMapPosition());
+}
+
+// Centring takes positions inside the world only; the last fix stands in
+// while none is recent, and nothing happens without one.
+TEST_F(NavigationSysTest, CentringKeepsToTheWorld) {
+  AttachView();
+  struct Case {
+    double x, y;
+    bool moves;
+  } cases[] = {{18000001.0, 0.0, false}, {18000000.0, 0.0, true},   {-18000000.4, 0.0, true},
+               {-18000000.5, 0.0, false}, {0.0, 9000000.0, true},   {0.0, -9000001.0, false},
+               {1155405.0, 4815820.0, true}};
+  for (const Case& c : cases) {
+    const int32 before = nav().GetCentrings();
+    nav().CenterMapOnPosition(vec2d(c.x, c.y), 0, 105, false, nullptr, -1);
+    EXPECT_EQ(before + (c.moves ? 1 : 0), nav().GetCentrings()) << c.x << " " << c.y;
+  }
+  // No fix yet and no last fix: nothing, but the answer is true.
+  const int32 before = nav().GetCentrings();
+  EXPECT_TRUE(nav().CenterOnCurrentPosition(0, 105, false, nullptr, -1));
+  EXPECT_EQ(before, nav().GetCentrings());
+  Feed(Fix(kStreetLat, kStreetLon));
+  EXPECT_TRUE(nav().CenterOnCurrentPosition(0, 105, false, nullptr, -1));
+  EXPECT_EQ(before + 1, nav().GetCentrings());
 }
 
 }  // namespace

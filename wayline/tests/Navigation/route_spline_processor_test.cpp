@@ -226,3 +226,70 @@ TEST_F(RouteSplineProcessorTest, StraightAheadStopsAtACorner) {
 }
 
 }  // namespace
+
+namespace {
+
+// A link is cut to the part of the route between the waypoint points
+// entered for its path link: a start point replaces the points before it
+// (not repeated when it is the next point), an end point closes the kept
+// points (not repeated either); a link left with under two points, marked
+// unused or naming segments it does not have is not used.
+TEST(RouteSplineClipTest, LinksAreCutAtTheirWaypoints) {
+  const int32 kNone = TWaypointRouteLink::kNone, kUnused = TWaypointRouteLink::kUnused;
+  const std::vector<vec2i> P = {vec2i(0, 0), vec2i(10, 0), vec2i(20, 0), vec2i(30, 0), vec2i(40, 0)};
+  struct Case {
+    const char* what;
+    bool entry;
+    vec2i start, end;
+    int32 s, e;
+    bool used;
+    std::vector<vec2i> points;
+    int32 base;
+  } cases[] = {
+      {"no entry", false, {}, {}, 0, 0, true, P, 0},
+      {"unused", true, {}, {}, kUnused, kNone, false, {}, 0},
+      {"neither segment", true, {}, {}, kNone, kNone, false, {}, 0},
+      {"ends at segment 2", true, {}, vec2i(25, 0), kNone, 2, true, {P[0], P[1], P[2], vec2i(25, 0)}, 0},
+      {"ends on point 2", true, {}, vec2i(20, 0), kNone, 2, true, {P[0], P[1], P[2]}, 0},
+      {"starts in segment 1", true, vec2i(15, 0), {}, 1, kNone, true, {vec2i(15, 0), P[2], P[3], P[4]}, 1},
+      {"starts on point 2", true, vec2i(20, 0), {}, 1, kNone, true, {vec2i(20, 0), P[3], P[4]}, 2},
+      {"between", true, vec2i(5, 0), vec2i(33, 0), 0, 3, true, {vec2i(5, 0), P[1], P[2], P[3], vec2i(33, 0)}, 0},
+      {"within one segment", true, vec2i(32, 0), vec2i(35, 0), 3, 3, true, {vec2i(32, 0), vec2i(35, 0)}, 3},
+      {"one point left", true, vec2i(30, 0), vec2i(30, 0), 2, 2, false, {}, 0},
+      {"start segment past the points", true, vec2i(50, 0), {}, 4, kNone, false, {}, 0},
+      {"end segment past the points", true, {}, vec2i(50, 0), kNone, 5, false, {}, 0},
+  };
+  for (const Case& c : cases) {
+    CRouteSplineProcessor proc;
+    if (c.entry) {
+      TWaypointRouteLink r;
+      r.start = c.start;
+      r.end = c.end;
+      r.startSegment = c.s;
+      r.endSegment = c.e;
+      proc.AddWaypointLink(3, r);
+      // The first entry for a path link holds.
+      TWaypointRouteLink other;
+      other.startSegment = kNone;
+      other.endSegment = 0;
+      proc.AddWaypointLink(3, other);
+    }
+    TLinkAllData link;
+    for (const vec2i& q : P) link.arrPoints.push_back(q);
+    link.nNumPoints = int32(P.size());
+    TWaypointRouteLink record;
+    EXPECT_EQ(c.used, proc.ClipAtWaypoint(3, link, record)) << c.what;
+    if (!c.used) continue;
+    ASSERT_EQ(int32(c.points.size()), link.nNumPoints) << c.what;
+    for (size_t i = 0; i < c.points.size(); ++i) EXPECT_EQ(c.points[i], link.arrPoints[uint32(i)]) << c.what << " " << i;
+    EXPECT_EQ(c.base, record.base) << c.what;
+    // Another path link keeps its points.
+    TLinkAllData untouched;
+    for (const vec2i& q : P) untouched.arrPoints.push_back(q);
+    untouched.nNumPoints = int32(P.size());
+    EXPECT_TRUE(proc.ClipAtWaypoint(4, untouched, record)) << c.what;
+    EXPECT_EQ(int32(P.size()), untouched.nNumPoints);
+  }
+}
+
+}  // namespace

@@ -301,7 +301,7 @@ TEST_F(SensorTest, FeedsAndTheirOwners) {
   size_t journal = Mark();
   sensors().SensorDataUpdate();
   sensors().SensorDataUpdate();
-  EXPECT_EQ(INT_MAX, nav().GetArrow()->position[0]);
+  EXPECT_EQ(INT_MAX, nav().GetArrow()->GetMapPosition().x);
   EXPECT_EQ(1, CountSince(journal, "CJSRServer::UpdateScene"));
   EXPECT_EQ(1, log().CountLevel(TQ7_LOG_ERROR, "CSensorSys::SetSensorFeed CStaticData::GetJSRServer()->UpdateScene();"));
 }

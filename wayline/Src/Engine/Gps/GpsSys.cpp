@@ -62,7 +62,7 @@ void CSensorSys::SensorDataUpdate() {
   CNavigationService* service = m_pScene ? m_pScene->GetNavigationService() : nullptr;
   if (!service || !service->IsSimulating()) {
     if (!m_pPositionSource) {
-      if (m_pScene) m_pScene->GetNavigationSys().GetArrow()->SetPosition(INT_MAX, INT_MAX);
+      if (m_pScene) m_pScene->GetNavigationSys().HideNavigationArrow();
       if (m_bWasActive) {
         CJSRServer* server = m_pScene ? m_pScene->GetJSRServer() : nullptr;
         if (!server) server = CStaticData::GetJSRServer();

@@ -45,7 +45,7 @@ bool CSceneMgr::CullScene(bool& allDataLoaded) {
   CNavigationService* nav = GetNavigationService();
   if (!(mask & 1)) {
     if (mask & 2) {
-      m_navSys.UpdateDisplay();
+      m_navSys.UpdateFrame();
       m_pEngine->RequestRedraw(2);
       m_nRedrawMask = 0;
     }
@@ -61,7 +61,7 @@ bool CSceneMgr::CullScene(bool& allDataLoaded) {
           }
           if (nav) nav->UpdateRouteDrawing();
         }
-        m_navSys.UpdateDisplay();
+        m_navSys.UpdateFrame();
       }
     } else if (!m_worldMap.globeMode) {
       world = m_worldMap.data.Cull();
@@ -75,7 +75,7 @@ bool CSceneMgr::CullScene(bool& allDataLoaded) {
       CMapService* current = GetCurrentMapService();
       if (map && m_pEngine->IsOffboardConnected() && current && current->HasPendingOnlineRequest()) map = false;
       m_mapResExtMgr.Cull();
-      m_navSys.UpdateDisplay();
+      m_navSys.UpdateFrame();
       PreparePathData();
       if (m_pLabelMgr) m_pLabelMgr->CollectLabels();
       m_horizon.Update();

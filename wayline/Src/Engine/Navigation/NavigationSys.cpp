@@ -20,6 +20,7 @@
 CNavigationSys::CNavigationSys() {}
 
 CNavigationSys::~CNavigationSys() {
+  ReleaseArrowView();
   ReleaseEngine();
   delete m_pInstruction;
   m_pInstruction = nullptr;
@@ -42,6 +43,7 @@ bool CNavigationSys::Init(CSceneMgr* scene, tq7Api::Audio::IPrompt* prompt) {
   ReleaseEngine();
   m_pScene = scene;
   m_pPrompt = prompt;
+  AttachArrowView();
   m_pEngine = CGpsAndNavEng::Make();
   if (!m_pEngine) {
     TQ7_ASSERT(false);
@@ -110,12 +112,12 @@ CRouteDrawingData* CNavigationSys::GetRouteDrawingData() const {
 }
 
 void CNavigationSys::SaveState(TMapViewState* record) const {
-  record->navArrow[0] = m_arrow.position[0];
-  record->navArrow[1] = m_arrow.position[1];
+  record->navArrow[0] = m_arrow.GetMapPosition().x;
+  record->navArrow[1] = m_arrow.GetMapPosition().y;
 }
 
 void CNavigationSys::RestoreState(const TMapViewState* record) {
-  m_arrow.SetPosition(record->navArrow[0], record->navArrow[1]);
+  m_arrow.SetMapPosition(record->navArrow[0], record->navArrow[1]);
 }
 
 bool CNavigationSys::GetSelectedMatch(int32* pathLink, int32* segment) const {
@@ -189,13 +191,13 @@ void CNavigationSys::GetCurrentPositionExact(vec2d* out) const {
     *out = m_pEngine->GetCurrentPosition();
     return;
   }
-  double x = m_arrow.position[0], y = m_arrow.position[1];
-  if (x != 2147483647.0 && y != 2147483647.0) *out = vec2d(x * 0.03125, y * 0.03125);
+  const vec2d& r = m_arrow.GetRenderPosition();
+  if (r.x != 2147483647.0 && r.y != 2147483647.0) *out = vec2d(r.x * 0.03125, r.y * 0.03125);
 }
 
 void CNavigationSys::GetCurrentPosition(vec2i* out) const {
   vec2d p(double(out->x), double(out->y));
-  if (!m_pEngine && (m_arrow.position[0] == TQ7INT_MAX || m_arrow.position[1] == TQ7INT_MAX)) return;
+  if (!m_pEngine && (m_arrow.GetMapPosition().x == TQ7INT_MAX || m_arrow.GetMapPosition().y == TQ7INT_MAX)) return;
   GetCurrentPositionExact(&p);
   out->x = int32(p.x < 0 ? -std::floor(-p.x + 0.5) : std::floor(p.x + 0.5));
   out->y = int32(p.y < 0 ? -std::floor(-p.y + 0.5) : std::floor(p.y + 0.5));
@@ -204,7 +206,7 @@ void CNavigationSys::GetCurrentPosition(vec2i* out) const {
 void CNavigationSys::ResetEngineMatching(int32 keepPosition) {
   if (!m_pEngine) return;
   m_pEngine->Reset(keepPosition != 0);
-  m_arrow.SetPosition(TQ7INT_MAX, TQ7INT_MAX);
+  HideNavigationArrow();
   if (m_pScene) m_pScene->ResetSpeedAlarm();
 }
 
@@ -539,8 +541,8 @@ void CNavigationSys::UpdateRouteProgress() {
   CQTMapMgr* map = m_pScene ? m_pScene->GetCurrentMap() : nullptr;
   CMapBaseValues* base = map ? map->GetMapBaseVal() : nullptr;
   if (base && inside)
-    m_arrow.SetPosition(int32(base->GetOriginLongitude() * 100000.0) + point.x,
-                        int32(base->GetOriginLatitude() * 100000.0) - point.y);
+    m_arrow.SetNextTurnPosition(int32(base->GetOriginLongitude() * 100000.0) + point.x,
+                                int32(base->GetOriginLatitude() * 100000.0) - point.y);
 }
 
 void CNavigationSys::UpdateNextInstruction(const TQ7::TAdvancedLocation& location, const TQ7::TAdvancedLocation& c) {

@@ -3,9 +3,11 @@
 // its status, reports route results to the navigation service, tracks day
 // and night and tells the alarm services whether a usable fix exists.
 #pragma once
+#include <cfloat>
+
 #include "Engine/Gps/AdvancedLocation.h"
 #include "Engine/Standins/JSR293.h"
-#include "Engine/Standins/Navigation.h"
+#include "Engine/Navigation/NavigationArrow.h"
 #include "Engine/Navigation/NavigationInfo.h"
 #include "Engine/Standins/Position.h"
 #include "Engine/Standins/Prompt.h"
@@ -17,6 +19,7 @@
 #include "SearchSys/inc/Navigation/TripStatistics.h"
 
 class CSceneMgr;
+class CRenderer;
 class CJSRClient;
 class CNavigationService;
 class CRoutingEngine;
@@ -102,9 +105,35 @@ class CNavigationSys : public INavigationEng, public tq7Alloc {
   // to the waypoint in degrees; the result lies in 0..360.
   static float WaypointDirection(double headingRadians, float bearing);
 
-  // Display of the arrow and the camera, and the drawn symbols.
-  void UpdateDisplay() { standin::Record("CNavigationSys::UpdateDisplay"); }
+  // Once per frame: the arrow takes the last fix while none is recent (or
+  // the engine position while it is hidden) and prepares itself.
+  void UpdateFrame();
+  // The heading of the engine (the sensor's when preferSensor), corrected
+  // for the map projection when correct; false when it has none.
+  bool GetHeading(double* out, bool preferSensor, bool correct);
+  void AdjustHeadingForProjection(double* heading);
+  // The map rotation: the vehicle heading in the map service's heading-up
+  // views, else the controller's own rotation.
+  float GetViewRotation();
+  // Centres the map on the vehicle (the last fix while none is recent);
+  // always true.
+  bool CenterOnCurrentPosition(int32 animation, int32 levelIndex, bool useInstalledMap, float* tilt, int32 tiltIndex);
+  // Moves the camera to a position in map units; nothing outside
+  // -18000000..18000000 x -9000000..9000000.
+  void CenterMapOnPosition(const vec2d& position, int32 animation, int32 levelIndex, bool useInstalledMap,
+                           float* tilt, int32 tiltIndex);
+  // Draws the arrow through the GL renderer when an engine exists.
+  void DrawNavigationArrow(CRenderer& renderer);
+  void HideNavigationArrow() { m_arrow.SetMapPosition(TQ7INT_MAX, TQ7INT_MAX); }
   void DrawSymbols() { standin::Record("CNavigationSys::DrawSymbols"); }
+  // Camera moves of the display and centrings made (tests).
+  int32 GetCameraMoves() const { return m_nCameraMoves; }
+  int32 GetCentrings() const { return m_nCentrings; }
+  // Redraws the display asked for, and the reason of the last one.
+  int32 GetDisplayRedraws() const { return m_nDisplayRedraws; }
+  uint32 GetLastRedrawReason() const { return m_nLastRedrawReason; }
+  bool IsDisplayActive() const { return m_bDisplayActive; }
+  int32 GetArrowFixKind() const { return m_nArrowFixKind; }
   // The navigation part of the scene's saved view: the arrow's position
   // (the centring state and the display cache join it once they exist).
   void SaveState(TMapViewState* record) const;
@@ -112,7 +141,9 @@ class CNavigationSys : public INavigationEng, public tq7Alloc {
   CNavigationArrow* GetArrow() { return &m_arrow; }
 
   // What the engine asks of its host.
-  void UpdateNavigationDisplay() override { UpdateDisplay(); }
+  // After each processed location: moves the arrow and the camera, or
+  // clears the display when no fix is recent.
+  void UpdateNavigationDisplay() override;
   bool ComputeRoute(int32 mode, bool flag1, bool recalculation) override;
   int32 GetRouteCalculationState() override;
   bool IsRouteCalculationIdle() override;
@@ -159,6 +190,19 @@ class CNavigationSys : public INavigationEng, public tq7Alloc {
   TNavInfo m_navInfo;
   CNavigationInfo* m_pInstruction = nullptr;
   CNavigationArrow m_arrow;
+  INavigationArrowView* m_pArrowView = nullptr;
+  void AttachArrowView();
+  void ReleaseArrowView();
+  // The display cache of the last camera move.
+  double m_dCachedHeading = DBL_MAX;
+  vec2i m_ptCachedPosition = {TQ7INT_MAX, TQ7INT_MAX};
+  float m_fCachedLookAhead = FLT_MAX;
+  bool m_bCachedFlag = false;
+  bool m_bDisplayActive = false;
+  int32 m_nArrowFixKind = -1;
+  int32 m_nCameraMoves = 0, m_nCentrings = 0, m_nDisplayRedraws = 0;
+  uint32 m_nLastRedrawReason = 0;
+  void RequestDisplayRedraw(uint32 reason);
   CTripStatistics m_trip;
   tq7Api::Audio::IPrompt* m_pPrompt = nullptr;
   CRoutingEngine* m_pRouting = nullptr;

@@ -45,6 +45,11 @@ class CNavigationService {
   void DrawRouteSymbols() { standin::Record("CNavigationService::DrawRouteSymbols"); }
   void UpdateRouteDrawing() { standin::Record("CNavigationService::UpdateRouteDrawing"); }
   void OnTick() { ++ticks; }
+  // Guidance running and route activity (a route shown or animated), as the
+  // vehicle arrow asks.
+  bool IsGuidanceActive() const { return guidanceActive; }
+  bool HasRouteActivity() const { return routeActivity; }
+  bool guidanceActive = false, routeActivity = false;
   // Any of the three simulation flags.
   bool IsSimulating() const { return simulationFlags[0] || simulationFlags[1] || simulationFlags[2]; }
   void RefreshOnlineRoutes() { standin::Record("CNavigationService::RefreshOnlineRoutes"); }
@@ -230,6 +235,9 @@ class CMapService {
   int32 viewMode = 0;      // 1 and 4 follow the vehicle
   int32 settingValue = 0;  // handed to guidance as its look-ahead switch
   bool followCar = false;
+  bool specialView = false;                // the map service's special-view state
+  double shownHeading = 0.0;               // the heading handed in by guidance (radians)
+  float arrowAnchor[2] = {0.5f, 0.5f};     // where a moving arrow is held (fractions)
   TMapServiceFades fades;
   int framesDrawn = 0;
   // Called after each drawn frame (tests).

@@ -1,5 +1,4 @@
-// Stand-in of guidance and positioning: the navigation arrow and the
-// horizon.
+// Stand-in of the horizon and sky band.
 #pragma once
 #include "Engine/Standins/Graphics.h"
 #include "Engine/Standins/Standins.h"
@@ -8,17 +7,6 @@
 class CSceneMgr;
 struct TMapViewState;
 
-
-class CNavigationArrow : public CStandinGLObserver {
- public:
-  bool LateInit() { return standin::Call("CNavigationArrow::LateInit"); }
-  // (INT_MAX, INT_MAX) hides the arrow.
-  void SetPosition(int32 x, int32 y) {
-    position[0] = x;
-    position[1] = y;
-  }
-  int32 position[2] = {0, 0};
-};
 
 class CHorizonData {
  public:

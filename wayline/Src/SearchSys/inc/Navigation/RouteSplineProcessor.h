@@ -5,6 +5,7 @@
 // of the current match, records matches on it and finds points further
 // along it for the shown position, the look-ahead and the follow car.
 #pragma once
+#include <map>
 #include "Platform/stl_bind.h"
 #include "Platform/Imaging/Vector.h"
 #include "Platform/TQ7MemMgr.h"
@@ -33,6 +34,19 @@ struct TCompLink {
     return count == o.count && first.x == o.first.x && first.y == o.first.y && last.x == o.last.x &&
            last.y == o.last.y;
   }
+};
+
+// Where a path link meets a waypoint: the waypoint's points on it and the
+// link segments they lie on (2147483647: none). A start segment of
+// 0x80000001 marks a link that is not used; base counts the segments cut
+// off the link's start.
+struct TWaypointRouteLink {
+  static constexpr int32 kNone = 2147483647;
+  static constexpr int32 kUnused = int32(0x80000001u);
+  vec2i start, end;
+  int32 startSegment = kUnused;
+  int32 endSegment = kNone;
+  int32 base = 0;
 };
 
 // The points of one chain in the buffer.
@@ -88,7 +102,15 @@ class CRouteSplineProcessor : public tq7Alloc {
   bool ComputeBufferSize(uint32 links);
   bool AllocateBuff(uint32 points);
   bool CheckDuplicateLink(uint32 pathLink, TCompLink& previous, const TCompLink& current);
-  bool FillSegments(uint32 pathLink, const vec2i& p, const recti& box, const TLinkAllData& link, CGPSInfo& info);
+  bool FillSegments(uint32 pathLink, const vec2i& p, const recti& box, const TLinkAllData& link, CGPSInfo& info,
+                    int32 base = 0);
+  // Trims the link's points to the part of the route between the waypoint
+  // points entered for path link k; false when the link is not used. A
+  // path link without an entry keeps its points (record: the default).
+  bool ClipAtWaypoint(uint32 pathLink, TLinkAllData& link, TWaypointRouteLink& record);
+  // Enters the waypoint data of a path link (the first entry for a key
+  // holds). The routing engine keeps none yet, so the map stays empty.
+  void AddWaypointLink(uint32 pathLink, const TWaypointRouteLink& record) { m_waypoints.insert({pathLink, record}); }
   bool PopulateBuffer(uint32 pathLink, const TLinkAllData& link);
 
   bool UpdateSpline(const TLinkMapMatchInfo& match);
@@ -140,4 +162,6 @@ class CRouteSplineProcessor : public tq7Alloc {
   TSplineCursor m_savedCursor;
   tq7std::vector<uint32> m_collected;
   TLinkAllData* m_pLink;  // read buffer of the search, reused
+  std::map<uint32, TWaypointRouteLink> m_waypoints;
+  tq7std::vector<vec2i> m_clipped;
 };

@@ -132,8 +132,50 @@ bool CRouteSplineProcessor::CheckDuplicateLink(uint32 k, TCompLink& previous, co
   return false;
 }
 
+bool CRouteSplineProcessor::ClipAtWaypoint(uint32 k, TLinkAllData& link, TWaypointRouteLink& record) {
+  record = TWaypointRouteLink();
+  auto it = m_waypoints.find(k);
+  if (it == m_waypoints.end()) {
+    record.startSegment = TWaypointRouteLink::kNone;
+    return true;
+  }
+  record = it->second;
+  const int32 n = link.nNumPoints < int32(link.arrPoints.size()) ? link.nNumPoints : int32(link.arrPoints.size());
+  const int32 s = record.startSegment, e = record.endSegment;
+  if (s == TWaypointRouteLink::kUnused) return false;
+  // Segment numbers beyond the link's points do not come from it.
+  if ((s != TWaypointRouteLink::kNone && (s < 0 || s + 1 >= n)) ||
+      (e != TWaypointRouteLink::kNone && (e < 0 || e >= n)))
+    return false;
+  m_clipped.clear();
+  bool ok = true;
+  auto add = [this, &ok](const vec2i& q) { ok = ok && m_clipped.push_back(q); };
+  auto addEnd = [&] {
+    if (m_clipped.empty() || !(m_clipped[m_clipped.size() - 1] == record.end)) add(record.end);
+  };
+  if (s == TWaypointRouteLink::kNone) {
+    if (e == TWaypointRouteLink::kNone) return false;
+    for (int32 j = 0; j <= e; ++j) add(link.arrPoints[uint32(j)]);
+    addEnd();
+  } else {
+    record.base = s;
+    add(record.start);
+    int32 from = s + 1;
+    if (record.start == link.arrPoints[uint32(s + 1)]) {
+      record.base = s + 1;
+      from = s + 2;
+    }
+    const int32 last = e == TWaypointRouteLink::kNone ? n - 1 : e;
+    for (int32 j = from; j <= last; ++j) add(link.arrPoints[uint32(j)]);
+    if (e != TWaypointRouteLink::kNone) addEnd();
+  }
+  if (!ok || m_clipped.size() < 2 || !link.arrPoints.assign(m_clipped.begin(), m_clipped.end())) return false;
+  link.nNumPoints = int32(m_clipped.size());
+  return true;
+}
+
 bool CRouteSplineProcessor::FillSegments(uint32 k, const vec2i& p, const recti& box, const TLinkAllData& link,
-                                         CGPSInfo& info) {
+                                         CGPSInfo& info, int32 base) {
   const double sc = LongitudeScale();
   const double px = p.x * sc, py = p.y;
   const int32 h = (box.right - box.left) / 2;
@@ -177,7 +219,7 @@ bool CRouteSplineProcessor::FillSegments(uint32 k, const vec2i& p, const recti& 
       c.nFlags = eMatchNotGood;
       if (alongOrder != against) c.nFlags |= eMatchOnRouteForward;
       if (alongOrder) c.nFlags |= eMatchLinkOrder;
-      c.nShapeSeg = int16(j);
+      c.nShapeSeg = int16(base + j);
       c.nRouteStreetSegment = int16(j);
       c.nLinkID = pl.m_nLinkOffset;
       c.nTileID = pl.m_nTileID;
@@ -246,8 +288,12 @@ bool CRouteSplineProcessor::FindNearestRoutesSegments(const vec2i& p, CGPSInfo& 
   int32 n = int32(links.size());
   if (previous != TQ7INT_MAX && previous >= 0 && previous + 3 <= n) n = previous + 3;
   // No waypoint records are kept by the routing engine yet: the waypoint
-  // map stays empty.
-  m_nState |= eNoWaypointMap;
+  // map stays empty unless entries were added.
+  if (m_waypoints.empty()) {
+    m_nState |= eNoWaypointMap;
+  } else {
+    m_nState &= ~uint32(eNoWaypointMap);
+  }
   m_collected.clear();
   uint32 visited = 0;
   for (int32 i = n - 1; i >= 0; --i) {
@@ -281,14 +327,21 @@ bool CRouteSplineProcessor::FindNearestRoutesSegments(const vec2i& p, CGPSInfo& 
       return false;
     }
     if (link.nNumPoints > int32(link.arrPoints.size())) link.nNumPoints = int32(link.arrPoints.size());
+    TWaypointRouteLink record;
+    const bool used = ClipAtWaypoint(k, link, record);
     TCompLink current;
     current.count = link.nNumPoints;
     if (link.nNumPoints > 0) {
       current.first = link.arrPoints[0];
       current.last = link.arrPoints[uint32(link.nNumPoints - 1)];
     }
+    if (!used) {
+      previousLink = current;
+      CheckDuplicateLink(k, previousLink, current);
+      continue;
+    }
     if (CheckDuplicateLink(k, previousLink, current)) continue;
-    if (!FillSegments(k, p, box, link, info)) {
+    if (!FillSegments(k, p, box, link, info, record.base)) {
       TQ7_LOG(5, "FindNearestRoutesSegments(): FillSegments(%i) failed! ", int32(k));
       return false;
     }
