@@ -1,0 +1,378 @@
+// The world-wide map database: versions, square tables, the records of its
+// layers, nodes, textures and multilingual names.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "Engine/MapRes/WorldMap/WwmReader.h"
+#include "Platform/TQ7Platform.h"
+#include "support/capture_log.h"
+#include "wwm_writer.h"
+
+namespace {
+
+using namespace wwm_test;
+
+class WwmReaderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(1, tq7Platform::Init(0));
+    tq7Platform::Get()->GetLogger()->SetHook(&log);
+    char tmpl[] = "/tmp/wayline_wwm_XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(tmpl));
+    dir = tmpl;
+  }
+  void TearDown() override {
+    reader.Close();
+    ASSERT_EQ(0, std::system(("rm -rf '" + dir + "'").c_str()));
+    tq7Platform::Get()->GetLogger()->SetHook(nullptr);
+    tq7Platform::Shutdown(0);
+  }
+  std::u16string Save(const Bytes& b, const std::string& name = "WWM.mmd") {
+    const std::string path = dir + "/" + name;
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+    return std::u16string(path.begin(), path.end());
+  }
+  bool OpenBuilt(Writer& w, std::vector<uint32_t>* names = nullptr) { return reader.Open(Save(w.Build(names)).c_str()); }
+  static std::string Utf8(const wchar* s) { return tq7PAString(s).GetString(); }
+
+  wayline_test::CaptureLog log;
+  CTQ7WwmReader reader;
+  std::string dir;
+};
+
+TEST_F(WwmReaderTest, VersionsAndOpenErrors) {
+  struct Case {
+    uint32_t version;
+    bool opens;
+  } cases[] = {{230004, true}, {250001, true}, {240002, true}, {230005, false}, {0, false}};
+  for (const Case& c : cases) {
+    Writer w;
+    w.version = c.version;
+    EXPECT_EQ(c.opens, OpenBuilt(w)) << c.version;
+    EXPECT_EQ(c.opens, reader.IsOpen()) << c.version;
+    EXPECT_EQ(c.opens ? 0 : 4, reader.GetError()) << c.version;
+    reader.Close();
+  }
+  tq7PAString text;
+  CTQ7WwmReader::GetErrorText(4, text);
+  EXPECT_STREQ("World wide map database version not supported", text.GetString());
+  CTQ7WwmReader::GetErrorText(5, text);
+  EXPECT_STREQ("Unknown error", text.GetString());
+
+  // A file too short for its version, one too short for its header, a
+  // missing file, a second open.
+  EXPECT_FALSE(reader.Open(Save(Bytes{1, 2}).c_str()));
+  EXPECT_EQ(3, reader.GetError());
+  Bytes header(100, 0);
+  Writer::Put32(header, 0, 250001);
+  EXPECT_FALSE(reader.Open(Save(header).c_str()));
+  EXPECT_EQ(5, reader.GetError());
+  EXPECT_FALSE(reader.Open(u"/nonexistent/WWM.mmd"));
+  EXPECT_EQ(2, reader.GetError());
+  Writer w;
+  ASSERT_TRUE(OpenBuilt(w));
+  EXPECT_FALSE(reader.Open(Save(w.Build(), "other.mmd").c_str()));
+  EXPECT_EQ(1, reader.GetError());
+  EXPECT_TRUE(reader.IsOpen());
+  reader.ReportError(true);
+  EXPECT_EQ(0, reader.GetError());
+  EXPECT_EQ(1, log.Count("WWM database already open"));
+}
+
+TEST_F(WwmReaderTest, AreaRecordsBecomeClosedRingsInMapUnits) {
+  Writer w;
+  w.words[173] = 1;  // triangulated lands and waters
+  // Level-0 square 9: column 1, row 1 -> origin (-13500000, -4500000).
+  const int32_t x0 = -13500000, y0 = -4500000, s = 4500000;
+  Area whole;  // a whole-square land: no points, no triangles
+  whole.cls = 12;
+  Area lake;  // one corner, (x0 + s, y0), and an anchor
+  lake.count = 4;
+  lake.corner = 0x85;
+  lake.anchorX = -30;
+  lake.anchorY = 40;
+  lake.name = 0;
+  lake.stored = {{100, 200}, {50, 300}};
+  lake.triangles = {0, 1, 2};
+  Area island;  // four stored points, triangulated
+  island.cls = 3;
+  island.count = 5;
+  island.stored = {{10, 10}, {20, 10}, {20, 20}, {10, 20}};
+  island.triangles = {0, 1, 2, 0, 2, 3};
+  Bytes lands = AreaRecord(whole), more = AreaRecord(island);
+  lands.insert(lands.end(), more.begin(), more.end());
+  w.blocks[Writer::kLands][0][9] = lands;
+  w.blocks[Writer::kWaters][0][9] = AreaRecord(lake);
+  Area flagged = lake;
+  flagged.triangles.clear();
+  w.blocks[Writer::kFlagged][0][9] = AreaRecord(flagged);
+  w.blocks[Writer::kBorders][0][9] = Border({{0, 0}, {1000, 0}, {1000, -500}});
+  ASSERT_TRUE(OpenBuilt(w));
+
+  CSquareData::TLands land;
+  ASSERT_TRUE(reader.ReadLands(land, 9, 0, true));
+  ASSERT_EQ(2u, land.size());
+  const std::vector<vec2i> square = {{x0, y0}, {x0 + s, y0}, {x0 + s, y0 + s}, {x0, y0 + s}, {x0, y0}};
+  ASSERT_EQ(5u, land[0].points.size());
+  for (size_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(square[i].x, land[0].points[i].x) << i;
+    EXPECT_EQ(square[i].y, land[0].points[i].y) << i;
+  }
+  EXPECT_EQ(12, land[0].country);
+  EXPECT_TRUE(land[0].indexes.empty());
+  EXPECT_EQ(0u, land[0].flags & CSquareData::TArea::kTriangulated);
+  EXPECT_EQ(recti(x0, y0, x0 + s, y0 + s), land[0].bounds);
+  ASSERT_EQ(5u, land[1].points.size());
+  EXPECT_EQ(x0 + 20, land[1].points[2].x);
+  EXPECT_EQ(y0 + 20, land[1].points[2].y);
+  EXPECT_EQ(land[1].points[0].x, land[1].points[4].x);
+  EXPECT_EQ((std::vector<uint16>{0, 1, 2, 0, 2, 3}), land[1].indexes);
+  EXPECT_NE(0u, land[1].flags & CSquareData::TArea::kTriangulated);
+
+  CSquareData::TAreas waters;
+  ASSERT_TRUE(reader.ReadWaters(waters, 9, 0, true));
+  ASSERT_EQ(1u, waters.size());
+  const CSquareData::TArea& a = waters[0];
+  ASSERT_EQ(4u, a.points.size());
+  EXPECT_EQ(x0 + s, a.points[0].x);  // the corner
+  EXPECT_EQ(y0, a.points[0].y);
+  EXPECT_EQ(x0 + 100, a.points[1].x);
+  EXPECT_EQ(y0 + 300, a.points[2].y);
+  EXPECT_EQ(x0 + s, a.points[3].x);  // closed on the corner
+  EXPECT_EQ(-30, a.anchorX);
+  EXPECT_EQ(40, a.anchorY);
+  EXPECT_EQ(0, a.nameOffset);
+  EXPECT_EQ((std::vector<uint16>{0, 1, 2}), a.indexes);
+  EXPECT_EQ(0u, a.flags & CSquareData::TArea::kLabelOnly);
+
+  // Flagged waters are never triangulated and only labelled.
+  waters.clear();
+  ASSERT_TRUE(reader.ReadFlaggedWaters(waters, 9, 0, true));
+  ASSERT_EQ(1u, waters.size());
+  EXPECT_TRUE(waters[0].indexes.empty());
+  EXPECT_NE(0u, waters[0].flags & CSquareData::TArea::kLabelOnly);
+
+  CSquareData::TAreas borders;
+  ASSERT_TRUE(reader.ReadBorders(borders, 9, 0, true));
+  ASSERT_EQ(1u, borders.size());
+  ASSERT_EQ(3u, borders[0].points.size());
+  EXPECT_EQ(x0 + 1000, borders[0].points[2].x);
+  EXPECT_EQ(y0 - 500, borders[0].points[2].y);
+  EXPECT_EQ(-1, borders[0].nameOffset);
+}
+
+TEST_F(WwmReaderTest, AbsentEmptyAndOversizedSquares) {
+  Writer w;
+  Area huge;
+  huge.count = 10001;  // 200020 bytes of points
+  w.blocks[Writer::kWaters][0][3] = AreaRecord(huge);
+  w.blocks[Writer::kWaters][0][4] = Bytes();  // present, size 0
+  Area cut;
+  cut.count = 6;
+  cut.stored = {{1, 1}, {2, 2}};  // three points short
+  w.blocks[Writer::kWaters][0][5] = AreaRecord(cut);
+  ASSERT_TRUE(OpenBuilt(w));
+  CSquareData::TAreas list;
+  EXPECT_TRUE(reader.ReadWaters(list, 2, 0, true));  // no presence bit
+  EXPECT_TRUE(list.empty());
+  EXPECT_TRUE(reader.ReadWaters(list, 31, 0, true));
+  EXPECT_FALSE(reader.ReadWaters(list, 4, 0, true));
+  EXPECT_FALSE(reader.ReadWaters(list, 3, 0, true));
+  EXPECT_EQ(1, log.Count(" All purpose buffer memory allocation error in ReadAreaData!"));
+  EXPECT_FALSE(reader.ReadWaters(list, 5, 0, true));
+  // The reader stays usable after failures.
+  EXPECT_TRUE(reader.ReadWaters(list, 2, 0, true));
+}
+
+TEST_F(WwmReaderTest, NodesOfASquareAndOfTheSquaresUnderALevel) {
+  Writer w;
+  // Level-0 squares 0 and 9 (columns 0 and 1 of rows 0 and 1).
+  Bytes a = NodeRecord(5, 100, 200, 1234567, false, 7), b = NodeRecord(0, 1, 2, 30000000, true, 9);
+  a.insert(a.end(), b.begin(), b.end());
+  w.blocks[Writer::kNodes][0][0] = a;
+  w.blocks[Writer::kNodes][0][9] = NodeRecord(3, 4500, 0, 99999, false, 11);
+  ASSERT_TRUE(OpenBuilt(w));
+  CSquareData::TNodes nodes;
+  uint32 count = 0;
+  ASSERT_TRUE(reader.ReadSquareNodes(nodes, 0, count));
+  ASSERT_EQ(2u, count);
+  EXPECT_EQ(-18000000 + 100, nodes[0].x);
+  EXPECT_EQ(-9000000 + 200, nodes[0].y);
+  EXPECT_EQ(5, nodes[0].country);
+  EXPECT_EQ(12, nodes[0].population);
+  EXPECT_EQ(1, nodes[0].kind);
+  EXPECT_EQ(7u, nodes[0].nameOffset);
+  EXPECT_EQ(255, nodes[1].population);
+  EXPECT_EQ(0, nodes[1].kind);
+
+  // Level-1 square 0 covers level-0 columns 0-3 of rows 0-3.
+  nodes.clear();
+  ASSERT_TRUE(reader.ReadNodes(nodes, 0, 1));
+  ASSERT_EQ(3u, nodes.size());
+  EXPECT_EQ(-18000000 + 4500000 + 4500, nodes[2].x);
+  EXPECT_EQ(-9000000 + 4500000, nodes[2].y);
+  nodes.clear();
+  ASSERT_TRUE(reader.ReadNodes(nodes, 1, 1));
+  EXPECT_TRUE(nodes.empty());
+}
+
+TEST_F(WwmReaderTest, TextureSquaresAreHandedOverRaw) {
+  Writer w;
+  const Bytes jpeg = {0xFF, 0xD8, 1, 2, 3, 0xFF, 0xD9};
+  w.blocks[Writer::kTextures][1][1] = jpeg;
+  ASSERT_TRUE(OpenBuilt(w));
+  uint32 size = 1;
+  const uint8* data = reader.ReadTextureSquare(1, 1, size);
+  ASSERT_NE(nullptr, data);
+  EXPECT_EQ(jpeg, Bytes(data, data + size));
+  EXPECT_EQ(nullptr, reader.ReadTextureSquare(1, 0, size));
+  EXPECT_EQ(0u, size);
+}
+
+TEST_F(WwmReaderTest, NamesInTheBestLanguageAndTheirTwoForms) {
+  Writer w;
+  w.languages = {"eng", "deu"};
+  // 0 = "qaa", 1 = eng, 2 = deu, 9 = beyond the block (also "qaa")
+  w.names = {{{0, "Wien"}, {1, "Vienna"}, {2, "Wien (de)"}},
+             {{9, "Praha"}, {1, "Prague"}},
+             {{0, "\bBad\bBad Ischl"}}};
+  std::vector<uint32_t> offsets;
+  w.blocks[Writer::kNodes][0][0] = NodeRecord(5, 1, 1, 1, false, 0);
+  ASSERT_TRUE(OpenBuilt(w, &offsets));
+  wchar out[CTQ7WwmReader::kNameUnits];
+  struct Case {
+    const char* preferred;
+    uint32 name;
+    bool display;
+    const char* text;
+  } cases[] = {
+      {"deu", 0, true, "Wien (de)"}, {"eng", 0, true, "Vienna"}, {"fra", 1, true, "Prague"},
+      {"deu", 2, true, "Bad Ischl"}, {"deu", 2, false, "Bad"},
+  };
+  for (const Case& c : cases) {
+    reader.m_PreferredLanguage = TLanguageCode(c.preferred);
+    ASSERT_TRUE(reader.ReadMultilanguageString(offsets[c.name], out, true, c.display)) << c.text;
+    EXPECT_EQ(c.text, Utf8(out));
+  }
+  ASSERT_TRUE(reader.ReadMultilanguageString(0xFFFFFFFFu, out, true, true));
+  EXPECT_EQ("", Utf8(out));
+}
+
+TEST_F(WwmReaderTest, UtfEightNamesOfTheCompactVariant) {
+  Writer w;
+  w.words[173] = 4;
+  w.utf8 = true;
+  w.names = {{{0, "M\xc3\xbcnchen"}}};
+  std::vector<uint32_t> offsets;
+  ASSERT_TRUE(OpenBuilt(w, &offsets));
+  wchar out[CTQ7WwmReader::kNameUnits];
+  ASSERT_TRUE(reader.ReadMultilanguageString(offsets[0], out, true, true));
+  EXPECT_EQ(std::u16string(u"M\u00fcnchen"), std::u16string(out));
+}
+
+TEST_F(WwmReaderTest, AFileOfWholePagesReadsToItsEnd) {
+  Writer w;
+  w.blocks[Writer::kTextures][0][0] = Bytes(10, 0x11);
+  Bytes f = w.Build();
+  // Pad so that the last block ends exactly at a page end: move the
+  // texture data to the end of a 2048-byte file.
+  const uint32_t data = w.words[146];
+  Bytes tail(f.begin() + data, f.begin() + data + 10);
+  f.resize(2048 - 10, 0);
+  f.insert(f.end(), tail.begin(), tail.end());
+  Writer::Put32(f, 4 + 4 * 146, 2048 - 10);
+  ASSERT_TRUE(reader.Open(Save(f).c_str()));
+  uint32 size = 0;
+  const uint8* block = reader.ReadTextureSquare(0, 0, size);
+  ASSERT_NE(nullptr, block);
+  EXPECT_EQ(Bytes(10, 0x11), Bytes(block, block + size));
+}
+
+TEST_F(WwmReaderTest, TheSecondaryDatabaseReadsItsLevelOneAsLevelZero) {
+  Writer main;
+  main.words[173] = 4;  // compact variant
+  ASSERT_TRUE(OpenBuilt(main));
+  Writer second;
+  second.blocks[Writer::kBorders][1][1] = Border({{5, 6}, {7, 8}});
+  Bytes bytes = second.Build();
+  tq7PBinMem stream;
+  ASSERT_TRUE(stream.Write(bytes.data(), uint32(bytes.size())) == bytes.size());
+  ASSERT_TRUE(reader.OpenSecondaryStream(&stream));
+  CSquareData::TAreas list;
+  ASSERT_TRUE(reader.ReadBorders(list, 1, 0, false));
+  ASSERT_EQ(1u, list.size());
+  EXPECT_EQ(-18000000 + 18000000 + 7, list[0].points[1].x);
+  EXPECT_EQ(18000000, reader.Header(3, false));
+  // The main database has nothing there; forgetting the secondary reads it.
+  list.clear();
+  ASSERT_TRUE(reader.ReadBorders(list, 1, 0, true));
+  EXPECT_TRUE(list.empty());
+  ASSERT_TRUE(reader.OpenSecondaryStream(nullptr));
+  ASSERT_TRUE(reader.ReadBorders(list, 1, 0, false));
+  EXPECT_TRUE(list.empty());
+}
+
+TEST_F(WwmReaderTest, TheCountryAtAPositionComesFromTheSquaresLands) {
+  Writer w;
+  // Square 9 (origin -13500000, -4500000): country 3 in its west half,
+  // country 8 in a triangle of the east half.
+  Area west;
+  west.cls = 3;
+  west.count = 5;
+  west.stored = {{0, 0}, {2000000, 0}, {2000000, 4500000}, {0, 4500000}};
+  Area east;
+  east.cls = 8;
+  east.count = 4;
+  east.stored = {{3000000, 0}, {4000000, 0}, {4000000, 1000000}};
+  Bytes lands = AreaRecord(west), more = AreaRecord(east);
+  lands.insert(lands.end(), more.begin(), more.end());
+  w.blocks[Writer::kLands][0][9] = lands;
+  ASSERT_TRUE(OpenBuilt(w));
+  CSquareData square;
+  EXPECT_EQ(uint32(CSquareData::kNoIndex), square.GetIndex());
+  square.SetIndex(9);
+  EXPECT_EQ(-1, square.GetCoverId());
+  ASSERT_TRUE(square.LoadLands(reader, 0));
+  square.SetLoaded();
+  const int32_t x0 = -13500000, y0 = -4500000;
+  struct Case {
+    int32_t x, y, tolerance, country;
+  } cases[] = {
+      {x0 + 1000, y0 + 1000, 0, 3},
+      {x0 + 3900000, y0 + 100000, 0, 8},
+      {x0 + 3100000, y0 + 900000, 0, -1},  // outside the triangle, inside its bounds
+      {x0 + 2500000, y0 + 1000, 0, -1},
+      {x0 + 2000100, y0 + 1000, 200, 3},  // near the west land
+      {x0 + 2000300, y0 + 1000, 200, -1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.country, square.GetCountryAt(vec2i(c.x, c.y), c.tolerance)) << c.x - x0;
+
+  // A changed cover drops the content of a loaded square.
+  square.SetCoverId(4);
+  EXPECT_FALSE(square.IsLoaded());
+  EXPECT_TRUE(square.m_Lands.empty());
+  EXPECT_EQ(9u, square.GetIndex());
+  square.Release(true);
+  EXPECT_EQ(uint32(CSquareData::kNoIndex), square.GetIndex());
+}
+
+TEST(SquareDataTest, SmallSquaresAreLabelledAtTheirMiddle) {
+  struct Case {
+    int32_t side;
+    bool small;
+  } cases[] = {{5000, true}, {5001, false}, {1, true}};
+  for (const Case& c : cases) {
+    CSquareData::TArea a;
+    a.points = {{0, 0}, {c.side, 0}, {c.side, c.side}, {0, c.side}, {0, 0}};
+    EXPECT_EQ(c.small, a.IsSmallSquare()) << c.side;
+  }
+  CSquareData::TArea skew;
+  skew.points = {{0, 0}, {100, 0}, {150, 100}, {50, 100}, {0, 0}};
+  EXPECT_FALSE(skew.IsSmallSquare());
+}
+
+}  // namespace
