@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdlib>
 #include <fstream>
 
@@ -175,6 +176,9 @@ TEST_F(WwmReaderTest, AbsentEmptyAndOversizedSquares) {
   cut.count = 6;
   cut.stored = {{1, 1}, {2, 2}};  // three points short
   w.blocks[Writer::kWaters][0][5] = AreaRecord(cut);
+  Area lone;
+  lone.count = 1;  // only the closing point: no ring
+  w.blocks[Writer::kWaters][0][6] = AreaRecord(lone);
   ASSERT_TRUE(OpenBuilt(w));
   CSquareData::TAreas list;
   EXPECT_TRUE(reader.ReadWaters(list, 2, 0, true));  // no presence bit
@@ -184,8 +188,34 @@ TEST_F(WwmReaderTest, AbsentEmptyAndOversizedSquares) {
   EXPECT_FALSE(reader.ReadWaters(list, 3, 0, true));
   EXPECT_EQ(1, log.Count(" All purpose buffer memory allocation error in ReadAreaData!"));
   EXPECT_FALSE(reader.ReadWaters(list, 5, 0, true));
+  EXPECT_FALSE(reader.ReadWaters(list, 6, 0, true));
   // The reader stays usable after failures.
   EXPECT_TRUE(reader.ReadWaters(list, 2, 0, true));
+}
+
+TEST_F(WwmReaderTest, SquaresAndPointsBeyondMapUnitsAreRefused) {
+  Writer w;
+  // A south edge so far north that the second row of squares ends past the
+  // largest map unit, and the first row just fits.
+  w.words[7] = uint32_t(INT32_MAX - 4500000 - 10);
+  Area whole;
+  whole.cls = 1;
+  w.blocks[Writer::kLands][0][8] = AreaRecord(whole);
+  w.blocks[Writer::kLands][0][0] = AreaRecord(whole);
+  Area far;
+  far.count = 3;
+  far.stored = {{10, 10}, {10, 5000010}};  // the second point leaves the range
+  w.blocks[Writer::kWaters][0][0] = AreaRecord(far);
+  w.blocks[Writer::kNodes][0][8] = NodeRecord(1, 5, 5, 1, false, 0);
+  ASSERT_TRUE(OpenBuilt(w));
+  CSquareData::TLands lands;
+  EXPECT_FALSE(reader.ReadLands(lands, 8, 0, true));
+  EXPECT_TRUE(reader.ReadLands(lands, 0, 0, true));
+  CSquareData::TAreas waters;
+  EXPECT_FALSE(reader.ReadWaters(waters, 0, 0, true));
+  CSquareData::TNodes nodes;
+  uint32 count;
+  EXPECT_FALSE(reader.ReadSquareNodes(nodes, 8, count));
 }
 
 TEST_F(WwmReaderTest, NodesOfASquareAndOfTheSquaresUnderALevel) {
@@ -241,7 +271,11 @@ TEST_F(WwmReaderTest, NamesInTheBestLanguageAndTheirTwoForms) {
              {{9, "Praha"}, {1, "Prague"}},
              {{0, "\bBad\bBad Ischl"}}};
   std::vector<uint32_t> offsets;
-  w.blocks[Writer::kNodes][0][0] = NodeRecord(5, 1, 1, 1, false, 0);
+  w.Build(&offsets);  // the name offsets, for the nodes that use them
+  Bytes nodes = NodeRecord(5, 1, 1, 1, false, offsets[0]), capital = NodeRecord(0, 2, 2, 1, false, offsets[1]);
+  nodes.insert(nodes.end(), capital.begin(), capital.end());
+  w.blocks[Writer::kNodes][0][3] = nodes;
+  offsets.clear();
   ASSERT_TRUE(OpenBuilt(w, &offsets));
   wchar out[CTQ7WwmReader::kNameUnits];
   struct Case {
@@ -260,6 +294,13 @@ TEST_F(WwmReaderTest, NamesInTheBestLanguageAndTheirTwoForms) {
   }
   ASSERT_TRUE(reader.ReadMultilanguageString(0xFFFFFFFFu, out, true, true));
   EXPECT_EQ("", Utf8(out));
+
+  // The globe's nodes: country 0 only, with their display names.
+  reader.m_PreferredLanguage = TLanguageCode("eng");
+  CSquareData::TNodes globe;
+  ASSERT_TRUE(reader.ReadGlobeNodes(globe));
+  ASSERT_EQ(1u, globe.size());
+  EXPECT_EQ("Prague", Utf8(globe[0].name.GetString()));
 }
 
 TEST_F(WwmReaderTest, UtfEightNamesOfTheCompactVariant) {

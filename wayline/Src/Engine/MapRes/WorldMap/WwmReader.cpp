@@ -1,6 +1,8 @@
 #include "Engine/MapRes/WorldMap/WwmReader.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <type_traits>
@@ -74,24 +76,29 @@ bool WordsOf(uint32 layer, TLayerWords& w) {
   }
 }
 
+// Whether a coordinate computed from the file fits map units.
+bool Fits(int64 v) { return v >= INT32_MIN && v <= INT32_MAX; }
+
 // n points: the first square-relative, the others as differences; appended
-// in map units from (x0, y0).
-bool ReadPoints(TCursor& c, uint32 n, int32 x0, int32 y0, std::vector<vec2i>& out) {
+// in map units from (x0, y0). False when the bytes end or a point leaves the
+// 32-bit range.
+bool ReadPoints(TCursor& c, uint32 n, int64 x0, int64 y0, std::vector<vec2i>& out) {
   out.reserve(out.size() + n);
-  int32 x = 0, y = 0;
+  int64 x = 0, y = 0;
   for (uint32 i = 0; i < n; ++i) {
     if (i == 0) {
       uint32 ux, uy;
       if (!c.Compact(ux) || !c.Compact(uy)) return false;
-      x = int32(ux);
-      y = int32(uy);
+      x = ux;
+      y = uy;
     } else {
       int32 dx, dy;
       if (!c.Signed(dx) || !c.Signed(dy)) return false;
       x += dx;
       y += dy;
     }
-    out.emplace_back(x0 + x, y0 + y);
+    if (!Fits(x0 + x) || !Fits(y0 + y)) return false;
+    out.emplace_back(int32(x0 + x), int32(y0 + y));
   }
   return true;
 }
@@ -372,11 +379,15 @@ uint32 CTQ7WwmReader::SquaresPerRow(uint32 level) const {
   return side > 0 && width > 0 ? uint32(width / side) : 0;
 }
 
-CTQ7WwmReader::TPoint CTQ7WwmReader::SquareOrigin(uint32 square, uint32 level) const {
+bool CTQ7WwmReader::SquareCorner(uint32 square, uint32 level, int64& x0, int64& y0, int64& side) const {
   const uint32 perRow = SquaresPerRow(level);
-  const int32 side = int32(m_pCurrent->header[3 + std::min(level, 2u)]);
-  if (!perRow) return {0, 0};
-  return {int32(square % perRow) * side, int32(square / perRow) * side};
+  const uint32* h = m_pCurrent->header;
+  side = int32(h[3 + std::min(level, 2u)]);
+  if (!perRow) return false;
+  x0 = int64(int32(h[6])) + int64(square % perRow) * side;
+  y0 = int64(int32(h[7])) + int64(square / perRow) * side;
+  // The square's rectangle comes from the header: it must fit map units.
+  return Fits(x0) && Fits(y0) && Fits(x0 + side) && Fits(y0 + side);
 }
 
 bool CTQ7WwmReader::ReadSquareBase(uint32 offset, uint32 count) {
@@ -483,9 +494,8 @@ bool CTQ7WwmReader::ReadAreaLayer(List& list, uint32 layer, uint32 square, uint3
   if (!block) return true;
   const uint32 l = std::min(level, 2u);
   const uint32* h = m_pCurrent->header;
-  const int32 side = int32(h[3 + l]);
-  const TPoint origin = SquareOrigin(square, l);
-  const int32 x0 = int32(h[6]) + origin.x, y0 = int32(h[7]) + origin.y;
+  int64 x0, y0, side;
+  if (!SquareCorner(square, l, x0, y0, side)) return false;
   const bool compactMain = m_pCurrent == &m_main && (m_main.header[173] & 4);
   const bool triangulated = (layer == kLands || layer == kWaters) && (h[173] & 1);
   TCursor c(block, size);
@@ -530,12 +540,14 @@ bool CTQ7WwmReader::ReadAreaLayer(List& list, uint32 layer, uint32 square, uint3
         a.nameOffset = int32(name);
       }
       // The square's corners counter-clockwise, by their codes.
-      const vec2i ring[4] = {{x0, y0}, {x0 + side, y0}, {x0 + side, y0 + side}, {x0, y0 + side}};
+      const int32 l0 = int32(x0), b0 = int32(y0), r0 = int32(x0 + side), t0 = int32(y0 + side);
+      const vec2i ring[4] = {{l0, b0}, {r0, b0}, {r0, t0}, {l0, t0}};
       static const uint32 kRingOf[4] = {0, 1, 3, 2};
       if (count == 0) {
         for (uint32 i = 0; i < 5; ++i) a.points.push_back(ring[i % 4]);
       } else {
-        if (corners + 1 > count) return false;
+        // The ring needs a point before its closing one.
+        if (count < 2 || corners + 1 > count) return false;
         for (uint32 i = 0; i < corners; ++i) a.points.push_back(ring[(kRingOf[first] + i) % 4]);
         if (!ReadPoints(c, count - 1 - corners, x0, y0, a.points)) return false;
         a.points.push_back(a.points.front());
@@ -577,8 +589,8 @@ bool CTQ7WwmReader::ReadSquareNodes(CSquareData::TNodes& list, uint32 square, ui
   uint32 size;
   if (!ReadBlock(kNodes, square, 0, block, size)) return false;
   if (!block) return true;
-  const uint32* h = m_pCurrent->header;
-  const TPoint origin = SquareOrigin(square, 0);
+  int64 x0, y0, side;
+  if (!SquareCorner(square, 0, x0, y0, side)) return false;
   TCursor c(block, size);
   while (c.Used() < size) {
     uint32 country, x, y, population, name;
@@ -586,8 +598,9 @@ bool CTQ7WwmReader::ReadSquareNodes(CSquareData::TNodes& list, uint32 square, ui
       return false;
     }
     CSquareData::TNode n;
-    n.x = int32(h[6]) + origin.x + int32(x >> 2);
-    n.y = int32(h[7]) + origin.y + int32(y >> 2);
+    if (!Fits(x0 + (x >> 2)) || !Fits(y0 + (y >> 2))) return false;
+    n.x = int32(x0 + (x >> 2));
+    n.y = int32(y0 + (y >> 2));
     n.country = int32(country);
     n.nameOffset = name;
     const uint32 people = population >> 3;
@@ -599,6 +612,14 @@ bool CTQ7WwmReader::ReadSquareNodes(CSquareData::TNodes& list, uint32 square, ui
   return true;
 }
 
+uint32 CTQ7WwmReader::NodeSquares() {
+  // Squares past the presence bitmap hold nothing.
+  const uint8* block;
+  uint32 size;
+  if (!ReadBlock(kNodes, 0, 0, block, size) && m_nTableKey != kNodes) return 0;
+  return uint32(std::min<uint64>(m_main.header[0], 8 * uint64(m_Bitmap.size())));
+}
+
 bool CTQ7WwmReader::ReadNodes(CSquareData::TNodes& list, uint32 square, uint32 level) {
   uint32 count;
   if (level == 0) return ReadSquareNodes(list, square, count);
@@ -606,15 +627,36 @@ bool CTQ7WwmReader::ReadNodes(CSquareData::TNodes& list, uint32 square, uint32 l
   const uint32 l = level > 1 ? 2 : 1;
   const int32 side0 = int32(m_main.header[3]), side = int32(m_main.header[3 + l]);
   const uint32 perRow0 = SquaresPerRow(0), perRow = SquaresPerRow(l);
-  if (side0 <= 0 || side < side0 || !perRow) return false;
-  const uint32 r = uint32(side / side0);
-  const uint32 col = square % perRow, row = square / perRow;
-  for (uint32 j = 0; j < r; ++j)
-    for (uint32 i = 0; i < r; ++i) {
-      const uint64 sq = uint64(row * r + j) * perRow0 + col * r + i;
-      if (sq >= m_main.header[0]) continue;
+  if (side0 <= 0 || side < side0 || !perRow || !perRow0) return false;
+  const uint64 r = uint64(side / side0);
+  const uint64 col = square % perRow, row = square / perRow;
+  const uint64 squares = NodeSquares(), rows0 = squares / perRow0 + 1;
+  // Only the level-0 squares of the grid under the square are visited.
+  for (uint64 j = row * r; j < std::min(row * r + r, rows0); ++j)
+    for (uint64 i = col * r; i < std::min<uint64>(col * r + r, perRow0); ++i) {
+      const uint64 sq = j * perRow0 + i;
+      if (sq >= squares) break;
       if (!ReadSquareNodes(list, uint32(sq), count)) return false;
     }
+  return true;
+}
+
+bool CTQ7WwmReader::ReadGlobeNodes(CSquareData::TNodes& list) {
+  SelectDatabase(true);
+  CSquareData::TNodes square;
+  wchar name[kNameUnits];
+  const uint32 squares = NodeSquares();
+  for (uint32 s = 0; s < squares; ++s) {
+    square.clear();
+    uint32 count;
+    if (!ReadSquareNodes(square, s, count)) return false;
+    for (CSquareData::TNode& n : square) {
+      if (n.country != 0) continue;
+      if (!ReadMultilanguageString(n.nameOffset, name, true, true)) return false;
+      n.name.Assign(name);
+      list.push_back(n);
+    }
+  }
   return true;
 }
 

@@ -34,6 +34,8 @@ class CTQ7WwmReader {
   bool Open(const wchar* path);
   // Attaches the secondary database (copied); null or empty forgets it.
   bool OpenSecondaryStream(tq7PStream* stream);
+  // Only forgetting the secondary is asked of a path: null gives 1.
+  bool OpenSecondary(const wchar* path) { return path ? false : OpenSecondaryStream(nullptr); }
   void Close();
   bool IsOpen() const { return m_main.stream != nullptr; }
   int32 GetError() const { return m_nError; }
@@ -56,6 +58,9 @@ class CTQ7WwmReader {
   bool ReadSquareNodes(CSquareData::TNodes& list, uint32 square, uint32& count);
   // Level 0 as ReadSquareNodes; levels 1 and 2: every level-0 square under it.
   bool ReadNodes(CSquareData::TNodes& list, uint32 square, uint32 level);
+  // The nodes of country 0 of every level-0 square, each with its display
+  // name in the preferred language.
+  bool ReadGlobeNodes(CSquareData::TNodes& list);
   // The raw texture block, valid until the next read; null with size 0 for
   // a square without texture, null with 0xFFFFFFFF on failure.
   const uint8* ReadTextureSquare(uint32 level, uint32 square, uint32& size);
@@ -93,9 +98,13 @@ class CTQ7WwmReader {
   bool ReadSquareBase(uint32 offset, uint32 count);
   // False when the square has no block; fault set when its block is broken.
   bool FindSquareBlock(uint32 square, uint32 dataOffset, uint64& offset, uint32& size, bool& fault);
-  TPoint SquareOrigin(uint32 square, uint32 level) const;
+  // The south-west corner and side of a square in map units; false when its
+  // rectangle leaves the 32-bit range.
+  bool SquareCorner(uint32 square, uint32 level, int64& x0, int64& y0, int64& side) const;
   template <typename List>
   bool ReadAreaLayer(List& list, uint32 layer, uint32 square, uint32 level, bool mainDatabase);
+  // Level-0 squares that may hold nodes (the node tables loaded).
+  uint32 NodeSquares();
   bool ReadBlock(uint32 layer, uint32 square, uint32 level, const uint8*& block, uint32& size);
   bool InitMultilanguageStringHeader(uint32 nameOffset);
   uint32 ChooseLanguageOffset() const;
