@@ -2,7 +2,7 @@
 // forced to an accepted one (the first byte picks which) and whose header
 // follows; the main file is opened and every square of every layer and
 // level (the counts capped) is read, with the names of the nodes found.
-// With the first byte's high bit the same bytes are also attached as the
+// The city search runs by name and around a point. With the first byte's high bit the same bytes are also attached as the
 // secondary database and its borders read.
 #include <algorithm>
 #include <cstdio>
@@ -11,6 +11,20 @@
 
 #include "Engine/MapRes/WorldMap/WwmReader.h"
 #include "wayline_fuzz.h"
+
+namespace {
+// A model that takes every result.
+struct Model : CTQ7WwmReader::ISearchModel {
+  std::vector<CTQ7WwmReader::TSearchItem> results;
+  bool wholeWord = false;
+  std::vector<CTQ7WwmReader::TSearchItem>* GetResults() override { return &results; }
+  bool WholeWord() override { return wholeWord; }
+  int32 GetRadius() override { return 5000000; }
+  bool SkipCoveredCountry(uint32) override { return false; }
+  bool IsCurrentMapCountry(uint32 c) override { return c == 7; }
+  void GetCountryName(uint32, tq7PWString& name) override { name.AssignUTF8("X"); }
+};
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1 || size > 1 << 18) return 0;
@@ -33,6 +47,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!reader.IsOpen()) return 0;
   }
   wchar name[CTQ7WwmReader::kNameUnits];
+  // The city search over the name/node pairs.
+  Model model;
+  for (const char* typed : {"a", "Wi", "bad", "\xe4\xba\xac"}) {
+    tq7PWString text;
+    text.AssignUTF8(typed);
+    model.wholeWord = !model.wholeWord;
+    (void)reader.FindLocationsByName(text, model);
+  }
+  (void)reader.FindLocationsNear(vec2i(0, 0), model);
   for (uint32 level = 0; level < 3; ++level) {
     const uint32 squares = std::min<uint32>(reader.Header(level), 64);
     for (uint32 s = 0; s < squares; ++s) {

@@ -1,7 +1,7 @@
 // Seeds of fuzz_wwm_files: wwm_seeds SEED_FOLDER. Small world-wide map
 // databases of the tests' writer: every layer with a record or two, nodes
 // with names in two languages, a texture; as the main file alone (first
-// byte 6, the version kept) and also attached as secondary (0x86), in the
+// byte 6, the version kept; with name/node pairs for the city search) and also attached as secondary (0x86), in the
 // plain and the compact variant.
 #include <fstream>
 #include <string>
@@ -45,6 +45,8 @@ Bytes Database(bool compact) {
   Bytes nodes = NodeRecord(0, 100, 200, 1234567, false, offsets[0]), other = NodeRecord(3, 1, 2, 30000000, true, offsets[1]);
   nodes.insert(nodes.end(), other.begin(), other.end());
   w.blocks[Writer::kNodes][0][0] = nodes;
+  const uint32_t second = uint32_t(nodes.size() - other.size());
+  w.pairs = {{1, 0, second}, {0, 1, 0}, {0, 0, 0}};
   w.blocks[Writer::kTextures][1][1] = Bytes{0xFF, 0xD8, 1, 2, 0xFF, 0xD9};
   return w.Build();
 }

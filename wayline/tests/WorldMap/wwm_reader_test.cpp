@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <fstream>
@@ -399,6 +400,139 @@ TEST_F(WwmReaderTest, TheCountryAtAPositionComesFromTheSquaresLands) {
   EXPECT_EQ(9u, square.GetIndex());
   square.Release(true);
   EXPECT_EQ(uint32(CSquareData::kNoIndex), square.GetIndex());
+}
+
+// The city search's model: a result set and the request's answers.
+struct RecordingModel : CTQ7WwmReader::ISearchModel {
+  std::vector<CTQ7WwmReader::TSearchItem> results;
+  bool wholeWord = false;
+  int32 radius = 0;
+  std::vector<uint32> covered, current;
+  std::vector<CTQ7WwmReader::TSearchItem>* GetResults() override { return &results; }
+  bool WholeWord() override { return wholeWord; }
+  int32 GetRadius() override { return radius; }
+  bool SkipCoveredCountry(uint32 c) override { return std::count(covered.begin(), covered.end(), c) != 0; }
+  bool IsCurrentMapCountry(uint32 c) override { return std::count(current.begin(), current.end(), c) != 0; }
+  void GetCountryName(uint32 c, tq7PWString& name) override { name.AssignUTF8(("C" + std::to_string(c)).c_str()); }
+  std::vector<std::string> Texts() const {
+    std::vector<std::string> out;
+    for (const auto& r : results) out.push_back(tq7PAString(r.text.GetString()).GetString());
+    return out;
+  }
+};
+
+class WwmSearchTest : public WwmReaderTest {
+ protected:
+  void SetUp() override {
+    WwmReaderTest::SetUp();
+    Writer w;
+    w.languages = {"eng", "nld"};
+    // 0: Bad Ischl, 1: Baden, 2: Wien / Vienna / Wenen
+    w.names = {{{0, "Bad Ischl"}}, {{0, "Baden"}}, {{0, "Wien"}, {1, "Vienna"}, {2, "Wenen"}}};
+    std::vector<uint32_t> names;
+    w.Build(&names);
+    const Bytes a = NodeRecord(1, 100, 100, 14000, false, names[0]), b = NodeRecord(2, 200, 300, 55000, false, names[1]);
+    Bytes square0 = a;
+    square0.insert(square0.end(), b.begin(), b.end());
+    w.blocks[Writer::kNodes][0][0] = square0;
+    // Square 9: origin (-13500000, -4500000).
+    w.blocks[Writer::kNodes][0][9] = NodeRecord(3, 1000, 2000, 1900000, false, names[2]);
+    const uint32_t nodeA = 0, nodeB = uint32_t(a.size()), nodeC = uint32_t(square0.size());
+    // Sorted by search form: bad ischl, baden, vienna, wenen, wien.
+    w.pairs = {{0, 0, nodeA}, {1, 0, nodeB}, {2, 1, nodeC}, {2, 2, nodeC}, {2, 0, nodeC}};
+    ASSERT_TRUE(OpenBuilt(w));
+    ASSERT_EQ(5u, reader.PairCount());
+    reader.m_PreferredLanguage = TLanguageCode("eng");
+  }
+  RecordingModel model;
+};
+
+TEST_F(WwmSearchTest, NamesAreFoundOnceWithTheirCountry) {
+  struct Case {
+    const char* typed;
+    bool wholeWord;
+    std::vector<std::string> texts;
+  } cases[] = {
+      {"Bad", true, {"Bad Ischl [C1]"}},  // "Baden" is only a partial word
+      {"bad", false, {"Bad Ischl [C1]", "Baden [C2]"}},
+      {"  Baden ", true, {"Baden [C2]"}},
+      {"W", false, {"Wien [C3]"}},  // three names of one node: one result
+      {"Vi", false, {"Vienna [C3]"}},
+      {"Zurich", false, {}},
+  };
+  for (const Case& c : cases) {
+    model.wholeWord = c.wholeWord;
+    tq7PWString typed;
+    typed.AssignUTF8(c.typed);
+    const bool found = reader.FindLocationsByName(typed, model);
+    EXPECT_EQ(!c.texts.empty(), found) << c.typed;
+    EXPECT_EQ(c.texts, model.Texts()) << c.typed;
+  }
+  model.wholeWord = false;
+  tq7PWString typed;
+  typed.AssignUTF8("Wi");
+  ASSERT_TRUE(reader.FindLocationsByName(typed, model));
+  ASSERT_EQ(1u, model.results.size());
+  const CTQ7WwmReader::TSearchItem& item = model.results[0];
+  EXPECT_DOUBLE_EQ((-4500000 + 2000) / 100000.0, item.latitude);
+  EXPECT_DOUBLE_EQ((-13500000 + 1000) / 100000.0, item.longitude);
+  EXPECT_EQ(1900000u, item.value);
+  EXPECT_EQ(0u, item.code);
+  EXPECT_EQ(uint32(CTQ7WwmReader::kCityIcon), item.icon);
+  // A country an installed map covers gives no name results.
+  model.covered = {3};
+  EXPECT_TRUE(reader.FindLocationsByName(typed, model));
+  EXPECT_TRUE(model.results.empty());
+}
+
+TEST_F(WwmSearchTest, NearbyCitiesWithinTheRadius) {
+  model.radius = 5000;
+  ASSERT_TRUE(reader.FindLocationsNear(vec2i(-13500000 + 1000 + 3000, -4500000 + 2000 + 4000), model));
+  EXPECT_EQ(std::vector<std::string>{"Vienna, C3"}, model.Texts());  // the preferred language
+  EXPECT_EQ(255u, model.results[0].code);
+  EXPECT_EQ(0u, model.results[0].value);
+  model.radius = 4999;
+  ASSERT_TRUE(reader.FindLocationsNear(vec2i(-13500000 + 1000 + 3000, -4500000 + 2000 + 4000), model));
+  EXPECT_TRUE(model.results.empty());
+  // Both cities of square 0; the current map's country is left out.
+  model.radius = 1000;
+  model.current = {2};
+  ASSERT_TRUE(reader.FindLocationsNear(vec2i(-18000000 + 150, -9000000 + 200), model));
+  EXPECT_EQ(std::vector<std::string>{"Bad Ischl, C1"}, model.Texts());
+}
+
+TEST(WwmMatchTest, NameClassesAndSquaresAtPositions) {
+  struct Case {
+    const char16_t *typed, *name;
+    bool wholeWord, cjk;
+    int cls;
+  } cases[] = {
+      {u"bad", u"bad ischl", true, false, 1},
+      {u"bad", u"baden", true, false, 254},
+      {u"bad", u"baden", false, false, 1},
+      {u"isch", u"bad ischl", false, false, 1},
+      {u"ab", u"xaxb", false, false, 255},
+      {u"京都", u"京市都", false, true, 2},  // in order, apart
+      {u"都京", u"京京都", false, true, 3},  // the last one only before the first
+      {u"都京", u"京都", false, true, 255},
+      {u"大", u"京都", false, true, 255},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.cls, CTQ7WwmReader::ClassifyNameMatch(c.typed, c.name, c.wholeWord, c.cjk)) << c.cls;
+}
+
+TEST_F(WwmReaderTest, SquaresAtPositionsIncludeTheEastAndNorthEdges) {
+  Writer w;
+  ASSERT_TRUE(OpenBuilt(w));
+  // Level 0: 8 columns of 4500000, 4 rows.
+  struct Case {
+    float x, y;
+    uint32 index;
+  } cases[] = {{-18000000, -9000000, 0},      {18000000, -9000000, 7},     {0, 9000000, 28},
+               {17999000, 8999000, 31},       {-18000100, -9000000, 7},
+               // past the east edge: moved west and one row north
+               {18000100, 100, 24}};
+  for (const Case& c : cases) EXPECT_EQ(c.index, reader.GetSquareIndexAt(c.x, c.y)) << c.x << " " << c.y;
 }
 
 TEST(SquareDataTest, SmallSquaresAreLabelledAtTheirMiddle) {

@@ -121,6 +121,13 @@ class Writer {
   std::vector<std::vector<std::pair<uint16_t, std::string>>> names;
   bool utf8 = false;
   std::vector<std::string> languages;  // three lower-case letters each
+  // Name/node pairs: {name index, variant index, node offset}, in the order
+  // the search forms sort.
+  struct Pair {
+    size_t name, variant;
+    uint32_t node;
+  };
+  std::vector<Pair> pairs;
 
   Writer() {
     // Level 0: 8 x 4 squares of 4500000; level 1: 2 x 1 of 18000000;
@@ -178,19 +185,22 @@ class Writer {
     }
     if (!names.empty()) {
       Bytes strings{0, 0}, headers{0};
+      std::vector<std::vector<uint32_t>> at(names.size());
+      size_t k = 0;
       for (const auto& name : names) {
         if (nameOffsets) nameOffsets->push_back(uint32_t(headers.size()));
         headers.push_back(uint8_t(name.size()));
         for (const auto& v : name) U16(headers, v.first);
         uint32_t previous = 0;
         for (size_t i = 0; i < name.size(); ++i) {
-          const uint32_t at = uint32_t(strings.size());
+          const uint32_t here = uint32_t(strings.size());
+          at[k].push_back(here);
           if (i == 0) {
-            Compact(headers, at);
+            Compact(headers, here);
           } else {
-            Signed(headers, int32_t(at) - int32_t(previous));
+            Signed(headers, int32_t(here) - int32_t(previous));
           }
-          previous = at;
+          previous = here;
           for (unsigned char c : name[i].second) {
             if (utf8) {
               strings.push_back(c);
@@ -201,11 +211,21 @@ class Writer {
           strings.push_back(0);
           if (!utf8) strings.push_back(0);
         }
+        ++k;
       }
       words[134] = Append(f, headers);
       words[136] = uint32_t(headers.size());
       words[137] = Append(f, strings);
       words[139] = uint32_t(strings.size());
+      if (!pairs.empty()) {
+        Bytes table;
+        for (const Pair& p : pairs) {
+          Compact(table, at[p.name][p.variant]);
+          Compact(table, p.node);
+        }
+        words[143] = Append(f, table);
+        words[144] = uint32_t(pairs.size());
+      }
     }
     Put32(f, 0, version);
     for (int i = 0; i < 175; ++i) Put32(f, 4 + 4 * i, words[i]);

@@ -12,9 +12,8 @@
 #include "Platform/System.h"
 #include "Platform/Streams/MemStream.h"
 
-namespace {
 // A cursor over bytes of a block; every read fails past the end.
-class TCursor {
+class CTQ7WwmReader::TCursor {
  public:
   TCursor(const uint8* p, uint32 n) : m_p(p), m_n(n) {}
   uint32 Used() const { return m_at; }
@@ -57,6 +56,9 @@ class TCursor {
   uint32 m_n;
   uint32 m_at = 0;
 };
+
+namespace {
+typedef CTQ7WwmReader::TCursor TCursor;
 
 const uint32 kVersions[] = {230004, 230007, 230008, 230009, 240001, 240002, 250001};
 
@@ -159,6 +161,7 @@ void CTQ7WwmReader::Close() {
   m_second = TDatabase();
   m_pCurrent = &m_main;
   m_Strings.clear();
+  m_Pairs.clear();
   ResetTableCache();
   m_Buffer.clear();
   m_Buffer.shrink_to_fit();
@@ -205,7 +208,7 @@ bool CTQ7WwmReader::Open(const wchar* path) {
     m_nError = 5;
     return false;
   }
-  if (m_main.header[141] && !ReadLanguages(m_main)) {
+  if ((m_main.header[144] && !ReadPairs()) || (m_main.header[141] && !ReadLanguages(m_main))) {
     Close();
     return false;
   }
@@ -582,6 +585,48 @@ bool CTQ7WwmReader::ReadFlaggedWaters(CSquareData::TAreas& list, uint32 square, 
   return ReadAreaLayer(list, kFlaggedWaters, square, level, mainDatabase);
 }
 
+bool CTQ7WwmReader::DecodeNode(TCursorRef c, TNode& n) {
+  uint32 x, y, population;
+  if (!c.Byte(n.country) || !c.ShortRaw(x) || !c.ShortRaw(y) || !c.ShortRaw(population) || !c.Compact(n.nameOffset)) {
+    return false;
+  }
+  n.x = x >> 2;
+  n.y = y >> 2;
+  n.population = population >> 3;
+  n.flag = (population >> 2) & 1;
+  return true;
+}
+
+bool CTQ7WwmReader::ReadPairs() {
+  m_Pairs.clear();
+  const uint32 count = m_main.header[144];
+  if (count > kMaxPairs) {
+    TQ7_LOG(TQ7_LOG_ERROR, "Memory allocation error in string offsets reading!");
+    return false;
+  }
+  // Each pair is two compact numbers of at most 4 bytes.
+  std::vector<uint8> raw(8 * size_t(count));
+  const uint32 got = ReadBytes(raw.data(), m_main.header[143], uint32(raw.size()));
+  TCursor c(raw.data(), got);
+  m_Pairs.reserve(count);
+  for (uint32 i = 0; i < count; ++i) {
+    uint32 text, node;
+    if (!c.Compact(text) || !c.Compact(node)) {
+      m_Pairs.clear();
+      return false;
+    }
+    m_Pairs.emplace_back(text, node);
+  }
+  return true;
+}
+
+bool CTQ7WwmReader::ReadNodeAt(uint32 nodeOffset, TNode& n) {
+  uint8 raw[17];
+  const uint32 got = ReadBytes(raw, uint64(m_main.header[125]) + nodeOffset, sizeof raw);
+  TCursor c(raw, got);
+  return DecodeNode(c, n);
+}
+
 bool CTQ7WwmReader::ReadSquareNodes(CSquareData::TNodes& list, uint32 square, uint32& count) {
   count = 0;
   SelectDatabase(true);
@@ -593,19 +638,16 @@ bool CTQ7WwmReader::ReadSquareNodes(CSquareData::TNodes& list, uint32 square, ui
   if (!SquareCorner(square, 0, x0, y0, side)) return false;
   TCursor c(block, size);
   while (c.Used() < size) {
-    uint32 country, x, y, population, name;
-    if (!c.Byte(country) || !c.ShortRaw(x) || !c.ShortRaw(y) || !c.ShortRaw(population) || !c.Compact(name)) {
-      return false;
-    }
+    TNode raw;
+    if (!DecodeNode(c, raw)) return false;
     CSquareData::TNode n;
-    if (!Fits(x0 + (x >> 2)) || !Fits(y0 + (y >> 2))) return false;
-    n.x = int32(x0 + (x >> 2));
-    n.y = int32(y0 + (y >> 2));
-    n.country = int32(country);
-    n.nameOffset = name;
-    const uint32 people = population >> 3;
-    n.population = people < 25500001 ? int32(people / 100000) : 255;
-    n.kind = (population & 4) ? 0 : 1;
+    if (!Fits(x0 + raw.x) || !Fits(y0 + raw.y)) return false;
+    n.x = int32(x0 + raw.x);
+    n.y = int32(y0 + raw.y);
+    n.country = int32(raw.country);
+    n.nameOffset = raw.nameOffset;
+    n.population = raw.population < 25500001 ? int32(raw.population / 100000) : 255;
+    n.kind = raw.flag ? 0 : 1;
     list.push_back(n);
     ++count;
   }

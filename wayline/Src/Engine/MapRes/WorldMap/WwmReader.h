@@ -8,6 +8,7 @@
 // Everything is read through a one-page (1024-byte) cache and one buffer
 // that only grows. The reader has no lock: one thread at a time.
 #pragma once
+#include <set>
 #include <vector>
 
 #include "Engine/MapRes/WorldMap/SquareData.h"
@@ -69,6 +70,47 @@ class CTQ7WwmReader {
   // 0xFFFFFFFF or a database without names gives the empty text.
   bool ReadMultilanguageString(uint32 nameOffset, wchar* out, bool mainDatabase, bool displayForm);
 
+  // The city search (main database). Its model gives the result set and
+  // the request's answers.
+  struct TSearchItem {
+    tq7PWString text;
+    double latitude, longitude;
+    uint32 value, code, icon;
+  };
+  class ISearchModel {
+   public:
+    // Null: the model has no result set.
+    virtual std::vector<TSearchItem>* GetResults() = 0;
+    virtual bool WholeWord() = 0;
+    virtual int32 GetRadius() = 0;
+    // A name result of this country (covered by an installed map) is left out.
+    virtual bool SkipCoveredCountry(uint32 country) = 0;
+    // The current map lists the country: nearby results of it are left out.
+    virtual bool IsCurrentMapCountry(uint32 country) = 0;
+    virtual void GetCountryName(uint32 country, tq7PWString& name) = 0;
+
+   protected:
+    ~ISearchModel() {}
+  };
+  enum : uint32 { kMaxPairs = 25000, kCityIcon = 6028 };
+  bool FindLocationsByName(const tq7PWString& text, ISearchModel& model);
+  bool FindLocationsNear(const vec2i& point, ISearchModel& model);
+  // A node's absolute position from its offset and square-relative position.
+  bool GetNodePosition(uint32 nodeOffset, int32 dx, int32 dy, int32& x, int32& y);
+  uint32 GetSquareIndexAt(float x, float y) const;
+  // 1 substring, 2 or 3 letters in order or not (CJK only), 254 a partial
+  // word with whole-word matching, 255 no match. Texts folded for search.
+  static uint8 ClassifyNameMatch(const wchar* typed, const wchar* name, bool wholeWord, bool cjk);
+  // Among the variants beginning with the typed text, the best language's;
+  // out unchanged when none matches.
+  bool ReadMultilanguageStringMatching(uint32 nameOffset, const tq7PWString& typed, wchar* out);
+  uint32 PairCount() const { return uint32(m_Pairs.size()); }
+
+  class TCursor;
+  typedef TCursor& TCursorRef;
+  // One node record (square-relative position, population, flag, name).
+  static bool DecodeNode(TCursorRef c, TNode& n);
+
   TLanguageCode m_PreferredLanguage;
   uint8 m_CountryCache[255];
 
@@ -109,6 +151,13 @@ class CTQ7WwmReader {
   bool InitMultilanguageStringHeader(uint32 nameOffset);
   uint32 ChooseLanguageOffset() const;
   bool ReadString(uint32 offset, wchar* out, bool mainDatabase, bool displayForm);
+  bool ReadPairs();
+  bool FindFirstNameMatch(const wchar* text, int32& index);
+  bool ScanNameMatches(const wchar* text, int32 start, int32 step, std::set<uint32>& visited,
+                       ISearchModel& model);
+  bool SquareRankToIndex(uint32 rank, uint32& square) const;
+  bool ReadNodeAt(uint32 nodeOffset, TNode& n);
+  bool AddItem(ISearchModel& model, const wchar* text, uint32 nodeOffset, const TNode& n, uint32 value, uint32 code);
 
   TDatabase m_main, m_second;
   TDatabase* m_pCurrent = &m_main;
@@ -130,4 +179,5 @@ class CTQ7WwmReader {
 
   std::vector<uint8> m_Buffer;  // the all-purpose buffer
   std::vector<TVariant> m_Variants;
+  std::vector<std::pair<uint32, uint32>> m_Pairs;  // {string offset, node offset}
 };
