@@ -1,7 +1,8 @@
 // World-wide map databases: the input is a database whose version word is
 // forced to an accepted one (the first byte picks which) and whose header
 // follows; the main file is opened and every square of every layer and
-// level (the counts capped) is read, with the names of the nodes found.
+// level (the counts capped) is read, with the names of the nodes found and
+// the textures of the first squares (the level-1 ones as atlases).
 // The city search runs by name and around a point. With the first byte's high bit the same bytes are also attached as the
 // secondary database and its borders read.
 #include <algorithm>
@@ -56,6 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)reader.FindLocationsByName(text, model);
   }
   (void)reader.FindLocationsNear(vec2i(0, 0), model);
+  CSquareData::TTexture shared;
   for (uint32 level = 0; level < 3; ++level) {
     const uint32 squares = std::min<uint32>(reader.Header(level), 64);
     for (uint32 s = 0; s < squares; ++s) {
@@ -73,6 +75,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       uint32 n;
       const uint8* texture = reader.ReadTextureSquare(level, s, n);
       FUZZ_CHECK(texture || n == 0 || n == 0xFFFFFFFFu);
+      if (s < 4) {
+        CSquareData square;
+        square.SetIndex(s, &shared);
+        (void)square.LoadTexture(reader, level, level == 1);
+      }
       CSquareData::TNodes nodes;
       (void)reader.ReadNodes(nodes, s, level);
       for (const CSquareData::TNode& node : nodes) {

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "Platform/Timers.h"
+#include "jpeg_fixture.h"
 #include "sat_fixture.h"
 #include "support/fake_host.h"
 #include "support/sat_layer.h"
@@ -13,26 +14,7 @@ namespace {
 
 using namespace sat_test;
 using wayline_test::RecordingLayer;
-
-// A JPEG of one colour (r, g, b), made by the engine's own writer.
-Bytes SolidJpeg(int32 w, int32 h, uint8 r, uint8 g, uint8 b) {
-  tq7POffscreen img;
-  EXPECT_TRUE(img.Create(w, h, 32, tq7POffscreen::clrTypeBGR, 1));
-  for (int32 y = 0; y < h; ++y) {
-    uint8* row = img.GetBits() + size_t(y) * img.GetLineSize();
-    for (int32 x = 0; x < w; ++x) {
-      row[4 * x] = b;
-      row[4 * x + 1] = g;
-      row[4 * x + 2] = r;
-      row[4 * x + 3] = 255;
-    }
-  }
-  Bytes out(size_t(w) * h * 4 + 4096);
-  uint32 size = uint32(out.size());
-  EXPECT_TRUE(img.SaveJPGToMemory(out.data(), size, 90));
-  out.resize(size);
-  return out;
-}
+using worldmap_test::SolidJpeg;
 
 class SatSquaresTest : public SatZoneFixture {
  protected:

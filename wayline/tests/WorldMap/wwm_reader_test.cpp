@@ -11,6 +11,7 @@
 #include "Engine/MapRes/WorldMap/WwmReader.h"
 #include "Platform/TQ7Platform.h"
 #include "support/capture_log.h"
+#include "jpeg_fixture.h"
 #include "wwm_writer.h"
 
 namespace {
@@ -533,6 +534,58 @@ TEST_F(WwmReaderTest, SquaresAtPositionsIncludeTheEastAndNorthEdges) {
                // past the east edge: moved west and one row north
                {18000100, 100, 24}};
   for (const Case& c : cases) EXPECT_EQ(c.index, reader.GetSquareIndexAt(c.x, c.y)) << c.x << " " << c.y;
+}
+
+TEST_F(WwmReaderTest, ADetailedSquareTakesTheAtlasOfTheTilesUnderIt) {
+  Writer w;  // level-1 side 4 x level-0 side, tiles of 64 pixels
+  // The 16 level-0 squares under level-1 square 0 (columns 0-3, rows 0-3),
+  // tile colour from column and row; square 26 has no tile.
+  for (uint32_t row = 0; row < 4; ++row)
+    for (uint32_t col = 0; col < 4; ++col)
+      if (row * 8 + col != 26)
+        w.blocks[Writer::kTextures][0][row * 8 + col] =
+            worldmap_test::SolidJpeg(64, 64, uint8_t(40 + 60 * col), uint8_t(40 + 60 * row), 128);
+  w.blocks[Writer::kTextures][1][1] = worldmap_test::SolidJpeg(64, 64, 250, 10, 10);
+  ASSERT_TRUE(OpenBuilt(w));
+  CSquareData::TTexture texture;
+  CSquareData square;
+  square.SetIndex(0, &texture);
+  ASSERT_TRUE(square.LoadTexture(reader, 1, true));
+  ASSERT_EQ(256, texture.m_Texture.GetWidth());
+  ASSERT_EQ(24, texture.m_Texture.GetColorDepth());
+  // Tile i sits at (64 (i mod 4), 64 (i / 4)); row 0 of the atlas is the
+  // northern row of squares.
+  auto pixel = [&](int32 x, int32 y, int channel) {
+    return int(texture.m_Texture.GetBits()[size_t(y) * texture.m_Texture.GetLineSize() + 3 * size_t(x) + channel]);
+  };
+  for (uint32_t i = 0; i < 16; ++i) {
+    const uint32_t col = i % 4, row = 3 - i / 4;
+    if (row * 8 + col == 26) continue;
+    const int32 x = 64 * int32(i % 4) + 32, y = 64 * int32(i / 4) + 32;
+    EXPECT_NEAR(40 + 60 * int(col), pixel(x, y, 2), 6) << i;  // red
+    EXPECT_NEAR(40 + 60 * int(row), pixel(x, y, 1), 6) << i;  // green
+  }
+  // Another square's own tile, decoded straight into the texture.
+  square.SetIndex(1, &texture);
+  ASSERT_TRUE(square.LoadTexture(reader, 1, false));
+  EXPECT_EQ(64, texture.m_Texture.GetWidth());
+  EXPECT_NEAR(250, pixel(10, 10, 2), 6);
+  // A square without texture is no error; too fine a level-0 grid is.
+  square.SetIndex(0, &texture);
+  EXPECT_TRUE(square.LoadTexture(reader, 1, false));
+  reader.Close();
+  Writer fine;
+  fine.words[4] = 5 * 4500000;
+  ASSERT_TRUE(OpenBuilt(fine));
+  EXPECT_FALSE(square.LoadTexture(reader, 1, true));
+  EXPECT_EQ(1, log.Count("CSquareData::LoadTexture - nNumTex(25) > nSizeTable(16)!"));
+  // A tile size beyond any texture makes no bitmap.
+  reader.Close();
+  Writer huge;
+  huge.words[174] = 0x40000000;
+  ASSERT_TRUE(OpenBuilt(huge));
+  EXPECT_FALSE(square.LoadTexture(reader, 1, true));
+  EXPECT_EQ(1, log.Count("TTexture::SetNumTex  - m_Texture.SetInfo(0, 0) failed!"));
 }
 
 TEST(SquareDataTest, SmallSquaresAreLabelledAtTheirMiddle) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Platform/DString.h"
+#include "Platform/Imaging/Offscreen.h"
 #include "Platform/Imaging/Vector.h"
 #include "Platform/TQ7Types.h"
 
@@ -53,12 +54,24 @@ class CSquareData {
   typedef std::deque<TLandArea> TLands;
   typedef std::deque<TNode> TNodes;
 
+  // The bitmap a square's texture is made from, shared by all squares: one
+  // tile decoded straight into it, or a 4 x 4 atlas of tiles.
+  struct TTexture {
+    enum : uint32 { kMaxTileSize = 4096 };
+    tq7POffscreen m_Texture, m_Tile;
+    uint32 m_nNumTex = 0;
+    int32 m_nDisplayDepth = 24;  // 16 bits per pixel below 24
+    bool SetNumTex(uint32 numTex, uint32 tileSize);
+    // Decodes one JPEG tile (into its atlas place i).
+    bool LoadTile(const uint8* data, uint32 size, uint32 i);
+  };
+
   uint32 GetIndex() const { return m_nFlags >> kIndexShift; }
   bool IsLoaded() const { return (m_nFlags & kLoaded) != 0; }
   int32 GetCoverId() const { return m_nCoverId; }
   uint32 GetFlags() const { return m_nFlags; }
-  // A new index: not loaded, not covered.
-  void SetIndex(uint32 index);
+  // A new index and the shared texture: not loaded, not covered.
+  void SetIndex(uint32 index, TTexture* texture = nullptr);
   void SetLoaded() { m_nFlags |= kLoaded; }
   // A loaded square whose cover changes is released first.
   void SetCoverId(int32 id);
@@ -72,6 +85,10 @@ class CSquareData {
   bool LoadLands(CTQ7WwmReader& reader, uint32 level);
   bool LoadWaters(CTQ7WwmReader& reader, uint32 level);
   bool LoadNodes(CTQ7WwmReader& reader, uint32 level);
+  // Fills the shared texture: a detailed level-1 square takes the 4 x 4
+  // level-0 tiles under it, every other square its own tile.
+  bool LoadTexture(CTQ7WwmReader& reader, uint32 level, bool detailed);
+  TTexture* GetTexture() const { return m_pTexture; }
 
   // The country of the first land holding the position (bounds with the
   // right and top edges excluded, then the ring); failing that, with a
@@ -87,4 +104,5 @@ class CSquareData {
  private:
   uint32 m_nFlags = uint32(kNoIndex) << kIndexShift;
   int32 m_nCoverId = 0;
+  TTexture* m_pTexture = nullptr;
 };
