@@ -1,7 +1,8 @@
 // Satellite zone files: the input is one zone file of a level-3 zone (an
 // 85-square offset table) or, with the first byte odd, of a level-0 zone
-// (21 squares). Every square of the zone is asked for; a square that reads
-// is stored again through the write protocol and must read back the same.
+// (21 squares). Every square of the zone is asked for, as bytes and as a
+// loaded square (its image decoded); a square that reads is stored again
+// through the write protocol and must read back the same.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -43,8 +44,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   std::vector<std::vector<uint8>> images;
   std::vector<uint64> found;
+  TSatSquareDataProvider pool(nullptr, nullptr);
+  FUZZ_CHECK(pool.Reserve());
   for (uint64 key : ZoneSquares(zone)) {
     (void)cache.IsSquareStored(key);
+    TSatSquare square{key, 0, nullptr};
+    bool known, ready;
+    square.pData = pool.Acquire(key, known);
+    FUZZ_CHECK(square.pData != nullptr);
+    if (!cache.ReadSquare(square, ready)) FUZZ_CHECK(!ready && !square.pData->Image.HasBits());
+    pool.Release(key, square.pData, true);
     std::vector<uint8> image;
     if (cache.ReadSquareBytes(key, image) == TSatSquareCache::kRead) {
       found.push_back(key);

@@ -26,7 +26,9 @@
 #   reads and reloads under its lock: one lock order);
 # - the map vertex buffers' builder thread (jobs handed over and uploaded
 #   through its three semaphores, stop while building, rebuilds after a lost
-#   context, the road buffers built on it).
+#   context, the road buffers built on it);
+# - the satellite squares (squares stored on a download thread, their
+#   completions handed to the ticking thread by a deferred call).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 build="${BUILD_DIR:-$root/build}-tsan-wayline"
@@ -36,7 +38,7 @@ areas+=";Src/Engine/MapRes;Src/Engine/Utils;Src/Engine/QTMap;Src/Engine/Managers
 # The label manager lives in the engine, which needs the start-up and its layers.
 areas+=";Src/Platform/CVG;Src/Platform/ImageFiles;Src/Platform/Database;Src/Platform/Internet;Src/Platform/Startup"
 areas+=";Src/Engine/Navigation;Src/Engine/Gps;Src/Icon"
-areas+=";Src/TTS;Src/Engine/StringRes;Src/Sound"
+areas+=";Src/TTS;Src/Engine/StringRes;Src/Sound;Src/Engine/MapRes/WorldMap"
 if [ ! -f "$build/build.ninja" ] || ! grep -qF "$areas" "$build/CMakeCache.txt"; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DENABLE_TSAN=ON -DBUILD_PICTORN=OFF -DBUILD_FLASHFERRY=OFF -DBUILD_HANDSIGHT=OFF \
@@ -45,7 +47,7 @@ fi
 jobs=$(nproc); [ "$jobs" -gt 6 ] && jobs=6
 cmake --build "$build" -j "$jobs" --target wayline_routing_tests wayline_trellis_tests wayline_periphery_tests wayline_qtmap_tests \
   wayline_searchcommon_tests wayline_labelmgr_tests wayline_sound_tests wayline_augreal_tests wayline_offboard_tests wayline_tile_cache_tests \
-  wayline_mapres_tests wayline_location_tests
+  wayline_mapres_tests wayline_location_tests wayline_worldmap_tests
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
 # Some kernels randomise the address space more than ThreadSanitizer's
 # layout allows; run without randomisation when that is possible.
@@ -85,4 +87,5 @@ run_gtest online-replies wayline_offboard_tests 'OnlineSearchReplyTest.ResultsRe
 run_gtest tile-cache wayline_tile_cache_tests 'TileCacheTest.*'
 run_gtest vbo-thread wayline_mapres_tests 'VBOThreadTest.*:LinksVBOTest.RenderLinks*'
 run_gtest location-engine wayline_location_tests 'EngineOnTownTest.*'
+run_gtest satellite-squares wayline_worldmap_tests 'SatSquaresTest.*'
 exit $status

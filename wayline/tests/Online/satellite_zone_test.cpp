@@ -2,6 +2,7 @@
 // the satellite square cache, and read back from them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include "Engine/MapRes/WorldMap/SatZoneFiles.h"
 #include "Engine/Utils/HTTPOffboardDownloadSatellite.h"
 #include "online_fixture.h"
+#include "support/sat_layer.h"
 
 namespace {
 
@@ -34,6 +36,7 @@ class SatelliteZoneTest : public OnlineTest {
     tq7PWString folder;
     folder.AssignUTF8(dir.c_str());
     ASSERT_TRUE(cache.Init(&zones, folder.GetString()));
+    cache.SetHost(&layer);
     GoOnline();
     host.squares = &cache;
     host.addresses[2] = {server->Base()};
@@ -45,6 +48,7 @@ class SatelliteZoneTest : public OnlineTest {
   }
   std::string dir;
   CSatQTreeZones zones;
+  wayline_test::RecordingLayer layer;
   TSatSquareCache cache;
 };
 
@@ -61,7 +65,10 @@ TEST_F(SatelliteZoneTest, DownloadedSquaresAreReadFromTheirZoneFile) {
   TReqTilesList keys;
   for (uint64 k : {a, b, missing}) keys.push_back(k);
   ASSERT_TRUE(offboard->DownloadSatellite(keys, &host.statistics));
-  ASSERT_TRUE(TickUntil([&] { return cache.WriteHandles() == 0 && cache.TakeCompletions().size() > 0; }));
+  // The stored squares' completions reach the ticking thread.
+  auto cleared = [&](uint64 k) { return std::find(layer.cleared.begin(), layer.cleared.end(), k) != layer.cleared.end(); };
+  ASSERT_TRUE(TickUntil([&] { return cache.WriteHandles() == 0 && cleared(a) && cleared(b); }));
+  EXPECT_FALSE(layer.broadcasts.empty());
   ASSERT_TRUE(TickUntil([&] { return cache.IsSquareStored(missing); }));
 
   std::vector<uint8> bytes;

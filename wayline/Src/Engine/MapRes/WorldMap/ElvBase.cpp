@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "Engine/MapRes/WorldMap/ScratchScope.h"
 #include "Platform/Logger.h"
 #include "Platform/Streams/MemStream.h"
 #include "Platform/System.h"
@@ -10,26 +11,6 @@
 
 namespace {
 const uint32 kHeightMask = 0x3FFF;
-
-// The calling thread's whole scratch buffer, given back on scope end.
-class TWorkArea {
- public:
-  explicit TWorkArea(uint32 needed) {
-    void* ptr = nullptr;
-    tq7Platform::AcquireScratchBuffer(m_handle, ptr, 0);
-    if (ptr && tq7Platform::GetScratchBufferSize(0) >= needed) m_pData = static_cast<uint8*>(ptr);
-  }
-  ~TWorkArea() {
-    if (m_handle != TQ7_SCRATCH_NONE) tq7Platform::ReleaseScratchBuffer(m_handle);
-  }
-  TWorkArea(const TWorkArea&) = delete;
-  TWorkArea& operator=(const TWorkArea&) = delete;
-  uint8* Data() const { return m_pData; }
-
- private:
-  tq7PScratchHandle m_handle = TQ7_SCRATCH_NONE;
-  uint8* m_pData = nullptr;
-};
 
 // The sequence area holds every sample of the tile.
 uint32 SequenceBytes(uint32 n) { return 2 * n * n; }
@@ -138,7 +119,7 @@ bool CElvBase::TRecord::Read(tq7PStream& stream) {
 
   const uint32 n = m_pOwner->GetTileSize();
   if (!TileSizeOk(n)) return false;
-  TWorkArea area(kMaxPackedSize + SequenceBytes(n));
+  TScratchScope area(0, kMaxPackedSize + SequenceBytes(n));
   if (!area.Data()) return false;
   uint16 packedSize;
   if (stream.ReadUInt16(&packedSize) != 1) return false;
@@ -167,7 +148,7 @@ bool CElvBase::TRecord::Compress() {
   const uint32 n = m_pOwner->GetTileSize();
   if (!TileSizeOk(n)) return false;
   const uint32 sequenceBytes = SequenceBytes(n);
-  TWorkArea area(sequenceBytes + 2 * kMaxPackedSize);
+  TScratchScope area(0, sequenceBytes + 2 * kMaxPackedSize);
   if (!area.Data()) return false;
   if (!m_pHeights || m_nHeights != n * n || m_Header.m_nStepShift > kMaxStepShift) return false;
   m_Packer.SetSignedCounts(m_Header.m_nMinHeight < 0);

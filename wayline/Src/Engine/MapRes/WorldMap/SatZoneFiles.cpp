@@ -1,12 +1,16 @@
 #include "Engine/MapRes/WorldMap/SatZoneFiles.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
 
+#include "Engine/MapRes/WorldMap/ScratchScope.h"
 #include "Platform/Files/FileUtils.h"
 #include "Platform/Logger.h"
 #include "Platform/System.h"
+#include "Platform/TQ7Platform.h"
+#include "Platform/Timers.h"
 
 namespace {
 void Raise(int32 type, int32 code) { TQ7_RAISE(type, code, u"Engine/MapRes/WorldMap/SatZoneFiles"); }
@@ -35,6 +39,7 @@ bool ParseWord(const wchar* from, const wchar* to, uint32& value) {
 TSatSquareCache::TSatSquareCache() : m_Cache(this) {}
 
 TSatSquareCache::~TSatSquareCache() {
+  tq7PEmulTimer::CancelCalls(this);
   Close();
   for (auto& h : m_Handles) delete h.second;
   for (THandle* h : m_FreeHandles) delete h;
@@ -189,20 +194,21 @@ bool TSatSquareCache::IsSquareStored(uint64 key) {
   return GetSquareOffset(index, *ref) != kNotStored;
 }
 
-TSatSquareCache::TReadResult TSatSquareCache::ReadSquareBytes(uint64 key, std::vector<uint8>& image) {
-  image.clear();
+TSatSquareCache::TReadResult TSatSquareCache::OpenRecord(uint64 key, tq7PBinFile*& f, uint32& n) {
+  f = nullptr;
+  n = 0;
   uint64 zone;
   uint32 index;
   if (!m_pZones || !m_pZones->GetZoneKey(key, zone, index)) return kNoZone;
   TSatZonePtr* ref = LookupZone(zone);
-  tq7PBinFile* f = ref ? GetZoneStream(zone, *ref) : nullptr;
-  if (!f) return kNoZone;
+  if (!ref) return kNoZone;
+  f = GetZoneStream(zone, *ref);
+  if (!f) return kNoStream;
   const uint32 position = GetSquareOffset(index, *ref);
   if (position == kNotStored) return kNotInZone;
   uint64 stored = 0;
-  uint32 n = 0;
   const uint64 fileSize = f->GetSize();
-  if (position < HeaderSize(zone) || !f->Seek(position, 0) || f->ReadUInt64(&stored) != 1 || f->ReadUInt32(&n) != 1) {
+  if (position < HeaderSize(zone) || !f->Seek(position, 0) || f->ReadUInt64(&stored) != 1) {
     Raise(7, 1);
     return kBroken;
   }
@@ -211,11 +217,20 @@ TSatSquareCache::TReadResult TSatSquareCache::ReadSquareBytes(uint64 key, std::v
     return kBroken;
   }
   // The size comes from the file: it must lie inside it.
-  if (uint64(position) + kRecordHeader + n > fileSize) {
+  if (f->ReadUInt32(&n) != 1 || uint64(position) + kRecordHeader + n > fileSize) {
     Raise(7, 3);
     return kBroken;
   }
-  if (n == 0) return kEmpty;
+  return n == 0 ? kEmpty : kRead;
+}
+
+TSatSquareCache::TReadResult TSatSquareCache::ReadSquareBytes(uint64 key, std::vector<uint8>& image) {
+  image.clear();
+  tq7PBinFile* f;
+  uint32 n;
+  const TReadResult r = OpenRecord(key, f, n);
+  if (r == kNoStream) return kNoZone;
+  if (r != kRead) return r;
   image.resize(n);
   if (f->Read(image.data(), n) != n) {
     image.clear();
@@ -469,4 +484,125 @@ bool TSatSquareCache::CanDeleteFile(const tq7PWString& name, bool* cont) {
 uint32 TSatSquareCache::HandleReferences(uint64 zone) const {
   auto it = m_Handles.find(zone);
   return it == m_Handles.end() ? 0 : uint32(it->second->squares.size());
+}
+
+bool TSatSquareCache::ReadSquare(TSatSquare& square, bool& ready) {
+  ready = false;
+  TSatSquareData* data = square.pData;
+  const uint32 mode = m_pHost ? m_pHost->GetModeBits() : uint32(ISatSquareHost::kImages);
+  if (!data) return false;
+  TQ7_ASSERT_TEXT(data->nTexIndex == ISatTextures::kNoTexture, "Square.pData->nTexIndex == TQ7UINT_MAX");
+  tq7PBinFile* f;
+  uint32 n;
+  switch (OpenRecord(square.nKey, f, n)) {
+    case kNoZone:
+      // Terrain of the detailed levels needs no imagery of its own.
+      ready = (mode & ISatSquareHost::kTerrain) && m_pHost && m_pHost->GetLevel() >= 11;
+      return true;
+    case kNotInZone:
+      return true;
+    case kNoStream:
+      Raise(7, 0);
+      break;
+    case kEmpty:
+    case kRead:
+      if (!(mode & ISatSquareHost::kImages)) {
+        if (n == 0 || f->Skip(n)) {
+          ready = true;
+          return true;
+        }
+        Raise(7, 10);
+        break;
+      }
+      if (n == 0) {
+        square.nFlags |= TSatSquare::kNoImage;
+        ready = true;
+        return true;
+      } else {
+        // The image is read into a free half of the scratch buffer; one that
+        // does not fit is a read error.
+        const uint32 half = tq7Platform::GetScratchBufferSize(1);
+        TQ7_ASSERT_TEXT(half > n, "tq7GetThreadWorkBuffSizeH() > nImgSize");
+        TScratchScope buffer(1);
+        uint8* bytes = buffer.Data();
+        if (half <= n || !bytes || f->Read(bytes, n) != n) {
+          Raise(7, 4);
+          break;
+        }
+        if (data->Image.LoadJPGFromMemory(bytes, n, 1, 16, 1, 1)) {
+          data->nWidth = uint32(data->Image.GetWidth());
+          data->nHeight = uint32(data->Image.GetHeight());
+          ready = true;
+          return true;
+        }
+        data->Image.Destroy();
+        if (data->nTexIndex != ISatTextures::kNoTexture && m_pHost) m_pHost->DeleteTexture(data->nTexIndex);
+        data->nTexIndex = ISatTextures::kNoTexture;
+        data->Mesh.Reset();
+        Raise(9, 6);
+      }
+      break;
+    case kBroken:
+      break;
+  }
+  TQ7_LOG(TQ7_LOG_ERROR, "Error loading satellite data square %u_%u ( Err %d )", uint32(square.nKey >> 32),
+          uint32(square.nKey), LastCode());
+  ready = false;
+  return false;
+}
+
+void TSatSquareCache::ScheduleCompletion() {
+  tq7PEmulTimer::CallLater(0, tq7std::procedure<void>(this, &TSatSquareCache::ProcessCompleted));
+}
+
+void TSatSquareCache::ApplyCompletion(const TCompletion& c, recti& changed) {
+  if (!c.cancelled) {
+    // The zone's file has grown (or was made): a bound read stream is closed
+    // so that the next read opens the file again.
+    m_Missing.erase(c.zone);
+    TSatZonePtr* ref = LookupZone(c.zone);
+    if (ref) {
+      ReleaseZoneStream(*ref);
+    } else if (m_bOpen) {
+      TCache::TEntry* out = nullptr;
+      m_Cache.LoadZone(c.zone, out);
+    }
+  }
+  if (!m_pHost) return;
+  m_pHost->ClearPending(c.key);
+  if (!c.cancelled) {
+    if (c.image == 0 && (m_pHost->GetModeBits() & ISatSquareHost::kTerrain)) m_pHost->RemoveElvHeader(c.key);
+    const recti r = CSatQTreeZones::SquareRect(c.key, 0);
+    if (changed.Width() == 0 || changed.Height() == 0) {
+      changed = r;
+    } else {
+      changed = recti(std::min(changed.left, r.left), std::min(changed.top, r.top), std::max(changed.right, r.right),
+                      std::max(changed.bottom, r.bottom));
+    }
+  }
+  m_pHost->SetRedrawFlags(3);
+}
+
+void TSatSquareCache::ProcessCompleted() {
+  // The records are taken in rounds of what fits in the scratch buffer.
+  TScratchScope buffer(0);
+  TCompletion* list = reinterpret_cast<TCompletion*>(buffer.Data());
+  const uint32 room = list ? tq7Platform::GetScratchBufferSize(0) / uint32(sizeof(TCompletion)) : 0;
+  TCompletion one;
+  if (!room) list = &one;
+  recti changed;
+  for (;;) {
+    uint32 n = 0;
+    {
+      tq7PAutoLock lock(m_locks[2]);
+      n = uint32(std::min<size_t>(m_Completions.size(), room ? room : 1));
+      std::copy(m_Completions.begin(), m_Completions.begin() + n, list);
+      m_Completions.erase(m_Completions.begin(), m_Completions.begin() + n);
+    }
+    if (n == 0) break;
+    for (uint32 i = 0; i < n; ++i) ApplyCompletion(list[i], changed);
+  }
+  if (m_pHost && changed.Width() != 0 && changed.Height() != 0) m_pHost->BroadcastChangedArea(changed);
+  if (m_bStorageFull && m_pHost) m_pHost->CleanUpStorage();
+  m_bStorageFull = false;
 }

@@ -19,6 +19,7 @@
 #include <map>
 #include <vector>
 
+#include "Engine/MapRes/WorldMap/SatSquareData.h"
 #include "Engine/MapRes/WorldMap/SatZones.h"
 #include "Engine/Standins/SatelliteSquares.h"
 #include "Engine/Utils/OnlineDataStorage.h"
@@ -43,6 +44,27 @@ struct TSatZoneData {
   uint64 m_nStamp = 0;            // last use; 0 = least recently used
 };
 
+// What the square cache needs of the satellite layer and its scene, on the
+// engine's thread.
+class ISatSquareHost : public ISatTextures {
+ public:
+  enum : uint32 { kTerrain = 1, kImages = 2 };
+  // The layer's mode bits (kTerrain, kImages) and its current level.
+  virtual uint32 GetModeBits() = 0;
+  virtual int32 GetLevel() = 0;
+  // A requested square arrived or failed: it is no longer pending.
+  virtual void ClearPending(uint64 key) = 0;
+  virtual void RemoveElvHeader(uint64 key) = 0;
+  virtual void SetRedrawFlags(uint32 flags) = 0;
+  // The map services are told of the changed area; false without a client.
+  virtual bool BroadcastChangedArea(const recti& area) = 0;
+  // The online storage is full: it switches to its clean-up.
+  virtual void CleanUpStorage() = 0;
+
+ protected:
+  ~ISatSquareHost() {}
+};
+
 class TSatSquareCache : public tq7Alloc,
                         public TZoneCacheObserver<uint64, uint32, TSatZonePtr>,
                         public ISatelliteSquareCache,
@@ -65,7 +87,7 @@ class TSatSquareCache : public tq7Alloc,
     bool cancelled;
   };
   // The outcome of reading a square's record.
-  enum TReadResult { kRead = 0, kNoZone, kNotInZone, kEmpty, kBroken };
+  enum TReadResult { kRead = 0, kNoZone, kNotInZone, kEmpty, kBroken, kNoStream };
 
   TSatSquareCache();
   ~TSatSquareCache() override;
@@ -88,12 +110,24 @@ class TSatSquareCache : public tq7Alloc,
                      int32 final) override;
   void CancelSquare(uint64 key, uint32 failed);
   void SquareFailed(uint64 key, TDataType) override { CancelSquare(key, 0); }
-  // The squares' completions reach the timer thread through the square
-  // cache's completion step; until then they are only collected.
-  void EndBatch() override {}
+  // The end of a batch of the download (HTTP thread).
+  void EndBatch() override { ScheduleCompletion(); }
   // Takes the collected completions (lock 2) on the engine's thread; the
   // zones of stored squares are no longer counted as missing.
   std::vector<TCompletion> TakeCompletions();
+
+  // The loaded squares' side (engine thread). The host must outlive the
+  // cache's pending completion calls.
+  void SetHost(ISatSquareHost* host) { m_pHost = host; }
+  // Reads the stored square into its acquired data: decoded while images are
+  // shown, else skipped. ready tells whether the square can be drawn. False
+  // only on a read or decode error (logged).
+  bool ReadSquare(TSatSquare& square, bool& ready);
+  // Posts ProcessCompleted to the thread that ticks the engine (any thread).
+  void ScheduleCompletion();
+  // Applies the collected completions: pending states cleared, reopened
+  // zones, redraws and one broadcast of the changed area.
+  void ProcessCompleted();
 
   // The clean-up request of the online data storage: notMine stays true for
   // names that are not zone files; true when the file was deleted.
@@ -156,6 +190,10 @@ class TSatSquareCache : public tq7Alloc,
   // header) and gives its reference back.
   void AbandonHandle(uint64 zone, uint64 key);
   bool WriteTableEntry(THandle& h, uint32 index, uint32 value);
+  // Finds the square's record; with kRead or kEmpty the stream stands at the
+  // image bytes, n of them, which lie inside the file.
+  TReadResult OpenRecord(uint64 key, tq7PBinFile*& f, uint32& n);
+  void ApplyCompletion(const TCompletion& c, recti& changed);
   void AddCompletion(const TCompletion& c);
 
   TCache m_Cache;
@@ -168,5 +206,6 @@ class TSatSquareCache : public tq7Alloc,
   std::vector<THandle*> m_FreeHandles;
   std::vector<TCompletion> m_Completions;
   bool m_bStorageFull = false;
+  ISatSquareHost* m_pHost = nullptr;
   tq7PCriticalSection m_locks[3];
 };

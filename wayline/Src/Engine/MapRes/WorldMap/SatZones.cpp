@@ -28,3 +28,12 @@ bool CSatQTreeZones::GetZoneKey(uint64 key, uint64& zone, uint32& index) const {
   index = coarser * (1u << (2 * (d + 1))) + ((y & m) << d) + (x & m);
   return true;
 }
+
+recti CSatQTreeZones::SquareRect(uint64 key, int64 offset) {
+  uint32 x, y, level;
+  SplitKey(key, x, y, level);
+  const int64 s = SquareSize(level);
+  auto edge = [s](uint32 n) { return (s * int64(n) + 32768) >> 16; };
+  return recti(int32(edge(x) + kWorldLeft + offset), int32(edge(y) + kWorldTop), int32(edge(x + 1) + kWorldLeft + offset),
+               int32(edge(y + 1) + kWorldTop));
+}

@@ -4,6 +4,7 @@
 // with all its descendants down to the group's last level, and it is kept
 // in one zone file, deepest level first.
 #pragma once
+#include "Platform/Imaging/Vector.h"
 #include "Platform/TQ7Types.h"
 
 class CSatQTreeZones {
@@ -12,6 +13,11 @@ class CSatQTreeZones {
     uint32 first, last, squares;
   };
   enum : uint32 { kGroups = 4, kMaxLevel = 18 };
+  // The square grid's world rectangle in map units: level L has 6 x 2^L
+  // columns from the west edge and 3 x 2^L rows from the south edge.
+  enum : int64 { kWorldLeft = -18000000, kWorldTop = -9000000, kWorldRight = 18003840, kWorldBottom = 9001920 };
+  static constexpr int64 kWorldWidth = kWorldRight - kWorldLeft;
+  static constexpr int64 kWorldHeight = kWorldBottom - kWorldTop;
 
   CSatQTreeZones();
 
@@ -24,6 +30,14 @@ class CSatQTreeZones {
     level = uint32(key >> 58);
   }
   static uint32 LevelOf(uint64 key) { return uint32(key >> 58); }
+
+  // The side of a level's squares in 16.16 map units (0 past the deepest level).
+  static int64 SquareSize(uint32 level) {
+    return level > kMaxLevel ? 0 : (kWorldWidth * 65536) / (int64(6) << level);
+  }
+  // The square's rectangle in map units, moved east by offset (0, or minus
+  // or plus one world width for the wrapped copies).
+  static recti SquareRect(uint64 key, int64 offset);
 
   // Squares per zone of every group and their largest value.
   void ComputeZoneSizes();
