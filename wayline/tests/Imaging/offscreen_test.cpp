@@ -42,7 +42,8 @@ TEST_F(OffscreenTest, SecondIdenticalCreateKeepsPixelsAndAllocatesNothing) {
 TEST_F(OffscreenTest, CreateRefusesImpossibleSizes) {
   struct Case {
     int32 w, h, depth;
-  } cases[] = {{-1, 4, 32}, {4, -1, 32}, {100000, 100000, 32}, {0x40000000, 2, 32}, {4, 4, 0}, {4, 4, 33}};
+  } cases[] = {{-1, 4, 32}, {4, -1, 32}, {100000, 100000, 32}, {0x40000000, 2, 32}, {4, 4, 0}, {4, 4, 33},
+               {0x7FFFFFFF, 0x7FFFFFFF, 32}, {0x7FFFFFF0, 0x40000000, 24}};
   for (const Case& c : cases) {
     O img;
     ClearError();

@@ -173,11 +173,12 @@ bool tq7POffscreen::Create(int32 width, int32 height, int32 depth, int32 colorTy
   }
   int64 row = RowBytes(width, depth);
   if (alignment > 1 && row % alignment) row += alignment - row % alignment;
-  int64 exact = row * height;
-  if (exact > int64(kMaxPixelBytes)) {
+  // Rows of up to 2^33 bytes times 2^31 rows would overflow the product.
+  if (height > 0 && row > int64(kMaxPixelBytes) / height) {
     TQ7_RAISE(9, 0, kFile);
     return false;
   }
+  int64 exact = row * height;
   if (!Allocate(width, height, depth, colorType, alignment, true)) return false;
   TQ7_ASSERT(m_hBitmap == NULL);
   m_pBits = static_cast<uint8*>(TQ7Realloc(m_pBits, uint32(exact)));
