@@ -57,6 +57,7 @@
 #include "vision_libraries.h"
 #include "vbf_Detector.h"
 #include "vbf_FixedFeatures.h"
+#include "vbf_LocalScanner.h"
 #include "vpf_SatDetector.h"
 #include "ets_Alts.h"
 #include "vfr_FaceFinder.h"
@@ -532,6 +533,16 @@ void FilledObjects() {
   bitDetector.bitParamE = bitParams;
   bitDetector.refGraphE = graph;
   Written("filled-bit-scan-detector", bitDetector);
+  vbf_LocalScanner localScanner;
+  localScanner.patchWidthE = 6;
+  localScanner.patchHeightE = 5;
+  localScanner.scaleExpE = 2;
+  Written("filled-local-scanner", localScanner);
+  vbf_LocalScanInfo scanInfo;
+  scanInfo.reset();
+  scanInfo.add(4, 0.5f);
+  scanInfo.add(9, 0.25f);
+  Written("filled-local-scan-info", scanInfo);
 
   // a summed-area-table detector: one rectangle filter in two roll steps with a roll estimator
   vpf_RectFeature rect;

@@ -11,6 +11,7 @@
 #include "vbf_Detector.h"
 #include "vbf_FixedFeatures.h"
 #include "vbf_Init.h"
+#include "vbf_LocalScanner.h"
 #include "vbf_fixtures.h"
 #include "vpf_Init.h"
 #include "vpf_SatDetector.h"
@@ -114,6 +115,17 @@ namespace
 		scanL.patchWidthE = 10;
 		scanL.patchHeightE = 12;
 		sL.push_back( held( scanL ) );
+		vbf_LocalScanner localL;
+		localL.patchWidthE = 6;
+		localL.patchHeightE = 5;
+		localL.scaleExpE = 1;
+		sL.push_back( held( localL ) );
+		vbf_LocalScanInfo infoL;
+		infoL.reset();
+		infoL.add( 4, 0.5f );
+		infoL.add( 9, 0.25f );
+		infoL.levelsE = 2;
+		sL.push_back( held( infoL ) );
 		vbf_ScanDetector detL;
 		ebs_ObjectArr featuresL, paramsL;
 		featuresL.append() = casL;
@@ -197,6 +209,26 @@ namespace
 			sL.assignImage( imgL, vbf_BitParam() );
 			while( sL.next( 1 ) ) {}
 			while( sL.nextScale() ) {}
+			return;
+		}
+		if( objA.isKindOf( vbf_classId( vbf_LocalScanner_ID ) ) )
+		{
+			vbf_LocalScanner& sL = static_cast< vbf_LocalScanner& >( objA );
+			sL.assignImage( imgL, vbf_BitParam() );
+			do
+				while( sL.next() ) {}
+			while( sL.nextPhase() );
+			return;
+		}
+		if( objA.isKindOf( vbf_classId( vbf_LocalScanInfo_ID ) ) )
+		{
+			vbf_LocalScanInfo& iL = static_cast< vbf_LocalScanInfo& >( objA );
+			vbf_LocalScanner sL;
+			sL.patchWidthE = sL.patchHeightE = 4;
+			sL.assignImage( imgL, vbf_BitParam() );
+			for( int32 kL = 0; kL < iL.idxArrE.size(); kL++ ) iL.set( 1, kL, 0.5f );
+			iL.update( 1, sL );
+			iL.score();
 			return;
 		}
 		if( objA.isKindOf( vpf_classId( vpf_ScanDetector_ID ) ) )
