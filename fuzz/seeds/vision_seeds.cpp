@@ -69,6 +69,7 @@
 #include "vlf_Hits.h"
 #include "vin_TileMerge.h"
 #include "vin_Tracers.h"
+#include "vlf_TiledDetector.h"
 #include "vlf_TracerRevisor.h"
 #include "vin_Int8Layers.h"
 
@@ -782,6 +783,17 @@ void FilledObjects() {
   tileMerge8.actIndexE = 0;
   tileMerge8.optimizedTilingE = false;
   Written("filled-tile-merge-int8-tracer", tileMerge8);
+  // a tiled detector scanning with the tile-merge tracer and refining with the network tracer
+  vlf_TiledDetector tiled;
+  vlf_Specs tiledSpecs;
+  tiledSpecs.refDistanceE.valueE = 8.0f;
+  tileMerge.specsRefE = tiledSpecs;
+  tiled.scanTracerE = tileMerge;
+  tiled.localTracerE = netTracer;
+  tiled.tileSizeE = vlf_PatchSize(4, 4);
+  tiled.setRollRange(-45.0f, 180.0f);
+  tiled.globalLoggerE.collectDistanceE = 5.0f;
+  Written("filled-tiled-detector", tiled);
 }
 
 }  // namespace
