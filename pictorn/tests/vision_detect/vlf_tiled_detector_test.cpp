@@ -11,7 +11,9 @@
 #include "detect_fakes.h"
 #include "ets_Shapes.h"
 #include "vin_Init.h"
+#include "vin_Layers.h"
 #include "vin_Tracers.h"
+#include "vcf_fixtures.h"
 #include "vlf_Init.h"
 #include "vlf_TiledDetector.h"
 #include "vision_test_util.h"
@@ -327,6 +329,51 @@ TEST_F( VlfTiledDetectorTest, ScaleRangeFollowsTheDistances )
 	// changes within 0.1 keep the stored range
 	dL.setRange( 5.05f, 10.05f );
 	EXPECT_EQ( dL.minDistanceE, 5.0f );
+}
+
+TEST_F( VlfTiledDetectorTest, AMatchedFilterNetworkFindsTheIconAsScanTracer )
+{
+	// one full layer whose weight image is the icon, less its mean, at unit length: at the icon the
+	// output is the template's length in the network's input scale, on the quiet background about 0
+	vin_FullLayer netL;
+	netL.fAreaE = vin_ImageSize( 24, 24 );
+	netL.rAreaE = vin_ImageSize( 1, 1 );
+	netL.weightImageArrE.size( 1 );
+	netL.weightImageArrE[ 0 ].size( 24, 24, 0.0f );
+	double meanL = 0.0, normL = 0.0;
+	for( int32 iL = 0; iL < 576; iL++ ) meanL += vcf_fixtures::icon( iL % 24, iL / 24 ) / 576.0;
+	for( int32 iL = 0; iL < 576; iL++ ) normL += ( vcf_fixtures::icon( iL % 24, iL / 24 ) - meanL ) * ( vcf_fixtures::icon( iL % 24, iL / 24 ) - meanL );
+	normL = std::sqrt( normL );
+	for( int32 iL = 0; iL < 576; iL++ ) netL.weightImageArrE[ 0 ].data()[ iL ] = float( ( vcf_fixtures::icon( iL % 24, iL / 24 ) - meanL ) / normL );
+	const float peakL = float( 0.0078 * normL );
+
+	vlf_Specs specsL;
+	specsL.refDistanceE.valueE = 8.0f;
+	for( bool int8L : { false, true } )
+	{
+		SCOPED_TRACE( int8L ? "int8" : "float" );
+		vin_NetTracer tracerL;
+		if( int8L ) tracerL.netE = *netL.convertToInt8().ptr();
+		else tracerL.netE = netL;
+		tracerL.actIndexE = 0;
+		tracerL.rejThrE = 0.6f * peakL;
+		tracerL.specsRefE = specsL;
+		vlf_TiledDetector dL;
+		dL.scanTracerE = tracerL;
+		dL.localTracerE = tracerL;
+		dL.tileSizeE = vlf_PatchSize( 2, 2 );
+		dL.minDistanceE = 8.0f;
+		dL.patchWidthE = dL.patchHeightE = 24;
+		dL.localLoggerE.collectDistanceE = 6.0f;
+		dL.globalLoggerE.collectDistanceE = 30.0f;
+		// the icon at scale 2 with its top-left corner at ( 30, 20 )
+		vde_DetInfoArr infoL;
+		ASSERT_EQ( dL.process( vcf_fixtures::iconPicture(), infoL ), 1 );
+		EXPECT_GT( infoL[ 0 ].act, 0.0f );
+		EXPECT_NEAR( infoL[ 0 ].uls.x, 30.0f, 3.0f );
+		EXPECT_NEAR( infoL[ 0 ].uls.y, 20.0f, 3.0f );
+		EXPECT_NEAR( std::log2( infoL[ 0 ].uls.z ), 1.0f, 0.3f );
+	}
 }
 
 TEST_F( VlfTiledDetectorTest, GlobalDistanceAndRefusals )
