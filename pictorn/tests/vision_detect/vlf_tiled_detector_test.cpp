@@ -333,8 +333,8 @@ TEST_F( VlfTiledDetectorTest, ScaleRangeFollowsTheDistances )
 
 TEST_F( VlfTiledDetectorTest, AMatchedFilterNetworkFindsTheIconAsScanTracer )
 {
-	// one full layer whose weight image is the icon, less its mean, at unit length: at the icon the
-	// output is the template's length in the network's input scale, on the quiet background about 0
+	// one full layer whose weight image is the icon less its mean, scaled so that the output at the
+	// icon is 0.5 (inside the int8 range) and about 0 on the quiet background
 	vin_FullLayer netL;
 	netL.fAreaE = vin_ImageSize( 24, 24 );
 	netL.rAreaE = vin_ImageSize( 1, 1 );
@@ -344,8 +344,10 @@ TEST_F( VlfTiledDetectorTest, AMatchedFilterNetworkFindsTheIconAsScanTracer )
 	for( int32 iL = 0; iL < 576; iL++ ) meanL += vcf_fixtures::icon( iL % 24, iL / 24 ) / 576.0;
 	for( int32 iL = 0; iL < 576; iL++ ) normL += ( vcf_fixtures::icon( iL % 24, iL / 24 ) - meanL ) * ( vcf_fixtures::icon( iL % 24, iL / 24 ) - meanL );
 	normL = std::sqrt( normL );
-	for( int32 iL = 0; iL < 576; iL++ ) netL.weightImageArrE[ 0 ].data()[ iL ] = float( ( vcf_fixtures::icon( iL % 24, iL / 24 ) - meanL ) / normL );
-	const float peakL = float( 0.0078 * normL );
+	// the network sees ( pixel - 128 ) x 0.0078
+	const double scaleL = 0.5 / ( 0.0078 * normL * normL );
+	for( int32 iL = 0; iL < 576; iL++ ) netL.weightImageArrE[ 0 ].data()[ iL ] = float( ( vcf_fixtures::icon( iL % 24, iL / 24 ) - meanL ) * scaleL );
+	const float peakL = 0.5f;
 
 	vlf_Specs specsL;
 	specsL.refDistanceE.valueE = 8.0f;
@@ -369,7 +371,8 @@ TEST_F( VlfTiledDetectorTest, AMatchedFilterNetworkFindsTheIconAsScanTracer )
 		// the icon at scale 2 with its top-left corner at ( 30, 20 )
 		vde_DetInfoArr infoL;
 		ASSERT_EQ( dL.process( vcf_fixtures::iconPicture(), infoL ), 1 );
-		EXPECT_GT( infoL[ 0 ].act, 0.0f );
+		// a found cluster, not the fallback at -1
+		EXPECT_GE( infoL[ 0 ].act, 0.0f );
 		EXPECT_NEAR( infoL[ 0 ].uls.x, 30.0f, 3.0f );
 		EXPECT_NEAR( infoL[ 0 ].uls.y, 20.0f, 3.0f );
 		EXPECT_NEAR( std::log2( infoL[ 0 ].uls.z ), 1.0f, 0.3f );
