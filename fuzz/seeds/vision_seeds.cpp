@@ -57,6 +57,8 @@
 #include "vision_libraries.h"
 #include "vbf_Detector.h"
 #include "vbf_FixedFeatures.h"
+#include "vbf_LocalDetector.h"
+#include "vbf_LocalScanner.h"
 #include "vpf_SatDetector.h"
 #include "ets_Alts.h"
 #include "vfr_FaceFinder.h"
@@ -68,6 +70,7 @@
 #include "vlf_Hits.h"
 #include "vin_TileMerge.h"
 #include "vin_Tracers.h"
+#include "vlf_TiledDetector.h"
 #include "vlf_TracerRevisor.h"
 #include "vin_Int8Layers.h"
 
@@ -532,6 +535,47 @@ void FilledObjects() {
   bitDetector.bitParamE = bitParams;
   bitDetector.refGraphE = graph;
   Written("filled-bit-scan-detector", bitDetector);
+  vbf_LocalScanner localScanner;
+  localScanner.patchWidthE = 6;
+  localScanner.patchHeightE = 5;
+  localScanner.scaleExpE = 2;
+  Written("filled-local-scanner", localScanner);
+  vbf_LocalScanInfo scanInfo;
+  scanInfo.reset();
+  scanInfo.add(4, 0.5f);
+  scanInfo.add(9, 0.25f);
+  Written("filled-local-scan-info", scanInfo);
+  // node detectors over the graph with the 2 x 8 pattern per node, one level and two
+  vbf_LocalScanDetector nodeDetector;
+  nodeDetector.patchWidthE = 2;
+  nodeDetector.patchHeightE = 8;
+  nodeDetector.scanWidthE = nodeDetector.scanHeightE = 4;
+  nodeDetector.refGraphE = graph;
+  ebs_ObjectArr nodeFeatures;
+  for (int32 i = 0; i < graph.nodeCount(); i++) {
+    nodeDetector.nodesE.append(ets_Float2DVec(graph.node(i).posE.x, graph.node(i).posE.y));
+    nodeDetector.nodeNamesE.push_back(ebs_String(i == 1 ? "-" : "node"));
+    nodeDetector.nodeLabelsE.push_back(ebs_String("label"));
+    nodeFeatures.append() = full;
+  }
+  nodeDetector.featureArrE = nodeFeatures;
+  nodeDetector.bitParamE = vbf_BitParam(1, 0);
+  Written("filled-local-scan-detector", nodeDetector);
+  vbf_AdvancedLocalScanDetector advancedNodes;
+  advancedNodes.patchWidthE = 2;
+  advancedNodes.patchHeightE = 8;
+  advancedNodes.refGraphE = graph;
+  advancedNodes.nodesE = nodeDetector.nodesE;
+  advancedNodes.nodeNamesE = nodeDetector.nodeNamesE;
+  advancedNodes.nodeLabelsE = nodeDetector.nodeLabelsE;
+  ebs_ObjectArr nodeLevels;
+  nodeLevels.append() = nodeFeatures;
+  nodeLevels.append() = nodeFeatures;
+  advancedNodes.featureArrE = nodeLevels;
+  advancedNodes.bitParamE = bitParams;
+  advancedNodes.sequentialFilterE = true;
+  advancedNodes.outlierDistanceE = 2.0f;
+  Written("filled-advanced-local-scan-detector", advancedNodes);
 
   // a summed-area-table detector: one rectangle filter in two roll steps with a roll estimator
   vpf_RectFeature rect;
@@ -771,6 +815,17 @@ void FilledObjects() {
   tileMerge8.actIndexE = 0;
   tileMerge8.optimizedTilingE = false;
   Written("filled-tile-merge-int8-tracer", tileMerge8);
+  // a tiled detector scanning with the tile-merge tracer and refining with the network tracer
+  vlf_TiledDetector tiled;
+  vlf_Specs tiledSpecs;
+  tiledSpecs.refDistanceE.valueE = 8.0f;
+  tileMerge.specsRefE = tiledSpecs;
+  tiled.scanTracerE = tileMerge;
+  tiled.localTracerE = netTracer;
+  tiled.tileSizeE = vlf_PatchSize(4, 4);
+  tiled.setRollRange(-45.0f, 180.0f);
+  tiled.globalLoggerE.collectDistanceE = 5.0f;
+  Written("filled-tiled-detector", tiled);
 }
 
 }  // namespace

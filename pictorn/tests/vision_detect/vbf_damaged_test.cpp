@@ -11,6 +11,8 @@
 #include "vbf_Detector.h"
 #include "vbf_FixedFeatures.h"
 #include "vbf_Init.h"
+#include "vbf_LocalDetector.h"
+#include "vbf_LocalScanner.h"
 #include "vbf_fixtures.h"
 #include "vpf_Init.h"
 #include "vpf_SatDetector.h"
@@ -114,6 +116,55 @@ namespace
 		scanL.patchWidthE = 10;
 		scanL.patchHeightE = 12;
 		sL.push_back( held( scanL ) );
+		vbf_LocalScanner localL;
+		localL.patchWidthE = 6;
+		localL.patchHeightE = 5;
+		localL.scaleExpE = 1;
+		sL.push_back( held( localL ) );
+		vbf_LocalScanInfo infoL;
+		infoL.reset();
+		infoL.add( 4, 0.5f );
+		infoL.add( 9, 0.25f );
+		infoL.levelsE = 2;
+		sL.push_back( held( infoL ) );
+		// node detectors of a three-node graph with 6 x 6 patterns, one level and two
+		vbf_LocalScanDetector nodeL;
+		nodeL.patchWidthE = nodeL.patchHeightE = 6;
+		nodeL.scanWidthE = nodeL.scanHeightE = 4;
+		egp_SpatialGraph graphL;
+		ebs_ObjectArr nodeFeaturesL;
+		for( int32 iL = 0; iL < 3; iL++ )
+		{
+			egp_SpatialNode& gL = static_cast< egp_SpatialNode& >( graphL.addNode() );
+			gL.idE = iL;
+			gL.posE = ets_Float3DVec( float( 10 + 9 * iL ), float( 12 + 5 * ( iL % 2 ) ), 0 );
+			nodeL.nodesE.append( ets_Float2DVec( gL.posE.x, gL.posE.y ) );
+			nodeL.nodeNamesE.push_back( ebs_String( iL == 1 ? "-" : "n" ) );
+			nodeL.nodeLabelsE.push_back( ebs_String( "l" ) );
+			nodeFeaturesL.append() = vbf_fixtures::patternFeature( bitsL, 7 + 9 * iL, 9, 2, 6, 6 );
+		}
+		nodeL.refGraphE = graphL;
+		nodeL.featureArrE = nodeFeaturesL;
+		nodeL.bitParamE = vbf_BitParam( 1, 0 );
+		sL.push_back( held( nodeL ) );
+		vbf_AdvancedLocalScanDetector advL;
+		advL.patchWidthE = advL.patchHeightE = 6;
+		advL.scanWidthE = advL.scanHeightE = 4;
+		advL.refGraphE = graphL;
+		advL.nodesE = nodeL.nodesE;
+		advL.nodeNamesE = nodeL.nodeNamesE;
+		advL.nodeLabelsE = nodeL.nodeLabelsE;
+		ebs_ObjectArr nodeLevelsL, nodeParamsL;
+		nodeLevelsL.append() = nodeFeaturesL;
+		nodeLevelsL.append() = nodeFeaturesL;
+		nodeParamsL.append() = vbf_BitParam( 1, 0 );
+		nodeParamsL.append() = vbf_BitParam( 2, 1 );
+		advL.featureArrE = nodeLevelsL;
+		advL.bitParamE = nodeParamsL;
+		advL.sequentialFilterE = true;
+		advL.outlierDistanceE = 3.0f;
+		advL.keepInputNodesE = true;
+		sL.push_back( held( advL ) );
 		vbf_ScanDetector detL;
 		ebs_ObjectArr featuresL, paramsL;
 		featuresL.append() = casL;
@@ -197,6 +248,35 @@ namespace
 			sL.assignImage( imgL, vbf_BitParam() );
 			while( sL.next( 1 ) ) {}
 			while( sL.nextScale() ) {}
+			return;
+		}
+		if( objA.isKindOf( vbf_classId( vbf_LocalScanner_ID ) ) )
+		{
+			vbf_LocalScanner& sL = static_cast< vbf_LocalScanner& >( objA );
+			sL.assignImage( imgL, vbf_BitParam() );
+			do
+				while( sL.next() ) {}
+			while( sL.nextPhase() );
+			return;
+		}
+		if( objA.isKindOf( vbf_classId( vbf_LocalDetector_ID ) ) )
+		{
+			const vbf_NodeScanDetector& dL = static_cast< const vbf_NodeScanDetector& >( objA );
+			if( dL.refGraphE.isEmpty() ) return;
+			egp_SpatialGraph inL = static_cast< const egp_SpatialGraph& >( *dL.refGraphE.ptr() ), outL;
+			for( int32 iL = 0; iL < inL.nodeCount(); iL++ ) inL.node( iL ).posE = inL.node( iL ).posE + ets_Float3DVec( 1, 2, 0 );
+			dL.process( imgL, inL, outL );
+			return;
+		}
+		if( objA.isKindOf( vbf_classId( vbf_LocalScanInfo_ID ) ) )
+		{
+			vbf_LocalScanInfo& iL = static_cast< vbf_LocalScanInfo& >( objA );
+			vbf_LocalScanner sL;
+			sL.patchWidthE = sL.patchHeightE = 4;
+			sL.assignImage( imgL, vbf_BitParam() );
+			for( int32 kL = 0; kL < iL.idxArrE.size(); kL++ ) iL.set( 1, kL, 0.5f );
+			iL.update( 1, sL );
+			iL.score();
 			return;
 		}
 		if( objA.isKindOf( vpf_classId( vpf_ScanDetector_ID ) ) )

@@ -62,18 +62,18 @@ namespace vbf_fixtures
 		return pL;
 	}
 
-	/** one stage matching the 24 rows x 24 columns at ( xA, yA ) of the bits exactly: +1, else -1 */
-	inline vbf_FullFeature patternFeature( const Bits& bitsA, int32 xA, int32 yA, int16 thrA = 0 )
+	/** one stage matching the hA rows x wA columns at ( xA, yA ) of the bits exactly: +1, else -1 */
+	inline vbf_FullFeature patternFeature( const Bits& bitsA, int32 xA, int32 yA, int16 thrA = 0, int32 wA = 24, int32 hA = 24 )
 	{
 		vbf_FullFeature fL;
-		fL.patchWidthE = 24;
-		fL.patchHeightE = 24;
-		for( int32 cL = 0; cL < 24; cL++ )
+		fL.patchWidthE = wA;
+		fL.patchHeightE = hA;
+		for( int32 cL = 0; cL < wA; cL++ )
 		{
 			uint32 wL = 0;
-			for( int32 bL = 0; bL < 24; bL++ )
+			for( int32 bL = 0; bL < hA; bL++ )
 				if( bitsA.at( xA + cL, yA + bL ) ) wL |= 1u << bL;
-			fL.mpArrE.append( int32( 0x00ffffffu ) );
+			fL.mpArrE.append( int32( hA >= 32 ? 0xffffffffu : ( 1u << hA ) - 1u ) );
 			fL.mpArrE.append( int32( wL ) );
 		}
 		fL.thrArrE.append( thrA );

@@ -14,6 +14,8 @@
 #include "vin_Init.h"
 #include "vin_Int8Layers.h"
 #include "vin_TileMerge.h"
+#include "vlf_Init.h"
+#include "vlf_TiledDetector.h"
 #include "vin_Tracers.h"
 #include "vin_fixtures.h"
 #include "vision_test_util.h"
@@ -91,6 +93,18 @@ namespace
 		tileMerge8L.actIndexE = 0;
 		tileMerge8L.optimizedTilingE = false;
 		sL.push_back( tileMerge8L.clone() );
+		vlf_TiledDetector tiledL;
+		vlf_Specs specsL;
+		specsL.refDistanceE.valueE = 8.0f;
+		tileMergeL.specsRefE = specsL;
+		tiledL.scanTracerE = tileMergeL;
+		tiledL.localTracerE = tracerL;
+		tiledL.tileSizeE = vlf_PatchSize( 4, 4 );
+		tiledL.minDistanceE = 8.0f;
+		tiledL.maxDistanceE = 20.0f;
+		tiledL.setRollRange( -45.0f, 180.0f );
+		tiledL.globalLoggerE.collectDistanceE = 5.0f;
+		sL.push_back( tiledL.clone() );
 		vin_Region regionL;
 		regionL.sizeE = vin_ImageSize( 3, 4 );
 		sL.push_back( regionL.clone() );
@@ -99,6 +113,14 @@ namespace
 
 	void run( ebs_Object& objA )
 	{
+		if( objA.isKindOf( vlf_classIdArrG[ vlf_TiledDetector_ID & 0xFFF ] ) )
+		{
+			eim_ByteImage imageL( 40, 30, false );
+			for( int32 iL = 0; iL < imageL.size(); iL++ ) imageL.data()[ iL ] = uint8( iL * 11 );
+			vde_DetInfoArr infoL;
+			EXPECT_GE( static_cast< const vlf_TiledDetector& >( objA ).process( imageL, infoL ), 1 );
+			return;
+		}
 		if( objA.isKindOf( vin_classId( vin_TileMergeScanTracer_ID ) ) || objA.isKindOf( vin_classId( vin_TileMergeScanInt8Tracer_ID ) ) )
 		{
 			eim_ByteImage imageL( 40, 30, false );

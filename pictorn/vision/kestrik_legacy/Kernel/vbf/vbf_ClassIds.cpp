@@ -5,6 +5,8 @@
 #include "vbf_Detector.h"
 #include "vbf_Feature.h"
 #include "vbf_FixedFeatures.h"
+#include "vbf_LocalDetector.h"
+#include "vbf_LocalScanner.h"
 #include "vbf_Scanner.h"
 
 ebs_ClassId vbf_classIdArrG[ 40 ] =
@@ -88,6 +90,10 @@ namespace
 		{ vbf_L04Cpt4x4Ftr_ID, &ebs_newObject< vbf_L04Cpt4x4Ftr > },
 		{ vbf_L04Cpt6x6Ftr_ID, &ebs_newObject< vbf_L04Cpt6x6Ftr > },
 		{ vbf_I04Tld2x4Ftr_ID, &ebs_newObject< vbf_I04Tld2x4Ftr > },
+		{ vbf_LocalScanner_ID, &ebs_newObject< vbf_LocalScanner > },
+		{ vbf_LocalScanInfo_ID, &ebs_newObject< vbf_LocalScanInfo > },
+		{ vbf_LocalScanDetector_ID, &ebs_newObject< vbf_LocalScanDetector > },
+		{ vbf_AdvancedLocalScanDetector_ID, &ebs_newObject< vbf_AdvancedLocalScanDetector > },
 		{ 0, nullptr }
 	};
 }

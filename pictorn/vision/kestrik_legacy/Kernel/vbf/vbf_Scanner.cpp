@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 
 #include "ert_Error.h"
 #include "esm_InStream.h"
@@ -40,6 +41,68 @@ void vbf_preFilter( const eim_ByteImage& inA, eim_ByteImage& outA )
 	for( int32 yL = 0; yL < hL; yL++ ) filterLine( inA.data() + yL * wL, wL, 1, rowsL.data() + yL * wL );
 	outA.size( wL, hL );
 	for( int32 xL = 0; xL < wL; xL++ ) filterLine( rowsL.data() + xL, hL, wL, outA.data() + xL );
+}
+
+void vbf_boxContrastBits( int32 widthA, int32 heightA, int32 outerA, int32 innerA, int32 borderWidthA, int32 borderHeightA,
+                          int32 bitWidthA, int32 bitHeightA, const std::function< void( int32, uint8* ) >& rowA,
+                          std::vector< uint32 >& bitsA )
+{
+	const int32 roL = outerA, riL = innerA;
+	const int32 wordRowsL = ( bitHeightA + 31 ) >> 5;
+	bitsA.assign( size_t( wordRowsL ) * size_t( bitWidthA ), 0u );
+
+	// prefix-sum ring: row i holds the sums of image rows < i - ro and of columns < k - ro
+	const int32 ringRowsL = 2 * roL + 2;
+	const int32 lenL = widthA + 2 * roL + 1;
+	std::vector< int32 > ringL( size_t( ringRowsL ) * size_t( lenL ), 0 );
+	std::vector< uint8 > pixL( size_t( std::max( widthA, 1 ) ), 0 );
+	auto ringRow = [ & ]( int32 iA ) { return ringL.data() + size_t( iA % ringRowsL ) * size_t( lenL ); };
+	const int64 innerAreaL = int64( 2 * riL + 1 ) * ( 2 * riL + 1 ), outerAreaL = int64( 2 * roL + 1 ) * ( 2 * roL + 1 );
+	auto boxSum = [ & ]( int32 topA, int32 bottomA, int32 xA, int32 rA ) -> int64
+	{
+		// rows topA < r <= bottomA of the ring, columns x - r .. x + r
+		const int32* tL = ringRow( topA );
+		const int32* bL = ringRow( bottomA );
+		const int32 leftL = xA - rA - 1 + roL + 1, rightL = xA + rA + roL + 1;
+		return int64( bL[ rightL ] ) - bL[ leftL ] - tL[ rightL ] + tL[ leftL ];
+	};
+	auto emit = [ & ]( int32 outRowA )
+	{
+		// ring row outRowA holds the sums above image row outRowA - ro
+		const int32 byL = borderHeightA + outRowA;
+		uint32* wordsL = bitsA.data() + size_t( byL >> 5 ) * size_t( bitWidthA ) + borderWidthA;
+		const uint32 maskL = 1u << ( byL & 31 );
+		for( int32 xL = 0; xL < widthA; xL++ )
+		{
+			const int64 outerL = boxSum( outRowA, outRowA + 2 * roL + 1, xL, roL );
+			const int64 innerL = boxSum( outRowA + roL - riL, outRowA + roL + riL + 1, xL, riL );
+			if( outerAreaL * innerL > innerAreaL * outerL ) wordsL[ xL ] |= maskL;
+		}
+	};
+
+	int32 ringNextL = roL + 1;
+	for( int32 yL = 0; yL < heightA; yL++ )
+	{
+		rowA( yL, pixL.data() );
+		int32* rL = ringRow( ringNextL );
+		const int32* aboveL = ringRow( ringNextL - 1 );
+		for( int32 kL = 0; kL <= roL; kL++ ) rL[ kL ] = 0;
+		int32 runL = 0;
+		for( int32 xL = 0; xL < widthA; xL++ )
+		{
+			runL += int32( pixL[ size_t( xL ) ] );
+			rL[ roL + 1 + xL ] = runL + aboveL[ roL + 1 + xL ];
+		}
+		for( int32 kL = 0; kL < roL; kL++ ) rL[ roL + 1 + widthA + kL ] = rL[ roL + widthA ];
+		if( ringNextL - ( 2 * roL + 1 ) >= 0 ) emit( ringNextL - ( 2 * roL + 1 ) );
+		ringNextL++;
+	}
+	for( int32 kL = 0; kL < roL; kL++ )
+	{
+		std::copy( ringRow( ringNextL - 1 ), ringRow( ringNextL - 1 ) + lenL, ringRow( ringNextL ) );
+		if( ringNextL - ( 2 * roL + 1 ) >= 0 ) emit( ringNextL - ( 2 * roL + 1 ) );
+		ringNextL++;
+	}
 }
 
 // ---------------------------------------------------------------- object frame
@@ -190,71 +253,28 @@ void vbf_Scanner::createBitImage()
 
 	bitWidthE = int32( swL ) + 2 * borderWidthE;
 	bitHeightE = int32( shL ) + 2 * borderHeightE;
-	const int32 wordRowsL = ( bitHeightE + 31 ) >> 5;
-	bitsE.assign( size_t( wordRowsL ) * size_t( bitWidthE ), 0u );
 	regionE.set( 0, 0, bitWidthE, bitHeightE );
 
-	// prefix-sum ring: row i holds the sums of image rows < i - ro and of columns < k - ro
-	const int32 ringRowsL = 2 * roL + 2;
-	const int32 lenL = int32( swL ) + 2 * roL + 1;
-	ringE.assign( size_t( ringRowsL ) * size_t( lenL ), 0 );
 	rowE.assign( size_t( wL ), 0 );
-	auto ringRow = [ & ]( int32 iA ) { return ringE.data() + size_t( iA % ringRowsL ) * size_t( lenL ); };
-	const int64 innerAreaL = int64( 2 * riL + 1 ) * ( 2 * riL + 1 ), outerAreaL = int64( 2 * roL + 1 ) * ( 2 * roL + 1 );
-	auto boxSum = [ & ]( int32 topA, int32 bottomA, int32 xA, int32 rA ) -> int64
-	{
-		// rows topA < r <= bottomA of the ring, columns x - r .. x + r
-		const int32* tL = ringRow( topA );
-		const int32* bL = ringRow( bottomA );
-		const int32 leftL = xA - rA - 1 + roL + 1, rightL = xA + rA + roL + 1;
-		return int64( bL[ rightL ] ) - bL[ leftL ] - tL[ rightL ] + tL[ leftL ];
-	};
-	auto emit = [ & ]( int32 outRowA )
-	{
-		// ring row outRowA holds the sums above image row outRowA - ro
-		const int32 byL = borderHeightE + outRowA;
-		uint32* wordsL = bitsE.data() + size_t( byL >> 5 ) * size_t( bitWidthE ) + borderWidthE;
-		const uint32 maskL = 1u << ( byL & 31 );
-		for( int32 xL = 0; xL < int32( swL ); xL++ )
-		{
-			const int64 outerL = boxSum( outRowA, outRowA + 2 * roL + 1, xL, roL );
-			const int64 innerL = boxSum( outRowA + roL - riL, outRowA + roL + riL + 1, xL, riL );
-			if( outerAreaL * innerL > innerAreaL * outerL ) wordsL[ xL ] |= maskL;
-		}
-	};
-
-	int32 ringNextL = roL + 1;
 	const uint8* imgL = imageE.data();
-	uint32 ysL = 0;
-	for( int32 yL = 0; yL < int32( shL ); yL++, ysL += stepL )
-	{
-		const uint8* pL = imgL + size_t( ysL >> 16 ) * size_t( wL );
-		const uint8* qL = pL + wL;
-		const uint32 fL = ysL & 0xffffu;
-		for( uint64 xL = 0; xL < wL; xL++ )
-			rowE[ size_t( xL ) ] = uint16( ( ( 65536u - fL ) * pL[ xL ] + fL * qL[ xL ] ) >> 10 );
-		int32* rL = ringRow( ringNextL );
-		const int32* aboveL = ringRow( ringNextL - 1 );
-		for( int32 kL = 0; kL <= roL; kL++ ) rL[ kL ] = 0;
-		int32 runL = 0;
-		uint32 xsL = 0;
-		for( int32 xL = 0; xL < int32( swL ); xL++, xsL += stepL )
+	// the rows and columns are interpolated between source pixels; the last source row and
+	// column are never passed (the scaled size stays below the image size)
+	vbf_boxContrastBits( int32( swL ), int32( shL ), roL, riL, borderWidthE, borderHeightE, bitWidthE, bitHeightE,
+		[ & ]( int32 yA, uint8* outA )
 		{
-			const uint32 gL = xsL & 0xffffu;
-			const uint32 vL = ( ( ( 65536u - gL ) * rowE[ xsL >> 16 ] + gL * rowE[ ( xsL >> 16 ) + 1 ] ) >> 22 ) & 255u;
-			runL += int32( vL );
-			rL[ roL + 1 + xL ] = runL + aboveL[ roL + 1 + xL ];
-		}
-		for( int32 kL = 0; kL < roL; kL++ ) rL[ roL + 1 + int32( swL ) + kL ] = rL[ roL + int32( swL ) ];
-		if( ringNextL - ( 2 * roL + 1 ) >= 0 ) emit( ringNextL - ( 2 * roL + 1 ) );
-		ringNextL++;
-	}
-	for( int32 kL = 0; kL < roL; kL++ )
-	{
-		std::copy( ringRow( ringNextL - 1 ), ringRow( ringNextL - 1 ) + lenL, ringRow( ringNextL ) );
-		if( ringNextL - ( 2 * roL + 1 ) >= 0 ) emit( ringNextL - ( 2 * roL + 1 ) );
-		ringNextL++;
-	}
+			const uint32 ysL = uint32( yA ) * stepL;
+			const uint8* pL = imgL + size_t( ysL >> 16 ) * size_t( wL );
+			const uint8* qL = pL + wL;
+			const uint32 fL = ysL & 0xffffu;
+			for( uint64 xL = 0; xL < wL; xL++ )
+				rowE[ size_t( xL ) ] = uint16( ( ( 65536u - fL ) * pL[ xL ] + fL * qL[ xL ] ) >> 10 );
+			uint32 xsL = 0;
+			for( int32 xL = 0; xL < int32( swL ); xL++, xsL += stepL )
+			{
+				const uint32 gL = xsL & 0xffffu;
+				outA[ xL ] = uint8( ( ( ( 65536u - gL ) * rowE[ xsL >> 16 ] + gL * rowE[ ( xsL >> 16 ) + 1 ] ) >> 22 ) & 255u );
+			}
+		}, bitsE );
 	windowE.assign( size_t( bitWidthE ) + 1, 0u );
 }
 

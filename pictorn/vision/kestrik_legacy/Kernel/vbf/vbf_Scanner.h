@@ -1,6 +1,7 @@
 #ifndef VBF_SCANNER_H
 #define VBF_SCANNER_H
 
+#include <functional>
 #include <vector>
 
 #include "ebs_Arrays.h"
@@ -84,7 +85,6 @@ private:
 	float effMaxScaleE = 0.0f;
 	int32 xE = 0;
 	int32 yE = 0;
-	std::vector< int32 > ringE;
 	std::vector< uint32 > bitsE;
 	/** one word per region column and a zero word after them */
 	std::vector< uint32 > windowE;
@@ -93,6 +93,13 @@ private:
 	int32 bitHeightE = 0;
 	ets_IntRect regionE;
 };
+
+/** the box-contrast bits of a widthA x heightA grey image handed over row by row (rowA( y, out )
+ *  fills the widthA pixels of row y) into column-packed words of a bitWidthA x bitHeightA bit
+ *  image, the image placed at ( borderWidthA, borderHeightA ); the outside counts as 0 */
+void vbf_boxContrastBits( int32 widthA, int32 heightA, int32 outerA, int32 innerA, int32 borderWidthA, int32 borderHeightA,
+                          int32 bitWidthA, int32 bitHeightA, const std::function< void( int32, uint8* ) >& rowA,
+                          std::vector< uint32 >& bitsA );
 
 /** halves the image: each pixel the rounded mean of its 2 x 2 block */
 void vbf_halveImage( eim_ByteImage& imageA );

@@ -1,4 +1,5 @@
 #include "vlf_Hits.h"
+#include "vlf_TiledDetector.h"
 #include "vlf_TracerRevisor.h"
 #include "vlf_Init.h"
 
@@ -72,6 +73,7 @@ namespace
 		{ vlf_HitLogger_ID, &ebs_newObject< vlf_HitLogger > },
 		{ vlf_WayPoint_ID, &ebs_newObject< vlf_WayPoint > },
 		{ vlf_TracerRevisor_ID, &ebs_newObject< vlf_TracerRevisor > },
+		{ vlf_TiledDetector_ID, &ebs_newObject< vlf_TiledDetector > },
 		{ vlf_Opinion_ID, &ebs_newObject< vlf_Opinion > },
 		{ vlf_Sequence_ID, &ebs_newObject< vlf_Sequence > },
 		{ vlf_PatchSize_ID, &ebs_newObject< vlf_PatchSize > },

@@ -12,6 +12,7 @@
 #include "esm_InStream.h"
 #include "esm_OutStream.h"
 #include "vcf_RecordFields.h"
+#include "vde_NodeSearch.h"
 #include "vde_Pose.h"
 #include "vlf_Init.h"
 
@@ -19,17 +20,6 @@ namespace
 {
 	const char* const vlf_LD_PROCESS_SIG =
 	    "float vlf_LocalDetector::process( const eim_ByteImage& imageA, const egp_SpatialGraph& inGraphA, egp_SpatialGraph& outGraphA ) const";
-
-	void mapNodes( egp_SpatialGraph& gA, const ets_VectorMap2D& mA )
-	{
-		for( int32 iL = 0; iL < gA.nodeCount(); iL++ )
-		{
-			const ets_Float3DVec pL = gA.node( iL ).posE;
-			ets_Float2DVec qL;
-			mA.map( ets_Float2DVec( pL.x, pL.y ), qL );
-			gA.setNodePos( iL, ets_Float3DVec( qL.x, qL.y, pL.z ) );
-		}
-	}
 }
 
 const ebs_ClassId& vlf_LocalDetector::classId() const { return vlf_classIdArrG[ vlf_LocalDetector_ID & 0xFFF ]; }
@@ -298,12 +288,12 @@ float vlf_LocalDetector::process( const eim_ByteImage& imageA, const egp_Spatial
 
 	ets_Float2DAlt aL = egp_alt( inGraphA, refL, ets_RIGID_MIRROR );
 	egp_SpatialGraph workGraphL = inGraphA;
-	mapNodes( workGraphL, aL );
+	vde_mapNodes( workGraphL, aL );
 	ege_RBFMap2D rbfL = egp_rbfMap2D( refL, workGraphL, ets_RIGID_MIRROR, ege_RBF_LINEAR );
 	ege_Cluster2D scanL;
 	rbfL.map( scanNodesE, scanL );
 	workGraphL = refL;
-	mapNodes( workGraphL, rbfL );
+	vde_mapNodes( workGraphL, rbfL );
 
 	// the search region around the scan positions
 	float x0L = 1e30f, y0L = 1e30f, x1L = -1e30f, y1L = -1e30f;
@@ -380,10 +370,10 @@ float vlf_LocalDetector::process( const eim_ByteImage& imageA, const egp_Spatial
 	moveL.altType( ets_RIGID_MIRROR );
 	moveL.srcCluster( srcL, true );
 	moveL.dstCluster( dstL, true );
-	if( srcL.size() > 0 ) mapNodes( workGraphL, moveL );
+	if( srcL.size() > 0 ) vde_mapNodes( workGraphL, moveL );
 	ets_Float2DAlt invL = aL;
 	invL.invert();
-	mapNodes( workGraphL, invL );
+	vde_mapNodes( workGraphL, invL );
 
 	if( keepInputNodesE )
 		for( int32 iL = 0; iL < inGraphA.nodeCount(); iL++ )

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <numeric>
 #include <string>
 
 #include "ebs_Init.h"
@@ -13,6 +12,7 @@
 #include "esm_InStream.h"
 #include "esm_OutStream.h"
 #include "vcf_StreamFields.h"
+#include "vde_NodeSearch.h"
 #include "vde_Pose.h"
 #include "vpf_EigenShapeMap.h"
 #include "vpf_Init.h"
@@ -22,17 +22,6 @@ namespace
 {
 	const char* const processSigG =
 	    "float vpf_LocalDetector::process( const eim_ByteImage& imageA, const egp_SpatialGraph& inGraphA, egp_SpatialGraph& outGraphA ) const";
-
-	void mapNodes( egp_SpatialGraph& gA, const ets_VectorMap2D& mA )
-	{
-		for( int32 iL = 0; iL < gA.nodeCount(); iL++ )
-		{
-			const ets_Float3DVec pL = gA.node( iL ).posE;
-			ets_Float2DVec qL;
-			mA.map( ets_Float2DVec( pL.x, pL.y ), qL );
-			gA.setNodePos( iL, ets_Float3DVec( qL.x, qL.y, pL.z ) );
-		}
-	}
 
 	void writeLabels( esm_OutStream& outA, const std::vector< ebs_String >& labelsA )
 	{
@@ -529,35 +518,11 @@ float vpf_LocalDetector::process( const eim_ByteImage& imageA, const egp_Spatial
 			throw ert_Error( "%s:\nno feature for scan node %i", processSigG, iL );
 	const egp_SpatialGraph& refL = static_cast< const egp_SpatialGraph& >( *refGraphE.ptr() );
 
-	// the input in the reference frame, the expected positions through the warp of the reference onto it
-	ets_Float2DAlt aL = egp_alt( inGraphA, refL, ets_RIGID_MIRROR );
-	egp_SpatialGraph workGraphL = inGraphA;
-	mapNodes( workGraphL, aL );
-	const ege_RBFMap2D rbfL = egp_rbfMap2D( refL, workGraphL, ets_RIGID_MIRROR, ege_RBF_LINEAR );
-	ege_Cluster2D expectedL;
-	rbfL.map( nodesE, expectedL );
-	workGraphL = refL;
-	mapNodes( workGraphL, rbfL );
-
-	// the search region and its work image
-	float x0L = FLT_MAX, y0L = FLT_MAX, x1L = -FLT_MAX, y1L = -FLT_MAX;
-	for( int32 iL = 0; iL < nL; iL++ )
-	{
-		x0L = std::min( x0L, expectedL[ iL ].x );
-		y0L = std::min( y0L, expectedL[ iL ].y );
-		x1L = std::max( x1L, expectedL[ iL ].x );
-		y1L = std::max( y1L, expectedL[ iL ].y );
-	}
+	// the search frame and its work image
 	const float mxL = float( patchWidthE + scanWidthE ) / 2.0f + 1.0f, myL = float( patchHeightE + scanHeightE ) / 2.0f + 1.0f;
-	x0L -= mxL, x1L += mxL, y0L -= myL, y1L += myL;
-	const ets_Float2DVec cornerL( x0L, y0L );
-	for( int32 iL = 0; iL < nL; iL++ ) expectedL[ iL ] = expectedL[ iL ] - cornerL;
-	mapNodes( workGraphL, ets_Float2DAlt( ets_Float2DVec( -x0L, -y0L ), ets_Float2DMat( 1, 0, 0, 1 ) ) );
-	aL.vec = aL.vec - cornerL;
-	// a graph spread far apart would ask for a huge work image
-	const float spanL = std::max( x1L - x0L, y1L - y0L );
-	if( !( spanL < 16384.0f ) ) throw ert_Error( "%s:\nthe search region of %g pixels is too large", processSigG, double( spanL ) );
-	eim_warpByteImage( workE, imageA, aL, int32( x1L - x0L ), int32( y1L - y0L ), warpBufferE, warpScaleThresholdE, interpolatedWarpingE );
+	vde_NodeSearchFrame frameL = vde_nodeSearchFrame( inGraphA, refL, nodesE, mxL, myL, processSigG );
+	const ege_Cluster2D& expectedL = frameL.expected;
+	eim_warpByteImage( workE, imageA, frameL.alt, frameL.width, frameL.height, warpBufferE, warpScaleThresholdE, interpolatedWarpingE );
 
 	// every node searched around its expected position
 	scannerE.patchWidthE = patchWidthE;
@@ -569,74 +534,8 @@ float vpf_LocalDetector::process( const eim_ByteImage& imageA, const egp_Spatial
 	foundL.size( nL );
 	for( int32 iL = 0; iL < nL; iL++ ) foundL[ iL ] = scanNode( iL, expectedL[ iL ], tL );
 
-	if( outlierDistanceE > 0.0f )
-	{
-		const ets_Float2DAlt bL = expectedL.alt( foundL, ets_RIGID_MIRROR );
-		for( int32 iL = 0; iL < nL; iL++ )
-		{
-			const ets_Float2DVec dL = foundL[ iL ] - bL * expectedL[ iL ];
-			if( double( dL.x ) * dL.x + double( dL.y ) * dL.y > double( outlierDistanceE ) * outlierDistanceE ) confE[ iL ] = -1.0f;
-		}
-	}
-
-	// the nodes the warp follows
-	ege_Cluster2D srcL, dstL;
-	if( resetUndetectedPositionsE )
-	{
-		for( int32 iL = 0; iL < nL; iL++ )
-			if( confE[ iL ] < 0.0f ) foundL[ iL ] = expectedL[ iL ];
-		srcL = expectedL;
-		dstL = foundL;
-	}
-	else
-	{
-		std::vector< int32 > orderL( static_cast< size_t >( nL ) );
-		std::iota( orderL.begin(), orderL.end(), 0 );
-		std::stable_sort( orderL.begin(), orderL.end(), [ & ]( int32 aA, int32 bA ) { return confE[ aA ] > confE[ bA ]; } );
-		int32 kL = nL / 2;
-		while( kL < nL && confE[ orderL[ size_t( kL ) ] ] >= 0.0f ) kL++;
-		for( int32 jL = 0; jL < kL; jL++ )
-		{
-			srcL.append( expectedL[ orderL[ size_t( jL ) ] ] );
-			dstL.append( foundL[ orderL[ size_t( jL ) ] ] );
-		}
-	}
-
-	// quality: the share of responding nodes, less what their mean confidence lacks of 1
-	int32 mL = 0;
-	double sumL = 0.0;
-	for( int32 iL = 0; iL < nL; iL++ )
-		if( confE[ iL ] >= 0.0f )
-		{
-			mL++;
-			sumL += confE[ iL ];
-		}
-	const double cL = mL > 0 ? sumL / mL : 1.0;
-	const float qualityL = float( ( double( mL ) - ( 1.0 - cL ) ) / double( nL ) );
-
-	if( srcL.size() > 0 )
-	{
-		ege_RBFMap2D moveL;
-		moveL.type( ege_RBF_LINEAR );
-		moveL.altType( ets_RIGID_MIRROR );
-		moveL.srcCluster( srcL, true );
-		moveL.dstCluster( dstL, true );
-		moveL.init();
-		mapNodes( workGraphL, moveL );
-	}
-	ets_Float2DAlt invL = aL;
-	invL.invert();
-	mapNodes( workGraphL, invL );
-
-	if( keepInputNodesE )
-		for( int32 iL = 0; iL < inGraphA.nodeCount(); iL++ )
-		{
-			bool hasL = false;
-			for( int32 jL = 0; jL < workGraphL.nodeCount() && !hasL; jL++ ) hasL = workGraphL.node( jL ).idE == inGraphA.node( iL ).idE;
-			if( hasL ) continue;
-			egp_SpatialNode& newL = static_cast< egp_SpatialNode& >( workGraphL.addNode() );
-			newL = inGraphA.node( iL );
-		}
+	const float qualityL = vde_followNodes( frameL, foundL, confE, outlierDistanceE, resetUndetectedPositionsE, inGraphA, keepInputNodesE );
+	egp_SpatialGraph& workGraphL = frameL.graph;
 	if( !shapeMapE.isEmpty() )
 	{
 		if( !shapeMapE->isKindOf( egp_cid( egp_SpatialMap_ID ) ) ) throw ert_Error( "%s:\nwrong shape map attached (%s)", processSigG, shapeMapE->classId().nameE );
