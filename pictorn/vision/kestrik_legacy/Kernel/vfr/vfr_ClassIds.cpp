@@ -8,7 +8,9 @@
 #include "vbf_Init.h"
 #include "vpf_Init.h"
 #include "vcv_Init.h"
+#include "vfr_Converters.h"
 #include "vfr_FaceFinder.h"
+#include "vfr_FeatureVectorCreator.h"
 #include "vfr_LiveCheck.h"
 #include "vfr_MultiPose.h"
 #include "vfr_QualityFilter.h"
@@ -88,6 +90,10 @@ namespace
 		{ vfr_QualityFilter_ID, &ebs_newObject< vfr_QualityFilter > },
 		{ vfr_VbfFaceFinder_ID, &ebs_newObject< vfr_VbfFaceFinder > },
 		{ vfr_MultiPoseFaceDetector_ID, &ebs_newObject< vfr_MultiPoseFaceDetector > },
+		{ vfr_Converter_ID, &ebs_newObject< vfr_Converter > },
+		{ vfr_AdvancedConverter_ID, &ebs_newObject< vfr_AdvancedConverter > },
+		{ vfr_DirectFeatureVectorCreator_ID, &ebs_newObject< vfr_DirectFeatureVectorCreator > },
+		{ vfr_FeatureVectorCreatorArr_ID, &ebs_newObject< vfr_FeatureVectorCreatorArr > },
 		{ 0, nullptr }
 	};
 }
