@@ -16,6 +16,7 @@
 #include "recog_fakes.h"
 #include "vfr_Converters.h"
 #include "vfr_Init.h"
+#include "recog_graph.h"
 #include "vision_test_util.h"
 
 using namespace vision_test;
@@ -28,19 +29,7 @@ namespace
 		void SetUp() override { rft_init(); }
 	};
 
-	egp_SpatialGraph graph( std::initializer_list< std::pair< int32, ets_Float2DVec > > nodesA )
-	{
-		egp_SpatialGraph gL;
-		for( const auto& nL : nodesA )
-		{
-			egp_SpatialNode& sL = static_cast< egp_SpatialNode& >( gL.addNode() );
-			sL.idE = nL.first;
-			sL.posE = ets_Float3DVec( nL.second.x, nL.second.y, 0 );
-		}
-		return gL;
-	}
-
-	egp_SpatialGraph faceGraph() { return graph( { { 0, { 40, 50 } }, { 1, { 80, 50 } }, { 2, { 60, 90 } } } ); }
+	egp_SpatialGraph faceGraph() { return rft_graph( { { 0, { 40, 50 } }, { 1, { 80, 50 } }, { 2, { 60, 90 } } } ); }
 
 	/** a textured 128 x 128 face carrier with image id 11 */
 	epi_CommonDCR frame( bool withIdA = true )
@@ -86,7 +75,7 @@ namespace
 	vfr_Converter gaborConverter()
 	{
 		vfr_Converter mL;
-		mL.refGraphE = graph( { { 0, { 0, 0 } }, { 1, { 40, 0 } }, { 2, { 20, 40 } } } );
+		mL.refGraphE = rft_graph( { { 0, { 0, 0 } }, { 1, { 40, 0 } }, { 2, { 20, 40 } } } );
 		mL.workWidthE = 96;
 		mL.centerGraphE = true;
 		mL.gaborParamE.init( 2, 4, M_PI / 2, 1 / std::sqrt( 2.0 ), 2 * M_PI, 1.0 );

@@ -11,6 +11,7 @@
 #include "recog_fakes.h"
 #include "vfr_FeatureVectorCreator.h"
 #include "vfr_Init.h"
+#include "recog_graph.h"
 #include "vision_test_util.h"
 
 using namespace vision_test;
@@ -23,20 +24,8 @@ namespace
 		void SetUp() override { rft_init(); }
 	};
 
-	egp_SpatialGraph graph( std::initializer_list< std::pair< int32, ets_Float2DVec > > nodesA )
-	{
-		egp_SpatialGraph gL;
-		for( const auto& nL : nodesA )
-		{
-			egp_SpatialNode& sL = static_cast< egp_SpatialNode& >( gL.addNode() );
-			sL.idE = nL.first;
-			sL.posE = ets_Float3DVec( nL.second.x, nL.second.y, 0 );
-		}
-		return gL;
-	}
-
 	/** a reference graph in model units: eyes 10 apart, a mouth below */
-	egp_SpatialGraph reference() { return graph( { { 0, { 0, 0 } }, { 1, { 10, 0 } }, { 2, { 5, 12 } } } ); }
+	egp_SpatialGraph reference() { return rft_graph( { { 0, { 0, 0 } }, { 1, { 10, 0 } }, { 2, { 5, 12 } } } ); }
 
 	/** an image whose pixel (x, y) is 10 y + x + 1 */
 	eim_ByteImage ramp( int32 wA, int32 hA )
@@ -63,7 +52,7 @@ namespace
 	{
 		const float hL = float( widthA / 2 );
 		// mean of the scaled reference (0.2 x) is at (1, 0.8); it moves to (h, h)
-		return graph( { { 0, { hL - 1.0f, hL - 0.8f } }, { 1, { hL + 1.0f, hL - 0.8f } }, { 2, { hL, hL + 1.6f } } } );
+		return rft_graph( { { 0, { hL - 1.0f, hL - 0.8f } }, { 1, { hL + 1.0f, hL - 0.8f } }, { 2, { hL, hL + 1.6f } } } );
 	}
 }
 
@@ -137,7 +126,7 @@ TEST_F( CreatorTest, DirectCreatorRefusesWhatItCannotSample )
 	EXPECT_NE( errorOf( [ & ] { oddL.process( imageL, faceL, vL ); } ).find( ":\nwidth of working image (imageWidthE) must be even" ), std::string::npos );
 
 	vfr_DirectFeatureVectorCreator noEyeL = direct( 4 );
-	noEyeL.refGraphE = graph( { { 0, { 0, 0 } }, { 2, { 5, 12 } } } );
+	noEyeL.refGraphE = rft_graph( { { 0, { 0, 0 } }, { 2, { 5, 12 } } } );
 	EXPECT_NE( errorOf( [ & ] { noEyeL.process( imageL, faceL, vL ); } ).find( ":\nreference graph has no eye nodes" ), std::string::npos );
 	vfr_DirectFeatureVectorCreator noRefL = direct( 4 );
 	noRefL.refGraphE = ebs_ObjectRef();

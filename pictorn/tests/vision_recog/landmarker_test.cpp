@@ -13,6 +13,7 @@
 #include "vde_LocalDetector.h"
 #include "vfr_Init.h"
 #include "vfr_Landmarker.h"
+#include "recog_graph.h"
 #include "vision_test_util.h"
 
 using namespace vision_test;
@@ -29,23 +30,11 @@ namespace
 		}
 	};
 
-	egp_SpatialGraph graph( std::initializer_list< std::pair< int32, ets_Float2DVec > > nodesA )
-	{
-		egp_SpatialGraph gL;
-		for( const auto& nL : nodesA )
-		{
-			egp_SpatialNode& sL = static_cast< egp_SpatialNode& >( gL.addNode() );
-			sL.idE = nL.first;
-			sL.posE = ets_Float3DVec( nL.second.x, nL.second.y, 0 );
-		}
-		return gL;
-	}
-
 	epi_CommonDCR frame()
 	{
 		epi_CommonDCR cL;
 		eim_ByteImage( 160, 120, false ) >> cL;
-		cL.set( epi_MAIN_SPATIAL_GRAPH, graph( { { 0, { 40, 50 } }, { 1, { 80, 50 } }, { 2, { 60, 90 } } } ) );
+		cL.set( epi_MAIN_SPATIAL_GRAPH, rft_graph( { { 0, { 40, 50 } }, { 1, { 80, 50 } }, { 2, { 60, 90 } } } ) );
 		return cL;
 	}
 
@@ -58,7 +47,7 @@ namespace
 	}
 
 	/** a layout in its own frame: the three face nodes and a node of its own (id 9) */
-	egp_SpatialGraph layout() { return graph( { { 0, { 0, 0 } }, { 1, { 20, 0 } }, { 2, { 10, 20 } }, { 9, { 2, 16 } } } ); }
+	egp_SpatialGraph layout() { return rft_graph( { { 0, { 0, 0 } }, { 1, { 20, 0 } }, { 2, { 10, 20 } }, { 9, { 2, 16 } } } ); }
 }
 
 TEST_F( LandmarkerTest, ConfidenceIsThePowerOfTheDetectorsAndTheCarrierIsAlwaysApproved )
@@ -96,7 +85,7 @@ TEST_F( LandmarkerTest, PoseAndLayoutAreWrittenOnlyWhenConfigured )
 	// without a layout graph an earlier toolkit graph stays, and no pose is made up
 	vfr_VdeLandmarker plainL = landmarker( 0.5f );
 	epi_CommonDCR inL = frame();
-	inL.set( epi_TOOLKIT_GRAPH, graph( { { 42, { 1, 2 } } } ) );
+	inL.set( epi_TOOLKIT_GRAPH, rft_graph( { { 42, { 1, 2 } } } ) );
 	epi_CommonDCR outL = plainL.in( inL ).out();
 	EXPECT_EQ( outL.spatialGraph( epi_TOOLKIT_GRAPH ).node( 0 ).idE, 42 );
 	EXPECT_FALSE( outL.contains( epi_POSE_INFO ) );
