@@ -11,6 +11,7 @@
 #include "vfr_Converters.h"
 #include "vfr_FaceFinder.h"
 #include "vfr_FeatureVectorCreator.h"
+#include "vfr_GaborCreators.h"
 #include "vfr_Landmarker.h"
 #include "vfr_LiveCheck.h"
 #include "vfr_MultiPose.h"
@@ -93,6 +94,8 @@ namespace
 		{ vfr_MultiPoseFaceDetector_ID, &ebs_newObject< vfr_MultiPoseFaceDetector > },
 		{ vfr_Converter_ID, &ebs_newObject< vfr_Converter > },
 		{ vfr_VdeLandmarker_ID, &ebs_newObject< vfr_VdeLandmarker > },
+		{ vfr_GaborFeatureVectorCreator_ID, &ebs_newObject< vfr_GaborFeatureVectorCreator > },
+		{ vfr_GradPhaseFeatureVectorCreator_ID, &ebs_newObject< vfr_GradPhaseFeatureVectorCreator > },
 		{ vfr_AdvancedConverter_ID, &ebs_newObject< vfr_AdvancedConverter > },
 		{ vfr_DirectFeatureVectorCreator_ID, &ebs_newObject< vfr_DirectFeatureVectorCreator > },
 		{ vfr_FeatureVectorCreatorArr_ID, &ebs_newObject< vfr_FeatureVectorCreatorArr > },
