@@ -12,6 +12,7 @@
 #include "vfr_FaceFinder.h"
 #include "vfr_FeatureVectorCreator.h"
 #include "vfr_GaborCreators.h"
+#include "vfr_HighResCreator.h"
 #include "vfr_Landmarker.h"
 #include "vfr_LiveCheck.h"
 #include "vfr_MultiPose.h"
@@ -96,6 +97,7 @@ namespace
 		{ vfr_VdeLandmarker_ID, &ebs_newObject< vfr_VdeLandmarker > },
 		{ vfr_GaborFeatureVectorCreator_ID, &ebs_newObject< vfr_GaborFeatureVectorCreator > },
 		{ vfr_GradPhaseFeatureVectorCreator_ID, &ebs_newObject< vfr_GradPhaseFeatureVectorCreator > },
+		{ vfr_HighResFeatureVectorCreator_ID, &ebs_newObject< vfr_HighResFeatureVectorCreator > },
 		{ vfr_AdvancedConverter_ID, &ebs_newObject< vfr_AdvancedConverter > },
 		{ vfr_DirectFeatureVectorCreator_ID, &ebs_newObject< vfr_DirectFeatureVectorCreator > },
 		{ vfr_FeatureVectorCreatorArr_ID, &ebs_newObject< vfr_FeatureVectorCreatorArr > },
