@@ -108,18 +108,6 @@ ebs_Object& vfr_FeatureVectorCreatorArr::operator=( const ebs_Object& objectA )
 	return operator=( static_cast< const vfr_FeatureVectorCreatorArr& >( objectA ) );
 }
 
-vcv_FeatureVectorCreator& vfr_FeatureVectorCreatorArr::operator=( const vcv_FeatureVectorCreator& creatorA )
-{
-	operator=( static_cast< const ebs_Object& >( creatorA ) );
-	return *this;
-}
-
-vfr_FeatureVectorCreator& vfr_FeatureVectorCreatorArr::operator=( const vfr_FeatureVectorCreator& creatorA )
-{
-	operator=( static_cast< const ebs_Object& >( creatorA ) );
-	return *this;
-}
-
 vfr_FeatureVectorCreatorArr& vfr_FeatureVectorCreatorArr::operator=( const vfr_FeatureVectorCreatorArr& creatorA )
 {
 	if( &creatorA == this ) return *this;
@@ -224,18 +212,6 @@ ebs_Object& vfr_DirectFeatureVectorCreator::operator=( const ebs_Object& objectA
 	if( !objectA.isKindOf( classId() ) )
 		ebs_throwCannotConvert( "ebs_Object& vfr_DirectFeatureVectorCreator::operator=( const ebs_Object& objectA ) ", objectA, classId() );
 	return operator=( static_cast< const vfr_DirectFeatureVectorCreator& >( objectA ) );
-}
-
-vcv_FeatureVectorCreator& vfr_DirectFeatureVectorCreator::operator=( const vcv_FeatureVectorCreator& creatorA )
-{
-	operator=( static_cast< const ebs_Object& >( creatorA ) );
-	return *this;
-}
-
-vfr_FeatureVectorCreator& vfr_DirectFeatureVectorCreator::operator=( const vfr_FeatureVectorCreator& creatorA )
-{
-	operator=( static_cast< const ebs_Object& >( creatorA ) );
-	return *this;
 }
 
 vfr_DirectFeatureVectorCreator& vfr_DirectFeatureVectorCreator::operator=( const vfr_DirectFeatureVectorCreator& creatorA )

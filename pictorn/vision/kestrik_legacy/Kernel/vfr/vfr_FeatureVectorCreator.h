@@ -23,6 +23,20 @@ public:
 	virtual int32 kernelCount() const { return -1; }
 };
 
+/** the two inherited typed assignments of a concrete creator, both forwarded to its
+ *  assignment from any object (which checks the class) */
+#define VFR_CREATOR_TYPED_ASSIGNMENTS \
+	vcv_FeatureVectorCreator& operator=( const vcv_FeatureVectorCreator& creatorA ) override \
+	{ \
+		operator=( static_cast< const ebs_Object& >( creatorA ) ); \
+		return *this; \
+	} \
+	vfr_FeatureVectorCreator& operator=( const vfr_FeatureVectorCreator& creatorA ) override \
+	{ \
+		operator=( static_cast< const ebs_Object& >( creatorA ) ); \
+		return *this; \
+	}
+
 /** Concatenates the vectors of its member creators, run in array order. */
 class vfr_FeatureVectorCreatorArr : public vfr_FeatureVectorCreator
 {
@@ -30,8 +44,7 @@ public:
 	vfr_FeatureVectorCreatorArr();
 	vfr_FeatureVectorCreatorArr( const vfr_FeatureVectorCreatorArr& creatorA );
 	ebs_Object& operator=( const ebs_Object& objectA ) override;
-	vcv_FeatureVectorCreator& operator=( const vcv_FeatureVectorCreator& creatorA ) override;
-	vfr_FeatureVectorCreator& operator=( const vfr_FeatureVectorCreator& creatorA ) override;
+	VFR_CREATOR_TYPED_ASSIGNMENTS
 	vfr_FeatureVectorCreatorArr& operator=( const vfr_FeatureVectorCreatorArr& creatorA );
 	const ebs_ClassId& classId() const override;
 	esm_OutStream& write( esm_OutStream& outA ) const override;
@@ -56,8 +69,7 @@ public:
 	vfr_DirectFeatureVectorCreator();
 	vfr_DirectFeatureVectorCreator( const vfr_DirectFeatureVectorCreator& creatorA );
 	ebs_Object& operator=( const ebs_Object& objectA ) override;
-	vcv_FeatureVectorCreator& operator=( const vcv_FeatureVectorCreator& creatorA ) override;
-	vfr_FeatureVectorCreator& operator=( const vfr_FeatureVectorCreator& creatorA ) override;
+	VFR_CREATOR_TYPED_ASSIGNMENTS
 	vfr_DirectFeatureVectorCreator& operator=( const vfr_DirectFeatureVectorCreator& creatorA );
 	const ebs_ClassId& classId() const override;
 	esm_OutStream& write( esm_OutStream& outA ) const override;

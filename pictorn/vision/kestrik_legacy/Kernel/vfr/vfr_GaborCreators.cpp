@@ -141,18 +141,6 @@ ebs_Object& vfr_GaborFeatureVectorCreator::operator=( const ebs_Object& objectA 
 	return operator=( static_cast< const vfr_GaborFeatureVectorCreator& >( objectA ) );
 }
 
-vcv_FeatureVectorCreator& vfr_GaborFeatureVectorCreator::operator=( const vcv_FeatureVectorCreator& creatorA )
-{
-	operator=( static_cast< const ebs_Object& >( creatorA ) );
-	return *this;
-}
-
-vfr_FeatureVectorCreator& vfr_GaborFeatureVectorCreator::operator=( const vfr_FeatureVectorCreator& creatorA )
-{
-	operator=( static_cast< const ebs_Object& >( creatorA ) );
-	return *this;
-}
-
 vfr_GaborFeatureVectorCreator& vfr_GaborFeatureVectorCreator::operator=( const vfr_GaborFeatureVectorCreator& creatorA )
 {
 	if( &creatorA == this ) return *this;
@@ -317,18 +305,6 @@ ebs_Object& vfr_GradPhaseFeatureVectorCreator::operator=( const ebs_Object& obje
 	if( !objectA.isKindOf( classId() ) )
 		ebs_throwCannotConvert( "ebs_Object& vfr_GradPhaseFeatureVectorCreator::operator=( const ebs_Object& objectA ) ", objectA, classId() );
 	return operator=( static_cast< const vfr_GradPhaseFeatureVectorCreator& >( objectA ) );
-}
-
-vcv_FeatureVectorCreator& vfr_GradPhaseFeatureVectorCreator::operator=( const vcv_FeatureVectorCreator& creatorA )
-{
-	operator=( static_cast< const ebs_Object& >( creatorA ) );
-	return *this;
-}
-
-vfr_FeatureVectorCreator& vfr_GradPhaseFeatureVectorCreator::operator=( const vfr_FeatureVectorCreator& creatorA )
-{
-	operator=( static_cast< const ebs_Object& >( creatorA ) );
-	return *this;
 }
 
 vfr_GradPhaseFeatureVectorCreator& vfr_GradPhaseFeatureVectorCreator::operator=( const vfr_GradPhaseFeatureVectorCreator& creatorA )

@@ -62,8 +62,7 @@ public:
 	vfr_GaborFeatureVectorCreator();
 	vfr_GaborFeatureVectorCreator( const vfr_GaborFeatureVectorCreator& creatorA );
 	ebs_Object& operator=( const ebs_Object& objectA ) override;
-	vcv_FeatureVectorCreator& operator=( const vcv_FeatureVectorCreator& creatorA ) override;
-	vfr_FeatureVectorCreator& operator=( const vfr_FeatureVectorCreator& creatorA ) override;
+	VFR_CREATOR_TYPED_ASSIGNMENTS
 	vfr_GaborFeatureVectorCreator& operator=( const vfr_GaborFeatureVectorCreator& creatorA );
 	const ebs_ClassId& classId() const override;
 	esm_OutStream& write( esm_OutStream& outA ) const override;
@@ -86,8 +85,7 @@ public:
 	vfr_GradPhaseFeatureVectorCreator();
 	vfr_GradPhaseFeatureVectorCreator( const vfr_GradPhaseFeatureVectorCreator& creatorA );
 	ebs_Object& operator=( const ebs_Object& objectA ) override;
-	vcv_FeatureVectorCreator& operator=( const vcv_FeatureVectorCreator& creatorA ) override;
-	vfr_FeatureVectorCreator& operator=( const vfr_FeatureVectorCreator& creatorA ) override;
+	VFR_CREATOR_TYPED_ASSIGNMENTS
 	vfr_GradPhaseFeatureVectorCreator& operator=( const vfr_GradPhaseFeatureVectorCreator& creatorA );
 	const ebs_ClassId& classId() const override;
 	esm_OutStream& write( esm_OutStream& outA ) const override;

@@ -52,18 +52,6 @@ ebs_Object& vfr_HighResFeatureVectorCreator::operator=( const ebs_Object& object
 	return operator=( static_cast< const vfr_HighResFeatureVectorCreator& >( objectA ) );
 }
 
-vcv_FeatureVectorCreator& vfr_HighResFeatureVectorCreator::operator=( const vcv_FeatureVectorCreator& creatorA )
-{
-	operator=( static_cast< const ebs_Object& >( creatorA ) );
-	return *this;
-}
-
-vfr_FeatureVectorCreator& vfr_HighResFeatureVectorCreator::operator=( const vfr_FeatureVectorCreator& creatorA )
-{
-	operator=( static_cast< const ebs_Object& >( creatorA ) );
-	return *this;
-}
-
 vfr_HighResFeatureVectorCreator& vfr_HighResFeatureVectorCreator::operator=( const vfr_HighResFeatureVectorCreator& creatorA )
 {
 	if( &creatorA == this ) return *this;

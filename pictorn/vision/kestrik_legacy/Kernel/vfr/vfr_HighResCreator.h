@@ -14,8 +14,7 @@ public:
 	vfr_HighResFeatureVectorCreator();
 	vfr_HighResFeatureVectorCreator( const vfr_HighResFeatureVectorCreator& creatorA );
 	ebs_Object& operator=( const ebs_Object& objectA ) override;
-	vcv_FeatureVectorCreator& operator=( const vcv_FeatureVectorCreator& creatorA ) override;
-	vfr_FeatureVectorCreator& operator=( const vfr_FeatureVectorCreator& creatorA ) override;
+	VFR_CREATOR_TYPED_ASSIGNMENTS
 	vfr_HighResFeatureVectorCreator& operator=( const vfr_HighResFeatureVectorCreator& creatorA );
 	const ebs_ClassId& classId() const override;
 	esm_OutStream& write( esm_OutStream& outA ) const override;
