@@ -225,6 +225,35 @@ TEST_F( GaborCreatorTest, PhaseGradientVectorSizeAndItsRequirements )
 	EXPECT_NE( errorOf( [ & ] { cL.process( imageL, face(), vL ); } ).find( ":\ngabor parameters must be specified in compact form (levels, directions, ...)" ), std::string::npos );
 }
 
+TEST_F( GaborCreatorTest, OnAGratingThePhaseChangeAlongItsWaveIsWhatTheWaveVectorPredicts )
+{
+	// a grating of the level's own frequency: along its wave the jet of the matching direction
+	// turns by k . step, so what is left is 0 in both directions of the step
+	const double kL = M_PI / 2;
+	struct Case
+	{
+		bool alongY;
+		int32 direction;   // the kernel pointing along the wave
+		int32 steps[ 2 ];  // displacements along the wave (theta 0, 180 or 90, 270)
+	} casesL[] = { { false, 0, { 1, 3 } }, { true, 4, { 2, 4 } } };
+	for( const Case& cL : casesL )
+	{
+		eim_ByteImage iL( 128, 128, true );
+		for( int32 yL = 0; yL < 128; yL++ )
+			for( int32 xL = 0; xL < 128; xL++ ) iL.data()[ yL * 128 + xL ] = uint8( std::lround( 128 + 100 * std::cos( kL * ( cL.alongY ? yL : xL ) ) ) );
+		vfr_GradPhaseFeatureVectorCreator gL = creator< vfr_GradPhaseFeatureVectorCreator >();
+		gL.gaborParamE.init( 1, 8, kL, 1 / std::sqrt( 2.0 ), 2 * M_PI, 1.0 );
+		gL.radiusE = 0.25f; // a quarter wave: a wrong sign would leave pi
+		gL.displacementsE = 4;
+		ets_FloatVec vL;
+		gL.process( iL, face(), vL );
+		ASSERT_EQ( vL.size(), 8 * 4 * 4 );
+		for( int32 nodeL = 0; nodeL < 4; nodeL++ )
+			for( int32 jL : cL.steps )
+				EXPECT_NEAR( vL[ 32 * nodeL + 8 * ( jL - 1 ) + cL.direction ], 0.0f, 0.05f ) << cL.alongY << " node " << nodeL << " step " << jL;
+	}
+}
+
 TEST_F( GaborCreatorTest, StreamFormsRoundTripAndOlderFormsKeepLaterFields )
 {
 	vfr_GaborFeatureVectorCreator gL = creator< vfr_GaborFeatureVectorCreator >();
