@@ -66,6 +66,11 @@
 #include "vfr_LiveCheck.h"
 #include "vfr_MultiPose.h"
 #include "vfr_QualityFilter.h"
+#include "vfr_Converters.h"
+#include "vfr_FeatureVectorCreator.h"
+#include "vfr_GaborCreators.h"
+#include "vfr_HighResCreator.h"
+#include "vfr_Landmarker.h"
 #include "vin_Feature.h"
 #include "vlf_Hits.h"
 #include "vin_TileMerge.h"
@@ -653,6 +658,61 @@ void FilledObjects() {
   multiPose.frontalTakeOverE = true;
   multiPose.scanRegionE = ets_IntRect(0, 0, 20, 20);
   Written("filled-multi-pose", multiPose);
+  // the landmarker, the feature vector creators and the converter modules
+  vfr_VdeLandmarker landmarker;
+  landmarker.detectorE = vde_LocalDetectorSequence();
+  landmarker.sdkGraphE = layout;
+  landmarker.depthSdkGraphE = true;
+  landmarker.confExpE = 2.0f;
+  Written("filled-vde-landmarker", landmarker);
+  vfr_DirectFeatureVectorCreator directCreator;
+  directCreator.refGraphE = layout;
+  directCreator.imageWidthE = 16;
+  directCreator.separateSymmetricHalvesE = true;
+  Written("filled-direct-creator", directCreator);
+  vfr_GaborFeatureVectorCreator gaborCreator;
+  gaborCreator.refGraphE = layout;
+  gaborCreator.gaborParamE.init(2, 4, 1.5707963, 0.70710678, 6.2831853, 1.0);
+  gaborCreator.workWidthE = 32;
+  gaborCreator.filterBitE = 3;
+  gaborCreator.mirrorBitE = 5;
+  gaborCreator.cmplVecDataTypeE = vfr_ABS_PHS_CONCAT;
+  Written("filled-gabor-creator", gaborCreator);
+  vfr_GradPhaseFeatureVectorCreator gradCreator;
+  gradCreator.refGraphE = layout;
+  gradCreator.gaborParamE = gaborCreator.gaborParamE;
+  gradCreator.workWidthE = 32;
+  gradCreator.radiusE = 0.5f;
+  gradCreator.displacementsE = 3;
+  gradCreator.trianglesE = true;
+  Written("filled-grad-phase-creator", gradCreator);
+  vfr_HighResFeatureVectorCreator spectralCreator;
+  spectralCreator.refGraphE = layout;
+  spectralCreator.patchWidthE = 8;
+  spectralCreator.frqProfileVecE.size(2);
+  Written("filled-spectral-creator", spectralCreator);
+  vfr_FeatureVectorCreatorArr creatorArr;
+  creatorArr.arrE.append() = directCreator;
+  creatorArr.arrE.append() = spectralCreator;
+  creatorArr.weightByConfidenceE = true;
+  Written("filled-creator-arr", creatorArr);
+  vfr_Converter gaborConverter;
+  gaborConverter.refGraphE = layout;
+  gaborConverter.gaborParamE = gaborCreator.gaborParamE;
+  gaborConverter.workWidthE = 32;
+  gaborConverter.createAbsFloatCueE = true;
+  gaborConverter.cueBitsE = 8;
+  ebs_ObjectSet cueMapper;
+  cueMapper.set(3, ebs_FloatObj(5.0f));
+  cueMapper.set(4, ebs_IntObj(3));
+  gaborConverter.cueMapperRefE = cueMapper;
+  gaborConverter.lmRefE = landmarker;
+  Written("filled-converter", gaborConverter);
+  vfr_AdvancedConverter advancedConverter;
+  advancedConverter.creatorE = creatorArr;
+  advancedConverter.createObjectCueE = true;
+  advancedConverter.fermiFactorE = 3.0f;
+  Written("filled-advanced-converter", advancedConverter);
   // the pixel features, a pixel sequence, a sample and an eigen shape map
   for (const ebs_ObjectPtr& object : vpf_seeds::pixelObjects())
     Written(std::string("filled-") + object->classId().nameE, *object);

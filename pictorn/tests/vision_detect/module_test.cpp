@@ -158,6 +158,22 @@ TEST_F( DetectorModuleTest, DetectionsComeOutStrongestFirstOneCarrierEach )
 	EXPECT_FALSE( mL.out().approved() );
 }
 
+TEST_F( DetectorModuleTest, ABoxTheFrameAlreadyHoldsStaysTheFramesOwn )
+{
+	// the handed-out carriers share the frame's items; a box that came with the frame (from an
+	// earlier stage) must not take the detections' boxes
+	vde_DetectorModule mL = module( { det( 5, 6, 1, 0.5f ), det( 1, 2, 1.5f, 0.9f ) } );
+	epi_CommonDCR inL = frame();
+	const ets_FloatRect earlierL( 40, 30, 50, 44 );
+	inL.set( epi_TOOLKIT_BOUNDING_BOX, earlierL );
+	mL.in( inL );
+	const epi_CommonDCR firstL = mL.out();
+	const epi_CommonDCR secondL = mL.out();
+	EXPECT_TRUE( inL.boundingBox() == earlierL );
+	EXPECT_TRUE( firstL.boundingBox() == ets_FloatRect( 1, 2, 1 + 24 * 1.5f, 2 + 24 * 1.5f ) );
+	EXPECT_TRUE( secondL.boundingBox() == ets_FloatRect( 5, 6, 5 + 24, 6 + 24 ) );
+}
+
 TEST_F( DetectorModuleTest, FramesWithoutAnAcceptedDetectionGiveAtMostOneCarrier )
 {
 	struct Case

@@ -156,6 +156,26 @@ TEST_F( TrackerModuleTest, TracksComeOutAcceptedFirstWithTheirIdsBoxesAndPoses )
 	EXPECT_EQ( noneL.confidence(), 0.0f );
 }
 
+TEST_F( TrackerModuleTest, ABoxAndTrackIdTheFrameAlreadyHoldsStayTheFramesOwn )
+{
+	// the handed-out carriers share the frame's items: what came with the frame stays as it was
+	vde_TrackerModule mL = module();
+	fake( mL ).scriptE.append( track( 3, 0.6f, 50 ) );
+	fake( mL ).scriptE.append( track( 9, 0.2f, 30 ) );
+	epi_CommonDCR inL = frame();
+	const ets_FloatRect earlierL( 1, 2, 3, 4 );
+	inL.set( epi_TOOLKIT_BOUNDING_BOX, earlierL );
+	inL.set( epi_TRACK_ID, ebs_IntObj( 42 ) );
+	mL.in( inL );
+	const epi_CommonDCR firstL = mL.out();
+	const epi_CommonDCR secondL = mL.out();
+	EXPECT_TRUE( inL.boundingBox() == earlierL );
+	EXPECT_EQ( inL.trackID(), 42 );
+	EXPECT_EQ( firstL.trackID(), 3 );
+	EXPECT_TRUE( firstL.boundingBox() == ets_FloatRect( 45, 45, 55, 55 ) );
+	EXPECT_EQ( secondL.trackID(), 9 );
+}
+
 TEST_F( TrackerModuleTest, MissingOrWrongTrackerIsReported )
 {
 	vde_TrackerModule mL;

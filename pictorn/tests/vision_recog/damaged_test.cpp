@@ -10,7 +10,14 @@
 #include "ets_Alts.h"
 #include "square_finder.h"
 #include "vbf_fixtures.h"
+#include "ebs_Scalars.h"
+#include "vde_LocalDetector.h"
+#include "vfr_Converters.h"
 #include "vfr_FaceFinder.h"
+#include "vfr_FeatureVectorCreator.h"
+#include "vfr_GaborCreators.h"
+#include "vfr_HighResCreator.h"
+#include "vfr_Landmarker.h"
 #include "vfr_Init.h"
 #include "vfr_LiveCheck.h"
 #include "vfr_QualityFilter.h"
@@ -98,5 +105,109 @@ TEST( VfrDamagedStreams, EveryModuleReadsAndRunsOrFailsWithAnError )
 		for( int32 iL = 0; iL < 50 && mL.out().approved(); iL++ )
 		{
 		}
+	} );
+}
+
+namespace
+{
+	void smallGabor( egc_GaborParam& paramA ) { paramA.init( 2, 4, M_PI / 2, 1 / std::sqrt( 2.0 ), 2 * M_PI, 1.0 ); }
+
+	std::vector< ebs_ObjectPtr > creatorSeeds()
+	{
+		std::vector< ebs_ObjectPtr > sL;
+		vfr_DirectFeatureVectorCreator directL;
+		directL.refGraphE = layout();
+		directL.eyeDistanceE = 8.0f;
+		directL.imageWidthE = 16;
+		directL.separateSymmetricHalvesE = true;
+		sL.push_back( held( directL ) );
+		vfr_GaborFeatureVectorCreator gaborL;
+		gaborL.refGraphE = layout();
+		gaborL.eyeDistanceE = 12.0f;
+		gaborL.workWidthE = 32;
+		gaborL.mirrorBitE = 31;
+		gaborL.backgroundSuppressionE = true;
+		gaborL.histEqualizationE = true;
+		gaborL.cmplVecDataTypeE = vfr_ABS_PHS_INTERL;
+		smallGabor( gaborL.gaborParamE );
+		sL.push_back( held( gaborL ) );
+		vfr_FeatureVectorCreatorArr arrL;
+		arrL.arrE.append() = directL;
+		arrL.arrE.append() = gaborL;
+		arrL.weightByConfidenceE = true;
+		sL.push_back( held( arrL ) );
+		vfr_GradPhaseFeatureVectorCreator gradL;
+		gradL.refGraphE = layout();
+		gradL.eyeDistanceE = 12.0f;
+		gradL.workWidthE = 32;
+		gradL.radiusE = 0.5f;
+		gradL.displacementsE = 3;
+		gradL.trianglesE = true;
+		smallGabor( gradL.gaborParamE );
+		sL.push_back( held( gradL ) );
+		vfr_HighResFeatureVectorCreator highL;
+		highL.refGraphE = layout();
+		highL.eyeDistanceE = 12.0f;
+		highL.patchWidthE = 8;
+		highL.patchBitE = -1;
+		highL.frqProfileVecE.size( 4 );
+		for( int32 iL = 0; iL < 4; iL++ ) highL.frqProfileVecE[ iL ] = 1.0f;
+		sL.push_back( held( highL ) );
+		return sL;
+	}
+
+	std::vector< ebs_ObjectPtr > moduleSeeds()
+	{
+		std::vector< ebs_ObjectPtr > sL;
+		vfr_VdeLandmarker lmL;
+		lmL.detectorE = vde_LocalDetectorSequence();
+		lmL.sdkGraphE = layout();
+		lmL.confExpE = 1.5f;
+		sL.push_back( held( lmL ) );
+		vfr_Converter convL;
+		convL.refGraphE = layout();
+		convL.workWidthE = 32;
+		convL.centerGraphE = true;
+		convL.createAbsFloatCueE = true;
+		convL.cueBitsE = 8;
+		smallGabor( convL.gaborParamE );
+		ebs_ObjectSet mapperL;
+		mapperL.set( 3, ebs_FloatObj( 5.0f ) );
+		mapperL.set( 4, ebs_IntObj( 3 ) );
+		convL.cueMapperRefE = mapperL;
+		sL.push_back( held( convL ) );
+		vfr_AdvancedConverter advL;
+		vfr_DirectFeatureVectorCreator directL;
+		directL.refGraphE = layout();
+		directL.eyeDistanceE = 8.0f;
+		directL.imageWidthE = 16;
+		advL.creatorE = directL;
+		advL.createObjectCueE = true;
+		advL.setConfidenceE = true;
+		advL.lmRefE = lmL;
+		sL.push_back( held( advL ) );
+		return sL;
+	}
+}
+
+TEST( VfrDamagedStreams, EveryCreatorReadsAndRunsOrFailsWithAnError )
+{
+	vfr_init();
+	epi_CommonDCR frameL = frame();
+	const eim_Image& imageL = frameL.image( epi_MAIN_BYTE_IMAGE );
+	const egp_SpatialGraph& graphL = frameL.spatialGraph( epi_MAIN_SPATIAL_GRAPH );
+	damaged_streams::check( creatorSeeds(), 73u, [ & ]( const ebs_Object& objA ) {
+		ets_FloatVec vL;
+		static_cast< const vcv_FeatureVectorCreator& >( objA ).process( imageL, graphL, vL );
+	} );
+}
+
+TEST( VfrDamagedStreams, LandmarkerAndConvertersReadAndRunOrFailWithAnError )
+{
+	vfr_init();
+	damaged_streams::check( moduleSeeds(), 74u, [ & ]( const ebs_Object& objA ) {
+		const epi_Module& mL = static_cast< const epi_Module& >( objA );
+		mL.in( frame() );
+		mL.out();
 	} );
 }

@@ -1,6 +1,7 @@
 // The quality filter: exact stream forms, the frequency-ring mask, the face region's exposure
 // range and saturation, and the carrier passed on unchanged.
 
+#include <cmath>
 #include <string>
 
 #include "egp_SpatialGraph.h"
@@ -129,4 +130,73 @@ TEST( VfrQualityFilter, StreamFormsRoundTripAndImplausibleWorkWidthsAreRefused )
 		dL.replace( dL.find( "work width =\t64" ), 15, std::string( "work width =\t" ) + badL );
 		EXPECT_NE( errorOf( [ & ] { fromData< vfr_QualityFilter >( dL ); } ).find( "out of range (1 ... 4096)" ), std::string::npos ) << badL;
 	}
+}
+
+namespace
+{
+	/** the face square of frame() filled with a grating along x of periodA pixels */
+	epi_CommonDCR gratingFrame( double periodA )
+	{
+		epi_CommonDCR cL = frame( false );
+		eim_ByteImage& iL = static_cast< eim_ByteImage& >( cL.image( epi_MAIN_BYTE_IMAGE ) );
+		for( int32 yL = 20; yL <= 80; yL++ )
+			for( int32 xL = 20; xL <= 80; xL++ ) iL.data()[ yL * 100 + xL ] = uint8( std::lround( 120.0 + 90.0 * std::cos( 2 * M_PI * xL / periodA ) ) );
+		return cL;
+	}
+}
+
+TEST( VfrQualityFilter, SharpnessWeighsTheMiddleFrequencyRingAgainstTheOthers )
+{
+	vfr_init();
+	// the work image shows the face 1.47 times enlarged: a 3.5 px period lies at radius 25 of the
+	// 128 square (middle ring), a 16 px period at radius 5.4 (inner ring)
+	const vfr_QualityFilter fL = filter();
+	fL.in( gratingFrame( 3.5 ) );
+	const vfr_QualityFilter::Measures fineL = fL.measures();
+	fL.in( gratingFrame( 16.0 ) );
+	const vfr_QualityFilter::Measures coarseL = fL.measures();
+	EXPECT_GT( fineL.sharpness, 1.0 );
+	EXPECT_LT( coarseL.sharpness, 0.5 * fineL.sharpness ) << fineL.sharpness << " " << coarseL.sharpness;
+	ASSERT_GT( fineL.contrastVariance, 0.0 );
+	EXPECT_NEAR( fineL.quality, fineL.sharpness * 100.0 / fineL.contrastVariance, 1e-9 * fineL.quality );
+
+	// a work width the transform cannot take leaves the sharpness at 0
+	vfr_QualityFilter oddL = filter();
+	oddL.workWidthE = 100;
+	oddL.in( gratingFrame( 3.5 ) );
+	EXPECT_EQ( oddL.measures().sharpness, 0.0 );
+	EXPECT_EQ( oddL.measures().quality, 0.0 );
+	// a new width after the first frame: the ring mask follows it
+	vfr_QualityFilter wideL = filter();
+	wideL.in( gratingFrame( 3.5 ) );
+	wideL.workWidthE = 256;
+	wideL.in( gratingFrame( 3.5 ) );
+	EXPECT_EQ( wideL.ringMask().size(), size_t( 256 * 256 ) );
+}
+
+TEST( VfrQualityFilter, FurtherInfoKeepsTheWarpedLayoutAndTheSaturationMask )
+{
+	vfr_init();
+	vfr_QualityFilter fL = filter();
+	fL.furtherInfoE = true;
+	fL.in( frame( false ) );
+	const eim_ByteImage& plainL = fL.saturationMask();
+	ASSERT_EQ( plainL.width(), 100 );
+	for( int32 kL = 0; kL < 100 * 100; kL++ ) ASSERT_EQ( plainL.data()[ kL ], 1 ) << kL;
+	ASSERT_EQ( fL.warpedReference().nodeCount(), 4 );
+	// the enlarged reference (side 88.4 about 64, 64) lies on the face mapped into the work image
+	EXPECT_NEAR( fL.warpedReference().node( 0 ).posE.x, 64 - 44.2, 1e-2 );
+	EXPECT_NEAR( fL.warpedReference().node( 2 ).posE.y, 64 + 44.2, 1e-2 );
+
+	// a saturated face needs the carrier's box; inside box and face the bright block is masked
+	epi_CommonDCR brightL = frame( true );
+	EXPECT_NE( errorOf( [ & ] { fL.in( brightL ); } ).find( "no bounding box available" ), std::string::npos );
+	brightL.set( epi_TOOLKIT_BOUNDING_BOX, ets_FloatRect( 10.5f, 10.5f, 60.9f, 60.9f ) );
+	fL.in( brightL );
+	ASSERT_TRUE( fL.measures().saturated );
+	const eim_ByteImage& maskL = fL.saturationMask();
+	EXPECT_EQ( maskL.data()[ 25 * 100 + 25 ], 0 ) << "bright, in box and face";
+	EXPECT_EQ( maskL.data()[ 19 * 100 + 19 ], 1 ) << "bright but outside the face";
+	EXPECT_EQ( maskL.data()[ 50 * 100 + 50 ], 1 ) << "in box and face, not bright";
+	EXPECT_EQ( maskL.data()[ 25 * 100 + 70 ], 1 ) << "outside the box";
 }

@@ -125,6 +125,12 @@ void vde_shareItems( const epi_CommonDCR& fromA, epi_CommonDCR& toA )
 	for( int32 iL = 0; iL < idsL.size(); iL++ ) toA.set( uint32( idsL[ iL ] ) ).hold( fromA.items().objectPtr( idsL[ iL ] ) );
 }
 
+void vde_putItem( epi_CommonDCR& carrierA, uint32 idA, const ebs_Object& objectA )
+{
+	carrierA.remove( idA );
+	carrierA.set( idA, objectA );
+}
+
 ets_IntRect vde_regionArg( const void* argPtrA, const char* sigA )
 {
 	const int32* iL = static_cast< const int32* >( argPtrA );
@@ -351,16 +357,16 @@ void vde_DetectorModule::outProcess() const
 		throw ert_Error( "%s:\ndetector could not create graph", "void vde_DetectorModule::outProcess() const" );
 	vde_shareItems( savedE, commonDCRE );
 	commonDCRE.confidence( float( ( double( confL ) + 1.0 ) * 0.5 ) );
-	commonDCRE.set( epi_TOOLKIT_BOUNDING_BOX, boxL );
+	vde_putItem( commonDCRE, epi_TOOLKIT_BOUNDING_BOX, boxL );
 	commonDCRE.approved( dL.act > 0.0f );
 	ebs_FloatArr poseL;
 	poseL.size( 3 );
 	poseL[ 0 ] = dL.tilt;
 	poseL[ 1 ] = dL.pan;
 	poseL[ 2 ] = dL.roll;
-	commonDCRE.set( epi_POSE_INFO, poseL );
-	commonDCRE.set( epi_MAIN_SPATIAL_GRAPH, graphL );
-	commonDCRE.set( epi_TOOLKIT_GRAPH, graphL );
+	vde_putItem( commonDCRE, epi_POSE_INFO, poseL );
+	vde_putItem( commonDCRE, epi_MAIN_SPATIAL_GRAPH, graphL );
+	vde_putItem( commonDCRE, epi_TOOLKIT_GRAPH, graphL );
 	nextE++;
 }
 

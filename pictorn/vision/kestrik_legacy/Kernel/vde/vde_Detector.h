@@ -104,6 +104,9 @@ private:
 ebs_ObjectPtr vde_frameImage( const epi_CommonDCR& carrierA, bool colorA );
 /** a carrier with its own store holding the items of carrierA (shared) */
 void vde_shareItems( const epi_CommonDCR& fromA, epi_CommonDCR& toA );
+/** stores a new item under idA; a carrier sharing items with another one must not assign
+ *  into the held object, which is the other carrier's item too */
+void vde_putItem( epi_CommonDCR& carrierA, uint32 idA, const ebs_Object& objectA );
 
 /** Marks an object as running the base form of a pair of forms that call each other (on
  *  this thread); entering it again for the same object means its class overrides neither

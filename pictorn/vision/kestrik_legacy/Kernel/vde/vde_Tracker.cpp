@@ -303,17 +303,17 @@ void vde_TrackerModule::outProcess() const
 	ets_FloatRect boxL = boxParamE.box( tL.graphE );
 	vde_shareItems( savedE, commonDCRE );
 	commonDCRE.confidence( float( ( double( tL.confE ) + 1.0 ) * 0.5 ) );
-	commonDCRE.set( epi_TOOLKIT_BOUNDING_BOX, boxL );
+	vde_putItem( commonDCRE, epi_TOOLKIT_BOUNDING_BOX, boxL );
 	commonDCRE.approved( tL.confE > 0.0f );
-	commonDCRE.set( epi_MAIN_SPATIAL_GRAPH, tL.graphE );
-	commonDCRE.set( epi_TOOLKIT_GRAPH, tL.graphE );
-	commonDCRE.set( epi_TRACK_ID, ebs_IntObj( tL.idE ) );
+	vde_putItem( commonDCRE, epi_MAIN_SPATIAL_GRAPH, tL.graphE );
+	vde_putItem( commonDCRE, epi_TOOLKIT_GRAPH, tL.graphE );
+	vde_putItem( commonDCRE, epi_TRACK_ID, ebs_IntObj( tL.idE ) );
 	ets_Float3DVec poseL = vde_poseVec( tL.graphE.principalMatE, 1 );
 	ebs_FloatArr poseArrL;
 	poseArrL.size( 3 );
 	poseArrL[ 0 ] = poseL.x;
 	poseArrL[ 1 ] = poseL.y;
 	poseArrL[ 2 ] = poseL.z;
-	commonDCRE.set( epi_POSE_INFO, poseArrL );
+	vde_putItem( commonDCRE, epi_POSE_INFO, poseArrL );
 	nextE++;
 }

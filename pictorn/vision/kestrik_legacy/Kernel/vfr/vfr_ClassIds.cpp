@@ -8,7 +8,12 @@
 #include "vbf_Init.h"
 #include "vpf_Init.h"
 #include "vcv_Init.h"
+#include "vfr_Converters.h"
 #include "vfr_FaceFinder.h"
+#include "vfr_FeatureVectorCreator.h"
+#include "vfr_GaborCreators.h"
+#include "vfr_HighResCreator.h"
+#include "vfr_Landmarker.h"
 #include "vfr_LiveCheck.h"
 #include "vfr_MultiPose.h"
 #include "vfr_QualityFilter.h"
@@ -88,6 +93,14 @@ namespace
 		{ vfr_QualityFilter_ID, &ebs_newObject< vfr_QualityFilter > },
 		{ vfr_VbfFaceFinder_ID, &ebs_newObject< vfr_VbfFaceFinder > },
 		{ vfr_MultiPoseFaceDetector_ID, &ebs_newObject< vfr_MultiPoseFaceDetector > },
+		{ vfr_Converter_ID, &ebs_newObject< vfr_Converter > },
+		{ vfr_VdeLandmarker_ID, &ebs_newObject< vfr_VdeLandmarker > },
+		{ vfr_GaborFeatureVectorCreator_ID, &ebs_newObject< vfr_GaborFeatureVectorCreator > },
+		{ vfr_GradPhaseFeatureVectorCreator_ID, &ebs_newObject< vfr_GradPhaseFeatureVectorCreator > },
+		{ vfr_HighResFeatureVectorCreator_ID, &ebs_newObject< vfr_HighResFeatureVectorCreator > },
+		{ vfr_AdvancedConverter_ID, &ebs_newObject< vfr_AdvancedConverter > },
+		{ vfr_DirectFeatureVectorCreator_ID, &ebs_newObject< vfr_DirectFeatureVectorCreator > },
+		{ vfr_FeatureVectorCreatorArr_ID, &ebs_newObject< vfr_FeatureVectorCreatorArr > },
 		{ 0, nullptr }
 	};
 }

@@ -375,7 +375,7 @@ void vfr_VdeFaceFinder::outProcess() const
 			placeGraph( eL, gL, false );
 			listL.append() = gL;
 		}
-		vfr_putItem( commonDCRE, epi_GRAPH_LIST, listL );
+		vde_putItem( commonDCRE, epi_GRAPH_LIST, listL );
 	}
 	nextE++;
 }
@@ -633,21 +633,13 @@ void vfr_Candidates::rank()
 	nextE = 0;
 }
 
-void vfr_putItem( epi_CommonDCR& carrierA, uint32 idA, const ebs_Object& objectA )
-{
-	// the items are shared with the incoming carrier: storing into a held object of the same
-	// class would overwrite the caller's own item, so the new one takes the place instead
-	carrierA.remove( idA );
-	carrierA.set( idA, objectA );
-}
-
 void vfr_emitFace( epi_CommonDCR& carrierA, const epi_CommonDCR& savedA, const egp_SpatialGraph& graphA, const ets_FloatRect& boxA, float cA )
 {
 	vde_shareItems( savedA, carrierA );
 	carrierA.confidence( float( ( double( cA ) + 1.0 ) * 0.5 ) );
-	vfr_putItem( carrierA, epi_MAIN_SPATIAL_GRAPH, graphA );
-	vfr_putItem( carrierA, epi_TOOLKIT_GRAPH, graphA );
-	vfr_putItem( carrierA, epi_TOOLKIT_BOUNDING_BOX, boxA );
+	vde_putItem( carrierA, epi_MAIN_SPATIAL_GRAPH, graphA );
+	vde_putItem( carrierA, epi_TOOLKIT_GRAPH, graphA );
+	vde_putItem( carrierA, epi_TOOLKIT_BOUNDING_BOX, boxA );
 	carrierA.approved( cA > 0.0f );
 }
 
@@ -680,7 +672,7 @@ void vfr_putPose( epi_CommonDCR& carrierA, const vde_DetInfo& infoA )
 	poseL[ 1 ] = infoA.pan;
 	poseL[ 2 ] = infoA.roll;
 	poseL[ 3 ] = 1.0f;
-	vfr_putItem( carrierA, epi_POSE_INFO, poseL );
+	vde_putItem( carrierA, epi_POSE_INFO, poseL );
 }
 
 // ---------------------------------------------------------------- vfr_VbfFaceFinder

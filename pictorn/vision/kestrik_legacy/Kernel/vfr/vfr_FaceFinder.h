@@ -70,8 +70,6 @@ struct vfr_Candidates
 	int32 nextE = 0;
 };
 
-/** objectA stored as a new item under idA (an item the carrier shares with others stays as it is) */
-void vfr_putItem( epi_CommonDCR& carrierA, uint32 idA, const ebs_Object& objectA );
 /** a face's carrier: the saved items, confidence (c + 1) / 2, the graph as main spatial and
  *  toolkit graph, the box, approved when c > 0 */
 void vfr_emitFace( epi_CommonDCR& carrierA, const epi_CommonDCR& savedA, const egp_SpatialGraph& graphA, const ets_FloatRect& boxA, float cA );

@@ -7,12 +7,14 @@
 #include "egp_Alignment.h"
 #include "egp_Init.h"
 #include "egp_SpatialGraph.h"
+#include "ege_RBFMap.h"
 #include "eim_Init.h"
 #include "epi_CommonDCR.h"
 #include "esm_InStream.h"
 #include "esm_OutStream.h"
 #include "ets_Shapes.h"
 #include "vfr_Init.h"
+#include "vfr_FeatureVectorCreator.h"
 #include "vfr_ModuleParts.h"
 
 namespace
@@ -232,13 +234,75 @@ void vfr_QualityFilter::inProcess() const
 	measuresE.saturatedPixels = saturatedL;
 	measuresE.saturated = saturatedL > saturationAreaThrE && maxL > saturationIntensityThrE;
 	measuresE.nodeFlags.assign( size_t( gL.nodeCount() ), 1 );
-	if( !measuresE.saturated ) return;
-	for( int32 iL = 0; iL < gL.nodeCount(); iL++ )
+	if( measuresE.saturated )
+		for( int32 iL = 0; iL < gL.nodeCount(); iL++ )
+		{
+			const int32 nxL = int32( std::floor( gL.node( iL ).posE.x ) ), nyL = int32( std::floor( gL.node( iL ).posE.y ) );
+			for( int32 yL = nyL - 1; yL <= nyL + 1; yL++ )
+				for( int32 xL = nxL - 1; xL <= nxL + 1; xL++ )
+					if( xL >= 0 && yL >= 0 && xL < imageL.width() && yL < imageL.height() && imageL.data()[ int64( yL ) * imageL.width() + xL ] > tL )
+						measuresE.nodeFlags[ size_t( iL ) ] = 0;
+		}
+
+	// sharpness: the spectrum of the face's deviation from its mean, summed per frequency ring
+	measuresE.sharpness = sharpness( refL.convexHull() );
+	measuresE.quality = measuresE.contrastVariance > 0.0 ? measuresE.sharpness * 100.0 / measuresE.contrastVariance : 0.0;
+
+	if( !furtherInfoE ) return;
+	// the enlarged reference layout warped onto the face as it lies in the work image
+	const ets_Float2DAlt altL = egp_alt( gL, refL, ets_RIGID_MIRROR );
+	egp_SpatialGraph faceL( gL );
+	for( int32 iL = 0; iL < faceL.nodeCount(); iL++ )
 	{
-		const int32 nxL = int32( std::floor( gL.node( iL ).posE.x ) ), nyL = int32( std::floor( gL.node( iL ).posE.y ) );
-		for( int32 yL = nyL - 1; yL <= nyL + 1; yL++ )
-			for( int32 xL = nxL - 1; xL <= nxL + 1; xL++ )
-				if( xL >= 0 && yL >= 0 && xL < imageL.width() && yL < imageL.height() && imageL.data()[ int64( yL ) * imageL.width() + xL ] > tL )
-					measuresE.nodeFlags[ size_t( iL ) ] = 0;
+		ets_Float3DVec& pL = faceL.node( iL ).posE;
+		const ets_Float2DVec qL = altL * ets_Float2DVec( pL.x, pL.y );
+		pL.x = qL.x;
+		pL.y = qL.y;
 	}
+	warpedE = refL;
+	egp_rbfMap( refL, faceL, rbfE, ets_RIGID_MIRROR, ege_RBF_LINEAR );
+	vfr_mapNodes( warpedE, rbfE );
+	// where the saturated face is still usable: 1, else 0
+	saturationMaskE = eim_ByteImage( imageL.width(), imageL.height(), false );
+	std::fill( saturationMaskE.data(), saturationMaskE.data() + int64( imageL.width() ) * imageL.height(), uint8( 1 ) );
+	if( !measuresE.saturated ) return;
+	const ets_FloatRect& boxL = commonDCRE.boundingBox();
+	const int32 bx0L = std::max( 0, int32( boxL.vecMin.x ) ), by0L = std::max( 0, int32( boxL.vecMin.y ) );
+	const int32 bx1L = std::min( imageL.width() - 1, int32( boxL.vecMax.x ) ), by1L = std::min( imageL.height() - 1, int32( boxL.vecMax.y ) );
+	for( int32 yL = by0L; yL <= by1L; yL++ )
+		for( int32 xL = bx0L; xL <= bx1L; xL++ )
+		{
+			if( !hullL.inside( float( xL ), float( yL ) ) ) continue;
+			const int64 kL = int64( yL ) * imageL.width() + xL;
+			saturationMaskE.data()[ kL ] = imageL.data()[ kL ] <= tL ? 1 : 0;
+		}
+}
+
+double vfr_QualityFilter::sharpness( const ets_FloatPolygon& hullA ) const
+{
+	const int32 wL = workWidthE;
+	// the transform takes squares whose side is a power of two from 8 on
+	if( wL < 8 || ( wL & ( wL - 1 ) ) != 0 || hullA.size() < 3 ) return 0.0;
+	// a mask of another width (settings read since it was built) would be read past its end
+	if( maskE.size() != size_t( wL ) * size_t( wL ) ) buildMask();
+	double meanL = 0.0;
+	int32 countL = 0;
+	forInside( workE, hullA, [ & ]( int32 vA, int32, int32 ) {
+		meanL += vA;
+		countL++;
+	} );
+	if( countL == 0 ) return 0.0;
+	meanL /= countL;
+	deviationE.size( wL, wL );
+	deviationE.fill( 0.0f );
+	forInside( workE, hullA, [ & ]( int32 vA, int32 xA, int32 yA ) { deviationE.data()[ yA * wL + xA ] = float( vA - meanL ); } );
+	fftE.trafo( deviationE, spectrumE );
+	// the transform puts frequency 0 at (0, 0); the mask is laid out about the square's centre
+	double sumL[ 3 ] = { 0.0, 0.0, 0.0 };
+	const int32 hL = wL / 2;
+	const float* fL = spectrumE.data();
+	for( int32 yL = 0; yL < wL; yL++ )
+		for( int32 xL = 0; xL < wL; xL++ ) sumL[ maskE[ size_t( yL * wL + xL ) ] ] += fL[ ( ( yL + hL ) % wL ) * wL + ( xL + hL ) % wL ];
+	const double restL = sumL[ 0 ] + sumL[ 2 ];
+	return restL > 0.0 ? sumL[ 1 ] / restL : 0.0;
 }

@@ -5,11 +5,15 @@
 
 #include "ebs_Arrays.h"
 #include "ebs_ObjectRef.h"
+#include "egc_Frq.h"
+#include "ege_RBFMap.h"
+#include "egp_SpatialGraph.h"
 #include "eim_ByteImage.h"
+#include "eim_NumImages.h"
 #include "epi_Module.h"
 
 /** Examines the face region of a carrier (exposure range, contrast at chosen landmarks,
- *  saturation) and passes the carrier on unchanged; the measures stay in the module. */
+ *  saturation, sharpness) and passes the carrier on unchanged; the measures stay in the module. */
 class vfr_QualityFilter : public epi_Module
 {
 public:
@@ -54,17 +58,33 @@ public:
 		int32 saturatedPixels = 0;
 		bool saturated = false;
 		std::vector< int32 > nodeFlags;
+		/** spectrum magnitude in the middle ring over that in the others (0 for a work width
+		 *  the transform cannot take) */
+		double sharpness = 0.0;
+		/** sharpness x 100 / contrast variance (0 without variance) */
+		double quality = 0.0;
 	};
 	const Measures& measures() const { return measuresE; }
+	/** with further info: the enlarged reference layout warped onto the face in work-image
+	 *  coordinates, and the input-size mask of usable (1) and saturated (0) face pixels */
+	const egp_SpatialGraph& warpedReference() const { return warpedE; }
+	const eim_ByteImage& saturationMask() const { return saturationMaskE; }
 
 private:
 	void buildMask() const;
+	double sharpness( const ets_FloatPolygon& hullA ) const;
 
 	mutable bool maskReadyE;
 	mutable std::vector< uint8 > maskE;
 	mutable int32 histE[ 256 ];
 	mutable eim_ByteImage workE;
 	mutable Measures measuresE;
+	mutable eim_FloatImage deviationE;
+	mutable eim_FloatImage spectrumE;
+	mutable egc_FFT2D fftE;
+	mutable egp_SpatialGraph warpedE;
+	mutable ege_RBFMap2D rbfE;
+	mutable eim_ByteImage saturationMaskE;
 };
 
 #endif

@@ -1,0 +1,62 @@
+#include "recog_fakes.h"
+
+#include "ebs_Init.h"
+#include "esm_InStream.h"
+#include "esm_OutStream.h"
+#include "vfr_Init.h"
+
+ebs_ClassId rft_classIdArrG[ 2 ] =
+{
+	ebs_ClassId( 0x9000, "ecm_NoClass", "ecm_NoClass" ),
+	ebs_ClassId( 0x9001, "ecm_FixedCreator", "vfr_FeatureVectorCreator" )
+};
+
+namespace
+{
+	const ebs_ClassCreator rft_creatorsG[] =
+	{
+		{ 0x9001, &ebs_newObject< rft_FixedCreator > },
+		{ 0, nullptr }
+	};
+
+	ebs_Object* rft_create( uint32 classIdA )
+	{
+		return ebs_createFromTable( classIdA, "ebs_Object* rft_create( uint32 classIdA )", false, rft_classIdArrG, 2, rft_creatorsG );
+	}
+}
+
+void rft_init()
+{
+	static bool doneL = false;
+	if( doneL ) return;
+	doneL = true;
+	vfr_init();
+	ebs_registerLib( 9, rft_classIdArrG, 2, &rft_create );
+}
+
+ebs_Object& rft_FixedCreator::operator=( const ebs_Object& objectA )
+{
+	if( !objectA.isKindOf( classId() ) )
+		ebs_throwCannotConvert( "ebs_Object& rft_FixedCreator::operator=( const ebs_Object& objectA )", objectA, classId() );
+	return operator=( static_cast< const rft_FixedCreator& >( objectA ) );
+}
+
+esm_OutStream& rft_FixedCreator::write( esm_OutStream& outA ) const
+{
+	ebs_Object::write( outA );
+	if( outA.isText() ) outA.write( "\nconf = " );
+	outA.write( confE );
+	if( outA.isText() ) outA.write( "\nvec = " );
+	vecE.write( outA );
+	return outA;
+}
+
+esm_InStream& rft_FixedCreator::read( esm_InStream& inA )
+{
+	ebs_Object::read( inA );
+	if( inA.isText() ) inA.expect( "conf =" );
+	inA.read( confE );
+	if( inA.isText() ) inA.expect( "vec =" );
+	vecE.read( inA );
+	return inA;
+}
