@@ -1,0 +1,101 @@
+// The per-link manoeuvre decision of segment building: headings of the
+// roads at a junction, the other roads compared with the route, the turn
+// kind with its refinements, roundabouts and the special road kinds.
+#pragma once
+#include <set>
+#include <utility>
+
+#include "SearchSys/inc/Routing/PRRouting.h"
+
+namespace manoeuvres {
+
+// Headings of a link in its driving direction (degrees, counter-clockwise).
+struct THeadings {
+  double start = 0, start60 = 0, endNear = 0, endFar = 0;
+};
+THeadings LinkHeadings(CWGS84Utils* geo, const TLinkAllData& link, bool against, int32 length, bool previousDivided);
+
+// The point of a link at x metres along its driving direction.
+vec2i PointAlong(CWGS84Utils* geo, const TLinkAllData& link, bool against, int32 length, double metres);
+
+// The best other road of one side of the route at a junction.
+struct TRoad {
+  bool exists = false;
+  bool forbidden = false;
+  double divergence = 2147483647.0;
+  double nearAngle = 2147483647.0;
+  double angleAtD = 2147483647.0;  // magnitude
+  uint16 flags = 0;
+  uint8 roadType = 0;
+};
+struct TJunction {
+  TRoad left, right;
+  int32 roads = 0;  // other roads leaving the junction
+};
+
+// The per-link data the decision needs.
+struct TLinkStep {
+  int32 index = 0;            // path link index
+  bool first = false, last = false;
+  bool waypointLink = false;  // carries a waypoint
+  bool repeated = false;      // the previous link driven back
+  const TLinkAllData* link = nullptr;
+  THeadings h;
+  uint16 previousFlags = 0;
+  uint8 previousRoadType = 5;
+  bool previousRoundabout = false;
+  int32 driven = 0;
+};
+
+// Roundabout and turn state carried from link to link through one build.
+class CManoeuvreState {
+ public:
+  CManoeuvreState(CRoutingEngine& engine, CPathLinkArray& links, CPathSegmentArray& segments, TLinkAllData* spare);
+
+  // The incoming headings of the window, set where a window opens.
+  void OpenWindow(double hn, double hf) {
+    m_hn = hn;
+    m_hf = hf;
+  }
+  double WindowHeading() const { return m_hn; }
+  // The kind at the link of step; false after a failed link read.
+  bool Decide(const TLinkStep& step, uint32& kind);
+  // The junction compared by the last decision.
+  const TJunction& Junction() const { return m_junction; }
+  // A segment was appended at index k with kind.
+  void Appended(int32 k, uint32 kind, const TLinkStep& step);
+  // An arrival at a waypoint ends any roundabout.
+  void Arrived() { LeaveRoundabout(); }
+  // The name of an exit segment whose roundabout had no entry segment.
+  const tq7PWString& RoundaboutText() const { return m_raText; }
+
+ private:
+  bool Compare(const TLinkStep& step, double aNear);
+  bool ReadOther(int32 offset, int32 tile);
+  double OtherRoadHeading(const vec2i& junction, double metres, bool& reversed, double& atD);
+  bool RingExits(const TLinkPathData& entry);
+  bool InExitSet(int32 offset, int32 tile) const { return m_exits.count({tile == -1 ? 0 : tile, offset}) != 0; }
+  bool CountExit(const TLinkStep& step);
+  void LeaveRoundabout() {
+    m_exitCounter = -1;
+    m_exits.clear();
+  }
+  void FinishRoundabout(const TLinkStep& step, uint32& kind);
+
+  CRoutingEngine& m_engine;
+  CPathLinkArray& m_links;
+  CPathSegmentArray& m_segments;
+  TLinkAllData* m_spare;
+  IRoadNetworkReader* m_reader;
+  CWGS84Utils* m_geo;
+  double m_hn = 2147483647.0, m_hf = 2147483647.0;
+  TJunction m_junction;
+  int32 m_exitCounter = -1;
+  int32 m_entrySegment = -1;
+  bool m_reportedPrevious = false;  // the link before the one decided reported
+  bool m_reportedLast = false;
+  std::set<std::pair<int32, int32>> m_exits;
+  tq7PWString m_raText;
+};
+
+}  // namespace manoeuvres
