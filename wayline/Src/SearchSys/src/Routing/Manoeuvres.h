@@ -27,10 +27,13 @@ struct TRoad {
   double angleAtD = 2147483647.0;  // magnitude
   uint16 flags = 0;
   uint8 roadType = 0;
+  int32 classDiff = 2147483647;  // road class against the current link's
+  int32 rawDiff = 2147483647;    // road type minus the current link's
 };
 struct TJunction {
   TRoad left, right;
-  int32 roads = 0;  // other roads leaving the junction
+  int32 roads = 0;     // other roads leaving the junction
+  int32 relevant = 0;  // of them, those that may be taken at this class
 };
 
 // The per-link data the decision needs.
@@ -68,6 +71,8 @@ class CManoeuvreState {
   void Arrived() { LeaveRoundabout(); }
   // The name of an exit segment whose roundabout had no entry segment.
   const tq7PWString& RoundaboutText() const { return m_raText; }
+  // The last decision followed the route onto a lesser road.
+  bool LesserRoad() const { return m_lesserRoad; }
 
  private:
   bool Compare(const TLinkStep& step, double aNear);
@@ -94,6 +99,7 @@ class CManoeuvreState {
   int32 m_entrySegment = -1;
   bool m_reportedPrevious = false;  // the link before the one decided reported
   bool m_reportedLast = false;
+  bool m_lesserRoad = false;
   std::set<std::pair<int32, int32>> m_exits;
   tq7PWString m_raText;
 };

@@ -141,9 +141,13 @@ bool CManoeuvreState::Compare(const TLinkStep& step, double aNear) {
     ++m_junction.roads;
     if (!ReadOther(info.m_nLinkOffset, info.m_nTileID)) return false;
     const TLinkAllData& r = *m_spare;
+    const bool pedestrian = m_engine.GetVehicleType() == 2;
+    if (((r.wLinkAttributes & eLinkAttrVehicle) && r.nRoadType != 6) || r.nRoadType <= step.previousRoadType ||
+        r.nRoadType == 8 || pedestrian)
+      ++m_junction.relevant;
     // Roads of a lower class that vehicles may not use are not compared.
     if (!(r.wLinkAttributes & eLinkAttrVehicle) && r.nRoadType > step.previousRoadType && r.nRoadType != 8 &&
-        m_engine.GetVehicleType() != 2)
+        !pedestrian)
       continue;
     const double dPrime = !(r.wLinkAttributes & eLinkAttrRamp) && r.nRoadType > 2 ? 60 : 120;
     bool reversed = false;
@@ -161,7 +165,13 @@ bool CManoeuvreState::Compare(const TLinkStep& step, double aNear) {
     road.flags = r.wLinkAttributes;
     road.roadType = r.nRoadType;
     road.forbidden = Forbidden(info.m_nFlags, r.wLinkAttributes);
-    (void)curFlags;
+    road.rawDiff = int32(r.nRoadType) - int32(step.link->nRoadType);
+    road.classDiff = road.rawDiff;
+    if ((curFlags & eLinkAttrRamp) && !(curFlags & eLinkAttrMainCarriageway) && step.link->nRoadType == 0)
+      road.classDiff -= 2;
+    if ((r.wLinkAttributes & 0x40c0) == 0x0040 && r.nRoadType != 0 && !(step.previousFlags & eLinkAttrRamp) &&
+        !(curFlags & eLinkAttrRamp))
+      road.classDiff += 1;
     TRoad& side = road.nearAngle >= aNear ? m_junction.right : m_junction.left;
     if (!side.exists || road.divergence < side.divergence) side = road;
   }
@@ -169,6 +179,7 @@ bool CManoeuvreState::Compare(const TLinkStep& step, double aNear) {
 }
 
 bool CManoeuvreState::Decide(const TLinkStep& step, uint32& kind) {
+  m_lesserRoad = false;
   m_reportedPrevious = m_reportedLast;
   m_reportedLast = false;
   const TLinkAllData& link = *step.link;
@@ -226,6 +237,53 @@ bool CManoeuvreState::Decide(const TLinkStep& step, uint32& kind) {
           (!(l.flags & 0x3000) || !(cur & eLinkAttrDivided)) &&
           (l.angleAtD < 157.5 || std::fabs(l.nearAngle) < 157.5))
         kind = eTurnBearLeft;
+    }
+  }
+  // Straight on and forks.
+  {
+    turnrules::TStraightInput f;
+    f.kind = kind;
+    f.a = a;
+    f.aNear = angles.aNear;
+    f.aFar = angles.aFar;
+    f.a60 = angles.a60;
+    auto side = [](const TRoad& r) {
+      turnrules::TStraightSide s;
+      if (!r.exists) return s;
+      s.exists = true;
+      s.forbidden = r.forbidden;
+      s.divergence = r.divergence;
+      s.farAngle = r.angleAtD;
+      s.nearAngle = r.nearAngle;
+      s.classDiff = r.classDiff;
+      s.rawDiff = r.rawDiff;
+      s.flags = r.flags;
+      return s;
+    };
+    f.left = side(m_junction.left);
+    f.right = side(m_junction.right);
+    f.otherRoads = m_junction.roads;
+    f.relevantRoads = m_junction.relevant;
+    f.leftHandTraffic = lht;
+    f.previousComplex = prevComplexEntry || prevComplexInner;
+    f.previousComplexInner = prevComplexInner;
+    f.previousComplexEntry = prevComplexEntry;
+    f.currentComplexInner = !step.previousRoundabout && (cur & 0x1000) && !(cur & (0x0010 | 0x2000));
+    f.currentRamp = (cur & eLinkAttrRamp) != 0;
+    f.previousRamp = (prev & eLinkAttrRamp) != 0;
+    f.previousDivided = (prev & eLinkAttrDivided) != 0;
+    f.previousRoundabout = step.previousRoundabout;
+    f.currentRoundabout = (cur & eLinkAttrRoundabout) != 0;
+    f.repeated = step.repeated;
+    f.lesserClass = link.nRoadType > step.previousRoadType;
+    const turnrules::TStraightResult r = turnrules::StraightOn(f);
+    if (!step.repeated) kind = r.kind;
+    if (r.lesserRoad && kind == eTurnNone) {
+      const uint32 lesser = turnrules::LesserRoadKind(angles.aNear, m_junction.left.nearAngle, m_junction.right.nearAngle);
+      if (lesser != eTurnNone) {
+        kind = lesser;
+        m_lesserRoad = true;
+      }
     }
   }
   // The special road kinds 9 and 10.
