@@ -231,6 +231,77 @@ TEST_F(ManoeuvresTest, AFailedReadOfThePictureFailsTheBuild) {
   EXPECT_TRUE(Seg(0).m_AbstractGeometry.m_arrItems.empty());
 }
 
+// A motorway north with an exit ramp leaving 35 degrees to one side and a
+// road beyond it; the signpost on the motorway before the exit names the
+// town and the exit number.
+TownPlan MotorwayExit(double side, const std::u16string& signText) {
+  TownPlan p;
+  int32 south = p.AddNode(1000, 2000), fork = p.AddNode(1000, 1000), north = p.AddNode(1000, 0);
+  int32 rampEnd = p.AddNode(1000 + side * 350, 500), beyond = p.AddNode(1000 + side * 1000, 500);
+  auto motorway = [&p](int32 a, int32 b) -> int32 {
+    roadnet_test::TownLink& l = p.AddLink(a, b, u"A9");
+    l.roadType = 0;
+    l.layer = 0;
+    l.speedClass = 0;
+    l.oneWay = 1;
+    l.linkAttributes = eLinkAttrVehicle | eLinkAttrDivided | eLinkAttrMainCarriageway | eLinkAttrNoTravelAgainst;
+    return int32(p.links.size()) - 1;
+  };
+  int32 before = motorway(south, fork);
+  motorway(fork, north);
+  roadnet_test::TownLink& ramp = p.AddLink(fork, rampEnd, u"Exit 12");
+  ramp.roadType = 1;
+  ramp.layer = 0;
+  ramp.oneWay = 1;
+  ramp.linkAttributes = eLinkAttrVehicle | eLinkAttrRamp | eLinkAttrNoTravelAgainst;
+  const int32 rampIndex = int32(p.links.size()) - 1;
+  p.AddLink(rampEnd, beyond, u"Town Road");
+  roadnet_test::TownSign sign;
+  sign.toLink = rampIndex;
+  sign.colour = 1;
+  sign.text = signText;
+  p.links[size_t(before)].signs.push_back(sign);
+  p.signColours.push_back({0x00, 0x40, 0xFF, 0xFF, 0xFF, 0xFF, 0x10, 0x20, 0x30});
+  return p;
+}
+
+TEST_F(ManoeuvresTest, ASignpostedExitIsAnnouncedWithItsNumberOnTheTrafficSide) {
+  const char16_t sep = 0x0007;
+  // A destination (kind 7, towards) and the exit number (kind 4).
+  const std::u16string signText = std::u16string{sep, char16_t(7 | 2 << 4)} + u"Northtown" +
+                                  std::u16string{sep, char16_t(4 | 3 << 4)} + u"12";
+  strings.Set(37, u"Take exit %s");
+  struct Case {
+    double side;
+    bool lht;
+    uint32 kind;
+  } cases[] = {{1, false, eTurnExitRight}, {-1, true, eTurnExitLeft}, {-1, false, eTurnKeepLeft},
+               {1, true, eTurnKeepRight}};
+  for (const Case& c : cases) {
+    TownPlan plan = MotorwayExit(c.side, signText);
+    for (auto& l : plan.links) l.leftHandTraffic = c.lht;
+    net = Install(BuildNetwork(plan), kMapId + ++m_builds);
+    e = BoundEngine(kMapId + m_builds);
+    Add(net->MapNear(0, 5 * c.side, -500));
+    Add(net->MapNear(4, -100 * c.side, 5));
+    ASSERT_TRUE(e->StartRouteComputing(nullptr, false));
+    while (e->HasThread()) tq7PThread::Sleep(1);
+    ASSERT_EQ(0u, e->GetError());
+    ASSERT_LE(3u, e->GetPathSegmentArray().size());
+    const TPathSegmentData& exit = Seg(1);
+    EXPECT_EQ(c.kind, exit.m_nTurnID) << c.side << c.lht;
+    if (c.kind == eTurnExitRight || c.kind == eTurnExitLeft)
+      EXPECT_EQ(u"Take exit 12", Str(exit.m_wszName));
+    else
+      EXPECT_EQ(strings.Text(int32(c.kind)), Str(exit.m_wszName));
+    // The sign texts with the colour suffix: white on blue.
+    const std::u16string coloured = signText + std::u16string{sep, 0xFFFF} + u"FF4000FFFFFF302010";
+    EXPECT_EQ(coloured, Str(exit.m_wszSign)) << c.side;
+    // Only one segment carries them.
+    for (uint32 k = 2; k < e->GetPathSegmentArray().size(); ++k) EXPECT_TRUE(Seg(k).m_wszSign.IsEmpty());
+  }
+}
+
 CAbstractGeometryItemRecord PictureItem(int32 kind, int32 from, int32 to, int32 noExit = 0, bool left = false) {
   CAbstractGeometryItemRecord it;
   it.m_arrValues[CAbstractGeometryItemRecord::eItemKind] = kind;

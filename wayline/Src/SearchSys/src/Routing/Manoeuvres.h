@@ -71,6 +71,16 @@ class CManoeuvreState {
   void Arrived() { LeaveRoundabout(); }
   // The name of an exit segment whose roundabout had no entry segment.
   const tq7PWString& RoundaboutText() const { return m_raText; }
+  // Signpost texts gathered for the next reported segment, and the exit
+  // number they carry.
+  const tq7PWString& SignText() const { return m_signText; }
+  const tq7PWString& SignVoice() const { return m_signVoice; }
+  const tq7PWString& ExitText() const { return m_exitText; }
+  void SignsUsed() {
+    m_signText.Empty();
+    m_signVoice.Empty();
+    m_exitText.Empty();
+  }
   // The last decision followed the route onto a lesser road.
   bool LesserRoad() const { return m_lesserRoad; }
 
@@ -86,6 +96,7 @@ class CManoeuvreState {
     m_exits.clear();
   }
   void FinishRoundabout(const TLinkStep& step, uint32& kind);
+  bool Signposts(const TLinkStep& step, uint32& kind, double aFar, bool previousComplex, bool entered);
 
   CRoutingEngine& m_engine;
   CPathLinkArray& m_links;
@@ -102,6 +113,9 @@ class CManoeuvreState {
   bool m_lesserRoad = false;
   std::set<std::pair<int32, int32>> m_exits;
   tq7PWString m_raText;
+  tq7PWString m_signText, m_signVoice, m_exitText;
+  CSignDetailRecord m_sign;
+  tq7std::vector<CRoadInfoRecord> m_routeNumbers;
 };
 
 }  // namespace manoeuvres

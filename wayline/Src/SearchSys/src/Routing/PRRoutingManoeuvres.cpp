@@ -333,6 +333,67 @@ bool CManoeuvreState::Decide(const TLinkStep& step, uint32& kind) {
       if (!CountExit(step)) return false;
     }
   }
+  return Signposts(step, kind, angles.aFar, prevComplexEntry || prevComplexInner, entered);
+}
+
+bool CManoeuvreState::Signposts(const TLinkStep& step, uint32& kind, double aFar, bool previousComplex,
+                                bool entered) {
+  if (!previousComplex && !step.previousRoundabout && !entered) SignsUsed();
+  if (kind == eTurnNone || kind == eTurnInRoundabout || kind == eTurnPending || entered) return true;
+  // The nearest signposts that point to this link, seen from the links
+  // driven before it within 1000 m.
+  const TLinkPathData& cur = m_links[uint32(step.index)];
+  int32 examined = 0;
+  bool used = false;
+  for (int32 k = step.index + 1; k < int32(m_links.size()); ++k) {
+    const TLinkPathData& source = m_links[uint32(k)];
+    if (!ReadOther(source.m_nLinkOffset, source.m_nTileID)) return false;
+    bool matched = false;
+    for (uint32 s = 0; s < m_spare->arrSigns.size(); ++s) {
+      const TLinkSign& sign = m_spare->arrSigns[s];
+      if (sign.nLinkOffset != uint32(cur.m_nLinkOffset) || sign.nTileId != uint32(cur.m_nTileID)) continue;
+      matched = true;
+      if (sign.wszText.IsEmpty()) {
+        ROUTING_LOG_E("Invalid signpost for link (%i)! ", cur.m_nLinkOffset);
+        if (!used) SignsUsed();
+        continue;
+      }
+      m_signText = sign.wszText;
+      m_signVoice = sign.wszDescription;
+      m_exitText.Empty();
+      m_engine.AppendSignColours(m_signText, sign.nColourIndex);
+      m_routeNumbers.clear();
+      if (!m_engine.ParseSignpostInformation(m_signVoice, m_signText, m_sign)) {
+        m_signText.Empty();
+        m_signVoice.Empty();
+        continue;
+      }
+      m_engine.ComposeSignRouteFlags(m_signText, m_exitText, m_sign, m_routeNumbers);
+      used = true;
+    }
+    if (matched) break;
+    examined += source.m_nLinkLength;
+    if (examined > 1000) break;
+  }
+  // A signposted exit.
+  if (!m_exitText.IsEmpty() && !previousComplex && !step.previousRoundabout && std::fabs(aFar) < 45) {
+    const uint32 analysed = kind;
+    const TRoad& l = m_junction.left;
+    const TRoad& r = m_junction.right;
+    if (l.exists || !r.exists) {
+      if (l.exists && aFar < l.nearAngle)
+        kind = eTurnExitLeft;
+      else if (!(l.flags & eLinkAttrRamp))
+        kind = eTurnExitRight;
+    } else {
+      if (aFar > r.nearAngle)
+        kind = eTurnExitRight;
+      else if (!(r.flags & eLinkAttrRamp))
+        kind = eTurnExitLeft;
+    }
+    const bool lht = step.link->bLeftHandTraffic != 0 || (step.link->nAttrByte2 & 0x80) != 0;
+    if ((kind == eTurnExitLeft && !lht) || (kind == eTurnExitRight && lht)) kind = analysed;
+  }
   return true;
 }
 

@@ -314,11 +314,18 @@ bool CRoutingEngine::BuildPathSegments(CPathLinkArray& arrPathLinks, CPathSegmen
         work->m_nCumulateDist = cumDist - sinceDist;
         work->m_nCumulateTime = cumTime - sinceTime;
         work->m_nDist = work->m_nTime = 0;
-        if ((kind == eTurnLeaveRoundaboutRight || kind == eTurnLeaveRoundaboutLeft) &&
-            !state.RoundaboutText().IsEmpty())
+        if ((kind == eTurnExitRight || kind == eTurnExitLeft) && !state.ExitText().IsEmpty())
+          work->m_wszName.Format(UIText(37), state.ExitText().GetString());
+        else if ((kind == eTurnLeaveRoundaboutRight || kind == eTurnLeaveRoundaboutLeft) &&
+                 !state.RoundaboutText().IsEmpty())
           work->m_wszName = state.RoundaboutText();
         else
           work->m_wszName.Assign(UIText(int32(kind)));
+        if (!state.SignText().IsEmpty()) {
+          work->m_wszSign = state.SignText();
+          work->m_wszSignVoice = state.SignVoice();
+        }
+        state.SignsUsed();
         if (!arrPathSegments.empty()) {
           TPathSegmentData& previous = arrPathSegments[arrPathSegments.size() - 1];
           previous.m_nDist = work->m_nCumulateDist - lastDist;
