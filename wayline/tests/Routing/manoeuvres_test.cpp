@@ -302,6 +302,72 @@ TEST_F(ManoeuvresTest, ASignpostedExitIsAnnouncedWithItsNumberOnTheTrafficSide) 
   }
 }
 
+// Roundabout-marked links that do not close into a ring: the walk round
+// ends, and the links are driven as ordinary roads.
+TEST_F(ManoeuvresTest, AnOpenRingIsNoRoundabout) {
+  TownPlan p;
+  int32 w = p.AddNode(0, 500), a = p.AddNode(500, 500), b = p.AddNode(530, 530), c = p.AddNode(500, 560);
+  int32 d = p.AddNode(500, 900), x = p.AddNode(800, 530);
+  p.AddLink(w, a, u"West Road");
+  for (auto ends : {std::make_pair(a, b), std::make_pair(b, c)}) {
+    roadnet_test::TownLink& l = p.AddLink(ends.first, ends.second, u"Ring");
+    l.oneWay = 1;
+    l.linkAttributes |= eLinkAttrRoundabout | eLinkAttrNoTravelAgainst;
+  }
+  p.AddLink(c, d, u"South Road");
+  p.AddLink(b, x, u"East Road");
+  net = Install(BuildNetwork(p), kMapId + ++m_builds);
+  e = BoundEngine(kMapId + m_builds);
+  Add(net->MapNear(0, 250, 5));
+  Add(net->MapNear(4, 5, -150));
+  ASSERT_TRUE(e->StartRouteComputing(nullptr, false));
+  while (e->HasThread()) tq7PThread::Sleep(1);
+  ASSERT_EQ(0u, e->GetError());
+  CPathSegmentArray& segs = e->GetPathSegmentArray();
+  ASSERT_LE(2u, segs.size());
+  EXPECT_EQ(uint32(eTurnStart), segs[0].m_nTurnID);
+  EXPECT_EQ(uint32(eTurnWaypoint), segs[segs.size() - 1].m_nTurnID);
+  for (uint32 k = 0; k < segs.size(); ++k) {
+    EXPECT_NE(uint32(eTurnEnterRoundabout), segs[k].m_nTurnID) << k;
+    EXPECT_NE(uint32(eTurnLeaveRoundaboutRight), segs[k].m_nTurnID) << k;
+    EXPECT_EQ(-1, segs[k].m_nRAExitNumber) << k;
+  }
+  EXPECT_EQ(2, log->Count("does not close")) << "the walk ends at the open end, once per ring link";
+}
+
+// The roundabout picture: the route as an arc from 6 round to its exit
+// and the other exits by their distance along the ring.
+TEST_F(ManoeuvresTest, RoundaboutPicturesPlaceTheExitsByDistance) {
+  struct Case {
+    bool mirrored, lht;
+    double east, south;
+    int32 routeTo;
+    std::vector<int32> arms;  // clocks of the other exits, in ring order
+  } cases[] = {
+      {false, true, 80, 235, 9, {12, 3}},    // a quarter round, driven clockwise
+      {true, false, -80, 235, 3, {12, 9}},   // the same, counter-clockwise
+      {false, true, -80, 232, 3, {9, 12}},   // three quarters round
+      {true, false, 80, 232, 9, {3, 12}},
+  };
+  for (const Case& c : cases) {
+    Build(c.mirrored, c.lht);
+    ASSERT_EQ(4u, Route(2, 2, 5, 100, 2, 3, c.east, c.south).size()) << c.routeTo;
+    for (uint32 k : {1u, 2u}) {
+      const CAbstractGeometryRecord& g = Seg(k).m_AbstractGeometry;
+      EXPECT_EQ(CAbstractGeometryRecord::eRoundabout, g.m_nKind) << k;
+      EXPECT_EQ(c.lht, g.m_bFlag) << k;
+      std::vector<std::vector<int32>> want;
+      for (int32 arm : c.arms) want.push_back({1, arm, -1, 1});
+      want.push_back({0, 6, c.routeTo, 1});
+      EXPECT_EQ(want, Items(k)) << c.routeTo << " segment " << k;
+      const auto& route = g.m_arrItems[g.m_arrItems.size() - 1].m_arrValues;
+      EXPECT_EQ(1, route[CAbstractGeometryItemRecord::eShapeForm]);
+      // The entry draws its arc in style 1, the exit in style 2.
+      EXPECT_EQ(k == 1 ? 1 : 2, route[CAbstractGeometryItemRecord::eLineStyle]);
+    }
+  }
+}
+
 CAbstractGeometryItemRecord PictureItem(int32 kind, int32 from, int32 to, int32 noExit = 0, bool left = false) {
   CAbstractGeometryItemRecord it;
   it.m_arrValues[CAbstractGeometryItemRecord::eItemKind] = kind;

@@ -3,11 +3,22 @@
 // kind with its refinements, roundabouts and the special road kinds.
 #pragma once
 #include <set>
+#include <vector>
 #include <utility>
 
 #include "SearchSys/inc/Routing/PRRouting.h"
 
 namespace manoeuvres {
+
+// What a link read decodes: the route link of a step (points, texts,
+// lanes and signs, country), a neighbouring route link or a signpost's
+// source (points, lanes and signs), another road of a junction (points).
+enum : uint16 { kReadRouteLink = 0x3AD2, kReadNeighbour = 0x32D2, kReadOtherRoad = 0x2082 };
+
+// A read link whose points can be used.
+inline bool HasShape(const TLinkAllData& link, int32 least) {
+  return link.nNumPoints >= least && uint32(link.nNumPoints) <= link.arrPoints.size();
+}
 
 // Headings of a link in its driving direction (degrees, counter-clockwise).
 struct THeadings {
@@ -17,6 +28,21 @@ THeadings LinkHeadings(CWGS84Utils* geo, const TLinkAllData& link, bool against,
 
 // The point of a link at x metres along its driving direction.
 vec2i PointAlong(CWGS84Utils* geo, const TLinkAllData& link, bool against, int32 length, double metres);
+
+// A road at a node of a roundabout: its link, the metres along the ring
+// from the entry link's start to the node, and whether it may be driven
+// away from the ring.
+struct TRingArm {
+  int32 offset = 0, tile = 0;
+  int32 distance = 0;
+  bool leaves = false;
+};
+// Walks once round the ring that the path link belongs to, in its driving
+// direction, collecting the roads at its nodes and its length; false when
+// the walk does not come back to the link within a bounded number of links
+// or a read fails.
+bool WalkRing(IRoadNetworkReader* reader, TLinkAllData* spare, const TLinkPathData& entry, std::vector<TRingArm>& arms,
+              int32& length);
 
 // The best other road of one side of the route at a junction.
 struct TRoad {

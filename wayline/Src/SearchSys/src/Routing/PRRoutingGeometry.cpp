@@ -10,6 +10,7 @@
 #include "Platform/Imaging/Geometry2D.h"
 #include "Platform/System.h"
 #include "SearchSys/inc/Routing/PRRouting.h"
+#include "SearchSys/src/Routing/Manoeuvres.h"
 #include "SearchSys/src/Routing/RoutingLog.h"
 
 namespace {
@@ -79,7 +80,9 @@ class CJunctionReader {
     m_link.Reset();
     uint32 size = 0;
     if (!m_reader ||
-        m_reader->ReadLinkDraw(nullptr, uint32(offset), &m_link, nullptr, size, 0, uint32(tile == -1 ? 0 : tile)) != 0) {
+        m_reader->ReadLinkDraw(nullptr, uint32(offset), &m_link, nullptr, size, manoeuvres::kReadOtherRoad,
+                               uint32(tile == -1 ? 0 : tile)) != 0 ||
+        !manoeuvres::HasShape(m_link, 0)) {
       ROUTING_LOG_E("GetAbstractGeometry(): GetLinkDrawData(%llu) failed! ", (unsigned long long)LinkValue(offset, tile));
       return false;
     }
@@ -236,6 +239,101 @@ void AddArms(CAbstractGeometryRecord& rec, const std::vector<TAGLinkInfo>& list,
     if (From(rec.m_arrItems[k]) == -1) rec.m_arrItems.erase(rec.m_arrItems.begin() + k);
 }
 
+// The picture of a roundabout whose ring begins at path link S: the route
+// as an arc from 6 round to its exit, the other exits placed by their
+// distance along the ring. False when the ring cannot be walked (the
+// ordinary picture is drawn instead); failed tells a failed read of the
+// route's way out.
+bool RoundaboutPicture(CRoutingEngine& engine, CJunctionReader& r, const CPathLinkArray& links, int32 S,
+                       uint32 turn, CAbstractGeometryRecord& rec, bool& failed) {
+  failed = false;
+  TLinkAllData spare;
+  std::vector<manoeuvres::TRingArm> arms;
+  int32 length = 0;
+  if (!manoeuvres::WalkRing(engine.GetMapReader(), &spare, links[uint32(S)], arms, length) || length <= 0 ||
+      arms.empty())
+    return false;
+  const TLinkPathData& entry = links[uint32(S)];
+  if (!r.Draw(entry.m_nLinkOffset, entry.m_nTileID)) return false;
+  const double D = r.Link().bLeftHandTraffic ? -double(length) : double(length);
+  const bool cw = D < 0;
+  // The route's way along the ring to its exit.
+  TAGLinkInfo out;
+  double along = 0;
+  TLinkRoutingData route;
+  for (int32 k = S; k >= 0; --k) {
+    const TLinkPathData& l = links[uint32(k)];
+    if (!r.Draw(l.m_nLinkOffset, l.m_nTileID)) {
+      failed = true;
+      return false;
+    }
+    r.Fill(out, Against(l), l.m_nLinkOffset, l.m_nTileID);
+    if (!out.bRoundabout) break;
+    if (!r.Route(l.m_nLinkOffset, l.m_nTileID, route)) {
+      failed = true;
+      return false;
+    }
+    along += route.nLength;
+  }
+  rec.Clear();
+  rec.m_bFlag = cw;
+  rec.m_nKind = CAbstractGeometryRecord::eRoundabout;
+  auto clockAt = [&](double v, bool* left) {
+    double a = std::fabs(v) / std::fabs(D) * 360.0;
+    a = cw ? a - 180 : 180 - a;
+    if (left) *left = a < 0;
+    return ClockOf(a);
+  };
+  const TLinkPathData* inbound = S + 1 < int32(links.size()) ? &links[uint32(S + 1)] : nullptr;
+  int32 x = 0;
+  for (const manoeuvres::TRingArm& arm : arms) {
+    if (!arm.leaves) continue;
+    if (inbound && arm.offset == inbound->m_nLinkOffset && arm.tile == inbound->m_nTileID) continue;
+    const bool routeExit = arm.offset == out.nLinkOffset && arm.tile == out.nTileID;
+    bool left = false;
+    const int32 c = clockAt(routeExit ? along : arm.distance, &left);
+    TItem item = Item(0, 1, 0, 0, c, -1, left);
+    item.m_arrBytes[TItem::eRouteExit] = routeExit ? 1 : 0;
+    const bool appended = CRoutingEngine::MergeAGItem(rec, item, true);
+    if (appended) rec.m_arrItems.push_back(item);
+    if (routeExit) x = appended ? c : -c;
+  }
+  // Crowded positions: two roads at one clock are spread in the driving
+  // direction; the route's own exit gives way.
+  for (uint32 k = 0; k < rec.m_arrItems.size(); ++k) {
+    TItem& f = rec.m_arrItems[k];
+    const bool isExit = f.m_arrBytes[TItem::eRouteExit] != 0;
+    if (f.m_arrValues[TItem::eCount] >= 2 && To(f) == -1) {
+      int32 n = From(f) + (cw ? 1 : -1);
+      if (n > 12) n -= 12;
+      if (n < 1) n += 12;
+      if (isExit) From(f) = -1;
+      bool taken = false;
+      for (uint32 j = 0; j < rec.m_arrItems.size(); ++j) taken |= From(rec.m_arrItems[j]) == n;
+      if (taken) continue;
+      if (x < 0 && !isExit) {
+        f.m_arrValues[TItem::eCount] = 1;
+        x = n;
+      } else {
+        TItem copy = f;
+        From(copy) = n;
+        copy.m_arrValues[TItem::eCount] = 1;
+        copy.m_arrBytes[TItem::eRouteExit] = 0;
+        f.m_arrValues[TItem::eCount] = 1;
+        rec.m_arrItems.insert(rec.m_arrItems.begin() + k + 1, copy);
+      }
+    } else if (isExit) {
+      From(f) = -1;
+    }
+  }
+  for (uint32 k = rec.m_arrItems.size(); k-- > 0;)
+    if (From(rec.m_arrItems[k]) == -1) rec.m_arrItems.erase(rec.m_arrItems.begin() + k);
+  int32 c = std::abs(x);
+  if (out.bClosed || c == 0) c = clockAt(along, nullptr);
+  rec.m_arrItems.push_back(Item(1, 0, turn == eTurnEnterRoundabout ? 1 : 2, 0, 6, c, false));
+  return true;
+}
+
 bool IsLeftKind(uint32 k) {
   return k == 25 || k == 26 || k == 29 || k == 33 || k == 38 || k == 39 || k == 46 || k == 48;
 }
@@ -384,6 +482,32 @@ bool CRoutingEngine::CreateAbstractGeometry(const CPathLinkArray& links, CPathSe
       continue;
     }
     if (J < 0 || J >= n - 1) continue;
+    // Entering or leaving a roundabout.
+    const uint32 turn = seg.m_nTurnID;
+    const bool leaving = turn == eTurnLeaveRoundaboutRight || turn == eTurnLeaveRoundaboutLeft;
+    if ((seg.m_nRAExitNumber >= 0 || leaving || turn == eTurnEnterRoundabout) && i + 1 < int32(segs.size()) &&
+        (!leaving || i >= 1)) {
+      const int32 s = leaving ? segs[uint32(i - 1)].m_nLinkArrayID : J;
+      const int32 e = leaving ? J : segs[uint32(i + 1)].m_nLinkArrayID;
+      int32 ring = -1;
+      for (int32 k = s; k > e && k >= 0 && k < n; --k) {
+        if (!r.Draw(links[uint32(k)].m_nLinkOffset, links[uint32(k)].m_nTileID)) {
+          rec.Clear();
+          return false;
+        }
+        if (r.Link().wLinkAttributes & eLinkAttrRoundabout) {
+          ring = k;
+          break;
+        }
+      }
+      bool failed = false;
+      if (ring >= 0 && RoundaboutPicture(*this, r, links, ring, turn, rec, failed)) continue;
+      if (failed) {
+        rec.Clear();
+        return false;
+      }
+      rec.Clear();
+    }
     // The ordinary junction.
     bool inEnv = false, outEnv = false;
     if (!TurnIsEnvironment(r, i, inEnv, outEnv, links, segs)) {

@@ -3,6 +3,7 @@
 // kinds and the roundabouts (entry with its exit number, silence on the
 // ring, the exit).
 #include <cmath>
+#include <vector>
 
 #include "Platform/StrOps.h"
 #include "Platform/System.h"
@@ -106,8 +107,8 @@ CManoeuvreState::CManoeuvreState(CRoutingEngine& engine, CPathLinkArray& links, 
 bool CManoeuvreState::ReadOther(int32 offset, int32 tile) {
   m_spare->Reset();
   uint32 size = 0;
-  if (m_reader->ReadLinkDraw(nullptr, uint32(offset), m_spare, nullptr, size, 0, uint32(tile)) != 0 ||
-      m_spare->nNumPoints < 2) {
+  if (m_reader->ReadLinkDraw(nullptr, uint32(offset), m_spare, nullptr, size, kReadNeighbour, uint32(tile)) != 0 ||
+      !HasShape(*m_spare, 2)) {
     ROUTING_LOG_E("BuildPathSegments(): GetLinkDrawData(%i) failed! ", offset);
     return false;
   }
@@ -399,15 +400,35 @@ bool CManoeuvreState::Signposts(const TLinkStep& step, uint32& kind, double aFar
 
 bool CManoeuvreState::RingExits(const TLinkPathData& entry) {
   m_exits.clear();
+  std::vector<TRingArm> arms;
+  int32 length = 0;
+  if (!WalkRing(m_reader, m_spare, entry, arms, length)) {
+    ROUTING_LOG_E("BuildPathSegments(): the ring of link (%i) does not close", entry.m_nLinkOffset);
+    return false;
+  }
+  for (const TRingArm& arm : arms)
+    if (arm.leaves) m_exits.insert({arm.tile == -1 ? 0 : arm.tile, arm.offset});
+  return true;
+}
+
+bool WalkRing(IRoadNetworkReader* reader, TLinkAllData* spare, const TLinkPathData& entry, std::vector<TRingArm>& arms,
+              int32& length) {
+  arms.clear();
+  length = 0;
   std::set<std::pair<int32, int32>> visited;
   int32 offset = entry.m_nLinkOffset, tile = entry.m_nTileID;
   bool against = (entry.m_nLinkFlags & 0x0002) != 0;
+  uint32 size = 0;
   for (int32 walked = 0; walked < kMaxRingLinks; ++walked) {
     if (!visited.insert({tile, offset}).second) return false;
-    if (!ReadOther(offset, tile)) return false;
-    const vec2i node = DrivenPoint(*m_spare, against, m_spare->nNumPoints - 1);
+    spare->Reset();
+    if (reader->ReadLinkDraw(nullptr, uint32(offset), spare, nullptr, size, kReadOtherRoad, uint32(tile)) != 0 ||
+        !HasShape(*spare, 2))
+      return false;
+    const vec2i node = DrivenPoint(*spare, against, spare->nNumPoints - 1);
     TLinkRoutingData route;
-    if (!m_reader->ReadLinkRouteData(&route, (int64(uint32(tile)) << 32) | uint32(offset), nullptr)) return false;
+    if (!reader->ReadLinkRouteData(&route, (int64(uint32(tile)) << 32) | uint32(offset), nullptr)) return false;
+    length += route.nLength;
     const uint32 from = against ? 0 : route.nConnectedAtStart;
     const uint32 to = against ? route.nConnectedAtStart : uint32(route.arrConnected.size());
     bool found = false;
@@ -418,9 +439,12 @@ bool CManoeuvreState::RingExits(const TLinkPathData& entry) {
       if (id < 0) id = ~id;
       const int32 o = int32(uint32(id)), t = int32(uint32(uint64(id) >> 32));
       if (o == offset && t == tile) continue;
-      if (!ReadOther(o, t)) return false;
-      const bool away = !Same(m_spare->arrPoints[0], node);
-      const uint16 f = m_spare->wLinkAttributes;
+      spare->Reset();
+      if (reader->ReadLinkDraw(nullptr, uint32(o), spare, nullptr, size, kReadOtherRoad, uint32(t)) != 0 ||
+          !HasShape(*spare, 1))
+        return false;
+      const bool away = !Same(spare->arrPoints[0], node);
+      const uint16 f = spare->wLinkAttributes;
       const bool drivable = !(f & (away ? eLinkAttrNoTravelAgainst : eLinkAttrNoTravelAlong));
       if (f & eLinkAttrRoundabout) {
         if (drivable && !found) {
@@ -429,8 +453,13 @@ bool CManoeuvreState::RingExits(const TLinkPathData& entry) {
           nextTile = t;
           nextAgainst = away;
         }
-      } else if (drivable) {
-        m_exits.insert({t == -1 ? 0 : t, o});
+      } else {
+        TRingArm arm;
+        arm.offset = o;
+        arm.tile = t;
+        arm.distance = length;
+        arm.leaves = drivable;
+        arms.push_back(arm);
       }
     }
     if (!found) return false;
@@ -439,8 +468,6 @@ bool CManoeuvreState::RingExits(const TLinkPathData& entry) {
     tile = nextTile;
     against = nextAgainst;
   }
-  ROUTING_LOG_E("BuildPathSegments(): the ring of link (%i) does not close", entry.m_nLinkOffset);
-  m_exits.clear();
   return false;
 }
 

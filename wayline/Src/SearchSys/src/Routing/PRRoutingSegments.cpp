@@ -116,8 +116,9 @@ bool CRoutingEngine::BuildPathSegments(CPathLinkArray& arrPathLinks, CPathSegmen
     }
     link->Reset();
     uint32 size = 0;
-    if (m_pDBReader->ReadLinkDraw(nullptr, uint32(rec.m_nLinkOffset), link, nullptr, size, 2, uint32(rec.m_nTileID)) !=
-        0) {
+    if (m_pDBReader->ReadLinkDraw(nullptr, uint32(rec.m_nLinkOffset), link, nullptr, size, manoeuvres::kReadRouteLink,
+                                  uint32(rec.m_nTileID)) != 0 ||
+        !manoeuvres::HasShape(*link, 0)) {
       ROUTING_LOG_E("BuildPathSegments(): GetLinkDrawData(%i) failed! ", rec.m_nLinkOffset);
       ok = false;
       break;
