@@ -368,6 +368,18 @@ TEST_F(ManoeuvresTest, RoundaboutPicturesPlaceTheExitsByDistance) {
   }
 }
 
+// A route that starts on the ring: no entry segment, silence on the ring,
+// and the exit named with the exits counted from the start.
+TEST_F(ManoeuvresTest, ARouteStartingInsideTheRingLeavesItByItsExitNumber) {
+  strings.Set(40, u"Take the %s exit");
+  Build(false, true);
+  // On the ring's first link (north to east node), to Quarry Road.
+  const std::vector<uint32> kinds = Route(2, 3, 21, 212, 2, 3, -80, 232);
+  ASSERT_EQ((std::vector<uint32>{eTurnStart, eTurnLeaveRoundaboutLeft, eTurnWaypoint}), kinds);
+  EXPECT_EQ(u"Take the " + strings.Text(59) + u" exit", Str(Seg(1).m_wszName));
+  EXPECT_EQ(-1, Seg(0).m_nRAExitNumber);
+}
+
 CAbstractGeometryItemRecord PictureItem(int32 kind, int32 from, int32 to, int32 noExit = 0, bool left = false) {
   CAbstractGeometryItemRecord it;
   it.m_arrValues[CAbstractGeometryItemRecord::eItemKind] = kind;

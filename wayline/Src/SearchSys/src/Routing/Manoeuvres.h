@@ -93,6 +93,9 @@ class CManoeuvreState {
   const TJunction& Junction() const { return m_junction; }
   // A segment was appended at index k with kind.
   void Appended(int32 k, uint32 kind, const TLinkStep& step);
+  // A leg that starts on a roundabout link: the ring is driven without an
+  // entry segment; false after a failed read.
+  bool StartInRing(const TLinkStep& step);
   // An arrival at a waypoint ends any roundabout.
   void Arrived() { LeaveRoundabout(); }
   // The name of an exit segment whose roundabout had no entry segment.

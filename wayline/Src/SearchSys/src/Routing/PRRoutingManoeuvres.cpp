@@ -398,6 +398,16 @@ bool CManoeuvreState::Signposts(const TLinkStep& step, uint32& kind, double aFar
   return true;
 }
 
+bool CManoeuvreState::StartInRing(const TLinkStep& step) {
+  LeaveRoundabout();
+  if (!(step.link->wLinkAttributes & eLinkAttrRoundabout) || step.last) return true;
+  if (!RingExits(m_links[uint32(step.index)])) return true;
+  m_exitCounter = 0;
+  m_entrySegment = -1;
+  m_raText.Empty();
+  return CountExit(step);
+}
+
 bool CManoeuvreState::RingExits(const TLinkPathData& entry) {
   m_exits.clear();
   std::vector<TRingArm> arms;

@@ -222,6 +222,17 @@ bool CRoutingEngine::BuildPathSegments(CPathLinkArray& arrPathLinks, CPathSegmen
       lastDist = cumDist;
       lastTime = cumTime;
       begun = true;
+      manoeuvres::TLinkStep step;
+      step.index = i;
+      step.first = i == n - 1;
+      step.last = i == 0;
+      step.link = link;
+      step.h = headings;
+      step.previousRoadType = prevType;
+      if (!state.StartInRing(step)) {
+        ok = false;
+        break;
+      }
     } else if (hasBefore && !(arrival && (waypointDist == 0 || sameLinkLeg))) {
       // The manoeuvre at the junction where the link begins.
       if (begun || sinceDist > 30) {

@@ -128,7 +128,7 @@ TStraightResult StraightOn(const TStraightInput& in) {
     aFar = in.aNear;
   const double gfL = L.farAngle - std::fabs(aFar), gfR = R.farAngle - std::fabs(aFar);
   const double faf = std::fabs(aFar), fan = std::fabs(in.aNear);
-  bool real = false, fork = false, soften = true;
+  bool fork = false, soften = true;
   [&] {
     if (in.otherRoads < 1 && !in.previousComplex && !in.repeated) {
       q = eTurnNone;
@@ -147,7 +147,6 @@ TStraightResult StraightOn(const TStraightInput& in) {
       if ((faf < 22.5 || in.relevantRoads < 3) && std::fabs(L.nearAngle) < 45 && std::fabs(R.nearAngle) < 45 &&
           (maxL < 45 || maxR < 45) && L.nearAngle < in.aNear && in.aNear < R.nearAngle) {
         q = eTurnFollow;
-        real = true;
         return;
       }
       const bool k = in.currentRamp || in.previousRamp || L.rawDiff < 0 || R.rawDiff < 0 || in.currentComplexInner ||
@@ -167,7 +166,6 @@ TStraightResult StraightOn(const TStraightInput& in) {
           }
         }
         fork = q == eTurnKeepLeft || q == eTurnKeepRight;
-        real = fork;
         soften = !fork;
         return;
       }
@@ -194,7 +192,6 @@ TStraightResult StraightOn(const TStraightInput& in) {
     if (!alt) q = eTurnNone;
   }();
   if (soften && fa < 45 && std::fabs(aFar) < 22.5) {
-    real = true;
     if (q == eTurnLeft) q = eTurnBearLeft;
     if (q == eTurnRight) q = eTurnBearRight;
   }
@@ -207,7 +204,6 @@ TStraightResult StraightOn(const TStraightInput& in) {
       L.divergence > 30)
     q = eTurnNone;
   if (in.previousRoundabout && in.currentRoundabout) q = eTurnNone;
-  (void)real;
   // The route goes on to a lesser road.
   if (in.lesserClass && !in.previousComplex && !in.previousComplexEntry && !in.currentRamp &&
       !in.currentComplexInner && q == eTurnNone && (!L.exists || L.divergence < 112.5) &&
