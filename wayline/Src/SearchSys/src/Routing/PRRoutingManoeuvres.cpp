@@ -400,7 +400,7 @@ bool CManoeuvreState::Signposts(const TLinkStep& step, uint32& kind, double aFar
 
 bool CManoeuvreState::StartInRing(const TLinkStep& step) {
   LeaveRoundabout();
-  if (!(step.link->wLinkAttributes & eLinkAttrRoundabout) || step.last) return true;
+  if (!(step.link->wLinkAttributes & eLinkAttrRoundabout) || step.last || !HasShape(*step.link, 2)) return true;
   if (!RingExits(m_links[uint32(step.index)])) return true;
   m_exitCounter = 0;
   m_entrySegment = -1;

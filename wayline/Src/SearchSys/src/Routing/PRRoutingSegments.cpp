@@ -233,7 +233,7 @@ bool CRoutingEngine::BuildPathSegments(CPathLinkArray& arrPathLinks, CPathSegmen
         ok = false;
         break;
       }
-    } else if (hasBefore && !(arrival && (waypointDist == 0 || sameLinkLeg))) {
+    } else if (hasBefore && link->nNumPoints >= 2 && !(arrival && (waypointDist == 0 || sameLinkLeg))) {
       // The manoeuvre at the junction where the link begins.
       if (begun || sinceDist > 30) {
         windowStart = i;
