@@ -380,6 +380,31 @@ TEST_F(ManoeuvresTest, ARouteStartingInsideTheRingLeavesItByItsExitNumber) {
   EXPECT_EQ(-1, Seg(0).m_nRAExitNumber);
 }
 
+// A road north with a ramp that leaves it turning almost straight back and
+// then bends on to the east: a right turn, not a sharp one, while the link
+// is a ramp.
+TEST_F(ManoeuvresTest, ARampThatBendsOnIsARightTurnNotATurnBack) {
+  for (bool ramp : {true, false}) {
+    TownPlan p;
+    int32 south = p.AddNode(0, 1000), fork = p.AddNode(0, 500), north = p.AddNode(0, 0), end = p.AddNode(400, 600);
+    p.AddLink(south, fork, u"North Road");
+    p.AddLink(fork, north, u"North Road");
+    roadnet_test::TownLink& loop = p.AddLink(fork, end, u"Loop");
+    loop.via = {{10, 560}, {60, 600}};
+    if (ramp) loop.linkAttributes |= eLinkAttrRamp;
+    net = Install(BuildNetwork(p), kMapId + ++m_builds);
+    e = BoundEngine(kMapId + m_builds);
+    Add(net->MapNear(0, 5, -250));
+    Add(net->MapNear(3, -50, 5));
+    ASSERT_TRUE(e->StartRouteComputing(nullptr, false));
+    while (e->HasThread()) tq7PThread::Sleep(1);
+    ASSERT_EQ(0u, e->GetError());
+    std::vector<uint32> kinds;
+    for (uint32 k = 0; k < e->GetPathSegmentArray().size(); ++k) kinds.push_back(Seg(k).m_nTurnID);
+    EXPECT_EQ((std::vector<uint32>{eTurnStart, ramp ? eTurnRight : eTurnSharpRight, eTurnWaypoint}), kinds) << ramp;
+  }
+}
+
 CAbstractGeometryItemRecord PictureItem(int32 kind, int32 from, int32 to, int32 noExit = 0, bool left = false) {
   CAbstractGeometryItemRecord it;
   it.m_arrValues[CAbstractGeometryItemRecord::eItemKind] = kind;

@@ -245,4 +245,14 @@ TEST(StraightOnRules, TheRouteOntoALesserRoadIsFollowed) {
   EXPECT_FALSE(turnrules::StraightOn(in).lesserRoad);
 }
 
+TEST(TurnAngles, NearReversalsThatBendOnBecomeTurns) {
+  struct Case {
+    double a, d, result;
+  } cases[] = {
+      {170, 120, 90},  {170, 46, 90},     {170, 45, 170},   {170, -120, 170},
+      {-165, -60, -90}, {-165, 60, -165}, {-165, -30, -165},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.result, turnrules::ResolveNearReversal(c.a, c.d)) << c.a << " " << c.d;
+}
+
 }  // namespace

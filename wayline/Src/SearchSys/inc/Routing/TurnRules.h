@@ -47,6 +47,11 @@ struct TBasicKindInput {
   // The link is a ramp (map flag 0x0040) and the previous junction was complex.
   bool rampAfterComplex = false;
 };
+// A near reversal a (more than 150 degrees) whose road, measured further
+// on, still lies d degrees to the same side by more than 45 is a normal
+// turn of 90 degrees to that side; otherwise a stays.
+double ResolveNearReversal(double a, double d);
+
 // 1000 below 30 degrees, 24/25 up to 135, 28/29 beyond; sharp turns up to 150
 // degrees become 24/25 where reports are suppressed or on a ramp after a
 // complex junction.

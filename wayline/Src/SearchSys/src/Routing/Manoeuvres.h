@@ -86,6 +86,11 @@ class CManoeuvreState {
     m_hn = hn;
     m_hf = hf;
   }
+  // Where the link before the current one ended (driving direction).
+  void SetPreviousEnd(const vec2i& end) {
+    m_previousEnd = end;
+    m_hasPreviousEnd = true;
+  }
   double WindowHeading() const { return m_hn; }
   // The kind at the link of step; false after a failed link read.
   bool Decide(const TLinkStep& step, uint32& kind);
@@ -126,6 +131,7 @@ class CManoeuvreState {
   }
   void FinishRoundabout(const TLinkStep& step, uint32& kind);
   bool Signposts(const TLinkStep& step, uint32& kind, double aFar, bool previousComplex, bool entered);
+  bool NearReversal(const TLinkStep& step, bool previousComplexInner, double& a);
 
   CRoutingEngine& m_engine;
   CPathLinkArray& m_links;
@@ -134,6 +140,8 @@ class CManoeuvreState {
   IRoadNetworkReader* m_reader;
   CWGS84Utils* m_geo;
   double m_hn = 2147483647.0, m_hf = 2147483647.0;
+  vec2i m_previousEnd;
+  bool m_hasPreviousEnd = false;
   TJunction m_junction;
   int32 m_exitCounter = -1;
   int32 m_entrySegment = -1;

@@ -204,7 +204,8 @@ bool CManoeuvreState::Decide(const TLinkStep& step, uint32& kind) {
   in.repeated = step.repeated;
   in.leftHandTraffic = lht;
   const turnrules::TAngles angles = turnrules::ComputeAngles(in);
-  const double a = angles.a;
+  double a = angles.a;
+  if (!step.repeated && !NearReversal(step, prevComplexInner, a)) return false;
   if (step.repeated) {
     kind = lht ? eTurnBackRight : eTurnBackLeft;
   } else {
@@ -335,6 +336,37 @@ bool CManoeuvreState::Decide(const TLinkStep& step, uint32& kind) {
     }
   }
   return Signposts(step, kind, angles.aFar, prevComplexEntry || prevComplexInner, entered);
+}
+
+// A ramp that seems to turn back is a normal turn when its road still bends
+// the same way further on; across a gap between the two links (a divided
+// road) the side of the reversal follows from the gap.
+bool CManoeuvreState::NearReversal(const TLinkStep& step, bool previousComplexInner, double& a) {
+  const uint16 cur = step.link->wLinkAttributes;
+  if (180 - std::fabs(a) >= 30) return true;
+  const TLinkPathData& rec = m_links[uint32(step.index)];
+  const vec2i first = DrivenPoint(*step.link, (rec.m_nLinkFlags & 0x0002) != 0, 0);
+  if ((cur & eLinkAttrRamp) && !previousComplexInner) {
+    const bool own = step.last || step.driven > 179;
+    const TLinkPathData& read = own ? rec : m_links[uint32(step.index - 1)];
+    if (!ReadOther(read.m_nLinkOffset, read.m_nTileID)) return false;
+    const TLinkAllData& r = *m_spare;
+    if (!(r.wLinkAttributes & eLinkAttrMainCarriageway) && (step.driven < 60 || (r.wLinkAttributes & eLinkAttrRamp))) {
+      const bool against = (read.m_nLinkFlags & 0x0002) != 0;
+      const int32 length = read.m_nLinkLength > 0 ? read.m_nLinkLength : ShapeLength(m_geo, r);
+      const vec2i& start = DrivenPoint(r, against, 0);
+      double d = turnrules::Normalise(m_hn - Bearing(m_geo, start, PointAlong(m_geo, r, against, length, 180)));
+      if ((d < 0) != (a < 0))
+        d = turnrules::Normalise(m_hn - Bearing(m_geo, start, PointAlong(m_geo, r, against, length, length * 0.5)));
+      a = turnrules::ResolveNearReversal(a, d);
+    }
+  }
+  if (180 - std::fabs(a) < 30 && m_hasPreviousEnd && !Same(m_previousEnd, first)) {
+    const double g = Bearing(m_geo, m_previousEnd, first);
+    const double d = turnrules::Normalise(m_hn - g);
+    a = d < 0 ? -std::fabs(a) : std::fabs(a);
+  }
+  return true;
 }
 
 bool CManoeuvreState::Signposts(const TLinkStep& step, uint32& kind, double aFar, bool previousComplex,

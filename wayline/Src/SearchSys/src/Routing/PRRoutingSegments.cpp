@@ -112,7 +112,10 @@ bool CRoutingEngine::BuildPathSegments(CPathLinkArray& arrPathLinks, CPathSegmen
       for (int32 c = 0; c < 4; ++c) prevCountry[c] = link->wszCountryISO3[c];
       prevName = link->wszName;
       const bool prevAgainst = (arrPathLinks[uint32(i + 1)].m_nLinkFlags & 0x0002) != 0;
-      if (link->nNumPoints > 0) prevEnd = link->arrPoints[uint32(prevAgainst ? 0 : link->nNumPoints - 1)];
+      if (link->nNumPoints > 0) {
+        prevEnd = link->arrPoints[uint32(prevAgainst ? 0 : link->nNumPoints - 1)];
+        state.SetPreviousEnd(prevEnd);
+      }
     }
     link->Reset();
     uint32 size = 0;

@@ -48,6 +48,13 @@ TAngles ComputeAngles(const TAngleInput& in) {
   return r;
 }
 
+double ResolveNearReversal(double a, double d) {
+  const bool same = (a > 0 && d > 0) || (a < 0 && d < 0);
+  if (!same || !(std::fabs(d) - std::fabs(a) > 45 || (std::fabs(a) > 22.5 && std::fabs(d) > 45))) return a;
+  const double turn = std::fabs(a) < 56 ? 56 : 90;
+  return a > 0 ? turn : -turn;
+}
+
 uint32 BasicKind(const TBasicKindInput& in) {
   const double a = in.angle;
   uint32 kind;
