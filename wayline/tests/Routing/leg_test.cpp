@@ -348,7 +348,8 @@ TEST_F(SegmentTest, ProgressDistancesAndTimesOfAFourLinkRoute) {
   CPathLinkArray& links = e->GetPathLinkArray();
   EXPECT_EQ(100u, links[3].m_nLinkDist) << "the departure link counts whole";
   EXPECT_NEAR(50.0, double(links[0].m_nLinkDist), 1.0) << "the arrival link up to the waypoint";
-  EXPECT_EQ(0, links[3].m_nPathTurnID);
+  // Every link from the leg start on leads to the arrival.
+  EXPECT_EQ(1, links[3].m_nPathTurnID);
   EXPECT_EQ(1, links[0].m_nPathTurnID);
 }
 

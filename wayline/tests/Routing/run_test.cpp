@@ -180,12 +180,21 @@ TEST_F(RunTest, TheNextLegLeavesAWaypointTheWayTheRouteArrived) {
   EXPECT_EQ(links[uint32(arrival)].m_nLinkFlags & 0x0002, links[uint32(arrival - 1)].m_nLinkFlags & 0x0002);
   EXPECT_EQ(0, e->GetRoutingInfo().nStartDir);
   CPathSegmentArray& segs = e->GetPathSegmentArray();
-  ASSERT_EQ(4u, segs.size());
-  EXPECT_EQ((std::vector<uint32>{eTurnStart, eTurnWaypoint, eTurnStart, eTurnWaypoint}),
-            (std::vector<uint32>{segs[0].m_nTurnID, segs[1].m_nTurnID, segs[2].m_nTurnID, segs[3].m_nTurnID}));
-  EXPECT_EQ(1, segs[0].m_nNextWpSeg);
-  EXPECT_EQ(3, segs[2].m_nNextWpSeg);
-  EXPECT_EQ(segs[1].m_nCumulateDist, segs[2].m_nCumulateDist);
+  // Each leg: its start, its turns, its arrival.
+  std::vector<int32> starts, arrivals;
+  for (uint32 s = 0; s < segs.size(); ++s) {
+    if (segs[s].m_nTurnID == eTurnStart) starts.push_back(int32(s));
+    if (segs[s].m_nTurnID == eTurnWaypoint) arrivals.push_back(int32(s));
+  }
+  ASSERT_EQ(2u, starts.size());
+  ASSERT_EQ(2u, arrivals.size());
+  EXPECT_EQ(0, starts[0]);
+  EXPECT_EQ(arrivals[0] + 1, starts[1]);
+  EXPECT_EQ(int32(segs.size()) - 1, arrivals[1]);
+  EXPECT_GT(arrivals[1] - starts[1], 1) << "the second leg turns to go round";
+  EXPECT_EQ(arrivals[0], segs[0].m_nNextWpSeg);
+  EXPECT_EQ(arrivals[1], segs[uint32(starts[1])].m_nNextWpSeg);
+  EXPECT_EQ(segs[uint32(arrivals[0])].m_nCumulateDist, segs[uint32(starts[1])].m_nCumulateDist);
 }
 
 TEST_F(RunTest, TheNewerMapFormatGoesToItsOwnSearch) {

@@ -159,4 +159,100 @@ TEST(TurnRules, CloseManoeuvresMergeUnlessASideRoadLiesBetween) {
   }
 }
 
+
+turnrules::TStraightSide Road(double nearAngle, double farAngle, double divergence, int32 classDiff = 0) {
+  turnrules::TStraightSide s;
+  s.exists = true;
+  s.nearAngle = nearAngle;
+  s.farAngle = farAngle;
+  s.divergence = divergence;
+  s.classDiff = s.rawDiff = classDiff;
+  return s;
+}
+
+// Slight turns, forks and obvious continuations.
+TEST(StraightOnRules, ForksBearsAndContinuations) {
+  struct Case {
+    const char* what;
+    uint32 kind;
+    double a, aNear, aFar;
+    turnrules::TStraightSide left, right;
+    bool lht, ramp;
+    uint32 expected;
+  } cases[] = {
+      // The other road of the same class 20 to the right, the route 15 to the left.
+      {"fork, right-hand traffic", eTurnNone, -15, -8, -15, {}, Road(20, 20, 30), false, false, eTurnKeepLeft},
+      {"fork, left-hand traffic without lane permission", eTurnNone, -15, -8, -15, {}, Road(20, 20, 30), true, false,
+       eTurnNone},
+      {"fork, left-hand traffic on a ramp", eTurnNone, -15, -8, -15, {}, Road(20, 20, 30), true, true, eTurnKeepLeft},
+      {"fork to the right", eTurnNone, 15, 8, 15, Road(-20, 20, 30), {}, false, false, eTurnNone},
+      {"fork to the right, left-hand traffic", eTurnNone, 15, 8, 15, Road(-20, 20, 30), {}, true, false,
+       eTurnKeepRight},
+      {"the middle one of three roads", eTurnNone, 0, 0, 0, Road(-30, 30, 30), Road(30, 30, 30), false, false,
+       eTurnFollow},
+      // 35 to the left, the far angle below 22.5, a road of a higher class 60 to the right.
+      {"left turn softened", eTurnLeft, -35, -35, -20, {}, Road(60, 60, 85, -1), false, false, eTurnBearLeft},
+      {"left turn removed by the final checks", eTurnLeft, -35, -35, -20, {}, Road(60, 60, 85, 0), false, false,
+       eTurnNone},
+      // Both other roads bend away far beyond the route and leave well off.
+      {"obvious continuation", eTurnRight, 40, 40, 40, Road(-70, 90, 130), Road(120, 120, 80), false, false,
+       eTurnNone},
+      {"a road close to the route keeps the turn", eTurnRight, 40, 40, 40, Road(-70, 90, 130), Road(70, 70, 30),
+       false, false, eTurnRight},
+      {"a turn at a junction-less bend", eTurnRight, 40, 40, 40, {}, {}, false, false, eTurnNone},
+      {"a clear right turn stays", eTurnRight, 90, 90, 90, Road(-90, 90, 180), Road(0, 0, 90), false, false,
+       eTurnRight},
+  };
+  for (const Case& c : cases) {
+    turnrules::TStraightInput in;
+    in.kind = c.kind;
+    in.a = c.a;
+    in.aNear = c.aNear;
+    in.aFar = c.aFar;
+    in.a60 = c.aFar;
+    in.left = c.left;
+    in.right = c.right;
+    in.otherRoads = in.relevantRoads = int32(c.left.exists) + int32(c.right.exists);
+    in.leftHandTraffic = c.lht;
+    in.currentRamp = in.previousRamp = c.ramp;
+    EXPECT_EQ(c.expected, turnrules::StraightOn(in).kind) << c.what;
+  }
+}
+
+TEST(StraightOnRules, TheRouteOntoALesserRoadIsFollowed) {
+  struct Case {
+    double aNear, nearLeft, nearRight;
+    uint32 kind;
+  } cases[] = {
+      {20, -90, 2147483647.0, eTurnFollow},  {40, -60, 2147483647.0, eTurnBearRight},
+      {40, -80, 2147483647.0, eTurnFollow},  {-20, 2147483647.0, 90, eTurnFollow},
+      {-40, 2147483647.0, 50, eTurnBearLeft}, {-40, 2147483647.0, 70, eTurnFollow},
+      {0, -90, 90, eTurnFollow},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.kind, turnrules::LesserRoadKind(c.aNear, c.nearLeft, c.nearRight)) << c.aNear << " " << c.nearLeft;
+  // A straight road going on as a lesser road is marked for it.
+  turnrules::TStraightInput in;
+  in.kind = eTurnNone;
+  in.left = Road(-90, 90, 90, -2);
+  in.right = Road(90, 90, 90, -2);
+  in.otherRoads = in.relevantRoads = 2;
+  in.lesserClass = true;
+  const turnrules::TStraightResult r = turnrules::StraightOn(in);
+  EXPECT_EQ(uint32(eTurnNone), r.kind);
+  EXPECT_TRUE(r.lesserRoad);
+  in.lesserClass = false;
+  EXPECT_FALSE(turnrules::StraightOn(in).lesserRoad);
+}
+
+TEST(TurnAngles, NearReversalsThatBendOnBecomeTurns) {
+  struct Case {
+    double a, d, result;
+  } cases[] = {
+      {170, 120, 90},  {170, 46, 90},     {170, 45, 170},   {170, -120, 170},
+      {-165, -60, -90}, {-165, 60, -165}, {-165, -30, -165},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.result, turnrules::ResolveNearReversal(c.a, c.d)) << c.a << " " << c.d;
+}
+
 }  // namespace

@@ -274,6 +274,14 @@ class CRoutingEngine : public tq7PThread {
   // some arrow is followed. rPrevious: the segment's earlier lane records.
   int32 BuildLaneArrows(CLaneDetailsRecord& rLanes, bool bLeftTurn, bool bRightTurn,
                         const tq7std::vector<CLaneDetailsRecord>& rPrevious);
+  // Junction pictures of every segment (clock items); false after a failed
+  // map read.
+  bool CreateAbstractGeometry(const CPathLinkArray& links, CPathSegmentArray& segs);
+  // True when item is to be appended to the picture, false when it was merged
+  // into an item of the picture or dropped.
+  static bool MergeAGItem(CAbstractGeometryRecord& rec, const CAbstractGeometryItemRecord& item, bool roundabout);
+  // Corrects the picture of some turn kinds; true when it changed.
+  static bool AdjustAGItemsToTurn(CAbstractGeometryRecord& rec, uint32 turnId);
   int32 GetCurrentTurnIndex() const { return m_nCurrentTurnIndex; }
   int32 GetCurrentTurnLink() const { return m_nCurrentTurnLink; }
   uint64* GetRouteId() { return &m_nRouteId; }

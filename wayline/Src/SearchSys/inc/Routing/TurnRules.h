@@ -47,6 +47,11 @@ struct TBasicKindInput {
   // The link is a ramp (map flag 0x0040) and the previous junction was complex.
   bool rampAfterComplex = false;
 };
+// A near reversal a (more than 150 degrees) whose road, measured further
+// on, still lies d degrees to the same side by more than 45 is a normal
+// turn of 90 degrees to that side; otherwise a stays.
+double ResolveNearReversal(double a, double d);
+
 // 1000 below 30 degrees, 24/25 up to 135, 28/29 beyond; sharp turns up to 150
 // degrees become 24/25 where reports are suppressed or on a ramp after a
 // complex junction.
@@ -89,5 +94,46 @@ struct TMergeInput {
 };
 // The merged kind, or 0 when the two stay apart.
 uint32 MergedKind(const TMergeInput& in);
+
+// One side of the route at a junction for the straight-on rules: its best
+// road (none: exists false).
+struct TStraightSide {
+  bool exists = false;
+  bool forbidden = false;
+  double divergence = 2147483647.0;
+  double farAngle = 2147483647.0;   // magnitude of its angle at its measuring distance
+  double nearAngle = 2147483647.0;  // signed
+  int32 classDiff = 2147483647;
+  int32 rawDiff = 2147483647;
+  uint16 flags = 0;
+  bool Blocked() const { return !exists || forbidden; }
+};
+struct TStraightInput {
+  uint32 kind = 0;  // the kind before the rules
+  double a = 0, aNear = 0, aFar = 0, a60 = 0;
+  TStraightSide left, right;
+  int32 otherRoads = 0;     // roads leaving the junction besides the route
+  int32 relevantRoads = 0;  // of them, those a vehicle may take at this class
+  bool leftHandTraffic = false;
+  bool previousComplex = false;       // the previous junction was complex
+  bool previousComplexInner = false;
+  bool previousComplexEntry = false;
+  bool currentComplexInner = false;
+  bool currentRamp = false, previousRamp = false;  // map flag 0x0040
+  bool previousDivided = false;                    // map flag 0x4000
+  bool previousRoundabout = false, currentRoundabout = false;
+  bool repeated = false;
+  bool lesserClass = false;  // the link's road type is above the previous link's
+};
+struct TStraightResult {
+  uint32 kind = 0;
+  bool lesserRoad = false;  // the route goes on to a lesser road
+};
+// Whether a slight turn needs an instruction (1000 when not), forks (keep
+// left 48 / right 49, the middle road 41), bears softened from turns.
+TStraightResult StraightOn(const TStraightInput& in);
+// The kind on a lesser road without another manoeuvre, from the route's
+// near angle and the near angles of the roads on the left and the right.
+uint32 LesserRoadKind(double aNear, double nearLeft, double nearRight);
 
 }  // namespace turnrules

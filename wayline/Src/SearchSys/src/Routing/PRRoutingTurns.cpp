@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 
 #include "SearchSys/inc/Routing/PathArrays.h"
@@ -45,6 +46,13 @@ TAngles ComputeAngles(const TAngleInput& in) {
     r.a = r.a60;
   }
   return r;
+}
+
+double ResolveNearReversal(double a, double d) {
+  const bool same = (a > 0 && d > 0) || (a < 0 && d < 0);
+  if (!same || !(std::fabs(d) - std::fabs(a) > 45 || (std::fabs(a) > 22.5 && std::fabs(d) > 45))) return a;
+  const double turn = std::fabs(a) < 56 ? 56 : 90;
+  return a > 0 ? turn : -turn;
 }
 
 uint32 BasicKind(const TBasicKindInput& in) {
@@ -102,6 +110,125 @@ uint32 MergedKind(const TMergeInput& in) {
       (in.previousStraight == eTurnFollow || in.previousStraight == eTurnNone))
     merged = eTurnFollow;
   return merged;
+}
+
+TStraightResult StraightOn(const TStraightInput& in) {
+  TStraightResult out;
+  uint32 q = in.kind;
+  const uint32 p = in.kind;
+  const double theta = in.previousComplexInner ? 67.5 : 45.0;
+  const double fa = std::fabs(in.a);
+  double aFar = in.aFar;
+  TStraightSide L = in.left, R = in.right;
+  // A blocked side of a higher class, or on a slight turn, does not count.
+  if (L.Blocked() && L.exists && (L.classDiff > 0 || fa < theta)) L = TStraightSide();
+  if (R.Blocked() && R.exists && (R.classDiff > 0 || fa < theta)) R = TStraightSide();
+  auto maxOf = [](const TStraightSide& s) { return std::max(s.farAngle, std::fabs(s.nearAngle)); };
+  double maxL = maxOf(L), maxR = maxOf(R);
+  const double gnL = L.farAngle - std::fabs(in.aNear), gnR = R.farAngle - std::fabs(in.aNear);
+  if (p == eTurnNone && !in.previousComplex) {
+    if (gnR < 40 && !L.exists && R.classDiff < 1) maxR = 44;
+    if (L.classDiff < 1 && !R.exists && gnL < 40 && maxL >= 45) maxL = 44;
+  }
+  if (p != eTurnNone && !(std::fabs(L.nearAngle) >= 56.25 && std::fabs(R.nearAngle) >= 56.25) &&
+      std::fabs(aFar) < 56.25 && std::fabs(in.aNear) < 56.25)
+    aFar = in.aNear;
+  const double gfL = L.farAngle - std::fabs(aFar), gfR = R.farAngle - std::fabs(aFar);
+  const double faf = std::fabs(aFar), fan = std::fabs(in.aNear);
+  bool fork = false, soften = true;
+  [&] {
+    if (in.otherRoads < 1 && !in.previousComplex && !in.repeated) {
+      q = eTurnNone;
+      return;
+    }
+    if (in.relevantRoads < 1 && !in.previousComplex && fan < 67.5) {
+      q = eTurnNone;
+      return;
+    }
+    if (in.previousRamp && in.currentRamp && L.Blocked() && R.Blocked()) {
+      q = eTurnNone;
+      return;
+    }
+    if (fa < 45) {
+      // Forks.
+      if ((faf < 22.5 || in.relevantRoads < 3) && std::fabs(L.nearAngle) < 45 && std::fabs(R.nearAngle) < 45 &&
+          (maxL < 45 || maxR < 45) && L.nearAngle < in.aNear && in.aNear < R.nearAngle) {
+        q = eTurnFollow;
+        return;
+      }
+      const bool k = in.currentRamp || in.previousRamp || L.rawDiff < 0 || R.rawDiff < 0 || in.currentComplexInner ||
+                     fan > 10;
+      if (maxL < 45 || maxR < 45) {
+        if (maxL >= 45) {
+          if (in.aNear <= R.nearAngle) {
+            if (k || !in.leftHandTraffic) q = eTurnKeepLeft;
+          } else if (k || in.leftHandTraffic) {
+            q = eTurnKeepRight;
+          }
+        } else {
+          if (in.aNear >= L.nearAngle) {
+            if (k || in.leftHandTraffic) q = eTurnKeepRight;
+          } else if (k || !in.leftHandTraffic) {
+            q = eTurnKeepLeft;
+          }
+        }
+        fork = q == eTurnKeepLeft || q == eTurnKeepRight;
+        soften = !fork;
+        return;
+      }
+    }
+    // An obvious continuation needs no instruction.
+    if (fa >= 67.5 || faf >= 67.5 || in.previousComplexInner) return;
+    if (fa < 56.25 && gfR > 15 && gfL > 15 && R.divergence > 67.5 && L.divergence > 67.5 && R.classDiff > 0 &&
+        L.classDiff > 0 && faf < 56.25) {
+      q = eTurnNone;
+      return;
+    }
+    const bool far4 = gfR > 45 && gfL > 45 && R.divergence > 67.5 && L.divergence > 67.5;
+    if (faf >= 45 || fa >= 45 ? (far4 && fa < 30) : far4) {
+      q = eTurnNone;
+      return;
+    }
+    auto alternative = [&](double divLimit) {
+      return (!L.Blocked() && (L.divergence <= divLimit || gfL <= 22.5)) ||
+             (!R.Blocked() && (R.divergence <= divLimit || gfR <= 22.5));
+    };
+    bool alt = alternative(112.5);
+    if (faf < 56.25 && fa < 56.25 && !in.previousDivided)
+      alt = alternative(90) || (std::fabs(in.a60) >= theta && alt);
+    if (!alt) q = eTurnNone;
+  }();
+  if (soften && fa < 45 && std::fabs(aFar) < 22.5) {
+    if (q == eTurnLeft) q = eTurnBearLeft;
+    if (q == eTurnRight) q = eTurnBearRight;
+  }
+  // Final checks: a straight road whose other roads leave well away.
+  const double y = std::fabs(fa <= faf ? in.a : aFar);
+  if (y < 10 && R.classDiff >= 0 && L.classDiff >= 0 && gfR > 30 && gfL > 30 && R.divergence > 30 &&
+      L.divergence > 30)
+    q = eTurnNone;
+  if (y < 22.5 && R.classDiff >= 0 && L.classDiff >= 0 && gfR > 15 && gfL > 15 && R.divergence > 30 &&
+      L.divergence > 30)
+    q = eTurnNone;
+  if (in.previousRoundabout && in.currentRoundabout) q = eTurnNone;
+  // The route goes on to a lesser road.
+  if (in.lesserClass && !in.previousComplex && !in.previousComplexEntry && !in.currentRamp &&
+      !in.currentComplexInner && q == eTurnNone && (!L.exists || L.divergence < 112.5) &&
+      (!R.exists || R.divergence < 112.5) && !(L.Blocked() && R.Blocked()) && faf < 22.5)
+    out.lesserRoad = true;
+  out.kind = q;
+  return out;
+}
+
+uint32 LesserRoadKind(double aNear, double nearLeft, double nearRight) {
+  if (aNear >= 0) {
+    if (aNear < 30) return eTurnFollow;
+    if (aNear < 45) return std::fabs(nearLeft) < 67.5 ? eTurnBearRight : eTurnFollow;
+    return eTurnNone;
+  }
+  if (aNear > -30) return eTurnFollow;
+  if (aNear > -45) return std::fabs(nearRight) < 67.5 ? eTurnBearLeft : eTurnFollow;
+  return eTurnNone;
 }
 
 }  // namespace turnrules

@@ -1,0 +1,158 @@
+// The per-link manoeuvre decision of segment building: headings of the
+// roads at a junction, the other roads compared with the route, the turn
+// kind with its refinements, roundabouts and the special road kinds.
+#pragma once
+#include <set>
+#include <vector>
+#include <utility>
+
+#include "SearchSys/inc/Routing/PRRouting.h"
+
+namespace manoeuvres {
+
+// What a link read decodes: the route link of a step (points, texts,
+// lanes and signs, country), a neighbouring route link or a signpost's
+// source (points, lanes and signs), another road of a junction (points).
+enum : uint16 { kReadRouteLink = 0x3AD2, kReadNeighbour = 0x32D2, kReadOtherRoad = 0x2082 };
+
+// A read link whose points can be used.
+inline bool HasShape(const TLinkAllData& link, int32 least) {
+  return link.nNumPoints >= least && uint32(link.nNumPoints) <= link.arrPoints.size();
+}
+
+// Headings of a link in its driving direction (degrees, counter-clockwise).
+struct THeadings {
+  double start = 0, start60 = 0, endNear = 0, endFar = 0;
+};
+THeadings LinkHeadings(CWGS84Utils* geo, const TLinkAllData& link, bool against, int32 length, bool previousDivided);
+
+// The point of a link at x metres along its driving direction.
+vec2i PointAlong(CWGS84Utils* geo, const TLinkAllData& link, bool against, int32 length, double metres);
+
+// A road at a node of a roundabout: its link, the metres along the ring
+// from the entry link's start to the node, and whether it may be driven
+// away from the ring.
+struct TRingArm {
+  int32 offset = 0, tile = 0;
+  int32 distance = 0;
+  bool leaves = false;
+};
+// Walks once round the ring that the path link belongs to, in its driving
+// direction, collecting the roads at its nodes and its length; false when
+// the walk does not come back to the link within a bounded number of links
+// or a read fails.
+bool WalkRing(IRoadNetworkReader* reader, TLinkAllData* spare, const TLinkPathData& entry, std::vector<TRingArm>& arms,
+              int32& length);
+
+// The best other road of one side of the route at a junction.
+struct TRoad {
+  bool exists = false;
+  bool forbidden = false;
+  double divergence = 2147483647.0;
+  double nearAngle = 2147483647.0;
+  double angleAtD = 2147483647.0;  // magnitude
+  uint16 flags = 0;
+  uint8 roadType = 0;
+  int32 classDiff = 2147483647;  // road class against the current link's
+  int32 rawDiff = 2147483647;    // road type minus the current link's
+};
+struct TJunction {
+  TRoad left, right;
+  int32 roads = 0;     // other roads leaving the junction
+  int32 relevant = 0;  // of them, those that may be taken at this class
+};
+
+// The per-link data the decision needs.
+struct TLinkStep {
+  int32 index = 0;            // path link index
+  bool first = false, last = false;
+  bool waypointLink = false;  // carries a waypoint
+  bool repeated = false;      // the previous link driven back
+  const TLinkAllData* link = nullptr;
+  THeadings h;
+  uint16 previousFlags = 0;
+  uint8 previousRoadType = 5;
+  bool previousRoundabout = false;
+  int32 driven = 0;
+};
+
+// Roundabout and turn state carried from link to link through one build.
+class CManoeuvreState {
+ public:
+  CManoeuvreState(CRoutingEngine& engine, CPathLinkArray& links, CPathSegmentArray& segments, TLinkAllData* spare);
+
+  // The incoming headings of the window, set where a window opens.
+  void OpenWindow(double hn, double hf) {
+    m_hn = hn;
+    m_hf = hf;
+  }
+  // Where the link before the current one ended (driving direction).
+  void SetPreviousEnd(const vec2i& end) {
+    m_previousEnd = end;
+    m_hasPreviousEnd = true;
+  }
+  double WindowHeading() const { return m_hn; }
+  // The kind at the link of step; false after a failed link read.
+  bool Decide(const TLinkStep& step, uint32& kind);
+  // The junction compared by the last decision.
+  const TJunction& Junction() const { return m_junction; }
+  // A segment was appended at index k with kind.
+  void Appended(int32 k, uint32 kind, const TLinkStep& step);
+  // A leg that starts on a roundabout link: the ring is driven without an
+  // entry segment; false after a failed read.
+  bool StartInRing(const TLinkStep& step);
+  // An arrival at a waypoint ends any roundabout.
+  void Arrived() { LeaveRoundabout(); }
+  // The name of an exit segment whose roundabout had no entry segment.
+  const tq7PWString& RoundaboutText() const { return m_raText; }
+  // Signpost texts gathered for the next reported segment, and the exit
+  // number they carry.
+  const tq7PWString& SignText() const { return m_signText; }
+  const tq7PWString& SignVoice() const { return m_signVoice; }
+  const tq7PWString& ExitText() const { return m_exitText; }
+  void SignsUsed() {
+    m_signText.Empty();
+    m_signVoice.Empty();
+    m_exitText.Empty();
+  }
+  // The last decision followed the route onto a lesser road.
+  bool LesserRoad() const { return m_lesserRoad; }
+
+ private:
+  bool Compare(const TLinkStep& step, double aNear);
+  bool ReadOther(int32 offset, int32 tile);
+  double OtherRoadHeading(const vec2i& junction, double metres, bool& reversed, double& atD);
+  bool RingExits(const TLinkPathData& entry);
+  bool InExitSet(int32 offset, int32 tile) const { return m_exits.count({tile == -1 ? 0 : tile, offset}) != 0; }
+  bool CountExit(const TLinkStep& step);
+  void LeaveRoundabout() {
+    m_exitCounter = -1;
+    m_exits.clear();
+  }
+  void FinishRoundabout(const TLinkStep& step, uint32& kind);
+  bool Signposts(const TLinkStep& step, uint32& kind, double aFar, bool previousComplex, bool entered);
+  bool NearReversal(const TLinkStep& step, bool previousComplexInner, double& a);
+
+  CRoutingEngine& m_engine;
+  CPathLinkArray& m_links;
+  CPathSegmentArray& m_segments;
+  TLinkAllData* m_spare;
+  IRoadNetworkReader* m_reader;
+  CWGS84Utils* m_geo;
+  double m_hn = 2147483647.0, m_hf = 2147483647.0;
+  vec2i m_previousEnd;
+  bool m_hasPreviousEnd = false;
+  TJunction m_junction;
+  int32 m_exitCounter = -1;
+  int32 m_entrySegment = -1;
+  bool m_reportedPrevious = false;  // the link before the one decided reported
+  bool m_reportedLast = false;
+  bool m_lesserRoad = false;
+  std::set<std::pair<int32, int32>> m_exits;
+  tq7PWString m_raText;
+  tq7PWString m_signText, m_signVoice, m_exitText;
+  CSignDetailRecord m_sign;
+  tq7std::vector<CRoadInfoRecord> m_routeNumbers;
+};
+
+}  // namespace manoeuvres

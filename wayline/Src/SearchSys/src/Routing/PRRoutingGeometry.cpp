@@ -1,0 +1,573 @@
+// Junction pictures of the route's segments: the route's way through the
+// junction and the other arms on a clock face whose 6 o'clock is where the
+// route comes from and whose 12 o'clock is straight ahead; waypoints get a
+// line and a marker for the side of the road they lie on.
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <vector>
+
+#include "Platform/Imaging/Geometry2D.h"
+#include "Platform/System.h"
+#include "SearchSys/inc/Routing/PRRouting.h"
+#include "SearchSys/src/Routing/Manoeuvres.h"
+#include "SearchSys/src/Routing/RoutingLog.h"
+
+namespace {
+
+typedef CAbstractGeometryItemRecord TItem;
+
+// One link at a junction.
+struct TAGLinkInfo {
+  int32 nLinkOffset = -1;
+  int32 nTileID = 0;
+  double dValue = 0;
+  bool bCarriageway = false, bInnerLinkA = false, bInnerLinkB = false, bRoundabout = false, bOneWay = false;
+  bool bNoExit = false, bClosed = false;
+  bool Inner() const { return bInnerLinkA || bInnerLinkB; }
+  bool SameLink(const TAGLinkInfo& o) const { return nLinkOffset == o.nLinkOffset && nTileID == o.nTileID; }
+};
+
+// An entry of the arm search: a link, its direction away from the
+// junction and the metres driven to its far end.
+struct TAGIsLink {
+  int32 nLinkOffset = 0;
+  int32 nTileID = 0;
+  bool bAgainst = false;
+  uint32 nDist = 0;
+};
+struct TByDist {
+  bool operator()(const TAGIsLink& a, const TAGIsLink& b) const { return a.nDist > b.nDist; }
+};
+
+double Normalise(double d) {
+  if (d < -180) d += 360;
+  if (d > 180) d -= 360;
+  return d;
+}
+
+int32 ClockOf(double a) {
+  if (a < 0) a += 360;
+  int32 c = TQ7RoundHalfAway(a / 30.0);
+  return c == 0 ? 12 : c;
+}
+
+TItem Item(int32 shape, int32 kind, int32 style, int32 noExit, int32 from, int32 to, bool left) {
+  TItem it;
+  it.m_arrValues[TItem::eShapeForm] = shape;
+  it.m_arrValues[TItem::eItemKind] = kind;
+  it.m_arrValues[TItem::eLineStyle] = style;
+  it.m_arrValues[TItem::eNoExit] = noExit;
+  it.m_arrValues[TItem::eFromClock] = from;
+  it.m_arrValues[TItem::eToClock] = to;
+  it.m_arrValues[TItem::eCount] = 1;
+  it.m_arrBytes[TItem::eLeftOfAhead] = left ? 1 : 0;
+  return it;
+}
+
+int32& From(TItem& it) { return it.m_arrValues[TItem::eFromClock]; }
+int32& To(TItem& it) { return it.m_arrValues[TItem::eToClock]; }
+
+uint64 LinkValue(int32 offset, int32 tile) { return (uint64(uint32(tile == -1 ? 0 : tile)) << 32) | uint32(offset); }
+
+// Reads and measures the links of a junction picture.
+class CJunctionReader {
+ public:
+  explicit CJunctionReader(CRoutingEngine& engine)
+      : m_engine(engine), m_reader(engine.GetMapReader()), m_geo(m_reader ? m_reader->GetWGS84() : nullptr) {}
+
+  bool Draw(int32 offset, int32 tile) {
+    m_link.Reset();
+    uint32 size = 0;
+    if (!m_reader ||
+        m_reader->ReadLinkDraw(nullptr, uint32(offset), &m_link, nullptr, size, manoeuvres::kReadOtherRoad,
+                               uint32(tile == -1 ? 0 : tile)) != 0 ||
+        !manoeuvres::HasShape(m_link, 0)) {
+      ROUTING_LOG_E("GetAbstractGeometry(): GetLinkDrawData(%llu) failed! ", (unsigned long long)LinkValue(offset, tile));
+      return false;
+    }
+    return true;
+  }
+  bool Route(int32 offset, int32 tile, TLinkRoutingData& out) {
+    if (!m_reader->ReadLinkRouteData(&out, int64(LinkValue(offset, tile)), nullptr) ||
+        out.dwLinkOffset == TQ7INT_MAX) {
+      ROUTING_LOG_E("GetAbstractGeometry(): ReadLinkRouteData(%llu) failed! ", (unsigned long long)LinkValue(offset, tile));
+      return false;
+    }
+    return true;
+  }
+  void Fill(TAGLinkInfo& info, bool against, int32 offset, int32 tile) const {
+    const uint16 f = m_link.wLinkAttributes;
+    info.nLinkOffset = offset;
+    info.nTileID = tile;
+    info.bCarriageway = (f & 0x4000) != 0;
+    info.bInnerLinkA = (f & 0x2000) != 0;
+    info.bInnerLinkB = (f & 0x1000) && !(f & 0x0010);
+    info.bRoundabout = (f & 0x0010) != 0;
+    info.bOneWay = (f & 0x0300) != 0;
+    info.bNoExit = (f & (against ? 0x0100 : 0x0200)) != 0;
+    info.bClosed = (!(f & 0x0004) && m_engine.GetVehicleType() != 2) || (f & 0x0800);
+  }
+  // Heading at the end where a traversal begins (departure) or finishes.
+  double EndHeading(bool departure, bool against) const {
+    const int32 n = m_link.nNumPoints;
+    if (n < 2) return 0.0;
+    const bool first = departure != against;
+    const int32 e = first ? 0 : n - 1, step = first ? 1 : -1;
+    int32 s = e + step;
+    if (n >= 3 && Metres(m_link.arrPoints[uint32(e)], m_link.arrPoints[uint32(s)]) <= 19) s += step;
+    const vec2i& end = m_link.arrPoints[uint32(e)];
+    const vec2i& second = m_link.arrPoints[uint32(s)];
+    return departure ? Bearing(end, second) : Bearing(second, end);
+  }
+  const TLinkAllData& Link() const { return m_link; }
+
+ private:
+  int32 Metres(const vec2i& a, const vec2i& b) const {
+    return m_geo ? m_geo->GetFlatDistM(a, b) : int32(std::hypot(double(a.x - b.x), double(a.y - b.y)));
+  }
+  double Bearing(const vec2i& a, const vec2i& b) const {
+    return m_geo ? m_geo->GetAngleDeg(a.x, a.y, b.x, b.y, 0) : 0.0;
+  }
+  CRoutingEngine& m_engine;
+  IRoadNetworkReader* m_reader;
+  CWGS84Utils* m_geo;
+  TLinkAllData m_link;
+};
+
+bool Against(const TLinkPathData& l) { return (l.m_nLinkFlags & 0x0002) != 0; }
+
+// Whether the links between the previous manoeuvre and this one (inbound)
+// and between this one and the next (outbound) are all inner links.
+bool TurnIsEnvironment(CJunctionReader& r, int32 i, bool& in, bool& out, const CPathLinkArray& links,
+                       const CPathSegmentArray& segs) {
+  in = out = false;
+  const int32 n = int32(links.size()), c = segs[uint32(i)].m_nLinkArrayID;
+  TAGLinkInfo info;
+  if (i >= 1) {
+    in = true;
+    int32 p = segs[uint32(i - 1)].m_nLinkArrayID + (segs[uint32(i - 1)].m_nTurnID == eTurnStart ? 1 : 0);
+    for (int32 k = c + 1; k <= p && in; ++k) {
+      if (k >= n) {
+        in = false;
+        break;
+      }
+      if (!r.Draw(links[uint32(k)].m_nLinkOffset, links[uint32(k)].m_nTileID)) return false;
+      r.Fill(info, Against(links[uint32(k)]), links[uint32(k)].m_nLinkOffset, links[uint32(k)].m_nTileID);
+      if (!info.Inner()) in = false;
+    }
+  }
+  if (i + 1 < int32(segs.size())) {
+    out = true;
+    int32 q = segs[uint32(i + 1)].m_nLinkArrayID - (segs[uint32(i + 1)].m_nTurnID == eTurnWaypoint ? 1 : 0);
+    for (int32 k = q + 1; k <= c && out; ++k) {
+      if (k < 0 || k >= n) {
+        out = false;
+        break;
+      }
+      if (!r.Draw(links[uint32(k)].m_nLinkOffset, links[uint32(k)].m_nTileID)) return false;
+      r.Fill(info, Against(links[uint32(k)]), links[uint32(k)].m_nLinkOffset, links[uint32(k)].m_nTileID);
+      if (!info.Inner()) out = false;
+    }
+  }
+  return true;
+}
+
+// The arms reached from the queue through inner links.
+bool OutboundLinks(CJunctionReader& r, std::vector<TAGLinkInfo>& list, std::vector<TAGIsLink>& pq, bool noInner,
+                   bool secondPass) {
+  std::set<uint64> visited;
+  TLinkRoutingData route, other;
+  while (!pq.empty()) {
+    std::pop_heap(pq.begin(), pq.end(), TByDist());
+    const TAGIsLink e = pq.back();
+    pq.pop_back();
+    visited.insert(LinkValue(e.nLinkOffset, e.nTileID));
+    if (!r.Draw(e.nLinkOffset, e.nTileID) || !r.Route(e.nLinkOffset, e.nTileID, route)) return false;
+    const TLinkAllData& d = r.Link();
+    if (d.nNumPoints < 1) continue;
+    const vec2i node = e.bAgainst ? d.arrPoints[0] : d.arrPoints[uint32(d.nNumPoints - 1)];
+    const uint32 from = e.bAgainst ? 0 : route.nConnectedAtStart;
+    const uint32 to = e.bAgainst ? route.nConnectedAtStart : uint32(route.arrConnected.size());
+    for (uint32 c = from; c < to; ++c) {
+      int64 id = route.arrConnected[c].nLinkId;
+      if (id < 0) id = ~id;
+      const int32 o = int32(uint32(id)), t = int32(uint32(uint64(id) >> 32));
+      if (visited.count(LinkValue(o, t))) continue;
+      if (!r.Draw(o, t) || !r.Route(o, t, other)) return false;
+      const TLinkAllData& cd = r.Link();
+      if (cd.nNumPoints < 1) continue;
+      const bool leavesAgainst = !(cd.arrPoints[0].x == node.x && cd.arrPoints[0].y == node.y);
+      TAGLinkInfo info;
+      r.Fill(info, leavesAgainst, o, t);
+      if (!info.Inner()) {
+        info.dValue = r.EndHeading(true, leavesAgainst);
+        bool listed = false;
+        for (const TAGLinkInfo& l : list) listed |= l.SameLink(info);
+        if (!listed) list.push_back(info);
+      } else {
+        bool queued = false;
+        for (const TAGIsLink& q : pq) queued |= q.nLinkOffset == o && q.nTileID == t;
+        if (noInner || (info.bNoExit && !secondPass) || queued) continue;
+        TAGIsLink next;
+        next.nLinkOffset = o;
+        next.nTileID = t;
+        next.bAgainst = leavesAgainst;
+        next.nDist = e.nDist + uint32(other.nLength > 0 ? other.nLength : 0);
+        pq.push_back(next);
+        std::push_heap(pq.begin(), pq.end(), TByDist());
+      }
+    }
+  }
+  return true;
+}
+
+void AddArms(CAbstractGeometryRecord& rec, const std::vector<TAGLinkInfo>& list, const TAGLinkInfo& inbound,
+             const TAGLinkInfo& routeOut) {
+  for (const TAGLinkInfo& e : list) {
+    if ((e.Inner() && e.bNoExit) || e.SameLink(routeOut)) continue;
+    const double a = Normalise(inbound.dValue - e.dValue);
+    if (e.bNoExit && std::fabs(a) > 135) continue;
+    const double b = Normalise(routeOut.dValue - e.dValue);
+    if (e.bNoExit && std::fabs(b) < 45) continue;
+    if (e.bCarriageway && inbound.bCarriageway && std::fabs(a) > 135) continue;
+    if (e.bOneWay && inbound.bOneWay && std::fabs(a) > 135) continue;
+    const TItem item = Item(0, 1, 0, e.bNoExit ? 1 : 0, ClockOf(a), -1, a < 0);
+    if (CRoutingEngine::MergeAGItem(rec, item, false)) rec.m_arrItems.push_back(item);
+  }
+  for (uint32 k = rec.m_arrItems.size(); k-- > 0;)
+    if (From(rec.m_arrItems[k]) == -1) rec.m_arrItems.erase(rec.m_arrItems.begin() + k);
+}
+
+// The picture of a roundabout whose ring begins at path link S: the route
+// as an arc from 6 round to its exit, the other exits placed by their
+// distance along the ring. False when the ring cannot be walked (the
+// ordinary picture is drawn instead); failed tells a failed read of the
+// route's way out.
+bool RoundaboutPicture(CRoutingEngine& engine, CJunctionReader& r, const CPathLinkArray& links, int32 S,
+                       uint32 turn, CAbstractGeometryRecord& rec, bool& failed) {
+  failed = false;
+  TLinkAllData spare;
+  std::vector<manoeuvres::TRingArm> arms;
+  int32 length = 0;
+  if (!manoeuvres::WalkRing(engine.GetMapReader(), &spare, links[uint32(S)], arms, length) || length <= 0 ||
+      arms.empty())
+    return false;
+  const TLinkPathData& entry = links[uint32(S)];
+  if (!r.Draw(entry.m_nLinkOffset, entry.m_nTileID)) return false;
+  const double D = r.Link().bLeftHandTraffic ? -double(length) : double(length);
+  const bool cw = D < 0;
+  // The route's way along the ring to its exit.
+  TAGLinkInfo out;
+  double along = 0;
+  TLinkRoutingData route;
+  for (int32 k = S; k >= 0; --k) {
+    const TLinkPathData& l = links[uint32(k)];
+    if (!r.Draw(l.m_nLinkOffset, l.m_nTileID)) {
+      failed = true;
+      return false;
+    }
+    r.Fill(out, Against(l), l.m_nLinkOffset, l.m_nTileID);
+    if (!out.bRoundabout) break;
+    if (!r.Route(l.m_nLinkOffset, l.m_nTileID, route)) {
+      failed = true;
+      return false;
+    }
+    along += route.nLength;
+  }
+  rec.Clear();
+  rec.m_bFlag = cw;
+  rec.m_nKind = CAbstractGeometryRecord::eRoundabout;
+  auto clockAt = [&](double v, bool* left) {
+    double a = std::fabs(v) / std::fabs(D) * 360.0;
+    a = cw ? a - 180 : 180 - a;
+    if (left) *left = a < 0;
+    return ClockOf(a);
+  };
+  const TLinkPathData* inbound = S + 1 < int32(links.size()) ? &links[uint32(S + 1)] : nullptr;
+  int32 x = 0;
+  for (const manoeuvres::TRingArm& arm : arms) {
+    if (!arm.leaves) continue;
+    if (inbound && arm.offset == inbound->m_nLinkOffset && arm.tile == inbound->m_nTileID) continue;
+    const bool routeExit = arm.offset == out.nLinkOffset && arm.tile == out.nTileID;
+    bool left = false;
+    const int32 c = clockAt(routeExit ? along : arm.distance, &left);
+    TItem item = Item(0, 1, 0, 0, c, -1, left);
+    item.m_arrBytes[TItem::eRouteExit] = routeExit ? 1 : 0;
+    const bool appended = CRoutingEngine::MergeAGItem(rec, item, true);
+    if (appended) rec.m_arrItems.push_back(item);
+    if (routeExit) x = appended ? c : -c;
+  }
+  // Crowded positions: two roads at one clock are spread in the driving
+  // direction; the route's own exit gives way.
+  for (uint32 k = 0; k < rec.m_arrItems.size(); ++k) {
+    TItem& f = rec.m_arrItems[k];
+    const bool isExit = f.m_arrBytes[TItem::eRouteExit] != 0;
+    if (f.m_arrValues[TItem::eCount] >= 2 && To(f) == -1) {
+      int32 n = From(f) + (cw ? 1 : -1);
+      if (n > 12) n -= 12;
+      if (n < 1) n += 12;
+      if (isExit) From(f) = -1;
+      bool taken = false;
+      for (uint32 j = 0; j < rec.m_arrItems.size(); ++j) taken |= From(rec.m_arrItems[j]) == n;
+      if (taken) continue;
+      if (x < 0 && !isExit) {
+        f.m_arrValues[TItem::eCount] = 1;
+        x = n;
+      } else {
+        TItem copy = f;
+        From(copy) = n;
+        copy.m_arrValues[TItem::eCount] = 1;
+        copy.m_arrBytes[TItem::eRouteExit] = 0;
+        f.m_arrValues[TItem::eCount] = 1;
+        rec.m_arrItems.insert(rec.m_arrItems.begin() + k + 1, copy);
+      }
+    } else if (isExit) {
+      From(f) = -1;
+    }
+  }
+  for (uint32 k = rec.m_arrItems.size(); k-- > 0;)
+    if (From(rec.m_arrItems[k]) == -1) rec.m_arrItems.erase(rec.m_arrItems.begin() + k);
+  int32 c = std::abs(x);
+  if (out.bClosed || c == 0) c = clockAt(along, nullptr);
+  rec.m_arrItems.push_back(Item(1, 0, turn == eTurnEnterRoundabout ? 1 : 2, 0, 6, c, false));
+  return true;
+}
+
+bool IsLeftKind(uint32 k) {
+  return k == 25 || k == 26 || k == 29 || k == 33 || k == 38 || k == 39 || k == 46 || k == 48;
+}
+bool IsRightKind(uint32 k) {
+  return k == 24 || k == 27 || k == 28 || k == 30 || k == 32 || k == 34 || k == 47 || k == 49;
+}
+
+}  // namespace
+
+bool CRoutingEngine::MergeAGItem(CAbstractGeometryRecord& rec, const CAbstractGeometryItemRecord& item,
+                                 bool roundabout) {
+  const int32 from = item.m_arrValues[TItem::eFromClock], to = item.m_arrValues[TItem::eToClock];
+  if (from == -1) {
+    for (uint32 k = 0; k < rec.m_arrItems.size(); ++k) {
+      if (From(rec.m_arrItems[k]) == -1) {
+        From(rec.m_arrItems[k]) = to;
+        return false;
+      }
+    }
+    return true;
+  }
+  auto clockDistance = [](int32 x, int32 y) {
+    int32 d = std::abs(x - y);
+    return d > 6 ? 12 - d : d;
+  };
+  for (uint32 k = 0; k < rec.m_arrItems.size(); ++k) {
+    TItem& e = rec.m_arrItems[k];
+    const bool eNoExit = e.m_arrValues[TItem::eNoExit] != 0, newNoExit = item.m_arrValues[TItem::eNoExit] != 0;
+    if (!roundabout && eNoExit != newNoExit && clockDistance(From(e), from) < 2 && clockDistance(To(e), to) < 2) {
+      if (eNoExit) {
+        From(e) = from;
+        To(e) = to;
+        e.m_arrValues[TItem::eNoExit] = 0;
+      }
+      return false;
+    }
+    if (From(e) == from && To(e) == to) {
+      if (e.m_arrValues[TItem::eItemKind] == item.m_arrValues[TItem::eItemKind]) ++e.m_arrValues[TItem::eCount];
+      return false;
+    }
+  }
+  return true;
+}
+
+bool CRoutingEngine::AdjustAGItemsToTurn(CAbstractGeometryRecord& rec, uint32 turnId) {
+  TItem* routeItem = nullptr;
+  int32 arm = -1;
+  for (uint32 k = 0; k < rec.m_arrItems.size(); ++k) {
+    TItem& it = rec.m_arrItems[k];
+    const int32 kind = it.m_arrValues[TItem::eItemKind];
+    if (kind == 0) {
+      routeItem = &it;
+    } else if (kind == 1) {
+      arm = int32(k);
+    } else {
+      TQ7_ASSERT_TEXT(false, "false");
+      return false;
+    }
+  }
+  if (!routeItem || !(turnId == 32 || turnId == 33 || rec.m_arrItems.size() == 2)) return false;
+  const int32 R = To(*routeItem), A = arm >= 0 ? From(rec.m_arrItems[uint32(arm)]) : -1;
+  auto route = [&](int32 to) {
+    From(*routeItem) = 6;
+    To(*routeItem) = to;
+  };
+  auto arms = [&](bool byside) {
+    for (uint32 k = 0; k < rec.m_arrItems.size(); ++k) {
+      TItem& it = rec.m_arrItems[k];
+      if (it.m_arrValues[TItem::eItemKind] != 1) continue;
+      From(it) = byside ? (it.m_arrBytes[TItem::eLeftOfAhead] ? 11 : 1) : 12;
+    }
+  };
+  switch (turnId) {
+    case 24: case 27:
+      if (R != 12 || A != 12) return false;
+      route(2);
+      arms(false);
+      return true;
+    case 25: case 26:
+      if (R != 12 || A != 12) return false;
+      route(10);
+      arms(false);
+      return true;
+    case 32: case 33:
+      if (R != 5 && R != 7) return false;
+      route(6);
+      return true;
+    case 34: case 49:
+      route(1);
+      arms(false);
+      return true;
+    case 38: case 48:
+      route(11);
+      arms(false);
+      return true;
+    case 41:
+      route(12);
+      arms(true);
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool CRoutingEngine::CreateAbstractGeometry(const CPathLinkArray& links, CPathSegmentArray& segs) {
+  CJunctionReader r(*this);
+  const int32 n = int32(links.size());
+  for (int32 i = 0; i < int32(segs.size()); ++i) {
+    TPathSegmentData& seg = segs[uint32(i)];
+    CAbstractGeometryRecord& rec = seg.m_AbstractGeometry;
+    rec.Clear();
+    // Waypoints: a line and the side of the road.
+    const int32 J = seg.m_nLinkArrayID;
+    if (seg.m_nTurnID == eTurnStart || seg.m_nTurnID == eTurnWaypoint) {
+      int32 side = 0;
+      if (J >= 0 && J < n && links[uint32(J)].m_nWayPointNum != TQ7SHORT_MAX && m_pWaypoints) {
+        TWayPoint* w = nullptr;
+        for (int32 k = 0; k < m_pWaypoints->GetCount(); ++k)
+          if (m_pWaypoints->GetWaypoint(k)->m_nWaypointNum == uint16(links[uint32(J)].m_nWayPointNum))
+            w = m_pWaypoints->GetWaypoint(k);
+        if (w) {
+          if (!r.Draw(links[uint32(J)].m_nLinkOffset, links[uint32(J)].m_nTileID)) {
+            rec.Clear();
+            return false;
+          }
+          const TLinkAllData& d = r.Link();
+          rec.m_bFlag = d.bLeftHandTraffic != 0;
+          const int32 s = w->m_nMatchSegment;
+          if (s >= 0 && s + 1 < d.nNumPoints) {
+            const vec2i& a = d.arrPoints[uint32(s)];
+            const vec2i& b = d.arrPoints[uint32(s + 1)];
+            side = Against(links[uint32(J)]) ? tq7PGeometry2D::GetSide(a, b, w->m_vLocalPos)
+                                             : tq7PGeometry2D::GetSide(b, a, w->m_vLocalPos);
+          }
+          w->m_nUserData = side;
+        }
+      }
+      rec.m_nKind = CAbstractGeometryRecord::eWaypoint;
+      const bool last = i == int32(segs.size()) - 1;
+      if (seg.m_nTurnID == eTurnWaypoint)
+        rec.m_arrItems.push_back(Item(0, 0, 1, 0, 6, last ? -1 : 12, false));
+      else
+        rec.m_arrItems.push_back(Item(0, 0, 2, 0, i == 0 ? -1 : 6, 12, false));
+      if (side == 1) rec.m_arrItems.push_back(Item(2, 0, 0, 0, 9, -1, false));
+      if (side == 2) rec.m_arrItems.push_back(Item(2, 0, 0, 0, 3, -1, false));
+      continue;
+    }
+    if (J < 0 || J >= n - 1) continue;
+    // Entering or leaving a roundabout.
+    const uint32 turn = seg.m_nTurnID;
+    const bool leaving = turn == eTurnLeaveRoundaboutRight || turn == eTurnLeaveRoundaboutLeft;
+    if ((seg.m_nRAExitNumber >= 0 || leaving || turn == eTurnEnterRoundabout) && i + 1 < int32(segs.size()) &&
+        (!leaving || i >= 1)) {
+      const int32 s = leaving ? segs[uint32(i - 1)].m_nLinkArrayID : J;
+      const int32 e = leaving ? J : segs[uint32(i + 1)].m_nLinkArrayID;
+      int32 ring = -1;
+      for (int32 k = s; k > e && k >= 0 && k < n; --k) {
+        if (!r.Draw(links[uint32(k)].m_nLinkOffset, links[uint32(k)].m_nTileID)) {
+          rec.Clear();
+          return false;
+        }
+        if (r.Link().wLinkAttributes & eLinkAttrRoundabout) {
+          ring = k;
+          break;
+        }
+      }
+      bool failed = false;
+      if (ring >= 0 && RoundaboutPicture(*this, r, links, ring, turn, rec, failed)) continue;
+      if (failed) {
+        rec.Clear();
+        return false;
+      }
+      rec.Clear();
+    }
+    // The ordinary junction.
+    bool inEnv = false, outEnv = false;
+    if (!TurnIsEnvironment(r, i, inEnv, outEnv, links, segs)) {
+      ROUTING_LOG_E("GetAbstractGeometry(): GetAGTurnIsEnvironment(%d) failed! ", i);
+      rec.Clear();
+      return false;
+    }
+    rec.m_nKind = CAbstractGeometryRecord::eJunction;
+    TAGLinkInfo inbound, routeOut;
+    TAGIsLink startEntry;
+    for (int32 k = J + 1; k < n; ++k) {
+      const TLinkPathData& l = links[uint32(k)];
+      if (!r.Draw(l.m_nLinkOffset, l.m_nTileID)) {
+        rec.Clear();
+        return false;
+      }
+      rec.m_bFlag = r.Link().bLeftHandTraffic != 0;
+      r.Fill(inbound, Against(l), l.m_nLinkOffset, l.m_nTileID);
+      inbound.dValue = r.EndHeading(false, Against(l));
+      startEntry.nLinkOffset = l.m_nLinkOffset;
+      startEntry.nTileID = l.m_nTileID;
+      startEntry.bAgainst = Against(l);
+      startEntry.nDist = 0;
+      if (inEnv || !inbound.Inner()) break;
+    }
+    for (int32 k = J; k >= 0; --k) {
+      const TLinkPathData& l = links[uint32(k)];
+      if (!r.Draw(l.m_nLinkOffset, l.m_nTileID)) {
+        rec.Clear();
+        return false;
+      }
+      r.Fill(routeOut, Against(l), l.m_nLinkOffset, l.m_nTileID);
+      routeOut.dValue = r.EndHeading(true, Against(l));
+      if (outEnv || !routeOut.Inner()) break;
+    }
+    std::vector<TAGLinkInfo> list;
+    std::vector<TAGIsLink> pq;
+    for (int32 pass = 0; pass < 2; ++pass) {
+      pq.clear();
+      pq.push_back(startEntry);
+      if (!OutboundLinks(r, list, pq, outEnv, pass == 1)) {
+        rec.Clear();
+        return false;
+      }
+      AddArms(rec, list, inbound, routeOut);
+      if (!rec.m_arrItems.empty()) break;
+      const bool clockwise = rec.m_bFlag;
+      rec.Clear();
+      rec.m_bFlag = clockwise;
+    }
+    const double a = Normalise(inbound.dValue - routeOut.dValue);
+    const int32 c = ClockOf(a);
+    if (c == 6) {
+      if (IsLeftKind(seg.m_nTurnID))
+        rec.m_bFlag = false;
+      else if (IsRightKind(seg.m_nTurnID))
+        rec.m_bFlag = true;
+    }
+    rec.m_arrItems.push_back(Item(0, 0, 2, 0, 6, c, a < 0));
+    AdjustAGItemsToTurn(rec, seg.m_nTurnID);
+  }
+  return true;
+}

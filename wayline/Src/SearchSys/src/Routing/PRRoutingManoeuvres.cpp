@@ -1,0 +1,606 @@
+// The manoeuvre at the start of a route link: headings, the other roads of
+// the junction, the kind by angle with its refinements, the special road
+// kinds and the roundabouts (entry with its exit number, silence on the
+// ring, the exit).
+#include <cmath>
+#include <vector>
+
+#include "Platform/StrOps.h"
+#include "Platform/System.h"
+#include "SearchSys/inc/Common/HelperFunctions.h"
+#include "SearchSys/inc/Routing/TurnRules.h"
+#include "SearchSys/src/Routing/Manoeuvres.h"
+#include "SearchSys/src/Routing/RoutingLog.h"
+
+namespace manoeuvres {
+
+namespace {
+
+const double kNone = 2147483647.0;
+// Bounds of the walk round a ring: a ring that has not closed after this
+// many links is taken as no roundabout.
+const int32 kMaxRingLinks = 64;
+
+const vec2i& DrivenPoint(const TLinkAllData& link, bool against, int32 k) {
+  return link.arrPoints[uint32(against ? link.nNumPoints - 1 - k : k)];
+}
+
+double Bearing(CWGS84Utils* geo, const vec2i& a, const vec2i& b) {
+  if (geo) return geo->GetAngleDeg(a.x, a.y, b.x, b.y, 0);
+  if (a.x == b.x && a.y == b.y) return 0;
+  return -std::atan2(double(b.x - a.x), double(a.y - b.y)) * 180.0 / 3.14159265358979323846;
+}
+
+int32 Metres(CWGS84Utils* geo, const vec2i& a, const vec2i& b) {
+  return geo ? geo->GetFlatDistM(a, b) : int32(std::hypot(double(a.x - b.x), double(a.y - b.y)));
+}
+
+bool Same(const vec2i& a, const vec2i& b) { return a.x == b.x && a.y == b.y; }
+
+// Heading from the first driven point to the first later point more than
+// 4 m away (the last point when none is).
+double FirstPieceHeading(CWGS84Utils* geo, const TLinkAllData& link, bool against) {
+  const int32 n = link.nNumPoints;
+  if (n < 2) return 0;
+  const vec2i& p0 = DrivenPoint(link, against, 0);
+  int32 k = 1;
+  while (k < n - 1 && Metres(geo, p0, DrivenPoint(link, against, k)) <= 4) ++k;
+  return Bearing(geo, p0, DrivenPoint(link, against, k));
+}
+
+int32 ShapeLength(CWGS84Utils* geo, const TLinkAllData& link) {
+  int32 length = geo ? geo->GetPolylineLengthM(link.arrPoints.data(), link.nNumPoints) : 0;
+  if (length == 0) {
+    ROUTING_LOG_E("BuildPathSegments(): Divide by 0!");
+    length = 1;
+  }
+  return length;
+}
+
+bool Forbidden(uint32 conFlags, uint16 mapFlags) { return (conFlags & 0x03) != 0 || (mapFlags & 0x0800) != 0; }
+
+}  // namespace
+
+vec2i PointAlong(CWGS84Utils* geo, const TLinkAllData& link, bool against, int32 length, double metres) {
+  const int32 n = link.nNumPoints;
+  int32 p = TQ7RoundHalfAway(double(float(metres / double(length > 0 ? length : 1) * 100.0)));
+  if (p <= 0) p = 1;
+  if (p >= 100) return DrivenPoint(link, against, n - 1);
+  const int32 percent = against ? 100 - p : p;
+  return CHelperFunctions::_GetPointFromPercent(geo, link.arrPoints.data(), n, percent, false, false, nullptr, false);
+}
+
+THeadings LinkHeadings(CWGS84Utils* geo, const TLinkAllData& link, bool against, int32 length, bool previousDivided) {
+  THeadings h;
+  const int32 n = link.nNumPoints;
+  if (n < 2) return h;
+  const vec2i& first = DrivenPoint(link, against, 0);
+  h.start = FirstPieceHeading(geo, link, against);
+  h.start60 = Bearing(geo, first, PointAlong(geo, link, against, length, 60));
+  const vec2i& last = DrivenPoint(link, against, n - 1);
+  const vec2i& beforeLast = DrivenPoint(link, against, n - 2);
+  h.endNear = Bearing(geo, beforeLast, last);
+  const int32 lastPiece = Metres(geo, beforeLast, last);
+  if (n < 3) {
+    h.endFar = Bearing(geo, first, last);
+  } else {
+    const double d = lastPiece < 20 ? 80 : 30;
+    h.endFar = Bearing(geo, d >= length ? first : PointAlong(geo, link, against, length, length - d), last);
+  }
+  const bool divided = (link.wLinkAttributes & eLinkAttrDivided) != 0;
+  const bool shortEnd = lastPiece < 5 || (divided && (previousDivided || lastPiece <= 4));
+  if (shortEnd && n >= 3 && lastPiece < 20 && !Same(DrivenPoint(link, against, n - 3), beforeLast)) {
+    h.endNear = h.endFar = Bearing(geo, DrivenPoint(link, against, n - 3), beforeLast);
+  }
+  return h;
+}
+
+CManoeuvreState::CManoeuvreState(CRoutingEngine& engine, CPathLinkArray& links, CPathSegmentArray& segments,
+                                 TLinkAllData* spare)
+    : m_engine(engine),
+      m_links(links),
+      m_segments(segments),
+      m_spare(spare),
+      m_reader(engine.GetMapReader()),
+      m_geo(engine.GetMapReader() ? engine.GetMapReader()->GetWGS84() : nullptr) {}
+
+bool CManoeuvreState::ReadOther(int32 offset, int32 tile) {
+  m_spare->Reset();
+  uint32 size = 0;
+  if (m_reader->ReadLinkDraw(nullptr, uint32(offset), m_spare, nullptr, size, kReadNeighbour, uint32(tile)) != 0 ||
+      !HasShape(*m_spare, 2)) {
+    ROUTING_LOG_E("BuildPathSegments(): GetLinkDrawData(%i) failed! ", offset);
+    return false;
+  }
+  return true;
+}
+
+// Heading of the road in the spare record away from the junction, and its
+// heading at the given distance.
+double CManoeuvreState::OtherRoadHeading(const vec2i& junction, double metres, bool& reversed, double& atD) {
+  const TLinkAllData& r = *m_spare;
+  reversed = Metres(m_geo, r.arrPoints[uint32(r.nNumPoints - 1)], junction) < Metres(m_geo, r.arrPoints[0], junction);
+  const int32 length = ShapeLength(m_geo, r);
+  atD = Bearing(m_geo, DrivenPoint(r, reversed, 0), PointAlong(m_geo, r, reversed, length, metres));
+  return FirstPieceHeading(m_geo, r, reversed);
+}
+
+bool CManoeuvreState::Compare(const TLinkStep& step, double aNear) {
+  m_junction = TJunction();
+  if (step.index + 1 >= int32(m_links.size())) return true;
+  const TLinkPathData& before = m_links[uint32(step.index + 1)];
+  const TLinkPathData& cur = m_links[uint32(step.index)];
+  const vec2i junction = DrivenPoint(*step.link, (cur.m_nLinkFlags & 0x0002) != 0, 0);
+  const uint16 curFlags = step.link->wLinkAttributes;
+  CConLinkInfoArray& cons = m_engine.GetConLinkInfoArray();
+  for (uint32 c = 0; c < before.m_nNumConLinks; ++c) {
+    const uint32 at = before.m_nConLinkInfoIndex + c;
+    if (at >= cons.size()) break;
+    const TConLinkInfo& info = cons[at];
+    if (info.m_nLinkOffset == int32(TQ7INT_MAX)) continue;
+    if (info.m_nLinkOffset == cur.m_nLinkOffset && info.m_nTileID == cur.m_nTileID) continue;
+    ++m_junction.roads;
+    if (!ReadOther(info.m_nLinkOffset, info.m_nTileID)) return false;
+    const TLinkAllData& r = *m_spare;
+    const bool pedestrian = m_engine.GetVehicleType() == 2;
+    if (((r.wLinkAttributes & eLinkAttrVehicle) && r.nRoadType != 6) || r.nRoadType <= step.previousRoadType ||
+        r.nRoadType == 8 || pedestrian)
+      ++m_junction.relevant;
+    // Roads of a lower class that vehicles may not use are not compared.
+    if (!(r.wLinkAttributes & eLinkAttrVehicle) && r.nRoadType > step.previousRoadType && r.nRoadType != 8 &&
+        !pedestrian)
+      continue;
+    const double dPrime = !(r.wLinkAttributes & eLinkAttrRamp) && r.nRoadType > 2 ? 60 : 120;
+    bool reversed = false;
+    double headingAtD = 0;
+    const double h = OtherRoadHeading(junction, dPrime, reversed, headingAtD);
+    TRoad road;
+    road.exists = true;
+    road.nearAngle = turnrules::Normalise(m_hn - h);
+    double angleAtD = turnrules::Normalise(m_hn - headingAtD);
+    if (std::fabs(angleAtD) < 45 && std::fabs(road.nearAngle) >= 45) angleAtD = (angleAtD + road.nearAngle) / 2;
+    road.angleAtD = std::fabs(angleAtD);
+    double hh = h;
+    if (step.h.start < 0 && hh > 0) hh -= 360;
+    road.divergence = std::fabs(std::fmod(std::fabs(step.h.start - hh + 180), 360.0) - 180);
+    road.flags = r.wLinkAttributes;
+    road.roadType = r.nRoadType;
+    road.forbidden = Forbidden(info.m_nFlags, r.wLinkAttributes);
+    road.rawDiff = int32(r.nRoadType) - int32(step.link->nRoadType);
+    road.classDiff = road.rawDiff;
+    if ((curFlags & eLinkAttrRamp) && !(curFlags & eLinkAttrMainCarriageway) && step.link->nRoadType == 0)
+      road.classDiff -= 2;
+    if ((r.wLinkAttributes & 0x40c0) == 0x0040 && r.nRoadType != 0 && !(step.previousFlags & eLinkAttrRamp) &&
+        !(curFlags & eLinkAttrRamp))
+      road.classDiff += 1;
+    TRoad& side = road.nearAngle >= aNear ? m_junction.right : m_junction.left;
+    if (!side.exists || road.divergence < side.divergence) side = road;
+  }
+  return true;
+}
+
+bool CManoeuvreState::Decide(const TLinkStep& step, uint32& kind) {
+  m_lesserRoad = false;
+  m_reportedPrevious = m_reportedLast;
+  m_reportedLast = false;
+  const TLinkAllData& link = *step.link;
+  const uint16 cur = link.wLinkAttributes, prev = step.previousFlags;
+  const bool lht = link.bLeftHandTraffic != 0 || (link.nAttrByte2 & 0x80) != 0;
+  const bool prevComplexEntry = (prev & 0x2000) && (!(prev & 0x1000) || (prev & 0x0010));
+  const bool prevComplexInner = (prev & 0x1000) && !(prev & (0x0010 | 0x2000));
+  const double aNear = turnrules::Normalise(m_hn - step.h.start);
+  if (!Compare(step, aNear)) return false;
+  turnrules::TAngleInput in;
+  in.hn = m_hn;
+  in.hf = m_hf;
+  in.s = step.h.start;
+  in.s60 = step.h.start60;
+  in.complex = !step.previousRoundabout && (cur & 0x3000) != 0 && !(cur & 0x0010);
+  in.otherRoads = m_junction.roads;
+  in.leavesRamp = (prev & eLinkAttrRamp) && !(cur & eLinkAttrRamp);
+  in.leavesDivided = (prev & eLinkAttrDivided) && !(cur & eLinkAttrDivided);
+  in.previousComplexInner = prevComplexInner;
+  in.previousComplexEntry = prevComplexEntry;
+  in.repeated = step.repeated;
+  in.leftHandTraffic = lht;
+  const turnrules::TAngles angles = turnrules::ComputeAngles(in);
+  double a = angles.a;
+  if (!step.repeated && !NearReversal(step, prevComplexInner, a)) return false;
+  if (step.repeated) {
+    kind = lht ? eTurnBackRight : eTurnBackLeft;
+  } else {
+    turnrules::TBasicKindInput k;
+    k.angle = a;
+    k.rampAfterComplex = (cur & eLinkAttrRamp) && (prevComplexEntry || prevComplexInner);
+    kind = turnrules::BasicKind(k);
+    const TRoad& l = m_junction.left;
+    const TRoad& r = m_junction.right;
+    const bool lOk = l.exists && !l.forbidden, rOk = r.exists && !r.forbidden;
+    const double fa = std::fabs(a);
+    // Bear left, sharp, bear right and small turns.
+    if (kind == eTurnLeft && lOk && l.divergence < 90 && (l.angleAtD < 157.5 || std::fabs(l.nearAngle) < 157.5) &&
+        (l.divergence < 45 || fa < 90))
+      kind = eTurnBearLeft;
+    if (kind == eTurnLeft && rOk && !(r.flags & 0x1000) && !prevComplexInner && r.divergence < 56.25 &&
+        r.angleAtD > 56.25 && fa > 90)
+      kind = eTurnSharpLeft;
+    if (kind == eTurnRight && lOk && !(l.flags & 0x1000) && !prevComplexInner && l.divergence < 56.25 &&
+        l.angleAtD > 56.25 && fa > 90)
+      kind = eTurnSharpRight;
+    if (kind == eTurnRight && rOk && r.divergence < 90 && !(r.angleAtD >= 157.5 && std::fabs(r.nearAngle) >= 157.5) &&
+        !(r.divergence >= 45 && fa >= 90))
+      kind = eTurnBearRight;
+    if (fa < 56.25) {
+      if (kind == eTurnRight && r.exists && r.divergence < 112.5 &&
+          (!(r.flags & 0x3000) || !(cur & eLinkAttrDivided)) &&
+          (r.angleAtD < 157.5 || std::fabs(r.nearAngle) < 157.5))
+        kind = eTurnBearRight;
+      if (kind == eTurnLeft && l.exists && l.divergence < 112.5 &&
+          (!(l.flags & 0x3000) || !(cur & eLinkAttrDivided)) &&
+          (l.angleAtD < 157.5 || std::fabs(l.nearAngle) < 157.5))
+        kind = eTurnBearLeft;
+    }
+  }
+  // Straight on and forks.
+  {
+    turnrules::TStraightInput f;
+    f.kind = kind;
+    f.a = a;
+    f.aNear = angles.aNear;
+    f.aFar = angles.aFar;
+    f.a60 = angles.a60;
+    auto side = [](const TRoad& r) {
+      turnrules::TStraightSide s;
+      if (!r.exists) return s;
+      s.exists = true;
+      s.forbidden = r.forbidden;
+      s.divergence = r.divergence;
+      s.farAngle = r.angleAtD;
+      s.nearAngle = r.nearAngle;
+      s.classDiff = r.classDiff;
+      s.rawDiff = r.rawDiff;
+      s.flags = r.flags;
+      return s;
+    };
+    f.left = side(m_junction.left);
+    f.right = side(m_junction.right);
+    f.otherRoads = m_junction.roads;
+    f.relevantRoads = m_junction.relevant;
+    f.leftHandTraffic = lht;
+    f.previousComplex = prevComplexEntry || prevComplexInner;
+    f.previousComplexInner = prevComplexInner;
+    f.previousComplexEntry = prevComplexEntry;
+    f.currentComplexInner = !step.previousRoundabout && (cur & 0x1000) && !(cur & (0x0010 | 0x2000));
+    f.currentRamp = (cur & eLinkAttrRamp) != 0;
+    f.previousRamp = (prev & eLinkAttrRamp) != 0;
+    f.previousDivided = (prev & eLinkAttrDivided) != 0;
+    f.previousRoundabout = step.previousRoundabout;
+    f.currentRoundabout = (cur & eLinkAttrRoundabout) != 0;
+    f.repeated = step.repeated;
+    f.lesserClass = link.nRoadType > step.previousRoadType;
+    const turnrules::TStraightResult r = turnrules::StraightOn(f);
+    if (!step.repeated) kind = r.kind;
+    if (r.lesserRoad && kind == eTurnNone) {
+      const uint32 lesser = turnrules::LesserRoadKind(angles.aNear, m_junction.left.nearAngle, m_junction.right.nearAngle);
+      if (lesser != eTurnNone) {
+        kind = lesser;
+        m_lesserRoad = true;
+      }
+    }
+  }
+  // The special road kinds 9 and 10.
+  const uint8 type = link.nRoadType, prevType = step.previousRoadType;
+  if (!step.first && !step.waypointLink) {
+    if (type == 9) kind = eTurnEnterKind9;
+    if (type == 10) kind = eTurnEnterKind10;
+  }
+  if ((prevType == 9 || prevType == 10) && kind == eTurnNone) kind = eTurnFollow;
+  if ((prevType == 9 || prevType == 10) && !step.first && (kind == eTurnEnterKind9 || kind == eTurnEnterKind10))
+    kind = eTurnNone;
+
+  // Roundabouts.
+  const TLinkPathData& rec = m_links[uint32(step.index)];
+  const bool ring = (cur & eLinkAttrRoundabout) != 0;
+  bool entered = false;
+  if (m_exitCounter == -1 && ring && RingExits(rec) && !step.last &&
+      !InExitSet(rec.m_nLinkOffset, rec.m_nTileID)) {
+    // The route must leave the ring by one of its exits.
+    int32 j = step.index - 1;
+    for (; j > 0; --j) {
+      const TLinkPathData& l = m_links[uint32(j)];
+      if (InExitSet(l.m_nLinkOffset, l.m_nTileID) || l.m_nWayPointNum != TQ7SHORT_MAX) break;
+    }
+    const TLinkPathData& out = m_links[uint32(j)];
+    if (!ReadOther(out.m_nLinkOffset, out.m_nTileID)) return false;
+    if (!(m_spare->wLinkAttributes & eLinkAttrRoundabout) || InExitSet(out.m_nLinkOffset, out.m_nTileID)) {
+      if (step.first || step.waypointLink)
+        kind = eTurnInRoundabout;
+      else if (!(cur & 0x1000))
+        kind = eTurnEnterRoundabout;
+      else if (kind == eTurnNone || (!(m_junction.left.exists && !m_junction.left.forbidden) &&
+                                     m_junction.right.exists && m_junction.right.forbidden))
+        kind = eTurnEnterRoundabout;
+      m_exitCounter = 0;
+      m_entrySegment = -1;
+      m_raText.Empty();
+      entered = true;
+    }
+  }
+  if (m_exitCounter >= 0) {
+    const bool exitLink = !ring || InExitSet(rec.m_nLinkOffset, rec.m_nTileID);
+    if (exitLink) {
+      FinishRoundabout(step, kind);
+    } else {
+      if (!entered) kind = step.last ? uint32(eTurnNone) : uint32(eTurnInRoundabout);
+      if (!CountExit(step)) return false;
+    }
+  }
+  return Signposts(step, kind, angles.aFar, prevComplexEntry || prevComplexInner, entered);
+}
+
+// A ramp that seems to turn back is a normal turn when its road still bends
+// the same way further on; across a gap between the two links (a divided
+// road) the side of the reversal follows from the gap.
+bool CManoeuvreState::NearReversal(const TLinkStep& step, bool previousComplexInner, double& a) {
+  const uint16 cur = step.link->wLinkAttributes;
+  if (180 - std::fabs(a) >= 30) return true;
+  const TLinkPathData& rec = m_links[uint32(step.index)];
+  const vec2i first = DrivenPoint(*step.link, (rec.m_nLinkFlags & 0x0002) != 0, 0);
+  if ((cur & eLinkAttrRamp) && !previousComplexInner) {
+    const bool own = step.last || step.driven > 179;
+    const TLinkPathData& read = own ? rec : m_links[uint32(step.index - 1)];
+    if (!ReadOther(read.m_nLinkOffset, read.m_nTileID)) return false;
+    const TLinkAllData& r = *m_spare;
+    if (!(r.wLinkAttributes & eLinkAttrMainCarriageway) && (step.driven < 60 || (r.wLinkAttributes & eLinkAttrRamp))) {
+      const bool against = (read.m_nLinkFlags & 0x0002) != 0;
+      const int32 length = read.m_nLinkLength > 0 ? read.m_nLinkLength : ShapeLength(m_geo, r);
+      const vec2i& start = DrivenPoint(r, against, 0);
+      double d = turnrules::Normalise(m_hn - Bearing(m_geo, start, PointAlong(m_geo, r, against, length, 180)));
+      if ((d < 0) != (a < 0))
+        d = turnrules::Normalise(m_hn - Bearing(m_geo, start, PointAlong(m_geo, r, against, length, length * 0.5)));
+      a = turnrules::ResolveNearReversal(a, d);
+    }
+  }
+  if (180 - std::fabs(a) < 30 && m_hasPreviousEnd && !Same(m_previousEnd, first)) {
+    const double g = Bearing(m_geo, m_previousEnd, first);
+    const double d = turnrules::Normalise(m_hn - g);
+    a = d < 0 ? -std::fabs(a) : std::fabs(a);
+  }
+  return true;
+}
+
+bool CManoeuvreState::Signposts(const TLinkStep& step, uint32& kind, double aFar, bool previousComplex,
+                                bool entered) {
+  if (!previousComplex && !step.previousRoundabout && !entered) SignsUsed();
+  if (kind == eTurnNone || kind == eTurnInRoundabout || kind == eTurnPending || entered) return true;
+  // The nearest signposts that point to this link, seen from the links
+  // driven before it within 1000 m.
+  const TLinkPathData& cur = m_links[uint32(step.index)];
+  int32 examined = 0;
+  bool used = false;
+  for (int32 k = step.index + 1; k < int32(m_links.size()); ++k) {
+    const TLinkPathData& source = m_links[uint32(k)];
+    if (!ReadOther(source.m_nLinkOffset, source.m_nTileID)) return false;
+    bool matched = false;
+    for (uint32 s = 0; s < m_spare->arrSigns.size(); ++s) {
+      const TLinkSign& sign = m_spare->arrSigns[s];
+      if (sign.nLinkOffset != uint32(cur.m_nLinkOffset) || sign.nTileId != uint32(cur.m_nTileID)) continue;
+      matched = true;
+      if (sign.wszText.IsEmpty()) {
+        ROUTING_LOG_E("Invalid signpost for link (%i)! ", cur.m_nLinkOffset);
+        if (!used) SignsUsed();
+        continue;
+      }
+      m_signText = sign.wszText;
+      m_signVoice = sign.wszDescription;
+      m_exitText.Empty();
+      m_engine.AppendSignColours(m_signText, sign.nColourIndex);
+      m_routeNumbers.clear();
+      if (!m_engine.ParseSignpostInformation(m_signVoice, m_signText, m_sign)) {
+        m_signText.Empty();
+        m_signVoice.Empty();
+        continue;
+      }
+      m_engine.ComposeSignRouteFlags(m_signText, m_exitText, m_sign, m_routeNumbers);
+      used = true;
+    }
+    if (matched) break;
+    examined += source.m_nLinkLength;
+    if (examined > 1000) break;
+  }
+  // A signposted exit.
+  if (!m_exitText.IsEmpty() && !previousComplex && !step.previousRoundabout && std::fabs(aFar) < 45) {
+    const uint32 analysed = kind;
+    const TRoad& l = m_junction.left;
+    const TRoad& r = m_junction.right;
+    if (l.exists || !r.exists) {
+      if (l.exists && aFar < l.nearAngle)
+        kind = eTurnExitLeft;
+      else if (!(l.flags & eLinkAttrRamp))
+        kind = eTurnExitRight;
+    } else {
+      if (aFar > r.nearAngle)
+        kind = eTurnExitRight;
+      else if (!(r.flags & eLinkAttrRamp))
+        kind = eTurnExitLeft;
+    }
+    const bool lht = step.link->bLeftHandTraffic != 0 || (step.link->nAttrByte2 & 0x80) != 0;
+    if ((kind == eTurnExitLeft && !lht) || (kind == eTurnExitRight && lht)) kind = analysed;
+  }
+  return true;
+}
+
+bool CManoeuvreState::StartInRing(const TLinkStep& step) {
+  LeaveRoundabout();
+  if (!(step.link->wLinkAttributes & eLinkAttrRoundabout) || step.last || !HasShape(*step.link, 2)) return true;
+  if (!RingExits(m_links[uint32(step.index)])) return true;
+  m_exitCounter = 0;
+  m_entrySegment = -1;
+  m_raText.Empty();
+  return CountExit(step);
+}
+
+bool CManoeuvreState::RingExits(const TLinkPathData& entry) {
+  m_exits.clear();
+  std::vector<TRingArm> arms;
+  int32 length = 0;
+  if (!WalkRing(m_reader, m_spare, entry, arms, length)) {
+    ROUTING_LOG_E("BuildPathSegments(): the ring of link (%i) does not close", entry.m_nLinkOffset);
+    return false;
+  }
+  for (const TRingArm& arm : arms)
+    if (arm.leaves) m_exits.insert({arm.tile == -1 ? 0 : arm.tile, arm.offset});
+  return true;
+}
+
+bool WalkRing(IRoadNetworkReader* reader, TLinkAllData* spare, const TLinkPathData& entry, std::vector<TRingArm>& arms,
+              int32& length) {
+  arms.clear();
+  length = 0;
+  std::set<std::pair<int32, int32>> visited;
+  int32 offset = entry.m_nLinkOffset, tile = entry.m_nTileID;
+  bool against = (entry.m_nLinkFlags & 0x0002) != 0;
+  uint32 size = 0;
+  for (int32 walked = 0; walked < kMaxRingLinks; ++walked) {
+    if (!visited.insert({tile, offset}).second) return false;
+    spare->Reset();
+    if (reader->ReadLinkDraw(nullptr, uint32(offset), spare, nullptr, size, kReadOtherRoad, uint32(tile)) != 0 ||
+        !HasShape(*spare, 2))
+      return false;
+    const vec2i node = DrivenPoint(*spare, against, spare->nNumPoints - 1);
+    TLinkRoutingData route;
+    if (!reader->ReadLinkRouteData(&route, (int64(uint32(tile)) << 32) | uint32(offset), nullptr)) return false;
+    length += route.nLength;
+    const uint32 from = against ? 0 : route.nConnectedAtStart;
+    const uint32 to = against ? route.nConnectedAtStart : uint32(route.arrConnected.size());
+    bool found = false;
+    int32 nextOffset = 0, nextTile = 0;
+    bool nextAgainst = false;
+    for (uint32 c = from; c < to; ++c) {
+      int64 id = route.arrConnected[c].nLinkId;
+      if (id < 0) id = ~id;
+      const int32 o = int32(uint32(id)), t = int32(uint32(uint64(id) >> 32));
+      if (o == offset && t == tile) continue;
+      spare->Reset();
+      if (reader->ReadLinkDraw(nullptr, uint32(o), spare, nullptr, size, kReadOtherRoad, uint32(t)) != 0 ||
+          !HasShape(*spare, 1))
+        return false;
+      const bool away = !Same(spare->arrPoints[0], node);
+      const uint16 f = spare->wLinkAttributes;
+      const bool drivable = !(f & (away ? eLinkAttrNoTravelAgainst : eLinkAttrNoTravelAlong));
+      if (f & eLinkAttrRoundabout) {
+        if (drivable && !found) {
+          found = true;
+          nextOffset = o;
+          nextTile = t;
+          nextAgainst = away;
+        }
+      } else {
+        TRingArm arm;
+        arm.offset = o;
+        arm.tile = t;
+        arm.distance = length;
+        arm.leaves = drivable;
+        arms.push_back(arm);
+      }
+    }
+    if (!found) return false;
+    if (nextOffset == entry.m_nLinkOffset && nextTile == entry.m_nTileID) return true;
+    offset = nextOffset;
+    tile = nextTile;
+    against = nextAgainst;
+  }
+  return false;
+}
+
+bool CManoeuvreState::CountExit(const TLinkStep& step) {
+  if (step.index == 0) return true;
+  const TLinkPathData& next = m_links[uint32(step.index - 1)];
+  if (!ReadOther(next.m_nLinkOffset, next.m_nTileID)) return false;
+  if (!(m_spare->wLinkAttributes & eLinkAttrRoundabout)) return true;
+  const double h = step.h.endNear;
+  const double continuation = turnrules::Normalise(h - FirstPieceHeading(m_geo, *m_spare, (next.m_nLinkFlags & 0x0002) != 0));
+  const bool lht = step.link->bLeftHandTraffic != 0 || (step.link->nAttrByte2 & 0x80) != 0;
+  const TLinkPathData& rec = m_links[uint32(step.index)];
+  const vec2i node = DrivenPoint(*step.link, (rec.m_nLinkFlags & 0x0002) != 0, step.link->nNumPoints - 1);
+  CConLinkInfoArray& cons = m_engine.GetConLinkInfoArray();
+  for (uint32 c = 0; c < rec.m_nNumConLinks; ++c) {
+    const uint32 at = rec.m_nConLinkInfoIndex + c;
+    if (at >= cons.size()) break;
+    const TConLinkInfo& info = cons[at];
+    if (info.m_nLinkOffset == int32(TQ7INT_MAX)) continue;
+    if (info.m_nLinkOffset == next.m_nLinkOffset && info.m_nTileID == next.m_nTileID) continue;
+    if (!ReadOther(info.m_nLinkOffset, info.m_nTileID)) return false;
+    const TLinkAllData& r = *m_spare;
+    if (!(r.wLinkAttributes & eLinkAttrVehicle) && m_engine.GetVehicleType() != 2 && r.nRoadType > step.previousRoadType)
+      continue;
+    if (info.m_nFlags & (0x01 | 0x02 | 0x08)) continue;
+    if (r.wLinkAttributes & eLinkAttrClosed) continue;
+    bool reversed = false;
+    double atD = 0;
+    const double angle = turnrules::Normalise(h - OtherRoadHeading(node, 10, reversed, atD));
+    if (lht ? angle > continuation : angle < continuation) continue;
+    if (!(r.wLinkAttributes & eLinkAttrRoundabout) || InExitSet(info.m_nLinkOffset, info.m_nTileID)) {
+      ++m_exitCounter;
+      break;
+    }
+  }
+  return true;
+}
+
+void CManoeuvreState::FinishRoundabout(const TLinkStep& step, uint32& kind) {
+  const TLinkAllData& link = *step.link;
+  const bool lht = link.bLeftHandTraffic != 0 || (link.nAttrByte2 & 0x80) != 0;
+  int32 n = m_exitCounter + 1;
+  int32 roads = m_junction.roads;
+  const TRoad& side = lht ? m_junction.left : m_junction.right;
+  if (side.exists && (side.flags & eLinkAttrRoundabout)) {
+    if (!(m_exitCounter == 0 && m_reportedPrevious)) n = TQ7INT_MAX;
+    roads = 3;
+  }
+  if (link.wLinkAttributes & eLinkAttrClosed) n = TQ7INT_MAX;
+  auto unusable = [](const TRoad& r) { return !r.exists || (r.flags & eLinkAttrRoundabout) || r.forbidden; };
+  if (roads <= 1 || (roads == 2 && unusable(m_junction.left) && unusable(m_junction.right))) {
+    kind = lht ? eTurnLeaveRoundaboutLeft : eTurnLeaveRoundaboutRight;
+  } else if (kind == eTurnNone || (!lht && kind == eTurnKeepRight) || (lht && kind == eTurnKeepLeft)) {
+    kind = eTurnFollow;
+  }
+  tq7PWString ordinal;
+  if (n != TQ7INT_MAX) {
+    if (n < 9 && n >= 1)
+      ordinal.Assign(m_reader->GetStringUI(56 + n));
+    else
+      ordinal.Format(m_reader->GetStringUI(65), n);
+  }
+  const wchar* entryText = m_reader->GetStringUI(40);
+  TQ7_ASSERT_TEXT(TQ7StrLen(entryText) < 298,
+                  "wcslen(m_pDBReader->GetStringUI(eStringTurnIntoRoundabout)) < ((kLINK_SIGN_EXIT_NR_MAX_LEN + 2) * "
+                  "kLINK_MAX_SIGNS) - 2");
+  if (m_entrySegment < 0 || m_entrySegment >= int32(m_segments.size())) {
+    m_raText.Format(entryText, ordinal.GetString());
+  } else {
+    m_raText.Empty();
+    TPathSegmentData& entry = m_segments[uint32(m_entrySegment)];
+    if (n == TQ7INT_MAX) {
+      entry.m_wszName.Assign(m_reader->GetStringUI(31));
+      entry.m_nRAExitNumber = -1;
+    } else {
+      TQ7_ASSERT_TEXT(n > 0, "nRoundAboutExitNR > 0");
+      entry.m_nRAExitNumber = n;
+      entry.m_wszName.Format(entryText, ordinal.GetString());
+    }
+    const TLinkPathData& rec = m_links[uint32(step.index)];
+    entry.m_nFlags = int8((entry.m_nFlags & ~0x03) | ((rec.m_nLinkFlags & 0x0020) ? 1 : 0) |
+                          ((link.wLinkAttributes & 0x0002) ? 2 : 0));
+  }
+  LeaveRoundabout();
+}
+
+void CManoeuvreState::Appended(int32 k, uint32 kind, const TLinkStep& step) {
+  m_reportedLast = true;
+  const uint16 cur = step.link->wLinkAttributes;
+  if (kind == eTurnEnterRoundabout || ((cur & 0x1010) == 0x1010 && (step.previousFlags & 0x1010) != 0x1010))
+    m_entrySegment = k;
+}
+
+}  // namespace manoeuvres

@@ -1,0 +1,477 @@
+// Manoeuvres of computed routes over the town: turns at the grid's
+// junctions, side roads passed, the roundabout with its exit number in both
+// traffic sides (the town's ring is driven clockwise, so its mirrored twin
+// serves right-hand traffic), and the junction pictures of the segments.
+#include "Routing/routing_fixture.h"
+
+namespace routing_test {
+namespace {
+
+class ManoeuvresTest : public RoutingTest {
+ protected:
+  // The town, mirrored east to west when asked, every link with the given
+  // traffic side.
+  void Build(bool mirrored, bool leftHandTraffic) {
+    town = roadnet_test::MakeTown();
+    if (mirrored) {
+      for (auto& node : town.plan.nodes) node.at.x = 4000 - node.at.x;
+      for (auto& link : town.plan.links)
+        for (auto& p : link.via) p.x = 4000 - p.x;
+    }
+    for (auto& link : town.plan.links) link.leftHandTraffic = leftHandTraffic;
+    // Every network under a map id of its own.
+    net = Install(BuildNetwork(town.plan), kMapId + ++m_builds);
+    e = BoundEngine(kMapId + m_builds);
+  }
+  void Add(const vec2i& p) {
+    ASSERT_TRUE(e->GetWaypoints()->InsertWaypoint(Waypoint(p), e->GetWaypoints()->GetCount(), true));
+  }
+  // Computes the route between two points (metres east and south of grid
+  // nodes) and gives the segments' kinds.
+  std::vector<uint32> Route(int c1, int r1, double east1, double south1, int c2, int r2, double east2,
+                            double south2) {
+    Add(net->MapNear(town.grid[c1][r1], east1, south1));
+    Add(net->MapNear(town.grid[c2][r2], east2, south2));
+    EXPECT_TRUE(e->StartRouteComputing(nullptr, false));
+    while (e->HasThread()) tq7PThread::Sleep(1);
+    EXPECT_EQ(0u, e->GetError());
+    std::vector<uint32> kinds;
+    CPathSegmentArray& segs = e->GetPathSegmentArray();
+    for (uint32 s = 0; s < segs.size(); ++s) kinds.push_back(segs[s].m_nTurnID);
+    return kinds;
+  }
+  const TPathSegmentData& Seg(uint32 k) { return e->GetPathSegmentArray()[k]; }
+  std::vector<std::vector<int32>> Items(uint32 k) {
+    std::vector<std::vector<int32>> out;
+    const CAbstractGeometryRecord& g = Seg(k).m_AbstractGeometry;
+    for (uint32 i = 0; i < g.m_arrItems.size(); ++i) {
+      const auto& v = g.m_arrItems[i].m_arrValues;
+      out.push_back({v[CAbstractGeometryItemRecord::eItemKind], v[CAbstractGeometryItemRecord::eFromClock],
+                     v[CAbstractGeometryItemRecord::eToClock], v[CAbstractGeometryItemRecord::eCount]});
+    }
+    return out;
+  }
+
+  Town town;
+  RoadNetworkDouble* net = nullptr;
+  CRoutingEngine* e = nullptr;
+  uint32 m_builds = 0;
+};
+
+struct TurnCase {
+  const char* name;
+  int c1, r1;
+  double east1, south1;
+  int c2, r2;
+  double east2, south2;
+  std::vector<uint32> kinds;
+};
+
+// Points 5 m beside the streets: the start lies right of its street in
+// driving direction (a marker at 3), the destination left (at 9) or right.
+TEST_F(ManoeuvresTest, GridTurnsGetTheirKindsInEitherTrafficSide) {
+  const TurnCase cases[] = {
+      {"right at a T junction", 0, 0, 100, 5, 1, 1, 5, 100, {eTurnStart, eTurnRight, eTurnWaypoint}},
+      {"left at a crossing", 1, 3, 100, 5, 2, 1, 5, 100, {eTurnStart, eTurnLeft, eTurnWaypoint}},
+      {"straight through two crossings", 0, 3, 50, 5, 2, 3, 150, 5, {eTurnStart, eTurnWaypoint}},
+      {"right after a crossing", 0, 1, 50, 5, 2, 2, 5, 100, {eTurnStart, eTurnRight, eTurnWaypoint}},
+  };
+  for (bool lht : {false, true}) {
+    for (const TurnCase& c : cases) {
+      Build(false, lht);
+      EXPECT_EQ(c.kinds, Route(c.c1, c.r1, c.east1, c.south1, c.c2, c.r2, c.east2, c.south2)) << c.name << lht;
+      CPathSegmentArray& segs = e->GetPathSegmentArray();
+      // Every segment runs to the next one.
+      for (uint32 k = 0; k + 1 < segs.size(); ++k) {
+        EXPECT_EQ(segs[k].m_nCumulateDist + segs[k].m_nDist, segs[k + 1].m_nCumulateDist) << c.name << k;
+        EXPECT_EQ(segs[k].m_nCumulateTime + segs[k].m_nTime, segs[k + 1].m_nCumulateTime) << c.name << k;
+      }
+      if (c.kinds.size() == 3) {
+        // The turn lies at the junction: the first point of the link after it.
+        const TPathSegmentData& turn = Seg(1);
+        const TLinkPathData& after = e->GetPathLinkArray()[uint32(turn.m_nLinkArrayID)];
+        EXPECT_EQ(after.m_ptLinkFirstPoint.x, turn.m_ptLocalPos.x) << c.name;
+        EXPECT_EQ(after.m_ptLinkFirstPoint.y, turn.m_ptLocalPos.y) << c.name;
+        EXPECT_EQ(Str(turn.m_wszName), strings.Text(int32(c.kinds[1]))) << c.name;
+      }
+    }
+  }
+}
+
+TEST_F(ManoeuvresTest, SideRoadsPassedAreMarkedAndCountedUpToTheTurn) {
+  Build(false, false);
+  // East along the avenue across Mill Lane, right into Church Road.
+  ASSERT_EQ((std::vector<uint32>{eTurnStart, eTurnRight, eTurnWaypoint}), Route(0, 1, 50, 5, 2, 2, 5, 100));
+  CPathLinkArray& links = e->GetPathLinkArray();
+  const int32 n = int32(links.size());
+  ASSERT_EQ(4, n);
+  auto index = [&](int32 i) { return net->LinkIndex(uint32(links[uint32(i)].m_nTileID), uint32(links[uint32(i)].m_nLinkOffset)); };
+  ASSERT_EQ(town.avenueWest, index(3));
+  ASSERT_EQ(town.avenueApproach, index(2));
+  // Mill Lane crosses at 90 degrees on both sides of the approach.
+  EXPECT_EQ(6, links[2].m_nSideRoadFlags1);
+  EXPECT_EQ(6, links[2].m_nSideRoadFlags2);
+  EXPECT_EQ(0, links[3].m_nSideRoadFlags1) << "the start link begins at no junction";
+  // One road on the right lies between the start link and the turn.
+  EXPECT_EQ(1, links[3].m_nSideRoadCounts);
+  EXPECT_EQ(0, links[2].m_nSideRoadCounts);
+  // The links up to the turn lead to it, the rest to the arrival.
+  EXPECT_EQ(1, links[3].m_nPathTurnID);
+  EXPECT_EQ(1, links[2].m_nPathTurnID);
+  EXPECT_EQ(2, links[1].m_nPathTurnID);
+  // The lane link and the turn's neighbours carry the manoeuvre mark.
+  EXPECT_TRUE(links[2].m_nLinkFlags & 0x2000);
+  EXPECT_TRUE(links[1].m_nLinkFlags & 0x0010);
+}
+
+struct RingCase {
+  bool mirrored, lht;
+  double east, south;  // destination from the south-west corner of Church Road
+  int32 exit;
+  uint32 exitKind;
+};
+
+// From Church Road into the ring; exits are counted on the outer side only.
+TEST_F(ManoeuvresTest, TheRoundaboutEntryNamesTheExitToTake) {
+  const RingCase cases[] = {
+      {false, true, -80, 232, 3, eTurnLeaveRoundaboutLeft},   // Quarry Road
+      {false, true, 5, 320, 2, eTurnLeaveRoundaboutLeft},     // Harbour Road
+      {false, true, 80, 235, 1, eTurnLeaveRoundaboutLeft},    // Mill Road
+      {true, false, 80, 232, 3, eTurnLeaveRoundaboutRight},   // Quarry Road, mirrored
+      {true, false, -80, 235, 1, eTurnLeaveRoundaboutRight},  // Mill Road, mirrored
+  };
+  strings.Set(40, u"Take the %s exit");
+  for (const RingCase& c : cases) {
+    Build(c.mirrored, c.lht);
+    const std::vector<uint32> kinds = Route(2, 2, 5, 100, 2, 3, c.east, c.south);
+    ASSERT_EQ((std::vector<uint32>{eTurnStart, eTurnEnterRoundabout, c.exitKind, eTurnWaypoint}), kinds) << c.exit;
+    EXPECT_EQ(c.exit, Seg(1).m_nRAExitNumber);
+    EXPECT_EQ(u"Take the " + strings.Text(56 + c.exit) + u" exit", Str(Seg(1).m_wszName));
+    EXPECT_EQ(-1, Seg(2).m_nRAExitNumber);
+    // The entry's distance runs round the ring to the exit.
+    EXPECT_GT(Seg(1).m_nDist, 30u * uint32(c.exit));
+  }
+}
+
+// A small plan: a street east, a 20 m link north at x = 500, then east again
+// (a staggered junction); optionally a road to the right halfway up the
+// 20 m link.
+TownPlan Staggered(bool sideRoad) {
+  TownPlan p;
+  int32 a = p.AddNode(0, 500), b = p.AddNode(500, 500), c = p.AddNode(1000, 500);
+  int32 d = p.AddNode(500, 480), f = p.AddNode(1000, 480), g = p.AddNode(500, 0);
+  p.AddLink(a, b, u"Low Street");
+  p.AddLink(b, c, u"Low Street");
+  if (sideRoad) {
+    int32 m = p.AddNode(500, 490), x = p.AddNode(700, 490);
+    p.AddLink(b, m, u"Step");
+    p.AddLink(m, d, u"Step");
+    p.AddLink(m, x, u"Side Way");
+  } else {
+    p.AddLink(b, d, u"Step");
+  }
+  p.AddLink(d, f, u"High Street");
+  p.AddLink(d, g, u"North Road");
+  return p;
+}
+
+TEST_F(ManoeuvresTest, TwoTurnsCloseTogetherAreOneManoeuvreUnlessARoadLiesBetween) {
+  for (bool side : {false, true}) {
+    TownPlan plan = Staggered(side);
+    net = Install(BuildNetwork(plan), kMapId + ++m_builds);
+    e = BoundEngine(kMapId + m_builds);
+    Add(net->MapNear(0, 250, 5));
+    Add(net->MapNear(4, 250, -5));
+    ASSERT_TRUE(e->StartRouteComputing(nullptr, false));
+    while (e->HasThread()) tq7PThread::Sleep(1);
+    ASSERT_EQ(0u, e->GetError());
+    std::vector<uint32> kinds;
+    for (uint32 s = 0; s < e->GetPathSegmentArray().size(); ++s) kinds.push_back(Seg(s).m_nTurnID);
+    if (!side) {
+      EXPECT_EQ((std::vector<uint32>{eTurnStart, eTurnLeftRight, eTurnWaypoint}), kinds);
+      // Reported at the first turn, with the links between them marked.
+      const TLinkPathData& step = e->GetPathLinkArray()[uint32(Seg(1).m_nLinkArrayID)];
+      EXPECT_EQ(net->NodeLocal(1).x, step.m_ptLinkFirstPoint.x);
+      EXPECT_TRUE(step.m_nLinkFlags & 0x0004);
+      EXPECT_EQ(Seg(0).m_nCumulateDist + Seg(0).m_nDist, Seg(1).m_nCumulateDist);
+    } else {
+      EXPECT_EQ((std::vector<uint32>{eTurnStart, eTurnLeft, eTurnRight, eTurnWaypoint}), kinds);
+    }
+  }
+}
+
+TEST_F(ManoeuvresTest, JunctionPicturesOfTurnsAndWaypoints) {
+  for (bool lht : {false, true}) {
+    Build(false, lht);
+    ASSERT_EQ((std::vector<uint32>{eTurnStart, eTurnRight, eTurnWaypoint}), Route(0, 0, 100, 5, 1, 1, 5, 100));
+    // Start: a line from the rim to 12 and the waypoint on the right (3).
+    EXPECT_EQ(CAbstractGeometryRecord::eWaypoint, Seg(0).m_AbstractGeometry.m_nKind);
+    EXPECT_EQ((std::vector<std::vector<int32>>{{0, -1, 12, 1}, {0, 3, -1, 1}}), Items(0));
+    // The T junction: North Street goes on ahead, the route turns to 3.
+    EXPECT_EQ(CAbstractGeometryRecord::eJunction, Seg(1).m_AbstractGeometry.m_nKind);
+    EXPECT_EQ((std::vector<std::vector<int32>>{{1, 12, -1, 1}, {0, 6, 3, 1}}), Items(1));
+    EXPECT_EQ(lht, Seg(1).m_AbstractGeometry.m_bFlag);
+    // The destination: the line ends at the waypoint, which lies on the left.
+    EXPECT_EQ((std::vector<std::vector<int32>>{{0, 6, -1, 1}, {0, 9, -1, 1}}), Items(2));
+    EXPECT_EQ(1, e->GetWaypoints()->GetWaypoint(1)->m_nUserData);
+    EXPECT_EQ(2, e->GetWaypoints()->GetWaypoint(0)->m_nUserData);
+  }
+  // A crossing: the two other streets ahead and on the right.
+  Build(false, false);
+  ASSERT_EQ((std::vector<uint32>{eTurnStart, eTurnLeft, eTurnWaypoint}), Route(1, 3, 100, 5, 2, 1, 5, 100));
+  EXPECT_EQ((std::vector<std::vector<int32>>{{1, 12, -1, 1}, {1, 3, -1, 1}, {0, 6, 9, 1}}), Items(1));
+}
+
+TEST_F(ManoeuvresTest, AFailedReadOfThePictureFailsTheBuild) {
+  Build(false, false);
+  ASSERT_EQ((std::vector<uint32>{eTurnStart, eTurnRight, eTurnWaypoint}), Route(0, 0, 100, 5, 1, 1, 5, 100));
+  net->FailNext(RoadNetworkDouble::kReadLinkDraw, 1);
+  EXPECT_FALSE(e->CreateAbstractGeometry(e->GetPathLinkArray(), e->GetPathSegmentArray()));
+  EXPECT_EQ(1, log->Count("GetAbstractGeometry(): GetLinkDrawData("));
+  EXPECT_TRUE(Seg(0).m_AbstractGeometry.m_arrItems.empty());
+}
+
+// A motorway north with an exit ramp leaving 35 degrees to one side and a
+// road beyond it; the signpost on the motorway before the exit names the
+// town and the exit number.
+TownPlan MotorwayExit(double side, const std::u16string& signText) {
+  TownPlan p;
+  int32 south = p.AddNode(1000, 2000), fork = p.AddNode(1000, 1000), north = p.AddNode(1000, 0);
+  int32 rampEnd = p.AddNode(1000 + side * 350, 500), beyond = p.AddNode(1000 + side * 1000, 500);
+  auto motorway = [&p](int32 a, int32 b) -> int32 {
+    roadnet_test::TownLink& l = p.AddLink(a, b, u"A9");
+    l.roadType = 0;
+    l.layer = 0;
+    l.speedClass = 0;
+    l.oneWay = 1;
+    l.linkAttributes = eLinkAttrVehicle | eLinkAttrDivided | eLinkAttrMainCarriageway | eLinkAttrNoTravelAgainst;
+    return int32(p.links.size()) - 1;
+  };
+  int32 before = motorway(south, fork);
+  motorway(fork, north);
+  roadnet_test::TownLink& ramp = p.AddLink(fork, rampEnd, u"Exit 12");
+  ramp.roadType = 1;
+  ramp.layer = 0;
+  ramp.oneWay = 1;
+  ramp.linkAttributes = eLinkAttrVehicle | eLinkAttrRamp | eLinkAttrNoTravelAgainst;
+  const int32 rampIndex = int32(p.links.size()) - 1;
+  p.AddLink(rampEnd, beyond, u"Town Road");
+  roadnet_test::TownSign sign;
+  sign.toLink = rampIndex;
+  sign.colour = 1;
+  sign.text = signText;
+  p.links[size_t(before)].signs.push_back(sign);
+  p.signColours.push_back({0x00, 0x40, 0xFF, 0xFF, 0xFF, 0xFF, 0x10, 0x20, 0x30});
+  return p;
+}
+
+TEST_F(ManoeuvresTest, ASignpostedExitIsAnnouncedWithItsNumberOnTheTrafficSide) {
+  const char16_t sep = 0x0007;
+  // A destination (kind 7, towards) and the exit number (kind 4).
+  const std::u16string signText = std::u16string{sep, char16_t(7 | 2 << 4)} + u"Northtown" +
+                                  std::u16string{sep, char16_t(4 | 3 << 4)} + u"12";
+  strings.Set(37, u"Take exit %s");
+  struct Case {
+    double side;
+    bool lht;
+    uint32 kind;
+  } cases[] = {{1, false, eTurnExitRight}, {-1, true, eTurnExitLeft}, {-1, false, eTurnKeepLeft},
+               {1, true, eTurnKeepRight}};
+  for (const Case& c : cases) {
+    TownPlan plan = MotorwayExit(c.side, signText);
+    for (auto& l : plan.links) l.leftHandTraffic = c.lht;
+    net = Install(BuildNetwork(plan), kMapId + ++m_builds);
+    e = BoundEngine(kMapId + m_builds);
+    Add(net->MapNear(0, 5 * c.side, -500));
+    Add(net->MapNear(4, -100 * c.side, 5));
+    ASSERT_TRUE(e->StartRouteComputing(nullptr, false));
+    while (e->HasThread()) tq7PThread::Sleep(1);
+    ASSERT_EQ(0u, e->GetError());
+    ASSERT_LE(3u, e->GetPathSegmentArray().size());
+    const TPathSegmentData& exit = Seg(1);
+    EXPECT_EQ(c.kind, exit.m_nTurnID) << c.side << c.lht;
+    if (c.kind == eTurnExitRight || c.kind == eTurnExitLeft)
+      EXPECT_EQ(u"Take exit 12", Str(exit.m_wszName));
+    else
+      EXPECT_EQ(strings.Text(int32(c.kind)), Str(exit.m_wszName));
+    // The sign texts with the colour suffix: white on blue.
+    const std::u16string coloured = signText + std::u16string{sep, 0xFFFF} + u"FF4000FFFFFF302010";
+    EXPECT_EQ(coloured, Str(exit.m_wszSign)) << c.side;
+    // Only one segment carries them.
+    for (uint32 k = 2; k < e->GetPathSegmentArray().size(); ++k) EXPECT_TRUE(Seg(k).m_wszSign.IsEmpty());
+  }
+}
+
+// Roundabout-marked links that do not close into a ring: the walk round
+// ends, and the links are driven as ordinary roads.
+TEST_F(ManoeuvresTest, AnOpenRingIsNoRoundabout) {
+  TownPlan p;
+  int32 w = p.AddNode(0, 500), a = p.AddNode(500, 500), b = p.AddNode(530, 530), c = p.AddNode(500, 560);
+  int32 d = p.AddNode(500, 900), x = p.AddNode(800, 530);
+  p.AddLink(w, a, u"West Road");
+  for (auto ends : {std::make_pair(a, b), std::make_pair(b, c)}) {
+    roadnet_test::TownLink& l = p.AddLink(ends.first, ends.second, u"Ring");
+    l.oneWay = 1;
+    l.linkAttributes |= eLinkAttrRoundabout | eLinkAttrNoTravelAgainst;
+  }
+  p.AddLink(c, d, u"South Road");
+  p.AddLink(b, x, u"East Road");
+  net = Install(BuildNetwork(p), kMapId + ++m_builds);
+  e = BoundEngine(kMapId + m_builds);
+  Add(net->MapNear(0, 250, 5));
+  Add(net->MapNear(4, 5, -150));
+  ASSERT_TRUE(e->StartRouteComputing(nullptr, false));
+  while (e->HasThread()) tq7PThread::Sleep(1);
+  ASSERT_EQ(0u, e->GetError());
+  CPathSegmentArray& segs = e->GetPathSegmentArray();
+  ASSERT_LE(2u, segs.size());
+  EXPECT_EQ(uint32(eTurnStart), segs[0].m_nTurnID);
+  EXPECT_EQ(uint32(eTurnWaypoint), segs[segs.size() - 1].m_nTurnID);
+  for (uint32 k = 0; k < segs.size(); ++k) {
+    EXPECT_NE(uint32(eTurnEnterRoundabout), segs[k].m_nTurnID) << k;
+    EXPECT_NE(uint32(eTurnLeaveRoundaboutRight), segs[k].m_nTurnID) << k;
+    EXPECT_EQ(-1, segs[k].m_nRAExitNumber) << k;
+  }
+  EXPECT_EQ(2, log->Count("does not close")) << "the walk ends at the open end, once per ring link";
+}
+
+// The roundabout picture: the route as an arc from 6 round to its exit
+// and the other exits by their distance along the ring.
+TEST_F(ManoeuvresTest, RoundaboutPicturesPlaceTheExitsByDistance) {
+  struct Case {
+    bool mirrored, lht;
+    double east, south;
+    int32 routeTo;
+    std::vector<int32> arms;  // clocks of the other exits, in ring order
+  } cases[] = {
+      {false, true, 80, 235, 9, {12, 3}},    // a quarter round, driven clockwise
+      {true, false, -80, 235, 3, {12, 9}},   // the same, counter-clockwise
+      {false, true, -80, 232, 3, {9, 12}},   // three quarters round
+      {true, false, 80, 232, 9, {3, 12}},
+  };
+  for (const Case& c : cases) {
+    Build(c.mirrored, c.lht);
+    ASSERT_EQ(4u, Route(2, 2, 5, 100, 2, 3, c.east, c.south).size()) << c.routeTo;
+    for (uint32 k : {1u, 2u}) {
+      const CAbstractGeometryRecord& g = Seg(k).m_AbstractGeometry;
+      EXPECT_EQ(CAbstractGeometryRecord::eRoundabout, g.m_nKind) << k;
+      EXPECT_EQ(c.lht, g.m_bFlag) << k;
+      std::vector<std::vector<int32>> want;
+      for (int32 arm : c.arms) want.push_back({1, arm, -1, 1});
+      want.push_back({0, 6, c.routeTo, 1});
+      EXPECT_EQ(want, Items(k)) << c.routeTo << " segment " << k;
+      const auto& route = g.m_arrItems[g.m_arrItems.size() - 1].m_arrValues;
+      EXPECT_EQ(1, route[CAbstractGeometryItemRecord::eShapeForm]);
+      // The entry draws its arc in style 1, the exit in style 2.
+      EXPECT_EQ(k == 1 ? 1 : 2, route[CAbstractGeometryItemRecord::eLineStyle]);
+    }
+  }
+}
+
+// A route that starts on the ring: no entry segment, silence on the ring,
+// and the exit named with the exits counted from the start.
+TEST_F(ManoeuvresTest, ARouteStartingInsideTheRingLeavesItByItsExitNumber) {
+  strings.Set(40, u"Take the %s exit");
+  Build(false, true);
+  // On the ring's first link (north to east node), to Quarry Road.
+  const std::vector<uint32> kinds = Route(2, 3, 21, 212, 2, 3, -80, 232);
+  ASSERT_EQ((std::vector<uint32>{eTurnStart, eTurnLeaveRoundaboutLeft, eTurnWaypoint}), kinds);
+  EXPECT_EQ(u"Take the " + strings.Text(59) + u" exit", Str(Seg(1).m_wszName));
+  EXPECT_EQ(-1, Seg(0).m_nRAExitNumber);
+}
+
+// A road north with a ramp that leaves it turning almost straight back and
+// then bends on to the east: a right turn, not a sharp one, while the link
+// is a ramp.
+TEST_F(ManoeuvresTest, ARampThatBendsOnIsARightTurnNotATurnBack) {
+  for (bool ramp : {true, false}) {
+    TownPlan p;
+    int32 south = p.AddNode(0, 1000), fork = p.AddNode(0, 500), north = p.AddNode(0, 0), end = p.AddNode(400, 600);
+    p.AddLink(south, fork, u"North Road");
+    p.AddLink(fork, north, u"North Road");
+    roadnet_test::TownLink& loop = p.AddLink(fork, end, u"Loop");
+    loop.via = {{10, 560}, {60, 600}};
+    if (ramp) loop.linkAttributes |= eLinkAttrRamp;
+    net = Install(BuildNetwork(p), kMapId + ++m_builds);
+    e = BoundEngine(kMapId + m_builds);
+    Add(net->MapNear(0, 5, -250));
+    Add(net->MapNear(3, -50, 5));
+    ASSERT_TRUE(e->StartRouteComputing(nullptr, false));
+    while (e->HasThread()) tq7PThread::Sleep(1);
+    ASSERT_EQ(0u, e->GetError());
+    std::vector<uint32> kinds;
+    for (uint32 k = 0; k < e->GetPathSegmentArray().size(); ++k) kinds.push_back(Seg(k).m_nTurnID);
+    EXPECT_EQ((std::vector<uint32>{eTurnStart, ramp ? eTurnRight : eTurnSharpRight, eTurnWaypoint}), kinds) << ramp;
+  }
+}
+
+CAbstractGeometryItemRecord PictureItem(int32 kind, int32 from, int32 to, int32 noExit = 0, bool left = false) {
+  CAbstractGeometryItemRecord it;
+  it.m_arrValues[CAbstractGeometryItemRecord::eItemKind] = kind;
+  it.m_arrValues[CAbstractGeometryItemRecord::eFromClock] = from;
+  it.m_arrValues[CAbstractGeometryItemRecord::eToClock] = to;
+  it.m_arrValues[CAbstractGeometryItemRecord::eNoExit] = noExit;
+  it.m_arrValues[CAbstractGeometryItemRecord::eCount] = 1;
+  it.m_arrBytes[CAbstractGeometryItemRecord::eLeftOfAhead] = left ? 1 : 0;
+  return it;
+}
+
+// {route to, arm from} before and after, per turn kind.
+TEST_F(ManoeuvresTest, PicturesAreCorrectedByTurnKind) {
+  struct Case {
+    uint32 turn;
+    int32 routeTo, armFrom;
+    bool armLeft;
+    int32 routeToAfter, armFromAfter;
+  } cases[] = {
+      {24, 12, 12, false, 2, 12},  {27, 12, 12, false, 2, 12},  {24, 3, 12, false, 3, 12},
+      {25, 12, 12, false, 10, 12}, {26, 12, 11, false, 12, 11}, {33, 5, 9, false, 6, 9},
+      {32, 4, 9, false, 4, 9},     {34, 2, 3, false, 1, 12},    {49, 12, 9, false, 1, 12},
+      {48, 12, 3, false, 11, 12},  {41, 1, 9, true, 12, 11},    {41, 11, 3, false, 12, 1},
+      {28, 12, 12, false, 12, 12},
+  };
+  for (const Case& c : cases) {
+    CAbstractGeometryRecord rec;
+    rec.m_arrItems.push_back(PictureItem(1, c.armFrom, -1, 0, c.armLeft));
+    rec.m_arrItems.push_back(PictureItem(0, 6, c.routeTo));
+    CRoutingEngine::AdjustAGItemsToTurn(rec, c.turn);
+    EXPECT_EQ(c.armFromAfter, rec.m_arrItems[0].m_arrValues[CAbstractGeometryItemRecord::eFromClock]) << c.turn;
+    EXPECT_EQ(6, rec.m_arrItems[1].m_arrValues[CAbstractGeometryItemRecord::eFromClock]) << c.turn;
+    EXPECT_EQ(c.routeToAfter, rec.m_arrItems[1].m_arrValues[CAbstractGeometryItemRecord::eToClock]) << c.turn;
+  }
+  // Three items: only the turn-backs are corrected.
+  CAbstractGeometryRecord three;
+  three.m_arrItems.push_back(PictureItem(1, 12, -1));
+  three.m_arrItems.push_back(PictureItem(1, 9, -1));
+  three.m_arrItems.push_back(PictureItem(0, 6, 12));
+  EXPECT_FALSE(CRoutingEngine::AdjustAGItemsToTurn(three, 24));
+  three.m_arrItems[2].m_arrValues[CAbstractGeometryItemRecord::eToClock] = 7;
+  EXPECT_TRUE(CRoutingEngine::AdjustAGItemsToTurn(three, 33));
+  EXPECT_EQ(6, three.m_arrItems[2].m_arrValues[CAbstractGeometryItemRecord::eToClock]);
+}
+
+TEST_F(ManoeuvresTest, ArmsAtOneClockMergeAndOneWayArmsJoinTwoWayOnes) {
+  CAbstractGeometryRecord rec;
+  rec.m_arrItems.push_back(PictureItem(1, 3, -1));
+  // Another arm at 3: counted into the first.
+  EXPECT_FALSE(CRoutingEngine::MergeAGItem(rec, PictureItem(1, 3, -1), false));
+  EXPECT_EQ(2, rec.m_arrItems[0].m_arrValues[CAbstractGeometryItemRecord::eCount]);
+  // A one-way arm within an hour of a two-way one: the two-way one stays.
+  EXPECT_FALSE(CRoutingEngine::MergeAGItem(rec, PictureItem(1, 4, -1, 1), false));
+  EXPECT_EQ(3, rec.m_arrItems[0].m_arrValues[CAbstractGeometryItemRecord::eFromClock]);
+  // A two-way arm within an hour of a one-way one takes its place.
+  rec.m_arrItems.push_back(PictureItem(1, 9, -1, 1));
+  EXPECT_FALSE(CRoutingEngine::MergeAGItem(rec, PictureItem(1, 10, -1), false));
+  EXPECT_EQ(10, rec.m_arrItems[1].m_arrValues[CAbstractGeometryItemRecord::eFromClock]);
+  EXPECT_EQ(0, rec.m_arrItems[1].m_arrValues[CAbstractGeometryItemRecord::eNoExit]);
+  // On a roundabout they stay apart; two hours apart they stay apart anyway.
+  EXPECT_TRUE(CRoutingEngine::MergeAGItem(rec, PictureItem(1, 4, -1, 1), true));
+  EXPECT_TRUE(CRoutingEngine::MergeAGItem(rec, PictureItem(1, 12, -1, 1), false));
+  // An item without a start gives its end to the first one without a start.
+  rec.m_arrItems.push_back(PictureItem(1, -1, 5));
+  EXPECT_FALSE(CRoutingEngine::MergeAGItem(rec, PictureItem(1, -1, 7), false));
+  EXPECT_EQ(7, rec.m_arrItems[2].m_arrValues[CAbstractGeometryItemRecord::eFromClock]);
+}
+
+}  // namespace
+}  // namespace routing_test
