@@ -4,6 +4,7 @@
 
 #include "Engine/Graphics/IScreenOverlays.h"
 #include "Engine/Managers/Engine.h"
+#include "Engine/Managers/InfoToolMgr.h"
 #include "Engine/Managers/EngineStatus.h"
 #include "Engine/QTMap/QTMapLoader.h"
 #include "Icon/IconService.h"

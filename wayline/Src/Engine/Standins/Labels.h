@@ -1,4 +1,4 @@
-// Stand-ins of the road labeller and the info tool until they are built:
+// Stand-in of the road labeller until it is built:
 // the calls the engine and the scene make, recorded.
 #pragma once
 #include "Engine/Standins/Standins.h"
@@ -19,10 +19,3 @@ class CRoadLabeller : public tq7Alloc {
   void CheckScreenSize() { standin::Record("CRoadLabeller::CheckScreenSize"); }
 };
 
-class CInfoToolMgr : public tq7Alloc {
- public:
-  STANDIN_NEW(CInfoToolMgr)
-  explicit CInfoToolMgr(CEngine*) {}
-  bool UpdateSelection() { return standin::Call("CInfoToolMgr::UpdateSelection"); }
-  void DrawSelection() { standin::Record("CInfoToolMgr::DrawSelection"); }
-};
