@@ -309,6 +309,15 @@ class ILabelIconImages {
   virtual bool GetIconImage(uint32 iconId, int32 width, int32 height, int32 variant, tq7POffscreen& out) = 0;
 };
 
+// How texts are measured when they are fitted (the renderer's font by default).
+class ILabelTextMeasure {
+ public:
+  virtual ~ILabelTextMeasure() {}
+  virtual int32 Width(const wchar* text, int32 n) = 0;
+  // How many of the first n characters fit into maxWidth.
+  virtual int32 FitCount(const wchar* text, int32 n, int32 maxWidth) = 0;
+};
+
 class CLabelMgr : public IOpenGLStatus, public ILabelSink, public tq7Alloc {
  public:
   static constexpr const char* kLogPath = "Engine/Managers/LabelMgr";
@@ -420,6 +429,33 @@ class CLabelMgr : public IOpenGLStatus, public ILabelSink, public tq7Alloc {
   // pass's units and the renderer's line height.
   TShieldStyle SelectShieldStyle(int32 country, int32 roadClass, rectf& rect, bool bTwoLines, int32 unit = -1,
                                  int32 lineHeight = -1) const;
+
+  // The label layer of a map object (kind 0 road, 3 area, 4 settlement, 5
+  // road-side text, 6 symbol); the second word is always 0.
+  struct TLayerCode {
+    int32 layer;
+    int32 zero;
+  };
+  static TLayerCode GetLabelLayer(int32 kind, int32 cls, bool roadNumber);
+  // Cuts the text to maxWidth (negative: the screen width) with "..." at
+  // its end, or at its front for a right-to-left text when bRtlAware; the
+  // final width.
+  int32 FitTextWithEllipsis(tq7PWString& text, int32 maxWidth, bool bRtlAware);
+  // The characters kept when the text is cut after a word (whitespace or
+  // punctuation) within maxWidth; width receives the kept part's width.
+  int32 FitTextAtWordBreak(const wchar* text, int32 maxWidth, int32& width, bool bReverse);
+  void SetTextMeasure(ILabelTextMeasure* measure) { m_pTextMeasure = measure; }
+  // A settlement label just appended takes over from its kept namesake.
+  void HandOverSettlementLabel();
+  void RemoveExtensionLabels();
+  void RemoveOverlayLabels();
+  void RemoveHouseNumberLabels();
+  TLabelItemBase* FindPoiLabel(const void* object) const;
+  uint32 FindPoiValue(const TLabelItemBase* item) const;
+  // The map point lies near the screen (250 density units beside it, 40 above and below).
+  bool IsNearScreen(int32 x, int32 y);
+  int32 ShowCityLabels();
+  int32 ShowMinorCityLabels();
 
   void SetPassHost(ILabelPassHost* host) { m_pPassHost = host; }
   void SetKindDrawer(ILabelKindDrawer* drawer) { m_pKindDrawer = drawer; }
@@ -537,6 +573,11 @@ class CLabelMgr : public IOpenGLStatus, public ILabelSink, public tq7Alloc {
 
   bool GetIconImage(uint32 iconId, int32 width, int32 height, int32 variant, tq7POffscreen& out);
   ILabelIconImages* m_pIconImages = nullptr;
+  ILabelTextMeasure* m_pTextMeasure = nullptr;
+  int32 MeasureWidth(const wchar* text, int32 n);
+  int32 MeasureFit(const wchar* text, int32 n, int32 maxWidth);
+  // Deletes the labels of layers lo to hi, keeping the order of the rest.
+  void RemoveLayers(int32 lo, int32 hi);
   ILabelPassHost* m_pPassHost = nullptr;
   ILabelKindDrawer* m_pKindDrawer = nullptr;
   ILabelPassHost m_plainHost;

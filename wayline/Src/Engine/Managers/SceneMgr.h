@@ -15,7 +15,7 @@
 #include "Engine/Standins/JSR293.h"
 #include "Engine/Managers/LabelMgr.h"
 #include "Engine/Managers/InfoToolMgr.h"
-#include "Engine/Standins/Labels.h"
+#include "Engine/Managers/RoadLabeller.h"
 #include "Engine/Managers/LayerGroups.h"
 #include "Engine/Managers/LayerMgr.h"
 #include "Engine/Managers/RenderStyleMgr.h"
