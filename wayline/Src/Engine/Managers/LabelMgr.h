@@ -309,6 +309,32 @@ class ILabelIconImages {
   virtual bool GetIconImage(uint32 iconId, int32 width, int32 height, int32 variant, tq7POffscreen& out) = 0;
 };
 
+// Words of a label text in one buffer, each ending with a 0 character.
+class TLabelWords {
+ public:
+  TLabelWords() { m_wordStarts.reserve(20); }
+  // Copies the whole text and forgets the words; false (unchanged) when it cannot.
+  bool SetText(const wchar* text);
+  void AddWordAt(uint32 start) { m_wordStarts.push_back(start); }
+  // Appends a word after the last one; false (unchanged) when it cannot.
+  bool Append(const wchar* word);
+  const wchar* Word(uint32 i) const { return m_buffer.data() + m_wordStarts[i]; }
+  uint32 Count() const { return m_wordStarts.size(); }
+  void Clear() {
+    m_nLength = 0;
+    m_wordStarts.clear();
+  }
+  // With two or more words of which one holds a right-to-left character:
+  // the word order is reversed (true).
+  bool ReverseIfRightToLeft();
+
+ private:
+  bool Grow(uint32 length);
+  tq7std::vector<wchar> m_buffer;
+  uint32 m_nLength = 0;
+  tq7std::vector<uint32> m_wordStarts;
+};
+
 // How texts are measured when they are fitted (the renderer's font by default).
 class ILabelTextMeasure {
  public:
@@ -430,6 +456,12 @@ class CLabelMgr : public IOpenGLStatus, public ILabelSink, public tq7Alloc {
   TShieldStyle SelectShieldStyle(int32 country, int32 roadClass, rectf& rect, bool bTwoLines, int32 unit = -1,
                                  int32 lineHeight = -1) const;
 
+  // A text centred on a point (map units when bMapUnits, else world units),
+  // faded in and out with the times given; true when it was placed.
+  bool DrawPointText(const int32& layer, const wchar* text, int32 x, int32 y, bool bShown, bool bMapUnits, bool bForce,
+                     uint8 alpha, int64* pFadeOut, int64* pFadeIn, float angle);
+  // Merges three or more words into two lines of about equal width.
+  void SplitIntoTwoLines(int32 totalWidth, TLabelWords& words, int32 count, bool bLastWordAlone);
   // The label layer of a map object (kind 0 road, 3 area, 4 settlement, 5
   // road-side text, 6 symbol); the second word is always 0.
   struct TLayerCode {
@@ -595,6 +627,12 @@ class CLabelMgr : public IOpenGLStatus, public ILabelSink, public tq7Alloc {
   tq7std::vector<vec2i> m_selectedPoiPositions;
   int32 m_lastNameMapId = -1;
   tq7std::vector<tq7PWString> m_words, m_lines;  // kept between calls: no allocation once grown
+  TLabelWords m_pointWords;
+  bool DrawTwoLineText(const int32& layer, TLabelWords& words, const vec2& at, bool bShown, bool bForce, uint8 alpha,
+                       int64* pFadeOut, int64* pFadeIn, uint32 textColour, uint32 haloColour);
+  // The fade of a point text: false when it is gone; opacity receives the alpha.
+  bool PointTextFade(bool occupied, bool bShown, bool bForce, uint8 alpha, int64* pFadeOut, int64* pFadeIn,
+                     uint8& opacity, bool& fading, bool& drawAnyway);
 
   CRendererStandin** m_ppRenderer;
   CRoadLabeller* m_pLineLabeller = nullptr;
