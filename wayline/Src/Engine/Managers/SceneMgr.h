@@ -206,6 +206,14 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   bool GetArFade() const { return m_bArFade; }
   void SetArFade(bool on) { m_bArFade = on; }
   bool IsNavSchemeActive() const { return m_bNavSchemeActive; }
+  void SetNavSchemeForced(bool on) { m_bNavSchemeForced = on; }
+  const tq7PWString& GetPreviousScheme() const { return m_previousScheme; }
+  // The navigation colour scheme and render style of the view: checked on
+  // every view update; true when the render style changed.
+  bool UpdateNavigationScheme();
+  // The detailed map layers drawn or not (world-map labels removed on a change).
+  void ShowMapLayers();
+  void HideMapLayers();
   void SetNavSchemeActive(bool on) { m_bNavSchemeActive = on; }
   uint32 GetRedrawMask() const { return m_nRedrawMask; }
   uint32 GetSatelliteMode() const { return m_nSatelliteMode; }
@@ -325,6 +333,7 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   vec2i m_globePosition;
   bool m_bNavSchemeActive = false;
   bool m_bNavSchemeForced = false;
+  tq7PWString m_previousScheme;
   float m_fZoomValue = 0.0f;
   CAugReal* m_pAugReal = nullptr;
   TScreenGeometry m_geometry;
