@@ -367,6 +367,30 @@ bool CInfoToolMgr::PickRoutes() {
   return true;
 }
 
+bool CInfoToolMgr::IsOnRouteOrRouteLabel(const vec2i& screenPt) {
+  IInfoToolHost& h = Host();
+  if (!h.HasView()) return false;
+  const float g = h.GetDensity();
+  const float u = h.GetRouteScale().unitsPerPixel;
+  vec2i ground;
+  const bool onGround = h.ScreenToWorld(vec2(float(screenPt.x), float(screenPt.y)), ground);
+  tq7std::vector<TPickRoute> routes;
+  h.GetShownRoutes(onGround ? ground : h.GetMapCentre(), routes);
+  for (const TPickRoute& r : routes)
+    if (r.labelShown && Contains(r.labelBox, screenPt, int32(3 * g))) return true;
+  if (!onGround) return false;
+  for (const TPickRoute& r : routes)
+    if (r.distance >= 0 && r.distance < int32(10 * g * u)) return true;
+  return false;
+}
+
+int32 CInfoToolMgr::GetBubbleFontSize() {
+  IInfoToolHost& h = Host();
+  double size = 24.0 * h.GetBubbleFontScale() * h.GetDensity();
+  if (h.IsLargeSymbolMode()) size *= 4.8;
+  return RoundAway(size / 2);
+}
+
 bool CInfoToolMgr::GetLandmarks(tq7ApiImpl::CListImpl<CJSRLandmark, CJSRLandmark>& out) const {
   return CopyList(m_landmarks, out);
 }

@@ -167,6 +167,10 @@ class IInfoToolHost {
   };
   virtual TRouteScale GetRouteScale() { return TRouteScale(); }
   virtual void NotifySelectionChanged() {}
+  // The engine has its renderer, scene, camera and map controller.
+  virtual bool HasView() { return true; }
+  // The layer property 5 of group 6, layer 0 (the bubble's font scale).
+  virtual float GetBubbleFontScale() { return 1.0f; }
   // Display: the label manager the highlights are drawn through, the base
   // size of point layer 1, the screen rectangles the bubble avoids beside
   // the icon, the bubble itself (its rectangle out), the redraw flags.
@@ -222,6 +226,9 @@ class CInfoToolMgr : public tq7Alloc {
   void RemoveRoute(const CRouteImpl* route);
   void ClearLandmarks();
   void ClearMarkers() { m_markers.Clear(); }
+  // A shown route's label or a route itself lies under the screen point.
+  bool IsOnRouteOrRouteLabel(const vec2i& screenPt);
+  int32 GetBubbleFontSize();
   // Adds a copy unless a wrapper of the same marker object is there; true
   // when present or added.
   bool AddMarkerIfAbsent(const CMarkerOverlayWrapper& marker);

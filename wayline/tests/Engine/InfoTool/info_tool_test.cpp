@@ -486,3 +486,25 @@ TEST_F(InfoToolTest, TheSelectionRectangleTakesItsSizeFromTheIconName) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(InfoToolTest, ATapOnARouteOrItsLabelIsTold) {
+  TPickRoute labelled, near;
+  labelled.index = 1, labelled.labelShown = 1, labelled.labelBox = recti(50, 50, 90, 60);
+  near.index = 2, near.distance = 319;  // below 10 x 1 x 32 = 320 world units
+  scene.routes = {labelled};
+  struct Case {
+    vec2i at;
+    bool hit;
+  } cases[] = {{vec2i(92, 55), true}, {vec2i(94, 55), false}, {vec2i(70, 47), true}};  // within 3 pixels
+  for (const Case& c : cases) EXPECT_EQ(c.hit, tool->IsOnRouteOrRouteLabel(c.at)) << c.at.x << " " << c.at.y;
+  scene.routes = {near};
+  EXPECT_TRUE(tool->IsOnRouteOrRouteLabel(vec2i(300, 300)));
+  scene.routes[0].distance = 320;
+  EXPECT_FALSE(tool->IsOnRouteOrRouteLabel(vec2i(300, 300)));
+  scene.routes[0].distance = -1;  // not measured
+  EXPECT_FALSE(tool->IsOnRouteOrRouteLabel(vec2i(300, 300)));
+}
+
+}  // namespace
