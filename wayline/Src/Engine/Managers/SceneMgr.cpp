@@ -628,3 +628,25 @@ bool CSceneMgr::UpdateNavigationScheme() {
   if (CRoadLabeller* roads = m_pLabelMgr ? m_pLabelMgr->GetLineLabeller() : nullptr) roads->Reset();
   return true;
 }
+
+void CSceneMgr::SetSatelliteMode(uint32 mode) {
+  if (mode == m_nSatelliteMode) return;
+  const uint32 old = m_nSatelliteMode;
+  const bool running = (old & 3u) != 0;
+  m_nSatelliteMode = mode;
+  if (mode >= 1 && mode <= 3) {
+    if (running) {
+      m_worldMap.satellite.EnableImagery();
+    } else if (!m_worldMap.satellite.Init()) {
+      m_nSatelliteMode = old;
+      return;
+    }
+  } else if (mode == 0) {
+    m_worldMap.satellite.ReleaseImagery();
+  }
+  if (m_pLabelMgr) m_pLabelMgr->ClearLabels();
+  m_worldMap.Refresh();
+  SetRedrawFlags(3);
+  m_pEngine->SetRedraw();
+  if (GetCurrentMapDrawing()) GetCurrentMapDrawing()->SetRefresh();
+}

@@ -217,7 +217,8 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   void SetNavSchemeActive(bool on) { m_bNavSchemeActive = on; }
   uint32 GetRedrawMask() const { return m_nRedrawMask; }
   uint32 GetSatelliteMode() const { return m_nSatelliteMode; }
-  void SetSatelliteMode(uint32 mode) { m_nSatelliteMode = mode; }
+  // Satellite imagery: 0 off, 1 to 3 on (larger modes are only stored).
+  void SetSatelliteMode(uint32 mode);
   const vec2i& GetMapCentrePoint() const { return m_ptMapCentre; }
   double GetMapScale() const { return m_dMapScale; }
   float GetZoomValue() const { return m_fZoomValue; }

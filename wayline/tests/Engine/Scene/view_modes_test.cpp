@@ -3,6 +3,7 @@
 // navigation render style below 1500, and the map layers switch.
 #include <fstream>
 
+#include "../Labels/plain_label.h"
 #include "../engine_fixture.h"
 
 namespace engine_test {
@@ -118,6 +119,37 @@ TEST_F(ViewModeTest, HidingTheMapLayersDropsTheSelection) {
   EXPECT_FALSE(view->record.infoTool->HasSelectedLandmark());
   scene().ShowMapLayers();
   EXPECT_TRUE(scene().ShowsMapLayers());
+}
+
+TEST_F(ViewModeTest, SatelliteModesSwitchTheImageryAndClearTheLabels) {
+  const uint32 start = scene().GetSatelliteMode();
+  ASSERT_EQ(0u, start);
+  labels().AddLabel(new PlainLabel(65, 1, 1));
+  // the present mode: nothing at all
+  size_t mark = Mark();
+  scene().SetSatelliteMode(0);
+  EXPECT_TRUE(Since(mark).empty());
+  // imagery that cannot start keeps the old mode and the labels
+  standin::SetFailing("CSatelliteData::Init", true);
+  scene().SetSatelliteMode(2);
+  standin::SetFailing("CSatelliteData::Init", false);
+  EXPECT_EQ(0u, scene().GetSatelliteMode());
+  EXPECT_EQ(0, CountSince(mark, "TWorldMap::Refresh"));
+  EXPECT_EQ(1u, labels().GetLabels().size());
+  struct Step {
+    uint32 mode;
+    const char* satelliteCall;  // null: none
+  } steps[] = {{2, "CSatelliteData::Init"}, {3, "CSatelliteData::EnableImagery"}, {0, "CSatelliteData::ReleaseImagery"},
+               {7, nullptr}};
+  for (const Step& s : steps) {
+    mark = Mark();
+    scene().SetSatelliteMode(s.mode);
+    EXPECT_EQ(s.mode, scene().GetSatelliteMode());
+    for (const char* call : {"CSatelliteData::Init", "CSatelliteData::EnableImagery", "CSatelliteData::ReleaseImagery"})
+      EXPECT_EQ(s.satelliteCall && std::string(call) == s.satelliteCall ? 1 : 0, CountSince(mark, call)) << s.mode << call;
+    EXPECT_EQ(1, CountSince(mark, "TWorldMap::Refresh")) << s.mode;
+    EXPECT_TRUE(labels().GetLabels().empty());
+  }
 }
 
 }  // namespace
