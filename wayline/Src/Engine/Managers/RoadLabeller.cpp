@@ -242,6 +242,16 @@ int32 CRoadLabeller::FadeOut(TRoadLabelRecord& r) {
   return 1;
 }
 
+uint32 CRoadLabeller::TestHorizon(const TLabelPath& path, float offset, bool shown) {
+  IRoadLabelHost& h = Host();
+  vec2 p;
+  LabelPathPoint(path, offset, p);
+  const int32 X = (int32(p.x * m_hScale * 32) + m_centre.x * 32) >> 5;
+  const int32 Y = (m_centre.y * 32 - int32(p.y * 32)) >> 5;
+  if (h.IsHorizonOff()) return 0;
+  return h.IsBeyondHorizon(vec2i(X, Y), shown ? 4 : 3) ? uint32(kLabelBehindHorizon) : 0u;
+}
+
 void CRoadLabeller::StartFadeIn(TRoadLabelRecord& r) {
   if (!r.IsShown()) {
     if (r.m_stampMs == 0) {

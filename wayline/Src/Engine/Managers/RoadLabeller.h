@@ -98,6 +98,13 @@ class IRoadLabelHost {
     (void)runs, (void)n, (void)halo, (void)outline, (void)tilt;
   }
   virtual void RaiseRefreshDeadline(int64 untilMs) { (void)untilMs; }
+  // The map controller's horizon: either horizon-off byte set; a map point
+  // beyond its horizon segment of the type (4 shown labels, 3 new ones).
+  virtual bool IsHorizonOff() { return false; }
+  virtual bool IsBeyondHorizon(const vec2i& mapPoint, int32 type) {
+    (void)mapPoint, (void)type;
+    return false;
+  }
 };
 
 class CRoadLabeller : public ILineLabelOwner, public tq7Alloc {
@@ -132,6 +139,8 @@ class CRoadLabeller : public ILineLabelOwner, public tq7Alloc {
   }
   // 1 while the record is still shown (fading out), 0 when it is gone.
   int32 FadeOut(TRoadLabelRecord& r);
+  // 0x0400 when the path point at the offset lies beyond the horizon, else 0.
+  uint32 TestHorizon(const TLabelPath& path, float offset, bool shown);
   // A record that just placed: its fade-in starts (or ends).
   void StartFadeIn(TRoadLabelRecord& r);
 

@@ -73,6 +73,16 @@ struct Host : IRoadLabelHost {
   int32 GetFontHeight() override { return fontHeight; }
   int64 NowMs() override { return now; }
   bool IsMapMoving() override { return moving; }
+  bool horizonOff = false;
+  std::vector<std::pair<vec2i, int32>> horizonAsks;
+  int32 beyondY = 1 << 30;  // map points north of this lie beyond
+  vec2i GetViewCentre() override { return vec2i(1000, 2000); }
+  float GetHorizontalScale() override { return 0.5f; }
+  bool IsHorizonOff() override { return horizonOff; }
+  bool IsBeyondHorizon(const vec2i& p, int32 type) override {
+    horizonAsks.emplace_back(p, type);
+    return p.y < beyondY;
+  }
   void RaiseRefreshDeadline(int64 until) override { deadline = until > deadline ? until : deadline; }
   int32 MeasureText(const wchar* text, int32 n, int32* widths) override {
     return fonts ? fonts->Widths(text, n, widths) : IRoadLabelHost::MeasureText(text, n, widths);
@@ -231,6 +241,25 @@ TEST_F(RoadLabellerTest, ARotationThatChangesTheSmallerSideDropsEveryRecord) {
 }  // namespace
 
 namespace {
+
+TEST_F(RoadLabellerTest, AnchorsBeyondTheHorizonAreReported) {
+  roads.BeginFrame();
+  TLabelPath p;
+  const vec2 pts[2] = {vec2(0, 0), vec2(100, 40)};
+  ASSERT_EQ(1, BuildLabelPath(pts, 2, 0, p));
+  // the point at 50 along the path is (46.42, 18.57) locally: map x = (742 + 32000) >> 5, y = (64000 - 594) >> 5
+  host.beyondY = 1990;
+  EXPECT_EQ(kLabelBehindHorizon, roads.TestHorizon(p, 50, true));
+  ASSERT_EQ(1u, host.horizonAsks.size());
+  EXPECT_EQ(vec2i(1023, 1981), host.horizonAsks[0].first);
+  EXPECT_EQ(4, host.horizonAsks[0].second);  // shown labels ask with type 4
+  host.beyondY = 1981;
+  EXPECT_EQ(0u, roads.TestHorizon(p, 50, false));
+  EXPECT_EQ(3, host.horizonAsks.back().second);  // new ones with 3
+  host.beyondY = 1 << 30;
+  host.horizonOff = true;
+  EXPECT_EQ(0u, roads.TestHorizon(p, 50, true));
+}
 
 TEST_F(RoadLabellerTest, APathIsCutIntoItsRunsOnTheVisibleSideOfTheClipLine) {
   roads.SetClipLine(vec2(0, 0), vec2(0, 1));  // beyond: x > 0
