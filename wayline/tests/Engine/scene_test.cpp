@@ -280,7 +280,6 @@ TEST_F(SceneTest, MapModeFrameOrder) {
       "CQTMapDrawing::RenderFinal 0 10",
       "CNavigationSys::DrawSymbols",
       "CNavigationService::DrawRouteSymbols",
-      "CInfoToolMgr::DrawSelection",
       "CCompassRenderer::Render",
       "CScaleBar::Draw",
       "CVisualAlarm::RenderSpeedAlarmH",
@@ -294,7 +293,7 @@ TEST_F(SceneTest, MapModeFrameOrder) {
   auto at = [&frame](const std::string& l) {
     return frame.rend() - std::find(frame.rbegin(), frame.rend(), l) - 1;
   };
-  EXPECT_LT(at("CInfoToolMgr::DrawSelection"), at("CFontManagerHW::BeginTextBatch"));
+  EXPECT_LT(at("CNavigationService::DrawRouteSymbols"), at("CFontManagerHW::BeginTextBatch"));
   EXPECT_LT(at("CFontManagerHW::EndTextBatch"), at("CCompassRenderer::Render"));
 }
 
@@ -335,7 +334,7 @@ TEST_F(SceneTest, ScreenshotLeavesOutTheInteractiveElements) {
   std::vector<std::string> shot = Since(mark);
   Dump("screenshot", shot);
   std::vector<std::string> expected = {
-      "CNavigationSys::DrawSymbols",         "CNavigationService::DrawRouteSymbols", "CInfoToolMgr::DrawSelection",
+      "CNavigationSys::DrawSymbols",         "CNavigationService::DrawRouteSymbols",
       "CNavInstructionsRenderer::PreOverlay", "CVisualAlarm::RenderSpeedAlarmH",     "CWatermarkText::Render"};
   EXPECT_EQ(expected, shot);
   mark = Mark();
@@ -520,13 +519,12 @@ TEST_F(SceneTest, CursorMoveDuringADragOrOnTheGlobeChangesNothing) {
   }
   scene().SetDragging(false);
   scene().SetGlobeMode(false);
-  standin::SetFailing("CInfoToolMgr::UpdateSelection", true);
+  // the info tool picks (its pick always succeeds), then the extensions hear of the move
   size_t mark = Mark();
   EXPECT_TRUE(scene().CursorMove());
-  std::vector<std::string> expected = {"CQTMapDrawing::CullPOIs 4", "CInfoToolMgr::UpdateSelection",
-                                       "CMapResExtMgr::CursorMoved"};
+  std::vector<std::string> expected = {"CQTMapDrawing::CullPOIs 4", "CMapResExtMgr::CursorMoved"};
   EXPECT_EQ(expected, Since(mark));
-  EXPECT_EQ(1, log().CountLevel(TQ7_LOG_ERROR, "Infotool selection error"));
+  EXPECT_EQ(0, log().CountLevel(TQ7_LOG_ERROR, "Infotool selection error"));
 }
 
 TEST_F(SceneTest, GetMapCentre) {

@@ -1,4 +1,5 @@
 #include "Engine/Managers/LabelMgr.h"
+#include "Engine/Managers/RoadLabeller.h"
 
 #include <cfloat>
 #include <cstring>

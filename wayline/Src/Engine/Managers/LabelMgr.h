@@ -309,6 +309,41 @@ class ILabelIconImages {
   virtual bool GetIconImage(uint32 iconId, int32 width, int32 height, int32 variant, tq7POffscreen& out) = 0;
 };
 
+// Words of a label text in one buffer, each ending with a 0 character.
+class TLabelWords {
+ public:
+  TLabelWords() { m_wordStarts.reserve(20); }
+  // Copies the whole text and forgets the words; false (unchanged) when it cannot.
+  bool SetText(const wchar* text);
+  void AddWordAt(uint32 start) { m_wordStarts.push_back(start); }
+  // Appends a word after the last one; false (unchanged) when it cannot.
+  bool Append(const wchar* word);
+  const wchar* Word(uint32 i) const { return m_buffer.data() + m_wordStarts[i]; }
+  uint32 Count() const { return m_wordStarts.size(); }
+  void Clear() {
+    m_nLength = 0;
+    m_wordStarts.clear();
+  }
+  // With two or more words of which one holds a right-to-left character:
+  // the word order is reversed (true).
+  bool ReverseIfRightToLeft();
+
+ private:
+  bool Grow(uint32 length);
+  tq7std::vector<wchar> m_buffer;
+  uint32 m_nLength = 0;
+  tq7std::vector<uint32> m_wordStarts;
+};
+
+// How texts are measured when they are fitted (the renderer's font by default).
+class ILabelTextMeasure {
+ public:
+  virtual ~ILabelTextMeasure() {}
+  virtual int32 Width(const wchar* text, int32 n) = 0;
+  // How many of the first n characters fit into maxWidth.
+  virtual int32 FitCount(const wchar* text, int32 n, int32 maxWidth) = 0;
+};
+
 class CLabelMgr : public IOpenGLStatus, public ILabelSink, public tq7Alloc {
  public:
   static constexpr const char* kLogPath = "Engine/Managers/LabelMgr";
@@ -420,6 +455,39 @@ class CLabelMgr : public IOpenGLStatus, public ILabelSink, public tq7Alloc {
   // pass's units and the renderer's line height.
   TShieldStyle SelectShieldStyle(int32 country, int32 roadClass, rectf& rect, bool bTwoLines, int32 unit = -1,
                                  int32 lineHeight = -1) const;
+
+  // A text centred on a point (map units when bMapUnits, else world units),
+  // faded in and out with the times given; true when it was placed.
+  bool DrawPointText(const int32& layer, const wchar* text, int32 x, int32 y, bool bShown, bool bMapUnits, bool bForce,
+                     uint8 alpha, int64* pFadeOut, int64* pFadeIn, float angle);
+  // Merges three or more words into two lines of about equal width.
+  void SplitIntoTwoLines(int32 totalWidth, TLabelWords& words, int32 count, bool bLastWordAlone);
+  // The label layer of a map object (kind 0 road, 3 area, 4 settlement, 5
+  // road-side text, 6 symbol); the second word is always 0.
+  struct TLayerCode {
+    int32 layer;
+    int32 zero;
+  };
+  static TLayerCode GetLabelLayer(int32 kind, int32 cls, bool roadNumber);
+  // Cuts the text to maxWidth (negative: the screen width) with "..." at
+  // its end, or at its front for a right-to-left text when bRtlAware; the
+  // final width.
+  int32 FitTextWithEllipsis(tq7PWString& text, int32 maxWidth, bool bRtlAware);
+  // The characters kept when the text is cut after a word (whitespace or
+  // punctuation) within maxWidth; width receives the kept part's width.
+  int32 FitTextAtWordBreak(const wchar* text, int32 maxWidth, int32& width, bool bReverse);
+  void SetTextMeasure(ILabelTextMeasure* measure) { m_pTextMeasure = measure; }
+  // A settlement label just appended takes over from its kept namesake.
+  void HandOverSettlementLabel();
+  void RemoveExtensionLabels();
+  void RemoveOverlayLabels();
+  void RemoveHouseNumberLabels();
+  TLabelItemBase* FindPoiLabel(const void* object) const;
+  uint32 FindPoiValue(const TLabelItemBase* item) const;
+  // The map point lies near the screen (250 density units beside it, 40 above and below).
+  bool IsNearScreen(int32 x, int32 y);
+  int32 ShowCityLabels();
+  int32 ShowMinorCityLabels();
 
   void SetPassHost(ILabelPassHost* host) { m_pPassHost = host; }
   void SetKindDrawer(ILabelKindDrawer* drawer) { m_pKindDrawer = drawer; }
@@ -537,6 +605,11 @@ class CLabelMgr : public IOpenGLStatus, public ILabelSink, public tq7Alloc {
 
   bool GetIconImage(uint32 iconId, int32 width, int32 height, int32 variant, tq7POffscreen& out);
   ILabelIconImages* m_pIconImages = nullptr;
+  ILabelTextMeasure* m_pTextMeasure = nullptr;
+  int32 MeasureWidth(const wchar* text, int32 n);
+  int32 MeasureFit(const wchar* text, int32 n, int32 maxWidth);
+  // Deletes the labels of layers lo to hi, keeping the order of the rest.
+  void RemoveLayers(int32 lo, int32 hi);
   ILabelPassHost* m_pPassHost = nullptr;
   ILabelKindDrawer* m_pKindDrawer = nullptr;
   ILabelPassHost m_plainHost;
@@ -554,6 +627,12 @@ class CLabelMgr : public IOpenGLStatus, public ILabelSink, public tq7Alloc {
   tq7std::vector<vec2i> m_selectedPoiPositions;
   int32 m_lastNameMapId = -1;
   tq7std::vector<tq7PWString> m_words, m_lines;  // kept between calls: no allocation once grown
+  TLabelWords m_pointWords;
+  bool DrawTwoLineText(const int32& layer, TLabelWords& words, const vec2& at, bool bShown, bool bForce, uint8 alpha,
+                       int64* pFadeOut, int64* pFadeIn, uint32 textColour, uint32 haloColour);
+  // The fade of a point text: false when it is gone; opacity receives the alpha.
+  bool PointTextFade(bool occupied, bool bShown, bool bForce, uint8 alpha, int64* pFadeOut, int64* pFadeIn,
+                     uint8& opacity, bool& fading, bool& drawAnyway);
 
   CRendererStandin** m_ppRenderer;
   CRoadLabeller* m_pLineLabeller = nullptr;

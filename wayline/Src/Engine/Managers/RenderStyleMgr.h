@@ -71,6 +71,7 @@ class CRenderStyleMgr : public tq7Alloc {
   bool IsAreaLabelAllowed(int32 rank, int32 kind) const;
   bool AreHouseNumbersShown() const;
   bool SetNavigationView(bool on);
+  bool IsNavigationView() const { return m_bEnlarged; }
 
   void SetLabelSizeMode(int32 mode) { m_nLabelSize = mode; }
   int32 GetZoomLevel() const { return m_nZoomLevel; }

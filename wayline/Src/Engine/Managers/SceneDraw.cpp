@@ -5,6 +5,7 @@
 
 #include "Engine/Graphics/IScreenOverlays.h"
 #include "Engine/Managers/Engine.h"
+#include "Engine/Managers/InfoToolMgr.h"
 #include "Engine/Managers/SceneMgr.h"
 #include "Platform/Logger.h"
 #include "Platform/Timers.h"
@@ -176,7 +177,7 @@ bool CSceneMgr::DrawScreenLayer(bool screenshot) {
   if (!m_worldMap.globeMode) {
     m_navSys.DrawSymbols();
     if (CNavigationService* nav = GetNavigationService()) nav->DrawRouteSymbols();
-    if (m_pInfoTool) m_pInfoTool->DrawSelection();
+    if (m_pInfoTool) m_pInfoTool->DrawSelection(this);
   }
   CMapService* current = GetCurrentMapService();
   CMapService* app = GetAppMapService();
@@ -345,7 +346,7 @@ bool CSceneMgr::CursorMove() {
   if (m_worldMap.globeMode || m_bDragging) return true;
   CJSRServer* server = GetJSRServer();
   if (server && server->GetMapServiceCount() >= 2 && GetCurrentMapDrawing()) GetCurrentMapDrawing()->CullPOIs();
-  if (m_pInfoTool && !m_pInfoTool->UpdateSelection()) Log("Infotool selection error");
+  if (m_pInfoTool && !m_pInfoTool->PickObjects(this)) Log("Infotool selection error");
   m_mapResExtMgr.CursorMoved();
   return true;
 }

@@ -4,6 +4,7 @@
 
 #include "Engine/Graphics/IScreenOverlays.h"
 #include "Engine/Managers/Engine.h"
+#include "Engine/Managers/InfoToolMgr.h"
 #include "Engine/Managers/EngineStatus.h"
 #include "Engine/QTMap/QTMapLoader.h"
 #include "Icon/IconService.h"
@@ -564,4 +565,88 @@ bool CSceneMgr::IsControllerGlobeTarget() const {
 int32 CSceneMgr::GetScreenRotation() const {
   CMapService* app = GetAppMapService();
   return app ? app->GetScreenRotation() : 0;
+}
+
+// ---------------------------------------------------------------------------
+// View modes
+
+void CSceneMgr::ShowMapLayers() {
+  if (m_bShowMapLayers) return;
+  if (m_pLabelMgr) m_pLabelMgr->RemoveWorldLabels();
+  m_bShowMapLayers = true;
+}
+
+void CSceneMgr::HideMapLayers() {
+  if (!m_bShowMapLayers) return;
+  if (m_pLabelMgr) m_pLabelMgr->RemoveWorldLabels();
+  if (m_pInfoTool) m_pInfoTool->SetSelectedLandmark(nullptr);
+  m_bShowMapLayers = false;
+}
+
+bool CSceneMgr::UpdateNavigationScheme() {
+  CMapService* app = GetAppMapService();
+  const bool ar = app && app->IsAugmentedReality();
+  const bool wanted = (m_bNavSchemeForced || m_navSys.IsNavigationActive()) && !ar;
+  if (app && !app->GetSchemePreference() && m_pLayerMgr) {
+    CColorScheme& schemes = m_pLayerMgr->GetColorScheme();
+    if (!wanted) {
+      if (!ar && m_bNavSchemeActive) {
+        if (!m_previousScheme.IsEmpty() && !m_bSchemeOverride) {
+          tq7ApiImpl::TStringImpl name;
+          name.Assign(m_previousScheme.GetString());
+          if (schemes.Load(name) != CColorScheme::kOk) schemes.LoadDefault();
+        } else {
+          schemes.LoadDefault();
+        }
+        m_bNavSchemeActive = false;
+        if (GetCurrentMapDrawing()) GetCurrentMapDrawing()->SetRefresh();
+      }
+    } else if (!m_bNavSchemeActive) {
+      tq7PWString folder;
+      tq7PSystem::GetAppResBasePath(folder, tq7PSystem::ertRootA, false);
+      folder.AppendUTF8("Data/Res/");
+      tq7PSystem* system = tq7PSystem::Get();
+      if (system && system->FindFile(folder, u"Navigation.lgd") == 1) {
+        const tq7PWString present(schemes.GetName().GetString());
+        tq7ApiImpl::TStringImpl path;
+        path.Assign(folder.GetString());
+        // a file that does not load leaves the present scheme in force and
+        // the scheme to go back to as it was
+        if (schemes.Load(path) == CColorScheme::kOk) {
+          m_previousScheme = present;
+          m_bNavSchemeActive = true;
+          if (GetCurrentMapDrawing()) GetCurrentMapDrawing()->SetRefresh();
+        }
+      }
+    }
+  }
+  CMapController* mc = GetMapController();
+  const bool style = wanted && mc && mc->GetAltitude() <= 1500.0f;
+  if (!m_pRenderStyleMgr) return false;
+  if (!m_pRenderStyleMgr->SetNavigationView(style)) return false;
+  if (GetCurrentMapDrawing()) GetCurrentMapDrawing()->SetRefresh();
+  if (CRoadLabeller* roads = m_pLabelMgr ? m_pLabelMgr->GetLineLabeller() : nullptr) roads->Reset();
+  return true;
+}
+
+void CSceneMgr::SetSatelliteMode(uint32 mode) {
+  if (mode == m_nSatelliteMode) return;
+  const uint32 old = m_nSatelliteMode;
+  const bool running = (old & 3u) != 0;
+  m_nSatelliteMode = mode;
+  if (mode >= 1 && mode <= 3) {
+    if (running) {
+      m_worldMap.satellite.EnableImagery();
+    } else if (!m_worldMap.satellite.Init()) {
+      m_nSatelliteMode = old;
+      return;
+    }
+  } else if (mode == 0) {
+    m_worldMap.satellite.ReleaseImagery();
+  }
+  if (m_pLabelMgr) m_pLabelMgr->ClearLabels();
+  m_worldMap.Refresh();
+  SetRedrawFlags(3);
+  m_pEngine->SetRedraw();
+  if (GetCurrentMapDrawing()) GetCurrentMapDrawing()->SetRefresh();
 }

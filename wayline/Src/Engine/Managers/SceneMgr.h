@@ -14,7 +14,8 @@
 #include "Engine/Standins/Graphics.h"
 #include "Engine/Standins/JSR293.h"
 #include "Engine/Managers/LabelMgr.h"
-#include "Engine/Standins/Labels.h"
+#include "Engine/Managers/InfoToolMgr.h"
+#include "Engine/Managers/RoadLabeller.h"
 #include "Engine/Managers/LayerGroups.h"
 #include "Engine/Managers/LayerMgr.h"
 #include "Engine/Managers/RenderStyleMgr.h"
@@ -206,10 +207,19 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   bool GetArFade() const { return m_bArFade; }
   void SetArFade(bool on) { m_bArFade = on; }
   bool IsNavSchemeActive() const { return m_bNavSchemeActive; }
+  void SetNavSchemeForced(bool on) { m_bNavSchemeForced = on; }
+  const tq7PWString& GetPreviousScheme() const { return m_previousScheme; }
+  // The navigation colour scheme and render style of the view: checked on
+  // every view update; true when the render style changed.
+  bool UpdateNavigationScheme();
+  // The detailed map layers drawn or not (world-map labels removed on a change).
+  void ShowMapLayers();
+  void HideMapLayers();
   void SetNavSchemeActive(bool on) { m_bNavSchemeActive = on; }
   uint32 GetRedrawMask() const { return m_nRedrawMask; }
   uint32 GetSatelliteMode() const { return m_nSatelliteMode; }
-  void SetSatelliteMode(uint32 mode) { m_nSatelliteMode = mode; }
+  // Satellite imagery: 0 off, 1 to 3 on (larger modes are only stored).
+  void SetSatelliteMode(uint32 mode);
   const vec2i& GetMapCentrePoint() const { return m_ptMapCentre; }
   double GetMapScale() const { return m_dMapScale; }
   float GetZoomValue() const { return m_fZoomValue; }
@@ -325,6 +335,7 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   vec2i m_globePosition;
   bool m_bNavSchemeActive = false;
   bool m_bNavSchemeForced = false;
+  tq7PWString m_previousScheme;
   float m_fZoomValue = 0.0f;
   CAugReal* m_pAugReal = nullptr;
   TScreenGeometry m_geometry;

@@ -191,6 +191,9 @@ class CMapService {
   }
   bool IsRouteAnimating() const { return routeAnimation; }
   bool IsAugmentedReality() const { return augmentedReality; }
+  // The map service's preference that keeps the user's colour scheme while navigating.
+  bool GetSchemePreference() const { return schemePreference; }
+  bool schemePreference = false;
   // The two watermark flags are set and the variant is not a permanent one.
   bool IsShowingTimedWatermark() const {
     uint32 low = variant & 0xFFFF;

@@ -49,6 +49,8 @@ class CSatelliteData : public CStandinGLObserver {
   bool Render() { return standin::Call("CSatelliteData::Render"); }
   void Reset() { standin::Record("CSatelliteData::Reset"); }
   void FollowView() { standin::Record("CSatelliteData::FollowView"); }
+  void EnableImagery() { standin::Record("CSatelliteData::EnableImagery"); }
+  void ReleaseImagery() { standin::Record("CSatelliteData::ReleaseImagery"); }
 };
 
 // The world map member of the scene.
@@ -66,6 +68,7 @@ struct TWorldMap {
     standin::Record("TWorldMap::SetDisplayMode %d", mode);
   }
   void Reset() { standin::Record("TWorldMap::Reset"); worldIndex = -1; }
+  void Refresh() { standin::Record("TWorldMap::Refresh"); }
   void SaveViewState(TMapViewState&) {}
   void RestoreViewState(TMapViewState&) {}
 };

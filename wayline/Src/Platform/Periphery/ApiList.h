@@ -54,6 +54,18 @@ class CListImpl : public tq7Api::IList<I> {
     }
     return 1;
   }
+  // Deletes the item at index (the later ones move up).
+  void RemoveAt(uint32 index) {
+    if (index >= m_items.size()) return;
+    delete m_items[index];
+    m_items.erase(m_items.begin() + index);
+  }
+  void Swap(uint32 a, uint32 b) {
+    if (a >= m_items.size() || b >= m_items.size()) return;
+    T* t = m_items[a];
+    m_items[a] = m_items[b];
+    m_items[b] = t;
+  }
   // Takes an item made by the caller; 0 (item deleted) when it cannot.
   int32 Adopt(T* item) {
     if (!item) return 0;

@@ -1,13 +1,17 @@
 // The shield candidate sort (insertion up to 256, merging above) against
 // std::sort on the same candidates, and one label pass over 2,000 labels
-// placed against the collision mask (reported per label).
+// placed against the collision mask (reported per label), and the road
+// labeller's pixel-to-local conversion of 64 per-character widths through its
+// 512-entry table against the plain multiplication.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "Engine/Managers/LabelMgr.h"
+#include "Engine/Managers/RoadLabeller.h"
 #include "Engine/Standins/Graphics.h"
 #include "plain_label.h"
 
@@ -73,6 +77,46 @@ void BM_LabelPass(benchmark::State& state) {
   for (TLabelItemBase* l : mgr.GetLabels()) delete l;
 }
 BENCHMARK(BM_LabelPass);
+
+// Widths of 6 to 30 pixels, as glyphs of a road name have.
+struct WidthHost : IRoadLabelHost {
+  int32 MeasureText(const wchar*, int32 n, int32* widths) override {
+    int32 total = 0;
+    for (int32 i = 0; i < n; ++i) total += widths ? (widths[i] = 6 + (i * 7) % 25) : 0;
+    return total;
+  }
+  float GetUnitsPerPixel() override { return 0.37f; }
+};
+
+void BM_RoadTextTable(benchmark::State& state) {
+  WidthHost host;
+  CRoadLabeller roads(nullptr, nullptr);
+  roads.SetHost(&host);
+  roads.BeginFrame();
+  const std::u16string text(64, u'x');
+  float advances[64];
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(roads.MeasureText(text.c_str(), 64, advances));
+    benchmark::DoNotOptimize(advances[63]);
+  }
+}
+BENCHMARK(BM_RoadTextTable);
+
+void BM_RoadTextMultiply(benchmark::State& state) {
+  WidthHost host;
+  const std::u16string text(64, u'x');
+  int32 widths[64];
+  float advances[64];
+  volatile float upp = host.GetUnitsPerPixel();
+  for (auto _ : state) {
+    const int32 total = host.MeasureText(text.c_str(), 64, widths);
+    const float u = upp;
+    for (int32 i = 0; i < 64; ++i) advances[i] = float(widths[i]) * u;
+    benchmark::DoNotOptimize(float(total) * u);
+    benchmark::DoNotOptimize(advances[63]);
+  }
+}
+BENCHMARK(BM_RoadTextMultiply);
 
 }  // namespace
 

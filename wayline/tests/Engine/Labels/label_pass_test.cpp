@@ -18,6 +18,7 @@
 #include "Engine/MapRes/AraTileData.h"
 #include "Engine/MapRes/NodTileData.h"
 #include "plain_label.h"
+#include "plain_source.h"
 #include "support/fake_clock.h"
 #include "test_icons.h"
 
@@ -91,20 +92,6 @@ struct FakeHost : ILabelPassHost {
   }
 };
 
-// Only what ClearLabels asks: every map loaded.
-struct PlainSource : ILabelSource {
-  bool AreLabelsSuspended() override { return false; }
-  bool IsMapDrawingOn() override { return true; }
-  bool AreMapLabelsOn() override { return true; }
-  bool IsWorldView() override { return false; }
-  bool HasMapManager() override { return false; }
-  bool GetMapLabelFlags(int32, uint32& flags) override {
-    flags = 0;
-    return true;
-  }
-  void MakeTileJobs(tq7std::vector<tq7std::procedure<void>>&) override {}
-  TLabelView GetLabelView() override { return TLabelView(); }
-};
 
 // Records what the pass dispatched; places what the test says.
 struct FakeDrawer : ILabelKindDrawer {

@@ -11,7 +11,7 @@
 #include "Engine/Graphics/Hardware/HWBuffer.h"
 #include "Engine/Graphics/Hardware/OpenGLRenderer.h"
 #include "Engine/Graphics/Hardware/TextureManager.h"
-#include "Engine/Standins/Labels.h"
+#include "Engine/Managers/RoadLabeller.h"
 #include "Platform/DString.h"
 #include "Platform/Logger.h"
 #include "Platform/StrOps.h"

@@ -1,0 +1,298 @@
+// The road labeller: the order in which a road's anchors are tried, the
+// screen-mode switch with its margin, text metrics in local units (widths
+// from the glyph renderer over DejaVu), record fades and the reset after a
+// screen rotation.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "../../Platform/platform_fixture.h"
+#include "Engine/Managers/RoadLabeller.h"
+#include "dejavu_measure.h"
+
+namespace {
+
+using testing_platform::PlatformTest;
+
+std::vector<std::vector<int32>> Levels(int16 n, int16 centre, int16 first = 10) {
+  TRoadAnchorSet set;
+  set.n = n, set.centre = centre, set.first = first;
+  std::vector<std::vector<int32>> levels;
+  tq7std::vector<int16> out;
+  for (int32 k = 0; GetLevelAnchors(k, set, out); ++k) {
+    std::vector<int32> l;
+    for (int16 a : out) l.push_back(a - first);
+    int32 count = -1;
+    EXPECT_EQ(1, CountLevelAnchors(k, set, count));
+    EXPECT_EQ(int32(l.size()), count) << n << " " << centre << " level " << k;
+    levels.push_back(l);
+  }
+  int32 count = 0;
+  EXPECT_EQ(0, CountLevelAnchors(int32(levels.size()), set, count));
+  return levels;
+}
+
+TEST(RoadAnchorTest, AnchorsAreTriedFromTheCentreOutwards) {
+  struct Case {
+    int16 n, centre;
+    std::vector<std::vector<int32>> levels;
+  } cases[] = {
+      {7, 3, {{3}, {1, 5}, {0, 2, 4, 6}}},
+      {7, 1, {{1}, {5}, {3}, {0, 2, 4, 6}}},
+      {3, 1, {{1}, {0, 2}}},
+      {1, 0, {{0}}},
+      {0, 0, {{0}}},  // no anchors: level 0 is the first index alone
+      {5, 2, {{2}, {0, 4}, {1, 3}}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.levels, Levels(c.n, c.centre)) << c.n << " " << c.centre;
+  struct Bits {
+    int32 v, count, mask;
+  } bits[] = {{0, 1, 0}, {1, 1, 1}, {2, 2, 3}, {7, 3, 127}, {8, 4, 255}};
+  for (const Bits& b : bits) {
+    EXPECT_EQ(b.count, BitCount(b.v)) << b.v;
+    EXPECT_EQ(b.mask, LowMask(b.v)) << b.v;
+  }
+  EXPECT_EQ(0x7FFFFFFF, LowMask(31));
+  EXPECT_EQ(-1, LowMask(32));
+}
+
+struct Host : IRoadLabelHost {
+  float pitch = 90, upp = 0.25f;
+  bool forced = false;
+  int32 w = 480, h = 800, fontHeight = 16;
+  int64 now = 1000;
+  bool moving = false;
+  int64 deadline = -1;
+  DejaVuMeasure* fonts = nullptr;
+  float GetUnitsPerPixel() override { return upp; }
+  float GetPitchDegrees() override { return pitch; }
+  bool ForcesScreenLabels() override { return forced; }
+  void GetScreenSize(int32& ww, int32& hh) override { ww = w, hh = h; }
+  int32 GetFontHeight() override { return fontHeight; }
+  int64 NowMs() override { return now; }
+  bool IsMapMoving() override { return moving; }
+  bool horizonOff = false;
+  std::vector<std::pair<vec2i, int32>> horizonAsks;
+  int32 beyondY = 1 << 30;  // map points north of this lie beyond
+  vec2i GetViewCentre() override { return vec2i(1000, 2000); }
+  float GetHorizontalScale() override { return 0.5f; }
+  bool IsHorizonOff() override { return horizonOff; }
+  bool IsBeyondHorizon(const vec2i& p, int32 type) override {
+    horizonAsks.emplace_back(p, type);
+    return p.y < beyondY;
+  }
+  void RaiseRefreshDeadline(int64 until) override { deadline = until > deadline ? until : deadline; }
+  int32 MeasureText(const wchar* text, int32 n, int32* widths) override {
+    return fonts ? fonts->Widths(text, n, widths) : IRoadLabelHost::MeasureText(text, n, widths);
+  }
+};
+
+class RoadLabellerTest : public PlatformTest {
+ protected:
+  void SetUp() override {
+    PlatformTest::SetUp();
+    roads.SetHost(&host);
+  }
+  Host host;
+  CRoadLabeller roads{nullptr, nullptr};
+};
+
+TEST_F(RoadLabellerTest, ScreenModeStartsBelow49DegreesAndEndsAt51) {
+  struct Step {
+    float pitch;
+    bool forced, screen;
+  } steps[] = {{60, false, false}, {50, false, false}, {48, false, true}, {50, false, true},
+               {50.9f, false, true}, {52, false, false}, {70, true, true}, {70, false, false}};
+  for (const Step& s : steps) {
+    host.pitch = s.pitch;
+    host.forced = s.forced;
+    roads.BeginFrame();
+    EXPECT_EQ(s.screen, roads.IsScreenMode()) << s.pitch;
+  }
+}
+
+TEST_F(RoadLabellerTest, PixelSizesComeFromTheTableUpTo511) {
+  host.upp = 0.1f;
+  EXPECT_TRUE(roads.BeginFrame());  // a new labeller starts with a changed view
+  roads.EndFrame();
+  float table = 0;
+  for (int i = 0; i < 511; ++i) table += 0.1f;  // the table adds, it does not multiply
+  host.fontHeight = 511;
+  EXPECT_EQ(table, roads.FontHeightToWorld());
+  host.fontHeight = 512;
+  EXPECT_EQ(512 * 0.1f, roads.FontHeightToWorld());
+  // a change below 1e-5 keeps the table and the scale; above it they follow
+  host.upp = 0.100005f;
+  EXPECT_FALSE(roads.BeginFrame());
+  EXPECT_EQ(0.1f, roads.GetUnitsPerPixel());
+  host.upp = 0.2f;
+  EXPECT_TRUE(roads.BeginFrame());
+  EXPECT_EQ(0.2f, roads.GetUnitsPerPixel());
+  EXPECT_FLOAT_EQ(480.0f / 3 * 0.2f, roads.GetMinRepeatDistance());  // a third of the smaller side
+}
+
+TEST_F(RoadLabellerTest, TextsAreMeasuredPerCharacterInLocalUnits) {
+  struct stat st;
+  if (::stat(testing_graphics::TestFonts::kRegular, &st) != 0) GTEST_SKIP() << "fonts-dejavu-core is not installed";
+  DejaVuMeasure fonts;
+  fonts.Load();
+  ASSERT_TRUE(fonts.ok);
+  host.fonts = &fonts;
+  host.upp = 0.5f;
+  roads.BeginFrame();
+  // a long name: the widths buffer grows to one entry per character first
+  std::u16string name;
+  for (int i = 0; i < 50; ++i) name += u"Lindenweg ";
+  ASSERT_EQ(500u, name.size());
+  std::vector<float> advances(name.size(), -1);
+  const float total = roads.MeasureText(name.c_str(), int32(name.size()), advances.data());
+  ASSERT_EQ(500u, roads.GetCharWidths().size());
+  std::vector<int32> px(name.size());
+  const int32 totalPx = fonts.Widths(name.c_str(), int32(name.size()), px.data());
+  float sum = 0;
+  for (size_t i = 0; i < name.size(); ++i) {
+    EXPECT_FLOAT_EQ(px[i] * 0.5f, advances[i]) << i;
+    sum += advances[i];
+  }
+  EXPECT_GT(totalPx, 511);  // beyond the table: multiplied
+  EXPECT_FLOAT_EQ(totalPx * 0.5f, total);
+  EXPECT_NEAR(sum, total, 1e-2);
+  // a narrow glyph is narrower than a wide one: real advances, not a fixed width
+  EXPECT_LT(advances[1], advances[0]);  // "i" against "L"
+  // a missing text is reported and measures nothing
+  EXPECT_EQ(-1, roads.MeasureText(nullptr, 3, advances.data()));
+  EXPECT_EQ(1, log->Count("pszStr != NULL"));
+}
+
+TEST_F(RoadLabellerTest, AFadeOutStartsFromTheAlphaTheFadeInReached) {
+  roads.BeginFrame();
+  TRoadLabelRecord r;
+  roads.StartFadeIn(r);  // placed for the first time: fades in from now
+  EXPECT_TRUE(r.IsShown());
+  EXPECT_EQ(host.now, r.m_stampMs);
+  EXPECT_EQ(host.now + 250, host.deadline);
+  EXPECT_EQ(0, r.Alpha(host.now));
+  EXPECT_EQ(102, r.Alpha(host.now + 100));
+  // 100 ms into the fade-in it fails: the fade-out starts at 102
+  host.now += 100;
+  roads.BeginFrame();
+  EXPECT_EQ(1, roads.FadeOut(r));
+  EXPECT_EQ(TRoadLabelRecord::kFadingOut, r.m_flags & (TRoadLabelRecord::kFadingOut | TRoadLabelRecord::kFadingIn));
+  EXPECT_EQ(102, r.Alpha(host.now));
+  // ... and ends 100 ms later
+  host.now += 99;
+  roads.BeginFrame();
+  EXPECT_EQ(1, roads.FadeOut(r));
+  host.now += 1;
+  roads.BeginFrame();
+  EXPECT_EQ(0, roads.FadeOut(r));
+  EXPECT_EQ(0, r.m_stampMs);
+  EXPECT_EQ(0, r.m_flags & (TRoadLabelRecord::kFadingOut | TRoadLabelRecord::kFadingIn));
+}
+
+TEST_F(RoadLabellerTest, ABendFailureWhileTheMapMovesHoldsTheLabelBack) {
+  struct Case {
+    bool moving;
+    uint32 fail;
+    bool held;
+  } cases[] = {{true, kLabelBend, true}, {true, kLabelTotalTurn, true}, {true, kLabelCollision, false},
+               {false, kLabelBend, false}};
+  for (const Case& c : cases) {
+    host.moving = c.moving;
+    roads.BeginFrame();
+    TRoadLabelRecord r;
+    r.m_order = 5;  // shown, no fade running
+    roads.SetFailFlags(c.fail);
+    EXPECT_EQ(1, roads.FadeOut(r));
+    EXPECT_EQ(host.now, r.m_stampMs);
+    EXPECT_EQ(c.held, (r.m_flags & TRoadLabelRecord::kHeldBack) != 0) << c.fail;
+    EXPECT_TRUE(r.m_flags & TRoadLabelRecord::kFadingOut);
+    // when the fade ends a held-back record keeps its stamp (it waits 3000 ms from it)
+    host.now += 250;
+    roads.BeginFrame();
+    EXPECT_EQ(0, roads.FadeOut(r));
+    EXPECT_EQ(c.held, r.m_stampMs != 0) << c.fail;
+  }
+  // a record that is not shown and not fading is gone
+  TRoadLabelRecord none;
+  EXPECT_EQ(0, roads.FadeOut(none));
+}
+
+TEST_F(RoadLabellerTest, ARotationThatChangesTheSmallerSideDropsEveryRecord) {
+  roads.BeginFrame();
+  roads.EndFrame();
+  roads.Records().push_back(TRoadLabelRecord());
+  roads.Records().push_back(TRoadLabelRecord());
+  // the same smaller side (a taller screen): kept
+  host.h = 900;
+  roads.CheckScreenSize();
+  EXPECT_EQ(2u, roads.Records().size());
+  EXPECT_FALSE(roads.IsViewChanged());
+  // rotated to 800 x 600: the smaller side is 600 now
+  host.w = 800, host.h = 600;
+  roads.CheckScreenSize();
+  EXPECT_TRUE(roads.Records().empty());
+  EXPECT_TRUE(roads.IsViewChanged());
+  EXPECT_EQ(600, roads.GetMinScreenSide());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RoadLabellerTest, AnchorsBeyondTheHorizonAreReported) {
+  roads.BeginFrame();
+  TLabelPath p;
+  const vec2 pts[2] = {vec2(0, 0), vec2(100, 40)};
+  ASSERT_EQ(1, BuildLabelPath(pts, 2, 0, p));
+  // the point at 50 along the path is (46.42, 18.57) locally: map x = (742 + 32000) >> 5, y = (64000 - 594) >> 5
+  host.beyondY = 1990;
+  EXPECT_EQ(kLabelBehindHorizon, roads.TestHorizon(p, 50, true));
+  ASSERT_EQ(1u, host.horizonAsks.size());
+  EXPECT_EQ(vec2i(1023, 1981), host.horizonAsks[0].first);
+  EXPECT_EQ(4, host.horizonAsks[0].second);  // shown labels ask with type 4
+  host.beyondY = 1981;
+  EXPECT_EQ(0u, roads.TestHorizon(p, 50, false));
+  EXPECT_EQ(3, host.horizonAsks.back().second);  // new ones with 3
+  host.beyondY = 1 << 30;
+  host.horizonOff = true;
+  EXPECT_EQ(0u, roads.TestHorizon(p, 50, true));
+}
+
+TEST_F(RoadLabellerTest, APathIsCutIntoItsRunsOnTheVisibleSideOfTheClipLine) {
+  roads.SetClipLine(vec2(0, 0), vec2(0, 1));  // beyond: x > 0
+  const vec2 path[] = {vec2(-10, 0), vec2(-5, 0), vec2(5, 0), vec2(10, 0), vec2(-5, 5), vec2(-10, 5), vec2(0, 9),
+                       vec2(4, 9)};
+  const int32 n = int32(sizeof(path) / sizeof(path[0]));
+  struct Run {
+    std::vector<vec2> points;
+    int32 start;
+    bool entered;
+  } runs[] = {
+      {{vec2(-10, 0), vec2(-5, 0), vec2(0, 0)}, 0, false},                 // leaves through the line
+      {{vec2(0, 10.0f / 3), vec2(-5, 5), vec2(-10, 5), vec2(0, 9)}, 4, true},  // enters, ends on the line
+  };
+  int32 i = 0;
+  for (const Run& r : runs) {
+    int32 start = -1;
+    bool entered = false;
+    tq7std::vector<vec2> out;
+    ASSERT_EQ(int32(r.points.size()), roads.ClipPathToView(path, n, i, start, out, entered));
+    for (size_t k = 0; k < r.points.size(); ++k) {
+      EXPECT_NEAR(r.points[k].x, out[uint32(k)].x, 1e-4) << k;
+      EXPECT_NEAR(r.points[k].y, out[uint32(k)].y, 1e-4) << k;
+    }
+    EXPECT_EQ(r.start, start);
+    EXPECT_EQ(r.entered, entered);
+  }
+  // nothing visible is left
+  int32 start = 0;
+  bool entered = false;
+  tq7std::vector<vec2> out;
+  EXPECT_EQ(0, roads.ClipPathToView(path, n, i, start, out, entered));
+  EXPECT_EQ(0, roads.ClipPathToView(path, 1, i, start, out, entered));
+}
+
+}  // namespace
