@@ -187,6 +187,23 @@ TEST_F(FontTest, WideAdvancesAreNotCutToAByte) {
   EXPECT_EQ(expect, Width(u"\u2030"));  // from the cache the second time
 }
 
+// A text measured by its extent first measures the same the second time,
+// when its glyphs' extents come from the cache.
+TEST_F(FontTest, ExtentOfATextMeasuredAgainKeepsItsWidth) {
+  ASSERT_TRUE(Load("extent", true, {kRegular}));
+  tq7PFontRenderer::TFontMetrics* m;
+  fonts->SelectFont(m, 30, tq7PFontRenderer::fsRegular);
+  ASSERT_NE(nullptr, m);
+  int32 w1, a1, d1, w2, a2, d2;
+  ASSERT_TRUE(fonts->GetTextExtent(u"Kqy", w1, a1, d1));
+  ASSERT_TRUE(fonts->GetTextExtent(u"Kqy", w2, a2, d2));
+  EXPECT_GT(w1, 30);
+  EXPECT_EQ(w1, w2);
+  EXPECT_EQ(a1, a2);
+  EXPECT_EQ(d1, d2);
+  EXPECT_EQ(Width(u"Kqy"), w2);
+}
+
 // FreeType's own bitmaps of a text at the renderer's current size, placed
 // at bitmap_left / top: copy drawing must reproduce them exactly.
 void ReferenceText(const std::string& font, uint32 size, const std::u16string& text, int32 x, int32 y,

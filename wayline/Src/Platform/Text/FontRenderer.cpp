@@ -548,8 +548,10 @@ bool tq7PFontRenderer::GetTextExtent(const wchar* text, int32& width, int32& asc
       if (FT_Load_Char(face, c, FT_LOAD_RENDER) != 0) return false;
       e[0] = int16(face->glyph->bitmap_top);
       e[1] = int16(face->glyph->bitmap_top - int32(face->glyph->bitmap.rows));
-      if (!adv) adv = uint32((face->glyph->advance.x + 32) >> 6);
     }
+    // The advance is cached with the width: a glyph whose extent is already
+    // known is not loaded again, so its advance must not come from the load.
+    if (!adv) adv = GetCharAdvance(m, c, glyph);
     width += int32(adv);
     if (e[0] > ascent) ascent = e[0];
     if (e[1] < descent) descent = e[1];
