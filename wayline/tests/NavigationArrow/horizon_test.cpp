@@ -7,6 +7,7 @@
 #include "../Graphics/graphics_fixture.h"
 #include "Engine/Navigation/HorizonData.h"
 #include "Platform/Imaging/Offscreen.h"
+#include "frame_picture.h"
 
 using testing_graphics::GraphicsTest;
 
@@ -306,6 +307,7 @@ class HorizonDrawTest : public HorizonTest {
 
 TEST_F(HorizonDrawTest, DaySkyAndBandFadeTheFarGround) {
   Frame();
+  frame_picture::Save("sky_day", pixels, W, H);
   ASSERT_TRUE(horizon.IsBandVisible());
   const uint32 black = 0xFF000000u;
   EXPECT_EQ(black, Row(20)) << "near ground is left to the map";
@@ -325,6 +327,7 @@ TEST_F(HorizonDrawTest, DaySkyAndBandFadeTheFarGround) {
 TEST_F(HorizonDrawTest, NightSkyIsFadedInByThePhase) {
   view.phase = 200;  // alpha 255 x 72 / 128 = 143
   Frame();
+  frame_picture::Save("sky_night", pixels, W, H);
   const uint32 sky = Row(41);
   EXPECT_NEAR(143, Ch(sky, 1), 10) << std::hex << sky;
   EXPECT_LT(Ch(sky, 0), 10);
