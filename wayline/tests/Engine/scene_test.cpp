@@ -222,13 +222,13 @@ TEST_F(SceneTest, FullFlagsRunTheCullingInOrder) {
   std::vector<std::string> culling =
       Filter(Since(mark), {"CWorldData::Cull", "CNavigationService::UpdateRouteDrawing", "CQTMapDrawing::Culling",
                            "CMapOverlays::Cull", "CMapResExtMgr::", "CNavigationSys::UpdateFrame",
-                           "PreparePathData", "CHorizonData::Update",
+                           "PreparePathData",
                            "CRenderer::BeginFrame"});
   culling.resize(std::find(culling.begin(), culling.end(), "CRenderer::BeginFrame") - culling.begin() + 1);
   std::vector<std::string> expected = {
       "CWorldData::Cull",        "CNavigationService::UpdateRouteDrawing", "CQTMapDrawing::Culling 4",
       "CMapOverlays::Cull",      "CMapResExtMgr::Cull",                    "CNavigationSys::UpdateFrame",
-      "PreparePathData",         "CHorizonData::Update",
+      "PreparePathData",
       "CMapResExtMgr::FinishCull", "CRenderer::BeginFrame"};
   EXPECT_EQ(expected, culling);
   EXPECT_EQ(0u, scene().GetRedrawMask());
@@ -274,8 +274,6 @@ TEST_F(SceneTest, MapModeFrameOrder) {
       "CNavigationService::DrawRoute",
       "CMapResExtMgr::Render",
       "DrawPaths",
-      "CHorizonData::Render",
-      "CHorizonData::RenderSecondPass",
       "CSurfaceRendererHW::StartPass 0 0",
       "CQTMapDrawing::RenderFinal 0 10",
       "CNavigationSys::DrawSymbols",
@@ -683,7 +681,6 @@ TEST_F(SceneTest, LateStartUpFailuresAreLoggedInTurn) {
     const char* message;
   } cases[] = {
       {"CWorldData::LateInit", "World map late init failed!"},
-      {"CHorizonData::Init", "CHorizonData Init failed"},
       {"CNavigationArrow::LateInit", "CNavigationArrow LateInit failed"},
       {"CNavInstructionsRenderer::Initialize", "CNavInstructionsRenderer Initialize failed"},
   };

@@ -1,14 +1,12 @@
 // The vehicle arrow: sprite size, quad, cone, texture choice and accuracy
 // animation on a linear view, and its sprite, accuracy circle and cone drawn
 // on Mesa and read back.
-#include <png.h>
-
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 
 #include "../Graphics/graphics_fixture.h"
 #include "../Graphics/map_view.h"
+#include "frame_picture.h"
 #include "Engine/Navigation/NavigationArrow.h"
 #include "Engine/Standins/PublicApi.h"
 #include "support/fake_clock.h"
@@ -290,27 +288,7 @@ class ArrowDrawTest : public GraphicsTest {
       if (std::abs(int((a >> s) & 0xFF) - int((b >> s) & 0xFF)) > tolerance) return false;
     return true;
   }
-  void SavePicture(const std::string& name) {
-    std::filesystem::create_directories(ARROW_PICTURE_DIR);
-    const std::string path = std::string(ARROW_PICTURE_DIR) + "/" + name + ".png";
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-      png_destroy_write_struct(&png, &info);
-      std::fclose(f);
-      return;
-    }
-    png_init_io(png, f);
-    png_set_IHDR(png, info, W, H, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < H; ++y) png_write_row(png, &pixels[size_t(H - 1 - y) * W * 4]);
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    std::fclose(f);
-  }
+  void SavePicture(const std::string& name) { frame_picture::Save(name, pixels, W, H); }
   static constexpr int X = 32, Y = H - 1 - 24;
   const uint32 background = 0xFF000000u;
   LinearView view;

@@ -158,10 +158,6 @@ bool CSceneMgr::DrawScene() {
       drawOverlays();
       if (nav) nav->DrawRoute();
     }
-    if (mc->GetCamera().GetMode() == 0) {
-      m_horizon.Render();
-      m_horizon.RenderSecondPass();
-    }
     if (m_bShowMapLayers && m_pSurfaceRenderer)
       m_pSurfaceRenderer->StartPass(uint32(mc->GetCamera().surfaceA), uint32(mc->GetCamera().surfaceB));
     if (m_pLabelMgr) m_pLabelMgr->DrawLabels(true, true);

@@ -189,10 +189,6 @@ bool CSceneMgr::LateInit() {
     Log("World map late init failed!");
     return false;
   }
-  if (!m_horizon.Init(this)) {
-    Log("CHorizonData Init failed");
-    return false;
-  }
   if (!m_navSys.GetArrow()->LateInit()) {
     Log("CNavigationArrow LateInit failed");
     return false;
@@ -244,7 +240,6 @@ bool CSceneMgr::CreateViewState(TMapViewState& record, uint32 width, uint32 heig
   if (!info) return false;
   record.infoTool = info;
   m_fZoomValue = 0.0f;
-  m_horizon.Prepare(width, height);
   return true;
 }
 
@@ -274,7 +269,7 @@ void CSceneMgr::SaveViewState(TMapViewState& record, bool flag) {
   } else {
     record.visibleNodes = 0;
   }
-  m_horizon.SaveViewState(record);
+  m_horizon.Save(record.horizon, false);
   m_navSys.SaveState(&record);
   record.geometry = m_geometry;
 }
@@ -302,7 +297,7 @@ void CSceneMgr::RestoreViewState(TMapViewState& record) {
   m_pLayerMgr = record.layerMgr;
   m_pRenderStyleMgr = record.renderStyleMgr;
   m_bSurfaceAttached = record.surfaceAttached;
-  m_horizon.RestoreViewState(record);
+  m_horizon.Restore(record.horizon);
   m_navSys.RestoreState(&record);
   m_geometry = record.geometry;
 }

@@ -21,7 +21,7 @@
 #include "Engine/Managers/RenderStyleMgr.h"
 #include "Engine/Standins/MapRes.h"
 #include "Engine/Navigation/NavigationSys.h"
-#include "Engine/Standins/Navigation.h"
+#include "Engine/Navigation/HorizonData.h"
 #include "Engine/StringRes/StringResourceManager.h"
 #include "Engine/Standins/Online.h"
 #include "Engine/Standins/Overlays.h"

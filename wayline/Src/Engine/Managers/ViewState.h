@@ -6,6 +6,7 @@
 
 #include "Engine/Standins/Camera.h"
 #include "Engine/Managers/LabelMgr.h"
+#include "Engine/Navigation/HorizonData.h"
 #include "Engine/Standins/Graphics.h"
 #include "Platform/TQ7Types.h"
 
@@ -80,6 +81,7 @@ struct TMapViewState {
 
   // Label part.
   TLabelViewState labels;
+  THorizonState horizon;
   // The navigation arrow's position (INT_MAX, INT_MAX: hidden).
   int32 navArrow[2] = {TQ7INT_MAX, TQ7INT_MAX};
 };
