@@ -665,6 +665,12 @@ void FilledObjects() {
   landmarker.depthSdkGraphE = true;
   landmarker.confExpE = 2.0f;
   Written("filled-vde-landmarker", landmarker);
+  vfr_VbfLandmarker bitLandmarker;
+  ebs_ObjectList bitDetectors;
+  bitDetectors.append(vbf_LocalScanDetector());
+  bitLandmarker.detectorE = bitDetectors;
+  bitLandmarker.sdkGraphE = layout;
+  Written("filled-vbf-landmarker", bitLandmarker);
   vfr_DirectFeatureVectorCreator directCreator;
   directCreator.refGraphE = layout;
   directCreator.imageWidthE = 16;

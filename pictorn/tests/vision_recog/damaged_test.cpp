@@ -164,6 +164,11 @@ namespace
 		lmL.sdkGraphE = layout();
 		lmL.confExpE = 1.5f;
 		sL.push_back( held( lmL ) );
+		// the local scan detectors' own streams are damaged in the detection tests
+		vfr_VbfLandmarker bitLmL;
+		bitLmL.detectorE = ebs_ObjectList();
+		bitLmL.sdkGraphE = layout();
+		sL.push_back( held( bitLmL ) );
 		vfr_Converter convL;
 		convL.refGraphE = layout();
 		convL.workWidthE = 32;
