@@ -70,6 +70,7 @@
 #include "vfr_FeatureVectorCreator.h"
 #include "vfr_GaborCreators.h"
 #include "vfr_HighResCreator.h"
+#include "vcv_FeatureVectorCreator.h"
 #include "vfr_Landmarker.h"
 #include "vin_Feature.h"
 #include "vlf_Hits.h"
@@ -665,6 +666,12 @@ void FilledObjects() {
   landmarker.depthSdkGraphE = true;
   landmarker.confExpE = 2.0f;
   Written("filled-vde-landmarker", landmarker);
+  vfr_VbfLandmarker bitLandmarker;
+  ebs_ObjectList bitDetectors;
+  bitDetectors.append(vbf_LocalScanDetector());
+  bitLandmarker.detectorE = bitDetectors;
+  bitLandmarker.sdkGraphE = layout;
+  Written("filled-vbf-landmarker", bitLandmarker);
   vfr_DirectFeatureVectorCreator directCreator;
   directCreator.refGraphE = layout;
   directCreator.imageWidthE = 16;
@@ -696,6 +703,11 @@ void FilledObjects() {
   creatorArr.arrE.append() = spectralCreator;
   creatorArr.weightByConfidenceE = true;
   Written("filled-creator-arr", creatorArr);
+  vcv_FvcCatArr creatorCat;
+  creatorCat.arrE.append() = directCreator;
+  creatorCat.arrE.append() = spectralCreator;
+  creatorCat.vecMapE = ets_Normalizer();
+  Written("filled-creator-cat", creatorCat);
   vfr_Converter gaborConverter;
   gaborConverter.refGraphE = layout;
   gaborConverter.gaborParamE = gaborCreator.gaborParamE;

@@ -8,7 +8,10 @@
 #include "egp_SpatialGraph.h"
 #include "eim_ByteImage.h"
 #include "eim_NumImages.h"
+#include "ets_Alts.h"
 #include "recog_fakes.h"
+#include "vcv_FeatureVectorCreator.h"
+#include "vcv_Init.h"
 #include "vfr_FeatureVectorCreator.h"
 #include "vfr_Init.h"
 #include "recog_graph.h"
@@ -247,4 +250,92 @@ TEST_F( CreatorTest, AssignmentAcceptsOnlyTheSameFamily )
 	EXPECT_EQ( errorOf( [ & ] { bL = static_cast< const ebs_Object& >( arrL ); } ),
 	           "ert_Error ebs_Object& vfr_DirectFeatureVectorCreator::operator=( const ebs_Object& objectA ) : cannot convert class 'vfr_FeatureVectorCreatorArr&' into 'vfr_DirectFeatureVectorCreator&'" );
 	EXPECT_EQ( aL.kernelCount(), -1 );
+}
+
+TEST_F( CreatorTest, ConcatenatingCreatorJoinsItsMembersInOrderAndAveragesTheirScores )
+{
+	const eim_ByteImage imageL = ramp( 8, 8 );
+	const egp_SpatialGraph faceL = identity( 4 );
+	struct Case
+	{
+		std::vector< rft_FixedCreator > members;
+		float score;
+		std::vector< float > vec;
+	} casesL[] = {
+		{ {}, 0.0f, {} },
+		{ { rft_FixedCreator( { 1, 2 }, 0.4f ), rft_FixedCreator( { 3, 4, 5 }, 0.8f ) }, 0.6f, { 1, 2, 3, 4, 5 } },
+		// the mean counts members, not vector lengths; an empty part adds its score only
+		{ { rft_FixedCreator( { 7 }, 1.0f ), rft_FixedCreator( {}, 0.0f ), rft_FixedCreator( { 8, 9, 10 }, 0.5f ) }, 0.5f, { 7, 8, 9, 10 } },
+	};
+	for( const Case& cL : casesL )
+	{
+		vcv_FvcCatArr catL;
+		for( const rft_FixedCreator& mL : cL.members ) catL.arrE.append() = mL;
+		ets_FloatVec vL;
+		vL.size( 9 );
+		EXPECT_FLOAT_EQ( catL.process( imageL, faceL, vL ), cL.score );
+		ASSERT_EQ( vL.size(), int32( cL.vec.size() ) );
+		for( int32 iL = 0; iL < vL.size(); iL++ ) EXPECT_EQ( vL[ iL ], cL.vec[ size_t( iL ) ] ) << iL;
+		// a second run gives the same, not a longer vector
+		catL.process( imageL, faceL, vL );
+		EXPECT_EQ( vL.size(), int32( cL.vec.size() ) );
+	}
+
+	// the map sees the whole concatenation
+	vcv_FvcCatArr catL;
+	catL.arrE.append() = rft_FixedCreator( { 3 }, 1.0f );
+	catL.arrE.append() = rft_FixedCreator( { 4 }, 1.0f );
+	catL.vecMapE = ets_Normalizer();
+	ets_FloatVec vL;
+	EXPECT_FLOAT_EQ( catL.process( imageL, faceL, vL ), 1.0f );
+	ASSERT_EQ( vL.size(), 2 );
+	EXPECT_NEAR( vL[ 0 ], 0.6f, 1e-6 );
+	EXPECT_NEAR( vL[ 1 ], 0.8f, 1e-6 );
+}
+
+TEST_F( CreatorTest, ConcatenatingCreatorStreamsAndRefusesWhatIsNoCreator )
+{
+	vcv_FvcCatArr catL;
+	catL.arrE.append() = rft_FixedCreator( { 1, 2 }, 0.25f );
+	catL.arrE.append() = rft_FixedCreator( { 3 }, 0.75f );
+	catL.vecMapE = ets_Normalizer();
+	for( esm_IOType tL : { esm_IO_ASCII, esm_IO_BINARY } )
+	{
+		const std::string dataL = toText( catL, tL );
+		const vcv_FvcCatArr backL = fromData< vcv_FvcCatArr >( dataL, tL );
+		EXPECT_EQ( toText( backL, tL ), dataL );
+		ASSERT_EQ( backL.arrE.size(), 2 );
+		EXPECT_FALSE( backL.vecMapE.isEmpty() );
+	}
+	std::string textL = toText( catL );
+	EXPECT_NE( textL.find( "arr =     " ), std::string::npos ) << textL;
+	// the text form may leave the map's label out
+	const size_t atL = textL.find( "vec map = " );
+	ASSERT_NE( atL, std::string::npos ) << textL;
+	textL.erase( atL, 10 );
+	const vcv_FvcCatArr unlabelledL = fromData< vcv_FvcCatArr >( textL );
+	EXPECT_FALSE( unlabelledL.vecMapE.isEmpty() );
+	EXPECT_EQ( unlabelledL.arrE.size(), 2 );
+
+	const std::string leadL = "void vcv_FvcCatArr::checkConsistency() const:\n";
+	vcv_FvcCatArr badMemberL;
+	badMemberL.arrE.append() = rft_FixedCreator( { 1 }, 1.0f );
+	badMemberL.arrE.append() = ebs_FloatObj( 2.0f );
+	EXPECT_NE( errorOf( [ & ] { fromData< vcv_FvcCatArr >( toText( badMemberL ) ); } ).find( leadL + "invalid fvc object 'ebs_FloatObj' in arrE[ 1 ]\n" ), std::string::npos );
+	vcv_FvcCatArr badMapL;
+	badMapL.vecMapE = ebs_IntObj( 1 );
+	EXPECT_NE( errorOf( [ & ] { fromData< vcv_FvcCatArr >( toText( badMapL ) ); } ).find( leadL + "invalid vecMapE 'ebs_IntObj'" ), std::string::npos );
+	// set directly, a wrong member is refused before any member runs
+	const rft_FixedCreator firstL( { 1 }, 1.0f );
+	badMemberL.arrE[ 0 ] = firstL;
+	ets_FloatVec vL;
+	EXPECT_NE( errorOf( [ & ] { badMemberL.process( ramp( 8, 8 ), identity( 4 ), vL ); } ).find( "invalid fvc object" ), std::string::npos );
+	EXPECT_EQ( static_cast< const rft_FixedCreator& >( *badMemberL.arrE[ 0 ].ptr() ).callsE, 0 );
+
+	// assignment only from its own class; the factory makes it
+	vfr_DirectFeatureVectorCreator directL;
+	EXPECT_NE( errorOf( [ & ] { catL = static_cast< const ebs_Object& >( directL ); } ).find( "cannot convert class 'vfr_DirectFeatureVectorCreator&' into 'vcv_FvcCatArr&'" ),
+	           std::string::npos );
+	const ebs_ObjectPtr madeL( ert_handOver( vcv_create( vcv_FvcCatArr_ID ) ) );
+	EXPECT_EQ( madeL->classId().idE, vcv_FvcCatArr_ID );
 }

@@ -17,6 +17,7 @@
 #include "vfr_FeatureVectorCreator.h"
 #include "vfr_GaborCreators.h"
 #include "vfr_HighResCreator.h"
+#include "vcv_FeatureVectorCreator.h"
 #include "vfr_Landmarker.h"
 #include "vfr_Init.h"
 #include "vfr_LiveCheck.h"
@@ -136,6 +137,11 @@ namespace
 		arrL.arrE.append() = gaborL;
 		arrL.weightByConfidenceE = true;
 		sL.push_back( held( arrL ) );
+		vcv_FvcCatArr catL;
+		catL.arrE.append() = directL;
+		catL.arrE.append() = gaborL;
+		catL.vecMapE = ets_Normalizer();
+		sL.push_back( held( catL ) );
 		vfr_GradPhaseFeatureVectorCreator gradL;
 		gradL.refGraphE = layout();
 		gradL.eyeDistanceE = 12.0f;
@@ -164,6 +170,11 @@ namespace
 		lmL.sdkGraphE = layout();
 		lmL.confExpE = 1.5f;
 		sL.push_back( held( lmL ) );
+		// the local scan detectors' own streams are damaged in the detection tests
+		vfr_VbfLandmarker bitLmL;
+		bitLmL.detectorE = ebs_ObjectList();
+		bitLmL.sdkGraphE = layout();
+		sL.push_back( held( bitLmL ) );
 		vfr_Converter convL;
 		convL.refGraphE = layout();
 		convL.workWidthE = 32;

@@ -1,7 +1,9 @@
 #include "vcv_Init.h"
 
 #include "epi_Init.h"
+#include "ets_Init.h"
 #include "vbs_Init.h"
+#include "vcv_FeatureVectorCreator.h"
 
 ebs_ClassId vcv_classIdArrG[ 12 ] =
 {
@@ -24,6 +26,7 @@ namespace
 	// the classes this factory creates; the list ends with a null creator
 	const ebs_ClassCreator vcv_creatorsG[] =
 	{
+		{ vcv_FvcCatArr_ID, &ebs_newObject< vcv_FvcCatArr > },
 		{ 0, nullptr }
 	};
 }
@@ -50,6 +53,7 @@ void vcv_init()
 	if( doneL ) return;
 	doneL = true;
 	epi_init();
+	ets_init();
 	vbs_init();
 	vcv_registerClasses();
 }

@@ -94,6 +94,7 @@ namespace
 		{ vfr_VbfFaceFinder_ID, &ebs_newObject< vfr_VbfFaceFinder > },
 		{ vfr_MultiPoseFaceDetector_ID, &ebs_newObject< vfr_MultiPoseFaceDetector > },
 		{ vfr_Converter_ID, &ebs_newObject< vfr_Converter > },
+		{ vfr_VbfLandmarker_ID, &ebs_newObject< vfr_VbfLandmarker > },
 		{ vfr_VdeLandmarker_ID, &ebs_newObject< vfr_VdeLandmarker > },
 		{ vfr_GaborFeatureVectorCreator_ID, &ebs_newObject< vfr_GaborFeatureVectorCreator > },
 		{ vfr_GradPhaseFeatureVectorCreator_ID, &ebs_newObject< vfr_GradPhaseFeatureVectorCreator > },

@@ -17,6 +17,9 @@
 #include "vde_Init.h"
 #include "vde_LocalDetector.h"
 #include "vde_Pose.h"
+#include "vbf_Feature.h"
+#include "vbf_Init.h"
+#include "vbf_LocalDetector.h"
 #include "vfr_FeatureVectorCreator.h"
 #include "vfr_Init.h"
 #include "vfr_ModuleParts.h"
@@ -191,5 +194,99 @@ void vfr_VdeLandmarker::inProcess() const
 		vde_putItem( cL, epi_ATTRIBUTES, ebs_ObjectSSet() );
 	ebs_ObjectSSet& attrL = static_cast< ebs_ObjectSSet& >( cL.get( epi_ATTRIBUTES ) );
 	attrL.set( ebs_String( "lm-conf" ), ebs_FloatObj( confL ) );
+	cL.approved( true );
+}
+
+namespace
+{
+	const int32 vfr_VBF_LM_VERSION = 100;
+	const char* const vfr_VBF_LM_SIG = "void vfr_VbfLandmarker::inProcess() const";
+	const char* const vfr_VBF_LM_COPY_SIG = "ebs_Object& vfr_VbfLandmarker::operator=( const ebs_Object& objectA ) ";
+	const char* const vfr_VBF_LM_READ_SIG = "esm_InStream& vfr_VbfLandmarker::read( esm_InStream& inA )";
+	const int32 vfr_VBF_LM_COLUMN = 14;
+
+	const vbf_LocalDetector& vbfDetector( const ebs_Object& objectA )
+	{
+		if( !objectA.isKindOf( vbf_classId( vbf_LocalDetector_ID ) ) )
+			throw ert_Error( "%s:\nIncorrect detector attached '%s'", vfr_VBF_LM_SIG, objectA.classId().nameE );
+		return static_cast< const vbf_LocalDetector& >( objectA );
+	}
+}
+
+vfr_VbfLandmarker::vfr_VbfLandmarker( const vfr_VbfLandmarker& moduleA ) : ert_RefCounter(), epi_Module() { copy( moduleA ); }
+
+const ebs_ClassId& vfr_VbfLandmarker::classId() const { return vfr_classIdArrG[ vfr_VbfLandmarker_ID & 0xFFF ]; }
+
+ebs_Object& vfr_VbfLandmarker::operator=( const ebs_Object& objectA )
+{
+	if( !objectA.isKindOf( classId() ) ) ebs_throwCannotConvert( vfr_VBF_LM_COPY_SIG, objectA, classId() );
+	copy( static_cast< const epi_Module& >( objectA ) );
+	return *this;
+}
+
+void vfr_VbfLandmarker::copy( const epi_Module& moduleA )
+{
+	if( &moduleA == this ) return;
+	if( !moduleA.isKindOf( classId() ) ) ebs_throwCannotConvert( vfr_VBF_LM_COPY_SIG, moduleA, classId() );
+	const vfr_VbfLandmarker& mL = static_cast< const vfr_VbfLandmarker& >( moduleA );
+	epi_Module::copy( mL );
+	detectorE = mL.detectorE;
+	sdkGraphE = mL.sdkGraphE;
+}
+
+esm_OutStream& vfr_VbfLandmarker::write( esm_OutStream& outA ) const
+{
+	epi_Module::write( outA );
+	ebs_writeVersion( outA, classId(), vfr_VBF_LM_VERSION, true );
+	vfr_label( outA, "detector =", vfr_VBF_LM_COLUMN, true );
+	detectorE.write( outA );
+	vfr_label( outA, "sdk graph =", vfr_VBF_LM_COLUMN );
+	sdkGraphE.write( outA );
+	if( outA.isText() ) outA.write( "\n" );
+	return outA;
+}
+
+esm_InStream& vfr_VbfLandmarker::read( esm_InStream& inA )
+{
+	epi_Module::read( inA );
+	ebs_version( inA, classId(), vfr_VBF_LM_VERSION, true );
+	vfr_expect( inA, "detector =" );
+	detectorE.read( inA );
+	vfr_expect( inA, "sdk graph =" );
+	sdkGraphE.read( inA );
+	vfr_checkGraphRef( sdkGraphE, "sdk graph", vfr_VBF_LM_READ_SIG );
+	return inA;
+}
+
+void vfr_VbfLandmarker::inProcess() const
+{
+	epi_CommonDCR& cL = commonDCRE;
+	if( detectorE.isEmpty() ) throw ert_Error( "%s:\ndetector is missing", vfr_VBF_LM_SIG );
+	const eim_ByteImage* imgP = dynamic_cast< const eim_ByteImage* >( &cL.image( epi_MAIN_BYTE_IMAGE ) );
+	if( imgP == nullptr ) throw ert_Error( "%s:\nepi_MAIN_BYTE_IMAGE is no grey byte image", vfr_VBF_LM_SIG );
+	const eim_ByteImage& imgL = *imgP;
+	egp_SpatialGraph& gL = cL.spatialGraph( epi_MAIN_SPATIAL_GRAPH );
+
+	float confL = 0.0f;
+	if( isCollection( *detectorE.ptr() ) )
+	{
+		// each detector starts from the graph the previous one left; an empty list finds nothing
+		const ebs_ObjectCollection& listL = static_cast< const ebs_ObjectCollection& >( *detectorE.ptr() );
+		for( int32 iL = 0; iL < listL.size(); iL++ ) vbfDetector( listL.object( iL ) );
+		double sumL = 0.0;
+		for( int32 iL = 0; iL < listL.size(); iL++ ) sumL += vbfDetector( listL.object( iL ) ).process( imgL, gL, gL );
+		if( listL.size() > 0 ) confL = float( sumL / listL.size() );
+	}
+	else
+		confL = vbfDetector( *detectorE.ptr() ).process( imgL, gL, gL );
+
+	if( !sdkGraphE.isEmpty() )
+	{
+		egp_SpatialGraph tL( static_cast< const egp_SpatialGraph& >( *sdkGraphE.ptr() ) );
+		egp_rbfMap( tL, gL, mapE, ets_RIGID_MIRROR, ege_RBF_LINEAR );
+		vfr_mapNodes( tL, mapE );
+		vde_putItem( cL, epi_TOOLKIT_GRAPH, tL );
+	}
+	cL.confidence( confL );
 	cL.approved( true );
 }
