@@ -189,6 +189,27 @@ TEST_F(SignpostIconTest, PictogramsByValue) {
   EXPECT_GT(Count(b, 0xFF0000FFu, 6), 100) << "the pictogram's square";
 }
 
+TEST(SignpostElementPlaces, OneTwoThreeOrFollowing) {
+  // Elements of widths 10, 20, 30 in [0, 100) with spacing 4.
+  const int32 widths[4] = {10, 20, 30, 5};
+  struct Case {
+    int32 count;
+    bool withTexts;
+    std::vector<int32> xs;
+  } cases[] = {
+      {1, false, {45}},              // centred
+      {2, false, {0, 80}},           // left edge, flush right
+      {3, false, {0, 30, 70}},       // left, centred between, flush right
+      {4, false, {0, 14, 38, 72}},   // more than three follow one another
+      {2, true, {0, 14}},            // with texts they follow one another
+  };
+  for (const Case& c : cases) {
+    std::vector<int32> xs(size_t(c.count), -1);
+    CSignpostIcon::ElementX(widths, c.count, 0, 100, c.withTexts, 4, xs.data());
+    EXPECT_EQ(c.xs, xs) << c.count << (c.withTexts ? " with texts" : "");
+  }
+}
+
 TEST_F(SignpostIconTest, CountryRulesGivePanels) {
   struct Case {
     const char16_t* country;

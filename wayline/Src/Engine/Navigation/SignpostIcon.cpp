@@ -504,6 +504,7 @@ int32 CSignpostIcon::DrawBoard(tq7POffscreen& board, int32 width, int32 height) 
   int32 spare = innerH - plain;
   spare = m_rows.size() == 1 ? spare / 2 : spare / int32(2 * (m_rows.size() - 1));
   const int32 total = MeasureRows(Max(0, spare));
+  MeasureWidths();  // pictures and exit signs follow the final row heights
   int32 y = total > innerH ? 0 : height / 2 - total / 2;
   int32 drawn = 0;
   for (const TRow& row : m_rows) {
