@@ -129,6 +129,8 @@ TEST_F(NavigationInfoTest, SignpostIsReplacedOnlyWhenAnItemDiffers) {
   EXPECT_TRUE(Changes([&] { info.SetSignpost(recoloured, W(u"NLD")); }));
   EXPECT_EQ(0xFF445566u, info.GetSignpost().GetColour(0));
   EXPECT_EQ(u"Zuid", Str(info.GetSignpost().GetItem(0)->text));
+  EXPECT_NE(0u, info.GetSignpost().GetSignature());
+  EXPECT_EQ(info.GetSignpost().GetSignature(), info.GetSignpostIcon().GetSignature()) << "the picture is bound";
   EXPECT_TRUE(Changes([&] { info.SetSignpost(CSignDetailRecord(), W(u"NLD")); }));
   EXPECT_FALSE(info.HasSignpost());
 }

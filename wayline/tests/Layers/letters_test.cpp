@@ -1,40 +1,18 @@
 // Letters icons drawn with a real font (DejaVu Sans behind a cached-font
 // file), over their box and alone.
-#include <sys/stat.h>
-
-#include <fstream>
-
-#include "Platform/Streams/FileStream.h"
 #include "Platform/Text/FontRenderer.h"
 #include "layers_fixture.h"
+#include "support/font_files.h"
 
 using namespace layers_test;
-
-namespace {
-
-const std::string kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-
-}  // namespace
 
 class LettersTest : public LayersTest {
  protected:
   void SetUp() override {
     LayersTest::SetUp();
-    struct stat st;
-    if (::stat(kDejaVu.c_str(), &st) != 0) GTEST_SKIP() << "fonts-dejavu-core is not installed";
-    {
-      std::ifstream in(kDejaVu, std::ios::binary);
-      std::ofstream out(dir + "Font.sys", std::ios::binary);
-      out << in.rdbuf();
-      // Cached-font file: magic, version 5, one range table (0x20-0x7F).
-      std::ofstream chf(dir + "Fonts.chf", std::ios::binary);
-      const uint8 bytes[] = {'C', 'H', 'F', 'F', 5, 0, 1, 0, 0x20, 0, 0x7F, 0};
-      chf.write(reinterpret_cast<const char*>(bytes), sizeof bytes);
-    }
-    std::u16string chf = W(dir + "Fonts.chf"), font = W(dir + "Font.sys");
-    tq7PBinFile file(chf.c_str(), 2);
+    if (!wayline_test::HaveDejaVuSans()) GTEST_SKIP() << "fonts-dejavu-core is not installed";
     fonts.reset(new tq7PFontRenderer());
-    ASSERT_TRUE(fonts->LoadFont(file, font.c_str(), 0, 1.f));
+    ASSERT_TRUE(wayline_test::LoadTestFont(dir, *fonts));
     tq7PFontRenderer::TFontMetrics* m = nullptr;
     fonts->SelectFont(m, 12, tq7PFontRenderer::fsRegular);
     ASSERT_NE(nullptr, m);

@@ -41,6 +41,21 @@ class TBitmap32 {
   int32 m_width = 0, m_height = 0, m_row = 0;
 };
 
+// The top-left width x height of a 32-bit image as a client bitmap.
+class TImageBitmap : public tq7Api::IBitmap {
+ public:
+  TImageBitmap(tq7POffscreen& image, int32 width, int32 height) : m_image(image), m_width(width), m_height(height) {}
+  int32 GetWidth() const override { return m_width; }
+  int32 GetHeight() const override { return m_height; }
+  int32 GetFormat() const override { return 2; }
+  int32 GetRowLength() const override { return m_image.GetLineSize(); }
+  void* GetBits() override { return m_image.GetBits(); }
+
+ private:
+  tq7POffscreen& m_image;
+  int32 m_width, m_height;
+};
+
 // The next power of two of n, at most 4096.
 int32 TextureSide(int32 n);
 

@@ -230,33 +230,14 @@ tq7Api::TSize CLaneIcon::GetSize() const {
   return tq7Api::TSize{total, 24};
 }
 
-namespace {
-
-// The top-left width x height of a 32-bit image as a client bitmap.
-class TImageView : public tq7Api::IBitmap {
- public:
-  TImageView(tq7POffscreen& image, int32 width, int32 height) : m_image(image), m_width(width), m_height(height) {}
-  int32 GetWidth() const override { return m_width; }
-  int32 GetHeight() const override { return m_height; }
-  int32 GetFormat() const override { return 2; }
-  int32 GetRowLength() const override { return m_image.GetLineSize(); }
-  void* GetBits() override { return m_image.GetBits(); }
-
- private:
-  tq7POffscreen& m_image;
-  int32 m_width, m_height;
-};
-
-}  // namespace
-
 int32 CLaneIcon::MakeTexture(ITextureAtlasHost& host, const tq7Api::TRect& rect) {
   const int32 w = rect.right - rect.left, h = rect.bottom - rect.top;
   if (w <= 0 || h <= 0) return -1;
   const int32 tw = guidance_pieces::TextureSide(w), th = guidance_pieces::TextureSide(h);
   if (!m_texturePixels.Create(tw, th, 32, tq7POffscreen::clrTypeBGR, 4)) return -1;
-  TImageView whole(m_texturePixels, tw, th);
+  guidance_pieces::TImageBitmap whole(m_texturePixels, tw, th);
   guidance_pieces::TBitmap32(whole).ClearTransparentWhite();
-  TImageView view(m_texturePixels, w < tw ? w : tw, h < th ? h : th);
+  guidance_pieces::TImageBitmap view(m_texturePixels, w < tw ? w : tw, h < th ? h : th);
   if (Render(view, true) != 0) return -1;
   ITextureAtlasHost::TTextureParam param;
   param.width = tw;

@@ -5,6 +5,7 @@
 #pragma once
 #include "Engine/Navigation/InstructionDetails.h"
 #include "Engine/Navigation/LaneIcon.h"
+#include "Engine/Navigation/SignpostIcon.h"
 #include "Engine/Standins/Position.h"
 #include "Icon/IconHandles.h"
 #include "Platform/DString.h"
@@ -34,6 +35,7 @@ class CNavigationInfo : public tq7Alloc {
 
   CNavigationInfo() {
     laneIcon.SetLanes(&lanes);
+    signpostIcon.SetDetails(&signpost);
     Reset();
   }
   CNavigationInfo(const CNavigationInfo&) = delete;
@@ -96,6 +98,8 @@ class CNavigationInfo : public tq7Alloc {
   const CLaneDetailsRecord& GetLanes() const { return lanes; }
   uint64 GetLanesSignature() const { return laneIcon.GetLanesSignature(); }
   CLaneIcon& GetLaneIcon() { return laneIcon; }
+  // The signpost picture, bound to the signpost.
+  CSignpostIcon& GetSignpostIcon() { return signpostIcon; }
   // The junction icon of the next turn.
   CTurnAGIcon& GetJunctionIcon() { return turns[kNextTurn].GetJunctionIcon(); }
   double GetDistanceToNextTurn() const { return distToNextTurn; }
@@ -134,6 +138,7 @@ class CNavigationInfo : public tq7Alloc {
   TRoadInfoList nextNumbers;
   int32 currentRoadClass = 0, nextExitNumber = 0;
   CSignpostDetails signpost;
+  CSignpostIcon signpostIcon;  // bound to the signpost
   tq7PWString signpostText;
   tq7Api::IconImpl icons[2];
   CTurnDetails turns[2];

@@ -1,0 +1,349 @@
+// The signpost picture with a real font (DejaVu Sans behind a cached-font
+// file) over a synthetic icon set: empty-board picture, rows and their
+// numbering, pictograms and exit signs, country panels, gaps, the cache
+// signature with textures and the failures.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Engine/Navigation/SignpostIcon.h"
+#include "Platform/Text/FontRenderer.h"
+#include "platform_fixture.h"
+#include "support/font_files.h"
+#include "synthetic_pieces.h"
+
+namespace {
+
+using guidance_test::Bitmap32;
+using guidance_test::SyntheticPieces;
+
+constexpr uint32 kEmptyRGBA = 0x00C000FFu, kPictogramRGBA = 0x0000FFFFu, kExitRGBA = 0xFFFF00FFu;
+constexpr uint32 kBoardFill = 0xFF0000A0u, kTextColour = 0xFFFFFF00u, kBlackFrame = 0xFF101010u;
+
+struct Item {
+  const char16_t* text;
+  uint32 kind;
+  uint8 level;
+  uint32 pictogram;
+};
+
+class Textures : public ITextureAtlasHost {
+ public:
+  uint32 LoadTexture(const TTextureParam& param, const void*, int32) override {
+    sizes.push_back({param.width, param.height});
+    return ++next;
+  }
+  void DeleteTexture(uint32& id) override { deleted.push_back(id); }
+  void SetActiveTexture(uint32) override {}
+  uint32 next = 0;
+  std::vector<std::pair<int32, int32>> sizes;
+  std::vector<uint32> deleted;
+};
+
+class SignpostIconTest : public testing_platform::PlatformTest {
+ protected:
+  void SetUp() override {
+    PlatformTest::SetUp();
+    if (!wayline_test::HaveDejaVuSans()) GTEST_SKIP() << "fonts-dejavu-core is not installed";
+    char pattern[] = "/tmp/signpost_icon_XXXXXX";
+    ASSERT_NE(nullptr, ::mkdtemp(pattern));
+    dir = std::string(pattern) + "/";
+    fonts.reset(new tq7PFontRenderer());
+    ASSERT_TRUE(wayline_test::LoadTestFont(dir, *fonts));
+    pieces.Add(CSignpostIcon::kEmptyBoard, 40, 20, kEmptyRGBA);
+    pieces.Add(CSignpostIcon::kExitPicture, 20, 20, kExitRGBA);
+    for (int32 b = 0; b <= 17; ++b) pieces.Add(CSignpostIcon::PictogramPicture(b), 20, 20, kPictogramRGBA);
+    icon.SetIconService(&service);
+    icon.SetFonts(fonts.get(), 96);
+  }
+  void TearDown() override {
+    fonts.reset();
+    if (!dir.empty()) {
+      std::error_code ec;
+      std::filesystem::remove_all(dir, ec);
+    }
+    PlatformTest::TearDown();
+  }
+  void Bind(const std::vector<Item>& items, const char16_t* country = u"DEU", uint32 frame = kBlackFrame) {
+    CSignDetailRecord record;
+    for (const Item& i : items) {
+      TSignDetailItem item;
+      item.wszText.Assign(i.text);
+      item.nType = i.kind;
+      item.nRow = i.level;
+      item.nPictogram = i.pictogram;
+      record.arrItems.push_back(item);
+    }
+    record.nColor1 = kBoardFill;
+    record.nColor2 = kTextColour;
+    record.nColor3 = frame;
+    signpost.SetFromRecord(record, tq7PWString(country));
+    icon.SetDetails(&signpost);
+  }
+  // Pixels of the colour (each byte within 2, as glyph cores blend to)
+  // inside the board less the inset.
+  static int Count(const Bitmap32& b, uint32 argb, int32 inset) {
+    int n = 0;
+    for (int32 y = inset; y < b.h - inset; ++y)
+      for (int32 x = inset; x < b.w - inset; ++x) {
+        const uint32 p = b.At(x, y);
+        bool near = true;
+        for (int shift = 0; shift < 32; shift += 8)
+          near = near && std::abs(int(p >> shift & 0xFF) - int(argb >> shift & 0xFF)) <= 2;
+        n += near;
+      }
+    return n;
+  }
+
+  std::string dir;
+  std::unique_ptr<tq7PFontRenderer> fonts;
+  tq7Api::Icon::Service service;
+  SyntheticPieces pieces{service};
+  CSignpostDetails signpost;
+  Textures host;  // outlives the icon, which deletes its texture
+  CSignpostIcon icon;
+};
+
+TEST_F(SignpostIconTest, SmallBoardsAndHiddenItemsShowTheEmptyBoardPicture) {
+  struct Case {
+    int32 w, h;
+    std::vector<Item> items;
+  } cases[] = {
+      {100, 16, {{u"Berlin", 1, 1, 0}}},
+      {200, 60, {{u"Exit", 5, 1, 0}, {u"Name", 5, 2, 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.w);
+    Bind(c.items);
+    CSignpostIcon fresh;
+    fresh.SetIconService(&service);
+    fresh.SetFonts(fonts.get(), 96);
+    fresh.SetDetails(&signpost);
+    Bitmap32 b(c.w, c.h);
+    ASSERT_EQ(0, fresh.Render(b, false));
+    EXPECT_EQ(c.w * c.h, Count(b, 0xFF00C000u, 0)) << "the whole board is the stretched picture";
+  }
+}
+
+TEST_F(SignpostIconTest, TextsOfOneLevelAreNumberedIntoOneRow) {
+  Bind({{u"Nord", 1, 2, 0}, {u"Mitte", 1, 2, 0}, {u"Sued", 1, 2, 0}});
+  Bitmap32 b(300, 80);
+  ASSERT_EQ(0, icon.Render(b, false));
+  ASSERT_EQ(1u, icon.GetRows().size());
+  EXPECT_EQ(3, icon.GetRows()[0].texts);
+  for (uint32 i = 0; i < 3; ++i) {
+    EXPECT_EQ(i + 1, signpost.GetItem(i)->position);
+    EXPECT_EQ(1, signpost.GetItem(i)->level);
+  }
+  EXPECT_GT(Count(b, kTextColour, 6), 20) << "texts in the signpost's second colour";
+
+  CSignpostIcon two;
+  two.SetIconService(&service);
+  two.SetFonts(fonts.get(), 96);
+  Bind({{u"Nord", 1, 1, 0}, {u"Sued", 1, 2, 0}});
+  two.SetDetails(&signpost);
+  ASSERT_EQ(0, two.Render(b, false));
+  EXPECT_EQ(2u, two.GetRows().size());
+  EXPECT_EQ(2, signpost.GetItem(1)->level) << "levels differ: not renumbered";
+}
+
+TEST_F(SignpostIconTest, OnlyTheRowsThatFitAreLaidOut) {
+  const std::vector<Item> four = {{u"A", 1, 1, 0}, {u"B", 1, 2, 0}, {u"C", 1, 3, 0}, {u"D", 1, 4, 0}};
+  struct Case {
+    int32 h;
+    bool fewer;
+  } cases[] = {{300, false}, {60, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.h);
+    Bind(four);
+    CSignpostIcon fresh;
+    fresh.SetIconService(&service);
+    fresh.SetFonts(fonts.get(), 96);
+    fresh.SetTextHeights(30, 0, 3);
+    fresh.SetDetails(&signpost);
+    Bitmap32 b(300, c.h);
+    ASSERT_EQ(0, fresh.Render(b, false));
+    if (c.fewer) {
+      EXPECT_GE(fresh.GetRows().size(), 1u);
+      EXPECT_LT(fresh.GetRows().size(), 3u);
+    } else {
+      EXPECT_EQ(3u, fresh.GetRows().size());
+    }
+  }
+}
+
+TEST_F(SignpostIconTest, PictogramsByValue) {
+  struct Case {
+    int32 value;
+    uint32 picture;
+  } cases[] = {{1, 8073}, {5, 8058}, {16, 8110}, {17, 8010}, {0, 8010}};
+  for (const Case& c : cases) EXPECT_EQ(c.picture, CSignpostIcon::PictogramPicture(c.value)) << c.value;
+  Bind({{u"", 6, 1, 17}});
+  Bitmap32 b(120, 60);
+  ASSERT_EQ(0, icon.Render(b, false));
+  EXPECT_GT(pieces.loads[8010], 0);
+  EXPECT_GT(Count(b, 0xFF0000FFu, 6), 100) << "the pictogram's square";
+}
+
+TEST(SignpostElementPlaces, OneTwoThreeOrFollowing) {
+  // Elements of widths 10, 20, 30 in [0, 100) with spacing 4.
+  const int32 widths[4] = {10, 20, 30, 5};
+  struct Case {
+    int32 count;
+    bool withTexts;
+    std::vector<int32> xs;
+  } cases[] = {
+      {1, false, {45}},              // centred
+      {2, false, {0, 80}},           // left edge, flush right
+      {3, false, {0, 30, 70}},       // left, centred between, flush right
+      {4, false, {0, 14, 38, 72}},   // more than three follow one another
+      {2, true, {0, 14}},            // with texts they follow one another
+  };
+  for (const Case& c : cases) {
+    std::vector<int32> xs(size_t(c.count), -1);
+    CSignpostIcon::ElementX(widths, c.count, 0, 100, c.withTexts, 4, xs.data());
+    EXPECT_EQ(c.xs, xs) << c.count << (c.withTexts ? " with texts" : "");
+  }
+}
+
+TEST_F(SignpostIconTest, CountryRulesGivePanels) {
+  struct Case {
+    const char16_t* country;
+    uint32 kind;
+    uint32 frame;
+    uint32 panel;  // 0: none
+  } cases[] = {
+      {u"ITA", 3, kBlackFrame, 0xFFFFFFFFu}, {u"DEU", 3, kBlackFrame, 0},
+      {u"DEU", 7, kBlackFrame, 0xFFFFFFFFu}, {u"CHN", 7, kBlackFrame, 0},
+      {u"DEU", 7, 0xFFFFFFFFu, 0xFFCCCCCCu},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.kind << " frame " << std::hex << c.frame);
+    Bind({{u"Roma", c.kind, 1, 0}}, c.country, c.frame);
+    CSignpostIcon fresh;
+    fresh.SetIconService(&service);
+    fresh.SetFonts(fonts.get(), 96);
+    fresh.SetDetails(&signpost);
+    Bitmap32 b(200, 60);
+    ASSERT_EQ(0, fresh.Render(b, false));
+    const int32 inset = 6;
+    if (c.panel) {
+      EXPECT_GT(Count(b, c.panel, inset), 200) << "panel";
+      EXPECT_GT(Count(b, 0xFF000000u, inset), 10) << "marked text in black";
+      EXPECT_EQ(0, Count(b, kTextColour, inset));
+    } else {
+      EXPECT_EQ(0, Count(b, 0xFFFFFFFFu, inset));
+      EXPECT_EQ(0, Count(b, 0xFFCCCCCCu, inset));
+      EXPECT_GT(Count(b, kTextColour, inset), 10) << "text in the row's colour";
+    }
+  }
+}
+
+TEST_F(SignpostIconTest, PanelRowsTouchOtherRowsKeepTheGap) {
+  Bind({{u"Roma", 3, 1, 0}, {u"Milano", 3, 2, 0}}, u"ITA");
+  Bitmap32 b(300, 120);
+  ASSERT_EQ(0, icon.Render(b, false));
+  ASSERT_EQ(2u, icon.GetRows().size());
+  EXPECT_EQ(0, icon.GetRows()[0].gap);
+
+  CSignpostIcon mixed;
+  mixed.SetIconService(&service);
+  mixed.SetFonts(fonts.get(), 96);
+  Bind({{u"Roma", 3, 1, 0}, {u"Milano", 1, 2, 0}}, u"ITA");
+  mixed.SetDetails(&signpost);
+  ASSERT_EQ(0, mixed.Render(b, false));
+  ASSERT_EQ(2u, mixed.GetRows().size());
+  EXPECT_GT(mixed.GetRows()[0].gap, 0) << "the height of \"_\"";
+}
+
+TEST_F(SignpostIconTest, ExitSignsThatCannotHoldTheirTextTakeNoRoom) {
+  struct Case {
+    const char16_t* exit;
+    bool shown;
+  } cases[] = {{u"12", true}, {u"", false}, {u"WWWWWWWWWWWWWWWWWWWW", false}};
+  Bind({{u"Nord", 1, 1, 0}});
+  Bitmap32 b(300, 60);
+  ASSERT_EQ(0, icon.Render(b, false));
+  const int32 alone = icon.GetRows()[0].width;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    pieces.loads.clear();
+    Bind({{u"Nord", 1, 1, 0}, {c.exit, 4, 1, 0}});
+    CSignpostIcon fresh;
+    fresh.SetIconService(&service);
+    fresh.SetFonts(fonts.get(), 96);
+    fresh.SetDetails(&signpost);
+    ASSERT_EQ(0, fresh.Render(b, false));
+    ASSERT_EQ(1u, fresh.GetRows().size());
+    if (c.shown) {
+      EXPECT_GT(fresh.GetRows()[0].width, alone);
+      EXPECT_GT(pieces.loads[CSignpostIcon::kExitPicture], 0);
+    } else {
+      EXPECT_EQ(alone, fresh.GetRows()[0].width);
+      EXPECT_EQ(0, pieces.loads[CSignpostIcon::kExitPicture]);
+    }
+  }
+}
+
+TEST_F(SignpostIconTest, LongTextsStayInsideTheBoard) {
+  Bind({{u"Wolfsburg-Fallersleben Nordost Industriegebiet", 1, 1, 0}});
+  Bitmap32 b(120, 40);
+  ASSERT_EQ(0, icon.Render(b, false));
+  int inked = 0;
+  for (int32 y = 0; y < b.h; ++y)
+    for (int32 x = b.w - 6; x < b.w; ++x) inked += b.At(x, y) != kBlackFrame && b.At(x, y) != kBoardFill;
+  EXPECT_EQ(0, inked) << "no text in the frame and inset";
+  EXPECT_GT(Count(b, kTextColour, 6), 10);
+}
+
+TEST_F(SignpostIconTest, TexturesAndTheCacheSignature) {
+  Bind({{u"Nord", 1, 1, 0}, {u"Sued", 1, 2, 0}});
+  Bitmap32 b(256, 64);
+  EXPECT_EQ(0, icon.Render(b, false));
+  EXPECT_EQ(0, icon.Render(b, false)) << "no texture yet";
+  const tq7Api::TRect rect{0, 0, 400, 60};
+  const int32 id = icon.MakeTexture(host, rect);
+  ASSERT_EQ(1, id);
+  EXPECT_EQ(id, icon.MakeTexture(host, rect)) << "unchanged: the same texture";
+  ASSERT_EQ(1u, host.sizes.size());
+  const tq7Api::TSize laid = icon.GetLaidOutSize();
+  EXPECT_EQ(60, laid.height);
+  EXPECT_GE(laid.width, 60);
+  EXPECT_LE(laid.width, 400);
+  EXPECT_EQ(64, host.sizes[0].second);
+  EXPECT_GE(host.sizes[0].first, laid.width);
+  EXPECT_EQ(0, host.sizes[0].first & (host.sizes[0].first - 1)) << "a power of two";
+
+  EXPECT_EQ(0, icon.Render(b, false));
+  EXPECT_EQ(-5, icon.Render(b, false)) << "unchanged while the texture exists";
+  EXPECT_EQ(0, icon.Render(b, true)) << "forced";
+  EXPECT_EQ(1, icon.ResetGLResources());
+  EXPECT_EQ(-1, icon.GetTexture());
+  EXPECT_EQ(0, icon.Render(b, false));
+  EXPECT_EQ(2, icon.MakeTexture(host, rect)) << "a new texture after the context reset";
+  EXPECT_TRUE(host.deleted.empty()) << "a lost texture is not deleted";
+}
+
+TEST_F(SignpostIconTest, Failures) {
+  Bitmap32 b(200, 60);
+  EXPECT_EQ(-11, icon.Render(b, false)) << "no signpost";
+  Bind({{u"Nord", 1, 1, 0}});
+  icon.SetFonts(nullptr, 96);
+  EXPECT_EQ(-11, icon.Render(b, false)) << "no font renderer";
+  icon.SetFonts(fonts.get(), 96);
+  Bitmap32 empty(0, 0);
+  EXPECT_EQ(-15, icon.Render(empty, false)) << "no pixels";
+  pieces.pieces.erase(CSignpostIcon::kEmptyBoard);
+  Bind({{u"Hidden", 5, 1, 0}});
+  CSignpostIcon fresh;
+  fresh.SetIconService(&service);
+  fresh.SetFonts(fonts.get(), 96);
+  fresh.SetDetails(&signpost);
+  EXPECT_EQ(-36, fresh.Render(b, false)) << "the empty-board picture is missing";
+}
+
+}  // namespace
