@@ -19,6 +19,7 @@
 
 #include "Engine/Graphics/IScreenOverlays.h"
 #include "Engine/Managers/Engine.h"
+#include "Engine/MapResExt/MapResExt.h"
 #include "support/langz_writer.h"
 #include "Engine/QTMap/QTMapLoader.h"
 #include "Engine/Standins/Standins.h"
@@ -97,6 +98,27 @@ struct TestView {
   ~TestView() {
     delete record.mapController;
     delete record.infoTool;
+  }
+};
+
+// An extension resource that writes the scene's calls into the stand-in
+// record (its drawing fails when "ExtraResource::Render" is marked failing).
+struct RecordingExtraResource : IMapResExt {
+  RecordingExtraResource() : IMapResExt(1, u"recording") {}
+  bool Init() override { return true; }
+  uint32 CountEntries(int32) override { return 0; }
+  bool UpdateVisibility(float value) override {
+    standin::Record("ExtraResource::UpdateVisibility %.2f", value);
+    return true;
+  }
+  bool Culling(IMapResExtScene*, const recti&) override {
+    standin::Record("ExtraResource::Culling");
+    return true;
+  }
+  bool Render(IMapResExtScene*) override { return standin::Call("ExtraResource::Render"); }
+  bool ReleaseItems(bool) override {
+    standin::Record("ExtraResource::ReleaseItems");
+    return true;
   }
 };
 

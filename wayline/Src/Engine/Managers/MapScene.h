@@ -34,6 +34,16 @@ class ILabelSink {
   virtual void AddLabel(TLabelItemBase* label) = 0;
 };
 
+// Who reads a map's buildings section into the map's buildings dataset
+// (the buildings resource's code, which this library does not link), and
+// destroys such a dataset.
+class IMapBuildingsLoader {
+ public:
+  virtual ~IMapBuildingsLoader() {}
+  virtual bool LoadBuildings(CQTMapMgr* map, tq7PStream* section, uint32 size, CBuildingDataset*& out) = 0;
+  virtual void DestroyBuildings(CBuildingDataset* dataset) = 0;
+};
+
 class CMapScene {
  public:
   // root: the application's storage root; the online data folder is
@@ -94,6 +104,12 @@ class CMapScene {
   // (the label manager), else to the scene's own list (kept under the label
   // lock, owned: ClearLabels deletes them, giving back their tile arenas).
   void SetLabelSink(ILabelSink* sink) { m_pLabelSink = sink; }
+  // Without a loader the buildings section of a map is stepped over.
+  void SetBuildingsLoader(IMapBuildingsLoader* loader) { m_pBuildingsLoader = loader; }
+  // Gives a map's buildings dataset back to the loader (null: nothing).
+  void DestroyBuildings(CBuildingDataset* dataset) {
+    if (dataset && m_pBuildingsLoader) m_pBuildingsLoader->DestroyBuildings(dataset);
+  }
   void AppendLabel(TLabelItemBase* label);
   uint32 GetLabelCount();
   TLabelItemBase* GetLabel(uint32 i);
@@ -149,5 +165,6 @@ class CMapScene {
   tq7PWString m_poiNameFilter;
   tq7PCriticalSection m_labelLock;
   ILabelSink* m_pLabelSink = nullptr;
+  IMapBuildingsLoader* m_pBuildingsLoader = nullptr;
   tq7std::vector<TLabelItemBase*> m_labels;
 };

@@ -8,6 +8,8 @@
 
 #include "Engine/Camera/3DCamera.h"
 #include "Engine/Managers/MapScene.h"
+#include "Engine/Managers/SceneMapResExt.h"
+#include "Engine/MapResExt/MapResExtMgr.h"
 #include "Engine/Managers/ViewState.h"
 #include "Engine/Standins/Api.h"
 #include "Engine/Standins/Camera.h"
@@ -301,7 +303,8 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   CQTMapDrawing* m_pCurrentDrawing = nullptr;
   CLayerMgr* m_pLayerMgr = nullptr;
   CRenderStyleMgr* m_pRenderStyleMgr = nullptr;
-  CMapResExtMgr m_mapResExtMgr;
+  CSceneMapResExt m_mapResExtScene{this};
+  CMapResExtMgr m_mapResExtMgr{&m_mapResExtScene};
   CStringResourceManager m_uiStrings;
   CStringResourceManager m_resStrings;
   CNavigationSys m_navSys;
