@@ -217,16 +217,20 @@ class EngineTest : public ::testing::Test {
   }
   // Writes the test town as map mapId into the online data folder the scene
   // opens maps from (once per id).
-  void WriteMap(uint32 mapId) {
-    if (!engine || !writtenMaps.insert(mapId).second) return;
+  // The root the scene's online data folder lies in (where maps are written).
+  std::string MapsRoot() {
     const tq7PWString& folder = scene().GetMapScene().GetOnlineDataFolder();
     std::string path;
     for (uint32 i = 0; i < folder.GetLength(); ++i) path += char(folder.GetString()[i]);
     const std::string tail = "Data/Temporary/Tiles/";
-    ASSERT_GE(path.size(), tail.size());
+    EXPECT_GE(path.size(), tail.size());
+    return path.size() >= tail.size() ? path.substr(0, path.size() - tail.size()) : path;
+  }
+  void WriteMap(uint32 mapId) {
+    if (!engine || !writtenMaps.insert(mapId).second) return;
     mapwriter::TownOptions o;
     o.mapId = mapId;
-    mapwriter::Town(o).WriteTo(path.substr(0, path.size() - tail.size()));
+    mapwriter::Town(o).WriteTo(MapsRoot());
   }
   void MakeCurrent(TestView& v, uint32 mapId) {
     WriteMap(mapId);

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "Engine/MapResExt/Buildings.h"
+#include "Engine/QTMap/QTreeNode.h"
 #include "engine_fixture.h"
 
 namespace engine_test {
@@ -130,10 +131,7 @@ TEST_F(SceneTest, IsPositionOnMapWidensTheRadiusUntilAHit) {
 // buildings dataset (rectangle and sorted keys); an unreadable section ends
 // the creation; an empty section leaves the map without a dataset.
 TEST_F(SceneTest, MapCreationReadsTheBuildingsSection) {
-  const tq7PWString& folder = scene().GetMapScene().GetOnlineDataFolder();
-  std::string path;
-  for (uint32 i = 0; i < folder.GetLength(); ++i) path += char(folder.GetString()[i]);
-  const std::string root = path.substr(0, path.size() - std::string("Data/Temporary/Tiles/").size());
+  const std::string root = MapsRoot();
   struct Case {
     uint32 mapId;
     int cut;  // bytes of the written section kept; -1 all of it
@@ -170,6 +168,33 @@ TEST_F(SceneTest, MapCreationReadsTheBuildingsSection) {
     }
     maps.ReleaseMap(c.mapId);
   }
+}
+
+// The detailed tiles of a map with buildings read their buildings blocks
+// into the map's dataset: the outline buildings of tile (42, 18) reach the
+// vertex buffers' list; releasing the tile's contents gives them back.
+TEST_F(SceneTest, DetailedTilesLoadTheirOutlineBuildings) {
+  mapwriter::TownOptions o;
+  o.mapId = 24;
+  o.buildings = true;
+  mapwriter::Town town(o);
+  town.WriteTo(MapsRoot());
+  CQTMultiMapMgr& maps = scene().GetMultiMapMgr();
+  CQTMapMgr* map = maps.CreateMap(24);
+  ASSERT_NE(nullptr, map);
+  CQTreeNode* node = map->GetNode(TQ7MakeTileId(42, 18, 6), true, false);
+  ASSERT_TRUE(node && node->IsHeaderRead());
+  ASSERT_TRUE(node->LoadResources_Offbrd(map));
+  const auto* list = static_cast<const TBuildingList*>(node->GetBuildings());
+  ASSERT_NE(nullptr, list);
+  EXPECT_EQ(town.outlines.at(node->GetTileId()).size(), list->count);
+  auto* data = static_cast<TBuildingNodeData*>(node->GetBuildingData());
+  ASSERT_NE(nullptr, data);
+  EXPECT_EQ(node->GetRect(), data->rect);
+  node->ReleaseResources();
+  EXPECT_EQ(nullptr, node->GetBuildings());
+  EXPECT_EQ(nullptr, node->GetBuildingData());
+  maps.ReleaseMap(24);
 }
 
 TEST_F(SceneTest, SelectMapOfTheCurrentIdTouchesNothing) {

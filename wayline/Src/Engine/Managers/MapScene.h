@@ -21,6 +21,7 @@ class tq7PBinMem;
 class tq7PStream;
 struct TUFHeader;
 class CBuildingDataset;
+class CQTreeNode;
 
 struct TTileArena;
 
@@ -42,6 +43,12 @@ class IMapBuildingsLoader {
   virtual ~IMapBuildingsLoader() {}
   virtual bool LoadBuildings(CQTMapMgr* map, tq7PStream* section, uint32 size, CBuildingDataset*& out) = 0;
   virtual void DestroyBuildings(CBuildingDataset* dataset) = 0;
+  // A detailed tile's buildings block: the loader keeps the tile's buildings
+  // record in the node (CQTreeNode::SetBuildings); false when the block is
+  // rejected. Culling of that record, and its release.
+  virtual bool LoadTileBuildings(CQTMapMgr*, CQTreeNode&, const uint8*, uint32) { return true; }
+  virtual bool CullTileBuildings(CQTMapMgr*, CQTreeNode&) { return true; }
+  virtual void ReleaseTileBuildings(CQTreeNode&) {}
 };
 
 class CMapScene {
@@ -106,6 +113,7 @@ class CMapScene {
   void SetLabelSink(ILabelSink* sink) { m_pLabelSink = sink; }
   // Without a loader the buildings section of a map is stepped over.
   void SetBuildingsLoader(IMapBuildingsLoader* loader) { m_pBuildingsLoader = loader; }
+  IMapBuildingsLoader* GetBuildingsLoader() const { return m_pBuildingsLoader; }
   // Gives a map's buildings dataset back to the loader (null: nothing).
   void DestroyBuildings(CBuildingDataset* dataset) {
     if (dataset && m_pBuildingsLoader) m_pBuildingsLoader->DestroyBuildings(dataset);

@@ -20,10 +20,17 @@ class CSceneMapResExt : public IMapResExtScene {
 };
 
 // The buildings resource's reading of a map's buildings section at map
-// creation (stateless, one for every scene).
+// creation and of the detailed tiles' buildings blocks (with the map's own
+// dataset, for the scene given).
 class CSceneBuildingsLoader : public IMapBuildingsLoader {
  public:
-  static CSceneBuildingsLoader& Get();
+  explicit CSceneBuildingsLoader(IMapResExtScene* scene) : m_pScene(scene) {}
   bool LoadBuildings(CQTMapMgr* map, tq7PStream* section, uint32 size, CBuildingDataset*& out) override;
   void DestroyBuildings(CBuildingDataset* dataset) override;
+  bool LoadTileBuildings(CQTMapMgr* map, CQTreeNode& node, const uint8* block, uint32 size) override;
+  bool CullTileBuildings(CQTMapMgr* map, CQTreeNode& node) override;
+  void ReleaseTileBuildings(CQTreeNode& node) override;
+
+ private:
+  IMapResExtScene* m_pScene;
 };

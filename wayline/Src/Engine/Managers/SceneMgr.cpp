@@ -21,7 +21,7 @@ CSceneMgr::CSceneMgr(CEngine* engine, int32 stringArgument)
     : m_mapScene(u""), m_uiStrings(stringArgument), m_resStrings(stringArgument), m_pEngine(engine) {
   tq7PSystem::GetCurrentLanguage(m_language);
   m_mapScene.SetMapLanguage(m_language);
-  m_mapScene.SetBuildingsLoader(&CSceneBuildingsLoader::Get());
+  m_mapScene.SetBuildingsLoader(&m_buildingsLoader);
   for (auto& cache : m_geometry.smallCache)
     for (auto& entry : cache) entry.x = int32(0x80000001u);
   for (auto& cache : m_geometry.largeCache)

@@ -298,6 +298,8 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   TInstalledMapsHost m_installedMapsHost{this};
   CInstalledMapsList* m_pInstalledMaps = nullptr;
   CColorSchemeList* m_pColorSchemes = nullptr;
+  // before the map scene: the maps it closes give their datasets back here
+  CSceneBuildingsLoader m_buildingsLoader{&m_mapResExtScene};
   CMapScene m_mapScene;
   CQTMapDrawings m_mapDrawings;
   CQTMapDrawing* m_pCurrentDrawing = nullptr;
