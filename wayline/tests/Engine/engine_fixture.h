@@ -19,6 +19,7 @@
 
 #include "Engine/Graphics/IScreenOverlays.h"
 #include "Engine/Managers/Engine.h"
+#include "Engine/MapResExt/MapResExt.h"
 #include "support/langz_writer.h"
 #include "Engine/QTMap/QTMapLoader.h"
 #include "Engine/Standins/Standins.h"
@@ -97,6 +98,27 @@ struct TestView {
   ~TestView() {
     delete record.mapController;
     delete record.infoTool;
+  }
+};
+
+// An extension resource that writes the scene's calls into the stand-in
+// record (its drawing fails when "ExtraResource::Render" is marked failing).
+struct RecordingExtraResource : IMapResExt {
+  RecordingExtraResource() : IMapResExt(1, u"recording") {}
+  bool Init() override { return true; }
+  uint32 CountEntries(int32) override { return 0; }
+  bool UpdateVisibility(float value) override {
+    standin::Record("ExtraResource::UpdateVisibility %.2f", value);
+    return true;
+  }
+  bool Culling(IMapResExtScene*, const recti&) override {
+    standin::Record("ExtraResource::Culling");
+    return true;
+  }
+  bool Render(IMapResExtScene*) override { return standin::Call("ExtraResource::Render"); }
+  bool ReleaseItems(bool) override {
+    standin::Record("ExtraResource::ReleaseItems");
+    return true;
   }
 };
 
@@ -195,16 +217,20 @@ class EngineTest : public ::testing::Test {
   }
   // Writes the test town as map mapId into the online data folder the scene
   // opens maps from (once per id).
-  void WriteMap(uint32 mapId) {
-    if (!engine || !writtenMaps.insert(mapId).second) return;
+  // The root the scene's online data folder lies in (where maps are written).
+  std::string MapsRoot() {
     const tq7PWString& folder = scene().GetMapScene().GetOnlineDataFolder();
     std::string path;
     for (uint32 i = 0; i < folder.GetLength(); ++i) path += char(folder.GetString()[i]);
     const std::string tail = "Data/Temporary/Tiles/";
-    ASSERT_GE(path.size(), tail.size());
+    EXPECT_GE(path.size(), tail.size());
+    return path.size() >= tail.size() ? path.substr(0, path.size() - tail.size()) : path;
+  }
+  void WriteMap(uint32 mapId) {
+    if (!engine || !writtenMaps.insert(mapId).second) return;
     mapwriter::TownOptions o;
     o.mapId = mapId;
-    mapwriter::Town(o).WriteTo(path.substr(0, path.size() - tail.size()));
+    mapwriter::Town(o).WriteTo(MapsRoot());
   }
   void MakeCurrent(TestView& v, uint32 mapId) {
     WriteMap(mapId);

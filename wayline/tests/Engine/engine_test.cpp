@@ -502,6 +502,7 @@ TEST_F(EngineTest, LabelFadesKeepFramesComingUntilTheDeadline) {
 
 TEST_F(EngineTest, StartUpStatePassesLayersThenDone) {
   ASSERT_TRUE(MakeEngine());
+  ASSERT_TRUE(scene().GetMapResExtMgr().AddResource(new RecordingExtraResource()));
   AttachView();
   controller().freeView = true;
   engine->StartRendering(1);
@@ -514,7 +515,7 @@ TEST_F(EngineTest, StartUpStatePassesLayersThenDone) {
   Tick();
   EXPECT_EQ(CEngine::kStartupLayers, engine->GetStartupState());
   EXPECT_TRUE(views.back()->VisibilityUpdated());
-  EXPECT_EQ(1, CountSince(mark, "CMapResExtMgr::UpdateVisibility"));
+  EXPECT_EQ(1, CountSince(mark, "ExtraResource::UpdateVisibility"));
   Tick();
   EXPECT_EQ(CEngine::kStartupDone, engine->GetStartupState());
   EXPECT_EQ(1, CountSince(mark, "CMapService::NotifyProgressListener 0"));

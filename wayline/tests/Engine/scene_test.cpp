@@ -4,6 +4,8 @@
 // the screen geometry.
 #include <cmath>
 
+#include "Engine/MapResExt/Buildings.h"
+#include "Engine/QTMap/QTreeNode.h"
 #include "engine_fixture.h"
 
 namespace engine_test {
@@ -14,6 +16,7 @@ class SceneTest : public EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     ASSERT_TRUE(MakeEngine());
+    ASSERT_TRUE(scene().GetMapResExtMgr().AddResource(new RecordingExtraResource()));
   }
   // The lines of one frame drawn now, from the frame start to its end.
   std::vector<std::string> OneFrame() {
@@ -124,6 +127,76 @@ TEST_F(SceneTest, IsPositionOnMapWidensTheRadiusUntilAHit) {
   EXPECT_EQ(0, CountSince(mark, "CWorldData::GetCountryAt"));
 }
 
+// A map file with a buildings section: map creation reads it into the map's
+// buildings dataset (rectangle and sorted keys); an unreadable section ends
+// the creation; an empty section leaves the map without a dataset.
+TEST_F(SceneTest, MapCreationReadsTheBuildingsSection) {
+  const std::string root = MapsRoot();
+  struct Case {
+    uint32 mapId;
+    int cut;  // bytes of the written section kept; -1 all of it
+    bool opens;
+    bool dataset;
+  } cases[] = {{21, -1, true, true}, {22, 9, false, false}, {23, 0, true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mapId);
+    mapwriter::TownOptions o;
+    o.mapId = c.mapId;
+    o.buildings = true;
+    mapwriter::Town town(o);
+    if (c.cut >= 0) {
+      town.blocks.buildings.resize(size_t(c.cut));
+      town.mapFile = mapwriter::MapFile(town.blocks);
+    }
+    town.WriteTo(root);
+    log().lines.clear();
+    CQTMultiMapMgr& maps = scene().GetMultiMapMgr();
+    CQTMapMgr* map = maps.CreateMap(c.mapId);
+    EXPECT_EQ(c.opens, map != nullptr);
+    EXPECT_EQ(c.opens ? 0 : 1, log().CountLevel(TQ7_LOG_ERROR, "CreateMap() : LoadBuildingsRes failed"));
+    if (!map) continue;
+    CBuildingDataset* buildings = nullptr;
+    maps.GetMapData(c.mapId, nullptr, &buildings);
+    ASSERT_EQ(c.dataset, buildings != nullptr);
+    if (buildings) {
+      EXPECT_EQ(recti(town.buildingsRect[0], town.buildingsRect[1], town.buildingsRect[2], town.buildingsRect[3]),
+                buildings->GetRect());
+      ASSERT_EQ(3u, buildings->Keys().size());
+      EXPECT_EQ(10u, buildings->Keys()[0].key);
+      EXPECT_EQ(30u, buildings->Keys()[2].key);
+      EXPECT_EQ(c.mapId, buildings->GetMapId());
+    }
+    maps.ReleaseMap(c.mapId);
+  }
+}
+
+// The detailed tiles of a map with buildings read their buildings blocks
+// into the map's dataset: the outline buildings of tile (42, 18) reach the
+// vertex buffers' list; releasing the tile's contents gives them back.
+TEST_F(SceneTest, DetailedTilesLoadTheirOutlineBuildings) {
+  mapwriter::TownOptions o;
+  o.mapId = 24;
+  o.buildings = true;
+  mapwriter::Town town(o);
+  town.WriteTo(MapsRoot());
+  CQTMultiMapMgr& maps = scene().GetMultiMapMgr();
+  CQTMapMgr* map = maps.CreateMap(24);
+  ASSERT_NE(nullptr, map);
+  CQTreeNode* node = map->GetNode(TQ7MakeTileId(42, 18, 6), true, false);
+  ASSERT_TRUE(node && node->IsHeaderRead());
+  ASSERT_TRUE(node->LoadResources_Offbrd(map));
+  const auto* list = static_cast<const TBuildingList*>(node->GetBuildings());
+  ASSERT_NE(nullptr, list);
+  EXPECT_EQ(town.outlines.at(node->GetTileId()).size(), list->count);
+  auto* data = static_cast<TBuildingNodeData*>(node->GetBuildingData());
+  ASSERT_NE(nullptr, data);
+  EXPECT_EQ(node->GetRect(), data->rect);
+  node->ReleaseResources();
+  EXPECT_EQ(nullptr, node->GetBuildings());
+  EXPECT_EQ(nullptr, node->GetBuildingData());
+  maps.ReleaseMap(24);
+}
+
 TEST_F(SceneTest, SelectMapOfTheCurrentIdTouchesNothing) {
   AttachView(5);
   ASSERT_NE(nullptr, scene().GetCurrentMap());
@@ -137,8 +210,7 @@ TEST_F(SceneTest, SelectMapOfTheCurrentIdTouchesNothing) {
   WriteMap(6);
   EXPECT_TRUE(scene().SelectMap(6));
   std::vector<std::string> expected = {
-      "CQTMapDrawing::Detach 5",  "CMapResExtMgr::ResetForMap 6", "TWorldMap::Reset",
-      "CMapResExtMgr::SetLandmarkValue 6", "CMapController::Init 1", "CMapController::DecideGlobeOrMap",
+      "CQTMapDrawing::Detach 5", "TWorldMap::Reset", "CMapController::Init 1", "CMapController::DecideGlobeOrMap",
       "CQTMapDrawing::Attach 6"};
   EXPECT_EQ(expected, Since(mark));
   ASSERT_NE(nullptr, scene().GetCurrentMap());
@@ -221,15 +293,14 @@ TEST_F(SceneTest, FullFlagsRunTheCullingInOrder) {
   EXPECT_FALSE(HasLabel(orphan)) << "the labels were collected";
   std::vector<std::string> culling =
       Filter(Since(mark), {"CWorldData::Cull", "CNavigationService::UpdateRouteDrawing", "CQTMapDrawing::Culling",
-                           "CMapOverlays::Cull", "CMapResExtMgr::", "CNavigationSys::UpdateFrame",
+                           "CMapOverlays::Cull", "ExtraResource::", "CNavigationSys::UpdateFrame",
                            "PreparePathData",
                            "CRenderer::BeginFrame"});
   culling.resize(std::find(culling.begin(), culling.end(), "CRenderer::BeginFrame") - culling.begin() + 1);
   std::vector<std::string> expected = {
       "CWorldData::Cull",        "CNavigationService::UpdateRouteDrawing", "CQTMapDrawing::Culling 4",
-      "CMapOverlays::Cull",      "CMapResExtMgr::Cull",                    "CNavigationSys::UpdateFrame",
-      "PreparePathData",
-      "CMapResExtMgr::FinishCull", "CRenderer::BeginFrame"};
+      "CMapOverlays::Cull",      "ExtraResource::Culling",                 "CNavigationSys::UpdateFrame",
+      "PreparePathData",         "CRenderer::BeginFrame"};
   EXPECT_EQ(expected, culling);
   EXPECT_EQ(0u, scene().GetRedrawMask());
   EXPECT_EQ(1, CountSince(mark, "CMapService::OnFrameDrawn 1"));
@@ -272,7 +343,7 @@ TEST_F(SceneTest, MapModeFrameOrder) {
       "CQTMapDrawing::Render 4 1",
       "CMapOverlays::Render",
       "CNavigationService::DrawRoute",
-      "CMapResExtMgr::Render",
+      "ExtraResource::Render",
       "DrawPaths",
       "CSurfaceRendererHW::StartPass 0 0",
       "CQTMapDrawing::RenderFinal 0 10",
@@ -353,7 +424,7 @@ TEST_F(SceneTest, AFailingDrawEndsTheSceneButNotTheFrame) {
       {"CWorldData::Render", "World map rendering failed!", "CWorldData::Render"},
       {"CSatelliteData::Render", "World map rendering failed!", "CSatelliteData::Render"},
       {"CQTMapDrawing::Render", "Terrain rendering failed!", "CQTMapDrawing::Render 4 1"},
-      {"CMapResExtMgr::Render", "External map resources drawing failed!", "CMapResExtMgr::Render"},
+      {"ExtraResource::Render", "External map resources drawing failed!", "ExtraResource::Render"},
   };
   AttachView(4);
   Ticks(4);
@@ -520,7 +591,7 @@ TEST_F(SceneTest, CursorMoveDuringADragOrOnTheGlobeChangesNothing) {
   // the info tool picks (its pick always succeeds), then the extensions hear of the move
   size_t mark = Mark();
   EXPECT_TRUE(scene().CursorMove());
-  std::vector<std::string> expected = {"CQTMapDrawing::CullPOIs 4", "CMapResExtMgr::CursorMoved"};
+  std::vector<std::string> expected = {"CQTMapDrawing::CullPOIs 4", "ExtraResource::ReleaseItems"};
   EXPECT_EQ(expected, Since(mark));
   EXPECT_EQ(0, log().CountLevel(TQ7_LOG_ERROR, "Infotool selection error"));
 }
@@ -696,12 +767,16 @@ TEST_F(SceneTest, LateStartUpFailuresAreLoggedInTurn) {
 }
 
 TEST_F(SceneTest, ExtrasAndNavigationStartUp) {
-  standin::SetFailing("CMapResExtMgr::InitDatabases", true);
-  size_t mark = Mark();
-  EXPECT_TRUE(scene().InitExtras());
-  EXPECT_EQ(1, log().CountLevel(TQ7_LOG_ERROR, "Error initializing extras databases"));
-  EXPECT_EQ((std::vector<std::string>{"CMapResExtMgr::LoadKinds 1", "CMapResExtMgr::LoadKinds 2"}),
-            Filter(Since(mark), {"CMapResExtMgr::LoadKinds"}));
+  // The buildings and landmarks resources join the recording one, once.
+  CMapResExtMgr& extras = scene().GetMapResExtMgr();
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_TRUE(scene().InitExtras());
+    EXPECT_EQ(3u, extras.GetResourceCount());
+  }
+  ASSERT_NE(nullptr, extras.GetResource(3));
+  EXPECT_EQ(3u, extras.GetResource(3)->GetKind());
+  ASSERT_NE(nullptr, extras.GetResource(2));
+  EXPECT_EQ(0, log().CountLevel(TQ7_LOG_ERROR, "Error initializing extras databases"));
   // No map reader for the guidance engine: the navigation system does not start.
   nav_test::GuidanceMap failing(true);
   EXPECT_FALSE(scene().InitNavSys(nullptr));
@@ -723,7 +798,7 @@ TEST_F(SceneTest, MapScaleIsOneOverWholeUnitsPerDensityPixel) {
   size_t mark = Mark();
   scene().UpdateViewData(false);
   EXPECT_TRUE(view.VisibilityUpdated());
-  EXPECT_EQ(1, CountSince(mark, "CMapResExtMgr::UpdateVisibility 3.00"));
+  EXPECT_EQ(1, CountSince(mark, "ExtraResource::UpdateVisibility 3.00"));
   view.MarkVisibility();
   scene().UpdateViewData(false);
   EXPECT_FALSE(view.VisibilityUpdated());

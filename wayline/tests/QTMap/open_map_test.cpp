@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <vector>
 #include "qtmap_fixture.h"
 
@@ -590,4 +591,55 @@ TEST_F(TownTest, TownWithBuildingsOpensAndItsDetailedTilesLocateTheirBuildingsBl
     ASSERT_EQ(block.size(), roads - at) << column;
     EXPECT_TRUE(std::equal(block.begin(), block.end(), record.begin() + at)) << column;
   }
+}
+
+// A buildings loader that keeps what the tiles hand it.
+struct RecordingBuildingsLoader : IMapBuildingsLoader {
+  bool LoadBuildings(CQTMapMgr*, tq7PStream*, uint32, CBuildingDataset*& out) override {
+    out = nullptr;
+    return true;
+  }
+  void DestroyBuildings(CBuildingDataset*) override {}
+  bool LoadTileBuildings(CQTMapMgr*, CQTreeNode& node, const uint8* block, uint32 size) override {
+    blocks[node.GetTileId()] = Bytes(block, block + size);
+    if (!accept) return false;
+    node.SetBuildings(this, &record, &record);
+    return true;
+  }
+  void ReleaseTileBuildings(CQTreeNode& node) override {
+    released.push_back(node.GetTileId());
+    node.SetBuildings(nullptr, nullptr, nullptr);
+  }
+  std::map<uint32, Bytes> blocks;
+  std::vector<uint32> released;
+  bool accept = true;
+  int record = 0;
+};
+
+TEST_F(TownTest, DetailedTilesHandTheirBuildingsBlocksToTheLoaderAndReleaseThem) {
+  TownOptions o;
+  o.buildings = true;
+  Write(o);
+  RecordingBuildingsLoader loader;
+  scene->SetBuildingsLoader(&loader);
+  CQTMapMgr* map = Open();
+  ASSERT_NE(nullptr, map);
+  const uint32 id = TQ7MakeTileId(42, 18, 6);
+  CQTreeNode* node = map->GetNode(id, true, false);
+  ASSERT_TRUE(node && node->IsHeaderRead());
+  ASSERT_TRUE(node->LoadResources_Offbrd(map));
+  ASSERT_EQ(1u, loader.blocks.count(id));
+  EXPECT_EQ(town->buildingBlocks.at(id), loader.blocks[id]);
+  EXPECT_EQ(&loader.record, node->GetBuildings());
+  node->ReleaseResources();
+  EXPECT_EQ(std::vector<uint32>{id}, loader.released);
+  EXPECT_EQ(nullptr, node->GetBuildings());
+  // a block the loader rejects fails the tile's load; nothing is kept
+  loader.accept = false;
+  CQTreeNode* other = map->GetNode(TQ7MakeTileId(43, 18, 6), true, false);
+  ASSERT_TRUE(other && other->IsHeaderRead());
+  EXPECT_FALSE(other->LoadResources_Offbrd(map));
+  EXPECT_EQ(1u, loader.blocks.count(other->GetTileId()));
+  EXPECT_EQ(nullptr, other->GetBuildings());
+  scene->SetBuildingsLoader(nullptr);
 }

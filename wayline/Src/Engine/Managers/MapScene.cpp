@@ -137,6 +137,8 @@ CQTMapMgr* CMapScene::CreateMap(uint32 mapId, TTilesDiskCache*& diskCache, tq7PB
     diskCache = nullptr;
     delete header;
     header = nullptr;
+    DestroyBuildings(buildings);
+    buildings = nullptr;
     return nullptr;
   };
   if (!map->LoadMap_Offbrd(mapId, this, init)) return fail("CreateMap() : pMapMgr->LoadMap_Offbrd Failed");
@@ -167,9 +169,15 @@ CQTMapMgr* CMapScene::CreateMap(uint32 mapId, TTilesDiskCache*& diskCache, tq7PB
     }
   }
   if (flags & kSendBuildings) {
-    // the buildings block belongs to the buildings resource, not built here
     uint32 offset = 0;
-    if (!init.GetNextData(&offset)) return fail("CreateMap() : GetNextData( &nHeaderOffset ) == NULL");
+    block = init.GetNextData(&offset);
+    if (!block) return fail("CreateMap() : GetNextData( &nHeaderOffset ) == NULL");
+    // an empty section: the map has no buildings dataset
+    if (m_pBuildingsLoader && block->GetSize() != 0) {
+      block->Seek(0, 0);
+      if (!m_pBuildingsLoader->LoadBuildings(map, block, uint32(block->GetSize()), buildings))
+        return fail("CreateMap() : LoadBuildingsRes failed");
+    }
   }
   if ((flags & kSendMBV) && db.GetMBV()->TILE_COUNTRIES_SIZE != 0x00000000FFFFFFFFull) {
     block = init.GetNextData(nullptr);

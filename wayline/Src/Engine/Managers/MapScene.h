@@ -21,6 +21,7 @@ class tq7PBinMem;
 class tq7PStream;
 struct TUFHeader;
 class CBuildingDataset;
+class CQTreeNode;
 
 struct TTileArena;
 
@@ -32,6 +33,22 @@ class ILabelSink {
   virtual ~ILabelSink() {}
   // Takes the item (null: an item that could not be made, skipped).
   virtual void AddLabel(TLabelItemBase* label) = 0;
+};
+
+// Who reads a map's buildings section into the map's buildings dataset
+// (the buildings resource's code, which this library does not link), and
+// destroys such a dataset.
+class IMapBuildingsLoader {
+ public:
+  virtual ~IMapBuildingsLoader() {}
+  virtual bool LoadBuildings(CQTMapMgr* map, tq7PStream* section, uint32 size, CBuildingDataset*& out) = 0;
+  virtual void DestroyBuildings(CBuildingDataset* dataset) = 0;
+  // A detailed tile's buildings block: the loader keeps the tile's buildings
+  // record in the node (CQTreeNode::SetBuildings); false when the block is
+  // rejected. Culling of that record, and its release.
+  virtual bool LoadTileBuildings(CQTMapMgr*, CQTreeNode&, const uint8*, uint32) { return true; }
+  virtual bool CullTileBuildings(CQTMapMgr*, CQTreeNode&) { return true; }
+  virtual void ReleaseTileBuildings(CQTreeNode&) {}
 };
 
 class CMapScene {
@@ -94,6 +111,13 @@ class CMapScene {
   // (the label manager), else to the scene's own list (kept under the label
   // lock, owned: ClearLabels deletes them, giving back their tile arenas).
   void SetLabelSink(ILabelSink* sink) { m_pLabelSink = sink; }
+  // Without a loader the buildings section of a map is stepped over.
+  void SetBuildingsLoader(IMapBuildingsLoader* loader) { m_pBuildingsLoader = loader; }
+  IMapBuildingsLoader* GetBuildingsLoader() const { return m_pBuildingsLoader; }
+  // Gives a map's buildings dataset back to the loader (null: nothing).
+  void DestroyBuildings(CBuildingDataset* dataset) {
+    if (dataset && m_pBuildingsLoader) m_pBuildingsLoader->DestroyBuildings(dataset);
+  }
   void AppendLabel(TLabelItemBase* label);
   uint32 GetLabelCount();
   TLabelItemBase* GetLabel(uint32 i);
@@ -149,5 +173,6 @@ class CMapScene {
   tq7PWString m_poiNameFilter;
   tq7PCriticalSection m_labelLock;
   ILabelSink* m_pLabelSink = nullptr;
+  IMapBuildingsLoader* m_pBuildingsLoader = nullptr;
   tq7std::vector<TLabelItemBase*> m_labels;
 };

@@ -75,12 +75,11 @@ bool CSceneMgr::CullScene(bool& allDataLoaded) {
       }
       CMapService* current = GetCurrentMapService();
       if (map && m_pEngine->IsOffboardConnected() && current && current->HasPendingOnlineRequest()) map = false;
-      m_mapResExtMgr.Cull();
+      m_mapResExtMgr.Culling();
       m_navSys.UpdateFrame();
       PreparePathData();
       if (m_pLabelMgr) m_pLabelMgr->CollectLabels();
       m_horizon.Update();
-      m_mapResExtMgr.FinishCull();
     } else {
       if (CMapController* mc = GetMapController()) {
         const vec2i& p = mc->GetPosition();
@@ -343,7 +342,7 @@ bool CSceneMgr::CursorMove() {
   CJSRServer* server = GetJSRServer();
   if (server && server->GetMapServiceCount() >= 2 && GetCurrentMapDrawing()) GetCurrentMapDrawing()->CullPOIs();
   if (m_pInfoTool && !m_pInfoTool->PickObjects(this)) Log("Infotool selection error");
-  m_mapResExtMgr.CursorMoved();
+  m_mapResExtMgr.CursorMoved(false);
   return true;
 }
 

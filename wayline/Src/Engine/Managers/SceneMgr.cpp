@@ -22,6 +22,7 @@ CSceneMgr::CSceneMgr(CEngine* engine, int32 stringArgument)
     : m_mapScene(u""), m_uiStrings(stringArgument), m_resStrings(stringArgument), m_pEngine(engine) {
   tq7PSystem::GetCurrentLanguage(m_language);
   m_mapScene.SetMapLanguage(m_language);
+  m_mapScene.SetBuildingsLoader(&m_buildingsLoader);
   for (auto& cache : m_geometry.smallCache)
     for (auto& entry : cache) entry.x = int32(0x80000001u);
   for (auto& cache : m_geometry.largeCache)
@@ -201,9 +202,7 @@ bool CSceneMgr::LateInit() {
 }
 
 bool CSceneMgr::InitExtras() {
-  if (!m_mapResExtMgr.InitDatabases()) Log("Error initializing extras databases");
-  m_mapResExtMgr.LoadKinds(1);
-  m_mapResExtMgr.LoadKinds(2);
+  if (!m_mapResExtMgr.GetResource(3) && !m_mapResExtMgr.Init()) Log("Error initializing extras databases");
   return true;
 }
 
@@ -247,7 +246,6 @@ void CSceneMgr::SaveViewState(TMapViewState& record, bool flag) {
   (void)flag;
   if (m_pLabelMgr) m_pLabelMgr->SaveLabelState(record.labels, false);
   m_worldMap.SaveViewState(record);
-  m_mapResExtMgr.SaveViewState(record);
   record.showMapLayers = m_bShowMapLayers;
   record.mapModeChosen = m_bMapModeChosen;
   record.satelliteMode = m_nSatelliteMode;
@@ -277,7 +275,6 @@ void CSceneMgr::SaveViewState(TMapViewState& record, bool flag) {
 void CSceneMgr::RestoreViewState(TMapViewState& record) {
   if (m_pLabelMgr) m_pLabelMgr->RestoreLabelState(record.labels);
   m_worldMap.RestoreViewState(record);
-  m_mapResExtMgr.RestoreViewState(record);
   m_bShowMapLayers = record.showMapLayers;
   m_bMapModeChosen = record.mapModeChosen;
   m_nSatelliteMode = record.satelliteMode;
@@ -339,10 +336,9 @@ bool CSceneMgr::SelectMap(uint32 mapId) {
   m_mapScene.SetCurrentMap(map);
   m_pCurrentDrawing = drawing;
   if (!drawing->AreVisibleTilesLoaded() && m_pEngine->IsOffboardConnected()) drawing->RequestTilesOnline();
-  m_mapResExtMgr.ResetForMap(mapId);
+  m_mapResExtMgr.ResetDatasets(false);
   m_worldMap.Reset();
   m_worldMap.worldIndex = int32(mapId);
-  m_mapResExtMgr.SetLandmarkValue(mapId);
   if (CMapController* mc = GetMapController()) {
     mc->Init(1);
     mc->DecideGlobeOrMap();
@@ -362,8 +358,7 @@ bool CSceneMgr::ReleaseMap(bool centreOnMap) {
       if (!mc->GetCamera().straightDown) mc->TurnNorth(true);
     }
   }
-  m_mapResExtMgr.ResetForMap(0);
-  m_mapResExtMgr.SetLandmarkValue(0);
+  m_mapResExtMgr.ResetDatasets(false);
   return true;
 }
 

@@ -8,6 +8,8 @@
 
 #include "Engine/Camera/3DCamera.h"
 #include "Engine/Managers/MapScene.h"
+#include "Engine/Managers/SceneMapResExt.h"
+#include "Engine/MapResExt/MapResExtMgr.h"
 #include "Engine/Managers/ViewState.h"
 #include "Engine/Standins/Api.h"
 #include "Engine/Standins/Camera.h"
@@ -307,12 +309,15 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   TInstalledMapsHost m_installedMapsHost{this};
   CInstalledMapsList* m_pInstalledMaps = nullptr;
   CColorSchemeList* m_pColorSchemes = nullptr;
+  // before the map scene: the maps it closes give their datasets back here
+  CSceneBuildingsLoader m_buildingsLoader{&m_mapResExtScene};
   CMapScene m_mapScene;
   CQTMapDrawings m_mapDrawings;
   CQTMapDrawing* m_pCurrentDrawing = nullptr;
   CLayerMgr* m_pLayerMgr = nullptr;
   CRenderStyleMgr* m_pRenderStyleMgr = nullptr;
-  CMapResExtMgr m_mapResExtMgr;
+  CSceneMapResExt m_mapResExtScene{this};
+  CMapResExtMgr m_mapResExtMgr{&m_mapResExtScene};
   CStringResourceManager m_uiStrings;
   CStringResourceManager m_resStrings;
   CNavigationSys m_navSys;

@@ -47,7 +47,8 @@ void CQTMultiMapMgr::ReleaseEntry(TEntry& e) {
   delete e.header;
   e.header = nullptr;
   e.ufHeader = nullptr;   // the level tile index comes with the installed region files
-  e.buildings = nullptr;  // the buildings dataset comes with the buildings resource
+  if (m_pScene) m_pScene->DestroyBuildings(e.buildings);
+  e.buildings = nullptr;
 }
 
 CQTMapMgr* CQTMultiMapMgr::CreateMap(uint32 mapId) {

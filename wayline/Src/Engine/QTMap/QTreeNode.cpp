@@ -1,6 +1,7 @@
 #include "Engine/QTMap/QTreeNode.h"
 
 #include "Engine/Camera/MapController.h"
+#include "Engine/Managers/MapScene.h"
 #include "Engine/MapRes/AraTileData.h"
 #include "Engine/MapRes/MapVBO.h"
 #include "Engine/MapRes/NodTileData.h"
@@ -67,17 +68,21 @@ void CQTreeNode::ReleaseResources() {
   if (m_pAreas) GetAreas()->~CAraTileData();
   if (m_pRoads) GetRoads()->~CRoaTileData();
   if (m_pNodes) GetNodes()->~CNodTileData();
+  if (m_pBuildingData && m_pBuildingsOwner) m_pBuildingsOwner->ReleaseTileBuildings(*this);
+  m_pBuildingData = nullptr;
+  m_pBuildingsOwner = nullptr;
   m_pRoads = m_pAreas = m_pNodes = m_pBuildings = nullptr;
   if (m_pArena) NewArena();
 }
 
 namespace {
 // One section of the tile into a heap buffer; false on a read error.
-bool ReadSection(CQTMapMgr* map, uint32 tile, TMapDataTypes kind, uint32 size, tq7std::vector<uint8>& out) {
+bool ReadSection(CQTMapMgr* map, uint32 tile, TMapDataTypes kind, uint32 size, tq7std::vector<uint8>& out,
+                 uint32 offset = 0) {
   out.clear();
   if (!size) return true;
   if (!out.resize(size)) return false;
-  int32 n = map->GetMapDB().ReadMapData_Offbrd(tile, out.data(), 0, size, kind, false, CQTMap::IsMainThread(),
+  int32 n = map->GetMapDB().ReadMapData_Offbrd(tile, out.data(), offset, size, kind, false, CQTMap::IsMainThread(),
                                                nullptr);
   if (n == 0) out.clear();
   return n >= 0 && (n == 0 || uint32(n) == size);
@@ -131,6 +136,16 @@ bool CQTreeNode::LoadResources_Offbrd(CQTMapMgr* map) {
       }
     }
   }
+  CMapScene* scene = map ? map->GetScene() : nullptr;
+  IMapBuildingsLoader* buildings = scene ? scene->GetBuildingsLoader() : nullptr;
+  if (detailed && buildings && m_buildingMarker != kNoTile && m_buildingSize) {
+    // the block lies inside the tile's record, at the building offset
+    if (!ReadSection(map, m_tileId, kMDT_TileBlock, m_buildingSize, data, m_buildingOffset) || data.empty() ||
+        !buildings->LoadTileBuildings(map, *this, data.data(), uint32(data.size()))) {
+      TQ7_LOG(TQ7_LOG_ERROR, "Fail loading building data for tile %u ( %u)!", m_tileId, m_tileNumber);
+      ok = false;
+    }
+  }
   for (auto& flag : m_vboBuild) flag.store(1);
   return ok;
 }
@@ -155,6 +170,8 @@ void CQTreeNode::Execute(uint32 operation) {
     v.mapUnitsPerPixel = m_pJobView->GetMapUnitsPerPixel();
     GetAreas()->Culling(m_pJobMap->GetScene(), status, v);
   }
+  if (m_pBuildingData && m_pBuildingsOwner && !m_pBuildingsOwner->CullTileBuildings(m_pJobMap, *this))
+    TQ7_LOG(TQ7_LOG_ERROR, "Buildings culling failed!");
 }
 
 void CQTreeNode::ClearFields() {
@@ -168,6 +185,8 @@ void CQTreeNode::ClearFields() {
   m_detailedBase = m_detailedOffset = m_detailedSize = 0;
   m_linkHeaderSize = 0;
   m_pRoads = m_pAreas = m_pNodes = m_pBuildings = nullptr;
+  m_pBuildingData = nullptr;
+  m_pBuildingsOwner = nullptr;
   m_levelKind = m_level = 0;
   m_status = 0;
   m_rect = recti();

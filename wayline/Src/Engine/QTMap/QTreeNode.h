@@ -21,6 +21,7 @@ class CNodTileData;
 class CMapVBO;
 class tq7PBlockAlloc;
 class tq7PStream;
+class IMapBuildingsLoader;
 
 enum : uint16 {
   kTS_Visible = 0x0001,
@@ -81,6 +82,14 @@ class CQTreeNode : public tq7Alloc {
   CNodTileData* GetNodes() const { return static_cast<CNodTileData*>(m_pNodes); }
   // The tile's buildings (a TBuildingList of the buildings data), or null.
   const void* GetBuildings() const { return m_pBuildings; }
+  // The loader's record of the tile's buildings (given back to the loader on
+  // release) and the list of it the vertex buffers take.
+  void* GetBuildingData() const { return m_pBuildingData; }
+  void SetBuildings(IMapBuildingsLoader* owner, void* data, const void* list) {
+    m_pBuildingsOwner = owner;
+    m_pBuildingData = data;
+    m_pBuildings = const_cast<void*>(list);
+  }
   // Label items of the visible, not yet labelled records (operation 3).
   void CollectLinksLabels(CMapScene* scene);
   void CollectNodesLabels(CMapScene* scene);
@@ -150,6 +159,8 @@ class CQTreeNode : public tq7Alloc {
   void* m_pAreas = nullptr;
   void* m_pNodes = nullptr;
   void* m_pBuildings = nullptr;
+  void* m_pBuildingData = nullptr;
+  IMapBuildingsLoader* m_pBuildingsOwner = nullptr;
   uint8 m_levelKind = 0;
   uint8 m_level = 0;
   uint16 m_status = 0;

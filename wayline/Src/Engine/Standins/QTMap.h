@@ -130,20 +130,5 @@ class CQTMapDrawings {
   bool toReload = false;
 };
 
-class CMapResExtMgr : public CStandinGLObserver {
- public:
-  bool InitDatabases() { return standin::Call("CMapResExtMgr::InitDatabases"); }
-  void LoadKinds(int32 kind) { standin::Record("CMapResExtMgr::LoadKinds %d", kind); }
-  void Cull() { standin::Record("CMapResExtMgr::Cull"); }
-  void FinishCull() { standin::Record("CMapResExtMgr::FinishCull"); }
-  bool Render() { return standin::Call("CMapResExtMgr::Render"); }
-  void UpdateVisibility(float zoom) { standin::Record("CMapResExtMgr::UpdateVisibility %.2f", zoom); }
-  void ResetForMap(uint32 mapId) { standin::Record("CMapResExtMgr::ResetForMap %u", mapId); }
-  void SetLandmarkValue(uint32 v) { standin::Record("CMapResExtMgr::SetLandmarkValue %u", v); }
-  void CursorMoved() { standin::Record("CMapResExtMgr::CursorMoved"); }
-  void SaveViewState(TMapViewState&) {}
-  void RestoreViewState(TMapViewState&) {}
-};
-
 // The start-up hooks of the map data code run at the end of scene start-up.
 inline void QTMapStartupHooks() { standin::Record("QTMapStartupHooks"); }

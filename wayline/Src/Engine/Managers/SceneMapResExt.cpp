@@ -1,0 +1,71 @@
+#include "Engine/Managers/SceneMapResExt.h"
+
+#include <cmath>
+
+#include "Engine/Camera/MapController.h"
+#include "Engine/Managers/SceneMgr.h"
+#include "Engine/MapResExt/Buildings.h"
+#include "Engine/QTMap/QTMapLoader.h"
+#include "Engine/QTMap/QTMultiMapMgr.h"
+#include "Engine/QTMap/QTreeNode.h"
+
+bool CSceneMapResExt::GetViewRect(recti& rect) {
+  CMapController* mc = m_pScene ? m_pScene->GetMapController() : nullptr;
+  if (!mc) return false;
+  mc->GetVisibleRect(rect, false);
+  return true;
+}
+
+bool CSceneMapResExt::HasCurrentMap() { return m_pScene && m_pScene->GetCurrentMap() != nullptr; }
+
+float CSceneMapResExt::GetCameraDistance(float x, float height, float y) {
+  CMapController* mc = m_pScene ? m_pScene->GetMapController() : nullptr;
+  if (!mc) return 0.0f;
+  const vec2i& p = mc->GetPosition();
+  double dx = double(x) - p.x, dy = double(y) - p.y, dz = double(height) - mc->GetAltitude();
+  return float(std::sqrt(dx * dx + dy * dy + dz * dz));
+}
+
+bool CSceneBuildingsLoader::LoadBuildings(CQTMapMgr* map, tq7PStream* section, uint32 size, CBuildingDataset*& out) {
+  return CBuildingDataset::LoadBuildingsRes(map, section, size, out);
+}
+
+void CSceneBuildingsLoader::DestroyBuildings(CBuildingDataset* dataset) { delete dataset; }
+
+namespace {
+CBuildingDataset* MapDataset(CQTMapMgr* map) {
+  CMapScene* scene = map ? map->GetScene() : nullptr;
+  CBuildingDataset* dataset = nullptr;
+  if (scene) scene->GetMultiMapMgr().GetMapData(map->GetMapId(), nullptr, &dataset);
+  return dataset;
+}
+}  // namespace
+
+bool CSceneBuildingsLoader::LoadTileBuildings(CQTMapMgr* map, CQTreeNode& node, const uint8* block, uint32 size) {
+  CBuildingDataset* dataset = MapDataset(map);
+  if (!dataset || !m_pScene) return true;  // a map without buildings
+  TBuildingNodeData* data = new TBuildingNodeData();
+  if (!data) return false;
+  data->rect = node.GetRect();
+  if (!dataset->LoadTileBlock(m_pScene, block, size, *data) || !CBuildingDataset::BuildVertexList(*data)) {
+    CBuildingDataset::FreeNodeData(data);
+    delete data;
+    return false;
+  }
+  node.SetBuildings(this, data, &data->vertexList);
+  return true;
+}
+
+bool CSceneBuildingsLoader::CullTileBuildings(CQTMapMgr* map, CQTreeNode& node) {
+  CBuildingDataset* dataset = MapDataset(map);
+  auto* data = static_cast<TBuildingNodeData*>(node.GetBuildingData());
+  return !dataset || !data || !m_pScene || dataset->CullNode(m_pScene, data, false);
+}
+
+void CSceneBuildingsLoader::ReleaseTileBuildings(CQTreeNode& node) {
+  auto* data = static_cast<TBuildingNodeData*>(node.GetBuildingData());
+  node.SetBuildings(nullptr, nullptr, nullptr);
+  if (!data) return;
+  CBuildingDataset::FreeNodeData(data);
+  delete data;
+}
