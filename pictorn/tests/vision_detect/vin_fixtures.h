@@ -11,12 +11,31 @@
 #include <vector>
 
 #include "eim_ByteImage.h"
+#include "vcf_fixtures.h"
 #include "vin_Int8Layers.h"
 #include "vin_Layers.h"
 #include "vision_test_util.h"
 
 namespace vin_fixtures
 {
+	/** a matched filter for the 24 x 24 test icon: one full layer whose weight image is the icon
+	 *  less its mean, scaled so that the output at the icon is 0.5 (inside the int8 range) and
+	 *  about 0 on a quiet background; the network sees ( pixel - 128 ) x 0.0078 */
+	inline vin_FullLayer matchedIconFilter()
+	{
+		vin_FullLayer netL;
+		netL.fAreaE = vin_ImageSize( 24, 24 );
+		netL.rAreaE = vin_ImageSize( 1, 1 );
+		netL.weightImageArrE.size( 1 );
+		netL.weightImageArrE[ 0 ].size( 24, 24, 0.0f );
+		double meanL = 0.0, energyL = 0.0;
+		for( int32 iL = 0; iL < 576; iL++ ) meanL += vcf_fixtures::icon( iL % 24, iL / 24 ) / 576.0;
+		for( int32 iL = 0; iL < 576; iL++ ) energyL += ( vcf_fixtures::icon( iL % 24, iL / 24 ) - meanL ) * ( vcf_fixtures::icon( iL % 24, iL / 24 ) - meanL );
+		const double scaleL = 0.5 / ( 0.0078 * energyL );
+		for( int32 iL = 0; iL < 576; iL++ ) netL.weightImageArrE[ 0 ].data()[ iL ] = float( ( vcf_fixtures::icon( iL % 24, iL / 24 ) - meanL ) * scaleL );
+		return netL;
+	}
+
 	/** the message of the error fnA throws, without the exception's class name */
 	template< class F > std::string errorText( F fnA )
 	{

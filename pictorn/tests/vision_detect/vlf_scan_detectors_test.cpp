@@ -15,6 +15,9 @@
 #include "esm_OutStream.h"
 #include "detect_png.h"
 #include "vcf_fixtures.h"
+#include "vin_Feature.h"
+#include "vin_Init.h"
+#include "vin_fixtures.h"
 #include "vlf_AdvancedDetector.h"
 #include "vlf_ChannelDetector.h"
 #include "vlf_Compact.h"
@@ -32,6 +35,7 @@ namespace
 		void SetUp() override
 		{
 			vlf_init();
+			vin_init();
 			eit_init();
 		}
 	};
@@ -212,6 +216,46 @@ TEST_F( VlfScanDetectorTest, PlantedIconsAreFoundOnceEachWithAndWithoutPreScan )
 		cL.process( imageL, ets_IntRect(), channelOutL );
 		EXPECT_EQ( describe( channelOutL ), describe( outL ) ) << "pre-scan " << preL;
 	}
+}
+
+TEST_F( VlfScanDetectorTest, AMatchedFilterNetworkFeatureFindsThePlantedIcons )
+{
+	// the network feature's one stage stays active whatever the sensitivity asks of the detector
+	const eim_ByteImage imageL = scene( 220, 200, kThreeIcons );
+	const vin_FullLayer netL = vin_fixtures::matchedIconFilter();
+	for( bool int8L : { false, true } )
+		for( int32 sensL : { 0, 3 } )
+		{
+			SCOPED_TRACE( std::string( int8L ? "int8" : "float" ) + " sensitivity " + std::to_string( sensL ) );
+			vlf_AdvancedDetector dL = advanced( false );
+			dL.externalSensitivityE = sensL;
+			dL.mainChannelsE.featureListE.clear();
+			const vlf_Specs specsL = iconFeature().specs();
+			auto setUp = [ & ]( auto& fA, const ebs_Object& netA )
+			{
+				fA.patchWidthE = fA.patchHeightE = 24;
+				fA.netE = netA;
+				fA.rejThrE = 0.1f;
+				fA.specs( specsL );
+				dL.mainChannelsE.featureListE.append( fA );
+			};
+			if( int8L )
+			{
+				vin_Int8Feature fL;
+				setUp( fL, *netL.convertToInt8().ptr() );
+			}
+			else
+			{
+				vin_Feature fL;
+				setUp( fL, netL );
+			}
+			vde_DetInfoArr outL;
+			ASSERT_EQ( errorOf( [ & ] { dL.process( imageL, ets_IntRect(), outL ); } ), "" );
+			EXPECT_EQ( foundPerIcon( outL, kThreeIcons ), std::vector< int32 >( { 1, 1, 1 } ) ) << describe( outL );
+		}
+	// any other stage count is refused as by every feature
+	vin_Feature fL;
+	EXPECT_NE( errorOf( [ & ] { fL.activeStages( 2 ); } ), "" );
 }
 
 TEST_F( VlfScanDetectorTest, ABandOfIntegralRowsGivesTheSameDetectionsAsTheWholeTable )

@@ -14,6 +14,7 @@
 #include "vin_Layers.h"
 #include "vin_Tracers.h"
 #include "vcf_fixtures.h"
+#include "vin_fixtures.h"
 #include "vlf_Init.h"
 #include "vlf_TiledDetector.h"
 #include "vision_test_util.h"
@@ -333,20 +334,7 @@ TEST_F( VlfTiledDetectorTest, ScaleRangeFollowsTheDistances )
 
 TEST_F( VlfTiledDetectorTest, AMatchedFilterNetworkFindsTheIconAsScanTracer )
 {
-	// one full layer whose weight image is the icon less its mean, scaled so that the output at the
-	// icon is 0.5 (inside the int8 range) and about 0 on the quiet background
-	vin_FullLayer netL;
-	netL.fAreaE = vin_ImageSize( 24, 24 );
-	netL.rAreaE = vin_ImageSize( 1, 1 );
-	netL.weightImageArrE.size( 1 );
-	netL.weightImageArrE[ 0 ].size( 24, 24, 0.0f );
-	double meanL = 0.0, normL = 0.0;
-	for( int32 iL = 0; iL < 576; iL++ ) meanL += vcf_fixtures::icon( iL % 24, iL / 24 ) / 576.0;
-	for( int32 iL = 0; iL < 576; iL++ ) normL += ( vcf_fixtures::icon( iL % 24, iL / 24 ) - meanL ) * ( vcf_fixtures::icon( iL % 24, iL / 24 ) - meanL );
-	normL = std::sqrt( normL );
-	// the network sees ( pixel - 128 ) x 0.0078
-	const double scaleL = 0.5 / ( 0.0078 * normL * normL );
-	for( int32 iL = 0; iL < 576; iL++ ) netL.weightImageArrE[ 0 ].data()[ iL ] = float( ( vcf_fixtures::icon( iL % 24, iL / 24 ) - meanL ) * scaleL );
+	const vin_FullLayer netL = vin_fixtures::matchedIconFilter();
 	const float peakL = 0.5f;
 
 	vlf_Specs specsL;

@@ -206,6 +206,38 @@ void vbf_NodeScanDetector::searchParallel( const std::vector< const vbf_BitParam
 	while( scannerE.nextPhase() );
 }
 
+void vbf_NodeScanDetector::searchFullScale( const vbf_BitParam& paramA, const ebs_ObjectCollection& featuresA,
+                                            const ege_Cluster2D& expectedA, ege_Cluster2D& foundA ) const
+{
+	// one scale only: the scale step is never taken (a step above 1 keeps the scanner's own check)
+	fullScannerE.minScaleE = 1.0f;
+	fullScannerE.maxScaleE = -1.0f;
+	fullScannerE.scaleStepE = 2.0f;
+	fullScannerE.borderWidthE = 0;
+	fullScannerE.borderHeightE = 0;
+	fullScannerE.patchWidthE = patchWidthE;
+	fullScannerE.patchHeightE = patchHeightE;
+	fullScannerE.assignImage( workE, paramA );
+	const ets_Float2DVec halfL( float( patchWidthE ) / 2.0f, float( patchHeightE ) / 2.0f );
+	for( int32 iL = 0; iL < expectedA.size(); iL++ )
+	{
+		const vbf_Feature& fL = static_cast< const vbf_Feature& >( featuresA.object( iL ) );
+		fullScannerE.setRegion( nodeRegion( expectedA[ iL ], patchWidthE, patchHeightE ) );
+		// the scanner visits the positions whose window ends before the region's far edge
+		const ets_IntRect& rL = fullScannerE.region();
+		if( rL.width() <= patchWidthE || rL.height() <= patchHeightE ) continue;
+		do
+		{
+			const float aL = fL.activity( fullScannerE.window() );
+			if( aL > actE[ iL ] )
+			{
+				actE[ iL ] = aL;
+				foundA[ iL ] = ets_Float2DVec( float( fullScannerE.x() ), float( fullScannerE.y() ) ) + halfL;
+			}
+		} while( fullScannerE.next( 1 ) );
+	}
+}
+
 void vbf_NodeScanDetector::searchSequential( const std::vector< const vbf_BitParam* >& paramsA, const std::vector< const ebs_ObjectCollection* >& featuresA,
                                              const ege_Cluster2D& expectedA, int32 patchWA, int32 patchHA, bool weightedA, ege_Cluster2D& foundA ) const
 {
@@ -279,17 +311,18 @@ float vbf_NodeScanDetector::process( const eim_ByteImage& imageA, const egp_Spat
 	const ege_Cluster2D& expectedL = frameL.expected;
 	eim_warpByteImage( workE, imageA, frameL.alt, frameL.width, frameL.height, warpBufferE, oL.warpScaleThreshold, oL.interpolatedWarping );
 
-	scannerE.patchWidthE = patchWidthE;
-	scannerE.patchHeightE = patchHeightE;
-	scannerE.scaleExpE = oL.scaleExp;
-	scannerE.assignImage( workE, *paramsL[ 0 ] );
 	actE.size( nL );
 	ege_Cluster2D foundL = expectedL;
-	if( oL.sequential ) searchSequential( paramsL, featuresL, expectedL, pwL, phL, oL.weightedPosition, foundL );
+	if( !oL.sequential ) for( int32 iL = 0; iL < nL; iL++ ) actE[ iL ] = -1.0f;
+	if( oL.fullScale ) searchFullScale( *paramsL[ 0 ], *featuresL[ 0 ], expectedL, foundL );
 	else
 	{
-		for( int32 iL = 0; iL < nL; iL++ ) actE[ iL ] = -1.0f;
-		searchParallel( paramsL, featuresL, expectedL, pwL, phL, foundL );
+		scannerE.patchWidthE = patchWidthE;
+		scannerE.patchHeightE = patchHeightE;
+		scannerE.scaleExpE = oL.scaleExp;
+		scannerE.assignImage( workE, *paramsL[ 0 ] );
+		if( oL.sequential ) searchSequential( paramsL, featuresL, expectedL, pwL, phL, oL.weightedPosition, foundL );
+		else searchParallel( paramsL, featuresL, expectedL, pwL, phL, foundL );
 	}
 
 	const float confidenceL = vde_followNodes( frameL, foundL, actE, oL.outlierDistance, oL.resetUndetected, inGraphA, oL.keepInputNodes );
@@ -311,6 +344,13 @@ const ebs_ClassId& vbf_LocalScanDetector::classId() const { return vbf_classId( 
 void vbf_LocalScanDetector::assign( const vbf_LocalScanDetector& dA )
 {
 	if( &dA != this ) assignNodes( dA );
+}
+
+vbf_NodeScanDetector::Options vbf_LocalScanDetector::options() const
+{
+	Options oL;
+	oL.fullScale = true;
+	return oL;
 }
 
 void vbf_LocalScanDetector::levels( std::vector< const vbf_BitParam* >& paramsA, std::vector< const ebs_ObjectCollection* >& featuresA ) const

@@ -11,6 +11,7 @@
 #include "eim_ByteImage.h"
 #include "egp_SpatialGraph.h"
 #include "vbf_LocalScanner.h"
+#include "vbf_Scanner.h"
 #include "vpf_EigenShapeMap.h"
 
 /** Refines a landmark graph on a grey image; returns a confidence. */
@@ -64,6 +65,8 @@ protected:
 		bool weightedPosition = false;
 		bool resetUndetected = false;
 		bool keepInputNodes = false;
+		/** one bit image at scale 1 through the bit-image scanner (no phases, one level) */
+		bool fullScale = false;
 	};
 	/** the bit params and feature collections of the levels (one each per level) */
 	virtual void levels( std::vector< const vbf_BitParam* >& paramsA, std::vector< const ebs_ObjectCollection* >& featuresA ) const = 0;
@@ -86,15 +89,17 @@ private:
 	                     const ege_Cluster2D& expectedA, int32 patchWA, int32 patchHA, ege_Cluster2D& foundA ) const;
 	void searchSequential( const std::vector< const vbf_BitParam* >& paramsA, const std::vector< const ebs_ObjectCollection* >& featuresA,
 	                       const ege_Cluster2D& expectedA, int32 patchWA, int32 patchHA, bool weightedA, ege_Cluster2D& foundA ) const;
+	void searchFullScale( const vbf_BitParam& paramA, const ebs_ObjectCollection& featuresA, const ege_Cluster2D& expectedA, ege_Cluster2D& foundA ) const;
 	ets_IntRect nodeRegion( const ets_Float2DVec& expectedA, int32 patchWA, int32 patchHA ) const;
 
 	mutable ebs_FloatArr actE;
 	mutable vbf_LocalScanner scannerE;
+	mutable vbf_Scanner fullScannerE;
 	mutable eim_ByteImage workE;
 	mutable ebs_ByteArr warpBufferE;
 };
 
-/** One bit image per node at full resolution. */
+/** One bit image at full resolution through the bit-image scanner, one search per node. */
 class vbf_LocalScanDetector : public vbf_NodeScanDetector
 {
 public:
@@ -109,7 +114,7 @@ public:
 
 protected:
 	void levels( std::vector< const vbf_BitParam* >& paramsA, std::vector< const ebs_ObjectCollection* >& featuresA ) const override;
-	Options options() const override { return Options(); }
+	Options options() const override;
 };
 
 /** Reduced resolution with sub-pixel phases, several bit-image levels searched in parallel or

@@ -20,6 +20,13 @@ public:
 	void clear() override { netE.release(); }
 	int32 stages() const override { return 1; }
 	int32 activeStages() const override { return 1; }
+	/** the one stage always stays active: a detector keeping one stage or all of them changes
+	 *  nothing; any other count is refused as by every feature */
+	void activeStages( int32 stagesA ) override
+	{
+		if( stagesA != 1 ) vlf_Feature::activeStages( stagesA );
+	}
+	void resetActiveStages() override {}
 	const vlf_Specs& specs() const override { return specsE; }
 	void specs( const vlf_Specs& specsA ) override { specsE = specsA; }
 	int32 patchWidth() const override { return patchWidthE; }
