@@ -373,6 +373,42 @@ TEST_F(SatelliteLayerTest, ViewStatesAndContextLossKeepThePoolConsistent) {
   EXPECT_TRUE(l.Provider().Table().empty());
 }
 
+TEST_F(SatelliteLayerTest, CrossingLevel11WithBothModesReadsTheSquaresAgain) {
+  const auto jpeg = worldmap_test::SolidJpeg(256, 256, 0, 0, 250);
+  for (uint32 x = 3071; x <= 3072; ++x)
+    for (uint32 y = 1535; y <= 1536; ++y) ASSERT_LE(0, Store(Key(x, y, 10), jpeg));
+  scene.mode = ISatSquareHost::kImages | ISatSquareHost::kTerrain;
+  scene.viewport = 10;
+  scene.view = recti(0, 0, 5000, 5000);
+  CSatelliteData& l = Start();
+  ASSERT_EQ(10, l.GetLevel());
+  bool allReady = false;
+  ASSERT_TRUE(l.UpdateSquares(scene.view, allReady));
+  EXPECT_TRUE(allReady);
+  ASSERT_EQ(4u, l.Squares().size());
+  // the squares were drawn: textures only, images gone
+  uint32 id = 70;
+  for (const TSatSquare& s : l.Squares()) {
+    s.pData->Image.Destroy();
+    s.pData->nTexIndex = id++;
+  }
+  scene.view = recti(0, 0, 2500, 2500);
+  ASSERT_TRUE(l.UpdateLevel());
+  EXPECT_EQ(11, l.GetLevel());
+  EXPECT_EQ((std::vector<uint32>{70, 71, 72, 73}), scene.deleted);
+  for (const TSatSquare& s : l.Squares()) {
+    EXPECT_TRUE(s.pData->Image.HasBits()) << std::hex << s.nKey;
+    EXPECT_EQ(ISatTextures::kNoTexture, s.pData->nTexIndex);
+  }
+  // images only: the same change of level reads nothing again
+  scene.mode = ISatSquareHost::kImages;
+  scene.deleted.clear();
+  scene.view = recti(0, 0, 5000, 5000);
+  ASSERT_TRUE(l.UpdateLevel());
+  EXPECT_EQ(10, l.GetLevel());
+  EXPECT_TRUE(scene.deleted.empty());
+}
+
 TEST_F(SatelliteLayerTest, SquaresAreDrawnAsImagesOrPlainQuads) {
   const uint64 plain = Key(23, 11, 3), image = Key(24, 11, 3);
   ASSERT_LE(0, Store(plain, {}));
