@@ -196,6 +196,24 @@ TEST_F(SatelliteLayerTest, ViewsAcrossTheDateLineListTheFarSideOnceMore) {
   }
 }
 
+TEST_F(SatelliteLayerTest, AViewWiderThanTheWorldListsEachSquareOnce) {
+  CSatelliteData& l = Start();
+  scene.view = recti(-18400000, 0, 18400000, 1000000);
+  scene.viewport = 1;
+  ASSERT_TRUE(l.UpdateLevel());
+  ASSERT_EQ(0, l.GetLevel());
+  bool allReady = true;
+  ASSERT_TRUE(l.UpdateSquares(scene.view, allReady));
+  EXPECT_FALSE(allReady);
+  ASSERT_EQ(6u, l.Squares().size());
+  for (uint32 x = 0; x < 6; ++x) {
+    const TSatSquare* s = Find(Key(x, 1, 0));
+    ASSERT_NE(nullptr, s) << x;
+    // needed by the main pass: the wrapped passes add no copy bits
+    EXPECT_EQ(uint32(TSatSquare::kNeeded | TSatSquare::kPending), s->nFlags) << x;
+  }
+}
+
 TEST_F(SatelliteLayerTest, AStoredCoarserSquareStandsInForMissingOnes) {
   struct Case {
     uint64 parent;  // the only stored square
