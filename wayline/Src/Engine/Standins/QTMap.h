@@ -41,10 +41,10 @@ class CWorldSphere : public CStandinGLObserver {
   }
 };
 
-class CSatelliteData : public CStandinGLObserver {
+// The scene's satellite layer until the scene drives the real one
+// (Engine/MapRes/WorldMap/SatelliteData.h) through its scene interface.
+class CSceneSatelliteLayer : public CStandinGLObserver {
  public:
-  typedef ISatelliteSquareCache TSquareCache;
-  typedef ISatelliteSquareCache::TDataType TDataType;
   bool Init() { return standin::Call("CSatelliteData::Init"); }
   bool Render() { return standin::Call("CSatelliteData::Render"); }
   void Reset() { standin::Record("CSatelliteData::Reset"); }
@@ -57,7 +57,7 @@ class CSatelliteData : public CStandinGLObserver {
 struct TWorldMap {
   CWorldData data;
   CWorldSphere sphere;
-  CSatelliteData satellite;
+  CSceneSatelliteLayer satellite;
   bool globeMode = false;
   // The world map alone is shown (no detailed map).
   bool worldView = false;

@@ -1,0 +1,487 @@
+// The satellite layer: the level chosen for a view, the visible squares
+// with their wrapped copies, coarser stored squares standing in for missing
+// ones, download requests and the layer's start and stop.
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <string>
+#include <cstdlib>
+
+#include "Engine/MapRes/WorldMap/SatelliteData.h"
+#include "jpeg_fixture.h"
+#include "sat_fixture.h"
+#include "support/fake_host.h"
+
+namespace {
+
+using namespace sat_test;
+
+// The scene as the layer sees it: a flat, unpitched view by default.
+struct FakeScene : CSatelliteData::IScene {
+  uint32 mode = ISatSquareHost::kImages;
+  recti view{0, 0, 1000000, 1000000};
+  uint32 viewport = 40;
+  float angle = 0;
+  int32 freeView = 0;
+  int32 online = kNoService;
+  bool allowed = false, accept = true;
+  std::vector<std::vector<uint64>> requests;
+  int cancels = 0;
+  std::vector<uint32> deleted;
+
+  uint32 ModeBits() override { return mode; }
+  bool HasController() override { return true; }
+  int32 FreeViewOperation() override { return freeView; }
+  recti ViewRect() override { return view; }
+  bool FlatView() override { return true; }
+  void Footprint(vec2i*) override {}
+  uint32 ViewportWidth() override { return viewport; }
+  uint32 ViewportHeight() override { return viewport / 2; }
+  float OrientationAngle() override { return angle; }
+  float Pitch() override { return 0; }
+  int32 ZoomLevelIndex() override { return 30; }
+  bool HorizonTestOff() override { return true; }
+  bool IsRectVisible(const recti&) override { return true; }
+  bool BeyondHorizon(const recti&, int32) override { return false; }
+  bool DownloadsAllowed() override { return allowed; }
+  bool OnlineSwitchOn() override { return true; }
+  int32 OnlineState() override { return online; }
+  bool DownloadSquares(const TReqTilesList& keys) override {
+    std::vector<uint64> k;
+    for (uint32 i = 0; i < keys.size(); ++i) k.push_back(keys[i]);
+    requests.push_back(k);
+    return accept;
+  }
+  void CancelSatelliteTransfers() override { ++cancels; }
+  void SetRedrawFlags(uint32) override {}
+  bool BroadcastChangedArea(const recti&) override { return true; }
+  void CleanUpStorage() override {}
+  void RemoveElvHeader(uint64) override {}
+  void DeleteTexture(uint32 id) override { deleted.push_back(id); }
+
+  bool gate = true;
+  uint32 nextTexture = 40;
+  std::vector<std::string> calls;
+  std::vector<std::array<vec3, 4>> quads;
+  std::vector<std::array<vec2, 4>> uvs;
+  bool ImageryGateOpen() override { return gate; }
+  void SetFilledTriangles() override { calls.push_back("fill"); }
+  void SetTexturing(bool on) override { calls.push_back(on ? "tex on" : "tex off"); }
+  uint32 LoadTexture(const tq7POffscreen& image, uint32 w, uint32 h) override {
+    calls.push_back("load " + std::to_string(w) + "x" + std::to_string(h) + (image.HasBits() ? "" : " empty"));
+    return nextTexture++;
+  }
+  void SetActiveTexture(uint32 id) override { calls.push_back("bind " + std::to_string(id)); }
+  void DrawQuad(const vec3 v[4], const vec2* uv, uint32 colour) override {
+    char c[16];
+    std::snprintf(c, sizeof c, "%08x", colour);
+    calls.push_back(std::string("quad ") + c + (uv ? " uv" : ""));
+    quads.push_back({v[0], v[1], v[2], v[3]});
+    if (uv) uvs.push_back({uv[0], uv[1], uv[2], uv[3]});
+  }
+};
+
+class SatelliteLayerTest : public SatZoneFixture {
+ protected:
+  void SetUp() override {
+    SatZoneFixture::SetUp();
+    tq7Platform::SetExternalFunctions(&host);
+  }
+  void TearDown() override {
+    delete layer;
+    layer = nullptr;
+    SatZoneFixture::TearDown();
+  }
+  CSatelliteData& Start() {
+    cache.Close();  // the stored squares are read by the layer's own cache
+    layer = new CSatelliteData(&scene, folder.GetString());
+    EXPECT_TRUE(layer->Init(true));
+    return *layer;
+  }
+  const TSatSquare* Find(uint64 key) const {
+    for (const TSatSquare& s : layer->Squares())
+      if (s.nKey == key) return &s;
+    return nullptr;
+  }
+
+  wayline_test::FakeHost host;
+  FakeScene scene;
+  CSatelliteData* layer = nullptr;
+};
+
+// Side of a level-L square in map units and the area a view needs to take
+// that level on a viewport of D pixels: (side^2 << 12) / area < 104832 / D.
+TEST_F(SatelliteLayerTest, TheLevelFollowsTheViewAreaModesAndAngle) {
+  struct Case {
+    uint32 mode;
+    int32 side;  // of the square view
+    uint32 viewport;
+    float angle;
+    int32 freeView;
+    int32 level;
+  } cases[] = {
+      {0, 40000, 1000, 0, 0, -1},
+      {ISatSquareHost::kImages, 40000, 1000, 0, 0, 10},
+      // zoomed in further than level 10 allows
+      {ISatSquareHost::kImages, 4000, 1000, 0, 0, -1},
+      // terrain goes on to 13 and takes it when nothing coarser passes
+      {ISatSquareHost::kTerrain, 4000, 1000, 0, 0, 13},
+      {ISatSquareHost::kTerrain, 40000, 1000, 0, 0, 10},
+      // a steep view compares with shift 10: one level coarser
+      {ISatSquareHost::kImages, 40000, 1000, 60.0f, 0, 10},
+      {ISatSquareHost::kImages, 40000, 1000, 70.0f, 0, 9},
+      // a free-view drag takes one level less
+      {ISatSquareHost::kImages, 40000, 1000, 0, 1, 9},
+      {ISatSquareHost::kImages, 1000000, 40, 0, 0, 3},
+  };
+  CSatelliteData& l = Start();
+  for (const Case& c : cases) {
+    scene.mode = c.mode;
+    scene.view = recti(0, 0, c.side, c.side);
+    scene.viewport = c.viewport;
+    scene.angle = c.angle;
+    scene.freeView = c.freeView;
+    EXPECT_EQ(c.level != -1, l.UpdateLevel()) << c.side << " " << c.mode;
+    EXPECT_EQ(c.level, l.GetLevel()) << c.side << " " << c.mode << " " << c.angle;
+    // without a mode bit the size is left as it was
+    if (c.mode != 0) {
+      EXPECT_EQ(c.level < 0 ? -1 : CSatQTreeZones::SquareSize(uint32(c.level)), l.SquareSizeFixed());
+    }
+    scene.freeView = 0;
+    l.UpdateLevel();  // the drag ended: the level is chosen again
+  }
+}
+
+TEST_F(SatelliteLayerTest, ViewsAcrossTheDateLineListTheFarSideOnceMore) {
+  struct Case {
+    recti view;
+    uint32 mainColumn, copyColumn, copyFlag;
+    int64 shift;
+  } cases[] = {
+      {recti(17600000, 0, 18400000, 1000000), 47, 0, TSatSquare::kEastCopy, CSatQTreeZones::kWorldWidth},
+      {recti(-18400000, 0, -17600000, 1000000), 0, 47, TSatSquare::kWestCopy, -CSatQTreeZones::kWorldWidth},
+  };
+  for (const Case& c : cases) {
+    // empty records: stored without an image, so nothing is asked for
+    for (uint32 y = 11; y <= 13; ++y) {
+      ASSERT_LE(0, Store(Key(c.mainColumn, y, 3), {}));
+      ASSERT_LE(0, Store(Key(c.copyColumn, y, 3), {}));
+    }
+    CSatelliteData& l = Start();
+    scene.view = c.view;
+    scene.viewport = 30;
+    ASSERT_TRUE(l.UpdateLevel());
+    ASSERT_EQ(3, l.GetLevel());
+    bool allReady = false;
+    ASSERT_TRUE(l.UpdateSquares(c.view, allReady));
+    EXPECT_TRUE(allReady);
+    EXPECT_EQ(6u, l.Squares().size());
+    for (uint32 y = 11; y <= 13; ++y) {
+      const TSatSquare* main = Find(Key(c.mainColumn, y, 3));
+      const TSatSquare* copy = Find(Key(c.copyColumn, y, 3));
+      ASSERT_NE(nullptr, main);
+      ASSERT_NE(nullptr, copy);
+      EXPECT_EQ(uint32(TSatSquare::kNeeded | TSatSquare::kNoImage), main->nFlags);
+      EXPECT_EQ(TSatSquare::kNeeded | TSatSquare::kNoImage | c.copyFlag, copy->nFlags);
+      recti home = CSatQTreeZones::SquareRect(copy->nKey, 0);
+      recti drawn = CSatelliteData::DrawRect(*copy);
+      EXPECT_EQ(int64(home.left) + c.shift, drawn.left);
+      EXPECT_EQ(CSatelliteData::DrawRect(*main).left, CSatQTreeZones::SquareRect(main->nKey, 0).left);
+    }
+    EXPECT_TRUE(l.AreSquaresStored());
+    EXPECT_TRUE(scene.requests.empty());
+    delete layer;
+    layer = nullptr;
+    ASSERT_TRUE(cache.Init(&zones, folder.GetString()));
+  }
+}
+
+TEST_F(SatelliteLayerTest, AViewWiderThanTheWorldListsEachSquareOnce) {
+  CSatelliteData& l = Start();
+  scene.view = recti(-18400000, 0, 18400000, 1000000);
+  scene.viewport = 1;
+  ASSERT_TRUE(l.UpdateLevel());
+  ASSERT_EQ(0, l.GetLevel());
+  bool allReady = true;
+  ASSERT_TRUE(l.UpdateSquares(scene.view, allReady));
+  EXPECT_FALSE(allReady);
+  ASSERT_EQ(6u, l.Squares().size());
+  for (uint32 x = 0; x < 6; ++x) {
+    const TSatSquare* s = Find(Key(x, 1, 0));
+    ASSERT_NE(nullptr, s) << x;
+    // needed by the main pass: the wrapped passes add no copy bits
+    EXPECT_EQ(uint32(TSatSquare::kNeeded | TSatSquare::kPending), s->nFlags) << x;
+  }
+}
+
+TEST_F(SatelliteLayerTest, AStoredCoarserSquareStandsInForMissingOnes) {
+  struct Case {
+    uint64 parent;  // the only stored square
+    int32 side;
+    uint32 viewport;
+    int32 level;
+    bool drawable;
+  } cases[] = {
+      // two levels up (the view's squares at level 3 lie under (5, 2) of level 1)
+      {Key(5, 2, 1), 1000000, 40, 3, true},
+      // offline, ten levels coarser: nothing worth drawing
+      {Key(3, 1, 0), 40000, 1000, 10, false},
+  };
+  const auto jpeg = worldmap_test::SolidJpeg(256, 256, 0, 200, 0);
+  for (const Case& c : cases) {
+    ASSERT_LE(0, Store(c.parent, jpeg));
+    CSatelliteData& l = Start();
+    scene.view = recti(0, 0, c.side, c.side);
+    scene.viewport = c.viewport;
+    ASSERT_TRUE(l.UpdateLevel());
+    ASSERT_EQ(c.level, l.GetLevel());
+    bool allReady = true;
+    ASSERT_TRUE(l.UpdateSquares(scene.view, allReady));
+    EXPECT_FALSE(allReady);
+    EXPECT_EQ(c.drawable, l.IsDrawable());
+    const TSatSquare* sub = Find(c.parent);
+    ASSERT_NE(nullptr, sub);
+    EXPECT_EQ(uint32(TSatSquare::kNeeded | TSatSquare::kSubstitute | TSatSquare::kTerrainBits), sub->nFlags);
+    ASSERT_NE(nullptr, sub->pData);
+    EXPECT_TRUE(sub->pData->Image.HasBits());
+    EXPECT_EQ(sub, &l.Squares().front());
+    // offline: every missing square waits; no request, one pool entry
+    for (const TSatSquare& s : l.Squares())
+      if (&s != sub) {
+        EXPECT_EQ(uint32(TSatSquare::kNeeded | TSatSquare::kPending), s.nFlags) << std::hex << s.nKey;
+        EXPECT_EQ(nullptr, s.pData);
+      }
+    EXPECT_TRUE(scene.requests.empty());
+    EXPECT_FALSE(l.AreSquaresStored());
+    // the next frame keeps the substitute and loads nothing again
+    ASSERT_TRUE(l.UpdateSquares(scene.view, allReady));
+    EXPECT_EQ(sub->pData, Find(c.parent)->pData);
+    EXPECT_EQ(1u, l.Provider().References(c.parent));
+    delete layer;
+    layer = nullptr;
+    ASSERT_EQ(0, std::system(("rm -f '" + dir + "'*.sat").c_str()));
+    ASSERT_TRUE(cache.Init(&zones, folder.GetString()));
+  }
+}
+
+TEST_F(SatelliteLayerTest, MissingSquaresAreRequestedWithTheirZones) {
+  for (bool accept : {true, false}) {
+    scene.online = FakeScene::kNoService;  // no base squares at the start
+    CSatelliteData& l = Start();
+    scene.online = FakeScene::kConnected;
+    scene.allowed = true;
+    scene.accept = accept;
+    scene.requests.clear();
+    ASSERT_TRUE(l.UpdateLevel());
+    ASSERT_EQ(3, l.GetLevel());
+    bool allReady = true;
+    ASSERT_TRUE(l.UpdateSquares(scene.view, allReady));
+    EXPECT_FALSE(allReady);
+    ASSERT_EQ(1u, scene.requests.size());
+    const std::vector<uint64>& r = scene.requests[0];
+    EXPECT_TRUE(std::is_sorted(r.begin(), r.end()));
+    // nine squares of level 3 and the zones (level 3 roots are their own zones)
+    EXPECT_EQ(9u, r.size());
+    for (const TSatSquare& s : l.Squares())
+      EXPECT_EQ(accept, (s.nFlags & TSatSquare::kPending) != 0) << std::hex << s.nKey;
+    EXPECT_EQ(accept ? 9u : 0u, l.Pending().size());
+    if (accept) {
+      // a delivered square is no longer pending
+      l.ClearPending(r[4]);
+      EXPECT_EQ(8u, l.Pending().size());
+      EXPECT_FALSE(Find(r[4])->nFlags & TSatSquare::kPending);
+    }
+    delete layer;
+    layer = nullptr;
+    ASSERT_TRUE(cache.Init(&zones, folder.GetString()));
+  }
+}
+
+TEST_F(SatelliteLayerTest, DeeperSquaresAskForTheirZoneToo) {
+  CSatelliteData& l = Start();
+  scene.online = FakeScene::kConnected;
+  scene.allowed = true;
+  scene.view = recti(0, 0, 40000, 40000);
+  scene.viewport = 1000;
+  ASSERT_TRUE(l.UpdateLevel());
+  ASSERT_EQ(10, l.GetLevel());
+  bool allReady = true;
+  ASSERT_TRUE(l.UpdateSquares(scene.view, allReady));
+  ASSERT_FALSE(scene.requests.empty());
+  const std::vector<uint64>& r = scene.requests.back();
+  EXPECT_TRUE(std::is_sorted(r.begin(), r.end()));
+  EXPECT_TRUE(std::adjacent_find(r.begin(), r.end()) == r.end());
+  // every level-10 square's zone root (level 7) is asked for once
+  for (const TSatSquare& s : l.Squares()) {
+    uint64 zone;
+    uint32 index;
+    ASSERT_TRUE(l.Zones().GetZoneKey(s.nKey, zone, index));
+    EXPECT_TRUE(std::binary_search(r.begin(), r.end(), zone)) << std::hex << zone;
+    EXPECT_TRUE(std::binary_search(l.Pending().begin(), l.Pending().end(), zone));
+  }
+}
+
+TEST_F(SatelliteLayerTest, StartsAreCountedAndTheLastStopClosesTheFiles) {
+  scene.online = FakeScene::kConnected;
+  CSatelliteData& l = Start();
+  // the start asks for the 18 level-0 squares and their 72 children
+  ASSERT_EQ(1u, scene.requests.size());
+  EXPECT_EQ(90u, scene.requests[0].size());
+  EXPECT_EQ(90u, l.Pending().size());
+  EXPECT_EQ(1, log.Count("Memory used by satellite data manager: "));
+  EXPECT_TRUE(l.Init(true));
+  EXPECT_EQ(1u, scene.requests.size());
+  EXPECT_TRUE(l.Init(false));
+  EXPECT_TRUE(l.Cache().IsOpen());
+  EXPECT_EQ(0, scene.cancels);
+  EXPECT_TRUE(l.Init(false));
+  EXPECT_FALSE(l.Cache().IsOpen());
+  EXPECT_EQ(1, scene.cancels);
+  EXPECT_TRUE(l.Pending().empty());
+  EXPECT_TRUE(l.Init(false));  // no user left: nothing happens
+}
+
+TEST_F(SatelliteLayerTest, AStartWithoutADataFolderFails) {
+  cache.Close();
+  layer = new CSatelliteData(&scene, u"");
+  ClearError();
+  EXPECT_FALSE(layer->Init(true));
+  EXPECT_EQ(-1, layer->GetLevel());
+  EXPECT_FALSE(layer->Cache().IsOpen());
+  EXPECT_EQ(1, log.Count("Error initializing satellite data manager ( "));
+  EXPECT_EQ(1, LastType());
+}
+
+TEST_F(SatelliteLayerTest, ViewStatesAndContextLossKeepThePoolConsistent) {
+  const auto jpeg = worldmap_test::SolidJpeg(256, 256, 10, 20, 200);
+  for (uint32 x = 23; x <= 25; ++x)
+    for (uint32 y = 11; y <= 13; ++y) ASSERT_LE(0, Store(Key(x, y, 3), jpeg));
+  CSatelliteData& l = Start();
+  ASSERT_TRUE(l.UpdateLevel());
+  bool allReady = false;
+  ASSERT_TRUE(l.UpdateSquares(scene.view, allReady));
+  EXPECT_TRUE(allReady);
+  EXPECT_TRUE(l.IsDrawable());
+  ASSERT_EQ(9u, l.Squares().size());
+  EXPECT_GT(l.GetMemoryUsed(), 9u * 256 * 256 * 2);
+
+  CSatelliteData::TViewState* state = new CSatelliteData::TViewState();
+  l.SaveViewState(*state);
+  ASSERT_NE(nullptr, state->squares);
+  EXPECT_EQ(9u, state->squares->size());
+  EXPECT_EQ(3, state->level);
+
+  // a GL context loss: the list is released and the pool forgets textures
+  l.Squares().front().pData->nTexIndex = 5;
+  EXPECT_TRUE(l.OnContextReset());
+  EXPECT_TRUE(l.Squares().empty());
+  for (const auto& ref : l.Provider().Table()) EXPECT_EQ(ISatTextures::kNoTexture, ref.data->nTexIndex);
+
+  EXPECT_EQ(9u, l.Provider().Table().size());
+
+  l.RestoreViewState(*state);
+  EXPECT_EQ(9u, l.Squares().size());
+  EXPECT_TRUE(l.IsDrawable());
+  for (const TSatSquare& sq : l.Squares()) EXPECT_EQ(2u, l.Provider().References(sq.nKey));
+  // the saved list and the restored one each hold a reference
+  l.ReleaseViewState(state, true);
+  EXPECT_EQ(nullptr, state);
+  for (const TSatSquare& sq : l.Squares()) EXPECT_EQ(1u, l.Provider().References(sq.nKey));
+  l.ReleaseHeldSquares();
+  EXPECT_TRUE(l.Provider().Table().empty());
+}
+
+TEST_F(SatelliteLayerTest, CrossingLevel11WithBothModesReadsTheSquaresAgain) {
+  const auto jpeg = worldmap_test::SolidJpeg(256, 256, 0, 0, 250);
+  for (uint32 x = 3071; x <= 3072; ++x)
+    for (uint32 y = 1535; y <= 1536; ++y) ASSERT_LE(0, Store(Key(x, y, 10), jpeg));
+  scene.mode = ISatSquareHost::kImages | ISatSquareHost::kTerrain;
+  scene.viewport = 10;
+  scene.view = recti(0, 0, 5000, 5000);
+  CSatelliteData& l = Start();
+  ASSERT_EQ(10, l.GetLevel());
+  bool allReady = false;
+  ASSERT_TRUE(l.UpdateSquares(scene.view, allReady));
+  EXPECT_TRUE(allReady);
+  ASSERT_EQ(4u, l.Squares().size());
+  // the squares were drawn: textures only, images gone
+  uint32 id = 70;
+  for (const TSatSquare& s : l.Squares()) {
+    s.pData->Image.Destroy();
+    s.pData->nTexIndex = id++;
+  }
+  scene.view = recti(0, 0, 2500, 2500);
+  ASSERT_TRUE(l.UpdateLevel());
+  EXPECT_EQ(11, l.GetLevel());
+  EXPECT_EQ((std::vector<uint32>{70, 71, 72, 73}), scene.deleted);
+  for (const TSatSquare& s : l.Squares()) {
+    EXPECT_TRUE(s.pData->Image.HasBits()) << std::hex << s.nKey;
+    EXPECT_EQ(ISatTextures::kNoTexture, s.pData->nTexIndex);
+  }
+  // images only: the same change of level reads nothing again
+  scene.mode = ISatSquareHost::kImages;
+  scene.deleted.clear();
+  scene.view = recti(0, 0, 5000, 5000);
+  ASSERT_TRUE(l.UpdateLevel());
+  EXPECT_EQ(10, l.GetLevel());
+  EXPECT_TRUE(scene.deleted.empty());
+}
+
+TEST_F(SatelliteLayerTest, SquaresAreDrawnAsImagesOrPlainQuads) {
+  const uint64 plain = Key(23, 11, 3), image = Key(24, 11, 3);
+  ASSERT_LE(0, Store(plain, {}));
+  ASSERT_LE(0, Store(image, worldmap_test::SolidJpeg(200, 100, 250, 0, 0)));
+  CSatelliteData& l = Start();
+  scene.view = recti(-100000, -700000, 1000000, -600000);  // row 11 only
+  scene.viewport = 4;
+  ASSERT_TRUE(l.UpdateLevel());
+  ASSERT_EQ(3, l.GetLevel());
+  bool allReady = false;
+  ASSERT_TRUE(l.UpdateSquares(scene.view, allReady));
+  ASSERT_NE(nullptr, Find(image));
+  ASSERT_NE(nullptr, Find(image)->pData);
+
+  ASSERT_TRUE(l.Render());
+  // the missing third square (25, 11) has nothing to draw
+  std::vector<std::string> expected = {"fill",           "tex on", "tex off",  "quad 00000000", "tex on",
+                                       "load 200x100",   "bind 40", "quad ffffffff uv", "tex off"};
+  EXPECT_EQ(expected, scene.calls);
+  ASSERT_EQ(2u, scene.quads.size());
+  const recti r = CSatQTreeZones::SquareRect(image, 0);
+  EXPECT_EQ(float(r.left), scene.quads[1][0].x);
+  EXPECT_EQ(float(r.top), scene.quads[1][0].z);
+  EXPECT_EQ(float(r.right), scene.quads[1][2].x);
+  EXPECT_EQ(float(r.bottom), scene.quads[1][2].z);
+  ASSERT_EQ(1u, scene.uvs.size());
+  EXPECT_FLOAT_EQ(0.4f / 200, scene.uvs[0][0].x);
+  EXPECT_FLOAT_EQ(1 - 0.4f / 100, scene.uvs[0][0].y);
+  EXPECT_FLOAT_EQ(1 - 0.4f / 200, scene.uvs[0][2].x);
+  EXPECT_FLOAT_EQ(0.4f / 100, scene.uvs[0][2].y);
+  // only the texture is kept; the next frame binds it without loading
+  EXPECT_FALSE(Find(image)->pData->Image.HasBits());
+  EXPECT_EQ(40u, Find(image)->pData->nTexIndex);
+  scene.calls.clear();
+  ASSERT_TRUE(l.Render());
+  EXPECT_EQ(0, std::count(scene.calls.begin(), scene.calls.end(), "load 200x100"));
+  EXPECT_EQ(1, std::count(scene.calls.begin(), scene.calls.end(), "bind 40"));
+
+  // images not shown and terrain off: nothing drawn
+  struct Case {
+    uint32 mode;
+    bool gate;
+    bool draws;
+  } cases[] = {
+      {0, true, false},
+      {ISatSquareHost::kImages, false, false},
+      {ISatSquareHost::kTerrain, false, true},
+  };
+  for (const Case& c : cases) {
+    scene.mode = c.mode;
+    scene.gate = c.gate;
+    scene.calls.clear();
+    EXPECT_TRUE(l.Render());
+    EXPECT_EQ(c.draws, !scene.calls.empty()) << c.mode << " " << c.gate;
+  }
+}
+
+}  // namespace
