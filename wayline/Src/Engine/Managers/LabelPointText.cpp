@@ -149,6 +149,11 @@ bool CLabelMgr::PointTextFade(bool occupied, bool bShown, bool bForce, uint8 alp
   return true;
 }
 
+bool ILabelKindDrawer::DrawPointText(CLabelMgr& m, TLabelItemBase& item, const vec2i& anchor, float angle) {
+  return m.DrawPointText(item.m_nLayer, item.m_pText, anchor.x, anchor.y, item.m_nShown != 0, item.m_bWorldUnits == 0,
+                         false, 255, &item.m_nFadeOutStart, &item.m_nFadeInStart, angle);
+}
+
 bool CLabelMgr::DrawPointText(const int32& layer, const wchar* text, int32 x, int32 y, bool bShown, bool bMapUnits,
                               bool bForce, uint8 alpha, int64* pFadeOut, int64* pFadeIn, float angle) {
   CRendererStandin* r = Renderer();
