@@ -256,8 +256,8 @@ struct TWaypointName {
 class ILabelKindDrawer {
  public:
   virtual ~ILabelKindDrawer() {}
-  // Road names along the roads.
-  virtual void DrawRoadNames(CLabelMgr&) {}
+  // Road names along the roads; by default the manager's road labeller.
+  virtual void DrawRoadNames(CLabelMgr&);
   // Area names: a new anchor inside the area (false: none).
   virtual bool FindAreaAnchor(CLabelMgr&, TLabelItemBase&, vec2i& anchor) {
     (void)anchor;

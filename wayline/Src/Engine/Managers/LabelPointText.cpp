@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Engine/Managers/LabelMgr.h"
+#include "Engine/Managers/RoadLabeller.h"
 #include "Engine/Standins/Graphics.h"
 #include "Platform/StrOps.h"
 
@@ -147,6 +148,10 @@ bool CLabelMgr::PointTextFade(bool occupied, bool bShown, bool bForce, uint8 alp
   }
   mark = !bForce;
   return true;
+}
+
+void ILabelKindDrawer::DrawRoadNames(CLabelMgr& m) {
+  if (CRoadLabeller* roads = m.GetLineLabeller()) roads->DrawFrame();
 }
 
 bool ILabelKindDrawer::DrawPointText(CLabelMgr& m, TLabelItemBase& item, const vec2i& anchor, float angle) {
