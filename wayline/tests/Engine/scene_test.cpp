@@ -79,6 +79,25 @@ TEST_F(SceneTest, CreateViewStateSetsTheViewDefaults) {
   delete record.infoTool;
 }
 
+TEST_F(SceneTest, TheInfoToolOfTheShownViewReadsThisScene) {
+  TMapViewState record;
+  ASSERT_TRUE(engine->CreateViewState(record, 0, 0, 481, 641));
+  ASSERT_NE(nullptr, record.infoTool);
+  scene().RestoreViewState(record);
+  scene().SetCursorPosition(vec2i{30, 40});
+  IInfoToolHost& host = record.infoTool->Host();
+  EXPECT_EQ(30, host.GetCursor().x);
+  EXPECT_EQ(40, host.GetCursor().y);
+  EXPECT_TRUE(host.IsPickingOn());
+  EXPECT_EQ(scene().GetLabelMgr(), host.GetLabelMgr());
+  // a view state put away no longer reads the scene
+  scene().ReleaseViewState();
+  EXPECT_FALSE(record.infoTool->Host().IsPickingOn());
+  EXPECT_EQ(nullptr, record.infoTool->Host().GetLabelMgr());
+  delete record.mapController;
+  delete record.infoTool;
+}
+
 TEST_F(SceneTest, CreateViewStateFailsWithoutSatelliteData) {
   TMapViewState record;
   record.satelliteMode = 2;

@@ -20,6 +20,7 @@
 class CRendererStandin;
 class CRoadLabeller;
 class CSceneMgr;
+class CInfoToolMgr;
 class tq7PThreadsPool;
 class CLabelMgr;
 struct TEngineViewState;
@@ -255,19 +256,18 @@ struct TWaypointName {
 class ILabelKindDrawer {
  public:
   virtual ~ILabelKindDrawer() {}
-  // Road names along the roads.
-  virtual void DrawRoadNames(CLabelMgr&) {}
+  // Road names along the roads; by default the manager's road labeller.
+  virtual void DrawRoadNames(CLabelMgr&);
   // Area names: a new anchor inside the area (false: none).
   virtual bool FindAreaAnchor(CLabelMgr&, TLabelItemBase&, vec2i& anchor) {
     (void)anchor;
     return false;
   }
-  // A point text (area names, house numbers, world water names); angle in
-  // degrees for house numbers.
-  virtual bool DrawPointText(CLabelMgr&, TLabelItemBase&, const vec2i& anchor, float angle) {
-    (void)anchor, (void)angle;
-    return false;
-  }
+  // A point text (area names, house numbers, world water names) at the
+  // anchor (map units unless the item is in world units); angle in radians
+  // for house numbers. By default the manager's point-text routine, not
+  // forced, fully opaque, with the item's two fade times.
+  virtual bool DrawPointText(CLabelMgr&, TLabelItemBase&, const vec2i& anchor, float angle);
   virtual bool DrawAreaLineName(CLabelMgr&, TLabelItemBase&) { return false; }
   virtual bool DrawJunctionLabel(CLabelMgr&, TLabelItemBase&) { return false; }
   // House numbers: false when the point lies behind the horizon.
@@ -490,6 +490,9 @@ class CLabelMgr : public IOpenGLStatus, public ILabelSink, public tq7Alloc {
   int32 ShowMinorCityLabels();
 
   void SetPassHost(ILabelPassHost* host) { m_pPassHost = host; }
+  // The scene's info tool (null: none): its pulse sizes the icon of its
+  // picked object.
+  void SetInfoTool(CInfoToolMgr* tool) { m_pInfoTool = tool; }
   void SetKindDrawer(ILabelKindDrawer* drawer) { m_pKindDrawer = drawer; }
   ILabelKindDrawer& KindDrawer() { return m_pKindDrawer ? *m_pKindDrawer : m_noKinds; }
   ILabelPassHost& PassHost() { return m_pPassHost ? *m_pPassHost : m_plainHost; }
@@ -611,6 +614,7 @@ class CLabelMgr : public IOpenGLStatus, public ILabelSink, public tq7Alloc {
   // Deletes the labels of layers lo to hi, keeping the order of the rest.
   void RemoveLayers(int32 lo, int32 hi);
   ILabelPassHost* m_pPassHost = nullptr;
+  CInfoToolMgr* m_pInfoTool = nullptr;
   ILabelKindDrawer* m_pKindDrawer = nullptr;
   ILabelPassHost m_plainHost;
   ILabelKindDrawer m_noKinds;

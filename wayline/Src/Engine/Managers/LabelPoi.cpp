@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "Engine/Managers/Engine.h"
+#include "Engine/Managers/InfoToolMgr.h"
 #include "Engine/Managers/LabelMgr.h"
 #include "Engine/Managers/SceneMgr.h"
 #include "Engine/Standins/Graphics.h"
@@ -56,9 +57,10 @@ bool CLabelMgr::DrawPoi(PoiDrawStructure& s, rectf* outRect, bool bDraw, bool bN
     pt = *s.m_pScreenPos;
   else if (!host.WorldToScreen(map, pt))
     return false;
-  // the info tool's highlight animation is not part of this frame: 100 %
-  const bool highlighted = false;
-  const int32 highlightPercent = 100;
+  // the info tool's picked object is drawn at the pulse's size while it runs
+  const bool highlighted = m_pInfoTool && s.m_objectId != -1 && m_pInfoTool->GetPickedObject() == s.m_objectId &&
+                           m_pInfoTool->IsPulsing();
+  const int32 highlightPercent = highlighted ? int32(m_pInfoTool->GetPulsePercent()) : 100;
 
   // icon height
   int32 h = 0;
@@ -123,8 +125,9 @@ bool CLabelMgr::DrawPoi(PoiDrawStructure& s, rectf* outRect, bool bDraw, bool bN
   const float w = float(h) * s.m_widthFactor;
   float hd = float(h), wd = w;
   if (highlighted) {
-    hd = float(highlightPercent * h * 0.01 + 0.5);
-    wd = float(highlightPercent * w * 0.01 + 0.5);
+    // whole pixels, rounded
+    hd = float(int32(highlightPercent * h * 0.01 + 0.5));
+    wd = float(int32(highlightPercent * w * 0.01 + 0.5));
   }
   rectf draw, hit, plate;
   const float x = pt.x, y = pt.y;

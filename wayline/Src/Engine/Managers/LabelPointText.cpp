@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Engine/Managers/LabelMgr.h"
+#include "Engine/Managers/RoadLabeller.h"
 #include "Engine/Standins/Graphics.h"
 #include "Platform/StrOps.h"
 
@@ -147,6 +148,15 @@ bool CLabelMgr::PointTextFade(bool occupied, bool bShown, bool bForce, uint8 alp
   }
   mark = !bForce;
   return true;
+}
+
+void ILabelKindDrawer::DrawRoadNames(CLabelMgr& m) {
+  if (CRoadLabeller* roads = m.GetLineLabeller()) roads->DrawFrame();
+}
+
+bool ILabelKindDrawer::DrawPointText(CLabelMgr& m, TLabelItemBase& item, const vec2i& anchor, float angle) {
+  return m.DrawPointText(item.m_nLayer, item.m_pText, anchor.x, anchor.y, item.m_nShown != 0, item.m_bWorldUnits == 0,
+                         false, 255, &item.m_nFadeOutStart, &item.m_nFadeInStart, angle);
 }
 
 bool CLabelMgr::DrawPointText(const int32& layer, const wchar* text, int32 x, int32 y, bool bShown, bool bMapUnits,

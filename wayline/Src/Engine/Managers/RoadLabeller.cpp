@@ -2,6 +2,7 @@
 // the order in which the anchors of a road are tried.
 #include "Engine/Managers/RoadLabeller.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Engine/Managers/LabelMgr.h"
@@ -264,4 +265,360 @@ void CRoadLabeller::StartFadeIn(TRoadLabelRecord& r) {
     r.m_flags &= uint16(~(TRoadLabelRecord::kFadingIn | TRoadLabelRecord::kFadingOut));
   }
   r.m_order = --m_nextOrder;
+}
+
+// ---------------------------------------------------------------------------
+// Road label items
+
+bool TRoadLabelItem::IsAnchorUsed(int16 anchor) const {
+  for (int16 u : m_used)
+    if (u == anchor) return true;
+  return false;
+}
+
+bool TRoadLabelItem::IsNearUsedAnchor(float offset, float distance) const {
+  for (int16 u : m_used)
+    if (u >= 0 && uint32(u) < m_anchors.size() && std::fabs(m_anchors[uint32(u)] - offset) < distance) return true;
+  return false;
+}
+
+void TRoadLabelItem::UpdateAdmitted(TRoadAnchorSet& set) const {
+  int32 total = 0, count = 0;
+  for (int32 k = 0; CountLevelAnchors(k, set, count); ++k) {
+    if (total + count > set.maxLabels) break;
+    total += count;
+  }
+  set.admitted = int16(total);
+}
+
+void AddUsedAnchor(tq7std::vector<int16>& used, int16 anchor) { used.push_back(anchor); }
+
+// ---------------------------------------------------------------------------
+// The frame
+
+int32 CRoadLabeller::DrawFrame() {
+  IRoadLabelHost& h = Host();
+  const int32 mode = h.GetSceneMode();
+  if (mode != 0) return mode;
+  if (!h.CanDrawFrame()) return 0;
+  BeginFrame();
+  if (h.HasScaleChanged()) InvalidateItemPaths();
+  h.BeginLabelText();
+  // highest order first; the records to be erased (negative) end up last
+  std::sort(m_records.begin(), m_records.end(),
+            [](const TRoadLabelRecord& a, const TRoadLabelRecord& b) { return a.m_order > b.m_order; });
+  TRoadLabelRecord* cut = std::partition_point(m_records.begin(), m_records.end(),
+                                               [](const TRoadLabelRecord& r) { return r.m_order >= 0; });
+  m_records.erase(cut, m_records.end());
+  m_nextOrder = 32767;
+  UpdateLabels();
+  CollectNewLabels();
+  h.EndLabelText();
+  EndFrame();
+  return 0;
+}
+
+void CRoadLabeller::ApplyLayerStyle(int32 layer, bool screen) {
+  IRoadLabelHost& h = Host();
+  float mm = 0;
+  int32 style = 0;
+  const bool found = h.GetLayerFont(layer, mm, style);
+  int32 px = 0;
+  if (found) {
+    px = int32(std::lround(double(mm) * h.GetDpi() / 25.4));
+    const int32 o = px + 2;
+    m_overhang = screen ? float(o) : (o >= 0 && o < 512 ? m_pixelToWorld[o] : float(o) * m_unitsPerPixel);
+  }
+  TRoadLabelFont f;
+  const int32 plain = int32(std::floor(h.GetDensity() * 11)) + 2;
+  if ((layer >= 36 && layer < 50) || layer == 52) {
+    f.size = found ? px + 2 : plain;
+    f.style = found ? style : 0;
+    uint32 c = 0;
+    if (m_curColourId >= 0 && h.GetSlotColour(m_curColourId, 2, c)) f.textColour = c;
+  } else {
+    f.size = plain;
+    f.hAlign = 4, f.vAlign = 32;
+  }
+  float halo = m_haloHalf;
+  if (layer >= 36 && layer <= 50 && m_curColourId >= 0) {
+    int32 wide = 0;
+    uint32 outline = 0;
+    if (h.GetSlotInt(m_curColourId, 8, wide) && wide != 0 && h.GetSlotColour(m_curColourId, 3, outline))
+      f.outlineColour = outline;
+    else
+      halo = h.HasRouteHalo() ? m_haloHalf : 0;
+  }
+  if (!screen) halo *= m_unitsPerPixel;
+  if (h.ForcesScreenLabels()) halo *= 1.4f;
+  m_haloWidth = halo;
+  m_font = f;
+  h.SetFont(f);
+}
+
+void CRoadLabeller::InvalidateItemPaths() {
+  tq7std::vector<TRoadLabelTile*> tiles;
+  Host().GetVisibleTiles(tiles);
+  for (TRoadLabelTile* t : tiles)
+    for (int32 i = 0; t && i < kRoadLabelClasses; ++i)
+      for (TRoadLabelItem* item : t->lists[i])
+        if (item) item->m_flags |= TRoadLabelItem::kRebuildPath;
+}
+
+bool CRoadLabeller::UseLayer(int32 layer, CWorldLineLabeller& labeller) {
+  if (layer == 0) TQ7_ASSERT_TEXT(false, "layer != kLayerNULL");
+  if (layer == m_curLayer) return false;
+  m_curLayer = layer;
+  const int32 code = TQ7LabelLayer(layer).m_nStyle;
+  m_curColourId = code >= 0 && code <= 11 ? code + 4 : -1;
+  ApplyLayerStyle(layer, false);
+  labeller.SetFontHeight(FontHeightToWorld());
+  return true;
+}
+
+bool CRoadLabeller::Fail(TRoadLabelRecord& r, uint32 f) {
+  m_failFlags |= f;
+  if (!r.IsShown()) return false;
+  if (m_bDropOnFailure) {
+    r.Reset();
+    return false;
+  }
+  return true;
+}
+
+void CRoadLabeller::UpdateLabels() {
+  typedef TRoadLabelRecord R;
+  typedef TRoadLabelItem I;
+  IRoadLabelHost& h = Host();
+  CWorldLineLabeller wl;
+  wl.m_pLabeller = this;
+  m_curLayer = 0;
+  for (TRoadLabelRecord& r : m_records) {
+    m_failFlags = 0;
+    TRoadLabelItem* item = r.m_pItem;
+    if (!item || !r.m_pSet) continue;
+    const bool shown = r.IsShown();
+    const uint32 itemFlags = item->m_flags;
+    const bool deleted = (itemFlags & I::kDeleted) != 0;
+    if (deleted) m_failFlags = kLabelDeleted;
+    if (deleted && (!shown || m_bDropOnFailure)) {
+      if (shown) r.Reset();
+      h.RequestRedraw();
+      r.m_order = -1;
+      continue;
+    }
+    if (itemFlags & I::kHidden) {
+      m_failFlags |= kLabelNotShown;
+      if (!shown || m_bDropOnFailure) {
+        r.Reset();
+        continue;
+      }
+    } else if (!shown) {
+      r.m_flags &= uint16(~R::kScreen);
+      if (!(itemFlags & I::kActive)) {
+        r.Reset();
+        continue;
+      }
+      if (!m_bMapMoving || ((r.m_flags & R::kHeldBack) && r.m_stampMs != 0)) {
+        if (m_bMapMoving && m_nowMs - r.m_stampMs < 3000) continue;  // held back while the map moves
+        r.m_stampMs = 0;
+        r.m_flags &= uint16(~R::kHeldBack);
+      }
+      if ((r.m_flags & R::kFailed) && !m_bViewChanged) continue;
+      r.m_flags &= uint16(~R::kFailed);
+    } else if (m_bDropOnFailure && (r.m_flags & R::kFadingOut)) {
+      continue;
+    }
+    // style
+    UseLayer(r.m_layer, wl);
+    m_pCurTile = r.m_pTile;
+    if (!item->Prepare(*this)) continue;
+    const float len = item->m_path.length, tw = item->m_textWidth;
+    if (len * 4 < tw) {
+      r.Reset(true);
+      continue;
+    }
+    if (r.m_anchor < 0 || uint32(r.m_anchor) >= item->m_anchors.size()) {
+      r.m_order = -1;  // the item no longer has this anchor
+      continue;
+    }
+    // span
+    const float a = item->m_anchors[uint32(r.m_anchor)];
+    const float s0 = a - tw / 2, s1 = s0 + tw;
+    float e = 0;
+    if (s0 < 0) {
+      if (s0 + m_overhang < 0 && !Fail(r, kLabelOverhang)) continue;
+      e = -s0;
+    }
+    if (s1 > len) {
+      if (s1 - m_overhang > len && !Fail(r, kLabelOverhang)) continue;
+      e = std::fmax(e, s1 - len);
+    }
+    const bool fadingOut = (r.m_flags & R::kFadingOut) != 0;
+    if (!fadingOut) {
+      const uint32 hz = TestHorizon(item->m_path, a, shown);
+      if (hz && !Fail(r, hz)) continue;
+      if (r.m_pSet->admitted < r.m_rank && !Fail(r, kLabelRank)) continue;
+      if (r.m_pSet->maxLabels == 0) {
+        // only the centre label, unless an anchor used before it is too near
+        bool nearBefore = false;
+        for (int16 u : item->m_used) {
+          if (u == r.m_anchor) break;
+          if (u >= 0 && uint32(u) < item->m_anchors.size() &&
+              std::fabs(item->m_anchors[uint32(u)] - a) < m_minRepeatDistance + tw)
+            nearBefore = true;
+        }
+        const bool centre = r.m_anchor == r.m_pSet->first + r.m_pSet->centre;
+        if (!(centre && !nearBefore) && !Fail(r, kLabelAnchorRule)) continue;
+      }
+    }
+    // world or screen mode
+    const bool screenRecord = (r.m_flags & R::kScreen) != 0;
+    if (!m_bScreenMode && screenRecord) {
+      if (!shown) {
+        r.m_flags &= uint16(~R::kScreen);
+      } else {
+        m_failFlags |= kLabelWrongMode;
+        h.RequestRedraw();
+      }
+    } else if (m_bScreenMode && !screenRecord) {
+      if (shown) {
+        m_failFlags |= kLabelWrongMode;
+        h.RequestRedraw();
+      } else {
+        r.m_flags |= R::kScreen;
+      }
+    }
+    r.m_flags = uint16((m_failFlags & kLabelWrongMode) ? r.m_flags | R::kModeChanged : r.m_flags & ~R::kModeChanged);
+    r.m_flags = uint16(shown ? r.m_flags & ~R::kNotShown : r.m_flags | R::kNotShown);
+    if (r.m_flags & R::kScreen) {
+      r.m_flags = uint16((m_failFlags & kLabelAllFailures) ? r.m_flags | R::kScreenFailed : r.m_flags & ~R::kScreenFailed);
+      continue;  // placed by the screen-space pass
+    }
+    // world label
+    wl.m_textWidth = tw;
+    wl.m_pText = item->m_pText;
+    wl.m_pAdvances = item->m_advances.data();
+    wl.m_maxBend = float((shown ? 50 : 30) * 3.14159265358979 / 180);
+    wl.m_bBigBox = (r.m_flags & R::kNotShown) ? 1 : 0;
+    wl.m_alpha = r.Alpha(m_nowMs);
+    wl.m_bStrict = shown ? m_bDropOnFailure : 1;
+    wl.m_bCheck = fadingOut ? 0 : 1;
+    const float span[2] = {s0, s1};
+    m_failFlags |= wl.Place(item->m_path, span, e, (r.m_flags & R::kTurned) ? 1 : 0);
+    if (fadingOut) m_failFlags |= kLabelFadingOut;
+    if (!(m_failFlags & kLabelAllFailures)) {
+      StartFadeIn(r);
+      r.m_flags = uint16((m_failFlags & kLabelFlipped) ? r.m_flags | R::kTurned : r.m_flags & ~R::kTurned);
+      wl.CommitGlyphs();
+    } else if (m_bDropOnFailure) {
+      r.Reset(true);
+    } else {
+      r.m_order = FadeOut(r) == 1 ? --m_nextOrder : 0;
+      if (m_failFlags & kLabelRetryOnViewChange) r.m_flags |= R::kFailed;
+      if (r.m_flags & R::kModeChanged) wl.CommitGlyphs();
+    }
+  }
+  wl.Release();
+}
+
+void CRoadLabeller::CollectNewLabels() {
+  typedef TRoadLabelItem I;
+  m_curLayer = 0;
+  CWorldLineLabeller wl;
+  wl.m_pLabeller = this;
+  wl.m_maxBend = float(35 * 3.14159265358979 / 180);
+  wl.m_bBigBox = 1;
+  wl.m_alpha = 0;
+  wl.m_bStrict = 1;
+  wl.m_bCheck = 1;
+  tq7std::vector<TRoadLabelTile*> tiles;
+  Host().GetVisibleTiles(tiles);
+  for (int32 i = 0; i < kRoadLabelClasses; ++i) {
+    for (TRoadLabelTile* tile : tiles) {
+      if (!tile || !tile->ready) continue;
+      for (TRoadLabelItem* item : tile->lists[i]) {
+        if (!item || (item->m_flags & 0x65) != I::kActive) continue;
+        if (item->m_flags > 127 && !m_bViewChanged) continue;
+        m_pCurTile = tile;
+        if (!(item->m_flags & I::kBuilt)) {
+          if (!item->Build(*this)) {
+            item->m_flags |= I::kBuildFailed;
+            continue;
+          }
+          item->m_flags |= I::kBuilt;
+        }
+        if (item->m_used.size() >= item->m_anchors.size()) continue;  // every anchor carries a label
+        UseLayer(CLabelMgr::GetLabelLayer(0, i, false).layer, wl);
+        if (!item->Prepare(*this)) continue;
+        wl.m_textWidth = item->m_textWidth;
+        wl.m_pText = item->m_pText;
+        wl.m_pAdvances = item->m_advances.data();
+        for (TRoadAnchorSet& set : item->m_sets) {
+          if (!set.placed) {
+            set.centre = int16(set.n / 2);
+            PlaceSetLabels(wl, *item, set, true);
+            if (!set.placed) continue;
+          }
+          if (set.maxLabels != 0) PlaceSetLabels(wl, *item, set, false);
+        }
+        item->m_flags = item->m_used.empty() ? item->m_flags | I::kNoLabel : item->m_flags & ~uint32(I::kNoLabel);
+      }
+    }
+  }
+  wl.Release();
+}
+
+void CRoadLabeller::PlaceSetLabels(CWorldLineLabeller& wl, TRoadLabelItem& item, TRoadAnchorSet& set, bool first) {
+  typedef TRoadLabelRecord R;
+  if (!first && set.n == 0) return;
+  int32 limit = set.maxLabels;
+  if (first) {
+    limit = Host().IsSceneMoving() ? 1 : item.m_used.empty() ? set.n : set.maxLabels;
+    if (limit < 1) limit = 1;
+  }
+  const float tw = item.m_textWidth, len = item.m_path.length;
+  int32 v = 0;
+  for (int32 k = 0;; ++k) {
+    if (!GetLevelAnchors(k, set, m_levelAnchors)) return;
+    v += int32(m_levelAnchors.size());
+    if (v > limit) return;
+    for (int16 a : m_levelAnchors) {
+      if (a < 0 || uint32(a) >= item.m_anchors.size() || item.IsAnchorUsed(a)) continue;
+      const float offset = item.m_anchors[uint32(a)];
+      if (first && item.IsNearUsedAnchor(offset, m_minRepeatDistance + tw)) continue;
+      const float s0 = offset - tw / 2;
+      if (s0 < 0 || s0 + tw > len) continue;  // new labels get no overhang
+      uint32 f = 0;
+      if (!m_bScreenMode) {
+        const float span[2] = {s0, s0 + tw};
+        f = wl.Place(item.m_path, span, 0, 0);
+        if (f & kLabelFitFailures) continue;
+      }
+      const uint32 hz = TestHorizon(item.m_path, offset, false);
+      TRoadLabelRecord r;
+      r.m_pSet = &set;
+      r.m_pItem = &item;
+      r.m_pTile = m_pCurTile;
+      r.m_anchor = a;
+      r.m_rank = int16(first ? 0 : v);
+      r.m_layer = m_curLayer;
+      const bool ok = !((f | hz) & kLabelAllFailures);
+      if (!m_bScreenMode) {
+        if (ok) StartFadeIn(r);
+      } else {
+        r.m_flags |= R::kScreen | R::kNotShown;
+        if (!ok) r.m_flags |= R::kScreenFailed;
+      }
+      if (!m_records.push_back(r)) return;  // no record: the anchor stays free
+      if (!m_bScreenMode && ok) wl.CommitGlyphs();
+      set.placed = 1;
+      AddUsedAnchor(item.m_used, a);
+      if (first) {
+        set.centre = int16(a - set.first);
+        item.UpdateAdmitted(set);
+        return;
+      }
+    }
+  }
 }

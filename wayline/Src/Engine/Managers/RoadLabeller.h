@@ -11,6 +11,8 @@
 
 class CLabelMgr;
 class CMapController;
+class CRoadLabeller;
+struct TRoadAnchorSet;
 
 // A group of consecutive anchors of a road label item.
 struct TRoadAnchorSet {
@@ -31,6 +33,54 @@ int32 CountLevelAnchors(int32 level, const TRoadAnchorSet& set, int32& count);
 int32 BitCount(int32 v);
 int32 LowMask(int32 k);
 
+// A named road of a tile: its label path, its text with per-character
+// advances (local units), the candidate label centres along the path in
+// anchor sets, and the anchors that carry labels in the order of use. The
+// tile's road data builds it and gets it ready for each frame.
+class TRoadLabelItem {
+ public:
+  enum : uint32 {
+    kActive = 0x01, kBuilt = 0x02, kDeleted = 0x04, kRebuildPath = 0x10, kBuildFailed = 0x20, kHidden = 0x40,
+    kNoLabel = 0x80,
+  };
+  virtual ~TRoadLabelItem() {}
+  // Path, text and anchors from the tile's road data; false when it cannot.
+  virtual bool Build(CRoadLabeller&) { return true; }
+  // Ready for this frame (its path in the frame's scale); false: not usable.
+  virtual bool Prepare(CRoadLabeller&) { return true; }
+  bool IsAnchorUsed(int16 anchor) const;
+  // An anchor in use lies closer than distance to the offset along the path.
+  bool IsNearUsedAnchor(float offset, float distance) const;
+  // The anchors of the complete levels whose running total stays within the
+  // set's maximum.
+  void UpdateAdmitted(TRoadAnchorSet& set) const;
+
+  uint32 m_flags = kActive;
+  TLabelPath m_path;
+  const wchar* m_pText = nullptr;
+  tq7std::vector<float> m_advances;
+  float m_textWidth = 0;
+  tq7std::vector<float> m_anchors;  // offsets along the path, ascending
+  tq7std::vector<TRoadAnchorSet> m_sets;
+  tq7std::vector<int16> m_used;
+};
+// Appends an anchor to an item's used anchors (nothing on a failed push).
+void AddUsedAnchor(tq7std::vector<int16>& used, int16 anchor);
+
+enum : int32 { kRoadLabelClasses = 11 };
+// A visible tile's road label items, one list per road label class.
+struct TRoadLabelTile {
+  bool ready = true;
+  tq7std::vector<TRoadLabelItem*> lists[kRoadLabelClasses];
+};
+
+// The font a road layer's labels are written with.
+struct TRoadLabelFont {
+  int32 size = 8, style = 0;
+  uint32 hAlign = 1, vAlign = 16;
+  uint32 textColour = 0xFF000000u, outlineColour = 0xFFFFFFFFu;
+};
+
 // A road label the labeller placed or tried.
 struct TRoadLabelRecord {
   enum : uint16 {
@@ -44,6 +94,9 @@ struct TRoadLabelRecord {
   int32 m_layer = 0;
   int16 m_anchor = 0;
   int16 m_rank = 0;
+  TRoadAnchorSet* m_pSet = nullptr;
+  TRoadLabelItem* m_pItem = nullptr;
+  TRoadLabelTile* m_pTile = nullptr;
 
   bool IsShown() const { return m_order > 0; }
   // 255 shown, 0 not, unless a fade runs.
@@ -105,6 +158,39 @@ class IRoadLabelHost {
     (void)mapPoint, (void)type;
     return false;
   }
+  // The frame: the map service's scene mode (non-zero: no road names), the
+  // engine's drawing switch with a view footprint and a quadtree map, the
+  // visible tiles, the label projection with its text batch, a scene redraw.
+  virtual int32 GetSceneMode() { return 0; }
+  virtual bool CanDrawFrame() { return true; }
+  virtual bool HasScaleChanged() { return false; }
+  virtual void GetVisibleTiles(tq7std::vector<TRoadLabelTile*>& out) { (void)out; }
+  virtual void BeginLabelText() {}
+  virtual void EndLabelText() {}
+  virtual void RequestRedraw() {}
+  // Any of the scene's motion states, a view animation or its interaction.
+  virtual bool IsSceneMoving() { return false; }
+  // Layer styles: the layer's font size in millimetres and its style (false:
+  // not in the layer manager), the label manager's dpi, the renderer's
+  // density, a colour slot's colour or integer property, whether the
+  // navigation state has both route records, no suppress byte and a route
+  // colour slot, and the font handed to the renderer.
+  virtual bool GetLayerFont(int32 layer, float& mm, int32& style) {
+    (void)layer, (void)mm, (void)style;
+    return false;
+  }
+  virtual float GetDpi() { return 160; }
+  virtual float GetDensity() { return 1; }
+  virtual bool GetSlotColour(int32 slot, int32 property, uint32& colour) {
+    (void)slot, (void)property, (void)colour;
+    return false;
+  }
+  virtual bool GetSlotInt(int32 slot, int32 property, int32& value) {
+    (void)slot, (void)property, (void)value;
+    return false;
+  }
+  virtual bool HasRouteHalo() { return false; }
+  virtual void SetFont(const TRoadLabelFont& font) { (void)font; }
 };
 
 class CRoadLabeller : public ILineLabelOwner, public tq7Alloc {
@@ -143,6 +229,21 @@ class CRoadLabeller : public ILineLabelOwner, public tq7Alloc {
   uint32 TestHorizon(const TLabelPath& path, float offset, bool shown);
   // A record that just placed: its fade-in starts (or ends).
   void StartFadeIn(TRoadLabelRecord& r);
+  // The per-frame pass; the map service's scene mode when that is non-zero.
+  int32 DrawFrame();
+  // Font, colours, halo and overhang of a road layer (screen or world units).
+  void ApplyLayerStyle(int32 layer, bool screen);
+  // Marks every road label item of the visible tiles for a path rebuild.
+  void InvalidateItemPaths();
+  // Re-places, fades and draws the known labels; places new ones.
+  void UpdateLabels();
+  void CollectNewLabels();
+  // The first label (first) or the repetitions of one anchor set.
+  void PlaceSetLabels(CWorldLineLabeller& labeller, TRoadLabelItem& item, TRoadAnchorSet& set, bool first);
+  int32 GetCurrentLayer() const { return m_curLayer; }
+  int32 GetColourSlot() const { return m_curColourId; }
+  float GetOverhang() const { return m_overhang; }
+  const TRoadLabelFont& GetFont() const { return m_font; }
 
   tq7std::vector<TRoadLabelRecord>& Records() { return m_records; }
   bool IsScreenMode() const { return m_bScreenMode != 0; }
@@ -202,7 +303,17 @@ class CRoadLabeller : public ILineLabelOwner, public tq7Alloc {
   float m_minRepeatDistance = 0, m_minRepeatPixels = 0;
   float m_pathTolerance = 0;
   vec2 m_cameraRight{1, 0};
+  // The layer whose style is applied (and its metrics for the labeller).
+  bool UseLayer(int32 layer, CWorldLineLabeller& labeller);
+  // Reports a failure of the record; false when the record is done with.
+  bool Fail(TRoadLabelRecord& r, uint32 f);
   tq7std::vector<TRoadLabelRecord> m_records;
+  int32 m_curLayer = 0;
+  int32 m_curColourId = -1;
+  float m_overhang = 0;
+  TRoadLabelFont m_font;
+  tq7std::vector<int16> m_levelAnchors;
+  TRoadLabelTile* m_pCurTile = nullptr;
   int16 m_nextOrder = 32767;
   uint32 m_failFlags = 0;
   int64 m_nowMs = 0;

@@ -32,12 +32,34 @@ CSceneMgr::CSceneMgr(CEngine* engine, int32 stringArgument)
 CSceneMgr::~CSceneMgr() {
   // Deferred redraw requests must not reach a scene that is gone.
   tq7PEmulTimer::CancelCalls(this);
+  // the info tool belongs to the view state and may outlive the scene
+  if (m_pInfoTool) m_pInfoTool->SetHost(nullptr);
   Release();
 }
 
 void CSceneMgr::SetLabelMgr(CLabelMgr* labelMgr) {
   m_pLabelMgr = labelMgr;
   m_mapScene.SetLabelSink(labelMgr);
+  ConnectInfoTool();
+}
+
+void CSceneMgr::ConnectInfoTool() {
+  if (m_pInfoTool) m_pInfoTool->SetHost(&m_infoToolHost);
+  if (m_pLabelMgr) m_pLabelMgr->SetInfoTool(m_pInfoTool);
+}
+
+vec2i CSceneMgr::TInfoToolHost::GetMapCentre() {
+  vec2i world;
+  return m_pScene->GetMapCentre(world, false) ? world : m_pScene->m_ptMapCentre;
+}
+
+float CSceneMgr::TInfoToolHost::GetDensity() {
+  CRendererStandin* r = m_pScene->GetRenderer();
+  return r ? float(r->GetDensityFactor()) : 1.0f;
+}
+
+bool CSceneMgr::TInfoToolHost::IsLargeSymbolMode() {
+  return m_pScene->m_pLabelMgr && m_pScene->m_pLabelMgr->IsLargeSymbolMode();
 }
 
 void CSceneMgr::Release() {
@@ -237,6 +259,7 @@ bool CSceneMgr::CreateViewState(TMapViewState& record, uint32 width, uint32 heig
   if ((record.satelliteMode & 3u) && !m_worldMap.satellite.Init()) return false;
   CInfoToolMgr* info = new CInfoToolMgr(m_pEngine);
   if (!info) return false;
+  info->SetHost(&m_infoToolHost);
   record.infoTool = info;
   m_fZoomValue = 0.0f;
   return true;
@@ -291,6 +314,7 @@ void CSceneMgr::RestoreViewState(TMapViewState& record) {
   m_storedArView[1] = record.storedArView[1];
   m_worldMap.globeMode = record.globeMode;
   m_pInfoTool = record.infoTool;
+  ConnectInfoTool();
   m_pLayerMgr = record.layerMgr;
   m_pRenderStyleMgr = record.renderStyleMgr;
   m_bSurfaceAttached = record.surfaceAttached;
@@ -300,6 +324,8 @@ void CSceneMgr::RestoreViewState(TMapViewState& record) {
 }
 
 void CSceneMgr::ReleaseViewState() {
+  if (m_pLabelMgr) m_pLabelMgr->SetInfoTool(nullptr);
+  if (m_pInfoTool) m_pInfoTool->SetHost(nullptr);
   m_pInfoTool = nullptr;
   m_pLayerMgr = nullptr;
   m_pRenderStyleMgr = nullptr;

@@ -307,6 +307,27 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
     CSceneMgr* m_pScene;
   };
   TInstalledMapsHost m_installedMapsHost{this};
+  // What the info tool reads of the scene: its cursor, map centre, density,
+  // symbol mode and icon sizes, and the label manager.
+  class TInfoToolHost : public IInfoToolHost {
+   public:
+    explicit TInfoToolHost(CSceneMgr* scene) : m_pScene(scene) {}
+    bool IsPickingOn() override { return true; }
+    bool IsMapAnimating() override { return m_pScene->IsMapAnimating(); }
+    vec2i GetCursor() override { return m_pScene->m_cursorPosition; }
+    vec2i GetMapCentre() override;
+    float GetDensity() override;
+    bool IsLargeSymbolMode() override;
+    vec2i GetPlateSize() override { return m_pScene->m_szPoiPlate; }
+    vec2i GetIconSize() override { return m_pScene->m_szPoiIcon; }
+    CLabelMgr* GetLabelMgr() override { return m_pScene->m_pLabelMgr; }
+
+   private:
+    CSceneMgr* m_pScene;
+  };
+  TInfoToolHost m_infoToolHost{this};
+  // Hands the current info tool to its host and to the label manager.
+  void ConnectInfoTool();
   CInstalledMapsList* m_pInstalledMaps = nullptr;
   CColorSchemeList* m_pColorSchemes = nullptr;
   // before the map scene: the maps it closes give their datasets back here

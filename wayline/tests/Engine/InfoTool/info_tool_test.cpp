@@ -384,6 +384,46 @@ TEST_F(InfoToolTest, ThePulseShrinksToSixtyPercentAndGrowsBack) {
   EXPECT_EQ(100u, tool->GetPulsePercent());
 }
 
+TEST_F(InfoToolTest, ThePickedObjectsIconIsDrawnAtThePulsesSize) {
+  WithLabels();
+  labels->SetInfoTool(tool.get());
+  tool->SetPickedObject(7);
+  // the drawn height of a point-of-interest icon of the given object
+  auto height = [&](int32 objectId) {
+    labels->DrawLabels(false, false);  // a new frame: an empty mask
+    renderer.quads.clear();
+    CLabelMgr::PoiDrawStructure s;
+    s.m_x = 100 << 5;
+    s.m_y = 100 << 5;
+    s.m_iconId = 40;
+    s.m_layer = kLayerLOGO;
+    s.m_objectId = objectId;
+    EXPECT_TRUE(labels->DrawPoi(s, nullptr, true, false)) << objectId;
+    return renderer.quads.empty() ? -1.0f : renderer.quads.back().rc.bottom - renderer.quads.back().rc.top;
+  };
+  const float full = height(7);  // no pulse yet
+  ASSERT_GT(full, 10.0f);
+  tool->StartPulse(1000, true);
+  FakeClock::Advance(500);
+  struct Case {
+    int32 picked, object;
+    float percent;
+  } cases[] = {
+      {7, 7, 60},     // the picked object shrinks
+      {7, 8, 100},    // another object keeps its size
+      {-1, -1, 100},  // no picked object: nothing is highlighted
+  };
+  for (const Case& c : cases) {
+    tool->SetPickedObject(c.picked);
+    EXPECT_NEAR(full * c.percent / 100, height(c.object), 1.0f) << c.picked << " " << c.object;
+  }
+  // after the pulse the picked object is back at its size
+  tool->SetPickedObject(7);
+  FakeClock::Advance(600);
+  EXPECT_EQ(full, height(7));
+  EXPECT_FALSE(tool->IsPulsing());
+}
+
 TEST_F(InfoToolTest, TheBubbleHasOneLinePerField) {
   CJSRLandmark plain = Landmark("Plain", 1, 1);
   CJSRLandmark described = Landmark("", 1, 1);

@@ -10,6 +10,7 @@
 #include "../../Platform/platform_fixture.h"
 #include "Engine/Managers/LabelMgr.h"
 #include "Engine/Standins/Graphics.h"
+#include "plain_label.h"
 #include "plain_source.h"
 #include "support/fake_clock.h"
 
@@ -196,6 +197,43 @@ TEST_F(PointTextTest, ALongNameIsDrawnOnTwoLines) {
   EXPECT_EQ(200, renderer.texts[0].pos.x);
   // the second line 2F lower: F = density + (height + descent) / 2 = 11
   EXPECT_EQ(22, renderer.texts[1].pos.y - renderer.texts[0].pos.y);
+}
+
+TEST_F(PointTextTest, ThePassDrawsAreaAndWaterNamesAsFadingPointTexts) {
+  // an area name at a map-unit anchor, a world water name in world units
+  PlainLabel* park = new PlainLabel(5, 100, 200, 0, u"Park");
+  PlainLabel* sea = new PlainLabel(kLayerWWAT, 300 << 5, 400 << 5, 0, u"Sea");
+  sea->m_bWorldUnits = 1;
+  mgr->AddLabel(park);
+  mgr->AddLabel(sea);
+  auto text = [&](const char16_t* name) -> const CRendererStandin::TTextRecord* {
+    for (const auto& t : renderer.texts)
+      if (t.text == name) return &t;
+    return nullptr;
+  };
+  mgr->DrawLabels(false, true);
+  const int64 start = mgr->GetFrameTimeMs();
+  for (PlainLabel* l : {park, sea}) {
+    EXPECT_EQ(start, l->m_nFadeInStart) << l->m_nLayer;  // the item's own fade time
+    EXPECT_NE(0, l->m_nShown) << l->m_nLayer;
+  }
+  const auto* p = text(u"Park");
+  const auto* w = text(u"Sea");
+  ASSERT_TRUE(p && w);
+  EXPECT_EQ(0u, p->color >> 24);  // fading in
+  EXPECT_NEAR(100, p->pos.x, 25);
+  EXPECT_NEAR(200, p->pos.y, 25);
+  EXPECT_NEAR(300, w->pos.x, 25);  // world units taken down to map units
+  EXPECT_NEAR(400, w->pos.y, 25);
+  // after the fade-in both are drawn fully opaque
+  renderer.texts.clear();
+  FakeClock::Advance(400);
+  mgr->DrawLabels(false, true);
+  p = text(u"Park");
+  w = text(u"Sea");
+  ASSERT_TRUE(p && w);
+  EXPECT_EQ(255u, p->color >> 24);
+  EXPECT_EQ(255u, w->color >> 24);
 }
 
 }  // namespace

@@ -296,3 +296,238 @@ TEST_F(RoadLabellerTest, APathIsCutIntoItsRunsOnTheVisibleSideOfTheClipLine) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// A frame over fake tiles: one local unit is one pixel.
+
+namespace {
+
+struct TileHost : IRoadLabelHost {
+  std::vector<TRoadLabelTile*> tiles;
+  int64 now = 5000, deadline = -1;
+  bool drop = false, moving = false, forced = false;
+  float pitch = 90, upp = 1;
+  int32 sceneMode = 0, redraws = 0, glyphDraws = 0;
+  bool layerFound = false, slotInt = false, routeHalo = false;
+  std::vector<TRoadLabelFont> fonts;
+  float GetUnitsPerPixel() override { return upp; }
+  float GetPitchDegrees() override { return pitch; }
+  bool ForcesScreenLabels() override { return forced; }
+  int64 NowMs() override { return now; }
+  bool GetDropOnFailure() override { return drop; }
+  bool IsMapMoving() override { return moving; }
+  int32 GetSceneMode() override { return sceneMode; }
+  void GetVisibleTiles(tq7std::vector<TRoadLabelTile*>& out) override {
+    for (TRoadLabelTile* t : tiles) out.push_back(t);
+  }
+  void RequestRedraw() override { ++redraws; }
+  void RaiseRefreshDeadline(int64 until) override { deadline = until > deadline ? until : deadline; }
+  void DrawGlyphRuns(const TLabelGlyph*, uint32, float, uint32, const TLabelTilt*) override { ++glyphDraws; }
+  bool GetLayerFont(int32, float& mm, int32& style) override {
+    mm = 2.5f, style = 3;
+    return layerFound;
+  }
+  float GetDpi() override { return 160; }
+  float GetDensity() override { return 2.0f; }
+  bool GetSlotInt(int32, int32 property, int32& v) override {
+    v = property == 8 ? 1 : 0;
+    return slotInt;
+  }
+  bool GetSlotColour(int32, int32 property, uint32& c) override {
+    c = property == 3 ? 0xFF00FF00u : 0xFF0000FFu;
+    return true;
+  }
+  bool HasRouteHalo() override { return routeHalo; }
+  float GetHaloWidth() override { return 4; }
+  void SetFont(const TRoadLabelFont& f) override { fonts.push_back(f); }
+};
+
+// A straight road from (20, 300) to (420, 300) named with 10 characters of
+// 8 pixels, anchors at 60, 200 and 340 in one set.
+struct StraightRoad : TRoadLabelItem {
+  explicit StraightRoad(int16 maxLabels = 3) {
+    const vec2 pts[2] = {vec2(20, 300), vec2(420, 300)};
+    BuildLabelPath(pts, 2, 0, m_path);
+    m_pText = u"Main Roads";
+    for (int i = 0; i < 10; ++i) m_advances.push_back(8);
+    m_textWidth = 80;
+    for (float a : {60.0f, 200.0f, 340.0f}) m_anchors.push_back(a);
+    TRoadAnchorSet set;
+    set.n = 3, set.first = 0, set.maxLabels = maxLabels;
+    m_sets.push_back(set);
+    m_flags = kActive;
+  }
+  int builds = 0;
+  bool Build(CRoadLabeller&) override {
+    ++builds;
+    return true;
+  }
+};
+
+class RoadFrameTest : public PlatformTest {
+ protected:
+  void SetUp() override {
+    PlatformTest::SetUp();
+    roads.SetHost(&host);
+    roads.GetLabelMask().Resize(recti(0, 0, 480, 800));
+    roads.GetLabelMask().SetSampling(96);
+    tile.lists[2].push_back(&road);
+    host.tiles.push_back(&tile);
+  }
+  // A frame after the given time, on an empty mask.
+  void Frame(int64 afterMs = 0) {
+    host.now += afterMs;
+    roads.GetLabelMask().Clear();
+    EXPECT_EQ(0, roads.DrawFrame());
+  }
+  const TRoadLabelRecord* At(int16 anchor) {
+    for (const TRoadLabelRecord& r : roads.Records())
+      if (r.m_anchor == anchor) return &r;
+    return nullptr;
+  }
+  TileHost host;
+  CRoadLabeller roads{nullptr, nullptr};
+  StraightRoad road;
+  TRoadLabelTile tile;
+};
+
+TEST_F(RoadFrameTest, ANewNameGoesToTheCentreAnchorFirstAndFadesIn) {
+  Frame();
+  EXPECT_EQ(1, road.builds);
+  EXPECT_TRUE(road.m_flags & TRoadLabelItem::kBuilt);
+  EXPECT_FALSE(road.m_flags & TRoadLabelItem::kNoLabel);
+  // the centre first, then the repetitions of level 1 (rank 3)
+  ASSERT_EQ(3u, roads.Records().size());
+  EXPECT_EQ(1, roads.Records()[0].m_anchor);
+  EXPECT_EQ(0, roads.Records()[0].m_rank);
+  for (int16 a : {int16(0), int16(2)}) {
+    ASSERT_NE(nullptr, At(a));
+    EXPECT_EQ(3, At(a)->m_rank);
+  }
+  for (const TRoadLabelRecord& r : roads.Records()) {
+    EXPECT_TRUE(r.IsShown());
+    EXPECT_TRUE(r.m_flags & TRoadLabelRecord::kFadingIn);
+    EXPECT_EQ(host.now, r.m_stampMs);
+    EXPECT_EQ(0, r.Alpha(host.now));
+  }
+  EXPECT_EQ(host.now + 250, host.deadline);
+  EXPECT_EQ(3, road.m_sets[0].admitted);
+  // the centre label's place is taken in the mask
+  EXPECT_NE(0, roads.GetLabelMask().TestRect(recti(195, 295, 205, 305)));
+  EXPECT_EQ(0, host.glyphDraws);  // fully transparent: not drawn yet
+
+  // the next frames keep the places and the order; the fade ends
+  Frame(100);
+  ASSERT_EQ(3u, roads.Records().size());
+  EXPECT_EQ(1, roads.Records()[0].m_anchor);
+  EXPECT_EQ(32766, roads.Records()[0].m_order);
+  EXPECT_EQ(102, roads.Records()[0].Alpha(host.now));
+  EXPECT_EQ(3, host.glyphDraws);
+  Frame(200);
+  EXPECT_EQ(3u, roads.Records().size());
+  for (const TRoadLabelRecord& r : roads.Records()) {
+    EXPECT_TRUE(r.IsShown());
+    EXPECT_EQ(0, r.m_stampMs);
+    EXPECT_EQ(255, r.Alpha(host.now));
+  }
+  EXPECT_EQ(1, road.builds);  // built once
+}
+
+TEST_F(RoadFrameTest, AGoneOrHiddenRoadFadesOutOrIsDroppedAtOnce) {
+  struct Case {
+    uint32 itemFlag;
+    bool drop;
+    bool kept;     // still in the queue after two frames
+    bool fading;   // shown and fading out after the first of them
+  } cases[] = {
+      {TRoadLabelItem::kDeleted, false, true, true},
+      {TRoadLabelItem::kDeleted, true, false, false},
+      {TRoadLabelItem::kHidden, false, true, true},
+      {TRoadLabelItem::kHidden, true, true, false},
+  };
+  for (const Case& c : cases) {
+    roads.Records().clear();
+    road.m_used.clear();
+    road.m_sets[0].placed = 0;
+    road.m_flags = TRoadLabelItem::kActive | TRoadLabelItem::kBuilt;
+    host.drop = false;
+    Frame();
+    ASSERT_EQ(3u, roads.Records().size());
+    Frame(300);  // faded in
+    road.m_flags |= c.itemFlag;
+    host.drop = c.drop;
+    const int32 redraws = host.redraws;
+    Frame();
+    const TRoadLabelRecord* r = At(1);
+    ASSERT_NE(nullptr, r);
+    EXPECT_EQ(c.fading, r->IsShown() && (r->m_flags & TRoadLabelRecord::kFadingOut) != 0) << c.itemFlag << c.drop;
+    if (c.itemFlag == TRoadLabelItem::kDeleted && c.drop) {
+      EXPECT_EQ(-1, r->m_order);
+      EXPECT_GT(host.redraws, redraws);
+    }
+    Frame();
+    EXPECT_EQ(c.kept, At(1) != nullptr) << c.itemFlag << c.drop;
+  }
+}
+
+TEST_F(RoadFrameTest, ANameLeavesWorldModeByFadingOutAndComesBackInScreenMode) {
+  Frame();
+  Frame(300);
+  host.pitch = 45;  // strongly tilted: screen mode
+  Frame();
+  const TRoadLabelRecord* r = At(1);
+  ASSERT_NE(nullptr, r);
+  EXPECT_TRUE(r->m_flags & TRoadLabelRecord::kFadingOut);
+  EXPECT_TRUE(r->m_flags & TRoadLabelRecord::kModeChanged);
+  EXPECT_FALSE(r->m_flags & TRoadLabelRecord::kScreen);
+  EXPECT_GT(host.redraws, 0);
+  // after the fade it is a screen-space candidate
+  Frame(300);
+  Frame();
+  r = At(1);
+  ASSERT_NE(nullptr, r);
+  EXPECT_FALSE(r->IsShown());
+  EXPECT_TRUE(r->m_flags & TRoadLabelRecord::kScreen);
+}
+
+TEST_F(RoadFrameTest, NothingIsDoneWhileTheSceneShowsAnotherMode) {
+  host.sceneMode = 4;
+  EXPECT_EQ(4, roads.DrawFrame());
+  EXPECT_TRUE(roads.Records().empty());
+  EXPECT_EQ(0, road.builds);
+}
+
+TEST_F(RoadFrameTest, LayerStylesSetFontHaloAndOverhang) {
+  struct Case {
+    int32 layer;
+    bool screen, found, forced;
+    int32 size;
+    uint32 hAlign;
+    float overhang, halo;
+  } cases[] = {
+      // 2.5 mm at 160 dpi = 16 px; +2
+      {36, true, true, false, 18, 1, 18, 2},
+      {36, false, true, false, 18, 1, 36, 4},   // world: x 2 local units per pixel
+      {36, true, false, false, 24, 1, -1, 2},   // not found: density 2 x 11 + 2
+      {52, true, true, true, 18, 1, 18, 2.8f},  // forced screen labels: halo x 1.4
+      {65, true, true, false, 24, 4, 18, 2},    // not a road layer: the plain size
+  };
+  host.upp = 2;
+  roads.BeginFrame();
+  for (const Case& c : cases) {
+    host.layerFound = c.found;
+    host.forced = c.forced;
+    const float before = roads.GetOverhang();
+    roads.ApplyLayerStyle(c.layer, c.screen);
+    ASSERT_FALSE(host.fonts.empty());
+    const TRoadLabelFont& f = host.fonts.back();
+    EXPECT_EQ(c.size, f.size) << c.layer;
+    EXPECT_EQ(c.hAlign, f.hAlign) << c.layer;
+    EXPECT_EQ(c.hAlign == 1 ? 16u : 32u, f.vAlign) << c.layer;
+    EXPECT_FLOAT_EQ(c.overhang < 0 ? before : c.overhang, roads.GetOverhang()) << c.layer;
+    EXPECT_FLOAT_EQ(c.halo, roads.GetHaloWidth()) << c.layer;
+    EXPECT_EQ(0xFF000000u, f.textColour);  // no colour slot
+  }
+}
+
+}  // namespace
