@@ -274,6 +274,15 @@ class CRoutingEngine : public tq7PThread {
   // some arrow is followed. rPrevious: the segment's earlier lane records.
   int32 BuildLaneArrows(CLaneDetailsRecord& rLanes, bool bLeftTurn, bool bRightTurn,
                         const tq7std::vector<CLaneDetailsRecord>& rPrevious);
+  // The lanes of a link in one direction. Without a record, or when the
+  // link has no figures, the larger of its lane and figure counts;
+  // otherwise the record gets the lanes and the result is 1.
+  int32 ReadLinkLanes(const TLinkAllData* pLink, bool bSecondPattern, CLaneDetailsRecord* pLanes);
+  // Lane guidance of every segment from the lane connections along the
+  // route; lane marks of links without guidance are cleared. False only
+  // when a link cannot be read.
+  bool ProcessLinkLaneSelection(CPathLinkArray& arrLinks, CPathSegmentArray& arrSegments, TLinkAllData* pWork,
+                                int32 nWorkSize);
   // Junction pictures of every segment (clock items); false after a failed
   // map read.
   bool CreateAbstractGeometry(const CPathLinkArray& links, CPathSegmentArray& segs);
