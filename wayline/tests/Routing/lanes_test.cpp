@@ -216,5 +216,43 @@ TEST_F(LaneGuidanceTest, LaneAndFigureCountsThatDifferAreReported) {
   tq7Platform::Get()->GetLogger()->SetHook(nullptr);
 }
 
+// The road a segment leads onto: the first named road ahead that is not
+// inside a complex junction.
+TEST_F(LaneGuidanceTest, ASegmentIsNamedAfterTheRoadItLeadsOnto) {
+  struct Case {
+    const char* name;
+    std::u16string firstName;
+    uint16 firstAttributes;
+    std::u16string road;
+  } cases[] = {
+      {"plain", u"Cross Road", 0, u"Cross Road"},
+      {"junction link first", u"Slip", 0x2000, u"Far Road"},
+      {"unnamed link first", u"", 0, u"Far Road"},
+  };
+  for (const Case& c : cases) {
+    TownPlan p;
+    const int32 south = p.AddNode(500, 1000), junction = p.AddNode(500, 300), bend = p.AddNode(530, 300);
+    const int32 east = p.AddNode(900, 300), north = p.AddNode(500, 0);
+    p.AddLink(south, junction, u"South Road");
+    p.AddLink(junction, north, u"North Road");
+    roadnet_test::TownLink& first = p.AddLink(junction, bend, c.firstName);
+    first.linkAttributes |= c.firstAttributes;
+    p.AddLink(bend, east, c.firstName == u"Cross Road" ? c.firstName : u"Far Road");
+    net = Install(BuildNetwork(p), kMapId + ++m_builds);
+    e = BoundEngine(kMapId + m_builds);
+    ASSERT_TRUE(e->GetWaypoints()->InsertWaypoint(Waypoint(net->MapNear(south, 5, -200)), 0, true));
+    ASSERT_TRUE(e->GetWaypoints()->InsertWaypoint(Waypoint(net->MapNear(east, -100, 5)), 1, true));
+    ASSERT_TRUE(e->StartRouteComputing(nullptr, false));
+    while (e->HasThread()) tq7PThread::Sleep(1);
+    ASSERT_EQ(0u, e->GetError());
+    CPathSegmentArray& segs = e->GetPathSegmentArray();
+    ASSERT_EQ(3u, segs.size()) << c.name;
+    EXPECT_EQ(u"South Road", std::u16string(segs[0].m_wszRoad.GetString())) << c.name;
+    EXPECT_EQ(c.road, std::u16string(segs[1].m_wszRoad.GetString())) << c.name;
+    EXPECT_EQ(c.road, std::u16string(segs[1].m_wszRoadVoice.GetString())) << c.name;
+    EXPECT_TRUE(segs[2].m_wszRoad.IsEmpty()) << "the arrival is not named";
+  }
+}
+
 }  // namespace
 }  // namespace routing_test

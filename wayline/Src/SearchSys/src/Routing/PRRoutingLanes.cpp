@@ -322,6 +322,73 @@ bool CRoutingEngine::ProcessLinkLaneSelection(CPathLinkArray& arrLinks, CPathSeg
   return true;
 }
 
+bool CRoutingEngine::ProcessNextStreetName(const CPathLinkArray& arrLinks, CPathSegmentArray& arrSegments,
+                                           TLinkAllData* pWork, int32 nWorkSize) {
+  if (!pWork || !m_pDBReader) return false;
+  const int32 n = int32(arrLinks.size());
+  for (uint32 s = 0; s < arrSegments.size(); ++s) {
+    TPathSegmentData& seg = arrSegments[s];
+    const int32 first = seg.m_nLinkArrayID;
+    if (seg.m_nTurnID == eTurnWaypoint || first < 0 || first >= n) continue;
+    seg.m_wszRoad.Empty();
+    seg.m_wszRoadVoice.Empty();
+    seg.m_arrRoadInfo.clear();
+    const int32 firstSegment = arrLinks[uint32(first)].m_nPathTurnID;
+    int32 skipped = 0;
+    bool named = false, havePrevious = false;
+    uint8 previousType = 0;
+    uint16 previousFlags = 0;
+    for (int32 j = first; j >= 0 && !named; --j) {
+      const TLinkPathData& l = arrLinks[uint32(j)];
+      pWork->Reset();
+      uint32 size = uint32(std::max(nWorkSize, 0));
+      const int32 rc = m_pDBReader->ReadLinkDraw(nullptr, uint32(l.m_nLinkOffset), pWork, nullptr, size,
+                                                 manoeuvres::kReadRouteLink, uint32(l.m_nTileID));
+      if (rc == -2) {
+        ROUTING_LOG_E("FillNavInfo(): GetLinkDrawData(%i) failed because tile is not present(%i)!", l.m_nLinkOffset,
+                      l.m_nTileID);
+        return false;
+      }
+      if (rc != 0) {
+        ROUTING_LOG_E("FillNavInfo(): GetLinkDrawData(%i) failed!", l.m_nLinkOffset);
+        return false;
+      }
+      const uint16 flags = pWork->wLinkAttributes;
+      const bool complex = (flags & 0x2000) || ((flags & 0x1000) && !(flags & 0x0010));
+      if (skipped > 2000) break;
+      if (havePrevious && previousType >= 2 && l.m_nPathTurnID != firstSegment && !(previousFlags & (0x0010 | 0x0040)) &&
+          !(flags & 0x0040))
+        break;
+      if (!complex && !pWork->wszName.IsEmpty()) {
+        named = true;
+        break;
+      }
+      skipped += l.m_nLinkLength;
+      havePrevious = true;
+      previousType = pWork->nRoadType;
+      previousFlags = flags;
+    }
+    if (!named) continue;
+    CRoadInfoRecord::list parts;
+    tq7PWString name(pWork->wszName);
+    const int32 cut = CHelperFunctions::_ProcessLinkName(name, m_pDBReader, pWork->nRoadType,
+                                                         (int64(pWork->nTileId) << 32) | pWork->dwDrawOffset, pWork->wLinkAttributes,
+                                                         pWork->wszCountryISO3, &parts);
+    seg.m_wszRoad = name;
+    if (!parts.empty()) {
+      if (cut > 0)
+        seg.m_wszRoad.Delete(0, uint32(std::min<int32>(cut, int32(seg.m_wszRoad.GetLength()))));
+      else if (cut < 0)
+        seg.m_wszRoad.Empty();
+    }
+    ComposeLinkNameText(seg.m_wszRoadVoice, cut, pWork, &parts);
+    tq7std::vector<const CRoadInfoRecord*> chosen;
+    ChooseNameParts(*pWork, &parts, chosen);
+    for (uint32 k = 0; k < chosen.size(); ++k) seg.m_arrRoadInfo.push_back(*chosen[k]);
+  }
+  return true;
+}
+
 int32 CRoutingEngine::BuildLaneArrows(CLaneDetailsRecord& rLanes, bool bLeftTurn, bool bRightTurn,
                                       const tq7std::vector<CLaneDetailsRecord>& rPrevious) {
   if (rLanes.m_arrItems.empty()) return 0;
