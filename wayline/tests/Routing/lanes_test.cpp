@@ -216,6 +216,48 @@ TEST_F(LaneGuidanceTest, LaneAndFigureCountsThatDifferAreReported) {
   tq7Platform::Get()->GetLogger()->SetHook(nullptr);
 }
 
+// The lanes a connection names are looked for among at most ten links
+// driven before the one that carries the connection.
+TEST_F(LaneGuidanceTest, AConnectionTooFarBackIsNotUsed) {
+  for (int32 back : {5, 11, 12}) {
+    TownPlan p;
+    const int32 south = p.AddNode(500, 1000), junction = p.AddNode(500, 300), north = p.AddNode(500, 0);
+    const int32 east = p.AddNode(900, 300);
+    int32 at = p.AddNode(500, 900);
+    p.AddLink(south, at, u"South Road");
+    std::vector<int32> chain;  // 50 m links, the last one ending at the junction
+    for (int32 k = 0; k < 12; ++k) {
+      const int32 next = k == 11 ? junction : p.AddNode(500, 900 - 50 * (k + 1));
+      chain.push_back(int32(p.links.size()));
+      p.AddLink(at, next, u"South Road");
+      at = next;
+    }
+    roadnet_test::TownLink& carrier = p.links[uint32(chain[uint32(12 - back)])];
+    carrier.lanes = 2;
+    carrier.lanePatterns[0] = 1;
+    carrier.laneFigures[0] = 1;
+    p.laneEntries[{0, 1}] = {0x11, 0x11};
+    p.laneEntries[{1, 1}] = {uint16(LT | ST), uint16(ST | RT)};
+    p.laneEntries[{2, 1}] = {(2 << 5) | 1};
+    p.AddLink(junction, north, u"North Road");
+    const int32 carrierLink = chain[uint32(12 - back)];
+    roadnet_test::TownLink& out = p.AddLink(junction, east, u"Cross Road");
+    out.lanes = 1;
+    out.laneConnections.push_back({carrierLink, false, 1});
+    net = Install(BuildNetwork(p), kMapId + ++m_builds);
+    e = BoundEngine(kMapId + m_builds);
+    ASSERT_TRUE(e->GetWaypoints()->InsertWaypoint(Waypoint(net->MapNear(south, 5, -50)), 0, true));
+    ASSERT_TRUE(e->GetWaypoints()->InsertWaypoint(Waypoint(net->MapNear(east, -100, 5)), 1, true));
+    ASSERT_TRUE(e->StartRouteComputing(nullptr, false));
+    while (e->HasThread()) tq7PThread::Sleep(1);
+    ASSERT_EQ(0u, e->GetError());
+    const std::vector<std::pair<uint32, std::string>> g = Guidance();
+    ASSERT_EQ(3u, g.size()) << back;
+    EXPECT_EQ(eTurnRight, g[1].first);
+    EXPECT_EQ(back <= 11 ? "|ST-LT|ST-<RT>|" : "", g[1].second) << back;
+  }
+}
+
 // The road a segment leads onto: the first named road ahead that is not
 // inside a complex junction.
 TEST_F(LaneGuidanceTest, ASegmentIsNamedAfterTheRoadItLeadsOnto) {
