@@ -124,8 +124,11 @@ class LaneGuidanceTest : public RoutingTest {
     e = BoundEngine(kMapId + m_builds);
   }
   void RouteTo(int32 node, double east, double south) {
-    ASSERT_TRUE(e->GetWaypoints()->InsertWaypoint(Waypoint(net->MapNear(kSouth, 5, -200)), 0, true));
-    ASSERT_TRUE(e->GetWaypoints()->InsertWaypoint(Waypoint(net->MapNear(node, east, south)), 1, true));
+    Route(net->MapNear(kSouth, 5, -200), net->MapNear(node, east, south));
+  }
+  void Route(const vec2i& from, const vec2i& to) {
+    ASSERT_TRUE(e->GetWaypoints()->InsertWaypoint(Waypoint(from), 0, true));
+    ASSERT_TRUE(e->GetWaypoints()->InsertWaypoint(Waypoint(to), 1, true));
     ASSERT_TRUE(e->StartRouteComputing(nullptr, false));
     while (e->HasThread()) tq7PThread::Sleep(1);
     ASSERT_EQ(0u, e->GetError());
@@ -246,11 +249,8 @@ TEST_F(LaneGuidanceTest, AConnectionTooFarBackIsNotUsed) {
     out.laneConnections.push_back({carrierLink, false, 1});
     net = Install(BuildNetwork(p), kMapId + ++m_builds);
     e = BoundEngine(kMapId + m_builds);
-    ASSERT_TRUE(e->GetWaypoints()->InsertWaypoint(Waypoint(net->MapNear(south, 5, -50)), 0, true));
-    ASSERT_TRUE(e->GetWaypoints()->InsertWaypoint(Waypoint(net->MapNear(east, -100, 5)), 1, true));
-    ASSERT_TRUE(e->StartRouteComputing(nullptr, false));
-    while (e->HasThread()) tq7PThread::Sleep(1);
-    ASSERT_EQ(0u, e->GetError());
+    Route(net->MapNear(south, 5, -50), net->MapNear(east, -100, 5));
+    if (HasFatalFailure()) return;
     const std::vector<std::pair<uint32, std::string>> g = Guidance();
     ASSERT_EQ(3u, g.size()) << back;
     EXPECT_EQ(eTurnRight, g[1].first);
@@ -282,11 +282,8 @@ TEST_F(LaneGuidanceTest, ASegmentIsNamedAfterTheRoadItLeadsOnto) {
     p.AddLink(bend, east, c.firstName == u"Cross Road" ? c.firstName : u"Far Road");
     net = Install(BuildNetwork(p), kMapId + ++m_builds);
     e = BoundEngine(kMapId + m_builds);
-    ASSERT_TRUE(e->GetWaypoints()->InsertWaypoint(Waypoint(net->MapNear(south, 5, -200)), 0, true));
-    ASSERT_TRUE(e->GetWaypoints()->InsertWaypoint(Waypoint(net->MapNear(east, -100, 5)), 1, true));
-    ASSERT_TRUE(e->StartRouteComputing(nullptr, false));
-    while (e->HasThread()) tq7PThread::Sleep(1);
-    ASSERT_EQ(0u, e->GetError());
+    Route(net->MapNear(south, 5, -200), net->MapNear(east, -100, 5));
+    if (HasFatalFailure()) return;
     CPathSegmentArray& segs = e->GetPathSegmentArray();
     ASSERT_EQ(3u, segs.size()) << c.name;
     EXPECT_EQ(u"South Road", std::u16string(segs[0].m_wszRoad.GetString())) << c.name;
