@@ -175,6 +175,16 @@ void RoadNetworkDouble::Build(const BuildOptions& options) {
       out.wszDescription = Wide(sign.description);
       m_links[i].draw.arrSigns.push_back(out);
     }
+    for (const TownLaneConnection& c : s.laneConnections) {
+      TLaneConnection out;
+      if (c.link >= 0) {
+        out.nLinkOffset = uint32(RouteOffset(c.link));
+        out.nTileId = TileOfLink(c.link);
+      }
+      out.nFlags = c.against ? 1 : 0;
+      out.nPatternIndex = c.pattern;
+      m_links[i].draw.arrLaneCons.push_back(out);
+    }
   }
 }
 
@@ -310,8 +320,20 @@ void RoadNetworkDouble::GetLanePattern(int32 kind, uint16 index, uint16& count, 
   reference = 0;
   if (index == 0) return;
   auto it = m_spec.lanePatterns.find({kind, index});
-  count = it == m_spec.lanePatterns.end() ? 0 : it->second;
+  auto entries = m_spec.laneEntries.find({kind, index});
+  if (it != m_spec.lanePatterns.end())
+    count = it->second;
+  else if (entries != m_spec.laneEntries.end())
+    count = uint16(entries->second.size());
   reference = (uint32(kind) << 16) | index;
+}
+
+bool RoadNetworkDouble::GetLanePatternEntries(int32 kind, uint16 index, tq7std::vector<uint16>& entries) {
+  entries.clear();
+  auto it = m_spec.laneEntries.find({kind, index});
+  if (index == 0 || it == m_spec.laneEntries.end()) return false;
+  for (uint16 e : it->second) entries.push_back(e);
+  return true;
 }
 
 bool RoadNetworkDouble::FindNearestMapObjects(const vec2i& local, TLinkAllData*& link, int32& linkDistance,

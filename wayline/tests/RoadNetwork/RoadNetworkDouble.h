@@ -70,6 +70,7 @@ class RoadNetworkDouble : public IRoadNetworkReader {
   void SetUpperLevelCount(uint8 levels) { m_upperLevels = levels; }
   bool GetSignColours(uint16 index, uint8 colours[9]) override;
   void GetLanePattern(int32 kind, uint16 index, uint16& count, uint32& reference) override;
+  bool GetLanePatternEntries(int32 kind, uint16 index, tq7std::vector<uint16>& entries) override;
   bool ServesRoutingOffsets() override { return servesRoutingOffsets; }
   bool IsPositionOnMap(const vec2i& mapPosition, int32 radius) override;
 

@@ -33,6 +33,14 @@ struct TownSign {
   std::u16string description;
 };
 
+// A lane connection of a link: the link it names, whether that link is
+// driven against its stored order, and its connection pattern (1-based).
+struct TownLaneConnection {
+  int32 link = -1;
+  bool against = false;
+  uint16 pattern = 0;
+};
+
 struct TownLink {
   int32 from = -1, to = -1;        // node indexes
   std::vector<TownPoint> via;       // shape points between the two nodes
@@ -54,6 +62,7 @@ struct TownLink {
   uint8 lanes = 0;
   uint16 lanePatterns[2] = {0, 0};
   uint16 laneFigures[2] = {0, 0};
+  std::vector<TownLaneConnection> laneConnections;
   std::vector<TRestrictionEntry> restrictions;  // word 0/1 of a turn entry: filled from turnTo
   std::vector<int32> turnTo;                     // per entry: target link index, or -1
   int32 tile = -1;                  // tile index; -1: the tile of the first node
@@ -75,6 +84,9 @@ struct TownPlan {
   std::vector<std::vector<uint8>> signColours;
   // Lane pattern tables: (kind, 1-based index) -> number of entries.
   std::map<std::pair<int32, uint16>, uint16> lanePatterns;
+  // Contents of lane patterns (lane bytes, figures, connection entries); a
+  // pattern listed here without a count above has as many entries.
+  std::map<std::pair<int32, uint16>, std::vector<uint16>> laneEntries;
 
   int32 AddNode(double x, double y, const std::u16string& name = u"") {
     nodes.push_back(TownNode{TownPoint{x, y}, name});

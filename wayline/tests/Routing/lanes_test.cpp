@@ -1,6 +1,7 @@
 // Lane arrows of a place on the route built from the lanes' figures and
 // their selected arrows.
 #include "Routing/routing_fixture.h"
+#include "support/capture_log.h"
 
 namespace routing_test {
 namespace {
@@ -83,6 +84,213 @@ TEST_F(LaneArrowsTest, EveryArrowFollowedAndTheFigureFlag) {
   EXPECT_EQ("|ST-RT|", Picture(none));
   CLaneDetailsRecord empty;
   EXPECT_EQ(0, e->BuildLaneArrows(empty, false, false, {}));
+}
+
+// A cross road north of a two-lane approach: lane 1 for left and straight
+// on, lane 2 for straight on and right. The road after the junction names
+// the approach and the lanes that lead into it.
+class LaneGuidanceTest : public RoutingTest {
+ protected:
+  enum { kSouth, kApproach, kJunction, kNorth, kEast, kWest };
+  // oneLane: the approach has a single lane, for right turns only.
+  void Build(bool oneLane = false) {
+    TownPlan p;
+    const int32 south = p.AddNode(500, 1000), approach = p.AddNode(500, 600), junction = p.AddNode(500, 300);
+    const int32 north = p.AddNode(500, 0), east = p.AddNode(900, 300), west = p.AddNode(100, 300);
+    p.AddLink(south, approach, u"South Road");
+    roadnet_test::TownLink& in = p.AddLink(approach, junction, u"South Road");
+    in.lanes = oneLane ? 1 : 2;
+    in.lanePatterns[0] = 1;
+    in.laneFigures[0] = 1;
+    if (oneLane) {
+      p.laneEntries[{0, 1}] = {0x11};
+      p.laneEntries[{1, 1}] = {RT};
+    } else {
+      p.laneEntries[{0, 1}] = {0x11, 0x24};  // kinds 1 and 2, the second with attributes 0 and 1
+      p.laneEntries[{1, 1}] = {uint16(LT | ST), uint16(ST | RT)};
+    }
+    const int32 out[3] = {north, east, west};
+    for (int32 k = 0; k < 3; ++k) {
+      roadnet_test::TownLink& l = p.AddLink(junction, out[k], u"Cross Road");
+      l.lanes = 1;
+      l.laneConnections.push_back({kApproach, false, uint16(k + 1)});
+    }
+    p.laneEntries[{2, 1}] = {(1 << 5) | 1, (2 << 5) | 1};            // north: both lanes
+    p.laneEntries[{2, 2}] = {uint16(((oneLane ? 1 : 2) << 5) | 1)};  // east: the right lane
+    p.laneEntries[{2, 3}] = {(1 << 5) | 1};                          // west: lane 1
+    p.laneEntries[{0, 3}] = {0xF1, 0x01, 0x01};
+    p.laneEntries[{1, 3}] = {RT, ST};
+    net = Install(BuildNetwork(p), kMapId + ++m_builds);
+    e = BoundEngine(kMapId + m_builds);
+  }
+  void RouteTo(int32 node, double east, double south) {
+    Route(net->MapNear(kSouth, 5, -200), net->MapNear(node, east, south));
+  }
+  void Route(const vec2i& from, const vec2i& to) {
+    ASSERT_TRUE(e->GetWaypoints()->InsertWaypoint(Waypoint(from), 0, true));
+    ASSERT_TRUE(e->GetWaypoints()->InsertWaypoint(Waypoint(to), 1, true));
+    ASSERT_TRUE(e->StartRouteComputing(nullptr, false));
+    while (e->HasThread()) tq7PThread::Sleep(1);
+    ASSERT_EQ(0u, e->GetError());
+  }
+  // The kind and lane pictures of every segment.
+  std::vector<std::pair<uint32, std::string>> Guidance() {
+    std::vector<std::pair<uint32, std::string>> out;
+    CPathSegmentArray& segs = e->GetPathSegmentArray();
+    for (uint32 s = 0; s < segs.size(); ++s) {
+      std::string pictures;
+      for (const CLaneDetailsRecord& r : segs[s].m_arrLaneDetails) pictures += Picture(r);
+      out.push_back({segs[s].m_nTurnID, pictures});
+    }
+    return out;
+  }
+  // Lane marks of the route's links from the start to the destination.
+  std::string Marks() {
+    std::string m;
+    CPathLinkArray& links = e->GetPathLinkArray();
+    for (uint32 i = links.size(); i-- > 0;) m += (links[i].m_nLinkFlags & 0x2000) ? "L" : "-";
+    return m;
+  }
+
+  RoadNetworkDouble* net = nullptr;
+  CRoutingEngine* e = nullptr;
+  uint32 m_builds = 0;
+};
+
+TEST_F(LaneGuidanceTest, TheLanesIntoTheRoadTakenAreFollowed) {
+  struct Case {
+    const char* name;
+    int32 node;
+    double east, south;
+    std::vector<std::pair<uint32, std::string>> guidance;
+    const char* marks;
+  } cases[] = {
+      {"left", kWest, 100, 5, {{eTurnStart, ""}, {eTurnLeft, "|ST-<LT>|ST-RT|"}, {eTurnWaypoint, ""}}, "-L-"},
+      {"right", kEast, -100, 5, {{eTurnStart, ""}, {eTurnRight, "|ST-LT|ST-<RT>|"}, {eTurnWaypoint, ""}}, "-L-"},
+      // Straight on is no manoeuvre: no lane guidance, no marks.
+      {"straight", kNorth, 5, 100, {{eTurnStart, ""}, {eTurnWaypoint, ""}}, "---"},
+  };
+  for (const Case& c : cases) {
+    Build();
+    RouteTo(c.node, c.east, c.south);
+    EXPECT_EQ(c.guidance, Guidance()) << c.name;
+    EXPECT_EQ(c.marks, Marks()) << c.name;
+    if (c.guidance.size() != 3) continue;
+    const CLaneDetailsRecord& r = e->GetPathSegmentArray()[1].m_arrLaneDetails[0];
+    EXPECT_EQ(1, r.m_nPathLinkIndex) << c.name;  // the approach carries the lanes
+    EXPECT_EQ(0, r.m_nDistance) << c.name;
+    EXPECT_EQ(1, r.m_arrItems[0].m_nKind);
+    EXPECT_TRUE(r.m_arrItems[0].m_arrAttributes.empty());
+    EXPECT_EQ(2, r.m_arrItems[1].m_nKind);
+    EXPECT_EQ(std::vector<int32>({0, 1}), std::vector<int32>(r.m_arrItems[1].m_arrAttributes.begin(),
+                                                              r.m_arrItems[1].m_arrAttributes.end()));
+  }
+}
+
+TEST_F(LaneGuidanceTest, GuidanceWhoseEveryArrowIsFollowedIsDroppedWithItsMarks) {
+  Build(true);
+  RouteTo(kEast, -100, 5);
+  EXPECT_EQ((std::vector<std::pair<uint32, std::string>>{{eTurnStart, ""}, {eTurnRight, ""}, {eTurnWaypoint, ""}}),
+            Guidance());
+  EXPECT_EQ("---", Marks());
+}
+
+TEST_F(LaneGuidanceTest, LaneAndFigureCountsThatDifferAreReported) {
+  Build();
+  wayline_test::CaptureLog log;
+  tq7Platform::Get()->GetLogger()->SetHook(&log);
+  TLinkAllData link;
+  link.arrLanePatterns[1] = 3;  // three lanes, the first of kind 15
+  link.arrLaneFigures[1] = 3;   // two figures
+  EXPECT_EQ(3, e->ReadLinkLanes(&link, true, nullptr));
+  EXPECT_EQ(1, log.Count("unLaneFigures == 0 || unLanes == 0 || unLanes == unLaneFigures"));
+  EXPECT_EQ(0, e->ReadLinkLanes(&link, false, nullptr));  // the first patterns are empty
+  CLaneDetailsRecord r;
+  EXPECT_EQ(1, e->ReadLinkLanes(&link, true, &r));
+  ASSERT_EQ(2u, r.m_arrItems.size());
+  EXPECT_EQ(0, r.m_arrItems[0].m_nKind);
+  EXPECT_EQ(1, log.Count("\"false\""));
+  EXPECT_EQ(ST, r.m_arrItems[1].m_arrArrowSets[CLaneItemRecord::eFigure]);
+  // Lanes without figures: the lane count, no record filled.
+  link.arrLaneFigures[1] = 0;
+  CLaneDetailsRecord untouched;
+  EXPECT_EQ(3, e->ReadLinkLanes(&link, true, &untouched));
+  EXPECT_TRUE(untouched.m_arrItems.empty());
+  tq7Platform::Get()->GetLogger()->SetHook(nullptr);
+}
+
+// The lanes a connection names are looked for among at most ten links
+// driven before the one that carries the connection.
+TEST_F(LaneGuidanceTest, AConnectionTooFarBackIsNotUsed) {
+  for (int32 back : {5, 11, 12}) {
+    TownPlan p;
+    const int32 south = p.AddNode(500, 1000), junction = p.AddNode(500, 300), north = p.AddNode(500, 0);
+    const int32 east = p.AddNode(900, 300);
+    int32 at = p.AddNode(500, 900);
+    p.AddLink(south, at, u"South Road");
+    std::vector<int32> chain;  // 50 m links, the last one ending at the junction
+    for (int32 k = 0; k < 12; ++k) {
+      const int32 next = k == 11 ? junction : p.AddNode(500, 900 - 50 * (k + 1));
+      chain.push_back(int32(p.links.size()));
+      p.AddLink(at, next, u"South Road");
+      at = next;
+    }
+    roadnet_test::TownLink& carrier = p.links[uint32(chain[uint32(12 - back)])];
+    carrier.lanes = 2;
+    carrier.lanePatterns[0] = 1;
+    carrier.laneFigures[0] = 1;
+    p.laneEntries[{0, 1}] = {0x11, 0x11};
+    p.laneEntries[{1, 1}] = {uint16(LT | ST), uint16(ST | RT)};
+    p.laneEntries[{2, 1}] = {(2 << 5) | 1};
+    p.AddLink(junction, north, u"North Road");
+    const int32 carrierLink = chain[uint32(12 - back)];
+    roadnet_test::TownLink& out = p.AddLink(junction, east, u"Cross Road");
+    out.lanes = 1;
+    out.laneConnections.push_back({carrierLink, false, 1});
+    net = Install(BuildNetwork(p), kMapId + ++m_builds);
+    e = BoundEngine(kMapId + m_builds);
+    Route(net->MapNear(south, 5, -50), net->MapNear(east, -100, 5));
+    if (HasFatalFailure()) return;
+    const std::vector<std::pair<uint32, std::string>> g = Guidance();
+    ASSERT_EQ(3u, g.size()) << back;
+    EXPECT_EQ(eTurnRight, g[1].first);
+    EXPECT_EQ(back <= 11 ? "|ST-LT|ST-<RT>|" : "", g[1].second) << back;
+  }
+}
+
+// The road a segment leads onto: the first named road ahead that is not
+// inside a complex junction.
+TEST_F(LaneGuidanceTest, ASegmentIsNamedAfterTheRoadItLeadsOnto) {
+  struct Case {
+    const char* name;
+    std::u16string firstName;
+    uint16 firstAttributes;
+    std::u16string road;
+  } cases[] = {
+      {"plain", u"Cross Road", 0, u"Cross Road"},
+      {"junction link first", u"Slip", 0x2000, u"Far Road"},
+      {"unnamed link first", u"", 0, u"Far Road"},
+  };
+  for (const Case& c : cases) {
+    TownPlan p;
+    const int32 south = p.AddNode(500, 1000), junction = p.AddNode(500, 300), bend = p.AddNode(530, 300);
+    const int32 east = p.AddNode(900, 300), north = p.AddNode(500, 0);
+    p.AddLink(south, junction, u"South Road");
+    p.AddLink(junction, north, u"North Road");
+    roadnet_test::TownLink& first = p.AddLink(junction, bend, c.firstName);
+    first.linkAttributes |= c.firstAttributes;
+    p.AddLink(bend, east, c.firstName == u"Cross Road" ? c.firstName : u"Far Road");
+    net = Install(BuildNetwork(p), kMapId + ++m_builds);
+    e = BoundEngine(kMapId + m_builds);
+    Route(net->MapNear(south, 5, -200), net->MapNear(east, -100, 5));
+    if (HasFatalFailure()) return;
+    CPathSegmentArray& segs = e->GetPathSegmentArray();
+    ASSERT_EQ(3u, segs.size()) << c.name;
+    EXPECT_EQ(u"South Road", std::u16string(segs[0].m_wszRoad.GetString())) << c.name;
+    EXPECT_EQ(c.road, std::u16string(segs[1].m_wszRoad.GetString())) << c.name;
+    EXPECT_EQ(c.road, std::u16string(segs[1].m_wszRoadVoice.GetString())) << c.name;
+    EXPECT_TRUE(segs[2].m_wszRoad.IsEmpty()) << "the arrival is not named";
+  }
 }
 
 }  // namespace

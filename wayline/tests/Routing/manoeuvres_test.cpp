@@ -119,8 +119,11 @@ TEST_F(ManoeuvresTest, SideRoadsPassedAreMarkedAndCountedUpToTheTurn) {
   EXPECT_EQ(1, links[3].m_nPathTurnID);
   EXPECT_EQ(1, links[2].m_nPathTurnID);
   EXPECT_EQ(2, links[1].m_nPathTurnID);
-  // The lane link and the turn's neighbours carry the manoeuvre mark.
-  EXPECT_TRUE(links[2].m_nLinkFlags & 0x2000);
+  // The lane link and the turn's neighbours carry the manoeuvre mark; the
+  // approach's lanes lead nowhere (no lane connections), so it keeps no
+  // lane mark.
+  EXPECT_TRUE(links[2].m_nLinkFlags & 0x0010);
+  EXPECT_FALSE(links[2].m_nLinkFlags & 0x2000);
   EXPECT_TRUE(links[1].m_nLinkFlags & 0x0010);
 }
 

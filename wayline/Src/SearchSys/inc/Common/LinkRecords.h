@@ -63,7 +63,9 @@ struct TLinkSign {
 struct TLaneConnection {
   uint16 wValue = 0;
   uint16 nPatternIndex = 0;
-  uint8 nFlags = 0;
+  uint8 nFlags = 0;          // non-zero: the connected link is driven against its stored order
+  uint32 nLinkOffset = 0;    // routing-record offset of the connected link
+  uint32 nTileId = 0;        // its tile
 };
 
 // The drawing record of a link, as the reader fills it.

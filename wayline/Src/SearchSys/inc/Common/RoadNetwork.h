@@ -92,6 +92,14 @@ class IRoadNetworkReader {
   // Lane pattern tables (kind 0 lanes, 1 lane figures, 2 lane connections):
   // the number of entries and a reference for a 1-based index; 0 for index 0.
   virtual void GetLanePattern(int32 kind, uint16 index, uint16& count, uint32& reference) = 0;
+  // The entries of a lane pattern (kind as above): one lane byte, figure or
+  // connection entry each. False, with no entries, when the reader cannot
+  // give the contents.
+  virtual bool GetLanePatternEntries(int32 kind, uint16 index, tq7std::vector<uint16>& entries) {
+    (void)kind, (void)index;
+    entries.clear();
+    return false;
+  }
 
   // Guidance's candidates near a frame point: the segments of the links
   // within reach, one entry per direction of travel, appended to table

@@ -274,6 +274,20 @@ class CRoutingEngine : public tq7PThread {
   // some arrow is followed. rPrevious: the segment's earlier lane records.
   int32 BuildLaneArrows(CLaneDetailsRecord& rLanes, bool bLeftTurn, bool bRightTurn,
                         const tq7std::vector<CLaneDetailsRecord>& rPrevious);
+  // The lanes of a link in one direction. Without a record, or when the
+  // link has no figures, the larger of its lane and figure counts;
+  // otherwise the record gets the lanes and the result is 1.
+  int32 ReadLinkLanes(const TLinkAllData* pLink, bool bSecondPattern, CLaneDetailsRecord* pLanes);
+  // Lane guidance of every segment from the lane connections along the
+  // route; lane marks of links without guidance are cleared. False only
+  // when a link cannot be read.
+  bool ProcessLinkLaneSelection(CPathLinkArray& arrLinks, CPathSegmentArray& arrSegments, TLinkAllData* pWork,
+                                int32 nWorkSize);
+  // Road name, spoken road text and road items of every segment from the
+  // first named road ahead of it that is not inside a complex junction.
+  // False only when a link cannot be read.
+  bool ProcessNextStreetName(const CPathLinkArray& arrLinks, CPathSegmentArray& arrSegments, TLinkAllData* pWork,
+                             int32 nWorkSize);
   // Junction pictures of every segment (clock items); false after a failed
   // map read.
   bool CreateAbstractGeometry(const CPathLinkArray& links, CPathSegmentArray& segs);
@@ -356,6 +370,11 @@ class CRoutingEngine : public tq7PThread {
   bool DoMatchForWaypoint(CBaseWaypoint* wp, TWaypointMatchData* match);
   bool ComposeLinkNameText(tq7PWString& out, int32 nameCut, const TLinkAllData* link,
                            CRoadInfoRecord::list* names);
+  // The group of name parts a composed name uses (outside "USA" on road
+  // type 0 the highest order number, from the last backwards; otherwise the
+  // lowest, in order); returns its order number, 0 without parts.
+  static int32 ChooseNameParts(const TLinkAllData& link, const CRoadInfoRecord::list* names,
+                               tq7std::vector<const CRoadInfoRecord*>& chosen);
   // With both ids given that link, otherwise the link nearest to the position.
   bool DoMatchForLinkDebug(const vec2i& position, TLinkDebugData& data, uint32 tileId, uint32 routeOffset);
   void AppendSignColours(tq7PWString& text, uint16 colourIndex);

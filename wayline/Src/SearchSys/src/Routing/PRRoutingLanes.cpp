@@ -2,7 +2,11 @@
 // by the lanes that are not selected and by what the lanes share, one arrow
 // kept per lane for the turn's side, and the arrow lists built from the
 // lanes' figures.
+#include <algorithm>
+#include "Platform/System.h"
 #include "SearchSys/inc/Routing/PRRouting.h"
+#include "SearchSys/src/Routing/Manoeuvres.h"
+#include "SearchSys/src/Routing/RoutingLog.h"
 
 namespace {
 
@@ -105,7 +109,285 @@ void KeepOneForTheTurn(uint16& s1, bool leftTurn, bool rightTurn) {
     s1 = uint16(1u | flags);
 }
 
+bool LeftTurnKind(uint32 k) {
+  return k == 25 || k == 26 || k == 29 || k == 33 || k == 38 || k == 39 || k == 46 || k == 48;
+}
+bool RightTurnKind(uint32 k) {
+  return k == 24 || k == 27 || k == 28 || k == 30 || k == 32 || k == 34 || k == 47 || k == 49;
+}
+
+const uint8 kNone = 255;
+
+// The state of the walk that gives the segments their lane guidance.
+struct TSelection {
+  uint8 previousCount = kNone;
+  int32 pendingSegment = -1;
+  uint8 lo = kNone, hi = 0;
+  int32 target = -1;  // index of the link whose lanes are read next
+  uint16 pattern = 0;
+  bool crossing = false;
+  int32 distance = 0;
+  void Forget() {
+    previousCount = kNone;
+    pendingSegment = -1;
+    lo = kNone;
+  }
+};
+
+bool Matches(const TLinkPathData& link, const TLaneConnection& c) {
+  return uint32(link.m_nLinkOffset) == c.nLinkOffset && uint32(link.m_nTileID) == c.nTileId &&
+         ((link.m_nLinkFlags & 0x0002) != 0) == (c.nFlags != 0);
+}
+
+// Index of the link a connection of the link at index names, among the
+// links driven before it; -1 after more than 10 unmarked links.
+int32 FindConnected(const CPathLinkArray& links, int32 index, const TLaneConnection& c) {
+  int32 passed = 0;
+  for (int32 j = index + 1; j < int32(links.size()); ++j) {
+    const TLinkPathData& l = links[uint32(j)];
+    if (Matches(l, c)) return j;
+    if (!(l.m_nLinkFlags & (0x0200 | 0x0400)) && ++passed > 10) break;
+  }
+  return -1;
+}
+
+const char kStructuralProblem[] = "Lane information structural problem: invalid number of lanes in relationship";
+
+// Selection of the working record's lanes by the connection entries and the
+// selection range carried from the lanes met before (closer to the manoeuvre).
+void SelectByEntries(CLaneDetailsRecord& lanes, const tq7std::vector<uint16>& entries, TSelection& st) {
+  if (entries.empty()) {
+    st.lo = kNone;
+    return;
+  }
+  const bool range = st.lo != kNone;
+  const uint32 count = uint32(lanes.m_arrItems.size());
+  uint32 valid = 0;
+  uint8 lo = kNone, hi = 0;
+  for (; valid < entries.size(); ++valid) {
+    const uint8 lane = uint8((entries[valid] >> 5) & 31), value = uint8(entries[valid] & 31);
+    if (lane == 0 || uint32(lane - 1) >= count) {
+      ROUTING_LOG_D(kStructuralProblem);
+      break;
+    }
+    uint16* sets = lanes.m_arrItems[uint32(lane - 1)].m_arrArrowSets;
+    sets[CLaneItemRecord::eReachable] = sets[CLaneItemRecord::eFigure];
+    if (!range || (value >= st.lo && value <= st.hi)) sets[CLaneItemRecord::eSelected] = sets[CLaneItemRecord::eFigure];
+    if (!range || value >= st.lo) lo = std::min(lo, lane);
+    if (!range || value <= st.hi) hi = std::max(hi, lane);
+  }
+  if (lo > hi) {
+    lo = kNone;
+    hi = 0;
+    for (uint32 e = 0; e < valid; ++e) {
+      const uint8 lane = uint8((entries[e] >> 5) & 31);
+      uint16* sets = lanes.m_arrItems[uint32(lane - 1)].m_arrArrowSets;
+      if (!range) sets[CLaneItemRecord::eSelected] = sets[CLaneItemRecord::eReachable] = sets[CLaneItemRecord::eFigure];
+      lo = std::min(lo, lane);
+      hi = std::max(hi, lane);
+    }
+  }
+  st.lo = lo > hi ? kNone : lo;
+  st.hi = hi;
+}
+
 }  // namespace
+
+int32 CRoutingEngine::ReadLinkLanes(const TLinkAllData* pLink, bool bSecondPattern, CLaneDetailsRecord* pLanes) {
+  if (!pLink || !m_pDBReader) return 0;
+  const uint32 k = bSecondPattern ? 1 : 0;
+  uint16 lanes = 0, figures = 0;
+  uint32 reference = 0;
+  m_pDBReader->GetLanePattern(0, pLink->arrLanePatterns[k], lanes, reference);
+  m_pDBReader->GetLanePattern(1, pLink->arrLaneFigures[k], figures, reference);
+  TQ7_ASSERT_TEXT(figures == 0 || lanes == 0 || lanes == figures,
+                  "unLaneFigures == 0 || unLanes == 0 || unLanes == unLaneFigures");
+  if (!pLanes || figures == 0) return std::max(lanes, figures);
+  tq7std::vector<uint16> bytes, arrows;
+  m_pDBReader->GetLanePatternEntries(0, pLink->arrLanePatterns[k], bytes);
+  m_pDBReader->GetLanePatternEntries(1, pLink->arrLaneFigures[k], arrows);
+  pLanes->m_arrItems.clear();
+  pLanes->m_nTrafficSide = pLink->bLeftHandTraffic != 0 ? 1 : 0;
+  pLanes->m_nDistance = 0;
+  pLanes->m_nPathLinkIndex = -1;
+  // The counts come from the map: only lanes whose figure is present.
+  const uint32 n = std::min<uint32>(figures, uint32(arrows.size()));
+  for (uint32 i = 0; i < n; ++i) {
+    CLaneItemRecord lane;
+    const uint8 v = uint8((i < bytes.size() ? bytes[i] : 0) - 1);
+    lane.m_nKind = (v >> 4) & 15;
+    if (lane.m_nKind >= 14) {
+      TQ7_ASSERT_TEXT(false, "false");
+      lane.m_nKind = 0;
+    }
+    for (int32 a = 0; a < 4; ++a)
+      if (v & (1u << a)) lane.m_arrAttributes.push_back(a);
+    lane.m_arrArrowSets[CLaneItemRecord::eFigure] = arrows[i];
+    pLanes->m_arrItems.push_back(lane);
+  }
+  return 1;
+}
+
+bool CRoutingEngine::ProcessLinkLaneSelection(CPathLinkArray& arrLinks, CPathSegmentArray& arrSegments,
+                                              TLinkAllData* pWork, int32 nWorkSize) {
+  if (!pWork || !m_pDBReader) return false;
+  const int32 n = int32(arrLinks.size());
+  TSelection st;
+  CLaneDetailsRecord work;
+  auto read = [&](const TLinkPathData& l) {
+    pWork->Reset();
+    uint32 size = uint32(std::max(nWorkSize, 0));
+    if (m_pDBReader->ReadLinkDraw(nullptr, uint32(l.m_nLinkOffset), pWork, nullptr, size, manoeuvres::kReadRouteLink,
+                                  uint32(l.m_nTileID)) != 0) {
+      ROUTING_LOG_E("ProcessLinkLaneSelection(): GetLinkDrawData(%i) failed! ", l.m_nLinkOffset);
+      return false;
+    }
+    return true;
+  };
+  for (int32 i = 0; i < n; ++i) {
+    TLinkPathData& link = arrLinks[uint32(i)];
+    if (!(link.m_nLinkFlags & 0x2000)) {
+      if (!st.crossing) st.Forget();
+    } else {
+      link.m_nLinkFlags &= uint16(~0x2000);
+      if (!read(link)) return false;
+      for (uint32 c = 0; c < pWork->arrLaneCons.size(); ++c) {
+        const int32 j = FindConnected(arrLinks, i, pWork->arrLaneCons[c]);
+        if (j < 0) continue;
+        st.target = j;
+        st.pattern = pWork->arrLaneCons[c].nPatternIndex;
+        if (arrLinks[uint32(j)].m_nPathTurnID != link.m_nPathTurnID) st.crossing = true;
+        break;
+      }
+      const int32 count = ReadLinkLanes(pWork, (link.m_nLinkFlags & 0x0002) != 0, nullptr);
+      if (count == st.previousCount)
+        link.m_nLinkFlags |= 0x2000;
+      else
+        st.previousCount = kNone;
+    }
+    if (i + 1 >= n) break;
+    const TLinkPathData& next = arrLinks[uint32(i + 1)];
+    const bool otherSegment = next.m_nPathTurnID != link.m_nPathTurnID;
+    if (otherSegment || st.crossing) {
+      if (otherSegment) {
+        st.pendingSegment = next.m_nPathTurnID;
+        st.distance = 0;
+      }
+    } else {
+      st.distance += int32(link.m_nLinkDist);
+    }
+    if (i + 1 == st.target) {
+      if (!(next.m_nLinkFlags & 0x2000)) {
+        ROUTING_LOG_D(kStructuralProblem);
+        break;
+      }
+      if (!read(next)) return false;
+      ReadLinkLanes(pWork, (next.m_nLinkFlags & 0x0002) != 0, &work);
+    }
+    if (st.pendingSegment >= 0 && st.pendingSegment < int32(arrSegments.size()) && !work.m_arrItems.empty()) {
+      tq7std::vector<uint16> entries;
+      m_pDBReader->GetLanePatternEntries(2, st.pattern, entries);
+      SelectByEntries(work, entries, st);
+      TPathSegmentData& seg = arrSegments[uint32(st.pendingSegment)];
+      if (!BuildLaneArrows(work, LeftTurnKind(seg.m_nTurnID), RightTurnKind(seg.m_nTurnID), seg.m_arrLaneDetails)) {
+        st.Forget();
+      } else {
+        work.m_nDistance = st.distance;
+        work.m_nPathLinkIndex = i + 1;
+        seg.m_arrLaneDetails.push_back(work);
+        st.previousCount = uint8(work.m_arrItems.size());
+      }
+    } else if (otherSegment) {
+      st.previousCount = kNone;
+    }
+    if (i + 1 == st.target) {
+      work = CLaneDetailsRecord();
+      st.crossing = false;
+      st.target = -1;
+    }
+  }
+  // Trailing records whose every arrow is followed tell the driver nothing.
+  for (uint32 s = 0; s < arrSegments.size(); ++s) {
+    tq7std::vector<CLaneDetailsRecord>& details = arrSegments[s].m_arrLaneDetails;
+    int32 first = -1;
+    while (!details.empty() && details[details.size() - 1].m_bAllFollowed) {
+      first = details[details.size() - 1].m_nPathLinkIndex;
+      details.pop_back();
+    }
+    if (first < 0 || first >= n) continue;
+    const int32 segment = arrLinks[uint32(first)].m_nPathTurnID;
+    for (int32 j = first; j < n && arrLinks[uint32(j)].m_nPathTurnID == segment; ++j)
+      arrLinks[uint32(j)].m_nLinkFlags &= uint16(~0x2000);
+  }
+  return true;
+}
+
+bool CRoutingEngine::ProcessNextStreetName(const CPathLinkArray& arrLinks, CPathSegmentArray& arrSegments,
+                                           TLinkAllData* pWork, int32 nWorkSize) {
+  if (!pWork || !m_pDBReader) return false;
+  const int32 n = int32(arrLinks.size());
+  for (uint32 s = 0; s < arrSegments.size(); ++s) {
+    TPathSegmentData& seg = arrSegments[s];
+    const int32 first = seg.m_nLinkArrayID;
+    if (seg.m_nTurnID == eTurnWaypoint || first < 0 || first >= n) continue;
+    seg.m_wszRoad.Empty();
+    seg.m_wszRoadVoice.Empty();
+    seg.m_arrRoadInfo.clear();
+    const int32 firstSegment = arrLinks[uint32(first)].m_nPathTurnID;
+    int32 skipped = 0;
+    bool named = false, havePrevious = false;
+    uint8 previousType = 0;
+    uint16 previousFlags = 0;
+    for (int32 j = first; j >= 0 && !named; --j) {
+      const TLinkPathData& l = arrLinks[uint32(j)];
+      pWork->Reset();
+      uint32 size = uint32(std::max(nWorkSize, 0));
+      const int32 rc = m_pDBReader->ReadLinkDraw(nullptr, uint32(l.m_nLinkOffset), pWork, nullptr, size,
+                                                 manoeuvres::kReadRouteLink, uint32(l.m_nTileID));
+      if (rc == -2) {
+        ROUTING_LOG_E("FillNavInfo(): GetLinkDrawData(%i) failed because tile is not present(%i)!", l.m_nLinkOffset,
+                      l.m_nTileID);
+        return false;
+      }
+      if (rc != 0) {
+        ROUTING_LOG_E("FillNavInfo(): GetLinkDrawData(%i) failed!", l.m_nLinkOffset);
+        return false;
+      }
+      const uint16 flags = pWork->wLinkAttributes;
+      const bool complex = (flags & 0x2000) || ((flags & 0x1000) && !(flags & 0x0010));
+      if (skipped > 2000) break;
+      if (havePrevious && previousType >= 2 && l.m_nPathTurnID != firstSegment && !(previousFlags & (0x0010 | 0x0040)) &&
+          !(flags & 0x0040))
+        break;
+      if (!complex && !pWork->wszName.IsEmpty()) {
+        named = true;
+        break;
+      }
+      skipped += l.m_nLinkLength;
+      havePrevious = true;
+      previousType = pWork->nRoadType;
+      previousFlags = flags;
+    }
+    if (!named) continue;
+    CRoadInfoRecord::list parts;
+    tq7PWString name(pWork->wszName);
+    const int32 cut = CHelperFunctions::_ProcessLinkName(name, m_pDBReader, pWork->nRoadType,
+                                                         (int64(pWork->nTileId) << 32) | pWork->dwDrawOffset, pWork->wLinkAttributes,
+                                                         pWork->wszCountryISO3, &parts);
+    seg.m_wszRoad = name;
+    if (!parts.empty()) {
+      if (cut > 0)
+        seg.m_wszRoad.Delete(0, uint32(std::min<int32>(cut, int32(seg.m_wszRoad.GetLength()))));
+      else if (cut < 0)
+        seg.m_wszRoad.Empty();
+    }
+    ComposeLinkNameText(seg.m_wszRoadVoice, cut, pWork, &parts);
+    tq7std::vector<const CRoadInfoRecord*> chosen;
+    ChooseNameParts(*pWork, &parts, chosen);
+    for (uint32 k = 0; k < chosen.size(); ++k) seg.m_arrRoadInfo.push_back(*chosen[k]);
+  }
+  return true;
+}
 
 int32 CRoutingEngine::BuildLaneArrows(CLaneDetailsRecord& rLanes, bool bLeftTurn, bool bRightTurn,
                                       const tq7std::vector<CLaneDetailsRecord>& rPrevious) {

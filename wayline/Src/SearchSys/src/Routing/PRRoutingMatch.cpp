@@ -229,6 +229,24 @@ bool CRoutingEngine::DoMatchForWaypoint(CBaseWaypoint* wp, TWaypointMatchData* m
   return true;
 }
 
+int32 CRoutingEngine::ChooseNameParts(const TLinkAllData& link, const CRoadInfoRecord::list* names,
+                                      tq7std::vector<const CRoadInfoRecord*>& chosen) {
+  chosen.clear();
+  tq7std::vector<const CRoadInfoRecord*> parts;
+  if (names)
+    for (uint32 i = 0; i < names->size(); ++i) parts.push_back(&(*names)[i]);
+  if (parts.empty()) return 0;
+  std::stable_sort(parts.begin(), parts.end(),
+                   [](const CRoadInfoRecord* a, const CRoadInfoRecord* b) { return a->m_nOrder < b->m_nOrder; });
+  const bool highest = TQ7StrCmp(link.wszCountryISO3, u"USA") != 0 && link.nRoadType == 0;
+  const int32 group = highest ? parts.back()->m_nOrder : parts.front()->m_nOrder;
+  for (uint32 k = 0; k < parts.size(); ++k) {
+    const CRoadInfoRecord* part = highest ? parts[parts.size() - 1 - k] : parts[k];
+    if (part->m_nOrder == group) chosen.push_back(part);
+  }
+  return group;
+}
+
 bool CRoutingEngine::ComposeLinkNameText(tq7PWString& out, int32 nameCut, const TLinkAllData* link,
                                          CRoadInfoRecord::list* names) {
   out.Empty();
@@ -251,22 +269,12 @@ bool CRoutingEngine::ComposeLinkNameText(tq7PWString& out, int32 nameCut, const 
       x.Append(uncut);
     }
   }
-  tq7std::vector<const CRoadInfoRecord*> parts;
-  if (names)
-    for (uint32 i = 0; i < names->size(); ++i) parts.push_back(&(*names)[i]);
-  std::stable_sort(parts.begin(), parts.end(),
-                   [](const CRoadInfoRecord* a, const CRoadInfoRecord* b) { return a->m_nOrder < b->m_nOrder; });
-  const bool highest = TQ7StrCmp(link->wszCountryISO3, u"USA") != 0 && link->nRoadType == 0;
-  int32 group = 0;
+  tq7std::vector<const CRoadInfoRecord*> chosen;
+  const int32 group = ChooseNameParts(*link, names, chosen);
   tq7PWString z;
-  if (!parts.empty()) {
-    group = highest ? parts.back()->m_nOrder : parts.front()->m_nOrder;
-    for (uint32 k = 0; k < parts.size(); ++k) {
-      const CRoadInfoRecord* part = highest ? parts[parts.size() - 1 - k] : parts[k];
-      if (part->m_nOrder != group) continue;
-      if (!z.IsEmpty()) z.Append(u", ");
-      z.Append(part->m_wszText);
-    }
+  for (uint32 k = 0; k < chosen.size(); ++k) {
+    if (!z.IsEmpty()) z.Append(u", ");
+    z.Append(chosen[k]->m_wszText);
   }
   if (nameCut >= 0 && group == 0) {
     out = x;

@@ -440,6 +440,8 @@ bool CRoutingEngine::BuildPathSegments(CPathLinkArray& arrPathLinks, CPathSegmen
       ROUTING_LOG_E("CreateAbstractGeometry failed!");
       ok = false;
     }
+    if (ok && !ProcessLinkLaneSelection(arrPathLinks, arrPathSegments, link, 0)) ok = false;
+    if (ok && !ProcessNextStreetName(arrPathLinks, arrPathSegments, link, 0)) ok = false;
   }
   if (ok) {
     for (int32 i = 0; m_pWaypoints && i < m_pWaypoints->GetCount(); ++i) {
