@@ -235,7 +235,9 @@ TEST_F(RoutingEngineTest, DestroyingASearchingEngineStopsTheRunFirst) {
   LatchProgress progress;
   StartHeld(e, progress);
   std::thread destroyer([e] { CRoutingEngine::Destroy(e); });
-  tq7PThread::Sleep(20);
+  // The worker is held in its first report: the engine is alive until the
+  // latch opens, so its stop request can be awaited before letting it go.
+  while (!e->GetRoutingInfo().bUserExit.load()) tq7PThread::Sleep(1);
   progress.Open();
   destroyer.join();
   EXPECT_EQ(0, C3DFile::GetReferenceCount(kMapId));
