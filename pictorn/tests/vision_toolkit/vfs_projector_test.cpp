@@ -111,6 +111,10 @@ TEST_F( ProjectorTest, ProjectorMapsOntoTheSpanOfItsRows )
 		{ "orthonormal pair reconstructs", { { 0.6f, 0.8f }, { -0.8f, 0.6f } }, vec( { 3, 4 } ), { 3, 4 } },
 		{ "unnormalised row scales twice", { { 1, 1 } }, vec( { 1, 2 } ), { 3, 3 } },
 		{ "two rows add", { { 1, 0, 0 }, { 0, 0, 2 } }, vec( { 1, 5, 1 } ), { 1, 0, 4 } },
+		// sizes that do not match: nothing is read or written past either vector
+		{ "input shorter than the row", { { 1, 1, 1 } }, vec( { 1, 2 } ), { 3, 3, 3 } },
+		{ "a shorter later row", { { 1, 0, 0 }, { 0, 1 } }, vec( { 2, 3, 4 } ), { 2, 3, 0 } },
+		{ "a longer later row", { { 1 }, { 1, 1 } }, vec( { 2, 3 } ), { 7 } },
 	};
 	for( const Case& cL : casesL )
 	{
