@@ -71,6 +71,7 @@
 #include "vfr_GaborCreators.h"
 #include "vfr_HighResCreator.h"
 #include "vcv_FeatureVectorCreator.h"
+#include "vfs_Projectors.h"
 #include "vfr_Landmarker.h"
 #include "vin_Feature.h"
 #include "vlf_Hits.h"
@@ -720,6 +721,23 @@ void FilledObjects() {
   gaborConverter.cueMapperRefE = cueMapper;
   gaborConverter.lmRefE = landmarker;
   Written("filled-converter", gaborConverter);
+  vfs_Projector projector;
+  projector.altE.size(4, 2);
+  projector.altE.fill(0.5f);
+  Written("filled-projector", projector);
+  vfs_ImageProjector imageProjector;
+  imageProjector.widthE = 4;
+  imageProjector.heightE = 3;
+  imageProjector.graphE = layout;
+  imageProjector.vectorMapE = projector;
+  imageProjector.normalizeLandmarksE = false;
+  Written("filled-image-projector", imageProjector);
+  ebs_ObjectList imageProjectors;
+  imageProjectors.append(imageProjector);
+  imageProjectors.append(imageProjector);
+  gaborConverter.imageProjectorRefE = imageProjectors;
+  gaborConverter.ipjSubDimE = 6;
+  Written("filled-converter-projectors", gaborConverter);
   vfr_AdvancedConverter advancedConverter;
   advancedConverter.creatorE = creatorArr;
   advancedConverter.createObjectCueE = true;

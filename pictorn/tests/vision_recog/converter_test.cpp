@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "ebs_Collections.h"
 #include "ebs_Scalars.h"
@@ -16,6 +17,7 @@
 #include "recog_fakes.h"
 #include "vfr_Converters.h"
 #include "vfr_Init.h"
+#include "vfs_Projectors.h"
 #include "recog_graph.h"
 #include "vision_test_util.h"
 
@@ -239,6 +241,109 @@ TEST_F( ConverterTest, GaborConverterMakesTheCueItsFlagsAsk )
 		EXPECT_EQ( fL.fermiFactorE, 20.0f ) << "construction default";
 		if( cL.abs ) EXPECT_GE( minL, 0.0 ) << "magnitudes";
 		else EXPECT_LT( minL, 0.0 ) << "real and imaginary parts";
+	}
+}
+
+namespace
+{
+	/** an image projector on a sideA x sideA patch keeping its normalised pixels, or passing them
+	 *  through a few fixed rows when rowsA > 0 */
+	vfs_ImageProjector patchProjector( int32 sideA, int32 rowsA )
+	{
+		vfs_ImageProjector pL;
+		pL.widthE = sideA;
+		pL.heightE = sideA;
+		const float sL = float( sideA ) / 16.0f;
+		pL.graphE = rft_graph( { { 0, { 2 * sL, 3 * sL } }, { 1, { 14 * sL, 3 * sL } }, { 2, { 8 * sL, 14 * sL } } } );
+		if( rowsA == 0 )
+		{
+			ets_FloatAlt keepL;
+			keepL.mat.toIdentity( sideA * sideA );
+			keepL.vec.size( sideA * sideA );
+			keepL.vec.fill( 0.0f );
+			pL.vectorMapE = keepL;
+			return pL;
+		}
+		vfs_Projector rowsL;
+		rowsL.altE.size( sideA * sideA, rowsA );
+		for( int32 rL = 0; rL < rowsA; rL++ )
+			for( int32 kL = 0; kL < sideA * sideA; kL++ ) rowsL.altE[ rL ][ kL ] = std::sin( 0.37f * float( kL * ( rL + 1 ) ) );
+		pL.vectorMapE = rowsL;
+		return pL;
+	}
+
+	double norm( const ets_FloatVec& vA, int32 fromA, int32 toA )
+	{
+		double sL = 0.0;
+		for( int32 iL = fromA; iL < toA; iL++ ) sL += double( vA[ iL ] ) * vA[ iL ];
+		return std::sqrt( sL );
+	}
+}
+
+TEST_F( ConverterTest, GaborConverterAppendsItsImageProjectorVectors )
+{
+	// the reference graph is the face graph moved by whole pixels: the working image is the frame
+	// shifted, so a projector sees the same patch in the frame at the face graph
+	vfr_Converter baseL = gaborConverter();
+	baseL.refGraphE = rft_graph( { { 0, { 28, 35 } }, { 1, { 68, 35 } }, { 2, { 48, 75 } } } );
+	baseL.centerGraphE = false;
+	baseL.createAbsFloatCueE = true;
+	const int32 nL = 3 * 8;
+	const ets_FloatVec plainL = static_cast< const evc_FloatCue& >( visualCue( vfr_Converter( baseL ).in( frame() ).out() ) ).vecE;
+	ASSERT_EQ( plainL.size(), nL );
+	// the jet magnitudes before normalisation
+	vfr_Converter jetsModL( baseL );
+	jetsModL.createAbsFloatCueE = false;
+	const egc_APhHomCueArr& jetsL = static_cast< const egc_APhHomCueArr& >( visualCue( jetsModL.in( frame() ).out() ) );
+	double magL = 0.0;
+	for( int32 iL = 0; iL < nL; iL++ ) magL += double( jetsL.valueArr()[ iL ].abs ) * jetsL.valueArr()[ iL ].abs;
+
+	epi_CommonDCR faceL = frame();
+	const eim_ByteImage& imageL = static_cast< const eim_ByteImage& >( faceL.image( epi_MAIN_BYTE_IMAGE ) );
+	const vfs_ImageProjector keepL = patchProjector( 16, 0 ), rowsL = patchProjector( 8, 5 );
+	ets_FloatVec keepVecL, rowsVecL;
+	keepL.project( imageL, faceGraph(), keepVecL );
+	rowsL.project( imageL, faceGraph(), rowsVecL );
+	keepVecL.normalize();
+	rowsVecL.normalize();
+
+	ebs_ObjectList bothL;
+	bothL.append( keepL );
+	bothL.append( ebs_IntObj( 4 ) ); // not a projector: gives nothing
+	bothL.append( rowsL );
+	const struct Case
+	{
+		const char* what;
+		ebs_ObjectRef projectors;
+		int32 subDim;
+		std::vector< std::pair< const ets_FloatVec*, int32 > > parts; // expected tail parts and their lengths
+	} casesL[] = {
+		{ "one projector", ebs_ObjectRef( keepL ), -1, { { &keepVecL, 256 } } },
+		{ "a collection in order", ebs_ObjectRef( bothL ), -1, { { &keepVecL, 256 }, { &rowsVecL, 64 } } },
+		{ "cut to the first values", ebs_ObjectRef( bothL ), 10, { { &keepVecL, 10 } } },
+		{ "another class", ebs_ObjectRef( ets_FloatAlt() ), -1, {} },
+	};
+	for( const Case& cL : casesL )
+	{
+		vfr_Converter mL( baseL );
+		mL.imageProjectorRefE = cL.projectors;
+		mL.ipjSubDimE = cL.subDim;
+		const ets_FloatVec vL = static_cast< const evc_FloatCue& >( visualCue( mL.in( frame() ).out() ) ).vecE;
+		int32 tailL = 0;
+		for( const auto& pL : cL.parts ) tailL += pL.second;
+		ASSERT_EQ( vL.size(), nL + tailL ) << cL.what;
+		EXPECT_NEAR( norm( vL, 0, vL.size() ), 1.0, 1e-5 ) << cL.what;
+		// the magnitudes keep their direction; each unit projector part weighs as one magnitude unit
+		const double headL = norm( vL, 0, nL );
+		for( int32 iL = 0; iL < nL; iL++ ) EXPECT_NEAR( vL[ iL ] / headL, plainL[ iL ], 1e-5 ) << cL.what;
+		const double partsL = double( cL.parts.size() ) - ( cL.subDim == -1 ? 0.0 : 1.0 - std::pow( norm( keepVecL, 0, cL.subDim ), 2.0 ) );
+		EXPECT_NEAR( headL * headL, magL / ( magL + partsL ), 1e-3 ) << cL.what;
+		int32 atL = nL;
+		for( const auto& pL : cL.parts )
+		{
+			for( int32 kL = 0; kL < pL.second; kL++ ) EXPECT_NEAR( vL[ atL + kL ] / headL * std::sqrt( magL ), ( *pL.first )[ kL ], 0.02 ) << cL.what << " at " << kL;
+			atL += pL.second;
+		}
 	}
 }
 

@@ -13,6 +13,7 @@
 #include "ebs_Scalars.h"
 #include "vde_LocalDetector.h"
 #include "vfr_Converters.h"
+#include "vfs_Projectors.h"
 #include "vfr_FaceFinder.h"
 #include "vfr_FeatureVectorCreator.h"
 #include "vfr_GaborCreators.h"
@@ -186,6 +187,18 @@ namespace
 		mapperL.set( 3, ebs_FloatObj( 5.0f ) );
 		mapperL.set( 4, ebs_IntObj( 3 ) );
 		convL.cueMapperRefE = mapperL;
+		sL.push_back( held( convL ) );
+		// with an image projector on a 4 x 4 patch through two basis rows
+		vfs_ImageProjector projectorL;
+		projectorL.widthE = 4;
+		projectorL.heightE = 4;
+		projectorL.graphE = layout();
+		vfs_Projector rowsL;
+		rowsL.altE.size( 16, 2 );
+		rowsL.altE.fill( 0.25f );
+		projectorL.vectorMapE = rowsL;
+		convL.imageProjectorRefE = projectorL;
+		convL.ipjSubDimE = 3;
 		sL.push_back( held( convL ) );
 		vfr_AdvancedConverter advL;
 		vfr_DirectFeatureVectorCreator directL;

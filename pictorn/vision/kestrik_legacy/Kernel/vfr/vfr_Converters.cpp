@@ -18,6 +18,8 @@
 #include "vfr_FeatureVectorCreator.h"
 #include "vfr_Init.h"
 #include "vfr_ModuleParts.h"
+#include "vfs_Init.h"
+#include "vfs_Projectors.h"
 
 namespace
 {
@@ -286,6 +288,32 @@ ebs_ObjectRef vfr_Converter::createCscCue( const ebs_ObjectCollection&, const et
 	                 "ebs_ObjectRef vfr_Converter::createCscCue( const ebs_ObjectCollection& mapArrA, const ets_FloatVec& vecA ) const" );
 }
 
+void vfr_Converter::projectorVector( const eim_ByteImage& imageA, const egp_SpatialGraph& graphA, ets_FloatVec& vecA ) const
+{
+	vecA.size( 0 );
+	if( imageProjectorRefE.isEmpty() ) return;
+	const ebs_ClassId& projectorCidL = vfs_classIdArrG[ vfs_ImageProjector_ID & 0xFFF ];
+	const ebs_Object& refL = *imageProjectorRefE.ptr();
+	auto appendL = [ & ]( const ebs_Object& projectorA )
+	{
+		static_cast< const vfs_ImageProjector& >( projectorA ).project( imageA, graphA, partE );
+		partE.normalize();
+		const int32 atL = vecA.size();
+		vecA.size( atL + partE.size(), true );
+		for( int32 kL = 0; kL < partE.size(); kL++ ) vecA[ atL + kL ] = partE[ kL ];
+	};
+	if( refL.isKindOf( projectorCidL ) )
+	{
+		appendL( refL );
+		return;
+	}
+	// a collection gives one vector per image projector in it; other objects give none
+	const ebs_ObjectCollection* listL = dynamic_cast< const ebs_ObjectCollection* >( &refL );
+	if( listL == nullptr ) return;
+	for( int32 iL = 0; iL < listL->size(); iL++ )
+		if( listL->object( iL ).isKindOf( projectorCidL ) ) appendL( listL->object( iL ) );
+}
+
 void vfr_Converter::inProcess() const
 {
 	epi_CommonDCR& cL = commonDCRE;
@@ -339,7 +367,8 @@ void vfr_Converter::inProcess() const
 		const ets_IntRect boxL( int32( std::floor( x0L ) ), int32( std::floor( y0L ) ), int32( std::ceil( x1L ) ), int32( std::ceil( y1L ) ) );
 		equalizerE.equalize( sourceL, boxL, workE );
 	}
-	// image projectors are not part of this library yet: the projector vector stays empty
+	projectorVector( workE, refE, projE );
+	cutTo( projE, ipjSubDimE );
 
 	cueImageE.init( workE, gaborParamE );
 	cueImageE.extractCues( nodesL, jetsE );
@@ -349,8 +378,9 @@ void vfr_Converter::inProcess() const
 	evc_IdCue& idCueL = idCue( cL );
 	if( createAbsFloatCueE )
 	{
-		vecE.size( nL );
+		vecE.size( nL + projE.size() );
 		for( int32 iL = 0; iL < nL; iL++ ) vecE[ iL ] = valuesL[ iL ].abs;
+		for( int32 iL = 0; iL < projE.size(); iL++ ) vecE[ nL + iL ] = projE[ iL ];
 		vecE.normalize();
 		evc_FloatCue cueL;
 		if( cueMapperRefE.isEmpty() )

@@ -66,6 +66,11 @@ private:
 	mutable egc_APhSpcCueImg cueImageE;
 	mutable egc_APhHomCueArr jetsE;
 	mutable ets_FloatVec vecE;
+	mutable ets_FloatVec projE;
+	mutable ets_FloatVec partE;
+
+	/** the image projectors' vectors of the working image, each normalised, in order */
+	void projectorVector( const eim_ByteImage& imageA, const egp_SpatialGraph& graphA, ets_FloatVec& vecA ) const;
 };
 
 /** Turns the landmarked face of a carrier into a cue through a feature vector creator. */

@@ -1,4 +1,5 @@
 #include "vfs_Init.h"
+#include "vfs_Projectors.h"
 
 #include "vbs_Init.h"
 #include "epi_Init.h"
@@ -40,6 +41,8 @@ namespace
 	// the classes this factory creates; the list ends with a null creator
 	const ebs_ClassCreator vfs_creatorsG[] =
 	{
+		{ vfs_Projector_ID, &ebs_newObject< vfs_Projector > },
+		{ vfs_ImageProjector_ID, &ebs_newObject< vfs_ImageProjector > },
 		{ 0, nullptr }
 	};
 }
