@@ -104,6 +104,36 @@ class CNavigationSys : public INavigationEng, public tq7Alloc {
   // Direction to the first waypoint as shown: heading in radians, bearing
   // to the waypoint in degrees; the result lies in 0..360.
   static float WaypointDirection(double headingRadians, float bearing);
+  // The path link whose first point is nearest to point among links
+  // first..last (the earlier one on ties): ranges of ten links or more are
+  // narrowed around the nearest of five samples, the rest is scanned; 0 for
+  // an empty range. distance is the map distance between two map points.
+  // A block of cells (one map or camera point as two doubles each): a half
+  // or the whole of the thread's scratch buffer when it is large enough and
+  // free, otherwise allocated; given back when the block goes.
+  class TScratchBlock {
+   public:
+    TScratchBlock() {}
+    ~TScratchBlock() { Release(); }
+    TScratchBlock(const TScratchBlock&) = delete;
+    TScratchBlock& operator=(const TScratchBlock&) = delete;
+    double* GetCells() const { return m_cells; }
+    uint32 GetByteSize() const { return m_bytes; }
+    uint32 GetCellCount() const { return m_bytes / 16; }
+    bool IsScratch() const { return m_handle != 0; }
+    void Release();
+
+   private:
+    friend class CNavigationSys;
+    double* m_cells = nullptr;
+    uint32 m_bytes = 0;
+    uint32 m_handle = 0;
+  };
+  // size in bytes, or in cells when sizeIsCount; false when no memory.
+  static bool GetScratchBuffer(TScratchBlock& out, uint32 size, bool sizeIsCount, bool zero);
+  typedef float (*MapDistanceFn)(void* context, const vec2i& a, const vec2i& b);
+  static int32 FindNearestRoutePoint(const vec2i& point, const CPathLinkArray& links, int32 last, int32 first,
+                                     MapDistanceFn distance, void* context);
 
   // Once per frame: the arrow takes the last fix while none is recent (or
   // the engine position while it is hidden) and prepares itself.
