@@ -102,6 +102,29 @@ std::vector<std::pair<std::string, Bytes>> Archive(const Bytes& info, std::initi
   return s;
 }
 
+// A square in the model's x-z plane (z up): after the turn into the map's
+// axes and with the scale 32 it lies in the screen plane, in clip units of
+// the identity camera.
+Bytes SquarePart(float x0, float z0, float x1, float z1, const std::string& material) {
+  const Bytes mesh = Chunk(0x4100, Cat({Positions({x0, 0, z0, x1, 0, z0, x1, 0, z1, x0, 0, z1}),
+                                        Faces({0, 1, 2, 0, 2, 3}, Group(material, {0, 1}))}));
+  return Model(Cat({Object("S", mesh), Material("Red", Colour(0xA010, 255, 0, 0)),
+                    Material("Green", Colour(0xA010, 0, 255, 0)), Material("Blue", Colour(0xA010, 0, 0, 255))}));
+}
+
+// The body on the left; side A's light top right, side B's bottom right:
+// blue while dark, green while lit (the brake variants alike).
+std::vector<std::pair<std::string, Bytes>> ColouredArchive() {
+  std::vector<std::pair<std::string, Bytes>> s{{"cars3d.info", Properties({32.0, 2, 2, 2, 0, 0, 0, 0.01, 0, 0})}};
+  s.push_back({"part_0.3ds", SquarePart(-0.9f, -0.5f, -0.1f, 0.5f, "Red")});
+  for (int p = 1; p <= 8; ++p) {
+    const bool sideA = p <= 4, lit = p == 3 || p == 4 || p == 7 || p == 8;
+    const float z0 = sideA ? 0.1f : -0.9f;
+    s.push_back({"part_" + std::to_string(p) + ".3ds", SquarePart(0.1f, z0, 0.9f, z0 + 0.8f, lit ? "Green" : "Blue")});
+  }
+  return s;
+}
+
 class FollowCarTest : public GraphicsTest {
  protected:
   void SetUp() override {
@@ -425,6 +448,51 @@ TEST_F(FollowCarTest, AMissingGlowImageIsReportedAndNotDrawn) {
   car->RenderBacklightModel();
   EXPECT_EQ(log.CountLevel(TQ7_LOG_ERROR, "Could not find blinking texture!"), 1);
   EXPECT_EQ(car->GetGlowTexture(), 0xFFFFFFFFu);
+}
+
+// The dominant colour channel of a pixel: 0 red, 1 green, 2 blue.
+int Dominant(uint32 c) {
+  const int r = int(c & 0xFF), g = int(c >> 8 & 0xFF), b = int(c >> 16 & 0xFF);
+  if (r > 2 * g && r > 2 * b) return 0;
+  if (g > 2 * r && g > 2 * b) return 1;
+  if (b > 2 * r && b > 2 * g) return 2;
+  return -1;
+}
+
+TEST_F(FollowCarTest, TheChosenPartsAreDrawn) {
+  ASSERT_TRUE(LoadArchive("coloured.bundle", ColouredArchive()));
+  TFollowCar info = Moving(5.0);
+  info.ptPosition = vec2d(0.0, 0.0);
+  TFollowCarTurn turn;
+  turn.kind = 24;
+  turn.distance = 10;
+  struct Case {
+    const char* name;
+    int64 afterMs;
+    int topRight, bottomRight;
+  } cases[] = {{"side B lit", 0, 2, 1}, {"side B dark", 300, 2, 2}, {"lit again", 300, 2, 1}};
+  car->Update(info, vec2i(3, 3), turn, view);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_nowUs += c.afterMs * 1000;
+    car->Update(info, vec2i(3, 3), turn, view);
+    renderer->BeginFrame();
+    car->Render();
+    Read();
+    EXPECT_EQ(Dominant(At(W / 4, H / 2)), 0) << std::hex << At(W / 4, H / 2);
+    EXPECT_EQ(Dominant(At(3 * W / 4, H / 4)), c.topRight) << std::hex << At(3 * W / 4, H / 4);
+    EXPECT_EQ(Dominant(At(3 * W / 4, 3 * H / 4)), c.bottomRight) << std::hex << At(3 * W / 4, 3 * H / 4);
+  }
+  EXPECT_TRUE(car->IsLightingOn());
+  // The box of all parts (x and z within -0.9..0.9 clip units) on the
+  // camera's W x H screen: 1.8 / 2 of each side, rounded at both corners.
+  camera.SetScreenSize(W, H);
+  car->Render();
+  const recti& sr = car->GetScreenRect();
+  EXPECT_EQ(sr.right - sr.left, 58);
+  EXPECT_EQ(sr.bottom - sr.top, 44);
+  EXPECT_TRUE(car->IsPointInside(W / 2, H / 2));
+  EXPECT_FALSE(car->IsPointInside(W + 5, H / 2));
 }
 
 }  // namespace
