@@ -2,6 +2,8 @@
 // flight along the route when the map moves to an instruction, and the block
 // of points the flight is given.
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -62,6 +64,75 @@ TEST(RouteCentringTest, LongRoutesAreNotMeasuredLinkByLink) {
   MeasureLog log;
   EXPECT_EQ(CNavigationSys::FindNearestRoutePoint(vec2i(61234, 0), links, 999, 0, Euclid, &log), 612);
   EXPECT_LT(log.calls, 100);
+}
+
+TEST(RouteCentringTest, PanningCancelsAPendingInstructionTable) {
+  struct Case {
+    const char* name;
+    vec2i pan;
+    uint32 product;
+    bool cancelled;
+  } cases[] = {
+      {"2 units east", vec2i(2, 0), 16, false},  {"3 units east", vec2i(3, 0), 16, true},
+      {"3 units south", vec2i(0, -3), 16, true}, {"2 and -2", vec2i(-2, 2), 16, false},
+      {"product 48 keeps it", vec2i(50, 50), 48, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CNavigationSys::TCentringRequest r;
+    r.route = 4;
+    r.pendingEntry = 6;
+    const vec2i start(1000, -2000);
+    EXPECT_FALSE(CNavigationSys::CancelPendingOnPan(r, start, false, c.product));
+    EXPECT_EQ(CNavigationSys::CancelPendingOnPan(r, vec2i(start.x + c.pan.x, start.y + c.pan.y), false, c.product),
+              c.cancelled);
+    EXPECT_EQ(r.route, c.cancelled ? CNavigationSys::TCentringRequest::kNone : 4);
+    EXPECT_EQ(r.pendingEntry, c.cancelled ? CNavigationSys::TCentringRequest::kNone : 6);
+  }
+}
+
+TEST(RouteCentringTest, AnAnimatedMoveIsNoPan) {
+  CNavigationSys::TCentringRequest r;
+  r.route = 4;
+  r.pendingEntry = 6;
+  // While the camera flies, no start is taken and nothing is cancelled.
+  EXPECT_FALSE(CNavigationSys::CancelPendingOnPan(r, vec2i(0, 0), true, 16));
+  EXPECT_EQ(r.cameraStart.x, CNavigationSys::TCentringRequest::kNone);
+  EXPECT_FALSE(CNavigationSys::CancelPendingOnPan(r, vec2i(500, 0), false, 16));
+  EXPECT_FALSE(CNavigationSys::CancelPendingOnPan(r, vec2i(900, 0), true, 16));
+  EXPECT_EQ(r.route, 4);
+  EXPECT_TRUE(CNavigationSys::CancelPendingOnPan(r, vec2i(503, 0), false, 16));
+  // Nothing pending: nothing to cancel.
+  EXPECT_FALSE(CNavigationSys::CancelPendingOnPan(r, vec2i(9000, 0), false, 16));
+}
+
+class RecordingListener : public tq7Api::IProgressListener {
+ public:
+  void NotifyStart(bool) override { calls.push_back("start"); }
+  void NotifyProgress(int32 v) override { calls.push_back("progress " + std::to_string(v)); }
+  void NotifyStatusChanged() override {}
+  void NotifyComplete(int32 code, const tq7Api::IString*) override {
+    calls.push_back("complete " + std::to_string(code));
+  }
+  std::vector<std::string> calls;
+};
+
+TEST(RouteCentringTest, AnimationProgressThenCompletionOnce) {
+  RecordingListener l;
+  tq7Api::IProgressListener* held = &l;
+  CNavigationSys::ReportCentringAnimation(held, 2, true, true, 30);
+  CNavigationSys::ReportCentringAnimation(held, 2, true, true, 70);
+  CNavigationSys::ReportCentringAnimation(held, 2, true, false, 100);
+  EXPECT_EQ(held, nullptr);
+  CNavigationSys::ReportCentringAnimation(held, 2, true, false, 100);
+  EXPECT_EQ(l.calls, (std::vector<std::string>{"progress 30", "progress 70", "complete 0"}));
+  // No animation kind or no controller: the listener hears nothing.
+  RecordingListener quiet;
+  held = &quiet;
+  CNavigationSys::ReportCentringAnimation(held, 0, true, false, 0);
+  CNavigationSys::ReportCentringAnimation(held, 2, false, false, 0);
+  EXPECT_TRUE(quiet.calls.empty());
+  EXPECT_EQ(held, &quiet);
 }
 
 class ScratchBlockTest : public testing_platform::PlatformTest {};

@@ -72,3 +72,28 @@ int32 CNavigationSys::FindNearestRoutePoint(const vec2i& point, const CPathLinkA
   }
   return nearest;
 }
+
+bool CNavigationSys::CancelPendingOnPan(TCentringRequest& request, const vec2i& camera, bool animating,
+                                        uint32 productCode) {
+  if (productCode == 48 || request.route == TCentringRequest::kNone || animating) return false;
+  if (request.cameraStart.x == TCentringRequest::kNone) {
+    request.cameraStart = camera;
+    return false;
+  }
+  const int64 dx = int64(camera.x) - request.cameraStart.x, dy = int64(camera.y) - request.cameraStart.y;
+  if (dx < 3 && dx > -3 && dy < 3 && dy > -3) return false;
+  request.route = TCentringRequest::kNone;
+  request.pendingEntry = TCentringRequest::kNone;
+  return true;
+}
+
+void CNavigationSys::ReportCentringAnimation(tq7Api::IProgressListener*& listener, int32 animation,
+                                             bool hasController, bool animating, int32 progress) {
+  if (!listener || animation == 0 || !hasController) return;
+  if (animating) {
+    listener->NotifyProgress(progress);
+    return;
+  }
+  listener->NotifyComplete(0, nullptr);
+  listener = nullptr;
+}
