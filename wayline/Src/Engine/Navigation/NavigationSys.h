@@ -12,6 +12,7 @@
 #include "Engine/Standins/Position.h"
 #include "Engine/Standins/Prompt.h"
 #include "Platform/Imaging/Vector.h"
+#include "Platform/Internet/ProgressListener.h"
 #include "Platform/TQ7MemMgr.h"
 #include "Platform/TQ7Time.h"
 #include "Platform/TQ7Types.h"
@@ -104,6 +105,64 @@ class CNavigationSys : public INavigationEng, public tq7Alloc {
   // Direction to the first waypoint as shown: heading in radians, bearing
   // to the waypoint in degrees; the result lies in 0..360.
   static float WaypointDirection(double headingRadians, float bearing);
+  // The path link whose first point is nearest to point among links
+  // first..last (the earlier one on ties): ranges of ten links or more are
+  // narrowed around the nearest of five samples, the rest is scanned; 0 for
+  // an empty range. distance is the map distance between two map points.
+  // A block of cells (one map or camera point as two doubles each): a half
+  // or the whole of the thread's scratch buffer when it is large enough and
+  // free, otherwise allocated; given back when the block goes.
+  class TScratchBlock {
+   public:
+    TScratchBlock() {}
+    ~TScratchBlock() { Release(); }
+    TScratchBlock(const TScratchBlock&) = delete;
+    TScratchBlock& operator=(const TScratchBlock&) = delete;
+    double* GetCells() const { return m_cells; }
+    uint32 GetByteSize() const { return m_bytes; }
+    uint32 GetCellCount() const { return m_bytes / 16; }
+    bool IsScratch() const { return m_handle != 0; }
+    void Release();
+
+   private:
+    friend class CNavigationSys;
+    double* m_cells = nullptr;
+    uint32 m_bytes = 0;
+    uint32 m_handle = 0;
+  };
+  // size in bytes, or in cells when sizeIsCount; false when no memory.
+  static bool GetScratchBuffer(TScratchBlock& out, uint32 size, bool sizeIsCount, bool zero);
+  // The last request to show a route instruction; route and pending entry
+  // 2147483647 when none is pending.
+  struct TCentringRequest {
+    static constexpr int32 kNone = 2147483647;
+    bool hasRect = false;
+    int32 route = kNone;
+    int32 pendingEntry = kNone;
+    int32 entry = kNone;
+    int32 levelIndex = -1;
+    vec2i screenPoint{0, 0};
+    recti screenRect;
+    int32 animation = 0;
+    tq7Api::IProgressListener* listener = nullptr;
+    vec2i mapPoint{kNone, kNone};
+    vec2i cameraStart{kNone, kNone};
+  };
+  // The user's pan while a request waits for its map data: the camera start
+  // is taken at the first check without animation; a move of 3 units or more
+  // in either coordinate (no animation running) drops the request. Not for
+  // product 48. True when the request was dropped (the caller resets the
+  // route's highlighted instruction).
+  static bool CancelPendingOnPan(TCentringRequest& request, const vec2i& camera, bool animating,
+                                 uint32 productCode);
+  // Progress of a request's camera animation: while it runs the listener
+  // hears the progress, once it has ended completion (0) and the listener is
+  // dropped. Only with a listener, an animation kind and a map controller.
+  static void ReportCentringAnimation(tq7Api::IProgressListener*& listener, int32 animation, bool hasController,
+                                      bool animating, int32 progress);
+  typedef float (*MapDistanceFn)(void* context, const vec2i& a, const vec2i& b);
+  static int32 FindNearestRoutePoint(const vec2i& point, const CPathLinkArray& links, int32 last, int32 first,
+                                     MapDistanceFn distance, void* context);
 
   // Once per frame: the arrow takes the last fix while none is recent (or
   // the engine position while it is hidden) and prepares itself.
