@@ -4,7 +4,7 @@
 // thread) through the scene's side of the builders: layer visibility from
 // the layer manager, widths from the render style, colours from a colour
 // table. The read-back pixels show roads where the map has roads and none
-// away from them.
+// away from them; the frame is written as andorra_frame.png.
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -25,6 +25,7 @@
 #include "Engine/QTMap/QTreeNode.h"
 #include "OsmMap.h"
 #include "QTMap/qtmap_fixture.h"
+#include "gl_picture.h"
 #include "graphics_fixture.h"
 #include "map_view.h"
 
@@ -207,4 +208,5 @@ TEST_F(AndorraFrameTest, RoadsAreDrawnWhereTheMapHasRoads) {
     }
   EXPECT_GT(own, 10);
   EXPECT_GT(CountColor(kBackground), 0);
+  testing_graphics::DumpFramebuffer(*gl, "andorra_frame.png");
 }
