@@ -32,6 +32,11 @@ if [ -x "$sheet" ]; then
 
   echo "route (driven part, turn arrow): $out/renderer/route.png, animation: $out/renderer/route_animation_{25,50,100}.png"
   echo "streets and areas drawn from the map vertex buffers: $out/renderer/map_vbo.png"
+  andorra="$build/wayline/tests/support/wayline_andorra_frame_tests"
+  if [ -x "$andorra" ]; then
+    LIBGL_ALWAYS_SOFTWARE=1 GRAPHICS_DUMP_DIR="$out/renderer" "$andorra" >/dev/null
+    echo "Andorra map frame (roads from the tiles' vertex buffers): $out/renderer/andorra_frame.png"
+  fi
 else
   echo "renderer tests not built ($sheet)"
 fi

@@ -7,6 +7,8 @@
 #include "Engine/MapResExt/Buildings.h"
 #include "Engine/QTMap/QTreeNode.h"
 #include "engine_fixture.h"
+#include "support/vbo_fakes.h"
+#include "Engine/QTMap/QTMapLoader.h"
 
 namespace engine_test {
 namespace {
@@ -868,6 +870,37 @@ TEST_F(SceneTest, ShowingTheCursorCentresOnARecentFix) {
   scene().ShowCursor(true);
   EXPECT_TRUE(scene().IsCursorVisible());
   EXPECT_EQ(0, CountSince(mark, "CentreMapOn"));
+}
+
+TEST_F(SceneTest, AMapVertexBufferRendererCullsAndDrawsTheCurrentMapsTiles) {
+  AttachView(4);
+  vbo_test::FakeVBORenderer vboRenderer;
+  ASSERT_TRUE(vboRenderer.Start());
+  scene().SetMapVBORenderer(&vboRenderer);
+  Ticks(4);
+  controller().SetView(recti(1068000, 4929600, 1068900, 4931300), 6);
+  controller().unitsPerPixel = 2.0;
+  std::vector<std::string> frame = OneFrame();
+  // the map's own culling and render step take the place of the drawing
+  // stand-in's
+  EXPECT_EQ(0, std::count(frame.begin(), frame.end(), "CQTMapDrawing::Render 4 1"));
+  CQTMapMgr* map = scene().GetCurrentMap();
+  ASSERT_NE(nullptr, map);
+  ASSERT_FALSE(map->GetVisibleTiles().empty());
+  size_t built = 0;
+  for (CQTreeNode* n : map->GetVisibleTiles()) built += n->GetVBO(kVBO_Roads) != nullptr;
+  EXPECT_GT(built, 0u) << "the render step gave the tiles their builders";
+  const CSceneVBOScene::TParts& parts = scene().GetVBOScene().GetParts();
+  EXPECT_EQ(&vboRenderer, parts.renderer);
+  EXPECT_EQ(scene().GetLayerMgr(), parts.layers);
+  EXPECT_EQ(&controller(), parts.controller);
+  EXPECT_EQ(int32(map->GetMapBaseVal()->QTREE_LEVELS), parts.levels);
+  EXPECT_EQ(scene().GetColorCache(), parts.colours);
+  // without it the stand-in draws again
+  scene().SetMapVBORenderer(nullptr);
+  frame = OneFrame();
+  EXPECT_EQ(1, std::count(frame.begin(), frame.end(), "CQTMapDrawing::Render 4 1"));
+  vbo_test::DropBuilders(map->GetVisibleTiles());
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "Engine/Graphics/Software/CompassRenderer.h"
 #include "Engine/Graphics/VisualAlarm.h"
 #include "Platform/Streams/MemStream.h"
+#include "gl_picture.h"
 #include "graphics_fixture.h"
 #include "map_view.h"
 #include "Engine/Graphics/RouteCanvasGL.h"
@@ -30,31 +31,8 @@ namespace {
 
 const int SW = 256, SH = 192;
 
-std::string DumpDir() {
-  const char* env = std::getenv("GRAPHICS_DUMP_DIR");
-  std::string dir = env && *env ? env : GRAPHICS_DUMP_DIR;
-  std::filesystem::create_directories(dir);
-  return dir + "/";
-}
-
-// Writes the bound framebuffer (bottom row first from GL) top row first.
-void DumpFramebuffer(const testing_support::HeadlessGL& gl, const std::string& name) {
-  std::vector<uint8_t> px = gl.readPixels();
-  const std::string path = DumpDir() + name;
-  FILE* f = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(nullptr, f) << path;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  png_init_io(png, f);
-  png_set_IHDR(png, info, uint32(gl.width()), uint32(gl.height()), 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  for (int y = gl.height() - 1; y >= 0; --y) png_write_row(png, px.data() + size_t(y) * gl.width() * 4);
-  png_write_end(png, info);
-  png_destroy_write_struct(&png, &info);
-  std::fclose(f);
-  std::printf("picture: %s\n", path.c_str());
-}
+using testing_graphics::DumpDir;
+using testing_graphics::DumpFramebuffer;
 
 class DumpTest : public testing_platform::PlatformTest {
  protected:

@@ -10,6 +10,7 @@
 #include "Engine/MapRes/NodTileData.h"
 #include "Engine/MapRes/RoaTileData.h"
 #include "qtmap_fixture.h"
+#include "support/vbo_fakes.h"
 
 using namespace mapwriter;
 
@@ -237,4 +238,48 @@ TEST_F(MapFrameTest, LabelsThatCannotBeMadeAreSkippedAndCollectedLater) {
   for (uint32 i = 0; i < scene->GetLabelCount(); ++i) nodeLabels += dynamic_cast<TLabelNode*>(scene->GetLabel(i)) != nullptr;
   EXPECT_EQ(12u, nodeLabels);
   scene->ClearLabels();
+}
+
+TEST_F(MapFrameTest, RenderDrawsTheVisibleTilesAreasThenRoadsFromTheirBuffers) {
+  CMapController view;
+  view.SetView(recti(1068000, 4929600, 1068900, 4931300), 6);
+  view.unitsPerPixel = 2.0;
+  Settle(view);
+  vbo_test::FakeVBORenderer renderer;
+  ASSERT_TRUE(renderer.Start());
+  vbo_test::FakeVBOScene scene(&renderer);
+  scene.tables.SetLongitudeScale(1.f);
+  // satellite imagery shown: no areas; a map service asking for it below
+  // 6.25 units: no roads
+  struct Case {
+    bool satellite, lowRoadsOff;
+    float altitude;
+    bool areas, roads;
+  } cases[] = {{false, false, 1.f, true, true},
+               {true, false, 1000.f, false, true},
+               {false, true, 6.25f, true, false},
+               {false, true, 6.5f, true, true}};
+  for (const Case& c : cases) {
+    scene.satellite = c.satellite;
+    renderer.draws.clear();
+    ASSERT_TRUE(map->Render(&scene, c.altitude, c.lowRoadsOff));
+    size_t areas = 0, roads = 0, firstRoad = SIZE_MAX, lastArea = 0;
+    for (size_t k = 0; k < renderer.draws.size(); ++k) {
+      if (renderer.draws[k].what == "indexed" && renderer.draws[k].stride == 12) ++areas, lastArea = k;
+      if (renderer.draws[k].what == "strip") ++roads, firstRoad = std::min(firstRoad, k);
+    }
+    EXPECT_EQ(c.areas, areas > 0) << c.satellite << c.lowRoadsOff << c.altitude;
+    EXPECT_EQ(c.roads, roads > 0) << c.satellite << c.lowRoadsOff << c.altitude;
+    if (areas && roads) {
+      EXPECT_LT(lastArea, firstRoad) << "areas under the roads";
+    }
+  }
+  // every visible detailed tile with roads has its road buffers now; the
+  // builders go before their renderer
+  for (CQTreeNode* n : map->GetVisibleTiles()) {
+    if (n->GetLevel() == 6 && n->GetRoads()) {
+      EXPECT_NE(nullptr, n->GetVBO(kVBO_Roads)) << n->GetTileId();
+    }
+  }
+  vbo_test::DropBuilders(map->GetVisibleTiles());
 }

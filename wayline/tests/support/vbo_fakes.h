@@ -135,6 +135,17 @@ class FakeVBOScene : public IVBOScene {
   int32 levels = 8, variant = 0;
 };
 
+// Deletes the vertex-buffer builders of the nodes (before the renderer they
+// were made for goes).
+template <class Nodes>
+void DropBuilders(const Nodes& nodes) {
+  for (CQTreeNode* n : nodes)
+    for (int32 kind : {kVBO_Roads, kVBO_Areas, kVBO_Buildings}) {
+      delete n->GetVBO(kind);
+      n->SetVBO(kind, nullptr);
+    }
+}
+
 // A tile node with chosen rectangle, level kind, status and data.
 class TestNode : public CQTreeNode {
  public:

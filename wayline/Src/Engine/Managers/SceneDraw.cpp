@@ -3,10 +3,12 @@
 // application map service, the view operations and the screen geometry.
 #include <cmath>
 
+#include "Engine/Camera/MapController.h"
 #include "Engine/Graphics/IScreenOverlays.h"
 #include "Engine/Managers/Engine.h"
 #include "Engine/Managers/InfoToolMgr.h"
 #include "Engine/Managers/SceneMgr.h"
+#include "Engine/QTMap/QTMapLoader.h"
 #include "Platform/Logger.h"
 #include "Platform/Timers.h"
 
@@ -70,7 +72,7 @@ bool CSceneMgr::CullScene(bool& allDataLoaded) {
       if (!m_bShowMapLayers) {
         map = !(GetCurrentMapDrawing() && !GetCurrentMapDrawing()->AreVisibleTilesLoaded());
       } else {
-        if (GetCurrentMapDrawing()) map = GetCurrentMapDrawing()->Culling();
+        if (GetCurrentMapDrawing()) map = m_vboScene.GetParts().renderer ? CullMapTiles() : GetCurrentMapDrawing()->Culling();
         if (m_pMapOverlays) overlays = m_pMapOverlays->CullAndPrepare();
       }
       CMapService* current = GetCurrentMapService();
@@ -119,6 +121,43 @@ void CSceneMgr::UpdateViewData(bool force) {
   }
 }
 
+void CSceneMgr::SetMapVBORenderer(IVBORenderer* renderer) {
+  CSceneVBOScene::TParts parts = m_vboScene.GetParts();
+  parts.renderer = renderer;
+  m_vboScene.SetParts(parts);
+}
+
+void CSceneMgr::UpdateVBOScene() {
+  CSceneVBOScene::TParts parts = m_vboScene.GetParts();
+  parts.layers = m_pLayerMgr;
+  parts.styles = m_pRenderStyleMgr;
+  parts.colours = m_colorCache + 0;
+  static_assert(int(CSceneVBOScene::kColourCount) <= int(kColorCache), "the colour cache holds the map colours");
+  parts.controller = GetMapController();
+  CMapBaseValues* base = GetCurrentMap() ? GetCurrentMap()->GetMapBaseVal() : nullptr;
+  parts.levels = base ? int32(base->QTREE_LEVELS) : 0;
+  parts.satelliteMode = m_nSatelliteMode;
+  parts.satelliteReady = false;  // the scene's satellite data hold no data set yet
+  m_vboScene.SetParts(parts);
+}
+
+bool CSceneMgr::CullMapTiles() {
+  CMapController* mc = GetMapController();
+  CQTMapMgr* map = GetCurrentMap();
+  if (!mc || !map) return false;
+  UpdateVBOScene();
+  bool allLoaded = false;
+  return map->Culling(allLoaded, *mc) && allLoaded;
+}
+
+bool CSceneMgr::DrawMapTiles() {
+  CMapController* mc = GetMapController();
+  CQTMapMgr* map = GetCurrentMap();
+  if (!mc || !map) return false;
+  UpdateVBOScene();
+  return map->Render(&m_vboScene, float(mc->GetAltitude()), false);
+}
+
 bool CSceneMgr::DrawScene() {
   CMapController* mc = GetMapController();
   if (!mc) return false;
@@ -139,7 +178,9 @@ bool CSceneMgr::DrawScene() {
     };
     if (m_bShowMapLayers) {
       if (GetCurrentMapDrawing()) {
-        if (!GetCurrentMapDrawing()->Render(mc->GetCamera(), m_bShowMapLayers)) {
+        const bool drawn = m_vboScene.GetParts().renderer ? DrawMapTiles()
+                                                          : GetCurrentMapDrawing()->Render(mc->GetCamera(), m_bShowMapLayers);
+        if (!drawn) {
           Log("Terrain rendering failed!");
           return false;
         }

@@ -9,6 +9,7 @@
 #include "Engine/Camera/3DCamera.h"
 #include "Engine/Managers/MapScene.h"
 #include "Engine/Managers/SceneMapResExt.h"
+#include "Engine/Managers/SceneVBOScene.h"
 #include "Engine/MapResExt/MapResExtMgr.h"
 #include "Engine/Managers/ViewState.h"
 #include "Engine/Standins/Api.h"
@@ -107,6 +108,10 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   bool CullScene(bool& allDataLoaded);
   void UpdateViewData(bool force);
   virtual bool DrawScene();
+  // The current map's tiles through its own culling and drawing (with a
+  // vertex-buffer renderer).
+  bool CullMapTiles();
+  bool DrawMapTiles();
   // The end-of-frame layer (the renderer draws it in screen mode).
   virtual bool DrawScreenLayer(bool screenshot);
   void DrawWatermark();
@@ -171,6 +176,14 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   CQTMapMgr* GetCurrentMap() const { return m_mapScene.GetCurrentMap(); }
   // The drawing side of the current map; null without a current map.
   CQTMapDrawing* GetCurrentMapDrawing() const { return GetCurrentMap() ? m_pCurrentDrawing : nullptr; }
+  // The renderer that builds and draws the map tiles' vertex buffers (its
+  // builder thread included; not owned). With one, the frame culls the
+  // current map's tiles and draws them from their buffers; null: neither.
+  void SetMapVBORenderer(IVBORenderer* renderer);
+  // The scene's side of the vertex-buffer builders (layers, widths, colours,
+  // controller), brought up to date from the scene before each use.
+  CSceneVBOScene& GetVBOScene() { return m_vboScene; }
+  void UpdateVBOScene();
   CLabelMgr* GetLabelMgr() const { return m_pLabelMgr; }
   // The label manager, which also takes the tile collectors' label items.
   void SetLabelMgr(CLabelMgr* labelMgr);
@@ -338,6 +351,7 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   CLayerMgr* m_pLayerMgr = nullptr;
   CRenderStyleMgr* m_pRenderStyleMgr = nullptr;
   CSceneMapResExt m_mapResExtScene{this};
+  CSceneVBOScene m_vboScene;
   CMapResExtMgr m_mapResExtMgr{&m_mapResExtScene};
   CStringResourceManager m_uiStrings;
   CStringResourceManager m_resStrings;

@@ -54,6 +54,7 @@ class CQTMapLoader : public CQTMap {
 };
 
 class CLink;
+class IVBOScene;
 
 class CQTMapMgr : public CQTMapLoader {
  public:
@@ -70,6 +71,12 @@ class CQTMapMgr : public CQTMapLoader {
   // content job per tile whose view scale or mode changed on the platform's
   // thread pool, waited for before returning.
   bool Culling(bool& allLoaded, const CMapController& view);
+  // The frame's drawing of the visible tiles from their vertex buffers (built
+  // on the renderer's builder thread): the areas, left out while the scene
+  // shows satellite imagery, then the roads, left out while a map service
+  // asks for it (lowRoadsOff) and the camera is at most 6.25 map units high.
+  // A failing pass is logged and the next one runs; true.
+  bool Render(IVBOScene* scene, float cameraAltitude, bool lowRoadsOff);
   void SuspendCulling(bool on) { m_suspended = on; }
   void RequestRefresh() { m_refreshAll = true; }
   const TQTNodeVector& GetVisibleTiles() const { return m_visible; }

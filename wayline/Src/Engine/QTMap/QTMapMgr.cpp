@@ -3,6 +3,8 @@
 // map and navigation services about them.
 #include "Engine/Camera/MapController.h"
 #include "Engine/Managers/MapScene.h"
+#include "Engine/MapRes/AreasVBO.h"
+#include "Engine/MapRes/LinksVBO.h"
 #include "Engine/MapRes/RoaTileData.h"
 #include "Engine/QTMap/QTMapLoader.h"
 #include "Platform/BlockAlloc.h"
@@ -29,6 +31,17 @@ void GiveBlocksBack() {
 }  // namespace
 
 CQTMapMgr::~CQTMapMgr() { GiveBlocksBack(); }
+
+bool CQTMapMgr::Render(IVBOScene* scene, float cameraAltitude, bool lowRoadsOff) {
+  if (!scene || m_visible.empty()) return true;
+  CQTreeNode* const* nodes = m_visible.data();
+  const int32 count = int32(m_visible.size());
+  if (!scene->IsSatelliteShown() && !CAreasVBO::RenderAreas(scene, nodes, count))
+    TQ7_LOG(TQ7_LOG_ERROR, "Areas rendering failed!");
+  if (!(lowRoadsOff && cameraAltitude <= 6.25f) && !CLinksVBO::RenderLinks(scene, nodes, count))
+    TQ7_LOG(TQ7_LOG_ERROR, "Links rendering failed!");
+  return true;
+}
 
 bool CQTMapMgr::Culling(bool& allLoaded, const CMapController& view) {
   if (m_suspended) return true;

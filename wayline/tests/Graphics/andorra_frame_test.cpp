@@ -1,0 +1,212 @@
+// A frame of the Andorra map: the map written from the extract is opened,
+// the tiles of a view culled and loaded by the map manager, and its render
+// step draws them from their vertex buffers (built on the renderer's builder
+// thread) through the scene's side of the builders: layer visibility from
+// the layer manager, widths from the render style, colours from a colour
+// table. The read-back pixels show roads where the map has roads and none
+// away from them; the frame is written as andorra_frame.png.
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Engine/Camera/MapController.h"
+#include "Engine/Graphics/MapVBOCanvasGL.h"
+#include "Engine/Managers/LayerGroups.h"
+#include "Engine/Managers/LayerMgr.h"
+#include "Engine/Managers/MapScene.h"
+#include "Engine/Managers/RenderStyleMgr.h"
+#include "Engine/Managers/SceneVBOScene.h"
+#include "Engine/QTMap/QTMapLoader.h"
+#include "Engine/QTMap/QTreeNode.h"
+#include "OsmMap.h"
+#include "QTMap/qtmap_fixture.h"
+#include "gl_picture.h"
+#include "graphics_fixture.h"
+#include "map_view.h"
+
+using testing_graphics::GraphicsTest;
+
+namespace {
+// Map units per pixel of the frame.
+const int32 kScale = 2;
+const uint32 kBackground = 0xFF000000u;
+
+const osmroads::Network& Andorra() {
+  static osmroads::Network net = osmroads::Read(std::string(WAYLINE_OSM_DATA) + "/andorra.osm.pbf");
+  return net;
+}
+
+double SegmentDistance(double px, double py, const std::pair<int32_t, int32_t>& a,
+                       const std::pair<int32_t, int32_t>& b) {
+  const double dx = b.first - a.first, dy = b.second - a.second, l = dx * dx + dy * dy;
+  double t = l > 0 ? ((px - a.first) * dx + (py - a.second) * dy) / l : 0;
+  t = t < 0 ? 0 : t > 1 ? 1 : t;
+  const double ex = a.first + t * dx - px, ey = a.second + t * dy - py;
+  return std::sqrt(ex * ex + ey * ey);
+}
+
+// The culling passes until the view's tiles are loaded, as the town tests run them.
+struct MapSettling : TownTest {
+  using TownTest::Settle;
+};
+
+class AndorraFrameTest : public GraphicsTest {
+ protected:
+  void SetUp() override {
+    GraphicsTest::SetUp();
+    char d[] = "/tmp/wl_andorra_frameXXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(d));
+    root = d;
+    host.resourceBase = std::u16string(root.begin(), root.end()) + u"/res/";
+    host.resourceBaseWrite = host.resourceBase;
+    TLayerHost::Current() = &host;
+    ASSERT_TRUE(InitLayersDefaultData());
+    layers.reset(new CLayerMgr(&host));
+    ASSERT_TRUE(layers->Init(true));
+    host.zoomLevel = 100;
+    styles.reset(new CRenderStyleMgr(&host));
+    styles->Update();
+    // casings 0xFF0000cc, fills 0xFF00cc00 (cc = 0x40 + class), tunnels grey
+    for (uint32 c = 0; c < 11; ++c) {
+      colours[CSceneVBOScene::kRoadSecondSet + c] = 0xFF000040u + c;
+      colours[CSceneVBOScene::kRoadFirstSet + c] = 0xFF004000u + (c << 8);
+    }
+    colours[CSceneVBOScene::kTunnelColour] = colours[CSceneVBOScene::kMarkedCasingColour] = 0xFF808080u;
+    for (uint32 p = 0; p < 16; ++p) colours[CSceneVBOScene::kAreaColours + p] = 0xFF400000u + (p << 16);
+  }
+  void TearDown() override {
+    if (mapScene) {
+      // the builders give their GL buffers back before the renderer goes
+      mapScene->GetMultiMapMgr().Release();
+      mapScene.reset();
+    }
+    canvas.reset();
+    styles.reset();
+    layers.reset();
+    ReleaseLayersDefaultData();
+    TLayerHost::Current() = nullptr;
+    GraphicsTest::TearDown();
+    if (!root.empty()) std::filesystem::remove_all(root);
+  }
+  bool IsRoadColour(uint32 c) const {
+    for (uint32 k = 0; k < 11; ++k)
+      if (c == colours[CSceneVBOScene::kRoadSecondSet + k] || c == colours[CSceneVBOScene::kRoadFirstSet + k])
+        return true;
+    return c == colours[CSceneVBOScene::kTunnelColour];
+  }
+
+  std::string root;
+  TLayerHost host;
+  std::unique_ptr<CLayerMgr> layers;
+  std::unique_ptr<CRenderStyleMgr> styles;
+  std::unique_ptr<CMapVBOCanvasGL> canvas;
+  std::unique_ptr<CMapScene> mapScene;
+  uint32 colours[CSceneVBOScene::kColourCount] = {};
+};
+}  // namespace
+
+TEST_F(AndorraFrameTest, RoadsAreDrawnWhereTheMapHasRoads) {
+  const osmmap::OsmMap map(Andorra());
+  map.WriteTo(root);
+  mapScene.reset(new CMapScene(std::u16string(root.begin(), root.end()).c_str()));
+  CQTMapMgr* qtMap = mapScene->GetMultiMapMgr().CreateMap(map.options.mapId);
+  ASSERT_NE(nullptr, qtMap);
+  // the view: W x H pixels around the middle point of the longest record of a
+  // residential or larger street
+  const osmmap::Record* longest = nullptr;
+  for (const osmmap::Record& r : map.records)
+    if (r.roadClass <= 6 && (!longest || r.points.size() > longest->points.size())) longest = &r;
+  ASSERT_NE(nullptr, longest);
+  const auto& mid = longest->points[longest->points.size() / 2];
+  const int32 x0 = mid.first - W * kScale / 2, y0 = mid.second - H * kScale / 2;
+  const recti view(x0, y0, x0 + W * kScale, y0 + H * kScale);
+  CMapController controller;
+  controller.SetView(view, 6);
+  controller.unitsPerPixel = kScale;
+  MapSettling::Settle(qtMap, controller);
+  ASSERT_FALSE(HasFatalFailure());
+
+  MakeRenderer();
+  canvas.reset(new CMapVBOCanvasGL(renderer.get()));
+  ASSERT_TRUE(layers->UpdateVisibility(host.GetLevelValue(100), true));
+  CSceneVBOScene vbo;
+  CSceneVBOScene::TParts parts;
+  parts.renderer = canvas.get();
+  parts.layers = layers.get();
+  parts.styles = styles.get();
+  parts.colours = colours;
+  parts.controller = &controller;
+  parts.levels = int32(qtMap->GetMapBaseVal()->QTREE_LEVELS);
+  vbo.SetParts(parts);
+  ASSERT_GT(vbo.GetLineWidth(0, longest->roadClass, 0), 0.f) << "the render style gives the street a fill";
+  ASSERT_TRUE(vbo.IsLayerVisible(0, longest->roadClass));
+
+  auto frame = [&] {
+    renderer->BeginFrame();
+    camera.m_gridOffset = vec2i(x0 * 32, y0 * 32);
+    testing_graphics::MapIsScreen(*renderer, W * kScale, H * kScale);
+    renderer->ApplyMatrices();
+    EXPECT_TRUE(qtMap->Render(&vbo, 1000.f, false));
+    Read();
+  };
+  // the first frame hands the tiles to the builder thread, the next ones
+  // upload and draw them
+  for (int k = 0; k < 3; ++k) frame();
+
+  std::vector<const osmmap::Record*> near;
+  for (const osmmap::Record& r : map.records) {
+    int32 l = INT32_MAX, b = INT32_MAX, rt = INT32_MIN, t = INT32_MIN;
+    for (const auto& p : r.points) {
+      l = std::min(l, p.first), rt = std::max(rt, p.first);
+      b = std::min(b, p.second), t = std::max(t, p.second);
+    }
+    if (rt > view.left - 50 && l < view.right + 50 && t > view.top - 50 && b < view.bottom + 50) near.push_back(&r);
+  }
+  double reach[11];
+  for (int32 c = 0; c < 11; ++c) reach[c] = vbo.GetLineWidth(0, c, 0) + vbo.GetLineWidth(0, c, 1);
+  // pixels on the centre lines of the view's records are road colours (at
+  // most a few are covered by something else), those far from every record
+  // are not
+  int onRoad = 0, roadPixels = 0, far = 0, farRoad = 0;
+  for (int py = 1; py < H - 1; ++py)
+    for (int px = 1; px < W - 1; ++px) {
+      const double mx = x0 + (px + 0.5) * kScale, my = y0 + (H - 1 - py + 0.5) * kScale;
+      // distance to the nearest centre line, and to the nearest road's edge
+      // (the outline reaches the style's widths to either side)
+      double centre = 1e9, edge = 1e9;
+      for (const osmmap::Record* r : near)
+        for (size_t k = 0; k + 1 < r->points.size(); ++k) {
+          const double d = SegmentDistance(mx, my, r->points[k], r->points[k + 1]);
+          centre = std::min(centre, d);
+          edge = std::min(edge, d - reach[r->roadClass]);
+        }
+      const uint32 c = At(px, py);
+      if (centre < 0.5 * kScale) {
+        ++onRoad;
+        roadPixels += IsRoadColour(c);
+      } else if (edge > 2 * kScale) {
+        ++far;
+        farRoad += IsRoadColour(c);
+      }
+    }
+  ASSERT_GT(onRoad, 20);
+  ASSERT_GT(far, 100);
+  EXPECT_GE(roadPixels * 10, onRoad * 9) << roadPixels << " of " << onRoad;
+  EXPECT_EQ(0, farRoad) << "of " << far;
+  // the longest street's own fill or casing is there
+  int own = 0;
+  for (int py = 0; py < H; ++py)
+    for (int px = 0; px < W; ++px) {
+      const uint32 c = At(px, py);
+      own += c == colours[CSceneVBOScene::kRoadFirstSet + longest->roadClass] ||
+             c == colours[CSceneVBOScene::kRoadSecondSet + longest->roadClass];
+    }
+  EXPECT_GT(own, 10);
+  EXPECT_GT(CountColor(kBackground), 0);
+  testing_graphics::DumpFramebuffer(*gl, "andorra_frame.png");
+}
