@@ -1,6 +1,7 @@
 #include "Engine/Navigation/NavigationArrow.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "Engine/Standins/PublicApi.h"
@@ -198,7 +199,13 @@ void CNavigationArrow::GetMapRect(recti& out) {
     if (m_rx / 32 > hx) hx = m_rx / 32;
     if (m_ry / 32 > hy) hy = m_ry / 32;
   }
-  out = recti(m_position.x - hx, m_position.y - hy, m_position.x + hx, m_position.y + hy);
+  // A position at the ends of the range (a hidden arrow) keeps its rectangle
+  // inside the range instead of overflowing.
+  auto clamp = [](int64 v) {
+    return int32(v < INT32_MIN ? int64(INT32_MIN) : v > INT32_MAX ? int64(INT32_MAX) : v);
+  };
+  out = recti(clamp(int64(m_position.x) - hx), clamp(int64(m_position.y) - hy), clamp(int64(m_position.x) + hx),
+              clamp(int64(m_position.y) + hy));
 }
 
 void CNavigationArrow::UpdateAccuracy(double value) {

@@ -36,12 +36,20 @@ CJSRLandmark Landmark(const char* name, int32 mapX, int32 mapY, int32 store = 7)
 }
 
 // A label the pick and the highlights look at: a node label with a text box.
+// The label manager does not own its labels (tiles do): the test keeps every
+// label it makes and frees them after the manager.
+struct ShownLabel;
+std::vector<std::unique_ptr<ShownLabel>>& MadeLabels() {
+  static std::vector<std::unique_ptr<ShownLabel>> labels;
+  return labels;
+}
 struct ShownLabel : TLabelNode {
   ShownLabel(int32 layer, vec2i anchor, uint16 shown, const wchar* text = nullptr) {
     m_nLayer = layer;
     m_WorldPos = anchor;
     m_nShown = shown;
     m_pText = text;
+    MadeLabels().emplace_back(this);
   }
 };
 
@@ -148,6 +156,7 @@ class InfoToolTest : public PlatformTest {
   void TearDown() override {
     tool.reset();
     labels.reset();
+    MadeLabels().clear();
     FakeClock::RemoveAll();
     PlatformTest::TearDown();
   }

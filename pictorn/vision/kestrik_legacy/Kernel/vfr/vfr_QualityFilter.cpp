@@ -207,7 +207,10 @@ void vfr_QualityFilter::inProcess() const
 	for( int32 iL = 0; iL < refL.nodeCount() && iL < featureNodeArrE.size(); iL++ )
 	{
 		if( featureNodeArrE[ iL ] != 1 ) continue;
-		const int32 nxL = int32( std::floor( refL.node( iL ).posE.x ) ), nyL = int32( std::floor( refL.node( iL ).posE.y ) );
+		// a node outside the work image (or not a number) has no neighbourhood there
+		const double pxL = refL.node( iL ).posE.x, pyL = refL.node( iL ).posE.y;
+		if( !( pxL > -2.0 && pyL > -2.0 && pxL < workE.width() + 2.0 && pyL < workE.height() + 2.0 ) ) continue;
+		const int32 nxL = int32( std::floor( pxL ) ), nyL = int32( std::floor( pyL ) );
 		for( int32 yL = nyL - 1; yL <= nyL + 1; yL++ )
 			for( int32 xL = nxL - 1; xL <= nxL + 1; xL++ )
 			{
