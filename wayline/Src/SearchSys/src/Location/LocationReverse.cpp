@@ -53,6 +53,9 @@ bool CLocationEngine::SearchForReverseMatch() {
   if (!InitBufferData()) {
     SetError(eErrNoMemory);
   } else {
+    // The reader's buffers are locked in their kinds' order (the nearest-object
+    // search takes the main buffer, resizing takes them all from the first).
+    CReadingBuffersLock mainLock(m_pMapReader->GetReadingBuffers(), CReadingBuffers::EBUF_MAIN);
     CReadingBuffersLock lock(m_pMapReader->GetReadingBuffers(), CReadingBuffers::EBUF_LINK2);
     TLinkAllData* link = nullptr;
     TNodeAllData node;
