@@ -45,6 +45,8 @@ bool CLocationEngine::ComputeLocationInfo(vec3& out, const TLocationData* item, 
   tq7std::vector<vec2i> points;
   if (!points.resize(capacity)) return false;
   uint16 roadKind = 0;
+  // In the buffers' order: the shape read takes the main buffer as well.
+  CReadingBuffersLock mainLock(m_pMapReader->GetReadingBuffers(), CReadingBuffers::EBUF_MAIN);
   CReadingBuffersLock lock(m_pMapReader->GetReadingBuffers(), CReadingBuffers::EBUF_LINK);
   const int32 count = m_pMapReader->GetLinkDrawPoints(uint32(item->LinkIndex()), false, &points[0], &roadKind,
                                                       uint32(item->TileId()), false);
