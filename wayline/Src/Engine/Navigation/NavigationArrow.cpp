@@ -1,5 +1,6 @@
 #include "Engine/Navigation/NavigationArrow.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -201,11 +202,9 @@ void CNavigationArrow::GetMapRect(recti& out) {
   }
   // A position at the ends of the range (a hidden arrow) keeps its rectangle
   // inside the range instead of overflowing.
-  auto clamp = [](int64 v) {
-    return int32(v < INT32_MIN ? int64(INT32_MIN) : v > INT32_MAX ? int64(INT32_MAX) : v);
-  };
-  out = recti(clamp(int64(m_position.x) - hx), clamp(int64(m_position.y) - hy), clamp(int64(m_position.x) + hx),
-              clamp(int64(m_position.y) + hy));
+  auto held = [](int64 v) { return int32(std::clamp<int64>(v, INT32_MIN, INT32_MAX)); };
+  out = recti(held(int64(m_position.x) - hx), held(int64(m_position.y) - hy), held(int64(m_position.x) + hx),
+              held(int64(m_position.y) + hy));
 }
 
 void CNavigationArrow::UpdateAccuracy(double value) {
