@@ -243,6 +243,36 @@ TEST_F(SignpostIconTest, CountryRulesGivePanels) {
   }
 }
 
+TEST_F(SignpostIconTest, RoundedFramesLeaveTheCornersOut) {
+  Bind({{u"Berlin", 1, 1, 0}});
+  struct Case {
+    bool rounded;
+    uint32 corner, edge, inner;  // pixels (0, 0), (100, 0) and (3, 3)
+  } cases[] = {
+      {false, kBlackFrame, kBlackFrame, kBlackFrame},
+      {true, 0x00FFFFFFu, kBlackFrame, kBlackFrame},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rounded);
+    CSignpostIcon fresh;
+    fresh.SetIconService(&service);
+    fresh.SetFonts(fonts.get(), 96);
+    fresh.SetFrame(8, c.rounded, false);
+    fresh.SetDetails(&signpost);
+    Bitmap32 b(200, 60);
+    ASSERT_EQ(0, fresh.Render(b, false));
+    EXPECT_EQ(c.corner, b.At(0, 0));
+    EXPECT_EQ(c.corner, b.At(199, 59));
+    EXPECT_EQ(c.edge, b.At(100, 0));
+    EXPECT_EQ(c.edge, b.At(0, 30));
+    // inside the rounded corner, on the band
+    EXPECT_EQ(c.inner, b.At(3, 3));
+    // the band: 8 wide when square, 4 (half of the doubled size) when rounded
+    EXPECT_EQ(c.rounded ? kBoardFill : kBlackFrame, b.At(100, 5));
+    EXPECT_EQ(kBoardFill, b.At(100, 9));
+  }
+}
+
 TEST_F(SignpostIconTest, PanelRowsTouchOtherRowsKeepTheGap) {
   Bind({{u"Roma", 3, 1, 0}, {u"Milano", 3, 2, 0}}, u"ITA");
   Bitmap32 b(300, 120);
