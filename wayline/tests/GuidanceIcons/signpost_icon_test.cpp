@@ -12,6 +12,7 @@
 
 #include "Engine/Navigation/SignpostIcon.h"
 #include "Platform/Text/FontRenderer.h"
+#include "icon_pictures.h"
 #include "platform_fixture.h"
 #include "support/font_files.h"
 #include "synthetic_pieces.h"
@@ -140,6 +141,8 @@ TEST_F(SignpostIconTest, TextsOfOneLevelAreNumberedIntoOneRow) {
     EXPECT_EQ(1, signpost.GetItem(i)->level);
   }
   EXPECT_GT(Count(b, kTextColour, 6), 20) << "texts in the signpost's second colour";
+  int32 w = 0, h = 0;
+  EXPECT_TRUE(guidance_test::PngSize(guidance_test::DumpIcon("signpost_one_row", b), w, h));
 
   CSignpostIcon two;
   two.SetIconService(&service);
@@ -277,6 +280,8 @@ TEST_F(SignpostIconTest, PanelRowsTouchOtherRowsKeepTheGap) {
   Bind({{u"Roma", 3, 1, 0}, {u"Milano", 3, 2, 0}}, u"ITA");
   Bitmap32 b(300, 120);
   ASSERT_EQ(0, icon.Render(b, false));
+  int32 w = 0, h = 0;
+  EXPECT_TRUE(guidance_test::PngSize(guidance_test::DumpIcon("signpost_panel_rows", b), w, h));
   ASSERT_EQ(2u, icon.GetRows().size());
   EXPECT_EQ(0, icon.GetRows()[0].gap);
 
@@ -286,6 +291,7 @@ TEST_F(SignpostIconTest, PanelRowsTouchOtherRowsKeepTheGap) {
   Bind({{u"Roma", 3, 1, 0}, {u"Milano", 1, 2, 0}}, u"ITA");
   mixed.SetDetails(&signpost);
   ASSERT_EQ(0, mixed.Render(b, false));
+  EXPECT_TRUE(guidance_test::PngSize(guidance_test::DumpIcon("signpost_panel_and_plain_rows", b), w, h));
   ASSERT_EQ(2u, mixed.GetRows().size());
   EXPECT_GT(mixed.GetRows()[0].gap, 0) << "the height of \"_\"";
 }
