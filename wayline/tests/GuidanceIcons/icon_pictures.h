@@ -5,6 +5,7 @@
 #include <png.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -17,9 +18,13 @@
 namespace guidance_test {
 
 // The path written, empty when the file could not be written.
+// The folder is GUIDANCE_ICON_DUMP_DIR of the environment when set (the demo
+// script's), else the build folder's.
 inline std::string DumpIcon(const std::string& name, const Bitmap32& bitmap) {
-  ::mkdir(GUIDANCE_ICON_DUMP_DIR, 0755);
-  const std::string path = std::string(GUIDANCE_ICON_DUMP_DIR) + "/" + name + ".png";
+  const char* env = std::getenv("GUIDANCE_ICON_DUMP_DIR");
+  const std::string folder = env && *env ? env : GUIDANCE_ICON_DUMP_DIR;
+  ::mkdir(folder.c_str(), 0755);
+  const std::string path = folder + "/" + name + ".png";
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   image.width = png_uint_32(bitmap.w);

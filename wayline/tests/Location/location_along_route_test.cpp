@@ -236,25 +236,28 @@ TEST_F(AlongRouteTest, PlacesComeInRouteOrderWithTheRouteDistance) {
   const std::vector<vec2i> next = Shape(k - 1);
   const vec2i onK = Beside(k, 0.5, 8), onNext = Off(next[0], next[1], 0.6, -6);
   const vec2i nearer = Off(next[0], next[1], std::min(0.5, 15.0 / reader->GetWGS84()->GetFlatDistM(next[0], next[1])), 4);
-  Serve(k, {onNext, nearer, onK});
+  // and one exactly on the junction, decided with the next link's places
+  const vec2i junction = next[0];
+  Serve(k, {onNext, nearer, junction, onK});
   Run(Along(20, k));
   EXPECT_EQ(0u, engine->GetErrorCode());
   EXPECT_EQ(19u, Status());
   const std::vector<std::pair<vec2i, int32>> fromK = Found();
-  ASSERT_EQ(3u, fromK.size());
+  ASSERT_EQ(4u, fromK.size());
   EXPECT_EQ(onK, fromK[0].first);
-  EXPECT_EQ(nearer, fromK[1].first);
-  EXPECT_EQ(onNext, fromK[2].first);
-  EXPECT_LE(fromK[0].second, fromK[1].second);
-  EXPECT_LE(fromK[1].second, fromK[2].second);
+  EXPECT_EQ(junction, fromK[1].first);
+  EXPECT_EQ(nearer, fromK[2].first);
+  EXPECT_EQ(onNext, fromK[3].first);
+  for (size_t i = 1; i < fromK.size(); ++i) EXPECT_LE(fromK[i - 1].second, fromK[i].second) << i;
+  const int32 lengthK = Metres(Shape(k));
+  EXPECT_NEAR(lengthK, fromK[1].second, 3) << "the junction lies k's length along the route";
   // from link k - 1 the same places beyond k lie closer by k's length
   Run(Along(20, k - 1));
   const std::vector<std::pair<vec2i, int32>> fromNext = Found();
-  ASSERT_EQ(2u, fromNext.size());
+  ASSERT_EQ(2u, fromNext.size()) << "the junction is the first point of the start: not along it";
   EXPECT_EQ(nearer, fromNext[0].first);
   EXPECT_EQ(onNext, fromNext[1].first);
-  const int32 lengthK = Metres(Shape(k));
-  for (size_t i = 0; i < 2; ++i) EXPECT_NEAR(lengthK, fromK[i + 1].second - fromNext[i].second, 3) << i;
+  for (size_t i = 0; i < 2; ++i) EXPECT_NEAR(lengthK, fromK[i + 2].second - fromNext[i].second, 3) << i;
   // the place near the junction is listed once, at link k - 1
   EXPECT_NEAR(reader->GetWGS84()->GetFlatDistM(next[0], nearer), fromNext[0].second, 6);
 }
