@@ -16,6 +16,15 @@ mkdir -p "$out"
 export ANDROID_LOG_FILE="${ANDROID_LOG_FILE:-$out/wayline-demo.log}"
 "$demo" "$out"
 
+# The guidance icons over the tests' synthetic icon set: every junction
+# template by day and night, lanes by day and night, signpost boards.
+icons="$build/wayline/Src/Engine/Navigation/guidance_icon_tests/wayline_guidance_icon_tests"
+if [ -x "$icons" ]; then
+  GUIDANCE_ICON_DUMP_DIR="$out/icons" "$icons" \
+    --gtest_filter='TurnIconTest.EveryTemplate*:LaneIconTest.Recommended*:SignpostIconTest.TextsOfOneLevel*:SignpostIconTest.PanelRows*' >/dev/null
+  echo "guidance icons (junction templates, lanes, signposts): $out/icons"
+fi
+
 # The map renderer on Mesa's llvmpipe: the primitives sheet (areas, wide-line
 # joins, rectangles, textured and turned quads), texts in the nine alignments
 # with outlined, turned and Hebrew text and the callout bubbles, the glyph

@@ -19,7 +19,8 @@
 #   there);
 # - the location engine (searches on their worker thread, the cancel,
 #   running, error and status words read by the caller, stops and destroys
-#   during a search);
+#   during a search; the route copied for the search along it while the
+#   route is changed);
 # - the online search reply decoded on one thread while another reads the
 #   location engine's results under its lock;
 # - the tile disk cache (a writer thread linking second blocks while the map
@@ -86,6 +87,6 @@ run_gtest vanishing-point-analysis wayline_augreal_tests 'AnalysisThread.*'
 run_gtest online-replies wayline_offboard_tests 'OnlineSearchReplyTest.ResultsReadWhileTheReplyArrivesOnAnotherThread'
 run_gtest tile-cache wayline_tile_cache_tests 'TileCacheTest.*'
 run_gtest vbo-thread wayline_mapres_tests 'VBOThreadTest.*:LinksVBOTest.RenderLinks*'
-run_gtest location-engine wayline_location_tests 'EngineOnTownTest.*'
+run_gtest location-engine wayline_location_tests 'EngineOnTownTest.*:AlongRouteTest.FailuresAndCancelling'
 run_gtest satellite-squares wayline_worldmap_tests 'SatSquaresTest.*'
 exit $status

@@ -6,6 +6,7 @@
 
 #include "Engine/Navigation/LaneIcon.h"
 #include "Engine/Standins/MapServiceStyle.h"
+#include "icon_pictures.h"
 #include "platform_fixture.h"
 #include "synthetic_pieces.h"
 
@@ -147,6 +148,8 @@ TEST_F(LaneIconTest, RecommendedArrowsAreStrongByDayAndWhiteAtNight) {
     EXPECT_EQ(0x00FFFFFFu, bitmap.At(42, 12)) << "gap between lanes";
     EXPECT_EQ(c.recommended, bitmap.At(60, 12));
     EXPECT_EQ(0x00FFFFFFu, bitmap.At(84, 0)) << "the last column stays clear";
+    int32 w = 0, h = 0;
+    EXPECT_TRUE(guidance_test::PngSize(guidance_test::DumpIcon(c.night ? "lanes_night" : "lanes_day", bitmap), w, h));
   }
 }
 

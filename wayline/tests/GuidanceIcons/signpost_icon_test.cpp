@@ -12,6 +12,7 @@
 
 #include "Engine/Navigation/SignpostIcon.h"
 #include "Platform/Text/FontRenderer.h"
+#include "icon_pictures.h"
 #include "platform_fixture.h"
 #include "support/font_files.h"
 #include "synthetic_pieces.h"
@@ -140,6 +141,8 @@ TEST_F(SignpostIconTest, TextsOfOneLevelAreNumberedIntoOneRow) {
     EXPECT_EQ(1, signpost.GetItem(i)->level);
   }
   EXPECT_GT(Count(b, kTextColour, 6), 20) << "texts in the signpost's second colour";
+  int32 w = 0, h = 0;
+  EXPECT_TRUE(guidance_test::PngSize(guidance_test::DumpIcon("signpost_one_row", b), w, h));
 
   CSignpostIcon two;
   two.SetIconService(&service);
@@ -243,10 +246,42 @@ TEST_F(SignpostIconTest, CountryRulesGivePanels) {
   }
 }
 
+TEST_F(SignpostIconTest, RoundedFramesLeaveTheCornersOut) {
+  Bind({{u"Berlin", 1, 1, 0}});
+  struct Case {
+    bool rounded;
+    uint32 corner, edge, inner;  // pixels (0, 0), (100, 0) and (3, 3)
+  } cases[] = {
+      {false, kBlackFrame, kBlackFrame, kBlackFrame},
+      {true, 0x00FFFFFFu, kBlackFrame, kBlackFrame},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rounded);
+    CSignpostIcon fresh;
+    fresh.SetIconService(&service);
+    fresh.SetFonts(fonts.get(), 96);
+    fresh.SetFrame(8, c.rounded, false);
+    fresh.SetDetails(&signpost);
+    Bitmap32 b(200, 60);
+    ASSERT_EQ(0, fresh.Render(b, false));
+    EXPECT_EQ(c.corner, b.At(0, 0));
+    EXPECT_EQ(c.corner, b.At(199, 59));
+    EXPECT_EQ(c.edge, b.At(100, 0));
+    EXPECT_EQ(c.edge, b.At(0, 30));
+    // inside the rounded corner, on the band
+    EXPECT_EQ(c.inner, b.At(3, 3));
+    // the band: 8 wide when square, 4 (half of the doubled size) when rounded
+    EXPECT_EQ(c.rounded ? kBoardFill : kBlackFrame, b.At(100, 5));
+    EXPECT_EQ(kBoardFill, b.At(100, 9));
+  }
+}
+
 TEST_F(SignpostIconTest, PanelRowsTouchOtherRowsKeepTheGap) {
   Bind({{u"Roma", 3, 1, 0}, {u"Milano", 3, 2, 0}}, u"ITA");
   Bitmap32 b(300, 120);
   ASSERT_EQ(0, icon.Render(b, false));
+  int32 w = 0, h = 0;
+  EXPECT_TRUE(guidance_test::PngSize(guidance_test::DumpIcon("signpost_panel_rows", b), w, h));
   ASSERT_EQ(2u, icon.GetRows().size());
   EXPECT_EQ(0, icon.GetRows()[0].gap);
 
@@ -256,6 +291,7 @@ TEST_F(SignpostIconTest, PanelRowsTouchOtherRowsKeepTheGap) {
   Bind({{u"Roma", 3, 1, 0}, {u"Milano", 1, 2, 0}}, u"ITA");
   mixed.SetDetails(&signpost);
   ASSERT_EQ(0, mixed.Render(b, false));
+  EXPECT_TRUE(guidance_test::PngSize(guidance_test::DumpIcon("signpost_panel_and_plain_rows", b), w, h));
   ASSERT_EQ(2u, mixed.GetRows().size());
   EXPECT_GT(mixed.GetRows()[0].gap, 0) << "the height of \"_\"";
 }

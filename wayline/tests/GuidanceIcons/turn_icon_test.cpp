@@ -9,6 +9,7 @@
 
 #include "Engine/Navigation/TurnAGIcon.h"
 #include "Engine/Standins/MapServiceStyle.h"
+#include "icon_pictures.h"
 #include "platform_fixture.h"
 #include "synthetic_pieces.h"
 
@@ -159,6 +160,44 @@ TEST_F(TurnIconTest, DayAndNightColours) {
   ASSERT_EQ(0, icon.Render(bitmap, false));
   EXPECT_TRUE(Colours(bitmap).count(0xFF405060u)) << "the map service's own fill colour";
   EXPECT_TRUE(Colours(bitmap).count(0xFF708090u));
+}
+
+// Every junction template (the route from 6 to each direction, side roads at
+// 3 and 9; a roundabout exit to 3) by day and by night at 128 px, written
+// into the build folder's icon pictures.
+TEST_F(TurnIconTest, EveryTemplateIsDrawnByDayAndByNight) {
+  struct Case {
+    int32 to;
+    bool roundabout;
+  };
+  std::vector<Case> cases;
+  for (int32 to = 1; to <= 12; ++to) cases.push_back({to, false});
+  cases.push_back({3, true});
+  std::set<int32> templates;
+  for (const Case& c : cases) {
+    if (c.roundabout)
+      Bind({Route(c.to, Item::ECircleSegment), Side(3), Side(9)}, 1);
+    else
+      Bind({Route(c.to), Side(c.to == 3 ? 2 : 3), Side(c.to == 9 ? 10 : 9)});
+    ASSERT_GT(icon.GetTemplate(), 0) << c.to;
+    templates.insert(icon.GetTemplate());
+    for (bool night : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "to " << c.to << (c.roundabout ? " roundabout" : "") << (night ? " night" : ""));
+      CurrentMapServiceStyle().night = night;
+      Bitmap32 bitmap(128, 128);
+      ASSERT_EQ(0, icon.Render(bitmap, true));
+      EXPECT_TRUE(Colours(bitmap).count(night ? 0xFF000000u : 0xFFFFFFFFu)) << "route arrow";
+      const std::string path = guidance_test::DumpIcon(
+          "junction_t" + std::to_string(icon.GetTemplate()) + "_to" + std::to_string(c.to) + (night ? "_night" : "_day"),
+          bitmap);
+      int32 w = 0, h = 0;
+      ASSERT_TRUE(guidance_test::PngSize(path, w, h)) << path;
+      EXPECT_EQ(128, w);
+      EXPECT_EQ(128, h);
+    }
+  }
+  CurrentMapServiceStyle().night = false;
+  EXPECT_GE(templates.size(), 6u) << "the directions give different templates";
 }
 
 TEST_F(TurnIconTest, TheComposedPictureStaysInsideTheSquareAndIsCentred) {

@@ -349,11 +349,24 @@ void CSignpostIcon::Layout(int32 width, int32 height) {
   m_measuredWidth = Max(1, widest + 2 * inset + 2 * (Mm(0.25f)));
 }
 
-void CSignpostIcon::FillRect(tq7POffscreen& board, int32 x0, int32 y0, int32 x1, int32 y1, uint32 argb) const {
-  x0 = Max(0, x0), y0 = Max(0, y0), x1 = Min(board.GetWidth(), x1), y1 = Min(board.GetHeight(), y1);
-  for (int32 y = y0; y < y1; ++y) {
-    uint8* p = board.GetBits() + int64(y) * board.GetLineSize() + int64(x0) * 4;
-    for (int32 x = x0; x < x1; ++x, p += 4) {
+void CSignpostIcon::FillRect(tq7POffscreen& board, int32 x0, int32 y0, int32 x1, int32 y1, uint32 argb,
+                             int32 radius) const {
+  // a pixel of a corner square lies inside when its centre is within the
+  // radius of the corner circle's centre
+  const int32 r = Max(0, Min(radius, Min(x1 - x0, y1 - y0) / 2));
+  const double left = x0 + r, right = x1 - r, top = y0 + r, bottom = y1 - r;
+  auto inside = [&](int32 x, int32 y) {
+    const double cx = x + 0.5, cy = y + 0.5;
+    const double dx = cx < left ? left - cx : (cx > right ? cx - right : 0);
+    const double dy = cy < top ? top - cy : (cy > bottom ? cy - bottom : 0);
+    return dx * dx + dy * dy <= double(r) * r;
+  };
+  const int32 clipX0 = Max(0, x0), clipY0 = Max(0, y0), clipX1 = Min(board.GetWidth(), x1),
+              clipY1 = Min(board.GetHeight(), y1);
+  for (int32 y = clipY0; y < clipY1; ++y) {
+    uint8* p = board.GetBits() + int64(y) * board.GetLineSize() + int64(clipX0) * 4;
+    for (int32 x = clipX0; x < clipX1; ++x, p += 4) {
+      if (r && !inside(x, y)) continue;
       p[0] = uint8(argb);
       p[1] = uint8(argb >> 8);
       p[2] = uint8(argb >> 16);
@@ -494,8 +507,16 @@ int32 CSignpostIcon::DrawBoard(tq7POffscreen& board, int32 width, int32 height) 
     const uint32 fill =
         m_pSignpost->IsColourSet(0) ? m_pSignpost->GetColour(0) : uint32(CSignpostDetails::kNoColour);
     const int32 f = int32(m_frame);
-    FillRect(board, 0, 0, width, height, m_frameColour);
-    FillRect(board, f, f, width - f, height - f, fill);
+    if (m_rounded) {
+      // corners of the frame size's radius around a band of half of it (the
+      // size is doubled for rounded frames)
+      const int32 band = Max(1, f / 2);
+      FillRect(board, 0, 0, width, height, m_frameColour, f);
+      FillRect(board, band, band, width - band, height - band, fill, f - band);
+    } else {
+      FillRect(board, 0, 0, width, height, m_frameColour);
+      FillRect(board, f, f, width - f, height - f, fill);
+    }
   }
   const int32 inset = Inset();
   const int32 innerH = height - 2 * inset;

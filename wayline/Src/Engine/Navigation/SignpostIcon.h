@@ -107,7 +107,9 @@ class CSignpostIcon : public tq7Api::IIconBase, public tq7Alloc {
   void Layout(int32 width, int32 height);
   int32 DrawBoard(tq7POffscreen& board, int32 width, int32 height);
   int32 DrawRow(tq7POffscreen& board, const TRow& row, int32 top, int32 left, int32 right);
-  void FillRect(tq7POffscreen& board, int32 x0, int32 y0, int32 x1, int32 y1, uint32 argb) const;
+  // Fills the rectangle, clipped to the board; with a radius its corners are
+  // rounded.
+  void FillRect(tq7POffscreen& board, int32 x0, int32 y0, int32 x1, int32 y1, uint32 argb, int32 radius = 0) const;
   int32 DrawPicture(tq7POffscreen& board, uint32 id, int32 x, int32 y, int32 w, int32 h) const;
   int32 DrawText(tq7POffscreen& board, tq7PWString text, uint32 height, int32 x, int32 baseline, int32 room,
                  uint32 colour) const;

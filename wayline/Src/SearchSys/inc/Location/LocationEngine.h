@@ -15,6 +15,7 @@
 #include "SearchSys/inc/Common/LinkRecords.h"
 #include "SearchSys/inc/Common/PoiRecords.h"
 #include "SearchSys/inc/Location/SearchResults.h"
+#include "Platform/stl/vector.h"
 
 class AbstractDecoder;
 struct AbstractDecodeTarget;
@@ -152,6 +153,52 @@ class CLocationEngine : public tq7PThread {
 
   static const char* PostcodePattern();
 
+  // One path link of the route as the search along the route reads it,
+  // copied from the routing engine when the search starts.
+  struct TRouteLink {
+    int32 offset = -1;
+    int32 tileId = -1;
+    int32 coveredLength = 0;  // metres
+    int16 waypoint = 32767;   // 32767: none
+    uint16 flags = 0;
+    uint8 roadClass = 15;
+    // The part of the link the route uses, in the link's point order:
+    // entry and exit point with the index of the shape point before each;
+    // index kNotGiven = to that end of the link, kUnused (entry) = not used.
+    vec2i entryPoint{int32(kNotGiven), int32(kNotGiven)}, exitPoint{int32(kNotGiven), int32(kNotGiven)};
+    int32 entryIndex = int32(kNotGiven), exitIndex = int32(kNotGiven);
+  };
+  enum : int32 { kUnused = -0x7FFFFFFF, kNoWaypoint = 32767 };
+  // The shape of one link cut to the route, in the main area of the work
+  // buffer: points (map-local), the cumulative length at each point but the
+  // last, the cut length and the corridor (metres).
+  struct TLinkGeometry {
+    vec2i* points = nullptr;
+    int32* lengths = nullptr;
+    int32 count = 0;
+    int32 capacity = 0;
+    int32 cutLength = 0;
+    int32 corridor = 0;
+  };
+  // The route's links from start to end, as copied at the start of a search.
+  const tq7std::vector<TRouteLink>& GetRouteLinks() const { return m_routeLinks; }
+
+  // Cuts g's points to the part of path link pathLink that the route uses
+  // (reversed when the route runs against the link); false when the cut
+  // would need more points than were read.
+  bool ClipLinkToRoute(int32 pathLink, TLinkGeometry& g, bool reverse);
+  // Cumulative lengths and cut length of g; the points' box grown by the
+  // corridor in the metric plane and held to the map (map-local).
+  bool GetLinkCorridor(recti& out, TLinkGeometry& g);
+  // Drops pending places that a record of the same place beats, appends
+  // the others while there is room and frees them all.
+  void MergePendingPOIs(tq7std::vector<TPoiStructLink*>& pending, TPoiStructLink* records, int32& count,
+                        int32 capacity);
+  // The result record of a place along the route; accepted tells whether
+  // the place passes the keywords.
+  bool SetResultPoiData(const TPoiStructLink& poi, bool& accepted, TLocationData& out, tq7PWString& text,
+                        const TLocationKeyword* keywords, uint32 keywordCount);
+
   // Online search reply: one chunk fed (null data ends the reply and frees
   // the decoder); false once the reply is malformed. Each chunk is decoded
   // under the results lock, which readers of the results take too.
@@ -195,6 +242,11 @@ class CLocationEngine : public tq7PThread {
   void SortPOIsByDistance(TPoiStruct* pois, int32 count, const vec2i& point);
   bool SearchForReverseMatch();
   bool SearchPOIAlongRoute();
+  // Copies the route's links for the search along the route (on the
+  // caller's thread); the error code of what is missing, 0 when the copy
+  // is complete.
+  uint32 CopyRouteLinks();
+  bool PassesAlongRouteChecks(const TPoiStructLink& poi, int32 corridorMetres) const;
 
   static uint32 s_variantCode;
 
@@ -204,6 +256,11 @@ class CLocationEngine : public tq7PThread {
   IProgress* m_pProgress = nullptr;
   uint8 m_categoryFilter[kCategories] = {};
   CRoutingEngine* m_pRouting = nullptr;
+  // The route of the search along the route: links m_routeEnd ... m_routeStart
+  // (index i of the copy = path link m_routeEnd + i), or the error found.
+  tq7std::vector<TRouteLink> m_routeLinks;
+  int32 m_routeStart = -1, m_routeEnd = -1;
+  uint32 m_routeError = 0;
   uint32 m_nMapId = 0xFFFFFFFFu;
   void* m_pAuxArea = nullptr;
   bool m_bThreadStarted = false;

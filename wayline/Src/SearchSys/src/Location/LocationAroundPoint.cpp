@@ -10,6 +10,7 @@
 #include "SearchSys/inc/Common/BufferMgr.h"
 #include "SearchSys/inc/Common/DBReading_3D.h"
 #include "SearchSys/inc/Location/LocationEngine.h"
+#include "SearchSys/src/Location/PoiArea.h"
 
 namespace {
 
@@ -17,26 +18,6 @@ const uint32 kCategoryNames = 197, kSubTypeNames = 73, kNeverShown = 82, kFarTil
 const uint32 kNameLimit = 511;
 
 bool IsPlace(uint8 type) { return type == TLocationData::kTypePlace || type == TLocationData::kTypePlace2; }
-
-// Places of one tile in the main area of the work buffer.
-class TPoiArea {
- public:
-  TPoiArea(void* memory, uint32 bytes) : m_pois(static_cast<TPoiStruct*>(memory)) {
-    m_capacity = int32(bytes / sizeof(TPoiStruct));
-    for (int32 i = 0; i < m_capacity; ++i) new (&m_pois[i]) TPoiStruct();
-  }
-  ~TPoiArea() {
-    for (int32 i = 0; i < m_capacity; ++i) m_pois[i].~TPoiStruct();
-  }
-  TPoiArea(const TPoiArea&) = delete;
-  TPoiArea& operator=(const TPoiArea&) = delete;
-  TPoiStruct* Records() { return m_pois; }
-  int32 Capacity() const { return m_capacity; }
-
- private:
-  TPoiStruct* m_pois;
-  int32 m_capacity = 0;
-};
 
 }  // namespace
 
@@ -158,7 +139,7 @@ bool CLocationEngine::SearchPOIAroundPoint() {
     }
   }
   if (!failed) {
-    TPoiArea pois(m_pWorkBuffer->GetBuffer(CAlgorithmsBuffer::EBUF_MAIN),
+    TPoiArea<TPoiStruct> pois(m_pWorkBuffer->GetBuffer(CAlgorithmsBuffer::EBUF_MAIN),
                   m_pWorkBuffer->GetBufferSize(CAlgorithmsBuffer::EBUF_MAIN));
     if (pois.Capacity() < 1) fail(eErrNoMemory);
     ReportProgress(40);
@@ -234,13 +215,5 @@ bool CLocationEngine::SearchPOIAroundPoint() {
   ReportProgress(100);
   SetStatus(n >= kLimitedResults ? eStatusLimited : (n >= 1 ? eStatusFound : eStatusNothing));
   if (m_pWorkBuffer) m_pWorkBuffer->InitBuffer(CAlgorithmsBuffer::EBUF_MAIN, 0, false);
-  return true;
-}
-
-bool CLocationEngine::SearchPOIAlongRoute() {
-  // the search along the route is not built yet: refused as an invalid search
-  ResetResults();
-  SetError(eErrInvalidSearch);
-  SetStatus(eStatusNothing);
   return true;
 }

@@ -148,6 +148,9 @@ bool CLocationEngine::StartSearch(const TRequest& query, IProgress* progress) {
     if (r.left != r.right && r.top != r.bottom) r = recti(r.left - ox, oy - r.top, r.right - ox, oy - r.bottom, true);
   }
   if (m_request.text.GetLength() > 100) m_request.text.Truncate(99);
+  // the route is read here, on the caller's thread: the search thread works
+  // on the copy while guidance may change the route
+  m_routeError = (m_request.kind & 15) == eKindAlongRoute ? CopyRouteLinks() : 0;
   if (Start(true, 0, 0) != 1) return false;
   m_running.store(1, std::memory_order_release);
   Resume();

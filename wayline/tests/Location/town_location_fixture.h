@@ -1,0 +1,139 @@
+// The location engine over the writer's town: a reader of the town that
+// records the file-cache sizes and serves the places of one tile, a progress
+// listener that can hold a search, and the fixture that binds an engine to
+// the town's map.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "QTMap/qtmap_fixture.h"
+#include "SearchSys/inc/Common/BufferMgr.h"
+#include "SearchSys/inc/Common/DBReading_3D.h"
+#include "SearchSys/inc/Location/LocationEngine.h"
+#include "SearchSys/inc/Routing/RoutingServices.h"
+#include "indexed_map.h"
+#include "support/capture_log.h"
+
+using wayline_test::IndexedMap;
+
+// A reader of the town that records the file-cache sizes.
+class RecordingMap : public IndexedMap {
+ public:
+  using IndexedMap::IndexedMap;
+  bool ResizeFileCaches(uint32 a, uint32 b, uint32, uint32, bool) override {
+    sizes.push_back({a, b});
+    return resizeWorks;
+  }
+  std::vector<std::pair<uint32, uint32>> sizes;
+  bool resizeWorks = true;
+};
+
+// A listener that can hold the search at a given percentage.
+class HoldingProgress : public IProgress {
+ public:
+  void Begin() override {
+    IProgress::Begin();
+    ++begins;
+  }
+  void SetProgress(int32 value) override {
+    IProgress::SetProgress(value);
+    seen.push_back(value);
+    if (value == holdAt) {
+      held = true;
+      while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  void End() override {
+    IProgress::End();
+    ++ends;
+  }
+  std::vector<int32> seen;
+  int32 holdAt = -1;
+  std::atomic<bool> held{false}, release{false};
+  int begins = 0, ends = 0;
+};
+
+class EngineOnTownTest : public TownTest {
+ protected:
+  void SetUp() override {
+    TownTest::SetUp();
+    tq7Platform::Get()->GetLogger()->SetHook(&log);
+    Write(options);
+    source = Open();
+    ASSERT_NE(nullptr, source);
+    map.reset(new RecordingMap(source));
+    mapId = source->GetMapId();
+  }
+  void TearDown() override {
+    if (engine) CLocationEngine::Destroy(engine);
+    engine = nullptr;
+    C3DFile::RemoveForTest(mapId);
+    reader.reset();
+    map.reset();
+    tq7Platform::Get()->GetLogger()->SetHook(nullptr);
+    TownTest::TearDown();
+  }
+  // An engine on a reader bound to the map as it is now.
+  CLocationEngine& Engine() {
+    if (engine) CLocationEngine::Destroy(engine);
+    C3DFile::RemoveForTest(mapId);
+    reader.reset(new C3DFile(mapId, 0));
+    EXPECT_TRUE(reader->InitPrivate(map.get(), nullptr, false));
+    EXPECT_TRUE(C3DFile::InstallForTest(mapId, reader.get()));
+    engine = CLocationEngine::Create();
+    EXPECT_TRUE(engine->Init(nullptr, nullptr, mapId, false));
+    engine->SetCategoryFilter(0xFFFFFFFFu, true);
+    return *engine;
+  }
+  // Runs a search to its end.
+  void Run(const CLocationEngine::TRequest& q, IProgress* progress = nullptr) {
+    ASSERT_TRUE(engine->StartSearch(q, progress));
+    while (engine->IsSearching()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  // The first collected detailed tile's map-relative corner and world corner.
+  uint32 FirstTile(vec2i& corner) {
+    const recti& r = reader->GetMapRect();
+    uint32 count = 0;
+    map->ClearCollectedTiles();
+    const recti all(r.left, std::min(r.top, r.bottom), r.right, std::max(r.top, r.bottom), true);
+    EXPECT_TRUE(map->CollectVisibleTiles(all, count, false, true));
+    EXPECT_GT(count, 0u);
+    const recti t = map->GetTileData(0, true)->GetRect();
+    corner = vec2i(t.left - r.left, r.top - t.top);
+    return map->GetTileData(0, true)->GetTileId();
+  }
+  // Around a point of the tile at corner, only in that tile (the town's
+  // own places lie in other tiles).
+  CLocationEngine::TRequest InTile(const vec2i& corner, const vec2i& at) {
+    CLocationEngine::TRequest q = AroundWorld(corner + at);
+    const recti& m = reader->GetMapRect();
+    q.rect = recti(m.left + corner.x, m.top - corner.y, m.left + corner.x + 1000, m.top - corner.y - 1000, true);
+    return q;
+  }
+  CLocationEngine::TRequest AroundWorld(const vec2i& local) {
+    CLocationEngine::TRequest q;
+    q.kind = CLocationEngine::eKindAroundPoint;
+    const recti& r = reader->GetMapRect();
+    q.point = vec2i(r.left + local.x, r.top - local.y);
+    return q;
+  }
+  uint32 Status() {
+    uint32 s = 0;
+    return engine->GetStatusCode(s);
+  }
+
+  mapwriter::TownOptions options;
+  wayline_test::CaptureLog log;
+  CQTMapMgr* source = nullptr;
+  std::unique_ptr<RecordingMap> map;
+  std::unique_ptr<C3DFile> reader;
+  CLocationEngine* engine = nullptr;
+  uint32 mapId = 0;
+};
+
