@@ -74,12 +74,12 @@ class AlongRouteTest : public EngineOnTownTest {
       }
     ASSERT_GE(most, 7) << "no route of seven links in the town";
     ASSERT_EQ(most, run(best.first, best.second));
-    // every link a minor road (the corridor is the radius) that the
-    // look-ahead walk may pass
-    for (uint32 i = 0; i < Links().size(); ++i) {
+    // the traced route may be walked by the look-ahead as it stands
+    for (uint32 i = 0; i < Links().size(); ++i)
+      ASSERT_TRUE(Links()[i].m_nLinkFlags & ePathLinkWalkable) << "link " << i;
+    // every link a minor road (the corridor is the radius)
+    for (uint32 i = 0; i < Links().size(); ++i)
       Links()[i].m_nLinkType = uint8((Links()[i].m_nLinkType & 0xF0) | 3);
-      Links()[i].m_nLinkFlags |= ePathLinkWalkable;
-    }
     engine->SetRoutingObj(routing);
   }
   CPathLinkArray& Links() { return routing->GetPathLinkArray(); }

@@ -131,7 +131,9 @@ bool CRoutingEngine::PlaceLeg(const tq7std::vector<int64>& leg, TWayPoint* start
     rec.m_nLinkSpeed = uint8(int32(GetLinkCostFactor(cur, 0, VehicleClassMask(), nullptr, 1)));
     rec.m_nLinkType = 127;
     rec.m_nLinkDist = 0;
-    rec.m_nLinkFlags = 0;
+    // Every traced link may be walked by the look-ahead along the route; the
+    // rerouting merge takes the mark off the link where it rejoins.
+    rec.m_nLinkFlags = ePathLinkWalkable;
     if (against) rec.m_nLinkFlags |= 0x0002;
     if (!IsLinkOpen(cur, 1) || (m_nVehicleType != 2 && !HasThroughTraffic(cur, 1))) rec.m_nLinkFlags |= 0x0020;
     if (cur.wAttributes & eRouteAttrToll) rec.m_nLinkFlags |= 0x1000;
