@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "../Engine/engine_fixture.h"
 #include "SearchSys/inc/Navigation/Smoother.h"
 #include "Engine/Standins/Sun.h"
+#include "support/route_fakes.h"
 #include "support/run_command.h"
 #include "support/sound_id_recorder.h"
 #include "Engine/Standins/RoutePreferencesImpl.h"
@@ -1356,6 +1358,219 @@ TEST_F(NavigationSysTest, CentringKeepsToTheWorld) {
   Feed(Fix(kStreetLat, kStreetLon));
   EXPECT_TRUE(nav().CenterOnCurrentPosition(0, 105, false, nullptr, -1));
   EXPECT_EQ(before + 1, nav().GetCentrings());
+}
+
+class ProgressRecorder : public tq7Api::IProgressListener {
+ public:
+  void NotifyStart(bool value) override { events.push_back(value ? "start" : "start 0"); }
+  void NotifyProgress(int32 value) override { events.push_back("progress " + std::to_string(value)); }
+  void NotifyStatusChanged() override {}
+  void NotifyComplete(int32 code, const tq7Api::IString*) override {
+    events.push_back("complete " + std::to_string(code));
+  }
+  std::vector<std::string> events;
+};
+
+// The map moved to route instructions and traffic events over a straight
+// route of 40 links of 100 units going east from map (100000, 200000); the
+// instruction of entry e lies at the first point of travel link 2e (path
+// link 39 - 2e).
+class InstructionCentringTest : public NavigationSysTest {
+ protected:
+  void SetUp() override {
+    NavigationSysTest::SetUp();
+    AttachView();
+    route_fakes::StraightRoute(route, roads, 40, 100, 0);
+    data.reset(new CRouteDrawingData(&route, &roads));
+    ASSERT_TRUE(data->Create());
+    data->SetCurrentState(this);
+    service().drawingData = data.get();
+    MakeInstructions();
+    controller = scene().GetMapController();
+    ASSERT_NE(nullptr, controller);
+  }
+  void MakeInstructions() {
+    service().turnInstructions.clear();
+    for (int32 e = 0; e < 20; ++e) {
+      CNavigationService::TTurnInstructionInfo i;
+      i.link = 39 - 2 * e;
+      i.position = vec2d(route_fakes::kOx + 200 * e, route_fakes::kOy);
+      service().turnInstructions.push_back(i);
+    }
+  }
+  bool Show(int32 entry, int32 animation, tq7Api::IProgressListener* l = nullptr) {
+    return nav().ShowRouteDescOnMap(5, entry, -1, nullptr, nullptr, animation, l);
+  }
+  // The camera stands over the instruction of entry (no animation).
+  void StandAt(int32 entry) {
+    ASSERT_TRUE(Show(entry, 0));
+    controller->LeaveFreeViewMode();
+  }
+  route_fakes::FakeRoute route;
+  route_fakes::FakeMap roads;
+  std::unique_ptr<CRouteDrawingData> data;
+  CMapController* controller = nullptr;
+};
+
+TEST_F(InstructionCentringTest, FailuresReachTheListener) {
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    int32 entry;
+    std::string complete;
+  } cases[] = {
+      {"route being calculated", [&] { service().calculationStatus = 2; }, 1, "complete -18"},
+      {"unknown entry", [] {}, 25, "complete -12"},
+      {"instruction off its links",
+       [&] { service().turnInstructions[3].position = vec2d(route_fakes::kOx + 650, route_fakes::kOy); }, 3,
+       "complete -1"},
+      {"arrow link outside the route",
+       [&] {
+         service().turnInstructions[3].arrow = true;
+         service().turnInstructions[3].link = 40;
+       },
+       3, "complete -1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StandAt(0);
+    c.arrange();
+    ProgressRecorder l;
+    EXPECT_FALSE(Show(c.entry, 2, &l));
+    ASSERT_FALSE(l.events.empty());
+    EXPECT_EQ(c.complete, l.events.back());
+    EXPECT_EQ(0, nav().GetRouteFlights());
+    service().calculationStatus = 0;
+    MakeInstructions();
+  }
+  // Without an animation kind the listener hears nothing.
+  service().calculationStatus = 2;
+  ProgressRecorder quiet;
+  EXPECT_FALSE(Show(1, 0, &quiet));
+  EXPECT_TRUE(quiet.events.empty());
+}
+
+TEST_F(InstructionCentringTest, NeighbouringEntriesAtOnePointMoveDirectly) {
+  StandAt(0);
+  ProgressRecorder l;
+  ASSERT_TRUE(Show(5, 1, &l));
+  EXPECT_EQ(1, nav().GetRouteFlights()) << "entry 0 to 5 flies along the route";
+  EXPECT_EQ(2, nav().GetCentringRequest().animation) << "animation 1 is kept as 2";
+  EXPECT_EQ("start", l.events.front());
+  // Entry 6 at the point of entry 5.
+  service().turnInstructions[6].position = service().turnInstructions[5].position;
+  service().turnInstructions[6].link = service().turnInstructions[5].link;
+  controller->LeaveFreeViewMode();
+  ASSERT_TRUE(Show(6, 2));
+  EXPECT_EQ(1, nav().GetRouteFlights());
+  EXPECT_EQ(0, nav().GetLastFlightPoints());
+  controller->StepAnimation(true);  // the move's end
+  const vec3i& eye = controller->GetCamera().GetPosition();
+  vec2i under;
+  ASSERT_TRUE(controller->GetCamera().TransformToWorld(
+      vec2i(controller->GetCamera().GetScreenWidth() / 2, controller->GetCamera().GetScreenHeight() / 2), under));
+  EXPECT_NEAR(route_fakes::kOx + 1000, under.x, 2) << eye.x;
+  EXPECT_NEAR(route_fakes::kOy, under.y, 2) << eye.z;
+}
+
+// The flight from entry 0 to entry 5 covers path links 39 down to 29: up to
+// 2999 units it follows every drawn point of the route, from 3000 on the
+// first points of the links.
+TEST_F(InstructionCentringTest, LongStretchesAreFlownAlongSampledLinkPoints) {
+  std::vector<vec2i> drawn;
+  ASSERT_TRUE(data->GetRoutePoints(drawn, 39, 28));
+  for (int32 total : {2999, 3000}) {
+    SCOPED_TRACE(total);
+    // Link lengths adding up to total over the eleven links.
+    for (int32 k = 29; k <= 39; ++k) route.links[uint32(k)].m_nLinkLength = total / 11 + (k == 29 ? total % 11 : 0);
+    StandAt(0);
+    const int32 flights = nav().GetRouteFlights();
+    ASSERT_TRUE(Show(5, 2));
+    EXPECT_EQ(flights + 1, nav().GetRouteFlights());
+    if (total <= 2999)
+      EXPECT_EQ(int32(drawn.size()) + 2, nav().GetLastFlightPoints()) << "camera, route points, target";
+    else
+      EXPECT_EQ(1 + 11, nav().GetLastFlightPoints()) << "camera and the eleven link points";
+    EXPECT_TRUE(controller->IsFlyOverAnimation());
+    controller->LeaveFreeViewMode();
+  }
+}
+
+TEST_F(InstructionCentringTest, AFarCameraMovesDirectly) {
+  // The camera over the town, far from the route: the flight would be
+  // shorter than a tenth of the distance.
+  StandAt(0);
+  service().turnInstructions[0].position = vec2d(1155405, 4815820);
+  service().turnInstructions[0].link = 39;
+  route.links[39].m_ptLinkFirstPoint = vec2i(1155405, 4815820);  // map units once created
+  StandAt(0);
+  ASSERT_TRUE(Show(5, 2));
+  EXPECT_EQ(0, nav().GetRouteFlights());
+}
+
+// A request whose map is not loaded stays pending; the user's pan of 3
+// camera units drops it, 2 do not.
+TEST_F(InstructionCentringTest, PanningDropsAPendingInstruction) {
+  for (int32 pan : {2, 3}) {
+    SCOPED_TRACE(pan);
+    StandAt(4);
+    ASSERT_EQ(4, nav().GetCentringRequest().pendingEntry) << "no map data under the instruction yet";
+    nav().UpdateFrame();  // first check: the camera start
+    C3DCamera& camera = controller->GetCamera();
+    const vec3i eye = camera.GetPosition();
+    camera.SetPositionS(eye.x + pan, eye.y, eye.z, nullptr, false);
+    const size_t mark = Mark();
+    nav().UpdateFrame();
+    const bool dropped = pan >= 3;
+    EXPECT_EQ(dropped ? CNavigationSys::TCentringRequest::kNone : 4, nav().GetCentringRequest().pendingEntry);
+    EXPECT_EQ(dropped ? 1 : 0, CountSince(mark, "CNavigationService::ResetHighlightedInstruction 5"));
+  }
+}
+
+TEST_F(InstructionCentringTest, TrafficEventsAreShownAtTheirAltitude) {
+  CNavigationSys::TRouteTrafficEvent event;
+  event.route = 5;
+  event.pathLink = 30;
+  event.angle = 0.5f;
+  event.longitude = 1.000005;  // 100000.5 rounds away from zero
+  event.latitude = 2.0;
+  const double tiny[4] = {1.0, 2.0, 1.00001, 2.00001};
+  std::copy(tiny, tiny + 4, event.extent);
+  const recti screen(0, 0, 480, 640);
+  ASSERT_TRUE(nav().CenterOnTrafficEvent(event, -1, screen, 0, nullptr));
+  const CNavigationSys::TTrafficEventCenteringInfo& kept = nav().GetLastTrafficRequest();
+  EXPECT_EQ(vec2i(100001, 200000), kept.mapPoint);
+  EXPECT_EQ(vec2i(240, 320), kept.screenPoint);
+  EXPECT_EQ(120.0f, kept.cameraAltitude) << "a tiny extent still gets 120";
+  EXPECT_EQ(30, kept.pathIndex);
+  ASSERT_TRUE(nav().CenterOnTrafficEvent(event, 105, screen, 0, nullptr));
+  EXPECT_EQ(controller->GetLevelValue(105), nav().GetLastTrafficRequest().cameraAltitude);
+  EXPECT_EQ(0, nav().GetRouteFlights());
+  // Animated from the event at link 30 to one at link 20: a flight.
+  event.pathLink = 20;
+  event.longitude = 1.0019;
+  ProgressRecorder l;
+  ASSERT_TRUE(nav().CenterOnTrafficEvent(event, 105, screen, 2, &l));
+  EXPECT_EQ(1, nav().GetRouteFlights());
+  EXPECT_EQ(std::vector<std::string>{"start"}, l.events);
+  // Being calculated: nothing, and nobody is told.
+  service().calculationStatus = 2;
+  EXPECT_FALSE(nav().CenterOnTrafficEvent(event, 105, screen, 2, &l));
+  EXPECT_EQ(std::vector<std::string>{"start"}, l.events);
+}
+
+TEST(TrafficCentringRecord, ResetOverwritesEveryField) {
+  ProgressRecorder someone;
+  CNavigationSys::TTrafficEventCenteringInfo info{7, 8, 1.5f, vec2i(1, 2), vec2i(3, 4), 9.0f, 2, &someone};
+  CNavigationSys::ResetCenteringInfo(info);
+  EXPECT_EQ(-1, info.routeInstanceId);
+  EXPECT_EQ(-1, info.pathIndex);
+  EXPECT_EQ(0.0f, info.cameraAngle);
+  EXPECT_EQ(vec2i(0x7FFFFFFF, 0x7FFFFFFF), info.mapPoint);
+  EXPECT_EQ(vec2i(0x7FFFFFFF, 0x7FFFFFFF), info.screenPoint);
+  EXPECT_EQ(200.0f, info.cameraAltitude);
+  EXPECT_EQ(0, info.animate);
+  EXPECT_EQ(nullptr, info.listener);
 }
 
 }  // namespace

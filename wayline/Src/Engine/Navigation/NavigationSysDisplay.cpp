@@ -202,6 +202,7 @@ void CNavigationSys::UpdateNavigationDisplay() {
 
 void CNavigationSys::UpdateFrame() {
   standin::Record("CNavigationSys::UpdateFrame");
+  UpdatePendingCentring();
   if (!m_pEngine) return;
   CMapService* landmark = CStaticData::GetMapService();
   const bool headingFlag =
