@@ -12,6 +12,8 @@
 #include "../Engine/engine_fixture.h"
 #include "SearchSys/inc/Navigation/Smoother.h"
 #include "Engine/Standins/Sun.h"
+#include "Engine/Navigation/GPSLogGenerator.h"
+#include "Engine/Navigation/TripTour.h"
 #include "support/route_fakes.h"
 #include "support/run_command.h"
 #include "support/sound_id_recorder.h"
@@ -1571,6 +1573,147 @@ TEST(TrafficCentringRecord, ResetOverwritesEveryField) {
   EXPECT_EQ(200.0f, info.cameraAltitude);
   EXPECT_EQ(0, info.animate);
   EXPECT_EQ(nullptr, info.listener);
+}
+
+// The fly-over along the same straight route (40 links of 100 units).
+class TripTourTest : public InstructionCentringTest {
+ protected:
+  void SetUp() override {
+    InstructionCentringTest::SetUp();
+    service().waypointList.clear();
+    service().waypointList.push_back({vec2i(route_fakes::kOx, route_fakes::kOy), u"Start"});
+    service().waypointList.push_back({vec2i(route_fakes::kOx + 4000, route_fakes::kOy), u"End"});
+    tour.reset(new CTripTour(&scene()));
+  }
+  void TearDown() override {
+    tour.reset();
+    InstructionCentringTest::TearDown();
+  }
+  // Every link of the route a straight line of `length` units, one segment each.
+  void ShortLinks(int32 length, uint8 kmh) {
+    route_fakes::StraightRoute(route, roads, 40, length, 0);
+    for (TLinkPathData& l : route.links) l.m_nLinkSpeed = kmh;
+    data.reset(new CRouteDrawingData(&route, &roads));
+    ASSERT_TRUE(data->Create());
+    service().drawingData = data.get();
+  }
+  std::unique_ptr<CTripTour> tour;
+};
+
+TEST_F(TripTourTest, StartingPausingAndResuming) {
+  service().waypointList.resize(1);
+  EXPECT_EQ(-15, tour->StartFly(true));
+  EXPECT_FALSE(tour->IsTimerActive()) << "one waypoint starts no timer";
+  EXPECT_FALSE(tour->IsRunning());
+  service().waypointList.push_back({vec2i(route_fakes::kOx + 4000, route_fakes::kOy), u"End"});
+  const size_t mark = Mark();
+  EXPECT_EQ(0, tour->StartFly(true));
+  EXPECT_EQ(1, CountSince(mark, "CNavigationService::ResetWaypointList"));
+  EXPECT_TRUE(tour->IsTimerActive());
+  EXPECT_EQ(-10, tour->StartFly(false)) << "already running";
+  // Before the route is ready the vehicle stands at the first waypoint.
+  tour->TimerEvent();
+  EXPECT_DOUBLE_EQ(1.0, tour->GetLocation().longitude);
+  EXPECT_DOUBLE_EQ(2.0, tour->GetLocation().latitude);
+  EXPECT_EQ(0, tour->GetLocation().headingValid);
+  EXPECT_EQ(3, service().simulatedLocation.locationKind) << "handed to the service as an emulator fix";
+  ASSERT_TRUE(tour->Init(data.get(), nullptr, false));
+  EXPECT_TRUE(tour->IsMoving());
+  EXPECT_EQ(-10, tour->StartFly(false)) << "moving";
+  tour->BreakFly();
+  EXPECT_TRUE(tour->IsPaused());
+  EXPECT_EQ(0.0f, tour->GetLocation().speed);
+  EXPECT_EQ(0, tour->StartFly(false)) << "a paused fly-over resumes";
+  EXPECT_TRUE(tour->IsMoving());
+  EXPECT_FALSE(tour->IsPaused());
+  const size_t stop = Mark();
+  tour->StopFly(false);
+  EXPECT_FALSE(tour->IsTimerActive());
+  EXPECT_FALSE(tour->IsRunning());
+  EXPECT_EQ(1, CountSince(stop, "CNavigationService::OnSimulationStopped"));
+  EXPECT_EQ(FLT_MAX, tour->GetLocation().altitude) << "the reset location";
+  EXPECT_EQ(CNavigationArrow::kNone, nav().GetArrow()->GetMapPosition().x) << "the arrow is hidden";
+}
+
+TEST_F(TripTourTest, SpeedsTable) {
+  ShortLinks(100, 3);
+  ASSERT_TRUE(tour->Init(data.get(), nullptr, true));
+  EXPECT_FLOAT_EQ(1.388889f, tour->GetNextSpeed()) << "3 km/h is driven at 5 km/h";
+  struct Case {
+    double asked;
+    int32 result;
+    double fixed;
+  } cases[] = {{0.0, 0, 0.0001}, {2000.0, 0, 1000.0}, {12.5, 0, 12.5}, {-5.0, -15, 12.5}, {-1.0, 0, -1.0}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.result, tour->SetFixedSpeed(c.asked)) << c.asked;
+    EXPECT_EQ(c.fixed, tour->GetFixedSpeed()) << c.asked;
+  }
+  struct Level {
+    int32 level, shown;
+  } levels[] = {{4, 4}, {1, 1}, {0, 0}, {20, 20}};
+  for (const Level& l : levels) {
+    tour->SetSpeedLevel(l.level);
+    EXPECT_EQ(l.shown, tour->GetSpeedLevel()) << l.level;
+  }
+  EXPECT_EQ(20, tour->GetMaxSpeedLevel());
+}
+
+// At 10 m/s a segment of 15 m takes 1.5 s: the walk that has spent 1 s on it
+// (the first tick counts one second) and ticks one more second carries 5 m
+// into the next segment, where the next tick places the vehicle. Each tick
+// shows the position reached at the previous one.
+TEST_F(TripTourTest, TimeBeyondASegmentCarriesIntoTheNext) {
+  ShortLinks(15, 50);
+  ASSERT_EQ(0, tour->SetFixedSpeed(10.0));
+  ASSERT_TRUE(tour->Init(data.get(), nullptr, true));
+  EXPECT_FLOAT_EQ(float(route_fakes::kOx), tour->GetCurrentPoint().x);
+  EXPECT_EQ(0.0f, tour->GetCarriedDistance());
+  engine_test::FakeClock::Advance(1000);
+  tour->TimerEvent();
+  EXPECT_FLOAT_EQ(5.0f, tour->GetCarriedDistance());
+  EXPECT_FLOAT_EQ(float(route_fakes::kOx + 10), tour->GetCurrentPoint().x);
+  engine_test::FakeClock::Advance(950);
+  tour->TimerEvent();
+  EXPECT_EQ(0.0f, tour->GetCarriedDistance());
+  EXPECT_FLOAT_EQ(float(route_fakes::kOx + 20), tour->GetCurrentPoint().x) << "5 m into the second segment";
+  EXPECT_EQ(37, tour->GetPathLink()) << "the link of the segment's end";
+  const TQ7::TAdvancedLocation& l = tour->GetLocation();
+  EXPECT_EQ(3, l.locationKind);
+  EXPECT_EQ(1, l.fixValid);
+  EXPECT_FLOAT_EQ(10.0f, l.speed);
+  EXPECT_NEAR(90.0, l.heading, 1e-4) << "driving east";
+  EXPECT_NEAR((route_fakes::kOx + 20) / 100000.0, l.longitude, 1e-9);
+}
+
+TEST_F(TripTourTest, JumpsGoOnlyAhead) {
+  ASSERT_TRUE(tour->Init(data.get(), nullptr, true));
+  ASSERT_EQ(39, tour->GetPathLink());
+  EXPECT_EQ(-15, tour->SetJump(40, vec2i(route_fakes::kOx, route_fakes::kOy)));
+  ASSERT_EQ(0, tour->SetJump(30, vec2i(route_fakes::kOx + 950, route_fakes::kOy)));
+  engine_test::FakeClock::Advance(950);
+  tour->TimerEvent();
+  EXPECT_EQ(30, tour->GetPathLink());
+  EXPECT_NEAR(route_fakes::kOx + 950, tour->GetCurrentPoint().x, 30.0);
+}
+
+// Waypoint names reach the log's header line with the characters that
+// would start or end a sentence replaced.
+TEST_F(TripTourTest, TheSimulationLogHeaderCannotCarrySentences) {
+  EXPECT_EQ(u"A   GPRMC,1 2", CTripTour::LogSafe(u"A\r\n$GPRMC,1*2"));
+  service().waypointList[0].name = u"Home\r\n$GPRMC,0,A*00";
+  ASSERT_EQ(0, tour->StartFly(true));
+  ASSERT_TRUE(tour->Init(data.get(), nullptr, false));
+  tour->SetLogCountry(u"NLD");
+  tour->SetLogEnabled(true);
+  engine_test::FakeClock::Advance(950);
+  tour->TimerEvent();
+  ASSERT_NE(nullptr, tour->GetLog());
+  const std::string log = tour->GetLog()->GetBuffer().GetString();
+  EXPECT_NE(std::string::npos, log.find("$TQ7LOG,"));
+  EXPECT_NE(std::string::npos, log.find("$TQ7MAP, NLD, from Home   GPRMC,0,A 00 to End *"));
+  EXPECT_EQ(4, std::count(log.begin(), log.end(), '\n')) << "two header lines and one fix\n" << log;
+  EXPECT_NE(std::string::npos, log.find("$GPGGA,"));
+  EXPECT_EQ(std::string::npos, log.find("\r\n$GPRMC,0,A")) << "no injected sentence";
 }
 
 }  // namespace
