@@ -4,6 +4,7 @@
 // vehicle position, with brake lights while braking or standing and the
 // indicator of the coming turn blinking under a glow.
 #pragma once
+#include "Engine/Navigation/NavigationArrow.h"
 #include "Platform/DString.h"
 #include "Platform/Imaging/Matrix.h"
 #include "Platform/Imaging/Vector.h"
@@ -150,4 +151,30 @@ class CFollowCar : public tq7Alloc {
   bool m_hasGlow = false;
   uint32 m_glowTexture = kNoTexture;
   uint8 m_sceneAlpha = 255;
+};
+
+// What the following car of the arrow reads each frame: the follow-car
+// point, the next manoeuvre and the camera values; false when there is
+// nothing to show.
+class IFollowCarSource {
+ public:
+  virtual ~IFollowCarSource() {}
+  virtual bool GetFollowCar(TFollowCar* info, TFollowCarTurn* turn, TFollowCarCamera* camera) = 0;
+};
+
+// The arrow's following car: the model (owned) moved with the source's
+// values and drawn in the arrow's place.
+class CArrowFollowCar : public IArrowFollowCar, public tq7Alloc {
+ public:
+  CArrowFollowCar(CFollowCar* car, IFollowCarSource* source) : m_pCar(car), m_pSource(source) {}
+  ~CArrowFollowCar() override { delete m_pCar; }
+  CArrowFollowCar(const CArrowFollowCar&) = delete;
+  CArrowFollowCar& operator=(const CArrowFollowCar&) = delete;
+  void Update(const vec2i& nextTurn) override;
+  void Render(CRenderer& renderer) override;
+  CFollowCar* GetCar() const { return m_pCar; }
+
+ private:
+  CFollowCar* m_pCar;
+  IFollowCarSource* m_pSource;
 };
