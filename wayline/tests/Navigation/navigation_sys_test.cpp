@@ -1078,6 +1078,51 @@ TEST_F(RouteEndTest, DeadReckoningOnTheRouteLastsThirtySeconds) {
   EXPECT_EQ(32000, sinceStart);
 }
 
+// A drive through a 10 s tunnel on the route: while no fix comes the shown
+// position goes on along the route, never back and never off it; once fixes
+// are back the blend brings it to them.
+TEST_F(RouteEndTest, ThroughATunnelTheShownPositionGoesOnAlongTheRoute) {
+  const double v = 0.6;
+  auto along = [&](const TGpsPositionEx& p, double* across) {
+    const double x = p.longitude * 100000.0 - 1155000.0, y = 4816000.0 - p.latitude * 100000.0;
+    const double dx = (x - a.x) * mx, dy = (y - a.y) * my;
+    *across = std::fabs(dx * ey - dy * ex) / len;
+    return (dx * ex + dy * ey) / len;
+  };
+  double metres = 48.0;
+  for (int i = 0; i < 14; ++i, metres -= v) Before(metres, float(v));
+  double across = 0;
+  const double entry = along(smoother().GetLastOutput(), &across);
+  double last = entry;
+  TQ7::TAdvancedLocation lost = Fix(52.5, 4.9);
+  lost.fixValid = 0;
+  lost.speedValid = 0;
+  for (int i = 0; i < 10; ++i, metres -= v) {
+    SCOPED_TRACE(i);
+    engine_test::FakeClock::Advance(1000);
+    lost.fixTime = int64(engine_test::FakeClock::Read());
+    Feed(lost);
+    const double at = along(smoother().GetLastOutput(), &across);
+    EXPECT_GE(at, last) << "never back";
+    EXPECT_LT(across, 2.0) << "on the route";
+    last = at;
+  }
+  EXPECT_TRUE(smoother().IsFlagSet(CSmoother::eDeadReckoning));
+  EXPECT_FALSE(smoother().IsFlagSet(CSmoother::eDeadReckoningExpired));
+  EXPECT_GT(last - entry, 1.0) << "carried on through the tunnel";
+  // Out of the tunnel: dead reckoning ends with the first fix and each fix
+  // brings the shown position closer to the fixes.
+  double gap = 1e9;
+  for (int i = 0; i < 5; ++i, metres -= v) {
+    Before(metres, float(v));
+    EXPECT_FALSE(smoother().IsFlagSet(CSmoother::eDeadReckoning));
+    const double now = (len - metres) - along(smoother().GetLastOutput(), &across);
+    EXPECT_LT(now, gap) << i;
+    gap = now;
+  }
+  EXPECT_LT(gap, 1.5) << "as close as before the tunnel";
+}
+
 // A route that has just started is spoken once: "follow the road" on the
 // first step of the spoken turns, then nothing until the destination.
 TEST_F(RouteEndTest, TheRouteStartIsSpokenOnce) {
