@@ -44,6 +44,27 @@ struct TFollowCarCamera {
   float offsetX = 0.0f, offsetZ = 0.0f;
 };
 
+// The follow-camera settings the scene's camera takes from the car (set and
+// read through the map service): a flag, a distance, a factor and two
+// limits.
+struct TFollowCamera {
+  bool enabled = false;
+  double distance = 15.0;
+  float factor = 1.0f;
+  double minimum = 5.0, maximum = 20.0;
+};
+
+// The car's follow state, saved with the navigation system's state: the
+// follow-car information, the next turn seen, the lights and the indicator
+// requests with their start.
+struct TFollowCarState {
+  TFollowCar info;
+  vec2i turn{2147483647, 2147483647};
+  uint8 lights = 0;
+  bool requestA = false, requestB = false;
+  int64 requestStart = 0;
+};
+
 class CFollowCar : public tq7Alloc {
  public:
   enum : uint8 { kSideA = 1, kSideB = 2, kBrakes = 4 };
@@ -90,6 +111,10 @@ class CFollowCar : public tq7Alloc {
   // Meshes loaded and (x, y) in the model's screen rectangle (left and top
   // inclusive).
   bool IsPointInside(int32 x, int32 y) const;
+  void SetFollowCamera(const TFollowCamera& settings) { m_camera = settings; }
+  const TFollowCamera& GetFollowCamera() const { return m_camera; }
+  void SaveState(TFollowCarState* out) const;
+  void RestoreState(const TFollowCarState& state);
   void SetScreenRect(const recti& r) { m_screenRect = r; }
   const recti& GetScreenRect() const { return m_screenRect; }
 
@@ -151,6 +176,7 @@ class CFollowCar : public tq7Alloc {
   bool m_hasGlow = false;
   uint32 m_glowTexture = kNoTexture;
   uint8 m_sceneAlpha = 255;
+  TFollowCamera m_camera;
 };
 
 // What the following car of the arrow reads each frame: the follow-car
