@@ -1123,6 +1123,35 @@ TEST_F(RouteEndTest, ThroughATunnelTheShownPositionGoesOnAlongTheRoute) {
   EXPECT_LT(gap, 1.5) << "as close as before the tunnel";
 }
 
+// The fly-over drives the routed town with no fix source: its locations
+// (kind 3) take the road of real fixes until guidance arrives. (Before the
+// end the route progress asks for the segments of "no next turn", whose
+// walk must end.)
+TEST_F(RouteEndTest, AFlyOverDrivesTheRouteToItsEnd) {
+  CRouteDrawingData* drawing = guidanceMap->RouteDrawing();
+  ASSERT_NE(nullptr, drawing);
+  CTripTour tour(&scene());
+  ASSERT_EQ(0, tour.SetFixedSpeed(10.0));
+  ASSERT_TRUE(tour.Init(drawing, nullptr, true));
+  const size_t mark = Mark();
+  int ticks = 0;
+  for (; ticks < 400 && nav().IsNavigationActive(); ++ticks) {
+    engine_test::FakeClock::Advance(950);
+    tour.TimerEvent();
+    TQ7::TAdvancedLocation l = tour.GetLocation();
+    ASSERT_EQ(3, l.locationKind);
+    Feed(l);
+  }
+  EXPECT_FALSE(nav().IsNavigationActive()) << "arrived after " << ticks << " ticks";
+  EXPECT_TRUE(tour.IsEndReached());
+  EXPECT_EQ(1u, Filter(Since(mark), {"CNavigationService::OnRouteFinished 5"}).size());
+  // The destination ahead, then reached (the manoeuvres are spoken only in a
+  // guidance view of the map, which this scene has not).
+  ASSERT_EQ(2u, prompt.played.size());
+  EXPECT_EQ((std::vector<uint16>{5}), prompt.played[0].ids);
+  EXPECT_EQ((std::vector<uint16>{6}), prompt.played[1].ids);
+}
+
 // A route that has just started is spoken once: "follow the road" on the
 // first step of the spoken turns, then nothing until the destination.
 TEST_F(RouteEndTest, TheRouteStartIsSpokenOnce) {
