@@ -4,6 +4,8 @@
 // road alarms and day and night told to the alarm services.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -1140,8 +1142,13 @@ TEST_F(RouteEndTest, AFlyOverDrivesTheRouteToItsEnd) {
     tour.TimerEvent();
     TQ7::TAdvancedLocation l = tour.GetLocation();
     ASSERT_EQ(3, l.locationKind);
+    const size_t heard = prompt.played.size();
     Feed(l);
+    if (std::getenv("DEMO_OUTPUT") && prompt.played.size() > heard)
+      std::printf("fly-over announcement at %.1f s (%.5f, %.5f): %s\n", (ticks + 1) * 0.95, l.latitude, l.longitude,
+                  prompt.Render(prompt.played.back()).c_str());
   }
+  if (std::getenv("DEMO_OUTPUT")) std::printf("fly-over arrived after %d ticks of 950 ms\n", ticks);
   EXPECT_FALSE(nav().IsNavigationActive()) << "arrived after " << ticks << " ticks";
   EXPECT_TRUE(tour.IsEndReached());
   EXPECT_EQ(1u, Filter(Since(mark), {"CNavigationService::OnRouteFinished 5"}).size());
