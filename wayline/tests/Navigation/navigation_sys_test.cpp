@@ -1126,12 +1126,27 @@ TEST_F(RouteEndTest, ThroughATunnelTheShownPositionGoesOnAlongTheRoute) {
 }
 
 // The fly-over drives the routed town with no fix source: its locations
-// (kind 3) take the road of real fixes until guidance arrives. (Before the
+// (kind 3) take the road of real fixes, guidance announces the drive and
+// arrives. (Before the
 // end the route progress asks for the segments of "no next turn", whose
 // walk must end.)
 TEST_F(RouteEndTest, AFlyOverDrivesTheRouteToItsEnd) {
   CRouteDrawingData* drawing = guidanceMap->RouteDrawing();
   ASSERT_NE(nullptr, drawing);
+  // Spoken turns need the map in a guidance view.
+  CMapService mapService;
+  mapService.viewMode = 1;
+  TStaticDataLinks links;
+  links.engine = CStaticData::GetEngine();
+  links.sceneMgr = CStaticData::GetSceneMgr();
+  links.renderer = CStaticData::GetRenderer();
+  links.qtMap = CStaticData::GetQTMap();
+  links.labelMgr = CStaticData::GetLabelMgr();
+  links.jsrServer = CStaticData::GetJSRServer();
+  links.stringTable = CStaticData::GetStringTable();
+  CMapService* before = CStaticData::GetMapService();
+  links.mapService = &mapService;
+  CStaticData::SetEngineLinks(links);
   CTripTour tour(&scene());
   ASSERT_EQ(0, tour.SetFixedSpeed(10.0));
   ASSERT_TRUE(tour.Init(drawing, nullptr, true));
@@ -1149,14 +1164,19 @@ TEST_F(RouteEndTest, AFlyOverDrivesTheRouteToItsEnd) {
                   prompt.Render(prompt.played.back()).c_str());
   }
   if (std::getenv("DEMO_OUTPUT")) std::printf("fly-over arrived after %d ticks of 950 ms\n", ticks);
+  links.mapService = before;
+  CStaticData::SetEngineLinks(links);
   EXPECT_FALSE(nav().IsNavigationActive()) << "arrived after " << ticks << " ticks";
   EXPECT_TRUE(tour.IsEndReached());
   EXPECT_EQ(1u, Filter(Since(mark), {"CNavigationService::OnRouteFinished 5"}).size());
-  // The destination ahead, then reached (the manoeuvres are spoken only in a
-  // guidance view of the map, which this scene has not).
-  ASSERT_EQ(2u, prompt.played.size());
-  EXPECT_EQ((std::vector<uint16>{5}), prompt.played[0].ids);
-  EXPECT_EQ((std::vector<uint16>{6}), prompt.played[1].ids);
+  // The start, each manoeuvre ahead and at it (a turn with the one after it
+  // when close), the destination ahead and reached.
+  std::vector<std::vector<uint16>> heard;
+  for (const auto& p : prompt.played) heard.push_back(p.ids);
+  const std::vector<std::vector<uint16>> expected = {
+      {27}, {77, 100, 92}, {92, 22, 93}, {75, 100, 93}, {93, 22, 92}, {29, 92}, {77, 100, 92, 21, 4}, {92, 21, 4},
+      {5},  {6}};
+  EXPECT_EQ(expected, heard);
 }
 
 // A route that has just started is spoken once: "follow the road" on the
