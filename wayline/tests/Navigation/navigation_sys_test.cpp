@@ -905,6 +905,21 @@ class RouteEndTest : public NavigationSysTest {
     engine_test::FakeClock::Advance(1000);
     Feed(l);
   }
+  // Makes service the engine's map service (null: the one before).
+  void ShowMapService(CMapService* service) {
+    TStaticDataLinks links;
+    links.engine = CStaticData::GetEngine();
+    links.sceneMgr = CStaticData::GetSceneMgr();
+    links.renderer = CStaticData::GetRenderer();
+    links.qtMap = CStaticData::GetQTMap();
+    links.labelMgr = CStaticData::GetLabelMgr();
+    links.jsrServer = CStaticData::GetJSRServer();
+    links.stringTable = CStaticData::GetStringTable();
+    if (service && !shownBefore) shownBefore = CStaticData::GetMapService();
+    links.mapService = service ? service : shownBefore;
+    CStaticData::SetEngineLinks(links);
+  }
+  CMapService* shownBefore = nullptr;
   const double my = 111132.94444444444 / 100000.0, mx = my * std::cos(48.16 * M_PI / 180.0);
   wayline_test::SoundIdRecorder prompt;
   vec2d a, b;
@@ -1136,17 +1151,7 @@ TEST_F(RouteEndTest, AFlyOverDrivesTheRouteToItsEnd) {
   // Spoken turns need the map in a guidance view.
   CMapService mapService;
   mapService.viewMode = 1;
-  TStaticDataLinks links;
-  links.engine = CStaticData::GetEngine();
-  links.sceneMgr = CStaticData::GetSceneMgr();
-  links.renderer = CStaticData::GetRenderer();
-  links.qtMap = CStaticData::GetQTMap();
-  links.labelMgr = CStaticData::GetLabelMgr();
-  links.jsrServer = CStaticData::GetJSRServer();
-  links.stringTable = CStaticData::GetStringTable();
-  CMapService* before = CStaticData::GetMapService();
-  links.mapService = &mapService;
-  CStaticData::SetEngineLinks(links);
+  ShowMapService(&mapService);
   CTripTour tour(&scene());
   ASSERT_EQ(0, tour.SetFixedSpeed(10.0));
   ASSERT_TRUE(tour.Init(drawing, nullptr, true));
@@ -1164,8 +1169,7 @@ TEST_F(RouteEndTest, AFlyOverDrivesTheRouteToItsEnd) {
                   prompt.Render(prompt.played.back()).c_str());
   }
   if (std::getenv("DEMO_OUTPUT")) std::printf("fly-over arrived after %d ticks of 950 ms\n", ticks);
-  links.mapService = before;
-  CStaticData::SetEngineLinks(links);
+  ShowMapService(nullptr);
   EXPECT_FALSE(nav().IsNavigationActive()) << "arrived after " << ticks << " ticks";
   EXPECT_TRUE(tour.IsEndReached());
   EXPECT_EQ(1u, Filter(Since(mark), {"CNavigationService::OnRouteFinished 5"}).size());
@@ -1185,25 +1189,14 @@ TEST_F(RouteEndTest, TheRouteStartIsSpokenOnce) {
   // Spoken turns need the map in a guidance view.
   CMapService mapService;
   mapService.viewMode = 1;
-  TStaticDataLinks links;
-  links.engine = CStaticData::GetEngine();
-  links.sceneMgr = CStaticData::GetSceneMgr();
-  links.renderer = CStaticData::GetRenderer();
-  links.qtMap = CStaticData::GetQTMap();
-  links.labelMgr = CStaticData::GetLabelMgr();
-  links.jsrServer = CStaticData::GetJSRServer();
-  links.stringTable = CStaticData::GetStringTable();
-  CMapService* before = CStaticData::GetMapService();
-  links.mapService = &mapService;
-  CStaticData::SetEngineLinks(links);
+  ShowMapService(&mapService);
   gn().GetProgress().nAnnounceState = 2;
   for (double m : {44.0, 40.0, 36.0}) Before(m);
   ASSERT_EQ(1u, prompt.played.size());
   EXPECT_EQ((std::vector<uint16>{27}), prompt.played[0].ids);
   EXPECT_EQ(5, gn().GetProgress().nAnnounceState);  // played (4), then moved on by the step
   EXPECT_EQ(0, gn().GetProgress().bRouteStart);
-  links.mapService = before;
-  CStaticData::SetEngineLinks(links);
+  ShowMapService(nullptr);
 }
 
 }  // namespace
