@@ -197,6 +197,20 @@ else
   echo "guidance tests not built ($guidance)"
 fi
 
+# A route of the town flown over on the 950 ms timer with no fix source:
+# each announcement guidance makes on the way (prompt ids), the arrival; and
+# the vehicle arrow drawn on Mesa (north, east, with accuracy circle and cone).
+if [ -x "$sensors" ]; then
+  DEMO_OUTPUT=1 "$sensors" --gtest_filter='RouteEndTest.AFlyOverDrivesTheRouteToItsEnd' 2>/dev/null | grep '^fly-over'
+fi
+arrows="$build/wayline/wayline_navarrow_tests"
+if [ -x "$arrows" ]; then
+  LIBGL_ALWAYS_SOFTWARE=1 "$arrows" --gtest_filter='ArrowDrawTest.*' >/dev/null 2>&1
+  echo "vehicle arrow: $build/wayline/arrow_png/arrow_north.png, arrow_east.png, arrow_circle_cone.png"
+else
+  echo "arrow tests not built ($arrows)"
+fi
+
 # The recorded Andorra drive replayed through guidance with 10 m of noise:
 # the picture joins each fix to its place on the street it was matched to
 # (green: the street driven, red: another one).

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "Engine/MapRes/RouteDrawingSources.h"
 #include "RoadNetwork/RoadNetworkDouble.h"
 #include "RoadNetwork/TestStrings.h"
 #include "RoadNetwork/TownPlan.h"
@@ -12,6 +13,7 @@ namespace nav_test {
 struct GuidanceMap::Impl {
   Impl(bool attachFails, unsigned mapId) : mapId(mapId), install(mapId, net.get()) { net->SetAttachFails(attachFails); }
   ~Impl() {
+    drawing.reset();
     if (routing) CRoutingEngine::Destroy(routing);
   }
   unsigned mapId;
@@ -26,7 +28,21 @@ struct GuidanceMap::Impl {
   // The routing engine reads the town under a map id of its own.
   std::unique_ptr<roadnet_test::RoadNetworkDouble> routingNet;
   std::unique_ptr<roadnet_test::ScopedMapInstall> routingInstall;
+  std::unique_ptr<CRouteEngineSource> source;
+  std::unique_ptr<CRoadNetworkRouteMap> roads;
+  std::unique_ptr<CRouteDrawingData> drawing;
 };
+
+CRouteDrawingData* GuidanceMap::RouteDrawing() {
+  if (m_p->drawing) return m_p->drawing.get();
+  CRoutingEngine* e = RoutedEngine();
+  if (!e) return nullptr;
+  m_p->source.reset(new CRouteEngineSource(e));
+  m_p->roads.reset(new CRoadNetworkRouteMap(m_p->routingNet.get(), nullptr));
+  m_p->drawing.reset(new CRouteDrawingData(m_p->source.get(), m_p->roads.get()));
+  if (!m_p->drawing->Create()) m_p->drawing.reset();
+  return m_p->drawing.get();
+}
 
 CRoutingEngine* GuidanceMap::RoutedEngine() {
   if (m_p->routing) return m_p->routing;

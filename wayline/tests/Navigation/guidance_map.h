@@ -4,6 +4,7 @@
 #pragma once
 
 class CRoutingEngine;
+class CRouteDrawingData;
 
 namespace nav_test {
 
@@ -38,6 +39,9 @@ class GuidanceMap {
   // The recalculation request guidance wrote into the routed engine:
   // radius, distance offset and U-turn direction.
   void RecalculationRequest(int& radius, int& offset, int& direction);
+  // The routed engine's route prepared for drawing (owned by the map; null
+  // without a route).
+  CRouteDrawingData* RouteDrawing();
   // Whether the routed engine's waypoints can be routed to.
   void SetWaypointsRoutable(bool routable);
 

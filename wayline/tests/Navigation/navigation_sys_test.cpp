@@ -4,13 +4,19 @@
 // road alarms and day and night told to the alarm services.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "../Engine/engine_fixture.h"
 #include "SearchSys/inc/Navigation/Smoother.h"
 #include "Engine/Standins/Sun.h"
+#include "Engine/Navigation/GPSLogGenerator.h"
+#include "Engine/Navigation/TripTour.h"
+#include "support/route_fakes.h"
 #include "support/run_command.h"
 #include "support/sound_id_recorder.h"
 #include "Engine/Standins/RoutePreferencesImpl.h"
@@ -899,6 +905,21 @@ class RouteEndTest : public NavigationSysTest {
     engine_test::FakeClock::Advance(1000);
     Feed(l);
   }
+  // Makes service the engine's map service (null: the one before).
+  void ShowMapService(CMapService* service) {
+    TStaticDataLinks links;
+    links.engine = CStaticData::GetEngine();
+    links.sceneMgr = CStaticData::GetSceneMgr();
+    links.renderer = CStaticData::GetRenderer();
+    links.qtMap = CStaticData::GetQTMap();
+    links.labelMgr = CStaticData::GetLabelMgr();
+    links.jsrServer = CStaticData::GetJSRServer();
+    links.stringTable = CStaticData::GetStringTable();
+    if (service && !shownBefore) shownBefore = CStaticData::GetMapService();
+    links.mapService = service ? service : shownBefore;
+    CStaticData::SetEngineLinks(links);
+  }
+  CMapService* shownBefore = nullptr;
   const double my = 111132.94444444444 / 100000.0, mx = my * std::cos(48.16 * M_PI / 180.0);
   wayline_test::SoundIdRecorder prompt;
   vec2d a, b;
@@ -1074,31 +1095,108 @@ TEST_F(RouteEndTest, DeadReckoningOnTheRouteLastsThirtySeconds) {
   EXPECT_EQ(32000, sinceStart);
 }
 
+// A drive through a 10 s tunnel on the route: while no fix comes the shown
+// position goes on along the route, never back and never off it; once fixes
+// are back the blend brings it to them.
+TEST_F(RouteEndTest, ThroughATunnelTheShownPositionGoesOnAlongTheRoute) {
+  const double v = 0.6;
+  auto along = [&](const TGpsPositionEx& p, double* across) {
+    const double x = p.longitude * 100000.0 - 1155000.0, y = 4816000.0 - p.latitude * 100000.0;
+    const double dx = (x - a.x) * mx, dy = (y - a.y) * my;
+    *across = std::fabs(dx * ey - dy * ex) / len;
+    return (dx * ex + dy * ey) / len;
+  };
+  double metres = 48.0;
+  for (int i = 0; i < 14; ++i, metres -= v) Before(metres, float(v));
+  double across = 0;
+  const double entry = along(smoother().GetLastOutput(), &across);
+  double last = entry;
+  TQ7::TAdvancedLocation lost = Fix(52.5, 4.9);
+  lost.fixValid = 0;
+  lost.speedValid = 0;
+  for (int i = 0; i < 10; ++i, metres -= v) {
+    SCOPED_TRACE(i);
+    engine_test::FakeClock::Advance(1000);
+    lost.fixTime = int64(engine_test::FakeClock::Read());
+    Feed(lost);
+    const double at = along(smoother().GetLastOutput(), &across);
+    EXPECT_GE(at, last) << "never back";
+    EXPECT_LT(across, 2.0) << "on the route";
+    last = at;
+  }
+  EXPECT_TRUE(smoother().IsFlagSet(CSmoother::eDeadReckoning));
+  EXPECT_FALSE(smoother().IsFlagSet(CSmoother::eDeadReckoningExpired));
+  EXPECT_GT(last - entry, 1.0) << "carried on through the tunnel";
+  // Out of the tunnel: dead reckoning ends with the first fix and each fix
+  // brings the shown position closer to the fixes.
+  double gap = 1e9;
+  for (int i = 0; i < 5; ++i, metres -= v) {
+    Before(metres, float(v));
+    EXPECT_FALSE(smoother().IsFlagSet(CSmoother::eDeadReckoning));
+    const double now = (len - metres) - along(smoother().GetLastOutput(), &across);
+    EXPECT_LT(now, gap) << i;
+    gap = now;
+  }
+  EXPECT_LT(gap, 1.5) << "as close as before the tunnel";
+}
+
+// The fly-over drives the routed town with no fix source: its locations
+// (kind 3) take the road of real fixes, guidance announces the drive and
+// arrives. (Before the
+// end the route progress asks for the segments of "no next turn", whose
+// walk must end.)
+TEST_F(RouteEndTest, AFlyOverDrivesTheRouteToItsEnd) {
+  CRouteDrawingData* drawing = guidanceMap->RouteDrawing();
+  ASSERT_NE(nullptr, drawing);
+  // Spoken turns need the map in a guidance view.
+  CMapService mapService;
+  mapService.viewMode = 1;
+  ShowMapService(&mapService);
+  CTripTour tour(&scene());
+  ASSERT_EQ(0, tour.SetFixedSpeed(10.0));
+  ASSERT_TRUE(tour.Init(drawing, nullptr, true));
+  const size_t mark = Mark();
+  int ticks = 0;
+  for (; ticks < 400 && nav().IsNavigationActive(); ++ticks) {
+    engine_test::FakeClock::Advance(950);
+    tour.TimerEvent();
+    TQ7::TAdvancedLocation l = tour.GetLocation();
+    ASSERT_EQ(3, l.locationKind);
+    const size_t heard = prompt.played.size();
+    Feed(l);
+    if (std::getenv("DEMO_OUTPUT") && prompt.played.size() > heard)
+      std::printf("fly-over announcement at %.1f s (%.5f, %.5f): %s\n", (ticks + 1) * 0.95, l.latitude, l.longitude,
+                  prompt.Render(prompt.played.back()).c_str());
+  }
+  if (std::getenv("DEMO_OUTPUT")) std::printf("fly-over arrived after %d ticks of 950 ms\n", ticks);
+  ShowMapService(nullptr);
+  EXPECT_FALSE(nav().IsNavigationActive()) << "arrived after " << ticks << " ticks";
+  EXPECT_TRUE(tour.IsEndReached());
+  EXPECT_EQ(1u, Filter(Since(mark), {"CNavigationService::OnRouteFinished 5"}).size());
+  // The start, each manoeuvre ahead and at it (a turn with the one after it
+  // when close), the destination ahead and reached.
+  std::vector<std::vector<uint16>> heard;
+  for (const auto& p : prompt.played) heard.push_back(p.ids);
+  const std::vector<std::vector<uint16>> expected = {
+      {27}, {77, 100, 92}, {92, 22, 93}, {75, 100, 93}, {93, 22, 92}, {29, 92}, {77, 100, 92, 21, 4}, {92, 21, 4},
+      {5},  {6}};
+  EXPECT_EQ(expected, heard);
+}
+
 // A route that has just started is spoken once: "follow the road" on the
 // first step of the spoken turns, then nothing until the destination.
 TEST_F(RouteEndTest, TheRouteStartIsSpokenOnce) {
   // Spoken turns need the map in a guidance view.
   CMapService mapService;
   mapService.viewMode = 1;
-  TStaticDataLinks links;
-  links.engine = CStaticData::GetEngine();
-  links.sceneMgr = CStaticData::GetSceneMgr();
-  links.renderer = CStaticData::GetRenderer();
-  links.qtMap = CStaticData::GetQTMap();
-  links.labelMgr = CStaticData::GetLabelMgr();
-  links.jsrServer = CStaticData::GetJSRServer();
-  links.stringTable = CStaticData::GetStringTable();
-  CMapService* before = CStaticData::GetMapService();
-  links.mapService = &mapService;
-  CStaticData::SetEngineLinks(links);
+  ShowMapService(&mapService);
   gn().GetProgress().nAnnounceState = 2;
   for (double m : {44.0, 40.0, 36.0}) Before(m);
   ASSERT_EQ(1u, prompt.played.size());
   EXPECT_EQ((std::vector<uint16>{27}), prompt.played[0].ids);
   EXPECT_EQ(5, gn().GetProgress().nAnnounceState);  // played (4), then moved on by the step
   EXPECT_EQ(0, gn().GetProgress().bRouteStart);
-  links.mapService = before;
-  CStaticData::SetEngineLinks(links);
+  ShowMapService(nullptr);
 }
 
 }  // namespace
@@ -1356,6 +1454,360 @@ TEST_F(NavigationSysTest, CentringKeepsToTheWorld) {
   Feed(Fix(kStreetLat, kStreetLon));
   EXPECT_TRUE(nav().CenterOnCurrentPosition(0, 105, false, nullptr, -1));
   EXPECT_EQ(before + 1, nav().GetCentrings());
+}
+
+class ProgressRecorder : public tq7Api::IProgressListener {
+ public:
+  void NotifyStart(bool value) override { events.push_back(value ? "start" : "start 0"); }
+  void NotifyProgress(int32 value) override { events.push_back("progress " + std::to_string(value)); }
+  void NotifyStatusChanged() override {}
+  void NotifyComplete(int32 code, const tq7Api::IString*) override {
+    events.push_back("complete " + std::to_string(code));
+  }
+  std::vector<std::string> events;
+};
+
+// The map moved to route instructions and traffic events over a straight
+// route of 40 links of 100 units going east from map (100000, 200000); the
+// instruction of entry e lies at the first point of travel link 2e (path
+// link 39 - 2e).
+class InstructionCentringTest : public NavigationSysTest {
+ protected:
+  void SetUp() override {
+    NavigationSysTest::SetUp();
+    AttachView();
+    route_fakes::StraightRoute(route, roads, 40, 100, 0);
+    data.reset(new CRouteDrawingData(&route, &roads));
+    ASSERT_TRUE(data->Create());
+    data->SetCurrentState(this);
+    service().drawingData = data.get();
+    MakeInstructions();
+    controller = scene().GetMapController();
+    ASSERT_NE(nullptr, controller);
+  }
+  void MakeInstructions() {
+    service().turnInstructions.clear();
+    for (int32 e = 0; e < 20; ++e) {
+      CNavigationService::TTurnInstructionInfo i;
+      i.link = 39 - 2 * e;
+      i.position = vec2d(route_fakes::kOx + 200 * e, route_fakes::kOy);
+      service().turnInstructions.push_back(i);
+    }
+  }
+  bool Show(int32 entry, int32 animation, tq7Api::IProgressListener* l = nullptr) {
+    return nav().ShowRouteDescOnMap(5, entry, -1, nullptr, nullptr, animation, l);
+  }
+  // The camera stands over the instruction of entry (no animation).
+  void StandAt(int32 entry) {
+    ASSERT_TRUE(Show(entry, 0));
+    controller->LeaveFreeViewMode();
+  }
+  route_fakes::FakeRoute route;
+  route_fakes::FakeMap roads;
+  std::unique_ptr<CRouteDrawingData> data;
+  CMapController* controller = nullptr;
+};
+
+TEST_F(InstructionCentringTest, FailuresReachTheListener) {
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    int32 entry;
+    std::string complete;
+  } cases[] = {
+      {"route being calculated", [&] { service().calculationStatus = 2; }, 1, "complete -18"},
+      {"unknown entry", [] {}, 25, "complete -12"},
+      {"instruction off its links",
+       [&] { service().turnInstructions[3].position = vec2d(route_fakes::kOx + 650, route_fakes::kOy); }, 3,
+       "complete -1"},
+      {"arrow link outside the route",
+       [&] {
+         service().turnInstructions[3].arrow = true;
+         service().turnInstructions[3].link = 40;
+       },
+       3, "complete -1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StandAt(0);
+    c.arrange();
+    ProgressRecorder l;
+    EXPECT_FALSE(Show(c.entry, 2, &l));
+    ASSERT_FALSE(l.events.empty());
+    EXPECT_EQ(c.complete, l.events.back());
+    EXPECT_EQ(0, nav().GetRouteFlights());
+    service().calculationStatus = 0;
+    MakeInstructions();
+  }
+  // Without an animation kind the listener hears nothing.
+  service().calculationStatus = 2;
+  ProgressRecorder quiet;
+  EXPECT_FALSE(Show(1, 0, &quiet));
+  EXPECT_TRUE(quiet.events.empty());
+}
+
+TEST_F(InstructionCentringTest, NeighbouringEntriesAtOnePointMoveDirectly) {
+  StandAt(0);
+  ProgressRecorder l;
+  ASSERT_TRUE(Show(5, 1, &l));
+  EXPECT_EQ(1, nav().GetRouteFlights()) << "entry 0 to 5 flies along the route";
+  EXPECT_EQ(2, nav().GetCentringRequest().animation) << "animation 1 is kept as 2";
+  EXPECT_EQ("start", l.events.front());
+  // Entry 6 at the point of entry 5.
+  service().turnInstructions[6].position = service().turnInstructions[5].position;
+  service().turnInstructions[6].link = service().turnInstructions[5].link;
+  controller->LeaveFreeViewMode();
+  ASSERT_TRUE(Show(6, 2));
+  EXPECT_EQ(1, nav().GetRouteFlights());
+  EXPECT_EQ(0, nav().GetLastFlightPoints());
+  controller->StepAnimation(true);  // the move's end
+  const vec3i& eye = controller->GetCamera().GetPosition();
+  vec2i under;
+  ASSERT_TRUE(controller->GetCamera().TransformToWorld(
+      vec2i(controller->GetCamera().GetScreenWidth() / 2, controller->GetCamera().GetScreenHeight() / 2), under));
+  EXPECT_NEAR(route_fakes::kOx + 1000, under.x, 2) << eye.x;
+  EXPECT_NEAR(route_fakes::kOy, under.y, 2) << eye.z;
+}
+
+// The flight from entry 0 to entry 5 covers path links 39 down to 29: up to
+// 2999 units it follows every drawn point of the route, from 3000 on the
+// first points of the links.
+TEST_F(InstructionCentringTest, LongStretchesAreFlownAlongSampledLinkPoints) {
+  std::vector<vec2i> drawn;
+  ASSERT_TRUE(data->GetRoutePoints(drawn, 39, 28));
+  for (int32 total : {2999, 3000}) {
+    SCOPED_TRACE(total);
+    // Link lengths adding up to total over the eleven links.
+    for (int32 k = 29; k <= 39; ++k) route.links[uint32(k)].m_nLinkLength = total / 11 + (k == 29 ? total % 11 : 0);
+    StandAt(0);
+    const int32 flights = nav().GetRouteFlights();
+    ASSERT_TRUE(Show(5, 2));
+    EXPECT_EQ(flights + 1, nav().GetRouteFlights());
+    if (total <= 2999)
+      EXPECT_EQ(int32(drawn.size()) + 2, nav().GetLastFlightPoints()) << "camera, route points, target";
+    else
+      EXPECT_EQ(1 + 11, nav().GetLastFlightPoints()) << "camera and the eleven link points";
+    EXPECT_TRUE(controller->IsFlyOverAnimation());
+    controller->LeaveFreeViewMode();
+  }
+}
+
+TEST_F(InstructionCentringTest, AFarCameraMovesDirectly) {
+  // The camera over the town, far from the route: the flight would be
+  // shorter than a tenth of the distance.
+  StandAt(0);
+  service().turnInstructions[0].position = vec2d(1155405, 4815820);
+  service().turnInstructions[0].link = 39;
+  route.links[39].m_ptLinkFirstPoint = vec2i(1155405, 4815820);  // map units once created
+  StandAt(0);
+  ASSERT_TRUE(Show(5, 2));
+  EXPECT_EQ(0, nav().GetRouteFlights());
+}
+
+// A request whose map is not loaded stays pending; the user's pan of 3
+// camera units drops it, 2 do not.
+TEST_F(InstructionCentringTest, PanningDropsAPendingInstruction) {
+  for (int32 pan : {2, 3}) {
+    SCOPED_TRACE(pan);
+    StandAt(4);
+    ASSERT_EQ(4, nav().GetCentringRequest().pendingEntry) << "no map data under the instruction yet";
+    nav().UpdateFrame();  // first check: the camera start
+    C3DCamera& camera = controller->GetCamera();
+    const vec3i eye = camera.GetPosition();
+    camera.SetPositionS(eye.x + pan, eye.y, eye.z, nullptr, false);
+    const size_t mark = Mark();
+    nav().UpdateFrame();
+    const bool dropped = pan >= 3;
+    EXPECT_EQ(dropped ? CNavigationSys::TCentringRequest::kNone : 4, nav().GetCentringRequest().pendingEntry);
+    EXPECT_EQ(dropped ? 1 : 0, CountSince(mark, "CNavigationService::ResetHighlightedInstruction 5"));
+  }
+}
+
+TEST_F(InstructionCentringTest, TrafficEventsAreShownAtTheirAltitude) {
+  CNavigationSys::TRouteTrafficEvent event;
+  event.route = 5;
+  event.pathLink = 30;
+  event.angle = 0.5f;
+  event.longitude = 1.000005;  // 100000.5 rounds away from zero
+  event.latitude = 2.0;
+  const double tiny[4] = {1.0, 2.0, 1.00001, 2.00001};
+  std::copy(tiny, tiny + 4, event.extent);
+  const recti screen(0, 0, 480, 640);
+  ASSERT_TRUE(nav().CenterOnTrafficEvent(event, -1, screen, 0, nullptr));
+  const CNavigationSys::TTrafficEventCenteringInfo& kept = nav().GetLastTrafficRequest();
+  EXPECT_EQ(vec2i(100001, 200000), kept.mapPoint);
+  EXPECT_EQ(vec2i(240, 320), kept.screenPoint);
+  EXPECT_EQ(120.0f, kept.cameraAltitude) << "a tiny extent still gets 120";
+  EXPECT_EQ(30, kept.pathIndex);
+  ASSERT_TRUE(nav().CenterOnTrafficEvent(event, 105, screen, 0, nullptr));
+  EXPECT_EQ(controller->GetLevelValue(105), nav().GetLastTrafficRequest().cameraAltitude);
+  EXPECT_EQ(0, nav().GetRouteFlights());
+  // Animated from the event at link 30 to one at link 20: a flight.
+  event.pathLink = 20;
+  event.longitude = 1.0019;
+  ProgressRecorder l;
+  ASSERT_TRUE(nav().CenterOnTrafficEvent(event, 105, screen, 2, &l));
+  EXPECT_EQ(1, nav().GetRouteFlights());
+  EXPECT_EQ(std::vector<std::string>{"start"}, l.events);
+  // Being calculated: nothing, and nobody is told.
+  service().calculationStatus = 2;
+  EXPECT_FALSE(nav().CenterOnTrafficEvent(event, 105, screen, 2, &l));
+  EXPECT_EQ(std::vector<std::string>{"start"}, l.events);
+}
+
+TEST(TrafficCentringRecord, ResetOverwritesEveryField) {
+  ProgressRecorder someone;
+  CNavigationSys::TTrafficEventCenteringInfo info{7, 8, 1.5f, vec2i(1, 2), vec2i(3, 4), 9.0f, 2, &someone};
+  CNavigationSys::ResetCenteringInfo(info);
+  EXPECT_EQ(-1, info.routeInstanceId);
+  EXPECT_EQ(-1, info.pathIndex);
+  EXPECT_EQ(0.0f, info.cameraAngle);
+  EXPECT_EQ(vec2i(0x7FFFFFFF, 0x7FFFFFFF), info.mapPoint);
+  EXPECT_EQ(vec2i(0x7FFFFFFF, 0x7FFFFFFF), info.screenPoint);
+  EXPECT_EQ(200.0f, info.cameraAltitude);
+  EXPECT_EQ(0, info.animate);
+  EXPECT_EQ(nullptr, info.listener);
+}
+
+// The fly-over along the same straight route (40 links of 100 units).
+class TripTourTest : public InstructionCentringTest {
+ protected:
+  void SetUp() override {
+    InstructionCentringTest::SetUp();
+    service().waypointList.clear();
+    service().waypointList.push_back({vec2i(route_fakes::kOx, route_fakes::kOy), u"Start"});
+    service().waypointList.push_back({vec2i(route_fakes::kOx + 4000, route_fakes::kOy), u"End"});
+    tour.reset(new CTripTour(&scene()));
+  }
+  void TearDown() override {
+    tour.reset();
+    InstructionCentringTest::TearDown();
+  }
+  // Every link of the route a straight line of `length` units, one segment each.
+  void ShortLinks(int32 length, uint8 kmh) {
+    route_fakes::StraightRoute(route, roads, 40, length, 0);
+    for (TLinkPathData& l : route.links) l.m_nLinkSpeed = kmh;
+    data.reset(new CRouteDrawingData(&route, &roads));
+    ASSERT_TRUE(data->Create());
+    service().drawingData = data.get();
+  }
+  std::unique_ptr<CTripTour> tour;
+};
+
+TEST_F(TripTourTest, StartingPausingAndResuming) {
+  service().waypointList.resize(1);
+  EXPECT_EQ(-15, tour->StartFly(true));
+  EXPECT_FALSE(tour->IsTimerActive()) << "one waypoint starts no timer";
+  EXPECT_FALSE(tour->IsRunning());
+  service().waypointList.push_back({vec2i(route_fakes::kOx + 4000, route_fakes::kOy), u"End"});
+  const size_t mark = Mark();
+  EXPECT_EQ(0, tour->StartFly(true));
+  EXPECT_EQ(1, CountSince(mark, "CNavigationService::ResetWaypointList"));
+  EXPECT_TRUE(tour->IsTimerActive());
+  EXPECT_EQ(-10, tour->StartFly(false)) << "already running";
+  // Before the route is ready the vehicle stands at the first waypoint.
+  tour->TimerEvent();
+  EXPECT_DOUBLE_EQ(1.0, tour->GetLocation().longitude);
+  EXPECT_DOUBLE_EQ(2.0, tour->GetLocation().latitude);
+  EXPECT_EQ(0, tour->GetLocation().headingValid);
+  EXPECT_EQ(3, service().simulatedLocation.locationKind) << "handed to the service as an emulator fix";
+  ASSERT_TRUE(tour->Init(data.get(), nullptr, false));
+  EXPECT_TRUE(tour->IsMoving());
+  EXPECT_EQ(-10, tour->StartFly(false)) << "moving";
+  tour->BreakFly();
+  EXPECT_TRUE(tour->IsPaused());
+  EXPECT_EQ(0.0f, tour->GetLocation().speed);
+  EXPECT_EQ(0, tour->StartFly(false)) << "a paused fly-over resumes";
+  EXPECT_TRUE(tour->IsMoving());
+  EXPECT_FALSE(tour->IsPaused());
+  const size_t stop = Mark();
+  tour->StopFly(false);
+  EXPECT_FALSE(tour->IsTimerActive());
+  EXPECT_FALSE(tour->IsRunning());
+  EXPECT_EQ(1, CountSince(stop, "CNavigationService::OnSimulationStopped"));
+  EXPECT_EQ(FLT_MAX, tour->GetLocation().altitude) << "the reset location";
+  EXPECT_EQ(CNavigationArrow::kNone, nav().GetArrow()->GetMapPosition().x) << "the arrow is hidden";
+}
+
+TEST_F(TripTourTest, SpeedsTable) {
+  ShortLinks(100, 3);
+  ASSERT_TRUE(tour->Init(data.get(), nullptr, true));
+  EXPECT_FLOAT_EQ(1.388889f, tour->GetNextSpeed()) << "3 km/h is driven at 5 km/h";
+  struct Case {
+    double asked;
+    int32 result;
+    double fixed;
+  } cases[] = {{0.0, 0, 0.0001}, {2000.0, 0, 1000.0}, {12.5, 0, 12.5}, {-5.0, -15, 12.5}, {-1.0, 0, -1.0}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.result, tour->SetFixedSpeed(c.asked)) << c.asked;
+    EXPECT_EQ(c.fixed, tour->GetFixedSpeed()) << c.asked;
+  }
+  struct Level {
+    int32 level, shown;
+  } levels[] = {{4, 4}, {1, 1}, {0, 0}, {20, 20}};
+  for (const Level& l : levels) {
+    tour->SetSpeedLevel(l.level);
+    EXPECT_EQ(l.shown, tour->GetSpeedLevel()) << l.level;
+  }
+  EXPECT_EQ(20, tour->GetMaxSpeedLevel());
+}
+
+// At 10 m/s a segment of 15 m takes 1.5 s: the walk that has spent 1 s on it
+// (the first tick counts one second) and ticks one more second carries 5 m
+// into the next segment, where the next tick places the vehicle. Each tick
+// shows the position reached at the previous one.
+TEST_F(TripTourTest, TimeBeyondASegmentCarriesIntoTheNext) {
+  ShortLinks(15, 50);
+  ASSERT_EQ(0, tour->SetFixedSpeed(10.0));
+  ASSERT_TRUE(tour->Init(data.get(), nullptr, true));
+  EXPECT_FLOAT_EQ(float(route_fakes::kOx), tour->GetCurrentPoint().x);
+  EXPECT_EQ(0.0f, tour->GetCarriedDistance());
+  engine_test::FakeClock::Advance(1000);
+  tour->TimerEvent();
+  EXPECT_FLOAT_EQ(5.0f, tour->GetCarriedDistance());
+  EXPECT_FLOAT_EQ(float(route_fakes::kOx + 10), tour->GetCurrentPoint().x);
+  engine_test::FakeClock::Advance(950);
+  tour->TimerEvent();
+  EXPECT_EQ(0.0f, tour->GetCarriedDistance());
+  EXPECT_FLOAT_EQ(float(route_fakes::kOx + 20), tour->GetCurrentPoint().x) << "5 m into the second segment";
+  EXPECT_EQ(37, tour->GetPathLink()) << "the link of the segment's end";
+  const TQ7::TAdvancedLocation& l = tour->GetLocation();
+  EXPECT_EQ(3, l.locationKind);
+  EXPECT_EQ(1, l.fixValid);
+  EXPECT_FLOAT_EQ(10.0f, l.speed);
+  EXPECT_NEAR(90.0, l.heading, 1e-4) << "driving east";
+  EXPECT_NEAR((route_fakes::kOx + 20) / 100000.0, l.longitude, 1e-9);
+}
+
+TEST_F(TripTourTest, JumpsGoOnlyAhead) {
+  ASSERT_TRUE(tour->Init(data.get(), nullptr, true));
+  ASSERT_EQ(39, tour->GetPathLink());
+  EXPECT_EQ(-15, tour->SetJump(40, vec2i(route_fakes::kOx, route_fakes::kOy)));
+  ASSERT_EQ(0, tour->SetJump(30, vec2i(route_fakes::kOx + 950, route_fakes::kOy)));
+  engine_test::FakeClock::Advance(950);
+  tour->TimerEvent();
+  EXPECT_EQ(30, tour->GetPathLink());
+  EXPECT_NEAR(route_fakes::kOx + 950, tour->GetCurrentPoint().x, 30.0);
+}
+
+// Waypoint names reach the log's header line with the characters that
+// would start or end a sentence replaced.
+TEST_F(TripTourTest, TheSimulationLogHeaderCannotCarrySentences) {
+  EXPECT_EQ(u"A   GPRMC,1 2", CTripTour::LogSafe(u"A\r\n$GPRMC,1*2"));
+  service().waypointList[0].name = u"Home\r\n$GPRMC,0,A*00";
+  ASSERT_EQ(0, tour->StartFly(true));
+  ASSERT_TRUE(tour->Init(data.get(), nullptr, false));
+  tour->SetLogCountry(u"NLD");
+  tour->SetLogEnabled(true);
+  engine_test::FakeClock::Advance(950);
+  tour->TimerEvent();
+  ASSERT_NE(nullptr, tour->GetLog());
+  const std::string log = tour->GetLog()->GetBuffer().GetString();
+  EXPECT_NE(std::string::npos, log.find("$TQ7LOG,"));
+  EXPECT_NE(std::string::npos, log.find("$TQ7MAP, NLD, from Home   GPRMC,0,A 00 to End *"));
+  EXPECT_EQ(4, std::count(log.begin(), log.end(), '\n')) << "two header lines and one fix\n" << log;
+  EXPECT_NE(std::string::npos, log.find("$GPGGA,"));
+  EXPECT_EQ(std::string::npos, log.find("\r\n$GPRMC,0,A")) << "no injected sentence";
 }
 
 }  // namespace

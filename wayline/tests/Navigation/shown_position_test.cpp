@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
 
 #include "SearchSys/inc/Navigation/Smoother.h"
+#include "support/nmea_reader.h"
 #include "town_engine_fixture.h"
 
 namespace {
@@ -237,6 +241,71 @@ TEST_F(ShownPositionTest, FollowCarWithoutSplineIsParked) {
   EXPECT_EQ(1, car.nLookAheadKind);
   EXPECT_EQ(0.0, car.dLookAhead);
   EXPECT_EQ(2147483647.0, car.ptPosition.x);
+}
+
+// A receiver's log that starts with 37 epochs without a fix and then stands
+// still: nothing is shown before the first fix, dead reckoning never starts
+// and the shown position keeps to the fixes, adding no motion of its own.
+TEST_F(ShownPositionTest, AStandingReceiverLogIsShownWhereItStands) {
+  std::ifstream in(std::string(NMEA_DATA_DIR) + "/telit-he910.log", std::ios::binary);
+  ASSERT_TRUE(in.good());
+  std::stringstream text;
+  text << in.rdbuf();
+  wayline_test::NmeaReader reader;
+  reader.FeedText(text.str());
+  ASSERT_GT(reader.fixes.size(), 100u);
+  // The epochs without a fix carry no time either: the reader keeps none.
+  int lostFirst = 0;
+  for (size_t at = text.str().find("$GPRMC,,V"); at != std::string::npos; at = text.str().find("$GPRMC,,V", at + 1))
+    ++lostFirst;
+  ASSERT_EQ(37, lostFirst) << "the log's epochs without a fix";
+  ASSERT_TRUE(reader.fixes.front().Valid());
+  std::vector<wayline_test::NmeaFix> epochs(static_cast<size_t>(lostFirst));
+  for (wayline_test::NmeaFix& e : epochs) e.timeMs = reader.fixes.front().timeMs - 1000;
+  epochs.insert(epochs.end(), reader.fixes.begin(), reader.fixes.end());
+  auto metres = [&](double lat1, double lon1, double lat2, double lon2) {
+    const double dx = (lon2 - lon1) * 111132.94444444444 * std::cos(lat1 * M_PI / 180.0);
+    const double dy = (lat2 - lat1) * 111132.94444444444;
+    return std::sqrt(dx * dx + dy * dy);
+  };
+  int previousMs = epochs.front().timeMs - 1000;
+  double rawPath = 0, shownPath = 0, worst = 0;
+  const wayline_test::NmeaFix* lastRaw = nullptr;
+  TGpsPositionEx lastShown;
+  bool shownBefore = false;
+  for (size_t i = 0; i < epochs.size(); ++i) {
+    const wayline_test::NmeaFix& f = epochs[i];
+    AdvanceMs(f.timeMs > previousMs ? f.timeMs - previousMs : 1000);
+    previousMs = f.timeMs;
+    TGpsPositionEx l;
+    l.fixValid = f.Valid() ? 1 : 0;
+    if (f.hasPosition) {
+      l.latitude = f.lat;
+      l.longitude = f.lon;
+    }
+    l.fixQuality = f.mode;
+    l.satellites = f.satellites;
+    l.speed = float(f.speedMs);
+    l.speedValid = f.hasSpeed ? 1 : 0;
+    l.heading = float(f.track);
+    l.headingValid = f.hasTrack ? 1 : 0;
+    l.deviceTime = l.fixTime = Now();
+    const TGpsPositionEx out = Engine(l);
+    ASSERT_FALSE(smoother().IsFlagSet(CSmoother::eDeadReckoning)) << i;
+    if (int(i) < lostFirst) {
+      EXPECT_NE(1, out.fixValid) << "no position before the first fix, " << i;
+      continue;
+    }
+    if (lastRaw) rawPath += metres(lastRaw->lat, lastRaw->lon, f.lat, f.lon);
+    if (shownBefore) shownPath += metres(lastShown.latitude, lastShown.longitude, out.latitude, out.longitude);
+    worst = std::fmax(worst, metres(f.lat, f.lon, out.latitude, out.longitude));
+    lastRaw = &f;
+    lastShown = out;
+    shownBefore = true;
+  }
+  EXPECT_EQ(0, log->Count("Entered EGPS mode!"));
+  EXPECT_LT(worst, 5.0) << "the shown position keeps to the fixes";
+  EXPECT_LE(shownPath, rawPath + 1.0) << "no motion of its own";
 }
 
 }  // namespace

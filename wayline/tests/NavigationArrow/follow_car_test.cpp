@@ -406,6 +406,40 @@ TEST_F(FollowCarTest, ASeenTurnKeepsItsRequestUntilTheTurnChanges) {
   EXPECT_EQ(car->GetRememberedTurn(), vec2i(CFollowCar::kNoTurn, CFollowCar::kNoTurn));
 }
 
+// A restored follow state goes on as the saved one: the same turn keeps its
+// blinking request and phase in a car that never saw it.
+TEST_F(FollowCarTest, ARestoredFollowStateBlinksOn) {
+  ASSERT_TRUE(LoadArchive("car.bundle", Archive(Properties(kCar))));
+  TFollowCarTurn turn;
+  turn.kind = 24;
+  turn.distance = 30;
+  car->Update(Moving(5.0), vec2i(10, 10), turn, view);
+  TFollowCarState saved;
+  car->SaveState(&saved);
+  EXPECT_EQ(vec2i(10, 10), saved.turn);
+  EXPECT_TRUE(saved.requestB);
+  CFollowCar other(renderer.get());
+  other.SetArchivePath(Write("car.bundle", Bundle(Archive(Properties(kCar)))));
+  ASSERT_TRUE(other.Load());
+  other.RestoreState(saved);
+  turn.distance = 500;  // out of reach, but the same turn
+  for (int64 ms : {0, 300, 600}) {
+    SCOPED_TRACE(ms);
+    g_nowUs += ms == 0 ? 0 : 300000;
+    car->Update(Moving(5.0), vec2i(10, 10), turn, view);
+    other.Update(Moving(5.0), vec2i(10, 10), turn, view);
+    EXPECT_TRUE(other.IsSideBRequested());
+    EXPECT_EQ(std::vector<int32>(other.GetParts(), other.GetParts() + other.GetPartCount()), Parts());
+  }
+  // The camera settings start at 15, 1, 5 and 20 (flag off).
+  const TFollowCamera& c = other.GetFollowCamera();
+  EXPECT_FALSE(c.enabled);
+  EXPECT_EQ(15.0, c.distance);
+  EXPECT_EQ(1.0f, c.factor);
+  EXPECT_EQ(5.0, c.minimum);
+  EXPECT_EQ(20.0, c.maximum);
+}
+
 TEST_F(FollowCarTest, ANewPathReloadsBeforeTheNextUpdate) {
   const tq7PWString path = Write("car.bundle", Bundle(Archive(Properties(kCar))));
   car->SetArchivePath(path);

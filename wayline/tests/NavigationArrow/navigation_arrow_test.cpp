@@ -41,7 +41,9 @@ class LinearView : public INavigationArrowView {
   bool IsTopView() override { return false; }
   bool IsRectVisible(const recti& r) override { return r.right >= 0 && r.left < width && r.bottom >= 0 && r.top < height; }
   int32 GetViewMode() override { return viewMode; }
-  bool IsAugmentedReality() override { return false; }
+  bool IsAugmentedReality() override { return augmented; }
+  bool IsAugmentedRealityReady() override { return arReady; }
+  bool IsGuidanceRunning() override { return guiding; }
   void GetAnchor(float* f, float* g) override {
     *f = anchor[0];
     *g = anchor[1];
@@ -60,6 +62,7 @@ class LinearView : public INavigationArrowView {
   void RequestRedraw() override { ++redraws; }
 
   bool controller = true, flat = true, low = true, guidance = false;
+  bool augmented = false, arReady = false, guiding = false;
   int32 width = 720, height = 1280, viewMode = 1;
   float tilt = 90.0f, scaleValue = 1.0f;
   double unitsPerPixel = 1.0;
@@ -360,6 +363,51 @@ TEST_F(ArrowDrawTest, AHiddenArrowDrawsNothing) {
   DrawFrame();
   EXPECT_EQ(W * H, CountColor(background));
   EXPECT_FALSE(arrow.IsVisible());
+}
+
+// A following car that records what the arrow hands it.
+class RecordingCar : public IArrowFollowCar {
+ public:
+  explicit RecordingCar(std::vector<std::string>* log) : m_log(log) {}
+  ~RecordingCar() override { m_log->push_back("deleted"); }
+  void Update(const vec2i& t) override { m_log->push_back("update " + std::to_string(t.x) + " " + std::to_string(t.y)); }
+  void Render(CRenderer&) override { m_log->push_back("render"); }
+
+ private:
+  std::vector<std::string>* m_log;
+};
+
+// In the augmented-reality view the arrow draws nothing itself: the
+// following car is moved and drawn instead, only while that view is ready
+// and guidance runs.
+TEST_F(ArrowDrawTest, TheAugmentedRealityViewHandsTheDrawingToTheCar) {
+  std::vector<std::string> log;
+  arrow.SetFollowCar(new RecordingCar(&log));
+  arrow.SetNextTurnPosition(500, 600);
+  struct Case {
+    const char* name;
+    bool augmented, ready, guiding;
+    std::vector<std::string> heard;
+    bool arrowDrawn;
+  } cases[] = {
+      {"plain map", false, true, true, {}, true},
+      {"augmented reality", true, true, true, {"update 500 600", "render"}, false},
+      {"view not ready", true, false, true, {}, false},
+      {"no guidance", true, true, false, {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    view.augmented = c.augmented;
+    view.arReady = c.ready;
+    view.guiding = c.guiding;
+    log.clear();
+    Frame(0.0, 0.0, false);
+    EXPECT_EQ(c.heard, log);
+    EXPECT_EQ(c.arrowDrawn, CountColor(background) != W * H);
+  }
+  log.clear();
+  arrow.SetFollowCar(nullptr);
+  EXPECT_EQ(std::vector<std::string>{"deleted"}, log) << "the arrow owns its car";
 }
 
 }  // namespace

@@ -12,20 +12,6 @@ namespace {
 
 class Records : public PeripheryTest {};
 
-TEST_F(Records, CenteringResetOverwritesEveryField) {
-  CNavigationSys::TTrafficEventCenteringInfo info;
-  std::memset(&info, 0x5A, sizeof info);
-  CNavigationSys::ResetCenteringInfo(info);
-  EXPECT_EQ(-1, info.routeInstanceId);
-  EXPECT_EQ(-1, info.pathIndex);
-  EXPECT_EQ(0.0f, info.cameraAngle);
-  for (int32 v : {info.cameraPoint[0], info.cameraPoint[1], info.secondPoint[0], info.secondPoint[1]})
-    EXPECT_EQ(0x7FFFFFFF, v);
-  EXPECT_EQ(200.0f, info.cameraAltitude);
-  EXPECT_EQ(0, info.animate);
-  EXPECT_EQ(nullptr, info.listener);
-}
-
 TTravelSample Sample(float speed, int64 ms, bool valid = true) {
   TTravelSample s;
   s.valid = valid;

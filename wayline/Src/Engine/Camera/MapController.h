@@ -384,6 +384,9 @@ class CMapController : public tq7Alloc {
   int StartFlyTo(const double* target, const float* pAngles, bool bFollow, bool bShort);
   int StartUpFlight(const float* from, const float* to);
   int StartRouteAnimation(int iRouteId, int iDurationMs, int iMinFrames);
+  // Flies along route points (map units) of length L down to an altitude
+  // and the angles (tilt, heading, roll); 1 when the flight runs.
+  int StartRouteFlyOver(const vec2d* points, int32 count, double length, float fAltitude, const float* pAngles);
   void Fling(int dx, int dy);
   int AnimateTiltForRoute(bool bClose);
   int AnimateTiltTo(float fDegrees);

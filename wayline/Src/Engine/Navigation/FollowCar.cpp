@@ -290,3 +290,21 @@ bool CFollowCar::IsPointInside(int32 x, int32 y) const {
 void CFollowCar::OnRenderTime(uint32 elapsedMs) {
   if (elapsedMs >= kSlowRenderMs) m_lighting = false;
 }
+
+void CFollowCar::SaveState(TFollowCarState* out) const {
+  out->info = m_info;
+  out->turn = m_turn;
+  out->lights = m_lights;
+  out->requestA = m_requestA;
+  out->requestB = m_requestB;
+  out->requestStart = m_requestStart;
+}
+
+void CFollowCar::RestoreState(const TFollowCarState& state) {
+  m_info = state.info;
+  m_turn = state.turn;
+  m_lights = state.lights;
+  m_requestA = state.requestA;
+  m_requestB = state.requestB;
+  m_requestStart = state.requestStart;
+}

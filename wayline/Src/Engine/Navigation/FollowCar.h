@@ -4,6 +4,7 @@
 // vehicle position, with brake lights while braking or standing and the
 // indicator of the coming turn blinking under a glow.
 #pragma once
+#include "Engine/Navigation/NavigationArrow.h"
 #include "Platform/DString.h"
 #include "Platform/Imaging/Matrix.h"
 #include "Platform/Imaging/Vector.h"
@@ -41,6 +42,27 @@ struct TFollowCarCamera {
   vec2d origin{0.0, 0.0};
   float firstScale = 1.0f, secondScale = 1.0f;
   float offsetX = 0.0f, offsetZ = 0.0f;
+};
+
+// The follow-camera settings the scene's camera takes from the car (set and
+// read through the map service): a flag, a distance, a factor and two
+// limits.
+struct TFollowCamera {
+  bool enabled = false;
+  double distance = 15.0;
+  float factor = 1.0f;
+  double minimum = 5.0, maximum = 20.0;
+};
+
+// The car's follow state, saved with the navigation system's state: the
+// follow-car information, the next turn seen, the lights and the indicator
+// requests with their start.
+struct TFollowCarState {
+  TFollowCar info;
+  vec2i turn{2147483647, 2147483647};
+  uint8 lights = 0;
+  bool requestA = false, requestB = false;
+  int64 requestStart = 0;
 };
 
 class CFollowCar : public tq7Alloc {
@@ -89,6 +111,10 @@ class CFollowCar : public tq7Alloc {
   // Meshes loaded and (x, y) in the model's screen rectangle (left and top
   // inclusive).
   bool IsPointInside(int32 x, int32 y) const;
+  void SetFollowCamera(const TFollowCamera& settings) { m_camera = settings; }
+  const TFollowCamera& GetFollowCamera() const { return m_camera; }
+  void SaveState(TFollowCarState* out) const;
+  void RestoreState(const TFollowCarState& state);
   void SetScreenRect(const recti& r) { m_screenRect = r; }
   const recti& GetScreenRect() const { return m_screenRect; }
 
@@ -150,4 +176,31 @@ class CFollowCar : public tq7Alloc {
   bool m_hasGlow = false;
   uint32 m_glowTexture = kNoTexture;
   uint8 m_sceneAlpha = 255;
+  TFollowCamera m_camera;
+};
+
+// What the following car of the arrow reads each frame: the follow-car
+// point, the next manoeuvre and the camera values; false when there is
+// nothing to show.
+class IFollowCarSource {
+ public:
+  virtual ~IFollowCarSource() {}
+  virtual bool GetFollowCar(TFollowCar* info, TFollowCarTurn* turn, TFollowCarCamera* camera) = 0;
+};
+
+// The arrow's following car: the model (owned) moved with the source's
+// values and drawn in the arrow's place.
+class CArrowFollowCar : public IArrowFollowCar, public tq7Alloc {
+ public:
+  CArrowFollowCar(CFollowCar* car, IFollowCarSource* source) : m_pCar(car), m_pSource(source) {}
+  ~CArrowFollowCar() override { delete m_pCar; }
+  CArrowFollowCar(const CArrowFollowCar&) = delete;
+  CArrowFollowCar& operator=(const CArrowFollowCar&) = delete;
+  void Update(const vec2i& nextTurn) override;
+  void Render(CRenderer& renderer) override;
+  CFollowCar* GetCar() const { return m_pCar; }
+
+ private:
+  CFollowCar* m_pCar;
+  IFollowCarSource* m_pSource;
 };

@@ -114,3 +114,15 @@ void CFollowCar::RenderBacklightModel() {
   r.Disable(PF_Texture);
   if (m_sceneAlpha != 255) r.ColorMask(true, true, true, true);
 }
+
+void CArrowFollowCar::Update(const vec2i& nextTurn) {
+  TFollowCar info;
+  TFollowCarTurn turn;
+  TFollowCarCamera camera;
+  if (m_pCar && m_pSource && m_pSource->GetFollowCar(&info, &turn, &camera)) m_pCar->Update(info, nextTurn, turn, camera);
+}
+
+void CArrowFollowCar::Render(CRenderer& renderer) {
+  (void)renderer;  // the model draws through its own renderer
+  if (m_pCar) m_pCar->Render();
+}

@@ -42,6 +42,7 @@ CNavigationArrow::CNavigationArrow() {
 }
 
 CNavigationArrow::~CNavigationArrow() {
+  delete m_pFollowCar;
   for (tq7Api::IIcon*& icon : m_icons) {
     delete icon;
     icon = nullptr;
@@ -291,15 +292,27 @@ void CNavigationArrow::BuildCone() {
   m_coneCount = kConeVertices;
 }
 
+void CNavigationArrow::SetFollowCar(IArrowFollowCar* car) {
+  if (car == m_pFollowCar) return;
+  delete m_pFollowCar;
+  m_pFollowCar = car;
+}
+
+bool CNavigationArrow::CarShown() const {
+  return m_pFollowCar && m_pView->IsAugmentedRealityReady() && m_pView->IsGuidanceRunning();
+}
+
 void CNavigationArrow::Prepare(int32 positionState, bool cone) {
   if (!m_pView || !m_pView->HasController()) return;
   if (m_position.x == kNone || m_position.y == kNone) {
     m_visible = false;
     return;
   }
-  // The augmented-reality view hands the drawing to the following car,
-  // which this build does not have: nothing is shown there.
-  if (m_pView->IsAugmentedReality()) return;
+  // The augmented-reality view hands the drawing to the following car.
+  if (m_pView->IsAugmentedReality()) {
+    if (CarShown()) m_pFollowCar->Update(m_nextTurn);
+    return;
+  }
   recti rect;
   GetMapRect(rect);
   m_visible = m_pView->IsRectVisible(rect);

@@ -53,6 +53,20 @@ class INavigationArrowView {
   virtual uint32 GetLayerColor(int32 layer) = 0;
   virtual uint8 GetSceneAlpha() = 0;
   virtual void RequestRedraw() = 0;
+  // The augmented-reality view exists and is ready; guidance runs.
+  virtual bool IsAugmentedRealityReady() { return false; }
+  virtual bool IsGuidanceRunning() { return false; }
+};
+
+// The vehicle of the augmented-reality view, to which the arrow hands its
+// drawing there (the following car model).
+class IArrowFollowCar {
+ public:
+  virtual ~IArrowFollowCar() {}
+  // Places the model for this frame; nextTurn is the next manoeuvre's
+  // position (map units).
+  virtual void Update(const vec2i& nextTurn) = 0;
+  virtual void Render(CRenderer& renderer) = 0;
 };
 
 // A texture made from an icon: the icon drawn at its content size into the
@@ -94,6 +108,9 @@ class CNavigationArrow : public IOpenGLStatus, public tq7Alloc {
   void OnContextReset() override;
 
   void SetView(INavigationArrowView* view) { m_pView = view; }
+  // The following car of the augmented-reality view (owned; null for none).
+  void SetFollowCar(IArrowFollowCar* car);
+  IArrowFollowCar* GetFollowCar() const { return m_pFollowCar; }
   // Makes the following car of the augmented-reality view (a stand-in in
   // this build).
   bool LateInit() { return standin::Call("CNavigationArrow::LateInit"); }
@@ -158,6 +175,9 @@ class CNavigationArrow : public IOpenGLStatus, public tq7Alloc {
   bool IsMoving();
 
   INavigationArrowView* m_pView = nullptr;
+  IArrowFollowCar* m_pFollowCar = nullptr;
+  // The augmented-reality view is ready for the following car.
+  bool CarShown() const;
   bool m_visible = false;
   int32 m_state = 0;
   vec2i m_position{kNone, kNone};

@@ -47,7 +47,11 @@ void CNavigationArrow::ReleaseTextures(CRenderer& r) {
 }
 
 void CNavigationArrow::Draw(CRenderer& r) {
-  if (!m_pView || m_pView->IsAugmentedReality()) return;
+  if (!m_pView) return;
+  if (m_pView->IsAugmentedReality()) {
+    if (CarShown()) m_pFollowCar->Render(r);
+    return;
+  }
   if (!m_visible || !m_arrowEnabled) return;
   r.Set2DMode(false);
   if (ShowsCircle() && m_state == 1) {

@@ -17,7 +17,7 @@
 #include "SearchSys/inc/Navigation/MatchInfo.h"
 #include "SearchSys/inc/Navigation/Smoother.h"
 
-CNavigationSys::CNavigationSys() {}
+CNavigationSys::CNavigationSys() { ResetCenteringInfo(m_lastTraffic); }
 
 CNavigationSys::~CNavigationSys() {
   ReleaseArrowView();

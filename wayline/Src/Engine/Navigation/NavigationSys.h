@@ -160,12 +160,53 @@ class CNavigationSys : public INavigationEng, public tq7Alloc {
   // dropped. Only with a listener, an animation kind and a map controller.
   static void ReportCentringAnimation(tq7Api::IProgressListener*& listener, int32 animation, bool hasController,
                                       bool animating, int32 progress);
+  // A request to show a traffic event of a route.
+  struct TTrafficEventCenteringInfo {
+    int32 routeInstanceId;
+    int32 pathIndex;  // path link of the event
+    float cameraAngle;
+    vec2i mapPoint;     // event position, map units
+    vec2i screenPoint;  // where the event is to appear
+    float cameraAltitude;
+    int32 animate;  // 0 = no animation
+    tq7Api::IProgressListener* listener;
+  };
+  // -1, -1, 0, no points, altitude 200, no animation, no listener.
+  static void ResetCenteringInfo(TTrafficEventCenteringInfo& info);
+  // A traffic event on a route: the route and its path link, the stored
+  // camera angle, the position and the extent (west, south, east, north) in
+  // degrees.
+  struct TRouteTrafficEvent {
+    int32 route = -1;
+    int32 pathLink = -1;
+    float angle = 0.0f;
+    double longitude = 0.0, latitude = 0.0;
+    double extent[4] = {0.0, 0.0, 0.0, 0.0};
+  };
+  // Moves the map to instruction `entry` of a route, directly or by flying
+  // along the route from the instruction shown before; true when the camera
+  // was set in motion. A request whose map data is not loaded yet is
+  // repeated by UpdateFrame.
+  bool ShowRouteDescOnMap(int32 route, int32 entry, int32 levelIndex, const vec2i* screenPoint, const recti* screenRect,
+                          int32 animation, tq7Api::IProgressListener* listener);
+  bool CenterOnRouteTrafficEvent(const TTrafficEventCenteringInfo& info);
+  bool CenterOnTrafficEvent(const TRouteTrafficEvent& event, int32 levelIndex, const recti& screenRect,
+                            int32 animation, tq7Api::IProgressListener* listener);
+  const TCentringRequest& GetCentringRequest() const { return m_centring; }
+  const TTrafficEventCenteringInfo& GetLastTrafficRequest() const { return m_lastTraffic; }
+  // The points handed to the last flight along the route (0 after a direct
+  // move) and the flights started.
+  int32 GetLastFlightPoints() const { return m_nFlightPoints; }
+  int32 GetRouteFlights() const { return m_nRouteFlights; }
   typedef float (*MapDistanceFn)(void* context, const vec2i& a, const vec2i& b);
   static int32 FindNearestRoutePoint(const vec2i& point, const CPathLinkArray& links, int32 last, int32 first,
                                      MapDistanceFn distance, void* context);
 
-  // Once per frame: the arrow takes the last fix while none is recent (or
-  // the engine position while it is hidden) and prepares itself.
+  // Once per frame: a pending route-instruction request is dropped when the
+  // user panned or repeated once its map data is there, the listeners of
+  // the centrings hear their animation; the arrow takes the last fix while
+  // none is recent (or the engine position while it is hidden) and
+  // prepares itself.
   void UpdateFrame();
   // The heading of the engine (the sensor's when preferSensor), corrected
   // for the map projection when correct; false when it has none.
@@ -262,6 +303,13 @@ class CNavigationSys : public INavigationEng, public tq7Alloc {
   int32 m_nCameraMoves = 0, m_nCentrings = 0, m_nDisplayRedraws = 0;
   uint32 m_nLastRedrawReason = 0;
   void RequestDisplayRedraw(uint32 reason);
+  // Centring on route items.
+  TCentringRequest m_centring;
+  TTrafficEventCenteringInfo m_lastTraffic;
+  int32 m_nFlightPoints = 0, m_nRouteFlights = 0;
+  struct TCentringMove;
+  bool MoveToRouteItem(TCentringMove& m);
+  void UpdatePendingCentring();
   CTripStatistics m_trip;
   tq7Api::Audio::IPrompt* m_pPrompt = nullptr;
   CRoutingEngine* m_pRouting = nullptr;

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "Engine/Camera/MapController.h"
+#include "Engine/Managers/AugReal.h"
 #include "Engine/Managers/Engine.h"
 #include "Engine/Managers/SceneMgr.h"
 #include "Engine/MapRes/ListInstalledMaps.h"
@@ -127,6 +128,11 @@ class CSceneArrowView : public INavigationArrowView {
   void RequestRedraw() override {
     if (m_pScene) m_pScene->SetRedrawFlags(6);
   }
+  bool IsAugmentedRealityReady() override {
+    CAugReal* ar = m_pScene ? m_pScene->GetAugReal() : nullptr;
+    return ar && ar->IsActive();
+  }
+  bool IsGuidanceRunning() override { return m_pNav->IsGuidanceRunning(); }
   uint32 productCode = 0;
 
  private:
@@ -202,6 +208,7 @@ void CNavigationSys::UpdateNavigationDisplay() {
 
 void CNavigationSys::UpdateFrame() {
   standin::Record("CNavigationSys::UpdateFrame");
+  UpdatePendingCentring();
   if (!m_pEngine) return;
   CMapService* landmark = CStaticData::GetMapService();
   const bool headingFlag =

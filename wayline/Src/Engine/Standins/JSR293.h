@@ -2,6 +2,8 @@
 // services with the current one, the navigation service and the per-service
 // answers the engine and the scene read.
 #pragma once
+#include <string>
+
 #include "Engine/Gps/AdvancedLocation.h"
 #include "Engine/Standins/Standins.h"
 #include "Platform/Imaging/Vector.h"
@@ -137,6 +139,48 @@ class CNavigationService {
     return routeEngine;
   }
 
+  // The instructions of the route description: path link, map position,
+  // orientation and whether a turn arrow shows them; false for an unknown
+  // entry.
+  struct TTurnInstructionInfo {
+    int32 link = -1;
+    vec2d position;
+    float orientation = 0.0f;
+    bool arrow = false;
+  };
+  bool GetTurnInstructionInfo(uint32 route, int32 entry, TTurnInstructionInfo* out) const {
+    (void)route;
+    if (entry < 0 || uint32(entry) >= turnInstructions.size()) return false;
+    *out = turnInstructions[uint32(entry)];
+    return true;
+  }
+  // The map rectangle of the route's highlighted item; false without one.
+  bool GetHighlightedItemRect(uint32 route, recti* rect) const {
+    (void)route;
+    if (!hasHighlightedItem) return false;
+    *rect = highlightedItemRect;
+    return true;
+  }
+  void ResetHighlightedInstruction(uint32 route) {
+    standin::Record("CNavigationService::ResetHighlightedInstruction %u", route);
+  }
+  bool IsRouteBeingCalculated(uint32 route) const { return GetCalculationStatus(route) == 2; }
+  tq7std::vector<TTurnInstructionInfo> turnInstructions;
+  // What a simulated journey takes of the bound route: its waypoint list
+  // (none when hasWaypointList is false) and start heading in degrees.
+  struct TRouteWaypoint {
+    vec2i point;
+    std::u16string name;
+  };
+  bool hasWaypointList = true;
+  tq7std::vector<TRouteWaypoint> waypointList;
+  float startHeading = 0.0f;
+  void ResetWaypointList() { standin::Record("CNavigationService::ResetWaypointList"); }
+  void StopRouteCalculation() { standin::Record("CNavigationService::StopRouteCalculation"); }
+  void OnSimulationStopped() { standin::Record("CNavigationService::OnSimulationStopped"); }
+  bool hasHighlightedItem = false;
+  recti highlightedItemRect;
+
   int32 mapAtPosition = -1;
   int32 calculationResult = 0;
   int32 calculationStatus = 0;
@@ -239,6 +283,11 @@ class CMapService {
   int32 settingValue = 0;  // handed to guidance as its look-ahead switch
   bool followCar = false;
   bool specialView = false;                // the map service's special-view state
+  // Selects the map at a point (id -1: the one found there).
+  void SetMapId(const vec2i& point, int32 id) {
+    standin::Record("CMapService::SetMapId %d %d %d", point.x, point.y, id);
+  }
+  void ResetViewState() { standin::Record("CMapService::ResetViewState"); }
   double shownHeading = 0.0;               // the heading handed in by guidance (radians)
   float arrowAnchor[2] = {0.5f, 0.5f};     // where a moving arrow is held (fractions)
   TMapServiceFades fades;

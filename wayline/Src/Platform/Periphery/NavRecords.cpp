@@ -2,17 +2,6 @@
 
 #include <cmath>
 
-void CNavigationSys::ResetCenteringInfo(TTrafficEventCenteringInfo& info) {
-  info.routeInstanceId = -1;
-  info.pathIndex = -1;
-  info.cameraAngle = 0.0f;
-  info.cameraPoint[0] = info.cameraPoint[1] = 0x7FFFFFFF;
-  info.secondPoint[0] = info.secondPoint[1] = 0x7FFFFFFF;
-  info.cameraAltitude = 200.0f;
-  info.animate = 0;
-  info.listener = nullptr;
-}
-
 void TTravelStatistics::Update(const TTravelSample& sample, bool guided) {
   if (!enabled || !sample.valid) return;
   if (sample.speed > maxSpeed) maxSpeed = sample.speed;

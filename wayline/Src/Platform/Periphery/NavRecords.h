@@ -1,26 +1,8 @@
-// Navigation-side records with their initial states: the traffic-event
-// centering request, the travel statistics and the head of the spoken-turn
-// decision.
+// Navigation-side records with their initial states: the travel statistics
+// and the head of the spoken-turn decision.
 #pragma once
 #include "Platform/DString.h"
-#include "Platform/Internet/ProgressListener.h"
 #include "Platform/TQ7Time.h"
-
-class CNavigationSys {
- public:
-  struct TTrafficEventCenteringInfo {
-    int32 routeInstanceId;
-    int32 pathIndex;
-    float cameraAngle;
-    int32 cameraPoint[2];
-    int32 secondPoint[2];
-    float cameraAltitude;
-    int32 animate;
-    tq7Api::IProgressListener* listener;
-  };
-  // -1, -1, 0, no points, altitude 200, no animation, no listener.
-  static void ResetCenteringInfo(TTrafficEventCenteringInfo& info);
-};
 
 // One location sample as the statistics see it.
 struct TTravelSample {
