@@ -523,7 +523,7 @@ bool CEngine::StartRendering(int32 mode) {
   m_pSceneMgr->UpdateMapCentreDefault(false);
   m_pSceneMgr->LoadLayerColors();
   if (mode == 1) {
-    StartUpAnimation(m_pSceneMgr);
+    m_pSceneMgr->StartUpAnimation();
     m_nStartupState = kStartupAnimating;
   }
   return true;
