@@ -4,6 +4,10 @@
 // screen rotation.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <memory>
+#include <cstring>
+#include <cmath>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -11,6 +15,8 @@
 #include "../../Platform/platform_fixture.h"
 #include "Engine/Managers/RoadLabeller.h"
 #include "dejavu_measure.h"
+#include "Platform/Imaging/Offscreen.h"
+#include "png_dump.h"
 
 namespace {
 
@@ -560,6 +566,8 @@ TEST_F(RoadFrameTest, LayerStylesSetFontHaloAndOverhang) {
 
 namespace {
 
+float Distance(const vec2& a, const vec2& b) { return std::hypot(b.x - a.x, b.y - a.y); }
+
 // A road through the points with one label anchor; 8 pixels a character.
 struct PathRoad : TRoadLabelItem {
   PathRoad(std::initializer_list<vec2> pts, float anchor, const wchar* text = u"Main Roads") {
@@ -727,6 +735,81 @@ TEST_F(ScreenLabelTest, RaisingThePitchFadesScreenNamesOutBeforeTheyComeBackFlat
   ASSERT_NE(nullptr, r);
   EXPECT_TRUE(r->IsShown());
   EXPECT_FALSE(r->m_flags & TRoadLabelRecord::kScreen);
+}
+
+// A street grid named in world mode (pitch 90) and in screen mode (pitch 45):
+// every drawn run lies along its street, half a font height beside it; each
+// frame is kept as a picture (streets grey, runs as boxes).
+TEST_F(ScreenLabelTest, AStreetGridIsNamedAlongItsStreetsInBothModes) {
+  struct Street {
+    vec2 a, b;
+    const wchar* name;
+    float anchor;  // along the street
+  } streets[] = {
+      {vec2(20, 150), vec2(460, 150), u"Harbour Street", 150}, {vec2(20, 330), vec2(460, 330), u"Mill Lane", 150},
+      {vec2(20, 510), vec2(460, 510), u"Station Road", 150},   {vec2(20, 690), vec2(460, 690), u"Bridge Row", 150},
+      {vec2(120, 40), vec2(120, 760), u"North Avenue", 380},   {vec2(360, 40), vec2(360, 760), u"Chapel Walk", 240},
+  };
+  struct Runs : TileHost {
+    std::vector<TLabelGlyph> runs;
+    void DrawGlyphRuns(const TLabelGlyph* r, uint32 n, float, uint32, const TLabelTilt*) override {
+      runs.insert(runs.end(), r, r + n);
+    }
+  };
+  for (float pitch : {90.0f, 45.0f}) {
+    Runs h;
+    h.tiles.push_back(&tile);
+    h.pitch = pitch;
+    CRoadLabeller grid(nullptr, nullptr);
+    grid.SetHost(&h);
+    grid.GetLabelMask().Resize(recti(0, 0, 480, 800));
+    grid.GetLabelMask().SetSampling(96);
+    std::vector<std::unique_ptr<PathRoad>> roads;
+    tile.lists[2].clear();
+    for (const Street& st : streets) {
+      roads.emplace_back(new PathRoad({st.a, st.b}, st.anchor, st.name));
+      tile.lists[2].push_back(roads.back().get());
+    }
+    for (int64 t : {0, 300, 16}) {
+      h.now += t;
+      h.runs.clear();
+      grid.GetLabelMask().Clear();
+      grid.DrawFrame();
+    }
+    std::set<int> named;
+    for (const TLabelGlyph& g : h.runs) {
+      bool along = false;
+      for (const Street& st : streets) {
+        const vec2 d((st.b.x - st.a.x) / Distance(st.a, st.b), (st.b.y - st.a.y) / Distance(st.a, st.b));
+        const float side = (g.x - st.a.x) * d.y - (g.y - st.a.y) * d.x;  // distance from the street's line
+        const bool parallel = std::fabs(g.dx * d.y - g.dy * d.x) < 1e-3f;
+        if (parallel && std::fabs(std::fabs(side) - 8) < 0.5f) {
+          along = true;
+          named.insert(int(&st - streets));
+        }
+      }
+      EXPECT_TRUE(along) << pitch << " run at " << g.x << "," << g.y;
+    }
+    EXPECT_EQ(6u, named.size()) << pitch << ": every street carries its name";
+    // the picture
+    tq7POffscreen img;
+    ASSERT_TRUE(img.Create(480, 800, 24, tq7POffscreen::clrTypeRGB, 1));
+    std::memset(img.GetBits(), 0xFF, size_t(img.GetLineSize()) * 800);
+    auto dot = [&](int32 x, int32 y, uint8 v) {
+      if (x >= 0 && y >= 0 && x < 480 && y < 800) std::memset(img.GetBits() + size_t(y) * img.GetLineSize() + size_t(x) * 3, v, 3);
+    };
+    for (const Street& st : streets)
+      for (float k = 0; k <= Distance(st.a, st.b); k += 0.5f)
+        for (int32 w = -3; w <= 3; ++w) {
+          const float ux = (st.b.x - st.a.x) / Distance(st.a, st.b), uy = (st.b.y - st.a.y) / Distance(st.a, st.b);
+          dot(int32(st.a.x + ux * k - uy * float(w)), int32(st.a.y + uy * k + ux * float(w)), 0xC0);
+        }
+    for (const TLabelGlyph& g : h.runs)
+      for (float k = 0; k < g.width; k += 0.5f)
+        for (float v = 0; v < 12; v += 0.5f) dot(int32(g.x + g.dx * k + g.dy * v - g.dy * 6), int32(g.y + g.dy * k - g.dx * v + g.dx * 6), 0x20);
+    EXPECT_FALSE(imaging_test::DumpPng(pitch == 90 ? "road_names_world" : "road_names_screen", img).empty());
+    tile.lists[2].clear();
+  }
 }
 
 TEST(ClipLineTest, FlatCamerasAndEdgesAlongTheGroundGiveNone) {
