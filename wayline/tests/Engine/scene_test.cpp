@@ -944,6 +944,20 @@ TEST_F(SceneTest, TheRoadLabellerSeesTheNamedRoadsOfTheVisibleTiles) {
   EXPECT_FALSE(names.empty()) << "the town's named streets";
   EXPECT_FALSE(roads->Records().empty());
   for (const TRoadLabelRecord& r : roads->Records()) EXPECT_TRUE(names.count(r.m_pItem->m_pText)) << "a road of the view";
+  // the shown names reach the renderer as texts on the screen
+  size_t drawn = 0;
+  for (const auto& t : renderer().texts) {
+    bool part = false;
+    for (const std::u16string& name : names) part = part || name.find(t.text) != std::u16string::npos;
+    drawn += part;
+    if (part) {
+      EXPECT_GE(t.pos.x, -100);
+      EXPECT_LE(t.pos.x, 580);
+      EXPECT_GE(t.pos.y, -100);
+      EXPECT_LE(t.pos.y, 740);
+    }
+  }
+  EXPECT_GT(drawn, 0u);
   // a reset forgets the records and the tiles' items; the next frame makes them again
   roads->Reset();
   EXPECT_TRUE(roads->Records().empty());

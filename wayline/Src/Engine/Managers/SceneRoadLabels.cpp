@@ -232,3 +232,73 @@ void CSceneRoadLabelHost::GetVisibleTiles(tq7std::vector<TRoadLabelTile*>& out) 
   m_tiles.swap(now);
   ReleaseLeftTiles();
 }
+
+// ---------------------------------------------------------------------------
+// Drawing
+
+void CSceneRoadLabelHost::BeginLabelText() {
+  if (CRendererStandin* r = m_pScene->GetRenderer()) {
+    r->SetLabelProjection(1);
+    r->BeginTextBatch();
+  }
+}
+
+void CSceneRoadLabelHost::EndLabelText() {
+  if (CRendererStandin* r = m_pScene->GetRenderer()) {
+    r->EndTextBatch();
+    r->SetLabelProjection(0);
+  }
+}
+
+void CSceneRoadLabelHost::BeginScreenText() {
+  m_bScreenText = true;
+  if (CRendererStandin* r = m_pScene->GetRenderer()) {
+    r->SetScreenProjection(1);
+    r->BeginTextBatch();
+  }
+}
+
+void CSceneRoadLabelHost::EndScreenText() {
+  m_bScreenText = false;
+  if (CRendererStandin* r = m_pScene->GetRenderer()) {
+    r->EndTextBatch();
+    r->SetScreenProjection(0);
+  }
+}
+
+float CSceneRoadLabelHost::GetSizeUnit() {
+  CRendererStandin* r = m_pScene->GetRenderer();
+  return r ? r->GetSizeUnitX() : 1;
+}
+
+uint32 CSceneRoadLabelHost::GetColor() {
+  CRendererStandin* r = m_pScene->GetRenderer();
+  return r ? r->GetColor() : IRoadLabelHost::GetColor();
+}
+
+void CSceneRoadLabelHost::SetColor(uint32 argb) {
+  if (CRendererStandin* r = m_pScene->GetRenderer()) r->SetColor(argb, 0);
+}
+
+void CSceneRoadLabelHost::SetFont(const TRoadLabelFont& font) {
+  CRendererStandin* r = m_pScene->GetRenderer();
+  if (!r) return;
+  r->SetFontSize(font.size, true);
+  r->SetFontStyle(font.style);
+  r->SetTextAlign(font.hAlign | font.vAlign);
+}
+
+void CSceneRoadLabelHost::DrawGlyphRuns(const TLabelGlyph* runs, uint32 n, float halo, uint32 outline,
+                                        const TLabelTilt* tilt) {
+  (void)halo, (void)tilt;
+  CRendererStandin* r = m_pScene->GetRenderer();
+  if (!r) return;
+  for (uint32 i = 0; i < n; ++i) {
+    const TLabelGlyph& g = runs[i];
+    if (!g.text || g.count <= 0) continue;
+    const vec2 at = m_bScreenText ? vec2(g.x, g.y) : ProjectToScreen(vec2(g.x, g.y), true);
+    m_run.assign(g.text, size_t(g.count));
+    r->SetTextPosition(int32(std::lround(at.x)), int32(std::lround(at.y)));
+    r->DrawText(m_run.c_str(), 1.0f, outline);
+  }
+}

@@ -69,6 +69,17 @@ class CSceneRoadLabelHost : public IRoadLabelHost {
   bool CanDrawFrame() override;
   void GetVisibleTiles(tq7std::vector<TRoadLabelTile*>& out) override;
   bool IsSceneMoving() override { return IsMapMoving(); }
+  // The renderer: label and screen projections with their text batches, the
+  // font, colours and the glyph runs as texts at their screen points.
+  void BeginLabelText() override;
+  void EndLabelText() override;
+  void BeginScreenText() override;
+  void EndScreenText() override;
+  float GetSizeUnit() override;
+  uint32 GetColor() override;
+  void SetColor(uint32 argb) override;
+  void SetFont(const TRoadLabelFont& font) override;
+  void DrawGlyphRuns(const TLabelGlyph* runs, uint32 n, float halo, uint32 outline, const TLabelTilt* tilt) override;
   // The tiles known (visible ones and those kept for records).
   size_t GetTileCount() const { return m_tiles.size() + m_leaving.size(); }
 
@@ -81,4 +92,6 @@ class CSceneRoadLabelHost : public IRoadLabelHost {
   std::vector<TSceneRoadTile*> m_leaving;
   vec2i m_centre;
   float m_hScale = 1;
+  bool m_bScreenText = false;  // the runs are in pixels
+  std::u16string m_run;
 };
