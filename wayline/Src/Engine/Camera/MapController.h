@@ -520,7 +520,7 @@ class CMapController : public tq7Alloc {
   void StartFollow() { standin::Record("CMapController::StartFollow"); }
   // What the scene's view modes ask (kept here until the controller builds
   // them): the start-up target (map x, z), the detail threshold level (-1:
-  // none), the flight to the globe view, the augmented-reality zoom factor
+  // none; until the level table has its own, the first usable level), the flight to the globe view, the augmented-reality zoom factor
   // and camera altitude, the default altitude (0: none) and whether the
   // running animation ends in the map view.
   bool HasTargetPosition() const { return hasTarget; }
@@ -539,7 +539,7 @@ class CMapController : public tq7Alloc {
   bool IsAnimatingToMapView() const { return animatingToMap; }
   bool hasTarget = false;
   vec2i targetPosition;
-  int32 detailThreshold = -1;
+  int32 detailThreshold = kMinLevel;
   bool arZoom = false;
   float arAltitude = 1.7f;
   float defaultAltitude = 0;

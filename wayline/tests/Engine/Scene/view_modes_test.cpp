@@ -193,6 +193,15 @@ TEST_F(ViewModeTest, TheMapLayersFollowTheDetailLevelAndTheLoadedTiles) {
     EXPECT_EQ(c.shown, scene().ShowsMapLayers()) << c.variant << " " << c.threshold << c.loaded;
   }
   manager.variant = 0;
+  // the start of rendering looks again
+  controller().detailThreshold = CMapController::kMinLevel;
+  scene().GetCurrentMapDrawing()->allLoaded = true;
+  engine->StartRendering(0);
+  EXPECT_TRUE(scene().ShowsMapLayers());
+  scene().GetCurrentMapDrawing()->allLoaded = false;
+  engine->StartRendering(0);
+  EXPECT_FALSE(scene().ShowsMapLayers());
+  scene().GetCurrentMapDrawing()->allLoaded = true;
 }
 
 TEST_F(ViewModeTest, TheGlobeSwitchFliesToTheGlobeUnlessTheMapModeIsChosen) {
