@@ -737,7 +737,8 @@ TEST_F(ScreenLabelTest, RaisingThePitchFadesScreenNamesOutBeforeTheyComeBackFlat
   EXPECT_FALSE(r->m_flags & TRoadLabelRecord::kScreen);
 }
 
-// A street grid named in world mode (pitch 90) and in screen mode (pitch 45):
+// A street grid named in world mode (pitches 90, 55, 50) and in screen mode
+// (45, 40):
 // every drawn run lies along its street, half a font height beside it; each
 // frame is kept as a picture (streets grey, runs as boxes).
 TEST_F(ScreenLabelTest, AStreetGridIsNamedAlongItsStreetsInBothModes) {
@@ -756,7 +757,7 @@ TEST_F(ScreenLabelTest, AStreetGridIsNamedAlongItsStreetsInBothModes) {
       runs.insert(runs.end(), r, r + n);
     }
   };
-  for (float pitch : {90.0f, 45.0f}) {
+  for (float pitch : {90.0f, 55.0f, 50.0f, 45.0f, 40.0f}) {
     Runs h;
     h.tiles.push_back(&tile);
     h.pitch = pitch;
@@ -791,6 +792,7 @@ TEST_F(ScreenLabelTest, AStreetGridIsNamedAlongItsStreetsInBothModes) {
       EXPECT_TRUE(along) << pitch << " run at " << g.x << "," << g.y;
     }
     EXPECT_EQ(6u, named.size()) << pitch << ": every street carries its name";
+    EXPECT_EQ(pitch < 49, grid.IsScreenMode()) << pitch;
     // the picture
     tq7POffscreen img;
     ASSERT_TRUE(img.Create(480, 800, 24, tq7POffscreen::clrTypeRGB, 1));
@@ -807,7 +809,7 @@ TEST_F(ScreenLabelTest, AStreetGridIsNamedAlongItsStreetsInBothModes) {
     for (const TLabelGlyph& g : h.runs)
       for (float k = 0; k < g.width; k += 0.5f)
         for (float v = 0; v < 12; v += 0.5f) dot(int32(g.x + g.dx * k + g.dy * v - g.dy * 6), int32(g.y + g.dy * k - g.dx * v + g.dx * 6), 0x20);
-    EXPECT_FALSE(imaging_test::DumpPng(pitch == 90 ? "road_names_world" : "road_names_screen", img).empty());
+    EXPECT_FALSE(imaging_test::DumpPng("road_names_pitch_" + std::to_string(int(pitch)), img).empty());
     tile.lists[2].clear();
   }
 }
