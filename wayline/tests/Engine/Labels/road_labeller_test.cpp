@@ -814,6 +814,57 @@ TEST_F(ScreenLabelTest, AStreetGridIsNamedAlongItsStreetsInBothModes) {
   }
 }
 
+// A name fading in, drawn at 0, 175 and 350 ms: not drawn at first, then in
+// the colour's alpha of the ramp, then opaque; each frame kept as a picture.
+TEST_F(ScreenLabelTest, AFadeInIsDrawnWithTheRampsAlpha) {
+  struct Alphas : TileHost {
+    uint32 colour = 0xFF000000u;
+    std::vector<std::pair<uint32, TLabelGlyph>> runs;  // alpha, run
+    uint32 GetColor() override { return colour; }
+    void SetColor(uint32 c) override { colour = c; }
+    void DrawGlyphRuns(const TLabelGlyph* r, uint32 n, float, uint32, const TLabelTilt*) override {
+      for (uint32 i = 0; i < n; ++i) runs.emplace_back(colour >> 24, r[i]);
+    }
+  } h;
+  PathRoad road({vec2(40, 100), vec2(440, 100)}, 200, u"Market Square");
+  TRoadLabelTile one;
+  one.lists[2].push_back(&road);
+  h.tiles.push_back(&one);
+  CRoadLabeller fade(nullptr, nullptr);
+  fade.SetHost(&h);
+  fade.GetLabelMask().Resize(recti(0, 0, 480, 800));
+  fade.GetLabelMask().SetSampling(96);
+  struct Step {
+    int64 atMs;
+    uint32 alpha;  // 0: not drawn
+  } steps[] = {{0, 0}, {175, 178}, {350, 255}};
+  const int64 start = h.now;
+  for (const Step& st : steps) {
+    h.now = start + st.atMs;
+    h.runs.clear();
+    fade.GetLabelMask().Clear();
+    fade.DrawFrame();
+    if (st.alpha == 0) {
+      EXPECT_TRUE(h.runs.empty()) << st.atMs;
+    } else {
+      ASSERT_FALSE(h.runs.empty()) << st.atMs;
+      for (const auto& r : h.runs) EXPECT_EQ(st.alpha, r.first) << st.atMs;
+    }
+    EXPECT_EQ(0xFF000000u, h.colour) << "the colour is given back";
+    tq7POffscreen img;
+    ASSERT_TRUE(img.Create(480, 200, 24, tq7POffscreen::clrTypeRGB, 1));
+    std::memset(img.GetBits(), 0xFF, size_t(img.GetLineSize()) * 200);
+    for (const auto& r : h.runs)
+      for (float k = 0; k < r.second.width; k += 0.5f)
+        for (int32 v = 0; v < 12; ++v) {
+          const int32 x = int32(r.second.x + r.second.dx * k), y = int32(r.second.y) - 6 + v;
+          if (x >= 0 && x < 480 && y >= 0 && y < 200)
+            std::memset(img.GetBits() + size_t(y) * img.GetLineSize() + size_t(x) * 3, int(255 - r.first), 3);
+        }
+    EXPECT_FALSE(imaging_test::DumpPng("road_name_fade_" + std::to_string(st.atMs), img).empty());
+  }
+}
+
 TEST(ClipLineTest, FlatCamerasAndEdgesAlongTheGroundGiveNone) {
   struct Frustum : IRoadLabelHost {
     bool flat = false;
