@@ -509,7 +509,9 @@ TEST_F(EngineTest, StartUpStatePassesLayersThenDone) {
   EXPECT_EQ(CEngine::kStartupAnimating, engine->GetStartupState());
   Tick();
   EXPECT_EQ(CEngine::kStartupAnimating, engine->GetStartupState());
+  EXPECT_TRUE(controller().IsStartUpFlight());
   controller().freeView = false;
+  controller().StepAnimation(true);  // the start-up flight ends
   views.back()->MarkVisibility();
   size_t mark = Mark();
   Tick();

@@ -3,7 +3,9 @@
 // from the recording renderer), the watermark, fades, view operations and
 // the screen geometry.
 #include <cmath>
+#include <set>
 
+#include "Engine/Managers/SceneRoadLabels.h"
 #include "Engine/MapResExt/Buildings.h"
 #include "Engine/QTMap/QTreeNode.h"
 #include "engine_fixture.h"
@@ -19,6 +21,16 @@ class SceneTest : public EngineTest {
     EngineTest::SetUp();
     ASSERT_TRUE(MakeEngine());
     ASSERT_TRUE(scene().GetMapResExtMgr().AddResource(new RecordingExtraResource()));
+  }
+  // Map 4 drawn through the vertex-buffer renderer, the flat view over the
+  // town's centre at display level 6.
+  void ViewTownThrough(vbo_test::FakeVBORenderer& vboRenderer) {
+    AttachView(4);
+    ASSERT_TRUE(vboRenderer.Start());
+    scene().SetMapVBORenderer(&vboRenderer);
+    Ticks(4);
+    controller().SetView(recti(1068000, 4929600, 1068900, 4931300), 6);
+    controller().unitsPerPixel = 2.0;
   }
   // The lines of one frame drawn now, from the frame start to its end.
   std::vector<std::string> OneFrame() {
@@ -873,13 +885,9 @@ TEST_F(SceneTest, ShowingTheCursorCentresOnARecentFix) {
 }
 
 TEST_F(SceneTest, AMapVertexBufferRendererCullsAndDrawsTheCurrentMapsTiles) {
-  AttachView(4);
   vbo_test::FakeVBORenderer vboRenderer;
-  ASSERT_TRUE(vboRenderer.Start());
-  scene().SetMapVBORenderer(&vboRenderer);
-  Ticks(4);
-  controller().SetView(recti(1068000, 4929600, 1068900, 4931300), 6);
-  controller().unitsPerPixel = 2.0;
+  ViewTownThrough(vboRenderer);
+  if (HasFatalFailure()) return;
   std::vector<std::string> frame = OneFrame();
   // the map's own culling and render step take the place of the drawing
   // stand-in's
@@ -901,6 +909,62 @@ TEST_F(SceneTest, AMapVertexBufferRendererCullsAndDrawsTheCurrentMapsTiles) {
   frame = OneFrame();
   EXPECT_EQ(1, std::count(frame.begin(), frame.end(), "CQTMapDrawing::Render 4 1"));
   vbo_test::DropBuilders(map->GetVisibleTiles());
+}
+
+TEST_F(SceneTest, TheRoadLabellerSeesTheNamedRoadsOfTheVisibleTiles) {
+  vbo_test::FakeVBORenderer vboRenderer;
+  ViewTownThrough(vboRenderer);
+  if (HasFatalFailure()) return;
+  // the visible tiles read and loaded
+  CQTMapMgr* map = scene().GetCurrentMap();
+  ASSERT_NE(nullptr, map);
+  bool allLoaded = false;
+  for (int pass = 0; pass < 10 && !allLoaded; ++pass) {
+    ASSERT_TRUE(map->Culling(allLoaded, controller()));
+    for (CQTreeNode* n : map->GetVisibleTiles())
+      if (!n->IsHeaderRead()) map->GetNode(n->GetTileId(), true, false);
+  }
+  labels().SetScreenRect(recti(0, 0, 480, 640));  // the pass's collision mask
+  // the camera straight above the view's centre
+  C3DCamera& camera = controller().GetCamera();
+  camera.SetPositionS(1068450 * 32, int32(camera.GetAltitude() * 32), 4930450 * 32, nullptr, false);
+  camera.Update();
+  for (int i = 0; i < 3; ++i) OneFrame();
+  CRoadLabeller* roads = labels().GetLineLabeller();
+  ASSERT_NE(nullptr, roads);
+  CSceneRoadLabelHost* host = scene().GetRoadLabelHost();
+  ASSERT_NE(nullptr, host);
+  tq7std::vector<TRoadLabelTile*> tiles;
+  host->GetVisibleTiles(tiles);
+  ASSERT_FALSE(tiles.empty());
+  std::set<std::u16string> names;
+  for (TRoadLabelTile* t : tiles)
+    for (auto& list : t->lists)
+      for (TRoadLabelItem* item : list) names.insert(item->m_pText);
+  EXPECT_FALSE(names.empty()) << "the town's named streets";
+  EXPECT_FALSE(roads->Records().empty());
+  for (const TRoadLabelRecord& r : roads->Records()) EXPECT_TRUE(names.count(r.m_pItem->m_pText)) << "a road of the view";
+  // the shown names reach the renderer as texts on the screen
+  size_t drawn = 0;
+  for (const auto& t : renderer().texts) {
+    bool part = false;
+    for (const std::u16string& name : names) part = part || name.find(t.text) != std::u16string::npos;
+    drawn += part;
+    if (part) {
+      EXPECT_GE(t.pos.x, -100);
+      EXPECT_LE(t.pos.x, 580);
+      EXPECT_GE(t.pos.y, -100);
+      EXPECT_LE(t.pos.y, 740);
+    }
+  }
+  EXPECT_GT(drawn, 0u);
+  // a reset forgets the records and the tiles' items; the next frame makes them again
+  roads->Reset();
+  EXPECT_TRUE(roads->Records().empty());
+  OneFrame();
+  EXPECT_FALSE(roads->Records().empty());
+  scene().SetMapVBORenderer(nullptr);
+  vbo_test::DropBuilders(scene().GetCurrentMap()->GetVisibleTiles());
 }
 
 }  // namespace

@@ -91,6 +91,8 @@ class C3DCamera : public tq7Alloc {
   void SetFlags(uint32 flags) { m_flags = flags; }
   // The angle limit (degrees) about an axis: the maximum or the minimum.
   float GetAngleLimit(TAxe axis, bool maximum) const { return m_angleLimits[axis + (maximum ? 3 : 0)]; }
+  // Position limit i (x, height, z minimum, then the maxima).
+  float GetPositionLimit(int32 i) const { return m_posLimits[i]; }
   uint32 GetLastChangeMask() const { return m_lastChange; }
   uint32 GetPendingBits() const { return m_flags & kChangeBits; }
   CViewFrustum* GetFrustum() const { return m_frustum; }

@@ -521,6 +521,32 @@ class CMapController : public tq7Alloc {
   void TurnNorth(bool atOnce) { standin::Record("CMapController::TurnNorth %d", atOnce ? 1 : 0); }
   void DecideGlobeOrMap() { standin::Record("CMapController::DecideGlobeOrMap"); }
   void StartFollow() { standin::Record("CMapController::StartFollow"); }
+  // What the scene's view modes ask (kept here until the controller builds
+  // them): the start-up target (map x, z), the detail threshold level (-1:
+  // none; until the level table has its own, the first usable level), the flight to the globe view, the augmented-reality zoom factor
+  // and camera altitude, the default altitude (0: none) and whether the
+  // running animation ends in the map view.
+  bool HasTargetPosition() const { return hasTarget; }
+  const vec2i& GetTargetPosition() const { return targetPosition; }
+  bool IsDetailLevelReached() const {
+    return detailThreshold >= 0 && GetLevelFromAltitude(GetAltitude()) >= detailThreshold;
+  }
+  void StartGlobeFlight() { standin::Record("CMapController::StartGlobeFlight"); }
+  void SetARZoomFactor(bool on) {
+    arZoom = on;
+    standin::Record("CMapController::SetARZoomFactor %d", on ? 1 : 0);
+  }
+  bool IsARZoomFactor() const { return arZoom; }
+  float GetARAltitude() const { return arAltitude; }
+  float GetDefaultAltitude() const { return defaultAltitude; }
+  bool IsAnimatingToMapView() const { return animatingToMap; }
+  bool hasTarget = false;
+  vec2i targetPosition;
+  int32 detailThreshold = kMinLevel;
+  bool arZoom = false;
+  float arAltitude = 1.7f;
+  float defaultAltitude = 0;
+  bool animatingToMap = false;
   void SetZoomValue(float value) { standin::Record("CMapController::SetZoomValue %.0f", value); }
   void KeyMove(int32 direction) { standin::Record("CMapController::KeyMove %d", direction); }
   bool AtZoomInLimit() const { return zoomInLimit; }

@@ -522,8 +522,9 @@ bool CEngine::StartRendering(int32 mode) {
   m_pSceneMgr->LateInit();
   m_pSceneMgr->UpdateMapCentreDefault(false);
   m_pSceneMgr->LoadLayerColors();
+  m_pSceneMgr->UpdateMapLayersShown();
   if (mode == 1) {
-    StartUpAnimation(m_pSceneMgr);
+    m_pSceneMgr->StartUpAnimation();
     m_nStartupState = kStartupAnimating;
   }
   return true;

@@ -1,4 +1,5 @@
 #include "Engine/Managers/LabelMgr.h"
+#include "Engine/Managers/SceneRoadLabels.h"
 #include "Engine/Managers/RoadLabeller.h"
 
 #include <cfloat>
@@ -256,8 +257,14 @@ void CLabelMgr::OnContextReset() {
 }
 
 CRoadLabeller* CLabelMgr::GetLineLabeller() {
-  if (!m_pLineLabeller && m_pSceneMgr && m_pSceneMgr->GetMapController())
+  if (!m_pLineLabeller && m_pSceneMgr && m_pSceneMgr->GetMapController()) {
     m_pLineLabeller = new CRoadLabeller(this, m_pSceneMgr->GetMapController());
+    CSceneRoadLabelHost* host = m_pLineLabeller ? m_pSceneMgr->GetRoadLabelHost() : nullptr;
+    if (host) {
+      m_pLineLabeller->SetHost(host);
+      host->SetLabeller(m_pLineLabeller);
+    }
+  }
   return m_pLineLabeller;
 }
 

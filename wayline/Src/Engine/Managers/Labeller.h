@@ -96,6 +96,7 @@ class TLabelNameIndex {
   uint32 Count() const { return m_nCount; }
   bool AllocFailed() const { return m_bAllocFailed != 0; }
   int32 NearRange() const { return m_nNearRange; }
+  void SetNearRange(int32 r) { m_nNearRange = r; }
   int32 FarRange() const { return m_nFarRange; }
   const TLabelNameEntry* Entries() const { return m_entries.begin(); }
 

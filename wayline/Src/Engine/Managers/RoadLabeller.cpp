@@ -112,7 +112,7 @@ uint8 CRoadLabeller::BeginFrame() {
   m_minRepeatPixels = float(m_minScreenSide) / 3;
   m_minRepeatDistance = m_minRepeatPixels * m_unitsPerPixel;
   m_pathTolerance = 5 * m_levelPixelSize;
-  m_bClipLine = h.ComputeClipLine(m_clipLine) ? 1 : 0;
+  m_bClipLine = ComputeClipLine(m_clipLine) ? 1 : 0;
   m_bDropOnFailure = h.GetDropOnFailure() ? 1 : 0;
   m_bMapMoving = h.IsMapMoving() ? 1 : 0;
   m_nowMs = h.NowMs();
@@ -194,7 +194,30 @@ float CRoadLabeller::MeasureText(const wchar* text, int32 n, float* advances) {
   return toLocal(total);
 }
 
-void CRoadLabeller::Reset() { m_records.clear(); }
+void CRoadLabeller::Reset() {
+  m_records.clear();
+  tq7std::vector<TRoadLabelTile*> tiles;
+  Host().GetVisibleTiles(tiles);
+  for (TRoadLabelTile* t : tiles)
+    if (t) t->DropItems();
+}
+
+bool CRoadLabeller::ComputeClipLine(vec2 line[2]) {
+  TClipLineFrustum f;
+  if (!Host().GetClipLineFrustum(f)) return false;
+  const vec2i corners[2] = {f.firstCorner, f.lastCorner};
+  const double inv = m_hScale != 0 ? 1.0 / double(m_hScale) : 1.0;
+  for (int32 k = 0; k < 2; ++k) {
+    const vec3d& o = f.origin[k];
+    const vec3d& d = f.direction[k];
+    if (std::fabs(d.z) < 1e-9) return false;  // parallel to the ground
+    const double t = -o.z / d.z;
+    const int64 X = std::llround((o.x + d.x * t) * 32), Y = std::llround((o.y + d.y * t) * 32);
+    const int64 mx = (X + corners[k].x) / 2, my = (Y + corners[k].y) / 2;
+    line[k] = vec2(float(inv / 32 * double(mx - int64(m_centre.x) * 32)), float(double(int64(m_centre.y) * 32 - my) / 32));
+  }
+  return true;
+}
 
 void CRoadLabeller::CheckScreenSize() {
   int32 w = 0, h = 0;
@@ -314,6 +337,7 @@ int32 CRoadLabeller::DrawFrame() {
   UpdateLabels();
   CollectNewLabels();
   h.EndLabelText();
+  DrawScreenLabels();
   EndFrame();
   return 0;
 }
@@ -365,14 +389,14 @@ void CRoadLabeller::InvalidateItemPaths() {
         if (item) item->m_flags |= TRoadLabelItem::kRebuildPath;
 }
 
-bool CRoadLabeller::UseLayer(int32 layer, CWorldLineLabeller& labeller) {
+bool CRoadLabeller::UseLayer(int32 layer, CLineLabeller& labeller, bool screen) {
   if (layer == 0) TQ7_ASSERT_TEXT(false, "layer != kLayerNULL");
   if (layer == m_curLayer) return false;
   m_curLayer = layer;
   const int32 code = TQ7LabelLayer(layer).m_nStyle;
   m_curColourId = code >= 0 && code <= 11 ? code + 4 : -1;
-  ApplyLayerStyle(layer, false);
-  labeller.SetFontHeight(FontHeightToWorld());
+  ApplyLayerStyle(layer, screen);
+  labeller.SetFontHeight(screen ? float(Host().GetFontHeight()) : FontHeightToWorld());
   return true;
 }
 

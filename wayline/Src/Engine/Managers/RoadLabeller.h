@@ -68,10 +68,23 @@ class TRoadLabelItem {
 void AddUsedAnchor(tq7std::vector<int16>& used, int16 anchor);
 
 enum : int32 { kRoadLabelClasses = 11 };
-// A visible tile's road label items, one list per road label class.
+// A visible tile's road label items, one list per road label class. The
+// tile's road data owns the items; dropping them lets it build new ones.
 struct TRoadLabelTile {
+  virtual ~TRoadLabelTile() {}
+  virtual void DropItems() {
+    for (tq7std::vector<TRoadLabelItem*>& l : lists) l.clear();
+  }
   bool ready = true;
   tq7std::vector<TRoadLabelItem*> lists[kRoadLabelClasses];
+};
+
+// What the clip line of a tilted view is made of: two edge lines of the
+// camera's view frustum (a point and a direction each, map units with y up)
+// and the first and last corners of the view footprint (camera units, x 32).
+struct TClipLineFrustum {
+  vec3d origin[2], direction[2];
+  vec2i firstCorner, lastCorner;
 };
 
 // The font a road layer's labels are written with.
@@ -132,9 +145,10 @@ class IRoadLabelHost {
   virtual float GetCameraPitchRadians() { return 1.5707963f; }
   virtual vec2i GetViewCentre() { return vec2i(0, 0); }
   virtual float GetHorizontalScale() { return 1; }
-  // The clip line of a perspective view in local units (false: none).
-  virtual bool ComputeClipLine(vec2 line[2]) {
-    (void)line;
+  // The frustum edges and footprint corners of a perspective view (false:
+  // a 2-D camera, no clip line).
+  virtual bool GetClipLineFrustum(TClipLineFrustum& f) {
+    (void)f;
     return false;
   }
   virtual vec2 ProjectToScreen(const vec2& local, bool round) {
@@ -167,6 +181,11 @@ class IRoadLabelHost {
   virtual void GetVisibleTiles(tq7std::vector<TRoadLabelTile*>& out) { (void)out; }
   virtual void BeginLabelText() {}
   virtual void EndLabelText() {}
+  // The renderer in its screen projection with a text batch, and back.
+  virtual void BeginScreenText() {}
+  virtual void EndScreenText() {}
+  // The renderer's size unit (the screen labels' margin is 20 of them).
+  virtual float GetSizeUnit() { return 1; }
   virtual void RequestRedraw() {}
   // Any of the scene's motion states, a view animation or its interaction.
   virtual bool IsSceneMoving() { return false; }
@@ -211,8 +230,12 @@ class CRoadLabeller : public ILineLabelOwner, public tq7Alloc {
   float FontHeightToWorld();
   // The text's width in local units, with per-character advances.
   float MeasureText(const wchar* text, int32 n, float* advances);
-  // Forgets every record.
+  // Forgets every record and every visible tile's road label items.
   void Reset();
+  // The clip line of a tilted view in local units; false without one.
+  bool ComputeClipLine(vec2 line[2]);
+  // Re-fits, tests and draws the screen-space labels in pixels.
+  void DrawScreenLabels();
   // Resets when the smaller screen side changed.
   void CheckScreenSize();
   // The next run of the path on the visible side of the clip line, from
@@ -304,7 +327,22 @@ class CRoadLabeller : public ILineLabelOwner, public tq7Alloc {
   float m_pathTolerance = 0;
   vec2 m_cameraRight{1, 0};
   // The layer whose style is applied (and its metrics for the labeller).
-  bool UseLayer(int32 layer, CWorldLineLabeller& labeller);
+  bool UseLayer(int32 layer, CLineLabeller& labeller, bool screen = false);
+  // The screen pass's per-item values (kept while records share an item).
+  struct TScreenItem {
+    const TRoadLabelItem* item = nullptr;
+    bool measured = false;
+    tq7std::vector<vec2> world, projected, run;
+    tq7std::vector<float> advances;
+    int32 width = 0, count = 0;
+    uint32 hash = 0;
+  };
+  // The record's anchor on the screen: the projected path of the visible run
+  // holding it and its distance along that path; false when it has none.
+  bool ProjectAnchorRun(TScreenItem& s, const TRoadLabelItem& item, int16 anchor, TLabelPath& path, float& D,
+                        vec2& anchorScreen);
+  // Measures the item's text in pixels; false when it cannot be measured.
+  bool MeasureScreenText(TScreenItem& s, const TRoadLabelItem& item);
   // Reports a failure of the record; false when the record is done with.
   bool Fail(TRoadLabelRecord& r, uint32 f);
   tq7std::vector<TRoadLabelRecord> m_records;

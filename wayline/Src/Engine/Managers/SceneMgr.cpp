@@ -2,9 +2,14 @@
 // services.
 #include "Engine/Managers/SceneMgr.h"
 
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
 #include "Engine/Graphics/IScreenOverlays.h"
 #include "Engine/Managers/Engine.h"
 #include "Engine/Managers/InfoToolMgr.h"
+#include "Engine/Managers/SceneRoadLabels.h"
 #include "Engine/Managers/EngineStatus.h"
 #include "Engine/QTMap/QTMapLoader.h"
 #include "Icon/IconService.h"
@@ -35,6 +40,12 @@ CSceneMgr::~CSceneMgr() {
   // the info tool belongs to the view state and may outlive the scene
   if (m_pInfoTool) m_pInfoTool->SetHost(nullptr);
   Release();
+  delete m_pRoadLabelHost;
+}
+
+CSceneRoadLabelHost* CSceneMgr::GetRoadLabelHost() {
+  if (!m_pRoadLabelHost) m_pRoadLabelHost = new CSceneRoadLabelHost(this);
+  return m_pRoadLabelHost;
 }
 
 void CSceneMgr::SetLabelMgr(CLabelMgr* labelMgr) {
@@ -665,4 +676,129 @@ void CSceneMgr::SetSatelliteMode(uint32 mode) {
   SetRedrawFlags(3);
   m_pEngine->SetRedraw();
   if (GetCurrentMapDrawing()) GetCurrentMapDrawing()->SetRefresh();
+}
+
+namespace {
+constexpr double kPi = 3.14159265358979323846;
+// Camera limits: x, altitude, z minimum and maximum, then the angles.
+void WriteCameraLimits(C3DCamera& camera, float minAltitude) {
+  const float pos[6] = {-1.8e7f, minAltitude, -9e6f, 1.8e7f, 6e7f, 9e6f};
+  const float angles[6] = {-90, -360, -360, 90, 360, 360};
+  camera.SetPositionLimits(pos);
+  camera.SetAngleLimits(angles);
+}
+}  // namespace
+
+bool CSceneMgr::StartUpAnimation() {
+  CMapController* mc = GetMapController();
+  if (!mc) return false;
+  mc->UpdateView(false);
+  vec2i target = mc->GetTargetPosition();
+  float endAltitude = mc->GetAltitude();
+  float startX = -18000000.0f;
+  if (!GetCurrentMap()) {
+    startX = -9000000.0f;
+    if (mc->HasTargetPosition()) {
+      endAltitude = std::max(endAltitude, mc->GetLevelValue(58));
+    } else {
+      tq7PLogRecord::Begin(TQ7_LOG_ERROR, "CSceneMgr", kLogPath, 0, "E").Write("IMSICountryCode = %d", 0);
+      endAltitude = mc->GetLevelValue(51);
+      target = vec2i(18171664, 4258170);
+    }
+  }
+  const float from[3] = {startX, mc->GetLevelValue(17), 9000000.0f};
+  const float to[3] = {float(target.x), endAltitude, float(target.y)};
+  mc->StartUpFlight(from, to);
+  m_zoomAction.running = true;
+  m_zoomAction.stopRequest = 0;
+  m_zoomAction.value = 0;
+  return true;
+}
+
+bool CSceneMgr::SetGlobeMode(bool globe) {
+  CMapController* mc = GetMapController();
+  if (m_pLabelMgr) m_pLabelMgr->ClearLabels();
+  if (globe) {
+    if (!m_worldMap.globeMode) {
+      if (!m_worldMap.sphere.Init()) return false;
+      m_worldMap.globeMode = true;
+      m_worldMap.Refresh();
+    }
+  } else {
+    m_worldMap.globeMode = false;
+  }
+  const bool cameraMode1 = mc && mc->GetCamera().GetMode() == 1;
+  if (globe) m_bMapModeChosen = cameraMode1 || IsControllerGlobeTarget();
+  if (m_bMapModeChosen || (mc && mc->IsAnimatingToMapView())) return true;
+  if (mc) {
+    if (globe)
+      mc->StartGlobeFlight();
+    else if (cameraMode1)
+      mc->StartFollow();
+  }
+  UpdateMapCentreDefault(false);
+  return true;
+}
+
+bool CSceneMgr::CanShowMapLayers() const {
+  const uint32 variant = m_pEngine && m_pEngine->GetServicesManager() ? m_pEngine->GetServicesManager()->GetAppVariant() : 0;
+  if ((variant & 0xFFFF) == 48) return true;
+  CMapController* mc = GetMapController();
+  CQTMapDrawing* drawing = GetCurrentMapDrawing();
+  return mc && mc->IsDetailLevelReached() && drawing && drawing->AreVisibleTilesLoaded();
+}
+
+void CSceneMgr::UpdateMapLayersShown() {
+  const bool shown = CanShowMapLayers();
+  if (shown == m_bShowMapLayers) return;
+  if (m_pLabelMgr) m_pLabelMgr->RemoveWorldLabels();
+  m_bShowMapLayers = shown;
+}
+
+bool CSceneMgr::SetARMode(bool on, int32 reserved) {
+  (void)reserved;
+  CMapController* mc = GetMapController();
+  if (!mc) return false;
+  mc->EndFreeView();
+  C3DCamera& camera = mc->GetCamera();
+  const vec3i eye = camera.GetPosition();
+  const vec2i centre(camera.GetScreenWidth() / 2, camera.GetScreenHeight() / 2);
+  if (on) {
+    m_storedArView[0] = camera.GetMode() == 1 ? float(kPi / 2) : float(mc->GetTiltAngle() * kPi / 180);
+    m_storedArView[1] = mc->GetAltitude();
+    WriteCameraLimits(camera, 0.001f);
+    mc->SetMinTiltAngle(-30);
+    mc->SetARZoomFactor(true);
+    vec2i gps(eye.x / 32, eye.z / 32);
+    m_navSys.GetCurrentPosition(&gps);
+    mc->SetCameraPosition(gps, mc->GetARAltitude(), centre, 0, nullptr, false, false);
+    if (m_pAugReal) m_pAugReal->ResetVanishingPoint(3);
+    m_bArFade = false;
+  } else {
+    m_bArFade = false;
+    WriteCameraLimits(camera, 2.0f);
+    mc->SetMinTiltAngle(15);
+    mc->SetARZoomFactor(false);
+    mc->SetForcedFovAngle(0);
+    CMapService* service = GetCurrentMapService();
+    const bool route = service && service->IsRouteAnimating();
+    vec2i pos(eye.x / 32, eye.z / 32);
+    float heading = camera.GetAngle(C3DCamera::eAxeY);
+    if (route) {
+      m_navSys.GetCurrentPosition(&pos);
+      double h = 0;
+      if (m_navSys.GetHeading(&h, false, true)) heading = float(h * kPi / 180);
+    } else {
+      vec2i world;
+      if (camera.TransformToWorld(mc->GetScreenPivot(), world)) pos = world;
+    }
+    const float tilt = m_storedArView[0] != FLT_MAX ? m_storedArView[0] : 0.5f;
+    float altitude = m_storedArView[1];
+    if (altitude == FLT_MAX) altitude = mc->GetDefaultAltitude() > 0 ? mc->GetDefaultAltitude() : std::sin(tilt) * 160;
+    const float angles[3] = {tilt, heading, 0};
+    mc->SetCameraPosition(pos, altitude, centre, 0, angles, false, false);
+  }
+  m_pEngine->SetRedraw();
+  SetRedrawFlags(1);
+  return true;
 }

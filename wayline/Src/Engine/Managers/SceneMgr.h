@@ -37,6 +37,7 @@
 #include "Platform/ThreadSync.h"
 #include "Platform/TQ7Types.h"
 
+class CSceneRoadLabelHost;
 class IScreenOverlays;
 class CEngine;
 class tq7POffscreen;
@@ -185,6 +186,9 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   CSceneVBOScene& GetVBOScene() { return m_vboScene; }
   void UpdateVBOScene();
   CLabelMgr* GetLabelMgr() const { return m_pLabelMgr; }
+  // What the road labeller reads of the scene (made on first use; null
+  // without memory).
+  CSceneRoadLabelHost* GetRoadLabelHost();
   // The label manager, which also takes the tile collectors' label items.
   void SetLabelMgr(CLabelMgr* labelMgr);
   CAugReal* GetAugReal() const { return m_pAugReal; }
@@ -215,7 +219,17 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   bool IsSurfaceAttached() const { return m_bSurfaceAttached; }
   void SetSurfaceAttached(bool on) { m_bSurfaceAttached = on; }
   bool IsGlobeMode() const { return m_worldMap.globeMode; }
-  void SetGlobeMode(bool on) { m_worldMap.globeMode = on; }
+  // The world map to the globe view or away from it, with the controller's
+  // flight when the map mode was not chosen; false when the globe cannot start.
+  bool SetGlobeMode(bool globe);
+  // The fly-in when rendering starts; false without a map controller.
+  bool StartUpAnimation();
+  // The detailed map layers follow the detail level and the loaded tiles.
+  void UpdateMapLayersShown();
+  bool CanShowMapLayers() const;
+  // Augmented reality on or off (camera limits, tilt, zoom factor, camera
+  // position); false without a map controller.
+  bool SetARMode(bool on, int32 reserved);
   bool ShowsMapLayers() const { return m_bShowMapLayers; }
   void SetShowMapLayers(bool on) { m_bShowMapLayers = on; }
   bool IsCursorVisible() const { return m_bCursorVisible; }
@@ -378,6 +392,7 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   tq7PWString m_previousScheme;
   float m_fZoomValue = 0.0f;
   CAugReal* m_pAugReal = nullptr;
+  CSceneRoadLabelHost* m_pRoadLabelHost = nullptr;
   TScreenGeometry m_geometry;
   recti m_watermarkRect{-1, -1, -1, -1};
   vec2i m_ptWatermark{-1, -1};

@@ -12,9 +12,6 @@ class CScaleBar {
   void Draw(CSceneMgr*) { standin::Record("CScaleBar::Draw"); }
 };
 
-// The flight from the globe down to the map when rendering starts.
-inline void StartUpAnimation(CSceneMgr*) { standin::Record("StartUpAnimation"); }
-
 // Centres the map on a position (map units) at the present altitude,
 // animated, at the given screen point.
 inline void CentreMapOn(CSceneMgr*, int32 x, int32 y, int32 screenX, int32 screenY) {

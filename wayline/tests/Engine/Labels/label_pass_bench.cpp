@@ -2,10 +2,12 @@
 // std::sort on the same candidates, and one label pass over 2,000 labels
 // placed against the collision mask (reported per label), and the road
 // labeller's pixel-to-local conversion of 64 per-character widths through its
-// 512-entry table against the plain multiplication.
+// 512-entry table against the plain multiplication, and a road-name frame
+// of 300 named roads in world mode against the same frame in screen mode.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -117,6 +119,64 @@ void BM_RoadTextMultiply(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RoadTextMultiply);
+
+// 300 named roads, 150 pixels each, in three columns of 100 rows 8 pixels
+// apart (local units are pixels); pitch 90 places the names flat in the
+// world, 45 in screen space.
+struct GridRoad : TRoadLabelItem {
+  GridRoad(float x, float y, const std::u16string& name) : text(name) {
+    const vec2 pts[3] = {vec2(x, y), vec2(x + 75, y + 2), vec2(x + 150, y)};
+    BuildLabelPath(pts, 3, 0, m_path);
+    m_pText = text.c_str();
+    for (size_t i = 0; i < text.size(); ++i) m_advances.push_back(7);
+    m_textWidth = 7.0f * float(text.size());
+    m_anchors.push_back(m_path.length / 2);
+    TRoadAnchorSet set;
+    set.n = 1;
+    m_sets.push_back(set);
+  }
+  std::u16string text;
+};
+
+struct GridHost : IRoadLabelHost {
+  TRoadLabelTile* tile = nullptr;
+  float pitch = 90;
+  int64 now = 0;
+  float GetPitchDegrees() override { return pitch; }
+  int64 NowMs() override { return now; }
+  void GetVisibleTiles(tq7std::vector<TRoadLabelTile*>& out) override { out.push_back(tile); }
+  int32 MeasureText(const wchar* text, int32 n, int32* widths) override {
+    (void)text;
+    for (int32 i = 0; widths && i < n; ++i) widths[i] = 7;
+    return 7 * n;
+  }
+};
+
+void BM_RoadLabelFrame(benchmark::State& state) {
+  std::vector<std::unique_ptr<GridRoad>> items;
+  TRoadLabelTile tile;
+  for (int32 row = 0; row < 100; ++row)
+    for (int32 col = 0; col < 3; ++col) {
+      items.emplace_back(new GridRoad(float(col * 160 + 5), float(row * 8 + 4),
+                                      u"Street " + std::u16string(1, char16_t(u'A' + row % 26)) + char16_t(u'a' + col)));
+      tile.lists[2].push_back(items.back().get());
+    }
+  GridHost host;
+  host.tile = &tile;
+  host.pitch = state.range(0) ? 45 : 90;
+  CRoadLabeller roads(nullptr, nullptr);
+  roads.SetHost(&host);
+  roads.GetLabelMask().Resize(recti(0, 0, 480, 800));
+  roads.GetLabelMask().SetSampling(160);
+  for (auto _ : state) {
+    host.now += 16;
+    roads.GetLabelMask().Clear();
+    benchmark::DoNotOptimize(roads.DrawFrame());
+  }
+  state.SetLabel(state.range(0) ? "screen" : "world");
+  state.SetItemsProcessed(int64(state.iterations()) * 300);
+}
+BENCHMARK(BM_RoadLabelFrame)->Arg(0)->Arg(1);
 
 }  // namespace
 

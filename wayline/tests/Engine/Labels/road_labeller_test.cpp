@@ -4,6 +4,10 @@
 // screen rotation.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <memory>
+#include <cstring>
+#include <cmath>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -11,6 +15,8 @@
 #include "../../Platform/platform_fixture.h"
 #include "Engine/Managers/RoadLabeller.h"
 #include "dejavu_measure.h"
+#include "Platform/Imaging/Offscreen.h"
+#include "png_dump.h"
 
 namespace {
 
@@ -340,6 +346,27 @@ struct TileHost : IRoadLabelHost {
   bool HasRouteHalo() override { return routeHalo; }
   float GetHaloWidth() override { return 4; }
   void SetFont(const TRoadLabelFont& f) override { fonts.push_back(f); }
+  // texts measured (8 pixels a character) and the screen pass's batches
+  int32 measures = 0, screenBatches = 0;
+  int32 MeasureText(const wchar* text, int32 n, int32* widths) override {
+    ++measures;
+    return IRoadLabelHost::MeasureText(text, n, widths);
+  }
+  void BeginScreenText() override { ++screenBatches; }
+  // a clip line from two vertical frustum edges through the given points
+  bool clip = false;
+  vec2 clipFrom, clipTo;
+  bool GetClipLineFrustum(TClipLineFrustum& f) override {
+    if (!clip) return false;
+    const vec2 p[2] = {clipFrom, clipTo};
+    for (int k = 0; k < 2; ++k) {
+      f.origin[k] = vec3d(p[k].x, -p[k].y, 50);
+      f.direction[k] = vec3d(0, 0, -1);
+    }
+    f.firstCorner = vec2i(int32(clipFrom.x * 32), int32(-clipFrom.y * 32));
+    f.lastCorner = vec2i(int32(clipTo.x * 32), int32(-clipTo.y * 32));
+    return true;
+  }
 };
 
 // A straight road from (20, 300) to (420, 300) named with 10 characters of
@@ -481,12 +508,13 @@ TEST_F(RoadFrameTest, ANameLeavesWorldModeByFadingOutAndComesBackInScreenMode) {
   EXPECT_TRUE(r->m_flags & TRoadLabelRecord::kModeChanged);
   EXPECT_FALSE(r->m_flags & TRoadLabelRecord::kScreen);
   EXPECT_GT(host.redraws, 0);
-  // after the fade it is a screen-space candidate
+  // after the fade it is placed again in screen space (fading in)
   Frame(300);
   Frame();
   r = At(1);
   ASSERT_NE(nullptr, r);
-  EXPECT_FALSE(r->IsShown());
+  EXPECT_TRUE(r->IsShown());
+  EXPECT_TRUE(r->m_flags & TRoadLabelRecord::kFadingIn);
   EXPECT_TRUE(r->m_flags & TRoadLabelRecord::kScreen);
 }
 
@@ -528,6 +556,367 @@ TEST_F(RoadFrameTest, LayerStylesSetFontHaloAndOverhang) {
     EXPECT_FLOAT_EQ(c.halo, roads.GetHaloWidth()) << c.layer;
     EXPECT_EQ(0xFF000000u, f.textColour);  // no colour slot
   }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Screen-space labels: a view tilted to 45 degrees places names in pixels
+// along the projected roads (here local units are pixels).
+
+namespace {
+
+float Distance(const vec2& a, const vec2& b) { return std::hypot(b.x - a.x, b.y - a.y); }
+
+// A road through the points with one label anchor; 8 pixels a character.
+struct PathRoad : TRoadLabelItem {
+  PathRoad(std::initializer_list<vec2> pts, float anchor, const wchar* text = u"Main Roads") {
+    std::vector<vec2> v(pts);
+    BuildLabelPath(v.data(), int32(v.size()), 0, m_path);
+    m_pText = text;
+    int32 n = 0;
+    while (text && text[n]) ++n;
+    for (int32 i = 0; i < n; ++i) m_advances.push_back(8);
+    m_textWidth = 8.0f * float(n);
+    m_anchors.push_back(anchor);
+    TRoadAnchorSet set;
+    set.n = 1;
+    m_sets.push_back(set);
+  }
+};
+
+class ScreenLabelTest : public RoadFrameTest {
+ protected:
+  void SetUp() override {
+    RoadFrameTest::SetUp();
+    tile.lists[2].clear();
+    host.pitch = 45;
+  }
+  const TRoadLabelRecord* Of(const TRoadLabelItem* item) {
+    for (const TRoadLabelRecord& r : roads.Records())
+      if (r.m_pItem == item) return &r;
+    return nullptr;
+  }
+  bool Shown(const TRoadLabelItem* item) {
+    const TRoadLabelRecord* r = Of(item);
+    return r && r->IsShown();
+  }
+};
+
+TEST_F(ScreenLabelTest, ANameIsFittedInPixelsMeasuredOncePerItemAndFadesIn) {
+  tile.lists[2].push_back(&road);  // three anchors 140 pixels apart
+  Frame();
+  ASSERT_EQ(3u, roads.Records().size());
+  EXPECT_EQ(1, host.measures);  // consecutive records of one item: measured once
+  EXPECT_EQ(1, host.screenBatches);
+  const TRoadLabelRecord* centre = At(1);
+  ASSERT_NE(nullptr, centre);
+  EXPECT_TRUE(centre->m_flags & TRoadLabelRecord::kScreen);
+  EXPECT_TRUE(centre->IsShown());
+  EXPECT_TRUE(centre->m_flags & TRoadLabelRecord::kFadingIn);
+  EXPECT_EQ(host.now + 250, host.deadline);
+  // the repetitions lie closer than 40 + 480 / 3 pixels to the centre label
+  for (int16 a : {int16(0), int16(2)}) {
+    ASSERT_NE(nullptr, At(a));
+    EXPECT_FALSE(At(a)->IsShown()) << a;
+  }
+  // the centre label's place is taken in pixels: x 180 .. 260 at y 300
+  EXPECT_NE(0, roads.GetLabelMask().TestRect(recti(200, 295, 240, 305)));
+  Frame(100);
+  EXPECT_EQ(2, host.measures);
+  EXPECT_EQ(102, At(1)->Alpha(host.now));
+  EXPECT_EQ(1, host.glyphDraws);
+  Frame(200);
+  EXPECT_EQ(255, At(1)->Alpha(host.now));
+  EXPECT_EQ(0, At(1)->m_stampMs);
+}
+
+TEST_F(ScreenLabelTest, EqualNamesOfOneLayerKeepTheirDistance) {
+  // the names' span ends lie 40 pixels left and right of the anchors
+  struct Case {
+    float dy;
+    bool second;
+  } cases[] = {{199, false}, {200, true}, {300, true}};
+  for (const Case& c : cases) {
+    roads.Records().clear();
+    tile.lists[2].clear();
+    PathRoad a({vec2(20, 300), vec2(420, 300)}, 200), b({vec2(20, 300 + c.dy), vec2(420, 300 + c.dy)}, 200);
+    tile.lists[2].push_back(&a);
+    tile.lists[2].push_back(&b);
+    Frame();
+    EXPECT_TRUE(Shown(&a)) << c.dy;
+    EXPECT_EQ(c.second, Shown(&b)) << c.dy;
+    roads.Records().clear();
+  }
+  // both shown, then the second road comes close: its name fades out
+  PathRoad a({vec2(20, 300), vec2(420, 300)}, 200), b({vec2(20, 600), vec2(420, 600)}, 200);
+  tile.lists[2].clear();
+  tile.lists[2].push_back(&a);
+  tile.lists[2].push_back(&b);
+  Frame();
+  Frame(300);
+  ASSERT_TRUE(Shown(&a) && Shown(&b));
+  const vec2 near[2] = {vec2(20, 400), vec2(420, 400)};
+  BuildLabelPath(near, 2, 0, b.m_path);
+  Frame();
+  EXPECT_TRUE(Shown(&a));
+  ASSERT_NE(nullptr, Of(&b));
+  EXPECT_TRUE(Of(&b)->IsShown());
+  EXPECT_TRUE(Of(&b)->m_flags & TRoadLabelRecord::kFadingOut);
+  Frame(300);
+  Frame();
+  EXPECT_FALSE(Shown(&b));
+}
+
+TEST_F(ScreenLabelTest, ARoadLeavingThroughTheClipLineKeepsItsNameOnlyWhereItsRunHoldsTheAnchor) {
+  // the clip line y = 400: the screen above it (y < 400) lies beyond
+  host.clip = true;
+  host.clipFrom = vec2(0, 400), host.clipTo = vec2(480, 400);
+  struct Case {
+    float anchor;  // along the road from (200, 100) down to (200, 700)
+    bool shown;
+  } cases[] = {
+      {400, true},   // y 500: in the visible run, 100 pixels after the crossing
+      {100, false},  // y 200: beyond the line
+      {320, false},  // y 420: visible, but the text runs 20 pixels past the crossing
+  };
+  for (const Case& c : cases) {
+    roads.Records().clear();
+    tile.lists[2].clear();
+    PathRoad road({vec2(200, 100), vec2(200, 700)}, c.anchor);
+    tile.lists[2].push_back(&road);
+    const int32 draws = host.glyphDraws;
+    Frame();
+    Frame(100);
+    EXPECT_EQ(c.shown, Shown(&road)) << c.anchor;
+    EXPECT_EQ(c.shown, host.glyphDraws > draws) << c.anchor;
+    roads.Records().clear();
+  }
+  // the line itself: two frustum edges met with the ground, averaged with the footprint corners
+  roads.BeginFrame();
+  vec2 line[2];
+  ASSERT_TRUE(roads.ComputeClipLine(line));
+  EXPECT_FLOAT_EQ(0, line[0].x);
+  EXPECT_FLOAT_EQ(400, line[0].y);
+  EXPECT_FLOAT_EQ(480, line[1].x);
+  EXPECT_FLOAT_EQ(400, line[1].y);
+}
+
+TEST_F(ScreenLabelTest, AMissingTextIsReportedAndTheRecordSkipped) {
+  PathRoad road({vec2(20, 300), vec2(420, 300)}, 200, nullptr);
+  tile.lists[2].push_back(&road);
+  Frame();
+  Frame(300);
+  EXPECT_FALSE(Shown(&road));
+  EXPECT_EQ(0, host.glyphDraws);
+  EXPECT_EQ(0, host.measures);
+  EXPECT_LE(1, log->Count("pszStr != NULL"));
+}
+
+TEST_F(ScreenLabelTest, RaisingThePitchFadesScreenNamesOutBeforeTheyComeBackFlat) {
+  StraightRoad one(0);  // the centre label only
+  tile.lists[2].push_back(&one);
+  Frame();
+  Frame(300);
+  ASSERT_TRUE(Shown(&one));
+  ASSERT_TRUE(Of(&one)->m_flags & TRoadLabelRecord::kScreen);
+  host.pitch = 55;
+  const int32 redraws = host.redraws;
+  Frame();
+  const TRoadLabelRecord* r = Of(&one);
+  ASSERT_NE(nullptr, r);
+  EXPECT_TRUE(r->IsShown());
+  EXPECT_TRUE(r->m_flags & TRoadLabelRecord::kFadingOut);
+  EXPECT_TRUE(r->m_flags & TRoadLabelRecord::kModeChanged);
+  EXPECT_GT(host.redraws, redraws);
+  Frame(300);
+  Frame();
+  r = Of(&one);
+  ASSERT_NE(nullptr, r);
+  EXPECT_TRUE(r->IsShown());
+  EXPECT_FALSE(r->m_flags & TRoadLabelRecord::kScreen);
+}
+
+// A street grid named in world mode (pitches 90, 55, 50) and in screen mode
+// (45, 40):
+// every drawn run lies along its street, half a font height beside it; each
+// frame is kept as a picture (streets grey, runs as boxes).
+TEST_F(ScreenLabelTest, AStreetGridIsNamedAlongItsStreetsInBothModes) {
+  struct Street {
+    vec2 a, b;
+    const wchar* name;
+    float anchor;  // along the street
+  } streets[] = {
+      {vec2(20, 150), vec2(460, 150), u"Harbour Street", 150}, {vec2(20, 330), vec2(460, 330), u"Mill Lane", 150},
+      {vec2(20, 510), vec2(460, 510), u"Station Road", 150},   {vec2(20, 690), vec2(460, 690), u"Bridge Row", 150},
+      {vec2(120, 40), vec2(120, 760), u"North Avenue", 380},   {vec2(360, 40), vec2(360, 760), u"Chapel Walk", 240},
+  };
+  struct Runs : TileHost {
+    std::vector<TLabelGlyph> runs;
+    void DrawGlyphRuns(const TLabelGlyph* r, uint32 n, float, uint32, const TLabelTilt*) override {
+      runs.insert(runs.end(), r, r + n);
+    }
+  };
+  for (float pitch : {90.0f, 55.0f, 50.0f, 45.0f, 40.0f}) {
+    Runs h;
+    h.tiles.push_back(&tile);
+    h.pitch = pitch;
+    CRoadLabeller grid(nullptr, nullptr);
+    grid.SetHost(&h);
+    grid.GetLabelMask().Resize(recti(0, 0, 480, 800));
+    grid.GetLabelMask().SetSampling(96);
+    std::vector<std::unique_ptr<PathRoad>> roads;
+    tile.lists[2].clear();
+    for (const Street& st : streets) {
+      roads.emplace_back(new PathRoad({st.a, st.b}, st.anchor, st.name));
+      tile.lists[2].push_back(roads.back().get());
+    }
+    for (int64 t : {0, 300, 16}) {
+      h.now += t;
+      h.runs.clear();
+      grid.GetLabelMask().Clear();
+      grid.DrawFrame();
+    }
+    std::set<int> named;
+    for (const TLabelGlyph& g : h.runs) {
+      bool along = false;
+      for (const Street& st : streets) {
+        const vec2 d((st.b.x - st.a.x) / Distance(st.a, st.b), (st.b.y - st.a.y) / Distance(st.a, st.b));
+        const float side = (g.x - st.a.x) * d.y - (g.y - st.a.y) * d.x;  // distance from the street's line
+        const bool parallel = std::fabs(g.dx * d.y - g.dy * d.x) < 1e-3f;
+        if (parallel && std::fabs(std::fabs(side) - 8) < 0.5f) {
+          along = true;
+          named.insert(int(&st - streets));
+        }
+      }
+      EXPECT_TRUE(along) << pitch << " run at " << g.x << "," << g.y;
+    }
+    EXPECT_EQ(6u, named.size()) << pitch << ": every street carries its name";
+    EXPECT_EQ(pitch < 49, grid.IsScreenMode()) << pitch;
+    // the picture
+    tq7POffscreen img;
+    ASSERT_TRUE(img.Create(480, 800, 24, tq7POffscreen::clrTypeRGB, 1));
+    std::memset(img.GetBits(), 0xFF, size_t(img.GetLineSize()) * 800);
+    auto dot = [&](int32 x, int32 y, uint8 v) {
+      if (x >= 0 && y >= 0 && x < 480 && y < 800) std::memset(img.GetBits() + size_t(y) * img.GetLineSize() + size_t(x) * 3, v, 3);
+    };
+    for (const Street& st : streets)
+      for (float k = 0; k <= Distance(st.a, st.b); k += 0.5f)
+        for (int32 w = -3; w <= 3; ++w) {
+          const float ux = (st.b.x - st.a.x) / Distance(st.a, st.b), uy = (st.b.y - st.a.y) / Distance(st.a, st.b);
+          dot(int32(st.a.x + ux * k - uy * float(w)), int32(st.a.y + uy * k + ux * float(w)), 0xC0);
+        }
+    for (const TLabelGlyph& g : h.runs)
+      for (float k = 0; k < g.width; k += 0.5f)
+        for (float v = 0; v < 12; v += 0.5f) dot(int32(g.x + g.dx * k + g.dy * v - g.dy * 6), int32(g.y + g.dy * k - g.dx * v + g.dx * 6), 0x20);
+    EXPECT_FALSE(imaging_test::DumpPng("road_names_pitch_" + std::to_string(int(pitch)), img).empty());
+    tile.lists[2].clear();
+  }
+}
+
+// A name fading in, drawn at 0, 175 and 350 ms: not drawn at first, then in
+// the colour's alpha of the ramp, then opaque; each frame kept as a picture.
+TEST_F(ScreenLabelTest, AFadeInIsDrawnWithTheRampsAlpha) {
+  struct Alphas : TileHost {
+    uint32 colour = 0xFF000000u;
+    std::vector<std::pair<uint32, TLabelGlyph>> runs;  // alpha, run
+    uint32 GetColor() override { return colour; }
+    void SetColor(uint32 c) override { colour = c; }
+    void DrawGlyphRuns(const TLabelGlyph* r, uint32 n, float, uint32, const TLabelTilt*) override {
+      for (uint32 i = 0; i < n; ++i) runs.emplace_back(colour >> 24, r[i]);
+    }
+  } h;
+  PathRoad road({vec2(40, 100), vec2(440, 100)}, 200, u"Market Square");
+  TRoadLabelTile one;
+  one.lists[2].push_back(&road);
+  h.tiles.push_back(&one);
+  CRoadLabeller fade(nullptr, nullptr);
+  fade.SetHost(&h);
+  fade.GetLabelMask().Resize(recti(0, 0, 480, 800));
+  fade.GetLabelMask().SetSampling(96);
+  struct Step {
+    int64 atMs;
+    uint32 alpha;  // 0: not drawn
+  } steps[] = {{0, 0}, {175, 178}, {350, 255}};
+  const int64 start = h.now;
+  for (const Step& st : steps) {
+    h.now = start + st.atMs;
+    h.runs.clear();
+    fade.GetLabelMask().Clear();
+    fade.DrawFrame();
+    if (st.alpha == 0) {
+      EXPECT_TRUE(h.runs.empty()) << st.atMs;
+    } else {
+      ASSERT_FALSE(h.runs.empty()) << st.atMs;
+      for (const auto& r : h.runs) EXPECT_EQ(st.alpha, r.first) << st.atMs;
+    }
+    EXPECT_EQ(0xFF000000u, h.colour) << "the colour is given back";
+    tq7POffscreen img;
+    ASSERT_TRUE(img.Create(480, 200, 24, tq7POffscreen::clrTypeRGB, 1));
+    std::memset(img.GetBits(), 0xFF, size_t(img.GetLineSize()) * 200);
+    for (const auto& r : h.runs)
+      for (float k = 0; k < r.second.width; k += 0.5f)
+        for (int32 v = 0; v < 12; ++v) {
+          const int32 x = int32(r.second.x + r.second.dx * k), y = int32(r.second.y) - 6 + v;
+          if (x >= 0 && x < 480 && y >= 0 && y < 200)
+            std::memset(img.GetBits() + size_t(y) * img.GetLineSize() + size_t(x) * 3, int(255 - r.first), 3);
+        }
+    EXPECT_FALSE(imaging_test::DumpPng("road_name_fade_" + std::to_string(st.atMs), img).empty());
+  }
+}
+
+TEST(ClipLineTest, FlatCamerasAndEdgesAlongTheGroundGiveNone) {
+  struct Frustum : IRoadLabelHost {
+    bool flat = false;
+    double dz = -1;
+    bool GetClipLineFrustum(TClipLineFrustum& f) override {
+      f.origin[0] = vec3d(10.3, 20, 100), f.direction[0] = vec3d(1, 0, -1);  // hits (110.3, 20)
+      f.origin[1] = vec3d(0, 0, 100), f.direction[1] = vec3d(0, 1, dz);
+      f.firstCorner = vec2i(3000, 1000), f.lastCorner = vec2i(0, -2000);
+      return !flat;
+    }
+    vec2i GetViewCentre() override { return vec2i(50, 10); }
+    float GetHorizontalScale() override { return 0.5f; }
+  } host;
+  CRoadLabeller roads(nullptr, nullptr);
+  roads.SetHost(&host);
+  roads.BeginFrame();
+  vec2 line[2];
+  ASSERT_TRUE(roads.ComputeClipLine(line));
+  // (3530 + 3000) / 2 = 3265 and (640 + 1000) / 2 = 820 in camera units
+  EXPECT_FLOAT_EQ(float((3265 - 1600) / 32.0 / 0.5), line[0].x);
+  EXPECT_FLOAT_EQ(float((320 - 820) / 32.0), line[0].y);
+  // the second edge hits (0, 100): (0 + 0) / 2, (3200 - 2000) / 2
+  EXPECT_FLOAT_EQ(float((0 - 1600) / 32.0 / 0.5), line[1].x);
+  EXPECT_FLOAT_EQ(float((320 - 600) / 32.0), line[1].y);
+  host.dz = 1e-10;
+  EXPECT_FALSE(roads.ComputeClipLine(line));
+  host.dz = -1, host.flat = true;
+  EXPECT_FALSE(roads.ComputeClipLine(line));
+}
+
+TEST(RoadLabelResetTest, AResetDropsTheRecordsAndTheVisibleTilesItems) {
+  struct Tile : TRoadLabelTile {
+    int drops = 0;
+    void DropItems() override {
+      ++drops;
+      TRoadLabelTile::DropItems();
+    }
+  } tile;
+  StraightRoad road;
+  tile.lists[4].push_back(&road);
+  struct Tiles : IRoadLabelHost {
+    TRoadLabelTile* t = nullptr;
+    void GetVisibleTiles(tq7std::vector<TRoadLabelTile*>& out) override { out.push_back(t); }
+  } host;
+  host.t = &tile;
+  CRoadLabeller roads(nullptr, nullptr);
+  roads.SetHost(&host);
+  roads.Records().push_back(TRoadLabelRecord());
+  roads.Reset();
+  EXPECT_TRUE(roads.Records().empty());
+  EXPECT_EQ(1, tile.drops);
+  EXPECT_TRUE(tile.lists[4].empty());
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // Scene view modes: the navigation colour scheme loaded from
 // "Navigation.lgd" while navigating and given back afterwards, the
-// navigation render style below 1500, and the map layers switch.
+// navigation render style below 1500, the map layers switch, the start-up
+// flight, the globe switch and augmented reality.
+#include <cfloat>
+#include <cmath>
 #include <fstream>
 
 #include "../Labels/plain_label.h"
@@ -31,6 +34,12 @@ class ViewModeTest : public EngineTest {
     MakeFile(SchemeFile());
     tq7ApiImpl::TStringImpl path(SchemeFile().c_str());
     ASSERT_EQ(CColorScheme::kOk, view->layers.GetColorScheme().Save(path, true));
+  }
+  // Where the running camera animation ends (map units, y the altitude).
+  vec3d FlightEnd() {
+    CCameraAnimation* a = controller().GetAnimation();
+    if (!a || a->GetKeyframeCount() < 1) return vec3d(-1, -1, -1);
+    return a->GetKeyframe(a->GetKeyframeCount() - 1).position;
   }
   TestView* view = nullptr;
   CRenderStyleMgr styles;
@@ -150,6 +159,146 @@ TEST_F(ViewModeTest, SatelliteModesSwitchTheImageryAndClearTheLabels) {
     EXPECT_EQ(1, CountSince(mark, "TWorldMap::Refresh")) << s.mode;
     EXPECT_TRUE(labels().GetLabels().empty());
   }
+}
+
+TEST_F(ViewModeTest, WithAMapTheStartUpFlightComesFromTheFarWestToThePresentAltitude) {
+  CMapController& mc = controller();
+  const float altitude = mc.GetAltitude();
+  ASSERT_TRUE(scene().StartUpAnimation());
+  EXPECT_TRUE(mc.IsStartUpFlight());
+  EXPECT_NEAR(altitude, FlightEnd().y, 1e-3 * altitude);
+  EXPECT_EQ(0, log().Count("IMSICountryCode"));
+  EXPECT_TRUE(scene().GetZoomAction().running);
+}
+
+TEST_F(ViewModeTest, TheMapLayersFollowTheDetailLevelAndTheLoadedTiles) {
+  struct Case {
+    uint32 variant;
+    int32 threshold;  // -1: none
+    bool loaded, shown;
+  } cases[] = {
+      {0, -1, true, false},                             // no threshold: never
+      {0, CMapController::kMinLevel, true, true},       // every level reaches it
+      {0, CMapController::kMinLevel, false, false},     // tiles still loading
+      {0, CMapController::kMaxLevel + 1, true, false},  // not reached
+      {48, -1, false, true},                            // this variant always shows them
+  };
+  ASSERT_NE(nullptr, scene().GetCurrentMapDrawing());
+  for (const Case& c : cases) {
+    manager.variant = c.variant;
+    controller().detailThreshold = c.threshold;
+    scene().GetCurrentMapDrawing()->allLoaded = c.loaded;
+    EXPECT_EQ(c.shown, scene().CanShowMapLayers()) << c.variant << " " << c.threshold << c.loaded;
+    scene().UpdateMapLayersShown();
+    EXPECT_EQ(c.shown, scene().ShowsMapLayers()) << c.variant << " " << c.threshold << c.loaded;
+  }
+  manager.variant = 0;
+  // the start of rendering looks again
+  controller().detailThreshold = CMapController::kMinLevel;
+  scene().GetCurrentMapDrawing()->allLoaded = true;
+  engine->StartRendering(0);
+  EXPECT_TRUE(scene().ShowsMapLayers());
+  scene().GetCurrentMapDrawing()->allLoaded = false;
+  engine->StartRendering(0);
+  EXPECT_FALSE(scene().ShowsMapLayers());
+  scene().GetCurrentMapDrawing()->allLoaded = true;
+}
+
+TEST_F(ViewModeTest, TheGlobeSwitchFliesToTheGlobeUnlessTheMapModeIsChosen) {
+  controller().GetCamera().mode = 0;
+  labels().AddLabel(new PlainLabel(65, 1, 1));
+  size_t mark = Mark();
+  EXPECT_TRUE(scene().SetGlobeMode(true));
+  EXPECT_TRUE(scene().IsGlobeMode());
+  EXPECT_TRUE(labels().GetLabels().empty());
+  EXPECT_EQ(1, CountSince(mark, "CMapController::StartGlobeFlight"));
+  EXPECT_TRUE(scene().SetGlobeMode(false));
+  EXPECT_FALSE(scene().IsGlobeMode());
+  // a globe that cannot start
+  standin::SetFailing("CWorldSphere::Init", true);
+  EXPECT_FALSE(scene().SetGlobeMode(true));
+  standin::SetFailing("CWorldSphere::Init", false);
+  EXPECT_FALSE(scene().IsGlobeMode());
+  // the controller's view already heads for the globe: no flight
+  controller().inGlobeRange = true;
+  mark = Mark();
+  EXPECT_TRUE(scene().SetGlobeMode(true));
+  EXPECT_TRUE(scene().IsGlobeMode());
+  EXPECT_EQ(0, CountSince(mark, "CMapController::StartGlobeFlight"));
+  controller().inGlobeRange = false;
+  // the following camera (mode 1) chooses the map mode itself
+  EXPECT_TRUE(scene().SetGlobeMode(false));
+  controller().GetCamera().mode = 1;
+  mark = Mark();
+  EXPECT_TRUE(scene().SetGlobeMode(true));
+  EXPECT_EQ(0, CountSince(mark, "CMapController::StartGlobeFlight"));
+}
+
+TEST_F(ViewModeTest, AugmentedRealityHasItsOwnCameraLimitsAndGivesTheViewBack) {
+  CMapController& mc = controller();
+  C3DCamera& camera = mc.GetCamera();
+  camera.mode = 0;
+  mc.SetTiltAngle(60);
+  const float altitude = mc.GetAltitude();
+  ASSERT_TRUE(scene().SetARMode(true, 0));
+  EXPECT_FLOAT_EQ(0.001f, camera.GetPositionLimit(1));
+  EXPECT_FLOAT_EQ(-30, mc.GetMinTiltAngle());
+  EXPECT_TRUE(mc.IsARZoomFactor());
+  EXPECT_NEAR(60 * M_PI / 180, scene().GetStoredArView()[0], 1e-5);
+  EXPECT_FLOAT_EQ(altitude, scene().GetStoredArView()[1]);
+  EXPECT_NEAR(mc.GetARAltitude(), mc.GetAltitude(), 0.05);
+  ASSERT_TRUE(scene().SetARMode(false, 0));
+  EXPECT_FLOAT_EQ(2.0f, camera.GetPositionLimit(1));
+  EXPECT_FLOAT_EQ(15, mc.GetMinTiltAngle());
+  EXPECT_FALSE(mc.IsARZoomFactor());
+  EXPECT_NEAR(altitude, mc.GetAltitude(), 0.05);
+  EXPECT_NEAR(60 * M_PI / 180, camera.GetAngle(C3DCamera::eAxeX), 1e-3);
+}
+
+TEST_F(ViewModeTest, LeavingAugmentedRealityWithoutAStoredViewTiltsToHalfARadian) {
+  ASSERT_EQ(FLT_MAX, scene().GetStoredArView()[0]);
+  ASSERT_TRUE(scene().SetARMode(false, 0));
+  C3DCamera& camera = controller().GetCamera();
+  EXPECT_NEAR(0.5, camera.GetAngle(C3DCamera::eAxeX), 1e-3);
+  // no stored nor default altitude: sin(0.5) x 160
+  EXPECT_NEAR(std::sin(0.5) * 160, controller().GetAltitude(), 0.05);
+}
+
+// A view without a map.
+class StartUpTest : public ViewModeTest {
+ protected:
+  void SetUp() override {
+    ViewModeTest::SetUp();
+    engine->SaveViewState(view->record, false);
+    engine->RestoreViewState(view->record, 0);
+  }
+};
+
+TEST_F(StartUpTest, WithoutMapsOrATargetTheFlightEndsAtTheDefaultPlace) {
+  ASSERT_EQ(nullptr, scene().GetCurrentMap());
+  CMapController& mc = controller();
+  ASSERT_TRUE(scene().StartUpAnimation());
+  EXPECT_TRUE(mc.IsStartUpFlight());
+  const vec3d to = FlightEnd();
+  EXPECT_NEAR(18171664, to.x, 1);
+  EXPECT_NEAR(4258170, to.z, 1);
+  EXPECT_NEAR(mc.GetLevelValue(51), to.y, 1e-3 * to.y);
+  EXPECT_EQ(1, log().Count("IMSICountryCode = 0"));
+  EXPECT_TRUE(scene().GetZoomAction().running);
+  EXPECT_EQ(0, scene().GetZoomAction().stopRequest);
+}
+
+TEST_F(StartUpTest, WithATargetTheFlightEndsThereNoLowerThanLevel58) {
+  CMapController& mc = controller();
+  mc.hasTarget = true;
+  mc.targetPosition = vec2i(1234567, 2345678);
+  const float end = std::max(mc.GetLevelValue(58), mc.GetAltitude());
+  ASSERT_TRUE(scene().StartUpAnimation());
+  const vec3d to = FlightEnd();
+  EXPECT_NEAR(1234567, to.x, 1);
+  EXPECT_NEAR(2345678, to.z, 1);
+  EXPECT_NEAR(end, to.y, 1e-3 * end);
+  EXPECT_EQ(0, log().Count("IMSICountryCode"));
 }
 
 }  // namespace

@@ -1,0 +1,304 @@
+// Road label items from the named links of the visible tiles, and the road
+// labeller's view of the scene's camera, controller and renderer.
+#include "Engine/Managers/SceneRoadLabels.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Engine/Camera/MapController.h"
+#include "Engine/Managers/Engine.h"
+#include "Engine/Managers/SceneMgr.h"
+#include "Engine/MapRes/Link.h"
+#include "Engine/MapRes/RoaTileData.h"
+#include "Engine/QTMap/QTMapLoader.h"
+#include "Engine/QTMap/QTreeNode.h"
+
+TLinkRoadLabelItem::TLinkRoadLabelItem(const vec2i* pts, int32 n, const wchar* name)
+    : m_points(pts, pts + (n > 0 ? n : 0)), m_name(name ? name : u"") {
+  m_pText = m_name.c_str();
+}
+
+bool TLinkRoadLabelItem::BuildPath(CRoadLabeller& roads) {
+  const vec2i c = roads.GetFrameCentre();
+  const float hs = roads.GetHorizontalScale() != 0 ? roads.GetHorizontalScale() : 1;
+  std::vector<vec2> local(m_points.size());
+  for (size_t i = 0; i < m_points.size(); ++i)
+    local[i] = vec2(float(m_points[i].x - c.x) / hs, float(c.y - m_points[i].y));
+  m_pathCentre = c;
+  m_pathScale = hs;
+  m_flags &= ~uint32(kRebuildPath);
+  return BuildLabelPath(local.data(), int32(local.size()), roads.GetPathTolerance(), m_path) == 1;
+}
+
+bool TLinkRoadLabelItem::Build(CRoadLabeller& roads) {
+  if (m_name.empty() || m_points.size() < 2 || !BuildPath(roads)) return false;
+  const int32 n = int32(m_name.size());
+  if (!m_advances.resize(uint32(n), 0)) return false;
+  m_textWidth = roads.MeasureText(m_pText, n, m_advances.data());
+  if (m_textWidth <= 0) return false;
+  // labels one text width plus the repeat distance apart
+  const float step = m_textWidth + roads.GetMinRepeatDistance();
+  int32 count = step > 0 ? int32(m_path.length / step) : 1;
+  count = std::max(1, std::min(count, 15));
+  m_anchors.clear();
+  for (int32 k = 0; k < count; ++k) m_anchors.push_back(m_path.length * float(2 * k + 1) / float(2 * count));
+  m_sets.clear();
+  TRoadAnchorSet set;
+  set.n = int16(count);
+  set.maxLabels = int16(count > 1 ? count : 0);
+  return m_sets.push_back(set);
+}
+
+bool TLinkRoadLabelItem::Prepare(CRoadLabeller& roads) {
+  if (!(m_flags & kRebuildPath) && m_pathCentre == roads.GetFrameCentre() &&
+      m_pathScale == roads.GetHorizontalScale())
+    return true;
+  return BuildPath(roads);
+}
+
+void TSceneRoadTile::DropItems() {
+  TRoadLabelTile::DropItems();
+  for (TLinkRoadLabelItem* item : owned) delete item;
+  owned.clear();
+  filled = false;
+}
+
+void TSceneRoadTile::Fill(const CRoaTileData& roads) {
+  filled = true;
+  for (uint32 cls = 0; cls < uint32(kRoadLabelClasses) && cls < CRoaTileData::kClasses; ++cls) {
+    const CLink* links = roads.GetLinks(cls);
+    for (uint32 i = 0; links && i < roads.GetLinkCount(cls); ++i) {
+      const CLink& link = links[i];
+      // the names the tile's label collection has read
+      const TLinkNameList* names = link.GetNames();
+      if (!names || link.GetNumPoints() < 2 || !link.GetPoints()) continue;
+      for (uint32 k = 0; k < names->count; ++k) {
+        if (names->items[k].type != -1 || !names->items[k].text || !names->items[k].text[0]) continue;
+        TLinkRoadLabelItem* item = new TLinkRoadLabelItem(link.GetPoints(), link.GetNumPoints(), names->items[k].text);
+        if (!item) break;
+        if (!owned.push_back(item)) {
+          delete item;
+          break;
+        }
+        lists[cls].push_back(item);
+        break;  // the road's first plain name
+      }
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+
+CSceneRoadLabelHost::~CSceneRoadLabelHost() {
+  for (auto& t : m_tiles) delete t.second;
+  for (TSceneRoadTile* t : m_leaving) delete t;
+}
+
+float CSceneRoadLabelHost::GetUnitsPerPixel() {
+  CMapController* mc = m_pScene->GetMapController();
+  if (mc && mc->GetMapUnitsPerPixel() > 0) return float(mc->GetMapUnitsPerPixel());
+  C3DCamera* camera = m_pScene->GetCamera();
+  const float s = camera ? camera->GetPixelSize(false) : 0;
+  return s > 0 ? s : 1;
+}
+
+float CSceneRoadLabelHost::GetPitchDegrees() {
+  C3DCamera* camera = m_pScene->GetCamera();
+  return camera ? camera->GetTiltAngle() : 90;
+}
+
+void CSceneRoadLabelHost::GetScreenSize(int32& w, int32& h) {
+  C3DCamera* camera = m_pScene->GetCamera();
+  w = camera ? camera->GetScreenWidth() : 0;
+  h = camera ? camera->GetScreenHeight() : 0;
+}
+
+int32 CSceneRoadLabelHost::GetFontHeight() {
+  CRendererStandin* r = m_pScene->GetRenderer();
+  return r ? r->GetFontHeight() : IRoadLabelHost::GetFontHeight();
+}
+
+int32 CSceneRoadLabelHost::MeasureText(const wchar* text, int32 n, int32* widths) {
+  CRendererStandin* r = m_pScene->GetRenderer();
+  if (!r) return IRoadLabelHost::MeasureText(text, n, widths);
+  const int32 total = r->GetTextWidth(text, n, nullptr, 0);
+  // the renderer gives the whole width: spread it over the characters
+  for (int32 i = 0; widths && i < n; ++i) widths[i] = total * (i + 1) / n - total * i / n;
+  return total;
+}
+
+bool CSceneRoadLabelHost::IsMapMoving() { return m_pScene->IsInMotion(); }
+
+int64 CSceneRoadLabelHost::NowMs() { return int64(CEngine::NowMs()); }
+
+bool CSceneRoadLabelHost::IsPerspective() {
+  C3DCamera* camera = m_pScene->GetCamera();
+  return camera && !camera->IsFlatMode();
+}
+
+float CSceneRoadLabelHost::GetCameraPitchRadians() {
+  C3DCamera* camera = m_pScene->GetCamera();
+  return camera ? camera->GetAngle(C3DCamera::eAxeX) : 1.5707963f;
+}
+
+vec2i CSceneRoadLabelHost::GetViewCentre() {
+  CMapController* mc = m_pScene->GetMapController();
+  if (mc) mc->GetViewCentre(m_centre);
+  return m_centre;
+}
+
+float CSceneRoadLabelHost::GetHorizontalScale() {
+  C3DCamera* camera = m_pScene->GetCamera();
+  const float s = camera ? camera->GetLongitudeScale() : 0;
+  m_hScale = s > 0 ? s : 1;
+  return m_hScale;
+}
+
+bool CSceneRoadLabelHost::GetClipLineFrustum(TClipLineFrustum& f) {
+  C3DCamera* camera = m_pScene->GetCamera();
+  CMapController* mc = m_pScene->GetMapController();
+  if (!camera || !mc || camera->IsFlatMode() || !camera->GetFrustum()) return false;
+  const CViewFrustum& fr = *camera->GetFrustum();
+  // the two lower edges from the near plane to the far plane; the frustum's
+  // corners are (x, height, z) in map units, the ground is height 0
+  const int32 edges[2][2] = {{3, 7}, {2, 6}};
+  for (int32 k = 0; k < 2; ++k) {
+    const vec3d& a = fr.GetCorner(edges[k][0]);
+    const vec3d& b = fr.GetCorner(edges[k][1]);
+    f.origin[k] = vec3d(a.x, a.z, a.y);
+    f.direction[k] = vec3d(b.x - a.x, b.z - a.z, b.y - a.y);
+  }
+  const CMapController::TViewFootprint& fp = mc->GetFootprint();
+  f.firstCorner = fp.ptsS[0];
+  f.lastCorner = fp.ptsS[3];
+  return true;
+}
+
+vec2 CSceneRoadLabelHost::ProjectToScreen(const vec2& local, bool round) {
+  (void)round;  // the camera gives whole pixels
+  C3DCamera* camera = m_pScene->GetCamera();
+  const vec2i map(int32(std::lround(local.x * m_hScale)) + m_centre.x, m_centre.y - int32(std::lround(local.y)));
+  vec2i s;
+  if (!camera || !camera->TransformToScreen(map, s)) return vec2(-1e6f, -1e6f);
+  return vec2(float(s.x), float(s.y));
+}
+
+bool CSceneRoadLabelHost::CanDrawFrame() {
+  return m_pScene->GetMapController() && m_pScene->GetCamera() && m_pScene->GetCurrentMap();
+}
+
+void CSceneRoadLabelHost::ReleaseLeftTiles() {
+  for (size_t i = 0; i < m_leaving.size();) {
+    TSceneRoadTile* t = m_leaving[i];
+    bool used = false;
+    if (m_pRoads)
+      for (const TRoadLabelRecord& r : m_pRoads->Records()) used = used || r.m_pTile == t;
+    if (used) {
+      ++i;
+      continue;
+    }
+    delete t;
+    m_leaving.erase(m_leaving.begin() + long(i));
+  }
+}
+
+void CSceneRoadLabelHost::GetVisibleTiles(tq7std::vector<TRoadLabelTile*>& out) {
+  CQTMapMgr* map = m_pScene->GetCurrentMap();
+  std::map<const CQTreeNode*, TSceneRoadTile*> now;
+  if (map) {
+    for (CQTreeNode* node : map->GetVisibleTiles()) {
+      if (!node || !node->GetRoads()) continue;
+      auto it = m_tiles.find(node);
+      TSceneRoadTile* t = nullptr;
+      if (it != m_tiles.end()) {
+        t = it->second;
+        m_tiles.erase(it);
+      } else {
+        t = new TSceneRoadTile();
+        if (!t) continue;
+      }
+      // the roads are read once the tile's job has loaded them
+      const uint16 status = node->GetStatus();
+      if (!t->filled && (status & kTS_LoadRoads) && !(status & kTS_Pending)) t->Fill(*node->GetRoads());
+      now[node] = t;
+      out.push_back(t);
+    }
+  }
+  // tiles that left the view: their names go (fading out while records hold them)
+  for (auto& gone : m_tiles) {
+    for (TLinkRoadLabelItem* item : gone.second->owned) item->m_flags |= TRoadLabelItem::kDeleted;
+    m_leaving.push_back(gone.second);
+  }
+  m_tiles.swap(now);
+  ReleaseLeftTiles();
+}
+
+// ---------------------------------------------------------------------------
+// Drawing
+
+void CSceneRoadLabelHost::BeginLabelText() {
+  if (CRendererStandin* r = m_pScene->GetRenderer()) {
+    r->SetLabelProjection(1);
+    r->BeginTextBatch();
+  }
+}
+
+void CSceneRoadLabelHost::EndLabelText() {
+  if (CRendererStandin* r = m_pScene->GetRenderer()) {
+    r->EndTextBatch();
+    r->SetLabelProjection(0);
+  }
+}
+
+void CSceneRoadLabelHost::BeginScreenText() {
+  m_bScreenText = true;
+  if (CRendererStandin* r = m_pScene->GetRenderer()) {
+    r->SetScreenProjection(1);
+    r->BeginTextBatch();
+  }
+}
+
+void CSceneRoadLabelHost::EndScreenText() {
+  m_bScreenText = false;
+  if (CRendererStandin* r = m_pScene->GetRenderer()) {
+    r->EndTextBatch();
+    r->SetScreenProjection(0);
+  }
+}
+
+float CSceneRoadLabelHost::GetSizeUnit() {
+  CRendererStandin* r = m_pScene->GetRenderer();
+  return r ? r->GetSizeUnitX() : 1;
+}
+
+uint32 CSceneRoadLabelHost::GetColor() {
+  CRendererStandin* r = m_pScene->GetRenderer();
+  return r ? r->GetColor() : IRoadLabelHost::GetColor();
+}
+
+void CSceneRoadLabelHost::SetColor(uint32 argb) {
+  if (CRendererStandin* r = m_pScene->GetRenderer()) r->SetColor(argb, 0);
+}
+
+void CSceneRoadLabelHost::SetFont(const TRoadLabelFont& font) {
+  CRendererStandin* r = m_pScene->GetRenderer();
+  if (!r) return;
+  r->SetFontSize(font.size, true);
+  r->SetFontStyle(font.style);
+  r->SetTextAlign(font.hAlign | font.vAlign);
+}
+
+void CSceneRoadLabelHost::DrawGlyphRuns(const TLabelGlyph* runs, uint32 n, float halo, uint32 outline,
+                                        const TLabelTilt* tilt) {
+  (void)halo, (void)tilt;
+  CRendererStandin* r = m_pScene->GetRenderer();
+  if (!r) return;
+  for (uint32 i = 0; i < n; ++i) {
+    const TLabelGlyph& g = runs[i];
+    if (!g.text || g.count <= 0) continue;
+    const vec2 at = m_bScreenText ? vec2(g.x, g.y) : ProjectToScreen(vec2(g.x, g.y), true);
+    m_run.assign(g.text, size_t(g.count));
+    r->SetTextPosition(int32(std::lround(at.x)), int32(std::lround(at.y)));
+    r->DrawText(m_run.c_str(), 1.0f, outline);
+  }
+}

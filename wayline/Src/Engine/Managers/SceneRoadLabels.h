@@ -1,0 +1,97 @@
+// The road labeller's view of the scene: the current view's camera and map
+// controller, the renderer's text measures, and road label items made from
+// the named links of the current map's visible tiles.
+#pragma once
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Engine/Managers/RoadLabeller.h"
+
+class CSceneMgr;
+class CQTreeNode;
+class CRoaTileData;
+
+// A named road of a tile as a road label item: the link's map points and
+// name are copied, so the item outlives the tile's data.
+class TLinkRoadLabelItem : public TRoadLabelItem {
+ public:
+  TLinkRoadLabelItem(const vec2i* pts, int32 n, const wchar* name);
+  // Label path in the labeller's local frame, text width and the anchors
+  // (one label per text width plus repeat distance, the centre first).
+  bool Build(CRoadLabeller& roads) override;
+  // The path follows the frame's centre and scale.
+  bool Prepare(CRoadLabeller& roads) override;
+
+ private:
+  bool BuildPath(CRoadLabeller& roads);
+  std::vector<vec2i> m_points;
+  std::u16string m_name;
+  vec2i m_pathCentre;
+  float m_pathScale = 0;
+};
+
+// The items of one visible tile, made from its road data (again after they
+// were dropped).
+struct TSceneRoadTile : TRoadLabelTile {
+  ~TSceneRoadTile() override { DropItems(); }
+  void DropItems() override;
+  void Fill(const CRoaTileData& roads);
+  tq7std::vector<TLinkRoadLabelItem*> owned;
+  bool filled = false;
+};
+
+class CSceneRoadLabelHost : public IRoadLabelHost {
+ public:
+  explicit CSceneRoadLabelHost(CSceneMgr* scene) : m_pScene(scene) {}
+  ~CSceneRoadLabelHost() override;
+  CSceneRoadLabelHost(const CSceneRoadLabelHost&) = delete;
+  CSceneRoadLabelHost& operator=(const CSceneRoadLabelHost&) = delete;
+  // The labeller whose records may still refer to the items of tiles that
+  // left the view.
+  void SetLabeller(CRoadLabeller* roads) { m_pRoads = roads; }
+
+  float GetUnitsPerPixel() override;
+  float GetPitchDegrees() override;
+  void GetScreenSize(int32& w, int32& h) override;
+  float GetLevelPixelSize() override { return GetUnitsPerPixel(); }
+  int32 GetFontHeight() override;
+  int32 MeasureText(const wchar* text, int32 n, int32* widths) override;
+  bool IsMapMoving() override;
+  int64 NowMs() override;
+  bool IsPerspective() override;
+  float GetCameraPitchRadians() override;
+  vec2i GetViewCentre() override;
+  float GetHorizontalScale() override;
+  bool GetClipLineFrustum(TClipLineFrustum& f) override;
+  vec2 ProjectToScreen(const vec2& local, bool round) override;
+  int32 GetSceneMode() override { return 0; }
+  bool CanDrawFrame() override;
+  void GetVisibleTiles(tq7std::vector<TRoadLabelTile*>& out) override;
+  bool IsSceneMoving() override { return IsMapMoving(); }
+  // The renderer: label and screen projections with their text batches, the
+  // font, colours and the glyph runs as texts at their screen points.
+  void BeginLabelText() override;
+  void EndLabelText() override;
+  void BeginScreenText() override;
+  void EndScreenText() override;
+  float GetSizeUnit() override;
+  uint32 GetColor() override;
+  void SetColor(uint32 argb) override;
+  void SetFont(const TRoadLabelFont& font) override;
+  void DrawGlyphRuns(const TLabelGlyph* runs, uint32 n, float halo, uint32 outline, const TLabelTilt* tilt) override;
+  // The tiles known (visible ones and those kept for records).
+  size_t GetTileCount() const { return m_tiles.size() + m_leaving.size(); }
+
+ private:
+  // Frees the tiles that left the view once no record uses their items.
+  void ReleaseLeftTiles();
+  CSceneMgr* m_pScene;
+  CRoadLabeller* m_pRoads = nullptr;
+  std::map<const CQTreeNode*, TSceneRoadTile*> m_tiles;
+  std::vector<TSceneRoadTile*> m_leaving;
+  vec2i m_centre;
+  float m_hScale = 1;
+  bool m_bScreenText = false;  // the runs are in pixels
+  std::u16string m_run;
+};
