@@ -16,7 +16,7 @@
 #include "support/capture_log.h"
 #include "jpeg_fixture.h"
 #include "world_scene.h"
-#include "wwm_writer.h"
+#include "support/wwm_writer.h"
 
 namespace {
 
@@ -35,30 +35,18 @@ Bytes QuarterLand(int country) {
   return AreaRecord(a);
 }
 
-class WorldDataTest : public ::testing::Test {
+class WorldDataTest : public worldmap_test::ResourceFixture {
  protected:
   void SetUp() override {
-    ASSERT_EQ(1, tq7Platform::Init(0));
-    tq7Platform::Get()->GetLogger()->SetHook(&log);
-    char tmpl[] = "/tmp/wayline_world_XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(tmpl));
-    dir = tmpl;
-    std::filesystem::create_directories(dir + "/Data/Res");
-    const std::string b = dir + "/";
-    scene.base = tq7PWString(std::u16string(b.begin(), b.end()).c_str());
+    ResourceFixture::SetUp();
+    scene.base = base;
   }
   void TearDown() override {
     world.reset();
-    ASSERT_EQ(0, std::system(("rm -rf '" + dir + "'").c_str()));
-    tq7Platform::Get()->GetLogger()->SetHook(nullptr);
-    tq7Platform::Shutdown(0);
-  }
-  void Save(const Bytes& b, const std::string& name = "WWM.mmd") {
-    std::ofstream f(dir + "/Data/Res/" + name, std::ios::binary | std::ios::trunc);
-    f.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+    ResourceFixture::TearDown();
   }
   bool Open(Writer& w) {
-    Save(w.Build());
+    Save(w.Build(), "WWM.mmd");
     world.reset(new CWorldData());
     return world->Init(&scene);
   }
@@ -73,10 +61,8 @@ class WorldDataTest : public ::testing::Test {
     return out;
   }
 
-  wayline_test::CaptureLog log;
   WorldScene scene;
   std::unique_ptr<CWorldData> world;
-  std::string dir;
 };
 
 TEST_F(WorldDataTest, TheFullFileIsPreferredAndTheReducedOneTakesOver) {

@@ -5,13 +5,67 @@
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "Engine/MapRes/WorldMap/WorldData.h"
+#include "Platform/TQ7Platform.h"
+#include "support/capture_log.h"
 #include "testing/egl_headless.h"
 
 namespace worldmap_test {
+
+// A platform with a captured log and a resource base folder holding
+// "Data/Res/".
+class ResourceFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(1, tq7Platform::Init(0));
+    tq7Platform::Get()->GetLogger()->SetHook(&log);
+    char tmpl[] = "/tmp/wayline_world_XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(tmpl));
+    dir = tmpl;
+    std::filesystem::create_directories(dir + "/Data/Res");
+    const std::string b = dir + "/";
+    base = tq7PWString(std::u16string(b.begin(), b.end()).c_str());
+  }
+  void TearDown() override {
+    ASSERT_EQ(0, std::system(("rm -rf '" + dir + "'").c_str()));
+    tq7Platform::Get()->GetLogger()->SetHook(nullptr);
+    tq7Platform::Shutdown(0);
+  }
+  void Save(const std::vector<uint8_t>& b, const std::string& name) {
+    std::ofstream f(dir + "/Data/Res/" + name, std::ios::binary | std::ios::trunc);
+    f.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+  }
+
+  wayline_test::CaptureLog log;
+  std::string dir;
+  tq7PWString base;
+};
+
+// A linked program of the two shaders, attributes 0 "p" and 1 "t", in use.
+inline GLuint UseProgram(const char* vs, const char* fs) {
+  GLuint program = glCreateProgram();
+  const char* src[2] = {vs, fs};
+  const GLenum kinds[2] = {GL_VERTEX_SHADER, GL_FRAGMENT_SHADER};
+  for (int i = 0; i < 2; ++i) {
+    GLuint sh = glCreateShader(kinds[i]);
+    glShaderSource(sh, 1, &src[i], nullptr);
+    glCompileShader(sh);
+    glAttachShader(program, sh);
+  }
+  glBindAttribLocation(program, 0, "p");
+  glBindAttribLocation(program, 1, "t");
+  glLinkProgram(program);
+  glUseProgram(program);
+  return program;
+}
 
 class WorldScene : public CWorldData::IScene {
  public:
@@ -74,22 +128,10 @@ class WorldScene : public CWorldData::IScene {
     const char* fs =
         "precision mediump float; uniform vec4 c; uniform float tex; uniform sampler2D s; varying vec2 vt;"
         "void main() { gl_FragColor = tex > 0.5 ? texture2D(s, vt) * c : c; }";
-    program_ = glCreateProgram();
-    const char* src[2] = {vs, fs};
-    const GLenum kinds[2] = {GL_VERTEX_SHADER, GL_FRAGMENT_SHADER};
-    for (int i = 0; i < 2; ++i) {
-      GLuint sh = glCreateShader(kinds[i]);
-      glShaderSource(sh, 1, &src[i], nullptr);
-      glCompileShader(sh);
-      glAttachShader(program_, sh);
-    }
-    glBindAttribLocation(program_, 0, "p");
-    glBindAttribLocation(program_, 1, "t");
-    glLinkProgram(program_);
+    program_ = UseProgram(vs, fs);
     GLint ok = 0;
     glGetProgramiv(program_, GL_LINK_STATUS, &ok);
     ASSERT_EQ(GL_TRUE, ok);
-    glUseProgram(program_);
     glViewport(0, 0, gl.width(), gl.height());
     glClearColor(1, 1, 1, 1);
     glClear(GL_COLOR_BUFFER_BIT);

@@ -205,10 +205,10 @@ bool CSceneMgr::Init() {
   return true;
 }
 
-bool CSceneMgr::InitWorldMap() { return m_worldMap.data.Init() && m_worldMap.sphere.Init(); }
+bool CSceneMgr::InitWorldMap() { return m_worldMap.Init(&m_worldDataHost, &m_globeHost); }
 
 bool CSceneMgr::LateInit() {
-  if (!m_worldMap.data.LateInit()) {
+  if (!m_worldMap.LateInit()) {
     Log("World map late init failed!");
     return false;
   }

@@ -1,7 +1,10 @@
-// Stand-in of the world map, the drawing side of the quadtree maps (the maps
+// Stand-in of the scene's world map (its flat world data and globe are
+// real, Engine/MapRes/WorldMap), the drawing side of the quadtree maps (the maps
 // themselves are real, Engine/QTMap) and the extension resources: recorded
 // culling and drawing with settable answers.
 #pragma once
+#include "Engine/MapRes/WorldMap/WorldData.h"
+#include "Engine/MapRes/WorldMap/WorldSphere.h"
 #include "Engine/Standins/Camera.h"
 #include "Engine/Standins/Graphics.h"
 #include "Engine/Standins/SatelliteSquares.h"
@@ -11,35 +14,6 @@
 #include "Platform/stl/vector.h"
 
 struct TMapViewState;
-
-class CWorldData : public CStandinGLObserver {
- public:
-  bool Init() { return !standin::Fails("CWorldData::Init"); }
-  bool LateInit() { return standin::Call("CWorldData::LateInit"); }
-  bool Cull() { standin::Record("CWorldData::Cull"); return !standin::Fails("CWorldData::Cull"); }
-  bool Render() { return standin::Call("CWorldData::Render"); }
-  // The country at the position within the radius: the configured country
-  // when the rectangle widened by the radius holds the position, else 255.
-  int32 GetCountryAt(const vec2i& p, int32 radius) const {
-    standin::Record("CWorldData::GetCountryAt %d %d %d", p.x, p.y, radius);
-    bool in = p.x >= countryRect.left - radius && p.x < countryRect.right + radius &&
-              p.y >= countryRect.top - radius && p.y < countryRect.bottom + radius;
-    return in ? country : 255;
-  }
-  int32 country = 255;
-  recti countryRect;
-};
-
-class CWorldSphere : public CStandinGLObserver {
- public:
-  bool Init() { return !standin::Fails("CWorldSphere::Init"); }
-  bool Render() { return standin::Call("CWorldSphere::Render"); }
-  bool TransformToWorld(const vec2i& screen, vec2i& world) const {
-    world.x = screen.x * 100;
-    world.y = screen.y * 100;
-    return true;
-  }
-};
 
 // The scene's satellite layer until the scene drives the real one
 // (Engine/MapRes/WorldMap/SatelliteData.h) through its scene interface.
@@ -53,9 +27,20 @@ class CSceneSatelliteLayer : public CStandinGLObserver {
   void ReleaseImagery() { standin::Record("CSatelliteData::ReleaseImagery"); }
 };
 
-// The world map member of the scene.
+// The world map member of the scene: the world data with the globe and
+// the satellite layer. Culling and drawing of the flat map are recorded.
 struct TWorldMap {
   CWorldData data;
+  bool Culling(const recti& view) {
+    standin::Record("TWorldMap::Culling");
+    return data.Culling(view) && !standin::Fails("TWorldMap::Culling");
+  }
+  bool Render() { return standin::Call("TWorldMap::Render") && data.Render(); }
+  bool Init(CWorldData::IScene* dataHost, CWorldSphere::IScene* globeHost) {
+    return data.Init(dataHost) && !standin::Fails("TWorldMap::Init") && sphere.Init(globeHost);
+  }
+  bool LateInit() { return standin::Call("TWorldMap::LateInit") && sphere.LateInit(); }
+  bool RenderGlobe() { return standin::Call("TWorldMap::RenderGlobe") && sphere.Render(); }
   CWorldSphere sphere;
   CSceneSatelliteLayer satellite;
   bool globeMode = false;

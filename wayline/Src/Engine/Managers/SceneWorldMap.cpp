@@ -1,0 +1,83 @@
+// The scene's side of the flat world map: what its world data ask of the
+// scene, and the view the world data are culled with.
+#include "Engine/Managers/Engine.h"
+#include "Engine/Managers/SceneMgr.h"
+#include "Platform/Logger.h"
+#include "Platform/Startup/StaticData.h"
+#include "Platform/System.h"
+
+bool CSceneMgr::CullWorldData() {
+  CMapController* mc = GetMapController();
+  if (!mc) return m_worldMap.Culling(recti());
+  recti view;
+  mc->GetVisibleRect(view, true);
+  return m_worldMap.Culling(view);
+}
+
+void CSceneMgr::TWorldDataHost::GetResourceBase(tq7PWString& path) {
+  if (tq7PSystem::GetAppResBasePath(path, tq7PSystem::ertRootA, false) == tq7PSystem::ertNone) path.Empty();
+}
+
+uint32 CSceneMgr::TWorldDataHost::AppVariant() {
+  tq7Api::CServicesManager* manager = m_pScene->m_pEngine ? m_pScene->m_pEngine->GetServicesManager() : nullptr;
+  return manager ? manager->GetAppVariant() : 0;
+}
+
+bool CSceneMgr::TWorldDataHost::AtGlobeAltitude() {
+  CMapController* mc = m_pScene->GetMapController();
+  return mc && mc->IsAboveAltitudeThreshold();
+}
+
+bool CSceneMgr::TWorldDataHost::LongitudeWrapSetting() {
+  CMapController* mc = m_pScene->GetMapController();
+  return mc && mc->IsWrapAround();
+}
+
+TLanguageCode CSceneMgr::TWorldDataHost::MapLanguage() {
+  TLanguageCode code;
+  m_pScene->GetLanguage(code, false);
+  return code;
+}
+
+void CSceneMgr::TWorldDataHost::RecordEngineError(int32 type, const char* source) {
+  TQ7_LOG(TQ7_LOG_ERROR, "Engine error %d in %s", type, source);
+}
+
+bool CSceneMgr::TWorldDataHost::IsPointVisible(const vec2i& p) {
+  CMapController* mc = m_pScene->GetMapController();
+  if (!mc) return false;
+  recti view;
+  mc->GetVisibleRect(view, false);
+  return view.Contains(p);
+}
+
+void CSceneMgr::TGlobeHost::SetEngineError(int32 code) {
+  if (CStaticData::Exists() && CStaticData::GetEngineStatus()) CStaticData::GetEngineStatus()->SetErrorCode(code);
+}
+
+float CSceneMgr::TGlobeHost::GlobeAltitude() {
+  CMapController* mc = m_pScene->GetMapController();
+  return mc ? mc->GetGlobeAltitude() : 0.0f;
+}
+
+float CSceneMgr::TGlobeHost::Altitude() {
+  CMapController* mc = m_pScene->GetMapController();
+  return mc ? mc->GetAltitude() : 0.0f;
+}
+
+void CSceneMgr::TGlobeHost::HalfAngleTangents(float& left, float& right, float& up, float& down) {
+  const recti v = Viewport();
+  up = down = 0.57735f;
+  left = right = v.Height() != 0 ? up * float(v.Width()) / float(v.Height()) : up;
+}
+
+vec2i CSceneMgr::TGlobeHost::CameraPosition() {
+  CMapController* mc = m_pScene->GetMapController();
+  return mc ? mc->GetPosition() : vec2i(0, 0);
+}
+
+recti CSceneMgr::TGlobeHost::Viewport() {
+  CRendererStandin* r = m_pScene->GetRenderer();
+  if (!r) return recti(0, 0, 0, 0);
+  return r->GetViewportRect();
+}
