@@ -42,13 +42,15 @@ TEST_F(EngineTest, InitRunsItsStepsInOrder) {
   EXPECT_EQ("text 7", Text(tq7PWString(s.GetUIString(7))));
   EXPECT_EQ("text 1209", Text(tq7PWString(s.GetVoiceStrings().GetLocalizedString(1))));
   std::vector<IOpenGLStatus*> observers = {
-      &s.GetWorldMap().sphere,    &s.GetWorldMap().data,     &s.GetWorldMap().satellite,
+      &s.GetWorldMap().sphere,    &s.GetWorldMap().data,     &s.GetWorldMap().imageryObserver,
       s.GetNavigationSys().GetArrow(), &s.GetMapResExtMgr(), s.GetLabelMgr(),
   };
   const auto& registered = renderer().GetObservers();
   ASSERT_EQ(observers.size(), registered.size());
   for (uint32 i = 0; i < registered.size(); ++i) EXPECT_EQ(observers[i], registered[i]) << i;
   EXPECT_TRUE(renderer().HasCapability(6));
+  // The satellite zone files are listed with the online data storage's files.
+  EXPECT_FALSE(CSatelliteData::RegisterFileMask(s.GetOnlineDataStorage()));
   EXPECT_NE(nullptr, s.GetLabelMgr());
   EXPECT_NE(nullptr, engine->GetOffboard());
   EXPECT_NE(nullptr, engine->GetOverlaysOffboard());

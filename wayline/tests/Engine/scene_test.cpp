@@ -103,7 +103,7 @@ TEST_F(SceneTest, TheInfoToolOfTheShownViewReadsThisScene) {
 TEST_F(SceneTest, CreateViewStateFailsWithoutSatelliteData) {
   TMapViewState record;
   record.satelliteMode = 2;
-  standin::SetFailing("CSatelliteData::Init", true);
+  standin::SetFailing("TWorldMap::StartImagery", true);
   EXPECT_FALSE(engine->CreateViewState(record, 0, 0, 100, 100));
   EXPECT_EQ(nullptr, record.infoTool);
 }
@@ -354,7 +354,7 @@ TEST_F(SceneTest, MapModeFrameOrder) {
   Dump("map_mode", frame);
   std::vector<std::string> expected = {
       "CRenderer::BeginFrame",
-      "CSatelliteData::Render",
+      "TWorldMap::RenderImagery",
       "TWorldMap::Render",
       "CQTMapDrawing::Render 4 1",
       "CMapOverlays::Render",
@@ -438,7 +438,7 @@ TEST_F(SceneTest, AFailingDrawEndsTheSceneButNotTheFrame) {
     const char* lastDrawn;
   } cases[] = {
       {"TWorldMap::Render", "World map rendering failed!", "TWorldMap::Render"},
-      {"CSatelliteData::Render", "World map rendering failed!", "CSatelliteData::Render"},
+      {"TWorldMap::RenderImagery", "World map rendering failed!", "TWorldMap::RenderImagery"},
       {"CQTMapDrawing::Render", "Terrain rendering failed!", "CQTMapDrawing::Render 4 1"},
       {"ExtraResource::Render", "External map resources drawing failed!", "ExtraResource::Render"},
   };

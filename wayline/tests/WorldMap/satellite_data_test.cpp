@@ -389,6 +389,16 @@ TEST_F(SatelliteLayerTest, ViewStatesAndContextLossKeepThePoolConsistent) {
   for (const TSatSquare& sq : l.Squares()) EXPECT_EQ(1u, l.Provider().References(sq.nKey));
   l.ReleaseHeldSquares();
   EXPECT_TRUE(l.Provider().Table().empty());
+
+  // Releasing all squares takes the saved lists of the map views with the layer's own.
+  ASSERT_TRUE(l.UpdateSquares(scene.view, allReady));
+  CSatelliteData::TViewState* saved[2] = {new CSatelliteData::TViewState(), new CSatelliteData::TViewState()};
+  l.SaveViewState(*saved[0]);
+  l.ReleaseAllSquares({saved[0], saved[1], nullptr});
+  EXPECT_TRUE(saved[0]->squares->empty());
+  EXPECT_TRUE(l.Squares().empty());
+  EXPECT_TRUE(l.Provider().Table().empty());
+  for (CSatelliteData::TViewState*& s : saved) l.ReleaseViewState(s, true);
 }
 
 TEST_F(SatelliteLayerTest, CrossingLevel11WithBothModesReadsTheSquaresAgain) {

@@ -117,7 +117,7 @@ void CSceneMgr::UpdateViewData(bool force) {
   if (changed || force) {
     if (m_pLayerMgr) m_pLayerMgr->UpdateVisibility(zoom, mc->GetCamera().GetMode() == 1);
     m_mapResExtMgr.UpdateVisibility(zoom);
-    if (m_nSatelliteMode & 3u) m_worldMap.satellite.FollowView();
+    if (m_nSatelliteMode & 3u) m_worldMap.FollowView();
   }
 }
 
@@ -164,7 +164,7 @@ bool CSceneMgr::DrawScene() {
   CNavigationService* nav = GetNavigationService();
   if (m_pEngine->GetCameraFade() != 0) {
     bool worldOk = m_worldMap.globeMode ? m_worldMap.RenderGlobe()
-                                        : m_worldMap.satellite.Render() && m_worldMap.Render();
+                                        : m_worldMap.RenderImagery() && m_worldMap.Render();
     if (!worldOk) {
       Log("World map rendering failed!");
       return false;

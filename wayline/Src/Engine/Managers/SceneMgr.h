@@ -400,6 +400,49 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
     CSceneMgr* m_pScene;
   };
   TGlobeHost m_globeHost{this};
+  // What the satellite imagery asks of the scene: its mode bits, the map
+  // controller's view, the online state. Downloads and drawing need the
+  // online satellite service and a renderer the scene does not have yet:
+  // no download starts and nothing is drawn.
+  class TSatelliteHost : public CSatelliteData::IScene {
+   public:
+    explicit TSatelliteHost(CSceneMgr* scene) : m_pScene(scene) {}
+    uint32 ModeBits() override { return m_pScene->m_nSatelliteMode; }
+    bool HasController() override { return m_pScene->GetMapController() != nullptr; }
+    int32 FreeViewOperation() override;
+    recti ViewRect() override;
+    bool FlatView() override;
+    void Footprint(vec2i points[5]) override;
+    uint32 ViewportWidth() override { return uint32(m_pScene->m_globeHost.Viewport().Width()); }
+    uint32 ViewportHeight() override { return uint32(m_pScene->m_globeHost.Viewport().Height()); }
+    float OrientationAngle() override { return 0.0f; }
+    float Pitch() override;
+    int32 ZoomLevelIndex() override { return 0; }
+    bool HorizonTestOff() override { return true; }
+    bool IsRectVisible(const recti& r) override;
+    bool BeyondHorizon(const recti&, int32) override { return false; }
+    bool DownloadsAllowed() override { return false; }
+    bool OnlineSwitchOn() override { return false; }
+    int32 OnlineState() override { return kNoService; }
+    bool DownloadSquares(const TReqTilesList&) override { return false; }
+    void CancelSatelliteTransfers() override {}
+    void SetRedrawFlags(uint32 flags) override { m_pScene->SetRedrawFlags(flags); }
+    bool BroadcastChangedArea(const recti&) override { return true; }
+    void CleanUpStorage() override {}
+    void RemoveElvHeader(uint64) override {}
+    void DeleteTexture(uint32) override {}
+    bool ImageryGateOpen() override { return false; }
+    void SetFilledTriangles() override {}
+    void SetTexturing(bool) override {}
+    uint32 LoadTexture(const tq7POffscreen&, uint32, uint32) override { return ISatTextures::kNoTexture; }
+    void SetActiveTexture(uint32) override {}
+    void DrawQuad(const vec3[4], const vec2*, uint32) override {}
+
+   private:
+    CSceneMgr* m_pScene;
+  };
+  TSatelliteHost m_satelliteHost{this};
+  bool StartImagery() { return m_worldMap.StartImagery(&m_satelliteHost, m_onlineDataStorage.GetPath().GetString()); }
   // What the info tool reads of the scene: its cursor, map centre, density,
   // symbol mode and icon sizes, and the label manager.
   class TInfoToolHost : public IInfoToolHost {

@@ -81,3 +81,35 @@ recti CSceneMgr::TGlobeHost::Viewport() {
   if (!r) return recti(0, 0, 0, 0);
   return r->GetViewportRect();
 }
+
+int32 CSceneMgr::TSatelliteHost::FreeViewOperation() {
+  CMapController* mc = m_pScene->GetMapController();
+  return mc && mc->IsFreeViewMode() ? 1 : 0;
+}
+
+recti CSceneMgr::TSatelliteHost::ViewRect() {
+  recti view;
+  if (CMapController* mc = m_pScene->GetMapController()) mc->GetVisibleRect(view, false);
+  return view;
+}
+
+bool CSceneMgr::TSatelliteHost::FlatView() {
+  CMapController* mc = m_pScene->GetMapController();
+  return !mc || mc->IsFlatView();
+}
+
+void CSceneMgr::TSatelliteHost::Footprint(vec2i points[5]) {
+  const recti v = ViewRect();
+  points[0] = vec2i(v.left, v.top), points[1] = vec2i(v.right, v.top), points[2] = vec2i(v.right, v.bottom);
+  points[3] = vec2i(v.left, v.bottom), points[4] = points[0];
+}
+
+float CSceneMgr::TSatelliteHost::Pitch() {
+  CMapController* mc = m_pScene->GetMapController();
+  return mc ? mc->GetTiltAngle() : 0.0f;
+}
+
+bool CSceneMgr::TSatelliteHost::IsRectVisible(const recti& r) {
+  CMapController* mc = m_pScene->GetMapController();
+  return mc && mc->IsRectVisible(r, false);
+}

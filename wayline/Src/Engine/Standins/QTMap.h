@@ -3,11 +3,13 @@
 // themselves are real, Engine/QTMap) and the extension resources: recorded
 // culling and drawing with settable answers.
 #pragma once
+#include <memory>
+
+#include "Engine/MapRes/WorldMap/SatelliteData.h"
 #include "Engine/MapRes/WorldMap/WorldData.h"
 #include "Engine/MapRes/WorldMap/WorldSphere.h"
 #include "Engine/Standins/Camera.h"
 #include "Engine/Standins/Graphics.h"
-#include "Engine/Standins/SatelliteSquares.h"
 #include "Engine/Standins/Standins.h"
 #include "Platform/Imaging/Vector.h"
 #include "Platform/TQ7Types.h"
@@ -15,24 +17,14 @@
 
 struct TMapViewState;
 
-// The scene's satellite layer until the scene drives the real one
-// (Engine/MapRes/WorldMap/SatelliteData.h) through its scene interface.
-class CSceneSatelliteLayer : public CStandinGLObserver {
- public:
-  bool Init() { return standin::Call("CSatelliteData::Init"); }
-  bool Render() { return standin::Call("CSatelliteData::Render"); }
-  void Reset() { standin::Record("CSatelliteData::Reset"); }
-  void FollowView() { standin::Record("CSatelliteData::FollowView"); }
-  void EnableImagery() { standin::Record("CSatelliteData::EnableImagery"); }
-  void ReleaseImagery() { standin::Record("CSatelliteData::ReleaseImagery"); }
-};
-
 // The world map member of the scene: the world data with the globe and
 // the satellite layer. Culling and drawing of the flat map are recorded.
 struct TWorldMap {
   CWorldData data;
   bool Culling(const recti& view) {
     standin::Record("TWorldMap::Culling");
+    bool ready = true;
+    if (satellite && satellite->GetModeBits() && !satellite->UpdateSquares(view, ready)) return false;
     return data.Culling(view) && !standin::Fails("TWorldMap::Culling");
   }
   bool Render() { return standin::Call("TWorldMap::Render") && data.Render(); }
@@ -42,7 +34,40 @@ struct TWorldMap {
   bool LateInit() { return standin::Call("TWorldMap::LateInit") && sphere.LateInit(); }
   bool RenderGlobe() { return standin::Call("TWorldMap::RenderGlobe") && sphere.Render(); }
   CWorldSphere sphere;
-  CSceneSatelliteLayer satellite;
+  // The satellite imagery, made when it first starts (its zone files lie in
+  // the online data folder).
+  std::unique_ptr<CSatelliteData> satellite;
+  // The imagery's observer of the GL context: its squares and textures go.
+  struct TImageryObserver : IOpenGLStatus {
+    explicit TImageryObserver(TWorldMap* map) : owner(map) {}
+    void OnContextReset() override {
+      if (owner->satellite) owner->satellite->OnContextReset();
+    }
+    TWorldMap* owner;
+  } imageryObserver{this};
+  bool StartImagery(CSatelliteData::IScene* host, const wchar* folder) {
+    standin::Record("TWorldMap::StartImagery");
+    if (standin::Fails("TWorldMap::StartImagery")) return false;
+    if (!satellite) satellite.reset(new CSatelliteData(host, folder));
+    return satellite->Init(true);
+  }
+  void EnableImagery() {
+    standin::Record("TWorldMap::EnableImagery");
+    if (satellite) satellite->ReloadSquares(true);
+  }
+  void ReleaseImagery() {
+    standin::Record("TWorldMap::ReleaseImagery");
+    if (satellite) satellite->Init(false);
+  }
+  // A level change: the level follows the view, pending requests go, the
+  // base squares are asked for again.
+  void FollowView() {
+    if (!satellite) return;
+    satellite->UpdateLevel();
+    satellite->ClearAllPending();
+    satellite->RequestBaseSquares();
+  }
+  bool RenderImagery() { return standin::Call("TWorldMap::RenderImagery") && (!satellite || satellite->Render()); }
   bool globeMode = false;
   // The world map alone is shown (no detailed map).
   bool worldView = false;

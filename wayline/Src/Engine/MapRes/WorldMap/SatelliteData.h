@@ -87,6 +87,14 @@ class CSatelliteData : public tq7PElevationMeshMgr, public ISatSquareHost {
   // for squares stored without an image.
   bool Render();
   void ReleaseHeldSquares() { ReleaseSquares(m_Squares); }
+  // The saved lists of the map views first, then the layer's own.
+  void ReleaseAllSquares(const std::vector<TViewState*>& saved);
+  // The zone files' name pattern joins the online data storage's list
+  // (false when it is there already).
+  template <class Storage>
+  static bool RegisterFileMask(Storage& storage) {
+    return storage.RegisterExtension(u"*.sat");
+  }
   bool OnContextReset();
   void RequestBaseSquares();
   void ClearAllPending();
