@@ -160,7 +160,6 @@ class CSatelliteData : public tq7PElevationMeshMgr, public ISatSquareHost {
   TSquareCache m_Cache;
   std::vector<uint64> m_Pending;
   uint32 m_nValueA = 0, m_nValueB = 0;
-  uint32 m_nScale = 1;
   int32 m_Eye[3] = {0, 0, 0};
   int32 m_nLevel = 0;
   int64 m_nSquareSize = 1;
