@@ -108,6 +108,22 @@ TEST_F(SceneTest, CreateViewStateFailsWithoutSatelliteData) {
   EXPECT_EQ(nullptr, record.infoTool);
 }
 
+TEST_F(SceneTest, TheCurrentMapCoversItsWorldSquares) {
+  AttachView(7);
+  ASSERT_TRUE(scene().CullWorldData());  // the town's covered squares are taken
+  CWorldData& world = scene().GetWorldMap().data;
+  // Level 0 squares 0 to 2 of the bottom row; the town covers 1 and 2.
+  ASSERT_TRUE(world.Culling(recti(-18000000, -9000000, -4500001, -4500001)));
+  ASSERT_EQ(3u, world.Visible().size());
+  EXPECT_EQ(-1, world.Visible()[0]->GetCoverId());
+  EXPECT_EQ(7, world.Visible()[1]->GetCoverId());
+  EXPECT_EQ(7, world.Visible()[2]->GetCoverId());
+  // Without the map layers no map covers the world.
+  scene().SetShowMapLayers(false);
+  ASSERT_TRUE(world.Culling(recti(-18000000, -9000000, -4500001, -4500001)));
+  for (const CSquareData* s : world.Visible()) EXPECT_EQ(-1, s->GetCoverId());
+}
+
 TEST_F(SceneTest, IsPositionOnMapWidensTheRadiusUntilAHit) {
   struct Case {
     int32 country, distance;  // the country's land starts this far east of the position

@@ -332,12 +332,11 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
     uint32 AppVariant() override;
     void DropWorldLabels() override {}
     tq7PStream* SecondaryWorldStream() override { return nullptr; }
-    int32 CoveringMapId() override { return -1; }
-    bool HasDetailedMap() override { return false; }
-    uint16* CoveredSquares(uint32, uint32& count) override {
-      count = 0;
-      return nullptr;
-    }
+    // The current map while the map layers are shown.
+    int32 CoveringMapId() override;
+    bool HasDetailedMap() override { return m_pScene->GetCurrentMap() != nullptr; }
+    // A copy of the current map's covered squares of the level.
+    uint16* CoveredSquares(uint32 level, uint32& count) override;
     bool BelowFlatColourAltitude() override { return true; }
     bool AtGlobeAltitude() override;
     void SetLongitudeWrap(bool) override {}
@@ -364,8 +363,12 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
     void DrawArea(const vec2i*, uint32, const uint16*, uint32, const vec2*, bool) override {}
     void DrawStrip(const vec2i*, const vec2*, uint32) override {}
 
+    // The map the covered squares were taken from.
+    int32 coveredMapId = -1;
+
    private:
     CSceneMgr* m_pScene;
+    std::vector<uint16> m_covered;
   };
   TWorldDataHost m_worldDataHost{this};
   // What the globe asks of the scene: the map controller's altitudes and

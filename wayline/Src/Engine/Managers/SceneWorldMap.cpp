@@ -2,16 +2,43 @@
 // scene, and the view the world data are culled with.
 #include "Engine/Managers/Engine.h"
 #include "Engine/Managers/SceneMgr.h"
+#include "Engine/MapRes/MapInfo.h"
+#include "Engine/QTMap/QTMapLoader.h"
 #include "Platform/Logger.h"
 #include "Platform/Startup/StaticData.h"
 #include "Platform/System.h"
 
 bool CSceneMgr::CullWorldData() {
+  // A new detailed map brings its covered squares; the culling then
+  // reloads the squares whose cover changed.
+  CQTMapMgr* map = GetCurrentMap();
+  const int32 id = map ? int32(map->GetMapId()) : -1;
+  if (id != m_worldDataHost.coveredMapId) {
+    m_worldDataHost.coveredMapId = id;
+    m_worldMap.data.RebuildCoveredSquares();
+  }
   CMapController* mc = GetMapController();
   if (!mc) return m_worldMap.Culling(recti());
   recti view;
   mc->GetVisibleRect(view, true);
   return m_worldMap.Culling(view);
+}
+
+int32 CSceneMgr::TWorldDataHost::CoveringMapId() {
+  CQTMapMgr* map = m_pScene->GetCurrentMap();
+  return map && m_pScene->m_bShowMapLayers ? int32(map->GetMapId()) : -1;
+}
+
+uint16* CSceneMgr::TWorldDataHost::CoveredSquares(uint32 level, uint32& count) {
+  m_covered.clear();
+  CQTMapMgr* map = m_pScene->GetCurrentMap();
+  const CTQ7MapInfo* info = map ? map->GetMapDB().GetMapInfo() : nullptr;
+  if (info && level < info->GetSquareLevelCount()) {
+    const uint16* squares = info->GetSquares(level);
+    if (squares) m_covered.assign(squares, squares + info->GetSquareCount(level));
+  }
+  count = uint32(m_covered.size());
+  return m_covered.empty() ? nullptr : m_covered.data();
 }
 
 void CSceneMgr::TWorldDataHost::GetResourceBase(tq7PWString& path) {
