@@ -3,7 +3,7 @@
 // follows; the main file is opened and every square of every layer and
 // level (the counts capped) is read, with the names of the nodes found and
 // the textures of the first squares (the level-1 ones as atlases).
-// The city search runs by name and around a point. With the first byte's high bit the same bytes are also attached as the
+// The city search runs by name, around a point and as picks. With the first byte's high bit the same bytes are also attached as the
 // secondary database and its borders read.
 #include <algorithm>
 #include <cstdio>
@@ -24,6 +24,19 @@ struct Model : CTQ7WwmReader::ISearchModel {
   bool SkipCoveredCountry(uint32) override { return false; }
   bool IsCurrentMapCountry(uint32 c) override { return c == 7; }
   void GetCountryName(uint32, tq7PWString& name) override { name.AssignUTF8("X"); }
+};
+// A camera of 1000 map units per pixel, a wide pick radius.
+struct PickView : CTQ7WwmReader::IPickView {
+  bool ToScreen(const vec2i& p, vec2& s) override {
+    s = vec2(p.x / 1000.0f, -p.y / 1000.0f);
+    return true;
+  }
+  bool ToMap(const vec2& s, vec2i& p) override {
+    p = vec2i(int32(s.x * 1000.0f), int32(-s.y * 1000.0f));
+    return true;
+  }
+  float ScreenDpi() override { return 2540.0f; }
+  bool HasCurrentMapInfo() override { return true; }
 };
 }  // namespace
 
@@ -57,6 +70,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)reader.FindLocationsByName(text, model);
   }
   (void)reader.FindLocationsNear(vec2i(0, 0), model);
+  // Picks around a few points, of any country and of one.
+  PickView view;
+  const double points[3][2] = {{0.0, 0.0}, {45.0, -179.9}, {-89.9, 100.0}};
+  for (const auto& at : points) {
+    CTQ7WwmReader::TSearchItem item;
+    (void)reader.PickLocation(at, item, false, -1, model, view);
+    (void)reader.PickLocation(at, item, true, 7, model, view);
+  }
   CSquareData::TTexture shared;
   for (uint32 level = 0; level < 3; ++level) {
     const uint32 squares = std::min<uint32>(reader.Header(level), 64);

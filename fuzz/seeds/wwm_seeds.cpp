@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "wwm_writer.h"
+#include "support/wwm_writer.h"
 
 using namespace wwm_test;
 

@@ -221,3 +221,17 @@ if [ -x "$replay" ]; then
 else
   echo "Andorra replay not built ($replay)"
 fi
+
+# The world map: the flat map's lands, waters and borders drawn in the
+# world's copies across the date line, the globe over its halo and satellite
+# squares of two levels (a coarser one filling a gap), read
+# back from the GL framebuffer.
+worldmap="$build/wayline/Src/Engine/MapRes/WorldMap/tests/wayline_worldmap_tests"
+if [ -x "$worldmap" ]; then
+  mkdir -p "$out/world_map"
+  GRAPHICS_DUMP_DIR="$out/world_map" "$worldmap" \
+    --gtest_filter='WorldDrawingTest.LandsWatersAndBordersAreDrawnInEveryCopy:WorldSphereTest.TheEarthIsDrawnOverItsHalo:SatelliteDrawingTest.*' |
+    grep '^picture'
+else
+  echo "world map tests not built ($worldmap)"
+fi

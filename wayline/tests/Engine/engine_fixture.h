@@ -32,6 +32,7 @@
 #include "support/fake_clock.h"
 #include "support/fake_host.h"
 #include "support/fake_position_source.h"
+#include "support/wwm_writer.h"
 
 namespace engine_test {
 
@@ -136,6 +137,10 @@ class EngineTest : public ::testing::Test {
     MakeFile(phone + "Data/StringRes/eng.langz");
     wayline_test::WriteFile(phone + "Data/StringRes/eng.langz",
                             wayline_test::Numbered("eng", u"English", 4, "text").Build());
+    // The world-wide map the scene's world data open: the writer's empty grid.
+    MakeFile(phone + "Data/Res/WWM.mmd");
+    wayline_test::WriteFile(phone + "Data/Res/WWM.mmd", wwm_test::Writer().Build());
+    MakeFile(phone + "Data/Res/earth.stx");  // the globe checks that its texture is there
     ASSERT_EQ(1, CStaticData::Create(&hostLog));
     tq7Platform::SetExternalFunctions(&host);
     FakeClock::Install();

@@ -42,13 +42,15 @@ TEST_F(EngineTest, InitRunsItsStepsInOrder) {
   EXPECT_EQ("text 7", Text(tq7PWString(s.GetUIString(7))));
   EXPECT_EQ("text 1209", Text(tq7PWString(s.GetVoiceStrings().GetLocalizedString(1))));
   std::vector<IOpenGLStatus*> observers = {
-      &s.GetWorldMap().sphere,    &s.GetWorldMap().data,     &s.GetWorldMap().satellite,
+      &s.GetWorldMap().sphere,    &s.GetWorldMap().data,     &s.GetWorldMap().imageryObserver,
       s.GetNavigationSys().GetArrow(), &s.GetMapResExtMgr(), s.GetLabelMgr(),
   };
   const auto& registered = renderer().GetObservers();
   ASSERT_EQ(observers.size(), registered.size());
   for (uint32 i = 0; i < registered.size(); ++i) EXPECT_EQ(observers[i], registered[i]) << i;
   EXPECT_TRUE(renderer().HasCapability(6));
+  // The satellite zone files are listed with the online data storage's files.
+  EXPECT_FALSE(CSatelliteData::RegisterFileMask(s.GetOnlineDataStorage()));
   EXPECT_NE(nullptr, s.GetLabelMgr());
   EXPECT_NE(nullptr, engine->GetOffboard());
   EXPECT_NE(nullptr, engine->GetOverlaysOffboard());
@@ -80,7 +82,7 @@ TEST_F(EngineTest, EachFailingInitStepLogsAndLeavesNothing) {
     const char* sceneMessage;
   } cases[] = {
       {"new CColorSchemeList", "Scene manager init failed!", "Init of the list with installed color schemes failed!"},
-      {"CWorldData::Init", "Scene manager init failed!", "World map init failed!"},
+      {"TWorldMap::Init", "Scene manager init failed!", "World map init failed!"},
       {"CCompassRenderer::Init", "Scene manager init failed!", "Compass renderer init failed"},
       {"new CAugReal", "Scene manager init failed!", "Init(): Failed initializing m_pAugReal!"},
       {"new CVanishingPointAnalysis", "Scene manager init failed!", "Init(): Failed initializing m_pAugReal!"},
@@ -107,6 +109,20 @@ TEST_F(EngineTest, EachFailingInitStepLogsAndLeavesNothing) {
     EXPECT_EQ(0u, tq7Platform::GetTimerService()->GetTimerCount());
     standin::SetFailing(c.failing, false);
   }
+  // Without the globe's texture or the world-wide map file the world map cannot start.
+  ASSERT_EQ(0, unlink((phone + "Data/Res/earth.stx").c_str()));
+  log().lines.clear();
+  EXPECT_FALSE(MakeEngine());
+  EXPECT_EQ(1, log().CountLevel(TQ7_LOG_ERROR, "Opening sphere texture file failed!"));
+  EXPECT_EQ(1, log().CountLevel(TQ7_LOG_ERROR, "World map init failed!"));
+  EXPECT_EQ(-36, status->GetErrorCode());  // its message stays in the status record
+  before = mm()->GetUsage();
+  ASSERT_EQ(0, unlink((phone + "Data/Res/WWM.mmd").c_str()));
+  log().lines.clear();
+  EXPECT_FALSE(MakeEngine());
+  EXPECT_EQ(1, log().CountLevel(TQ7_LOG_ERROR, "Opening world map file failed!"));
+  EXPECT_EQ(1, log().CountLevel(TQ7_LOG_ERROR, "World map init failed!"));
+  EXPECT_EQ(before, mm()->GetUsage());
 }
 
 // The label manager reads the display density of the scene's screen
@@ -304,7 +320,7 @@ TEST_F(EngineTest, AnEmptyRedrawMaskRunsNoSceneUpdate) {
   Ticks(4);  // the start of rendering is drawn
   size_t mark = Mark();
   Ticks(50);
-  EXPECT_EQ(0, CountSince(mark, "CWorldData::Cull"));
+  EXPECT_EQ(0, CountSince(mark, "TWorldMap::Culling"));
   EXPECT_EQ(0, CountSince(mark, "CNavigationSys::UpdateFrame"));
   EXPECT_EQ(0, Frames(mark));
   EXPECT_EQ(0u, scene().GetRedrawMask());

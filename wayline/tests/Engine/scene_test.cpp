@@ -115,54 +115,65 @@ TEST_F(SceneTest, TheInfoToolOfTheShownViewReadsThisScene) {
 TEST_F(SceneTest, CreateViewStateFailsWithoutSatelliteData) {
   TMapViewState record;
   record.satelliteMode = 2;
-  standin::SetFailing("CSatelliteData::Init", true);
+  standin::SetFailing("TWorldMap::StartImagery", true);
   EXPECT_FALSE(engine->CreateViewState(record, 0, 0, 100, 100));
   EXPECT_EQ(nullptr, record.infoTool);
 }
 
-TEST_F(SceneTest, IsPositionOnMapWidensTheRadiusUntilAHit) {
+TEST_F(SceneTest, TheCurrentMapCoversItsWorldSquares) {
   AttachView(7);
-  CInstalledMapsList& maps = *scene().GetInstalledMaps();
-  for (uint32 id : {3u, 7u}) {
-    auto* e = new CInstalledMapsList::TMapEntry();
-    e->mapId = id;
-    e->pairs.push_back(uint16(id + 10));  // map 3 has country 13, map 7 country 17
-    ASSERT_TRUE(maps.Append(e));
-  }
+  ASSERT_TRUE(scene().CullWorldData());  // the town's covered squares are taken
   CWorldData& world = scene().GetWorldMap().data;
+  // Level 0 squares 0 to 2 of the bottom row; the town covers 1 and 2.
+  ASSERT_TRUE(world.Culling(recti(-18000000, -9000000, -4500001, -4500001)));
+  ASSERT_EQ(3u, world.Visible().size());
+  EXPECT_EQ(-1, world.Visible()[0]->GetCoverId());
+  EXPECT_EQ(7, world.Visible()[1]->GetCoverId());
+  EXPECT_EQ(7, world.Visible()[2]->GetCoverId());
+  // Without the map layers no map covers the world.
+  scene().SetShowMapLayers(false);
+  ASSERT_TRUE(world.Culling(recti(-18000000, -9000000, -4500001, -4500001)));
+  for (const CSquareData* s : world.Visible()) EXPECT_EQ(-1, s->GetCoverId());
+}
+
+TEST_F(SceneTest, IsPositionOnMapWidensTheRadiusUntilAHit) {
   struct Case {
-    int32 country, distance;  // the country's rectangle starts this far east of the position
+    int32 country, distance;  // the country's land starts this far east of the position
     bool expected;
-    int32 lastRadius;  // the widest radius asked
   } cases[] = {
-      {17, 1000000, false, 80000},
-      {17, 0, true, 5000},
-      {17, 30000, true, 20000},  // a probe 10000 east reaches it with radius 20000
-      {13, 0, false, 5000},      // another map found first
+      {17, 1000000, false},
+      {17, 0, true},
+      {17, 25000, true},  // a probe 10000 east reaches it with radius 20000 only
+      {13, 0, false},     // another map found first
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.distance);
-    world.country = c.country;
-    world.countryRect = recti(100 + c.distance, 0, 200000 + c.distance, 1000);
-    size_t mark = Mark();
+    // The world map's square at the origin holds the country's land.
+    wwm_test::Writer w;
+    wwm_test::Area land;
+    land.cls = c.country;
+    land.count = 5;
+    land.stored = {{100 + c.distance, 0}, {200000 + c.distance, 0}, {200000 + c.distance, 1000}, {100 + c.distance, 1000}};
+    w.blocks[wwm_test::Writer::kLands][0][20] = wwm_test::AreaRecord(land);
+    DestroyEngine();
+    wayline_test::WriteFile(phone + "Data/Res/WWM.mmd", w.Build());
+    ASSERT_TRUE(MakeEngine());
+    AttachView(7);
+    CInstalledMapsList& maps = *scene().GetInstalledMaps();
+    for (uint32 id : {3u, 7u}) {
+      auto* e = new CInstalledMapsList::TMapEntry();
+      e->mapId = id;
+      e->pairs.push_back(uint16(id + 10));  // map 3 has country 13, map 7 country 17
+      ASSERT_TRUE(maps.Append(e));
+    }
     EXPECT_EQ(c.expected, scene().IsPositionOnMap(nullptr, vec2i{100, 200}));
-    std::vector<std::string> asked = Filter(Since(mark), {"CWorldData::GetCountryAt"});
-    ASSERT_FALSE(asked.empty());
-    int32 widest = 0;
-    for (const std::string& a : asked) widest = std::max(widest, std::stoi(a.substr(a.rfind(' ') + 1)));
-    EXPECT_EQ(c.lastRadius, widest);
-    EXPECT_EQ("CWorldData::GetCountryAt 100 200 5000", asked[0]);
+    EXPECT_EQ(c.distance == 0 ? c.country : -1, scene().GetWorldMap().data.GetCountryAt(vec2i{100, 200}, 5000));
   }
   // Without a map given and none current: no search.
   scene().ReleaseMap(false);
-  size_t mark = Mark();
   EXPECT_FALSE(scene().IsPositionOnMap(nullptr, vec2i{100, 200}));
-  EXPECT_EQ(0, CountSince(mark, "CWorldData::GetCountryAt"));
 }
 
-// A map file with a buildings section: map creation reads it into the map's
-// buildings dataset (rectangle and sorted keys); an unreadable section ends
-// the creation; an empty section leaves the map without a dataset.
 TEST_F(SceneTest, MapCreationReadsTheBuildingsSection) {
   const std::string root = MapsRoot();
   struct Case {
@@ -308,7 +319,7 @@ TEST_F(SceneTest, NavigationFlagsUpdateOnlyTheNavigationDisplay) {
   Tick();
   std::vector<std::string> lines = Since(mark);
   EXPECT_EQ(1, CountSince(mark, "CNavigationSys::UpdateFrame"));
-  EXPECT_EQ(0, CountSince(mark, "CWorldData::Cull"));
+  EXPECT_EQ(0, CountSince(mark, "TWorldMap::Culling"));
   EXPECT_TRUE(HasLabel(orphan)) << "no label collection";
   EXPECT_EQ(0u, scene().GetRedrawMask());
   // Level 2 asked for and drawn.
@@ -325,13 +336,13 @@ TEST_F(SceneTest, FullFlagsRunTheCullingInOrder) {
   Tick();
   EXPECT_FALSE(HasLabel(orphan)) << "the labels were collected";
   std::vector<std::string> culling =
-      Filter(Since(mark), {"CWorldData::Cull", "CNavigationService::UpdateRouteDrawing", "CQTMapDrawing::Culling",
+      Filter(Since(mark), {"TWorldMap::Culling", "CNavigationService::UpdateRouteDrawing", "CQTMapDrawing::Culling",
                            "CMapOverlays::Cull", "ExtraResource::", "CNavigationSys::UpdateFrame",
                            "PreparePathData",
                            "CRenderer::BeginFrame"});
   culling.resize(std::find(culling.begin(), culling.end(), "CRenderer::BeginFrame") - culling.begin() + 1);
   std::vector<std::string> expected = {
-      "CWorldData::Cull",        "CNavigationService::UpdateRouteDrawing", "CQTMapDrawing::Culling 4",
+      "TWorldMap::Culling",        "CNavigationService::UpdateRouteDrawing", "CQTMapDrawing::Culling 4",
       "CMapOverlays::Cull",      "ExtraResource::Culling",                 "CNavigationSys::UpdateFrame",
       "PreparePathData",         "CRenderer::BeginFrame"};
   EXPECT_EQ(expected, culling);
@@ -371,8 +382,8 @@ TEST_F(SceneTest, MapModeFrameOrder) {
   Dump("map_mode", frame);
   std::vector<std::string> expected = {
       "CRenderer::BeginFrame",
-      "CSatelliteData::Render",
-      "CWorldData::Render",
+      "TWorldMap::RenderImagery",
+      "TWorldMap::Render",
       "CQTMapDrawing::Render 4 1",
       "CMapOverlays::Render",
       "CNavigationService::DrawRoute",
@@ -418,7 +429,7 @@ TEST_F(SceneTest, GlobeModeDrawsTheGlobeAndLabelsOnly) {
   EXPECT_TRUE(LabelPassRan());
   Dump("globe_mode", frame);
   std::vector<std::string> expected = {
-      "CRenderer::BeginFrame",  "CWorldSphere::Render",
+      "CRenderer::BeginFrame",  "TWorldMap::RenderGlobe",
       "CCompassRenderer::Render", "CScaleBar::Draw", "CVisualAlarm::RenderSpeedAlarmH",
       "CWatermarkText::Render", "CRenderer::EndFrame",
   };
@@ -454,8 +465,8 @@ TEST_F(SceneTest, AFailingDrawEndsTheSceneButNotTheFrame) {
     const char* message;
     const char* lastDrawn;
   } cases[] = {
-      {"CWorldData::Render", "World map rendering failed!", "CWorldData::Render"},
-      {"CSatelliteData::Render", "World map rendering failed!", "CSatelliteData::Render"},
+      {"TWorldMap::Render", "World map rendering failed!", "TWorldMap::Render"},
+      {"TWorldMap::RenderImagery", "World map rendering failed!", "TWorldMap::RenderImagery"},
       {"CQTMapDrawing::Render", "Terrain rendering failed!", "CQTMapDrawing::Render 4 1"},
       {"ExtraResource::Render", "External map resources drawing failed!", "ExtraResource::Render"},
   };
@@ -647,7 +658,8 @@ TEST_F(SceneTest, GetMapCentre) {
   EXPECT_GT(world.y, 0);     // above it
   scene().SetGlobeMode(true);
   ASSERT_TRUE(scene().GetMapCentre(world, true));
-  EXPECT_EQ(300, world.x);  // through the globe
+  // Through the globe, which has no view below its altitude: no position.
+  EXPECT_EQ(vec2i(CWorldSphere::kNoPosition, CWorldSphere::kNoPosition), world);
   ASSERT_TRUE(scene().GetMapCentre(world, false));
   EXPECT_EQ(ground, world);
 }
@@ -784,7 +796,7 @@ TEST_F(SceneTest, LateStartUpFailuresAreLoggedInTurn) {
     const char* failing;
     const char* message;
   } cases[] = {
-      {"CWorldData::LateInit", "World map late init failed!"},
+      {"TWorldMap::LateInit", "World map late init failed!"},
       {"CNavigationArrow::LateInit", "CNavigationArrow LateInit failed"},
       {"CNavInstructionsRenderer::Initialize", "CNavInstructionsRenderer Initialize failed"},
   };

@@ -276,6 +276,7 @@ TEST_F(ResourceTest, TheFirstMissingFileStopsTheCheck) {
 TEST_F(ResourceTest, TheEarthTextureNeedsAMatchingFile) {
   MakeAll(phone);
   ASSERT_EQ(0, unlink((phone + "Data/Res/earth_2k.stx").c_str()));
+  ASSERT_EQ(0, unlink((phone + "Data/Res/earth.stx").c_str()));  // the globe's, made by the fixture
   MakeFile(phone + "Data/Res/earthX.png");
   EXPECT_FALSE(engine->AllResourcesAvailable());
   EXPECT_EQ(1, log().Count("Engine resource not found: Data/Res/earth*.stx"));

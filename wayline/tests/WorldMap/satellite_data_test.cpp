@@ -6,9 +6,12 @@
 #include <cstdio>
 #include <string>
 #include <cstdlib>
+#include <cstring>
 
 #include "Engine/MapRes/WorldMap/SatelliteData.h"
+#include "Graphics/gl_picture.h"
 #include "jpeg_fixture.h"
+#include "world_scene.h"
 #include "sat_fixture.h"
 #include "support/fake_host.h"
 
@@ -389,6 +392,16 @@ TEST_F(SatelliteLayerTest, ViewStatesAndContextLossKeepThePoolConsistent) {
   for (const TSatSquare& sq : l.Squares()) EXPECT_EQ(1u, l.Provider().References(sq.nKey));
   l.ReleaseHeldSquares();
   EXPECT_TRUE(l.Provider().Table().empty());
+
+  // Releasing all squares takes the saved lists of the map views with the layer's own.
+  ASSERT_TRUE(l.UpdateSquares(scene.view, allReady));
+  CSatelliteData::TViewState* saved[2] = {new CSatelliteData::TViewState(), new CSatelliteData::TViewState()};
+  l.SaveViewState(*saved[0]);
+  l.ReleaseAllSquares({saved[0], saved[1], nullptr});
+  EXPECT_TRUE(saved[0]->squares->empty());
+  EXPECT_TRUE(l.Squares().empty());
+  EXPECT_TRUE(l.Provider().Table().empty());
+  for (CSatelliteData::TViewState*& s : saved) l.ReleaseViewState(s, true);
 }
 
 TEST_F(SatelliteLayerTest, CrossingLevel11WithBothModesReadsTheSquaresAgain) {
@@ -481,6 +494,109 @@ TEST_F(SatelliteLayerTest, SquaresAreDrawnAsImagesOrPlainQuads) {
     scene.calls.clear();
     EXPECT_TRUE(l.Render());
     EXPECT_EQ(c.draws, !scene.calls.empty()) << c.mode << " " << c.gate;
+  }
+}
+
+// The layer's drawing on the headless GL context: a quad per square, its
+// image as a 16-bit texture, over a view rectangle of map units.
+struct GlScene : FakeScene {
+  testing_support::HeadlessGL* gl = nullptr;
+  GLuint program = 0;
+  uint32 LoadTexture(const tq7POffscreen& image, uint32 w, uint32 h) override {
+    FakeScene::LoadTexture(image, w, h);
+    std::vector<uint16_t> px(size_t(w) * h);
+    for (uint32 y = 0; y < h; ++y)
+      std::memcpy(&px[size_t(y) * w], image.GetBits() + size_t(y) * image.GetLineSize(), size_t(w) * 2);
+    GLuint id = 0;
+    glGenTextures(1, &id);
+    glBindTexture(GL_TEXTURE_2D, id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 2);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, GLsizei(w), GLsizei(h), 0, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, px.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    return id;
+  }
+  void SetActiveTexture(uint32 id) override { glBindTexture(GL_TEXTURE_2D, id); }
+  void DrawQuad(const vec3 v[4], const vec2* uv, uint32 colour) override {
+    FakeScene::DrawQuad(v, uv, colour);
+    float pos[8], tex[8] = {};
+    for (int i = 0; i < 4; ++i) {
+      pos[2 * i] = float(v[i].x - view.left) / float(view.Width()) * 2 - 1;
+      pos[2 * i + 1] = float(v[i].z - view.top) / float(view.Height()) * 2 - 1;
+      if (uv) tex[2 * i] = uv[i].x, tex[2 * i + 1] = uv[i].y;
+    }
+    glUniform1f(glGetUniformLocation(program, "tex"), uv ? 1.0f : 0.0f);
+    glEnableVertexAttribArray(0);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, pos);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 0, tex);
+    static const uint16_t kTriangles[6] = {0, 1, 2, 0, 2, 3};
+    glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, kTriangles);
+  }
+  uint32 PixelAt(int32 x, int32 y) const {
+    const std::vector<uint8_t> px = gl->readPixels();
+    const int sx = int(float(x - view.left) / float(view.Width()) * gl->width());
+    const int sy = int(float(y - view.top) / float(view.Height()) * gl->height());
+    const uint8_t* q = px.data() + (size_t(sy) * gl->width() + sx) * 4;
+    return uint32(q[0]) << 16 | uint32(q[1]) << 8 | q[2];
+  }
+};
+
+class SatelliteDrawingTest : public SatZoneFixture {
+ protected:
+  void SetUp() override {
+    SatZoneFixture::SetUp();
+    tq7Platform::SetExternalFunctions(&host);
+    if (!gl.ok()) GTEST_SKIP() << gl.error();
+    scene.gl = &gl;
+    scene.program = worldmap_test::UseProgram(
+        "attribute vec2 p; attribute vec2 t; varying vec2 vt; void main() { vt = t; gl_Position = vec4(p, 0.0, 1.0); }",
+        "precision mediump float; uniform float tex; uniform sampler2D s; varying vec2 vt;"
+        "void main() { gl_FragColor = tex > 0.5 ? texture2D(s, vt) : vec4(0.0, 0.0, 0.0, 1.0); }");
+    glViewport(0, 0, gl.width(), gl.height());
+    glClearColor(1, 1, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
+  void TearDown() override {
+    delete layer;
+    SatZoneFixture::TearDown();
+  }
+  testing_support::HeadlessGL gl{96, 32};
+  wayline_test::FakeHost host;
+  GlScene scene;
+  CSatelliteData* layer = nullptr;
+};
+
+TEST_F(SatelliteDrawingTest, EachSquareShowsItsOwnImageAndACoarserOneFillsTheGap) {
+  // Row 11 of level 3: squares 23 and 24 stored in red and blue, 25 missing;
+  // the level-2 square over it (12, 5) in green stands in.
+  ASSERT_LE(0, Store(Key(23, 11, 3), worldmap_test::SolidJpeg(256, 256, 250, 0, 0)));
+  ASSERT_LE(0, Store(Key(24, 11, 3), worldmap_test::SolidJpeg(256, 256, 0, 0, 250)));
+  ASSERT_LE(0, Store(Key(12, 5, 2), worldmap_test::SolidJpeg(256, 256, 0, 250, 0)));
+  cache.Close();
+  layer = new CSatelliteData(&scene, folder.GetString());
+  ASSERT_TRUE(layer->Init(true));
+  scene.view = recti(-100000, -700000, 1000000, -600000);  // across the three squares
+  scene.viewport = 4;
+  ASSERT_TRUE(layer->UpdateLevel());
+  ASSERT_EQ(3, layer->GetLevel());
+  bool allReady = true;
+  ASSERT_TRUE(layer->UpdateSquares(scene.view, allReady));
+  ASSERT_TRUE(layer->Render());
+  testing_graphics::DumpFramebuffer(gl, "satellite_squares.png");
+  auto dominant = [](uint32 rgb) {
+    const int r = rgb >> 16 & 255, g = rgb >> 8 & 255, b = rgb & 255;
+    return r > 200 && g < 60 && b < 60 ? 'r' : g > 200 && r < 60 && b < 60 ? 'g' : b > 200 && r < 60 && g < 60 ? 'b' : '?';
+  };
+  const int32 y = -650000;
+  struct Probe {
+    uint64 key;
+    char colour;
+  } probes[] = {{Key(23, 11, 3), 'r'}, {Key(24, 11, 3), 'b'}, {Key(25, 11, 3), 'g'}};
+  for (const Probe& p : probes) {
+    const recti r = CSatQTreeZones::SquareRect(p.key, 0);
+    const int32 x = (std::max(r.left, scene.view.left) + std::min(r.right, scene.view.right)) / 2;
+    EXPECT_EQ(p.colour, dominant(scene.PixelAt(x, y))) << std::hex << scene.PixelAt(x, y);
   }
 }
 

@@ -12,7 +12,7 @@
 #include "Platform/TQ7Platform.h"
 #include "support/capture_log.h"
 #include "jpeg_fixture.h"
-#include "wwm_writer.h"
+#include "support/wwm_writer.h"
 
 namespace {
 
@@ -500,6 +500,75 @@ TEST_F(WwmSearchTest, NearbyCitiesWithinTheRadius) {
   model.current = {2};
   ASSERT_TRUE(reader.FindLocationsNear(vec2i(-18000000 + 150, -9000000 + 200), model));
   EXPECT_EQ(std::vector<std::string>{"Bad Ischl, C1"}, model.Texts());
+}
+
+// A camera of 1000 map units per pixel with its origin at the map's.
+struct PickView : CTQ7WwmReader::IPickView {
+  bool mapInfo = false;
+  int projections = 0;
+  bool ToScreen(const vec2i& p, vec2& s) override {
+    ++projections;
+    s = vec2(p.x / 1000.0f, -p.y / 1000.0f);
+    return true;
+  }
+  bool ToMap(const vec2& s, vec2i& p) override {
+    p = vec2i(int32(std::lround(s.x * 1000.0)), int32(std::lround(-s.y * 1000.0)));
+    return true;
+  }
+  float ScreenDpi() override { return 254.0f; }  // a pick radius of 102 pixels
+  bool HasCurrentMapInfo() override { return mapInfo; }
+};
+
+TEST_F(WwmReaderTest, APickTakesTheNearestCityOfTheCountryAsked) {
+  Writer w;
+  w.names = {{{0, "Aa"}}, {{0, "Bb"}}};
+  std::vector<uint32_t> names;
+  w.Build(&names);
+  // Square 9 (origin -13500000, -4500000): country 1 and, 30000 east, country 2.
+  const Bytes a = NodeRecord(1, 100000, 100000, 100000, false, names[0]),
+              b = NodeRecord(2, 130000, 100000, 100000, false, names[1]);
+  Bytes square = a;
+  square.insert(square.end(), b.begin(), b.end());
+  w.blocks[Writer::kNodes][0][9] = square;
+  w.pairs = {{0, 0, 0}, {1, 0, uint32_t(a.size())}};
+  ASSERT_TRUE(OpenBuilt(w));
+  RecordingModel model;
+  PickView view;
+  const double ax = -13400000, ay = -4400000;  // city a
+  struct Case {
+    const char* what;
+    double x, y;
+    bool anyCountry, mapInfo;
+    int32 country;
+    std::vector<uint32> current;
+    std::string text;
+    double longitude, latitude;
+  } cases[] = {
+      {"nearest of any country", ax + 10000, ay, false, false, -1, {}, "Aa, C1", ax, ay},
+      {"nearer to b", ax + 20000, ay, false, false, -1, {}, "Bb, C2", ax + 30000, ay},
+      {"only country 1", ax + 25000, ay, false, false, 1, {}, "Aa, C1", ax, ay},
+      {"the current map's country left out", ax, ay, false, true, -1, {1}, "Bb, C2", ax + 30000, ay},
+      {"any country asked", ax, ay, true, true, -1, {1}, "Aa, C1", ax, ay},
+      {"the current map's country skipped", ax, ay, false, true, 1, {1}, "C1", -1, 0},
+      {"no city of that country", ax, ay, false, false, 5, {}, "C5", -1, 0},
+      {"beyond the radius", ax + 300000, ay, false, false, -1, {}, "", -1, 0},
+      {"country 0", ax, ay, false, false, 0, {}, "", -1, 0},
+  };
+  for (const Case& c : cases) {
+    view.mapInfo = c.mapInfo;
+    view.projections = 0;
+    model.current = c.current;
+    const double position[2] = {c.y / 100000.0, c.x / 100000.0};
+    CTQ7WwmReader::TSearchItem item;
+    ASSERT_TRUE(reader.PickLocation(position, item, c.anyCountry, c.country, model, view)) << c.what;
+    EXPECT_EQ(c.text, Utf8(item.text.GetString())) << c.what;
+    const double longitude = c.longitude == -1 ? CTQ7WwmReader::kInvalidX / 100000.0 : c.longitude / 100000.0;
+    EXPECT_DOUBLE_EQ(longitude, item.longitude) << c.what;
+    EXPECT_DOUBLE_EQ(c.latitude / 100000.0, item.latitude) << c.what;
+    if (c.country == 0) {
+      EXPECT_EQ(0, view.projections) << c.what;  // nothing read
+    }
+  }
 }
 
 TEST(WwmMatchTest, NameClassesAndSquaresAtPositions) {

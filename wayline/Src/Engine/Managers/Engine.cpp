@@ -147,7 +147,7 @@ bool CEngine::Init() {
   // The screen overlays register themselves with the GL renderer they draw
   // on (CScreenOverlays).
   IOpenGLStatus* observers[] = {
-      &scene.GetWorldMap().sphere,    &scene.GetWorldMap().data, &scene.GetWorldMap().satellite,
+      &scene.GetWorldMap().sphere,    &scene.GetWorldMap().data, &scene.GetWorldMap().imageryObserver,
       scene.GetNavigationSys().GetArrow(), &scene.GetMapResExtMgr(),
   };
   for (IOpenGLStatus* observer : observers) m_pRenderer->RegisterObserver(observer);

@@ -67,7 +67,7 @@ bool CSceneMgr::CullScene(bool& allDataLoaded) {
         m_navSys.UpdateFrame();
       }
     } else if (!m_worldMap.globeMode) {
-      world = m_worldMap.data.Cull();
+      world = CullWorldData();
       if (nav) nav->UpdateRouteDrawing();
       if (!m_bShowMapLayers) {
         map = !(GetCurrentMapDrawing() && !GetCurrentMapDrawing()->AreVisibleTilesLoaded());
@@ -88,7 +88,7 @@ bool CSceneMgr::CullScene(bool& allDataLoaded) {
         if (m_pSurfaceRenderer) m_pSurfaceRenderer->SetGlobePosition(p.x / 100000.0, p.y / 100000.0);
         m_globePosition = p;
       }
-      world = m_worldMap.data.Cull();
+      world = CullWorldData();
       if (m_pLabelMgr) m_pLabelMgr->CollectLabels();
     }
     m_pEngine->RequestRedraw(1);
@@ -117,7 +117,7 @@ void CSceneMgr::UpdateViewData(bool force) {
   if (changed || force) {
     if (m_pLayerMgr) m_pLayerMgr->UpdateVisibility(zoom, mc->GetCamera().GetMode() == 1);
     m_mapResExtMgr.UpdateVisibility(zoom);
-    if (m_nSatelliteMode & 3u) m_worldMap.satellite.FollowView();
+    if (m_nSatelliteMode & 3u) m_worldMap.FollowView();
   }
 }
 
@@ -163,8 +163,8 @@ bool CSceneMgr::DrawScene() {
   if (!mc) return false;
   CNavigationService* nav = GetNavigationService();
   if (m_pEngine->GetCameraFade() != 0) {
-    bool worldOk = m_worldMap.globeMode ? m_worldMap.sphere.Render()
-                                        : m_worldMap.satellite.Render() && m_worldMap.data.Render();
+    bool worldOk = m_worldMap.globeMode ? m_worldMap.RenderGlobe()
+                                        : m_worldMap.RenderImagery() && m_worldMap.Render();
     if (!worldOk) {
       Log("World map rendering failed!");
       return false;

@@ -146,6 +146,7 @@ bool CSceneMgr::Init() {
     return false;
   }
   m_onlineDataStorage.RegisterExtension(u"*.dat1");
+  CSatelliteData::RegisterFileMask(m_onlineDataStorage);
   m_mapScene.SetOnlineStorage(&m_onlineDataStorage);
   tq7PWString strings;
   GetStringFolder(strings);
@@ -216,10 +217,10 @@ bool CSceneMgr::Init() {
   return true;
 }
 
-bool CSceneMgr::InitWorldMap() { return m_worldMap.data.Init() && m_worldMap.sphere.Init(); }
+bool CSceneMgr::InitWorldMap() { return m_worldMap.Init(&m_worldDataHost, &m_globeHost); }
 
 bool CSceneMgr::LateInit() {
-  if (!m_worldMap.data.LateInit()) {
+  if (!m_worldMap.LateInit()) {
     Log("World map late init failed!");
     return false;
   }
@@ -267,7 +268,7 @@ bool CSceneMgr::CreateViewState(TMapViewState& record, uint32 width, uint32 heig
   record.redrawMask = 0;
   record.arFade = false;
   m_storedArView[0] = m_storedArView[1] = FLT_MAX;
-  if ((record.satelliteMode & 3u) && !m_worldMap.satellite.Init()) return false;
+  if ((record.satelliteMode & 3u) && !StartImagery()) return false;
   CInfoToolMgr* info = new CInfoToolMgr(m_pEngine);
   if (!info) return false;
   info->SetHost(&m_infoToolHost);
@@ -411,8 +412,10 @@ bool CSceneMgr::SwitchToOnlineData() {
   CJSRServer* server = GetJSRServer();
   if (!server || !server->GetClient()->SwitchToOnlineServices()) return false;
   ReleaseAllMaps();
-  m_worldMap.satellite.Reset();
-  m_worldMap.satellite.Init();
+  if (m_worldMap.satellite) {
+    m_worldMap.satellite->ReleaseAllSquares({});
+    m_worldMap.satellite->ReloadSquares(true);
+  }
   m_mapDrawings.Reload();
   SetRedrawFlags(3);
   return true;
@@ -663,13 +666,13 @@ void CSceneMgr::SetSatelliteMode(uint32 mode) {
   m_nSatelliteMode = mode;
   if (mode >= 1 && mode <= 3) {
     if (running) {
-      m_worldMap.satellite.EnableImagery();
-    } else if (!m_worldMap.satellite.Init()) {
+      m_worldMap.EnableImagery();
+    } else if (!StartImagery()) {
       m_nSatelliteMode = old;
       return;
     }
   } else if (mode == 0) {
-    m_worldMap.satellite.ReleaseImagery();
+    m_worldMap.ReleaseImagery();
   }
   if (m_pLabelMgr) m_pLabelMgr->ClearLabels();
   m_worldMap.Refresh();

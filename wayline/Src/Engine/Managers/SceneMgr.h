@@ -153,6 +153,8 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   virtual bool GetIconImage(uint32 iconId, int32 width, int32 height, tq7POffscreen& out) const;
   CMapService* GetAppMapService() const;
   TWorldMap& GetWorldMap() { return m_worldMap; }
+  // The flat world map's view: the map controller's visible rectangle.
+  bool CullWorldData();
   CHorizonData& GetHorizon() { return m_horizon; }
   // The screen overlays the overlay pass draws (the GL ones, made with the
   // GL renderer: CScreenOverlays); none until they are set.
@@ -334,6 +336,130 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
     CSceneMgr* m_pScene;
   };
   TInstalledMapsHost m_installedMapsHost{this};
+  // What the world map's data ask of the scene: the resource folder, the
+  // map controller's thresholds and view, the scene's lock. The renderer is
+  // still the stand-in one, so the drawing calls make no pixels here.
+  class TWorldDataHost : public CWorldData::IScene {
+   public:
+    explicit TWorldDataHost(CSceneMgr* scene) : m_pScene(scene) {}
+    void GetResourceBase(tq7PWString& path) override;
+    uint32 AppVariant() override;
+    void DropWorldLabels() override {}
+    tq7PStream* SecondaryWorldStream() override { return nullptr; }
+    // The current map while the map layers are shown.
+    int32 CoveringMapId() override;
+    bool HasDetailedMap() override { return m_pScene->GetCurrentMap() != nullptr; }
+    // A copy of the current map's covered squares of the level.
+    uint16* CoveredSquares(uint32 level, uint32& count) override;
+    bool BelowFlatColourAltitude() override { return true; }
+    bool AtGlobeAltitude() override;
+    void SetLongitudeWrap(bool) override {}
+    bool LongitudeWrapSetting() override;
+    TLanguageCode MapLanguage() override;
+    void Lock() override { m_pScene->m_lock.Lock(); }
+    void Unlock() override { m_pScene->m_lock.Unlock(); }
+    void RecordEngineError(int32 type, const char* source) override;
+    void CollectSquareLabels(CSquareData&, CTQ7WwmReader&) override {}
+    void BeginBatch(bool) override {}
+    void FlushBatch() override {}
+    bool ViewLocked() override { return m_pScene->IsMapAnimating(); }
+    bool ToScreen(const vec2i&, vec2&) override { return false; }
+    bool IsPointVisible(const vec2i& p) override;
+    bool ImageryShown() override { return false; }
+    void SetColour(uint32) override {}
+    uint32 LayerColour(const char*) override { return 0xFFFFFFFFu; }
+    uint8 Transparency() override { return 255; }
+    void SetBlending(bool) override {}
+    void SetTexturing(bool) override {}
+    int32 CreateTexture(const tq7POffscreen&) override { return kNoTexture; }
+    void BindTexture(int32) override {}
+    void DeleteTexture(int32) override {}
+    void DrawArea(const vec2i*, uint32, const uint16*, uint32, const vec2*, bool) override {}
+    void DrawStrip(const vec2i*, const vec2*, uint32) override {}
+
+    // The map the covered squares were taken from.
+    int32 coveredMapId = -1;
+
+   private:
+    CSceneMgr* m_pScene;
+    std::vector<uint16> m_covered;
+  };
+  TWorldDataHost m_worldDataHost{this};
+  // What the globe asks of the scene: the map controller's altitudes and
+  // position, the viewport. The field of view is the default camera's
+  // (30 degrees up and down); the stand-in renderer keeps no textures.
+  class TGlobeHost : public CWorldSphere::IScene {
+   public:
+    explicit TGlobeHost(CSceneMgr* scene) : m_pScene(scene) {}
+    void GetResourceBase(tq7PWString& path) override { m_pScene->m_worldDataHost.GetResourceBase(path); }
+    void SetEngineError(int32 code) override;
+    bool HasController() override { return m_pScene->GetMapController() != nullptr; }
+    float GlobeAltitude() override;
+    float Altitude() override;
+    float MaxAltitude() override { return 2 * GlobeAltitude(); }
+    void HalfAngles(float& up, float& down) override { up = down = 30.0f; }
+    void HalfAngleTangents(float& left, float& right, float& up, float& down) override;
+    vec2i CameraPosition() override;
+    float RotationAngle() override { return 0.0f; }
+    recti Viewport() override;
+    float MapViewHeight() override { return float(Viewport().Height()); }
+    vec3 LightDirection() override { return vec3(0, 0, -1); }
+    int32 LoadTextureFile(const tq7PWString&, bool, uint32) override { return 1; }
+    void SetMatrices(const float*, const float*) override {}
+    void BindTexture(int32) override {}
+    void SetLight(bool, const vec3&) override {}
+    void DrawStrip(const float*, const float*, const float*, uint32) override {}
+    void DrawTriangles(const vec3*, const vec2*, const uint16*, uint32) override {}
+    void CleanLabels() override {}
+    void AddLabel(uint32, const tq7PWString&, int32) override {}
+
+   private:
+    CSceneMgr* m_pScene;
+  };
+  TGlobeHost m_globeHost{this};
+  // What the satellite imagery asks of the scene: its mode bits, the map
+  // controller's view, the online state. Downloads and drawing need the
+  // online satellite service and a renderer the scene does not have yet:
+  // no download starts and nothing is drawn.
+  class TSatelliteHost : public CSatelliteData::IScene {
+   public:
+    explicit TSatelliteHost(CSceneMgr* scene) : m_pScene(scene) {}
+    uint32 ModeBits() override { return m_pScene->m_nSatelliteMode; }
+    bool HasController() override { return m_pScene->GetMapController() != nullptr; }
+    int32 FreeViewOperation() override;
+    recti ViewRect() override;
+    bool FlatView() override;
+    void Footprint(vec2i points[5]) override;
+    uint32 ViewportWidth() override { return uint32(m_pScene->m_globeHost.Viewport().Width()); }
+    uint32 ViewportHeight() override { return uint32(m_pScene->m_globeHost.Viewport().Height()); }
+    float OrientationAngle() override { return 0.0f; }
+    float Pitch() override;
+    int32 ZoomLevelIndex() override { return 0; }
+    bool HorizonTestOff() override { return true; }
+    bool IsRectVisible(const recti& r) override;
+    bool BeyondHorizon(const recti&, int32) override { return false; }
+    bool DownloadsAllowed() override { return false; }
+    bool OnlineSwitchOn() override { return false; }
+    int32 OnlineState() override { return kNoService; }
+    bool DownloadSquares(const TReqTilesList&) override { return false; }
+    void CancelSatelliteTransfers() override {}
+    void SetRedrawFlags(uint32 flags) override { m_pScene->SetRedrawFlags(flags); }
+    bool BroadcastChangedArea(const recti&) override { return true; }
+    void CleanUpStorage() override {}
+    void RemoveElvHeader(uint64) override {}
+    void DeleteTexture(uint32) override {}
+    bool ImageryGateOpen() override { return false; }
+    void SetFilledTriangles() override {}
+    void SetTexturing(bool) override {}
+    uint32 LoadTexture(const tq7POffscreen&, uint32, uint32) override { return ISatTextures::kNoTexture; }
+    void SetActiveTexture(uint32) override {}
+    void DrawQuad(const vec3[4], const vec2*, uint32) override {}
+
+   private:
+    CSceneMgr* m_pScene;
+  };
+  TSatelliteHost m_satelliteHost{this};
+  bool StartImagery() { return m_worldMap.StartImagery(&m_satelliteHost, m_onlineDataStorage.GetPath().GetString()); }
   // What the info tool reads of the scene: its cursor, map centre, density,
   // symbol mode and icon sizes, and the label manager.
   class TInfoToolHost : public IInfoToolHost {

@@ -1,10 +1,15 @@
-// Stand-in of the world map, the drawing side of the quadtree maps (the maps
+// Stand-in of the scene's world map (its flat world data and globe are
+// real, Engine/MapRes/WorldMap), the drawing side of the quadtree maps (the maps
 // themselves are real, Engine/QTMap) and the extension resources: recorded
 // culling and drawing with settable answers.
 #pragma once
+#include <memory>
+
+#include "Engine/MapRes/WorldMap/SatelliteData.h"
+#include "Engine/MapRes/WorldMap/WorldData.h"
+#include "Engine/MapRes/WorldMap/WorldSphere.h"
 #include "Engine/Standins/Camera.h"
 #include "Engine/Standins/Graphics.h"
-#include "Engine/Standins/SatelliteSquares.h"
 #include "Engine/Standins/Standins.h"
 #include "Platform/Imaging/Vector.h"
 #include "Platform/TQ7Types.h"
@@ -12,52 +17,57 @@
 
 struct TMapViewState;
 
-class CWorldData : public CStandinGLObserver {
- public:
-  bool Init() { return !standin::Fails("CWorldData::Init"); }
-  bool LateInit() { return standin::Call("CWorldData::LateInit"); }
-  bool Cull() { standin::Record("CWorldData::Cull"); return !standin::Fails("CWorldData::Cull"); }
-  bool Render() { return standin::Call("CWorldData::Render"); }
-  // The country at the position within the radius: the configured country
-  // when the rectangle widened by the radius holds the position, else 255.
-  int32 GetCountryAt(const vec2i& p, int32 radius) const {
-    standin::Record("CWorldData::GetCountryAt %d %d %d", p.x, p.y, radius);
-    bool in = p.x >= countryRect.left - radius && p.x < countryRect.right + radius &&
-              p.y >= countryRect.top - radius && p.y < countryRect.bottom + radius;
-    return in ? country : 255;
-  }
-  int32 country = 255;
-  recti countryRect;
-};
-
-class CWorldSphere : public CStandinGLObserver {
- public:
-  bool Init() { return !standin::Fails("CWorldSphere::Init"); }
-  bool Render() { return standin::Call("CWorldSphere::Render"); }
-  bool TransformToWorld(const vec2i& screen, vec2i& world) const {
-    world.x = screen.x * 100;
-    world.y = screen.y * 100;
-    return true;
-  }
-};
-
-// The scene's satellite layer until the scene drives the real one
-// (Engine/MapRes/WorldMap/SatelliteData.h) through its scene interface.
-class CSceneSatelliteLayer : public CStandinGLObserver {
- public:
-  bool Init() { return standin::Call("CSatelliteData::Init"); }
-  bool Render() { return standin::Call("CSatelliteData::Render"); }
-  void Reset() { standin::Record("CSatelliteData::Reset"); }
-  void FollowView() { standin::Record("CSatelliteData::FollowView"); }
-  void EnableImagery() { standin::Record("CSatelliteData::EnableImagery"); }
-  void ReleaseImagery() { standin::Record("CSatelliteData::ReleaseImagery"); }
-};
-
-// The world map member of the scene.
+// The world map member of the scene: the world data with the globe and
+// the satellite layer. Culling and drawing of the flat map are recorded.
 struct TWorldMap {
   CWorldData data;
+  bool Culling(const recti& view) {
+    standin::Record("TWorldMap::Culling");
+    bool ready = true;
+    if (satellite && satellite->GetModeBits() && !satellite->UpdateSquares(view, ready)) return false;
+    return data.Culling(view) && !standin::Fails("TWorldMap::Culling");
+  }
+  bool Render() { return standin::Call("TWorldMap::Render") && data.Render(); }
+  bool Init(CWorldData::IScene* dataHost, CWorldSphere::IScene* globeHost) {
+    return data.Init(dataHost) && !standin::Fails("TWorldMap::Init") && sphere.Init(globeHost);
+  }
+  bool LateInit() { return standin::Call("TWorldMap::LateInit") && sphere.LateInit(); }
+  bool RenderGlobe() { return standin::Call("TWorldMap::RenderGlobe") && sphere.Render(); }
   CWorldSphere sphere;
-  CSceneSatelliteLayer satellite;
+  // The satellite imagery, made when it first starts (its zone files lie in
+  // the online data folder).
+  std::unique_ptr<CSatelliteData> satellite;
+  // The imagery's observer of the GL context: its squares and textures go.
+  struct TImageryObserver : IOpenGLStatus {
+    explicit TImageryObserver(TWorldMap* map) : owner(map) {}
+    void OnContextReset() override {
+      if (owner->satellite) owner->satellite->OnContextReset();
+    }
+    TWorldMap* owner;
+  } imageryObserver{this};
+  bool StartImagery(CSatelliteData::IScene* host, const wchar* folder) {
+    standin::Record("TWorldMap::StartImagery");
+    if (standin::Fails("TWorldMap::StartImagery")) return false;
+    if (!satellite) satellite.reset(new CSatelliteData(host, folder));
+    return satellite->Init(true);
+  }
+  void EnableImagery() {
+    standin::Record("TWorldMap::EnableImagery");
+    if (satellite) satellite->ReloadSquares(true);
+  }
+  void ReleaseImagery() {
+    standin::Record("TWorldMap::ReleaseImagery");
+    if (satellite) satellite->Init(false);
+  }
+  // A level change: the level follows the view, pending requests go, the
+  // base squares are asked for again.
+  void FollowView() {
+    if (!satellite) return;
+    satellite->UpdateLevel();
+    satellite->ClearAllPending();
+    satellite->RequestBaseSquares();
+  }
+  bool RenderImagery() { return standin::Call("TWorldMap::RenderImagery") && (!satellite || satellite->Render()); }
   bool globeMode = false;
   // The world map alone is shown (no detailed map).
   bool worldView = false;

@@ -139,22 +139,22 @@ TEST_F(ViewModeTest, SatelliteModesSwitchTheImageryAndClearTheLabels) {
   scene().SetSatelliteMode(0);
   EXPECT_TRUE(Since(mark).empty());
   // imagery that cannot start keeps the old mode and the labels
-  standin::SetFailing("CSatelliteData::Init", true);
+  standin::SetFailing("TWorldMap::StartImagery", true);
   scene().SetSatelliteMode(2);
-  standin::SetFailing("CSatelliteData::Init", false);
+  standin::SetFailing("TWorldMap::StartImagery", false);
   EXPECT_EQ(0u, scene().GetSatelliteMode());
   EXPECT_EQ(0, CountSince(mark, "TWorldMap::Refresh"));
   EXPECT_EQ(1u, labels().GetLabels().size());
   struct Step {
     uint32 mode;
     const char* satelliteCall;  // null: none
-  } steps[] = {{2, "CSatelliteData::Init"}, {3, "CSatelliteData::EnableImagery"}, {0, "CSatelliteData::ReleaseImagery"},
+  } steps[] = {{2, "TWorldMap::StartImagery"}, {3, "TWorldMap::EnableImagery"}, {0, "TWorldMap::ReleaseImagery"},
                {7, nullptr}};
   for (const Step& s : steps) {
     mark = Mark();
     scene().SetSatelliteMode(s.mode);
     EXPECT_EQ(s.mode, scene().GetSatelliteMode());
-    for (const char* call : {"CSatelliteData::Init", "CSatelliteData::EnableImagery", "CSatelliteData::ReleaseImagery"})
+    for (const char* call : {"TWorldMap::StartImagery", "TWorldMap::EnableImagery", "TWorldMap::ReleaseImagery"})
       EXPECT_EQ(s.satelliteCall && std::string(call) == s.satelliteCall ? 1 : 0, CountSince(mark, call)) << s.mode << call;
     EXPECT_EQ(1, CountSince(mark, "TWorldMap::Refresh")) << s.mode;
     EXPECT_TRUE(labels().GetLabels().empty());

@@ -438,6 +438,12 @@ void CSatelliteData::ReleaseSquares(TSquares& list) {
   list.clear();
 }
 
+void CSatelliteData::ReleaseAllSquares(const std::vector<TViewState*>& saved) {
+  for (TViewState* state : saved)
+    if (state && state->squares) ReleaseSquares(*state->squares);
+  ReleaseSquares(m_Squares);
+}
+
 bool CSatelliteData::OnContextReset() {
   ReleaseSquares(m_Squares);
   m_Provider.ForgetTextures();

@@ -87,6 +87,14 @@ class CSatelliteData : public tq7PElevationMeshMgr, public ISatSquareHost {
   // for squares stored without an image.
   bool Render();
   void ReleaseHeldSquares() { ReleaseSquares(m_Squares); }
+  // The saved lists of the map views first, then the layer's own.
+  void ReleaseAllSquares(const std::vector<TViewState*>& saved);
+  // The zone files' name pattern joins the online data storage's list
+  // (false when it is there already).
+  template <class Storage>
+  static bool RegisterFileMask(Storage& storage) {
+    return storage.RegisterExtension(u"*.sat");
+  }
   bool OnContextReset();
   void RequestBaseSquares();
   void ClearAllPending();
@@ -152,7 +160,6 @@ class CSatelliteData : public tq7PElevationMeshMgr, public ISatSquareHost {
   TSquareCache m_Cache;
   std::vector<uint64> m_Pending;
   uint32 m_nValueA = 0, m_nValueB = 0;
-  uint32 m_nScale = 1;
   int32 m_Eye[3] = {0, 0, 0};
   int32 m_nLevel = 0;
   int64 m_nSquareSize = 1;

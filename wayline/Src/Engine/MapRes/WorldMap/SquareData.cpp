@@ -47,7 +47,10 @@ void CSquareData::SetCoverId(int32 id) {
   m_nCoverId = id;
 }
 
-void CSquareData::Release(bool forgetIndex) {
+void CSquareData::Release(bool forgetIndex, IWorldRenderer* renderer) {
+  if (renderer && m_nTexId != IWorldRenderer::kNoTexture) renderer->DeleteTexture(m_nTexId);
+  m_nTexId = IWorldRenderer::kNoTexture;
+  if (m_pTexture) m_pTexture->m_Texture.Destroy();
   m_Borders = TAreas();
   m_Lands = TLands();
   m_CoveredLands = TLands();
@@ -170,4 +173,140 @@ bool CSquareData::LoadTexture(CTQ7WwmReader& reader, uint32 level, bool detailed
     if (block && !m_pTexture->LoadTile(block, size, i)) return false;
   }
   return true;
+}
+
+void CSquareData::AddCopy(uint32 copy) {
+  const uint32 n = GetCopyCount();
+  if (n >= 3) return;
+  const uint32 shift = 3 + 2 * n;
+  m_nFlags = (m_nFlags & ~(uint32(3) << shift | uint32(3) << kCopyCountShift)) | (copy & 3) << shift |
+             (n + 1) << kCopyCountShift;
+}
+
+vec2i CSquareData::Origin(uint32 index, uint32 side) {
+  const uint32 columns = side ? uint32(kWorldWidth) / side : 1;
+  return vec2i(int32(-18000000 + int64(index % columns) * side), int32(-9000000 + int64(index / columns) * side));
+}
+
+void CSquareData::Culling(IWorldRenderer& r, uint32 level, uint32 side, uint32 tileSize, bool clippedLands) {
+  if (level == 1 && !clippedLands && !IsDetailed() && !r.ViewLocked()) {
+    const vec2i o = Origin(GetIndex(), side);
+    const int32 dx = GetCopyCount() ? CopyOffset(GetCopySlot(0)) : 0;
+    const vec2i corners[4] = {vec2i(o.x + dx, o.y), vec2i(int32(o.x + dx + int64(side)), o.y),
+                              vec2i(int32(o.x + dx + int64(side)), int32(o.y + int64(side))),
+                              vec2i(o.x + dx, int32(o.y + int64(side)))};
+    vec2 s[4];
+    bool projected = true;
+    for (uint32 i = 0; i < 4 && projected; ++i) projected = r.ToScreen(corners[i], s[i]);
+    bool large = false;
+    for (uint32 i = 0; projected && i < 4; ++i) {
+      const float ex = s[(i + 1) % 4].x - s[i].x, ey = s[(i + 1) % 4].y - s[i].y;
+      if (ex * ex + ey * ey > 4.0f * float(tileSize) * float(tileSize)) large = true;
+    }
+    if (large) {
+      m_nFlags |= kDetailed;
+      if (m_nTexId != IWorldRenderer::kNoTexture) r.DeleteTexture(m_nTexId);
+      m_nTexId = IWorldRenderer::kNoTexture;
+    }
+  }
+  const bool shifted = GetCopyCount() != 0 && GetCopySlot(0) != 0;
+  for (TArea& w : m_Waters) {
+    const vec2i p = w.IsSmallSquare() ? vec2i((w.points[0].x + w.points[2].x) / 2, (w.points[0].y + w.points[2].y) / 2)
+                                      : vec2i(w.anchorX, w.anchorY);
+    const bool on = !shifted && r.IsPointVisible(p);
+    w.flags = on ? w.flags | TArea::kLabelVisible : w.flags & ~uint32(TArea::kLabelVisible);
+  }
+  for (TNode& n : m_Nodes) {
+    const bool on = !shifted && r.IsPointVisible(vec2i(n.x, n.y));
+    n.flags = on ? n.flags | 1u : n.flags & ~1u;
+  }
+}
+
+void CSquareData::DrawArea(IWorldRenderer& r, const TArea& a, int32 dx, bool filled, const std::vector<vec2>* uv,
+                           std::vector<vec2i>& scratch) {
+  if ((a.flags & TArea::kLabelOnly) || a.points.empty()) return;
+  const vec2i* pts = a.points.data();
+  if (dx != 0) {
+    scratch.resize(a.points.size());
+    for (size_t i = 0; i < a.points.size(); ++i) scratch[i] = vec2i(a.points[i].x + dx, a.points[i].y);
+    pts = scratch.data();
+  }
+  const bool indexed = filled && (a.flags & TArea::kTriangulated) && !a.indexes.empty();
+  r.DrawArea(pts, uint32(a.points.size()), indexed ? a.indexes.data() : nullptr, indexed ? uint32(a.indexes.size()) : 0,
+             uv && uv->size() == a.points.size() ? uv->data() : nullptr, filled);
+}
+
+void CSquareData::SetLandTexCoords(uint32 side) {
+  const vec2i o = Origin(GetIndex(), side);
+  TLands& lands = m_nCoverId != -1 ? m_CoveredLands : m_Lands;
+  for (TLandArea& land : lands) {
+    land.uv.resize(land.points.size());
+    for (size_t i = 0; i < land.points.size(); ++i)
+      land.uv[i] = vec2(float(land.points[i].x - o.x) / float(side), float(int64(o.y) + side - land.points[i].y) / float(side));
+  }
+}
+
+void CSquareData::DrawTexturedQuad(IWorldRenderer& r, uint32 side, uint32 copySlot) {
+  const uint32 n = IsDetailed() ? 4 : 2;
+  const int64 cell = side / n;
+  const vec2i o = Origin(GetIndex(), side);
+  const int64 x0 = int64(o.x) + CopyOffset(copySlot), north = int64(o.y) + side;
+  vec2i pts[10];
+  vec2 uv[10];
+  for (uint32 row = 0; row < n; ++row) {
+    for (uint32 c = 0; c <= n; ++c) {
+      for (uint32 k = 0; k < 2; ++k) {
+        const uint32 edge = row + k;
+        pts[2 * c + k] = vec2i(int32(x0 + c * cell), int32(north - edge * cell));
+        uv[2 * c + k] = vec2(float(c) / float(n), float(edge) / float(n));
+      }
+    }
+    r.DrawStrip(pts, uv, 2 * (n + 1));
+  }
+}
+
+bool CSquareData::RenderLands(IWorldRenderer& r, CTQ7WwmReader& reader, uint32 level, uint32 side, bool flat,
+                              bool clippedLands, std::vector<vec2i>& scratch) {
+  if (r.ImageryShown()) return false;
+  TLands& lands = m_nCoverId != -1 ? m_CoveredLands : m_Lands;
+  if (lands.empty() && flat) return true;
+  for (uint32 k = 0; k < GetCopyCount(); ++k) {
+    const uint32 slot = GetCopySlot(k);
+    const int32 dx = CopyOffset(slot);
+    if (flat) {
+      for (const TLandArea& land : lands) DrawArea(r, land, dx, true, nullptr, scratch);
+      continue;
+    }
+    if (!m_pTexture) {
+      TQ7_LOG(TQ7_LOG_ERROR, "RenderLands: Invalid texture handler!");
+      return false;
+    }
+    if (m_nTexId == IWorldRenderer::kNoTexture) {
+      if (!LoadTexture(reader, level, IsDetailed())) {
+        TQ7_LOG(TQ7_LOG_ERROR, "RenderLands: Error loading world texture for square %i!", int32(GetIndex()));
+        return false;
+      }
+      m_nTexId = r.CreateTexture(m_pTexture->m_Texture);
+      if (m_nTexId == IWorldRenderer::kNoTexture) return false;
+      if (clippedLands) SetLandTexCoords(side);
+    }
+    r.BindTexture(m_nTexId);
+    if (!clippedLands) {
+      DrawTexturedQuad(r, side, slot);
+      continue;
+    }
+    for (const TLandArea& land : lands) DrawArea(r, land, dx, true, &land.uv, scratch);
+  }
+  return true;
+}
+
+void CSquareData::DrawWaters(IWorldRenderer& r, std::vector<vec2i>& scratch) {
+  if (r.ImageryShown()) return;
+  for (uint32 k = 0; k < GetCopyCount(); ++k)
+    for (const TArea& w : m_Waters) DrawArea(r, w, CopyOffset(GetCopySlot(k)), true, nullptr, scratch);
+}
+
+void CSquareData::DrawBorders(IWorldRenderer& r, std::vector<vec2i>& scratch) {
+  for (uint32 k = 0; k < GetCopyCount(); ++k)
+    for (const TArea& b : m_Borders) DrawArea(r, b, CopyOffset(GetCopySlot(k)), false, nullptr, scratch);
 }

@@ -11,6 +11,39 @@
 #include "Platform/TQ7Types.h"
 
 class CTQ7WwmReader;
+class CSquareData;
+
+// What the squares need of the scene to cull and draw themselves: the map
+// controller's camera and the renderer. Shapes are in map units; the
+// renderer fills a ring without indexes by its own tessellation.
+class IWorldRenderer {
+ public:
+  enum : int32 { kNoTexture = -1 };
+  // The scene animates its view or holds view-state flags: no detail change.
+  virtual bool ViewLocked() = 0;
+  // The screen position of a map point.
+  virtual bool ToScreen(const vec2i& p, vec2& screen) = 0;
+  virtual bool IsPointVisible(const vec2i& p) = 0;
+  // Satellite imagery is shown instead of the lands and waters.
+  virtual bool ImageryShown() = 0;
+  // Colour as bytes r, g, b, a (r lowest).
+  virtual void SetColour(uint32 rgba) = 0;
+  virtual uint32 LayerColour(const char* layer) = 0;
+  // The map view's transparency, 255 opaque.
+  virtual uint8 Transparency() = 0;
+  virtual void SetBlending(bool on) = 0;
+  virtual void SetTexturing(bool on) = 0;
+  virtual int32 CreateTexture(const tq7POffscreen& bitmap) = 0;
+  virtual void BindTexture(int32 id) = 0;
+  virtual void DeleteTexture(int32 id) = 0;
+  // A filled area (with indexes: three per triangle) or an outline.
+  virtual void DrawArea(const vec2i* points, uint32 n, const uint16* indexes, uint32 nIndexes, const vec2* uv,
+                        bool filled) = 0;
+  virtual void DrawStrip(const vec2i* points, const vec2* uv, uint32 n) = 0;
+
+ protected:
+  ~IWorldRenderer() {}
+};
 
 class CSquareData {
  public:
@@ -40,6 +73,7 @@ class CSquareData {
   };
   struct TLandArea : TArea {
     int32 country = -1;
+    std::vector<vec2> uv;  // texture coordinates per point (clipped lands)
   };
   struct TNode {
     int32 x = 0, y = 0;
@@ -66,7 +100,22 @@ class CSquareData {
     bool LoadTile(const uint8* data, uint32 size, uint32 i);
   };
 
+  enum : int32 { kWorldWidth = 36000000 };
   uint32 GetIndex() const { return m_nFlags >> kIndexShift; }
+  bool IsVisible() const { return (m_nFlags & kVisible) != 0; }
+  void SetVisible(bool on) { m_nFlags = on ? m_nFlags | kVisible : m_nFlags & ~uint32(kVisible); }
+  bool IsDetailed() const { return (m_nFlags & kDetailed) != 0; }
+  // In how many world copies the square is seen, and which copy each
+  // sighting is (0 central, 1 one world west, 2 one world east).
+  uint32 GetCopyCount() const { return m_nFlags >> kCopyCountShift & 3; }
+  uint32 GetCopySlot(uint32 k) const { return m_nFlags >> (3 + 2 * k) & 3; }
+  void AddCopy(uint32 copy);
+  void ClearCopies() { m_nFlags &= ~(uint32(3) << kCopyCountShift); }
+  static int32 CopyOffset(uint32 copy) { return copy == 1 ? -kWorldWidth : copy == 2 ? int32(kWorldWidth) : 0; }
+  int32 GetTextureId() const { return m_nTexId; }
+  void ForgetTexture() { m_nTexId = IWorldRenderer::kNoTexture; }
+  // The south-west corner of the square at a level of side S.
+  static vec2i Origin(uint32 index, uint32 side);
   bool IsLoaded() const { return (m_nFlags & kLoaded) != 0; }
   int32 GetCoverId() const { return m_nCoverId; }
   uint32 GetFlags() const { return m_nFlags; }
@@ -75,8 +124,22 @@ class CSquareData {
   void SetLoaded() { m_nFlags |= kLoaded; }
   // A loaded square whose cover changes is released first.
   void SetCoverId(int32 id);
-  // Drops the content; with forgetIndex the square holds no index.
-  void Release(bool forgetIndex);
+  // Drops the content (and the texture through the renderer); with
+  // forgetIndex the square holds no index.
+  void Release(bool forgetIndex, IWorldRenderer* renderer = nullptr);
+
+  // Detail decision of a level-1 square and the label points of its
+  // waters and nodes (central copy only).
+  void Culling(IWorldRenderer& r, uint32 level, uint32 side, uint32 tileSize, bool clippedLands);
+  // false when the texture cannot be had or imagery is shown instead.
+  bool RenderLands(IWorldRenderer& r, CTQ7WwmReader& reader, uint32 level, uint32 side, bool flat,
+                   bool clippedLands, std::vector<vec2i>& scratch);
+  void DrawWaters(IWorldRenderer& r, std::vector<vec2i>& scratch);
+  void DrawBorders(IWorldRenderer& r, std::vector<vec2i>& scratch);
+  // The square of one copy as n rows of triangle strips (n = 4 detailed,
+  // else 2), north row first, v = 0 at the north edge.
+  void DrawTexturedQuad(IWorldRenderer& r, uint32 side, uint32 copySlot);
+  void SetLandTexCoords(uint32 side);
 
   // The content reads of a level: each empties its list first; false when
   // the reader fails. A covered square reads its borders and waters from
@@ -103,6 +166,10 @@ class CSquareData {
 
  private:
   uint32 m_nFlags = uint32(kNoIndex) << kIndexShift;
+  void DrawArea(IWorldRenderer& r, const TArea& a, int32 dx, bool filled, const std::vector<vec2>* uv,
+                std::vector<vec2i>& scratch);
+
   int32 m_nCoverId = 0;
+  int32 m_nTexId = IWorldRenderer::kNoTexture;
   TTexture* m_pTexture = nullptr;
 };

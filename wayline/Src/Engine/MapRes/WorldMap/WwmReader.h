@@ -92,9 +92,30 @@ class CTQ7WwmReader {
    protected:
     ~ISearchModel() {}
   };
+  // What the pick needs of the scene: its camera and screen density.
+  class IPickView {
+   public:
+    virtual bool ToScreen(const vec2i& p, vec2& screen) = 0;
+    virtual bool ToMap(const vec2& screen, vec2i& p) = 0;
+    virtual float ScreenDpi() = 0;
+    // The scene has current map information (its country list is the
+    // model's IsCurrentMapCountry).
+    virtual bool HasCurrentMapInfo() = 0;
+
+   protected:
+    ~IPickView() {}
+  };
   enum : uint32 { kMaxPairs = 25000, kCityIcon = 6028 };
+  static constexpr int32 kInvalidX = int32(0x80000001);
   bool FindLocationsByName(const tq7PWString& text, ISearchModel& model);
   bool FindLocationsNear(const vec2i& point, ISearchModel& model);
+  // The city nearest to the picked position {latitude, longitude} within
+  // the pick radius around its screen point; country -1 any country (but
+  // the current map's unless anyCountry), 0 none, else only that one. Not
+  // found: the country's name (country >= 1) or the empty name, at an
+  // invalid position.
+  bool PickLocation(const double position[2], TSearchItem& result, bool anyCountry, int32 country, ISearchModel& model,
+                    IPickView& view);
   // A node's absolute position from its offset and square-relative position.
   bool GetNodePosition(uint32 nodeOffset, int32 dx, int32 dy, int32& x, int32& y);
   uint32 GetSquareIndexAt(float x, float y) const;

@@ -2,6 +2,7 @@
 // name/node pairs sorted by the names' search forms, and around a point.
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -291,5 +292,78 @@ bool CTQ7WwmReader::FindLocationsNear(const vec2i& point, ISearchModel& model) {
     Append(name, country.GetString());
     if (!AddItem(model, name, pair.second, node, 0, 255)) return false;
   }
+  return true;
+}
+
+bool CTQ7WwmReader::PickLocation(const double position[2], TSearchItem& result, bool anyCountry, int32 country,
+                                 ISearchModel& model, IPickView& view) {
+  if (m_Pairs.empty()) return false;
+  SelectDatabase(true);
+  const bool excludeCurrent = view.HasCurrentMapInfo() && !anyCountry;
+  bool found = false;
+  CSquareData::TNode best;
+  const bool search = country != 0 && !(country >= 1 && excludeCurrent && model.IsCurrentMapCountry(uint32(country)));
+  if (search) {
+    const vec2i p(int32(std::lround(position[1] * 100000.0)), int32(std::lround(position[0] * 100000.0)));
+    vec2 s;
+    if (!view.ToScreen(p, s)) return false;
+    const float radius = float(std::lround(view.ScreenDpi() * 10.0f / 25.4f) + 2);
+    const vec2 corners[4] = {vec2(s.x - radius, s.y - radius), vec2(s.x + radius, s.y - radius),
+                             vec2(s.x + radius, s.y + radius), vec2(s.x - radius, s.y + radius)};
+    int64 left = INT64_MAX, right = INT64_MIN, bottom = INT64_MAX, top = INT64_MIN;
+    for (const vec2& c : corners) {
+      vec2i m;
+      if (!view.ToMap(c, m)) return false;
+      left = std::min<int64>(left, m.x), right = std::max<int64>(right, m.x);
+      bottom = std::min<int64>(bottom, m.y), top = std::max<int64>(top, m.y);
+    }
+    const float cx = float(left + right) / 2, cy = float(bottom + top) / 2;
+    const float hx = float(right - left) / 2, hy = float(top - bottom) / 2;
+    const uint32 perRow = SquaresPerRow(0), squares = m_main.header[0];
+    if (!perRow) return false;
+    const uint32 a = GetSquareIndexAt(cx - hx, cy + hy), b = GetSquareIndexAt(cx - hx, cy - hy),
+                 e = GetSquareIndexAt(cx + hx, cy - hy);
+    const uint32 rows = a > b ? (a - b) / perRow : 0;
+    float bestDistance = 0;
+    for (uint32 q = b; q <= e; ++q) {
+      for (uint32 r = 0; r <= rows; ++r) {
+        const uint64 square = uint64(q) + uint64(r) * perRow;
+        if (square >= squares) continue;
+        CSquareData::TNodes nodes;
+        uint32 count;
+        if (!ReadSquareNodes(nodes, uint32(square), count)) return false;
+        for (const CSquareData::TNode& n : nodes) {
+          if (n.x < left || n.x >= right || n.y < bottom || n.y >= top) continue;
+          if (country == -1 ? excludeCurrent && model.IsCurrentMapCountry(uint32(n.country)) : n.country != country)
+            continue;
+          const float dx = float(n.x) - cx, dy = float(n.y) - cy, d = dx * dx + dy * dy;
+          if (!found || d < bestDistance) {
+            best = n;
+            bestDistance = d;
+            found = true;
+          }
+        }
+      }
+    }
+  }
+  tq7PWString countryName;
+  result = TSearchItem();
+  result.icon = kCityIcon;
+  result.code = 255;
+  result.value = 0;
+  if (found) {
+    wchar name[kNameUnits];
+    if (!ReadMultilanguageString(best.nameOffset, name, true, false)) return false;
+    model.GetCountryName(uint32(best.country), countryName);
+    Append(name, u", ");
+    Append(name, countryName.GetString());
+    result.text.Assign(name);
+    result.latitude = best.y / 100000.0;
+    result.longitude = best.x / 100000.0;
+    return true;
+  }
+  if (country >= 1) model.GetCountryName(uint32(country), result.text);
+  result.latitude = 0;
+  result.longitude = kInvalidX / 100000.0;
   return true;
 }

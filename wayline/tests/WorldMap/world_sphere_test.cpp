@@ -1,0 +1,324 @@
+// The globe: its mesh, the eye distance that follows the map camera, screen
+// points back to longitude and latitude, the labels facing the viewer, the
+// texture files, and the earth with its halo drawn on the GL context.
+#include <GLES2/gl2.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "Engine/MapRes/WorldMap/WorldSphere.h"
+#include "Graphics/gl_picture.h"
+#include "Platform/TQ7Platform.h"
+#include "jpeg_fixture.h"
+#include "world_scene.h"
+
+namespace {
+
+const float kPi = 3.14159265f;
+
+struct GlobeScene : CWorldSphere::IScene {
+  tq7PWString base;
+  int32 engineError = 0;
+  bool controller = true;
+  float globeAltitude = 6000000, altitude = 6000000, maxAltitude = 12000000;
+  float halfAngle = 20;  // degrees, up and down alike
+  vec2i position;
+  float rotation = 0;
+  recti viewport = recti(0, 0, 64, 64);
+  float mapViewHeight = 100;
+  std::vector<std::pair<uint32, int32>> added;
+  int cleaned = 0, loads = 0;
+  bool failTextures = false;
+
+  void GetResourceBase(tq7PWString& path) override { path = base; }
+  void SetEngineError(int32 code) override { engineError = code; }
+  bool HasController() override { return controller; }
+  float GlobeAltitude() override { return globeAltitude; }
+  float Altitude() override { return altitude; }
+  float MaxAltitude() override { return maxAltitude; }
+  void HalfAngles(float& up, float& down) override { up = down = halfAngle; }
+  void HalfAngleTangents(float& l, float& r, float& u, float& d) override {
+    u = d = std::tan(halfAngle * kPi / 180);
+    l = r = u * float(viewport.Width()) / float(viewport.Height());
+  }
+  vec2i CameraPosition() override { return position; }
+  float RotationAngle() override { return rotation; }
+  recti Viewport() override { return viewport; }
+  float MapViewHeight() override { return mapViewHeight; }
+  vec3 LightDirection() override { return vec3(0, 0, -1); }
+  void CleanLabels() override { ++cleaned; }
+  void AddLabel(uint32 index, const tq7PWString&, int32 population) override { added.push_back({index, population}); }
+
+  // Drawing on the headless context when one is attached.
+  testing_support::HeadlessGL* gl = nullptr;
+  GLuint program = 0;
+  float mvp[16] = {};
+  int32 LoadTextureFile(const tq7PWString& path, bool png, uint32) override {
+    ++loads;
+    if (failTextures) return CWorldSphere::kNoTexture;
+    tq7POffscreen img;
+    const bool ok = png ? img.LoadPNG(path.GetString(), tq7POffscreen::ptMemory, 32, tq7POffscreen::clrTypeBGR, 1)
+                        : img.LoadJPGFile(path.GetString(), tq7POffscreen::ptMemory, 24, tq7POffscreen::clrTypeBGR, 1);
+    if (!ok) return CWorldSphere::kNoTexture;
+    if (!gl) return 7;
+    const int32 w = img.GetWidth(), h = img.GetHeight(), bpp = img.GetColorDepth() / 8;
+    std::vector<uint8_t> rgba(size_t(w) * h * 4);
+    for (int32 y = 0; y < h; ++y)
+      for (int32 x = 0; x < w; ++x) {
+        const uint8* p = img.GetBits() + size_t(y) * img.GetLineSize() + size_t(x) * bpp;
+        uint8_t* q = &rgba[(size_t(y) * w + x) * 4];
+        q[0] = p[2], q[1] = p[1], q[2] = p[0], q[3] = bpp == 4 ? p[3] : 255;
+      }
+    GLuint id = 0;
+    glGenTextures(1, &id);
+    glBindTexture(GL_TEXTURE_2D, id);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    return int32(id);
+  }
+  void SetMatrices(const float p[16], const float v[16]) override {
+    for (int c = 0; c < 4; ++c)
+      for (int r = 0; r < 4; ++r) {
+        float s = 0;
+        for (int k = 0; k < 4; ++k) s += p[k * 4 + r] * v[c * 4 + k];
+        mvp[c * 4 + r] = s;
+      }
+  }
+  void BindTexture(int32 id) override {
+    if (gl) glBindTexture(GL_TEXTURE_2D, GLuint(id));
+  }
+  void SetLight(bool, const vec3&) override {}
+  void DrawStrip(const float* pos, const float*, const float* uv, uint32 n) override {
+    if (gl) Draw(pos, uv, n, GL_TRIANGLE_STRIP, nullptr, 0);
+  }
+  void DrawTriangles(const vec3* c, const vec2* uv, const uint16* idx, uint32 n) override {
+    if (!gl) return;
+    float pos[12], tex[8];
+    for (int i = 0; i < 4; ++i) pos[3 * i] = c[i].x, pos[3 * i + 1] = c[i].y, pos[3 * i + 2] = c[i].z, tex[2 * i] = uv[i].x, tex[2 * i + 1] = uv[i].y;
+    Draw(pos, tex, 4, GL_TRIANGLES, idx, n);
+  }
+  void Attach(testing_support::HeadlessGL& g) {
+    gl = &g;
+    const char* vs = "uniform mat4 m; attribute vec3 p; attribute vec2 t; varying vec2 vt;"
+                     "void main() { vt = t; gl_Position = m * vec4(p, 1.0); }";
+    const char* fs = "precision mediump float; uniform sampler2D s; varying vec2 vt;"
+                     "void main() { gl_FragColor = texture2D(s, vt); }";
+    program = worldmap_test::UseProgram(vs, fs);
+    glViewport(0, 0, g.width(), g.height());
+    glClearColor(1, 1, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  }
+  void Draw(const float* pos, const float* uv, uint32 n, GLenum mode, const uint16* idx, uint32 ni) {
+    glUniformMatrix4fv(glGetUniformLocation(program, "m"), 1, GL_FALSE, mvp);
+    glEnableVertexAttribArray(0);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, pos);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 0, uv);
+    if (idx)
+      glDrawElements(mode, GLsizei(ni), GL_UNSIGNED_SHORT, idx);
+    else
+      glDrawArrays(mode, 0, GLsizei(n));
+  }
+};
+
+class WorldSphereTest : public worldmap_test::ResourceFixture {
+ protected:
+  void SetUp() override {
+    ResourceFixture::SetUp();
+    scene.base = base;
+  }
+  // A PNG of one colour with its alpha.
+  static std::vector<uint8_t> SolidPng(int32 w, int32 h, uint8 r, uint8 g, uint8 b, uint8 a) {
+    tq7POffscreen img;
+    EXPECT_TRUE(img.Create(w, h, 32, tq7POffscreen::clrTypeBGR, 1));
+    for (int32 y = 0; y < h; ++y)
+      for (int32 x = 0; x < w; ++x) {
+        uint8* p = img.GetBits() + size_t(y) * img.GetLineSize() + 4 * size_t(x);
+        p[0] = b, p[1] = g, p[2] = r, p[3] = a;
+      }
+    std::vector<uint8_t> out(size_t(w) * h * 4 + 4096);
+    uint32 size = uint32(out.size());
+    EXPECT_TRUE(img.SavePNGToMemory(out.data(), size));
+    out.resize(size);
+    return out;
+  }
+  bool Start() {
+    Save(worldmap_test::SolidJpeg(16, 16, 0, 200, 0), "earth.stx");
+    Save(SolidPng(16, 16, 200, 0, 0, 255), "atm_128.stx");
+    return globe.Init(&scene);
+  }
+
+  GlobeScene scene;
+  CWorldSphere globe;
+};
+
+TEST_F(WorldSphereTest, TheMeshIsOneStripOfRingsJoinedByRepeatedVertices) {
+  ASSERT_TRUE(globe.GenerateSphere(vec3(1, 2, 3), 50, 60));
+  ASSERT_EQ(3720u, globe.VertexCount());
+  const std::vector<float>& p = globe.Positions();
+  for (uint32 v = 0; v < globe.VertexCount(); ++v) {
+    const float dx = p[3 * v] - 1, dy = p[3 * v + 1] - 2, dz = p[3 * v + 2] - 3;
+    ASSERT_NEAR(50.0f, std::sqrt(dx * dx + dy * dy + dz * dz), 1e-3) << v;
+  }
+  // Ring 0: the last a-vertex (120) repeated at 122 and 123; ring 0 starts at the south pole.
+  for (uint32 k : {122u, 123u})
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(p[3 * 120 + c], p[3 * k + c]) << k;
+  EXPECT_NEAR(3 - 50.0f, p[3 * 1 + 2], 1e-3);
+  const std::vector<float>& t = globe.TexCoords();
+  EXPECT_FLOAT_EQ(1.0f, t[0]);
+  EXPECT_FLOAT_EQ(2.0f / 60, t[1]);
+  EXPECT_FLOAT_EQ(0.0f, t[2 * 120]);
+  EXPECT_FALSE(globe.GenerateSphere(vec3(), 0, 60));
+  EXPECT_FALSE(globe.GenerateSphere(vec3(), 50, 3));
+}
+
+TEST_F(WorldSphereTest, TheTextureFilesAreCheckedAtStart) {
+  struct Case {
+    const char* file;
+    bool starts, low;
+  } cases[] = {{"earth.stx", true, false}, {"earth_lq.stx", true, true}, {nullptr, false, false}};
+  for (const Case& c : cases) {
+    std::filesystem::remove(dir + "/Data/Res/earth.stx");
+    std::filesystem::remove(dir + "/Data/Res/earth_lq.stx");
+    if (c.file) Save({1, 2, 3}, c.file);
+    scene.engineError = 0;
+    CWorldSphere g;
+    EXPECT_EQ(c.starts, g.Init(&scene)) << (c.file ? c.file : "none");
+    EXPECT_EQ(c.low, g.LowQualityTexture());
+    EXPECT_EQ(c.starts ? 0 : int32(CWorldSphere::kTextureError), scene.engineError);
+  }
+  EXPECT_EQ(1, log.CountLevel(TQ7_LOG_ERROR, "Opening sphere texture file failed!"));
+}
+
+TEST_F(WorldSphereTest, TheEyeRecedesFromTheGlobeAltitudeToTheHighest) {
+  ASSERT_TRUE(Start());
+  const double f = 20 * kPi / 180, a = kPi * (2 * 6000000 * std::tan(f)) / 36000000;
+  const double atThreshold = 50 * std::cos(a) + 50 * std::sin(a) / std::tan(f);
+  struct Case {
+    float altitude;
+    bool culled;
+    double distance;
+  } cases[] = {{6000000, true, atThreshold}, {9000000, true, atThreshold + 200}, {12000000, true, atThreshold + 400},
+               {5999999, false, 0}};
+  for (const Case& c : cases) {
+    scene.altitude = c.altitude;
+    EXPECT_EQ(c.culled, globe.Culling()) << c.altitude;
+    if (c.culled) {
+      EXPECT_NEAR(c.distance, globe.EyeDistance(), 1e-3) << c.altitude;
+    }
+  }
+  scene.controller = false;
+  EXPECT_FALSE(globe.Culling());
+}
+
+TEST_F(WorldSphereTest, ScreenPointsMapBackToLongitudeAndLatitude) {
+  ASSERT_TRUE(Start());
+  const vec2i positions[] = {vec2i(0, 0), vec2i(1000000, 4500000), vec2i(-9000000, -3000000), vec2i(17000000, 100)};
+  for (const vec2i& p : positions) {
+    scene.position = p;
+    ASSERT_TRUE(globe.Culling());
+    vec2i world;
+    ASSERT_TRUE(globe.TransformToWorld(vec2i(32, 32), world));
+    EXPECT_NEAR(p.x, world.x, 20) << p.x << " " << p.y;
+    EXPECT_NEAR(p.y, world.y, 20) << p.x << " " << p.y;
+    // A point above the centre lies north of it, one to the right east of it.
+    vec2i north, east;
+    ASSERT_TRUE(globe.TransformToWorld(vec2i(32, 22), north));
+    ASSERT_TRUE(globe.TransformToWorld(vec2i(42, 32), east));
+    EXPECT_GT(north.y, world.y);
+    EXPECT_GT(east.x, world.x);
+  }
+  // Far away the globe is small: the corner misses it and stays unknown.
+  scene.altitude = 12000000;
+  ASSERT_TRUE(globe.Culling());
+  vec2i world(1, 1);
+  EXPECT_TRUE(globe.TransformToWorld(vec2i(0, 0), world));
+  EXPECT_EQ(vec2i(CWorldSphere::kNoPosition, CWorldSphere::kNoPosition), world);
+  EXPECT_FALSE(globe.IsOnGlobe(vec2i(0, 0)));
+  EXPECT_TRUE(globe.IsOnGlobe(vec2i(33, 31)));
+}
+
+TEST_F(WorldSphereTest, LabelsFacingTheViewerAreShownAndHandedOnce) {
+  ASSERT_TRUE(Start());
+  CSquareData::TNodes nodes(4);
+  nodes[0].x = 0, nodes[0].y = 0, nodes[0].population = 5;              // under the eye
+  nodes[1].x = 18000000, nodes[1].y = 0, nodes[1].population = 5;       // the far side
+  nodes[2].x = 300000, nodes[2].y = 200000, nodes[2].population = 1;    // a small city
+  nodes[3].x = -500000, nodes[3].y = 500000, nodes[3].population = 3;
+  ASSERT_TRUE(globe.SetLabels(nodes));
+  ASSERT_TRUE(globe.Culling());
+  ASSERT_TRUE(globe.LabelsShown()) << globe.ScreenRadius();
+  std::deque<CWorldSphere::TLabel>& l = globe.Labels();
+  EXPECT_EQ((std::vector<uint32>{1, 0, 0, 1}), (std::vector<uint32>{l[0].flags & 1, l[1].flags & 1, l[2].flags & 1, l[3].flags & 1}));
+  EXPECT_NEAR(32.0f, l[0].sx, 0.5f);
+  EXPECT_NEAR(32.0f, l[0].sy, 0.5f);
+  EXPECT_LT(l[3].sx, 32.0f);  // west
+  EXPECT_LT(l[3].sy, 32.0f);  // north, screen y grows downwards
+  // A globe larger than 0.9 x the map view's height shows the small cities too.
+  scene.mapViewHeight = 40;
+  ASSERT_TRUE(globe.Culling());
+  EXPECT_EQ(1u, l[2].flags & 1);
+  globe.CollectLabels();
+  globe.CollectLabels();
+  EXPECT_EQ((std::vector<std::pair<uint32, int32>>{{0, 5}, {2, 1}, {3, 3}}), scene.added);
+  // Far away the globe is too small for labels.
+  scene.altitude = 12000000;
+  ASSERT_TRUE(globe.Culling());
+  EXPECT_FALSE(globe.LabelsShown());
+  globe.CollectLabels();
+  EXPECT_EQ(1, scene.cleaned);
+  // The last activation's end empties the list.
+  globe.SetActive(true);
+  globe.SetActive(true);
+  globe.SetActive(false);
+  EXPECT_EQ(4u, globe.Labels().size());
+  globe.SetActive(false);
+  EXPECT_TRUE(globe.Labels().empty());
+  EXPECT_FALSE(globe.IsActive());
+}
+
+TEST_F(WorldSphereTest, TheEarthIsDrawnOverItsHalo) {
+  testing_support::HeadlessGL gl(64, 64);
+  if (!gl.ok()) GTEST_SKIP() << gl.error();
+  scene.Attach(gl);
+  ASSERT_TRUE(Start());
+  scene.altitude = 12000000;  // a small globe in the middle
+  ASSERT_TRUE(globe.Culling());
+  ASSERT_TRUE(globe.Render());
+  testing_graphics::DumpFramebuffer(gl, "globe.png");
+  const std::vector<uint8_t> px = gl.readPixels();
+  auto at = [&](int x, int y) {
+    const uint8_t* q = px.data() + (size_t(y) * 64 + x) * 4;
+    return uint32(q[0]) << 16 | uint32(q[1]) << 8 | q[2];
+  };
+  const int r = globe.ScreenRadius();
+  ASSERT_GT(r, 3);
+  auto near = [](uint32 got, uint32 want) {
+    for (int s = 0; s < 24; s += 8)
+      if (std::abs(int(got >> s & 255) - int(want >> s & 255)) > 12) return false;
+    return true;
+  };
+  EXPECT_TRUE(near(at(32, 32), 0x00C800)) << std::hex << at(32, 32);           // earth
+  EXPECT_TRUE(near(at(32 + r + 1, 32), 0xC80000)) << std::hex << at(32 + r + 1, 32);  // halo
+  EXPECT_EQ(0xFFFFFFu, at(2, 2));                                               // space
+  EXPECT_EQ(2, scene.loads);
+  ASSERT_TRUE(globe.Render());
+  EXPECT_EQ(2, scene.loads);  // loaded once
+  globe.OnContextReset();
+  ASSERT_TRUE(globe.Render());
+  EXPECT_EQ(4, scene.loads);
+  // A texture that cannot be loaded fails the frame (JPEG, then PNG tried).
+  globe.OnContextReset();
+  scene.failTextures = true;
+  EXPECT_FALSE(globe.Render());
+  EXPECT_EQ(6, scene.loads);
+}
+
+}  // namespace
