@@ -723,11 +723,12 @@ bool CSceneMgr::SetGlobeMode(bool globe) {
   if (m_pLabelMgr) m_pLabelMgr->ClearLabels();
   if (globe) {
     if (!m_worldMap.globeMode) {
-      if (!m_worldMap.sphere.Init()) return false;
+      if (!m_worldMap.EnableGlobe()) return false;
       m_worldMap.globeMode = true;
       m_worldMap.Refresh();
     }
   } else {
+    if (m_worldMap.globeMode) m_worldMap.ReleaseGlobe();
     m_worldMap.globeMode = false;
   }
   const bool cameraMode1 = mc && mc->GetCamera().GetMode() == 1;

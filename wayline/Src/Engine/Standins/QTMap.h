@@ -32,6 +32,15 @@ struct TWorldMap {
     return data.Init(dataHost) && !standin::Fails("TWorldMap::Init") && sphere.Init(globeHost);
   }
   bool LateInit() { return standin::Call("TWorldMap::LateInit") && sphere.LateInit(); }
+  // The globe view: the globe is activated (the world map's switch can
+  // fail) and released again.
+  bool EnableGlobe() {
+    standin::Record("TWorldMap::EnableGlobe");
+    if (standin::Fails("TWorldMap::EnableGlobe")) return false;
+    sphere.SetActive(true);
+    return true;
+  }
+  void ReleaseGlobe() { sphere.SetActive(false); }
   bool RenderGlobe() { return standin::Call("TWorldMap::RenderGlobe") && sphere.Render(); }
   CWorldSphere sphere;
   // The satellite imagery, made when it first starts (its zone files lie in

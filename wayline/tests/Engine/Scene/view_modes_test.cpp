@@ -210,14 +210,16 @@ TEST_F(ViewModeTest, TheGlobeSwitchFliesToTheGlobeUnlessTheMapModeIsChosen) {
   size_t mark = Mark();
   EXPECT_TRUE(scene().SetGlobeMode(true));
   EXPECT_TRUE(scene().IsGlobeMode());
+  EXPECT_TRUE(scene().GetWorldMap().sphere.IsActive());
   EXPECT_TRUE(labels().GetLabels().empty());
   EXPECT_EQ(1, CountSince(mark, "CMapController::StartGlobeFlight"));
   EXPECT_TRUE(scene().SetGlobeMode(false));
   EXPECT_FALSE(scene().IsGlobeMode());
+  EXPECT_FALSE(scene().GetWorldMap().sphere.IsActive());
   // a globe that cannot start
-  standin::SetFailing("CWorldSphere::Init", true);
+  standin::SetFailing("TWorldMap::EnableGlobe", true);
   EXPECT_FALSE(scene().SetGlobeMode(true));
-  standin::SetFailing("CWorldSphere::Init", false);
+  standin::SetFailing("TWorldMap::EnableGlobe", false);
   EXPECT_FALSE(scene().IsGlobeMode());
   // the controller's view already heads for the globe: no flight
   controller().inGlobeRange = true;
