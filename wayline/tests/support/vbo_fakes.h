@@ -171,6 +171,11 @@ class TestNode : public CQTreeNode {
     m_pRoads = new (mem) CRoaTileData(&arena);
     return GetRoads();
   }
+  // Gives the node a new builder of the kind, freeing the one it had.
+  void ReplaceVBO(int32 kind, CMapVBO* vbo) {
+    delete GetVBO(kind);
+    SetVBO(kind, vbo);
+  }
   void SetAreas(void* areas) { m_pAreas = areas; }
   void SetBuildings(void* b) { m_pBuildings = b; }
   // Points of a link, kept by the arena.

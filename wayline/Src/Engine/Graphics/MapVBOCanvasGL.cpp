@@ -44,6 +44,15 @@ void CMapVBOCanvasGL::SetState(uint32 state, bool on) {
   else m_pRenderer->Disable(state);
 }
 
+void CMapVBOCanvasGL::DrawUnculled(const TVBOInfo& info) {
+  const TGLFunctions& gl = TQ7GL();
+  GLint cull = 0;
+  gl.glGetIntegerv(GL_CULL_FACE, &cull);
+  if (cull) gl.glDisable(GL_CULL_FACE);
+  m_pRenderer->DrawPolygonVBO(info);
+  if (cull) gl.glEnable(GL_CULL_FACE);
+}
+
 void CMapVBOCanvasGL::DrawStripRange(uint32 vbo, int32 stride, int32 first, int32 count) {
   if (!vbo || count < 3) return;
   TVBOInfo info;
@@ -55,12 +64,7 @@ void CMapVBOCanvasGL::DrawStripRange(uint32 vbo, int32 stride, int32 first, int3
   info.bPositions2D = stride <= 8;
   info.bPositions16 = stride == 4;
   // joined strips change their winding at every joint: no face culling
-  const TGLFunctions& gl = TQ7GL();
-  GLint cull = 0;
-  gl.glGetIntegerv(GL_CULL_FACE, &cull);
-  if (cull) gl.glDisable(GL_CULL_FACE);
-  m_pRenderer->DrawPolygonVBO(info);
-  if (cull) gl.glEnable(GL_CULL_FACE);
+  DrawUnculled(info);
 }
 
 void CMapVBOCanvasGL::DrawIndexedRange(uint32 vbo, uint32 ibo, int32 stride, int32 firstIndex, int32 count,
@@ -98,6 +102,8 @@ void CMapVBOCanvasGL::SetStencil(int32 func, int32 reference, int32 passOp) {
 void CMapVBOCanvasGL::EndStencil() { m_pRenderer->Disable(PF_StencilTest); }
 
 void CMapVBOCanvasGL::FillQuad(float w, float h) {
+  // the tile's rectangle lies in the map plane, as its areas do, whatever
+  // the winding the axis exchange gives it
   const float q[8] = {0, 0, w, 0, 0, h, w, h};
   TVBOInfo info;
   info.nFlags = kStrip;
@@ -105,5 +111,8 @@ void CMapVBOCanvasGL::FillQuad(float w, float h) {
   info.pPositions = q;
   info.nPositionStride = 8;
   info.bPositions2D = 1;
-  m_pRenderer->DrawPolygonVBO(info);
+  const bool swapped = m_swapped;
+  SetMapPlane(true);
+  DrawUnculled(info);
+  SetMapPlane(swapped);
 }

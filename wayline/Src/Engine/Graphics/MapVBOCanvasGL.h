@@ -29,6 +29,8 @@ class CMapVBOCanvasGL : public IVBORenderer {
   void FillQuad(float w, float h) override;
 
  private:
+  // A draw with face culling off (restored after).
+  void DrawUnculled(const TVBOInfo& info);
   COpenGLRenderer* m_pRenderer;
   bool m_swapped = false;
 };
