@@ -36,6 +36,7 @@ if [ -x "$sheet" ]; then
   if [ -x "$andorra" ]; then
     LIBGL_ALWAYS_SOFTWARE=1 GRAPHICS_DUMP_DIR="$out/renderer" "$andorra" >/dev/null
     echo "Andorra map frame (roads from the tiles' vertex buffers): $out/renderer/andorra_frame.png"
+    echo "test town's roads at two zoom levels: $out/renderer/town_roads_12.png, $out/renderer/town_roads_3.png"
   fi
 else
   echo "renderer tests not built ($sheet)"
