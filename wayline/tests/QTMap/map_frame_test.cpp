@@ -274,6 +274,12 @@ TEST_F(MapFrameTest, RenderDrawsTheVisibleTilesAreasThenRoadsFromTheirBuffers) {
       EXPECT_LT(lastArea, firstRoad) << "areas under the roads";
     }
   }
+  // the city models come after the roads; their failure is logged and the
+  // frame goes on
+  EXPECT_EQ(int(std::size(cases)), scene.cityModelFrames);
+  scene.cityModelsFail = true;
+  EXPECT_TRUE(map->Render(&scene, 1.f, false));
+  EXPECT_EQ(1, log->CountLevel(TQ7_LOG_ERROR, "3D city models rendering failed!"));
   // every visible detailed tile with roads has its road buffers now; the
   // builders go before their renderer
   for (CQTreeNode* n : map->GetVisibleTiles()) {

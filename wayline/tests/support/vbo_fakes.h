@@ -124,8 +124,14 @@ class FakeVBOScene : public IVBOScene {
   bool IsRectVisible(const recti& r) override { return !invisible.count(r.left); }
   int32 GetQTreeLevels() override { return levels; }
   int32 GetDisplayVariant() override { return variant; }
+  bool RenderCityModels() override {
+    ++cityModelFrames;
+    return !cityModelsFail;
+  }
 
   IVBORenderer* renderer;
+  int cityModelFrames = 0;
+  bool cityModelsFail = false;
   std::set<std::pair<int32, int32>> hidden;
   std::map<std::tuple<int32, int32, int32>, float> widths;
   std::set<int32> invisible;  // lefts of the rectangles out of view

@@ -174,6 +174,9 @@ class IVBOScene {
   virtual int32 GetQTreeLevels() = 0;
   // The platform's display variant (48: building edges drawn too).
   virtual int32 GetDisplayVariant() = 0;
+  // The scene's 3D city models drawn over the map (true when the scene has
+  // none); false on failure.
+  virtual bool RenderCityModels() { return true; }
 };
 
 // The colour with the scene's global map alpha when that is not 255.
