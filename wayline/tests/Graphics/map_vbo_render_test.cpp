@@ -165,3 +165,21 @@ TEST_F(MapVBORenderTest, StencilKeepsLaterTilesOutOfTheRectanglesDrawnBefore) {
     EXPECT_EQ(kPark, Map(52, 24)) << c.levels;
   }
 }
+
+// A waiting tile's checkerboard on GL: light grey at half alpha over the
+// black background in the cells of even i + j, background in the others.
+TEST_F(MapVBORenderTest, APendingTilesCheckerboardIsHalfTransparentGrey) {
+  vbo_test::TestNode node(recti(kOx, kOy, kOx + 40, kOy + 40), 1, kTS_HeaderUnread);
+  vscene->unitsPerPixel = 1.0;  // cells of 10 pixels: 4 x 4 over the tile
+  node.DrawPlaceholder(vscene.get(), nullptr);
+  Read();
+  auto grey = [](uint32 c) {
+    const uint32 r = c & 0xFF, g = (c >> 8) & 0xFF, b = (c >> 16) & 0xFF;
+    return r == g && g == b && r > 0x60 && r < 0x78;
+  };
+  EXPECT_TRUE(grey(Map(5, 5))) << std::hex << Map(5, 5);    // cell (0, 0)
+  EXPECT_TRUE(grey(Map(15, 15))) << std::hex << Map(15, 15);  // cell (1, 1)
+  EXPECT_EQ(0xFF000000u, Map(15, 5));                         // cell (1, 0)
+  EXPECT_EQ(0xFF000000u, Map(5, 35));                         // cell (0, 3)
+  EXPECT_EQ(0xFF000000u, Map(50, 5)) << "beyond the tile";
+}

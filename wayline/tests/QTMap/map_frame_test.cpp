@@ -289,3 +289,73 @@ TEST_F(MapFrameTest, RenderDrawsTheVisibleTilesAreasThenRoadsFromTheirBuffers) {
   }
   vbo_test::DropBuilders(map->GetVisibleTiles());
 }
+
+// The waiting pattern of a tile: a checkerboard of n x n cells (n from the
+// tile width over 10 pixels, 6 in view mode 1, made even, at least 2), the
+// cells out of view left out unless the camera looks straight down in view
+// mode 1, one half-transparent light grey batch; none when suppressed.
+TEST_F(MapFrameTest, APendingTileDrawsItsCheckerboardOfVisibleCells) {
+  const recti r(1060000, 4920000, 1061600, 4921600);
+  struct Case {
+    double unitsPerPixel;
+    int32 mode;
+    bool leftColumnHidden, pitchZero, suppressed;
+    size_t cells;
+    int32 side;  // of a cell, map units
+  } cases[] = {{20, 0, false, false, false, 32, 200},   // 1600 / 200 = 8
+               {20, 1, false, false, false, 98, 114},   // 1600 / 120 = 13 -> 14
+               {10000, 0, false, false, false, 2, 800},  // less than one cell: 2 x 2
+               {20, 0, true, false, false, 28, 200},    // column 0: 4 cells out of view
+               {20, 1, true, true, false, 98, 114},     // straight down in mode 1: no cell test
+               {20, 0, false, false, true, 0, 0}};
+  for (const Case& c : cases) {
+    vbo_test::FakeVBORenderer renderer;
+    vbo_test::FakeVBOScene scene(&renderer);
+    scene.unitsPerPixel = c.unitsPerPixel;
+    scene.viewMode = c.mode;
+    scene.pitchZero = c.pitchZero;
+    scene.suppressed = c.suppressed;
+    if (c.leftColumnHidden) scene.invisible.insert(r.left);
+    vbo_test::TestNode node(r, 1, kTS_HeaderUnread);
+    node.DrawPlaceholder(&scene, nullptr);
+    SCOPED_TRACE(testing::Message() << c.unitsPerPixel << " mode " << c.mode);
+    if (!c.cells) {
+      EXPECT_TRUE(renderer.triangles.empty());
+      continue;
+    }
+    ASSERT_EQ(1u, renderer.triangles.size());
+    EXPECT_EQ(0x80D8D8D8u, renderer.triangleColours[0]);
+    const std::vector<vec2i>& t = renderer.triangles[0];
+    ASSERT_EQ(c.cells * 6, t.size());
+    // the first cell drawn: (0, 0), or (2, 0) with column 0 out of view
+    const int32 x = r.left + (c.leftColumnHidden && !c.pitchZero ? 2 * c.side : 0);
+    EXPECT_NEAR(x * 32, t[0].x, 32);
+    EXPECT_EQ(r.top * 32, t[0].y);
+    EXPECT_NEAR(c.side * 32, t[1].x - t[0].x, 32);
+    EXPECT_NEAR(c.side * 32, t[2].y - t[1].y, 32);
+  }
+}
+
+// The render step draws the placeholders of the visible tiles still waiting
+// for their headers while the online map service is connected, not offline.
+TEST_F(MapFrameTest, RenderDrawsPlaceholdersOfWaitingTilesOnlyOnline) {
+  CMapController view;
+  view.SetView(recti(1066000, 4928000, 1071000, 4933000), 6);
+  view.unitsPerPixel = 20.0;
+  bool allLoaded = true;
+  ASSERT_TRUE(map->Culling(allLoaded, view));  // one pass: headers not read yet
+  size_t waiting = 0;
+  for (CQTreeNode* n : map->GetVisibleTiles()) waiting += !n->IsHeaderRead();
+  ASSERT_GT(waiting, 0u);
+  vbo_test::FakeVBORenderer renderer;
+  ASSERT_TRUE(renderer.Start());
+  vbo_test::FakeVBOScene scene(&renderer);
+  scene.unitsPerPixel = 20.0;
+  ASSERT_TRUE(map->Render(&scene, 1000.f, false));
+  EXPECT_TRUE(renderer.triangles.empty());
+  scene.online = true;
+  ASSERT_TRUE(map->Render(&scene, 1000.f, false));
+  EXPECT_GE(renderer.triangles.size(), 1u);
+  EXPECT_LE(renderer.triangles.size(), waiting);
+  vbo_test::DropBuilders(map->GetVisibleTiles());
+}

@@ -116,3 +116,28 @@ void CMapVBOCanvasGL::FillQuad(float w, float h) {
   DrawUnculled(info);
   SetMapPlane(swapped);
 }
+
+void CMapVBOCanvasGL::FillMapTriangles(const vec2i* points, int32 count, uint32 colour) {
+  if (!points || count < 3) return;
+  // relative to the first point's map unit (float precision), in the map plane
+  const vec2i o(points[0].x / 32, points[0].y / 32);
+  tq7std::vector<float> xy;
+  if (!xy.resize(uint32(count) * 2)) return;
+  for (int32 i = 0; i < count; ++i) {
+    xy[uint32(2 * i)] = float(points[i].x - o.x * 32);
+    xy[uint32(2 * i + 1)] = float(points[i].y - o.y * 32);
+  }
+  SetTileOrigin(recti(o.x, o.y, o.x, o.y), false);
+  SetMapPlane(true);
+  m_pRenderer->SetColor(colour, true);
+  m_pRenderer->Enable(PF_Blend);
+  TVBOInfo info;
+  info.nFlags = kTriangles;
+  info.nVertices = count;
+  info.pPositions = xy.data();
+  info.nPositionStride = 8;
+  info.bPositions2D = 1;
+  DrawUnculled(info);
+  m_pRenderer->Disable(PF_Blend);
+  ResetModelView();
+}

@@ -27,6 +27,7 @@ class CMapVBOCanvasGL : public IVBORenderer {
   void EndStencil() override;
   void SetColourWrites(bool rgb, bool alpha) override { m_pRenderer->ColorMask(rgb, rgb, rgb, alpha); }
   void FillQuad(float w, float h) override;
+  void FillMapTriangles(const vec2i* points, int32 count, uint32 colour) override;
 
  private:
   // A draw with face culling off (restored after).

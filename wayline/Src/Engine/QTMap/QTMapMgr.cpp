@@ -46,6 +46,9 @@ bool CQTMapMgr::Render(IVBOScene* scene, float cameraAltitude, bool lowRoadsOff)
   }
   // a failure of the city models does not stop the frame
   if (!scene->RenderCityModels()) TQ7_LOG(TQ7_LOG_ERROR, "3D city models rendering failed!");
+  if (scene->IsOnlineConnected())
+    for (CQTreeNode* n : m_visible)
+      if (!n->IsHeaderRead()) n->DrawPlaceholder(scene, this);
   return true;
 }
 
