@@ -359,3 +359,26 @@ TEST_F(MapFrameTest, RenderDrawsPlaceholdersOfWaitingTilesOnlyOnline) {
   EXPECT_LE(renderer.triangles.size(), waiting);
   vbo_test::DropBuilders(map->GetVisibleTiles());
 }
+
+// Only the topmost waiting tile draws: a tile whose parent or grandparent is
+// a visible tile still waiting for its header leaves the pattern to it.
+TEST_F(MapFrameTest, AWaitingParentOrGrandparentDrawsInsteadOfTheTile) {
+  const uint32 tile = TQ7MakeTileId(42, 18, 6);
+  for (uint32 up : {1u, 2u, 3u}) {
+    SCOPED_TRACE(up);
+    CQTreeNode* node = map->GetNode(tile, false, false);
+    ASSERT_NE(nullptr, node);
+    CQTreeNode* ancestor = map->GetNode(TQ7MakeTileId(42 >> up, 18 >> up, 6 - up), false, false);
+    ASSERT_NE(nullptr, ancestor);
+    const uint16 was = ancestor->GetStatus();
+    ancestor->SetStatus(kTS_Visible | kTS_HeaderUnread);
+    vbo_test::FakeVBORenderer renderer;
+    vbo_test::FakeVBOScene scene(&renderer);
+    scene.unitsPerPixel = 20.0;
+    node->DrawPlaceholder(&scene, map);
+    // the great-grandparent is not asked
+    EXPECT_EQ(up == 3 ? 1u : 0u, renderer.triangles.size());
+    ancestor->ClearStatus(kTS_Visible | kTS_HeaderUnread);
+    ancestor->SetStatus(was);
+  }
+}
