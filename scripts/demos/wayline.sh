@@ -45,6 +45,12 @@ if [ -x "$sheet" ]; then
   if [ -x "$andorra" ]; then
     LIBGL_ALWAYS_SOFTWARE=1 GRAPHICS_DUMP_DIR="$out/renderer" "$andorra" >/dev/null
     echo "Andorra map frame (roads from the tiles' vertex buffers): $out/renderer/andorra_frame.png"
+    echo "test town's roads at two zoom levels: $out/renderer/town_roads_12.png, $out/renderer/town_roads_3.png"
+  fi
+  houses="$build/wayline/Src/Engine/Graphics/tests/wayline_buildings_render_tests"
+  if [ -x "$houses" ]; then
+    LIBGL_ALWAYS_SOFTWARE=1 GRAPHICS_DUMP_DIR="$out/renderer" "$houses" >/dev/null
+    echo "test town's outline buildings in a tilted view: $out/renderer/town_buildings_tilted.png"
   fi
 else
   echo "renderer tests not built ($sheet)"

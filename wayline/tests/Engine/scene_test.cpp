@@ -241,6 +241,39 @@ TEST_F(SceneTest, DetailedTilesLoadTheirOutlineBuildings) {
   maps.ReleaseMap(24);
 }
 
+// The buildings resource follows the current map: selecting a map with
+// buildings makes that map's dataset current, a map without them or no map
+// makes none current, and a closed map's dataset leaves the resource's list.
+TEST_F(SceneTest, TheBuildingsResourceTakesTheCurrentMapsDataset) {
+  AttachView(5);
+  ASSERT_TRUE(scene().InitExtras());
+  auto* resource = dynamic_cast<CBuildings*>(scene().GetMapResExtMgr().GetResource(CBuildings::kKind));
+  ASSERT_NE(nullptr, resource);
+  mapwriter::TownOptions o;
+  o.mapId = 27;
+  o.buildings = true;
+  mapwriter::Town(o).WriteTo(MapsRoot());
+  ASSERT_TRUE(scene().SelectMap(27));
+  CBuildingDataset* dataset = nullptr;
+  scene().GetMultiMapMgr().GetMapData(27, nullptr, &dataset);
+  ASSERT_NE(nullptr, dataset);
+  EXPECT_EQ(dataset, resource->GetCurrent());
+  EXPECT_EQ(dataset, resource->GetCurrentDataset());
+  EXPECT_EQ(dataset, resource->FindDataset(27));
+  // map 5 has no buildings section: nothing current, and map 27 was closed
+  ASSERT_TRUE(scene().SelectMap(5));
+  EXPECT_EQ(nullptr, resource->GetCurrent());
+  EXPECT_EQ(nullptr, resource->FindDataset(27));
+  for (uint32 i = 0; i < resource->GetDatasetCount(); ++i) EXPECT_NE(dataset, resource->GetDataset(i));
+  // back on 27 (a new dataset of the reopened map), then no map at all
+  ASSERT_TRUE(scene().SelectMap(27));
+  ASSERT_NE(nullptr, resource->GetCurrent());
+  EXPECT_EQ(27u, resource->GetCurrent()->GetMapId());
+  EXPECT_TRUE(scene().ReleaseMap(false));
+  EXPECT_EQ(nullptr, resource->GetCurrent());
+  EXPECT_EQ(nullptr, resource->FindDataset(27));
+}
+
 TEST_F(SceneTest, SelectMapOfTheCurrentIdTouchesNothing) {
   AttachView(5);
   ASSERT_NE(nullptr, scene().GetCurrentMap());

@@ -4,7 +4,8 @@
 // thread) through the scene's side of the builders: layer visibility from
 // the layer manager, widths from the render style, colours from a colour
 // table. The read-back pixels show roads where the map has roads and none
-// away from them; the frame is written as andorra_frame.png.
+// away from them; the frame is written as andorra_frame.png. The test town
+// is drawn the same way at two zoom levels.
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -100,6 +101,77 @@ class AndorraFrameTest : public GraphicsTest {
     return c == colours[CSceneVBOScene::kTunnelColour];
   }
 
+  // The parts of the scene side for the map and its view.
+  void SetParts(CSceneVBOScene& vbo, CQTMapMgr* qtMap, const CMapController& controller) {
+    CSceneVBOScene::TParts parts;
+    parts.renderer = canvas.get();
+    parts.layers = layers.get();
+    parts.styles = styles.get();
+    parts.colours = colours;
+    parts.controller = &controller;
+    parts.levels = int32(qtMap->GetMapBaseVal()->QTREE_LEVELS);
+    vbo.SetParts(parts);
+  }
+  // The map's render step on a frame whose bottom-left corner is (x0, y0),
+  // scale map units a pixel: the first frame hands the tiles to the builder
+  // thread, the next ones upload and draw them.
+  void Frames(CQTMapMgr* qtMap, CSceneVBOScene& vbo, int32 x0, int32 y0, int32 scale) {
+    for (int k = 0; k < 3; ++k) {
+      renderer->BeginFrame();
+      camera.m_gridOffset = vec2i(x0 * 32, y0 * 32);
+      testing_graphics::MapIsScreen(*renderer, W * scale, H * scale);
+      renderer->ApplyMatrices();
+      EXPECT_TRUE(qtMap->Render(&vbo, 1000.f, false));
+      Read();
+    }
+  }
+  // Pixels of the last frame on the centre lines of the records (points
+  // and road class of each) near the view, and pixels farther than the
+  // style's widths + 2 pixels from all of them: how many of each are road
+  // colours.
+  struct Coverage {
+    int onRoad = 0, roadPixels = 0, far = 0, farRoad = 0;
+  };
+  template <class Records>
+  Coverage RoadCoverage(const Records& records, CSceneVBOScene& vbo, int32 x0, int32 y0, int32 scale) const {
+    const recti view(x0, y0, x0 + W * scale, y0 + H * scale);
+    std::vector<std::pair<const std::vector<std::pair<int32_t, int32_t>>*, int32>> near;
+    for (const auto& r : records) {
+      int32 l = INT32_MAX, b = INT32_MAX, rt = INT32_MIN, t = INT32_MIN;
+      for (const auto& p : r.points) {
+        l = std::min(l, p.first), rt = std::max(rt, p.first);
+        b = std::min(b, p.second), t = std::max(t, p.second);
+      }
+      if (rt > view.left - 50 && l < view.right + 50 && t > view.top - 50 && b < view.bottom + 50)
+        near.push_back({&r.points, int32(r.roadClass)});
+    }
+    double reach[11];
+    for (int32 c = 0; c < 11; ++c) reach[c] = vbo.GetLineWidth(0, c, 0) + vbo.GetLineWidth(0, c, 1);
+    Coverage out;
+    for (int py = 1; py < H - 1; ++py)
+      for (int px = 1; px < W - 1; ++px) {
+        const double mx = x0 + (px + 0.5) * scale, my = y0 + (H - 1 - py + 0.5) * scale;
+        // distance to the nearest centre line, and to the nearest road's edge
+        // (the outline reaches the style's widths to either side)
+        double centre = 1e9, edge = 1e9;
+        for (const auto& r : near)
+          for (size_t k = 0; k + 1 < r.first->size(); ++k) {
+            const double d = SegmentDistance(mx, my, (*r.first)[k], (*r.first)[k + 1]);
+            centre = std::min(centre, d);
+            edge = std::min(edge, d - reach[r.second]);
+          }
+        const uint32 c = At(px, py);
+        if (centre < 0.5 * scale) {
+          ++out.onRoad;
+          out.roadPixels += IsRoadColour(c);
+        } else if (edge > 2 * scale) {
+          ++out.far;
+          out.farRoad += IsRoadColour(c);
+        }
+      }
+    return out;
+  }
+
   std::string root;
   TLayerHost host;
   std::unique_ptr<CLayerMgr> layers;
@@ -135,69 +207,18 @@ TEST_F(AndorraFrameTest, RoadsAreDrawnWhereTheMapHasRoads) {
   canvas.reset(new CMapVBOCanvasGL(renderer.get()));
   ASSERT_TRUE(layers->UpdateVisibility(host.GetLevelValue(100), true));
   CSceneVBOScene vbo;
-  CSceneVBOScene::TParts parts;
-  parts.renderer = canvas.get();
-  parts.layers = layers.get();
-  parts.styles = styles.get();
-  parts.colours = colours;
-  parts.controller = &controller;
-  parts.levels = int32(qtMap->GetMapBaseVal()->QTREE_LEVELS);
-  vbo.SetParts(parts);
+  SetParts(vbo, qtMap, controller);
   ASSERT_GT(vbo.GetLineWidth(0, longest->roadClass, 0), 0.f) << "the render style gives the street a fill";
   ASSERT_TRUE(vbo.IsLayerVisible(0, longest->roadClass));
-
-  auto frame = [&] {
-    renderer->BeginFrame();
-    camera.m_gridOffset = vec2i(x0 * 32, y0 * 32);
-    testing_graphics::MapIsScreen(*renderer, W * kScale, H * kScale);
-    renderer->ApplyMatrices();
-    EXPECT_TRUE(qtMap->Render(&vbo, 1000.f, false));
-    Read();
-  };
-  // the first frame hands the tiles to the builder thread, the next ones
-  // upload and draw them
-  for (int k = 0; k < 3; ++k) frame();
-
-  std::vector<const osmmap::Record*> near;
-  for (const osmmap::Record& r : map.records) {
-    int32 l = INT32_MAX, b = INT32_MAX, rt = INT32_MIN, t = INT32_MIN;
-    for (const auto& p : r.points) {
-      l = std::min(l, p.first), rt = std::max(rt, p.first);
-      b = std::min(b, p.second), t = std::max(t, p.second);
-    }
-    if (rt > view.left - 50 && l < view.right + 50 && t > view.top - 50 && b < view.bottom + 50) near.push_back(&r);
-  }
-  double reach[11];
-  for (int32 c = 0; c < 11; ++c) reach[c] = vbo.GetLineWidth(0, c, 0) + vbo.GetLineWidth(0, c, 1);
+  Frames(qtMap, vbo, x0, y0, kScale);
   // pixels on the centre lines of the view's records are road colours (at
   // most a few are covered by something else), those far from every record
   // are not
-  int onRoad = 0, roadPixels = 0, far = 0, farRoad = 0;
-  for (int py = 1; py < H - 1; ++py)
-    for (int px = 1; px < W - 1; ++px) {
-      const double mx = x0 + (px + 0.5) * kScale, my = y0 + (H - 1 - py + 0.5) * kScale;
-      // distance to the nearest centre line, and to the nearest road's edge
-      // (the outline reaches the style's widths to either side)
-      double centre = 1e9, edge = 1e9;
-      for (const osmmap::Record* r : near)
-        for (size_t k = 0; k + 1 < r->points.size(); ++k) {
-          const double d = SegmentDistance(mx, my, r->points[k], r->points[k + 1]);
-          centre = std::min(centre, d);
-          edge = std::min(edge, d - reach[r->roadClass]);
-        }
-      const uint32 c = At(px, py);
-      if (centre < 0.5 * kScale) {
-        ++onRoad;
-        roadPixels += IsRoadColour(c);
-      } else if (edge > 2 * kScale) {
-        ++far;
-        farRoad += IsRoadColour(c);
-      }
-    }
-  ASSERT_GT(onRoad, 20);
-  ASSERT_GT(far, 100);
-  EXPECT_GE(roadPixels * 10, onRoad * 9) << roadPixels << " of " << onRoad;
-  EXPECT_EQ(0, farRoad) << "of " << far;
+  const Coverage c = RoadCoverage(map.records, vbo, x0, y0, kScale);
+  ASSERT_GT(c.onRoad, 20);
+  ASSERT_GT(c.far, 100);
+  EXPECT_GE(c.roadPixels * 10, c.onRoad * 9) << c.roadPixels << " of " << c.onRoad;
+  EXPECT_EQ(0, c.farRoad) << "of " << c.far;
   // the longest street's own fill or casing is there
   int own = 0;
   for (int py = 0; py < H; ++py)
@@ -209,4 +230,50 @@ TEST_F(AndorraFrameTest, RoadsAreDrawnWhereTheMapHasRoads) {
   EXPECT_GT(own, 10);
   EXPECT_GT(CountColor(kBackground), 0);
   testing_graphics::DumpFramebuffer(*gl, "andorra_frame.png");
+}
+
+// The test town drawn the same way at two zoom levels, the whole street grid
+// and a few blocks of its middle: road colours on its streets' centre lines,
+// none away from them; town_roads_12.png and town_roads_3.png.
+TEST_F(AndorraFrameTest, TownRoadsAtTwoZoomLevels) {
+  const mapwriter::Town town;
+  town.WriteTo(root);
+  mapScene.reset(new CMapScene(std::u16string(root.begin(), root.end()).c_str()));
+  CQTMapMgr* qtMap = mapScene->GetMultiMapMgr().CreateMap(town.options.mapId);
+  ASSERT_NE(nullptr, qtMap);
+  int32 l = INT32_MAX, b = INT32_MAX, r = INT32_MIN, t = INT32_MIN;
+  for (const mapwriter::TownLink& link : town.links)
+    for (const auto& p : link.points) {
+      l = std::min(l, p.first), r = std::max(r, p.first);
+      b = std::min(b, p.second), t = std::max(t, p.second);
+    }
+  MakeRenderer();
+  canvas.reset(new CMapVBOCanvasGL(renderer.get()));
+  ASSERT_TRUE(layers->UpdateVisibility(host.GetLevelValue(100), true));
+  // the render style's zoom level keeps the streets' widths below the
+  // 90-unit blocks at both scales
+  struct Case {
+    int32 scale, zoom;
+  } cases[] = {{12, 10}, {3, 5}};
+  for (const Case& k : cases) {
+    const int32 scale = k.scale;
+    SCOPED_TRACE(scale);
+    host.zoomLevel = k.zoom;
+    styles->Update();
+    const int32 x0 = (l + r) / 2 - W * scale / 2, y0 = (b + t) / 2 - H * scale / 2;
+    CMapController controller;
+    controller.SetView(recti(x0, y0, x0 + W * scale, y0 + H * scale), 6);
+    controller.unitsPerPixel = scale;
+    MapSettling::Settle(qtMap, controller);
+    ASSERT_FALSE(HasFatalFailure());
+    CSceneVBOScene vbo;
+    SetParts(vbo, qtMap, controller);
+    Frames(qtMap, vbo, x0, y0, scale);
+    const Coverage c = RoadCoverage(town.links, vbo, x0, y0, scale);
+    ASSERT_GT(c.onRoad, 20);
+    EXPECT_GT(c.far, 20);
+    EXPECT_GE(c.roadPixels * 10, c.onRoad * 9) << c.roadPixels << " of " << c.onRoad;
+    EXPECT_EQ(0, c.farRoad) << "of " << c.far;
+    testing_graphics::DumpFramebuffer(*gl, "town_roads_" + std::to_string(scale) + ".png");
+  }
 }

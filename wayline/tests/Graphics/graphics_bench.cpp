@@ -29,6 +29,7 @@
 #include "Engine/MapRes/LinksVBO.h"
 #include "Engine/Graphics/Hardware/OpenGLRenderer.h"
 #include "Engine/Graphics/Tessellation.h"
+#include "bench_gl_context.h"
 #include "Platform/Imaging/TextureAtlas.h"
 #include "Platform/TQ7Platform.h"
 #include "map_view.h"
@@ -38,21 +39,6 @@
 #include "testing/egl_headless.h"
 
 namespace {
-
-class BenchContext : public tq7Api::IOpenGLContext {
- public:
-  explicit BenchContext(testing_support::HeadlessGL* gl) : m_gl(gl) {}
-  int32 GetColorFormat() override { return 2; }
-  bool Create(int32) override { return m_gl->makeCurrent(); }
-  bool IsCreated() override { return true; }
-  bool MakeCurrent() override { return m_gl->makeCurrent(); }
-  void SwapBuffers() override { glFinish(); }
-  int32 GetReadBackState(int32) override { return 0; }
-  void SetReadBackState(int32) override {}
-
- private:
-  testing_support::HeadlessGL* m_gl;
-};
 
 const int kW = 256, kH = 256;
 
@@ -82,17 +68,8 @@ Sheet MakeSheet() {
   return s;
 }
 
-struct Fixture {
-  Fixture() {
-    tq7Platform::Init(0);
-    gl.reset(new testing_support::HeadlessGL(kW, kH));
-    ctx.reset(new BenchContext(gl.get()));
-    scene.SetGLContext(ctx.get());
-    scene.SetCamera(&camera);
-    testing_graphics::TestFonts::Install("bench_fonts");
-    renderer.reset(new COpenGLRenderer(&scene));
-    renderer->SetScreen(0, 0, kW, kH, kW, kH);
-    renderer->InitRenderingAPI();
+struct Fixture : testing_graphics::BenchGL {
+  Fixture() : BenchGL(kW, kH) {
     testing_graphics::MapIsScreen(*renderer, kW, kH);
     std::vector<uint8> texels(16 * 16 * 4, 200);
     CRenderer::TTextureParam tp;
@@ -100,11 +77,6 @@ struct Fixture {
     texture = renderer->LoadTexture(tp, texels.data(), ETO_Engine);
     sheet = MakeSheet();
   }
-  std::unique_ptr<testing_support::HeadlessGL> gl;
-  std::unique_ptr<BenchContext> ctx;
-  CSceneMgr scene{nullptr, 0};
-  C3DCamera camera;
-  std::unique_ptr<COpenGLRenderer> renderer;
   uint32 texture = 0;
   Sheet sheet;
 };

@@ -81,6 +81,24 @@ class MapVBORenderTest : public GraphicsTest {
     n->SetVBO(kVBO_Areas, new CAreasVBO(vscene.get(), n));
     return n;
   }
+  // A tile over map x from x0 to x1 (the whole height) filled with one area.
+  vbo_test::TestNode* AreaTile(int32 x0, int32 x1, uint32 type, uint16 status) {
+    const recti r(kOx + x0, kOy, kOx + x1, kOy + H);
+    nodes.emplace_back(new vbo_test::TestNode(r, 1, status));
+    vbo_test::TestNode* n = nodes.back().get();
+    void* mem = n->arena.Alloc(uint32(sizeof(CAraTileData)));
+    CAraTileData* areas = new (mem) CAraTileData(&n->arena);
+    n->SetAreas(areas);
+    n->ownedAreas = areas;
+    CSMPAraData** a = areas->NewAreas(type, 1);
+    const std::vector<vec2i> ring = {{r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom},
+                                     {r.left, r.top}};
+    a[0]->m_pPoints = n->Points(ring);
+    a[0]->m_numPoints = 5;
+    for (uint16 i : {0, 1, 2, 0, 2, 3}) a[0]->m_triangles.push_back(i);
+    n->SetVBO(kVBO_Areas, new CAreasVBO(vscene.get(), n));
+    return n;
+  }
   void Frame() {
     std::vector<CQTreeNode*> list;
     for (auto& n : nodes) list.push_back(n.get());
@@ -124,4 +142,44 @@ TEST_F(MapVBORenderTest, AreasAndRoadsDrawFromTheirBuffers) {
     EXPECT_EQ(kPark, Map(10, 36)) << width;
     EXPECT_EQ(kMajorFill, Map(30, 20)) << width;
   }
+}
+
+// A coarse tile standing in for its children turns the stencil on: every
+// tile keeps out of the rectangles of the tiles drawn before it (the list is
+// drawn last to first), so where the two overlap the coarse tile's lake
+// stays; without the stencil the park drawn later covers it.
+TEST_F(MapVBORenderTest, StencilKeepsLaterTilesOutOfTheRectanglesDrawnBefore) {
+  AreaTile(24, 64, 1, kTS_LoadAreas);                          // park, drawn second
+  AreaTile(0, 40, 2, kTS_LoadAreas | kTS_InPlaceOfChildren);  // lake, drawn first
+  struct Case {
+    int32 levels;  // the coarse tile (level 0) is below levels - 2 only for 8
+    uint32 overlap;
+  } cases[] = {{8, kWater}, {2, kPark}};
+  for (const Case& c : cases) {
+    vscene->levels = c.levels;
+    renderer->BeginFrame();
+    renderer->ApplyMatrices();
+    Frame();
+    EXPECT_EQ(kWater, Map(12, 24)) << c.levels;
+    EXPECT_EQ(c.overlap, Map(32, 24)) << c.levels;
+    EXPECT_EQ(kPark, Map(52, 24)) << c.levels;
+  }
+}
+
+// A waiting tile's checkerboard on GL: light grey at half alpha over the
+// black background in the cells of even i + j, background in the others.
+TEST_F(MapVBORenderTest, APendingTilesCheckerboardIsHalfTransparentGrey) {
+  vbo_test::TestNode node(recti(kOx, kOy, kOx + 40, kOy + 40), 1, kTS_HeaderUnread);
+  vscene->unitsPerPixel = 1.0;  // cells of 10 pixels: 4 x 4 over the tile
+  node.DrawPlaceholder(vscene.get(), nullptr);
+  Read();
+  auto grey = [](uint32 c) {
+    const uint32 r = c & 0xFF, g = (c >> 8) & 0xFF, b = (c >> 16) & 0xFF;
+    return r == g && g == b && r > 0x60 && r < 0x78;
+  };
+  EXPECT_TRUE(grey(Map(5, 5))) << std::hex << Map(5, 5);    // cell (0, 0)
+  EXPECT_TRUE(grey(Map(15, 15))) << std::hex << Map(15, 15);  // cell (1, 1)
+  EXPECT_EQ(0xFF000000u, Map(15, 5));                         // cell (1, 0)
+  EXPECT_EQ(0xFF000000u, Map(5, 35));                         // cell (0, 3)
+  EXPECT_EQ(0xFF000000u, Map(50, 5)) << "beyond the tile";
 }

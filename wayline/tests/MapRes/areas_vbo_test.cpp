@@ -53,7 +53,7 @@ class AreasVBOTest : public testing_platform::PlatformTest {
   }
   CAreasVBO* Build(TestNode& n) {
     CAreasVBO* v = new CAreasVBO(&scene, &n);
-    n.SetVBO(kVBO_Areas, v);
+    n.ReplaceVBO(kVBO_Areas, v);
     EXPECT_TRUE(v->Create());
     v->Upload();
     n.SetVBOBuildFlag(kVBO_Areas, 0);

@@ -48,7 +48,7 @@ class BuildingsVBOTest : public testing_platform::PlatformTest {
     list.count = uint32(objects.size());
     n.SetBuildings(&list);
     CBuildingsVBO* v = new CBuildingsVBO(&scene, &n);
-    n.SetVBO(kVBO_Buildings, v);
+    n.ReplaceVBO(kVBO_Buildings, v);
     EXPECT_TRUE(v->Create());
     v->Upload();
     n.SetVBOBuildFlag(kVBO_Buildings, 0);

@@ -274,6 +274,12 @@ TEST_F(MapFrameTest, RenderDrawsTheVisibleTilesAreasThenRoadsFromTheirBuffers) {
       EXPECT_LT(lastArea, firstRoad) << "areas under the roads";
     }
   }
+  // the city models come after the roads; their failure is logged and the
+  // frame goes on
+  EXPECT_EQ(int(std::size(cases)), scene.cityModelFrames);
+  scene.cityModelsFail = true;
+  EXPECT_TRUE(map->Render(&scene, 1.f, false));
+  EXPECT_EQ(1, log->CountLevel(TQ7_LOG_ERROR, "3D city models rendering failed!"));
   // every visible detailed tile with roads has its road buffers now; the
   // builders go before their renderer
   for (CQTreeNode* n : map->GetVisibleTiles()) {
@@ -282,4 +288,97 @@ TEST_F(MapFrameTest, RenderDrawsTheVisibleTilesAreasThenRoadsFromTheirBuffers) {
     }
   }
   vbo_test::DropBuilders(map->GetVisibleTiles());
+}
+
+// The waiting pattern of a tile: a checkerboard of n x n cells (n from the
+// tile width over 10 pixels, 6 in view mode 1, made even, at least 2), the
+// cells out of view left out unless the camera looks straight down in view
+// mode 1, one half-transparent light grey batch; none when suppressed.
+TEST_F(MapFrameTest, APendingTileDrawsItsCheckerboardOfVisibleCells) {
+  const recti r(1060000, 4920000, 1061600, 4921600);
+  struct Case {
+    double unitsPerPixel;
+    int32 mode;
+    bool leftColumnHidden, pitchZero, suppressed;
+    size_t cells;
+    int32 side;  // of a cell, map units
+  } cases[] = {{20, 0, false, false, false, 32, 200},   // 1600 / 200 = 8
+               {20, 1, false, false, false, 98, 114},   // 1600 / 120 = 13 -> 14
+               {10000, 0, false, false, false, 2, 800},  // less than one cell: 2 x 2
+               {20, 0, true, false, false, 28, 200},    // column 0: 4 cells out of view
+               {20, 1, true, true, false, 98, 114},     // straight down in mode 1: no cell test
+               {20, 0, false, false, true, 0, 0}};
+  for (const Case& c : cases) {
+    vbo_test::FakeVBORenderer renderer;
+    vbo_test::FakeVBOScene scene(&renderer);
+    scene.unitsPerPixel = c.unitsPerPixel;
+    scene.viewMode = c.mode;
+    scene.pitchZero = c.pitchZero;
+    scene.suppressed = c.suppressed;
+    if (c.leftColumnHidden) scene.invisible.insert(r.left);
+    vbo_test::TestNode node(r, 1, kTS_HeaderUnread);
+    node.DrawPlaceholder(&scene, nullptr);
+    SCOPED_TRACE(testing::Message() << c.unitsPerPixel << " mode " << c.mode);
+    if (!c.cells) {
+      EXPECT_TRUE(renderer.triangles.empty());
+      continue;
+    }
+    ASSERT_EQ(1u, renderer.triangles.size());
+    EXPECT_EQ(0x80D8D8D8u, renderer.triangleColours[0]);
+    const std::vector<vec2i>& t = renderer.triangles[0];
+    ASSERT_EQ(c.cells * 6, t.size());
+    // the first cell drawn: (0, 0), or (2, 0) with column 0 out of view
+    const int32 x = r.left + (c.leftColumnHidden && !c.pitchZero ? 2 * c.side : 0);
+    EXPECT_NEAR(x * 32, t[0].x, 32);
+    EXPECT_EQ(r.top * 32, t[0].y);
+    EXPECT_NEAR(c.side * 32, t[1].x - t[0].x, 32);
+    EXPECT_NEAR(c.side * 32, t[2].y - t[1].y, 32);
+  }
+}
+
+// The render step draws the placeholders of the visible tiles still waiting
+// for their headers while the online map service is connected, not offline.
+TEST_F(MapFrameTest, RenderDrawsPlaceholdersOfWaitingTilesOnlyOnline) {
+  CMapController view;
+  view.SetView(recti(1066000, 4928000, 1071000, 4933000), 6);
+  view.unitsPerPixel = 20.0;
+  bool allLoaded = true;
+  ASSERT_TRUE(map->Culling(allLoaded, view));  // one pass: headers not read yet
+  size_t waiting = 0;
+  for (CQTreeNode* n : map->GetVisibleTiles()) waiting += !n->IsHeaderRead();
+  ASSERT_GT(waiting, 0u);
+  vbo_test::FakeVBORenderer renderer;
+  ASSERT_TRUE(renderer.Start());
+  vbo_test::FakeVBOScene scene(&renderer);
+  scene.unitsPerPixel = 20.0;
+  ASSERT_TRUE(map->Render(&scene, 1000.f, false));
+  EXPECT_TRUE(renderer.triangles.empty());
+  scene.online = true;
+  ASSERT_TRUE(map->Render(&scene, 1000.f, false));
+  EXPECT_GE(renderer.triangles.size(), 1u);
+  EXPECT_LE(renderer.triangles.size(), waiting);
+  vbo_test::DropBuilders(map->GetVisibleTiles());
+}
+
+// Only the topmost waiting tile draws: a tile whose parent or grandparent is
+// a visible tile still waiting for its header leaves the pattern to it.
+TEST_F(MapFrameTest, AWaitingParentOrGrandparentDrawsInsteadOfTheTile) {
+  const uint32 tile = TQ7MakeTileId(42, 18, 6);
+  for (uint32 up : {1u, 2u, 3u}) {
+    SCOPED_TRACE(up);
+    CQTreeNode* node = map->GetNode(tile, false, false);
+    ASSERT_NE(nullptr, node);
+    CQTreeNode* ancestor = map->GetNode(TQ7MakeTileId(42 >> up, 18 >> up, 6 - up), false, false);
+    ASSERT_NE(nullptr, ancestor);
+    const uint16 was = ancestor->GetStatus();
+    ancestor->SetStatus(kTS_Visible | kTS_HeaderUnread);
+    vbo_test::FakeVBORenderer renderer;
+    vbo_test::FakeVBOScene scene(&renderer);
+    scene.unitsPerPixel = 20.0;
+    node->DrawPlaceholder(&scene, map);
+    // the great-grandparent is not asked
+    EXPECT_EQ(up == 3 ? 1u : 0u, renderer.triangles.size());
+    ancestor->ClearStatus(kTS_Visible | kTS_HeaderUnread);
+    ancestor->SetStatus(was);
+  }
 }

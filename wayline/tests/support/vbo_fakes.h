@@ -82,6 +82,10 @@ class FakeVBORenderer : public IVBORenderer {
   void FillQuad(float w, float h) override {
     events.push_back("quad " + std::to_string(int(w)) + " " + std::to_string(int(h)));
   }
+  void FillMapTriangles(const vec2i* points, int32 count, uint32 c) override {
+    triangles.emplace_back(points, points + count);
+    triangleColours.push_back(c);
+  }
 
   // The bytes of buffer id (empty when there is none).
   const std::vector<uint8>& Bytes(uint32 id) {
@@ -96,6 +100,8 @@ class FakeVBORenderer : public IVBORenderer {
   std::set<IOpenGLStatus*> observers;
   std::vector<std::string> events;
   std::vector<Draw> draws;
+  std::vector<std::vector<vec2i>> triangles;  // one entry a batch
+  std::vector<uint32> triangleColours;
   uint32 nextId = 1, colour = 0;
   int deleted = 0;
   recti origin;
@@ -124,8 +130,22 @@ class FakeVBOScene : public IVBOScene {
   bool IsRectVisible(const recti& r) override { return !invisible.count(r.left); }
   int32 GetQTreeLevels() override { return levels; }
   int32 GetDisplayVariant() override { return variant; }
+  bool RenderCityModels() override {
+    ++cityModelFrames;
+    return !cityModelsFail;
+  }
+  bool IsOnlineConnected() override { return online; }
+  bool ArePlaceholdersSuppressed() override { return suppressed; }
+  int32 GetViewMode() override { return viewMode; }
+  double GetMapUnitsPerPixel() override { return unitsPerPixel; }
+  bool IsPitchZero() override { return pitchZero; }
 
   IVBORenderer* renderer;
+  int cityModelFrames = 0;
+  bool cityModelsFail = false;
+  bool online = false, suppressed = false, pitchZero = false;
+  int32 viewMode = 0;
+  double unitsPerPixel = 1.0;
   std::set<std::pair<int32, int32>> hidden;
   std::map<std::tuple<int32, int32, int32>, float> widths;
   std::set<int32> invisible;  // lefts of the rectangles out of view
@@ -170,6 +190,11 @@ class TestNode : public CQTreeNode {
     void* mem = arena.Alloc(uint32(sizeof(CRoaTileData)));
     m_pRoads = new (mem) CRoaTileData(&arena);
     return GetRoads();
+  }
+  // Gives the node a new builder of the kind, freeing the one it had.
+  void ReplaceVBO(int32 kind, CMapVBO* vbo) {
+    delete GetVBO(kind);
+    SetVBO(kind, vbo);
   }
   void SetAreas(void* areas) { m_pAreas = areas; }
   void SetBuildings(void* b) { m_pBuildings = b; }

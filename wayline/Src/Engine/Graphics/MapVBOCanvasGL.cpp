@@ -44,6 +44,15 @@ void CMapVBOCanvasGL::SetState(uint32 state, bool on) {
   else m_pRenderer->Disable(state);
 }
 
+void CMapVBOCanvasGL::DrawUnculled(const TVBOInfo& info) {
+  const TGLFunctions& gl = TQ7GL();
+  GLint cull = 0;
+  gl.glGetIntegerv(GL_CULL_FACE, &cull);
+  if (cull) gl.glDisable(GL_CULL_FACE);
+  m_pRenderer->DrawPolygonVBO(info);
+  if (cull) gl.glEnable(GL_CULL_FACE);
+}
+
 void CMapVBOCanvasGL::DrawStripRange(uint32 vbo, int32 stride, int32 first, int32 count) {
   if (!vbo || count < 3) return;
   TVBOInfo info;
@@ -55,12 +64,7 @@ void CMapVBOCanvasGL::DrawStripRange(uint32 vbo, int32 stride, int32 first, int3
   info.bPositions2D = stride <= 8;
   info.bPositions16 = stride == 4;
   // joined strips change their winding at every joint: no face culling
-  const TGLFunctions& gl = TQ7GL();
-  GLint cull = 0;
-  gl.glGetIntegerv(GL_CULL_FACE, &cull);
-  if (cull) gl.glDisable(GL_CULL_FACE);
-  m_pRenderer->DrawPolygonVBO(info);
-  if (cull) gl.glEnable(GL_CULL_FACE);
+  DrawUnculled(info);
 }
 
 void CMapVBOCanvasGL::DrawIndexedRange(uint32 vbo, uint32 ibo, int32 stride, int32 firstIndex, int32 count,
@@ -98,6 +102,8 @@ void CMapVBOCanvasGL::SetStencil(int32 func, int32 reference, int32 passOp) {
 void CMapVBOCanvasGL::EndStencil() { m_pRenderer->Disable(PF_StencilTest); }
 
 void CMapVBOCanvasGL::FillQuad(float w, float h) {
+  // the tile's rectangle lies in the map plane, as its areas do, whatever
+  // the winding the axis exchange gives it
   const float q[8] = {0, 0, w, 0, 0, h, w, h};
   TVBOInfo info;
   info.nFlags = kStrip;
@@ -105,5 +111,33 @@ void CMapVBOCanvasGL::FillQuad(float w, float h) {
   info.pPositions = q;
   info.nPositionStride = 8;
   info.bPositions2D = 1;
-  m_pRenderer->DrawPolygonVBO(info);
+  const bool swapped = m_swapped;
+  SetMapPlane(true);
+  DrawUnculled(info);
+  SetMapPlane(swapped);
+}
+
+void CMapVBOCanvasGL::FillMapTriangles(const vec2i* points, int32 count, uint32 colour) {
+  if (!points || count < 3) return;
+  // relative to the first point's map unit (float precision), in the map plane
+  const vec2i o(points[0].x / 32, points[0].y / 32);
+  tq7std::vector<float> xy;
+  if (!xy.resize(uint32(count) * 2)) return;
+  for (int32 i = 0; i < count; ++i) {
+    xy[uint32(2 * i)] = float(points[i].x - o.x * 32);
+    xy[uint32(2 * i + 1)] = float(points[i].y - o.y * 32);
+  }
+  SetTileOrigin(recti(o.x, o.y, o.x, o.y), false);
+  SetMapPlane(true);
+  m_pRenderer->SetColor(colour, true);
+  m_pRenderer->Enable(PF_Blend);
+  TVBOInfo info;
+  info.nFlags = kTriangles;
+  info.nVertices = count;
+  info.pPositions = xy.data();
+  info.nPositionStride = 8;
+  info.bPositions2D = 1;
+  DrawUnculled(info);
+  m_pRenderer->Disable(PF_Blend);
+  ResetModelView();
 }

@@ -27,8 +27,11 @@ class CMapVBOCanvasGL : public IVBORenderer {
   void EndStencil() override;
   void SetColourWrites(bool rgb, bool alpha) override { m_pRenderer->ColorMask(rgb, rgb, rgb, alpha); }
   void FillQuad(float w, float h) override;
+  void FillMapTriangles(const vec2i* points, int32 count, uint32 colour) override;
 
  private:
+  // A draw with face culling off (restored after).
+  void DrawUnculled(const TVBOInfo& info);
   COpenGLRenderer* m_pRenderer;
   bool m_swapped = false;
 };

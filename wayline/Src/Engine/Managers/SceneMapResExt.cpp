@@ -5,6 +5,7 @@
 #include "Engine/Camera/MapController.h"
 #include "Engine/Managers/SceneMgr.h"
 #include "Engine/MapResExt/Buildings.h"
+#include "Engine/MapResExt/MapResExtMgr.h"
 #include "Engine/QTMap/QTMapLoader.h"
 #include "Engine/QTMap/QTMultiMapMgr.h"
 #include "Engine/QTMap/QTreeNode.h"
@@ -30,7 +31,19 @@ bool CSceneBuildingsLoader::LoadBuildings(CQTMapMgr* map, tq7PStream* section, u
   return CBuildingDataset::LoadBuildingsRes(map, section, size, out);
 }
 
-void CSceneBuildingsLoader::DestroyBuildings(CBuildingDataset* dataset) { delete dataset; }
+CBuildings* CSceneBuildingsLoader::Resource() const {
+  return m_pExtras ? dynamic_cast<CBuildings*>(m_pExtras->GetResource(CBuildings::kKind)) : nullptr;
+}
+
+bool CSceneBuildingsLoader::PushCurrent(CBuildingDataset* dataset) {
+  CBuildings* buildings = Resource();
+  return !buildings || buildings->PushDataset(dataset);
+}
+
+void CSceneBuildingsLoader::DestroyBuildings(CBuildingDataset* dataset) {
+  if (CBuildings* buildings = Resource()) buildings->ForgetDataset(dataset);
+  delete dataset;
+}
 
 namespace {
 CBuildingDataset* MapDataset(CQTMapMgr* map) {

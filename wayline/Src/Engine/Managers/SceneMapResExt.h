@@ -6,6 +6,8 @@
 #include "Engine/MapResExt/MapResExt.h"
 
 class CSceneMgr;
+class CMapResExtMgr;
+class CBuildings;
 
 class CSceneMapResExt : public IMapResExtScene {
  public:
@@ -22,9 +24,14 @@ class CSceneMapResExt : public IMapResExtScene {
 // The buildings resource's reading of a map's buildings section at map
 // creation and of the detailed tiles' buildings blocks (with the map's own
 // dataset, for the scene given).
+// The buildings resource of the extras (when made) follows the current map:
+// it is handed that map's dataset and forgets a dataset before it goes.
 class CSceneBuildingsLoader : public IMapBuildingsLoader {
  public:
-  explicit CSceneBuildingsLoader(IMapResExtScene* scene) : m_pScene(scene) {}
+  CSceneBuildingsLoader(IMapResExtScene* scene, CMapResExtMgr* extras) : m_pScene(scene), m_pExtras(extras) {}
+  // Makes the dataset (null: none) the buildings resource's current one;
+  // false when the resource could not take it.
+  bool PushCurrent(CBuildingDataset* dataset);
   bool LoadBuildings(CQTMapMgr* map, tq7PStream* section, uint32 size, CBuildingDataset*& out) override;
   void DestroyBuildings(CBuildingDataset* dataset) override;
   bool LoadTileBuildings(CQTMapMgr* map, CQTreeNode& node, const uint8* block, uint32 size) override;
@@ -32,5 +39,7 @@ class CSceneBuildingsLoader : public IMapBuildingsLoader {
   void ReleaseTileBuildings(CQTreeNode& node) override;
 
  private:
+  CBuildings* Resource() const;
   IMapResExtScene* m_pScene;
+  CMapResExtMgr* m_pExtras;
 };

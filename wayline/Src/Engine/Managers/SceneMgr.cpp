@@ -344,10 +344,15 @@ void CSceneMgr::ReleaseViewState() {
 }
 
 void CSceneMgr::ReleaseAllMaps() {
+  if (GetCurrentMap()) PushBuildings(nullptr);
   m_mapScene.ClearCurrentMap();
   m_pCurrentDrawing = nullptr;
   GetMultiMapMgr().Init();
   m_mapDrawings.Release();
+}
+
+void CSceneMgr::PushBuildings(CBuildingDataset* dataset) {
+  if (!m_buildingsLoader.PushCurrent(dataset)) Log("The buildings of the current map could not be set");
 }
 
 void CSceneMgr::DropCurrentMap() {
@@ -355,6 +360,7 @@ void CSceneMgr::DropCurrentMap() {
     if (m_pCurrentDrawing) m_pCurrentDrawing->Detach();
     uint32 mapId = map->GetMapId();
     m_mapScene.ClearCurrentMap();
+    PushBuildings(nullptr);
     // the scene's reference to the map it showed goes
     GetMultiMapMgr().ReleaseMap(mapId);
   }
@@ -372,6 +378,9 @@ bool CSceneMgr::SelectMap(uint32 mapId) {
     return false;
   }
   m_mapScene.SetCurrentMap(map);
+  CBuildingDataset* buildings = nullptr;
+  GetMultiMapMgr().GetMapData(mapId, nullptr, &buildings);
+  PushBuildings(buildings);
   m_pCurrentDrawing = drawing;
   if (!drawing->AreVisibleTilesLoaded() && m_pEngine->IsOffboardConnected()) drawing->RequestTilesOnline();
   m_mapResExtMgr.ResetDatasets(false);

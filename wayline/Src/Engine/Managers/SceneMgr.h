@@ -308,6 +308,8 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   void ReleaseAllMaps();
   // The current map is left and the scene's reference to it released.
   void DropCurrentMap();
+  // The buildings resource's current dataset (the current map's, or null).
+  void PushBuildings(CBuildingDataset* dataset);
 
   COnlineDataStorage m_onlineDataStorage;
   bool m_bDragging = false;
@@ -484,7 +486,7 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   CInstalledMapsList* m_pInstalledMaps = nullptr;
   CColorSchemeList* m_pColorSchemes = nullptr;
   // before the map scene: the maps it closes give their datasets back here
-  CSceneBuildingsLoader m_buildingsLoader{&m_mapResExtScene};
+  CSceneBuildingsLoader m_buildingsLoader{&m_mapResExtScene, &m_mapResExtMgr};
   CMapScene m_mapScene;
   CQTMapDrawings m_mapDrawings;
   CQTMapDrawing* m_pCurrentDrawing = nullptr;

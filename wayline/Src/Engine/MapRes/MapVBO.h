@@ -146,6 +146,11 @@ class IVBORenderer {
   virtual void SetColourWrites(bool rgb, bool alpha) = 0;
   // A filled quad from (0, 0) to (w, h) relative to the tile origin (map units x 32).
   virtual void FillQuad(float w, float h) = 0;
+  // Filled triangles (three points each, map units x 32, not tile-relative)
+  // in one colour, one batch.
+  virtual void FillMapTriangles(const vec2i* points, int32 count, uint32 colour) {
+    (void)points, (void)count, (void)colour;
+  }
 };
 
 // What the builders need of the scene, the render style and the view.
@@ -174,6 +179,19 @@ class IVBOScene {
   virtual int32 GetQTreeLevels() = 0;
   // The platform's display variant (48: building edges drawn too).
   virtual int32 GetDisplayVariant() = 0;
+  // The scene's 3D city models drawn over the map (true when the scene has
+  // none); false on failure.
+  virtual bool RenderCityModels() { return true; }
+  // Loading placeholders of tiles whose header has not arrived are drawn
+  // while the online map service is connected, unless the platform's mode
+  // word suppresses them.
+  virtual bool IsOnlineConnected() { return false; }
+  virtual bool ArePlaceholdersSuppressed() { return false; }
+  // The map controller's view mode, map units a screen pixel, and whether
+  // the camera looks straight down (pitch 0).
+  virtual int32 GetViewMode() { return 0; }
+  virtual double GetMapUnitsPerPixel() { return 1.0; }
+  virtual bool IsPitchZero() { return false; }
 };
 
 // The colour with the scene's global map alpha when that is not 255.

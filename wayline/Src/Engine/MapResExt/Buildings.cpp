@@ -239,6 +239,13 @@ bool CBuildings::PushDataset(CBuildingDataset* dataset) {
   return true;
 }
 
+void CBuildings::ForgetDataset(const CBuildingDataset* dataset) {
+  if (!dataset) return;
+  for (uint32 i = m_Datasets.size(); i-- > 0;)
+    if (m_Datasets[i] == dataset) m_Datasets.erase(&m_Datasets[i]);
+  if (m_current >= int32(m_Datasets.size())) m_current = m_Datasets.size() ? 0 : -1;
+}
+
 bool CBuildings::UpdateVisibility(float) {
   SetVisible(m_pScene && m_pScene->IsLayerVisible("3DBL") ? 1 : 0);
   return true;

@@ -74,6 +74,9 @@ class CBuildings : public IMapResExt, public IDatabaseItem {
 
   // Puts the current map's dataset (or null) at the front.
   bool PushDataset(CBuildingDataset* dataset);
+  // Takes every entry of a dataset that its map is about to destroy out
+  // of the list, so that no later look-up reaches it.
+  void ForgetDataset(const CBuildingDataset* dataset);
   CBuildingDataset* GetCurrent() {
     return m_Datasets.size() ? static_cast<CBuildingDataset*>(m_Datasets[0]) : nullptr;
   }

@@ -36,10 +36,19 @@ bool CQTMapMgr::Render(IVBOScene* scene, float cameraAltitude, bool lowRoadsOff)
   if (!scene || m_visible.empty()) return true;
   CQTreeNode* const* nodes = m_visible.data();
   const int32 count = int32(m_visible.size());
-  if (!scene->IsSatelliteShown() && !CAreasVBO::RenderAreas(scene, nodes, count))
+  if (!scene->IsSatelliteShown() && !CAreasVBO::RenderAreas(scene, nodes, count)) {
     TQ7_LOG(TQ7_LOG_ERROR, "Areas rendering failed!");
-  if (!(lowRoadsOff && cameraAltitude <= 6.25f) && !CLinksVBO::RenderLinks(scene, nodes, count))
+    return false;
+  }
+  if (!(lowRoadsOff && cameraAltitude <= 6.25f) && !CLinksVBO::RenderLinks(scene, nodes, count)) {
     TQ7_LOG(TQ7_LOG_ERROR, "Links rendering failed!");
+    return false;
+  }
+  // a failure of the city models does not stop the frame
+  if (!scene->RenderCityModels()) TQ7_LOG(TQ7_LOG_ERROR, "3D city models rendering failed!");
+  if (scene->IsOnlineConnected())
+    for (CQTreeNode* n : m_visible)
+      if (!n->IsHeaderRead()) n->DrawPlaceholder(scene, this);
   return true;
 }
 

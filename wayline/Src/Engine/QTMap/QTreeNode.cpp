@@ -1,5 +1,7 @@
 #include "Engine/QTMap/QTreeNode.h"
 
+#include <cmath>
+
 #include "Engine/Camera/MapController.h"
 #include "Engine/Managers/MapScene.h"
 #include "Engine/MapRes/AraTileData.h"
@@ -172,6 +174,44 @@ void CQTreeNode::Execute(uint32 operation) {
   }
   if (m_pBuildingData && m_pBuildingsOwner && !m_pBuildingsOwner->CullTileBuildings(m_pJobMap, *this))
     TQ7_LOG(TQ7_LOG_ERROR, "Buildings culling failed!");
+}
+
+void CQTreeNode::DrawPlaceholder(IVBOScene* scene, CQTMap* map) {
+  IVBORenderer* r = scene ? scene->GetVBORenderer() : nullptr;
+  if (!r || scene->ArePlaceholdersSuppressed() || !m_rect.Width() || !m_rect.Height()) return;
+  // only the topmost waiting tile draws
+  uint32 id = m_tileId;
+  for (int up = 0; up < 2; ++up) {
+    uint32 column = 0, row = 0, level = 0;
+    TQ7DecodeTileId(id, column, row, level);
+    if (level == 0) break;
+    id = TQ7MakeTileId(column / 2, row / 2, level - 1);
+    const CQTreeNode* parent = map ? map->FindCachedNode(id, false) : nullptr;
+    if (parent && (parent->m_status & kTS_Visible) && (parent->m_status & kTS_HeaderUnread)) return;
+  }
+  const int32 mode = scene->GetViewMode();
+  const double cell = scene->GetMapUnitsPerPixel() * (mode == 1 ? 6 : 10);
+  int64 n = cell > 0 ? std::llround(double(m_rect.Width()) / cell) : 0;
+  if (n & 1) ++n;
+  // a tile narrower than one cell still gets its 2 x 2 pattern (no division by 0)
+  if (n < 2) n = 2;
+  const double sx = double(m_rect.Width()) * 32 / double(n), sy = double(m_rect.Height()) * 32 / double(n);
+  const bool testCells = !(mode == 1 && scene->IsPitchZero());
+  const int64 left = int64(m_rect.left) * 32, top = int64(m_rect.top) * 32;
+  const int64 right = int64(m_rect.right) * 32, bottom = int64(m_rect.bottom) * 32;
+  tq7std::vector<vec2i> tri;
+  for (int64 j = 0; j < n; ++j)
+    for (int64 i = j & 1; i < n; i += 2) {
+      const int64 x0 = left + int64(double(i) * sx), x1 = left + int64(double(i + 1) * sx);
+      const int64 y0 = top + int64(double(j) * sy), y1 = top + int64(double(j + 1) * sy);
+      if (x1 < left - 32 || x0 > right + 32 || y1 < top - 32 || y0 > bottom + 32) continue;
+      if (testCells && !scene->IsRectVisible(recti(int32(x0 / 32), int32(y0 / 32), int32(x1 / 32), int32(y1 / 32))))
+        continue;
+      const vec2i a{int32(x0), int32(y0)}, b{int32(x1), int32(y0)}, c{int32(x1), int32(y1)}, d{int32(x0), int32(y1)};
+      for (const vec2i& p : {a, b, c, a, c, d})
+        if (!tri.push_back(p)) return;
+    }
+  if (!tri.empty()) r->FillMapTriangles(tri.data(), int32(tri.size()), 0x80D8D8D8u);
 }
 
 void CQTreeNode::ClearFields() {

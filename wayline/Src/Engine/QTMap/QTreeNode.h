@@ -22,6 +22,7 @@ class CMapVBO;
 class tq7PBlockAlloc;
 class tq7PStream;
 class IMapBuildingsLoader;
+class IVBOScene;
 
 enum : uint16 {
   kTS_Visible = 0x0001,
@@ -77,6 +78,10 @@ class CQTreeNode : public tq7Alloc {
     m_pJobView = view;
   }
   void Execute(uint32 operation);
+  // The waiting pattern of a tile whose header has not arrived: a
+  // checkerboard of half-transparent light grey cells (nothing when a
+  // waiting parent or grandparent draws it instead).
+  void DrawPlaceholder(IVBOScene* scene, CQTMap* map);
   CRoaTileData* GetRoads() const { return static_cast<CRoaTileData*>(m_pRoads); }
   CAraTileData* GetAreas() const { return static_cast<CAraTileData*>(m_pAreas); }
   CNodTileData* GetNodes() const { return static_cast<CNodTileData*>(m_pNodes); }
