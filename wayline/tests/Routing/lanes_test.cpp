@@ -469,5 +469,35 @@ TEST_F(LaneAnswersTest, ReadFailuresAndLanesTheLinkDoesNotHaveAreErrors) {
   tq7Platform::Get()->GetLogger()->SetHook(nullptr);
 }
 
+// Route numbers on the sign for the branch taken become the road items.
+TEST_F(LaneGuidanceTest, RouteNumbersOfTheBranchOnTheSignAreTheRoadItems) {
+  const char16_t sep = 0x0007;
+  auto routeNumber = [&](uint32 connection, const std::u16string& payload) {
+    return std::u16string(1, sep) + char16_t(0x2000 | connection << 4 | 2) + u'0' + payload;
+  };
+  struct Case {
+    std::u16string sign;
+    std::vector<std::pair<std::u16string, int32>> items;
+  } cases[] = {
+      {routeNumber(1, u"3A 9") + std::u16string(1, sep), {{u"A 9", 3}}},
+      {routeNumber(2, u"3A 9") + std::u16string(1, sep), {}},  // towards: not the road taken
+      {u"", {}},
+  };
+  for (const Case& c : cases) {
+    Build();
+    RouteTo(kEast, -100, 5);
+    if (HasFatalFailure()) return;
+    CPathSegmentArray& segs = e->GetPathSegmentArray();
+    ASSERT_EQ(3u, segs.size());
+    segs[1].m_wszSign = tq7PWString(c.sign.c_str());
+    TLinkAllData work;
+    ASSERT_TRUE(e->ProcessNextStreetName(e->GetPathLinkArray(), segs, &work, int32(sizeof(work))));
+    std::vector<std::pair<std::u16string, int32>> items;
+    for (const CRoadInfoRecord& r : segs[1].m_arrRoadInfo) items.push_back({Str(r.m_wszText), r.m_nOrder});
+    EXPECT_EQ(c.items, items);
+    EXPECT_EQ(u"Cross Road", Str(segs[1].m_wszRoad));
+  }
+}
+
 }  // namespace
 }  // namespace routing_test

@@ -1,5 +1,6 @@
 // The pure rules of the turn analysis: angle arithmetic, the kind by angle,
 // the ranking of kinds between passes and the side-road marks.
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include "SearchSys/inc/Routing/PathArrays.h"
@@ -195,8 +196,11 @@ TEST(StraightOnRules, ForksBearsAndContinuations) {
       {"left turn removed by the final checks", eTurnLeft, -35, -35, -20, {}, Road(60, 60, 85, 0), false, false,
        eTurnNone},
       // Both other roads bend away far beyond the route and leave well off.
-      {"obvious continuation", eTurnRight, 40, 40, 40, Road(-70, 90, 130), Road(120, 120, 80), false, false,
+      {"obvious continuation", eTurnRight, 25, 25, 25, Road(-70, 90, 130), Road(120, 120, 80), false, false,
        eTurnNone},
+      // At 40 degrees a cross road of the same class keeps the turn.
+      {"same-class cross road", eTurnRight, 40, 40, 40, Road(-70, 90, 130), Road(120, 120, 80), false, false,
+       eTurnRight},
       {"a road close to the route keeps the turn", eTurnRight, 40, 40, 40, Road(-70, 90, 130), Road(70, 70, 30),
        false, false, eTurnRight},
       {"a turn at a junction-less bend", eTurnRight, 40, 40, 40, {}, {}, false, false, eTurnNone},
@@ -216,6 +220,181 @@ TEST(StraightOnRules, ForksBearsAndContinuations) {
     in.leftHandTraffic = c.lht;
     in.currentRamp = in.previousRamp = c.ramp;
     EXPECT_EQ(c.expected, turnrules::StraightOn(in).kind) << c.what;
+  }
+}
+
+// Answers the lane questions with fixed answers and counts them.
+class FixedLanes : public turnrules::ILaneQuestion {
+ public:
+  explicit FixedLanes(const turnrules::TLaneAnswers& a) : answers(a) {}
+  turnrules::TLaneAnswers Ask() override {
+    ++asked;
+    return answers;
+  }
+  turnrules::TLaneAnswers answers;
+  int32 asked = 0;
+};
+
+turnrules::TLaneAnswers LaneAnswers(bool ok, bool longStretch, bool typed) {
+  turnrules::TLaneAnswers a;
+  a.ok = ok;
+  a.longStretch = longStretch;
+  a.typedNeighbours = typed;
+  return a;
+}
+
+// Rules that read the map's data source, the link flags and the lanes.
+TEST(StraightOnRules, DataSourceFlagsAndLaneAnswers) {
+  const turnrules::TLaneAnswers noQuestion = LaneAnswers(false, false, false);
+  struct Case {
+    const char* what;
+    uint8 dataSource;
+    uint16 roadFlags;     // of the other road, on the right
+    int32 rawDiff;        // of the other road
+    uint16 linkFlags;     // of the current and the previous link
+    bool lht;
+    turnrules::TLaneAnswers lanes;
+    int32 asked;
+    uint32 expected;
+  } cases[] = {
+      // A straight fork beside a main carriageway where traffic keeps left:
+      // the lanes decide whether keeping left is worth saying.
+      {"lanes permit", 0, 0x0080, 0, 0, true, LaneAnswers(true, false, false), 1, eTurnKeepLeft},
+      {"typed lanes beside", 0, 0x0080, 0, 0, true, LaneAnswers(true, false, true), 1, eTurnNone},
+      {"lanes unknown", 0, 0x0080, 0, 0, true, LaneAnswers(false, false, false), 1, eTurnNone},
+      {"not beside a main road", 0, 0, 0, 0, true, noQuestion, 0, eTurnNone},
+      // Forks where the other road is of a higher type: data source 2 does not split.
+      {"higher type", 0, 0, 1, 0, false, noQuestion, 0, eTurnKeepLeft},
+      {"higher type, source 2", 2, 0, 1, 0, false, noQuestion, 0, eTurnNone},
+      // A ramp leaving a main road: no instruction, unless (source 2) the lanes
+      // lead off over a long stretch.
+      {"ramp beside", 0, 0x0040, 0, 0x0080, false, noQuestion, 0, eTurnNone},
+      {"ramp beside, source 2, long stretch", 2, 0x0040, 0, 0x0080, false, LaneAnswers(true, true, false), 1,
+       eTurnKeepLeft},
+      {"ramp beside, source 2, short", 2, 0x0040, 0, 0x0080, false, LaneAnswers(true, false, false), 1, eTurnNone},
+  };
+  for (const Case& c : cases) {
+    turnrules::TStraightInput in;
+    in.kind = eTurnNone;
+    in.a = in.aFar = in.a60 = -15;
+    in.aNear = -8;
+    in.right = Road(c.roadFlags == 0x0040 ? 12 : 20, 20, 30, c.rawDiff);
+    in.right.flags = c.roadFlags;
+    in.otherRoads = in.relevantRoads = 1;
+    in.leftHandTraffic = c.lht;
+    in.dataSource = c.dataSource;
+    in.currentFlags = in.previousFlags = c.linkFlags;
+    FixedLanes lanes(c.lanes);
+    in.lanes = &lanes;
+    EXPECT_EQ(c.expected, turnrules::StraightOn(in).kind) << c.what;
+    EXPECT_EQ(c.asked, lanes.asked) << c.what;
+  }
+}
+
+TEST(StraightOnRules, ATurnBetweenMainCarriagewaysBesideLesserRoadsIsNoManoeuvre) {
+  turnrules::TStraightInput in;
+  in.kind = eTurnRight;
+  in.a = in.aNear = in.aFar = in.a60 = 40;
+  in.left = Road(-70, 90, 130);
+  in.right = Road(70, 70, 30);
+  in.otherRoads = in.relevantRoads = 2;
+  EXPECT_EQ(uint32(eTurnRight), turnrules::StraightOn(in).kind);
+  in.currentFlags = in.previousFlags = 0x0080;
+  EXPECT_EQ(uint32(eTurnNone), turnrules::StraightOn(in).kind);
+  in.right.flags = 0x0080;  // a main road beside
+  EXPECT_EQ(uint32(eTurnRight), turnrules::StraightOn(in).kind);
+}
+
+// A slip road leaving a main road to the right, the main road going on
+// 20 degrees to the left of it.
+TEST(ExitRules, ALinkRoadLeavingAMainRoadIsAnExit) {
+  struct Case {
+    const char* what;
+    uint8 previousType;
+    uint16 previousFlags, currentFlags;
+    bool lht;
+    int32 profile;
+    uint8 dataSource;
+    bool mirrored;  // the slip road leaves to the left
+    uint32 expected;
+  } cases[] = {
+      {"main road type 1 to a ramp", 1, 0x0080, 0x0040, false, 0, 0, false, eTurnExitRight},
+      {"main road type 3", 3, 0x0080, 0x0040, false, 0, 0, false, eTurnBearRight},
+      {"motorway (type 0) without flags", 0, 0, 0, false, 0, 0, false, eTurnExitRight},
+      {"type 2 divided road to a ramp", 2, 0x4000, 0x0040, false, 0, 0, false, eTurnExitRight},
+      {"type 2 without flags", 2, 0, 0, false, 0, 0, false, eTurnBearRight},
+      {"source 3, type 3 divided road", 3, 0x4000, 0, false, 0, 3, false, eTurnExitRight},
+      {"profile 48 keeps the motorway's", 0, 0, 0, false, 48, 0, false, eTurnExitRight},
+      {"profile 48 on a type 1 road", 1, 0x0080, 0x0040, false, 48, 0, false, eTurnBearRight},
+      {"left-hand traffic: not on its side", 1, 0x0080, 0x0040, true, 0, 0, false, eTurnBearRight},
+      {"to the left, left-hand traffic", 1, 0x0080, 0x0040, true, 0, 0, true, eTurnExitLeft},
+      {"to the left, right-hand traffic", 1, 0x0080, 0x0040, false, 0, 0, true, eTurnBearLeft},
+  };
+  for (const Case& c : cases) {
+    turnrules::TRoadClassExitInput in;
+    const double sign = c.mirrored ? -1 : 1;
+    in.kind = c.mirrored ? eTurnBearLeft : eTurnBearRight;
+    in.aNear = in.aFar = 20 * sign;
+    in.previousRoadType = c.previousType;
+    in.previousFlags = c.previousFlags;
+    in.currentFlags = c.currentFlags;
+    in.leftHandTraffic = c.lht;
+    in.profileCode = c.profile;
+    in.dataSource = c.dataSource;
+    turnrules::TStraightSide main = Road(-20 * sign, 20, 40);
+    main.flags = 0x0080;
+    (c.mirrored ? in.right : in.left) = main;
+    EXPECT_EQ(c.expected, turnrules::RoadClassExit(in)) << c.what;
+  }
+  // The other road must be a main road of no higher class.
+  turnrules::TRoadClassExitInput in;
+  in.kind = eTurnBearRight;
+  in.aNear = in.aFar = 20;
+  in.previousRoadType = 1;
+  in.previousFlags = 0x0080;
+  in.currentFlags = 0x0040;
+  in.left = Road(-20, 20, 40, 1);
+  in.left.flags = 0x0080;
+  EXPECT_EQ(uint32(eTurnBearRight), turnrules::RoadClassExit(in));
+  in.forkMark = true;
+  EXPECT_EQ(uint32(eTurnExitRight), turnrules::RoadClassExit(in));
+  in.left.flags = 0x00C0;  // itself a ramp
+  EXPECT_EQ(uint32(eTurnBearRight), turnrules::RoadClassExit(in));
+}
+
+TEST(SideRules, AMainRoadWithARampBesideKeepsOnlyTheRampsMark) {
+  struct Case {
+    const char* what;
+    uint16 flags;  // of the current and the previous link
+    uint8 roadType;
+    uint8 dataSource;
+    bool rightSide;  // the other road lies on the right
+    uint16 roadFlags;
+    double nearAngle;
+    bool bit;
+    uint8 right, left;  // marks after the rule (both 7 before)
+  } cases[] = {
+      {"ramp on the left", 0x0080, 5, 0, false, 0x0040, -30, true, 7, 2},
+      {"ramp on the left, far off", 0x0080, 5, 0, false, 0x0040, -60, true, 7, 0},
+      {"ramp on the right of a divided road", 0x4000, 1, 0, true, 0x0040, 20, true, 2, 7},
+      {"divided road of type 3", 0x4000, 3, 0, true, 0x0040, 20, false, 7, 7},
+      {"the route itself on a ramp", 0x00C0, 5, 0, true, 0x0040, 20, false, 7, 7},
+      {"a divided ramp beside", 0x0080, 5, 0, true, 0x4040, 20, false, 7, 7},
+      {"no ramp beside", 0x0080, 5, 0, true, 0, 20, false, 7, 7},
+      {"no ramp beside, source 3", 0x0080, 5, 3, true, 0, 20, true, 2, 7},
+  };
+  for (const Case& c : cases) {
+    turnrules::TSideRuleInput in;
+    in.currentFlags = in.previousFlags = c.flags;
+    in.currentRoadType = in.previousRoadType = c.roadType;
+    in.dataSource = c.dataSource;
+    turnrules::TStraightSide road = Road(c.nearAngle, std::fabs(c.nearAngle), std::fabs(c.nearAngle));
+    road.flags = c.roadFlags;
+    (c.rightSide ? in.right : in.left) = road;
+    uint8 right = 7, left = 7;
+    EXPECT_EQ(c.bit, turnrules::SideRule(in, right, left)) << c.what;
+    EXPECT_EQ(c.right, right) << c.what;
+    EXPECT_EQ(c.left, left) << c.what;
   }
 }
 

@@ -108,6 +108,18 @@ struct TStraightSide {
   uint16 flags = 0;
   bool Blocked() const { return !exists || forbidden; }
 };
+// The answers about the lanes around a junction, asked only where a rule
+// needs them.
+struct TLaneAnswers {
+  bool ok = false;  // the question could be answered
+  bool leadLanes = false, longStretch = false, typedNeighbours = false, signOnRoute = false, signMultiLane = false;
+};
+class ILaneQuestion {
+ public:
+  virtual ~ILaneQuestion() {}
+  virtual TLaneAnswers Ask() = 0;
+};
+
 struct TStraightInput {
   uint32 kind = 0;  // the kind before the rules
   double a = 0, aNear = 0, aFar = 0, a60 = 0;
@@ -124,14 +136,61 @@ struct TStraightInput {
   bool previousRoundabout = false, currentRoundabout = false;
   bool repeated = false;
   bool lesserClass = false;  // the link's road type is above the previous link's
+  // Map flag words of the current and the previous link, and the current
+  // link's road type.
+  uint16 currentFlags = 0, previousFlags = 0;
+  uint8 currentRoadType = 5, previousRoadType = 5;
+  bool currentComplex = false;  // the junction itself is complex
+  uint8 dataSource = 0;         // the map's data-source code
+  bool forkMark = false;        // bit value 128 of the continuation's connected-link flag byte
+  // Cross roads at about 90 degrees (a permitted one, and any).
+  bool crossRoad = false, perpendicular = false;
+  int32 sinceLastSegment = 2147483647;  // metres from the last reported segment
+  bool lastLink = false;
+  // Answers the lane questions of the fork and final rules; none: the
+  // questions fail.
+  ILaneQuestion* lanes = nullptr;
 };
 struct TStraightResult {
   uint32 kind = 0;
-  bool lesserRoad = false;  // the route goes on to a lesser road
+  bool lesserRoad = false;    // the route goes on to a lesser road
+  bool realOutcome = false;   // a fork, the middle road or a softened turn
+  bool continuation = false;  // the lane answers make the route the road's continuation
 };
 // Whether a slight turn needs an instruction (1000 when not), forks (keep
 // left 48 / right 49, the middle road 41), bears softened from turns.
 TStraightResult StraightOn(const TStraightInput& in);
+// An exit from a main road onto a link road without a signposted exit
+// number: 34 (exit right) or 38 (exit left) on the driving side, else the
+// kind stays.
+struct TRoadClassExitInput {
+  uint32 kind = 0;  // the turn analysis's kind
+  double aNear = 0, aFar = 0;
+  uint16 currentFlags = 0, previousFlags = 0;
+  uint8 previousRoadType = 5;
+  uint8 dataSource = 0;
+  int32 profileCode = 0;
+  bool forkMark = false;
+  bool leftHandTraffic = false;
+  TStraightSide left, right;
+};
+uint32 RoadClassExit(const TRoadClassExitInput& in);
+// The exit kinds only on the side traffic drives on (34 on the right, 38
+// on the left); otherwise the analysed kind.
+uint32 ExitOnDrivingSide(uint32 exitKind, uint32 analysed, bool leftHandTraffic);
+
+// The side rule of a link on a main or divided road with a ramp beside it:
+// true when the link gets its side-rule bit; then a side without a road
+// leaves the other side's mark 2 for a permitted road at most 45 degrees
+// off, else 0.
+struct TSideRuleInput {
+  uint16 currentFlags = 0, previousFlags = 0;
+  uint8 currentRoadType = 5, previousRoadType = 5;
+  uint8 dataSource = 0;
+  TStraightSide left, right;
+};
+bool SideRule(const TSideRuleInput& in, uint8& rightMark, uint8& leftMark);
+
 // The kind on a lesser road without another manoeuvre, from the route's
 // near angle and the near angles of the roads on the left and the right.
 uint32 LesserRoadKind(double aNear, double nearLeft, double nearRight);

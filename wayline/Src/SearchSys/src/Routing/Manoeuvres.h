@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "SearchSys/inc/Routing/PRRouting.h"
+#include "SearchSys/inc/Routing/TurnRules.h"
 
 namespace manoeuvres {
 
@@ -61,6 +62,9 @@ struct TJunction {
   int32 roads = 0;     // other roads leaving the junction
   int32 relevant = 0;  // of them, those that may be taken at this class
 };
+
+// A tracker's road as the straight-on, exit and side rules take it.
+turnrules::TStraightSide StraightSide(const TRoad& r);
 
 // The per-link data the decision needs.
 struct TLinkStep {
@@ -130,7 +134,7 @@ class CManoeuvreState {
     m_exits.clear();
   }
   void FinishRoundabout(const TLinkStep& step, uint32& kind);
-  bool Signposts(const TLinkStep& step, uint32& kind, double aFar, bool previousComplex, bool entered);
+  bool Signposts(const TLinkStep& step, uint32& kind, double aNear, double aFar, bool previousComplex, bool entered);
   bool NearReversal(const TLinkStep& step, bool previousComplexInner, double& a);
 
   CRoutingEngine& m_engine;

@@ -457,6 +457,22 @@ bool CRoutingEngine::ProcessNextStreetName(const CPathLinkArray& arrLinks, CPath
       else if (cut < 0)
         seg.m_wszRoad.Empty();
     }
+    // Route numbers the segment's sign gives for the branch taken stand
+    // for the road's name parts (the shield type as their order).
+    if (!seg.m_wszSign.IsEmpty()) {
+      CSignDetailRecord sign;
+      ParseSignpostInformation(seg.m_wszSignVoice, seg.m_wszSign, sign);
+      CRoadInfoRecord::list numbers;
+      for (uint32 k = 0; k < sign.arrItems.size(); ++k) {
+        const TSignDetailItem& item = sign.arrItems[k];
+        if (item.nType != TSignDetailItem::eRouteNumber || item.nConnection != TSignDetailItem::eBranch) continue;
+        CRoadInfoRecord number;
+        number.m_wszText = item.wszText;
+        number.m_nOrder = int32(item.nShieldType);
+        numbers.push_back(number);
+      }
+      if (!numbers.empty()) parts.swap(numbers);
+    }
     ComposeLinkNameText(seg.m_wszRoadVoice, cut, pWork, &parts);
     tq7std::vector<const CRoadInfoRecord*> chosen;
     ChooseNameParts(*pWork, &parts, chosen);

@@ -179,6 +179,43 @@ bool CManoeuvreState::Compare(const TLinkStep& step, double aNear) {
   return true;
 }
 
+namespace {
+
+// The lane answers of a route link, asked of the engine when a rule needs them.
+class CLaneQuestion : public turnrules::ILaneQuestion {
+ public:
+  CLaneQuestion(CRoutingEngine& engine, const CPathLinkArray& links, int32 index, TLinkAllData* work)
+      : m_engine(engine), m_links(links), m_index(index), m_work(work) {}
+  turnrules::TLaneAnswers Ask() override {
+    turnrules::TLaneAnswers a;
+    a.ok = m_engine.ProcessLinkLaneInstruction(a.leadLanes, a.longStretch, a.typedNeighbours, a.signOnRoute,
+                                               a.signMultiLane, m_links, m_index, m_work, 0);
+    return a;
+  }
+
+ private:
+  CRoutingEngine& m_engine;
+  const CPathLinkArray& m_links;
+  int32 m_index;
+  TLinkAllData* m_work;
+};
+
+}  // namespace
+
+turnrules::TStraightSide StraightSide(const TRoad& r) {
+  turnrules::TStraightSide s;
+  if (!r.exists) return s;
+  s.exists = true;
+  s.forbidden = r.forbidden;
+  s.divergence = r.divergence;
+  s.farAngle = r.angleAtD;
+  s.nearAngle = r.nearAngle;
+  s.classDiff = r.classDiff;
+  s.rawDiff = r.rawDiff;
+  s.flags = r.flags;
+  return s;
+}
+
 bool CManoeuvreState::Decide(const TLinkStep& step, uint32& kind) {
   m_lesserRoad = false;
   m_reportedPrevious = m_reportedLast;
@@ -249,21 +286,8 @@ bool CManoeuvreState::Decide(const TLinkStep& step, uint32& kind) {
     f.aNear = angles.aNear;
     f.aFar = angles.aFar;
     f.a60 = angles.a60;
-    auto side = [](const TRoad& r) {
-      turnrules::TStraightSide s;
-      if (!r.exists) return s;
-      s.exists = true;
-      s.forbidden = r.forbidden;
-      s.divergence = r.divergence;
-      s.farAngle = r.angleAtD;
-      s.nearAngle = r.nearAngle;
-      s.classDiff = r.classDiff;
-      s.rawDiff = r.rawDiff;
-      s.flags = r.flags;
-      return s;
-    };
-    f.left = side(m_junction.left);
-    f.right = side(m_junction.right);
+    f.left = StraightSide(m_junction.left);
+    f.right = StraightSide(m_junction.right);
     f.otherRoads = m_junction.roads;
     f.relevantRoads = m_junction.relevant;
     f.leftHandTraffic = lht;
@@ -278,6 +302,15 @@ bool CManoeuvreState::Decide(const TLinkStep& step, uint32& kind) {
     f.currentRoundabout = (cur & eLinkAttrRoundabout) != 0;
     f.repeated = step.repeated;
     f.lesserClass = link.nRoadType > step.previousRoadType;
+    f.currentFlags = cur;
+    f.previousFlags = prev;
+    f.currentRoadType = link.nRoadType;
+    f.previousRoadType = step.previousRoadType;
+    f.currentComplex = in.complex;
+    f.dataSource = m_reader->GetDataSourceCode();
+    f.lastLink = step.last;
+    CLaneQuestion lanes(m_engine, m_links, step.index, m_spare);
+    f.lanes = &lanes;
     const turnrules::TStraightResult r = turnrules::StraightOn(f);
     if (!step.repeated) kind = r.kind;
     if (r.lesserRoad && kind == eTurnNone) {
@@ -335,7 +368,7 @@ bool CManoeuvreState::Decide(const TLinkStep& step, uint32& kind) {
       if (!CountExit(step)) return false;
     }
   }
-  return Signposts(step, kind, angles.aFar, prevComplexEntry || prevComplexInner, entered);
+  return Signposts(step, kind, angles.aNear, angles.aFar, prevComplexEntry || prevComplexInner, entered);
 }
 
 // A ramp that seems to turn back is a normal turn when its road still bends
@@ -369,8 +402,8 @@ bool CManoeuvreState::NearReversal(const TLinkStep& step, bool previousComplexIn
   return true;
 }
 
-bool CManoeuvreState::Signposts(const TLinkStep& step, uint32& kind, double aFar, bool previousComplex,
-                                bool entered) {
+bool CManoeuvreState::Signposts(const TLinkStep& step, uint32& kind, double aNear, double aFar,
+                                bool previousComplex, bool entered) {
   if (!previousComplex && !step.previousRoundabout && !entered) SignsUsed();
   if (kind == eTurnNone || kind == eTurnInRoundabout || kind == eTurnPending || entered) return true;
   // The nearest signposts that point to this link, seen from the links
@@ -409,7 +442,10 @@ bool CManoeuvreState::Signposts(const TLinkStep& step, uint32& kind, double aFar
     if (examined > 1000) break;
   }
   // A signposted exit.
-  if (!m_exitText.IsEmpty() && !previousComplex && !step.previousRoundabout && std::fabs(aFar) < 45) {
+  const bool lht = step.link->bLeftHandTraffic != 0 || (step.link->nAttrByte2 & 0x80) != 0;
+  const int32 profile = tq7PSystem::Get() ? tq7PSystem::Get()->GetProfileCode() : 0;
+  if (!m_exitText.IsEmpty() && !previousComplex && !step.previousRoundabout && std::fabs(aFar) < 45 &&
+      profile != 48) {
     const uint32 analysed = kind;
     const TRoad& l = m_junction.left;
     const TRoad& r = m_junction.right;
@@ -424,8 +460,22 @@ bool CManoeuvreState::Signposts(const TLinkStep& step, uint32& kind, double aFar
       else if (!(r.flags & eLinkAttrRamp))
         kind = eTurnExitLeft;
     }
-    const bool lht = step.link->bLeftHandTraffic != 0 || (step.link->nAttrByte2 & 0x80) != 0;
-    if ((kind == eTurnExitLeft && !lht) || (kind == eTurnExitRight && lht)) kind = analysed;
+    kind = turnrules::ExitOnDrivingSide(kind, analysed, lht);
+  } else if (m_exitText.IsEmpty() && !previousComplex && !step.previousRoundabout) {
+    // An exit from a main road onto a link road.
+    turnrules::TRoadClassExitInput x;
+    x.kind = kind;
+    x.aNear = aNear;
+    x.aFar = aFar;
+    x.currentFlags = step.link->wLinkAttributes;
+    x.previousFlags = step.previousFlags;
+    x.previousRoadType = step.previousRoadType;
+    x.dataSource = m_reader->GetDataSourceCode();
+    x.profileCode = profile;
+    x.leftHandTraffic = lht;
+    x.left = StraightSide(m_junction.left);
+    x.right = StraightSide(m_junction.right);
+    kind = turnrules::RoadClassExit(x);
   }
   return true;
 }

@@ -307,6 +307,18 @@ bool CRoutingEngine::BuildPathSegments(CPathLinkArray& arrPathLinks, CPathSegmen
         rec.m_nSideRoadFlags1 = mark(junction.right, rec.m_nSideRoadFlags1, false);
         rec.m_nSideRoadFlags2 = mark(junction.left, rec.m_nSideRoadFlags2, false);
       }
+      // A main or divided road with a ramp beside it.
+      if (!step.first) {
+        turnrules::TSideRuleInput sr;
+        sr.currentFlags = mapFlags;
+        sr.previousFlags = prevFlags;
+        sr.currentRoadType = link->nRoadType;
+        sr.previousRoadType = prevType;
+        sr.dataSource = m_pDBReader->GetDataSourceCode();
+        sr.left = manoeuvres::StraightSide(junction.left);
+        sr.right = manoeuvres::StraightSide(junction.right);
+        if (turnrules::SideRule(sr, rec.m_nSideRoadFlags1, rec.m_nSideRoadFlags2)) rec.m_nLinkFlags |= ePathLinkSideRule;
+      }
       // Pedestrians hear every change of street name.
       if (kind == eTurnNone && m_nVehicleType == 2 && link->wszName.GetLength() > 1 &&
           TQ7StrCmp(link->wszName.GetString(), prevName.GetString()) != 0)
