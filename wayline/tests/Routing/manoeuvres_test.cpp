@@ -278,8 +278,11 @@ TEST_F(ManoeuvresTest, ASignpostedExitIsAnnouncedWithItsNumberOnTheTrafficSide) 
     double side;
     bool lht;
     uint32 kind;
-  } cases[] = {{1, false, eTurnExitRight}, {-1, true, eTurnExitLeft}, {-1, false, eTurnKeepLeft},
-               {1, true, eTurnKeepRight}};
+  } cases[] = {{1, false, eTurnExitRight}, {-1, true, eTurnExitLeft},
+               // Against the traffic side the turn analysis's kind: the fork
+               // onto the ramp is a bear left, or (a ramp leaving a road
+               // that is none) a right turn.
+               {-1, false, eTurnBearLeft}, {1, true, eTurnRight}};
   for (const Case& c : cases) {
     TownPlan plan = MotorwayExit(c.side, signText);
     for (auto& l : plan.links) l.leftHandTraffic = c.lht;

@@ -231,8 +231,14 @@ class FixedLanes : public turnrules::ILaneQuestion {
     ++asked;
     return answers;
   }
+  uint16 NextLinkFlags() override {
+    ++nextReads;
+    return nextFlags;
+  }
   turnrules::TLaneAnswers answers;
   int32 asked = 0;
+  uint16 nextFlags = 0;
+  int32 nextReads = 0;
 };
 
 turnrules::TLaneAnswers LaneAnswers(bool ok, bool longStretch, bool typed) {
@@ -288,6 +294,45 @@ TEST(StraightOnRules, DataSourceFlagsAndLaneAnswers) {
     in.lanes = &lanes;
     EXPECT_EQ(c.expected, turnrules::StraightOn(in).kind) << c.what;
     EXPECT_EQ(c.asked, lanes.asked) << c.what;
+  }
+}
+
+// A fork whose route turns clearly is reported as the turn or a bear.
+TEST(StraightOnRules, ForksThatAreReallyTurnsOrBears) {
+  struct Case {
+    const char* what;
+    uint32 kind;
+    double a, aNear;
+    double divergence;  // of the other road
+    int32 roads;
+    int32 driven;
+    uint16 nextFlags;
+    uint32 expected;
+  } cases[] = {
+      {"left turn past a road well off", eTurnLeft, -35, -35, 50, 1, 100, 0, eTurnLeft},
+      {"left turn past a road close by", eTurnLeft, -35, -35, 40, 1, 100, 0, eTurnBearLeft},
+      {"right turn past a road well off", eTurnRight, 35, 35, 50, 1, 100, 0, eTurnRight},
+      {"right turn past a road close by", eTurnRight, 35, 35, 40, 1, 100, 0, eTurnBearRight},
+      // Short, onto a divided road: the fork stands.
+      {"short link before a divided road", eTurnLeft, -35, -35, 50, 1, 30, 0x4000, eTurnKeepLeft},
+      {"a slight left turn with more roads", eTurnLeft, -15, -8, 30, 3, 100, 0, eTurnLeft},
+      {"a slight left turn", eTurnLeft, -15, -8, 30, 1, 100, 0, eTurnBearLeft},
+      {"a fork stays a fork", eTurnNone, -15, -8, 30, 1, 100, 0, eTurnKeepLeft},
+  };
+  for (const Case& c : cases) {
+    turnrules::TStraightInput in;
+    in.kind = c.kind;
+    in.a = in.aFar = in.a60 = c.a;
+    in.aNear = c.aNear;
+    const double side = c.a < 0 ? 1 : -1;  // the other road on the far side of the turn
+    (c.a < 0 ? in.right : in.left) = Road(20 * side, 20, c.divergence);
+    in.otherRoads = in.relevantRoads = c.roads;
+    in.driven = c.driven;
+    FixedLanes lanes(LaneAnswers(false, false, false));
+    lanes.nextFlags = c.nextFlags;
+    in.lanes = &lanes;
+    EXPECT_EQ(c.expected, turnrules::StraightOn(in).kind) << c.what;
+    EXPECT_EQ(0, lanes.asked) << c.what;
   }
 }
 
@@ -360,6 +405,55 @@ TEST(ExitRules, ALinkRoadLeavingAMainRoadIsAnExit) {
   EXPECT_EQ(uint32(eTurnExitRight), turnrules::RoadClassExit(in));
   in.left.flags = 0x00C0;  // itself a ramp
   EXPECT_EQ(uint32(eTurnBearRight), turnrules::RoadClassExit(in));
+}
+
+TEST(CrossRoadRules, RoadsAtRightAnglesToTheRouteMarkTheJunction) {
+  struct Case {
+    const char* what;
+    double a, aNear, nearAngle;
+    uint8 roadType, dataSource;
+    bool forbidden;
+    uint16 previousFlags;
+    bool complex;
+    int32 sinceReported;
+    double previousNear;
+    bool cross, perpendicular;
+  } cases[] = {
+      {"a 60 degree turn, a road across", 60, 60, -120, 5, 0, false, 0, false, 2147483647, 0, true, true},
+      {"the road may not be entered", 60, 60, -120, 5, 0, true, 0, false, 2147483647, 0, false, true},
+      {"leaving a divided road", 60, 60, -120, 5, 0, false, 0x4000, false, 2147483647, 0, true, false},
+      {"15 degrees off square", 60, 60, 150, 5, 0, false, 0, false, 2147483647, 0, true, true},
+      {"25 degrees off square", 60, 60, 170, 5, 0, false, 0, false, 2147483647, 0, false, false},
+      {"a motorway across", 60, 60, -120, 0, 0, false, 0, false, 2147483647, 0, false, false},
+      {"a road of a much lower class", 60, 60, -120, 9, 0, false, 0, false, 2147483647, 0, false, false},
+      {"a complex junction", 60, 60, -120, 5, 0, false, 0, true, 2147483647, 0, false, false},
+      {"just after a turn back the other way", 60, 60, -120, 5, 0, false, 0, false, 50, -60, false, false},
+      {"just after another turn", 60, 60, -120, 5, 0, false, 0, false, 50, 0, true, true},
+      // A shallow turn: only the cross-road mark, far enough from the last segment.
+      {"shallow turn", 35, 25, 145, 5, 0, false, 0, false, 2147483647, 0, true, false},
+      {"shallow turn close to the last segment", 35, 25, 145, 5, 0, false, 0, false, 70, 0, false, false},
+      {"source 3, a 60 degree turn", 60, 60, -120, 5, 3, false, 0, false, 2147483647, 0, true, true},
+      {"source 3, a 40 degree turn", 40, 40, -140, 5, 3, false, 0, false, 2147483647, 0, false, false},
+  };
+  for (const Case& c : cases) {
+    turnrules::TCrossRoadInput in;
+    in.a = in.aFar = c.a;
+    in.aNear = c.aNear;
+    in.dataSource = c.dataSource;
+    in.previousFlags = c.previousFlags;
+    in.currentComplex = c.complex;
+    in.sinceReported = c.sinceReported;
+    in.havePreviousNear = true;
+    in.previousNear = c.previousNear;
+    turnrules::TCrossRoad road;
+    road.nearAngle = c.nearAngle;
+    road.roadType = c.roadType;
+    road.forbidden = c.forbidden;
+    turnrules::TCrossMarks marks;
+    turnrules::CrossRoadMarks(in, road, marks);
+    EXPECT_EQ(c.cross, marks.cross) << c.what;
+    EXPECT_EQ(c.perpendicular, marks.perpendicular) << c.what;
+  }
 }
 
 TEST(SideRules, AMainRoadWithARampBesideKeepsOnlyTheRampsMark) {

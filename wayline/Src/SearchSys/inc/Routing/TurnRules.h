@@ -118,6 +118,8 @@ class ILaneQuestion {
  public:
   virtual ~ILaneQuestion() {}
   virtual TLaneAnswers Ask() = 0;
+  // The map flag word of the next route link (0 after the last link).
+  virtual uint16 NextLinkFlags() { return 0; }
 };
 
 struct TStraightInput {
@@ -146,6 +148,8 @@ struct TStraightInput {
   // Cross roads at about 90 degrees (a permitted one, and any).
   bool crossRoad = false, perpendicular = false;
   int32 sinceLastSegment = 2147483647;  // metres from the last reported segment
+  int32 driven = 0;                     // metres driven on the link
+  bool currentComplexEntry = false;
   bool lastLink = false;
   // Answers the lane questions of the fork and final rules; none: the
   // questions fail.
@@ -178,6 +182,31 @@ uint32 RoadClassExit(const TRoadClassExitInput& in);
 // The exit kinds only on the side traffic drives on (34 on the right, 38
 // on the left); otherwise the analysed kind.
 uint32 ExitOnDrivingSide(uint32 exitKind, uint32 analysed, bool leftHandTraffic);
+
+// Roads leaving a junction at about 90 degrees to the route: the
+// cross-road mark (a road that may be entered) and the perpendicular-road
+// mark, for the straight-on rules.
+struct TCrossRoadInput {
+  double a = 0, aNear = 0, aFar = 0;
+  uint8 dataSource = 0;
+  uint8 previousRoadType = 5;
+  uint16 currentFlags = 0, previousFlags = 0;
+  bool currentComplex = false, previousComplex = false, previousRoundabout = false;
+  int32 sinceReported = 2147483647;  // metres from the previous reported segment
+  // The near angle at the previous junction, when there was one.
+  bool havePreviousNear = false;
+  double previousNear = 0;
+};
+struct TCrossRoad {
+  double nearAngle = 0;
+  uint8 roadType = 0;
+  bool forbidden = false;  // by the connected-link flag byte
+};
+struct TCrossMarks {
+  bool cross = false, perpendicular = false;
+};
+// Adds what one other road of the junction gives to the marks.
+void CrossRoadMarks(const TCrossRoadInput& in, const TCrossRoad& road, TCrossMarks& marks);
 
 // The side rule of a link on a main or divided road with a ramp beside it:
 // true when the link gets its side-rule bit; then a side without a road

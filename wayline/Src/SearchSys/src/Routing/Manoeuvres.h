@@ -58,9 +58,13 @@ struct TRoad {
   int32 rawDiff = 2147483647;    // road type minus the current link's
 };
 struct TJunction {
+  enum { kMaxCompared = 64 };
   TRoad left, right;
   int32 roads = 0;     // other roads leaving the junction
   int32 relevant = 0;  // of them, those that may be taken at this class
+  // Every compared road, for the cross-road marks.
+  turnrules::TCrossRoad compared[kMaxCompared];
+  int32 comparedCount = 0;
 };
 
 // A tracker's road as the straight-on, exit and side rules take it.
@@ -78,6 +82,7 @@ struct TLinkStep {
   uint8 previousRoadType = 5;
   bool previousRoundabout = false;
   int32 driven = 0;
+  int32 sinceReported = 2147483647;  // metres from the previous reported segment
 };
 
 // Roundabout and turn state carried from link to link through one build.
@@ -152,6 +157,9 @@ class CManoeuvreState {
   bool m_reportedPrevious = false;  // the link before the one decided reported
   bool m_reportedLast = false;
   bool m_lesserRoad = false;
+  // The near angle at the junction decided before.
+  bool m_havePreviousNear = false;
+  double m_previousNear = 0;
   std::set<std::pair<int32, int32>> m_exits;
   tq7PWString m_raText;
   tq7PWString m_signText, m_signVoice, m_exitText;

@@ -173,6 +173,12 @@ bool CManoeuvreState::Compare(const TLinkStep& step, double aNear) {
     if ((r.wLinkAttributes & 0x40c0) == 0x0040 && r.nRoadType != 0 && !(step.previousFlags & eLinkAttrRamp) &&
         !(curFlags & eLinkAttrRamp))
       road.classDiff += 1;
+    if (m_junction.comparedCount < TJunction::kMaxCompared) {
+      turnrules::TCrossRoad& x = m_junction.compared[m_junction.comparedCount++];
+      x.nearAngle = road.nearAngle;
+      x.roadType = r.nRoadType;
+      x.forbidden = (info.m_nFlags & 0x03) != 0;
+    }
     TRoad& side = road.nearAngle >= aNear ? m_junction.right : m_junction.left;
     if (!side.exists || road.divergence < side.divergence) side = road;
   }
@@ -191,6 +197,16 @@ class CLaneQuestion : public turnrules::ILaneQuestion {
     a.ok = m_engine.ProcessLinkLaneInstruction(a.leadLanes, a.longStretch, a.typedNeighbours, a.signOnRoute,
                                                a.signMultiLane, m_links, m_index, m_work, 0);
     return a;
+  }
+  uint16 NextLinkFlags() override {
+    if (m_index <= 0) return 0;
+    const TLinkPathData& next = m_links[uint32(m_index - 1)];
+    m_work->Reset();
+    uint32 size = 0;
+    if (m_engine.GetMapReader()->ReadLinkDraw(nullptr, uint32(next.m_nLinkOffset), m_work, nullptr, size,
+                                           kReadOtherRoad, uint32(next.m_nTileID)) != 0)
+      return 0;
+    return m_work->wLinkAttributes;
   }
 
  private:
@@ -309,6 +325,30 @@ bool CManoeuvreState::Decide(const TLinkStep& step, uint32& kind) {
     f.currentComplex = in.complex;
     f.dataSource = m_reader->GetDataSourceCode();
     f.lastLink = step.last;
+    f.sinceLastSegment = step.sinceReported;
+    f.driven = step.driven;
+    f.currentComplexEntry = !step.previousRoundabout && (cur & 0x2000) && !(cur & 0x1000);
+    {
+      turnrules::TCrossRoadInput x;
+      x.a = a;
+      x.aNear = angles.aNear;
+      x.aFar = angles.aFar;
+      x.dataSource = f.dataSource;
+      x.previousRoadType = step.previousRoadType;
+      x.currentFlags = cur;
+      x.previousFlags = prev;
+      x.currentComplex = in.complex;
+      x.previousComplex = f.previousComplex;
+      x.previousRoundabout = step.previousRoundabout;
+      x.sinceReported = step.sinceReported;
+      x.havePreviousNear = m_havePreviousNear;
+      x.previousNear = m_previousNear;
+      turnrules::TCrossMarks marks;
+      for (int32 k = 0; k < m_junction.comparedCount; ++k) turnrules::CrossRoadMarks(x, m_junction.compared[k], marks);
+      // The cross-road mark counts only away from complex junctions.
+      f.crossRoad = marks.cross && !in.complex && !f.previousComplex;
+      f.perpendicular = marks.perpendicular;
+    }
     CLaneQuestion lanes(m_engine, m_links, step.index, m_spare);
     f.lanes = &lanes;
     const turnrules::TStraightResult r = turnrules::StraightOn(f);
@@ -321,6 +361,8 @@ bool CManoeuvreState::Decide(const TLinkStep& step, uint32& kind) {
       }
     }
   }
+  m_havePreviousNear = !step.repeated;
+  m_previousNear = angles.aNear;
   // The special road kinds 9 and 10.
   const uint8 type = link.nRoadType, prevType = step.previousRoadType;
   if (!step.first && !step.waypointLink) {

@@ -258,6 +258,8 @@ bool CRoutingEngine::BuildPathSegments(CPathLinkArray& arrPathLinks, CPathSegmen
       step.previousRoadType = prevType;
       step.previousRoundabout = (prevFlags & eLinkAttrRoundabout) != 0;
       step.driven = driven;
+      if (arrPathSegments.size() > 0)
+        step.sinceReported = int32(cumDist - arrPathSegments[arrPathSegments.size() - 1].m_nCumulateDist);
       uint32 kind = eTurnNone;
       if (!state.Decide(step, kind)) {
         ok = false;

@@ -277,6 +277,43 @@ TStraightResult StraightOn(const TStraightInput& in) {
       if (in.leftHandTraffic && gfR > 0 && R.classDiff > 0 && gfL > 22.5 && (R.flags & 0x3000)) q = eTurnNone;
     }
   }();
+  if (fork) {
+    // Fork refinements: a fork that is really a turn or a bear.
+    const uint16 next = in.lastLink || !in.lanes ? 0 : in.lanes->NextLinkFlags();
+    const bool skip = (in.a != in.aNear && in.previousComplex);
+    const bool nextDivided = (next & 0x4000) != 0;
+    if (!skip && (in.driven > 60 || in.currentComplexEntry ||
+                  ((curDivided || !nextDivided) && (curDivided || !in.previousDivided)))) {
+      const bool allDivided = curDivided && in.previousDivided && nextDivided;
+      if (q == eTurnKeepLeft &&
+          ((fa > 22.5 && R.divergence > 30 && fan > 30) || fan > 45)) {
+        q = eTurnBearLeft;
+        if (p == eTurnLeft && (R.divergence > 45 || (R.flags & 0x1000))) q = eTurnLeft;
+      }
+      if (in.relevantRoads > 2 && q == eTurnKeepLeft && p == eTurnLeft) q = eTurnLeft;
+      auto bearRight = [&] {
+        if (q == eTurnKeepRight &&
+            ((fa <= 22.5 && fan > 45) || (fa > 22.5 && ((L.divergence > 30 && fan > 30) || fan > 45)))) {
+          q = eTurnBearRight;
+          if (p == eTurnRight && (L.divergence > 45 || (L.flags & 0x1000))) q = eTurnRight;
+        }
+      };
+      if (!in.currentRamp) bearRight();
+      if (in.currentRamp && !in.previousRamp) {
+        if (q == eTurnKeepLeft && p == eTurnLeft) q = eTurnLeft;
+        if (q == eTurnKeepRight && p == eTurnRight) q = eTurnRight;
+      }
+      if (in.currentRamp) bearRight();
+      if (q == eTurnKeepRight && p == eTurnRight &&
+          (in.relevantRoads > 2 || (!R.exists && std::fabs(in.a60) > 45) || (allDivided && (L.flags & 0x4000))))
+        q = eTurnRight;
+      if (q == eTurnKeepRight && (p == eTurnRight || p == eTurnBearRight)) q = eTurnBearRight;
+      if (q == eTurnKeepLeft && p == eTurnLeft &&
+          (in.relevantRoads > 2 || (!L.exists && std::fabs(in.a60) > 45) || (allDivided && (R.flags & 0x4000))))
+        q = eTurnLeft;
+      if (q == eTurnKeepLeft && (p == eTurnLeft || p == eTurnBearLeft)) q = eTurnBearLeft;
+    }
+  }
   if (soften && fa < 45 && std::fabs(aFar) < 22.5) {
     real = true;
     if (q == eTurnLeft) q = eTurnBearLeft;
@@ -403,6 +440,24 @@ uint32 RoadClassExit(const TRoadClassExitInput& in) {
   else if (in.left.exists && !in.right.exists && mainRoad(in.left))
     kind = in.aFar < in.left.nearAngle ? eTurnExitLeft : eTurnExitRight;
   return ExitOnDrivingSide(kind, in.kind, in.leftHandTraffic);
+}
+
+void CrossRoadMarks(const TCrossRoadInput& in, const TCrossRoad& road, TCrossMarks& marks) {
+  if (in.currentComplex) return;
+  const double fa = std::fabs(in.a), fan = std::fabs(in.aNear), faf = std::fabs(in.aFar);
+  const double m = std::fabs((std::fabs(road.nearAngle) + faf) / 2 - 90);
+  const int32 k = fa <= 45 && faf <= 45 ? 1 : 3;
+  if (m >= 22.5 || road.roadType == 0 || int32(road.roadType) > int32(in.previousRoadType) + k) return;
+  if (in.sinceReported < 61 && in.havePreviousNear && std::fabs(in.previousNear + in.aNear) <= 22.5) return;
+  const bool sharp = in.dataSource == 3 ? (fa > 45 && fan > 45) || fan > 67.5 : (fa > 30 && fan > 30) || fan > 45;
+  if (sharp) {
+    if (!road.forbidden) marks.cross = true;
+    if (!((in.previousFlags & 0x4000) && !(in.currentFlags & 0x4000))) marks.perpendicular = true;
+    return;
+  }
+  if (in.dataSource != 3 && !(in.previousFlags & (0x4000 | 0x0040)) && !in.previousComplex &&
+      !in.previousRoundabout && fan > 22.5 && fa > 30 && fa < 45 && m < 10 && in.sinceReported > 80)
+    marks.cross = true;
 }
 
 bool SideRule(const TSideRuleInput& in, uint8& rightMark, uint8& leftMark) {
