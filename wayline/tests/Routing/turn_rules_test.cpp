@@ -336,6 +336,48 @@ TEST(StraightOnRules, ForksThatAreReallyTurnsOrBears) {
   }
 }
 
+// A bear between two roads of a higher class is following the road when
+// the route is the straightest of them.
+TEST(TurnRefinements, ABearBetweenHigherRoadsFollowsTheRoad) {
+  struct Case {
+    const char* what;
+    uint32 kind;
+    double a;
+    int32 leftClass, rightClass;
+    double smallestNear;
+    bool bothComplex, opened;
+    uint32 expected;
+  } cases[] = {
+      {"bear right, both higher", eTurnBearRight, 30, -1, -1, 40, false, true, eTurnFollow},
+      {"bear left, both higher", eTurnBearLeft, -30, -1, -1, 40, false, true, eTurnFollow},
+      {"one side of the same class", eTurnBearRight, 30, 0, -1, 40, false, true, eTurnBearRight},
+      {"another road straighter", eTurnBearRight, 30, -1, -1, 25, false, true, eTurnBearRight},
+      {"inside a complex junction", eTurnBearRight, 30, -1, -1, 40, true, true, eTurnBearRight},
+      {"the window was open before", eTurnBearRight, 30, -1, -1, 40, false, false, eTurnBearRight},
+      {"a right turn is no bear", eTurnRight, 30, -1, -1, 40, false, true, eTurnRight},
+  };
+  for (const Case& c : cases) {
+    const turnrules::TStraightSide left = Road(-60, 60, 90, c.leftClass), right = Road(60, 60, 30, c.rightClass);
+    EXPECT_EQ(c.expected, turnrules::BetweenHigherRoads(c.kind, c.a, left, right, c.smallestNear, c.bothComplex,
+                                                        c.opened))
+        << c.what;
+  }
+}
+
+TEST(StraightOnRules, WhereASegmentFlagBeginsASegmentBegins) {
+  turnrules::TStraightInput in;
+  in.kind = eTurnNone;
+  in.left = Road(-90, 90, 90);
+  in.right = Road(90, 90, 90);
+  in.otherRoads = in.relevantRoads = 2;
+  EXPECT_EQ(uint32(eTurnNone), turnrules::StraightOn(in).kind);
+  in.segmentFlagBegins = true;
+  EXPECT_EQ(uint32(eTurnFollow), turnrules::StraightOn(in).kind);
+  in.kind = eTurnRight;  // a manoeuvre stays what it is
+  in.a = in.aNear = in.aFar = in.a60 = 90;
+  EXPECT_EQ(uint32(eTurnRight), turnrules::StraightOn(in).kind);
+}
+
 TEST(StraightOnRules, ATurnBetweenMainCarriagewaysBesideLesserRoadsIsNoManoeuvre) {
   turnrules::TStraightInput in;
   in.kind = eTurnRight;

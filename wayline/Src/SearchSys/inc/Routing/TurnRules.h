@@ -150,6 +150,9 @@ struct TStraightInput {
   int32 sinceLastSegment = 2147483647;  // metres from the last reported segment
   int32 driven = 0;                     // metres driven on the link
   bool currentComplexEntry = false;
+  // A segment begins here: the link record's bit 0x0020 after a link that
+  // was not driven back, or map flag 0x0002 after a link without it.
+  bool segmentFlagBegins = false;
   bool lastLink = false;
   // Answers the lane questions of the fork and final rules; none: the
   // questions fail.
@@ -207,6 +210,13 @@ struct TCrossMarks {
 };
 // Adds what one other road of the junction gives to the marks.
 void CrossRoadMarks(const TCrossRoadInput& in, const TCrossRoad& road, TCrossMarks& marks);
+
+// A bear (26, 27) between two roads of a higher class, where the route is
+// nearer to straight on than any other road: follow the road (41).
+// smallestNear: the smallest near angle (magnitude) of the other roads;
+// bothComplex: the junction and the previous one are complex.
+uint32 BetweenHigherRoads(uint32 kind, double a, const TStraightSide& left, const TStraightSide& right,
+                          double smallestNear, bool bothComplex, bool windowOpened);
 
 // The side rule of a link on a main or divided road with a ramp beside it:
 // true when the link gets its side-rule bit; then a side without a road

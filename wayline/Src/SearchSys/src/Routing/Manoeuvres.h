@@ -83,6 +83,8 @@ struct TLinkStep {
   bool previousRoundabout = false;
   int32 driven = 0;
   int32 sinceReported = 2147483647;  // metres from the previous reported segment
+  bool opened = false;               // the link opened the instruction window
+  bool previousRepeated = false;     // the previous link was driven back
 };
 
 // Roundabout and turn state carried from link to link through one build.

@@ -2,6 +2,7 @@
 // the junction, the kind by angle with its refinements, the special road
 // kinds and the roundabouts (entry with its exit number, silence on the
 // ring, the exit).
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -296,6 +297,13 @@ bool CManoeuvreState::Decide(const TLinkStep& step, uint32& kind) {
   }
   // Straight on and forks.
   {
+    double smallestNear = 2147483647.0;
+    for (int32 k = 0; k < m_junction.comparedCount; ++k)
+      smallestNear = std::min(smallestNear, std::fabs(m_junction.compared[k].nearAngle));
+    if (!step.repeated)
+      kind = turnrules::BetweenHigherRoads(kind, a, StraightSide(m_junction.left), StraightSide(m_junction.right),
+                                           smallestNear, in.complex && (prevComplexEntry || prevComplexInner),
+                                           step.opened);
     turnrules::TStraightInput f;
     f.kind = kind;
     f.a = a;
@@ -327,6 +335,11 @@ bool CManoeuvreState::Decide(const TLinkStep& step, uint32& kind) {
     f.lastLink = step.last;
     f.sinceLastSegment = step.sinceReported;
     f.driven = step.driven;
+    // Where either segment flag begins (read as a change of the flag from the link before).
+    const bool closedBegins = (m_links[uint32(step.index)].m_nLinkFlags & 0x0020) &&
+                              step.index + 1 < int32(m_links.size()) &&
+                              !(m_links[uint32(step.index + 1)].m_nLinkFlags & 0x0020) && !step.previousRepeated;
+    f.segmentFlagBegins = closedBegins || ((cur & 0x0002) && !(prev & 0x0002));
     f.currentComplexEntry = !step.previousRoundabout && (cur & 0x2000) && !(cur & 0x1000);
     {
       turnrules::TCrossRoadInput x;

@@ -258,6 +258,13 @@ bool CRoutingEngine::BuildPathSegments(CPathLinkArray& arrPathLinks, CPathSegmen
       step.previousRoadType = prevType;
       step.previousRoundabout = (prevFlags & eLinkAttrRoundabout) != 0;
       step.driven = driven;
+      step.opened = opened;
+      if (i + 2 < n) {
+        const TLinkPathData& p1 = arrPathLinks[uint32(i + 1)];
+        const TLinkPathData& p2 = arrPathLinks[uint32(i + 2)];
+        step.previousRepeated = p1.m_nLinkOffset == p2.m_nLinkOffset && p1.m_nTileID == p2.m_nTileID &&
+                                p1.m_nWayPointNum == TQ7SHORT_MAX;
+      }
       if (arrPathSegments.size() > 0)
         step.sinceReported = int32(cumDist - arrPathSegments[arrPathSegments.size() - 1].m_nCumulateDist);
       uint32 kind = eTurnNone;

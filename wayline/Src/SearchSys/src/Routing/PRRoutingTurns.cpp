@@ -404,6 +404,8 @@ TStraightResult StraightOn(const TStraightInput& in) {
       !in.currentComplexInner && q == eTurnNone && (!L.exists || L.divergence < 112.5) &&
       (!R.exists || R.divergence < 112.5) && !(L.Blocked() && R.Blocked()) && faf < 22.5)
     out.lesserRoad = true;
+  // Where a segment flag begins, a segment begins.
+  if (q == eTurnNone && in.segmentFlagBegins) q = eTurnFollow;
   out.kind = q;
   return out;
 }
@@ -458,6 +460,15 @@ void CrossRoadMarks(const TCrossRoadInput& in, const TCrossRoad& road, TCrossMar
   if (in.dataSource != 3 && !(in.previousFlags & (0x4000 | 0x0040)) && !in.previousComplex &&
       !in.previousRoundabout && fan > 22.5 && fa > 30 && fa < 45 && m < 10 && in.sinceReported > 80)
     marks.cross = true;
+}
+
+uint32 BetweenHigherRoads(uint32 kind, double a, const TStraightSide& left, const TStraightSide& right,
+                          double smallestNear, bool bothComplex, bool windowOpened) {
+  if ((kind != eTurnBearLeft && kind != eTurnBearRight) || bothComplex || !windowOpened) return kind;
+  if (!left.exists || !right.exists || left.classDiff >= 0 || right.classDiff >= 0) return kind;
+  const double fa = std::fabs(a);
+  if (fa < smallestNear && fa < std::fabs(right.nearAngle) && fa < std::fabs(left.nearAngle)) return eTurnFollow;
+  return kind;
 }
 
 bool SideRule(const TSideRuleInput& in, uint8& rightMark, uint8& leftMark) {
