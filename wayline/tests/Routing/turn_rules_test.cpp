@@ -364,6 +364,50 @@ TEST(TurnRefinements, ABearBetweenHigherRoadsFollowsTheRoad) {
   }
 }
 
+TEST(StraightOnRules, AForkLeavingOrJoiningTheMainCarriagewayIsMarked) {
+  struct Case {
+    uint16 previous, current, next;
+    bool mark;
+  } core[] = {
+      {0x0080, 0x0080, 0, true},            // the main carriageway ends after the link
+      {0, 0, 0x0080, true},                 // onto a main carriageway
+      {0x0080, 0x0080, 0x0080, false},      // along it
+      {0x4080, 0x4080, 0x0080, true},       // along a divided one
+      {0x0080, 0x00C0, 0, false},           // on a ramp
+      {0, 0, 0, false},
+  };
+  for (const Case& c : core)
+    EXPECT_EQ(c.mark, turnrules::ContinuationCore(c.previous, c.current, c.next))
+        << c.previous << " " << c.current << " " << c.next;
+  // A fork onto a main carriageway: marked while within 20 m of the segment start.
+  turnrules::TStraightInput in;
+  in.kind = eTurnNone;
+  in.a = in.aFar = in.a60 = -15;
+  in.aNear = -8;
+  in.right = Road(20, 20, 30);
+  in.otherRoads = in.relevantRoads = 1;
+  FixedLanes lanes(LaneAnswers(false, false, false));
+  lanes.nextFlags = 0x0080;
+  in.lanes = &lanes;
+  turnrules::TStraightResult r = turnrules::StraightOn(in);
+  EXPECT_EQ(uint32(eTurnKeepLeft), r.kind);
+  EXPECT_TRUE(r.continuationMark);
+  EXPECT_EQ(1, lanes.nextReads);
+  in.sinceSegmentStart = 25;
+  EXPECT_FALSE(turnrules::StraightOn(in).continuationMark);
+  in.sinceSegmentStart = 0;
+  in.lastLink = true;  // no next link is read
+  EXPECT_FALSE(turnrules::StraightOn(in).continuationMark);
+  EXPECT_EQ(2, lanes.nextReads);
+  // Not a fork: nothing read.
+  in.lastLink = false;
+  in.right = Road(90, 90, 90);
+  in.left = Road(-90, 90, 90);
+  in.otherRoads = in.relevantRoads = 2;
+  EXPECT_FALSE(turnrules::StraightOn(in).continuationMark);
+  EXPECT_EQ(2, lanes.nextReads);
+}
+
 TEST(StraightOnRules, WhereASegmentFlagBeginsASegmentBegins) {
   turnrules::TStraightInput in;
   in.kind = eTurnNone;

@@ -106,6 +106,7 @@ struct TStraightSide {
   int32 classDiff = 2147483647;
   int32 rawDiff = 2147483647;
   uint16 flags = 0;
+  uint8 roadType = 0;
   bool Blocked() const { return !exists || forbidden; }
 };
 // The answers about the lanes around a junction, asked only where a rule
@@ -149,6 +150,7 @@ struct TStraightInput {
   bool crossRoad = false, perpendicular = false;
   int32 sinceLastSegment = 2147483647;  // metres from the last reported segment
   int32 driven = 0;                     // metres driven on the link
+  int32 sinceSegmentStart = 0;          // metres driven since the segment began
   bool currentComplexEntry = false;
   // A segment begins here: the link record's bit 0x0020 after a link that
   // was not driven back, or map flag 0x0002 after a link without it.
@@ -163,7 +165,13 @@ struct TStraightResult {
   bool lesserRoad = false;    // the route goes on to a lesser road
   bool realOutcome = false;   // a fork, the middle road or a softened turn
   bool continuation = false;  // the lane answers make the route the road's continuation
+  // The fork continues the main carriageway or the divided road (the
+  // segment's continuation mark).
+  bool continuationMark = false;
 };
+// The continuation mark of a link from the flag words of the previous, the
+// current and the next route link.
+bool ContinuationCore(uint16 previousFlags, uint16 currentFlags, uint16 nextFlags);
 // Whether a slight turn needs an instruction (1000 when not), forks (keep
 // left 48 / right 49, the middle road 41), bears softened from turns.
 TStraightResult StraightOn(const TStraightInput& in);

@@ -84,6 +84,7 @@ struct TLinkStep {
   int32 driven = 0;
   int32 sinceReported = 2147483647;  // metres from the previous reported segment
   bool opened = false;               // the link opened the instruction window
+  int32 sinceWindow = 0;             // metres driven since the window opened
   bool previousRepeated = false;     // the previous link was driven back
 };
 
@@ -128,6 +129,8 @@ class CManoeuvreState {
   }
   // The last decision followed the route onto a lesser road.
   bool LesserRoad() const { return m_lesserRoad; }
+  // The last decision's fork continues the main or divided road.
+  bool ContinuationMark() const { return m_continuationMark; }
 
  private:
   bool Compare(const TLinkStep& step, double aNear);
@@ -159,6 +162,7 @@ class CManoeuvreState {
   bool m_reportedPrevious = false;  // the link before the one decided reported
   bool m_reportedLast = false;
   bool m_lesserRoad = false;
+  bool m_continuationMark = false;
   // The near angle at the junction decided before.
   bool m_havePreviousNear = false;
   double m_previousNear = 0;

@@ -230,11 +230,13 @@ turnrules::TStraightSide StraightSide(const TRoad& r) {
   s.classDiff = r.classDiff;
   s.rawDiff = r.rawDiff;
   s.flags = r.flags;
+  s.roadType = r.roadType;
   return s;
 }
 
 bool CManoeuvreState::Decide(const TLinkStep& step, uint32& kind) {
   m_lesserRoad = false;
+  m_continuationMark = false;
   m_reportedPrevious = m_reportedLast;
   m_reportedLast = false;
   const TLinkAllData& link = *step.link;
@@ -335,6 +337,7 @@ bool CManoeuvreState::Decide(const TLinkStep& step, uint32& kind) {
     f.lastLink = step.last;
     f.sinceLastSegment = step.sinceReported;
     f.driven = step.driven;
+    f.sinceSegmentStart = step.sinceWindow;
     // Where either segment flag begins (read as a change of the flag from the link before).
     const bool closedBegins = (m_links[uint32(step.index)].m_nLinkFlags & 0x0020) &&
                               step.index + 1 < int32(m_links.size()) &&
@@ -366,6 +369,7 @@ bool CManoeuvreState::Decide(const TLinkStep& step, uint32& kind) {
     f.lanes = &lanes;
     const turnrules::TStraightResult r = turnrules::StraightOn(f);
     if (!step.repeated) kind = r.kind;
+    m_continuationMark = !step.repeated && r.continuationMark;
     if (r.lesserRoad && kind == eTurnNone) {
       const uint32 lesser = turnrules::LesserRoadKind(angles.aNear, m_junction.left.nearAngle, m_junction.right.nearAngle);
       if (lesser != eTurnNone) {

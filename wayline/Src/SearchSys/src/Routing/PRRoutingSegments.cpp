@@ -259,6 +259,7 @@ bool CRoutingEngine::BuildPathSegments(CPathLinkArray& arrPathLinks, CPathSegmen
       step.previousRoundabout = (prevFlags & eLinkAttrRoundabout) != 0;
       step.driven = driven;
       step.opened = opened;
+      step.sinceWindow = int32(sinceDist);
       if (i + 2 < n) {
         const TLinkPathData& p1 = arrPathLinks[uint32(i + 1)];
         const TLinkPathData& p2 = arrPathLinks[uint32(i + 2)];
@@ -341,7 +342,8 @@ bool CRoutingEngine::BuildPathSegments(CPathLinkArray& arrPathLinks, CPathSegmen
           work->m_nLinkKindIn = int8(prevType);
           work->m_nLinkKindOut = int8(link->nRoadType);
           work->m_wszCountryISO3.Assign(prevCountry);
-          work->m_nFlags = int8(((rec.m_nLinkFlags & 0x0020) ? 1 : 0) | ((mapFlags & 0x0002) ? 2 : 0));
+          work->m_nFlags = int8(((rec.m_nLinkFlags & 0x0020) ? 1 : 0) | ((mapFlags & 0x0002) ? 2 : 0) |
+                                (state.ContinuationMark() ? 4 : 0));
           rec.m_nLinkFlags |= 0x0010;
           if (i + 1 < n) arrPathLinks[uint32(i + 1)].m_nLinkFlags |= 0x0010;
           if (i > 0) arrPathLinks[uint32(i - 1)].m_nLinkFlags |= 0x0010;

@@ -280,6 +280,9 @@ TStraightResult StraightOn(const TStraightInput& in) {
   if (fork) {
     // Fork refinements: a fork that is really a turn or a bear.
     const uint16 next = in.lastLink || !in.lanes ? 0 : in.lanes->NextLinkFlags();
+    out.continuationMark = !in.lastLink && ContinuationCore(prev, cur, next) &&
+                           !(in.currentRoadType == 0 && L.exists && R.exists && L.roadType != 0 && R.roadType != 0) &&
+                           in.sinceSegmentStart <= 20;
     const bool skip = (in.a != in.aNear && in.previousComplex);
     const bool nextDivided = (next & 0x4000) != 0;
     if (!skip && (in.driven > 60 || in.currentComplexEntry ||
@@ -408,6 +411,15 @@ TStraightResult StraightOn(const TStraightInput& in) {
   if (q == eTurnNone && in.segmentFlagBegins) q = eTurnFollow;
   out.kind = q;
   return out;
+}
+
+bool ContinuationCore(uint16 previousFlags, uint16 currentFlags, uint16 nextFlags) {
+  const bool curRamp = (currentFlags & 0x0040) != 0;
+  const bool curMain = (currentFlags & 0x0080) != 0, prevMain = (previousFlags & 0x0080) != 0;
+  const bool nextMain = (nextFlags & 0x0080) != 0;
+  if (!curRamp && !nextMain && (curMain || prevMain)) return true;
+  if (!curRamp && nextMain && (!curMain || !prevMain)) return true;
+  return curMain && prevMain && (currentFlags & 0x4000) && (previousFlags & 0x4000);
 }
 
 uint32 ExitOnDrivingSide(uint32 exitKind, uint32 analysed, bool leftHandTraffic) {
