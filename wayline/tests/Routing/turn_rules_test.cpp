@@ -408,6 +408,24 @@ TEST(StraightOnRules, AForkLeavingOrJoiningTheMainCarriagewayIsMarked) {
   EXPECT_EQ(2, lanes.nextReads);
 }
 
+// A road that may not be entered is left out of a slight turn's
+// junction, unless the route is marked as the road's continuation.
+TEST(StraightOnRules, OnTheRoadsContinuationBlockedRoadsStillCount) {
+  turnrules::TStraightInput in;
+  in.kind = eTurnNone;
+  in.a = in.aFar = in.a60 = -15;
+  in.aNear = -8;
+  in.right = Road(20, 20, 30);
+  in.right.forbidden = true;
+  in.otherRoads = in.relevantRoads = 1;
+  EXPECT_EQ(uint32(eTurnNone), turnrules::StraightOn(in).kind);
+  in.continuationFlag = true;
+  EXPECT_EQ(uint32(eTurnKeepLeft), turnrules::StraightOn(in).kind);
+  // The fork mark stops the fork rules.
+  in.forkMark = true;
+  EXPECT_NE(uint32(eTurnKeepLeft), turnrules::StraightOn(in).kind);
+}
+
 TEST(StraightOnRules, WhereASegmentFlagBeginsASegmentBegins) {
   turnrules::TStraightInput in;
   in.kind = eTurnNone;

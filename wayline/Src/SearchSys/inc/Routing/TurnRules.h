@@ -146,6 +146,9 @@ struct TStraightInput {
   bool currentComplex = false;  // the junction itself is complex
   uint8 dataSource = 0;         // the map's data-source code
   bool forkMark = false;        // bit value 128 of the continuation's connected-link flag byte
+  // The route is the road's continuation (bit value 4 of the same byte):
+  // blocked sides still count.
+  bool continuationFlag = false;
   // Cross roads at about 90 degrees (a permitted one, and any).
   bool crossRoad = false, perpendicular = false;
   int32 sinceLastSegment = 2147483647;  // metres from the last reported segment

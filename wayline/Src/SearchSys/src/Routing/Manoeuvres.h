@@ -62,6 +62,8 @@ struct TJunction {
   TRoad left, right;
   int32 roads = 0;     // other roads leaving the junction
   int32 relevant = 0;  // of them, those that may be taken at this class
+  // The connected-link flag byte of the route's own continuation.
+  uint8 routeFlags = 0;
   // Every compared road, for the cross-road marks.
   turnrules::TCrossRoad compared[kMaxCompared];
   int32 comparedCount = 0;
@@ -131,6 +133,8 @@ class CManoeuvreState {
   bool LesserRoad() const { return m_lesserRoad; }
   // The last decision's fork continues the main or divided road.
   bool ContinuationMark() const { return m_continuationMark; }
+  // The last decision found the route to be the road's continuation.
+  bool Continuation() const { return m_continuation; }
 
  private:
   bool Compare(const TLinkStep& step, double aNear);
@@ -163,6 +167,7 @@ class CManoeuvreState {
   bool m_reportedLast = false;
   bool m_lesserRoad = false;
   bool m_continuationMark = false;
+  bool m_continuation = false;
   // The near angle at the junction decided before.
   bool m_havePreviousNear = false;
   double m_previousNear = 0;

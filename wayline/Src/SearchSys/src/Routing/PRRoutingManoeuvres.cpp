@@ -139,7 +139,10 @@ bool CManoeuvreState::Compare(const TLinkStep& step, double aNear) {
     if (at >= cons.size()) break;
     const TConLinkInfo& info = cons[at];
     if (info.m_nLinkOffset == int32(TQ7INT_MAX)) continue;
-    if (info.m_nLinkOffset == cur.m_nLinkOffset && info.m_nTileID == cur.m_nTileID) continue;
+    if (info.m_nLinkOffset == cur.m_nLinkOffset && info.m_nTileID == cur.m_nTileID) {
+      m_junction.routeFlags = uint8(info.m_nFlags);
+      continue;
+    }
     ++m_junction.roads;
     if (!ReadOther(info.m_nLinkOffset, info.m_nTileID)) return false;
     const TLinkAllData& r = *m_spare;
@@ -237,6 +240,7 @@ turnrules::TStraightSide StraightSide(const TRoad& r) {
 bool CManoeuvreState::Decide(const TLinkStep& step, uint32& kind) {
   m_lesserRoad = false;
   m_continuationMark = false;
+  m_continuation = false;
   m_reportedPrevious = m_reportedLast;
   m_reportedLast = false;
   const TLinkAllData& link = *step.link;
@@ -335,6 +339,8 @@ bool CManoeuvreState::Decide(const TLinkStep& step, uint32& kind) {
     f.currentComplex = in.complex;
     f.dataSource = m_reader->GetDataSourceCode();
     f.lastLink = step.last;
+    f.forkMark = (m_junction.routeFlags & 0x80) != 0;
+    f.continuationFlag = (m_junction.routeFlags & 0x04) != 0;
     f.sinceLastSegment = step.sinceReported;
     f.driven = step.driven;
     f.sinceSegmentStart = step.sinceWindow;
@@ -370,7 +376,8 @@ bool CManoeuvreState::Decide(const TLinkStep& step, uint32& kind) {
     const turnrules::TStraightResult r = turnrules::StraightOn(f);
     if (!step.repeated) kind = r.kind;
     m_continuationMark = !step.repeated && r.continuationMark;
-    if (r.lesserRoad && kind == eTurnNone) {
+    m_continuation = f.continuationFlag || r.continuation;
+    if (r.lesserRoad && kind == eTurnNone && !m_continuation) {
       const uint32 lesser = turnrules::LesserRoadKind(angles.aNear, m_junction.left.nearAngle, m_junction.right.nearAngle);
       if (lesser != eTurnNone) {
         kind = lesser;

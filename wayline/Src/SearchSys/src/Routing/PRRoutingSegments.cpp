@@ -276,7 +276,9 @@ bool CRoutingEngine::BuildPathSegments(CPathLinkArray& arrPathLinks, CPathSegmen
       const manoeuvres::TJunction& junction = state.Junction();
       bool takenBack = false;
       // Two turns close together are one manoeuvre.
+      const uint32 lastKind = arrPathSegments.empty() ? 0 : arrPathSegments[arrPathSegments.size() - 1].m_nTurnID;
       if (opened && Reported(kind) && kind != eTurnEnterRoundabout && !(mapFlags & eLinkAttrRoundabout) &&
+          (!state.Continuation() || lastKind == eTurnKeepLeft || lastKind == eTurnKeepRight) &&
           arrPathSegments.size() > 1) {
         const TPathSegmentData& last = arrPathSegments[arrPathSegments.size() - 1];
         turnrules::TMergeInput m;

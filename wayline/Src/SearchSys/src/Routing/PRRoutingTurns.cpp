@@ -121,8 +121,10 @@ TStraightResult StraightOn(const TStraightInput& in) {
   double aFar = in.aFar;
   TStraightSide L = in.left, R = in.right;
   // A blocked side of a higher class, or on a slight turn, does not count.
-  if (L.Blocked() && L.exists && (L.classDiff > 0 || fa < theta)) L = TStraightSide();
-  if (R.Blocked() && R.exists && (R.classDiff > 0 || fa < theta)) R = TStraightSide();
+  if (!in.continuationFlag) {
+    if (L.Blocked() && L.exists && (L.classDiff > 0 || fa < theta)) L = TStraightSide();
+    if (R.Blocked() && R.exists && (R.classDiff > 0 || fa < theta)) R = TStraightSide();
+  }
   auto maxOf = [](const TStraightSide& s) { return std::max(s.farAngle, std::fabs(s.nearAngle)); };
   double maxL = maxOf(L), maxR = maxOf(R);
   const double gnL = L.farAngle - std::fabs(in.aNear), gnR = R.farAngle - std::fabs(in.aNear);
