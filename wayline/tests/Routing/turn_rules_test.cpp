@@ -560,6 +560,49 @@ TEST(CrossRoadRules, RoadsAtRightAnglesToTheRouteMarkTheJunction) {
   }
 }
 
+TEST(TurnAngles, TurnBacksInsideComplexJunctionsAndAcrossDividedRoads) {
+  struct Case {
+    const char* what;
+    double a;
+    bool previousComplex, previousInner;
+    int32 complexDistance;
+    double previousNear;
+    bool lht;
+    uint8 dataSource;
+    uint16 flags;  // of both links
+    uint32 kind;
+    double after;
+  } cases[] = {
+      {"left turn into a complex, back to the left", 170, true, false, 20, -60, false, 0, 0, eTurnBackLeft, -170},
+      {"the same where traffic keeps left", -170, true, false, 20, 60, true, 0, 0, eTurnBackRight, 170},
+      {"entered to the right in right-hand traffic", 170, true, false, 20, 60, false, 0, 0, 0, 170},
+      {"40 m into the complex", 170, true, false, 40, -60, false, 0, 0, 0, 170},
+      {"40 m, from an inner link", 170, true, true, 40, -60, false, 0, 0, eTurnBackLeft, -170},
+      {"not quite back", 155, true, false, 20, -60, false, 0, 0, 0, 155},
+      {"no complex", 170, false, false, 0, -60, false, 0, 0, 0, 170},
+      // Across a divided one-way road on a data source 3 map.
+      {"divided one-way, source 3", 170, false, false, 0, 0, false, 3, 0x4100, eTurnBackLeft, -170},
+      {"divided one-way, source 3, left-hand", 170, false, false, 0, 0, true, 3, 0x4100, eTurnBackRight, 170},
+      {"divided one-way, other source", 170, false, false, 0, 0, false, 0, 0x4100, 0, 170},
+      {"divided two-way, source 3", 170, false, false, 0, 0, false, 3, 0x4000, 0, 170},
+  };
+  for (const Case& c : cases) {
+    turnrules::TTurnBackInput in;
+    in.a = c.a;
+    in.previousComplex = c.previousComplex;
+    in.previousComplexInner = c.previousInner;
+    in.complexDistance = c.complexDistance;
+    in.havePreviousNear = true;
+    in.previousNear = c.previousNear;
+    in.leftHandTraffic = c.lht;
+    in.dataSource = c.dataSource;
+    in.currentFlags = in.previousFlags = c.flags;
+    double a = c.a;
+    EXPECT_EQ(c.kind, turnrules::TurnBack(in, a)) << c.what;
+    EXPECT_EQ(c.after, a) << c.what;
+  }
+}
+
 TEST(SideRules, AMainRoadWithARampBesideKeepsOnlyTheRampsMark) {
   struct Case {
     const char* what;

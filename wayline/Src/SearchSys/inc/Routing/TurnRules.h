@@ -57,6 +57,21 @@ double ResolveNearReversal(double a, double d);
 // complex junction.
 uint32 BasicKind(const TBasicKindInput& in);
 
+// Turn-backs inside complex junctions and across a divided road: 32 where
+// traffic drives on the left, 33 where it drives on the right (a made
+// positive or negative), otherwise 0 and a unchanged.
+struct TTurnBackInput {
+  double a = 0;
+  bool previousComplex = false, previousComplexInner = false;
+  int32 complexDistance = 0;  // metres driven since the complex junction began (0: none)
+  bool havePreviousNear = false;
+  double previousNear = 0;  // the near angle at the previous junction
+  bool leftHandTraffic = false;
+  uint8 dataSource = 0;
+  uint16 currentFlags = 0, previousFlags = 0;
+};
+uint32 TurnBack(const TTurnBackInput& in, double& a);
+
 // Rank of a kind when the passes of a window are compared (higher wins);
 // the order differs after a complex-inner link. 1000 for unranked kinds.
 int32 KindRank(uint32 kind, bool previousComplexInner);

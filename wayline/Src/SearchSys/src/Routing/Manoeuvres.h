@@ -171,6 +171,8 @@ class CManoeuvreState {
   // The near angle at the junction decided before.
   bool m_havePreviousNear = false;
   double m_previousNear = 0;
+  // Metres driven on the complex-junction links before the current one.
+  int32 m_complexDistance = 0;
   std::set<std::pair<int32, int32>> m_exits;
   tq7PWString m_raText;
   tq7PWString m_signText, m_signVoice, m_exitText;

@@ -273,6 +273,19 @@ bool CManoeuvreState::Decide(const TLinkStep& step, uint32& kind) {
     k.angle = a;
     k.rampAfterComplex = (cur & eLinkAttrRamp) && (prevComplexEntry || prevComplexInner);
     kind = turnrules::BasicKind(k);
+    // Turning back inside a complex junction or across a divided road.
+    turnrules::TTurnBackInput u;
+    u.a = a;
+    u.previousComplex = prevComplexEntry || prevComplexInner;
+    u.previousComplexInner = prevComplexInner;
+    u.complexDistance = m_complexDistance;
+    u.havePreviousNear = m_havePreviousNear;
+    u.previousNear = m_previousNear;
+    u.leftHandTraffic = lht;
+    u.dataSource = m_reader->GetDataSourceCode();
+    u.currentFlags = cur;
+    u.previousFlags = prev;
+    if (const uint32 back = turnrules::TurnBack(u, a)) kind = back;
     const TRoad& l = m_junction.left;
     const TRoad& r = m_junction.right;
     const bool lOk = l.exists && !l.forbidden, rOk = r.exists && !r.forbidden;
@@ -387,6 +400,7 @@ bool CManoeuvreState::Decide(const TLinkStep& step, uint32& kind) {
   }
   m_havePreviousNear = !step.repeated;
   m_previousNear = angles.aNear;
+  m_complexDistance = in.complex ? m_complexDistance + step.driven : 0;
   // The special road kinds 9 and 10.
   const uint8 type = link.nRoadType, prevType = step.previousRoadType;
   if (!step.first && !step.waypointLink) {

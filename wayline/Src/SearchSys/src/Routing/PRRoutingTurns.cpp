@@ -485,6 +485,27 @@ uint32 BetweenHigherRoads(uint32 kind, double a, const TStraightSide& left, cons
   return kind;
 }
 
+uint32 TurnBack(const TTurnBackInput& in, double& a) {
+  if (180 - std::fabs(in.a) >= 22.5) return 0;
+  if (in.previousComplex && (in.complexDistance < 40 || in.previousComplexInner) && in.havePreviousNear) {
+    if (in.previousNear > 0 && in.leftHandTraffic) {
+      a = std::fabs(in.a);
+      return eTurnBackRight;
+    }
+    if (in.previousNear < 0 && !in.leftHandTraffic) {
+      a = -std::fabs(in.a);
+      return eTurnBackLeft;
+    }
+  }
+  const uint16 c = in.currentFlags, p = in.previousFlags;
+  if (in.dataSource == 3 && in.complexDistance == 0 && in.havePreviousNear && in.previousNear == 0 && (c & 0x4000) &&
+      (p & 0x4000) && (c & 0x0300) && (p & 0x0300)) {
+    a = in.leftHandTraffic ? std::fabs(in.a) : -std::fabs(in.a);
+    return in.leftHandTraffic ? eTurnBackRight : eTurnBackLeft;
+  }
+  return 0;
+}
+
 bool SideRule(const TSideRuleInput& in, uint8& rightMark, uint8& leftMark) {
   const uint16 cf = in.currentFlags, pf = in.previousFlags;
   if ((cf | pf) & 0x0040) return false;
