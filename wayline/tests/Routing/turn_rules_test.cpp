@@ -426,6 +426,29 @@ TEST(StraightOnRules, OnTheRoadsContinuationBlockedRoadsStillCount) {
   EXPECT_NE(uint32(eTurnKeepLeft), turnrules::StraightOn(in).kind);
 }
 
+// Away from the turn the nearest road may not be entered, but a second
+// road on that side leaves close to the route: the fork is still told.
+TEST(StraightOnRules, ASecondRoadBesideAForbiddenOneKeepsTheFork) {
+  struct Case {
+    bool second;
+    double secondAngle;
+    uint32 expected;
+  } cases[] = {{false, 0, eTurnNone}, {true, 30, eTurnKeepLeft}, {true, 50, eTurnNone}, {true, 20, eTurnNone}};
+  for (const Case& c : cases) {
+    turnrules::TStraightInput in;
+    in.kind = eTurnNone;
+    in.a = in.aFar = in.a60 = -15;
+    in.aNear = -8;
+    in.left = Road(-90, 90, 90);
+    in.right = Road(20, 60, 30);
+    in.right.forbidden = true;
+    in.right.secondExists = c.second;
+    in.right.secondAngle = c.secondAngle;  // 20: the forbidden road itself
+    in.otherRoads = in.relevantRoads = 3;
+    EXPECT_EQ(c.expected, turnrules::StraightOn(in).kind) << c.second << " " << c.secondAngle;
+  }
+}
+
 TEST(StraightOnRules, WhereASegmentFlagBeginsASegmentBegins) {
   turnrules::TStraightInput in;
   in.kind = eTurnNone;

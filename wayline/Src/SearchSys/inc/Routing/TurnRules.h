@@ -122,6 +122,9 @@ struct TStraightSide {
   int32 rawDiff = 2147483647;
   uint16 flags = 0;
   uint8 roadType = 0;
+  // The side's second road and the larger of its far and near angles.
+  bool secondExists = false;
+  double secondAngle = 2147483647.0;
   bool Blocked() const { return !exists || forbidden; }
 };
 // The answers about the lanes around a junction, asked only where a rule

@@ -56,6 +56,11 @@ struct TRoad {
   uint8 roadType = 0;
   int32 classDiff = 2147483647;  // road class against the current link's
   int32 rawDiff = 2147483647;    // road type minus the current link's
+  // The side's second road: its divergence and the larger of its angle at
+  // its measuring distance and its near angle (magnitudes).
+  bool secondExists = false;
+  double secondDivergence = 2147483647.0;
+  double secondAngle = 2147483647.0;
 };
 struct TJunction {
   enum { kMaxCompared = 64 };

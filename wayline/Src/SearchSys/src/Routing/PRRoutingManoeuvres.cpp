@@ -184,7 +184,23 @@ bool CManoeuvreState::Compare(const TLinkStep& step, double aNear) {
       x.forbidden = (info.m_nFlags & 0x03) != 0;
     }
     TRoad& side = road.nearAngle >= aNear ? m_junction.right : m_junction.left;
-    if (!side.exists || road.divergence < side.divergence) side = road;
+    const double larger = std::max(road.angleAtD, std::fabs(road.nearAngle));
+    if (!side.exists || road.divergence < side.divergence) {
+      const bool second = !side.secondExists && !road.forbidden;
+      const TRoad kept = side;
+      side = road;
+      side.secondExists = kept.secondExists;
+      side.secondDivergence = kept.secondDivergence;
+      side.secondAngle = kept.secondAngle;
+      if (second) {
+        side.secondExists = true;
+        side.secondDivergence = road.divergence;
+        side.secondAngle = larger;
+      }
+    } else if (side.secondExists && road.divergence > side.divergence && road.divergence < side.secondDivergence) {
+      side.secondDivergence = road.divergence;
+      side.secondAngle = larger;
+    }
   }
   return true;
 }
@@ -234,6 +250,8 @@ turnrules::TStraightSide StraightSide(const TRoad& r) {
   s.rawDiff = r.rawDiff;
   s.flags = r.flags;
   s.roadType = r.roadType;
+  s.secondExists = r.secondExists;
+  s.secondAngle = r.secondAngle;
   return s;
 }
 

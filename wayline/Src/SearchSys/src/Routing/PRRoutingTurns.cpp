@@ -120,12 +120,22 @@ TStraightResult StraightOn(const TStraightInput& in) {
   const double fa = std::fabs(in.a);
   double aFar = in.aFar;
   TStraightSide L = in.left, R = in.right;
+  // The best road away from the turn may not be entered but a second one
+  // close to the route may.
+  bool secondRoad = false;
+  if (L.exists && R.exists && !(!(in.previousFlags & 0x4000) && (in.currentFlags & 0x4000)) && in.aFar != 0) {
+    const TStraightSide& away = in.aFar < 0 ? R : L;
+    secondRoad = away.forbidden && away.secondExists && away.secondAngle < 45 &&
+                 away.secondAngle != std::fabs(away.nearAngle);
+  }
   // A blocked side of a higher class, or on a slight turn, does not count.
-  if (!in.continuationFlag) {
+  if (!in.continuationFlag && !secondRoad) {
     if (L.Blocked() && L.exists && (L.classDiff > 0 || fa < theta)) L = TStraightSide();
     if (R.Blocked() && R.exists && (R.classDiff > 0 || fa < theta)) R = TStraightSide();
   }
-  auto maxOf = [](const TStraightSide& s) { return std::max(s.farAngle, std::fabs(s.nearAngle)); };
+  auto maxOf = [secondRoad](const TStraightSide& s) {
+    return secondRoad ? std::fabs(s.nearAngle) : std::max(s.farAngle, std::fabs(s.nearAngle));
+  };
   double maxL = maxOf(L), maxR = maxOf(R);
   const double gnL = L.farAngle - std::fabs(in.aNear), gnR = R.farAngle - std::fabs(in.aNear);
   if (p == eTurnNone && !in.previousComplex) {
@@ -285,7 +295,7 @@ TStraightResult StraightOn(const TStraightInput& in) {
     out.continuationMark = !in.lastLink && ContinuationCore(prev, cur, next) &&
                            !(in.currentRoadType == 0 && L.exists && R.exists && L.roadType != 0 && R.roadType != 0) &&
                            in.sinceSegmentStart <= 20;
-    const bool skip = (in.a != in.aNear && in.previousComplex);
+    const bool skip = (in.a != in.aNear && in.previousComplex) || secondRoad;
     const bool nextDivided = (next & 0x4000) != 0;
     if (!skip && (in.driven > 60 || in.currentComplexEntry ||
                   ((curDivided || !nextDivided) && (curDivided || !in.previousDivided)))) {
