@@ -449,6 +449,34 @@ TEST(StraightOnRules, ASecondRoadBesideAForbiddenOneKeepsTheFork) {
   }
 }
 
+// The second evaluation, kept for the merge of two close manoeuvres,
+// judges the route as if it ran just beyond the road on the turn's side.
+TEST(StraightOnRules, TheSecondEvaluationOfAClearTurnIsFollowTheRoad) {
+  turnrules::TStraightInput in;
+  in.kind = eTurnRight;
+  in.a = in.aNear = in.aFar = in.a60 = 90;
+  in.left = Road(-90, 90, 180);
+  in.otherRoads = in.relevantRoads = 1;
+  turnrules::TStraightResult r = turnrules::StraightOn(in);
+  EXPECT_EQ(uint32(eTurnRight), r.kind);
+  EXPECT_EQ(uint32(eTurnFollow), r.secondDecision);
+  // A fork stays a fork, and the lanes are asked once for both evaluations.
+  in = turnrules::TStraightInput();
+  in.kind = eTurnNone;
+  in.a = in.aFar = in.a60 = -15;
+  in.aNear = -8;
+  in.right = Road(20, 20, 30);
+  in.right.flags = 0x0080;
+  in.otherRoads = in.relevantRoads = 1;
+  FixedLanes lanes(LaneAnswers(true, false, false));
+  in.lanes = &lanes;
+  r = turnrules::StraightOn(in);
+  EXPECT_EQ(uint32(eTurnKeepLeft), r.kind);
+  EXPECT_EQ(uint32(eTurnKeepLeft), r.secondDecision);
+  EXPECT_EQ(1, lanes.asked);
+  EXPECT_EQ(1, lanes.nextReads);
+}
+
 TEST(StraightOnRules, WhereASegmentFlagBeginsASegmentBegins) {
   turnrules::TStraightInput in;
   in.kind = eTurnNone;

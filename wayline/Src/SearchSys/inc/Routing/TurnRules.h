@@ -189,6 +189,9 @@ struct TStraightResult {
   // The fork continues the main carriageway or the divided road (the
   // segment's continuation mark).
   bool continuationMark = false;
+  // The second evaluation's kind (the route shifted beyond the road on the
+  // side of the turn), read by the merge of close manoeuvres.
+  uint32 secondDecision = 0;
 };
 // The continuation mark of a link from the flag words of the previous, the
 // current and the next route link.

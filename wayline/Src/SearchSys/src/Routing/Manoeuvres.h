@@ -140,6 +140,11 @@ class CManoeuvreState {
   bool ContinuationMark() const { return m_continuationMark; }
   // The last decision found the route to be the road's continuation.
   bool Continuation() const { return m_continuation; }
+  // For the merge of close manoeuvres: the second straight-on decision kept
+  // with the last appended segment, and whether the link before the one
+  // decided last is a complex-junction entry.
+  uint32 AppendedStraightDecision() const { return m_appendedStraight; }
+  bool PreviousComplexEntry() const { return m_previousComplexEntry; }
 
  private:
   bool Compare(const TLinkStep& step, double aNear);
@@ -173,6 +178,8 @@ class CManoeuvreState {
   bool m_lesserRoad = false;
   bool m_continuationMark = false;
   bool m_continuation = false;
+  uint32 m_straightDecision = 0, m_appendedStraight = 0;
+  bool m_previousComplexEntry = false;
   // The near angle at the junction decided before.
   bool m_havePreviousNear = false;
   double m_previousNear = 0;

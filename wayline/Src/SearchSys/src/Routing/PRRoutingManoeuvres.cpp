@@ -259,6 +259,7 @@ bool CManoeuvreState::Decide(const TLinkStep& step, uint32& kind) {
   m_lesserRoad = false;
   m_continuationMark = false;
   m_continuation = false;
+  m_straightDecision = 0;
   m_reportedPrevious = m_reportedLast;
   m_reportedLast = false;
   const TLinkAllData& link = *step.link;
@@ -266,6 +267,7 @@ bool CManoeuvreState::Decide(const TLinkStep& step, uint32& kind) {
   const bool lht = link.bLeftHandTraffic != 0 || (link.nAttrByte2 & 0x80) != 0;
   const bool prevComplexEntry = (prev & 0x2000) && (!(prev & 0x1000) || (prev & 0x0010));
   const bool prevComplexInner = (prev & 0x1000) && !(prev & (0x0010 | 0x2000));
+  m_previousComplexEntry = prevComplexEntry;
   const double aNear = turnrules::Normalise(m_hn - step.h.start);
   if (!Compare(step, aNear)) return false;
   turnrules::TAngleInput in;
@@ -408,6 +410,7 @@ bool CManoeuvreState::Decide(const TLinkStep& step, uint32& kind) {
     if (!step.repeated) kind = r.kind;
     m_continuationMark = !step.repeated && r.continuationMark;
     m_continuation = f.continuationFlag || r.continuation;
+    m_straightDecision = r.secondDecision;
     if (r.lesserRoad && kind == eTurnNone && !m_continuation) {
       const uint32 lesser = turnrules::LesserRoadKind(angles.aNear, m_junction.left.nearAngle, m_junction.right.nearAngle);
       if (lesser != eTurnNone) {
@@ -746,6 +749,7 @@ void CManoeuvreState::FinishRoundabout(const TLinkStep& step, uint32& kind) {
 
 void CManoeuvreState::Appended(int32 k, uint32 kind, const TLinkStep& step) {
   m_reportedLast = true;
+  m_appendedStraight = m_straightDecision;
   const uint16 cur = step.link->wLinkAttributes;
   if (kind == eTurnEnterRoundabout || ((cur & 0x1010) == 0x1010 && (step.previousFlags & 0x1010) != 0x1010))
     m_entrySegment = k;

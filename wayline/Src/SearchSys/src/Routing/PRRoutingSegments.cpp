@@ -285,6 +285,8 @@ bool CRoutingEngine::BuildPathSegments(CPathLinkArray& arrPathLinks, CPathSegmen
         m.previousKind = last.m_nTurnID;
         m.kind = kind;
         m.distance = double(cumDist) - double(last.m_nCumulateDist);
+        m.previousComplexEntry = state.PreviousComplexEntry();
+        m.previousStraight = state.AppendedStraightDecision();
         for (int32 k = last.m_nLinkArrayID - 1; k > i; --k) {
           m.sideRoadRight |= arrPathLinks[uint32(k)].m_nSideRoadFlags1 != 0;
           m.sideRoadLeft |= arrPathLinks[uint32(k)].m_nSideRoadFlags2 != 0;

@@ -112,9 +112,35 @@ uint32 MergedKind(const TMergeInput& in) {
   return merged;
 }
 
-TStraightResult StraightOn(const TStraightInput& in) {
+namespace {
+
+const uint32 kSecondStart = 23;
+
+// What the two evaluations of one link asked of the map, asked once.
+struct TAsked {
+  ILaneQuestion* lanes = nullptr;
+  bool haveAnswers = false, haveNext = false;
+  TLaneAnswers answers;
+  uint16 next = 0;
+  const TLaneAnswers& Answers() {
+    if (!haveAnswers && lanes) answers = lanes->Ask();
+    haveAnswers = true;
+    return answers;
+  }
+  uint16 NextFlags() {
+    if (!haveNext && lanes) next = lanes->NextLinkFlags();
+    haveNext = true;
+    return next;
+  }
+};
+
+// One evaluation of the straight-on rules with the kind starting at
+// startKind; softening only when allowed (the second evaluation softens
+// only when the first did not reach the fork refinements).
+TStraightResult Evaluate(const TStraightInput& in, uint32 startKind, bool softenAllowed, bool& refined,
+                         TAsked& asked) {
   TStraightResult out;
-  uint32 q = in.kind;
+  uint32 q = startKind;
   const uint32 p = in.kind;
   const double theta = in.previousComplexInner ? 67.5 : 45.0;
   const double fa = std::fabs(in.a);
@@ -151,13 +177,7 @@ TStraightResult StraightOn(const TStraightInput& in) {
   const bool curMain = (cur & 0x0080) != 0, prevMain = (prev & 0x0080) != 0;
   const bool curDivided = (cur & 0x4000) != 0;
   bool fork = false, soften = true, real = false, cross = in.crossRoad;
-  TLaneAnswers answers;
-  bool asked = false;
-  auto ask = [&]() -> const TLaneAnswers& {
-    if (!asked && in.lanes) answers = in.lanes->Ask();
-    asked = true;
-    return answers;
-  };
+  auto ask = [&]() -> const TLaneAnswers& { return asked.Answers(); };
   [&] {
     if (in.otherRoads < 1 && !in.previousComplex && !in.repeated) {
       q = eTurnNone;
@@ -289,9 +309,10 @@ TStraightResult StraightOn(const TStraightInput& in) {
       if (in.leftHandTraffic && gfR > 0 && R.classDiff > 0 && gfL > 22.5 && (R.flags & 0x3000)) q = eTurnNone;
     }
   }();
+  refined = fork;
   if (fork) {
     // Fork refinements: a fork that is really a turn or a bear.
-    const uint16 next = in.lastLink || !in.lanes ? 0 : in.lanes->NextLinkFlags();
+    const uint16 next = in.lastLink ? 0 : asked.NextFlags();
     out.continuationMark = !in.lastLink && ContinuationCore(prev, cur, next) &&
                            !(in.currentRoadType == 0 && L.exists && R.exists && L.roadType != 0 && R.roadType != 0) &&
                            in.sinceSegmentStart <= 20;
@@ -329,7 +350,7 @@ TStraightResult StraightOn(const TStraightInput& in) {
       if (q == eTurnKeepLeft && (p == eTurnLeft || p == eTurnBearLeft)) q = eTurnBearLeft;
     }
   }
-  if (soften && fa < 45 && std::fabs(aFar) < 22.5) {
+  if (soften && softenAllowed && fa < 45 && std::fabs(aFar) < 22.5) {
     real = true;
     if (q == eTurnLeft) q = eTurnBearLeft;
     if (q == eTurnRight) q = eTurnBearRight;
@@ -420,8 +441,30 @@ TStraightResult StraightOn(const TStraightInput& in) {
       (!R.exists || R.divergence < 112.5) && !(L.Blocked() && R.Blocked()) && faf < 22.5)
     out.lesserRoad = true;
   // Where a segment flag begins, a segment begins.
+  if (q == kSecondStart) q = eTurnFollow;
   if (q == eTurnNone && in.segmentFlagBegins) q = eTurnFollow;
   out.kind = q;
+  return out;
+}
+
+}  // namespace
+
+TStraightResult StraightOn(const TStraightInput& in) {
+  bool refined = false;
+  TAsked asked;
+  asked.lanes = in.lanes;
+  TStraightResult out = Evaluate(in, in.kind, true, refined, asked);
+  // The second evaluation: the route shifted just beyond the road on the
+  // side of the turn, kept for the merge of close manoeuvres.
+  TStraightInput second = in;
+  double a2 = 0;
+  if (in.a >= 0 && in.right.exists && in.a >= in.right.farAngle) a2 = in.right.farAngle + 1;
+  if (in.a < 0 && in.left.exists && in.a <= -in.left.farAngle) a2 = -1 - in.left.farAngle;
+  second.a = a2;
+  if (second.left.exists) second.left.divergence = std::fabs(in.left.farAngle + a2);
+  if (second.right.exists) second.right.divergence = std::fabs(a2 - in.right.farAngle);
+  bool refinedAgain = false;
+  out.secondDecision = Evaluate(second, kSecondStart, !refined, refinedAgain, asked).kind;
   return out;
 }
 
