@@ -714,6 +714,24 @@ TEST(StraightOnRules, TheRouteOntoALesserRoadIsFollowed) {
   EXPECT_TRUE(r.lesserRoad);
   in.lesserClass = false;
   EXPECT_FALSE(turnrules::StraightOn(in).lesserRoad);
+  // Not between two main carriageways, nor beside a closed road or an inner
+  // junction link of about the route's class.
+  struct FlagCase {
+    const char* what;
+    uint16 linkFlags, roadFlags;
+    bool lesser;
+  } flagCases[] = {
+      {"plain", 0, 0, true},
+      {"between main carriageways", 0x0080, 0, false},
+      {"beside a closed road", 0, 0x0800, false},
+      {"beside an inner junction link", 0, 0x1000, false},
+  };
+  for (const FlagCase& c : flagCases) {
+    in.lesserClass = true;
+    in.currentFlags = in.previousFlags = c.linkFlags;
+    in.left.flags = c.roadFlags;
+    EXPECT_EQ(c.lesser, turnrules::StraightOn(in).lesserRoad) << c.what;
+  }
 }
 
 TEST(TurnAngles, NearReversalsThatBendOnBecomeTurns) {

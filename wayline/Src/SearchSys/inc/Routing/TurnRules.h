@@ -192,6 +192,9 @@ struct TStraightResult {
   // The second evaluation's kind (the route shifted beyond the road on the
   // side of the turn), read by the merge of close manoeuvres.
   uint32 secondDecision = 0;
+  // A main-carriageway road of no higher class competes with a nearly
+  // straight route between main carriageways.
+  bool competing = false;
 };
 // The continuation mark of a link from the flag words of the previous, the
 // current and the next route link.

@@ -411,7 +411,7 @@ bool CManoeuvreState::Decide(const TLinkStep& step, uint32& kind) {
     m_continuationMark = !step.repeated && r.continuationMark;
     m_continuation = f.continuationFlag || r.continuation;
     m_straightDecision = r.secondDecision;
-    if (r.lesserRoad && kind == eTurnNone && !m_continuation) {
+    if (r.lesserRoad && (kind == eTurnNone || r.competing) && !m_continuation) {
       const uint32 lesser = turnrules::LesserRoadKind(angles.aNear, m_junction.left.nearAngle, m_junction.right.nearAngle);
       if (lesser != eTurnNone) {
         kind = lesser;

@@ -436,10 +436,33 @@ TStraightResult Evaluate(const TStraightInput& in, uint32 startKind, bool soften
   out.realOutcome = real;
   if (in.previousRoundabout && in.currentRoundabout) q = eTurnNone;
   // The route goes on to a lesser road.
-  if (in.lesserClass && !in.previousComplex && !in.previousComplexEntry && !in.currentRamp &&
-      !in.currentComplexInner && q == eTurnNone && (!L.exists || L.divergence < 112.5) &&
-      (!R.exists || R.divergence < 112.5) && !(L.Blocked() && R.Blocked()) && faf < 22.5)
-    out.lesserRoad = true;
+  out.competing = competing;
+  const bool closedBeside = (L.exists && (L.flags & 0x0800)) || (R.exists && (R.flags & 0x0800));
+  const bool innerOfClass = (L.exists && (L.flags & 0x1000) && L.classDiff > -3) ||
+                            (R.exists && (R.flags & 0x1000) && R.classDiff > -3);
+  const bool bothLower = L.classDiff < 0 && R.classDiff < 0;
+  const bool classesOk =
+      bothLower || !((L.exists && R.exists) || (R.classDiff > 0 && L.classDiff > 0));
+  if (in.lesserClass && !in.previousComplex && !in.previousComplexEntry && !in.currentRamp && !closedBeside &&
+      (q == eTurnNone || competing) && !innerOfClass && !in.currentComplexInner && !(curMain && prevMain) &&
+      classesOk && (!L.exists || L.divergence < 112.5) && (!R.exists || R.divergence < 112.5)) {
+    const bool bothBlocked = L.Blocked() && R.Blocked();
+    bool turnKept = false;
+    if (fa < 45 || q == eTurnNone) {
+      if (p != eTurnNone && (bothBlocked || faf >= 22.5))
+        turnKept = true;
+      else if (!bothBlocked && faf < 22.5)
+        out.lesserRoad = true;
+    } else if (p != eTurnNone) {
+      turnKept = true;
+    }
+    if (turnKept) {
+      if (in.a >= 45)
+        q = p;
+      else
+        out.lesserRoad = true;
+    }
+  }
   // Where a segment flag begins, a segment begins.
   if (q == kSecondStart) q = eTurnFollow;
   if (q == eTurnNone && in.segmentFlagBegins) q = eTurnFollow;
