@@ -654,6 +654,40 @@ TEST(TurnAngles, TurnBacksInsideComplexJunctionsAndAcrossDividedRoads) {
   }
 }
 
+TEST(CrossRoadRules, AParallelMainCarriagewayBetweenMainCarriageways) {
+  struct Case {
+    const char* what;
+    double nearAngle, aNear;
+    uint16 roadFlags, linkFlags;
+    uint8 roadType, dataSource;
+    double previousNear;
+    bool parallel;
+  } cases[] = {
+      {"parallel", 10, 5, 0x0080, 0x0080, 5, 0, 0, true},
+      {"parallel ramp carriageway", 10, 5, 0x00C0, 0x0080, 5, 0, 0, true},
+      {"the same on a source 3 map", 10, 5, 0x00C0, 0x0080, 5, 3, 0, false},
+      {"25 degrees off", 25, 5, 0x0080, 0x0080, 5, 0, 0, false},
+      {"the route turns", 10, 50, 0x0080, 0x0080, 5, 0, 0, false},
+      {"an inner junction link", 10, 5, 0x1080, 0x0080, 5, 0, 0, false},
+      {"a lesser road", 10, 5, 0x0080, 0x0080, 6, 0, 0, false},
+      {"off a main carriageway", 10, 5, 0x0080, 0, 5, 0, 0, false},
+      {"after a turn", 10, 5, 0x0080, 0x0080, 5, 0, 60, false},
+  };
+  for (const Case& c : cases) {
+    turnrules::TCrossRoadInput in;
+    in.aNear = c.aNear;
+    in.dataSource = c.dataSource;
+    in.currentFlags = in.previousFlags = c.linkFlags;
+    in.havePreviousNear = true;
+    in.previousNear = c.previousNear;
+    turnrules::TCrossRoad road;
+    road.nearAngle = c.nearAngle;
+    road.roadType = c.roadType;
+    road.flags = c.roadFlags;
+    EXPECT_EQ(c.parallel, turnrules::ParallelRoad(in, road)) << c.what;
+  }
+}
+
 TEST(SideRules, AMainRoadWithARampBesideKeepsOnlyTheRampsMark) {
   struct Case {
     const char* what;

@@ -239,6 +239,7 @@ struct TCrossRoad {
   double nearAngle = 0;
   uint8 roadType = 0;
   bool forbidden = false;  // by the connected-link flag byte
+  uint16 flags = 0;        // its map flag word
 };
 struct TCrossMarks {
   bool cross = false, perpendicular = false;
@@ -252,6 +253,10 @@ void CrossRoadMarks(const TCrossRoadInput& in, const TCrossRoad& road, TCrossMar
 // bothComplex: the junction and the previous one are complex.
 uint32 BetweenHigherRoads(uint32 kind, double a, const TStraightSide& left, const TStraightSide& right,
                           double smallestNear, bool bothComplex, bool windowOpened);
+
+// A main carriageway beside the route, nearly parallel to it, between two
+// links of a main carriageway: the route continues the road.
+bool ParallelRoad(const TCrossRoadInput& in, const TCrossRoad& road);
 
 // The side rule of a link on a main or divided road with a ramp beside it:
 // true when the link gets its side-rule bit; then a side without a road

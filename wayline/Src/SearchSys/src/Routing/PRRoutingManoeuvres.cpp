@@ -182,6 +182,7 @@ bool CManoeuvreState::Compare(const TLinkStep& step, double aNear) {
       x.nearAngle = road.nearAngle;
       x.roadType = r.nRoadType;
       x.forbidden = (info.m_nFlags & 0x03) != 0;
+      x.flags = r.wLinkAttributes;
     }
     TRoad& side = road.nearAngle >= aNear ? m_junction.right : m_junction.left;
     const double larger = std::max(road.angleAtD, std::fabs(road.nearAngle));
@@ -399,7 +400,18 @@ bool CManoeuvreState::Decide(const TLinkStep& step, uint32& kind) {
       x.havePreviousNear = m_havePreviousNear;
       x.previousNear = m_previousNear;
       turnrules::TCrossMarks marks;
-      for (int32 k = 0; k < m_junction.comparedCount; ++k) turnrules::CrossRoadMarks(x, m_junction.compared[k], marks);
+      bool parallel = false;
+      for (int32 k = 0; k < m_junction.comparedCount; ++k) {
+        turnrules::CrossRoadMarks(x, m_junction.compared[k], marks);
+        parallel = parallel || turnrules::ParallelRoad(x, m_junction.compared[k]);
+      }
+      // A parallel main carriageway makes the route the road's continuation
+      // while both sides' roads may be entered and are of about its class.
+      const TRoad& l = m_junction.left;
+      const TRoad& r = m_junction.right;
+      if (!f.continuationFlag && !f.currentComplexInner && f.dataSource != 2 && parallel && l.exists &&
+          !l.forbidden && l.classDiff < 2 && r.exists && !r.forbidden && r.classDiff < 2)
+        f.continuationFlag = true;
       // The cross-road mark counts only away from complex junctions.
       f.crossRoad = marks.cross && !in.complex && !f.previousComplex;
       f.perpendicular = marks.perpendicular;

@@ -582,6 +582,14 @@ uint32 TurnBack(const TTurnBackInput& in, double& a) {
   return 0;
 }
 
+bool ParallelRoad(const TCrossRoadInput& in, const TCrossRoad& road) {
+  if (std::fabs(road.nearAngle) >= 22.5 || std::fabs(in.aNear) >= 45) return false;
+  if ((road.flags & 0x1080) != 0x0080 || road.roadType > in.previousRoadType) return false;
+  if (in.dataSource == 3 && (road.flags & 0x0040)) return false;
+  return (in.previousFlags & 0x0080) && (in.currentFlags & 0x0080) && in.havePreviousNear &&
+         std::fabs(in.previousNear) <= 45;
+}
+
 bool SideRule(const TSideRuleInput& in, uint8& rightMark, uint8& leftMark) {
   const uint16 cf = in.currentFlags, pf = in.previousFlags;
   if ((cf | pf) & 0x0040) return false;
