@@ -654,6 +654,41 @@ TEST(TurnAngles, TurnBacksInsideComplexJunctionsAndAcrossDividedRoads) {
   }
 }
 
+TEST(ClassRules, TheClassDifferenceOfAnotherRoad) {
+  struct Case {
+    const char* what;
+    uint8 roadType, currentType;
+    uint16 road, current, previous;
+    uint8 conFlags;
+    int32 raw, cls;
+  } cases[] = {
+      {"same type, no flags", 5, 5, 0, 0, 0, 0, 0, 0},
+      {"a higher type", 6, 5, 0, 0, 0, 0, 1, 1},
+      {"a ramp off a motorway ramp", 1, 0, 0, 0x0040, 0x0040, 0, 1, -1},
+      {"a ramp beside", 5, 5, 0x0040, 0, 0, 0, 0, 1},
+      {"a short dead end", 5, 5, 0, 0, 0, 0x08, 0, 2},
+      {"a road of the 0x8000 kind", 5, 5, 0x8000, 0, 0, 0, 0, 1},
+      {"a one-way road off two-way links", 5, 5, 0x0100, 0, 0, 0, 1, 1},
+      {"onto a divided road", 5, 5, 0, 0x4000, 0x4000, 0, 0, 1},
+      {"off a divided road beside it", 5, 5, 0x4000, 0, 0x4000, 0, 0, -1},
+      {"off a main carriageway beside it", 5, 5, 0x0080, 0, 0x0080, 0, 0, -1},
+      {"onto a one-way road", 5, 5, 0, 0x0100, 0, 0, 0, -1},
+  };
+  for (const Case& c : cases) {
+    turnrules::TClassInput in;
+    in.roadType = c.roadType;
+    in.currentRoadType = c.currentType;
+    in.roadFlags = c.road;
+    in.currentFlags = c.current;
+    in.previousFlags = c.previous;
+    in.conFlags = c.conFlags;
+    int32 raw = 0, cls = 0;
+    turnrules::ClassDifference(in, raw, cls);
+    EXPECT_EQ(c.raw, raw) << c.what;
+    EXPECT_EQ(c.cls, cls) << c.what;
+  }
+}
+
 TEST(CrossRoadRules, AParallelMainCarriagewayBetweenMainCarriageways) {
   struct Case {
     const char* what;

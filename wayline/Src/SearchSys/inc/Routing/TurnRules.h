@@ -221,6 +221,18 @@ uint32 RoadClassExit(const TRoadClassExitInput& in);
 // on the left); otherwise the analysed kind.
 uint32 ExitOnDrivingSide(uint32 exitKind, uint32 analysed, bool leftHandTraffic);
 
+// The road-class difference of another road of a junction against the
+// route: its raw type difference and its class difference after the
+// corrections for ramps, divided roads, main carriageways and one-way roads.
+struct TClassInput {
+  uint8 roadType = 0, currentRoadType = 0;
+  uint16 roadFlags = 0, currentFlags = 0, previousFlags = 0;
+  uint8 conFlags = 0;  // the road's connected-link flag byte
+  bool pedestrian = false;
+  uint8 dataSource = 0;
+};
+void ClassDifference(const TClassInput& in, int32& rawDiff, int32& classDiff);
+
 // Roads leaving a junction at about 90 degrees to the route: the
 // cross-road mark (a road that may be entered) and the perpendicular-road
 // mark, for the straight-on rules.

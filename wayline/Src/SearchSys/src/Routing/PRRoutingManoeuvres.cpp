@@ -170,13 +170,16 @@ bool CManoeuvreState::Compare(const TLinkStep& step, double aNear) {
     road.flags = r.wLinkAttributes;
     road.roadType = r.nRoadType;
     road.forbidden = Forbidden(info.m_nFlags, r.wLinkAttributes);
-    road.rawDiff = int32(r.nRoadType) - int32(step.link->nRoadType);
-    road.classDiff = road.rawDiff;
-    if ((curFlags & eLinkAttrRamp) && !(curFlags & eLinkAttrMainCarriageway) && step.link->nRoadType == 0)
-      road.classDiff -= 2;
-    if ((r.wLinkAttributes & 0x40c0) == 0x0040 && r.nRoadType != 0 && !(step.previousFlags & eLinkAttrRamp) &&
-        !(curFlags & eLinkAttrRamp))
-      road.classDiff += 1;
+    turnrules::TClassInput ci;
+    ci.roadType = r.nRoadType;
+    ci.currentRoadType = step.link->nRoadType;
+    ci.roadFlags = r.wLinkAttributes;
+    ci.currentFlags = curFlags;
+    ci.previousFlags = step.previousFlags;
+    ci.conFlags = uint8(info.m_nFlags);
+    ci.pedestrian = pedestrian;
+    ci.dataSource = m_reader->GetDataSourceCode();
+    turnrules::ClassDifference(ci, road.rawDiff, road.classDiff);
     if (m_junction.comparedCount < TJunction::kMaxCompared) {
       turnrules::TCrossRoad& x = m_junction.compared[m_junction.comparedCount++];
       x.nearAngle = road.nearAngle;

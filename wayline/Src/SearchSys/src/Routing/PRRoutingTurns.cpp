@@ -582,6 +582,35 @@ uint32 TurnBack(const TTurnBackInput& in, double& a) {
   return 0;
 }
 
+void ClassDifference(const TClassInput& in, int32& rawDiff, int32& classDiff) {
+  const uint16 r = in.roadFlags, c = in.currentFlags, p = in.previousFlags;
+  rawDiff = int32(in.roadType) - int32(in.currentRoadType);
+  classDiff = rawDiff;
+  if ((c & 0x0040) && !(c & 0x0080) && in.currentRoadType == 0) classDiff -= 2;
+  if ((r & 0x40c0) == 0x0040 && in.roadType != 0 && !(p & 0x0040) && !(c & 0x0040)) classDiff += 1;
+  const uint16 oneWay = 0x0100 | 0x0200;
+  if ((!(c & 0x4000) || !(p & 0x4000) || (r & 0x4000)) && (!(p & 0x0080) || (r & 0x0080) || !(c & 0x0080))) {
+    if (!(r & oneWay) || ((p | c) & oneWay)) {
+      if (in.conFlags & 0x08)
+        classDiff += 2;
+      else if ((r & 0x8000) && !(p & 0x8000) && (in.pedestrian || !(c & 0x8000)))
+        classDiff += 1;
+    }
+    if ((r & oneWay) && !((p | c) & oneWay)) {
+      classDiff += 1;
+      rawDiff += 1;
+    }
+  } else {
+    classDiff += 1;
+  }
+  if ((!(c & 0x4000) && (r & 0x4000) && (p & 0x4000)) || ((p & 0x0080) && (r & 0x0080) && !(c & 0x0080))) {
+    classDiff -= 1;
+  } else if (in.dataSource != 13 && !(r & oneWay) && !(p & oneWay) && (c & oneWay) &&
+             ((p & 0x4000) || !(c & 0x4000))) {
+    classDiff -= 1;
+  }
+}
+
 bool ParallelRoad(const TCrossRoadInput& in, const TCrossRoad& road) {
   if (std::fabs(road.nearAngle) >= 22.5 || std::fabs(in.aNear) >= 45) return false;
   if ((road.flags & 0x1080) != 0x0080 || road.roadType > in.previousRoadType) return false;
