@@ -134,15 +134,18 @@ bool CManoeuvreState::Compare(const TLinkStep& step, double aNear) {
   const vec2i junction = DrivenPoint(*step.link, (cur.m_nLinkFlags & 0x0002) != 0, 0);
   const uint16 curFlags = step.link->wLinkAttributes;
   CConLinkInfoArray& cons = m_engine.GetConLinkInfoArray();
+  // The route's own continuation entry first: its flag byte widens the roads compared.
+  for (uint32 c = 0; c < before.m_nNumConLinks && before.m_nConLinkInfoIndex + c < cons.size(); ++c) {
+    const TConLinkInfo& info = cons[before.m_nConLinkInfoIndex + c];
+    if (info.m_nLinkOffset == cur.m_nLinkOffset && info.m_nTileID == cur.m_nTileID)
+      m_junction.routeFlags = uint8(info.m_nFlags);
+  }
   for (uint32 c = 0; c < before.m_nNumConLinks; ++c) {
     const uint32 at = before.m_nConLinkInfoIndex + c;
     if (at >= cons.size()) break;
     const TConLinkInfo& info = cons[at];
     if (info.m_nLinkOffset == int32(TQ7INT_MAX)) continue;
-    if (info.m_nLinkOffset == cur.m_nLinkOffset && info.m_nTileID == cur.m_nTileID) {
-      m_junction.routeFlags = uint8(info.m_nFlags);
-      continue;
-    }
+    if (info.m_nLinkOffset == cur.m_nLinkOffset && info.m_nTileID == cur.m_nTileID) continue;
     ++m_junction.roads;
     if (!ReadOther(info.m_nLinkOffset, info.m_nTileID)) return false;
     const TLinkAllData& r = *m_spare;
@@ -150,9 +153,12 @@ bool CManoeuvreState::Compare(const TLinkStep& step, double aNear) {
     if (((r.wLinkAttributes & eLinkAttrVehicle) && r.nRoadType != 6) || r.nRoadType <= step.previousRoadType ||
         r.nRoadType == 8 || pedestrian)
       ++m_junction.relevant;
-    // Roads of a lower class that vehicles may not use are not compared.
-    if (!(r.wLinkAttributes & eLinkAttrVehicle) && r.nRoadType > step.previousRoadType && r.nRoadType != 8 &&
-        !pedestrian)
+    // Roads of a lower class that vehicles may not use (or of a minor type)
+    // are not compared.
+    const bool vehicleRoad = (r.wLinkAttributes & eLinkAttrVehicle) &&
+                             (r.nRoadType <= 5 || (r.nRoadType == 6 && step.previousRoadType >= 4));
+    if (!vehicleRoad && r.nRoadType > step.previousRoadType && r.nRoadType != 8 && !pedestrian &&
+        !(m_junction.routeFlags & 0x04))
       continue;
     const double dPrime = !(r.wLinkAttributes & eLinkAttrRamp) && r.nRoadType > 2 ? 60 : 120;
     bool reversed = false;
