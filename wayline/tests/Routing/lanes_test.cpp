@@ -310,6 +310,8 @@ class LaneAnswersTest : public RoutingTest {
     int32 plainLinks = 1;              // links without lanes before those
     int32 signTo = -1;                 // path index a signpost of the junction link names
     uint8 junctionLanes = 1;
+    int32 carrierConnectsTo = -1;  // path index a lane connection of the carrier names
+    int32 laneLinkAt = -1;         // path index of a further link with the carrier's lanes
   };
   void Build(const Road& r) {
     TownPlan p;
@@ -332,10 +334,11 @@ class LaneAnswersTest : public RoutingTest {
       roadnet_test::TownLink& l = p.AddLink(at, next, u"Long Road");
       l.leftHandTraffic = r.leftHand;
       const int32 index = total - 1 - k;
-      if (index >= 1 && index <= 1 + r.sameLanesBefore) {
+      if ((index >= 1 && index <= 1 + r.sameLanesBefore) || index == r.laneLinkAt) {
         l.lanePatterns[0] = 1;
         l.laneFigures[0] = 1;
       }
+      if (index == 1 && r.carrierConnectsTo >= 0) l.laneConnections.push_back({total - 1 - r.carrierConnectsTo, false, 1});
       if (index == 0) {
         l.lanePatterns[0] = 2;
         l.laneFigures[0] = 2;
@@ -420,6 +423,22 @@ TEST_F(LaneAnswersTest, AnEdgeLaneLeadingOffOverAStretch) {
     Build(c.road);
     EXPECT_EQ(c.answers, Ask()) << c.name;
   }
+}
+
+// The chain goes on through the carrier's own lane connection, past a
+// link without lanes, to a further link with the edge lane.
+TEST_F(LaneAnswersTest, TheLaneChainFollowsTheCarriersConnection) {
+  Road r;
+  r.carrierLanes = {kPlain, kPlain, kEdge};
+  r.entries = {(3 << 5) | 1};
+  r.plainLinks = 2;
+  r.laneLinkAt = 3;
+  r.carrierConnectsTo = 3;
+  Build(r);
+  EXPECT_EQ((Answers{true, true, true, false, false, false}), Ask()) << "connected";
+  r.carrierConnectsTo = -1;  // the link without lanes ends the chain
+  Build(r);
+  EXPECT_EQ((Answers{true, true, false, false, false, false}), Ask()) << "not connected";
 }
 
 TEST_F(LaneAnswersTest, ASignpostCountsWhenItNamesALinkLessThan1001MetresBack) {
