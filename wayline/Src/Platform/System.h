@@ -75,6 +75,9 @@ class tq7PSystem : public tq7Alloc {
   uint32 GetFileBlockSize() const { return 512; }
   uint64 GetStartTime() const { return m_startTime; }
   uint64 GetFreeMemoryAtStart() const { return m_freeMemoryAtStart; }
+  // The system's profile code (a configuration value; 0 unless set).
+  int16 GetProfileCode() const { return m_profileCode; }
+  void SetProfileCode(int16 code) { m_profileCode = code; }
 
   // The disk-full flag: set by short writes and out-of-space file failures.
   uint8 GetLastFailure() const { return m_lastFailure; }
@@ -138,6 +141,7 @@ class tq7PSystem : public tq7Alloc {
   uint32 m_configValue;
   uint32 m_nearlyFullUnit;
   uint32 m_granularityShift;
+  int16 m_profileCode = 0;
   uint64 m_freeMemoryAtStart;
   uint64 m_startTime;
   tq7PAString* m_pDeviceId;

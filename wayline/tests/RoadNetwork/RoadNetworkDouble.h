@@ -72,6 +72,7 @@ class RoadNetworkDouble : public IRoadNetworkReader {
   void GetLanePattern(int32 kind, uint16 index, uint16& count, uint32& reference) override;
   bool GetLanePatternEntries(int32 kind, uint16 index, tq7std::vector<uint16>& entries) override;
   bool ServesRoutingOffsets() override { return servesRoutingOffsets; }
+  uint8 GetDataSourceCode() const override { return dataSourceCode; }
   bool IsPositionOnMap(const vec2i& mapPosition, int32 radius) override;
 
   // Identities of the town description's links and nodes.
@@ -110,6 +111,7 @@ class RoadNetworkDouble : public IRoadNetworkReader {
   int32 AttachCount() const { return m_attachCount; }
 
   bool servesRoutingOffsets = true;
+  uint8 dataSourceCode = 0;
   // Metres around the point within which guidance's candidate search
   // takes a link segment.
   double candidateReach = 300.0;

@@ -293,5 +293,230 @@ TEST_F(LaneGuidanceTest, ASegmentIsNamedAfterTheRoadItLeadsOnto) {
   }
 }
 
+
+// Lane answers at a junction, over a road driven north in links of 400 m
+// (the first one 200 m when asked): the link at the junction (index 0 of
+// the path), the link before it that carries the connected lanes (index 1),
+// and further links before that (indexes 2, 3, ...). Lane bytes: kind k with
+// attribute 0 is (k << 4) + 2, without it (k << 4) + 1.
+class LaneAnswersTest : public RoutingTest {
+ protected:
+  struct Road {
+    bool leftHand = false;
+    std::vector<uint16> carrierLanes;  // lane bytes of the connected link
+    std::vector<uint16> entries;       // connection entries
+    int32 sameLanesBefore = 0;         // links before the carrier with its lanes
+    int32 carrierLength = 400;
+    int32 plainLinks = 1;              // links without lanes before those
+    int32 signTo = -1;                 // path index a signpost of the junction link names
+    uint8 junctionLanes = 1;
+    int32 carrierConnectsTo = -1;  // path index a lane connection of the carrier names
+    int32 laneLinkAt = -1;         // path index of a further link with the carrier's lanes
+  };
+  void Build(const Road& r) {
+    TownPlan p;
+    const int32 total = 2 + r.sameLanesBefore + r.plainLinks;
+    // Lengths from the start (the last path index) to the junction link.
+    std::vector<int32> lengths;
+    for (int32 i = total - 1; i >= 0; --i) lengths.push_back(i == 1 ? r.carrierLength : 400);
+    double y = 0;
+    for (int32 l : lengths) y += l;
+    int32 at = p.AddNode(500, y);
+    p.laneEntries[{0, 1}] = r.carrierLanes;
+    std::vector<uint16> figures(r.carrierLanes.size(), 1);
+    p.laneEntries[{1, 1}] = figures;
+    p.laneEntries[{2, 1}] = r.entries;
+    p.laneEntries[{0, 2}] = std::vector<uint16>(r.junctionLanes, 1);
+    p.laneEntries[{1, 2}] = std::vector<uint16>(r.junctionLanes, 1);
+    for (int32 k = 0; k < total; ++k) {
+      y -= lengths[uint32(k)];
+      const int32 next = p.AddNode(500, y);
+      roadnet_test::TownLink& l = p.AddLink(at, next, u"Long Road");
+      l.leftHandTraffic = r.leftHand;
+      const int32 index = total - 1 - k;
+      if ((index >= 1 && index <= 1 + r.sameLanesBefore) || index == r.laneLinkAt) {
+        l.lanePatterns[0] = 1;
+        l.laneFigures[0] = 1;
+      }
+      if (index == 1 && r.carrierConnectsTo >= 0) l.laneConnections.push_back({total - 1 - r.carrierConnectsTo, false, 1});
+      if (index == 0) {
+        l.lanePatterns[0] = 2;
+        l.laneFigures[0] = 2;
+        l.laneConnections.push_back({total - 2, false, 1});  // the carrier, a town link index
+        if (r.signTo >= 0) l.signs.push_back({total - 1 - r.signTo, 0, u"Sign", u""});
+      }
+      at = next;
+    }
+    net = Install(BuildNetwork(p), kMapId + ++m_builds);
+    e = BoundEngine(kMapId + m_builds);
+    links = CPathLinkArray();
+    for (int32 index = 0; index < total; ++index) {
+      TLinkPathData d;
+      const int32 town = total - 1 - index;
+      d.m_nLinkOffset = net->RouteOffset(town);
+      d.m_nTileID = int32(net->TileOfLink(town));
+      d.m_nLinkLength = lengths[uint32(town)];
+      d.m_nNumConLinks = 1;
+      links.push_back(d);
+    }
+  }
+
+ public:
+  struct Answers {
+    bool ok, lead, longStretch, typed, signOnRoute, signMultiLane;
+    bool operator==(const Answers& o) const {
+      return ok == o.ok && lead == o.lead && longStretch == o.longStretch && typed == o.typed &&
+             signOnRoute == o.signOnRoute && signMultiLane == o.signMultiLane;
+    }
+  };
+  Answers Ask() {
+    Answers a{};
+    TLinkAllData work;
+    a.ok = e->ProcessLinkLaneInstruction(a.lead, a.longStretch, a.typed, a.signOnRoute, a.signMultiLane, links, 0,
+                                         &work, int32(sizeof(work)));
+    return a;
+  }
+
+ protected:
+  RoadNetworkDouble* net = nullptr;
+  CRoutingEngine* e = nullptr;
+  CPathLinkArray links;
+  uint32 m_builds = 0;
+};
+
+std::ostream& operator<<(std::ostream& o, const LaneAnswersTest::Answers& a) {
+  return o << "ok " << a.ok << " lead " << a.lead << " long " << a.longStretch << " typed " << a.typed << " sign "
+           << a.signOnRoute << " multi " << a.signMultiLane;
+}
+
+const uint16 kPlain = (1 << 4) + 1, kEdge = (1 << 4) + 2, kTypedPlain = (2 << 4) + 1;
+
+TEST_F(LaneAnswersTest, AnEdgeLaneLeadingOffOverAStretch) {
+  struct Case {
+    const char* name;
+    Road road;
+    Answers answers;
+  } cases[] = {
+      // The right lane of three leads off at the edge for 800 m.
+      {"edge lane 800 m", {false, {kPlain, kPlain, kEdge}, {(3 << 5) | 1}, 1, 400, 1, -1, 1},
+       {true, true, true, false, false, false}},
+      // The same where traffic drives on the left: its left lane.
+      {"left-hand traffic", {true, {kEdge, kPlain, kPlain}, {(1 << 5) | 1}, 1, 400, 1, -1, 1},
+       {true, true, true, false, false, false}},
+      // Only 200 m of it: too short for either answer.
+      {"edge lane 200 m", {false, {kPlain, kPlain, kEdge}, {(3 << 5) | 1}, 0, 200, 1, -1, 1},
+       {true, false, false, false, false, false}},
+      // Two of three lanes connected, no edge lanes: the open side's lane
+      // decides (the road starts at the carrier).
+      {"typed beside", {false, {kPlain, kTypedPlain, kPlain}, {(2 << 5) | 1, (3 << 5) | 1}, 0, 400, 0, -1, 1},
+       {true, false, false, true, false, false}},
+      {"plain beside", {false, {kPlain, kPlain, kPlain}, {(2 << 5) | 1, (3 << 5) | 1}, 0, 400, 0, -1, 1},
+       {true, false, false, false, false, false}},
+      // A link before it with another lane count is tested too: it has none.
+      {"typed, then no lanes", {false, {kPlain, kTypedPlain, kPlain}, {(2 << 5) | 1, (3 << 5) | 1}, 0, 400, 1, -1, 1},
+       {true, false, false, false, false, false}},
+      // All lanes connected: nothing beside them.
+      {"all connected", {false, {kPlain, kPlain}, {(1 << 5) | 1, (2 << 5) | 1}, 0, 400, 1, -1, 1},
+       {true, false, false, true, false, false}},
+  };
+  for (const Case& c : cases) {
+    Build(c.road);
+    EXPECT_EQ(c.answers, Ask()) << c.name;
+  }
+}
+
+// The chain goes on through the carrier's own lane connection, past a
+// link without lanes, to a further link with the edge lane.
+TEST_F(LaneAnswersTest, TheLaneChainFollowsTheCarriersConnection) {
+  Road r;
+  r.carrierLanes = {kPlain, kPlain, kEdge};
+  r.entries = {(3 << 5) | 1};
+  r.plainLinks = 2;
+  r.laneLinkAt = 3;
+  r.carrierConnectsTo = 3;
+  Build(r);
+  EXPECT_EQ((Answers{true, true, true, false, false, false}), Ask()) << "connected";
+  r.carrierConnectsTo = -1;  // the link without lanes ends the chain
+  Build(r);
+  EXPECT_EQ((Answers{true, true, false, false, false, false}), Ask()) << "not connected";
+}
+
+TEST_F(LaneAnswersTest, ASignpostCountsWhenItNamesALinkLessThan1001MetresBack) {
+  struct Case {
+    int32 signTo;
+    uint8 lanes;
+    bool onRoute, multiLane;
+  } cases[] = {
+      {3, 2, true, true},     // 800 m of links lie between
+      {3, 1, true, false},    // one lane at the junction
+      {4, 2, false, false},   // 1200 m
+  };
+  for (const Case& c : cases) {
+    Road r;
+    r.carrierLanes = {kPlain, kPlain};
+    r.entries = {(1 << 5) | 1, (2 << 5) | 1};
+    r.plainLinks = 3;
+    r.signTo = c.signTo;
+    r.junctionLanes = c.lanes;
+    Build(r);
+    const Answers a = Ask();
+    EXPECT_TRUE(a.ok);
+    EXPECT_EQ(c.onRoute, a.signOnRoute) << c.signTo;
+    EXPECT_EQ(c.multiLane, a.signMultiLane) << c.signTo << " " << int32(c.lanes);
+    // A sign on the route with no edge lanes counts as lanes leading off.
+    EXPECT_EQ(c.onRoute, a.lead) << c.signTo;
+  }
+}
+
+TEST_F(LaneAnswersTest, ReadFailuresAndLanesTheLinkDoesNotHaveAreErrors) {
+  wayline_test::CaptureLog log;
+  tq7Platform::Get()->GetLogger()->SetHook(&log);
+  Road r;
+  r.carrierLanes = {kPlain, kPlain, kPlain};
+  r.entries = {(4 << 5) | 1};
+  Build(r);
+  EXPECT_FALSE(Ask().ok);
+  EXPECT_EQ(1, log.Count("Lane information structural problem: invalid number of lanes in relationship or missing "
+                         "lane patterns!"));
+  r.entries = {(3 << 5) | 1};
+  Build(r);
+  net->FailNext(RoadNetworkDouble::kReadLinkDraw);
+  EXPECT_FALSE(Ask().ok);  // the junction link
+  EXPECT_EQ(1, log.Count("ProcessLinkLaneSelection(): GetLinkDrawData(" + std::to_string(links[0].m_nLinkOffset) +
+                         ") failed! "));
+  EXPECT_TRUE(Ask().ok);
+  tq7Platform::Get()->GetLogger()->SetHook(nullptr);
+}
+
+// Route numbers on the sign for the branch taken become the road items.
+TEST_F(LaneGuidanceTest, RouteNumbersOfTheBranchOnTheSignAreTheRoadItems) {
+  const char16_t sep = 0x0007;
+  auto routeNumber = [&](uint32 connection, const std::u16string& payload) {
+    return std::u16string(1, sep) + char16_t(0x2000 | connection << 4 | 2) + u'0' + payload;
+  };
+  struct Case {
+    std::u16string sign;
+    std::vector<std::pair<std::u16string, int32>> items;
+  } cases[] = {
+      {routeNumber(1, u"3A 9") + std::u16string(1, sep), {{u"A 9", 3}}},
+      {routeNumber(2, u"3A 9") + std::u16string(1, sep), {}},  // towards: not the road taken
+      {u"", {}},
+  };
+  for (const Case& c : cases) {
+    Build();
+    RouteTo(kEast, -100, 5);
+    if (HasFatalFailure()) return;
+    CPathSegmentArray& segs = e->GetPathSegmentArray();
+    ASSERT_EQ(3u, segs.size());
+    segs[1].m_wszSign = tq7PWString(c.sign.c_str());
+    TLinkAllData work;
+    ASSERT_TRUE(e->ProcessNextStreetName(e->GetPathLinkArray(), segs, &work, int32(sizeof(work))));
+    std::vector<std::pair<std::u16string, int32>> items;
+    for (const CRoadInfoRecord& r : segs[1].m_arrRoadInfo) items.push_back({Str(r.m_wszText), r.m_nOrder});
+    EXPECT_EQ(c.items, items);
+    EXPECT_EQ(u"Cross Road", Str(segs[1].m_wszRoad));
+  }
+}
+
 }  // namespace
 }  // namespace routing_test

@@ -278,8 +278,11 @@ TEST_F(ManoeuvresTest, ASignpostedExitIsAnnouncedWithItsNumberOnTheTrafficSide) 
     double side;
     bool lht;
     uint32 kind;
-  } cases[] = {{1, false, eTurnExitRight}, {-1, true, eTurnExitLeft}, {-1, false, eTurnKeepLeft},
-               {1, true, eTurnKeepRight}};
+  } cases[] = {{1, false, eTurnExitRight}, {-1, true, eTurnExitLeft},
+               // Against the traffic side the turn analysis's kind: the fork
+               // onto the ramp is a bear left, or (a ramp leaving a road
+               // that is none) a right turn.
+               {-1, false, eTurnBearLeft}, {1, true, eTurnRight}};
   for (const Case& c : cases) {
     TownPlan plan = MotorwayExit(c.side, signText);
     for (auto& l : plan.links) l.leftHandTraffic = c.lht;
@@ -307,6 +310,38 @@ TEST_F(ManoeuvresTest, ASignpostedExitIsAnnouncedWithItsNumberOnTheTrafficSide) 
 
 // Roundabout-marked links that do not close into a ring: the walk round
 // ends, and the links are driven as ordinary roads.
+// A minor road (type 7) 40 degrees off a straight road of type 5 is not
+// compared, so it leaves no side-road mark, unless the route's own turn
+// carries an information-only entry.
+TEST_F(ManoeuvresTest, MinorRoadsAreComparedOnlyWhereTheTurnIsMarked) {
+  for (bool marked : {false, true}) {
+    TownPlan p;
+    const int32 south = p.AddNode(500, 1000), junction = p.AddNode(500, 500), north = p.AddNode(500, 0);
+    const int32 side = p.AddNode(500 - 419, 0);
+    roadnet_test::TownLink& in = p.AddLink(south, junction, u"Main Road");
+    if (marked) {
+      TRestrictionEntry entry;
+      entry.wFlags = eRestrLeaving | eRestrInfoOnly | eRestrClassCar;
+      in.restrictions.push_back(entry);
+      in.turnTo.push_back(2);
+      in.routeAttributes |= eRouteAttrRestrictions;
+    }
+    p.AddLink(junction, side, u"Lane").roadType = 7;
+    p.AddLink(junction, north, u"Main Road");
+    net = Install(BuildNetwork(p), kMapId + ++m_builds);
+    e = BoundEngine(kMapId + m_builds);
+    Add(net->MapNear(south, 5, -100));
+    Add(net->MapNear(north, 5, 100));
+    ASSERT_TRUE(e->StartRouteComputing(nullptr, false));
+    while (e->HasThread()) tq7PThread::Sleep(1);
+    ASSERT_EQ(0u, e->GetError());
+    CPathLinkArray& links = e->GetPathLinkArray();
+    ASSERT_EQ(2u, links.size());
+    EXPECT_EQ(marked, links[0].m_nSideRoadFlags2 != 0) << marked;
+    EXPECT_EQ(0, links[0].m_nSideRoadFlags1);
+  }
+}
+
 TEST_F(ManoeuvresTest, AnOpenRingIsNoRoundabout) {
   TownPlan p;
   int32 w = p.AddNode(0, 500), a = p.AddNode(500, 500), b = p.AddNode(530, 530), c = p.AddNode(500, 560);

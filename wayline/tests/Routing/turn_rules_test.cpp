@@ -1,5 +1,6 @@
 // The pure rules of the turn analysis: angle arithmetic, the kind by angle,
 // the ranking of kinds between passes and the side-road marks.
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include "SearchSys/inc/Routing/PathArrays.h"
@@ -195,8 +196,11 @@ TEST(StraightOnRules, ForksBearsAndContinuations) {
       {"left turn removed by the final checks", eTurnLeft, -35, -35, -20, {}, Road(60, 60, 85, 0), false, false,
        eTurnNone},
       // Both other roads bend away far beyond the route and leave well off.
-      {"obvious continuation", eTurnRight, 40, 40, 40, Road(-70, 90, 130), Road(120, 120, 80), false, false,
+      {"obvious continuation", eTurnRight, 25, 25, 25, Road(-70, 90, 130), Road(120, 120, 80), false, false,
        eTurnNone},
+      // At 40 degrees a cross road of the same class keeps the turn.
+      {"same-class cross road", eTurnRight, 40, 40, 40, Road(-70, 90, 130), Road(120, 120, 80), false, false,
+       eTurnRight},
       {"a road close to the route keeps the turn", eTurnRight, 40, 40, 40, Road(-70, 90, 130), Road(70, 70, 30),
        false, false, eTurnRight},
       {"a turn at a junction-less bend", eTurnRight, 40, 40, 40, {}, {}, false, false, eTurnNone},
@@ -216,6 +220,542 @@ TEST(StraightOnRules, ForksBearsAndContinuations) {
     in.leftHandTraffic = c.lht;
     in.currentRamp = in.previousRamp = c.ramp;
     EXPECT_EQ(c.expected, turnrules::StraightOn(in).kind) << c.what;
+  }
+}
+
+// Answers the lane questions with fixed answers and counts them.
+class FixedLanes : public turnrules::ILaneQuestion {
+ public:
+  explicit FixedLanes(const turnrules::TLaneAnswers& a) : answers(a) {}
+  turnrules::TLaneAnswers Ask() override {
+    ++asked;
+    return answers;
+  }
+  uint16 NextLinkFlags() override {
+    ++nextReads;
+    return nextFlags;
+  }
+  turnrules::TLaneAnswers answers;
+  int32 asked = 0;
+  uint16 nextFlags = 0;
+  int32 nextReads = 0;
+};
+
+turnrules::TLaneAnswers LaneAnswers(bool ok, bool longStretch, bool typed) {
+  turnrules::TLaneAnswers a;
+  a.ok = ok;
+  a.longStretch = longStretch;
+  a.typedNeighbours = typed;
+  return a;
+}
+
+// Rules that read the map's data source, the link flags and the lanes.
+TEST(StraightOnRules, DataSourceFlagsAndLaneAnswers) {
+  const turnrules::TLaneAnswers noQuestion = LaneAnswers(false, false, false);
+  struct Case {
+    const char* what;
+    uint8 dataSource;
+    uint16 roadFlags;     // of the other road, on the right
+    int32 rawDiff;        // of the other road
+    uint16 linkFlags;     // of the current and the previous link
+    bool lht;
+    turnrules::TLaneAnswers lanes;
+    int32 asked;
+    uint32 expected;
+  } cases[] = {
+      // A straight fork beside a main carriageway where traffic keeps left:
+      // the lanes decide whether keeping left is worth saying.
+      {"lanes permit", 0, 0x0080, 0, 0, true, LaneAnswers(true, false, false), 1, eTurnKeepLeft},
+      {"typed lanes beside", 0, 0x0080, 0, 0, true, LaneAnswers(true, false, true), 1, eTurnNone},
+      {"lanes unknown", 0, 0x0080, 0, 0, true, LaneAnswers(false, false, false), 1, eTurnNone},
+      {"not beside a main road", 0, 0, 0, 0, true, noQuestion, 0, eTurnNone},
+      // Forks where the other road is of a higher type: data source 2 does not split.
+      {"higher type", 0, 0, 1, 0, false, noQuestion, 0, eTurnKeepLeft},
+      {"higher type, source 2", 2, 0, 1, 0, false, noQuestion, 0, eTurnNone},
+      // A ramp leaving a main road: no instruction, unless (source 2) the lanes
+      // lead off over a long stretch.
+      {"ramp beside", 0, 0x0040, 0, 0x0080, false, noQuestion, 0, eTurnNone},
+      {"ramp beside, source 2, long stretch", 2, 0x0040, 0, 0x0080, false, LaneAnswers(true, true, false), 1,
+       eTurnKeepLeft},
+      {"ramp beside, source 2, short", 2, 0x0040, 0, 0x0080, false, LaneAnswers(true, false, false), 1, eTurnNone},
+  };
+  for (const Case& c : cases) {
+    turnrules::TStraightInput in;
+    in.kind = eTurnNone;
+    in.a = in.aFar = in.a60 = -15;
+    in.aNear = -8;
+    in.right = Road(c.roadFlags == 0x0040 ? 12 : 20, 20, 30, c.rawDiff);
+    in.right.flags = c.roadFlags;
+    in.otherRoads = in.relevantRoads = 1;
+    in.leftHandTraffic = c.lht;
+    in.dataSource = c.dataSource;
+    in.currentFlags = in.previousFlags = c.linkFlags;
+    FixedLanes lanes(c.lanes);
+    in.lanes = &lanes;
+    EXPECT_EQ(c.expected, turnrules::StraightOn(in).kind) << c.what;
+    EXPECT_EQ(c.asked, lanes.asked) << c.what;
+  }
+}
+
+// A fork whose route turns clearly is reported as the turn or a bear.
+TEST(StraightOnRules, ForksThatAreReallyTurnsOrBears) {
+  struct Case {
+    const char* what;
+    uint32 kind;
+    double a, aNear;
+    double divergence;  // of the other road
+    int32 roads;
+    int32 driven;
+    uint16 nextFlags;
+    uint32 expected;
+  } cases[] = {
+      {"left turn past a road well off", eTurnLeft, -35, -35, 50, 1, 100, 0, eTurnLeft},
+      {"left turn past a road close by", eTurnLeft, -35, -35, 40, 1, 100, 0, eTurnBearLeft},
+      {"right turn past a road well off", eTurnRight, 35, 35, 50, 1, 100, 0, eTurnRight},
+      {"right turn past a road close by", eTurnRight, 35, 35, 40, 1, 100, 0, eTurnBearRight},
+      // Short, onto a divided road: the fork stands.
+      {"short link before a divided road", eTurnLeft, -35, -35, 50, 1, 30, 0x4000, eTurnKeepLeft},
+      {"a slight left turn with more roads", eTurnLeft, -15, -8, 30, 3, 100, 0, eTurnLeft},
+      {"a slight left turn", eTurnLeft, -15, -8, 30, 1, 100, 0, eTurnBearLeft},
+      {"a fork stays a fork", eTurnNone, -15, -8, 30, 1, 100, 0, eTurnKeepLeft},
+  };
+  for (const Case& c : cases) {
+    turnrules::TStraightInput in;
+    in.kind = c.kind;
+    in.a = in.aFar = in.a60 = c.a;
+    in.aNear = c.aNear;
+    const double side = c.a < 0 ? 1 : -1;  // the other road on the far side of the turn
+    (c.a < 0 ? in.right : in.left) = Road(20 * side, 20, c.divergence);
+    in.otherRoads = in.relevantRoads = c.roads;
+    in.driven = c.driven;
+    FixedLanes lanes(LaneAnswers(false, false, false));
+    lanes.nextFlags = c.nextFlags;
+    in.lanes = &lanes;
+    EXPECT_EQ(c.expected, turnrules::StraightOn(in).kind) << c.what;
+    EXPECT_EQ(0, lanes.asked) << c.what;
+  }
+}
+
+// A bear between two roads of a higher class is following the road when
+// the route is the straightest of them.
+TEST(TurnRefinements, ABearBetweenHigherRoadsFollowsTheRoad) {
+  struct Case {
+    const char* what;
+    uint32 kind;
+    double a;
+    int32 leftClass, rightClass;
+    double smallestNear;
+    bool bothComplex, opened;
+    uint32 expected;
+  } cases[] = {
+      {"bear right, both higher", eTurnBearRight, 30, -1, -1, 40, false, true, eTurnFollow},
+      {"bear left, both higher", eTurnBearLeft, -30, -1, -1, 40, false, true, eTurnFollow},
+      {"one side of the same class", eTurnBearRight, 30, 0, -1, 40, false, true, eTurnBearRight},
+      {"another road straighter", eTurnBearRight, 30, -1, -1, 25, false, true, eTurnBearRight},
+      {"inside a complex junction", eTurnBearRight, 30, -1, -1, 40, true, true, eTurnBearRight},
+      {"the window was open before", eTurnBearRight, 30, -1, -1, 40, false, false, eTurnBearRight},
+      {"a right turn is no bear", eTurnRight, 30, -1, -1, 40, false, true, eTurnRight},
+  };
+  for (const Case& c : cases) {
+    const turnrules::TStraightSide left = Road(-60, 60, 90, c.leftClass), right = Road(60, 60, 30, c.rightClass);
+    EXPECT_EQ(c.expected, turnrules::BetweenHigherRoads(c.kind, c.a, left, right, c.smallestNear, c.bothComplex,
+                                                        c.opened))
+        << c.what;
+  }
+}
+
+TEST(StraightOnRules, AForkLeavingOrJoiningTheMainCarriagewayIsMarked) {
+  struct Case {
+    uint16 previous, current, next;
+    bool mark;
+  } core[] = {
+      {0x0080, 0x0080, 0, true},            // the main carriageway ends after the link
+      {0, 0, 0x0080, true},                 // onto a main carriageway
+      {0x0080, 0x0080, 0x0080, false},      // along it
+      {0x4080, 0x4080, 0x0080, true},       // along a divided one
+      {0x0080, 0x00C0, 0, false},           // on a ramp
+      {0, 0, 0, false},
+  };
+  for (const Case& c : core)
+    EXPECT_EQ(c.mark, turnrules::ContinuationCore(c.previous, c.current, c.next))
+        << c.previous << " " << c.current << " " << c.next;
+  // A fork onto a main carriageway: marked while within 20 m of the segment start.
+  turnrules::TStraightInput in;
+  in.kind = eTurnNone;
+  in.a = in.aFar = in.a60 = -15;
+  in.aNear = -8;
+  in.right = Road(20, 20, 30);
+  in.otherRoads = in.relevantRoads = 1;
+  FixedLanes lanes(LaneAnswers(false, false, false));
+  lanes.nextFlags = 0x0080;
+  in.lanes = &lanes;
+  turnrules::TStraightResult r = turnrules::StraightOn(in);
+  EXPECT_EQ(uint32(eTurnKeepLeft), r.kind);
+  EXPECT_TRUE(r.continuationMark);
+  EXPECT_EQ(1, lanes.nextReads);
+  in.sinceSegmentStart = 25;
+  EXPECT_FALSE(turnrules::StraightOn(in).continuationMark);
+  in.sinceSegmentStart = 0;
+  in.lastLink = true;  // no next link is read
+  EXPECT_FALSE(turnrules::StraightOn(in).continuationMark);
+  EXPECT_EQ(2, lanes.nextReads);
+  // Not a fork: nothing read.
+  in.lastLink = false;
+  in.right = Road(90, 90, 90);
+  in.left = Road(-90, 90, 90);
+  in.otherRoads = in.relevantRoads = 2;
+  EXPECT_FALSE(turnrules::StraightOn(in).continuationMark);
+  EXPECT_EQ(2, lanes.nextReads);
+}
+
+// A road that may not be entered is left out of a slight turn's
+// junction, unless the route is marked as the road's continuation.
+TEST(StraightOnRules, OnTheRoadsContinuationBlockedRoadsStillCount) {
+  turnrules::TStraightInput in;
+  in.kind = eTurnNone;
+  in.a = in.aFar = in.a60 = -15;
+  in.aNear = -8;
+  in.right = Road(20, 20, 30);
+  in.right.forbidden = true;
+  in.otherRoads = in.relevantRoads = 1;
+  EXPECT_EQ(uint32(eTurnNone), turnrules::StraightOn(in).kind);
+  in.continuationFlag = true;
+  EXPECT_EQ(uint32(eTurnKeepLeft), turnrules::StraightOn(in).kind);
+  // The fork mark stops the fork rules.
+  in.forkMark = true;
+  EXPECT_NE(uint32(eTurnKeepLeft), turnrules::StraightOn(in).kind);
+}
+
+// Away from the turn the nearest road may not be entered, but a second
+// road on that side leaves close to the route: the fork is still told.
+TEST(StraightOnRules, ASecondRoadBesideAForbiddenOneKeepsTheFork) {
+  struct Case {
+    bool second;
+    double secondAngle;
+    uint32 expected;
+  } cases[] = {{false, 0, eTurnNone}, {true, 30, eTurnKeepLeft}, {true, 50, eTurnNone}, {true, 20, eTurnNone}};
+  for (const Case& c : cases) {
+    turnrules::TStraightInput in;
+    in.kind = eTurnNone;
+    in.a = in.aFar = in.a60 = -15;
+    in.aNear = -8;
+    in.left = Road(-90, 90, 90);
+    in.right = Road(20, 60, 30);
+    in.right.forbidden = true;
+    in.right.secondExists = c.second;
+    in.right.secondAngle = c.secondAngle;  // 20: the forbidden road itself
+    in.otherRoads = in.relevantRoads = 3;
+    EXPECT_EQ(c.expected, turnrules::StraightOn(in).kind) << c.second << " " << c.secondAngle;
+  }
+}
+
+// The second evaluation, kept for the merge of two close manoeuvres,
+// judges the route as if it ran just beyond the road on the turn's side.
+TEST(StraightOnRules, TheSecondEvaluationOfAClearTurnIsFollowTheRoad) {
+  turnrules::TStraightInput in;
+  in.kind = eTurnRight;
+  in.a = in.aNear = in.aFar = in.a60 = 90;
+  in.left = Road(-90, 90, 180);
+  in.otherRoads = in.relevantRoads = 1;
+  turnrules::TStraightResult r = turnrules::StraightOn(in);
+  EXPECT_EQ(uint32(eTurnRight), r.kind);
+  EXPECT_EQ(uint32(eTurnFollow), r.secondDecision);
+  // A fork stays a fork, and the lanes are asked once for both evaluations.
+  in = turnrules::TStraightInput();
+  in.kind = eTurnNone;
+  in.a = in.aFar = in.a60 = -15;
+  in.aNear = -8;
+  in.right = Road(20, 20, 30);
+  in.right.flags = 0x0080;
+  in.otherRoads = in.relevantRoads = 1;
+  FixedLanes lanes(LaneAnswers(true, false, false));
+  in.lanes = &lanes;
+  r = turnrules::StraightOn(in);
+  EXPECT_EQ(uint32(eTurnKeepLeft), r.kind);
+  EXPECT_EQ(uint32(eTurnKeepLeft), r.secondDecision);
+  EXPECT_EQ(1, lanes.asked);
+  EXPECT_EQ(1, lanes.nextReads);
+}
+
+TEST(StraightOnRules, WhereASegmentFlagBeginsASegmentBegins) {
+  turnrules::TStraightInput in;
+  in.kind = eTurnNone;
+  in.left = Road(-90, 90, 90);
+  in.right = Road(90, 90, 90);
+  in.otherRoads = in.relevantRoads = 2;
+  EXPECT_EQ(uint32(eTurnNone), turnrules::StraightOn(in).kind);
+  in.segmentFlagBegins = true;
+  EXPECT_EQ(uint32(eTurnFollow), turnrules::StraightOn(in).kind);
+  in.kind = eTurnRight;  // a manoeuvre stays what it is
+  in.a = in.aNear = in.aFar = in.a60 = 90;
+  EXPECT_EQ(uint32(eTurnRight), turnrules::StraightOn(in).kind);
+}
+
+TEST(StraightOnRules, ATurnBetweenMainCarriagewaysBesideLesserRoadsIsNoManoeuvre) {
+  turnrules::TStraightInput in;
+  in.kind = eTurnRight;
+  in.a = in.aNear = in.aFar = in.a60 = 40;
+  in.left = Road(-70, 90, 130);
+  in.right = Road(70, 70, 30);
+  in.otherRoads = in.relevantRoads = 2;
+  EXPECT_EQ(uint32(eTurnRight), turnrules::StraightOn(in).kind);
+  in.currentFlags = in.previousFlags = 0x0080;
+  EXPECT_EQ(uint32(eTurnNone), turnrules::StraightOn(in).kind);
+  in.right.flags = 0x0080;  // a main road beside
+  EXPECT_EQ(uint32(eTurnRight), turnrules::StraightOn(in).kind);
+}
+
+// A slip road leaving a main road to the right, the main road going on
+// 20 degrees to the left of it.
+TEST(ExitRules, ALinkRoadLeavingAMainRoadIsAnExit) {
+  struct Case {
+    const char* what;
+    uint8 previousType;
+    uint16 previousFlags, currentFlags;
+    bool lht;
+    int32 profile;
+    uint8 dataSource;
+    bool mirrored;  // the slip road leaves to the left
+    uint32 expected;
+  } cases[] = {
+      {"main road type 1 to a ramp", 1, 0x0080, 0x0040, false, 0, 0, false, eTurnExitRight},
+      {"main road type 3", 3, 0x0080, 0x0040, false, 0, 0, false, eTurnBearRight},
+      {"motorway (type 0) without flags", 0, 0, 0, false, 0, 0, false, eTurnExitRight},
+      {"type 2 divided road to a ramp", 2, 0x4000, 0x0040, false, 0, 0, false, eTurnExitRight},
+      {"type 2 without flags", 2, 0, 0, false, 0, 0, false, eTurnBearRight},
+      {"source 3, type 3 divided road", 3, 0x4000, 0, false, 0, 3, false, eTurnExitRight},
+      {"profile 48 keeps the motorway's", 0, 0, 0, false, 48, 0, false, eTurnExitRight},
+      {"profile 48 on a type 1 road", 1, 0x0080, 0x0040, false, 48, 0, false, eTurnBearRight},
+      {"left-hand traffic: not on its side", 1, 0x0080, 0x0040, true, 0, 0, false, eTurnBearRight},
+      {"to the left, left-hand traffic", 1, 0x0080, 0x0040, true, 0, 0, true, eTurnExitLeft},
+      {"to the left, right-hand traffic", 1, 0x0080, 0x0040, false, 0, 0, true, eTurnBearLeft},
+  };
+  for (const Case& c : cases) {
+    turnrules::TRoadClassExitInput in;
+    const double sign = c.mirrored ? -1 : 1;
+    in.kind = c.mirrored ? eTurnBearLeft : eTurnBearRight;
+    in.aNear = in.aFar = 20 * sign;
+    in.previousRoadType = c.previousType;
+    in.previousFlags = c.previousFlags;
+    in.currentFlags = c.currentFlags;
+    in.leftHandTraffic = c.lht;
+    in.profileCode = c.profile;
+    in.dataSource = c.dataSource;
+    turnrules::TStraightSide main = Road(-20 * sign, 20, 40);
+    main.flags = 0x0080;
+    (c.mirrored ? in.right : in.left) = main;
+    EXPECT_EQ(c.expected, turnrules::RoadClassExit(in)) << c.what;
+  }
+  // The other road must be a main road of no higher class.
+  turnrules::TRoadClassExitInput in;
+  in.kind = eTurnBearRight;
+  in.aNear = in.aFar = 20;
+  in.previousRoadType = 1;
+  in.previousFlags = 0x0080;
+  in.currentFlags = 0x0040;
+  in.left = Road(-20, 20, 40, 1);
+  in.left.flags = 0x0080;
+  EXPECT_EQ(uint32(eTurnBearRight), turnrules::RoadClassExit(in));
+  in.forkMark = true;
+  EXPECT_EQ(uint32(eTurnExitRight), turnrules::RoadClassExit(in));
+  in.left.flags = 0x00C0;  // itself a ramp
+  EXPECT_EQ(uint32(eTurnBearRight), turnrules::RoadClassExit(in));
+}
+
+TEST(CrossRoadRules, RoadsAtRightAnglesToTheRouteMarkTheJunction) {
+  struct Case {
+    const char* what;
+    double a, aNear, nearAngle;
+    uint8 roadType, dataSource;
+    bool forbidden;
+    uint16 previousFlags;
+    bool complex;
+    int32 sinceReported;
+    double previousNear;
+    bool cross, perpendicular;
+  } cases[] = {
+      {"a 60 degree turn, a road across", 60, 60, -120, 5, 0, false, 0, false, 2147483647, 0, true, true},
+      {"the road may not be entered", 60, 60, -120, 5, 0, true, 0, false, 2147483647, 0, false, true},
+      {"leaving a divided road", 60, 60, -120, 5, 0, false, 0x4000, false, 2147483647, 0, true, false},
+      {"15 degrees off square", 60, 60, 150, 5, 0, false, 0, false, 2147483647, 0, true, true},
+      {"25 degrees off square", 60, 60, 170, 5, 0, false, 0, false, 2147483647, 0, false, false},
+      {"a motorway across", 60, 60, -120, 0, 0, false, 0, false, 2147483647, 0, false, false},
+      {"a road of a much lower class", 60, 60, -120, 9, 0, false, 0, false, 2147483647, 0, false, false},
+      {"a complex junction", 60, 60, -120, 5, 0, false, 0, true, 2147483647, 0, false, false},
+      {"just after a turn back the other way", 60, 60, -120, 5, 0, false, 0, false, 50, -60, false, false},
+      {"just after another turn", 60, 60, -120, 5, 0, false, 0, false, 50, 0, true, true},
+      // A shallow turn: only the cross-road mark, far enough from the last segment.
+      {"shallow turn", 35, 25, 145, 5, 0, false, 0, false, 2147483647, 0, true, false},
+      {"shallow turn close to the last segment", 35, 25, 145, 5, 0, false, 0, false, 70, 0, false, false},
+      {"source 3, a 60 degree turn", 60, 60, -120, 5, 3, false, 0, false, 2147483647, 0, true, true},
+      {"source 3, a 40 degree turn", 40, 40, -140, 5, 3, false, 0, false, 2147483647, 0, false, false},
+  };
+  for (const Case& c : cases) {
+    turnrules::TCrossRoadInput in;
+    in.a = in.aFar = c.a;
+    in.aNear = c.aNear;
+    in.dataSource = c.dataSource;
+    in.previousFlags = c.previousFlags;
+    in.currentComplex = c.complex;
+    in.sinceReported = c.sinceReported;
+    in.havePreviousNear = true;
+    in.previousNear = c.previousNear;
+    turnrules::TCrossRoad road;
+    road.nearAngle = c.nearAngle;
+    road.roadType = c.roadType;
+    road.forbidden = c.forbidden;
+    turnrules::TCrossMarks marks;
+    turnrules::CrossRoadMarks(in, road, marks);
+    EXPECT_EQ(c.cross, marks.cross) << c.what;
+    EXPECT_EQ(c.perpendicular, marks.perpendicular) << c.what;
+  }
+}
+
+TEST(TurnAngles, TurnBacksInsideComplexJunctionsAndAcrossDividedRoads) {
+  struct Case {
+    const char* what;
+    double a;
+    bool previousComplex, previousInner;
+    int32 complexDistance;
+    double previousNear;
+    bool lht;
+    uint8 dataSource;
+    uint16 flags;  // of both links
+    uint32 kind;
+    double after;
+  } cases[] = {
+      {"left turn into a complex, back to the left", 170, true, false, 20, -60, false, 0, 0, eTurnBackLeft, -170},
+      {"the same where traffic keeps left", -170, true, false, 20, 60, true, 0, 0, eTurnBackRight, 170},
+      {"entered to the right in right-hand traffic", 170, true, false, 20, 60, false, 0, 0, 0, 170},
+      {"40 m into the complex", 170, true, false, 40, -60, false, 0, 0, 0, 170},
+      {"40 m, from an inner link", 170, true, true, 40, -60, false, 0, 0, eTurnBackLeft, -170},
+      {"not quite back", 155, true, false, 20, -60, false, 0, 0, 0, 155},
+      {"no complex", 170, false, false, 0, -60, false, 0, 0, 0, 170},
+      // Across a divided one-way road on a data source 3 map.
+      {"divided one-way, source 3", 170, false, false, 0, 0, false, 3, 0x4100, eTurnBackLeft, -170},
+      {"divided one-way, source 3, left-hand", 170, false, false, 0, 0, true, 3, 0x4100, eTurnBackRight, 170},
+      {"divided one-way, other source", 170, false, false, 0, 0, false, 0, 0x4100, 0, 170},
+      {"divided two-way, source 3", 170, false, false, 0, 0, false, 3, 0x4000, 0, 170},
+  };
+  for (const Case& c : cases) {
+    turnrules::TTurnBackInput in;
+    in.a = c.a;
+    in.previousComplex = c.previousComplex;
+    in.previousComplexInner = c.previousInner;
+    in.complexDistance = c.complexDistance;
+    in.havePreviousNear = true;
+    in.previousNear = c.previousNear;
+    in.leftHandTraffic = c.lht;
+    in.dataSource = c.dataSource;
+    in.currentFlags = in.previousFlags = c.flags;
+    double a = c.a;
+    EXPECT_EQ(c.kind, turnrules::TurnBack(in, a)) << c.what;
+    EXPECT_EQ(c.after, a) << c.what;
+  }
+}
+
+TEST(ClassRules, TheClassDifferenceOfAnotherRoad) {
+  struct Case {
+    const char* what;
+    uint8 roadType, currentType;
+    uint16 road, current, previous;
+    uint8 conFlags;
+    int32 raw, cls;
+  } cases[] = {
+      {"same type, no flags", 5, 5, 0, 0, 0, 0, 0, 0},
+      {"a higher type", 6, 5, 0, 0, 0, 0, 1, 1},
+      {"a ramp off a motorway ramp", 1, 0, 0, 0x0040, 0x0040, 0, 1, -1},
+      {"a ramp beside", 5, 5, 0x0040, 0, 0, 0, 0, 1},
+      {"a short dead end", 5, 5, 0, 0, 0, 0x08, 0, 2},
+      {"a road of the 0x8000 kind", 5, 5, 0x8000, 0, 0, 0, 0, 1},
+      {"a one-way road off two-way links", 5, 5, 0x0100, 0, 0, 0, 1, 1},
+      {"onto a divided road", 5, 5, 0, 0x4000, 0x4000, 0, 0, 1},
+      {"off a divided road beside it", 5, 5, 0x4000, 0, 0x4000, 0, 0, -1},
+      {"off a main carriageway beside it", 5, 5, 0x0080, 0, 0x0080, 0, 0, -1},
+      {"onto a one-way road", 5, 5, 0, 0x0100, 0, 0, 0, -1},
+  };
+  for (const Case& c : cases) {
+    turnrules::TClassInput in;
+    in.roadType = c.roadType;
+    in.currentRoadType = c.currentType;
+    in.roadFlags = c.road;
+    in.currentFlags = c.current;
+    in.previousFlags = c.previous;
+    in.conFlags = c.conFlags;
+    int32 raw = 0, cls = 0;
+    turnrules::ClassDifference(in, raw, cls);
+    EXPECT_EQ(c.raw, raw) << c.what;
+    EXPECT_EQ(c.cls, cls) << c.what;
+  }
+}
+
+TEST(CrossRoadRules, AParallelMainCarriagewayBetweenMainCarriageways) {
+  struct Case {
+    const char* what;
+    double nearAngle, aNear;
+    uint16 roadFlags, linkFlags;
+    uint8 roadType, dataSource;
+    double previousNear;
+    bool parallel;
+  } cases[] = {
+      {"parallel", 10, 5, 0x0080, 0x0080, 5, 0, 0, true},
+      {"parallel ramp carriageway", 10, 5, 0x00C0, 0x0080, 5, 0, 0, true},
+      {"the same on a source 3 map", 10, 5, 0x00C0, 0x0080, 5, 3, 0, false},
+      {"25 degrees off", 25, 5, 0x0080, 0x0080, 5, 0, 0, false},
+      {"the route turns", 10, 50, 0x0080, 0x0080, 5, 0, 0, false},
+      {"an inner junction link", 10, 5, 0x1080, 0x0080, 5, 0, 0, false},
+      {"a lesser road", 10, 5, 0x0080, 0x0080, 6, 0, 0, false},
+      {"off a main carriageway", 10, 5, 0x0080, 0, 5, 0, 0, false},
+      {"after a turn", 10, 5, 0x0080, 0x0080, 5, 0, 60, false},
+  };
+  for (const Case& c : cases) {
+    turnrules::TCrossRoadInput in;
+    in.aNear = c.aNear;
+    in.dataSource = c.dataSource;
+    in.currentFlags = in.previousFlags = c.linkFlags;
+    in.havePreviousNear = true;
+    in.previousNear = c.previousNear;
+    turnrules::TCrossRoad road;
+    road.nearAngle = c.nearAngle;
+    road.roadType = c.roadType;
+    road.flags = c.roadFlags;
+    EXPECT_EQ(c.parallel, turnrules::ParallelRoad(in, road)) << c.what;
+  }
+}
+
+TEST(SideRules, AMainRoadWithARampBesideKeepsOnlyTheRampsMark) {
+  struct Case {
+    const char* what;
+    uint16 flags;  // of the current and the previous link
+    uint8 roadType;
+    uint8 dataSource;
+    bool rightSide;  // the other road lies on the right
+    uint16 roadFlags;
+    double nearAngle;
+    bool bit;
+    uint8 right, left;  // marks after the rule (both 7 before)
+  } cases[] = {
+      {"ramp on the left", 0x0080, 5, 0, false, 0x0040, -30, true, 7, 2},
+      {"ramp on the left, far off", 0x0080, 5, 0, false, 0x0040, -60, true, 7, 0},
+      {"ramp on the right of a divided road", 0x4000, 1, 0, true, 0x0040, 20, true, 2, 7},
+      {"divided road of type 3", 0x4000, 3, 0, true, 0x0040, 20, false, 7, 7},
+      {"the route itself on a ramp", 0x00C0, 5, 0, true, 0x0040, 20, false, 7, 7},
+      {"a divided ramp beside", 0x0080, 5, 0, true, 0x4040, 20, false, 7, 7},
+      {"no ramp beside", 0x0080, 5, 0, true, 0, 20, false, 7, 7},
+      {"no ramp beside, source 3", 0x0080, 5, 3, true, 0, 20, true, 2, 7},
+  };
+  for (const Case& c : cases) {
+    turnrules::TSideRuleInput in;
+    in.currentFlags = in.previousFlags = c.flags;
+    in.currentRoadType = in.previousRoadType = c.roadType;
+    in.dataSource = c.dataSource;
+    turnrules::TStraightSide road = Road(c.nearAngle, std::fabs(c.nearAngle), std::fabs(c.nearAngle));
+    road.flags = c.roadFlags;
+    (c.rightSide ? in.right : in.left) = road;
+    uint8 right = 7, left = 7;
+    EXPECT_EQ(c.bit, turnrules::SideRule(in, right, left)) << c.what;
+    EXPECT_EQ(c.right, right) << c.what;
+    EXPECT_EQ(c.left, left) << c.what;
   }
 }
 
@@ -243,6 +783,24 @@ TEST(StraightOnRules, TheRouteOntoALesserRoadIsFollowed) {
   EXPECT_TRUE(r.lesserRoad);
   in.lesserClass = false;
   EXPECT_FALSE(turnrules::StraightOn(in).lesserRoad);
+  // Not between two main carriageways, nor beside a closed road or an inner
+  // junction link of about the route's class.
+  struct FlagCase {
+    const char* what;
+    uint16 linkFlags, roadFlags;
+    bool lesser;
+  } flagCases[] = {
+      {"plain", 0, 0, true},
+      {"between main carriageways", 0x0080, 0, false},
+      {"beside a closed road", 0, 0x0800, false},
+      {"beside an inner junction link", 0, 0x1000, false},
+  };
+  for (const FlagCase& c : flagCases) {
+    in.lesserClass = true;
+    in.currentFlags = in.previousFlags = c.linkFlags;
+    in.left.flags = c.roadFlags;
+    EXPECT_EQ(c.lesser, turnrules::StraightOn(in).lesserRoad) << c.what;
+  }
 }
 
 TEST(TurnAngles, NearReversalsThatBendOnBecomeTurns) {

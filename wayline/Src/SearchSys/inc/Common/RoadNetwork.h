@@ -100,6 +100,9 @@ class IRoadNetworkReader {
     entries.clear();
     return false;
   }
+  // The map's data-source code (a small number; 0 where the map does not
+  // say), which some manoeuvre rules compare with 2, 3 and 13.
+  virtual uint8 GetDataSourceCode() const { return 0; }
 
   // Guidance's candidates near a frame point: the segments of the links
   // within reach, one entry per direction of travel, appended to table

@@ -288,6 +288,17 @@ class CRoutingEngine : public tq7PThread {
   // False only when a link cannot be read.
   bool ProcessNextStreetName(const CPathLinkArray& arrLinks, CPathSegmentArray& arrSegments, TLinkAllData* pWork,
                              int32 nWorkSize);
+  // Five answers about the lanes around the junction where the link at
+  // nLinkIndex begins: whether lanes lead off at the driving-side edge over
+  // a stretch (bLeadLanes, bLongStretch), whether the lanes beside the
+  // connected ones are of a typed kind (bTypedNeighbours), and whether a
+  // signpost of the link names a route link less than 1001 m back
+  // (bSignOnRoute, bSignMultiLane: the link then has several lanes). False
+  // when a link cannot be read or a lane connection names a lane its link
+  // does not have.
+  bool ProcessLinkLaneInstruction(bool& bLeadLanes, bool& bLongStretch, bool& bTypedNeighbours, bool& bSignOnRoute,
+                                  bool& bSignMultiLane, const CPathLinkArray& arrLinks, int32 nLinkIndex,
+                                  TLinkAllData* pWork, int32 nWorkSize);
   // Junction pictures of every segment (clock items); false after a failed
   // map read.
   bool CreateAbstractGeometry(const CPathLinkArray& links, CPathSegmentArray& segs);

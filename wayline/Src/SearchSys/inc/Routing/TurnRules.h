@@ -57,6 +57,21 @@ double ResolveNearReversal(double a, double d);
 // complex junction.
 uint32 BasicKind(const TBasicKindInput& in);
 
+// Turn-backs inside complex junctions and across a divided road: 32 where
+// traffic drives on the left, 33 where it drives on the right (a made
+// positive or negative), otherwise 0 and a unchanged.
+struct TTurnBackInput {
+  double a = 0;
+  bool previousComplex = false, previousComplexInner = false;
+  int32 complexDistance = 0;  // metres driven since the complex junction began (0: none)
+  bool havePreviousNear = false;
+  double previousNear = 0;  // the near angle at the previous junction
+  bool leftHandTraffic = false;
+  uint8 dataSource = 0;
+  uint16 currentFlags = 0, previousFlags = 0;
+};
+uint32 TurnBack(const TTurnBackInput& in, double& a);
+
 // Rank of a kind when the passes of a window are compared (higher wins);
 // the order differs after a complex-inner link. 1000 for unranked kinds.
 int32 KindRank(uint32 kind, bool previousComplexInner);
@@ -106,8 +121,26 @@ struct TStraightSide {
   int32 classDiff = 2147483647;
   int32 rawDiff = 2147483647;
   uint16 flags = 0;
+  uint8 roadType = 0;
+  // The side's second road and the larger of its far and near angles.
+  bool secondExists = false;
+  double secondAngle = 2147483647.0;
   bool Blocked() const { return !exists || forbidden; }
 };
+// The answers about the lanes around a junction, asked only where a rule
+// needs them.
+struct TLaneAnswers {
+  bool ok = false;  // the question could be answered
+  bool leadLanes = false, longStretch = false, typedNeighbours = false, signOnRoute = false, signMultiLane = false;
+};
+class ILaneQuestion {
+ public:
+  virtual ~ILaneQuestion() {}
+  virtual TLaneAnswers Ask() = 0;
+  // The map flag word of the next route link (0 after the last link).
+  virtual uint16 NextLinkFlags() { return 0; }
+};
+
 struct TStraightInput {
   uint32 kind = 0;  // the kind before the rules
   double a = 0, aNear = 0, aFar = 0, a60 = 0;
@@ -124,14 +157,131 @@ struct TStraightInput {
   bool previousRoundabout = false, currentRoundabout = false;
   bool repeated = false;
   bool lesserClass = false;  // the link's road type is above the previous link's
+  // Map flag words of the current and the previous link, and the current
+  // link's road type.
+  uint16 currentFlags = 0, previousFlags = 0;
+  uint8 currentRoadType = 5, previousRoadType = 5;
+  bool currentComplex = false;  // the junction itself is complex
+  uint8 dataSource = 0;         // the map's data-source code
+  bool forkMark = false;        // bit value 128 of the continuation's connected-link flag byte
+  // The route is the road's continuation (bit value 4 of the same byte):
+  // blocked sides still count.
+  bool continuationFlag = false;
+  // Cross roads at about 90 degrees (a permitted one, and any).
+  bool crossRoad = false, perpendicular = false;
+  int32 sinceLastSegment = 2147483647;  // metres from the last reported segment
+  int32 driven = 0;                     // metres driven on the link
+  int32 sinceSegmentStart = 0;          // metres driven since the segment began
+  bool currentComplexEntry = false;
+  // A segment begins here: the link record's bit 0x0020 after a link that
+  // was not driven back, or map flag 0x0002 after a link without it.
+  bool segmentFlagBegins = false;
+  bool lastLink = false;
+  // Answers the lane questions of the fork and final rules; none: the
+  // questions fail.
+  ILaneQuestion* lanes = nullptr;
 };
 struct TStraightResult {
   uint32 kind = 0;
-  bool lesserRoad = false;  // the route goes on to a lesser road
+  bool lesserRoad = false;    // the route goes on to a lesser road
+  bool realOutcome = false;   // a fork, the middle road or a softened turn
+  bool continuation = false;  // the lane answers make the route the road's continuation
+  // The fork continues the main carriageway or the divided road (the
+  // segment's continuation mark).
+  bool continuationMark = false;
+  // The second evaluation's kind (the route shifted beyond the road on the
+  // side of the turn), read by the merge of close manoeuvres.
+  uint32 secondDecision = 0;
+  // A main-carriageway road of no higher class competes with a nearly
+  // straight route between main carriageways.
+  bool competing = false;
 };
+// The continuation mark of a link from the flag words of the previous, the
+// current and the next route link.
+bool ContinuationCore(uint16 previousFlags, uint16 currentFlags, uint16 nextFlags);
 // Whether a slight turn needs an instruction (1000 when not), forks (keep
 // left 48 / right 49, the middle road 41), bears softened from turns.
 TStraightResult StraightOn(const TStraightInput& in);
+// An exit from a main road onto a link road without a signposted exit
+// number: 34 (exit right) or 38 (exit left) on the driving side, else the
+// kind stays.
+struct TRoadClassExitInput {
+  uint32 kind = 0;  // the turn analysis's kind
+  double aNear = 0, aFar = 0;
+  uint16 currentFlags = 0, previousFlags = 0;
+  uint8 previousRoadType = 5;
+  uint8 dataSource = 0;
+  int32 profileCode = 0;
+  bool forkMark = false;
+  bool leftHandTraffic = false;
+  TStraightSide left, right;
+};
+uint32 RoadClassExit(const TRoadClassExitInput& in);
+// The exit kinds only on the side traffic drives on (34 on the right, 38
+// on the left); otherwise the analysed kind.
+uint32 ExitOnDrivingSide(uint32 exitKind, uint32 analysed, bool leftHandTraffic);
+
+// The road-class difference of another road of a junction against the
+// route: its raw type difference and its class difference after the
+// corrections for ramps, divided roads, main carriageways and one-way roads.
+struct TClassInput {
+  uint8 roadType = 0, currentRoadType = 0;
+  uint16 roadFlags = 0, currentFlags = 0, previousFlags = 0;
+  uint8 conFlags = 0;  // the road's connected-link flag byte
+  bool pedestrian = false;
+  uint8 dataSource = 0;
+};
+void ClassDifference(const TClassInput& in, int32& rawDiff, int32& classDiff);
+
+// Roads leaving a junction at about 90 degrees to the route: the
+// cross-road mark (a road that may be entered) and the perpendicular-road
+// mark, for the straight-on rules.
+struct TCrossRoadInput {
+  double a = 0, aNear = 0, aFar = 0;
+  uint8 dataSource = 0;
+  uint8 previousRoadType = 5;
+  uint16 currentFlags = 0, previousFlags = 0;
+  bool currentComplex = false, previousComplex = false, previousRoundabout = false;
+  int32 sinceReported = 2147483647;  // metres from the previous reported segment
+  // The near angle at the previous junction, when there was one.
+  bool havePreviousNear = false;
+  double previousNear = 0;
+};
+struct TCrossRoad {
+  double nearAngle = 0;
+  uint8 roadType = 0;
+  bool forbidden = false;  // by the connected-link flag byte
+  uint16 flags = 0;        // its map flag word
+};
+struct TCrossMarks {
+  bool cross = false, perpendicular = false;
+};
+// Adds what one other road of the junction gives to the marks.
+void CrossRoadMarks(const TCrossRoadInput& in, const TCrossRoad& road, TCrossMarks& marks);
+
+// A bear (26, 27) between two roads of a higher class, where the route is
+// nearer to straight on than any other road: follow the road (41).
+// smallestNear: the smallest near angle (magnitude) of the other roads;
+// bothComplex: the junction and the previous one are complex.
+uint32 BetweenHigherRoads(uint32 kind, double a, const TStraightSide& left, const TStraightSide& right,
+                          double smallestNear, bool bothComplex, bool windowOpened);
+
+// A main carriageway beside the route, nearly parallel to it, between two
+// links of a main carriageway: the route continues the road.
+bool ParallelRoad(const TCrossRoadInput& in, const TCrossRoad& road);
+
+// The side rule of a link on a main or divided road with a ramp beside it:
+// true when the link gets its side-rule bit; then a side without a road
+// leaves the other side's mark 2 for a permitted road at most 45 degrees
+// off, else 0.
+struct TSideRuleInput {
+  uint16 currentFlags = 0, previousFlags = 0;
+  uint8 currentRoadType = 5, previousRoadType = 5;
+  uint8 dataSource = 0;
+  TStraightSide left, right;
+};
+bool SideRule(const TSideRuleInput& in, uint8& rightMark, uint8& leftMark);
+
 // The kind on a lesser road without another manoeuvre, from the route's
 // near angle and the near angles of the roads on the left and the right.
 uint32 LesserRoadKind(double aNear, double nearLeft, double nearRight);

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "SearchSys/inc/Routing/PRRouting.h"
+#include "SearchSys/inc/Routing/TurnRules.h"
 
 namespace manoeuvres {
 
@@ -55,12 +56,26 @@ struct TRoad {
   uint8 roadType = 0;
   int32 classDiff = 2147483647;  // road class against the current link's
   int32 rawDiff = 2147483647;    // road type minus the current link's
+  // The side's second road: its divergence and the larger of its angle at
+  // its measuring distance and its near angle (magnitudes).
+  bool secondExists = false;
+  double secondDivergence = 2147483647.0;
+  double secondAngle = 2147483647.0;
 };
 struct TJunction {
+  enum { kMaxCompared = 64 };
   TRoad left, right;
   int32 roads = 0;     // other roads leaving the junction
   int32 relevant = 0;  // of them, those that may be taken at this class
+  // The connected-link flag byte of the route's own continuation.
+  uint8 routeFlags = 0;
+  // Every compared road, for the cross-road marks.
+  turnrules::TCrossRoad compared[kMaxCompared];
+  int32 comparedCount = 0;
 };
+
+// A tracker's road as the straight-on, exit and side rules take it.
+turnrules::TStraightSide StraightSide(const TRoad& r);
 
 // The per-link data the decision needs.
 struct TLinkStep {
@@ -74,6 +89,10 @@ struct TLinkStep {
   uint8 previousRoadType = 5;
   bool previousRoundabout = false;
   int32 driven = 0;
+  int32 sinceReported = 2147483647;  // metres from the previous reported segment
+  bool opened = false;               // the link opened the instruction window
+  int32 sinceWindow = 0;             // metres driven since the window opened
+  bool previousRepeated = false;     // the previous link was driven back
 };
 
 // Roundabout and turn state carried from link to link through one build.
@@ -117,6 +136,15 @@ class CManoeuvreState {
   }
   // The last decision followed the route onto a lesser road.
   bool LesserRoad() const { return m_lesserRoad; }
+  // The last decision's fork continues the main or divided road.
+  bool ContinuationMark() const { return m_continuationMark; }
+  // The last decision found the route to be the road's continuation.
+  bool Continuation() const { return m_continuation; }
+  // For the merge of close manoeuvres: the second straight-on decision kept
+  // with the last appended segment, and whether the link before the one
+  // decided last is a complex-junction entry.
+  uint32 AppendedStraightDecision() const { return m_appendedStraight; }
+  bool PreviousComplexEntry() const { return m_previousComplexEntry; }
 
  private:
   bool Compare(const TLinkStep& step, double aNear);
@@ -130,7 +158,7 @@ class CManoeuvreState {
     m_exits.clear();
   }
   void FinishRoundabout(const TLinkStep& step, uint32& kind);
-  bool Signposts(const TLinkStep& step, uint32& kind, double aFar, bool previousComplex, bool entered);
+  bool Signposts(const TLinkStep& step, uint32& kind, double aNear, double aFar, bool previousComplex, bool entered);
   bool NearReversal(const TLinkStep& step, bool previousComplexInner, double& a);
 
   CRoutingEngine& m_engine;
@@ -148,6 +176,15 @@ class CManoeuvreState {
   bool m_reportedPrevious = false;  // the link before the one decided reported
   bool m_reportedLast = false;
   bool m_lesserRoad = false;
+  bool m_continuationMark = false;
+  bool m_continuation = false;
+  uint32 m_straightDecision = 0, m_appendedStraight = 0;
+  bool m_previousComplexEntry = false;
+  // The near angle at the junction decided before.
+  bool m_havePreviousNear = false;
+  double m_previousNear = 0;
+  // Metres driven on the complex-junction links before the current one.
+  int32 m_complexDistance = 0;
   std::set<std::pair<int32, int32>> m_exits;
   tq7PWString m_raText;
   tq7PWString m_signText, m_signVoice, m_exitText;

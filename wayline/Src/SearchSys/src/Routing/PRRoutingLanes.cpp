@@ -151,6 +151,18 @@ int32 FindConnected(const CPathLinkArray& links, int32 index, const TLaneConnect
   return -1;
 }
 
+// Reads a route link for the lane passes; false (logged) when it fails.
+bool ReadLaneLink(IRoadNetworkReader* reader, const TLinkPathData& l, TLinkAllData* pWork, int32 nWorkSize) {
+  pWork->Reset();
+  uint32 size = uint32(std::max(nWorkSize, 0));
+  if (reader->ReadLinkDraw(nullptr, uint32(l.m_nLinkOffset), pWork, nullptr, size, manoeuvres::kReadRouteLink,
+                           uint32(l.m_nTileID)) != 0) {
+    ROUTING_LOG_E("ProcessLinkLaneSelection(): GetLinkDrawData(%i) failed! ", l.m_nLinkOffset);
+    return false;
+  }
+  return true;
+}
+
 const char kStructuralProblem[] = "Lane information structural problem: invalid number of lanes in relationship";
 
 // Selection of the working record's lanes by the connection entries and the
@@ -191,25 +203,15 @@ void SelectByEntries(CLaneDetailsRecord& lanes, const tq7std::vector<uint16>& en
   st.hi = hi;
 }
 
-}  // namespace
-
-int32 CRoutingEngine::ReadLinkLanes(const TLinkAllData* pLink, bool bSecondPattern, CLaneDetailsRecord* pLanes) {
-  if (!pLink || !m_pDBReader) return 0;
-  const uint32 k = bSecondPattern ? 1 : 0;
-  uint16 lanes = 0, figures = 0;
-  uint32 reference = 0;
-  m_pDBReader->GetLanePattern(0, pLink->arrLanePatterns[k], lanes, reference);
-  m_pDBReader->GetLanePattern(1, pLink->arrLaneFigures[k], figures, reference);
-  TQ7_ASSERT_TEXT(figures == 0 || lanes == 0 || lanes == figures,
-                  "unLaneFigures == 0 || unLanes == 0 || unLanes == unLaneFigures");
-  if (!pLanes || figures == 0) return std::max(lanes, figures);
+// The lanes of a link in pattern direction k: one per figure the reader gives.
+void FillLanes(IRoadNetworkReader* reader, const TLinkAllData& link, uint32 k, uint16 figures, CLaneDetailsRecord& out) {
   tq7std::vector<uint16> bytes, arrows;
-  m_pDBReader->GetLanePatternEntries(0, pLink->arrLanePatterns[k], bytes);
-  m_pDBReader->GetLanePatternEntries(1, pLink->arrLaneFigures[k], arrows);
-  pLanes->m_arrItems.clear();
-  pLanes->m_nTrafficSide = pLink->bLeftHandTraffic != 0 ? 1 : 0;
-  pLanes->m_nDistance = 0;
-  pLanes->m_nPathLinkIndex = -1;
+  reader->GetLanePatternEntries(0, link.arrLanePatterns[k], bytes);
+  reader->GetLanePatternEntries(1, link.arrLaneFigures[k], arrows);
+  out.m_arrItems.clear();
+  out.m_nTrafficSide = link.bLeftHandTraffic != 0 ? 1 : 0;
+  out.m_nDistance = 0;
+  out.m_nPathLinkIndex = -1;
   // The counts come from the map: only lanes whose figure is present.
   const uint32 n = std::min<uint32>(figures, uint32(arrows.size()));
   for (uint32 i = 0; i < n; ++i) {
@@ -223,10 +225,93 @@ int32 CRoutingEngine::ReadLinkLanes(const TLinkAllData* pLink, bool bSecondPatte
     for (int32 a = 0; a < 4; ++a)
       if (v & (1u << a)) lane.m_arrAttributes.push_back(a);
     lane.m_arrArrowSets[CLaneItemRecord::eFigure] = arrows[i];
-    pLanes->m_arrItems.push_back(lane);
+    out.m_arrItems.push_back(lane);
   }
+}
+
+// The lanes of a route link in its driven direction, without reporting
+// counts that differ (the caller's lane count did).
+void DrivenLanes(IRoadNetworkReader* reader, const TLinkAllData& link, bool against, CLaneDetailsRecord& out) {
+  const uint32 k = against ? 1 : 0;
+  uint16 figures = 0;
+  uint32 reference = 0;
+  reader->GetLanePattern(1, link.arrLaneFigures[k], figures, reference);
+  out.m_arrItems.clear();
+  if (figures) FillLanes(reader, link, k, figures, out);
+}
+
+int32 KindOfLane(const CLaneDetailsRecord& lanes, int32 number) {
+  return number >= 1 && number <= int32(lanes.m_arrItems.size()) ? lanes.m_arrItems[uint32(number - 1)].m_nKind : 0;
+}
+
+// Whether the lane beside the connected range [a, b] on its open side is
+// of a typed kind (2 or more); true when the range spans the road.
+bool TypedBeside(const CLaneDetailsRecord& lanes, int32 n, int32 a, int32 b) {
+  const bool left = lanes.m_nTrafficSide != 0;
+  if (b < n) return KindOfLane(lanes, left ? b : b + 1) >= 2;
+  if (a > 1) return KindOfLane(lanes, left ? a - 1 : a) >= 2;
+  return true;
+}
+
+// Lanes from the driving-side edge that carry attribute 0, up to the
+// first one without it.
+int32 EdgeLanesWithAttribute(const CLaneDetailsRecord& lanes) {
+  const int32 n = int32(lanes.m_arrItems.size());
+  const bool left = lanes.m_nTrafficSide != 0;
+  int32 c = 0;
+  for (int32 i = 0; i < n; ++i) {
+    const CLaneItemRecord& l = lanes.m_arrItems[uint32(left ? i : n - 1 - i)];
+    if (std::find(l.m_arrAttributes.begin(), l.m_arrAttributes.end(), 0) == l.m_arrAttributes.end()) break;
+    ++c;
+  }
+  return c;
+}
+
+// The counts of edge lanes along a lane chain.
+struct TEdgeStretch {
+  int32 smallest = -1, reference = -1;
+  int32 referenceStretch = 0, total = 0;
+  // Counts the link's edge lanes; the count.
+  int32 Add(const CLaneDetailsRecord& lanes, int32 length) {
+    const int32 c = EdgeLanesWithAttribute(lanes);
+    if (!c) return 0;
+    smallest = smallest < 0 ? c : std::min(smallest, c);
+    if (reference < 0) reference = c;
+    if (c == reference) referenceStretch += length;
+    total += length;
+    return c;
+  }
+};
+
+// Index of the link a connection names among the links driven before the
+// one at index, within metres of their lengths; -1 when none.
+int32 FindConnectedWithin(const CPathLinkArray& links, int32 index, const TLaneConnection& c, int32 metres) {
+  int32 passed = 0;
+  for (int32 j = index + 1; j < int32(links.size()); ++j) {
+    const TLinkPathData& l = links[uint32(j)];
+    if (Matches(l, c)) return j;
+    passed += l.m_nLinkLength;
+    if (passed > metres) break;
+  }
+  return -1;
+}
+
+}  // namespace
+
+int32 CRoutingEngine::ReadLinkLanes(const TLinkAllData* pLink, bool bSecondPattern, CLaneDetailsRecord* pLanes) {
+  if (!pLink || !m_pDBReader) return 0;
+  const uint32 k = bSecondPattern ? 1 : 0;
+  uint16 lanes = 0, figures = 0;
+  uint32 reference = 0;
+  m_pDBReader->GetLanePattern(0, pLink->arrLanePatterns[k], lanes, reference);
+  m_pDBReader->GetLanePattern(1, pLink->arrLaneFigures[k], figures, reference);
+  TQ7_ASSERT_TEXT(figures == 0 || lanes == 0 || lanes == figures,
+                  "unLaneFigures == 0 || unLanes == 0 || unLanes == unLaneFigures");
+  if (!pLanes || figures == 0) return std::max(lanes, figures);
+  FillLanes(m_pDBReader, *pLink, k, figures, *pLanes);
   return 1;
 }
+
 
 bool CRoutingEngine::ProcessLinkLaneSelection(CPathLinkArray& arrLinks, CPathSegmentArray& arrSegments,
                                               TLinkAllData* pWork, int32 nWorkSize) {
@@ -234,16 +319,7 @@ bool CRoutingEngine::ProcessLinkLaneSelection(CPathLinkArray& arrLinks, CPathSeg
   const int32 n = int32(arrLinks.size());
   TSelection st;
   CLaneDetailsRecord work;
-  auto read = [&](const TLinkPathData& l) {
-    pWork->Reset();
-    uint32 size = uint32(std::max(nWorkSize, 0));
-    if (m_pDBReader->ReadLinkDraw(nullptr, uint32(l.m_nLinkOffset), pWork, nullptr, size, manoeuvres::kReadRouteLink,
-                                  uint32(l.m_nTileID)) != 0) {
-      ROUTING_LOG_E("ProcessLinkLaneSelection(): GetLinkDrawData(%i) failed! ", l.m_nLinkOffset);
-      return false;
-    }
-    return true;
-  };
+  auto read = [&](const TLinkPathData& l) { return ReadLaneLink(m_pDBReader, l, pWork, nWorkSize); };
   for (int32 i = 0; i < n; ++i) {
     TLinkPathData& link = arrLinks[uint32(i)];
     if (!(link.m_nLinkFlags & 0x2000)) {
@@ -381,6 +457,22 @@ bool CRoutingEngine::ProcessNextStreetName(const CPathLinkArray& arrLinks, CPath
       else if (cut < 0)
         seg.m_wszRoad.Empty();
     }
+    // Route numbers the segment's sign gives for the branch taken stand
+    // for the road's name parts (the shield type as their order).
+    if (!seg.m_wszSign.IsEmpty()) {
+      CSignDetailRecord sign;
+      ParseSignpostInformation(seg.m_wszSignVoice, seg.m_wszSign, sign);
+      CRoadInfoRecord::list numbers;
+      for (uint32 k = 0; k < sign.arrItems.size(); ++k) {
+        const TSignDetailItem& item = sign.arrItems[k];
+        if (item.nType != TSignDetailItem::eRouteNumber || item.nConnection != TSignDetailItem::eBranch) continue;
+        CRoadInfoRecord number;
+        number.m_wszText = item.wszText;
+        number.m_nOrder = int32(item.nShieldType);
+        numbers.push_back(number);
+      }
+      if (!numbers.empty()) parts.swap(numbers);
+    }
     ComposeLinkNameText(seg.m_wszRoadVoice, cut, pWork, &parts);
     tq7std::vector<const CRoadInfoRecord*> chosen;
     ChooseNameParts(*pWork, &parts, chosen);
@@ -424,4 +516,117 @@ int32 CRoutingEngine::BuildLaneArrows(CLaneDetailsRecord& rLanes, bool bLeftTurn
     }
   }
   return result;
+}
+
+bool CRoutingEngine::ProcessLinkLaneInstruction(bool& bLeadLanes, bool& bLongStretch, bool& bTypedNeighbours,
+                                                bool& bSignOnRoute, bool& bSignMultiLane, const CPathLinkArray& arrLinks,
+                                                int32 nLinkIndex, TLinkAllData* pWork, int32 nWorkSize) {
+  bLeadLanes = bLongStretch = bTypedNeighbours = bSignOnRoute = false;
+  const int32 count = int32(arrLinks.size());
+  if (!pWork || !m_pDBReader || nLinkIndex < 0 || nLinkIndex >= count) return false;
+  const TLinkPathData& link = arrLinks[uint32(nLinkIndex)];
+  if (!ReadLaneLink(m_pDBReader, link, pWork, nWorkSize)) return false;
+  const bool against = (link.m_nLinkFlags & ePathLinkAgainst) != 0;
+  const int32 lanes = ReadLinkLanes(pWork, against, nullptr);
+  // Signposts naming a link driven less than 1001 m before this one.
+  for (uint32 s = 0; s < pWork->arrSigns.size(); ++s) {
+    const TLinkSign& sign = pWork->arrSigns[s];
+    int32 behind = 0;
+    for (int32 j = nLinkIndex + 1; j < count && behind < 1001; ++j) {
+      const TLinkPathData& l = arrLinks[uint32(j)];
+      if (uint32(l.m_nLinkOffset) == sign.nLinkOffset && uint32(l.m_nTileID) == sign.nTileId) {
+        bSignOnRoute = true;
+        bSignMultiLane = lanes > 1;
+        break;
+      }
+      behind += l.m_nLinkLength;
+    }
+  }
+  if (pWork->arrLaneCons.empty()) return true;
+
+  // The chain of lane connections back from the link.
+  bTypedNeighbours = true;
+  int32 untouched = -1, used = -1, lastUsed = -1, a = 0, b = 0;
+  bool edge = false, firstStage = true;
+  TEdgeStretch stretch;
+  CLaneDetailsRecord laneRecord;
+  tq7std::vector<uint16> entries;
+  int32 at = nLinkIndex;
+  for (;;) {
+    int32 g = -1;
+    TLaneConnection con;
+    for (uint32 c = 0; c < (firstStage ? pWork->arrLaneCons.size() : 1) && g < 0; ++c) {
+      con = pWork->arrLaneCons[c];
+      g = FindConnectedWithin(arrLinks, at, con, 2000);
+    }
+    if (g < 0) break;
+    const TLinkPathData& gl = arrLinks[uint32(g)];
+    if (!ReadLaneLink(m_pDBReader, gl, pWork, nWorkSize)) return false;
+    const bool gAgainst = (gl.m_nLinkFlags & ePathLinkAgainst) != 0;
+    const int32 n = ReadLinkLanes(pWork, gAgainst, nullptr);
+    DrivenLanes(m_pDBReader, *pWork, gAgainst, laneRecord);
+    if (firstStage || gl.m_nNumConLinks != 1) {
+      m_pDBReader->GetLanePatternEntries(2, con.nPatternIndex, entries);
+      if (entries.empty()) break;  // nothing connected: the chain ends
+      int32 lo = 31, hi = 0;
+      for (uint32 e = 0; e < entries.size(); ++e) {
+        const int32 lane = (entries[e] >> 5) & 31;
+        if (lane < 1 || lane - 1 >= int32(laneRecord.m_arrItems.size())) {
+          ROUTING_LOG_D("Lane information structural problem: invalid number of lanes in relationship or missing "
+                        "lane patterns!");
+          return false;
+        }
+        lo = std::min(lo, lane);
+        hi = std::max(hi, lane);
+      }
+      const int32 u = hi - lo + 1;
+      if (firstStage) {
+        a = lo;
+        b = hi;
+        untouched = n - u;
+        used = u;
+        edge = laneRecord.m_nTrafficSide != 0 ? a == 1 : b == n;
+        if (u != n && !TypedBeside(laneRecord, n, a, b)) bTypedNeighbours = false;
+      } else {
+        lastUsed = u;
+      }
+    }
+    stretch.Add(laneRecord, gl.m_nLinkLength);
+    if (!firstStage && gl.m_nNumConLinks != 1) break;
+    firstStage = false;
+    at = g;
+    if (!pWork->arrLaneCons.empty()) {
+      if (pWork->arrLaneCons.size() != 1) break;
+      continue;
+    }
+    // Links without connections: followed one by one while they keep edge lanes.
+    bool goOn = false;
+    for (int32 h = g + 1; h < count; ++h) {
+      const TLinkPathData& hl = arrLinks[uint32(h)];
+      if (!ReadLaneLink(m_pDBReader, hl, pWork, nWorkSize)) return false;
+      const bool hAgainst = (hl.m_nLinkFlags & ePathLinkAgainst) != 0;
+      const int32 hn = ReadLinkLanes(pWork, hAgainst, nullptr);
+      DrivenLanes(m_pDBReader, *pWork, hAgainst, laneRecord);
+      if (hn != used && !TypedBeside(laneRecord, hn, a, b)) bTypedNeighbours = false;
+      if (!stretch.Add(laneRecord, hl.m_nLinkLength)) break;
+      if (!pWork->arrLaneCons.empty()) {
+        goOn = pWork->arrLaneCons.size() == 1 && hl.m_nNumConLinks == 1;
+        at = h;
+        break;
+      }
+    }
+    if (!goOn) break;
+  }
+
+  const bool counted = stretch.smallest >= 0;
+  bLeadLanes = counted && stretch.smallest != untouched;
+  if (counted && stretch.reference == untouched && !bSignOnRoute) bLeadLanes = false;
+  if (stretch.referenceStretch < 300) bLeadLanes = false;
+  if (bSignOnRoute && !counted) bLeadLanes = true;
+  bLongStretch = stretch.total >= 701 && untouched > 1;
+  if (!bLongStretch)
+    bLongStretch = (used == 1 && !edge && stretch.reference < 0 && untouched == 1 && !bTypedNeighbours) ||
+                   (used < lastUsed && stretch.reference < 0 && !edge);
+  if (counted && stretch.smallest < untouched) bTypedNeighbours = false;
+  return true;
 }

@@ -2,6 +2,7 @@
 // the junction, the kind by angle with its refinements, the special road
 // kinds and the roundabouts (entry with its exit number, silence on the
 // ring, the exit).
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -133,6 +134,12 @@ bool CManoeuvreState::Compare(const TLinkStep& step, double aNear) {
   const vec2i junction = DrivenPoint(*step.link, (cur.m_nLinkFlags & 0x0002) != 0, 0);
   const uint16 curFlags = step.link->wLinkAttributes;
   CConLinkInfoArray& cons = m_engine.GetConLinkInfoArray();
+  // The route's own continuation entry first: its flag byte widens the roads compared.
+  for (uint32 c = 0; c < before.m_nNumConLinks && before.m_nConLinkInfoIndex + c < cons.size(); ++c) {
+    const TConLinkInfo& info = cons[before.m_nConLinkInfoIndex + c];
+    if (info.m_nLinkOffset == cur.m_nLinkOffset && info.m_nTileID == cur.m_nTileID)
+      m_junction.routeFlags = uint8(info.m_nFlags);
+  }
   for (uint32 c = 0; c < before.m_nNumConLinks; ++c) {
     const uint32 at = before.m_nConLinkInfoIndex + c;
     if (at >= cons.size()) break;
@@ -146,9 +153,12 @@ bool CManoeuvreState::Compare(const TLinkStep& step, double aNear) {
     if (((r.wLinkAttributes & eLinkAttrVehicle) && r.nRoadType != 6) || r.nRoadType <= step.previousRoadType ||
         r.nRoadType == 8 || pedestrian)
       ++m_junction.relevant;
-    // Roads of a lower class that vehicles may not use are not compared.
-    if (!(r.wLinkAttributes & eLinkAttrVehicle) && r.nRoadType > step.previousRoadType && r.nRoadType != 8 &&
-        !pedestrian)
+    // Roads of a lower class that vehicles may not use (or of a minor type)
+    // are not compared.
+    const bool vehicleRoad = (r.wLinkAttributes & eLinkAttrVehicle) &&
+                             (r.nRoadType <= 5 || (r.nRoadType == 6 && step.previousRoadType >= 4));
+    if (!vehicleRoad && r.nRoadType > step.previousRoadType && r.nRoadType != 8 && !pedestrian &&
+        !(m_junction.routeFlags & 0x04))
       continue;
     const double dPrime = !(r.wLinkAttributes & eLinkAttrRamp) && r.nRoadType > 2 ? 60 : 120;
     bool reversed = false;
@@ -166,21 +176,100 @@ bool CManoeuvreState::Compare(const TLinkStep& step, double aNear) {
     road.flags = r.wLinkAttributes;
     road.roadType = r.nRoadType;
     road.forbidden = Forbidden(info.m_nFlags, r.wLinkAttributes);
-    road.rawDiff = int32(r.nRoadType) - int32(step.link->nRoadType);
-    road.classDiff = road.rawDiff;
-    if ((curFlags & eLinkAttrRamp) && !(curFlags & eLinkAttrMainCarriageway) && step.link->nRoadType == 0)
-      road.classDiff -= 2;
-    if ((r.wLinkAttributes & 0x40c0) == 0x0040 && r.nRoadType != 0 && !(step.previousFlags & eLinkAttrRamp) &&
-        !(curFlags & eLinkAttrRamp))
-      road.classDiff += 1;
+    turnrules::TClassInput ci;
+    ci.roadType = r.nRoadType;
+    ci.currentRoadType = step.link->nRoadType;
+    ci.roadFlags = r.wLinkAttributes;
+    ci.currentFlags = curFlags;
+    ci.previousFlags = step.previousFlags;
+    ci.conFlags = uint8(info.m_nFlags);
+    ci.pedestrian = pedestrian;
+    ci.dataSource = m_reader->GetDataSourceCode();
+    turnrules::ClassDifference(ci, road.rawDiff, road.classDiff);
+    if (m_junction.comparedCount < TJunction::kMaxCompared) {
+      turnrules::TCrossRoad& x = m_junction.compared[m_junction.comparedCount++];
+      x.nearAngle = road.nearAngle;
+      x.roadType = r.nRoadType;
+      x.forbidden = (info.m_nFlags & 0x03) != 0;
+      x.flags = r.wLinkAttributes;
+    }
     TRoad& side = road.nearAngle >= aNear ? m_junction.right : m_junction.left;
-    if (!side.exists || road.divergence < side.divergence) side = road;
+    const double larger = std::max(road.angleAtD, std::fabs(road.nearAngle));
+    if (!side.exists || road.divergence < side.divergence) {
+      const bool second = !side.secondExists && !road.forbidden;
+      const TRoad kept = side;
+      side = road;
+      side.secondExists = kept.secondExists;
+      side.secondDivergence = kept.secondDivergence;
+      side.secondAngle = kept.secondAngle;
+      if (second) {
+        side.secondExists = true;
+        side.secondDivergence = road.divergence;
+        side.secondAngle = larger;
+      }
+    } else if (side.secondExists && road.divergence > side.divergence && road.divergence < side.secondDivergence) {
+      side.secondDivergence = road.divergence;
+      side.secondAngle = larger;
+    }
   }
   return true;
 }
 
+namespace {
+
+// The lane answers of a route link, asked of the engine when a rule needs them.
+class CLaneQuestion : public turnrules::ILaneQuestion {
+ public:
+  CLaneQuestion(CRoutingEngine& engine, const CPathLinkArray& links, int32 index, TLinkAllData* work)
+      : m_engine(engine), m_links(links), m_index(index), m_work(work) {}
+  turnrules::TLaneAnswers Ask() override {
+    turnrules::TLaneAnswers a;
+    a.ok = m_engine.ProcessLinkLaneInstruction(a.leadLanes, a.longStretch, a.typedNeighbours, a.signOnRoute,
+                                               a.signMultiLane, m_links, m_index, m_work, 0);
+    return a;
+  }
+  uint16 NextLinkFlags() override {
+    if (m_index <= 0) return 0;
+    const TLinkPathData& next = m_links[uint32(m_index - 1)];
+    m_work->Reset();
+    uint32 size = 0;
+    if (m_engine.GetMapReader()->ReadLinkDraw(nullptr, uint32(next.m_nLinkOffset), m_work, nullptr, size,
+                                           kReadOtherRoad, uint32(next.m_nTileID)) != 0)
+      return 0;
+    return m_work->wLinkAttributes;
+  }
+
+ private:
+  CRoutingEngine& m_engine;
+  const CPathLinkArray& m_links;
+  int32 m_index;
+  TLinkAllData* m_work;
+};
+
+}  // namespace
+
+turnrules::TStraightSide StraightSide(const TRoad& r) {
+  turnrules::TStraightSide s;
+  if (!r.exists) return s;
+  s.exists = true;
+  s.forbidden = r.forbidden;
+  s.divergence = r.divergence;
+  s.farAngle = r.angleAtD;
+  s.nearAngle = r.nearAngle;
+  s.classDiff = r.classDiff;
+  s.rawDiff = r.rawDiff;
+  s.flags = r.flags;
+  s.roadType = r.roadType;
+  s.secondExists = r.secondExists;
+  s.secondAngle = r.secondAngle;
+  return s;
+}
+
 bool CManoeuvreState::Decide(const TLinkStep& step, uint32& kind) {
   m_lesserRoad = false;
+  m_continuationMark = false;
+  m_continuation = false;
+  m_straightDecision = 0;
   m_reportedPrevious = m_reportedLast;
   m_reportedLast = false;
   const TLinkAllData& link = *step.link;
@@ -188,6 +277,7 @@ bool CManoeuvreState::Decide(const TLinkStep& step, uint32& kind) {
   const bool lht = link.bLeftHandTraffic != 0 || (link.nAttrByte2 & 0x80) != 0;
   const bool prevComplexEntry = (prev & 0x2000) && (!(prev & 0x1000) || (prev & 0x0010));
   const bool prevComplexInner = (prev & 0x1000) && !(prev & (0x0010 | 0x2000));
+  m_previousComplexEntry = prevComplexEntry;
   const double aNear = turnrules::Normalise(m_hn - step.h.start);
   if (!Compare(step, aNear)) return false;
   turnrules::TAngleInput in;
@@ -213,6 +303,19 @@ bool CManoeuvreState::Decide(const TLinkStep& step, uint32& kind) {
     k.angle = a;
     k.rampAfterComplex = (cur & eLinkAttrRamp) && (prevComplexEntry || prevComplexInner);
     kind = turnrules::BasicKind(k);
+    // Turning back inside a complex junction or across a divided road.
+    turnrules::TTurnBackInput u;
+    u.a = a;
+    u.previousComplex = prevComplexEntry || prevComplexInner;
+    u.previousComplexInner = prevComplexInner;
+    u.complexDistance = m_complexDistance;
+    u.havePreviousNear = m_havePreviousNear;
+    u.previousNear = m_previousNear;
+    u.leftHandTraffic = lht;
+    u.dataSource = m_reader->GetDataSourceCode();
+    u.currentFlags = cur;
+    u.previousFlags = prev;
+    if (const uint32 back = turnrules::TurnBack(u, a)) kind = back;
     const TRoad& l = m_junction.left;
     const TRoad& r = m_junction.right;
     const bool lOk = l.exists && !l.forbidden, rOk = r.exists && !r.forbidden;
@@ -243,27 +346,21 @@ bool CManoeuvreState::Decide(const TLinkStep& step, uint32& kind) {
   }
   // Straight on and forks.
   {
+    double smallestNear = 2147483647.0;
+    for (int32 k = 0; k < m_junction.comparedCount; ++k)
+      smallestNear = std::min(smallestNear, std::fabs(m_junction.compared[k].nearAngle));
+    if (!step.repeated)
+      kind = turnrules::BetweenHigherRoads(kind, a, StraightSide(m_junction.left), StraightSide(m_junction.right),
+                                           smallestNear, in.complex && (prevComplexEntry || prevComplexInner),
+                                           step.opened);
     turnrules::TStraightInput f;
     f.kind = kind;
     f.a = a;
     f.aNear = angles.aNear;
     f.aFar = angles.aFar;
     f.a60 = angles.a60;
-    auto side = [](const TRoad& r) {
-      turnrules::TStraightSide s;
-      if (!r.exists) return s;
-      s.exists = true;
-      s.forbidden = r.forbidden;
-      s.divergence = r.divergence;
-      s.farAngle = r.angleAtD;
-      s.nearAngle = r.nearAngle;
-      s.classDiff = r.classDiff;
-      s.rawDiff = r.rawDiff;
-      s.flags = r.flags;
-      return s;
-    };
-    f.left = side(m_junction.left);
-    f.right = side(m_junction.right);
+    f.left = StraightSide(m_junction.left);
+    f.right = StraightSide(m_junction.right);
     f.otherRoads = m_junction.roads;
     f.relevantRoads = m_junction.relevant;
     f.leftHandTraffic = lht;
@@ -278,9 +375,64 @@ bool CManoeuvreState::Decide(const TLinkStep& step, uint32& kind) {
     f.currentRoundabout = (cur & eLinkAttrRoundabout) != 0;
     f.repeated = step.repeated;
     f.lesserClass = link.nRoadType > step.previousRoadType;
+    f.currentFlags = cur;
+    f.previousFlags = prev;
+    f.currentRoadType = link.nRoadType;
+    f.previousRoadType = step.previousRoadType;
+    f.currentComplex = in.complex;
+    f.dataSource = m_reader->GetDataSourceCode();
+    f.lastLink = step.last;
+    f.forkMark = (m_junction.routeFlags & 0x80) != 0;
+    f.continuationFlag = (m_junction.routeFlags & 0x04) != 0;
+    f.sinceLastSegment = step.sinceReported;
+    f.driven = step.driven;
+    f.sinceSegmentStart = step.sinceWindow;
+    // Where either segment flag begins (read as a change of the flag from the link before).
+    const bool closedBegins = (m_links[uint32(step.index)].m_nLinkFlags & 0x0020) &&
+                              step.index + 1 < int32(m_links.size()) &&
+                              !(m_links[uint32(step.index + 1)].m_nLinkFlags & 0x0020) && !step.previousRepeated;
+    f.segmentFlagBegins = closedBegins || ((cur & 0x0002) && !(prev & 0x0002));
+    f.currentComplexEntry = !step.previousRoundabout && (cur & 0x2000) && !(cur & 0x1000);
+    {
+      turnrules::TCrossRoadInput x;
+      x.a = a;
+      x.aNear = angles.aNear;
+      x.aFar = angles.aFar;
+      x.dataSource = f.dataSource;
+      x.previousRoadType = step.previousRoadType;
+      x.currentFlags = cur;
+      x.previousFlags = prev;
+      x.currentComplex = in.complex;
+      x.previousComplex = f.previousComplex;
+      x.previousRoundabout = step.previousRoundabout;
+      x.sinceReported = step.sinceReported;
+      x.havePreviousNear = m_havePreviousNear;
+      x.previousNear = m_previousNear;
+      turnrules::TCrossMarks marks;
+      bool parallel = false;
+      for (int32 k = 0; k < m_junction.comparedCount; ++k) {
+        turnrules::CrossRoadMarks(x, m_junction.compared[k], marks);
+        parallel = parallel || turnrules::ParallelRoad(x, m_junction.compared[k]);
+      }
+      // A parallel main carriageway makes the route the road's continuation
+      // while both sides' roads may be entered and are of about its class.
+      const TRoad& l = m_junction.left;
+      const TRoad& r = m_junction.right;
+      if (!f.continuationFlag && !f.currentComplexInner && f.dataSource != 2 && parallel && l.exists &&
+          !l.forbidden && l.classDiff < 2 && r.exists && !r.forbidden && r.classDiff < 2)
+        f.continuationFlag = true;
+      // The cross-road mark counts only away from complex junctions.
+      f.crossRoad = marks.cross && !in.complex && !f.previousComplex;
+      f.perpendicular = marks.perpendicular;
+    }
+    CLaneQuestion lanes(m_engine, m_links, step.index, m_spare);
+    f.lanes = &lanes;
     const turnrules::TStraightResult r = turnrules::StraightOn(f);
     if (!step.repeated) kind = r.kind;
-    if (r.lesserRoad && kind == eTurnNone) {
+    m_continuationMark = !step.repeated && r.continuationMark;
+    m_continuation = f.continuationFlag || r.continuation;
+    m_straightDecision = r.secondDecision;
+    if (r.lesserRoad && (kind == eTurnNone || r.competing) && !m_continuation) {
       const uint32 lesser = turnrules::LesserRoadKind(angles.aNear, m_junction.left.nearAngle, m_junction.right.nearAngle);
       if (lesser != eTurnNone) {
         kind = lesser;
@@ -288,6 +440,9 @@ bool CManoeuvreState::Decide(const TLinkStep& step, uint32& kind) {
       }
     }
   }
+  m_havePreviousNear = !step.repeated;
+  m_previousNear = angles.aNear;
+  m_complexDistance = in.complex ? m_complexDistance + step.driven : 0;
   // The special road kinds 9 and 10.
   const uint8 type = link.nRoadType, prevType = step.previousRoadType;
   if (!step.first && !step.waypointLink) {
@@ -335,7 +490,7 @@ bool CManoeuvreState::Decide(const TLinkStep& step, uint32& kind) {
       if (!CountExit(step)) return false;
     }
   }
-  return Signposts(step, kind, angles.aFar, prevComplexEntry || prevComplexInner, entered);
+  return Signposts(step, kind, angles.aNear, angles.aFar, prevComplexEntry || prevComplexInner, entered);
 }
 
 // A ramp that seems to turn back is a normal turn when its road still bends
@@ -369,8 +524,8 @@ bool CManoeuvreState::NearReversal(const TLinkStep& step, bool previousComplexIn
   return true;
 }
 
-bool CManoeuvreState::Signposts(const TLinkStep& step, uint32& kind, double aFar, bool previousComplex,
-                                bool entered) {
+bool CManoeuvreState::Signposts(const TLinkStep& step, uint32& kind, double aNear, double aFar,
+                                bool previousComplex, bool entered) {
   if (!previousComplex && !step.previousRoundabout && !entered) SignsUsed();
   if (kind == eTurnNone || kind == eTurnInRoundabout || kind == eTurnPending || entered) return true;
   // The nearest signposts that point to this link, seen from the links
@@ -409,7 +564,10 @@ bool CManoeuvreState::Signposts(const TLinkStep& step, uint32& kind, double aFar
     if (examined > 1000) break;
   }
   // A signposted exit.
-  if (!m_exitText.IsEmpty() && !previousComplex && !step.previousRoundabout && std::fabs(aFar) < 45) {
+  const bool lht = step.link->bLeftHandTraffic != 0 || (step.link->nAttrByte2 & 0x80) != 0;
+  const int32 profile = tq7PSystem::Get() ? tq7PSystem::Get()->GetProfileCode() : 0;
+  if (!m_exitText.IsEmpty() && !previousComplex && !step.previousRoundabout && std::fabs(aFar) < 45 &&
+      profile != 48) {
     const uint32 analysed = kind;
     const TRoad& l = m_junction.left;
     const TRoad& r = m_junction.right;
@@ -424,8 +582,22 @@ bool CManoeuvreState::Signposts(const TLinkStep& step, uint32& kind, double aFar
       else if (!(r.flags & eLinkAttrRamp))
         kind = eTurnExitLeft;
     }
-    const bool lht = step.link->bLeftHandTraffic != 0 || (step.link->nAttrByte2 & 0x80) != 0;
-    if ((kind == eTurnExitLeft && !lht) || (kind == eTurnExitRight && lht)) kind = analysed;
+    kind = turnrules::ExitOnDrivingSide(kind, analysed, lht);
+  } else if (m_exitText.IsEmpty() && !previousComplex && !step.previousRoundabout) {
+    // An exit from a main road onto a link road.
+    turnrules::TRoadClassExitInput x;
+    x.kind = kind;
+    x.aNear = aNear;
+    x.aFar = aFar;
+    x.currentFlags = step.link->wLinkAttributes;
+    x.previousFlags = step.previousFlags;
+    x.previousRoadType = step.previousRoadType;
+    x.dataSource = m_reader->GetDataSourceCode();
+    x.profileCode = profile;
+    x.leftHandTraffic = lht;
+    x.left = StraightSide(m_junction.left);
+    x.right = StraightSide(m_junction.right);
+    kind = turnrules::RoadClassExit(x);
   }
   return true;
 }
@@ -598,6 +770,7 @@ void CManoeuvreState::FinishRoundabout(const TLinkStep& step, uint32& kind) {
 
 void CManoeuvreState::Appended(int32 k, uint32 kind, const TLinkStep& step) {
   m_reportedLast = true;
+  m_appendedStraight = m_straightDecision;
   const uint16 cur = step.link->wLinkAttributes;
   if (kind == eTurnEnterRoundabout || ((cur & 0x1010) == 0x1010 && (step.previousFlags & 0x1010) != 0x1010))
     m_entrySegment = k;

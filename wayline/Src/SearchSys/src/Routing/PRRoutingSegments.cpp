@@ -258,6 +258,16 @@ bool CRoutingEngine::BuildPathSegments(CPathLinkArray& arrPathLinks, CPathSegmen
       step.previousRoadType = prevType;
       step.previousRoundabout = (prevFlags & eLinkAttrRoundabout) != 0;
       step.driven = driven;
+      step.opened = opened;
+      step.sinceWindow = int32(sinceDist);
+      if (i + 2 < n) {
+        const TLinkPathData& p1 = arrPathLinks[uint32(i + 1)];
+        const TLinkPathData& p2 = arrPathLinks[uint32(i + 2)];
+        step.previousRepeated = p1.m_nLinkOffset == p2.m_nLinkOffset && p1.m_nTileID == p2.m_nTileID &&
+                                p1.m_nWayPointNum == TQ7SHORT_MAX;
+      }
+      if (arrPathSegments.size() > 0)
+        step.sinceReported = int32(cumDist - arrPathSegments[arrPathSegments.size() - 1].m_nCumulateDist);
       uint32 kind = eTurnNone;
       if (!state.Decide(step, kind)) {
         ok = false;
@@ -266,13 +276,17 @@ bool CRoutingEngine::BuildPathSegments(CPathLinkArray& arrPathLinks, CPathSegmen
       const manoeuvres::TJunction& junction = state.Junction();
       bool takenBack = false;
       // Two turns close together are one manoeuvre.
+      const uint32 lastKind = arrPathSegments.empty() ? 0 : arrPathSegments[arrPathSegments.size() - 1].m_nTurnID;
       if (opened && Reported(kind) && kind != eTurnEnterRoundabout && !(mapFlags & eLinkAttrRoundabout) &&
+          (!state.Continuation() || lastKind == eTurnKeepLeft || lastKind == eTurnKeepRight) &&
           arrPathSegments.size() > 1) {
         const TPathSegmentData& last = arrPathSegments[arrPathSegments.size() - 1];
         turnrules::TMergeInput m;
         m.previousKind = last.m_nTurnID;
         m.kind = kind;
         m.distance = double(cumDist) - double(last.m_nCumulateDist);
+        m.previousComplexEntry = state.PreviousComplexEntry();
+        m.previousStraight = state.AppendedStraightDecision();
         for (int32 k = last.m_nLinkArrayID - 1; k > i; --k) {
           m.sideRoadRight |= arrPathLinks[uint32(k)].m_nSideRoadFlags1 != 0;
           m.sideRoadLeft |= arrPathLinks[uint32(k)].m_nSideRoadFlags2 != 0;
@@ -307,6 +321,18 @@ bool CRoutingEngine::BuildPathSegments(CPathLinkArray& arrPathLinks, CPathSegmen
         rec.m_nSideRoadFlags1 = mark(junction.right, rec.m_nSideRoadFlags1, false);
         rec.m_nSideRoadFlags2 = mark(junction.left, rec.m_nSideRoadFlags2, false);
       }
+      // A main or divided road with a ramp beside it.
+      if (!step.first) {
+        turnrules::TSideRuleInput sr;
+        sr.currentFlags = mapFlags;
+        sr.previousFlags = prevFlags;
+        sr.currentRoadType = link->nRoadType;
+        sr.previousRoadType = prevType;
+        sr.dataSource = m_pDBReader->GetDataSourceCode();
+        sr.left = manoeuvres::StraightSide(junction.left);
+        sr.right = manoeuvres::StraightSide(junction.right);
+        if (turnrules::SideRule(sr, rec.m_nSideRoadFlags1, rec.m_nSideRoadFlags2)) rec.m_nLinkFlags |= ePathLinkSideRule;
+      }
       // Pedestrians hear every change of street name.
       if (kind == eTurnNone && m_nVehicleType == 2 && link->wszName.GetLength() > 1 &&
           TQ7StrCmp(link->wszName.GetString(), prevName.GetString()) != 0)
@@ -320,7 +346,8 @@ bool CRoutingEngine::BuildPathSegments(CPathLinkArray& arrPathLinks, CPathSegmen
           work->m_nLinkKindIn = int8(prevType);
           work->m_nLinkKindOut = int8(link->nRoadType);
           work->m_wszCountryISO3.Assign(prevCountry);
-          work->m_nFlags = int8(((rec.m_nLinkFlags & 0x0020) ? 1 : 0) | ((mapFlags & 0x0002) ? 2 : 0));
+          work->m_nFlags = int8(((rec.m_nLinkFlags & 0x0020) ? 1 : 0) | ((mapFlags & 0x0002) ? 2 : 0) |
+                                (state.ContinuationMark() ? 4 : 0));
           rec.m_nLinkFlags |= 0x0010;
           if (i + 1 < n) arrPathLinks[uint32(i + 1)].m_nLinkFlags |= 0x0010;
           if (i > 0) arrPathLinks[uint32(i - 1)].m_nLinkFlags |= 0x0010;

@@ -112,18 +112,56 @@ uint32 MergedKind(const TMergeInput& in) {
   return merged;
 }
 
-TStraightResult StraightOn(const TStraightInput& in) {
+namespace {
+
+const uint32 kSecondStart = 23;
+
+// What the two evaluations of one link asked of the map, asked once.
+struct TAsked {
+  ILaneQuestion* lanes = nullptr;
+  bool haveAnswers = false, haveNext = false;
+  TLaneAnswers answers;
+  uint16 next = 0;
+  const TLaneAnswers& Answers() {
+    if (!haveAnswers && lanes) answers = lanes->Ask();
+    haveAnswers = true;
+    return answers;
+  }
+  uint16 NextFlags() {
+    if (!haveNext && lanes) next = lanes->NextLinkFlags();
+    haveNext = true;
+    return next;
+  }
+};
+
+// One evaluation of the straight-on rules with the kind starting at
+// startKind; softening only when allowed (the second evaluation softens
+// only when the first did not reach the fork refinements).
+TStraightResult Evaluate(const TStraightInput& in, uint32 startKind, bool softenAllowed, bool& refined,
+                         TAsked& asked) {
   TStraightResult out;
-  uint32 q = in.kind;
+  uint32 q = startKind;
   const uint32 p = in.kind;
   const double theta = in.previousComplexInner ? 67.5 : 45.0;
   const double fa = std::fabs(in.a);
   double aFar = in.aFar;
   TStraightSide L = in.left, R = in.right;
+  // The best road away from the turn may not be entered but a second one
+  // close to the route may.
+  bool secondRoad = false;
+  if (L.exists && R.exists && !(!(in.previousFlags & 0x4000) && (in.currentFlags & 0x4000)) && in.aFar != 0) {
+    const TStraightSide& away = in.aFar < 0 ? R : L;
+    secondRoad = away.forbidden && away.secondExists && away.secondAngle < 45 &&
+                 away.secondAngle != std::fabs(away.nearAngle);
+  }
   // A blocked side of a higher class, or on a slight turn, does not count.
-  if (L.Blocked() && L.exists && (L.classDiff > 0 || fa < theta)) L = TStraightSide();
-  if (R.Blocked() && R.exists && (R.classDiff > 0 || fa < theta)) R = TStraightSide();
-  auto maxOf = [](const TStraightSide& s) { return std::max(s.farAngle, std::fabs(s.nearAngle)); };
+  if (!in.continuationFlag && !secondRoad) {
+    if (L.Blocked() && L.exists && (L.classDiff > 0 || fa < theta)) L = TStraightSide();
+    if (R.Blocked() && R.exists && (R.classDiff > 0 || fa < theta)) R = TStraightSide();
+  }
+  auto maxOf = [secondRoad](const TStraightSide& s) {
+    return secondRoad ? std::fabs(s.nearAngle) : std::max(s.farAngle, std::fabs(s.nearAngle));
+  };
   double maxL = maxOf(L), maxR = maxOf(R);
   const double gnL = L.farAngle - std::fabs(in.aNear), gnR = R.farAngle - std::fabs(in.aNear);
   if (p == eTurnNone && !in.previousComplex) {
@@ -135,7 +173,11 @@ TStraightResult StraightOn(const TStraightInput& in) {
     aFar = in.aNear;
   const double gfL = L.farAngle - std::fabs(aFar), gfR = R.farAngle - std::fabs(aFar);
   const double faf = std::fabs(aFar), fan = std::fabs(in.aNear);
-  bool fork = false, soften = true;
+  const uint16 cur = in.currentFlags, prev = in.previousFlags;
+  const bool curMain = (cur & 0x0080) != 0, prevMain = (prev & 0x0080) != 0;
+  const bool curDivided = (cur & 0x4000) != 0;
+  bool fork = false, soften = true, real = false, cross = in.crossRoad;
+  auto ask = [&]() -> const TLaneAnswers& { return asked.Answers(); };
   [&] {
     if (in.otherRoads < 1 && !in.previousComplex && !in.repeated) {
       q = eTurnNone;
@@ -149,16 +191,26 @@ TStraightResult StraightOn(const TStraightInput& in) {
       q = eTurnNone;
       return;
     }
-    if (fa < 45) {
+    if (fa < 45 && !in.forkMark &&
+        (in.dataSource != 2 || in.previousComplexEntry || in.previousRamp || in.currentRamp || L.rawDiff < 1 ||
+         R.rawDiff < 1 || in.otherRoads > 1)) {
       // Forks.
       if ((faf < 22.5 || in.relevantRoads < 3) && std::fabs(L.nearAngle) < 45 && std::fabs(R.nearAngle) < 45 &&
           (maxL < 45 || maxR < 45) && L.nearAngle < in.aNear && in.aNear < R.nearAngle) {
         q = eTurnFollow;
+        real = true;
         return;
       }
-      const bool k = in.currentRamp || in.previousRamp || L.rawDiff < 0 || R.rawDiff < 0 || in.currentComplexInner ||
-                     fan > 10;
       if (maxL < 45 || maxR < 45) {
+        bool k = in.currentRamp || in.previousRamp || L.rawDiff < 0 || R.rawDiff < 0 || in.currentComplexInner;
+        if (!k) {
+          k = fan > 10;
+          // A straight fork between main carriageways: the lanes decide.
+          if (!k && ((L.flags | R.flags) & 0x0080)) {
+            const TLaneAnswers& la = ask();
+            k = la.ok && !la.typedNeighbours;
+          }
+        }
         if (maxL >= 45) {
           if (in.aNear <= R.nearAngle) {
             if (k || !in.leftHandTraffic) q = eTurnKeepLeft;
@@ -173,19 +225,66 @@ TStraightResult StraightOn(const TStraightInput& in) {
           }
         }
         fork = q == eTurnKeepLeft || q == eTurnKeepRight;
+        real = fork;
         soften = !fork;
         return;
       }
     }
     // An obvious continuation needs no instruction.
     if (fa >= 67.5 || faf >= 67.5 || in.previousComplexInner) return;
-    if (fa < 56.25 && gfR > 15 && gfL > 15 && R.divergence > 67.5 && L.divergence > 67.5 && R.classDiff > 0 &&
+    bool u = false;
+    // Both sides blocked.
+    if (L.Blocked() && R.Blocked()) {
+      if (!in.perpendicular) {
+        if (fa < 45 || (gnL > 45 && gnR > 45)) q = eTurnNone;
+      } else if (!(in.sinceLastSegment < 81 && !in.lastLink)) {
+        return;
+      }
+    }
+    // A cross road of the same class.
+    const bool crossSameClass = (!R.Blocked() && R.classDiff == 0) || (!L.Blocked() && L.classDiff == 0);
+    enum { kStep3, kStep3a, kStep5 } next = kStep5;
+    if (fa >= 30 && fan >= 30 && !in.currentRamp && !in.previousRamp && !in.currentComplex && !in.previousComplex &&
+        crossSameClass && (fan >= 45 || (in.previousRoadType >= 5 && in.currentRoadType >= 5))) {
+      cross = true;
+      u = false;
+      next = kStep3;
+    } else {
+      u = !cross;
+      if (fa >= theta || faf >= theta || cross) {
+        next = kStep3;
+      } else {
+        u = true;
+        next = L.classDiff >= 0 && R.classDiff >= 0 && (L.divergence > 45 || (L.flags & 0x1000)) ? kStep3a : kStep5;
+      }
+    }
+    if (next == kStep3)
+      next = (L.divergence <= 45 && !(L.flags & 0x1000)) || L.classDiff < 0 || R.classDiff < 0 || fa >= 30 ? kStep5
+                                                                                                              : kStep3a;
+    if (next == kStep3a && gnL > 25 && (R.divergence > 45 || (R.flags & 0x1000)) && gnR > 25) {
+      q = eTurnNone;
+      return;
+    }
+    // Roads that bend well away from the route.
+    if (fa < 56.25 && u && gfR > 15 && gfL > 15 && R.divergence > 67.5 && L.divergence > 67.5 && R.classDiff > 0 &&
         L.classDiff > 0 && faf < 56.25) {
       q = eTurnNone;
       return;
     }
+    const bool away = gnR > 0 && gnL > 0 && R.divergence > 45 && L.divergence > 45 && R.classDiff > 1 &&
+                      L.classDiff > 1;
+    if (in.dataSource == 13 || cross || fa >= theta + 1 || faf >= theta + 1) {
+      if (away && fa < 30) {
+        q = eTurnNone;
+        return;
+      }
+    } else if (away) {
+      q = eTurnNone;
+      cross = false;
+      return;
+    }
     const bool far4 = gfR > 45 && gfL > 45 && R.divergence > 67.5 && L.divergence > 67.5;
-    if (faf >= 45 || fa >= 45 ? (far4 && fa < 30) : far4) {
+    if (faf >= 45 || fa >= 45 || cross ? (far4 && fa < 30) : far4) {
       q = eTurnNone;
       return;
     }
@@ -194,30 +293,347 @@ TStraightResult StraightOn(const TStraightInput& in) {
              (!R.Blocked() && (R.divergence <= divLimit || gfR <= 22.5));
     };
     bool alt = alternative(112.5);
-    if (faf < 56.25 && fa < 56.25 && !in.previousDivided)
+    if (faf < 56.25 && fa < 56.25 && !in.previousDivided && !cross)
       alt = alternative(90) || (std::fabs(in.a60) >= theta && alt);
-    if (!alt) q = eTurnNone;
+    if (!alt) {
+      q = eTurnNone;
+      return;
+    }
+    if (!cross && R.classDiff > 0 && L.classDiff > 0 && !in.previousDivided && faf < 67.5 && L.divergence > 90 &&
+        R.divergence > 90 && (gfL > 22.5 || L.Blocked()) && !(gfR <= 22.5 && !R.Blocked())) {
+      q = eTurnNone;
+      return;
+    }
+    if (fa < 56.25 && faf < 56.25 && in.previousDivided && curDivided) {
+      if (!in.leftHandTraffic && gfL > 0 && L.classDiff > 0 && gfR > 22.5 && (L.flags & 0x3000)) q = eTurnNone;
+      if (in.leftHandTraffic && gfR > 0 && R.classDiff > 0 && gfL > 22.5 && (R.flags & 0x3000)) q = eTurnNone;
+    }
   }();
-  if (soften && fa < 45 && std::fabs(aFar) < 22.5) {
+  refined = fork;
+  if (fork) {
+    // Fork refinements: a fork that is really a turn or a bear.
+    const uint16 next = in.lastLink ? 0 : asked.NextFlags();
+    out.continuationMark = !in.lastLink && ContinuationCore(prev, cur, next) &&
+                           !(in.currentRoadType == 0 && L.exists && R.exists && L.roadType != 0 && R.roadType != 0) &&
+                           in.sinceSegmentStart <= 20;
+    const bool skip = (in.a != in.aNear && in.previousComplex) || secondRoad;
+    const bool nextDivided = (next & 0x4000) != 0;
+    if (!skip && (in.driven > 60 || in.currentComplexEntry ||
+                  ((curDivided || !nextDivided) && (curDivided || !in.previousDivided)))) {
+      const bool allDivided = curDivided && in.previousDivided && nextDivided;
+      if (q == eTurnKeepLeft &&
+          ((fa > 22.5 && R.divergence > 30 && fan > 30) || fan > 45)) {
+        q = eTurnBearLeft;
+        if (p == eTurnLeft && (R.divergence > 45 || (R.flags & 0x1000))) q = eTurnLeft;
+      }
+      if (in.relevantRoads > 2 && q == eTurnKeepLeft && p == eTurnLeft) q = eTurnLeft;
+      auto bearRight = [&] {
+        if (q == eTurnKeepRight &&
+            ((fa <= 22.5 && fan > 45) || (fa > 22.5 && ((L.divergence > 30 && fan > 30) || fan > 45)))) {
+          q = eTurnBearRight;
+          if (p == eTurnRight && (L.divergence > 45 || (L.flags & 0x1000))) q = eTurnRight;
+        }
+      };
+      if (!in.currentRamp) bearRight();
+      if (in.currentRamp && !in.previousRamp) {
+        if (q == eTurnKeepLeft && p == eTurnLeft) q = eTurnLeft;
+        if (q == eTurnKeepRight && p == eTurnRight) q = eTurnRight;
+      }
+      if (in.currentRamp) bearRight();
+      if (q == eTurnKeepRight && p == eTurnRight &&
+          (in.relevantRoads > 2 || (!R.exists && std::fabs(in.a60) > 45) || (allDivided && (L.flags & 0x4000))))
+        q = eTurnRight;
+      if (q == eTurnKeepRight && (p == eTurnRight || p == eTurnBearRight)) q = eTurnBearRight;
+      if (q == eTurnKeepLeft && p == eTurnLeft &&
+          (in.relevantRoads > 2 || (!L.exists && std::fabs(in.a60) > 45) || (allDivided && (R.flags & 0x4000))))
+        q = eTurnLeft;
+      if (q == eTurnKeepLeft && (p == eTurnLeft || p == eTurnBearLeft)) q = eTurnBearLeft;
+    }
+  }
+  if (soften && softenAllowed && fa < 45 && std::fabs(aFar) < 22.5) {
+    real = true;
     if (q == eTurnLeft) q = eTurnBearLeft;
     if (q == eTurnRight) q = eTurnBearRight;
   }
   // Final checks: a straight road whose other roads leave well away.
   const double y = std::fabs(fa <= faf ? in.a : aFar);
-  if (y < 10 && R.classDiff >= 0 && L.classDiff >= 0 && gfR > 30 && gfL > 30 && R.divergence > 30 &&
-      L.divergence > 30)
+  const bool competing = curMain && prevMain && y < 22.5 &&
+                         ((L.exists && (L.flags & 0x0080) && L.classDiff < 1) ||
+                          (R.exists && (R.flags & 0x0080) && R.classDiff < 1));
+  const bool noRamps = !in.currentRamp && !in.previousRamp;
+  const TStraightSide& nearer = std::fabs(L.nearAngle) < std::fabs(R.nearAngle) ? L : R;
+  auto lesserOrMinor = [&](const TStraightSide& s) {
+    return !(s.flags & 0x0080) || s.classDiff > 2 || (s.classDiff > 0 && in.currentRoadType == 0);
+  };
+  auto both = [&](auto test) { return test(L) && test(R); };
+  if (in.dataSource != 2 || real) {
+    if (y < 10 && R.classDiff >= 0 && L.classDiff >= 0 && gfR > 30 && gfL > 30 && R.divergence > 30 &&
+        L.divergence > 30 && !competing)
+      q = eTurnNone;
+    if (y < 10 && R.classDiff > 2 && L.classDiff > 2 && gfR > 0 && gfL > 0 && R.divergence > 0 && L.divergence > 0)
+      q = eTurnNone;
+    if (y < 10 && R.classDiff > 3 && L.classDiff > 3 && R.divergence > 0 && L.divergence > 0) q = eTurnNone;
+    if (y < 22.5 && R.classDiff >= 0 && L.classDiff >= 0 && gfR > 15 && gfL > 15 && R.divergence > 30 &&
+        L.divergence > 30 && !competing)
+      q = eTurnNone;
+    // A ramp close to the route beside a road that is none.
+    const bool rampBeside = ((L.exists && (L.flags & 0x0040) && std::fabs(L.nearAngle) < 45) ||
+                             (R.exists && (R.flags & 0x0040) && std::fabs(R.nearAngle) < 45));
+    if (rampBeside && noRamps &&
+        ((y < 9 && R.classDiff > 0 && L.classDiff > 0 && gfR > 0 && gfL > 0 && !competing) ||
+         (y < 22.5 && R.classDiff > 0 && L.classDiff > 0 && gfR > 10 && gfL > 10 && !competing) ||
+         (y < 22.5 && R.classDiff > 1 && L.classDiff > 1 && gfR > 0 && gfL > 0 && !competing) ||
+         (in.dataSource == 3 && y < 9 && gfR > 5 && gfL > 5)))
+      q = eTurnNone;
+    if (y < 30 && !nearer.Blocked()) {
+      const double gn = nearer.farAngle - std::fabs(in.aNear);
+      if ((!(nearer.flags & 0x0080) && nearer.classDiff > 1) ||
+          (std::fabs(nearer.nearAngle) >= 30 && nearer.classDiff >= 1 && nearer.divergence > 45 && gn > 0))
+        q = eTurnNone;
+    }
+    if (fa < 45 && faf < 45 && (!curMain || !prevMain) && !nearer.Blocked() && nearer.classDiff > 2) q = eTurnNone;
+    const bool noMainBeside = !(L.flags & 0x0080) && !(R.flags & 0x0080);
+    if ((faf < std::fabs(R.nearAngle) || R.classDiff > 3) && (faf < std::fabs(L.nearAngle) || L.classDiff > 3) &&
+        fa < 45 && noMainBeside && curMain && !in.currentRamp && (prevMain || in.previousComplexEntry) &&
+        !in.previousRamp)
+      q = eTurnNone;
+    const bool dividedOn = (in.previousDivided || in.previousComplexEntry) && curDivided && noRamps;
+    if (in.dataSource == 3) {
+      if (fa < 45 && (faf < std::fabs(L.nearAngle) || L.classDiff > 1) &&
+          (faf < std::fabs(R.nearAngle) || R.classDiff > 1) && R.classDiff > 0 && L.classDiff > 0 &&
+          !(L.flags & 0x4000) && !(R.flags & 0x4000) && dividedOn)
+        q = eTurnNone;
+    } else if (fa < 45 && faf < std::fabs(L.nearAngle) && faf < std::fabs(R.nearAngle) && R.classDiff > 0 &&
+               L.classDiff > 0 && noMainBeside && dividedOn) {
+      q = eTurnNone;
+    }
+  }
+  // Side roads that only lead off or on (one-way against or along).
+  auto oneWayAway = [&](const TStraightSide& s) {
+    return (s.flags & 0x0200) || ((s.flags & 0x0100) && (s.farAngle - std::fabs(aFar)) > 15 && s.classDiff >= 0);
+  };
+  if (faf < std::fabs(R.nearAngle) && faf < std::fabs(L.nearAngle) && fa < 45 && !cross &&
+      !(cur & (0x0040 | 0x0100 | 0x0200)) && !in.previousRamp && both(oneWayAway))
     q = eTurnNone;
-  if (y < 22.5 && R.classDiff >= 0 && L.classDiff >= 0 && gfR > 15 && gfL > 15 && R.divergence > 30 &&
-      L.divergence > 30)
+  // Ramps beside a main or divided road.
+  if (fa < 45 && ((L.flags | R.flags) & 0x0040) && !in.previousRamp && both(lesserOrMinor) &&
+      ((curMain && prevMain && !in.currentRamp) ||
+       (in.previousDivided && curDivided && !in.currentRamp && L.classDiff >= 2 && R.classDiff >= 2))) {
+    if (in.dataSource == 2 && real) {
+      const TLaneAnswers& la = ask();
+      if (la.ok && la.signOnRoute && !la.typedNeighbours && q == eTurnNone) out.continuation = true;
+      if (!la.ok || !la.longStretch) q = eTurnNone;
+    } else {
+      q = eTurnNone;
+    }
+  }
+  // Inner junction links beside a main road.
+  const bool innerBeside = (L.exists && (L.flags & 0x3000) == 0x1000) || (R.exists && (R.flags & 0x3000) == 0x1000);
+  if (fa < 45 && curMain && !in.currentRamp && prevMain && !in.previousRamp && innerBeside && both(lesserOrMinor))
     q = eTurnNone;
+  if (L.Blocked() && R.Blocked() && in.previousRamp && (fa < 45 || (gnL > 45 && gnR > 45 && faf < 67.5)))
+    q = eTurnNone;
+  out.realOutcome = real;
   if (in.previousRoundabout && in.currentRoundabout) q = eTurnNone;
   // The route goes on to a lesser road.
-  if (in.lesserClass && !in.previousComplex && !in.previousComplexEntry && !in.currentRamp &&
-      !in.currentComplexInner && q == eTurnNone && (!L.exists || L.divergence < 112.5) &&
-      (!R.exists || R.divergence < 112.5) && !(L.Blocked() && R.Blocked()) && faf < 22.5)
-    out.lesserRoad = true;
+  out.competing = competing;
+  const bool closedBeside = (L.exists && (L.flags & 0x0800)) || (R.exists && (R.flags & 0x0800));
+  const bool innerOfClass = (L.exists && (L.flags & 0x1000) && L.classDiff > -3) ||
+                            (R.exists && (R.flags & 0x1000) && R.classDiff > -3);
+  const bool bothLower = L.classDiff < 0 && R.classDiff < 0;
+  const bool classesOk =
+      bothLower || !((L.exists && R.exists) || (R.classDiff > 0 && L.classDiff > 0));
+  if (in.lesserClass && !in.previousComplex && !in.previousComplexEntry && !in.currentRamp && !closedBeside &&
+      (q == eTurnNone || competing) && !innerOfClass && !in.currentComplexInner && !(curMain && prevMain) &&
+      classesOk && (!L.exists || L.divergence < 112.5) && (!R.exists || R.divergence < 112.5)) {
+    const bool bothBlocked = L.Blocked() && R.Blocked();
+    bool turnKept = false;
+    if (fa < 45 || q == eTurnNone) {
+      if (p != eTurnNone && (bothBlocked || faf >= 22.5))
+        turnKept = true;
+      else if (!bothBlocked && faf < 22.5)
+        out.lesserRoad = true;
+    } else if (p != eTurnNone) {
+      turnKept = true;
+    }
+    if (turnKept) {
+      if (in.a >= 45)
+        q = p;
+      else
+        out.lesserRoad = true;
+    }
+  }
+  // Where a segment flag begins, a segment begins.
+  if (q == kSecondStart) q = eTurnFollow;
+  if (q == eTurnNone && in.segmentFlagBegins) q = eTurnFollow;
   out.kind = q;
   return out;
+}
+
+}  // namespace
+
+TStraightResult StraightOn(const TStraightInput& in) {
+  bool refined = false;
+  TAsked asked;
+  asked.lanes = in.lanes;
+  TStraightResult out = Evaluate(in, in.kind, true, refined, asked);
+  // The second evaluation: the route shifted just beyond the road on the
+  // side of the turn, kept for the merge of close manoeuvres.
+  TStraightInput second = in;
+  double a2 = 0;
+  if (in.a >= 0 && in.right.exists && in.a >= in.right.farAngle) a2 = in.right.farAngle + 1;
+  if (in.a < 0 && in.left.exists && in.a <= -in.left.farAngle) a2 = -1 - in.left.farAngle;
+  second.a = a2;
+  if (second.left.exists) second.left.divergence = std::fabs(in.left.farAngle + a2);
+  if (second.right.exists) second.right.divergence = std::fabs(a2 - in.right.farAngle);
+  bool refinedAgain = false;
+  out.secondDecision = Evaluate(second, kSecondStart, !refined, refinedAgain, asked).kind;
+  return out;
+}
+
+bool ContinuationCore(uint16 previousFlags, uint16 currentFlags, uint16 nextFlags) {
+  const bool curRamp = (currentFlags & 0x0040) != 0;
+  const bool curMain = (currentFlags & 0x0080) != 0, prevMain = (previousFlags & 0x0080) != 0;
+  const bool nextMain = (nextFlags & 0x0080) != 0;
+  if (!curRamp && !nextMain && (curMain || prevMain)) return true;
+  if (!curRamp && nextMain && (!curMain || !prevMain)) return true;
+  return curMain && prevMain && (currentFlags & 0x4000) && (previousFlags & 0x4000);
+}
+
+uint32 ExitOnDrivingSide(uint32 exitKind, uint32 analysed, bool leftHandTraffic) {
+  if ((exitKind == eTurnExitLeft && !leftHandTraffic) || (exitKind == eTurnExitRight && leftHandTraffic))
+    return analysed;
+  return exitKind;
+}
+
+uint32 RoadClassExit(const TRoadClassExitInput& in) {
+  if (in.kind == eTurnNone || std::fabs(in.aFar) >= 45) return in.kind;
+  const uint16 pf = in.previousFlags, cf = in.currentFlags;
+  const uint8 t = in.previousRoadType;
+  bool applies;
+  if (!(pf & 0x0040) && (cf & 0x0040)) {
+    if ((pf & 0x0080) && !(cf & 0x0080))
+      applies = t < 3;
+    else
+      applies = t == 0 || (t < 3 && (pf & 0x4000) && !(cf & 0x4000));
+  } else {
+    applies = t == 0;
+  }
+  if (!applies && in.dataSource == 3 && (pf & 0x4000))
+    applies = t <= 3 && !(cf & 0x4000) && std::fabs(in.aNear) < 45;
+  if (in.profileCode == 48 && t != 0) applies = false;
+  if (!applies) return in.kind;
+  auto mainRoad = [&](const TStraightSide& r) {
+    return (r.flags & 0x4080) && !(r.flags & 0x0040) && (r.classDiff <= 0 || in.forkMark);
+  };
+  uint32 kind = in.kind;
+  if (!in.left.exists && in.right.exists && mainRoad(in.right))
+    kind = in.aFar > in.right.nearAngle ? eTurnExitRight : eTurnExitLeft;
+  else if (in.left.exists && !in.right.exists && mainRoad(in.left))
+    kind = in.aFar < in.left.nearAngle ? eTurnExitLeft : eTurnExitRight;
+  return ExitOnDrivingSide(kind, in.kind, in.leftHandTraffic);
+}
+
+void CrossRoadMarks(const TCrossRoadInput& in, const TCrossRoad& road, TCrossMarks& marks) {
+  if (in.currentComplex) return;
+  const double fa = std::fabs(in.a), fan = std::fabs(in.aNear), faf = std::fabs(in.aFar);
+  const double m = std::fabs((std::fabs(road.nearAngle) + faf) / 2 - 90);
+  const int32 k = fa <= 45 && faf <= 45 ? 1 : 3;
+  if (m >= 22.5 || road.roadType == 0 || int32(road.roadType) > int32(in.previousRoadType) + k) return;
+  if (in.sinceReported < 61 && in.havePreviousNear && std::fabs(in.previousNear + in.aNear) <= 22.5) return;
+  const bool sharp = in.dataSource == 3 ? (fa > 45 && fan > 45) || fan > 67.5 : (fa > 30 && fan > 30) || fan > 45;
+  if (sharp) {
+    if (!road.forbidden) marks.cross = true;
+    if (!((in.previousFlags & 0x4000) && !(in.currentFlags & 0x4000))) marks.perpendicular = true;
+    return;
+  }
+  if (in.dataSource != 3 && !(in.previousFlags & (0x4000 | 0x0040)) && !in.previousComplex &&
+      !in.previousRoundabout && fan > 22.5 && fa > 30 && fa < 45 && m < 10 && in.sinceReported > 80)
+    marks.cross = true;
+}
+
+uint32 BetweenHigherRoads(uint32 kind, double a, const TStraightSide& left, const TStraightSide& right,
+                          double smallestNear, bool bothComplex, bool windowOpened) {
+  if ((kind != eTurnBearLeft && kind != eTurnBearRight) || bothComplex || !windowOpened) return kind;
+  if (!left.exists || !right.exists || left.classDiff >= 0 || right.classDiff >= 0) return kind;
+  const double fa = std::fabs(a);
+  if (fa < smallestNear && fa < std::fabs(right.nearAngle) && fa < std::fabs(left.nearAngle)) return eTurnFollow;
+  return kind;
+}
+
+uint32 TurnBack(const TTurnBackInput& in, double& a) {
+  if (180 - std::fabs(in.a) >= 22.5) return 0;
+  if (in.previousComplex && (in.complexDistance < 40 || in.previousComplexInner) && in.havePreviousNear) {
+    if (in.previousNear > 0 && in.leftHandTraffic) {
+      a = std::fabs(in.a);
+      return eTurnBackRight;
+    }
+    if (in.previousNear < 0 && !in.leftHandTraffic) {
+      a = -std::fabs(in.a);
+      return eTurnBackLeft;
+    }
+  }
+  const uint16 c = in.currentFlags, p = in.previousFlags;
+  if (in.dataSource == 3 && in.complexDistance == 0 && in.havePreviousNear && in.previousNear == 0 && (c & 0x4000) &&
+      (p & 0x4000) && (c & 0x0300) && (p & 0x0300)) {
+    a = in.leftHandTraffic ? std::fabs(in.a) : -std::fabs(in.a);
+    return in.leftHandTraffic ? eTurnBackRight : eTurnBackLeft;
+  }
+  return 0;
+}
+
+void ClassDifference(const TClassInput& in, int32& rawDiff, int32& classDiff) {
+  const uint16 r = in.roadFlags, c = in.currentFlags, p = in.previousFlags;
+  rawDiff = int32(in.roadType) - int32(in.currentRoadType);
+  classDiff = rawDiff;
+  if ((c & 0x0040) && !(c & 0x0080) && in.currentRoadType == 0) classDiff -= 2;
+  if ((r & 0x40c0) == 0x0040 && in.roadType != 0 && !(p & 0x0040) && !(c & 0x0040)) classDiff += 1;
+  const uint16 oneWay = 0x0100 | 0x0200;
+  if ((!(c & 0x4000) || !(p & 0x4000) || (r & 0x4000)) && (!(p & 0x0080) || (r & 0x0080) || !(c & 0x0080))) {
+    if (!(r & oneWay) || ((p | c) & oneWay)) {
+      if (in.conFlags & 0x08)
+        classDiff += 2;
+      else if ((r & 0x8000) && !(p & 0x8000) && (in.pedestrian || !(c & 0x8000)))
+        classDiff += 1;
+    }
+    if ((r & oneWay) && !((p | c) & oneWay)) {
+      classDiff += 1;
+      rawDiff += 1;
+    }
+  } else {
+    classDiff += 1;
+  }
+  if ((!(c & 0x4000) && (r & 0x4000) && (p & 0x4000)) || ((p & 0x0080) && (r & 0x0080) && !(c & 0x0080))) {
+    classDiff -= 1;
+  } else if (in.dataSource != 13 && !(r & oneWay) && !(p & oneWay) && (c & oneWay) &&
+             ((p & 0x4000) || !(c & 0x4000))) {
+    classDiff -= 1;
+  }
+}
+
+bool ParallelRoad(const TCrossRoadInput& in, const TCrossRoad& road) {
+  if (std::fabs(road.nearAngle) >= 22.5 || std::fabs(in.aNear) >= 45) return false;
+  if ((road.flags & 0x1080) != 0x0080 || road.roadType > in.previousRoadType) return false;
+  if (in.dataSource == 3 && (road.flags & 0x0040)) return false;
+  return (in.previousFlags & 0x0080) && (in.currentFlags & 0x0080) && in.havePreviousNear &&
+         std::fabs(in.previousNear) <= 45;
+}
+
+bool SideRule(const TSideRuleInput& in, uint8& rightMark, uint8& leftMark) {
+  const uint16 cf = in.currentFlags, pf = in.previousFlags;
+  if ((cf | pf) & 0x0040) return false;
+  const bool main = (cf & 0x0080) && (pf & 0x0080);
+  const bool divided = in.currentRoadType < 3 && in.previousRoadType < 3 && (cf & 0x4000) && (pf & 0x4000);
+  if (!main && !divided) return false;
+  const bool rampBeside = (in.left.exists && (in.left.flags & 0x4040) == 0x0040) ||
+                          (in.right.exists && (in.right.flags & 0x4040) == 0x0040);
+  if (!rampBeside && !(in.dataSource == 3 && !(in.right.flags & 0x4000))) return false;
+  auto mark = [](const TStraightSide& s) -> uint8 {
+    return !s.Blocked() && std::fabs(s.nearAngle) <= 45 ? 2 : 0;
+  };
+  if (!in.left.exists) rightMark = mark(in.right);
+  if (!in.right.exists) leftMark = mark(in.left);
+  return true;
 }
 
 uint32 LesserRoadKind(double aNear, double nearLeft, double nearRight) {
