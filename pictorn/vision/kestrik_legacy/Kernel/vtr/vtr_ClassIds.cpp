@@ -3,6 +3,7 @@
 #include "epi_Init.h"
 #include "egc_Init.h"
 #include "vde_Init.h"
+#include "vtr_Range.h"
 
 ebs_ClassId vtr_classIdArrG[ 16 ] =
 {
@@ -29,6 +30,7 @@ namespace
 	// the classes this factory creates; the list ends with a null creator
 	const ebs_ClassCreator vtr_creatorsG[] =
 	{
+		{ vtr_Range_ID, &ebs_newObject< vtr_Range > },
 		{ 0, nullptr }
 	};
 }
