@@ -4,6 +4,7 @@
 #include "egc_Init.h"
 #include "vde_Init.h"
 #include "vtr_Range.h"
+#include "vtr_ScalarFilter.h"
 
 ebs_ClassId vtr_classIdArrG[ 16 ] =
 {
@@ -30,6 +31,7 @@ namespace
 	// the classes this factory creates; the list ends with a null creator
 	const ebs_ClassCreator vtr_creatorsG[] =
 	{
+		{ vtr_KalmanScalarFilter_ID, &ebs_newObject< vtr_KalmanScalarFilter > },
 		{ vtr_Range_ID, &ebs_newObject< vtr_Range > },
 		{ 0, nullptr }
 	};
