@@ -9,7 +9,11 @@
 #include "python_oracle.h"
 #include "esm_MemStream.h"
 #include "vtr_Init.h"
+#include "ert_Error.h"
+#include "vtr_Filter.h"
 #include "vtr_ScalarFilter.h"
+
+#include <cmath>
 
 namespace
 {
@@ -28,6 +32,59 @@ namespace
 		fL.reset();
 		return fL;
 	}
+
+	/** a face-like reference graph (not centred) */
+	egp_SpatialGraph referenceGraph()
+	{
+		egp_SpatialGraph gL;
+		const float ptsL[ 4 ][ 2 ] = { { 10, 10 }, { 30, 10 }, { 20, 25 }, { 20, 35 } };
+		for( int32 iL = 0; iL < 4; iL++ )
+		{
+			egp_SpatialNode& nL = static_cast< egp_SpatialNode& >( gL.addNode() );
+			nL.idE = iL;
+			nL.posE = ets_Float3DVec( ptsL[ iL ][ 0 ], ptsL[ iL ][ 1 ], 0 );
+		}
+		return gL;
+	}
+
+	/** the centred reference moved by scale, roll (radians) and translation */
+	egp_SpatialGraph moved( float scaleA, float rollA, float txA, float tyA )
+	{
+		egp_SpatialGraph gL = referenceGraph();
+		const ets_Float3DVec cL = gL.center( 0xFFFFFFFFu );
+		for( int32 iL = 0; iL < gL.nodeCount(); iL++ )
+		{
+			const ets_Float3DVec pL = gL.node( iL ).posE;
+			const float xL = pL.x - cL.x, yL = pL.y - cL.y;
+			gL.node( iL ).posE = ets_Float3DVec( scaleA * ( std::cos( rollA ) * xL - std::sin( rollA ) * yL ) + txA,
+			                                     scaleA * ( std::sin( rollA ) * xL + std::cos( rollA ) * yL ) + tyA, 0 );
+		}
+		return gL;
+	}
+
+	float maxDistance( const egp_SpatialGraph& aA, const egp_SpatialGraph& bA )
+	{
+		float dL = 0.0f;
+		for( int32 iL = 0; iL < aA.nodeCount(); iL++ )
+		{
+			const ets_Float3DVec pL = aA.node( iL ).posE, qL = bA.node( iL ).posE;
+			dL = std::max( dL, std::hypot( pL.x - qL.x, pL.y - qL.y ) );
+		}
+		return dL;
+	}
+
+	/** a scalar filter that records the weights it is given and passes values on */
+	class RecordingFilter : public vtr_KalmanScalarFilter
+	{
+	public:
+		using vtr_KalmanScalarFilter::process;
+		float process( double timeA, float valueA, float weightA ) override
+		{
+			weightsE.push_back( weightA );
+			return vtr_KalmanScalarFilter::process( timeA, valueA, weightA );
+		}
+		std::vector< float > weightsE;
+	};
 }
 
 TEST( TrackFilter, KalmanFilterFollowsTheTextbookFilter )
@@ -102,4 +159,80 @@ TEST( TrackFilter, KalmanSettingsStreamAndCopy )
 	*createdL = fL;
 	EXPECT_EQ( static_cast< vtr_KalmanScalarFilter* >( createdL )->rE, 7.0f );
 	delete createdL;
+}
+
+TEST( TrackFilter, PlanarFilterRebuildsTheMeasuredMotionAndSmoothsLaterOnes )
+{
+	vtr_init();
+	vtr_RigidPlanarFilter fL;
+	egp_SpatialGraph outL;
+	std::string errorL;
+	try
+	{
+		fL.process( 1.0f, 0.0, moved( 1, 0, 0, 0 ), outL );
+	}
+	catch( const ert_Error& errorA )
+	{
+		errorL = errorA.message();
+	}
+	EXPECT_NE( errorL.find( ":\nreference graph missing" ), std::string::npos ) << errorL;
+
+	fL.refGraphE = referenceGraph();
+	// predict before any measurement: 0 and the centred reference
+	EXPECT_EQ( fL.predict( 0.0, outL ), 0.0f );
+	EXPECT_LT( maxDistance( outL, moved( 1, 0, 0, 0 ) ), 1e-4f );
+
+	// without scalar filters the measured motion comes back
+	const egp_SpatialGraph inL = moved( 2.0f, 0.5f, 100, 50 );
+	EXPECT_EQ( fL.process( 0.8f, 0.0, inL, outL ), 0.8f );
+	EXPECT_LT( maxDistance( outL, inL ), 1e-3f );
+
+	// with Kalman filters: the first measurement after a reset comes back unchanged, a jump
+	// after it is followed only part of the way
+	for( ebs_ObjectRef* rL : { &fL.xFilterE, &fL.yFilterE, &fL.scaleFilterE, &fL.rollFilterE } )
+		*rL = filter( { 1, 1, 0 }, { 0.01f, 0.01f, 0 }, 1 );
+	fL.smoothness( 1.0f );
+	fL.process( 1.0f, 0.0, inL, outL );
+	EXPECT_LT( maxDistance( outL, inL ), 1e-3f );
+	const egp_SpatialGraph jumpL = moved( 2.0f, 0.5f, 120, 50 );
+	fL.process( 1.0f, 0.1, jumpL, outL );
+	const float toJumpL = maxDistance( outL, jumpL ), toOldL = maxDistance( outL, inL );
+	EXPECT_GT( toJumpL, 1.0f );
+	EXPECT_GT( toOldL, 1.0f );
+	EXPECT_NEAR( toJumpL + toOldL, 20.0f, 1e-2f );
+	// the prediction follows the filters' rates
+	EXPECT_EQ( fL.predict( 0.2, outL ), 1.0f );
+	EXPECT_GT( outL.center( 0xFFFFFFFFu ).x, 100.0f );
+}
+
+TEST( TrackFilter, PlanarFilterWeightsBySmoothnessOverConfidence )
+{
+	vtr_init();
+	vtr_RigidPlanarFilter fL;
+	fL.refGraphE = referenceGraph();
+	fL.smoothness( 0.5f );
+	RecordingFilter* recL = new RecordingFilter();
+	fL.xFilterE.hold( ebs_ObjectPtr( ert_handOver( recL ) ) );
+	egp_SpatialGraph outL;
+	for( float confL : { 0.25f, 2.0f, 0.0f, -1.0f } ) fL.process( confL, 0.0, moved( 1, 0, 3, 4 ), outL );
+	EXPECT_EQ( recL->weightsE, ( std::vector< float >{ 2.0f, 0.25f, 0.5f, 0.5f } ) );
+
+	// the stream forms keep the settings
+	for( esm_IOType typeL : { esm_IO_ASCII, esm_IO_BINARY } )
+	{
+		vtr_RigidPlanarFilter storedL;
+		storedL.refGraphE = referenceGraph();
+		storedL.rollFilterE = filter( { 1, 2, 3 }, { 4, 5, 6 }, 7 );
+		storedL.smoothnessE = 0.3f;
+		esm_OutMemStream outS( typeL );
+		storedL.write( outS );
+		esm_InMemStream inS( outS.data(), outS.tellp(), typeL );
+		vtr_RigidPlanarFilter backL;
+		backL.read( inS );
+		EXPECT_EQ( backL.smoothnessE, 0.3f );
+		ASSERT_FALSE( backL.rollFilterE.isEmpty() );
+		EXPECT_EQ( static_cast< const vtr_KalmanScalarFilter* >( backL.rollFilterE.ptr() )->rE, 7.0f );
+		EXPECT_TRUE( backL.xFilterE.isEmpty() );
+		EXPECT_EQ( static_cast< const egp_SpatialGraph* >( backL.refGraphE.ptr() )->nodeCount(), 4 );
+	}
 }

@@ -3,6 +3,7 @@
 #include "epi_Init.h"
 #include "egc_Init.h"
 #include "vde_Init.h"
+#include "vtr_Filter.h"
 #include "vtr_Range.h"
 #include "vtr_ScalarFilter.h"
 
@@ -33,6 +34,7 @@ namespace
 	{
 		{ vtr_KalmanScalarFilter_ID, &ebs_newObject< vtr_KalmanScalarFilter > },
 		{ vtr_Range_ID, &ebs_newObject< vtr_Range > },
+		{ vtr_RigidPlanarFilter_ID, &ebs_newObject< vtr_RigidPlanarFilter > },
 		{ 0, nullptr }
 	};
 }
