@@ -236,3 +236,62 @@ TEST( TrackFilter, PlanarFilterWeightsBySmoothnessOverConfidence )
 		EXPECT_EQ( static_cast< const egp_SpatialGraph* >( backL.refGraphE.ptr() )->nodeCount(), 4 );
 	}
 }
+
+TEST( TrackFilter, RigidFilterRebuildsTheMeasured3DMotion )
+{
+	vtr_init();
+	// a reference with depth, and the same turned about the view axis, scaled and moved
+	egp_SpatialGraph refL;
+	const float ptsL[ 5 ][ 3 ] = { { 10, 10, 0 }, { 30, 10, 0 }, { 20, 25, -8 }, { 20, 35, -2 }, { 20, 5, 4 } };
+	for( int32 iL = 0; iL < 5; iL++ )
+	{
+		egp_SpatialNode& nL = static_cast< egp_SpatialNode& >( refL.addNode() );
+		nL.idE = iL;
+		nL.posE = ets_Float3DVec( ptsL[ iL ][ 0 ], ptsL[ iL ][ 1 ], ptsL[ iL ][ 2 ] );
+	}
+	const ets_Float3DVec cL = refL.center( 0xFFFFFFFFu );
+	const auto measured = [ & ]( float txA )
+	{
+		egp_SpatialGraph gL = refL;
+		const float sL = 1.5f, aL = 0.3f;
+		for( int32 iL = 0; iL < gL.nodeCount(); iL++ )
+		{
+			const ets_Float3DVec pL = refL.node( iL ).posE;
+			const float xL = pL.x - cL.x, yL = pL.y - cL.y, zL = pL.z - cL.z;
+			gL.node( iL ).posE = ets_Float3DVec( sL * ( std::cos( aL ) * xL - std::sin( aL ) * yL ) + txA, sL * ( std::sin( aL ) * xL + std::cos( aL ) * yL ) + 40, sL * zL );
+		}
+		return gL;
+	};
+	vtr_RigidFilter fL;
+	fL.refGraphE = refL;
+	egp_SpatialGraph outL;
+	EXPECT_EQ( fL.predict( 0.0, outL ), 0.0f );
+	const egp_SpatialGraph inL = measured( 60 );
+	EXPECT_EQ( fL.process( 0.5f, 0.0, inL, outL ), 0.5f );
+	// the exponent 0.333 makes the rebuilt scale a little smaller than the measured one
+	EXPECT_LT( maxDistance( outL, inL ), 0.05f );
+	EXPECT_NEAR( fL.motionE[ 5 ], 0.3f * 180.0f / 3.1415927f, 1e-2f );
+
+	for( ebs_ObjectRef* rL : { &fL.xFilterE, &fL.yFilterE, &fL.scaleFilterE, &fL.rollFilterE, &fL.panFilterE, &fL.tiltFilterE } )
+		*rL = filter( { 1, 1, 0 }, { 0.01f, 0.01f, 0 }, 1 );
+	fL.reset();
+	fL.process( 1.0f, 0.0, inL, outL );
+	EXPECT_LT( maxDistance( outL, inL ), 0.05f );
+	const egp_SpatialGraph jumpL = measured( 80 );
+	fL.process( 1.0f, 0.1, jumpL, outL );
+	EXPECT_GT( maxDistance( outL, jumpL ), 1.0f );
+	EXPECT_GT( maxDistance( outL, inL ), 1.0f );
+
+	for( esm_IOType typeL : { esm_IO_ASCII, esm_IO_BINARY } )
+	{
+		esm_OutMemStream outS( typeL );
+		fL.write( outS );
+		esm_InMemStream inS( outS.data(), outS.tellp(), typeL );
+		vtr_RigidFilter backL;
+		backL.read( inS );
+		EXPECT_FALSE( backL.tiltFilterE.isEmpty() ) << typeL;
+		egp_SpatialGraph againL;
+		backL.process( 0.5f, 0.0, inL, againL );
+		EXPECT_LT( maxDistance( againL, inL ), 0.05f ) << typeL;
+	}
+}

@@ -33,6 +33,7 @@ namespace
 	const ebs_ClassCreator vtr_creatorsG[] =
 	{
 		{ vtr_KalmanScalarFilter_ID, &ebs_newObject< vtr_KalmanScalarFilter > },
+		{ vtr_RigidFilter_ID, &ebs_newObject< vtr_RigidFilter > },
 		{ vtr_Range_ID, &ebs_newObject< vtr_Range > },
 		{ vtr_RigidPlanarFilter_ID, &ebs_newObject< vtr_RigidPlanarFilter > },
 		{ 0, nullptr }
