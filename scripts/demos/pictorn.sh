@@ -60,6 +60,13 @@ if [ -x "$faces" ] && [ -f "$photos/astronaut.png" ]; then
   "$faces" write "$out/frontalface_stand_in.vde"
   "$faces" detect "$out/frontalface_stand_in.vde" "$photos/astronaut.png" "$out/faces_astronaut.png"
 fi
+# The photo engine's face detector core over the vision toolkit, the same
+# model handed over as a face-finder blob: the faces it reports for the
+# astronaut photo, the best one beside OpenCV's.
+toolkit="$build/pictorn/vision/kestrik_legacy/Kernel/vpt/tests/vision_toolkit_face_detector_test"
+if [ -x "$toolkit" ]; then
+  "$toolkit" | grep "through the toolkit" || true
+fi
 fixtures="$build/pictorn/editing/mobile/tests/fixtures"
 LIBGL_ALWAYS_SOFTWARE=1 java -Xcheck:jni -Djava.awt.headless=true -Djava.library.path="$build/lib" \
   -Dpictorn.assets="$build/pictorn_assets" -cp "$build/java/pictorn.jar:$build/java/pictorn-tests.jar" \

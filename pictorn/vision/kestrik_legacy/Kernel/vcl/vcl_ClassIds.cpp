@@ -3,6 +3,7 @@
 #include "epi_Init.h"
 #include "vde_Init.h"
 #include "vbs_Init.h"
+#include "vcl_Classifiers.h"
 
 ebs_ClassId vcl_classIdArrG[ 9 ] =
 {
@@ -22,6 +23,7 @@ namespace
 	// the classes this factory creates; the list ends with a null creator
 	const ebs_ClassCreator vcl_creatorsG[] =
 	{
+		{ vcl_BinSwitch_ID, &ebs_newObject< vcl_BinSwitch > },
 		{ 0, nullptr }
 	};
 }

@@ -6,6 +6,7 @@
 
 #include "ebs_Arrays.h"
 #include "ebs_Object.h"
+#include "ebs_ObjectRef.h"
 #include "egp_SpatialGraph.h"
 #include "eim_Image.h"
 
@@ -46,6 +47,25 @@ public:
 	/** the base has no selection of its own and fails */
 	virtual int32 process( const egp_SpatialGraph& graphA ) const;
 	virtual int32 process( const eim_Image& imageA, const egp_SpatialGraph& graphA ) const;
+};
+
+/** A yes/no answer: a switch's result compared with the rounded decision, or a binary
+ *  classifier's score compared with the decision (score >= decision gives 1). */
+class vcl_BinSwitch : public vcl_Switch
+{
+public:
+	vcl_BinSwitch() = default;
+	vcl_BinSwitch( const vcl_BinSwitch& switchA ) : ert_RefCounter(), vcl_Switch() { operator=( switchA ); }
+	vcl_BinSwitch& operator=( const vcl_BinSwitch& switchA );
+	ebs_Object& operator=( const ebs_Object& objectA ) override;
+	const ebs_ClassId& classId() const override;
+	esm_OutStream& write( esm_OutStream& outA ) const override;
+	esm_InStream& read( esm_InStream& inA ) override;
+	int32 process( const egp_SpatialGraph& graphA ) const override;
+	int32 process( const eim_Image& imageA, const egp_SpatialGraph& graphA ) const override;
+
+	ebs_ObjectRef processorE;
+	float decisionE = 0.0f;
 };
 
 #endif

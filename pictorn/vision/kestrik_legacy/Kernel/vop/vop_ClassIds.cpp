@@ -2,8 +2,12 @@
 
 #include "vbs_Init.h"
 #include "vop_LogitSclOp.h"
+#include "vop_ScalarOps.h"
+#include "vop_ScriptSclOp.h"
+#include "vop_VectorMaps.h"
 #include "ets_Init.h"
 #include "egp_Init.h"
+#include "eim_Init.h"
 
 ebs_ClassId vop_classIdArrG[ 22 ] =
 {
@@ -22,7 +26,7 @@ ebs_ClassId vop_classIdArrG[ 22 ] =
 	ebs_ClassId( 0x42C00C, "vop_ScaleVecMap", "ets_VectorMap" ),
 	ebs_ClassId( 0x42C00D, "vop_IdentityVecMap", "ets_VectorMap" ),
 	ebs_ClassId( 0x42C00E, "vop_Fd2AbsVecMap", "ets_VectorMap" ),
-	ebs_ClassId( 0x42C00F, "vop_Fourier32ImgVecMap", "ets_VectorMap" ),
+	ebs_ClassId( 0x42C00F, "vop_Fourier32ImgVecMap", "eim_ImageVecMap" ),
 	ebs_ClassId( 0x42C010, "vop_EigenShapeMap", "egp_SpatialMap" ),
 	ebs_ClassId( 0x42C011, "vop_ScriptSclOp", "ets_ScalarOperator" ),
 	ebs_ClassId( 0x42C012, "vop_LinSclMap", "ets_ScalarMap" ),
@@ -36,7 +40,24 @@ namespace
 	// the classes this factory creates; the list ends with a null creator
 	const ebs_ClassCreator vop_creatorsG[] =
 	{
+		{ vop_VecMapArrChnVecMap_ID, &ebs_newObject< vop_VecMapArrChnVecMap > },
+		{ vop_SubVecMap_ID, &ebs_newObject< vop_SubVecMap > },
+		{ vop_CubVecMap_ID, &ebs_newObject< vop_CubVecMap > },
+		{ vop_SquVecMap_ID, &ebs_newObject< vop_SquVecMap > },
+		{ vop_LinInterpSclOp_ID, &ebs_newObject< vop_LinInterpSclOp > },
 		{ vop_LogitSclOp_ID, &ebs_newObject< vop_LogitSclOp > },
+		{ vop_VecMapPrlArrVecMap_ID, &ebs_newObject< vop_VecMapPrlArrVecMap > },
+		{ vop_PrjVecMap_ID, &ebs_newObject< vop_PrjVecMap > },
+		{ vop_L2NormVecMap_ID, &ebs_newObject< vop_L2NormVecMap > },
+		{ vop_PairAvgVecMap_ID, &ebs_newObject< vop_PairAvgVecMap > },
+		{ vop_AddVecMap_ID, &ebs_newObject< vop_AddVecMap > },
+		{ vop_ScaleVecMap_ID, &ebs_newObject< vop_ScaleVecMap > },
+		{ vop_IdentityVecMap_ID, &ebs_newObject< vop_IdentityVecMap > },
+		{ vop_ScriptSclOp_ID, &ebs_newObject< vop_ScriptSclOp > },
+		{ vop_LinSclMap_ID, &ebs_newObject< vop_LinSclMap > },
+		{ vop_SclMapSclOpChnSclMap_ID, &ebs_newObject< vop_SclMapSclOpChnSclMap > },
+		{ vop_ThrFlagOp_ID, &ebs_newObject< vop_ThrFlagOp > },
+		{ vop_RangeFlagOp_ID, &ebs_newObject< vop_RangeFlagOp > },
 		{ 0, nullptr }
 	};
 }
@@ -65,5 +86,7 @@ void vop_init()
 	vbs_init();
 	ets_init();
 	egp_init();
+	// the Fourier image map's registered base
+	eim_init();
 	vop_registerClasses();
 }

@@ -29,6 +29,15 @@ constexpr uint32 vop_SclMapSclOpChnSclMap_ID = 0x42C013;
 constexpr uint32 vop_ThrFlagOp_ID = 0x42C014;
 constexpr uint32 vop_RangeFlagOp_ID = 0x42C015;
 
+/** the class's assignment from any object of its own class (or derived) and its class record */
+#define VOP_ASSIGN_OBJECT( NameA ) \
+	ebs_Object& NameA::operator=( const ebs_Object& objectA ) \
+	{ \
+		if( !objectA.isKindOf( classId() ) ) ebs_throwCannotConvert( "ebs_Object& " #NameA "::operator=( const ebs_Object& objectA ) ", objectA, classId() ); \
+		return operator=( static_cast< const NameA& >( objectA ) ); \
+	} \
+	const ebs_ClassId& NameA::classId() const { return vop_classIdArrG[ NameA##_ID & 0xFFF ]; }
+
 void vop_init();
 void vop_registerClasses();
 ebs_Object* vop_create( uint32 classIdA );

@@ -3,6 +3,9 @@
 #include "epi_Init.h"
 #include "egc_Init.h"
 #include "vde_Init.h"
+#include "vtr_Filter.h"
+#include "vtr_Range.h"
+#include "vtr_ScalarFilter.h"
 
 ebs_ClassId vtr_classIdArrG[ 16 ] =
 {
@@ -29,6 +32,10 @@ namespace
 	// the classes this factory creates; the list ends with a null creator
 	const ebs_ClassCreator vtr_creatorsG[] =
 	{
+		{ vtr_KalmanScalarFilter_ID, &ebs_newObject< vtr_KalmanScalarFilter > },
+		{ vtr_RigidFilter_ID, &ebs_newObject< vtr_RigidFilter > },
+		{ vtr_Range_ID, &ebs_newObject< vtr_Range > },
+		{ vtr_RigidPlanarFilter_ID, &ebs_newObject< vtr_RigidPlanarFilter > },
 		{ 0, nullptr }
 	};
 }

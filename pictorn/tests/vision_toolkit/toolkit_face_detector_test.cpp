@@ -1,0 +1,87 @@
+// The photo engine's face detector over the real toolkit: the face finder around the stand-in
+// face model (OpenCV's frontal-face cascade converted into the precision detector) handed to
+// the detector as a model blob, run on a real photo beside OpenCV's own detector.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "editing/mobile/face_detection/face_detection_core.h"
+#include "haar_convert.h"
+#include "haar_xml.h"
+#include "photo.h"
+#include "toolkit_fakes.h"
+#include "vfr_FaceFinder.h"
+
+using orvane_editing_core::CompactFaceParams;
+
+namespace
+{
+	float iou( const CompactFaceParams& faceA, const haar_xml::Box& bA )
+	{
+		const auto& boxL = faceA.detector_bounding_box();
+		const float ax0L = float( boxL.corner1().x() ), ay0L = float( boxL.corner1().y() );
+		const float ax1L = float( boxL.corner2().x() ), ay1L = float( boxL.corner2().y() );
+		const float x0L = std::max( ax0L, float( bA.x ) ), y0L = std::max( ay0L, float( bA.y ) );
+		const float x1L = std::min( ax1L, float( bA.x + bA.w ) ), y1L = std::min( ay1L, float( bA.y + bA.h ) );
+		const float interL = std::max( 0.0f, x1L - x0L ) * std::max( 0.0f, y1L - y0L );
+		const float unionL = ( ax1L - ax0L ) * ( ay1L - ay0L ) + float( bA.w * bA.h ) - interL;
+		return unionL > 0.0f ? interL / unionL : 0.0f;
+	}
+}
+
+TEST( ToolkitFaceDetector, FindsTheAstronautThroughTheToolkit )
+{
+	egm_init();
+	const detect_photo::Grey greyL = detect_photo::loadGrey( detect_photo::photoDir() + "/astronaut.png" );
+	ASSERT_FALSE( greyL.empty() ) << "sample photos missing (scripts/setup extracts them)";
+	const std::vector< haar_xml::Box > cvL = haar_xml::detect( haar_convert::frontalFacePath(), greyL.data, greyL.cols, greyL.rows, 1.1, 3, 24 );
+	ASSERT_EQ( cvL.size(), 1u );
+
+	const vde_DetectorModule standInL = haar_convert::standInModule( haar_convert::convert( haar_convert::frontalFacePath() ) );
+	vfr_VdeFaceFinder finderL;
+	finderL.detectorE = standInL.detectorE;
+	finderL.allowColorE = true;
+	const std::string blobL = egm_binaryBlob( finderL );
+
+	orvane_editing_mobile::FaceModuleData modulesL;
+	modulesL.blobs[ orvane_editing_mobile::FaceModuleData::kFaceFinder ].assign( blobL.begin(), blobL.end() );
+	orvane_editing_mobile::FaceDetector detectorL;
+	detectorL.Initialize( modulesL, orvane_editing_mobile::FaceDetectorOptions() );
+	ASSERT_TRUE( detectorL.initialized() );
+
+	// the grey photo as colour pixels (g, g, g): luminance g, neutral chroma
+	std::vector< uint8_t > rgbL;
+	rgbL.reserve( greyL.data.size() * 3 );
+	for( uint8_t gL : greyL.data ) rgbL.insert( rgbL.end(), { gL, gL, gL } );
+	std::vector< CompactFaceParams > facesL;
+	std::vector< int32_t > idsL;
+	ASSERT_TRUE( detectorL.DetectOrTrack( rgbL.data(), greyL.cols, greyL.rows, 0.0, &facesL, &idsL, nullptr ) );
+	ASSERT_FALSE( facesL.empty() );
+	ASSERT_EQ( idsL.size(), facesL.size() );
+
+	int32 foundL = -1;
+	float bestL = 0.0f;
+	for( size_t iL = 0; iL < facesL.size(); iL++ )
+	{
+		EXPECT_GE( facesL[ iL ].detection_confidence(), 0.1f );
+		EXPECT_EQ( idsL[ iL ], -1 ); // the finder follows no tracks
+		const float oL = iou( facesL[ iL ], cvL[ 0 ] );
+		if( oL > bestL )
+		{
+			bestL = oL;
+			foundL = int32( iL );
+		}
+	}
+	ASSERT_GE( foundL, 0 );
+	const auto& boxL = facesL[ size_t( foundL ) ].detector_bounding_box();
+	std::printf( "astronaut through the toolkit: %zu faces; OpenCV (%d, %d, %d x %d); best face %d: (%d, %d)-(%d, %d), confidence %.3f, "
+	             "IoU %.2f, roll %.1f\n",
+	             facesL.size(), cvL[ 0 ].x, cvL[ 0 ].y, cvL[ 0 ].w, cvL[ 0 ].h, foundL + 1, boxL.corner1().x(), boxL.corner1().y(),
+	             boxL.corner2().x(), boxL.corner2().y(), facesL[ size_t( foundL ) ].detection_confidence(), bestL,
+	             facesL[ size_t( foundL ) ].roll_angle() );
+	EXPECT_GE( bestL, 0.5f );
+}

@@ -1,0 +1,108 @@
+#ifndef VISION_TOOLKIT_FAKES_H
+#define VISION_TOOLKIT_FAKES_H
+
+// Test doubles of the toolkit tests, registered as the small class library "egm" (kernel
+// library 10), so that model blobs stay short text streams naming them.
+
+#include <string>
+#include <vector>
+
+#include "epi_Module.h"
+#include "evc_Cue.h"
+#include "evc_Relator.h"
+#include "vtk/vtk_Error.h"
+
+extern ebs_ClassId egm_classIdArrG[ 6 ];
+
+/** registers the doubles and every vision library once */
+void egm_init();
+
+/** A face finder that approves facesE planted faces per image: face i has confidence
+ *  0.9 - 0.1 i, track id 10 + i, box (10 i, 20, 10 i + 8, 30) and a toolkit graph of two nodes
+ *  (ids 0 and 1). With colourE it refuses a carrier without a colour image. */
+class egm_FaceModule : public epi_Module
+{
+public:
+	egm_FaceModule() {}
+	egm_FaceModule( const egm_FaceModule& moduleA ) : ert_RefCounter(), epi_Module() { operator=( moduleA ); }
+	using epi_Module::operator=;
+	ebs_Object& operator=( const ebs_Object& objectA ) override;
+	egm_FaceModule& operator=( const egm_FaceModule& moduleA );
+	const ebs_ClassId& classId() const override { return egm_classIdArrG[ 1 ]; }
+	esm_OutStream& write( esm_OutStream& outA ) const override;
+	esm_InStream& read( esm_InStream& inA ) override;
+
+	void inProcess() const override;
+	epi_CommonDCR out() const override;
+	bool canExecute( const ebs_String& commandA ) const override;
+	using epi_Module::execute;
+	void* execute( const ebs_String& commandA, void* argPtrA ) override;
+
+	int32 facesE = 1;
+	bool colourE = false;
+	float qualityE = 0.5f;
+	// working state
+	mutable int32 runsE = 0;
+	mutable int32 nextE = 0;
+};
+
+/** A relator without fields. */
+class egm_Relator : public evc_Relator
+{
+public:
+	egm_Relator() {}
+	egm_Relator( const egm_Relator& relatorA ) : ert_RefCounter(), evc_Relator( relatorA ) {}
+	using evc_Relator::operator=;
+	const ebs_ClassId& classId() const override { return egm_classIdArrG[ 2 ]; }
+};
+
+/** Relators derived from the two retired relator classes. */
+class egm_RetiredRelator100 : public egm_Relator
+{
+public:
+	const ebs_ClassId& classId() const override { return egm_classIdArrG[ 3 ]; }
+};
+
+class egm_RetiredRelator101 : public egm_Relator
+{
+public:
+	const ebs_ClassId& classId() const override { return egm_classIdArrG[ 4 ]; }
+};
+
+/** A cue exporting a fixed list of words. */
+class egm_WordCue : public evc_Cue
+{
+public:
+	egm_WordCue() {}
+	explicit egm_WordCue( std::vector< uint32 > wordsA ) : wordsE( std::move( wordsA ) ) {}
+	egm_WordCue( const egm_WordCue& cueA ) : ert_RefCounter(), evc_Cue( cueA ), wordsE( cueA.wordsE ) {}
+	using evc_Cue::operator=;
+	ebs_Object& operator=( const ebs_Object& objectA ) override;
+	const ebs_ClassId& classId() const override { return egm_classIdArrG[ 5 ]; }
+	int32 exportSize() const override { return int32( wordsE.size() ); }
+	/** copies the words that fit and returns their number */
+	int32 exportArr( uint32* arrA, int32 arrSizeA ) const override;
+
+	std::vector< uint32 > wordsE;
+};
+
+/** the text of the vtk_Error that fA throws, or "(no vtk_Error)" */
+template< class F > std::string egm_vtkErrorOf( F fA )
+{
+	try
+	{
+		fA();
+	}
+	catch( const vtk_Error& errorA )
+	{
+		return errorA.what();
+	}
+	return "(no vtk_Error)";
+}
+
+/** the text blob of an object */
+std::string egm_textBlob( const ebs_Object& objectA );
+/** the binary blob of an object */
+std::string egm_binaryBlob( const ebs_Object& objectA );
+
+#endif
