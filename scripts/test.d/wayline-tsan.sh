@@ -87,6 +87,6 @@ run_gtest vanishing-point-analysis wayline_augreal_tests 'AnalysisThread.*'
 run_gtest online-replies wayline_offboard_tests 'OnlineSearchReplyTest.ResultsReadWhileTheReplyArrivesOnAnotherThread'
 run_gtest tile-cache wayline_tile_cache_tests 'TileCacheTest.*'
 run_gtest vbo-thread wayline_mapres_tests 'VBOThreadTest.*:LinksVBOTest.RenderLinks*'
-run_gtest location-engine wayline_location_tests 'EngineOnTownTest.*:AlongRouteTest.FailuresAndCancelling'
+run_gtest location-engine wayline_location_tests 'EngineOnTownTest.*:AlongRouteTest.Failures*'
 run_gtest satellite-squares wayline_worldmap_tests 'SatSquaresTest.*'
 exit $status

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -30,6 +31,8 @@ struct Item {
   uint32 kind;
   uint8 level;
   uint32 pictogram;
+  uint32 shieldType = 0;
+  uint8 shieldLevel = 1;
 };
 
 class Textures : public ITextureAtlasHost {
@@ -77,6 +80,8 @@ class SignpostIconTest : public testing_platform::PlatformTest {
       item.nType = i.kind;
       item.nRow = i.level;
       item.nPictogram = i.pictogram;
+      item.nShieldType = i.shieldType;
+      item.nShieldLevel = i.shieldLevel;
       record.arrItems.push_back(item);
     }
     record.nColor1 = kBoardFill;
@@ -84,6 +89,12 @@ class SignpostIconTest : public testing_platform::PlatformTest {
     record.nColor3 = frame;
     signpost.SetFromRecord(record, tq7PWString(country));
     icon.SetDetails(&signpost);
+  }
+  // A new icon over the fixture's pictures, fonts and signpost.
+  void Prepare(CSignpostIcon& fresh) {
+    fresh.SetIconService(&service);
+    fresh.SetFonts(fonts.get(), 96);
+    fresh.SetDetails(&signpost);
   }
   // Pixels of the colour (each byte within 2, as glyph cores blend to)
   // inside the board less the inset.
@@ -228,9 +239,7 @@ TEST_F(SignpostIconTest, CountryRulesGivePanels) {
     SCOPED_TRACE(testing::Message() << c.kind << " frame " << std::hex << c.frame);
     Bind({{u"Roma", c.kind, 1, 0}}, c.country, c.frame);
     CSignpostIcon fresh;
-    fresh.SetIconService(&service);
-    fresh.SetFonts(fonts.get(), 96);
-    fresh.SetDetails(&signpost);
+    Prepare(fresh);
     Bitmap32 b(200, 60);
     ASSERT_EQ(0, fresh.Render(b, false));
     const int32 inset = 6;
@@ -380,6 +389,125 @@ TEST_F(SignpostIconTest, Failures) {
   fresh.SetFonts(fonts.get(), 96);
   fresh.SetDetails(&signpost);
   EXPECT_EQ(-36, fresh.Render(b, false)) << "the empty-board picture is missing";
+}
+
+TEST(SignpostShieldColour, MostFrequentValueByteByByteAmongOpaquePixels) {
+  // (50,50,50) is the most frequent whole colour, but red 10 wins first,
+  // then green 99 among the red-10 pixels, then blue 99 among those;
+  // half-transparent pixels of (10,20,30) do not count
+  struct Run {
+    int32 count;
+    uint8 r, g, b, a;
+  } runs[] = {{30, 10, 20, 30, 0xFF}, {25, 10, 99, 99, 0xFF}, {20, 10, 99, 98, 0xFF},
+              {35, 50, 50, 50, 0xFF}, {90, 10, 20, 30, 0x80}};
+  tq7POffscreen picture;
+  ASSERT_TRUE(picture.Create(20, 10, 32, tq7POffscreen::clrTypeRGB, 4));
+  int32 n = 0;
+  for (const Run& run : runs)
+    for (int32 k = 0; k < run.count; ++k, ++n) {
+      uint8* p = picture.GetBits() + (n / 20) * picture.GetLineSize() + (n % 20) * 4;
+      p[0] = run.r, p[1] = run.g, p[2] = run.b, p[3] = run.a;
+    }
+  EXPECT_EQ(0xFF0A6363u, CSignpostIcon::DominantColour(picture));
+  std::memset(picture.GetBits(), 0, size_t(picture.GetLineSize()) * 10);
+  EXPECT_EQ(0u, CSignpostIcon::DominantColour(picture)) << "no opaque pixel";
+}
+
+TEST_F(SignpostIconTest, RouteNumbersTakeTheirCountrysShield) {
+  Bind({{u"A 7", 2, 1, 0, 1}, {u"B 27", 2, 1, 0, 2}, {u"D 12", 2, 1, 0, 4}, {u"NH-48", 2, 1, 0, 1},
+        {u"NH48", 2, 1, 0, 1}, {u"7", 2, 1, 0, 1}, {u"88", 2, 1, 0, 1}});
+  Bitmap32 b(300, 60);
+  pieces.Add(10066, 30, 20);
+  pieces.Add(10068, 30, 20);
+  pieces.Add(10069, 30, 20);
+  pieces.Add(10090, 30, 20);
+  pieces.Add(10115, 30, 20);
+  pieces.Add(10157, 30, 20);
+  ASSERT_EQ(0, icon.Render(b, false));
+  struct Case {
+    uint32 item;
+    const char16_t* country;
+    int32 icon;
+    const char16_t *first, *second;
+    uint32 colour;
+  } cases[] = {
+      {0, u"DEU", 10068, u"A 7", u"", 0xFFFFFFFFu},  // class 1 keeps its letter
+      {1, u"DEU", 10066, u"27", u"", 0xFFFFFFFFu},   // class 2 shows the digits
+      {2, u"FRA", 10090, u"D 12", u"", 0xFF000000u},
+      {3, u"IND", 10115, u"NH", u"48", 0xFF000000u},  // split at the hyphen
+  };
+  auto measure = [&](uint32 item, const char16_t* country, CSignpostIcon::TShield& shield) {
+    CSignpostDetails details;
+    CSignDetailRecord record;
+    TSignDetailItem one;
+    const CSignpostItem& source = *signpost.GetItem(item);
+    one.wszText = source.text;
+    one.nType = 2;
+    one.nShieldType = uint32(source.valueC);
+    record.arrItems.push_back(one);
+    details.SetFromRecord(record, tq7PWString(country));
+    icon.SetDetails(&details);
+    const bool ok = icon.MeasureShield(*details.GetItem(0), shield);
+    icon.SetDetails(&signpost);
+    return ok;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.item);
+    CSignpostIcon::TShield shield;
+    ASSERT_TRUE(measure(c.item, c.country, shield));
+    EXPECT_EQ(c.icon, shield.style.icon);
+    EXPECT_EQ(std::u16string(c.first), std::u16string(shield.first.GetString()));
+    EXPECT_EQ(std::u16string(c.second), std::u16string(shield.second.GetString()));
+    EXPECT_EQ(c.colour, shield.textColour);
+  }
+  CSignpostIcon::TShield plain, padded, one, two, narrow, wide;
+  ASSERT_TRUE(measure(0, u"DEU", plain) && measure(1, u"DEU", padded));
+  // the class-2 shield is padded by two size units above and below
+  EXPECT_EQ(plain.height + 4, padded.height);
+  ASSERT_TRUE(measure(4, u"IND", one) && measure(3, u"IND", two));
+  EXPECT_NEAR(one.height + one.lineHeight, two.height, 1) << "a second line";
+  // a number is at least as wide as "88"
+  ASSERT_TRUE(measure(5, u"DEU", narrow) && measure(6, u"DEU", wide));
+  EXPECT_EQ(wide.width, narrow.width);
+  EXPECT_GT(plain.width, wide.width);
+}
+
+TEST_F(SignpostIconTest, AMarkedRouteNumberGivesItsRowTheShieldsColours) {
+  constexpr uint32 kShieldRGBA = 0x2050C0FFu, kShieldARGB = 0xFF2050C0u;
+  pieces.Add(10068, 30, 20, kShieldRGBA);
+  struct Case {
+    const char* what;
+    uint8 flagB;
+    uint32 frame;
+    bool panel;
+  } cases[] = {{"marked", 0, kBlackFrame, true},
+               {"not marked", 1, kBlackFrame, false},
+               {"panel of the frame's colour left out", 0, kShieldARGB, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bind({{u"A 7", 2, 1, 0, 1, c.flagB}, {u"Berlin", 1, 1, 0}}, u"DEU", c.frame);
+    CSignpostIcon fresh;
+    Prepare(fresh);
+    Bitmap32 b(240, 60);
+    ASSERT_EQ(0, fresh.Render(b, false));
+    CSignpostIcon::TShield shield;
+    ASSERT_TRUE(fresh.MeasureShield(*signpost.GetItem(0), shield));
+    const int32 inset = 6, shieldArea = shield.width * shield.height;
+    guidance_test::DumpIcon(std::string("signpost_shield_") + std::to_string(&c - cases), b);
+    const int coloured = Count(b, kShieldARGB, inset);
+    EXPECT_GT(coloured, shieldArea / 3) << "the shield is drawn";
+    if (c.panel) {
+      EXPECT_GT(coloured, 2 * shieldArea) << "the panel spans the row";
+    } else {
+      EXPECT_LE(coloured, shieldArea);
+    }
+    // the row's text takes the shield's white number colour when marked
+    const int inRowColour = Count(b, kTextColour, inset);
+    if (c.flagB == 0)
+      EXPECT_EQ(0, inRowColour);
+    else
+      EXPECT_GT(inRowColour, 10);
+  }
 }
 
 }  // namespace

@@ -33,6 +33,18 @@ class AlongRouteTest : public EngineOnTownTest {
     CRoutingEngine::SetFreeMemorySource(nullptr);
     EngineOnTownTest::TearDown();
   }
+  // A search along the route held at its start and stopped there.
+  void CancelAtStart(HoldingProgress& held) {
+    held.holdAt = 10;
+    ASSERT_TRUE(engine->StartSearch(Along(20), &held));
+    while (!held.held) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::thread releaser([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      held.release = true;
+    });
+    engine->StopSearch(true);
+    releaser.join();
+  }
   // A route of at least four links between two streets of the town, found
   // by a whole run of the routing engine; the location engine reads it.
   void ComputeRoute() {
@@ -408,19 +420,44 @@ TEST_F(AlongRouteTest, FailuresAndCancelling) {
   engine->SetRoutingObj(routing);
   // a cancelled search ends with code 11 and no results
   HoldingProgress held;
-  held.holdAt = 10;
-  ASSERT_TRUE(engine->StartSearch(Along(20), &held));
-  while (!held.held) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  std::thread releaser([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    held.release = true;
-  });
-  engine->StopSearch(true);
-  releaser.join();
+  CancelAtStart(held);
   EXPECT_EQ(11u, engine->GetErrorCode());
   EXPECT_EQ(0u, engine->GetResults()->GetPOICount());
   EXPECT_EQ(21u, Status());
   EXPECT_EQ(1, log.CountLevel(TQ7_LOG_ERROR, "SearchPOIAlongRoute(): try-catch: Location searching failed!"));
+}
+
+TEST_F(AlongRouteTest, FailuresLeaveASoftErrorRecordOnTheSearchThread) {
+  ComputeRoute();
+  const int32 k = InnerLink();
+  ASSERT_GE(k, 0);
+  Serve(k, {Beside(k, 0.5, 5)});
+  const std::u16string file = u"SearchSys/Location/LocationAlongRoute";
+  // a search that finds its places leaves no record on its thread
+  HoldingProgress found;
+  Run(Along(20), &found);
+  EXPECT_EQ(0u, engine->GetErrorCode());
+  EXPECT_EQ(1, found.ends);
+  EXPECT_FALSE(found.softError);
+  // an invalid request and a cancelled search each record their code and
+  // their own failing line
+  HoldingProgress invalid;
+  Run(Along(-1), &invalid);
+  ASSERT_TRUE(invalid.softError);
+  EXPECT_EQ(CLocationEngine::kSoftErrorType, invalid.softType);
+  EXPECT_EQ(10, invalid.softCode);
+  EXPECT_EQ(file, invalid.softFile);
+  EXPECT_GT(invalid.softLine, 0);
+  HoldingProgress cancelled;
+  CancelAtStart(cancelled);
+  ASSERT_TRUE(cancelled.softError);
+  EXPECT_EQ(CLocationEngine::kSoftErrorType, cancelled.softType);
+  EXPECT_EQ(11, cancelled.softCode);
+  EXPECT_EQ(file, cancelled.softFile);
+  EXPECT_NE(invalid.softLine, cancelled.softLine);
+  // the caller's thread keeps its own record
+  const tq7PException* own = tq7PException::GetLast();
+  EXPECT_TRUE(own == nullptr || own->type != CLocationEngine::kSoftErrorType);
 }
 
 }  // namespace

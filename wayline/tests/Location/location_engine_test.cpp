@@ -364,6 +364,11 @@ TEST_F(EngineOnTownTest, StoppingASearchWaitsAndDiscards) {
   EXPECT_EQ(11u, engine->GetErrorCode());
   EXPECT_EQ(0u, engine->GetResults()->GetPOICount());
   EXPECT_EQ(21u, Status());
+  // the cancelled search left its soft error record on its own thread
+  ASSERT_TRUE(progress.softError);
+  EXPECT_EQ(CLocationEngine::kSoftErrorType, progress.softType);
+  EXPECT_EQ(11, progress.softCode);
+  EXPECT_EQ(std::u16string(u"SearchSys/Location/LocationAroundPoint"), progress.softFile);
   // destroying during a search returns after the thread has ended
   HoldingProgress second;
   second.holdAt = 20;

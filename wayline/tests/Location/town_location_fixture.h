@@ -8,10 +8,12 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "Platform/System.h"
 #include "QTMap/qtmap_fixture.h"
 #include "SearchSys/inc/Common/BufferMgr.h"
 #include "SearchSys/inc/Common/DBReading_3D.h"
@@ -49,11 +51,24 @@ class HoldingProgress : public IProgress {
       while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   }
+  // At the end, on the search's thread: the soft error record the search
+  // left there.
   void End() override {
     IProgress::End();
     ++ends;
+    const tq7PException* e = tq7PException::GetLast();
+    softError = e != nullptr;
+    if (e) {
+      softType = e->type;
+      softCode = e->code;
+      softLine = e->line;
+      softFile = e->file;
+    }
   }
   std::vector<int32> seen;
+  bool softError = false;
+  int32 softType = 0, softCode = 0, softLine = 0;
+  std::u16string softFile;
   int32 holdAt = -1;
   std::atomic<bool> held{false}, release{false};
   int begins = 0, ends = 0;

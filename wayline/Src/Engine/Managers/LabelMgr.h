@@ -9,6 +9,7 @@
 #include "Engine/Managers/LabelItems.h"
 #include "Engine/Managers/Labeller.h"
 #include "Engine/Managers/MapScene.h"
+#include "Engine/Navigation/RoadShields.h"
 #include "Platform/Imaging/TextureAtlas.h"
 #include "Platform/Imaging/Vector.h"
 #include "Platform/TQ7MemMgr.h"
@@ -446,11 +447,7 @@ class CLabelMgr : public IOpenGLStatus, public ILabelSink, public tq7Alloc {
   // after splitIndex characters.
   static bool NormalizeRoadNumber(tq7PWString& text, int32 country, int32 roadClass, bool* pTwoLines,
                                   int32* pSplitIndex, bool bFromFirstDigit);
-  struct TShieldStyle {
-    int32 icon = 10157;
-    uint32 color = 0xFF000000u;  // red in the low byte
-    uint8 fit = 1;               // 1: the shield covers the text box, 0: the padded box
-  };
+  typedef road_shields::TShieldStyle TShieldStyle;
   // Chooses the shield and pads rect in place; unit and lineHeight -1: the
   // pass's units and the renderer's line height.
   TShieldStyle SelectShieldStyle(int32 country, int32 roadClass, rectf& rect, bool bTwoLines, int32 unit = -1,

@@ -146,11 +146,77 @@ int32 CSignpostIcon::ElementWidth(const CSignpostItem& item, int32 rowHeight) co
       return Max(0, rowHeight - Pad());
     case CSignpostItem::eExitSign:
       return ExitTextHeight(item.text, rowHeight) ? Max(0, rowHeight - Pad() / 2) : 0;
-    case CSignpostItem::eRouteNumber:
-      return Max(TextWidth(item.text, m_textHeight), TextWidth(tq7PWString(u"88"), m_textHeight));
+    case CSignpostItem::eRouteNumber: {
+      TShield shield;
+      return MeasureShield(item, shield) ? shield.width : 0;
+    }
     default:
       return TextWidth(item.text, m_textHeight);
   }
+}
+
+bool CSignpostIcon::MeasureShield(const CSignpostItem& item, TShield& shield) const {
+  const int32 country = m_pSignpost->GetCountryIndex();
+  tq7PWString number = item.text;
+  bool twoLines = false;
+  int32 split = 0;
+  road_shields::NormalizeRoadNumber(number, country, item.valueC, &twoLines, &split, true);
+  road_shields::SplitRoadNumber(number, twoLines, split, shield.first, shield.second);
+  int32 w, ascent, descent;
+  if (!TextExtent(tq7PWString(u"Aq"), m_textHeight, w, ascent, descent)) return false;
+  shield.lineHeight = ascent + descent;
+  shield.ascent = ascent;
+  int32 textWidth = Max(TextWidth(shield.first, m_textHeight), TextWidth(tq7PWString(u"88"), m_textHeight));
+  if (twoLines) textWidth = Max(textWidth, TextWidth(shield.second, m_textHeight));
+  // the number's box with half a millimetre around it, padded or covered by
+  // the country's shield as on the map
+  const float margin = float(m_dpi) * 0.5f / 25.4f;
+  const float halfW = float(textWidth) / 2 + margin;
+  const float halfH = margin + float(shield.lineHeight * (twoLines ? 2 : 1)) / 2;
+  const rectf box(-halfW, -halfH, halfW, halfH);
+  rectf padded = box;
+  const float unit = float(Max(1, int32(std::lround(m_dpi / 160.0))));
+  shield.style = road_shields::SelectShieldStyle(country, item.valueC, padded, twoLines, unit, unit,
+                                                 float(shield.lineHeight));
+  const rectf& chosen = shield.style.fit ? box : padded;
+  const int32 left = int32(std::lround(chosen.left)), top = int32(std::lround(chosen.top));
+  shield.width = int32(std::lround(chosen.right)) - left;
+  shield.height = int32(std::lround(chosen.bottom)) - top;
+  shield.centreX = -left;
+  shield.centreY = -top;
+  // the shield colours have red in the low byte
+  const uint32 c = shield.style.color;
+  shield.textColour = (c & 0xFF00FF00u) | (c & 0xFFu) << 16 | (c >> 16 & 0xFFu);
+  return shield.width > 0 && shield.height > 0;
+}
+
+uint32 CSignpostIcon::DominantColour(const tq7POffscreen& picture) {
+  // bytes of a piece's pixel: red, green, blue, alpha; chosen in that order
+  static const int32 kOrder[3] = {0, 1, 2};
+  uint8 chosen[4] = {0, 0, 0, 0xFF};
+  const uint8* bits = picture.GetBits();
+  if (!bits) return 0;
+  for (int32 k = 0; k < 3; ++k) {
+    uint32 counts[256] = {0};
+    uint32 any = 0;
+    for (int32 y = 0; y < picture.GetHeight(); ++y) {
+      const uint8* p = bits + int64(y) * picture.GetLineSize();
+      for (int32 x = 0; x < picture.GetWidth(); ++x, p += 4) {
+        if (p[3] != 0xFF) continue;
+        bool match = true;
+        for (int32 j = 0; j < k && match; ++j) match = p[kOrder[j]] == chosen[kOrder[j]];
+        if (!match) continue;
+        ++counts[p[kOrder[k]]];
+        ++any;
+      }
+    }
+    if (!any) return 0;
+    uint32 best = 0;
+    for (uint32 v = 1; v < 256; ++v)
+      if (counts[v] > counts[best]) best = v;
+    chosen[kOrder[k]] = uint8(best);
+  }
+  return 0xFF000000u | uint32(chosen[0]) << 16 | uint32(chosen[1]) << 8 | chosen[2];
 }
 
 void CSignpostIcon::GroupRows() {
@@ -211,7 +277,13 @@ int32 CSignpostIcon::MeasureRows(int32 spare) {
   const int32 baseBox = ascent + descent, baseAscent = ascent;
   TextExtent(tq7PWString(u"_"), m_textHeight, w, ascent, descent);
   const int32 gap = ascent + descent;
-  const int32 s = int32(m_smallHeight) + 2 * int32(std::lround(m_dpi * 0.5 / 25.4)) + 4;
+  int32 s = int32(m_smallHeight) + 2 * int32(std::lround(m_dpi * 0.5 / 25.4)) + 4;
+  for (const TRow& row : m_rows)
+    for (uint32 i : row.items) {
+      TShield shield;
+      const CSignpostItem& item = *m_pSignpost->GetItem(i);
+      if (item.kind == CSignpostItem::eRouteNumber && MeasureShield(item, shield)) s = Max(s, shield.height);
+    }
   const int32 U = 2 * (int32(m_mainHeight) + int32(std::lround(m_dpi * 0.5 / 25.4))) + 4;
   bool graphics = false, onlyTexts = true;
   int32 Et = 0, En = 0, withElements = 0;
@@ -383,6 +455,19 @@ int32 CSignpostIcon::DrawPicture(tq7POffscreen& board, uint32 id, int32 x, int32
   return 0;
 }
 
+int32 CSignpostIcon::DrawShield(tq7POffscreen& board, const TShield& shield, int32 x, int32 y) const {
+  if (DrawPicture(board, uint32(shield.style.icon), x, y, shield.width, shield.height) != 0) return -36;
+  const bool twoLines = shield.second.GetLength() > 0;
+  const int32 firstTop = y + shield.centreY - shield.lineHeight * (twoLines ? 2 : 1) / 2;
+  const tq7PWString* lines[2] = {&shield.first, &shield.second};
+  for (int32 k = 0; k < (twoLines ? 2 : 1); ++k) {
+    const int32 w = TextWidth(*lines[k], m_textHeight);
+    DrawText(board, *lines[k], m_textHeight, x + shield.centreX - w / 2, firstTop + k * shield.lineHeight + shield.ascent,
+             board.GetWidth(), shield.textColour);
+  }
+  return 0;
+}
+
 int32 CSignpostIcon::DrawText(tq7POffscreen& board, tq7PWString text, uint32 height, int32 x, int32 baseline,
                               int32 room, uint32 colour) const {
   int32 w = TextWidth(text, height);
@@ -433,17 +518,36 @@ void CSignpostIcon::ElementX(const int32* widths, int32 count, int32 left, int32
 int32 CSignpostIcon::DrawRow(tq7POffscreen& board, const TRow& row, int32 top, int32 left, int32 right) {
   const uint32 textColour =
       m_pSignpost->IsColourSet(1) ? m_pSignpost->GetColour(1) : uint32(CSignpostDetails::kNoColour);
-  const uint32 panelColour = m_frameColour == kPanelWhite ? uint32(kPanelGrey) : uint32(kPanelWhite);
+  uint32 panelColour = m_frameColour == kPanelWhite ? uint32(kPanelGrey) : uint32(kPanelWhite);
+  uint32 panelTextColour = kBlack;
+  bool panel = row.markedTexts, shieldPanel = false;
+  if (row.markedShield && row.texts > 0) {
+    // the marked route number's shield gives the panel its dominant colour
+    // and the texts the shield's number colour
+    for (uint32 i : row.items) {
+      const CSignpostItem& item = *m_pSignpost->GetItem(i);
+      TShield shield;
+      if (item.kind != CSignpostItem::eRouteNumber || item.flagB != 0 || !MeasureShield(item, shield)) continue;
+      tq7POffscreen picture;
+      if (guidance_pieces::DrawPiece(*m_pService, uint32(shield.style.icon), shield.width, shield.height, picture) != 0)
+        return -36;
+      panelColour = DominantColour(picture);
+      panelTextColour = shield.textColour;
+      shieldPanel = true;
+      panel = panelColour != m_frameColour;
+      break;
+    }
+  }
   const int32 panelInset = Mm(0.25f);
   const int32 contentTop = top + row.margin;
   bool panelDrawn = false;
   auto drawPanel = [&](int32 from) {
-    if (panelDrawn || !row.markedTexts) return;
+    if (panelDrawn || !panel) return;
     panelDrawn = true;
     const int32 x0 = from > left ? from - (2 + panelInset) : left - panelInset;
     FillRect(board, x0, top, right + panelInset, top + row.height + 2 * row.margin, panelColour);
   };
-  if (row.markedTexts) {
+  if (panel) {
     left += panelInset;
     right -= panelInset;
   }
@@ -467,7 +571,12 @@ int32 CSignpostIcon::DrawRow(tq7POffscreen& board, const TRow& row, int32 top, i
   for (size_t k = 0; k < shown.size(); ++k) {
     const CSignpostItem& item = *m_pSignpost->GetItem(shown[k]);
     const int32 x = xs[k];
-    if (item.kind == CSignpostItem::ePictogram) {
+    if (item.kind == CSignpostItem::eRouteNumber) {
+      drawPanel(x);
+      TShield shield;
+      if (!MeasureShield(item, shield)) continue;
+      if (DrawShield(board, shield, x, contentTop + (row.height - shield.height) / 2) != 0) return -36;
+    } else if (item.kind == CSignpostItem::ePictogram) {
       drawPanel(x);
       const int32 side = widths[k];
       if (DrawPicture(board, PictogramPicture(item.valueB), x, contentTop + (row.height - side) / 2, side, side) != 0)
@@ -491,9 +600,10 @@ int32 CSignpostIcon::DrawRow(tq7POffscreen& board, const TRow& row, int32 top, i
                                                m_pSignpost->GetCountryIndex() == kItaly) ||
                                               (item.kind == CSignpostItem::eOtherDirection &&
                                                m_pSignpost->GetCountryIndex() != kChina));
-      if (marked) drawPanel(x);
+      if (marked || shieldPanel) drawPanel(x);
       const int32 baseline = contentTop + row.ascent + int32(std::lround((row.height - row.textBox) / 2.0));
-      DrawText(board, item.text, m_textHeight, x, baseline, right - x, marked ? uint32(kBlack) : textColour);
+      DrawText(board, item.text, m_textHeight, x, baseline, right - x,
+               marked || shieldPanel ? panelTextColour : textColour);
     }
   }
   return 0;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Engine/Navigation/InstructionDetails.h"
+#include "Engine/Navigation/RoadShields.h"
 #include "Icon/IconHandles.h"
 #include "Platform/Imaging/Offscreen.h"
 #include "Platform/Imaging/TextureAtlas.h"
@@ -81,6 +82,23 @@ class CSignpostIcon : public tq7Api::IIconBase, public tq7Alloc {
   const tq7PWString& GetTextForm() const { return m_textForm; }
   int32 GetMeasuredWidth() const { return m_measuredWidth; }
 
+  // A route number on its country's shield at the current text height: the
+  // lines of the number, the shield picture and the number's colour
+  // (0xAARRGGBB), the shield's size and the centre of the number on it.
+  struct TShield {
+    tq7PWString first, second;
+    road_shields::TShieldStyle style;
+    uint32 textColour = 0xFF000000u;
+    int32 width = 0, height = 0;
+    int32 centreX = 0, centreY = 0;
+    int32 lineHeight = 0, ascent = 0;
+  };
+  bool MeasureShield(const CSignpostItem& item, TShield& shield) const;
+  // For each colour byte in turn the most frequent value among the opaque
+  // pixels of a piece (bytes red, green, blue, alpha) that match the bytes
+  // already chosen, as 0xAARRGGBB; 0 without an opaque pixel.
+  static uint32 DominantColour(const tq7POffscreen& picture);
+
   // The picture of a pictogram's value B.
   static uint32 PictogramPicture(int32 valueB);
   // One, two, three elements of a row without texts: left edges in
@@ -111,6 +129,7 @@ class CSignpostIcon : public tq7Api::IIconBase, public tq7Alloc {
   // rounded.
   void FillRect(tq7POffscreen& board, int32 x0, int32 y0, int32 x1, int32 y1, uint32 argb, int32 radius = 0) const;
   int32 DrawPicture(tq7POffscreen& board, uint32 id, int32 x, int32 y, int32 w, int32 h) const;
+  int32 DrawShield(tq7POffscreen& board, const TShield& shield, int32 x, int32 y) const;
   int32 DrawText(tq7POffscreen& board, tq7PWString text, uint32 height, int32 x, int32 baseline, int32 room,
                  uint32 colour) const;
 

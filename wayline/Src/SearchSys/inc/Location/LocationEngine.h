@@ -61,6 +61,8 @@ class CLocationEngine : public tq7PThread {
     eCodeCount = 22
   };
   enum : uint32 { kPoiMask = 2, kAdminMask = 32, kLimitedResults = 2000, kMaxPoiDistance = 100000 };
+  // Type of the soft error record a failed search leaves on its thread.
+  enum { kSoftErrorType = 31 };
 
   // A search: the caller's query and the engine's working copy of it.
   struct TRequest {
@@ -233,6 +235,9 @@ class CLocationEngine : public tq7PThread {
   bool Cancelled() const { return m_cancel.load(std::memory_order_acquire) != 0; }
   void SetError(uint32 code) { m_error.store(code, std::memory_order_release); }
   void SetStatus(uint32 code) { m_status.store(code, std::memory_order_release); }
+  // A search failure: the error code (0 keeps the current one) and the
+  // thread's soft error record with the failing line and file of the search.
+  void FailSearch(uint32 code, int32 line, const wchar* file);
   void WaitForThread();
   bool ResizeFileCaches(uint32 mainBlocks, uint32 auxBlocks);
 

@@ -19,6 +19,8 @@
 
 namespace {
 
+const wchar kFile[] = u"SearchSys/Location/LocationAlongRoute";
+
 const uint8 kNeverShown = 82;
 const uint32 kNameLimit = 511;
 const int32 kRemoved = 0x7FFFFFFF;
@@ -189,15 +191,15 @@ bool CLocationEngine::SearchPOIAlongRoute() {
   }
   uint32 distinct = 0;
   bool failed = false, limited = false;
-  auto fail = [&](uint32 code) {
-    if (code) SetError(code);
+  auto fail = [&](uint32 code, int32 line) {
+    FailSearch(code, line, kFile);
     failed = true;
   };
   tq7std::vector<TPoiStructLink*> pending;
   tq7std::map<uint32, std::pair<uint32, uint32>> seen;  // place id -> (result index, distance from the route)
   tq7std::vector<C3DFile::TTileDistance> order;
   if (m_routeError || q.radius < 0) {
-    fail(m_routeError ? m_routeError : uint32(eErrInvalidSearch));
+    fail(m_routeError ? m_routeError : uint32(eErrInvalidSearch), __LINE__);
   } else {
     ResetResults();
     ReportProgress(10);
@@ -206,7 +208,7 @@ bool CLocationEngine::SearchPOIAlongRoute() {
     if (!m_pMapReader || !m_pMapReader->GetReader() || !maxPoints || !InitBufferData() ||
         !m_pWorkBuffer->IsValid(CAlgorithmsBuffer::EBUF_MAIN) ||
         m_pWorkBuffer->GetBufferSize(CAlgorithmsBuffer::EBUF_MAIN) == 0)
-      fail(eErrNoMemory);
+      fail(eErrNoMemory, __LINE__);
   }
   if (!failed) {
     IReader* reader = m_pMapReader->GetReader();
@@ -235,7 +237,7 @@ bool CLocationEngine::SearchPOIAlongRoute() {
     bool stop = false;
     for (int32 k = s; !failed && !stop && k >= e; --k) {
       if (Cancelled()) {
-        fail(eErrAborted);
+        fail(eErrAborted, __LINE__);
         break;
       }
       const TRouteLink& link = m_routeLinks[uint32(k - e)];
@@ -244,7 +246,7 @@ bool CLocationEngine::SearchPOIAlongRoute() {
                                                 uint32(link.tileId), false);
       g.cutLength = 0;
       if (g.count == -1) {
-        fail(eErrInternal);
+        fail(eErrInternal, __LINE__);
         break;
       }
       if (g.count == -2) {
@@ -252,13 +254,13 @@ bool CLocationEngine::SearchPOIAlongRoute() {
         continue;
       }
       if (g.count < 0 || g.count > g.capacity) {
-        fail(eErrNoMemory);
+        fail(eErrNoMemory, __LINE__);
         break;
       }
       bool degenerate = Degenerate(g);
       if (!degenerate) {
         if (!ClipLinkToRoute(k, g, (link.flags & ePathLinkAgainst) != 0)) {
-          fail(eErrInternal);
+          fail(eErrInternal, __LINE__);
           break;
         }
         degenerate = Degenerate(g);
@@ -267,7 +269,7 @@ bool CLocationEngine::SearchPOIAlongRoute() {
       if (degenerate && !flushing) continue;
       const int32 capacity = records.Capacity();
       if (capacity < 1) {
-        fail(eErrNoMemory);
+        fail(eErrNoMemory, __LINE__);
         break;
       }
       const int32 corridor = link.roadClass <= 1 ? 2 * q.radius : q.radius;
@@ -282,17 +284,17 @@ bool CLocationEngine::SearchPOIAlongRoute() {
         reader->ClearCollectedTiles();
         if (!reader->CollectVisibleTiles(world, collected, false, true)) {
           TQ7_LOG(TQ7_LOG_ERROR, "SearchPOIAlongRoute(): GetVisibleTiles() failed!");
-          fail(eErrInternal);
+          fail(eErrInternal, __LINE__);
           break;
         }
         if (collected == 0) {
-          fail(eErrInvalidSearch);
+          fail(eErrInvalidSearch, __LINE__);
           break;
         }
         const vec2i centre((box.left + box.right) / 2, (box.top + box.bottom) / 2);
         if (!m_pMapReader->SortCollectedTilesByDistance(collected, centre, order)) {
           TQ7_LOG(TQ7_LOG_ERROR, "SearchPOIAlongRoute(): SortVisibleTiles() failed!");
-          fail(eErrInternal);
+          fail(eErrInternal, __LINE__);
           break;
         }
         TPoiSearchLinkData along;
@@ -307,7 +309,7 @@ bool CLocationEngine::SearchPOIAlongRoute() {
             IReader::ITileData* td = reader->GetTileData(order[t].index, true);
             TQ7_LOG(TQ7_LOG_ERROR, "SearchPOIAlongRoute(): GetTilePOIs(%i) failed",
                     td ? int32(td->GetTileId()) : int32(order[t].index));
-            fail(eErrInternal);
+            fail(eErrInternal, __LINE__);
             break;
           }
           count += room;
@@ -342,7 +344,7 @@ bool CLocationEngine::SearchPOIAlongRoute() {
         if (!accepted) continue;
         if (earlier) m_results.results[earlier->first].order = kRemoved;
         if (!m_results.AddItem(d, false)) {
-          fail(eErrNoMemory);
+          fail(eErrNoMemory, __LINE__);
           break;
         }
         const uint32 index = m_results.GetPOICount() - 1;
@@ -350,7 +352,7 @@ bool CLocationEngine::SearchPOIAlongRoute() {
           *earlier = std::make_pair(index, r.dwDistanceToLink);
         } else {
           if (seen.insert(r.dwRecordPosition, std::make_pair(index, r.dwDistanceToLink)).first.is_null()) {
-            fail(eErrNoMemory);
+            fail(eErrNoMemory, __LINE__);
             break;
           }
           ++distinct;

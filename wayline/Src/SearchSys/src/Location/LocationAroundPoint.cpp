@@ -14,6 +14,8 @@
 
 namespace {
 
+const wchar kFile[] = u"SearchSys/Location/LocationAroundPoint";
+
 const uint32 kCategoryNames = 197, kSubTypeNames = 73, kNeverShown = 82, kFarTileUnits = 20000;
 const uint32 kNameLimit = 511;
 
@@ -98,14 +100,14 @@ bool CLocationEngine::SearchPOIAroundPoint() {
   uint32 reserve = variant48 ? 0 : std::max<uint32>(1, uint32(std::floor(m * 0.1 + 0.5)));
   uint32 n = 0;
   bool failed = false;
-  auto fail = [&](uint32 code) {
-    if (code) SetError(code);
+  auto fail = [&](uint32 code, int32 line) {
+    FailSearch(code, line, kFile);
     failed = true;
   };
   if (!m_pMapReader || !m_pMapReader->GetReader() || !InitBufferData() ||
       !m_pWorkBuffer->IsValid(CAlgorithmsBuffer::EBUF_MAIN) ||
       m_pWorkBuffer->GetBufferSize(CAlgorithmsBuffer::EBUF_MAIN) == 0) {
-    fail(eErrNoMemory);
+    fail(eErrNoMemory, __LINE__);
   }
   TLocationKeyword keywords[TLocationKeyword::kMaxKeywords];
   uint32 keywordCount = 0;
@@ -125,23 +127,23 @@ bool CLocationEngine::SearchPOIAroundPoint() {
       TQ7_LOG(TQ7_LOG_ERROR, "SearchPOIAroundPoint(): GetVisibleTiles(Rect(%i,%i,%i,%i)) failed!", area.left,
               area.top, area.right, area.bottom);
       // an empty area finds nothing: reported as an internal error, not as success
-      fail(eErrInternal);
+      fail(eErrInternal, __LINE__);
     } else if (Cancelled()) {
-      fail(eErrAborted);
+      fail(eErrAborted, __LINE__);
     } else if (collected == 0) {
-      fail(eErrInvalidSearch);
+      fail(eErrInvalidSearch, __LINE__);
     } else {
       ReportProgress(20);
       if (!m_pMapReader->SortCollectedTilesByDistance(collected, q.point, order)) {
         TQ7_LOG(TQ7_LOG_ERROR, "SearchPOIAroundPoint(): SortVisibleTiles() failed!");
-        fail(eErrInternal);
+        fail(eErrInternal, __LINE__);
       }
     }
   }
   if (!failed) {
     TPoiArea<TPoiStruct> pois(m_pWorkBuffer->GetBuffer(CAlgorithmsBuffer::EBUF_MAIN),
                   m_pWorkBuffer->GetBufferSize(CAlgorithmsBuffer::EBUF_MAIN));
-    if (pois.Capacity() < 1) fail(eErrNoMemory);
+    if (pois.Capacity() < 1) fail(eErrNoMemory, __LINE__);
     ReportProgress(40);
     uint8 level = 12;
     bool done = false;
@@ -157,7 +159,7 @@ bool CLocationEngine::SearchPOIAroundPoint() {
     tq7PWString text;
     for (uint32 t = 0; !failed && !done && t < order.size(); ++t) {
       if (Cancelled()) {
-        fail(eErrAborted);
+        fail(eErrAborted, __LINE__);
         break;
       }
       if (!variant48 && order[t].distance > kFarTileUnits) level = 11;
@@ -165,7 +167,7 @@ bool CLocationEngine::SearchPOIAroundPoint() {
       uint32 tileId = 0;
       if (!m_pMapReader->GetTilePOIs(int32(order[t].index), pois.Records(), count, tileId, nullptr, 11, level)) {
         TQ7_LOG(TQ7_LOG_ERROR, "SearchPOIAroundPoint(): GetTilePOIs(%i) failed", int32(tileId));
-        fail(eErrInternal);
+        fail(eErrInternal, __LINE__);
         break;
       }
       if (count <= 0) continue;
@@ -197,7 +199,7 @@ bool CLocationEngine::SearchPOIAroundPoint() {
         d.SetGroup(3);
         d.name.AssignN(text.GetString(), std::min(text.GetLength(), kNameLimit));
         if (!m_results.AddItem(d, false)) {
-          fail(eErrNoMemory);
+          fail(eErrNoMemory, __LINE__);
           break;
         }
         ++n;

@@ -124,6 +124,11 @@ void CLocationEngine::SetErrorCode(uint32 code) {
   ResetOnlineSearchDecoder();
 }
 
+void CLocationEngine::FailSearch(uint32 code, int32 line, const wchar* file) {
+  if (code) SetError(code);
+  tq7PException::Raise(tq7PSystem::Get(), kSoftErrorType, int32(GetErrorCode()), line, file, nullptr);
+}
+
 void CLocationEngine::ResetResults() { m_results.Clear(); }
 
 void CLocationEngine::ReportProgress(int32 percent) {

@@ -10,6 +10,8 @@
 
 namespace {
 
+const wchar kFile[] = u"SearchSys/Location/LocationReverse";
+
 const uint32 kNameLimit = 511;
 const uint8 kStreetCategory = 77;
 const uint16 kObjectFilter = 0x1040;
@@ -51,7 +53,7 @@ bool CLocationEngine::SearchForReverseMatch() {
   if (!m_pMapReader || point.x < 0 || point.y < 0) return false;
   bool appended = false;
   if (!InitBufferData()) {
-    SetError(eErrNoMemory);
+    FailSearch(eErrNoMemory, __LINE__, kFile);
   } else {
     // The reader's buffers are locked in their kinds' order (the nearest-object
     // search takes the main buffer, resizing takes them all from the first).
@@ -99,7 +101,7 @@ bool CLocationEngine::SearchForReverseMatch() {
       if (m_results.AddItem(d, false)) {
         appended = true;
       } else {
-        SetError(eErrNoMemory);
+        FailSearch(eErrNoMemory, __LINE__, kFile);
       }
     }
   }
