@@ -72,6 +72,7 @@
 #include "vfr_HighResCreator.h"
 #include "vcv_FeatureVectorCreator.h"
 #include "vfs_Projectors.h"
+#include "vfs_SimNormers.h"
 #include "vfr_Landmarker.h"
 #include "vin_Feature.h"
 #include "vlf_Hits.h"
@@ -732,6 +733,18 @@ void FilledObjects() {
   imageProjector.vectorMapE = projector;
   imageProjector.normalizeLandmarksE = false;
   Written("filled-image-projector", imageProjector);
+  vfs_WindowSimNormer windowNormer;
+  windowNormer.maxSimE = 0.8f;
+  windowNormer.simNormerE = vfs_StdDevSimNormer();
+  vfs_SimNormerArr normerChain;
+  normerChain.arrE.append() = windowNormer;
+  normerChain.arrE.append() = vfs_L1SimNormer();
+  normerChain.arrE.append() = vfs_MaxQSimNormer();
+  Written("filled-normer-chain", normerChain);
+  vfs_RelatorSimNormerArrRelator normingRelator;
+  normingRelator.relatorE = evc_Relator();
+  normingRelator.simNormerE = normerChain;
+  Written("filled-norming-relator", normingRelator);
   ebs_ObjectList imageProjectors;
   imageProjectors.append(imageProjector);
   imageProjectors.append(imageProjector);
