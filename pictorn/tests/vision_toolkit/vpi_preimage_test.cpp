@@ -279,9 +279,9 @@ TEST_F( PreImageTest, GettersRefuseInconsistentStoredData )
 	struct Case { const char* what; std::function< void( vpi_JpvPreImage& ) > damage; const char* message; };
 	const std::vector< Case > casesL =
 	{
-		{ "scale 0", []( vpi_JpvPreImage& pA ) { pA.uvScaleE = 0.0f; }, "uv scale 0 out of range (0, 1]" },
-		{ "scale NaN", []( vpi_JpvPreImage& pA ) { pA.uvScaleE = std::nanf( "" ); }, "out of range (0, 1]" },
-		{ "scale 3", []( vpi_JpvPreImage& pA ) { pA.uvScaleE = 3.0f; }, "out of range (0, 1]" },
+		{ "scale 0", []( vpi_JpvPreImage& pA ) { pA.uvScaleE = 0.0f; }, "uv scale 0 out of range" },
+		{ "scale NaN", []( vpi_JpvPreImage& pA ) { pA.uvScaleE = std::nanf( "" ); }, "out of range" },
+		{ "scale 3", []( vpi_JpvPreImage& pA ) { pA.uvScaleE = 3.0f; }, "does not fit 24 x 16 at scale 3" },
 		{ "huge size", []( vpi_JpvPreImage& pA ) { pA.widthE = 100000; pA.heightE = 100000; }, "differs from the stated size" },
 		{ "other scale", []( vpi_JpvPreImage& pA ) { pA.uvScaleE = 0.25f; }, "does not fit 24 x 16 at scale 0.25" },
 	};

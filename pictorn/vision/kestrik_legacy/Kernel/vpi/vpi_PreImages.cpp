@@ -41,12 +41,13 @@ namespace
 		if( inA.isText() ) inA.expect( labelA );
 	}
 
-	ets_Float2DAlt vpi_scaling( float scaleA )
-	{
-		ets_Float2DAlt altL;
-		altL.scale( scaleA, ets_Float2DVec( 0.0f, 0.0f ) );
-		return altL;
-	}
+}
+
+ets_Float2DAlt vpi_scaling( float scaleA )
+{
+	ets_Float2DAlt altL;
+	altL.scale( scaleA, ets_Float2DVec( 0.0f, 0.0f ) );
+	return altL;
 }
 
 // ---------------------------------------------------------------- helpers
@@ -133,6 +134,62 @@ void vpi_planeSize( const ebs_ByteArr& codedA, int32& widthA, int32& heightA )
 	const uint8* pL = planeL.data();
 	widthA = int32( uint32( pL[ 0 ] ) | uint32( pL[ 1 ] ) << 8 | uint32( pL[ 2 ] ) << 16 | uint32( pL[ 3 ] ) << 24 );
 	heightA = int32( uint32( pL[ 4 ] ) | uint32( pL[ 5 ] ) << 8 | uint32( pL[ 6 ] ) << 16 | uint32( pL[ 7 ] ) << 24 );
+}
+
+bool vpi_splitImage( const eim_Image& imageA, bool allowColorA, const char* sigA, const eim_ByteImage*& yA, const eim_UVByteImage*& cA )
+{
+	yA = nullptr;
+	cA = nullptr;
+	if( imageA.isKindOf( eim_classId( eim_ByteImage_ID ) ) )
+	{
+		yA = &dynamic_cast< const eim_ByteImage& >( imageA );
+		return true;
+	}
+	if( !imageA.isKindOf( eim_classId( eim_SegmLCByteImage_ID ) ) ) return false;
+	const eim_SegmLCByteImage& sL = dynamic_cast< const eim_SegmLCByteImage& >( imageA );
+	yA = &sL.yImage();
+	if( !allowColorA ) return true;
+	cA = &sL.uvImage();
+	if( cA->width() != yA->width() || cA->height() != yA->height() )
+		throw ert_Error( "%s:\nLuminance and crominance images differ in size.", sigA );
+	if( sL.uvOffsetXE != 0 || sL.uvOffsetYE != 0 )
+		throw ert_Error( "%s:\nOffset between luminance and crominance image.", sigA );
+	return true;
+}
+
+void vpi_codeImages( const eim_ByteImage& yA, const eim_UVByteImage* cA, const vpi_JpvParam& yParamA, const vpi_JpvParam& uvParamA,
+                     float yRefContrastA, ebs_ByteArr& yOutA, ebs_ByteArr& uvOutA, vpi_JpvParam& yParamOutA )
+{
+	yParamOutA = vpi_scaledParam( yParamA, vpi_contrastFactor( yA, yParamA.radiusE, yRefContrastA ) );
+	vpi_JpvCoder coderL;
+	coderL.encode( yParamOutA, yA, yOutA );
+	if( cA != nullptr ) coderL.encodeUV( uvParamA, *cA, uvOutA );
+	else uvOutA.size( 0 );
+}
+
+void vpi_decodeStoredUV( const vpi_JpvParam& uvParamA, const ebs_ByteArr& yDataA, const ebs_ByteArr& uvDataA, float uvScaleA,
+                         int32 wA, int32 hA, eim_UVByteImage& imageA, const char* sigA )
+{
+	vpi_JpvCoder coderL;
+	if( uvScaleA == 1.0f )
+	{
+		coderL.decodeUV( uvParamA, uvDataA, imageA );
+		return;
+	}
+	// the resampled image takes the stated size: that must be the luminance plane's, and the
+	// coded image that size times the scale, so that no stated number sizes it alone
+	if( !( uvScaleA > 0.0f ) || std::isinf( uvScaleA ) )
+		throw ert_Error( "%s:\nuv scale %g out of range", sigA, double( uvScaleA ) );
+	int32 yWidthL = 0, yHeightL = 0;
+	vpi_planeSize( yDataA, yWidthL, yHeightL );
+	if( yWidthL != wA || yHeightL != hA )
+		throw ert_Error( "%s:\nluminance plane %i x %i differs from the stated size %i x %i", sigA, yWidthL, yHeightL, wA, hA );
+	eim_UVByteImage codedL;
+	coderL.decodeUV( uvParamA, uvDataA, codedL );
+	if( codedL.width() != vpi_scaledSide( wA, uvScaleA ) || codedL.height() != vpi_scaledSide( hA, uvScaleA ) )
+		throw ert_Error( "%s:\nUV image %i x %i does not fit %i x %i at scale %g", sigA, codedL.width(), codedL.height(),
+		                 wA, hA, double( uvScaleA ) );
+	eim_filterWarp( imageA, codedL, vpi_scaling( 1.0f / uvScaleA ), wA, hA, 3.0f, true );
 }
 
 // ---------------------------------------------------------------- vpi_JpvPreImage
@@ -245,27 +302,7 @@ void vpi_JpvPreImage::getByteImage( eim_ByteImage& imageA ) const
 
 void vpi_JpvPreImage::getUVByteImage( eim_UVByteImage& imageA ) const
 {
-	vpi_Jpv jL;
-	jL.paramE = uvParamE;
-	if( uvScaleE == 1.0f )
-	{
-		jL.decodeUV( uvDataE, imageA );
-		return;
-	}
-	// only a reduction is ever stored; the reduced image must be the luminance plane's size
-	// scaled, so that the resampled image is no larger than that plane
-	if( !( uvScaleE > 0.0f && uvScaleE < 1.0f ) )
-		throw ert_Error( "%s:\nuv scale %g out of range (0, 1]", vpi_UV_SIG, double( uvScaleE ) );
-	int32 yWidthL = 0, yHeightL = 0;
-	vpi_planeSize( yDataE, yWidthL, yHeightL );
-	if( yWidthL != widthE || yHeightL != heightE )
-		throw ert_Error( "%s:\nluminance plane %i x %i differs from the stated size %i x %i", vpi_UV_SIG, yWidthL, yHeightL, widthE, heightE );
-	eim_UVByteImage reducedL;
-	jL.decodeUV( uvDataE, reducedL );
-	if( reducedL.width() != vpi_scaledSide( widthE, uvScaleE ) || reducedL.height() != vpi_scaledSide( heightE, uvScaleE ) )
-		throw ert_Error( "%s:\nUV image %i x %i does not fit %i x %i at scale %g", vpi_UV_SIG, reducedL.width(), reducedL.height(),
-		                 widthE, heightE, double( uvScaleE ) );
-	eim_filterWarp( imageA, reducedL, vpi_scaling( 1.0f / uvScaleE ), widthE, heightE, 3.0f, true );
+	vpi_decodeStoredUV( uvParamE, yDataE, uvDataE, uvScaleE, widthE, heightE, imageA, vpi_UV_SIG );
 }
 
 // ---------------------------------------------------------------- vpi_JpvPreImageCreator
@@ -338,61 +375,27 @@ void vpi_JpvPreImageCreator::createPreImage( const eim_Image& imageA, eim_PreIma
 	vpi_JpvPreImage& pL = static_cast< vpi_JpvPreImage& >( preImageA );
 	const eim_ByteImage* yL = nullptr;
 	const eim_UVByteImage* cL = nullptr;
-	if( imageA.isKindOf( eim_classId( eim_ByteImage_ID ) ) )
+	if( !vpi_splitImage( imageA, allowColorE, vpi_CREATE_SIG, yL, cL ) )
 	{
-		yL = &dynamic_cast< const eim_ByteImage& >( imageA );
-	}
-	else if( imageA.isKindOf( eim_classId( eim_SegmLCByteImage_ID ) ) )
-	{
-		const eim_SegmLCByteImage& sL = dynamic_cast< const eim_SegmLCByteImage& >( imageA );
-		yL = &sL.yImage();
-		if( allowColorE )
-		{
-			cL = &sL.uvImage();
-			if( cL->width() != yL->width() || cL->height() != yL->height() )
-				throw ert_Error( "%s:\nLuminance and crominance images differ in size.", vpi_CREATE_SIG );
-			if( sL.uvOffsetXE != 0 || sL.uvOffsetYE != 0 )
-				throw ert_Error( "%s:\nOffset between luminance and crominance image.", vpi_CREATE_SIG );
-		}
-	}
-	else if( imageA.isKindOf( eim_classId( eim_RGBByteImage_ID ) ) )
-	{
+		if( !imageA.isKindOf( eim_classId( eim_RGBByteImage_ID ) ) )
+			throw ert_Error( "%s:\nunsupported imageA (%s)", vpi_CREATE_SIG, imageA.classId().nameE );
 		const eim_SegmLCByteImage segmL( imageA );
 		createPreImage( segmL, preImageA );
 		return;
 	}
-	else
-	{
-		throw ert_Error( "%s:\nunsupported imageA (%s)", vpi_CREATE_SIG, imageA.classId().nameE );
-	}
 	// a scale of 0 or below would size the reduced image from nothing and divide by 0 on decoding
 	if( cL != nullptr && !( uvScaleE > 0.0f ) )
 		throw ert_Error( "%s:\nuv scale %g must be positive", vpi_CREATE_SIG, double( uvScaleE ) );
-
-	const float factorL = vpi_contrastFactor( *yL, yParamE.radiusE, yRefContrastE );
-	const vpi_JpvParam pyL = vpi_scaledParam( yParamE, factorL );
-	vpi_Jpv jL;
-	jL.paramE = pyL;
-	jL.encode( *yL, pL.yDataE );
-	if( cL != nullptr )
+	if( cL != nullptr && uvScaleE < 1.0f )
 	{
-		if( uvScaleE < 1.0f )
-		{
-			eim_filterWarp( workUVE, *cL, vpi_scaling( uvScaleE ), vpi_scaledSide( cL->width(), uvScaleE ),
-			                vpi_scaledSide( cL->height(), uvScaleE ), 3.0f, true );
-			cL = &workUVE;
-		}
-		jL.paramE = uvParamE;
-		jL.encodeUV( *cL, pL.uvDataE );
+		eim_filterWarp( workUVE, *cL, vpi_scaling( uvScaleE ), vpi_scaledSide( cL->width(), uvScaleE ),
+		                vpi_scaledSide( cL->height(), uvScaleE ), 3.0f, true );
+		cL = &workUVE;
 	}
-	else
-	{
-		pL.uvDataE.size( 0 );
-	}
+	vpi_codeImages( *yL, cL, yParamE, uvParamE, yRefContrastE, pL.yDataE, pL.uvDataE, pL.yParamE );
 	pL.widthE = yL->width();
 	pL.heightE = yL->height();
 	pL.uvScaleE = uvScaleE <= 1.0f ? uvScaleE : 1.0f;
-	pL.yParamE = pyL;
 	pL.uvParamE = uvParamE;
 	pL.measureBinarySize();
 }

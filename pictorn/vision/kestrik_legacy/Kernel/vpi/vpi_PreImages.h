@@ -6,6 +6,7 @@
 #include "ebs_Framework.h"
 #include "ebs_ObjectRef.h"
 #include "eim_MultiImages.h"
+#include "ets_SmallMats.h"
 #include "vpi_Jpv.h"
 
 /** The binary framing of stored pre-images and pre-cues: int32 L, the L body bytes, then the
@@ -26,10 +27,25 @@ template< class ParamT > ParamT vpi_scaledParam( const ParamT& paramA, float fac
 	pL.baseE *= factorA;
 	return pL;
 }
+/** the scaling by scaleA about the origin */
+ets_Float2DAlt vpi_scaling( float scaleA );
 /** a side length times a scale, rounded to nearest with halves to even */
 int32 vpi_scaledSide( int32 sideA, float scaleA );
 /** the width and height stated by a coded luminance plane */
 void vpi_planeSize( const ebs_ByteArr& codedA, int32& widthA, int32& heightA );
+
+/** the luminance image and, when colour is allowed, the chrominance image of a byte image or
+ *  a segmented colour image (same size, no offset, else an error naming sigA); false for
+ *  other image classes */
+bool vpi_splitImage( const eim_Image& imageA, bool allowColorA, const char* sigA, const eim_ByteImage*& yA, const eim_UVByteImage*& cA );
+/** codes the luminance image (steps scaled by its contrast factor, the scaled parameter
+ *  going to yParamOutA) and the chrominance image, or empties uvOutA without one */
+void vpi_codeImages( const eim_ByteImage& yA, const eim_UVByteImage* cA, const vpi_JpvParam& yParamA, const vpi_JpvParam& uvParamA,
+                     float yRefContrastA, ebs_ByteArr& yOutA, ebs_ByteArr& uvOutA, vpi_JpvParam& yParamOutA );
+/** decodes a stored chrominance image at the stated size wA x hA: coded at uvScaleA times
+ *  that size, it is resampled back; the stored sizes must agree with each other */
+void vpi_decodeStoredUV( const vpi_JpvParam& uvParamA, const ebs_ByteArr& yDataA, const ebs_ByteArr& uvDataA, float uvScaleA,
+                         int32 wA, int32 hA, eim_UVByteImage& imageA, const char* sigA );
 
 /** An image kept as its block-coded luminance plane and, for colour sources, its coded
  *  (possibly reduced) chrominance image. */
