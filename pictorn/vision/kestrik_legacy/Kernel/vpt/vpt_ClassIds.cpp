@@ -5,6 +5,7 @@
 #include "vpi_Init.h"
 #include "evc_Init.h"
 #include "vpt_Jpv.h"
+#include "vpt_PreCues.h"
 
 ebs_ClassId vpt_classIdArrG[ 7 ] =
 {
@@ -24,6 +25,8 @@ namespace
 	{
 		{ vpt_JpvParam_ID, &ebs_newObject< vpt_JpvParam > },
 		{ vpt_Jpv_ID, &ebs_newObject< vpt_Jpv > },
+		{ vpt_JpvPreCue_ID, &ebs_newObject< vpt_JpvPreCue > },
+		{ vpt_JpvPreCueCreator_ID, &ebs_newObject< vpt_JpvPreCueCreator > },
 		{ 0, nullptr }
 	};
 }
