@@ -334,7 +334,7 @@ TEST_F( PreCueTest, DamagedStoredDataDecodesOrFails )
 
 TEST_F( PreCueTest, FactoryAndAssignment )
 {
-	for( uint32 idL : { vpt_JpvPreCue_ID, vpt_JpvPreCueCreator_ID } )
+	for( uint32 idL : { vpt_SclPreCue_ID, vpt_SclPreCueCreator_ID, vpt_JpvPreCue_ID, vpt_JpvPreCueCreator_ID } )
 	{
 		ebs_Object* oL = vpt_create( idL );
 		EXPECT_EQ( oL->classId().idE, idL );
@@ -355,4 +355,162 @@ TEST_F( PreCueTest, FactoryAndAssignment )
 	const ebs_ObjectRef refL = creator().createPreCue( gradient( 300, 300 ), moved( refGraph(), 1.0f, 0.0f, 150.0f, 140.0f ), 5 );
 	ASSERT_FALSE( refL.isEmpty() );
 	EXPECT_EQ( static_cast< const vpt_JpvPreCue& >( *refL.ptr() ).id(), 5 );
+}
+
+namespace
+{
+	vpt_SclPreCueCreator sclCreator( float thrA )
+	{
+		vpt_SclPreCueCreator cL;
+		cL.refGraphE = refGraph();
+		cL.refDistanceE = 60.0f;
+		cL.refWidthE = 40.0f;
+		cL.refHeightE = 50.0f;
+		cL.sclThrE = thrA;
+		return cL;
+	}
+
+	/** a picture whose every pixel differs from its neighbours */
+	eim_ByteImage texture( int32 wA, int32 hA )
+	{
+		eim_ByteImage iL( wA, hA, true );
+		for( int32 yL = 0; yL < hA; yL++ )
+			for( int32 xL = 0; xL < wA; xL++ ) iL.pixel( xL, yL ) = uint8( ( xL * 7 + yL * 13 + ( xL * yL ) % 11 ) % 256 );
+		return iL;
+	}
+
+	vpt_SclPreCue sclMade( const vpt_SclPreCueCreator& cA, const eim_Image& imageA, const egp_SpatialGraph& faceA )
+	{
+		vpt_SclPreCue pL;
+		cA.createPreCue( imageA, faceA, 3, pL );
+		return pL;
+	}
+}
+
+TEST_F( PreCueTest, ScaledPreCueChoosesItsRegimeByScale )
+{
+	const eim_ByteImage imageL = texture( 500, 500 );
+	// the ref graph's centre is (2, 25, 0.4); the face is the ref graph scaled and moved
+	struct Case { float thr, scale; int32 minW, maxW, minH, maxH; };
+	for( const Case& cL : { Case{ 1.2f, 1.1f, 44, 46, 55, 57 }, Case{ 1.2f, 3.0f, 40, 40, 50, 50 }, Case{ 2.0f, 3.7f, 49, 50, 61, 62 } } )
+	{
+		const egp_SpatialGraph faceL = moved( refGraph(), cL.scale, 0.0f, 250.0f, 240.0f );
+		const vpt_SclPreCue pL = sclMade( sclCreator( cL.thr ), imageL, faceL );
+		EXPECT_GE( pL.width(), cL.minW ) << cL.scale;
+		EXPECT_LE( pL.width(), cL.maxW ) << cL.scale;
+		EXPECT_GE( pL.height(), cL.minH ) << cL.scale;
+		EXPECT_LE( pL.height(), cL.maxH ) << cL.scale;
+		EXPECT_EQ( pL.id(), 3 );
+		EXPECT_FALSE( pL.hasUVByteImage() );
+		egp_SpatialGraph gL;
+		pL.getGraph( gL );
+		ASSERT_EQ( gL.nodeCount(), faceL.nodeCount() );
+		if( cL.scale < cL.thr )
+		{
+			// cut out unscaled: the graph is shifted by the corner, and the pixels are the source's
+			const int32 x0L = int32( std::lround( faceL.node( 0 ).posE.x - gL.node( 0 ).posE.x ) );
+			const int32 y0L = int32( std::lround( faceL.node( 0 ).posE.y - gL.node( 0 ).posE.y ) );
+			for( int32 iL = 1; iL < gL.nodeCount(); iL++ )
+				EXPECT_NEAR( faceL.node( iL ).posE.x - gL.node( iL ).posE.x, float( x0L ), 1e-3f );
+			EXPECT_EQ( pL.imageE.pixel( 5, 7 ), imageL.pixel( x0L + 5, y0L + 7 ) );
+		}
+		else if( cL.thr >= 2.0f )
+		{
+			// shrunk by 3: each pixel the rounded mean of a 3 x 3 block from the corner on
+			const int32 x0L = int32( std::lround( faceL.node( 0 ).posE.x - 3.0f * gL.node( 0 ).posE.x ) );
+			const int32 y0L = int32( std::lround( faceL.node( 0 ).posE.y - 3.0f * gL.node( 0 ).posE.y ) );
+			for( const auto& pxL : { std::pair< int32, int32 >{ 0, 0 }, { 10, 20 }, { pL.width() - 1, pL.height() - 1 } } )
+			{
+				int32 sumL = 0;
+				for( int32 dyL = 0; dyL < 3; dyL++ )
+					for( int32 dxL = 0; dxL < 3; dxL++ ) sumL += imageL.pixel( x0L + 3 * pxL.first + dxL, y0L + 3 * pxL.second + dyL );
+				EXPECT_EQ( pL.imageE.pixel( pxL.first, pxL.second ), int32( std::nearbyint( float( sumL ) / 9.0f ) ) ) << pxL.first << "," << pxL.second;
+			}
+		}
+		else
+		{
+			// resampled: the eyes lie 60 normalized pixels apart
+			EXPECT_NEAR( gL.node( 1 ).posE.x - gL.node( 0 ).posE.x, 60.0f, 0.01f );
+		}
+	}
+}
+
+TEST_F( PreCueTest, ScaledPreCueNearTheBorderIsClipped )
+{
+	const eim_ByteImage imageL = texture( 120, 100 );
+	const egp_SpatialGraph faceL = moved( refGraph(), 1.0f, 0.0f, 10.0f, -5.0f );
+	const vpt_SclPreCue pL = sclMade( sclCreator( 1.2f ), imageL, faceL );
+	egp_SpatialGraph gL;
+	pL.getGraph( gL );
+	// the corner is clipped to (0, 0): the graph keeps the image's coordinates
+	EXPECT_NEAR( gL.node( 0 ).posE.x, faceL.node( 0 ).posE.x, 1e-4f );
+	EXPECT_NEAR( gL.node( 0 ).posE.y, faceL.node( 0 ).posE.y, 1e-4f );
+	EXPECT_EQ( pL.imageE.pixel( 3, 4 ), imageL.pixel( 3, 4 ) );
+	// a face far outside gives an empty image
+	const vpt_SclPreCue outsideL = sclMade( sclCreator( 1.2f ), imageL, moved( refGraph(), 1.0f, 0.0f, -500.0f, -500.0f ) );
+	EXPECT_EQ( outsideL.width() * outsideL.height(), 0 );
+}
+
+TEST_F( PreCueTest, ScaledPreCueStreamsHashAndRefusals )
+{
+	const vpt_SclPreCue pL = sclMade( sclCreator( 1.2f ), texture( 300, 300 ), moved( refGraph(), 1.0f, 0.0f, 150.0f, 140.0f ) );
+	// binary size and hash are those of the binary form written with both 0
+	vpt_SclPreCue zeroL = pL;
+	zeroL.binarySizeE = 0;
+	zeroL.hashE = 0;
+	const std::string zeroBinL = toText( zeroL, esm_IO_BINARY );
+	uint32 hashL = 0;
+	for( size_t iL = 0; iL < zeroBinL.size(); iL++ ) hashL += uint32( uint8( zeroBinL[ iL ] ) ) << ( iL % 4 );
+	EXPECT_EQ( pL.binarySize(), int32( zeroBinL.size() ) );
+	EXPECT_EQ( pL.hashE, hashL );
+	for( esm_IOType tL : { esm_IO_ASCII, esm_IO_BINARY } )
+	{
+		const vpt_SclPreCue backL = fromData< vpt_SclPreCue >( toText( pL, tL ), tL );
+		EXPECT_EQ( backL.hashE, pL.hashE );
+		EXPECT_EQ( backL.imageE, pL.imageE );
+		EXPECT_EQ( toText( backL, tL ), toText( pL, tL ) );
+		const vpt_SclPreCueCreator creatorL = sclCreator( 1.5f );
+		EXPECT_EQ( toText( fromData< vpt_SclPreCueCreator >( toText( creatorL, tL ), tL ), tL ), toText( creatorL, tL ) );
+	}
+	// the framed form: a changed body byte breaks the checksum; the older form has no frame
+	const std::string binL = toText( pL, esm_IO_BINARY );
+	size_t lengthAtL = std::string::npos;
+	for( size_t iL = 4; iL + 8 <= binL.size() && lengthAtL == std::string::npos; iL++ )
+	{
+		const uint32 vL = uint32( uint8( binL[ iL ] ) ) | uint32( uint8( binL[ iL + 1 ] ) ) << 8 | uint32( uint8( binL[ iL + 2 ] ) ) << 16 | uint32( uint8( binL[ iL + 3 ] ) ) << 24;
+		if( size_t( vL ) + iL + 8 == binL.size() ) lengthAtL = iL;
+	}
+	ASSERT_NE( lengthAtL, std::string::npos );
+	std::string flippedL = binL;
+	flippedL[ lengthAtL + 20 ] ^= 0x40;
+	EXPECT_NE( errorOf( [ & ] { fromData< vpt_SclPreCue >( flippedL, esm_IO_BINARY ); } ).find( "esm_InStream& vpt_SclPreCue::read( esm_InStream& inA ):\nchecksum test failed" ), std::string::npos );
+	std::string oldL = binL.substr( 0, lengthAtL - 4 ) + std::string( "\x64\0\0\0", 4 ) + binL.substr( lengthAtL + 4, binL.size() - lengthAtL - 8 );
+	const vpt_SclPreCue oldCueL = fromData< vpt_SclPreCue >( oldL, esm_IO_BINARY );
+	EXPECT_EQ( oldCueL.hashE, pL.hashE );
+	EXPECT_EQ( oldCueL.imageE, pL.imageE );
+	for( size_t cutL = 0; cutL < binL.size(); cutL += 97 )
+		EXPECT_NE( errorOf( [ & ] { fromData< vpt_SclPreCue >( binL.substr( 0, cutL ), esm_IO_BINARY ); } ), "" ) << cutL;
+
+	// settings that cannot place a face are refused
+	const egp_SpatialGraph faceL = moved( refGraph(), 1.0f, 0.0f, 150.0f, 140.0f );
+	const eim_ByteImage imageL = texture( 300, 300 );
+	vpt_SclPreCue cueL;
+	struct Case { const char* what; std::function< void( vpt_SclPreCueCreator& ) > setup; const char* message; };
+	const std::vector< Case > casesL =
+	{
+		{ "default", []( vpt_SclPreCueCreator& cA ) { cA = vpt_SclPreCueCreator(); }, "ref graph is missing" },
+		{ "distance 0", []( vpt_SclPreCueCreator& cA ) { cA.refDistanceE = 0.0f; }, "ref graph has no reference distance" },
+		{ "no node 1", []( vpt_SclPreCueCreator& cA ) { cA.refGraphE = graphOf( { { 0, 0, 0 }, { 9, 9, 0 } }, 4 ); }, "ref graph has no reference distance" },
+		{ "height 0", []( vpt_SclPreCueCreator& cA ) { cA.refHeightE = 0.0f; }, "ref size 40 x 0 out of range" },
+	};
+	for( const Case& cL : casesL )
+	{
+		vpt_SclPreCueCreator creatorL = sclCreator( 1.2f );
+		cL.setup( creatorL );
+		EXPECT_NE( errorOf( [ & ] { creatorL.createPreCue( imageL, faceL, 1, cueL ); } ).find( cL.message ), std::string::npos ) << cL.what;
+	}
+	vpt_JpvPreCue otherL;
+	EXPECT_NE( errorOf( [ & ] { sclCreator( 1.2f ).createPreCue( imageL, faceL, 1, otherL ); } ).find( "invalid preCueA (vpt_JpvPreCue); must be vpt_SclPreCue" ), std::string::npos );
+	eim_UVByteImage uvL;
+	EXPECT_NE( errorOf( [ & ] { pL.getUVByteImage( uvL ); } ), "" ) << "a scaled pre-cue has no colour";
 }

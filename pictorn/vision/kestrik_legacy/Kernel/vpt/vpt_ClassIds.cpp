@@ -23,6 +23,8 @@ namespace
 	// the classes this factory creates; the list ends with a null creator
 	const ebs_ClassCreator vpt_creatorsG[] =
 	{
+		{ vpt_SclPreCue_ID, &ebs_newObject< vpt_SclPreCue > },
+		{ vpt_SclPreCueCreator_ID, &ebs_newObject< vpt_SclPreCueCreator > },
 		{ vpt_JpvParam_ID, &ebs_newObject< vpt_JpvParam > },
 		{ vpt_Jpv_ID, &ebs_newObject< vpt_Jpv > },
 		{ vpt_JpvPreCue_ID, &ebs_newObject< vpt_JpvPreCue > },

@@ -429,3 +429,284 @@ void vpt_JpvPreCueCreator::createPreCue( const eim_Image& imageA, const egp_Spat
 	pL.uvParamE = uvParamE;
 	pL.measureBinarySize();
 }
+
+// ---------------------------------------------------------------- vpt_SclPreCue
+
+namespace
+{
+	const int32 vpt_SCL_CUE_VERSION = 101;
+	const int32 vpt_SCL_CREATOR_VERSION = 100;
+	const char* const vpt_SCL_READ_SIG = "esm_InStream& vpt_SclPreCue::read( esm_InStream& inA )";
+	const char* const vpt_SCL_CREATE_SIG = "void vpt_SclPreCueCreator::createPreCue( const eim_Image& imageA, const egp_SpatialGraph& graphA, int32 idA, evc_PreCue& preCueA ) const";
+	const char* const vpt_SCL_CREATOR_READ_SIG = "esm_InStream& vpt_SclPreCueCreator::read( esm_InStream& inA )";
+
+	/** a float position truncated towards zero, held inside [ 0, limitA ] */
+	int32 vpt_clipped( double valueA, int32 limitA )
+	{
+		return std::min( std::max( vpt_fixed( valueA, false ), 0 ), limitA );
+	}
+
+	/** the part of imageA inside [ x0, x1 ) x [ y0, y1 ) */
+	void vpt_crop( const eim_ByteImage& imageA, int32 x0A, int32 y0A, int32 x1A, int32 y1A, eim_ByteImage& outA )
+	{
+		const int32 wL = std::max( x1A - x0A, 0 ), hL = std::max( y1A - y0A, 0 );
+		outA.size( wL, hL );
+		for( int32 yL = 0; yL < hL; yL++ )
+			for( int32 xL = 0; xL < wL; xL++ ) outA.pixel( xL, yL ) = imageA.pixel( x0A + xL, y0A + yL );
+	}
+}
+
+const ebs_ClassId& vpt_SclPreCue::classId() const { return vpt_classId( vpt_SclPreCue_ID ); }
+
+ebs_Object& vpt_SclPreCue::operator=( const ebs_Object& objectA )
+{
+	if( !objectA.isKindOf( classId() ) )
+		ebs_throwCannotConvert( "ebs_Object& vpt_SclPreCue::operator=( const ebs_Object& objectA ) ", objectA, classId() );
+	return operator=( static_cast< const vpt_SclPreCue& >( objectA ) );
+}
+
+vpt_SclPreCue& vpt_SclPreCue::operator=( const vpt_SclPreCue& cueA )
+{
+	if( &cueA == this ) return *this;
+	idE = cueA.idE;
+	imageE = cueA.imageE;
+	graphE = cueA.graphE;
+	binarySizeE = cueA.binarySizeE;
+	hashE = cueA.hashE;
+	return *this;
+}
+
+void vpt_SclPreCue::writeFields( esm_OutStream& outA ) const
+{
+	vpt_label( outA, "id =    " );
+	outA.write( idE );
+	vpt_endLine( outA );
+	vpt_label( outA, "image = " );
+	imageE.write( outA );
+	vpt_endLine( outA );
+	vpt_label( outA, "graph = " );
+	graphE.write( outA );
+	vpt_endLine( outA );
+	vpt_label( outA, "binary size = " );
+	outA.write( binarySizeE );
+	vpt_endLine( outA );
+	vpt_label( outA, "hash =        " );
+	outA.write( hashE );
+	vpt_endLine( outA );
+}
+
+void vpt_SclPreCue::readFields( esm_InStream& inA )
+{
+	vpt_expect( inA, "id =" );
+	inA.read( idE );
+	vpt_expect( inA, "image =" );
+	imageE.read( inA );
+	vpt_expect( inA, "graph =" );
+	graphE.read( inA );
+	vpt_expect( inA, "binary size =" );
+	inA.read( binarySizeE );
+	vpt_expect( inA, "hash =" );
+	inA.read( hashE );
+}
+
+esm_OutStream& vpt_SclPreCue::write( esm_OutStream& outA ) const
+{
+	ebs_Object::write( outA );
+	ebs_writeVersion( outA, classId(), vpt_SCL_CUE_VERSION, true );
+	if( outA.isText() ) writeFields( outA );
+	else vpi_writeFramed( outA, [ this ]( esm_OutStream& bodyA ) { writeFields( bodyA ); } );
+	return outA;
+}
+
+esm_InStream& vpt_SclPreCue::read( esm_InStream& inA )
+{
+	ebs_Object::read( inA );
+	const int32 versionL = ebs_version( inA, classId(), vpt_SCL_CUE_VERSION, true );
+	// the first form held the fields without length and checksum
+	if( inA.isText() || versionL < 101 ) readFields( inA );
+	else vpi_readFramed( inA, vpt_SCL_READ_SIG, [ this ]( esm_InStream& bodyA ) { readFields( bodyA ); } );
+	return inA;
+}
+
+void vpt_SclPreCue::measure()
+{
+	vpt_SclPreCue copyL( *this );
+	copyL.binarySizeE = 0;
+	copyL.hashE = 0;
+	ert_TmplArr< uint8 > bytesL;
+	copyL.toByteArr( bytesL, esm_IO_BINARY );
+	binarySizeE = bytesL.size();
+	uint32 hashL = 0;
+	for( int32 iL = 0; iL < bytesL.size(); iL++ ) hashL += uint32( bytesL[ iL ] ) << ( iL % 4 );
+	hashE = hashL;
+}
+
+// ---------------------------------------------------------------- vpt_SclPreCueCreator
+
+const ebs_ClassId& vpt_SclPreCueCreator::classId() const { return vpt_classId( vpt_SclPreCueCreator_ID ); }
+
+const ebs_ClassId& vpt_SclPreCueCreator::preCueClassId() const { return vpt_classId( vpt_SclPreCue_ID ); }
+
+ebs_Object& vpt_SclPreCueCreator::operator=( const ebs_Object& objectA )
+{
+	if( !objectA.isKindOf( classId() ) )
+		ebs_throwCannotConvert( "ebs_Object& vpt_SclPreCueCreator::operator=( const ebs_Object& objectA ) ", objectA, classId() );
+	return operator=( static_cast< const vpt_SclPreCueCreator& >( objectA ) );
+}
+
+vpt_SclPreCueCreator& vpt_SclPreCueCreator::operator=( const vpt_SclPreCueCreator& creatorA )
+{
+	if( &creatorA == this ) return *this;
+	refGraphE = creatorA.refGraphE;
+	refDistanceE = creatorA.refDistanceE;
+	refCenterE = creatorA.refCenterE;
+	refWidthE = creatorA.refWidthE;
+	refHeightE = creatorA.refHeightE;
+	sclThrE = creatorA.sclThrE;
+	return *this;
+}
+
+esm_OutStream& vpt_SclPreCueCreator::write( esm_OutStream& outA ) const
+{
+	ebs_Object::write( outA );
+	ebs_writeVersion( outA, classId(), vpt_SCL_CREATOR_VERSION, true );
+	vpt_label( outA, "ref graph =    " );
+	refGraphE.write( outA );
+	vpt_endLine( outA );
+	vpt_label( outA, "ref distance = " );
+	outA.write( refDistanceE );
+	vpt_endLine( outA );
+	vpt_label( outA, "ref center =   " );
+	refCenterE.write( outA );
+	vpt_endLine( outA );
+	vpt_label( outA, "ref width =    " );
+	outA.write( refWidthE );
+	vpt_endLine( outA );
+	vpt_label( outA, "ref height =   " );
+	outA.write( refHeightE );
+	vpt_endLine( outA );
+	vpt_label( outA, "scl thr =      " );
+	outA.write( sclThrE );
+	vpt_endLine( outA );
+	return outA;
+}
+
+esm_InStream& vpt_SclPreCueCreator::read( esm_InStream& inA )
+{
+	ebs_Object::read( inA );
+	ebs_version( inA, classId(), vpt_SCL_CREATOR_VERSION, true );
+	vpt_expect( inA, "ref graph =" );
+	refGraphE.read( inA );
+	if( !refGraphE.isEmpty() && !refGraphE->isKindOf( egp_SpatialGraph().classId() ) )
+		throw ert_Error( "%s:\nref graph '%s' is no egp_SpatialGraph", vpt_SCL_CREATOR_READ_SIG, refGraphE->classId().nameE );
+	vpt_expect( inA, "ref distance =" );
+	inA.read( refDistanceE );
+	vpt_expect( inA, "ref center =" );
+	refCenterE.read( inA );
+	vpt_expect( inA, "ref width =" );
+	inA.read( refWidthE );
+	vpt_expect( inA, "ref height =" );
+	inA.read( refHeightE );
+	vpt_expect( inA, "scl thr =" );
+	inA.read( sclThrE );
+	return inA;
+}
+
+void vpt_SclPreCueCreator::createPreCue( const eim_Image& imageA, const egp_SpatialGraph& graphA, int32 idA, evc_PreCue& preCueA ) const
+{
+	if( !preCueA.isKindOf( preCueClassId() ) )
+		throw ert_Error( "%s:\ninvalid preCueA (%s); must be vpt_SclPreCue", vpt_SCL_CREATE_SIG, preCueA.classId().nameE );
+	vpt_SclPreCue& pL = static_cast< vpt_SclPreCue& >( preCueA );
+	const eim_ByteImage* yL = nullptr;
+	const eim_UVByteImage* cL = nullptr;
+	if( !vpi_splitImage( imageA, false, vpt_SCL_CREATE_SIG, yL, cL ) )
+		throw ert_Error( "%s:\nunsupported imageA (%s); must be eim_ByteImage or eim_SegmLCByteImage", vpt_SCL_CREATE_SIG, imageA.classId().nameE );
+
+	// the default settings (all 0) would divide by 0, and a ref graph without nodes 0 and 1
+	// measures -1: both are refused, as are normalized sizes from damaged settings
+	if( refGraphE.isEmpty() || !refGraphE->isKindOf( egp_SpatialGraph().classId() ) )
+		throw ert_Error( "%s:\nref graph is missing", vpt_SCL_CREATE_SIG );
+	const egp_SpatialGraph& refL = static_cast< const egp_SpatialGraph& >( *refGraphE.ptr() );
+	vde_RefDistance pairL;
+	pairL.set( 0, 1, refDistanceE );
+	const float measuredL = pairL.distance( refL );
+	if( !( measuredL > 0.0f ) || !( refDistanceE > 0.0f ) )
+		throw ert_Error( "%s:\nref graph has no reference distance (nodes 0 and 1: %g, wanted %g)", vpt_SCL_CREATE_SIG, double( measuredL ), double( refDistanceE ) );
+	if( !( refWidthE > 0.0f && refWidthE <= vpt_MAX_SIDE && refHeightE > 0.0f && refHeightE <= vpt_MAX_SIDE ) )
+		throw ert_Error( "%s:\nref size %g x %g out of range (0 ... %g]", vpt_SCL_CREATE_SIG, double( refWidthE ), double( refHeightE ), double( vpt_MAX_SIDE ) );
+
+	const float sL = measuredL / refDistanceE;
+	const ets_Float3DVec refCenterL = refL.center( 0xFFFFFFFFu );
+	const ets_Float3DVec centerL( refCenterL.x + sL * refCenterE.x, refCenterL.y + sL * refCenterE.y, refCenterL.z + sL * refCenterE.z );
+	const ets_Float3DAlt bL = egp_rigidAlt( refL, graphA );
+	const ets_Float3DVec faceL = bL * centerL;
+	const double scaleD = std::cbrt( double( bL.mat.det() ) ) * double( sL );
+	const float scaleL = float( scaleD );
+	if( !( scaleL > 0.0f ) ) throw ert_Error( "%s:\nface graph gives no scale", vpt_SCL_CREATE_SIG );
+	const double rollL = double( vde_poseVec( bL.mat, 1 ).z ) * 3.14159265358979323846 / 180.0;
+	const float sin2L = float( std::sin( rollL ) * std::sin( rollL ) );
+	const float cos2L = float( std::cos( rollL ) * std::cos( rollL ) );
+	const float wL = sin2L * refHeightE + cos2L * refWidthE;
+	const float hL = cos2L * refHeightE + sin2L * refWidthE;
+
+	const int32 imgWL = yL->width(), imgHL = yL->height();
+	const auto rectL = [ & ]( int32& x0A, int32& y0A, int32& x1A, int32& y1A )
+	{
+		const double halfWL = double( wL * scaleL / 2.0f ), halfHL = double( hL * scaleL / 2.0f );
+		x0A = vpt_clipped( double( faceL.x ) - halfWL, imgWL );
+		y0A = vpt_clipped( double( faceL.y ) - halfHL, imgHL );
+		x1A = vpt_clipped( double( faceL.x ) + halfWL + 1.0, imgWL );
+		y1A = vpt_clipped( double( faceL.y ) + halfHL + 1.0, imgHL );
+	};
+	if( scaleL < sclThrE )
+	{
+		int32 x0L, y0L, x1L, y1L;
+		rectL( x0L, y0L, x1L, y1L );
+		vpt_crop( *yL, x0L, y0L, x1L, y1L, pL.imageE );
+		pL.graphE = graphA;
+		pL.graphE.translateXY( ets_Float2DVec( float( -x0L ), float( -y0L ) ), 0xFFFFFFFFu );
+	}
+	else if( sclThrE < 2.0f )
+	{
+		const float invL = 1.0f / scaleL;
+		ets_Float3DAlt aL;
+		aL.mat = ets_Float3DMat( invL, 0, 0, 0, invL, 0, 0, 0, invL );
+		aL.vec = ets_Float3DVec( wL / 2.0f - invL * faceL.x, hL / 2.0f - invL * faceL.y, -invL * faceL.z );
+		eim_warpByteImage( pL.imageE, *yL, ets_Float2DAlt( aL ), vpt_side( wL ), vpt_side( hL ), 3.0f, true );
+		pL.graphE.transform( aL, graphA, 0xFFFFFFFFu );
+	}
+	else
+	{
+		const int32 kL = int32( scaleD );
+		int32 x0L, y0L, x1L, y1L;
+		rectL( x0L, y0L, x1L, y1L );
+		x1L -= ( x1L - x0L ) % kL;
+		y1L -= ( y1L - y0L ) % kL;
+		const int32 outWL = ( x1L - x0L ) / kL, outHL = ( y1L - y0L ) / kL;
+		pL.imageE.size( outWL, outHL );
+		pL.imageE.fill( 0 );
+		const float normL = 1.0f / float( kL * kL );
+		int32 writtenL = 0;
+		for( int32 oyL = 0; oyL < outHL; oyL++ )
+		{
+			for( int32 oxL = 0; oxL < outWL; oxL++ )
+			{
+				int64 sumL = 0;
+				for( int32 dyL = 0; dyL < kL; dyL++ )
+				{
+					const uint8* rowL = yL->data() + int64( y0L + oyL * kL + dyL ) * imgWL + x0L + oxL * kL;
+					for( int32 dxL = 0; dxL < kL; dxL++ ) sumL += rowL[ dxL ];
+				}
+				const float meanL = std::nearbyint( float( sumL ) * normL );
+				pL.imageE.pixel( oxL, oyL ) = uint8( std::min( std::max( meanL, 0.0f ), 255.0f ) );
+				writtenL++;
+			}
+		}
+		if( writtenL != pL.imageE.size() ) throw ert_Error( "%s:\ninternal size mismatch", vpt_SCL_CREATE_SIG );
+		pL.graphE = graphA;
+		pL.graphE.translateXY( ets_Float2DVec( float( -x0L ), float( -y0L ) ), 0xFFFFFFFFu );
+		pL.graphE.scale( 1.0f / float( kL ), ets_Float3DVec(), 0xFFFFFFFFu );
+	}
+	pL.idE = idA;
+	pL.measure();
+}

@@ -98,4 +98,67 @@ private:
 	mutable eim_UVByteImage workUVE;
 };
 
+/** A face kept uncompressed: the face region at about the normalized scale and its landmark
+ *  graph in that image's coordinates, with an id, its binary size and a hash of its bytes. */
+class vpt_SclPreCue : public evc_PreCue
+{
+public:
+	vpt_SclPreCue() = default;
+	vpt_SclPreCue( const vpt_SclPreCue& cueA ) : ert_RefCounter(), evc_PreCue() { operator=( cueA ); }
+
+	ebs_Object& operator=( const ebs_Object& objectA ) override;
+	eim_PreImage& operator=( const eim_PreImage& imageA ) override { return static_cast< eim_PreImage& >( operator=( static_cast< const ebs_Object& >( imageA ) ) ); }
+	virtual vpt_SclPreCue& operator=( const vpt_SclPreCue& cueA );
+	const ebs_ClassId& classId() const override;
+	esm_OutStream& write( esm_OutStream& outA ) const override;
+	esm_InStream& read( esm_InStream& inA ) override;
+
+	int32 width() const override { return imageE.width(); }
+	int32 height() const override { return imageE.height(); }
+	bool hasByteImage() const override { return true; }
+	void getByteImage( eim_ByteImage& imageA ) const override { imageA = imageE; }
+	virtual int32 binarySize() const { return binarySizeE; }
+	virtual int32 id() const { return idE; }
+	virtual bool isScaled() const { return true; }
+	void getGraph( egp_SpatialGraph& graphA ) const override { graphA = graphE; }
+	/** stores the length of the binary form and the hash of its bytes (both measured as 0) */
+	void measure();
+
+	int32 idE = 0;
+	eim_ByteImage imageE;
+	egp_SpatialGraph graphE;
+	int32 binarySizeE = 0;
+	uint32 hashE = 0;
+
+private:
+	void writeFields( esm_OutStream& outA ) const;
+	void readFields( esm_InStream& inA );
+};
+
+/** Makes vpt_SclPreCue objects: the face region cut out unscaled, resampled to the normalized
+ *  size, or shrunk by a whole factor, by how many source pixels one normalized pixel covers. */
+class vpt_SclPreCueCreator : public evc_PreCueCreator
+{
+public:
+	vpt_SclPreCueCreator() = default;
+	vpt_SclPreCueCreator( const vpt_SclPreCueCreator& creatorA ) : ert_RefCounter(), evc_PreCueCreator() { operator=( creatorA ); }
+
+	ebs_Object& operator=( const ebs_Object& objectA ) override;
+	virtual vpt_SclPreCueCreator& operator=( const vpt_SclPreCueCreator& creatorA );
+	const ebs_ClassId& classId() const override;
+	esm_OutStream& write( esm_OutStream& outA ) const override;
+	esm_InStream& read( esm_InStream& inA ) override;
+
+	const ebs_ClassId& preCueClassId() const override;
+	using evc_PreCueCreator::createPreCue;
+	void createPreCue( const eim_Image& imageA, const egp_SpatialGraph& graphA, int32 idA, evc_PreCue& preCueA ) const override;
+
+	ebs_ObjectRef refGraphE;
+	float refDistanceE = 0.0f;
+	ets_Float3DVec refCenterE;
+	float refWidthE = 0.0f;
+	float refHeightE = 0.0f;
+	float sclThrE = 0.0f;
+};
+
 #endif
