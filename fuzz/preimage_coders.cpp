@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "ebs_ClassId.h"
+#include "egp_SpatialGraph.h"
 #include "eim_ColorImages.h"
 #include "eim_MultiImages.h"
 #include "eim_SegmLCByteImage.h"
@@ -38,9 +39,10 @@ void KeepsItsSize(const Image& image, Encode encode, Decode decode) {
 // A stored pre-image read and asked for what it holds.
 void StoredPreImage(const ebs_ByteArr& in) {
   fuzz::VisionLibraries();
-  esm_InMemStream stream(in.data(), in.size(), esm_IO_BINARY);
+  if (in.size() == 0) return;
   ebs_ObjectPtr object;
   try {
+    esm_InMemStream stream(in.data(), in.size(), esm_IO_BINARY);
     const ebs_ClassId cid = ebs_ClassId::detect(stream);
     object = ebs_ObjectPtr(ert_handOver(cid.create()));
     if (object.isNull() || !dynamic_cast<eim_PreImage*>(object.ptr())) return;
