@@ -1,9 +1,11 @@
 #include "vop_Init.h"
 
 #include "vbs_Init.h"
+#include "vop_FourierMaps.h"
 #include "vop_LogitSclOp.h"
 #include "ets_Init.h"
 #include "egp_Init.h"
+#include "eim_Init.h"
 
 ebs_ClassId vop_classIdArrG[ 22 ] =
 {
@@ -22,7 +24,7 @@ ebs_ClassId vop_classIdArrG[ 22 ] =
 	ebs_ClassId( 0x42C00C, "vop_ScaleVecMap", "ets_VectorMap" ),
 	ebs_ClassId( 0x42C00D, "vop_IdentityVecMap", "ets_VectorMap" ),
 	ebs_ClassId( 0x42C00E, "vop_Fd2AbsVecMap", "ets_VectorMap" ),
-	ebs_ClassId( 0x42C00F, "vop_Fourier32ImgVecMap", "ets_VectorMap" ),
+	ebs_ClassId( 0x42C00F, "vop_Fourier32ImgVecMap", "eim_ImageVecMap" ),
 	ebs_ClassId( 0x42C010, "vop_EigenShapeMap", "egp_SpatialMap" ),
 	ebs_ClassId( 0x42C011, "vop_ScriptSclOp", "ets_ScalarOperator" ),
 	ebs_ClassId( 0x42C012, "vop_LinSclMap", "ets_ScalarMap" ),
@@ -37,6 +39,7 @@ namespace
 	const ebs_ClassCreator vop_creatorsG[] =
 	{
 		{ vop_LogitSclOp_ID, &ebs_newObject< vop_LogitSclOp > },
+		{ vop_Fourier32ImgVecMap_ID, &ebs_newObject< vop_Fourier32ImgVecMap > },
 		{ 0, nullptr }
 	};
 }
@@ -65,5 +68,6 @@ void vop_init()
 	vbs_init();
 	ets_init();
 	egp_init();
+	eim_init(); // the Fourier patch map is an image vector map
 	vop_registerClasses();
 }
