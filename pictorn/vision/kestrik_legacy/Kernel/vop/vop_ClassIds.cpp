@@ -1,6 +1,7 @@
 #include "vop_Init.h"
 
 #include "vbs_Init.h"
+#include "vop_EigenShapeMap.h"
 #include "vop_FourierMaps.h"
 #include "vop_LogitSclOp.h"
 #include "ets_Init.h"
@@ -40,6 +41,7 @@ namespace
 	{
 		{ vop_LogitSclOp_ID, &ebs_newObject< vop_LogitSclOp > },
 		{ vop_Fourier32ImgVecMap_ID, &ebs_newObject< vop_Fourier32ImgVecMap > },
+		{ vop_EigenShapeMap_ID, &ebs_newObject< vop_EigenShapeMap > },
 		{ 0, nullptr }
 	};
 }
