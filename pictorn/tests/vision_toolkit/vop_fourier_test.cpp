@@ -181,3 +181,74 @@ TEST_F( FourierTest, RefusalsStreamFormAndRebuiltTables )
 	delete oL;
 	EXPECT_NE( errorOf( [ & ] { static_cast< ebs_Object& >( workL ) = eim_ByteImage(); } ).find( "vop_Fourier32ImgVecMap::operator=" ), std::string::npos );
 }
+
+namespace
+{
+	/** a side x side cosine image as a float vector, row after row */
+	ets_FloatVec cosineVec( int32 sideA, int32 fxA, int32 fyA )
+	{
+		ets_FloatVec vL;
+		for( int32 yL = 0; yL < sideA; yL++ )
+			for( int32 xL = 0; xL < sideA; xL++ ) vL.append( float( 100.0 * std::cos( 2.0 * kPi * ( fxA * xL + fyA * yL ) / sideA ) ) );
+		return vL;
+	}
+}
+
+TEST_F( FourierTest, SquareVectorMapGivesItsRingAndRefusesOtherSizes )
+{
+	vop_Fd2AbsVecMap mL;
+	ets_FloatVec outL;
+	// 64 inputs: an 8 x 8 image; the band [0, pi) covers the 19 cells of rows 0 to 3 below radius 4
+	mL.map( cosineVec( 8, 1, 2 ), outL );
+	EXPECT_EQ( outL.size(), 19 );
+	float sqL = 0.0f;
+	for( int32 kL = 0; kL < outL.size(); kL++ ) sqL += outL[ kL ] * outL[ kL ];
+	EXPECT_NEAR( sqL, 1.0f, 1e-5f );
+	// a 16 x 16 cosine peaks at its frequency, with the zero frequency at (8, 8)
+	for( const auto& fL : { std::pair< int32, int32 >{ 3, 2 }, { -5, 1 }, { 0, 4 } } )
+	{
+		mL.map( cosineVec( 16, fL.first, fL.second ), outL );
+		std::vector< std::pair< int32, int32 > > cellsL;
+		for( int32 yL = 0; yL < 8; yL++ )
+			for( int32 xL = 0; xL < 16; xL++ )
+				if( std::hypot( xL - 8, yL - 8 ) < 8.0 ) cellsL.emplace_back( xL - 8, yL - 8 );
+		ASSERT_EQ( outL.size(), int32( cellsL.size() ) );
+		int32 bestL = 0;
+		for( int32 kL = 1; kL < outL.size(); kL++ ) if( outL[ kL ] > outL[ bestL ] ) bestL = kL;
+		const auto cellL = cellsL[ size_t( bestL ) ];
+		EXPECT_TRUE( ( cellL.first == fL.first && cellL.second == fL.second ) || ( cellL.first == -fL.first && cellL.second == -fL.second ) )
+			<< fL.first << "," << fL.second << " -> " << cellL.first << "," << cellL.second;
+	}
+	// sides the transform cannot take, and sizes that do not fill an image
+	EXPECT_NE( errorOf( [ & ] { mL.map( cosineVec( 6, 1, 1 ), outL ); } ), "" ) << "side 6 is narrower than 8";
+	EXPECT_NE( errorOf( [ & ] { mL.map( cosineVec( 12, 1, 1 ), outL ); } ).find( "not a power of 2" ), std::string::npos );
+	ets_FloatVec oddL = cosineVec( 8, 1, 1 );
+	oddL.append( 1.0f );
+	EXPECT_NE( errorOf( [ & ] { mL.map( oddL, outL ); } ).find( "input size 65 is not 8 x 8" ), std::string::npos );
+	vop_Fd2AbsVecMap wideL;
+	wideL.widthE = 10;
+	EXPECT_NE( errorOf( [ & ] { wideL.map( cosineVec( 8, 1, 1 ), outL ); } ).find( "input size 64 is not 10 x 6" ), std::string::npos );
+	wideL.widthE = 16;
+	EXPECT_NE( errorOf( [ & ] { wideL.map( cosineVec( 8, 1, 1 ), outL ); } ), "" ) << "16 x 4 is no square";
+	wideL.widthE = 0;
+	EXPECT_NE( errorOf( [ & ] { wideL.map( cosineVec( 8, 1, 1 ), outL ); } ).find( "width 0 out of range" ), std::string::npos );
+	wideL.widthE = 8;
+	wideL.fMinE = 2.0f;
+	wideL.fMaxE = 1.0f;
+	wideL.map( cosineVec( 8, 1, 1 ), outL );
+	EXPECT_EQ( outL.size(), 0 );
+
+	// stream forms: the width line only when set
+	EXPECT_EQ( toText( vop_Fd2AbsVecMap() ).find( "width" ), std::string::npos );
+	for( esm_IOType tL : { esm_IO_ASCII, esm_IO_BINARY } )
+	{
+		const vop_Fd2AbsVecMap backL = fromData< vop_Fd2AbsVecMap >( toText( wideL, tL ), tL );
+		EXPECT_EQ( backL.widthE, 8 );
+		EXPECT_EQ( backL.fMinE, 2.0f );
+		EXPECT_EQ( toText( backL, tL ), toText( wideL, tL ) );
+		EXPECT_EQ( fromData< vop_Fd2AbsVecMap >( toText( vop_Fd2AbsVecMap(), tL ), tL ).widthE, -1 );
+	}
+	ebs_Object* oL = vop_create( vop_Fd2AbsVecMap_ID );
+	EXPECT_EQ( std::string( oL->classId().nameE ), "vop_Fd2AbsVecMap" );
+	delete oL;
+}

@@ -40,6 +40,7 @@ namespace
 	const ebs_ClassCreator vop_creatorsG[] =
 	{
 		{ vop_LogitSclOp_ID, &ebs_newObject< vop_LogitSclOp > },
+		{ vop_Fd2AbsVecMap_ID, &ebs_newObject< vop_Fd2AbsVecMap > },
 		{ vop_Fourier32ImgVecMap_ID, &ebs_newObject< vop_Fourier32ImgVecMap > },
 		{ vop_EigenShapeMap_ID, &ebs_newObject< vop_EigenShapeMap > },
 		{ 0, nullptr }

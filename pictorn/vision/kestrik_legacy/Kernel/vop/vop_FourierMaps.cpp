@@ -193,3 +193,125 @@ void vop_Fourier32ImgVecMap::map( const eim_Image& imageA, ets_FloatVec& vecA ) 
 	const float invL = float( 1.0 / std::sqrt( double( sqL ) ) );
 	for( int32 kL = 0; kL < vecA.size(); kL++ ) vecA[ kL ] *= invL;
 }
+
+// ---------------------------------------------------------------- vop_Fd2AbsVecMap
+
+namespace
+{
+	const char* const vop_FD2_MAP_SIG = "const ets_VectorMap& vop_Fd2AbsVecMap::map( const ets_FloatVec& inVecA, ets_FloatVec& outVecA ) const";
+}
+
+const ebs_ClassId& vop_Fd2AbsVecMap::classId() const { return vop_classIdArrG[ vop_Fd2AbsVecMap_ID & 0xFFF ]; }
+
+ebs_Object& vop_Fd2AbsVecMap::operator=( const ebs_Object& objectA )
+{
+	if( !objectA.isKindOf( classId() ) )
+		ebs_throwCannotConvert( "ebs_Object& vop_Fd2AbsVecMap::operator=( const ebs_Object& objectA ) ", objectA, classId() );
+	return operator=( static_cast< const vop_Fd2AbsVecMap& >( objectA ) );
+}
+
+vop_Fd2AbsVecMap& vop_Fd2AbsVecMap::operator=( const vop_Fd2AbsVecMap& mapA )
+{
+	if( &mapA == this ) return *this;
+	widthE = mapA.widthE;
+	fMinE = mapA.fMinE;
+	fMaxE = mapA.fMaxE;
+	return *this;
+}
+
+esm_OutStream& vop_Fd2AbsVecMap::write( esm_OutStream& outA ) const
+{
+	ebs_Object::write( outA );
+	ebs_writeVersion( outA, classId(), 100, true );
+	if( !outA.isText() || widthE != -1 )
+	{
+		if( outA.isText() ) outA.write( "width = " );
+		outA.write( widthE );
+		if( outA.isText() ) outA.write( "\n" );
+	}
+	if( outA.isText() ) outA.write( "f min = " );
+	outA.write( fMinE );
+	if( outA.isText() ) outA.write( "\nf max = " );
+	outA.write( fMaxE );
+	if( outA.isText() ) outA.write( "\n" );
+	return outA;
+}
+
+esm_InStream& vop_Fd2AbsVecMap::read( esm_InStream& inA )
+{
+	ebs_Object::read( inA );
+	ebs_version( inA, classId(), 100, true );
+	widthE = -1;
+	if( !inA.isText() || inA.tryRead( "width =" ) ) inA.read( widthE );
+	if( inA.isText() ) inA.expect( "f min =" );
+	inA.read( fMinE );
+	if( inA.isText() ) inA.expect( "f max =" );
+	inA.read( fMaxE );
+	return inA;
+}
+
+const ets_VectorMap& vop_Fd2AbsVecMap::map( const ets_FloatVec& inVecA, ets_FloatVec& outVecA ) const
+{
+	const int32 nL = inVecA.size();
+	// the image must fill the input exactly: a width of 0 or a size that is not w x h would
+	// divide by 0 or read past the input
+	int32 wL = 0, hL = 0;
+	if( widthE == -1 )
+	{
+		wL = int32( std::lround( std::sqrt( double( nL ) ) ) );
+		hL = wL;
+	}
+	else if( widthE > 0 )
+	{
+		wL = widthE;
+		hL = nL / widthE;
+	}
+	else
+	{
+		throw ert_Error( "%s:\nwidth %i out of range", vop_FD2_MAP_SIG, widthE );
+	}
+	if( int64( wL ) * hL != nL ) throw ert_Error( "%s:\ninput size %i is not %i x %i", vop_FD2_MAP_SIG, nL, wL, hL );
+	imageE.size( wL, hL );
+	float* pL = imageE.data();
+	float sumL = 0.0f;
+	for( int32 iL = 0; iL < nL; iL++ ) sumL += inVecA[ iL ];
+	const float meanL = nL > 0 ? sumL / float( nL ) : 0.0f;
+	const int32 cxL = wL / 2, cyL = hL / 2;
+	const int32 r0L = wL / 2 - wL / 8;
+	const float slopeL = 8.0f / float( wL / 2 );
+	for( int32 yL = 0; yL < hL; yL++ )
+	{
+		for( int32 xL = 0; xL < wL; xL++ )
+		{
+			const float dL = float( std::sqrt( double( float( ( xL - cxL ) * ( xL - cxL ) + ( yL - cyL ) * ( yL - cyL ) ) ) ) );
+			const float gL = float( 1.0 / ( 1.0 + std::exp( double( ( dL - float( r0L ) ) * slopeL ) ) ) );
+			pL[ yL * wL + xL ] = gL * inVecA[ yL * wL + xL ] + ( 1.0f - gL ) * meanL;
+		}
+	}
+	fftE.trafo( imageE, spectrumE );
+	const float* sL = spectrumE.data();
+	const float rloL = float( double( fMinE ) / 3.141592653589793 * ( wL / 2 ) );
+	const float rhiL = float( double( fMaxE ) / 3.141592653589793 * ( wL / 2 ) );
+	resultE.size( 0 );
+	for( int32 yL = 0; yL < hL / 2; yL++ )
+	{
+		for( int32 xL = 0; xL < wL; xL++ )
+		{
+			const float dL = float( std::sqrt( double( float( ( xL - wL / 2 ) * ( xL - wL / 2 ) + ( yL - hL / 2 ) * ( yL - hL / 2 ) ) ) ) );
+			if( !( rloL <= dL && dL < rhiL ) ) continue;
+			// the transform keeps the zero frequency at (0, 0): centred cell (x, y) is raw cell
+			// (x - w/2, y - h/2) modulo the sides
+			const int32 rxL = ( xL + wL / 2 ) % wL, ryL = ( yL + hL / 2 ) % hL;
+			resultE.append( sL[ ryL * wL + rxL ] * dL );
+		}
+	}
+	float sqL = 0.0f;
+	for( int32 kL = 0; kL < resultE.size(); kL++ ) sqL += resultE[ kL ] * resultE[ kL ];
+	if( sqL > 0.0f )
+	{
+		const float invL = float( 1.0 / std::sqrt( double( sqL ) ) );
+		for( int32 kL = 0; kL < resultE.size(); kL++ ) resultE[ kL ] *= invL;
+	}
+	outVecA = resultE;
+	return *this;
+}

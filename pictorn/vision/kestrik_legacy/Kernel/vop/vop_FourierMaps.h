@@ -3,7 +3,10 @@
 
 #include <vector>
 
+#include "egc_Frq.h"
 #include "eim_Image.h"
+#include "eim_NumImages.h"
+#include "ets_VectorMap.h"
 
 /** one element of the fixed-point spectrum: two signed 16-bit parts */
 struct vop_Complex16
@@ -55,6 +58,37 @@ private:
 	mutable int32 firstRowE = 32;
 	mutable int32 lastRowE = 0;
 	mutable vop_Complex16 bufferE[ 1024 ];
+};
+
+/** Fourier magnitudes of a square image held in a float vector, in a ring of spatial
+ *  frequencies, weighted by the frequency radius and scaled to unit length. Not to be shared
+ *  between threads. */
+class vop_Fd2AbsVecMap : public ets_VectorMap
+{
+public:
+	vop_Fd2AbsVecMap() = default;
+	vop_Fd2AbsVecMap( const vop_Fd2AbsVecMap& mapA ) : ert_RefCounter(), ets_VectorMap() { operator=( mapA ); }
+
+	ebs_Object& operator=( const ebs_Object& objectA ) override;
+	ets_VectorMap& operator=( const ets_VectorMap& mapA ) override { operator=( static_cast< const ebs_Object& >( mapA ) ); return *this; }
+	virtual vop_Fd2AbsVecMap& operator=( const vop_Fd2AbsVecMap& mapA );
+	const ebs_ClassId& classId() const override;
+	esm_OutStream& write( esm_OutStream& outA ) const override;
+	/** in text the width line is optional */
+	esm_InStream& read( esm_InStream& inA ) override;
+	using ets_VectorMap::map;
+	const ets_VectorMap& map( const ets_FloatVec& inVecA, ets_FloatVec& outVecA ) const override;
+
+	/** side of the image, -1: the square root of the input size */
+	int32 widthE = -1;
+	float fMinE = 0.0f;
+	float fMaxE = 3.1415927f;
+
+private:
+	mutable egc_FFT2D fftE;
+	mutable eim_FloatImage imageE;
+	mutable eim_FloatImage spectrumE;
+	mutable ets_FloatVec resultE;
 };
 
 #endif
