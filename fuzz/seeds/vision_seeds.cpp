@@ -1,4 +1,4 @@
-// Seeds of the vision harnesses: vision_seeds objects|bitmaps|templates SEED_FOLDER.
+// Seeds of the vision harnesses: vision_seeds objects|bitmaps|templates|preimages SEED_FOLDER.
 // objects: an object of every creatable class in text and binary form (first
 // byte: the form); bitmaps: small bitmaps of every pixel type in every file
 // form they can be written in (first byte: the form's index); templates: pairs
@@ -72,6 +72,9 @@
 #include "vfr_HighResCreator.h"
 #include "vcv_FeatureVectorCreator.h"
 #include "vfs_Projectors.h"
+#include "vfs_SimNormers.h"
+#include "vpi_PreImages.h"
+#include "vpt_PreCues.h"
 #include "vfr_Landmarker.h"
 #include "vin_Feature.h"
 #include "vlf_Hits.h"
@@ -281,6 +284,8 @@ void GaborSeeds() {
   graphRelator.cachedPositionsE = 3;
   Written("filled-graph-relator", graphRelator);
 }
+
+std::vector<ebs_ObjectPtr> PreImageObjects();
 
 void FilledObjects() {
   Written("filled-compact-cue", Compact(30, 6, 3));
@@ -732,6 +737,19 @@ void FilledObjects() {
   imageProjector.vectorMapE = projector;
   imageProjector.normalizeLandmarksE = false;
   Written("filled-image-projector", imageProjector);
+  vfs_WindowSimNormer windowNormer;
+  windowNormer.maxSimE = 0.8f;
+  windowNormer.simNormerE = vfs_StdDevSimNormer();
+  vfs_SimNormerArr normerChain;
+  normerChain.arrE.append() = windowNormer;
+  normerChain.arrE.append() = vfs_L1SimNormer();
+  normerChain.arrE.append() = vfs_MaxQSimNormer();
+  Written("filled-normer-chain", normerChain);
+  vfs_RelatorSimNormerArrRelator normingRelator;
+  normingRelator.relatorE = evc_Relator();
+  normingRelator.simNormerE = normerChain;
+  Written("filled-norming-relator", normingRelator);
+  for (const ebs_ObjectPtr& object : PreImageObjects()) Written(std::string("filled-") + object->classId().nameE, *object);
   ebs_ObjectList imageProjectors;
   imageProjectors.append(imageProjector);
   imageProjectors.append(imageProjector);
@@ -918,11 +936,67 @@ void FilledObjects() {
   Written("filled-tiled-detector", tiled);
 }
 
+// Stored pre-images and pre-cues of a small colour face in binary form (first byte 6: the
+// pre-image coders harness's stored-object mode), with their creators as objects.
+std::vector<ebs_ObjectPtr> PreImageObjects() {
+  eim_RGBByteImage rgb;
+  rgb.size(40, 36);
+  for (int32 i = 0; i < rgb.size(); ++i) rgb.data()[i] = ebs_RGBByte{uint8(i * 7), uint8(100 + i % 50), uint8(255 - i % 200)};
+  const eim_SegmLCByteImage colour(rgb);
+  egp_SpatialGraph ref;
+  ref.setNodeCount(4);
+  const float xy[4][2] = {{-10, 0}, {10, 0}, {0, 8}, {0, 16}};
+  for (int32 i = 0; i < 4; ++i) {
+    ref.node(i).posE = ets_Float3DVec(xy[i][0], xy[i][1], 0);
+    ref.node(i).idE = i;
+  }
+  egp_SpatialGraph face = ref;
+  for (int32 i = 0; i < 4; ++i) face.node(i).posE = ets_Float3DVec(20 + xy[i][0], 14 + xy[i][1], 0);
+  std::vector<ebs_ObjectPtr> objects;
+  const auto keep = [&](const ebs_Object& object) { objects.push_back(object.clone()); };
+  vpi_JpvPreImageCreator imageCreator;
+  imageCreator.uvScaleE = 0.5f;
+  vpi_JpvPreImage preImage;
+  imageCreator.createPreImage(colour, preImage);
+  keep(preImage);
+  keep(imageCreator);
+  vpt_JpvPreCueCreator cueCreator;
+  cueCreator.refGraphE = ref;
+  cueCreator.refDistanceE.set(0, 1, 20.0f);
+  cueCreator.refWidthE = 24.0f;
+  cueCreator.refHeightE = 28.0f;
+  cueCreator.uvScaleE = 0.5f;
+  vpt_JpvPreCue jpvCue;
+  cueCreator.createPreCue(colour, face, 12, jpvCue);
+  keep(jpvCue);
+  keep(cueCreator);
+  vpt_SclPreCueCreator sclCreator;
+  sclCreator.refGraphE = ref;
+  sclCreator.refDistanceE = 20.0f;
+  sclCreator.refWidthE = 24.0f;
+  sclCreator.refHeightE = 28.0f;
+  sclCreator.sclThrE = 1.2f;
+  vpt_SclPreCue sclCue;
+  sclCreator.createPreCue(colour, face, 13, sclCue);
+  keep(sclCue);
+  keep(sclCreator);
+  return objects;
+}
+
+void PreImageSeeds() {
+  for (const ebs_ObjectPtr& object : PreImageObjects()) {
+    if (!dynamic_cast<const eim_PreImage*>(object.ptr())) continue;
+    esm_OutMemStream out(esm_IO_BINARY);
+    object->write(out);
+    Put(std::string("stored-") + object->classId().nameE, char(6), out.data(), out.tellp());
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fprintf(stderr, "usage: %s objects|bitmaps|templates SEED_FOLDER\n", argv[0]);
+    std::fprintf(stderr, "usage: %s objects|bitmaps|templates|preimages SEED_FOLDER\n", argv[0]);
     return 2;
   }
   vision_test::initAll();
@@ -933,6 +1007,10 @@ int main(int argc, char** argv) {
   }
   if (std::string(argv[1]) == "templates") {
     TemplateSeeds();
+    return g_written > 0 ? 0 : 1;
+  }
+  if (std::string(argv[1]) == "preimages") {
+    PreImageSeeds();
     return g_written > 0 ? 0 : 1;
   }
   FilledObjects();

@@ -1,5 +1,7 @@
 #include "vfs_Init.h"
 #include "vfs_Projectors.h"
+#include "vfs_SimNormers.h"
+#include "vfs_VectorMaps.h"
 
 #include "vbs_Init.h"
 #include "epi_Init.h"
@@ -43,6 +45,19 @@ namespace
 	{
 		{ vfs_Projector_ID, &ebs_newObject< vfs_Projector > },
 		{ vfs_ImageProjector_ID, &ebs_newObject< vfs_ImageProjector > },
+		{ vfs_PolarMap_ID, &ebs_newObject< vfs_PolarMap > },
+		{ vfs_IdentityMap_ID, &ebs_newObject< vfs_IdentityMap > },
+		{ vfs_SubVecMap_ID, &ebs_newObject< vfs_SubVecMap > },
+		{ vfs_TransVecMap_ID, &ebs_newObject< vfs_TransVecMap > },
+		{ vfs_AvgSimNormer_ID, &ebs_newObject< vfs_AvgSimNormer > },
+		{ vfs_L1SimNormer_ID, &ebs_newObject< vfs_L1SimNormer > },
+		{ vfs_L2SimNormer_ID, &ebs_newObject< vfs_L2SimNormer > },
+		{ vfs_DummySimNormer_ID, &ebs_newObject< vfs_DummySimNormer > },
+		{ vfs_MaxQSimNormer_ID, &ebs_newObject< vfs_MaxQSimNormer > },
+		{ vfs_StdDevSimNormer_ID, &ebs_newObject< vfs_StdDevSimNormer > },
+		{ vfs_SimNormerArr_ID, &ebs_newObject< vfs_SimNormerArr > },
+		{ vfs_WindowSimNormer_ID, &ebs_newObject< vfs_WindowSimNormer > },
+		{ vfs_RelatorSimNormerArrRelator_ID, &ebs_newObject< vfs_RelatorSimNormerArrRelator > },
 		{ 0, nullptr }
 	};
 }

@@ -1,6 +1,8 @@
 #include "vop_Init.h"
 
 #include "vbs_Init.h"
+#include "vop_EigenShapeMap.h"
+#include "vop_FourierMaps.h"
 #include "vop_LogitSclOp.h"
 #include "vop_ScalarOps.h"
 #include "vop_ScriptSclOp.h"
@@ -58,6 +60,9 @@ namespace
 		{ vop_SclMapSclOpChnSclMap_ID, &ebs_newObject< vop_SclMapSclOpChnSclMap > },
 		{ vop_ThrFlagOp_ID, &ebs_newObject< vop_ThrFlagOp > },
 		{ vop_RangeFlagOp_ID, &ebs_newObject< vop_RangeFlagOp > },
+		{ vop_Fd2AbsVecMap_ID, &ebs_newObject< vop_Fd2AbsVecMap > },
+		{ vop_Fourier32ImgVecMap_ID, &ebs_newObject< vop_Fourier32ImgVecMap > },
+		{ vop_EigenShapeMap_ID, &ebs_newObject< vop_EigenShapeMap > },
 		{ 0, nullptr }
 	};
 }

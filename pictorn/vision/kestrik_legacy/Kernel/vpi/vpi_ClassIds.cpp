@@ -1,6 +1,7 @@
 #include "vpi_Init.h"
 
 #include "vpi_Jpv.h"
+#include "vpi_PreImages.h"
 
 #include "vbs_Init.h"
 #include "eim_Init.h"
@@ -24,6 +25,9 @@ namespace
 	{
 		{ vpi_JpvParam_ID, &ebs_newObject< vpi_JpvParam > },
 		{ vpi_Jpv_ID, &ebs_newObject< vpi_Jpv > },
+		{ vpi_JpvPreImage_ID, &ebs_newObject< vpi_JpvPreImage > },
+		{ vpi_JpvPreImageCreator_ID, &ebs_newObject< vpi_JpvPreImageCreator > },
+		{ vpi_PreImageTest_ID, &ebs_newObject< vpi_PreImageTest > },
 		{ 0, nullptr }
 	};
 }

@@ -5,6 +5,7 @@
 #include "vpi_Init.h"
 #include "evc_Init.h"
 #include "vpt_Jpv.h"
+#include "vpt_PreCues.h"
 
 ebs_ClassId vpt_classIdArrG[ 7 ] =
 {
@@ -22,8 +23,12 @@ namespace
 	// the classes this factory creates; the list ends with a null creator
 	const ebs_ClassCreator vpt_creatorsG[] =
 	{
+		{ vpt_SclPreCue_ID, &ebs_newObject< vpt_SclPreCue > },
+		{ vpt_SclPreCueCreator_ID, &ebs_newObject< vpt_SclPreCueCreator > },
 		{ vpt_JpvParam_ID, &ebs_newObject< vpt_JpvParam > },
 		{ vpt_Jpv_ID, &ebs_newObject< vpt_Jpv > },
+		{ vpt_JpvPreCue_ID, &ebs_newObject< vpt_JpvPreCue > },
+		{ vpt_JpvPreCueCreator_ID, &ebs_newObject< vpt_JpvPreCueCreator > },
 		{ 0, nullptr }
 	};
 }
