@@ -251,6 +251,12 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   void SetSatelliteMode(uint32 mode);
   const vec2i& GetMapCentrePoint() const { return m_ptMapCentre; }
   double GetMapScale() const { return m_dMapScale; }
+  // Distance, duration and scale-bar texts (unit systems 0 metric, 1 miles
+  // with yards, 2 miles with feet).
+  void FormatDistance(tq7PWString& out, uint32 metres, int32 unitSystem);
+  void FormatDuration(tq7PWString& out, uint32 seconds);
+  bool GetScaleBarText(int32 dpi, int32 unitSystem, bool noRatio, tq7PAString& out, uint8& barPixels,
+                       int32 maxBarPixels);
   float GetZoomValue() const { return m_fZoomValue; }
   const float* GetStoredArView() const { return m_storedArView; }
   CLayerMgr* GetLayerMgr() const { return m_pLayerMgr; }
