@@ -35,6 +35,8 @@
 #include "Platform/DString.h"
 #include "Platform/LanguageCode.h"
 #include "Platform/ThreadSync.h"
+#include "Platform/TQ7Time.h"
+#include "Platform/stl/deque.h"
 #include "Platform/TQ7Types.h"
 
 class CSceneRoadLabelHost;
@@ -218,6 +220,23 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   void SetMotionFlag(bool on) { m_bMotion = on; }
   void SetDragging(bool on) { m_bDragging = on; }
   bool IsDragging() const { return m_bDragging; }
+  // Touch drags: a drag moves the map by a screen delta or from one screen
+  // point to another and keeps the moves of its last 500 ms; a drag ended
+  // within 100 ms of its last move goes on as a fling.
+  struct TDragSample {
+    float distance;  // pixels
+    float time;      // ms since the drag began
+  };
+  void BeginDrag();
+  void EndDrag() { m_bDragging = false; }
+  bool DragBy(int32 dx, int32 dy);
+  bool DragTo(const vec2i& from, const vec2i& to);
+  void RecordDragSample(float dx, float dy);
+  float GetDragSpeed() const;  // pixels per second
+  void SetFlingVector(int32 x, int32 y);
+  const vec2i& GetFlingVector() const { return m_flingVector; }
+  void StartFling(tq7Api::IProgressListener* listener);
+  const tq7std::deque<TDragSample>& GetDragSamples() const { return m_dragSamples; }
   bool IsSurfaceAttached() const { return m_bSurfaceAttached; }
   void SetSurfaceAttached(bool on) { m_bSurfaceAttached = on; }
   bool IsGlobeMode() const { return m_worldMap.globeMode; }
@@ -253,6 +272,12 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   void SetSatelliteMode(uint32 mode);
   const vec2i& GetMapCentrePoint() const { return m_ptMapCentre; }
   double GetMapScale() const { return m_dMapScale; }
+  // Distance, duration and scale-bar texts (unit systems 0 metric, 1 miles
+  // with yards, 2 miles with feet).
+  void FormatDistance(tq7PWString& out, uint32 metres, int32 unitSystem);
+  void FormatDuration(tq7PWString& out, uint32 seconds);
+  bool GetScaleBarText(int32 dpi, int32 unitSystem, bool noRatio, tq7PAString& out, uint8& barPixels,
+                       int32 maxBarPixels);
   float GetZoomValue() const { return m_fZoomValue; }
   const float* GetStoredArView() const { return m_storedArView; }
   CLayerMgr* GetLayerMgr() const { return m_pLayerMgr; }
@@ -313,6 +338,11 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
 
   COnlineDataStorage m_onlineDataStorage;
   bool m_bDragging = false;
+  void AfterDragMove(CMapController& mc, bool layerFlag);
+  tq7PChronometer m_dragWatch;
+  tq7std::deque<TDragSample> m_dragSamples;
+  vec2i m_flingVector = vec2i(0, 0);
+  tq7PChronometer m_flingWatch;
   TLanguageCode m_language;
   bool m_bInitialised = false;
   TKeyAction m_zoomAction;

@@ -7,6 +7,7 @@
 #include "Platform/Imaging/TextureAtlas.h"
 #include "Engine/Graphics/OpenGLStatus.h"
 #include "Engine/Standins/Standins.h"
+#include "Platform/DString.h"
 #include "Platform/Imaging/Vector.h"
 #include "Platform/TQ7Types.h"
 #include "Platform/stl/vector.h"
@@ -42,6 +43,12 @@ class INavInstructionsRenderer {
   virtual void OnOnlineState(bool online) = 0;
   virtual void PreOverlay() = 0;
   virtual void Overlay() = 0;
+  // The value and unit words of a distance in metres (mode 1: as the scene
+  // writes distances); false when this renderer leaves it to the scene.
+  virtual bool FormatDistance(uint32 metres, int32 mode, tq7PWString& value, tq7PWString& unit) {
+    (void)metres, (void)mode, (void)value, (void)unit;
+    return false;
+  }
 };
 }  // namespace tq7Api
 

@@ -223,8 +223,14 @@ struct TMapServiceFades {
   uint64 transitionStartUs = 0;
 };
 
+namespace tq7Api {
+class IProgressListener;
+}
+
 class CMapService {
  public:
+  void SetProgressListener(tq7Api::IProgressListener* l) { progressListener = l; }
+  tq7Api::IProgressListener* progressListener = nullptr;
   void NotifyProgressListener(int32 value, const wchar*) {
     standin::Record("CMapService::NotifyProgressListener %d", value);
   }

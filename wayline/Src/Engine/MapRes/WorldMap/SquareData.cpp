@@ -86,13 +86,19 @@ bool CSquareData::LoadNodes(CTQ7WwmReader& reader, uint32 level) {
   return reader.ReadNodes(m_Nodes, GetIndex(), level);
 }
 
+namespace {
+
+bool LandHolds(const CSquareData::TLandArea& land, const vec2i& p) {
+  const recti& b = land.bounds;
+  return p.x >= b.left && p.x < b.right && p.y > b.top && p.y <= b.bottom &&
+         tq7PGeometry2D::IsPointInPolygon(land.points.data(), int32(land.points.size()), p);
+}
+
+}  // namespace
+
 int32 CSquareData::GetCountryAt(const vec2i& p, int32 tolerance) const {
   for (const TLandArea& land : m_Lands) {
-    const recti& b = land.bounds;
-    if (p.x >= b.left && p.x < b.right && p.y > b.top && p.y <= b.bottom &&
-        tq7PGeometry2D::IsPointInPolygon(land.points.data(), int32(land.points.size()), p)) {
-      return land.country;
-    }
+    if (LandHolds(land, p)) return land.country;
   }
   if (tolerance <= 0) return -1;
   for (const TLandArea& land : m_Lands) {
@@ -184,7 +190,9 @@ void CSquareData::AddCopy(uint32 copy) {
 }
 
 vec2i CSquareData::Origin(uint32 index, uint32 side) {
-  const uint32 columns = side ? uint32(kWorldWidth) / side : 1;
+  // a side that gives no grid column: the grid corner
+  const uint32 columns = side ? uint32(kWorldWidth) / side : 0;
+  if (columns == 0) return vec2i(-18000000, -9000000);
   return vec2i(int32(-18000000 + int64(index % columns) * side), int32(-9000000 + int64(index / columns) * side));
 }
 
@@ -309,4 +317,67 @@ void CSquareData::DrawWaters(IWorldRenderer& r, std::vector<vec2i>& scratch) {
 void CSquareData::DrawBorders(IWorldRenderer& r, std::vector<vec2i>& scratch) {
   for (uint32 k = 0; k < GetCopyCount(); ++k)
     for (const TArea& b : m_Borders) DrawArea(r, b, CopyOffset(GetCopySlot(k)), false, nullptr, scratch);
+}
+
+void CSquareData::FindNearestLandArea(const vec2i& p, int32& id, int32& distance, int32 excludeId) const {
+  for (const TLandArea& land : m_Lands) {
+    if (!LandHolds(land, p)) continue;
+    if (land.country != -1 && land.country != excludeId) {
+      id = land.country;
+      distance = 0;
+      return;
+    }
+    break;
+  }
+  id = -1;
+  distance = 0x7FFFFFFF;
+  for (const TLandArea& land : m_Lands) {
+    if (land.country == excludeId || land.points.size() < 2 || land.bounds.DistanceTo(p) >= distance) continue;
+    for (size_t i = 0; i + 1 < land.points.size(); ++i) {
+      const vec2i& a = land.points[i];
+      const vec2i& b = land.points[i + 1];
+      recti box(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y));
+      if (box.DistanceTo(p) >= distance) continue;
+      const int32 d = tq7PGeometry2D::DistanceToSegment(a, b, p);
+      if (d < distance) {
+        distance = d;
+        id = land.country;
+      }
+    }
+  }
+}
+
+uint32* CSquareData::RecordFlags(uint32 kind, uint32 index) {
+  switch (kind) {
+    case 0:
+    case 1:
+      return index < m_Nodes.size() ? &m_Nodes[index].flags : nullptr;
+    case 2:
+      return index < m_Lands.size() ? &m_Lands[index].flags : nullptr;
+    case 3:
+      return index < m_Waters.size() ? &m_Waters[index].flags : nullptr;
+  }
+  return nullptr;
+}
+
+uint32 CSquareData::IsLabelCollected(uint32 kind, uint32 index) const {
+  const uint32* f = const_cast<CSquareData*>(this)->RecordFlags(kind, index);
+  return f ? *f & kRecordCollected : 0;
+}
+
+void CSquareData::SetLabelCollected(uint32 kind, uint32 index) {
+  if (uint32* f = RecordFlags(kind, index)) *f |= kRecordCollected;
+}
+
+void CSquareData::ClearLabelCollected(uint32 kind, uint32 index) {
+  if (uint32* f = RecordFlags(kind, index)) *f &= ~kRecordCollected;
+}
+
+uint32 CSquareData::IsVisible(uint32 kind, uint32 index) const {
+  const uint32* f = const_cast<CSquareData*>(this)->RecordFlags(kind, index);
+  return f ? *f & kRecordVisible : 0;
+}
+
+void GetSquareOrigin(vec2i& origin, const CSquareData& square, int32 size) {
+  origin = CSquareData::Origin(square.GetIndex(), size > 0 ? uint32(size) : 0);
 }

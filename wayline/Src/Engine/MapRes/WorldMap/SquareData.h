@@ -158,6 +158,20 @@ class CSquareData {
   // tolerance above 0, of the first land whose ring passes that near; -1
   // when none.
   int32 GetCountryAt(const vec2i& p, int32 tolerance) const;
+  // The land nearest to the position other than the land excludeId: a land
+  // holding it gives distance 0 (unless it is the excluded land or has no
+  // country, which ends the containment test); otherwise the nearest ring
+  // segment decides. id -1 and distance 0x7FFFFFFF when no land is left.
+  void FindNearestLandArea(const vec2i& p, int32& id, int32& distance, int32 excludeId) const;
+
+  // Label marks by record kind (0 and 1 the nodes, 2 the lands, 3 the
+  // waters) and index: bit 1 collected, bit 0 visible. Other kinds and
+  // indexes past the list give 0 and change nothing.
+  enum : uint32 { kRecordVisible = 1, kRecordCollected = 2 };
+  uint32 IsLabelCollected(uint32 kind, uint32 index) const;
+  void SetLabelCollected(uint32 kind, uint32 index);
+  void ClearLabelCollected(uint32 kind, uint32 index);
+  uint32 IsVisible(uint32 kind, uint32 index) const;
 
   TAreas m_Borders;
   TLands m_Lands, m_CoveredLands;
@@ -165,6 +179,7 @@ class CSquareData {
   TNodes m_Nodes;
 
  private:
+  uint32* RecordFlags(uint32 kind, uint32 index);
   uint32 m_nFlags = uint32(kNoIndex) << kIndexShift;
   void DrawArea(IWorldRenderer& r, const TArea& a, int32 dx, bool filled, const std::vector<vec2>* uv,
                 std::vector<vec2i>& scratch);
@@ -173,3 +188,8 @@ class CSquareData {
   int32 m_nTexId = IWorldRenderer::kNoTexture;
   TTexture* m_pTexture = nullptr;
 };
+
+// The south-west corner of a square on the world grid of squares of size
+// map units (columns from -18,000,000 to 18,000,000, rows from -9,000,000);
+// the grid corner itself for a size that gives no column.
+void GetSquareOrigin(vec2i& origin, const CSquareData& square, int32 size);

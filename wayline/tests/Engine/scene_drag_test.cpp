@@ -1,0 +1,132 @@
+// Map drags: moves blocked by key actions, the moved map under the screen
+// centre, the window of drag samples and the speed taken from them, and the
+// fling started only by a quick release.
+#include <cmath>
+
+#include "Engine/Camera/MapController.h"
+#include "engine_fixture.h"
+
+namespace engine_test {
+namespace {
+
+class SceneDragTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    FakeClock::InstallForStopwatches();
+    ASSERT_TRUE(MakeEngine());
+    view = &AttachView();
+    engine->SaveViewState(view->record, false);
+    engine->RestoreViewState(view->record, 1);
+  }
+  void TearDown() override {
+    EngineTest::TearDown();
+    FakeClock::RemoveAll();
+  }
+  std::vector<float> SampleTimes() {
+    std::vector<float> out;
+    for (uint32 i = 0; i < scene().GetDragSamples().size(); ++i) out.push_back(scene().GetDragSamples()[i].time);
+    return out;
+  }
+  TestView* view = nullptr;
+};
+
+TEST_F(SceneDragTest, ADragStepDuringAZoomKeyActionMovesNothing) {
+  scene().BeginDrag();
+  scene().StartZoomAction(1);
+  ASSERT_TRUE(scene().GetZoomAction().running);
+  scene().SetRedrawFlags(1 | 2 | 8);
+  const uint32 mask = scene().GetRedrawMask();
+  const vec2i before = controller().GetPosition();
+  EXPECT_FALSE(scene().DragBy(30, 0));
+  EXPECT_FALSE(scene().DragTo(vec2i(10, 10), vec2i(40, 10)));
+  EXPECT_EQ(before, controller().GetPosition());
+  EXPECT_EQ(0u, scene().GetDragSamples().size());
+  EXPECT_EQ(mask & ~2u, scene().GetRedrawMask());
+  EXPECT_TRUE(mask & 8u);
+}
+
+TEST_F(SceneDragTest, DragByBringsThePointOffTheCentreUnderIt) {
+  C3DCamera& camera = controller().GetCamera();
+  const vec2i centre(engine->GetWidth() / 2, engine->GetHeight() / 2);
+  const int32 dx = 40, dy = -25;
+  vec2i expected;
+  vec2 now;
+  ASSERT_TRUE(camera.TransformToWorldS(vec2(float(centre.x - dx), float(centre.y - dy)), expected, 0));
+  scene().BeginDrag();
+  ASSERT_TRUE(scene().DragBy(dx, dy));
+  // within a pixel of the centre
+  ASSERT_TRUE(camera.TransformToScreenS(expected, now));
+  EXPECT_NEAR(centre.x, now.x, 1.0);
+  EXPECT_NEAR(centre.y, now.y, 1.0);
+  EXPECT_TRUE(scene().GetRedrawMask() & 3);
+  ASSERT_EQ(1u, scene().GetDragSamples().size());
+  EXPECT_NEAR(std::sqrt(float(dx * dx + dy * dy)), scene().GetDragSamples()[0].distance, 1e-3);
+}
+
+TEST_F(SceneDragTest, DragToPutsTheGrabbedPointUnderTheFinger) {
+  C3DCamera& camera = controller().GetCamera();
+  const vec2i from(100, 120), to(160, 90);
+  vec2i grabbed;
+  vec2 now;
+  ASSERT_TRUE(camera.TransformToWorldS(vec2(float(from.x), float(from.y)), grabbed, 0));
+  scene().BeginDrag();
+  ASSERT_TRUE(scene().DragTo(from, to));
+  ASSERT_TRUE(camera.TransformToScreenS(grabbed, now));
+  EXPECT_NEAR(to.x, now.x, 1.0);
+  EXPECT_NEAR(to.y, now.y, 1.0);
+  ASSERT_EQ(1u, scene().GetDragSamples().size());
+  EXPECT_NEAR(std::sqrt(60.f * 60 + 30 * 30), scene().GetDragSamples()[0].distance, 1e-3);
+}
+
+TEST_F(SceneDragTest, SamplesKeepTheLastHalfSecondAndGiveTheSpeed) {
+  scene().BeginDrag();
+  EXPECT_EQ(0.f, scene().GetDragSpeed());
+  scene().RecordDragSample(3, 4);
+  // one sample: its distance over 25 ms
+  EXPECT_NEAR(200.f, scene().GetDragSpeed(), 0.01);
+  FakeClock::Advance(100);
+  scene().RecordDragSample(3, 4);
+  EXPECT_EQ((std::vector<float>{0, 100}), SampleTimes());
+  FakeClock::Advance(600);
+  scene().RecordDragSample(3, 4);
+  EXPECT_EQ((std::vector<float>{700}), SampleTimes());
+  // a sample exactly 500 ms old stays
+  FakeClock::Advance(500);
+  scene().RecordDragSample(0, 20);
+  EXPECT_EQ((std::vector<float>{700, 1200}), SampleTimes());
+  EXPECT_NEAR(20.f / 0.5f, scene().GetDragSpeed(), 0.01);
+  // steps closer than 10 ms count as 10 ms
+  FakeClock::Advance(5);
+  scene().RecordDragSample(12, 16);
+  EXPECT_NEAR(2000.f, scene().GetDragSpeed(), 0.05);
+  // a new drag starts without samples
+  scene().BeginDrag();
+  EXPECT_EQ(0u, scene().GetDragSamples().size());
+}
+
+TEST_F(SceneDragTest, OnlyAQuickReleaseFlings) {
+  struct Case {
+    uint64 waitMs;
+    bool flings;
+  } cases[] = {{0, true}, {99, true}, {100, false}, {150, false}};
+  for (const Case& c : cases) {
+    controller().LeaveFreeViewMode();
+    ASSERT_FALSE(controller().IsFling());
+    scene().BeginDrag();
+    scene().SetFlingVector(30, 0);
+    FakeClock::Advance(c.waitMs);
+    scene().EndDrag();
+    scene().StartFling(nullptr);
+    EXPECT_EQ(c.flings, controller().IsFling()) << c.waitMs << " ms";
+    EXPECT_EQ(vec2i(0, 0), scene().GetFlingVector()) << c.waitMs << " ms";
+  }
+  // without a vector nothing starts
+  controller().LeaveFreeViewMode();
+  scene().SetFlingVector(0, 0);
+  scene().StartFling(nullptr);
+  EXPECT_FALSE(controller().IsFling());
+}
+
+}  // namespace
+}  // namespace engine_test
