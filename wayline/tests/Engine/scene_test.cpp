@@ -3,9 +3,12 @@
 // from the recording renderer), the watermark, fades, view operations and
 // the screen geometry.
 #include <cmath>
+#include <memory>
 #include <set>
+#include <string>
 
 #include "Engine/Managers/SceneRoadLabels.h"
+#include "Engine/Managers/SceneMapResExt.h"
 #include "Engine/MapResExt/Buildings.h"
 #include "Engine/QTMap/QTreeNode.h"
 #include "engine_fixture.h"
@@ -21,6 +24,15 @@ class SceneTest : public EngineTest {
     EngineTest::SetUp();
     ASSERT_TRUE(MakeEngine());
     ASSERT_TRUE(scene().GetMapResExtMgr().AddResource(new RecordingExtraResource()));
+  }
+  // The town with its buildings written as map id (MapsRoot).
+  std::unique_ptr<mapwriter::Town> WriteTownWithBuildings(uint32 id) {
+    mapwriter::TownOptions o;
+    o.mapId = id;
+    o.buildings = true;
+    auto town = std::make_unique<mapwriter::Town>(o);
+    town->WriteTo(MapsRoot());
+    return town;
   }
   // Map 4 drawn through the vertex-buffer renderer, the flat view over the
   // town's centre at display level 6.
@@ -228,6 +240,7 @@ TEST_F(SceneTest, DetailedTilesLoadTheirOutlineBuildings) {
   ASSERT_NE(nullptr, map);
   CQTreeNode* node = map->GetNode(TQ7MakeTileId(42, 18, 6), true, false);
   ASSERT_TRUE(node && node->IsHeaderRead());
+  node->SetStatus(kTS_LoadBuildings);  // the map's culling asks for the buildings
   ASSERT_TRUE(node->LoadResources_Offbrd(map));
   const auto* list = static_cast<const TBuildingList*>(node->GetBuildings());
   ASSERT_NE(nullptr, list);
@@ -239,6 +252,79 @@ TEST_F(SceneTest, DetailedTilesLoadTheirOutlineBuildings) {
   EXPECT_EQ(nullptr, node->GetBuildings());
   EXPECT_EQ(nullptr, node->GetBuildingData());
   maps.ReleaseMap(24);
+}
+
+// The buildings loader on later frames: the outline buildings go while
+// layer "3DOL" is hidden (the landmarks stay) and are read again from the
+// tile's block when it shows; a map without a buildings dataset fails the
+// tile with its own error kind.
+struct OutlinesScene : IMapResExtScene {
+  bool GetViewRect(recti& r) override {
+    r = recti(-1000000000, -1000000000, 1000000000, 1000000000);
+    return true;
+  }
+  void DropLabels(IMapResExt*) override {}
+  bool HasCurrentMap() override { return true; }
+  bool IsLayerVisible(const char* name) override { return std::string(name) == "3DOL" ? outlines : true; }
+  float GetCameraDistance(float, float, float) override { return 0; }
+  bool outlines = true;
+};
+
+TEST_F(SceneTest, HiddenOutlineBuildingsAreDroppedAndReadAgainWhenShown) {
+  const auto town = WriteTownWithBuildings(25);
+  CQTMultiMapMgr& maps = scene().GetMultiMapMgr();
+  CQTMapMgr* map = maps.CreateMap(25);
+  ASSERT_NE(nullptr, map);
+  OutlinesScene layers;
+  CSceneBuildingsLoader loader(&layers, nullptr);
+  IMapBuildingsLoader* before = map->GetScene()->GetBuildingsLoader();
+  map->GetScene()->SetBuildingsLoader(&loader);
+  CQTreeNode* node = map->GetNode(TQ7MakeTileId(42, 18, 6), true, false);
+  ASSERT_TRUE(node && node->IsHeaderRead());
+  node->SetStatus(kTS_LoadBuildings);
+  const uint32 outlines = uint32(town->outlines.at(node->GetTileId()).size());
+  ASSERT_GT(outlines, 0u);
+  auto listed = [&] {
+    const auto* list = static_cast<const TBuildingList*>(node->GetBuildings());
+    return list ? list->count : 0u;
+  };
+  ASSERT_TRUE(node->LoadResources_Offbrd(map));
+  EXPECT_EQ(outlines, listed());
+  const void* record = node->GetBuildingData();
+  struct Frame {
+    bool shown;
+    uint32 listed;
+  } frames[] = {{false, 0}, {false, 0}, {true, outlines}, {true, outlines}, {false, 0}, {true, outlines}};
+  for (const Frame& f : frames) {
+    SCOPED_TRACE(f.shown);
+    layers.outlines = f.shown;
+    ASSERT_TRUE(node->LoadResources_Offbrd(map));
+    EXPECT_EQ(f.listed, listed());
+    EXPECT_EQ(record, node->GetBuildingData());  // the same record throughout
+  }
+  node->ReleaseResources();
+  EXPECT_EQ(nullptr, node->GetBuildingData());
+  map->GetScene()->SetBuildingsLoader(before);
+  maps.ReleaseMap(25);
+}
+
+TEST_F(SceneTest, ATileOfAMapWithoutBuildingsDatasetFailsItsBuildingsLoad) {
+  WriteTownWithBuildings(26);
+  CQTMultiMapMgr& maps = scene().GetMultiMapMgr();
+  // the map is made without a loader, so it holds no buildings dataset
+  CMapScene& mapScene = scene().GetMapScene();
+  IMapBuildingsLoader* before = mapScene.GetBuildingsLoader();
+  mapScene.SetBuildingsLoader(nullptr);
+  CQTMapMgr* map = maps.CreateMap(26);
+  mapScene.SetBuildingsLoader(before);
+  ASSERT_NE(nullptr, map);
+  CQTreeNode* node = map->GetNode(TQ7MakeTileId(42, 18, 6), true, false);
+  ASSERT_TRUE(node && node->IsHeaderRead());
+  node->SetStatus(kTS_LoadBuildings);
+  EXPECT_FALSE(node->LoadResources_Offbrd(map));
+  EXPECT_EQ(CQTreeNode::kTE_NoBuildings, node->GetLoadError());
+  EXPECT_EQ(nullptr, node->GetBuildingData());
+  maps.ReleaseMap(26);
 }
 
 // The buildings resource follows the current map: selecting a map with

@@ -1,6 +1,7 @@
 // Opening a map by id: the map file's blocks, their refusals, the multi-map
 // manager's reference counts and observers, and names read through the map.
 #include "Engine/MapRes/MapDB.h"
+#include "Engine/MapRes/MapVBO.h"
 #include "Engine/Managers/InitMapData.h"
 #include "Platform/Streams/MemStream.h"
 #include "Platform/StrOps.h"
@@ -610,10 +611,21 @@ struct RecordingBuildingsLoader : IMapBuildingsLoader {
     released.push_back(node.GetTileId());
     node.SetBuildings(nullptr, nullptr, nullptr);
   }
+  bool HasTileDataset(CQTMapMgr*) override { return hasDataset; }
+  bool NeedsTileReload(CQTMapMgr*, CQTreeNode&) override { return reload; }
+  bool DropTileOutlines(CQTMapMgr*, CQTreeNode&) override {
+    ++drops;
+    return true;
+  }
   std::map<uint32, Bytes> blocks;
   std::vector<uint32> released;
-  bool accept = true;
-  int record = 0;
+  bool accept = true, hasDataset = true, reload = false;
+  int record = 0, drops = 0;
+};
+
+struct FixedTileViews : ITileViews {
+  bool IsTileShownElsewhere(uint32, uint32) override { return shown; }
+  bool shown = false;
 };
 
 TEST_F(TownTest, DetailedTilesHandTheirBuildingsBlocksToTheLoaderAndReleaseThem) {
@@ -627,6 +639,7 @@ TEST_F(TownTest, DetailedTilesHandTheirBuildingsBlocksToTheLoaderAndReleaseThem)
   const uint32 id = TQ7MakeTileId(42, 18, 6);
   CQTreeNode* node = map->GetNode(id, true, false);
   ASSERT_TRUE(node && node->IsHeaderRead());
+  node->SetStatus(kTS_LoadBuildings);  // the map's culling asks for the buildings
   ASSERT_TRUE(node->LoadResources_Offbrd(map));
   ASSERT_EQ(1u, loader.blocks.count(id));
   EXPECT_EQ(town->buildingBlocks.at(id), loader.blocks[id]);
@@ -638,8 +651,93 @@ TEST_F(TownTest, DetailedTilesHandTheirBuildingsBlocksToTheLoaderAndReleaseThem)
   loader.accept = false;
   CQTreeNode* other = map->GetNode(TQ7MakeTileId(43, 18, 6), true, false);
   ASSERT_TRUE(other && other->IsHeaderRead());
+  other->SetStatus(kTS_LoadBuildings);
   EXPECT_FALSE(other->LoadResources_Offbrd(map));
   EXPECT_EQ(1u, loader.blocks.count(other->GetTileId()));
   EXPECT_EQ(nullptr, other->GetBuildings());
+  EXPECT_EQ(CQTreeNode::kTE_Read, other->GetLoadError());
+  scene->SetBuildingsLoader(nullptr);
+}
+
+// On later frames a tile's buildings record follows its load flag, the
+// view and the other views: it is read when the tile meets the view (again
+// when the loader asks for it), its outlines are dropped in view, and it
+// goes when the flag is clear or the tile leaves the view, unless another
+// view shows the tile. A map without a buildings dataset fails the tile.
+TEST_F(TownTest, ATilesBuildingsFollowTheLoadFlagTheViewAndTheOtherViews) {
+  TownOptions o;
+  o.buildings = true;
+  Write(o);
+  RecordingBuildingsLoader loader;
+  FixedTileViews views;
+  scene->SetBuildingsLoader(&loader);
+  scene->SetTileViews(&views);
+  CQTMapMgr* map = Open();
+  ASSERT_NE(nullptr, map);
+  const uint32 id = TQ7MakeTileId(42, 18, 6);
+  CQTreeNode* node = map->GetNode(id, true, false);
+  ASSERT_TRUE(node && node->IsHeaderRead());
+  const recti r = node->GetRect();
+  CMapController inside, outside;
+  inside.SetView(recti(r.left + 10, r.top + 10, r.left + 100, r.top + 100), 6);
+  outside.SetView(recti(r.right + 1000, r.top, r.right + 2000, r.top + 500), 6);
+  enum Kept { kNone, kRecord };
+  struct Step {
+    const char* what;
+    bool flag, elsewhere, reload;
+    const CMapController* view;
+    Kept after;
+    size_t reads, releases;
+    int drops;
+  } steps[] = {
+      {"outside the view nothing is read", true, false, false, &outside, kNone, 0, 0, 0},
+      {"meeting the view reads the block", true, false, false, &inside, kRecord, 1, 0, 0},
+      {"a later frame in view drops outlines, reads nothing", true, false, false, &inside, kRecord, 1, 0, 1},
+      {"outlines back: read again", true, false, true, &inside, kRecord, 2, 0, 1},
+      {"shown elsewhere: nothing dropped", true, true, false, &inside, kRecord, 2, 0, 1},
+      {"leaving the view while shown elsewhere keeps it", true, true, false, &outside, kRecord, 2, 0, 1},
+      {"leaving the view releases it", true, false, false, &outside, kNone, 2, 1, 1},
+      {"back in view", true, false, false, &inside, kRecord, 3, 1, 1},
+      {"flag clear while shown elsewhere keeps it", false, true, false, &inside, kRecord, 3, 1, 1},
+      {"flag clear releases it", false, false, false, &inside, kNone, 3, 2, 1},
+      {"flag clear reads nothing", false, false, true, &inside, kNone, 3, 2, 1},
+  };
+  ASSERT_TRUE(node->LoadResources_Offbrd(map));  // the tile's roads, read once
+  ASSERT_NE(nullptr, node->GetRoads());
+  size_t reads = 0;
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    if (s.flag)
+      node->SetStatus(kTS_LoadBuildings);
+    else
+      node->ClearStatus(kTS_LoadBuildings);
+    views.shown = s.elsewhere;
+    loader.reload = s.reload;
+    if (loader.blocks.count(id)) reads += 1;
+    loader.blocks.clear();
+    node->SetVBOBuildFlag(kVBO_Buildings, 0);
+    const size_t releasesBefore = loader.released.size();
+    const int dropsBefore = loader.drops;
+    node->SetJob(map, s.view);
+    EXPECT_TRUE(node->LoadResources_Offbrd(map));
+    const size_t total = reads + loader.blocks.count(id);
+    EXPECT_EQ(s.reads, total);
+    EXPECT_EQ(s.releases, loader.released.size());
+    EXPECT_EQ(s.drops, loader.drops);
+    EXPECT_EQ(s.after == kRecord ? static_cast<const void*>(&loader.record) : nullptr, node->GetBuildings());
+    // the buildings' vertex buffers are rebuilt whenever the record changed
+    const bool changed = loader.blocks.count(id) || releasesBefore != loader.released.size() || dropsBefore != loader.drops;
+    EXPECT_EQ(changed ? 1u : 0u, node->GetVBOBuildFlag(kVBO_Buildings));
+    EXPECT_EQ(CQTreeNode::kTE_None, node->GetLoadError());
+  }
+  // no buildings dataset for the map: the tile fails with its own error kind
+  loader.hasDataset = false;
+  loader.blocks.clear();
+  node->SetStatus(kTS_LoadBuildings);
+  EXPECT_FALSE(node->LoadResources_Offbrd(map));
+  EXPECT_EQ(0u, loader.blocks.count(id));
+  EXPECT_EQ(CQTreeNode::kTE_NoBuildings, node->GetLoadError());
+  node->SetJob(map, nullptr);
+  scene->SetTileViews(nullptr);
   scene->SetBuildingsLoader(nullptr);
 }

@@ -46,9 +46,27 @@ class IMapBuildingsLoader {
   // A detailed tile's buildings block: the loader keeps the tile's buildings
   // record in the node (CQTreeNode::SetBuildings); false when the block is
   // rejected. Culling of that record, and its release.
+  // A node that already holds a record reads its block again into it (the
+  // outline buildings when they came back).
   virtual bool LoadTileBuildings(CQTMapMgr*, CQTreeNode&, const uint8*, uint32) { return true; }
   virtual bool CullTileBuildings(CQTMapMgr*, CQTreeNode&) { return true; }
   virtual void ReleaseTileBuildings(CQTreeNode&) {}
+  // Whether the map has a buildings dataset the tiles can load into.
+  virtual bool HasTileDataset(CQTMapMgr*) { return true; }
+  // Whether the node's record must be read again from its block (the
+  // outline buildings are shown but not held).
+  virtual bool NeedsTileReload(CQTMapMgr*, CQTreeNode&) { return false; }
+  // Drops the node's outline buildings while they are hidden; true when
+  // anything went.
+  virtual bool DropTileOutlines(CQTMapMgr*, CQTreeNode&) { return false; }
+};
+
+// The map service's answer whether another active map view shows a tile
+// (its buildings are then kept when this view no longer needs them).
+class ITileViews {
+ public:
+  virtual ~ITileViews() {}
+  virtual bool IsTileShownElsewhere(uint32 mapId, uint32 tileId) = 0;
 };
 
 class CMapScene {
@@ -114,6 +132,11 @@ class CMapScene {
   // Without a loader the buildings section of a map is stepped over.
   void SetBuildingsLoader(IMapBuildingsLoader* loader) { m_pBuildingsLoader = loader; }
   IMapBuildingsLoader* GetBuildingsLoader() const { return m_pBuildingsLoader; }
+  // Without views no tile is shown elsewhere.
+  void SetTileViews(ITileViews* views) { m_pTileViews = views; }
+  bool IsTileShownElsewhere(uint32 mapId, uint32 tileId) const {
+    return m_pTileViews && m_pTileViews->IsTileShownElsewhere(mapId, tileId);
+  }
   // Gives a map's buildings dataset back to the loader (null: nothing).
   void DestroyBuildings(CBuildingDataset* dataset) {
     if (dataset && m_pBuildingsLoader) m_pBuildingsLoader->DestroyBuildings(dataset);
@@ -174,5 +197,6 @@ class CMapScene {
   tq7PCriticalSection m_labelLock;
   ILabelSink* m_pLabelSink = nullptr;
   IMapBuildingsLoader* m_pBuildingsLoader = nullptr;
+  ITileViews* m_pTileViews = nullptr;
   tq7std::vector<TLabelItemBase*> m_labels;
 };

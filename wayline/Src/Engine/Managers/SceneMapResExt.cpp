@@ -57,16 +57,31 @@ CBuildingDataset* MapDataset(CQTMapMgr* map) {
 bool CSceneBuildingsLoader::LoadTileBuildings(CQTMapMgr* map, CQTreeNode& node, const uint8* block, uint32 size) {
   CBuildingDataset* dataset = MapDataset(map);
   if (!dataset || !m_pScene) return true;  // a map without buildings
-  TBuildingNodeData* data = new TBuildingNodeData();
+  auto* data = static_cast<TBuildingNodeData*>(node.GetBuildingData());
+  const bool fresh = data == nullptr;
+  if (fresh) data = new TBuildingNodeData();
   if (!data) return false;
   data->rect = node.GetRect();
   if (!dataset->LoadTileBlock(m_pScene, block, size, *data) || !CBuildingDataset::BuildVertexList(*data)) {
+    if (!fresh) node.SetBuildings(nullptr, nullptr, nullptr);
     CBuildingDataset::FreeNodeData(data);
     delete data;
     return false;
   }
   node.SetBuildings(this, data, &data->vertexList);
   return true;
+}
+
+bool CSceneBuildingsLoader::HasTileDataset(CQTMapMgr* map) { return MapDataset(map) != nullptr; }
+
+bool CSceneBuildingsLoader::NeedsTileReload(CQTMapMgr*, CQTreeNode& node) {
+  auto* data = static_cast<TBuildingNodeData*>(node.GetBuildingData());
+  return m_pScene && data && data->capacity && CBuildingDataset::NeedsNodeReload(m_pScene, data);
+}
+
+bool CSceneBuildingsLoader::DropTileOutlines(CQTMapMgr*, CQTreeNode& node) {
+  auto* data = static_cast<TBuildingNodeData*>(node.GetBuildingData());
+  return m_pScene && data && CBuildingDataset::DropOutlines(m_pScene, data);
 }
 
 bool CSceneBuildingsLoader::CullTileBuildings(CQTMapMgr* map, CQTreeNode& node) {

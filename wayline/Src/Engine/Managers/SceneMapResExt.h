@@ -37,6 +37,9 @@ class CSceneBuildingsLoader : public IMapBuildingsLoader {
   bool LoadTileBuildings(CQTMapMgr* map, CQTreeNode& node, const uint8* block, uint32 size) override;
   bool CullTileBuildings(CQTMapMgr* map, CQTreeNode& node) override;
   void ReleaseTileBuildings(CQTreeNode& node) override;
+  bool HasTileDataset(CQTMapMgr* map) override;
+  bool NeedsTileReload(CQTMapMgr* map, CQTreeNode& node) override;
+  bool DropTileOutlines(CQTMapMgr* map, CQTreeNode& node) override;
 
  private:
   CBuildings* Resource() const;

@@ -70,10 +70,8 @@ void CQTreeNode::ReleaseResources() {
   if (m_pAreas) GetAreas()->~CAraTileData();
   if (m_pRoads) GetRoads()->~CRoaTileData();
   if (m_pNodes) GetNodes()->~CNodTileData();
-  if (m_pBuildingData && m_pBuildingsOwner) m_pBuildingsOwner->ReleaseTileBuildings(*this);
-  m_pBuildingData = nullptr;
-  m_pBuildingsOwner = nullptr;
-  m_pRoads = m_pAreas = m_pNodes = m_pBuildings = nullptr;
+  ReleaseBuildings();
+  m_pRoads = m_pAreas = m_pNodes = nullptr;
   if (m_pArena) NewArena();
 }
 
@@ -92,10 +90,16 @@ bool ReadSection(CQTMapMgr* map, uint32 tile, TMapDataTypes kind, uint32 size, t
 }  // namespace
 
 bool CQTreeNode::LoadResources_Offbrd(CQTMapMgr* map) {
-  if (!IsHeaderRead() || (m_status & kTS_Empty) || HasResources() || !m_pArena) return true;
+  if (!IsHeaderRead() || (m_status & kTS_Empty) || !m_pArena) return true;
+  tq7std::vector<uint8> data;
+  bool ok = true;
+  if (!m_pRoads && !m_pAreas && !m_pNodes) ok = LoadContents(map, data);
+  return LoadBuildings(map, data) && ok;
+}
+
+bool CQTreeNode::LoadContents(CQTMapMgr* map, tq7std::vector<uint8>& data) {
   tq7PBlockAlloc* arena = m_pArena->arena;
   tq7PBlockAllocScope scope(arena);
-  tq7std::vector<uint8> data;
   bool ok = true;
   const bool detailed = m_levelKind == 2;
   const uint32 roadSize = detailed ? m_detailedSize : m_roadSize;
@@ -138,18 +142,62 @@ bool CQTreeNode::LoadResources_Offbrd(CQTMapMgr* map) {
       }
     }
   }
-  CMapScene* scene = map ? map->GetScene() : nullptr;
-  IMapBuildingsLoader* buildings = scene ? scene->GetBuildingsLoader() : nullptr;
-  if (detailed && buildings && m_buildingMarker != kNoTile && m_buildingSize) {
-    // the block lies inside the tile's record, at the building offset
-    if (!ReadSection(map, m_tileId, kMDT_TileBlock, m_buildingSize, data, m_buildingOffset) || data.empty() ||
-        !buildings->LoadTileBuildings(map, *this, data.data(), uint32(data.size()))) {
-      TQ7_LOG(TQ7_LOG_ERROR, "Fail loading building data for tile %u ( %u)!", m_tileId, m_tileNumber);
-      ok = false;
-    }
-  }
   for (auto& flag : m_vboBuild) flag.store(1);
   return ok;
+}
+
+bool CQTreeNode::LoadBuildings(CQTMapMgr* map, tq7std::vector<uint8>& data, bool* changed) {
+  if (m_levelKind != 2 || m_buildingMarker == kNoTile || !m_buildingSize) return true;
+  CMapScene* scene = map ? map->GetScene() : nullptr;
+  IMapBuildingsLoader* loader = scene ? scene->GetBuildingsLoader() : nullptr;
+  const bool elsewhere = scene && scene->IsTileShownElsewhere(map->GetMapId(), m_tileId);
+  bool dirty = false;
+  auto release = [&] {
+    if (!m_pBuildingData) return;
+    ReleaseBuildings();
+    dirty = true;
+  };
+  bool ok = true;
+  if (!(m_status & kTS_LoadBuildings)) {
+    // not asked for this frame: the record goes unless another view shows the tile
+    if (!elsewhere) release();
+  } else if (!loader || !loader->HasTileDataset(map)) {
+    ok = Fail(kTE_NoBuildings);
+  } else {
+    recti view;
+    if (m_pJobView) m_pJobView->GetFootprintRect(view);
+    const bool inView = !m_pJobView || Overlaps(m_rect, view);
+    if (inView && (!m_pBuildingData || loader->NeedsTileReload(map, *this))) {
+      // the block lies inside the tile's record, at the building offset
+      if (!ReadSection(map, m_tileId, kMDT_TileBlock, m_buildingSize, data, m_buildingOffset) || data.empty())
+        ok = Fail(kTE_Read);
+      else if (!loader->LoadTileBuildings(map, *this, data.data(), uint32(data.size())))
+        ok = Fail(kTE_Read);
+      dirty = true;
+    } else if (inView) {
+      if (!elsewhere && loader->DropTileOutlines(map, *this)) dirty = true;
+    } else if (!elsewhere) {
+      release();
+    }
+    if (!ok) TQ7_LOG(TQ7_LOG_ERROR, "Fail loading building data for tile %u ( %u)!", m_tileId, m_tileNumber);
+  }
+  if (dirty) {
+    m_vboBuild[kVBO_Buildings].store(1);
+    if (changed) *changed = true;
+  }
+  return ok;
+}
+
+bool CQTreeNode::Fail(uint8 kind) {
+  m_loadError = kind;
+  return false;
+}
+
+void CQTreeNode::ReleaseBuildings() {
+  if (m_pBuildingData && m_pBuildingsOwner) m_pBuildingsOwner->ReleaseTileBuildings(*this);
+  m_pBuildingData = nullptr;
+  m_pBuildingsOwner = nullptr;
+  m_pBuildings = nullptr;
 }
 
 void CQTreeNode::Execute(uint32 operation) {

@@ -69,8 +69,20 @@ class CQTreeNode : public tq7Alloc {
   bool ReadTileData_Offbrd(const uint8* header);
   void ReleaseResources();
   bool HasResources() const { return m_pRoads || m_pAreas || m_pNodes || m_pBuildings; }
-  // Reads the tile's roads, areas and nodes into its arena.
+  // Reads the tile's roads, areas and nodes into its arena when they are
+  // not there yet, then updates its buildings record for the job's view:
+  // with load flag 0x10 the record is read when the tile meets the view
+  // (again when the outline buildings came back), its outline buildings
+  // are dropped while hidden, and the record goes when the tile leaves the
+  // view; without the flag the record goes. A tile another view shows
+  // keeps what it holds. Failures are logged and leave GetLoadError.
   bool LoadResources_Offbrd(CQTMapMgr* map);
+  bool LoadBuildings(CQTMapMgr* map, tq7std::vector<uint8>& scratch, bool* changed = nullptr);
+  // The kind of the last failed buildings load: kTE_NoBuildings (no
+  // buildings dataset for the map), kTE_Read (short read or rejected
+  // block); kTE_None when none failed.
+  enum : uint8 { kTE_None = 0, kTE_Read = 5, kTE_NoBuildings = 9 };
+  uint8 GetLoadError() const { return m_loadError; }
   // A job of the map's frame: operation 2 reads the contents when they are
   // not there yet and culls them for the job's view.
   void SetJob(CQTMapMgr* map, const CMapController* view) {
@@ -154,6 +166,9 @@ class CQTreeNode : public tq7Alloc {
   bool VisitChildren(CQTMap* map, bool readHeaders, F visit);
   void NewArena();
   void DropArena();
+  bool LoadContents(CQTMapMgr* map, tq7std::vector<uint8>& scratch);
+  void ReleaseBuildings();
+  bool Fail(uint8 kind);
 
   TTileArena* m_pArena = nullptr;
   uint32 m_tileId = kNoTile;
@@ -169,6 +184,7 @@ class CQTreeNode : public tq7Alloc {
   uint8 m_levelKind = 0;
   uint8 m_level = 0;
   uint16 m_status = 0;
+  uint8 m_loadError = kTE_None;
   CMapVBO* m_pVBO[3] = {nullptr, nullptr, nullptr};
   std::atomic<uint32> m_vboBuild[3] = {{1}, {1}, {1}};
 };
