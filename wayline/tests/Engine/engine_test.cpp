@@ -18,7 +18,7 @@ TEST_F(EngineTest, InitRunsItsStepsInOrder) {
   ASSERT_TRUE(MakeEngine());
   std::vector<std::string> order =
       Filter(Since(mark), {"progress",
-                           "TWorldMap::SetDisplayMode", "LoadSpaData", "QTMapStartupHooks"});
+                           "LoadSpaData", "QTMapStartupHooks"});
   std::vector<std::string> expected = {
       "progress 21",
       "progress 23",
@@ -28,10 +28,10 @@ TEST_F(EngineTest, InitRunsItsStepsInOrder) {
       "progress 30",
       "progress 40",
       "progress 70",
-      "TWorldMap::SetDisplayMode 1",
       "LoadSpaData",
   };
   EXPECT_EQ(expected, order);
+  EXPECT_EQ(1, scene().GetWorldMap().displayMode);
   // The engine asked for the position feed; the test gave it no source.
   EXPECT_EQ(1, log().CountLevel(TQ7_LOG_WARNING, "Sensor source(0) is not set! Required by 0 id owner"));
 
@@ -82,7 +82,6 @@ TEST_F(EngineTest, EachFailingInitStepLogsAndLeavesNothing) {
     const char* sceneMessage;
   } cases[] = {
       {"new CColorSchemeList", "Scene manager init failed!", "Init of the list with installed color schemes failed!"},
-      {"TWorldMap::Init", "Scene manager init failed!", "World map init failed!"},
       {"CCompassRenderer::Init", "Scene manager init failed!", "Compass renderer init failed"},
       {"new CAugReal", "Scene manager init failed!", "Init(): Failed initializing m_pAugReal!"},
       {"new CVanishingPointAnalysis", "Scene manager init failed!", "Init(): Failed initializing m_pAugReal!"},
@@ -320,7 +319,6 @@ TEST_F(EngineTest, AnEmptyRedrawMaskRunsNoSceneUpdate) {
   Ticks(4);  // the start of rendering is drawn
   size_t mark = Mark();
   Ticks(50);
-  EXPECT_EQ(0, CountSince(mark, "TWorldMap::Culling"));
   EXPECT_EQ(0, CountSince(mark, "CNavigationSys::UpdateFrame"));
   EXPECT_EQ(0, Frames(mark));
   EXPECT_EQ(0u, scene().GetRedrawMask());

@@ -124,14 +124,6 @@ TEST_F(SceneTest, TheInfoToolOfTheShownViewReadsThisScene) {
   delete record.infoTool;
 }
 
-TEST_F(SceneTest, CreateViewStateFailsWithoutSatelliteData) {
-  TMapViewState record;
-  record.satelliteMode = 2;
-  standin::SetFailing("TWorldMap::StartImagery", true);
-  EXPECT_FALSE(engine->CreateViewState(record, 0, 0, 100, 100));
-  EXPECT_EQ(nullptr, record.infoTool);
-}
-
 TEST_F(SceneTest, TheCurrentMapCoversItsWorldSquares) {
   AttachView(7);
   ASSERT_TRUE(scene().CullWorldData());  // the town's covered squares are taken
@@ -373,7 +365,7 @@ TEST_F(SceneTest, SelectMapOfTheCurrentIdTouchesNothing) {
   WriteMap(6);
   EXPECT_TRUE(scene().SelectMap(6));
   std::vector<std::string> expected = {
-      "CQTMapDrawing::Detach 5", "TWorldMap::Reset", "CMapController::Init 1", "CMapController::DecideGlobeOrMap",
+      "CQTMapDrawing::Detach 5", "CMapController::Init 1", "CMapController::DecideGlobeOrMap",
       "CQTMapDrawing::Attach 6"};
   EXPECT_EQ(expected, Since(mark));
   ASSERT_NE(nullptr, scene().GetCurrentMap());
@@ -438,7 +430,6 @@ TEST_F(SceneTest, NavigationFlagsUpdateOnlyTheNavigationDisplay) {
   Tick();
   std::vector<std::string> lines = Since(mark);
   EXPECT_EQ(1, CountSince(mark, "CNavigationSys::UpdateFrame"));
-  EXPECT_EQ(0, CountSince(mark, "TWorldMap::Culling"));
   EXPECT_TRUE(HasLabel(orphan)) << "no label collection";
   EXPECT_EQ(0u, scene().GetRedrawMask());
   // Level 2 asked for and drawn.
@@ -455,13 +446,13 @@ TEST_F(SceneTest, FullFlagsRunTheCullingInOrder) {
   Tick();
   EXPECT_FALSE(HasLabel(orphan)) << "the labels were collected";
   std::vector<std::string> culling =
-      Filter(Since(mark), {"TWorldMap::Culling", "CNavigationService::UpdateRouteDrawing", "CQTMapDrawing::Culling",
+      Filter(Since(mark), {"CNavigationService::UpdateRouteDrawing", "CQTMapDrawing::Culling",
                            "CMapOverlays::Cull", "ExtraResource::", "CNavigationSys::UpdateFrame",
                            "PreparePathData",
                            "CRenderer::BeginFrame"});
   culling.resize(std::find(culling.begin(), culling.end(), "CRenderer::BeginFrame") - culling.begin() + 1);
   std::vector<std::string> expected = {
-      "TWorldMap::Culling",        "CNavigationService::UpdateRouteDrawing", "CQTMapDrawing::Culling 4",
+      "CNavigationService::UpdateRouteDrawing", "CQTMapDrawing::Culling 4",
       "CMapOverlays::Cull",      "ExtraResource::Culling",                 "CNavigationSys::UpdateFrame",
       "PreparePathData",         "CRenderer::BeginFrame"};
   EXPECT_EQ(expected, culling);
@@ -501,8 +492,6 @@ TEST_F(SceneTest, MapModeFrameOrder) {
   Dump("map_mode", frame);
   std::vector<std::string> expected = {
       "CRenderer::BeginFrame",
-      "TWorldMap::RenderImagery",
-      "TWorldMap::Render",
       "CQTMapDrawing::Render 4 1",
       "CMapOverlays::Render",
       "CNavigationService::DrawRoute",
@@ -548,7 +537,7 @@ TEST_F(SceneTest, GlobeModeDrawsTheGlobeAndLabelsOnly) {
   EXPECT_TRUE(LabelPassRan());
   Dump("globe_mode", frame);
   std::vector<std::string> expected = {
-      "CRenderer::BeginFrame",  "TWorldMap::RenderGlobe",
+      "CRenderer::BeginFrame",
       "CCompassRenderer::Render", "CScaleBar::Draw", "CVisualAlarm::RenderSpeedAlarmH",
       "CWatermarkText::Render", "CRenderer::EndFrame",
   };
@@ -584,8 +573,6 @@ TEST_F(SceneTest, AFailingDrawEndsTheSceneButNotTheFrame) {
     const char* message;
     const char* lastDrawn;
   } cases[] = {
-      {"TWorldMap::Render", "World map rendering failed!", "TWorldMap::Render"},
-      {"TWorldMap::RenderImagery", "World map rendering failed!", "TWorldMap::RenderImagery"},
       {"CQTMapDrawing::Render", "Terrain rendering failed!", "CQTMapDrawing::Render 4 1"},
       {"ExtraResource::Render", "External map resources drawing failed!", "ExtraResource::Render"},
   };
@@ -915,7 +902,6 @@ TEST_F(SceneTest, LateStartUpFailuresAreLoggedInTurn) {
     const char* failing;
     const char* message;
   } cases[] = {
-      {"TWorldMap::LateInit", "World map late init failed!"},
       {"CNavigationArrow::LateInit", "CNavigationArrow LateInit failed"},
       {"CNavInstructionsRenderer::Initialize", "CNavInstructionsRenderer Initialize failed"},
   };

@@ -271,6 +271,8 @@ class CMapController : public tq7Alloc {
   bool IsAtZoomOutLimit() const { return GetAltitude() >= ZoomOutLimitAltitude(); }
   bool IsMapDetailAltitude() const;
   bool IsFarAltitude() const { return GetAltitude() >= m_fFarAltitude; }
+  float FarAltitude() const { return m_fFarAltitude; }
+  float WorldDetailAltitude() const { return m_fWorldDetailAltitude; }
   bool IsBelowWorldDetailAltitude() const { return GetAltitude() < m_fWorldDetailAltitude; }
   bool IsLabelDetailAltitude() const { return GetAltitude() <= m_fLabelDetailAltitude; }
   bool IsAboveStreetAltitude() const { return GetAltitude() >= m_fStreetAltitude; }

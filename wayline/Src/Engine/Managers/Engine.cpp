@@ -169,6 +169,7 @@ bool CEngine::Init() {
     scene.GetWorldMap().SetDisplayMode(0);
   else
     scene.GetWorldMap().SetDisplayMode(m_pMapController->IsAtGlobeThreshold() ? 2 : 1);
+  scene.GetWorldMap().UpdateLevel();
 
   if (!m_pOffboard && !(m_pOffboard = new HTTPOffboard(nullptr, &m_onlineHost))) {
     Log(TQ7_LOG_ERROR, "Error entering offboard mode");

@@ -55,7 +55,7 @@ bool CSceneMgr::CullScene(bool& allDataLoaded) {
   } else {
     UpdateViewData(false);
     if (m_pEngine->GetCameraFade() == 0) {
-      if (!m_worldMap.globeMode) {
+      if (!m_worldMap.IsGlobeMode()) {
         if (m_bShowMapLayers) {
           if (GetCurrentMapDrawing() && GetCurrentMapDrawing()->words[0] != GetCurrentMapDrawing()->words[1]) {
             if (m_pLabelMgr) m_pLabelMgr->ClearLabels();
@@ -66,7 +66,7 @@ bool CSceneMgr::CullScene(bool& allDataLoaded) {
         }
         m_navSys.UpdateFrame();
       }
-    } else if (!m_worldMap.globeMode) {
+    } else if (!m_worldMap.IsGlobeMode()) {
       world = CullWorldData();
       if (nav) nav->UpdateRouteDrawing();
       if (!m_bShowMapLayers) {
@@ -117,6 +117,7 @@ void CSceneMgr::UpdateViewData(bool force) {
   if (changed || force) {
     if (m_pLayerMgr) m_pLayerMgr->UpdateVisibility(zoom, mc->GetCamera().GetMode() == 1);
     m_mapResExtMgr.UpdateVisibility(zoom);
+    m_worldMap.UpdateLevel();
     if (m_nSatelliteMode & 3u) m_worldMap.FollowView();
   }
 }
@@ -163,13 +164,12 @@ bool CSceneMgr::DrawScene() {
   if (!mc) return false;
   CNavigationService* nav = GetNavigationService();
   if (m_pEngine->GetCameraFade() != 0) {
-    bool worldOk = m_worldMap.globeMode ? m_worldMap.RenderGlobe()
-                                        : m_worldMap.RenderImagery() && m_worldMap.Render();
+    const bool worldOk = m_worldMap.Render();
     if (!worldOk) {
       Log("World map rendering failed!");
       return false;
     }
-    if (m_worldMap.globeMode) {
+    if (m_worldMap.IsGlobeMode()) {
       if (m_pLabelMgr) m_pLabelMgr->DrawLabels(true, true);
       return true;
     }
@@ -210,7 +210,7 @@ bool CSceneMgr::DrawScene() {
 }
 
 bool CSceneMgr::DrawScreenLayer(bool screenshot) {
-  if (!m_worldMap.globeMode) {
+  if (!m_worldMap.IsGlobeMode()) {
     m_navSys.DrawSymbols();
     if (CNavigationService* nav = GetNavigationService()) nav->DrawRouteSymbols();
     if (m_pInfoTool) m_pInfoTool->DrawSelection(this);
@@ -379,7 +379,7 @@ int16 CSceneMgr::GetTransitionFadeLevel() const {
 // View operations
 
 bool CSceneMgr::CursorMove() {
-  if (m_worldMap.globeMode || m_bDragging) return true;
+  if (m_worldMap.IsGlobeMode() || m_bDragging) return true;
   CJSRServer* server = GetJSRServer();
   if (server && server->GetMapServiceCount() >= 2 && GetCurrentMapDrawing()) GetCurrentMapDrawing()->CullPOIs();
   if (m_pInfoTool && !m_pInfoTool->PickObjects(this)) Log("Infotool selection error");
@@ -436,7 +436,7 @@ bool CSceneMgr::GetMapCentre(vec2i& world, bool globe) {
   bool set = !(m_ptMapCentre.x == int32(kUnsetCoordinate) && m_ptMapCentre.y == int32(kUnsetCoordinate));
   if (!set) {
     world = mc->GetPosition();
-  } else if (m_worldMap.globeMode && globe) {
+  } else if (m_worldMap.IsGlobeMode() && globe) {
     m_worldMap.sphere.TransformToWorld(m_ptMapCentre, world);
   } else {
     mc->GetCamera().TransformToWorld(m_ptMapCentre, world);

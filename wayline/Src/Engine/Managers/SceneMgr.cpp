@@ -217,7 +217,7 @@ bool CSceneMgr::Init() {
   return true;
 }
 
-bool CSceneMgr::InitWorldMap() { return m_worldMap.Init(&m_worldDataHost, &m_globeHost); }
+bool CSceneMgr::InitWorldMap() { return m_worldMap.Init(&m_worldMapHost, &m_worldDataHost, &m_globeHost); }
 
 bool CSceneMgr::LateInit() {
   if (!m_worldMap.LateInit()) {
@@ -280,7 +280,6 @@ bool CSceneMgr::CreateViewState(TMapViewState& record, uint32 width, uint32 heig
 void CSceneMgr::SaveViewState(TMapViewState& record, bool flag) {
   (void)flag;
   if (m_pLabelMgr) m_pLabelMgr->SaveLabelState(record.labels, false);
-  m_worldMap.SaveViewState(record);
   record.showMapLayers = m_bShowMapLayers;
   record.mapModeChosen = m_bMapModeChosen;
   record.satelliteMode = m_nSatelliteMode;
@@ -295,7 +294,7 @@ void CSceneMgr::SaveViewState(TMapViewState& record, bool flag) {
   record.arFade = m_bArFade;
   record.storedArView[0] = m_storedArView[0];
   record.storedArView[1] = m_storedArView[1];
-  record.globeMode = m_worldMap.globeMode;
+  record.globeMode = m_worldMap.IsGlobeMode();
   if (GetCurrentMap()) {
     record.visibleNodes = 1;
     record.layer16Visible = m_pLayerMgr && m_pLayerMgr->IsVisible(3, 16);
@@ -309,7 +308,6 @@ void CSceneMgr::SaveViewState(TMapViewState& record, bool flag) {
 
 void CSceneMgr::RestoreViewState(TMapViewState& record) {
   if (m_pLabelMgr) m_pLabelMgr->RestoreLabelState(record.labels);
-  m_worldMap.RestoreViewState(record);
   m_bShowMapLayers = record.showMapLayers;
   m_bMapModeChosen = record.mapModeChosen;
   m_nSatelliteMode = record.satelliteMode;
@@ -324,7 +322,7 @@ void CSceneMgr::RestoreViewState(TMapViewState& record) {
   m_bArFade = record.arFade;
   m_storedArView[0] = record.storedArView[0];
   m_storedArView[1] = record.storedArView[1];
-  m_worldMap.globeMode = record.globeMode;
+  if (record.globeMode != m_worldMap.IsGlobeMode()) m_worldMap.sphere.SetActive(record.globeMode);
   m_pInfoTool = record.infoTool;
   ConnectInfoTool();
   m_pLayerMgr = record.layerMgr;
@@ -729,17 +727,9 @@ bool CSceneMgr::StartUpAnimation() {
 
 bool CSceneMgr::SetGlobeMode(bool globe) {
   CMapController* mc = GetMapController();
-  if (m_pLabelMgr) m_pLabelMgr->ClearLabels();
-  if (globe) {
-    if (!m_worldMap.globeMode) {
-      if (!m_worldMap.EnableGlobe()) return false;
-      m_worldMap.globeMode = true;
-      m_worldMap.Refresh();
-    }
-  } else {
-    if (m_worldMap.globeMode) m_worldMap.ReleaseGlobe();
-    m_worldMap.globeMode = false;
-  }
+  const bool wasGlobe = m_worldMap.IsGlobeMode();
+  if (!m_worldMap.SetGlobeMode(globe)) return false;
+  if (globe && !wasGlobe) m_worldMap.Refresh();
   const bool cameraMode1 = mc && mc->GetCamera().GetMode() == 1;
   if (globe) m_bMapModeChosen = cameraMode1 || IsControllerGlobeTarget();
   if (m_bMapModeChosen || (mc && mc->IsAnimatingToMapView())) return true;

@@ -28,6 +28,7 @@
 #include "Engine/StringRes/StringResourceManager.h"
 #include "Engine/Standins/Online.h"
 #include "Engine/Standins/Overlays.h"
+#include "Engine/MapRes/WorldMap/SceneWorldMap.h"
 #include "Engine/Standins/QTMap.h"
 #include "Engine/Standins/SceneViews.h"
 #include "Engine/Standins/UiModels.h"
@@ -154,7 +155,7 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   // service; false when it gives none.
   virtual bool GetIconImage(uint32 iconId, int32 width, int32 height, tq7POffscreen& out) const;
   CMapService* GetAppMapService() const;
-  TWorldMap& GetWorldMap() { return m_worldMap; }
+  CSceneWorldMap& GetWorldMap() { return m_worldMap; }
   // The flat world map's view: the map controller's visible rectangle.
   bool CullWorldData();
   CHorizonData& GetHorizon() { return m_horizon; }
@@ -239,7 +240,7 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   const tq7std::deque<TDragSample>& GetDragSamples() const { return m_dragSamples; }
   bool IsSurfaceAttached() const { return m_bSurfaceAttached; }
   void SetSurfaceAttached(bool on) { m_bSurfaceAttached = on; }
-  bool IsGlobeMode() const { return m_worldMap.globeMode; }
+  bool IsGlobeMode() const { return m_worldMap.IsGlobeMode(); }
   // The world map to the globe view or away from it, with the controller's
   // flight when the map mode was not chosen; false when the globe cannot start.
   bool SetGlobeMode(bool globe);
@@ -417,6 +418,25 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
     std::vector<uint16> m_covered;
   };
   TWorldDataHost m_worldDataHost{this};
+  // What the world map asks of the scene: the map language, the
+  // controller's level thresholds and view, the label clean-up, the
+  // position and installed map of a country.
+  class TWorldMapHost : public CSceneWorldMap::IScene {
+   public:
+    explicit TWorldMapHost(CSceneMgr* scene) : m_pScene(scene) {}
+    TLanguageCode MapLanguage() override { return m_pScene->m_worldDataHost.MapLanguage(); }
+    bool HasController() override { return m_pScene->GetMapController() != nullptr; }
+    void LevelThresholds(float& altitude, float& nearAltitude, float& farAltitude, bool& fullNear) override;
+    recti ViewRect(int32 variant) override;
+    void CleanLabels() override;
+    vec2i CountryPosition(bool useStoredPosition) override;
+    bool IsPositionOnMap(const vec2i& position) override;
+    int32 FindMapByCountry(uint32 country) override;
+
+   private:
+    CSceneMgr* m_pScene;
+  };
+  TWorldMapHost m_worldMapHost{this};
   // What the globe asks of the scene: the map controller's altitudes and
   // position, the viewport. The field of view is the default camera's
   // (30 degrees up and down); the stand-in renderer keeps no textures.
@@ -539,7 +559,7 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   IInstructionListener* m_pInstructionListener = nullptr;
   int32 m_glSurfaceSize[2] = {0, 0};
   vec2i m_cursorPosition{0, 0};
-  TWorldMap m_worldMap;
+  CSceneWorldMap m_worldMap{&m_worldMapHost};
   CSurfaceRendererHW* m_pSurfaceRenderer = nullptr;
   tq7PCriticalSection m_lock;
   uint32 m_nSatelliteMode = 0;

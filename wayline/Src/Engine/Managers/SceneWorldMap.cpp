@@ -17,11 +17,8 @@ bool CSceneMgr::CullWorldData() {
     m_worldDataHost.coveredMapId = id;
     m_worldMap.data.RebuildCoveredSquares();
   }
-  CMapController* mc = GetMapController();
-  if (!mc) return m_worldMap.Culling(recti());
-  recti view;
-  mc->GetVisibleRect(view, true);
-  return m_worldMap.Culling(view);
+  bool changed = true;
+  return m_worldMap.Culling(changed);
 }
 
 int32 CSceneMgr::TWorldDataHost::CoveringMapId() {
@@ -139,4 +136,38 @@ float CSceneMgr::TSatelliteHost::Pitch() {
 bool CSceneMgr::TSatelliteHost::IsRectVisible(const recti& r) {
   CMapController* mc = m_pScene->GetMapController();
   return mc && mc->IsRectVisible(r, false);
+}
+
+void CSceneMgr::TWorldMapHost::LevelThresholds(float& altitude, float& nearAltitude, float& farAltitude,
+                                               bool& fullNear) {
+  CMapController* mc = m_pScene->GetMapController();
+  altitude = mc ? mc->GetAltitude() : 0.f;
+  nearAltitude = mc ? mc->WorldDetailAltitude() : 0.f;
+  farAltitude = mc ? mc->FarAltitude() : 0.f;
+  fullNear = false;
+}
+
+recti CSceneMgr::TWorldMapHost::ViewRect(int32 variant) {
+  recti view;
+  CMapController* mc = m_pScene->GetMapController();
+  if (mc) mc->GetVisibleRect(view, variant != 0);
+  return view;
+}
+
+void CSceneMgr::TWorldMapHost::CleanLabels() {
+  if (m_pScene->m_pLabelMgr) m_pScene->m_pLabelMgr->ClearLabels();
+}
+
+vec2i CSceneMgr::TWorldMapHost::CountryPosition(bool useStoredPosition) {
+  return useStoredPosition ? m_pScene->m_cursorPosition : m_pScene->m_ptMapCentre;
+}
+
+bool CSceneMgr::TWorldMapHost::IsPositionOnMap(const vec2i& position) {
+  return m_pScene->IsPositionOnMap(nullptr, position);
+}
+
+int32 CSceneMgr::TWorldMapHost::FindMapByCountry(uint32 country) {
+  bool found = false;
+  const int32 index = m_pScene->m_pInstalledMaps ? m_pScene->m_pInstalledMaps->FindMapByCountry(country, found) : -1;
+  return found ? index : -1;
 }
