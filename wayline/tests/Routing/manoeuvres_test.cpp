@@ -3,6 +3,7 @@
 // traffic sides (the town's ring is driven clockwise, so its mirrored twin
 // serves right-hand traffic), and the junction pictures of the segments.
 #include "Routing/routing_fixture.h"
+#include "SearchSys/src/Routing/Manoeuvres.h"
 
 namespace routing_test {
 namespace {
@@ -509,6 +510,83 @@ TEST_F(ManoeuvresTest, ArmsAtOneClockMergeAndOneWayArmsJoinTwoWayOnes) {
   rec.m_arrItems.push_back(PictureItem(1, -1, 5));
   EXPECT_FALSE(CRoutingEngine::MergeAGItem(rec, PictureItem(1, -1, 7), false));
   EXPECT_EQ(7, rec.m_arrItems[2].m_arrValues[CAbstractGeometryItemRecord::eFromClock]);
+}
+
+// The backward walk that finds where a ring was entered: a two-way road
+// joining at a node is the entrance itself; an entry carriageway lets the
+// walk go on to the road's exit carriageway, the entrance lying halfway.
+TEST(RingEntranceTest, TheWalkBackFindsTheRoadTheRingWasEnteredBy) {
+  enum { kWithRoads, kBare, kOpen };
+  for (int layout : {kWithRoads, kBare, kOpen}) {
+    TownPlan p;
+    int32 n[4] = {p.AddNode(500, 400), p.AddNode(600, 500), p.AddNode(500, 600), p.AddNode(400, 500)};
+    int32 ring[4];
+    for (int k = 0; k < 4; ++k) {
+      if (layout == kOpen && k == 3) {
+        ring[k] = -1;
+        continue;
+      }
+      roadnet_test::TownLink& l = p.AddLink(n[k], n[(k + 1) % 4], u"Ring");
+      l.oneWay = 1;
+      l.linkAttributes |= eLinkAttrRoundabout | eLinkAttrNoTravelAgainst;
+      ring[k] = int32(p.links.size()) - 1;
+    }
+    int32 road = -1, entry = -1;
+    if (layout != kBare) {
+      p.AddLink(p.AddNode(500, 100), n[0], u"North Road");
+      road = int32(p.links.size()) - 1;
+      roadnet_test::TownLink& in = p.AddLink(p.AddNode(520, 900), n[2], u"South Road");
+      in.oneWay = 1;
+      in.linkAttributes |= eLinkAttrNoTravelAgainst;
+      entry = int32(p.links.size()) - 1;
+      roadnet_test::TownLink& out = p.AddLink(n[1], p.AddNode(900, 500), u"East Road");
+      out.oneWay = 1;
+      out.linkAttributes |= eLinkAttrNoTravelAgainst;
+    }
+    std::unique_ptr<RoadNetworkDouble> net = BuildNetwork(p);
+    auto pathLink = [&](int32 l) {
+      TLinkPathData rec;
+      rec.m_nLinkOffset = net->RouteOffset(l);
+      rec.m_nTileID = int32(net->TileOfLink(l));
+      rec.m_nLinkFlags = 0;
+      return rec;
+    };
+    TLinkAllData spare;
+    manoeuvres::TRingEntrance in;
+    if (layout == kOpen) {
+      TLinkPathData rec = pathLink(ring[0]);
+      EXPECT_FALSE(manoeuvres::RingEntrance(net.get(), &spare, rec, in)) << "a ring that does not close";
+      continue;
+    }
+    const double half = net->RouteRecord(ring[1]).nLength * 0.5;
+    struct Case {
+      int from;          // ring link the walk starts at
+      int32 road;        // entrance road, -1 none
+      bool entryOnly;
+      int at;            // ring link the record is moved to
+      double position;
+    } cases[] = {
+        {0, road, false, 0, 0.0},     // the two-way road joins at the link's start
+        {2, entry, true, 2, half},    // entry carriageway: on to the exit carriageway
+        {3, entry, true, 2, half},    // a node without roads is walked past
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << "layout " << layout << " from ring link " << c.from);
+      TLinkPathData rec = pathLink(ring[c.from]);
+      ASSERT_TRUE(manoeuvres::RingEntrance(net.get(), &spare, rec, in));
+      if (layout == kBare) {
+        EXPECT_FALSE(in.known);
+        EXPECT_EQ(net->RouteOffset(ring[c.from]), rec.m_nLinkOffset) << "once round: the record is kept";
+        EXPECT_EQ(0.0, in.position);
+        continue;
+      }
+      ASSERT_TRUE(in.known);
+      EXPECT_EQ(net->RouteOffset(c.road), in.offset);
+      EXPECT_EQ(c.entryOnly, in.entryOnly);
+      EXPECT_EQ(net->RouteOffset(ring[c.at]), rec.m_nLinkOffset);
+      EXPECT_DOUBLE_EQ(c.position, in.position);
+    }
+  }
 }
 
 }  // namespace

@@ -45,6 +45,23 @@ struct TRingArm {
 bool WalkRing(IRoadNetworkReader* reader, TLinkAllData* spare, const TLinkPathData& entry, std::vector<TRingArm>& arms,
               int32& length);
 
+// The road by which a ring was entered, found by walking the ring backwards
+// from a path link to the nearest road joining it. An entry carriageway
+// (a one-way road into the ring) lets the walk go on to the road's other
+// carriageway; the entrance then lies halfway between the two.
+struct TRingEntrance {
+  bool known = false;      // false: no road joins the ring
+  int32 offset = 0, tile = 0;
+  bool entryOnly = false;  // the road cannot be left onto from the ring
+  double position = 0;     // metres behind the node where the ring is entered
+};
+// Checks that the ring of link closes, then walks it backwards. On success
+// link names the ring link that starts where the entrance joins (a walk
+// once round without any joining road leaves it as it was). False when the
+// ring does not close, a read fails or the backward walk finds no way back
+// within a bounded number of links.
+bool RingEntrance(IRoadNetworkReader* reader, TLinkAllData* spare, TLinkPathData& link, TRingEntrance& entrance);
+
 // The best other road of one side of the route at a junction.
 struct TRoad {
   bool exists = false;
