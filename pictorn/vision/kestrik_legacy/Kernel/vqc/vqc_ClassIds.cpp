@@ -4,6 +4,7 @@
 #include "vfr_Init.h"
 #include "vpt_Init.h"
 #include "vop_Init.h"
+#include "vqc_Cue.h"
 
 ebs_ClassId vqc_classIdArrG[ 18 ] =
 {
@@ -32,6 +33,8 @@ namespace
 	// the classes this factory creates; the list ends with a null creator
 	const ebs_ClassCreator vqc_creatorsG[] =
 	{
+		{ vqc_Cue_ID, &ebs_newObject< vqc_Cue > },
+		{ vqc_AdvancedCue_ID, &ebs_newObject< vqc_AdvancedCue > },
 		{ 0, nullptr }
 	};
 }
