@@ -5,6 +5,7 @@
 #include "vpt_Init.h"
 #include "vop_Init.h"
 #include "vqc_Cue.h"
+#include "vqc_VecMaps.h"
 
 ebs_ClassId vqc_classIdArrG[ 18 ] =
 {
@@ -35,6 +36,12 @@ namespace
 	{
 		{ vqc_Cue_ID, &ebs_newObject< vqc_Cue > },
 		{ vqc_AdvancedCue_ID, &ebs_newObject< vqc_AdvancedCue > },
+		{ vqc_SubVecMap_ID, &ebs_newObject< vqc_SubVecMap > },
+		{ vqc_L2NormVecMap_ID, &ebs_newObject< vqc_L2NormVecMap > },
+		{ vqc_PairAvgVecMap_ID, &ebs_newObject< vqc_PairAvgVecMap > },
+		{ vqc_AddVecMap_ID, &ebs_newObject< vqc_AddVecMap > },
+		{ vqc_ScaleVecMap_ID, &ebs_newObject< vqc_ScaleVecMap > },
+		{ vqc_IdentityVecMap_ID, &ebs_newObject< vqc_IdentityVecMap > },
 		{ 0, nullptr }
 	};
 }
