@@ -153,3 +153,40 @@ TEST_F( QuantiserMapsTest, StreamForms )
 	EXPECT_FALSE( fromData< vqc_PairAvgVecMap >( oldL ).phsAvgE );
 	EXPECT_EQ( fromData< vqc_PairAvgVecMap >( oldL ).offsE, 6 );
 }
+
+TEST_F( QuantiserMapsTest, ChainAndParallelArrays )
+{
+	vqc_VecMapArrChnVecMap chainL;
+	vqc_VecMapPrlArrVecMap parallelL;
+	EXPECT_EQ( values( chainL.map( vec( { 1, 2 } ) ) ), ( std::vector< float >{ 1, 2 } ) ) << "an empty chain is the identity";
+	EXPECT_EQ( values( parallelL.map( vec( { 1, 2 } ) ) ), std::vector< float >{} );
+
+	vqc_SubVecMap subL;
+	subL.offsE = 1;
+	vqc_ScaleVecMap scaleL;
+	scaleL.factorE = 10.0f;
+	for( ebs_ObjectArr* arrL : { &chainL.vecMapArrE, &parallelL.vecMapArrE } )
+	{
+		arrL->append() = static_cast< const ebs_Object& >( subL );
+		arrL->append() = static_cast< const ebs_Object& >( scaleL );
+	}
+	EXPECT_EQ( values( chainL.map( vec( { 1, 2, 3 } ) ) ), ( std::vector< float >{ 20, 30 } ) );
+	EXPECT_EQ( values( parallelL.map( vec( { 1, 2, 3 } ) ) ), ( std::vector< float >{ 2, 3, 10, 20, 30 } ) );
+
+	for( esm_IOType typeL : { esm_IO_ASCII, esm_IO_BINARY } )
+	{
+		vqc_VecMapArrChnVecMap backL = fromData< vqc_VecMapArrChnVecMap >( toText( chainL, typeL ), typeL );
+		EXPECT_EQ( values( backL.map( vec( { 1, 2, 3 } ) ) ), ( std::vector< float >{ 20, 30 } ) );
+	}
+	// the unlabelled text form: object references up to "end_of_list"
+	std::string textL = toText( parallelL );
+	std::string subTextL = toText( *static_cast< const ebs_Object* >( parallelL.vecMapArrE[ 0 ].ptr() ) );
+	size_t verL = textL.find( "1.00" );
+	ASSERT_NE( verL, std::string::npos );
+	std::string listL = textL.substr( 0, verL + 4 ) + "\n" + subTextL + "\n" + subTextL + "\nend_of_list\n";
+	EXPECT_EQ( values( fromData< vqc_VecMapPrlArrVecMap >( listL ).map( vec( { 1, 2, 3 } ) ) ), ( std::vector< float >{ 2, 3, 2, 3 } ) );
+
+	vqc_VecMapArrChnVecMap foreignL;
+	foreignL.vecMapArrE.append() = static_cast< const ebs_Object& >( ebs_IntArr() );
+	EXPECT_NE( errorOf( [ & ] { foreignL.map( vec( { 1 } ) ); } ), "" ) << "an element that is no vector map";
+}

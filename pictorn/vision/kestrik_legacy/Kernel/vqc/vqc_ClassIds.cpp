@@ -36,6 +36,8 @@ namespace
 	{
 		{ vqc_Cue_ID, &ebs_newObject< vqc_Cue > },
 		{ vqc_AdvancedCue_ID, &ebs_newObject< vqc_AdvancedCue > },
+		{ vqc_VecMapArrChnVecMap_ID, &ebs_newObject< vqc_VecMapArrChnVecMap > },
+		{ vqc_VecMapPrlArrVecMap_ID, &ebs_newObject< vqc_VecMapPrlArrVecMap > },
 		{ vqc_SubVecMap_ID, &ebs_newObject< vqc_SubVecMap > },
 		{ vqc_L2NormVecMap_ID, &ebs_newObject< vqc_L2NormVecMap > },
 		{ vqc_PairAvgVecMap_ID, &ebs_newObject< vqc_PairAvgVecMap > },

@@ -4,6 +4,7 @@
 #include "ert_Error.h"
 #include "esm_InStream.h"
 #include "esm_OutStream.h"
+#include "ets_Init.h"
 #include "vqc_Cue.h"
 
 namespace
@@ -13,6 +14,38 @@ namespace
 	{
 		if( !objectA.isKindOf( targetA.classId() ) ) ebs_throwCannotConvert( signatureA, objectA, targetA.classId() );
 		return static_cast< const TypeA& >( objectA );
+	}
+
+	/** element iA of the array as a vector map (an empty or foreign element is an error) */
+	const ets_VectorMap& vectorMap( const ebs_ObjectArr& arrA, int32 iA )
+	{
+		return static_cast< const ets_VectorMap& >( arrA[ iA ].object( ets_classIdArrG[ ets_VectorMap_ID & 0xFFF ] ) );
+	}
+
+	void writeMapArr( esm_OutStream& outA, const ebs_ObjectArr& arrA )
+	{
+		if( outA.isText() ) outA.write( "vec map arr = " );
+		arrA.write( outA );
+		if( outA.isText() ) outA.write( "\n" );
+	}
+
+	/** the labelled array, or in text a list of object references up to "end_of_list" */
+	void readMapArr( esm_InStream& inA, ebs_ObjectArr& arrA, const char* sigA )
+	{
+		ebs_ObjectArr arrL;
+		if( !inA.isText() || inA.tryRead( "vec map arr =" ) )
+		{
+			arrL.read( inA );
+		}
+		else
+		{
+			while( !inA.tryRead( "end_of_list" ) )
+			{
+				if( inA.eof() ) inA.error( "%s: 'end_of_list' expected", sigA );
+				arrL.append().read( inA );
+			}
+		}
+		arrA = arrL;
 	}
 }
 
@@ -259,6 +292,76 @@ const ets_VectorMap& vqc_PairAvgVecMap::map( const ets_FloatVec& inVecA, ets_Flo
 		float mL = ( aL + bL ) * 0.5f;
 		if( phsAvgE && std::fabs( bL - aL ) > piL ) mL = mL < 0.0f ? mL + piL : mL - piL;
 		outL[ kL ] = mL;
+	}
+	outVecA = outL;
+	return *this;
+}
+
+// ---------------------------------------------------------------- chain and parallel arrays
+
+const ebs_ClassId& vqc_VecMapArrChnVecMap::classId() const { return vqc_cid( vqc_VecMapArrChnVecMap_ID ); }
+
+ebs_Object& vqc_VecMapArrChnVecMap::operator=( const ebs_Object& objectA )
+{
+	return operator=( sameKind( objectA, *this, "ebs_Object& vqc_VecMapArrChnVecMap::operator=( const ebs_Object& objectA ) " ) );
+}
+
+esm_OutStream& vqc_VecMapArrChnVecMap::write( esm_OutStream& outA ) const
+{
+	ebs_Object::write( outA );
+	ebs_writeVersion( outA, classId(), 100, true );
+	writeMapArr( outA, vecMapArrE );
+	return outA;
+}
+
+esm_InStream& vqc_VecMapArrChnVecMap::read( esm_InStream& inA )
+{
+	ebs_Object::read( inA );
+	ebs_version( inA, classId(), 100, true );
+	readMapArr( inA, vecMapArrE, "esm_InStream& vqc_VecMapArrChnVecMap::read( esm_InStream& inA )" );
+	return inA;
+}
+
+const ets_VectorMap& vqc_VecMapArrChnVecMap::map( const ets_FloatVec& inVecA, ets_FloatVec& outVecA ) const
+{
+	ets_FloatVec vL = inVecA;
+	for( int32 iL = 0; iL < vecMapArrE.size(); iL++ ) vL = vectorMap( vecMapArrE, iL ).map( vL );
+	outVecA = vL;
+	return *this;
+}
+
+const ebs_ClassId& vqc_VecMapPrlArrVecMap::classId() const { return vqc_cid( vqc_VecMapPrlArrVecMap_ID ); }
+
+ebs_Object& vqc_VecMapPrlArrVecMap::operator=( const ebs_Object& objectA )
+{
+	return operator=( sameKind( objectA, *this, "ebs_Object& vqc_VecMapPrlArrVecMap::operator=( const ebs_Object& objectA ) " ) );
+}
+
+esm_OutStream& vqc_VecMapPrlArrVecMap::write( esm_OutStream& outA ) const
+{
+	ebs_Object::write( outA );
+	ebs_writeVersion( outA, classId(), 100, true );
+	writeMapArr( outA, vecMapArrE );
+	return outA;
+}
+
+esm_InStream& vqc_VecMapPrlArrVecMap::read( esm_InStream& inA )
+{
+	ebs_Object::read( inA );
+	ebs_version( inA, classId(), 100, true );
+	readMapArr( inA, vecMapArrE, "esm_InStream& vqc_VecMapPrlArrVecMap::read( esm_InStream& inA )" );
+	return inA;
+}
+
+const ets_VectorMap& vqc_VecMapPrlArrVecMap::map( const ets_FloatVec& inVecA, ets_FloatVec& outVecA ) const
+{
+	ets_FloatVec outL;
+	for( int32 iL = 0; iL < vecMapArrE.size(); iL++ )
+	{
+		ets_FloatVec partL = vectorMap( vecMapArrE, iL ).map( inVecA );
+		int32 atL = outL.size();
+		outL.size( atL + partL.size(), true );
+		for( int32 jL = 0; jL < partL.size(); jL++ ) outL[ atL + jL ] = partL[ jL ];
 	}
 	outVecA = outL;
 	return *this;

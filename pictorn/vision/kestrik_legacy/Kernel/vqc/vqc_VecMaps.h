@@ -1,6 +1,7 @@
 #ifndef VQC_VECMAPS_H
 #define VQC_VECMAPS_H
 
+#include "ebs_Collections.h"
 #include "ets_FloatVec.h"
 #include "ets_VectorMap.h"
 #include "vqc_Init.h"
@@ -95,6 +96,41 @@ public:
 
 	int32 offsE = -1;
 	bool phsAvgE = false;
+};
+
+/** the maps of an array one after the other: the output of each is the input of the next */
+class vqc_VecMapArrChnVecMap : public ets_VectorMap
+{
+public:
+	vqc_VecMapArrChnVecMap() {}
+	vqc_VecMapArrChnVecMap( const vqc_VecMapArrChnVecMap& mapA ) : ert_RefCounter(), ets_VectorMap() { operator=( mapA ); }
+	virtual vqc_VecMapArrChnVecMap& operator=( const vqc_VecMapArrChnVecMap& mapA ) { vecMapArrE = mapA.vecMapArrE; return *this; }
+	ebs_Object& operator=( const ebs_Object& objectA ) override;
+	const ebs_ClassId& classId() const override;
+	esm_OutStream& write( esm_OutStream& outA ) const override;
+	esm_InStream& read( esm_InStream& inA ) override;
+	using ets_VectorMap::map;
+	const ets_VectorMap& map( const ets_FloatVec& inVecA, ets_FloatVec& outVecA ) const override;
+
+	/** the maps (every element a vector map) */
+	ebs_ObjectArr vecMapArrE;
+};
+
+/** the outputs of the maps of an array for the same input, one after the other */
+class vqc_VecMapPrlArrVecMap : public ets_VectorMap
+{
+public:
+	vqc_VecMapPrlArrVecMap() {}
+	vqc_VecMapPrlArrVecMap( const vqc_VecMapPrlArrVecMap& mapA ) : ert_RefCounter(), ets_VectorMap() { operator=( mapA ); }
+	virtual vqc_VecMapPrlArrVecMap& operator=( const vqc_VecMapPrlArrVecMap& mapA ) { vecMapArrE = mapA.vecMapArrE; return *this; }
+	ebs_Object& operator=( const ebs_Object& objectA ) override;
+	const ebs_ClassId& classId() const override;
+	esm_OutStream& write( esm_OutStream& outA ) const override;
+	esm_InStream& read( esm_InStream& inA ) override;
+	using ets_VectorMap::map;
+	const ets_VectorMap& map( const ets_FloatVec& inVecA, ets_FloatVec& outVecA ) const override;
+
+	ebs_ObjectArr vecMapArrE;
 };
 
 #endif
