@@ -143,6 +143,10 @@ TEST_F( QuantisedCueTest, ExchangeTemplateLayout )
 	EXPECT_EQ( fromL.exportSize(), 13 );
 	EXPECT_EQ( exported( fromL )[ 6 ], 0xF0000000u );
 	EXPECT_FLOAT_EQ( fromL.score(), -1.0f );
+	// the stored form of this template, word for word (checksum and parity from an independent computation)
+	const std::vector< uint32 > storedL = { 0x00000034, 0x00423010, 0xBDE744CC, 0x00000011, 0x0000032E, 0xFFFFFCD2, 0xF0000000,
+	                                        0x00000010, 0x3E800000, 0x00000000, 0x00000000, 0x4D6F81A3, 0xC5E7092B };
+	EXPECT_EQ( exported( fromL ), storedL );
 }
 
 TEST_F( QuantisedCueTest, OneFlippedBitIsFoundAndMendedTwoAreDetected )
