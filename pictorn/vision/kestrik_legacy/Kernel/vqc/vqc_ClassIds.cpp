@@ -4,6 +4,8 @@
 #include "vfr_Init.h"
 #include "vpt_Init.h"
 #include "vop_Init.h"
+#include "vqc_Cue.h"
+#include "vqc_VecMaps.h"
 
 ebs_ClassId vqc_classIdArrG[ 18 ] =
 {
@@ -32,6 +34,16 @@ namespace
 	// the classes this factory creates; the list ends with a null creator
 	const ebs_ClassCreator vqc_creatorsG[] =
 	{
+		{ vqc_Cue_ID, &ebs_newObject< vqc_Cue > },
+		{ vqc_AdvancedCue_ID, &ebs_newObject< vqc_AdvancedCue > },
+		{ vqc_VecMapArrChnVecMap_ID, &ebs_newObject< vqc_VecMapArrChnVecMap > },
+		{ vqc_VecMapPrlArrVecMap_ID, &ebs_newObject< vqc_VecMapPrlArrVecMap > },
+		{ vqc_SubVecMap_ID, &ebs_newObject< vqc_SubVecMap > },
+		{ vqc_L2NormVecMap_ID, &ebs_newObject< vqc_L2NormVecMap > },
+		{ vqc_PairAvgVecMap_ID, &ebs_newObject< vqc_PairAvgVecMap > },
+		{ vqc_AddVecMap_ID, &ebs_newObject< vqc_AddVecMap > },
+		{ vqc_ScaleVecMap_ID, &ebs_newObject< vqc_ScaleVecMap > },
+		{ vqc_IdentityVecMap_ID, &ebs_newObject< vqc_IdentityVecMap > },
 		{ 0, nullptr }
 	};
 }
