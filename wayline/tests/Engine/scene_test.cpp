@@ -128,6 +128,9 @@ TEST_F(SceneTest, TheCurrentMapCoversItsWorldSquares) {
   AttachView(7);
   ASSERT_TRUE(scene().CullWorldData());  // the town's covered squares are taken
   CWorldData& world = scene().GetWorldMap().data;
+  // The start-up camera is above the near threshold: grid level 1.
+  EXPECT_EQ(1u, world.GetLevel());
+  world.SetLevel(0, true);
   // Level 0 squares 0 to 2 of the bottom row; the town covers 1 and 2.
   ASSERT_TRUE(world.Culling(recti(-18000000, -9000000, -4500001, -4500001)));
   ASSERT_EQ(3u, world.Visible().size());
