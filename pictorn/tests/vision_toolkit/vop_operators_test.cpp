@@ -288,7 +288,7 @@ TEST_F( OperatorTest, ScalarMapsLogisticAndFlags )
 	for( const Case& cL : casesL )
 	{
 		esm_InMemStream inL( cL.text.data(), int64( cL.text.size() ), esm_IO_ASCII );
-		ebs_ObjectPtr opL( ebs_ClassId::detect( inL ).create() );
+		ebs_ObjectPtr opL( ert_handOver( ebs_ClassId::detect( inL ).create() ) );
 		ASSERT_NE( opL.ptr(), nullptr ) << cL.text;
 		opL->read( inL );
 		for( esm_IOType typeL : { esm_IO_ASCII, esm_IO_BINARY } )

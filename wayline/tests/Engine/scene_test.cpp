@@ -163,6 +163,9 @@ TEST_F(SceneTest, IsPositionOnMapWidensTheRadiusUntilAHit) {
     land.stored = {{100 + c.distance, 0}, {200000 + c.distance, 0}, {200000 + c.distance, 1000}, {100 + c.distance, 1000}};
     w.blocks[wwm_test::Writer::kLands][0][20] = wwm_test::AreaRecord(land);
     DestroyEngine();
+    // the views of the engine that went (a new engine would overwrite their records)
+    server.services.clear();
+    views.clear();
     wayline_test::WriteFile(phone + "Data/Res/WWM.mmd", w.Build());
     ASSERT_TRUE(MakeEngine());
     AttachView(7);
