@@ -62,6 +62,9 @@ bool CRoutingEngine::SetWaypointData(TWayPoint* wp, bool updateTexts, bool store
     return true;
   }
   CReadingBuffers* buffers = reader->GetReadingBuffers();
+  // The nearest-object search below takes the main buffer: it is taken first
+  // here, in the order a resize takes the buffers, so the two cannot deadlock.
+  CReadingBuffersLock mainLock(buffers, CReadingBuffers::EBUF_MAIN);
   CReadingBuffersLock lock(buffers, CReadingBuffers::kMatchLock);
   TNodeAllData nodeRecord;
   TNodeAllData* node = &nodeRecord;
