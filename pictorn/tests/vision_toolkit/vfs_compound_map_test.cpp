@@ -470,3 +470,62 @@ TEST_F( CompoundMapTest, FactoryCreatesEveryMap )
 	vfs_KernelMap kL;
 	EXPECT_NE( errorOf( [ & ] { static_cast< ebs_Object& >( kL ) = vfs_BiMap(); } ).find( "cannot convert class 'vfs_BiMap&' into 'vfs_KernelMap&'" ), std::string::npos );
 }
+
+TEST_F( CompoundMapTest, DamagedStreamsReadOrFail )
+{
+	// a nested model of every compound map, cut short and with flipped bytes: each read either
+	// succeeds or fails with the library's error (the sanitizer job watches the reads)
+	vfs_LdpMap ldpL;
+	ldpL.vecArrE.append() = vec( { 0.6f, 0.8f, 0 } );
+	ldpL.vecArrE.append() = ets_CompactVec( vec( { 0, 0, 1 } ), 8 );
+	ldpL.diagArrE = vec( { 2, 0.5f } );
+	vfs_KernelMap kernelL;
+	push( kernelL.vecArrE, vec( { 1, 0, 0 } ) );
+	kernelL.kernelArrE.append() = est_IdentityKernel();
+	kernelL.mapArrE.append() = ldpL;
+	kernelL.fixedMapE = vfs_IdentityMap();
+	vfs_BiMap biL;
+	vfs_KernelScalarMap weightL;
+	weightL.kernelE = est_IdentityKernel();
+	weightL.vecE = vec( { 0.5f, 0, 0 } );
+	biL.scalarMapE = weightL;
+	biL.mapQE = kernelL;
+	biL.mapRE = ldpL;
+	vfs_SplitMap splitL;
+	splitL.size1E = 3;
+	splitL.map1E = biL;
+	vfs_LocalMapArr localL;
+	localL.sizeArrE.append( 3 );
+	localL.mapArrE.append() = splitL;
+	const ets_FloatVec xL = vec( { 1, 2, 3 } );
+	const ets_FloatVec wantL = localL.map( xL );
+	int32 readL = 0;
+	for( esm_IOType ioL : { esm_IO_ASCII, esm_IO_BINARY } )
+	{
+		const std::string goodL = toText( localL, ioL );
+		const ets_FloatVec backL = fromData< vfs_LocalMapArr >( goodL, ioL ).map( xL );
+		ASSERT_EQ( backL.size(), wantL.size() );
+		for( int32 iL = 0; iL < wantL.size(); iL++ ) EXPECT_NEAR( backL[ iL ], wantL[ iL ], 1e-5f ) << "the sound form, element " << iL;
+		std::vector< std::string > damagedL;
+		for( size_t nL = 0; nL < goodL.size(); nL += 3 ) damagedL.push_back( goodL.substr( 0, nL ) );
+		for( size_t iL = 0; iL < goodL.size(); iL += 2 )
+		{
+			std::string flipL = goodL;
+			flipL[ iL ] = char( flipL[ iL ] ^ ( 1 << ( iL % 8 ) ) );
+			damagedL.push_back( flipL );
+		}
+		for( const std::string& dL : damagedL )
+		{
+			try
+			{
+				const vfs_LocalMapArr backL = fromData< vfs_LocalMapArr >( dL, ioL );
+				readL++;
+				backL.map( xL );
+			}
+			catch( const ert_Error& )
+			{
+			}
+		}
+	}
+	EXPECT_GT( readL, 0 ) << "some damaged forms still read";
+}
