@@ -71,7 +71,9 @@
 #include "vfr_GaborCreators.h"
 #include "vfr_HighResCreator.h"
 #include "vcv_FeatureVectorCreator.h"
+#include "vfs_CompoundMaps.h"
 #include "vfs_Projectors.h"
+#include "vfs_ScalarMaps.h"
 #include "vfs_SimNormers.h"
 #include "vpi_PreImages.h"
 #include "vpt_PreCues.h"
@@ -749,6 +751,65 @@ void FilledObjects() {
   normingRelator.relatorE = evc_Relator();
   normingRelator.simNormerE = normerChain;
   Written("filled-norming-relator", normingRelator);
+  // the compound vector maps and the scalar maps, nested in one another
+  vfs_KernelScalarMap kernelWeight;
+  kernelWeight.kernelE = est_IdentityKernel();
+  kernelWeight.vecE.size(3);
+  kernelWeight.vecE.fill(0.25f);
+  vfs_CascadeMap stageCascade;
+  stageCascade.mapArrE.append() = kernelWeight;
+  stageCascade.mapArrE.append() = kernelWeight;
+  stageCascade.thrArrE.append(0.1f);
+  stageCascade.thrArrE.append(-0.2f);
+  Written("filled-cascade-map", stageCascade);
+  vfs_Hist2DScalarMap table;
+  table.vxE = kernelWeight.vecE;
+  table.vyE = kernelWeight.vecE;
+  table.tyE = 0.5f;
+  table.confImageE.size(4, 3);
+  table.confImageE.fill(128);
+  Written("filled-hist2d-map", table);
+  vfs_ScalarMapRelator scalarRelator;
+  scalarRelator.scalarMapE = stageCascade;
+  Written("filled-scalar-map-relator", scalarRelator);
+  vfs_BiMap biMap;
+  biMap.scalarMapE = table;
+  biMap.mapQE = vfs_IdentityMap();
+  biMap.mapRE = projector;
+  biMap.mainPreMapE = vfs_PolarMap();
+  Written("filled-bi-map", biMap);
+  vfs_KernelMap kernelMap;
+  kernelMap.vecArrE.size(2);
+  kernelMap.vecArrE[0] = kernelWeight.vecE;
+  kernelMap.vecArrE[1] = kernelWeight.vecE;
+  kernelMap.kernelArrE.append() = est_IdentityKernel();
+  kernelMap.mapArrE.append() = biMap;
+  kernelMap.mapArrE.append() = vfs_IdentityMap();
+  kernelMap.fixedMapE = vfs_IdentityMap();
+  kernelMap.bypassWeightE = 0.5f;
+  kernelMap.additiveE = false;
+  Written("filled-kernel-map", kernelMap);
+  vfs_LdpMap ldpMap;
+  ldpMap.vecArrE.append() = kernelWeight.vecE;
+  ldpMap.vecArrE.append() = ets_CompactVec(kernelWeight.vecE, 8);
+  ldpMap.diagArrE.append(2.0f);
+  ldpMap.diagArrE.append(0.5f);
+  ldpMap.vecE = kernelWeight.vecE;
+  ldpMap.bijectiveE = true;
+  Written("filled-ldp-map", ldpMap);
+  vfs_SplitMap splitMap;
+  splitMap.size1E = 2;
+  splitMap.offs2E = 2;
+  splitMap.size2E = 3;
+  splitMap.map1E = ldpMap;
+  splitMap.map2E = kernelMap;
+  Written("filled-split-map", splitMap);
+  vfs_LocalMapArr localMaps;
+  localMaps.sizeArrE.append(3);
+  localMaps.sizeArrE.append(2);
+  localMaps.mapArrE.append() = splitMap;
+  localMaps.mapArrE.append();
+  Written("filled-local-maps", localMaps);
   for (const ebs_ObjectPtr& object : PreImageObjects()) Written(std::string("filled-") + object->classId().nameE, *object);
   ebs_ObjectList imageProjectors;
   imageProjectors.append(imageProjector);

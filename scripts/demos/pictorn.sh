@@ -5,7 +5,7 @@
 # (before/after sheet); then the Java application's sequence on a real
 # photo through libpictorn (allocate, edit list, estimation, the GL preview
 # with a look beside the result render and their largest difference, final render,
-# edit-list bytes).
+# edit-list bytes); the astronaut's face stored as a pre-cue and decoded again.
 set -euo pipefail
 build="${BUILD_DIR:?BUILD_DIR must name the build folder}"
 demo="$build/pictorn/demo/pictorn_demo"
@@ -66,6 +66,13 @@ fi
 toolkit="$build/pictorn/vision/kestrik_legacy/Kernel/vpt/tests/vision_toolkit_face_detector_test"
 if [ -x "$toolkit" ]; then
   "$toolkit" | grep "through the toolkit" || true
+fi
+# The astronaut's face stored as a compressed pre-cue (aligned on five landmarks
+# read off the picture, block coded with its graph): its size in bytes, and the
+# face decoded from the stored bytes (astronaut_face_decoded.png).
+storeface="$build/pictorn/vision/kestrik_legacy/Kernel/vpt/tests/vision_toolkit_store_face"
+if [ -x "$storeface" ] && [ -f "$photos/astronaut.png" ]; then
+  "$storeface" "$photos/astronaut.png" "$out"
 fi
 fixtures="$build/pictorn/editing/mobile/tests/fixtures"
 LIBGL_ALWAYS_SOFTWARE=1 java -Xcheck:jni -Djava.awt.headless=true -Djava.library.path="$build/lib" \

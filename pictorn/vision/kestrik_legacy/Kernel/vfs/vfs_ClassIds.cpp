@@ -1,5 +1,7 @@
+#include "vfs_CompoundMaps.h"
 #include "vfs_Init.h"
 #include "vfs_Projectors.h"
+#include "vfs_ScalarMaps.h"
 #include "vfs_SimNormers.h"
 #include "vfs_VectorMaps.h"
 
@@ -46,9 +48,18 @@ namespace
 		{ vfs_Projector_ID, &ebs_newObject< vfs_Projector > },
 		{ vfs_ImageProjector_ID, &ebs_newObject< vfs_ImageProjector > },
 		{ vfs_PolarMap_ID, &ebs_newObject< vfs_PolarMap > },
+		{ vfs_KernelMap_ID, &ebs_newObject< vfs_KernelMap > },
+		{ vfs_LdpMap_ID, &ebs_newObject< vfs_LdpMap > },
+		{ vfs_LocalMapArr_ID, &ebs_newObject< vfs_LocalMapArr > },
 		{ vfs_IdentityMap_ID, &ebs_newObject< vfs_IdentityMap > },
+		{ vfs_SplitMap_ID, &ebs_newObject< vfs_SplitMap > },
+		{ vfs_BiMap_ID, &ebs_newObject< vfs_BiMap > },
+		{ vfs_KernelScalarMap_ID, &ebs_newObject< vfs_KernelScalarMap > },
 		{ vfs_SubVecMap_ID, &ebs_newObject< vfs_SubVecMap > },
 		{ vfs_TransVecMap_ID, &ebs_newObject< vfs_TransVecMap > },
+		{ vfs_CascadeMap_ID, &ebs_newObject< vfs_CascadeMap > },
+		{ vfs_ScalarMapRelator_ID, &ebs_newObject< vfs_ScalarMapRelator > },
+		{ vfs_Hist2DScalarMap_ID, &ebs_newObject< vfs_Hist2DScalarMap > },
 		{ vfs_AvgSimNormer_ID, &ebs_newObject< vfs_AvgSimNormer > },
 		{ vfs_L1SimNormer_ID, &ebs_newObject< vfs_L1SimNormer > },
 		{ vfs_L2SimNormer_ID, &ebs_newObject< vfs_L2SimNormer > },

@@ -6,6 +6,7 @@
 #include "esm_InStream.h"
 #include "esm_OutStream.h"
 #include "evc_Init.h"
+#include "vfs_Fields.h"
 #include "vfs_Init.h"
 
 namespace
@@ -64,11 +65,7 @@ const ebs_ClassId& vfs_SimNormer::classId() const { return vfs_cid( vfs_SimNorme
 
 ebs_Object& vfs_SimNormer::operator=( const ebs_Object& objectA )
 {
-	if( !objectA.isKindOf( classId() ) )
-	{
-		const std::string sigL = std::string( "ebs_Object& " ) + classId().nameE + "::operator=( const ebs_Object& objectA ) ";
-		ebs_throwCannotConvert( sigL.c_str(), objectA, classId() );
-	}
+	vfs_checkAssignable( *this, objectA );
 	if( &objectA != this ) assignFrom( objectA );
 	return *this;
 }

@@ -6,6 +6,7 @@
 
 #include "esm_InStream.h"
 #include "esm_OutStream.h"
+#include "vfs_Fields.h"
 #include "vfs_Init.h"
 
 namespace
@@ -17,11 +18,7 @@ namespace
 
 ebs_Object& vfs_PlainVectorMap::operator=( const ebs_Object& objectA )
 {
-	if( !objectA.isKindOf( classId() ) )
-	{
-		const std::string sigL = std::string( "ebs_Object& " ) + classId().nameE + "::operator=( const ebs_Object& objectA ) ";
-		ebs_throwCannotConvert( sigL.c_str(), objectA, classId() );
-	}
+	vfs_checkAssignable( *this, objectA );
 	if( &objectA != this ) assignFrom( objectA );
 	return *this;
 }
