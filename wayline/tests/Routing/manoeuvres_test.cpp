@@ -312,8 +312,8 @@ TEST_F(ManoeuvresTest, ASignpostedExitIsAnnouncedWithItsNumberOnTheTrafficSide) 
 // Roundabout-marked links that do not close into a ring: the walk round
 // ends, and the links are driven as ordinary roads.
 // A minor road (type 7) 40 degrees off a straight road of type 5 is not
-// compared, so it leaves no side-road mark, unless the route's own turn
-// carries an information-only entry.
+// compared, unless the route's own turn carries an information-only entry
+// (the route is then the road's continuation).
 TEST_F(ManoeuvresTest, MinorRoadsAreComparedOnlyWhereTheTurnIsMarked) {
   for (bool marked : {false, true}) {
     TownPlan p;
@@ -338,7 +338,17 @@ TEST_F(ManoeuvresTest, MinorRoadsAreComparedOnlyWhereTheTurnIsMarked) {
     ASSERT_EQ(0u, e->GetError());
     CPathLinkArray& links = e->GetPathLinkArray();
     ASSERT_EQ(2u, links.size());
-    EXPECT_EQ(marked, links[0].m_nSideRoadFlags2 != 0) << marked;
+    // Compared, the lane makes the marked junction a fork that the route
+    // keeps right at (the lanes decide the road's continuation); not
+    // compared, the junction needs no instruction.
+    std::vector<uint32> kinds;
+    for (uint32 s = 0; s < e->GetPathSegmentArray().size(); ++s) kinds.push_back(Seg(s).m_nTurnID);
+    if (marked)
+      EXPECT_EQ((std::vector<uint32>{eTurnStart, eTurnKeepRight, eTurnWaypoint}), kinds);
+    else
+      EXPECT_EQ((std::vector<uint32>{eTurnStart, eTurnWaypoint}), kinds);
+    EXPECT_EQ(marked, (links[0].m_nLinkFlags & 0x0010) != 0);
+    EXPECT_EQ(0, links[0].m_nSideRoadFlags2);
     EXPECT_EQ(0, links[0].m_nSideRoadFlags1);
   }
 }

@@ -157,6 +157,8 @@ class CManoeuvreState {
   bool ContinuationMark() const { return m_continuationMark; }
   // The last decision found the route to be the road's continuation.
   bool Continuation() const { return m_continuation; }
+  // The lanes decided the last decision's fork.
+  bool LaneFork() const { return m_laneFork; }
   // For the merge of close manoeuvres: the second straight-on decision kept
   // with the last appended segment, and whether the link before the one
   // decided last is a complex-junction entry.
@@ -177,6 +179,9 @@ class CManoeuvreState {
   void FinishRoundabout(const TLinkStep& step, uint32& kind);
   bool Signposts(const TLinkStep& step, uint32& kind, double aNear, double aFar, bool previousComplex, bool entered);
   bool NearReversal(const TLinkStep& step, bool previousComplexInner, double& a);
+  // The angle and near angle of the next route link against the incoming
+  // heading, and its flag word; false after a failed read.
+  bool NextAngle(const TLinkStep& step, double& nextAngle, double& nextNear, uint16& nextFlags);
 
   CRoutingEngine& m_engine;
   CPathLinkArray& m_links;
@@ -195,6 +200,12 @@ class CManoeuvreState {
   bool m_lesserRoad = false;
   bool m_continuationMark = false;
   bool m_continuation = false;
+  // The ramp's reversal was resolved into a turn (it bends on).
+  bool m_bendsOn = false;
+  // The lanes decided the link's fork.
+  bool m_laneFork = false;
+  // The kind decided for the complex intersection being driven (0: none).
+  uint32 m_complexPending = 0;
   uint32 m_straightDecision = 0, m_appendedStraight = 0;
   bool m_previousComplexEntry = false;
   // The near angle at the junction decided before.

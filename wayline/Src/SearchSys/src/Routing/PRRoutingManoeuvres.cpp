@@ -295,6 +295,9 @@ bool CManoeuvreState::Decide(const TLinkStep& step, uint32& kind) {
   in.leftHandTraffic = lht;
   const turnrules::TAngles angles = turnrules::ComputeAngles(in);
   double a = angles.a;
+  m_bendsOn = false;
+  m_laneFork = false;
+  uint32 angleOnly = eTurnNone;
   if (!step.repeated && !NearReversal(step, prevComplexInner, a)) return false;
   if (step.repeated) {
     kind = lht ? eTurnBackRight : eTurnBackLeft;
@@ -303,6 +306,7 @@ bool CManoeuvreState::Decide(const TLinkStep& step, uint32& kind) {
     k.angle = a;
     k.rampAfterComplex = (cur & eLinkAttrRamp) && (prevComplexEntry || prevComplexInner);
     kind = turnrules::BasicKind(k);
+    angleOnly = kind;
     // Turning back inside a complex junction or across a divided road.
     turnrules::TTurnBackInput u;
     u.a = a;
@@ -344,6 +348,41 @@ bool CManoeuvreState::Decide(const TLinkStep& step, uint32& kind) {
         kind = eTurnBearLeft;
     }
   }
+  // The road the route goes on to, and what it says inside a complex
+  // intersection.
+  double nextAngle = kNone, nextNear = 0;
+  uint16 nextFlags = 0;
+  if (!step.last && !step.repeated && !NextAngle(step, nextAngle, nextNear, nextFlags)) return false;
+  bool complexJunction = in.complex;
+  bool curEntry = !step.previousRoundabout && (cur & 0x2000) && !(cur & 0x1000);
+  bool curInner = !step.previousRoundabout && (cur & 0x1000) && !(cur & (0x0010 | 0x2000));
+  // A short inner link between roads of which one is divided enters the complex.
+  if (curInner && step.driven < 30 && !step.last && ((prev ^ nextFlags) & eLinkAttrDivided) &&
+      std::fabs(angles.aFar) > std::fabs(nextNear)) {
+    curInner = false;
+    curEntry = true;
+  }
+  uint32 complexKind = 0;
+  if (!complexJunction) {
+    m_complexPending = 0;
+  } else if (nextAngle != kNone && !step.repeated) {
+    turnrules::TComplexInput ci;
+    ci.nextAngle = nextAngle;
+    ci.a = a;
+    ci.continuationNear = nextNear;
+    ci.left = StraightSide(m_junction.left);
+    ci.right = StraightSide(m_junction.right);
+    ci.previousComplex = prevComplexEntry || prevComplexInner;
+    ci.currentComplexEntry = curEntry;
+    ci.currentFlags = cur;
+    const turnrules::TComplexDecision d = turnrules::ComplexDecision(ci);
+    if (d.closes) {
+      complexJunction = false;
+      m_complexPending = 0;
+    } else if (d.pending) {
+      m_complexPending = complexKind = d.pending;
+    }
+  }
   // Straight on and forks.
   {
     double smallestNear = 2147483647.0;
@@ -351,7 +390,7 @@ bool CManoeuvreState::Decide(const TLinkStep& step, uint32& kind) {
       smallestNear = std::min(smallestNear, std::fabs(m_junction.compared[k].nearAngle));
     if (!step.repeated)
       kind = turnrules::BetweenHigherRoads(kind, a, StraightSide(m_junction.left), StraightSide(m_junction.right),
-                                           smallestNear, in.complex && (prevComplexEntry || prevComplexInner),
+                                           smallestNear, complexJunction && (prevComplexEntry || prevComplexInner),
                                            step.opened);
     turnrules::TStraightInput f;
     f.kind = kind;
@@ -367,19 +406,33 @@ bool CManoeuvreState::Decide(const TLinkStep& step, uint32& kind) {
     f.previousComplex = prevComplexEntry || prevComplexInner;
     f.previousComplexInner = prevComplexInner;
     f.previousComplexEntry = prevComplexEntry;
-    f.currentComplexInner = !step.previousRoundabout && (cur & 0x1000) && !(cur & (0x0010 | 0x2000));
+    f.currentComplexInner = curInner;
     f.currentRamp = (cur & eLinkAttrRamp) != 0;
     f.previousRamp = (prev & eLinkAttrRamp) != 0;
     f.previousDivided = (prev & eLinkAttrDivided) != 0;
     f.previousRoundabout = step.previousRoundabout;
     f.currentRoundabout = (cur & eLinkAttrRoundabout) != 0;
     f.repeated = step.repeated;
+    {
+      turnrules::TNearReversalInput nr;
+      nr.bendsOn = m_bendsOn;
+      nr.a = a;
+      nr.left = f.left;
+      nr.right = f.right;
+      nr.previousComplex = prevComplexEntry || prevComplexInner;
+      nr.currentRoadType = link.nRoadType;
+      nr.previousRoadType = step.previousRoadType;
+      nr.previousFlags = prev;
+      f.nearReversal = turnrules::NearReversalHolds(nr);
+    }
     f.lesserClass = link.nRoadType > step.previousRoadType;
     f.currentFlags = cur;
     f.previousFlags = prev;
     f.currentRoadType = link.nRoadType;
     f.previousRoadType = step.previousRoadType;
-    f.currentComplex = in.complex;
+    f.currentComplex = complexJunction;
+    f.complexPending = m_complexPending != 0;
+    f.nextAngle = nextAngle;
     f.dataSource = m_reader->GetDataSourceCode();
     f.lastLink = step.last;
     f.forkMark = (m_junction.routeFlags & 0x80) != 0;
@@ -392,7 +445,7 @@ bool CManoeuvreState::Decide(const TLinkStep& step, uint32& kind) {
                               step.index + 1 < int32(m_links.size()) &&
                               !(m_links[uint32(step.index + 1)].m_nLinkFlags & 0x0020) && !step.previousRepeated;
     f.segmentFlagBegins = closedBegins || ((cur & 0x0002) && !(prev & 0x0002));
-    f.currentComplexEntry = !step.previousRoundabout && (cur & 0x2000) && !(cur & 0x1000);
+    f.currentComplexEntry = curEntry;
     {
       turnrules::TCrossRoadInput x;
       x.a = a;
@@ -402,7 +455,7 @@ bool CManoeuvreState::Decide(const TLinkStep& step, uint32& kind) {
       x.previousRoadType = step.previousRoadType;
       x.currentFlags = cur;
       x.previousFlags = prev;
-      x.currentComplex = in.complex;
+      x.currentComplex = complexJunction;
       x.previousComplex = f.previousComplex;
       x.previousRoundabout = step.previousRoundabout;
       x.sinceReported = step.sinceReported;
@@ -422,7 +475,7 @@ bool CManoeuvreState::Decide(const TLinkStep& step, uint32& kind) {
           !l.forbidden && l.classDiff < 2 && r.exists && !r.forbidden && r.classDiff < 2)
         f.continuationFlag = true;
       // The cross-road mark counts only away from complex junctions.
-      f.crossRoad = marks.cross && !in.complex && !f.previousComplex;
+      f.crossRoad = marks.cross && !complexJunction && !f.previousComplex;
       f.perpendicular = marks.perpendicular;
     }
     CLaneQuestion lanes(m_engine, m_links, step.index, m_spare);
@@ -439,10 +492,44 @@ bool CManoeuvreState::Decide(const TLinkStep& step, uint32& kind) {
         m_lesserRoad = true;
       }
     }
+    // Forks told by the lanes.
+    if (!step.repeated && !m_lesserRoad) {
+      turnrules::TLaneForkInput t;
+      t.kind = kind;
+      t.before = f.kind;
+      t.angleOnly = angleOnly;
+      t.aNear = angles.aNear;
+      t.aFar = angles.aFar;
+      t.left = f.left;
+      t.right = f.right;
+      t.continuationFlag = m_continuation;
+      t.nearReversal = f.nearReversal;
+      t.forkMark = f.forkMark;
+      t.lastLink = step.last;
+      t.leftHandTraffic = lht;
+      t.currentFlags = cur;
+      t.previousFlags = prev;
+      t.currentRoadType = link.nRoadType;
+      t.driven = step.driven;
+      t.previousLength = step.index + 1 < int32(m_links.size()) ? m_links[uint32(step.index + 1)].m_nLinkLength : 0;
+      t.lanes = &lanes;
+      const turnrules::TLaneForkResult lf = turnrules::LaneForks(t);
+      if (lf.laneFork) {
+        m_laneFork = true;
+        kind = lf.kind;
+        m_continuationMark = lf.continuationMark;
+        m_links[uint32(step.index)].m_nLinkFlags |= 0x0010;
+        if (step.index + 1 < int32(m_links.size())) m_links[uint32(step.index + 1)].m_nLinkFlags |= 0x0010;
+        if (step.index > 0) m_links[uint32(step.index - 1)].m_nLinkFlags |= 0x0010;
+      }
+    }
   }
   m_havePreviousNear = !step.repeated;
   m_previousNear = angles.aNear;
-  m_complexDistance = in.complex ? m_complexDistance + step.driven : 0;
+  // Where the complex's kind was decided and nothing else is said, the
+  // complex is reported by it.
+  if (complexKind && kind == eTurnNone) kind = complexKind;
+  m_complexDistance = complexJunction ? m_complexDistance + step.driven : 0;
   // The special road kinds 9 and 10.
   const uint8 type = link.nRoadType, prevType = step.previousRoadType;
   if (!step.first && !step.waypointLink) {
@@ -493,11 +580,34 @@ bool CManoeuvreState::Decide(const TLinkStep& step, uint32& kind) {
   return Signposts(step, kind, angles.aNear, angles.aFar, prevComplexEntry || prevComplexInner, entered);
 }
 
+bool CManoeuvreState::NextAngle(const TLinkStep& step, double& nextAngle, double& nextNear, uint16& nextFlags) {
+  const TLinkPathData& next = m_links[uint32(step.index - 1)];
+  if (!ReadOther(next.m_nLinkOffset, next.m_nTileID)) return false;
+  const TLinkAllData& r = *m_spare;
+  const bool against = (next.m_nLinkFlags & 0x0002) != 0;
+  const double dPrime = !(r.wLinkAttributes & eLinkAttrRamp) && r.nRoadType > 2 ? 60 : 120;
+  const vec2i& first = DrivenPoint(r, against, 0);
+  nextAngle = turnrules::Normalise(m_hn - Bearing(m_geo, first, PointAlong(m_geo, r, against, ShapeLength(m_geo, r), dPrime)));
+  nextNear = turnrules::Normalise(m_hn - FirstPieceHeading(m_geo, r, against));
+  nextFlags = r.wLinkAttributes;
+  // A continuation that turns back across a gap takes its side from the gap.
+  if (180 - std::fabs(nextAngle) < 30) {
+    const TLinkPathData& rec = m_links[uint32(step.index)];
+    const vec2i end = DrivenPoint(*step.link, (rec.m_nLinkFlags & 0x0002) != 0, step.link->nNumPoints - 1);
+    if (!Same(end, first)) {
+      const double d = turnrules::Normalise(m_hn - Bearing(m_geo, end, first));
+      nextAngle = d < 0 ? -std::fabs(nextAngle) : std::fabs(nextAngle);
+    }
+  }
+  return true;
+}
+
 // A ramp that seems to turn back is a normal turn when its road still bends
 // the same way further on; across a gap between the two links (a divided
 // road) the side of the reversal follows from the gap.
 bool CManoeuvreState::NearReversal(const TLinkStep& step, bool previousComplexInner, double& a) {
   const uint16 cur = step.link->wLinkAttributes;
+  m_bendsOn = false;
   if (180 - std::fabs(a) >= 30) return true;
   const TLinkPathData& rec = m_links[uint32(step.index)];
   const vec2i first = DrivenPoint(*step.link, (rec.m_nLinkFlags & 0x0002) != 0, 0);
@@ -513,7 +623,9 @@ bool CManoeuvreState::NearReversal(const TLinkStep& step, bool previousComplexIn
       double d = turnrules::Normalise(m_hn - Bearing(m_geo, start, PointAlong(m_geo, r, against, length, 180)));
       if ((d < 0) != (a < 0))
         d = turnrules::Normalise(m_hn - Bearing(m_geo, start, PointAlong(m_geo, r, against, length, length * 0.5)));
+      const double before = a;
       a = turnrules::ResolveNearReversal(a, d);
+      m_bendsOn = a != before;
     }
   }
   if (180 - std::fabs(a) < 30 && m_hasPreviousEnd && !Same(m_previousEnd, first)) {
@@ -582,6 +694,7 @@ bool CManoeuvreState::Signposts(const TLinkStep& step, uint32& kind, double aNea
       else if (!(r.flags & eLinkAttrRamp))
         kind = eTurnExitLeft;
     }
+    if (m_laneFork) kind = turnrules::ExitAfterLaneFork(kind, analysed);
     kind = turnrules::ExitOnDrivingSide(kind, analysed, lht);
   } else if (m_exitText.IsEmpty() && !previousComplex && !step.previousRoundabout) {
     // An exit from a main road onto a link road.
