@@ -417,6 +417,91 @@ TEST_F(ManoeuvresTest, RoundaboutPicturesPlaceTheExitsByDistance) {
   }
 }
 
+// A ring driven counter-clockwise (right-hand traffic), 30 m round its
+// centre at (500, 500): north, west, south and east nodes, an arm at each,
+// the route in from the south and out to the north. Optionally a road
+// across the inside of the ring from the east to the west node (two roads
+// to a centre node, on the ring's inner side), or the south road divided:
+// its entry carriageway joins at the south node, its exit carriageway
+// leaves 20 m before it.
+TownPlan SmallRing(bool inner, bool divided) {
+  TownPlan p;
+  const int32 n = p.AddNode(500, 470), w = p.AddNode(470, 500), s = p.AddNode(500, 530), e = p.AddNode(530, 500);
+  std::vector<int32> ring = {n, w};
+  int32 x = -1;
+  if (divided) {
+    x = p.AddNode(482, 524);
+    ring.push_back(x);
+  }
+  ring.push_back(s);
+  ring.push_back(e);
+  for (size_t k = 0; k < ring.size(); ++k) {
+    roadnet_test::TownLink& l = p.AddLink(ring[k], ring[(k + 1) % ring.size()], u"Ring");
+    l.oneWay = 1;
+    l.linkAttributes |= eLinkAttrRoundabout | eLinkAttrNoTravelAgainst;
+  }
+  p.AddLink(n, p.AddNode(500, 0), u"North Road");
+  p.AddLink(w, p.AddNode(0, 500), u"West Road");
+  p.AddLink(e, p.AddNode(1000, 500), u"East Road");
+  if (divided) {
+    roadnet_test::TownLink& in = p.AddLink(p.AddNode(506, 1000), s, u"South Road");
+    in.oneWay = 1;
+    in.linkAttributes |= eLinkAttrNoTravelAgainst;
+    roadnet_test::TownLink& out = p.AddLink(x, p.AddNode(494, 1000), u"South Road");
+    out.oneWay = 1;
+    out.linkAttributes |= eLinkAttrNoTravelAgainst;
+  } else {
+    p.AddLink(p.AddNode(500, 1000), s, u"South Road");
+  }
+  if (inner) {
+    const int32 c = p.AddNode(500, 500);
+    p.AddLink(e, c, u"Inner Road");
+    p.AddLink(w, c, u"Inner Road");
+  }
+  return p;
+}
+
+TEST_F(ManoeuvresTest, RingRoadsOnTheInnerSideAndADividedEntryRoad) {
+  struct Case {
+    const char* what;
+    bool inner, divided;
+    std::vector<std::vector<int32>> items;
+  } cases[] = {
+      // East at 3, west at 9, the route half round to 12.
+      {"plain", false, false, {{1, 3, -1, 1}, {1, 9, -1, 1}, {0, 6, 12, 1}}},
+      // The two inner-side roads are one road across the ring, from 9 to 3.
+      {"inner road", true, false, {{1, 3, -1, 1}, {1, 9, 3, 1}, {1, 9, -1, 1}, {0, 6, 12, 1}}},
+      // The exit carriageway (7 o'clock from the entry node) is no arm of
+      // its own, and the entry lies halfway between the carriageways, 9.5 m
+      // before the south node of a ring of 173 m: the east road at 51.9 m
+      // (2 o'clock), the route's exit at 94.3 m (11), the west road at
+      // 136.7 m (9).
+      {"divided entry", false, true, {{1, 2, -1, 1}, {1, 9, -1, 1}, {0, 6, 11, 1}}},
+  };
+  for (const Case& c : cases) {
+    net = Install(BuildNetwork(SmallRing(c.inner, c.divided)), kMapId + ++m_builds);
+    e = BoundEngine(kMapId + m_builds);
+    // From the south road (its entry carriageway) to the north road.
+    Add(net->MapNear(0, 5, 400));
+    Add(net->MapNear(0, 5, -300));
+    ASSERT_TRUE(e->StartRouteComputing(nullptr, false));
+    while (e->HasThread()) tq7PThread::Sleep(1);
+    ASSERT_EQ(0u, e->GetError()) << c.what;
+    ASSERT_EQ((std::vector<uint32>{eTurnStart, eTurnEnterRoundabout, eTurnLeaveRoundaboutRight, eTurnWaypoint}),
+              [&] {
+                std::vector<uint32> k;
+                for (uint32 i = 0; i < e->GetPathSegmentArray().size(); ++i) k.push_back(Seg(i).m_nTurnID);
+                return k;
+              }())
+        << c.what;
+    EXPECT_EQ(2, Seg(1).m_nRAExitNumber) << c.what;
+    const CAbstractGeometryRecord& g = Seg(1).m_AbstractGeometry;
+    EXPECT_EQ(CAbstractGeometryRecord::eRoundabout, g.m_nKind) << c.what;
+    EXPECT_FALSE(g.m_bFlag) << c.what;
+    EXPECT_EQ(c.items, Items(1)) << c.what;
+  }
+}
+
 // A route that starts on the ring: no entry segment, silence on the ring,
 // and the exit named with the exits counted from the start.
 TEST_F(ManoeuvresTest, ARouteStartingInsideTheRingLeavesItByItsExitNumber) {
