@@ -4,6 +4,7 @@
 // serves right-hand traffic), and the junction pictures of the segments.
 #include "Routing/routing_fixture.h"
 #include "SearchSys/src/Routing/Manoeuvres.h"
+#include "SearchSys/src/Routing/RoundaboutWalk.h"
 
 namespace routing_test {
 namespace {
@@ -610,7 +611,7 @@ TEST_F(ManoeuvresTest, ArmsAtOneClockMergeAndOneWayArmsJoinTwoWayOnes) {
 // The backward walk that finds where a ring was entered: a two-way road
 // joining at a node is the entrance itself; an entry carriageway lets the
 // walk go on to the road's exit carriageway, the entrance lying halfway.
-TEST(RingEntranceTest, TheWalkBackFindsTheRoadTheRingWasEnteredBy) {
+TEST_F(ManoeuvresTest, TheWalkBackFindsTheRoadTheRingWasEnteredBy) {
   enum { kWithRoads, kBare, kOpen };
   for (int layout : {kWithRoads, kBare, kOpen}) {
     TownPlan p;
@@ -638,7 +639,10 @@ TEST(RingEntranceTest, TheWalkBackFindsTheRoadTheRingWasEnteredBy) {
       out.oneWay = 1;
       out.linkAttributes |= eLinkAttrNoTravelAgainst;
     }
-    std::unique_ptr<RoadNetworkDouble> net = BuildNetwork(p);
+    // The ring is driven clockwise: traffic drives on the left.
+    for (auto& l : p.links) l.leftHandTraffic = true;
+    net = Install(BuildNetwork(p), kMapId + ++m_builds);
+    e = BoundEngine(kMapId + m_builds);
     auto pathLink = [&](int32 l) {
       TLinkPathData rec;
       rec.m_nLinkOffset = net->RouteOffset(l);
@@ -646,11 +650,10 @@ TEST(RingEntranceTest, TheWalkBackFindsTheRoadTheRingWasEnteredBy) {
       rec.m_nLinkFlags = 0;
       return rec;
     };
-    TLinkAllData spare;
-    manoeuvres::TRingEntrance in;
+    junctions::TAGLinkInfo in;
     if (layout == kOpen) {
       TLinkPathData rec = pathLink(ring[0]);
-      EXPECT_FALSE(manoeuvres::RingEntrance(net.get(), &spare, rec, in)) << "a ring that does not close";
+      EXPECT_FALSE(junctions::GetAGRoundaboutEntrance(*e, rec, in)) << "a ring that does not close";
       continue;
     }
     const double half = net->RouteRecord(ring[1]).nLength * 0.5;
@@ -668,18 +671,17 @@ TEST(RingEntranceTest, TheWalkBackFindsTheRoadTheRingWasEnteredBy) {
     for (const Case& c : cases) {
       SCOPED_TRACE(testing::Message() << "layout " << layout << " from ring link " << c.from);
       TLinkPathData rec = pathLink(ring[c.from]);
-      ASSERT_TRUE(manoeuvres::RingEntrance(net.get(), &spare, rec, in));
+      ASSERT_TRUE(junctions::GetAGRoundaboutEntrance(*e, rec, in));
       if (layout == kBare) {
-        EXPECT_FALSE(in.known);
+        EXPECT_EQ(-1, in.nLinkOffset) << "no road joins the ring";
         EXPECT_EQ(net->RouteOffset(ring[c.from]), rec.m_nLinkOffset) << "once round: the record is kept";
-        EXPECT_EQ(0.0, in.position);
+        EXPECT_EQ(0.0, in.dValue);
         continue;
       }
-      ASSERT_TRUE(in.known);
-      EXPECT_EQ(net->RouteOffset(c.road), in.offset);
-      EXPECT_EQ(c.entryOnly, in.entryOnly);
+      EXPECT_EQ(net->RouteOffset(c.road), in.nLinkOffset);
+      EXPECT_EQ(c.entryOnly, in.bNoExit);
       EXPECT_EQ(net->RouteOffset(ring[c.at]), rec.m_nLinkOffset);
-      EXPECT_DOUBLE_EQ(c.position, in.position);
+      EXPECT_DOUBLE_EQ(c.position, in.dValue);
     }
   }
 }

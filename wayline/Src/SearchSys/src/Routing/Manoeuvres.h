@@ -30,38 +30,6 @@ THeadings LinkHeadings(CWGS84Utils* geo, const TLinkAllData& link, bool against,
 // The point of a link at x metres along its driving direction.
 vec2i PointAlong(CWGS84Utils* geo, const TLinkAllData& link, bool against, int32 length, double metres);
 
-// A road at a node of a roundabout: its link, the metres along the ring
-// from the entry link's start to the node, and whether it may be driven
-// away from the ring.
-struct TRingArm {
-  int32 offset = 0, tile = 0;
-  int32 distance = 0;
-  bool leaves = false;
-};
-// Walks once round the ring that the path link belongs to, in its driving
-// direction, collecting the roads at its nodes and its length; false when
-// the walk does not come back to the link within a bounded number of links
-// or a read fails.
-bool WalkRing(IRoadNetworkReader* reader, TLinkAllData* spare, const TLinkPathData& entry, std::vector<TRingArm>& arms,
-              int32& length);
-
-// The road by which a ring was entered, found by walking the ring backwards
-// from a path link to the nearest road joining it. An entry carriageway
-// (a one-way road into the ring) lets the walk go on to the road's other
-// carriageway; the entrance then lies halfway between the two.
-struct TRingEntrance {
-  bool known = false;      // false: no road joins the ring
-  int32 offset = 0, tile = 0;
-  bool entryOnly = false;  // the road cannot be left onto from the ring
-  double position = 0;     // metres behind the node where the ring is entered
-};
-// Checks that the ring of link closes, then walks it backwards. On success
-// link names the ring link that starts where the entrance joins (a walk
-// once round without any joining road leaves it as it was). False when the
-// ring does not close, a read fails or the backward walk finds no way back
-// within a bounded number of links.
-bool RingEntrance(IRoadNetworkReader* reader, TLinkAllData* spare, TLinkPathData& link, TRingEntrance& entrance);
-
 // The best other road of one side of the route at a junction.
 struct TRoad {
   bool exists = false;

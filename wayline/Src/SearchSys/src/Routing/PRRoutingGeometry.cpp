@@ -11,23 +11,14 @@
 #include "Platform/System.h"
 #include "SearchSys/inc/Routing/PRRouting.h"
 #include "SearchSys/src/Routing/Manoeuvres.h"
+#include "SearchSys/src/Routing/RoundaboutWalk.h"
 #include "SearchSys/src/Routing/RoutingLog.h"
 
 namespace {
 
 typedef CAbstractGeometryItemRecord TItem;
 
-// One link at a junction.
-struct TAGLinkInfo {
-  int32 nLinkOffset = -1;
-  int32 nTileID = 0;
-  double dValue = 0;
-  bool bCarriageway = false, bInnerLinkA = false, bInnerLinkB = false, bRoundabout = false, bOneWay = false;
-  bool bNoExit = false, bClosed = false;
-  int32 nStep = 0;  // on a roundabout: the node (from 1 after the entry) where the road joins
-  bool Inner() const { return bInnerLinkA || bInnerLinkB; }
-  bool SameLink(const TAGLinkInfo& o) const { return nLinkOffset == o.nLinkOffset && nTileID == o.nTileID; }
-};
+using junctions::TAGLinkInfo;
 
 // An entry of the arm search: a link, its direction away from the
 // junction and the metres driven to its far end.
@@ -324,14 +315,7 @@ bool RoundaboutCheck(CJunctionReader& r, int32 offset, int32 tile) {
   return false;
 }
 
-// Where the route entered the roundabout that link belongs to: checks that
-// the ring closes going forward, then walks it backwards to the road the
-// ring was entered by. An entry carriageway (a road that cannot be left onto
-// from the ring) lets the walk go on to the next road feeding a node; the
-// entrance then lies halfway between the two nodes (its dValue, in metres
-// behind the node). On success link names the ring link that starts where
-// the entrance joins. False on a failed read, a link off the ring, a ring
-// that does not close, or a backward walk that finds no way on.
+// GetAGRoundaboutEntrance with the picture's reader.
 bool RoundaboutEntrance(CJunctionReader& r, TLinkPathData& link, TAGLinkInfo& entrance) {
   entrance = TAGLinkInfo();
   const TLinkPathData saved = link;
@@ -428,13 +412,7 @@ bool RoundaboutEntrance(CJunctionReader& r, TLinkPathData& link, TAGLinkInfo& en
   return false;
 }
 
-// The arms of the roundabout of link, walking once round from where the
-// route entered it: each road that joins the ring (not the entrance road),
-// with its distance along the ring from the entry in dValue (negative for
-// roads on the inner side) and the node it was found at in nStep; an entry
-// carriageway pulls the exit carriageway found at the same node halfway
-// towards itself. The signed circumference: negative where traffic drives
-// on the left (the ring is driven clockwise); 0.0 on any failure.
+// GetAGRoundaboutLinksAndDistance with the picture's reader.
 double RoundaboutLinksAndDistance(CJunctionReader& r, std::vector<TAGLinkInfo>& list, const TLinkPathData& link,
                                   TAGLinkInfo& entrance) {
   list.clear();
@@ -864,3 +842,18 @@ bool CRoutingEngine::CreateAbstractGeometry(const CPathLinkArray& links, CPathSe
   }
   return true;
 }
+
+namespace junctions {
+
+bool GetAGRoundaboutEntrance(CRoutingEngine& engine, TLinkPathData& link, TAGLinkInfo& entrance) {
+  CJunctionReader r(engine);
+  return RoundaboutEntrance(r, link, entrance);
+}
+
+double GetAGRoundaboutLinksAndDistance(CRoutingEngine& engine, std::vector<TAGLinkInfo>& list,
+                                       const TLinkPathData& link, TAGLinkInfo& entrance) {
+  CJunctionReader r(engine);
+  return RoundaboutLinksAndDistance(r, list, link, entrance);
+}
+
+}  // namespace junctions

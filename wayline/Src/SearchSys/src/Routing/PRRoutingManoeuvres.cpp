@@ -11,6 +11,7 @@
 #include "SearchSys/inc/Common/HelperFunctions.h"
 #include "SearchSys/inc/Routing/TurnRules.h"
 #include "SearchSys/src/Routing/Manoeuvres.h"
+#include "SearchSys/src/Routing/RoundaboutWalk.h"
 #include "SearchSys/src/Routing/RoutingLog.h"
 
 namespace manoeuvres {
@@ -18,9 +19,6 @@ namespace manoeuvres {
 namespace {
 
 const double kNone = 2147483647.0;
-// Bounds of the walk round a ring: a ring that has not closed after this
-// many links is taken as no roundabout.
-const int32 kMaxRingLinks = 64;
 
 const vec2i& DrivenPoint(const TLinkAllData& link, bool against, int32 k) {
   return link.arrPoints[uint32(against ? link.nNumPoints - 1 - k : k)];
@@ -725,188 +723,20 @@ bool CManoeuvreState::StartInRing(const TLinkStep& step) {
   return CountExit(step);
 }
 
-namespace {
-
-enum class CandidateRead { kSelf, kRead, kFailed };
-// Reads connection c of a ring link (offset, tile) into spare, giving its
-// identity; the link itself is not read.
-CandidateRead ReadCandidate(IRoadNetworkReader* reader, TLinkAllData* spare, const TLinkRoutingData& route, uint32 c,
-                            int32 offset, int32 tile, int32& o, int32& t) {
-  int64 id = route.arrConnected[c].nLinkId;
-  if (id < 0) id = ~id;
-  o = int32(uint32(id));
-  t = int32(uint32(uint64(id) >> 32));
-  if (o == offset && t == tile) return CandidateRead::kSelf;
-  spare->Reset();
-  uint32 size = 0;
-  if (reader->ReadLinkDraw(nullptr, uint32(o), spare, nullptr, size, kReadOtherRoad, uint32(t)) != 0 ||
-      !HasShape(*spare, 1))
-    return CandidateRead::kFailed;
-  return CandidateRead::kRead;
-}
-
-}  // namespace
-
-// The exits of a ring are the roads that may be left onto, walking round
-// from where the route entered it; the entrance road itself is none.
+// The exits of a ring are the roads that may be left onto on its outer
+// side, walking round from where the route entered it; the entrance road
+// itself is none.
 bool CManoeuvreState::RingExits(const TLinkPathData& entry) {
   m_exits.clear();
-  std::vector<TRingArm> arms;
-  int32 length = 0;
-  TLinkPathData from = entry;
-  TRingEntrance in;
-  if (!RingEntrance(m_reader, m_spare, from, in) || !WalkRing(m_reader, m_spare, from, arms, length)) {
+  std::vector<junctions::TAGLinkInfo> arms;
+  junctions::TAGLinkInfo entrance;
+  if (junctions::GetAGRoundaboutLinksAndDistance(m_engine, arms, entry, entrance) == 0.0 || arms.empty()) {
     ROUTING_LOG_E("BuildPathSegments(): the ring of link (%i) does not close", entry.m_nLinkOffset);
     return false;
   }
-  for (const TRingArm& arm : arms)
-    if (arm.leaves && !(in.known && arm.offset == in.offset && arm.tile == in.tile))
-      m_exits.insert({arm.tile == -1 ? 0 : arm.tile, arm.offset});
+  for (const junctions::TAGLinkInfo& arm : arms)
+    if (!arm.bNoExit && arm.dValue > 0) m_exits.insert({arm.nTileID == -1 ? 0 : arm.nTileID, arm.nLinkOffset});
   return true;
-}
-
-bool RingEntrance(IRoadNetworkReader* reader, TLinkAllData* spare, TLinkPathData& link, TRingEntrance& entrance) {
-  entrance = TRingEntrance();
-  {
-    std::vector<TRingArm> arms;
-    int32 length = 0;
-    if (!WalkRing(reader, spare, link, arms, length)) return false;
-  }
-  const TLinkPathData saved = link;
-  std::set<std::pair<int32, int32>> visited;
-  int32 offset = link.m_nLinkOffset, tile = link.m_nTileID;
-  bool against = (link.m_nLinkFlags & 0x0002) != 0;
-  double d = 0;
-  bool found = false, done = false;
-  uint32 size = 0;
-  for (int32 walked = 0; walked < kMaxRingLinks && !done; ++walked) {
-    // A link met twice before the walk ended: no way back round the ring.
-    if (!visited.insert({tile, offset}).second) return false;
-    spare->Reset();
-    if (reader->ReadLinkDraw(nullptr, uint32(offset), spare, nullptr, size, kReadOtherRoad, uint32(tile)) != 0 ||
-        !HasShape(*spare, 2) || !(spare->wLinkAttributes & eLinkAttrRoundabout))
-      return false;
-    if (!found) {
-      link.m_nLinkOffset = offset;
-      link.m_nTileID = tile;
-      link.m_nLinkFlags = uint16(against ? (link.m_nLinkFlags | 0x0002) : (link.m_nLinkFlags & ~0x0002));
-    }
-    const vec2i node = DrivenPoint(*spare, against, 0);
-    TLinkRoutingData route;
-    if (!reader->ReadLinkRouteData(&route, (int64(uint32(tile)) << 32) | uint32(offset), nullptr)) return false;
-    if (found) d += route.nLength;
-    // The links joining at the node where the current link begins.
-    const uint32 from = against ? route.nConnectedAtStart : 0;
-    const uint32 to = against ? uint32(route.arrConnected.size()) : route.nConnectedAtStart;
-    bool havePrevious = false, accepted = false, end = false;
-    int32 prevOffset = offset, prevTile = tile;
-    bool prevAgainst = against;
-    TRingEntrance road;
-    for (uint32 c = from; c < to; ++c) {
-      int32 o = 0, t = 0;
-      const CandidateRead read = ReadCandidate(reader, spare, route, c, offset, tile, o, t);
-      if (read == CandidateRead::kSelf) continue;
-      if (read == CandidateRead::kFailed) return false;
-      const uint16 f = spare->wLinkAttributes;
-      if (f & eLinkAttrClosed) continue;
-      const bool leavesAgainst = !Same(spare->arrPoints[0], node);
-      const bool noExit = (f & (leavesAgainst ? eLinkAttrNoTravelAgainst : eLinkAttrNoTravelAlong)) != 0;
-      const bool feeds = !(f & (leavesAgainst ? eLinkAttrNoTravelAlong : eLinkAttrNoTravelAgainst));
-      if (f & eLinkAttrRoundabout) {
-        if (feeds && noExit && !havePrevious) {
-          havePrevious = true;
-          prevOffset = o;
-          prevTile = t;
-          prevAgainst = !leavesAgainst;
-        }
-      } else if (!accepted) {
-        accepted = true;
-        road.known = true;
-        road.offset = o;
-        road.tile = t;
-        road.entryOnly = noExit;
-      }
-    }
-    if (accepted) {
-      if (found) {
-        end = true;
-      } else {
-        entrance = road;
-        found = road.entryOnly;
-        end = !found;
-      }
-    }
-    if (prevOffset == saved.m_nLinkOffset && prevTile == saved.m_nTileID) {
-      // Once round: the ring is entered where the route joined it.
-      link = saved;
-      d = 0;
-      done = true;
-    } else if (end) {
-      done = true;
-    }
-    offset = prevOffset;
-    tile = prevTile;
-    against = prevAgainst;
-  }
-  if (!done) return false;
-  entrance.position = d * 0.5;
-  return true;
-}
-
-bool WalkRing(IRoadNetworkReader* reader, TLinkAllData* spare, const TLinkPathData& entry, std::vector<TRingArm>& arms,
-              int32& length) {
-  arms.clear();
-  length = 0;
-  std::set<std::pair<int32, int32>> visited;
-  int32 offset = entry.m_nLinkOffset, tile = entry.m_nTileID;
-  bool against = (entry.m_nLinkFlags & 0x0002) != 0;
-  uint32 size = 0;
-  for (int32 walked = 0; walked < kMaxRingLinks; ++walked) {
-    if (!visited.insert({tile, offset}).second) return false;
-    spare->Reset();
-    if (reader->ReadLinkDraw(nullptr, uint32(offset), spare, nullptr, size, kReadOtherRoad, uint32(tile)) != 0 ||
-        !HasShape(*spare, 2))
-      return false;
-    const vec2i node = DrivenPoint(*spare, against, spare->nNumPoints - 1);
-    TLinkRoutingData route;
-    if (!reader->ReadLinkRouteData(&route, (int64(uint32(tile)) << 32) | uint32(offset), nullptr)) return false;
-    length += route.nLength;
-    const uint32 from = against ? 0 : route.nConnectedAtStart;
-    const uint32 to = against ? route.nConnectedAtStart : uint32(route.arrConnected.size());
-    bool found = false;
-    int32 nextOffset = 0, nextTile = 0;
-    bool nextAgainst = false;
-    for (uint32 c = from; c < to; ++c) {
-      int32 o = 0, t = 0;
-      const CandidateRead read = ReadCandidate(reader, spare, route, c, offset, tile, o, t);
-      if (read == CandidateRead::kSelf) continue;
-      if (read == CandidateRead::kFailed) return false;
-      const bool away = !Same(spare->arrPoints[0], node);
-      const uint16 f = spare->wLinkAttributes;
-      const bool drivable = !(f & (away ? eLinkAttrNoTravelAgainst : eLinkAttrNoTravelAlong));
-      if (f & eLinkAttrRoundabout) {
-        if (drivable && !found) {
-          found = true;
-          nextOffset = o;
-          nextTile = t;
-          nextAgainst = away;
-        }
-      } else {
-        TRingArm arm;
-        arm.offset = o;
-        arm.tile = t;
-        arm.distance = length;
-        arm.leaves = drivable;
-        arms.push_back(arm);
-      }
-    }
-    if (!found) return false;
-    if (nextOffset == entry.m_nLinkOffset && nextTile == entry.m_nTileID) return true;
-    offset = nextOffset;
-    tile = nextTile;
-    against = nextAgainst;
-  }
-  return false;
 }
 
 bool CManoeuvreState::CountExit(const TLinkStep& step) {
