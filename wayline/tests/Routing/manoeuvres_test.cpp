@@ -4,7 +4,7 @@
 // serves right-hand traffic), and the junction pictures of the segments.
 #include "Routing/routing_fixture.h"
 #include "SearchSys/src/Routing/Manoeuvres.h"
-#include "SearchSys/src/Routing/RoundaboutWalk.h"
+#include "SearchSys/src/Routing/JunctionWalks.h"
 
 namespace routing_test {
 namespace {
@@ -500,6 +500,55 @@ TEST_F(ManoeuvresTest, RingRoadsOnTheInnerSideAndADividedEntryRoad) {
     EXPECT_EQ(CAbstractGeometryRecord::eRoundabout, g.m_nKind) << c.what;
     EXPECT_FALSE(g.m_bFlag) << c.what;
     EXPECT_EQ(c.items, Items(1)) << c.what;
+  }
+}
+
+// Two roads leave a junction with one heading, 20 m and 30 m north to
+// where they part: the route on east, the other road on west (or, with a
+// second road at its far end, on to two roads). Where they turn tells the
+// other road to be the left one, and the route, bending on to the right
+// beside it, is no fork to keep left at; where the other road's way on is
+// not one road, it stays beside the route on the right and the route keeps
+// left.
+TEST_F(ManoeuvresTest, RoadsLeavingWithTheRoutesHeadingAreToldApartWhereTheyTurn) {
+  struct Case {
+    const char* what;
+    bool secondRoad;
+    std::vector<uint32> kinds;
+  } cases[] = {
+      {"the other road turns left", false, {eTurnStart, eTurnWaypoint}},
+      {"the other road's way on unknown", true, {eTurnStart, eTurnKeepLeft, eTurnWaypoint}},
+  };
+  for (const Case& c : cases) {
+    TownPlan p;
+    const int32 s = p.AddNode(500, 900), j = p.AddNode(500, 500), pt = p.AddNode(500, 480), q = p.AddNode(500, 470);
+    p.AddLink(s, j, u"South Road");
+    p.AddLink(j, pt, u"Short Link");
+    p.AddLink(pt, p.AddNode(900, 480), u"East Road");
+    p.AddLink(j, q, u"Other Link");
+    p.AddLink(q, p.AddNode(100, 470), u"West Road");
+    if (c.secondRoad) p.AddLink(q, p.AddNode(500, 100), u"North Road");
+    net = Install(BuildNetwork(p), kMapId + ++m_builds);
+    e = BoundEngine(kMapId + m_builds);
+    Add(net->MapNear(s, 5, -200));
+    Add(net->MapNear(pt, 300, -5));
+    ASSERT_TRUE(e->StartRouteComputing(nullptr, false));
+    while (e->HasThread()) tq7PThread::Sleep(1);
+    ASSERT_EQ(0u, e->GetError()) << c.what;
+    std::vector<uint32> kinds;
+    for (uint32 i = 0; i < e->GetPathSegmentArray().size(); ++i) kinds.push_back(Seg(i).m_nTurnID);
+    EXPECT_EQ(c.kinds, kinds) << c.what;
+    // The two turns measured: the route's onto the east road, the other
+    // road's onto the west road; not at the route's first or last link.
+    const CPathLinkArray& links = e->GetPathLinkArray();
+    ASSERT_EQ(3u, links.size()) << c.what;
+    double sibling = 7, route = 7;
+    EXPECT_EQ(!c.secondRoad, junctions::ResolveCoincidentClippingGeometry(*e, sibling, route, links, 1)) << c.what;
+    if (!c.secondRoad) {
+      EXPECT_NEAR(90, route, 0.5);
+      EXPECT_NEAR(-90, sibling, 0.5);
+    }
+    for (int32 L : {0, 2}) EXPECT_FALSE(junctions::ResolveCoincidentClippingGeometry(*e, sibling, route, links, L));
   }
 }
 

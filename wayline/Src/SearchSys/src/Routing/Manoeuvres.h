@@ -174,6 +174,10 @@ class CManoeuvreState {
   bool m_laneFork = false;
   // The kind decided for the complex intersection being driven (0: none).
   uint32 m_complexPending = 0;
+  // The route's turn where it parts from a road that left the junction
+  // with its heading (replaces the far angle).
+  bool m_haveCoincidentFar = false;
+  double m_coincidentFar = 0;
   uint32 m_straightDecision = 0, m_appendedStraight = 0;
   bool m_previousComplexEntry = false;
   // The near angle at the junction decided before.

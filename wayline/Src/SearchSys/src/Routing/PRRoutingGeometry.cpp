@@ -11,7 +11,7 @@
 #include "Platform/System.h"
 #include "SearchSys/inc/Routing/PRRouting.h"
 #include "SearchSys/src/Routing/Manoeuvres.h"
-#include "SearchSys/src/Routing/RoundaboutWalk.h"
+#include "SearchSys/src/Routing/JunctionWalks.h"
 #include "SearchSys/src/Routing/RoutingLog.h"
 
 namespace {
@@ -68,14 +68,14 @@ class CJunctionReader {
   explicit CJunctionReader(CRoutingEngine& engine)
       : m_engine(engine), m_reader(engine.GetMapReader()), m_geo(m_reader ? m_reader->GetWGS84() : nullptr) {}
 
-  bool Draw(int32 offset, int32 tile) {
+  bool Draw(int32 offset, int32 tile, const char* caller = "GetAbstractGeometry") {
     m_link.Reset();
     uint32 size = 0;
     if (!m_reader ||
         m_reader->ReadLinkDraw(nullptr, uint32(offset), &m_link, nullptr, size, manoeuvres::kReadOtherRoad,
                                uint32(tile == -1 ? 0 : tile)) != 0 ||
         !manoeuvres::HasShape(m_link, 0)) {
-      ROUTING_LOG_E("GetAbstractGeometry(): GetLinkDrawData(%llu) failed! ", (unsigned long long)LinkValue(offset, tile));
+      ROUTING_LOG_E("%s(): GetLinkDrawData(%llu) failed! ", caller, (unsigned long long)LinkValue(offset, tile));
       return false;
     }
     return true;
@@ -856,4 +856,74 @@ double GetAGRoundaboutLinksAndDistance(CRoutingEngine& engine, std::vector<TAGLi
   return RoundaboutLinksAndDistance(r, list, link, entrance);
 }
 
+bool ResolveCoincidentClippingGeometry(CRoutingEngine& engine, double& angleSibling, double& angleRoute,
+                                       const CPathLinkArray& links, int32 L) {
+  const int32 n = int32(links.size());
+  if (L < 1 || L > n - 2) return false;
+  IRoadNetworkReader* reader = engine.GetMapReader();
+  if (!reader) return false;
+  CJunctionReader r(engine);
+  auto draw = [&](const TLinkPathData& l) {
+    return r.Draw(l.m_nLinkOffset, l.m_nTileID, "ResolveCoincidentClippingGeometry");
+  };
+  const TLinkPathData& link = links[uint32(L)];
+  if (!draw(link)) return false;
+  const bool along = !Against(link);
+  const double hL = r.EndHeading(false, !along);
+  const TLinkAllData& d = r.Link();
+  if (d.nNumPoints < 1) return false;
+  vec2i node = along ? d.arrPoints[0] : d.arrPoints[uint32(d.nNumPoints - 1)];
+  const TLinkPathData& next = links[uint32(L - 1)];
+  if (!draw(next)) return false;
+  const double route = Normalise(hL - r.EndHeading(true, Against(next)));
+  const TLinkPathData& inbound = links[uint32(L + 1)];
+  int32 offset = link.m_nLinkOffset, tile = link.m_nTileID;
+  bool atStart = along;
+  double h0 = 0, sibling = 0;
+  for (int32 round = 0; round < 2; ++round) {
+    TLinkRoutingData data;
+    if (!reader->ReadLinkRouteData(&data, int64(LinkValue(offset, tile)), nullptr) || data.dwLinkOffset == TQ7INT_MAX) {
+      ROUTING_LOG_E("ResolveCoincidentClippingGeometry(): ReadLinkRouteData(%llu) failed! ",
+                    (unsigned long long)LinkValue(offset, tile));
+      return false;
+    }
+    const uint32 from = atStart ? 0 : data.nConnectedAtStart;
+    const uint32 to = atStart ? data.nConnectedAtStart : uint32(data.arrConnected.size());
+    if (from >= to) return false;
+    int32 count = 0, nextOffset = offset, nextTile = tile;
+    bool nextAtStart = atStart;
+    vec2i far = node;
+    for (uint32 c = from; c < to && c < data.arrConnected.size(); ++c) {
+      int64 id = data.arrConnected[c].nLinkId;
+      if (id < 0) id = ~id;
+      const int32 o = int32(uint32(id)), t = int32(uint32(uint64(id) >> 32));
+      if (LinkValue(o, t) == LinkValue(inbound.m_nLinkOffset, inbound.m_nTileID)) continue;
+      if (!r.Draw(o, t)) return false;
+      const TLinkAllData& cd = r.Link();
+      if (cd.nNumPoints < 1) return false;
+      ++count;
+      // Driven away from the node: against its stored order when the node is its last point.
+      const vec2i& last = cd.arrPoints[uint32(cd.nNumPoints - 1)];
+      const bool against = last.x == node.x && last.y == node.y;
+      far = against ? cd.arrPoints[0] : last;
+      nextOffset = o;
+      nextTile = t;
+      nextAtStart = against;
+      if (round == 0)
+        h0 = r.EndHeading(false, against);
+      else
+        sibling = Normalise(h0 - r.EndHeading(true, against));
+    }
+    if (count != 1) return false;
+    node = far;
+    offset = nextOffset;
+    tile = nextTile;
+    atStart = nextAtStart;
+  }
+  angleRoute = route;
+  angleSibling = sibling;
+  return true;
+}
+
 }  // namespace junctions
+

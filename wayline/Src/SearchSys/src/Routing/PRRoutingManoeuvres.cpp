@@ -11,7 +11,7 @@
 #include "SearchSys/inc/Common/HelperFunctions.h"
 #include "SearchSys/inc/Routing/TurnRules.h"
 #include "SearchSys/src/Routing/Manoeuvres.h"
-#include "SearchSys/src/Routing/RoundaboutWalk.h"
+#include "SearchSys/src/Routing/JunctionWalks.h"
 #include "SearchSys/src/Routing/RoutingLog.h"
 
 namespace manoeuvres {
@@ -126,6 +126,7 @@ double CManoeuvreState::OtherRoadHeading(const vec2i& junction, double metres, b
 
 bool CManoeuvreState::Compare(const TLinkStep& step, double aNear) {
   m_junction = TJunction();
+  m_haveCoincidentFar = false;
   if (step.index + 1 >= int32(m_links.size())) return true;
   const TLinkPathData& before = m_links[uint32(step.index + 1)];
   const TLinkPathData& cur = m_links[uint32(step.index)];
@@ -171,6 +172,21 @@ bool CManoeuvreState::Compare(const TLinkStep& step, double aNear) {
     double hh = h;
     if (step.h.start < 0 && hh > 0) hh -= 360;
     road.divergence = std::fabs(std::fmod(std::fabs(step.h.start - hh + 180), 360.0) - 180);
+    // A road leaving with the route's own heading is told apart by where
+    // the two turn next.
+    double routeSide = aNear;
+    if (road.nearAngle == aNear) {
+      double sibling = road.nearAngle, route = aNear;
+      if (junctions::ResolveCoincidentClippingGeometry(m_engine, sibling, route, m_links, step.index)) {
+        road.nearAngle = sibling;
+        road.divergence = std::fabs(turnrules::Normalise(route - sibling));
+        routeSide = route;
+        m_coincidentFar = route;
+        m_haveCoincidentFar = true;
+      } else {
+        m_junction.routeFlags = uint8(m_junction.routeFlags & ~0x04);
+      }
+    }
     road.flags = r.wLinkAttributes;
     road.roadType = r.nRoadType;
     road.forbidden = Forbidden(info.m_nFlags, r.wLinkAttributes);
@@ -191,7 +207,7 @@ bool CManoeuvreState::Compare(const TLinkStep& step, double aNear) {
       x.forbidden = (info.m_nFlags & 0x03) != 0;
       x.flags = r.wLinkAttributes;
     }
-    TRoad& side = road.nearAngle >= aNear ? m_junction.right : m_junction.left;
+    TRoad& side = road.nearAngle >= routeSide ? m_junction.right : m_junction.left;
     const double larger = std::max(road.angleAtD, std::fabs(road.nearAngle));
     if (!side.exists || road.divergence < side.divergence) {
       const bool second = !side.secondExists && !road.forbidden;
@@ -291,7 +307,8 @@ bool CManoeuvreState::Decide(const TLinkStep& step, uint32& kind) {
   in.previousComplexEntry = prevComplexEntry;
   in.repeated = step.repeated;
   in.leftHandTraffic = lht;
-  const turnrules::TAngles angles = turnrules::ComputeAngles(in);
+  turnrules::TAngles angles = turnrules::ComputeAngles(in);
+  if (m_haveCoincidentFar) angles.aFar = m_coincidentFar;
   double a = angles.a;
   m_bendsOn = false;
   m_laneFork = false;

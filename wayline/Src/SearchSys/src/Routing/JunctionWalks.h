@@ -1,6 +1,7 @@
-// The walks round a roundabout shared by the roundabout manoeuvres and the
-// roundabout pictures: where the route entered the ring, and the ring's arms
-// with their distances along it.
+// Walks from a junction shared by the turn analysis and the junction
+// pictures: round a roundabout (where the route entered the ring, the ring's
+// arms with their distances along it), and along two roads that leave a
+// junction with the same heading.
 #pragma once
 #include <vector>
 
@@ -42,5 +43,14 @@ bool GetAGRoundaboutEntrance(CRoutingEngine& engine, TLinkPathData& link, TAGLin
 // the left (the ring is driven clockwise); 0.0 on any failure.
 double GetAGRoundaboutLinksAndDistance(CRoutingEngine& engine, std::vector<TAGLinkInfo>& list,
                                        const TLinkPathData& link, TAGLinkInfo& entrance);
+
+// Two roads that leave the node where path link L begins with the same
+// heading are told apart where they end: angleRoute becomes the route's turn
+// at the end of L (onto link L - 1), angleSibling the turn of the only other
+// road leaving that node (the route's inbound link aside) onto the only road
+// at its far end. False (the angles untouched) when L is the first or the
+// last link, a read fails, or either node has not exactly one such road.
+bool ResolveCoincidentClippingGeometry(CRoutingEngine& engine, double& angleSibling, double& angleRoute,
+                                       const CPathLinkArray& links, int32 L);
 
 }  // namespace junctions
