@@ -200,7 +200,12 @@ TEST_F(ManoeuvresTest, TwoTurnsCloseTogetherAreOneManoeuvreUnlessARoadLiesBetwee
       EXPECT_TRUE(step.m_nLinkFlags & 0x0004);
       EXPECT_EQ(Seg(0).m_nCumulateDist + Seg(0).m_nDist, Seg(1).m_nCumulateDist);
     } else {
-      EXPECT_EQ((std::vector<uint32>{eTurnStart, eTurnLeft, eTurnRight, eTurnWaypoint}), kinds);
+      // The second turn is judged from the road before the short link to
+      // the one after it, at the junction where the window opened: the side
+      // way leaves there to the right nearly as the route goes on, so the
+      // right turn is a bear right, reported where the window opened.
+      EXPECT_EQ((std::vector<uint32>{eTurnStart, eTurnLeft, eTurnBearRight, eTurnWaypoint}), kinds);
+      EXPECT_EQ(net->NodeLocal(6).y, e->GetPathLinkArray()[uint32(Seg(2).m_nLinkArrayID)].m_ptLinkFirstPoint.y);
     }
   }
 }
@@ -506,17 +511,17 @@ TEST_F(ManoeuvresTest, RingRoadsOnTheInnerSideAndADividedEntryRoad) {
 // Two roads leave a junction with one heading, 20 m and 30 m north to
 // where they part: the route on east, the other road on west (or, with a
 // second road at its far end, on to two roads). Where they turn tells the
-// other road to be the left one, and the route, bending on to the right
-// beside it, is no fork to keep left at; where the other road's way on is
-// not one road, it stays beside the route on the right and the route keeps
-// left.
+// other road to be the left one: the route turns right there, the turn
+// judged over the short link at the junction (a bend without roads by
+// itself); where the other road's way on is not one road, it stays beside
+// the route on the right and the route keeps left.
 TEST_F(ManoeuvresTest, RoadsLeavingWithTheRoutesHeadingAreToldApartWhereTheyTurn) {
   struct Case {
     const char* what;
     bool secondRoad;
     std::vector<uint32> kinds;
   } cases[] = {
-      {"the other road turns left", false, {eTurnStart, eTurnWaypoint}},
+      {"the other road turns left", false, {eTurnStart, eTurnRight, eTurnWaypoint}},
       {"the other road's way on unknown", true, {eTurnStart, eTurnKeepLeft, eTurnWaypoint}},
   };
   for (const Case& c : cases) {

@@ -76,6 +76,7 @@ struct TLinkStep {
   int32 driven = 0;
   int32 sinceReported = 2147483647;  // metres from the previous reported segment
   bool opened = false;               // the link opened the instruction window
+  int32 windowStart = -1;            // path link index of the window start
   int32 sinceWindow = 0;             // metres driven since the window opened
   bool previousRepeated = false;     // the previous link was driven back
 };
@@ -134,7 +135,9 @@ class CManoeuvreState {
   bool PreviousComplexEntry() const { return m_previousComplexEntry; }
 
  private:
-  bool Compare(const TLinkStep& step, double aNear);
+  // Compares the roads at the junction where path link at begins (the
+  // current link's, or the window start's) with the route.
+  bool Compare(const TLinkStep& step, double aNear, int32 at);
   bool ReadOther(int32 offset, int32 tile);
   double OtherRoadHeading(const vec2i& junction, double metres, bool& reversed, double& atD);
   bool RingExits(const TLinkPathData& entry);
@@ -147,6 +150,7 @@ class CManoeuvreState {
   void FinishRoundabout(const TLinkStep& step, uint32& kind);
   bool Signposts(const TLinkStep& step, uint32& kind, double aNear, double aFar, bool previousComplex, bool entered);
   bool NearReversal(const TLinkStep& step, bool previousComplexInner, double& a);
+  uint32 RefineTurn(uint32 kind, double a, bool prevComplexInner, uint16 cur) const;
   // The angle and near angle of the next route link against the incoming
   // heading, and its flag word; false after a failed read.
   bool NextAngle(const TLinkStep& step, double& nextAngle, double& nextNear, uint16& nextFlags);

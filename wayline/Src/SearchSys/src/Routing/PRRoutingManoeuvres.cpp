@@ -124,13 +124,14 @@ double CManoeuvreState::OtherRoadHeading(const vec2i& junction, double metres, b
   return FirstPieceHeading(m_geo, r, reversed);
 }
 
-bool CManoeuvreState::Compare(const TLinkStep& step, double aNear) {
+bool CManoeuvreState::Compare(const TLinkStep& step, double aNear, int32 at) {
   m_junction = TJunction();
   m_haveCoincidentFar = false;
-  if (step.index + 1 >= int32(m_links.size())) return true;
-  const TLinkPathData& before = m_links[uint32(step.index + 1)];
-  const TLinkPathData& cur = m_links[uint32(step.index)];
-  const vec2i junction = DrivenPoint(*step.link, (cur.m_nLinkFlags & 0x0002) != 0, 0);
+  if (at + 1 >= int32(m_links.size())) return true;
+  const TLinkPathData& before = m_links[uint32(at + 1)];
+  const TLinkPathData& cur = m_links[uint32(at)];
+  const vec2i junction =
+      at == step.index ? DrivenPoint(*step.link, (cur.m_nLinkFlags & 0x0002) != 0, 0) : cur.m_ptLinkFirstPoint;
   const uint16 curFlags = step.link->wLinkAttributes;
   CConLinkInfoArray& cons = m_engine.GetConLinkInfoArray();
   // The route's own continuation entry first: its flag byte widens the roads compared.
@@ -177,7 +178,7 @@ bool CManoeuvreState::Compare(const TLinkStep& step, double aNear) {
     double routeSide = aNear;
     if (road.nearAngle == aNear) {
       double sibling = road.nearAngle, route = aNear;
-      if (junctions::ResolveCoincidentClippingGeometry(m_engine, sibling, route, m_links, step.index)) {
+      if (junctions::ResolveCoincidentClippingGeometry(m_engine, sibling, route, m_links, at)) {
         road.nearAngle = sibling;
         road.divergence = std::fabs(turnrules::Normalise(route - sibling));
         routeSide = route;
@@ -279,6 +280,39 @@ turnrules::TStraightSide StraightSide(const TRoad& r) {
   return s;
 }
 
+// Bear left, sharp, bear right and small turns by the best roads of the
+// two sides of the junction compared last.
+uint32 CManoeuvreState::RefineTurn(uint32 kind, double a, bool prevComplexInner, uint16 cur) const {
+  const TRoad& l = m_junction.left;
+  const TRoad& r = m_junction.right;
+  const bool lOk = l.exists && !l.forbidden, rOk = r.exists && !r.forbidden;
+  const double fa = std::fabs(a);
+  // Bear left, sharp, bear right and small turns.
+  if (kind == eTurnLeft && lOk && l.divergence < 90 && (l.angleAtD < 157.5 || std::fabs(l.nearAngle) < 157.5) &&
+      (l.divergence < 45 || fa < 90))
+    kind = eTurnBearLeft;
+  if (kind == eTurnLeft && rOk && !(r.flags & 0x1000) && !prevComplexInner && r.divergence < 56.25 &&
+      r.angleAtD > 56.25 && fa > 90)
+    kind = eTurnSharpLeft;
+  if (kind == eTurnRight && lOk && !(l.flags & 0x1000) && !prevComplexInner && l.divergence < 56.25 &&
+      l.angleAtD > 56.25 && fa > 90)
+    kind = eTurnSharpRight;
+  if (kind == eTurnRight && rOk && r.divergence < 90 && !(r.angleAtD >= 157.5 && std::fabs(r.nearAngle) >= 157.5) &&
+      !(r.divergence >= 45 && fa >= 90))
+    kind = eTurnBearRight;
+  if (fa < 56.25) {
+    if (kind == eTurnRight && r.exists && r.divergence < 112.5 &&
+        (!(r.flags & 0x3000) || !(cur & eLinkAttrDivided)) &&
+        (r.angleAtD < 157.5 || std::fabs(r.nearAngle) < 157.5))
+      kind = eTurnBearRight;
+    if (kind == eTurnLeft && l.exists && l.divergence < 112.5 &&
+        (!(l.flags & 0x3000) || !(cur & eLinkAttrDivided)) &&
+        (l.angleAtD < 157.5 || std::fabs(l.nearAngle) < 157.5))
+      kind = eTurnBearLeft;
+  }
+  return kind;
+}
+
 bool CManoeuvreState::Decide(const TLinkStep& step, uint32& kind) {
   m_lesserRoad = false;
   m_continuationMark = false;
@@ -293,7 +327,7 @@ bool CManoeuvreState::Decide(const TLinkStep& step, uint32& kind) {
   const bool prevComplexInner = (prev & 0x1000) && !(prev & (0x0010 | 0x2000));
   m_previousComplexEntry = prevComplexEntry;
   const double aNear = turnrules::Normalise(m_hn - step.h.start);
-  if (!Compare(step, aNear)) return false;
+  if (!Compare(step, aNear, step.index)) return false;
   turnrules::TAngleInput in;
   in.hn = m_hn;
   in.hf = m_hf;
@@ -313,6 +347,7 @@ bool CManoeuvreState::Decide(const TLinkStep& step, uint32& kind) {
   m_bendsOn = false;
   m_laneFork = false;
   uint32 angleOnly = eTurnNone;
+  uint32 turnKind = eTurnNone;  // the kind by angle and turn-backs, before the refinements
   if (!step.repeated && !NearReversal(step, prevComplexInner, a)) return false;
   if (step.repeated) {
     kind = lht ? eTurnBackRight : eTurnBackLeft;
@@ -335,33 +370,8 @@ bool CManoeuvreState::Decide(const TLinkStep& step, uint32& kind) {
     u.currentFlags = cur;
     u.previousFlags = prev;
     if (const uint32 back = turnrules::TurnBack(u, a)) kind = back;
-    const TRoad& l = m_junction.left;
-    const TRoad& r = m_junction.right;
-    const bool lOk = l.exists && !l.forbidden, rOk = r.exists && !r.forbidden;
-    const double fa = std::fabs(a);
-    // Bear left, sharp, bear right and small turns.
-    if (kind == eTurnLeft && lOk && l.divergence < 90 && (l.angleAtD < 157.5 || std::fabs(l.nearAngle) < 157.5) &&
-        (l.divergence < 45 || fa < 90))
-      kind = eTurnBearLeft;
-    if (kind == eTurnLeft && rOk && !(r.flags & 0x1000) && !prevComplexInner && r.divergence < 56.25 &&
-        r.angleAtD > 56.25 && fa > 90)
-      kind = eTurnSharpLeft;
-    if (kind == eTurnRight && lOk && !(l.flags & 0x1000) && !prevComplexInner && l.divergence < 56.25 &&
-        l.angleAtD > 56.25 && fa > 90)
-      kind = eTurnSharpRight;
-    if (kind == eTurnRight && rOk && r.divergence < 90 && !(r.angleAtD >= 157.5 && std::fabs(r.nearAngle) >= 157.5) &&
-        !(r.divergence >= 45 && fa >= 90))
-      kind = eTurnBearRight;
-    if (fa < 56.25) {
-      if (kind == eTurnRight && r.exists && r.divergence < 112.5 &&
-          (!(r.flags & 0x3000) || !(cur & eLinkAttrDivided)) &&
-          (r.angleAtD < 157.5 || std::fabs(r.nearAngle) < 157.5))
-        kind = eTurnBearRight;
-      if (kind == eTurnLeft && l.exists && l.divergence < 112.5 &&
-          (!(l.flags & 0x3000) || !(cur & eLinkAttrDivided)) &&
-          (l.angleAtD < 157.5 || std::fabs(l.nearAngle) < 157.5))
-        kind = eTurnBearLeft;
-    }
+    turnKind = kind;
+    kind = RefineTurn(kind, a, prevComplexInner, cur);
   }
   // The road the route goes on to, and what it says inside a complex
   // intersection.
@@ -400,101 +410,107 @@ bool CManoeuvreState::Decide(const TLinkStep& step, uint32& kind) {
   }
   // Straight on and forks.
   {
-    double smallestNear = 2147483647.0;
-    for (int32 k = 0; k < m_junction.comparedCount; ++k)
-      smallestNear = std::min(smallestNear, std::fabs(m_junction.compared[k].nearAngle));
-    if (!step.repeated)
-      kind = turnrules::BetweenHigherRoads(kind, a, StraightSide(m_junction.left), StraightSide(m_junction.right),
-                                           smallestNear, complexJunction && (prevComplexEntry || prevComplexInner),
-                                           step.opened);
-    turnrules::TStraightInput f;
-    f.kind = kind;
-    f.a = a;
-    f.aNear = angles.aNear;
-    f.aFar = angles.aFar;
-    f.a60 = angles.a60;
-    f.left = StraightSide(m_junction.left);
-    f.right = StraightSide(m_junction.right);
-    f.otherRoads = m_junction.roads;
-    f.relevantRoads = m_junction.relevant;
-    f.leftHandTraffic = lht;
-    f.previousComplex = prevComplexEntry || prevComplexInner;
-    f.previousComplexInner = prevComplexInner;
-    f.previousComplexEntry = prevComplexEntry;
-    f.currentComplexInner = curInner;
-    f.currentRamp = (cur & eLinkAttrRamp) != 0;
-    f.previousRamp = (prev & eLinkAttrRamp) != 0;
-    f.previousDivided = (prev & eLinkAttrDivided) != 0;
-    f.previousRoundabout = step.previousRoundabout;
-    f.currentRoundabout = (cur & eLinkAttrRoundabout) != 0;
-    f.repeated = step.repeated;
-    {
-      turnrules::TNearReversalInput nr;
-      nr.bendsOn = m_bendsOn;
-      nr.a = a;
-      nr.left = f.left;
-      nr.right = f.right;
-      nr.previousComplex = prevComplexEntry || prevComplexInner;
-      nr.currentRoadType = link.nRoadType;
-      nr.previousRoadType = step.previousRoadType;
-      nr.previousFlags = prev;
-      f.nearReversal = turnrules::NearReversalHolds(nr);
-    }
-    f.lesserClass = link.nRoadType > step.previousRoadType;
-    f.currentFlags = cur;
-    f.previousFlags = prev;
-    f.currentRoadType = link.nRoadType;
-    f.previousRoadType = step.previousRoadType;
-    f.currentComplex = complexJunction;
-    f.complexPending = m_complexPending != 0;
-    f.nextAngle = nextAngle;
-    f.dataSource = m_reader->GetDataSourceCode();
-    f.lastLink = step.last;
-    f.forkMark = (m_junction.routeFlags & 0x80) != 0;
-    f.continuationFlag = (m_junction.routeFlags & 0x04) != 0;
-    f.sinceLastSegment = step.sinceReported;
-    f.driven = step.driven;
-    f.sinceSegmentStart = step.sinceWindow;
-    // Where either segment flag begins (read as a change of the flag from the link before).
-    const bool closedBegins = (m_links[uint32(step.index)].m_nLinkFlags & 0x0020) &&
-                              step.index + 1 < int32(m_links.size()) &&
-                              !(m_links[uint32(step.index + 1)].m_nLinkFlags & 0x0020) && !step.previousRepeated;
-    f.segmentFlagBegins = closedBegins || ((cur & 0x0002) && !(prev & 0x0002));
-    f.currentComplexEntry = curEntry;
-    {
-      turnrules::TCrossRoadInput x;
-      x.a = a;
-      x.aNear = angles.aNear;
-      x.aFar = angles.aFar;
-      x.dataSource = f.dataSource;
-      x.previousRoadType = step.previousRoadType;
-      x.currentFlags = cur;
-      x.previousFlags = prev;
-      x.currentComplex = complexJunction;
-      x.previousComplex = f.previousComplex;
-      x.previousRoundabout = step.previousRoundabout;
-      x.sinceReported = step.sinceReported;
-      x.havePreviousNear = m_havePreviousNear;
-      x.previousNear = m_previousNear;
-      turnrules::TCrossMarks marks;
-      bool parallel = false;
-      for (int32 k = 0; k < m_junction.comparedCount; ++k) {
-        turnrules::CrossRoadMarks(x, m_junction.compared[k], marks);
-        parallel = parallel || turnrules::ParallelRoad(x, m_junction.compared[k]);
-      }
-      // A parallel main carriageway makes the route the road's continuation
-      // while both sides' roads may be entered and are of about its class.
-      const TRoad& l = m_junction.left;
-      const TRoad& r = m_junction.right;
-      if (!f.continuationFlag && !f.currentComplexInner && f.dataSource != 2 && parallel && l.exists &&
-          !l.forbidden && l.classDiff < 2 && r.exists && !r.forbidden && r.classDiff < 2)
-        f.continuationFlag = true;
-      // The cross-road mark counts only away from complex junctions.
-      f.crossRoad = marks.cross && !complexJunction && !f.previousComplex;
-      f.perpendicular = marks.perpendicular;
-    }
     CLaneQuestion lanes(m_engine, m_links, step.index, m_spare);
-    f.lanes = &lanes;
+    // The straight-on rules' view of the junction compared last, for a kind k.
+    auto straightInput = [&](uint32 k, turnrules::TStraightInput& f) {
+      double smallestNear = 2147483647.0;
+      for (int32 k = 0; k < m_junction.comparedCount; ++k)
+        smallestNear = std::min(smallestNear, std::fabs(m_junction.compared[k].nearAngle));
+      if (!step.repeated)
+        k = turnrules::BetweenHigherRoads(k, a, StraightSide(m_junction.left), StraightSide(m_junction.right),
+                                             smallestNear, complexJunction && (prevComplexEntry || prevComplexInner),
+                                             step.opened);
+      f = turnrules::TStraightInput();
+      f.kind = k;
+      f.a = a;
+      f.aNear = angles.aNear;
+      f.aFar = angles.aFar;
+      f.a60 = angles.a60;
+      f.left = StraightSide(m_junction.left);
+      f.right = StraightSide(m_junction.right);
+      f.otherRoads = m_junction.roads;
+      f.relevantRoads = m_junction.relevant;
+      f.leftHandTraffic = lht;
+      f.previousComplex = prevComplexEntry || prevComplexInner;
+      f.previousComplexInner = prevComplexInner;
+      f.previousComplexEntry = prevComplexEntry;
+      f.currentComplexInner = curInner;
+      f.currentRamp = (cur & eLinkAttrRamp) != 0;
+      f.previousRamp = (prev & eLinkAttrRamp) != 0;
+      f.previousDivided = (prev & eLinkAttrDivided) != 0;
+      f.previousRoundabout = step.previousRoundabout;
+      f.currentRoundabout = (cur & eLinkAttrRoundabout) != 0;
+      f.repeated = step.repeated;
+      {
+        turnrules::TNearReversalInput nr;
+        nr.bendsOn = m_bendsOn;
+        nr.a = a;
+        nr.left = f.left;
+        nr.right = f.right;
+        nr.previousComplex = prevComplexEntry || prevComplexInner;
+        nr.currentRoadType = link.nRoadType;
+        nr.previousRoadType = step.previousRoadType;
+        nr.previousFlags = prev;
+        f.nearReversal = turnrules::NearReversalHolds(nr);
+      }
+      f.lesserClass = link.nRoadType > step.previousRoadType;
+      f.currentFlags = cur;
+      f.previousFlags = prev;
+      f.currentRoadType = link.nRoadType;
+      f.previousRoadType = step.previousRoadType;
+      f.currentComplex = complexJunction;
+      f.complexPending = m_complexPending != 0;
+      f.nextAngle = nextAngle;
+      f.dataSource = m_reader->GetDataSourceCode();
+      f.lastLink = step.last;
+      f.forkMark = (m_junction.routeFlags & 0x80) != 0;
+      f.continuationFlag = (m_junction.routeFlags & 0x04) != 0;
+      f.sinceLastSegment = step.sinceReported;
+      f.driven = step.driven;
+      f.sinceSegmentStart = step.sinceWindow;
+      // Where either segment flag begins (read as a change of the flag from the link before).
+      const bool closedBegins = (m_links[uint32(step.index)].m_nLinkFlags & 0x0020) &&
+                                step.index + 1 < int32(m_links.size()) &&
+                                !(m_links[uint32(step.index + 1)].m_nLinkFlags & 0x0020) && !step.previousRepeated;
+      f.segmentFlagBegins = closedBegins || ((cur & 0x0002) && !(prev & 0x0002));
+      f.currentComplexEntry = curEntry;
+      {
+        turnrules::TCrossRoadInput x;
+        x.a = a;
+        x.aNear = angles.aNear;
+        x.aFar = angles.aFar;
+        x.dataSource = f.dataSource;
+        x.previousRoadType = step.previousRoadType;
+        x.currentFlags = cur;
+        x.previousFlags = prev;
+        x.currentComplex = complexJunction;
+        x.previousComplex = f.previousComplex;
+        x.previousRoundabout = step.previousRoundabout;
+        x.sinceReported = step.sinceReported;
+        x.havePreviousNear = m_havePreviousNear;
+        x.previousNear = m_previousNear;
+        turnrules::TCrossMarks marks;
+        bool parallel = false;
+        for (int32 k = 0; k < m_junction.comparedCount; ++k) {
+          turnrules::CrossRoadMarks(x, m_junction.compared[k], marks);
+          parallel = parallel || turnrules::ParallelRoad(x, m_junction.compared[k]);
+        }
+        // A parallel main carriageway makes the route the road's continuation
+        // while both sides' roads may be entered and are of about its class.
+        const TRoad& l = m_junction.left;
+        const TRoad& r = m_junction.right;
+        if (!f.continuationFlag && !f.currentComplexInner && f.dataSource != 2 && parallel && l.exists &&
+            !l.forbidden && l.classDiff < 2 && r.exists && !r.forbidden && r.classDiff < 2)
+          f.continuationFlag = true;
+        // The cross-road mark counts only away from complex junctions.
+        f.crossRoad = marks.cross && !complexJunction && !f.previousComplex;
+        f.perpendicular = marks.perpendicular;
+      }
+      f.lanes = &lanes;
+    };
+    turnrules::TStraightInput f;
+    straightInput(kind, f);
+    kind = f.kind;
     const turnrules::TStraightResult r = turnrules::StraightOn(f);
     if (!step.repeated) kind = r.kind;
     m_continuationMark = !step.repeated && r.continuationMark;
@@ -505,6 +521,28 @@ bool CManoeuvreState::Decide(const TLinkStep& step, uint32& kind) {
       if (lesser != eTurnNone) {
         kind = lesser;
         m_lesserRoad = true;
+      }
+    }
+    // Inside an open window the chain of short links is also judged at the
+    // window start's junction, with its roads; the kind that ranks higher
+    // stands.
+    if (!step.repeated && !step.opened && step.windowStart > step.index &&
+        step.windowStart < int32(m_links.size())) {
+      const TJunction own = m_junction;
+      const bool ownCoincident = m_haveCoincidentFar;
+      const double ownFar = m_coincidentFar;
+      if (!Compare(step, aNear, step.windowStart)) return false;
+      turnrules::TStraightInput f0;
+      straightInput(RefineTurn(turnKind, a, prevComplexInner, cur), f0);
+      const turnrules::TStraightResult r0 = turnrules::StraightOn(f0);
+      m_junction = own;
+      m_haveCoincidentFar = ownCoincident;
+      m_coincidentFar = ownFar;
+      if (turnrules::KindRank(r0.kind, prevComplexInner) > turnrules::KindRank(kind, prevComplexInner)) {
+        kind = r0.kind;
+        m_continuationMark = r0.continuationMark;
+        m_straightDecision = r0.secondDecision;
+        m_lesserRoad = false;
       }
     }
     // Forks told by the lanes.

@@ -259,6 +259,7 @@ bool CRoutingEngine::BuildPathSegments(CPathLinkArray& arrPathLinks, CPathSegmen
       step.previousRoundabout = (prevFlags & eLinkAttrRoundabout) != 0;
       step.driven = driven;
       step.opened = opened;
+      step.windowStart = windowStart;
       step.sinceWindow = int32(sinceDist);
       if (i + 2 < n) {
         const TLinkPathData& p1 = arrPathLinks[uint32(i + 1)];
