@@ -3,10 +3,13 @@
 // sides, the signposted motorway exit), with the junction pictures of their
 // segments, compared with the files kept in golden/ beside this test. Set
 // WAYLINE_UPDATE_GOLDEN=1 to write the files afresh (then review the
-// difference). The same routes count how often the segment building reads
+// difference, and the pictures written to golden_png in the build folder).
+// The same routes count how often the segment building reads
 // the roads of the junctions.
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <set>
@@ -14,6 +17,7 @@
 
 #include "Routing/routing_fixture.h"
 #include "SearchSys/src/Routing/Manoeuvres.h"
+#include "png_dump.h"
 
 #ifndef ROUTING_GOLDEN_DIR
 #error "ROUTING_GOLDEN_DIR names the folder of the golden route files"
@@ -50,6 +54,75 @@ const GoldenCase kCases[] = {
     // North on the motorway, off at the exit and west along the avenue.
     {"motorway_exit.txt", false, false, Interchange, 100, 600, Interchange, -400, 5, {}},
 };
+
+// The junction pictures of a route for a person to look at, one clock face
+// per segment side by side: arms grey (a road across a roundabout as a
+// chord), the route red from where it comes in to where it leaves, waypoint
+// markers blue, a roundabout as a ring. Gives the file written, or "".
+std::string DrawPictures(const std::string& name, CPathSegmentArray& segs) {
+  const int32 cell = 160, n = int32(segs.size());
+  tq7POffscreen img;
+  if (n == 0 || !img.Create(cell * n, cell, 32, tq7POffscreen::clrTypeRGB, 4)) return "";
+  img.Lock();
+  auto put = [&](int32 x, int32 y, uint32 rgb) {
+    if (x < 0 || y < 0 || x >= cell * n || y >= cell) return;
+    uint8* p = img.GetBits() + int64(y) * img.GetLineSize() + x * 4;
+    p[0] = uint8(rgb >> 16);
+    p[1] = uint8(rgb >> 8);
+    p[2] = uint8(rgb);
+  };
+  for (int32 y = 0; y < cell; ++y)
+    for (int32 x = 0; x < cell * n; ++x) put(x, y, 0xFFFFFF);
+  auto line = [&](double x0, double y0, double x1, double y1, uint32 rgb) {
+    const int32 steps = int32(std::max(std::fabs(x1 - x0), std::fabs(y1 - y0))) + 1;
+    for (int32 k = 0; k <= steps; ++k)
+      for (int32 d = -1; d <= 1; ++d) {
+        const double t = double(k) / steps;
+        put(int32(x0 + (x1 - x0) * t) + d, int32(y0 + (y1 - y0) * t), rgb);
+        put(int32(x0 + (x1 - x0) * t), int32(y0 + (y1 - y0) * t) + d, rgb);
+      }
+  };
+  for (int32 s = 0; s < n; ++s) {
+    const double cx = s * cell + cell / 2.0, cy = cell / 2.0, r = 60;
+    auto at = [&](int32 clock, double radius, double& x, double& y) {
+      const double t = clock * 30.0 * 3.14159265358979323846 / 180.0;
+      x = cx + radius * std::sin(t);
+      y = cy - radius * std::cos(t);
+    };
+    const CAbstractGeometryRecord& g = segs[uint32(s)].m_AbstractGeometry;
+    if (g.m_nKind == CAbstractGeometryRecord::eRoundabout)
+      for (int32 k = 0; k < 360; ++k) {
+        const double t0 = k * 3.14159265358979323846 / 180, t1 = (k + 1) * 3.14159265358979323846 / 180;
+        line(cx + 20 * std::sin(t0), cy - 20 * std::cos(t0), cx + 20 * std::sin(t1), cy - 20 * std::cos(t1), 0x808080);
+      }
+    for (uint32 i = 0; i < g.m_arrItems.size(); ++i) {
+      const int32* v = g.m_arrItems[i].m_arrValues;
+      const int32 from = v[CAbstractGeometryItemRecord::eFromClock], to = v[CAbstractGeometryItemRecord::eToClock];
+      double x0 = cx, y0 = cy, x1 = cx, y1 = cy;
+      if (v[CAbstractGeometryItemRecord::eShapeForm] == 2) {
+        at(from, r, x0, y0);
+        for (int32 d = -4; d <= 4; ++d) line(x0 - 4, y0 + d, x0 + 4, y0 + d, 0x2040FF);
+        continue;
+      }
+      const bool route = v[CAbstractGeometryItemRecord::eItemKind] == 0;
+      if (route) {
+        if (from >= 1) at(from, r, x0, y0);
+        if (to >= 1) at(to, r, x1, y1);
+        line(x0, y0, cx, cy, 0xE02020);
+        line(cx, cy, x1, y1, 0xE02020);
+      } else if (from >= 1 && to >= 1) {
+        at(from, r, x0, y0);
+        at(to, r, x1, y1);
+        line(x0, y0, x1, y1, 0x909090);
+      } else {
+        at(from >= 1 ? from : to, r, x1, y1);
+        line(cx, cy, x1, y1, 0x909090);
+      }
+    }
+  }
+  img.Unlock();
+  return imaging_test::DumpPng(name, img);
+}
 
 class GoldenRouteTest : public RoutingTest {
  protected:
@@ -135,6 +208,8 @@ TEST_F(GoldenRouteTest, RoutesOfTheTownMatchTheirGoldenDumps) {
       EXPECT_EQ(c.kinds, Kinds(e)) << c.file;
     }
     const std::string got = Golden();
+    const std::string picture = std::string(c.file).substr(0, std::string(c.file).size() - 4);
+    EXPECT_FALSE(DrawPictures(picture, e->GetPathSegmentArray()).empty()) << c.file;
     const std::string path = std::string(ROUTING_GOLDEN_DIR) + "/" + c.file;
     if (update) {
       std::ofstream f(path, std::ios::binary);
