@@ -557,6 +557,38 @@ TEST_F(ManoeuvresTest, RoadsLeavingWithTheRoutesHeadingAreToldApartWhereTheyTurn
   }
 }
 
+// A bend of 25 degrees over a 20 m link after a junction, then a fork where
+// the route keeps right (another road goes on 45 degrees left of it): the
+// manoeuvre is the fork at its own junction, not a turn where the bend
+// began.
+TEST_F(ManoeuvresTest, ABendThenAForkIsTheForkWhereTheRoadsPart) {
+  TownPlan p;
+  const double deg = 3.14159265358979323846 / 180;
+  const int32 s = p.AddNode(500, 900), j = p.AddNode(500, 500);
+  const int32 f = p.AddNode(500 + 20 * std::sin(25 * deg), 500 - 20 * std::cos(25 * deg));
+  const double fx = p.nodes[size_t(f)].at.x, fy = p.nodes[size_t(f)].at.y;
+  const int32 r = p.AddNode(fx + 300 * std::sin(50 * deg), fy - 300 * std::cos(50 * deg));
+  const int32 q = p.AddNode(fx + 300 * std::sin(5 * deg), fy - 300 * std::cos(5 * deg));
+  p.AddLink(s, j, u"South Road");
+  p.AddLink(j, p.AddNode(100, 500), u"West Road");
+  p.AddLink(j, f, u"Bend");
+  const int32 route = int32(p.links.size());
+  p.AddLink(f, r, u"Right Branch");
+  p.AddLink(f, q, u"Left Branch");
+  net = Install(BuildNetwork(p), kMapId + ++m_builds);
+  e = BoundEngine(kMapId + m_builds);
+  Add(net->MapNear(s, 5, -200));
+  Add(net->MapNear(r, -100, 80));
+  ASSERT_TRUE(e->StartRouteComputing(nullptr, false));
+  while (e->HasThread()) tq7PThread::Sleep(1);
+  ASSERT_EQ(0u, e->GetError());
+  std::vector<uint32> kinds;
+  for (uint32 i = 0; i < e->GetPathSegmentArray().size(); ++i) kinds.push_back(Seg(i).m_nTurnID);
+  ASSERT_EQ((std::vector<uint32>{eTurnStart, eTurnKeepRight, eTurnWaypoint}), kinds);
+  const TLinkPathData& at = e->GetPathLinkArray()[uint32(Seg(1).m_nLinkArrayID)];
+  EXPECT_EQ(route, net->LinkIndex(uint32(at.m_nTileID), uint32(at.m_nLinkOffset))) << "reported at the fork";
+}
+
 // A route that starts on the ring: no entry segment, silence on the ring,
 // and the exit named with the exits counted from the start.
 TEST_F(ManoeuvresTest, ARouteStartingInsideTheRingLeavesItByItsExitNumber) {

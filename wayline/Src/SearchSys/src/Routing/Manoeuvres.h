@@ -77,6 +77,7 @@ struct TLinkStep {
   int32 sinceReported = 2147483647;  // metres from the previous reported segment
   bool opened = false;               // the link opened the instruction window
   int32 windowStart = -1;            // path link index of the window start
+  double previousEndNear = 0, previousEndFar = 0;  // end headings of the link before
   int32 sinceWindow = 0;             // metres driven since the window opened
   bool previousRepeated = false;     // the previous link was driven back
 };
@@ -128,6 +129,9 @@ class CManoeuvreState {
   bool Continuation() const { return m_continuation; }
   // The lanes decided the last decision's fork.
   bool LaneFork() const { return m_laneFork; }
+  // The last decision, inside an open window, found the manoeuvre at the
+  // link's own junction: the window moves to the link.
+  bool PlacedHere() const { return m_placedHere; }
   // For the merge of close manoeuvres: the second straight-on decision kept
   // with the last appended segment, and whether the link before the one
   // decided last is a complex-junction entry.
@@ -176,6 +180,7 @@ class CManoeuvreState {
   bool m_bendsOn = false;
   // The lanes decided the link's fork.
   bool m_laneFork = false;
+  bool m_placedHere = false;
   // The kind decided for the complex intersection being driven (0: none).
   uint32 m_complexPending = 0;
   // The route's turn where it parts from a road that left the junction

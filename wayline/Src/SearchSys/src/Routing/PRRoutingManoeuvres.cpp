@@ -343,9 +343,12 @@ bool CManoeuvreState::Decide(const TLinkStep& step, uint32& kind) {
   in.leftHandTraffic = lht;
   turnrules::TAngles angles = turnrules::ComputeAngles(in);
   if (m_haveCoincidentFar) angles.aFar = m_coincidentFar;
+  // (angles and a are those of the window, unless the pass at the link's
+  // own junction below finds the manoeuvre there.)
   double a = angles.a;
   m_bendsOn = false;
   m_laneFork = false;
+  m_placedHere = false;
   uint32 angleOnly = eTurnNone;
   uint32 turnKind = eTurnNone;  // the kind by angle and turn-backs, before the refinements
   if (!step.repeated && !NearReversal(step, prevComplexInner, a)) return false;
@@ -543,6 +546,59 @@ bool CManoeuvreState::Decide(const TLinkStep& step, uint32& kind) {
         m_continuationMark = r0.continuationMark;
         m_straightDecision = r0.secondDecision;
         m_lesserRoad = false;
+      }
+    }
+    // The link's own junction with the previous link's end headings: a
+    // real manoeuvre there that ranks lower than the window's (after a
+    // complex-inner link's order) is the manoeuvre, at this link.
+    if (!step.repeated && !step.opened && step.windowStart > step.index && !complexJunction &&
+        !((cur & 0x1010) == 0x1010) && kind != eTurnBearLeft && kind != eTurnBearRight &&
+        kind != eTurnSharpLeft && kind != eTurnSharpRight) {
+      const double hn = m_hn, hf = m_hf;
+      const TJunction own = m_junction;
+      const bool ownCoincident = m_haveCoincidentFar;
+      const double ownFar = m_coincidentFar;
+      const turnrules::TAngles windowAngles = angles;
+      const double windowA = a;
+      m_hn = step.previousEndNear;
+      m_hf = step.previousEndFar;
+      const double near2 = turnrules::Normalise(m_hn - step.h.start);
+      bool read = Compare(step, near2, step.index);
+      uint32 k2 = eTurnNone;
+      turnrules::TStraightResult r2;
+      if (read) {
+        turnrules::TAngleInput in2 = in;
+        in2.hn = m_hn;
+        in2.hf = m_hf;
+        in2.otherRoads = m_junction.roads;
+        angles = turnrules::ComputeAngles(in2);
+        if (m_haveCoincidentFar) angles.aFar = m_coincidentFar;
+        a = angles.a;
+        turnrules::TBasicKindInput b2;
+        b2.angle = a;
+        b2.rampAfterComplex = (cur & eLinkAttrRamp) && (prevComplexEntry || prevComplexInner);
+        turnrules::TStraightInput f2;
+        straightInput(RefineTurn(turnrules::BasicKind(b2), a, prevComplexInner, cur), f2);
+        r2 = turnrules::StraightOn(f2);
+        k2 = r2.kind;
+      }
+      if (!read) return false;
+      const bool real = k2 != eTurnNone && k2 != eTurnPending && k2 != eTurnInRoundabout;
+      if (real && turnrules::KindRank(k2, true) < turnrules::KindRank(kind, true)) {
+        // The window's manoeuvre is dropped; this link's is reported here.
+        kind = k2;
+        m_continuationMark = r2.continuationMark;
+        m_straightDecision = r2.secondDecision;
+        m_lesserRoad = false;
+        m_placedHere = true;
+      } else {
+        angles = windowAngles;
+        a = windowA;
+        m_hn = hn;
+        m_hf = hf;
+        m_junction = own;
+        m_haveCoincidentFar = ownCoincident;
+        m_coincidentFar = ownFar;
       }
     }
     // Forks told by the lanes.

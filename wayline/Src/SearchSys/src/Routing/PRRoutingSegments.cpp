@@ -244,7 +244,7 @@ bool CRoutingEngine::BuildPathSegments(CPathLinkArray& arrPathLinks, CPathSegmen
         sinceDist = sinceTime = 0;
         state.OpenWindow(before.endNear, before.endFar);
       }
-      const bool opened = begun || windowStart == i;
+      bool opened = begun || windowStart == i;
       begun = false;
       manoeuvres::TLinkStep step;
       step.index = i;
@@ -260,6 +260,8 @@ bool CRoutingEngine::BuildPathSegments(CPathLinkArray& arrPathLinks, CPathSegmen
       step.driven = driven;
       step.opened = opened;
       step.windowStart = windowStart;
+      step.previousEndNear = before.endNear;
+      step.previousEndFar = before.endFar;
       step.sinceWindow = int32(sinceDist);
       if (i + 2 < n) {
         const TLinkPathData& p1 = arrPathLinks[uint32(i + 1)];
@@ -273,6 +275,14 @@ bool CRoutingEngine::BuildPathSegments(CPathLinkArray& arrPathLinks, CPathSegmen
       if (!state.Decide(step, kind)) {
         ok = false;
         break;
+      }
+      if (state.PlacedHere()) {
+        // The manoeuvre lies at this link's own junction: the window opens here.
+        windowStart = i;
+        windowPos = rec.m_ptLinkFirstPoint;
+        sinceDist = sinceTime = 0;
+        state.OpenWindow(before.endNear, before.endFar);
+        opened = true;
       }
       const manoeuvres::TJunction& junction = state.Junction();
       bool takenBack = false;
