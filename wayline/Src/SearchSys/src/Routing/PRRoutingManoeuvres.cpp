@@ -390,7 +390,6 @@ bool CManoeuvreState::Decide(const TLinkStep& step, uint32& kind) {
     curInner = false;
     curEntry = true;
   }
-  uint32 complexKind = 0;
   if (!complexJunction) {
     m_complexPending = 0;
   } else if (nextAngle != kNone && !step.repeated) {
@@ -408,7 +407,7 @@ bool CManoeuvreState::Decide(const TLinkStep& step, uint32& kind) {
       complexJunction = false;
       m_complexPending = 0;
     } else if (d.pending) {
-      m_complexPending = complexKind = d.pending;
+      m_complexPending = d.pending;
     }
   }
   // Straight on and forks.
@@ -635,9 +634,6 @@ bool CManoeuvreState::Decide(const TLinkStep& step, uint32& kind) {
   }
   m_havePreviousNear = !step.repeated;
   m_previousNear = angles.aNear;
-  // Where the complex's kind was decided and nothing else is said, the
-  // complex is reported by it.
-  if (complexKind && kind == eTurnNone) kind = complexKind;
   m_complexDistance = complexJunction ? m_complexDistance + step.driven : 0;
   // The special road kinds 9 and 10.
   const uint8 type = link.nRoadType, prevType = step.previousRoadType;
