@@ -42,6 +42,18 @@ class ManoeuvresTest : public RoutingTest {
     for (uint32 s = 0; s < segs.size(); ++s) kinds.push_back(segs[s].m_nTurnID);
     return kinds;
   }
+  // Installs a plan under a map id of its own and computes the route
+  // between two points (metres east and south of nodes).
+  void RouteOver(const TownPlan& p, int32 fromNode, double east1, double south1, int32 toNode, double east2,
+                 double south2) {
+    net = Install(BuildNetwork(p), kMapId + ++m_builds);
+    e = BoundEngine(kMapId + m_builds);
+    Add(net->MapNear(fromNode, east1, south1));
+    Add(net->MapNear(toNode, east2, south2));
+    ASSERT_TRUE(e->StartRouteComputing(nullptr, false));
+    while (e->HasThread()) tq7PThread::Sleep(1);
+    ASSERT_EQ(0u, e->GetError());
+  }
   const TPathSegmentData& Seg(uint32 k) { return e->GetPathSegmentArray()[k]; }
   std::vector<std::vector<int32>> Items(uint32 k) {
     std::vector<std::vector<int32>> out;
@@ -155,6 +167,26 @@ TEST_F(ManoeuvresTest, TheRoundaboutEntryNamesTheExitToTake) {
     EXPECT_EQ(-1, Seg(2).m_nRAExitNumber);
     // The entry's distance runs round the ring to the exit.
     EXPECT_GT(Seg(1).m_nDist, 30u * uint32(c.exit));
+  }
+}
+
+// A road 40 degrees off a straight road marks the link after the junction
+// as a side road close to the route (value 1), except where the junction is
+// the first of a complex intersection.
+TEST_F(ManoeuvresTest, ASideRoadCloseToTheRouteIsMarkedOutsideComplexIntersections) {
+  for (bool complex : {false, true}) {
+    TownPlan p;
+    const int32 south = p.AddNode(500, 1000), junction = p.AddNode(500, 500), north = p.AddNode(500, 0);
+    p.AddLink(south, junction, u"Main Road");
+    p.AddLink(junction, p.AddNode(500 - 419, 0), u"Side Road");
+    roadnet_test::TownLink& on = p.AddLink(junction, north, u"Main Road");
+    if (complex) on.linkAttributes |= 0x2000;
+    RouteOver(p, south, 5, -100, north, 5, 100);
+    ASSERT_EQ(2u, e->GetPathSegmentArray().size()) << complex;
+    CPathLinkArray& links = e->GetPathLinkArray();
+    ASSERT_EQ(2u, links.size());
+    EXPECT_EQ(complex ? 2 | 4 : 1 | 2 | 4, links[0].m_nSideRoadFlags2) << complex;
+    EXPECT_EQ(0, links[0].m_nSideRoadFlags1);
   }
 }
 
@@ -335,13 +367,7 @@ TEST_F(ManoeuvresTest, MinorRoadsAreComparedOnlyWhereTheTurnIsMarked) {
     }
     p.AddLink(junction, side, u"Lane").roadType = 7;
     p.AddLink(junction, north, u"Main Road");
-    net = Install(BuildNetwork(p), kMapId + ++m_builds);
-    e = BoundEngine(kMapId + m_builds);
-    Add(net->MapNear(south, 5, -100));
-    Add(net->MapNear(north, 5, 100));
-    ASSERT_TRUE(e->StartRouteComputing(nullptr, false));
-    while (e->HasThread()) tq7PThread::Sleep(1);
-    ASSERT_EQ(0u, e->GetError());
+    RouteOver(p, south, 5, -100, north, 5, 100);
     CPathLinkArray& links = e->GetPathLinkArray();
     ASSERT_EQ(2u, links.size());
     // Compared, the lane makes the marked junction a fork that the route
@@ -485,14 +511,8 @@ TEST_F(ManoeuvresTest, RingRoadsOnTheInnerSideAndADividedEntryRoad) {
       {"divided entry", false, true, {{1, 2, -1, 1}, {1, 9, -1, 1}, {0, 6, 11, 1}}},
   };
   for (const Case& c : cases) {
-    net = Install(BuildNetwork(SmallRing(c.inner, c.divided)), kMapId + ++m_builds);
-    e = BoundEngine(kMapId + m_builds);
     // From the south road (its entry carriageway) to the north road.
-    Add(net->MapNear(0, 5, 400));
-    Add(net->MapNear(0, 5, -300));
-    ASSERT_TRUE(e->StartRouteComputing(nullptr, false));
-    while (e->HasThread()) tq7PThread::Sleep(1);
-    ASSERT_EQ(0u, e->GetError()) << c.what;
+    RouteOver(SmallRing(c.inner, c.divided), 0, 5, 400, 0, 5, -300);
     ASSERT_EQ((std::vector<uint32>{eTurnStart, eTurnEnterRoundabout, eTurnLeaveRoundaboutRight, eTurnWaypoint}),
               [&] {
                 std::vector<uint32> k;
@@ -533,13 +553,7 @@ TEST_F(ManoeuvresTest, RoadsLeavingWithTheRoutesHeadingAreToldApartWhereTheyTurn
     p.AddLink(j, q, u"Other Link");
     p.AddLink(q, p.AddNode(100, 470), u"West Road");
     if (c.secondRoad) p.AddLink(q, p.AddNode(500, 100), u"North Road");
-    net = Install(BuildNetwork(p), kMapId + ++m_builds);
-    e = BoundEngine(kMapId + m_builds);
-    Add(net->MapNear(s, 5, -200));
-    Add(net->MapNear(pt, 300, -5));
-    ASSERT_TRUE(e->StartRouteComputing(nullptr, false));
-    while (e->HasThread()) tq7PThread::Sleep(1);
-    ASSERT_EQ(0u, e->GetError()) << c.what;
+    RouteOver(p, s, 5, -200, pt, 300, -5);
     std::vector<uint32> kinds;
     for (uint32 i = 0; i < e->GetPathSegmentArray().size(); ++i) kinds.push_back(Seg(i).m_nTurnID);
     EXPECT_EQ(c.kinds, kinds) << c.what;
@@ -575,13 +589,7 @@ TEST_F(ManoeuvresTest, ABendThenAForkIsTheForkWhereTheRoadsPart) {
   const int32 route = int32(p.links.size());
   p.AddLink(f, r, u"Right Branch");
   p.AddLink(f, q, u"Left Branch");
-  net = Install(BuildNetwork(p), kMapId + ++m_builds);
-  e = BoundEngine(kMapId + m_builds);
-  Add(net->MapNear(s, 5, -200));
-  Add(net->MapNear(r, -100, 80));
-  ASSERT_TRUE(e->StartRouteComputing(nullptr, false));
-  while (e->HasThread()) tq7PThread::Sleep(1);
-  ASSERT_EQ(0u, e->GetError());
+  RouteOver(p, s, 5, -200, r, -100, 80);
   std::vector<uint32> kinds;
   for (uint32 i = 0; i < e->GetPathSegmentArray().size(); ++i) kinds.push_back(Seg(i).m_nTurnID);
   ASSERT_EQ((std::vector<uint32>{eTurnStart, eTurnKeepRight, eTurnWaypoint}), kinds);

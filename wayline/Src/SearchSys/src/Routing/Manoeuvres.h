@@ -132,6 +132,10 @@ class CManoeuvreState {
   // The last decision, inside an open window, found the manoeuvre at the
   // link's own junction: the window moves to the link.
   bool PlacedHere() const { return m_placedHere; }
+  // The junction of the last decision was complex, and the metres driven
+  // inside the complex intersection up to the end of the link.
+  bool JunctionComplex() const { return m_junctionComplex; }
+  int32 ComplexDistance() const { return m_complexDistance; }
   // For the merge of close manoeuvres: the second straight-on decision kept
   // with the last appended segment, and whether the link before the one
   // decided last is a complex-junction entry.
@@ -181,6 +185,7 @@ class CManoeuvreState {
   // The lanes decided the link's fork.
   bool m_laneFork = false;
   bool m_placedHere = false;
+  bool m_junctionComplex = false;
   // The kind decided for the complex intersection being driven (0: none).
   uint32 m_complexPending = 0;
   // The route's turn where it parts from a road that left the junction

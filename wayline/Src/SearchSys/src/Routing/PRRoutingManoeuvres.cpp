@@ -349,6 +349,7 @@ bool CManoeuvreState::Decide(const TLinkStep& step, uint32& kind) {
   m_bendsOn = false;
   m_laneFork = false;
   m_placedHere = false;
+  m_junctionComplex = false;
   uint32 angleOnly = eTurnNone;
   uint32 turnKind = eTurnNone;  // the kind by angle and turn-backs, before the refinements
   if (!step.repeated && !NearReversal(step, prevComplexInner, a)) return false;
@@ -635,6 +636,7 @@ bool CManoeuvreState::Decide(const TLinkStep& step, uint32& kind) {
   m_havePreviousNear = !step.repeated;
   m_previousNear = angles.aNear;
   m_complexDistance = complexJunction ? m_complexDistance + step.driven : 0;
+  m_junctionComplex = complexJunction;
   // The special road kinds 9 and 10.
   const uint8 type = link.nRoadType, prevType = step.previousRoadType;
   if (!step.first && !step.waypointLink) {

@@ -327,6 +327,8 @@ bool CRoutingEngine::BuildPathSegments(CPathLinkArray& arrPathLinks, CPathSegmen
           s.angleAtD = road.angleAtD;
           s.segmentBegun = opened;
           s.pendingTurnToSide = turnToSide;
+          s.junctionComplex = state.JunctionComplex();
+          s.complexDistanceOk = state.ComplexDistance() == 0 || state.ComplexDistance() > 20;
           return turnrules::SideRoadMark(current, s);
         };
         rec.m_nSideRoadFlags1 = mark(junction.right, rec.m_nSideRoadFlags1, false);
