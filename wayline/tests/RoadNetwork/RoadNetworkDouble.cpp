@@ -251,9 +251,13 @@ int32 RoadNetworkDouble::GetLinkDrawData(uint32 drawOffset, TLinkAllData* data, 
 }
 
 int32 RoadNetworkDouble::ReadLinkDraw(void*, uint32 routeOffset, TLinkAllData* data, TLocAddressRecord* address,
-                                      uint32&, uint16, uint32 tileId) {
+                                      uint32&, uint16 flags, uint32 tileId) {
   if (Enter(kReadLinkDraw)) return 1;
   int32 i = LinkIndex(tileId, routeOffset);
+  if (i >= 0) {
+    std::lock_guard<std::mutex> g(m_mutex);
+    ++m_drawReads[{i, flags}];
+  }
   if (i < 0 || !data || !IsTileAvailable(tileId)) return 1;
   *data = m_links[size_t(i)].draw;
   if (address) address->nRecord = data->nAddressRecord;

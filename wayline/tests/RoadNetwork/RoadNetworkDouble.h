@@ -109,6 +109,17 @@ class RoadNetworkDouble : public IRoadNetworkReader {
     m_unlockedCalls = 0;
   }
   int32 AttachCount() const { return m_attachCount; }
+  // Link reads (ReadLinkDraw) of one link of the description with the
+  // given decoding flags since the last reset.
+  int32 DrawReadsOf(int32 link, uint16 flags) const {
+    std::lock_guard<std::mutex> g(m_mutex);
+    auto it = m_drawReads.find({link, flags});
+    return it == m_drawReads.end() ? 0 : it->second;
+  }
+  void ResetDrawReads() {
+    std::lock_guard<std::mutex> g(m_mutex);
+    m_drawReads.clear();
+  }
 
   bool servesRoutingOffsets = true;
   uint8 dataSourceCode = 0;
@@ -139,6 +150,7 @@ class RoadNetworkDouble : public IRoadNetworkReader {
   int32 m_fail[kOpCount] = {0, 0, 0, 0, 0};
   std::atomic<int32> m_calls{0};
   std::atomic<int32> m_unlockedCalls{0};
+  std::map<std::pair<int32, uint16>, int32> m_drawReads;
   bool m_attached = false;
   bool m_attachFails = false;
   int32 m_attachCount = 0;
@@ -148,7 +160,7 @@ class RoadNetworkDouble : public IRoadNetworkReader {
   int32 m_scaledLongitude = 0;
   bool m_ufVerification = false;
   uint8 m_upperLevels = 0;
-  std::mutex m_mutex;
+  mutable std::mutex m_mutex;
 };
 
 std::unique_ptr<RoadNetworkDouble> BuildNetwork(const TownPlan& plan, const BuildOptions& options = BuildOptions());

@@ -4,6 +4,7 @@
 // serves right-hand traffic), and the junction pictures of the segments.
 #include "Routing/routing_fixture.h"
 #include "SearchSys/src/Routing/Manoeuvres.h"
+#include "SearchSys/src/Routing/JunctionWalks.h"
 
 namespace routing_test {
 namespace {
@@ -40,6 +41,18 @@ class ManoeuvresTest : public RoutingTest {
     CPathSegmentArray& segs = e->GetPathSegmentArray();
     for (uint32 s = 0; s < segs.size(); ++s) kinds.push_back(segs[s].m_nTurnID);
     return kinds;
+  }
+  // Installs a plan under a map id of its own and computes the route
+  // between two points (metres east and south of nodes).
+  void RouteOver(const TownPlan& p, int32 fromNode, double east1, double south1, int32 toNode, double east2,
+                 double south2) {
+    net = Install(BuildNetwork(p), kMapId + ++m_builds);
+    e = BoundEngine(kMapId + m_builds);
+    Add(net->MapNear(fromNode, east1, south1));
+    Add(net->MapNear(toNode, east2, south2));
+    ASSERT_TRUE(e->StartRouteComputing(nullptr, false));
+    while (e->HasThread()) tq7PThread::Sleep(1);
+    ASSERT_EQ(0u, e->GetError());
   }
   const TPathSegmentData& Seg(uint32 k) { return e->GetPathSegmentArray()[k]; }
   std::vector<std::vector<int32>> Items(uint32 k) {
@@ -157,6 +170,26 @@ TEST_F(ManoeuvresTest, TheRoundaboutEntryNamesTheExitToTake) {
   }
 }
 
+// A road 40 degrees off a straight road marks the link after the junction
+// as a side road close to the route (value 1), except where the junction is
+// the first of a complex intersection.
+TEST_F(ManoeuvresTest, ASideRoadCloseToTheRouteIsMarkedOutsideComplexIntersections) {
+  for (bool complex : {false, true}) {
+    TownPlan p;
+    const int32 south = p.AddNode(500, 1000), junction = p.AddNode(500, 500), north = p.AddNode(500, 0);
+    p.AddLink(south, junction, u"Main Road");
+    p.AddLink(junction, p.AddNode(500 - 419, 0), u"Side Road");
+    roadnet_test::TownLink& on = p.AddLink(junction, north, u"Main Road");
+    if (complex) on.linkAttributes |= 0x2000;
+    RouteOver(p, south, 5, -100, north, 5, 100);
+    ASSERT_EQ(2u, e->GetPathSegmentArray().size()) << complex;
+    CPathLinkArray& links = e->GetPathLinkArray();
+    ASSERT_EQ(2u, links.size());
+    EXPECT_EQ(complex ? 2 | 4 : 1 | 2 | 4, links[0].m_nSideRoadFlags2) << complex;
+    EXPECT_EQ(0, links[0].m_nSideRoadFlags1);
+  }
+}
+
 // A small plan: a street east, a 20 m link north at x = 500, then east again
 // (a staggered junction); optionally a road to the right halfway up the
 // 20 m link.
@@ -199,7 +232,12 @@ TEST_F(ManoeuvresTest, TwoTurnsCloseTogetherAreOneManoeuvreUnlessARoadLiesBetwee
       EXPECT_TRUE(step.m_nLinkFlags & 0x0004);
       EXPECT_EQ(Seg(0).m_nCumulateDist + Seg(0).m_nDist, Seg(1).m_nCumulateDist);
     } else {
-      EXPECT_EQ((std::vector<uint32>{eTurnStart, eTurnLeft, eTurnRight, eTurnWaypoint}), kinds);
+      // The second turn is judged from the road before the short link to
+      // the one after it, at the junction where the window opened: the side
+      // way leaves there to the right nearly as the route goes on, so the
+      // right turn is a bear right, reported where the window opened.
+      EXPECT_EQ((std::vector<uint32>{eTurnStart, eTurnLeft, eTurnBearRight, eTurnWaypoint}), kinds);
+      EXPECT_EQ(net->NodeLocal(6).y, e->GetPathLinkArray()[uint32(Seg(2).m_nLinkArrayID)].m_ptLinkFirstPoint.y);
     }
   }
 }
@@ -312,8 +350,8 @@ TEST_F(ManoeuvresTest, ASignpostedExitIsAnnouncedWithItsNumberOnTheTrafficSide) 
 // Roundabout-marked links that do not close into a ring: the walk round
 // ends, and the links are driven as ordinary roads.
 // A minor road (type 7) 40 degrees off a straight road of type 5 is not
-// compared, so it leaves no side-road mark, unless the route's own turn
-// carries an information-only entry.
+// compared, unless the route's own turn carries an information-only entry
+// (the route is then the road's continuation).
 TEST_F(ManoeuvresTest, MinorRoadsAreComparedOnlyWhereTheTurnIsMarked) {
   for (bool marked : {false, true}) {
     TownPlan p;
@@ -329,16 +367,20 @@ TEST_F(ManoeuvresTest, MinorRoadsAreComparedOnlyWhereTheTurnIsMarked) {
     }
     p.AddLink(junction, side, u"Lane").roadType = 7;
     p.AddLink(junction, north, u"Main Road");
-    net = Install(BuildNetwork(p), kMapId + ++m_builds);
-    e = BoundEngine(kMapId + m_builds);
-    Add(net->MapNear(south, 5, -100));
-    Add(net->MapNear(north, 5, 100));
-    ASSERT_TRUE(e->StartRouteComputing(nullptr, false));
-    while (e->HasThread()) tq7PThread::Sleep(1);
-    ASSERT_EQ(0u, e->GetError());
+    RouteOver(p, south, 5, -100, north, 5, 100);
     CPathLinkArray& links = e->GetPathLinkArray();
     ASSERT_EQ(2u, links.size());
-    EXPECT_EQ(marked, links[0].m_nSideRoadFlags2 != 0) << marked;
+    // Compared, the lane makes the marked junction a fork that the route
+    // keeps right at (the lanes decide the road's continuation); not
+    // compared, the junction needs no instruction.
+    std::vector<uint32> kinds;
+    for (uint32 s = 0; s < e->GetPathSegmentArray().size(); ++s) kinds.push_back(Seg(s).m_nTurnID);
+    if (marked)
+      EXPECT_EQ((std::vector<uint32>{eTurnStart, eTurnKeepRight, eTurnWaypoint}), kinds);
+    else
+      EXPECT_EQ((std::vector<uint32>{eTurnStart, eTurnWaypoint}), kinds);
+    EXPECT_EQ(marked, (links[0].m_nLinkFlags & 0x0010) != 0);
+    EXPECT_EQ(0, links[0].m_nSideRoadFlags2);
     EXPECT_EQ(0, links[0].m_nSideRoadFlags1);
   }
 }
@@ -405,6 +447,154 @@ TEST_F(ManoeuvresTest, RoundaboutPicturesPlaceTheExitsByDistance) {
       EXPECT_EQ(k == 1 ? 1 : 2, route[CAbstractGeometryItemRecord::eLineStyle]);
     }
   }
+}
+
+// A ring driven counter-clockwise (right-hand traffic), 30 m round its
+// centre at (500, 500): north, west, south and east nodes, an arm at each,
+// the route in from the south and out to the north. Optionally a road
+// across the inside of the ring from the east to the west node (two roads
+// to a centre node, on the ring's inner side), or the south road divided:
+// its entry carriageway joins at the south node, its exit carriageway
+// leaves 20 m before it.
+TownPlan SmallRing(bool inner, bool divided) {
+  TownPlan p;
+  const int32 n = p.AddNode(500, 470), w = p.AddNode(470, 500), s = p.AddNode(500, 530), e = p.AddNode(530, 500);
+  std::vector<int32> ring = {n, w};
+  int32 x = -1;
+  if (divided) {
+    x = p.AddNode(482, 524);
+    ring.push_back(x);
+  }
+  ring.push_back(s);
+  ring.push_back(e);
+  for (size_t k = 0; k < ring.size(); ++k) {
+    roadnet_test::TownLink& l = p.AddLink(ring[k], ring[(k + 1) % ring.size()], u"Ring");
+    l.oneWay = 1;
+    l.linkAttributes |= eLinkAttrRoundabout | eLinkAttrNoTravelAgainst;
+  }
+  p.AddLink(n, p.AddNode(500, 0), u"North Road");
+  p.AddLink(w, p.AddNode(0, 500), u"West Road");
+  p.AddLink(e, p.AddNode(1000, 500), u"East Road");
+  if (divided) {
+    roadnet_test::TownLink& in = p.AddLink(p.AddNode(506, 1000), s, u"South Road");
+    in.oneWay = 1;
+    in.linkAttributes |= eLinkAttrNoTravelAgainst;
+    roadnet_test::TownLink& out = p.AddLink(x, p.AddNode(494, 1000), u"South Road");
+    out.oneWay = 1;
+    out.linkAttributes |= eLinkAttrNoTravelAgainst;
+  } else {
+    p.AddLink(p.AddNode(500, 1000), s, u"South Road");
+  }
+  if (inner) {
+    const int32 c = p.AddNode(500, 500);
+    p.AddLink(e, c, u"Inner Road");
+    p.AddLink(w, c, u"Inner Road");
+  }
+  return p;
+}
+
+TEST_F(ManoeuvresTest, RingRoadsOnTheInnerSideAndADividedEntryRoad) {
+  struct Case {
+    const char* what;
+    bool inner, divided;
+    std::vector<std::vector<int32>> items;
+  } cases[] = {
+      // East at 3, west at 9, the route half round to 12.
+      {"plain", false, false, {{1, 3, -1, 1}, {1, 9, -1, 1}, {0, 6, 12, 1}}},
+      // The two inner-side roads are one road across the ring, from 9 to 3.
+      {"inner road", true, false, {{1, 3, -1, 1}, {1, 9, 3, 1}, {1, 9, -1, 1}, {0, 6, 12, 1}}},
+      // The exit carriageway (7 o'clock from the entry node) is no arm of
+      // its own, and the entry lies halfway between the carriageways, 9.5 m
+      // before the south node of a ring of 173 m: the east road at 51.9 m
+      // (2 o'clock), the route's exit at 94.3 m (11), the west road at
+      // 136.7 m (9).
+      {"divided entry", false, true, {{1, 2, -1, 1}, {1, 9, -1, 1}, {0, 6, 11, 1}}},
+  };
+  for (const Case& c : cases) {
+    // From the south road (its entry carriageway) to the north road.
+    RouteOver(SmallRing(c.inner, c.divided), 0, 5, 400, 0, 5, -300);
+    ASSERT_EQ((std::vector<uint32>{eTurnStart, eTurnEnterRoundabout, eTurnLeaveRoundaboutRight, eTurnWaypoint}),
+              [&] {
+                std::vector<uint32> k;
+                for (uint32 i = 0; i < e->GetPathSegmentArray().size(); ++i) k.push_back(Seg(i).m_nTurnID);
+                return k;
+              }())
+        << c.what;
+    EXPECT_EQ(2, Seg(1).m_nRAExitNumber) << c.what;
+    const CAbstractGeometryRecord& g = Seg(1).m_AbstractGeometry;
+    EXPECT_EQ(CAbstractGeometryRecord::eRoundabout, g.m_nKind) << c.what;
+    EXPECT_FALSE(g.m_bFlag) << c.what;
+    EXPECT_EQ(c.items, Items(1)) << c.what;
+  }
+}
+
+// Two roads leave a junction with one heading, 20 m and 30 m north to
+// where they part: the route on east, the other road on west (or, with a
+// second road at its far end, on to two roads). Where they turn tells the
+// other road to be the left one: the route turns right there, the turn
+// judged over the short link at the junction (a bend without roads by
+// itself); where the other road's way on is not one road, it stays beside
+// the route on the right and the route keeps left.
+TEST_F(ManoeuvresTest, RoadsLeavingWithTheRoutesHeadingAreToldApartWhereTheyTurn) {
+  struct Case {
+    const char* what;
+    bool secondRoad;
+    std::vector<uint32> kinds;
+  } cases[] = {
+      {"the other road turns left", false, {eTurnStart, eTurnRight, eTurnWaypoint}},
+      {"the other road's way on unknown", true, {eTurnStart, eTurnKeepLeft, eTurnWaypoint}},
+  };
+  for (const Case& c : cases) {
+    TownPlan p;
+    const int32 s = p.AddNode(500, 900), j = p.AddNode(500, 500), pt = p.AddNode(500, 480), q = p.AddNode(500, 470);
+    p.AddLink(s, j, u"South Road");
+    p.AddLink(j, pt, u"Short Link");
+    p.AddLink(pt, p.AddNode(900, 480), u"East Road");
+    p.AddLink(j, q, u"Other Link");
+    p.AddLink(q, p.AddNode(100, 470), u"West Road");
+    if (c.secondRoad) p.AddLink(q, p.AddNode(500, 100), u"North Road");
+    RouteOver(p, s, 5, -200, pt, 300, -5);
+    std::vector<uint32> kinds;
+    for (uint32 i = 0; i < e->GetPathSegmentArray().size(); ++i) kinds.push_back(Seg(i).m_nTurnID);
+    EXPECT_EQ(c.kinds, kinds) << c.what;
+    // The two turns measured: the route's onto the east road, the other
+    // road's onto the west road; not at the route's first or last link.
+    const CPathLinkArray& links = e->GetPathLinkArray();
+    ASSERT_EQ(3u, links.size()) << c.what;
+    double sibling = 7, route = 7;
+    EXPECT_EQ(!c.secondRoad, junctions::ResolveCoincidentClippingGeometry(*e, sibling, route, links, 1)) << c.what;
+    if (!c.secondRoad) {
+      EXPECT_NEAR(90, route, 0.5);
+      EXPECT_NEAR(-90, sibling, 0.5);
+    }
+    for (int32 L : {0, 2}) EXPECT_FALSE(junctions::ResolveCoincidentClippingGeometry(*e, sibling, route, links, L));
+  }
+}
+
+// A bend of 25 degrees over a 20 m link after a junction, then a fork where
+// the route keeps right (another road goes on 45 degrees left of it): the
+// manoeuvre is the fork at its own junction, not a turn where the bend
+// began.
+TEST_F(ManoeuvresTest, ABendThenAForkIsTheForkWhereTheRoadsPart) {
+  TownPlan p;
+  const double deg = 3.14159265358979323846 / 180;
+  const int32 s = p.AddNode(500, 900), j = p.AddNode(500, 500);
+  const int32 f = p.AddNode(500 + 20 * std::sin(25 * deg), 500 - 20 * std::cos(25 * deg));
+  const double fx = p.nodes[size_t(f)].at.x, fy = p.nodes[size_t(f)].at.y;
+  const int32 r = p.AddNode(fx + 300 * std::sin(50 * deg), fy - 300 * std::cos(50 * deg));
+  const int32 q = p.AddNode(fx + 300 * std::sin(5 * deg), fy - 300 * std::cos(5 * deg));
+  p.AddLink(s, j, u"South Road");
+  p.AddLink(j, p.AddNode(100, 500), u"West Road");
+  p.AddLink(j, f, u"Bend");
+  const int32 route = int32(p.links.size());
+  p.AddLink(f, r, u"Right Branch");
+  p.AddLink(f, q, u"Left Branch");
+  RouteOver(p, s, 5, -200, r, -100, 80);
+  std::vector<uint32> kinds;
+  for (uint32 i = 0; i < e->GetPathSegmentArray().size(); ++i) kinds.push_back(Seg(i).m_nTurnID);
+  ASSERT_EQ((std::vector<uint32>{eTurnStart, eTurnKeepRight, eTurnWaypoint}), kinds);
+  const TLinkPathData& at = e->GetPathLinkArray()[uint32(Seg(1).m_nLinkArrayID)];
+  EXPECT_EQ(route, net->LinkIndex(uint32(at.m_nTileID), uint32(at.m_nLinkOffset))) << "reported at the fork";
 }
 
 // A route that starts on the ring: no entry segment, silence on the ring,
@@ -515,7 +705,7 @@ TEST_F(ManoeuvresTest, ArmsAtOneClockMergeAndOneWayArmsJoinTwoWayOnes) {
 // The backward walk that finds where a ring was entered: a two-way road
 // joining at a node is the entrance itself; an entry carriageway lets the
 // walk go on to the road's exit carriageway, the entrance lying halfway.
-TEST(RingEntranceTest, TheWalkBackFindsTheRoadTheRingWasEnteredBy) {
+TEST_F(ManoeuvresTest, TheWalkBackFindsTheRoadTheRingWasEnteredBy) {
   enum { kWithRoads, kBare, kOpen };
   for (int layout : {kWithRoads, kBare, kOpen}) {
     TownPlan p;
@@ -543,7 +733,10 @@ TEST(RingEntranceTest, TheWalkBackFindsTheRoadTheRingWasEnteredBy) {
       out.oneWay = 1;
       out.linkAttributes |= eLinkAttrNoTravelAgainst;
     }
-    std::unique_ptr<RoadNetworkDouble> net = BuildNetwork(p);
+    // The ring is driven clockwise: traffic drives on the left.
+    for (auto& l : p.links) l.leftHandTraffic = true;
+    net = Install(BuildNetwork(p), kMapId + ++m_builds);
+    e = BoundEngine(kMapId + m_builds);
     auto pathLink = [&](int32 l) {
       TLinkPathData rec;
       rec.m_nLinkOffset = net->RouteOffset(l);
@@ -551,11 +744,10 @@ TEST(RingEntranceTest, TheWalkBackFindsTheRoadTheRingWasEnteredBy) {
       rec.m_nLinkFlags = 0;
       return rec;
     };
-    TLinkAllData spare;
-    manoeuvres::TRingEntrance in;
+    junctions::TAGLinkInfo in;
     if (layout == kOpen) {
       TLinkPathData rec = pathLink(ring[0]);
-      EXPECT_FALSE(manoeuvres::RingEntrance(net.get(), &spare, rec, in)) << "a ring that does not close";
+      EXPECT_FALSE(junctions::GetAGRoundaboutEntrance(*e, rec, in)) << "a ring that does not close";
       continue;
     }
     const double half = net->RouteRecord(ring[1]).nLength * 0.5;
@@ -573,18 +765,17 @@ TEST(RingEntranceTest, TheWalkBackFindsTheRoadTheRingWasEnteredBy) {
     for (const Case& c : cases) {
       SCOPED_TRACE(testing::Message() << "layout " << layout << " from ring link " << c.from);
       TLinkPathData rec = pathLink(ring[c.from]);
-      ASSERT_TRUE(manoeuvres::RingEntrance(net.get(), &spare, rec, in));
+      ASSERT_TRUE(junctions::GetAGRoundaboutEntrance(*e, rec, in));
       if (layout == kBare) {
-        EXPECT_FALSE(in.known);
+        EXPECT_EQ(-1, in.nLinkOffset) << "no road joins the ring";
         EXPECT_EQ(net->RouteOffset(ring[c.from]), rec.m_nLinkOffset) << "once round: the record is kept";
-        EXPECT_EQ(0.0, in.position);
+        EXPECT_EQ(0.0, in.dValue);
         continue;
       }
-      ASSERT_TRUE(in.known);
-      EXPECT_EQ(net->RouteOffset(c.road), in.offset);
-      EXPECT_EQ(c.entryOnly, in.entryOnly);
+      EXPECT_EQ(net->RouteOffset(c.road), in.nLinkOffset);
+      EXPECT_EQ(c.entryOnly, in.bNoExit);
       EXPECT_EQ(net->RouteOffset(ring[c.at]), rec.m_nLinkOffset);
-      EXPECT_DOUBLE_EQ(c.position, in.position);
+      EXPECT_DOUBLE_EQ(c.position, in.dValue);
     }
   }
 }

@@ -813,4 +813,310 @@ TEST(TurnAngles, NearReversalsThatBendOnBecomeTurns) {
   for (const Case& c : cases) EXPECT_EQ(c.result, turnrules::ResolveNearReversal(c.a, c.d)) << c.a << " " << c.d;
 }
 
+// Whether a ramp bent on counts as a near reversal for the straight-on rules.
+TEST(TurnAngles, ARampThatBendsOnIsANearReversalOnlyWithoutARoadOnItsSide) {
+  turnrules::TStraightSide ramp = Road(-120, 120, 150);
+  ramp.flags = 0x0040;
+  struct Case {
+    const char* what;
+    bool bendsOn;
+    double a;
+    turnrules::TStraightSide left, right;
+    bool previousComplex;
+    uint8 currentType, previousType;
+    uint16 previousFlags;
+    bool holds;
+  } cases[] = {
+      {"bent on, onto a lesser road", true, 90, {}, {}, false, 6, 5, 0, true},
+      {"not bent on", false, 90, {}, {}, false, 6, 5, 0, false},
+      {"roads on both sides", true, 90, Road(-90, 90, 180), Road(90, 90, 0), false, 6, 5, 0, false},
+      {"a road on the side of the turn", true, 90, {}, Road(120, 120, 30), false, 6, 5, 0, false},
+      {"a road on the other side", true, 90, Road(-120, 120, 150), {}, false, 6, 5, 0, true},
+      {"after a complex junction", true, 90, {}, {}, true, 6, 5, 0, false},
+      // On a road of no lesser type (or after a ramp) the turn must be wide
+      // or a ramp must lie beside.
+      {"same type, 56", true, 56, {}, {}, false, 5, 5, 0, false},
+      {"same type, 90", true, 90, {}, {}, false, 5, 5, 0, true},
+      {"same type, ramp beside", true, 56, ramp, {}, false, 5, 5, 0, true},
+      {"same type after a main carriageway", true, 56, {}, {}, false, 5, 5, 0x0080, true},
+      {"after a ramp", true, 56, {}, {}, false, 6, 5, 0x0040, false},
+  };
+  for (const Case& c : cases) {
+    turnrules::TNearReversalInput in;
+    in.bendsOn = c.bendsOn;
+    in.a = c.a;
+    in.left = c.left;
+    in.right = c.right;
+    in.previousComplex = c.previousComplex;
+    in.currentRoadType = c.currentType;
+    in.previousRoadType = c.previousType;
+    in.previousFlags = c.previousFlags;
+    EXPECT_EQ(c.holds, turnrules::NearReversalHolds(in)) << c.what;
+  }
+  // Without other roads a bend needs no instruction, but a ramp that bent
+  // on out of a reversal is turned onto.
+  turnrules::TStraightInput s;
+  s.kind = eTurnRight;
+  s.a = s.aNear = s.aFar = s.a60 = 90;
+  EXPECT_EQ(uint32(eTurnNone), turnrules::StraightOn(s).kind);
+  s.nearReversal = true;
+  EXPECT_EQ(uint32(eTurnRight), turnrules::StraightOn(s).kind);
+}
+
+// Forks the lanes tell: on the road's continuation, or where nothing else
+// was said and the lanes lead on along a signposted route.
+TEST(LaneForkRules, TheLanesDecideBetweenFollowingKeepingAndTheAngle) {
+  turnrules::TStraightSide rampLeft = Road(-20, 20, 20, 1), rampRight = Road(20, 20, 20, 1);
+  rampLeft.flags = rampRight.flags = 0x0040;
+  rampLeft.roadType = rampRight.roadType = 6;
+  turnrules::TStraightSide forbidden = Road(15, 15, 15);
+  forbidden.forbidden = true;
+  const turnrules::TStraightSide none;
+  struct Case {
+    const char* what;
+    bool continuation;
+    uint32 kind;
+    double aNear, aFar;
+    uint32 angleOnly;
+    turnrules::TStraightSide left, right;
+    uint16 currentFlags;
+    bool lht;
+    uint32 expected;
+  } cases[] = {
+      {"between the two roads", true, eTurnNone, 0, 0, eTurnNone, rampLeft, rampRight, 0x0080, false, eTurnFollow},
+      {"a road on the left: keep right", true, eTurnNone, 0, 0, eTurnNone, rampLeft, none, 0x0080, false,
+       eTurnKeepRight},
+      {"a road on the right: keep left", true, eTurnNone, 0, 0, eTurnNone, none, rampRight, 0x0080, true,
+       eTurnKeepLeft},
+      {"the right road decides last", true, eTurnNone, -10, -10, eTurnNone, Road(-50, 50, 40), Road(20, 20, 30),
+       0x0080, false, eTurnKeepLeft},
+      {"roads far off: by the far angle", true, eTurnNone, 35, 35, eTurnRight, Road(-80, 80, 115),
+       Road(90, 90, 55), 0x0080, false, eTurnBearRight},
+      {"straight, roads far off: follow", true, eTurnNone, 5, 5, eTurnNone, Road(-80, 80, 85), Road(90, 90, 85),
+       0x0080, false, eTurnFollow},
+      {"a wide far angle keeps the angle's kind", true, eTurnNone, 50, 50, eTurnRight, none, forbidden, 0x0080,
+       false, eTurnRight},
+      {"a kind already given stays", true, eTurnBearLeft, 0, 0, eTurnNone, rampLeft, rampRight, 0x0080, false,
+       eTurnBearLeft},
+      // Keep right where traffic drives on the left, no road on the right and
+      // the left road of a lesser type: follow the road.
+      {"keep right onto the through road", true, eTurnNone, 0, 0, eTurnNone, rampLeft, none, 0x0080, true,
+       eTurnFollow},
+      {"keep left onto the through road", true, eTurnNone, 0, 0, eTurnNone, none, rampRight, 0x0080, false,
+       eTurnFollow},
+      {"without the main mark the fork stays", true, eTurnNone, 0, 0, eTurnNone, rampLeft, none, 0, true,
+       eTurnKeepRight},
+  };
+  for (const Case& c : cases) {
+    turnrules::TLaneForkInput in;
+    in.continuationFlag = c.continuation;
+    in.kind = c.kind;
+    in.before = eTurnNone;
+    in.aNear = c.aNear;
+    in.aFar = c.aFar;
+    in.angleOnly = c.angleOnly;
+    in.left = c.left;
+    in.right = c.right;
+    in.currentFlags = in.previousFlags = c.currentFlags;
+    in.currentRoadType = 5;
+    in.leftHandTraffic = c.lht;
+    in.lastLink = true;
+    const turnrules::TLaneForkResult r = turnrules::LaneForks(in);
+    EXPECT_EQ(c.expected, r.kind) << c.what;
+    EXPECT_TRUE(r.laneFork) << c.what;
+  }
+}
+
+TEST(LaneForkRules, OffTheContinuationOnlySignpostedLanesBesideARampTakeTheLanePath) {
+  turnrules::TStraightSide ramp = Road(20, 20, 20, 2);
+  ramp.flags = 0x0040;
+  auto answers = [](bool ok, bool typed, bool longStretch, bool sign, bool multi) {
+    turnrules::TLaneAnswers a;
+    a.ok = ok;
+    a.typedNeighbours = typed;
+    a.longStretch = longStretch;
+    a.signOnRoute = sign;
+    a.signMultiLane = multi;
+    return a;
+  };
+  struct Case {
+    const char* what;
+    uint32 kind;
+    turnrules::TLaneAnswers lanes;
+    int32 rawDiff;
+    uint16 roadFlags;
+    int32 asked;
+    bool laneFork;
+    uint32 expected;
+  } cases[] = {
+      {"signposted lanes over several lanes", eTurnNone, answers(true, false, true, true, true), 2, 0x0040, 1, true,
+       eTurnKeepLeft},
+      {"a ramp of about the class", eTurnNone, answers(true, false, true, true, false), 1, 0x0040, 1, true,
+       eTurnKeepLeft},
+      {"a ramp of a lower class, one lane", eTurnNone, answers(true, false, true, true, false), 2, 0x0040, 1, false,
+       eTurnNone},
+      {"not beside a ramp", eTurnNone, answers(true, false, true, true, true), 2, 0, 1, false, eTurnNone},
+      {"typed lanes beside", eTurnNone, answers(true, true, true, true, true), 2, 0x0040, 1, false, eTurnNone},
+      {"a short stretch", eTurnNone, answers(true, false, false, true, true), 2, 0x0040, 1, false, eTurnNone},
+      {"no sign on the route", eTurnNone, answers(true, false, true, false, true), 2, 0x0040, 1, false, eTurnNone},
+      {"the lanes unknown", eTurnNone, answers(false, false, true, true, true), 2, 0x0040, 1, false, eTurnNone},
+      {"a manoeuvre already: not asked", eTurnRight, answers(true, false, true, true, true), 2, 0x0040, 0, false,
+       eTurnRight},
+  };
+  for (const Case& c : cases) {
+    turnrules::TLaneForkInput in;
+    in.kind = c.kind;
+    in.before = eTurnNone;
+    in.right = ramp;
+    in.right.rawDiff = c.rawDiff;
+    in.right.flags = c.roadFlags;
+    in.currentFlags = in.previousFlags = 0x0080;
+    FixedLanes lanes(c.lanes);
+    lanes.nextFlags = 0x0080;
+    in.lanes = &lanes;
+    const turnrules::TLaneForkResult r = turnrules::LaneForks(in);
+    EXPECT_EQ(c.expected, r.kind) << c.what;
+    EXPECT_EQ(c.laneFork, r.laneFork) << c.what;
+    EXPECT_EQ(c.asked, lanes.asked) << c.what;
+    EXPECT_EQ(c.laneFork ? 1 : 0, lanes.nextReads) << c.what << ": the next link read only on the lane path";
+  }
+}
+
+TEST(LaneForkRules, TheContinuationMarkOnTheLanePath) {
+  struct Case {
+    const char* what;
+    uint16 previous, current, next;
+    uint8 type;
+    int32 driven, previousLength;
+    bool last;
+    bool mark;
+  } cases[] = {
+      {"leaving the main carriageway", 0x0080, 0x0080, 0, 5, 10, 10, false, true},
+      {"staying on it", 0x0080, 0x0080, 0x0080, 5, 10, 10, false, false},
+      {"the last link reads no next link", 0x0080, 0x0080, 0, 5, 10, 10, true, false},
+      {"a motorway: long links on both sides", 0x0080, 0x0080, 0x0080, 0, 201, 201, false, true},
+      {"a motorway: a short link before", 0x0080, 0x0080, 0, 0, 201, 200, false, false},
+      {"a motorway ramp keeps the core test", 0x0080, 0x00C0, 0x0080, 0, 201, 201, false, false},
+  };
+  for (const Case& c : cases) {
+    turnrules::TLaneForkInput in;
+    in.continuationFlag = true;
+    in.kind = eTurnKeepLeft;
+    in.previousFlags = c.previous;
+    in.currentFlags = c.current;
+    in.currentRoadType = c.type;
+    in.driven = c.driven;
+    in.previousLength = c.previousLength;
+    in.lastLink = c.last;
+    FixedLanes lanes(turnrules::TLaneAnswers{});
+    lanes.nextFlags = c.next;
+    in.lanes = &lanes;
+    EXPECT_EQ(c.mark, turnrules::LaneForks(in).continuationMark) << c.what;
+    EXPECT_EQ(c.last ? 0 : 1, lanes.nextReads) << c.what;
+  }
+  // Where the lanes decided, an exit stands only on the side the fork kept to.
+  struct ExitCase {
+    uint32 exit, analysed, result;
+  } exits[] = {
+      {eTurnExitLeft, eTurnKeepLeft, eTurnExitLeft},   {eTurnExitLeft, eTurnBearLeft, eTurnExitLeft},
+      {eTurnExitLeft, eTurnKeepRight, eTurnKeepRight}, {eTurnExitRight, eTurnKeepRight, eTurnExitRight},
+      {eTurnExitRight, eTurnBearRight, eTurnExitRight}, {eTurnExitRight, eTurnFollow, eTurnFollow},
+  };
+  for (const ExitCase& c : exits)
+    EXPECT_EQ(c.result, turnrules::ExitAfterLaneFork(c.exit, c.analysed)) << c.exit << " " << c.analysed;
+}
+
+// Inside a complex intersection the road the route goes on to decides.
+TEST(ComplexRules, TheNextAngleClosesTheComplexOrMakesItABear) {
+  const double none = 2147483647.0;
+  turnrules::TStraightSide inner = Road(-80, 75, 30);
+  inner.flags = 0x1000;
+  turnrules::TStraightSide forbiddenRight = Road(80, 75, 30);
+  forbiddenRight.forbidden = true;
+  struct Case {
+    const char* what;
+    double nextAngle, a, continuationNear;
+    turnrules::TStraightSide left, right;
+    bool previousComplex, entry;
+    uint16 currentFlags;
+    bool closes;
+    uint32 pending;
+  } cases[] = {
+      {"no next angle", none, 10, -60, Road(-60, 60, 30), {}, false, true, 0, false, 0},
+      // On to a road at 80 degrees beside a tracker road at 75: the complex ends.
+      {"closed on the left", -80, -10, -80, Road(-80, 75, 30), {}, false, true, 0, true, 0},
+      {"the tracker road too far off", -80, -30, -80, Road(-50, 40, 30), {}, false, true, 0, false, eTurnBearLeft},
+      {"the right side only inside the complex", 80, 30, 80, {}, Road(80, 75, 30), false, true, 0, false,
+       eTurnBearRight},
+      {"closed on the right inside the complex", 80, 10, 80, {}, Road(80, 75, 30), true, true, 0, true, 0},
+      {"not when the right road is forbidden", 80, 10, 80, {}, forbiddenRight, true, true, 0, false, 0},
+      // Entering: a continuation 45 to 90 to one side with a usable road there.
+      {"bear left", -60, -30, -60, Road(-50, 60, 30), {}, false, true, 0, false, eTurnBearLeft},
+      {"nearly straight: follow", -60, -10, -60, Road(-50, 60, 30), {}, false, true, 0, false, eTurnFollow},
+      {"bear right", 50, 30, 50, {}, Road(40, 60, 30), false, true, 0, false, eTurnBearRight},
+      {"at 45 to the right", 45, 30, 45, {}, Road(40, 60, 30), false, true, 0, false, eTurnBearRight},
+      {"at -45 to the left", -45, -30, -45, Road(-40, 60, 30), {}, false, true, 0, false, eTurnBearLeft},
+      {"below 45", -44, -30, -44, Road(-40, 60, 30), {}, false, true, 0, false, 0},
+      {"at 90", -90, -30, -90, Road(-40, 60, 30), {}, false, true, 0, false, 0},
+      {"no road on that side", -60, -30, -60, {}, Road(40, 60, 30), false, true, 0, false, 0},
+      {"inside the complex already", -60, -30, -60, Road(-50, 60, 30), {}, true, false, 0, false, 0},
+      {"the road far from the continuation", -60, -30, 40, Road(-60, 60, 30), {}, false, true, 0, false, 0},
+      {"an inner link beside a divided road", -60, -30, -60, inner, {}, false, true, 0x4000, false, 0},
+      {"an inner link beside a single road", -60, -30, -60, inner, {}, false, true, 0, false, eTurnBearLeft},
+  };
+  for (const Case& c : cases) {
+    turnrules::TComplexInput in;
+    in.nextAngle = c.nextAngle;
+    in.a = c.a;
+    in.continuationNear = c.continuationNear;
+    in.left = c.left;
+    in.right = c.right;
+    in.previousComplex = c.previousComplex;
+    in.currentComplexEntry = c.entry;
+    in.currentFlags = c.currentFlags;
+    const turnrules::TComplexDecision d = turnrules::ComplexDecision(in);
+    EXPECT_EQ(c.closes, d.closes) << c.what;
+    EXPECT_EQ(c.pending, d.pending) << c.what;
+  }
+}
+
+// While the complex's kind is pending a fork inside it is a bear, and the
+// route on to a lesser road is followed only where the next road goes on
+// nearly straight.
+TEST(ComplexRules, APendingComplexKindMakesForksBearsAndTheNextAngleLimitsTheLesserRoad) {
+  turnrules::TStraightInput in;
+  in.kind = eTurnNone;
+  in.a = in.aFar = in.a60 = -15;
+  in.aNear = -8;
+  in.right = Road(20, 20, 30);
+  in.otherRoads = in.relevantRoads = 1;
+  in.driven = 100;
+  ASSERT_EQ(uint32(eTurnKeepLeft), turnrules::StraightOn(in).kind);
+  in.complexPending = true;
+  EXPECT_EQ(uint32(eTurnBearLeft), turnrules::StraightOn(in).kind);
+  in.left = Road(-20, 20, 30);
+  in.right = Road(60, 20, 70);
+  in.a = in.aNear = in.aFar = in.a60 = 15;
+  in.complexPending = false;
+  ASSERT_EQ(uint32(eTurnKeepRight), turnrules::StraightOn(in).kind);
+  in.complexPending = true;
+  EXPECT_EQ(uint32(eTurnBearRight), turnrules::StraightOn(in).kind);
+
+  turnrules::TStraightInput lesser;
+  lesser.kind = eTurnNone;
+  lesser.left = Road(-90, 90, 90, -2);
+  lesser.right = Road(90, 90, 90, -2);
+  lesser.otherRoads = lesser.relevantRoads = 2;
+  lesser.lesserClass = true;
+  struct Case {
+    double nextAngle;
+    bool lesserRoad;
+  } cases[] = {{2147483647.0, true}, {22, true}, {-22, true}, {22.5, false}, {-60, false}};
+  for (const Case& c : cases) {
+    lesser.nextAngle = c.nextAngle;
+    EXPECT_EQ(c.lesserRoad, turnrules::StraightOn(lesser).lesserRoad) << c.nextAngle;
+  }
+}
+
 }  // namespace
+

@@ -156,6 +156,13 @@ struct TStraightInput {
   bool previousDivided = false;                    // map flag 0x4000
   bool previousRoundabout = false, currentRoundabout = false;
   bool repeated = false;
+  // A complex intersection's kind is pending (ComplexDecision): forks
+  // inside it are bears.
+  bool complexPending = false;
+  // The angle of the road the route goes on to (2147483647: none known).
+  double nextAngle = 2147483647.0;
+  // A ramp that seemed to turn back bends on (NearReversalHolds).
+  bool nearReversal = false;
   bool lesserClass = false;  // the link's road type is above the previous link's
   // Map flag words of the current and the previous link, and the current
   // link's road type.
@@ -220,6 +227,10 @@ uint32 RoadClassExit(const TRoadClassExitInput& in);
 // The exit kinds only on the side traffic drives on (34 on the right, 38
 // on the left); otherwise the analysed kind.
 uint32 ExitOnDrivingSide(uint32 exitKind, uint32 analysed, bool leftHandTraffic);
+// Where the lanes decided a fork, an exit to the left (38) stands only
+// where the analysis bore or kept left (26, 48), one to the right (34) only
+// where it bore or kept right (27, 49); otherwise the analysed kind.
+uint32 ExitAfterLaneFork(uint32 exitKind, uint32 analysed);
 
 // The road-class difference of another road of a junction against the
 // route: its raw type difference and its class difference after the
@@ -285,5 +296,72 @@ bool SideRule(const TSideRuleInput& in, uint8& rightMark, uint8& leftMark);
 // The kind on a lesser road without another manoeuvre, from the route's
 // near angle and the near angles of the roads on the left and the right.
 uint32 LesserRoadKind(double aNear, double nearLeft, double nearRight);
+
+// A ramp that seemed to turn back but bends on (its turn made a normal
+// one) counts as a near reversal for the straight-on rules when no other
+// road competes on the side of the turn.
+struct TNearReversalInput {
+  bool bendsOn = false;  // the reversal was resolved into a turn
+  double a = 0;
+  TStraightSide left, right;
+  bool previousComplex = false;
+  uint8 currentRoadType = 5, previousRoadType = 5;
+  uint16 previousFlags = 0;
+};
+bool NearReversalHolds(const TNearReversalInput& in);
+
+// Forks told by the lanes: where the route is the road's continuation, or
+// where nothing else was said and the lanes lead on along a signposted
+// route, the lanes decide between following the road, keeping left or
+// right and the kind by angle.
+struct TLaneForkInput {
+  uint32 kind = 0;           // the kind after the straight-on rules
+  uint32 before = 0;         // the kind before them
+  uint32 angleOnly = 0;      // the kind by angle alone
+  double aNear = 0, aFar = 0;
+  TStraightSide left, right;
+  bool continuationFlag = false;
+  bool nearReversal = false;
+  bool forkMark = false;
+  bool lastLink = false;
+  bool leftHandTraffic = false;
+  uint16 currentFlags = 0, previousFlags = 0;
+  uint8 currentRoadType = 5;
+  int32 driven = 0;          // metres driven on the link
+  int32 previousLength = 0;  // the previous link's length
+  // Asked only when the route is not the road's continuation and the kind
+  // is 1000; gives the next route link's flag word.
+  ILaneQuestion* lanes = nullptr;
+};
+struct TLaneForkResult {
+  uint32 kind = 0;
+  // The lanes decided the link (the lane-fork flag): the link and its
+  // route neighbours get the lane mark.
+  bool laneFork = false;
+  bool continuationMark = false;
+};
+TLaneForkResult LaneForks(const TLaneForkInput& in);
+
+// Inside a complex intersection the angle of the road the route goes on to
+// (its heading at its measuring distance against the incoming heading,
+// `nNextAngle`) decides: a road the complex leads onto at 67.5 to 90
+// degrees beside a tracker road of about that angle closes the complex at
+// the link; otherwise, entering a complex, a continuation 45 to 90 degrees
+// to one side beside a usable road on that side makes the complex a bear
+// to that side (or follow the road when the route itself is nearly straight).
+struct TComplexInput {
+  double nextAngle = 2147483647.0;  // none: 2147483647
+  double a = 0;
+  double continuationNear = 0;  // the continuation's near angle
+  TStraightSide left, right;
+  bool previousComplex = false;
+  bool currentComplexEntry = false;
+  uint16 currentFlags = 0;
+};
+struct TComplexDecision {
+  bool closes = false;  // the junction counts as not complex
+  uint32 pending = 0;   // the complex's kind (26, 27, 41), 0: none
+};
+TComplexDecision ComplexDecision(const TComplexInput& in);
 
 }  // namespace turnrules

@@ -30,38 +30,6 @@ THeadings LinkHeadings(CWGS84Utils* geo, const TLinkAllData& link, bool against,
 // The point of a link at x metres along its driving direction.
 vec2i PointAlong(CWGS84Utils* geo, const TLinkAllData& link, bool against, int32 length, double metres);
 
-// A road at a node of a roundabout: its link, the metres along the ring
-// from the entry link's start to the node, and whether it may be driven
-// away from the ring.
-struct TRingArm {
-  int32 offset = 0, tile = 0;
-  int32 distance = 0;
-  bool leaves = false;
-};
-// Walks once round the ring that the path link belongs to, in its driving
-// direction, collecting the roads at its nodes and its length; false when
-// the walk does not come back to the link within a bounded number of links
-// or a read fails.
-bool WalkRing(IRoadNetworkReader* reader, TLinkAllData* spare, const TLinkPathData& entry, std::vector<TRingArm>& arms,
-              int32& length);
-
-// The road by which a ring was entered, found by walking the ring backwards
-// from a path link to the nearest road joining it. An entry carriageway
-// (a one-way road into the ring) lets the walk go on to the road's other
-// carriageway; the entrance then lies halfway between the two.
-struct TRingEntrance {
-  bool known = false;      // false: no road joins the ring
-  int32 offset = 0, tile = 0;
-  bool entryOnly = false;  // the road cannot be left onto from the ring
-  double position = 0;     // metres behind the node where the ring is entered
-};
-// Checks that the ring of link closes, then walks it backwards. On success
-// link names the ring link that starts where the entrance joins (a walk
-// once round without any joining road leaves it as it was). False when the
-// ring does not close, a read fails or the backward walk finds no way back
-// within a bounded number of links.
-bool RingEntrance(IRoadNetworkReader* reader, TLinkAllData* spare, TLinkPathData& link, TRingEntrance& entrance);
-
 // The best other road of one side of the route at a junction.
 struct TRoad {
   bool exists = false;
@@ -108,6 +76,8 @@ struct TLinkStep {
   int32 driven = 0;
   int32 sinceReported = 2147483647;  // metres from the previous reported segment
   bool opened = false;               // the link opened the instruction window
+  int32 windowStart = -1;            // path link index of the window start
+  double previousEndNear = 0, previousEndFar = 0;  // end headings of the link before
   int32 sinceWindow = 0;             // metres driven since the window opened
   bool previousRepeated = false;     // the previous link was driven back
 };
@@ -157,6 +127,15 @@ class CManoeuvreState {
   bool ContinuationMark() const { return m_continuationMark; }
   // The last decision found the route to be the road's continuation.
   bool Continuation() const { return m_continuation; }
+  // The lanes decided the last decision's fork.
+  bool LaneFork() const { return m_laneFork; }
+  // The last decision, inside an open window, found the manoeuvre at the
+  // link's own junction: the window moves to the link.
+  bool PlacedHere() const { return m_placedHere; }
+  // The junction of the last decision was complex, and the metres driven
+  // inside the complex intersection up to the end of the link.
+  bool JunctionComplex() const { return m_junctionComplex; }
+  int32 ComplexDistance() const { return m_complexDistance; }
   // For the merge of close manoeuvres: the second straight-on decision kept
   // with the last appended segment, and whether the link before the one
   // decided last is a complex-junction entry.
@@ -164,7 +143,9 @@ class CManoeuvreState {
   bool PreviousComplexEntry() const { return m_previousComplexEntry; }
 
  private:
-  bool Compare(const TLinkStep& step, double aNear);
+  // Compares the roads at the junction where path link at begins (the
+  // current link's, or the window start's) with the route.
+  bool Compare(const TLinkStep& step, double aNear, int32 at);
   bool ReadOther(int32 offset, int32 tile);
   double OtherRoadHeading(const vec2i& junction, double metres, bool& reversed, double& atD);
   bool RingExits(const TLinkPathData& entry);
@@ -177,6 +158,10 @@ class CManoeuvreState {
   void FinishRoundabout(const TLinkStep& step, uint32& kind);
   bool Signposts(const TLinkStep& step, uint32& kind, double aNear, double aFar, bool previousComplex, bool entered);
   bool NearReversal(const TLinkStep& step, bool previousComplexInner, double& a);
+  uint32 RefineTurn(uint32 kind, double a, bool prevComplexInner, uint16 cur) const;
+  // The angle and near angle of the next route link against the incoming
+  // heading, and its flag word; false after a failed read.
+  bool NextAngle(const TLinkStep& step, double& nextAngle, double& nextNear, uint16& nextFlags);
 
   CRoutingEngine& m_engine;
   CPathLinkArray& m_links;
@@ -195,6 +180,18 @@ class CManoeuvreState {
   bool m_lesserRoad = false;
   bool m_continuationMark = false;
   bool m_continuation = false;
+  // The ramp's reversal was resolved into a turn (it bends on).
+  bool m_bendsOn = false;
+  // The lanes decided the link's fork.
+  bool m_laneFork = false;
+  bool m_placedHere = false;
+  bool m_junctionComplex = false;
+  // The kind decided for the complex intersection being driven (0: none).
+  uint32 m_complexPending = 0;
+  // The route's turn where it parts from a road that left the junction
+  // with its heading (replaces the far angle).
+  bool m_haveCoincidentFar = false;
+  double m_coincidentFar = 0;
   uint32 m_straightDecision = 0, m_appendedStraight = 0;
   bool m_previousComplexEntry = false;
   // The near angle at the junction decided before.

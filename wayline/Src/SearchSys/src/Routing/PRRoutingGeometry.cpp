@@ -11,22 +11,14 @@
 #include "Platform/System.h"
 #include "SearchSys/inc/Routing/PRRouting.h"
 #include "SearchSys/src/Routing/Manoeuvres.h"
+#include "SearchSys/src/Routing/JunctionWalks.h"
 #include "SearchSys/src/Routing/RoutingLog.h"
 
 namespace {
 
 typedef CAbstractGeometryItemRecord TItem;
 
-// One link at a junction.
-struct TAGLinkInfo {
-  int32 nLinkOffset = -1;
-  int32 nTileID = 0;
-  double dValue = 0;
-  bool bCarriageway = false, bInnerLinkA = false, bInnerLinkB = false, bRoundabout = false, bOneWay = false;
-  bool bNoExit = false, bClosed = false;
-  bool Inner() const { return bInnerLinkA || bInnerLinkB; }
-  bool SameLink(const TAGLinkInfo& o) const { return nLinkOffset == o.nLinkOffset && nTileID == o.nTileID; }
-};
+using junctions::TAGLinkInfo;
 
 // An entry of the arm search: a link, its direction away from the
 // junction and the metres driven to its far end.
@@ -76,14 +68,14 @@ class CJunctionReader {
   explicit CJunctionReader(CRoutingEngine& engine)
       : m_engine(engine), m_reader(engine.GetMapReader()), m_geo(m_reader ? m_reader->GetWGS84() : nullptr) {}
 
-  bool Draw(int32 offset, int32 tile) {
+  bool Draw(int32 offset, int32 tile, const char* caller = "GetAbstractGeometry") {
     m_link.Reset();
     uint32 size = 0;
     if (!m_reader ||
         m_reader->ReadLinkDraw(nullptr, uint32(offset), &m_link, nullptr, size, manoeuvres::kReadOtherRoad,
                                uint32(tile == -1 ? 0 : tile)) != 0 ||
         !manoeuvres::HasShape(m_link, 0)) {
-      ROUTING_LOG_E("GetAbstractGeometry(): GetLinkDrawData(%llu) failed! ", (unsigned long long)LinkValue(offset, tile));
+      ROUTING_LOG_E("%s(): GetLinkDrawData(%llu) failed! ", caller, (unsigned long long)LinkValue(offset, tile));
       return false;
     }
     return true;
@@ -239,23 +231,287 @@ void AddArms(CAbstractGeometryRecord& rec, const std::vector<TAGLinkInfo>& list,
     if (From(rec.m_arrItems[k]) == -1) rec.m_arrItems.erase(rec.m_arrItems.begin() + k);
 }
 
-// The picture of a roundabout whose ring begins at path link S: the route
-// as an arc from 6 round to its exit, the other exits placed by their
-// distance along the ring. False when the ring cannot be walked (the
-// ordinary picture is drawn instead); failed tells a failed read of the
-// route's way out.
-bool RoundaboutPicture(CRoutingEngine& engine, CJunctionReader& r, const CPathLinkArray& links, int32 S,
-                       uint32 turn, CAbstractGeometryRecord& rec, bool& failed) {
+// Bound of the walks round a roundabout: a ring that has not closed after
+// this many links is none.
+const int32 kMaxRingLinks = 64;
+
+// A link joining a roundabout node: how it leaves the node, and its angle
+// against the heading the walk arrives with (positive to the right).
+struct TRingCandidate {
+  TAGLinkInfo info;
+  bool against = false;
+  double angle = 0;
+};
+
+void SetAgainst(TLinkPathData& l, bool against) {
+  l.m_nLinkFlags = uint16(against ? (l.m_nLinkFlags | 0x0002) : (l.m_nLinkFlags & ~0x0002));
+}
+
+// The links joined at the node of the link last drawn by r (driven as
+// against says) where it ends (atEnd) or begins, with their angles against
+// the heading h.
+bool RingCandidates(CJunctionReader& r, int32 offset, int32 tile, bool against, bool atEnd, double h,
+                    std::vector<TRingCandidate>& out) {
+  out.clear();
+  const TLinkAllData& d = r.Link();
+  if (d.nNumPoints < 1) return false;
+  // The node is the link's first stored point when the walk leaves the link
+  // there: its end driven against, its start driven along.
+  const bool firstPoint = atEnd == against;
+  const vec2i node = firstPoint ? d.arrPoints[0] : d.arrPoints[uint32(d.nNumPoints - 1)];
+  TLinkRoutingData route;
+  if (!r.Route(offset, tile, route)) return false;
+  const uint32 from = firstPoint ? 0 : route.nConnectedAtStart;
+  const uint32 to = firstPoint ? route.nConnectedAtStart : uint32(route.arrConnected.size());
+  for (uint32 c = from; c < to && c < route.arrConnected.size(); ++c) {
+    int64 id = route.arrConnected[c].nLinkId;
+    if (id < 0) id = ~id;
+    const int32 o = int32(uint32(id)), t = int32(uint32(uint64(id) >> 32));
+    if (LinkValue(o, t) == LinkValue(offset, tile)) continue;
+    if (!r.Draw(o, t)) return false;
+    const TLinkAllData& cd = r.Link();
+    if (cd.nNumPoints < 1) continue;
+    TRingCandidate k;
+    k.against = !(cd.arrPoints[0].x == node.x && cd.arrPoints[0].y == node.y);
+    r.Fill(k.info, k.against, o, t);
+    k.angle = Normalise(h - r.EndHeading(true, k.against));
+    out.push_back(k);
+  }
+  return true;
+}
+
+// The choice among the roundabout candidates that pass: each later one is
+// compared with the first, replacing the link taken when its angle is at
+// most (greatest: at least) the first one's. The other link is the last
+// candidate that did not replace, or the first.
+struct TRingChoice {
+  int32 taken = -1, other = -1, count = 0;
+};
+template <typename Pass>
+TRingChoice ChooseRingLink(const std::vector<TRingCandidate>& cands, Pass pass, bool least) {
+  TRingChoice ch;
+  int32 first = -1, kept = -1;
+  for (int32 i = 0; i < int32(cands.size()); ++i) {
+    const TRingCandidate& c = cands[uint32(i)];
+    if (!pass(c) || !c.info.bRoundabout) continue;
+    ++ch.count;
+    if (first < 0) {
+      first = ch.taken = i;
+      continue;
+    }
+    const double a0 = cands[uint32(first)].angle;
+    if (least ? c.angle <= a0 : c.angle >= a0)
+      ch.taken = i;
+    else
+      kept = i;
+  }
+  ch.other = kept >= 0 ? kept : first;
+  return ch;
+}
+
+bool RoundaboutCheck(CJunctionReader& r, int32 offset, int32 tile) {
+  if (r.Link().wLinkAttributes & eLinkAttrRoundabout) return true;
+  ROUTING_LOG_E("GetAbstractGeometry(): Roundabout check(%llu) failed! ", (unsigned long long)LinkValue(offset, tile));
+  return false;
+}
+
+// GetAGRoundaboutEntrance with the picture's reader.
+bool RoundaboutEntrance(CJunctionReader& r, TLinkPathData& link, TAGLinkInfo& entrance) {
+  entrance = TAGLinkInfo();
+  const TLinkPathData saved = link;
+  const uint64 start = LinkValue(saved.m_nLinkOffset, saved.m_nTileID);
+  std::vector<TRingCandidate> cands;
+  bool left = false;
+  {
+    std::set<uint64> visited;
+    int32 offset = saved.m_nLinkOffset, tile = saved.m_nTileID;
+    bool against = Against(saved);
+    for (int32 walked = 0;; ++walked) {
+      if (walked > 0 && LinkValue(offset, tile) == start) break;
+      if (walked >= kMaxRingLinks || !visited.insert(LinkValue(offset, tile)).second) return false;
+      if (!r.Draw(offset, tile) || !RoundaboutCheck(r, offset, tile)) return false;
+      if (walked == 0) left = r.Link().bLeftHandTraffic != 0;
+      const double h = r.EndHeading(false, against);
+      if (!RingCandidates(r, offset, tile, against, true, h, cands)) return false;
+      const TRingChoice ch =
+          ChooseRingLink(cands, [](const TRingCandidate& c) { return !c.info.bNoExit && !c.info.bClosed; }, !left);
+      if (ch.taken < 0) return false;
+      const TRingCandidate& next = cands[uint32(ch.taken)];
+      offset = next.info.nLinkOffset;
+      tile = next.info.nTileID;
+      against = next.against;
+    }
+  }
+  int32 offset = saved.m_nLinkOffset, tile = saved.m_nTileID;
+  bool against = Against(saved);
+  double d = 0, reference = 0;
+  bool found = false;
+  for (int32 walked = 0; walked < kMaxRingLinks; ++walked) {
+    if (!r.Draw(offset, tile)) return false;
+    if (!found) {
+      link.m_nLinkOffset = offset;
+      link.m_nTileID = tile;
+      SetAgainst(link, against);
+    }
+    if (!RoundaboutCheck(r, offset, tile)) return false;
+    TLinkRoutingData route;
+    if (!r.Route(offset, tile, route)) return false;
+    if (found) d += route.nLength;
+    // Driven backwards the link arrives at the node where it begins.
+    const double hB = r.EndHeading(false, !against);
+    if (!RingCandidates(r, offset, tile, against, false, hB, cands)) return false;
+    auto feeds = [](const TRingCandidate& c) { return c.info.bNoExit && !c.info.bClosed; };
+    const TRingChoice ch = ChooseRingLink(cands, feeds, left);
+    bool otherFeeds = false;
+    for (const TRingCandidate& c : cands) {
+      if (!feeds(c)) continue;
+      reference = c.angle;
+      otherFeeds |= !c.info.bRoundabout;
+    }
+    int32 other = ch.other;
+    if (ch.count < 2 || cands.size() < 2 || otherFeeds) other = -1;
+    int32 prevOffset = offset, prevTile = tile;
+    bool prevAgainst = against;
+    if (ch.taken >= 0) {
+      const TRingCandidate& p = cands[uint32(ch.taken)];
+      prevOffset = p.info.nLinkOffset;
+      prevTile = p.info.nTileID;
+      prevAgainst = !p.against;
+    }
+    bool end = false;
+    for (int32 i = 0; i < int32(cands.size()); ++i) {
+      const TRingCandidate& c = cands[uint32(i)];
+      if ((i != other && c.info.bRoundabout) || c.info.bClosed) continue;
+      if (left ? c.angle < reference : c.angle > reference) continue;
+      if (found) {
+        end = true;
+      } else {
+        entrance = c.info;
+        found = c.info.bNoExit;
+        end = !found;
+      }
+      break;
+    }
+    if (LinkValue(prevOffset, prevTile) == start) {
+      // Once round: the ring is entered where the route joined it.
+      link = saved;
+      d = 0;
+      entrance.dValue = 0;
+      return true;
+    }
+    if (end) {
+      entrance.dValue = d * 0.5;
+      return true;
+    }
+    // No way on from a link whose node feeds nothing.
+    if (prevOffset == offset && prevTile == tile) return false;
+    offset = prevOffset;
+    tile = prevTile;
+    against = prevAgainst;
+  }
+  return false;
+}
+
+// GetAGRoundaboutLinksAndDistance with the picture's reader.
+double RoundaboutLinksAndDistance(CJunctionReader& r, std::vector<TAGLinkInfo>& list, const TLinkPathData& link,
+                                  TAGLinkInfo& entrance) {
+  list.clear();
+  TLinkPathData copy = link;
+  if (!RoundaboutEntrance(r, copy, entrance)) {
+    ROUTING_LOG_E("GetAbstractGeometry(): GetAGRoundaboutLinksAndDistance(%llu) failed! ",
+                  (unsigned long long)LinkValue(link.m_nLinkOffset, link.m_nTileID));
+    return 0.0;
+  }
+  double p0 = entrance.dValue, t = 0;
+  int32 n = 1;
+  int32 offset = copy.m_nLinkOffset, tile = copy.m_nTileID;
+  bool against = Against(copy);
+  uint64 first = LinkValue(offset, tile);
+  bool left = false, firstLink = true;
+  std::set<uint64> visited;
+  std::vector<TRingCandidate> cands;
+  for (int32 walked = 0; walked < 2 * kMaxRingLinks; ++walked) {
+    const uint64 at = LinkValue(offset, tile);
+    if (visited.count(at)) {
+      if (at == first) return left ? -t : t;
+      // The walk came round onto another loop: start again from here.
+      list.clear();
+      first = at;
+      firstLink = true;
+      p0 = t = 0;
+      n = 1;
+      visited.clear();
+    }
+    visited.insert(at);
+    if (!r.Draw(offset, tile) || !RoundaboutCheck(r, offset, tile)) return 0.0;
+    if (firstLink) left = r.Link().bLeftHandTraffic != 0;
+    firstLink = false;
+    const double h = r.EndHeading(false, against);
+    TLinkRoutingData route;
+    if (!r.Route(offset, tile, route)) return 0.0;
+    if (!RingCandidates(r, offset, tile, against, true, h, cands) || cands.empty()) return 0.0;
+    t += route.nLength;
+    auto leaves = [](const TRingCandidate& c) { return !c.info.bNoExit && !c.info.bClosed; };
+    const TRingChoice ch = ChooseRingLink(cands, leaves, !left);
+    if (ch.taken < 0) return 0.0;
+    double reference = 0;
+    bool exits = false;
+    for (const TRingCandidate& c : cands) {
+      if (!leaves(c)) continue;
+      if (c.info.bRoundabout)
+        reference = c.angle;
+      else
+        exits = true;
+    }
+    int32 other = ch.other;
+    if (ch.count < 2 || cands.size() < 2 || exits) other = -1;
+    for (int32 i = 0; i < int32(cands.size()); ++i) {
+      TAGLinkInfo c = cands[uint32(i)].info;
+      if ((i != other && c.bRoundabout) || c.SameLink(entrance) || c.bClosed) continue;
+      const double a = cands[uint32(i)].angle;
+      const double p = p0 + t;
+      double v = p;
+      if (c.bNoExit && !list.empty()) {
+        // An entry carriageway: the exit carriageways at this node move
+        // halfway towards it, and it sits that far before its node.
+        const int32 step = list.back().nStep;
+        double half = 0;
+        bool moved = false;
+        for (uint32 k = list.size(); k-- > 0 && list[k].nStep == step;) {
+          if (list[k].bNoExit) continue;
+          half = (p - list[k].dValue) * 0.5;
+          list[k].dValue += half;
+          moved = true;
+        }
+        if (moved) v = p - half;
+      }
+      if (left ? a > reference : a < reference) v = -v;
+      c.nStep = n;
+      if (i == other) c.bRoundabout = false;
+      c.dValue = v;
+      list.push_back(c);
+    }
+    ++n;
+    const TRingCandidate& next = cands[uint32(ch.taken)];
+    offset = next.info.nLinkOffset;
+    tile = next.info.nTileID;
+    against = next.against;
+  }
+  return 0.0;
+}
+
+// The picture of a roundabout whose ring begins at path link S (entered by
+// entrance): the route as an arc from 6 round to its exit, the other exits
+// placed by their distance along the ring. False when the ring cannot be
+// walked (the ordinary picture is drawn instead); failed tells a failed
+// read of the route's way out.
+bool RoundaboutPicture(CJunctionReader& r, const CPathLinkArray& links, int32 S, uint32 turn,
+                       CAbstractGeometryRecord& rec, bool& failed) {
   failed = false;
-  TLinkAllData spare;
-  std::vector<manoeuvres::TRingArm> arms;
-  int32 length = 0;
-  if (!manoeuvres::WalkRing(engine.GetMapReader(), &spare, links[uint32(S)], arms, length) || length <= 0 ||
-      arms.empty())
-    return false;
-  const TLinkPathData& entry = links[uint32(S)];
-  if (!r.Draw(entry.m_nLinkOffset, entry.m_nTileID)) return false;
-  const double D = r.Link().bLeftHandTraffic ? -double(length) : double(length);
+  std::vector<TAGLinkInfo> list;
+  TAGLinkInfo entrance;
+  const double D = RoundaboutLinksAndDistance(r, list, links[uint32(S)], entrance);
+  if (D == 0.0 || list.empty()) return false;
   const bool cw = D < 0;
   // The route's way along the ring to its exit.
   TAGLinkInfo out;
@@ -268,12 +524,24 @@ bool RoundaboutPicture(CRoutingEngine& engine, CJunctionReader& r, const CPathLi
       return false;
     }
     r.Fill(out, Against(l), l.m_nLinkOffset, l.m_nTileID);
+    out.dValue = along;
+    if (!out.bRoundabout) break;
+    for (const TAGLinkInfo& e : list)
+      if (e.SameLink(out)) out.bRoundabout = e.bRoundabout;
     if (!out.bRoundabout) break;
     if (!r.Route(l.m_nLinkOffset, l.m_nTileID, route)) {
       failed = true;
       return false;
     }
     along += route.nLength;
+    out.dValue = along;
+  }
+  out.dValue += entrance.dValue;
+  if (entrance.bNoExit) {
+    if (list.back().SameLink(out))
+      out.dValue += entrance.dValue;
+    else if (!list.back().bNoExit)
+      list.pop_back();  // the other carriageway of the entry road
   }
   rec.Clear();
   rec.m_bFlag = cw;
@@ -284,19 +552,18 @@ bool RoundaboutPicture(CRoutingEngine& engine, CJunctionReader& r, const CPathLi
     if (left) *left = a < 0;
     return ClockOf(a);
   };
-  const TLinkPathData* inbound = S + 1 < int32(links.size()) ? &links[uint32(S + 1)] : nullptr;
   int32 x = 0;
-  for (const manoeuvres::TRingArm& arm : arms) {
-    if (!arm.leaves) continue;
-    if (inbound && arm.offset == inbound->m_nLinkOffset && arm.tile == inbound->m_nTileID) continue;
-    const bool routeExit = arm.offset == out.nLinkOffset && arm.tile == out.nTileID;
+  for (const TAGLinkInfo& e : list) {
+    if (e.bNoExit) continue;
+    const bool routeExit = e.SameLink(out);
+    const double v = routeExit ? out.dValue : e.dValue;
     bool left = false;
-    const int32 c = clockAt(routeExit ? along : arm.distance, &left);
-    TItem item = Item(0, 1, 0, 0, c, -1, left);
+    const int32 c = clockAt(v, &left);
+    TItem item = v < 0 ? Item(0, 1, 0, 0, -1, c, left) : Item(0, 1, 0, 0, c, -1, left);
     item.m_arrBytes[TItem::eRouteExit] = routeExit ? 1 : 0;
     const bool appended = CRoutingEngine::MergeAGItem(rec, item, true);
     if (appended) rec.m_arrItems.push_back(item);
-    if (routeExit) x = appended ? c : -c;
+    if (routeExit) x = appended ? From(item) : -From(item);
   }
   // Crowded positions: two roads at one clock are spread in the driving
   // direction; the route's own exit gives way.
@@ -329,7 +596,7 @@ bool RoundaboutPicture(CRoutingEngine& engine, CJunctionReader& r, const CPathLi
   for (uint32 k = rec.m_arrItems.size(); k-- > 0;)
     if (From(rec.m_arrItems[k]) == -1) rec.m_arrItems.erase(rec.m_arrItems.begin() + k);
   int32 c = std::abs(x);
-  if (out.bClosed || c == 0) c = clockAt(along, nullptr);
+  if (out.bClosed || c == 0) c = clockAt(out.dValue, nullptr);
   rec.m_arrItems.push_back(Item(1, 0, turn == eTurnEnterRoundabout ? 1 : 2, 0, 6, c, false));
   return true;
 }
@@ -496,12 +763,16 @@ bool CRoutingEngine::CreateAbstractGeometry(const CPathLinkArray& links, CPathSe
           return false;
         }
         if (r.Link().wLinkAttributes & eLinkAttrRoundabout) {
-          ring = k;
-          break;
+          TLinkPathData copy = links[uint32(k)];
+          TAGLinkInfo entrance;
+          if (RoundaboutEntrance(r, copy, entrance)) {
+            ring = k;
+            break;
+          }
         }
       }
       bool failed = false;
-      if (ring >= 0 && RoundaboutPicture(*this, r, links, ring, turn, rec, failed)) continue;
+      if (ring >= 0 && RoundaboutPicture(r, links, ring, turn, rec, failed)) continue;
       if (failed) {
         rec.Clear();
         return false;
@@ -571,3 +842,88 @@ bool CRoutingEngine::CreateAbstractGeometry(const CPathLinkArray& links, CPathSe
   }
   return true;
 }
+
+namespace junctions {
+
+bool GetAGRoundaboutEntrance(CRoutingEngine& engine, TLinkPathData& link, TAGLinkInfo& entrance) {
+  CJunctionReader r(engine);
+  return RoundaboutEntrance(r, link, entrance);
+}
+
+double GetAGRoundaboutLinksAndDistance(CRoutingEngine& engine, std::vector<TAGLinkInfo>& list,
+                                       const TLinkPathData& link, TAGLinkInfo& entrance) {
+  CJunctionReader r(engine);
+  return RoundaboutLinksAndDistance(r, list, link, entrance);
+}
+
+bool ResolveCoincidentClippingGeometry(CRoutingEngine& engine, double& angleSibling, double& angleRoute,
+                                       const CPathLinkArray& links, int32 L) {
+  const int32 n = int32(links.size());
+  if (L < 1 || L > n - 2) return false;
+  IRoadNetworkReader* reader = engine.GetMapReader();
+  if (!reader) return false;
+  CJunctionReader r(engine);
+  auto draw = [&](const TLinkPathData& l) {
+    return r.Draw(l.m_nLinkOffset, l.m_nTileID, "ResolveCoincidentClippingGeometry");
+  };
+  const TLinkPathData& link = links[uint32(L)];
+  if (!draw(link)) return false;
+  const bool along = !Against(link);
+  const double hL = r.EndHeading(false, !along);
+  const TLinkAllData& d = r.Link();
+  if (d.nNumPoints < 1) return false;
+  vec2i node = along ? d.arrPoints[0] : d.arrPoints[uint32(d.nNumPoints - 1)];
+  const TLinkPathData& next = links[uint32(L - 1)];
+  if (!draw(next)) return false;
+  const double route = Normalise(hL - r.EndHeading(true, Against(next)));
+  const TLinkPathData& inbound = links[uint32(L + 1)];
+  int32 offset = link.m_nLinkOffset, tile = link.m_nTileID;
+  bool atStart = along;
+  double h0 = 0, sibling = 0;
+  for (int32 round = 0; round < 2; ++round) {
+    TLinkRoutingData data;
+    if (!reader->ReadLinkRouteData(&data, int64(LinkValue(offset, tile)), nullptr) || data.dwLinkOffset == TQ7INT_MAX) {
+      ROUTING_LOG_E("ResolveCoincidentClippingGeometry(): ReadLinkRouteData(%llu) failed! ",
+                    (unsigned long long)LinkValue(offset, tile));
+      return false;
+    }
+    const uint32 from = atStart ? 0 : data.nConnectedAtStart;
+    const uint32 to = atStart ? data.nConnectedAtStart : uint32(data.arrConnected.size());
+    if (from >= to) return false;
+    int32 count = 0, nextOffset = offset, nextTile = tile;
+    bool nextAtStart = atStart;
+    vec2i far = node;
+    for (uint32 c = from; c < to && c < data.arrConnected.size(); ++c) {
+      int64 id = data.arrConnected[c].nLinkId;
+      if (id < 0) id = ~id;
+      const int32 o = int32(uint32(id)), t = int32(uint32(uint64(id) >> 32));
+      if (LinkValue(o, t) == LinkValue(inbound.m_nLinkOffset, inbound.m_nTileID)) continue;
+      if (!r.Draw(o, t)) return false;
+      const TLinkAllData& cd = r.Link();
+      if (cd.nNumPoints < 1) return false;
+      ++count;
+      // Driven away from the node: against its stored order when the node is its last point.
+      const vec2i& last = cd.arrPoints[uint32(cd.nNumPoints - 1)];
+      const bool against = last.x == node.x && last.y == node.y;
+      far = against ? cd.arrPoints[0] : last;
+      nextOffset = o;
+      nextTile = t;
+      nextAtStart = against;
+      if (round == 0)
+        h0 = r.EndHeading(false, against);
+      else
+        sibling = Normalise(h0 - r.EndHeading(true, against));
+    }
+    if (count != 1) return false;
+    node = far;
+    offset = nextOffset;
+    tile = nextTile;
+    atStart = nextAtStart;
+  }
+  angleRoute = route;
+  angleSibling = sibling;
+  return true;
+}
+
+}  // namespace junctions
+

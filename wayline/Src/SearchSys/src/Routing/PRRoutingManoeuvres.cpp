@@ -11,6 +11,7 @@
 #include "SearchSys/inc/Common/HelperFunctions.h"
 #include "SearchSys/inc/Routing/TurnRules.h"
 #include "SearchSys/src/Routing/Manoeuvres.h"
+#include "SearchSys/src/Routing/JunctionWalks.h"
 #include "SearchSys/src/Routing/RoutingLog.h"
 
 namespace manoeuvres {
@@ -18,9 +19,6 @@ namespace manoeuvres {
 namespace {
 
 const double kNone = 2147483647.0;
-// Bounds of the walk round a ring: a ring that has not closed after this
-// many links is taken as no roundabout.
-const int32 kMaxRingLinks = 64;
 
 const vec2i& DrivenPoint(const TLinkAllData& link, bool against, int32 k) {
   return link.arrPoints[uint32(against ? link.nNumPoints - 1 - k : k)];
@@ -126,12 +124,14 @@ double CManoeuvreState::OtherRoadHeading(const vec2i& junction, double metres, b
   return FirstPieceHeading(m_geo, r, reversed);
 }
 
-bool CManoeuvreState::Compare(const TLinkStep& step, double aNear) {
+bool CManoeuvreState::Compare(const TLinkStep& step, double aNear, int32 at) {
   m_junction = TJunction();
-  if (step.index + 1 >= int32(m_links.size())) return true;
-  const TLinkPathData& before = m_links[uint32(step.index + 1)];
-  const TLinkPathData& cur = m_links[uint32(step.index)];
-  const vec2i junction = DrivenPoint(*step.link, (cur.m_nLinkFlags & 0x0002) != 0, 0);
+  m_haveCoincidentFar = false;
+  if (at + 1 >= int32(m_links.size())) return true;
+  const TLinkPathData& before = m_links[uint32(at + 1)];
+  const TLinkPathData& cur = m_links[uint32(at)];
+  const vec2i junction =
+      at == step.index ? DrivenPoint(*step.link, (cur.m_nLinkFlags & 0x0002) != 0, 0) : cur.m_ptLinkFirstPoint;
   const uint16 curFlags = step.link->wLinkAttributes;
   CConLinkInfoArray& cons = m_engine.GetConLinkInfoArray();
   // The route's own continuation entry first: its flag byte widens the roads compared.
@@ -173,6 +173,21 @@ bool CManoeuvreState::Compare(const TLinkStep& step, double aNear) {
     double hh = h;
     if (step.h.start < 0 && hh > 0) hh -= 360;
     road.divergence = std::fabs(std::fmod(std::fabs(step.h.start - hh + 180), 360.0) - 180);
+    // A road leaving with the route's own heading is told apart by where
+    // the two turn next.
+    double routeSide = aNear;
+    if (road.nearAngle == aNear) {
+      double sibling = road.nearAngle, route = aNear;
+      if (junctions::ResolveCoincidentClippingGeometry(m_engine, sibling, route, m_links, at)) {
+        road.nearAngle = sibling;
+        road.divergence = std::fabs(turnrules::Normalise(route - sibling));
+        routeSide = route;
+        m_coincidentFar = route;
+        m_haveCoincidentFar = true;
+      } else {
+        m_junction.routeFlags = uint8(m_junction.routeFlags & ~0x04);
+      }
+    }
     road.flags = r.wLinkAttributes;
     road.roadType = r.nRoadType;
     road.forbidden = Forbidden(info.m_nFlags, r.wLinkAttributes);
@@ -193,7 +208,7 @@ bool CManoeuvreState::Compare(const TLinkStep& step, double aNear) {
       x.forbidden = (info.m_nFlags & 0x03) != 0;
       x.flags = r.wLinkAttributes;
     }
-    TRoad& side = road.nearAngle >= aNear ? m_junction.right : m_junction.left;
+    TRoad& side = road.nearAngle >= routeSide ? m_junction.right : m_junction.left;
     const double larger = std::max(road.angleAtD, std::fabs(road.nearAngle));
     if (!side.exists || road.divergence < side.divergence) {
       const bool second = !side.secondExists && !road.forbidden;
@@ -265,6 +280,39 @@ turnrules::TStraightSide StraightSide(const TRoad& r) {
   return s;
 }
 
+// Bear left, sharp, bear right and small turns by the best roads of the
+// two sides of the junction compared last.
+uint32 CManoeuvreState::RefineTurn(uint32 kind, double a, bool prevComplexInner, uint16 cur) const {
+  const TRoad& l = m_junction.left;
+  const TRoad& r = m_junction.right;
+  const bool lOk = l.exists && !l.forbidden, rOk = r.exists && !r.forbidden;
+  const double fa = std::fabs(a);
+  // Bear left, sharp, bear right and small turns.
+  if (kind == eTurnLeft && lOk && l.divergence < 90 && (l.angleAtD < 157.5 || std::fabs(l.nearAngle) < 157.5) &&
+      (l.divergence < 45 || fa < 90))
+    kind = eTurnBearLeft;
+  if (kind == eTurnLeft && rOk && !(r.flags & 0x1000) && !prevComplexInner && r.divergence < 56.25 &&
+      r.angleAtD > 56.25 && fa > 90)
+    kind = eTurnSharpLeft;
+  if (kind == eTurnRight && lOk && !(l.flags & 0x1000) && !prevComplexInner && l.divergence < 56.25 &&
+      l.angleAtD > 56.25 && fa > 90)
+    kind = eTurnSharpRight;
+  if (kind == eTurnRight && rOk && r.divergence < 90 && !(r.angleAtD >= 157.5 && std::fabs(r.nearAngle) >= 157.5) &&
+      !(r.divergence >= 45 && fa >= 90))
+    kind = eTurnBearRight;
+  if (fa < 56.25) {
+    if (kind == eTurnRight && r.exists && r.divergence < 112.5 &&
+        (!(r.flags & 0x3000) || !(cur & eLinkAttrDivided)) &&
+        (r.angleAtD < 157.5 || std::fabs(r.nearAngle) < 157.5))
+      kind = eTurnBearRight;
+    if (kind == eTurnLeft && l.exists && l.divergence < 112.5 &&
+        (!(l.flags & 0x3000) || !(cur & eLinkAttrDivided)) &&
+        (l.angleAtD < 157.5 || std::fabs(l.nearAngle) < 157.5))
+      kind = eTurnBearLeft;
+  }
+  return kind;
+}
+
 bool CManoeuvreState::Decide(const TLinkStep& step, uint32& kind) {
   m_lesserRoad = false;
   m_continuationMark = false;
@@ -279,7 +327,7 @@ bool CManoeuvreState::Decide(const TLinkStep& step, uint32& kind) {
   const bool prevComplexInner = (prev & 0x1000) && !(prev & (0x0010 | 0x2000));
   m_previousComplexEntry = prevComplexEntry;
   const double aNear = turnrules::Normalise(m_hn - step.h.start);
-  if (!Compare(step, aNear)) return false;
+  if (!Compare(step, aNear, step.index)) return false;
   turnrules::TAngleInput in;
   in.hn = m_hn;
   in.hf = m_hf;
@@ -293,8 +341,17 @@ bool CManoeuvreState::Decide(const TLinkStep& step, uint32& kind) {
   in.previousComplexEntry = prevComplexEntry;
   in.repeated = step.repeated;
   in.leftHandTraffic = lht;
-  const turnrules::TAngles angles = turnrules::ComputeAngles(in);
+  turnrules::TAngles angles = turnrules::ComputeAngles(in);
+  if (m_haveCoincidentFar) angles.aFar = m_coincidentFar;
+  // (angles and a are those of the window, unless the pass at the link's
+  // own junction below finds the manoeuvre there.)
   double a = angles.a;
+  m_bendsOn = false;
+  m_laneFork = false;
+  m_placedHere = false;
+  m_junctionComplex = false;
+  uint32 angleOnly = eTurnNone;
+  uint32 turnKind = eTurnNone;  // the kind by angle and turn-backs, before the refinements
   if (!step.repeated && !NearReversal(step, prevComplexInner, a)) return false;
   if (step.repeated) {
     kind = lht ? eTurnBackRight : eTurnBackLeft;
@@ -303,6 +360,7 @@ bool CManoeuvreState::Decide(const TLinkStep& step, uint32& kind) {
     k.angle = a;
     k.rampAfterComplex = (cur & eLinkAttrRamp) && (prevComplexEntry || prevComplexInner);
     kind = turnrules::BasicKind(k);
+    angleOnly = kind;
     // Turning back inside a complex junction or across a divided road.
     turnrules::TTurnBackInput u;
     u.a = a;
@@ -316,117 +374,146 @@ bool CManoeuvreState::Decide(const TLinkStep& step, uint32& kind) {
     u.currentFlags = cur;
     u.previousFlags = prev;
     if (const uint32 back = turnrules::TurnBack(u, a)) kind = back;
-    const TRoad& l = m_junction.left;
-    const TRoad& r = m_junction.right;
-    const bool lOk = l.exists && !l.forbidden, rOk = r.exists && !r.forbidden;
-    const double fa = std::fabs(a);
-    // Bear left, sharp, bear right and small turns.
-    if (kind == eTurnLeft && lOk && l.divergence < 90 && (l.angleAtD < 157.5 || std::fabs(l.nearAngle) < 157.5) &&
-        (l.divergence < 45 || fa < 90))
-      kind = eTurnBearLeft;
-    if (kind == eTurnLeft && rOk && !(r.flags & 0x1000) && !prevComplexInner && r.divergence < 56.25 &&
-        r.angleAtD > 56.25 && fa > 90)
-      kind = eTurnSharpLeft;
-    if (kind == eTurnRight && lOk && !(l.flags & 0x1000) && !prevComplexInner && l.divergence < 56.25 &&
-        l.angleAtD > 56.25 && fa > 90)
-      kind = eTurnSharpRight;
-    if (kind == eTurnRight && rOk && r.divergence < 90 && !(r.angleAtD >= 157.5 && std::fabs(r.nearAngle) >= 157.5) &&
-        !(r.divergence >= 45 && fa >= 90))
-      kind = eTurnBearRight;
-    if (fa < 56.25) {
-      if (kind == eTurnRight && r.exists && r.divergence < 112.5 &&
-          (!(r.flags & 0x3000) || !(cur & eLinkAttrDivided)) &&
-          (r.angleAtD < 157.5 || std::fabs(r.nearAngle) < 157.5))
-        kind = eTurnBearRight;
-      if (kind == eTurnLeft && l.exists && l.divergence < 112.5 &&
-          (!(l.flags & 0x3000) || !(cur & eLinkAttrDivided)) &&
-          (l.angleAtD < 157.5 || std::fabs(l.nearAngle) < 157.5))
-        kind = eTurnBearLeft;
+    turnKind = kind;
+    kind = RefineTurn(kind, a, prevComplexInner, cur);
+  }
+  // The road the route goes on to, and what it says inside a complex
+  // intersection.
+  double nextAngle = kNone, nextNear = 0;
+  uint16 nextFlags = 0;
+  if (!step.last && !step.repeated && !NextAngle(step, nextAngle, nextNear, nextFlags)) return false;
+  bool complexJunction = in.complex;
+  bool curEntry = !step.previousRoundabout && (cur & 0x2000) && !(cur & 0x1000);
+  bool curInner = !step.previousRoundabout && (cur & 0x1000) && !(cur & (0x0010 | 0x2000));
+  // A short inner link between roads of which one is divided enters the complex.
+  if (curInner && step.driven < 30 && !step.last && ((prev ^ nextFlags) & eLinkAttrDivided) &&
+      std::fabs(angles.aFar) > std::fabs(nextNear)) {
+    curInner = false;
+    curEntry = true;
+  }
+  if (!complexJunction) {
+    m_complexPending = 0;
+  } else if (nextAngle != kNone && !step.repeated) {
+    turnrules::TComplexInput ci;
+    ci.nextAngle = nextAngle;
+    ci.a = a;
+    ci.continuationNear = nextNear;
+    ci.left = StraightSide(m_junction.left);
+    ci.right = StraightSide(m_junction.right);
+    ci.previousComplex = prevComplexEntry || prevComplexInner;
+    ci.currentComplexEntry = curEntry;
+    ci.currentFlags = cur;
+    const turnrules::TComplexDecision d = turnrules::ComplexDecision(ci);
+    if (d.closes) {
+      complexJunction = false;
+      m_complexPending = 0;
+    } else if (d.pending) {
+      m_complexPending = d.pending;
     }
   }
   // Straight on and forks.
   {
-    double smallestNear = 2147483647.0;
-    for (int32 k = 0; k < m_junction.comparedCount; ++k)
-      smallestNear = std::min(smallestNear, std::fabs(m_junction.compared[k].nearAngle));
-    if (!step.repeated)
-      kind = turnrules::BetweenHigherRoads(kind, a, StraightSide(m_junction.left), StraightSide(m_junction.right),
-                                           smallestNear, in.complex && (prevComplexEntry || prevComplexInner),
-                                           step.opened);
-    turnrules::TStraightInput f;
-    f.kind = kind;
-    f.a = a;
-    f.aNear = angles.aNear;
-    f.aFar = angles.aFar;
-    f.a60 = angles.a60;
-    f.left = StraightSide(m_junction.left);
-    f.right = StraightSide(m_junction.right);
-    f.otherRoads = m_junction.roads;
-    f.relevantRoads = m_junction.relevant;
-    f.leftHandTraffic = lht;
-    f.previousComplex = prevComplexEntry || prevComplexInner;
-    f.previousComplexInner = prevComplexInner;
-    f.previousComplexEntry = prevComplexEntry;
-    f.currentComplexInner = !step.previousRoundabout && (cur & 0x1000) && !(cur & (0x0010 | 0x2000));
-    f.currentRamp = (cur & eLinkAttrRamp) != 0;
-    f.previousRamp = (prev & eLinkAttrRamp) != 0;
-    f.previousDivided = (prev & eLinkAttrDivided) != 0;
-    f.previousRoundabout = step.previousRoundabout;
-    f.currentRoundabout = (cur & eLinkAttrRoundabout) != 0;
-    f.repeated = step.repeated;
-    f.lesserClass = link.nRoadType > step.previousRoadType;
-    f.currentFlags = cur;
-    f.previousFlags = prev;
-    f.currentRoadType = link.nRoadType;
-    f.previousRoadType = step.previousRoadType;
-    f.currentComplex = in.complex;
-    f.dataSource = m_reader->GetDataSourceCode();
-    f.lastLink = step.last;
-    f.forkMark = (m_junction.routeFlags & 0x80) != 0;
-    f.continuationFlag = (m_junction.routeFlags & 0x04) != 0;
-    f.sinceLastSegment = step.sinceReported;
-    f.driven = step.driven;
-    f.sinceSegmentStart = step.sinceWindow;
-    // Where either segment flag begins (read as a change of the flag from the link before).
-    const bool closedBegins = (m_links[uint32(step.index)].m_nLinkFlags & 0x0020) &&
-                              step.index + 1 < int32(m_links.size()) &&
-                              !(m_links[uint32(step.index + 1)].m_nLinkFlags & 0x0020) && !step.previousRepeated;
-    f.segmentFlagBegins = closedBegins || ((cur & 0x0002) && !(prev & 0x0002));
-    f.currentComplexEntry = !step.previousRoundabout && (cur & 0x2000) && !(cur & 0x1000);
-    {
-      turnrules::TCrossRoadInput x;
-      x.a = a;
-      x.aNear = angles.aNear;
-      x.aFar = angles.aFar;
-      x.dataSource = f.dataSource;
-      x.previousRoadType = step.previousRoadType;
-      x.currentFlags = cur;
-      x.previousFlags = prev;
-      x.currentComplex = in.complex;
-      x.previousComplex = f.previousComplex;
-      x.previousRoundabout = step.previousRoundabout;
-      x.sinceReported = step.sinceReported;
-      x.havePreviousNear = m_havePreviousNear;
-      x.previousNear = m_previousNear;
-      turnrules::TCrossMarks marks;
-      bool parallel = false;
-      for (int32 k = 0; k < m_junction.comparedCount; ++k) {
-        turnrules::CrossRoadMarks(x, m_junction.compared[k], marks);
-        parallel = parallel || turnrules::ParallelRoad(x, m_junction.compared[k]);
-      }
-      // A parallel main carriageway makes the route the road's continuation
-      // while both sides' roads may be entered and are of about its class.
-      const TRoad& l = m_junction.left;
-      const TRoad& r = m_junction.right;
-      if (!f.continuationFlag && !f.currentComplexInner && f.dataSource != 2 && parallel && l.exists &&
-          !l.forbidden && l.classDiff < 2 && r.exists && !r.forbidden && r.classDiff < 2)
-        f.continuationFlag = true;
-      // The cross-road mark counts only away from complex junctions.
-      f.crossRoad = marks.cross && !in.complex && !f.previousComplex;
-      f.perpendicular = marks.perpendicular;
-    }
     CLaneQuestion lanes(m_engine, m_links, step.index, m_spare);
-    f.lanes = &lanes;
+    // The straight-on rules' view of the junction compared last, for a kind k.
+    auto straightInput = [&](uint32 k, turnrules::TStraightInput& f) {
+      double smallestNear = 2147483647.0;
+      for (int32 k = 0; k < m_junction.comparedCount; ++k)
+        smallestNear = std::min(smallestNear, std::fabs(m_junction.compared[k].nearAngle));
+      if (!step.repeated)
+        k = turnrules::BetweenHigherRoads(k, a, StraightSide(m_junction.left), StraightSide(m_junction.right),
+                                             smallestNear, complexJunction && (prevComplexEntry || prevComplexInner),
+                                             step.opened);
+      f = turnrules::TStraightInput();
+      f.kind = k;
+      f.a = a;
+      f.aNear = angles.aNear;
+      f.aFar = angles.aFar;
+      f.a60 = angles.a60;
+      f.left = StraightSide(m_junction.left);
+      f.right = StraightSide(m_junction.right);
+      f.otherRoads = m_junction.roads;
+      f.relevantRoads = m_junction.relevant;
+      f.leftHandTraffic = lht;
+      f.previousComplex = prevComplexEntry || prevComplexInner;
+      f.previousComplexInner = prevComplexInner;
+      f.previousComplexEntry = prevComplexEntry;
+      f.currentComplexInner = curInner;
+      f.currentRamp = (cur & eLinkAttrRamp) != 0;
+      f.previousRamp = (prev & eLinkAttrRamp) != 0;
+      f.previousDivided = (prev & eLinkAttrDivided) != 0;
+      f.previousRoundabout = step.previousRoundabout;
+      f.currentRoundabout = (cur & eLinkAttrRoundabout) != 0;
+      f.repeated = step.repeated;
+      {
+        turnrules::TNearReversalInput nr;
+        nr.bendsOn = m_bendsOn;
+        nr.a = a;
+        nr.left = f.left;
+        nr.right = f.right;
+        nr.previousComplex = prevComplexEntry || prevComplexInner;
+        nr.currentRoadType = link.nRoadType;
+        nr.previousRoadType = step.previousRoadType;
+        nr.previousFlags = prev;
+        f.nearReversal = turnrules::NearReversalHolds(nr);
+      }
+      f.lesserClass = link.nRoadType > step.previousRoadType;
+      f.currentFlags = cur;
+      f.previousFlags = prev;
+      f.currentRoadType = link.nRoadType;
+      f.previousRoadType = step.previousRoadType;
+      f.currentComplex = complexJunction;
+      f.complexPending = m_complexPending != 0;
+      f.nextAngle = nextAngle;
+      f.dataSource = m_reader->GetDataSourceCode();
+      f.lastLink = step.last;
+      f.forkMark = (m_junction.routeFlags & 0x80) != 0;
+      f.continuationFlag = (m_junction.routeFlags & 0x04) != 0;
+      f.sinceLastSegment = step.sinceReported;
+      f.driven = step.driven;
+      f.sinceSegmentStart = step.sinceWindow;
+      // Where either segment flag begins (read as a change of the flag from the link before).
+      const bool closedBegins = (m_links[uint32(step.index)].m_nLinkFlags & 0x0020) &&
+                                step.index + 1 < int32(m_links.size()) &&
+                                !(m_links[uint32(step.index + 1)].m_nLinkFlags & 0x0020) && !step.previousRepeated;
+      f.segmentFlagBegins = closedBegins || ((cur & 0x0002) && !(prev & 0x0002));
+      f.currentComplexEntry = curEntry;
+      {
+        turnrules::TCrossRoadInput x;
+        x.a = a;
+        x.aNear = angles.aNear;
+        x.aFar = angles.aFar;
+        x.dataSource = f.dataSource;
+        x.previousRoadType = step.previousRoadType;
+        x.currentFlags = cur;
+        x.previousFlags = prev;
+        x.currentComplex = complexJunction;
+        x.previousComplex = f.previousComplex;
+        x.previousRoundabout = step.previousRoundabout;
+        x.sinceReported = step.sinceReported;
+        x.havePreviousNear = m_havePreviousNear;
+        x.previousNear = m_previousNear;
+        turnrules::TCrossMarks marks;
+        bool parallel = false;
+        for (int32 k = 0; k < m_junction.comparedCount; ++k) {
+          turnrules::CrossRoadMarks(x, m_junction.compared[k], marks);
+          parallel = parallel || turnrules::ParallelRoad(x, m_junction.compared[k]);
+        }
+        // A parallel main carriageway makes the route the road's continuation
+        // while both sides' roads may be entered and are of about its class.
+        const TRoad& l = m_junction.left;
+        const TRoad& r = m_junction.right;
+        if (!f.continuationFlag && !f.currentComplexInner && f.dataSource != 2 && parallel && l.exists &&
+            !l.forbidden && l.classDiff < 2 && r.exists && !r.forbidden && r.classDiff < 2)
+          f.continuationFlag = true;
+        // The cross-road mark counts only away from complex junctions.
+        f.crossRoad = marks.cross && !complexJunction && !f.previousComplex;
+        f.perpendicular = marks.perpendicular;
+      }
+      f.lanes = &lanes;
+    };
+    turnrules::TStraightInput f;
+    straightInput(kind, f);
+    kind = f.kind;
     const turnrules::TStraightResult r = turnrules::StraightOn(f);
     if (!step.repeated) kind = r.kind;
     m_continuationMark = !step.repeated && r.continuationMark;
@@ -439,10 +526,117 @@ bool CManoeuvreState::Decide(const TLinkStep& step, uint32& kind) {
         m_lesserRoad = true;
       }
     }
+    // Inside an open window the chain of short links is also judged at the
+    // window start's junction, with its roads; the kind that ranks higher
+    // stands.
+    if (!step.repeated && !step.opened && step.windowStart > step.index &&
+        step.windowStart < int32(m_links.size())) {
+      const TJunction own = m_junction;
+      const bool ownCoincident = m_haveCoincidentFar;
+      const double ownFar = m_coincidentFar;
+      if (!Compare(step, aNear, step.windowStart)) return false;
+      turnrules::TStraightInput f0;
+      straightInput(RefineTurn(turnKind, a, prevComplexInner, cur), f0);
+      const turnrules::TStraightResult r0 = turnrules::StraightOn(f0);
+      m_junction = own;
+      m_haveCoincidentFar = ownCoincident;
+      m_coincidentFar = ownFar;
+      if (turnrules::KindRank(r0.kind, prevComplexInner) > turnrules::KindRank(kind, prevComplexInner)) {
+        kind = r0.kind;
+        m_continuationMark = r0.continuationMark;
+        m_straightDecision = r0.secondDecision;
+        m_lesserRoad = false;
+      }
+    }
+    // The link's own junction with the previous link's end headings: a
+    // real manoeuvre there that ranks lower than the window's (after a
+    // complex-inner link's order) is the manoeuvre, at this link.
+    if (!step.repeated && !step.opened && step.windowStart > step.index && !complexJunction &&
+        !((cur & 0x1010) == 0x1010) && kind != eTurnBearLeft && kind != eTurnBearRight &&
+        kind != eTurnSharpLeft && kind != eTurnSharpRight) {
+      const double hn = m_hn, hf = m_hf;
+      const TJunction own = m_junction;
+      const bool ownCoincident = m_haveCoincidentFar;
+      const double ownFar = m_coincidentFar;
+      const turnrules::TAngles windowAngles = angles;
+      const double windowA = a;
+      m_hn = step.previousEndNear;
+      m_hf = step.previousEndFar;
+      const double near2 = turnrules::Normalise(m_hn - step.h.start);
+      bool read = Compare(step, near2, step.index);
+      uint32 k2 = eTurnNone;
+      turnrules::TStraightResult r2;
+      if (read) {
+        turnrules::TAngleInput in2 = in;
+        in2.hn = m_hn;
+        in2.hf = m_hf;
+        in2.otherRoads = m_junction.roads;
+        angles = turnrules::ComputeAngles(in2);
+        if (m_haveCoincidentFar) angles.aFar = m_coincidentFar;
+        a = angles.a;
+        turnrules::TBasicKindInput b2;
+        b2.angle = a;
+        b2.rampAfterComplex = (cur & eLinkAttrRamp) && (prevComplexEntry || prevComplexInner);
+        turnrules::TStraightInput f2;
+        straightInput(RefineTurn(turnrules::BasicKind(b2), a, prevComplexInner, cur), f2);
+        r2 = turnrules::StraightOn(f2);
+        k2 = r2.kind;
+      }
+      if (!read) return false;
+      const bool real = k2 != eTurnNone && k2 != eTurnPending && k2 != eTurnInRoundabout;
+      if (real && turnrules::KindRank(k2, true) < turnrules::KindRank(kind, true)) {
+        // The window's manoeuvre is dropped; this link's is reported here.
+        kind = k2;
+        m_continuationMark = r2.continuationMark;
+        m_straightDecision = r2.secondDecision;
+        m_lesserRoad = false;
+        m_placedHere = true;
+      } else {
+        angles = windowAngles;
+        a = windowA;
+        m_hn = hn;
+        m_hf = hf;
+        m_junction = own;
+        m_haveCoincidentFar = ownCoincident;
+        m_coincidentFar = ownFar;
+      }
+    }
+    // Forks told by the lanes.
+    if (!step.repeated && !m_lesserRoad) {
+      turnrules::TLaneForkInput t;
+      t.kind = kind;
+      t.before = f.kind;
+      t.angleOnly = angleOnly;
+      t.aNear = angles.aNear;
+      t.aFar = angles.aFar;
+      t.left = f.left;
+      t.right = f.right;
+      t.continuationFlag = m_continuation;
+      t.nearReversal = f.nearReversal;
+      t.forkMark = f.forkMark;
+      t.lastLink = step.last;
+      t.leftHandTraffic = lht;
+      t.currentFlags = cur;
+      t.previousFlags = prev;
+      t.currentRoadType = link.nRoadType;
+      t.driven = step.driven;
+      t.previousLength = step.index + 1 < int32(m_links.size()) ? m_links[uint32(step.index + 1)].m_nLinkLength : 0;
+      t.lanes = &lanes;
+      const turnrules::TLaneForkResult lf = turnrules::LaneForks(t);
+      if (lf.laneFork) {
+        m_laneFork = true;
+        kind = lf.kind;
+        m_continuationMark = lf.continuationMark;
+        m_links[uint32(step.index)].m_nLinkFlags |= 0x0010;
+        if (step.index + 1 < int32(m_links.size())) m_links[uint32(step.index + 1)].m_nLinkFlags |= 0x0010;
+        if (step.index > 0) m_links[uint32(step.index - 1)].m_nLinkFlags |= 0x0010;
+      }
+    }
   }
   m_havePreviousNear = !step.repeated;
   m_previousNear = angles.aNear;
-  m_complexDistance = in.complex ? m_complexDistance + step.driven : 0;
+  m_complexDistance = complexJunction ? m_complexDistance + step.driven : 0;
+  m_junctionComplex = complexJunction;
   // The special road kinds 9 and 10.
   const uint8 type = link.nRoadType, prevType = step.previousRoadType;
   if (!step.first && !step.waypointLink) {
@@ -493,11 +687,34 @@ bool CManoeuvreState::Decide(const TLinkStep& step, uint32& kind) {
   return Signposts(step, kind, angles.aNear, angles.aFar, prevComplexEntry || prevComplexInner, entered);
 }
 
+bool CManoeuvreState::NextAngle(const TLinkStep& step, double& nextAngle, double& nextNear, uint16& nextFlags) {
+  const TLinkPathData& next = m_links[uint32(step.index - 1)];
+  if (!ReadOther(next.m_nLinkOffset, next.m_nTileID)) return false;
+  const TLinkAllData& r = *m_spare;
+  const bool against = (next.m_nLinkFlags & 0x0002) != 0;
+  const double dPrime = !(r.wLinkAttributes & eLinkAttrRamp) && r.nRoadType > 2 ? 60 : 120;
+  const vec2i& first = DrivenPoint(r, against, 0);
+  nextAngle = turnrules::Normalise(m_hn - Bearing(m_geo, first, PointAlong(m_geo, r, against, ShapeLength(m_geo, r), dPrime)));
+  nextNear = turnrules::Normalise(m_hn - FirstPieceHeading(m_geo, r, against));
+  nextFlags = r.wLinkAttributes;
+  // A continuation that turns back across a gap takes its side from the gap.
+  if (180 - std::fabs(nextAngle) < 30) {
+    const TLinkPathData& rec = m_links[uint32(step.index)];
+    const vec2i end = DrivenPoint(*step.link, (rec.m_nLinkFlags & 0x0002) != 0, step.link->nNumPoints - 1);
+    if (!Same(end, first)) {
+      const double d = turnrules::Normalise(m_hn - Bearing(m_geo, end, first));
+      nextAngle = d < 0 ? -std::fabs(nextAngle) : std::fabs(nextAngle);
+    }
+  }
+  return true;
+}
+
 // A ramp that seems to turn back is a normal turn when its road still bends
 // the same way further on; across a gap between the two links (a divided
 // road) the side of the reversal follows from the gap.
 bool CManoeuvreState::NearReversal(const TLinkStep& step, bool previousComplexInner, double& a) {
   const uint16 cur = step.link->wLinkAttributes;
+  m_bendsOn = false;
   if (180 - std::fabs(a) >= 30) return true;
   const TLinkPathData& rec = m_links[uint32(step.index)];
   const vec2i first = DrivenPoint(*step.link, (rec.m_nLinkFlags & 0x0002) != 0, 0);
@@ -513,7 +730,9 @@ bool CManoeuvreState::NearReversal(const TLinkStep& step, bool previousComplexIn
       double d = turnrules::Normalise(m_hn - Bearing(m_geo, start, PointAlong(m_geo, r, against, length, 180)));
       if ((d < 0) != (a < 0))
         d = turnrules::Normalise(m_hn - Bearing(m_geo, start, PointAlong(m_geo, r, against, length, length * 0.5)));
+      const double before = a;
       a = turnrules::ResolveNearReversal(a, d);
+      m_bendsOn = a != before;
     }
   }
   if (180 - std::fabs(a) < 30 && m_hasPreviousEnd && !Same(m_previousEnd, first)) {
@@ -582,6 +801,7 @@ bool CManoeuvreState::Signposts(const TLinkStep& step, uint32& kind, double aNea
       else if (!(r.flags & eLinkAttrRamp))
         kind = eTurnExitLeft;
     }
+    if (m_laneFork) kind = turnrules::ExitAfterLaneFork(kind, analysed);
     kind = turnrules::ExitOnDrivingSide(kind, analysed, lht);
   } else if (m_exitText.IsEmpty() && !previousComplex && !step.previousRoundabout) {
     // An exit from a main road onto a link road.
@@ -612,188 +832,20 @@ bool CManoeuvreState::StartInRing(const TLinkStep& step) {
   return CountExit(step);
 }
 
-namespace {
-
-enum class CandidateRead { kSelf, kRead, kFailed };
-// Reads connection c of a ring link (offset, tile) into spare, giving its
-// identity; the link itself is not read.
-CandidateRead ReadCandidate(IRoadNetworkReader* reader, TLinkAllData* spare, const TLinkRoutingData& route, uint32 c,
-                            int32 offset, int32 tile, int32& o, int32& t) {
-  int64 id = route.arrConnected[c].nLinkId;
-  if (id < 0) id = ~id;
-  o = int32(uint32(id));
-  t = int32(uint32(uint64(id) >> 32));
-  if (o == offset && t == tile) return CandidateRead::kSelf;
-  spare->Reset();
-  uint32 size = 0;
-  if (reader->ReadLinkDraw(nullptr, uint32(o), spare, nullptr, size, kReadOtherRoad, uint32(t)) != 0 ||
-      !HasShape(*spare, 1))
-    return CandidateRead::kFailed;
-  return CandidateRead::kRead;
-}
-
-}  // namespace
-
-// The exits of a ring are the roads that may be left onto, walking round
-// from where the route entered it; the entrance road itself is none.
+// The exits of a ring are the roads that may be left onto on its outer
+// side, walking round from where the route entered it; the entrance road
+// itself is none.
 bool CManoeuvreState::RingExits(const TLinkPathData& entry) {
   m_exits.clear();
-  std::vector<TRingArm> arms;
-  int32 length = 0;
-  TLinkPathData from = entry;
-  TRingEntrance in;
-  if (!RingEntrance(m_reader, m_spare, from, in) || !WalkRing(m_reader, m_spare, from, arms, length)) {
+  std::vector<junctions::TAGLinkInfo> arms;
+  junctions::TAGLinkInfo entrance;
+  if (junctions::GetAGRoundaboutLinksAndDistance(m_engine, arms, entry, entrance) == 0.0 || arms.empty()) {
     ROUTING_LOG_E("BuildPathSegments(): the ring of link (%i) does not close", entry.m_nLinkOffset);
     return false;
   }
-  for (const TRingArm& arm : arms)
-    if (arm.leaves && !(in.known && arm.offset == in.offset && arm.tile == in.tile))
-      m_exits.insert({arm.tile == -1 ? 0 : arm.tile, arm.offset});
+  for (const junctions::TAGLinkInfo& arm : arms)
+    if (!arm.bNoExit && arm.dValue > 0) m_exits.insert({arm.nTileID == -1 ? 0 : arm.nTileID, arm.nLinkOffset});
   return true;
-}
-
-bool RingEntrance(IRoadNetworkReader* reader, TLinkAllData* spare, TLinkPathData& link, TRingEntrance& entrance) {
-  entrance = TRingEntrance();
-  {
-    std::vector<TRingArm> arms;
-    int32 length = 0;
-    if (!WalkRing(reader, spare, link, arms, length)) return false;
-  }
-  const TLinkPathData saved = link;
-  std::set<std::pair<int32, int32>> visited;
-  int32 offset = link.m_nLinkOffset, tile = link.m_nTileID;
-  bool against = (link.m_nLinkFlags & 0x0002) != 0;
-  double d = 0;
-  bool found = false, done = false;
-  uint32 size = 0;
-  for (int32 walked = 0; walked < kMaxRingLinks && !done; ++walked) {
-    // A link met twice before the walk ended: no way back round the ring.
-    if (!visited.insert({tile, offset}).second) return false;
-    spare->Reset();
-    if (reader->ReadLinkDraw(nullptr, uint32(offset), spare, nullptr, size, kReadOtherRoad, uint32(tile)) != 0 ||
-        !HasShape(*spare, 2) || !(spare->wLinkAttributes & eLinkAttrRoundabout))
-      return false;
-    if (!found) {
-      link.m_nLinkOffset = offset;
-      link.m_nTileID = tile;
-      link.m_nLinkFlags = uint16(against ? (link.m_nLinkFlags | 0x0002) : (link.m_nLinkFlags & ~0x0002));
-    }
-    const vec2i node = DrivenPoint(*spare, against, 0);
-    TLinkRoutingData route;
-    if (!reader->ReadLinkRouteData(&route, (int64(uint32(tile)) << 32) | uint32(offset), nullptr)) return false;
-    if (found) d += route.nLength;
-    // The links joining at the node where the current link begins.
-    const uint32 from = against ? route.nConnectedAtStart : 0;
-    const uint32 to = against ? uint32(route.arrConnected.size()) : route.nConnectedAtStart;
-    bool havePrevious = false, accepted = false, end = false;
-    int32 prevOffset = offset, prevTile = tile;
-    bool prevAgainst = against;
-    TRingEntrance road;
-    for (uint32 c = from; c < to; ++c) {
-      int32 o = 0, t = 0;
-      const CandidateRead read = ReadCandidate(reader, spare, route, c, offset, tile, o, t);
-      if (read == CandidateRead::kSelf) continue;
-      if (read == CandidateRead::kFailed) return false;
-      const uint16 f = spare->wLinkAttributes;
-      if (f & eLinkAttrClosed) continue;
-      const bool leavesAgainst = !Same(spare->arrPoints[0], node);
-      const bool noExit = (f & (leavesAgainst ? eLinkAttrNoTravelAgainst : eLinkAttrNoTravelAlong)) != 0;
-      const bool feeds = !(f & (leavesAgainst ? eLinkAttrNoTravelAlong : eLinkAttrNoTravelAgainst));
-      if (f & eLinkAttrRoundabout) {
-        if (feeds && noExit && !havePrevious) {
-          havePrevious = true;
-          prevOffset = o;
-          prevTile = t;
-          prevAgainst = !leavesAgainst;
-        }
-      } else if (!accepted) {
-        accepted = true;
-        road.known = true;
-        road.offset = o;
-        road.tile = t;
-        road.entryOnly = noExit;
-      }
-    }
-    if (accepted) {
-      if (found) {
-        end = true;
-      } else {
-        entrance = road;
-        found = road.entryOnly;
-        end = !found;
-      }
-    }
-    if (prevOffset == saved.m_nLinkOffset && prevTile == saved.m_nTileID) {
-      // Once round: the ring is entered where the route joined it.
-      link = saved;
-      d = 0;
-      done = true;
-    } else if (end) {
-      done = true;
-    }
-    offset = prevOffset;
-    tile = prevTile;
-    against = prevAgainst;
-  }
-  if (!done) return false;
-  entrance.position = d * 0.5;
-  return true;
-}
-
-bool WalkRing(IRoadNetworkReader* reader, TLinkAllData* spare, const TLinkPathData& entry, std::vector<TRingArm>& arms,
-              int32& length) {
-  arms.clear();
-  length = 0;
-  std::set<std::pair<int32, int32>> visited;
-  int32 offset = entry.m_nLinkOffset, tile = entry.m_nTileID;
-  bool against = (entry.m_nLinkFlags & 0x0002) != 0;
-  uint32 size = 0;
-  for (int32 walked = 0; walked < kMaxRingLinks; ++walked) {
-    if (!visited.insert({tile, offset}).second) return false;
-    spare->Reset();
-    if (reader->ReadLinkDraw(nullptr, uint32(offset), spare, nullptr, size, kReadOtherRoad, uint32(tile)) != 0 ||
-        !HasShape(*spare, 2))
-      return false;
-    const vec2i node = DrivenPoint(*spare, against, spare->nNumPoints - 1);
-    TLinkRoutingData route;
-    if (!reader->ReadLinkRouteData(&route, (int64(uint32(tile)) << 32) | uint32(offset), nullptr)) return false;
-    length += route.nLength;
-    const uint32 from = against ? 0 : route.nConnectedAtStart;
-    const uint32 to = against ? route.nConnectedAtStart : uint32(route.arrConnected.size());
-    bool found = false;
-    int32 nextOffset = 0, nextTile = 0;
-    bool nextAgainst = false;
-    for (uint32 c = from; c < to; ++c) {
-      int32 o = 0, t = 0;
-      const CandidateRead read = ReadCandidate(reader, spare, route, c, offset, tile, o, t);
-      if (read == CandidateRead::kSelf) continue;
-      if (read == CandidateRead::kFailed) return false;
-      const bool away = !Same(spare->arrPoints[0], node);
-      const uint16 f = spare->wLinkAttributes;
-      const bool drivable = !(f & (away ? eLinkAttrNoTravelAgainst : eLinkAttrNoTravelAlong));
-      if (f & eLinkAttrRoundabout) {
-        if (drivable && !found) {
-          found = true;
-          nextOffset = o;
-          nextTile = t;
-          nextAgainst = away;
-        }
-      } else {
-        TRingArm arm;
-        arm.offset = o;
-        arm.tile = t;
-        arm.distance = length;
-        arm.leaves = drivable;
-        arms.push_back(arm);
-      }
-    }
-    if (!found) return false;
-    if (nextOffset == entry.m_nLinkOffset && nextTile == entry.m_nTileID) return true;
-    offset = nextOffset;
-    tile = nextTile;
-    against = nextAgainst;
-  }
-  return false;
 }
 
 bool CManoeuvreState::CountExit(const TLinkStep& step) {

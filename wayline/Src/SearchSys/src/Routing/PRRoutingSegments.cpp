@@ -244,7 +244,7 @@ bool CRoutingEngine::BuildPathSegments(CPathLinkArray& arrPathLinks, CPathSegmen
         sinceDist = sinceTime = 0;
         state.OpenWindow(before.endNear, before.endFar);
       }
-      const bool opened = begun || windowStart == i;
+      bool opened = begun || windowStart == i;
       begun = false;
       manoeuvres::TLinkStep step;
       step.index = i;
@@ -259,6 +259,9 @@ bool CRoutingEngine::BuildPathSegments(CPathLinkArray& arrPathLinks, CPathSegmen
       step.previousRoundabout = (prevFlags & eLinkAttrRoundabout) != 0;
       step.driven = driven;
       step.opened = opened;
+      step.windowStart = windowStart;
+      step.previousEndNear = before.endNear;
+      step.previousEndFar = before.endFar;
       step.sinceWindow = int32(sinceDist);
       if (i + 2 < n) {
         const TLinkPathData& p1 = arrPathLinks[uint32(i + 1)];
@@ -272,6 +275,14 @@ bool CRoutingEngine::BuildPathSegments(CPathLinkArray& arrPathLinks, CPathSegmen
       if (!state.Decide(step, kind)) {
         ok = false;
         break;
+      }
+      if (state.PlacedHere()) {
+        // The manoeuvre lies at this link's own junction: the window opens here.
+        windowStart = i;
+        windowPos = rec.m_ptLinkFirstPoint;
+        sinceDist = sinceTime = 0;
+        state.OpenWindow(before.endNear, before.endFar);
+        opened = true;
       }
       const manoeuvres::TJunction& junction = state.Junction();
       bool takenBack = false;
@@ -316,6 +327,8 @@ bool CRoutingEngine::BuildPathSegments(CPathLinkArray& arrPathLinks, CPathSegmen
           s.angleAtD = road.angleAtD;
           s.segmentBegun = opened;
           s.pendingTurnToSide = turnToSide;
+          s.junctionComplex = state.JunctionComplex();
+          s.complexDistanceOk = state.ComplexDistance() == 0 || state.ComplexDistance() > 20;
           return turnrules::SideRoadMark(current, s);
         };
         rec.m_nSideRoadFlags1 = mark(junction.right, rec.m_nSideRoadFlags1, false);

@@ -179,11 +179,11 @@ TStraightResult Evaluate(const TStraightInput& in, uint32 startKind, bool soften
   bool fork = false, soften = true, real = false, cross = in.crossRoad;
   auto ask = [&]() -> const TLaneAnswers& { return asked.Answers(); };
   [&] {
-    if (in.otherRoads < 1 && !in.previousComplex && !in.repeated) {
+    if (in.otherRoads < 1 && !in.previousComplex && !in.repeated && !in.nearReversal) {
       q = eTurnNone;
       return;
     }
-    if (in.relevantRoads < 1 && !in.previousComplex && fan < 67.5) {
+    if (in.relevantRoads < 1 && !in.previousComplex && !in.nearReversal && fan < 67.5) {
       q = eTurnNone;
       return;
     }
@@ -349,6 +349,11 @@ TStraightResult Evaluate(const TStraightInput& in, uint32 startKind, bool soften
         q = eTurnLeft;
       if (q == eTurnKeepLeft && (p == eTurnLeft || p == eTurnBearLeft)) q = eTurnBearLeft;
     }
+    if (!skip && in.complexPending) {
+      if (q == eTurnKeepLeft) q = eTurnBearLeft;
+      if (q == eTurnKeepRight) q = eTurnBearRight;
+      out.continuationMark = false;
+    }
   }
   if (soften && softenAllowed && fa < 45 && std::fabs(aFar) < 22.5) {
     real = true;
@@ -356,7 +361,7 @@ TStraightResult Evaluate(const TStraightInput& in, uint32 startKind, bool soften
     if (q == eTurnRight) q = eTurnBearRight;
   }
   // Final checks: a straight road whose other roads leave well away.
-  const double y = std::fabs(fa <= faf ? in.a : aFar);
+  const double y = std::fabs(fa <= faf || in.nearReversal ? in.a : aFar);
   const bool competing = curMain && prevMain && y < 22.5 &&
                          ((L.exists && (L.flags & 0x0080) && L.classDiff < 1) ||
                           (R.exists && (R.flags & 0x0080) && R.classDiff < 1));
@@ -445,7 +450,8 @@ TStraightResult Evaluate(const TStraightInput& in, uint32 startKind, bool soften
       bothLower || !((L.exists && R.exists) || (R.classDiff > 0 && L.classDiff > 0));
   if (in.lesserClass && !in.previousComplex && !in.previousComplexEntry && !in.currentRamp && !closedBeside &&
       (q == eTurnNone || competing) && !innerOfClass && !in.currentComplexInner && !(curMain && prevMain) &&
-      classesOk && (!L.exists || L.divergence < 112.5) && (!R.exists || R.divergence < 112.5)) {
+      classesOk && (in.nextAngle == 2147483647.0 || std::fabs(in.nextAngle) < 22.5) &&
+      (!L.exists || L.divergence < 112.5) && (!R.exists || R.divergence < 112.5)) {
     const bool bothBlocked = L.Blocked() && R.Blocked();
     bool turnKept = false;
     if (fa < 45 || q == eTurnNone) {
@@ -503,6 +509,12 @@ bool ContinuationCore(uint16 previousFlags, uint16 currentFlags, uint16 nextFlag
 uint32 ExitOnDrivingSide(uint32 exitKind, uint32 analysed, bool leftHandTraffic) {
   if ((exitKind == eTurnExitLeft && !leftHandTraffic) || (exitKind == eTurnExitRight && leftHandTraffic))
     return analysed;
+  return exitKind;
+}
+
+uint32 ExitAfterLaneFork(uint32 exitKind, uint32 analysed) {
+  if (exitKind == eTurnExitLeft && analysed != eTurnBearLeft && analysed != eTurnKeepLeft) return analysed;
+  if (exitKind == eTurnExitRight && analysed != eTurnBearRight && analysed != eTurnKeepRight) return analysed;
   return exitKind;
 }
 
@@ -647,4 +659,97 @@ uint32 LesserRoadKind(double aNear, double nearLeft, double nearRight) {
   return eTurnNone;
 }
 
+bool NearReversalHolds(const TNearReversalInput& in) {
+  if (!in.bendsOn || (in.left.exists && in.right.exists) || in.previousComplex) return false;
+  if ((in.a > 0 && in.right.exists) || (in.a < 0 && in.left.exists)) return false;
+  const bool ramps = ((in.left.exists && (in.left.flags & 0x0040)) || (in.right.exists && (in.right.flags & 0x0040)));
+  if ((in.currentRoadType <= in.previousRoadType && !(in.previousFlags & 0x0080)) || (in.previousFlags & 0x0040))
+    return ramps || std::fabs(in.a) > 56;
+  return true;
+}
+
+TLaneForkResult LaneForks(const TLaneForkInput& in) {
+  TLaneForkResult out;
+  out.kind = in.kind;
+  const TStraightSide& L = in.left;
+  const TStraightSide& R = in.right;
+  // The current link's main-carriageway mark: what the lanes say of a
+  // signposted route over several lanes once they were asked.
+  bool mainMark = (in.currentFlags & 0x0080) != 0;
+  if (!in.continuationFlag) {
+    if (in.kind != eTurnNone || !in.lanes) return out;
+    const TLaneAnswers a = in.lanes->Ask();
+    if (!a.ok || a.typedNeighbours || !a.longStretch || !a.signOnRoute) return out;
+    mainMark = a.signMultiLane;
+    auto rampBeside = [&](const TStraightSide& s) {
+      return s.exists && (s.flags & 0x0040) && (s.rawDiff <= 1 || mainMark);
+    };
+    if (!rampBeside(L) && !rampBeside(R)) return out;
+  }
+  out.laneFork = true;
+  const uint16 next = in.lastLink || !in.lanes ? 0 : in.lanes->NextLinkFlags();
+  out.continuationMark = !in.lastLink && ContinuationCore(in.previousFlags, in.currentFlags, next);
+  if (in.currentRoadType == 0 && !(in.currentFlags & 0x0040))
+    out.continuationMark = in.driven > 200 && in.previousLength > 200;
+  if (in.kind != eTurnNone && !in.nearReversal) return out;
+  uint32 q = in.kind;
+  // The route between two lanes' roads: follow the road.
+  if (!L.Blocked() && !R.Blocked() && std::fabs(L.nearAngle) < 45 && std::fabs(R.nearAngle) < 45 &&
+      L.nearAngle < in.aNear && in.aNear < R.nearAngle) {
+    out.kind = eTurnFollow;
+    return out;
+  }
+  if (!L.Blocked() && std::fabs(L.nearAngle) < 67.5) q = in.aNear < L.nearAngle ? eTurnKeepLeft : eTurnKeepRight;
+  if (!R.Blocked() && std::fabs(R.nearAngle) < 67.5) q = in.aNear > R.nearAngle ? eTurnKeepRight : eTurnKeepLeft;
+  auto byAngle = [&] {
+    if (q != eTurnNone) return;
+    q = in.angleOnly;
+    if (std::fabs(in.aFar) < 45) {
+      if (in.aFar > -30 && in.aFar < 30)
+        q = eTurnNone;
+      else
+        q = in.aFar > 0 ? eTurnBearRight : eTurnBearLeft;
+    }
+  };
+  byAngle();
+  const bool plain = !(in.currentFlags & 0x0040) && !in.forkMark && in.before == eTurnNone && mainMark;
+  if (plain) {
+    if (q == eTurnKeepRight && in.leftHandTraffic && !R.exists && L.exists && in.currentRoadType < L.roadType)
+      q = eTurnFollow;
+    if (q == eTurnKeepLeft && !in.leftHandTraffic && !L.exists && R.exists && R.roadType > in.currentRoadType)
+      q = eTurnFollow;
+  }
+  if (q == eTurnNone) q = eTurnFollow;
+  out.kind = q;
+  return out;
+}
+
+TComplexDecision ComplexDecision(const TComplexInput& in) {
+  TComplexDecision out;
+  const double n = in.nextAngle;
+  if (n == 2147483647.0) return out;
+  const double fn = std::fabs(n);
+  if (fn > 67.5 && fn < 90) {
+    const bool rightSide = n > 0;
+    const TStraightSide& side = rightSide ? in.right : in.left;
+    const bool sideAllowed =
+        side.exists && (!rightSide || (in.previousComplex && in.currentComplexEntry && !side.forbidden));
+    if (sideAllowed && std::fabs(fn - side.farAngle) < 30) {
+      out.closes = true;
+      return out;
+    }
+  }
+  if (in.previousComplex || fn >= 90) return out;
+  auto usable = [&](const TStraightSide& s) {
+    return !s.Blocked() && std::fabs(s.nearAngle - in.continuationNear) <= 90 &&
+           (s.farAngle < 135 || std::fabs(s.nearAngle) < 112.5) &&
+           (!(in.currentFlags & 0x4000) || !(s.flags & 0x3000));
+  };
+  const bool straight = std::fabs(in.a) < 22.5;
+  if (n > -135 && n <= -45 && usable(in.left)) out.pending = straight ? eTurnFollow : eTurnBearLeft;
+  if (n >= 45 && n < 135 && usable(in.right)) out.pending = straight ? eTurnFollow : eTurnBearRight;
+  return out;
+}
+
 }  // namespace turnrules
+

@@ -1,0 +1,261 @@
+// Golden routes over the town: the segment and text dumps of a few routes
+// (turns on the grid with the avenue's lanes, the roundabout in both traffic
+// sides, the signposted motorway exit), with the junction pictures of their
+// segments, compared with the files kept in golden/ beside this test. Set
+// WAYLINE_UPDATE_GOLDEN=1 to write the files afresh (then review the
+// difference, and the pictures written to golden_png in the build folder).
+// The same routes count how often the segment building reads
+// the roads of the junctions.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "Routing/routing_fixture.h"
+#include "SearchSys/src/Routing/Manoeuvres.h"
+#include "png_dump.h"
+
+#ifndef ROUTING_GOLDEN_DIR
+#error "ROUTING_GOLDEN_DIR names the folder of the golden route files"
+#endif
+
+namespace routing_test {
+namespace {
+
+struct GoldenCase {
+  const char* file;
+  bool mirrored, lht;
+  // Start and destination: a node of the town and metres east and south of it.
+  int32 (*from)(const Town&);
+  double east1, south1;
+  int32 (*to)(const Town&);
+  double east2, south2;
+  std::vector<uint32> kinds;  // checked beside the file, to read the file by
+};
+
+int32 Grid00(const Town& t) { return t.grid[0][0]; }
+int32 Grid11(const Town& t) { return t.grid[1][1]; }
+int32 Grid01(const Town& t) { return t.grid[0][1]; }
+int32 Grid22(const Town& t) { return t.grid[2][2]; }
+int32 Grid23(const Town& t) { return t.grid[2][3]; }
+int32 Interchange(const Town& t) { return t.interchange; }
+
+const GoldenCase kCases[] = {
+    {"grid_right_at_t.txt", false, false, Grid00, 100, 5, Grid11, 5, 100, {eTurnStart, eTurnRight, eTurnWaypoint}},
+    {"avenue_lanes_right.txt", false, false, Grid01, 50, 5, Grid22, 5, 100, {eTurnStart, eTurnRight, eTurnWaypoint}},
+    {"roundabout_third_exit_lht.txt", false, true, Grid22, 5, 100, Grid23, -80, 232,
+     {eTurnStart, eTurnEnterRoundabout, eTurnLeaveRoundaboutLeft, eTurnWaypoint}},
+    {"roundabout_third_exit_rht.txt", true, false, Grid22, 5, 100, Grid23, 80, 232,
+     {eTurnStart, eTurnEnterRoundabout, eTurnLeaveRoundaboutRight, eTurnWaypoint}},
+    // North on the motorway, off at the exit and west along the avenue.
+    {"motorway_exit.txt", false, false, Interchange, 100, 600, Interchange, -400, 5, {}},
+};
+
+// The junction pictures of a route for a person to look at, one clock face
+// per segment side by side: arms grey (a road across a roundabout as a
+// chord), the route red from where it comes in to where it leaves, waypoint
+// markers blue, a roundabout as a ring. Gives the file written, or "".
+std::string DrawPictures(const std::string& name, CPathSegmentArray& segs) {
+  const int32 cell = 160, n = int32(segs.size());
+  tq7POffscreen img;
+  if (n == 0 || !img.Create(cell * n, cell, 32, tq7POffscreen::clrTypeRGB, 4)) return "";
+  img.Lock();
+  auto put = [&](int32 x, int32 y, uint32 rgb) {
+    if (x < 0 || y < 0 || x >= cell * n || y >= cell) return;
+    uint8* p = img.GetBits() + int64(y) * img.GetLineSize() + x * 4;
+    p[0] = uint8(rgb >> 16);
+    p[1] = uint8(rgb >> 8);
+    p[2] = uint8(rgb);
+  };
+  for (int32 y = 0; y < cell; ++y)
+    for (int32 x = 0; x < cell * n; ++x) put(x, y, 0xFFFFFF);
+  auto line = [&](double x0, double y0, double x1, double y1, uint32 rgb) {
+    const int32 steps = int32(std::max(std::fabs(x1 - x0), std::fabs(y1 - y0))) + 1;
+    for (int32 k = 0; k <= steps; ++k)
+      for (int32 d = -1; d <= 1; ++d) {
+        const double t = double(k) / steps;
+        put(int32(x0 + (x1 - x0) * t) + d, int32(y0 + (y1 - y0) * t), rgb);
+        put(int32(x0 + (x1 - x0) * t), int32(y0 + (y1 - y0) * t) + d, rgb);
+      }
+  };
+  for (int32 s = 0; s < n; ++s) {
+    const double cx = s * cell + cell / 2.0, cy = cell / 2.0, r = 60;
+    auto at = [&](int32 clock, double radius, double& x, double& y) {
+      const double t = clock * 30.0 * 3.14159265358979323846 / 180.0;
+      x = cx + radius * std::sin(t);
+      y = cy - radius * std::cos(t);
+    };
+    const CAbstractGeometryRecord& g = segs[uint32(s)].m_AbstractGeometry;
+    if (g.m_nKind == CAbstractGeometryRecord::eRoundabout)
+      for (int32 k = 0; k < 360; ++k) {
+        const double t0 = k * 3.14159265358979323846 / 180, t1 = (k + 1) * 3.14159265358979323846 / 180;
+        line(cx + 20 * std::sin(t0), cy - 20 * std::cos(t0), cx + 20 * std::sin(t1), cy - 20 * std::cos(t1), 0x808080);
+      }
+    for (uint32 i = 0; i < g.m_arrItems.size(); ++i) {
+      const int32* v = g.m_arrItems[i].m_arrValues;
+      const int32 from = v[CAbstractGeometryItemRecord::eFromClock], to = v[CAbstractGeometryItemRecord::eToClock];
+      double x0 = cx, y0 = cy, x1 = cx, y1 = cy;
+      if (v[CAbstractGeometryItemRecord::eShapeForm] == 2) {
+        at(from, r, x0, y0);
+        for (int32 d = -4; d <= 4; ++d) line(x0 - 4, y0 + d, x0 + 4, y0 + d, 0x2040FF);
+        continue;
+      }
+      const bool route = v[CAbstractGeometryItemRecord::eItemKind] == 0;
+      if (route) {
+        if (from >= 1) at(from, r, x0, y0);
+        if (to >= 1) at(to, r, x1, y1);
+        line(x0, y0, cx, cy, 0xE02020);
+        line(cx, cy, x1, y1, 0xE02020);
+      } else if (from >= 1 && to >= 1) {
+        at(from, r, x0, y0);
+        at(to, r, x1, y1);
+        line(x0, y0, x1, y1, 0x909090);
+      } else {
+        at(from >= 1 ? from : to, r, x1, y1);
+        line(cx, cy, x1, y1, 0x909090);
+      }
+    }
+  }
+  img.Unlock();
+  return imaging_test::DumpPng(name, img);
+}
+
+class GoldenRouteTest : public RoutingTest {
+ protected:
+  void SetUp() override {
+    RoutingTest::SetUp();
+    char tmpl[] = "/tmp/wayline_golden_XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(tmpl));
+    root = std::string(tmpl) + "/";
+    std::u16string w(root.begin(), root.end() - 1);
+    ASSERT_EQ(1, tq7PSystem::Get()->SetPaths(w.c_str(), uint32(w.size()), true, w.c_str(), uint32(w.size()), true));
+    ASSERT_EQ(0, mkdir((root + "Data").c_str(), 0755));
+    ASSERT_EQ(0, mkdir((root + "Data/Searching").c_str(), 0755));
+    strings.Set(40, u"Take the %s exit");
+    strings.Set(37, u"Take exit %s");
+  }
+  void TearDown() override {
+    std::string cmd = "rm -rf '" + root + "'";
+    EXPECT_EQ(0, std::system(cmd.c_str()));
+    RoutingTest::TearDown();
+  }
+  void Compute(const GoldenCase& c) {
+    town = roadnet_test::MakeTown();
+    if (c.mirrored) {
+      for (auto& node : town.plan.nodes) node.at.x = 4000 - node.at.x;
+      for (auto& link : town.plan.links)
+        for (auto& p : link.via) p.x = 4000 - p.x;
+    }
+    for (auto& link : town.plan.links) link.leftHandTraffic = c.lht;
+    net = Install(BuildNetwork(town.plan), kMapId + ++builds);
+    e = BoundEngine(kMapId + builds);
+    CSSWaypoints* list = e->GetWaypoints();
+    ASSERT_TRUE(list->InsertWaypoint(Waypoint(net->MapNear(c.from(town), c.east1, c.south1)), 0, true));
+    ASSERT_TRUE(list->InsertWaypoint(Waypoint(net->MapNear(c.to(town), c.east2, c.south2)), 1, true));
+    ASSERT_TRUE(e->StartRouteComputing(nullptr, false));
+    WaitForThreadEnd(e);
+    ASSERT_EQ(0u, e->GetError());
+  }
+  std::string File(const std::string& name) {
+    std::ifstream f(root + "Data/Searching/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  }
+  // The dumps of the route and its pictures: per segment the picture's
+  // kind and sense, then each item as kind, line style, no-exit mark, from
+  // and to clock and merged count.
+  std::string Golden() {
+    EXPECT_EQ(1, e->DumpRouteToFiles(0, 0, 1, 1));
+    std::ostringstream out;
+    out << "== Segments\r\n" << File("Segments0.txt") << "== Text\r\n" << File("Text0.txt") << "== Pictures\r\n";
+    CPathSegmentArray& segs = e->GetPathSegmentArray();
+    for (uint32 s = 0; s < segs.size(); ++s) {
+      const CAbstractGeometryRecord& g = segs[s].m_AbstractGeometry;
+      out << s << " kind " << g.m_nKind << (g.m_bFlag ? " clockwise" : "") << ":";
+      for (uint32 i = 0; i < g.m_arrItems.size(); ++i) {
+        const int32* v = g.m_arrItems[i].m_arrValues;
+        out << " [" << v[CAbstractGeometryItemRecord::eItemKind] << " " << v[CAbstractGeometryItemRecord::eLineStyle]
+            << " " << v[CAbstractGeometryItemRecord::eNoExit] << " " << v[CAbstractGeometryItemRecord::eFromClock]
+            << "->" << v[CAbstractGeometryItemRecord::eToClock] << " x" << v[CAbstractGeometryItemRecord::eCount]
+            << "]";
+      }
+      out << "\r\n";
+    }
+    return out.str();
+  }
+  static std::vector<uint32> Kinds(CRoutingEngine* e) {
+    std::vector<uint32> kinds;
+    CPathSegmentArray& segs = e->GetPathSegmentArray();
+    for (uint32 s = 0; s < segs.size(); ++s) kinds.push_back(segs[s].m_nTurnID);
+    return kinds;
+  }
+
+  std::string root;
+  Town town;
+  RoadNetworkDouble* net = nullptr;
+  CRoutingEngine* e = nullptr;
+  uint32 builds = 0;
+};
+
+TEST_F(GoldenRouteTest, RoutesOfTheTownMatchTheirGoldenDumps) {
+  const bool update = std::getenv("WAYLINE_UPDATE_GOLDEN") != nullptr;
+  for (const GoldenCase& c : kCases) {
+    Compute(c);
+    if (!c.kinds.empty()) {
+      EXPECT_EQ(c.kinds, Kinds(e)) << c.file;
+    }
+    const std::string got = Golden();
+    const std::string picture = std::string(c.file).substr(0, std::string(c.file).size() - 4);
+    EXPECT_FALSE(DrawPictures(picture, e->GetPathSegmentArray()).empty()) << c.file;
+    const std::string path = std::string(ROUTING_GOLDEN_DIR) + "/" + c.file;
+    if (update) {
+      std::ofstream f(path, std::ios::binary);
+      f << got;
+      continue;
+    }
+    std::ifstream f(path, std::ios::binary);
+    ASSERT_TRUE(f.good()) << path << " (write it with WAYLINE_UPDATE_GOLDEN=1)";
+    const std::string want((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(want, got) << c.file;
+  }
+}
+
+// Each road of a junction is read for the turn analysis when its junction
+// is compared, not again for every rule that looks at it: a road beside the
+// route is read at most once for each end it shares with the route, and a
+// road that touches no route junction is never read. (The junction
+// pictures read the arms apart, decoding only their shapes.)
+TEST_F(GoldenRouteTest, TheBuildReadsEachRoadOfAJunctionOncePerJunction) {
+  for (const GoldenCase& c : {kCases[0], kCases[1], kCases[4]}) {
+    Compute(c);
+    CPathLinkArray& links = e->GetPathLinkArray();
+    std::set<int32> route;
+    std::set<int32> routeNodes;
+    const TownPlan& plan = net->Spec();
+    for (uint32 i = 0; i < links.size(); ++i) {
+      const int32 k = net->LinkIndex(uint32(links[i].m_nTileID), uint32(links[i].m_nLinkOffset));
+      ASSERT_GE(k, 0);
+      route.insert(k);
+      routeNodes.insert(plan.links[size_t(k)].from);
+      routeNodes.insert(plan.links[size_t(k)].to);
+    }
+    net->ResetDrawReads();
+    ASSERT_TRUE(e->BuildPathSegments(links, e->GetPathSegmentArray())) << c.file;
+    int32 compared = 0;
+    for (int32 k = 0; k < net->LinkCount(); ++k) {
+      if (route.count(k)) continue;
+      const int32 ends = int32(routeNodes.count(plan.links[size_t(k)].from)) +
+                         int32(routeNodes.count(plan.links[size_t(k)].to));
+      const int32 reads = net->DrawReadsOf(k, manoeuvres::kReadNeighbour);
+      EXPECT_LE(reads, ends) << c.file << ": link " << k << " read " << reads << " times";
+      compared += reads;
+    }
+    EXPECT_GT(compared, 0) << c.file << ": the junctions' roads are read";
+  }
+}
+
+}  // namespace
+}  // namespace routing_test
