@@ -1,6 +1,7 @@
 #include "Engine/Managers/SceneMapResExt.h"
 
 #include <cmath>
+#include <new>
 
 #include "Engine/Camera/MapController.h"
 #include "Engine/Managers/SceneMgr.h"
@@ -54,22 +55,22 @@ CBuildingDataset* MapDataset(CQTMapMgr* map) {
 }
 }  // namespace
 
-bool CSceneBuildingsLoader::LoadTileBuildings(CQTMapMgr* map, CQTreeNode& node, const uint8* block, uint32 size) {
+int32 CSceneBuildingsLoader::LoadTileBuildings(CQTMapMgr* map, CQTreeNode& node, const uint8* block, uint32 size) {
   CBuildingDataset* dataset = MapDataset(map);
-  if (!dataset || !m_pScene) return true;  // a map without buildings
+  if (!dataset || !m_pScene) return 0;  // a map without buildings
   auto* data = static_cast<TBuildingNodeData*>(node.GetBuildingData());
   const bool fresh = data == nullptr;
-  if (fresh) data = new TBuildingNodeData();
-  if (!data) return false;
+  if (fresh) data = new (std::nothrow) TBuildingNodeData();
+  if (!data) return CQTreeNode::kTE_Object;
   data->rect = node.GetRect();
   if (!dataset->LoadTileBlock(m_pScene, block, size, *data) || !CBuildingDataset::BuildVertexList(*data)) {
     if (!fresh) node.SetBuildings(nullptr, nullptr, nullptr);
     CBuildingDataset::FreeNodeData(data);
     delete data;
-    return false;
+    return CQTreeNode::kTE_Read;
   }
   node.SetBuildings(this, data, &data->vertexList);
-  return true;
+  return 0;
 }
 
 bool CSceneBuildingsLoader::HasTileDataset(CQTMapMgr* map) { return MapDataset(map) != nullptr; }

@@ -34,7 +34,7 @@ class CSceneBuildingsLoader : public IMapBuildingsLoader {
   bool PushCurrent(CBuildingDataset* dataset);
   bool LoadBuildings(CQTMapMgr* map, tq7PStream* section, uint32 size, CBuildingDataset*& out) override;
   void DestroyBuildings(CBuildingDataset* dataset) override;
-  bool LoadTileBuildings(CQTMapMgr* map, CQTreeNode& node, const uint8* block, uint32 size) override;
+  int32 LoadTileBuildings(CQTMapMgr* map, CQTreeNode& node, const uint8* block, uint32 size) override;
   bool CullTileBuildings(CQTMapMgr* map, CQTreeNode& node) override;
   void ReleaseTileBuildings(CQTreeNode& node) override;
   bool HasTileDataset(CQTMapMgr* map) override;
