@@ -10,13 +10,13 @@
 class CBuildings;
 class CRenderer;
 
-class CLandmarkDrawerGL : public ILandmarkTextures {
+class CLandmarkDrawerGL : public ILandmarkDrawer, public ILandmarkTextures {
  public:
   CLandmarkDrawerGL(CRenderer& renderer, CSurfaceRenderer& surfaces) : m_renderer(renderer), m_surfaces(surfaces) {}
   // Draws the item; resource (may be null) reads its image again for its
   // current tile when the item has neither texture nor image. False when the
   // surface renderer could not draw it.
-  bool Draw(C3DLandmarkItem_v2& item, CBuildings* resource);
+  bool Draw(C3DLandmarkItem_v2& item, CBuildings* resource) override;
   // The model of an item as the surface renderer takes it: vertices in
   // camera units (the item's doubled map units x 16), faces with their
   // texture coordinates, normals and colours (colour words, the face's

@@ -10,6 +10,7 @@
 #include "Engine/QTMap/QTMapLoader.h"
 #include "Engine/QTMap/QTMultiMapMgr.h"
 #include "Engine/QTMap/QTreeNode.h"
+#include "Platform/Streams/MemStream.h"
 
 bool CSceneMapResExt::GetViewRect(recti& rect) {
   CMapController* mc = m_pScene ? m_pScene->GetMapController() : nullptr;
@@ -26,6 +27,54 @@ float CSceneMapResExt::GetCameraDistance(float x, float height, float y) {
   const vec2i& p = mc->GetPosition();
   double dx = double(x) - p.x, dy = double(y) - p.y, dz = double(height) - mc->GetAltitude();
   return float(std::sqrt(dx * dx + dy * dy + dz * dz));
+}
+
+CSceneMapResExt::~CSceneMapResExt() { delete m_pBlockStream; }
+
+uint32 CSceneMapResExt::GetVisibleTileCount() {
+  CQTMapMgr* map = m_pScene ? m_pScene->GetCurrentMap() : nullptr;
+  return map ? map->GetVisibleTiles().size() : 0;
+}
+
+TBuildingNodeData* CSceneMapResExt::GetVisibleTile(uint32 index, uint32& tileId) {
+  tileId = 0;
+  CQTMapMgr* map = m_pScene ? m_pScene->GetCurrentMap() : nullptr;
+  if (!map || index >= map->GetVisibleTiles().size()) return nullptr;
+  CQTreeNode* node = map->GetVisibleTiles()[index];
+  tileId = node->GetTileId();
+  // only the scene's own loader keeps TBuildingNodeData records
+  if (!m_pLoader || node->GetBuildingsOwner() != m_pLoader) return nullptr;
+  return static_cast<TBuildingNodeData*>(node->GetBuildingData());
+}
+
+void CSceneMapResExt::DrawModel(CBuildingItem* item, int32) {
+  if (!m_pLandmarks || !item || item->GetType() != CBuildingItem::kLandmark) return;
+  CBuildings* buildings =
+      dynamic_cast<CBuildings*>(m_pScene->GetMapResExtMgr().GetResource(CBuildings::kKind));
+  m_pLandmarks->Draw(*static_cast<C3DLandmarkItem_v2*>(item), buildings);
+}
+
+void CSceneMapResExt::DrawOutlineBuffers() {
+  CQTMapMgr* map = m_pScene ? m_pScene->GetCurrentMap() : nullptr;
+  CSceneVBOScene& vbo = m_pScene->GetVBOScene();
+  if (!map || !vbo.GetVBORenderer() || map->GetVisibleTiles().empty()) return;
+  CBuildingsVBO::RenderBuildings(&vbo, map->GetVisibleTiles().data(), int32(map->GetVisibleTiles().size()));
+}
+
+tq7PStream* CSceneMapResExt::OpenBuildingsBlock(uint32 tileId, uint64& blockStart) {
+  blockStart = 0;
+  delete m_pBlockStream;
+  m_pBlockStream = nullptr;
+  CQTMapMgr* map = m_pScene ? m_pScene->GetCurrentMap() : nullptr;
+  CQTreeNode* node = map ? map->FindCachedNode(tileId, false) : nullptr;
+  if (!node || node->m_buildingMarker == 0xFFFFFFFFu || !node->m_buildingSize) return nullptr;
+  if (!m_block.resize(node->m_buildingSize)) return nullptr;
+  const int32 got = map->GetMapDB().ReadMapData_Offbrd(tileId, m_block.data(), node->m_buildingOffset,
+                                                       node->m_buildingSize, kMDT_TileBlock, false,
+                                                       CQTMap::IsMainThread(), nullptr);
+  if (got <= 0 || uint32(got) != node->m_buildingSize) return nullptr;
+  m_pBlockStream = new tq7PBinMem(m_block.data(), m_block.size());
+  return m_pBlockStream;
 }
 
 bool CSceneBuildingsLoader::LoadBuildings(CQTMapMgr* map, tq7PStream* section, uint32 size, CBuildingDataset*& out) {

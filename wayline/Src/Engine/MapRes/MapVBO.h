@@ -239,8 +239,8 @@ class CMapVBO {
 // Drawable state of a node for a kind: its data loaded and its load-mask
 // status flag set.
 bool VBONodeHasData(const CQTreeNode& node, int32 kind);
-// Creates the node's road and area builders when it has none yet (at its
-// first draw); the new builders need a build.
+// Creates the node's road, area and building builders, in that order, when
+// it has none yet (at its first draw); the new builders need a build.
 void VBOEnsureBuilders(IVBOScene* scene, CQTreeNode* node);
 // The pass skeleton's build step: resets the model-view, and for every node
 // whose builder of the kind exists and needs a build, releases the old

@@ -176,6 +176,17 @@ class ILandmarkTextures {
   virtual void DeleteTexture(int32 id) = 0;
 };
 
+class C3DLandmarkItem_v2;
+class CBuildings;
+
+// The surface renderer's model drawing of a 3D landmark (the GL side); the
+// resource reads the item's image again for its current tile when needed.
+class ILandmarkDrawer {
+ public:
+  virtual ~ILandmarkDrawer() {}
+  virtual bool Draw(C3DLandmarkItem_v2& item, CBuildings* resource) = 0;
+};
+
 class C3DLandmarkItem_v2 : public CBuildingItem {
  public:
   ~C3DLandmarkItem_v2() override;

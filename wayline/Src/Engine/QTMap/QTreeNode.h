@@ -104,6 +104,7 @@ class CQTreeNode : public tq7Alloc {
   // The loader's record of the tile's buildings (given back to the loader on
   // release) and the list of it the vertex buffers take.
   void* GetBuildingData() const { return m_pBuildingData; }
+  IMapBuildingsLoader* GetBuildingsOwner() const { return m_pBuildingsOwner; }
   void SetBuildings(IMapBuildingsLoader* owner, void* data, const void* list) {
     m_pBuildingsOwner = owner;
     m_pBuildingData = data;
