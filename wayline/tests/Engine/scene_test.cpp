@@ -44,6 +44,16 @@ class SceneTest : public EngineTest {
     controller().SetView(recti(1068000, 4929600, 1068900, 4931300), 6);
     controller().unitsPerPixel = 2.0;
   }
+  // Culling passes of the map until its visible tiles' headers are read,
+  // the test reading the headers the frame asks for, as the loader would.
+  void ReadVisibleHeaders(CQTMapMgr* map) {
+    bool allLoaded = false;
+    for (int pass = 0; pass < 10 && !allLoaded; ++pass) {
+      ASSERT_TRUE(map->Culling(allLoaded, controller()));
+      for (CQTreeNode* n : map->GetVisibleTiles())
+        if (!n->IsHeaderRead()) map->GetNode(n->GetTileId(), true, false);
+    }
+  }
   // The lines of one frame drawn now, from the frame start to its end.
   std::vector<std::string> OneFrame() {
     scene().SetRedrawFlags(3);
@@ -1065,13 +1075,8 @@ TEST_F(SceneTest, AFrameDrawsTheShownTilesOutlineBuildingsAndLandmarks) {
   controller().unitsPerPixel = 2.0;
   CQTMapMgr* map = scene().GetCurrentMap();
   ASSERT_NE(nullptr, map);
-  // the visible tiles' headers read, as the loader would
-  bool allLoaded = false;
-  for (int pass = 0; pass < 10 && !allLoaded; ++pass) {
-    ASSERT_TRUE(map->Culling(allLoaded, controller()));
-    for (CQTreeNode* n : map->GetVisibleTiles())
-      if (!n->IsHeaderRead()) map->GetNode(n->GetTileId(), true, false);
-  }
+  ReadVisibleHeaders(map);
+  if (HasFatalFailure()) return;
   for (int i = 0; i < 4; ++i) OneFrame();
   EXPECT_GT(drawer.draws, 0);
   EXPECT_EQ(town->landmarkTile, drawer.tile);
@@ -1090,12 +1095,8 @@ TEST_F(SceneTest, TheRoadLabellerSeesTheNamedRoadsOfTheVisibleTiles) {
   // the visible tiles read and loaded
   CQTMapMgr* map = scene().GetCurrentMap();
   ASSERT_NE(nullptr, map);
-  bool allLoaded = false;
-  for (int pass = 0; pass < 10 && !allLoaded; ++pass) {
-    ASSERT_TRUE(map->Culling(allLoaded, controller()));
-    for (CQTreeNode* n : map->GetVisibleTiles())
-      if (!n->IsHeaderRead()) map->GetNode(n->GetTileId(), true, false);
-  }
+  ReadVisibleHeaders(map);
+  if (HasFatalFailure()) return;
   labels().SetScreenRect(recti(0, 0, 480, 640));  // the pass's collision mask
   // the camera straight above the view's centre
   C3DCamera& camera = controller().GetCamera();
