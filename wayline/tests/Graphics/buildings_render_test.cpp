@@ -244,6 +244,23 @@ TEST_F(BuildingsRenderTest, TownLandmarkDrawsTexturedThroughTheSurfaceRenderer) 
   C3DLandmarkItem_v2* item = static_cast<C3DLandmarkItem_v2*>(data->items[0]);
   item->SetShown(true);
   ASSERT_TRUE(item->GetModel().image.HasBits());
+  // the model as the surface renderer takes it: camera units, the faces'
+  // 5-6-5 colours as colour words (red low) with their alpha, coordinates
+  // scaled to the texture, the image while there is no texture
+  TLandmarkModel model;
+  CLandmarkDrawerGL::BuildModel(*item, model);
+  ASSERT_EQ(3u * item->GetVertexCount(), model.vertices.size());
+  EXPECT_EQ(item->GetVertices()[3] * 16, model.vertices[3]);
+  ASSERT_EQ(5u, model.faces.size());
+  EXPECT_EQ(0xFF0000F8u, model.faces[0].colour) << std::hex << model.faces[0].colour;
+  EXPECT_EQ(0xFF00FC00u, model.faces[1].colour) << std::hex << model.faces[1].colour;
+  EXPECT_EQ(0xFFF80000u, model.faces[2].colour) << std::hex << model.faces[2].colour;
+  EXPECT_EQ(0x00F8FCF8u, model.faces[3].colour) << "alpha byte 0x80: transparent";
+  ASSERT_EQ(8u, model.faces[0].texCoords.size());
+  EXPECT_FLOAT_EQ(1.0f, model.faces[0].texCoords[2]);
+  EXPECT_EQ(16, model.imageWidth);
+  EXPECT_EQ(256u, model.image.size());
+  EXPECT_TRUE(model.alpha);
 
   MakeRenderer();
   PlainSurfaceHost host;
