@@ -11,6 +11,7 @@
 #include "Engine/QTMap/QTMultiMapMgr.h"
 #include "Engine/QTMap/QTreeNode.h"
 #include "Platform/Streams/MemStream.h"
+#include "Platform/System.h"
 
 bool CSceneMapResExt::GetViewRect(recti& rect) {
   CMapController* mc = m_pScene ? m_pScene->GetMapController() : nullptr;
@@ -110,7 +111,10 @@ int32 CSceneBuildingsLoader::LoadTileBuildings(CQTMapMgr* map, CQTreeNode& node,
   auto* data = static_cast<TBuildingNodeData*>(node.GetBuildingData());
   const bool fresh = data == nullptr;
   if (fresh) data = new (std::nothrow) TBuildingNodeData();
-  if (!data) return CQTreeNode::kTE_Object;
+  if (!data) {
+    TQ7_RAISE(CQTreeNode::kTE_Object, 0, u"" __FILE__);
+    return CQTreeNode::kTE_Object;
+  }
   data->rect = node.GetRect();
   if (!dataset->LoadTileBlock(m_pScene, block, size, *data) || !CBuildingDataset::BuildVertexList(*data)) {
     if (!fresh) node.SetBuildings(nullptr, nullptr, nullptr);
