@@ -46,11 +46,14 @@ if [ -x "$sheet" ]; then
     LIBGL_ALWAYS_SOFTWARE=1 GRAPHICS_DUMP_DIR="$out/renderer" "$andorra" >/dev/null
     echo "Andorra map frame (roads from the tiles' vertex buffers): $out/renderer/andorra_frame.png"
     echo "test town's roads at two zoom levels: $out/renderer/town_roads_12.png, $out/renderer/town_roads_3.png"
+    echo "Andorra's buildings (building=* ways) tilted: $out/renderer/andorra_buildings.png"
   fi
   houses="$build/wayline/Src/Engine/Graphics/tests/wayline_buildings_render_tests"
   if [ -x "$houses" ]; then
     LIBGL_ALWAYS_SOFTWARE=1 GRAPHICS_DUMP_DIR="$out/renderer" "$houses" >/dev/null
     echo "test town's outline buildings in a tilted view: $out/renderer/town_buildings_tilted.png"
+    echo "their edges (the edges display variant) from above: $out/renderer/town_building_edges.png"
+    echo "the textured landmark from above: $out/renderer/town_landmark_above.png"
   fi
 else
   echo "renderer tests not built ($sheet)"

@@ -44,6 +44,16 @@ class SceneTest : public EngineTest {
     controller().SetView(recti(1068000, 4929600, 1068900, 4931300), 6);
     controller().unitsPerPixel = 2.0;
   }
+  // Culling passes of the map until its visible tiles' headers are read,
+  // the test reading the headers the frame asks for, as the loader would.
+  void ReadVisibleHeaders(CQTMapMgr* map) {
+    bool allLoaded = false;
+    for (int pass = 0; pass < 10 && !allLoaded; ++pass) {
+      ASSERT_TRUE(map->Culling(allLoaded, controller()));
+      for (CQTreeNode* n : map->GetVisibleTiles())
+        if (!n->IsHeaderRead()) map->GetNode(n->GetTileId(), true, false);
+    }
+  }
   // The lines of one frame drawn now, from the frame start to its end.
   std::vector<std::string> OneFrame() {
     scene().SetRedrawFlags(3);
@@ -1034,6 +1044,50 @@ TEST_F(SceneTest, AMapVertexBufferRendererCullsAndDrawsTheCurrentMapsTiles) {
   vbo_test::DropBuilders(map->GetVisibleTiles());
 }
 
+// The buildings of the shown tiles in a frame: the extras' drawing step
+// draws the outline buildings through the tiles' building vertex buffers on
+// the scene's vertex-buffer renderer and hands the visible 3D landmark to
+// the landmark drawer, whose texture reload reads the landmark's tile block
+// from the map again.
+TEST_F(SceneTest, AFrameDrawsTheShownTilesOutlineBuildingsAndLandmarks) {
+  auto town = WriteTownWithBuildings(29);
+  writtenMaps.insert(29);
+  struct Drawer : ILandmarkDrawer {
+    bool Draw(C3DLandmarkItem_v2& item, CBuildings* resource) override {
+      ++draws;
+      tile = resource ? resource->GetCurrentTile() : 0;
+      item.GetModel().image.Destroy();
+      reloaded += resource && resource->ReloadTexture(&item) && item.GetModel().image.HasBits();
+      return true;
+    }
+    int draws = 0, reloaded = 0;
+    uint32 tile = 0;
+  } drawer;
+  vbo_test::FakeVBORenderer vboRenderer;
+  AttachView(29);
+  ASSERT_TRUE(scene().InitExtras());
+  ASSERT_TRUE(vboRenderer.Start());
+  scene().SetMapVBORenderer(&vboRenderer);
+  scene().SetLandmarkDrawer(&drawer);
+  Ticks(4);
+  const int32 left = town->west + 42 * 1600, south = mapwriter::Town::kSouth + 18 * 1600;
+  controller().SetView(recti(left, south, left + 3200, south + 1600), 6);
+  controller().unitsPerPixel = 2.0;
+  CQTMapMgr* map = scene().GetCurrentMap();
+  ASSERT_NE(nullptr, map);
+  ReadVisibleHeaders(map);
+  if (HasFatalFailure()) return;
+  for (int i = 0; i < 4; ++i) OneFrame();
+  EXPECT_GT(drawer.draws, 0);
+  EXPECT_EQ(town->landmarkTile, drawer.tile);
+  EXPECT_EQ(drawer.draws, drawer.reloaded) << "the block read again from the map";
+  int faces = 0;
+  for (const vbo_test::Draw& d : vboRenderer.draws) faces += d.stride == 16;
+  EXPECT_GT(faces, 0) << "the outline buildings' faces";
+  scene().SetLandmarkDrawer(nullptr);
+  vbo_test::DropBuilders(map->GetVisibleTiles());
+}
+
 TEST_F(SceneTest, TheRoadLabellerSeesTheNamedRoadsOfTheVisibleTiles) {
   vbo_test::FakeVBORenderer vboRenderer;
   ViewTownThrough(vboRenderer);
@@ -1041,12 +1095,8 @@ TEST_F(SceneTest, TheRoadLabellerSeesTheNamedRoadsOfTheVisibleTiles) {
   // the visible tiles read and loaded
   CQTMapMgr* map = scene().GetCurrentMap();
   ASSERT_NE(nullptr, map);
-  bool allLoaded = false;
-  for (int pass = 0; pass < 10 && !allLoaded; ++pass) {
-    ASSERT_TRUE(map->Culling(allLoaded, controller()));
-    for (CQTreeNode* n : map->GetVisibleTiles())
-      if (!n->IsHeaderRead()) map->GetNode(n->GetTileId(), true, false);
-  }
+  ReadVisibleHeaders(map);
+  if (HasFatalFailure()) return;
   labels().SetScreenRect(recti(0, 0, 480, 640));  // the pass's collision mask
   // the camera straight above the view's centre
   C3DCamera& camera = controller().GetCamera();

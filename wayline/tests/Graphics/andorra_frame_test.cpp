@@ -21,7 +21,9 @@
 #include "Engine/Managers/LayerMgr.h"
 #include "Engine/Managers/MapScene.h"
 #include "Engine/Managers/RenderStyleMgr.h"
+#include "Engine/Managers/SceneMapResExt.h"
 #include "Engine/Managers/SceneVBOScene.h"
+#include "Engine/MapResExt/Buildings.h"
 #include "Engine/QTMap/QTMapLoader.h"
 #include "Engine/QTMap/QTreeNode.h"
 #include "OsmMap.h"
@@ -29,6 +31,8 @@
 #include "gl_picture.h"
 #include "graphics_fixture.h"
 #include "map_view.h"
+#include "support/resext_scene.h"
+#include "support/vbo_fakes.h"
 
 using testing_graphics::GraphicsTest;
 
@@ -49,6 +53,30 @@ double SegmentDistance(double px, double py, const std::pair<int32_t, int32_t>& 
   t = t < 0 ? 0 : t > 1 ? 1 : t;
   const double ex = a.first + t * dx - px, ey = a.second + t * dy - py;
   return std::sqrt(ex * ex + ey * ey);
+}
+
+bool Inside(double x, double y, const std::vector<std::pair<int32_t, int32_t>>& ring) {
+  bool in = false;
+  for (size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
+    const double xi = ring[i].first, yi = ring[i].second, xj = ring[j].first, yj = ring[j].second;
+    if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) in = !in;
+  }
+  return in;
+}
+
+bool Convex(const std::vector<std::pair<int32_t, int32_t>>& ring) {
+  int sign = 0;
+  for (size_t i = 0; i < ring.size(); ++i) {
+    const auto& a = ring[i];
+    const auto& b = ring[(i + 1) % ring.size()];
+    const auto& c = ring[(i + 2) % ring.size()];
+    const int64_t cross = int64_t(b.first - a.first) * (c.second - b.second) -
+                          int64_t(b.second - a.second) * (c.first - b.first);
+    if (!cross) continue;
+    if (sign && (cross > 0) != (sign > 0)) return false;
+    sign = cross > 0 ? 1 : -1;
+  }
+  return true;
 }
 
 // The culling passes until the view's tiles are loaded, as the town tests run them.
@@ -178,6 +206,10 @@ class AndorraFrameTest : public GraphicsTest {
   std::unique_ptr<CRenderStyleMgr> styles;
   std::unique_ptr<CMapVBOCanvasGL> canvas;
   std::unique_ptr<CMapScene> mapScene;
+  // (declared after the scene's members: they outlive its maps)
+  wayline_test::PlainResExtScene layersShown;
+  std::unique_ptr<CSceneBuildingsLoader> buildingsLoader;
+  std::unique_ptr<vbo_test::FakeVBOScene> vscene;  // of the buildings' builder
   uint32 colours[CSceneVBOScene::kColourCount] = {};
 };
 }  // namespace
@@ -276,4 +308,116 @@ TEST_F(AndorraFrameTest, TownRoadsAtTwoZoomLevels) {
     EXPECT_EQ(0, c.farRoad) << "of " << c.far;
     testing_graphics::DumpFramebuffer(*gl, "town_roads_" + std::to_string(scale) + ".png");
   }
+}
+
+// The extract's building=* ways written as outline buildings of the Andorra
+// map: the detailed tile with the most of them reads its buildings block from
+// the map file through the scene's buildings loader, builds them into its
+// building vertex buffers and draws them. From above every larger convex
+// house is white at its middle and the ground far from all houses stays
+// black; andorra_buildings.png shows them tilted by 50 degrees.
+TEST_F(AndorraFrameTest, BuildingsOfTheExtractStandOnTheirTiles) {
+  osmroads::Network net = Andorra();
+  net.buildings = osmroads::ReadBuildings(std::string(WAYLINE_OSM_DATA) + "/andorra.osm.pbf");
+  ASSERT_GT(net.buildings.size(), 200u);
+  osmmap::Options o;
+  o.buildings = true;
+  const osmmap::OsmMap map(net, o);
+  size_t written = 0;
+  uint32 tile = 0;
+  for (const auto& t : map.buildings) {
+    written += t.second.size();
+    if (!tile || t.second.size() > map.buildings.at(tile).size()) tile = t.first;
+  }
+  ASSERT_GT(written, net.buildings.size() / 2) << "most buildings stand in tiles with streets";
+  const std::vector<osmmap::BuildingPiece>& houses = map.buildings.at(tile);
+  ASSERT_GT(houses.size(), 10u) << houses.size();
+  map.WriteTo(root);
+  buildingsLoader.reset(new CSceneBuildingsLoader(&layersShown, nullptr));
+  mapScene.reset(new CMapScene(std::u16string(root.begin(), root.end()).c_str()));
+  mapScene->SetBuildingsLoader(buildingsLoader.get());
+  CQTMapMgr* qtMap = mapScene->GetMultiMapMgr().CreateMap(map.options.mapId);
+  ASSERT_NE(nullptr, qtMap);
+  CQTreeNode* node = qtMap->GetNode(tile, true, false);
+  ASSERT_TRUE(node && node->IsHeaderRead());
+  node->SetStatus(kTS_LoadBuildings);
+  ASSERT_TRUE(node->LoadResources_Offbrd(qtMap));
+  const auto* data = static_cast<const TBuildingNodeData*>(node->GetBuildingData());
+  ASSERT_NE(nullptr, data);
+  ASSERT_EQ(houses.size(), data->count);
+  for (uint32 i = 0; i < data->count; ++i) {
+    ASSERT_EQ(CBuildingItem::kOutline, data->items[i]->GetType());
+    const auto* item = static_cast<const CBuildingOutlineItem*>(data->items[i]);
+    ASSERT_EQ(1, item->GetPolygonCount());
+    EXPECT_EQ(houses[i].polygon.points.size(), item->GetPolygons()[0].pointCount) << i;
+  }
+
+  // the view: the 256 x 192 units around the tile's largest convex house
+  const int32 scale = 4;
+  const osmmap::BuildingPiece* largest = nullptr;
+  auto extent = [](const osmmap::BuildingPiece& h) {
+    int32 l = INT32_MAX, b = INT32_MAX, r = INT32_MIN, t = INT32_MIN;
+    for (const auto& p : h.polygon.points) {
+      l = std::min(l, p.first), r = std::max(r, p.first);
+      b = std::min(b, p.second), t = std::max(t, p.second);
+    }
+    return recti(l, b, r, t);
+  };
+  for (const auto& h : houses)
+    if (Convex(h.polygon.points) && (!largest || extent(h).Width() * extent(h).Height() >
+                                                     extent(*largest).Width() * extent(*largest).Height()))
+      largest = &h;
+  ASSERT_NE(nullptr, largest);
+  const recti big = extent(*largest);
+  const int32 x0 = (big.left + big.right) / 2 - W * scale / 2, y0 = (big.top + big.bottom) / 2 - H * scale / 2;
+  MakeRenderer();
+  canvas.reset(new CMapVBOCanvasGL(renderer.get()));
+  vscene.reset(new vbo_test::FakeVBOScene(canvas.get()));
+  node->SetVBO(kVBO_Buildings, new CBuildingsVBO(vscene.get(), node));
+  CQTreeNode* list[1] = {node};
+  auto frame = [&](bool tilted) {
+    for (int k = 0; k < 2; ++k) {  // hand-over and build, then the uploaded buffers
+      renderer->BeginFrame();
+      camera.m_gridOffset = vec2i(x0 * 32, y0 * 32);
+      if (tilted) testing_graphics::TiltedMapIsScreen(*renderer, W * scale, H * scale, 50.f);
+      else testing_graphics::MapIsScreen(*renderer, W * scale, H * scale);
+      renderer->ApplyMatrices();
+      ASSERT_TRUE(CBuildingsVBO::RenderBuildings(vscene.get(), list, 1));
+      Read();
+    }
+  };
+  ASSERT_NO_FATAL_FAILURE(frame(false));
+  int middles = 0, whiteMiddles = 0, far = 0, farWhite = 0;
+  for (const auto& h : houses) {
+    const recti e = extent(h);
+    if (!Convex(h.polygon.points) || e.Width() < 3 * scale || e.Height() < 3 * scale) continue;
+    double cx = 0, cy = 0;
+    for (const auto& p : h.polygon.points) cx += p.first, cy += p.second;
+    cx /= double(h.polygon.points.size()), cy /= double(h.polygon.points.size());
+    const int px = int((cx - x0) / scale), py = int((cy - y0) / scale);
+    if (px < 0 || py < 0 || px >= W || py >= H) continue;
+    ++middles;
+    whiteMiddles += At(px, H - 1 - py) == 0xFFFFFFFFu;
+  }
+  for (int py = 0; py < H; ++py)
+    for (int px = 0; px < W; ++px) {
+      const double mx = x0 + (px + 0.5) * scale, my = y0 + (py + 0.5) * scale;
+      double nearest = 1e9;
+      for (const auto& h : houses) {
+        if (Inside(mx, my, h.polygon.points)) nearest = 0;
+        for (size_t k = 0; nearest > 0 && k < h.polygon.points.size(); ++k)
+          nearest = std::min(nearest, SegmentDistance(mx, my, h.polygon.points[k],
+                                                      h.polygon.points[(k + 1) % h.polygon.points.size()]));
+      }
+      if (nearest < 3 * scale) continue;
+      ++far;
+      farWhite += At(px, H - 1 - py) != kBackground;
+    }
+  ASSERT_GT(middles, 3) << houses.size();
+  EXPECT_EQ(middles, whiteMiddles);
+  ASSERT_GT(far, 100);
+  EXPECT_EQ(0, farWhite) << "of " << far;
+  ASSERT_NO_FATAL_FAILURE(frame(true));
+  testing_graphics::DumpFramebuffer(*gl, "andorra_buildings.png");
+  EXPECT_GT(CountColor(0xFFFFFFFFu), 100);
 }

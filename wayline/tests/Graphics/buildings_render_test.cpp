@@ -2,38 +2,38 @@
 // into the building vertex buffers on the builder thread and drawn on GL
 // from above, read back as pixels.
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
+#include "Engine/Graphics/LandmarkDrawerGL.h"
 #include "Engine/Graphics/MapVBOCanvasGL.h"
 #include "Engine/MapResExt/Buildings.h"
 #include "MapWriter.h"
 #include "gl_picture.h"
 #include "graphics_fixture.h"
 #include "map_view.h"
+#include "support/resext_scene.h"
 #include "support/vbo_fakes.h"
 
 using testing_graphics::GraphicsTest;
 
 namespace {
-struct NoScene : IMapResExtScene {
-  bool GetViewRect(recti& r) override {
-    r = recti();
-    return true;
-  }
-  void DropLabels(IMapResExt*) override {}
-  bool HasCurrentMap() override { return true; }
-  float GetCameraDistance(float, float, float) override { return 0; }
-};
+using NoScene = wayline_test::PlainResExtScene;
 
 class BuildingsRenderTest : public GraphicsTest {
  protected:
   void TearDown() override {
+    Drop();
+    GraphicsTest::TearDown();
+  }
+  // The tile, its buffers and their canvas gone.
+  void Drop() {
     node.reset();
     if (data) CBuildingDataset::FreeNodeData(data.get());
+    data.reset();
     vscene.reset();
     canvas.reset();
-    GraphicsTest::TearDown();
   }
   static mapwriter::TownOptions Options() {
     mapwriter::TownOptions o;
@@ -132,4 +132,201 @@ TEST_F(BuildingsRenderTest, TownBuildingsRiseInATiltedView) {
     lifted += tilted[size_t(x)] < footprintRow - 2;
   }
   EXPECT_GT(lifted, 10) << "columns whose roofs rise above their footprints";
+}
+
+// With the edges variant the outline buildings' edges are drawn as lines
+// over their faces in the colour of area layer 17: from above the roofs'
+// rims, through the first house's first corner; without it no edge shows.
+TEST_F(BuildingsRenderTest, EdgesVariantOutlinesTheHousesOnGL) {
+  const mapwriter::Town town(Options());
+  for (int32 variant : {48, 0}) {
+    SCOPED_TRACE(variant);
+    noScene.variant = variant;
+    int32 x0 = 0, y0 = 0;
+    ASSERT_NO_FATAL_FAILURE(LoadTile(town, x0, y0));
+    vscene->variant = variant;
+    CQTreeNode* list[1] = {node.get()};
+    for (int k = 0; k < 2; ++k) {
+      renderer->BeginFrame();
+      camera.m_gridOffset = vec2i(x0 * 32, y0 * 32);
+      testing_graphics::MapIsScreen(*renderer, W, H);
+      renderer->ApplyMatrices();
+      ASSERT_TRUE(CBuildingsVBO::RenderBuildings(vscene.get(), list, 1));
+      Read();
+    }
+    if (variant == 48) testing_graphics::DumpFramebuffer(*gl, "town_building_edges.png");
+    auto map = [&](int x, int y) { return At(x, H - 1 - y); };
+    int edge = 0, nearCorner = 0;
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x) {
+        const uint32 c = map(x, y);
+        if (c == 0xFFFFFFFFu || c == 0xFF000000u) continue;
+        ++edge;
+        nearCorner += std::abs(x - 15) <= 1 && std::abs(y - 15) <= 1;
+      }
+    EXPECT_EQ(0xFFFFFFFFu, map(30, 30)) << "the roof inside its rim";
+    if (variant == 48) {
+      EXPECT_GT(edge, 40) << "rim pixels";
+      EXPECT_GT(nearCorner, 0) << "the rim passes the first corner";
+    } else {
+      EXPECT_EQ(0, edge);
+    }
+    Drop();
+  }
+}
+
+namespace {
+struct PlainSurfaceHost : ISurfaceHost {
+  void SetRedrawFlags(uint32) override {}
+  uint32 Get3DDisplayFlags() override { return 0; }
+  uint32 GetWallLayerColour() override { return 0xFFFFFFFFu; }
+  bool AreObjectsDimmed() override { return false; }
+  uint8 GetObjectTransparency() override { return 255; }
+  bool ComputeSunPosition(double, double, float, int64, double&, double&) override { return false; }
+};
+
+// The buildings resource's scene on GL: one visible tile, its landmarks
+// drawn by the surface renderer's drawer, its block read again on request.
+struct LandmarkScene : NoScene {
+  uint32 GetVisibleTileCount() override { return 1; }
+  TBuildingNodeData* GetVisibleTile(uint32, uint32& id) override {
+    id = tile;
+    return data;
+  }
+  void BeginBuildings() override {
+    renderer->Enable(PF_DepthTest);
+    renderer->Enable(PF_Blend);
+  }
+  void EndBuildings() override {
+    renderer->Disable(PF_Blend);
+    renderer->Disable(PF_DepthTest);
+  }
+  void DrawModel(CBuildingItem* item, int32) override {
+    ++models;
+    drawn += drawer->Draw(*static_cast<C3DLandmarkItem_v2*>(item), buildings);
+  }
+  tq7PStream* OpenBuildingsBlock(uint32 id, uint64& start) override {
+    start = 0;
+    ++reads;
+    if (id != tile) return nullptr;
+    stream.reset(new tq7PBinMem(const_cast<uint8*>(block->data()), uint32(block->size())));
+    return stream.get();
+  }
+  COpenGLRenderer* renderer = nullptr;
+  CLandmarkDrawerGL* drawer = nullptr;
+  CBuildings* buildings = nullptr;
+  TBuildingNodeData* data = nullptr;
+  const mapwriter::Bytes* block = nullptr;
+  std::unique_ptr<tq7PBinMem> stream;
+  uint32 tile = 0;
+  int models = 0, drawn = 0, reads = 0;
+};
+}  // namespace
+
+// The town's textured landmark drawn by the buildings resource through the
+// surface renderer, seen from above: its roof shows the texture's red left
+// and blue right half where the mask keeps the texture and the ground where
+// it does not. The first drawing makes the texture and releases the image;
+// after a context loss the image is read again from the tile's block and
+// the texture made anew; the item deletes its texture when it goes.
+TEST_F(BuildingsRenderTest, TownLandmarkDrawsTexturedThroughTheSurfaceRenderer) {
+  const mapwriter::Town town(Options());
+  const mapwriter::Bytes& section = town.blocks.buildings;
+  tq7PBinMem sectionStream(const_cast<uint8*>(section.data()), uint32(section.size()));
+  CBuildingDataset* loaded = nullptr;
+  ASSERT_TRUE(CBuildingDataset::LoadBuildingsRes(nullptr, &sectionStream, uint32(section.size()), loaded));
+  dataset.reset(loaded);
+  const mapwriter::Bytes& block = town.buildingBlocks.at(town.landmarkTile);
+  data.reset(new TBuildingNodeData());
+  ASSERT_TRUE(dataset->LoadTileBlock(&noScene, block.data(), uint32(block.size()), *data));
+  ASSERT_EQ(1u, data->count);
+  ASSERT_EQ(CBuildingItem::kLandmark, data->items[0]->GetType());
+  C3DLandmarkItem_v2* item = static_cast<C3DLandmarkItem_v2*>(data->items[0]);
+  item->SetShown(true);
+  ASSERT_TRUE(item->GetModel().image.HasBits());
+  // the model as the surface renderer takes it: camera units, the faces'
+  // 5-6-5 colours as colour words (red low) with their alpha, coordinates
+  // scaled to the texture, the image while there is no texture
+  TLandmarkModel model;
+  CLandmarkDrawerGL::BuildModel(*item, model);
+  ASSERT_EQ(3u * item->GetVertexCount(), model.vertices.size());
+  EXPECT_EQ(item->GetVertices()[3] * 16, model.vertices[3]);
+  ASSERT_EQ(5u, model.faces.size());
+  EXPECT_EQ(0xFF0000F8u, model.faces[0].colour) << std::hex << model.faces[0].colour;
+  EXPECT_EQ(0xFF00FC00u, model.faces[1].colour) << std::hex << model.faces[1].colour;
+  EXPECT_EQ(0xFFF80000u, model.faces[2].colour) << std::hex << model.faces[2].colour;
+  EXPECT_EQ(0x00F8FCF8u, model.faces[3].colour) << "alpha byte 0x80: transparent";
+  ASSERT_EQ(8u, model.faces[0].texCoords.size());
+  EXPECT_FLOAT_EQ(1.0f, model.faces[0].texCoords[2]);
+  EXPECT_EQ(16, model.imageWidth);
+  EXPECT_EQ(256u, model.image.size());
+  EXPECT_TRUE(model.alpha);
+
+  MakeRenderer();
+  PlainSurfaceHost host;
+  CSurfaceRenderer surfaces(host);
+  ASSERT_TRUE(surfaces.Init());
+  CLandmarkDrawerGL drawer(*renderer, surfaces);
+  // (the items go before the drawer that deletes their textures)
+  struct FreeItems {
+    TBuildingNodeData* d;
+    ~FreeItems() { CBuildingDataset::FreeNodeData(d); }
+  } freeItems{data.get()};
+  CBuildings buildings;
+  LandmarkScene lscene;
+  lscene.renderer = renderer.get();
+  lscene.drawer = &drawer;
+  lscene.buildings = &buildings;
+  lscene.data = data.get();
+  lscene.block = &block;
+  lscene.tile = town.landmarkTile;
+  buildings.SetScene(&lscene);
+  // the model's west and south corner in map units, and a view of twice its
+  // side around it
+  const mapwriter::LandmarkModel& m = town.landmark;
+  const int32 left = town.buildingsRect[0] + m.dx, south = town.buildingsRect[1] + m.dy, side = 60;
+  const int32 x0 = left - side / 2, y0 = south - side / 2;
+  auto frame = [&]() {
+    renderer->BeginFrame();
+    camera.m_gridOffset = vec2i(x0 * 32, y0 * 32);
+    testing_graphics::MapIsScreen(*renderer, 2 * side, 2 * side * H / W);
+    renderer->ApplyMatrices();
+    ASSERT_TRUE(buildings.Render(&lscene));
+    Read();
+  };
+  // the pixel of map point (x, y) of the model (0 .. 60 from its corner)
+  const double perPixel = 2.0 * side / W;
+  auto at = [&](double x, double y) {
+    const int px = int((x + side / 2) / perPixel), py = int((y + side / 2) / perPixel);
+    return At(px, H - 1 - py);
+  };
+  auto red = [](uint32 c) { return (c & 0xFF) > 180 && (c >> 16 & 0xFF) < 80; };
+  auto blue = [](uint32 c) { return (c >> 16 & 0xFF) > 180 && (c & 0xFF) < 80; };
+  ASSERT_NO_FATAL_FAILURE(frame());
+  testing_graphics::DumpFramebuffer(*gl, "town_landmark_above.png");
+  EXPECT_EQ(1, lscene.models);
+  EXPECT_EQ(1, lscene.drawn);
+  EXPECT_NE(-1, item->GetTexture()) << "the texture is made";
+  EXPECT_FALSE(item->GetModel().image.HasBits()) << "and the image's pixels released";
+  EXPECT_EQ(0, lscene.reads);
+  EXPECT_TRUE(red(at(15, 15))) << std::hex << at(15, 15);
+  EXPECT_TRUE(blue(at(45, 15))) << std::hex << at(45, 15);
+  EXPECT_EQ(0xFF000000u, at(30, 45)) << "masked out: the ground shows";
+  EXPECT_EQ(0xFF000000u, at(-20, -20)) << "beside the landmark";
+
+  // a lost context: the texture is forgotten, the image read again and the
+  // texture made again at the next drawing
+  ASSERT_TRUE(buildings.OnContextReset());
+  EXPECT_EQ(-1, item->GetTexture());
+  ASSERT_NO_FATAL_FAILURE(frame());
+  EXPECT_EQ(1, lscene.reads);
+  EXPECT_NE(-1, item->GetTexture());
+  EXPECT_TRUE(red(at(15, 15))) << std::hex << at(15, 15);
+  EXPECT_TRUE(blue(at(45, 15))) << std::hex << at(45, 15);
+
+  // the item deletes the texture it holds when its tile's buildings go
+  const uint32 texture = uint32(item->GetTexture());
+  ASSERT_TRUE(renderer->GetTextureManager()->HasTexture(texture));
+  CBuildingDataset::FreeNodeData(data.get());
+  EXPECT_FALSE(renderer->GetTextureManager()->HasTexture(texture));
 }

@@ -3,6 +3,7 @@
 // elevation mode, indexes beyond a footprint, and the pass's draw order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "Engine/MapRes/BuildingsVBO.h"
@@ -164,7 +165,15 @@ TEST_F(BuildingsVBOTest, RenderBuildingsDrawsFacesThenEdges) {
   EXPECT_EQ(0x80FFFFFFu, renderer.draws[0].colour);
   EXPECT_EQ(6, renderer.draws[0].count);
   EXPECT_EQ(16, renderer.draws[0].stride);
+  EXPECT_TRUE(renderer.draws[0].filled);
   EXPECT_EQ(v->GetBufferId(2), renderer.draws[1].ibo);
   EXPECT_EQ(0xFF100011u, renderer.draws[1].colour);
   EXPECT_EQ(2, renderer.draws[1].count);
+  // the edges one pixel wide in outline mode over the faces pushed back;
+  // filled mode again afterwards
+  EXPECT_FALSE(renderer.draws[1].filled);
+  EXPECT_EQ(1, renderer.pen);
+  EXPECT_TRUE(renderer.filled);
+  EXPECT_EQ(1, std::count(renderer.events.begin(), renderer.events.end(), "offset on"));
+  EXPECT_EQ(1, std::count(renderer.events.begin(), renderer.events.end(), "offset off"));
 }

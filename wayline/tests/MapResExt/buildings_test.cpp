@@ -12,22 +12,18 @@
 #include <vector>
 
 #include "Engine/MapResExt/Buildings.h"
+#include "Engine/MapResExt/StringUncompressor.h"
 #include "MapWriter.h"
 #include "Platform/Streams/MemStream.h"
 #include "platform_fixture.h"
+#include "support/resext_scene.h"
 #include "support/vbo_fakes.h"
 
 namespace {
 
 using mapwriter::Bytes;
 
-struct BuildingScene : IMapResExtScene {
-  bool GetViewRect(recti& r) override {
-    r = recti();
-    return true;
-  }
-  void DropLabels(IMapResExt*) override {}
-  bool HasCurrentMap() override { return true; }
+struct BuildingScene : wayline_test::PlainResExtScene {
   bool IsLayerVisible(const char* name) override { return std::string(name) == "3DOL" ? outlines : true; }
   bool IsTerrainMode() override { return terrain; }
   float GetCameraDistance(float x, float h, float y) override {
@@ -37,7 +33,6 @@ struct BuildingScene : IMapResExtScene {
   int32 GetControllerLevel() override { return level; }
   bool GetMarginFlag() override { return margin; }
   int32 GetBuildingDistanceLimit() override { return limit; }
-  int32 GetDisplayVariant() override { return variant; }
   uint32 GetVisibleTileCount() override { return uint32(tiles.size()); }
   TBuildingNodeData* GetVisibleTile(uint32 i, uint32& id) override {
     id = tiles[i].first;
@@ -59,7 +54,7 @@ struct BuildingScene : IMapResExtScene {
     return stream.get();
   }
   bool outlines = true, terrain = false, margin = false;
-  int32 level = 0, limit = 0x7FFFFFFF, variant = 0;
+  int32 level = 0, limit = 0x7FFFFFFF;
   float camera[3] = {0, 0, 0};
   std::vector<std::pair<uint32, TBuildingNodeData*>> tiles;
   std::vector<std::string> drawn;
@@ -512,6 +507,47 @@ TEST_F(BuildingsTest, LoadedOutlinesFeedTheBuildingVertexBuffers) {
   const std::vector<uint8>& faces = renderer.Bytes(v->GetBufferId(1));
   ASSERT_FALSE(faces.empty());
   for (size_t i = 0; i + 1 < faces.size(); i += 2) EXPECT_LT(uint32(faces[i] | faces[i + 1] << 8), 32u);
+}
+
+// The string decoder's sink and source: where strings end, input refilled
+// from the stream a buffer at a time, output grown by at least 32.
+TEST_F(BuildingsTest, StringUncompressorEndsRefillsAndGrows) {
+  tq7PStringUncompressor<char> u(nullptr, 4);
+  EXPECT_TRUE(u.AcceptChar('a'));
+  EXPECT_FALSE(u.AcceptChar(0)) << "a string ends at NUL";
+  u.SetStopAtNul(false);
+  ASSERT_TRUE(u.AddStop(','));
+  ASSERT_TRUE(u.AddStop(';'));
+  EXPECT_TRUE(u.AcceptChar(0));
+  EXPECT_FALSE(u.AcceptChar(','));
+  EXPECT_FALSE(u.AcceptChar(';'));
+  EXPECT_TRUE(u.AcceptChar(char(0xFF))) << "the stop set's empty marker is no stop";
+  EXPECT_TRUE(u.AcceptChar('a'));
+  uint32 position = 0;
+  EXPECT_FALSE(u.Refill(position)) << "no stream";
+  EXPECT_EQ(1, log->Count("m_pStream != NULL"));
+  uint8 bytes[10] = {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9'};
+  tq7PBinMem stream(bytes, sizeof bytes);
+  u.SetStream(&stream);
+  std::string read;
+  for (int k = 0; k < 5 && u.Refill(position); ++k) {
+    EXPECT_EQ(0u, position);
+    read.append(u.GetInput(), u.GetInputCount());
+    position = u.GetInputCount();
+    EXPECT_TRUE(u.Refill(--position)) << "input left: nothing read";
+    ++position;
+  }
+  EXPECT_EQ("0123456789", read);
+  EXPECT_FALSE(u.Refill(position)) << "the stream is used up";
+  ASSERT_TRUE(u.Grow(0, 5));
+  EXPECT_EQ(32u, u.GetOutputSize()) << "at least 32 more";
+  std::memcpy(u.GetOutput(), "abcde", 5);
+  EXPECT_TRUE(u.Grow(5, 27));
+  EXPECT_EQ(32u, u.GetOutputSize()) << "it fits";
+  ASSERT_TRUE(u.Grow(30, 40));
+  EXPECT_EQ(70u, u.GetOutputSize()) << "the whole need when above 32";
+  EXPECT_EQ(0, std::memcmp(u.GetOutput(), "abcde", 5)) << "what was written stays";
+  EXPECT_FALSE(u.Grow(71, 1)) << "a position beyond the output";
 }
 
 }  // namespace

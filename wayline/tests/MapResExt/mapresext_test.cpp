@@ -243,6 +243,19 @@ TEST_F(MapResExtTest, KeyLookUpAndItemRectangles) {
   EXPECT_DOUBLE_EQ(0.0002, l.latitude);
   EXPECT_DOUBLE_EQ(0.0001, l.longitude);
   EXPECT_EQ(7, l.id);
+  // the label manager's view of the same item: collecting its label marks it
+  // done, clearing drops the done and shown bits, visible is flag bit 1
+  ILabelItemExt& label = item;
+  item.SetShown(true);
+  EXPECT_TRUE(label.IsVisible());
+  label.SetLabelCollected();
+  EXPECT_TRUE(item.IsLabelDone());
+  label.ClearLabelCollected();
+  EXPECT_FALSE(item.IsLabelDone());
+  EXPECT_EQ(CMapResExtItem::kVisible | CMapResExtItem::kCameraUnits, item.GetFlags());
+  EXPECT_TRUE(label.IsVisible()) << "bit 1 stays";
+  item.SetShown(false);
+  EXPECT_FALSE(static_cast<IMapResExtItem&>(item).IsVisible());
 }
 
 }  // namespace

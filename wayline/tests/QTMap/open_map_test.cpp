@@ -594,6 +594,66 @@ TEST_F(TownTest, TownWithBuildingsOpensAndItsDetailedTilesLocateTheirBuildingsBl
   }
 }
 
+// A tile section that cannot be read whole fails its kind as a short read
+// (error kind 5), one that does not parse as bad data (kind 1); each with
+// its own messages, the tile's other kinds still loading.
+TEST_F(TownTest, TileSectionsThatFailLeaveTheirErrorKinds) {
+  struct Case {
+    const char* what;
+    SectionKind section;
+    bool detailed, truncate;
+    const char* message;
+    const char* failed;
+    uint8 kind;
+  } cases[] = {
+      {"detailed streets cut short", kDetailed, true, true, "Reading of the road buffer failed!",
+       "Fail loading link data for tile", CQTreeNode::kTE_Read},
+      {"detailed streets that do not parse", kDetailed, true, false, "Parsing of the detailed level data failed!",
+       "Fail loading link data for tile", CQTreeNode::kTE_Object},
+      {"upper-level streets that do not parse", kRoads, false, false, "Parsing of the upper level data failed!",
+       "Fail loading link data for tile", CQTreeNode::kTE_Object},
+      {"areas that do not parse", kAreaOrBuildings, false, false, "Parsing of the ara data failed!",
+       "Fail loading area data for tile", CQTreeNode::kTE_Object},
+      {"nodes cut short", kNodes, false, true, "Reading of the node buffer failed!", "Fail loading node data for tile",
+       CQTreeNode::kTE_Read},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    scene.reset();
+    Write();
+    const TownTile* t = nullptr;
+    for (const TownTile& tile : town->tiles)
+      if (!tile.empty && tile.present[c.section] && (tile.level == 6) == c.detailed &&
+          (c.section != kRoads || tile.present[kAreaOrBuildings]) && (!c.truncate || c.detailed || tile.present[kRoads]))
+        t = &tile;
+    ASSERT_NE(nullptr, t);
+    // (the file ends inside the section before the map reads any of it)
+    const size_t at = t->fileOffset + t->offsets[c.section];
+    if (c.truncate)
+      ASSERT_EQ(0, truncate((folder + ZoneName(t->zone)).c_str(), off_t(at + 1)));
+    else
+      Patch(ZoneName(t->zone), at, Bytes(12, 0xFF));
+    CQTMapMgr* map = Open();
+    ASSERT_NE(nullptr, map);
+    CQTreeNode* node = map->GetNode(t->id, true, false);
+    ASSERT_TRUE(node && node->IsHeaderRead());
+    log->lines.clear();
+    EXPECT_FALSE(node->LoadResources_Offbrd(map));
+    EXPECT_EQ(c.kind, node->GetLoadError());
+    EXPECT_EQ(1, log->Count(c.message));
+    EXPECT_EQ(1, log->Count(c.failed));
+    ASSERT_NE(nullptr, tq7PException::GetLast());
+    EXPECT_EQ(int32(c.kind), tq7PException::GetLast()->type);
+    // the kinds that read well are there
+    if (c.section == kAreaOrBuildings && t->present[kRoads]) {
+      EXPECT_NE(nullptr, node->GetRoads());
+    }
+    if (c.section == kRoads) {
+      EXPECT_NE(nullptr, node->GetAreas());
+    }
+  }
+}
+
 // A buildings loader that keeps what the tiles hand it.
 struct RecordingBuildingsLoader : IMapBuildingsLoader {
   bool LoadBuildings(CQTMapMgr*, tq7PStream*, uint32, CBuildingDataset*& out) override {
@@ -601,11 +661,11 @@ struct RecordingBuildingsLoader : IMapBuildingsLoader {
     return true;
   }
   void DestroyBuildings(CBuildingDataset*) override {}
-  bool LoadTileBuildings(CQTMapMgr*, CQTreeNode& node, const uint8* block, uint32 size) override {
+  int32 LoadTileBuildings(CQTMapMgr*, CQTreeNode& node, const uint8* block, uint32 size) override {
     blocks[node.GetTileId()] = Bytes(block, block + size);
-    if (!accept) return false;
+    if (refusal) return refusal;
     node.SetBuildings(this, &record, &record);
-    return true;
+    return 0;
   }
   void ReleaseTileBuildings(CQTreeNode& node) override {
     released.push_back(node.GetTileId());
@@ -619,7 +679,8 @@ struct RecordingBuildingsLoader : IMapBuildingsLoader {
   }
   std::map<uint32, Bytes> blocks;
   std::vector<uint32> released;
-  bool accept = true, hasDataset = true, reload = false;
+  int32 refusal = 0;  // the error kind of a refused block
+  bool hasDataset = true, reload = false;
   int record = 0, drops = 0;
 };
 
@@ -647,15 +708,20 @@ TEST_F(TownTest, DetailedTilesHandTheirBuildingsBlocksToTheLoaderAndReleaseThem)
   node->ReleaseResources();
   EXPECT_EQ(std::vector<uint32>{id}, loader.released);
   EXPECT_EQ(nullptr, node->GetBuildings());
-  // a block the loader rejects fails the tile's load; nothing is kept
-  loader.accept = false;
+  // a block the loader rejects, or a record it cannot make, fails the
+  // tile's load with the loader's kind; nothing is kept
   CQTreeNode* other = map->GetNode(TQ7MakeTileId(43, 18, 6), true, false);
   ASSERT_TRUE(other && other->IsHeaderRead());
-  other->SetStatus(kTS_LoadBuildings);
-  EXPECT_FALSE(other->LoadResources_Offbrd(map));
-  EXPECT_EQ(1u, loader.blocks.count(other->GetTileId()));
-  EXPECT_EQ(nullptr, other->GetBuildings());
-  EXPECT_EQ(CQTreeNode::kTE_Read, other->GetLoadError());
+  for (int32 kind : {int32(CQTreeNode::kTE_Read), int32(CQTreeNode::kTE_Object)}) {
+    loader.refusal = kind;
+    loader.blocks.clear();
+    other->SetStatus(kTS_LoadBuildings);
+    EXPECT_FALSE(other->LoadResources_Offbrd(map)) << kind;
+    EXPECT_EQ(1u, loader.blocks.count(other->GetTileId())) << kind;
+    EXPECT_EQ(nullptr, other->GetBuildings()) << kind;
+    EXPECT_EQ(kind, other->GetLoadError());
+  }
+  EXPECT_EQ(2, log->Count("Fail loading building data for tile"));
   scene->SetBuildingsLoader(nullptr);
 }
 

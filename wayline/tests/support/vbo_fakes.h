@@ -25,6 +25,7 @@ struct Draw {
   uint32 vbo = 0, ibo = 0;
   int32 stride = 0, first = 0, count = 0, base = 0;
   uint32 colour = 0;
+  bool filled = true;  // false: outline mode
 };
 
 class FakeVBORenderer : public IVBORenderer {
@@ -68,9 +69,12 @@ class FakeVBORenderer : public IVBORenderer {
   void DrawIndexedRange(uint32 vbo, uint32 ibo, int32 stride, int32 first, int32 count, int32 base) override {
     Draw d;
     d.what = "indexed", d.vbo = vbo, d.ibo = ibo, d.stride = stride, d.first = first, d.count = count;
-    d.base = base, d.colour = colour;
+    d.base = base, d.colour = colour, d.filled = filled;
     draws.push_back(d);
   }
+  void SetFillMode(bool f) override { filled = f; }
+  void SetPenWidth(int32 w) override { pen = w; }
+  void SetDepthOffset(bool on) override { events.push_back(on ? "offset on" : "offset off"); }
   void BeginStencil() override { events.push_back("stencil begin"); }
   void SetStencil(int32 func, int32 ref, int32 op) override {
     events.push_back("stencil " + std::to_string(func) + " " + std::to_string(ref) + " " + std::to_string(op));
@@ -103,6 +107,8 @@ class FakeVBORenderer : public IVBORenderer {
   std::vector<std::vector<vec2i>> triangles;  // one entry a batch
   std::vector<uint32> triangleColours;
   uint32 nextId = 1, colour = 0;
+  bool filled = true;
+  int32 pen = 0;
   int deleted = 0;
   recti origin;
   bool compactOrigin = false;

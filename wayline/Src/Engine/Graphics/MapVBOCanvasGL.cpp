@@ -6,7 +6,7 @@
 
 namespace {
 const uint32 kNone = 0xFFFFFFFFu;
-const uint32 kStrip = 0x100, kTriangles = 0x2000;
+const uint32 kStrip = 0x100, kTriangles = 0x2000, kLines = 0x800;
 // GL compare functions and stencil operations of the renderer.
 const int32 kAlways = 0, kGreaterOrEqual = 4, kKeep = 0, kReplace = 2;
 const void* Offset(int64 bytes) { return reinterpret_cast<const void*>(static_cast<uintptr_t>(bytes)); }
@@ -69,9 +69,9 @@ void CMapVBOCanvasGL::DrawStripRange(uint32 vbo, int32 stride, int32 first, int3
 
 void CMapVBOCanvasGL::DrawIndexedRange(uint32 vbo, uint32 ibo, int32 stride, int32 firstIndex, int32 count,
                                        int32 baseVertex) {
-  if (!vbo || !ibo || count < 3) return;
+  if (!vbo || !ibo || count < (m_outline ? 2 : 3)) return;
   TVBOInfo info;
-  info.nFlags = kTriangles;
+  info.nFlags = m_outline ? kLines : kTriangles;
   info.nIndices = count;
   info.nPositionBuffer = vbo;
   info.pPositions = Offset(int64(baseVertex) * stride);
@@ -85,7 +85,15 @@ void CMapVBOCanvasGL::DrawIndexedRange(uint32 vbo, uint32 ibo, int32 stride, int
   }
   info.nIndexBuffer = ibo;
   info.pIndices = Offset(int64(firstIndex) * 2);
-  m_pRenderer->DrawPolygonVBO(info);
+  // building faces turn as their outlines and strips give them (walls and
+  // roofs of either winding): no face culling for them
+  if (stride == 16) DrawUnculled(info);
+  else m_pRenderer->DrawPolygonVBO(info);
+}
+
+void CMapVBOCanvasGL::SetDepthOffset(bool on) {
+  if (on) m_pRenderer->SetPolygonOffset(1.0f, 1.0f);
+  else m_pRenderer->ResetPolygonOffset();
 }
 
 void CMapVBOCanvasGL::BeginStencil() {

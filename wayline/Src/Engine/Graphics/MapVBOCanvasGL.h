@@ -28,10 +28,14 @@ class CMapVBOCanvasGL : public IVBORenderer {
   void SetColourWrites(bool rgb, bool alpha) override { m_pRenderer->ColorMask(rgb, rgb, rgb, alpha); }
   void FillQuad(float w, float h) override;
   void FillMapTriangles(const vec2i* points, int32 count, uint32 colour) override;
+  void SetFillMode(bool filled) override { m_outline = !filled; }
+  void SetPenWidth(int32 width) override { m_pRenderer->SetPenWidth(width); }
+  void SetDepthOffset(bool on) override;
 
  private:
   // A draw with face culling off (restored after).
   void DrawUnculled(const TVBOInfo& info);
   COpenGLRenderer* m_pRenderer;
   bool m_swapped = false;
+  bool m_outline = false;
 };

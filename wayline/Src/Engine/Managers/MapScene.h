@@ -44,11 +44,12 @@ class IMapBuildingsLoader {
   virtual bool LoadBuildings(CQTMapMgr* map, tq7PStream* section, uint32 size, CBuildingDataset*& out) = 0;
   virtual void DestroyBuildings(CBuildingDataset* dataset) = 0;
   // A detailed tile's buildings block: the loader keeps the tile's buildings
-  // record in the node (CQTreeNode::SetBuildings); false when the block is
-  // rejected. Culling of that record, and its release.
+  // record in the node (CQTreeNode::SetBuildings). 0 when loaded, else the
+  // node's error kind: 1 when the record could not be made, 5 when the
+  // block was rejected. Culling of that record, and its release.
   // A node that already holds a record reads its block again into it (the
   // outline buildings when they came back).
-  virtual bool LoadTileBuildings(CQTMapMgr*, CQTreeNode&, const uint8*, uint32) { return true; }
+  virtual int32 LoadTileBuildings(CQTMapMgr*, CQTreeNode&, const uint8*, uint32) { return 0; }
   virtual bool CullTileBuildings(CQTMapMgr*, CQTreeNode&) { return true; }
   virtual void ReleaseTileBuildings(CQTreeNode&) {}
   // Whether the map has a buildings dataset the tiles can load into.

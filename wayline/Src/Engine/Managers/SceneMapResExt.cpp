@@ -1,6 +1,7 @@
 #include "Engine/Managers/SceneMapResExt.h"
 
 #include <cmath>
+#include <new>
 
 #include "Engine/Camera/MapController.h"
 #include "Engine/Managers/SceneMgr.h"
@@ -9,6 +10,8 @@
 #include "Engine/QTMap/QTMapLoader.h"
 #include "Engine/QTMap/QTMultiMapMgr.h"
 #include "Engine/QTMap/QTreeNode.h"
+#include "Platform/Streams/MemStream.h"
+#include "Platform/System.h"
 
 bool CSceneMapResExt::GetViewRect(recti& rect) {
   CMapController* mc = m_pScene ? m_pScene->GetMapController() : nullptr;
@@ -25,6 +28,54 @@ float CSceneMapResExt::GetCameraDistance(float x, float height, float y) {
   const vec2i& p = mc->GetPosition();
   double dx = double(x) - p.x, dy = double(y) - p.y, dz = double(height) - mc->GetAltitude();
   return float(std::sqrt(dx * dx + dy * dy + dz * dz));
+}
+
+CSceneMapResExt::~CSceneMapResExt() { delete m_pBlockStream; }
+
+uint32 CSceneMapResExt::GetVisibleTileCount() {
+  CQTMapMgr* map = m_pScene ? m_pScene->GetCurrentMap() : nullptr;
+  return map ? map->GetVisibleTiles().size() : 0;
+}
+
+TBuildingNodeData* CSceneMapResExt::GetVisibleTile(uint32 index, uint32& tileId) {
+  tileId = 0;
+  CQTMapMgr* map = m_pScene ? m_pScene->GetCurrentMap() : nullptr;
+  if (!map || index >= map->GetVisibleTiles().size()) return nullptr;
+  CQTreeNode* node = map->GetVisibleTiles()[index];
+  tileId = node->GetTileId();
+  // only the scene's own loader keeps TBuildingNodeData records
+  if (!m_pLoader || node->GetBuildingsOwner() != m_pLoader) return nullptr;
+  return static_cast<TBuildingNodeData*>(node->GetBuildingData());
+}
+
+void CSceneMapResExt::DrawModel(CBuildingItem* item, int32) {
+  if (!m_pLandmarks || !item || item->GetType() != CBuildingItem::kLandmark) return;
+  CBuildings* buildings =
+      dynamic_cast<CBuildings*>(m_pScene->GetMapResExtMgr().GetResource(CBuildings::kKind));
+  m_pLandmarks->Draw(*static_cast<C3DLandmarkItem_v2*>(item), buildings);
+}
+
+void CSceneMapResExt::DrawOutlineBuffers() {
+  CQTMapMgr* map = m_pScene ? m_pScene->GetCurrentMap() : nullptr;
+  CSceneVBOScene& vbo = m_pScene->GetVBOScene();
+  if (!map || !vbo.GetVBORenderer() || map->GetVisibleTiles().empty()) return;
+  CBuildingsVBO::RenderBuildings(&vbo, map->GetVisibleTiles().data(), int32(map->GetVisibleTiles().size()));
+}
+
+tq7PStream* CSceneMapResExt::OpenBuildingsBlock(uint32 tileId, uint64& blockStart) {
+  blockStart = 0;
+  delete m_pBlockStream;
+  m_pBlockStream = nullptr;
+  CQTMapMgr* map = m_pScene ? m_pScene->GetCurrentMap() : nullptr;
+  CQTreeNode* node = map ? map->FindCachedNode(tileId, false) : nullptr;
+  if (!node || node->m_buildingMarker == 0xFFFFFFFFu || !node->m_buildingSize) return nullptr;
+  if (!m_block.resize(node->m_buildingSize)) return nullptr;
+  const int32 got = map->GetMapDB().ReadMapData_Offbrd(tileId, m_block.data(), node->m_buildingOffset,
+                                                       node->m_buildingSize, kMDT_TileBlock, false,
+                                                       CQTMap::IsMainThread(), nullptr);
+  if (got <= 0 || uint32(got) != node->m_buildingSize) return nullptr;
+  m_pBlockStream = new tq7PBinMem(m_block.data(), m_block.size());
+  return m_pBlockStream;
 }
 
 bool CSceneBuildingsLoader::LoadBuildings(CQTMapMgr* map, tq7PStream* section, uint32 size, CBuildingDataset*& out) {
@@ -54,22 +105,25 @@ CBuildingDataset* MapDataset(CQTMapMgr* map) {
 }
 }  // namespace
 
-bool CSceneBuildingsLoader::LoadTileBuildings(CQTMapMgr* map, CQTreeNode& node, const uint8* block, uint32 size) {
+int32 CSceneBuildingsLoader::LoadTileBuildings(CQTMapMgr* map, CQTreeNode& node, const uint8* block, uint32 size) {
   CBuildingDataset* dataset = MapDataset(map);
-  if (!dataset || !m_pScene) return true;  // a map without buildings
+  if (!dataset || !m_pScene) return 0;  // a map without buildings
   auto* data = static_cast<TBuildingNodeData*>(node.GetBuildingData());
   const bool fresh = data == nullptr;
-  if (fresh) data = new TBuildingNodeData();
-  if (!data) return false;
+  if (fresh) data = new (std::nothrow) TBuildingNodeData();
+  if (!data) {
+    TQ7_RAISE(CQTreeNode::kTE_Object, 0, u"" __FILE__);
+    return CQTreeNode::kTE_Object;
+  }
   data->rect = node.GetRect();
   if (!dataset->LoadTileBlock(m_pScene, block, size, *data) || !CBuildingDataset::BuildVertexList(*data)) {
     if (!fresh) node.SetBuildings(nullptr, nullptr, nullptr);
     CBuildingDataset::FreeNodeData(data);
     delete data;
-    return false;
+    return CQTreeNode::kTE_Read;
   }
   node.SetBuildings(this, data, &data->vertexList);
-  return true;
+  return 0;
 }
 
 bool CSceneBuildingsLoader::HasTileDataset(CQTMapMgr* map) { return MapDataset(map) != nullptr; }

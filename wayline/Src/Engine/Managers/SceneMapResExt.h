@@ -4,6 +4,9 @@
 #pragma once
 #include "Engine/Managers/MapScene.h"
 #include "Engine/MapResExt/MapResExt.h"
+#include "Platform/stl/vector.h"
+
+class ILandmarkDrawer;
 
 class CSceneMgr;
 class CMapResExtMgr;
@@ -12,13 +15,33 @@ class CBuildings;
 class CSceneMapResExt : public IMapResExtScene {
  public:
   explicit CSceneMapResExt(CSceneMgr* scene) : m_pScene(scene) {}
+  ~CSceneMapResExt() override;
+  CSceneMapResExt(const CSceneMapResExt&) = delete;
+  CSceneMapResExt& operator=(const CSceneMapResExt&) = delete;
   bool GetViewRect(recti& rect) override;
   void DropLabels(IMapResExt*) override {}
   bool HasCurrentMap() override;
   float GetCameraDistance(float x, float height, float y) override;
+  // The buildings' drawing: the current map's visible tiles with the
+  // buildings records of the scene's own loader (others answer null), the
+  // 3D landmarks through the landmark drawer given (none: not drawn), the
+  // outline buildings through the tiles' building vertex buffers on the
+  // scene's vertex-buffer renderer (none: not drawn), and a tile's
+  // buildings block read again from the map for a landmark's texture.
+  void SetOwnLoader(const IMapBuildingsLoader* loader) { m_pLoader = loader; }
+  void SetLandmarkDrawer(ILandmarkDrawer* drawer) { m_pLandmarks = drawer; }
+  uint32 GetVisibleTileCount() override;
+  TBuildingNodeData* GetVisibleTile(uint32 index, uint32& tileId) override;
+  void DrawModel(CBuildingItem* item, int32) override;
+  void DrawOutlineBuffers() override;
+  tq7PStream* OpenBuildingsBlock(uint32 tileId, uint64& blockStart) override;
 
  private:
   CSceneMgr* m_pScene;
+  const IMapBuildingsLoader* m_pLoader = nullptr;
+  ILandmarkDrawer* m_pLandmarks = nullptr;
+  tq7std::vector<uint8> m_block;
+  tq7PStream* m_pBlockStream = nullptr;
 };
 
 // The buildings resource's reading of a map's buildings section at map
@@ -34,7 +57,7 @@ class CSceneBuildingsLoader : public IMapBuildingsLoader {
   bool PushCurrent(CBuildingDataset* dataset);
   bool LoadBuildings(CQTMapMgr* map, tq7PStream* section, uint32 size, CBuildingDataset*& out) override;
   void DestroyBuildings(CBuildingDataset* dataset) override;
-  bool LoadTileBuildings(CQTMapMgr* map, CQTreeNode& node, const uint8* block, uint32 size) override;
+  int32 LoadTileBuildings(CQTMapMgr* map, CQTreeNode& node, const uint8* block, uint32 size) override;
   bool CullTileBuildings(CQTMapMgr* map, CQTreeNode& node) override;
   void ReleaseTileBuildings(CQTreeNode& node) override;
   bool HasTileDataset(CQTMapMgr* map) override;

@@ -186,6 +186,8 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   // builder thread included; not owned). With one, the frame culls the
   // current map's tiles and draws them from their buffers; null: neither.
   void SetMapVBORenderer(IVBORenderer* renderer);
+  // The GL side's drawing of the buildings' 3D landmarks (null: none drawn).
+  void SetLandmarkDrawer(ILandmarkDrawer* drawer) { m_mapResExtScene.SetLandmarkDrawer(drawer); }
   // The scene's side of the vertex-buffer builders (layers, widths, colours,
   // controller), brought up to date from the scene before each use.
   CSceneVBOScene& GetVBOScene() { return m_vboScene; }

@@ -106,6 +106,7 @@ void CBuildingsVBO::Upload() {
 }
 
 void CBuildingsVBO::DrawBuildings(int32 pass) {
+  // (a tile without edges has no edge index buffer: pass 1 draws nothing)
   if (pass < 0 || pass > 1 || !m_pNode || !m_pRenderer || !m_ids[0] || !m_drawable[pass]) return;
   if (!VBONodeHasData(*m_pNode, kVBO_Buildings) || !m_pScene->IsRectVisible(m_pNode->GetRect())) return;
   IVBORenderer* r = m_pRenderer;
@@ -125,10 +126,17 @@ bool CBuildingsVBO::RenderBuildings(IVBOScene* scene, CQTreeNode* const* nodes, 
     for (int32 i = 0; i < count; ++i)
       if (CMapVBO* v = nodes[i]->GetVBO(kVBO_Buildings)) static_cast<CBuildingsVBO*>(v)->DrawBuildings(pass);
   };
+  const bool edges = scene->GetDisplayVariant() == kEdgesVariant;
+  r->SetFillMode(true);
+  if (edges) r->SetDepthOffset(true);
   r->SetColour(VBOApplyMapAlpha(0xFFFFFFFFu, scene->GetGlobalMapAlpha()));
   drawAll(0);
+  if (edges) r->SetDepthOffset(false);
+  r->SetFillMode(false);
+  r->SetPenWidth(1);
   r->SetColour(scene->GetAreaColour(17) | 0xFF000000u);
   drawAll(1);
+  r->SetFillMode(true);
   r->SetState(kBlend, false);
   r->SetState(kDepth, false);
   r->ResetModelView();

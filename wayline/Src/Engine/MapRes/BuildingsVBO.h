@@ -43,8 +43,9 @@ class CBuildingsVBO : public CMapVBO, public tq7Alloc, public IOpenGLStatus {
   // Pass 0 the faces, 1 the edges, in chunks from their batch bases.
   void DrawBuildings(int32 pass);
   // The buildings pass over the visible nodes: hand-overs, the faces in
-  // white (the global map alpha), then the edges in the opaque colour of
-  // area layer 17.
+  // white (the global map alpha), then in outline mode, one pixel wide, the
+  // edges in the opaque colour of area layer 17 (with edges the faces lie
+  // a little deeper so that the edges over them show).
   static bool RenderBuildings(IVBOScene* scene, CQTreeNode* const* nodes, int32 count);
 
   uint32 GetVertexCount() const { return m_vertices; }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Engine/MapRes/AreasVBO.h"
+#include "Engine/MapRes/BuildingsVBO.h"
 #include "Engine/MapRes/LinksVBO.h"
 #include "Engine/QTMap/QTreeNode.h"
 #include "Platform/Logger.h"
@@ -177,11 +178,11 @@ bool VBONodeHasData(const CQTreeNode& node, int32 kind) {
 }
 
 void VBOEnsureBuilders(IVBOScene* scene, CQTreeNode* node) {
-  if (node->GetVBO(kVBO_Roads) || node->GetVBO(kVBO_Areas)) return;
+  if (node->GetVBO(kVBO_Roads) || node->GetVBO(kVBO_Areas) || node->GetVBO(kVBO_Buildings)) return;
   node->SetVBO(kVBO_Roads, new CLinksVBO(scene, node));
   node->SetVBO(kVBO_Areas, new CAreasVBO(scene, node));
-  node->SetVBOBuildFlag(kVBO_Roads, 1);
-  node->SetVBOBuildFlag(kVBO_Areas, 1);
+  node->SetVBO(kVBO_Buildings, new CBuildingsVBO(scene, node));
+  for (int32 kind : {kVBO_Roads, kVBO_Areas, kVBO_Buildings}) node->SetVBOBuildFlag(kind, 1);
 }
 
 void VBOBuildPass(IVBOScene* scene, CQTreeNode* const* nodes, int32 count, int32 kind) {
@@ -189,7 +190,7 @@ void VBOBuildPass(IVBOScene* scene, CQTreeNode* const* nodes, int32 count, int32
   r->ResetModelView();
   for (int32 i = 0; i < count; ++i) {
     CQTreeNode* node = nodes[i];
-    if (kind != kVBO_Buildings) VBOEnsureBuilders(scene, node);
+    VBOEnsureBuilders(scene, node);
     CMapVBO* vbo = node->GetVBO(kind);
     if (!vbo || !node->GetVBOBuildFlag(kind)) continue;
     vbo->Release();

@@ -133,7 +133,8 @@ class IVBORenderer {
   // count vertices from first of vertex buffer vbo as a triangle strip; the
   // stride tells the format: 4 compact, 8 two floats, 12 three floats.
   virtual void DrawStripRange(uint32 vbo, int32 stride, int32 first, int32 count) = 0;
-  // count 16-bit indexes from firstIndex of ibo as triangles over vbo, the
+  // count 16-bit indexes from firstIndex of ibo as triangles (lines in
+  // outline mode) over vbo, the
   // vertices counted from baseVertex; stride 12 area vertices (x, y,
   // colour), 16 building vertices (x, height, y, attribute).
   virtual void DrawIndexedRange(uint32 vbo, uint32 ibo, int32 stride, int32 firstIndex, int32 count,
@@ -151,6 +152,14 @@ class IVBORenderer {
   virtual void FillMapTriangles(const vec2i* points, int32 count, uint32 colour) {
     (void)points, (void)count, (void)colour;
   }
+  // Outline mode (filled false): indexed ranges are drawn as lines, two
+  // indexes a line, pen width pixels wide; filled mode (the default) draws
+  // triangles.
+  virtual void SetFillMode(bool filled) { (void)filled; }
+  virtual void SetPenWidth(int32 width) { (void)width; }
+  // Filled triangles drawn while on lie a little deeper, so that lines
+  // drawn over their edges afterwards are not hidden by them.
+  virtual void SetDepthOffset(bool on) { (void)on; }
 };
 
 // What the builders need of the scene, the render style and the view.
@@ -230,8 +239,8 @@ class CMapVBO {
 // Drawable state of a node for a kind: its data loaded and its load-mask
 // status flag set.
 bool VBONodeHasData(const CQTreeNode& node, int32 kind);
-// Creates the node's road and area builders when it has none yet (at its
-// first draw); the new builders need a build.
+// Creates the node's road, area and building builders, in that order, when
+// it has none yet (at its first draw); the new builders need a build.
 void VBOEnsureBuilders(IVBOScene* scene, CQTreeNode* node);
 // The pass skeleton's build step: resets the model-view, and for every node
 // whose builder of the kind exists and needs a build, releases the old

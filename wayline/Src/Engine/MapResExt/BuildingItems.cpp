@@ -390,7 +390,10 @@ uint32 CBuildingOutlineItem::GetMemorySize() const {
 
 // ---- 3D landmarks -----------------------------------------------------------
 
-C3DLandmarkItem_v2::~C3DLandmarkItem_v2() { m_model.image.Destroy(); }
+C3DLandmarkItem_v2::~C3DLandmarkItem_v2() {
+  if (m_texture != -1 && m_pTextures) m_pTextures->DeleteTexture(m_texture);
+  m_model.image.Destroy();
+}
 
 bool C3DLandmarkItem_v2::Render(IMapResExtScene* scene) {
   scene->DrawModel(this, 1);

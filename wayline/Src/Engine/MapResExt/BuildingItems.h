@@ -168,10 +168,31 @@ class CBuildingOutlineItem : public CBuildingItem {
   bool m_edgeMode = false;
 };
 
+// Who made a landmark's GPU texture and deletes it (the surface renderer's
+// side); it outlives the items that hold its textures.
+class ILandmarkTextures {
+ public:
+  virtual ~ILandmarkTextures() {}
+  virtual void DeleteTexture(int32 id) = 0;
+};
+
+class C3DLandmarkItem_v2;
+class CBuildings;
+
+// The surface renderer's model drawing of a 3D landmark (the GL side); the
+// resource reads the item's image again for its current tile when needed.
+class ILandmarkDrawer {
+ public:
+  virtual ~ILandmarkDrawer() {}
+  virtual bool Draw(C3DLandmarkItem_v2& item, CBuildings* resource) = 0;
+};
+
 class C3DLandmarkItem_v2 : public CBuildingItem {
  public:
   ~C3DLandmarkItem_v2() override;
   bool Render(IMapResExtScene* scene) override;
+  // (after a context loss the texture is gone with the context: only its
+  // identifier is forgotten)
   void ForgetTexture() override { m_texture = -1; }
   bool Load(int32 id, tq7PBitStream* in, tq7PBlockAlloc* arena, const recti* datasetRect) override;
   int32 GetType() const override { return kLandmark; }
@@ -189,7 +210,12 @@ class C3DLandmarkItem_v2 : public CBuildingItem {
   const int32* GetVertices() const { return m_vertices ? m_vertices + 1 : nullptr; }
   uint16 GetVertexCount() const { return m_vertexCount; }
   int32 GetTexture() const { return m_texture; }
-  void SetTexture(int32 id) { m_texture = id; }
+  // The texture made from the image; owner deletes it when the item goes
+  // still holding it.
+  void SetTexture(int32 id, ILandmarkTextures* owner = nullptr) {
+    m_texture = id;
+    m_pTextures = owner;
+  }
   uint16 GetLargestFace() const { return m_largest; }
   // Table 0: 0, k, k + 1; table 1: 0, k + 1, k (count first).
   const uint16* GetFanTable(int32 which, uint32& count) const;
@@ -203,6 +229,7 @@ class C3DLandmarkItem_v2 : public CBuildingItem {
   int32* m_vertices = nullptr;  // count, then x, height, y triples
   uint16 m_vertexCount = 0;
   int32 m_texture = -1;
+  ILandmarkTextures* m_pTextures = nullptr;
   uint16 m_largest = 0;
   uint32* m_fans[2] = {nullptr, nullptr};
   uint32 m_texturePos = 0;

@@ -6,6 +6,7 @@
 #pragma once
 #include "Engine/MapRes/BuildingsVBO.h"
 #include "Engine/MapResExt/BuildingItems.h"
+#include "Engine/MapResExt/StringUncompressor.h"
 
 class CQTMapMgr;
 class CQTreeNode;
@@ -51,6 +52,7 @@ class CBuildingDataset : public IMapResExtDataset {
   CBuildingDataset(CQTMapMgr* map) : m_pMap(map) {}
   bool Fail(TBuildingNodeData& node, int32 type, int32 code);
 
+  tq7PStringUncompressor<char> m_strings;  // (no building text is read through it)
   CQTMapMgr* m_pMap;
   recti m_rect;
 };

@@ -4,6 +4,7 @@
 // the front), IMapResExtDataset one loaded data file and CMapResExtItem one
 // drawable, labelled, searchable object of a dataset.
 #pragma once
+#include "Engine/Managers/LabelItems.h"
 #include "Platform/DString.h"
 #include "Platform/Imaging/Vector.h"
 #include "Platform/TQ7Types.h"
@@ -96,27 +97,53 @@ struct TMapResExtSettings {
 
 class IMapResExtDataset;
 
-class CMapResExtItem : public tq7Alloc {
+// The primary view of an item of an extension resource: identity,
+// position, name, owner dataset, label flags, area tests, visibility,
+// drawing and the public landmark it fills.
+class IMapResExtItem {
+ public:
+  virtual ~IMapResExtItem() {}
+  virtual int32 GetId() const = 0;
+  virtual void Set(int32 id, const vec2i& position, const wchar* name, IMapResExtDataset* owner) = 0;
+  virtual const vec2i* GetPosition() const = 0;
+  virtual const wchar* GetName() const = 0;
+  virtual IMapResExtDataset* GetOwner() const = 0;
+  virtual bool IsLabelDone() const = 0;
+  virtual void SetLabelDone() = 0;
+  virtual void ClearLabelFlags() = 0;
+  virtual bool IsInRect(const recti& r) const = 0;
+  virtual bool IsInRectScaled(const recti& r) const = 0;
+  virtual bool IsVisible() const = 0;
+  virtual bool Render(IMapResExtScene* scene) = 0;
+  virtual void FillLandmark(TMapResExtLandmark& landmark) const = 0;
+};
+
+// An item as the resources keep it; the label manager sees it as its label's
+// extension (collected = the item's label done).
+class CMapResExtItem : public IMapResExtItem, public ILabelItemExt, public tq7Alloc {
  public:
   enum : uint32 { kShown = 0x1, kVisible = 0x2, kLabelDone = 0x4, kCameraUnits = 0x8 };
-  virtual ~CMapResExtItem() {}
-  int32 GetId() const { return m_id; }
-  void Set(int32 id, const vec2i& position, const wchar* name, IMapResExtDataset* owner);
-  const vec2i* GetPosition() const { return &m_position; }
-  const wchar* GetName() const { return m_name.GetString(); }
-  IMapResExtDataset* GetOwner() const { return m_pOwner; }
-  bool IsLabelDone() const { return (m_flags & kLabelDone) != 0; }
-  void SetLabelDone() { m_flags |= kLabelDone; }
-  void ClearLabelFlags() { m_flags &= ~(kShown | kLabelDone); }
+  ~CMapResExtItem() override {}
+  int32 GetId() const override { return m_id; }
+  void Set(int32 id, const vec2i& position, const wchar* name, IMapResExtDataset* owner) override;
+  const vec2i* GetPosition() const override { return &m_position; }
+  const wchar* GetName() const override { return m_name.GetString(); }
+  IMapResExtDataset* GetOwner() const override { return m_pOwner; }
+  bool IsLabelDone() const override { return (m_flags & kLabelDone) != 0; }
+  void SetLabelDone() override { m_flags |= kLabelDone; }
+  void ClearLabelFlags() override { m_flags &= ~(kShown | kLabelDone); }
   // left <= x < right and top <= y < bottom
-  virtual bool IsInRect(const recti& r) const;
+  bool IsInRect(const recti& r) const override;
   // The same with a map-unit position scaled to camera units (x 32).
-  virtual bool IsInRectScaled(const recti& r) const;
-  bool IsVisible() const { return (m_flags & kVisible) != 0; }
+  bool IsInRectScaled(const recti& r) const override;
+  bool IsVisible() const override { return (m_flags & kVisible) != 0; }
   void SetShown(bool shown) { m_flags = shown ? (m_flags | kShown | kVisible) : (m_flags & ~(kShown | kVisible)); }
   uint32 GetFlags() const { return m_flags; }
-  virtual bool Render(IMapResExtScene* scene) = 0;
-  void FillLandmark(TMapResExtLandmark& landmark) const;
+  bool Render(IMapResExtScene* scene) override = 0;
+  void FillLandmark(TMapResExtLandmark& landmark) const override;
+  // The label manager's view.
+  void SetLabelCollected() override { SetLabelDone(); }
+  void ClearLabelCollected() override { ClearLabelFlags(); }
 
  protected:
   int32 m_id = -1;

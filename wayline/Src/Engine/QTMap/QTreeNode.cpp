@@ -15,6 +15,7 @@
 #include "Platform/BlockAlloc.h"
 #include "Platform/Logger.h"
 #include "Platform/Streams/Stream.h"
+#include "Platform/System.h"
 #include "Platform/TQ7Platform.h"
 
 namespace {
@@ -102,45 +103,60 @@ bool CQTreeNode::LoadContents(CQTMapMgr* map, tq7std::vector<uint8>& data) {
   tq7PBlockAllocScope scope(arena);
   bool ok = true;
   const bool detailed = m_levelKind == 2;
+  // One kind of the tile's data: made in the arena, read, parsed; a
+  // failure is logged with the kind's message and leaves its error kind.
+  auto load = [&](void* mem, TMapDataTypes kind, uint32 size, const char* readFailed, auto parse,
+                  const char* failed) {
+    if (!mem) {
+      Fail(kTE_Object);
+    } else if (!ReadSection(map, m_tileId, kind, size, data)) {
+      TQ7_LOG(TQ7_LOG_ERROR, "%s", readFailed);
+      Fail(kTE_Read);
+    } else if (const char* parseFailed = parse(mem)) {
+      TQ7_LOG(TQ7_LOG_ERROR, "%s", parseFailed);
+      Fail(kTE_Object);
+    } else {
+      return;
+    }
+    TQ7_LOG(TQ7_LOG_ERROR, failed, m_tileId, m_tileNumber);
+    ok = false;
+  };
   const uint32 roadSize = detailed ? m_detailedSize : m_roadSize;
   if ((detailed ? m_detailedBase : m_roadBase) != kNoTile && roadSize) {
-    void* mem = arena->Alloc(uint32(sizeof(CRoaTileData)));
-    if (mem && ReadSection(map, m_tileId, detailed ? kMDT_DetailedLinks : kMDT_Roads, roadSize, data)) {
-      CRoaTileData* roads = new (mem) CRoaTileData(arena);
-      m_pRoads = roads;
-      bool loaded = detailed ? roads->LoadDetailedLevelStreets(map, this, data.data(), data.size(), false)
-                             : roads->LoadUpperLevelsStreets(map, this, data.data(), data.size(), false);
-      if (!loaded) {
-        TQ7_LOG(TQ7_LOG_ERROR, detailed ? "Parsing of the detailed level data failed!"
-                                        : "Parsing of the upper level data failed!");
-        TQ7_LOG(TQ7_LOG_ERROR, "Fail loading link data for tile %u ( %u)!", m_tileId, m_tileNumber);
-        ok = false;
-      }
-    }
+    load(arena->Alloc(uint32(sizeof(CRoaTileData))), detailed ? kMDT_DetailedLinks : kMDT_Roads, roadSize,
+         "Reading of the road buffer failed!",
+         [&](void* mem) -> const char* {
+           CRoaTileData* roads = new (mem) CRoaTileData(arena);
+           m_pRoads = roads;
+           if (detailed)
+             return roads->LoadDetailedLevelStreets(map, this, data.data(), data.size(), false)
+                        ? nullptr
+                        : "Parsing of the detailed level data failed!";
+           return roads->LoadUpperLevelsStreets(map, this, data.data(), data.size(), false)
+                      ? nullptr
+                      : "Parsing of the upper level data failed!";
+         },
+         "Fail loading link data for tile %u ( %u)!");
   }
   if (!detailed && m_areaBase != kNoTile && m_areaSize) {
-    void* mem = arena->Alloc(uint32(sizeof(CAraTileData)));
-    if (mem && ReadSection(map, m_tileId, kMDT_Areas, m_areaSize, data)) {
-      CAraTileData* areas = new (mem) CAraTileData(arena);
-      m_pAreas = areas;
-      if (!areas->Load(map, this, data.data(), data.size())) {
-        TQ7_LOG(TQ7_LOG_ERROR, "Parsing of the ara data failed!");
-        ok = false;
-      }
-    }
+    load(arena->Alloc(uint32(sizeof(CAraTileData))), kMDT_Areas, m_areaSize, "Reading of the area buffer failed!",
+         [&](void* mem) -> const char* {
+           CAraTileData* areas = new (mem) CAraTileData(arena);
+           m_pAreas = areas;
+           return areas->Load(map, this, data.data(), data.size()) ? nullptr : "Parsing of the ara data failed!";
+         },
+         "Fail loading area data for tile %u ( %u)!");
   }
   if (m_nodeBase != kNoTile && m_nodeSize) {
-    void* mem = arena->Alloc(uint32(sizeof(CNodTileData)));
-    if (mem && ReadSection(map, m_tileId, kMDT_Nodes, m_nodeSize, data)) {
-      CNodTileData* nodes = new (mem) CNodTileData(arena);
-      m_pNodes = nodes;
-      bool leaveOut = false;
-      if (!nodes->Load(map, this, data.data(), data.size(), leaveOut)) {
-        TQ7_LOG(TQ7_LOG_ERROR, "Parsing of the node data failed!");
-        TQ7_LOG(TQ7_LOG_ERROR, "Fail loading node data for tile %u ( %u)!", m_tileId, m_tileNumber);
-        ok = false;
-      }
-    }
+    load(arena->Alloc(uint32(sizeof(CNodTileData))), kMDT_Nodes, m_nodeSize, "Reading of the node buffer failed!",
+         [&](void* mem) -> const char* {
+           CNodTileData* nodes = new (mem) CNodTileData(arena);
+           m_pNodes = nodes;
+           bool leaveOut = false;
+           return nodes->Load(map, this, data.data(), data.size(), leaveOut) ? nullptr
+                                                                               : "Parsing of the node data failed!";
+         },
+         "Fail loading node data for tile %u ( %u)!");
   }
   for (auto& flag : m_vboBuild) flag.store(1);
   return ok;
@@ -171,8 +187,8 @@ bool CQTreeNode::LoadBuildings(CQTMapMgr* map, tq7std::vector<uint8>& data, bool
       // the block lies inside the tile's record, at the building offset
       if (!ReadSection(map, m_tileId, kMDT_TileBlock, m_buildingSize, data, m_buildingOffset) || data.empty())
         ok = Fail(kTE_Read);
-      else if (!loader->LoadTileBuildings(map, *this, data.data(), uint32(data.size())))
-        ok = Fail(kTE_Read);
+      else if (const int32 kind = loader->LoadTileBuildings(map, *this, data.data(), uint32(data.size())))
+        ok = Fail(uint8(kind), false);  // the loader recorded its own error
       dirty = true;
     } else if (inView) {
       if (!elsewhere && loader->DropTileOutlines(map, *this)) dirty = true;
@@ -188,8 +204,9 @@ bool CQTreeNode::LoadBuildings(CQTMapMgr* map, tq7std::vector<uint8>& data, bool
   return ok;
 }
 
-bool CQTreeNode::Fail(uint8 kind) {
+bool CQTreeNode::Fail(uint8 kind, bool record) {
   m_loadError = kind;
+  if (record) TQ7_RAISE(kind, 0, u"" __FILE__);
   return false;
 }
 

@@ -78,10 +78,12 @@ class CQTreeNode : public tq7Alloc {
   // keeps what it holds. Failures are logged and leave GetLoadError.
   bool LoadResources_Offbrd(CQTMapMgr* map);
   bool LoadBuildings(CQTMapMgr* map, tq7std::vector<uint8>& scratch, bool* changed = nullptr);
-  // The kind of the last failed buildings load: kTE_NoBuildings (no
-  // buildings dataset for the map), kTE_Read (short read or rejected
-  // block); kTE_None when none failed.
-  enum : uint8 { kTE_None = 0, kTE_Read = 5, kTE_NoBuildings = 9 };
+  // The kind of the last failed load of the tile's data (also recorded as
+  // the thread's error): kTE_Object (a record could not be made, or data
+  // did not parse), kTE_Read (a short read, an unreadable number or a
+  // rejected buildings block), kTE_NoBuildings (no buildings dataset for
+  // the map); kTE_None when none failed.
+  enum : uint8 { kTE_None = 0, kTE_Object = 1, kTE_Read = 5, kTE_NoBuildings = 9 };
   uint8 GetLoadError() const { return m_loadError; }
   // A job of the map's frame: operation 2 reads the contents when they are
   // not there yet and culls them for the job's view.
@@ -102,6 +104,7 @@ class CQTreeNode : public tq7Alloc {
   // The loader's record of the tile's buildings (given back to the loader on
   // release) and the list of it the vertex buffers take.
   void* GetBuildingData() const { return m_pBuildingData; }
+  IMapBuildingsLoader* GetBuildingsOwner() const { return m_pBuildingsOwner; }
   void SetBuildings(IMapBuildingsLoader* owner, void* data, const void* list) {
     m_pBuildingsOwner = owner;
     m_pBuildingData = data;
@@ -168,7 +171,7 @@ class CQTreeNode : public tq7Alloc {
   void DropArena();
   bool LoadContents(CQTMapMgr* map, tq7std::vector<uint8>& scratch);
   void ReleaseBuildings();
-  bool Fail(uint8 kind);
+  bool Fail(uint8 kind, bool record = true);
 
   TTileArena* m_pArena = nullptr;
   uint32 m_tileId = kNoTile;

@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
@@ -68,7 +69,46 @@ struct FeatureHandler : public osmium::handler::Handler {
   }
 };
 
+struct BuildingHandler : public osmium::handler::Handler {
+  std::vector<Building>& out;
+  explicit BuildingHandler(std::vector<Building>& o) : out(o) {}
+  void way(const osmium::Way& w) {
+    const char* kind = w.tags()["building"];
+    if (!kind || std::strcmp(kind, "no") == 0 || !w.is_closed() || w.nodes().size() < 4) return;
+    Building b;
+    b.id = w.id();
+    for (const auto& n : w.nodes()) {
+      if (!n.location().valid()) return;  // a node outside the extract
+      b.points.push_back(Units(n.location()));
+    }
+    b.points.pop_back();  // the closing point
+    if (const char* h = w.tags()["height"]) b.height = std::atof(h);
+    if (b.height <= 0)
+      if (const char* l = w.tags()["building:levels"]) b.height = 3.0 * std::atof(l);
+    if (b.height < 0) b.height = 0;
+    out.push_back(b);
+  }
+};
+
 }  // namespace
+
+std::vector<Building> ReadBuildings(const std::string& path) {
+  std::vector<Building> out;
+  try {
+    osmium::io::File file{path};
+    using Index = osmium::index::map::FlexMem<osmium::unsigned_object_id_type, osmium::Location>;
+    Index index;
+    osmium::handler::NodeLocationsForWays<Index> locations{index};
+    locations.ignore_errors();
+    BuildingHandler handler(out);
+    osmium::io::Reader reader{file, osmium::osm_entity_bits::node | osmium::osm_entity_bits::way};
+    osmium::apply(reader, locations, handler);
+    reader.close();
+  } catch (const std::exception& e) {
+    throw std::runtime_error(std::string("cannot read the buildings of ") + path + ": " + e.what());
+  }
+  return out;
+}
 
 int AreaTypeOf(const TagView& t, bool polygon) {
   if (!polygon) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <regex>
@@ -431,6 +432,40 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
     t.detailedHeaderSize = sec.headerSize;
     detailedTiles.push_back(MakeTileId(d.first, d.second, kLevels));
   }
+  // Buildings: each in the detailed tile of its first point, when that tile
+  // holds streets; a buildings block in every such tile.
+  if (o.buildings) {
+    std::map<uint32_t, std::vector<BuildingItemSpec>> items;
+    for (size_t i = 0; i < net.buildings.size(); ++i) {
+      const osmroads::Building& b = net.buildings[i];
+      if (b.points.size() < 3) continue;
+      const int32_t dx = b.points[0].first - west, dy = b.points[0].second - south;
+      if (dx < 0 || dy < 0 || dx >= kSide || dy >= kSide) continue;
+      const uint32_t id = MakeTileId(uint32_t(dx) / kDetailSide, uint32_t(dy) / kDetailSide, kLevels);
+      if (!std::count(detailedTiles.begin(), detailedTiles.end(), id)) continue;
+      OutlinePolygon polygon;
+      polygon.points = b.points;
+      bool fits = true;  // neighbouring points 16-bit offsets apart
+      for (size_t k = 1; k < b.points.size(); ++k)
+        fits = fits && std::abs(b.points[k].first - b.points[k - 1].first) < 0x4000 &&
+               std::abs(b.points[k].second - b.points[k - 1].second) < 0x4000;
+      if (!fits) continue;
+      // metres to map units (1.11 m a unit north-south), before the reader's
+      // scale of 1.636364
+      const double metres = b.height > 0 ? b.height : kDefaultBuildingHeight;
+      polygon.height = uint16_t(std::min(65535.0, std::round(metres / 1.11 / 1.636364)));
+      items[id].push_back(BuildingItemSpec{1, OutlineRecord({polygon}, west, south)});
+      buildings[id].push_back(BuildingPiece{i, polygon});
+    }
+    for (auto& d : detailed) {
+      const uint32_t id = MakeTileId(d.first, d.second, kLevels);
+      TileSpec& t = spec(d.first, d.second, kLevels);
+      t.sections[kAreaOrBuildings] = TileBuildingsBlock(items[id]);
+      t.present[kAreaOrBuildings] = true;
+      t.bases[kAreaOrBuildings] = 0x00B00000u + t.number;  // the block's marker
+      buildingBlocks[id] = t.sections[kAreaOrBuildings];
+    }
+  }
   zoneFiles = ZoneFiles(specs, kLevels);
 
   // Base values and the map file.
@@ -467,6 +502,10 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
   blocks.tileCountries = countries.Serialize();
   base.SetPair(4, ~0ull, blocks.tileCountries.size());
   blocks.flags = 0x4C;
+  if (o.buildings) {
+    blocks.flags |= 0x10;
+    blocks.buildings = BuildingsSection(west, south, west + kSide, south + kSide, {});
+  }
   // the location index of the street names (sizes in base pairs 9 and 10)
   std::vector<std::u16string> streetNames;
   for (const Record& r : records) streetNames.push_back(r.name);

@@ -39,6 +39,12 @@
 //   points rounded to whole units), lines cut into their pieces inside it;
 //   unnamed, polygons without a triangle list (triangulated when first
 //   shown); the base values' point limit covers the largest;
+// - with Options::buildings (the Network's buildings read): map flag 0x10,
+//   a buildings section of the map rectangle without keys, and a buildings
+//   block in every detailed tile with streets: one outline building of one
+//   polygon (no roof triangles) per building whose first point lies in the
+//   tile, its height from the way's tags (kDefaultBuildingHeight without);
+//   buildings in tiles without streets are left out;
 // - all section bases 0; no nodes, admin sections or upper-level routing
 //   records (upper-level count 0).
 #pragma once
@@ -67,6 +73,17 @@ struct Options {
   bool fixedEdges = false;  // use west/south below instead of the extract's box
   int32_t west = 0, south = 0;
   uint32_t maxPoints = 100;  // points per record at most
+  // the extract's buildings (Network::buildings) as outline buildings
+  bool buildings = false;
+};
+
+// Height of a building whose way tells none (metres).
+constexpr double kDefaultBuildingHeight = 6.0;
+
+// One written outline building.
+struct BuildingPiece {
+  size_t building = 0;  // index in Network::buildings
+  mapwriter::OutlinePolygon polygon;
 };
 
 // One written street record.
@@ -122,6 +139,8 @@ class OsmMap {
   std::vector<uint32_t> detailedTiles, stringTiles;
   std::map<uint32_t, std::vector<UpperStreet>> upperStreets;  // string tile -> records in section order
   std::map<uint32_t, std::vector<AreaPiece>> areas;           // string tile -> records in section order
+  std::map<uint32_t, std::vector<BuildingPiece>> buildings;   // detailed tile -> items in block order
+  std::map<uint32_t, mapwriter::Bytes> buildingBlocks;        // detailed tile -> its buildings block
   mapwriter::Bytes mapFile;
   std::map<uint32_t, mapwriter::Bytes> zoneFiles;  // zone id -> file
   uint32_t maxRecordSize = 0;

@@ -58,6 +58,15 @@ struct TagView {
 };
 int AreaTypeOf(const TagView& tags, bool polygon);
 
+// A building of the extract: a closed way tagged building=* (any value but
+// "no"), its ring without the closing point, and its height in metres from
+// its height tag, else 3 m a storey of building:levels, else 0 (unknown).
+struct Building {
+  int64_t id = 0;
+  std::vector<std::pair<int32_t, int32_t>> points;  // map units
+  double height = 0;
+};
+
 struct Network {
   std::vector<Way> ways;
   std::vector<Link> links;
@@ -65,6 +74,7 @@ struct Network {
   std::map<int64_t, int> use;                           // how often the ways use a node
   std::vector<Restriction> restrictions;                // with a via node between routable ways
   std::vector<Feature> features;                        // only after ReadFeatures
+  std::vector<Building> buildings;                      // only after ReadBuildings
 
   // Where links end: a node two ways use, one way uses twice, or a way's end.
   bool IsJunction(int64_t node) const;
@@ -81,5 +91,10 @@ Network Read(const std::string& path);
 // and line features of the extract at path, in the order the reader meets
 // them; throws std::runtime_error when it cannot be read.
 std::vector<Feature> ReadFeatures(const std::string& path);
+
+// The buildings of the extract at path (closed ways only; multipolygon
+// buildings are left out), in file order; throws std::runtime_error when it
+// cannot be read.
+std::vector<Building> ReadBuildings(const std::string& path);
 
 }  // namespace osmroads

@@ -1,0 +1,30 @@
+// The surface renderer's drawing of the buildings resource's 3D landmarks on
+// GL: a landmark's model handed to the surface renderer as it draws models,
+// its texture made from the item's image at its first drawing (the image's
+// pixels are released then), and the image read again from the tile data
+// when the texture was lost with the GL context.
+#pragma once
+#include "Engine/Graphics/SurfaceRenderer.h"
+#include "Engine/MapResExt/BuildingItems.h"
+
+class CBuildings;
+class CRenderer;
+
+class CLandmarkDrawerGL : public ILandmarkDrawer, public ILandmarkTextures {
+ public:
+  CLandmarkDrawerGL(CRenderer& renderer, CSurfaceRenderer& surfaces) : m_renderer(renderer), m_surfaces(surfaces) {}
+  // Draws the item; resource (may be null) reads its image again for its
+  // current tile when the item has neither texture nor image. False when the
+  // surface renderer could not draw it.
+  bool Draw(C3DLandmarkItem_v2& item, CBuildings* resource) override;
+  // The model of an item as the surface renderer takes it: vertices in
+  // camera units (the item's doubled map units x 16), faces with their
+  // texture coordinates, normals and colours (colour words, the face's
+  // alpha), and the image's pixels while the item has no texture.
+  static void BuildModel(const C3DLandmarkItem_v2& item, TLandmarkModel& out);
+  void DeleteTexture(int32 id) override;
+
+ private:
+  CRenderer& m_renderer;
+  CSurfaceRenderer& m_surfaces;
+};
