@@ -72,7 +72,8 @@ class CSceneWorldMap {
   void ReleaseSquares();
   int32 GetCountryMapIndex(bool useStoredPosition);
   void SaveState(TState& state);
-  // A state never saved keeps the current squares (at the saved level).
+  // A state never saved keeps the current squares unless its level is
+  // another one.
   void RestoreState(TState& state);
   // With release the saved squares are given back to their pools.
   void DiscardState(TState& state, bool release);
