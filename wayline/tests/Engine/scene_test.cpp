@@ -153,6 +153,26 @@ TEST_F(SceneTest, TheCurrentMapCoversItsWorldSquares) {
   for (const CSquareData* s : world.Visible()) EXPECT_EQ(-1, s->GetCoverId());
 }
 
+TEST_F(SceneTest, AFlatCameraTakesTheWholeNearThreshold) {
+  AttachView(7);
+  CWorldData& world = scene().GetWorldMap().data;
+  C3DCamera& camera = controller().GetCamera();
+  const float nearAltitude = controller().WorldDetailAltitude();
+  // Above 0.6 of the near threshold: level 0 only for a flat camera.
+  camera.SetPosition(0, nearAltitude * 0.75f, 0);
+  ASSERT_FLOAT_EQ(nearAltitude * 0.75f, camera.GetAltitude());
+  camera.Set3DMode();
+  scene().GetWorldMap().UpdateLevel();
+  EXPECT_EQ(1u, world.GetLevel());
+  camera.SetFlatMode();
+  scene().GetWorldMap().UpdateLevel();
+  EXPECT_EQ(0u, world.GetLevel());
+  camera.SetPosition(0, nearAltitude * 0.5f, 0);
+  camera.Set3DMode();
+  scene().GetWorldMap().UpdateLevel();
+  EXPECT_EQ(0u, world.GetLevel());
+}
+
 TEST_F(SceneTest, IsPositionOnMapWidensTheRadiusUntilAHit) {
   struct Case {
     int32 country, distance;  // the country's land starts this far east of the position

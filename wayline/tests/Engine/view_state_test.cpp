@@ -107,6 +107,35 @@ TEST_F(ViewStateTest, RestoreWithoutAMapDropsTheCurrentMap) {
   EXPECT_EQ(expectedAgain, again);
 }
 
+TEST_F(ViewStateTest, EachViewKeepsItsWorldSquaresAndGlobe) {
+  CWorldData& world = scene().GetWorldMap().data;
+  const recti view(-18000000, -9000000, 17999999, 8999999);
+  TestView& a = AttachView(1);
+  TestView& b = AttachView(2);  // a's first save makes its list only
+  MakeCurrent(a, 1);
+  ASSERT_TRUE(world.Culling(view));
+  const size_t shown = world.Visible().size();
+  ASSERT_GT(shown, 0u);
+  MakeCurrent(b, 2);  // a's squares are saved with a reference of their own
+  ASSERT_TRUE(scene().SetGlobeMode(true));
+  EXPECT_TRUE(world.Visible().empty());
+  ASSERT_EQ(shown, world.Provider().Entries().size());
+  for (const auto& e : world.Provider().Entries()) EXPECT_EQ(1, e.references);
+
+  MakeCurrent(a, 1);
+  EXPECT_FALSE(scene().IsGlobeMode());
+  EXPECT_EQ(shown, world.Visible().size());
+  for (const auto& e : world.Provider().Entries()) EXPECT_EQ(2, e.references);
+  MakeCurrent(b, 2);
+  EXPECT_TRUE(scene().IsGlobeMode());
+
+  // A map service that drops its view gives the saved squares back.
+  engine->DiscardViewState(a.record);
+  EXPECT_FALSE(a.record.worldMap.IsSaved());
+  EXPECT_TRUE(world.Provider().Entries().empty());
+  EXPECT_EQ(1u, scene().GetWorldMap().SavedStates());  // b's
+}
+
 TEST_F(ViewStateTest, ReleaseViewStateDropsTheViewPointers) {
   AttachView();
   ASSERT_NE(nullptr, scene().GetLayerMgr());

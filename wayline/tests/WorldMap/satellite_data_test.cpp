@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "Engine/MapRes/WorldMap/SatelliteData.h"
+#include "Engine/MapRes/WorldMap/SceneWorldMap.h"
 #include "Graphics/gl_picture.h"
 #include "jpeg_fixture.h"
 #include "world_scene.h"
@@ -402,6 +403,75 @@ TEST_F(SatelliteLayerTest, ViewStatesAndContextLossKeepThePoolConsistent) {
   EXPECT_TRUE(l.Squares().empty());
   EXPECT_TRUE(l.Provider().Table().empty());
   for (CSatelliteData::TViewState*& s : saved) l.ReleaseViewState(s, true);
+}
+
+// The scene's world map keeps the imagery of each saved view: the saved
+// lists hold references until they are restored over or dropped, and go
+// before the imagery closes.
+TEST_F(SatelliteLayerTest, TheWorldMapsSavedViewsHoldTheirImagery) {
+  const auto jpeg = worldmap_test::SolidJpeg(256, 256, 10, 20, 200);
+  for (uint32 x = 23; x <= 25; ++x)
+    for (uint32 y = 11; y <= 13; ++y) ASSERT_LE(0, Store(Key(x, y, 3), jpeg));
+  cache.Close();
+  std::unique_ptr<CSceneWorldMap> map(new CSceneWorldMap());
+  ASSERT_TRUE(map->StartImagery(&scene, folder.GetString()));
+  CSatelliteData& l = *map->satellite;
+  ASSERT_TRUE(l.UpdateLevel());
+  bool allReady = false;
+  ASSERT_TRUE(l.UpdateSquares(scene.view, allReady));
+  ASSERT_EQ(9u, l.Squares().size());
+  const uint64 first = l.Squares().front().nKey;
+
+  {
+    CSceneWorldMap::TState a;
+    map->SaveState(a);
+    ASSERT_NE(nullptr, a.satellite);
+    EXPECT_EQ(9u, a.satellite->squares->size());
+    EXPECT_EQ(2u, l.Provider().References(first));
+    EXPECT_EQ(1u, map->SavedStates());
+    map->SaveState(a);  // saved over: still one reference of its own
+    EXPECT_EQ(2u, l.Provider().References(first));
+    EXPECT_EQ(1u, map->SavedStates());
+    // Another view shows nothing; restoring the first brings its squares.
+    CSceneWorldMap::TState b;
+    l.ReleaseHeldSquares();
+    map->SaveState(b);
+    EXPECT_TRUE(b.satellite->squares->empty());
+    map->RestoreState(a);
+    EXPECT_EQ(9u, l.Squares().size());
+    EXPECT_EQ(2u, l.Provider().References(first));
+    map->DiscardState(b, true);
+    EXPECT_EQ(nullptr, b.satellite);
+    EXPECT_EQ(1u, map->SavedStates());
+  }  // a state that goes while the world map lives gives its squares back
+  EXPECT_EQ(0u, map->SavedStates());
+  EXPECT_EQ(1u, l.Provider().References(first));
+
+  // Releasing the squares takes the saved lists too; so does closing the
+  // imagery, whose pool empties.
+  CSceneWorldMap::TState c;
+  map->SaveState(c);
+  map->ReleaseSquares();
+  EXPECT_TRUE(c.satellite->squares->empty());
+  EXPECT_TRUE(l.Provider().Table().empty());
+  ASSERT_TRUE(l.UpdateSquares(scene.view, allReady));
+  map->SaveState(c);
+  EXPECT_EQ(2u, l.Provider().References(first));
+  // A lost GL context: the saved lists go with the shown one.
+  map->imageryObserver.OnContextReset();
+  EXPECT_TRUE(c.satellite->squares->empty());
+  EXPECT_TRUE(l.Squares().empty());
+  ASSERT_TRUE(l.UpdateSquares(scene.view, allReady));
+  map->SaveState(c);
+  EXPECT_EQ(2u, l.Provider().References(first));
+  map->ReleaseImagery();
+  EXPECT_TRUE(c.satellite->squares->empty());
+  EXPECT_TRUE(l.Provider().Table().empty());
+
+  // A state that outlives the world map only frees its lists.
+  CSceneWorldMap::TState late;
+  map->SaveState(late);
+  map.reset();
 }
 
 TEST_F(SatelliteLayerTest, CrossingLevel11WithBothModesReadsTheSquaresAgain) {

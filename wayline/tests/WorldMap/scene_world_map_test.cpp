@@ -76,7 +76,9 @@ class SceneWorldMapTest : public worldmap_test::ResourceFixture {
     w.names = {{{1, "Vienna"}, {2, "Wien"}}, {{1, "Prague"}, {2, "Prag"}}};
     std::vector<uint32_t> offsets;
     w.Build(&offsets);
-    Bytes nodes = NodeRecord(0, 1, 1, 2, false, offsets[0]), second = NodeRecord(0, 2, 2, 1, false, offsets[1]);
+    // The file holds inhabitants: classes 2 and 1 of 100000.
+    Bytes nodes = NodeRecord(0, 1, 1, 250000, false, offsets[0]),
+          second = NodeRecord(0, 2, 2, 100000, false, offsets[1]);
     nodes.insert(nodes.end(), second.begin(), second.end());
     w.blocks[Writer::kNodes][0][3] = nodes;
     Area a;
@@ -126,6 +128,9 @@ TEST_F(SceneWorldMapTest, TheGlobeIsEnteredOnceWithLabelsInTheMapLanguage) {
   ASSERT_TRUE(map->SetGlobeMode(true));
   EXPECT_TRUE(map->IsGlobeMode());
   EXPECT_EQ((std::vector<std::string>{"Vienna", "Prague"}), GlobeNames());
+  ASSERT_EQ(2u, map->sphere.Labels().size());
+  EXPECT_EQ(2, map->sphere.Labels()[0].population);
+  EXPECT_EQ(1, map->sphere.Labels()[1].population);
   // A second switch on neither activates nor rebuilds.
   map->sphere.Labels().pop_back();
   ASSERT_TRUE(map->SetGlobeMode(true));

@@ -11,6 +11,7 @@
 #include <set>
 
 #include "Engine/MapRes/WorldMap/WorldData.h"
+#include "Platform/LanguageCode.h"
 #include "Platform/TQ7Platform.h"
 #include "Graphics/gl_picture.h"
 #include "support/capture_log.h"
@@ -199,6 +200,29 @@ TEST_F(WorldDataTest, TheCountryAtAPositionIncludingTheEastAndNorthEdges) {
   EXPECT_EQ(0x7FFFFFFF, distance);
 }
 
+TEST_F(WorldDataTest, TheCountryNameAndCodeAtAPosition) {
+  const int32 austria = CountryIndexFromIso3("AUT");
+  ASSERT_GT(austria, 0);
+  Writer w;
+  w.blocks[Writer::kLands][0][Index(1, 1)] = QuarterLand(austria);
+  ASSERT_TRUE(Open(w));
+  const vec2i land(-13500000 + 1000, -4500000 + 1000), nearLand(-13500000 + 2250100, -4500000 + 1000),
+      sea(-13500000 + 3000000, -4500000 + 1000);
+  tq7PWString name, code;
+  ASSERT_TRUE(world->GetCountryNameAt(land, name));
+  EXPECT_EQ(std::string(CountryNameFromIndex(austria)), std::string(tq7PAString(name).GetString()));
+  ASSERT_TRUE(world->GetCountryCodeAt(land, code, 0));
+  EXPECT_EQ("AUT", std::string(tq7PAString(code).GetString()));
+  // The code look-up takes a tolerance; the name look-up asks for the land itself.
+  code.AssignUTF8("none");
+  EXPECT_FALSE(world->GetCountryCodeAt(nearLand, code, 0));
+  EXPECT_TRUE(world->GetCountryCodeAt(nearLand, code, 200));
+  EXPECT_EQ("AUT", std::string(tq7PAString(code).GetString()));
+  EXPECT_FALSE(world->GetCountryNameAt(nearLand, name));
+  EXPECT_FALSE(world->GetCountryNameAt(sea, name));
+  EXPECT_FALSE(world->GetCountryCodeAt(vec2i(18000001, 0), code, 0));
+}
+
 TEST_F(WorldDataTest, ACoveringMapReloadsTheSquareAndALevelChangeEmptiesTheView) {
   Writer w;
   w.blocks[Writer::kLands][0][Index(4, 2)] = QuarterLand(3);
@@ -272,6 +296,51 @@ TEST_F(WorldDataTest, SavedStatesHoldTheirOwnSquares) {
   EXPECT_EQ(nullptr, state.squares);
   EXPECT_EQ(2u, world->Provider().Entries().size());
   for (const auto& e : world->Provider().Entries()) EXPECT_EQ(1, e.references);
+  world->ReleaseAll();
+  EXPECT_TRUE(world->Provider().Entries().empty());
+}
+
+TEST_F(WorldDataTest, RestoringAStateAtAnotherLevel) {
+  Writer w;
+  ASSERT_TRUE(Open(w));
+  const recti a(0, 0, 8999999, 4499999);
+  // A view never saved, of level 1: the squares of level 0 go before the
+  // level changes, and none is left behind in the pool.
+  ASSERT_TRUE(world->Culling(a));
+  ASSERT_EQ(2u, world->Provider().Entries().size());
+  CWorldData::TState never;
+  never.level = 1;
+  world->RestoreState(never);
+  EXPECT_EQ(1u, world->GetLevel());
+  EXPECT_TRUE(world->Visible().empty());
+  EXPECT_TRUE(world->Provider().Entries().empty());
+  ASSERT_TRUE(world->Culling(a));
+  ASSERT_EQ(1u, world->Visible().size());
+  world->ReleaseAll();
+  EXPECT_TRUE(world->Provider().Entries().empty());
+
+  // A saved level-0 view restored over level 1 takes its level with the
+  // detailed map's covered squares of that level.
+  world->SetLevel(0, true);
+  CWorldData::TState saved;
+  world->SaveState(saved);
+  ASSERT_TRUE(world->Culling(a));
+  world->SaveState(saved);
+  world->SetLevel(1, true);
+  ASSERT_TRUE(world->Culling(a));
+  scene.coveringMapId = 7;
+  scene.covered = {uint16(Index(5, 2))};
+  const int drops = scene.drops;
+  world->RestoreState(saved);
+  EXPECT_EQ(0u, world->GetLevel());
+  EXPECT_GT(scene.drops, drops);
+  ASSERT_EQ(2u, world->Visible().size());
+  // The covered square of the restored level is reloaded by the next culling.
+  ASSERT_TRUE(world->Culling(a));
+  ASSERT_EQ(2u, world->Visible().size());
+  EXPECT_EQ(-1, world->Visible()[0]->GetCoverId());
+  EXPECT_EQ(7, world->Visible()[1]->GetCoverId());
+  world->DiscardState(saved, saved.level, true);
   world->ReleaseAll();
   EXPECT_TRUE(world->Provider().Entries().empty());
 }

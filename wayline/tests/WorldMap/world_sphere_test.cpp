@@ -102,6 +102,48 @@ struct GlobeScene : CWorldSphere::IScene {
     for (int i = 0; i < 4; ++i) pos[3 * i] = c[i].x, pos[3 * i + 1] = c[i].y, pos[3 * i + 2] = c[i].z, tex[2 * i] = uv[i].x, tex[2 * i + 1] = uv[i].y;
     Draw(pos, tex, 4, GL_TRIANGLES, idx, n);
   }
+  // Vertex buffers: uploads counted by size, one of them failing (its
+  // number from 0; -1 none), deletions recorded.
+  bool buffers = false;
+  int failUpload = -1, uploads = 0;
+  std::vector<uint32> uploadSizes;
+  std::vector<int32> deleted, errors;
+  int32 nextBuffer = 100;
+  uint32 bufferStrips = 0;
+  bool UsesVertexBuffers() override { return buffers; }
+  int32 CreateVertexBuffer(const float* data, uint32 bytes) override {
+    if (uploads++ == failUpload) return CWorldSphere::kNoBuffer;
+    uploadSizes.push_back(bytes);
+    if (!gl) return nextBuffer++;
+    GLuint id = 0;
+    glGenBuffers(1, &id);
+    glBindBuffer(GL_ARRAY_BUFFER, id);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(bytes), data, GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    return int32(id);
+  }
+  void DeleteVertexBuffer(int32 id) override {
+    deleted.push_back(id);
+    if (gl) {
+      const GLuint name = GLuint(id);
+      glDeleteBuffers(1, &name);
+    }
+  }
+  void DrawBufferStrip(int32 positions, int32, int32 uv, uint32 n) override {
+    bufferStrips = n;
+    if (!gl) return;
+    glUniformMatrix4fv(glGetUniformLocation(program, "m"), 1, GL_FALSE, mvp);
+    glEnableVertexAttribArray(0);
+    glEnableVertexAttribArray(1);
+    glBindBuffer(GL_ARRAY_BUFFER, GLuint(positions));
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glBindBuffer(GL_ARRAY_BUFFER, GLuint(uv));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, GLsizei(n));
+  }
+  void RecordEngineError(int32 type) override { errors.push_back(type); }
+
   void Attach(testing_support::HeadlessGL& g) {
     gl = &g;
     const char* vs = "uniform mat4 m; attribute vec3 p; attribute vec2 t; varying vec2 vt;"
@@ -319,6 +361,67 @@ TEST_F(WorldSphereTest, TheEarthIsDrawnOverItsHalo) {
   scene.failTextures = true;
   EXPECT_FALSE(globe.Render());
   EXPECT_EQ(6, scene.loads);
+}
+
+// With vertex buffers the mesh is built when it is first drawn, uploaded
+// once into three buffers and its arrays freed; the picture is the one the
+// arrays give.
+TEST_F(WorldSphereTest, TheMeshGoesIntoVertexBuffersOnce) {
+  testing_support::HeadlessGL gl(64, 64);
+  if (!gl.ok()) GTEST_SKIP() << gl.error();
+  scene.Attach(gl);
+  ASSERT_TRUE(Start());
+  scene.altitude = 12000000;
+  ASSERT_TRUE(globe.Culling());
+  ASSERT_TRUE(globe.Render());
+  const std::vector<uint8_t> arrays = gl.readPixels();
+
+  scene.buffers = true;
+  CWorldSphere g;
+  ASSERT_TRUE(g.Init(&scene));
+  EXPECT_EQ(0u, g.VertexCount());  // not built yet
+  ASSERT_TRUE(g.Culling());
+  glClear(GL_COLOR_BUFFER_BIT);
+  ASSERT_TRUE(g.Render());
+  EXPECT_EQ((std::vector<uint32>{3720 * 12, 3720 * 12, 3720 * 8}), scene.uploadSizes);
+  EXPECT_EQ(3720u, scene.bufferStrips);
+  EXPECT_TRUE(g.Positions().empty() && g.TexCoords().empty());
+  EXPECT_EQ(arrays, gl.readPixels());
+  ASSERT_TRUE(g.Render());
+  EXPECT_EQ(3u, scene.uploadSizes.size());  // uploaded once
+  // A lost context takes the buffers: the next frame builds and uploads again.
+  g.OnContextReset();
+  EXPECT_EQ(CWorldSphere::kNoBuffer, g.Buffers()[0]);
+  ASSERT_TRUE(g.Render());
+  EXPECT_EQ(6u, scene.uploadSizes.size());
+  EXPECT_TRUE(scene.errors.empty());
+}
+
+// A failed upload (positions 2, normals 3, texture coordinates 4) fails
+// the frame, records the engine error and drops the buffers already made,
+// so the next frame uploads the whole mesh again.
+TEST_F(WorldSphereTest, AFailedUploadDropsTheBuffersMadeBefore) {
+  scene.buffers = true;
+  for (int failing = 0; failing < 3; ++failing) {
+    SCOPED_TRACE(failing);
+    scene.uploads = 0;
+    scene.failUpload = failing;
+    scene.deleted.clear();
+    scene.errors.clear();
+    scene.uploadSizes.clear();
+    CWorldSphere g;
+    ASSERT_TRUE(Start() && g.Init(&scene));
+    ASSERT_TRUE(g.Culling());
+    EXPECT_FALSE(g.Render());
+    EXPECT_EQ(std::vector<int32>{int32(CWorldSphere::kBufferErrorType)}, scene.errors);
+    EXPECT_EQ(size_t(failing), scene.deleted.size());
+    for (int32 id : g.Buffers()) EXPECT_EQ(CWorldSphere::kNoBuffer, id);
+    const std::string text = "GenerateVBO failed! Error " + std::to_string(failing + 2);
+    EXPECT_EQ(1, log.CountLevel(TQ7_LOG_ERROR, text.c_str()));
+    EXPECT_TRUE(g.Render());
+    for (int32 id : g.Buffers()) EXPECT_NE(CWorldSphere::kNoBuffer, id);
+    EXPECT_EQ(size_t(failing + 3), scene.uploadSizes.size());
+  }
 }
 
 }  // namespace

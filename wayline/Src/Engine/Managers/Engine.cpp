@@ -628,6 +628,8 @@ void CEngine::RestoreViewState(TMapViewState& record, uint32 mapId) {
   m_pSceneMgr->GetNavigationService();
 }
 
+void CEngine::DiscardViewState(TMapViewState& record) { m_pSceneMgr->DiscardViewState(record); }
+
 void CEngine::ReleaseViewState() {
   m_pSceneMgr->ReleaseViewState();
   if (m_pRenderer) m_pRenderer->ReleaseViewState();

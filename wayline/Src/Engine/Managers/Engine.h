@@ -64,6 +64,8 @@ class CEngine : public tq7PTimer::PTimerObserver, public tq7Alloc {
   void SaveViewState(TMapViewState& record, bool flag);
   void RestoreViewState(TMapViewState& record, uint32 mapId);
   void ReleaseViewState();
+  // A map service leaves its rendering area: its saved view is dropped.
+  void DiscardViewState(TMapViewState& record);
 
   // Online state and listeners.
   void SetOnlineState(bool online);

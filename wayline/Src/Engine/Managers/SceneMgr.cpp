@@ -295,7 +295,7 @@ void CSceneMgr::SaveViewState(TMapViewState& record, bool flag) {
   record.arFade = m_bArFade;
   record.storedArView[0] = m_storedArView[0];
   record.storedArView[1] = m_storedArView[1];
-  record.globeMode = m_worldMap.IsGlobeMode();
+  m_worldMap.SaveState(record.worldMap);
   if (GetCurrentMap()) {
     record.visibleNodes = 1;
     record.layer16Visible = m_pLayerMgr && m_pLayerMgr->IsVisible(3, 16);
@@ -323,7 +323,7 @@ void CSceneMgr::RestoreViewState(TMapViewState& record) {
   m_bArFade = record.arFade;
   m_storedArView[0] = record.storedArView[0];
   m_storedArView[1] = record.storedArView[1];
-  if (record.globeMode != m_worldMap.IsGlobeMode()) m_worldMap.sphere.SetActive(record.globeMode);
+  m_worldMap.RestoreState(record.worldMap);
   m_pInfoTool = record.infoTool;
   ConnectInfoTool();
   m_pLayerMgr = record.layerMgr;
@@ -333,6 +333,8 @@ void CSceneMgr::RestoreViewState(TMapViewState& record) {
   m_navSys.RestoreState(&record);
   m_geometry = record.geometry;
 }
+
+void CSceneMgr::DiscardViewState(TMapViewState& record) { m_worldMap.DiscardState(record.worldMap, true); }
 
 void CSceneMgr::ReleaseViewState() {
   if (m_pLabelMgr) m_pLabelMgr->SetInfoTool(nullptr);
@@ -421,7 +423,7 @@ bool CSceneMgr::SwitchToOnlineData() {
   if (!server || !server->GetClient()->SwitchToOnlineServices()) return false;
   ReleaseAllMaps();
   if (m_worldMap.satellite) {
-    m_worldMap.satellite->ReleaseAllSquares({});
+    m_worldMap.ReleaseImagerySquares();
     m_worldMap.satellite->ReloadSquares(true);
   }
   m_mapDrawings.Reload();

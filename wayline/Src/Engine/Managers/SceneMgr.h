@@ -91,6 +91,9 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   void SaveViewState(TMapViewState& record, bool flag);
   void RestoreViewState(TMapViewState& record);
   void ReleaseViewState();
+  // A map service drops its saved view: the world map's saved squares go
+  // back to their pools.
+  void DiscardViewState(TMapViewState& record);
   bool SelectMap(uint32 mapId);
   bool ReleaseMap(bool centreOnMap);
   bool ReloadMaps();

@@ -144,7 +144,8 @@ void CSceneMgr::TWorldMapHost::LevelThresholds(float& altitude, float& nearAltit
   altitude = mc ? mc->GetAltitude() : 0.f;
   nearAltitude = mc ? mc->WorldDetailAltitude() : 0.f;
   farAltitude = mc ? mc->FarAltitude() : 0.f;
-  fullNear = false;
+  // A flat camera takes the whole near threshold.
+  fullNear = mc && mc->GetCamera().IsFlatMode();
 }
 
 recti CSceneMgr::TWorldMapHost::ViewRect(int32 variant) {

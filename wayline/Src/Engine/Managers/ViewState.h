@@ -6,6 +6,7 @@
 
 #include "Engine/Standins/Camera.h"
 #include "Engine/Managers/LabelMgr.h"
+#include "Engine/MapRes/WorldMap/SceneWorldMap.h"
 #include "Engine/Navigation/HorizonData.h"
 #include "Engine/Standins/Graphics.h"
 #include "Platform/TQ7Types.h"
@@ -74,7 +75,8 @@ struct TMapViewState {
   bool surfaceAttached = false;
   bool arFade = false;
   float storedArView[2] = {FLT_MAX, FLT_MAX};
-  bool globeMode = false;
+  // The world data's squares and level, the globe flag, the imagery.
+  CSceneWorldMap::TState worldMap;
   uint32 visibleNodes = 0;
   bool layer16Visible = false;
   TScreenGeometry geometry;

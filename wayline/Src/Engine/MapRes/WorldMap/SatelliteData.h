@@ -106,6 +106,7 @@ class CSatelliteData : public tq7PElevationMeshMgr, public ISatSquareHost {
   // The squares the current view draws, each with its map rectangle
   // (moved by one world width for the wrapped copies).
   bool IsDrawable() const { return m_bDrawable != 0; }
+  uint32 GetInitCount() const { return m_nInitCount; }
   static recti DrawRect(const TSquare& s);
   void SetFrozen(bool frozen) { m_bFrozen = frozen; }
 

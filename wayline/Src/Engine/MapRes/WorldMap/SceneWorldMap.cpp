@@ -4,7 +4,70 @@ namespace {
 constexpr int32 kExactLanguage = 12;
 }
 
-CSceneWorldMap::~CSceneWorldMap() { satellite.reset(); }
+CSceneWorldMap::~CSceneWorldMap() {
+  for (TState* state : m_Saved) state->owner = nullptr;
+  satellite.reset();
+}
+
+CSceneWorldMap::TState::~TState() {
+  if (owner) {
+    owner->DiscardState(*this, true);
+    return;
+  }
+  delete data.squares;
+  if (satellite) delete satellite->squares;
+  delete satellite;
+}
+
+void CSceneWorldMap::Forget(TState* state) {
+  for (size_t i = 0; i < m_Saved.size(); ++i)
+    if (m_Saved[i] == state) {
+      m_Saved.erase(m_Saved.begin() + long(i));
+      break;
+    }
+  state->owner = nullptr;
+}
+
+std::vector<CSatelliteData::TViewState*> CSceneWorldMap::SavedImagery() const {
+  std::vector<CSatelliteData::TViewState*> out;
+  for (TState* state : m_Saved)
+    if (state->satellite) out.push_back(state->satellite);
+  return out;
+}
+
+void CSceneWorldMap::SaveState(TState& state) {
+  data.SaveState(state.data);
+  state.globe = IsGlobeMode();
+  if (satellite) {
+    if (!state.satellite) state.satellite = new CSatelliteData::TViewState();
+    satellite->SaveViewState(*state.satellite);
+  }
+  if (state.owner != this) {
+    if (state.owner) state.owner->Forget(&state);
+    state.owner = this;
+    m_Saved.push_back(&state);
+  }
+}
+
+void CSceneWorldMap::RestoreState(TState& state) {
+  data.RestoreState(state.data);
+  if (state.globe != IsGlobeMode()) sphere.SetActive(state.globe);
+  if (satellite && state.satellite) satellite->RestoreViewState(*state.satellite);
+}
+
+void CSceneWorldMap::DiscardState(TState& state, bool release) {
+  data.DiscardState(state.data, state.data.level, release);
+  if (state.satellite) {
+    if (satellite) {
+      satellite->ReleaseViewState(state.satellite, release);
+    } else {
+      delete state.satellite->squares;
+      delete state.satellite;
+      state.satellite = nullptr;
+    }
+  }
+  if (state.owner == this) Forget(&state);
+}
 
 bool CSceneWorldMap::Init(IScene* scene, CWorldData::IScene* dataHost, CWorldSphere::IScene* globeHost) {
   m_pScene = scene;
@@ -84,7 +147,7 @@ bool CSceneWorldMap::RebuildGlobeLabels() {
 
 void CSceneWorldMap::ReleaseSquares() {
   data.ReleaseAll();
-  if (satellite) satellite->ReleaseAllSquares({});
+  ReleaseImagerySquares();
 }
 
 int32 CSceneWorldMap::GetCountryMapIndex(bool useStoredPosition) {
@@ -104,8 +167,15 @@ void CSceneWorldMap::EnableImagery() {
   if (satellite) satellite->ReloadSquares(true);
 }
 
+void CSceneWorldMap::ReleaseImagerySquares() {
+  if (satellite) satellite->ReleaseAllSquares(SavedImagery());
+}
+
 void CSceneWorldMap::ReleaseImagery() {
-  if (satellite) satellite->Init(false);
+  if (!satellite) return;
+  // The saved lists go first: closing the imagery empties its pool.
+  if (satellite->GetInitCount() == 1) ReleaseImagerySquares();
+  satellite->Init(false);
 }
 
 void CSceneWorldMap::FollowView() {

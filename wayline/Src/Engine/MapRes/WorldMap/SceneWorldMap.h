@@ -2,6 +2,7 @@
 // imagery, and which of them runs each frame.
 #pragma once
 #include <memory>
+#include <vector>
 
 #include "Engine/MapRes/WorldMap/SatelliteData.h"
 #include "Engine/MapRes/WorldMap/WorldData.h"
@@ -33,6 +34,27 @@ class CSceneWorldMap {
     ~IScene() {}
   };
 
+  // A map view's saved world map: the world data's squares and level, the
+  // globe flag and the imagery's squares. Both lists hold references of
+  // their own until the state is restored over or discarded. A state the
+  // world map knows is discarded when it goes; one that outlives the world
+  // map only frees its lists.
+  struct TState {
+    CWorldData::TState data;
+    bool globe = false;
+    CSatelliteData::TViewState* satellite = nullptr;
+
+    TState() = default;
+    TState(const TState&) = delete;
+    TState& operator=(const TState&) = delete;
+    ~TState();
+    bool IsSaved() const { return data.squares || satellite; }
+
+   private:
+    friend class CSceneWorldMap;
+    CSceneWorldMap* owner = nullptr;
+  };
+
   explicit CSceneWorldMap(IScene* scene = nullptr) : m_pScene(scene) {}
   ~CSceneWorldMap();
   CSceneWorldMap(const CSceneWorldMap&) = delete;
@@ -49,12 +71,21 @@ class CSceneWorldMap {
   bool RebuildGlobeLabels();
   void ReleaseSquares();
   int32 GetCountryMapIndex(bool useStoredPosition);
+  void SaveState(TState& state);
+  // A state never saved keeps the current squares unless its level is
+  // another one.
+  void RestoreState(TState& state);
+  // With release the saved squares are given back to their pools.
+  void DiscardState(TState& state, bool release);
+  uint32 SavedStates() const { return uint32(m_Saved.size()); }
 
   // The satellite imagery: made when it first starts (its zone files lie
   // in the online data folder), shown again, released.
   bool StartImagery(CSatelliteData::IScene* host, const wchar* folder);
   void EnableImagery();
   void ReleaseImagery();
+  // The imagery's squares of the saved states and of the current view.
+  void ReleaseImagerySquares();
   // A level change: the imagery's level follows the view, pending requests
   // go, the base squares are asked for again.
   void FollowView();
@@ -68,7 +99,9 @@ class CSceneWorldMap {
   struct TImageryObserver : IOpenGLStatus {
     explicit TImageryObserver(CSceneWorldMap* map) : owner(map) {}
     void OnContextReset() override {
-      if (owner->satellite) owner->satellite->OnContextReset();
+      if (!owner->satellite) return;
+      owner->ReleaseImagerySquares();  // the saved views' squares too
+      owner->satellite->OnContextReset();
     }
     CSceneWorldMap* owner;
   } imageryObserver{this};
@@ -87,7 +120,11 @@ class CSceneWorldMap {
 
  private:
   bool LanguageChanged();
+  // The imagery's saved lists of every saved state.
+  std::vector<CSatelliteData::TViewState*> SavedImagery() const;
+  void Forget(TState* state);
 
   TLanguageCode m_Language;
   IScene* m_pScene;
+  std::vector<TState*> m_Saved;
 };

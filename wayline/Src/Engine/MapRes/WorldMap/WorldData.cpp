@@ -5,6 +5,7 @@
 
 #include "Platform/Files/FileUtils.h"
 #include "Platform/Imaging/Geometry2D.h"
+#include "Platform/LanguageCode.h"
 #include "Platform/Logger.h"
 
 namespace {
@@ -203,6 +204,10 @@ uint32 CWorldData::SquareSide() const {
 void CWorldData::SetLevel(uint32 level, bool releaseFirst) {
   if (!m_pReader || (m_pReader->Header(173) & 4) || level == m_nLevel || level > 2) return;
   if (releaseFirst) ReleaseAll();
+  ApplyLevel(level);
+}
+
+void CWorldData::ApplyLevel(uint32 level) {
   m_nLevel = level;
   m_nColumns = SquareSide() ? uint32(CSquareData::kWorldWidth) / SquareSide() : 1;
   if (m_pScene) m_pScene->DropWorldLabels();
@@ -435,6 +440,20 @@ int32 CWorldData::GetNearestCountry(const vec2i& position, int32& distance, uint
   return country;
 }
 
+bool CWorldData::GetCountryNameAt(const vec2i& position, tq7PWString& name) {
+  const int32 country = GetCountryAt(position, 0);
+  if (country < 0 || country >= kCountryRows) return false;
+  CountryLocalizedNameFromIndex(country, name);
+  return true;
+}
+
+bool CWorldData::GetCountryCodeAt(const vec2i& position, tq7PWString& code, int32 tolerance) {
+  const int32 country = GetCountryAt(position, tolerance);
+  if (country < 0 || country >= kCountryRows) return false;
+  code.AssignUTF8(CountryIso3FromIndex(country));
+  return true;
+}
+
 bool CWorldData::GetGlobeNodes(CSquareData::TNodes& list) {
   if (!IsOpen()) return false;
   if (m_pScene) m_pReader->m_PreferredLanguage = m_pScene->MapLanguage();
@@ -457,17 +476,20 @@ void CWorldData::SaveState(TState& state) {
 }
 
 void CWorldData::RestoreState(TState& state) {
-  if (state.squares) {
-    for (CSquareData* s : m_Visible) m_Provider.Release(s, m_nLevel);
-    m_Visible.clear();
-    for (CSquareData* s : *state.squares) {
-      CSquareData* held = m_Provider.Get(s->GetIndex(), state.level, s->GetCoverId());
-      if (held) m_Visible.push_back(held);
-    }
-    m_nLevel = state.level;
-    m_nColumns = SquareSide() ? uint32(CSquareData::kWorldWidth) / SquareSide() : 1;
+  if (!state.squares) {
+    // A view never saved: the visible squares are of the current level, so
+    // they go before another level is taken (kept, they would be released
+    // later at the new level and never found again).
+    SetLevel(state.level, true);
+    return;
   }
-  SetLevel(state.level, false);
+  for (CSquareData* s : m_Visible) m_Provider.Release(s, m_nLevel);
+  m_Visible.clear();
+  for (CSquareData* s : *state.squares) {
+    CSquareData* held = m_Provider.Get(s->GetIndex(), state.level, s->GetCoverId());
+    if (held) m_Visible.push_back(held);
+  }
+  if (state.level != m_nLevel && state.level <= 2) ApplyLevel(state.level);
 }
 
 void CWorldData::DiscardState(TState& state, uint32 level, bool release) {

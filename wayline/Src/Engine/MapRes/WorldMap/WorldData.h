@@ -127,6 +127,10 @@ class CWorldData : public IOpenGLStatus {
   void ReleaseAll();
   int32 GetCountryAt(const vec2i& position, int32 tolerance);
   int32 GetNearestCountry(const vec2i& position, int32& distance, uint32 limit);
+  // The country at the position: its name in the user's language, or its
+  // ISO 3166 alpha-3 code; false when no country is there.
+  bool GetCountryNameAt(const vec2i& position, tq7PWString& name);
+  bool GetCountryCodeAt(const vec2i& position, tq7PWString& code, int32 tolerance);
   bool GetGlobeNodes(CSquareData::TNodes& list);
   void SaveState(TState& state);
   void RestoreState(TState& state);
@@ -152,6 +156,9 @@ class CWorldData : public IOpenGLStatus {
 
  private:
   bool OpenFile(const tq7PWString& path, bool report);
+  // Takes the level: columns, the label manager's world labels dropped,
+  // the covered squares of the detailed map.
+  void ApplyLevel(uint32 level);
   int32 CoverIdOf(uint32 index);
   bool CollectVisible(const recti& view);
   std::deque<CSquareData*>::iterator LowerBound(uint32 index);

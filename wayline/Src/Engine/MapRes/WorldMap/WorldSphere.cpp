@@ -75,7 +75,9 @@ bool CWorldSphere::GenerateSphere(const vec3& centre, float radius, uint32 n) {
 
 bool CWorldSphere::Init(IScene* scene) {
   m_pScene = scene;
-  if (!scene || !GenerateSphere(vec3(0, 0, 0), m_fRadius, kSegments)) return false;
+  if (!scene) return false;
+  // With vertex buffers the mesh is built when it is uploaded.
+  if (!scene->UsesVertexBuffers() && !GenerateSphere(vec3(0, 0, 0), m_fRadius, kSegments)) return false;
   tq7PWString folder;
   scene->GetResourceBase(folder);
   if (folder.GetLength() == 0) TQ7_LOG(TQ7_LOG_ERROR, "Path to sphere texture is empty!");
@@ -198,8 +200,40 @@ bool CWorldSphere::ProjectLabel(TLabel& l) const {
   return true;
 }
 
+bool CWorldSphere::GenerateVBO() {
+  if (m_Buffers[0] != kNoBuffer) return true;
+  int32 failure = 0;
+  if (!GenerateSphere(vec3(0, 0, 0), m_fRadius, kSegments)) {
+    failure = 1;
+  } else {
+    const float* arrays[3] = {m_Positions.data(), m_Normals.data(), m_TexCoords.data()};
+    const uint32 bytes[3] = {m_nVertices * 12, m_nVertices * 12, m_nVertices * 8};
+    for (int i = 0; i < 3 && !failure; ++i) {
+      m_Buffers[i] = m_pScene->CreateVertexBuffer(arrays[i], bytes[i]);
+      if (m_Buffers[i] == kNoBuffer) failure = 2 + i;
+    }
+  }
+  if (failure) {
+    m_pScene->RecordEngineError(kBufferErrorType);
+    TQ7_LOG(TQ7_LOG_ERROR, "GenerateVBO failed! Error %i", failure);
+    // Buffers uploaded before the failure go too: the next frame starts
+    // again from the mesh instead of drawing a partial set.
+    for (int32& id : m_Buffers)
+      if (id != kNoBuffer) {
+        m_pScene->DeleteVertexBuffer(id);
+        id = kNoBuffer;
+      }
+  }
+  std::vector<float>().swap(m_Positions);
+  std::vector<float>().swap(m_Normals);
+  std::vector<float>().swap(m_TexCoords);
+  return failure == 0;
+}
+
 bool CWorldSphere::Render() {
-  if (!m_pScene || !m_nVertices) return false;
+  if (!m_pScene) return false;
+  const bool buffers = m_pScene->UsesVertexBuffers();
+  if (!buffers && !m_nVertices) return false;
   tq7PWString folder;
   m_pScene->GetResourceBase(folder);
   folder.Append(u"Data/Res/");
@@ -227,7 +261,12 @@ bool CWorldSphere::Render() {
   m_pScene->DrawTriangles(m_Atmosphere, uv, kQuad, 6);
   m_pScene->SetLight(true, light);
   m_pScene->BindTexture(m_nEarthTexture);
-  m_pScene->DrawStrip(m_Positions.data(), m_Normals.data(), m_TexCoords.data(), m_nVertices);
+  if (buffers) {
+    if (!GenerateVBO()) return false;
+    m_pScene->DrawBufferStrip(m_Buffers[0], m_Buffers[1], m_Buffers[2], m_nVertices);
+  } else {
+    m_pScene->DrawStrip(m_Positions.data(), m_Normals.data(), m_TexCoords.data(), m_nVertices);
+  }
   m_pScene->SetLight(false, light);
   return true;
 }
@@ -277,4 +316,5 @@ bool CWorldSphere::IsOnGlobe(const vec2i& screen) const {
 void CWorldSphere::OnContextReset() {
   m_nEarthTexture = kNoTexture;
   m_nAtmosphereTexture = kNoTexture;
+  for (int32& id : m_Buffers) id = kNoBuffer;
 }

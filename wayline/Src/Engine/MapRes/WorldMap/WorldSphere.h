@@ -16,7 +16,14 @@
 
 class CWorldSphere : public IOpenGLStatus {
  public:
-  enum : int32 { kNoTexture = -1, kNotLoaded = -2, kNoPosition = 0x7FFFFFFF, kTextureError = -36 };
+  enum : int32 {
+    kNoTexture = -1,
+    kNotLoaded = -2,
+    kNoBuffer = -1,
+    kNoPosition = 0x7FFFFFFF,
+    kTextureError = -36,
+    kBufferErrorType = 31,
+  };
   enum : uint32 { kSegments = 60, kShown = 1, kHanded = 2 };
 
   // What the globe needs of the scene, its map controller, camera and renderer.
@@ -44,6 +51,14 @@ class CWorldSphere : public IOpenGLStatus {
     virtual void SetLight(bool on, const vec3& direction) = 0;
     virtual void DrawStrip(const float* positions, const float* normals, const float* uv, uint32 n) = 0;
     virtual void DrawTriangles(const vec3* corners, const vec2* uv, const uint16* indexes, uint32 nIndexes) = 0;
+    // Vertex buffers, where the renderer keeps the mesh in GPU buffers (it
+    // draws from client memory otherwise): an upload (kNoBuffer on
+    // failure), a deletion, and the strip drawn from three buffers.
+    virtual bool UsesVertexBuffers() { return false; }
+    virtual int32 CreateVertexBuffer(const float*, uint32) { return kNoBuffer; }
+    virtual void DeleteVertexBuffer(int32) {}
+    virtual void DrawBufferStrip(int32, int32, int32, uint32) {}
+    virtual void RecordEngineError(int32) {}
     // Labels: the globe's are dropped / one is handed over.
     virtual void CleanLabels() = 0;
     virtual void AddLabel(uint32 index, const tq7PWString& name, int32 population) = 0;
@@ -75,6 +90,11 @@ class CWorldSphere : public IOpenGLStatus {
   bool TransformToWorld(const vec2i& screen, vec2i& world) const;
   bool IsOnGlobe(const vec2i& screen) const;
   bool GenerateSphere(const vec3& centre, float radius, uint32 n);
+  // Builds the mesh and uploads it into three GPU buffers (once); the
+  // arrays are freed afterwards, also after a failure.
+  bool GenerateVBO();
+  typedef int32 TBuffers[3];  // positions, normals, texture coordinates
+  const TBuffers& Buffers() const { return m_Buffers; }
   void OnContextReset() override;
   // The labels from the world data's globe nodes.
   bool SetLabels(const CSquareData::TNodes& nodes);
@@ -103,6 +123,7 @@ class CWorldSphere : public IOpenGLStatus {
   int32 m_nEarthTexture = kNotLoaded, m_nAtmosphereTexture = kNotLoaded;
   std::vector<float> m_Positions, m_Normals, m_TexCoords;
   uint32 m_nVertices = 0;
+  TBuffers m_Buffers = {kNoBuffer, kNoBuffer, kNoBuffer};
   float m_fRadius = 50.0f;
   float m_fEyeDistance = 50.0f;
   vec3 m_Atmosphere[4];
