@@ -151,6 +151,11 @@ TEST_F( RealTracking, GaborFlowStreamsAndReadsItsFirstVersion )
 		EXPECT_EQ( backL.initClusterE.size(), 25 );
 		EXPECT_EQ( backL.refDistanceE.valueE, 24.0f );
 		EXPECT_EQ( backL.gaborParamE.size(), 24 );
+		// nothing read beyond the flow's own data
+		vtr_StdTrack trackL;
+		trackL.revisorE = vtr_ScanRevisor();
+		trackL.flowE = fL;
+		EXPECT_EQ( static_cast< const vtr_GaborFlow& >( *fromData< vtr_StdTrack >( toText( trackL, typeL ), typeL ).flowE.ptr() ).trackTypeE, ets_TRANS_SCALE );
 	}
 	const std::string textL = toText( fL );
 	EXPECT_NE( textL.find( "track type =      ets_TRANS_SCALE\n" ), std::string::npos ) << textL;

@@ -11,7 +11,7 @@
 #include "tracking_scene.h"
 #include "vcf_Init.h"
 #include "vde_Tracker.h"
-#include "vision_test_util.h"
+#include "esm_MemStream.h"
 #include "vtk/vtk_DCR.h"
 #include "vtk/vtk_GeneralModule.h"
 #include "vtk/vtk_Init.h"
@@ -68,18 +68,28 @@ namespace
 		vde_TrackerModule trackerModuleL;
 		trackerModuleL.trackerE = standInTracker();
 		trackerModuleL.passColorImageE = true;
-		const std::string blobL = vision_test::toText( trackerModuleL, esm_IO_BINARY );
+		esm_OutMemStream outL( esm_IO_BINARY );
+		ebs_ObjectRef( trackerModuleL ).write( outL );
+		const std::string blobL( reinterpret_cast< const char* >( outL.data() ), size_t( outL.tellp() ) );
 		vtk_GeneralModule moduleL;
-		moduleL.read( blobL.data(), uint32( blobL.size() ) );
 		vtk_DCR dcrL;
 		int64_t facesL = 0;
 		size_t kL = 0;
-		for( auto _ : stateA )
+		try
 		{
-			dcrL.putImage( rgbFrames()[ kL ].data(), 640, 480, vtk_RGB_BYTE );
-			dcrL >> moduleL;
-			for( vtk_DCR faceL = moduleL.out(); faceL.approved(); faceL = moduleL.out() ) facesL++;
-			kL = ( kL + 1 ) % size_t( kFrames );
+			moduleL.read( blobL.data(), uint32( blobL.size() ) );
+			for( auto _ : stateA )
+			{
+				dcrL.putImage( rgbFrames()[ kL ].data(), 640, 480, vtk_RGB_BYTE );
+				dcrL >> moduleL;
+				for( vtk_DCR faceL = moduleL.out(); faceL.approved(); faceL = moduleL.out() ) facesL++;
+				kL = ( kL + 1 ) % size_t( kFrames );
+			}
+		}
+		catch( const vtk_Error& errorA )
+		{
+			stateA.SkipWithError( errorA.what() );
+			return;
 		}
 		stateA.counters[ "faces/frame" ] = double( facesL ) / double( stateA.iterations() );
 	}

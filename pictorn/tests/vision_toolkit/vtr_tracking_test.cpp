@@ -9,6 +9,7 @@
 
 #include "egp_Alignment.h"
 #include "eim_ByteImage.h"
+#include "esm_MemStream.h"
 #include "tracking_fakes.h"
 #include "vision_test_util.h"
 #include "vtr_Filter.h"
@@ -523,4 +524,30 @@ TEST_F( Tracking, PlainSimilarityOfGraphPairs )
 	egp_SpatialGraph twoL;
 	for( int32 iL = 0; iL < 2; iL++ ) static_cast< egp_SpatialNode& >( twoL.addNode() ).idE = iL;
 	EXPECT_EQ( errorOf( [ & ] { vtr_plainSim( aL, twoL ); } ), "ert_Error float vtr_plainSim( const egp_SpatialGraph& g1A, const egp_SpatialGraph& g2A ):\ngraphs differ in size" );
+}
+
+TEST_F( Tracking, TrackerModuleDrivesTheMultiTracker )
+{
+	vde_TrackerModule moduleL;
+	moduleL.trackerE = multiTracker( { dets( { efg_det( 0, 0, 1, 0.9f ) } ) } );
+	moduleL.allowQualityChangeE = moduleL.allowSmoothnessChangeE = true;
+	for( esm_IOType typeL : { esm_IO_ASCII, esm_IO_BINARY } )
+	{
+		esm_OutMemStream outL( typeL );
+		ebs_ObjectRef( moduleL ).write( outL );
+		esm_InMemStream inL( outL.data(), outL.tellp(), typeL );
+		ebs_ObjectRef backL;
+		backL.read( inL );
+		ASSERT_FALSE( backL.isEmpty() ) << typeL;
+		const vtr_MultiTracker& trackerL = held< vtr_MultiTracker >( held< vde_TrackerModule >( backL ).trackerE );
+		EXPECT_EQ( trackerL.identityThrE, 0.9f ) << typeL;
+	}
+	float qualityL = 0.25f, badL = 1.5f, smoothL = 0.5f;
+	moduleL.execute( "set quality", &qualityL );
+	moduleL.execute( "set smoothness", &smoothL );
+	const vtr_MultiTracker& trackerL = held< vtr_MultiTracker >( moduleL.trackerE );
+	EXPECT_EQ( trackerL.qualityE, 0.25f );
+	EXPECT_EQ( held< vtr_StdTrack >( trackerL.trackE ).smoothnessE, 0.5f );
+	EXPECT_NE( errorOf( [ & ] { moduleL.execute( "set quality", &badL ); } ).find( "quality out of range (allowed range is 0.0 ... 1.0)" ), std::string::npos );
+	EXPECT_EQ( trackerL.qualityE, 0.25f );
 }

@@ -82,9 +82,14 @@ esm_OutStream& vtr_GaborFlow::write( esm_OutStream& outA ) const
 	vtr_fields::value( outA, "disp iterations =", 18, dispIterationsE );
 	vtr_fields::value( outA, "sim thr =", 18, simThrE );
 	vtr_fields::value( outA, "conf offset =", 18, confOffsetE );
-	if( outA.isText() ) vtr_fields::label( outA, "track type =", 18 );
-	outA << trackTypeE;
-	if( outA.isText() ) outA.write( "\n" );
+	// the motion kind by name in text, as an int32 in binary
+	if( outA.isText() )
+	{
+		vtr_fields::label( outA, "track type =", 18 );
+		outA << trackTypeE;
+		outA.write( "\n" );
+	}
+	else outA.write( int32( trackTypeE ) );
 	return outA;
 }
 
@@ -111,8 +116,18 @@ esm_InStream& vtr_GaborFlow::read( esm_InStream& inA )
 	vtr_fields::value( inA, "conf offset =", confOffsetE );
 	if( versionL >= 101 )
 	{
-		if( inA.isText() ) inA.expect( "track type =" );
-		inA >> trackTypeE;
+		if( inA.isText() )
+		{
+			inA.expect( "track type =" );
+			inA >> trackTypeE;
+		}
+		else
+		{
+			int32 typeL = 0;
+			inA.read( typeL );
+			if( typeL < ets_IDENTITY || typeL > ets_RIGID_MIRROR_L2 ) throw ert_Error( "%s:\ninvalid track type %i", "esm_InStream& vtr_GaborFlow::read( esm_InStream& inA )", typeL );
+			trackTypeE = ets_AltType( typeL );
+		}
 	}
 	initialisedE = false;
 	return inA;
