@@ -1,14 +1,17 @@
 #include "tracking_fakes.h"
 
 #include "ert_Error.h"
+#include "vcl_Init.h"
 #include "vtr_Init.h"
 
-ebs_ClassId efg_classIdArrG[ 4 ] =
+ebs_ClassId efg_classIdArrG[ 6 ] =
 {
 	ebs_ClassId( 0x19000, "efg_NoClass", "efg_NoClass" ),
 	ebs_ClassId( 0x19001, "efg_Detector", "vde_Detector" ),
 	ebs_ClassId( 0x19002, "efg_Flow", "vtr_Flow" ),
-	ebs_ClassId( 0x19003, "efg_Revisor", "vtr_Revisor" )
+	ebs_ClassId( 0x19003, "efg_Revisor", "vtr_Revisor" ),
+	ebs_ClassId( 0x19004, "efg_BinClassifier", "vcl_BinClassifier" ),
+	ebs_ClassId( 0x19005, "efg_MultiClassifier", "vcl_MultiClassifier" )
 };
 
 namespace
@@ -18,12 +21,14 @@ namespace
 		{ 0x19001, &ebs_newObject< efg_Detector > },
 		{ 0x19002, &ebs_newObject< efg_Flow > },
 		{ 0x19003, &ebs_newObject< efg_Revisor > },
+		{ 0x19004, &ebs_newObject< efg_BinClassifier > },
+		{ 0x19005, &ebs_newObject< efg_MultiClassifier > },
 		{ 0, nullptr }
 	};
 
 	ebs_Object* efg_create( uint32 classIdA )
 	{
-		return ebs_createFromTable( classIdA, "ebs_Object* efg_create( uint32 classIdA )", false, efg_classIdArrG, 4, efg_creatorsG );
+		return ebs_createFromTable( classIdA, "ebs_Object* efg_create( uint32 classIdA )", false, efg_classIdArrG, 6, efg_creatorsG );
 	}
 
 	void efg_move( egp_SpatialGraph& graphA, float dxA, float dyA )
@@ -48,7 +53,8 @@ void efg_init()
 	if( doneL ) return;
 	doneL = true;
 	vtr_init();
-	ebs_registerLib( 25, efg_classIdArrG, 4, &efg_create );
+	vcl_init();
+	ebs_registerLib( 25, efg_classIdArrG, 6, &efg_create );
 }
 
 vde_DetInfo efg_det( float xA, float yA, float scaleA, float confA ) { return vde_DetInfo( ets_Float3DVec( xA, yA, scaleA ), confA ); }
@@ -146,5 +152,42 @@ float efg_Revisor::process( const eim_Image&, const egp_SpatialGraph& inGraphA, 
 	callsE++;
 	outGraphA = inGraphA;
 	efg_move( outGraphA, dxE, dyE );
+	return confE;
+}
+
+// ---------------------------------------------------------------- efg_BinClassifier, efg_MultiClassifier
+
+ebs_Object& efg_BinClassifier::operator=( const ebs_Object& objectA )
+{
+	const efg_BinClassifier& cL = efg_checked< efg_BinClassifier >( objectA, classId() );
+	tagE = cL.tagE;
+	scoreE = cL.scoreE;
+	return *this;
+}
+
+float efg_BinClassifier::process( eim_Image& imageA, const egp_SpatialGraph& ) const
+{
+	imageClassE = imageA.classId().nameE;
+	return scoreE;
+}
+
+ebs_Object& efg_MultiClassifier::operator=( const ebs_Object& objectA )
+{
+	const efg_MultiClassifier& cL = efg_checked< efg_MultiClassifier >( objectA, classId() );
+	tagsE = cL.tagsE;
+	scoresE = cL.scoresE;
+	chosenE = cL.chosenE;
+	valueSetE = cL.valueSetE;
+	valueE = cL.valueE;
+	confE = cL.confE;
+	return *this;
+}
+
+float efg_MultiClassifier::process( eim_Image&, const egp_SpatialGraph&, ebs_FloatArr& valuesA, int32* classIndexA, float* valueA ) const
+{
+	valuesA.size( int32( scoresE.size() ) );
+	for( size_t iL = 0; iL < scoresE.size(); iL++ ) valuesA[ int32( iL ) ] = scoresE[ iL ];
+	if( chosenE != -1 && classIndexA != nullptr ) *classIndexA = chosenE;
+	if( valueSetE && valueA != nullptr ) *valueA = valueE;
 	return confE;
 }

@@ -1,17 +1,19 @@
 #ifndef VISION_TOOLKIT_TRACKING_FAKES_H
 #define VISION_TOOLKIT_TRACKING_FAKES_H
 
-// Test doubles of the tracking tests, registered as the small class library "efg" (kernel
-// library 25) so that trackers can copy them: a scripted detector, flow and revisor.
+// Test doubles of the tracking and attribute tests, registered as the small class library
+// "efg" (kernel library 25) so that trackers and modules can copy them: a scripted detector,
+// flow and revisor, and scripted attribute classifiers.
 
 #include <string>
 #include <vector>
 
+#include "vcl_Classifiers.h"
 #include "vde_Detector.h"
 #include "vtr_Flow.h"
 #include "vtr_Revisor.h"
 
-extern ebs_ClassId efg_classIdArrG[ 4 ];
+extern ebs_ClassId efg_classIdArrG[ 6 ];
 
 /** registers the doubles and the tracking library once */
 void efg_init();
@@ -112,6 +114,42 @@ public:
 	mutable int32 callsE = 0;
 	vde_Detector* detectorPtrE = nullptr;
 	const ebs_Object* sharedE = nullptr;
+};
+
+/** A binary classifier answering its score under its tag; it records the image class it saw. */
+class efg_BinClassifier : public vcl_BinClassifier
+{
+public:
+	efg_BinClassifier() = default;
+	efg_BinClassifier( const efg_BinClassifier& cA ) : ert_RefCounter(), vcl_BinClassifier() { operator=( static_cast< const ebs_Object& >( cA ) ); }
+	ebs_Object& operator=( const ebs_Object& objectA ) override;
+	const ebs_ClassId& classId() const override { return efg_classIdArrG[ 4 ]; }
+	const char* classTag() const override { return tagE.c_str(); }
+	float process( eim_Image& imageA, const egp_SpatialGraph& graphA ) const override;
+
+	std::string tagE;
+	float scoreE = 0.5f;
+	mutable std::string imageClassE;
+};
+
+/** A multi-class classifier with scripted tags, scores, choice and value. */
+class efg_MultiClassifier : public vcl_MultiClassifier
+{
+public:
+	efg_MultiClassifier() = default;
+	efg_MultiClassifier( const efg_MultiClassifier& cA ) : ert_RefCounter(), vcl_MultiClassifier() { operator=( static_cast< const ebs_Object& >( cA ) ); }
+	ebs_Object& operator=( const ebs_Object& objectA ) override;
+	const ebs_ClassId& classId() const override { return efg_classIdArrG[ 5 ]; }
+	int32 classes() const override { return int32( tagsE.size() ); }
+	const char* tag( int32 indexA ) const override { return tagsE[ size_t( indexA ) ].c_str(); }
+	float process( eim_Image& imageA, const egp_SpatialGraph& graphA, ebs_FloatArr& valuesA, int32* classIndexA, float* valueA ) const override;
+
+	std::vector< std::string > tagsE;
+	std::vector< float > scoresE;
+	int32 chosenE = -1;
+	bool valueSetE = false;
+	float valueE = 0.0f;
+	float confE = 0.5f;
 };
 
 #endif

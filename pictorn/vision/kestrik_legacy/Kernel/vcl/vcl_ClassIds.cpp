@@ -4,6 +4,7 @@
 #include "vde_Init.h"
 #include "vbs_Init.h"
 #include "vcl_Classifiers.h"
+#include "vcl_Modules.h"
 
 ebs_ClassId vcl_classIdArrG[ 9 ] =
 {
@@ -23,6 +24,8 @@ namespace
 	// the classes this factory creates; the list ends with a null creator
 	const ebs_ClassCreator vcl_creatorsG[] =
 	{
+		{ vcl_BinClassifierModule_ID, &ebs_newObject< vcl_BinClassifierModule > },
+		{ vcl_MultiClassifierModule_ID, &ebs_newObject< vcl_MultiClassifierModule > },
 		{ vcl_BinSwitch_ID, &ebs_newObject< vcl_BinSwitch > },
 		{ 0, nullptr }
 	};
