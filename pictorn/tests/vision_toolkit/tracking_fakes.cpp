@@ -1,6 +1,8 @@
 #include "tracking_fakes.h"
 
 #include "ert_Error.h"
+#include "esm_InStream.h"
+#include "esm_OutStream.h"
 #include "vcl_Init.h"
 #include "vtr_Init.h"
 
@@ -163,6 +165,20 @@ ebs_Object& efg_BinClassifier::operator=( const ebs_Object& objectA )
 	tagE = cL.tagE;
 	scoreE = cL.scoreE;
 	return *this;
+}
+
+esm_OutStream& efg_BinClassifier::write( esm_OutStream& outA ) const
+{
+	ebs_Object::write( outA );
+	outA.write( scoreE );
+	return outA;
+}
+
+esm_InStream& efg_BinClassifier::read( esm_InStream& inA )
+{
+	ebs_Object::read( inA );
+	inA.read( scoreE );
+	return inA;
 }
 
 float efg_BinClassifier::process( eim_Image& imageA, const egp_SpatialGraph& ) const

@@ -124,6 +124,9 @@ public:
 	efg_BinClassifier( const efg_BinClassifier& cA ) : ert_RefCounter(), vcl_BinClassifier() { operator=( static_cast< const ebs_Object& >( cA ) ); }
 	ebs_Object& operator=( const ebs_Object& objectA ) override;
 	const ebs_ClassId& classId() const override { return efg_classIdArrG[ 4 ]; }
+	/** the score (the tag is not streamed) */
+	esm_OutStream& write( esm_OutStream& outA ) const override;
+	esm_InStream& read( esm_InStream& inA ) override;
 	const char* classTag() const override { return tagE.c_str(); }
 	float process( eim_Image& imageA, const egp_SpatialGraph& graphA ) const override;
 

@@ -5,6 +5,7 @@
 #include "vbs_Init.h"
 #include "vcl_Classifiers.h"
 #include "vcl_Modules.h"
+#include "vcl_Scoring.h"
 
 ebs_ClassId vcl_classIdArrG[ 9 ] =
 {
@@ -27,6 +28,8 @@ namespace
 		{ vcl_BinClassifierModule_ID, &ebs_newObject< vcl_BinClassifierModule > },
 		{ vcl_MultiClassifierModule_ID, &ebs_newObject< vcl_MultiClassifierModule > },
 		{ vcl_BinSwitch_ID, &ebs_newObject< vcl_BinSwitch > },
+		{ vcl_ScorerModule_ID, &ebs_newObject< vcl_ScorerModule > },
+		{ vcl_MultiBinClassifier_ID, &ebs_newObject< vcl_MultiBinClassifier > },
 		{ 0, nullptr }
 	};
 }
