@@ -118,7 +118,8 @@ TEST_F( AttributeModules, BinaryModuleAnswersItsClassTag )
 	EXPECT_STREQ( static_cast< const char* >( mL.execute( "get class tag", &zeroL ) ), "glasses" );
 	EXPECT_EQ( errorOf( [ & ] { mL.execute( "get class tag", &oneL ); } ),
 	           "ert_Error const void* vcl_BinClassifierModule::execute( const ebs_String& commandA, const void* argPtrA ):\nindex out of range" );
-	EXPECT_STREQ( static_cast< const char* >( vcl_BinClassifierModule().execute( "get class tag", nullptr ) ), "" );
+	EXPECT_EQ( errorOf( [] { vcl_BinClassifierModule().execute( "get class tag", nullptr ); } ),
+	           "ert_Error const void* vcl_BinClassifierModule::execute( const ebs_String& commandA, const void* argPtrA ):\nclassifier is missing" );
 }
 
 TEST_F( AttributeModules, MultiClassModuleWithoutAssociationCountsFrom32768 )
@@ -163,6 +164,9 @@ TEST_F( AttributeModules, MultiClassModuleLooksClassTypesUp )
 	int32 twoL = 2;
 	EXPECT_STREQ( static_cast< const char* >( mL.execute( "get class tag", &twoL ) ), "senior" );
 	EXPECT_EQ( *static_cast< int32* >( mL.execute( "get class type", &twoL ) ), 7 );
+	for( const char* commandL : { "get class tag", "get class type" } )
+		EXPECT_EQ( errorOf( [ & ] { mL.execute( commandL, nullptr ); } ),
+		           "ert_Error const void* vcl_MultiClassifierModule::execute( const ebs_String& commandA, const void* argPtrA ):\nno class index given" );
 	vcl_MultiClassifierModule emptyL;
 	EXPECT_EQ( emptyL.execute( "get number of classes", nullptr ), nullptr );
 	EXPECT_STREQ( static_cast< const char* >( emptyL.execute( "get class tag", &twoL ) ), "" );

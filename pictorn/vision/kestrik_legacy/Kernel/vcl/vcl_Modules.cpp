@@ -150,9 +150,9 @@ void* vcl_BinClassifierModule::execute( const ebs_String& commandA, void* argPtr
 	if( commandA == "get class tag" )
 	{
 		if( vcl_indexArg( argPtrA ) != 0 ) throw ert_Error( "%s:\nindex out of range", vcl_BIN_EXECUTE_SIG );
-		// without a classifier there is no tag: an empty text
-		static const char emptyL[] = "";
-		if( classifierE.isEmpty() || !classifierE->isKindOf( vcl_cid( vcl_BinClassifier_ID ) ) ) return const_cast< char* >( emptyL );
+		if( classifierE.isEmpty() ) throw ert_Error( "%s:\nclassifier is missing", vcl_BIN_EXECUTE_SIG );
+		if( !classifierE->isKindOf( vcl_cid( vcl_BinClassifier_ID ) ) )
+			throw ert_Error( "%s:\nincorrect classifier attached (%s); must be vcl_BinClassifier", vcl_BIN_EXECUTE_SIG, classifierE->classId().nameE );
 		return const_cast< char* >( static_cast< const vcl_BinClassifier& >( *classifierE.ptr() ).classTag() );
 	}
 	return epi_Module::execute( commandA, argPtrA );
@@ -282,8 +282,8 @@ void* vcl_MultiClassifierModule::execute( const ebs_String& commandA, void* argP
 		return &resultE;
 	}
 	if( cL == nullptr ) return const_cast< char* >( emptyL );
-	// a command without an index pointer asks for the first class
-	const int32 indexL = vcl_indexArg( argPtrA );
+	if( argPtrA == nullptr ) throw ert_Error( "%s:\nno class index given", vcl_MULTI_EXECUTE_SIG );
+	const int32 indexL = *static_cast< const int32* >( argPtrA );
 	if( commandA == "get class tag" )
 	{
 		if( indexL < 0 || indexL >= cL->classes() )
