@@ -117,7 +117,7 @@ namespace tracking_scene
 		mL.matchThrE = 0.3f;
 		mL.identityThrE = 0.8f;
 		mL.detectionIntervalE = vtr_Range( 0.2f, 0.2f );
-		mL.scaleRangeE = vtr_Range( 8.0f, 1000.0f );
+		mL.scaleRangeE = vtr_Range( 25.0f, 200.0f );
 		mL.rollRangeE = vtr_Range( -20.0f, 20.0f );
 		return mL;
 	}
