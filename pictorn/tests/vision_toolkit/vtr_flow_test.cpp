@@ -213,3 +213,38 @@ TEST_F( RealTracking, MultiTrackerKeepsTheAstronautsIdWhileTheFaceMoves )
 	}
 	std::printf( "tracked 12 frames at %.1f frames/s\n", 12.0 / secondsL );
 }
+
+TEST_F( RealTracking, SingleFaceTrackerFollowsTheAstronautAsIdZero )
+{
+	// the multi-face tracker's detector, flow and revisor, held by the single-face tracker
+	const vtr_MultiTracker multiL = standInTracker();
+	const vtr_StdTrack& trackL = static_cast< const vtr_StdTrack& >( *multiL.trackE.ptr() );
+	vtr_StdTracker sL;
+	sL.detectorE = multiL.detectorE;
+	sL.flowE = trackL.flowE;
+	sL.revisorE = trackL.revisorE;
+	sL.graphSimThrE = vtr_Range( 0.9f, 0.9f );
+	sL.detectionIntervalE = vtr_Range( 0.2f, 0.2f );
+	sL.revisionIntervalE = vtr_Range( 10.0f, 10.0f );
+	sL.scaleRangeE = multiL.scaleRangeE;
+	sL.rollRangeE = multiL.rollRangeE;
+	ets_Float2DVec firstL;
+	for( int32 kL = 0; kL < 10; kL++ )
+	{
+		const double dxL = 1.5 * kL, dyL = 0.75 * kL;
+		eim_SegmLCByteImage frameL = detect_photo::toImage( scene().grey );
+		frameL.yImage() = moved( dxL, dyL );
+		vde_TrackInfoArr outL;
+		ASSERT_EQ( sL.process( frameL, -1.0, outL ), 1 ) << "frame " << kL;
+		ASSERT_EQ( outL.size(), 1 );
+		EXPECT_EQ( outL[ 0 ].idE, 0 );
+		EXPECT_GT( outL[ 0 ].confE, 0.0f );
+		const ets_Float2DVec cL = centre( outL[ 0 ].graphE );
+		if( kL == 0 ) firstL = cL;
+		// the strongest face of the photo is the astronaut's, and it is followed within a few pixels
+		EXPECT_NEAR( cL.x - float( dxL ), firstL.x, 4.0 ) << "frame " << kL;
+		EXPECT_NEAR( cL.y - float( dyL ), firstL.y, 4.0 ) << "frame " << kL;
+	}
+	const haar_xml::Box& faceL = scene().face;
+	EXPECT_NEAR( firstL.x, float( faceL.x ) + float( faceL.w ) * 0.5f, faceL.w * 0.25f );
+}
