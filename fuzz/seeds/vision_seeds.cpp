@@ -84,6 +84,11 @@
 #include "vin_Tracers.h"
 #include "vlf_TiledDetector.h"
 #include "vlf_TracerRevisor.h"
+#include "vtr_Filter.h"
+#include "vtr_Flow.h"
+#include "vtr_Revisor.h"
+#include "vtr_Track.h"
+#include "vtr_Tracker.h"
 #include "vin_Int8Layers.h"
 
 #include "vpf_seed_objects.h"
@@ -995,6 +1000,46 @@ void FilledObjects() {
   tiled.setRollRange(-45.0f, 180.0f);
   tiled.globalLoggerE.collectDistanceE = 5.0f;
   Written("filled-tiled-detector", tiled);
+  // trackers: a multi-face and a single-face tracker with Gabor-flow tracks, scan revisors and a filter
+  egp_SpatialGraph trackEyes;
+  trackEyes.setNodeCount(2);
+  trackEyes.node(0).idE = 0;
+  trackEyes.node(1).idE = 1;
+  trackEyes.node(0).posE = ets_Float3DVec(8, 10, 0);
+  trackEyes.node(1).posE = ets_Float3DVec(16, 10, 0);
+  vtr_GaborFlow flow;
+  flow.gaborParamE.init(2, 4, 1.5, 0.7, 6.28, 1.0);
+  flow.refGraphE = trackEyes;
+  flow.refDistanceE.set(0, 1, 12.0f);
+  flow.workWidthE = 32;
+  flow.initClusterE.grid(8.0f, 8.0f, 3, 3, 8.0f);
+  flow.dispIterationsE = 2;
+  flow.trackTypeE = ets_TRANS_SCALE;
+  Written("filled-gabor-flow", flow);
+  vtr_ScanRevisor scanRevisor;
+  scanRevisor.sizeRatioE = 2.0f;
+  scanRevisor.rollRangeE = 20.0f;
+  vtr_StdTrack track;
+  track.revisorE = scanRevisor;
+  track.flowE = flow;
+  vtr_RigidPlanarFilter planar;
+  planar.refGraphE = trackEyes;
+  track.filterE = planar;
+  track.graphSimThrE = vtr_Range(0.5f, 0.9f);
+  Written("filled-std-track", track);
+  vtr_MultiTracker multi;
+  multi.detectorE = tiled;
+  multi.trackE = track;
+  multi.blindRegionE = vde_BoxParam();
+  multi.regionE.set(0, 0, 64, 48);
+  multi.detectionIntervalE = vtr_Range(0.1f, 1.0f);
+  Written("filled-multi-tracker", multi);
+  vtr_StdTracker single;
+  single.detectorE = tiled;
+  single.revisorE = scanRevisor;
+  single.flowE = flow;
+  single.filterE = planar;
+  Written("filled-std-tracker", single);
 }
 
 // Stored pre-images and pre-cues of a small colour face in binary form (first byte 6: the

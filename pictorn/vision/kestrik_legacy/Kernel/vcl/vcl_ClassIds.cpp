@@ -4,6 +4,8 @@
 #include "vde_Init.h"
 #include "vbs_Init.h"
 #include "vcl_Classifiers.h"
+#include "vcl_Modules.h"
+#include "vcl_Scoring.h"
 
 ebs_ClassId vcl_classIdArrG[ 9 ] =
 {
@@ -23,7 +25,11 @@ namespace
 	// the classes this factory creates; the list ends with a null creator
 	const ebs_ClassCreator vcl_creatorsG[] =
 	{
+		{ vcl_BinClassifierModule_ID, &ebs_newObject< vcl_BinClassifierModule > },
+		{ vcl_MultiClassifierModule_ID, &ebs_newObject< vcl_MultiClassifierModule > },
 		{ vcl_BinSwitch_ID, &ebs_newObject< vcl_BinSwitch > },
+		{ vcl_ScorerModule_ID, &ebs_newObject< vcl_ScorerModule > },
+		{ vcl_MultiBinClassifier_ID, &ebs_newObject< vcl_MultiBinClassifier > },
 		{ 0, nullptr }
 	};
 }

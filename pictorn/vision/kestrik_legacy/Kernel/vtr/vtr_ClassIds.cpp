@@ -4,8 +4,12 @@
 #include "egc_Init.h"
 #include "vde_Init.h"
 #include "vtr_Filter.h"
+#include "vtr_Flow.h"
 #include "vtr_Range.h"
+#include "vtr_Revisor.h"
 #include "vtr_ScalarFilter.h"
+#include "vtr_Track.h"
+#include "vtr_Tracker.h"
 
 ebs_ClassId vtr_classIdArrG[ 16 ] =
 {
@@ -32,9 +36,14 @@ namespace
 	// the classes this factory creates; the list ends with a null creator
 	const ebs_ClassCreator vtr_creatorsG[] =
 	{
+		{ vtr_StdTracker_ID, &ebs_newObject< vtr_StdTracker > },
 		{ vtr_KalmanScalarFilter_ID, &ebs_newObject< vtr_KalmanScalarFilter > },
 		{ vtr_RigidFilter_ID, &ebs_newObject< vtr_RigidFilter > },
+		{ vtr_GaborFlow_ID, &ebs_newObject< vtr_GaborFlow > },
+		{ vtr_ScanRevisor_ID, &ebs_newObject< vtr_ScanRevisor > },
 		{ vtr_Range_ID, &ebs_newObject< vtr_Range > },
+		{ vtr_MultiTracker_ID, &ebs_newObject< vtr_MultiTracker > },
+		{ vtr_StdTrack_ID, &ebs_newObject< vtr_StdTrack > },
 		{ vtr_RigidPlanarFilter_ID, &ebs_newObject< vtr_RigidPlanarFilter > },
 		{ 0, nullptr }
 	};

@@ -1,0 +1,47 @@
+#ifndef VISION_TOOLKIT_TRACKING_CV_H
+#define VISION_TOOLKIT_TRACKING_CV_H
+
+// OpenCV's side of the tracking tests and benchmarks, kept apart from the vision headers
+// (both declare int64).
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tracking_cv
+{
+	/** grey pixels (row after row) moved by (dx, dy) and turned by rollA degrees about (cx, cy):
+	 *  cv::warpAffine, bilinear, the border replicated */
+	std::vector< uint8_t > moved( const std::vector< uint8_t >& greyA, int widthA, int heightA, double dxA, double dyA, double rollA, double cxA,
+	                              double cyA );
+
+	/** cv::CascadeClassifier::detectMultiScale over a sequence of grey frames, one frame per call */
+	class CascadeRun
+	{
+	public:
+		CascadeRun( const std::string& xmlPathA, const std::vector< std::vector< uint8_t > >& framesA, int widthA, int heightA );
+		~CascadeRun();
+		bool ok() const;
+		/** detects in the next frame; the number of faces */
+		size_t next();
+
+	private:
+		struct Impl;
+		Impl* implE;
+	};
+
+	/** cv::TrackerMIL started on the first frame's box, then updated one frame per call */
+	class MilRun
+	{
+	public:
+		MilRun( const std::vector< std::vector< uint8_t > >& framesA, int widthA, int heightA, int xA, int yA, int wA, int hA );
+		~MilRun();
+		bool next();
+
+	private:
+		struct Impl;
+		Impl* implE;
+	};
+}
+
+#endif
