@@ -108,6 +108,13 @@ class CCityModels : public tq7Alloc {
   bool Update();
   bool Render();
   void UnloadAll();
+  // The GL context was lost: every model goes and the next frames load
+  // them again.
+  void Reset() {
+    UnloadAll();
+    m_bIdle = false;
+  }
+  // After each drawn frame.
   void ClearIdle() { m_bIdle = false; }
   bool IsIdle() const { return m_bIdle; }
 
