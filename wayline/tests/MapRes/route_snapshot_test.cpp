@@ -3,6 +3,7 @@
 // transparency and the track's input rules, read back from the pixels.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -273,6 +274,51 @@ TEST_F(RouteSnapshotTest, TransparentKeepsThePixelsAndBadTargetsAreRefused) {
   EXPECT_FALSE(s.Draw(image.data(), W, 0, 240, 240, W, H));
   EXPECT_FALSE(s.Draw(image.data(), -240, 0, 240, 240, W, H));
   for (uint16 p : image) ASSERT_NE(Pixel(0xFFC08000), p);
+}
+
+}  // namespace
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "Platform/ImageFiles/ImageFiles.h"
+
+namespace {
+
+// A picture to look at: a winding route, the track driven along its first
+// half with some wobble, written as PNG into the build folder (or the
+// folder named by MAPRES_PICTURE_DIR).
+TEST_F(RouteSnapshotTest, PictureOfARouteAndItsTrack) {
+  std::vector<vec2i> points;
+  for (int32 i = 0; i <= 120; ++i)  // path link 0 at the destination end
+    points.push_back(vec2i(kOx + 4000 - i * 30, kOy + int32(1200 * std::sin(i * 0.06))));
+  MakeRoute(points);
+  CRouteSnapshot& s = Snap();
+  for (int32 i = 120; i >= 60; --i) {
+    const vec2i& p = points[size_t(i)];
+    s.AddTrackPosition((p.y + 40 * std::cos(i * 0.5)) / 100000.0, p.x / 100000.0);
+  }
+  data->SetVehicle(60, 0, points[60]);
+  W = 240, H = 240, X = 0, Y = 0;
+  Draw(s);
+  EXPECT_EQ(Pixel(0xFF00FF00), AtPoint(s, points[0]));
+  tq7POffscreen rgb;
+  ASSERT_TRUE(rgb.Create(W, H, 24, tq7POffscreen::clrTypeRGB, 1));
+  rgb.Lock();
+  for (int32 i = 0; i < W * H; ++i) {
+    const uint16 p = image[size_t(i)];
+    uint8* o = rgb.GetBits() + (i / W) * rgb.GetLineSize() + (i % W) * 3;
+    o[0] = uint8((p >> 11) << 3), o[1] = uint8(((p >> 5) & 63) << 2), o[2] = uint8((p & 31) << 3);
+  }
+  rgb.Unlock();
+  std::vector<uint8> png(1 << 20);
+  uint32 size = uint32(png.size());
+  ASSERT_TRUE(tq7SavePNGToMemory(png.data(), size, rgb));
+  const char* env = std::getenv("MAPRES_PICTURE_DIR");
+  const std::string dir = env ? env : MAPRES_PICTURE_DIR;
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir + "/route_snapshot.png", std::ios::binary).write(reinterpret_cast<const char*>(png.data()), size);
 }
 
 }  // namespace
