@@ -4,6 +4,7 @@
 // landmark names and info key of picked points.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -242,6 +243,92 @@ TEST_F(PoiAlarmTest, LandmarkNamesAndInfoKey) {
   p.value = 53;  // 52 is not below 52
   EXPECT_EQ(u"", CMapPoiAlarm::LandmarkName(p, Strings));
   EXPECT_EQ("TQ7IFT__4711__0__", CMapPoiAlarm::InfoKey(4711));
+}
+
+}  // namespace
+
+namespace {
+
+struct FakePick : IPoiPickSource {
+  std::vector<std::vector<TMapPoi>> tiles;
+  bool map = true, hidden = false;
+  std::set<uint32> hiddenLayers;
+  std::set<int32> failFill;  // descriptor numbers whose landmark fails
+  std::vector<const TMapPoi*> related;
+  bool HasMapAndService() override { return map; }
+  bool IsStoreHidden(uint32 store) override { return hidden && store == 0x6000000; }
+  bool IsLayerVisible(uint32, uint32 layer) override { return !hiddenLayers.count(layer); }
+  void GetTilePois(const recti&, std::vector<const std::vector<TMapPoi>*>& out) override {
+    for (const auto& t : tiles) out.push_back(&t);
+  }
+  void GetRelated(const TMapPoi&, std::vector<const TMapPoi*>& out) override {
+    out = related;
+    std::sort(out.begin(), out.end());
+  }
+  bool FillLandmark(const TMapPoi& p, TPickedLandmark& l) override {
+    l.name = p.name;
+    return !failFill.count(p.descriptorNumber);
+  }
+};
+
+TMapPoi Numbered(int32 x, int32 y, int32 number, uint8 kind = 1, uint8 flags = 1) {
+  TMapPoi p = Poi(x, y, 11);
+  p.descriptorNumber = number;
+  p.descriptorKind = kind;
+  p.flags = flags;
+  return p;
+}
+
+TEST_F(PoiAlarmTest, PickedRectangleGivesTheNearestFirstWithItsInfoKey) {
+  FakePick pick;
+  // pick rectangle around map point (100, 100): 1/32 units 3000..3400
+  pick.tiles = {{Numbered(104, 100, 1), Numbered(101, 101, 2), Numbered(102, 100, 3, 2), Numbered(112, 100, 4)},
+                {Numbered(500, 500, 5), Numbered(100, 106, 6, 1, 0)}};
+  pick.related = {&pick.tiles[1][0]};
+  const recti rect(3000, 3000, 3400, 3400);
+  std::vector<TPickedLandmark> list;
+  std::vector<const TMapPoi*> added;
+  int32 count = -1;
+  ASSERT_EQ(1, CollectPoisInRect(vec2i(3200, 3200), recti(), rect, pick, list, count, added));
+  // nearest kind-1 visible: number 2 (number 3 is nearer to nothing: kind 2)
+  ASSERT_EQ(6, count);
+  EXPECT_EQ(2, list[0].poi->descriptorNumber);
+  EXPECT_EQ("TQ7IFT__2__0__", list[0].infoKey);
+  std::vector<int32> rest;
+  for (size_t i = 1; i < list.size(); ++i) {
+    rest.push_back(list[i].poi->descriptorNumber);
+    EXPECT_TRUE(list[i].infoKey.empty());
+  }
+  // the square reaches 200 units out: 4 (x 112 = 3584) is in, 5 only as related,
+  // 6 (not visible) is still listed in the second pass
+  EXPECT_EQ((std::vector<int32>{1, 3, 4, 5, 6}), rest);
+  EXPECT_EQ(6u, added.size());
+}
+
+TEST_F(PoiAlarmTest, PickingWithoutAVisiblePointOrMapAddsNothing) {
+  FakePick pick;
+  pick.tiles = {{Numbered(101, 101, 1, 1, 0)}};
+  std::vector<TPickedLandmark> list;
+  std::vector<const TMapPoi*> added;
+  int32 count = -1;
+  const recti rect(3000, 3000, 3400, 3400);
+  EXPECT_EQ(1, CollectPoisInRect(vec2i(3200, 3200), recti(), rect, pick, list, count, added));
+  EXPECT_EQ(0, count);
+  EXPECT_TRUE(list.empty());
+  pick.tiles = {{Numbered(101, 101, 1)}};
+  pick.hidden = true;
+  EXPECT_EQ(1, CollectPoisInRect(vec2i(3200, 3200), recti(), rect, pick, list, count, added));
+  EXPECT_TRUE(list.empty());
+  pick.hidden = false;
+  pick.map = false;
+  EXPECT_EQ(0, CollectPoisInRect(vec2i(3200, 3200), recti(), rect, pick, list, count, added));
+  // a landmark that cannot be filled is left out
+  pick.map = true;
+  pick.tiles = {{Numbered(101, 101, 1), Numbered(102, 102, 2)}};
+  pick.failFill = {2};
+  EXPECT_EQ(1, CollectPoisInRect(vec2i(3200, 3200), recti(), rect, pick, list, count, added));
+  EXPECT_EQ(1, count);
+  EXPECT_EQ(1u, list.size());
 }
 
 }  // namespace

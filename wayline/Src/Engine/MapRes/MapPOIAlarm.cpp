@@ -170,3 +170,55 @@ std::string CMapPoiAlarm::InfoKey(int32 number) {
   std::snprintf(buf, sizeof buf, "TQ7IFT__%d__%d__", number, 0);
   return buf;
 }
+
+namespace {
+
+bool Picked(uint8 type) { return type == 11 || type == 12 || type == 13; }
+
+bool Inside(const recti& r, const vec2i& p) { return p.x >= r.left && p.x <= r.right && p.y >= r.top && p.y <= r.bottom; }
+
+}  // namespace
+
+int32 CollectPoisInRect(const vec2i& point, const recti& searchArea, const recti& pickRect, IPoiPickSource& source,
+                        std::vector<TPickedLandmark>& list, int32& count, std::vector<const TMapPoi*>& added) {
+  count = 0;
+  if (!source.HasMapAndService()) return 0;
+  if (source.IsStoreHidden(CMapPoiAlarm::kStore)) return 1;
+  const int32 hw = (pickRect.right - pickRect.left) / 2, hh = (pickRect.bottom - pickRect.top) / 2;
+  const recti square(pickRect.left - hw, pickRect.top - hh, pickRect.right + hw, pickRect.bottom + hh);
+  std::vector<const std::vector<TMapPoi>*> tiles;
+  source.GetTilePois(searchArea, tiles);
+  const TMapPoi* main = nullptr;
+  double best = 0;
+  for (const std::vector<TMapPoi>* pois : tiles)
+    for (const TMapPoi& p : *pois) {
+      if (!Picked(p.nodeType) || !(p.flags & 1)) continue;
+      const vec2i at(p.position.x * 32, p.position.y * 32);
+      if (!Inside(pickRect, at) || !source.IsLayerVisible(CMapPoiAlarm::kStore, uint32(p.category) | 0x100)) continue;
+      if (p.descriptorKind != 1) continue;
+      const double d = std::hypot(double(at.x) - point.x, double(at.y) - point.y);
+      if (!main || d < best) main = &p, best = d;
+    }
+  if (!main) return 1;
+  std::vector<const TMapPoi*> related;
+  source.GetRelated(*main, related);
+  for (const std::vector<TMapPoi>* pois : tiles)
+    for (const TMapPoi& p : *pois) {
+      if (!Picked(p.nodeType) || !source.IsLayerVisible(CMapPoiAlarm::kStore, uint32(p.category) | 0x100)) continue;
+      const vec2i at(p.position.x * 32, p.position.y * 32);
+      const bool isRelated = std::binary_search(related.begin(), related.end(), &p);
+      if (!Inside(square, at) && !isRelated && &p != main) continue;
+      TPickedLandmark l;
+      l.poi = &p;
+      if (!source.FillLandmark(p, l)) continue;
+      if (&p == main) {
+        l.infoKey = CMapPoiAlarm::InfoKey(p.descriptorNumber);
+        list.insert(list.begin(), l);
+      } else {
+        list.push_back(l);
+      }
+      added.push_back(&p);
+      ++count;
+    }
+  return 1;
+}

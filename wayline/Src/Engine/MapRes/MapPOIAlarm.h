@@ -17,8 +17,39 @@ struct TMapPoi {
   uint8 flags = 1;       // 0x01 visible
   uint8 value = 0;
   uint8 category = 0;
+  uint8 descriptorKind = 1;     // of the node descriptor
+  int32 descriptorNumber = 0;   // its number, for the info key
   std::u16string name, detail;
 };
+
+// A picked point as a public landmark.
+struct TPickedLandmark {
+  const TMapPoi* poi = nullptr;
+  std::u16string name, description;
+  std::string infoKey;  // the main result's info text
+};
+
+// The map, its loaded tiles and the label manager as picking sees them.
+class IPoiPickSource {
+ public:
+  virtual ~IPoiPickSource() {}
+  virtual bool HasMapAndService() = 0;
+  virtual bool IsStoreHidden(uint32 store) = 0;
+  virtual bool IsLayerVisible(uint32 store, uint32 layer) = 0;
+  // The POIs of the loaded tiles meeting the area (map units).
+  virtual void GetTilePois(const recti& area, std::vector<const std::vector<TMapPoi>*>& out) = 0;
+  // The label manager's points related to the main result (sorted).
+  virtual void GetRelated(const TMapPoi& main, std::vector<const TMapPoi*>& out) = 0;
+  // Fills the landmark from the node tile data; false: it is dropped.
+  virtual bool FillLandmark(const TMapPoi& poi, TPickedLandmark& out) = 0;
+};
+
+// The points of interest under a picked rectangle (point, pickRect in 1/32
+// map units; searchArea in map units): 0 without a map or map service, else
+// 1. The nearest visible point of a kind-1 descriptor comes first with its
+// info key; the others follow.
+int32 CollectPoisInRect(const vec2i& point, const recti& searchArea, const recti& pickRect, IPoiPickSource& source,
+                        std::vector<TPickedLandmark>& list, int32& count, std::vector<const TMapPoi*>& added);
 
 // The alarm landmark the service hands out (kind 6).
 struct TPoiAlarmLandmark {
