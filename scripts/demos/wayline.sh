@@ -41,6 +41,13 @@ if [ -x "$sheet" ]; then
 
   echo "route (driven part, turn arrow): $out/renderer/route.png, animation: $out/renderer/route_animation_{25,50,100}.png"
   echo "streets and areas drawn from the map vertex buffers: $out/renderer/map_vbo.png"
+  # the route snapshot the application asks for: the route ahead, the
+  # driven track and their markers in 16-bit pixels
+  mapres="$build/wayline/Src/Engine/MapRes/tests/wayline_mapres_tests"
+  if [ -x "$mapres" ]; then
+    MAPRES_PICTURE_DIR="$out/renderer" "$mapres" --gtest_filter='RouteSnapshotTest.PictureOfARouteAndItsTrack' >/dev/null
+    echo "route snapshot (route ahead, driven track, markers): $out/renderer/route_snapshot.png"
+  fi
   andorra="$build/wayline/tests/support/wayline_andorra_frame_tests"
   if [ -x "$andorra" ]; then
     LIBGL_ALWAYS_SOFTWARE=1 GRAPHICS_DUMP_DIR="$out/renderer" "$andorra" >/dev/null

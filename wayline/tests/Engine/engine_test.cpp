@@ -81,7 +81,6 @@ TEST_F(EngineTest, EachFailingInitStepLogsAndLeavesNothing) {
     const char* message;
     const char* sceneMessage;
   } cases[] = {
-      {"new CColorSchemeList", "Scene manager init failed!", "Init of the list with installed color schemes failed!"},
       {"CCompassRenderer::Init", "Scene manager init failed!", "Compass renderer init failed"},
       {"new CAugReal", "Scene manager init failed!", "Init(): Failed initializing m_pAugReal!"},
       {"new CVanishingPointAnalysis", "Scene manager init failed!", "Init(): Failed initializing m_pAugReal!"},

@@ -478,11 +478,40 @@ TEST_F(GraphicsTest, EndFrameRunsTheOverlayPassInScreenModeAndSwaps) {
 // The engine's own scene manager (no test overrides): the frame ends with its
 // screen layer, a context reset reaches its city models, its background
 // colour clears the frame and its camera is the one a view state restored.
+// City models with a map and nothing in view: an update finds nothing to
+// load and goes idle.
+struct EmptyCity : ICityModelsHost {
+  const wchar* GetStorageRoot() override { return u"/nonexistent/"; }
+  bool GetMapGeometry(recti& r, int32& columns, int32& level) override {
+    r = recti(0, 0, 64000, 64000);
+    columns = 1;
+    level = 0;
+    return true;
+  }
+  bool IsBusy() override { return false; }
+  float GetAltitude() override { return 100; }
+  vec2i GetCameraPosition() override { return vec2i(); }
+  bool IsBoxVisible(const recti&) override { return true; }
+  bool IsBeyondRange(const recti&, int32) override { return false; }
+  void GetVisibleTiles(std::vector<TVisibleTile>&) override {}
+  int32 GetTerrainMode() override { return 0; }
+  void RequestRedraw() override {}
+  uint32 CreateTexture(const tq7POffscreen&) override { return 0; }
+  void DeleteTexture(uint32) override {}
+  uint32 CreateVertexBuffer(const void*, uint32) override { return 0; }
+  void DeleteVertexBuffer(uint32) override {}
+  void BeginModels() override {}
+  void EndModels() override {}
+  void DrawPart(uint32, uint32, uint32, uint32, const vec2i&) override {}
+};
+
 TEST_F(GraphicsTest, TheEngineSceneIsDrawnAndToldOfContextLoss) {
+  EmptyCity city;
   CSceneMgr real(nullptr, 0);
   real.SetGLContext(context.get());
   real.SetBackgroundColor(0xFF102030u);
-  real.SetCityModels(new CCityModels());
+  CCityModels* models = new CCityModels(&city);
+  real.SetCityModels(models);
   COpenGLRenderer r(&real);
   r.SetScreen(0, 0, W, H, W, H);
   ASSERT_TRUE(r.InitRenderingAPI());
@@ -500,8 +529,10 @@ TEST_F(GraphicsTest, TheEngineSceneIsDrawnAndToldOfContextLoss) {
   // its texture on this renderer.
   EXPECT_NE(0xFFFFFFFFu, overlays.GetWatermarkText().GetTexture());
   EXPECT_EQ(1, context->swaps);
+  ASSERT_TRUE(models->Update());
+  ASSERT_TRUE(models->IsIdle());
   EXPECT_TRUE(r.ResetContext());
-  EXPECT_EQ("CCityModels::Reset", standin::Journal().back());
+  EXPECT_FALSE(models->IsIdle()) << "the context reset reached the city models";
   TEngineViewState view;
   r.InitViewState(view, W, H);
   C3DCamera own;

@@ -449,7 +449,7 @@ bool CEngine::UpdateFrame(bool primary) {
       if (surface && m_bRedraw) {
         bool allLoaded = false;
         scene.UpdateScene(m_bRedraw, allLoaded);
-        if (CCityModels* models = scene.GetCityModels()) models->updateFlag = false;
+        if (CCityModels* models = scene.GetCityModels()) models->ClearIdle();
         m_bDownloadNotified = false;
         if (!m_bPauseRequested && m_nRedrawLevel != 0 && current->GetRenderingStarts() > 0) Render(allLoaded);
       }

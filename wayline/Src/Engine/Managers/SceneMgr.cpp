@@ -171,11 +171,12 @@ bool CSceneMgr::Init() {
   if (!m_pInstalledMaps->Reload(true, nullptr)) Log("Loading of the installed map names failed!");
   tq7PWString schemes;
   GetColorSchemesFolder(schemes);
-  m_pColorSchemes = new CColorSchemeList(schemes);
+  m_pColorSchemes = CInstalledColorSchemesList::Create(schemes, &m_uiStrings);
   if (!m_pColorSchemes) {
     Log("Init of the list with installed color schemes failed!");
     return false;
   }
+  m_pColorSchemes->Reload();
   UpdateMapCentreDefault(false);
   // maps are opened from the online data folder of the maps' root
   tq7PWString root;

@@ -31,6 +31,7 @@
 #include "Engine/MapRes/WorldMap/SceneWorldMap.h"
 #include "Engine/Standins/QTMap.h"
 #include "Engine/Standins/SceneViews.h"
+#include "Engine/ColorSchemeRes/ListInstalledColorSchemes.h"
 #include "Engine/Standins/UiModels.h"
 #include "OpenGLContext.h"
 #include "Platform/DString.h"
@@ -328,6 +329,7 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   static bool GetStringFolder(tq7PWString& out);
   static bool GetMapsFolder(tq7PWString& out);
   bool GetColorSchemesFolder(tq7PWString& out) const;
+  CInstalledColorSchemesList* GetInstalledColorSchemes() { return m_pColorSchemes; }
 
  private:
   void Release();
@@ -539,7 +541,7 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   // Hands the current info tool to its host and to the label manager.
   void ConnectInfoTool();
   CInstalledMapsList* m_pInstalledMaps = nullptr;
-  CColorSchemeList* m_pColorSchemes = nullptr;
+  CInstalledColorSchemesList* m_pColorSchemes = nullptr;
   // before the map scene: the maps it closes give their datasets back here
   CSceneBuildingsLoader m_buildingsLoader{&m_mapResExtScene, &m_mapResExtMgr};
   CMapScene m_mapScene;

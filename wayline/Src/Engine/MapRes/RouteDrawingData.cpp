@@ -1,4 +1,5 @@
 #include "Engine/MapRes/RouteDrawingData.h"
+#include "Engine/MapRes/RouteSnapshot.h"
 
 #include <algorithm>
 #include <cmath>
@@ -74,10 +75,14 @@ bool CRouteDrawingData::Create() {
       std::fabs((double(m_RouteRect.top) + m_RouteRect.bottom) * 0.5 / 100000.0), 0.f, false);
   BuildWaypointClips();
   m_bCreated = true;
+  // a fresh picture: empty track, default preferences
+  m_pSnapshot = new CRouteSnapshot(this);
   return true;
 }
 
 void CRouteDrawingData::Clear() {
+  delete m_pSnapshot;
+  m_pSnapshot = nullptr;
   m_uNumPathLinks = 0;
   m_bCreated = false;
   TQ7Free(m_pMidVertBuf);

@@ -148,6 +148,8 @@ class IRouteCanvas {
   }
 };
 
+class CRouteSnapshot;
+
 // The three colours of a route (0: the route layer's colour).
 struct TRouteColours {
   uint32 fill = 0, outline = 0, passed = 0;
@@ -227,6 +229,10 @@ class CRouteDrawingData {
     m_VehiclePoint = point;
     m_VehiclePosition = position;
   }
+  int32 GetVehicleLink() const { return m_VehicleLink; }
+  // The overview picture of this creation of the route (null before
+  // Create and after Clear).
+  CRouteSnapshot* GetSnapshot() const { return m_pSnapshot; }
   bool WasSplitDrawn() const { return m_bSplitDrawn; }
   // Turn arrows: which = 1 sets arrow B's index (and the segment count at
   // B), else arrow A's.
@@ -342,6 +348,7 @@ class CRouteDrawingData {
   float m_fLonScale = 1.f;
   int32 m_VehicleLink = -1, m_VehiclePoint = -1;
   vec2i m_VehiclePosition;
+  CRouteSnapshot* m_pSnapshot = nullptr;
   bool m_bSplitDrawn = false;
   IRouteSource* m_pSource;
   IRouteMap* m_pMap;

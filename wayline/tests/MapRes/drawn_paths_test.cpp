@@ -1,0 +1,262 @@
+// Drawn paths: the collection's rules, culling of coordinate and stream
+// paths chunk by chunk, the level-of-detail switch, long polylines in runs,
+// markers, notifications and release.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "Engine/MapRes/DrawnPaths.h"
+#include "platform_fixture.h"
+
+namespace {
+
+// A view rectangle in map units; records the drawing.
+struct FakeCanvas : IPathCanvas {
+  recti view{-18000000, -9000000, 18000000, 9000000};
+  float altitude = 500;
+  struct Area {
+    int32 count;
+    uint32 colour;
+  };
+  std::vector<Area> areas;
+  int32 begins = 0, flushes = 0;
+  std::vector<rectf> icons, occupied;
+  std::vector<int32> numbers;
+  std::vector<uint32> numberColours;
+
+  bool IsRectVisible(const recti& r) override {
+    return r.left <= view.right && r.right >= view.left && r.top <= view.bottom && r.bottom >= view.top;
+  }
+  float GetAltitude() override { return altitude; }
+  uint32 GetRouteColour(int32 number) override { return number == 1 ? 0xFF00AA00 : 0xFF003300; }
+  float GetRouteLineWidth(int32 selection) override { return selection == 0 ? 60.f : 20.f; }
+  void BeginBatch() override { ++begins; }
+  void Flush() override { ++flushes; }
+  void DrawArea(const vec2i*, int32 count, uint32 colour) override { areas.push_back({count, colour}); }
+  bool ProjectToScreen(double lon, double lat, vec2& s) override {
+    s = vec2(float(lon * 10), float(lat * 10));
+    return true;
+  }
+  void DrawIcon(int32 icon, const rectf& square, uint32) override {
+    EXPECT_EQ(6008, icon);
+    icons.push_back(square);
+  }
+  void DrawNumber(int32 n, const vec2&, int32 size, int32 style, uint32 colour) override {
+    EXPECT_EQ(16, size);
+    EXPECT_EQ(1, style);
+    numbers.push_back(n);
+    numberColours.push_back(colour);
+  }
+  bool AddOccupied(const rectf& r) override {
+    occupied.push_back(r);
+    return true;
+  }
+};
+
+// A recorded drive as a stream: chunk i = positions 100 i .. 100 i + 100.
+struct FakeStream : IPathPositionStream {
+  std::vector<vec2i> positions;
+  std::vector<recti> rects;
+  std::vector<IListener*> listeners;
+  int32 indexResult = 0;
+  std::vector<int32> reads;  // chunks read (full: i, simplified: -1 - i)
+
+  void Drive(int32 count, int32 step = 100) {
+    for (int32 i = int32(positions.size()); i < count; ++i) positions.push_back(vec2i(1000 + i * step, 5000));
+    rects.clear();
+    for (int32 c = 0; c < GetChunkCount(); ++c) {
+      recti r(INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN);
+      for (int32 i = 100 * c; i <= std::min(100 * c + 100, int32(positions.size()) - 1); ++i) {
+        r.left = std::min(r.left, positions[size_t(i)].x);
+        r.right = std::max(r.right, positions[size_t(i)].x);
+        r.top = std::min(r.top, positions[size_t(i)].y);
+        r.bottom = std::max(r.bottom, positions[size_t(i)].y);
+      }
+      rects.push_back(r);
+    }
+  }
+  int32 Index() override { return indexResult; }
+  bool AddListener(IListener* l) override {
+    listeners.push_back(l);
+    return true;
+  }
+  void RemoveListener(IListener* l) override { listeners.erase(std::remove(listeners.begin(), listeners.end(), l), listeners.end()); }
+  int32 GetChunkCount() override { return positions.size() < 2 ? 0 : int32((positions.size() - 2) / 100 + 1); }
+  const recti* GetChunkRect(int32 c) override { return c >= 0 && size_t(c) < rects.size() ? &rects[size_t(c)] : nullptr; }
+  bool ReadChunk(int32 c, bool simplified, std::vector<vec2i>& out) override {
+    reads.push_back(simplified ? -1 - c : c);
+    const int32 first = 100 * c, last = std::min(first + 100, int32(positions.size()) - 1);
+    out.clear();
+    if (simplified) {
+      out = {positions[size_t(first)], positions[size_t(last)]};
+    } else {
+      for (int32 i = first; i <= last; ++i) out.push_back(positions[size_t(i)]);
+    }
+    return true;
+  }
+};
+
+struct Owner : CPathsCollection::IOwner {
+  int32 refreshes = 0;
+  void RefreshPaths() override { ++refreshes; }
+};
+
+class DrawnPathsTest : public testing_platform::PlatformTest {
+ protected:
+  FakeCanvas canvas;
+};
+
+TEST_F(DrawnPathsTest, CollectionRefusesDuplicatesAndBadIndexes) {
+  CPathsCollection c;
+  auto* coords = new std::vector<vec2d>{{8.0, 47.0}, {8.01, 47.0}};
+  CCoordListPath a(coords, nullptr, true), b(nullptr, nullptr, false);
+  EXPECT_EQ(0, c.Add(&a, 1, 2));
+  EXPECT_EQ(-5, c.Add(&a, 3, 4));
+  EXPECT_EQ(0, c.Add(&b, 5, 6));
+  EXPECT_EQ(2u, c.GetCount());
+  EXPECT_EQ(1u, c.GetBorderColour(0));
+  EXPECT_EQ(2u, c.GetFillColour(0));
+  EXPECT_EQ(-11, c.Remove(2));
+  EXPECT_EQ(0, c.Remove(-1));
+  EXPECT_EQ(2u, c.GetCount());
+  EXPECT_EQ(0, c.Remove(0));
+  EXPECT_EQ(&b, c.GetPath(0));
+  EXPECT_FALSE(c.Contains(&a));
+}
+
+TEST_F(DrawnPathsTest, ReleasedPathLeavesEveryCollection) {
+  CPathsCollection one, two;
+  CPathBase* p = new CCoordListPath(new std::vector<vec2d>{{8.0, 47.0}, {8.01, 47.0}}, nullptr, true);
+  one.Add(p, 0, 0);
+  two.Add(p, 0, 0);
+  p->Release();
+  EXPECT_EQ(0u, one.GetCount());
+  EXPECT_EQ(0u, two.GetCount());
+}
+
+TEST_F(DrawnPathsTest, CoordinatePathRoundsPointsCullsAndDraws) {
+  std::vector<vec2d> coords{{8.000005, 47.0}, {-8.000005, 47.000015}, {8.02, 47.01}};
+  CCoordListPath p(&coords, nullptr, false);
+  ASSERT_TRUE(p.Culling(canvas));
+  ASSERT_EQ(1u, p.GetVisibleLinks().size());
+  const std::vector<vec2i>& pts = p.GetVisibleLinks().begin()->second->points;
+  EXPECT_EQ(800001, pts[0].x);
+  EXPECT_EQ(-800001, pts[1].x);
+  EXPECT_EQ(4700002, pts[1].y);
+  // out of view: dropped
+  canvas.view = recti(0, 0, 10, 10);
+  ASSERT_TRUE(p.Culling(canvas));
+  EXPECT_TRUE(p.GetVisibleLinks().empty());
+  canvas.view = recti(-1000000, 4000000, 1000000, 5000000);
+  ASSERT_TRUE(p.Culling(canvas));
+  ASSERT_TRUE(p.Render(canvas, 0, 0xFF0000FF));
+  ASSERT_EQ(2u, canvas.areas.size());
+  EXPECT_EQ(0xFF0000FFu, canvas.areas[0].colour);  // border first
+  EXPECT_EQ(0xFF00AA00u, canvas.areas[1].colour);  // fill 0: the route layer's
+  EXPECT_EQ(canvas.begins, canvas.flushes);
+}
+
+TEST_F(DrawnPathsTest, SinglePointDrawsNoLineButItsMarkers) {
+  std::vector<vec2d> coords{{8.0, 47.0}};
+  std::vector<vec2d> markers{{8.0, 47.0}, {8.5, 47.5}};
+  CCoordListPath p(&coords, &markers, false);
+  ASSERT_TRUE(p.Culling(canvas));
+  EXPECT_EQ(1u, p.GetVisibleLinks().size());
+  ASSERT_TRUE(p.Render(canvas, 0xFF123456, 0));
+  EXPECT_TRUE(canvas.areas.empty());
+  EXPECT_EQ((std::vector<int32>{1, 2}), canvas.numbers);
+  EXPECT_EQ(0xFF123456u, canvas.numberColours[0]);
+  ASSERT_EQ(2u, canvas.icons.size());
+  EXPECT_FLOAT_EQ(80 - 24, canvas.icons[0].left);
+  EXPECT_FLOAT_EQ(470 + 24, canvas.icons[0].bottom);
+  EXPECT_EQ(2u, canvas.occupied.size());
+}
+
+TEST_F(DrawnPathsTest, LongPolylineIsDrawnInContinuousRuns) {
+  std::vector<vec2d> coords;
+  for (int32 i = 0; i < 4000; ++i) coords.push_back(vec2d(8.0 + i * 0.0001, 47.0 + (i % 2) * 0.0001));
+  CCoordListPath p(&coords, nullptr, false);
+  ASSERT_TRUE(p.Culling(canvas));
+  ASSERT_TRUE(p.Render(canvas, 1, 2));
+  // 4000 points: runs of 1875, 1875 and 252 sharing their end points
+  EXPECT_EQ(6u, canvas.areas.size());
+  EXPECT_EQ(canvas.begins, canvas.flushes);
+  EXPECT_GE(canvas.flushes, 4);
+}
+
+TEST_F(DrawnPathsTest, StreamPathKeepsOnlyChunksInViewAndSwitchesDetail) {
+  FakeStream stream;
+  stream.Drive(351);  // chunks 0..3 (the last 50 positions)
+  CPosStreamPath p(&stream);
+  ASSERT_EQ(0, p.Attach());
+  EXPECT_EQ(1u, stream.listeners.size());
+  EXPECT_EQ(4, p.GetLinkCount());
+  canvas.view = recti(1000 + 150 * 100, 0, 1000 + 250 * 100, 10000);  // chunks 1 and 2
+  ASSERT_TRUE(p.Culling(canvas));
+  EXPECT_EQ(2u, p.GetVisibleLinks().size());
+  EXPECT_EQ((std::vector<int32>{1, 2}), stream.reads);
+  EXPECT_EQ(101u, p.GetVisibleLinks().at(1)->points.size());
+  // from high above a chunk becomes its end points
+  canvas.altitude = 10001;
+  ASSERT_TRUE(p.Culling(canvas));
+  EXPECT_EQ(2u, p.GetVisibleLinks().at(1)->points.size());
+  EXPECT_TRUE(p.GetVisibleLinks().at(1)->simplified);
+  canvas.view = recti(0, 0, 1000000, 10000);
+  stream.reads.clear();
+  ASSERT_TRUE(p.Culling(canvas));
+  EXPECT_EQ((std::vector<int32>{-1, -4}), stream.reads);  // new chunks read simplified
+  canvas.altitude = 10000;
+  stream.reads.clear();
+  ASSERT_TRUE(p.Culling(canvas));
+  EXPECT_EQ((std::vector<int32>{0, 1, 2, 3}), stream.reads);
+  EXPECT_EQ(51u, p.GetVisibleLinks().at(3)->points.size());
+}
+
+TEST_F(DrawnPathsTest, NewPositionsRereadTheGrowingEndAndNotify) {
+  FakeStream stream;
+  stream.Drive(150);
+  Owner owner;
+  CPathsCollection shown(&owner), other;
+  CPosStreamPath p(&stream);
+  ASSERT_EQ(0, p.Attach());
+  shown.Add(&p, 0, 0);
+  ASSERT_TRUE(p.Culling(canvas));
+  stream.Drive(190);
+  stream.reads.clear();
+  stream.listeners[0]->OnNewPositions();
+  EXPECT_EQ(std::vector<int32>{1}, stream.reads);
+  EXPECT_EQ(90u, p.GetVisibleLinks().at(1)->points.size());
+  EXPECT_EQ(1, owner.refreshes);
+}
+
+TEST_F(DrawnPathsTest, AttachAndAssignResults) {
+  FakeStream stream, closed;
+  closed.indexResult = -15;
+  CPosStreamPath p(&closed);
+  EXPECT_EQ(-15, p.Attach());
+  CPosStreamPath q(&stream);
+  EXPECT_EQ(0, p.Assign(q));
+  EXPECT_TRUE(p.SameSource(q));
+  std::vector<vec2d> coords{{1, 2}, {3, 4}};
+  CCoordListPath c(&coords, nullptr, false), d(nullptr, nullptr, false);
+  EXPECT_EQ(-4, p.Assign(c));
+  EXPECT_EQ(-4, c.Assign(p));
+  EXPECT_EQ(0, d.Assign(c));
+  EXPECT_TRUE(d.SameSource(c));
+  EXPECT_FALSE(d.SameSource(p));
+}
+
+TEST_F(DrawnPathsTest, FailingChunkReadEndsCullingWithItsMessage) {
+  struct Broken : FakeStream {
+    bool ReadChunk(int32, bool, std::vector<vec2i>&) override { return false; }
+  } stream;
+  stream.Drive(120);
+  CPosStreamPath p(&stream);
+  EXPECT_FALSE(p.Culling(canvas));
+  EXPECT_TRUE(p.GetVisibleLinks().empty());
+  EXPECT_EQ(1, log->Count("Error adding path link to visible list"));
+}
+
+}  // namespace

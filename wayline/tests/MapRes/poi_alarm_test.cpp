@@ -1,0 +1,334 @@
+// Map POI alarms: the ahead test, straight and along-route distances with
+// their tolerances, the alarm distance bound, the filled alarm landmark,
+// the held map and the tiles loaded and freed as the position moves; the
+// landmark names and info key of picked points.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "Engine/MapRes/MapPOIAlarm.h"
+#include "platform_fixture.h"
+
+namespace {
+
+// A vehicle driving east along a straight route on y = 0 from x = 0.
+struct FakeService : IPoiAlarmService {
+  vec2i position{1000, 0};
+  double c = 1, s = 0;
+  std::vector<vec2i> area{{0, -5000}, {20000, -5000}, {20000, 5000}, {0, 5000}};
+  double alarmDistance = 5000;
+  bool alongRoute = false, wants = true;
+  std::set<uint32> hiddenLayers;
+  std::vector<int32> tolerances;
+  std::vector<TPoiAlarmLandmark> landmarks;  // every one handed out
+
+  bool WantsMapPois() override { return wants; }
+  vec2i GetPosition() override { return position; }
+  void GetDirection(double& cc, double& ss) override { cc = c, ss = s; }
+  const std::vector<vec2i>& GetAlarmArea() override { return area; }
+  bool IsLayerSelected(uint32 store, uint32 layer) override {
+    return store == 0x6000000 && !hiddenLayers.count(layer);
+  }
+  double GetAlarmDistance() override { return alarmDistance; }
+  bool MeasureAlongRoute() override { return alongRoute; }
+  bool RouteDistanceTo(const vec2i& p, int32 tolerance, int32& d) override {
+    tolerances.push_back(tolerance);
+    if (std::abs(p.y) >= tolerance) return false;
+    d = p.x - position.x;
+    return true;
+  }
+  int32 StraightDistanceTo(const vec2i& p) override {
+    return int32(std::lround(std::hypot(double(p.x - position.x), double(p.y - position.y))));
+  }
+  TPoiAlarmLandmark* NewAlarmLandmark(int32 kind, int32 d) override {
+    EXPECT_EQ(6, kind);
+    landmarks.emplace_back();
+    landmarks.back().distance = d;
+    return &landmarks.back();
+  }
+  int32 GetCategoryIcon(uint8 category) override { return 9000 + category; }
+};
+
+TMapPoi Poi(int32 x, int32 y, uint8 category, uint8 type = 11) {
+  TMapPoi p;
+  p.position = vec2i(x, y);
+  p.category = category;
+  p.nodeType = type;
+  p.name = u"poi";
+  p.detail = u"detail";
+  return p;
+}
+
+struct FakeMaps : IPoiAlarmMaps {
+  uint32 mapAt = 3;
+  bool openFails = false;
+  std::vector<uint32> opened, released, freed;
+  int32 trims = 0, kind = 1;
+  std::map<uint32, std::vector<TMapPoi>> nodes;  // tile id -> POIs
+  std::set<uint32> withRoads;
+
+  uint32 FindMapAtPosition(const vec2i&) override { return mapAt; }
+  bool OpenMap(uint32 id) override {
+    opened.push_back(id);
+    return !openFails;
+  }
+  void ReleaseMap(uint32 id) override { released.push_back(id); }
+  bool HasMap(uint32) override { return true; }
+  void TrimMemory(double f) override {
+    EXPECT_DOUBLE_EQ(0.3, f);
+    ++trims;
+  }
+  // tiles of 10000 x 10000 from x = 0
+  bool GetTiles(uint32, const recti& area, std::vector<TTile>& out) override {
+    out.clear();
+    for (int32 col = std::max(0, area.left / 10000); col <= area.right / 10000; ++col)
+      out.push_back({uint32(col), recti(col * 10000, -10000, col * 10000 + 9999, 9999)});
+    return true;
+  }
+  bool LoadNodes(uint32, uint32 tile, const std::vector<TMapPoi>*& pois) override {
+    auto it = nodes.find(tile);
+    pois = it == nodes.end() ? nullptr : &it->second;
+    return true;
+  }
+  bool FreeNodesIfAlone(uint32, uint32 tile) override {
+    if (withRoads.count(tile)) return false;
+    freed.push_back(tile);
+    return true;
+  }
+  int32 GetMapKind(uint32) override { return kind; }
+};
+
+class PoiAlarmTest : public testing_platform::PlatformTest {
+ protected:
+  FakeService service;
+  FakeMaps maps;
+};
+
+TEST_F(PoiAlarmTest, OnlyPointsAheadAndBelowTheAlarmDistanceRaiseAlarms) {
+  CMapPoiAlarm alarm(&maps);
+  std::vector<TMapPoi> pois = {
+      Poi(900, 0, 11),     // behind
+      Poi(1000, 300, 11),  // beside: no forward part
+      Poi(1500, 0, 11),    // 500 ahead
+      Poi(6000, 0, 12),    // exactly at the alarm distance
+      Poi(5999, 0, 12),    // just below
+      Poi(2000, 0, 11, 13),  // node type 13: picked only, never an alarm
+      Poi(2500, 0, 40),    // layer not selected
+      Poi(30000, 0, 11),   // outside the alarm area
+  };
+  service.hiddenLayers = {40 | 0x100};
+  alarm.CheckTile(pois, service, 1);
+  ASSERT_EQ(2u, service.landmarks.size());
+  const TPoiAlarmLandmark& l = service.landmarks[0];
+  EXPECT_EQ(500, l.distance);
+  EXPECT_EQ(u"poi", l.name);
+  EXPECT_EQ(u"detail", l.description);
+  EXPECT_DOUBLE_EQ(0.015, l.longitude);
+  EXPECT_DOUBLE_EQ(0.0, l.latitude);
+  EXPECT_EQ(9011, l.icon);
+  EXPECT_EQ(0x6000000u, l.store);
+  EXPECT_EQ(0x10Bu, l.layer);
+  EXPECT_EQ(4999, service.landmarks[1].distance);
+}
+
+TEST_F(PoiAlarmTest, AlongTheRouteTolerancesDependOnCategoryAndMapKind) {
+  service.alongRoute = true;
+  struct Case {
+    TMapPoi poi;
+    int32 mapKind;
+    int32 tolerance;
+    bool alarm;
+  } cases[] = {
+      {Poi(3000, 3, 12), 1, 2, false},   {Poi(3000, 1, 12), 1, 2, true},    {Poi(3000, 99, 11), 1, 100, true},
+      {Poi(3000, 100, 11), 1, 100, false}, {Poi(3000, 3, 81), 1, 2, false},  {Poi(3000, 3, 80), 1, 2, false},
+      {Poi(3000, 3, 80), 13, 100, true},   {Poi(500, 0, 11), 1, -1, false},  // behind: not measured
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.poi.category) * 1000 + c.poi.position.y);
+    service.landmarks.clear();
+    service.tolerances.clear();
+    CMapPoiAlarm alarm(&maps);
+    alarm.CheckTile({c.poi}, service, c.mapKind);
+    EXPECT_EQ(c.alarm ? 1u : 0u, service.landmarks.size());
+    if (c.tolerance < 0) {
+      EXPECT_TRUE(service.tolerances.empty());
+    } else {
+      ASSERT_EQ(1u, service.tolerances.size());
+      EXPECT_EQ(c.tolerance, service.tolerances[0]);
+    }
+    if (c.alarm) {
+      EXPECT_EQ(2000, service.landmarks[0].distance);
+    }
+  }
+}
+
+TEST_F(PoiAlarmTest, AheadTestTruncatesTheDirectionAndRounds) {
+  struct Case {
+    vec2i d;
+    double c, s;
+    bool ahead;
+  } cases[] = {{{1, 0}, 1, 0, true},   {{0, 1}, 1, 0, false},    {{-1, 5}, 0.0, 1.0, true},
+               {{1, 0}, 0.0004, 1, false}, {{1, 1}, -0.7071, 0.7071, false}, {{2, -1}, 0.7071, 0.7071, true}};
+  for (const Case& c : cases) EXPECT_EQ(c.ahead, CMapPoiAlarm::IsAhead(c.d, c.c, c.s)) << c.d.x << "," << c.d.y;
+}
+
+// The search follows the position: tiles of the alarm area are loaded,
+// tiles left behind lose their node data unless they hold more.
+TEST_F(PoiAlarmTest, SearchHoldsTheMapAndFreesTilesLeftBehind) {
+  maps.nodes[0] = {Poi(3000, 0, 11)};
+  maps.nodes[1] = {Poi(12000, 0, 11)};
+  CMapPoiAlarm alarm(&maps);
+  service.area = {{0, -100}, {9000, -100}, {9000, 100}, {0, 100}};
+  ASSERT_TRUE(alarm.SearchAlarm(service));
+  EXPECT_EQ(3u, alarm.GetHeldMap());
+  EXPECT_EQ(std::vector<uint32>{3}, maps.opened);
+  EXPECT_EQ(1u, service.landmarks.size());
+  // moved on: the area lies in tile 1 and 2 now
+  service.position = vec2i(11000, 0);
+  service.area = {{11000, -100}, {21000, -100}, {21000, 100}, {11000, 100}};
+  maps.withRoads = {};
+  ASSERT_TRUE(alarm.SearchAlarm(service));
+  EXPECT_EQ(std::vector<uint32>{0}, maps.freed);
+  EXPECT_EQ(2u, service.landmarks.size());
+  EXPECT_EQ(std::vector<uint32>{3}, maps.opened);  // still held
+  // a tile with roads keeps its nodes
+  service.position = vec2i(31000, 0);
+  service.area = {{31000, -100}, {39000, -100}, {39000, 100}, {31000, 100}};
+  maps.withRoads = {1};
+  ASSERT_TRUE(alarm.SearchAlarm(service));
+  EXPECT_EQ((std::vector<uint32>{0, 2}), maps.freed);
+  // off every map: the held map is released
+  maps.mapAt = 0;
+  ASSERT_TRUE(alarm.SearchAlarm(service));
+  EXPECT_EQ(0u, alarm.GetHeldMap());
+  EXPECT_EQ(std::vector<uint32>{3}, maps.released);
+}
+
+TEST_F(PoiAlarmTest, FailuresAreLoggedAndNotWantedSearchesNothing) {
+  CMapPoiAlarm alarm(&maps);
+  service.wants = false;
+  EXPECT_TRUE(alarm.SearchAlarm(service));
+  EXPECT_TRUE(maps.opened.empty());
+  service.wants = true;
+  maps.openFails = true;
+  EXPECT_FALSE(alarm.SearchAlarm(service));
+  EXPECT_EQ(1, log->Count("Error selecting map for POI alarms"));
+  EXPECT_EQ(std::vector<uint32>{3}, maps.released);
+  // the maps changed: forgotten, not released
+  maps.openFails = false;
+  ASSERT_TRUE(alarm.SearchAlarm(service));
+  alarm.OnMapsChanged();
+  EXPECT_EQ(0u, alarm.GetHeldMap());
+  EXPECT_EQ(1u, maps.released.size());
+}
+
+const char16_t* Strings(uint32 id) {
+  static std::map<uint32, std::u16string> texts = {{197 + 11, u"Fuel"}, {73 + 5, u"24h"}};
+  auto it = texts.find(id);
+  return it == texts.end() ? nullptr : it->second.c_str();
+}
+
+TEST_F(PoiAlarmTest, LandmarkNamesAndInfoKey) {
+  TMapPoi p = Poi(0, 0, 11);
+  EXPECT_EQ(u"Fuel", CMapPoiAlarm::LandmarkName(p, Strings));
+  p.value = 5;
+  EXPECT_EQ(u"Fuel 24h", CMapPoiAlarm::LandmarkName(p, Strings));
+  p.value = 0;  // 0 - 1 wraps to 255: no value text
+  p.category = 81;
+  EXPECT_EQ(u"", CMapPoiAlarm::LandmarkName(p, Strings));
+  p.value = 53;  // 52 is not below 52
+  EXPECT_EQ(u"", CMapPoiAlarm::LandmarkName(p, Strings));
+  EXPECT_EQ("TQ7IFT__4711__0__", CMapPoiAlarm::InfoKey(4711));
+}
+
+}  // namespace
+
+namespace {
+
+struct FakePick : IPoiPickSource {
+  std::vector<std::vector<TMapPoi>> tiles;
+  bool map = true, hidden = false;
+  std::set<uint32> hiddenLayers;
+  std::set<int32> failFill;  // descriptor numbers whose landmark fails
+  std::vector<const TMapPoi*> related;
+  bool HasMapAndService() override { return map; }
+  bool IsStoreHidden(uint32 store) override { return hidden && store == 0x6000000; }
+  bool IsLayerVisible(uint32, uint32 layer) override { return !hiddenLayers.count(layer); }
+  void GetTilePois(const recti&, std::vector<const std::vector<TMapPoi>*>& out) override {
+    for (const auto& t : tiles) out.push_back(&t);
+  }
+  void GetRelated(const TMapPoi&, std::vector<const TMapPoi*>& out) override {
+    out = related;
+    std::sort(out.begin(), out.end());
+  }
+  bool FillLandmark(const TMapPoi& p, TPickedLandmark& l) override {
+    l.name = p.name;
+    return !failFill.count(p.descriptorNumber);
+  }
+};
+
+TMapPoi Numbered(int32 x, int32 y, int32 number, uint8 kind = 1, uint8 flags = 1) {
+  TMapPoi p = Poi(x, y, 11);
+  p.descriptorNumber = number;
+  p.descriptorKind = kind;
+  p.flags = flags;
+  return p;
+}
+
+TEST_F(PoiAlarmTest, PickedRectangleGivesTheNearestFirstWithItsInfoKey) {
+  FakePick pick;
+  // pick rectangle around map point (100, 100): 1/32 units 3000..3400
+  pick.tiles = {{Numbered(104, 100, 1), Numbered(101, 101, 2), Numbered(102, 100, 3, 2), Numbered(112, 100, 4)},
+                {Numbered(500, 500, 5), Numbered(100, 106, 6, 1, 0)}};
+  pick.related = {&pick.tiles[1][0]};
+  const recti rect(3000, 3000, 3400, 3400);
+  std::vector<TPickedLandmark> list;
+  std::vector<const TMapPoi*> added;
+  int32 count = -1;
+  ASSERT_EQ(1, CollectPoisInRect(vec2i(3200, 3200), recti(), rect, pick, list, count, added));
+  // nearest kind-1 visible: number 2 (number 3 is nearer to nothing: kind 2)
+  ASSERT_EQ(6, count);
+  EXPECT_EQ(2, list[0].poi->descriptorNumber);
+  EXPECT_EQ("TQ7IFT__2__0__", list[0].infoKey);
+  std::vector<int32> rest;
+  for (size_t i = 1; i < list.size(); ++i) {
+    rest.push_back(list[i].poi->descriptorNumber);
+    EXPECT_TRUE(list[i].infoKey.empty());
+  }
+  // the square reaches 200 units out: 4 (x 112 = 3584) is in, 5 only as related,
+  // 6 (not visible) is still listed in the second pass
+  EXPECT_EQ((std::vector<int32>{1, 3, 4, 5, 6}), rest);
+  EXPECT_EQ(6u, added.size());
+}
+
+TEST_F(PoiAlarmTest, PickingWithoutAVisiblePointOrMapAddsNothing) {
+  FakePick pick;
+  pick.tiles = {{Numbered(101, 101, 1, 1, 0)}};
+  std::vector<TPickedLandmark> list;
+  std::vector<const TMapPoi*> added;
+  int32 count = -1;
+  const recti rect(3000, 3000, 3400, 3400);
+  EXPECT_EQ(1, CollectPoisInRect(vec2i(3200, 3200), recti(), rect, pick, list, count, added));
+  EXPECT_EQ(0, count);
+  EXPECT_TRUE(list.empty());
+  pick.tiles = {{Numbered(101, 101, 1)}};
+  pick.hidden = true;
+  EXPECT_EQ(1, CollectPoisInRect(vec2i(3200, 3200), recti(), rect, pick, list, count, added));
+  EXPECT_TRUE(list.empty());
+  pick.hidden = false;
+  pick.map = false;
+  EXPECT_EQ(0, CollectPoisInRect(vec2i(3200, 3200), recti(), rect, pick, list, count, added));
+  // a landmark that cannot be filled is left out
+  pick.map = true;
+  pick.tiles = {{Numbered(101, 101, 1), Numbered(102, 102, 2)}};
+  pick.failFill = {2};
+  EXPECT_EQ(1, CollectPoisInRect(vec2i(3200, 3200), recti(), rect, pick, list, count, added));
+  EXPECT_EQ(1, count);
+  EXPECT_EQ(1u, list.size());
+}
+
+}  // namespace
