@@ -538,11 +538,6 @@ void CLabelMgr::DrawRoadNames() {
   }
 }
 
-void CLabelMgr::SetLabelFont(const TLabelItemBase& item) {
-  ++m_nFontSelections;
-  if (CRendererStandin* r = Renderer()) r->SetFontStyle(TQ7LabelLayer(item.m_nLayer).m_nStyle);
-}
-
 bool CLabelMgr::DrawAreaName(TLabelItemBase& item) {
   const vec2i a = item.m_WorldPos;
   bool inside = false;
