@@ -222,6 +222,28 @@ class TLabelArea : public TLabelItemBase {
 };
 
 // What an extension item (a landmark, ...) offers its label.
+// A country's name, built from the country table and kept by the label
+// manager for its whole life; layer "WLND".
+class TCountryLabel : public TLabelItemBase {
+ public:
+  TCountryLabel() {
+    m_nLayer = 106;
+    m_nIndex = 0xFFFF;
+  }
+  const void* GetMapObject() const override { return nullptr; }
+  void ClearCollectedMark() override { m_bCollected = 0; }
+  void SetCollectedMark() override { m_bCollected = 1; }
+  void ReleaseObjectData() override {}
+  bool CanBeRemoved(const TLabelView&) const override { return false; }
+  void DetachMapObject() override {}
+  void SetObjectFlag() override {}
+  void ClearObjectFlag() override {}
+  bool TestObjectFlag() const override { return false; }
+
+  tq7PWString m_name;  // as shown: in capitals
+  uint8 m_bCollected = 0;
+};
+
 class ILabelItemExt {
  public:
   virtual ~ILabelItemExt() {}

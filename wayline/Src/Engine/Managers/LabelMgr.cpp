@@ -214,6 +214,7 @@ CLabelMgr::CLabelMgr(CRendererStandin** ppRenderer)
 
 CLabelMgr::~CLabelMgr() {
   delete m_pLineLabeller;
+  for (TCountryLabel* l : m_countryLabels) delete l;
   m_iconTextureCache.Clear();
   m_iconUvCache.Clear();
   m_iconUvCacheRGBA.Clear();

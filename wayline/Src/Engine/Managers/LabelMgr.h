@@ -20,6 +20,7 @@
 
 class CRendererStandin;
 class CRoadLabeller;
+struct TCountryRow;
 class CSceneMgr;
 class CInfoToolMgr;
 class tq7PThreadsPool;
@@ -85,6 +86,20 @@ class ILabelSource {
   // Settlements: city labels shown at the current style level, the level.
   virtual bool ShowsCityLabels() { return true; }
   virtual int32 GetStyleLevel() { return 0; }
+  // Country labels: the engine's map-service count, whether the scene's map
+  // language is the unknown one ("qaa"), the localized string of an id and
+  // the string manager's placeholder text (what it gives without language
+  // data), and whether a label position (map units) shows.
+  virtual int32 GetMapServiceCount() { return 1; }
+  virtual bool IsMapLanguageUnknown() { return true; }
+  virtual void GetLocalizedString(uint32 id, tq7PWString& out);
+  virtual const wchar* GetPlaceholderText() { return u""; }
+  // A row of the country table (the built-in one by default).
+  virtual const TCountryRow* GetCountryRow(int32 index);
+  virtual bool IsCountryAnchorVisible(const vec2i& position) {
+    (void)position;
+    return true;
+  }
 };
 
 // A place for a road-number shield: a segment of the road and its length.
@@ -613,6 +628,13 @@ class CLabelMgr : public IOpenGLStatus, public ILabelSink, public tq7Alloc {
   // more right after the road names).
   uint32 GetFontSelections() const { return m_nFontSelections; }
 
+  // Country labels: built from the country table on the first collection
+  // while the style level is below 71, the visible ones appended each frame;
+  // destroyed from level 71 on (unless several map services exist).
+  void CollectCountryLabels();
+  void DestroyCountryLabels();
+  const tq7std::vector<TCountryLabel*>& GetCountryLabels() const { return m_countryLabels; }
+
   // The renderer's font for the label's layer (size, face, alignment, colours).
   void SetLabelFont(const TLabelItemBase& item);
 
@@ -677,6 +699,7 @@ class CLabelMgr : public IOpenGLStatus, public ILabelSink, public tq7Alloc {
  private:
   uint32 m_nIconBatchBegins = 0, m_nIconBatchEnds = 0;
   uint32 m_nAnchorSearches = 0;
+  tq7std::vector<TCountryLabel*> m_countryLabels;
   // Temporary arrays of the area routines, kept between calls (no
   // allocation once grown).
   tq7std::vector<vec2i> m_areaClosed, m_areaClipped, m_areaScreen, m_areaCrossings;
