@@ -399,3 +399,43 @@ bool CLabelMgr::DrawExitLabel(TLabelItemBase* item, bool bShown) {
   MarkMask(icon.left - grow, icon.top - grow, icon.right + grow, icon.bottom + grow);
   return true;
 }
+
+// ---------------------------------------------------------------------------
+// The pass's default drawers of these kinds
+
+namespace {
+// The map position of an item kept in world units.
+vec2i MapPosition(const TLabelItemBase& item) {
+  const vec2i& w = item.m_WorldPos;
+  return item.m_bWorldUnits ? vec2i((w.x + 16) >> 5, (w.y + 16) >> 5) : vec2i(w.x >> 5, w.y >> 5);
+}
+}  // namespace
+
+bool ILabelKindDrawer::DrawJunctionLabel(CLabelMgr& m, TLabelItemBase& item) {
+  return m.DrawJunctionLabel(&item, item.m_nShown != 0);
+}
+
+bool ILabelKindDrawer::DrawExitName(CLabelMgr& m, TLabelItemBase& item) {
+  return m.DrawExitLabel(&item, item.m_nShown != 0);
+}
+
+int32 ILabelKindDrawer::DrawSettlementLabel(CLabelMgr& m, TLabelNode& node, bool shownBefore, int32 lastPos) {
+  if (!node.m_pText) return 0;
+  const tq7PWString text(node.m_pText);
+  return m.DrawSettlementLabel(text, MapPosition(node), node.m_bCapital != 0, false, node.m_nIconId != 0,
+                               node.m_nCityKind, shownBefore, lastPos, &node.m_nFadeOutStart, &node.m_nFadeInStart);
+}
+
+bool ILabelKindDrawer::DrawWorldSettlement(CLabelMgr& m, TLabelItemBase& item) {
+  TLabelNode* node = item.AsNode();
+  if (!node || !node->m_pText) return false;
+  const tq7PWString text(node->m_pText);
+  const vec2i pos = item.m_nLayer == kLayerSCIT ? item.m_WorldPos : MapPosition(item);
+  return m.DrawSettlementLabel(text, pos, node->m_bCapital != 0, true, true, node->m_nCityKind, item.m_nShown != 0, 0,
+                               &item.m_nFadeOutStart, &item.m_nFadeInStart) != 0;
+}
+
+bool ILabelKindDrawer::DrawCountryName(CLabelMgr& m, TLabelItemBase& item) {
+  return m.DrawPointText(kLayerWLND, item.m_pText, item.m_WorldPos.x, item.m_WorldPos.y, item.m_nShown != 0, true,
+                         false, 255, nullptr, nullptr, 0);
+}

@@ -346,26 +346,25 @@ class ILabelKindDrawer {
   // forced, fully opaque, with the item's two fade times.
   virtual bool DrawPointText(CLabelMgr&, TLabelItemBase&, const vec2i& anchor, float angle);
   virtual bool DrawAreaLineName(CLabelMgr&, TLabelItemBase&) { return false; }
-  virtual bool DrawJunctionLabel(CLabelMgr&, TLabelItemBase&) { return false; }
+  // Junction numbers, exits, settlements and country names: by default the
+  // manager's own routines.
+  virtual bool DrawJunctionLabel(CLabelMgr&, TLabelItemBase&);
   // House numbers: false when the point lies behind the horizon.
   virtual bool IsHouseNumberVisible(CLabelMgr&, TLabelItemBase&, float& angle) {
     angle = 0;
     return true;
   }
   // Settlements: the position used (0: not placed); lastPos 0 is none.
-  virtual int32 DrawSettlementLabel(CLabelMgr&, TLabelNode&, bool shownBefore, int32 lastPos) {
-    (void)shownBefore, (void)lastPos;
-    return 0;
-  }
-  virtual bool DrawExitName(CLabelMgr&, TLabelItemBase&) { return false; }
+  virtual int32 DrawSettlementLabel(CLabelMgr&, TLabelNode&, bool shownBefore, int32 lastPos);
+  virtual bool DrawExitName(CLabelMgr&, TLabelItemBase&);
   // Waypoints: fills the icon's look into point and the name's state;
   // false when the label is no waypoint the drawer knows.
   virtual bool GetWaypoint(CLabelMgr&, TLabelItemBase&, TPoiDrawStructure& point, TWaypointName& name) {
     (void)point, (void)name;
     return false;
   }
-  virtual bool DrawWorldSettlement(CLabelMgr&, TLabelItemBase&) { return false; }
-  virtual bool DrawCountryName(CLabelMgr&, TLabelItemBase&) { return false; }
+  virtual bool DrawWorldSettlement(CLabelMgr&, TLabelItemBase&);
+  virtual bool DrawCountryName(CLabelMgr&, TLabelItemBase&);
   // Overlays: objectFlags receives the object's flags (0x80 and 0x100:
   // marker objects).
   virtual bool DrawOverlay(CLabelMgr&, TLabelItemBase&, bool shownBefore, uint32& objectFlags) {

@@ -310,4 +310,30 @@ TEST_F(CityLabelTest, ExitNamesHangUnderTheirIcon) {
   EXPECT_FALSE(mgr->DrawExitLabel(&two, true));
 }
 
+TEST_F(CityLabelTest, ThePassDrawsSettlementsJunctionsAndCountries) {
+  // map positions kept in world units (x 32)
+  TLabelNode* town = new TLabelNode;
+  town->m_nLayer = kLayerURB9;
+  town->m_WorldPos = vec2i(100 * 32, 100 * 32);
+  town->m_pText = u"Abc";
+  town->m_nIconId = 1;
+  town->m_nCityKind = 7;
+  mgr->AddLabel(town);
+  PlainLabel* sign = new PlainLabel(56, 300, 500, 0, u"12");
+  mgr->AddLabel(sign);
+  PlainLabel* country = new PlainLabel(kLayerWLND, 240, 700, 0, u"FRANCE");
+  mgr->AddLabel(country);
+  mgr->SortLabels();
+  mgr->DrawLabels(false, false);
+  EXPECT_NE(0, town->m_nShown);
+  EXPECT_EQ(2, town->m_nTextState);  // above its dot
+  EXPECT_NE(0, sign->m_nShown);
+  EXPECT_NE(0, country->m_nShown);
+  std::vector<std::u16string> texts;
+  for (const auto& t : renderer.texts) texts.push_back(t.text);
+  EXPECT_EQ((std::vector<std::u16string>{u"FRANCE", u"Abc", u"12"}), texts);  // by layer priority
+  mgr->ClearLabels(false);
+  delete country;  // the country list would own it
+}
+
 }  // namespace
