@@ -20,6 +20,7 @@
 
 class CRendererStandin;
 class CRoadLabeller;
+class CRouteDrawingData;
 struct TCountryRow;
 class CSceneMgr;
 class CInfoToolMgr;
@@ -94,6 +95,15 @@ class ILabelSource {
   virtual bool IsMapLanguageUnknown() { return true; }
   virtual void GetLocalizedString(uint32 id, tq7PWString& out);
   virtual const wchar* GetPlaceholderText() { return u""; }
+  // Waypoint labels: whether a navigation service exists, the routes of
+  // the navigation service that the map service shows, a route's kind (0
+  // to 3; 3 shows no waypoints), the route being navigated (null: none),
+  // and whether the navigation service still holds a route.
+  virtual bool HasNavigationService() { return false; }
+  virtual void GetShownRoutes(tq7std::vector<CRouteDrawingData*>& routes) { routes.clear(); }
+  virtual int32 GetRouteKind(const CRouteDrawingData*) { return 0; }
+  virtual const CRouteDrawingData* GetNavigatedRoute() { return nullptr; }
+  virtual bool HoldsRoute(const CRouteDrawingData*) { return true; }
   // A row of the country table (the built-in one by default).
   virtual const TCountryRow* GetCountryRow(int32 index);
   virtual bool IsCountryAnchorVisible(const vec2i& position) {
@@ -359,10 +369,8 @@ class ILabelKindDrawer {
   virtual bool DrawExitName(CLabelMgr&, TLabelItemBase&);
   // Waypoints: fills the icon's look into point and the name's state;
   // false when the label is no waypoint the drawer knows.
-  virtual bool GetWaypoint(CLabelMgr&, TLabelItemBase&, TPoiDrawStructure& point, TWaypointName& name) {
-    (void)point, (void)name;
-    return false;
-  }
+  // By default the look of a waypoint label the manager collected.
+  virtual bool GetWaypoint(CLabelMgr&, TLabelItemBase&, TPoiDrawStructure& point, TWaypointName& name);
   virtual bool DrawWorldSettlement(CLabelMgr&, TLabelItemBase&);
   virtual bool DrawCountryName(CLabelMgr&, TLabelItemBase&);
   // Overlays: objectFlags receives the object's flags (0x80 and 0x100:
@@ -633,6 +641,16 @@ class CLabelMgr : public IOpenGLStatus, public ILabelSink, public tq7Alloc {
   void CollectCountryLabels();
   void DestroyCountryLabels();
   const tq7std::vector<TCountryLabel*>& GetCountryLabels() const { return m_countryLabels; }
+
+  // Waypoint labels of the shown routes (a waypoint two routes share is
+  // labelled once); seen holds the positions labelled so far ((y, x) keys).
+  void CollectWaypointLabels();
+  void AddRouteWaypointLabels(int32 count, CRouteDrawingData* pRoute, tq7std::vector<uint64>& seen);
+  // Removes the waypoint labels of one route (all with null) from pList
+  // (the label list with null), keeping the order of the others.
+  void RemoveWaypointLabels(CRouteDrawingData* pRoute, tq7std::vector<TLabelItemBase*>* pList);
+  // Reloads the (short) names of the waypoint labels of one route.
+  void RefreshWaypointNames(tq7std::vector<TLabelItemBase*>* pList, CRouteDrawingData* pRoute);
 
   // The renderer's font for the label's layer (size, face, alignment, colours).
   void SetLabelFont(const TLabelItemBase& item);
