@@ -133,7 +133,8 @@ bool CLabelMgr::PlaceNameInArea(const int32& layer, const wchar* text, const tq7
   if (!host.ClipOutlineToView(m_areaClosed.data(), int32(m_areaClosed.size()), m_areaClipped)) return false;
   if (layer == 29 || layer == 52) return m_areaClipped.size() > 1 && scale >= 0.0001;
   if (m_areaClipped.size() < 3) return false;
-  tq7std::vector<vec2i> screen;
+  tq7std::vector<vec2i>& screen = m_areaScreen;
+  screen.clear();
   if (!screen.reserve(m_areaClipped.size() + 1)) return false;
   for (uint32 i = 0; i < m_areaClipped.size(); ++i) {
     vec2 p;
@@ -144,13 +145,11 @@ bool CLabelMgr::PlaceNameInArea(const int32& layer, const wchar* text, const tq7
   if (layer == kLayerWLND) {
     for (uint32 i = 0; i < m_shownAreaNames.size(); ++i)
       if (TQ7StrCmp(m_shownAreaNames[i].GetString(), m_areaText.GetString()) == 0) return false;
-    const tq7PWString name(m_areaText.GetString());
-    if (!DrawAreaName(name.GetString(), screen)) return false;
-    m_shownAreaNames.push_back(name);
+    if (!DrawAreaName(m_areaText.GetString(), screen)) return false;
+    m_shownAreaNames.push_back(m_areaText);
     return true;
   }
-  const tq7PWString name(m_areaText.GetString());
-  return DrawAreaName(name.GetString(), screen) != 0;
+  return DrawAreaName(m_areaText.GetString(), screen) != 0;
 }
 
 // ---------------------------------------------------------------------------

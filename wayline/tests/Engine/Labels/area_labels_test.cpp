@@ -13,6 +13,7 @@
 #include "plain_label.h"
 #include "plain_source.h"
 #include "support/fake_clock.h"
+#include "support/heap_counter.h"
 
 namespace {
 
@@ -305,6 +306,31 @@ TEST_F(AreaLabelTest, WaterNamesAreOutlined) {
   ASSERT_EQ(1, Draw(u"Sea", Rect(40, 40, 440, 440)));
   EXPECT_EQ(0xFF000309u, renderer.texts[0].color);  // group 3 entry 9
   EXPECT_EQ(0xFF00FF00u, renderer.texts[0].outline);
+}
+
+TEST_F(AreaLabelTest, PlacingNamesTakesNothingFromTheHeapOnceWarm) {
+  // 500 small squares (30 x 20 pixels on screen), named by number
+  std::vector<tq7std::vector<vec2i>> areas;
+  std::vector<std::u16string> names;
+  for (int32 i = 0; i < 500; ++i) {
+    const int32 x = (i % 20) * 24, y = (i / 20) * 32;
+    areas.push_back(Make(Rect(x, y, x + 60, y + 60)));
+    names.push_back(u"A" + std::u16string(1, char16_t(u'a' + i % 26)) + std::u16string(1, char16_t(u'a' + i / 26)));
+  }
+  auto frame = [&]() {
+    int32 placed = 0;
+    mgr->DrawLabels(false, false);
+    renderer.texts.clear();
+    for (size_t i = 0; i < areas.size(); ++i) placed += mgr->PlaceNameInArea(kPark, names[i].c_str(), areas[i], 5, false);
+    return placed;
+  };
+  const int32 first = frame();
+  EXPECT_GT(first, 20);
+  wayline_test::HeapCounter::Arm();
+  const int32 second = frame();
+  const unsigned calls = wayline_test::HeapCounter::Disarm();
+  EXPECT_EQ(first, second);
+  EXPECT_EQ(0u, calls);
 }
 
 }  // namespace
