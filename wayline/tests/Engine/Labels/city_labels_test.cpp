@@ -213,13 +213,15 @@ TEST_F(CityLabelTest, CityNamesLieAroundTheirPoint) {
       {6, false, true, 0, {61, 84, 93, 106}},
       {7, false, true, 0, {61, 104, 93, 126}},
       {8, false, true, 0, {83, 88, 115, 110}},  // reported, the anchor unmoved
+      {200, false, true, 0, {83, 88, 115, 110}},  // a stored byte out of range: the same
+      {-1, false, true, 0, {83, 88, 115, 110}},
   };
   for (const Case& c : cases) {
     rectf rc;
     mgr->GetCityTextRect(rc, u"Abc", c.position, vec2(100, 100), c.kindClass, c.bigGap, c.marker);
     EXPECT_TRUE(rc == c.rc) << c.position << ": " << rc.left << " " << rc.top << " " << rc.right << " " << rc.bottom;
   }
-  EXPECT_EQ(1, log->Count("Engine/Managers/LabelMgr"));
+  EXPECT_EQ(3, log->Count("Engine/Managers/LabelMgr"));
 }
 
 TEST_F(CityLabelTest, MinorSettlementsAreGreyOnTheirPoint) {
