@@ -222,6 +222,62 @@ class TLabelArea : public TLabelItemBase {
 };
 
 // What an extension item (a landmark, ...) offers its label.
+// A label text with the positions its first placement try admits (the
+// position bits of point names: 1 left, 2 right, 4 centred; 8 above, 16
+// below).
+struct THintedLabelText : TLabelText {
+  uint8 m_nHint = 0;
+};
+
+// A label of no map object: it is never removed through a map record, and
+// its object operations do nothing.
+class TDetachedLabel : public TLabelItemBase {
+ public:
+  const void* GetMapObject() const override { return nullptr; }
+  void ClearCollectedMark() override {}
+  void SetCollectedMark() override {}
+  void ReleaseObjectData() override {}
+  bool CanBeRemoved(const TLabelView&) const override { return false; }
+  void DetachMapObject() override {}
+  void SetObjectFlag() override {}
+  void ClearObjectFlag() override {}
+  bool TestObjectFlag() const override { return false; }
+};
+
+class CRouteDrawingData;
+// A route's start, via point or destination: its icon and its name; layer
+// "WAYP". The waypoint's index is the record index.
+class TWaypointLabel : public TDetachedLabel, public THintedLabelText {
+ public:
+  TWaypointLabel() { m_nLayer = 99; }
+  TOrderInfo GetOrderInfo() const override {
+    TOrderInfo i;
+    i.order = m_nOrder;
+    return i;
+  }
+
+  CRouteDrawingData* m_pRouteData = nullptr;
+  int32 m_nNumber = 0;
+  int32 m_nIconId = 0;
+  uint16 m_nOrder = 0;
+  tq7PWString m_name;
+};
+
+// A country's name, built from the country table and kept by the label
+// manager for its whole life; layer "WLND".
+class TCountryLabel : public TDetachedLabel {
+ public:
+  TCountryLabel() {
+    m_nLayer = 106;
+    m_nIndex = 0xFFFF;
+  }
+  void ClearCollectedMark() override { m_bCollected = 0; }
+  void SetCollectedMark() override { m_bCollected = 1; }
+
+  tq7PWString m_name;  // as shown: in capitals
+  uint8 m_bCollected = 0;
+};
+
 class ILabelItemExt {
  public:
   virtual ~ILabelItemExt() {}

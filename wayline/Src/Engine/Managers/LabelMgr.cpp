@@ -8,6 +8,7 @@
 #include "Engine/Camera/MapController.h"
 #include "Engine/Managers/Engine.h"
 #include "Engine/Managers/SceneMgr.h"
+#include "Engine/MapRes/RouteDrawingData.h"
 #include "Engine/QTMap/QTMapLoader.h"
 #include "Engine/QTMap/QTreeNode.h"
 #include "Engine/Standins/PublicApi.h"
@@ -214,6 +215,7 @@ CLabelMgr::CLabelMgr(CRendererStandin** ppRenderer)
 
 CLabelMgr::~CLabelMgr() {
   delete m_pLineLabeller;
+  for (TCountryLabel* l : m_countryLabels) delete l;
   m_iconTextureCache.Clear();
   m_iconUvCache.Clear();
   m_iconUvCacheRGBA.Clear();
@@ -536,11 +538,6 @@ void CLabelMgr::DrawRoadNames() {
     r->SetScreenProjection(1);
     r->BeginTextBatch();
   }
-}
-
-void CLabelMgr::SetLabelFont(const TLabelItemBase& item) {
-  ++m_nFontSelections;
-  if (CRendererStandin* r = Renderer()) r->SetFontStyle(TQ7LabelLayer(item.m_nLayer).m_nStyle);
 }
 
 bool CLabelMgr::DrawAreaName(TLabelItemBase& item) {
@@ -1020,6 +1017,15 @@ bool CLabelMgr::KeepLabel(TLabelItemBase* label, const TLabelView& view) {
       return false;  // the country list owns it
     default:
       break;
+  }
+  if (layer == kLayerWAYP) {
+    if (TWaypointLabel* w = dynamic_cast<TWaypointLabel*>(label)) {
+      CRouteDrawingData* route = w->m_pRouteData;
+      if (route && route->IsWaypointVisible(w->m_nIndex)) return true;
+      if (route) route->UnmarkRetainedFromPrevFrame(w->m_nIndex);
+      delete label;
+      return false;
+    }
   }
   if (label->m_nIndex != 0xFFFF) {
     if (src->IsWaypointShown(label->m_nIndex)) return FinalKeep(label, view);

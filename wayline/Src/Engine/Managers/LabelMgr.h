@@ -20,6 +20,8 @@
 
 class CRendererStandin;
 class CRoadLabeller;
+class CRouteDrawingData;
+struct TCountryRow;
 class CSceneMgr;
 class CInfoToolMgr;
 class tq7PThreadsPool;
@@ -85,6 +87,29 @@ class ILabelSource {
   // Settlements: city labels shown at the current style level, the level.
   virtual bool ShowsCityLabels() { return true; }
   virtual int32 GetStyleLevel() { return 0; }
+  // Country labels: the engine's map-service count, whether the scene's map
+  // language is the unknown one ("qaa"), the localized string of an id and
+  // the string manager's placeholder text (what it gives without language
+  // data), and whether a label position (map units) shows.
+  virtual int32 GetMapServiceCount() { return 1; }
+  virtual bool IsMapLanguageUnknown() { return true; }
+  virtual void GetLocalizedString(uint32 id, tq7PWString& out);
+  virtual const wchar* GetPlaceholderText() { return u""; }
+  // Waypoint labels: whether a navigation service exists, the routes of
+  // the navigation service that the map service shows, a route's kind (0
+  // to 3; 3 shows no waypoints), the route being navigated (null: none),
+  // and whether the navigation service still holds a route.
+  virtual bool HasNavigationService() { return false; }
+  virtual void GetShownRoutes(tq7std::vector<CRouteDrawingData*>& routes) { routes.clear(); }
+  virtual int32 GetRouteKind(const CRouteDrawingData*) { return 0; }
+  virtual const CRouteDrawingData* GetNavigatedRoute() { return nullptr; }
+  virtual bool HoldsRoute(const CRouteDrawingData*) { return true; }
+  // A row of the country table (the built-in one by default).
+  virtual const TCountryRow* GetCountryRow(int32 index);
+  virtual bool IsCountryAnchorVisible(const vec2i& position) {
+    (void)position;
+    return true;
+  }
 };
 
 // A place for a road-number shield: a segment of the road and its length.
@@ -215,7 +240,70 @@ class ILabelPassHost {
   // Overlay markers: the platform's application id, a usable position.
   virtual int32 GetAppId() { return 0; }
   virtual bool HasUsablePosition() { return false; }
+
+  // Area outlines. The camera mode (1: seen from straight above, clipped
+  // against the view rectangle; 0: against the view volume's edges).
+  virtual int32 GetCameraMode() { return 1; }
+  // The outline (map units) clipped to the visible part of the map; false
+  // when nothing can be clipped (a degenerate view volume). Unchanged by
+  // default.
+  virtual bool ClipOutlineToView(const vec2i* points, int32 count, tq7std::vector<vec2i>& out) {
+    out.clear();
+    return out.assign(points, points + count);
+  }
+  // A screen point back to map units; false when it misses the map.
+  virtual bool ScreenToWorld(const vec2i& screen, vec2i& map) {
+    map = screen;
+    return true;
+  }
+  // The outline of an area label's record (map units); false when it has none.
+  virtual bool GetAreaOutline(const TLabelItemBase&, const vec2i*& points, int32& count) {
+    points = nullptr;
+    count = 0;
+    return false;
+  }
+  // The scene's map scale (1 / scale denominator).
+  virtual double GetMapScaleValue() { return 0; }
+  // Satellite imagery under the world map (not in globe mode).
+  virtual bool IsWorldImageryShown() { return false; }
+  // The layer manager's colours of an entry of a group: text colour
+  // (property 2), halo switch (property 8) and halo colour (property 3).
+  virtual void GetLayerColors(int32 group, int32 index, uint32& text, bool& halo, uint32& haloColor) {
+    (void)group, (void)index;
+    text = 0xFF000000u;
+    halo = false;
+    haloColor = 0xFFFFFFFFu;
+  }
+  // The underline switch (property 7) of an entry of a group.
+  virtual bool IsLayerUnderlined(int32 group, int32 index) {
+    (void)group, (void)index;
+    return false;
+  }
+  // Label fonts: the layer manager's entry of a layer code (false: none);
+  // the render style's text size (millimetres) and face of a family.
+  enum EFontFamily { eSymbolFont = 0, eCityFont, ePoiFont, eAreaFont };
+  virtual bool GetLayerIndex(int32 code, int32& index) {
+    (void)code;
+    index = 0;
+    return false;
+  }
+  virtual bool GetStyleFont(int32 family, int32 index, float& mm, int32& face) {
+    (void)family, (void)index;
+    mm = 0;
+    face = 0;
+    return false;
+  }
+  // The render style's text scale factor (0: none) and its second level
+  // value (city dots are shown above 8).
+  virtual float GetTextScaleFactor() { return 0; }
+  virtual int32 GetStyleLevelValue() { return 9; }
+  // Area entry 0 of the scene's colour cache (the village marker tint).
+  virtual uint32 GetAreaCacheColor() { return 0xFFFFFFFFu; }
 };
+
+// The crossings of the line y + 1/2 with the edges of a closed polygon of
+// at least 4 points, appended to out and sorted by x.
+void ScanLineIntersections(const vec2i* poly, int32 count, int32 y, tq7std::vector<vec2i>& out);
 
 // A point drawn as an icon; the caller keeps it between frames (fades and
 // the shown state live in it).
@@ -260,36 +348,31 @@ class ILabelKindDrawer {
   // Road names along the roads; by default the manager's road labeller.
   virtual void DrawRoadNames(CLabelMgr&);
   // Area names: a new anchor inside the area (false: none).
-  virtual bool FindAreaAnchor(CLabelMgr&, TLabelItemBase&, vec2i& anchor) {
-    (void)anchor;
-    return false;
-  }
+  // By default from the outline the pass host gives for the item.
+  virtual bool FindAreaAnchor(CLabelMgr&, TLabelItemBase&, vec2i& anchor);
   // A point text (area names, house numbers, world water names) at the
   // anchor (map units unless the item is in world units); angle in radians
   // for house numbers. By default the manager's point-text routine, not
   // forced, fully opaque, with the item's two fade times.
   virtual bool DrawPointText(CLabelMgr&, TLabelItemBase&, const vec2i& anchor, float angle);
   virtual bool DrawAreaLineName(CLabelMgr&, TLabelItemBase&) { return false; }
-  virtual bool DrawJunctionLabel(CLabelMgr&, TLabelItemBase&) { return false; }
+  // Junction numbers, exits, settlements and country names: by default the
+  // manager's own routines.
+  virtual bool DrawJunctionLabel(CLabelMgr&, TLabelItemBase&);
   // House numbers: false when the point lies behind the horizon.
   virtual bool IsHouseNumberVisible(CLabelMgr&, TLabelItemBase&, float& angle) {
     angle = 0;
     return true;
   }
   // Settlements: the position used (0: not placed); lastPos 0 is none.
-  virtual int32 DrawSettlementLabel(CLabelMgr&, TLabelNode&, bool shownBefore, int32 lastPos) {
-    (void)shownBefore, (void)lastPos;
-    return 0;
-  }
-  virtual bool DrawExitName(CLabelMgr&, TLabelItemBase&) { return false; }
+  virtual int32 DrawSettlementLabel(CLabelMgr&, TLabelNode&, bool shownBefore, int32 lastPos);
+  virtual bool DrawExitName(CLabelMgr&, TLabelItemBase&);
   // Waypoints: fills the icon's look into point and the name's state;
   // false when the label is no waypoint the drawer knows.
-  virtual bool GetWaypoint(CLabelMgr&, TLabelItemBase&, TPoiDrawStructure& point, TWaypointName& name) {
-    (void)point, (void)name;
-    return false;
-  }
-  virtual bool DrawWorldSettlement(CLabelMgr&, TLabelItemBase&) { return false; }
-  virtual bool DrawCountryName(CLabelMgr&, TLabelItemBase&) { return false; }
+  // By default the look of a waypoint label the manager collected.
+  virtual bool GetWaypoint(CLabelMgr&, TLabelItemBase&, TPoiDrawStructure& point, TWaypointName& name);
+  virtual bool DrawWorldSettlement(CLabelMgr&, TLabelItemBase&);
+  virtual bool DrawCountryName(CLabelMgr&, TLabelItemBase&);
   // Overlays: objectFlags receives the object's flags (0x80 and 0x100:
   // marker objects).
   virtual bool DrawOverlay(CLabelMgr&, TLabelItemBase&, bool shownBefore, uint32& objectFlags) {
@@ -453,6 +536,52 @@ class CLabelMgr : public IOpenGLStatus, public ILabelSink, public tq7Alloc {
   TShieldStyle SelectShieldStyle(int32 country, int32 roadClass, rectf& rect, bool bTwoLines, int32 unit = -1,
                                  int32 lineHeight = -1) const;
 
+  // Area names inside their outline. polygon: screen points, closed. 1 when
+  // drawn, 0 when no free place was found.
+  int32 DrawAreaName(const wchar* name, const tq7std::vector<vec2i>& polygon);
+  // At most 3 lines; width in: the name's, out: the widest line's; height
+  // in: the grid cell, out: times the line count. The line count.
+  int32 SplitAreaName(const wchar* name, tq7PWString* lines, int32* pWidth, int32* pHeight, const recti& box);
+  // Bands of lineCount + 1 grid rows inside the polygon, at least minWidth
+  // wide (grid units: first column, first row, last column, last row).
+  static void FindFreeBands(const uint8* grid, int32 columns, int32 rows, int32 cellSize,
+                            tq7std::vector<recti>& candidates, int32 minWidth, int32 lineCount);
+  // The place relative to the box's top-left corner (empty: none); scales
+  // the candidates to pixels in place.
+  static recti ChooseAreaLabelRect(tq7std::vector<recti>& candidates, int32 cellSize, const recti& box, int32 width,
+                                   int32 height);
+  // The anchor of an area (map units) where its visible part is widest;
+  // false, with out (0x7FFFFFFF, 0x7FFFFFFF), when there is none.
+  bool FindAreaAnchor(vec2i& out, const tq7std::vector<vec2i>& outline, const int32& count);
+  // The name written inside the visible part of the outline (map units).
+  bool PlaceNameInArea(const int32& layer, const wchar* text, const tq7std::vector<vec2i>& outline, int32 count,
+                       bool bShown);
+  uint32 GetAnchorSearches() const { return m_nAnchorSearches; }
+  // The layer the pass is drawing (set per layer change by the pass).
+  void SetCurrentLayer(int32 layer, int32 subType) {
+    m_curLayer = layer;
+    m_curSubType = subType;
+  }
+  // The display's dots per inch (at least 96; the scene's when it has one).
+  void SetDpi(int32 dpi) {
+    m_dpi = dpi > 96 ? dpi : 96;
+    m_occupancy.SetSampling(uint32(m_dpi));
+  }
+
+  // City markers: the marker of a city class (0 to 4, 6) at a screen point;
+  // with bDraw it is drawn and, unless bNoRegister, marked in the mask.
+  void DrawCityMarker(recti& outRect, float x, float y, int32 kind, bool bDraw, uint8* pShown, bool bNoRegister,
+                      uint8 alpha);
+  // Where a city name lies at position 1 to 7 around the anchor.
+  void GetCityTextRect(rectf& outRect, const wchar* name, int32 position, const vec2& anchor, int32 kindClass,
+                       bool bBigGap, bool bWithMarker);
+  // Settlements: the position used (1 to 7), 0 when not placed or fading out.
+  int32 DrawSettlementLabel(const tq7PWStringBase& text, const vec2i& pos, bool bCapital, bool bWorldStyle,
+                            bool bWantDot, uint8 cityKind, bool bShown, int32 lastPosition, int64* pFadeOut,
+                            int64* pFadeIn);
+  bool DrawJunctionLabel(TLabelItemBase* item, bool bShown);
+  bool DrawExitLabel(TLabelItemBase* item, bool bShown);
+
   // A text centred on a point (map units when bMapUnits, else world units),
   // faded in and out with the times given; true when it was placed.
   bool DrawPointText(const int32& layer, const wchar* text, int32 x, int32 y, bool bShown, bool bMapUnits, bool bForce,
@@ -505,6 +634,26 @@ class CLabelMgr : public IOpenGLStatus, public ILabelSink, public tq7Alloc {
   // Layer font selections of the pass (one per change of layer, and once
   // more right after the road names).
   uint32 GetFontSelections() const { return m_nFontSelections; }
+
+  // Country labels: built from the country table on the first collection
+  // while the style level is below 71, the visible ones appended each frame;
+  // destroyed from level 71 on (unless several map services exist).
+  void CollectCountryLabels();
+  void DestroyCountryLabels();
+  const tq7std::vector<TCountryLabel*>& GetCountryLabels() const { return m_countryLabels; }
+
+  // Waypoint labels of the shown routes (a waypoint two routes share is
+  // labelled once); seen holds the positions labelled so far ((y, x) keys).
+  void CollectWaypointLabels();
+  void AddRouteWaypointLabels(int32 count, CRouteDrawingData* pRoute, tq7std::vector<uint64>& seen);
+  // Removes the waypoint labels of one route (all with null) from pList
+  // (the label list with null), keeping the order of the others.
+  void RemoveWaypointLabels(CRouteDrawingData* pRoute, tq7std::vector<TLabelItemBase*>* pList);
+  // Reloads the (short) names of the waypoint labels of one route.
+  void RefreshWaypointNames(tq7std::vector<TLabelItemBase*>* pList, CRouteDrawingData* pRoute);
+
+  // The renderer's font for the label's layer (size, face, alignment, colours).
+  void SetLabelFont(const TLabelItemBase& item);
 
   // The label list.
   void CollectLabels();
@@ -566,6 +715,17 @@ class CLabelMgr : public IOpenGLStatus, public ILabelSink, public tq7Alloc {
 
  private:
   uint32 m_nIconBatchBegins = 0, m_nIconBatchEnds = 0;
+  uint32 m_nAnchorSearches = 0;
+  tq7std::vector<TCountryLabel*> m_countryLabels;
+  // Temporary arrays of the area routines, kept between calls (no
+  // allocation once grown).
+  tq7std::vector<vec2i> m_areaClosed, m_areaClipped, m_areaScreen, m_areaCrossings;
+  tq7std::vector<uint8> m_areaGrid;
+  tq7std::vector<recti> m_areaBands;
+  tq7PWString m_areaLines[3];
+  tq7PWString m_areaText;
+  // The layer manager's colours of the area name being drawn.
+  void AreaNameColors(uint32& text, uint32& outline, bool& withOutline);
   CRendererStandin* Renderer() const { return m_ppRenderer ? *m_ppRenderer : nullptr; }
   ILabelSource* Source();
   void RunTileJobs();
@@ -588,7 +748,6 @@ class CLabelMgr : public IOpenGLStatus, public ILabelSink, public tq7Alloc {
   // Steps of the pass.
   void MarkRouteCorridor();
   void DrawRoadNames();
-  void SetLabelFont(const TLabelItemBase& item);
   bool DrawItem(TLabelItemBase& item, bool roadNumbers, bool areaNames, bool& firstWaypoint, uint32 index);
   bool DrawAreaName(TLabelItemBase& item);
   bool DrawSettlement(TLabelNode& node);
@@ -631,6 +790,9 @@ class CLabelMgr : public IOpenGLStatus, public ILabelSink, public tq7Alloc {
   TLabelWords m_pointWords;
   bool DrawTwoLineText(const int32& layer, TLabelWords& words, const vec2& at, bool bShown, bool bForce, uint8 alpha,
                        int64* pFadeOut, int64* pFadeIn, uint32 textColour, uint32 haloColour);
+  // One frame of a started fade-out: false (start reset) when fading is off
+  // or the fade is over, else the opacity and fading set.
+  bool FadeOutStep(int64& fadeOut, uint8& opacity, bool& fading);
   // The fade of a point text: false when it is gone; opacity receives the alpha.
   bool PointTextFade(bool occupied, bool bShown, bool bForce, uint8 alpha, int64* pFadeOut, int64* pFadeIn,
                      uint8& opacity, bool& fading, bool& drawAnyway);

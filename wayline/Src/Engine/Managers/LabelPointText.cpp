@@ -103,26 +103,28 @@ void CLabelMgr::SplitIntoTwoLines(int32 totalWidth, TLabelWords& words, int32 co
   words.Append(line2.data());
 }
 
+bool CLabelMgr::FadeOutStep(int64& fadeOut, uint8& opacity, bool& fading) {
+  if (m_bNoFading) {
+    fadeOut = -1;
+    return false;
+  }
+  const int64 elapsed = m_frameTimeMs - fadeOut;
+  if (elapsed >= 251) {
+    fadeOut = -1;
+    return false;
+  }
+  opacity = uint8(255 - Ramp(elapsed, kFadeOutMs));
+  fading = true;
+  return true;
+}
+
 bool CLabelMgr::PointTextFade(bool occupied, bool bShown, bool bForce, uint8 alpha, int64* pFadeOut, int64* pFadeIn,
                               uint8& opacity, bool& fading, bool& mark) {
   const int64 now = m_frameTimeMs;
   opacity = alpha;
   fading = false;
   mark = false;
-  auto fadeOut = [&]() -> bool {
-    if (m_bNoFading) {
-      *pFadeOut = -1;
-      return false;
-    }
-    const int64 elapsed = now - *pFadeOut;
-    if (elapsed >= 251) {
-      *pFadeOut = -1;
-      return false;
-    }
-    opacity = uint8(255 - Ramp(elapsed, kFadeOutMs));
-    fading = true;
-    return true;
-  };
+  auto fadeOut = [&]() -> bool { return FadeOutStep(*pFadeOut, opacity, fading); };
   if (occupied) {
     if (bForce) return true;
     if (!pFadeOut) {

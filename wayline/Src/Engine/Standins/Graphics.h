@@ -134,6 +134,21 @@ class CRendererStandin : public tq7Alloc {
   void FlushHWBatch() { standin::Record("CHWBuffer::Flush"); }
   bool IsHWBatchOpen() const { return m_bHWBatchOpen; }
   bool UsesHWBuffers() const { return useHWBuffers; }
+  // The font of a label layer: size in pixels, face, alignment (1 left, 2
+  // right, 4 centre; 8 top, 16 bottom, 32 middle), text and outline colour
+  // bytes (red, green, blue, alpha).
+  struct TFont {
+    int32 size = 0, face = 0, hAlign = 4, vAlign = 32;
+    uint8 text[4] = {0, 0, 0, 255}, outline[4] = {255, 255, 255, 255};
+  };
+  void SetFont(const TFont& f) {
+    font = f;
+    standin::Record("CRenderer::SetFont %d %d %d %d", f.size, f.face, f.hAlign, f.vAlign);
+  }
+  // The line height of the current font.
+  int32 GetLineHeight() const { return lineHeight > 0 ? lineHeight : textHeight; }
+  // A filled rectangle in the current colour.
+  void FillRect(const rectf& rc) { fills.push_back(TQuad{rc, rectf(), 0, m_color}); }
   void SetFontSize(int32 size, bool absolute) { standin::Record("CRenderer::SetFontSize %d %d", size, absolute ? 1 : 0); }
   void SetFontStyle(int32 style) { standin::Record("CRenderer::SetFontStyle %d", style); }
   void SetTextAlign(uint32 flags) {
@@ -157,7 +172,7 @@ class CRendererStandin : public tq7Alloc {
   int32 GetFontDescent() const { return textDescent; }
   void DrawText(const wchar* text, float scale, uint32 outline) {
     standin::Record("CRenderer::DrawText %.1f %08x", scale, outline);
-    if (text) texts.push_back(TTextRecord{std::u16string(text), m_textPos, m_color, m_textAlign});
+    if (text) texts.push_back(TTextRecord{std::u16string(text), m_textPos, m_color, m_textAlign, outline});
   }
   // Projections of the label pass: 1 screen, 0 the map's.
   void SetScreenProjection(int32 on) { standin::Record("CRenderer::SetScreenProjection %d", on); }
@@ -183,6 +198,7 @@ class CRendererStandin : public tq7Alloc {
     vec2i pos;
     uint32 color;
     uint32 align;  // 1 left, 2 right, 4 centre; 8 top, 16 bottom, 32 middle
+    uint32 outline;
   };
   void BeginTextBatch() { standin::Record("CFontManagerHW::BeginTextBatch"); }
   void EndTextBatch() { standin::Record("CFontManagerHW::EndTextBatch"); }
@@ -205,6 +221,8 @@ class CRendererStandin : public tq7Alloc {
   int32 textHeight = 20;
   int32 textDescent = 0;
   int32 charWidth = 0;
+  int32 lineHeight = 0;  // 0: the font height
+  TFont font;
   float sizeUnitX = 1.0f, sizeUnitY = 1.0f;
   float pixelsPerMm = 0.0f;
   bool useHWBuffers = false;
@@ -218,6 +236,7 @@ class CRendererStandin : public tq7Alloc {
   std::vector<std::vector<uint8>> loadedPixels;  // whole 32-bit textures loaded
   std::vector<TQuad> quads;         // textured rectangles drawn
   std::vector<TTextRecord> texts;   // texts drawn, with the text position
+  std::vector<TQuad> fills;         // filled rectangles
 
  protected:
   CSceneMgr* m_pScene;

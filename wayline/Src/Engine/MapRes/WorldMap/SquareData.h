@@ -12,6 +12,7 @@
 
 class CTQ7WwmReader;
 class CSquareData;
+class TLabelItemBase;
 
 // What the squares need of the scene to cull and draw themselves: the map
 // controller's camera and the renderer. Shapes are in map units; the
@@ -172,6 +173,34 @@ class CSquareData {
   void SetLabelCollected(uint32 kind, uint32 index);
   void ClearLabelCollected(uint32 kind, uint32 index);
   uint32 IsVisible(uint32 kind, uint32 index) const;
+
+  // What the label collection asks of the scene and the world data.
+  class ILabelHost {
+   public:
+    // The scene has a quadtree map manager and its installed maps are shown.
+    virtual bool ChecksInstalledMaps() = 0;
+    // An installed map covers the country (0 to 254).
+    virtual bool HasCountry(int32 country) = 0;
+    // The name at a string offset (the main database or the secondary one)
+    // into buffer, cut to capacity units with the terminator.
+    virtual bool GetString(uint32 offset, bool mainDatabase, wchar* buffer, uint32 capacity) = 0;
+    // The camera at or below the map controller's low-altitude threshold.
+    virtual bool IsAtLowAltitude() = 0;
+    // Hands a label to the label manager's list (which owns it then).
+    virtual void AddLabel(TLabelItemBase* label) = 0;
+    // The world data's cache of covered countries (255 entries, 255 unknown,
+    // 0 shown, other values hidden), reset before each collection.
+    virtual uint8* CountryCache() = 0;
+
+   protected:
+    ~ILabelHost() {}
+  };
+  enum : uint32 { kLabelNameUnits = 200 };
+  // Appends the labels of the square's cities ("WCIT") and water names
+  // ("WWAT") whose records are visible and not yet collected, and marks
+  // them collected. Points of countries an installed map covers lose their
+  // visible mark.
+  void CollectLabels(ILabelHost& host);
 
   TAreas m_Borders;
   TLands m_Lands, m_CoveredLands;

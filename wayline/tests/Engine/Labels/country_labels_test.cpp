@@ -1,0 +1,158 @@
+// Country names from the built-in country table: built once in capitals,
+// in the map language or natively, appended while visible, dropped from
+// the list without being destroyed, and destroyed at far style levels.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "../../Platform/platform_fixture.h"
+#include "Engine/Managers/LabelMgr.h"
+#include "Engine/Standins/Graphics.h"
+#include "Platform/LanguageCode.h"
+#include "Platform/StrOps.h"
+#include "plain_source.h"
+
+namespace {
+
+using testing_platform::PlatformTest;
+
+struct CountrySource : PlainSource {
+  int32 level = 50, services = 1;
+  bool unknownLanguage = false;
+  std::map<uint32, std::u16string> strings;
+  std::u16string placeholder = u"???";
+  vec2i hidden{0, 0};
+  int32 GetStyleLevel() override { return level; }
+  int32 GetMapServiceCount() override { return services; }
+  bool IsMapLanguageUnknown() override { return unknownLanguage; }
+  void GetLocalizedString(uint32 id, tq7PWString& out) override {
+    auto it = strings.find(id);
+    out.Assign(it == strings.end() ? placeholder.c_str() : it->second.c_str());
+  }
+  const wchar* GetPlaceholderText() override { return placeholder.c_str(); }
+  bool IsCountryAnchorVisible(const vec2i& p) override { return !(p.x == hidden.x && p.y == hidden.y); }
+  // The built-in rows with label positions: row i at (1000 + i, 2000 + i),
+  // row 3 at (0, 500).
+  TCountryRow rows[255];
+  CountrySource() {
+    for (int32 i = 0; i < 255; ++i) {
+      rows[i] = *CountryRow(i);
+      rows[i].centre[0] = i == 3 ? 0 : 1000 + i;
+      rows[i].centre[1] = i == 3 ? 500 : 2000 + i;
+    }
+  }
+  const TCountryRow* GetCountryRow(int32 i) override { return i >= 0 && i < 255 ? &rows[i] : nullptr; }
+};
+
+class CountryLabelTest : public PlatformTest {
+ protected:
+  void SetUp() override {
+    PlatformTest::SetUp();
+    mgr.reset(new CLabelMgr(&pRenderer));
+    mgr->SetLabelSource(&source);
+    france = source.GetCountryRow(CountryIndexFromIso3("FRA"));
+    germany = source.GetCountryRow(CountryIndexFromIso3("DEU"));
+    ASSERT_NE(nullptr, france);
+    ASSERT_NE(nullptr, germany);
+    source.strings[france->nameStringId] = u"France";
+    source.strings[germany->nameStringId] = u"Allemagne";
+  }
+  void TearDown() override {
+    mgr->ClearLabels(false);
+    mgr.reset();
+    PlatformTest::TearDown();
+  }
+  const TCountryLabel* Find(const TCountryRow* row) {
+    for (const TCountryLabel* l : mgr->GetCountryLabels())
+      if (l->m_WorldPos.x == row->centre[0] && l->m_WorldPos.y == row->centre[1]) return l;
+    return nullptr;
+  }
+  uint32 InList() {
+    uint32 n = 0;
+    for (const TLabelItemBase* l : mgr->GetLabels()) n += l->m_nLayer == kLayerWLND ? 1 : 0;
+    return n;
+  }
+
+  CountrySource source;
+  CRendererStandin renderer{nullptr};
+  CRendererStandin* pRenderer = &renderer;
+  std::unique_ptr<CLabelMgr> mgr;
+  const TCountryRow* france = nullptr;
+  const TCountryRow* germany = nullptr;
+};
+
+TEST_F(CountryLabelTest, LocalizedNamesInCapitals) {
+  mgr->CollectCountryLabels();
+  // every other country gives the placeholder: no label
+  ASSERT_EQ(2u, mgr->GetCountryLabels().size());
+  const TCountryLabel* fr = Find(france);
+  ASSERT_NE(nullptr, fr);
+  EXPECT_EQ(u"FRANCE", std::u16string(fr->m_pText));
+  EXPECT_EQ(kLayerWLND, fr->m_nLayer);
+  EXPECT_EQ(TLabelItemBase::kNoMap, fr->m_nMapId);
+  EXPECT_EQ(0xFFFF, fr->m_nIndex);
+  EXPECT_EQ(1, fr->m_bCollected);
+  EXPECT_EQ(2u, InList());
+  // collected labels are not appended again
+  mgr->CollectCountryLabels();
+  EXPECT_EQ(2u, InList());
+}
+
+TEST_F(CountryLabelTest, NativeNamesWithTheUnknownLanguage) {
+  source.unknownLanguage = true;
+  mgr->CollectCountryLabels();
+  const TCountryLabel* de = Find(germany);
+  ASSERT_NE(nullptr, de);
+  // the native name of the table, in capitals
+  wchar native[64];
+  TQ7UTF8ToWideSized(germany->nativeName, -1, native, 64);
+  TQ7StrDropMarkedPrefix(native);
+  tq7PWString upper(native);
+  upper.MakeUpper();
+  EXPECT_EQ(std::u16string(upper.GetString()), std::u16string(de->m_pText));
+  EXPECT_GT(mgr->GetCountryLabels().size(), 100u);
+  // rows without string id or with a zero position coordinate give none;
+  // the world-wide row 254 is never used
+  for (const TCountryLabel* l : mgr->GetCountryLabels()) {
+    EXPECT_NE(0, l->m_WorldPos.x);
+    const int32 row = l->m_WorldPos.x - 1000;
+    EXPECT_NE(0u, source.rows[row].nameStringId) << row;
+    EXPECT_LT(row, 254);
+  }
+}
+
+TEST_F(CountryLabelTest, FarLevelsDestroyTheLabels) {
+  source.hidden = vec2i(germany->centre[0], germany->centre[1]);
+  mgr->CollectCountryLabels();
+  EXPECT_EQ(2u, mgr->GetCountryLabels().size());
+  EXPECT_EQ(1u, InList());  // Germany is off screen
+  // with several map services the labels are kept at level 71
+  source.level = 71;
+  source.services = 2;
+  mgr->CollectCountryLabels();
+  EXPECT_EQ(2u, mgr->GetCountryLabels().size());
+  source.services = 1;
+  mgr->CollectCountryLabels();
+  EXPECT_TRUE(mgr->GetCountryLabels().empty());
+  EXPECT_EQ(0u, InList());
+  // rebuilt below 71, with the names of now
+  source.level = 70;
+  source.strings[france->nameStringId] = u"Frankreich";
+  mgr->CollectCountryLabels();
+  ASSERT_NE(nullptr, Find(france));
+  EXPECT_EQ(u"FRANKREICH", std::u16string(Find(france)->m_pText));
+}
+
+TEST_F(CountryLabelTest, ClearingTheListKeepsTheLabels) {
+  mgr->CollectCountryLabels();
+  mgr->ClearLabels(false);
+  EXPECT_EQ(0u, InList());
+  ASSERT_EQ(2u, mgr->GetCountryLabels().size());
+  EXPECT_EQ(0, Find(france)->m_bCollected);
+  mgr->CollectCountryLabels();
+  EXPECT_EQ(2u, InList());
+}
+
+}  // namespace
