@@ -6,6 +6,8 @@
 #include "vop_Init.h"
 #include "vqc_Cue.h"
 #include "vqc_VecMaps.h"
+#include "vqc_Quantizer.h"
+#include "vqc_Relator.h"
 
 ebs_ClassId vqc_classIdArrG[ 18 ] =
 {
@@ -44,6 +46,11 @@ namespace
 		{ vqc_AddVecMap_ID, &ebs_newObject< vqc_AddVecMap > },
 		{ vqc_ScaleVecMap_ID, &ebs_newObject< vqc_ScaleVecMap > },
 		{ vqc_IdentityVecMap_ID, &ebs_newObject< vqc_IdentityVecMap > },
+		{ vqc_PrjVecMap_ID, &ebs_newObject< vqc_PrjVecMap > },
+		{ vqc_Fd2AbsVecMap_ID, &ebs_newObject< vqc_Fd2AbsVecMap > },
+		{ vqc_Quantizer_ID, &ebs_newObject< vqc_Quantizer > },
+		{ vqc_Relator_ID, &ebs_newObject< vqc_Relator > },
+		{ vqc_AdvancedRelator_ID, &ebs_newObject< vqc_AdvancedRelator > },
 		{ 0, nullptr }
 	};
 }
