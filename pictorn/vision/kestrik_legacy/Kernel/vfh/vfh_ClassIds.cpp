@@ -3,6 +3,7 @@
 #include "vfr_Init.h"
 #include "vfs_Init.h"
 #include "epi_Init.h"
+#include "vfh_BitCues.h"
 
 ebs_ClassId vfh_classIdArrG[ 31 ] =
 {
@@ -44,6 +45,10 @@ namespace
 	// the classes this factory creates; the list ends with a null creator
 	const ebs_ClassCreator vfh_creatorsG[] =
 	{
+		{ vfh_BitCue_ID, &ebs_newObject< vfh_BitCue > },
+		{ vfh_BitImgCue_ID, &ebs_newObject< vfh_BitImgCue > },
+		{ vfh_BitVecArrCue_ID, &ebs_newObject< vfh_BitVecArrCue > },
+		{ vfh_BitVecArrCueRelator_ID, &ebs_newObject< vfh_BitVecArrCueRelator > },
 		{ 0, nullptr }
 	};
 }

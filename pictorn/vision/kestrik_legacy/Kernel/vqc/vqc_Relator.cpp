@@ -224,11 +224,13 @@ void vqc_RelatorBase::checkPair( const char* sigA, const uint32* arr1A, int32 ar
 {
 	if( !initE ) throw ert_Error( "%s:\nrelator was not initialized", sigA );
 	if( arr1A == nullptr || arr2A == nullptr ) throw ert_Error( "%s:\nIncorrect cue formet", sigA );
-	if( arr1SizeA < 2 && arr2SizeA < 2 ) refuse( sigA, "Incorrect cue formet", arr1A, arr1SizeA, arr2A, arr2SizeA, diagnoseA );
+	// the size checks come without a diagnosis: it may not read past the given sizes and would only
+	// restate them
+	if( arr1SizeA < 2 && arr2SizeA < 2 ) throw ert_Error( "%s:\nIncorrect cue formet", sigA );
 	// a template must hold its header before any word of it is read
 	if( arr1SizeA < 11 || arr2SizeA < 11 || int64( arr1A[ 0 ] >> 2 ) > arr1SizeA || int64( arr2A[ 0 ] >> 2 ) > arr2SizeA ||
 	    ( arr1A[ 0 ] >> 2 ) < 11 || ( arr2A[ 0 ] >> 2 ) < 11 )
-		refuse( sigA, "Corrupt cue data", arr1A, arr1SizeA, arr2A, arr2SizeA, diagnoseA );
+		throw ert_Error( "%s:\nCorrupt cue data", sigA );
 	const uint32 cidL = cueClassId();
 	if( arr1A[ 1 ] != cidL || arr2A[ 1 ] != cidL ) refuse( sigA, "Cue relates to different object", arr1A, arr1SizeA, arr2A, arr2SizeA, diagnoseA );
 	if( arr1A[ 3 ] != arr2A[ 3 ] ) refuse( sigA, "Cues are not comparable", arr1A, arr1SizeA, arr2A, arr2SizeA, diagnoseA );
@@ -260,10 +262,10 @@ bool vqc_RelatorBase::isConsistent( const uint32* arrA, int32 arrSizeA, ebs_Stri
 		if( reportPtrA != nullptr ) *reportPtrA = "Template pointer is NULL\n";
 		return false;
 	}
-	// the words that may be read: the given size, else what the template claims (at least its header)
+	// the words that may be read: the given size, else what the template claims (else its header and one more word)
 	const uint32 w0L = arrSizeA == 0 ? 0u : arrA[ 0 ];
 	const bool sizeOkL = w0L >= 128 && w0L <= 32768 && w0L % 4 == 0;
-	const int64 limitL = arrSizeA >= 0 ? arrSizeA : ( sizeOkL ? int64( w0L / 4 ) : 11 );
+	const int64 limitL = arrSizeA >= 0 ? arrSizeA : ( sizeOkL ? int64( w0L / 4 ) : 12 );
 	auto wordL = [ & ]( int32 iA ) -> int64 { return iA < limitL ? int64( arrA[ iA ] ) : -1; };
 	std::string reportL;
 	int32 eL = 0;

@@ -28,6 +28,9 @@ public:
 	/** words of a template's data area the relator reads */
 	int32 words() const { return wordsE; }
 	bool initialized() const { return initE; }
+	/** the prepared weights: per quantum for the first leadingWords() words, then one per word */
+	const std::vector< float >& weights() const { return weightsE; }
+	int32 leadingWords() const { return fE; }
 
 	/** must hold an ebs_ObjectSet: 0 weights (ebs_FloatArr), 1 quantum exponent (ebs_IntObj), 2 delta (ebs_FloatObj) */
 	ebs_ObjectRef dataE;
