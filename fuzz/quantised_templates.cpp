@@ -5,7 +5,8 @@
 // on the raw words at the template's own parity places. Both template relators
 // compare the words with themselves and with a sound template, diagnose them
 // (with the given size, and without one when the template claims no more words
-// than it has) and the exchange relator repairs them.
+// than it has) and the exchange relator repairs them. The bit-vector template
+// relator compares the words with themselves and with a sound bit-vector template.
 #include <cstring>
 #include <vector>
 
@@ -17,6 +18,8 @@
 #include "ebs_Scalars.h"
 #include "vqc_Init.h"
 #include "vqc_Relator.h"
+#include "vfh_BitCues.h"
+#include "vfh_Init.h"
 
 namespace {
 
@@ -125,11 +128,39 @@ template <class Rel> void Compare(const std::vector<uint32>& words, int32 count,
   if (count >= 12 && (words[0] >> 2) <= uint32(count) && (words[0] & 3) == 0) rel.isConsistent(words.data(), &report);
 }
 
+void BitVectors(const std::vector<uint32>& words, int32 count) {
+  static const std::vector<uint32> sound = [] {
+    vfh_BitVecArrCue cue;
+    cue.sizeE = 4;
+    cue.subSizeE = 50;
+    cue.blockSizeE = 2;
+    cue.fermiCenterE = 1.0f;
+    cue.fermiFactorE = 2.0f;
+    cue.wgtArrE.size(4);
+    cue.dataE.size(8);
+    for (int32 i = 0; i < 4; i++) cue.wgtArrE[i] = 0.5f;
+    for (int32 i = 0; i < 8; i++) cue.dataE[i] = int32(0x27D4EB2Fu * uint32(i + 1));
+    std::vector<uint32> out(size_t(cue.exportArrSize()));
+    cue.exportArr(out.data(), int32(out.size()));
+    return out;
+  }();
+  const vfh_BitVecArrCueRelator rel;
+  for (int32 pass = 0; pass < 2; pass++) {
+    try {
+      const float s = pass == 0 ? rel.sim(words.data(), count, words.data(), count)
+                                : rel.sim(sound.data(), int32(sound.size()), words.data(), count);
+      if (!(s >= 0.0f && s <= 1.0f)) __builtin_trap();
+    } catch (const ert_Error&) {
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::VisionLibraries();
   vqc_init();
+  vfh_init();
   if (size > 1 << 16) return 0;
   const int32 count = int32(size / 4);
   std::vector<uint32> words = Words(data, size);
@@ -137,6 +168,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Exchange(words, count);
   Compare<vqc_Relator>(words, count, false);
   Compare<vqc_AdvancedRelator>(words, count, true);
+  BitVectors(words, count);
   if (count > 0) {
     std::vector<uint32> copy = words;
     const int32 code = Relator<vqc_AdvancedRelator>().repair(copy.data(), count * 4);
