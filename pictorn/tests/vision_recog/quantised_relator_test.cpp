@@ -15,9 +15,16 @@
 #include "vfh_Fermi.h"
 #include "vqc_Cue.h"
 #include "vqc_Init.h"
+#include "vfh_Init.h"
 #include "vqc_Quantizer.h"
 #include "vqc_Relator.h"
 #include "vqc_VecMaps.h"
+#include "vqc_CueCreator.h"
+#include "vfh_BitCues.h"
+#include "vfr_Utilities.h"
+#include "egp_SpatialGraph.h"
+#include "eim_ByteImage.h"
+#include "recog_fakes.h"
 #include "vision_test_util.h"
 
 using namespace vision_test;
@@ -27,7 +34,12 @@ namespace
 	class QuantisedRelatorTest : public ::testing::Test
 	{
 	protected:
-		static void SetUpTestSuite() { vqc_init(); }
+		static void SetUpTestSuite()
+		{
+			vqc_init();
+			vfh_init();
+			rft_init();
+		}
 	};
 
 	ets_FloatVec randomVec( int32 nA, uint32 seedA )
@@ -632,4 +644,110 @@ TEST_F( QuantisedRelatorTest, RelatorStreams )
 	EXPECT_EQ( partL.simFactorE, 0.0f );
 	EXPECT_EQ( partL.weights().size(), 16u );
 	EXPECT_NE( errorOf( [ & ] { fromData< vqc_AdvancedRelator >( headL + "{\n colour = 2\n}\n" ); } ).find( "'}' expected" ), std::string::npos );
+}
+
+// ---------------------------------------------------------------- cue creator
+
+namespace
+{
+	rft_FixedCreator fixedCreator( const ets_FloatVec& vecA )
+	{
+		rft_FixedCreator fL( {}, 0.9f );
+		fL.vecE = vecA;
+		return fL;
+	}
+
+	eim_ByteImage faceImage()
+	{
+		eim_ByteImage imgL;
+		imgL.size( 64, 48 );
+		for( int32 iL = 0; iL < 64 * 48; iL++ ) imgL.data()[ iL ] = uint8( ( iL * 37 ) & 0xFF );
+		return imgL;
+	}
+}
+
+TEST_F( QuantisedRelatorTest, CueCreatorMakesNormedTemplates )
+{
+	const ets_FloatVec vL = randomVec( 256, 81 );
+	const eim_ByteImage imgL = faceImage();
+	const egp_SpatialGraph graphL;
+	vqc_Relator relL = makeRelator< vqc_Relator >( 256, 4, 1.0f );
+	vqc_CueCreator crL;
+	crL.fvcE = static_cast< const ebs_Object& >( fixedCreator( vL ) );
+	crL.qtzE = static_cast< const ebs_Object& >( uniformQuantizer( 256 ) );
+	crL.cueFormatIdE = 12;
+	vqc_Cue cL;
+	EXPECT_EQ( crL.process( imgL, graphL, 0.7f, cL ), 0.7f );
+	EXPECT_EQ( cL.invNormE, 1.0f ) << "no relator";
+	EXPECT_EQ( cL.formatIdE, 12 );
+	EXPECT_EQ( cL.imageStampE, vfr_imageFingerprint( imgL, 32000 ) );
+	vqc_Cue directL;
+	uniformQuantizer( 256 ).map( vL, directL );
+	EXPECT_EQ( exported( cL ).size(), exported( directL ).size() );
+	for( int32 iL = 0; iL < 32; iL++ ) EXPECT_EQ( cL.dataE[ iL ], directL.dataE[ iL ] );
+
+	crL.relE = static_cast< const ebs_Object& >( relL );
+	crL.process( imgL, graphL, 0.7f, cL );
+	EXPECT_NEAR( relL.sim( cL, cL ), 1.0f, 1e-5f ) << "a template against itself normalises to 1";
+
+	// exchange templates
+	vqc_AdvancedRelator advRelL = makeRelator< vqc_AdvancedRelator >( 256, 4, 1.0f );
+	crL.cuePidE = vqc_AdvancedCue_ID;
+	crL.relE = static_cast< const ebs_Object& >( advRelL );
+	ebs_ObjectRef refL = crL.createCue( imgL, graphL, 0.5f );
+	ASSERT_NE( refL.ptr(), nullptr );
+	ASSERT_EQ( refL.ptr()->classId().idE, vqc_AdvancedCue_ID );
+	const vqc_AdvancedCue& aL = static_cast< const vqc_AdvancedCue& >( *refL.ptr() );
+	EXPECT_EQ( aL.wordData()[ 6 ], 0x08000000u ) << "score 0.5";
+	EXPECT_EQ( aL.formatId(), 12 );
+	aL.checkConsistency();
+	EXPECT_NEAR( advRelL.sim( aL, aL ), 1.0f, 1e-5f );
+	crL.relE = ebs_ObjectRef();
+	vqc_AdvancedCue bL;
+	crL.process( imgL, graphL, -1.0f, bL );
+	EXPECT_EQ( bL.invNorm(), 1.0f );
+	EXPECT_EQ( bL.wordData()[ 6 ], 0xF0000000u );
+
+	for( esm_IOType typeL : { esm_IO_ASCII, esm_IO_BINARY } )
+	{
+		vqc_CueCreator backL = fromData< vqc_CueCreator >( toText( crL, typeL ), typeL );
+		EXPECT_EQ( backL.cuePidE, vqc_AdvancedCue_ID );
+		EXPECT_EQ( backL.cueFormatIdE, 12 );
+		vqc_AdvancedCue cL2;
+		backL.process( imgL, graphL, -1.0f, cL2 );
+		EXPECT_EQ( std::vector< uint32 >( cL2.wordData(), cL2.wordData() + cL2.words() ), std::vector< uint32 >( bL.wordData(), bL.wordData() + bL.words() ) );
+	}
+	std::string textL = toText( crL );
+	const size_t verL = textL.find( "1.01" );
+	ASSERT_NE( verL, std::string::npos );
+	textL.replace( verL, 4, "1.00" );
+	textL.erase( textL.find( "cue pid" ) );
+	EXPECT_EQ( fromData< vqc_CueCreator >( textL ).cuePidE, vqc_Cue_ID ) << "data of the first version keep the default cue class";
+}
+
+TEST_F( QuantisedRelatorTest, CueCreatorErrors )
+{
+	const eim_ByteImage imgL = faceImage();
+	const egp_SpatialGraph graphL;
+	const std::string sigL = "float vqc_CueCreator::process( const eim_Image& imageA, const egp_SpatialGraph& graphA, float scoreA, evc_Cue& cueA ) const:\n";
+	vqc_CueCreator crL;
+	vqc_Cue cL;
+	cL.formatIdE = 5;
+	EXPECT_NE( errorOf( [ & ] { crL.process( imgL, graphL, 0.0f, cL ); } ).find( sigL + "missing or incorrect fvcE" ), std::string::npos );
+	crL.fvcE = static_cast< const ebs_Object& >( fixedCreator( randomVec( 16, 1 ) ) );
+	EXPECT_NE( errorOf( [ & ] { crL.process( imgL, graphL, 0.0f, cL ); } ).find( sigL + "missing or incorrect qtzE" ), std::string::npos );
+	crL.qtzE = static_cast< const ebs_Object& >( uniformQuantizer( 16 ) );
+	vqc_AdvancedCue advL;
+	EXPECT_NE( errorOf( [ & ] { crL.process( imgL, graphL, 0.0f, advL ); } ).find( sigL + "cueA (vqc_AdvancedCue) must be vqc_Cue" ), std::string::npos );
+	crL.relE = static_cast< const ebs_Object& >( makeRelator< vqc_AdvancedRelator >( 16 ) );
+	EXPECT_NE( errorOf( [ & ] { crL.process( imgL, graphL, 0.0f, cL ); } ).find( sigL + "relE must be NULL or vqc_Relator" ), std::string::npos );
+	EXPECT_EQ( cL.formatIdE, 5 ) << "the cue is only assigned at the end";
+	crL.cuePidE = vqc_AdvancedCue_ID;
+	crL.relE = static_cast< const ebs_Object& >( makeRelator< vqc_Relator >( 16 ) );
+	EXPECT_NE( errorOf( [ & ] { crL.process( imgL, graphL, 0.0f, advL ); } ).find( sigL + "relE must be NULL or vqc_AdvancedRelator" ), std::string::npos );
+	crL.cuePidE = vfh_BitCue_ID;
+	vfh_BitCue bitL;
+	EXPECT_NE( errorOf( [ & ] { crL.process( imgL, graphL, 0.0f, bitL ); } ).find( sigL + "Unhandled cue type 'vfh_BitCue'" ), std::string::npos );
+	EXPECT_NE( errorOf( [ & ] { crL = static_cast< const ebs_Object& >( bitL ); } ).find( "ebs_Object& vqc_CueCreator::operator=( const ebs_Object& objectA ) : cannot convert class" ),
+	           std::string::npos );
 }

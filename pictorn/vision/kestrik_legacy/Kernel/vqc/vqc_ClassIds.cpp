@@ -1,6 +1,7 @@
 #include "vqc_Init.h"
 
 #include "vbs_Init.h"
+#include "vcv_Init.h"
 #include "vfr_Init.h"
 #include "vpt_Init.h"
 #include "vop_Init.h"
@@ -8,6 +9,7 @@
 #include "vqc_VecMaps.h"
 #include "vqc_Quantizer.h"
 #include "vqc_Relator.h"
+#include "vqc_CueCreator.h"
 
 ebs_ClassId vqc_classIdArrG[ 18 ] =
 {
@@ -51,6 +53,7 @@ namespace
 		{ vqc_Quantizer_ID, &ebs_newObject< vqc_Quantizer > },
 		{ vqc_Relator_ID, &ebs_newObject< vqc_Relator > },
 		{ vqc_AdvancedRelator_ID, &ebs_newObject< vqc_AdvancedRelator > },
+		{ vqc_CueCreator_ID, &ebs_newObject< vqc_CueCreator > },
 		{ 0, nullptr }
 	};
 }
@@ -77,6 +80,7 @@ void vqc_init()
 	if( doneL ) return;
 	doneL = true;
 	vbs_init();
+	vcv_init();
 	vfr_init();
 	vpt_init();
 	vop_init();
