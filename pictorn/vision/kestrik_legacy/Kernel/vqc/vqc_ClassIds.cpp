@@ -10,6 +10,7 @@
 #include "vqc_Quantizer.h"
 #include "vqc_Relator.h"
 #include "vqc_CueCreator.h"
+#include "vqc_Converter.h"
 
 ebs_ClassId vqc_classIdArrG[ 18 ] =
 {
@@ -54,6 +55,7 @@ namespace
 		{ vqc_Relator_ID, &ebs_newObject< vqc_Relator > },
 		{ vqc_AdvancedRelator_ID, &ebs_newObject< vqc_AdvancedRelator > },
 		{ vqc_CueCreator_ID, &ebs_newObject< vqc_CueCreator > },
+		{ vqc_Converter_ID, &ebs_newObject< vqc_Converter > },
 		{ 0, nullptr }
 	};
 }
