@@ -11,6 +11,8 @@
 #include "esm_OutStream.h"
 #include "ebs_Init.h"
 #include "vfh_Fermi.h"
+#include "vfr_Init.h"
+#include "vfr_Relators.h"
 
 namespace
 {
@@ -336,9 +338,49 @@ vfh_BitVecArrCue& vfh_BitVecArrCue::operator=( const vfh_BitVecArrCue& cueA )
 ebs_Object& vfh_BitVecArrCue::operator=( const ebs_Object& objectA )
 {
 	const char* sigL = "ebs_Object& vfh_BitVecArrCue::operator=( const ebs_Object& objectA )";
+	if( objectA.isKindOf( vfr_classIdArrG[ vfr_SivCue_ID & 0xFFF ] ) )
+	{
+		assign( static_cast< const vfr_SivCue& >( objectA ) );
+		return *this;
+	}
 	if( !objectA.isKindOf( classId() ) )
 		throw ert_Error( "%s:\ncannot convert class '%s&' into '%s&'", sigL, objectA.classId().nameE, classId().nameE );
 	return operator=( static_cast< const vfh_BitVecArrCue& >( objectA ) );
+}
+
+void vfh_BitVecArrCue::assign( const vfr_SivCue& cueA )
+{
+	const char* sigL = "ebs_Object& vfh_BitVecArrCue::operator=( const ebs_Object& objectA )";
+	const int32 nL = cueA.vecArrE.size();
+	if( nL == 0 ) throw ert_Error( "%s:\nobjectA (vfr_SivCue) contains no cues", sigL );
+	if( cueA.wgtArrE.size() != nL ) throw ert_Error( "%s:\nobjectA (vfr_SivCue) inconsistent weight array", sigL );
+	for( int32 iL = 0; iL < nL; iL++ )
+	{
+		const ebs_Object* oL = cueA.vecArrE[ iL ].ptr();
+		if( oL == nullptr || !oL->isKindOf( vfh_cid( vfh_BitCue_ID ) ) )
+			throw ert_Error( "%s:\nobjectA (vfr_SivCue) contains unhandled cues (vfh_BitCue expected)", sigL );
+	}
+	const vfh_BitCue& firstL = static_cast< const vfh_BitCue& >( *cueA.vecArrE[ 0 ].ptr() );
+	for( int32 iL = 1; iL < nL; iL++ )
+	{
+		const vfh_BitCue& bL = static_cast< const vfh_BitCue& >( *cueA.vecArrE[ iL ].ptr() );
+		if( bL.sizeE != firstL.sizeE ) throw ert_Error( "%s:\nobjectA (vfr_SivCue) sub-cues have no uniform size", sigL );
+		if( bL.bitArrE.size() != firstL.bitArrE.size() ) throw ert_Error( "%s:\nobjectA (vfr_SivCue) sub-cues have no uniform block size", sigL );
+	}
+	vfh_BitVecArrCue outL;
+	outL.sizeE = nL;
+	outL.subSizeE = firstL.sizeE;
+	outL.blockSizeE = firstL.bitArrE.size();
+	outL.fermiCenterE = cueA.fermiCenterE;
+	outL.fermiFactorE = cueA.fermiFactorE;
+	outL.wgtArrE = cueA.wgtArrE;
+	outL.dataE.size( nL * outL.blockSizeE );
+	for( int32 iL = 0; iL < nL; iL++ )
+	{
+		const vfh_BitCue& bL = static_cast< const vfh_BitCue& >( *cueA.vecArrE[ iL ].ptr() );
+		for( int32 jL = 0; jL < outL.blockSizeE; jL++ ) outL.dataE[ iL * outL.blockSizeE + jL ] = bL.bitArrE[ jL ];
+	}
+	operator=( outL );
 }
 
 esm_OutStream& vfh_BitVecArrCue::write( esm_OutStream& outA ) const

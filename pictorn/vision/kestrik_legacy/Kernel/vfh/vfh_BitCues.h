@@ -9,6 +9,8 @@
 #include "evc_Relator.h"
 #include "vfh_Init.h"
 
+class vfr_SivCue;
+
 /** class record of the face template library's class with that number */
 const ebs_ClassId& vfh_cid( uint32 idA );
 
@@ -95,6 +97,8 @@ public:
 	int32 exportSize() const override { return exportArrSize(); }
 	int32 exportArrSize() const { return sizeE + dataE.size() + 9; }
 	int32 exportArr( uint32* arrA, int32 arrSizeA ) const override;
+	/** the bit cues of a SIV cue (all of one size) with its weights and logistic parameters */
+	void assign( const vfr_SivCue& cueA );
 
 	int32 sizeE = 0;
 	int32 subSizeE = 0;

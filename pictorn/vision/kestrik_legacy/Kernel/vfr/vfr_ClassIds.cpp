@@ -18,6 +18,7 @@
 #include "vfr_MultiPose.h"
 #include "vfr_QualityFilter.h"
 #include "vfr_ToolkitGraphCreator.h"
+#include "vfr_Relators.h"
 
 ebs_ClassId vfr_classIdArrG[ 58 ] =
 {
@@ -102,6 +103,9 @@ namespace
 		{ vfr_AdvancedConverter_ID, &ebs_newObject< vfr_AdvancedConverter > },
 		{ vfr_DirectFeatureVectorCreator_ID, &ebs_newObject< vfr_DirectFeatureVectorCreator > },
 		{ vfr_FeatureVectorCreatorArr_ID, &ebs_newObject< vfr_FeatureVectorCreatorArr > },
+		{ vfr_SivCue_ID, &ebs_newObject< vfr_SivCue > },
+		{ vfr_ScalarMapRelator_ID, &ebs_newObject< vfr_ScalarMapRelator > },
+		{ vfr_SdkRelator_ID, &ebs_newObject< vfr_SdkRelator > },
 		{ 0, nullptr }
 	};
 }
