@@ -4,6 +4,7 @@
 #include "vfs_Init.h"
 #include "epi_Init.h"
 #include "vfh_BitCues.h"
+#include "vfh_BitImgRelators.h"
 
 ebs_ClassId vfh_classIdArrG[ 31 ] =
 {
@@ -49,6 +50,8 @@ namespace
 		{ vfh_BitImgCue_ID, &ebs_newObject< vfh_BitImgCue > },
 		{ vfh_BitVecArrCue_ID, &ebs_newObject< vfh_BitVecArrCue > },
 		{ vfh_BitVecArrCueRelator_ID, &ebs_newObject< vfh_BitVecArrCueRelator > },
+		{ vfh_BitImgRelator_ID, &ebs_newObject< vfh_BitImgRelator > },
+		{ vfh_BitImgRigid32Relator_ID, &ebs_newObject< vfh_BitImgRigid32Relator > },
 		{ 0, nullptr }
 	};
 }
