@@ -5,6 +5,7 @@
 #include "epi_Init.h"
 #include "vfh_BitCues.h"
 #include "vfh_BitImgRelators.h"
+#include "vfh_Classifiers.h"
 
 ebs_ClassId vfh_classIdArrG[ 31 ] =
 {
@@ -52,6 +53,9 @@ namespace
 		{ vfh_BitVecArrCueRelator_ID, &ebs_newObject< vfh_BitVecArrCueRelator > },
 		{ vfh_BitImgRelator_ID, &ebs_newObject< vfh_BitImgRelator > },
 		{ vfh_BitImgRigid32Relator_ID, &ebs_newObject< vfh_BitImgRigid32Relator > },
+		{ vfh_ClassifierCascade_ID, &ebs_newObject< vfh_ClassifierCascade > },
+		{ vfh_RFScalarMap_ID, &ebs_newObject< vfh_RFScalarMap > },
+		{ vfh_RegionClassifier_ID, &ebs_newObject< vfh_RegionClassifier > },
 		{ 0, nullptr }
 	};
 }

@@ -247,7 +247,7 @@ esm_InStream& vfr_ScalarMapRelator::read( esm_InStream& inA )
 	}
 	const char* sigL = "esm_InStream& vfr_ScalarMapRelator::read( esm_InStream& inA )";
 	relatorIn( relL.relatorE, sigL );
-	if( !relL.sclMapE.isEmpty() && !relL.sclMapE->isKindOf( ebs_classId( ets_ScalarMap_ID ) ) )
+	if( !relL.sclMapE.isEmpty() && dynamic_cast< const ets_ScalarMap* >( relL.sclMapE.ptr() ) == nullptr )
 		throw ert_Error( "%s:\nscl map (%s) is not ets_ScalarMap", sigL, relL.sclMapE->classId().nameE );
 	operator=( relL );
 	return inA;
@@ -260,10 +260,11 @@ float vfr_ScalarMapRelator::sim( const evc_Cue& cue1A, const evc_Cue& cue2A ) co
 	float rL;
 	if( !sclMapE.isEmpty() )
 	{
-		if( !sclMapE->isKindOf( ebs_classId( ets_ScalarMap_ID ) ) ) throw ert_Error( "%s:\nscl map (%s) is not ets_ScalarMap", sigL, sclMapE->classId().nameE );
+		const ets_ScalarMap* mapL = dynamic_cast< const ets_ScalarMap* >( sclMapE.ptr() );
+		if( mapL == nullptr ) throw ert_Error( "%s:\nscl map (%s) is not ets_ScalarMap", sigL, sclMapE->classId().nameE );
 		if( relL != nullptr ) relL->vec( cue1A, cue2A, vecE );
 		else cue1A.vec( cue2A, vecE );
-		rL = static_cast< const ets_ScalarMap& >( *sclMapE.ptr() ).map( vecE );
+		rL = mapL->map( vecE );
 	}
 	else
 	{
