@@ -6,7 +6,9 @@
 // compare the words with themselves and with a sound template, diagnose them
 // (with the given size, and without one when the template claims no more words
 // than it has) and the exchange relator repairs them. The bit-vector template
-// relator compares the words with themselves and with a sound bit-vector template.
+// relator compares the words with themselves and with a sound bit-vector template,
+// and the twin relator (bit-vector relators for both parts) compares them as twin
+// templates.
 #include <cstring>
 #include <vector>
 
@@ -19,6 +21,7 @@
 #include "vqc_Init.h"
 #include "vqc_Relator.h"
 #include "vfh_BitCues.h"
+#include "vfh_Twins.h"
 #include "vfh_Init.h"
 
 namespace {
@@ -152,6 +155,22 @@ void BitVectors(const std::vector<uint32>& words, int32 count) {
       if (!(s >= 0.0f && s <= 1.0f)) __builtin_trap();
     } catch (const ert_Error&) {
     }
+  }
+  static const vfh_TwinRelator twin = [] {
+    vfh_TwinRelator rel;
+    rel.rel1RefE = static_cast<const ebs_Object&>(vfh_BitVecArrCueRelator());
+    rel.rel2RefE = static_cast<const ebs_Object&>(vfh_BitVecArrCueRelator());
+    rel.mappingE.ls1ThrE = 0.3f;
+    rel.mappingE.us1ThrE = 0.7f;
+    rel.mappingE.us1BoundE = 1.0f;
+    rel.mappingE.us2BoundE = 1.0f;
+    rel.mappingE.wgt1E = 0.5f;
+    rel.mappingE.wgt2E = 0.5f;
+    return rel;
+  }();
+  try {
+    twin.sim(words.data(), count, words.data(), count);
+  } catch (const ert_Error&) {
   }
 }
 

@@ -6,6 +6,7 @@
 #include "vfh_BitCues.h"
 #include "vfh_BitImgRelators.h"
 #include "vfh_Classifiers.h"
+#include "vfh_Twins.h"
 
 ebs_ClassId vfh_classIdArrG[ 31 ] =
 {
@@ -56,6 +57,11 @@ namespace
 		{ vfh_ClassifierCascade_ID, &ebs_newObject< vfh_ClassifierCascade > },
 		{ vfh_RFScalarMap_ID, &ebs_newObject< vfh_RFScalarMap > },
 		{ vfh_RegionClassifier_ID, &ebs_newObject< vfh_RegionClassifier > },
+		{ vfh_TwinCue_ID, &ebs_newObject< vfh_TwinCue > },
+		{ vfh_TwinRelator_ID, &ebs_newObject< vfh_TwinRelator > },
+		{ vfh_TwinCue1Relator_ID, &ebs_newObject< vfh_TwinCue1Relator > },
+		{ vfh_TwinCue2Relator_ID, &ebs_newObject< vfh_TwinCue2Relator > },
+		{ vfh_TwinConverter_ID, &ebs_newObject< vfh_TwinConverter > },
 		{ 0, nullptr }
 	};
 }
