@@ -7,8 +7,8 @@
 // (with the given size, and without one when the template claims no more words
 // than it has) and the exchange relator repairs them. The bit-vector template
 // relator compares the words with themselves and with a sound bit-vector template,
-// and the twin relator (bit-vector relators for both parts) compares them as twin
-// templates.
+// the twin relator (bit-vector relators for both parts) compares them as twin
+// templates and the fused relator (two bit-vector components) as fused templates.
 #include <cstring>
 #include <vector>
 
@@ -22,6 +22,7 @@
 #include "vqc_Relator.h"
 #include "vfh_BitCues.h"
 #include "vfh_Twins.h"
+#include "vfr_Fused.h"
 #include "vfh_Init.h"
 
 namespace {
@@ -170,6 +171,19 @@ void BitVectors(const std::vector<uint32>& words, int32 count) {
   }();
   try {
     twin.sim(words.data(), count, words.data(), count);
+  } catch (const ert_Error&) {
+  }
+  static const vfr_FusedRelator fused = [] {
+    vfr_FusedRelator rel;
+    rel.relatorArrE.append() = static_cast<const ebs_Object&>(vfh_BitVecArrCueRelator());
+    rel.relatorArrE.append() = static_cast<const ebs_Object&>(vfh_BitVecArrCueRelator());
+    rel.weightArrE.size(2);
+    rel.weightArrE[0] = 1.0f;
+    rel.weightArrE[1] = 2.0f;
+    return rel;
+  }();
+  try {
+    fused.sim(words.data(), count, words.data(), count);
   } catch (const ert_Error&) {
   }
 }

@@ -19,6 +19,7 @@
 #include "vfr_QualityFilter.h"
 #include "vfr_ToolkitGraphCreator.h"
 #include "vfr_Relators.h"
+#include "vfr_Fused.h"
 
 ebs_ClassId vfr_classIdArrG[ 58 ] =
 {
@@ -106,6 +107,9 @@ namespace
 		{ vfr_SivCue_ID, &ebs_newObject< vfr_SivCue > },
 		{ vfr_ScalarMapRelator_ID, &ebs_newObject< vfr_ScalarMapRelator > },
 		{ vfr_SdkRelator_ID, &ebs_newObject< vfr_SdkRelator > },
+		{ vfr_FusedCue_ID, &ebs_newObject< vfr_FusedCue > },
+		{ vfr_FusedConverter_ID, &ebs_newObject< vfr_FusedConverter > },
+		{ vfr_FusedRelator_ID, &ebs_newObject< vfr_FusedRelator > },
 		{ 0, nullptr }
 	};
 }
