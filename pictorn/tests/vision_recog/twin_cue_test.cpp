@@ -225,3 +225,46 @@ TEST_F( TwinCueTest, ConverterOfTwins )
 	for( esm_IOType typeL : { esm_IO_ASCII, esm_IO_BINARY } )
 		EXPECT_FALSE( fromData< vfh_TwinConverter >( toText( tL, typeL ), typeL ).cnv2RefE.isEmpty() );
 }
+
+TEST_F( TwinCueTest, ProbeAgainstACollection )
+{
+	ebs_FloatArr fL;
+	fL.size( 10 );
+	for( int32 iL = 0; iL < 10; iL++ ) fL[ iL ] = 1.0f;
+	vfh_BitCue allL;
+	allL.assign( fL );
+	auto withFlipsL = [ & ]( int32 nA )
+	{
+		ebs_FloatArr gL = fL;
+		for( int32 iL = 0; iL < nA; iL++ ) gL[ iL ] = -1.0f;
+		vfh_BitCue cL;
+		cL.assign( gL );
+		return cL;
+	};
+	const vfh_BitCue f1L = withFlipsL( 1 ), f5L = withFlipsL( 5 ), f9L = withFlipsL( 9 );
+	const vfh_TwinCue probeL = twin( &allL, &allL );
+	ebs_ObjectArr arrL;
+	arrL.append() = static_cast< const ebs_Object& >( twin( &f1L, &f5L ) );  // s1 0.9: decided
+	arrL.append() = static_cast< const ebs_Object& >( twin( &f5L, &f9L ) );  // s1 0.5: band, s2 0.1
+	arrL.append() = static_cast< const ebs_Object& >( twin( &f5L, nullptr ) ); // s1 0.5: band, no s2
+	vfh_TwinArrRelator relL;
+	relL.mappingE = bandMapping();
+	relL.rel1RefE = static_cast< const ebs_Object& >( vfh_TwinCue1Relator() );
+	EXPECT_NE( errorOf( [ & ] { ebs_FloatArr sL; relL.simArr( probeL, arrL, sL ); } ).find( ": rel2RefE must be evc_Relator" ), std::string::npos );
+	relL.rel2RefE = static_cast< const ebs_Object& >( vfh_TwinCue2Relator() );
+	ebs_FloatArr simsL;
+	relL.simArr( probeL, arrL, simsL );
+	ASSERT_EQ( simsL.size(), 3 );
+	EXPECT_FLOAT_EQ( simsL[ 0 ], relL.mappingE.map( 0.9f, false, 0.0f ) );
+	EXPECT_FLOAT_EQ( simsL[ 1 ], relL.mappingE.map( 0.5f, true, 0.1f ) );
+	EXPECT_FLOAT_EQ( simsL[ 2 ], relL.mappingE.map( 0.5f, false, 0.0f ) ) << "-1 from the second relator: no second similarity";
+	vfh_TwinArrRelator badL = relL;
+	badL.rel1RefE = static_cast< const ebs_Object& >( vfh_BitCue() );
+	EXPECT_NE( errorOf( [ & ] { badL.simArr( probeL, arrL, simsL ); } ).find( ": rel1RefE must either be evc_Relator or evc_ArrRelator" ), std::string::npos );
+	for( esm_IOType typeL : { esm_IO_ASCII, esm_IO_BINARY } )
+	{
+		ebs_FloatArr backL;
+		fromData< vfh_TwinArrRelator >( toText( relL, typeL ), typeL ).simArr( probeL, arrL, backL );
+		EXPECT_FLOAT_EQ( backL[ 1 ], simsL[ 1 ] );
+	}
+}

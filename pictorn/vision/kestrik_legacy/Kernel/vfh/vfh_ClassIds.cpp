@@ -62,6 +62,7 @@ namespace
 		{ vfh_TwinCue1Relator_ID, &ebs_newObject< vfh_TwinCue1Relator > },
 		{ vfh_TwinCue2Relator_ID, &ebs_newObject< vfh_TwinCue2Relator > },
 		{ vfh_TwinConverter_ID, &ebs_newObject< vfh_TwinConverter > },
+		{ vfh_TwinArrRelator_ID, &ebs_newObject< vfh_TwinArrRelator > },
 		{ 0, nullptr }
 	};
 }

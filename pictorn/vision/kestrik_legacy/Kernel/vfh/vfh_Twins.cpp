@@ -13,6 +13,8 @@
 #include "evc_CueArr.h"
 #include "evc_Init.h"
 #include "vfh_BitCues.h"
+#include "vfs_Init.h"
+#include "vfs_SimNormers.h"
 
 namespace
 {
@@ -290,6 +292,109 @@ float vfh_TwinRelator::sim( const uint32* arr1A, int32 arr1SizeA, const uint32* 
 	const bool hasL = p1L.len2 > 0 && p2L.len2 > 0;
 	const float s2L = hasL ? r2L->sim( arr1A + p1L.start2, arr1SizeA - p1L.start2, arr2A + p2L.start2, arr2SizeA - p2L.start2 ) : 0.0f;
 	return mappingE.map( s1L, hasL, s2L );
+}
+
+// ---------------------------------------------------------------- twin array relator
+
+namespace
+{
+	const vfs_SimNormer* normerIn( const ebs_ObjectRef& refA, const char* sigA )
+	{
+		if( refA.isEmpty() ) return nullptr;
+		const vfs_SimNormer* nL = dynamic_cast< const vfs_SimNormer* >( refA.ptr() );
+		if( nL == nullptr ) throw ert_Error( "%s:\nsim normer (%s) is not vfs_SimNormer", sigA, refA->classId().nameE );
+		return nL;
+	}
+}
+
+const ebs_ClassId& vfh_TwinArrRelator::classId() const { return vfh_cid( vfh_TwinArrRelator_ID ); }
+
+vfh_TwinArrRelator& vfh_TwinArrRelator::operator=( const vfh_TwinArrRelator& relA )
+{
+	if( &relA == this ) return *this;
+	rel1RefE = relA.rel1RefE;
+	simNormer1RefE = relA.simNormer1RefE;
+	rel2RefE = relA.rel2RefE;
+	simNormer2RefE = relA.simNormer2RefE;
+	mappingE = relA.mappingE;
+	return *this;
+}
+
+ebs_Object& vfh_TwinArrRelator::operator=( const ebs_Object& objectA )
+{
+	if( !objectA.isKindOf( classId() ) ) ebs_throwCannotConvert( "ebs_Object& vfh_TwinArrRelator::operator=( const ebs_Object& objectA ) ", objectA, classId() );
+	return operator=( static_cast< const vfh_TwinArrRelator& >( objectA ) );
+}
+
+esm_OutStream& vfh_TwinArrRelator::write( esm_OutStream& outA ) const
+{
+	evc_ArrRelator::write( outA );
+	ebs_writeVersion( outA, classId(), 100, true );
+	writeRef( outA, "rel 1 ref =         ", rel1RefE );
+	writeRef( outA, "sim normer 1 ref =  ", simNormer1RefE );
+	writeRef( outA, "rel 2 ref =         ", rel2RefE );
+	writeRef( outA, "sim normer 2 ref =  ", simNormer2RefE );
+	mappingE.write( outA );
+	return outA;
+}
+
+esm_InStream& vfh_TwinArrRelator::read( esm_InStream& inA )
+{
+	evc_ArrRelator::read( inA );
+	ebs_version( inA, classId(), 100, true );
+	vfh_TwinArrRelator relL;
+	readRef( inA, "rel 1 ref =", relL.rel1RefE );
+	readRef( inA, "sim normer 1 ref =", relL.simNormer1RefE );
+	readRef( inA, "rel 2 ref =", relL.rel2RefE );
+	readRef( inA, "sim normer 2 ref =", relL.simNormer2RefE );
+	relL.mappingE.read( inA );
+	const char* sigL = "esm_InStream& vfh_TwinArrRelator::read( esm_InStream& inA )";
+	normerIn( relL.simNormer1RefE, sigL );
+	normerIn( relL.simNormer2RefE, sigL );
+	operator=( relL );
+	return inA;
+}
+
+void vfh_TwinArrRelator::simArr( const evc_Cue& cueA, const ebs_ObjectCollection& cueArrA, ebs_FloatArr& simArrA ) const
+{
+	const char* sigL = "void vfh_TwinArrRelator::simArr( const evc_Cue& cueA, const ebs_ObjectCollection& cueArrA, ebs_FloatArr& simArrA ) const";
+	const int32 nL = cueArrA.size();
+	simArrA.size( nL );
+	const ebs_Object* r1L = rel1RefE.ptr();
+	auto elementL = [ & ]( int32 iA ) -> const evc_Cue&
+	{
+		const ebs_Object& oL = cueArrA.object( iA );
+		if( !oL.isKindOf( ebs_classId( evc_Cue_ID ) ) ) throw ert_Error( "%s:\nelement %i is not a cue", sigL, iA );
+		return static_cast< const evc_Cue& >( oL );
+	};
+	if( r1L != nullptr && r1L->isKindOf( ebs_classId( evc_Relator_ID ) ) )
+	{
+		for( int32 iL = 0; iL < nL; iL++ ) simArrA[ iL ] = static_cast< const evc_Relator* >( r1L )->sim( cueA, elementL( iL ) );
+	}
+	else if( r1L != nullptr && r1L->isKindOf( ebs_classId( evc_ArrRelator_ID ) ) )
+	{
+		static_cast< const evc_ArrRelator* >( r1L )->simArr( cueA, cueArrA, simArrA );
+		if( simArrA.size() != nL ) throw ert_Error( "%s:\nrelator 1 gave %i similarities for %i cues", sigL, simArrA.size(), nL );
+	}
+	else
+	{
+		throw ert_Error( "%s:\n: rel1RefE must either be evc_Relator or evc_ArrRelator", sigL );
+	}
+	if( const vfs_SimNormer* n1L = normerIn( simNormer1RefE, sigL ) ) n1L->norm( simArrA );
+	const evc_Relator* r2L = relatorIn( rel2RefE );
+	if( r2L == nullptr ) throw ert_Error( "%s:\n: rel2RefE must be evc_Relator", sigL );
+	for( int32 iL = 0; iL < nL; iL++ )
+	{
+		const float s1L = simArrA[ iL ];
+		if( mappingE.decided( s1L ) )
+		{
+			simArrA[ iL ] = mappingE.map( s1L, false, 0.0f );
+			continue;
+		}
+		const float s2L = r2L->sim( cueA, elementL( iL ) );
+		simArrA[ iL ] = mappingE.map( s1L, s2L >= 0.0f, s2L );
+	}
+	if( const vfs_SimNormer* n2L = normerIn( simNormer2RefE, sigL ) ) n2L->norm( simArrA );
 }
 
 // ---------------------------------------------------------------- relators of one part

@@ -67,6 +67,28 @@ public:
 	vfh_TwinMapping mappingE;
 };
 
+/** One probe against a collection in two stages: relator 1 (a relator or an array relator) on
+ *  whole cues, optionally normed, and relator 2 in the band (a negative answer: no second
+ *  similarity), optionally normed again. */
+class vfh_TwinArrRelator : public evc_ArrRelator
+{
+public:
+	vfh_TwinArrRelator() {}
+	vfh_TwinArrRelator( const vfh_TwinArrRelator& relA ) : ert_RefCounter(), evc_ArrRelator() { operator=( relA ); }
+	virtual vfh_TwinArrRelator& operator=( const vfh_TwinArrRelator& relA );
+	ebs_Object& operator=( const ebs_Object& objectA ) override;
+	const ebs_ClassId& classId() const override;
+	esm_OutStream& write( esm_OutStream& outA ) const override;
+	esm_InStream& read( esm_InStream& inA ) override;
+	void simArr( const evc_Cue& cueA, const ebs_ObjectCollection& cueArrA, ebs_FloatArr& simArrA ) const override;
+
+	ebs_ObjectRef rel1RefE;
+	ebs_ObjectRef simNormer1RefE;
+	ebs_ObjectRef rel2RefE;
+	ebs_ObjectRef simNormer2RefE;
+	vfh_TwinMapping mappingE;
+};
+
 /** Compares the first (relator of first cues) or the second cues of two twins; -1 when the
  *  second cue of either is missing. */
 class vfh_TwinCue1Relator : public evc_Relator
