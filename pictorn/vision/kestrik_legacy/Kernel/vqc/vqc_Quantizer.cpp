@@ -59,7 +59,8 @@ esm_InStream& vqc_Quantizer::read( esm_InStream& inA )
 	qtzL.idxArrE.read( inA );
 	if( inA.isText() ) inA.expect( "thr arr =" );
 	qtzL.thrArrE.read( inA );
-	if( qtzL.qtmExpE < 1 || qtzL.qtmExpE > 31 ) throw ert_Error( "%s:\nqtm exp (%i) out of range 1 ... 31", readSigG, qtzL.qtmExpE );
+	// 0 is the setting of a quantiser not yet configured (map refuses it)
+	if( qtzL.qtmExpE < 0 || qtzL.qtmExpE > 31 ) throw ert_Error( "%s:\nqtm exp (%i) out of range 1 ... 31", readSigG, qtzL.qtmExpE );
 	if( !qtzL.vecMapE.isEmpty() && !qtzL.vecMapE.ptr()->isKindOf( ets_classIdArrG[ ets_VectorMap_ID & 0xFFF ] ) )
 		throw ert_Error( "%s:\nvec map (%s) is not ets_VectorMap", readSigG, qtzL.vecMapE.ptr()->classId().nameE );
 	for( int32 kL = 0; kL < qtzL.idxArrE.size(); kL++ )
