@@ -1,12 +1,18 @@
 // The small vector maps that prepare feature vectors for quantisation: sub
-// vectors, pair averages (plain and on the circle), unit length, scale, offset.
+// vectors, pair averages (plain and on the circle), unit length, scale, offset,
+// sub-space removal and the band spectrum of a square image.
 
 #include <cmath>
+#include <cstdio>
+#include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "vqc_Init.h"
 #include "vqc_VecMaps.h"
+#include "ets_Matrices.h"
+#include "ebs_Arrays.h"
 #include "vision_test_util.h"
 
 using namespace vision_test;
@@ -189,4 +195,182 @@ TEST_F( QuantiserMapsTest, ChainAndParallelArrays )
 	vqc_VecMapArrChnVecMap foreignL;
 	foreignL.vecMapArrE.append() = static_cast< const ebs_Object& >( ebs_IntArr() );
 	EXPECT_NE( errorOf( [ & ] { foreignL.map( vec( { 1 } ) ); } ), "" ) << "an element that is no vector map";
+}
+
+namespace
+{
+	/** rows of an identity-like basis in R^n: row r is unit vector e_(indexA[ r ]) */
+	ets_FloatMat unitRows( int32 nA, std::initializer_list< int32 > indexA )
+	{
+		ets_FloatMat mL( nA, int32( indexA.size() ) );
+		mL.fill( 0.0f );
+		int32 rL = 0;
+		for( int32 iL : indexA ) mL[ rL++ ][ iL ] = 1.0f;
+		return mL;
+	}
+
+	/** the oracle's output for the band spectrum map (empty when python is missing) */
+	std::vector< float > fd2Oracle( const ets_FloatVec& inA, int32 wA, int32 hA, float fMinA, float fMaxA )
+	{
+		TempDir dirL;
+		std::ostringstream sL;
+		sL.precision( 9 );
+		sL << wA << " " << hA << " " << fMinA << " " << fMaxA << "\n";
+		for( int32 iL = 0; iL < inA.size(); iL++ ) sL << inA[ iL ] << " ";
+		sL << "\n";
+		const std::string fileL = dirL.write( "image.txt", sL.str() );
+		const std::string cmdL = std::string( "/usr/bin/python3 " ) + VISION_RECOG_TEST_DIR + "/fd2abs_oracle.py " + fileL;
+		std::vector< float > outL;
+		FILE* pipeL = popen( cmdL.c_str(), "r" );
+		if( pipeL == nullptr ) return outL;
+		float vL;
+		while( fscanf( pipeL, "%f", &vL ) == 1 ) outL.push_back( vL );
+		pclose( pipeL );
+		return outL;
+	}
+
+	ets_FloatVec noiseImage( int32 nA, uint32 seedA )
+	{
+		std::mt19937 genL( seedA );
+		std::uniform_real_distribution< float > distL( 0.0f, 255.0f );
+		ets_FloatVec vL( nA );
+		for( int32 iL = 0; iL < nA; iL++ ) vL[ iL ] = distL( genL );
+		return vL;
+	}
+}
+
+TEST_F( QuantiserMapsTest, SubSpaceRemovalAndPassThrough )
+{
+	const ets_FloatVec inL = vec( { 1, 2, 3, 4 } );
+	vqc_PrjVecMap mapL;
+	EXPECT_EQ( values( mapL.map( inL ) ), ( std::vector< float >{ 0, 0, 0, 0 } ) ) << "into sub space without a sub space";
+	mapL.adjVecE = vec( { 0.5f, 0, 0, -1 } );
+	EXPECT_EQ( values( mapL.map( inL ) ), ( std::vector< float >{ 0.5f, 0, 0, -1 } ) );
+
+	mapL.subSpaceE = static_cast< const ebs_Object& >( unitRows( 4, { 0, 2 } ) );
+	EXPECT_EQ( values( mapL.map( inL ) ), ( std::vector< float >{ 1.5f, 2, 3, 3 } ) ) << "into sub space keeps the input";
+
+	mapL.intoSubSpaceE = false;
+	mapL.adjVecE = ets_FloatVec();
+	EXPECT_EQ( values( mapL.map( inL ) ), ( std::vector< float >{ 0, 2, 0, 4 } ) ) << "the residual after the basis rows";
+
+	// the coefficients are taken against the input, not the running result: with the non-orthogonal
+	// rows (1, 1, 0, 0) and (1, 0, 0, 0) the input (1, 2, 3, 4) gives 1 - 3 - 1, 2 - 3, 3, 4
+	ets_FloatMat skewL( 4, 2 );
+	skewL.fill( 0.0f );
+	skewL[ 0 ][ 0 ] = 1.0f;
+	skewL[ 0 ][ 1 ] = 1.0f;
+	skewL[ 1 ][ 0 ] = 1.0f;
+	mapL.subSpaceE = static_cast< const ebs_Object& >( skewL );
+	EXPECT_EQ( values( mapL.map( inL ) ), ( std::vector< float >{ -3, -1, 3, 4 } ) );
+
+	// the rows of a compact matrix are expanded at their offsets
+	ets_CompactMat compactL;
+	compactL.widthE = 4;
+	compactL.heightE = 1;
+	compactL.vecArrE.append() = static_cast< const ebs_Object& >( ets_CompactVec( vec( { 1.0f } ), 8 ) );
+	compactL.offsArrE.size( 1 );
+	compactL.offsArrE[ 0 ] = 3;
+	mapL.subSpaceE = static_cast< const ebs_Object& >( compactL );
+	const std::vector< float > outL = values( mapL.map( inL ) );
+	ASSERT_EQ( outL.size(), 4u );
+	EXPECT_NEAR( outL[ 3 ], 0.0f, 0.05f );
+	EXPECT_EQ( outL[ 0 ], 1.0f );
+}
+
+TEST_F( QuantiserMapsTest, SubSpaceErrors )
+{
+	vqc_PrjVecMap mapL;
+	mapL.intoSubSpaceE = false;
+	mapL.subSpaceE = static_cast< const ebs_Object& >( ebs_IntArr() );
+	EXPECT_NE( errorOf( [ & ] { mapL.map( vec( { 1, 2 } ) ); } ).find( "invalid sub-space object 'ebs_IntArr'" ), std::string::npos );
+	mapL.subSpaceE = static_cast< const ebs_Object& >( unitRows( 3, { 0 } ) );
+	EXPECT_NE( errorOf( [ & ] { mapL.map( vec( { 1, 2 } ) ); } ).find( "sub-space vector 0 has 3 elements" ), std::string::npos )
+		<< "a basis of another length would be read past the input";
+	mapL.subSpaceE = static_cast< const ebs_Object& >( unitRows( 2, { 1 } ) );
+	mapL.adjVecE = vec( { 1, 2, 3 } );
+	EXPECT_NE( errorOf( [ & ] { mapL.map( vec( { 1, 2 } ) ); } ), "" ) << "an offset of another length";
+}
+
+TEST_F( QuantiserMapsTest, SubSpaceStreams )
+{
+	vqc_PrjVecMap mapL;
+	mapL.subSpaceE = static_cast< const ebs_Object& >( unitRows( 3, { 1 } ) );
+	mapL.intoSubSpaceE = false;
+	mapL.adjVecE = vec( { 0.25f, 0, 0 } );
+	for( esm_IOType typeL : { esm_IO_ASCII, esm_IO_BINARY } )
+	{
+		vqc_PrjVecMap backL = fromData< vqc_PrjVecMap >( toText( mapL, typeL ), typeL );
+		EXPECT_FALSE( backL.intoSubSpaceE );
+		EXPECT_EQ( values( backL.map( vec( { 1, 2, 3 } ) ) ), ( std::vector< float >{ 1.25f, 0, 3 } ) );
+	}
+	// data of the first version carry the sub space dimension, which must be -1
+	std::string textL = toText( mapL );
+	const size_t verL = textL.find( "1.01" );
+	ASSERT_NE( verL, std::string::npos );
+	textL.replace( verL, 4, "1.00" );
+	EXPECT_EQ( values( fromData< vqc_PrjVecMap >( textL + "sub space dim = -1\n" ).map( vec( { 1, 2, 3 } ) ) ), ( std::vector< float >{ 1.25f, 0, 3 } ) );
+	EXPECT_NE( errorOf( [ & ] { fromData< vqc_PrjVecMap >( textL + "sub space dim = 3\n" ); } )
+	               .find( "esm_InStream& vqc_PrjVecMap::read( esm_InStream& inA ):subSpaceDim != -1 no longer supported" ),
+	           std::string::npos );
+}
+
+TEST_F( QuantiserMapsTest, BandSpectrumAgainstOracle )
+{
+	struct Case { int32 n, width; float fMin, fMax; };
+	const Case casesL[] = { { 1024, -1, 0.0f, 3.1415927f }, { 1024, 32, 0.5f, 2.0f }, { 256, -1, 0.2f, 3.1415927f } };
+	for( const Case& cL : casesL )
+	{
+		vqc_Fd2AbsVecMap mapL;
+		mapL.widthE = cL.width;
+		mapL.fMinE = cL.fMin;
+		mapL.fMaxE = cL.fMax;
+		const ets_FloatVec inL = noiseImage( cL.n, uint32( cL.n + cL.width ) );
+		const std::vector< float > outL = values( mapL.map( inL ) );
+		const int32 sideL = int32( std::lround( std::sqrt( double( cL.n ) ) ) );
+		const std::vector< float > expectL = fd2Oracle( inL, sideL, sideL, cL.fMin, cL.fMax );
+		ASSERT_FALSE( expectL.empty() ) << "python3 with numpy is needed";
+		ASSERT_EQ( outL.size(), expectL.size() ) << cL.n << " " << cL.fMin;
+		for( size_t iL = 0; iL < outL.size(); iL++ ) EXPECT_NEAR( outL[ iL ], expectL[ iL ], 2e-4f ) << iL;
+	}
+	// the whole band of a 32 x 32 image: the cells of rows 0 ... 15 closer than 16 to the centre
+	int32 countL = 0;
+	for( int32 yL = 0; yL < 16; yL++ )
+		for( int32 xL = 0; xL < 32; xL++ ) countL += ( xL - 16 ) * ( xL - 16 ) + ( yL - 16 ) * ( yL - 16 ) < 256 ? 1 : 0;
+	vqc_Fd2AbsVecMap fullL;
+	EXPECT_EQ( fullL.map( noiseImage( 1024, 5 ) ).size(), countL );
+}
+
+TEST_F( QuantiserMapsTest, BandSpectrumShapeAndStreams )
+{
+	vqc_Fd2AbsVecMap mapL;
+	mapL.widthE = 16;
+	EXPECT_NE( errorOf( [ & ] { mapL.map( noiseImage( 16 * 8, 1 ) ); } ), "" ) << "not square";
+	mapL.widthE = -1;
+	EXPECT_NE( errorOf( [ & ] { mapL.map( noiseImage( 1000, 1 ) ); } ), "" ) << "not a perfect square";
+	EXPECT_NE( errorOf( [ & ] { mapL.map( noiseImage( 16, 1 ) ); } ), "" ) << "narrower than 8";
+	EXPECT_NE( errorOf( [ & ] { mapL = static_cast< const ebs_Object& >( vqc_ScaleVecMap() ); } ).find( "vqc_Fd2AbsVecMap::operator=" ),
+	           std::string::npos );
+
+	mapL.fMinE = 0.75f;
+	mapL.fMaxE = 2.5f;
+	for( esm_IOType typeL : { esm_IO_ASCII, esm_IO_BINARY } )
+	{
+		const std::string dataL = toText( mapL, typeL );
+		vqc_Fd2AbsVecMap backL = fromData< vqc_Fd2AbsVecMap >( dataL, typeL );
+		EXPECT_EQ( backL.widthE, -1 );
+		EXPECT_EQ( backL.fMinE, 0.75f );
+		EXPECT_EQ( backL.fMaxE, 2.5f );
+		if( typeL == esm_IO_ASCII )
+		{
+			EXPECT_EQ( dataL.find( "width" ), std::string::npos ) << "width -1 is not written in text";
+			EXPECT_NE( dataL.find( "vqc_Fd2AbsVecMap" ), std::string::npos );
+		}
+	}
+	const std::string textL = toText( mapL );
+	esm_InMemStream inL( textL.data(), int64( textL.size() ), esm_IO_ASCII );
+	ebs_ObjectRef refL;
+	refL.read( inL );
+	ASSERT_NE( refL.ptr(), nullptr );
+	EXPECT_EQ( refL.ptr()->classId().idE, vqc_Fd2AbsVecMap_ID ) << "created by class id";
 }

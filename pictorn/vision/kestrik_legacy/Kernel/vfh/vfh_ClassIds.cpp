@@ -3,6 +3,10 @@
 #include "vfr_Init.h"
 #include "vfs_Init.h"
 #include "epi_Init.h"
+#include "vfh_BitCues.h"
+#include "vfh_BitImgRelators.h"
+#include "vfh_Classifiers.h"
+#include "vfh_Twins.h"
 
 ebs_ClassId vfh_classIdArrG[ 31 ] =
 {
@@ -44,6 +48,21 @@ namespace
 	// the classes this factory creates; the list ends with a null creator
 	const ebs_ClassCreator vfh_creatorsG[] =
 	{
+		{ vfh_BitCue_ID, &ebs_newObject< vfh_BitCue > },
+		{ vfh_BitImgCue_ID, &ebs_newObject< vfh_BitImgCue > },
+		{ vfh_BitVecArrCue_ID, &ebs_newObject< vfh_BitVecArrCue > },
+		{ vfh_BitVecArrCueRelator_ID, &ebs_newObject< vfh_BitVecArrCueRelator > },
+		{ vfh_BitImgRelator_ID, &ebs_newObject< vfh_BitImgRelator > },
+		{ vfh_BitImgRigid32Relator_ID, &ebs_newObject< vfh_BitImgRigid32Relator > },
+		{ vfh_ClassifierCascade_ID, &ebs_newObject< vfh_ClassifierCascade > },
+		{ vfh_RFScalarMap_ID, &ebs_newObject< vfh_RFScalarMap > },
+		{ vfh_RegionClassifier_ID, &ebs_newObject< vfh_RegionClassifier > },
+		{ vfh_TwinCue_ID, &ebs_newObject< vfh_TwinCue > },
+		{ vfh_TwinRelator_ID, &ebs_newObject< vfh_TwinRelator > },
+		{ vfh_TwinCue1Relator_ID, &ebs_newObject< vfh_TwinCue1Relator > },
+		{ vfh_TwinCue2Relator_ID, &ebs_newObject< vfh_TwinCue2Relator > },
+		{ vfh_TwinConverter_ID, &ebs_newObject< vfh_TwinConverter > },
+		{ vfh_TwinArrRelator_ID, &ebs_newObject< vfh_TwinArrRelator > },
 		{ 0, nullptr }
 	};
 }

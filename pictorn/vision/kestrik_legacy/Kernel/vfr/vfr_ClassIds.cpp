@@ -18,6 +18,8 @@
 #include "vfr_MultiPose.h"
 #include "vfr_QualityFilter.h"
 #include "vfr_ToolkitGraphCreator.h"
+#include "vfr_Relators.h"
+#include "vfr_Fused.h"
 
 ebs_ClassId vfr_classIdArrG[ 58 ] =
 {
@@ -102,6 +104,12 @@ namespace
 		{ vfr_AdvancedConverter_ID, &ebs_newObject< vfr_AdvancedConverter > },
 		{ vfr_DirectFeatureVectorCreator_ID, &ebs_newObject< vfr_DirectFeatureVectorCreator > },
 		{ vfr_FeatureVectorCreatorArr_ID, &ebs_newObject< vfr_FeatureVectorCreatorArr > },
+		{ vfr_SivCue_ID, &ebs_newObject< vfr_SivCue > },
+		{ vfr_ScalarMapRelator_ID, &ebs_newObject< vfr_ScalarMapRelator > },
+		{ vfr_SdkRelator_ID, &ebs_newObject< vfr_SdkRelator > },
+		{ vfr_FusedCue_ID, &ebs_newObject< vfr_FusedCue > },
+		{ vfr_FusedConverter_ID, &ebs_newObject< vfr_FusedConverter > },
+		{ vfr_FusedRelator_ID, &ebs_newObject< vfr_FusedRelator > },
 		{ 0, nullptr }
 	};
 }

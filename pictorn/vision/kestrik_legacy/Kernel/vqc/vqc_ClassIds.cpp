@@ -1,11 +1,16 @@
 #include "vqc_Init.h"
 
 #include "vbs_Init.h"
+#include "vcv_Init.h"
 #include "vfr_Init.h"
 #include "vpt_Init.h"
 #include "vop_Init.h"
 #include "vqc_Cue.h"
 #include "vqc_VecMaps.h"
+#include "vqc_Quantizer.h"
+#include "vqc_Relator.h"
+#include "vqc_CueCreator.h"
+#include "vqc_Converter.h"
 
 ebs_ClassId vqc_classIdArrG[ 18 ] =
 {
@@ -44,6 +49,13 @@ namespace
 		{ vqc_AddVecMap_ID, &ebs_newObject< vqc_AddVecMap > },
 		{ vqc_ScaleVecMap_ID, &ebs_newObject< vqc_ScaleVecMap > },
 		{ vqc_IdentityVecMap_ID, &ebs_newObject< vqc_IdentityVecMap > },
+		{ vqc_PrjVecMap_ID, &ebs_newObject< vqc_PrjVecMap > },
+		{ vqc_Fd2AbsVecMap_ID, &ebs_newObject< vqc_Fd2AbsVecMap > },
+		{ vqc_Quantizer_ID, &ebs_newObject< vqc_Quantizer > },
+		{ vqc_Relator_ID, &ebs_newObject< vqc_Relator > },
+		{ vqc_AdvancedRelator_ID, &ebs_newObject< vqc_AdvancedRelator > },
+		{ vqc_CueCreator_ID, &ebs_newObject< vqc_CueCreator > },
+		{ vqc_Converter_ID, &ebs_newObject< vqc_Converter > },
 		{ 0, nullptr }
 	};
 }
@@ -70,6 +82,7 @@ void vqc_init()
 	if( doneL ) return;
 	doneL = true;
 	vbs_init();
+	vcv_init();
 	vfr_init();
 	vpt_init();
 	vop_init();

@@ -1,10 +1,12 @@
 #include "vqc_VecMaps.h"
 
 #include <cmath>
+#include <vector>
 #include "ert_Error.h"
 #include "esm_InStream.h"
 #include "esm_OutStream.h"
 #include "ets_Init.h"
+#include "ets_Matrices.h"
 #include "vqc_Cue.h"
 
 namespace
@@ -365,4 +367,123 @@ const ets_VectorMap& vqc_VecMapPrlArrVecMap::map( const ets_FloatVec& inVecA, et
 	}
 	outVecA = outL;
 	return *this;
+}
+
+// ---------------------------------------------------------------- sub-space projection
+
+const ebs_ClassId& vqc_PrjVecMap::classId() const { return vqc_cid( vqc_PrjVecMap_ID ); }
+
+vqc_PrjVecMap& vqc_PrjVecMap::operator=( const vqc_PrjVecMap& mapA )
+{
+	if( &mapA == this ) return *this;
+	subSpaceE = mapA.subSpaceE;
+	intoSubSpaceE = mapA.intoSubSpaceE;
+	adjVecE = mapA.adjVecE;
+	return *this;
+}
+
+ebs_Object& vqc_PrjVecMap::operator=( const ebs_Object& objectA )
+{
+	return operator=( sameKind( objectA, *this, "ebs_Object& vqc_PrjVecMap::operator=( const ebs_Object& objectA ) " ) );
+}
+
+esm_OutStream& vqc_PrjVecMap::write( esm_OutStream& outA ) const
+{
+	ebs_Object::write( outA );
+	ebs_writeVersion( outA, classId(), 101, true );
+	if( outA.isText() ) outA.write( "sub space = " );
+	subSpaceE.write( outA );
+	if( outA.isText() ) outA.write( "\ninto sub space = " );
+	outA.write( intoSubSpaceE );
+	if( outA.isText() ) outA.write( "\nadj vec = " );
+	adjVecE.write( outA );
+	if( outA.isText() ) outA.write( "\n" );
+	return outA;
+}
+
+esm_InStream& vqc_PrjVecMap::read( esm_InStream& inA )
+{
+	const char* sigL = "esm_InStream& vqc_PrjVecMap::read( esm_InStream& inA )";
+	ebs_Object::read( inA );
+	int32 versionL = ebs_version( inA, classId(), 101, true );
+	vqc_PrjVecMap mapL;
+	if( inA.isText() ) inA.expect( "sub space =" );
+	mapL.subSpaceE.read( inA );
+	if( inA.isText() ) inA.expect( "into sub space =" );
+	inA.read( mapL.intoSubSpaceE );
+	if( inA.isText() ) inA.expect( "adj vec =" );
+	mapL.adjVecE.read( inA );
+	if( versionL < 101 )
+	{
+		int32 dimL = -1;
+		if( inA.isText() ) inA.expect( "sub space dim =" );
+		inA.read( dimL );
+		if( dimL != -1 ) throw ert_Error( "%s:subSpaceDim != -1 no longer supported", sigL );
+	}
+	operator=( mapL );
+	return inA;
+}
+
+const ets_VectorMap& vqc_PrjVecMap::map( const ets_FloatVec& inVecA, ets_FloatVec& outVecA ) const
+{
+	const char* sigL = "const ets_VectorMap& vqc_PrjVecMap::map( const ets_FloatVec& inVecA, ets_FloatVec& outVecA ) const";
+	const int32 nL = inVecA.size();
+	const ebs_Object* spaceL = subSpaceE.ptr();
+	ets_FloatVec outL( inVecA );
+	if( intoSubSpaceE )
+	{
+		if( spaceL == nullptr ) outL *= 0.0f;
+	}
+	else if( spaceL != nullptr )
+	{
+		// the basis vectors in order; every one must be as long as the input
+		std::vector< ets_FloatVec > basisL;
+		if( spaceL->isKindOf( ets_classIdArrG[ ets_FloatMat_ID & 0xFFF ] ) )
+		{
+			const ets_FloatMat& matL = static_cast< const ets_FloatMat& >( *spaceL );
+			for( int32 rL = 0; rL < matL.height(); rL++ ) basisL.push_back( matL[ rL ] );
+		}
+		else if( spaceL->isKindOf( ets_classIdArrG[ ets_CompactMat_ID & 0xFFF ] ) )
+		{
+			const ets_CompactMat& matL = static_cast< const ets_CompactMat& >( *spaceL );
+			for( int32 rL = 0; rL < matL.heightE; rL++ )
+			{
+				ets_FloatVec bandL;
+				matL.rowVec( rL ).decode( bandL );
+				ets_FloatVec rowL( matL.widthE );
+				for( int32 iL = 0; iL < rowL.size(); iL++ ) rowL[ iL ] = 0.0f;
+				const int32 offsL = matL.offsArrE[ rL ];
+				if( offsL < 0 || int64( offsL ) + bandL.size() > matL.widthE )
+					throw ert_Error( "%s:\nsub-space row %i lies outside the width %i", sigL, rL, matL.widthE );
+				for( int32 iL = 0; iL < bandL.size(); iL++ ) rowL[ offsL + iL ] = bandL[ iL ];
+				basisL.push_back( rowL );
+			}
+		}
+		else
+		{
+			throw ert_Error( "%s:\ninvalid sub-space object '%s'", sigL, spaceL->classId().nameE );
+		}
+		for( size_t rL = 0; rL < basisL.size(); rL++ )
+		{
+			const ets_FloatVec& bL = basisL[ rL ];
+			if( bL.size() != nL )
+				throw ert_Error( "%s:\nsub-space vector %i has %i elements, the input %i", sigL, int32( rL ), bL.size(), nL );
+			// the coefficient is always taken against the input, not the running result
+			float cL = 0.0f;
+			for( int32 jL = 0; jL < nL; jL++ ) cL += bL[ jL ] * inVecA[ jL ];
+			for( int32 jL = 0; jL < nL; jL++ ) outL[ jL ] -= cL * bL[ jL ];
+		}
+	}
+	if( adjVecE.size() > 0 ) outL += adjVecE;
+	outVecA = outL;
+	return *this;
+}
+
+// ---------------------------------------------------------------- band spectrum
+
+const ebs_ClassId& vqc_Fd2AbsVecMap::classId() const { return vqc_cid( vqc_Fd2AbsVecMap_ID ); }
+
+ebs_Object& vqc_Fd2AbsVecMap::operator=( const ebs_Object& objectA )
+{
+	return operator=( sameKind( objectA, *this, "ebs_Object& vqc_Fd2AbsVecMap::operator=( const ebs_Object& objectA ) " ) );
 }

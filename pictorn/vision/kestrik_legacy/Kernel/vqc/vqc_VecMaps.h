@@ -2,8 +2,10 @@
 #define VQC_VECMAPS_H
 
 #include "ebs_Collections.h"
+#include "ebs_ObjectRef.h"
 #include "ets_FloatVec.h"
 #include "ets_VectorMap.h"
+#include "vop_FourierMaps.h"
 #include "vqc_Init.h"
 
 /** out = in */
@@ -131,6 +133,38 @@ public:
 	const ets_VectorMap& map( const ets_FloatVec& inVecA, ets_FloatVec& outVecA ) const override;
 
 	ebs_ObjectArr vecMapArrE;
+};
+
+/** removal of a sub space (the rows of an ets_FloatMat or ets_CompactMat) from in, or in itself
+ *  when into sub space is set and a sub space is given (zero without one); then + adj vec */
+class vqc_PrjVecMap : public ets_VectorMap
+{
+public:
+	vqc_PrjVecMap() {}
+	vqc_PrjVecMap( const vqc_PrjVecMap& mapA ) : ert_RefCounter(), ets_VectorMap() { operator=( mapA ); }
+	virtual vqc_PrjVecMap& operator=( const vqc_PrjVecMap& mapA );
+	ebs_Object& operator=( const ebs_Object& objectA ) override;
+	const ebs_ClassId& classId() const override;
+	esm_OutStream& write( esm_OutStream& outA ) const override;
+	esm_InStream& read( esm_InStream& inA ) override;
+	using ets_VectorMap::map;
+	const ets_VectorMap& map( const ets_FloatVec& inVecA, ets_FloatVec& outVecA ) const override;
+
+	ebs_ObjectRef subSpaceE;
+	bool intoSubSpaceE = true;
+	ets_FloatVec adjVecE;
+};
+
+/** radially weighted Fourier magnitudes of a square image held in a float vector, in a band of
+ *  frequencies, scaled to unit length: the operator library's map under this library's class id */
+class vqc_Fd2AbsVecMap : public vop_Fd2AbsVecMap
+{
+public:
+	vqc_Fd2AbsVecMap() {}
+	vqc_Fd2AbsVecMap( const vqc_Fd2AbsVecMap& mapA ) : ert_RefCounter(), vop_Fd2AbsVecMap( mapA ) {}
+	vqc_Fd2AbsVecMap& operator=( const vqc_Fd2AbsVecMap& mapA ) { vop_Fd2AbsVecMap::operator=( mapA ); return *this; }
+	ebs_Object& operator=( const ebs_Object& objectA ) override;
+	const ebs_ClassId& classId() const override;
 };
 
 #endif
