@@ -75,10 +75,11 @@ if [ -x "$storeface" ] && [ -f "$photos/astronaut.png" ]; then
   "$storeface" "$photos/astronaut.png" "$out"
 fi
 # The multi-face tracker over the same model following the astronaut photo
-# moved frame by frame: the track id of the face, where it is, the frame rate.
+# moved frame by frame: the track id of the face, where it is, the frame rate;
+# the tracked frames with each track's box, eyes and id are tracked_astronaut.png.
 tracking="$build/pictorn/vision/kestrik_legacy/Kernel/vpt/tests/vision_toolkit_vtr_flow_test"
 if [ -x "$tracking" ]; then
-  "$tracking" --gtest_filter='*KeepsTheAstronautsId*' | grep -E "^(frame|tracked)" || true
+  (cd "$out" && "$tracking" --gtest_filter='*KeepsTheAstronautsId*' | grep -E "^(frame|tracked)") || true
 fi
 fixtures="$build/pictorn/editing/mobile/tests/fixtures"
 LIBGL_ALWAYS_SOFTWARE=1 java -Xcheck:jni -Djava.awt.headless=true -Djava.library.path="$build/lib" \

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include "photo.h"
 #include "tracking_fakes.h"
 #include "tracking_scene.h"
+#include "vde_DetInfo.h"
 #include "vcf_Init.h"
 #include "vision_test_util.h"
 #include "vtr_Flow.h"
@@ -180,6 +182,11 @@ TEST_F( RealTracking, MultiTrackerKeepsTheAstronautsIdWhileTheFaceMoves )
 	int32 idL = -2;
 	ets_Float2DVec firstL;
 	double secondsL = 0.0;
+	// the frames with their tracks, eye distance x 2 wide boxes a little below the eyes
+	std::vector< tracking_cv::DrawnFrame > drawnL;
+	vde_BoxParam boxL;
+	boxL.scale = 4.0f;
+	boxL.offset = ets_Float2DVec( 0.0f, 0.25f );
 	for( int32 kL = 0; kL < 12; kL++ )
 	{
 		const double dxL = 1.5 * kL, dyL = 0.75 * kL;
@@ -210,8 +217,33 @@ TEST_F( RealTracking, MultiTrackerKeepsTheAstronautsIdWhileTheFaceMoves )
 		}
 		std::printf( "frame %2d: %d tracks, astronaut id %d at (%.1f, %.1f)\n", kL, outL.size(), outL[ atL ].idE, double( centre( outL[ atL ].graphE ).x ),
 		             double( centre( outL[ atL ].graphE ).y ) );
+		tracking_cv::DrawnFrame dL;
+		dL.grey.assign( frameL.yImage().data(), frameL.yImage().data() + frameL.yImage().size() );
+		for( int32 iL = 0; iL < outL.size(); iL++ )
+		{
+			const egp_SpatialGraph& gL = outL[ iL ].graphE;
+			const ets_FloatRect rL = boxL.box( gL );
+			tracking_cv::DrawnTrack tL{ {}, rL.vecMin.x, rL.vecMin.y, rL.vecMax.x, rL.vecMax.y, outL[ iL ].idE, iL == atL };
+			for( int32 nL = 0; nL < gL.nodeCount(); nL++ )
+			{
+				tL.points.push_back( gL.node( nL ).posE.x );
+				tL.points.push_back( gL.node( nL ).posE.y );
+			}
+			dL.tracks.push_back( tL );
+		}
+		drawnL.push_back( dL );
 	}
 	std::printf( "tracked 12 frames at %.1f frames/s\n", 12.0 / secondsL );
+	// a look at the tracked frames: the face's surroundings, four frames a row
+	const int32 wL = std::min( int32( faceL.w * 2 ), scene().grey.cols ), hL = std::min( int32( faceL.h * 2 ), scene().grey.rows );
+	const int32 x0L = std::clamp( int32( faceL.x + faceL.w / 2 ) - wL / 2 + 8, 0, scene().grey.cols - wL );
+	const int32 y0L = std::clamp( int32( faceL.y + faceL.h / 2 ) - hL / 2, 0, scene().grey.rows - hL );
+	EXPECT_TRUE( tracking_cv::writeTrackedFrames( "tracked_astronaut.png", drawnL, scene().grey.cols, scene().grey.rows, x0L, y0L, wL, hL, 4 ) );
+	int32 pngWidthL = 0, pngHeightL = 0;
+	ASSERT_TRUE( tracking_cv::pngSize( "tracked_astronaut.png", pngWidthL, pngHeightL ) );
+	EXPECT_EQ( pngWidthL, 4 * wL + 3 * 4 );
+	EXPECT_EQ( pngHeightL, 3 * hL + 2 * 4 );
+	std::printf( "tracked frames written to tracked_astronaut.png\n" );
 }
 
 TEST_F( RealTracking, SingleFaceTrackerFollowsTheAstronautAsIdZero )
