@@ -62,10 +62,11 @@ if [ -x "$faces" ] && [ -f "$photos/astronaut.png" ]; then
 fi
 # The photo engine's face detector core over the vision toolkit, the same
 # model handed over as a face-finder blob: the faces it reports for the
-# astronaut photo, the best one beside OpenCV's.
+# astronaut photo, the best one beside OpenCV's; the faces' boxes with their
+# confidence (the best one's pose beside it) are toolkit_faces_astronaut.png.
 toolkit="$build/pictorn/vision/kestrik_legacy/Kernel/vpt/tests/vision_toolkit_face_detector_test"
 if [ -x "$toolkit" ]; then
-  "$toolkit" | grep "through the toolkit" || true
+  (cd "$out" && "$toolkit" | grep "through the toolkit") || true
 fi
 # The astronaut's face stored as a compressed pre-cue (aligned on five landmarks
 # read off the picture, block coded with its graph): its size in bytes, and the

@@ -44,11 +44,11 @@ namespace tracking_cv
 				               cv::Point( int( std::lround( tL.x1 ) ), int( std::lround( tL.y1 ) ) ), colourL, 1 );
 				for( size_t iL = 0; iL + 1 < tL.points.size(); iL += 2 )
 					cv::circle( rgbL, cv::Point( int( std::lround( tL.points[ iL ] ) ), int( std::lround( tL.points[ iL + 1 ] ) ) ), 2, cv::Scalar( 255, 0, 0 ), -1 );
-				cv::putText( rgbL, "id " + std::to_string( tL.id ), cv::Point( int( std::lround( tL.x0 ) ), int( std::lround( tL.y0 ) ) - 4 ),
+				cv::putText( rgbL, tL.label, cv::Point( int( std::lround( tL.x0 ) ), int( std::lround( tL.y0 ) ) - 4 ),
 				             cv::FONT_HERSHEY_SIMPLEX, 0.45, colourL, 1 );
 			}
 			cv::Mat sectionL = rgbL( cv::Rect( x0A, y0A, wA, hA ) );
-			cv::putText( sectionL, std::to_string( kL ), cv::Point( 4, hA - 6 ), cv::FONT_HERSHEY_SIMPLEX, 0.5, cv::Scalar( 255, 255, 255 ), 1 );
+			if( framesA.size() > 1 ) cv::putText( sectionL, std::to_string( kL ), cv::Point( 4, hA - 6 ), cv::FONT_HERSHEY_SIMPLEX, 0.5, cv::Scalar( 255, 255, 255 ), 1 );
 			sectionL.copyTo( sheetL( cv::Rect( int( kL ) % perRowA * ( wA + gapL ), int( kL ) / perRowA * ( hA + gapL ), wA, hA ) ) );
 		}
 		png_image imgL{};

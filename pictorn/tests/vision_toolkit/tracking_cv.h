@@ -15,12 +15,12 @@ namespace tracking_cv
 	std::vector< uint8_t > moved( const std::vector< uint8_t >& greyA, int widthA, int heightA, double dxA, double dyA, double rollA, double cxA,
 	                              double cyA );
 
-	/** one track drawn on a frame: its graph's points (x, y pairs), its box and id */
+	/** one track or face drawn on a frame: its graph's points (x, y pairs), its box and a label (its id, pose ...) */
 	struct DrawnTrack
 	{
 		std::vector< float > points;
 		float x0, y0, x1, y1;
-		int id;
+		std::string label;
 		bool highlighted; // green, else yellow
 	};
 
@@ -32,7 +32,7 @@ namespace tracking_cv
 	};
 
 	/** the frames' sections [x0A, x0A + wA) x [y0A, y0A + hA) in rows of perRowA, each with its tracks (box, points,
-	 *  "id N" above the box) and its number drawn by OpenCV, written as an RGB PNG file (libpng); false on failure */
+	 *  label above the box) and, when there are several, its number drawn by OpenCV, written as an RGB PNG file (libpng); false on failure */
 	bool writeTrackedFrames( const std::string& pathA, const std::vector< DrawnFrame >& framesA, int widthA, int heightA, int x0A, int y0A, int wA,
 	                         int hA, int perRowA );
 

@@ -223,7 +223,7 @@ TEST_F( RealTracking, MultiTrackerKeepsTheAstronautsIdWhileTheFaceMoves )
 		{
 			const egp_SpatialGraph& gL = outL[ iL ].graphE;
 			const ets_FloatRect rL = boxL.box( gL );
-			tracking_cv::DrawnTrack tL{ {}, rL.vecMin.x, rL.vecMin.y, rL.vecMax.x, rL.vecMax.y, outL[ iL ].idE, iL == atL };
+			tracking_cv::DrawnTrack tL{ {}, rL.vecMin.x, rL.vecMin.y, rL.vecMax.x, rL.vecMax.y, "id " + std::to_string( outL[ iL ].idE ), iL == atL };
 			for( int32 nL = 0; nL < gL.nodeCount(); nL++ )
 			{
 				tL.points.push_back( gL.node( nL ).posE.x );
