@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "egc_Jets.h"
+#include "egc_Spc.h"
 #include "eim_ByteImage.h"
 #include "eim_NumImages.h"
 #include "haar_convert.h"
@@ -52,7 +54,7 @@ TEST_F( RealTracking, GaborFlowFollowsAShiftedAndTurnedFace )
 	const egp_SpatialGraph g0L = faceGraph( scene().face );
 	fL.init( moved( 0, 0 ), g0L );
 	const ets_Float2DVec c0L = centre( g0L );
-	// small steps per frame, as a face moves in a video: the flow follows, a little behind
+	// small steps per frame, as a face moves in a video: the flow follows within a fraction of a pixel
 	const double stepsL[][ 3 ] = { { 2, 1, 0 }, { 4, 2, 0 }, { 6, 2, 1 }, { 8, 3, 2 }, { 10, 4, 3 } };
 	egp_SpatialGraph outL;
 	auto rollOf = []( const egp_SpatialGraph& gA ) {
@@ -64,17 +66,15 @@ TEST_F( RealTracking, GaborFlowFollowsAShiftedAndTurnedFace )
 		const float cL = fL.process( moved( sL[ 0 ], sL[ 1 ], sL[ 2 ] ), outL );
 		const ets_Float2DVec cNowL = centre( outL );
 		EXPECT_GT( cNowL.x - c0L.x, lastXL ) << sL[ 0 ];
-		EXPECT_NEAR( cNowL.x - c0L.x, sL[ 0 ], 3.0 ) << sL[ 0 ];
-		EXPECT_NEAR( cNowL.y - c0L.y, sL[ 1 ], 1.5 ) << sL[ 1 ];
+		EXPECT_NEAR( cNowL.x - c0L.x, sL[ 0 ], 0.5 ) << sL[ 0 ];
+		EXPECT_NEAR( cNowL.y - c0L.y, sL[ 1 ], 0.5 ) << sL[ 1 ];
 		EXPECT_GT( cL, 0.8f );
 		lastXL = cNowL.x - c0L.x;
 	}
-	// once the face holds still the flow closes in, roll included
-	const double lagL = 10.0 - lastXL;
+	// once the face holds still the flow stays on it, roll included
 	for( int32 iL = 0; iL < 6; iL++ ) fL.process( moved( 10, 4, 3 ), outL );
-	EXPECT_LT( 10.0 - ( centre( outL ).x - c0L.x ), lagL );
-	EXPECT_NEAR( centre( outL ).x - c0L.x, 10.0, 2.0 );
-	EXPECT_NEAR( centre( outL ).y - c0L.y, 4.0, 1.0 );
+	EXPECT_NEAR( centre( outL ).x - c0L.x, 10.0, 0.4 );
+	EXPECT_NEAR( centre( outL ).y - c0L.y, 4.0, 0.4 );
 	EXPECT_GT( rollOf( outL ), 0.5 );
 	EXPECT_LT( rollOf( outL ), 3.5 );
 	// a frame where the face has gone elsewhere matches less well
@@ -279,4 +279,38 @@ TEST_F( RealTracking, SingleFaceTrackerFollowsTheAstronautAsIdZero )
 	}
 	const haar_xml::Box& faceL = scene().face;
 	EXPECT_NEAR( firstL.x, float( faceL.x ) + float( faceL.w ) * 0.5f, faceL.w * 0.25f );
+}
+
+TEST_F( RealTracking, GaborJetsMeasureTheShiftOfARealPhoto )
+{
+	// a 64 x 64 section of the face and the same section with its content moved by whole pixels:
+	// the jets' phase displacement at the same places is the shift
+	const vtr_GaborFlow fL = gaborFlow();
+	const detect_photo::Grey& gL = scene().grey;
+	const haar_xml::Box& bL = scene().face;
+	struct Shift
+	{
+		int32 dx, dy;
+	};
+	for( Shift sL : { Shift{ 1, 0 }, Shift{ 0, 1 }, Shift{ 2, 1 }, Shift{ -1, 2 } } )
+	{
+		eim_ByteImage beforeL( 64, 64, false ), afterL( 64, 64, false );
+		for( int32 yL = 0; yL < 64; yL++ )
+			for( int32 xL = 0; xL < 64; xL++ )
+			{
+				beforeL.pixel( xL, yL ) = gL.at( bL.y + 20 + yL, bL.x + 20 + xL );
+				afterL.pixel( xL, yL ) = gL.at( bL.y + 20 + yL - sL.dy, bL.x + 20 + xL - sL.dx );
+			}
+		egc_APhSpcCueImg beforeCuesL, afterCuesL;
+		beforeCuesL.init( beforeL, fL.gaborParamE );
+		afterCuesL.init( afterL, fL.gaborParamE );
+		for( float xL : { 24.0f, 32.0f, 40.0f } )
+		{
+			const egc_APhCue jetL = static_cast< const egc_APhCue& >( beforeCuesL.cue( xL, 32.0f ) );
+			ets_Float2DVec dL;
+			EXPECT_GT( afterCuesL.disp( jetL, xL, 32.0f, dL ), 0.85f ) << sL.dx << ", " << sL.dy << " at " << xL;
+			EXPECT_NEAR( dL.x, float( sL.dx ), 0.25f ) << sL.dx << ", " << sL.dy << " at " << xL;
+			EXPECT_NEAR( dL.y, float( sL.dy ), 0.25f ) << sL.dx << ", " << sL.dy << " at " << xL;
+		}
+	}
 }
