@@ -62,10 +62,11 @@ if [ -x "$faces" ] && [ -f "$photos/astronaut.png" ]; then
 fi
 # The photo engine's face detector core over the vision toolkit, the same
 # model handed over as a face-finder blob: the faces it reports for the
-# astronaut photo, the best one beside OpenCV's.
+# astronaut photo, the best one beside OpenCV's; the faces' boxes with their
+# confidence (the best one's pose beside it) are toolkit_faces_astronaut.png.
 toolkit="$build/pictorn/vision/kestrik_legacy/Kernel/vpt/tests/vision_toolkit_face_detector_test"
 if [ -x "$toolkit" ]; then
-  "$toolkit" | grep "through the toolkit" || true
+  (cd "$out" && "$toolkit" | grep "through the toolkit") || true
 fi
 # The astronaut's face stored as a compressed pre-cue (aligned on five landmarks
 # read off the picture, block coded with its graph): its size in bytes, and the
@@ -75,10 +76,11 @@ if [ -x "$storeface" ] && [ -f "$photos/astronaut.png" ]; then
   "$storeface" "$photos/astronaut.png" "$out"
 fi
 # The multi-face tracker over the same model following the astronaut photo
-# moved frame by frame: the track id of the face, where it is, the frame rate.
+# moved frame by frame: the track id of the face, where it is, the frame rate;
+# the tracked frames with each track's box, eyes and id are tracked_astronaut.png.
 tracking="$build/pictorn/vision/kestrik_legacy/Kernel/vpt/tests/vision_toolkit_vtr_flow_test"
 if [ -x "$tracking" ]; then
-  "$tracking" --gtest_filter='*KeepsTheAstronautsId*' | grep -E "^(frame|tracked)" || true
+  (cd "$out" && "$tracking" --gtest_filter='*KeepsTheAstronautsId*' | grep -E "^(frame|tracked)") || true
 fi
 fixtures="$build/pictorn/editing/mobile/tests/fixtures"
 LIBGL_ALWAYS_SOFTWARE=1 java -Xcheck:jni -Djava.awt.headless=true -Djava.library.path="$build/lib" \

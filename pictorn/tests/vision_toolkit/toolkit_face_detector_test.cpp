@@ -1,6 +1,8 @@
 // The photo engine's face detector over the real toolkit: the face finder around the stand-in
 // face model (OpenCV's frontal-face cascade converted into the precision detector) handed to
-// the detector as a model blob, run on a real photo beside OpenCV's own detector.
+// the detector as a model blob, run on a real photo beside OpenCV's own detector; the faces'
+// boxes, landmarks and poses drawn on the photo for a look (toolkit_faces_astronaut.png in the
+// build folder).
 
 #include <gtest/gtest.h>
 
@@ -14,6 +16,7 @@
 #include "haar_xml.h"
 #include "photo.h"
 #include "toolkit_fakes.h"
+#include "tracking_cv.h"
 #include "vfr_FaceFinder.h"
 
 using orvane_editing_core::CompactFaceParams;
@@ -84,4 +87,34 @@ TEST( ToolkitFaceDetector, FindsTheAstronautThroughTheToolkit )
 	             boxL.corner2().x(), boxL.corner2().y(), facesL[ size_t( foundL ) ].detection_confidence(), bestL,
 	             facesL[ size_t( foundL ) ].roll_angle() );
 	EXPECT_GE( bestL, 0.5f );
+
+	// the faces on the photo: the best one green with its pose, the others yellow with their confidence
+	tracking_cv::DrawnFrame drawnL;
+	drawnL.grey = greyL.data;
+	for( size_t iL = 0; iL < facesL.size(); iL++ )
+	{
+		const CompactFaceParams& fL = facesL[ iL ];
+		const auto& bL = fL.detector_bounding_box();
+		char labelL[ 96 ];
+		if( int32( iL ) == foundL )
+			std::snprintf( labelL, sizeof( labelL ), "%.2f roll %.1f pan %.1f tilt %.1f", double( fL.detection_confidence() ), double( fL.roll_angle() ),
+			               double( fL.pan_angle() ), double( fL.tilt_angle() ) );
+		else
+			std::snprintf( labelL, sizeof( labelL ), "%.2f", double( fL.detection_confidence() ) );
+		tracking_cv::DrawnTrack tL{ {}, float( bL.corner1().x() ), float( bL.corner1().y() ), float( bL.corner2().x() ), float( bL.corner2().y() ), labelL,
+		                            int32( iL ) == foundL };
+		for( const auto& lL : fL.landmarks() )
+		{
+			tL.points.push_back( float( lL.point().x() ) );
+			tL.points.push_back( float( lL.point().y() ) );
+		}
+		drawnL.tracks.push_back( tL );
+	}
+	EXPECT_TRUE( tracking_cv::writeTrackedFrames( "toolkit_faces_astronaut.png", { drawnL }, greyL.cols, greyL.rows, 0, 0, greyL.cols, greyL.rows, 1 ) );
+	int pngWidthL = 0, pngHeightL = 0;
+	ASSERT_TRUE( tracking_cv::pngSize( "toolkit_faces_astronaut.png", pngWidthL, pngHeightL ) );
+	EXPECT_EQ( pngWidthL, greyL.cols );
+	EXPECT_EQ( pngHeightL, greyL.rows );
+	std::printf( "faces through the toolkit drawn in toolkit_faces_astronaut.png (%zu landmarks on the best face)\n",
+	             size_t( facesL[ size_t( foundL ) ].landmarks_size() ) );
 }

@@ -1,5 +1,10 @@
 #include "tracking_cv.h"
 
+#include <png.h>
+
+#include <algorithm>
+#include <cmath>
+
 #include <opencv2/imgproc.hpp>
 #include <opencv2/objdetect.hpp>
 #include <opencv2/video/tracking.hpp>
@@ -16,6 +21,53 @@ namespace tracking_cv
 		cv::Mat dstL;
 		cv::warpAffine( srcL, dstL, mL, srcL.size(), cv::INTER_LINEAR, cv::BORDER_REPLICATE );
 		return std::vector< uint8_t >( dstL.data, dstL.data + size_t( widthA ) * size_t( heightA ) );
+	}
+
+	bool writeTrackedFrames( const std::string& pathA, const std::vector< DrawnFrame >& framesA, int widthA, int heightA, int x0A, int y0A, int wA,
+	                         int hA, int perRowA )
+	{
+		if( framesA.empty() || perRowA <= 0 || wA <= 0 || hA <= 0 || x0A < 0 || y0A < 0 || x0A + wA > widthA || y0A + hA > heightA ) return false;
+		const int gapL = 4;
+		const int colsL = std::min( perRowA, int( framesA.size() ) ), rowsL = ( int( framesA.size() ) + perRowA - 1 ) / perRowA;
+		cv::Mat sheetL( rowsL * ( hA + gapL ) - gapL, colsL * ( wA + gapL ) - gapL, CV_8UC3, cv::Scalar( 255, 255, 255 ) );
+		for( size_t kL = 0; kL < framesA.size(); kL++ )
+		{
+			const DrawnFrame& fL = framesA[ kL ];
+			if( fL.grey.size() != size_t( widthA ) * size_t( heightA ) ) return false;
+			cv::Mat greyL( heightA, widthA, CV_8UC1, const_cast< uint8_t* >( fL.grey.data() ) );
+			cv::Mat rgbL;
+			cv::cvtColor( greyL, rgbL, cv::COLOR_GRAY2RGB );
+			for( const DrawnTrack& tL : fL.tracks )
+			{
+				const cv::Scalar colourL = tL.highlighted ? cv::Scalar( 0, 255, 0 ) : cv::Scalar( 255, 255, 0 );
+				cv::rectangle( rgbL, cv::Point( int( std::lround( tL.x0 ) ), int( std::lround( tL.y0 ) ) ),
+				               cv::Point( int( std::lround( tL.x1 ) ), int( std::lround( tL.y1 ) ) ), colourL, 1 );
+				for( size_t iL = 0; iL + 1 < tL.points.size(); iL += 2 )
+					cv::circle( rgbL, cv::Point( int( std::lround( tL.points[ iL ] ) ), int( std::lround( tL.points[ iL + 1 ] ) ) ), 2, cv::Scalar( 255, 0, 0 ), -1 );
+				cv::putText( rgbL, tL.label, cv::Point( int( std::lround( tL.x0 ) ), int( std::lround( tL.y0 ) ) - 4 ),
+				             cv::FONT_HERSHEY_SIMPLEX, 0.45, colourL, 1 );
+			}
+			cv::Mat sectionL = rgbL( cv::Rect( x0A, y0A, wA, hA ) );
+			if( framesA.size() > 1 ) cv::putText( sectionL, std::to_string( kL ), cv::Point( 4, hA - 6 ), cv::FONT_HERSHEY_SIMPLEX, 0.5, cv::Scalar( 255, 255, 255 ), 1 );
+			sectionL.copyTo( sheetL( cv::Rect( int( kL ) % perRowA * ( wA + gapL ), int( kL ) / perRowA * ( hA + gapL ), wA, hA ) ) );
+		}
+		png_image imgL{};
+		imgL.version = PNG_IMAGE_VERSION;
+		imgL.width = png_uint_32( sheetL.cols );
+		imgL.height = png_uint_32( sheetL.rows );
+		imgL.format = PNG_FORMAT_RGB;
+		return png_image_write_to_file( &imgL, pathA.c_str(), 0, sheetL.data, png_int_32( sheetL.step ), nullptr ) != 0;
+	}
+
+	bool pngSize( const std::string& pathA, int& widthA, int& heightA )
+	{
+		png_image imgL{};
+		imgL.version = PNG_IMAGE_VERSION;
+		if( png_image_begin_read_from_file( &imgL, pathA.c_str() ) == 0 ) return false;
+		widthA = int( imgL.width );
+		heightA = int( imgL.height );
+		png_image_free( &imgL );
+		return true;
 	}
 
 	namespace

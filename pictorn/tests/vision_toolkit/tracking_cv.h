@@ -15,6 +15,30 @@ namespace tracking_cv
 	std::vector< uint8_t > moved( const std::vector< uint8_t >& greyA, int widthA, int heightA, double dxA, double dyA, double rollA, double cxA,
 	                              double cyA );
 
+	/** one track or face drawn on a frame: its graph's points (x, y pairs), its box and a label (its id, pose ...) */
+	struct DrawnTrack
+	{
+		std::vector< float > points;
+		float x0, y0, x1, y1;
+		std::string label;
+		bool highlighted; // green, else yellow
+	};
+
+	/** one tracked frame for a look */
+	struct DrawnFrame
+	{
+		std::vector< uint8_t > grey; // widthA x heightA pixels of the frame
+		std::vector< DrawnTrack > tracks;
+	};
+
+	/** the frames' sections [x0A, x0A + wA) x [y0A, y0A + hA) in rows of perRowA, each with its tracks (box, points,
+	 *  label above the box) and, when there are several, its number drawn by OpenCV, written as an RGB PNG file (libpng); false on failure */
+	bool writeTrackedFrames( const std::string& pathA, const std::vector< DrawnFrame >& framesA, int widthA, int heightA, int x0A, int y0A, int wA,
+	                         int hA, int perRowA );
+
+	/** the width and height of a PNG file (libpng); false when it cannot be read */
+	bool pngSize( const std::string& pathA, int& widthA, int& heightA );
+
 	/** cv::CascadeClassifier::detectMultiScale over a sequence of grey frames, one frame per call */
 	class CascadeRun
 	{

@@ -69,11 +69,13 @@ namespace tracking_scene
 		return gL;
 	}
 
-	/** a flow on a 64 x 64 work image with the eyes 24 pixels apart and a 5 x 5 grid of points */
+	/** a flow on a 64 x 64 work image with the eyes 24 pixels apart and a 5 x 5 grid of points; precision 4 gives
+	 *  the finest kernels 19 x 19 masks, about five times their width (precision 1 cuts them to 5 x 5 pixels,
+	 *  whose phases then see only a third to a half of a shift) */
 	inline vtr_GaborFlow gaborFlow( int32 iterationsA = 3, float thrA = 0.5f )
 	{
 		vtr_GaborFlow fL;
-		fL.gaborParamE.init( 3, 8, 3.14159265 / 2, 1 / std::sqrt( 2.0 ), 2 * 3.14159265, 1.0 );
+		fL.gaborParamE.init( 3, 8, 3.14159265 / 2, 1 / std::sqrt( 2.0 ), 2 * 3.14159265, 4.0 );
 		fL.refGraphE = faceGraph( haar_xml::Box{ 0, 0, 60, 60 } );
 		fL.refDistanceE.set( 0, 1, 24.0f );
 		fL.workWidthE = 64;

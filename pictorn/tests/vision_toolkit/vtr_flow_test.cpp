@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "egc_Jets.h"
+#include "egc_Spc.h"
 #include "eim_ByteImage.h"
 #include "eim_NumImages.h"
 #include "haar_convert.h"
@@ -16,6 +19,7 @@
 #include "photo.h"
 #include "tracking_fakes.h"
 #include "tracking_scene.h"
+#include "vde_DetInfo.h"
 #include "vcf_Init.h"
 #include "vision_test_util.h"
 #include "vtr_Flow.h"
@@ -50,7 +54,7 @@ TEST_F( RealTracking, GaborFlowFollowsAShiftedAndTurnedFace )
 	const egp_SpatialGraph g0L = faceGraph( scene().face );
 	fL.init( moved( 0, 0 ), g0L );
 	const ets_Float2DVec c0L = centre( g0L );
-	// small steps per frame, as a face moves in a video: the flow follows, a little behind
+	// small steps per frame, as a face moves in a video: the flow follows within a fraction of a pixel
 	const double stepsL[][ 3 ] = { { 2, 1, 0 }, { 4, 2, 0 }, { 6, 2, 1 }, { 8, 3, 2 }, { 10, 4, 3 } };
 	egp_SpatialGraph outL;
 	auto rollOf = []( const egp_SpatialGraph& gA ) {
@@ -62,17 +66,15 @@ TEST_F( RealTracking, GaborFlowFollowsAShiftedAndTurnedFace )
 		const float cL = fL.process( moved( sL[ 0 ], sL[ 1 ], sL[ 2 ] ), outL );
 		const ets_Float2DVec cNowL = centre( outL );
 		EXPECT_GT( cNowL.x - c0L.x, lastXL ) << sL[ 0 ];
-		EXPECT_NEAR( cNowL.x - c0L.x, sL[ 0 ], 3.0 ) << sL[ 0 ];
-		EXPECT_NEAR( cNowL.y - c0L.y, sL[ 1 ], 1.5 ) << sL[ 1 ];
+		EXPECT_NEAR( cNowL.x - c0L.x, sL[ 0 ], 0.5 ) << sL[ 0 ];
+		EXPECT_NEAR( cNowL.y - c0L.y, sL[ 1 ], 0.5 ) << sL[ 1 ];
 		EXPECT_GT( cL, 0.8f );
 		lastXL = cNowL.x - c0L.x;
 	}
-	// once the face holds still the flow closes in, roll included
-	const double lagL = 10.0 - lastXL;
+	// once the face holds still the flow stays on it, roll included
 	for( int32 iL = 0; iL < 6; iL++ ) fL.process( moved( 10, 4, 3 ), outL );
-	EXPECT_LT( 10.0 - ( centre( outL ).x - c0L.x ), lagL );
-	EXPECT_NEAR( centre( outL ).x - c0L.x, 10.0, 2.0 );
-	EXPECT_NEAR( centre( outL ).y - c0L.y, 4.0, 1.0 );
+	EXPECT_NEAR( centre( outL ).x - c0L.x, 10.0, 0.4 );
+	EXPECT_NEAR( centre( outL ).y - c0L.y, 4.0, 0.4 );
 	EXPECT_GT( rollOf( outL ), 0.5 );
 	EXPECT_LT( rollOf( outL ), 3.5 );
 	// a frame where the face has gone elsewhere matches less well
@@ -180,6 +182,11 @@ TEST_F( RealTracking, MultiTrackerKeepsTheAstronautsIdWhileTheFaceMoves )
 	int32 idL = -2;
 	ets_Float2DVec firstL;
 	double secondsL = 0.0;
+	// the frames with their tracks, eye distance x 2 wide boxes a little below the eyes
+	std::vector< tracking_cv::DrawnFrame > drawnL;
+	vde_BoxParam boxL;
+	boxL.scale = 4.0f;
+	boxL.offset = ets_Float2DVec( 0.0f, 0.25f );
 	for( int32 kL = 0; kL < 12; kL++ )
 	{
 		const double dxL = 1.5 * kL, dyL = 0.75 * kL;
@@ -210,8 +217,33 @@ TEST_F( RealTracking, MultiTrackerKeepsTheAstronautsIdWhileTheFaceMoves )
 		}
 		std::printf( "frame %2d: %d tracks, astronaut id %d at (%.1f, %.1f)\n", kL, outL.size(), outL[ atL ].idE, double( centre( outL[ atL ].graphE ).x ),
 		             double( centre( outL[ atL ].graphE ).y ) );
+		tracking_cv::DrawnFrame dL;
+		dL.grey.assign( frameL.yImage().data(), frameL.yImage().data() + frameL.yImage().size() );
+		for( int32 iL = 0; iL < outL.size(); iL++ )
+		{
+			const egp_SpatialGraph& gL = outL[ iL ].graphE;
+			const ets_FloatRect rL = boxL.box( gL );
+			tracking_cv::DrawnTrack tL{ {}, rL.vecMin.x, rL.vecMin.y, rL.vecMax.x, rL.vecMax.y, "id " + std::to_string( outL[ iL ].idE ), iL == atL };
+			for( int32 nL = 0; nL < gL.nodeCount(); nL++ )
+			{
+				tL.points.push_back( gL.node( nL ).posE.x );
+				tL.points.push_back( gL.node( nL ).posE.y );
+			}
+			dL.tracks.push_back( tL );
+		}
+		drawnL.push_back( dL );
 	}
 	std::printf( "tracked 12 frames at %.1f frames/s\n", 12.0 / secondsL );
+	// a look at the tracked frames: the face's surroundings, four frames a row
+	const int32 wL = std::min( int32( faceL.w * 2 ), scene().grey.cols ), hL = std::min( int32( faceL.h * 2 ), scene().grey.rows );
+	const int32 x0L = std::clamp( int32( faceL.x + faceL.w / 2 ) - wL / 2 + 8, 0, scene().grey.cols - wL );
+	const int32 y0L = std::clamp( int32( faceL.y + faceL.h / 2 ) - hL / 2, 0, scene().grey.rows - hL );
+	EXPECT_TRUE( tracking_cv::writeTrackedFrames( "tracked_astronaut.png", drawnL, scene().grey.cols, scene().grey.rows, x0L, y0L, wL, hL, 4 ) );
+	int32 pngWidthL = 0, pngHeightL = 0;
+	ASSERT_TRUE( tracking_cv::pngSize( "tracked_astronaut.png", pngWidthL, pngHeightL ) );
+	EXPECT_EQ( pngWidthL, 4 * wL + 3 * 4 );
+	EXPECT_EQ( pngHeightL, 3 * hL + 2 * 4 );
+	std::printf( "tracked frames written to tracked_astronaut.png\n" );
 }
 
 TEST_F( RealTracking, SingleFaceTrackerFollowsTheAstronautAsIdZero )
@@ -247,4 +279,38 @@ TEST_F( RealTracking, SingleFaceTrackerFollowsTheAstronautAsIdZero )
 	}
 	const haar_xml::Box& faceL = scene().face;
 	EXPECT_NEAR( firstL.x, float( faceL.x ) + float( faceL.w ) * 0.5f, faceL.w * 0.25f );
+}
+
+TEST_F( RealTracking, GaborJetsMeasureTheShiftOfARealPhoto )
+{
+	// a 64 x 64 section of the face and the same section with its content moved by whole pixels:
+	// the jets' phase displacement at the same places is the shift
+	const vtr_GaborFlow fL = gaborFlow();
+	const detect_photo::Grey& gL = scene().grey;
+	const haar_xml::Box& bL = scene().face;
+	struct Shift
+	{
+		int32 dx, dy;
+	};
+	for( Shift sL : { Shift{ 1, 0 }, Shift{ 0, 1 }, Shift{ 2, 1 }, Shift{ -1, 2 } } )
+	{
+		eim_ByteImage beforeL( 64, 64, false ), afterL( 64, 64, false );
+		for( int32 yL = 0; yL < 64; yL++ )
+			for( int32 xL = 0; xL < 64; xL++ )
+			{
+				beforeL.pixel( xL, yL ) = gL.at( bL.y + 20 + yL, bL.x + 20 + xL );
+				afterL.pixel( xL, yL ) = gL.at( bL.y + 20 + yL - sL.dy, bL.x + 20 + xL - sL.dx );
+			}
+		egc_APhSpcCueImg beforeCuesL, afterCuesL;
+		beforeCuesL.init( beforeL, fL.gaborParamE );
+		afterCuesL.init( afterL, fL.gaborParamE );
+		for( float xL : { 24.0f, 32.0f, 40.0f } )
+		{
+			const egc_APhCue jetL = static_cast< const egc_APhCue& >( beforeCuesL.cue( xL, 32.0f ) );
+			ets_Float2DVec dL;
+			EXPECT_GT( afterCuesL.disp( jetL, xL, 32.0f, dL ), 0.85f ) << sL.dx << ", " << sL.dy << " at " << xL;
+			EXPECT_NEAR( dL.x, float( sL.dx ), 0.25f ) << sL.dx << ", " << sL.dy << " at " << xL;
+			EXPECT_NEAR( dL.y, float( sL.dy ), 0.25f ) << sL.dx << ", " << sL.dy << " at " << xL;
+		}
+	}
 }
