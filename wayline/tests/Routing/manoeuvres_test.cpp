@@ -190,6 +190,29 @@ TEST_F(ManoeuvresTest, ASideRoadCloseToTheRouteIsMarkedOutsideComplexIntersectio
   }
 }
 
+// A complex intersection ends where it has been driven too far: the side
+// road after a long complex link is marked as at an ordinary junction.
+TEST_F(ManoeuvresTest, AComplexIntersectionDrivenTooFarIsAnOrdinaryJunction) {
+  struct Case {
+    int32 before;  // metres of complex road before the junction
+    uint8 mark;
+  } cases[] = {{30, 2 | 4}, {100, 1 | 2 | 4}};
+  for (const Case& c : cases) {
+    TownPlan p;
+    const int32 south = p.AddNode(500, 1000), into = p.AddNode(500, 500 + c.before);
+    const int32 junction = p.AddNode(500, 500), north = p.AddNode(500, 0);
+    p.AddLink(south, into, u"Main Road");
+    p.AddLink(into, junction, u"Main Road").linkAttributes |= 0x2000;
+    p.AddLink(junction, p.AddNode(500 - 419, 0), u"Side Road");
+    p.AddLink(junction, north, u"Main Road").linkAttributes |= 0x2000;
+    RouteOver(p, south, 5, -100, north, 5, 100);
+    CPathLinkArray& links = e->GetPathLinkArray();
+    ASSERT_EQ(3u, links.size()) << c.before;
+    EXPECT_EQ(c.mark, links[0].m_nSideRoadFlags2) << c.before;
+    EXPECT_EQ(0, links[0].m_nSideRoadFlags1) << c.before;
+  }
+}
+
 // A small plan: a street east, a 20 m link north at x = 500, then east again
 // (a staggered junction); optionally a road to the right halfway up the
 // 20 m link.
