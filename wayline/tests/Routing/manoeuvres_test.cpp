@@ -190,6 +190,29 @@ TEST_F(ManoeuvresTest, ASideRoadCloseToTheRouteIsMarkedOutsideComplexIntersectio
   }
 }
 
+// A complex intersection ends where it has been driven too far: the side
+// road after a long complex link is marked as at an ordinary junction.
+TEST_F(ManoeuvresTest, AComplexIntersectionDrivenTooFarIsAnOrdinaryJunction) {
+  struct Case {
+    int32 before;  // metres of complex road before the junction
+    uint8 mark;
+  } cases[] = {{30, 2 | 4}, {100, 1 | 2 | 4}};
+  for (const Case& c : cases) {
+    TownPlan p;
+    const int32 south = p.AddNode(500, 1000), into = p.AddNode(500, 500 + c.before);
+    const int32 junction = p.AddNode(500, 500), north = p.AddNode(500, 0);
+    p.AddLink(south, into, u"Main Road");
+    p.AddLink(into, junction, u"Main Road").linkAttributes |= 0x2000;
+    p.AddLink(junction, p.AddNode(500 - 419, 0), u"Side Road");
+    p.AddLink(junction, north, u"Main Road").linkAttributes |= 0x2000;
+    RouteOver(p, south, 5, -100, north, 5, 100);
+    CPathLinkArray& links = e->GetPathLinkArray();
+    ASSERT_EQ(3u, links.size()) << c.before;
+    EXPECT_EQ(c.mark, links[0].m_nSideRoadFlags2) << c.before;
+    EXPECT_EQ(0, links[0].m_nSideRoadFlags1) << c.before;
+  }
+}
+
 // A small plan: a street east, a 20 m link north at x = 500, then east again
 // (a staggered junction); optionally a road to the right halfway up the
 // 20 m link.
@@ -239,6 +262,45 @@ TEST_F(ManoeuvresTest, TwoTurnsCloseTogetherAreOneManoeuvreUnlessARoadLiesBetwee
       EXPECT_EQ((std::vector<uint32>{eTurnStart, eTurnLeft, eTurnBearRight, eTurnWaypoint}), kinds);
       EXPECT_EQ(net->NodeLocal(6).y, e->GetPathLinkArray()[uint32(Seg(2).m_nLinkArrayID)].m_ptLinkFirstPoint.y);
     }
+  }
+}
+
+// A bend of 20 degrees left onto a short link, then 50 degrees right where a
+// road goes on straight. Judged from the road before the bend the route
+// keeps right; judged at the second junction alone it turns right. Inside a
+// complex intersection, once 20 m of it have been driven, the turn there is
+// reported at that junction (unless the junction before was a bare link of
+// the complex); elsewhere the window's manoeuvre stands.
+TEST_F(ManoeuvresTest, InsideAComplexIntersectionATurnIsReportedAtItsOwnJunction) {
+  const double deg = 3.14159265358979323846 / 180;
+  struct Case {
+    const char* what;
+    int32 length;  // of the link between the two junctions
+    bool complex, sideRoad;
+    uint32 kind;
+    int32 link;  // path link of the manoeuvre (1: the bend, 0: the turn)
+  } cases[] = {
+      {"inside a complex", 25, true, true, eTurnRight, 0},
+      {"within the complex's first 20 m", 15, true, true, eTurnKeepRight, 1},
+      {"a bare complex link before", 25, true, false, eTurnKeepRight, 1},
+      {"an ordinary junction", 25, false, true, eTurnBearRight, 1},
+  };
+  for (const Case& c : cases) {
+    TownPlan p;
+    const int32 a = p.AddNode(0, 500), b = p.AddNode(500, 500);
+    const int32 d = p.AddNode(500 + c.length * std::cos(-20 * deg), 500 + c.length * std::sin(-20 * deg));
+    const double dx = p.nodes[size_t(d)].at.x, dy = p.nodes[size_t(d)].at.y;
+    const int32 f = p.AddNode(dx + 300 * std::cos(30 * deg), dy + 300 * std::sin(30 * deg));
+    const int32 g = p.AddNode(dx + 300 * std::cos(-20 * deg), dy + 300 * std::sin(-20 * deg));
+    p.AddLink(a, b, u"Low Street");
+    p.AddLink(b, d, u"Step").linkAttributes |= c.complex ? 0x2000 : 0;
+    if (c.sideRoad) p.AddLink(b, p.AddNode(500, 900), u"Side Road");
+    p.AddLink(d, f, u"High Street").linkAttributes |= c.complex ? 0x1000 : 0;
+    p.AddLink(d, g, u"North Road");
+    RouteOver(p, a, 250, 5, f, 0, 0);
+    ASSERT_EQ(3u, e->GetPathSegmentArray().size()) << c.what;
+    EXPECT_EQ(c.kind, Seg(1).m_nTurnID) << c.what;
+    EXPECT_EQ(c.link, Seg(1).m_nLinkArrayID) << c.what;
   }
 }
 

@@ -1120,3 +1120,103 @@ TEST(ComplexRules, APendingComplexKindMakesForksBearsAndTheNextAngleLimitsTheLes
 
 }  // namespace
 
+
+// A turn split over two close junctions: the turn at the window's junction
+// makes the link's own junction a bear or a sharp turn to that side.
+TEST(ComplexRules, ATurnSplitOverTwoJunctionsIsABearOrASharpTurn) {
+  turnrules::TStraightSide forbiddenRight = Road(60, 60, 40);
+  forbiddenRight.forbidden = true;
+  turnrules::TStraightSide innerLeft = Road(-60, 60, 40);
+  innerLeft.flags = 0x1000;
+  struct Case {
+    const char* what;
+    uint32 kind;
+    double b, aFar;
+    turnrules::TStraightSide left, right;
+    int32 since;
+    uint32 pending;
+    uint32 expected;
+  } cases[] = {
+      {"bear left", eTurnNone, -45, -10, Road(-30, 60, 40), {}, 10, eTurnBearLeft, eTurnBearLeft},
+      {"bear left at 22.5 is nothing", eTurnNone, -22.5, -10, Road(-30, 60, 40), {}, 10, eTurnBearLeft, 0},
+      {"bear left at 90 is nothing", eTurnNone, -90, -10, Road(-30, 60, 40), {}, 10, eTurnBearLeft, 0},
+      {"the left road bends away too far", eTurnNone, -45, -10, Road(-30, 140, 40), {}, 10, eTurnBearLeft, 0},
+      {"the left road across the turn", eTurnNone, -80, 10, Road(-60, 60, 40), {}, 10, eTurnFollow, 0},
+      {"bear right", eTurnNone, 45, 10, {}, Road(30, 60, 40), 10, eTurnFollow, eTurnBearRight},
+      {"the right road forbidden", eTurnNone, 45, 10, {}, forbiddenRight, 10, eTurnFollow, 0},
+      {"sharp left past a right road", eTurnLeft, -120, -10, {}, Road(60, 60, 40), 10, eTurnBearLeft,
+       eTurnSharpLeft},
+      {"sharp left needs more than 112.5", eTurnLeft, -112.5, -10, {}, Road(60, 60, 40), 10, eTurnBearLeft, 0},
+      {"sharp right past a left road", eTurnRight, 120, 10, Road(-60, 60, 40), {}, 10, eTurnBearRight,
+       eTurnSharpRight},
+      {"not past an inner link", eTurnRight, 120, 10, innerLeft, {}, 10, eTurnBearRight, 0},
+      {"40 m on", eTurnNone, -45, -10, Road(-30, 60, 40), {}, 40, eTurnBearLeft, 0},
+      {"39 m on", eTurnNone, -45, -10, Road(-30, 60, 40), {}, 39, eTurnBearLeft, eTurnBearLeft},
+      {"nothing pending", eTurnNone, -45, -10, Road(-30, 60, 40), {}, 10, eTurnNone, 0},
+      {"a pending fork", eTurnNone, -45, -10, Road(-30, 60, 40), {}, 10, eTurnKeepLeft, 0},
+      {"a turn back at the link", eTurnBackLeft, -45, -10, Road(-30, 60, 40), {}, 10, eTurnBearLeft, 0},
+  };
+  for (const Case& c : cases) {
+    turnrules::TSplitInput in;
+    in.kind = c.kind;
+    in.b = c.b;
+    in.aFar = c.aFar;
+    in.left = c.left;
+    in.right = c.right;
+    in.sinceSegmentStart = c.since;
+    in.complexPending = c.pending;
+    EXPECT_EQ(c.expected, turnrules::SplitManoeuvre(in)) << c.what;
+  }
+}
+
+// Inside a complex intersection the link's own turn is reported there unless
+// it is a wobble against the turn before, the junction before was a bare
+// complex link, or both junctions say the same.
+TEST(ComplexRules, TheOwnJunctionOfAComplexLinkAgainstTheTurnBefore) {
+  struct Case {
+    const char* what;
+    double a;
+    bool haveNear;
+    double previousNear;
+    bool previousComplex;
+    int32 previousRoads;
+    uint32 kind, own;
+    bool placed;
+  } cases[] = {
+      {"a turn after a turn", 60, true, 50, false, 1, eTurnNone, eTurnRight, true},
+      {"a wobble back below 5", -4, true, 40, false, 1, eTurnNone, eTurnBearLeft, false},
+      {"a slight turn after a wobble", 40, true, -3, false, 1, eTurnNone, eTurnRight, false},
+      {"opposite but both clear", -40, true, 30, false, 1, eTurnNone, eTurnLeft, true},
+      {"no junction before", -4, false, 0, false, 1, eTurnNone, eTurnLeft, true},
+      {"a bare complex link before", 60, true, 50, true, 0, eTurnNone, eTurnRight, false},
+      {"a complex junction with roads before", 60, true, 50, true, 2, eTurnNone, eTurnRight, true},
+      {"both junctions agree", 60, true, 50, false, 1, eTurnRight, eTurnRight, false},
+  };
+  for (const Case& c : cases) {
+    turnrules::TComplexPassInput in;
+    in.a = c.a;
+    in.havePreviousNear = c.haveNear;
+    in.previousNear = c.previousNear;
+    in.previousComplex = c.previousComplex;
+    in.previousRoads = c.previousRoads;
+    in.kind = c.kind;
+    in.ownKind = c.own;
+    EXPECT_EQ(c.placed, turnrules::ComplexPassPlacesHere(in)) << c.what;
+  }
+}
+
+TEST(ComplexRules, DistanceLimitsOfAComplexIntersection) {
+  struct Case {
+    int32 distance;
+    bool divided, closes, tooShort;
+  } cases[] = {
+      {0, false, false, true},   {19, false, false, true}, {20, false, false, false}, {40, false, false, false},
+      {41, false, true, false},  {29, true, false, true},  {30, true, false, false},  {60, true, false, false},
+      {61, true, true, false},
+  };
+  for (const Case& c : cases) {
+    const turnrules::TComplexLimits l = turnrules::ComplexLimits(c.distance, c.divided);
+    EXPECT_EQ(c.closes, l.closes) << c.distance << " " << c.divided;
+    EXPECT_EQ(c.tooShort, l.tooShortToSplit) << c.distance << " " << c.divided;
+  }
+}

@@ -364,4 +364,44 @@ struct TComplexDecision {
 };
 TComplexDecision ComplexDecision(const TComplexInput& in);
 
+// The manoeuvre of a short stretch split over two junctions: judged at the
+// link's own junction within 40 m of the segment start, with the turn
+// found at the window's junction (b), a bear or sharp turn towards the side
+// of that turn; 0 when the rule gives nothing.
+struct TSplitInput {
+  uint32 kind = 0;  // the kind before the straight-on rules at the link
+  double b = 0;     // the turn angle at the window's junction
+  double aFar = 0;
+  TStraightSide left, right;
+  int32 sinceSegmentStart = 0;  // metres driven since the segment began
+  // The kind pending for the complex intersection (20 or 1000: none).
+  uint32 complexPending = 1000;
+};
+uint32 SplitManoeuvre(const TSplitInput& in);
+
+// Inside a complex intersection the link's own junction is judged with
+// the previous link's end headings: whether its manoeuvre is reported at
+// the link (the window moves there) or the window's stands.
+struct TComplexPassInput {
+  double a = 0;                 // the turn at the link's own junction
+  bool havePreviousNear = false;
+  double previousNear = 0;      // the near angle at the previous junction
+  bool previousComplex = false;
+  int32 previousRoads = 0;      // other roads at the previous junction
+  uint32 kind = 1000;           // the kind carried by the window
+  uint32 ownKind = 1000;        // the kind at the link's own junction
+};
+bool ComplexPassPlacesHere(const TComplexPassInput& in);
+
+// The limits of a complex intersection by the metres driven inside it: a
+// complex longer than 60 m (40 m between undivided roads) is no longer one
+// and its links are judged as ordinary junctions; within its first 20 m
+// (30 m on a divided road) a manoeuvre of its own junctions is not
+// reported apart from the window's.
+struct TComplexLimits {
+  bool closes = false;
+  bool tooShortToSplit = false;
+};
+TComplexLimits ComplexLimits(int32 distance, bool divided);
+
 }  // namespace turnrules

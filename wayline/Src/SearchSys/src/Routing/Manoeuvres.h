@@ -199,6 +199,8 @@ class CManoeuvreState {
   double m_previousNear = 0;
   // Metres driven on the complex-junction links before the current one.
   int32 m_complexDistance = 0;
+  // Other roads at the junction decided before.
+  int32 m_previousRoads = 0;
   std::set<std::pair<int32, int32>> m_exits;
   tq7PWString m_raText;
   tq7PWString m_signText, m_signVoice, m_exitText;

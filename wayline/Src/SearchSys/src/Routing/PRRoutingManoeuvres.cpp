@@ -411,6 +411,14 @@ bool CManoeuvreState::Decide(const TLinkStep& step, uint32& kind) {
       m_complexPending = d.pending;
     }
   }
+  // A complex intersection driven too far is no longer one.
+  const turnrules::TComplexLimits limits =
+      turnrules::ComplexLimits(m_complexDistance, (cur & eLinkAttrDivided) != 0);
+  const bool overrun = complexJunction && limits.closes;
+  if (overrun) {
+    complexJunction = false;
+    m_complexPending = 0;
+  }
   // Straight on and forks.
   {
     CLaneQuestion lanes(m_engine, m_links, step.index, m_spare);
@@ -551,9 +559,13 @@ bool CManoeuvreState::Decide(const TLinkStep& step, uint32& kind) {
     // The link's own junction with the previous link's end headings: a
     // real manoeuvre there that ranks lower than the window's (after a
     // complex-inner link's order) is the manoeuvre, at this link.
-    if (!step.repeated && !step.opened && step.windowStart > step.index && !complexJunction &&
-        !((cur & 0x1010) == 0x1010) && kind != eTurnBearLeft && kind != eTurnBearRight &&
-        kind != eTurnSharpLeft && kind != eTurnSharpRight) {
+    // Inside a complex intersection the turn there against the near angle at
+    // the junction before decides instead (not within its first metres).
+    if (complexJunction && nextAngle == kNone && !step.last)
+      TQ7_ASSERT_TEXT(false, "!bIsComplexIS || nNextAngle != TQ7INT_MAX");
+    if (!step.repeated && !step.opened && step.windowStart > step.index &&
+        (!complexJunction || !limits.tooShortToSplit) && !((cur & 0x1010) == 0x1010) && kind != eTurnBearLeft &&
+        kind != eTurnBearRight && kind != eTurnSharpLeft && kind != eTurnSharpRight) {
       const double hn = m_hn, hf = m_hf;
       const TJunction own = m_junction;
       const bool ownCoincident = m_haveCoincidentFar;
@@ -578,13 +590,36 @@ bool CManoeuvreState::Decide(const TLinkStep& step, uint32& kind) {
         b2.angle = a;
         b2.rampAfterComplex = (cur & eLinkAttrRamp) && (prevComplexEntry || prevComplexInner);
         turnrules::TStraightInput f2;
-        straightInput(RefineTurn(turnrules::BasicKind(b2), a, prevComplexInner, cur), f2);
+        const uint32 p2 = RefineTurn(turnrules::BasicKind(b2), a, prevComplexInner, cur);
+        straightInput(p2, f2);
         r2 = turnrules::StraightOn(f2);
         k2 = r2.kind;
+        // A turn split over the window's junction and this one.
+        turnrules::TSplitInput sp;
+        sp.kind = p2;
+        sp.b = windowA;
+        sp.aFar = angles.aFar;
+        sp.left = f2.left;
+        sp.right = f2.right;
+        sp.sinceSegmentStart = step.sinceWindow;
+        sp.complexPending = m_complexPending != 0 ? m_complexPending : uint32(eTurnNone);
+        if (const uint32 split = turnrules::SplitManoeuvre(sp)) k2 = split;
       }
       if (!read) return false;
       const bool real = k2 != eTurnNone && k2 != eTurnPending && k2 != eTurnInRoundabout;
-      if (real && turnrules::KindRank(k2, true) < turnrules::KindRank(kind, true)) {
+      bool placeHere = real && turnrules::KindRank(k2, true) < turnrules::KindRank(kind, true);
+      if (complexJunction) {
+        turnrules::TComplexPassInput cp;
+        cp.a = a;
+        cp.havePreviousNear = m_havePreviousNear;
+        cp.previousNear = m_previousNear;
+        cp.previousComplex = prevComplexEntry || prevComplexInner;
+        cp.previousRoads = m_previousRoads;
+        cp.kind = kind;
+        cp.ownKind = k2;
+        placeHere = real && turnrules::ComplexPassPlacesHere(cp);
+      }
+      if (placeHere) {
         // The window's manoeuvre is dropped; this link's is reported here.
         kind = k2;
         m_continuationMark = r2.continuationMark;
@@ -635,7 +670,8 @@ bool CManoeuvreState::Decide(const TLinkStep& step, uint32& kind) {
   }
   m_havePreviousNear = !step.repeated;
   m_previousNear = angles.aNear;
-  m_complexDistance = complexJunction ? m_complexDistance + step.driven : 0;
+  m_complexDistance = (complexJunction || overrun) ? m_complexDistance + step.driven : 0;
+  m_previousRoads = m_junction.roads;
   m_junctionComplex = complexJunction;
   // The special road kinds 9 and 10.
   const uint8 type = link.nRoadType, prevType = step.previousRoadType;

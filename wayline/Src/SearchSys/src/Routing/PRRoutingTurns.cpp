@@ -751,5 +751,45 @@ TComplexDecision ComplexDecision(const TComplexInput& in) {
   return out;
 }
 
+uint32 SplitManoeuvre(const TSplitInput& in) {
+  if (in.sinceSegmentStart >= 40) return 0;
+  switch (in.complexPending) {
+    case 20: case 1000: case 32: case 33: case 48: case 49: return 0;
+    default: break;
+  }
+  if (in.kind == 32 || in.kind == 33) return 0;
+  const double b = in.b, fb = std::fabs(b);
+  const TStraightSide& l = in.left;
+  const TStraightSide& r = in.right;
+  uint32 kind = 0;
+  if (b < 0 && !l.Blocked() && l.farAngle < 135 && std::fabs(b + l.nearAngle - in.aFar) < 135 && fb > 22.5 &&
+      fb < 90)
+    kind = 26;
+  if (!(r.flags & 0x1000) && b < 0 && !r.Blocked() && r.divergence < 90 && r.farAngle > 56.25 && fb > 112.5)
+    kind = 29;
+  if (b > 0 && !r.Blocked() && r.farAngle < 135 && std::fabs(b + r.nearAngle - in.aFar) < 135 && fb > 22.5 &&
+      fb < 90)
+    kind = 27;
+  if (!(l.flags & 0x1000) && b > 0 && !l.Blocked() && l.divergence < 90 && l.farAngle > 56.25 && fb > 112.5)
+    kind = 28;
+  return kind;
+}
+
+bool ComplexPassPlacesHere(const TComplexPassInput& in) {
+  if (in.havePreviousNear && ((in.a < 0) != (in.previousNear < 0)) && in.a != 0 && in.previousNear != 0 &&
+      (std::fabs(in.a) < 5 || std::fabs(in.previousNear) < 5))
+    return false;
+  if (in.previousComplex && in.previousRoads == 0) return false;
+  if (in.kind == in.ownKind) return false;
+  return true;
+}
+
+TComplexLimits ComplexLimits(int32 distance, bool divided) {
+  TComplexLimits out;
+  out.closes = distance > (divided ? 60 : 40);
+  out.tooShortToSplit = distance < (divided ? 30 : 20);
+  return out;
+}
+
 }  // namespace turnrules
 
