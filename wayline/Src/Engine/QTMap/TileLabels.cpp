@@ -13,6 +13,8 @@
 #include "Engine/MapRes/NodTileData.h"
 #include "Engine/MapRes/RoaTileData.h"
 #include "Engine/QTMap/QTMapLoader.h"
+#include "Platform/BlockAlloc.h"
+#include "Platform/DString.h"
 #include "Platform/Logger.h"
 
 namespace {
@@ -36,6 +38,19 @@ T* NewItem(TTileArena* arena, int32 layer, int32 subType, int32 mapId) {
   item->m_nSubType = subType;
   item->m_nMapId = mapId;
   return item;
+}
+
+// An upper-cased copy of a name in the tile's arena (the name cache itself
+// stays as it is for the other readers); the name when there is no room.
+const wchar* UpperCopy(const wchar* name, tq7PBlockAlloc* arena) {
+  tq7PWString upper(name);
+  upper.MakeUpper();
+  const uint32 n = upper.GetLength();
+  wchar* copy = arena ? static_cast<wchar*>(arena->Alloc((n + 1) * sizeof(wchar))) : nullptr;
+  if (!copy) return name;
+  std::memcpy(copy, upper.GetString(), n * sizeof(wchar));
+  copy[n] = 0;
+  return copy;
 }
 
 // The distance between the end points, approximated as the labeller does.
@@ -179,6 +194,10 @@ void CQTreeNode::CollectNodesLabels(CMapScene* scene) {
       wchar* name = nullptr;
       if (n.GetStringCount() && n.GetName(name, m_pJobMap, true, nodes->GetStringBase(), m_pArena->arena))
         l->m_pText = name;  // the node's name cache in the tile's arena
+      // capitals among the places, and category 10, are written in capitals
+      const bool capital = type < 8 && n.category == 1;
+      if (l->m_pText && (capital || n.category == 10)) l->m_pText = UpperCopy(l->m_pText, m_pArena->arena);
+      l->m_bCapital = capital ? 1 : 0;
       l->m_nCityKind = uint8(type);
       l->m_pNode = &n;
       scene->AppendLabel(l);
