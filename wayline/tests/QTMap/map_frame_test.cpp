@@ -487,3 +487,43 @@ TEST_F(MapFrameTest, CapitalsAndCategoryTenAreLabelledInCapitals) {
   EXPECT_EQ(std::size(cases), seen);
   scene->ClearLabels();
 }
+
+// The render style decides on house numbers and on the names of each area
+// type.
+TEST_F(MapFrameTest, TheRenderStyleDecidesOnHouseNumbersAndAreaNames) {
+  struct Styles : ILabelStyles {
+    bool houseNumbers = true;
+    int32 refusedArea = -1;
+    bool AreHouseNumbersShown() override { return houseNumbers; }
+    bool IsAreaLabelAllowed(int32 type) override { return type != refusedArea; }
+  } styles;
+  scene->SetLabelStyles(&styles);
+  CMapController view;
+  view.SetView(recti(1066000, 4928000, 1071000, 4933000), 6);
+  view.unitsPerPixel = 2.0;
+  struct Case {
+    bool houseNumbers;
+    int32 refusedArea;
+    size_t houses;
+    bool park, lake;
+  } cases[] = {{true, -1, 4, true, true}, {false, 6, 0, false, true}, {true, 9, 4, true, false}};
+  for (const Case& c : cases) {
+    styles.houseNumbers = c.houseNumbers;
+    styles.refusedArea = c.refusedArea;
+    map->ReleaseVisibleTiles(0);
+    Settle(view);
+    map->CollectLabels();
+    size_t houses = 0;
+    std::set<std::u16string> areas;
+    for (uint32 i = 0; i < scene->GetLabelCount(); ++i) {
+      TLabelItemBase* l = scene->GetLabel(i);
+      houses += dynamic_cast<THouseNumberLabel*>(l) != nullptr;
+      if (dynamic_cast<TLabelArea*>(l)) areas.insert(l->m_pText);
+    }
+    EXPECT_EQ(c.houses, houses) << c.houseNumbers << c.refusedArea;
+    EXPECT_EQ(c.park, areas.count(u"0City Park") == 1) << c.refusedArea;
+    EXPECT_EQ(c.lake, areas.count(u"0Blue Lake") == 1) << c.refusedArea;
+    scene->ClearLabels();
+  }
+  scene->SetLabelStyles(nullptr);
+}

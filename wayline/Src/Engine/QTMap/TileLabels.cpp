@@ -102,6 +102,7 @@ void CQTreeNode::CollectLinksLabels(CMapScene* scene) {
   CMapDB* db = roads->GetMapDB();
   const bool numbersCut = db && db->GetMBV() && db->GetMBV()->FORMAT_VALUE_B == 1;
   const double unitsPerPixel = m_pJobView ? m_pJobView->GetMapUnitsPerPixel() : 1.0;
+  const bool houseNumbers = scene->AreHouseNumbersShown();
   for (uint32 cls = 0; cls < 10; ++cls) {
     if (cls > 0 && !rnrn && !rnrc && !numbersCut) break;
     if (!scene->GetLayerVisibility(CRoaTileData::kRoadsLayerGroup, int32(cls))) continue;
@@ -109,7 +110,7 @@ void CQTreeNode::CollectLinksLabels(CMapScene* scene) {
     for (uint32 i = 0; i < roads->GetLinkCount(cls); ++i) {
       CLink& link = roads->GetLinks(cls)[i];
       if (!(link.m_flags & kLF_Visible)) continue;
-      if (link.GetNumPoints() <= 10 && !(link.m_extFlags & kLX_HouseNumbersLabelled) &&
+      if (houseNumbers && link.GetNumPoints() <= 10 && !(link.m_extFlags & kLX_HouseNumbersLabelled) &&
           link.m_addressPosition != CLink::kNone) {
         uint8 buffer[30];
         int32 got = db ? db->ReadMapData_Offbrd(m_tileId, buffer, link.m_addressPosition, 30, kMDT_DetailedLinks, true,
@@ -211,7 +212,9 @@ void CQTreeNode::CollectAreasLabels(CMapScene* scene) {
   if (!areas || !(m_status & kTS_LoadAreas) || !scene || !m_pJobMap) return;
   const int32 mapId = m_pJobMap ? int32(m_pJobMap->GetMapId()) : int32(TLabelItemBase::kNoMap);
   for (int32 type = CAraTileData::kAREA_NUM_TYPES - 1; type >= 0; --type) {
-    if (type == 3 || !scene->GetLayerVisibility(CAraTileData::kAreasLayerGroup, type)) continue;
+    if (type == 3 || !scene->GetLayerVisibility(CAraTileData::kAreasLayerGroup, type) ||
+        !scene->IsAreaLabelAllowed(type))
+      continue;
     for (uint32 i = 0; i < areas->GetCount(uint32(type)); ++i) {
       CSMPAraData* a = areas->GetArea(uint32(type), i);
       if ((a->m_flags & (kAF_Named | kAF_Labelled | kAF_Visible)) != (kAF_Named | kAF_Visible)) continue;
