@@ -444,7 +444,15 @@ void CNodTileData::CullNode(CNodData& n, CMapScene* scene, const CMapController&
     show = scene->GetLayerVisibility(group, layer);
     if (show && group == kPoiLayerGroup && n.category <= 87) show = scene->IsPoiCategoryVisible(n.category);
   }
-  if (show && (status == 1 || status == 2)) show = controller.IsPointVisible(n.GetPosition());
+  if (show && (status == 1 || status == 2)) {
+    // in a tilted view nothing beyond the far horizon line, and a point whose
+    // label is not placed nothing beyond the nearer one either
+    const vec2i p = n.GetPosition();
+    show = controller.IsPointVisible(p);
+    if (show && !controller.IsFlatView())
+      show = !controller.IsPointBeyondHorizon(p, 6) &&
+             ((n.flags & kNF_LabelPlaced) || !controller.IsPointBeyondHorizon(p, 5));
+  }
   const wchar* filter = scene ? scene->GetPoiNameFilter() : nullptr;
   if (show && filter && filter[0]) show = PassesNameFilter(n, scene, filter);
   if (show) {
