@@ -976,3 +976,33 @@ TEST_F(NodeTextsTest, ATiltedViewHidesPlacesBeyondTheHorizon) {
   for (int k = 0; k < 4; ++k) EXPECT_TRUE(n[k].flags & kNF_Visible) << k;
   wayline_test::FakeClock::RemoveAll();
 }
+
+// Fuel stations and parkings (types 11, 12) only while the render style
+// shows their layer at the camera's altitude; the other POIs stay.
+TEST_F(NodeTextsTest, TheRenderStyleSwitchesTheFuelAndParkingLayersAsAWhole) {
+  CNodTileData& data = Load({{11, 10, 10, 40, 5, {Rel(u"0Fuel Station")}, 1},
+                             {11, 12, 12, 40, 5, {Rel(u"0Fuel Station")}, 1},
+                             {12, 20, 20, 41, 5, {Rel(u"0Museum")}, 1},
+                             {13, 30, 30, 41, 5, {Rel(u"0Museum")}, 1}});
+  struct Styles : ILabelStyles {
+    int32 hidden = -1;
+    bool AreHouseNumbersShown() override { return true; }
+    bool IsAreaLabelAllowed(int32) override { return true; }
+    bool IsPoiLayerShown(int32 layer) override { return layer != hidden; }
+  } styles;
+  scene->SetLabelStyles(&styles);
+  CMapController view;
+  view.SetView(tile->GetRect(), 6);
+  const struct {
+    int32 hidden;
+    bool fuel, parking, other;
+  } cases[] = {{-1, true, true, true}, {11, false, true, true}, {12, true, false, true}, {13, true, true, true}};
+  for (const auto& c : cases) {
+    styles.hidden = c.hidden;
+    ASSERT_TRUE(data.Culling(scene.get(), view, 1));
+    for (uint32 i = 0; i < 2; ++i) EXPECT_EQ(c.fuel, (data.GetNodes(11)[i].flags & kNF_Visible) != 0) << c.hidden;
+    EXPECT_EQ(c.parking, (data.GetNodes(12)[0].flags & kNF_Visible) != 0) << c.hidden;
+    EXPECT_EQ(c.other, (data.GetNodes(13)[0].flags & kNF_Visible) != 0) << c.hidden;
+  }
+  scene->SetLabelStyles(nullptr);
+}

@@ -35,14 +35,18 @@ class ILabelSink {
   virtual void AddLabel(TLabelItemBase* label) = 0;
 };
 
-// The render style's say on the labels the tile collectors make (the
-// render-style manager's, which this library does not link).
+// The render style's say on the labels the tile collectors make and on the
+// POI layers culling shows (the render-style manager's, which this library
+// does not link).
 class ILabelStyles {
  public:
   virtual ~ILabelStyles() {}
   virtual bool AreHouseNumbersShown() = 0;
   // Names of areas of that type at the current level.
   virtual bool IsAreaLabelAllowed(int32 areaType) = 0;
+  // The POI layer shown at the camera's altitude (the fuel-station and
+  // parking layers of the node culling).
+  virtual bool IsPoiLayerShown(int32 /*layer*/) { return true; }
 };
 
 // Who reads a map's buildings section into the map's buildings dataset
@@ -143,6 +147,7 @@ class CMapScene {
   // Without styles house numbers and every area name are wanted.
   void SetLabelStyles(ILabelStyles* styles) { m_pLabelStyles = styles; }
   bool AreHouseNumbersShown() const { return !m_pLabelStyles || m_pLabelStyles->AreHouseNumbersShown(); }
+  bool IsPoiLayerShown(int32 layer) const { return !m_pLabelStyles || m_pLabelStyles->IsPoiLayerShown(layer); }
   bool IsAreaLabelAllowed(int32 areaType) const {
     return !m_pLabelStyles || m_pLabelStyles->IsAreaLabelAllowed(areaType);
   }

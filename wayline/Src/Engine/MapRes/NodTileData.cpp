@@ -467,7 +467,11 @@ bool CNodTileData::Culling(CMapScene* scene, const CMapController& controller, u
   for (uint32 type = 0; type < kTypes; ++type) {
     if (type == 8) continue;
     const uint32 group = (type >= 11 && type <= 13) ? kPoiLayerGroup : kPlacesLayerGroup;
-    for (uint32 i = 0; i < m_count[type]; ++i) CullNode(m_nodes[type][i], scene, controller, group, int32(type), status);
+    // types 11 and 12 only while the render style shows their layer at this
+    // altitude; otherwise all of them are hidden
+    const bool hideAll = (type == 11 || type == 12) && scene && !scene->IsPoiLayerShown(int32(type));
+    for (uint32 i = 0; i < m_count[type]; ++i)
+      CullNode(m_nodes[type][i], scene, controller, group, int32(type), hideAll ? 3 : status);
   }
   return true;
 }
