@@ -6,10 +6,23 @@
 #include <cmath>
 
 #include "Engine/Camera/3DCamera.h"
+#include "Engine/Camera/MapController.h"
 
 inline bool operator==(const vec3i& a, const vec3i& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
 namespace camera_test {
+
+// A base map ten levels deep whose deepest tiles are `side` map units wide,
+// for the controller's horizon segments (keep it alive while it is set).
+struct BaseTiles {
+  explicit BaseTiles(uint32 side) {
+    for (int l = 0; l <= 10; ++l) sizes[l] = side << (10 - l);
+    base.qtDepth = 10;
+    base.tileSizes = sizes;
+  }
+  uint32 sizes[11];
+  CMapController::TBaseMap base;
+};
 
 const double kPi = 3.14159265358979323846;
 

@@ -165,12 +165,8 @@ TEST_F(ViewPictures, AnimationStrips) {
 }
 
 TEST_F(ViewPictures, HorizonSegmentsOfThreeTilts) {
-  uint32 sizes[11];
-  for (int l = 0; l <= 10; ++l) sizes[l] = 500u << (10 - l);
-  CMapController::TBaseMap base;
-  base.qtDepth = 10;
-  base.tileSizes = sizes;
-  mc.SetBaseMap(&base);
+  camera_test::BaseTiles tiles(500);
+  mc.SetBaseMap(&tiles.base);
   mc.SetViewport(480, 640, nullptr);
   const struct {
     const char* name;

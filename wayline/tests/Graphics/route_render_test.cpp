@@ -132,4 +132,37 @@ TEST_F(RouteRenderTest, OneWayArrowsPointTheirWay) {
   EXPECT_EQ(0, draw(kLF_OneWayForward, 0));
 }
 
+// The map's arrow canvas: the arrow colour, one batch of the renderer's
+// buffer, the arrows of each road it is given.
+TEST_F(RouteRenderTest, TheMapArrowCanvasDrawsEachRoadsArrowsInItsColour) {
+  TStreetArrowView v;
+  v.layerWidth = 5;
+  v.lonScale = 1.f;
+  renderer->BeginFrame();
+  testing_graphics::MapIsScreen(*renderer, W, H);
+  renderer->ApplyMatrices();
+  CLink links[2];
+  for (int k = 0; k < 2; ++k) {
+    links[k].SetMidVerticesBuffer(2);
+    links[k].GetPoints()[0] = vec2i(kOx + 4, kOy + 12 + 24 * k);
+    links[k].GetPoints()[1] = vec2i(kOx + 60, kOy + 12 + 24 * k);
+    links[k].Create(0, 2);
+    links[k].m_flags |= kLF_OneWayForward;
+  }
+  CStreetArrowCanvasGL canvas(renderer.get(), v);
+  canvas.SetColour(kPassed);
+  canvas.Begin(16);
+  canvas.DrawArrows(links[0]);
+  canvas.DrawArrows(links[1]);
+  canvas.Flush();
+  Read();
+  EXPECT_EQ(2, canvas.GetArrowCount());
+  for (int k = 0; k < 2; ++k) {
+    int n = 0;
+    for (int x = 0; x < W; ++x)
+      for (int y = 6 + 24 * k; y <= 18 + 24 * k; ++y) n += Map(x, y) == kPassed;
+    EXPECT_GT(n, 0) << "arrows of road " << k;
+  }
+}
+
 }  // namespace

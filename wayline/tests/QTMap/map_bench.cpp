@@ -5,6 +5,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -19,7 +21,11 @@
 #include "Platform/BlockAlloc.h"
 #include "Engine/MapRes/MultiFileReadCache.h"
 #include "Engine/QTMap/QTMapLoader.h"
+#include "Engine/QTMap/QTreeNode.h"
 #include "MapWriter.h"
+#ifdef WAYLINE_OSM_DATA
+#include "OsmMap.h"
+#endif
 #include "Platform/Streams/FileStream.h"
 #include "Platform/Streams/PlatformRegistries.h"
 #include "Platform/TQ7Platform.h"
@@ -157,6 +163,50 @@ void BM_CullingPass(benchmark::State& state) {
   state.SetLabel(state.range(0) == 0 ? "pool" : "one thread");
 }
 BENCHMARK(BM_CullingPass)->Arg(0)->Arg(1)->UseRealTime();
+
+#ifdef WAYLINE_OSM_DATA
+// The same pass over every detailed tile of the map written from the Andorra
+// extract (the whole map in view): pool (0) against one thread (1).
+void BM_AndorraCullingPass(benchmark::State& state) {
+  Scope s;
+  const osmmap::OsmMap osm(osmroads::Read(std::string(WAYLINE_OSM_DATA) + "/andorra.osm.pbf"));
+  osm.WriteTo(s.dir);
+  CMapScene scene(std::u16string(s.dir.begin(), s.dir.end()).c_str());
+  CQTMapMgr* map = scene.GetMultiMapMgr().CreateMap(osm.options.mapId);
+  if (!map) {
+    state.SkipWithError("the Andorra map does not open");
+    return;
+  }
+  int32 l = INT32_MAX, b = INT32_MAX, r = INT32_MIN, t = INT32_MIN;
+  for (const osmmap::Record& rec : osm.records)
+    for (const auto& p : rec.points) {
+      l = std::min(l, p.first), r = std::max(r, p.first);
+      b = std::min(b, p.second), t = std::max(t, p.second);
+    }
+  const int32 side = std::max(r - l, t - b) + 2;
+  CMapController view;
+  view.SetView(recti(l - 1, b - 1, l - 1 + side, b - 1 + side), 6);
+  view.unitsPerPixel = double(side) / 256;
+  bool allLoaded = false;
+  for (int pass = 0; pass < 20 && !allLoaded; ++pass) {
+    map->Culling(allLoaded, view);
+    for (CQTreeNode* n : map->GetVisibleTiles())
+      if (!n->IsHeaderRead()) map->GetNode(n->GetTileId(), true, false);
+  }
+  map->SetUsePool(state.range(0) == 0);
+  for (auto _ : state) {
+    map->ReleaseVisibleTiles(0);
+    map->RequestRefresh();
+    map->Culling(allLoaded, view);
+  }
+  state.counters["detailed tiles"] = double(std::count_if(map->GetVisibleTiles().begin(), map->GetVisibleTiles().end(),
+                                                        [](CQTreeNode* n) { return n->GetLevelKind() == 2; }));
+  state.SetLabel(state.range(0) == 0 ? "pool" : "one thread");
+  map->ReleaseVisibleTiles(0);
+  scene.GetMultiMapMgr().Release();
+}
+BENCHMARK(BM_AndorraCullingPass)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+#endif
 
 // Decoding the detailed streets of one tile against a plain copy of the
 // same section bytes.

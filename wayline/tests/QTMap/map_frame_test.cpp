@@ -3,7 +3,10 @@
 // released when they leave the view, the nearest road under a point and the
 // route line colours.
 #include <algorithm>
+#include <map>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "Engine/Camera/MapController.h"
 #include "Engine/Managers/LabelItems.h"
@@ -381,4 +384,146 @@ TEST_F(MapFrameTest, AWaitingParentOrGrandparentDrawsInsteadOfTheTile) {
     ancestor->ClearStatus(kTS_Visible | kTS_HeaderUnread);
     ancestor->SetStatus(was);
   }
+}
+
+// A canvas that records the arrow drawing: begin, colour, links, flush.
+struct ArrowRecorder : IStreetArrowCanvas {
+  std::vector<std::string> calls;
+  std::vector<const CLink*> links;
+  uint32 colour = 0;
+  void SetColour(uint32 c) override { colour = c, calls.push_back("colour"); }
+  void Begin(int32 mode) override { calls.push_back("begin " + std::to_string(mode)); }
+  void DrawArrows(CLink& l) override { links.push_back(&l), calls.push_back("link"); }
+  void Flush() override { calls.push_back("flush"); }
+};
+
+TEST_F(MapFrameTest, StreetDirectionsOfTheOneWayRoadsInOneBatchClassByClass) {
+  CMapController view;
+  view.SetView(recti(1068000, 4929600, 1068900, 4931300), 6);
+  view.unitsPerPixel = 2.0;
+  Settle(view);
+  scene->SetLayerColor(5, 2, 1, 0xFF3366CCu);
+  // the one-way links of the visible tiles' roads, class by class, the tiles
+  // in visible order
+  auto expected = [&](uint32 first, uint32 last) {
+    std::vector<const CLink*> want;
+    for (uint32 cls = first; cls <= last && cls < 11; ++cls)
+      for (CQTreeNode* n : map->GetVisibleTiles()) {
+        if (!n->GetRoads()) continue;
+        for (uint32 i = 0; i < n->GetRoads()->GetLinkCount(cls); ++i) {
+          const CLink& l = n->GetRoads()->GetLinks(cls)[i];
+          if (l.m_flags & (kLF_OneWayForward | kLF_OneWayBackward)) want.push_back(&l);
+        }
+      }
+    return want;
+  };
+  size_t oneWayInTown = 0;
+  for (auto& s : town->streets) oneWayInTown += (s.attributes & 3) == 1 || (s.attributes & 3) == 2;
+  ASSERT_GT(oneWayInTown, 0u);
+  struct Case {
+    uint32 first, last;
+  } cases[] = {{0, 10}, {3, 5}, {6, 2}, {0, 40}};
+  for (const Case& c : cases) {
+    ArrowRecorder rec;
+    map->RenderStreetDirections(&rec, c.first, c.last);
+    const std::vector<const CLink*> want = expected(c.first, c.last);
+    EXPECT_EQ(want, rec.links) << c.first << ".." << c.last;
+    ASSERT_GE(rec.calls.size(), 3u);
+    EXPECT_EQ("colour", rec.calls.front());
+    EXPECT_EQ("begin 16", rec.calls[1]);
+    EXPECT_EQ("flush", rec.calls.back()) << "flushed even when nothing was drawn";
+    EXPECT_EQ(0xFF3366CCu, rec.colour);
+    if (c.first == 0 && c.last == 10) {
+      EXPECT_FALSE(want.empty());
+    }
+  }
+  // the arrow layer hidden: no colour, no batch
+  scene->SetLayerHidden(5, 2, true);
+  ArrowRecorder hidden;
+  map->RenderStreetDirections(&hidden, 0, 10);
+  EXPECT_TRUE(hidden.calls.empty());
+  scene->SetLayerHidden(5, 2, false);
+}
+
+// Capitals among the places (category 1 below type 8) and category 10 are
+// labelled in capitals; the node's own name stays as stored.
+TEST_F(MapFrameTest, CapitalsAndCategoryTenAreLabelledInCapitals) {
+  CMapController view;
+  view.SetView(recti(1066000, 4928000, 1071000, 4933000), 6);
+  view.unitsPerPixel = 2.0;
+  Settle(view);
+  struct Case {
+    uint32 type;
+    uint8 category;
+    std::u16string text;
+    bool capital;
+  } cases[] = {{1, 1, u"0PLACE 1", true},
+               {9, 1, u"0Place 9", false},
+               {2, 10, u"0PLACE 2", false},
+               {3, 2, u"0Place 3", false}};
+  std::map<const CNodData*, const Case*> marked;
+  for (CQTreeNode* n : map->GetVisibleTiles())
+    if (CNodTileData* nodes = n->GetNodes())
+      for (const Case& c : cases)
+        for (uint32 i = 0; i < nodes->GetNodeCount(c.type); ++i) {
+          nodes->GetNodes(c.type)[i].category = c.category;
+          marked[&nodes->GetNodes(c.type)[i]] = &c;
+        }
+  ASSERT_EQ(std::size(cases), marked.size());
+  map->CollectLabels();
+  size_t seen = 0;
+  for (uint32 i = 0; i < scene->GetLabelCount(); ++i) {
+    auto* l = dynamic_cast<TLabelNode*>(scene->GetLabel(i));
+    if (!l) continue;
+    auto it = marked.find(l->m_pNode);
+    if (it == marked.end()) {
+      EXPECT_EQ(0, l->m_bCapital);
+      continue;
+    }
+    ++seen;
+    EXPECT_EQ(it->second->text, std::u16string(l->m_pText)) << it->second->type;
+    EXPECT_EQ(it->second->capital, l->m_bCapital != 0) << it->second->type;
+  }
+  EXPECT_EQ(std::size(cases), seen);
+  scene->ClearLabels();
+}
+
+// The render style decides on house numbers and on the names of each area
+// type.
+TEST_F(MapFrameTest, TheRenderStyleDecidesOnHouseNumbersAndAreaNames) {
+  struct Styles : ILabelStyles {
+    bool houseNumbers = true;
+    int32 refusedArea = -1;
+    bool AreHouseNumbersShown() override { return houseNumbers; }
+    bool IsAreaLabelAllowed(int32 type) override { return type != refusedArea; }
+  } styles;
+  scene->SetLabelStyles(&styles);
+  CMapController view;
+  view.SetView(recti(1066000, 4928000, 1071000, 4933000), 6);
+  view.unitsPerPixel = 2.0;
+  struct Case {
+    bool houseNumbers;
+    int32 refusedArea;
+    size_t houses;
+    bool park, lake;
+  } cases[] = {{true, -1, 4, true, true}, {false, 6, 0, false, true}, {true, 9, 4, true, false}};
+  for (const Case& c : cases) {
+    styles.houseNumbers = c.houseNumbers;
+    styles.refusedArea = c.refusedArea;
+    map->ReleaseVisibleTiles(0);
+    Settle(view);
+    map->CollectLabels();
+    size_t houses = 0;
+    std::set<std::u16string> areas;
+    for (uint32 i = 0; i < scene->GetLabelCount(); ++i) {
+      TLabelItemBase* l = scene->GetLabel(i);
+      houses += dynamic_cast<THouseNumberLabel*>(l) != nullptr;
+      if (dynamic_cast<TLabelArea*>(l)) areas.insert(l->m_pText);
+    }
+    EXPECT_EQ(c.houses, houses) << c.houseNumbers << c.refusedArea;
+    EXPECT_EQ(c.park, areas.count(u"0City Park") == 1) << c.refusedArea;
+    EXPECT_EQ(c.lake, areas.count(u"0Blue Lake") == 1) << c.refusedArea;
+    scene->ClearLabels();
+  }
+  scene->SetLabelStyles(nullptr);
 }

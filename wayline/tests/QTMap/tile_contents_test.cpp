@@ -3,6 +3,7 @@
 // the writer's record; damaged and edge-case sections made with the writer's
 // encoders.
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "Engine/Camera/MapController.h"
@@ -13,6 +14,8 @@
 #include "Platform/BlockAlloc.h"
 #include "Platform/Startup/StaticData.h"
 #include "qtmap_fixture.h"
+#include "support/fake_clock.h"
+#include "../Camera/camera_fixture.h"
 
 using namespace mapwriter;
 typedef std::vector<std::pair<int32_t, int32_t>> Pts;
@@ -905,4 +908,101 @@ TEST_F(NodeTextsTest, ThePoiPassFiltersByCategoryAndName) {
     EXPECT_EQ(c.museum, visible(12));
   }
   scene->SetPoiNameFilter(u"");
+}
+
+// In a tilted view a place beyond the far horizon line is hidden, and one
+// beyond the nearer line unless its label is placed; a flat view shows them.
+TEST_F(NodeTextsTest, ATiltedViewHidesPlacesBeyondTheHorizon) {
+  wayline_test::FakeClock::InstallForStopwatches();
+  CMapController mc;
+  ASSERT_TRUE(mc.Setup(false));
+  mc.Links().screenWidth = 480;
+  mc.Links().screenHeight = 640;
+  mc.SetViewport(480, 640, nullptr);
+  camera_test::BaseTiles tiles(1000);
+  mc.SetBaseMap(&tiles.base);
+  const recti& r = tile->GetRect();
+  C3DCamera& cam = mc.GetCamera();
+  // points on the view's middle line, sorted by what the horizon lines say
+  vec2i nearPoint, between, beyond;
+  bool haveNear = false, haveBetween = false, haveBeyond = false;
+  for (double tilt : {45.0, 30.0, 20.0, 12.0}) {
+    cam.SetPositionS((r.left + r.right) / 2 * 32, 3000 * 32, (r.bottom - 500) * 32, nullptr, true);
+    camera_test::Turn(cam, tilt, 0);
+    cam.Set3DMode();
+    mc.UpdateView(false);
+    ASSERT_FALSE(mc.IsFlatView());
+    haveNear = haveBetween = haveBeyond = false;
+    const vec2i* f = mc.GetFootprint().pts;
+    const vec2d a((f[0].x + f[3].x) / 2.0, (f[0].y + f[3].y) / 2.0), b((f[1].x + f[2].x) / 2.0, (f[1].y + f[2].y) / 2.0);
+    for (int k = 1; k < 400; ++k) {
+      const double t = k / 400.0;
+      const vec2i p(int32(a.x + (b.x - a.x) * t), int32(a.y + (b.y - a.y) * t));
+      if (!mc.IsPointVisible(p)) continue;
+      const bool b5 = mc.IsPointBeyondHorizon(p, 5), b6 = mc.IsPointBeyondHorizon(p, 6);
+      if (!b5 && !b6 && !haveNear) nearPoint = p, haveNear = true;
+      if (b5 && !b6 && !haveBetween) between = p, haveBetween = true;
+      if (b6 && !haveBeyond) beyond = p, haveBeyond = true;
+    }
+    if (haveNear && haveBetween && haveBeyond) break;
+  }
+  ASSERT_TRUE(haveNear && haveBetween && haveBeyond) << haveNear << haveBetween << haveBeyond;
+  CNodTileData& data = Load({{3, 5, 5, -1, -1, {Rel(u"0Town")}, 1},
+                             {3, 6, 6, -1, -1, {Rel(u"0Town")}, 1},
+                             {3, 7, 7, -1, -1, {Rel(u"0Town")}, 1},
+                             {3, 8, 8, -1, -1, {Rel(u"0Town")}, 1}});
+  ASSERT_EQ(4u, data.GetNodeCount(3));
+  CNodData* n = data.GetNodes(3);
+  const struct {
+    vec2i at;
+    bool placed, shown;
+  } cases[] = {{nearPoint, false, true}, {between, false, false}, {between, true, true}, {beyond, true, false}};
+  for (int k = 0; k < 4; ++k) {
+    n[k].x = cases[k].at.x, n[k].y = cases[k].at.y;
+    n[k].flags = uint16((n[k].flags & ~(kNF_Visible | kNF_LabelPlaced)) | (cases[k].placed ? kNF_LabelPlaced : 0));
+  }
+  ASSERT_TRUE(data.Culling(scene.get(), mc, 1));
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(cases[k].shown, (n[k].flags & kNF_Visible) != 0) << k;
+  // the same points in a flat view over them
+  CMapController flat;
+  int32 l = INT32_MAX, bt = INT32_MAX, rt = INT32_MIN, tp = INT32_MIN;
+  for (const auto& c : cases) {
+    l = std::min(l, c.at.x), rt = std::max(rt, c.at.x);
+    bt = std::min(bt, c.at.y), tp = std::max(tp, c.at.y);
+  }
+  flat.SetView(recti(l - 10, bt - 10, rt + 10, tp + 10), 6);
+  for (int k = 0; k < 4; ++k) n[k].flags = uint16(n[k].flags & ~(kNF_Visible | kNF_LabelPlaced | kNF_HiddenWhilePlaced));
+  ASSERT_TRUE(data.Culling(scene.get(), flat, 1));
+  for (int k = 0; k < 4; ++k) EXPECT_TRUE(n[k].flags & kNF_Visible) << k;
+  wayline_test::FakeClock::RemoveAll();
+}
+
+// Fuel stations and parkings (types 11, 12) only while the render style
+// shows their layer at the camera's altitude; the other POIs stay.
+TEST_F(NodeTextsTest, TheRenderStyleSwitchesTheFuelAndParkingLayersAsAWhole) {
+  CNodTileData& data = Load({{11, 10, 10, 40, 5, {Rel(u"0Fuel Station")}, 1},
+                             {11, 12, 12, 40, 5, {Rel(u"0Fuel Station")}, 1},
+                             {12, 20, 20, 41, 5, {Rel(u"0Museum")}, 1},
+                             {13, 30, 30, 41, 5, {Rel(u"0Museum")}, 1}});
+  struct Styles : ILabelStyles {
+    int32 hidden = -1;
+    bool AreHouseNumbersShown() override { return true; }
+    bool IsAreaLabelAllowed(int32) override { return true; }
+    bool IsPoiLayerShown(int32 layer) override { return layer != hidden; }
+  } styles;
+  scene->SetLabelStyles(&styles);
+  CMapController view;
+  view.SetView(tile->GetRect(), 6);
+  const struct {
+    int32 hidden;
+    bool fuel, parking, other;
+  } cases[] = {{-1, true, true, true}, {11, false, true, true}, {12, true, false, true}, {13, true, true, true}};
+  for (const auto& c : cases) {
+    styles.hidden = c.hidden;
+    ASSERT_TRUE(data.Culling(scene.get(), view, 1));
+    for (uint32 i = 0; i < 2; ++i) EXPECT_EQ(c.fuel, (data.GetNodes(11)[i].flags & kNF_Visible) != 0) << c.hidden;
+    EXPECT_EQ(c.parking, (data.GetNodes(12)[0].flags & kNF_Visible) != 0) << c.hidden;
+    EXPECT_EQ(c.other, (data.GetNodes(13)[0].flags & kNF_Visible) != 0) << c.hidden;
+  }
+  scene->SetLabelStyles(nullptr);
 }

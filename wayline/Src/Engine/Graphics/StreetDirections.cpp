@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "Engine/Graphics/Hardware/HWBuffer.h"
 #include "Engine/Graphics/Renderer.h"
 #include "Platform/Logger.h"
 
@@ -49,4 +50,20 @@ int32 RenderStreetDirections(CRenderer* renderer, CLink& link, uint8 mode, const
     ++drawn;
   }
   return drawn;
+}
+
+void CStreetArrowCanvasGL::SetColour(uint32 colour) {
+  if (m_pRenderer) m_pRenderer->SetColor(colour, true);
+}
+
+void CStreetArrowCanvasGL::Begin(int32 mode) {
+  if (CHWBuffer* b = m_pRenderer ? m_pRenderer->GetCurrentHWBuffer() : nullptr) b->Begin(mode);
+}
+
+void CStreetArrowCanvasGL::DrawArrows(CLink& link) {
+  m_arrows += RenderStreetDirections(m_pRenderer, link, 0, m_view, nullptr);
+}
+
+void CStreetArrowCanvasGL::Flush() {
+  if (CHWBuffer* b = m_pRenderer ? m_pRenderer->GetCurrentHWBuffer() : nullptr) b->Flush();
 }

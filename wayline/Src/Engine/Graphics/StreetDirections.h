@@ -3,6 +3,7 @@
 #pragma once
 #include "Engine/MapRes/Link.h"
 #include "Engine/MapRes/LineOutline.h"
+#include "Engine/MapRes/MapVBO.h"
 #include "Engine/MapRes/RouteLink.h"
 
 class CRenderer;
@@ -20,3 +21,20 @@ struct TStreetArrowView {
 // records them in the link's arrow bits.
 int32 RenderStreetDirections(CRenderer* renderer, CLink& link, uint8 mode, const TStreetArrowView& view,
                              const CRouteLink* route);
+
+// The map's one-way arrows on the renderer: its colour, the batch of its
+// current hardware buffer, each road's arrows drawn as above (mode 0).
+class CStreetArrowCanvasGL : public IStreetArrowCanvas {
+ public:
+  CStreetArrowCanvasGL(CRenderer* renderer, const TStreetArrowView& view) : m_pRenderer(renderer), m_view(view) {}
+  void SetColour(uint32 colour) override;
+  void Begin(int32 mode) override;
+  void DrawArrows(CLink& link) override;
+  void Flush() override;
+  int32 GetArrowCount() const { return m_arrows; }
+
+ private:
+  CRenderer* m_pRenderer;
+  TStreetArrowView m_view;
+  int32 m_arrows = 0;
+};

@@ -35,6 +35,20 @@ class ILabelSink {
   virtual void AddLabel(TLabelItemBase* label) = 0;
 };
 
+// The render style's say on the labels the tile collectors make and on the
+// POI layers culling shows (the render-style manager's, which this library
+// does not link).
+class ILabelStyles {
+ public:
+  virtual ~ILabelStyles() {}
+  virtual bool AreHouseNumbersShown() = 0;
+  // Names of areas of that type at the current level.
+  virtual bool IsAreaLabelAllowed(int32 areaType) = 0;
+  // The POI layer shown at the camera's altitude (the fuel-station and
+  // parking layers of the node culling).
+  virtual bool IsPoiLayerShown(int32 /*layer*/) { return true; }
+};
+
 // Who reads a map's buildings section into the map's buildings dataset
 // (the buildings resource's code, which this library does not link), and
 // destroys such a dataset.
@@ -130,6 +144,13 @@ class CMapScene {
   // (the label manager), else to the scene's own list (kept under the label
   // lock, owned: ClearLabels deletes them, giving back their tile arenas).
   void SetLabelSink(ILabelSink* sink) { m_pLabelSink = sink; }
+  // Without styles house numbers and every area name are wanted.
+  void SetLabelStyles(ILabelStyles* styles) { m_pLabelStyles = styles; }
+  bool AreHouseNumbersShown() const { return !m_pLabelStyles || m_pLabelStyles->AreHouseNumbersShown(); }
+  bool IsPoiLayerShown(int32 layer) const { return !m_pLabelStyles || m_pLabelStyles->IsPoiLayerShown(layer); }
+  bool IsAreaLabelAllowed(int32 areaType) const {
+    return !m_pLabelStyles || m_pLabelStyles->IsAreaLabelAllowed(areaType);
+  }
   // Without a loader the buildings section of a map is stepped over.
   void SetBuildingsLoader(IMapBuildingsLoader* loader) { m_pBuildingsLoader = loader; }
   IMapBuildingsLoader* GetBuildingsLoader() const { return m_pBuildingsLoader; }
@@ -197,6 +218,7 @@ class CMapScene {
   tq7PWString m_poiNameFilter;
   tq7PCriticalSection m_labelLock;
   ILabelSink* m_pLabelSink = nullptr;
+  ILabelStyles* m_pLabelStyles = nullptr;
   IMapBuildingsLoader* m_pBuildingsLoader = nullptr;
   ITileViews* m_pTileViews = nullptr;
   tq7std::vector<TLabelItemBase*> m_labels;

@@ -162,6 +162,20 @@ class IVBORenderer {
   virtual void SetDepthOffset(bool on) { (void)on; }
 };
 
+class CLink;
+
+// The drawing of the one-way arrows of the map's roads in one batch of the
+// renderer's hardware buffer.
+class IStreetArrowCanvas {
+ public:
+  virtual ~IStreetArrowCanvas() {}
+  virtual void SetColour(uint32 colour) = 0;
+  virtual void Begin(int32 mode) = 0;
+  // The arrows of one road link (a one-way one).
+  virtual void DrawArrows(CLink& link) = 0;
+  virtual void Flush() = 0;
+};
+
 // What the builders need of the scene, the render style and the view.
 class IVBOScene {
  public:

@@ -444,7 +444,15 @@ void CNodTileData::CullNode(CNodData& n, CMapScene* scene, const CMapController&
     show = scene->GetLayerVisibility(group, layer);
     if (show && group == kPoiLayerGroup && n.category <= 87) show = scene->IsPoiCategoryVisible(n.category);
   }
-  if (show && (status == 1 || status == 2)) show = controller.IsPointVisible(n.GetPosition());
+  if (show && (status == 1 || status == 2)) {
+    // in a tilted view nothing beyond the far horizon line, and a point whose
+    // label is not placed nothing beyond the nearer one either
+    const vec2i p = n.GetPosition();
+    show = controller.IsPointVisible(p);
+    if (show && !controller.IsFlatView())
+      show = !controller.IsPointBeyondHorizon(p, 6) &&
+             ((n.flags & kNF_LabelPlaced) || !controller.IsPointBeyondHorizon(p, 5));
+  }
   const wchar* filter = scene ? scene->GetPoiNameFilter() : nullptr;
   if (show && filter && filter[0]) show = PassesNameFilter(n, scene, filter);
   if (show) {
@@ -459,7 +467,11 @@ bool CNodTileData::Culling(CMapScene* scene, const CMapController& controller, u
   for (uint32 type = 0; type < kTypes; ++type) {
     if (type == 8) continue;
     const uint32 group = (type >= 11 && type <= 13) ? kPoiLayerGroup : kPlacesLayerGroup;
-    for (uint32 i = 0; i < m_count[type]; ++i) CullNode(m_nodes[type][i], scene, controller, group, int32(type), status);
+    // types 11 and 12 only while the render style shows their layer at this
+    // altitude; otherwise all of them are hidden
+    const bool hideAll = (type == 11 || type == 12) && scene && !scene->IsPoiLayerShown(int32(type));
+    for (uint32 i = 0; i < m_count[type]; ++i)
+      CullNode(m_nodes[type][i], scene, controller, group, int32(type), hideAll ? 3 : status);
   }
   return true;
 }

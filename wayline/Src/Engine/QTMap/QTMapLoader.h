@@ -55,6 +55,7 @@ class CQTMapLoader : public CQTMap {
 
 class CLink;
 class IVBOScene;
+class IStreetArrowCanvas;
 
 class CQTMapMgr : public CQTMapLoader {
  public:
@@ -77,6 +78,11 @@ class CQTMapMgr : public CQTMapLoader {
   // asks for it (lowRoadsOff) and the camera is at most 6.25 map units high.
   // A failing pass is logged and the next one runs; true.
   bool Render(IVBOScene* scene, float cameraAltitude, bool lowRoadsOff);
+  // The direction arrows of the one-way roads of classes firstClass ..
+  // lastClass of the visible tiles, class by class, in one batch (mode 16)
+  // in the colour of the arrow layer (group 5, layer 2, property 1); nothing,
+  // not even the batch, while that layer is hidden.
+  void RenderStreetDirections(IStreetArrowCanvas* canvas, uint32 firstClass, uint32 lastClass);
   void SuspendCulling(bool on) { m_suspended = on; }
   void RequestRefresh() { m_refreshAll = true; }
   const TQTNodeVector& GetVisibleTiles() const { return m_visible; }

@@ -23,7 +23,7 @@ enum : uint16 {
   kRM_Secondary = 0x0010,
   kRM_All = 0x003F | 0x0400,
 };
-enum { kAreaGroup = 3, kSecondaryLayer = 16, kRouteGroup = 1, kRouteLayer = 4 };
+enum { kAreaGroup = 3, kSecondaryLayer = 16, kRouteGroup = 1, kRouteLayer = 4, kArrowGroup = 5, kArrowLayer = 2 };
 
 void GiveBlocksBack() {
   if (tq7PBlockAllocMgr* mgr = tq7Platform::GetBlockAllocMgr()) mgr->Trim(0.3f, 0);
@@ -50,6 +50,23 @@ bool CQTMapMgr::Render(IVBOScene* scene, float cameraAltitude, bool lowRoadsOff)
     for (CQTreeNode* n : m_visible)
       if (!n->IsHeaderRead()) n->DrawPlaceholder(scene, this);
   return true;
+}
+
+void CQTMapMgr::RenderStreetDirections(IStreetArrowCanvas* canvas, uint32 firstClass, uint32 lastClass) {
+  CMapScene* scene = GetScene();
+  if (!canvas || (scene && !scene->GetLayerVisibility(kArrowGroup, kArrowLayer))) return;
+  canvas->SetColour(scene ? scene->GetLayerColor(kArrowGroup, kArrowLayer, 1) : 0);
+  canvas->Begin(16);
+  for (uint32 cls = firstClass; cls <= lastClass && cls < CRoaTileData::kClasses; ++cls)
+    for (CQTreeNode* n : m_visible) {
+      CRoaTileData* roads = n->GetRoads();
+      if (!(n->GetStatus() & kRM_Roads) || !roads) continue;
+      for (uint32 i = 0; i < roads->GetLinkCount(cls); ++i) {
+        CLink& l = roads->GetLinks(cls)[i];
+        if (l.m_flags & (kLF_OneWayForward | kLF_OneWayBackward)) canvas->DrawArrows(l);
+      }
+    }
+  canvas->Flush();
 }
 
 bool CQTMapMgr::Culling(bool& allLoaded, const CMapController& view) {

@@ -13,6 +13,8 @@
 #include "Engine/MapRes/NodTileData.h"
 #include "Engine/MapRes/RoaTileData.h"
 #include "Engine/QTMap/QTMapLoader.h"
+#include "Platform/BlockAlloc.h"
+#include "Platform/DString.h"
 #include "Platform/Logger.h"
 
 namespace {
@@ -36,6 +38,19 @@ T* NewItem(TTileArena* arena, int32 layer, int32 subType, int32 mapId) {
   item->m_nSubType = subType;
   item->m_nMapId = mapId;
   return item;
+}
+
+// An upper-cased copy of a name in the tile's arena (the name cache itself
+// stays as it is for the other readers); the name when there is no room.
+const wchar* UpperCopy(const wchar* name, tq7PBlockAlloc* arena) {
+  tq7PWString upper(name);
+  upper.MakeUpper();
+  const uint32 n = upper.GetLength();
+  wchar* copy = arena ? static_cast<wchar*>(arena->Alloc((n + 1) * sizeof(wchar))) : nullptr;
+  if (!copy) return name;
+  std::memcpy(copy, upper.GetString(), n * sizeof(wchar));
+  copy[n] = 0;
+  return copy;
 }
 
 // The distance between the end points, approximated as the labeller does.
@@ -87,6 +102,7 @@ void CQTreeNode::CollectLinksLabels(CMapScene* scene) {
   CMapDB* db = roads->GetMapDB();
   const bool numbersCut = db && db->GetMBV() && db->GetMBV()->FORMAT_VALUE_B == 1;
   const double unitsPerPixel = m_pJobView ? m_pJobView->GetMapUnitsPerPixel() : 1.0;
+  const bool houseNumbers = scene->AreHouseNumbersShown();
   for (uint32 cls = 0; cls < 10; ++cls) {
     if (cls > 0 && !rnrn && !rnrc && !numbersCut) break;
     if (!scene->GetLayerVisibility(CRoaTileData::kRoadsLayerGroup, int32(cls))) continue;
@@ -94,7 +110,7 @@ void CQTreeNode::CollectLinksLabels(CMapScene* scene) {
     for (uint32 i = 0; i < roads->GetLinkCount(cls); ++i) {
       CLink& link = roads->GetLinks(cls)[i];
       if (!(link.m_flags & kLF_Visible)) continue;
-      if (link.GetNumPoints() <= 10 && !(link.m_extFlags & kLX_HouseNumbersLabelled) &&
+      if (houseNumbers && link.GetNumPoints() <= 10 && !(link.m_extFlags & kLX_HouseNumbersLabelled) &&
           link.m_addressPosition != CLink::kNone) {
         uint8 buffer[30];
         int32 got = db ? db->ReadMapData_Offbrd(m_tileId, buffer, link.m_addressPosition, 30, kMDT_DetailedLinks, true,
@@ -179,6 +195,10 @@ void CQTreeNode::CollectNodesLabels(CMapScene* scene) {
       wchar* name = nullptr;
       if (n.GetStringCount() && n.GetName(name, m_pJobMap, true, nodes->GetStringBase(), m_pArena->arena))
         l->m_pText = name;  // the node's name cache in the tile's arena
+      // capitals among the places, and category 10, are written in capitals
+      const bool capital = type < 8 && n.category == 1;
+      if (l->m_pText && (capital || n.category == 10)) l->m_pText = UpperCopy(l->m_pText, m_pArena->arena);
+      l->m_bCapital = capital ? 1 : 0;
       l->m_nCityKind = uint8(type);
       l->m_pNode = &n;
       scene->AppendLabel(l);
@@ -192,7 +212,9 @@ void CQTreeNode::CollectAreasLabels(CMapScene* scene) {
   if (!areas || !(m_status & kTS_LoadAreas) || !scene || !m_pJobMap) return;
   const int32 mapId = m_pJobMap ? int32(m_pJobMap->GetMapId()) : int32(TLabelItemBase::kNoMap);
   for (int32 type = CAraTileData::kAREA_NUM_TYPES - 1; type >= 0; --type) {
-    if (type == 3 || !scene->GetLayerVisibility(CAraTileData::kAreasLayerGroup, type)) continue;
+    if (type == 3 || !scene->GetLayerVisibility(CAraTileData::kAreasLayerGroup, type) ||
+        !scene->IsAreaLabelAllowed(type))
+      continue;
     for (uint32 i = 0; i < areas->GetCount(uint32(type)); ++i) {
       CSMPAraData* a = areas->GetArea(uint32(type), i);
       if ((a->m_flags & (kAF_Named | kAF_Labelled | kAF_Visible)) != (kAF_Named | kAF_Visible)) continue;
