@@ -71,6 +71,19 @@ void CMapController::TViewFootprint::SetFromCamera(const vec2i* c) {
   nearEdge[1] = pts[3];
 }
 
+void CMapController::TViewFootprint::Pan(const vec2i& from, const vec2i& to, double fraction) {
+  if (ptsS[0].x == kUnset && ptsS[0].y == kUnset) return;  // no footprint yet
+  const int32 dx = RoundHalfAway((double(to.x) - from.x) * fraction);
+  const int32 dy = RoundHalfAway((double(to.y) - from.y) * fraction);
+  auto shift = [](int32 v, int32 d) {
+    const int64 r = int64(v) + d;
+    return int32(r > INT32_MAX ? INT32_MAX : r < INT32_MIN ? INT32_MIN : r);
+  };
+  vec2i c[4];
+  for (int32 i = 0; i < 4; ++i) c[i] = vec2i(shift(ptsS[i].x, dx), shift(ptsS[i].y, dy));
+  SetFromCamera(c);
+}
+
 // ---------------------------------------------------------------------------
 // Construction
 

@@ -45,6 +45,10 @@ class CMapController : public tq7Alloc {
     TViewFootprint();
     // Fills everything from four camera-unit corners.
     void SetFromCamera(const vec2i* c);
+    // Moves the footprint by a fraction of the way from one camera-unit
+    // point to another: the camera-unit corners by the rounded scaled
+    // difference, the map-unit corners by that difference in map units.
+    void Pan(const vec2i& from, const vec2i& to, double fraction);
   };
 
   struct TStepAccel {
@@ -412,6 +416,10 @@ class CMapController : public tq7Alloc {
   int SetCameraPosition(const vec2i& mapPoint, float fAltitude, const vec2i& screenPt, int iAnimate,
                         const float* pAngles, bool bForceAnim, bool bUpdateMode);
   void CentreAtPivot(const vec2i& pt, int iAnimate);
+  // Puts the camera over a map point at an altitude (map units) with the
+  // current angles, the heading turned to north when asked, without an
+  // animation, and asks the scene to redraw.
+  void MoveCameraTo(const vec2i& mapPoint, float fAltitude, bool bNorthUp);
   void ZoomToAltitude(const vec2i& pos, float fAltitude, const float* pAngles, int iAnimate, bool bUserZoom);
   void ZoomToAltitude(double x, double z, float fAltitude, const float* pAngles, int iAnimate, bool bUserZoom);
   void SetHeightAboveGround(float fHeight, bool bAlongView);

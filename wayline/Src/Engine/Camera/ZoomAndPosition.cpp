@@ -100,6 +100,13 @@ void CMapController::CentreAtPivot(const vec2i& pt, int iAnimate) {
   SetCameraPosition(pt, GetAltitude(), screen, iAnimate, nullptr, false, false);
 }
 
+void CMapController::MoveCameraTo(const vec2i& mapPoint, float fAltitude, bool bNorthUp) {
+  const float angles[3] = {TiltRad(), bNorthUp ? 0.f : Heading(), m_pCamera->GetAngle(C3DCamera::eAxeZ)};
+  const vec2i centre(m_pCamera->GetScreenWidth() / 2, m_pCamera->GetScreenHeight() / 2);
+  SetCameraPosition(mapPoint, fAltitude, centre, 0, angles, false, false);
+  m_tLinks.redrawFlags |= 3;
+}
+
 void CMapController::ZoomToAltitude(const vec2i& pos, float fAltitude, const float* pAngles, int iAnimate,
                                     bool bUserZoom) {
   float alt = fAltitude;
