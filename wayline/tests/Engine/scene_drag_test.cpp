@@ -46,6 +46,32 @@ TEST_F(SceneDragTest, ADragStepDuringAZoomKeyActionMovesNothing) {
   EXPECT_TRUE(mask & 8u);
 }
 
+TEST_F(SceneDragTest, MoveCameraToPutsThePointUnderTheCentreAndRedraws) {
+  C3DCamera& camera = controller().GetCamera();
+  const vec2i centre(camera.GetScreenWidth() / 2, camera.GetScreenHeight() / 2);  // the camera's own view
+  const vec2i start = controller().GetPosition();
+  const float angles[3] = {1.0f, 0.6f, 0};  // tilted and turned
+  controller().SetCameraPosition(start, 2000, centre, 0, angles, false, false);
+  controller().UpdateView(false);
+  const float heading = camera.GetAngle(C3DCamera::eAxeY);
+  const float tilt = camera.GetAngle(C3DCamera::eAxeX);
+  ASSERT_NEAR(0.6f, heading, 1e-3);
+  for (bool northUp : {false, true}) {
+    const vec2i point(start.x + 2500, start.y - 1700);
+    scene().MoveCameraTo(point, 1800, northUp);
+    controller().UpdateView(false);
+    vec2i under;
+    ASSERT_TRUE(camera.TransformToWorldS(vec2(float(centre.x), float(centre.y)), under, 0));
+    EXPECT_LE(std::abs(under.x - point.x * 32) + std::abs(under.y - point.y * 32), 3 * 32) << northUp;
+    EXPECT_NEAR(1800, camera.GetAltitude(), 0.1) << northUp;
+    EXPECT_NEAR(tilt, camera.GetAngle(C3DCamera::eAxeX), 1e-4) << northUp;
+    EXPECT_NEAR(northUp ? 0 : heading, camera.GetAngle(C3DCamera::eAxeY), 1e-4) << northUp;
+    EXPECT_EQ(3u, scene().GetRedrawMask() & 3u) << northUp;
+    EXPECT_EQ(3u, controller().Links().redrawFlags & 3u) << northUp;
+    EXPECT_FALSE(controller().IsAnimating());
+  }
+}
+
 TEST_F(SceneDragTest, DragByBringsThePointOffTheCentreUnderIt) {
   C3DCamera& camera = controller().GetCamera();
   const vec2i centre(engine->GetWidth() / 2, engine->GetHeight() / 2);

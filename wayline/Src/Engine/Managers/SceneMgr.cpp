@@ -565,6 +565,13 @@ bool CSceneMgr::GetIconImage(uint32 iconId, int32 width, int32 height, tq7POffsc
 
 CRendererStandin* CSceneMgr::GetRenderer() const { return m_pEngine ? m_pEngine->GetRenderer() : nullptr; }
 CMapController* CSceneMgr::GetMapController() const { return m_pEngine ? m_pEngine->GetMapController() : nullptr; }
+
+void CSceneMgr::MoveCameraTo(const vec2i& mapPoint, float altitude, bool northUp) {
+  CMapController* mc = GetMapController();
+  if (!mc) return;
+  mc->MoveCameraTo(mapPoint, altitude, northUp);
+  SetRedrawFlags(3);
+}
 HTTPOffboard* CSceneMgr::GetOffboard() const { return m_pEngine ? m_pEngine->GetOffboard() : nullptr; }
 CJSRServer* CSceneMgr::GetJSRServer() const { return m_pEngine ? m_pEngine->GetJSRServer() : nullptr; }
 

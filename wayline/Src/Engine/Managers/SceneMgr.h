@@ -151,6 +151,9 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   // Queries.
   CRendererStandin* GetRenderer() const;
   CMapController* GetMapController() const;
+  // Puts the camera over a map point at an altitude with the current
+  // angles (north up when asked) and redraws the scene.
+  void MoveCameraTo(const vec2i& mapPoint, float altitude, bool northUp);
   CNavigationService* GetNavigationService();
   HTTPOffboard* GetOffboard() const;
   CJSRServer* GetJSRServer() const;
