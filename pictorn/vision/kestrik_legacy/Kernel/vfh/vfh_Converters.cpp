@@ -1,0 +1,258 @@
+#include "vfh_Converters.h"
+
+#include "ebs_Init.h"
+#include "egp_Alignment.h"
+#include "epi_CommonDCR.h"
+#include "epi_Enums.h"
+#include "epi_Init.h"
+#include "eim_Init.h"
+#include "ert_Error.h"
+#include "esm_InStream.h"
+#include "esm_OutStream.h"
+#include "evc_CueArr.h"
+#include "vfh_BitCues.h"
+#include "vfh_Init.h"
+#include "vfr_FeatureVectorCreator.h"
+#include "vfr_ModuleParts.h"
+#include "vfr_Utilities.h"
+
+namespace
+{
+	template< class FieldA > void writeField( esm_OutStream& outA, const char* labelA, const FieldA& valueA )
+	{
+		if( outA.isText() ) outA.write( labelA );
+		outA.write( valueA );
+		if( outA.isText() ) outA.write( "\n" );
+	}
+
+	void writeRef( esm_OutStream& outA, const char* labelA, const ebs_ObjectRef& refA )
+	{
+		if( outA.isText() ) outA.write( labelA );
+		refA.write( outA );
+		if( outA.isText() ) outA.write( "\n" );
+	}
+
+	template< class FieldA > void readField( esm_InStream& inA, const char* labelA, FieldA& valueA )
+	{
+		if( inA.isText() ) inA.expect( labelA );
+		inA.read( valueA );
+	}
+
+	void readRef( esm_InStream& inA, const char* labelA, ebs_ObjectRef& refA )
+	{
+		if( inA.isText() ) inA.expect( labelA );
+		refA.read( inA );
+	}
+
+	const ebs_ClassId& moduleClass() { return epi_classIdArrG[ epi_Module_ID & 0xFFF ]; }
+
+	void checkModuleRef( const ebs_ObjectRef& refA, const char* sigA )
+	{
+		if( !refA.isEmpty() && !refA->isKindOf( moduleClass() ) ) throw ert_Error( "%s:\nlm ref holds a '%s', not a module", sigA, refA->classId().nameE );
+	}
+
+	/** the lm ref module runs on the carrier, whose result replaces it */
+	void runLandmarker( const ebs_ObjectRef& lmRefA, epi_CommonDCR& carrierA, const char* sigA )
+	{
+		if( lmRefA.isEmpty() ) return;
+		checkModuleRef( lmRefA, sigA );
+		const epi_Module& mL = static_cast< const epi_Module& >( *lmRefA.ptr() );
+		mL.in( carrierA );
+		carrierA = mL.out();
+	}
+
+	/** false (and the visual cue removed) when the carrier fails the confidence or eye-distance gate */
+	bool passesGates( epi_CommonDCR& carrierA, float minConfidenceA, float minEyeDistanceA )
+	{
+		bool failL = minConfidenceA != -1.0f && carrierA.confidence() < minConfidenceA;
+		if( !failL && minEyeDistanceA != -1.0f )
+		{
+			const float eL = carrierA.contains( epi_MAIN_SPATIAL_GRAPH )
+				? vfr_eyeDistance( static_cast< const egp_SpatialGraph& >( carrierA.get( epi_MAIN_SPATIAL_GRAPH ) ) ) : -1.0f;
+			failL = eL < minEyeDistanceA;
+		}
+		if( failL ) carrierA.remove( epi_MAIN_VISUAL_CUE );
+		return !failL;
+	}
+
+	const eim_ByteImage& carrierImage( const epi_CommonDCR& carrierA, const char* sigA )
+	{
+		if( !carrierA.contains( epi_MAIN_BYTE_IMAGE ) ) throw ert_Error( "%s:\nepi_MAIN_BYTE_IMAGE missing", sigA );
+		const ebs_Object& oL = carrierA.get( epi_MAIN_BYTE_IMAGE );
+		if( !oL.isKindOf( eim_cid( eim_ByteImage_ID ) ) ) throw ert_Error( "%s:\nepi_MAIN_BYTE_IMAGE is no eim_ByteImage", sigA );
+		return static_cast< const eim_ByteImage& >( oL );
+	}
+
+	const egp_SpatialGraph& carrierGraph( const epi_CommonDCR& carrierA, const char* sigA )
+	{
+		if( !carrierA.contains( epi_MAIN_SPATIAL_GRAPH ) ) throw ert_Error( "%s:\nepi_MAIN_SPATIAL_GRAPH missing", sigA );
+		return static_cast< const egp_SpatialGraph& >( carrierA.get( epi_MAIN_SPATIAL_GRAPH ) );
+	}
+
+	/** the reference graph copied into workA */
+	void copyReference( const ebs_ObjectRef& refA, egp_SpatialGraph& workA, const char* sigA )
+	{
+		if( refA.isEmpty() ) throw ert_Error( "%s:\nreference graph is missing", sigA );
+		workA = static_cast< const egp_SpatialGraph& >( *refA.ptr() );
+	}
+
+	/** the work graph scaled about its node centre so that its eyes are eyeDistanceA apart */
+	void scaleToEyeDistance( egp_SpatialGraph& workA, float eyeDistanceA, const char* sigA )
+	{
+		const float eL = vfr_eyeDistance( workA );
+		if( eL == -1.0f ) throw ert_Error( "%s:\nreference graph has no eye nodes", sigA );
+		// both eyes on one spot give no scale
+		if( !( eL > 0.0f ) ) throw ert_Error( "%s:\nreference graph has both eye nodes at one position", sigA );
+		vfr_scaleAboutMean( workA, eyeDistanceA / eL );
+	}
+
+	const egp_SpatialNode& nodeWithId( const egp_SpatialGraph& graphA, int32 idA, const char* sigA )
+	{
+		for( int32 iL = 0; iL < graphA.nodeCount(); iL++ )
+			if( graphA.node( iL ).idE == idA ) return graphA.node( iL );
+		throw ert_Error( "%s:\nreference graph has no node with id %i", sigA, idA );
+	}
+
+	/** the output size from the corners; a frame without area cannot be an image */
+	void checkOutputSize( int32 widthA, int32 heightA, const char* sigA )
+	{
+		if( widthA <= 0 || heightA <= 0 || widthA > 4096 || heightA > 4096 )
+			throw ert_Error( "%s:\noutput image size %i x %i is invalid", sigA, widthA, heightA );
+	}
+
+	evc_IdCue& newIdCue( epi_CommonDCR& carrierA )
+	{
+		const int32 idL = carrierA.imageID();
+		carrierA.remove( epi_MAIN_VISUAL_CUE );
+		evc_IdCue& cueL = static_cast< evc_IdCue& >( carrierA.set( epi_MAIN_VISUAL_CUE, evc_IdCue() ) );
+		cueL.idE = idL;
+		return cueL;
+	}
+}
+
+// ---------------------------------------------------------------- vfh_BitImgConverter
+
+namespace
+{
+	const char* const vfh_BIC_IN_SIG = "void vfh_BitImgConverter::inProcess() const";
+	const char* const vfh_BIC_ASSIGN_SIG = "ebs_Object& vfh_BitImgConverter::operator=( const ebs_Object& objectA ) ";
+}
+
+const ebs_ClassId& vfh_BitImgConverter::classId() const { return vfh_cid( vfh_BitImgConverter_ID ); }
+
+ebs_Object& vfh_BitImgConverter::operator=( const ebs_Object& objectA )
+{
+	if( !objectA.isKindOf( classId() ) ) ebs_throwCannotConvert( vfh_BIC_ASSIGN_SIG, objectA, classId() );
+	copy( static_cast< const epi_Module& >( objectA ) );
+	return *this;
+}
+
+void vfh_BitImgConverter::copy( const epi_Module& moduleA )
+{
+	if( &moduleA == this ) return;
+	if( !moduleA.isKindOf( classId() ) ) ebs_throwCannotConvert( vfh_BIC_ASSIGN_SIG, moduleA, classId() );
+	const vfh_BitImgConverter& mL = static_cast< const vfh_BitImgConverter& >( moduleA );
+	epi_Module::copy( mL );
+	lmRefE = mL.lmRefE;
+	refGraphE = mL.refGraphE;
+	eyeDistanceE = mL.eyeDistanceE;
+	warpImageE = mL.warpImageE;
+	warpGraphE = mL.warpGraphE;
+	ulcIdE = mL.ulcIdE;
+	llcIdE = mL.llcIdE;
+	filterRadiusE = mL.filterRadiusE;
+	storeGraphE = mL.storeGraphE;
+	minEyeDistanceE = mL.minEyeDistanceE;
+	minConfidenceE = mL.minConfidenceE;
+}
+
+esm_OutStream& vfh_BitImgConverter::write( esm_OutStream& outA ) const
+{
+	epi_Module::write( outA );
+	ebs_writeVersion( outA, classId(), 102, true );
+	writeRef( outA, "lm ref = ", lmRefE );
+	writeRef( outA, "ref graph = ", refGraphE );
+	writeField( outA, "eye distance = ", eyeDistanceE );
+	writeField( outA, "warp image = ", warpImageE );
+	writeField( outA, "warp graph = ", warpGraphE );
+	writeField( outA, "ulc id = ", ulcIdE );
+	writeField( outA, "llc id = ", llcIdE );
+	writeField( outA, "filter radius = ", filterRadiusE );
+	writeField( outA, "store graph = ", storeGraphE );
+	writeField( outA, "min eye distance = ", minEyeDistanceE );
+	writeField( outA, "min confidence = ", minConfidenceE );
+	return outA;
+}
+
+esm_InStream& vfh_BitImgConverter::read( esm_InStream& inA )
+{
+	const char* sigL = "esm_InStream& vfh_BitImgConverter::read( esm_InStream& inA )";
+	epi_Module::read( inA );
+	const int32 versionL = ebs_version( inA, classId(), 102, true );
+	vfh_BitImgConverter rL;
+	readRef( inA, "lm ref =", rL.lmRefE );
+	checkModuleRef( rL.lmRefE, sigL );
+	readRef( inA, "ref graph =", rL.refGraphE );
+	vfr_checkGraphRef( rL.refGraphE, "ref graph", sigL );
+	readField( inA, "eye distance =", rL.eyeDistanceE );
+	readField( inA, "warp image =", rL.warpImageE );
+	readField( inA, "warp graph =", rL.warpGraphE );
+	readField( inA, "ulc id =", rL.ulcIdE );
+	readField( inA, "llc id =", rL.llcIdE );
+	readField( inA, "filter radius =", rL.filterRadiusE );
+	readField( inA, "store graph =", rL.storeGraphE );
+	if( versionL >= 101 ) readField( inA, "min eye distance =", rL.minEyeDistanceE );
+	if( versionL >= 102 ) readField( inA, "min confidence =", rL.minConfidenceE );
+	lmRefE = rL.lmRefE;
+	refGraphE = rL.refGraphE;
+	eyeDistanceE = rL.eyeDistanceE;
+	warpImageE = rL.warpImageE;
+	warpGraphE = rL.warpGraphE;
+	ulcIdE = rL.ulcIdE;
+	llcIdE = rL.llcIdE;
+	filterRadiusE = rL.filterRadiusE;
+	storeGraphE = rL.storeGraphE;
+	minEyeDistanceE = rL.minEyeDistanceE;
+	minConfidenceE = rL.minConfidenceE;
+	return inA;
+}
+
+void vfh_BitImgConverter::inProcess() const
+{
+	const char* sigL = vfh_BIC_IN_SIG;
+	epi_CommonDCR& cL = commonDCRE;
+	runLandmarker( lmRefE, cL, sigL );
+	if( !passesGates( cL, minConfidenceE, minEyeDistanceE ) ) return;
+	const eim_ByteImage& imageL = carrierImage( cL, sigL );
+	const egp_SpatialGraph& lmL = carrierGraph( cL, sigL );
+	copyReference( refGraphE, workGraphE, sigL );
+	if( !warpImageE && warpGraphE )
+	{
+		// the reference bent to the face's landmark shape
+		egp_SpatialGraph alignedL = lmL;
+		vfr_mapNodes( alignedL, egp_alt( alignedL, workGraphE, ets_RIGID_MIRROR ) );
+		vfr_mapNodes( workGraphE, egp_rbfMap2D( workGraphE, alignedL, ets_RIGID_MIRROR, ege_RBF_THIN_PLATE_SPLINE ) );
+	}
+	scaleToEyeDistance( workGraphE, eyeDistanceE, sigL );
+	const ets_Float3DVec ulcL = nodeWithId( workGraphE, ulcIdE, sigL ).posE;
+	const ets_Float3DVec llcL = nodeWithId( workGraphE, llcIdE, sigL ).posE;
+	const float wF = llcL.x - ulcL.x, hF = llcL.y - ulcL.y;
+	// truncated toward zero; a frame beyond the int range is no size either
+	const int32 wL = ( wF > 0.0f && wF < 1.0e6f ) ? int32( wF ) : 0;
+	const int32 hL = ( hF > 0.0f && hF < 1.0e6f ) ? int32( hF ) : 0;
+	checkOutputSize( wL, hL, sigL );
+	vfr_translate( workGraphE, -ulcL.x, -ulcL.y );
+	if( warpImageE )
+	{
+		egp_rbfMap( workGraphE, lmL, mapE, ets_RIGID_MIRROR, ege_RBF_LINEAR );
+		normImageE.warpInverse( imageL, mapE, wL, hL );
+	}
+	else
+	{
+		normImageE.warp( imageL, egp_alt( lmL, workGraphE, ets_RIGID_MIRROR ), wL, hL );
+	}
+	vfh_BitImgCue cueL;
+	cueL.create( normImageE, filterRadiusE );
+	if( storeGraphE ) cueL.refGraphE = static_cast< const ebs_Object& >( workGraphE );
+	newIdCue( cL ).cueCollectionRefE = static_cast< const ebs_Object& >( cueL );
+}
