@@ -11,6 +11,7 @@
 #include "esm_OutStream.h"
 #include "evc_CueArr.h"
 #include "vfh_BitCues.h"
+#include "vfs_Fields.h"
 #include "vfh_Init.h"
 #include "vfr_FeatureVectorCreator.h"
 #include "vfr_ModuleParts.h"
@@ -18,32 +19,6 @@
 
 namespace
 {
-	template< class FieldA > void writeField( esm_OutStream& outA, const char* labelA, const FieldA& valueA )
-	{
-		if( outA.isText() ) outA.write( labelA );
-		outA.write( valueA );
-		if( outA.isText() ) outA.write( "\n" );
-	}
-
-	void writeRef( esm_OutStream& outA, const char* labelA, const ebs_ObjectRef& refA )
-	{
-		if( outA.isText() ) outA.write( labelA );
-		refA.write( outA );
-		if( outA.isText() ) outA.write( "\n" );
-	}
-
-	template< class FieldA > void readField( esm_InStream& inA, const char* labelA, FieldA& valueA )
-	{
-		if( inA.isText() ) inA.expect( labelA );
-		inA.read( valueA );
-	}
-
-	void readRef( esm_InStream& inA, const char* labelA, ebs_ObjectRef& refA )
-	{
-		if( inA.isText() ) inA.expect( labelA );
-		refA.read( inA );
-	}
-
 	const ebs_ClassId& moduleClass() { return epi_classIdArrG[ epi_Module_ID & 0xFFF ]; }
 
 	void checkModuleRef( const ebs_ObjectRef& refA, const char* sigA )
@@ -170,17 +145,17 @@ esm_OutStream& vfh_BitImgConverter::write( esm_OutStream& outA ) const
 {
 	epi_Module::write( outA );
 	ebs_writeVersion( outA, classId(), 102, true );
-	writeRef( outA, "lm ref = ", lmRefE );
-	writeRef( outA, "ref graph = ", refGraphE );
-	writeField( outA, "eye distance = ", eyeDistanceE );
-	writeField( outA, "warp image = ", warpImageE );
-	writeField( outA, "warp graph = ", warpGraphE );
-	writeField( outA, "ulc id = ", ulcIdE );
-	writeField( outA, "llc id = ", llcIdE );
-	writeField( outA, "filter radius = ", filterRadiusE );
-	writeField( outA, "store graph = ", storeGraphE );
-	writeField( outA, "min eye distance = ", minEyeDistanceE );
-	writeField( outA, "min confidence = ", minConfidenceE );
+	vfs_writeRef( outA, "lm ref = ", lmRefE );
+	vfs_writeRef( outA, "ref graph = ", refGraphE );
+	vfs_writeValue( outA, "eye distance = ", eyeDistanceE );
+	vfs_writeValue( outA, "warp image = ", warpImageE );
+	vfs_writeValue( outA, "warp graph = ", warpGraphE );
+	vfs_writeValue( outA, "ulc id = ", ulcIdE );
+	vfs_writeValue( outA, "llc id = ", llcIdE );
+	vfs_writeValue( outA, "filter radius = ", filterRadiusE );
+	vfs_writeValue( outA, "store graph = ", storeGraphE );
+	vfs_writeValue( outA, "min eye distance = ", minEyeDistanceE );
+	vfs_writeValue( outA, "min confidence = ", minConfidenceE );
 	return outA;
 }
 
@@ -190,19 +165,19 @@ esm_InStream& vfh_BitImgConverter::read( esm_InStream& inA )
 	epi_Module::read( inA );
 	const int32 versionL = ebs_version( inA, classId(), 102, true );
 	vfh_BitImgConverter rL;
-	readRef( inA, "lm ref =", rL.lmRefE );
+	vfs_readRef( inA, "lm ref =", rL.lmRefE );
 	checkModuleRef( rL.lmRefE, sigL );
-	readRef( inA, "ref graph =", rL.refGraphE );
+	vfs_readRef( inA, "ref graph =", rL.refGraphE );
 	vfr_checkGraphRef( rL.refGraphE, "ref graph", sigL );
-	readField( inA, "eye distance =", rL.eyeDistanceE );
-	readField( inA, "warp image =", rL.warpImageE );
-	readField( inA, "warp graph =", rL.warpGraphE );
-	readField( inA, "ulc id =", rL.ulcIdE );
-	readField( inA, "llc id =", rL.llcIdE );
-	readField( inA, "filter radius =", rL.filterRadiusE );
-	readField( inA, "store graph =", rL.storeGraphE );
-	if( versionL >= 101 ) readField( inA, "min eye distance =", rL.minEyeDistanceE );
-	if( versionL >= 102 ) readField( inA, "min confidence =", rL.minConfidenceE );
+	vfs_readValue( inA, "eye distance =", rL.eyeDistanceE );
+	vfs_readValue( inA, "warp image =", rL.warpImageE );
+	vfs_readValue( inA, "warp graph =", rL.warpGraphE );
+	vfs_readValue( inA, "ulc id =", rL.ulcIdE );
+	vfs_readValue( inA, "llc id =", rL.llcIdE );
+	vfs_readValue( inA, "filter radius =", rL.filterRadiusE );
+	vfs_readValue( inA, "store graph =", rL.storeGraphE );
+	if( versionL >= 101 ) vfs_readValue( inA, "min eye distance =", rL.minEyeDistanceE );
+	if( versionL >= 102 ) vfs_readValue( inA, "min confidence =", rL.minConfidenceE );
 	lmRefE = rL.lmRefE;
 	refGraphE = rL.refGraphE;
 	eyeDistanceE = rL.eyeDistanceE;
