@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "eim_ByteImage.h"
 #include "epi_CommonDCR.h"
 #include "epi_Enums.h"
 #include "evc_CueArr.h"
+#include "evc_FloatCue.h"
 #include "recog_graph.h"
 #include "vfh_BitCues.h"
 #include "vfh_Converters.h"
@@ -205,4 +208,86 @@ TEST_F( PatchConverterTest, BitImageConverterStreams )
 	std::string newerL = toText( mL );
 	newerL.replace( newerL.find( "\n1.02\n" ), 6, "\n1.03\n" );
 	EXPECT_NE( errorOf( [ & ] { fromData< vfh_BitImgConverter >( newerL ); } ), "" );
+}
+
+namespace
+{
+	/** eyes carrying group bit 0, a third node without it */
+	egp_SpatialGraph patchGraph()
+	{
+		egp_SpatialGraph gL = rft_graph( { { 0, { 10, 12 } }, { 1, { 30, 12 } }, { 2, { 20, 30 } } } );
+		gL.node( 0 ).groupBFE.bit( 0, true );
+		gL.node( 1 ).groupBFE.bit( 0, true );
+		gL.node( 2 ).groupBFE.bit( 0, false );
+		return gL;
+	}
+
+	/** the 8 x 8 pixels from (x0A, y0A), mean removed, unit length */
+	std::vector< double > unitPatch( const eim_ByteImage& imageA, int32 x0A, int32 y0A )
+	{
+		std::vector< double > vL;
+		for( int32 yL = y0A; yL < y0A + 8; yL++ )
+			for( int32 xL = x0A; xL < x0A + 8; xL++ ) vL.push_back( imageA.data()[ yL * imageA.width() + xL ] );
+		double mL = 0.0, sL = 0.0;
+		for( double xL : vL ) mL += xL / double( vL.size() );
+		for( double& xL : vL )
+		{
+			xL -= mL;
+			sL += xL * xL;
+		}
+		for( double& xL : vL ) xL /= std::sqrt( sL );
+		return vL;
+	}
+}
+
+TEST_F( PatchConverterTest, AdvancedConverterConcatenatesUnitPatchesOfTheGroup )
+{
+	const eim_ByteImage imgL = noiseImage( 64, 64, 11 );
+	vfh_AdvancedConverter mL;
+	mL.refGraphE = static_cast< const ebs_Object& >( patchGraph() );
+	mL.eyeDistanceE = 20.0f;
+	mL.patchWidthE = 8;
+	mL.patchBitE = 0;
+	const epi_CommonDCR outL = mL.in( carrier( imgL, patchGraph() ) ).out();
+	const evc_IdCue& idL = static_cast< const evc_IdCue& >( outL.get( epi_MAIN_VISUAL_CUE ) );
+	EXPECT_EQ( idL.idE, 5 );
+	const evc_FloatCue& cueL = static_cast< const evc_FloatCue& >( *idL.cueCollectionRefE.ptr() );
+	ASSERT_EQ( cueL.vecE.size(), 128 ) << "two 8 x 8 patches: the third node lacks the group bit";
+	EXPECT_EQ( cueL.fermiCenterE, 0.0f );
+	EXPECT_EQ( cueL.fermiFactorE, 4.0f );
+	// the face lies where the reference expects it: the patches are the squares about the eyes
+	const std::vector< double > leftL = unitPatch( imgL, 6, 8 ), rightL = unitPatch( imgL, 26, 8 );
+	for( int32 iL = 0; iL < 64; iL++ )
+	{
+		EXPECT_NEAR( cueL.vecE[ iL ], leftL[ size_t( iL ) ], 1e-5 ) << iL;
+		EXPECT_NEAR( cueL.vecE[ 64 + iL ], rightL[ size_t( iL ) ], 1e-5 ) << iL;
+	}
+	mL.patchBitE = -1;
+	const epi_CommonDCR allL = mL.in( carrier( imgL, patchGraph() ) ).out();
+	EXPECT_EQ( static_cast< const evc_FloatCue& >( *static_cast< const evc_IdCue& >( allL.get( epi_MAIN_VISUAL_CUE ) ).cueCollectionRefE.ptr() ).vecE.size(), 192 );
+}
+
+TEST_F( PatchConverterTest, AdvancedConverterErrorsAndStreams )
+{
+	const eim_ByteImage imgL = noiseImage( 64, 64, 11 );
+	vfh_AdvancedConverter mL;
+	mL.refGraphE = static_cast< const ebs_Object& >( patchGraph() );
+	mL.eyeDistanceE = 20.0f;
+	mL.patchBitE = 0;
+	EXPECT_NE( errorOf( [ & ] { mL.in( carrier( imgL, patchGraph() ) ); } ).find( "patch width 0 is invalid" ), std::string::npos );
+	mL.patchWidthE = 8;
+	mL.patchBitE = 5;
+	EXPECT_NE( errorOf( [ & ] { mL.in( carrier( imgL, patchGraph() ) ); } ).find( "no patch nodes" ), std::string::npos );
+	mL.refGraphE = static_cast< const ebs_Object& >( rft_graph( { { 0, { 10, 12 } }, { 2, { 20, 30 } } } ) );
+	EXPECT_NE( errorOf( [ & ] { mL.in( carrier( imgL, patchGraph() ) ); } ).find( "void vfh_AdvancedConverter::inProcess() const:\nreference graph has no eye nodes" ), std::string::npos );
+	mL.refGraphE = static_cast< const ebs_Object& >( patchGraph() );
+	mL.warpImageE = true;
+	for( esm_IOType typeL : { esm_IO_ASCII, esm_IO_BINARY } )
+	{
+		const vfh_AdvancedConverter rL = fromData< vfh_AdvancedConverter >( toText( mL, typeL ), typeL );
+		EXPECT_EQ( toText( rL, typeL ), toText( mL, typeL ) );
+		EXPECT_EQ( rL.patchWidthE, 8 );
+		EXPECT_EQ( rL.patchBitE, 5 );
+		EXPECT_TRUE( rL.warpImageE );
+	}
 }

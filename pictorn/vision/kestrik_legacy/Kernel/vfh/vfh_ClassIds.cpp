@@ -65,6 +65,7 @@ namespace
 		{ vfh_TwinConverter_ID, &ebs_newObject< vfh_TwinConverter > },
 		{ vfh_TwinArrRelator_ID, &ebs_newObject< vfh_TwinArrRelator > },
 		{ vfh_BitImgConverter_ID, &ebs_newObject< vfh_BitImgConverter > },
+		{ vfh_AdvancedConverter_ID, &ebs_newObject< vfh_AdvancedConverter > },
 		{ 0, nullptr }
 	};
 }

@@ -1,6 +1,10 @@
 #include "vfh_Converters.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "ebs_Init.h"
+#include "ege_Cluster2D.h"
 #include "egp_Alignment.h"
 #include "epi_CommonDCR.h"
 #include "epi_Enums.h"
@@ -10,6 +14,7 @@
 #include "esm_InStream.h"
 #include "esm_OutStream.h"
 #include "evc_CueArr.h"
+#include "evc_FloatCue.h"
 #include "vfh_BitCues.h"
 #include "vfs_Fields.h"
 #include "vfh_Init.h"
@@ -93,6 +98,90 @@ namespace
 	{
 		if( widthA <= 0 || heightA <= 0 || widthA > 4096 || heightA > 4096 )
 			throw ert_Error( "%s:\noutput image size %i x %i is invalid", sigA, widthA, heightA );
+	}
+
+	/** the positions of the nodes of group bit bitA (all nodes for -1) */
+	ege_Cluster2D patchPositions( const egp_SpatialGraph& graphA, int32 bitA )
+	{
+		ege_Cluster2D cL;
+		for( int32 iL = 0; iL < graphA.nodeCount(); iL++ )
+		{
+			const egp_SpatialNode& nL = graphA.node( iL );
+			if( bitA == -1 || ( bitA >= 0 && bitA < 32 && nL.groupBFE.bit( bitA ) ) ) cL.append( ets_Float2DVec( nL.posE.x, nL.posE.y ) );
+		}
+		return cL;
+	}
+
+	/** the vector scaled to unit length; a zero vector stays as it is */
+	void toUnitLength( ets_FloatVec& vecA )
+	{
+		double sL = 0.0;
+		for( int32 iL = 0; iL < vecA.size(); iL++ ) sL += double( vecA[ iL ] ) * vecA[ iL ];
+		if( !( sL > 0.0 ) ) return;
+		const double fL = 1.0 / std::sqrt( sL );
+		for( int32 iL = 0; iL < vecA.size(); iL++ ) vecA[ iL ] = float( vecA[ iL ] * fL );
+	}
+
+	void subtractMean( ets_FloatVec& vecA )
+	{
+		if( vecA.size() == 0 ) return;
+		double mL = 0.0;
+		for( int32 iL = 0; iL < vecA.size(); iL++ ) mL += vecA[ iL ];
+		mL /= vecA.size();
+		for( int32 iL = 0; iL < vecA.size(); iL++ ) vecA[ iL ] = float( vecA[ iL ] - mL );
+	}
+
+	/** the patch-based front end: the normalised image and the work graph in its coordinates;
+	 *  h is half the patch width */
+	void normalisePatchFrame( const ebs_ObjectRef& refA, float eyeDistanceA, int32 patchWidthA, int32 patchBitA, bool warpImageA,
+	                          const eim_ByteImage& imageA, const egp_SpatialGraph& lmA,
+	                          egp_SpatialGraph& workA, ege_RBFMap2D& mapA, eim_ByteImage& normA, const char* sigA )
+	{
+		if( patchWidthA < 1 || patchWidthA > 1024 ) throw ert_Error( "%s:\npatch width %i is invalid", sigA, patchWidthA );
+		copyReference( refA, workA, sigA );
+		scaleToEyeDistance( workA, eyeDistanceA, sigA );
+		const ege_Cluster2D posL = patchPositions( workA, patchBitA );
+		if( posL.size() == 0 ) throw ert_Error( "%s:\nreference graph has no patch nodes", sigA );
+		const int32 hL = patchWidthA / 2;
+		float x0L = posL[ 0 ].x, y0L = posL[ 0 ].y, x1L = x0L, y1L = y0L;
+		for( int32 iL = 1; iL < posL.size(); iL++ )
+		{
+			x0L = std::min( x0L, posL[ iL ].x );
+			y0L = std::min( y0L, posL[ iL ].y );
+			x1L = std::max( x1L, posL[ iL ].x );
+			y1L = std::max( y1L, posL[ iL ].y );
+		}
+		x0L -= hL;
+		y0L -= hL;
+		const float wF = x1L + hL - x0L, hF = y1L + hL - y0L;
+		const int32 wL = wF < 1.0e6f ? int32( wF ) : 0, htL = hF < 1.0e6f ? int32( hF ) : 0;
+		checkOutputSize( wL, htL, sigA );
+		vfr_translate( workA, -x0L, -y0L );
+		if( warpImageA )
+		{
+			egp_rbfMap( workA, lmA, mapA, ets_RIGID_MIRROR, ege_RBF_LINEAR );
+			normA.warpInverse( imageA, mapA, wL, htL );
+			return;
+		}
+		vfr_translate( workA, float( hL ), float( hL ) );
+		const ets_Float2DAlt altL = egp_alt( lmA, workA, ets_RIGID_MIRROR );
+		normA.warp( imageA, altL, wL + patchWidthA, htL + patchWidthA );
+		// patch positions follow the actual landmarks in the normalised image
+		egp_SpatialGraph alignedL = lmA;
+		vfr_mapNodes( alignedL, altL );
+		egp_rbfMap( workA, alignedL, mapA, ets_RIGID_MIRROR, ege_RBF_THIN_PLATE_SPLINE );
+		vfr_mapNodes( workA, mapA );
+	}
+
+	/** the pixels of the side 2h square about (xA, yA), or an error when it leaves the image */
+	void patchVector( const eim_ByteImage& imageA, int32 xA, int32 yA, int32 hA, ets_FloatVec& vecA, const char* sigA )
+	{
+		if( xA - hA < 0 || yA - hA < 0 || xA + hA > imageA.width() || yA + hA > imageA.height() )
+			throw ert_Error( "%s:\npatch at (%i, %i) lies outside the normalised image", sigA, xA, yA );
+		vecA.size( 4 * hA * hA );
+		float* dL = vecA.data();
+		for( int32 yL = yA - hA; yL < yA + hA; yL++ )
+			for( int32 xL = xA - hA; xL < xA + hA; xL++ ) *dL++ = float( imageA.data()[ yL * imageA.width() + xL ] );
 	}
 
 	evc_IdCue& newIdCue( epi_CommonDCR& carrierA )
@@ -229,5 +318,111 @@ void vfh_BitImgConverter::inProcess() const
 	vfh_BitImgCue cueL;
 	cueL.create( normImageE, filterRadiusE );
 	if( storeGraphE ) cueL.refGraphE = static_cast< const ebs_Object& >( workGraphE );
+	newIdCue( cL ).cueCollectionRefE = static_cast< const ebs_Object& >( cueL );
+}
+
+// ---------------------------------------------------------------- vfh_AdvancedConverter
+
+namespace
+{
+	const char* const vfh_ADC_IN_SIG = "void vfh_AdvancedConverter::inProcess() const";
+	const char* const vfh_ADC_ASSIGN_SIG = "ebs_Object& vfh_AdvancedConverter::operator=( const ebs_Object& objectA ) ";
+}
+
+const ebs_ClassId& vfh_AdvancedConverter::classId() const { return vfh_cid( vfh_AdvancedConverter_ID ); }
+
+ebs_Object& vfh_AdvancedConverter::operator=( const ebs_Object& objectA )
+{
+	if( !objectA.isKindOf( classId() ) ) ebs_throwCannotConvert( vfh_ADC_ASSIGN_SIG, objectA, classId() );
+	copy( static_cast< const epi_Module& >( objectA ) );
+	return *this;
+}
+
+void vfh_AdvancedConverter::copy( const epi_Module& moduleA )
+{
+	if( &moduleA == this ) return;
+	if( !moduleA.isKindOf( classId() ) ) ebs_throwCannotConvert( vfh_ADC_ASSIGN_SIG, moduleA, classId() );
+	const vfh_AdvancedConverter& mL = static_cast< const vfh_AdvancedConverter& >( moduleA );
+	epi_Module::copy( mL );
+	lmRefE = mL.lmRefE;
+	refGraphE = mL.refGraphE;
+	eyeDistanceE = mL.eyeDistanceE;
+	patchWidthE = mL.patchWidthE;
+	patchBitE = mL.patchBitE;
+	warpImageE = mL.warpImageE;
+	localVecMapE = mL.localVecMapE;
+	globalVecMapE = mL.globalVecMapE;
+}
+
+esm_OutStream& vfh_AdvancedConverter::write( esm_OutStream& outA ) const
+{
+	epi_Module::write( outA );
+	ebs_writeVersion( outA, classId(), 100, true );
+	vfs_writeRef( outA, "lm ref = ", lmRefE );
+	vfs_writeRef( outA, "ref graph = ", refGraphE );
+	vfs_writeValue( outA, "eye distance = ", eyeDistanceE );
+	vfs_writeValue( outA, "patch width = ", patchWidthE );
+	vfs_writeValue( outA, "patch bit = ", patchBitE );
+	vfs_writeValue( outA, "warp image = ", warpImageE );
+	vfs_writeRef( outA, "local vec map = ", localVecMapE );
+	vfs_writeRef( outA, "global vec map = ", globalVecMapE );
+	return outA;
+}
+
+esm_InStream& vfh_AdvancedConverter::read( esm_InStream& inA )
+{
+	const char* sigL = "esm_InStream& vfh_AdvancedConverter::read( esm_InStream& inA )";
+	epi_Module::read( inA );
+	ebs_version( inA, classId(), 100, true );
+	vfh_AdvancedConverter rL;
+	vfs_readRef( inA, "lm ref =", rL.lmRefE );
+	checkModuleRef( rL.lmRefE, sigL );
+	vfs_readRef( inA, "ref graph =", rL.refGraphE );
+	vfr_checkGraphRef( rL.refGraphE, "ref graph", sigL );
+	vfs_readValue( inA, "eye distance =", rL.eyeDistanceE );
+	vfs_readValue( inA, "patch width =", rL.patchWidthE );
+	vfs_readValue( inA, "patch bit =", rL.patchBitE );
+	vfs_readValue( inA, "warp image =", rL.warpImageE );
+	vfs_readRef( inA, "local vec map =", rL.localVecMapE );
+	vfr_checkVectorMapRef( rL.localVecMapE, sigL );
+	vfs_readRef( inA, "global vec map =", rL.globalVecMapE );
+	vfr_checkVectorMapRef( rL.globalVecMapE, sigL );
+	copy( rL );
+	return inA;
+}
+
+void vfh_AdvancedConverter::inProcess() const
+{
+	const char* sigL = vfh_ADC_IN_SIG;
+	epi_CommonDCR& cL = commonDCRE;
+	runLandmarker( lmRefE, cL, sigL );
+	const eim_ByteImage& imageL = carrierImage( cL, sigL );
+	const egp_SpatialGraph& lmL = carrierGraph( cL, sigL );
+	normalisePatchFrame( refGraphE, eyeDistanceE, patchWidthE, patchBitE, warpImageE, imageL, lmL, workGraphE, mapE, normImageE, sigL );
+	const ege_Cluster2D posL = patchPositions( workGraphE, patchBitE );
+	const int32 hL = patchWidthE / 2;
+	featureVecE.size( 0 );
+	ets_FloatVec patchL;
+	for( int32 iL = 0; iL < posL.size(); iL++ )
+	{
+		patchVector( normImageE, int32( std::lround( posL[ iL ].x ) ), int32( std::lround( posL[ iL ].y ) ), hL, patchL, sigL );
+		subtractMean( patchL );
+		toUnitLength( patchL );
+		vfr_applyVectorMap( localVecMapE, patchL, sigL );
+		subtractMean( patchL );
+		toUnitLength( patchL );
+		const int32 oldL = featureVecE.size();
+		featureVecE.size( oldL + patchL.size(), true );
+		for( int32 kL = 0; kL < patchL.size(); kL++ ) featureVecE[ oldL + kL ] = patchL[ kL ];
+	}
+	if( !globalVecMapE.isEmpty() )
+	{
+		vfr_applyVectorMap( globalVecMapE, featureVecE, sigL );
+		toUnitLength( featureVecE );
+	}
+	evc_FloatCue cueL;
+	cueL.vecE = featureVecE;
+	cueL.fermiCenterE = 0.0f;
+	cueL.fermiFactorE = 4.0f;
 	newIdCue( cL ).cueCollectionRefE = static_cast< const ebs_Object& >( cueL );
 }
