@@ -1,4 +1,5 @@
 #include "vfh_BitCues.h"
+#include "vfs_Fields.h"
 
 #include <bit>
 #include <cmath>
@@ -20,32 +21,6 @@ namespace
 	{
 		if( !objectA.isKindOf( targetA.classId() ) ) ebs_throwCannotConvert( signatureA, objectA, targetA.classId() );
 		return static_cast< const TypeA& >( objectA );
-	}
-
-	template< class FieldA > void writeField( esm_OutStream& outA, const char* labelA, const FieldA& valueA )
-	{
-		if( outA.isText() ) outA.write( labelA );
-		outA.write( valueA );
-		if( outA.isText() ) outA.write( "\n" );
-	}
-
-	void writeObject( esm_OutStream& outA, const char* labelA, const ebs_Object& objectA )
-	{
-		if( outA.isText() ) outA.write( labelA );
-		objectA.write( outA );
-		if( outA.isText() ) outA.write( "\n" );
-	}
-
-	template< class FieldA > void readField( esm_InStream& inA, const char* labelA, FieldA& valueA )
-	{
-		if( inA.isText() ) inA.expect( labelA );
-		inA.read( valueA );
-	}
-
-	void readObject( esm_InStream& inA, const char* labelA, ebs_Object& objectA )
-	{
-		if( inA.isText() ) inA.expect( labelA );
-		objectA.read( inA );
 	}
 
 	/** xA scaled and truncated toward zero into the range of an int32 */
@@ -121,8 +96,8 @@ esm_OutStream& vfh_BitCue::write( esm_OutStream& outA ) const
 {
 	ebs_Object::write( outA );
 	ebs_writeVersion( outA, classId(), 100, true );
-	writeField( outA, "size =    ", sizeE );
-	writeObject( outA, "bit arr = ", bitArrE );
+	vfs_writeValue( outA, "size =    ", sizeE );
+	vfs_writeObject( outA, "bit arr = ", bitArrE );
 	return outA;
 }
 
@@ -131,8 +106,8 @@ esm_InStream& vfh_BitCue::read( esm_InStream& inA )
 	ebs_Object::read( inA );
 	ebs_version( inA, classId(), 100, true );
 	vfh_BitCue cueL;
-	readField( inA, "size =", cueL.sizeE );
-	readObject( inA, "bit arr =", cueL.bitArrE );
+	vfs_readValue( inA, "size =", cueL.sizeE );
+	vfs_readObject( inA, "bit arr =", cueL.bitArrE );
 	// the words must hold the bits: the similarity reads ceil( size / 32 ) of them
 	if( cueL.sizeE < 0 || int64( cueL.bitArrE.size() ) * 32 < int64( cueL.sizeE ) )
 		throw ert_Error( "%s:\nsize %i does not fit %i words", "esm_InStream& vfh_BitCue::read( esm_InStream& inA )", cueL.sizeE, cueL.bitArrE.size() );
@@ -171,8 +146,8 @@ esm_OutStream& vfh_BitImgCue::write( esm_OutStream& outA ) const
 {
 	ebs_Object::write( outA );
 	ebs_writeVersion( outA, classId(), 100, true );
-	writeField( outA, "width =     ", widthE );
-	writeObject( outA, "image =     ", imageE );
+	vfs_writeValue( outA, "width =     ", widthE );
+	vfs_writeObject( outA, "image =     ", imageE );
 	if( outA.isText() ) outA.write( "ref graph = " );
 	refGraphE.write( outA );
 	if( outA.isText() ) outA.write( "\n" );
@@ -184,8 +159,8 @@ esm_InStream& vfh_BitImgCue::read( esm_InStream& inA )
 	ebs_Object::read( inA );
 	ebs_version( inA, classId(), 100, true );
 	vfh_BitImgCue cueL;
-	readField( inA, "width =", cueL.widthE );
-	readObject( inA, "image =", cueL.imageE );
+	vfs_readValue( inA, "width =", cueL.widthE );
+	vfs_readObject( inA, "image =", cueL.imageE );
 	if( inA.isText() ) inA.expect( "ref graph =" );
 	cueL.refGraphE.read( inA );
 	operator=( cueL );
@@ -387,13 +362,13 @@ esm_OutStream& vfh_BitVecArrCue::write( esm_OutStream& outA ) const
 {
 	ebs_Object::write( outA );
 	ebs_writeVersion( outA, classId(), 100, true );
-	writeField( outA, "size =         ", sizeE );
-	writeField( outA, "sub size =     ", subSizeE );
-	writeField( outA, "block size =   ", blockSizeE );
-	writeField( outA, "fermi center = ", fermiCenterE );
-	writeField( outA, "fermi factor = ", fermiFactorE );
-	writeObject( outA, "wgt arr =      ", wgtArrE );
-	writeObject( outA, "data =         ", dataE );
+	vfs_writeValue( outA, "size =         ", sizeE );
+	vfs_writeValue( outA, "sub size =     ", subSizeE );
+	vfs_writeValue( outA, "block size =   ", blockSizeE );
+	vfs_writeValue( outA, "fermi center = ", fermiCenterE );
+	vfs_writeValue( outA, "fermi factor = ", fermiFactorE );
+	vfs_writeObject( outA, "wgt arr =      ", wgtArrE );
+	vfs_writeObject( outA, "data =         ", dataE );
 	return outA;
 }
 
@@ -402,13 +377,13 @@ esm_InStream& vfh_BitVecArrCue::read( esm_InStream& inA )
 	ebs_Object::read( inA );
 	ebs_version( inA, classId(), 100, true );
 	vfh_BitVecArrCue cueL;
-	readField( inA, "size =", cueL.sizeE );
-	readField( inA, "sub size =", cueL.subSizeE );
-	readField( inA, "block size =", cueL.blockSizeE );
-	readField( inA, "fermi center =", cueL.fermiCenterE );
-	readField( inA, "fermi factor =", cueL.fermiFactorE );
-	readObject( inA, "wgt arr =", cueL.wgtArrE );
-	readObject( inA, "data =", cueL.dataE );
+	vfs_readValue( inA, "size =", cueL.sizeE );
+	vfs_readValue( inA, "sub size =", cueL.subSizeE );
+	vfs_readValue( inA, "block size =", cueL.blockSizeE );
+	vfs_readValue( inA, "fermi center =", cueL.fermiCenterE );
+	vfs_readValue( inA, "fermi factor =", cueL.fermiFactorE );
+	vfs_readObject( inA, "wgt arr =", cueL.wgtArrE );
+	vfs_readObject( inA, "data =", cueL.dataE );
 	// the exported template and the similarity index the weights by the vector count
 	if( cueL.sizeE < 0 || cueL.subSizeE < 0 || cueL.blockSizeE < 0 || cueL.wgtArrE.size() < cueL.sizeE )
 		throw ert_Error( "%s:\ninconsistent sizes (size %i, sub size %i, block size %i, %i weights)", "esm_InStream& vfh_BitVecArrCue::read( esm_InStream& inA )",

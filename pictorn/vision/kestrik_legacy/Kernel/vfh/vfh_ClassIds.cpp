@@ -6,6 +6,7 @@
 #include "vfh_BitCues.h"
 #include "vfh_BitImgRelators.h"
 #include "vfh_Classifiers.h"
+#include "vfh_Converters.h"
 #include "vfh_Twins.h"
 
 ebs_ClassId vfh_classIdArrG[ 31 ] =
@@ -63,6 +64,8 @@ namespace
 		{ vfh_TwinCue2Relator_ID, &ebs_newObject< vfh_TwinCue2Relator > },
 		{ vfh_TwinConverter_ID, &ebs_newObject< vfh_TwinConverter > },
 		{ vfh_TwinArrRelator_ID, &ebs_newObject< vfh_TwinArrRelator > },
+		{ vfh_BitImgConverter_ID, &ebs_newObject< vfh_BitImgConverter > },
+		{ vfh_AdvancedConverter_ID, &ebs_newObject< vfh_AdvancedConverter > },
 		{ 0, nullptr }
 	};
 }

@@ -13,37 +13,12 @@
 #include "evc_CueArr.h"
 #include "evc_Init.h"
 #include "vfh_BitCues.h"
+#include "vfs_Fields.h"
 #include "vfs_Init.h"
 #include "vfs_SimNormers.h"
 
 namespace
 {
-	template< class FieldA > void writeField( esm_OutStream& outA, const char* labelA, const FieldA& valueA )
-	{
-		if( outA.isText() ) outA.write( labelA );
-		outA.write( valueA );
-		if( outA.isText() ) outA.write( "\n" );
-	}
-
-	void writeRef( esm_OutStream& outA, const char* labelA, const ebs_ObjectRef& refA )
-	{
-		if( outA.isText() ) outA.write( labelA );
-		refA.write( outA );
-		if( outA.isText() ) outA.write( "\n" );
-	}
-
-	template< class FieldA > void readField( esm_InStream& inA, const char* labelA, FieldA& valueA )
-	{
-		if( inA.isText() ) inA.expect( labelA );
-		inA.read( valueA );
-	}
-
-	void readRef( esm_InStream& inA, const char* labelA, ebs_ObjectRef& refA )
-	{
-		if( inA.isText() ) inA.expect( labelA );
-		refA.read( inA );
-	}
-
 	const evc_Cue* cueIn( const ebs_ObjectRef& refA )
 	{
 		const ebs_Object* oL = refA.ptr();
@@ -88,8 +63,8 @@ esm_OutStream& vfh_TwinCue::write( esm_OutStream& outA ) const
 {
 	ebs_Object::write( outA );
 	ebs_writeVersion( outA, classId(), 100, true );
-	writeRef( outA, "cue 1 ref = ", cue1RefE );
-	writeRef( outA, "cue 2 ref = ", cue2RefE );
+	vfs_writeRef( outA, "cue 1 ref = ", cue1RefE );
+	vfs_writeRef( outA, "cue 2 ref = ", cue2RefE );
 	return outA;
 }
 
@@ -98,8 +73,8 @@ esm_InStream& vfh_TwinCue::read( esm_InStream& inA )
 	ebs_Object::read( inA );
 	ebs_version( inA, classId(), 100, true );
 	vfh_TwinCue cueL;
-	readRef( inA, "cue 1 ref =", cueL.cue1RefE );
-	readRef( inA, "cue 2 ref =", cueL.cue2RefE );
+	vfs_readRef( inA, "cue 1 ref =", cueL.cue1RefE );
+	vfs_readRef( inA, "cue 2 ref =", cueL.cue2RefE );
 	const char* sigL = "esm_InStream& vfh_TwinCue::read( esm_InStream& inA )";
 	if( ( !cueL.cue1RefE.isEmpty() && cueL.cue1() == nullptr ) || ( !cueL.cue2RefE.isEmpty() && cueL.cue2() == nullptr ) )
 		throw ert_Error( "%s:\nthe parts of a twin cue must be cues", sigL );
@@ -176,34 +151,34 @@ float vfh_TwinMapping::map( float s1A, bool hasS2A, float s2A ) const
 
 void vfh_TwinMapping::write( esm_OutStream& outA ) const
 {
-	writeField( outA, "ls 1 bound = ", ls1BoundE );
-	writeField( outA, "us 1 bound = ", us1BoundE );
-	writeField( outA, "ls 2 bound = ", ls2BoundE );
-	writeField( outA, "us 2 bound = ", us2BoundE );
-	writeField( outA, "ls 1 thr =   ", ls1ThrE );
-	writeField( outA, "us 1 thr =   ", us1ThrE );
-	writeField( outA, "min sim =    ", minSimE );
-	writeField( outA, "lth sim =    ", lthSimE );
-	writeField( outA, "uth sim =    ", uthSimE );
-	writeField( outA, "max sim =    ", maxSimE );
-	writeField( outA, "wgt 1 =      ", wgt1E );
-	writeField( outA, "wgt 2 =      ", wgt2E );
+	vfs_writeValue( outA, "ls 1 bound = ", ls1BoundE );
+	vfs_writeValue( outA, "us 1 bound = ", us1BoundE );
+	vfs_writeValue( outA, "ls 2 bound = ", ls2BoundE );
+	vfs_writeValue( outA, "us 2 bound = ", us2BoundE );
+	vfs_writeValue( outA, "ls 1 thr =   ", ls1ThrE );
+	vfs_writeValue( outA, "us 1 thr =   ", us1ThrE );
+	vfs_writeValue( outA, "min sim =    ", minSimE );
+	vfs_writeValue( outA, "lth sim =    ", lthSimE );
+	vfs_writeValue( outA, "uth sim =    ", uthSimE );
+	vfs_writeValue( outA, "max sim =    ", maxSimE );
+	vfs_writeValue( outA, "wgt 1 =      ", wgt1E );
+	vfs_writeValue( outA, "wgt 2 =      ", wgt2E );
 }
 
 void vfh_TwinMapping::read( esm_InStream& inA )
 {
-	readField( inA, "ls 1 bound =", ls1BoundE );
-	readField( inA, "us 1 bound =", us1BoundE );
-	readField( inA, "ls 2 bound =", ls2BoundE );
-	readField( inA, "us 2 bound =", us2BoundE );
-	readField( inA, "ls 1 thr =", ls1ThrE );
-	readField( inA, "us 1 thr =", us1ThrE );
-	readField( inA, "min sim =", minSimE );
-	readField( inA, "lth sim =", lthSimE );
-	readField( inA, "uth sim =", uthSimE );
-	readField( inA, "max sim =", maxSimE );
-	readField( inA, "wgt 1 =", wgt1E );
-	readField( inA, "wgt 2 =", wgt2E );
+	vfs_readValue( inA, "ls 1 bound =", ls1BoundE );
+	vfs_readValue( inA, "us 1 bound =", us1BoundE );
+	vfs_readValue( inA, "ls 2 bound =", ls2BoundE );
+	vfs_readValue( inA, "us 2 bound =", us2BoundE );
+	vfs_readValue( inA, "ls 1 thr =", ls1ThrE );
+	vfs_readValue( inA, "us 1 thr =", us1ThrE );
+	vfs_readValue( inA, "min sim =", minSimE );
+	vfs_readValue( inA, "lth sim =", lthSimE );
+	vfs_readValue( inA, "uth sim =", uthSimE );
+	vfs_readValue( inA, "max sim =", maxSimE );
+	vfs_readValue( inA, "wgt 1 =", wgt1E );
+	vfs_readValue( inA, "wgt 2 =", wgt2E );
 }
 
 // ---------------------------------------------------------------- twin relator
@@ -229,8 +204,8 @@ esm_OutStream& vfh_TwinRelator::write( esm_OutStream& outA ) const
 {
 	ebs_Object::write( outA );
 	ebs_writeVersion( outA, classId(), 100, true );
-	writeRef( outA, "rel 1 ref =  ", rel1RefE );
-	writeRef( outA, "rel 2 ref =  ", rel2RefE );
+	vfs_writeRef( outA, "rel 1 ref =  ", rel1RefE );
+	vfs_writeRef( outA, "rel 2 ref =  ", rel2RefE );
 	mappingE.write( outA );
 	return outA;
 }
@@ -240,8 +215,8 @@ esm_InStream& vfh_TwinRelator::read( esm_InStream& inA )
 	ebs_Object::read( inA );
 	ebs_version( inA, classId(), 100, true );
 	vfh_TwinRelator relL;
-	readRef( inA, "rel 1 ref =", relL.rel1RefE );
-	readRef( inA, "rel 2 ref =", relL.rel2RefE );
+	vfs_readRef( inA, "rel 1 ref =", relL.rel1RefE );
+	vfs_readRef( inA, "rel 2 ref =", relL.rel2RefE );
 	relL.mappingE.read( inA );
 	if( ( !relL.rel1RefE.isEmpty() && relatorIn( relL.rel1RefE ) == nullptr ) || ( !relL.rel2RefE.isEmpty() && relatorIn( relL.rel2RefE ) == nullptr ) )
 		throw ert_Error( "%s:\nrelators 1 and 2 must be evc_Relator", "esm_InStream& vfh_TwinRelator::read( esm_InStream& inA )" );
@@ -330,10 +305,10 @@ esm_OutStream& vfh_TwinArrRelator::write( esm_OutStream& outA ) const
 {
 	evc_ArrRelator::write( outA );
 	ebs_writeVersion( outA, classId(), 100, true );
-	writeRef( outA, "rel 1 ref =         ", rel1RefE );
-	writeRef( outA, "sim normer 1 ref =  ", simNormer1RefE );
-	writeRef( outA, "rel 2 ref =         ", rel2RefE );
-	writeRef( outA, "sim normer 2 ref =  ", simNormer2RefE );
+	vfs_writeRef( outA, "rel 1 ref =         ", rel1RefE );
+	vfs_writeRef( outA, "sim normer 1 ref =  ", simNormer1RefE );
+	vfs_writeRef( outA, "rel 2 ref =         ", rel2RefE );
+	vfs_writeRef( outA, "sim normer 2 ref =  ", simNormer2RefE );
 	mappingE.write( outA );
 	return outA;
 }
@@ -343,10 +318,10 @@ esm_InStream& vfh_TwinArrRelator::read( esm_InStream& inA )
 	evc_ArrRelator::read( inA );
 	ebs_version( inA, classId(), 100, true );
 	vfh_TwinArrRelator relL;
-	readRef( inA, "rel 1 ref =", relL.rel1RefE );
-	readRef( inA, "sim normer 1 ref =", relL.simNormer1RefE );
-	readRef( inA, "rel 2 ref =", relL.rel2RefE );
-	readRef( inA, "sim normer 2 ref =", relL.simNormer2RefE );
+	vfs_readRef( inA, "rel 1 ref =", relL.rel1RefE );
+	vfs_readRef( inA, "sim normer 1 ref =", relL.simNormer1RefE );
+	vfs_readRef( inA, "rel 2 ref =", relL.rel2RefE );
+	vfs_readRef( inA, "sim normer 2 ref =", relL.simNormer2RefE );
 	relL.mappingE.read( inA );
 	const char* sigL = "esm_InStream& vfh_TwinArrRelator::read( esm_InStream& inA )";
 	normerIn( relL.simNormer1RefE, sigL );
@@ -411,7 +386,7 @@ esm_OutStream& vfh_TwinCue1Relator::write( esm_OutStream& outA ) const
 {
 	ebs_Object::write( outA );
 	ebs_writeVersion( outA, classId(), 100, true );
-	writeRef( outA, "relator = ", relatorE );
+	vfs_writeRef( outA, "relator = ", relatorE );
 	return outA;
 }
 
@@ -420,7 +395,7 @@ esm_InStream& vfh_TwinCue1Relator::read( esm_InStream& inA )
 	ebs_Object::read( inA );
 	ebs_version( inA, classId(), 100, true );
 	ebs_ObjectRef refL;
-	readRef( inA, "relator =", refL );
+	vfs_readRef( inA, "relator =", refL );
 	if( !refL.isEmpty() && relatorIn( refL ) == nullptr ) throw ert_Error( "%s:\nrelator must be evc_Relator", "esm_InStream& vfh_TwinCue1Relator::read( esm_InStream& inA )" );
 	relatorE = refL;
 	return inA;
@@ -477,8 +452,8 @@ esm_OutStream& vfh_TwinConverter::write( esm_OutStream& outA ) const
 {
 	epi_Module::write( outA );
 	ebs_writeVersion( outA, classId(), 100, true );
-	writeRef( outA, "cnv 1 ref = ", cnv1RefE );
-	writeRef( outA, "cnv 2 ref = ", cnv2RefE );
+	vfs_writeRef( outA, "cnv 1 ref = ", cnv1RefE );
+	vfs_writeRef( outA, "cnv 2 ref = ", cnv2RefE );
 	return outA;
 }
 
@@ -487,8 +462,8 @@ esm_InStream& vfh_TwinConverter::read( esm_InStream& inA )
 	epi_Module::read( inA );
 	ebs_version( inA, classId(), 100, true );
 	ebs_ObjectRef c1L, c2L;
-	readRef( inA, "cnv 1 ref =", c1L );
-	readRef( inA, "cnv 2 ref =", c2L );
+	vfs_readRef( inA, "cnv 1 ref =", c1L );
+	vfs_readRef( inA, "cnv 2 ref =", c2L );
 	const ebs_ClassId& modL = epi_classIdArrG[ epi_Module_ID & 0xFFF ];
 	if( ( !c1L.isEmpty() && !c1L->isKindOf( modL ) ) || ( !c2L.isEmpty() && !c2L->isKindOf( modL ) ) )
 		throw ert_Error( "%s:\nconverters must be epi_Module", "esm_InStream& vfh_TwinConverter::read( esm_InStream& inA )" );
