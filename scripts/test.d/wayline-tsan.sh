@@ -39,7 +39,7 @@ areas+=";Src/Engine/MapRes;Src/Engine/Utils;Src/Engine/QTMap;Src/Engine/Managers
 # The label manager lives in the engine, which needs the start-up and its layers.
 areas+=";Src/Platform/CVG;Src/Platform/ImageFiles;Src/Platform/Database;Src/Platform/Internet;Src/Platform/Startup"
 areas+=";Src/Engine/Navigation;Src/Engine/Gps;Src/Icon"
-areas+=";Src/TTS;Src/Engine/StringRes;Src/Sound;Src/Engine/MapRes/WorldMap;Src/Engine/MapResExt"
+areas+=";Src/TTS;Src/Engine/StringRes;Src/Sound;Src/Engine/MapRes/WorldMap;Src/Engine/MapResExt;Src/Engine/ColorSchemeRes"
 if [ ! -f "$build/build.ninja" ] || ! grep -qF "$areas" "$build/CMakeCache.txt"; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DENABLE_TSAN=ON -DBUILD_PICTORN=OFF -DBUILD_FLASHFERRY=OFF -DBUILD_HANDSIGHT=OFF \
