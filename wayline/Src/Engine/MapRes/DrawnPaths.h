@@ -87,7 +87,7 @@ class CPathBase : public tq7Alloc {
     std::vector<vec2i> points;  // map units
     bool simplified = false;
   };
-  static const int32 kRunPoints = 1875;  // 15000 vertices of one batch / 8
+  static constexpr int32 kRunPoints = 1875;  // 15000 vertices of one batch / 8
   static const int32 kMarkerIcon = 6008;
 
   CPathBase() {}
