@@ -12,9 +12,11 @@
 #include "vfh_BitCues.h"
 #include "vfh_Fermi.h"
 #include "vfh_Init.h"
+#include "recog_values.h"
 #include "vision_test_util.h"
 
 using namespace vision_test;
+using recog_values::floats;
 
 namespace
 {
@@ -23,15 +25,6 @@ namespace
 	protected:
 		static void SetUpTestSuite() { vfh_init(); }
 	};
-
-	ebs_FloatArr floats( std::initializer_list< float > valuesA )
-	{
-		ebs_FloatArr aL;
-		aL.size( int32( valuesA.size() ) );
-		int32 iL = 0;
-		for( float fL : valuesA ) aL[ iL++ ] = fL;
-		return aL;
-	}
 
 	vfh_BitCue randomBits( int32 nA, uint32 seedA )
 	{

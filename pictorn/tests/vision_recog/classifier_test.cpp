@@ -14,9 +14,12 @@
 #include "recog_graph.h"
 #include "vfh_Classifiers.h"
 #include "vfh_Init.h"
+#include "recog_values.h"
 #include "vision_test_util.h"
 
 using namespace vision_test;
+using recog_values::vec;
+using recog_values::floats;
 
 namespace
 {
@@ -25,23 +28,6 @@ namespace
 	protected:
 		static void SetUpTestSuite() { vfh_init(); }
 	};
-
-	ets_FloatVec vec( std::initializer_list< float > valuesA )
-	{
-		ets_FloatVec vL( int32( valuesA.size() ) );
-		int32 iL = 0;
-		for( float fL : valuesA ) vL[ iL++ ] = fL;
-		return vL;
-	}
-
-	ebs_FloatArr floats( std::initializer_list< float > valuesA )
-	{
-		ebs_FloatArr aL;
-		aL.size( int32( valuesA.size() ) );
-		int32 iL = 0;
-		for( float fL : valuesA ) aL[ iL++ ] = fL;
-		return aL;
-	}
 
 	/** a feature of a w x h patch answering a fixed activity, or the patch's grey sum when none is set */
 	class FixedFeature : public erf_Feature

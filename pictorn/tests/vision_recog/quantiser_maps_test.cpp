@@ -13,9 +13,11 @@
 #include "vqc_VecMaps.h"
 #include "ets_Matrices.h"
 #include "ebs_Arrays.h"
+#include "recog_values.h"
 #include "vision_test_util.h"
 
 using namespace vision_test;
+using recog_values::vec;
 
 namespace
 {
@@ -24,14 +26,6 @@ namespace
 	protected:
 		static void SetUpTestSuite() { vqc_init(); }
 	};
-
-	ets_FloatVec vec( std::initializer_list< float > valuesA )
-	{
-		ets_FloatVec vL( int32( valuesA.size() ) );
-		int32 iL = 0;
-		for( float fL : valuesA ) vL[ iL++ ] = fL;
-		return vL;
-	}
 
 	std::vector< float > values( const ets_FloatVec& vA )
 	{

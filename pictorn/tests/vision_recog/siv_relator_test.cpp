@@ -12,9 +12,12 @@
 #include "vfh_Init.h"
 #include "vfr_Init.h"
 #include "vfr_Relators.h"
+#include "recog_values.h"
 #include "vision_test_util.h"
 
 using namespace vision_test;
+using recog_values::vec;
+using recog_values::floats;
 
 namespace
 {
@@ -23,23 +26,6 @@ namespace
 	protected:
 		static void SetUpTestSuite() { vfh_init(); }
 	};
-
-	ets_FloatVec vec( std::initializer_list< float > valuesA )
-	{
-		ets_FloatVec vL( int32( valuesA.size() ) );
-		int32 iL = 0;
-		for( float fL : valuesA ) vL[ iL++ ] = fL;
-		return vL;
-	}
-
-	ebs_FloatArr floats( std::initializer_list< float > valuesA )
-	{
-		ebs_FloatArr aL;
-		aL.size( int32( valuesA.size() ) );
-		int32 iL = 0;
-		for( float fL : valuesA ) aL[ iL++ ] = fL;
-		return aL;
-	}
 
 	/** components e_k scaled by sA in R^3 (k = 0, 1, 2, ...), weights 1 */
 	vfr_SivCue unitCue( int32 nA, float sA, int32 idA = 4 )
