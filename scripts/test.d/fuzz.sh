@@ -3,7 +3,8 @@
 # UBSan in a build folder of their own, and runs each for the bounded number
 # of executions its add_fuzz_target call gives (not a timer), from its seeds
 # and with a fixed random seed (FUZZ_SEED) so that a run can be repeated.
-# One line per target; fails on any crash, leak, timeout, memory blow-up or
+# The targets run side by side; one line per target, in the manifest's
+# order; fails on any crash, leak, timeout, memory blow-up or
 # sanitizer report. FUZZ_RUNS overrides every target's count (a longer run
 # by hand); the logs and failing inputs stay in <build>-fuzz/fuzz/runs/.
 set -euo pipefail
@@ -22,28 +23,45 @@ export UBSAN_OPTIONS="halt_on_error=1:abort_on_error=1:print_stacktrace=1 ${UBSA
 runs_dir="$build/fuzz/runs"
 rm -rf "$runs_dir"
 mkdir -p "$runs_dir"
-status=0
-while read -r name runs binary seeds; do
-  [ -n "$name" ] || continue
+# One target: runs it and writes its result line to <name>.result.
+run_target() {
+  local name="$1" runs="$2" binary="$3" seeds="$4"
   runs="${FUZZ_RUNS:-$runs}"
-  work="$runs_dir/$name.corpus"
-  log="$runs_dir/$name.log"
+  local work="$runs_dir/$name.corpus" log="$runs_dir/$name.log" result start=$SECONDS
   mkdir -p "$work"
-  start=$SECONDS
   if "$binary" -runs="$runs" -seed="${FUZZ_SEED:-1}" -timeout=25 -rss_limit_mb=2560 -print_final_stats=1 \
        -artifact_prefix="$runs_dir/$name-" "$work" "$seeds" >"$log" 2>&1; then
     result="ok"
   else
     result="FAILED"
-    status=1
   fi
+  local executions coverage
   executions="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)"
   coverage="$(grep -o 'cov: [0-9]*' "$log" | tail -1 | cut -d' ' -f2)"
-  printf '%-22s %9s executions  %6s edges  %4ss  %s\n' "$name" "${executions:-?}" "${coverage:-?}" \
-    "$((SECONDS - start))" "$result"
-  if [ "$result" != ok ]; then
-    grep -E 'ERROR|SUMMARY|runtime error|check failed|Test unit written' "$log" | head -8 | sed 's/^/    /'
-  fi
+  {
+    printf '%-22s %9s executions  %6s edges  %4ss  %s\n' "$name" "${executions:-?}" "${coverage:-?}" \
+      "$((SECONDS - start))" "$result"
+    if [ "$result" != ok ]; then
+      grep -E 'ERROR|SUMMARY|runtime error|check failed|Test unit written' "$log" | head -8 | sed 's/^/    /'
+    fi
+  } >"$runs_dir/$name.result"
   rm -rf "$work"
+}
+export -f run_target
+export runs_dir
+# Every target is single-threaded: they run side by side, at most one per two
+# cores (and no more than eight, each may take up to its memory limit).
+jobs=$(( $(nproc) / 2 )); [ "$jobs" -lt 1 ] && jobs=1; [ "$jobs" -gt 8 ] && jobs=8
+grep -v '^[[:space:]]*$' "$build/fuzz/targets.txt" | xargs -P "$jobs" -L 1 bash -c 'run_target "$@"' _ || true
+status=0
+while read -r name _; do
+  [ -n "$name" ] || continue
+  if [ -f "$runs_dir/$name.result" ]; then
+    cat "$runs_dir/$name.result"
+    grep -q ' ok$' "$runs_dir/$name.result" || status=1
+  else
+    printf '%-22s did not run  FAILED\n' "$name"
+    status=1
+  fi
 done <"$build/fuzz/targets.txt"
 exit $status
