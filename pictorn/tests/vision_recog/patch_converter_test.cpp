@@ -499,6 +499,19 @@ TEST_F( PatchConverterTest, SpectralConverterNormalisationAndMaps )
 	for( int32 iL = 0; iL < 2; iL++ )
 		for( int32 kL = 0; kL < part( rawL, iL ).size(); kL++ )
 			EXPECT_NEAR( part( rawL, iL )[ kL ] / length( part( rawL, iL ) ), part( unitL, iL )[ kL ], 1e-6 );
+	// a flat face has no spectrum: the vectors stay zero instead of being divided by a zero length
+	eim_ByteImage flatL( 64, 64, true );
+	for( int32 iL = 0; iL < 64 * 64; iL++ ) flatL.data()[ iL ] = 90;
+	for( bool normalizeL : { false, true } )
+	{
+		mL.normalizeE = normalizeL;
+		const vfr_SivCue flatCueL = sivOf( mL.in( carrier( flatL, patchGraph() ) ).out() );
+		for( int32 iL = 0; iL < 2; iL++ )
+		{
+			ASSERT_EQ( part( flatCueL, iL ).size(), 128 );
+			for( int32 kL = 0; kL < 128; kL++ ) EXPECT_EQ( part( flatCueL, iL )[ kL ], 0.0f ) << normalizeL;
+		}
+	}
 	// zero average
 	mL.normalizeE = true;
 	mL.zeroAvgE = true;
@@ -615,6 +628,8 @@ TEST_F( PatchConverterTest, SpectralConverterErrorsAndGates )
 		{ "no eyes", []( vfh_Converter& mA ) { mA.refGraphE = static_cast< const ebs_Object& >( rft_graph( { { 0, { 10, 12 } }, { 2, { 20, 30 } } } ) ); },
 		  "void vfh_Converter::inProcess() const:\nreference graph has no eye nodes" },
 		{ "cue bits", []( vfh_Converter& mA ) { mA.cueBitsE = 0; }, "bitsA > 16 or bitsA < 2 not supported" },
+		{ "sub dim", []( vfh_Converter& mA ) { mA.subDimE = -2; }, "sub dim -2 is invalid" },
+		{ "cue vectors", []( vfh_Converter& mA ) { mA.cueVectorsE = -2; }, "cue vectors -2 is invalid" },
 	};
 	for( const Case& cL : casesL )
 	{

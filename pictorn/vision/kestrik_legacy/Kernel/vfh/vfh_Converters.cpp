@@ -668,6 +668,7 @@ void vfh_Converter::inProcess() const
 	normalisePatchFrame( refGraphE, eyeDistanceE, patchWidthE, patchBitE, warpImageE, imageL, lmL, workGraphE, mapE, normImageE, sigL );
 	const ege_Cluster2D posL = patchPositions( workGraphE, patchBitE );
 	const int32 countL = posL.size();
+	if( subDimE < -1 ) throw ert_Error( "%s:\nsub dim %i is invalid", sigL, subDimE );
 
 	// the landmarks of lowest error rate when fewer are asked for
 	keptE.resize( size_t( countL ) );
@@ -704,7 +705,7 @@ void vfh_Converter::inProcess() const
 			const ets_FloatVec inL( vL );
 			mapOfArr( vectorMapArrE, iL, sigL ).map( inL, vL );
 		}
-		if( subDimE != -1 && subDimE >= 0 && subDimE < vL.size() ) vL.size( subDimE, true );
+		if( subDimE != -1 && subDimE < vL.size() ) vL.size( subDimE, true );
 		if( normalizeE ) toUnitLength( vL );
 	}
 	if( !normalizeE )
