@@ -67,6 +67,7 @@
 #include "vfr_MultiPose.h"
 #include "vfr_QualityFilter.h"
 #include "vfr_Converters.h"
+#include "vfh_Converters.h"
 #include "vfr_FeatureVectorCreator.h"
 #include "vfr_GaborCreators.h"
 #include "vfr_HighResCreator.h"
@@ -827,6 +828,44 @@ void FilledObjects() {
   advancedConverter.createObjectCueE = true;
   advancedConverter.fermiFactorE = 3.0f;
   Written("filled-advanced-converter", advancedConverter);
+  // the face template converters around a reference with eyes and two corners
+  egp_SpatialGraph faceRef;
+  const float faceNodes[4][3] = {{0, 10, 12}, {1, 30, 12}, {2, 0, 0}, {3, 40, 36}};
+  for (const auto& n : faceNodes) {
+    egp_SpatialNode& node = static_cast<egp_SpatialNode&>(faceRef.addNode());
+    node.idE = int32(n[0]);
+    node.posE = ets_Float3DVec(n[1], n[2], 0);
+  }
+  vfh_BitImgConverter bitImgConverter;
+  bitImgConverter.refGraphE = faceRef;
+  bitImgConverter.eyeDistanceE = 20.0f;
+  bitImgConverter.ulcIdE = 2;
+  bitImgConverter.llcIdE = 3;
+  bitImgConverter.filterRadiusE = 2;
+  bitImgConverter.minConfidenceE = 0.5f;
+  Written("filled-bit-image-converter", bitImgConverter);
+  vfh_AdvancedConverter patchConverter;
+  patchConverter.refGraphE = faceRef;
+  patchConverter.eyeDistanceE = 20.0f;
+  patchConverter.patchWidthE = 8;
+  patchConverter.localVecMapE = ets_Normalizer();
+  Written("filled-patch-converter", patchConverter);
+  vfh_Converter spectrumConverter;
+  spectrumConverter.refGraphE = faceRef;
+  spectrumConverter.eyeDistanceE = 20.0f;
+  spectrumConverter.patchWidthE = 8;
+  spectrumConverter.patchBitE = -1;
+  spectrumConverter.fMinE = ebs_FloatObj(0.5f);
+  ebs_FloatArr rates;
+  for (float e : {0.1f, 0.2f, 0.3f, 0.4f}) rates.append(e);
+  spectrumConverter.eerE = rates;
+  ebs_ObjectArr landmarkMaps;
+  for (int i = 0; i < 4; i++) landmarkMaps.append() = ets_Normalizer();
+  spectrumConverter.vectorMapArrE = landmarkMaps;
+  spectrumConverter.cueVectorsE = 3;
+  spectrumConverter.cueBitsE = 1;
+  spectrumConverter.createBitVecArrCueE = true;
+  Written("filled-spectrum-converter", spectrumConverter);
   // the pixel features, a pixel sequence, a sample and an eigen shape map
   for (const ebs_ObjectPtr& object : vpf_seeds::pixelObjects())
     Written(std::string("filled-") + object->classId().nameE, *object);

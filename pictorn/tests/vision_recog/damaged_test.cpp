@@ -12,6 +12,8 @@
 #include "vbf_fixtures.h"
 #include "ebs_Scalars.h"
 #include "vde_LocalDetector.h"
+#include "vfh_Converters.h"
+#include "vfh_Init.h"
 #include "vfr_Converters.h"
 #include "vfs_Projectors.h"
 #include "vfr_FaceFinder.h"
@@ -230,6 +232,61 @@ TEST( VfrDamagedStreams, LandmarkerAndConvertersReadAndRunOrFailWithAnError )
 {
 	vfr_init();
 	damaged_streams::check( moduleSeeds(), 74u, [ & ]( const ebs_Object& objA ) {
+		const epi_Module& mL = static_cast< const epi_Module& >( objA );
+		mL.in( frame() );
+		mL.out();
+	} );
+}
+
+namespace
+{
+	/** the face template converters on the layout: eyes 24 apart, corner nodes 0 and 2 */
+	std::vector< ebs_ObjectPtr > templateConverterSeeds()
+	{
+		std::vector< ebs_ObjectPtr > sL;
+		vfh_BitImgConverter bitL;
+		bitL.refGraphE = layout();
+		bitL.eyeDistanceE = 24.0f;
+		bitL.ulcIdE = 0;
+		bitL.llcIdE = 2;
+		bitL.filterRadiusE = 2;
+		bitL.minEyeDistanceE = 4.0f;
+		sL.push_back( held( bitL ) );
+		vfh_AdvancedConverter patchL;
+		patchL.refGraphE = layout();
+		patchL.eyeDistanceE = 24.0f;
+		patchL.patchWidthE = 8;
+		patchL.localVecMapE = ets_Normalizer();
+		sL.push_back( held( patchL ) );
+		vfh_Converter spectrumL;
+		spectrumL.refGraphE = layout();
+		spectrumL.eyeDistanceE = 24.0f;
+		spectrumL.patchWidthE = 8;
+		spectrumL.patchBitE = -1;
+		spectrumL.fMinE = ebs_FloatObj( 0.5f );
+		ebs_FloatArr ratesL;
+		for( float eL : { 0.1f, 0.2f, 0.3f, 0.4f } ) ratesL.append( eL );
+		spectrumL.eerE = ratesL;
+		ebs_ObjectArr mapsL;
+		for( int32 iL = 0; iL < 4; iL++ ) mapsL.append() = ets_Normalizer();
+		spectrumL.vectorMapArrE = mapsL;
+		spectrumL.cueVectorsE = 3;
+		spectrumL.subDimE = 5;
+		spectrumL.cueBitsE = 1;
+		spectrumL.createBitVecArrCueE = true;
+		sL.push_back( held( spectrumL ) );
+		spectrumL.createBitVecArrCueE = false;
+		spectrumL.cueBitsE = 6;
+		spectrumL.normalizeE = false;
+		sL.push_back( held( spectrumL ) );
+		return sL;
+	}
+}
+
+TEST( VfrDamagedStreams, FaceTemplateConvertersReadAndRunOrFailWithAnError )
+{
+	vfh_init();
+	damaged_streams::check( templateConverterSeeds(), 75u, [ & ]( const ebs_Object& objA ) {
 		const epi_Module& mL = static_cast< const epi_Module& >( objA );
 		mL.in( frame() );
 		mL.out();

@@ -13,6 +13,7 @@
 #include "vqc_VecMaps.h"
 #include "ets_Matrices.h"
 #include "ebs_Arrays.h"
+#include "band_oracle.h"
 #include "recog_values.h"
 #include "vision_test_util.h"
 
@@ -201,26 +202,6 @@ namespace
 		int32 rL = 0;
 		for( int32 iL : indexA ) mL[ rL++ ][ iL ] = 1.0f;
 		return mL;
-	}
-
-	/** the oracle's output for the band spectrum map (empty when python is missing) */
-	std::vector< float > fd2Oracle( const ets_FloatVec& inA, int32 wA, int32 hA, float fMinA, float fMaxA )
-	{
-		TempDir dirL;
-		std::ostringstream sL;
-		sL.precision( 9 );
-		sL << wA << " " << hA << " " << fMinA << " " << fMaxA << "\n";
-		for( int32 iL = 0; iL < inA.size(); iL++ ) sL << inA[ iL ] << " ";
-		sL << "\n";
-		const std::string fileL = dirL.write( "image.txt", sL.str() );
-		const std::string cmdL = std::string( "/usr/bin/python3 " ) + VISION_RECOG_TEST_DIR + "/fd2abs_oracle.py " + fileL;
-		std::vector< float > outL;
-		FILE* pipeL = popen( cmdL.c_str(), "r" );
-		if( pipeL == nullptr ) return outL;
-		float vL;
-		while( fscanf( pipeL, "%f", &vL ) == 1 ) outL.push_back( vL );
-		pclose( pipeL );
-		return outL;
 	}
 
 	ets_FloatVec noiseImage( int32 nA, uint32 seedA )

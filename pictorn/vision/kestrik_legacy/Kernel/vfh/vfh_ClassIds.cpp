@@ -66,6 +66,7 @@ namespace
 		{ vfh_TwinArrRelator_ID, &ebs_newObject< vfh_TwinArrRelator > },
 		{ vfh_BitImgConverter_ID, &ebs_newObject< vfh_BitImgConverter > },
 		{ vfh_AdvancedConverter_ID, &ebs_newObject< vfh_AdvancedConverter > },
+		{ vfh_Converter_ID, &ebs_newObject< vfh_Converter > },
 		{ 0, nullptr }
 	};
 }

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "ebs_Init.h"
+#include "ebs_Scalars.h"
+#include "ebs_Sort.h"
 #include "ege_Cluster2D.h"
 #include "egp_Alignment.h"
 #include "epi_CommonDCR.h"
@@ -19,6 +21,7 @@
 #include "vfs_Fields.h"
 #include "vfh_Init.h"
 #include "vfr_FeatureVectorCreator.h"
+#include "vfr_Relators.h"
 #include "vfr_ModuleParts.h"
 #include "vfr_Utilities.h"
 
@@ -112,13 +115,19 @@ namespace
 		return cL;
 	}
 
-	/** the vector scaled to unit length; a zero vector stays as it is */
-	void toUnitLength( ets_FloatVec& vecA )
+	double lengthOf( const ets_FloatVec& vecA )
 	{
 		double sL = 0.0;
 		for( int32 iL = 0; iL < vecA.size(); iL++ ) sL += double( vecA[ iL ] ) * vecA[ iL ];
-		if( !( sL > 0.0 ) ) return;
-		const double fL = 1.0 / std::sqrt( sL );
+		return std::sqrt( sL );
+	}
+
+	/** the vector scaled to unit length; a zero vector stays as it is */
+	void toUnitLength( ets_FloatVec& vecA )
+	{
+		const double lL = lengthOf( vecA );
+		if( !( lL > 0.0 ) ) return;
+		const double fL = 1.0 / lL;
 		for( int32 iL = 0; iL < vecA.size(); iL++ ) vecA[ iL ] = float( vecA[ iL ] * fL );
 	}
 
@@ -174,10 +183,15 @@ namespace
 	}
 
 	/** the pixels of the side 2h square about (xA, yA), or an error when it leaves the image */
-	void patchVector( const eim_ByteImage& imageA, int32 xA, int32 yA, int32 hA, ets_FloatVec& vecA, const char* sigA )
+	void checkPatchInside( const eim_ByteImage& imageA, int32 xA, int32 yA, int32 hA, const char* sigA )
 	{
 		if( xA - hA < 0 || yA - hA < 0 || xA + hA > imageA.width() || yA + hA > imageA.height() )
 			throw ert_Error( "%s:\npatch at (%i, %i) lies outside the normalised image", sigA, xA, yA );
+	}
+
+	void patchVector( const eim_ByteImage& imageA, int32 xA, int32 yA, int32 hA, ets_FloatVec& vecA, const char* sigA )
+	{
+		checkPatchInside( imageA, xA, yA, hA, sigA );
 		vecA.size( 4 * hA * hA );
 		float* dL = vecA.data();
 		for( int32 yL = yA - hA; yL < yA + hA; yL++ )
@@ -425,4 +439,329 @@ void vfh_AdvancedConverter::inProcess() const
 	cueL.fermiCenterE = 0.0f;
 	cueL.fermiFactorE = 4.0f;
 	newIdCue( cL ).cueCollectionRefE = static_cast< const ebs_Object& >( cueL );
+}
+
+// ---------------------------------------------------------------- vfh_Converter
+
+namespace
+{
+	const int32 vfh_CONV_VERSION = 108;
+	const char* const vfh_CONV_IN_SIG = "void vfh_Converter::inProcess() const";
+	const char* const vfh_CONV_ASSIGN_SIG = "ebs_Object& vfh_Converter::operator=( const ebs_Object& objectA ) ";
+	const char* const vfh_CONV_READ_SIG = "esm_InStream& vfh_Converter::read( esm_InStream& inA )";
+	const float vfh_TWO_PI = 6.2831855f;
+
+	/** the vector map element indexA of the collection in refA */
+	const ets_VectorMap& mapOfArr( const ebs_ObjectRef& refA, int32 indexA, const char* sigA )
+	{
+		const ebs_ObjectCollection* collL = dynamic_cast< const ebs_ObjectCollection* >( refA.ptr() );
+		if( collL == nullptr ) throw ert_Error( "%s:\nvector map arr holds a '%s', not a collection of vector maps", sigA, refA->classId().nameE );
+		if( indexA < 0 || indexA >= collL->size() )
+			throw ert_RangeError( "%s:\nvector map arr has %i maps, landmark %i has none", sigA, collL->size(), indexA );
+		const ets_VectorMap* mapL = dynamic_cast< const ets_VectorMap* >( &collL->object( indexA ) );
+		if( mapL == nullptr ) throw ert_Error( "%s:\nvector map arr element %i is not a vector map", sigA, indexA );
+		return *mapL;
+	}
+
+	void checkMapArrRef( const ebs_ObjectRef& refA, const char* sigA )
+	{
+		if( refA.isEmpty() ) return;
+		const ebs_ObjectCollection* collL = dynamic_cast< const ebs_ObjectCollection* >( refA.ptr() );
+		if( collL == nullptr ) throw ert_Error( "%s:\nvector map arr holds a '%s', not a collection of vector maps", sigA, refA->classId().nameE );
+		for( int32 iL = 0; iL < collL->size(); iL++ ) mapOfArr( refA, iL, sigA );
+	}
+}
+
+const ebs_ClassId& vfh_Converter::classId() const { return vfh_cid( vfh_Converter_ID ); }
+
+ebs_Object& vfh_Converter::operator=( const ebs_Object& objectA )
+{
+	if( !objectA.isKindOf( classId() ) ) ebs_throwCannotConvert( vfh_CONV_ASSIGN_SIG, objectA, classId() );
+	copy( static_cast< const epi_Module& >( objectA ) );
+	return *this;
+}
+
+void vfh_Converter::copy( const epi_Module& moduleA )
+{
+	if( &moduleA == this ) return;
+	if( !moduleA.isKindOf( classId() ) ) ebs_throwCannotConvert( vfh_CONV_ASSIGN_SIG, moduleA, classId() );
+	const vfh_Converter& mL = static_cast< const vfh_Converter& >( moduleA );
+	epi_Module::copy( mL );
+	lmRefE = mL.lmRefE;
+	refGraphE = mL.refGraphE;
+	eyeDistanceE = mL.eyeDistanceE;
+	patchWidthE = mL.patchWidthE;
+	patchBitE = mL.patchBitE;
+	warpImageE = mL.warpImageE;
+	fMinE = mL.fMinE;
+	fMaxE = mL.fMaxE;
+	uniMapE = mL.uniMapE;
+	vectorMapArrE = mL.vectorMapArrE;
+	eerE = mL.eerE;
+	thrE = mL.thrE;
+	regionAnalyzerE = mL.regionAnalyzerE;
+	subDimE = mL.subDimE;
+	cueVectorsE = mL.cueVectorsE;
+	zeroAvgE = mL.zeroAvgE;
+	normalizeE = mL.normalizeE;
+	cueBitsE = mL.cueBitsE;
+	cueFormatIdE = mL.cueFormatIdE;
+	fermiCenterE = mL.fermiCenterE;
+	fermiFactorE = mL.fermiFactorE;
+	minEyeDistanceE = mL.minEyeDistanceE;
+	minConfidenceE = mL.minConfidenceE;
+	createBitVecArrCueE = mL.createBitVecArrCueE;
+}
+
+esm_OutStream& vfh_Converter::write( esm_OutStream& outA ) const
+{
+	epi_Module::write( outA );
+	ebs_writeVersion( outA, classId(), vfh_CONV_VERSION, true );
+	vfs_writeRef( outA, "lm ref = ", lmRefE );
+	vfs_writeRef( outA, "ref graph = ", refGraphE );
+	vfs_writeValue( outA, "eye distance = ", eyeDistanceE );
+	vfs_writeValue( outA, "patch width = ", patchWidthE );
+	vfs_writeValue( outA, "patch bit = ", patchBitE );
+	vfs_writeValue( outA, "warp image = ", warpImageE );
+	vfs_writeRef( outA, "f min = ", fMinE );
+	vfs_writeRef( outA, "f max = ", fMaxE );
+	vfs_writeRef( outA, "uni map = ", uniMapE );
+	vfs_writeRef( outA, "vector map arr = ", vectorMapArrE );
+	vfs_writeRef( outA, "eer = ", eerE );
+	vfs_writeRef( outA, "thr = ", thrE );
+	vfs_writeRef( outA, "region analyzer = ", regionAnalyzerE );
+	vfs_writeValue( outA, "sub dim = ", subDimE );
+	vfs_writeValue( outA, "cue vectors = ", cueVectorsE );
+	vfs_writeValue( outA, "zero avg = ", zeroAvgE );
+	vfs_writeValue( outA, "normalize = ", normalizeE );
+	vfs_writeValue( outA, "cue bits = ", cueBitsE );
+	vfs_writeValue( outA, "cue format id = ", cueFormatIdE );
+	vfs_writeValue( outA, "fermi center = ", fermiCenterE );
+	vfs_writeValue( outA, "fermi factor = ", fermiFactorE );
+	vfs_writeValue( outA, "min eye distance = ", minEyeDistanceE );
+	vfs_writeValue( outA, "min confidence = ", minConfidenceE );
+	vfs_writeValue( outA, "create bit vec arr cue = ", createBitVecArrCueE );
+	return outA;
+}
+
+esm_InStream& vfh_Converter::read( esm_InStream& inA )
+{
+	const char* sigL = vfh_CONV_READ_SIG;
+	epi_Module::read( inA );
+	const int32 versionL = ebs_version( inA, classId(), vfh_CONV_VERSION, true );
+	// fields of older data keep their defaults
+	vfh_Converter rL;
+	vfs_readRef( inA, "lm ref =", rL.lmRefE );
+	checkModuleRef( rL.lmRefE, sigL );
+	vfs_readRef( inA, "ref graph =", rL.refGraphE );
+	vfr_checkGraphRef( rL.refGraphE, "ref graph", sigL );
+	vfs_readValue( inA, "eye distance =", rL.eyeDistanceE );
+	vfs_readValue( inA, "patch width =", rL.patchWidthE );
+	vfs_readValue( inA, "patch bit =", rL.patchBitE );
+	if( versionL >= 101 ) vfs_readValue( inA, "warp image =", rL.warpImageE );
+	vfs_readRef( inA, "f min =", rL.fMinE );
+	vfs_readRef( inA, "f max =", rL.fMaxE );
+	if( versionL >= 102 )
+	{
+		vfs_readRef( inA, "uni map =", rL.uniMapE );
+		vfr_checkVectorMapRef( rL.uniMapE, sigL );
+	}
+	vfs_readRef( inA, "vector map arr =", rL.vectorMapArrE );
+	checkMapArrRef( rL.vectorMapArrE, sigL );
+	vfs_readRef( inA, "eer =", rL.eerE );
+	vfs_readRef( inA, "thr =", rL.thrE );
+	if( versionL >= 105 ) vfs_readRef( inA, "region analyzer =", rL.regionAnalyzerE );
+	if( versionL >= 104 ) vfs_readValue( inA, "sub dim =", rL.subDimE );
+	if( versionL >= 107 ) vfs_readValue( inA, "cue vectors =", rL.cueVectorsE );
+	if( versionL >= 103 )
+	{
+		vfs_readValue( inA, "zero avg =", rL.zeroAvgE );
+		vfs_readValue( inA, "normalize =", rL.normalizeE );
+	}
+	vfs_readValue( inA, "cue bits =", rL.cueBitsE );
+	vfs_readValue( inA, "cue format id =", rL.cueFormatIdE );
+	if( versionL >= 104 )
+	{
+		vfs_readValue( inA, "fermi center =", rL.fermiCenterE );
+		vfs_readValue( inA, "fermi factor =", rL.fermiFactorE );
+	}
+	if( versionL >= 106 ) vfs_readValue( inA, "min eye distance =", rL.minEyeDistanceE );
+	if( versionL >= 108 )
+	{
+		vfs_readValue( inA, "min confidence =", rL.minConfidenceE );
+		vfs_readValue( inA, "create bit vec arr cue =", rL.createBitVecArrCueE );
+	}
+	copy( rL );
+	return inA;
+}
+
+float vfh_Converter::parameter( const ebs_ObjectRef& refA, int32 indexA, float defaultA, const char* sigA, const char* nameA ) const
+{
+	if( refA.isEmpty() ) return defaultA;
+	if( refA->isKindOf( ebs_classId( ebs_FloatObj_ID ) ) ) return static_cast< const ebs_FloatObj& >( *refA.ptr() ).valueE;
+	if( refA->isKindOf( ebs_classId( ebs_FloatArr_ID ) ) )
+	{
+		const ebs_FloatArr& arrL = static_cast< const ebs_FloatArr& >( *refA.ptr() );
+		if( indexA < 0 || indexA >= arrL.size() ) throw ert_RangeError( "%s: index %i out of range (%s has %i values)", sigA, indexA, nameA, arrL.size() );
+		return arrL[ indexA ];
+	}
+	throw ert_Error( "%s: %s is invalid", sigA, nameA );
+}
+
+float vfh_Converter::fMin( int32 indexA ) const
+{
+	return parameter( fMinE, indexA, 0.0f, "float vfh_Converter::fMin( int32 indexA ) const", "fMinE" );
+}
+
+float vfh_Converter::fMax( int32 indexA ) const
+{
+	return parameter( fMaxE, indexA, vfh_TWO_PI, "float vfh_Converter::fMax( int32 indexA ) const", "fMaxE" );
+}
+
+float vfh_Converter::eer( int32 indexA ) const
+{
+	return parameter( eerE, indexA, 0.0f, "float vfh_Converter::eer( int32 indexA ) const", "eerE" );
+}
+
+float vfh_Converter::thr( int32 indexA ) const
+{
+	return parameter( thrE, indexA, 0.0f, "float vfh_Converter::thr( int32 indexA ) const", "thrE" );
+}
+
+void vfh_Converter::bandVector( int32 xA, int32 yA, int32 indexA, ets_FloatVec& vecA ) const
+{
+	const int32 hL = patchWidthE / 2, sideL = 2 * hL;
+	checkPatchInside( normImageE, xA, yA, hL, vfh_CONV_IN_SIG );
+	patchE.copy( normImageE, ets_IntRect( xA - hL, yA - hL, xA + hL, yA + hL ) );
+	vfr_fadeToMean( patchE );
+	vfr_standardize( patchE );
+	fftE.trafo( patchE, spectrumE );
+	const float* fL = spectrumE.data();
+	const float fMinL = fMin( indexA ), fMaxL = fMax( indexA );
+	const float piL = 3.1415927f;
+	vecA.size( hL * sideL );
+	vecA.size( 0 );
+	// the upper half of the spectrum centred at (h, h); an odd patch width has no column 2h
+	for( int32 rL = 0; rL < hL; rL++ )
+		for( int32 cL = 0; cL < sideL; cL++ )
+		{
+			const float dyL = float( hL - rL ), dxL = float( hL - cL );
+			const float rhoL = std::sqrt( dyL * dyL + dxL * dxL );
+			const float omegaL = rhoL / float( hL ) * piL;
+			if( !( fMinL <= omegaL && omegaL < fMaxL ) ) continue;
+			// the transform puts frequency 0 at (0, 0)
+			const float valueL = fL[ ( ( rL + hL ) % sideL ) * sideL + ( cL + hL ) % sideL ];
+			const int32 atL = vecA.size();
+			vecA.size( atL + 1, true );
+			vecA[ atL ] = valueL * rhoL;
+		}
+}
+
+void vfh_Converter::inProcess() const
+{
+	const char* sigL = vfh_CONV_IN_SIG;
+	epi_CommonDCR& cL = commonDCRE;
+	runLandmarker( lmRefE, cL, sigL );
+	if( !passesGates( cL, minConfidenceE, minEyeDistanceE ) ) return;
+	const eim_ByteImage& imageL = carrierImage( cL, sigL );
+	const egp_SpatialGraph& lmL = carrierGraph( cL, sigL );
+	normalisePatchFrame( refGraphE, eyeDistanceE, patchWidthE, patchBitE, warpImageE, imageL, lmL, workGraphE, mapE, normImageE, sigL );
+	const ege_Cluster2D posL = patchPositions( workGraphE, patchBitE );
+	const int32 countL = posL.size();
+	if( subDimE < -1 ) throw ert_Error( "%s:\nsub dim %i is invalid", sigL, subDimE );
+
+	// the landmarks of lowest error rate when fewer are asked for
+	keptE.resize( size_t( countL ) );
+	for( int32 iL = 0; iL < countL; iL++ ) keptE[ size_t( iL ) ] = iL;
+	if( cueVectorsE != -1 && cueVectorsE < countL )
+	{
+		if( cueVectorsE < 0 ) throw ert_Error( "%s:\ncue vectors %i is invalid", sigL, cueVectorsE );
+		ert_TmplArr< float > eerL;
+		ert_TmplArr< int32 > indexL;
+		eerL.size( countL );
+		indexL.size( countL );
+		for( int32 iL = 0; iL < countL; iL++ )
+		{
+			eerL[ iL ] = eer( iL );
+			indexL[ iL ] = iL;
+		}
+		ebs_heapSortAscend( eerL, indexL, 0, countL - 1 );
+		keptE.resize( size_t( cueVectorsE ) );
+		for( int32 iL = 0; iL < cueVectorsE; iL++ ) keptE[ size_t( iL ) ] = indexL[ iL ];
+	}
+	const int32 kL = int32( keptE.size() );
+
+	vecArrE.resize( keptE.size() );
+	for( int32 jL = 0; jL < kL; jL++ )
+	{
+		const int32 iL = keptE[ size_t( jL ) ];
+		ets_FloatVec& vL = vecArrE[ size_t( jL ) ];
+		bandVector( int32( std::lround( posL[ iL ].x ) ), int32( std::lround( posL[ iL ].y ) ), iL, vL );
+		if( zeroAvgE ) subtractMean( vL );
+		if( normalizeE ) toUnitLength( vL );
+		vfr_applyVectorMap( uniMapE, vL, sigL );
+		if( !vectorMapArrE.isEmpty() )
+		{
+			const ets_FloatVec inL( vL );
+			mapOfArr( vectorMapArrE, iL, sigL ).map( inL, vL );
+		}
+		if( subDimE != -1 && subDimE < vL.size() ) vL.size( subDimE, true );
+		if( normalizeE ) toUnitLength( vL );
+	}
+	if( !normalizeE )
+	{
+		// the vectors keep their relative lengths at a mean length of 1
+		double sumL = 0.0;
+		for( const ets_FloatVec& vL : vecArrE ) sumL += lengthOf( vL );
+		if( sumL > 0.0 )
+			for( ets_FloatVec& vL : vecArrE )
+				for( int32 iL = 0; iL < vL.size(); iL++ ) vL[ iL ] = float( vL[ iL ] * ( kL / sumL ) );
+	}
+	if( !regionAnalyzerE.isEmpty() ) throw ert_Error( "%s:\nregion analyzer is no int32er supported", sigL );
+
+	// weights from the error rates; rates of 0.5 or beyond 1 give no usable sum: equal weights then
+	std::vector< double > wgtL( size_t( kL ), 1.0 );
+	double wSumL = 0.0;
+	bool usableL = true;
+	for( int32 jL = 0; jL < kL; jL++ )
+	{
+		const double eL = eer( keptE[ size_t( jL ) ] );
+		if( eL > 0.0 ) wgtL[ size_t( jL ) ] = ( 0.5 - eL ) * ( 0.5 - eL ) / ( eL * ( 1.0 - eL ) );
+		if( !std::isfinite( wgtL[ size_t( jL ) ] ) || wgtL[ size_t( jL ) ] < 0.0 ) usableL = false;
+		wSumL += wgtL[ size_t( jL ) ];
+	}
+	if( !usableL || !( wSumL > 0.0 ) || !std::isfinite( wSumL ) )
+	{
+		std::fill( wgtL.begin(), wgtL.end(), 1.0 );
+		wSumL = kL;
+	}
+
+	vfr_SivCue sivL;
+	sivL.idE = cueFormatIdE;
+	sivL.fermiCenterE = fermiCenterE;
+	sivL.fermiFactorE = fermiFactorE;
+	sivL.thrArrE.size( kL );
+	sivL.wgtArrE.size( kL );
+	for( int32 jL = 0; jL < kL; jL++ )
+	{
+		const ets_FloatVec& vL = vecArrE[ size_t( jL ) ];
+		if( cueBitsE == 32 ) sivL.vecArrE.append() = static_cast< const ebs_Object& >( vL );
+		else if( cueBitsE == 1 )
+		{
+			vfh_BitCue bL;
+			bL.assign( vL );
+			sivL.vecArrE.append() = static_cast< const ebs_Object& >( bL );
+		}
+		else sivL.vecArrE.append() = static_cast< const ebs_Object& >( ets_CompactVec( vL, cueBitsE ) );
+		sivL.thrArrE[ jL ] = thr( keptE[ size_t( jL ) ] );
+		sivL.wgtArrE[ jL ] = float( wgtL[ size_t( jL ) ] / wSumL );
+	}
+	// the carrier's cue changes only once the template is complete
+	if( createBitVecArrCueE )
+	{
+		vfh_BitVecArrCue bitL;
+		bitL.assign( sivL );
+		newIdCue( cL ).cueCollectionRefE = static_cast< const ebs_Object& >( bitL );
+	}
+	else newIdCue( cL ).cueCollectionRefE = static_cast< const ebs_Object& >( sivL );
 }
