@@ -131,19 +131,22 @@ bool CSceneLabelKinds::IsAboveLowAltitude() {
 
 bool CSceneLabelKinds::HasNavigationService() { return m_pKindsScene->GetNavigationService() != nullptr; }
 
+// The navigation service's route of the navigation system's route index.
+CRouteDrawingData* CSceneLabelKinds::ShownRoute() {
+  CNavigationService* service = m_pKindsScene->GetNavigationService();
+  return service ? service->GetRouteDrawingData(m_pKindsScene->GetNavigationSys().GetRouteIndex()) : nullptr;
+}
+
 void CSceneLabelKinds::GetShownRoutes(tq7std::vector<CRouteDrawingData*>& routes) {
   routes.clear();
-  if (CRouteDrawingData* route = m_pKindsScene->GetNavigationSys().GetRouteDrawingData()) routes.push_back(route);
+  if (CRouteDrawingData* route = ShownRoute()) routes.push_back(route);
 }
 
 const CRouteDrawingData* CSceneLabelKinds::GetNavigatedRoute() {
-  CNavigationSys& nav = m_pKindsScene->GetNavigationSys();
-  return nav.IsNavigationActive() ? nav.GetRouteDrawingData() : nullptr;
+  return m_pKindsScene->GetNavigationSys().IsNavigationActive() ? ShownRoute() : nullptr;
 }
 
-bool CSceneLabelKinds::HoldsRoute(const CRouteDrawingData* route) {
-  return route && m_pKindsScene->GetNavigationSys().GetRouteDrawingData() == route;
-}
+bool CSceneLabelKinds::HoldsRoute(const CRouteDrawingData* route) { return route && ShownRoute() == route; }
 
 void CRouteWaypointLabels::RemoveWaypointLabels(const void* route) {
   if (m_pLabels && route)

@@ -40,6 +40,7 @@ class CSceneLabelKinds : public ILabelSource {
   bool HoldsRoute(const CRouteDrawingData* route) override;
 
  private:
+  CRouteDrawingData* ShownRoute();
   CSceneMgr* m_pKindsScene;
 };
 
