@@ -127,5 +127,43 @@ TEST_F(SceneLabelsTest, WorldSquaresGiveCityNamesOfCountriesNoInstalledMapCovers
   EXPECT_TRUE(Labels<TLabelNode>(kLayerWCIT).empty());
 }
 
+// Country rows with label positions, for the label manager of the scene.
+struct CountryRows : ILabelSource {
+  TCountryRow rows[2] = {};
+  bool AreLabelsSuspended() override { return false; }
+  bool IsMapDrawingOn() override { return true; }
+  bool AreMapLabelsOn() override { return true; }
+  bool IsWorldView() override { return false; }
+  bool HasMapManager() override { return false; }
+  bool GetMapLabelFlags(int32, uint32& flags) override {
+    flags = 0;
+    return true;
+  }
+  void MakeTileJobs(tq7std::vector<tq7std::procedure<void>>&) override {}
+  TLabelView GetLabelView() override { return TLabelView(); }
+  bool IsMapLanguageUnknown() override { return false; }
+  void GetLocalizedString(uint32 id, tq7PWString& out) override { out.Assign(id == 1 ? u"Austria" : u"Hungary"); }
+  const TCountryRow* GetCountryRow(int32 index) override { return index < 2 ? &rows[index] : nullptr; }
+};
+
+TEST_F(SceneLabelsTest, ReleasingTheViewDestroysTheCountryLabels) {
+  ASSERT_TRUE(MakeEngine());
+  AttachView(1);
+  CountryRows source;
+  for (uint32 i = 0; i < 2; ++i) {
+    source.rows[i].nameStringId = i + 1;
+    source.rows[i].centre[0] = 1600000 + int32(i) * 300000;
+    source.rows[i].centre[1] = 4750000;
+  }
+  labels().SetLabelSource(&source);
+  labels().CollectCountryLabels();
+  ASSERT_EQ(2u, labels().GetCountryLabels().size());
+  EXPECT_EQ(2u, Labels<TCountryLabel>(kLayerWLND).size());
+  engine->ReleaseViewState();
+  EXPECT_TRUE(labels().GetCountryLabels().empty());
+  EXPECT_TRUE(Labels<TCountryLabel>(kLayerWLND).empty());
+  labels().SetLabelSource(nullptr);
+}
+
 }  // namespace
 }  // namespace engine_test
