@@ -88,13 +88,19 @@ TEST_F(SceneLabelsTest, WorldSquaresGiveCityNamesOfCountriesNoInstalledMapCovers
   const uint8_t covered = 0x51, open = 0x30;
   wwm_test::Writer w;
   w.languages = {"eng"};
-  w.names = {{{1, "Covered"}}, {{1, "Lisbon"}}};
+  w.names = {{{1, "Covered"}}, {{1, "Lisbon"}}, {{1, "Tagus"}}};
   std::vector<uint32_t> offsets;
   w.Build(&offsets);
   wwm_test::Bytes nodes = wwm_test::NodeRecord(covered, 1000, 1000, 100000, true, offsets[0]);
   const wwm_test::Bytes capital = wwm_test::NodeRecord(open, 2000, 2000, 500000, false, offsets[1]);
   nodes.insert(nodes.end(), capital.begin(), capital.end());
   w.blocks[wwm_test::Writer::kNodes][0][0] = nodes;
+  // and a named water there
+  wwm_test::Area water;
+  water.count = 5;
+  water.stored = {{0, 0}, {1000000, 0}, {1000000, 1000000}, {0, 1000000}};
+  water.name = offsets[2];
+  w.blocks[wwm_test::Writer::kWaters][0][0] = wwm_test::AreaRecord(water);
   wayline_test::WriteFile(phone + "Data/Res/WWM.mmd", w.Build());
   ASSERT_TRUE(MakeEngine());
   AttachView(7);
@@ -111,9 +117,21 @@ TEST_F(SceneLabelsTest, WorldSquaresGiveCityNamesOfCountriesNoInstalledMapCovers
   ASSERT_TRUE(square.IsLoaded());
   ASSERT_EQ(2u, square.m_Nodes.size());
   for (CSquareData::TNode& n : square.m_Nodes) n.flags |= CSquareData::kRecordVisible;
+  ASSERT_EQ(1u, square.m_Waters.size());
+  square.m_Waters[0].flags |= CSquareData::kRecordVisible;
 
-  controller().GetCamera().SetPosition(0, 100000, 0);  // below the globe
+  // at the low altitude the water gets no name
+  controller().GetCamera().SetPosition(0, 50000, 0);
   world.CollectLabels();
+  EXPECT_TRUE(Labels<TLabelArea>(kLayerWWAT).empty());
+  labels().ClearLabels(false);
+  for (CSquareData::TNode& n : square.m_Nodes) n.flags = CSquareData::kRecordVisible;
+
+  controller().GetCamera().SetPosition(0, 100000, 0);  // above it, below the globe
+  world.CollectLabels();
+  std::vector<const TLabelArea*> waters = Labels<TLabelArea>(kLayerWWAT);
+  ASSERT_EQ(1u, waters.size());
+  EXPECT_EQ(u"Tagus", std::u16string(waters[0]->m_pText));
   std::vector<const TLabelNode*> cities = Labels<TLabelNode>(kLayerWCIT);
   ASSERT_EQ(1u, cities.size());
   EXPECT_EQ(u"Lisbon", std::u16string(cities[0]->m_pText));
@@ -125,6 +143,11 @@ TEST_F(SceneLabelsTest, WorldSquaresGiveCityNamesOfCountriesNoInstalledMapCovers
   square.ClearLabelCollected(0, 1);
   labels().UpdateKeptLabels();
   EXPECT_TRUE(Labels<TLabelNode>(kLayerWCIT).empty());
+  // the water name goes when the camera comes down to the low altitude
+  EXPECT_EQ(1u, Labels<TLabelArea>(kLayerWWAT).size());
+  controller().GetCamera().SetPosition(0, 50000, 0);
+  labels().UpdateKeptLabels();
+  EXPECT_TRUE(Labels<TLabelArea>(kLayerWWAT).empty());
 }
 
 // Country rows with label positions, for the label manager of the scene.
