@@ -162,6 +162,19 @@ else
   echo "label tests not built ($labels)"
 fi
 
+# The label kinds on Mesa's llvmpipe: area and water names inside their
+# outlines (the U-shaped lake named in its wider arm), country names at
+# style levels 70 and 71, a route's start, via and destination flags, and
+# settlements with a junction number and an exit.
+labelpics="$build/wayline/Src/Engine/Graphics/tests/wayline_label_pictures_tests"
+if [ -x "$labelpics" ]; then
+  mkdir -p "$out/labels"
+  LIBGL_ALWAYS_SOFTWARE=1 GRAPHICS_DUMP_DIR="$out/labels" "$labelpics" 2>/dev/null | grep '^picture' |
+    sed 's/^picture/label picture/'
+else
+  echo "label picture tests not built ($labelpics)"
+fi
+
 # The installed maps list: the town's region file alone in a temporary maps
 # folder; the list writes its map file and prints each installed map (id,
 # version, countries, on device).

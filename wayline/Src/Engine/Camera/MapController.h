@@ -279,6 +279,10 @@ class CMapController : public tq7Alloc {
   float WorldDetailAltitude() const { return m_fWorldDetailAltitude; }
   bool IsBelowWorldDetailAltitude() const { return GetAltitude() < m_fWorldDetailAltitude; }
   bool IsLabelDetailAltitude() const { return GetAltitude() <= m_fLabelDetailAltitude; }
+  // The camera at or below the low-altitude threshold (the street altitude
+  // until set).
+  bool IsBelowLowAltitude() const { return GetAltitude() <= m_fLowAltitude; }
+  void SetLowAltitude(float altitude) { m_fLowAltitude = altitude; }
   bool IsAboveStreetAltitude() const { return GetAltitude() >= m_fStreetAltitude; }
   float ZoomInLimitAltitude() const;
   float ZoomOutLimitAltitude() const;
@@ -646,6 +650,7 @@ class CMapController : public tq7Alloc {
   float m_fZoomAltitudes[kZoomLevels];
   float m_fGlobeAltitude = 6000000, m_fMapDetailAltitude = 2000000, m_fFarAltitude = 6000000;
   float m_fWorldDetailAltitude = 800500, m_fLabelDetailAltitude = 187500, m_fStreetAltitude = 70000;
+  float m_fLowAltitude = 70000;
   float m_fAutoTiltTopAltitude = 3000000, m_fAutoTiltBaseAltitude = 100000;
   vec2i m_tViewCentre = vec2i(kUnset, kUnset), m_tViewCentreCam = vec2i(kUnset, kUnset);
   int32 m_iLevel = 0;

@@ -252,7 +252,10 @@ int32 CLabelMgr::DrawSettlementLabel(const tq7PWStringBase& text, const vec2i& p
   for (int32 p = first; p <= last && !placed; ++p) {
     GetCityTextRect(textRect, text.GetString(), p, s, style, bCapital, dot);
     const recti grown = Grown(Rounded(textRect), textMargin);
-    if (layer == kLayerSCIT && !Inside(grown, m_screenRect)) continue;
+    if (layer == kLayerSCIT &&
+        !(Inside(grown, m_screenRect) && host.IsOnVisibleGlobe(vec2(float(grown.left), float(grown.top))) &&
+          host.IsOnVisibleGlobe(vec2(float(grown.right), float(grown.bottom)))))
+      continue;
     if (m_occupancy.TestRect(grown) != 0 && !fading) {
       if (!fadeOut()) {
         if (pFadeOut) *pFadeOut = -1;
@@ -298,7 +301,7 @@ int32 CLabelMgr::DrawSettlementLabel(const tq7PWStringBase& text, const vec2i& p
   const recti box = Rounded(textRect);
   r->SetColor(WithAlpha(textColour, opacity), 1);
   r->SetTextPosition((box.left + box.right) / 2, (box.top + box.bottom) / 2);
-  r->DrawText(text.GetString(), 1.0f, halo ? WithAlpha(haloColour, opacity) : 0);
+  r->DrawText(text.GetString(), 1.0f, halo ? WithAlpha(haloColour, opacity) : 0, host.IsWorldView() ? 0.5f : 1.0f);
   if (bCapital && layer != kLayerSCIT && host.IsLayerUnderlined(4, style))
     r->FillRect(rectf(float(box.left + 2 * u), float(box.bottom - 2 * u), float(box.right - 2 * u),
                       float(box.bottom - 2 * u + 1)));

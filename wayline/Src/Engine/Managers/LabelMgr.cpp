@@ -7,6 +7,7 @@
 
 #include "Engine/Camera/MapController.h"
 #include "Engine/Managers/Engine.h"
+#include "Engine/Managers/SceneLabelKinds.h"
 #include "Engine/Managers/SceneMgr.h"
 #include "Engine/MapRes/RouteDrawingData.h"
 #include "Engine/QTMap/QTMapLoader.h"
@@ -163,9 +164,9 @@ void TQ7SortLabelItems(TLabelItemBase** items, uint32 n) {
 // What the collection asks of the scene manager
 
 namespace {
-class CSceneLabelSource : public ILabelSource {
+class CSceneLabelSource : public CSceneLabelKinds {
  public:
-  explicit CSceneLabelSource(CSceneMgr* scene) : m_pScene(scene) {}
+  explicit CSceneLabelSource(CSceneMgr* scene) : CSceneLabelKinds(scene), m_pScene(scene) {}
   bool AreLabelsSuspended() override { return false; }
   bool IsMapDrawingOn() override { return true; }
   bool AreMapLabelsOn() override { return true; }

@@ -299,6 +299,14 @@ class ILabelPassHost {
   virtual int32 GetStyleLevelValue() { return 9; }
   // Area entry 0 of the scene's colour cache (the village marker tint).
   virtual uint32 GetAreaCacheColor() { return 0xFFFFFFFFu; }
+  // The world view (the globe) is shown: settlement halos are half as wide.
+  virtual bool IsWorldView() { return false; }
+  // A screen point lies on the visible part of the globe (world-sphere
+  // city names keep both corners of their text on it).
+  virtual bool IsOnVisibleGlobe(const vec2& screen) {
+    (void)screen;
+    return true;
+  }
 };
 
 // The crossings of the line y + 1/2 with the edges of a closed polygon of

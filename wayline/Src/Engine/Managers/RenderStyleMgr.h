@@ -63,6 +63,7 @@ class CRenderStyleMgr : public tq7Alloc {
   int32 GetPoiIconSize(int32 layer) const;
   float GetPerspectiveSize(float row, int32 size, int32 cap) const;
   bool IsPoiIconLargeEnough(float row, int32 layer, bool lower) const;
+  int32 GetLevelStep() const { return m_nLevelStep; }
   bool IsZoomValueBelow71() const { return m_nLevelStep < 71; }
   bool IsZoomValueBelow76() const { return m_nLevelStep < 76; }
   bool IsZoomValueBelow104() const { return m_bEnlarged || m_nLevelStep < 104; }

@@ -338,7 +338,11 @@ void CSceneMgr::RestoreViewState(TMapViewState& record) {
 void CSceneMgr::DiscardViewState(TMapViewState& record) { m_worldMap.DiscardState(record.worldMap, true); }
 
 void CSceneMgr::ReleaseViewState() {
-  if (m_pLabelMgr) m_pLabelMgr->SetInfoTool(nullptr);
+  if (m_pLabelMgr) {
+    m_pLabelMgr->SetInfoTool(nullptr);
+    m_pLabelMgr->DestroyCountryLabels();
+    m_pLabelMgr->ClearNameIndex();
+  }
   if (m_pInfoTool) m_pInfoTool->SetHost(nullptr);
   m_pInfoTool = nullptr;
   m_pLayerMgr = nullptr;

@@ -200,6 +200,7 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   CSceneVBOScene& GetVBOScene() { return m_vboScene; }
   void UpdateVBOScene();
   CLabelMgr* GetLabelMgr() const { return m_pLabelMgr; }
+  CRenderStyleMgr* GetRenderStyleMgr() const { return m_pRenderStyleMgr; }
   // What the road labeller reads of the scene (made on first use; null
   // without memory).
   CSceneRoadLabelHost* GetRoadLabelHost();
@@ -402,7 +403,7 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
     void Lock() override { m_pScene->m_lock.Lock(); }
     void Unlock() override { m_pScene->m_lock.Unlock(); }
     void RecordEngineError(int32 type, const char* source) override;
-    void CollectSquareLabels(CSquareData&, CTQ7WwmReader&) override {}
+    void CollectSquareLabels(CSquareData& square, CTQ7WwmReader& reader) override;
     void BeginBatch(bool) override {}
     void FlushBatch() override {}
     bool ViewLocked() override { return m_pScene->IsMapAnimating(); }

@@ -170,9 +170,11 @@ class CRendererStandin : public tq7Alloc {
   }
   int32 GetFontHeight() const { return textHeight; }
   int32 GetFontDescent() const { return textDescent; }
-  void DrawText(const wchar* text, float scale, uint32 outline) {
+  // outline: the halo colour (0 none); outlineWidth: its width relative
+  // to the font's.
+  void DrawText(const wchar* text, float scale, uint32 outline, float outlineWidth = 1.0f) {
     standin::Record("CRenderer::DrawText %.1f %08x", scale, outline);
-    if (text) texts.push_back(TTextRecord{std::u16string(text), m_textPos, m_color, m_textAlign, outline});
+    if (text) texts.push_back(TTextRecord{std::u16string(text), m_textPos, m_color, m_textAlign, outline, outlineWidth});
   }
   // Projections of the label pass: 1 screen, 0 the map's.
   void SetScreenProjection(int32 on) { standin::Record("CRenderer::SetScreenProjection %d", on); }
@@ -199,6 +201,7 @@ class CRendererStandin : public tq7Alloc {
     uint32 color;
     uint32 align;  // 1 left, 2 right, 4 centre; 8 top, 16 bottom, 32 middle
     uint32 outline;
+    float outlineWidth;
   };
   void BeginTextBatch() { standin::Record("CFontManagerHW::BeginTextBatch"); }
   void EndTextBatch() { standin::Record("CFontManagerHW::EndTextBatch"); }

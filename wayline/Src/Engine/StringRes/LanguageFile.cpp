@@ -30,6 +30,8 @@ std::u16string Trim(const std::u16string& s) {
 
 }  // namespace
 
+const wchar* CLanguageFile::PlaceholderText() { return kFallback; }
+
 int32 CLanguageFile::VerifyHeader(const uint8* data, size_t size, int32 expectedUiCount,
                                   uint32 expectedUiCheck, int32* uiCount, uint32* uiCheck) {
   if (size < 8 || std::memcmp(data, kSignature, 8) != 0) {

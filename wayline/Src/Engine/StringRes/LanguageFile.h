@@ -59,6 +59,8 @@ class CLanguageFile {
   // The text of a raw table entry; "ERROR" without a table, "" for an
   // entry or offset outside the table.
   const wchar* GetString(uint32 entry) const;
+  // What look-ups give while no table is loaded.
+  static const wchar* PlaceholderText();
   // Ids up to 1,000,000 are user-interface strings (entry id + 1208), ids
   // from 1,000,001 engine strings (entry id - 1,000,000).
   const wchar* GetLocalizedString(uint32 id) const;

@@ -31,6 +31,15 @@ struct Host : ILabelPassHost {
   float GetTextScaleFactor() override { return textScale; }
   uint32 GetAreaCacheColor() override { return 0xFF336699u; }
   bool IsLayerUnderlined(int32, int32) override { return underline; }
+  // The world view with a globe of this radius around (cx, cy), 0: none.
+  bool worldView = false;
+  float globeX = 0, globeY = 0, globeRadius = 0;
+  bool IsWorldView() override { return worldView; }
+  bool IsOnVisibleGlobe(const vec2& p) override {
+    if (globeRadius <= 0) return true;
+    const float dx = p.x - globeX, dy = p.y - globeY;
+    return dx * dx + dy * dy <= globeRadius * globeRadius;
+  }
   bool GetLayerIndex(int32 code, int32& index) override {
     auto it = entries.find(code);
     index = it == entries.end() ? 0 : it->second;
@@ -258,6 +267,47 @@ TEST_F(CityLabelTest, AVillageKeepsItsPositionOrFadesThere) {
   // a new label fades in
   EXPECT_EQ(mgr->GetFrameTimeMs(), fadeIn);
   EXPECT_EQ(0u, renderer.texts.back().color >> 24);
+}
+
+TEST_F(CityLabelTest, GlobeCitiesKeepTheirTextOnTheGlobeWithHalfHalos) {
+  // World-sphere cities: positions in 16.16 screen units, white on a dark
+  // halo; the text's grown rectangle keeps both corners on the globe, so
+  // near the rim the name moves to a side that stays on it.
+  host.worldView = true;
+  host.globeX = 240, host.globeY = 400, host.globeRadius = 100;
+  struct Case {
+    int32 x, y;
+    int32 placed;
+  } cases[] = {
+      {240, 400, 2},  // the middle of the globe: above the dot
+      {240, 310, 3},  // above would cross the top of the rim: below
+      {330, 400, 6},  // right of the middle near the rim: left of the dot
+      {335, 400, 0},  // no side stays on the globe
+  };
+  for (const Case& c : cases) {
+    Frame();
+    mgr->SetCurrentLayer(kLayerSCIT, 0);
+    fadeOut = fadeIn = -1;
+    const tq7PWString text(u"Abc");
+    const int32 got = mgr->DrawSettlementLabel(text, vec2i(c.x << 16, c.y << 16), false, true, true, 0, true, 0,
+                                               &fadeOut, &fadeIn);
+    EXPECT_EQ(c.placed, got) << c.x << "," << c.y;
+    if (!got) continue;
+    ASSERT_EQ(1u, renderer.texts.size());
+    EXPECT_EQ(0xFFFFFFFFu, renderer.texts[0].color);
+    EXPECT_EQ(0xFF181818u, renderer.texts[0].outline);
+    EXPECT_EQ(0.5f, renderer.texts[0].outlineWidth);
+  }
+  // without a globe (and in the map view) the name stays above, with the
+  // whole halo
+  host.worldView = false;
+  host.globeRadius = 0;
+  Frame();
+  mgr->SetCurrentLayer(kLayerSCIT, 0);
+  EXPECT_EQ(2, mgr->DrawSettlementLabel(tq7PWString(u"Abc"), vec2i(240 << 16, 310 << 16), false, true, true, 0, true,
+                                        0, &fadeOut, &fadeIn));
+  ASSERT_EQ(1u, renderer.texts.size());
+  EXPECT_EQ(1.0f, renderer.texts[0].outlineWidth);
 }
 
 TEST_F(CityLabelTest, UnderlinedCapitals) {

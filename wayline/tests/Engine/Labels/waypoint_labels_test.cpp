@@ -9,6 +9,7 @@
 
 #include "../../Platform/platform_fixture.h"
 #include "Engine/Managers/LabelMgr.h"
+#include "Engine/Managers/SceneLabelKinds.h"
 #include "Engine/Standins/Graphics.h"
 #include "plain_source.h"
 #include "support/route_fakes.h"
@@ -31,17 +32,6 @@ struct RouteSource : PlainSource {
   const CRouteDrawingData* GetNavigatedRoute() override { return navigated; }
 };
 
-// The label manager as the route's label listener.
-struct Relay : IRouteWaypointLabels {
-  CLabelMgr* mgr = nullptr;
-  void RemoveWaypointLabels(const void* r) override {
-    mgr->RemoveWaypointLabels(static_cast<CRouteDrawingData*>(const_cast<void*>(r)), nullptr);
-  }
-  void RefreshWaypointLabels(const void* r) override {
-    mgr->RefreshWaypointNames(nullptr, static_cast<CRouteDrawingData*>(const_cast<void*>(r)));
-  }
-};
-
 IRouteSource::TWaypoint Wp(int32 x, int32 y, const char16_t* name, int32 icon = 0, int32 number = -1) {
   IRouteSource::TWaypoint w;
   w.position = w.matchedPosition = vec2i(x, y);
@@ -60,7 +50,7 @@ struct Route {
   FakeView view;
   std::unique_ptr<CRouteDrawingData> data;
   int service = 0;
-  explicit Route(const std::vector<IRouteSource::TWaypoint>& waypoints, Relay* relay) {
+  explicit Route(const std::vector<IRouteSource::TWaypoint>& waypoints, IRouteWaypointLabels* relay) {
     StraightRoute(route, map, 4, 100);
     route.links[0].m_rcLinkBounds.bottom = Local(vec2i(0, kOy - 350)).y;
     route.waypoints = waypoints;
@@ -78,7 +68,7 @@ class WaypointLabelTest : public PlatformTest {
     PlatformTest::SetUp();
     mgr.reset(new CLabelMgr(&pRenderer));
     mgr->SetLabelSource(&source);
-    relay.mgr = mgr.get();
+    relay.reset(new CRouteWaypointLabels(mgr.get()));
   }
   void TearDown() override {
     mgr->RemoveWaypointLabels(nullptr, nullptr);
@@ -87,7 +77,7 @@ class WaypointLabelTest : public PlatformTest {
     PlatformTest::TearDown();
   }
   CRouteDrawingData* Add(const std::vector<IRouteSource::TWaypoint>& w, int32 kind = 0) {
-    routes.emplace_back(new Route(w, &relay));
+    routes.emplace_back(new Route(w, relay.get()));
     CRouteDrawingData* d = routes.back()->data.get();
     source.shown.push_back(d);
     source.kinds[d] = kind;
@@ -101,7 +91,7 @@ class WaypointLabelTest : public PlatformTest {
   }
 
   RouteSource source;
-  Relay relay;
+  std::unique_ptr<CRouteWaypointLabels> relay;
   CRendererStandin renderer{nullptr};
   CRendererStandin* pRenderer = &renderer;
   std::unique_ptr<CLabelMgr> mgr;
@@ -178,7 +168,7 @@ TEST_F(WaypointLabelTest, RemovedAndRenamedWaypoints) {
   // new names: the labels keep their places and show the short names
   routes[0]->route.waypoints[1].displayName = u"Office;Gate 3";
   routes[0]->route.waypoints[1].texts[0] = u"Office";  // what tells the route of a change
-  ASSERT_TRUE(r->UpdateWaypoints(CRouteDrawingData::eWD_Texts, &relay));
+  ASSERT_TRUE(r->UpdateWaypoints(CRouteDrawingData::eWD_Texts, relay.get()));
   ASSERT_EQ(2u, Labels().size());
   EXPECT_EQ(work, Labels()[1]);
   EXPECT_EQ(4, work->m_nTextState);

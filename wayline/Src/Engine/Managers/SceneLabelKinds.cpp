@@ -1,0 +1,159 @@
+// The label kinds the scene provides: country names, route waypoints and
+// the world map's square labels, and the square labels' host.
+#include "Engine/Managers/SceneLabelKinds.h"
+
+#include "Engine/Camera/MapController.h"
+#include "Engine/Managers/SceneMgr.h"
+#include "Engine/MapRes/ListInstalledMaps.h"
+#include "Engine/MapRes/MapInfo.h"
+#include "Engine/MapRes/WorldMap/WwmReader.h"
+#include "Engine/QTMap/QTMapLoader.h"
+#include "Engine/StringRes/LanguageFile.h"
+#include "Platform/LanguageCode.h"
+
+namespace {
+
+// The square of a world-map label among the shown loaded squares, and the
+// record kind of its label (0 cities, 3 waters); null for other layers.
+CSquareData* LabelSquare(CSceneMgr& scene, const TLabelItemBase& label, uint32& kind) {
+  if (label.m_nLayer != kLayerWCIT && label.m_nLayer != kLayerWWAT) return nullptr;
+  kind = label.m_nLayer == kLayerWCIT ? 0 : 3;
+  for (CSquareData* s : scene.GetWorldMap().data.Visible())
+    if (s && s->IsLoaded() && int32(s->GetIndex()) == label.m_nMapId) return s;
+  return nullptr;
+}
+
+// What a square's label collection asks of the scene: the installed maps'
+// countries, the world-map names, the low-altitude test and the label list.
+class CSquareLabelHost final : public CSquareData::ILabelHost {
+ public:
+  CSquareLabelHost(CSceneMgr& scene, CTQ7WwmReader& reader) : m_scene(scene), m_reader(reader) {}
+  bool ChecksInstalledMaps() override { return m_scene.GetCurrentMap() != nullptr && m_scene.ShowsMapLayers(); }
+  bool HasCountry(int32 country) override {
+    if (country < 0 || country > 254) return false;
+    CQTMapMgr* map = m_scene.GetCurrentMap();
+    const CTQ7MapInfo* info = map ? map->GetMapDB().GetMapInfo() : nullptr;
+    if (info && info->HasCountry(uint8(country))) return true;
+    CInstalledMapsList* installed = m_scene.GetInstalledMaps();
+    if (!installed) return false;
+    bool found = false;
+    installed->FindMapByCountry(uint32(country), found);
+    if (!found && country == 189) installed->FindMapByCountry(188, found);
+    return found;
+  }
+  bool GetString(uint32 offset, bool mainDatabase, wchar* buffer, uint32 capacity) override {
+    if (!buffer || capacity == 0) return false;
+    wchar name[CTQ7WwmReader::kNameUnits];
+    name[0] = 0;
+    const bool ok = m_reader.ReadMultilanguageString(offset, name, mainDatabase, true);
+    name[CTQ7WwmReader::kNameUnits - 1] = 0;
+    uint32 n = 0;
+    for (; n + 1 < capacity && name[n]; ++n) buffer[n] = name[n];
+    buffer[n] = 0;
+    return ok;
+  }
+  bool IsAtLowAltitude() override {
+    CMapController* mc = m_scene.GetMapController();
+    return mc && mc->IsBelowLowAltitude();
+  }
+  void AddLabel(TLabelItemBase* label) override {
+    if (CLabelMgr* labels = m_scene.GetLabelMgr())
+      labels->AddLabel(label);
+    else
+      delete label;
+  }
+  uint8* CountryCache() override { return m_reader.m_CountryCache; }
+
+ private:
+  CSceneMgr& m_scene;
+  CTQ7WwmReader& m_reader;
+};
+
+}  // namespace
+
+void CSceneMgr::TWorldDataHost::CollectSquareLabels(CSquareData& square, CTQ7WwmReader& reader) {
+  CSquareLabelHost host(*m_pScene, reader);
+  square.CollectLabels(host);
+}
+
+void CSceneLabelKinds::CollectWorldLabels(CLabelMgr&) { m_pKindsScene->GetWorldMap().CollectLabels(); }
+
+bool CSceneLabelKinds::IsCountryLabelVisible(const TLabelItemBase& label) {
+  return GetStyleLevel() < 71 && IsCountryAnchorVisible(label.m_WorldPos);
+}
+
+bool CSceneLabelKinds::IsCountryAnchorVisible(const vec2i& position) {
+  return CLabelMgr::IsLabelAnchorVisible(position, m_pKindsScene->GetMapController(), m_pKindsScene->IsGlobeMode()) !=
+         0;
+}
+
+int32 CSceneLabelKinds::GetStyleLevel() {
+  const CRenderStyleMgr* styles = m_pKindsScene->GetRenderStyleMgr();
+  return styles ? styles->GetLevelStep() : 0;
+}
+
+bool CSceneLabelKinds::IsMapLanguageUnknown() {
+  TLanguageCode code;
+  m_pKindsScene->GetLanguage(code, false);
+  return code == TLanguageCode("qaa");
+}
+
+void CSceneLabelKinds::GetLocalizedString(uint32 id, tq7PWString& out) {
+  const wchar* s = m_pKindsScene->GetUIStrings().GetLocalizedString(id);
+  if (s)
+    out.Assign(s);
+  else
+    out.Empty();
+}
+
+const wchar* CSceneLabelKinds::GetPlaceholderText() { return CLanguageFile::PlaceholderText(); }
+
+bool CSceneLabelKinds::IsWorldLabelCollected(const TLabelItemBase& label) {
+  uint32 kind = 0;
+  CSquareData* square = LabelSquare(*m_pKindsScene, label, kind);
+  return square && square->IsLabelCollected(kind, label.m_nIndex) != 0;
+}
+
+void CSceneLabelKinds::SetWorldLabelCollected(TLabelItemBase& label, bool on) {
+  uint32 kind = 0;
+  CSquareData* square = LabelSquare(*m_pKindsScene, label, kind);
+  if (!square) return;
+  if (on)
+    square->SetLabelCollected(kind, label.m_nIndex);
+  else
+    square->ClearLabelCollected(kind, label.m_nIndex);
+}
+
+bool CSceneLabelKinds::IsAboveLowAltitude() {
+  CMapController* mc = m_pKindsScene->GetMapController();
+  return !mc || !mc->IsBelowLowAltitude();
+}
+
+bool CSceneLabelKinds::HasNavigationService() { return m_pKindsScene->GetNavigationService() != nullptr; }
+
+// The navigation service's route of the navigation system's route index.
+CRouteDrawingData* CSceneLabelKinds::ShownRoute() {
+  CNavigationService* service = m_pKindsScene->GetNavigationService();
+  return service ? service->GetRouteDrawingData(m_pKindsScene->GetNavigationSys().GetRouteIndex()) : nullptr;
+}
+
+void CSceneLabelKinds::GetShownRoutes(tq7std::vector<CRouteDrawingData*>& routes) {
+  routes.clear();
+  if (CRouteDrawingData* route = ShownRoute()) routes.push_back(route);
+}
+
+const CRouteDrawingData* CSceneLabelKinds::GetNavigatedRoute() {
+  return m_pKindsScene->GetNavigationSys().IsNavigationActive() ? ShownRoute() : nullptr;
+}
+
+bool CSceneLabelKinds::HoldsRoute(const CRouteDrawingData* route) { return route && ShownRoute() == route; }
+
+void CRouteWaypointLabels::RemoveWaypointLabels(const void* route) {
+  if (m_pLabels && route)
+    m_pLabels->RemoveWaypointLabels(static_cast<CRouteDrawingData*>(const_cast<void*>(route)), nullptr);
+}
+
+void CRouteWaypointLabels::RefreshWaypointLabels(const void* route) {
+  if (m_pLabels && route)
+    m_pLabels->RefreshWaypointNames(nullptr, static_cast<CRouteDrawingData*>(const_cast<void*>(route)));
+}

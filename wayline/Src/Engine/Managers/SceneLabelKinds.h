@@ -1,0 +1,58 @@
+// The label kinds the scene itself provides (not the map tiles): country
+// names from the built-in country table, the flags of the shown routes'
+// waypoints and the world map's city and water names, with what their
+// collection and their kept-label rules ask of the scene.
+#pragma once
+#include "Engine/Managers/LabelMgr.h"
+#include "Engine/MapRes/RouteDrawingData.h"
+
+class CSceneMgr;
+
+class CSceneLabelKinds : public ILabelSource {
+ public:
+  explicit CSceneLabelKinds(CSceneMgr* scene) : m_pKindsScene(scene) {}
+
+  void CollectCountryLabels(CLabelMgr& labels) override { labels.CollectCountryLabels(); }
+  void CollectWaypointLabels(CLabelMgr& labels) override { labels.CollectWaypointLabels(); }
+  // The world map's labels: the flat map's squares (the globe's own labels
+  // in globe mode).
+  void CollectWorldLabels(CLabelMgr& labels) override;
+
+  // Countries: on below style level 71 while their anchor shows.
+  bool IsCountryLabelVisible(const TLabelItemBase& label) override;
+  bool IsCountryAnchorVisible(const vec2i& position) override;
+  int32 GetStyleLevel() override;
+  bool IsMapLanguageUnknown() override;
+  void GetLocalizedString(uint32 id, tq7PWString& out) override;
+  const wchar* GetPlaceholderText() override;
+
+  // World-map labels: the square (the label's map id) is among the shown
+  // ones and still marks the record (its index) as collected.
+  bool IsWorldLabelCollected(const TLabelItemBase& label) override;
+  void SetWorldLabelCollected(TLabelItemBase& label, bool on) override;
+  bool IsAboveLowAltitude() override;
+
+  // Waypoints: the navigation service's route drawing data, navigated while
+  // guidance runs.
+  bool HasNavigationService() override;
+  void GetShownRoutes(tq7std::vector<CRouteDrawingData*>& routes) override;
+  const CRouteDrawingData* GetNavigatedRoute() override;
+  bool HoldsRoute(const CRouteDrawingData* route) override;
+
+ private:
+  CRouteDrawingData* ShownRoute();
+  CSceneMgr* m_pKindsScene;
+};
+
+// The label manager as the route drawing data reach it when their
+// waypoints change: the route's waypoint labels removed, or their names
+// read again.
+class CRouteWaypointLabels : public IRouteWaypointLabels {
+ public:
+  explicit CRouteWaypointLabels(CLabelMgr* labels) : m_pLabels(labels) {}
+  void RemoveWaypointLabels(const void* route) override;
+  void RefreshWaypointLabels(const void* route) override;
+
+ private:
+  CLabelMgr* m_pLabels;
+};

@@ -1,0 +1,192 @@
+// The label kinds the scene gives its label manager: the flags of the
+// navigation service's route, the world map's city names from the squares
+// in view (dropping the countries an installed map covers), and what the
+// country labels read of the scene.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Engine/Managers/SceneLabelKinds.h"
+#include "Engine/MapRes/MapInfo.h"
+#include "Engine/QTMap/QTMapLoader.h"
+#include "engine_fixture.h"
+#include "support/route_fakes.h"
+
+namespace engine_test {
+namespace {
+
+using namespace route_fakes;
+
+IRouteSource::TWaypoint Wp(int32 x, int32 y, const char16_t* name) {
+  IRouteSource::TWaypoint w;
+  w.position = w.matchedPosition = vec2i(x, y);
+  w.matched = true;
+  w.displayName = name;
+  return w;
+}
+
+class SceneLabelsTest : public EngineTest {
+ protected:
+  template <class T>
+  std::vector<const T*> Labels(int32 layer) {
+    std::vector<const T*> out;
+    for (TLabelItemBase* l : labels().GetLabels())
+      if (l->m_nLayer == layer)
+        if (const T* t = dynamic_cast<const T*>(l)) out.push_back(t);
+    return out;
+  }
+};
+
+TEST_F(SceneLabelsTest, TheNavigationServicesRouteGetsItsWaypointFlags) {
+  ASSERT_TRUE(MakeEngine());
+  AttachView(1);
+  FakeRoute route;
+  FakeMap map;
+  FakeView view;
+  StraightRoute(route, map, 4, 100);
+  route.waypoints = {Wp(kOx, kOy + 50, u"Home"), Wp(kOx + 400, kOy + 50, u"Work")};
+  CRouteDrawingData data(&route, &map);
+  ASSERT_TRUE(data.Create());
+  int service = 0;
+  data.SetCurrentState(&service);
+  CRouteWaypointLabels relay(&labels());
+  ASSERT_TRUE(data.UpdateWaypoints(0, &relay));
+  data.Culling(&view);
+  CNavigationService* nav = scene().GetNavigationService();
+  ASSERT_NE(nullptr, nav);
+
+  labels().CollectLabels();  // no route shown yet
+  EXPECT_TRUE(Labels<TWaypointLabel>(kLayerWAYP).empty());
+  nav->drawingData = &data;
+  labels().CollectLabels();
+  std::vector<const TWaypointLabel*> w = Labels<TWaypointLabel>(kLayerWAYP);
+  ASSERT_EQ(2u, w.size());
+  const TWaypointLabel* start = w[0]->m_nIndex == 0 ? w[0] : w[1];
+  const TWaypointLabel* destination = w[0]->m_nIndex == 0 ? w[1] : w[0];
+  EXPECT_EQ(6036, start->m_nIconId);
+  EXPECT_EQ(6034, destination->m_nIconId);
+  EXPECT_EQ(u"1. Home", std::u16string(start->m_pText));
+  EXPECT_EQ(u"2. Work", std::u16string(destination->m_pText));
+  // kept in the next frame, not collected twice
+  labels().CollectLabels();
+  EXPECT_EQ(2u, Labels<TWaypointLabel>(kLayerWAYP).size());
+
+  // new waypoints: the route's labels go with the old ones
+  route.waypoints.push_back(Wp(kOx + 200, kOy + 50, u"Shop"));
+  ASSERT_TRUE(data.UpdateWaypoints(0, &relay));
+  EXPECT_TRUE(Labels<TWaypointLabel>(kLayerWAYP).empty());
+  data.Culling(&view);
+  labels().CollectLabels();
+  EXPECT_EQ(3u, Labels<TWaypointLabel>(kLayerWAYP).size());
+  labels().RemoveWaypointLabels(nullptr, nullptr);
+  nav->drawingData = nullptr;
+}
+
+TEST_F(SceneLabelsTest, WorldSquaresGiveCityNamesOfCountriesNoInstalledMapCovers) {
+  // The scene's world file: two cities in level-0 square 0, one of a
+  // country the town map covers, a capital of another one.
+  const uint8_t covered = 0x51, open = 0x30;
+  wwm_test::Writer w;
+  w.languages = {"eng"};
+  w.names = {{{1, "Covered"}}, {{1, "Lisbon"}}, {{1, "Tagus"}}};
+  std::vector<uint32_t> offsets;
+  w.Build(&offsets);
+  wwm_test::Bytes nodes = wwm_test::NodeRecord(covered, 1000, 1000, 100000, true, offsets[0]);
+  const wwm_test::Bytes capital = wwm_test::NodeRecord(open, 2000, 2000, 500000, false, offsets[1]);
+  nodes.insert(nodes.end(), capital.begin(), capital.end());
+  w.blocks[wwm_test::Writer::kNodes][0][0] = nodes;
+  // and a named water there
+  wwm_test::Area water;
+  water.count = 5;
+  water.stored = {{0, 0}, {1000000, 0}, {1000000, 1000000}, {0, 1000000}};
+  water.name = offsets[2];
+  w.blocks[wwm_test::Writer::kWaters][0][0] = wwm_test::AreaRecord(water);
+  wayline_test::WriteFile(phone + "Data/Res/WWM.mmd", w.Build());
+  ASSERT_TRUE(MakeEngine());
+  AttachView(7);
+  const CTQ7MapInfo* info = scene().GetCurrentMap()->GetMapDB().GetMapInfo();
+  ASSERT_NE(nullptr, info);
+  ASSERT_TRUE(info->HasCountry(covered));
+  ASSERT_FALSE(info->HasCountry(open));
+
+  CWorldData& world = scene().GetWorldMap().data;
+  world.SetLevel(0, true);
+  ASSERT_TRUE(world.Culling(recti(-18000000, -9000000, -13500001, -4500001)));
+  ASSERT_EQ(1u, world.Visible().size());
+  CSquareData& square = *world.Visible()[0];
+  ASSERT_TRUE(square.IsLoaded());
+  ASSERT_EQ(2u, square.m_Nodes.size());
+  for (CSquareData::TNode& n : square.m_Nodes) n.flags |= CSquareData::kRecordVisible;
+  ASSERT_EQ(1u, square.m_Waters.size());
+  square.m_Waters[0].flags |= CSquareData::kRecordVisible;
+
+  // at the low altitude the water gets no name
+  controller().GetCamera().SetPosition(0, 50000, 0);
+  world.CollectLabels();
+  EXPECT_TRUE(Labels<TLabelArea>(kLayerWWAT).empty());
+  labels().ClearLabels(false);
+  for (CSquareData::TNode& n : square.m_Nodes) n.flags = CSquareData::kRecordVisible;
+
+  controller().GetCamera().SetPosition(0, 100000, 0);  // above it, below the globe
+  world.CollectLabels();
+  std::vector<const TLabelArea*> waters = Labels<TLabelArea>(kLayerWWAT);
+  ASSERT_EQ(1u, waters.size());
+  EXPECT_EQ(u"Tagus", std::u16string(waters[0]->m_pText));
+  std::vector<const TLabelNode*> cities = Labels<TLabelNode>(kLayerWCIT);
+  ASSERT_EQ(1u, cities.size());
+  EXPECT_EQ(u"Lisbon", std::u16string(cities[0]->m_pText));
+  EXPECT_EQ(1, cities[0]->m_bCapital);
+  EXPECT_EQ(0u, square.m_Nodes[0].flags & CSquareData::kRecordVisible);  // the covered country's city
+  // the label stays while its square marks it, and goes with the mark
+  labels().UpdateKeptLabels();
+  ASSERT_EQ(1u, Labels<TLabelNode>(kLayerWCIT).size());
+  square.ClearLabelCollected(0, 1);
+  labels().UpdateKeptLabels();
+  EXPECT_TRUE(Labels<TLabelNode>(kLayerWCIT).empty());
+  // the water name goes when the camera comes down to the low altitude
+  EXPECT_EQ(1u, Labels<TLabelArea>(kLayerWWAT).size());
+  controller().GetCamera().SetPosition(0, 50000, 0);
+  labels().UpdateKeptLabels();
+  EXPECT_TRUE(Labels<TLabelArea>(kLayerWWAT).empty());
+}
+
+// Country rows with label positions, for the label manager of the scene.
+struct CountryRows : ILabelSource {
+  TCountryRow rows[2] = {};
+  bool AreLabelsSuspended() override { return false; }
+  bool IsMapDrawingOn() override { return true; }
+  bool AreMapLabelsOn() override { return true; }
+  bool IsWorldView() override { return false; }
+  bool HasMapManager() override { return false; }
+  bool GetMapLabelFlags(int32, uint32& flags) override {
+    flags = 0;
+    return true;
+  }
+  void MakeTileJobs(tq7std::vector<tq7std::procedure<void>>&) override {}
+  TLabelView GetLabelView() override { return TLabelView(); }
+  bool IsMapLanguageUnknown() override { return false; }
+  void GetLocalizedString(uint32 id, tq7PWString& out) override { out.Assign(id == 1 ? u"Austria" : u"Hungary"); }
+  const TCountryRow* GetCountryRow(int32 index) override { return index < 2 ? &rows[index] : nullptr; }
+};
+
+TEST_F(SceneLabelsTest, ReleasingTheViewDestroysTheCountryLabels) {
+  ASSERT_TRUE(MakeEngine());
+  AttachView(1);
+  CountryRows source;
+  for (uint32 i = 0; i < 2; ++i) {
+    source.rows[i].nameStringId = i + 1;
+    source.rows[i].centre[0] = 1600000 + int32(i) * 300000;
+    source.rows[i].centre[1] = 4750000;
+  }
+  labels().SetLabelSource(&source);
+  labels().CollectCountryLabels();
+  ASSERT_EQ(2u, labels().GetCountryLabels().size());
+  EXPECT_EQ(2u, Labels<TCountryLabel>(kLayerWLND).size());
+  engine->ReleaseViewState();
+  EXPECT_TRUE(labels().GetCountryLabels().empty());
+  EXPECT_TRUE(Labels<TCountryLabel>(kLayerWLND).empty());
+  labels().SetLabelSource(nullptr);
+}
+
+}  // namespace
+}  // namespace engine_test
