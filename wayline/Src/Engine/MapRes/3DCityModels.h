@@ -16,10 +16,24 @@
 #include "Platform/TQ7MemMgr.h"
 #include "Platform/TQ7Types.h"
 
-// What the models need of the scene, the camera and the renderer.
-class ICityModelsHost {
+// What the models need of the renderer: ids 0 = failure.
+class ICityModelsRenderer {
  public:
-  virtual ~ICityModelsHost() {}
+  virtual ~ICityModelsRenderer() {}
+  virtual uint32 CreateTexture(const tq7POffscreen& image) = 0;
+  virtual void DeleteTexture(uint32 id) = 0;
+  virtual uint32 CreateVertexBuffer(const void* data, uint32 bytes) = 0;
+  virtual void DeleteVertexBuffer(uint32 id) = 0;
+  virtual void BeginModels() = 0;
+  virtual void EndModels() = 0;
+  // Draws vertices [first, first + count) of the buffer (16-byte stride,
+  // texture coordinates at offset 12) with the texture, at the origin.
+  virtual void DrawPart(uint32 buffer, uint32 texture, uint32 first, uint32 count, const vec2i& origin) = 0;
+};
+
+// What the models need of the scene and the camera, and the renderer.
+class ICityModelsHost : public ICityModelsRenderer {
+ public:
   // Storage root ending in '/', e.g. "/sdcard/app/".
   virtual const wchar* GetStorageRoot() = 0;
   // The current map: its rectangle (map units), top-level columns and
@@ -40,16 +54,6 @@ class ICityModelsHost {
   virtual void GetVisibleTiles(std::vector<TVisibleTile>& out) = 0;
   virtual int32 GetTerrainMode() = 0;
   virtual void RequestRedraw() = 0;
-  // Renderer: ids 0 = failure.
-  virtual uint32 CreateTexture(const tq7POffscreen& image) = 0;
-  virtual void DeleteTexture(uint32 id) = 0;
-  virtual uint32 CreateVertexBuffer(const void* data, uint32 bytes) = 0;
-  virtual void DeleteVertexBuffer(uint32 id) = 0;
-  virtual void BeginModels() = 0;
-  virtual void EndModels() = 0;
-  // Draws vertices [first, first + count) of the buffer (16-byte stride,
-  // texture coordinates at offset 12) with the texture, at the origin.
-  virtual void DrawPart(uint32 buffer, uint32 texture, uint32 first, uint32 count, const vec2i& origin) = 0;
 };
 
 // One decoded model (the file layout, checked against the data's size).
