@@ -9,11 +9,9 @@
 
 class CSceneMgr;
 
-class CSceneCityModelsHost : public ICityModelsHost, public tq7Alloc {
+class CSceneCityModelsHost : public CCityModelsHostOnRenderer, public tq7Alloc {
  public:
   explicit CSceneCityModelsHost(CSceneMgr* scene);
-  void SetRenderer(ICityModelsRenderer* renderer) { m_pRenderer = renderer; }
-  ICityModelsRenderer* GetRenderer() const { return m_pRenderer; }
 
   const wchar* GetStorageRoot() override;
   bool GetMapGeometry(recti& rect, int32& columns, int32& deepestLevel) override;
@@ -26,30 +24,7 @@ class CSceneCityModelsHost : public ICityModelsHost, public tq7Alloc {
   int32 GetTerrainMode() override;
   void RequestRedraw() override;
 
-  uint32 CreateTexture(const tq7POffscreen& image) override {
-    return m_pRenderer ? m_pRenderer->CreateTexture(image) : 0;
-  }
-  void DeleteTexture(uint32 id) override {
-    if (m_pRenderer) m_pRenderer->DeleteTexture(id);
-  }
-  uint32 CreateVertexBuffer(const void* data, uint32 bytes) override {
-    return m_pRenderer ? m_pRenderer->CreateVertexBuffer(data, bytes) : 0;
-  }
-  void DeleteVertexBuffer(uint32 id) override {
-    if (m_pRenderer) m_pRenderer->DeleteVertexBuffer(id);
-  }
-  void BeginModels() override {
-    if (m_pRenderer) m_pRenderer->BeginModels();
-  }
-  void EndModels() override {
-    if (m_pRenderer) m_pRenderer->EndModels();
-  }
-  void DrawPart(uint32 buffer, uint32 texture, uint32 first, uint32 count, const vec2i& origin) override {
-    if (m_pRenderer) m_pRenderer->DrawPart(buffer, texture, first, count, origin);
-  }
-
  private:
   CSceneMgr* m_pScene;
-  ICityModelsRenderer* m_pRenderer = nullptr;
   tq7PWString m_root;
 };

@@ -56,6 +56,38 @@ class ICityModelsHost : public ICityModelsRenderer {
   virtual void RequestRedraw() = 0;
 };
 
+// A host whose renderer side is another object (none: nothing is made or
+// drawn).
+class CCityModelsHostOnRenderer : public ICityModelsHost {
+ public:
+  void SetRenderer(ICityModelsRenderer* renderer) { m_pRenderer = renderer; }
+  ICityModelsRenderer* GetRenderer() const { return m_pRenderer; }
+  uint32 CreateTexture(const tq7POffscreen& image) override {
+    return m_pRenderer ? m_pRenderer->CreateTexture(image) : 0;
+  }
+  void DeleteTexture(uint32 id) override {
+    if (m_pRenderer) m_pRenderer->DeleteTexture(id);
+  }
+  uint32 CreateVertexBuffer(const void* data, uint32 bytes) override {
+    return m_pRenderer ? m_pRenderer->CreateVertexBuffer(data, bytes) : 0;
+  }
+  void DeleteVertexBuffer(uint32 id) override {
+    if (m_pRenderer) m_pRenderer->DeleteVertexBuffer(id);
+  }
+  void BeginModels() override {
+    if (m_pRenderer) m_pRenderer->BeginModels();
+  }
+  void EndModels() override {
+    if (m_pRenderer) m_pRenderer->EndModels();
+  }
+  void DrawPart(uint32 buffer, uint32 texture, uint32 first, uint32 count, const vec2i& origin) override {
+    if (m_pRenderer) m_pRenderer->DrawPart(buffer, texture, first, count, origin);
+  }
+
+ private:
+  ICityModelsRenderer* m_pRenderer = nullptr;
+};
+
 // One decoded model (the file layout, checked against the data's size).
 struct TCityModelData {
   struct TVertex {
