@@ -14,6 +14,7 @@
 #include "gl_picture.h"
 #include "graphics_fixture.h"
 #include "map_view.h"
+#include "support/city_models_view.h"
 
 using testing_graphics::GraphicsTest;
 
@@ -211,25 +212,6 @@ std::vector<uint8> OneModelIndex(int32 x, int32 y, uint64 id, const recti& box) 
   return b;
 }
 
-struct CityView : CCityModelsHostOnRenderer {
-  std::u16string root;
-  const wchar* GetStorageRoot() override { return root.c_str(); }
-  bool GetMapGeometry(recti& r, int32& columns, int32& level) override {
-    r = recti(0, 0, 64000, 64000);
-    columns = 1;
-    level = 2;
-    return true;
-  }
-  bool IsBusy() override { return false; }
-  float GetAltitude() override { return 100; }
-  vec2i GetCameraPosition() override { return vec2i(20010, 4990); }
-  bool IsBoxVisible(const recti&) override { return true; }
-  bool IsBeyondRange(const recti&, int32) override { return false; }
-  void GetVisibleTiles(std::vector<TVisibleTile>& out) override { out = {{2049, {0, 0}}}; }
-  int32 GetTerrainMode() override { return 0; }
-  void RequestRedraw() override {}
-};
-
 // The house from the south tilted by 50 degrees: the roof (orange) lies
 // above the footprint's far part and the front wall (blue) below it.
 TEST_F(PeripheryPicturesTest, CityModelStandsTexturedInATiltedView) {
@@ -245,8 +227,10 @@ TEST_F(PeripheryPicturesTest, CityModelStandsTexturedInATiltedView) {
   write("Data/3DCities/Q1/7.Collada", HouseModel(ox, oy, 20, 16, HalvesJpeg()));
   MakeRenderer();
   CCityModelsGL gl_side(renderer.get());
-  CityView view;
+  wayline_test::FixedCityView view;
   view.root = std::u16string(dir.begin(), dir.end()) + u"/";
+  view.camera = vec2i(ox + 10, oy - 10);
+  view.tiles = {{2049, {0, 0}}};
   view.SetRenderer(&gl_side);
   {
     CCityModels models(&view);
