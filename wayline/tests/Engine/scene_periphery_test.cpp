@@ -55,7 +55,17 @@ TEST_F(ScenePeripheryTest, HeldZoomRunsEveryFrameUntilItsStop) {
   held->StartZoom(1);
   Frame();
   EXPECT_GT(camera().GetAltitude(), altitudes[2]);
-  held->StopZoom();
+  // reaching the limit while held ends the zoom
+  controller().zoomOutLimit = true;
+  const float top = camera().GetAltitude();
+  Frame();
+  EXPECT_EQ(top, camera().GetAltitude());
+  EXPECT_FALSE(held->Zoom().active);
+  EXPECT_EQ(0u, engine->GetCameraCommands());
+  // and a held zoom does not start at its limit
+  held->StartZoom(1);
+  EXPECT_FALSE(held->Zoom().active);
+  EXPECT_EQ(0u, engine->GetCameraCommands());
 }
 
 TEST_F(ScenePeripheryTest, HeldCameraTurnsAndAMoveTakesOver) {
