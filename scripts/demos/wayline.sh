@@ -48,6 +48,10 @@ if [ -x "$sheet" ]; then
     MAPRES_PICTURE_DIR="$out/renderer" "$mapres" --gtest_filter='RouteSnapshotTest.PictureOfARouteAndItsTrack' >/dev/null
     echo "route snapshot (route ahead, driven track, markers): $out/renderer/route_snapshot.png"
   fi
+  # a drawn path, a route label's nine frame pieces and a textured city
+  # model in a tilted view, on the GL renderer
+  LIBGL_ALWAYS_SOFTWARE=1 GRAPHICS_DUMP_DIR="$out/renderer" "$sheet" --gtest_filter='PeripheryPicturesTest.*' >/dev/null
+  echo "drawn path: $out/renderer/drawn_path.png, route label: $out/renderer/route_label.png, city model tilted: $out/renderer/city_model_tilted.png"
   andorra="$build/wayline/tests/support/wayline_andorra_frame_tests"
   if [ -x "$andorra" ]; then
     LIBGL_ALWAYS_SOFTWARE=1 GRAPHICS_DUMP_DIR="$out/renderer" "$andorra" >/dev/null

@@ -12,6 +12,7 @@
 #include "Engine/Graphics/Tessellation.h"
 #include "Engine/Graphics/ScreenOverlays.h"
 #include "graphics_fixture.h"
+#include "support/city_models_view.h"
 
 using testing_graphics::GraphicsTest;
 using testing_support::GLRecorder;
@@ -480,33 +481,10 @@ TEST_F(GraphicsTest, EndFrameRunsTheOverlayPassInScreenModeAndSwaps) {
 // colour clears the frame and its camera is the one a view state restored.
 // City models with a map and nothing in view: an update finds nothing to
 // load and goes idle.
-struct EmptyCity : ICityModelsHost {
-  const wchar* GetStorageRoot() override { return u"/nonexistent/"; }
-  bool GetMapGeometry(recti& r, int32& columns, int32& level) override {
-    r = recti(0, 0, 64000, 64000);
-    columns = 1;
-    level = 0;
-    return true;
-  }
-  bool IsBusy() override { return false; }
-  float GetAltitude() override { return 100; }
-  vec2i GetCameraPosition() override { return vec2i(); }
-  bool IsBoxVisible(const recti&) override { return true; }
-  bool IsBeyondRange(const recti&, int32) override { return false; }
-  void GetVisibleTiles(std::vector<TVisibleTile>&) override {}
-  int32 GetTerrainMode() override { return 0; }
-  void RequestRedraw() override {}
-  uint32 CreateTexture(const tq7POffscreen&) override { return 0; }
-  void DeleteTexture(uint32) override {}
-  uint32 CreateVertexBuffer(const void*, uint32) override { return 0; }
-  void DeleteVertexBuffer(uint32) override {}
-  void BeginModels() override {}
-  void EndModels() override {}
-  void DrawPart(uint32, uint32, uint32, uint32, const vec2i&) override {}
-};
 
 TEST_F(GraphicsTest, TheEngineSceneIsDrawnAndToldOfContextLoss) {
-  EmptyCity city;
+  wayline_test::FixedCityView city;
+  city.level = 0;
   CSceneMgr real(nullptr, 0);
   real.SetGLContext(context.get());
   real.SetBackgroundColor(0xFF102030u);

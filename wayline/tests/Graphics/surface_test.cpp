@@ -201,6 +201,22 @@ TEST_F(SurfaceTest, TheSunDirectionFollowsZenithAndAzimuth) {
   EXPECT_NEAR(0.8660254f, surfaces->GetSunDirection().z, 1e-6) << "kept when there is no sun position";
 }
 
+// The night query at real places: the sun's rising and setting decide.
+TEST_F(SurfaceTest, NightFollowsTheSunAtThePlace) {
+  struct Case {
+    double lat, lon;
+    int h;
+    bool night;
+  } cases[] = {{52.37, 4.90, 12, false}, {52.37, 4.90, 22, true}, {52.37, 4.90, 5, true},
+               {-33.87, 151.21, 2, false},  // a summer afternoon in Sydney (UTC + 11)
+               {69.65, 18.96, 11, true}};   // polar night in Tromso
+  for (const Case& c : cases) {
+    tq7PTime t;
+    t.FromFields(2026, 12, 21, uint32(c.h), 0, 0, 0);
+    EXPECT_EQ(c.night, CSurfaceRenderer::IsNight(c.lat, c.lon, 0, t)) << c.lat << " " << c.h;
+  }
+}
+
 // A box of four side faces (quads) and a triangle that names a missing
 // vertex.
 TLandmarkModel Box(bool image) {

@@ -15,6 +15,7 @@
 #include "Engine/MapRes/3DCityModels.h"
 #include "Platform/ImageFiles/ImageFiles.h"
 #include "platform_fixture.h"
+#include "support/city_models_view.h"
 #include "support/run_command.h"
 
 namespace {
@@ -97,29 +98,22 @@ std::vector<uint8> ModelData(int32 ox, int32 oy, const std::vector<std::vector<u
   return b;
 }
 
-struct FakeHost : ICityModelsHost {
-  std::u16string root;
-  float altitude = 100;
-  vec2i camera{20500, 5500};
+// The fixed view with a camera, a view rectangle, detail ranges by distance
+// and a recording renderer side.
+struct FakeHost : wayline_test::FixedCityView {
   bool busy = false;
   int32 ranges[3] = {3000, 1000, 2000};  // beyond range r: farther than ranges[r]
   recti view{0, 0, 64000, 64000};
-  std::vector<TVisibleTile> tiles{{2049, {5, 6}}};
-  int32 redraws = 0, nextId = 1;
+  int32 nextId = 1;
   std::map<uint32, int32> textures;  // id -> width
   std::map<uint32, uint32> buffers;  // id -> bytes
   std::vector<std::string> draws;
 
-  const wchar* GetStorageRoot() override { return root.c_str(); }
-  bool GetMapGeometry(recti& r, int32& columns, int32& level) override {
-    r = recti(0, 0, 64000, 64000);
-    columns = 1;
-    level = 2;
-    return true;
+  FakeHost() {
+    camera = vec2i(20500, 5500);
+    tiles = {{2049, {5, 6}}};
   }
   bool IsBusy() override { return busy; }
-  float GetAltitude() override { return altitude; }
-  vec2i GetCameraPosition() override { return camera; }
   bool IsBoxVisible(const recti& b) override {
     return b.left <= view.right && b.right >= view.left && b.top <= view.bottom && b.bottom >= view.top;
   }
@@ -128,9 +122,6 @@ struct FakeHost : ICityModelsHost {
     return std::sqrt(cx * cx + cy * cy);
   }
   bool IsBeyondRange(const recti& b, int32 r) override { return Dist(b) > ranges[r]; }
-  void GetVisibleTiles(std::vector<TVisibleTile>& out) override { out = tiles; }
-  int32 GetTerrainMode() override { return 0; }
-  void RequestRedraw() override { ++redraws; }
   uint32 CreateTexture(const tq7POffscreen& image) override {
     textures[uint32(nextId)] = image.GetWidth();
     EXPECT_EQ(16, image.GetColorDepth());

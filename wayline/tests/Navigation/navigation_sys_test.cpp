@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "../Engine/engine_fixture.h"
+#include "SearchSys/inc/Common/SunriseSunset.h"
 #include "SearchSys/inc/Navigation/Smoother.h"
-#include "Engine/Standins/Sun.h"
 #include "Engine/Navigation/GPSLogGenerator.h"
 #include "Engine/Navigation/TripTour.h"
 #include "support/route_fakes.h"
@@ -26,6 +26,17 @@ namespace navsys_test {
 namespace {
 
 int64 ReadFakeClock() { return int64(engine_test::FakeClock::Read()); }
+
+// A sun that sets at this hour (UTC) and rises an hour later, everywhere.
+double g_sunsetHour = 0;
+int32 HourLongNight(TQ7SpaData& s) {
+  s.zenith = 45;
+  s.azimuth = 180;
+  s.sunset = g_sunsetHour;
+  s.sunrise = std::fmod(g_sunsetHour + 1.0, 24.0);
+  s.suntransit = std::fmod(g_sunsetHour + 12.5, 24.0);
+  return 0;
+}
 
 void AddMap(CInstalledMapsList& maps, uint32 mapId) {
   auto* e = new CInstalledMapsList::TMapEntry();
@@ -65,7 +76,7 @@ class NavigationSysTest : public engine_test::EngineTest {
     server.GetClient()->alarms.push_back(&alarm);
   }
   void TearDown() override {
-    NightTable().clear();
+    SetSolarCalculator(nullptr);
     EngineTest::TearDown();
     tq7PTime::SetNowFunction(nullptr);
   }
@@ -370,7 +381,8 @@ TEST_F(NavigationSysTest, SpeedAlarmsCompareWholeKilometresPerHour) {
 TEST_F(NavigationSysTest, SunsetAndSunriseAreReportedAtMostOncePerMinute) {
   int64 start = int64(engine_test::FakeClock::Read());
   int64 sunset = start + int64(90) * 1000000;
-  NightTable().push_back({sunset, sunset + int64(3600) * 1000000});
+  g_sunsetHour = double((sunset / 1000000) % 86400) / 3600.0;
+  SetSolarCalculator(&HourLongNight);
   TQ7::TAdvancedLocation l = Fix(52.5, 4.9);
   auto feedAt = [&](int64 ms) {
     engine_test::FakeClock::Advance(uint64(ms));
@@ -811,9 +823,9 @@ TEST_F(NavigationSysTest, StoppingNavigationResetsAndHandsOnTheInstruction) {
   EXPECT_EQ(u"", Str(info().currentStreet));
 }
 
-// Sunset and polar night at real places and dates, from the reference
-// astronomy library: the day-and-night table holds its answer, and the
-// navigation system reports the change within its one-minute spacing.
+// Sunset and polar night at real places and dates, the reference astronomy
+// library against the engine's own sun: the navigation system reports the
+// change within its one-minute spacing.
 std::string Ephem(const std::string& program) {
   return wayline_test::RunCommand("/usr/bin/python3 -c '" + program + "'");
 }
@@ -830,7 +842,6 @@ TEST_F(NavigationSysTest, SunsetAtAmsterdamIsReportedWithinAMinute) {
                       reinterpret_cast<long long*>(&sunrise)))
       << out;
   EXPECT_LT(sunset, sunrise);
-  NightTable().push_back({sunset * 1000000, sunrise * 1000000});
   // From five minutes before to five minutes after the sunset, a fix a second.
   int64 start = (sunset - 300) * 1000000;
   engine_test::FakeClock::Advance(uint64(start - int64(engine_test::FakeClock::Read())) / 1000);
@@ -842,9 +853,11 @@ TEST_F(NavigationSysTest, SunsetAtAmsterdamIsReportedWithinAMinute) {
     if (!reported && nav().GetNightFlag()) reported = l.fixTime / 1000000;
     engine_test::FakeClock::Advance(1000);
   }
+  // The sun test runs once a minute and its sunset lies within a minute of
+  // the reference.
   ASSERT_NE(0, reported);
-  EXPECT_GE(reported, sunset);
-  EXPECT_LE(reported, sunset + 60);
+  EXPECT_GE(reported, sunset - 60);
+  EXPECT_LE(reported, sunset + 120);
   EXPECT_EQ(1, std::count(listener.events.begin(), listener.events.end(), "night"));
   EXPECT_EQ(0, std::count(listener.events.begin(), listener.events.end(), "day"));
 }
@@ -857,7 +870,6 @@ TEST_F(NavigationSysTest, PolarNightAtTromsoBringsNoSunrise) {
       "except ephem.NeverUpError:\n  print(\"never up\")\n");
   ASSERT_EQ("never up\n", out);
   int64 day = int64(1798329600);  // 2026-12-27 00:00 UTC
-  NightTable().push_back({day * 1000000, (day + 86400) * 1000000});
   engine_test::FakeClock::Advance(uint64(day * 1000000 - int64(engine_test::FakeClock::Read())) / 1000);
   TQ7::TAdvancedLocation l = Fix(69.65, 18.96);
   for (int minute = 0; minute < 24 * 60 - 1; minute += 10) {

@@ -562,11 +562,18 @@ class CMapController : public tq7Alloc {
   float defaultAltitude = 0;
   bool animatingToMap = false;
   void SetZoomValue(float value) { standin::Record("CMapController::SetZoomValue %.0f", value); }
-  void KeyMove(int32 direction) { standin::Record("CMapController::KeyMove %d", direction); }
+  // The steps of held keys, once per frame: a move in direction 0-3 (the
+  // pan step), a zoom step in or out, and camera step 0-7 with the engine's
+  // growing step factor: 0 and 1 tilt down and up about the view's pivot, 2
+  // and 3 turn left and right about it, 4 and 5 tilt the camera in place, 6
+  // and 7 turn it in place.
+  void KeyMove(int32 direction);
   bool AtZoomInLimit() const { return zoomInLimit; }
   bool AtZoomOutLimit() const { return zoomOutLimit; }
-  void ZoomStep(bool in) { standin::Record("CMapController::ZoomStep %d", in ? 1 : 0); }
-  void RotateStep(int32 kind, float step) { standin::Record("CMapController::RotateStep %d %.3f", kind, step); }
+  void ZoomStep(bool in);
+  void RotateStep(int32 kind, float step);
+  // The pan, zoom and rotate step records (scale, current, limit each).
+  void SetStepParameters(const double values[9]);
 
   C3DCamera camera;
   bool freeView = false;

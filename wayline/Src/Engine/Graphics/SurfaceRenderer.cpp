@@ -5,6 +5,7 @@
 
 #include "Engine/Graphics/Hardware/HWBuffer.h"
 #include "Engine/Graphics/Renderer.h"
+#include "SearchSys/inc/Common/SunriseSunset.h"
 
 namespace {
 
@@ -79,6 +80,10 @@ void CSurfaceRenderer::UpdateSunDirection(double latitude, double longitude, flo
   z *= kDegToRad;
   a *= kDegToRad;
   m_sunDirection = vec3(float(-std::sin(z) * std::sin(a)), float(-std::cos(z)), float(-std::sin(z) * std::cos(a)));
+}
+
+bool CSurfaceRenderer::IsNight(double latitude, double longitude, float altitude, const tq7PTime& when) {
+  return IsNightAt(latitude, longitude, altitude, when);
 }
 
 int32* CSurfaceRenderer::BuildWallVertices(const TBuildingOutlineItem& item, const TBuildingOutline& o,

@@ -82,6 +82,9 @@ class CSurfaceRenderer {
   const tq7PTime& GetSunLightingTime() const { return m_sunTime; }
   // latitude and longitude in degrees.
   void UpdateSunDirection(double latitude, double longitude, float altitude);
+  // The map service's night query: night at the place (degrees, metres)
+  // and time (UTC) by the sun's rising and setting there.
+  static bool IsNight(double latitude, double longitude, float altitude, const tq7PTime& when);
   const vec3& GetBuildingLight() const { return m_buildingLight; }
   const vec3& GetSunDirection() const { return m_sunDirection; }
 

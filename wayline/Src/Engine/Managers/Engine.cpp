@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Engine/MapRes/HeldMapActions.h"
 #include "Engine/QTMap/QTMapLoader.h"
 #include "Platform/Files/FileUtils.h"
 #include "Platform/Internet/HTTPConnectionPool.h"
@@ -373,6 +374,9 @@ void CEngine::RunCameraCommands() {
       bool in = bit == 4;
       if (in ? mc->AtZoomInLimit() : mc->AtZoomOutLimit()) {
         if (m_pSceneMgr->GetZoomAction().running) m_pSceneMgr->StopZoomAction();
+        // a held zoom that reached the limit ends and clears its bit
+        CHeldMapActions* held = m_pSceneMgr->GetHeldMapActions();
+        if (held && held->Zoom().active && held->Zoom().mode == int32(bit - 4)) held->StopZoom();
       } else {
         mc->ZoomStep(in);
         m_bRedraw = true;

@@ -113,6 +113,9 @@ class CEngine : public tq7PTimer::PTimerObserver, public tq7Alloc {
   int32 GetHeight() const { return m_nHeight; }
   void SetCameraCommand(uint32 bit, bool on);
   uint32 GetCameraCommands() const { return m_nCameraCommands; }
+  // The set the scene's held actions write (bit 14: gesture zoom, not
+  // carried out here).
+  uint32* GetCameraCommandBits() { return &m_nCameraCommands; }
   // Label fades keep frames coming until the deadline (ms since 1970).
   void RaiseLabelRefreshDeadline(int64 untilMs);
   int64 GetLabelRefreshDeadline() const { return m_nLabelRefreshDeadline; }

@@ -193,6 +193,7 @@ bool CSceneMgr::DrawScene() {
         Log("External map resources drawing failed!");
         return false;
       }
+      DrawCityModels();
       DrawPaths();
     } else if (GetCurrentMapDrawing()) {
       drawOverlays();

@@ -9,6 +9,8 @@
 #include "Engine/Graphics/IScreenOverlays.h"
 #include "Engine/Managers/Engine.h"
 #include "Engine/Managers/InfoToolMgr.h"
+#include "Engine/Managers/SceneCityModels.h"
+#include "Engine/Managers/SceneHeldActions.h"
 #include "Engine/Managers/SceneRoadLabels.h"
 #include "Engine/Managers/EngineStatus.h"
 #include "Engine/QTMap/QTMapLoader.h"
@@ -91,6 +93,10 @@ void CSceneMgr::Release() {
   m_pSurfaceRenderer = nullptr;
   delete m_pCityModels;
   m_pCityModels = nullptr;
+  delete m_pCityModelsHost;
+  m_pCityModelsHost = nullptr;
+  delete m_pHeldActions;
+  m_pHeldActions = nullptr;
   ReleaseLayersDefaultData();
   ReleaseAllMaps();
   delete m_pMapOverlays;
@@ -214,7 +220,8 @@ bool CSceneMgr::Init() {
     return false;
   }
   QTMapStartupHooks();
-  m_pCityModels = nullptr;
+  if (!m_pCityModelsHost) m_pCityModelsHost = new CSceneCityModelsHost(this);
+  if (m_pCityModelsHost && !m_pCityModels) m_pCityModels = new CCityModels(m_pCityModelsHost);
   m_bInitialised = true;
   return true;
 }
@@ -583,6 +590,16 @@ C3DCamera* CSceneMgr::GetCamera() const {
   if (m_pViewCamera) return m_pViewCamera;
   CMapController* mc = GetMapController();
   return mc ? &mc->GetCamera() : nullptr;
+}
+
+void CSceneMgr::SetCityModels(CCityModels* models) {
+  if (models != m_pCityModels) delete m_pCityModels;
+  m_pCityModels = models;
+}
+
+void CSceneMgr::SetCityModelsRenderer(ICityModelsRenderer* renderer) {
+  if (!m_pCityModelsHost) m_pCityModelsHost = new CSceneCityModelsHost(this);
+  if (m_pCityModelsHost) m_pCityModelsHost->SetRenderer(renderer);
 }
 
 void CSceneMgr::ResetCityModels() {

@@ -42,6 +42,10 @@
 #include "Platform/TQ7Types.h"
 
 class CSceneRoadLabelHost;
+class CSceneCityModelsHost;
+class CSceneHeldActions;
+class CHeldMapActions;
+class ICityModelsRenderer;
 class IScreenOverlays;
 class CEngine;
 class tq7POffscreen;
@@ -207,8 +211,17 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   // The label manager, which also takes the tile collectors' label items.
   void SetLabelMgr(CLabelMgr* labelMgr);
   CAugReal* GetAugReal() const { return m_pAugReal; }
+  // The city models the scene made in its initialisation (owned); a model
+  // set here replaces them. They draw through the renderer side set by the
+  // owner of the GL renderer.
   CCityModels* GetCityModels() const { return m_pCityModels; }
-  void SetCityModels(CCityModels* models) { m_pCityModels = models; }
+  void SetCityModels(CCityModels* models);
+  void SetCityModelsRenderer(ICityModelsRenderer* renderer);
+  // Draws the loaded city models when a renderer side is set.
+  void DrawCityModels();
+  // The held zoom, move and camera actions (made on first use; null without
+  // an engine or memory). Their bits are the engine's camera commands.
+  CHeldMapActions* GetHeldMapActions();
   CSurfaceRendererHW* GetSurfaceRenderer() const { return m_pSurfaceRenderer; }
   tq7Api::INavInstructionsRenderer* GetNavInstructions() const { return m_pNavInstructions; }
   IInstructionListener* GetInstructionListener() const { return m_pInstructionListener; }
@@ -566,6 +579,8 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   CScaleBar m_scaleBar;
   CHorizonData m_horizon;
   CCityModels* m_pCityModels = nullptr;
+  CSceneCityModelsHost* m_pCityModelsHost = nullptr;
+  CSceneHeldActions* m_pHeldActions = nullptr;
   tq7Api::INavInstructionsRenderer* m_pNavInstructions = nullptr;
   IInstructionListener* m_pInstructionListener = nullptr;
   int32 m_glSurfaceSize[2] = {0, 0};

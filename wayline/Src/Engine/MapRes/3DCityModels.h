@@ -16,10 +16,24 @@
 #include "Platform/TQ7MemMgr.h"
 #include "Platform/TQ7Types.h"
 
-// What the models need of the scene, the camera and the renderer.
-class ICityModelsHost {
+// What the models need of the renderer: ids 0 = failure.
+class ICityModelsRenderer {
  public:
-  virtual ~ICityModelsHost() {}
+  virtual ~ICityModelsRenderer() {}
+  virtual uint32 CreateTexture(const tq7POffscreen& image) = 0;
+  virtual void DeleteTexture(uint32 id) = 0;
+  virtual uint32 CreateVertexBuffer(const void* data, uint32 bytes) = 0;
+  virtual void DeleteVertexBuffer(uint32 id) = 0;
+  virtual void BeginModels() = 0;
+  virtual void EndModels() = 0;
+  // Draws vertices [first, first + count) of the buffer (16-byte stride,
+  // texture coordinates at offset 12) with the texture, at the origin.
+  virtual void DrawPart(uint32 buffer, uint32 texture, uint32 first, uint32 count, const vec2i& origin) = 0;
+};
+
+// What the models need of the scene and the camera, and the renderer.
+class ICityModelsHost : public ICityModelsRenderer {
+ public:
   // Storage root ending in '/', e.g. "/sdcard/app/".
   virtual const wchar* GetStorageRoot() = 0;
   // The current map: its rectangle (map units), top-level columns and
@@ -40,16 +54,38 @@ class ICityModelsHost {
   virtual void GetVisibleTiles(std::vector<TVisibleTile>& out) = 0;
   virtual int32 GetTerrainMode() = 0;
   virtual void RequestRedraw() = 0;
-  // Renderer: ids 0 = failure.
-  virtual uint32 CreateTexture(const tq7POffscreen& image) = 0;
-  virtual void DeleteTexture(uint32 id) = 0;
-  virtual uint32 CreateVertexBuffer(const void* data, uint32 bytes) = 0;
-  virtual void DeleteVertexBuffer(uint32 id) = 0;
-  virtual void BeginModels() = 0;
-  virtual void EndModels() = 0;
-  // Draws vertices [first, first + count) of the buffer (16-byte stride,
-  // texture coordinates at offset 12) with the texture, at the origin.
-  virtual void DrawPart(uint32 buffer, uint32 texture, uint32 first, uint32 count, const vec2i& origin) = 0;
+};
+
+// A host whose renderer side is another object (none: nothing is made or
+// drawn).
+class CCityModelsHostOnRenderer : public ICityModelsHost {
+ public:
+  void SetRenderer(ICityModelsRenderer* renderer) { m_pRenderer = renderer; }
+  ICityModelsRenderer* GetRenderer() const { return m_pRenderer; }
+  uint32 CreateTexture(const tq7POffscreen& image) override {
+    return m_pRenderer ? m_pRenderer->CreateTexture(image) : 0;
+  }
+  void DeleteTexture(uint32 id) override {
+    if (m_pRenderer) m_pRenderer->DeleteTexture(id);
+  }
+  uint32 CreateVertexBuffer(const void* data, uint32 bytes) override {
+    return m_pRenderer ? m_pRenderer->CreateVertexBuffer(data, bytes) : 0;
+  }
+  void DeleteVertexBuffer(uint32 id) override {
+    if (m_pRenderer) m_pRenderer->DeleteVertexBuffer(id);
+  }
+  void BeginModels() override {
+    if (m_pRenderer) m_pRenderer->BeginModels();
+  }
+  void EndModels() override {
+    if (m_pRenderer) m_pRenderer->EndModels();
+  }
+  void DrawPart(uint32 buffer, uint32 texture, uint32 first, uint32 count, const vec2i& origin) override {
+    if (m_pRenderer) m_pRenderer->DrawPart(buffer, texture, first, count, origin);
+  }
+
+ private:
+  ICityModelsRenderer* m_pRenderer = nullptr;
 };
 
 // One decoded model (the file layout, checked against the data's size).

@@ -9,11 +9,11 @@
 #include "Engine/Navigation/FixValidity.h"
 #include "Engine/QTMap/QTMapLoader.h"
 #include "Engine/MapRes/MapBaseValues.h"
-#include "Engine/Standins/Sun.h"
 #include "Platform/LanguageCode.h"
 #include "Platform/Startup/StaticData.h"
 #include "Platform/Logger.h"
 #include "Platform/System.h"
+#include "SearchSys/inc/Common/SunriseSunset.h"
 #include "SearchSys/inc/Navigation/MatchInfo.h"
 #include "SearchSys/inc/Navigation/Smoother.h"
 
@@ -409,17 +409,21 @@ void FormatTime(int64 us, char* out, size_t size) {
   gmtime_r(&seconds, &t);
   strftime(out, size, "%Y-%m-%d %H:%M:%S", &t);
 }
+// The fix's height in metres; 0 when the fix has none.
+float SunElevation(const TQ7::TAdvancedLocation& c) {
+  return std::fabs(c.altitude) < 100000.0f ? c.altitude : 0.0f;
+}
 }  // namespace
 
 void CNavigationSys::CheckDayAndNight(const TQ7::TAdvancedLocation& c) {
   if (!m_sunClock.IsRunning()) {
-    m_nNight = IsNightNow(c.longitude, c.latitude) ? 1 : 0;
+    m_nNight = IsNightNow(c.latitude, c.longitude, SunElevation(c)) ? 1 : 0;
     m_sunClock.Reset();
     m_sunClock.Start();
     return;
   }
   if (m_sunClock.GetCurrent(1) < 60000.0) return;
-  int32 night = IsNightAtTime(c.longitude, c.latitude, c.fixTime) ? 1 : 0;
+  int32 night = IsNightAt(c.latitude, c.longitude, SunElevation(c), tq7PTime(c.fixTime)) ? 1 : 0;
   if (night != m_nNight) {
     char satellite[32], system[32];
     tq7PTime now;

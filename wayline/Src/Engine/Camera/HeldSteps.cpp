@@ -1,0 +1,38 @@
+// The steps of held zoom, move and camera keys, applied once per frame by
+// the engine while their bits are set.
+#include "Engine/Camera/MapController.h"
+
+void CMapController::KeyMove(int32 direction) {
+  standin::Record("CMapController::KeyMove %d", direction);
+  if (m_pCamera) PanStep(direction);
+}
+
+void CMapController::ZoomStep(bool in) {
+  standin::Record("CMapController::ZoomStep %d", in ? 1 : 0);
+  if (!m_pCamera) return;
+  if (in) ZoomInStep(0);
+  else ZoomOutStep(0);
+}
+
+void CMapController::RotateStep(int32 kind, float step) {
+  standin::Record("CMapController::RotateStep %d %.3f", kind, step);
+  if (!m_pCamera || kind < 0 || kind > 7) return;
+  // the engine grows the step while the key is held
+  m_tRotateStep.fCurrent = step;
+  switch (kind) {
+    case 0: TiltAroundPivotDownStep(); break;
+    case 1: TiltAroundPivotUpStep(); break;
+    case 2: HeadingAroundPivotLeftStep(); break;
+    case 3: HeadingAroundPivotRightStep(); break;
+    case 4: TiltDownStep(); break;
+    case 5: TiltUpStep(); break;
+    case 6: HeadingLeftStep(); break;
+    default: HeadingRightStep(); break;
+  }
+}
+
+void CMapController::SetStepParameters(const double values[9]) {
+  TStepAccel* steps[3] = {&m_tPanStep, &m_tZoomStep, &m_tRotateStep};
+  for (int32 i = 0; i < 3; ++i)
+    *steps[i] = TStepAccel{float(values[3 * i]), float(values[3 * i + 1]), float(values[3 * i + 2])};
+}
