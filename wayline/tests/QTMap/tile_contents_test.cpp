@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <set>
 
 #include "Engine/Camera/MapController.h"
 #include "Engine/MapRes/AraTileData.h"
 #include "Engine/MapRes/MapDB.h"
 #include "Engine/MapRes/NodTileData.h"
 #include "Engine/MapRes/RoaTileData.h"
+#include "Engine/MapRes/StreetChains.h"
 #include "Platform/BlockAlloc.h"
 #include "Platform/Startup/StaticData.h"
 #include "qtmap_fixture.h"
@@ -297,6 +299,137 @@ TEST_F(TileContentsTest, CullingFollowsTheView) {
   EXPECT_GT(hidden, 0);
   roads.CullLinks(view, 1, CRoaTileData::kCullHideAll);
   for (uint32 i = 0; i < roads.GetLinkCount(4); ++i) EXPECT_FALSE(roads.GetLinks(4)[i].m_flags & kLF_Visible);
+}
+
+namespace {
+// Every chain visible: a tiny scale, no horizon.
+class OpenChainView : public IStreetChainView {
+ public:
+  bool FollowsRoute() override { return false; }
+  bool IsRouteLink(int32) override { return false; }
+  float GetScale() override { return 1e-6f; }
+  bool HorizonTestOff() override { return true; }
+  bool IsRectBeyondHorizon(const recti&) override { return false; }
+};
+
+TTileArena* NewTileArena() {
+  TTileArena* a = new (TQ7Alloc(uint32(sizeof(TTileArena)))) TTileArena();
+  a->arena = new tq7PBlockAlloc(uint8(0));
+  a->refs.store(1);
+  return a;
+}
+
+vec2i ChainEnd(const CLink& l, bool head) {
+  const bool rev = (l.m_flags & kLF_Reversed) != 0;
+  return l.GetPoints()[head != rev ? 0 : l.GetNumPoints() - 1];
+}
+}  // namespace
+
+TEST_F(TileContentsTest, NamedLinksOfATileChainEndToEnd) {
+  // the detailed tile with the most named links
+  uint32 id = 0;
+  size_t most = 0;
+  for (uint32 t : DetailedTiles()) {
+    size_t named = 0;
+    for (auto& s : town->streets)
+      if (s.tile == t)
+        for (auto& l : town->links)
+          if (l.id == s.link && !l.name.empty()) ++named;
+    if (named > most) most = named, id = t;
+  }
+  ASSERT_GT(most, 1u);
+  CQTreeNode* n = Node(id);
+  Bytes data = Section(n, kMDT_DetailedLinks, n->m_detailedSize);
+  TTileArena* tileArena = NewTileArena();
+  CRoaTileData* roads = new CRoaTileData(tileArena->arena);
+  ASSERT_TRUE(roads->LoadDetailedLevelStreets(map, n, data.data(), uint32(data.size()), false));
+  ASSERT_TRUE(roads->BuildLabelChains(tileArena));
+  CStreetChainSet* chains = roads->GetLabelChains();
+  ASSERT_NE(nullptr, chains);
+  EXPECT_EQ(2u, tileArena->refs.load()) << "the chains keep the tile's arena";
+  ASSERT_TRUE(roads->BuildLabelChains(tileArena));
+  EXPECT_EQ(chains, roads->GetLabelChains()) << "made once";
+
+  // each named link in exactly one chain of its class; a chain's links share
+  // the name and meet end to end in the chain's direction
+  size_t chained = 0, longest = 0;
+  for (uint32 cls = 0; cls < 11; ++cls) {
+    std::set<const CLink*> seen;
+    for (CStreetChain* c = chains->FirstChain(int32(cls)); c; c = chains->NextChain(int32(cls), c)) {
+      const CStreetChain::TLinkNode* s = c->GetLinks();
+      longest = std::max<size_t>(longest, c->GetLinkCount());
+      for (const CStreetChain::TLinkNode* k = s->next; k != s; k = k->next) {
+        EXPECT_TRUE(seen.insert(k->link).second);
+        EXPECT_EQ(s->next->link->m_nameOffset, k->link->m_nameOffset);
+        if (k->next != s) {
+          EXPECT_EQ(ChainEnd(*k->link, false), ChainEnd(*k->next->link, true));
+        }
+        ++chained;
+      }
+    }
+    for (uint32 i = 0; i < roads->GetLinkCount(cls); ++i) {
+      const CLink& l = roads->GetLinks(cls)[i];
+      EXPECT_EQ(l.m_nameOffset != CLink::kNone, seen.count(&l) == 1) << "class " << cls << " link " << i;
+    }
+  }
+  EXPECT_EQ(most, chained);
+  EXPECT_GT(longest, 1u) << "the town's streets run over several links";
+
+  // a chain takes its name from the map's strings
+  CStreetChain* named = nullptr;
+  for (uint32 cls = 0; cls < 11 && !named; ++cls) named = chains->FirstChain(int32(cls));
+  ASSERT_TRUE(named && named->FindName(roads));
+  const CLink& first = *named->GetLinks()->next->link;
+  const TownLink* tl = nullptr;
+  for (auto& s : town->streets)
+    if (s.tile == id && int32(s.position) == first.m_recordPosition)
+      for (auto& l : town->links)
+        if (l.id == s.link) tl = &l;
+  ASSERT_NE(nullptr, tl);
+  // the written text's plain name: its first piece without the "0" mark
+  std::u16string want = tl->name.substr(0, tl->name.find(u','));
+  if (!want.empty() && want[0] == u'0') want.erase(0, 1);
+  EXPECT_EQ(want, Text(named->GetName().GetString()));
+
+  // culling: the chains of a shown tile become visible; another mode after
+  // it marks every layout for a reset, a second one not again
+  CMapController controller;
+  controller.SetView(n->GetRect(), 6);
+  OpenChainView view;
+  roads->CullLinks(controller, 1, CRoaTileData::kCullShow, &view);
+  EXPECT_TRUE(named->flags & CStreetChain::kVisible);
+  EXPECT_EQ(1, chains->GetMode());
+  roads->CullLinks(controller, 0, 0, &view);
+  EXPECT_TRUE(named->flags & CStreetChain::kResetLayout);
+  EXPECT_EQ(0, chains->GetMode());
+  named->flags &= ~CStreetChain::kResetLayout;
+  roads->CullLinks(controller, 0, 0, &view);
+  EXPECT_FALSE(named->flags & CStreetChain::kResetLayout);
+  roads->CullLinks(controller, 1, CRoaTileData::kCullHideAll, &view);
+  EXPECT_FALSE(named->flags & CStreetChain::kVisible) << "no link shown";
+
+  // a labeller's reference outlives the tile's data, with the arena
+  chains->AddRef();
+  delete roads;
+  EXPECT_EQ(1, chains->GetRefCount());
+  EXPECT_TRUE(named->flags & CStreetChain::kResetLayout) << "marked for a fresh layout";
+  TQ7ReleaseTileArena(tileArena);
+  EXPECT_EQ(1u, tileArena->refs.load());
+  EXPECT_TRUE(chains->Release());
+}
+
+TEST_F(TileContentsTest, CoarseTilesGetNoLabelChains) {
+  // the string tile lies two levels up (shift 2): chains of classes 0-3
+  CQTreeNode* n = Node(town->stringTile);
+  Bytes data = Section(n, kMDT_Roads, n->m_roadSize);
+  CRoaTileData roads(&Arena());
+  ASSERT_TRUE(roads.LoadUpperLevelsStreets(map, n, data.data(), uint32(data.size()), false));
+  ASSERT_TRUE(roads.BuildLabelChains(nullptr));
+  ASSERT_NE(nullptr, roads.GetLabelChains());
+  for (uint32 cls = 4; cls < 11; ++cls) EXPECT_EQ(0u, roads.GetLabelChains()->GetChainCount(int32(cls)));
+  CRoaTileData empty(&Arena());
+  ASSERT_TRUE(empty.BuildLabelChains(nullptr)) << "nothing to build above shift 2";
+  EXPECT_EQ(nullptr, empty.GetLabelChains());
 }
 
 // ---- Nodes --------------------------------------------------------------------------------

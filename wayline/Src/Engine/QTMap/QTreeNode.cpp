@@ -229,7 +229,11 @@ void CQTreeNode::Execute(uint32 operation) {
   LoadResources_Offbrd(m_pJobMap);
   if (!m_pJobView) return;
   const uint32 status = uint32(GetTileStatus(*m_pJobView));
-  if (m_pRoads) GetRoads()->CullLinks(*m_pJobView, 1, CRoaTileData::kCullTest);
+  if (m_pRoads) {
+    if ((m_status & kTS_LoadRoads) && !GetRoads()->BuildLabelChains(m_pArena))
+      TQ7_LOG(TQ7_LOG_ERROR, "Labels init failed!");
+    GetRoads()->CullLinks(*m_pJobView, 1, CRoaTileData::kCullTest);
+  }
   if (m_pNodes) GetNodes()->Culling(m_pJobMap->GetScene(), *m_pJobView, status);
   if (m_pAreas) {
     TAreaView v;
