@@ -26,6 +26,7 @@ class CQTreeNode;
 struct TTileArena;
 
 class TLabelItemBase;
+class INodeServices;
 
 // Where the tile collectors hand their label items (the label manager).
 class ILabelSink {
@@ -47,6 +48,8 @@ class ILabelStyles {
   // The POI layer shown at the camera's altitude (the fuel-station and
   // parking layers of the node culling).
   virtual bool IsPoiLayerShown(int32 /*layer*/) { return true; }
+  // A POI layer's icon is large enough at that screen row.
+  virtual bool IsPoiIconShownAtRow(float /*row*/, int32 /*layer*/) { return true; }
 };
 
 // Who reads a map's buildings section into the map's buildings dataset
@@ -98,6 +101,7 @@ class CMapScene {
   tq7PCriticalSection& GetMapDataLock() { return m_mapLock; }
   const tq7PWString& GetOnlineDataFolder() const { return m_onlineFolder; }
   bool IsOnlineConnected() const { return m_online; }
+  void SetOnlineConnected(bool on) { m_online = on; }
   TLanguageCode GetMapLanguage() const { return m_language; }
   void SetMapLanguage(const TLanguageCode& code) { m_language = code; }
   CQTMultiMapMgr& GetMultiMapMgr() { return m_multiMap; }
@@ -151,6 +155,13 @@ class CMapScene {
   bool IsAreaLabelAllowed(int32 areaType) const {
     return !m_pLabelStyles || m_pLabelStyles->IsAreaLabelAllowed(areaType);
   }
+  bool IsPoiIconShownAtRow(float row, int32 layer) const {
+    return !m_pLabelStyles || m_pLabelStyles->IsPoiIconShownAtRow(row, layer);
+  }
+  // Guidance and overlays for node culling; without them no route filters
+  // the POIs and no overlay replaces them.
+  void SetNodeServices(INodeServices* services) { m_pNodeServices = services; }
+  INodeServices* GetNodeServices() const { return m_pNodeServices; }
   // Without a loader the buildings section of a map is stepped over.
   void SetBuildingsLoader(IMapBuildingsLoader* loader) { m_pBuildingsLoader = loader; }
   IMapBuildingsLoader* GetBuildingsLoader() const { return m_pBuildingsLoader; }
@@ -219,6 +230,7 @@ class CMapScene {
   tq7PCriticalSection m_labelLock;
   ILabelSink* m_pLabelSink = nullptr;
   ILabelStyles* m_pLabelStyles = nullptr;
+  INodeServices* m_pNodeServices = nullptr;
   IMapBuildingsLoader* m_pBuildingsLoader = nullptr;
   ITileViews* m_pTileViews = nullptr;
   tq7std::vector<TLabelItemBase*> m_labels;

@@ -152,9 +152,10 @@ bool CQTreeNode::LoadContents(CQTMapMgr* map, tq7std::vector<uint8>& data) {
          [&](void* mem) -> const char* {
            CNodTileData* nodes = new (mem) CNodTileData(arena);
            m_pNodes = nodes;
-           bool leaveOut = false;
-           return nodes->Load(map, this, data.data(), data.size(), leaveOut) ? nullptr
-                                                                               : "Parsing of the node data failed!";
+           bool leaveOut = CNodTileData::AreTypes11And12Superseded(map->GetScene(), map, m_tileId);
+           if (!nodes->Load(map, this, data.data(), data.size(), leaveOut)) return "Parsing of the node data failed!";
+           if (leaveOut) m_status |= kTS_OverlaySuperseded;
+           return nullptr;
          },
          "Fail loading node data for tile %u ( %u)!");
   }
