@@ -34,6 +34,8 @@ class ILabelSink {
   virtual ~ILabelSink() {}
   // Takes the item (null: an item that could not be made, skipped).
   virtual void AddLabel(TLabelItemBase* label) = 0;
+  // Orders the settlement labels after one was added.
+  virtual void OrderCityLabels(TLabelItemBase* /*added*/) {}
 };
 
 // The render style's say on the labels the tile collectors make and on the
@@ -50,6 +52,9 @@ class ILabelStyles {
   virtual bool IsPoiLayerShown(int32 /*layer*/) { return true; }
   // A POI layer's icon is large enough at that screen row.
   virtual bool IsPoiIconShownAtRow(float /*row*/, int32 /*layer*/) { return true; }
+  // The line width of a layer at the current zoom (selection 0 fill, 1
+  // outline, 2 both).
+  virtual float GetLineWidth(uint32 /*group*/, int32 /*layer*/, int32 /*selection*/) { return 1.0f; }
 };
 
 // Who reads a map's buildings section into the map's buildings dataset
@@ -157,6 +162,13 @@ class CMapScene {
   }
   bool IsPoiIconShownAtRow(float row, int32 layer) const {
     return !m_pLabelStyles || m_pLabelStyles->IsPoiIconShownAtRow(row, layer);
+  }
+  float GetLineWidth(uint32 group, int32 layer, int32 selection) const {
+    return m_pLabelStyles ? m_pLabelStyles->GetLineWidth(group, layer, selection) : 1.0f;
+  }
+  // The label manager's ordering of the settlement labels (none without it).
+  void OrderCityLabels(TLabelItemBase* added) {
+    if (m_pLabelSink) m_pLabelSink->OrderCityLabels(added);
   }
   // Guidance and overlays for node culling; without them no route filters
   // the POIs and no overlay replaces them.
