@@ -130,6 +130,12 @@ class AndorraFrameTest : public GraphicsTest {
     return c == colours[CSceneVBOScene::kTunnelColour];
   }
 
+  // The town written into the root and opened as the scene's map.
+  CQTMapMgr* OpenTown(const mapwriter::Town& town) {
+    town.WriteTo(root);
+    mapScene.reset(new CMapScene(std::u16string(root.begin(), root.end()).c_str()));
+    return mapScene->GetMultiMapMgr().CreateMap(town.options.mapId);
+  }
   // The parts of the scene side for the map and its view.
   void SetParts(CSceneVBOScene& vbo, CQTMapMgr* qtMap, const CMapController& controller) {
     CSceneVBOScene::TParts parts;
@@ -270,9 +276,7 @@ TEST_F(AndorraFrameTest, RoadsAreDrawnWhereTheMapHasRoads) {
 // none away from them; town_roads_12.png and town_roads_3.png.
 TEST_F(AndorraFrameTest, TownRoadsAtTwoZoomLevels) {
   const mapwriter::Town town;
-  town.WriteTo(root);
-  mapScene.reset(new CMapScene(std::u16string(root.begin(), root.end()).c_str()));
-  CQTMapMgr* qtMap = mapScene->GetMultiMapMgr().CreateMap(town.options.mapId);
+  CQTMapMgr* qtMap = OpenTown(town);
   ASSERT_NE(nullptr, qtMap);
   int32 l = INT32_MAX, b = INT32_MAX, r = INT32_MIN, t = INT32_MIN;
   for (const mapwriter::TownLink& link : town.links)
@@ -317,9 +321,7 @@ TEST_F(AndorraFrameTest, TownRoadsAtTwoZoomLevels) {
 // town_arrows.png.
 TEST_F(AndorraFrameTest, TheTownsOneWayStreetsShowTheirArrows) {
   const mapwriter::Town town;
-  town.WriteTo(root);
-  mapScene.reset(new CMapScene(std::u16string(root.begin(), root.end()).c_str()));
-  CQTMapMgr* qtMap = mapScene->GetMultiMapMgr().CreateMap(town.options.mapId);
+  CQTMapMgr* qtMap = OpenTown(town);
   ASSERT_NE(nullptr, qtMap);
   const uint32 kArrow = 0xFFFF00FFu;
   mapScene->SetLayerColor(5, 2, 1, kArrow);
