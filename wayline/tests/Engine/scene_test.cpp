@@ -2,6 +2,7 @@
 // mask and culling, the drawing order of map and screen layers (read back
 // from the recording renderer), the watermark, fades, view operations and
 // the screen geometry.
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <set>
@@ -43,6 +44,14 @@ class SceneTest : public EngineTest {
     Ticks(4);
     controller().SetView(recti(1068000, 4929600, 1068900, 4931300), 6);
     controller().unitsPerPixel = 2.0;
+  }
+  // The town viewed through the renderer with its visible tiles read; null
+  // when that failed.
+  CQTMapMgr* ViewTownRead(vbo_test::FakeVBORenderer& vboRenderer) {
+    ViewTownThrough(vboRenderer);
+    CQTMapMgr* map = HasFatalFailure() ? nullptr : scene().GetCurrentMap();
+    if (map) ReadVisibleHeaders(map);
+    return HasFatalFailure() ? nullptr : map;
   }
   // Culling passes of the map until its visible tiles' headers are read,
   // the test reading the headers the frame asks for, as the loader would.
@@ -562,6 +571,42 @@ TEST_F(SceneTest, NavigationSchemeLeavesOutTheFinalLayer) {
   std::vector<std::string> frame = OneFrame();
   EXPECT_EQ(0, std::count(frame.begin(), frame.end(), "CQTMapDrawing::RenderFinal 0 10"));
   EXPECT_TRUE(LabelPassRan());
+}
+
+// With the renderer's arrow canvas the frame's last map layer is the map's
+// one-way arrows of road classes 0 to 10, in one batch.
+TEST_F(SceneTest, TheFrameDrawsTheOneWayArrowsOfTheVisibleRoads) {
+  vbo_test::FakeVBORenderer vboRenderer;
+  CQTMapMgr* map = ViewTownRead(vboRenderer);
+  ASSERT_NE(nullptr, map);
+  vbo_test::ArrowRecorder arrows;
+  scene().SetStreetArrowCanvas(&arrows);
+  std::vector<std::string> frame = OneFrame();
+  EXPECT_EQ(0, std::count(frame.begin(), frame.end(), "CQTMapDrawing::RenderFinal 0 10"));
+  ASSERT_GE(arrows.calls.size(), 4u);
+  EXPECT_EQ("colour", arrows.calls.front());
+  EXPECT_EQ("begin 16", arrows.calls[1]);
+  EXPECT_EQ("flush", arrows.calls.back());
+  // the one-way links of the visible tiles, class by class
+  std::vector<const CLink*> want;
+  for (uint32 cls = 0; cls <= 10; ++cls)
+    for (CQTreeNode* n : map->GetVisibleTiles())
+      if (CRoaTileData* roads = n->GetRoads())
+        for (uint32 i = 0; i < roads->GetLinkCount(cls); ++i) {
+          const CLink& l = roads->GetLinks(cls)[i];
+          if (l.m_flags & (kLF_OneWayForward | kLF_OneWayBackward)) want.push_back(&l);
+        }
+  EXPECT_FALSE(want.empty());
+  EXPECT_EQ(want, arrows.links);
+  // the navigation scheme leaves the layer out
+  scene().SetNavSchemeActive(true);
+  arrows.calls.clear();
+  OneFrame();
+  EXPECT_TRUE(arrows.calls.empty());
+  scene().SetNavSchemeActive(false);
+  scene().SetStreetArrowCanvas(nullptr);
+  scene().SetMapVBORenderer(nullptr);
+  vbo_test::DropBuilders(map->GetVisibleTiles());
 }
 
 TEST_F(SceneTest, GlobeModeDrawsTheGlobeAndLabelsOnly) {

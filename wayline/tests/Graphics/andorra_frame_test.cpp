@@ -17,6 +17,7 @@
 
 #include "Engine/Camera/MapController.h"
 #include "Engine/Graphics/MapVBOCanvasGL.h"
+#include "Engine/Graphics/StreetDirections.h"
 #include "Engine/Managers/LayerGroups.h"
 #include "Engine/Managers/LayerMgr.h"
 #include "Engine/Managers/MapScene.h"
@@ -129,6 +130,12 @@ class AndorraFrameTest : public GraphicsTest {
     return c == colours[CSceneVBOScene::kTunnelColour];
   }
 
+  // The town written into the root and opened as the scene's map.
+  CQTMapMgr* OpenTown(const mapwriter::Town& town) {
+    town.WriteTo(root);
+    mapScene.reset(new CMapScene(std::u16string(root.begin(), root.end()).c_str()));
+    return mapScene->GetMultiMapMgr().CreateMap(town.options.mapId);
+  }
   // The parts of the scene side for the map and its view.
   void SetParts(CSceneVBOScene& vbo, CQTMapMgr* qtMap, const CMapController& controller) {
     CSceneVBOScene::TParts parts;
@@ -269,9 +276,7 @@ TEST_F(AndorraFrameTest, RoadsAreDrawnWhereTheMapHasRoads) {
 // none away from them; town_roads_12.png and town_roads_3.png.
 TEST_F(AndorraFrameTest, TownRoadsAtTwoZoomLevels) {
   const mapwriter::Town town;
-  town.WriteTo(root);
-  mapScene.reset(new CMapScene(std::u16string(root.begin(), root.end()).c_str()));
-  CQTMapMgr* qtMap = mapScene->GetMultiMapMgr().CreateMap(town.options.mapId);
+  CQTMapMgr* qtMap = OpenTown(town);
   ASSERT_NE(nullptr, qtMap);
   int32 l = INT32_MAX, b = INT32_MAX, r = INT32_MIN, t = INT32_MIN;
   for (const mapwriter::TownLink& link : town.links)
@@ -308,6 +313,63 @@ TEST_F(AndorraFrameTest, TownRoadsAtTwoZoomLevels) {
     EXPECT_EQ(0, c.farRoad) << "of " << c.far;
     testing_graphics::DumpFramebuffer(*gl, "town_roads_" + std::to_string(scale) + ".png");
   }
+}
+
+// The map's one-way arrows of road classes 0 to 10, as the scene's frame
+// asks for them, drawn on the renderer's arrow canvas over the town's centre:
+// arrow pixels lie along its one-way streets and nowhere else;
+// town_arrows.png.
+TEST_F(AndorraFrameTest, TheTownsOneWayStreetsShowTheirArrows) {
+  const mapwriter::Town town;
+  CQTMapMgr* qtMap = OpenTown(town);
+  ASSERT_NE(nullptr, qtMap);
+  const uint32 kArrow = 0xFFFF00FFu;
+  mapScene->SetLayerColor(5, 2, 1, kArrow);
+  std::vector<const std::vector<std::pair<int32_t, int32_t>>*> oneWay;
+  for (const mapwriter::TownStreet& st : town.streets)
+    if ((st.attributes & 3) == 1 || (st.attributes & 3) == 2) oneWay.push_back(&st.points);
+  ASSERT_FALSE(oneWay.empty());
+  MakeRenderer();
+  const int32 scale = 3;
+  // centred on the middle of the first one-way street
+  const auto& first = *oneWay.front();
+  const int32 cx = (first.front().first + first.back().first) / 2, cy = (first.front().second + first.back().second) / 2;
+  const int32 x0 = cx - W * scale / 2, y0 = cy - H * scale / 2;
+  CMapController controller;
+  controller.SetView(recti(x0, y0, x0 + W * scale, y0 + H * scale), 6);
+  controller.unitsPerPixel = scale;
+  MapSettling::Settle(qtMap, controller);
+  ASSERT_FALSE(HasFatalFailure());
+  TStreetArrowView view;
+  view.layerWidth = 5.0f * scale;
+  view.lonScale = 1.f;
+  CStreetArrowCanvasGL arrows(renderer.get(), view);
+  renderer->BeginFrame();
+  camera.m_gridOffset = vec2i(x0 * 32, y0 * 32);
+  camera.m_origin = vec2(float(x0) * 32.f, float(y0) * 32.f);
+  testing_graphics::MapIsScreen(*renderer, W * scale, H * scale);
+  renderer->ApplyMatrices();
+  qtMap->RenderStreetDirections(&arrows, 0, 10);
+  Read();
+  testing_graphics::DumpFramebuffer(*gl, "town_arrows.png");
+  EXPECT_GT(arrows.GetArrowCount(), 0);
+  int nearPixels = 0, farPixels = 0;
+  for (int py = 0; py < H; ++py)
+    for (int px = 0; px < W; ++px) {
+      if (At(px, py) != kArrow) continue;
+      const double mx = x0 + (px + 0.5) * scale, my = y0 + (H - 1 - py + 0.5) * scale;
+      double d = 1e9;
+      for (const auto* pts : oneWay)
+        for (size_t k = 0; k + 1 < pts->size(); ++k) d = std::min(d, SegmentDistance(mx, my, (*pts)[k], (*pts)[k + 1]));
+      (d <= 4.0 * view.layerWidth ? nearPixels : farPixels)++;
+    }
+  EXPECT_GT(nearPixels, 0);
+  EXPECT_EQ(0, farPixels) << "arrows only on one-way streets";
+  // the arrow layer hidden: nothing is drawn
+  mapScene->SetLayerHidden(5, 2, true);
+  CStreetArrowCanvasGL none(renderer.get(), view);
+  qtMap->RenderStreetDirections(&none, 0, 10);
+  EXPECT_EQ(0, none.GetArrowCount());
 }
 
 // The extract's building=* ways written as outline buildings of the Andorra

@@ -7,10 +7,11 @@
 #include <benchmark/benchmark.h>
 
 #include <deque>
+#include <memory>
 #include <vector>
 
 #include "../Periphery/model_writer.h"
-#include "Engine/Graphics/StreetChains.h"
+#include "Engine/MapRes/StreetChains.h"
 #include "Platform/Periphery/Mesh3ds.h"
 #include "Platform/Streams/MemStream.h"
 #include "Platform/TQ7Platform.h"
@@ -83,26 +84,26 @@ void BM_ChainTenThousandLinks(benchmark::State& state) {
   static Platform platform;
   // 100 streets of 100 links each, every link continuing the one before.
   std::deque<std::vector<vec2i>> points;
-  std::vector<CLink> links;
+  const int32 count = 100 * 100;
+  std::unique_ptr<CLink[]> links(new CLink[count]);
   for (int street = 0; street < 100; ++street) {
     for (int k = 0; k < 100; ++k) {
       points.push_back({vec2i(k * 10, street * 1000), vec2i(k * 10 + 10, street * 1000)});
-      CLink l;
-      l.nameId = street;
-      l.points = points.back().data();
-      l.nPoints = 2;
-      links.push_back(l);
+      CLink& l = links[street * 100 + k];
+      l.m_nameOffset = uint32(street);
+      l.m_pPoints = points.back().data();
+      l.m_uiNumPoints = 2;
     }
   }
   TRoadClass classes[11];
-  classes[0].links = links.data();
-  classes[0].count = int32(links.size());
+  classes[0].links = links.get();
+  classes[0].count = count;
   for (auto _ : state) {
     CStreetChainSet set(nullptr);
     set.Build(classes, 0);
     benchmark::DoNotOptimize(set.GetChainCount(0));
   }
-  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(links.size()));
+  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(count));
 }
 BENCHMARK(BM_ChainTenThousandLinks)->Unit(benchmark::kMicrosecond);
 

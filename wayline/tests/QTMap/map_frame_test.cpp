@@ -3,7 +3,9 @@
 // released when they leave the view, the nearest road under a point and the
 // route line colours.
 #include <algorithm>
+#include <cmath>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "Engine/Managers/LabelItems.h"
 #include "Engine/MapRes/NodTileData.h"
 #include "Engine/MapRes/RoaTileData.h"
+#include "Platform/Startup/StaticData.h"
 #include "qtmap_fixture.h"
 #include "support/vbo_fakes.h"
 
@@ -181,8 +184,10 @@ TEST_F(MapFrameTest, LabelsOfTheVisibleTilesOncePerRecord) {
   for (uint32 i = 0; i < scene->GetLabelCount(); ++i) {
     TLabelItemBase* l = scene->GetLabel(i);
     ++kinds[kindOf(l)];
-    ASSERT_NE(nullptr, l->m_pText);
-    texts.insert(l->m_pText);
+    // points of interest carry their icon and no name
+    const bool poi = l->m_nLayer == kLayerLOGO || l->m_nLayer == kLayerIMLO;
+    EXPECT_EQ(poi, l->m_pText == nullptr) << l->m_nLayer;
+    if (!poi) texts.insert(l->m_pText);
     if (kindOf(l) == 0) houses.push_back(static_cast<THouseNumberLabel*>(l));
     EXPECT_NE(nullptr, l->GetTile());
     EXPECT_NE(nullptr, l->GetMapObject());
@@ -204,10 +209,8 @@ TEST_F(MapFrameTest, LabelsOfTheVisibleTilesOncePerRecord) {
   EXPECT_TRUE(texts.count(u"0City Park"));
   EXPECT_TRUE(texts.count(u"0Blue Lake"));
   EXPECT_EQ(2, kinds[3]);
-  EXPECT_TRUE(texts.count(u"0Museum"));
-  EXPECT_TRUE(texts.count(u"0Fuel Station"));
   // one label per stored node of the detailed tiles: every place but type 8
-  for (int type : {1, 2, 3, 4, 5, 6, 7, 9, 10, 13}) {
+  for (int type : {1, 2, 3, 4, 5, 6, 7, 9, 10}) {
     EXPECT_TRUE(texts.count(u"0Place " + std::u16string(1, u'0' + type % 10).insert(0, type >= 10 ? u"1" : u""))) << type;
   }
   EXPECT_EQ(12, kinds[2]);
@@ -386,16 +389,7 @@ TEST_F(MapFrameTest, AWaitingParentOrGrandparentDrawsInsteadOfTheTile) {
   }
 }
 
-// A canvas that records the arrow drawing: begin, colour, links, flush.
-struct ArrowRecorder : IStreetArrowCanvas {
-  std::vector<std::string> calls;
-  std::vector<const CLink*> links;
-  uint32 colour = 0;
-  void SetColour(uint32 c) override { colour = c, calls.push_back("colour"); }
-  void Begin(int32 mode) override { calls.push_back("begin " + std::to_string(mode)); }
-  void DrawArrows(CLink& l) override { links.push_back(&l), calls.push_back("link"); }
-  void Flush() override { calls.push_back("flush"); }
-};
+using vbo_test::ArrowRecorder;
 
 TEST_F(MapFrameTest, StreetDirectionsOfTheOneWayRoadsInOneBatchClassByClass) {
   CMapController view;
@@ -486,6 +480,105 @@ TEST_F(MapFrameTest, CapitalsAndCategoryTenAreLabelledInCapitals) {
   }
   EXPECT_EQ(std::size(cases), seen);
   scene->ClearLabels();
+}
+
+// Node labels take the label style of their node type's layer: settlements
+// without icon and with their major category, points of interest with the
+// icon of their category; the label manager orders the settlements after
+// each one.
+TEST_F(MapFrameTest, NodeLabelsTakeTheStyleOfTheirLayer) {
+  // called from the tile jobs, as the label manager is: under its own lock
+  struct Sink : ILabelSink {
+    void AddLabel(TLabelItemBase* l) override {
+      std::lock_guard<std::mutex> hold(lock);
+      events.push_back({l, false});
+    }
+    void OrderCityLabels(TLabelItemBase* l) override {
+      std::lock_guard<std::mutex> hold(lock);
+      events.push_back({l, true});
+    }
+    std::mutex lock;
+    std::vector<std::pair<TLabelItemBase*, bool>> events;
+  } sink;
+  scene->SetLabelSink(&sink);
+  CMapController view;
+  view.SetView(recti(1066000, 4928000, 1071000, 4933000), 6);
+  view.unitsPerPixel = 2.0;
+  Settle(view);
+  // a major category on a place, another one on a point of interest
+  const std::map<uint32, uint8> categories = {{1, 6}, {2, 3}, {3, 10}, {12, 41}};
+  for (CQTreeNode* n : map->GetVisibleTiles())
+    if (CNodTileData* nodes = n->GetNodes())
+      for (auto& c : categories)
+        for (uint32 i = 0; i < nodes->GetNodeCount(c.first); ++i) nodes->GetNodes(c.first)[i].category = c.second;
+  map->CollectLabels();
+  const std::map<int32, int32> styles = {{0, 65}, {1, 66}, {2, 66}, {3, 67},  {4, 67},  {5, 69}, {6, 71},
+                                         {7, 71}, {9, 97}, {10, 56}, {11, 98}, {12, 92}, {13, 92}};
+  std::set<int32> types;
+  for (size_t k = 0; k < sink.events.size(); ++k) {
+    auto* l = dynamic_cast<TLabelNode*>(sink.events[k].first);
+    if (!l || sink.events[k].second) continue;
+    const int32 type = l->m_nSubType;
+    types.insert(type);
+    ASSERT_EQ(1u, styles.count(type)) << type;
+    EXPECT_EQ(styles.at(type), l->m_nLayer) << type;
+    const bool city = l->m_nLayer >= 65 && l->m_nLayer <= 71;
+    const uint8 category = l->m_pNode->category;
+    if (city) {
+      EXPECT_EQ(65535, l->m_nIconId) << type;
+      const bool major = (category >= 5 && category <= 8) || category == 10;
+      EXPECT_EQ(major ? category : 0, l->m_nCityKind) << type;
+    } else {
+      EXPECT_EQ(CStaticData::GetPoiCategoryResId(category), int32(l->m_nIconId)) << type;
+    }
+    // settlements are ordered once after they came in, nothing else is
+    size_t orderings = 0;
+    for (size_t j = k + 1; j < sink.events.size(); ++j) orderings += sink.events[j].second && sink.events[j].first == l;
+    EXPECT_EQ(city ? 1u : 0u, orderings) << type;
+  }
+  EXPECT_EQ((std::set<int32>{1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13}), types);
+  scene->SetLabelSink(nullptr);
+  for (auto& e : sink.events)
+    if (!e.second) delete e.first;
+}
+
+// House numbers stand off their road by one and a half of the road class's
+// line width.
+TEST_F(MapFrameTest, HouseNumbersStandOffTheRoadByItsWidth) {
+  struct Styles : ILabelStyles {
+    bool AreHouseNumbersShown() override { return true; }
+    bool IsAreaLabelAllowed(int32) override { return true; }
+    float GetLineWidth(uint32 group, int32, int32 selection) override {
+      EXPECT_EQ(0u, group);
+      EXPECT_EQ(2, selection);
+      return width;
+    }
+    float width = 1;
+  } styles;
+  scene->SetLabelStyles(&styles);
+  CMapController view;
+  view.SetView(recti(1066000, 4928000, 1071000, 4933000), 6);
+  view.unitsPerPixel = 2.0;
+  for (float width : {1.0f, 4.0f}) {
+    styles.width = width;
+    map->ReleaseVisibleTiles(0);
+    Settle(view);
+    map->CollectLabels();
+    size_t houses = 0;
+    for (uint32 i = 0; i < scene->GetLabelCount(); ++i) {
+      auto* h = dynamic_cast<THouseNumberLabel*>(scene->GetLabel(i));
+      if (!h) continue;
+      ++houses;
+      // the distance of the label from its segment's line, camera units
+      const vec2i a = *h->GetSegmentStart(), b = *h->GetSegmentEnd(), p = h->m_WorldPos;
+      const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
+      const double d = std::abs(dx * (double(p.y) - a.y) - dy * (double(p.x) - a.x)) / std::sqrt(dx * dx + dy * dy);
+      EXPECT_NEAR(1.5 * width * 32, d, 1.0) << width;
+    }
+    EXPECT_EQ(4u, houses) << width;
+    scene->ClearLabels();
+  }
+  scene->SetLabelStyles(nullptr);
 }
 
 // The render style decides on house numbers and on the names of each area

@@ -5,12 +5,15 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <set>
 
 #include "Engine/Camera/MapController.h"
+#include "Engine/Managers/NodeServices.h"
 #include "Engine/MapRes/AraTileData.h"
 #include "Engine/MapRes/MapDB.h"
 #include "Engine/MapRes/NodTileData.h"
 #include "Engine/MapRes/RoaTileData.h"
+#include "Engine/MapRes/StreetChains.h"
 #include "Platform/BlockAlloc.h"
 #include "Platform/Startup/StaticData.h"
 #include "qtmap_fixture.h"
@@ -297,6 +300,137 @@ TEST_F(TileContentsTest, CullingFollowsTheView) {
   EXPECT_GT(hidden, 0);
   roads.CullLinks(view, 1, CRoaTileData::kCullHideAll);
   for (uint32 i = 0; i < roads.GetLinkCount(4); ++i) EXPECT_FALSE(roads.GetLinks(4)[i].m_flags & kLF_Visible);
+}
+
+namespace {
+// Every chain visible: a tiny scale, no horizon.
+class OpenChainView : public IStreetChainView {
+ public:
+  bool FollowsRoute() override { return false; }
+  bool IsRouteLink(int32) override { return false; }
+  float GetScale() override { return 1e-6f; }
+  bool HorizonTestOff() override { return true; }
+  bool IsRectBeyondHorizon(const recti&) override { return false; }
+};
+
+TTileArena* NewTileArena() {
+  TTileArena* a = new (TQ7Alloc(uint32(sizeof(TTileArena)))) TTileArena();
+  a->arena = new tq7PBlockAlloc(uint8(0));
+  a->refs.store(1);
+  return a;
+}
+
+vec2i ChainEnd(const CLink& l, bool head) {
+  const bool rev = (l.m_flags & kLF_Reversed) != 0;
+  return l.GetPoints()[head != rev ? 0 : l.GetNumPoints() - 1];
+}
+}  // namespace
+
+TEST_F(TileContentsTest, NamedLinksOfATileChainEndToEnd) {
+  // the detailed tile with the most named links
+  uint32 id = 0;
+  size_t most = 0;
+  for (uint32 t : DetailedTiles()) {
+    size_t named = 0;
+    for (auto& s : town->streets)
+      if (s.tile == t)
+        for (auto& l : town->links)
+          if (l.id == s.link && !l.name.empty()) ++named;
+    if (named > most) most = named, id = t;
+  }
+  ASSERT_GT(most, 1u);
+  CQTreeNode* n = Node(id);
+  Bytes data = Section(n, kMDT_DetailedLinks, n->m_detailedSize);
+  TTileArena* tileArena = NewTileArena();
+  CRoaTileData* roads = new CRoaTileData(tileArena->arena);
+  ASSERT_TRUE(roads->LoadDetailedLevelStreets(map, n, data.data(), uint32(data.size()), false));
+  ASSERT_TRUE(roads->BuildLabelChains(tileArena));
+  CStreetChainSet* chains = roads->GetLabelChains();
+  ASSERT_NE(nullptr, chains);
+  EXPECT_EQ(2u, tileArena->refs.load()) << "the chains keep the tile's arena";
+  ASSERT_TRUE(roads->BuildLabelChains(tileArena));
+  EXPECT_EQ(chains, roads->GetLabelChains()) << "made once";
+
+  // each named link in exactly one chain of its class; a chain's links share
+  // the name and meet end to end in the chain's direction
+  size_t chained = 0, longest = 0;
+  for (uint32 cls = 0; cls < 11; ++cls) {
+    std::set<const CLink*> seen;
+    for (CStreetChain* c = chains->FirstChain(int32(cls)); c; c = chains->NextChain(int32(cls), c)) {
+      const CStreetChain::TLinkNode* s = c->GetLinks();
+      longest = std::max<size_t>(longest, c->GetLinkCount());
+      for (const CStreetChain::TLinkNode* k = s->next; k != s; k = k->next) {
+        EXPECT_TRUE(seen.insert(k->link).second);
+        EXPECT_EQ(s->next->link->m_nameOffset, k->link->m_nameOffset);
+        if (k->next != s) {
+          EXPECT_EQ(ChainEnd(*k->link, false), ChainEnd(*k->next->link, true));
+        }
+        ++chained;
+      }
+    }
+    for (uint32 i = 0; i < roads->GetLinkCount(cls); ++i) {
+      const CLink& l = roads->GetLinks(cls)[i];
+      EXPECT_EQ(l.m_nameOffset != CLink::kNone, seen.count(&l) == 1) << "class " << cls << " link " << i;
+    }
+  }
+  EXPECT_EQ(most, chained);
+  EXPECT_GT(longest, 1u) << "the town's streets run over several links";
+
+  // a chain takes its name from the map's strings
+  CStreetChain* named = nullptr;
+  for (uint32 cls = 0; cls < 11 && !named; ++cls) named = chains->FirstChain(int32(cls));
+  ASSERT_TRUE(named && named->FindName(roads));
+  const CLink& first = *named->GetLinks()->next->link;
+  const TownLink* tl = nullptr;
+  for (auto& s : town->streets)
+    if (s.tile == id && int32(s.position) == first.m_recordPosition)
+      for (auto& l : town->links)
+        if (l.id == s.link) tl = &l;
+  ASSERT_NE(nullptr, tl);
+  // the written text's plain name: its first piece without the "0" mark
+  std::u16string want = tl->name.substr(0, tl->name.find(u','));
+  if (!want.empty() && want[0] == u'0') want.erase(0, 1);
+  EXPECT_EQ(want, Text(named->GetName().GetString()));
+
+  // culling: the chains of a shown tile become visible; another mode after
+  // it marks every layout for a reset, a second one not again
+  CMapController controller;
+  controller.SetView(n->GetRect(), 6);
+  OpenChainView view;
+  roads->CullLinks(controller, 1, CRoaTileData::kCullShow, &view);
+  EXPECT_TRUE(named->flags & CStreetChain::kVisible);
+  EXPECT_EQ(1, chains->GetMode());
+  roads->CullLinks(controller, 0, 0, &view);
+  EXPECT_TRUE(named->flags & CStreetChain::kResetLayout);
+  EXPECT_EQ(0, chains->GetMode());
+  named->flags &= ~CStreetChain::kResetLayout;
+  roads->CullLinks(controller, 0, 0, &view);
+  EXPECT_FALSE(named->flags & CStreetChain::kResetLayout);
+  roads->CullLinks(controller, 1, CRoaTileData::kCullHideAll, &view);
+  EXPECT_FALSE(named->flags & CStreetChain::kVisible) << "no link shown";
+
+  // a labeller's reference outlives the tile's data, with the arena
+  chains->AddRef();
+  delete roads;
+  EXPECT_EQ(1, chains->GetRefCount());
+  EXPECT_TRUE(named->flags & CStreetChain::kResetLayout) << "marked for a fresh layout";
+  TQ7ReleaseTileArena(tileArena);
+  EXPECT_EQ(1u, tileArena->refs.load());
+  EXPECT_TRUE(chains->Release());
+}
+
+TEST_F(TileContentsTest, CoarseTilesGetNoLabelChains) {
+  // the string tile lies two levels up (shift 2): chains of classes 0-3
+  CQTreeNode* n = Node(town->stringTile);
+  Bytes data = Section(n, kMDT_Roads, n->m_roadSize);
+  CRoaTileData roads(&Arena());
+  ASSERT_TRUE(roads.LoadUpperLevelsStreets(map, n, data.data(), uint32(data.size()), false));
+  ASSERT_TRUE(roads.BuildLabelChains(nullptr));
+  ASSERT_NE(nullptr, roads.GetLabelChains());
+  for (uint32 cls = 4; cls < 11; ++cls) EXPECT_EQ(0u, roads.GetLabelChains()->GetChainCount(int32(cls)));
+  CRoaTileData empty(&Arena());
+  ASSERT_TRUE(empty.BuildLabelChains(nullptr)) << "nothing to build above shift 2";
+  EXPECT_EQ(nullptr, empty.GetLabelChains());
 }
 
 // ---- Nodes --------------------------------------------------------------------------------
@@ -794,6 +928,42 @@ class NodeTextsTest : public TileContentsTest {
     EXPECT_TRUE(nodes->Load(map, tile, b.data(), uint32(b.size()), leaveOut));
     return *nodes;
   }
+  // A tilted view over the tile and three visible points of its middle line:
+  // before horizon line 5, between lines 5 and 6, and beyond line 6.
+  bool TiltedView(CMapController& mc, camera_test::BaseTiles& tiles, vec2i& nearPoint, vec2i& between,
+                  vec2i& beyond) {
+    if (!mc.Setup(false)) return false;
+    mc.Links().screenWidth = 480;
+    mc.Links().screenHeight = 640;
+    mc.SetViewport(480, 640, nullptr);
+    mc.SetBaseMap(&tiles.base);
+    const recti& r = tile->GetRect();
+    C3DCamera& cam = mc.GetCamera();
+    // points on the view's middle line, sorted by what the horizon lines say
+    bool haveNear = false, haveBetween = false, haveBeyond = false;
+    for (double tilt : {45.0, 30.0, 20.0, 12.0}) {
+      cam.SetPositionS((r.left + r.right) / 2 * 32, 3000 * 32, (r.bottom - 500) * 32, nullptr, true);
+      camera_test::Turn(cam, tilt, 0);
+      cam.Set3DMode();
+      mc.UpdateView(false);
+      if (mc.IsFlatView()) return false;
+      haveNear = haveBetween = haveBeyond = false;
+      const vec2i* f = mc.GetFootprint().pts;
+      const vec2d a((f[0].x + f[3].x) / 2.0, (f[0].y + f[3].y) / 2.0),
+          b((f[1].x + f[2].x) / 2.0, (f[1].y + f[2].y) / 2.0);
+      for (int k = 1; k < 400; ++k) {
+        const double t = k / 400.0;
+        const vec2i p(int32(a.x + (b.x - a.x) * t), int32(a.y + (b.y - a.y) * t));
+        if (!mc.IsPointVisible(p)) continue;
+        const bool b5 = mc.IsPointBeyondHorizon(p, 5), b6 = mc.IsPointBeyondHorizon(p, 6);
+        if (!b5 && !b6 && !haveNear) nearPoint = p, haveNear = true;
+        if (b5 && !b6 && !haveBetween) between = p, haveBetween = true;
+        if (b6 && !haveBeyond) beyond = p, haveBeyond = true;
+      }
+      if (haveNear && haveBetween && haveBeyond) break;
+    }
+    return haveNear && haveBetween && haveBeyond;
+  }
   CQTreeNode* tile = nullptr;
   std::unique_ptr<CNodTileData> nodes;
 };
@@ -915,38 +1085,9 @@ TEST_F(NodeTextsTest, ThePoiPassFiltersByCategoryAndName) {
 TEST_F(NodeTextsTest, ATiltedViewHidesPlacesBeyondTheHorizon) {
   wayline_test::FakeClock::InstallForStopwatches();
   CMapController mc;
-  ASSERT_TRUE(mc.Setup(false));
-  mc.Links().screenWidth = 480;
-  mc.Links().screenHeight = 640;
-  mc.SetViewport(480, 640, nullptr);
   camera_test::BaseTiles tiles(1000);
-  mc.SetBaseMap(&tiles.base);
-  const recti& r = tile->GetRect();
-  C3DCamera& cam = mc.GetCamera();
-  // points on the view's middle line, sorted by what the horizon lines say
   vec2i nearPoint, between, beyond;
-  bool haveNear = false, haveBetween = false, haveBeyond = false;
-  for (double tilt : {45.0, 30.0, 20.0, 12.0}) {
-    cam.SetPositionS((r.left + r.right) / 2 * 32, 3000 * 32, (r.bottom - 500) * 32, nullptr, true);
-    camera_test::Turn(cam, tilt, 0);
-    cam.Set3DMode();
-    mc.UpdateView(false);
-    ASSERT_FALSE(mc.IsFlatView());
-    haveNear = haveBetween = haveBeyond = false;
-    const vec2i* f = mc.GetFootprint().pts;
-    const vec2d a((f[0].x + f[3].x) / 2.0, (f[0].y + f[3].y) / 2.0), b((f[1].x + f[2].x) / 2.0, (f[1].y + f[2].y) / 2.0);
-    for (int k = 1; k < 400; ++k) {
-      const double t = k / 400.0;
-      const vec2i p(int32(a.x + (b.x - a.x) * t), int32(a.y + (b.y - a.y) * t));
-      if (!mc.IsPointVisible(p)) continue;
-      const bool b5 = mc.IsPointBeyondHorizon(p, 5), b6 = mc.IsPointBeyondHorizon(p, 6);
-      if (!b5 && !b6 && !haveNear) nearPoint = p, haveNear = true;
-      if (b5 && !b6 && !haveBetween) between = p, haveBetween = true;
-      if (b6 && !haveBeyond) beyond = p, haveBeyond = true;
-    }
-    if (haveNear && haveBetween && haveBeyond) break;
-  }
-  ASSERT_TRUE(haveNear && haveBetween && haveBeyond) << haveNear << haveBetween << haveBeyond;
+  ASSERT_TRUE(TiltedView(mc, tiles, nearPoint, between, beyond));
   CNodTileData& data = Load({{3, 5, 5, -1, -1, {Rel(u"0Town")}, 1},
                              {3, 6, 6, -1, -1, {Rel(u"0Town")}, 1},
                              {3, 7, 7, -1, -1, {Rel(u"0Town")}, 1},
@@ -1005,4 +1146,167 @@ TEST_F(NodeTextsTest, TheRenderStyleSwitchesTheFuelAndParkingLayersAsAWhole) {
     EXPECT_EQ(c.other, (data.GetNodes(13)[0].flags & kNF_Visible) != 0) << c.hidden;
   }
   scene->SetLabelStyles(nullptr);
+}
+
+namespace {
+// Guidance and overlays as node culling sees them.
+struct FakeNodeServices : INodeServices {
+  bool IsRouteShown() override { return routeShown; }
+  bool IsNearRoute(const vec2i& p, int32 distance) override {
+    asked = distance;
+    return p.x < routeEdge;
+  }
+  uint32 GetOverlayDataStamp() override { return stamp; }
+  bool CoversCountry(const uint8* countries) override {
+    for (const uint8* c = countries; *c; ++c)
+      if (*c == covered) return true;
+    return false;
+  }
+  bool routeShown = false;
+  int32 routeEdge = 0, asked = -1;
+  uint32 stamp = 0;
+  uint8 covered = 0;
+};
+}  // namespace
+
+// While guidance shows its route only parkings near it are shown; the
+// other POIs and places stay.
+TEST_F(NodeTextsTest, ParkingsFollowTheShownRoute) {
+  const recti& r = tile->GetRect();
+  CNodTileData& data = Load({{12, 10, 10, 41, 5, {Rel(u"0Museum")}, 1},
+                             {12, 30, 10, 41, 5, {Rel(u"0Museum")}, 1},
+                             {13, 30, 10, 41, 5, {Rel(u"0Museum")}, 1},
+                             {3, 30, 10, -1, -1, {Rel(u"0Town")}, 1}});
+  FakeNodeServices services;
+  services.routeEdge = r.left + 20;  // the first parking lies near the route
+  scene->SetNodeServices(&services);
+  CMapController view;
+  view.SetView(r, 6);
+  auto shown = [&](uint32 type, uint32 i) { return (data.GetNodes(type)[i].flags & kNF_Visible) != 0; };
+  for (bool routeShown : {false, true}) {
+    SCOPED_TRACE(routeShown);
+    services.routeShown = routeShown;
+    for (uint32 type : {3u, 12u, 13u})
+      for (uint32 i = 0; i < data.GetNodeCount(type); ++i) data.GetNodes(type)[i].flags &= uint16(~kNF_Visible);
+    ASSERT_TRUE(data.Culling(scene.get(), view, 1));
+    EXPECT_TRUE(shown(12, 0));
+    EXPECT_EQ(!routeShown, shown(12, 1));
+    EXPECT_TRUE(shown(13, 0));
+    EXPECT_TRUE(shown(3, 0));
+  }
+  EXPECT_EQ(100, services.asked);
+  scene->SetNodeServices(nullptr);
+}
+
+// Newer online overlay data of one of the tile's countries replace its fuel
+// stations and parkings, in culling and when the node loads its nodes.
+TEST_F(NodeTextsTest, OnlineOverlaysSupersedeFuelAndParking) {
+  const uint8* countries = map->LookupTile(tile->GetTileId());
+  ASSERT_TRUE(countries && countries[0]);
+  FakeNodeServices services;
+  scene->SetNodeServices(&services);
+  map->SetDataStamp(10);
+  const struct {
+    bool online;
+    uint32 stamp;
+    uint8 covered;
+    bool superseded;
+  } cases[] = {
+      {true, 11, countries[0], true},
+      {false, 11, countries[0], false},  // not connected
+      {true, 10, countries[0], false},   // not newer than the map
+      {true, 11, 0xEE, false},           // another country
+  };
+  CNodTileData& data = Load({{11, 10, 10, 40, 5, {Rel(u"0Fuel Station")}, 1},
+                             {12, 20, 20, 41, 5, {Rel(u"0Museum")}, 1},
+                             {13, 30, 30, 41, 5, {Rel(u"0Museum")}, 1}});
+  CMapController view;
+  view.SetView(tile->GetRect(), 6);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.online << " " << c.stamp << " " << int(c.covered));
+    scene->SetOnlineConnected(c.online);
+    services.stamp = c.stamp;
+    services.covered = c.covered;
+    EXPECT_EQ(c.superseded, CNodTileData::AreTypes11And12Superseded(scene.get(), map, tile->GetTileId()));
+    ASSERT_TRUE(data.Culling(scene.get(), view, 1));
+    EXPECT_EQ(!c.superseded, (data.GetNodes(11)[0].flags & kNF_Visible) != 0);
+    EXPECT_EQ(!c.superseded, (data.GetNodes(12)[0].flags & kNF_Visible) != 0);
+    EXPECT_TRUE(data.GetNodes(13)[0].flags & kNF_Visible);
+  }
+  EXPECT_FALSE(CNodTileData::AreTypes11And12Superseded(nullptr, map, tile->GetTileId()));
+  // a tile of the town with fuel stations or parkings loads without them
+  // and is marked for a reload
+  const TownNodeRecord* poi = nullptr;
+  for (auto& rec : town->nodeRecords)
+    if ((rec.type == 11 || rec.type == 12) && !poi) poi = &rec;
+  ASSERT_NE(nullptr, poi);
+  CQTreeNode* other = Node(poi->tile);
+  const uint8* its = map->LookupTile(poi->tile);
+  ASSERT_TRUE(its && its[0]);
+  scene->SetOnlineConnected(true);
+  services.stamp = 11;
+  services.covered = its[0];
+  other->ReleaseResources();
+  other->ClearStatus(kTS_OverlaySuperseded);
+  ASSERT_TRUE(other->LoadResources_Offbrd(map));
+  ASSERT_NE(nullptr, other->GetNodes());
+  EXPECT_TRUE(other->GetStatus() & kTS_OverlaySuperseded);
+  EXPECT_EQ(0u, other->GetNodes()->GetNodeCount(poi->type));
+  other->ReleaseResources();
+  other->ClearStatus(kTS_OverlaySuperseded);
+  services.covered = 0xEE;
+  ASSERT_TRUE(other->LoadResources_Offbrd(map));
+  EXPECT_FALSE(other->GetStatus() & kTS_OverlaySuperseded);
+  EXPECT_LT(0u, other->GetNodes()->GetNodeCount(poi->type));
+  other->ReleaseResources();
+  scene->SetOnlineConnected(false);
+  scene->SetNodeServices(nullptr);
+  map->SetDataStamp(0);
+}
+
+// The POI icons' size decides at the node's screen row of a tilted view.
+TEST_F(NodeTextsTest, PoiIconsAreTestedAtTheirScreenRow) {
+  wayline_test::FakeClock::InstallForStopwatches();
+  CMapController mc;
+  camera_test::BaseTiles tiles(1000);
+  vec2i nearPoint, between, beyond;
+  ASSERT_TRUE(TiltedView(mc, tiles, nearPoint, between, beyond));
+  struct Styles : ILabelStyles {
+    bool AreHouseNumbersShown() override { return true; }
+    bool IsAreaLabelAllowed(int32) override { return true; }
+    bool IsPoiIconShownAtRow(float row, int32 layer) override {
+      rows.push_back(row);
+      layers.push_back(layer);
+      return row >= firstRow;
+    }
+    float firstRow = -1e9f;
+    std::vector<float> rows;
+    std::vector<int32> layers;
+  } styles;
+  scene->SetLabelStyles(&styles);
+  CNodTileData& data = Load({{13, 5, 5, 41, 5, {Rel(u"0Museum")}, 1},
+                             {13, 6, 6, 41, 5, {Rel(u"0Museum")}, 1},
+                             {3, 7, 7, -1, -1, {Rel(u"0Town")}, 1}});
+  CNodData* n = data.GetNodes(13);
+  n[0].x = nearPoint.x, n[0].y = nearPoint.y;
+  n[1].x = between.x, n[1].y = between.y;
+  n[1].flags |= kNF_LabelPlaced;  // passes the nearer horizon line
+  data.GetNodes(3)[0].x = between.x, data.GetNodes(3)[0].y = between.y;
+  data.GetNodes(3)[0].flags |= kNF_LabelPlaced;
+  ASSERT_TRUE(data.Culling(scene.get(), mc, 1));
+  ASSERT_EQ(2u, styles.rows.size()) << "asked for the POIs only";
+  EXPECT_EQ(std::vector<int32>({13, 13}), styles.layers);
+  EXPECT_TRUE(n[0].flags & kNF_Visible);
+  EXPECT_TRUE(n[1].flags & kNF_Visible);
+  // the nearer point lies lower on the screen; a limit between the rows
+  // keeps only the icon whose row passes
+  const float nearRow = styles.rows[0], farRow = styles.rows[1];
+  ASSERT_NE(nearRow, farRow);
+  styles.firstRow = (nearRow + farRow) / 2;
+  ASSERT_TRUE(data.Culling(scene.get(), mc, 1));
+  EXPECT_EQ(nearRow > farRow, (n[0].flags & kNF_Visible) != 0);
+  EXPECT_EQ(farRow > nearRow, (n[1].flags & kNF_Visible) != 0);
+  EXPECT_TRUE(data.GetNodes(3)[0].flags & kNF_Visible) << "places have no icon test";
+  scene->SetLabelStyles(nullptr);
+  wayline_test::FakeClock::RemoveAll();
 }

@@ -20,6 +20,17 @@
 
 namespace vbo_test {
 
+// A canvas that records the arrow drawing: begin, colour, links, flush.
+struct ArrowRecorder : IStreetArrowCanvas {
+  std::vector<std::string> calls;
+  std::vector<const CLink*> links;
+  uint32 colour = 0;
+  void SetColour(uint32 c) override { colour = c, calls.push_back("colour"); }
+  void Begin(int32 mode) override { calls.push_back("begin " + std::to_string(mode)); }
+  void DrawArrows(CLink& l) override { links.push_back(&l), calls.push_back("link"); }
+  void Flush() override { calls.push_back("flush"); }
+};
+
 struct Draw {
   std::string what;  // "strip", "indexed"
   uint32 vbo = 0, ibo = 0;

@@ -116,8 +116,9 @@ struct TLabelText {
 
 // Label layer rows the items are created with.
 enum : int32 {
-  kLayerRNRE = 58, kLayerRNRA = 59, kLayerRNRN = 60, kLayerRNRC = 61, kLayerHNRS = 62,
-  kLayerURB9 = 65, kLayerURB0 = 71, kLayerEXTR = 89, kLayerLMKS = 90, kLayerLMK = 91,
+  kLayerFRWY = 56, kLayerRNRE = 58, kLayerRNRA = 59, kLayerRNRN = 60, kLayerRNRC = 61, kLayerHNRS = 62,
+  kLayerURB9 = 65, kLayerURB7 = 66, kLayerURB5 = 67, kLayerURB3 = 69, kLayerURB0 = 71, kLayerEXNM = 97,
+  kLayerEXTR = 89, kLayerLMKS = 90, kLayerLMK = 91,
   kLayerLOGO = 92, kLayerIMLO = 98, kLayerWAYP = 99, kLayerRBLK = 102, kLayerOVR0 = 103,
   kLayerOVR1 = 104, kLayerWCIT = 105, kLayerWLND = 106, kLayerWWAT = 107, kLayerSCIT = 108,
 };

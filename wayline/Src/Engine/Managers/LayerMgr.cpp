@@ -1,6 +1,7 @@
 #include "Engine/Managers/LayerMgr.h"
 
 #include "Engine/Managers/LayerGroups.h"
+#include "Engine/Managers/MapNodeLayers.h"
 #include "Engine/Managers/RenderStyleMgr.h"
 #include "Platform/Files/FileUtils.h"
 #include "Platform/Logger.h"
@@ -335,18 +336,20 @@ float CLayerMgr::GetScaledLineWidth(const ELayerGroup& group, uint32 layer, bool
 // ---------------------------------------------------------------------------
 // Type mappings
 
+static_assert(kNodeGroupCities == uint32(CLayerMgr::eCities) && kNodeGroupSymbols == uint32(CLayerMgr::eSymbols) &&
+                  kNodeGroupPois == uint32(CLayerMgr::ePois),
+              "node layer groups");
+
 bool CLayerMgr::GetLayerFromMapNode(const uint32 nodeType, ELayerGroup& group, uint32& layer, uint32 variant) const {
-  static const int8 kMap[16][2] = {{eCities, 0}, {eCities, 1}, {eCities, 1}, {eCities, 2}, {eCities, 2}, {eCities, 3},
-                                   {eCities, 4}, {eCities, 4}, {-1, 0},      {eSymbols, 0}, {eSymbols, 1}, {ePois, 0},
-                                   {ePois, 2},   {ePois, 4},   {eSymbols, 0}, {-1, 0}};
-  if (nodeType >= 16) {
+  uint32 g = 0, l = 0;
+  const int32 found = TQ7MapNodeLayer(nodeType, g, l, variant);
+  if (found < 0) {
     TQ7_LOG(TQ7_LOG_ERROR, "Invalide map node ID%d", int(nodeType));
     return false;
   }
-  if (kMap[nodeType][0] < 0) return true;
-  group = ELayerGroup(kMap[nodeType][0]);
-  layer = uint32(kMap[nodeType][1]);
-  if (nodeType == 13 && variant != 0) layer = 5;
+  if (found == 0) return true;
+  group = ELayerGroup(g);
+  layer = l;
   return true;
 }
 

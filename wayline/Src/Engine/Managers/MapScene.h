@@ -26,6 +26,7 @@ class CQTreeNode;
 struct TTileArena;
 
 class TLabelItemBase;
+class INodeServices;
 
 // Where the tile collectors hand their label items (the label manager).
 class ILabelSink {
@@ -33,6 +34,8 @@ class ILabelSink {
   virtual ~ILabelSink() {}
   // Takes the item (null: an item that could not be made, skipped).
   virtual void AddLabel(TLabelItemBase* label) = 0;
+  // Orders the settlement labels after one was added.
+  virtual void OrderCityLabels(TLabelItemBase* /*added*/) {}
 };
 
 // The render style's say on the labels the tile collectors make and on the
@@ -47,6 +50,11 @@ class ILabelStyles {
   // The POI layer shown at the camera's altitude (the fuel-station and
   // parking layers of the node culling).
   virtual bool IsPoiLayerShown(int32 /*layer*/) { return true; }
+  // A POI layer's icon is large enough at that screen row.
+  virtual bool IsPoiIconShownAtRow(float /*row*/, int32 /*layer*/) { return true; }
+  // The line width of a layer at the current zoom (selection 0 fill, 1
+  // outline, 2 both).
+  virtual float GetLineWidth(uint32 /*group*/, int32 /*layer*/, int32 /*selection*/) { return 1.0f; }
 };
 
 // Who reads a map's buildings section into the map's buildings dataset
@@ -98,6 +106,7 @@ class CMapScene {
   tq7PCriticalSection& GetMapDataLock() { return m_mapLock; }
   const tq7PWString& GetOnlineDataFolder() const { return m_onlineFolder; }
   bool IsOnlineConnected() const { return m_online; }
+  void SetOnlineConnected(bool on) { m_online = on; }
   TLanguageCode GetMapLanguage() const { return m_language; }
   void SetMapLanguage(const TLanguageCode& code) { m_language = code; }
   CQTMultiMapMgr& GetMultiMapMgr() { return m_multiMap; }
@@ -151,6 +160,20 @@ class CMapScene {
   bool IsAreaLabelAllowed(int32 areaType) const {
     return !m_pLabelStyles || m_pLabelStyles->IsAreaLabelAllowed(areaType);
   }
+  bool IsPoiIconShownAtRow(float row, int32 layer) const {
+    return !m_pLabelStyles || m_pLabelStyles->IsPoiIconShownAtRow(row, layer);
+  }
+  float GetLineWidth(uint32 group, int32 layer, int32 selection) const {
+    return m_pLabelStyles ? m_pLabelStyles->GetLineWidth(group, layer, selection) : 1.0f;
+  }
+  // The label manager's ordering of the settlement labels (none without it).
+  void OrderCityLabels(TLabelItemBase* added) {
+    if (m_pLabelSink) m_pLabelSink->OrderCityLabels(added);
+  }
+  // Guidance and overlays for node culling; without them no route filters
+  // the POIs and no overlay replaces them.
+  void SetNodeServices(INodeServices* services) { m_pNodeServices = services; }
+  INodeServices* GetNodeServices() const { return m_pNodeServices; }
   // Without a loader the buildings section of a map is stepped over.
   void SetBuildingsLoader(IMapBuildingsLoader* loader) { m_pBuildingsLoader = loader; }
   IMapBuildingsLoader* GetBuildingsLoader() const { return m_pBuildingsLoader; }
@@ -219,6 +242,7 @@ class CMapScene {
   tq7PCriticalSection m_labelLock;
   ILabelSink* m_pLabelSink = nullptr;
   ILabelStyles* m_pLabelStyles = nullptr;
+  INodeServices* m_pNodeServices = nullptr;
   IMapBuildingsLoader* m_pBuildingsLoader = nullptr;
   ITileViews* m_pTileViews = nullptr;
   tq7std::vector<TLabelItemBase*> m_labels;

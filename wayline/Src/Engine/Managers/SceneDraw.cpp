@@ -202,7 +202,7 @@ bool CSceneMgr::DrawScene() {
     if (m_bShowMapLayers && m_pSurfaceRenderer)
       m_pSurfaceRenderer->StartPass(uint32(mc->GetCamera().surfaceA), uint32(mc->GetCamera().surfaceB));
     if (m_pLabelMgr) m_pLabelMgr->DrawLabels(true, true);
-    if (GetCurrentMapDrawing() && !m_bNavSchemeActive) GetCurrentMapDrawing()->RenderFinal(0, 10);
+    if (GetCurrentMapDrawing() && !m_bNavSchemeActive) DrawStreetDirections();
     if (m_pLabelMgr) m_pLabelMgr->DrawOverlayMarkers();
   } else if (m_bShowMapLayers && nav) {
     nav->DrawRoute();

@@ -124,6 +124,8 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   // vertex-buffer renderer).
   bool CullMapTiles();
   bool DrawMapTiles();
+  // The one-way arrows of the roads of classes 0 to 10, last map layer.
+  void DrawStreetDirections();
   // The end-of-frame layer (the renderer draws it in screen mode).
   virtual bool DrawScreenLayer(bool screenshot);
   void DrawWatermark();
@@ -197,6 +199,8 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   // builder thread included; not owned). With one, the frame culls the
   // current map's tiles and draws them from their buffers; null: neither.
   void SetMapVBORenderer(IVBORenderer* renderer);
+  // Where the map's one-way arrows are drawn (the renderer's canvas).
+  void SetStreetArrowCanvas(IStreetArrowCanvas* canvas);
   // The GL side's drawing of the buildings' 3D landmarks (null: none drawn).
   void SetLandmarkDrawer(ILandmarkDrawer* drawer) { m_mapResExtScene.SetLandmarkDrawer(drawer); }
   // The scene's side of the vertex-buffer builders (layers, widths, colours,

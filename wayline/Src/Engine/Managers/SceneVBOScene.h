@@ -34,6 +34,7 @@ class CSceneVBOScene : public IVBOScene {
     bool satelliteReady = false;            // the satellite data hold a data set
     uint8 mapAlpha = 255;
     int32 displayVariant = 0;
+    IStreetArrowCanvas* arrows = nullptr;   // the map's one-way arrows (null: the map drawing's own)
   };
 
   CSceneVBOScene() { m_tables.SetLongitudeScale(1.f); }

@@ -4,6 +4,7 @@
 
 #include "Engine/Camera/MapController.h"
 #include "Engine/Managers/MapScene.h"
+#include "Engine/Managers/NodeServices.h"
 #include "Engine/MapRes/LinkRecord.h"
 #include "Engine/MapRes/MapDB.h"
 #include "Platform/LanguageCode.h"
@@ -17,6 +18,8 @@
 
 namespace {
 enum { kPlacesLayerGroup = 1, kPoiLayerGroup = 6 };
+// Map units a parking place may lie off the followed route.
+enum { kRouteNodeDistance = 100 };
 
 bool IsCjk(wchar c) {
   return (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0x3000 && c <= 0x33FF) || (c >= 0x4E00 && c <= 0x9FFF) ||
@@ -337,6 +340,7 @@ bool CNodTileData::Load(CQTMapMgr* map, CQTreeNode* node, const uint8* data, uin
   m_stringBase = strings->m_stringBase;
   m_stringTileId = strings->GetTileId();
   m_pMap = map;
+  m_tileId = node->GetTileId();
   const bool deepest = level == levels;
   const uint32 step = deepest ? 1u : (2u << (levels - level));
   const recti& r = node->GetRect();
@@ -442,7 +446,14 @@ void CNodTileData::CullNode(CNodData& n, CMapScene* scene, const CMapController&
   bool show = status != 3;
   if (show && scene) {
     show = scene->GetLayerVisibility(group, layer);
-    if (show && group == kPoiLayerGroup && n.category <= 87) show = scene->IsPoiCategoryVisible(n.category);
+    if (show && group == kPoiLayerGroup && n.category <= 87) {
+      show = scene->IsPoiCategoryVisible(n.category);
+      // the icon's size at the node's screen row
+      vec2 screen;
+      const vec2i p = n.GetPosition();
+      if (show && controller.GetCamera().TransformToScreenS(vec2i(p.x * 32, p.y * 32), screen))
+        show = scene->IsPoiIconShownAtRow(screen.y, layer);
+    }
   }
   if (show && (status == 1 || status == 2)) {
     // in a tilted view nothing beyond the far horizon line, and a point whose
@@ -453,6 +464,10 @@ void CNodTileData::CullNode(CNodData& n, CMapScene* scene, const CMapController&
       show = !controller.IsPointBeyondHorizon(p, 6) &&
              ((n.flags & kNF_LabelPlaced) || !controller.IsPointBeyondHorizon(p, 5));
   }
+  // the parking places near the followed route only
+  INodeServices* services = scene ? scene->GetNodeServices() : nullptr;
+  if (show && layer == 12 && services && services->IsRouteShown())
+    show = services->IsNearRoute(n.GetPosition(), kRouteNodeDistance);
   const wchar* filter = scene ? scene->GetPoiNameFilter() : nullptr;
   if (show && filter && filter[0]) show = PassesNameFilter(n, scene, filter);
   if (show) {
@@ -463,13 +478,28 @@ void CNodTileData::CullNode(CNodData& n, CMapScene* scene, const CMapController&
   }
 }
 
+bool CNodTileData::AreTypes11And12Superseded(CMapScene* scene, CQTMapMgr* map, uint32 tileId) {
+  INodeServices* services = scene ? scene->GetNodeServices() : nullptr;
+  if (!services || !map || !scene->IsOnlineConnected()) return false;
+  if (services->GetOverlayDataStamp() <= map->GetDataStamp()) return false;
+  const uint8* countries = map->LookupTile(tileId);
+  return countries && countries[0] && services->CoversCountry(countries);
+}
+
 bool CNodTileData::Culling(CMapScene* scene, const CMapController& controller, uint32 status) {
+  int32 superseded = -1;  // asked once per pass
   for (uint32 type = 0; type < kTypes; ++type) {
     if (type == 8) continue;
     const uint32 group = (type >= 11 && type <= 13) ? kPoiLayerGroup : kPlacesLayerGroup;
     // types 11 and 12 only while the render style shows their layer at this
-    // altitude; otherwise all of them are hidden
-    const bool hideAll = (type == 11 || type == 12) && scene && !scene->IsPoiLayerShown(int32(type));
+    // altitude and online overlays do not replace them; otherwise all of
+    // them are hidden
+    bool hideAll = false;
+    if ((type == 11 || type == 12) && scene) {
+      hideAll = !scene->IsPoiLayerShown(int32(type));
+      if (!hideAll && superseded < 0) superseded = AreTypes11And12Superseded(scene, m_pMap, m_tileId) ? 1 : 0;
+      if (!hideAll) hideAll = superseded == 1;
+    }
     for (uint32 i = 0; i < m_count[type]; ++i)
       CullNode(m_nodes[type][i], scene, controller, group, int32(type), hideAll ? 3 : status);
   }

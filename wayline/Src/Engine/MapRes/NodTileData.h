@@ -123,6 +123,10 @@ class CNodTileData {
   bool Load(CQTMapMgr* map, CQTreeNode* node, const uint8* data, uint32 size, bool& leaveOut);
   // Layer and view tests of every node (status 3 hides all, 0 shows all).
   bool Culling(CMapScene* scene, const CMapController& controller, uint32 status);
+  // Whether online overlay data replace the fuel-station and parking nodes
+  // (types 11 and 12) of the tile: the online service is connected, the
+  // overlays' data are newer than the map's and cover a country of the tile.
+  static bool AreTypes11And12Superseded(CMapScene* scene, CQTMapMgr* map, uint32 tileId);
   // The POI pass: types 12, 11 and 13 culled with status 1.
   bool CullingPOIs(CMapScene* scene, const CMapController& controller);
 
@@ -133,7 +137,7 @@ class CNodTileData {
   uint32 GetStringTileId() const { return m_stringTileId; }
 
  private:
-  // Layer, view and name-filter tests of one node.
+  // Layer, view, route and name-filter tests of one node.
   void CullNode(CNodData& node, CMapScene* scene, const CMapController& controller, uint32 group, int32 layer,
                 uint32 status);
   bool PassesNameFilter(CNodData& node, CMapScene* scene, const wchar* filter);
@@ -142,4 +146,5 @@ class CNodTileData {
   CNodData* m_nodes[kTypes] = {};
   uint32 m_count[kTypes] = {};
   uint32 m_stringBase = 0, m_stringTileId = 0xFFFFFFFFu;
+  uint32 m_tileId = 0xFFFFFFFFu;
 };

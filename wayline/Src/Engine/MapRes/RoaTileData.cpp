@@ -5,6 +5,7 @@
 #include "Engine/Camera/MapController.h"
 #include "Engine/Managers/MapScene.h"
 #include "Engine/MapRes/MapDB.h"
+#include "Engine/MapRes/StreetChains.h"
 #include "Engine/QTMap/QTMapLoader.h"
 #include "Engine/QTMap/QTreeNode.h"
 #include "Platform/BlockAlloc.h"
@@ -14,6 +15,31 @@ using namespace TQ7LinkCodec;
 
 CRoaTileData::CRoaTileData(tq7PBlockAlloc* arena) : m_pArena(arena) {
   for (auto& l : m_sectionLength) l = -1;
+}
+
+CRoaTileData::~CRoaTileData() {
+  // A labeller still holding the chains lays them out afresh.
+  if (m_pChains) m_pChains->MarkAll(CStreetChain::kResetLayout);
+  ReleaseLabelChains();
+}
+
+bool CRoaTileData::BuildLabelChains(TTileArena* tileArena) {
+  if (m_pChains || m_shift > 2) return true;
+  CStreetChainSet* set = CStreetChainSet::Create(tileArena);
+  if (!set) return false;
+  TRoadClass classes[kClasses];
+  for (uint32 cls = 0; cls < kClasses; ++cls) {
+    classes[cls].links = m_links[cls];
+    classes[cls].count = int32(m_count[cls]);
+  }
+  set->Build(classes, int32(m_shift));
+  m_pChains = set;
+  return true;
+}
+
+void CRoaTileData::ReleaseLabelChains() {
+  if (m_pChains) m_pChains->Release();
+  m_pChains = nullptr;
 }
 
 bool CRoaTileData::FindStringTile(CQTMapMgr* map, CQTreeNode* node, bool detailed) {
@@ -399,9 +425,15 @@ bool CRoaTileData::LoadDetailedLevelStreets(CQTMapMgr* map, CQTreeNode* node, co
 
 // ---- Queries -------------------------------------------------------------------------------
 
-void CRoaTileData::CullLinks(const CMapController& controller, int32 mode, int32 request) {
-  if (mode != 1) return;
-  for (uint32 cls = 0; cls < kClasses; ++cls)
+void CRoaTileData::CullLinks(const CMapController& controller, int32 mode, int32 request, IStreetChainView* chainView) {
+  if (mode != 1) {
+    if (m_pChains && m_pChains->GetMode() != 0) m_pChains->MarkAll(CStreetChain::kResetLayout);
+    if (m_pChains) m_pChains->SetMode(mode);
+    return;
+  }
+  CMapControllerChainView ownView(controller);
+  IStreetChainView& view = chainView ? *chainView : ownView;
+  for (uint32 cls = 0; cls < kClasses; ++cls) {
     for (uint32 i = 0; i < m_count[cls]; ++i) {
       CLink& l = m_links[cls][i];
       if (request == kCullTest) {
@@ -414,6 +446,9 @@ void CRoaTileData::CullLinks(const CMapController& controller, int32 mode, int32
         l.m_extFlags &= uint16(~kLX_HiddenAfterLabel);
       }
     }
+    if (m_pChains) m_pChains->UpdateVisibility(view, int32(cls), m_pChains->GetRefCount() == 1);
+  }
+  if (m_pChains) m_pChains->SetMode(mode);
 }
 
 CLink* CRoaTileData::FindNearestLink(const vec2i& p, int32* distance, uint32* clsOut) const {

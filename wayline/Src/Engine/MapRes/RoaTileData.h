@@ -11,6 +11,9 @@ class CQTreeNode;
 class CMapDB;
 class CMapController;
 class tq7PBlockAlloc;
+class CStreetChainSet;
+class IStreetChainView;
+struct TTileArena;
 
 class CRoaTileData {
  public:
@@ -19,7 +22,7 @@ class CRoaTileData {
   enum { kCullTest = 1, kCullHide = 2, kCullHideAll = 3, kCullShow = 0 };
 
   explicit CRoaTileData(tq7PBlockAlloc* arena);
-  ~CRoaTileData() {}
+  ~CRoaTileData();
   CRoaTileData(const CRoaTileData&) = delete;
   CRoaTileData& operator=(const CRoaTileData&) = delete;
 
@@ -46,8 +49,17 @@ class CRoaTileData {
   tq7PBlockAlloc* GetArena() const { return m_pArena; }
 
   // Mode 1 visits every link: kCullTest tests it against the view,
-  // kCullHide / kCullHideAll hide it, any other request shows it.
-  void CullLinks(const CMapController& controller, int32 mode, int32 request);
+  // kCullHide / kCullHideAll hide it, any other request shows it; after
+  // each class the label chains of that class follow (chainView: the
+  // controller's own view when null). Another mode marks the chains for a
+  // layout reset when the last pass had a mode.
+  void CullLinks(const CMapController& controller, int32 mode, int32 request, IStreetChainView* chainView = nullptr);
+  // The street-name chains of the tile's named links (levels of coordinate
+  // shift 0 to 2), made on the first call with the tile's arena (which they
+  // keep referenced); false only without memory.
+  bool BuildLabelChains(TTileArena* tileArena);
+  void ReleaseLabelChains();
+  CStreetChainSet* GetLabelChains() const { return m_pChains; }
   // The link nearest p (map units) over all loaded classes, or null.
   CLink* FindNearestLink(const vec2i& p, int32* distance = nullptr, uint32* cls = nullptr) const;
   // Empties the name lists of all links.
@@ -69,6 +81,7 @@ class CRoaTileData {
   bool ParseDetailedRecord(TQ7MapBytes& in, CLink* link, const uint8* data, TMaster& master, uint32 recordNumber);
 
   tq7PBlockAlloc* m_pArena;
+  CStreetChainSet* m_pChains = nullptr;
   CMapDB* m_pDB = nullptr;
   int64 m_lastAdminOffset = -1;  // the admin area of the previous named record
   uint8 m_lastAdminCountry = 0;

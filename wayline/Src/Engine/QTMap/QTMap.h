@@ -57,6 +57,9 @@ class CQTMap : public CWGS84Transf, public IReader {
   void GetGridCellRect(uint32 column, uint32 row, recti& rect) const;
   void GetTileRect(uint32 column, uint32 row, uint32 level, recti& rect) const;
   const uint8* LookupTile(uint32 tileId) const;
+  // The stamp of the map's data that online overlay data are compared with.
+  uint32 GetDataStamp() const { return m_dataStamp; }
+  void SetDataStamp(uint32 stamp) { m_dataStamp = stamp; }
   uint32 GetStringLevelTileId(uint32 tileId);
   void ResetTileStates(bool unload);
   // Download order: coarser levels first, then nearer to the camera.
@@ -123,6 +126,7 @@ class CQTMap : public CWGS84Transf, public IReader {
   TQTNodeIDVector m_collectedMain, m_collectedOther;
   CMapScene* m_pScene = nullptr;
   uint8 m_nCoordinateSystem = 0;
+  uint32 m_dataStamp = 0;
   TTilesCache m_mainCache, m_otherCache;
   CQTreeNode* m_recentMain[2] = {};
   CQTreeNode* m_recentOther[2] = {};

@@ -152,9 +152,10 @@ bool CQTreeNode::LoadContents(CQTMapMgr* map, tq7std::vector<uint8>& data) {
          [&](void* mem) -> const char* {
            CNodTileData* nodes = new (mem) CNodTileData(arena);
            m_pNodes = nodes;
-           bool leaveOut = false;
-           return nodes->Load(map, this, data.data(), data.size(), leaveOut) ? nullptr
-                                                                               : "Parsing of the node data failed!";
+           bool leaveOut = CNodTileData::AreTypes11And12Superseded(map->GetScene(), map, m_tileId);
+           if (!nodes->Load(map, this, data.data(), data.size(), leaveOut)) return "Parsing of the node data failed!";
+           if (leaveOut) m_status |= kTS_OverlaySuperseded;
+           return nullptr;
          },
          "Fail loading node data for tile %u ( %u)!");
   }
@@ -229,7 +230,11 @@ void CQTreeNode::Execute(uint32 operation) {
   LoadResources_Offbrd(m_pJobMap);
   if (!m_pJobView) return;
   const uint32 status = uint32(GetTileStatus(*m_pJobView));
-  if (m_pRoads) GetRoads()->CullLinks(*m_pJobView, 1, CRoaTileData::kCullTest);
+  if (m_pRoads) {
+    if ((m_status & kTS_LoadRoads) && !GetRoads()->BuildLabelChains(m_pArena))
+      TQ7_LOG(TQ7_LOG_ERROR, "Labels init failed!");
+    GetRoads()->CullLinks(*m_pJobView, 1, CRoaTileData::kCullTest);
+  }
   if (m_pNodes) GetNodes()->Culling(m_pJobMap->GetScene(), *m_pJobView, status);
   if (m_pAreas) {
     TAreaView v;

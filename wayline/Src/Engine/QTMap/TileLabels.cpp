@@ -8,6 +8,7 @@
 
 #include "Engine/Camera/MapController.h"
 #include "Engine/Managers/LabelItems.h"
+#include "Engine/Managers/MapNodeLayers.h"
 #include "Engine/Managers/MapScene.h"
 #include "Engine/MapRes/AraTileData.h"
 #include "Engine/MapRes/NodTileData.h"
@@ -16,15 +17,14 @@
 #include "Platform/BlockAlloc.h"
 #include "Platform/DString.h"
 #include "Platform/Logger.h"
+#include "Platform/Startup/StaticData.h"
 
 namespace {
 enum { kSymbolsGroup = 5, kRNRE = 15, kRNRA = 16, kRNRN = 17, kRNRC = 18 };
-// Label rows of nodes and areas until the layer manager names them: places
-// by type on the settlement rows, points of interest on the logo row, area
-// names on the name row.
+// Area names go on the name row.
 enum : int32 { kLayerNAM1 = 93 };
-int32 NodeLayer(uint32 type) { return type >= 11 && type <= 13 ? kLayerLOGO : kLayerURB9 + int32(type < 6 ? type : 6); }
-const float kLineWidth = 1.0f;  // the layer table's widths
+// No POI icon (the settlement styles).
+enum : uint16 { kNoIcon = 65535 };
 
 int32 RoundHalfAway(double v) { return int32(v >= 0 ? std::floor(v + 0.5) : -std::floor(-v + 0.5)); }
 
@@ -106,7 +106,8 @@ void CQTreeNode::CollectLinksLabels(CMapScene* scene) {
   for (uint32 cls = 0; cls < 10; ++cls) {
     if (cls > 0 && !rnrn && !rnrc && !numbersCut) break;
     if (!scene->GetLayerVisibility(CRoaTileData::kRoadsLayerGroup, int32(cls))) continue;
-    const float w = kLineWidth * 1.5f;
+    // house numbers stand off the road by one and a half of its width
+    const float w = scene->GetLineWidth(CRoaTileData::kRoadsLayerGroup, int32(cls), 2) * 1.5f;
     for (uint32 i = 0; i < roads->GetLinkCount(cls); ++i) {
       CLink& link = roads->GetLinks(cls)[i];
       if (!(link.m_flags & kLF_Visible)) continue;
@@ -183,25 +184,43 @@ void CQTreeNode::CollectNodesLabels(CMapScene* scene) {
   if (!nodes || !(m_status & kTS_LoadNodes) || !scene || !m_pJobMap) return;
   const int32 mapId = m_pJobMap ? int32(m_pJobMap->GetMapId()) : int32(TLabelItemBase::kNoMap);
   for (uint32 type = 0; type < CNodTileData::kTypes; ++type) {
+    uint32 group = 0, layer = 0;
+    const int32 found = TQ7MapNodeLayer(type, group, layer, 0);
+    if (found < 0) {
+      TQ7_LOG(TQ7_LOG_ERROR, "Get layer from map node failed!");
+      return;
+    }
     const uint32 count = nodes->GetNodeCount(type);
-    if (!count) continue;
+    if (!count || found == 0) continue;
+    const int32 style = TQ7NodeLabelStyle(group, layer);
+    if (style < 0) continue;
+    const bool city = TQ7IsCityLabelStyle(style);
     if (type >= 11 && type <= 13 && (m_status & kTS_WithChildren)) continue;
     for (uint32 i = 0; i < count; ++i) {
       CNodData& n = nodes->GetNodes(type)[i];
       if ((n.flags & 3) != kNF_Visible) continue;
-      TLabelNode* l = NewItem<TLabelNode>(m_pArena, NodeLayer(type), int32(type), mapId);
+      TLabelNode* l = NewItem<TLabelNode>(m_pArena, style, int32(type), mapId);
       if (!l) continue;
       l->m_WorldPos = n.GetPosition() * 32;
-      wchar* name = nullptr;
-      if (n.GetStringCount() && n.GetName(name, m_pJobMap, true, nodes->GetStringBase(), m_pArena->arena))
-        l->m_pText = name;  // the node's name cache in the tile's arena
       // capitals among the places, and category 10, are written in capitals
       const bool capital = type < 8 && n.category == 1;
-      if (l->m_pText && (capital || n.category == 10)) l->m_pText = UpperCopy(l->m_pText, m_pArena->arena);
+      wchar* name = nullptr;
+      if (style != kLayerLOGO && style != kLayerIMLO && n.GetStringCount() &&
+          n.GetName(name, m_pJobMap, true, nodes->GetStringBase(), m_pArena->arena)) {
+        l->m_pText = name;  // the node's name cache in the tile's arena
+        if (capital || n.category == 10) l->m_pText = UpperCopy(l->m_pText, m_pArena->arena);
+      }
       l->m_bCapital = capital ? 1 : 0;
-      l->m_nCityKind = uint8(type);
+      if (city) {
+        l->m_nIconId = kNoIcon;
+        const uint8 c = n.category;
+        l->m_nCityKind = (c >= 5 && c <= 8) || c == 10 ? c : 0;
+      } else {
+        l->m_nIconId = uint16(CStaticData::GetPoiCategoryResId(n.category));
+      }
       l->m_pNode = &n;
       scene->AppendLabel(l);
+      if (city) scene->OrderCityLabels(l);
       n.flags |= kNF_Labelled;
     }
   }

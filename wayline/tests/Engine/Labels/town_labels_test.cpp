@@ -55,8 +55,15 @@ TEST_F(TownLabelsTest, TheTownsTilesGiveTheManagerItsLabels) {
   const tq7std::vector<TLabelItemBase*>& list = labels.GetLabels();
   std::multiset<std::u16string> houses;
   std::set<std::u16string> texts;
-  uint32 nodes = 0, areas = 0;
+  uint32 nodes = 0, areas = 0, icons = 0;
   for (TLabelItemBase* l : list) {
+    // points of interest show their icon, everything else a text
+    if (l->m_nLayer == kLayerLOGO || l->m_nLayer == kLayerIMLO) {
+      EXPECT_EQ(nullptr, l->m_pText);
+      ++icons;
+      ++nodes;
+      continue;
+    }
     ASSERT_NE(nullptr, l->m_pText);
     texts.insert(l->m_pText);
     if (dynamic_cast<THouseNumberLabel*>(l)) houses.insert(l->m_pText);
@@ -67,7 +74,8 @@ TEST_F(TownLabelsTest, TheTownsTilesGiveTheManagerItsLabels) {
   EXPECT_EQ(12u, nodes);
   EXPECT_EQ(2u, areas);
   EXPECT_TRUE(texts.count(u"B42"));
-  EXPECT_TRUE(texts.count(u"0Museum"));
+  EXPECT_EQ(3u, icons);
+  EXPECT_TRUE(texts.count(u"0Place 1"));
   EXPECT_EQ(12u, LabelledNodes(map));
   // the list is in drawing order
   for (uint32 i = 1; i < list.size(); ++i) EXPECT_FALSE(LabelDrawsBefore(list[i], list[i - 1])) << i;

@@ -5,10 +5,12 @@
 #include <climits>
 #include <cmath>
 #include <deque>
+#include <memory>
 #include <string>
 
 #include "../Platform/platform_fixture.h"
-#include "Engine/Graphics/StreetChains.h"
+#include "Engine/MapRes/StreetChains.h"
+#include "Engine/QTMap/QTreeNode.h"
 
 namespace {
 
@@ -43,35 +45,42 @@ class FakeScene : public IStreetChainScene {
   int measures = 0, simplified = 0;
 };
 
-// Links with their own point storage.
+// Road links with their own point and name storage, contiguous as a tile
+// class holds them.
 class Tile {
  public:
+  enum { kMaxLinks = 16 };
+  Tile() : links(new CLink[kMaxLinks]) {}
   CLink& Add(int32 nameId, const std::vector<vec2i>& pts, int32 linkId = 0) {
+    CLink& l = links[count++];
     points.emplace_back(pts);
-    links.emplace_back();
-    CLink& l = links.back();
-    l.nameId = nameId;
-    l.linkId = linkId;
-    l.points = points.back().data();
-    l.nPoints = uint16(points.back().size());
-    l.flags = CLink::kShown;
-    // Bounding box indices from the points.
-    int16 b[4] = {0, 0, 0, 0};
-    for (int16 i = 0; i < int16(l.nPoints); ++i) {
-      if (l.points[i].x < l.points[b[0]].x) b[0] = i;
-      if (l.points[i].y < l.points[b[1]].y) b[1] = i;
-      if (l.points[i].x > l.points[b[2]].x) b[2] = i;
-      if (l.points[i].y > l.points[b[3]].y) b[3] = i;
-    }
-    std::copy(b, b + 4, l.bbox);
-    TLinkName n;
-    n.firstWord = -1;
-    n.text = tq7PWString(u"Elm");
-    l.names.push_back(n);
+    l.m_nameOffset = nameId == -1 ? CLink::kNone : uint32(nameId);
+    l.m_recordPosition = linkId;
+    l.m_pPoints = points.back().data();
+    l.m_uiNumPoints = uint16(points.back().size());
+    l.m_flags = kLF_Visible;
+    l.ComputeExtremeIndexes();
+    SetNames(l, {{-1, u"Elm"}});
     return l;
   }
+  void SetNames(CLink& l, std::vector<TLinkName> entries) {
+    names.emplace_back();
+    names.back().first = std::move(entries);
+    names.back().second.items = names.back().first.data();
+    names.back().second.count = uint32(names.back().first.size());
+    l.m_pNames = &names.back().second;
+  }
+  TRoadClass* Classes(int32 cls = 0) {
+    for (TRoadClass& c : classes) c = TRoadClass();
+    classes[cls].links = links.get();
+    classes[cls].count = count;
+    return classes;
+  }
+  std::unique_ptr<CLink[]> links;
+  int32 count = 0;
   std::deque<std::vector<vec2i>> points;
-  std::deque<CLink> links;
+  std::deque<std::pair<std::vector<TLinkName>, TLinkNameList>> names;
+  TRoadClass classes[11];
 };
 
 // The links (by their first x) of every chain of class k, "R" after a
@@ -82,7 +91,7 @@ std::string Chains(CStreetChainSet& set, int32 k) {
     if (!out.empty()) out += "|";
     const CStreetChain::TLinkNode* s = c->GetLinks();
     for (const CStreetChain::TLinkNode* n = s->next; n != s; n = n->next) {
-      out += std::to_string(n->link->points[0].x) + ((n->link->flags & CLink::kReversed) ? "R" : "") +
+      out += std::to_string(n->link->m_pPoints[0].x) + ((n->link->m_flags & kLF_Reversed) ? "R" : "") +
              (n->next != s ? "," : "");
     }
   }
@@ -90,14 +99,8 @@ std::string Chains(CStreetChainSet& set, int32 k) {
 }
 
 std::string Build(Tile& t, int32 level, int32 cls = 0) {
-  std::vector<CLink> links(t.links.begin(), t.links.end());
-  TRoadClass classes[11];
-  classes[cls].links = links.data();
-  classes[cls].count = int32(links.size());
-  std::atomic<int32> counter{0};
-  CStreetChainSet set(&counter);
-  EXPECT_EQ(1, counter.load());
-  set.Build(classes, level);
+  CStreetChainSet set(nullptr);
+  set.Build(t.Classes(cls), level);
   return Chains(set, cls);
 }
 
@@ -143,12 +146,9 @@ TEST_F(StreetChainsTest, LevelsTakeTheirClasses) {
 class OneChain : public StreetChainsTest {
  protected:
   CStreetChain& Make(std::initializer_list<std::vector<vec2i>> links) {
-    for (auto& l : links) t.Add(1, l, int32(t.links.size()) + 100);
+    for (auto& l : links) t.Add(1, l, t.count + 100);
     set.reset(new CStreetChainSet(nullptr));
-    stored.assign(t.links.begin(), t.links.end());
-    classes[0].links = stored.data();
-    classes[0].count = int32(stored.size());
-    set->Build(classes, 0);
+    set->Build(t.Classes(), 0);
     EXPECT_EQ(1u, set->GetChainCount(0));
     return *set->FirstChain(0);
   }
@@ -157,9 +157,8 @@ class OneChain : public StreetChainsTest {
     set.reset();
     StreetChainsTest::TearDown();
   }
+  CLink& Link(int32 i) { return t.links[i]; }
   Tile t;
-  std::vector<CLink> stored;
-  TRoadClass classes[11];
   std::unique_ptr<CStreetChainSet> set;
   FakeScene scene;
 };
@@ -178,16 +177,16 @@ TEST_F(OneChain, VisibilityFollowsTheDiagonalAtTheScale) {
   set->UpdateVisibility(scene, 0, true);
   EXPECT_FALSE(c.flags & CStreetChain::kVisible) << "beyond the horizon";
   scene.horizon = scene.beyond = false;
-  for (CLink& l : stored) l.flags &= ~CLink::kShown;
+  for (int32 i = 0; i < t.count; ++i) Link(i).m_flags &= uint8(~kLF_Visible);
   set->UpdateVisibility(scene, 0, true);
   EXPECT_FALSE(c.flags & CStreetChain::kVisible) << "no link shown";
-  stored[1].flags |= CLink::kShown;
+  Link(1).m_flags |= kLF_Visible;
   scene.route = true;
-  scene.routeLink = stored[1].linkId;
+  scene.routeLink = Link(1).m_recordPosition;
   set->UpdateVisibility(scene, 0, true);
   EXPECT_TRUE(c.flags & CStreetChain::kVisible);
   EXPECT_TRUE(c.flags & CStreetChain::kOnRoute);
-  scene.routeLink = stored[0].linkId;  // not shown
+  scene.routeLink = Link(0).m_recordPosition;  // not shown
   set->UpdateVisibility(scene, 0, true);
   EXPECT_FALSE(c.flags & CStreetChain::kOnRoute);
 }
@@ -201,7 +200,7 @@ TEST_F(OneChain, HugeBoxesKeepTheirDiagonal) {
 
 TEST_F(OneChain, LayoutResetsOnlyForTheSoleOwner) {
   CStreetChain& c = Make({{{0, 0}, {500, 0}}});
-  ASSERT_TRUE(c.FindName());
+  ASSERT_TRUE(c.FindName(nullptr));
   ASSERT_TRUE(c.UpdateLayout(scene));
   c.GetPlaced().push_back(0);
   set->MarkAll(CStreetChain::kResetLayout);
@@ -219,25 +218,25 @@ TEST_F(OneChain, LayoutResetsOnlyForTheSoleOwner) {
 
 TEST_F(OneChain, NamesComeFromTheFirstLinksMarkedEntry) {
   CStreetChain& c = Make({{{0, 0}, {10, 0}}, {{10, 0}, {20, 0}}});
-  ASSERT_TRUE(c.FindName());
+  ASSERT_TRUE(c.FindName(nullptr));
   EXPECT_EQ(std::u16string(u"Elm"), std::u16string(c.GetName().GetString()));
-  stored[0].names[0].firstWord = 7;
-  EXPECT_FALSE(c.FindName()) << "no entry with the end marker";
-  TLinkName marked;
-  marked.firstWord = -1;
-  marked.text = tq7PWString(u"Oak");
-  stored[0].names.push_back(marked);
-  ASSERT_TRUE(c.FindName());
+  t.SetNames(Link(0), {{7, u"Elm"}});
+  EXPECT_FALSE(c.FindName(nullptr)) << "no plain-name entry";
+  t.SetNames(Link(0), {{7, u"A7"}, {-1, u""}, {-1, u"Oak"}, {-1, u"Ash"}});
+  ASSERT_TRUE(c.FindName(nullptr)) << "empty entries are skipped";
   EXPECT_EQ(std::u16string(u"Oak"), std::u16string(c.GetName().GetString()));
-  stored[1].names.clear();
-  EXPECT_FALSE(c.FindName()) << "every link needs a name";
+  t.SetNames(Link(1), {{-1, u""}});
+  EXPECT_FALSE(c.FindName(nullptr)) << "every link needs a valid name";
+  t.SetNames(Link(1), {{-1, u"Elm"}});
+  Link(1).m_nameOffset = CLink::kNone;
+  EXPECT_FALSE(c.FindName(nullptr)) << "every link needs a name id";
 }
 
 TEST_F(OneChain, PolylineFollowsTheChainInTheLabellersFrame) {
   // The second link is stored backwards; a degenerate two-point link is
   // taken whole.
   CStreetChain& c = Make({{{10, 20}, {30, 20}}, {{50, 20}, {30, 20}}, {{50, 20}, {50, 20}}});
-  ASSERT_TRUE(c.FindName());
+  ASSERT_TRUE(c.FindName(nullptr));
   scene.origin = vec2i(10, 100);
   scene.hf = 0.5f;
   ASSERT_TRUE(c.UpdateLayout(scene));
@@ -273,14 +272,10 @@ TEST_F(StreetChainsTest, RepetitionsArePowersOfTwoLessOne) {
   for (const Case& k : cases) {
     Tile t;
     t.Add(1, {{0, 0}, {k.length, 0}});
-    std::vector<CLink> stored(t.links.begin(), t.links.end());
-    TRoadClass classes[11];
-    classes[0].links = stored.data();
-    classes[0].count = 1;
     CStreetChainSet set(nullptr);
-    set.Build(classes, 0);
+    set.Build(t.Classes(), 0);
     CStreetChain& c = *set.FirstChain(0);
-    ASSERT_TRUE(c.FindName());
+    ASSERT_TRUE(c.FindName(nullptr));
     FakeScene scene;
     scene.spacing = k.spacing;
     ASSERT_TRUE(c.UpdateLayout(scene)) << k.length;
@@ -304,7 +299,7 @@ TEST_F(StreetChainsTest, RepetitionsArePowersOfTwoLessOne) {
 
 TEST_F(OneChain, AChainOfOnePointIsUnusable) {
   CStreetChain& c = Make({{{5, 5}}});
-  ASSERT_TRUE(c.FindName());
+  ASSERT_TRUE(c.FindName(nullptr));
   EXPECT_FALSE(c.UpdateLayout(scene));
   EXPECT_TRUE(c.flags & CStreetChain::kUnusable);
   EXPECT_FALSE(c.UpdateLayout(scene));

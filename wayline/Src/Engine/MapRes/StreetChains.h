@@ -4,22 +4,45 @@
 #pragma once
 #include <atomic>
 
-#include "Engine/Standins/RoadTile.h"
+#include "Engine/MapRes/Link.h"
 #include "Platform/BlockAlloc.h"
 #include "Platform/DString.h"
 #include "Platform/Imaging/Vector.h"
 #include "Platform/stl/vector.h"
 
-// What the chains ask of the map controller, guidance and the labeller.
-class IStreetChainScene {
+class CMapController;
+class CRoaTileData;
+struct TTileArena;
+
+// What the chains' visibility asks of the map controller and guidance.
+class IStreetChainView {
  public:
-  virtual ~IStreetChainScene() {}
-  // Map controller.
-  virtual bool FollowsRoute() = 0;  // either of its two route flags
+  virtual ~IStreetChainView() {}
+  virtual bool FollowsRoute() = 0;  // either of the controller's two route flags
   virtual bool IsRouteLink(int32 linkId) = 0;
-  virtual float GetScale() = 0;
+  virtual float GetScale() = 0;  // map units per pixel
   virtual bool HorizonTestOff() = 0;  // either of its two horizon flags
   virtual bool IsRectBeyondHorizon(const recti& box) = 0;
+};
+
+// A map controller's view for the chains: the rectangle horizon test of
+// tilted views; no route is followed until guidance answers for it.
+class CMapControllerChainView : public IStreetChainView {
+ public:
+  explicit CMapControllerChainView(const CMapController& controller) : m_controller(controller) {}
+  bool FollowsRoute() override { return false; }
+  bool IsRouteLink(int32) override { return false; }
+  float GetScale() override;
+  bool HorizonTestOff() override;
+  bool IsRectBeyondHorizon(const recti& box) override;
+
+ private:
+  const CMapController& m_controller;
+};
+
+// What the label layout asks of the line labeller, besides the view.
+class IStreetChainScene : public IStreetChainView {
+ public:
   // Labeller frame.
   virtual vec2i GetOrigin() = 0;
   virtual float GetHorizontalFactor() = 0;
@@ -59,7 +82,8 @@ class CStreetChain {
     TLinkNode* prev;
   };
 
-  bool FindName();
+  // The name of the first link's plain-name entry; every link must be named.
+  bool FindName(CRoaTileData* tile);
   const tq7PWString& GetName() const { return m_name; }
   bool UpdateLayout(IStreetChainScene& scene);
   bool AllPlaced() const { return !m_positions.empty() && m_placed.size() == m_positions.size(); }
@@ -103,6 +127,14 @@ class CStreetChain {
   CStreetChain* m_prev = nullptr;
 };
 
+// One road class of a tile: its links in storage order.
+struct TRoadClass {
+  CLink* links = nullptr;
+  int32 count = 0;
+};
+
+// Shared by the tile's road data and the line labellers through a counted
+// reference; the last Release destroys it.
 class CStreetChainSet {
  public:
   enum { kClasses = 11 };
@@ -113,15 +145,26 @@ class CStreetChainSet {
     CStreetChain* freeList = nullptr;
   };
 
-  // Takes a reference on the tile's counter word.
-  explicit CStreetChainSet(std::atomic<int32>* tileCounter);
+  // Takes a reference on the tile's arena (null: none), whose links it
+  // chains; the maker holds the set's first reference.
+  explicit CStreetChainSet(TTileArena* tileArena);
+  // One from the engine's memory, for Release to free; null without memory.
+  static CStreetChainSet* Create(TTileArena* tileArena);
   ~CStreetChainSet();
   CStreetChainSet(const CStreetChainSet&) = delete;
   CStreetChainSet& operator=(const CStreetChainSet&) = delete;
 
   void Build(TRoadClass* classes, int32 level);
   void MarkAll(uint32 bits);
-  void UpdateVisibility(IStreetChainScene& scene, int32 roadClass, bool soleOwner);
+  void UpdateVisibility(IStreetChainView& view, int32 roadClass, bool soleOwner);
+  // Counted references; Release destroys a set from Create at the last one
+  // (true).
+  void AddRef() { m_refs.fetch_add(1, std::memory_order_relaxed); }
+  bool Release();
+  int32 GetRefCount() const { return m_refs.load(std::memory_order_acquire); }
+  // The mode of the tile's last culling pass.
+  int32 GetMode() const { return m_mode; }
+  void SetMode(int32 mode) { m_mode = mode; }
   uint32 GetChainCount(int32 roadClass) const { return m_heads[roadClass] ? m_heads[roadClass]->count : 0; }
   // The class's chains in building order (null when it has none).
   CStreetChain* FirstChain(int32 roadClass) const;
@@ -135,7 +178,9 @@ class CStreetChainSet {
   bool AddLink(CStreetChain& c, CLink* link, bool front);
   void DestroyChain(TClassHead& head, CStreetChain* c);
 
-  std::atomic<int32>* m_pTileCounter;
+  TTileArena* m_pTileArena;
+  std::atomic<int32> m_refs{1};
+  int32 m_mode = 0;
   tq7PBlockAlloc m_arena;
   TClassHead* m_heads[kClasses] = {};
   CStreetChain::TLinkNode* m_freeNodes = nullptr;

@@ -1,26 +1,49 @@
-#include "Engine/Graphics/StreetChains.h"
+#include "Engine/MapRes/StreetChains.h"
 
 #include <algorithm>
 #include <cmath>
 #include <new>
 
+#include "Engine/Camera/MapController.h"
+#include "Engine/QTMap/QTreeNode.h"
+#include "Platform/TQ7MemMgr.h"
+
 namespace {
 
 vec2i Shifted(const vec2i& p, int32 level) { return vec2i(p.x >> level, p.y >> level); }
 
-// A map point's bounding-box corner, with the index kept inside the link.
-int32 Coord(const CLink& l, int32 index, bool x) {
-  if (l.nPoints == 0) return 0;
-  if (index < 0 || index >= l.nPoints) index = 0;
-  return x ? l.points[index].x : l.points[index].y;
-}
+const vec2i& First(const CLink& l) { return l.m_pPoints[0]; }
+const vec2i& Last(const CLink& l) { return l.m_pPoints[l.m_uiNumPoints - 1]; }
+bool Named(const CLink& l) { return l.m_nameOffset != CLink::kNone; }
 
 }  // namespace
 
+// ---- the controller's view ---------------------------------------------------
+
+float CMapControllerChainView::GetScale() { return float(m_controller.GetMapUnitsPerPixel()); }
+
+bool CMapControllerChainView::HorizonTestOff() { return m_controller.IsFlatView(); }
+
+bool CMapControllerChainView::IsRectBeyondHorizon(const recti& box) {
+  return m_controller.IsRectBeyondHorizon(0, box, 4, true);
+}
+
 // ---- chain set -------------------------------------------------------------
 
-CStreetChainSet::CStreetChainSet(std::atomic<int32>* tileCounter) : m_pTileCounter(tileCounter) {
-  if (m_pTileCounter) m_pTileCounter->fetch_add(1);
+CStreetChainSet::CStreetChainSet(TTileArena* tileArena) : m_pTileArena(tileArena) {
+  if (m_pTileArena) m_pTileArena->refs.fetch_add(1, std::memory_order_relaxed);
+}
+
+CStreetChainSet* CStreetChainSet::Create(TTileArena* tileArena) {
+  void* mem = TQ7Alloc(uint32(sizeof(CStreetChainSet)));
+  return mem ? new (mem) CStreetChainSet(tileArena) : nullptr;
+}
+
+bool CStreetChainSet::Release() {
+  if (m_refs.fetch_sub(1, std::memory_order_acq_rel) != 1) return false;
+  this->~CStreetChainSet();
+  TQ7Free(this);
+  return true;
 }
 
 CStreetChainSet::~CStreetChainSet() {
@@ -35,7 +58,7 @@ CStreetChainSet::~CStreetChainSet() {
     }
     h->~TClassHead();
   }
-  if (m_pTileCounter) m_pTileCounter->fetch_sub(1);
+  TQ7ReleaseTileArena(m_pTileArena);
 }
 
 CStreetChain::TLinkNode* CStreetChainSet::NewNode() {
@@ -122,16 +145,16 @@ void CStreetChainSet::Build(TRoadClass* classes, int32 level) {
     TClassHead& head = *m_heads[k];
     for (int32 i = 0; i < classes[k].count; ++i) {
       CLink* link = &classes[k].links[i];
-      if (link->nameId == -1 || link->nPoints == 0) continue;
-      link->flags &= ~CLink::kReversed;
+      if (!Named(*link) || link->m_uiNumPoints == 0 || !link->m_pPoints) continue;
+      link->m_flags &= uint8(~kLF_Reversed);
       CStreetChain* last = head.ring.m_prev != &head.ring ? head.ring.m_prev : nullptr;
       bool front = false, reversed = false, joined = false;
-      if (last && last->m_linkCount && last->m_links->prev->link->nameId == link->nameId) {
-        const CLink* a = last->m_links->next->link;
-        const CLink* b = last->m_links->prev->link;
-        const vec2i S = Shifted((a->flags & CLink::kReversed) ? a->Last() : a->First(), level);
-        const vec2i E = Shifted((b->flags & CLink::kReversed) ? b->First() : b->Last(), level);
-        const vec2i f = Shifted(link->First(), level), l = Shifted(link->Last(), level);
+      if (last && last->m_linkCount && last->m_links->prev->link->m_nameOffset == link->m_nameOffset) {
+        const CLink& a = *last->m_links->next->link;
+        const CLink& b = *last->m_links->prev->link;
+        const vec2i S = Shifted((a.m_flags & kLF_Reversed) ? Last(a) : First(a), level);
+        const vec2i E = Shifted((b.m_flags & kLF_Reversed) ? First(b) : Last(b), level);
+        const vec2i f = Shifted(First(*link), level), l = Shifted(Last(*link), level);
         joined = true;
         if (f == S) front = reversed = true;
         else if (l == S) front = true;
@@ -146,7 +169,7 @@ void CStreetChainSet::Build(TRoadClass* classes, int32 level) {
           continue;
         }
       }
-      if (reversed) link->flags |= CLink::kReversed;
+      if (reversed) link->m_flags |= kLF_Reversed;
       if (!AddLink(*last, link, front)) head.failed = true;
     }
   }
@@ -166,7 +189,7 @@ void CStreetChainSet::MarkAll(uint32 bits) {
     for (CStreetChain* c = FirstChain(k); c; c = NextChain(k, c)) c->flags |= bits;
 }
 
-void CStreetChainSet::UpdateVisibility(IStreetChainScene& scene, int32 roadClass, bool soleOwner) {
+void CStreetChainSet::UpdateVisibility(IStreetChainView& scene, int32 roadClass, bool soleOwner) {
   const bool route = scene.FollowsRoute();
   const float s = 1.0f / scene.GetScale();
   for (CStreetChain* c = FirstChain(roadClass); c; c = NextChain(roadClass, c)) {
@@ -174,9 +197,9 @@ void CStreetChainSet::UpdateVisibility(IStreetChainScene& scene, int32 roadClass
     bool shown = false;
     const CStreetChain::TLinkNode* sentinel = c->m_links;
     for (const CStreetChain::TLinkNode* n = sentinel->next; n != sentinel; n = n->next) {
-      if (!(n->link->flags & CLink::kShown)) continue;
+      if (!(n->link->m_flags & kLF_Visible)) continue;
       shown = true;
-      if (route && !(c->flags & CStreetChain::kOnRoute) && scene.IsRouteLink(n->link->linkId))
+      if (route && !(c->flags & CStreetChain::kOnRoute) && scene.IsRouteLink(n->link->m_recordPosition))
         c->flags |= CStreetChain::kOnRoute;
     }
     if (!shown) {
@@ -205,12 +228,7 @@ void CStreetChain::ComputeDiagonal() {
   recti box;
   bool first = true;
   for (const TLinkNode* n = m_links->next; n != m_links; n = n->next) {
-    const CLink& l = *n->link;
-    recti r;
-    r.left = Coord(l, l.bbox[0], true);
-    r.top = Coord(l, l.bbox[1], false);
-    r.right = Coord(l, l.bbox[2], true);
-    r.bottom = Coord(l, l.bbox[3], false);
+    const recti r = n->link->GetBoundingBox();
     if (first) box = r;
     else box.Union(r);
     first = false;
@@ -232,15 +250,26 @@ void CStreetChain::ResetLayout() {
   }
 }
 
-bool CStreetChain::FindName() {
-  tq7std::vector<const TLinkName*> names;
-  for (const TLinkNode* n = m_links->next; n != m_links; n = n->next)
-    if (n->link->nameId == -1 || n->link->FillValidNames(names) == 0) return false;
+namespace {
+// Whether the link's names are read and hold a non-empty entry.
+bool HasValidNames(CLink& l, CRoaTileData* tile) {
+  if (!l.FillValidNames(tile) || !l.GetNames()) return false;
+  const TLinkNameList& list = *l.GetNames();
+  for (uint32 i = 0; i < list.count; ++i)
+    if (list.items[i].text && list.items[i].text[0]) return true;
+  return false;
+}
+}  // namespace
+
+bool CStreetChain::FindName(CRoaTileData* tile) {
   if (m_links->next == m_links) return false;
-  m_links->next->link->FillValidNames(names);
-  for (uint32 i = 0; i < names.size(); ++i) {
-    m_name = names[i]->text;
-    if (names[i]->firstWord == -1) return true;
+  for (const TLinkNode* n = m_links->next; n != m_links; n = n->next)
+    if (!Named(*n->link) || !HasValidNames(*n->link, tile)) return false;
+  const TLinkNameList& list = *m_links->next->link->GetNames();
+  for (uint32 i = 0; i < list.count; ++i) {
+    if (!list.items[i].text || !list.items[i].text[0]) continue;
+    m_name = tq7PWString(list.items[i].text);
+    if (list.items[i].type == -1) return true;
   }
   return false;
 }
@@ -308,10 +337,10 @@ bool CStreetChain::UpdateLayout(IStreetChainScene& scene) {
     bool firstLink = true;
     for (const TLinkNode* n = m_links->next; n != m_links; n = n->next) {
       const CLink& l = *n->link;
-      const bool rev = (l.flags & CLink::kReversed) != 0;
-      const bool whole = l.nPoints == 2 && l.points[0] == l.points[1];
-      for (int32 k = (firstLink || whole) ? 0 : 1; k < l.nPoints; ++k)
-        points.push_back(l.points[rev ? l.nPoints - 1 - k : k]);
+      const bool rev = (l.m_flags & kLF_Reversed) != 0;
+      const int32 np = l.m_pPoints ? int32(l.m_uiNumPoints) : 0;
+      const bool whole = np == 2 && l.m_pPoints[0] == l.m_pPoints[1];
+      for (int32 k = (firstLink || whole) ? 0 : 1; k < np; ++k) points.push_back(l.m_pPoints[rev ? np - 1 - k : k]);
       firstLink = false;
     }
     if (points.size() < 2 || points.size() > 32767) {
