@@ -35,6 +35,8 @@ struct GoldenCase {
   int32 (*to)(const Town&);
   double east2, south2;
   std::vector<uint32> kinds;  // checked beside the file, to read the file by
+  // Per segment its lane pictures, the followed arrows in angle brackets.
+  std::vector<std::string> lanes;
 };
 
 int32 Grid00(const Town& t) { return t.grid[0][0]; }
@@ -45,14 +47,20 @@ int32 Grid23(const Town& t) { return t.grid[2][3]; }
 int32 Interchange(const Town& t) { return t.interchange; }
 
 const GoldenCase kCases[] = {
-    {"grid_right_at_t.txt", false, false, Grid00, 100, 5, Grid11, 5, 100, {eTurnStart, eTurnRight, eTurnWaypoint}},
-    {"avenue_lanes_right.txt", false, false, Grid01, 50, 5, Grid22, 5, 100, {eTurnStart, eTurnRight, eTurnWaypoint}},
+    {"grid_right_at_t.txt", false, false, Grid00, 100, 5, Grid11, 5, 100, {eTurnStart, eTurnRight, eTurnWaypoint},
+     {"", "", ""}},
+    // The avenue's three lanes before Church Road: only the third leads
+    // into it, bearing right.
+    {"avenue_lanes_right.txt", false, false, Grid01, 50, 5, Grid22, 5, 100, {eTurnStart, eTurnRight, eTurnWaypoint},
+     {"", "|ST|ST|ST-<SR>|", ""}},
     {"roundabout_third_exit_lht.txt", false, true, Grid22, 5, 100, Grid23, -80, 232,
-     {eTurnStart, eTurnEnterRoundabout, eTurnLeaveRoundaboutLeft, eTurnWaypoint}},
+     {eTurnStart, eTurnEnterRoundabout, eTurnLeaveRoundaboutLeft, eTurnWaypoint}, {"", "", "", ""}},
     {"roundabout_third_exit_rht.txt", true, false, Grid22, 5, 100, Grid23, 80, 232,
-     {eTurnStart, eTurnEnterRoundabout, eTurnLeaveRoundaboutRight, eTurnWaypoint}},
-    // North on the motorway, off at the exit and west along the avenue.
-    {"motorway_exit.txt", false, false, Interchange, 100, 600, Interchange, -400, 5, {}},
+     {eTurnStart, eTurnEnterRoundabout, eTurnLeaveRoundaboutRight, eTurnWaypoint}, {"", "", "", ""}},
+    // North on the motorway, off at the exit and west along the avenue
+    // (against the approach's lanes, which are given for the other way).
+    {"motorway_exit.txt", false, false, Interchange, 100, 600, Interchange, -400, 5,
+     {eTurnStart, eTurnBearLeft, eTurnWaypoint}, {"", "", ""}},
 };
 
 // The junction pictures of a route for a person to look at, one clock face
@@ -186,6 +194,16 @@ class GoldenRouteTest : public RoutingTest {
     }
     return out.str();
   }
+  static std::vector<std::string> Lanes(CRoutingEngine* e) {
+    std::vector<std::string> lanes;
+    CPathSegmentArray& segs = e->GetPathSegmentArray();
+    for (uint32 s = 0; s < segs.size(); ++s) {
+      std::string pictures;
+      for (const CLaneDetailsRecord& r : segs[s].m_arrLaneDetails) pictures += LanePicture(r);
+      lanes.push_back(pictures);
+    }
+    return lanes;
+  }
   static std::vector<uint32> Kinds(CRoutingEngine* e) {
     std::vector<uint32> kinds;
     CPathSegmentArray& segs = e->GetPathSegmentArray();
@@ -204,9 +222,8 @@ TEST_F(GoldenRouteTest, RoutesOfTheTownMatchTheirGoldenDumps) {
   const bool update = std::getenv("WAYLINE_UPDATE_GOLDEN") != nullptr;
   for (const GoldenCase& c : kCases) {
     Compute(c);
-    if (!c.kinds.empty()) {
-      EXPECT_EQ(c.kinds, Kinds(e)) << c.file;
-    }
+    EXPECT_EQ(c.kinds, Kinds(e)) << c.file;
+    EXPECT_EQ(c.lanes, Lanes(e)) << c.file;
     const std::string got = Golden();
     const std::string picture = std::string(c.file).substr(0, std::string(c.file).size() - 4);
     EXPECT_FALSE(DrawPictures(picture, e->GetPathSegmentArray()).empty()) << c.file;

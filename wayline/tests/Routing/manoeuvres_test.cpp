@@ -134,10 +134,11 @@ TEST_F(ManoeuvresTest, SideRoadsPassedAreMarkedAndCountedUpToTheTurn) {
   EXPECT_EQ(1, links[2].m_nPathTurnID);
   EXPECT_EQ(2, links[1].m_nPathTurnID);
   // The lane link and the turn's neighbours carry the manoeuvre mark; the
-  // approach's lanes lead nowhere (no lane connections), so it keeps no
-  // lane mark.
+  // approach's third lane leads into Church Road, so the approach keeps its
+  // lane mark, and the avenue before it (no lanes) has none.
   EXPECT_TRUE(links[2].m_nLinkFlags & 0x0010);
-  EXPECT_FALSE(links[2].m_nLinkFlags & 0x2000);
+  EXPECT_TRUE(links[2].m_nLinkFlags & 0x2000);
+  EXPECT_FALSE(links[3].m_nLinkFlags & 0x2000);
   EXPECT_TRUE(links[1].m_nLinkFlags & 0x0010);
 }
 
