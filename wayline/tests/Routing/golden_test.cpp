@@ -12,12 +12,14 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 
 #include "Routing/routing_fixture.h"
 #include "SearchSys/src/Routing/Manoeuvres.h"
 #include "png_dump.h"
+#include "support/heap_counter.h"
 
 #ifndef ROUTING_GOLDEN_DIR
 #error "ROUTING_GOLDEN_DIR names the folder of the golden route files"
@@ -151,8 +153,10 @@ class GoldenRouteTest : public RoutingTest {
     EXPECT_EQ(0, std::system(cmd.c_str()));
     RoutingTest::TearDown();
   }
-  void Compute(const GoldenCase& c) {
+  // edit (when given) changes the town before it is installed.
+  void Compute(const GoldenCase& c, const std::function<void(TownPlan&)>& edit = nullptr) {
     town = roadnet_test::MakeTown();
+    if (edit) edit(town.plan);
     if (c.mirrored) {
       for (auto& node : town.plan.nodes) node.at.x = 4000 - node.at.x;
       for (auto& link : town.plan.links)
@@ -271,6 +275,73 @@ TEST_F(GoldenRouteTest, TheBuildReadsEachRoadOfAJunctionOncePerJunction) {
       compared += reads;
     }
     EXPECT_GT(compared, 0) << c.file << ": the junctions' roads are read";
+  }
+}
+
+// The turn analysis and the straight-on rules allocate nothing for the
+// roads they compare: with a further road at every junction of the route
+// the segment building makes as many heap calls as without. The further
+// road is one-way into the junction and lies 25 degrees beside the road the
+// route leaves by, so the junction pictures leave it out (they would grow by
+// an arm) and no manoeuvre changes; the turn analysis reads and compares it.
+// Counted on a second build, once the engine's work records have grown.
+TEST_F(GoldenRouteTest, ComparingMoreRoadsAtTheJunctionsAllocatesNothing) {
+  // The avenue's turn and the roundabout in both traffic sides (the grid
+  // and motorway routes take other ways once the further roads are there).
+  for (const GoldenCase& c : {kCases[1], kCases[2], kCases[3]}) {
+    SCOPED_TRACE(c.file);
+    auto build = [&]() -> uint32 {
+      CPathLinkArray& links = e->GetPathLinkArray();
+      e->GetPathSegmentArray().clear();
+      EXPECT_TRUE(e->BuildPathSegments(links, e->GetPathSegmentArray()));
+      e->GetPathSegmentArray().clear();
+      net->ResetDrawReads();
+      wayline_test::HeapCounter::Arm();
+      const bool built = e->BuildPathSegments(links, e->GetPathSegmentArray());
+      const uint32 calls = wayline_test::HeapCounter::Disarm();
+      EXPECT_TRUE(built);
+      return calls;
+    };
+    Compute(c);
+    const uint32 plain = build();
+    const std::vector<uint32> kinds = Kinds(e);
+    // Where each route link begins and the way it leaves (metres).
+    struct Leaving {
+      int32 node;
+      double dx, dy;
+    };
+    std::vector<Leaving> leaving;
+    CPathLinkArray& links = e->GetPathLinkArray();
+    for (uint32 i = 0; i < links.size(); ++i) {
+      const int32 k = net->LinkIndex(uint32(links[i].m_nTileID), uint32(links[i].m_nLinkOffset));
+      ASSERT_GE(k, 0);
+      const roadnet_test::TownLink& l = town.plan.links[size_t(k)];
+      const bool against = (links[i].m_nLinkFlags & ePathLinkAgainst) != 0;
+      const int32 node = against ? l.to : l.from;
+      const roadnet_test::TownPoint at = town.plan.nodes[size_t(node)].at;
+      const roadnet_test::TownPoint next =
+          l.via.empty() ? town.plan.nodes[size_t(against ? l.from : l.to)].at : (against ? l.via.back() : l.via.front());
+      const double len = std::hypot(next.x - at.x, next.y - at.y);
+      leaving.push_back({node, (next.x - at.x) / len, (next.y - at.y) / len});
+    }
+    std::vector<int32> stubs;
+    Compute(c, [&](TownPlan& plan) {
+      const double turn = 25 * 3.14159265358979323846 / 180;
+      for (const Leaving& w : leaving) {
+        const roadnet_test::TownPoint at = plan.nodes[size_t(w.node)].at;
+        const double x = w.dx * std::cos(turn) - w.dy * std::sin(turn), y = w.dx * std::sin(turn) + w.dy * std::cos(turn);
+        roadnet_test::TownLink& l = plan.AddLink(w.node, plan.AddNode(at.x + 40 * x, at.y + 40 * y));
+        l.oneWay = 2;
+        l.linkAttributes |= eLinkAttrNoTravelAlong;
+        stubs.push_back(int32(plan.links.size()) - 1);
+      }
+    });
+    ASSERT_EQ(kinds, Kinds(e)) << "the further roads change no manoeuvre";
+    const uint32 more = build();
+    int32 read = 0;
+    for (int32 k : stubs) read += net->DrawReadsOf(k, manoeuvres::kReadNeighbour);
+    EXPECT_GT(read, 0) << "the further roads are compared";
+    EXPECT_EQ(plain, more) << stubs.size() << " further roads, read " << read << " times";
   }
 }
 
