@@ -3,7 +3,9 @@
 // sides, the signposted motorway exit), with the junction pictures of their
 // segments, compared with the files kept in golden/ beside this test. Set
 // WAYLINE_UPDATE_GOLDEN=1 to write the files afresh (then review the
-// difference, and the pictures written to golden_png in the build folder).
+// difference, and the pictures written to golden_png in the build folder:
+// the clock faces of each route, and the route on the town with its turn
+// kinds, "<file>_route.png").
 // The same routes count how often the segment building reads
 // the roads of the junctions.
 #include <sys/stat.h>
@@ -16,6 +18,7 @@
 #include <set>
 #include <sstream>
 
+#include "RoadNetwork/TownPicture.h"
 #include "Routing/routing_fixture.h"
 #include "SearchSys/src/Routing/Manoeuvres.h"
 #include "png_dump.h"
@@ -134,6 +137,59 @@ std::string DrawPictures(const std::string& name, CPathSegmentArray& segs) {
   return imaging_test::DumpPng(name, img);
 }
 
+// The route on a picture of the town's roads near it, with each segment's
+// turn kind at its place (kinds of manoeuvres red, the start and the arrival blue).
+// Gives the file written ("" when none) and fills anchors with the
+// picture positions of the labels.
+std::string DrawRouteOnTown(const std::string& name, RoadNetworkDouble& net, CRoutingEngine& e,
+                            std::vector<vec2i>& anchors) {
+  roadnet_test::PicturePath path;
+  path.colour = 0x0000A0FF;
+  CPathLinkArray& links = e.GetPathLinkArray();
+  for (uint32 i = links.size(); i-- > 0;) {
+    const int32 k = net.LinkIndex(uint32(links[i].m_nTileID), uint32(links[i].m_nLinkOffset));
+    if (k < 0) return "";
+    const TLinkAllData& d = net.DrawRecord(k);
+    std::vector<vec2i> pts(d.arrPoints.begin(), d.arrPoints.end());
+    if (links[i].m_nLinkFlags & ePathLinkAgainst) std::reverse(pts.begin(), pts.end());
+    path.points.insert(path.points.end(), pts.begin(), pts.end());
+  }
+  std::vector<roadnet_test::PictureLabel> labels;
+  CPathSegmentArray& segs = e.GetPathSegmentArray();
+  for (uint32 s = 0; s < segs.size(); ++s) {
+    roadnet_test::PictureLabel l;
+    l.local = segs[s].m_ptLocalPos;
+    l.text = std::to_string(segs[s].m_nTurnID);
+    const bool ends = segs[s].m_nTurnID == eTurnStart || segs[s].m_nTurnID == eTurnWaypoint;
+    l.colour = ends ? 0x00C04020 : 0x002020D0;
+    labels.push_back(l);
+  }
+  // The roads near the route: those with a point in its box, grown by a
+  // third of its size on every side.
+  int32 x0 = INT32_MAX, y0 = INT32_MAX, x1 = INT32_MIN, y1 = INT32_MIN;
+  for (const vec2i& p : path.points) x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+  const int32 grow = std::max(x1 - x0, y1 - y0) / 3 + 1;
+  std::vector<roadnet_test::PictureLink> near;
+  std::vector<vec2i> ends;
+  for (int32 k = 0; k < net.LinkCount(); ++k) {
+    const TLinkAllData& d = net.DrawRecord(k);
+    bool inside = false;
+    for (const vec2i& p : d.arrPoints)
+      inside |= p.x >= x0 - grow && p.x <= x1 + grow && p.y >= y0 - grow && p.y <= y1 + grow;
+    if (!inside) continue;
+    roadnet_test::PictureLink l;
+    l.points.assign(d.arrPoints.begin(), d.arrPoints.end());
+    l.oneWay = uint8(net.RouteRecord(k).wAttributes & eRouteAttrOneWayMask);
+    near.push_back(l);
+    ends.push_back(l.points.front());
+    ends.push_back(l.points.back());
+  }
+  const std::string file = roadnet_test::DrawNetwork(near, ends, name, {}, {path}, nullptr, {}, &labels);
+  anchors.clear();
+  for (const roadnet_test::PictureLabel& l : labels) anchors.push_back(l.placed);
+  return file;
+}
+
 class GoldenRouteTest : public RoutingTest {
  protected:
   void SetUp() override {
@@ -231,6 +287,12 @@ TEST_F(GoldenRouteTest, RoutesOfTheTownMatchTheirGoldenDumps) {
     const std::string got = Golden();
     const std::string picture = std::string(c.file).substr(0, std::string(c.file).size() - 4);
     EXPECT_FALSE(DrawPictures(picture, e->GetPathSegmentArray()).empty()) << c.file;
+    // The route on the town with its kinds; each label's dot is drawn.
+    std::vector<vec2i> anchors;
+    const std::string town = DrawRouteOnTown(picture + "_route", *net, *e, anchors);
+    EXPECT_FALSE(town.empty()) << c.file;
+    EXPECT_EQ(e->GetPathSegmentArray().size(), anchors.size()) << c.file;
+    EXPECT_TRUE(roadnet_test::OnDrawnPixels(town, anchors)) << c.file;
     const std::string path = std::string(ROUTING_GOLDEN_DIR) + "/" + c.file;
     if (update) {
       std::ofstream f(path, std::ios::binary);
