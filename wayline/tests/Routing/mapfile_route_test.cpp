@@ -109,6 +109,34 @@ class MapFileRouteTest : public TownTest {
     ASSERT_TRUE(engine->StartRouteComputing(nullptr, false));
     while (engine->HasThread()) tq7PThread::Sleep(1);
   }
+  // The town as the reader gives it back with the engine's route over it,
+  // and the marks and labels given; the file written ("" when none).
+  std::string DrawRoute(const std::string& name, const std::vector<roadnet_test::PictureMark>& marks,
+                        std::vector<roadnet_test::PictureLabel>* labels = nullptr) {
+    std::vector<roadnet_test::PictureLink> links;
+    std::vector<vec2i> ends;
+    std::map<std::pair<uint32, uint32>, std::vector<vec2i>> shapes;
+    for (const auto& st : town->streets) {
+      TLinkAllData d;
+      uint32 size = 0;
+      if (engine->GetMapReader()->ReadLinkDraw(nullptr, st.offset, &d, nullptr, size, kRLT_POINTS, st.tile) != 0)
+        return "";
+      std::vector<vec2i> pts(d.arrPoints.begin(), d.arrPoints.end());
+      links.push_back({pts, uint8(st.attributes & 3)});
+      ends.push_back(pts.front());
+      ends.push_back(pts.back());
+      shapes[{st.tile, st.offset}] = pts;
+    }
+    roadnet_test::PicturePath route;
+    route.colour = 0x0000FFFF;
+    CPathLinkArray& arr = engine->GetPathLinkArray();
+    for (int32 i = int32(arr.size()) - 1; i >= 0; --i) {
+      std::vector<vec2i> pts = shapes[{uint32(arr[uint32(i)].m_nTileID), uint32(arr[uint32(i)].m_nLinkOffset)}];
+      if (arr[uint32(i)].m_nLinkFlags & 0x0002) std::reverse(pts.begin(), pts.end());
+      route.points.insert(route.points.end(), pts.begin(), pts.end());
+    }
+    return roadnet_test::DrawNetwork(links, ends, name, marks, {route}, nullptr, {}, labels);
+  }
   // A waypoint halfway along street record i, as the reader describes it.
   TWayPoint HalfwayOn(int32 i, uint16 number) {
     const mapwriter::TownStreet& s = town->streets[size_t(i)];
@@ -237,30 +265,9 @@ TEST_F(MapFileRouteTest, DemoRouteAcrossTheTown) {
   EXPECT_EQ(22, segs[1].m_nTurnID);
   // The leg start's distance to the arrival is the route's length.
   EXPECT_NEAR(double(longest), double(segs[0].m_nDist), double(engine->GetPathLinkArray().size()));
-  // The picture: the town as read back, the route over it.
-  std::vector<roadnet_test::PictureLink> links;
-  std::vector<vec2i> ends;
-  std::map<std::pair<uint32, uint32>, std::vector<vec2i>> shapes;
-  for (const auto& st : town->streets) {
-    TLinkAllData d;
-    uint32 size = 0;
-    ASSERT_EQ(0, engine->GetMapReader()->ReadLinkDraw(nullptr, st.offset, &d, nullptr, size, kRLT_POINTS, st.tile));
-    std::vector<vec2i> pts(d.arrPoints.begin(), d.arrPoints.end());
-    links.push_back({pts, uint8(st.attributes & 3)});
-    ends.push_back(pts.front());
-    ends.push_back(pts.back());
-    shapes[{st.tile, st.offset}] = pts;
-  }
-  roadnet_test::PicturePath route;
-  route.colour = 0x0000FFFF;
-  CPathLinkArray& arr = engine->GetPathLinkArray();
-  for (int32 i = int32(arr.size()) - 1; i >= 0; --i) {
-    std::vector<vec2i> pts = shapes[{uint32(arr[uint32(i)].m_nTileID), uint32(arr[uint32(i)].m_nLinkOffset)}];
-    if (arr[uint32(i)].m_nLinkFlags & 0x0002) std::reverse(pts.begin(), pts.end());
-    route.points.insert(route.points.end(), pts.begin(), pts.end());
-  }
   std::vector<roadnet_test::PictureMark> marks = {{w[0].m_vLocalPos, w[0].m_vMatchPos}, {w[1].m_vLocalPos, w[1].m_vMatchPos}};
-  const std::string png = roadnet_test::DrawNetwork(links, ends, "mapfile_route", marks, {route});
+  const std::string png = DrawRoute("mapfile_route", marks);
+  CPathLinkArray& arr = engine->GetPathLinkArray();
   EXPECT_FALSE(png.empty());
   std::string end;
   for (const auto& l : log.lines)
@@ -409,6 +416,18 @@ TEST_F(MapFileRouteTest, WholeRunsMatchTheirGoldenDumps) {
     ASSERT_GT(links.size(), 1u);
     EXPECT_EQ(int32(town->streets[size_t(to)].offset), links[0].m_nLinkOffset);
     EXPECT_EQ(int32(town->streets[size_t(from)].offset), links[links.size() - 1].m_nLinkOffset);
+    // The route on the town with its segments' kinds, for a person to look at.
+    std::vector<roadnet_test::PictureLabel> labels;
+    for (uint32 i = 0; i < engine->GetPathSegmentArray().size(); ++i) {
+      roadnet_test::PictureLabel l;
+      l.local = engine->GetPathSegmentArray()[i].m_ptLocalPos;
+      l.text = std::to_string(engine->GetPathSegmentArray()[i].m_nTurnID);
+      labels.push_back(l);
+    }
+    const std::string png = DrawRoute(name.substr(0, name.size() - 4), {}, &labels);
+    std::vector<vec2i> anchors;
+    for (const roadnet_test::PictureLabel& l : labels) anchors.push_back(l.placed);
+    EXPECT_TRUE(roadnet_test::OnDrawnPixels(png, anchors)) << png;
     const std::string path = std::string(ROUTING_GOLDEN_DIR) + "/" + name;
     if (update) {
       std::ofstream f(path, std::ios::binary);
