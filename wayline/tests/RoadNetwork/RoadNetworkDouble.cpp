@@ -9,6 +9,7 @@
 #include "Platform/StrOps.h"
 #include "SearchSys/inc/Navigation/MatchCandidate.h"
 #include "SearchSys/inc/Routing/PRRouting.h"
+#include "support/heap_counter.h"
 
 namespace roadnet_test {
 
@@ -259,6 +260,7 @@ int32 RoadNetworkDouble::ReadLinkDraw(void*, uint32 routeOffset, TLinkAllData* d
     ++m_drawReads[{i, flags}];
   }
   if (i < 0 || !data || !IsTileAvailable(tileId)) return 1;
+  const wayline_test::HeapCounter::Pause copying;  // the double's copy, not the caller's work
   *data = m_links[size_t(i)].draw;
   if (address) address->nRecord = data->nAddressRecord;
   return 0;
@@ -285,6 +287,7 @@ bool RoadNetworkDouble::ReadLinkRouteData(TLinkRoutingData* out, int64 linkId, v
   }
   int32 i = LinkIndex(tile, offset);
   if (i < 0) return false;
+  const wayline_test::HeapCounter::Pause copying;
   *out = m_links[size_t(i)].route;
   return true;
 }

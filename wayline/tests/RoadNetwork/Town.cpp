@@ -83,6 +83,7 @@ Town MakeTown() {
         t.oneWay = index;
       }
       if (c == 3 && r == 0) t.turnBanTo = index;
+      if (c == 2 && r == 1) t.churchSouth = index;
     }
   }
   // No left turn from the avenue (eastbound) into Park Lane northbound.
@@ -90,13 +91,25 @@ Town MakeTown() {
   s.links[size_t(t.turnBanFrom)].turnTo.push_back(t.turnBanTo);
   s.links[size_t(t.schoolStreet)].restrictions.push_back(SchoolClosure());
   s.links[size_t(t.schoolStreet)].turnTo.push_back(-1);
-  // Three lanes on the avenue approaching Church Road from the west.
+  // Three lanes on the avenue approaching Church Road from the west: two
+  // for straight on, the third for straight on and bearing right. The
+  // avenue beyond takes all three, Church Road southwards only the third.
   TownLink& approach = s.links[size_t(t.avenueApproach)];
   approach.lanes = 3;
   approach.lanePatterns[0] = 1;
   approach.laneFigures[0] = 1;
   s.lanePatterns[{0, 1}] = 3;
   s.lanePatterns[{1, 1}] = 3;
+  const uint16 straight = 1u << 0, bearRight = 1u << 1;
+  s.laneEntries[{0, 1}] = {0x01, 0x01, 0x01};
+  s.laneEntries[{1, 1}] = {straight, straight, uint16(straight | bearRight)};
+  s.laneEntries[{2, 1}] = {(1 << 5) | 1, (2 << 5) | 1, (3 << 5) | 1};  // all three lanes
+  s.laneEntries[{2, 2}] = {(3 << 5) | 1};                              // the third lane
+  for (int32 k : {t.turnBanFrom, t.churchSouth}) {
+    TownLink& after = s.links[size_t(k)];
+    after.lanes = 1;
+    after.laneConnections.push_back({t.avenueApproach, false, uint16(k == t.turnBanFrom ? 1 : 2)});
+  }
 
   // A dead end south of the south-east corner.
   int32 closeEnd = s.AddNode(1000, 950, u"Close End");

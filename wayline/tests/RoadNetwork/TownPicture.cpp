@@ -53,6 +53,44 @@ void Fill(_PThickLineEngine& e, const std::vector<vec2i>& pts, uint32 colour) {
   }
 }
 
+// Glyphs of 3 x 5 cells, a row per 3 bits (bit 2 the left cell).
+const uint8 kDigits[10][5] = {{7, 5, 5, 5, 7}, {2, 6, 2, 2, 7}, {7, 1, 7, 4, 7}, {7, 1, 7, 1, 7},
+                              {5, 5, 7, 1, 1}, {7, 4, 7, 1, 7}, {7, 4, 7, 5, 7}, {7, 1, 1, 1, 1},
+                              {7, 5, 7, 5, 7}, {7, 5, 7, 1, 7}};
+const uint8 kDash[5] = {0, 0, 7, 0, 0};
+const int32 kCell = 3;  // pixels per glyph cell
+
+// A dot at the place and the text in a framed box beside it, the box and
+// the glyphs set pixel by pixel (colours 0x00BBGGRR).
+void Label(_PThickLineEngine& e, tq7POffscreen& image, const vec2i& at, const std::string& text, uint32 colour) {
+  Square(e, at, 3, colour);
+  auto put = [&](int32 x, int32 y, uint32 c) {
+    if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) return;
+    uint8* p = image.GetBits() + int64(y) * image.GetLineSize() + x * 3;
+    p[0] = uint8(c);
+    p[1] = uint8(c >> 8);
+    p[2] = uint8(c >> 16);
+  };
+  const int32 glyph = 4 * kCell, width = int32(text.size()) * glyph + 2 * kCell, height = 7 * kCell;
+  // Upper right of the dot, or where the picture leaves room.
+  const vec2i box(at.x + 6 + width < kWidth ? at.x + 6 : at.x - 6 - width,
+                  at.y - 6 - height >= 0 ? at.y - 6 - height : at.y + 6);
+  for (int32 y = 0; y <= height; ++y)
+    for (int32 x = 0; x <= width; ++x)
+      put(box.x + x, box.y + y, x == 0 || y == 0 || x == width || y == height ? colour : 0x00FFFFFF);
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char ch = text[i];
+    const uint8* rows = ch >= '0' && ch <= '9' ? kDigits[ch - '0'] : ch == '-' ? kDash : nullptr;
+    if (!rows) continue;
+    for (int32 r = 0; r < 5; ++r)
+      for (int32 c = 0; c < 3; ++c)
+        if (rows[r] & (4 >> c))
+          for (int32 dy = 0; dy < kCell; ++dy)
+            for (int32 dx = 0; dx < kCell; ++dx)
+              put(box.x + 2 * kCell + int32(i) * glyph + c * kCell + dx, box.y + kCell + r * kCell + dy, colour);
+  }
+}
+
 }  // namespace
 
 uint32 RoadClassColour(uint8 roadClass) {
@@ -77,7 +115,7 @@ bool OnDrawnPixels(const std::string& path, const std::vector<vec2i>& placed) {
 }
 
 std::string DrawTown(const RoadNetworkDouble& net, const std::string& name, const std::vector<PictureMark>& marks,
-                     const std::vector<PicturePath>& paths) {
+                     const std::vector<PicturePath>& paths, std::vector<PictureLabel>* labels) {
   std::vector<PictureLink> links(size_t(std::max(0, net.LinkCount())));
   for (int32 i = 0; i < net.LinkCount(); ++i) {
     const TLinkAllData& d = net.DrawRecord(i);
@@ -86,13 +124,13 @@ std::string DrawTown(const RoadNetworkDouble& net, const std::string& name, cons
   }
   std::vector<vec2i> nodes;
   for (int32 n = 0; n < int32(net.Spec().nodes.size()); ++n) nodes.push_back(net.NodeLocal(n));
-  return DrawNetwork(links, nodes, name, marks, paths);
+  return DrawNetwork(links, nodes, name, marks, paths, nullptr, {}, labels);
 }
 
 std::string DrawNetwork(const std::vector<PictureLink>& links, const std::vector<vec2i>& nodes,
                         const std::string& name, const std::vector<PictureMark>& marks,
                         const std::vector<PicturePath>& paths, std::vector<vec2i>* placed,
-                        const std::vector<PictureArea>& areas) {
+                        const std::vector<PictureArea>& areas, std::vector<PictureLabel>* labels) {
   bool ownArea = _PThickLineShared::Get() == nullptr;
   if (ownArea && _PThickLineShared::StartUp() != 1) return "";
   int32 minX = INT32_MAX, minY = INT32_MAX, maxX = INT32_MIN, maxY = INT32_MIN;
@@ -155,6 +193,11 @@ std::string DrawNetwork(const std::vector<PictureLink>& links, const std::vector
       e.DrawPolyline(line, 2, 2, kProjection);
       Square(e, f(m.local), 3, kWaypoint);
     }
+    if (labels)
+      for (PictureLabel& l : *labels) {
+        l.placed = f(l.local);
+        Label(e, image, l.placed, l.text, l.colour);
+      }
     path = imaging_test::DumpPng(name, image);
   }
   if (ownArea) _PThickLineShared::ShutDown();

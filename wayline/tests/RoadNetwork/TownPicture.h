@@ -35,6 +35,16 @@ struct PictureArea {
   bool polygon = true;
 };
 
+// A text at a place of the picture (digits, '-' and ' '; other characters
+// are left blank), in a box beside a dot at the place. placed receives the
+// picture position of the dot.
+struct PictureLabel {
+  vec2i local;  // local units
+  std::string text;
+  uint32 colour = 0x00202020;
+  vec2i placed;
+};
+
 // A colour per road class 0..10 (major roads warm, minor ones grey).
 uint32 RoadClassColour(uint8 roadClass);
 
@@ -43,11 +53,12 @@ uint32 RoadClassColour(uint8 roadClass);
 std::string DrawNetwork(const std::vector<PictureLink>& links, const std::vector<vec2i>& nodes,
                         const std::string& name, const std::vector<PictureMark>& marks = {},
                         const std::vector<PicturePath>& paths = {}, std::vector<vec2i>* placed = nullptr,
-                        const std::vector<PictureArea>& areas = {});
+                        const std::vector<PictureArea>& areas = {}, std::vector<PictureLabel>* labels = nullptr);
 // Whether every placed point of a written picture lies on a drawn (not
 // white) pixel.
 bool OnDrawnPixels(const std::string& path, const std::vector<vec2i>& placed);
 std::string DrawTown(const RoadNetworkDouble& net, const std::string& name,
-                     const std::vector<PictureMark>& marks = {}, const std::vector<PicturePath>& paths = {});
+                     const std::vector<PictureMark>& marks = {}, const std::vector<PicturePath>& paths = {},
+                     std::vector<PictureLabel>* labels = nullptr);
 
 }  // namespace roadnet_test

@@ -108,6 +108,7 @@ struct Town {
   int32 grid[5][4];      // nodes by column, row (200 m apart)
   int32 avenueWest = -1, avenueEast = -1;     // links of the avenue (row 1)
   int32 avenueApproach = -1;                  // the 3-lane approach to column 2
+  int32 churchSouth = -1;                     // Church Road, row 1 -> 2 (lanes from the approach)
   int32 oneWay = -1;                          // column 1, row 2 -> 3, southbound only
   int32 turnBanFrom = -1, turnBanTo = -1;     // no left turn from the avenue into column 3
   int32 schoolStreet = -1;                    // closed to cars 07:00-09:00 Mon-Fri

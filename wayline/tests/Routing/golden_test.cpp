@@ -3,7 +3,9 @@
 // sides, the signposted motorway exit), with the junction pictures of their
 // segments, compared with the files kept in golden/ beside this test. Set
 // WAYLINE_UPDATE_GOLDEN=1 to write the files afresh (then review the
-// difference, and the pictures written to golden_png in the build folder).
+// difference, and the pictures written to golden_png in the build folder:
+// the clock faces of each route, and the route on the town with its turn
+// kinds, "<file>_route.png").
 // The same routes count how often the segment building reads
 // the roads of the junctions.
 #include <sys/stat.h>
@@ -12,12 +14,15 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 
+#include "RoadNetwork/TownPicture.h"
 #include "Routing/routing_fixture.h"
 #include "SearchSys/src/Routing/Manoeuvres.h"
 #include "png_dump.h"
+#include "support/heap_counter.h"
 
 #ifndef ROUTING_GOLDEN_DIR
 #error "ROUTING_GOLDEN_DIR names the folder of the golden route files"
@@ -35,6 +40,8 @@ struct GoldenCase {
   int32 (*to)(const Town&);
   double east2, south2;
   std::vector<uint32> kinds;  // checked beside the file, to read the file by
+  // Per segment its lane pictures, the followed arrows in angle brackets.
+  std::vector<std::string> lanes;
 };
 
 int32 Grid00(const Town& t) { return t.grid[0][0]; }
@@ -45,14 +52,20 @@ int32 Grid23(const Town& t) { return t.grid[2][3]; }
 int32 Interchange(const Town& t) { return t.interchange; }
 
 const GoldenCase kCases[] = {
-    {"grid_right_at_t.txt", false, false, Grid00, 100, 5, Grid11, 5, 100, {eTurnStart, eTurnRight, eTurnWaypoint}},
-    {"avenue_lanes_right.txt", false, false, Grid01, 50, 5, Grid22, 5, 100, {eTurnStart, eTurnRight, eTurnWaypoint}},
+    {"grid_right_at_t.txt", false, false, Grid00, 100, 5, Grid11, 5, 100, {eTurnStart, eTurnRight, eTurnWaypoint},
+     {"", "", ""}},
+    // The avenue's three lanes before Church Road: only the third leads
+    // into it, bearing right.
+    {"avenue_lanes_right.txt", false, false, Grid01, 50, 5, Grid22, 5, 100, {eTurnStart, eTurnRight, eTurnWaypoint},
+     {"", "|ST|ST|ST-<SR>|", ""}},
     {"roundabout_third_exit_lht.txt", false, true, Grid22, 5, 100, Grid23, -80, 232,
-     {eTurnStart, eTurnEnterRoundabout, eTurnLeaveRoundaboutLeft, eTurnWaypoint}},
+     {eTurnStart, eTurnEnterRoundabout, eTurnLeaveRoundaboutLeft, eTurnWaypoint}, {"", "", "", ""}},
     {"roundabout_third_exit_rht.txt", true, false, Grid22, 5, 100, Grid23, 80, 232,
-     {eTurnStart, eTurnEnterRoundabout, eTurnLeaveRoundaboutRight, eTurnWaypoint}},
-    // North on the motorway, off at the exit and west along the avenue.
-    {"motorway_exit.txt", false, false, Interchange, 100, 600, Interchange, -400, 5, {}},
+     {eTurnStart, eTurnEnterRoundabout, eTurnLeaveRoundaboutRight, eTurnWaypoint}, {"", "", "", ""}},
+    // North on the motorway, off at the exit and west along the avenue
+    // (against the approach's lanes, which are given for the other way).
+    {"motorway_exit.txt", false, false, Interchange, 100, 600, Interchange, -400, 5,
+     {eTurnStart, eTurnBearLeft, eTurnWaypoint}, {"", "", ""}},
 };
 
 // The junction pictures of a route for a person to look at, one clock face
@@ -124,6 +137,59 @@ std::string DrawPictures(const std::string& name, CPathSegmentArray& segs) {
   return imaging_test::DumpPng(name, img);
 }
 
+// The route on a picture of the town's roads near it, with each segment's
+// turn kind at its place (kinds of manoeuvres red, the start and the arrival blue).
+// Gives the file written ("" when none) and fills anchors with the
+// picture positions of the labels.
+std::string DrawRouteOnTown(const std::string& name, RoadNetworkDouble& net, CRoutingEngine& e,
+                            std::vector<vec2i>& anchors) {
+  roadnet_test::PicturePath path;
+  path.colour = 0x0000A0FF;
+  CPathLinkArray& links = e.GetPathLinkArray();
+  for (uint32 i = links.size(); i-- > 0;) {
+    const int32 k = net.LinkIndex(uint32(links[i].m_nTileID), uint32(links[i].m_nLinkOffset));
+    if (k < 0) return "";
+    const TLinkAllData& d = net.DrawRecord(k);
+    std::vector<vec2i> pts(d.arrPoints.begin(), d.arrPoints.end());
+    if (links[i].m_nLinkFlags & ePathLinkAgainst) std::reverse(pts.begin(), pts.end());
+    path.points.insert(path.points.end(), pts.begin(), pts.end());
+  }
+  std::vector<roadnet_test::PictureLabel> labels;
+  CPathSegmentArray& segs = e.GetPathSegmentArray();
+  for (uint32 s = 0; s < segs.size(); ++s) {
+    roadnet_test::PictureLabel l;
+    l.local = segs[s].m_ptLocalPos;
+    l.text = std::to_string(segs[s].m_nTurnID);
+    const bool ends = segs[s].m_nTurnID == eTurnStart || segs[s].m_nTurnID == eTurnWaypoint;
+    l.colour = ends ? 0x00C04020 : 0x002020D0;
+    labels.push_back(l);
+  }
+  // The roads near the route: those with a point in its box, grown by a
+  // third of its size on every side.
+  int32 x0 = INT32_MAX, y0 = INT32_MAX, x1 = INT32_MIN, y1 = INT32_MIN;
+  for (const vec2i& p : path.points) x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+  const int32 grow = std::max(x1 - x0, y1 - y0) / 3 + 1;
+  std::vector<roadnet_test::PictureLink> near;
+  std::vector<vec2i> ends;
+  for (int32 k = 0; k < net.LinkCount(); ++k) {
+    const TLinkAllData& d = net.DrawRecord(k);
+    bool inside = false;
+    for (const vec2i& p : d.arrPoints)
+      inside |= p.x >= x0 - grow && p.x <= x1 + grow && p.y >= y0 - grow && p.y <= y1 + grow;
+    if (!inside) continue;
+    roadnet_test::PictureLink l;
+    l.points.assign(d.arrPoints.begin(), d.arrPoints.end());
+    l.oneWay = uint8(net.RouteRecord(k).wAttributes & eRouteAttrOneWayMask);
+    near.push_back(l);
+    ends.push_back(l.points.front());
+    ends.push_back(l.points.back());
+  }
+  const std::string file = roadnet_test::DrawNetwork(near, ends, name, {}, {path}, nullptr, {}, &labels);
+  anchors.clear();
+  for (const roadnet_test::PictureLabel& l : labels) anchors.push_back(l.placed);
+  return file;
+}
+
 class GoldenRouteTest : public RoutingTest {
  protected:
   void SetUp() override {
@@ -143,8 +209,10 @@ class GoldenRouteTest : public RoutingTest {
     EXPECT_EQ(0, std::system(cmd.c_str()));
     RoutingTest::TearDown();
   }
-  void Compute(const GoldenCase& c) {
+  // edit (when given) changes the town before it is installed.
+  void Compute(const GoldenCase& c, const std::function<void(TownPlan&)>& edit = nullptr) {
     town = roadnet_test::MakeTown();
+    if (edit) edit(town.plan);
     if (c.mirrored) {
       for (auto& node : town.plan.nodes) node.at.x = 4000 - node.at.x;
       for (auto& link : town.plan.links)
@@ -186,6 +254,16 @@ class GoldenRouteTest : public RoutingTest {
     }
     return out.str();
   }
+  static std::vector<std::string> Lanes(CRoutingEngine* e) {
+    std::vector<std::string> lanes;
+    CPathSegmentArray& segs = e->GetPathSegmentArray();
+    for (uint32 s = 0; s < segs.size(); ++s) {
+      std::string pictures;
+      for (const CLaneDetailsRecord& r : segs[s].m_arrLaneDetails) pictures += LanePicture(r);
+      lanes.push_back(pictures);
+    }
+    return lanes;
+  }
   static std::vector<uint32> Kinds(CRoutingEngine* e) {
     std::vector<uint32> kinds;
     CPathSegmentArray& segs = e->GetPathSegmentArray();
@@ -204,12 +282,17 @@ TEST_F(GoldenRouteTest, RoutesOfTheTownMatchTheirGoldenDumps) {
   const bool update = std::getenv("WAYLINE_UPDATE_GOLDEN") != nullptr;
   for (const GoldenCase& c : kCases) {
     Compute(c);
-    if (!c.kinds.empty()) {
-      EXPECT_EQ(c.kinds, Kinds(e)) << c.file;
-    }
+    EXPECT_EQ(c.kinds, Kinds(e)) << c.file;
+    EXPECT_EQ(c.lanes, Lanes(e)) << c.file;
     const std::string got = Golden();
     const std::string picture = std::string(c.file).substr(0, std::string(c.file).size() - 4);
     EXPECT_FALSE(DrawPictures(picture, e->GetPathSegmentArray()).empty()) << c.file;
+    // The route on the town with its kinds; each label's dot is drawn.
+    std::vector<vec2i> anchors;
+    const std::string town = DrawRouteOnTown(picture + "_route", *net, *e, anchors);
+    EXPECT_FALSE(town.empty()) << c.file;
+    EXPECT_EQ(e->GetPathSegmentArray().size(), anchors.size()) << c.file;
+    EXPECT_TRUE(roadnet_test::OnDrawnPixels(town, anchors)) << c.file;
     const std::string path = std::string(ROUTING_GOLDEN_DIR) + "/" + c.file;
     if (update) {
       std::ofstream f(path, std::ios::binary);
@@ -254,6 +337,73 @@ TEST_F(GoldenRouteTest, TheBuildReadsEachRoadOfAJunctionOncePerJunction) {
       compared += reads;
     }
     EXPECT_GT(compared, 0) << c.file << ": the junctions' roads are read";
+  }
+}
+
+// The turn analysis and the straight-on rules allocate nothing for the
+// roads they compare: with a further road at every junction of the route
+// the segment building makes as many heap calls as without. The further
+// road is one-way into the junction and lies 25 degrees beside the road the
+// route leaves by, so the junction pictures leave it out (they would grow by
+// an arm) and no manoeuvre changes; the turn analysis reads and compares it.
+// Counted on a second build, once the engine's work records have grown.
+TEST_F(GoldenRouteTest, ComparingMoreRoadsAtTheJunctionsAllocatesNothing) {
+  // The avenue's turn and the roundabout in both traffic sides (the grid
+  // and motorway routes take other ways once the further roads are there).
+  for (const GoldenCase& c : {kCases[1], kCases[2], kCases[3]}) {
+    SCOPED_TRACE(c.file);
+    auto build = [&]() -> uint32 {
+      CPathLinkArray& links = e->GetPathLinkArray();
+      e->GetPathSegmentArray().clear();
+      EXPECT_TRUE(e->BuildPathSegments(links, e->GetPathSegmentArray()));
+      e->GetPathSegmentArray().clear();
+      net->ResetDrawReads();
+      wayline_test::HeapCounter::Arm();
+      const bool built = e->BuildPathSegments(links, e->GetPathSegmentArray());
+      const uint32 calls = wayline_test::HeapCounter::Disarm();
+      EXPECT_TRUE(built);
+      return calls;
+    };
+    Compute(c);
+    const uint32 plain = build();
+    const std::vector<uint32> kinds = Kinds(e);
+    // Where each route link begins and the way it leaves (metres).
+    struct Leaving {
+      int32 node;
+      double dx, dy;
+    };
+    std::vector<Leaving> leaving;
+    CPathLinkArray& links = e->GetPathLinkArray();
+    for (uint32 i = 0; i < links.size(); ++i) {
+      const int32 k = net->LinkIndex(uint32(links[i].m_nTileID), uint32(links[i].m_nLinkOffset));
+      ASSERT_GE(k, 0);
+      const roadnet_test::TownLink& l = town.plan.links[size_t(k)];
+      const bool against = (links[i].m_nLinkFlags & ePathLinkAgainst) != 0;
+      const int32 node = against ? l.to : l.from;
+      const roadnet_test::TownPoint at = town.plan.nodes[size_t(node)].at;
+      const roadnet_test::TownPoint next =
+          l.via.empty() ? town.plan.nodes[size_t(against ? l.from : l.to)].at : (against ? l.via.back() : l.via.front());
+      const double len = std::hypot(next.x - at.x, next.y - at.y);
+      leaving.push_back({node, (next.x - at.x) / len, (next.y - at.y) / len});
+    }
+    std::vector<int32> stubs;
+    Compute(c, [&](TownPlan& plan) {
+      const double turn = 25 * 3.14159265358979323846 / 180;
+      for (const Leaving& w : leaving) {
+        const roadnet_test::TownPoint at = plan.nodes[size_t(w.node)].at;
+        const double x = w.dx * std::cos(turn) - w.dy * std::sin(turn), y = w.dx * std::sin(turn) + w.dy * std::cos(turn);
+        roadnet_test::TownLink& l = plan.AddLink(w.node, plan.AddNode(at.x + 40 * x, at.y + 40 * y));
+        l.oneWay = 2;
+        l.linkAttributes |= eLinkAttrNoTravelAlong;
+        stubs.push_back(int32(plan.links.size()) - 1);
+      }
+    });
+    ASSERT_EQ(kinds, Kinds(e)) << "the further roads change no manoeuvre";
+    const uint32 more = build();
+    int32 read = 0;
+    for (int32 k : stubs) read += net->DrawReadsOf(k, manoeuvres::kReadNeighbour);
+    EXPECT_GT(read, 0) << "the further roads are compared";
+    EXPECT_EQ(plain, more) << stubs.size() << " further roads, read " << read << " times";
   }
 }
 

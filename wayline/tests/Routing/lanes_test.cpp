@@ -16,21 +16,6 @@ CLaneItemRecord Lane(uint16 figure, uint16 selected, uint16 reachable = 0) {
   return l;
 }
 
-// "|ST|ST-<RT>|" as the route dump draws the lanes.
-std::string Picture(const CLaneDetailsRecord& r) {
-  static const char* names[14] = {"ST", "SR", "RT", "HR", "UR", "SL", "LT", "HL", "UL", "ML", "MR", "MB", "2R", "2L"};
-  std::string s = "|";
-  for (const CLaneItemRecord& l : r.m_arrItems) {
-    for (uint32 k = 0; k < l.m_arrDirections.size(); ++k) {
-      const CLaneDirectionRecord& d = l.m_arrDirections[k];
-      if (k) s += "-";
-      s += d.m_bFollowed ? std::string("<") + names[d.m_eType] + ">" : std::string(names[d.m_eType]);
-    }
-    s += "|";
-  }
-  return s;
-}
-
 class LaneArrowsTest : public TownEngineTest {};
 
 TEST_F(LaneArrowsTest, ALaneForTwoDirectionsKeepsTheTurnsSide) {
@@ -48,14 +33,14 @@ TEST_F(LaneArrowsTest, ALaneForTwoDirectionsKeepsTheTurnsSide) {
     CLaneDetailsRecord r;
     r.m_arrItems.push_back(Lane(ST | RT, ST | RT));
     EXPECT_EQ(1, e->BuildLaneArrows(r, c.left, c.right, {}));
-    EXPECT_EQ(c.picture, Picture(r)) << c.left << c.right;
+    EXPECT_EQ(c.picture, LanePicture(r)) << c.left << c.right;
     EXPECT_EQ(c.allFollowed, r.m_bAllFollowed);
   }
   // Left and straight on a left turn: the left arrow.
   CLaneDetailsRecord r;
   r.m_arrItems.push_back(Lane(LT | ST, LT | ST));
   e->BuildLaneArrows(r, true, false, {});
-  EXPECT_EQ("|ST-<LT>|", Picture(r));
+  EXPECT_EQ("|ST-<LT>|", LanePicture(r));
 }
 
 TEST_F(LaneArrowsTest, ArrowsOfUnselectedLanesAreLeftToThem) {
@@ -63,7 +48,7 @@ TEST_F(LaneArrowsTest, ArrowsOfUnselectedLanesAreLeftToThem) {
   r.m_arrItems.push_back(Lane(ST, 0));
   r.m_arrItems.push_back(Lane(ST | RT, ST | RT));
   EXPECT_EQ(1, e->BuildLaneArrows(r, false, false, {}));
-  EXPECT_EQ("|ST|ST-<RT>|", Picture(r));
+  EXPECT_EQ("|ST|ST-<RT>|", LanePicture(r));
   EXPECT_FALSE(r.m_arrItems[0].m_bFollowed);
   EXPECT_TRUE(r.m_arrItems[1].m_bFollowed);
   EXPECT_FALSE(r.m_bAllFollowed);
@@ -81,7 +66,7 @@ TEST_F(LaneArrowsTest, EveryArrowFollowedAndTheFigureFlag) {
   CLaneDetailsRecord none;
   none.m_arrItems.push_back(Lane(ST | RT, 0));
   EXPECT_EQ(0, e->BuildLaneArrows(none, false, true, {}));
-  EXPECT_EQ("|ST-RT|", Picture(none));
+  EXPECT_EQ("|ST-RT|", LanePicture(none));
   CLaneDetailsRecord empty;
   EXPECT_EQ(0, e->BuildLaneArrows(empty, false, false, {}));
 }
@@ -139,7 +124,7 @@ class LaneGuidanceTest : public RoutingTest {
     CPathSegmentArray& segs = e->GetPathSegmentArray();
     for (uint32 s = 0; s < segs.size(); ++s) {
       std::string pictures;
-      for (const CLaneDetailsRecord& r : segs[s].m_arrLaneDetails) pictures += Picture(r);
+      for (const CLaneDetailsRecord& r : segs[s].m_arrLaneDetails) pictures += LanePicture(r);
       out.push_back({segs[s].m_nTurnID, pictures});
     }
     return out;

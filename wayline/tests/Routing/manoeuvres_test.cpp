@@ -134,10 +134,11 @@ TEST_F(ManoeuvresTest, SideRoadsPassedAreMarkedAndCountedUpToTheTurn) {
   EXPECT_EQ(1, links[2].m_nPathTurnID);
   EXPECT_EQ(2, links[1].m_nPathTurnID);
   // The lane link and the turn's neighbours carry the manoeuvre mark; the
-  // approach's lanes lead nowhere (no lane connections), so it keeps no
-  // lane mark.
+  // approach's third lane leads into Church Road, so the approach keeps its
+  // lane mark, and the avenue before it (no lanes) has none.
   EXPECT_TRUE(links[2].m_nLinkFlags & 0x0010);
-  EXPECT_FALSE(links[2].m_nLinkFlags & 0x2000);
+  EXPECT_TRUE(links[2].m_nLinkFlags & 0x2000);
+  EXPECT_FALSE(links[3].m_nLinkFlags & 0x2000);
   EXPECT_TRUE(links[1].m_nLinkFlags & 0x0010);
 }
 
@@ -298,6 +299,58 @@ TEST_F(ManoeuvresTest, InsideAComplexIntersectionATurnIsReportedAtItsOwnJunction
     p.AddLink(d, f, u"High Street").linkAttributes |= c.complex ? 0x1000 : 0;
     p.AddLink(d, g, u"North Road");
     RouteOver(p, a, 250, 5, f, 0, 0);
+    ASSERT_EQ(3u, e->GetPathSegmentArray().size()) << c.what;
+    EXPECT_EQ(c.kind, Seg(1).m_nTurnID) << c.what;
+    EXPECT_EQ(c.link, Seg(1).m_nLinkArrayID) << c.what;
+  }
+}
+
+// A turn split over two junctions of a complex intersection: a 15 degree
+// bend right onto a 25 m entry link, then High Street leaving nearly
+// straight back (175 degrees) for 20 m before it swings round to 35
+// degrees. Judged from the road before the bend it is a right turn of
+// about 119 degrees; where the complex is entered the route goes on at
+// about 61 degrees, and with a side road there on the turn's side the
+// complex is pending. At the turn's own junction Church Walk leaves about
+// 67 degrees left of High Street's start (too far apart for the window's
+// turn to be sharp) and 95 degrees from the entry link, so the split turn,
+// judged there within 40 m of where the manoeuvre began, is a sharp right,
+// reported at its own junction. With the side road on the other side
+// nothing is pending and the window's right turn stands. The mirrored twin
+// drives on the left and turns left.
+TEST_F(ManoeuvresTest, ATurnSplitOverTheJunctionsOfAComplexIsSharpWhereItIsPending) {
+  const double deg = 3.14159265358979323846 / 180;
+  struct Case {
+    const char* what;
+    bool mirrored, sideOnTheTurnsSide;
+    uint32 kind;
+    int32 link;  // path link of the manoeuvre (1: the entry, 0: High Street)
+  } cases[] = {
+      {"pending", false, true, eTurnSharpRight, 0},
+      {"nothing pending", false, false, eTurnRight, 1},
+      {"pending, mirrored", true, true, eTurnSharpLeft, 0},
+      {"nothing pending, mirrored", true, false, eTurnLeft, 1},
+  };
+  for (const Case& c : cases) {
+    TownPlan p;
+    const double m = c.mirrored ? -1 : 1;  // mirrors the angles (y south)
+    auto at = [&](int32 from, double length, double angle) {
+      const roadnet_test::TownPoint o = p.nodes[size_t(from)].at;
+      return p.AddNode(o.x + length * std::cos(m * angle * deg), o.y + length * std::sin(m * angle * deg));
+    };
+    const int32 a = p.AddNode(0, 500), b = p.AddNode(500, 500);
+    const int32 d = at(b, 25, 15), k = at(d, 20, 175), f = at(k, 300, 35);
+    p.AddLink(a, b, u"Low Street");
+    p.AddLink(b, d, u"Entry").linkAttributes |= 0x2000;
+    p.AddLink(b, at(b, 300, c.sideOnTheTurnsSide ? 90 : -90), u"Side Road");
+    roadnet_test::TownLink& high = p.AddLink(d, f, u"High Street");
+    high.linkAttributes |= 0x1000;
+    high.via.push_back(p.nodes[size_t(k)].at);
+    p.AddLink(d, at(d, 300, 15), u"North Road");
+    p.AddLink(d, at(d, 300, 110), u"Church Walk");
+    for (auto& link : p.links) link.leftHandTraffic = c.mirrored;
+    RouteOver(p, a, 250, 5, f, 0, 0);
+    ASSERT_EQ(3u, e->GetPathLinkArray().size()) << c.what;
     ASSERT_EQ(3u, e->GetPathSegmentArray().size()) << c.what;
     EXPECT_EQ(c.kind, Seg(1).m_nTurnID) << c.what;
     EXPECT_EQ(c.link, Seg(1).m_nLinkArrayID) << c.what;

@@ -17,11 +17,18 @@
 // ferries and every layer is 0, so the fastest type and the layer pruning
 // have nothing to work with; the reader's tile distance is 0, which leaves
 // the corridor open. Hence the shortest type only.
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
+#include <sstream>
 
 #include "QTMap/qtmap_fixture.h"
+#include "RoadNetwork/TestStrings.h"
 #include "RoadNetwork/TownPicture.h"
 #include "Routing/search_fixture.h"
 #include "SearchSys/inc/Common/DBReading_3D.h"
@@ -29,6 +36,10 @@
 #include "Engine/MapRes/RouteDrawingSources.h"
 #include "support/route_fakes.h"
 #include "support/capture_log.h"
+
+#ifndef ROUTING_GOLDEN_DIR
+#error "ROUTING_GOLDEN_DIR names the folder of the golden route files"
+#endif
 
 namespace routing_test {
 namespace {
@@ -43,12 +54,13 @@ class MapFileRouteTest : public TownTest {
     TownTest::TearDown();
   }
   // Writes and opens the town and binds an engine to the map's shared reader.
-  void OpenTown(const mapwriter::TownOptions& o = mapwriter::TownOptions()) {
+  // strings: the interface texts of the engine (none when null).
+  void OpenTown(const mapwriter::TownOptions& o = mapwriter::TownOptions(), IUIString* strings = nullptr) {
     Write(o);
     CQTMapMgr* map = Open();
     ASSERT_NE(nullptr, map);
     engine = CRoutingEngine::Create();
-    ASSERT_TRUE(engine->Init(map, nullptr, map->GetMapId(), nullptr, nullptr));
+    ASSERT_TRUE(engine->Init(map, strings, map->GetMapId(), nullptr, nullptr));
     engine->SetRouteType(1, 0);
     engine->GetWorkBuffer()->InitBuffer(CAlgorithmsBuffer::EBUF_MAIN, 2000000, false);
     // The writer's graph as a plan: one node per distinct end point.
@@ -72,6 +84,58 @@ class MapFileRouteTest : public TownTest {
     for (size_t i = 0; i < town->streets.size(); ++i)
       if (town->streets[i].tile == tile && town->streets[i].offset == offset) return int32(i);
     return -1;
+  }
+  // The master records with a shape, and the middle of a record's first
+  // piece (a waypoint position on it).
+  std::vector<int32> Masters() const {
+    std::vector<int32> masters;
+    for (int32 i = 0; i < int32(town->streets.size()); ++i)
+      if (town->streets[size_t(i)].master && town->streets[size_t(i)].points.size() >= 2) masters.push_back(i);
+    return masters;
+  }
+  vec2i Midpoint(int32 i) const {
+    const auto& p = town->streets[size_t(i)].points;
+    return vec2i((p[0].first + p[1].first) / 2, (p[0].second + p[1].second) / 2);
+  }
+  // A whole run from the middle of one street to the middle of another.
+  void Run(int32 from, int32 to) {
+    CSSWaypoints* list = engine->GetWaypoints();
+    list->DeleteAllWaypoints();
+    for (int32 s : {from, to}) {
+      CBaseWaypoint w;
+      w.SetPosition(Midpoint(s));
+      ASSERT_TRUE(list->InsertWaypoint(w, list->GetCount(), true));
+    }
+    ASSERT_TRUE(engine->StartRouteComputing(nullptr, false));
+    while (engine->HasThread()) tq7PThread::Sleep(1);
+  }
+  // The town as the reader gives it back with the engine's route over it,
+  // and the marks and labels given; the file written ("" when none).
+  std::string DrawRoute(const std::string& name, const std::vector<roadnet_test::PictureMark>& marks,
+                        std::vector<roadnet_test::PictureLabel>* labels = nullptr) {
+    std::vector<roadnet_test::PictureLink> links;
+    std::vector<vec2i> ends;
+    std::map<std::pair<uint32, uint32>, std::vector<vec2i>> shapes;
+    for (const auto& st : town->streets) {
+      TLinkAllData d;
+      uint32 size = 0;
+      if (engine->GetMapReader()->ReadLinkDraw(nullptr, st.offset, &d, nullptr, size, kRLT_POINTS, st.tile) != 0)
+        return "";
+      std::vector<vec2i> pts(d.arrPoints.begin(), d.arrPoints.end());
+      links.push_back({pts, uint8(st.attributes & 3)});
+      ends.push_back(pts.front());
+      ends.push_back(pts.back());
+      shapes[{st.tile, st.offset}] = pts;
+    }
+    roadnet_test::PicturePath route;
+    route.colour = 0x0000FFFF;
+    CPathLinkArray& arr = engine->GetPathLinkArray();
+    for (int32 i = int32(arr.size()) - 1; i >= 0; --i) {
+      std::vector<vec2i> pts = shapes[{uint32(arr[uint32(i)].m_nTileID), uint32(arr[uint32(i)].m_nLinkOffset)}];
+      if (arr[uint32(i)].m_nLinkFlags & 0x0002) std::reverse(pts.begin(), pts.end());
+      route.points.insert(route.points.end(), pts.begin(), pts.end());
+    }
+    return roadnet_test::DrawNetwork(links, ends, name, marks, {route}, nullptr, {}, labels);
   }
   // A waypoint halfway along street record i, as the reader describes it.
   TWayPoint HalfwayOn(int32 i, uint16 number) {
@@ -201,30 +265,9 @@ TEST_F(MapFileRouteTest, DemoRouteAcrossTheTown) {
   EXPECT_EQ(22, segs[1].m_nTurnID);
   // The leg start's distance to the arrival is the route's length.
   EXPECT_NEAR(double(longest), double(segs[0].m_nDist), double(engine->GetPathLinkArray().size()));
-  // The picture: the town as read back, the route over it.
-  std::vector<roadnet_test::PictureLink> links;
-  std::vector<vec2i> ends;
-  std::map<std::pair<uint32, uint32>, std::vector<vec2i>> shapes;
-  for (const auto& st : town->streets) {
-    TLinkAllData d;
-    uint32 size = 0;
-    ASSERT_EQ(0, engine->GetMapReader()->ReadLinkDraw(nullptr, st.offset, &d, nullptr, size, kRLT_POINTS, st.tile));
-    std::vector<vec2i> pts(d.arrPoints.begin(), d.arrPoints.end());
-    links.push_back({pts, uint8(st.attributes & 3)});
-    ends.push_back(pts.front());
-    ends.push_back(pts.back());
-    shapes[{st.tile, st.offset}] = pts;
-  }
-  roadnet_test::PicturePath route;
-  route.colour = 0x0000FFFF;
-  CPathLinkArray& arr = engine->GetPathLinkArray();
-  for (int32 i = int32(arr.size()) - 1; i >= 0; --i) {
-    std::vector<vec2i> pts = shapes[{uint32(arr[uint32(i)].m_nTileID), uint32(arr[uint32(i)].m_nLinkOffset)}];
-    if (arr[uint32(i)].m_nLinkFlags & 0x0002) std::reverse(pts.begin(), pts.end());
-    route.points.insert(route.points.end(), pts.begin(), pts.end());
-  }
   std::vector<roadnet_test::PictureMark> marks = {{w[0].m_vLocalPos, w[0].m_vMatchPos}, {w[1].m_vLocalPos, w[1].m_vMatchPos}};
-  const std::string png = roadnet_test::DrawNetwork(links, ends, "mapfile_route", marks, {route});
+  const std::string png = DrawRoute("mapfile_route", marks);
+  CPathLinkArray& arr = engine->GetPathLinkArray();
   EXPECT_FALSE(png.empty());
   std::string end;
   for (const auto& l : log.lines)
@@ -250,27 +293,14 @@ TEST_F(MapFileRouteTest, WholeRunsOverOlderFormatFiles) {
   ASSERT_EQ(363, engine->GetMapReader()->GetFormatVersion());
   CRoutingEngine::SetFreeMemorySource(&HostFreeMemory);
   LinkStateDijkstra oracle(plan, lengths, CostRules{});
-  std::vector<int32> masters;
-  for (int32 i = 0; i < int32(town->streets.size()); ++i)
-    if (town->streets[size_t(i)].master && town->streets[size_t(i)].points.size() >= 2) masters.push_back(i);
-  auto midpoint = [&](int32 i) {
-    const auto& p = town->streets[size_t(i)].points;
-    return vec2i((p[0].first + p[1].first) / 2, (p[0].second + p[1].second) / 2);
-  };
+  const std::vector<int32> masters = Masters();
   uint32 runs = 0, unreachable = 0;
   for (size_t a = 0; a < masters.size(); a += 3)
     for (size_t b = 1; b < masters.size(); b += 4) {
       if (masters[a] == masters[b]) continue;
       SCOPED_TRACE(testing::Message() << "street " << masters[a] << " to street " << masters[b]);
+      Run(masters[a], masters[b]);
       CSSWaypoints* list = engine->GetWaypoints();
-      list->DeleteAllWaypoints();
-      for (int32 s : {masters[a], masters[b]}) {
-        CBaseWaypoint w;
-        w.SetPosition(midpoint(s));
-        ASSERT_TRUE(list->InsertWaypoint(w, list->GetCount(), true));
-      }
-      ASSERT_TRUE(engine->StartRouteComputing(nullptr, false));
-      while (engine->HasThread()) tq7PThread::Sleep(1);
       // the writer's optimum between the matched points
       TWayPoint w1 = *list->GetWaypoint(0), w2 = *list->GetWaypoint(1);
       EXPECT_EQ(int32(town->streets[size_t(masters[a])].offset), w1.m_nLinkId);
@@ -320,12 +350,95 @@ TEST_F(MapFileRouteTest, WholeRunsOverOlderFormatFiles) {
   ASSERT_EQ(400, engine->GetMapReader()->GetFormatVersion());
   for (int32 s : {masters.front(), masters.back()}) {
     CBaseWaypoint w;
-    w.SetPosition(midpoint(s));
+    w.SetPosition(Midpoint(s));
     ASSERT_TRUE(engine->GetWaypoints()->InsertWaypoint(w, engine->GetWaypoints()->GetCount(), true));
   }
   ASSERT_TRUE(engine->StartRouteComputing(nullptr, false));
   while (engine->HasThread()) tq7PThread::Sleep(1);
   EXPECT_EQ(1u, engine->GetError());
+  CRoutingEngine::SetFreeMemorySource(nullptr);
+}
+
+// Golden routes over the map file: whole runs over the town written in the
+// older format, their link, segment and text dumps compared with the files
+// kept in golden/ (WAYLINE_UPDATE_GOLDEN=1 writes them afresh; then review
+// the difference). The writer's streets are parallel rows that meet only
+// at the edges of their blocks, so the routes are the writer's longest
+// (round the block, bends at ends where only two records meet), one across
+// the end where three records meet, and one along the bent diagonals. Each
+// is a leg start and an arrival: a bend with no other road is no manoeuvre,
+// and straight on is none. The files hold what the map's reader decoded:
+// the links' offsets, lengths, directions, speeds and first points, the
+// segments' road names, distances and times, and the positions in degrees.
+TEST_F(MapFileRouteTest, WholeRunsMatchTheirGoldenDumps) {
+  mapwriter::TownOptions older;
+  older.formatVersion = 363;
+  roadnet_test::TestStrings strings;
+  OpenTown(older, &strings);
+  const std::string base = root + "/";
+  const std::u16string w(root.begin(), root.end());
+  ASSERT_EQ(1, tq7PSystem::Get()->SetPaths(w.c_str(), uint32(w.size()), true, w.c_str(), uint32(w.size()), true));
+  mkdir((base + "Data").c_str(), 0755);
+  ASSERT_EQ(0, mkdir((base + "Data/Searching").c_str(), 0755));
+  CRoutingEngine::SetFreeMemorySource(&HostFreeMemory);
+  // The longest route between the masters' middles, by the oracle.
+  LinkStateDijkstra oracle(plan, lengths, CostRules{});
+  const std::vector<int32> masters = Masters();
+  std::pair<int64, std::pair<int32, int32>> longest{-1, {-1, -1}};
+  for (int32 a : masters)
+    for (int32 b : masters)
+      if (a != b) longest = std::max(longest, {oracle.Run(a, 0.5 * lengths[size_t(a)], b, 0.5 * lengths[size_t(b)]), {a, b}});
+  ASSERT_GT(longest.first, 0);
+  // The row whose east end meets two records, to the row beyond that end;
+  // the diagonal from the north-east to the one from the east.
+  ASSERT_EQ(2u, town->streets[54].joinsB.size());
+  ASSERT_EQ(2u, town->streets[82].joinsA.size());
+  ASSERT_EQ(3u, town->streets[20].points.size());
+  ASSERT_EQ(3u, town->streets[70].points.size());
+  const std::pair<int32, int32> routes[3] = {longest.second, {54, 82}, {20, 70}};
+  const bool update = std::getenv("WAYLINE_UPDATE_GOLDEN") != nullptr;
+  auto file = [&](const std::string& name) {
+    std::ifstream f(base + "Data/Searching/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  };
+  for (int32 k = 0; k < 3; ++k) {
+    const int32 from = routes[k].first, to = routes[k].second;
+    const std::string name = "mapfile_route_" + std::to_string(k + 1) + ".txt";
+    SCOPED_TRACE(testing::Message() << name << ": street " << from << " to street " << to);
+    Run(from, to);
+    ASSERT_EQ(0u, engine->GetError());
+    ASSERT_EQ(1, engine->DumpRouteToFiles(0, 1, 1, 1));
+    std::ostringstream got;
+    got << "== Links\r\n" << file("Links0.txt") << "== Segments\r\n" << file("Segments0.txt") << "== Text\r\n"
+        << file("Text0.txt");
+    // The dump follows the run: its first link is the route's last.
+    CPathLinkArray& links = engine->GetPathLinkArray();
+    ASSERT_GT(links.size(), 1u);
+    EXPECT_EQ(int32(town->streets[size_t(to)].offset), links[0].m_nLinkOffset);
+    EXPECT_EQ(int32(town->streets[size_t(from)].offset), links[links.size() - 1].m_nLinkOffset);
+    // The route on the town with its segments' kinds, for a person to look at.
+    std::vector<roadnet_test::PictureLabel> labels;
+    for (uint32 i = 0; i < engine->GetPathSegmentArray().size(); ++i) {
+      roadnet_test::PictureLabel l;
+      l.local = engine->GetPathSegmentArray()[i].m_ptLocalPos;
+      l.text = std::to_string(engine->GetPathSegmentArray()[i].m_nTurnID);
+      labels.push_back(l);
+    }
+    const std::string png = DrawRoute(name.substr(0, name.size() - 4), {}, &labels);
+    std::vector<vec2i> anchors;
+    for (const roadnet_test::PictureLabel& l : labels) anchors.push_back(l.placed);
+    EXPECT_TRUE(roadnet_test::OnDrawnPixels(png, anchors)) << png;
+    const std::string path = std::string(ROUTING_GOLDEN_DIR) + "/" + name;
+    if (update) {
+      std::ofstream f(path, std::ios::binary);
+      f << got.str();
+      continue;
+    }
+    std::ifstream f(path, std::ios::binary);
+    ASSERT_TRUE(f.good()) << path << " (write it with WAYLINE_UPDATE_GOLDEN=1)";
+    const std::string want((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(want, got.str());
+  }
   CRoutingEngine::SetFreeMemorySource(nullptr);
 }
 

@@ -100,6 +100,24 @@ class FixedRouteOptions : public tq7Api::IRoutePreferences {
   int32 vehicleType = 0;
 };
 
+// "|ST|ST-<RT>|": the lanes of a lane record as the route dump draws them,
+// the followed arrows in angle brackets.
+inline std::string LanePicture(const CLaneDetailsRecord& r) {
+  static const char* const names[14] = {"ST", "SR", "RT", "HR", "UR", "SL", "LT",
+                                        "HL", "UL", "ML", "MR", "MB", "2R", "2L"};
+  std::string s = "|";
+  for (const CLaneItemRecord& l : r.m_arrItems) {
+    for (uint32 k = 0; k < l.m_arrDirections.size(); ++k) {
+      const CLaneDirectionRecord& d = l.m_arrDirections[k];
+      if (k) s += "-";
+      const char* name = d.m_eType >= 0 && d.m_eType < 14 ? names[d.m_eType] : "??";
+      s += d.m_bFollowed ? std::string("<") + name + ">" : std::string(name);
+    }
+    s += "|";
+  }
+  return s;
+}
+
 // The local time of the matching comes through the clock seam.
 inline int64 FixedNow() { return int64(1767000000) * 1000000; }  // 2025-12-29 09:20 UTC
 

@@ -20,18 +20,32 @@ class HeapCounter {
     tq7PMemMgr::SetHeapFunctions(nullptr, nullptr);
     return Calls().load();
   }
+  // While one lives, the calls of its thread are not counted: a test
+  // double's own work inside a counted call (copying the records it hands
+  // out, say) is not the code under test's.
+  class Pause {
+   public:
+    Pause() { ++Paused(); }
+    ~Pause() { --Paused(); }
+    Pause(const Pause&) = delete;
+    Pause& operator=(const Pause&) = delete;
+  };
 
  private:
   static std::atomic<unsigned>& Calls() {
     static std::atomic<unsigned> calls{0};
     return calls;
   }
+  static int& Paused() {
+    static thread_local int paused = 0;
+    return paused;
+  }
   static void* Malloc(size_t n) {
-    ++Calls();
+    if (!Paused()) ++Calls();
     return std::malloc(n);
   }
   static void* Realloc(void* p, size_t n) {
-    ++Calls();
+    if (!Paused()) ++Calls();
     return std::realloc(p, n);
   }
 };
