@@ -583,7 +583,7 @@ TEST_F(SceneTest, GlobeModeDrawsTheGlobeAndLabelsOnly) {
 TEST_F(SceneTest, ScreenshotLeavesOutTheInteractiveElements) {
   AttachView(4);
   Ticks(4);
-  CNavInstructionsRenderer instructions;
+  CNavInstructionsRendererStandin instructions;
   scene().SetNavInstructions(&instructions);
   scene().ShowCursor(true);
   size_t mark = Mark();
@@ -932,7 +932,7 @@ TEST_F(SceneTest, LayerColoursComeInTheirOrder) {
 }
 
 TEST_F(SceneTest, LateStartUpFailuresAreLoggedInTurn) {
-  CNavInstructionsRenderer instructions;
+  CNavInstructionsRendererStandin instructions;
   scene().SetNavInstructions(&instructions);
   struct Case {
     const char* failing;

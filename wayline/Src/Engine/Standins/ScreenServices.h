@@ -9,6 +9,7 @@
 #include "Engine/Standins/CameraSource.h"
 #include "Engine/Standins/PublicApi.h"
 #include "Platform/Internet/ProgressListener.h"
+#include "Platform/DString.h"
 #include "Platform/TQ7MemMgr.h"
 #include "Platform/TQ7Types.h"
 
@@ -112,6 +113,27 @@ class IMapService {
   virtual void StopFollowPosition() = 0;
   virtual bool IsFollowingPosition() = 0;
   virtual IMapServicePreferences* GetPreferences() = 0;
+
+  // What the top-level screen controller asks of a map service; a service
+  // that does not take part leaves these as they are.
+  // 1 while the map follows the position in its navigation view.
+  virtual int32 GetViewMode() { return 0; }
+  // Back to the view defaults (0, 0, -1), or the rotation reset (0, 0, 0).
+  virtual void ResetView(int32 a, int32 b, int32 c) { (void)a, (void)b, (void)c; }
+  virtual bool IsViewSetUp() { return true; }
+  virtual void SetViewSetting(int32 layer, int32 which, int32 value, int32 arg) {
+    (void)layer, (void)which, (void)value, (void)arg;
+  }
+  virtual void SetCameraHeight(float metres) { (void)metres; }
+  virtual void SetAutomaticFieldOfView(bool on) { (void)on; }
+  virtual void SetFieldOfView(float horizontal, float vertical) { (void)horizontal, (void)vertical; }
+  // Overlay item 4: switched off, no rectangle, position (-1, -1).
+  virtual void HideCompass() {}
+  virtual void SetPositionPoint(int32 x, int32 y) { (void)x, (void)y; }
+  virtual void SetViewCentre(float x, float y) { (void)x, (void)y; }
+  virtual void SetPositionArrowSize(int32 width, int32 height) { (void)width, (void)height; }
+  // A frame is wanted, with the reason bits of the request.
+  virtual void RequestFrame(int32 reason) { (void)reason; }
 };
 
 class IServicesManager {
@@ -143,6 +165,44 @@ class CTQ7CommonUiNavigation {
   virtual void RemoveOperationStatusListener(IOperationStatusListener* listener) = 0;
   virtual int32 GetOperationStatus() = 0;
   virtual int32 IsGuidanceRunning(bool query) = 0;
+
+  // What the top-level screen controller asks of the navigation control.
+  virtual bool Initialize() { return true; }
+  virtual void Release() {}
+  // Without counting a start that is still pending.
+  virtual bool IsNavigating(bool countPending) {
+    (void)countPending;
+    return false;
+  }
+  virtual bool IsSimulating(bool countPending) {
+    (void)countPending;
+    return false;
+  }
+  virtual bool HasGpsFix() { return false; }
+  virtual void ReenterFollowing() {}
+  virtual void RestoreViewAngle(bool a, bool b) { (void)a, (void)b; }
+  virtual void RefreshInstructionView() {}
+  virtual void RefreshState() {}
+  // Route alternatives: travel time in seconds, length in metres and a third value.
+  virtual int32 GetRouteCount() { return 0; }
+  virtual void GetRouteValues(int32 index, int32& seconds, int32& metres, int32& third) {
+    (void)index;
+    seconds = metres = third = 0;
+  }
+  virtual int32 GetGuidanceState(int32 query) {
+    (void)query;
+    return 0;
+  }
+  virtual bool IsGuidanceView() { return false; }
+  // The mark the traffic toolbar leaves for deferred view updates.
+  virtual bool HasDeferredUpdateMark() { return false; }
+  virtual void ClearDeferredUpdateMark() {}
+  // The one stored (key, value) navigation request, and acting on it (which
+  // empties the store).
+  virtual void StoreNavigationRequest(const tq7PWString& key, const tq7PWString& value) { (void)key, (void)value; }
+  virtual void ActOnNavigationRequest() {}
+  // A link the navigation control carries out (or opens as a web page).
+  virtual void HandleLink(const tq7PWString& link) { (void)link; }
 };
 
 // The rendering area handed to a map service: the screen's GL context for
@@ -210,6 +270,23 @@ class CTQ7NavLayoutMgr {
   virtual void SetDisplayMode(int32 mode) = 0;
   // True while the layout does not allow the AR button.
   virtual bool IsARToggleBlocked() = 0;
+
+  // The instruction layer's frame: prepared, one call per element kind
+  // (with the viewport size, the rectangle x, y, width, height and the
+  // style's arrow percentage), then the queued items are drawn.
+  virtual void PrepareFrame() {}
+  virtual void DrawItem(int32 kind, int32 viewportWidth, int32 viewportHeight, int32 x, int32 y, int32 width,
+                        int32 height, int32 arrowPercent) {
+    (void)kind, (void)viewportWidth, (void)viewportHeight, (void)x, (void)y, (void)width, (void)height,
+        (void)arrowPercent;
+  }
+  virtual void FinishFrame() {}
+  virtual void RefreshStepByStepPage() {}
+  virtual void UpdatePages() {}
+  // The speed display, in its own unit (km/h, or mph with imperial units).
+  virtual double GetCurrentSpeed() { return 0; }
+  virtual void GetSpeedLimit(double& limit, double& second) { limit = second = 0; }
+  virtual void SetSpeedLimit(double limit, double second) { (void)limit, (void)second; }
 };
 
 namespace mvc {

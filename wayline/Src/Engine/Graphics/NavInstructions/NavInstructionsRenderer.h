@@ -1,0 +1,463 @@
+// The application's top-level screen controller: one per process. It owns
+// the common-UI services the screens use (settings, navigation control,
+// landmark stores, UI sound player), keeps per map service its display
+// styles, and draws the instruction layer (turn panels, status text,
+// distances, alarms) over every map frame.
+#pragma once
+#include <map>
+#include <vector>
+
+#include "Engine/Graphics/NavInstructions/NavInstructionsServices.h"
+#include "Engine/Graphics/OpenGLStatus.h"
+#include "Engine/Standins/NavInstructionsApi.h"
+#include "Engine/TQ7CommonUi/AugRealListener.h"
+#include "Engine/UI/NavInstructionsDisplayStyle.h"
+#include "Platform/DString.h"
+#include "Platform/TQ7MemMgr.h"
+
+namespace tq7Api {
+class INavigationInstruction {
+ public:
+  virtual ~INavigationInstruction() {}
+};
+}  // namespace tq7Api
+
+// A rectangle of the instruction layer: x, y, width, height.
+struct TElementRect {
+  int32 x = 0, y = 0, width = 0, height = 0;
+};
+
+// A point on the screen in pixels.
+struct TScreenPoint {
+  int32 x = 0, y = 0;
+};
+
+// The display-style kinds of a map service.
+enum TDisplayStyleKind {
+  eDSKMap = 0,
+  eDSKStatus = 1,
+  eDSKNavigation = 2,
+  eDSKStepByStep = 3,
+  eDSKRouteInfo = 4,
+};
+
+// A drawable element of the instruction layer.
+class IRNavigationInstruction {
+ public:
+  virtual bool CustomInitialization() = 0;
+  virtual void Release(bool full) = 0;
+  virtual bool Render(tq7Api::INavigationInstruction* info, cui::TMapItem item, const TElementRect& rect) = 0;
+
+  // The icon texture at a size near the one asked: each side goes to the
+  // power of two P at or above it, or to P / 2 when it lies at most 40 % of
+  // P / 2 above P / 2. A side of 0 is logged and taken as 16.
+  static uint32 GetTextureId(int32 icon, int32 width, int32 height);
+  // The texture size GetTextureId asks for one side.
+  static int32 TextureSide(int32 v, const char* which);
+
+  int32 m_alpha = 255;
+  int32 m_alpha2 = 255;
+  float m_fAlpha = 0.5f;
+
+ protected:
+  ~IRNavigationInstruction() {}
+};
+
+class CStatusTextInstruction : public IRNavigationInstruction {
+ public:
+  bool CustomInitialization() override { return true; }
+  void Release(bool) override {}
+  bool Render(tq7Api::INavigationInstruction*, cui::TMapItem, const TElementRect&) override { return true; }
+  // The status words: UI string 127 when on, 6 when off.
+  void SetState(bool on);
+  bool GetState() const { return m_state; }
+  const tq7PWString& GetText() const { return m_text; }
+
+ private:
+  bool m_state = false;
+  tq7PWString m_text;
+};
+
+// One instruction of the route being browsed step by step.
+struct TRouteInstructionItem {
+  double x = 0, y = 0;
+  double distance = 0;
+  tq7PWString signpost[2];
+  bool hasSignpost = false;
+  bool flags[2] = {false, false};
+};
+
+// A route as the step-by-step view browses it: segments of instructions.
+struct TBrowsedRoute {
+  std::vector<std::vector<TRouteInstructionItem>> segments;
+};
+
+// The instructions of the route being browsed and the texts of the route
+// alternatives.
+class CUIElements : public IRNavigationInstruction {
+ public:
+  bool CustomInitialization() override;
+  void Release(bool full) override;
+  bool Render(tq7Api::INavigationInstruction*, cui::TMapItem, const TElementRect&) override { return true; }
+  void SetRoute(const TBrowsedRoute& route);
+  void Reset(bool full);
+  void Select(int32 index);
+  // 0, -15 without a list, -12 out of range.
+  int32 GetAt(TRouteInstructionItem& out, int32 index) const;
+  int32 GetSignpost(int32 index, tq7PWString& first, tq7PWString& second) const;
+  int32 GetFlags(int32 index, bool& a, bool& b) const;
+  int32 GetCount() const { return m_hasList ? int32(m_list.size()) : 0; }
+  int32 GetSelectedIndex() const { return m_selected; }
+  bool GetAlternative(int32 route, tq7PWString out[6]) const;
+  void RequestRefresh() { m_refreshTime = 0; }
+  void Update();
+  double GetDistance() const { return m_distance; }
+
+ private:
+  bool m_hasList = false;
+  bool m_hasCoordinates = false;
+  double m_x = 0, m_y = 0;
+  std::vector<TRouteInstructionItem> m_list;
+  int32 m_selected = -1;
+  bool m_selectionChanged = false;
+  double m_distance = -1.0;
+  int64 m_refreshTime = 0;
+  std::vector<tq7PWString> m_texts[6];
+};
+
+// The alarm kinds of the alarms element.
+enum { eUATSafety = 0, eUATOther = 1, eUATSpeeding = 2, eUATCount = 3 };
+
+class UiAlarmsManager : public IRNavigationInstruction {
+ public:
+  enum : uint16 { kActive = 0x2000, kSoundPending = 0x4000, kThird = 0x8000 };
+  struct TAlarm {
+    bool made = false;
+    uint16 flags = 0;
+    int32 icon = -1;
+    int32 value = 0;
+    uint32 tint = 0;
+    double values[2] = {0, 0};
+    tq7PWString sound;
+  };
+  bool CustomInitialization() override;
+  void Release(bool full) override;
+  bool Render(tq7Api::INavigationInstruction*, cui::TMapItem, const TElementRect&) override { return true; }
+  void SetAlarm(int32 kind, const std::vector<int32>& icons, bool withSound, bool flag, uint32 tint, int32 value);
+  void SetSpeedAlarmValue(double a, double b);
+  void SetSound(int32 kind, const wchar* sound) { m_alarms[kind].sound = sound; }
+  void OnAlarm(int32 kind, int32 value, bool active, bool withSound, double speed, bool flag);
+  void UpdateActiveAlarm(int32 kind);
+  bool PlaySpeedAlarm();
+  int32 GetShownAlarm() const { return m_shown; }
+  int32 GetShownColour() const { return m_shownColour; }
+  const TAlarm& GetAlarm(int32 kind) const { return m_alarms[kind]; }
+  float GetSpeedLimit() const { return m_limit; }
+  float GetSecondSpeed() const { return m_second; }
+  bool IsSpeedWarning() const { return m_speedWarning; }
+
+ private:
+  void Show(int32 kind);
+  bool m_hasServices = false;
+  TAlarm m_alarms[eUATCount];
+  int32 m_shown = -1;
+  int32 m_shownColour = -1;
+  int32 m_shownIcon = -1, m_shownValue = 0;
+  float m_limit = 69.44444f, m_second = 0;
+  bool m_speedWarning = false;
+};
+
+// The neighbours the controller is wired to by the host.
+struct TNavInstructionsServices {
+  INavInstructionsScene* scene = nullptr;
+  INavMapServices* mapServices = nullptr;  // the AR controller when null
+  tq7Api::CTQ7CommonUiNavigation* navigation = nullptr;
+  CTQ7NavLayoutMgr* navLayout = nullptr;
+  ICommonEngineSettings* engineSettings = nullptr;
+};
+
+class CNavInstructionsRenderer : public tq7Api::INavInstructionsRenderer,
+                                 public IOpenGLStatus,
+                                 public ITQ7AugRealListener,
+                                 public INavInstructionsHost,
+                                 public tq7Api::ITQ7PlaySoundListener,
+                                 public tq7Api::ITQ7LocalNotificationsListener,
+                                 public tq7Api::ITQ7LoggingListener,
+                                 public tq7Api::ITQ7AlertsListener,
+                                 public tq7Alloc {
+ public:
+  enum { kStoreFavourites = 0, kStoreHome, kStoreWork, kStoreCar, kStoreContacts, kStoreAlerts, kStoreHistory,
+         kStoreCount };
+
+  static CNavInstructionsRenderer* GetInstance();
+  static bool HasInstance();
+  // Wires the neighbours (before Initialize).
+  void SetServices(const TNavInstructionsServices& services);
+
+  // The scene's face: start-up, close (the full release), tick, online
+  // state, and the two calls of each frame.
+  bool Initialize() override;
+  void Close(int32 reason) override;
+  void OnTick() override {}
+  void OnOnlineState(bool) override {}
+  void PreOverlay() override { SceneDrawFinished(); }
+  void Overlay() override { Render(); }
+
+  void Release(bool full);
+  bool SetCommonUiListener(ITQ7CommonUiHost* listener);
+  void SetShowLaneInformation(bool on) { m_showLaneInformation = on; }
+  bool GetShowLaneInformation() const { return m_showLaneInformation; }
+
+  // The frame.
+  void SceneDrawFinished();
+  void Render();
+  void SetNavigationInfo(tq7Api::INavigationInstruction* info);
+  tq7Api::INavigationInstruction* GetNavigationInfo() const { return m_navigationInfo; }
+  void OnViewportChanged();
+  void SetDisplayStyleKind(int32 kind, tq7Api::IMapService* ms);
+  void UpdateLayout(tq7Api::IMapService* ms, bool redraw);
+  // x, y, width, height of an element kind; false (rect untouched) without a style.
+  // record, when given, receives the style's record of the kind.
+  bool GetElementRect(int32 kind, int32 w, int32 h, TElementRect& rect, tq7Api::IMapService* ms, bool flag,
+                      TItemLayout* record = nullptr);
+  void DrawElement(int32 kind, const TItemLayout& record);
+
+  // Styles per map service.
+  CNavInstructionsDisplayStyle* GetCurrentStyle(tq7Api::IMapService* ms) const;
+  int32 GetStyleKind(tq7Api::IMapService* ms) const;
+  CNavInstructionsStyleList* GetStyleSet(tq7Api::IMapService* ms);
+  CTQ7CommonUiTouchHandler* GetTouchHandler(tq7Api::IMapService* ms);
+  bool HasMapServiceEntry(tq7Api::IMapService* ms) const { return m_styleSets.count(ms) != 0; }
+
+  // Map services coming and going, and their AR mode.
+  bool OnMapServiceCreated(tq7Api::IMapService* ms) override;
+  bool OnMapServiceDestroyed(tq7Api::IMapService* ms) override;
+  bool OnStartARMode(tq7Api::IMapService* ms) override;
+  bool OnStopARMode(tq7Api::IMapService* ms) override;
+  bool OnStartRendering(tq7Api::IMapService* ms) override;
+  bool OnStopRendering(tq7Api::IMapService* ms) override;
+
+  void OnContextReset() override { m_reinitialiseAtNextFrame = true; }
+
+  // Helpers.
+  void RequestRender(tq7Api::IMapService* ms, int32 reason);
+  bool GetFocusPoint(TScreenPoint& out, tq7Api::IMapService* ms);
+  bool GetPositionPoint(tq7Api::IMapService* ms, TScreenPoint& out, int32& percent);
+  void UpdateViewports();
+  void SetTransparency(int32 percent);
+  int32 GetTransparency() const { return m_alpha; }
+  int32 MmToPx(double mm);
+  tq7Api::IMapService* GetCurrentMapService() const { return m_currentMapService; }
+  int64 NowMs();
+
+  // The sound front.
+  bool IsMuted();
+  void SetMute(bool on);
+  int32 GetAudioStatus();
+  void PlaySound(int32 sound, int32 a, int32 b);
+  void PlayText(const tq7PWString& text, int32 a);
+  // Speaks an alarm text: 0 when spoken, -4 when no speech is possible.
+  int32 ShowAlarmText(const tq7PWString& text);
+  void CheckSpeedAlarm();
+  void SetMuteOnUi(bool on) { m_muteOnUi = on; }
+
+  // The voice: the installed voice that best matches the application
+  // language (0, -1 without one; list is the caller's), and the language the
+  // text-to-speech player speaks (score: 9 already set, 7 English).
+  int32 GetBestVoiceMatch(TVoiceList*& list, int32 type);
+  int32 ConfigureTtsPlayer(int32& score);
+
+  // Listeners of sounds, local notifications, log events and alerts: each
+  // pointer at most once; events go out in list order, and a listener may
+  // remove itself while it is called.
+  void AddPlaySoundListener(tq7Api::ITQ7PlaySoundListener* l) { Add(m_playSoundListeners, l); }
+  void RemovePlaySoundListener(tq7Api::ITQ7PlaySoundListener* l) { Remove(m_playSoundListeners, l); }
+  void AddLocalNotificationsListener(tq7Api::ITQ7LocalNotificationsListener* l) { Add(m_notificationListeners, l); }
+  void RemoveLocalNotificationsListener(tq7Api::ITQ7LocalNotificationsListener* l) {
+    Remove(m_notificationListeners, l);
+  }
+  void AddLoggingListener(tq7Api::ITQ7LoggingListener* l) { Add(m_loggingListeners, l); }
+  void RemoveLoggingListener(tq7Api::ITQ7LoggingListener* l) { Remove(m_loggingListeners, l); }
+  void AddAlertsListener(tq7Api::ITQ7AlertsListener* l) { Add(m_alertsListeners, l); }
+  void RemoveAlertsListener(tq7Api::ITQ7AlertsListener* l) { Remove(m_alertsListeners, l); }
+  void OnPlaySoundStarted() override;
+  void OnPlaySoundFinished() override;
+  void OnNotificationsChanged() override;
+  void OnNotificationsCleared() override;
+  void OnNotification(int32 id, int32 kind, const tq7PWString& text) override;
+  void OnLogEvent(const tq7PWString& event) override;
+  void OnAlertsChanged(int64 a, int64 b, int32 c, int32 d) override;
+  void OnAlertRemoved(int64 id) override;
+
+  // Forwards.
+  int32 PlayUiSoundFile(const tq7PWString& path, bool flag) { return m_soundPlayer.PlayFile(path, flag, true); }
+  bool IsSoundPlaying() { return m_soundPlayer.IsPlaying(); }
+  void RequestRedraw() { RequestRender(nullptr, 3); }
+  void SetFlag(bool on) { m_flag = on; }
+  bool GetFlag() const { return m_flag; }
+  int32 ReturnsZero() { return 0; }
+  // Index 0, 1, 2: the layout scale 1.0, 1.25, 1.5; other indexes do nothing.
+  void SetNavLayoutScaleFactor(int32 index);
+  // The host's value, asked once.
+  bool GetAndroidAPILevel(int32& level);
+  void EnableDeferredViewUpdates(bool on);
+  bool AreDeferredViewUpdatesEnabled() const { return m_deferredViewUpdates; }
+  void SetNavigationParameter(const tq7PWString& key, const tq7PWString& value);
+  void SetPendingNavigationRequest(const tq7PWString& link) { m_pendingLink = link; }
+  void ResetDefault3DAngleFlags();
+  // The map selection is never armed: false, place untouched.
+  bool GetMapSelection(TStoredLandmark& place) {
+    (void)place;
+    return false;
+  }
+
+  // Accessors.
+  CTQ7CommonUiSettings* GetSettings();
+  tq7Api::CTQ7CommonUiNavigation* GetNavigation() const { return m_services.navigation; }
+  CTQ7NavLayoutMgr* GetNavLayout() const { return m_services.navLayout; }
+  INavInstructionsScene* GetScene() const { return m_scene; }
+  INavMapServices* MapServices() const { return m_mapServices; }
+  ITQ7CommonUiHost* GetHostListener() const { return m_hostListener; }
+  CTQ7CommonUiLandmarkStore& GetStore(int32 i) { return *m_stores[i]; }
+  tq7Api::UiSoundPlayer& GetSoundPlayer() { return m_soundPlayer; }
+  CStatusTextInstruction& GetStatusText() { return m_statusText; }
+  CUIElements& GetRouteInstructions() { return m_routeInstructions; }
+  UiAlarmsManager& GetAlarms() { return m_alarms; }
+  bool IsFirstInitialisation() const { return m_firstInitialisation; }
+  bool AreAlertsSupported() const { return m_alertsSupported; }
+  bool GetFollowAfterAR() const { return m_followAfterAR; }
+  void SetFollowAfterAR(bool on) { m_followAfterAR = on; }
+  void SetLayoutRefresh() { m_layoutRefreshAtNextFrame = true; }
+  bool IsRenderingSuspended() const { return m_renderingSuspended; }
+  void SetRenderingSuspended(bool on) { m_renderingSuspended = on; }
+  bool IsMenuFlagSetValue() const { return m_toolbarFlag; }
+  void SetToolbarFlag(bool on) { m_toolbarFlag = on; }
+  bool IsSpeedingFlag() const { return m_speeding; }
+  bool IsBubbleShown(int32 mode) const {
+    (void)mode;
+    return m_bubbleShown;
+  }
+  void SetBubbleShown(bool on) { m_bubbleShown = on; }
+  // The host-style layout (-1 none, 0 navigation, 1 route description, 2 AR) and its flag.
+  int32 GetLayout() const { return m_layout; }
+  int32 GetLayoutFlag() const { return m_layoutFlag; }
+  int32 GetFixedAlpha() const { return m_fixedAlpha; }
+  bool GetGuidance() const { return m_guidance; }
+  bool GetShowDistanceToDestination() const { return m_showDistanceToDestination; }
+  int32 GetBubbleDraws() const { return m_bubbleDraws; }
+  int32 GetBubbleMaxHeight() const { return m_bubbleMaxHeight; }
+  int32 GetTermsChecks() const { return m_termsChecks; }
+  int32 GetLocationAccessChecks() const { return m_locationAccessChecks; }
+
+  // The display styles' host.
+  double GetScreenDpi() override;
+  void GetLayoutViewSize(int32& width, int32& height) override;
+  void GetScreenSize(int32& width, int32& height) override;
+  bool IsARViewOn() override;
+  bool IsMenuFlagSet() override { return m_toolbarFlag; }
+  bool IsMainMapService(CMapService* ms) override;
+  int32 GetMapServiceViewWidth(CMapService* ms) override;
+  int32 GetAutoZoomOffBottom(int32 screenHeight) override { return screenHeight; }
+  void RelayoutInstructionLayer() override { RequestRender(nullptr, 3); }
+  bool MainMapShowsRoutes() override { return false; }
+  bool RoutesFit() override { return false; }
+  void UpdateRoutesOnTheMap() override {}
+  void RefitMap() override {}
+
+ private:
+  CNavInstructionsRenderer();
+  ~CNavInstructionsRenderer() override;
+  CNavInstructionsRenderer(const CNavInstructionsRenderer&) = delete;
+  CNavInstructionsRenderer& operator=(const CNavInstructionsRenderer&) = delete;
+  static CNavInstructionsRenderer*& Instance();
+  tq7Api::IMapService* Main() const { return m_mapServices ? m_mapServices->GetMainMapService() : nullptr; }
+  // Start-up questions (asked once per process).
+  void CheckTermsAndConditions();
+  void CheckLocationAccess();
+  bool IsSecondMapServiceInAR();
+  void LoadStyles(tq7Api::IMapService* ms, CNavInstructionsStyleList* set);
+  void ReleaseStyleSet(tq7Api::IMapService* ms);
+
+  INavInstructionsScene* m_scene = nullptr;
+  INavMapServices* m_mapServices = nullptr;
+  TNavInstructionsServices m_services;
+
+  CStatusTextInstruction m_statusText;
+  CUIElements m_routeInstructions;
+  UiAlarmsManager m_alarms;
+  tq7Api::UiSoundPlayer m_soundPlayer;
+  CTQ7CommonUiSettings* m_settings = nullptr;
+  CTQ7CommonUiLandmarkStore* m_stores[kStoreCount];
+
+  std::map<tq7Api::IMapService*, CTQ7CommonUiTouchHandler*> m_touchHandlers;
+  std::map<tq7Api::IMapService*, CNavInstructionsStyleList*> m_styleSets;
+  std::map<tq7Api::IMapService*, CNavInstructionsDisplayStyle*> m_currentStyles;
+
+  tq7Api::IMapService* m_currentMapService = nullptr;
+  tq7Api::INavigationInstruction* m_navigationInfo = nullptr;
+  ITQ7CommonUiHost* m_hostListener = nullptr;
+  int32 m_layoutWidth = 0, m_layoutHeight = 0;
+  int32 m_layout = -1, m_layoutFlag = 0;
+
+  bool m_firstInitialisation = true;
+  bool m_reinitialiseAtNextFrame = false;
+  bool m_layoutRefreshAtNextFrame = false;
+  bool m_followAfterAR = false;
+  bool m_showLaneInformation = true;
+  bool m_muteOnUi = false;
+  bool m_alertsSupported = true;
+  bool m_renderingSuspended = false;
+  bool m_toolbarFlag = false;
+  bool m_bubbleShown = false;
+  bool m_speeding = false;
+  int64 m_speedingTime = 0;
+  template <typename T>
+  static void Add(std::vector<T*>& list, T* l) {
+    if (!l) return;
+    for (T* e : list)
+      if (e == l) return;
+    list.push_back(l);
+  }
+  template <typename T>
+  static void Remove(std::vector<T*>& list, T* l) {
+    for (size_t i = 0; i < list.size(); ++i)
+      if (list[i] == l) {
+        list.erase(list.begin() + long(i));
+        return;
+      }
+  }
+  // Calls f for each listener; the list is read again after every call.
+  template <typename T, typename F>
+  static void FanOut(std::vector<T*>& list, F f) {
+    std::vector<T*> done;
+    for (size_t i = 0; i < list.size();) {
+      T* l = list[i];
+      bool seen = false;
+      for (T* d : done) seen = seen || d == l;
+      if (!l || seen) {
+        ++i;
+        continue;
+      }
+      done.push_back(l);
+      f(l);
+      if (i < list.size() && list[i] == l) ++i;
+    }
+  }
+  std::vector<tq7Api::ITQ7PlaySoundListener*> m_playSoundListeners;
+  std::vector<tq7Api::ITQ7LocalNotificationsListener*> m_notificationListeners;
+  std::vector<tq7Api::ITQ7LoggingListener*> m_loggingListeners;
+  std::vector<tq7Api::ITQ7AlertsListener*> m_alertsListeners;
+  bool m_flag = false;
+  bool m_deferredViewUpdates = false;
+  bool m_apiLevelKnown = false;
+  int32 m_apiLevel = 0;
+  tq7PWString m_pendingLink;
+  int32 m_termsChecks = 0, m_locationAccessChecks = 0;
+  bool m_guidance = false;
+  bool m_showDistanceToDestination = false;
+  int32 m_bubbleDraws = 0;
+  int32 m_bubbleMaxHeight = 0;
+  int32 m_alpha = 128;
+  float m_fAlpha = 128 / 255.0f;
+  int32 m_fixedAlpha = 217;
+};

@@ -1,0 +1,295 @@
+// What the top-level screen controller takes from its neighbours: the scene
+// side (screen density, UI strings, unit system, render states and text
+// batch, icon textures, the audio state, the clock), the map services on the
+// screen, and the common UI's settings, landmark stores and UI sound player
+// in their least form: settings held in memory by name (read from an INI
+// text), landmark stores held in memory, a sound player that hands sounds to
+// the host's output.
+#pragma once
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Engine/Standins/ScreenServices.h"
+#include "Platform/DString.h"
+#include "Platform/LanguageCode.h"
+#include "Platform/TQ7MemMgr.h"
+#include "Platform/TQ7Types.h"
+
+class ITQ7AugRealListener;
+
+// The scene side of the instruction layer.
+class INavInstructionsScene {
+ public:
+  virtual ~INavInstructionsScene() {}
+  // Dots per inch of the label manager (below 1 when unknown).
+  virtual double GetDpi() = 0;
+  virtual bool HasLabelManager() = 0;
+  virtual tq7PWString GetUIString(int32 id) = 0;
+  // 0 metric, 1 yards, 2 feet.
+  virtual int32 GetUnitSystem() = 0;
+  virtual void EnableRenderStates(uint32 states) = 0;
+  virtual void DisableRenderStates(uint32 states) = 0;
+  virtual void BeginTextBatch() = 0;
+  virtual void EndTextBatch() = 0;
+  // The label manager's texture of an icon at a size.
+  virtual uint32 GetIconTextureId(int32 icon, int32 width, int32 height) = 0;
+  // The map service being drawn.
+  virtual tq7Api::IMapService* GetDrawnMapService() = 0;
+  virtual bool HasNavigationService() = 0;
+  // The route type of the current route (2: no speeding alarms).
+  virtual int32 GetCurrentRouteType() = 0;
+  // 1 while text can be spoken.
+  virtual int32 GetAudioState() = 0;
+  // Milliseconds of the system clock.
+  virtual int64 NowMs() = 0;
+  virtual tq7PWString GetManufacturer() = 0;
+  // The UI models' application controller and its menu screens.
+  virtual bool IsApplicationControllerActive() = 0;
+  virtual void CreateMenuController(int32 screen) = 0;
+};
+
+// The map services on the screen (the AR controller's view of them).
+class INavMapServices {
+ public:
+  virtual ~INavMapServices() {}
+  virtual tq7Api::IMapService* GetMainMapService() = 0;
+  virtual int32 GetMapServiceCount() = 0;
+  virtual tq7Api::IMapService* GetMapServiceAt(int32 i) = 0;
+  virtual int32 GetViewportWidth(tq7Api::IMapService* ms) = 0;
+  virtual int32 GetViewportHeight(tq7Api::IMapService* ms) = 0;
+  virtual bool IsSplitView() = 0;
+  virtual bool IsARModeOn(tq7Api::IMapService* ms) = 0;
+  virtual bool IsAnyMapServiceInARMode() = 0;
+  virtual void SetRedrawMark(tq7Api::IMapService* ms, bool on) = 0;
+  // A view-mode change held back until deferred view updates are allowed.
+  virtual void ApplyPendingViewMode() {}
+  virtual void AddListener(ITQ7AugRealListener* listener) = 0;
+  virtual void RemoveListener(ITQ7AugRealListener* listener) = 0;
+};
+
+// The process's AR controller seen as INavMapServices.
+INavMapServices* AugRealMapServices();
+
+// The common UI's settings, by name, held in memory.
+class CTQ7CommonUiSettings : public tq7Alloc {
+ public:
+  bool Initialize() { return true; }
+  void Release() { m_values.clear(); }
+  // "name=value" lines; '#' and ';' start comments; later lines win.
+  void LoadIni(const char* text);
+  bool Has(const char* name) const { return m_values.count(name) != 0; }
+  // False (out untouched) when the name is not stored or does not read as the type.
+  bool GetBool(const char* name, bool& out) const;
+  bool GetInt(const char* name, int32& out) const;
+  bool GetDouble(const char* name, double& out) const;
+  void SetBool(const char* name, bool v) { m_values[name].assign(1, v ? '1' : '0'); }
+  void SetInt(const char* name, int32 v) { m_values[name] = std::to_string(v); }
+  void SetDouble(const char* name, double v);
+  void SetString(const char* name, const char* v) { m_values[name] = v; }
+  std::string GetString(const char* name) const;
+  // A bool read as false when it cannot be read.
+  bool IsOn(const char* name) const {
+    bool v = false;
+    return GetBool(name, v) && v;
+  }
+  // The map service the stored settings are applied to.
+  void SetMapService(tq7Api::IMapService* ms) { m_mapService = ms; }
+  tq7Api::IMapService* GetMapService() const { return m_mapService; }
+  void SaveCameraState() { ++cameraStateSaves; }
+  // The guidance flag of the layout.
+  void SetGuidance(bool on) {
+    m_guidance = on;
+    ++guidanceChanges;
+  }
+  bool GetGuidance() const { return m_guidance; }
+
+  int32 cameraStateSaves = 0;
+  int32 guidanceChanges = 0;
+
+ private:
+  std::map<std::string, std::string> m_values;
+  tq7Api::IMapService* m_mapService = nullptr;
+  bool m_guidance = false;
+};
+
+// One entry of a landmark store.
+struct TStoredLandmark {
+  tq7PWString name;
+  double latitude = 0, longitude = 0;
+};
+
+// A store of landmarks (Home, Work, Favourites, ...), in memory.
+class CTQ7CommonUiLandmarkStore : public tq7Alloc {
+ public:
+  CTQ7CommonUiLandmarkStore(const wchar* name, int32 maximum, bool flag)
+      : m_name(name), m_maximum(maximum), m_flag(flag) {}
+  bool Initialize(int32 iconId, bool showOnMap) {
+    m_iconId = iconId;
+    m_showOnMap = showOnMap;
+    ++initializations;
+    return !failInitialize;
+  }
+  void Release() { m_entries.clear(); }
+  const tq7PWString& GetName() const { return m_name; }
+  int32 GetMaximum() const { return m_maximum; }
+  bool GetFlag() const { return m_flag; }
+  int32 GetIconId() const { return m_iconId; }
+  bool IsShownOnMap() const { return m_showOnMap; }
+  int32 GetCount() const { return int32(m_entries.size()); }
+  bool GetAt(int32 i, TStoredLandmark& out) const;
+  // Replaces entry i; false out of range.
+  bool Store(int32 i, const TStoredLandmark& l);
+  // Appends; false when the store is full.
+  bool Add(const TStoredLandmark& l);
+
+  int32 initializations = 0;
+  int32 stores = 0;
+  bool failInitialize = false;
+
+ private:
+  tq7PWString m_name;
+  int32 m_maximum;
+  bool m_flag;
+  int32 m_iconId = -1;
+  bool m_showOnMap = false;
+  std::vector<TStoredLandmark> m_entries;
+};
+
+// The host application's UI as the controller reaches it (through the Java
+// bridge on the handset): what the controller tells the host or asks it.
+class ITQ7CommonUiHost {
+ public:
+  virtual ~ITQ7CommonUiHost() {}
+  // Feature 4: alerts.
+  virtual bool IsFeatureSupported(int32 feature) = 0;
+  virtual void OnUIInitialized(bool ok) = 0;
+  virtual void OnLayoutChanged() = 0;
+  virtual void OnUnmute() = 0;
+  // False when the host cannot tell.
+  virtual bool GetAndroidAPILevel(int32& level) = 0;
+  virtual void RefreshSettingsScreen() {}
+};
+
+// An installed voice: its name, language and type (1: text-to-speech,
+// others recorded).
+struct TVoice {
+  tq7PWString name;
+  TLanguageCode language;
+  int32 type = 0;
+};
+typedef std::vector<TVoice> TVoiceList;
+
+// The engine's common settings as the voice choice uses them: the
+// application language and the installed voices of a language.
+class ICommonEngineSettings {
+ public:
+  virtual ~ICommonEngineSettings() {}
+  // False when no application language is set.
+  virtual bool GetApiLanguage(TLanguageCode& code, tq7PWString& name) = 0;
+  // 0 with a new list (the caller deletes it) of the voices of a language
+  // and region (letter integers), or an error code.
+  virtual int32 GetVoices(uint32 language, uint32 region, TVoiceList*& out) = 0;
+};
+
+// The platform text-to-speech player.
+class ITtsLanguagePlayer {
+ public:
+  virtual ~ITtsLanguagePlayer() {}
+  // False when the player has no language.
+  virtual bool GetCurrentLanguage(TLanguageCode& out) = 0;
+  // 0 with the languages the player speaks; -17 before its engine is up.
+  virtual int32 GetSupportedLanguages(std::vector<TLanguageCode>& out) = 0;
+  virtual bool GetDefaultLanguage(TLanguageCode& out) = 0;
+  virtual int32 SetLanguage(const TLanguageCode& language) = 0;
+};
+
+// The touch handler of one map service: touches in progress and the turn
+// of the screen (none here, so points keep their place).
+class CTQ7CommonUiTouchHandler : public tq7Alloc {
+ public:
+  explicit CTQ7CommonUiTouchHandler(tq7Api::IMapService* ms) : m_mapService(ms) {}
+  virtual ~CTQ7CommonUiTouchHandler() {}
+  tq7Api::IMapService* GetMapService() const { return m_mapService; }
+  // The point on the unrotated screen.
+  void TransformToOriginal(int32& x, int32& y) const { (void)x, (void)y; }
+  void ClearTouches() { ++clears; }
+  int32 clears = 0;
+  // The map service touched last, shared by all handlers.
+  static tq7Api::IMapService*& LastTouched() {
+    static tq7Api::IMapService* ms = nullptr;
+    return ms;
+  }
+
+ private:
+  tq7Api::IMapService* m_mapService;
+};
+
+namespace tq7Api {
+
+// The host's sound output that the UI sound player plays through.
+class IUiSoundOutput {
+ public:
+  virtual ~IUiSoundOutput() {}
+  virtual bool IsPlaying() = 0;
+  // 0 when played.
+  virtual int32 PlayFile(const tq7PWString& path, bool loop, bool ui) = 0;
+  virtual int32 Play(int32 sound, int32 a, int32 b) = 0;
+  virtual int32 PlayText(const tq7PWString& text, int32 a) = 0;
+};
+
+class ITQ7PlaySoundListener {
+ public:
+  virtual ~ITQ7PlaySoundListener() {}
+  virtual void OnPlaySoundStarted() {}
+  virtual void OnPlaySoundFinished() {}
+};
+
+class ITQ7LocalNotificationsListener {
+ public:
+  virtual ~ITQ7LocalNotificationsListener() {}
+  virtual void OnNotificationsChanged() {}
+  virtual void OnNotificationsCleared() {}
+  virtual void OnNotification(int32 id, int32 kind, const tq7PWString& text) { (void)id, (void)kind, (void)text; }
+};
+
+class ITQ7LoggingListener {
+ public:
+  virtual ~ITQ7LoggingListener() {}
+  virtual void OnLogEvent(const tq7PWString& event) { (void)event; }
+};
+
+class ITQ7AlertsListener {
+ public:
+  virtual ~ITQ7AlertsListener() {}
+  virtual void OnAlertsChanged(int64 a, int64 b, int32 c, int32 d) { (void)a, (void)b, (void)c, (void)d; }
+  virtual void OnAlertRemoved(int64 id) { (void)id; }
+};
+
+// The UI sound player: plays alarm files, sounds and texts through the
+// output the host sets; without one nothing plays.
+class UiSoundPlayer : public tq7Alloc {
+ public:
+  bool IsInitialized() const { return m_initialized; }
+  bool Init() { return m_initialized = true; }
+  void SetOutput(IUiSoundOutput* out) { m_output = out; }
+  IUiSoundOutput* GetOutput() const { return m_output; }
+  bool HasPlayer() const { return m_output != nullptr; }
+  void SetListener(ITQ7PlaySoundListener* l) { m_listener = l; }
+  // The player registered for the text-to-speech type.
+  void SetTtsPlayer(ITtsLanguagePlayer* p) { m_tts = p; }
+  ITtsLanguagePlayer* GetTtsPlayer() const { return m_tts; }
+  ITQ7PlaySoundListener* GetListener() const { return m_listener; }
+  bool IsPlaying() { return m_output && m_output->IsPlaying(); }
+  int32 PlayFile(const tq7PWString& path, bool loop, bool ui) { return m_output ? m_output->PlayFile(path, loop, ui) : -4; }
+  int32 Play(int32 sound, int32 a, int32 b) { return m_output ? m_output->Play(sound, a, b) : -4; }
+  int32 PlayText(const tq7PWString& text, int32 a) { return m_output ? m_output->PlayText(text, a) : -4; }
+
+ private:
+  IUiSoundOutput* m_output = nullptr;
+  ITtsLanguagePlayer* m_tts = nullptr;
+  ITQ7PlaySoundListener* m_listener = nullptr;
+  bool m_initialized = false;
+};
+
+}  // namespace tq7Api

@@ -1,0 +1,1048 @@
+// The top-level screen controller over recording neighbours (scene, map
+// services, navigation control, navigation layout, host UI, sound output)
+// and small display-style files: start-up, transparency, styles per map
+// service and AR mode, the instruction-layer frame, element rectangles,
+// style switches, icon texture sizes, speeding alarms, the browsed route's
+// instructions, alarms and the sound front.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "../Platform/platform_fixture.h"
+#include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace cui;
+
+std::string Narrow(const tq7PWString& w) { return std::string(tq7PAString(w).GetString()); }
+
+class FakeScene : public INavInstructionsScene {
+ public:
+  double GetDpi() override { return dpi; }
+  bool HasLabelManager() override { return true; }
+  tq7PWString GetUIString(int32 id) override {
+    auto it = strings.find(id);
+    return it == strings.end() ? tq7PWString() : tq7PWString(it->second.c_str());
+  }
+  int32 GetUnitSystem() override { return units; }
+  void EnableRenderStates(uint32 s) override { journal.push_back("enable " + std::to_string(s)); }
+  void DisableRenderStates(uint32 s) override { journal.push_back("disable " + std::to_string(s)); }
+  void BeginTextBatch() override { journal.push_back("begin batch"); }
+  void EndTextBatch() override { journal.push_back("end batch"); }
+  uint32 GetIconTextureId(int32 icon, int32 w, int32 h) override {
+    textureAsks.push_back(std::to_string(icon) + ":" + std::to_string(w) + "x" + std::to_string(h));
+    return 77;
+  }
+  tq7Api::IMapService* GetDrawnMapService() override { return drawn; }
+  bool HasNavigationService() override { return navigationService; }
+  int32 GetCurrentRouteType() override { return routeType; }
+  int32 GetAudioState() override { return audio; }
+  int64 NowMs() override { return now; }
+  tq7PWString GetManufacturer() override { return tq7PWString(maker.c_str()); }
+  bool IsApplicationControllerActive() override { return true; }
+  void CreateMenuController(int32 screen) override { menus.push_back(screen); }
+
+  int Count(const std::string& line) const {
+    int n = 0;
+    for (auto& l : journal) n += l == line;
+    return n;
+  }
+
+  double dpi = 254;
+  int32 units = 0, routeType = 0, audio = 1;
+  bool navigationService = true;
+  int64 now = 10000000;
+  std::string maker = "Other";
+  std::map<int32, std::string> strings{{718, "Home"}, {719, "Work"}, {729, "My car"}, {1078, "Slow down"}};
+  tq7Api::IMapService* drawn = nullptr;
+  std::vector<std::string> journal, textureAsks;
+  std::vector<int32> menus;
+};
+
+class FakeMapService : public tq7Api::IMapService {
+ public:
+  int32 AttachRenderingArea(tq7Api::IOpenGLContext*, int32) override { return 0; }
+  void DetachRenderingArea() override {}
+  void ResetRenderingArea() override {}
+  int32 StartRendering(bool, tq7Api::IProgressListener*) override { return 0; }
+  void StopRendering() override {}
+  bool IsRendering() override { return true; }
+  void Release() override {}
+  bool SetAugmentedRealityView(bool on, bool) override { return ar = on, true; }
+  bool IsAugmentedRealityView() override { return ar; }
+  void SetCamera(tq7Api::ICamera*) override {}
+  void StartFollowPosition(bool, int32, int32) override {}
+  void StopFollowPosition() override {}
+  bool IsFollowingPosition() override { return false; }
+  tq7Api::IMapServicePreferences* GetPreferences() override { return nullptr; }
+  int32 GetViewMode() override { return viewMode; }
+  void ResetView(int32 a, int32 b, int32 c) override { views.push_back(std::to_string(a) + std::to_string(b) + std::to_string(c)); }
+  bool IsViewSetUp() override { return viewSetUp; }
+  void SetViewSetting(int32 layer, int32 which, int32 value, int32 arg) override {
+    settings.push_back(std::to_string(layer) + "/" + std::to_string(which) + "=" + std::to_string(value) + "," +
+                       std::to_string(arg));
+  }
+  void SetCameraHeight(float m) override { cameraHeight = m; }
+  void SetAutomaticFieldOfView(bool on) override { automaticFov = on; }
+  void SetFieldOfView(float h, float v) override { fov[0] = h, fov[1] = v; }
+  void HideCompass() override { ++compassHidden; }
+  void SetPositionPoint(int32 x, int32 y) override { point[0] = x, point[1] = y; }
+  void SetPositionArrowSize(int32 w, int32 h) override { arrow[0] = w, arrow[1] = h; }
+  void RequestFrame(int32 reason) override { frames.push_back(reason); }
+
+  bool ar = false, viewSetUp = true, automaticFov = false;
+  int32 viewMode = 0, compassHidden = 0;
+  float cameraHeight = -1, fov[2] = {-1, -1};
+  int32 point[2] = {-1, -1}, arrow[2] = {0, 0};
+  std::vector<std::string> views, settings;
+  std::vector<int32> frames;
+};
+
+class FakeMapServices : public INavMapServices {
+ public:
+  tq7Api::IMapService* GetMainMapService() override { return services.empty() ? nullptr : services[0]; }
+  int32 GetMapServiceCount() override { return int32(services.size()); }
+  tq7Api::IMapService* GetMapServiceAt(int32 i) override { return services[size_t(i)]; }
+  int32 GetViewportWidth(tq7Api::IMapService*) override { return width; }
+  int32 GetViewportHeight(tq7Api::IMapService*) override { return height; }
+  bool IsSplitView() override { return false; }
+  bool IsARModeOn(tq7Api::IMapService* ms) override { return static_cast<FakeMapService*>(ms)->ar; }
+  bool IsAnyMapServiceInARMode() override {
+    for (auto* s : services)
+      if (static_cast<FakeMapService*>(s)->ar) return true;
+    return false;
+  }
+  void SetRedrawMark(tq7Api::IMapService*, bool) override {}
+  void AddListener(ITQ7AugRealListener* l) override { listener = l; }
+  void RemoveListener(ITQ7AugRealListener* l) override {
+    if (listener == l) listener = nullptr;
+  }
+  std::vector<tq7Api::IMapService*> services;
+  int32 width = 480, height = 800;
+  ITQ7AugRealListener* listener = nullptr;
+};
+
+class FakeNavigation : public tq7Api::CTQ7CommonUiNavigation {
+ public:
+  void AddOperationStatusListener(IOperationStatusListener*) override {}
+  void RemoveOperationStatusListener(IOperationStatusListener*) override {}
+  int32 GetOperationStatus() override { return 2; }
+  int32 IsGuidanceRunning(bool) override { return 0; }
+  bool Initialize() override { return !failInitialize; }
+  bool IsNavigating(bool) override { return navigating; }
+  bool HasDeferredUpdateMark() override { return deferredMark; }
+  void ClearDeferredUpdateMark() override {
+    deferredMark = false;
+    ++markClears;
+  }
+  void StoreNavigationRequest(const tq7PWString& k, const tq7PWString& v) override {
+    stored = Narrow(k) + "=" + Narrow(v);
+  }
+  void ActOnNavigationRequest() override {
+    acted.push_back(stored);
+    stored.clear();
+  }
+  void HandleLink(const tq7PWString& link) override { links.push_back(Narrow(link)); }
+  bool deferredMark = false;
+  int32 markClears = 0;
+  std::string stored;
+  std::vector<std::string> acted, links;
+  bool HasGpsFix() override { return fix; }
+  void RestoreViewAngle(bool, bool) override { ++angleRestores; }
+  int32 GetRouteCount() override { return int32(routes.size()); }
+  void GetRouteValues(int32 i, int32& s, int32& m, int32& t) override {
+    s = routes[size_t(i)][0], m = routes[size_t(i)][1], t = routes[size_t(i)][2];
+    ++valueReads;
+  }
+  bool failInitialize = false, navigating = false, fix = false;
+  int32 angleRestores = 0, valueReads = 0;
+  std::vector<std::vector<int32>> routes;
+};
+
+class FakeLayout : public CTQ7NavLayoutMgr {
+ public:
+  void SetDisplayMode(int32) override {}
+  bool IsARToggleBlocked() override { return false; }
+  void PrepareFrame() override { items.clear(); }
+  void DrawItem(int32 kind, int32, int32, int32 x, int32 y, int32 w, int32 h, int32) override {
+    items.push_back(kind);
+    rects[kind] = {x, y, w, h};
+  }
+  double GetCurrentSpeed() override { return speed; }
+  void GetSpeedLimit(double& l, double& s) override { l = limit, s = 0; }
+  void SetSpeedLimit(double l, double s) override { shown[0] = l, shown[1] = s; }
+  bool Drew(int32 kind) const {
+    for (int32 k : items)
+      if (k == kind) return true;
+    return false;
+  }
+  std::vector<int32> items;
+  std::map<int32, std::vector<int32>> rects;
+  double speed = 0, limit = 0, shown[2] = {0, 0};
+};
+
+class FakeHostUi : public ITQ7CommonUiHost {
+ public:
+  bool IsFeatureSupported(int32 f) override { return f == 4 && alerts; }
+  void OnUIInitialized(bool ok) override { results.push_back(ok); }
+  void OnLayoutChanged() override { ++layoutChanges; }
+  void OnUnmute() override { ++unmutes; }
+  bool GetAndroidAPILevel(int32& level) override {
+    ++apiAsks;
+    level = 29;
+    return apiOk;
+  }
+  void RefreshSettingsScreen() override { ++settingsRefreshes; }
+  bool alerts = true, apiOk = true;
+  int32 apiAsks = 0, settingsRefreshes = 0;
+  std::vector<bool> results;
+  int32 layoutChanges = 0, unmutes = 0;
+};
+
+class FakeSound : public tq7Api::IUiSoundOutput {
+ public:
+  bool IsPlaying() override { return busy; }
+  int32 PlayFile(const tq7PWString& path, bool loop, bool ui) override {
+    played.push_back("file " + Narrow(path) + (loop ? " loop" : "") + (ui ? " ui" : ""));
+    return 0;
+  }
+  int32 Play(int32 sound, int32, int32) override {
+    played.push_back("sound " + std::to_string(sound));
+    return 0;
+  }
+  int32 PlayText(const tq7PWString& text, int32) override {
+    played.push_back("text " + Narrow(text));
+    return textResult;
+  }
+  bool busy = false;
+  int32 textResult = 0;
+  std::vector<std::string> played;
+};
+
+std::string Res(int x, int y, int w, int h, const std::string& more = "") {
+  char b[256];
+  std::snprintf(b, sizeof b,
+                "  <resolution screenWidth=\"480\" screenHeight=\"800\" corner=\"1\" x=\"%d\" y=\"%d\" width=\"%d\" "
+                "height=\"%d\" keepRatio=\"0\" %s/>",
+                x, y, w, h, more.c_str());
+  return b;
+}
+
+std::string Item(const std::string& tag, const std::string& res) { return "<" + tag + ">\n" + res + "\n</" + tag + ">\n"; }
+
+class ControllerTest : public testing_platform::PlatformTest {
+ protected:
+  void SetUp() override {
+    testing_platform::PlatformTest::SetUp();
+    root = fs::path(::testing::TempDir()) / ("navinstr_" + std::to_string(::getpid()) + "_" + std::to_string(++made));
+    fs::create_directories(root / "Data" / "Res");
+    const std::string r = root.string() + "/";
+    std::u16string w(r.begin(), r.end());
+    tq7PSystem::Get()->SetPaths(w.c_str(), uint32(w.size()), false, nullptr, 0, false);
+    // At 254 dpi and a 480 x 800 screen the style values are pixels.
+    Write("MapStyle.xml", Item("EMIGpsArrow", Res(200, 500, 80, 60)) + Item("EMIStatusText", Res(0, 0, 100, 20)) +
+                              Item("EMIAutoZoomOff", Res(10, 10, 30, 30)));
+    Write("StatusStyle.xml", Item("EMIStatusTextBgr", Res(0, 760, 480, 40)) + Item("EMIDirectionArrow", Res(0, 0, 300, 300)));
+    Write("StatusStyle_AR.xml", Item("EMIStatusTextBgr", Res(0, 700, 480, 100)));
+    Write("RouteInfoStyle.xml", Item("EMIRouteInstructions", Res(0, 0, 480, 100)));
+    Write("NavigationStyle.xml", Item("EMIGpsArrow", Res(200, 400, 80, 100, "yArrowPoint=\"25\"")) +
+                                     Item("EMINextTurn", Res(0, 0, 120, 120)) +
+                                     Item("EMIDistanceToNextTurn", Res(0, 120, 120, 40)));
+    Write("NavigationStyle_AR.xml", Item("EMINextTurn", Res(0, 0, 60, 60)));
+    Write("NavigationStyle_StepByStep.xml", Item("EMIRouteInstruction", Res(0, 0, 480, 200)));
+    services.services = {&main};
+    c = CNavInstructionsRenderer::GetInstance();
+    Wire();
+  }
+  void TearDown() override {
+    if (CNavInstructionsRenderer::HasInstance()) CNavInstructionsRenderer::GetInstance()->Release(true);
+    CDisplayStyleProducer::Release();
+    std::error_code ec;
+    fs::remove_all(root, ec);
+    testing_platform::PlatformTest::TearDown();
+  }
+  void Wire() {
+    TNavInstructionsServices s;
+    s.scene = &scene;
+    s.mapServices = &services;
+    s.navigation = &navigation;
+    s.navLayout = &layout;
+    c->SetServices(s);
+    c->GetSoundPlayer().SetOutput(&sound);
+  }
+  void Write(const std::string& name, const std::string& text) { std::ofstream(root / "Data" / "Res" / name) << text; }
+  // The main map service made, shown and started.
+  void Start() {
+    c->OnMapServiceCreated(&main);
+    ASSERT_TRUE(c->Initialize());
+    scene.drawn = &main;
+  }
+
+  static int made;
+  fs::path root;
+  FakeScene scene;
+  FakeMapService main, second;
+  FakeMapServices services;
+  FakeNavigation navigation;
+  FakeLayout layout;
+  FakeHostUi host;
+  FakeSound sound;
+  CNavInstructionsRenderer* c = nullptr;
+};
+int ControllerTest::made = 0;
+
+TEST_F(ControllerTest, TransparencyBecomesTheLayerAlphaAndTheOverlaysKeepTheirs) {
+  struct {
+    int32 percent, alpha;
+  } cases[] = {{-5, 255}, {0, 255}, {50, 128}, {100, 0}, {101, 0}};
+  for (auto& k : cases) {
+    c->SetTransparency(k.percent);
+    EXPECT_EQ(k.alpha, c->GetTransparency()) << k.percent;
+    EXPECT_EQ(k.alpha, c->GetStatusText().m_alpha) << k.percent;
+    EXPECT_EQ(k.alpha, c->GetRouteInstructions().m_alpha) << k.percent;
+    EXPECT_FLOAT_EQ(k.alpha / 255.0f, c->GetRouteInstructions().m_fAlpha) << k.percent;
+    EXPECT_EQ(217, c->GetAlarms().m_alpha) << k.percent;
+  }
+}
+
+TEST_F(ControllerTest, StartUpRunsEveryStepEvenAfterAFailureAndAppliesTheStoredTransparency) {
+  c->GetSettings()->LoadIni("NaviBarTransparency=50\n");
+  c->SetCommonUiListener(&host);
+  navigation.failInitialize = true;
+  c->GetStore(CNavInstructionsRenderer::kStoreWork).failInitialize = true;
+  c->OnMapServiceCreated(&main);
+  EXPECT_FALSE(c->Initialize());
+  for (int32 i = 0; i < CNavInstructionsRenderer::kStoreCount; ++i)
+    EXPECT_GE(c->GetStore(i).initializations, 1) << Narrow(c->GetStore(i).GetName());
+  EXPECT_EQ(6060, c->GetStore(CNavInstructionsRenderer::kStoreAlerts).GetIconId());
+  EXPECT_FALSE(c->GetStore(CNavInstructionsRenderer::kStoreContacts).IsShownOnMap());
+  EXPECT_EQ(50, c->GetStore(CNavInstructionsRenderer::kStoreFavourites).GetMaximum());
+  EXPECT_TRUE(c->GetStore(CNavInstructionsRenderer::kStoreHistory).GetFlag());
+  EXPECT_EQ(128, c->GetTransparency());
+  EXPECT_EQ(std::vector<bool>{false}, host.results);
+  navigation.failInitialize = false;
+  c->GetStore(CNavInstructionsRenderer::kStoreWork).failInitialize = false;
+  EXPECT_TRUE(c->Initialize());
+  EXPECT_EQ((std::vector<bool>{false, true}), host.results);
+}
+
+TEST_F(ControllerTest, ASecondStartUpKeepsTheStyleAndAsksNothingAgain) {
+  scene.maker = "zUnDeR";
+  c->OnMapServiceCreated(&main);
+  ASSERT_TRUE(c->Initialize());
+  EXPECT_EQ(eDSKMap, c->GetStyleKind(&main));
+  EXPECT_EQ(1, c->GetTermsChecks()) << "the maker's name is matched ignoring case";
+  EXPECT_EQ(1, c->GetLocationAccessChecks());
+  c->SetDisplayStyleKind(eDSKNavigation, nullptr);
+  ASSERT_TRUE(c->Initialize());
+  EXPECT_EQ(eDSKNavigation, c->GetStyleKind(&main));
+  EXPECT_EQ(1, c->GetTermsChecks());
+  EXPECT_EQ(1, c->GetLocationAccessChecks());
+}
+
+TEST_F(ControllerTest, TheDefaultLocationAccessIsSetOnlyOnOtherMakersDevices) {
+  struct {
+    const char* maker;
+    bool access;
+  } cases[] = {{"Other", true}, {"ZUNDER", false}};
+  for (auto& k : cases) {
+    if (CNavInstructionsRenderer::HasInstance()) c->Release(true);
+    c = CNavInstructionsRenderer::GetInstance();
+    Wire();
+    scene.maker = k.maker;
+    c->GetSettings()->LoadIni("ShouldSetDefaultLocationAccessValue=1\n");
+    c->Initialize();
+    EXPECT_FALSE(c->GetSettings()->IsOn("ShouldSetDefaultLocationAccessValue")) << k.maker;
+    EXPECT_EQ(k.access, c->GetSettings()->IsOn("LocationAccess")) << k.maker;
+    EXPECT_EQ(0, c->GetLocationAccessChecks()) << k.maker;
+  }
+}
+
+TEST_F(ControllerTest, HomeWorkAndCarTakeTheirWordsOnceAndEmptyStoresStayEmpty) {
+  TStoredLandmark l;
+  l.name = u"Maison";
+  c->GetStore(CNavInstructionsRenderer::kStoreHome).Add(l);
+  l.name = u"Work";
+  c->GetStore(CNavInstructionsRenderer::kStoreWork).Add(l);
+  ASSERT_TRUE(c->Initialize());
+  ASSERT_TRUE(c->Initialize());
+  TStoredLandmark out;
+  ASSERT_TRUE(c->GetStore(CNavInstructionsRenderer::kStoreHome).GetAt(0, out));
+  EXPECT_EQ("Home", Narrow(out.name));
+  EXPECT_EQ(1, c->GetStore(CNavInstructionsRenderer::kStoreHome).stores);
+  EXPECT_EQ(0, c->GetStore(CNavInstructionsRenderer::kStoreWork).stores) << "already carries the word";
+  EXPECT_EQ(0, c->GetStore(CNavInstructionsRenderer::kStoreCar).GetCount());
+}
+
+TEST_F(ControllerTest, AlertsNeedTheHostsSupport) {
+  EXPECT_FALSE(c->SetCommonUiListener(nullptr));
+  host.alerts = false;
+  EXPECT_FALSE(c->SetCommonUiListener(&host));
+  EXPECT_FALSE(c->AreAlertsSupported());
+  EXPECT_EQ(0, c->GetStore(CNavInstructionsRenderer::kStoreAlerts).initializations);
+  host.alerts = true;
+  EXPECT_TRUE(c->SetCommonUiListener(&host));
+  EXPECT_EQ(1, c->GetStore(CNavInstructionsRenderer::kStoreAlerts).initializations);
+}
+
+TEST_F(ControllerTest, MapServicesGetTheirOwnStylesAndASecondOneTakesTheMainKind) {
+  EXPECT_FALSE(c->OnMapServiceCreated(nullptr));
+  EXPECT_FALSE(c->OnMapServiceDestroyed(nullptr));
+  EXPECT_FALSE(c->HasMapServiceEntry(nullptr));
+  // Without a style for the main map service the second starts with none.
+  services.services = {&main, &second};
+  c->OnMapServiceCreated(&second);
+  EXPECT_EQ(nullptr, c->GetCurrentStyle(&second));
+  EXPECT_EQ(5, c->GetStyleSet(&second)->GetCount());
+  c->OnMapServiceDestroyed(&second);
+  EXPECT_FALSE(c->HasMapServiceEntry(&second));
+
+  c->OnMapServiceCreated(&main);
+  ASSERT_TRUE(c->Initialize());
+  c->SetDisplayStyleKind(eDSKNavigation, &main);
+  c->OnMapServiceCreated(&second);
+  ASSERT_NE(nullptr, c->GetCurrentStyle(&second));
+  EXPECT_EQ(eDSKNavigation, c->GetStyleKind(&second));
+  EXPECT_NE(c->GetCurrentStyle(&main), c->GetCurrentStyle(&second)) << "each map service has its own copy";
+  // An AR style file is chained to the kinds that have one.
+  EXPECT_NE(nullptr, c->GetCurrentStyle(&second)->GetAlternate());
+  EXPECT_EQ(nullptr, c->GetStyleSet(&second)->FindById(eDSKMap)->GetAlternate());
+}
+
+TEST_F(ControllerTest, AKindWhoseFileIsMissingIsLeftOut) {
+  fs::remove(root / "Data" / "Res" / "NavigationStyle_AR.xml");
+  c->OnMapServiceCreated(&main);
+  EXPECT_EQ(4, c->GetStyleSet(&main)->GetCount());
+  EXPECT_EQ(nullptr, c->GetStyleSet(&main)->FindById(eDSKNavigation));
+  EXPECT_NE(nullptr, c->GetStyleSet(&main)->FindById(eDSKStepByStep));
+}
+
+TEST_F(ControllerTest, EnteringARHandsOverTheCameraInMetres) {
+  struct {
+    int32 units;
+    float height;
+  } cases[] = {{0, 10.0f}, {1, 9.144f}, {2, 3.048f}};
+  services.services = {&main, &second};
+  c->OnMapServiceCreated(&main);
+  c->OnMapServiceCreated(&second);
+  c->GetSettings()->LoadIni("CameraHeight=10\nCameraAutomaticFOV=0\nCameraHorizontalFOVAngle=60\nCameraVerticalFOVAngle=45\n");
+  ASSERT_TRUE(c->Initialize());
+  for (auto& k : cases) {
+    scene.units = k.units;
+    EXPECT_TRUE(c->OnStartARMode(&second));
+    EXPECT_FLOAT_EQ(k.height, second.cameraHeight) << k.units;
+  }
+  EXPECT_FLOAT_EQ(60, second.fov[0]);
+  EXPECT_FLOAT_EQ(45, second.fov[1]);
+  EXPECT_EQ(3, second.compassHidden);
+  EXPECT_EQ((std::vector<std::string>{"3/0=12,-1", "3/1=12,-1", "3/2=12,-1"}),
+            std::vector<std::string>(second.settings.begin(), second.settings.begin() + 3));
+  EXPECT_TRUE(c->OnStartARMode(&main));
+  EXPECT_EQ(0, main.compassHidden);
+
+  c->GetSettings()->LoadIni("CameraVerticalFOVAngle=x\n");
+  second.fov[0] = -1;
+  EXPECT_FALSE(c->OnStartARMode(&second));
+  EXPECT_FLOAT_EQ(-1, second.fov[0]);
+  c->GetSettings()->LoadIni("CameraAutomaticFOV=1\n");
+  EXPECT_TRUE(c->OnStartARMode(&second)) << "the angles are not read with the automatic field of view";
+  c->GetSettings()->Release();
+  EXPECT_FALSE(c->OnStartARMode(&second));
+}
+
+TEST_F(ControllerTest, LeavingARGoesBackToTheMapUnlessGuidanceRuns) {
+  Start();
+  c->SetDisplayStyleKind(eDSKNavigation, nullptr);
+  navigation.navigating = true;
+  navigation.fix = true;
+  EXPECT_TRUE(c->OnStopARMode(&main));
+  EXPECT_EQ(eDSKNavigation, c->GetStyleKind(&main));
+  EXPECT_TRUE(c->GetFollowAfterAR());
+  navigation.navigating = false;
+  EXPECT_TRUE(c->OnStopARMode(&main));
+  EXPECT_EQ(eDSKMap, c->GetStyleKind(&main));
+}
+
+TEST_F(ControllerTest, OneFrameHandsTheElementsOnInOneTextBatch) {
+  Start();
+  scene.journal.clear();
+  c->Render();
+  EXPECT_EQ(1, scene.Count("begin batch"));
+  EXPECT_EQ(1, scene.Count("end batch"));
+  EXPECT_EQ((std::vector<std::string>{"enable 288", "begin batch", "end batch", "disable 352"}), scene.journal);
+  // The compass is handed on without a rectangle; empty kinds and the
+  // auto-zoom button (no second map service in AR) are not.
+  EXPECT_EQ((std::vector<int32>{EMICompass, EMIGpsArrow, EMIStatusText}), layout.items);
+  EXPECT_EQ(nullptr, c->GetCurrentMapService());
+
+  services.services = {&main, &second};
+  c->OnMapServiceCreated(&second);
+  second.ar = true;
+  c->Render();
+  EXPECT_TRUE(layout.Drew(EMIAutoZoomOff));
+  EXPECT_EQ(2, scene.Count("begin batch"));
+
+  c->SetDisplayStyleKind(eDSKNavigation, nullptr);
+  second.ar = false;
+  c->Render();
+  EXPECT_EQ((std::vector<int32>{EMICompass, EMIGpsArrow, EMINextTurn, EMIDistanceToNextTurn}), layout.items);
+  EXPECT_EQ((std::vector<int32>{0, 120, 120, 40}), layout.rects[EMIDistanceToNextTurn]);
+}
+
+TEST_F(ControllerTest, AFrameWithoutAStyleDrawsNothing) {
+  scene.drawn = &main;
+  c->Initialize();
+  scene.journal.clear();
+  c->Render();
+  EXPECT_TRUE(scene.journal.empty());
+  EXPECT_EQ(1, log->CountLevel(5, "[split_view] Current style is NULL"));
+  c->SceneDrawFinished();
+  EXPECT_EQ(1, log->CountLevel(0, "SceneDrawFinished Current style is NULL"));
+  EXPECT_EQ(nullptr, c->GetCurrentMapService());
+}
+
+TEST_F(ControllerTest, ThePositionArrowIsASquareOfAFixedSizeWhenItFits) {
+  // 100 dpi: the square is 48 pixels; the reference screen is 189 x 315.
+  scene.dpi = 100;
+  services.width = 189, services.height = 315;
+  Write("MapStyle.xml", Item("EMIGpsArrow", Res(50, 100, 127, 152)));
+  c->OnMapServiceCreated(&main);
+  TElementRect r;
+  TItemLayout raw;
+  ASSERT_TRUE(c->GetElementRect(EMIGpsArrow, 189, 315, r, &main, false, &raw));
+  ASSERT_EQ(60, raw.bottom - raw.top);
+  const int32 w = raw.right - raw.left;
+  EXPECT_EQ(48, r.width);
+  EXPECT_EQ(48, r.height);
+  EXPECT_EQ(raw.left + ((w - 48) >> 1), r.x);
+  EXPECT_EQ(raw.top + 6, r.y);
+  CDisplayStyleProducer::Release();
+
+  Write("MapStyle.xml", Item("EMIGpsArrow", Res(50, 100, 127, 102)));
+  c->OnMapServiceDestroyed(&main);
+  c->OnMapServiceCreated(&main);
+  ASSERT_TRUE(c->GetElementRect(EMIGpsArrow, 189, 315, r, &main, false, &raw));
+  EXPECT_EQ(40, r.height) << "too low for the square: kept";
+  EXPECT_EQ(raw.right - raw.left, r.width);
+
+  TElementRect untouched;
+  untouched.x = 7;
+  EXPECT_FALSE(c->GetElementRect(EMIGpsArrow, 189, 315, untouched, &second, false));
+  EXPECT_EQ(7, untouched.x);
+}
+
+TEST_F(ControllerTest, TheDirectionArrowSitsAboveTheStatusBar) {
+  Start();
+  c->SetDisplayStyleKind(eDSKStatus, nullptr);
+  TElementRect r;
+  ASSERT_TRUE(c->GetElementRect(EMIDirectionArrow, 480, 800, r, &main, false));
+  // s = 0.6 x 254 = 152; y = 800 - 1.15 s, then up by the 40-pixel status bar.
+  EXPECT_EQ(152, r.width);
+  EXPECT_EQ(152, r.height);
+  EXPECT_EQ(0, r.x);
+  EXPECT_EQ(800 - int32(1.15 * 152) - 40, r.y);
+}
+
+TEST_F(ControllerTest, StyleSwitchesRecreateTheMenuAndSetTheGuidanceFlag) {
+  Start();
+  EXPECT_EQ(std::vector<int32>{8}, scene.menus);
+  main.frames.clear();
+  c->SetDisplayStyleKind(eDSKMap, nullptr);
+  EXPECT_TRUE(main.frames.empty()) << "the same kind changes nothing";
+  struct {
+    int32 kind;
+    bool guidance;
+    std::vector<int32> menus;
+  } steps[] = {{eDSKStatus, false, {8, 9}}, {eDSKNavigation, true, {8, 9}}, {eDSKStatus, true, {8, 9}},
+               {eDSKRouteInfo, true, {8, 9}}, {eDSKMap, false, {8, 9, 8}}, {eDSKStepByStep, true, {8, 9, 8, 9}}};
+  for (auto& s : steps) {
+    c->SetDisplayStyleKind(s.kind, nullptr);
+    EXPECT_EQ(s.kind, c->GetStyleKind(&main));
+    EXPECT_EQ(s.guidance, c->GetGuidance()) << s.kind;
+    EXPECT_EQ(s.menus, scene.menus) << s.kind;
+  }
+  EXPECT_EQ(1, navigation.angleRestores) << "leaving the route information";
+  EXPECT_EQ(std::vector<std::string>{"000"}, main.views) << "entering the route information";
+  EXPECT_EQ(std::vector<int32>(6, 3), main.frames);
+}
+
+TEST_F(ControllerTest, IconTexturesComeInPowerOfTwoSizes) {
+  struct {
+    int32 in, out;
+  } cases[] = {{40, 32}, {45, 64}, {50, 64}, {64, 64}, {33, 32}, {17, 16}, {23, 32}, {16, 16}, {0, 16}};
+  for (auto& k : cases) EXPECT_EQ(k.out, IRNavigationInstruction::TextureSide(k.in, "width")) << k.in;
+  EXPECT_EQ(1, log->CountLevel(5, "~~~~~~~~~~  GetTextureId::width is 0!!!"));
+  c->Initialize();
+  EXPECT_EQ(77u, IRNavigationInstruction::GetTextureId(6005, 45, 0));
+  EXPECT_EQ(std::vector<std::string>{"6005:64x16"}, scene.textureAsks);
+  EXPECT_EQ(1, log->CountLevel(5, "GetTextureId::height is 0!!!"));
+}
+
+class SpeedingTest : public ControllerTest {
+ protected:
+  void SetUp() override {
+    ControllerTest::SetUp();
+    Start();
+    static tq7Api::INavigationInstruction info;
+    c->SetNavigationInfo(&info);
+    c->GetSettings()->LoadIni(
+        "SpeedOn=1\nAlarmSpeedThresholdInsideBuildUpAreas=10\nAlarmSpeedThresholdOutsideBuildUpAreas=0\n");
+  }
+  int Played() { return int(sound.played.size()); }
+};
+
+TEST_F(SpeedingTest, TheAlarmIsRepeatedOnlyAfterFiveMinutes) {
+  layout.speed = 66, layout.limit = 50;
+  c->CheckSpeedAlarm();
+  EXPECT_EQ(std::vector<std::string>{"text Slow down"}, sound.played);
+  scene.now += 1000;
+  c->CheckSpeedAlarm();
+  scene.now += 2 * 60000;
+  c->CheckSpeedAlarm();
+  EXPECT_EQ(1, Played());
+  scene.now += 10 * 60000;
+  c->CheckSpeedAlarm();
+  EXPECT_EQ(2, Played());
+  EXPECT_DOUBLE_EQ(50, layout.shown[0]);
+}
+
+TEST_F(SpeedingTest, TheThresholdDependsOnTheLimit) {
+  struct {
+    double limit, speed;
+    bool plays;
+  } cases[] = {{50, 60, false}, {50, 60.5, true}, {60, 66, false}, {60, 70.5, true}, {61, 61.5, true}, {0, 200, false}};
+  for (auto& k : cases) {
+    sound.played.clear();
+    scene.now += 400000;
+    layout.limit = k.limit, layout.speed = k.speed;
+    c->CheckSpeedAlarm();
+    EXPECT_EQ(k.plays, Played() == 1) << k.limit << " " << k.speed;
+    EXPECT_EQ(k.plays, c->IsSpeedingFlag()) << k.limit << " " << k.speed;
+  }
+}
+
+TEST_F(SpeedingTest, WithoutSpeechTheSoundFileIsPlayedAndABusyPlayerIsTriedAgain) {
+  c->GetAlarms().SetSound(eUATSpeeding, u"speeding");
+  layout.speed = 90, layout.limit = 50;
+  scene.audio = 0;
+  sound.busy = true;
+  c->CheckSpeedAlarm();
+  EXPECT_EQ(0, Played());
+  EXPECT_FALSE(c->IsSpeedingFlag());
+  sound.busy = false;
+  c->CheckSpeedAlarm();
+  EXPECT_EQ(std::vector<std::string>{"file Data\\Sounds\\speeding.mp3 ui"}, sound.played);
+  // No speech possible (-4): the file is played instead.
+  scene.audio = 1;
+  sound.textResult = -4;
+  sound.played.clear();
+  scene.now += 400000;
+  c->CheckSpeedAlarm();
+  EXPECT_EQ((std::vector<std::string>{"text Slow down", "file Data\\Sounds\\speeding.mp3 ui"}), sound.played);
+}
+
+TEST_F(SpeedingTest, NothingIsCheckedWithTheAlarmOffOrOnARouteOfType2) {
+  layout.speed = 90, layout.limit = 50;
+  scene.routeType = 2;
+  c->CheckSpeedAlarm();
+  scene.routeType = 0;
+  c->GetSettings()->SetBool("SpeedOn", false);
+  c->CheckSpeedAlarm();
+  c->GetSettings()->SetBool("SpeedOn", true);
+  c->SetNavigationInfo(nullptr);
+  c->CheckSpeedAlarm();
+  EXPECT_EQ(0, Played());
+}
+
+TEST_F(ControllerTest, TheBrowsedRouteKeepsItsSelectionWithinTheList) {
+  TRouteInstructionItem out;
+  EXPECT_EQ(-15, c->GetRouteInstructions().GetAt(out, 0)) << "no list before start-up";
+  Start();
+  CUIElements& e = c->GetRouteInstructions();
+  TBrowsedRoute route;
+  route.segments.resize(2);
+  for (int i = 0; i < 3; ++i) {
+    TRouteInstructionItem item;
+    item.x = i, item.y = 10 * i, item.distance = 100.0 * i;
+    route.segments[size_t(i % 2)].push_back(item);
+  }
+  e.SetRoute(route);
+  ASSERT_EQ(3, e.GetCount());
+  e.Select(1);
+  EXPECT_EQ(1, e.GetSelectedIndex());
+  const double distance = e.GetDistance();
+  e.Select(3);
+  e.Select(-2);
+  EXPECT_EQ(1, e.GetSelectedIndex());
+  EXPECT_EQ(distance, e.GetDistance());
+  EXPECT_EQ(-12, e.GetAt(out, 3));
+  EXPECT_EQ(-12, e.GetAt(out, -1));
+  EXPECT_EQ(0, e.GetAt(out, 2));
+  // The same route again finds the selected instruction by its point.
+  e.SetRoute(route);
+  EXPECT_EQ(1, e.GetSelectedIndex());
+  e.Reset(true);
+  EXPECT_EQ(0, e.GetCount());
+  EXPECT_EQ(-1.0, e.GetDistance());
+}
+
+TEST_F(ControllerTest, RouteAlternativesAreRebuiltAtMostOnceAMinute) {
+  Start();
+  navigation.routes = {{1800, 12500, 0}, {3900, 800, 3}};
+  c->Render();
+  tq7PWString t[6];
+  ASSERT_TRUE(c->GetRouteInstructions().GetAlternative(1, t));
+  EXPECT_EQ("1:05", Narrow(t[0]));
+  EXPECT_EQ("800", Narrow(t[2]));
+  EXPECT_EQ("m", Narrow(t[3]));
+  EXPECT_EQ("3", Narrow(t[4]));
+  ASSERT_TRUE(c->GetRouteInstructions().GetAlternative(0, t));
+  EXPECT_EQ("12.5", Narrow(t[2]));
+  EXPECT_TRUE(t[4].IsEmpty());
+  EXPECT_FALSE(c->GetRouteInstructions().GetAlternative(2, t));
+  EXPECT_EQ(2, navigation.valueReads);
+  scene.now += 59999;
+  c->Render();
+  EXPECT_EQ(2, navigation.valueReads);
+  scene.now += 1;
+  c->Render();
+  EXPECT_EQ(4, navigation.valueReads);
+  scene.now -= 5;
+  c->Render();
+  EXPECT_EQ(6, navigation.valueReads) << "a clock that went back rebuilds";
+}
+
+TEST_F(ControllerTest, LowerAlarmKindsWinAndTheirSoundPlaysOnce) {
+  Start();
+  c->GetSettings()->LoadIni("SafetyOn=1\n");
+  UiAlarmsManager& a = c->GetAlarms();
+  a.SetAlarm(eUATSafety, {}, true, false, 0, 0);
+  a.SetAlarm(eUATOther, {6100}, false, true, 0, 0);
+  a.SetSound(eUATSafety, u"camera.mp3");
+  a.SetSound(eUATOther, u"other.mp3");
+  EXPECT_NE(0, a.GetAlarm(eUATOther).flags & UiAlarmsManager::kThird);
+  a.OnAlarm(eUATSafety, 5, true, true, 40.0, false);
+  EXPECT_EQ(eUATSafety, a.GetShownAlarm());
+  EXPECT_EQ(int32(0xFF4040FF), a.GetShownColour());
+  EXPECT_EQ(std::vector<std::string>{"file camera.mp3 ui"}, sound.played);
+  a.OnAlarm(eUATSafety, 5, true, true, 40.0, false);
+  EXPECT_EQ(1, int(sound.played.size())) << "already shown";
+  a.OnAlarm(eUATSafety, 0, false, true, 40.0, false);
+  EXPECT_EQ(-1, a.GetShownAlarm());
+  // Without the setting safety alarms are not taken.
+  c->GetSettings()->SetBool("SafetyOn", false);
+  a.OnAlarm(eUATSafety, 5, true, true, 40.0, false);
+  EXPECT_EQ(-1, a.GetShownAlarm());
+}
+
+TEST_F(ControllerTest, TheSpeedLimitShownFollowsTheAlarm) {
+  Start();
+  UiAlarmsManager& a = c->GetAlarms();
+  struct {
+    bool active, flag;
+    double speed;
+    float limit, second;
+    bool warning;
+  } cases[] = {{false, false, 80, 69.44444f, 0, false},
+               {true, false, 80, 69.44444f, 80, false},
+               {true, true, 50, 50, 0, true},
+               {true, true, 0, 0, 0, false}};
+  for (auto& k : cases) {
+    a.OnAlarm(eUATSpeeding, 0, k.active, false, k.speed, k.flag);
+    EXPECT_FLOAT_EQ(k.limit, a.GetSpeedLimit());
+    EXPECT_FLOAT_EQ(k.second, a.GetSecondSpeed());
+    EXPECT_EQ(k.warning, a.IsSpeedWarning());
+    EXPECT_FLOAT_EQ(k.limit, float(layout.shown[0]));
+  }
+}
+
+TEST_F(ControllerTest, SoundsStaySilentWhileMuted) {
+  Start();
+  c->SetCommonUiListener(&host);
+  c->PlaySound(3, 0, 0);
+  c->GetSettings()->SetBool("Mute", true);
+  EXPECT_TRUE(c->IsMuted());
+  c->PlaySound(4, 0, 0);
+  c->PlayText(u"x", 0);
+  c->SetMute(false);
+  EXPECT_EQ(0, host.unmutes);
+  c->SetMuteOnUi(true);
+  EXPECT_TRUE(c->IsMuted());
+  c->PlaySound(5, 0, 0);
+  c->SetMute(false);
+  EXPECT_EQ(1, host.unmutes);
+  EXPECT_EQ(std::vector<std::string>{"sound 3"}, sound.played);
+  c->GetSoundPlayer().SetOutput(nullptr);
+  c->SetMuteOnUi(false);
+  c->PlaySound(6, 0, 0);
+  EXPECT_EQ(1, int(sound.played.size()));
+}
+
+TEST_F(ControllerTest, TheArrowPointOfTheNavigationStyleReachesTheMapService) {
+  Start();
+  EXPECT_EQ(480 / 2, main.point[0]);
+  EXPECT_EQ(800 - 800 / 4, main.point[1]) << "the map style puts the position low in the view";
+  c->SetDisplayStyleKind(eDSKNavigation, nullptr);
+  // The arrow rectangle 400..500 at 25 %: y = 400 + 100 x 0.75.
+  EXPECT_EQ(475, main.point[1]);
+  // 0.48 inch (121 pixels) is larger than the arrow: it keeps its size.
+  EXPECT_EQ(80, main.arrow[0]);
+  EXPECT_EQ(100, main.arrow[1]);
+}
+
+class LoggingListener : public tq7Api::ITQ7LoggingListener {
+ public:
+  LoggingListener(std::vector<std::string>* j, const char* n) : journal(j), name(n) {}
+  void OnLogEvent(const tq7PWString& e) override {
+    journal->push_back(name + ":" + Narrow(e));
+    if (removeSelf) CNavInstructionsRenderer::GetInstance()->RemoveLoggingListener(this);
+  }
+  std::vector<std::string>* journal;
+  std::string name;
+  bool removeSelf = false;
+};
+
+class SoundListener : public tq7Api::ITQ7PlaySoundListener {
+ public:
+  void OnPlaySoundStarted() override { ++started; }
+  int32 started = 0;
+};
+
+TEST_F(ControllerTest, ListenersAreKeptOnceAndMayLeaveWhileCalled) {
+  SoundListener sounds;
+  c->AddPlaySoundListener(&sounds);
+  c->AddPlaySoundListener(&sounds);
+  c->AddPlaySoundListener(nullptr);
+  c->OnPlaySoundStarted();
+  EXPECT_EQ(1, sounds.started);
+  c->RemovePlaySoundListener(nullptr);
+  std::vector<std::string> journal;
+  LoggingListener a(&journal, "a"), b(&journal, "b"), d(&journal, "d");
+  b.removeSelf = true;
+  for (auto* l : {&a, &b, &d}) c->AddLoggingListener(l);
+  c->OnLogEvent(u"x");
+  c->OnLogEvent(u"y");
+  EXPECT_EQ((std::vector<std::string>{"a:x", "b:x", "d:x", "a:y", "d:y"}), journal);
+  c->RemovePlaySoundListener(&sounds);
+  c->OnPlaySoundStarted();
+  EXPECT_EQ(1, sounds.started);
+}
+
+TEST_F(ControllerTest, SmallForwardsActOnlyWhenSomethingChanges) {
+  c->SetCommonUiListener(&host);
+  c->GetSettings()->LoadIni("NavLayoutScaleFactor=1.25\n");
+  c->SetNavLayoutScaleFactor(3);
+  c->SetNavLayoutScaleFactor(1);
+  EXPECT_EQ(0, host.settingsRefreshes);
+  c->SetNavLayoutScaleFactor(2);
+  double v = 0;
+  EXPECT_TRUE(c->GetSettings()->GetDouble("NavLayoutScaleFactor", v));
+  EXPECT_DOUBLE_EQ(1.5, v);
+  EXPECT_EQ(1, host.settingsRefreshes);
+
+  int32 level = 0;
+  EXPECT_TRUE(c->GetAndroidAPILevel(level));
+  EXPECT_TRUE(c->GetAndroidAPILevel(level));
+  EXPECT_EQ(29, level);
+  EXPECT_EQ(1, host.apiAsks);
+
+  c->EnableDeferredViewUpdates(true);
+  EXPECT_EQ(0, navigation.markClears) << "without the mark only the flag is kept";
+  c->EnableDeferredViewUpdates(false);
+  navigation.deferredMark = true;
+  c->EnableDeferredViewUpdates(true);
+  c->EnableDeferredViewUpdates(true);
+  EXPECT_EQ(1, navigation.markClears);
+
+  navigation.navigating = true;
+  c->SetNavigationParameter(u"avoid", u"tolls");
+  c->SetNavigationParameter(u"avoid", u"ferries");
+  EXPECT_EQ("avoid=ferries", navigation.stored);
+  EXPECT_TRUE(navigation.acted.empty());
+  c->SetNavigationParameter(u"avoid", u"");
+  EXPECT_EQ(std::vector<std::string>{"avoid="}, navigation.acted);
+  navigation.navigating = false;
+  c->SetNavigationParameter(u"speed", u"fast");
+  EXPECT_EQ((std::vector<std::string>{"avoid=", "speed=fast"}), navigation.acted);
+}
+
+TEST_F(ControllerTest, APendingLinkGoesToTheNavigationOnceStarted) {
+  c->SetPendingNavigationRequest(u"nav://x");
+  navigation.failInitialize = true;
+  c->Initialize();
+  EXPECT_TRUE(navigation.links.empty());
+  navigation.failInitialize = false;
+  c->Initialize();
+  c->Initialize();
+  EXPECT_EQ(std::vector<std::string>{"nav://x"}, navigation.links);
+}
+
+class FakeEngineSettings : public ICommonEngineSettings {
+ public:
+  bool GetApiLanguage(TLanguageCode& code, tq7PWString& name) override {
+    if (app.empty()) return false;
+    code = TLanguageCode(app.c_str());
+    name = u"App";
+    return true;
+  }
+  int32 GetVoices(uint32 language, uint32 region, TVoiceList*& out) override {
+    queries.push_back(Code(language) + "-" + Code(region));
+    out = new TVoiceList(voices[Code(language)]);
+    return 0;
+  }
+  static std::string Code(uint32 v) {
+    std::string s;
+    for (int i = 0; i < 4 && (v >> (8 * i)) & 0xFF; ++i) s += char((v >> (8 * i)) & 0xFF);
+    return s;
+  }
+  std::string app = "deu-DEU";
+  std::map<std::string, TVoiceList> voices;
+  std::vector<std::string> queries;
+};
+
+class FakeTts : public ITtsLanguagePlayer {
+ public:
+  bool GetCurrentLanguage(TLanguageCode& out) override {
+    if (current.empty()) return false;
+    out = TLanguageCode(current.c_str());
+    return true;
+  }
+  int32 GetSupportedLanguages(std::vector<TLanguageCode>& out) override {
+    for (auto& l : supported) out.push_back(TLanguageCode(l.c_str()));
+    return supportedResult;
+  }
+  bool GetDefaultLanguage(TLanguageCode& out) override {
+    if (fallback.empty()) return false;
+    out = TLanguageCode(fallback.c_str());
+    return true;
+  }
+  int32 SetLanguage(const TLanguageCode& l) override {
+    char b[24];
+    l.ToString(b);
+    set.push_back(std::string(b).substr(0, 7));  // language and region
+    return 0;
+  }
+  std::string current, fallback;
+  std::vector<std::string> supported, set;
+  int32 supportedResult = 0;
+};
+
+TVoice Voice(const char* name, const char* language, int32 type) {
+  TVoice v;
+  v.name = tq7PWString(name);
+  v.language = TLanguageCode(language);
+  v.type = type;
+  return v;
+}
+
+class VoiceTest : public ControllerTest {
+ protected:
+  void SetUp() override {
+    ControllerTest::SetUp();
+    TNavInstructionsServices s;
+    s.scene = &scene;
+    s.mapServices = &services;
+    s.navigation = &navigation;
+    s.navLayout = &layout;
+    s.engineSettings = &engine;
+    c->SetServices(s);
+    c->GetSoundPlayer().SetTtsPlayer(&tts);
+    c->SetCommonUiListener(&host);
+  }
+  std::vector<std::string> Names(TVoiceList* list) {
+    std::vector<std::string> n;
+    if (list)
+      for (auto& v : *list) n.push_back(Narrow(v.name));
+    return n;
+  }
+  FakeEngineSettings engine;
+  FakeTts tts;
+};
+
+TEST_F(VoiceTest, OnlyTheFirstMatchingVoiceStays) {
+  engine.voices["deu"] = {Voice("Anna", "deu-DEU", 1), Voice("Hans", "deu-DEU", 0), Voice("Karl", "deu-DEU", 0),
+                          Voice("Jean", "fra-FRA", 0)};
+  tts.current = "fra-FRA";
+  TVoiceList* list = nullptr;
+  ASSERT_EQ(0, c->GetBestVoiceMatch(list, 0));
+  EXPECT_EQ(std::vector<std::string>{"Hans"}, Names(list));
+  delete list;
+  // A speech voice needs the player to speak its language.
+  engine.voices["eng"] = {Voice("Emma", "eng-GBR", 1), Voice("Bob", "eng-USA", 1), Voice("Ruth", "eng-GBR", 0),
+                          Voice("Anna", "deu-DEU", 1)};
+  ASSERT_EQ(0, c->GetBestVoiceMatch(list, 1));
+  EXPECT_EQ((std::vector<std::string>{"Emma", "Bob"}), Names(list)) << "every English voice of the type";
+  EXPECT_EQ((std::vector<std::string>{"deu-DEU", "deu-DEU", "eng-GBR"}), engine.queries);
+  delete list;
+  tts.current = "deu-DEU";
+  ASSERT_EQ(0, c->GetBestVoiceMatch(list, 1));
+  EXPECT_EQ(std::vector<std::string>{"Anna"}, Names(list));
+  delete list;
+  engine.app.clear();
+  EXPECT_EQ(-1, c->GetBestVoiceMatch(list, 1));
+}
+
+TEST_F(VoiceTest, AConfiguredPlayerIsLeftAlone) {
+  int32 score = -5;
+  tts.current = "fra-FRA";
+  EXPECT_EQ(0, c->ConfigureTtsPlayer(score));
+  EXPECT_EQ(9, score);
+  EXPECT_TRUE(tts.set.empty());
+  tts.current.clear();
+  tts.supportedResult = -17;
+  EXPECT_EQ(-17, c->ConfigureTtsPlayer(score));
+  EXPECT_EQ(0, score);
+  tts.supportedResult = -3;
+  EXPECT_EQ(-3, c->ConfigureTtsPlayer(score));
+  tts.supportedResult = 0;
+  EXPECT_EQ(-11, c->ConfigureTtsPlayer(score)) << "no supported language";
+  c->GetSoundPlayer().SetTtsPlayer(nullptr);
+  EXPECT_EQ(-4, c->ConfigureTtsPlayer(score));
+}
+
+TEST_F(VoiceTest, TheBestSupportedLanguageIsSetAndEnglishIsTheLastResort) {
+  int32 score = 0;
+  tts.supported = {"fra-FRA", "deu-AUT", "deu-DEU", "deu-CHE"};
+  EXPECT_EQ(0, c->ConfigureTtsPlayer(score));
+  EXPECT_EQ(12, score);
+  EXPECT_EQ(std::vector<std::string>{"deu-DEU"}, tts.set);
+
+  // Equal scores: the first of the two English entries wins, whichever it is.
+  engine.app = "eng-AUS";
+  for (auto order : {std::vector<std::string>{"eng-USA", "eng-GBR"}, std::vector<std::string>{"eng-GBR", "eng-USA"}}) {
+    tts.set.clear();
+    tts.supported = order;
+    TLanguageCode a(order[0].c_str()), target("eng-AUS");
+    int32 want = TLanguageCode::GetMatchScore(a, target);
+    if (want < 9) ++want;
+    ASSERT_GE(want, 7);
+    EXPECT_EQ(0, c->ConfigureTtsPlayer(score));
+    EXPECT_EQ(want, score);
+    EXPECT_EQ(std::vector<std::string>{order[0]}, tts.set);
+  }
+
+  // Nothing near the application language: the player's default, then English.
+  engine.app = "jpn-JPN";
+  tts.supported = {"ita-ITA", "eng-GBR", "fra-FRA"};
+  tts.fallback = "fra-FRA";
+  tts.set.clear();
+  EXPECT_EQ(0, c->ConfigureTtsPlayer(score));
+  EXPECT_EQ(std::vector<std::string>{"fra-FRA"}, tts.set);
+  tts.fallback.clear();
+  tts.set.clear();
+  EXPECT_EQ(0, c->ConfigureTtsPlayer(score));
+  EXPECT_EQ(7, score);
+  EXPECT_EQ(std::vector<std::string>{"eng-GBR"}, tts.set);
+  tts.supported = {"ita-ITA"};
+  EXPECT_EQ(-11, c->ConfigureTtsPlayer(score));
+  c->SetCommonUiListener(nullptr);
+  EXPECT_EQ(-11, c->ConfigureTtsPlayer(score)) << "without the host";
+}
+
+}  // namespace
