@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,8 @@ class FakeMapService : public tq7Api::IMapService {
   void SetPositionPoint(int32 x, int32 y) override { point[0] = x, point[1] = y; }
   void SetPositionArrowSize(int32 w, int32 h) override { arrow[0] = w, arrow[1] = h; }
   void RequestFrame(int32 reason) override { frames.push_back(reason); }
+  bool IsCompassShown() override { return compassShown; }
+  bool compassShown = true;
 
   bool ar = false, viewSetUp = true, automaticFov = false;
   int32 viewMode = 0, compassHidden = 0;
@@ -149,6 +152,8 @@ class FakeNavigation : public tq7Api::CTQ7CommonUiNavigation {
     stored.clear();
   }
   void HandleLink(const tq7PWString& link) override { links.push_back(Narrow(link)); }
+  bool HasRoute() override { return hasRoute; }
+  bool hasRoute = false;
   bool deferredMark = false;
   int32 markClears = 0;
   std::string stored;
@@ -177,6 +182,14 @@ class FakeLayout : public CTQ7NavLayoutMgr {
   double GetCurrentSpeed() override { return speed; }
   void GetSpeedLimit(double& l, double& s) override { l = limit, s = 0; }
   void SetSpeedLimit(double l, double s) override { shown[0] = l, shown[1] = s; }
+  bool IsItemShown(int32 kind) override { return shownItems.count(kind) != 0; }
+  void GetDistanceBoxRect(int32 out[4]) override {
+    for (int i = 0; i < 4; ++i) out[i] = distanceBox[i];
+  }
+  bool IsActive() override { return active; }
+  std::set<int32> shownItems;
+  int32 distanceBox[4] = {0, 0, 0, 0};
+  bool active = false;
   bool Drew(int32 kind) const {
     for (int32 k : items)
       if (k == kind) return true;
@@ -881,6 +894,113 @@ TEST_F(ControllerTest, APendingLinkGoesToTheNavigationOnceStarted) {
   c->Initialize();
   c->Initialize();
   EXPECT_EQ(std::vector<std::string>{"nav://x"}, navigation.links);
+}
+
+class FakeLayoutRenderer : public IUILayoutRenderer {
+ public:
+  int32 GetTopPanelHeight() override { return 0; }
+  int32 HitTest(int32, int32) override { return region; }
+  int32 region = -1;
+};
+
+class HitTest : public ControllerTest {
+ protected:
+  void SetUp() override {
+    ControllerTest::SetUp();
+    const std::string items = Item("EMIMenu", Res(0, 300, 40, 50)) + Item("EMICompass", Res(400, 100, 40, 40)) +
+                              Item("EMIDirectionArrow", Res(0, 0, 300, 300)) +
+                              Item("EMIAutoZoomOff", Res(0, 0, 300, 300)) +
+                              Item("EMINextTurnMute", Res(200, 200, 50, 50)) +
+                              Item("EMICurrentStreetBgr", Res(0, 700, 480, 100)) +
+                              Item("EMIRouteInstructionBgr", Res(0, 500, 200, 50)) +
+                              Item("EMIDistanceBgrMax", Res(300, 600, 100, 50)) +
+                              Item("EMIRouteInstructions", Res(250, 400, 100, 50));
+    Write("MapStyle.xml", items);
+    Write("NavigationStyle.xml", items);
+    TNavInstructionsServices s;
+    s.scene = &scene;
+    s.mapServices = &services;
+    s.navigation = &navigation;
+    s.navLayout = &layout;
+    s.layoutRenderer = &renderer;
+    c->SetServices(s);
+    Start();
+    layout.distanceBox[0] = 320, layout.distanceBox[2] = 40, layout.distanceBox[3] = 40;
+  }
+  int32 At(int32 x, int32 y) { return c->HitTestInstructionLayer(x, y, &main); }
+  FakeLayoutRenderer renderer;
+};
+
+TEST_F(HitTest, TheMenuBandIsDoubledAndTheCompassWidened) {
+  EXPECT_EQ(-1, At(0, 0));
+  EXPECT_EQ(EMIMenu, At(70, 400)) << "one width to the right, inside the doubled band";
+  EXPECT_EQ(EMIMenu, At(80, 350));
+  EXPECT_NE(EMIMenu, At(81, 400));
+  EXPECT_NE(EMIMenu, At(10, 349));
+  // 2.5 mm at 254 dpi: 25 pixels around the compass.
+  EXPECT_EQ(EMICompass, At(465, 75));
+  EXPECT_EQ(-1, At(466, 100));
+  scene.dpi = 0;
+  EXPECT_EQ(10, c->MmToPx(2.5)) << "unknown screen density";
+}
+
+TEST_F(HitTest, TheDirectionArrowHidesTheAutoZoomButton) {
+  c->SetDisplayStyleKind(eDSKNavigation, nullptr);
+  // 152-pixel squares: the auto-zoom button from 664 down, the direction
+  // arrow from 626 to 778.
+  layout.shownItems = {EMIAutoZoomOff};
+  EXPECT_EQ(EMIAutoZoomOff, At(50, 680));
+  EXPECT_EQ(EMIAutoZoomOff, At(50, 790));
+  layout.shownItems = {EMIAutoZoomOff, EMIDirectionArrow};
+  EXPECT_EQ(EMIDirectionArrow, At(50, 680));
+  EXPECT_EQ(EMICurrentStreetBgr, At(50, 790)) << "the auto-zoom button is not tested";
+}
+
+TEST_F(HitTest, GuidanceElementsAreNotReportedOnMapAndRouteInformationScreens) {
+  struct {
+    int32 x, y, element;
+  } taps[] = {{220, 420, EMINextTurnMute},  // moved down to twice its left edge below the top panel
+              {10, 790, EMICurrentStreetBgr},
+              {479, 700, EMICurrentStreetBgr},
+              {100, 520, EMIRouteInstructionBgr},
+              {350, 620, EMIDistanceBgrMax},
+              {310, 620, -1}};
+  for (int32 kind : {eDSKMap, eDSKNavigation, eDSKRouteInfo}) {
+    c->SetDisplayStyleKind(kind, nullptr);
+    const bool guidance = c->GetCurrentStyle(&main) && kind == eDSKNavigation;
+    for (auto& t : taps) EXPECT_EQ(guidance ? t.element : -1, At(t.x, t.y)) << kind << " " << t.x << "," << t.y;
+  }
+  EXPECT_EQ(-1, At(300, 420));
+  navigation.hasRoute = true;
+  c->SetDisplayStyleKind(eDSKMap, nullptr);
+  EXPECT_EQ(EMIRouteInstructions, At(300, 420));
+  EXPECT_EQ(-1, At(220, 220)) << "the mute button's own place";
+}
+
+TEST_F(HitTest, TheLayoutRegionsNameTheTappedPanel) {
+  struct {
+    int32 region, kind, element;
+  } cases[] = {{1, eDSKNavigation, EMINextStreetName}, {2, eDSKNavigation, EMIDistanceToNextTurn},
+               {3, eDSKNavigation, EMINextTurn},       {1, eDSKStepByStep, EMIRouteInstructionBgr},
+               {2, eDSKStepByStep, EMIRouteInstructionBgr}, {3, eDSKStepByStep, EMIRouteInstructionBgr},
+               {7, eDSKNavigation, EMITrafficIncident}, {11, eDSKNavigation, EMIArrivalTimeBgr},
+               {10, eDSKNavigation, EMIDistanceBgrMax}, {14, eDSKNavigation, EMICurrentStreetName},
+               {22, eDSKNavigation, EMITrafficDelay},   {23, eDSKNavigation, EMIAutoZoomOff},
+               {21, eDSKNavigation, EMICompass},        {99, eDSKNavigation, -1}};
+  for (auto& k : cases) {
+    c->SetDisplayStyleKind(k.kind, nullptr);
+    renderer.region = k.region;
+    EXPECT_EQ(k.element, c->GetTappedElement(470, 300, &main)) << k.region << " " << k.kind;
+  }
+  renderer.region = -1;
+  EXPECT_EQ(EMICompass, c->GetTappedElement(420, 120, &main));
+  main.compassShown = false;
+  EXPECT_EQ(-1, c->GetTappedElement(420, 120, &main));
+  renderer.region = 21;
+  EXPECT_EQ(-1, c->GetTappedElement(470, 300, &main));
+  layout.active = true;
+  renderer.region = 3;
+  EXPECT_EQ(-1, c->GetTappedElement(470, 300, &main)) << "the layout takes its own taps";
 }
 
 class FakeEngineSettings : public ICommonEngineSettings {

@@ -134,6 +134,13 @@ class IMapService {
   virtual void SetPositionArrowSize(int32 width, int32 height) { (void)width, (void)height; }
   // A frame is wanted, with the reason bits of the request.
   virtual void RequestFrame(int32 reason) { (void)reason; }
+  // Whether a point of the screen lies in this service's rendering area.
+  virtual bool ContainsPoint(int32 x, int32 y) {
+    (void)x, (void)y;
+    return false;
+  }
+  // Overlay item 4.
+  virtual bool IsCompassShown() { return true; }
 };
 
 class IServicesManager {
@@ -203,6 +210,7 @@ class CTQ7CommonUiNavigation {
   virtual void ActOnNavigationRequest() {}
   // A link the navigation control carries out (or opens as a web page).
   virtual void HandleLink(const tq7PWString& link) { (void)link; }
+  virtual bool HasRoute() { return false; }
 };
 
 // The rendering area handed to a map service: the screen's GL context for
@@ -287,6 +295,16 @@ class CTQ7NavLayoutMgr {
   virtual double GetCurrentSpeed() { return 0; }
   virtual void GetSpeedLimit(double& limit, double& second) { limit = second = 0; }
   virtual void SetSpeedLimit(double limit, double second) { (void)limit, (void)second; }
+  // Hit testing: whether the layout shows an element kind, the boxes of the
+  // distance and the arrival time (x, y, width, height), and whether the
+  // layout takes the taps itself.
+  virtual bool IsItemShown(int32 kind) {
+    (void)kind;
+    return false;
+  }
+  virtual void GetDistanceBoxRect(int32 out[4]) { out[0] = out[1] = out[2] = out[3] = 0; }
+  virtual void GetArrivalTimeBoxRect(int32 out[4]) { out[0] = out[1] = out[2] = out[3] = 0; }
+  virtual bool IsActive() { return false; }
 };
 
 namespace mvc {

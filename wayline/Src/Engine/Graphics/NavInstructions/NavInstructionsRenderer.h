@@ -174,6 +174,7 @@ struct TNavInstructionsServices {
   tq7Api::CTQ7CommonUiNavigation* navigation = nullptr;
   CTQ7NavLayoutMgr* navLayout = nullptr;
   ICommonEngineSettings* engineSettings = nullptr;
+  IUILayoutRenderer* layoutRenderer = nullptr;
 };
 
 class CNavInstructionsRenderer : public tq7Api::INavInstructionsRenderer,
@@ -260,6 +261,13 @@ class CNavInstructionsRenderer : public tq7Api::INavInstructionsRenderer,
   int32 ShowAlarmText(const tq7PWString& text);
   void CheckSpeedAlarm();
   void SetMuteOnUi(bool on) { m_muteOnUi = on; }
+
+  // The element of the instruction layer under a tap: an element kind, 49
+  // the map actions, 43 the second map area, -1 the bare map.
+  int32 HitTestInstructionLayer(int32 x, int32 y, tq7Api::IMapService* ms);
+  int32 GetTappedElement(int32 x, int32 y, tq7Api::IMapService* ms);
+  // The bubble's box on the main map service (x, y, width, height) while shown.
+  void SetBubbleRect(const TElementRect& r) { m_bubbleRect = r; }
 
   // The voice: the installed voice that best matches the application
   // language (0, -1 without one; list is the caller's), and the language the
@@ -447,6 +455,7 @@ class CNavInstructionsRenderer : public tq7Api::INavInstructionsRenderer,
   std::vector<tq7Api::ITQ7LocalNotificationsListener*> m_notificationListeners;
   std::vector<tq7Api::ITQ7LoggingListener*> m_loggingListeners;
   std::vector<tq7Api::ITQ7AlertsListener*> m_alertsListeners;
+  TElementRect m_bubbleRect;
   bool m_flag = false;
   bool m_deferredViewUpdates = false;
   bool m_apiLevelKnown = false;

@@ -47,6 +47,17 @@ class INavInstructionsScene {
   // The UI models' application controller and its menu screens.
   virtual bool IsApplicationControllerActive() = 0;
   virtual void CreateMenuController(int32 screen) = 0;
+  // The screen's top inset in pixels.
+  virtual int32 GetTopInset() { return 0; }
+};
+
+// The host-style layouts' renderer (route description, navigation panels).
+class IUILayoutRenderer {
+ public:
+  virtual ~IUILayoutRenderer() {}
+  virtual int32 GetTopPanelHeight() = 0;
+  // The region under a point, -1 for none.
+  virtual int32 HitTest(int32 x, int32 y) = 0;
 };
 
 // The map services on the screen (the AR controller's view of them).
@@ -62,6 +73,8 @@ class INavMapServices {
   virtual bool IsARModeOn(tq7Api::IMapService* ms) = 0;
   virtual bool IsAnyMapServiceInARMode() = 0;
   virtual void SetRedrawMark(tq7Api::IMapService* ms, bool on) = 0;
+  // The camera view is shown (view mode 1 or 2).
+  virtual bool IsCameraViewShown() { return false; }
   // A view-mode change held back until deferred view updates are allowed.
   virtual void ApplyPendingViewMode() {}
   virtual void AddListener(ITQ7AugRealListener* listener) = 0;
