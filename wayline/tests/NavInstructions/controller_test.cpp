@@ -47,6 +47,8 @@ class FakeScene : public INavInstructionsScene {
   int64 NowMs() override { return now; }
   tq7PWString GetManufacturer() override { return tq7PWString(maker.c_str()); }
   bool IsApplicationControllerActive() override { return true; }
+  bool IsNetworkConnected() override { return connected; }
+  bool connected = true;
   void CreateMenuController(int32 screen) override { menus.push_back(screen); }
 
   int Count(const std::string& line) const {
@@ -212,6 +214,17 @@ class FakeHostUi : public ITQ7CommonUiHost {
     return apiOk;
   }
   void RefreshSettingsScreen() override { ++settingsRefreshes; }
+  void DisplayMessage(const tq7PWString& text, int32 code) override {
+    messages.push_back(Narrow(text) + " " + std::to_string(code));
+  }
+  void OnYesNoConfirmation(const tq7PWString& text) override { questions.push_back(Narrow(text)); }
+  bool GetScreenBrightnessStatus(int32& level, int32& mode) override {
+    level = brightness[0], mode = brightness[1];
+    return brightnessKnown;
+  }
+  std::vector<std::string> messages, questions;
+  int32 brightness[2] = {0, 0};
+  bool brightnessKnown = true;
   bool alerts = true, apiOk = true;
   int32 apiAsks = 0, settingsRefreshes = 0;
   std::vector<bool> results;
@@ -233,6 +246,8 @@ class FakeSound : public tq7Api::IUiSoundOutput {
     played.push_back("text " + Narrow(text));
     return textResult;
   }
+  void Cancel() override { ++cancels; }
+  int32 cancels = 0;
   bool busy = false;
   int32 textResult = 0;
   std::vector<std::string> played;
@@ -1163,6 +1178,195 @@ TEST_F(VoiceTest, TheBestSupportedLanguageIsSetAndEnglishIsTheLastResort) {
   EXPECT_EQ(-11, c->ConfigureTtsPlayer(score));
   c->SetCommonUiListener(nullptr);
   EXPECT_EQ(-11, c->ConfigureTtsPlayer(score)) << "without the host";
+}
+
+}  // namespace
+
+namespace {
+
+class FakeNavigationService : public tq7Api::INavigationService {
+ public:
+  int32 StartNavigation(const tq7Api::ILandmarkList&, const tq7Api::IRoutePreferences&, tq7Api::IPositionProvider*,
+                        tq7Api::INavigationListener* l, tq7Api::IProgressListener*) override {
+    listener = l;
+    return 0;
+  }
+  int StartNavigation(const tq7Api::IRoute&, tq7Api::IPositionProvider*, tq7Api::INavigationListener* l,
+                      tq7Api::IProgressListener*, bool) override {
+    listener = l;
+    return 0;
+  }
+  bool IsNavigationActive() override { return false; }
+  int GetGuidedRoute(tq7Api::IRoute&) override { return 0; }
+  void StopNavigation() override {}
+  int32 SetNavigationRoadBlock(int32, int32) override { return 0; }
+  int SetNavigationRoadBlock(const tq7Api::IRouteInstruction&) override { return 0; }
+  int NavigationPlaceholder() override { return 0; }
+  void RepeatVoiceInstruction() override {}
+  tq7Api::ITransferStatistics* GetTransferStatistics() override { return nullptr; }
+  void* GetInterface(uint32) override { return nullptr; }
+  void Release() override { ++releases; }
+  tq7Api::INavigationListener* listener = nullptr;
+  int32 releases = 0;
+};
+
+class FakeServicesManager : public tq7Api::IServicesManager {
+ public:
+  int32 Produce(tq7Api::IMapService*&, tq7Api::IMapServiceListener*) override { return -14; }
+  int32 Produce(tq7Api::INavigationService*& out) override {
+    if (result == 0) out = &service;
+    return result;
+  }
+  FakeNavigationService service;
+  int32 result = 0;
+};
+
+class ScreenListener : public tq7Api::INavigationListener {
+ public:
+  void OnNavigationEvent2() override { ++events; }
+  void OnNavigationEvent3() override { ++events; }
+  int32 OnNavigationEvent11() override { return 5; }
+  int32 events = 0;
+};
+
+class ProxyTest : public ControllerTest {
+ protected:
+  void SetUp() override {
+    ControllerTest::SetUp();
+    tq7Api::IServicesManager::Instance() = &manager;
+  }
+  void TearDown() override {
+    tq7Api::IServicesManager::Instance() = nullptr;
+    ControllerTest::TearDown();
+  }
+  FakeServicesManager manager;
+};
+
+TEST_F(ProxyTest, TheLatestScreensListenerGetsTheEventsAndTheInnerOneItsTwo) {
+  tq7Api::ProxyNavigationListener& proxy = c->GetProxyListener();
+  ScreenListener inner, first, second;
+  EXPECT_EQ(60, proxy.OnNavigationEvent11());
+  EXPECT_EQ(0, proxy.OnNavigationEvent7());
+  proxy.SetInnerListener(&inner);
+  proxy.OnNavigationEvent2();
+  proxy.OnNavigationEvent3();
+  proxy.OnNavigationEvent4();
+  EXPECT_EQ(2, inner.events);
+
+  tq7Api::INavigationService* a = nullptr;
+  tq7Api::INavigationService* b = nullptr;
+  ASSERT_EQ(0, c->CreateNavigationService(a));
+  ASSERT_EQ(0, c->CreateNavigationService(b));
+  ASSERT_NE(nullptr, a);
+  EXPECT_NE(static_cast<tq7Api::INavigationService*>(&manager.service), a) << "a proxy, not the service";
+  struct : tq7Api::IRoute {
+  } routeObject;
+  const tq7Api::IRoute* route = &routeObject;
+  a->StartNavigation(*route, nullptr, &first, nullptr, false);
+  EXPECT_EQ(&proxy, manager.service.listener) << "the service is given the proxy listener";
+  b->StartNavigation(*route, nullptr, &second, nullptr, false);
+  manager.service.listener->OnNavigationEvent2();
+  EXPECT_EQ(0, first.events);
+  EXPECT_EQ(1, second.events);
+  EXPECT_EQ(3, inner.events);
+  EXPECT_EQ(5, manager.service.listener->OnNavigationEvent11());
+  a->Release();
+  b->Release();
+  EXPECT_EQ(2, manager.service.releases);
+}
+
+TEST_F(ProxyTest, AFailedProduceLeavesTheOutputAlone) {
+  manager.result = -14;
+  tq7Api::INavigationService* out = reinterpret_cast<tq7Api::INavigationService*>(0x1);
+  EXPECT_EQ(-14, c->CreateNavigationService(out));
+  EXPECT_EQ(reinterpret_cast<tq7Api::INavigationService*>(0x1), out);
+  tq7Api::ISimulationService* sim = nullptr;
+  EXPECT_EQ(-14, c->CreateSimulationService(sim)) << "no simulation service in this manager";
+  EXPECT_EQ(nullptr, sim);
+}
+
+TEST_F(ProxyTest, AProxyThatCannotBeMadeGivesTheServiceBack) {
+  tq7Api::INavigationService* out = nullptr;
+  testing_platform::FailingHeap::Install(1000);
+  const int32 r = c->CreateNavigationService(out);
+  testing_platform::FailingHeap::Remove();
+  EXPECT_EQ(-14, r);
+  EXPECT_EQ(nullptr, out);
+  EXPECT_EQ(1, manager.service.releases);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ControllerTest, TheVoiceFadesForACallThatFindsItAudible) {
+  c->SetUiVolume(0);
+  EXPECT_EQ(1, sound.cancels) << "silencing stops the sound being played";
+  sound.cancels = 0;
+  c->NotifyPhoneCallState(1);
+  c->NotifyPhoneCallState(0);
+  EXPECT_EQ(0, c->GetUiVolume()) << "nothing faded, nothing restored";
+  EXPECT_EQ(70, c->SetUiVolume(70));
+  c->NotifyPhoneCallState(1);
+  EXPECT_EQ(0, c->GetUiVolume());
+  EXPECT_EQ(1, sound.cancels);
+  EXPECT_EQ(70, c->SetUiVolume(30)) << "no change during a call";
+  c->NotifyPhoneCallState(2);
+  EXPECT_EQ(0, c->GetUiVolume());
+  c->NotifyPhoneCallState(0);
+  EXPECT_EQ(70, c->GetUiVolume());
+  c->NotifyPhoneCallState(-1);
+  EXPECT_EQ(70, c->GetUiVolume());
+  EXPECT_EQ(1, sound.cancels);
+}
+
+TEST_F(ControllerTest, UnmutingTellsTheHostOnce) {
+  c->SetCommonUiListener(&host);
+  c->SetMuteOnUi(true);
+  EXPECT_TRUE(c->GetSettings()->IsOn("Mute"));
+  c->SetMuteOnUi(false);
+  c->SetMuteOnUi(false);
+  EXPECT_EQ(1, host.unmutes);
+  EXPECT_FALSE(c->GetSettings()->IsOn("Mute"));
+}
+
+TEST_F(ControllerTest, OnlineQuestionsAreAskedOnceAndTheirTextIsNoFormat) {
+  c->SetCommonUiListener(&host);
+  scene.strings[15] = "Go online?";
+  scene.strings[16] = "Download %s now? 100%d%% sure %s";
+  scene.strings[18] = "No connection";
+  scene.connected = false;
+  EXPECT_FALSE(c->OnlineModeAction(0, {}));
+  c->OnOnlineModeFailed(0);
+  EXPECT_TRUE(host.messages.empty()) << "the failure that follows is not shown";
+  c->OnOnlineModeFailed(2);
+  EXPECT_EQ(std::vector<std::string>{"No connection -1"}, host.messages);
+  scene.connected = true;
+  EXPECT_FALSE(c->OnlineModeAction(1, {tq7PWString("maps")}));
+  EXPECT_FALSE(c->OnlineModeAction(1, {tq7PWString("maps")}));
+  EXPECT_EQ(std::vector<std::string>{"Download maps now? 100%d%% sure %s"}, host.questions);
+  c->OnOnlineModeAnswer(1);
+  EXPECT_TRUE(c->OnlineModeAction(1, {}));
+  EXPECT_FALSE(c->OnlineModeAction(7, {}));
+  EXPECT_EQ(1u, host.questions.size());
+}
+
+TEST_F(ControllerTest, TheBrightnessKeptDuringGuidanceIsAtLeastNinety) {
+  c->OnMapServiceCreated(&main);
+  c->SetCommonUiListener(&host);
+  int32 level = -5;
+  EXPECT_FALSE(c->SaveScreenBrightness(level)) << "no guidance";
+  navigation.navigating = true;
+  struct {
+    int32 level, mode, saved;
+  } cases[] = {{70, 0, 90}, {120, 0, 120}, {30, 1, 90}, {40, 2, 40}};
+  for (auto& k : cases) {
+    host.brightness[0] = k.level, host.brightness[1] = k.mode;
+    ASSERT_TRUE(c->SaveScreenBrightness(level));
+    EXPECT_EQ(k.saved, level) << k.level << " " << k.mode;
+  }
+  host.brightnessKnown = false;
+  EXPECT_FALSE(c->SaveScreenBrightness(level));
 }
 
 }  // namespace

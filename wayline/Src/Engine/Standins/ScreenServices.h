@@ -7,6 +7,7 @@
 #include "OpenGLContext.h"
 #include "Engine/Standins/CommonUi.h"
 #include "Engine/Standins/CameraSource.h"
+#include "Engine/Standins/NavigationServices.h"
 #include "Engine/Standins/PublicApi.h"
 #include "Platform/Internet/ProgressListener.h"
 #include "Platform/DString.h"
@@ -156,6 +157,15 @@ class IServicesManager {
     return instance;
   }
   virtual int32 Produce(IMapService*& out, IMapServiceListener* listener) = 0;
+  // The guidance services; -14 while the engine is not up.
+  virtual int32 Produce(INavigationService*& out) {
+    (void)out;
+    return -14;
+  }
+  virtual int32 Produce(ISimulationService*& out) {
+    (void)out;
+    return -14;
+  }
 };
 
 // The common UI's navigation control: operation status 1 while the main map

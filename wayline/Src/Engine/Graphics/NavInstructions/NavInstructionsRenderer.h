@@ -11,6 +11,7 @@
 #include "Engine/Graphics/OpenGLStatus.h"
 #include "Engine/Standins/NavInstructionsApi.h"
 #include "Engine/TQ7CommonUi/AugRealListener.h"
+#include "Engine/UI/ServiceProxies.h"
 #include "Engine/UI/NavInstructionsDisplayStyle.h"
 #include "Platform/DString.h"
 #include "Platform/TQ7MemMgr.h"
@@ -260,7 +261,25 @@ class CNavInstructionsRenderer : public tq7Api::INavInstructionsRenderer,
   // Speaks an alarm text: 0 when spoken, -4 when no speech is possible.
   int32 ShowAlarmText(const tq7PWString& text);
   void CheckSpeedAlarm();
-  void SetMuteOnUi(bool on) { m_muteOnUi = on; }
+  void SetMuteOnUi(bool mute);
+  bool IsMuteOnUi() const { return m_muteOnUi; }
+
+  // Lifecycle, calls and online questions.
+  void OnEnterBackground();
+  void OnEnterForeground();
+  bool IsInBackground() const { return m_inBackground; }
+  void RequestExitInBackground() { m_exitInBackground = true; }
+  // -1 and 0: no call; 1 and 2: a call.
+  void NotifyPhoneCallState(int32 state);
+  int32 SetUiVolume(int32 v);
+  int32 GetUiVolume() const { return m_soundPlayer.GetVolume(); }
+  // Reason 1: the server refused; 0 and 2: no connection.
+  void OnOnlineModeFailed(int32 reason);
+  // Action 0, 1, 2 asks the user (once at a time); data[0] fills the question.
+  bool OnlineModeAction(int32 action, const std::vector<tq7PWString>& data);
+  // The user's answer to the online question (1 allowed).
+  void OnOnlineModeAnswer(int32 answer);
+  bool SaveScreenBrightness(int32& level);
 
   // The element of the instruction layer under a tap: an element kind, 49
   // the map actions, 43 the second map area, -1 the bare map.
@@ -274,6 +293,14 @@ class CNavInstructionsRenderer : public tq7Api::INavInstructionsRenderer,
   // text-to-speech player speaks (score: 9 already set, 7 English).
   int32 GetBestVoiceMatch(TVoiceList*& list, int32 type);
   int32 ConfigureTtsPlayer(int32& score);
+
+  // The guidance services as the screens get them: proxies whose listener
+  // calls pass through the controller's proxy listener. The result of the
+  // services manager, -14 when the proxy cannot be made; out is untouched
+  // on failure.
+  int32 CreateNavigationService(tq7Api::INavigationService*& out);
+  int32 CreateSimulationService(tq7Api::ISimulationService*& out);
+  tq7Api::ProxyNavigationListener& GetProxyListener() { return m_proxyListener; }
 
   // Listeners of sounds, local notifications, log events and alerts: each
   // pointer at most once; events go out in list order, and a listener may
@@ -455,7 +482,17 @@ class CNavInstructionsRenderer : public tq7Api::INavInstructionsRenderer,
   std::vector<tq7Api::ITQ7LocalNotificationsListener*> m_notificationListeners;
   std::vector<tq7Api::ITQ7LoggingListener*> m_loggingListeners;
   std::vector<tq7Api::ITQ7AlertsListener*> m_alertsListeners;
+  tq7Api::ProxyNavigationListener m_proxyListener;
   TElementRect m_bubbleRect;
+  bool m_inBackground = false;
+  bool m_exitInBackground = false;
+  int32 m_phoneCallState = -1;
+  int32 m_nVolumeBeforeCallFade = 0;
+  int32 m_savedBrightness = 0;
+  bool m_suppressNextFailure = false;
+  bool m_confirmationPending = false;
+  int32 m_onlineAnswer = -1;
+  int32 m_onlineAction = -1;
   bool m_flag = false;
   bool m_deferredViewUpdates = false;
   bool m_apiLevelKnown = false;

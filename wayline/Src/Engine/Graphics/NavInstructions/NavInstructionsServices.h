@@ -49,6 +49,8 @@ class INavInstructionsScene {
   virtual void CreateMenuController(int32 screen) = 0;
   // The screen's top inset in pixels.
   virtual int32 GetTopInset() { return 0; }
+  // The network provider's connection.
+  virtual bool IsNetworkConnected() { return true; }
 };
 
 // The host-style layouts' renderer (route description, navigation panels).
@@ -182,6 +184,16 @@ class ITQ7CommonUiHost {
   // False when the host cannot tell.
   virtual bool GetAndroidAPILevel(int32& level) = 0;
   virtual void RefreshSettingsScreen() {}
+  // A message of the host: a text and its code.
+  virtual void DisplayMessage(const tq7PWString& text, int32 code) { (void)text, (void)code; }
+  // A yes/no question; the answer comes back through OnOnlineModeAnswer.
+  virtual void OnYesNoConfirmation(const tq7PWString& text) { (void)text; }
+  // Level and mode (0 manual, 1 automatic); false when unknown.
+  virtual bool GetScreenBrightnessStatus(int32& level, int32& mode) {
+    (void)level, (void)mode;
+    return false;
+  }
+  virtual void SetScreenBrightness(int32 level, float seconds) { (void)level, (void)seconds; }
 };
 
 // An installed voice: its name, language and type (1: text-to-speech,
@@ -203,6 +215,7 @@ class ICommonEngineSettings {
   // 0 with a new list (the caller deletes it) of the voices of a language
   // and region (letter integers), or an error code.
   virtual int32 GetVoices(uint32 language, uint32 region, TVoiceList*& out) = 0;
+  virtual void SetAllowOffboardServices(bool on) { (void)on; }
 };
 
 // The platform text-to-speech player.
@@ -249,6 +262,9 @@ class IUiSoundOutput {
   virtual int32 PlayFile(const tq7PWString& path, bool loop, bool ui) = 0;
   virtual int32 Play(int32 sound, int32 a, int32 b) = 0;
   virtual int32 PlayText(const tq7PWString& text, int32 a) = 0;
+  // The volume the output takes (it may keep another).
+  virtual int32 SetVolume(int32 v) { return v; }
+  virtual void Cancel() {}
 };
 
 class ITQ7PlaySoundListener {
@@ -297,11 +313,17 @@ class UiSoundPlayer : public tq7Alloc {
   int32 PlayFile(const tq7PWString& path, bool loop, bool ui) { return m_output ? m_output->PlayFile(path, loop, ui) : -4; }
   int32 Play(int32 sound, int32 a, int32 b) { return m_output ? m_output->Play(sound, a, b) : -4; }
   int32 PlayText(const tq7PWString& text, int32 a) { return m_output ? m_output->PlayText(text, a) : -4; }
+  int32 GetVolume() const { return m_volume; }
+  void SetVolume(int32 v) { m_volume = m_output ? m_output->SetVolume(v) : v; }
+  void Cancel() {
+    if (m_output) m_output->Cancel();
+  }
 
  private:
   IUiSoundOutput* m_output = nullptr;
   ITtsLanguagePlayer* m_tts = nullptr;
   ITQ7PlaySoundListener* m_listener = nullptr;
+  int32 m_volume = 100;
   bool m_initialized = false;
 };
 

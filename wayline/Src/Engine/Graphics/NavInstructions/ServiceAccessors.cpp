@@ -2,8 +2,10 @@
 // forwards of the screens: layout scale, API level, deferred view updates,
 // the stored navigation request.
 #include <cmath>
+#include <cstdint>
 
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
+#include "Platform/Logger.h"
 
 void CNavInstructionsRenderer::OnPlaySoundStarted() {
   FanOut(m_playSoundListeners, [](tq7Api::ITQ7PlaySoundListener* l) { l->OnPlaySoundStarted(); });
@@ -82,4 +84,37 @@ void CNavInstructionsRenderer::ResetDefault3DAngleFlags() {
     settings->SetInt("USE_DEFAULT_3D_ANGLE_PORT", 0);
     settings->SetInt("USE_DEFAULT_3D_ANGLE_LAND", 0);
   }
+}
+
+namespace {
+
+template <typename Service, typename Proxy>
+int32 CreateService(tq7Api::IServicesManager* manager, Service*& out, tq7Api::ProxyNavigationListener& listener) {
+  TQ7_LOG(TQ7_LOG_DEBUG, "CreateService<> - begin 0x%lx", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(manager)));
+  Service* service = nullptr;
+  const int32 r = manager ? manager->Produce(service) : -14;
+  TQ7_LOG(TQ7_LOG_DEBUG, "CreateService<> %d", r);
+  if (r == 0 && service) {
+    Proxy* proxy = new Proxy(service, listener);
+    if (!proxy) {
+      service->Release();
+      return -14;
+    }
+    out = proxy;
+    TQ7_LOG(TQ7_LOG_DEBUG, "CreateService<> 0x%lx", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(proxy)));
+  }
+  TQ7_LOG(TQ7_LOG_DEBUG, "CreateService<> - end");
+  return r;
+}
+
+}  // namespace
+
+int32 CNavInstructionsRenderer::CreateNavigationService(tq7Api::INavigationService*& out) {
+  return CreateService<tq7Api::INavigationService, tq7Api::NavigationServiceProxy>(
+      tq7Api::IServicesManager::ServicesManager(true), out, m_proxyListener);
+}
+
+int32 CNavInstructionsRenderer::CreateSimulationService(tq7Api::ISimulationService*& out) {
+  return CreateService<tq7Api::ISimulationService, tq7Api::SimulationServiceProxy>(
+      tq7Api::IServicesManager::ServicesManager(true), out, m_proxyListener);
 }
