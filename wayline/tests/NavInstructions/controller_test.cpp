@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -155,7 +156,21 @@ class FakeNavigation : public tq7Api::CTQ7CommonUiNavigation {
   }
   void HandleLink(const tq7PWString& link) override { links.push_back(Narrow(link)); }
   bool HasRoute() override { return hasRoute; }
+  void StartGuidance(double lat, double lon, int32, int32, int32) override {
+    guidance.push_back(std::to_string(lat) + "," + std::to_string(lon));
+  }
+  void CalculateRoute(double a, double b, double c, double d, int32) override {
+    guidance.push_back(std::to_string(a) + "," + std::to_string(b) + ">" + std::to_string(c) + "," + std::to_string(d));
+  }
+  int32 GetTripCount() override { return int32(trips.size()); }
+  tq7PWString GetTripName(int32 i) override {
+    ++tripReads;
+    return tq7PWString(trips[size_t(i)].c_str());
+  }
+  void DeleteTrip(int32 i) override { trips.erase(trips.begin() + i); }
   bool hasRoute = false;
+  std::vector<std::string> guidance, trips;
+  int32 tripReads = 0;
   bool deferredMark = false;
   int32 markClears = 0;
   std::string stored;
@@ -222,7 +237,10 @@ class FakeHostUi : public ITQ7CommonUiHost {
     level = brightness[0], mode = brightness[1];
     return brightnessKnown;
   }
+  void AskTermsAndConditions() override { ++termsAsked; }
+  void AskLocationAccess() override { ++locationAsked; }
   std::vector<std::string> messages, questions;
+  int32 termsAsked = 0, locationAsked = 0;
   int32 brightness[2] = {0, 0};
   bool brightnessKnown = true;
   bool alerts = true, apiOk = true;
@@ -1367,6 +1385,188 @@ TEST_F(ControllerTest, TheBrightnessKeptDuringGuidanceIsAtLeastNinety) {
   }
   host.brightnessKnown = false;
   EXPECT_FALSE(c->SaveScreenBrightness(level));
+}
+
+}  // namespace
+
+namespace {
+
+class FakeEngineServices : public IEngineServices {
+ public:
+  void SetOnlineMode(bool on) override { online.push_back(on); }
+  bool GetLocalMaps(std::vector<TLocalMap>& out) override {
+    out = maps;
+    return !maps.empty();
+  }
+  bool SendPushToken(const tq7PWString& t) override {
+    sent.push_back(Narrow(t));
+    return true;
+  }
+  std::vector<bool> online;
+  std::vector<TLocalMap> maps;
+  std::vector<std::string> sent;
+};
+
+class StartupTest : public ControllerTest {
+ protected:
+  void SetUp() override {
+    ControllerTest::SetUp();
+    TNavInstructionsServices s;
+    s.scene = &scene;
+    s.mapServices = &services;
+    s.navigation = &navigation;
+    s.navLayout = &layout;
+    s.engineServices = &engine;
+    c->SetServices(s);
+    c->SetCommonUiListener(&host);
+  }
+  FakeEngineServices engine;
+};
+
+TEST_F(StartupTest, StoresOwedToTheCloudAreRememberedAcrossRuns) {
+  CTQ7CommonUiLandmarkStore::Folder() = u"/data/lmk/";
+  c->GetSettings()->LoadIni("CloudBackupUpdateMask=12\n");
+  c->Initialize();
+  std::vector<std::string> pending;
+  for (auto& item : c->GetCloudItems())
+    if (item.pending) pending.push_back(Narrow(item.path));
+  EXPECT_EQ((std::vector<std::string>{"/data/lmk/Home.lmk", "/data/lmk/Work.lmk"}), pending);
+  EXPECT_EQ(7u, c->GetCloudItems().size());
+  EXPECT_EQ(128, c->GetCloudItems()[4].type) << "History is registered fifth";
+  int32 mask = -1;
+  EXPECT_TRUE(c->GetSettings()->GetInt("CloudBackupUpdateMask", mask));
+  EXPECT_EQ(0, mask);
+  c->Initialize();
+  EXPECT_EQ(2, std::count_if(c->GetCloudItems().begin(), c->GetCloudItems().end(),
+                             [](const TCloudItem& i) { return i.pending; }))
+      << "registered once";
+  c->MarkCloudItemPending(4, false);
+  c->ReleaseCloudSync();
+  EXPECT_TRUE(c->GetSettings()->GetInt("CloudBackupUpdateMask", mask));
+  EXPECT_EQ(8, mask);
+  CTQ7CommonUiLandmarkStore::Folder() = tq7PWString();
+}
+
+TEST_F(StartupTest, TheLocationQuestionRespectsTheUsersChoices) {
+  struct {
+    const char* ini;
+    int32 asked;
+  } cases[] = {{"LocationAccess=0\nDontShowAgainLocationAccessDialog=1\n", 0},
+               {"LocationAccess=0\nDontShowAgainLocationAccessDialog=0\n", 1},
+               {"LocationAccess=1\n", 0},
+               {"", 1}};
+  for (auto& k : cases) {
+    if (CNavInstructionsRenderer::HasInstance()) c->Release(true);
+    c = CNavInstructionsRenderer::GetInstance();
+    Wire();
+    c->SetCommonUiListener(&host);
+    host.locationAsked = 0;
+    c->GetSettings()->LoadIni(k.ini);
+    c->Initialize();
+    EXPECT_EQ(1, c->GetLocationAccessChecks()) << k.ini;
+    EXPECT_EQ(k.asked, host.locationAsked) << k.ini;
+  }
+}
+
+TEST_F(StartupTest, TermsAreAskedOnlyOnTheMakersDevicesUntilAccepted) {
+  scene.maker = "Zunder";
+  c->Initialize();
+  EXPECT_EQ(1, host.termsAsked);
+  c->Release(true);
+  c = CNavInstructionsRenderer::GetInstance();
+  Wire();
+  c->SetCommonUiListener(&host);
+  c->GetSettings()->LoadIni("TermsAndConditionsAccepted=1\n");
+  c->Initialize();
+  EXPECT_EQ(1, host.termsAsked);
+  EXPECT_EQ(1, log->Count("CheckTermsAndConditions - already accepted!"));
+}
+
+TEST_F(StartupTest, AnAcceptedOnlineQuestionSortsTheLocalMaps) {
+  TLocalMap m;
+  for (uint64 id : {7ull, 3ull, 5ull}) {
+    m.id = id;
+    engine.maps.push_back(m);
+  }
+  c->OnOnlineModeConfirmation(1);
+  EXPECT_EQ((std::vector<uint64>{3, 5, 7}), c->GetLocalMapIds());
+  EXPECT_EQ(std::vector<bool>{true}, engine.online);
+  c->OnOnlineModeConfirmation(0);
+  EXPECT_EQ((std::vector<bool>{true, true}), engine.online) << "back to the opposite of the previous state";
+}
+
+TEST_F(StartupTest, IntentsNeedTwoValidCoordinates) {
+  using P = std::map<std::string, std::string>;
+  EXPECT_TRUE(c->HandleIntentAction(u"showonmap", P{{"latitude", "42.5"}, {"longitude", "1.52"}}));
+  EXPECT_TRUE(c->IsBubbleShown(0));
+  EXPECT_DOUBLE_EQ(1.52, c->GetBubblePlace().longitude);
+  struct {
+    const char* action;
+    P params;
+  } refused[] = {{"DriveTo", P{{"latitude", "42.5"}}},
+                 {"DriveTo", P{{"latitude", "nan"}, {"longitude", "1"}}},
+                 {"DriveTo", P{{"latitude", "1"}, {"longitude", "inf"}}},
+                 {"DriveTo", P{{"latitude", "90.5"}, {"longitude", "1"}}},
+                 {"DriveTo", P{{"latitude", "1"}, {"longitude", "-180.1"}}},
+                 {"DriveTo", P{{"latitude", "1x"}, {"longitude", "2"}}},
+                 {"Route", P{{"departure-latitude", "1"}, {"departure-longitude", "2"}, {"destination-latitude", "3"}}},
+                 {"Fly", P{{"latitude", "1"}, {"longitude", "2"}}}};
+  for (auto& k : refused) EXPECT_FALSE(c->HandleIntentAction(tq7PWString(k.action), k.params)) << k.action;
+  EXPECT_TRUE(navigation.guidance.empty());
+  EXPECT_TRUE(c->HandleIntentAction(u"DRIVETO", P{{"latitude", "-90"}, {"longitude", "180"}}));
+  EXPECT_TRUE(c->HandleIntentAction(u"Route", P{{"departure-latitude", "1"},
+                                               {"departure-longitude", "2"},
+                                               {"destination-latitude", "3"},
+                                               {"destination-longitude", "4"}}));
+  EXPECT_EQ((std::vector<std::string>{"-90.000000,180.000000", "1.000000,2.000000>3.000000,4.000000"}),
+            navigation.guidance);
+}
+
+TEST_F(StartupTest, APushTokenIsSentUntilTheServiceAcceptsIt) {
+  c->SetPushNotificationToken(u"");
+  c->SetPushNotificationToken(u"tok1");
+  c->NotifyPushComplete(-3);
+  c->SetPushNotificationToken(u"tok1");
+  c->NotifyPushComplete(0);
+  c->SetPushNotificationToken(u"tok1");
+  EXPECT_EQ((std::vector<std::string>{"tok1", "tok1"}), engine.sent);
+  EXPECT_EQ("tok1", c->GetSettings()->GetString("PushNotificationId"));
+  scene.connected = false;
+  c->SetPushNotificationToken(u"tok2");
+  EXPECT_EQ(2u, engine.sent.size()) << "not sent without a connection";
+}
+
+TEST_F(StartupTest, ACustomPlaceTakesOnlyItsOwnTrips) {
+  c->GetSettings();
+  TStoredLandmark office;
+  office.name = u"Office";
+  office.iconId = 9;
+  c->GetStore(CNavInstructionsRenderer::kStoreHistory).Add(office);
+  navigation.trips = {"Office", "Home", "To Office", "Officer", "Home office", "To Office"};
+  EXPECT_EQ(0, c->DeleteCustomPlace(&office, true));
+  EXPECT_EQ((std::vector<std::string>{"Home", "Officer", "Home office"}), navigation.trips);
+  EXPECT_EQ(0, c->GetStore(CNavInstructionsRenderer::kStoreHistory).GetCount());
+  EXPECT_EQ(-1, c->DeleteCustomPlace(&office, false)) << "no longer stored";
+  EXPECT_EQ(-1, c->DeleteCustomPlace(nullptr, true));
+
+  navigation.trips.assign(60, "Office");
+  navigation.tripReads = 0;
+  c->GetStore(CNavInstructionsRenderer::kStoreHistory).Add(office);
+  c->DeleteCustomPlace(&office, true);
+  EXPECT_EQ(10u, navigation.trips.size()) << "at most 50 trips looked at";
+  EXPECT_EQ(50, navigation.tripReads);
+
+  TStoredLandmark other = office;
+  other.iconId = 3;
+  c->GetStore(CNavInstructionsRenderer::kStoreHistory).Add(office);
+  EXPECT_EQ(0, c->DeleteCustomPlace(&other, false));
+  EXPECT_EQ(1, c->GetStore(CNavInstructionsRenderer::kStoreHistory).GetCount()) << "another icon: kept";
+  other.iconId = 9;
+  other.latitude = 5;
+  EXPECT_EQ(0, c->UpdateCustomPlace(other));
+  TStoredLandmark out;
+  c->GetStore(CNavInstructionsRenderer::kStoreHistory).GetAt(0, out);
+  EXPECT_DOUBLE_EQ(5, out.latitude);
 }
 
 }  // namespace

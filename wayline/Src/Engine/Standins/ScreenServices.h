@@ -221,6 +221,22 @@ class CTQ7CommonUiNavigation {
   // A link the navigation control carries out (or opens as a web page).
   virtual void HandleLink(const tq7PWString& link) { (void)link; }
   virtual bool HasRoute() { return false; }
+  // Guidance to a place, its follow-up, and a route through two places.
+  virtual void StartGuidance(double latitude, double longitude, int32 a, int32 b, int32 c) {
+    (void)latitude, (void)longitude, (void)a, (void)b, (void)c;
+  }
+  virtual void GuidanceFollowUp(int32 a, int32 b) { (void)a, (void)b; }
+  virtual void CalculateRoute(double fromLatitude, double fromLongitude, double toLatitude, double toLongitude,
+                              int32 a) {
+    (void)fromLatitude, (void)fromLongitude, (void)toLatitude, (void)toLongitude, (void)a;
+  }
+  // The stored trips by index.
+  virtual int32 GetTripCount() { return 0; }
+  virtual tq7PWString GetTripName(int32 index) {
+    (void)index;
+    return tq7PWString();
+  }
+  virtual void DeleteTrip(int32 index) { (void)index; }
 };
 
 // The rendering area handed to a map service: the screen's GL context for

@@ -125,6 +125,10 @@ bool CNavInstructionsRenderer::Initialize() {
     m_pendingLink = tq7PWString();
   }
 
+  if (m_cloudState == 0) {
+    m_cloudState = 1;
+    RegisterCloudSyncItems();
+  }
   if (m_firstInitialisation) {
     m_firstInitialisation = false;
     const tq7PWString maker = scene->GetManufacturer();
@@ -151,10 +155,6 @@ bool CNavInstructionsRenderer::Initialize() {
   return ok;
 }
 
-void CNavInstructionsRenderer::CheckTermsAndConditions() { ++m_termsChecks; }
-
-void CNavInstructionsRenderer::CheckLocationAccess() { ++m_locationAccessChecks; }
-
 bool CNavInstructionsRenderer::SetCommonUiListener(ITQ7CommonUiHost* listener) {
   m_hostListener = listener;
   if (!m_hostListener) return false;
@@ -172,6 +172,7 @@ void CNavInstructionsRenderer::Release(bool full) {
   if (full) m_routeInstructions.Release(true);
   if (!full) return;
   m_alarms.Release(true);
+  if (m_cloudState != 0) ReleaseCloudSync();
   if (m_settings) m_settings->Release();
   if (tq7Api::CTQ7CommonUiNavigation* navigation = GetNavigation()) navigation->Release();
   for (CTQ7CommonUiLandmarkStore* s : m_stores) s->Release();

@@ -176,6 +176,15 @@ struct TNavInstructionsServices {
   CTQ7NavLayoutMgr* navLayout = nullptr;
   ICommonEngineSettings* engineSettings = nullptr;
   IUILayoutRenderer* layoutRenderer = nullptr;
+  IEngineServices* engineServices = nullptr;
+};
+
+// A store registered for cloud backup: its file, its type bit and whether an
+// update is still owed to the cloud.
+struct TCloudItem {
+  tq7PWString path;
+  int32 type = 0;
+  bool pending = false;
 };
 
 class CNavInstructionsRenderer : public tq7Api::INavInstructionsRenderer,
@@ -373,6 +382,7 @@ class CNavInstructionsRenderer : public tq7Api::INavInstructionsRenderer,
     return m_bubbleShown;
   }
   void SetBubbleShown(bool on) { m_bubbleShown = on; }
+  const TStoredLandmark& GetBubblePlace() const { return m_bubblePlace; }
   // The host-style layout (-1 none, 0 navigation, 1 route description, 2 AR) and its flag.
   int32 GetLayout() const { return m_layout; }
   int32 GetLayoutFlag() const { return m_layoutFlag; }
@@ -409,6 +419,31 @@ class CNavInstructionsRenderer : public tq7Api::INavInstructionsRenderer,
   // Start-up questions (asked once per process).
   void CheckTermsAndConditions();
   void CheckLocationAccess();
+ public:
+  // The answers to the start-up questions (1 yes) and to the online question.
+  void OnTermsAndConditionsConfirmation(int32 answer);
+  void OnLocationAccessConfirmation(int32 answer);
+  void OnOnlineModeConfirmation(int32 answer);
+  const std::vector<uint64>& GetLocalMapIds() const { return m_localMapIds; }
+  // The stores registered for the cloud; pending updates are kept in
+  // "CloudBackupUpdateMask" from one run to the next.
+  void RegisterCloudSyncItems();
+  void ReleaseCloudSync();
+  const std::vector<TCloudItem>& GetCloudItems() const { return m_cloudItems; }
+  void MarkCloudItemPending(int32 type, bool pending);
+  // Actions of other applications ("ShowOnMap", "DriveTo", "Route", in any
+  // letter case) with their coordinates; an action whose coordinates are
+  // missing or out of range is ignored.
+  bool HandleIntentAction(const tq7PWString& action, const std::map<std::string, std::string>& parameters);
+  // The push token handed to the push service until it accepts one.
+  void SetPushNotificationToken(const tq7PWString& token);
+  void NotifyPushComplete(int32 result);
+  // A custom place of the History store: deleted (with the trips named
+  // after it when withTrips), or updated in place; the store's result.
+  int32 DeleteCustomPlace(const TStoredLandmark* place, bool withTrips);
+  int32 UpdateCustomPlace(const TStoredLandmark& place);
+
+ private:
   bool IsSecondMapServiceInAR();
   void LoadStyles(tq7Api::IMapService* ms, CNavInstructionsStyleList* set);
   void ReleaseStyleSet(tq7Api::IMapService* ms);
@@ -483,6 +518,13 @@ class CNavInstructionsRenderer : public tq7Api::INavInstructionsRenderer,
   std::vector<tq7Api::ITQ7LoggingListener*> m_loggingListeners;
   std::vector<tq7Api::ITQ7AlertsListener*> m_alertsListeners;
   tq7Api::ProxyNavigationListener m_proxyListener;
+  std::vector<uint64> m_localMapIds;
+  std::vector<TCloudItem> m_cloudItems;
+  int32 m_cloudState = 0;
+  bool m_onlineAccepted = false;
+  bool m_previousOnline = false;
+  tq7PWString m_pushToken;
+  TStoredLandmark m_bubblePlace;
   TElementRect m_bubbleRect;
   bool m_inBackground = false;
   bool m_exitInBackground = false;

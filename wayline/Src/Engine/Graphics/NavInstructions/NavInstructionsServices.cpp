@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Engine/TQ7CommonUi/AugRealController.h"
+#include "Platform/StrOps.h"
 
 namespace {
 
@@ -121,4 +122,23 @@ bool CTQ7CommonUiLandmarkStore::Add(const TStoredLandmark& l) {
   if (GetCount() >= m_maximum) return false;
   m_entries.push_back(l);
   return true;
+}
+
+int32 CTQ7CommonUiLandmarkStore::Find(const tq7PWString& name) const {
+  for (size_t i = 0; i < m_entries.size(); ++i)
+    if (TQ7StrCmp(m_entries[i].name.GetString(), name.GetString()) == 0) return int32(i);
+  return -1;
+}
+
+bool CTQ7CommonUiLandmarkStore::Delete(int32 i) {
+  if (i < 0 || i >= GetCount()) return false;
+  m_entries.erase(m_entries.begin() + i);
+  return true;
+}
+
+tq7PWString CTQ7CommonUiLandmarkStore::GetPath() const {
+  tq7PWString path(Folder());
+  path.Append(m_name.GetString());
+  path.Append(u".lmk");
+  return path;
 }

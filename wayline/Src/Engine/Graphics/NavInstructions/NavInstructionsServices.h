@@ -132,6 +132,7 @@ class CTQ7CommonUiSettings : public tq7Alloc {
 struct TStoredLandmark {
   tq7PWString name;
   double latitude = 0, longitude = 0;
+  int32 iconId = -1;
 };
 
 // A store of landmarks (Home, Work, Favourites, ...), in memory.
@@ -157,6 +158,15 @@ class CTQ7CommonUiLandmarkStore : public tq7Alloc {
   bool Store(int32 i, const TStoredLandmark& l);
   // Appends; false when the store is full.
   bool Add(const TStoredLandmark& l);
+  // The index of the entry with that name, -1 when none.
+  int32 Find(const tq7PWString& name) const;
+  bool Delete(int32 i);
+  // The store's file: the stores' folder, the name and ".lmk".
+  tq7PWString GetPath() const;
+  static tq7PWString& Folder() {
+    static tq7PWString folder;
+    return folder;
+  }
 
   int32 initializations = 0;
   int32 stores = 0;
@@ -194,6 +204,29 @@ class ITQ7CommonUiHost {
     return false;
   }
   virtual void SetScreenBrightness(int32 level, float seconds) { (void)level, (void)seconds; }
+  // The start-up questions of the notifications member; the answers come
+  // back through the controller's confirmation operations.
+  virtual void AskTermsAndConditions() {}
+  virtual void AskLocationAccess() {}
+  virtual void BringMapScreenForward() {}
+};
+
+// An installed local map of the content manager.
+struct TLocalMap {
+  tq7PWString name;
+  uint64 id = 0;
+};
+
+// The engine services the controller reaches through the services manager:
+// the online mode of the online data, the installed maps, the push service.
+class IEngineServices {
+ public:
+  virtual ~IEngineServices() {}
+  virtual void SetOnlineMode(bool on) = 0;
+  // False when the content manager lists nothing.
+  virtual bool GetLocalMaps(std::vector<TLocalMap>& out) = 0;
+  // False without a push service; the result comes to NotifyPushComplete.
+  virtual bool SendPushToken(const tq7PWString& token) = 0;
 };
 
 // An installed voice: its name, language and type (1: text-to-speech,
