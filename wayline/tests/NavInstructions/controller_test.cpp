@@ -12,10 +12,13 @@
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../Platform/platform_fixture.h"
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
+#include "support/fake_clock.h"
+#include "support/run_command.h"
 
 namespace {
 
@@ -1423,7 +1426,20 @@ class StartupTest : public ControllerTest {
   FakeEngineServices engine;
 };
 
+class NullCloud : public tq7Api::ICloudSync {
+ public:
+  void requestCloudSyncAuthorization(tq7Api::ICloudAuthorizationListener*) override {}
+  void requestCloudSyncDisconnect() override {}
+  void isContentAvailable(const tq7PWString&, tq7Api::ICloudContentListener*) override {}
+  void createContent(const tq7PWString&, tq7Api::ICloudContentListener*) override {}
+  void updateContent(const tq7PWString&, tq7Api::ICloudContentListener*) override {}
+  void addCloudSyncListener(tq7Api::ICloudSyncListener*) override {}
+  void removeCloudSyncListener(tq7Api::ICloudSyncListener*) override {}
+};
+
 TEST_F(StartupTest, StoresOwedToTheCloudAreRememberedAcrossRuns) {
+  NullCloud cloud;
+  c->SetCloudSync(&cloud);
   CTQ7CommonUiLandmarkStore::Folder() = u"/data/lmk/";
   c->GetSettings()->LoadIni("CloudBackupUpdateMask=12\n");
   c->Initialize();
@@ -1567,6 +1583,188 @@ TEST_F(StartupTest, ACustomPlaceTakesOnlyItsOwnTrips) {
   TStoredLandmark out;
   c->GetStore(CNavInstructionsRenderer::kStoreHistory).GetAt(0, out);
   EXPECT_DOUBLE_EQ(5, out.latitude);
+}
+
+}  // namespace
+
+namespace {
+
+class RecordingCloud : public tq7Api::ICloudSync {
+ public:
+  void requestCloudSyncAuthorization(tq7Api::ICloudAuthorizationListener* l) override { auth = l; }
+  void requestCloudSyncDisconnect() override {}
+  void isContentAvailable(const tq7PWString& name, tq7Api::ICloudContentListener* l) override {
+    calls.push_back("available " + Narrow(name));
+    available[Narrow(name)] = l;
+  }
+  void createContent(const tq7PWString& path, tq7Api::ICloudContentListener*) override {
+    calls.push_back("create " + Narrow(path));
+  }
+  void updateContent(const tq7PWString& path, tq7Api::ICloudContentListener*) override {
+    calls.push_back("update " + Narrow(path));
+  }
+  void addCloudSyncListener(tq7Api::ICloudSyncListener* l) override { sync = l; }
+  void removeCloudSyncListener(tq7Api::ICloudSyncListener* l) override {
+    if (sync == l) sync = nullptr;
+  }
+  int Count(const std::string& call) const { return int(std::count(calls.begin(), calls.end(), call)); }
+  tq7Api::ICloudAuthorizationListener* auth = nullptr;
+  tq7Api::ICloudSyncListener* sync = nullptr;
+  std::map<std::string, tq7Api::ICloudContentListener*> available;
+  std::vector<std::string> calls;
+};
+
+class CloudTest : public ControllerTest {
+ protected:
+  void SetUp() override {
+    ControllerTest::SetUp();
+    wayline_test::FakeClock::InstallForStopwatches();
+    folder = root / "stores";
+    downloads = root / "downloads";
+    fs::create_directories(folder);
+    fs::create_directories(downloads);
+    CTQ7CommonUiLandmarkStore::Folder() = tq7PWString((folder.string() + "/").c_str());
+    c->SetCloudSync(&cloud);
+    c->GetSettings()->LoadIni("CloudBackup=1\n");
+    ASSERT_TRUE(c->Initialize());
+    ASSERT_NE(nullptr, cloud.auth);
+    ASSERT_NE(nullptr, cloud.sync);
+  }
+  void TearDown() override {
+    CTQ7CommonUiLandmarkStore::Folder() = tq7PWString();
+    wayline_test::FakeClock::RemoveAll();
+    ControllerTest::TearDown();
+  }
+  std::string Store(const char* name) { return (folder / name).string(); }
+  std::string Put(const fs::path& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary) << bytes;
+    return p.string();
+  }
+  // Cloud events come on another thread and run at the next tick.
+  template <typename F>
+  void FromHostThread(F f) {
+    std::thread t(f);
+    t.join();
+    c->OnTick();
+  }
+  void Authorize() {
+    FromHostThread([this] { cloud.auth->onConfirmation(); });
+  }
+  fs::path folder, downloads;
+  RecordingCloud cloud;
+};
+
+TEST_F(CloudTest, ChangesBeforeAuthorisationAreSentOnceAfterIt) {
+  const tq7PWString favourites(Store("Favourites.lmk").c_str());
+  Put(folder / "Favourites.lmk", "fav");
+  c->UpdateContentOnCloud(favourites);
+  c->UpdateContentOnCloud(favourites);
+  EXPECT_TRUE(cloud.calls.empty()) << "queued until authorised";
+  EXPECT_EQ(7u, c->GetCloudItems().size());
+  Authorize();
+  EXPECT_EQ(3, c->GetCloudState());
+  EXPECT_EQ(7u, cloud.calls.size());
+  EXPECT_EQ(1, cloud.Count("available Favourites.lmk"));
+  FromHostThread([this] { cloud.available["Favourites.lmk"]->onConfirmation(); });
+  EXPECT_EQ(1, cloud.Count("update " + Store("Favourites.lmk")));
+  // Only the store with a change is updated.
+  FromHostThread([this] { cloud.available["Home.lmk"]->onConfirmation(); });
+  EXPECT_EQ(0, cloud.Count("update " + Store("Home.lmk")));
+  // Once authorised a saved store is checked at once.
+  c->UpdateContentOnCloud(favourites);
+  EXPECT_EQ(2, cloud.Count("available Favourites.lmk"));
+}
+
+TEST_F(CloudTest, AStoreMissingInTheCloudIsCreatedOnlyWhenItHoldsSomething) {
+  Authorize();
+  FromHostThread([this] { cloud.available["History.lmk"]->onError(-3); });
+  EXPECT_EQ(0, cloud.Count("create " + Store("History.lmk")));
+  TStoredLandmark l;
+  l.name = u"Somewhere";
+  c->GetStore(CNavInstructionsRenderer::kStoreHistory).Add(l);
+  Put(folder / "History.lmk", "one entry");
+  FromHostThread([this] { cloud.available["History.lmk"]->onError(-3); });
+  EXPECT_EQ(1, cloud.Count("create " + Store("History.lmk")));
+  // The file handed over is recorded with its MD5 (as md5sum gives it).
+  const std::string md5 = wayline_test::RunCommand("/usr/bin/md5sum " + Store("History.lmk")).substr(0, 32);
+  EXPECT_EQ(1, log->Count("fileName = History.lmk, md5 = " + md5));
+}
+
+TEST_F(CloudTest, TheEchoOfAnOwnUploadIsDroppedAndARealChangeImported) {
+  const std::string local = Put(folder / "Favourites.lmk", "favourites v1");
+  c->AddCloudBackupInfo(tq7PWString(local.c_str()));
+  wayline_test::FakeClock::Advance(5000);
+  std::string download = Put(downloads / "Favourites.lmk", "favourites v1");
+  FromHostThread([&] { cloud.sync->onContentUpdated(tq7PWString(download.c_str())); });
+  EXPECT_FALSE(fs::exists(download)) << "up to date";
+  EXPECT_EQ(1, log->Count("is up to date"));
+  // Eleven seconds later the same bytes are compared with the store's file.
+  wayline_test::FakeClock::Advance(11000);
+  download = Put(downloads / "Favourites.lmk", "favourites v1");
+  FromHostThread([&] { cloud.sync->onContentUpdated(tq7PWString(download.c_str())); });
+  EXPECT_FALSE(fs::exists(download));
+  EXPECT_EQ(1, log->Count("same MD5, do nothing"));
+  EXPECT_TRUE(c->GetStore(CNavInstructionsRenderer::kStoreFavourites).imports.empty());
+  // Other bytes are imported, and the imported file is deleted.
+  download = Put(downloads / "Favourites.lmk", "favourites v2");
+  FromHostThread([&] { cloud.sync->onContentUpdated(tq7PWString(download.c_str())); });
+  ASSERT_EQ(1u, c->GetStore(CNavInstructionsRenderer::kStoreFavourites).imports.size());
+  EXPECT_FALSE(fs::exists(download));
+  EXPECT_TRUE(fs::exists(local));
+}
+
+TEST_F(CloudTest, OnlyTheStoresOwnNamesAreTakenAndTheStoreFileIsNeverDeleted) {
+  for (const char* name : {".lmk", "Other.lmk", "favourites.lmk", "Home.lmk.bak"}) {
+    const std::string d = Put(downloads / name, "x");
+    c->OnContentUpdated(tq7PWString(d.c_str()));
+    EXPECT_TRUE(fs::exists(d)) << name;
+  }
+  // A download reported at the store's own path (also spelled through "..").
+  const std::string local = Put(folder / "Home.lmk", "home");
+  c->AddCloudBackupInfo(tq7PWString(local.c_str()));
+  const std::string around = (folder / ".." / "stores" / "Home.lmk").string();
+  c->OnContentUpdated(tq7PWString(around.c_str()));
+  wayline_test::FakeClock::Advance(20000);
+  c->OnContentUpdated(tq7PWString(local.c_str()));
+  EXPECT_TRUE(fs::exists(local));
+  EXPECT_TRUE(c->GetStore(CNavInstructionsRenderer::kStoreHome).imports.empty());
+  int32 imports = 0;
+  for (int32 i = 0; i < CNavInstructionsRenderer::kStoreCount; ++i)
+    imports += int32(c->GetStore(i).imports.size());
+  EXPECT_EQ(0, imports);
+}
+
+TEST_F(CloudTest, AFailedImportIsKeptUnderFailedBesideTheStores) {
+  c->GetStore(CNavInstructionsRenderer::kStoreWork).importResult = -2;
+  fs::create_directories(downloads / "x");
+  const std::string work = Put(downloads / "x" / "Work.lmk", "work from the cloud");
+  c->OnContentUpdated(tq7PWString(work.c_str()));
+  ASSERT_EQ(1u, c->GetStore(CNavInstructionsRenderer::kStoreWork).imports.size());
+  EXPECT_FALSE(fs::exists(work));
+  EXPECT_TRUE(fs::exists(folder / "Failed" / "Work.lmk")) << "beside the stores, not where the download was";
+  EXPECT_FALSE(fs::exists(downloads / "x" / "Failed"));
+  // A second failure replaces the kept file.
+  Put(downloads / "x" / "Work.lmk", "work again");
+  c->OnContentUpdated(tq7PWString(work.c_str()));
+  std::ifstream kept(folder / "Failed" / "Work.lmk");
+  EXPECT_EQ("work again", std::string(std::istreambuf_iterator<char>(kept), {}));
+}
+
+TEST_F(CloudTest, AnAuthorisationErrorQueuesChangesAgain) {
+  FromHostThread([this] { cloud.auth->onError(-5); });
+  EXPECT_EQ(2, c->GetCloudState());
+  c->UpdateContentOnCloud(tq7PWString(Store("Car.lmk").c_str()));
+  EXPECT_TRUE(cloud.calls.empty());
+  // Events fired while nothing ticks wait for the tick.
+  std::thread t([this] {
+    for (int i = 0; i < 100; ++i) cloud.sync->onError(i);
+    cloud.auth->onConfirmation();
+  });
+  t.join();
+  EXPECT_TRUE(cloud.calls.empty());
+  c->OnTick();
+  EXPECT_EQ(3, c->GetCloudState());
+  EXPECT_EQ(7u, cloud.calls.size());
 }
 
 }  // namespace

@@ -125,9 +125,12 @@ bool CNavInstructionsRenderer::Initialize() {
     m_pendingLink = tq7PWString();
   }
 
-  if (m_cloudState == 0) {
+  if (m_cloudSync && m_cloudState == 0) {
     m_cloudState = 1;
     RegisterCloudSyncItems();
+    if (settings && settings->IsOn("CloudBackup"))
+      m_cloudSync->requestCloudSyncAuthorization(GetCloudAuthorizationListener());
+    m_cloudSync->addCloudSyncListener(GetCloudSyncListener());
   }
   if (m_firstInitialisation) {
     m_firstInitialisation = false;

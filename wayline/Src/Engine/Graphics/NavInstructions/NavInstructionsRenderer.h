@@ -5,6 +5,8 @@
 // distances, alarms) over every map frame.
 #pragma once
 #include <map>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 #include "Engine/Graphics/NavInstructions/NavInstructionsServices.h"
@@ -12,6 +14,7 @@
 #include "Engine/Standins/NavInstructionsApi.h"
 #include "Engine/TQ7CommonUi/AugRealListener.h"
 #include "Engine/UI/ServiceProxies.h"
+#include "Engine/Graphics/NavInstructions/CloudBackupRecords.h"
 #include "Engine/UI/NavInstructionsDisplayStyle.h"
 #include "Platform/DString.h"
 #include "Platform/TQ7MemMgr.h"
@@ -195,6 +198,7 @@ class CNavInstructionsRenderer : public tq7Api::INavInstructionsRenderer,
                                  public tq7Api::ITQ7LocalNotificationsListener,
                                  public tq7Api::ITQ7LoggingListener,
                                  public tq7Api::ITQ7AlertsListener,
+                                 public IImportLandmarksListener,
                                  public tq7Alloc {
  public:
   enum { kStoreFavourites = 0, kStoreHome, kStoreWork, kStoreCar, kStoreContacts, kStoreAlerts, kStoreHistory,
@@ -209,7 +213,7 @@ class CNavInstructionsRenderer : public tq7Api::INavInstructionsRenderer,
   // state, and the two calls of each frame.
   bool Initialize() override;
   void Close(int32 reason) override;
-  void OnTick() override {}
+  void OnTick() override { DrainCloudEvents(); }
   void OnOnlineState(bool) override {}
   void PreOverlay() override { SceneDrawFinished(); }
   void Overlay() override { Render(); }
@@ -431,6 +435,29 @@ class CNavInstructionsRenderer : public tq7Api::INavInstructionsRenderer,
   void ReleaseCloudSync();
   const std::vector<TCloudItem>& GetCloudItems() const { return m_cloudItems; }
   void MarkCloudItemPending(int32 type, bool pending);
+
+  // Cloud backup of the stores. The cloud object is the platform's (none on
+  // devices without cloud support). Its callbacks may come on any thread:
+  // they are queued and run on the next engine tick (OnTick).
+  void SetCloudSync(tq7Api::ICloudSync* cloud) { m_cloudSync = cloud; }
+  // The store bit of a store file's name (0 for any other name).
+  int32 GetCloudDataType(const tq7PWString& path);
+  void RegisterCloudSyncItem(const tq7PWString& path, int32 type);
+  // A store saved its file.
+  void UpdateContentOnCloud(const tq7PWString& path);
+  void SetCloudState(int32 state);
+  int32 GetCloudState() const { return m_cloudState; }
+  void AddCloudBackupInfo(const tq7PWString& path);
+  // False while the file is one this device handed to the cloud in the last
+  // ten seconds.
+  bool CheckCloudBackupInfo(const tq7PWString& path);
+  // A download from the cloud.
+  void OnContentUpdated(const tq7PWString& path);
+  void OnImportLandmarksList(const tq7PWString& path, int32 errorCode) override;
+  tq7Api::ICloudSyncListener* GetCloudSyncListener();
+  tq7Api::ICloudAuthorizationListener* GetCloudAuthorizationListener();
+  // Runs the queued cloud events.
+  void DrainCloudEvents();
   // Actions of other applications ("ShowOnMap", "DriveTo", "Route", in any
   // letter case) with their coordinates; an action whose coordinates are
   // missing or out of range is ignored.
@@ -520,6 +547,38 @@ class CNavInstructionsRenderer : public tq7Api::INavInstructionsRenderer,
   tq7Api::ProxyNavigationListener m_proxyListener;
   std::vector<uint64> m_localMapIds;
   std::vector<TCloudItem> m_cloudItems;
+ public:
+  // A cloud listener of one file path; role 0 content available, 1 create,
+  // 2 update.
+  class CloudContentListener : public tq7Api::ICloudContentListener {
+   public:
+    CloudContentListener(int32 r, const tq7PWString& p, int32 t) : role(r), path(p), type(t) {}
+    void onConfirmation() override;
+    void onError(int32 code) override;
+    const int32 role;
+    const tq7PWString path;
+    const int32 type;
+    bool updateContent = false;
+  };
+  struct TCloudEvent {
+    int32 kind = 0;
+    CloudContentListener* listener = nullptr;
+    tq7PWString path;
+    int32 code = 0;
+  };
+  void PostCloudEvent(const TCloudEvent& e);
+
+ private:
+  void RequestCloudContentCheck(const tq7PWString& path, int32 type, bool update);
+  CloudContentListener* ContentListener(int32 role, const tq7PWString& path, int32 type);
+  void RunCloudEvent(const TCloudEvent& e);
+  tq7Api::ICloudSync* m_cloudSync = nullptr;
+  std::vector<std::unique_ptr<CloudContentListener>> m_contentListeners;
+  std::unique_ptr<tq7Api::ICloudSyncListener> m_cloudSyncListener;
+  std::unique_ptr<tq7Api::ICloudAuthorizationListener> m_cloudAuthorizationListener;
+  CCloudBackupRecords m_backupInfo;
+  std::mutex m_cloudEventsLock;
+  std::vector<TCloudEvent> m_cloudEvents;
   int32 m_cloudState = 0;
   bool m_onlineAccepted = false;
   bool m_previousOnline = false;

@@ -142,3 +142,8 @@ tq7PWString CTQ7CommonUiLandmarkStore::GetPath() const {
   path.Append(u".lmk");
   return path;
 }
+
+void CTQ7CommonUiLandmarkStore::Import(const tq7PWString& path, IImportLandmarksListener* listener) {
+  imports.push_back(path);
+  if (listener) listener->OnImportLandmarksList(path, importResult);
+}

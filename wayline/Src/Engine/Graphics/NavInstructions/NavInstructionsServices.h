@@ -158,6 +158,11 @@ class CTQ7CommonUiLandmarkStore : public tq7Alloc {
   bool Store(int32 i, const TStoredLandmark& l);
   // Appends; false when the store is full.
   bool Add(const TStoredLandmark& l);
+  // Reads a downloaded store file; the result (0 imported) comes back
+  // through the listener's OnImportLandmarksList.
+  void Import(const tq7PWString& path, class IImportLandmarksListener* listener);
+  std::vector<tq7PWString> imports;
+  int32 importResult = 0;
   // The index of the entry with that name, -1 when none.
   int32 Find(const tq7PWString& name) const;
   bool Delete(int32 i);
@@ -210,6 +215,51 @@ class ITQ7CommonUiHost {
   virtual void AskLocationAccess() {}
   virtual void BringMapScreenForward() {}
 };
+
+class IImportLandmarksListener {
+ public:
+  virtual ~IImportLandmarksListener() {}
+  virtual void OnImportLandmarksList(const tq7PWString& path, int32 errorCode) = 0;
+};
+
+namespace tq7Api {
+
+// The platform's cloud storage of whole store files, and its listeners.
+class ICloudAuthorizationListener {
+ public:
+  virtual ~ICloudAuthorizationListener() {}
+  virtual void onConfirmation() = 0;
+  virtual void onError(int32 errorCode) = 0;
+};
+
+class ICloudContentListener {
+ public:
+  virtual ~ICloudContentListener() {}
+  virtual void onConfirmation() = 0;
+  virtual void onError(int32 errorCode) = 0;
+};
+
+class ICloudSyncListener {
+ public:
+  virtual ~ICloudSyncListener() {}
+  // A file downloaded from the cloud into path.
+  virtual void onContentUpdated(const tq7PWString& path) = 0;
+  virtual void onError(int32 errorCode) = 0;
+};
+
+class ICloudSync {
+ public:
+  virtual ~ICloudSync() {}
+  virtual void requestCloudSyncAuthorization(ICloudAuthorizationListener* listener) = 0;
+  virtual void requestCloudSyncDisconnect() = 0;
+  virtual void isContentAvailable(const tq7PWString& fileName, ICloudContentListener* listener) = 0;
+  virtual void createContent(const tq7PWString& path, ICloudContentListener* listener) = 0;
+  virtual void updateContent(const tq7PWString& path, ICloudContentListener* listener) = 0;
+  virtual void addCloudSyncListener(ICloudSyncListener* listener) = 0;
+  virtual void removeCloudSyncListener(ICloudSyncListener* listener) = 0;
+};
+
+}  // namespace tq7Api
 
 // An installed local map of the content manager.
 struct TLocalMap {

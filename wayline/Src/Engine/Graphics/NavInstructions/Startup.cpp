@@ -99,13 +99,7 @@ void CNavInstructionsRenderer::RegisterCloudSyncItems() {
     int32 store, type;
   } kItems[] = {{kStoreFavourites, 2}, {kStoreHome, 4},     {kStoreWork, 8},      {kStoreCar, 16},
                 {kStoreHistory, 128},  {kStoreAlerts, 64}, {kStoreContacts, 32}};
-  m_cloudItems.clear();
-  for (const auto& k : kItems) {
-    TCloudItem item;
-    item.path = m_stores[k.store]->GetPath();
-    item.type = k.type;
-    m_cloudItems.push_back(item);
-  }
+  for (const auto& k : kItems) RegisterCloudSyncItem(m_stores[k.store]->GetPath(), k.type);
   CTQ7CommonUiSettings* settings = GetSettings();
   int32 mask = 0;
   if (settings && settings->GetInt("CloudBackupUpdateMask", mask) && mask >= 1)
@@ -133,6 +127,8 @@ void CNavInstructionsRenderer::ReleaseCloudSync() {
     }
   if (CTQ7CommonUiSettings* settings = GetSettings()) settings->SetInt("CloudBackupUpdateMask", mask);
   m_cloudItems.clear();
+  if (m_cloudSync && m_cloudSyncListener) m_cloudSync->removeCloudSyncListener(m_cloudSyncListener.get());
+  m_contentListeners.clear();
 }
 
 bool CNavInstructionsRenderer::HandleIntentAction(const tq7PWString& action,
