@@ -48,6 +48,7 @@ class FakeScene : public INavInstructionsScene {
   bool HasNavigationService() override { return navigationService; }
   int32 GetCurrentRouteType() override { return routeType; }
   int32 GetAudioState() override { return audio; }
+  bool IsPointOnRoute(tq7Api::IMapService*, int32 x, int32) override { return x < 100; }
   int64 NowMs() override { return now; }
   tq7PWString GetManufacturer() override { return tq7PWString(maker.c_str()); }
   bool IsApplicationControllerActive() override { return true; }
@@ -103,7 +104,14 @@ class FakeMapService : public tq7Api::IMapService {
   void SetPositionArrowSize(int32 w, int32 h) override { arrow[0] = w, arrow[1] = h; }
   void RequestFrame(int32 reason) override { frames.push_back(reason); }
   bool IsCompassShown() override { return compassShown; }
+  void StopCameraMotion() override { ++cameraStops; }
+  double GetTilt() override { return tilt; }
+  void ZoomStep(int32 in) override { steps.push_back("zoom " + std::to_string(in)); }
+  void TiltStep(int32 up) override { steps.push_back("tilt " + std::to_string(up)); }
   bool compassShown = true;
+  int32 cameraStops = 0;
+  double tilt = 0;
+  std::vector<std::string> steps;
 
   bool ar = false, viewSetUp = true, automaticFov = false;
   int32 viewMode = 0, compassHidden = 0;
@@ -120,7 +128,12 @@ class FakeMapServices : public INavMapServices {
   tq7Api::IMapService* GetMapServiceAt(int32 i) override { return services[size_t(i)]; }
   int32 GetViewportWidth(tq7Api::IMapService*) override { return width; }
   int32 GetViewportHeight(tq7Api::IMapService*) override { return height; }
-  bool IsSplitView() override { return false; }
+  bool IsSplitView() override { return split; }
+  void GetViewportOrigin(tq7Api::IMapService* ms, int32& x, int32& y) override {
+    x = ms == services[0] ? 0 : width + 1;
+    y = 0;
+  }
+  bool split = false;
   bool IsARModeOn(tq7Api::IMapService* ms) override { return static_cast<FakeMapService*>(ms)->ar; }
   bool IsAnyMapServiceInARMode() override {
     for (auto* s : services)
@@ -159,6 +172,8 @@ class FakeNavigation : public tq7Api::CTQ7CommonUiNavigation {
   }
   void HandleLink(const tq7PWString& link) override { links.push_back(Narrow(link)); }
   bool HasRoute() override { return hasRoute; }
+  bool IsRouteInfoView() override { return routeInfoView; }
+  bool routeInfoView = false;
   void StartGuidance(double lat, double lon, int32, int32, int32) override {
     guidance.push_back(std::to_string(lat) + "," + std::to_string(lon));
   }
@@ -1765,6 +1780,121 @@ TEST_F(CloudTest, AnAuthorisationErrorQueuesChangesAgain) {
   c->OnTick();
   EXPECT_EQ(3, c->GetCloudState());
   EXPECT_EQ(7u, cloud.calls.size());
+}
+
+}  // namespace
+
+namespace {
+
+class MapActionsTest : public ControllerTest {
+ protected:
+  void SetUp() override {
+    ControllerTest::SetUp();
+    wayline_test::FakeClock::InstallForStopwatches();
+    Start();
+    actions = c->GetMapActions(&main);
+    ASSERT_NE(nullptr, actions);
+    // The vertical pair 400..440 x 300..380, the horizontal pair 300..380 x 700..740.
+    const int32 v[4] = {400, 300, 440, 380}, h[4] = {300, 700, 380, 740};
+    actions->SetButtonRects(v, h);
+  }
+  void TearDown() override {
+    wayline_test::FakeClock::RemoveAll();
+    ControllerTest::TearDown();
+  }
+  void At(int32 event, int32 x, int32 y) {
+    actions->SetTouchPoint(x, y);
+    actions->OnTouch(event);
+  }
+  CMapActions* actions = nullptr;
+};
+
+TEST_F(MapActionsTest, ButtonsAreFoundWithAMillimetreToSpare) {
+  struct {
+    int32 x, y, button;
+  } cases[] = {{420, 310, 4}, {420, 370, 3}, {420, 340, 0}, {310, 720, 1}, {370, 720, 2}, {340, 720, 0},
+               {395, 310, 4}, {445, 370, 3}, {200, 200, 0}, {420, 389, 3}, {420, 390, 0}};
+  // 1 mm at 254 dpi: 10 pixels.
+  for (auto& k : cases) {
+    actions->SetTouchPoint(k.x, k.y);
+    EXPECT_EQ(k.button, actions->HitTest()) << k.x << "," << k.y;
+  }
+}
+
+TEST_F(MapActionsTest, ATapShowsTheButtonsAndTheyStartHidingAfterThreeAndAHalfSeconds) {
+  EXPECT_FALSE(c->AreMapActionsShown(&main));
+  At(0, 420, 370);
+  EXPECT_EQ(CMapActions::kHidden, actions->GetState()) << "hidden: only a tap counts";
+  At(2, 10, 10);
+  EXPECT_EQ(CMapActions::kWaiting, actions->GetState());
+  EXPECT_TRUE(c->AreMapActionsShown(&main));
+  // The lower half of the vertical pair tilts; its finger-up keeps the tilt.
+  At(0, 420, 370);
+  EXPECT_EQ(3, actions->GetState());
+  main.tilt = -12.5;
+  At(2, 420, 370);
+  int32 angle = 0;
+  EXPECT_TRUE(c->GetSettings()->GetInt("3DAngle", angle));
+  EXPECT_EQ(-13, angle);
+  EXPECT_EQ(CMapActions::kWaiting, actions->GetState());
+  wayline_test::FakeClock::Advance(3499);
+  scene.now += 3499;
+  c->OnTick();
+  EXPECT_EQ(CMapActions::kWaiting, actions->GetState());
+  scene.now += 1;
+  c->OnTick();
+  EXPECT_EQ(CMapActions::kHiding, actions->GetState());
+  actions->OnTouch(5);
+  EXPECT_EQ(CMapActions::kHiding, actions->GetState()) << "still pressed for hiding";
+  At(2, 10, 10);
+  EXPECT_EQ(CMapActions::kHidden, actions->GetState());
+}
+
+TEST_F(MapActionsTest, APressedButtonActsOnTheNextStep) {
+  At(2, 10, 10);
+  At(0, 310, 720);
+  actions->OnTouch(5);
+  At(0, 370, 720);
+  EXPECT_EQ(1, actions->GetState()) << "another button needs the finger lifted first";
+  At(2, 370, 720);
+  At(0, 370, 720);
+  actions->OnTouch(5);
+  actions->OnTouch(5);
+  At(2, 370, 720);
+  At(0, 420, 310);
+  actions->OnTouch(5);
+  EXPECT_EQ(5, main.cameraStops) << "at each press and each finger-up from a button";
+  EXPECT_EQ((std::vector<std::string>{"zoom 1", "zoom 0", "tilt 1"}), main.steps);
+}
+
+TEST_F(ControllerTest, TouchesGoToTheMapServiceUnderTheFinger) {
+  services.services = {&main, &second};
+  services.split = true;
+  services.width = 400, services.height = 600;
+  c->OnMapServiceCreated(&main);
+  c->OnMapServiceCreated(&second);
+  ASSERT_TRUE(c->Initialize());
+  CTQ7CommonUiTouchHandler* a = c->GetTouchHandler(&main);
+  CTQ7CommonUiTouchHandler* b = c->GetTouchHandler(&second);
+  c->TouchEvent(0, 7, 450, 20);
+  ASSERT_EQ(1u, b->events.size());
+  EXPECT_EQ(49, b->events[0].x) << "relative to its viewport";
+  EXPECT_EQ(7, b->events[0].id);
+  EXPECT_EQ(400, b->pressDelay);
+  // Outside every viewport: the finger-up goes to the main map, the rest is dropped.
+  c->TouchEvent(0, 1, 2000, 2000);
+  c->TouchEvent(2, 1, 2000, 2000);
+  ASSERT_EQ(1u, a->events.size());
+  EXPECT_EQ(2, a->events[0].kind);
+  EXPECT_EQ(2000, a->events[0].x);
+  EXPECT_EQ(1, b->clears) << "a finger-up in split view clears the other map's touches";
+  // On a route of the route information view a press starts after 5 ms.
+  navigation.routeInfoView = true;
+  c->TouchEvent(0, 2, 50, 50);
+  EXPECT_EQ(5, a->pressDelay);
+  c->TouchEvent(2, 2, 50, 50);
+  c->TouchEvent(0, 3, 300, 50);
+  EXPECT_EQ(400, a->pressDelay);
 }
 
 }  // namespace

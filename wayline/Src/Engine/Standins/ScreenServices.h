@@ -142,6 +142,14 @@ class IMapService {
   }
   // Overlay item 4.
   virtual bool IsCompassShown() { return true; }
+  // The camera: its running motion stopped, tilt in degrees, 2-D view, the
+  // cursor point, one zoom step (1 in, 0 out) and one tilt step (1 up, 0 down).
+  virtual void StopCameraMotion() {}
+  virtual double GetTilt() { return 0; }
+  virtual bool Is2DView() { return false; }
+  virtual void SetCursor(int32 x, int32 y, int32 mode) { (void)x, (void)y, (void)mode; }
+  virtual void ZoomStep(int32 in) { (void)in; }
+  virtual void TiltStep(int32 up) { (void)up; }
 };
 
 class IServicesManager {
@@ -237,6 +245,7 @@ class CTQ7CommonUiNavigation {
     return tq7PWString();
   }
   virtual void DeleteTrip(int32 index) { (void)index; }
+  virtual bool IsRouteInfoView() { return false; }
 };
 
 // The rendering area handed to a map service: the screen's GL context for

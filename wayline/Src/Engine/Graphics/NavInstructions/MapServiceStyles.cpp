@@ -53,6 +53,15 @@ bool CNavInstructionsRenderer::OnMapServiceCreated(tq7Api::IMapService* ms) {
   delete handler;
   handler = new CTQ7CommonUiTouchHandler(ms);
 
+  CMapActions*& actions = m_mapActions[ms];
+  if (actions) actions->Release(true);
+  delete actions;
+  actions = new CMapActions(ms);
+  if (actions) {
+    actions->Release(false);
+    actions->CustomInitialization();
+  }
+
   ReleaseStyleSet(ms);
   CNavInstructionsStyleList* set = CNavInstructionsStyleList::Create();
   m_styleSets[ms] = set;
@@ -83,6 +92,13 @@ bool CNavInstructionsRenderer::OnMapServiceDestroyed(tq7Api::IMapService* ms) {
     delete handler;
   }
   ReleaseStyleSet(ms);
+  auto a = m_mapActions.find(ms);
+  if (a != m_mapActions.end()) {
+    CMapActions* actions = a->second;
+    m_mapActions.erase(a);
+    if (actions) actions->Release(true);
+    delete actions;
+  }
   OnViewportChanged();
   return true;
 }

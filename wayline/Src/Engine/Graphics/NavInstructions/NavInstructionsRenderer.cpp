@@ -54,6 +54,7 @@ CNavInstructionsRenderer::CNavInstructionsRenderer() {
 CNavInstructionsRenderer::~CNavInstructionsRenderer() {
   if (m_mapServices) m_mapServices->RemoveListener(this);
   for (auto& t : m_touchHandlers) delete t.second;
+  for (auto& a : m_mapActions) delete a.second;
   for (auto& s : m_styleSets)
     if (s.second) s.second->Destroy();
   for (CTQ7CommonUiLandmarkStore* s : m_stores) delete s;
@@ -173,6 +174,8 @@ void CNavInstructionsRenderer::Close(int32 reason) {
 
 void CNavInstructionsRenderer::Release(bool full) {
   if (full) m_routeInstructions.Release(true);
+  for (auto& a : m_mapActions)
+    if (a.second) a.second->Release(full);
   if (!full) return;
   m_alarms.Release(true);
   if (m_cloudState != 0) ReleaseCloudSync();
@@ -194,6 +197,11 @@ void CNavInstructionsRenderer::SetTransparency(int32 percent) {
   m_fixedAlpha = 217;
   m_alarms.m_alpha = m_fixedAlpha;
   m_alarms.m_fAlpha = float(217 / 255.0);
+  for (auto& a : m_mapActions)
+    if (a.second) {
+      a.second->m_alpha = m_fixedAlpha;
+      a.second->m_fAlpha = float(217 / 255.0);
+    }
 }
 
 int64 CNavInstructionsRenderer::NowMs() { return m_services.scene ? m_services.scene->NowMs() : 0; }

@@ -171,6 +171,46 @@ class UiAlarmsManager : public IRNavigationInstruction {
   bool m_speedWarning = false;
 };
 
+// The on-map action buttons of one map service: shown by a tap, acting
+// while a finger is on them, hidden 3.5 seconds later. Buttons: 1 and 2 the
+// left and right halves of the horizontal pair, 4 and 3 the upper and lower
+// halves of the vertical pair.
+class CMapActions final : public IRNavigationInstruction, public tq7Alloc {
+ public:
+  enum { kHidden = -1, kShown = 0, kHiding = 5, kWaiting = 6 };
+  explicit CMapActions(tq7Api::IMapService* ms) : m_mapService(ms) {}
+  ~CMapActions() {}
+  bool CustomInitialization() override;
+  void Release(bool full) override;
+  bool Render(tq7Api::INavigationInstruction*, cui::TMapItem, const TElementRect&) override { return false; }
+  // The two pairs as the layout lays them out: left, top, right, bottom.
+  void SetButtonRects(const int32 vertical[4], const int32 horizontal[4]);
+  void SetTouchPoint(int32 x, int32 y) { m_touch[0] = x, m_touch[1] = y; }
+  // 0 none, else the button under the touch point.
+  int32 HitTest();
+  // 0 none, 1 pressed, 2 hiding.
+  void SetPressed(int32 kind);
+  // 0 down, 1 move, 2 up or tap, 4 the timer, 5 the action step.
+  void OnTouch(int32 event);
+  // Runs the timer when it is due.
+  void Tick(int64 nowMs);
+  int32 GetState() const { return m_state; }
+  bool IsTimerRunning() const { return m_timerRunning; }
+
+ private:
+  void StopTimer() { m_timerRunning = false; }
+  tq7Api::IMapService* m_mapService;
+  int32 m_vertical[4] = {0, 0, 0, 0}, m_horizontal[4] = {0, 0, 0, 0};
+  int32 m_touch[2] = {0, 0};
+  int32 m_state = kHidden;
+  int32 m_pressed = 0;
+  int64 m_pressedTime = 0;
+  bool m_actionPending = false;
+  bool m_timerRunning = false;
+  int64 m_timerDue = 0;
+  bool m_initialized = false;
+};
+
 // The neighbours the controller is wired to by the host.
 struct TNavInstructionsServices {
   INavInstructionsScene* scene = nullptr;
@@ -213,7 +253,7 @@ class CNavInstructionsRenderer : public tq7Api::INavInstructionsRenderer,
   // state, and the two calls of each frame.
   bool Initialize() override;
   void Close(int32 reason) override;
-  void OnTick() override { DrainCloudEvents(); }
+  void OnTick() override;
   void OnOnlineState(bool) override {}
   void PreOverlay() override { SceneDrawFinished(); }
   void Overlay() override { Render(); }
@@ -253,6 +293,14 @@ class CNavInstructionsRenderer : public tq7Api::INavInstructionsRenderer,
   bool OnStopRendering(tq7Api::IMapService* ms) override;
 
   void OnContextReset() override { m_reinitialiseAtNextFrame = true; }
+
+  // Touches: handed to the touch handler of the map service under the
+  // finger (0 down, 1 move, 2 up).
+  void TouchEvent(int32 kind, int32 id, int32 x, int32 y);
+  CMapActions* GetMapActions(tq7Api::IMapService* ms);
+  bool AreMapActionsShown(tq7Api::IMapService* ms);
+  void DisableMapActions() { m_mapActionsDisabled = true; }
+  bool AreMapActionsDisabled() const { return m_mapActionsDisabled; }
 
   // Helpers.
   void RequestRender(tq7Api::IMapService* ms, int32 reason);
@@ -488,6 +536,8 @@ class CNavInstructionsRenderer : public tq7Api::INavInstructionsRenderer,
 
   std::map<tq7Api::IMapService*, CTQ7CommonUiTouchHandler*> m_touchHandlers;
   std::map<tq7Api::IMapService*, CNavInstructionsStyleList*> m_styleSets;
+  std::map<tq7Api::IMapService*, CMapActions*> m_mapActions;
+  bool m_mapActionsDisabled = false;
   std::map<tq7Api::IMapService*, CNavInstructionsDisplayStyle*> m_currentStyles;
 
   tq7Api::IMapService* m_currentMapService = nullptr;

@@ -51,6 +51,11 @@ class INavInstructionsScene {
   virtual int32 GetTopInset() { return 0; }
   // The network provider's connection.
   virtual bool IsNetworkConnected() { return true; }
+  // The info tool: whether a point of the unrotated screen lies on a route.
+  virtual bool IsPointOnRoute(tq7Api::IMapService* ms, int32 x, int32 y) {
+    (void)ms, (void)x, (void)y;
+    return false;
+  }
 };
 
 // The host-style layouts' renderer (route description, navigation panels).
@@ -75,6 +80,11 @@ class INavMapServices {
   virtual bool IsARModeOn(tq7Api::IMapService* ms) = 0;
   virtual bool IsAnyMapServiceInARMode() = 0;
   virtual void SetRedrawMark(tq7Api::IMapService* ms, bool on) = 0;
+  // The top-left corner of a map service's viewport on the screen.
+  virtual void GetViewportOrigin(tq7Api::IMapService* ms, int32& x, int32& y) {
+    (void)ms;
+    x = y = 0;
+  }
   // The camera view is shown (view mode 1 or 2).
   virtual bool IsCameraViewShown() { return false; }
   // A view-mode change held back until deferred view updates are allowed.
@@ -322,8 +332,23 @@ class CTQ7CommonUiTouchHandler : public tq7Alloc {
   tq7Api::IMapService* GetMapService() const { return m_mapService; }
   // The point on the unrotated screen.
   void TransformToOriginal(int32& x, int32& y) const { (void)x, (void)y; }
-  void ClearTouches() { ++clears; }
-  int32 clears = 0;
+  void ClearTouches() {
+    ++clears;
+    touches = 0;
+  }
+  bool HasTouches() const { return touches > 0; }
+  // A touch: 0 down, 1 move, 2 up.
+  void TouchEvent(int32 kind, int32 id, int32 x, int32 y) {
+    events.push_back({kind, id, x, y});
+    if (kind == 0) ++touches;
+    if (kind == 2 && touches > 0) --touches;
+  }
+  void SetPressDelay(int32 ms) { pressDelay = ms; }
+  struct TTouch {
+    int32 kind, id, x, y;
+  };
+  std::vector<TTouch> events;
+  int32 clears = 0, touches = 0, pressDelay = -1;
   // The map service touched last, shared by all handlers.
   static tq7Api::IMapService*& LastTouched() {
     static tq7Api::IMapService* ms = nullptr;
