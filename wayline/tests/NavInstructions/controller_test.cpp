@@ -108,7 +108,9 @@ class FakeMapService : public tq7Api::IMapService {
   double GetTilt() override { return tilt; }
   void ZoomStep(int32 in) override { steps.push_back("zoom " + std::to_string(in)); }
   void TiltStep(int32 up) override { steps.push_back("tilt " + std::to_string(up)); }
+  void GetCursorPosition(double& lat, double& lon) override { lat = cursor[0], lon = cursor[1]; }
   bool compassShown = true;
+  double cursor[2] = {0, 0};
   int32 cameraStops = 0;
   double tilt = 0;
   std::vector<std::string> steps;
@@ -256,6 +258,10 @@ class FakeHostUi : public ITQ7CommonUiHost {
     return brightnessKnown;
   }
   void AskTermsAndConditions() override { ++termsAsked; }
+  void OpenWebView(const tq7PWString& title, const tq7PWString& url) override {
+    webViews.push_back(Narrow(title) + "|" + Narrow(url));
+  }
+  std::vector<std::string> webViews;
   void AskLocationAccess() override { ++locationAsked; }
   std::vector<std::string> messages, questions;
   int32 termsAsked = 0, locationAsked = 0;
@@ -1895,6 +1901,140 @@ TEST_F(ControllerTest, TouchesGoToTheMapServiceUnderTheFinger) {
   c->TouchEvent(2, 2, 50, 50);
   c->TouchEvent(0, 3, 300, 50);
   EXPECT_EQ(400, a->pressDelay);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MapActionsTest, AnEmptyTapShowsItsCoordinatesEveryOtherTime) {
+  std::vector<TTapItem> none;
+  main.cursor[0] = -33.8568, main.cursor[1] = 151.215153;
+  c->HandleTapOnLandmark(none, 10, 10, false);
+  ASSERT_EQ(1u, c->GetBubbleItems().size());
+  EXPECT_EQ("33.856800 S, 151.215153 E", Narrow(c->GetBubbleItems()[0].name));
+  EXPECT_EQ(22064, c->GetBubbleItems()[0].iconId);
+  EXPECT_TRUE(c->IsBubbleShownByTap());
+  none.clear();
+  c->HandleTapOnLandmark(none, 10, 10, false);
+  EXPECT_FALSE(c->IsBubbleShownByTap()) << "the second empty tap only clears the flag";
+  EXPECT_TRUE(none.empty());
+  main.cursor[0] = 48.5;
+  main.cursor[1] = -2.25;
+  c->HandleTapOnLandmark(none, 10, 10, false);
+  EXPECT_EQ("48.500000 N, 2.250000 W", Narrow(c->GetBubbleItems()[0].name));
+}
+
+TEST_F(MapActionsTest, TheSameLandmarkTappedTwiceTogglesAndOffersTheButtons) {
+  TTapItem item;
+  item.landmark.name = u"Cafe";
+  item.rect = {100, 200, 40, 20};
+  std::vector<TTapItem> list{item};
+  c->HandleTapOnLandmark(list, 0, 0, false);
+  EXPECT_TRUE(c->AreMultipleItems());
+  ASSERT_EQ(1u, c->GetBubbleItems().size());
+  list = {item};
+  c->HandleTapOnLandmark(list, 0, 0, false);
+  EXPECT_FALSE(c->AreMultipleItems());
+  EXPECT_EQ(CMapActions::kWaiting, actions->GetState()) << "the buttons are offered";
+  // Several items: a long press keeps the first special category only.
+  TTapItem special = item;
+  special.firstCategory = true;
+  special.landmark.name = u"Special";
+  std::vector<TTapItem> many{item, special, item};
+  c->HandleTapOnLandmark(many, 0, 0, true);
+  EXPECT_EQ(1u, many.size());
+  EXPECT_EQ("Special", Narrow(many[0].landmark.name));
+  many = {item, special, item};
+  c->HandleTapOnLandmark(many, 0, 0, false);
+  EXPECT_EQ(2u, many.size());
+  EXPECT_FALSE(many[0].firstCategory || many[1].firstCategory);
+}
+
+TEST_F(MapActionsTest, LinksOpenOnlyAsWebPages) {
+  c->SetCommonUiListener(&host);
+  scene.strings[119] = "Offers";
+  scene.strings[703] = "Tickets";
+  struct {
+    int32 provider;
+    const char* page;
+    const char* view;
+  } cases[] = {{0x8000, "https://a.example/x", "Offers|https://a.example/x"},
+               {0x8100, "HTTP://b.example", "Tickets|HTTP://b.example"},
+               {0x1, "http://c.example", "|http://c.example"},
+               {0x1, "javascript:alert(1)", nullptr},
+               {0x8000, "file:///data/secret", nullptr}};
+  for (auto& k : cases) {
+    host.webViews.clear();
+    TTappedPoi poi;
+    poi.provider = k.provider;
+    poi.page = tq7PWString(k.page);
+    c->HandleTappedPoi(poi);
+    EXPECT_EQ(k.view ? std::vector<std::string>{k.view} : std::vector<std::string>{}, host.webViews) << k.page;
+  }
+  TTapItem linked;
+  linked.categoryKind = 7;
+  linked.link = u"ftp://d.example";
+  std::vector<TTapItem> one{linked};
+  host.webViews.clear();
+  c->HandleTapOnLandmark(one, 0, 0, false);
+  EXPECT_TRUE(host.webViews.empty());
+  TTappedPoi yellow;
+  yellow.provider = 0xA000;
+  yellow.page = u"https://y.example";
+  yellow.landmark.name = u"Plumber";
+  c->HandleTappedPoi(yellow);
+  EXPECT_EQ("YELLOW_PAGES", Narrow(c->GetBubbleCategory()));
+  ASSERT_FALSE(c->GetBubbleItems().empty());
+  EXPECT_EQ("Plumber", Narrow(c->GetBubbleItems()[0].name));
+}
+
+TEST_F(ControllerTest, DetailPagesAskForTheSectionsTheHostSupports) {
+  c->SetCommonUiListener(&host);
+  TStoredLandmark place;
+  place.name = u"Museum";
+  EXPECT_EQ(0x1FAAEu + 0x20000 + 0x80000, c->GetDetailPageSections(place, 2));
+  navigation.navigating = true;
+  EXPECT_EQ(0x1FAAEu + 0x40 + 0x20000 + 0x80000, c->GetDetailPageSections(place, 2));
+  EXPECT_EQ(0x1FAAEu + 0x10 + 0x20000 + 0x80000, c->GetDetailPageSections(place, 0));
+  c->GetStore(CNavInstructionsRenderer::kStoreAlerts).Add(place);
+  EXPECT_EQ(0x1FAAEu + 0x10 + 0x40000 + 0x80000, c->GetDetailPageSections(place, 0));
+}
+
+TEST(TapPoint, APointOutsideTheViewIsKeptTwoPixelsInside) {
+  struct {
+    int32 x, y, wx, wy;
+    bool moved;
+  } cases[] = {{-5, 100, 2, 100, true}, {500, 900, 478, 798, true}, {240, -1, 240, 2, true}, {240, 400, 240, 400, false}};
+  for (auto& k : cases) {
+    int32 x = k.x, y = k.y;
+    EXPECT_EQ(k.moved, CNavInstructionsRenderer::ClampTapPoint(x, y, 480, 800));
+    EXPECT_EQ(k.wx, x);
+    EXPECT_EQ(k.wy, y);
+  }
+}
+
+TEST_F(ControllerTest, RouteAlternativesStepWithinTheList) {
+  struct Nav : FakeNavigation {
+    int32 GetCurrentRouteIndex() override { return current; }
+    void SelectRoute(int32 i) override { current = i; }
+    int32 current = 0;
+  } nav;
+  nav.routes = {{1, 1, 1}, {2, 2, 2}, {3, 3, 3}};
+  TNavInstructionsServices s;
+  s.scene = &scene;
+  s.mapServices = &services;
+  s.navigation = &nav;
+  s.navLayout = &layout;
+  c->SetServices(s);
+  c->SelectPreviousRoute();
+  EXPECT_EQ(0, nav.current);
+  c->SelectNextRoute();
+  c->SelectNextRoute();
+  c->SelectNextRoute();
+  EXPECT_EQ(2, nav.current);
+  c->SelectPreviousRoute();
+  EXPECT_EQ(1, nav.current);
 }
 
 }  // namespace

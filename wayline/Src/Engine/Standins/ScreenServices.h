@@ -150,6 +150,10 @@ class IMapService {
   virtual void SetCursor(int32 x, int32 y, int32 mode) { (void)x, (void)y, (void)mode; }
   virtual void ZoomStep(int32 in) { (void)in; }
   virtual void TiltStep(int32 up) { (void)up; }
+  // The cursor's map position (degrees) and screen point.
+  virtual void GetCursorPosition(double& latitude, double& longitude) { latitude = longitude = 0; }
+  virtual void GetCursorPoint(int32& x, int32& y) { x = y = 0; }
+  virtual void ClearHighlight() {}
 };
 
 class IServicesManager {
@@ -246,6 +250,8 @@ class CTQ7CommonUiNavigation {
   }
   virtual void DeleteTrip(int32 index) { (void)index; }
   virtual bool IsRouteInfoView() { return false; }
+  virtual int32 GetCurrentRouteIndex() { return -1; }
+  virtual void SelectRoute(int32 index) { (void)index; }
 };
 
 // The rendering area handed to a map service: the screen's GL context for

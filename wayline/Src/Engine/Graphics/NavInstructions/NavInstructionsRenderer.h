@@ -211,6 +211,27 @@ class CMapActions final : public IRNavigationInstruction, public tq7Alloc {
   bool m_initialized = false;
 };
 
+// An item under a tap: a landmark with its categories (the first and the
+// second special category of the category service), the category's kind
+// (7 items with web links, 12 items the host shows) and its first link.
+struct TTapItem {
+  TStoredLandmark landmark;
+  bool firstCategory = false, secondCategory = false;
+  int32 categoryKind = 0;
+  tq7PWString link;
+  // The item's screen rectangle.
+  TElementRect rect;
+};
+
+// A point of interest of the map data under a tap: its provider (0xA000
+// yellow pages, 0x8000 and 0x8100 entries with a web page of their own) and
+// the address of its details page (empty when it has none).
+struct TTappedPoi {
+  TStoredLandmark landmark;
+  int32 provider = 0;
+  tq7PWString page;
+};
+
 // The neighbours the controller is wired to by the host.
 struct TNavInstructionsServices {
   INavInstructionsScene* scene = nullptr;
@@ -301,6 +322,24 @@ class CNavInstructionsRenderer : public tq7Api::INavInstructionsRenderer,
   bool AreMapActionsShown(tq7Api::IMapService* ms);
   void DisableMapActions() { m_mapActionsDisabled = true; }
   bool AreMapActionsDisabled() const { return m_mapActionsDisabled; }
+
+  // Taps: what was tapped and which bubble shows.
+  void HandleTapOnLandmark(std::vector<TTapItem>& items, int32 x, int32 y, bool longPress);
+  // The sections of a details page.
+  uint32 GetDetailPageSections(const TStoredLandmark& place, int32 routeKind);
+  void HandleTappedPoi(const TTappedPoi& poi);
+  // A tapped point kept 2 pixels inside a viewport of w x h; false when it was inside.
+  static bool ClampTapPoint(int32& x, int32& y, int32 w, int32 h);
+  // Only http and https pages open.
+  bool OpenWebView(const tq7PWString& title, const tq7PWString& url);
+  void ShowLandmarkBubble(const TStoredLandmark& place);
+  void HideBubble(bool force);
+  const std::vector<TStoredLandmark>& GetBubbleItems() const { return m_bubbleItems; }
+  bool IsBubbleShownByTap() const { return m_bubbleShownByTap; }
+  bool AreMultipleItems() const { return m_multipleItems; }
+  const tq7PWString& GetBubbleCategory() const { return m_bubbleCategory; }
+  void SelectPreviousRoute();
+  void SelectNextRoute();
 
   // Helpers.
   void RequestRender(tq7Api::IMapService* ms, int32 reason);
@@ -634,6 +673,10 @@ class CNavInstructionsRenderer : public tq7Api::INavInstructionsRenderer,
   bool m_previousOnline = false;
   tq7PWString m_pushToken;
   TStoredLandmark m_bubblePlace;
+  std::vector<TStoredLandmark> m_bubbleItems;
+  bool m_bubbleShownByTap = false;
+  bool m_multipleItems = false;
+  tq7PWString m_bubbleCategory;
   TElementRect m_bubbleRect;
   bool m_inBackground = false;
   bool m_exitInBackground = false;

@@ -224,6 +224,9 @@ class ITQ7CommonUiHost {
   virtual void AskTermsAndConditions() {}
   virtual void AskLocationAccess() {}
   virtual void BringMapScreenForward() {}
+  // A web view of a page address, and an item the host shows itself.
+  virtual void OpenWebView(const tq7PWString& title, const tq7PWString& url) { (void)title, (void)url; }
+  virtual void HandleItem(const tq7PWString& name) { (void)name; }
 };
 
 class IImportLandmarksListener {
