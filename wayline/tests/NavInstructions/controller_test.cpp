@@ -261,7 +261,10 @@ class FakeHostUi : public ITQ7CommonUiHost {
   void OpenWebView(const tq7PWString& title, const tq7PWString& url) override {
     webViews.push_back(Narrow(title) + "|" + Narrow(url));
   }
+  bool HasResumeNavigationDialog() override { return resumeDialogs > 0; }
+  void ShowResumeNavigationDialog() override { ++resumeDialogs; }
   std::vector<std::string> webViews;
+  int32 resumeDialogs = 0;
   void AskLocationAccess() override { ++locationAsked; }
   std::vector<std::string> messages, questions;
   int32 termsAsked = 0, locationAsked = 0;
@@ -2035,6 +2038,86 @@ TEST_F(ControllerTest, RouteAlternativesStepWithinTheList) {
   EXPECT_EQ(2, nav.current);
   c->SelectPreviousRoute();
   EXPECT_EQ(1, nav.current);
+}
+
+}  // namespace
+
+namespace {
+
+class Overlay : public IMarkerOverlayInfo {
+ public:
+  explicit Overlay(uint16 id) : m_id(id) {}
+  uint16 GetId() override { return m_id; }
+  int32 GetPreviewUrl(tq7PWString& out, double, double, int32 w, int32 h) override {
+    out = tq7PWString(("preview " + std::to_string(w) + "x" + std::to_string(h)).c_str());
+    return 0;
+  }
+
+ private:
+  uint16 m_id;
+};
+
+class OverlayServices : public FakeEngineServices {
+ public:
+  std::vector<IMarkerOverlayInfo*> GetMarkerOverlays() override { return overlays; }
+  void GetPreviewWindow(int32& w, int32& h) override { w = 480, h = 760; }
+  std::vector<IMarkerOverlayInfo*> overlays;
+};
+
+TEST_F(StartupTest, TheOverlayPreviewComesFromOverlay32768Only) {
+  OverlayServices overlays;
+  TNavInstructionsServices s;
+  s.scene = &scene;
+  s.engineServices = &overlays;
+  c->SetServices(s);
+  tq7PWString out(u"untouched");
+  EXPECT_EQ(-4, c->GetOverlayPreviewUrl(out, 1, 2));
+  Overlay other(7), preview(32768);
+  overlays.overlays = {&other};
+  EXPECT_EQ(-4, c->GetOverlayPreviewUrl(out, 1, 2));
+  EXPECT_EQ("untouched", Narrow(out));
+  overlays.overlays = {&other, &preview};
+  EXPECT_EQ(0, c->GetOverlayPreviewUrl(out, 1, 2));
+  EXPECT_EQ("preview 480x760", Narrow(out));
+}
+
+TEST_F(StartupTest, AResumeDialogIsMadeOncePerGuidance) {
+  EXPECT_EQ(0, c->OnMapScreenShown());
+  EXPECT_EQ(0, host.resumeDialogs) << "no guidance";
+  navigation.navigating = true;
+  c->OnMapScreenLeft();
+  EXPECT_FALSE(c->IsMapScreenShown());
+  EXPECT_EQ(0, c->OnMapScreenShown());
+  EXPECT_EQ(-1716, c->OnMapScreenShown());
+  EXPECT_EQ(1, host.resumeDialogs);
+  EXPECT_TRUE(c->IsMapScreenShown());
+}
+
+TEST_F(StartupTest, ARefusedNetworkIsWrittenIntoTheStoredAlert) {
+  TStoredLandmark alert;
+  alert.name = u"Speed camera";
+  c->GetStore(CNavInstructionsRenderer::kStoreAlerts).Add(alert);
+  c->OnSocialNetworkConfirmation(alert, 1, 1);
+  c->OnSocialNetworkConfirmation(alert, 0, 1);
+  TStoredLandmark out;
+  c->GetStore(CNavInstructionsRenderer::kStoreAlerts).GetAt(0, out);
+  EXPECT_EQ("0", out.alertFields["alert_twitter_enabled = "]);
+  EXPECT_EQ(0u, out.alertFields.count("alert_facebook_enabled = "));
+  TStoredLandmark gone;
+  gone.name = u"Elsewhere";
+  c->OnSocialNetworkConfirmation(gone, 0, 0);
+  EXPECT_EQ(1, c->GetStore(CNavInstructionsRenderer::kStoreAlerts).GetCount());
+}
+
+TEST_F(ControllerTest, ALostContextMakesTheNextFrameStartOver) {
+  Start();
+  // Even a start-up that fails is not repeated frame after frame.
+  navigation.failInitialize = true;
+  c->OnContextReset();
+  c->Render();
+  EXPECT_EQ(2, c->GetStore(CNavInstructionsRenderer::kStoreHome).initializations) << "initialised again";
+  c->Render();
+  EXPECT_EQ(2, c->GetStore(CNavInstructionsRenderer::kStoreHome).initializations) << "once";
 }
 
 }  // namespace

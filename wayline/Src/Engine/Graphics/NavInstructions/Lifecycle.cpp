@@ -159,3 +159,35 @@ bool CNavInstructionsRenderer::SaveScreenBrightness(int32& level) {
   level = value;
   return true;
 }
+
+int32 CNavInstructionsRenderer::OnMapScreenShown() {
+  m_mapScreen = true;
+  tq7Api::CTQ7CommonUiNavigation* navigation = GetNavigation();
+  if (!navigation || !(navigation->IsNavigating(true) || navigation->IsSimulating(true)) || !m_hostListener) return 0;
+  if (m_hostListener->HasResumeNavigationDialog()) return -1716;
+  m_hostListener->ShowResumeNavigationDialog();
+  return 0;
+}
+
+int32 CNavInstructionsRenderer::GetOverlayPreviewUrl(tq7PWString& out, double latitude, double longitude) {
+  IEngineServices* engine = m_services.engineServices;
+  if (!engine) return -4;
+  for (IMarkerOverlayInfo* overlay : engine->GetMarkerOverlays()) {
+    if (!overlay || overlay->GetId() != 32768) continue;
+    int32 w = 0, h = 0;
+    engine->GetPreviewWindow(w, h);
+    return overlay->GetPreviewUrl(out, latitude, longitude, w, h);
+  }
+  return -4;
+}
+
+void CNavInstructionsRenderer::OnSocialNetworkConfirmation(const TStoredLandmark& alert, int32 answer, int32 network) {
+  if (answer != 0) return;
+  CTQ7CommonUiLandmarkStore& alerts = *m_stores[kStoreAlerts];
+  const int32 i = alerts.Find(alert.name);
+  if (i < 0) return;
+  TStoredLandmark stored;
+  alerts.GetAt(i, stored);
+  stored.alertFields[network == 1 ? "alert_twitter_enabled = " : "alert_facebook_enabled = "].assign(1, '0');
+  alerts.Store(i, stored);
+}

@@ -313,7 +313,11 @@ class CNavInstructionsRenderer : public tq7Api::INavInstructionsRenderer,
   bool OnStartRendering(tq7Api::IMapService* ms) override;
   bool OnStopRendering(tq7Api::IMapService* ms) override;
 
-  void OnContextReset() override { m_reinitialiseAtNextFrame = true; }
+  // The GL context was lost: drawing resources are made again at the next frame.
+  void OnContextReset() override {
+    m_reinitialiseAtNextFrame = true;
+    Release(false);
+  }
 
   // Touches: handed to the touch handler of the map service under the
   // finger (0 down, 1 move, 2 up).
@@ -380,6 +384,15 @@ class CNavInstructionsRenderer : public tq7Api::INavInstructionsRenderer,
   // The user's answer to the online question (1 allowed).
   void OnOnlineModeAnswer(int32 answer);
   bool SaveScreenBrightness(int32& level);
+  void OnMapScreenLeft() { m_mapScreen = false; }
+  // -1716 when a resume-navigation dialog already exists.
+  int32 OnMapScreenShown();
+  bool IsMapScreenShown() const { return m_mapScreen; }
+  // The preview address of overlay 32768 for a place; -4 without it.
+  int32 GetOverlayPreviewUrl(tq7PWString& out, double latitude, double longitude);
+  // A social network's answer for an alert (network 0 Facebook, 1 Twitter;
+  // answer 0 refused): a refusal is written into the stored alert.
+  void OnSocialNetworkConfirmation(const TStoredLandmark& alert, int32 answer, int32 network);
 
   // The element of the instruction layer under a tap: an element kind, 49
   // the map actions, 43 the second map area, -1 the bare map.
@@ -679,6 +692,7 @@ class CNavInstructionsRenderer : public tq7Api::INavInstructionsRenderer,
   tq7PWString m_bubbleCategory;
   TElementRect m_bubbleRect;
   bool m_inBackground = false;
+  bool m_mapScreen = true;
   bool m_exitInBackground = false;
   int32 m_phoneCallState = -1;
   int32 m_nVolumeBeforeCallFade = 0;

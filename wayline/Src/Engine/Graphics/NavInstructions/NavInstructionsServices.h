@@ -143,6 +143,8 @@ struct TStoredLandmark {
   tq7PWString name;
   double latitude = 0, longitude = 0;
   int32 iconId = -1;
+  // The alert fields of an alert ("alert_twitter_enabled = " -> "0", ...).
+  std::map<std::string, std::string> alertFields;
 };
 
 // A store of landmarks (Home, Work, Favourites, ...), in memory.
@@ -227,6 +229,9 @@ class ITQ7CommonUiHost {
   // A web view of a page address, and an item the host shows itself.
   virtual void OpenWebView(const tq7PWString& title, const tq7PWString& url) { (void)title, (void)url; }
   virtual void HandleItem(const tq7PWString& name) { (void)name; }
+  // Whether a resume-navigation dialog exists, and making one.
+  virtual bool HasResumeNavigationDialog() { return false; }
+  virtual void ShowResumeNavigationDialog() {}
 };
 
 class IImportLandmarksListener {
@@ -280,6 +285,15 @@ struct TLocalMap {
   uint64 id = 0;
 };
 
+// An online marker overlay: its identifier and the preview address it
+// builds for a place and a window size.
+class IMarkerOverlayInfo {
+ public:
+  virtual ~IMarkerOverlayInfo() {}
+  virtual uint16 GetId() = 0;
+  virtual int32 GetPreviewUrl(tq7PWString& out, double latitude, double longitude, int32 width, int32 height) = 0;
+};
+
 // The engine services the controller reaches through the services manager:
 // the online mode of the online data, the installed maps, the push service.
 class IEngineServices {
@@ -290,6 +304,10 @@ class IEngineServices {
   virtual bool GetLocalMaps(std::vector<TLocalMap>& out) = 0;
   // False without a push service; the result comes to NotifyPushComplete.
   virtual bool SendPushToken(const tq7PWString& token) = 0;
+  // The online marker overlays (empty without any).
+  virtual std::vector<IMarkerOverlayInfo*> GetMarkerOverlays() { return {}; }
+  // The engine's screen size, less the top inset; zeros without an engine.
+  virtual void GetPreviewWindow(int32& width, int32& height) { width = height = 0; }
 };
 
 // An installed voice: its name, language and type (1: text-to-speech,
