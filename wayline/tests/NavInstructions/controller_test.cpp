@@ -1485,6 +1485,7 @@ TEST_F(StartupTest, StoresOwedToTheCloudAreRememberedAcrossRuns) {
   EXPECT_TRUE(c->GetSettings()->GetInt("CloudBackupUpdateMask", mask));
   EXPECT_EQ(8, mask);
   CTQ7CommonUiLandmarkStore::Folder() = tq7PWString();
+  c->SetCloudSync(nullptr);  // the cloud object ends with this test
 }
 
 TEST_F(StartupTest, TheLocationQuestionRespectsTheUsersChoices) {
@@ -2038,6 +2039,7 @@ TEST_F(ControllerTest, RouteAlternativesStepWithinTheList) {
   EXPECT_EQ(2, nav.current);
   c->SelectPreviousRoute();
   EXPECT_EQ(1, nav.current);
+  Wire();  // the navigation control ends with this test
 }
 
 }  // namespace
@@ -2079,6 +2081,7 @@ TEST_F(StartupTest, TheOverlayPreviewComesFromOverlay32768Only) {
   overlays.overlays = {&other, &preview};
   EXPECT_EQ(0, c->GetOverlayPreviewUrl(out, 1, 2));
   EXPECT_EQ("preview 480x760", Narrow(out));
+  Wire();
 }
 
 TEST_F(StartupTest, AResumeDialogIsMadeOncePerGuidance) {
