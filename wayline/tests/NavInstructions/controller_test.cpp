@@ -2124,3 +2124,36 @@ TEST_F(ControllerTest, ALostContextMakesTheNextFrameStartOver) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ControllerTest, ExitingDropsEveryMapServicesTables) {
+  services.services = {&main, &second};
+  c->OnMapServiceCreated(&main);
+  c->OnMapServiceCreated(&second);
+  c->Initialize();
+  c->OnExitApplication();
+  EXPECT_FALSE(c->HasMapServiceEntry(&main));
+  EXPECT_FALSE(c->HasMapServiceEntry(&second));
+  EXPECT_EQ(nullptr, c->GetMapActions(&main));
+  EXPECT_EQ(2, c->GetSettings()->cameraStateSaves) << "on exit and for the main map service";
+}
+
+TEST_F(ControllerTest, TheCarKitHearsOfScreensAndItsIndicator) {
+  c->OnEnterBackground();
+  c->OnEnterForeground();
+  c->OnMapScreenLeft();
+  c->OnMapScreenShown();
+  c->SetCarKitIndicator(true, false);
+  c->SetCarKitIndicator(true, true);
+  EXPECT_FALSE(c->HasCarKitIndicatorChanged());
+  c->SetCarKitIndicator(false, true);
+  EXPECT_TRUE(c->HasCarKitIndicatorChanged());
+  c->ClearCarKitIndicator();
+  const std::vector<std::pair<int32, int32>> want{{2, 1}, {1, 1}, {4, 1}, {3, 1}, {5, 1}, {5, 1},
+                                                  {0, 0}, {5, 0}, {0, 1}, {5, 0}};
+  EXPECT_EQ(want, c->GetCarKitNotifications());
+  EXPECT_FALSE(c->IsInBackground());
+}
+
+}  // namespace

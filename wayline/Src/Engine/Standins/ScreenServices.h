@@ -252,6 +252,8 @@ class CTQ7CommonUiNavigation {
   virtual bool IsRouteInfoView() { return false; }
   virtual int32 GetCurrentRouteIndex() { return -1; }
   virtual void SelectRoute(int32 index) { (void)index; }
+  // Guidance ends with the application.
+  virtual void Shutdown() {}
 };
 
 // The rendering area handed to a map service: the screen's GL context for

@@ -32,6 +32,7 @@ void CNavInstructionsRenderer::OnEnterBackground() {
   m_inBackground = true;
   tq7Api::CTQ7CommonUiNavigation* navigation = GetNavigation();
   if (navigation && (navigation->IsNavigating(true) || navigation->IsSimulating(true))) OnNotificationsChanged();
+  NotifyCarKit(2, 1);
 }
 
 void CNavInstructionsRenderer::OnEnterForeground() {
@@ -41,6 +42,7 @@ void CNavInstructionsRenderer::OnEnterForeground() {
   const bool guiding = navigation && (navigation->IsNavigating(false) || navigation->IsSimulating(false));
   if (m_hostListener && guiding) m_hostListener->SetScreenBrightness(m_savedBrightness, 4.0f);
   if (navigation && (navigation->IsNavigating(true) || navigation->IsSimulating(true))) OnNotificationsCleared();
+  NotifyCarKit(1, 1);
 }
 
 void CNavInstructionsRenderer::NotifyPhoneCallState(int32 state) {
@@ -162,6 +164,7 @@ bool CNavInstructionsRenderer::SaveScreenBrightness(int32& level) {
 
 int32 CNavInstructionsRenderer::OnMapScreenShown() {
   m_mapScreen = true;
+  NotifyCarKit(3, 1);
   tq7Api::CTQ7CommonUiNavigation* navigation = GetNavigation();
   if (!navigation || !(navigation->IsNavigating(true) || navigation->IsSimulating(true)) || !m_hostListener) return 0;
   if (m_hostListener->HasResumeNavigationDialog()) return -1716;
@@ -190,4 +193,26 @@ void CNavInstructionsRenderer::OnSocialNetworkConfirmation(const TStoredLandmark
   alerts.GetAt(i, stored);
   stored.alertFields[network == 1 ? "alert_twitter_enabled = " : "alert_facebook_enabled = "].assign(1, '0');
   alerts.Store(i, stored);
+}
+
+void CNavInstructionsRenderer::OnExitApplication() {
+  if (tq7Api::CTQ7CommonUiNavigation* navigation = GetNavigation()) navigation->Shutdown();
+  if (!(m_mapServices && m_mapServices->IsCameraViewShown()))
+    if (CTQ7CommonUiSettings* settings = GetSettings()) settings->SaveCameraState();
+  if (!m_mapServices) return;
+  std::vector<tq7Api::IMapService*> services;
+  for (int32 i = 0; i < m_mapServices->GetMapServiceCount(); ++i) services.push_back(m_mapServices->GetMapServiceAt(i));
+  for (tq7Api::IMapService* ms : services) OnMapServiceDestroyed(ms);
+}
+
+void CNavInstructionsRenderer::SetCarKitIndicator(bool value, bool trackChange) {
+  if (trackChange && value != m_carKitIndicator) m_carKitChanged = true;
+  m_carKitIndicator = value;
+  NotifyCarKit(5, value ? 1 : 0);
+  if (trackChange) NotifyCarKit(0, m_carKitChanged ? 1 : 0);
+}
+
+void CNavInstructionsRenderer::ClearCarKitIndicator() {
+  m_carKitIndicator = false;
+  NotifyCarKit(5, 0);
 }

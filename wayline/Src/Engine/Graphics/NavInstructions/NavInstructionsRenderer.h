@@ -384,7 +384,20 @@ class CNavInstructionsRenderer : public tq7Api::INavInstructionsRenderer,
   // The user's answer to the online question (1 allowed).
   void OnOnlineModeAnswer(int32 answer);
   bool SaveScreenBrightness(int32& level);
-  void OnMapScreenLeft() { m_mapScreen = false; }
+  void OnMapScreenLeft() {
+    m_mapScreen = false;
+    NotifyCarKit(4, 1);
+  }
+  // The last call before the release: guidance stopped, the camera kept,
+  // every map service's tables dropped.
+  void OnExitApplication();
+  // The car kit's indicator; with trackChange a change is flagged.
+  void SetCarKitIndicator(bool value, bool trackChange);
+  bool GetCarKitIndicator() const { return m_carKitIndicator; }
+  bool HasCarKitIndicatorChanged() const { return m_carKitChanged; }
+  void ClearCarKitIndicator();
+  // The car-kit listener's notifications: (kind, value).
+  const std::vector<std::pair<int32, int32>>& GetCarKitNotifications() const { return m_carKitNotes; }
   // -1716 when a resume-navigation dialog already exists.
   int32 OnMapScreenShown();
   bool IsMapScreenShown() const { return m_mapScreen; }
@@ -693,6 +706,9 @@ class CNavInstructionsRenderer : public tq7Api::INavInstructionsRenderer,
   TElementRect m_bubbleRect;
   bool m_inBackground = false;
   bool m_mapScreen = true;
+  bool m_carKitIndicator = false, m_carKitChanged = false;
+  std::vector<std::pair<int32, int32>> m_carKitNotes;
+  void NotifyCarKit(int32 kind, int32 value) { m_carKitNotes.emplace_back(kind, value); }
   bool m_exitInBackground = false;
   int32 m_phoneCallState = -1;
   int32 m_nVolumeBeforeCallFade = 0;
