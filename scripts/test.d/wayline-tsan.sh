@@ -29,7 +29,9 @@
 #   through its three semaphores, stop while building, rebuilds after a lost
 #   context, the road buffers built on it);
 # - the satellite squares (squares stored on a download thread, their
-#   completions handed to the ticking thread by a deferred call).
+#   completions handed to the ticking thread by a deferred call);
+# - the top-level screen controller's cloud events (posted by the host's
+#   thread, run on the engine tick).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 build="${BUILD_DIR:-$root/build}-tsan-wayline"
@@ -40,6 +42,7 @@ areas+=";Src/Engine/MapRes;Src/Engine/Utils;Src/Engine/QTMap;Src/Engine/Managers
 areas+=";Src/Platform/CVG;Src/Platform/ImageFiles;Src/Platform/Database;Src/Platform/Internet;Src/Platform/Startup"
 areas+=";Src/Engine/Navigation;Src/Engine/Gps;Src/Icon"
 areas+=";Src/TTS;Src/Engine/StringRes;Src/Sound;Src/Engine/MapRes/WorldMap;Src/Engine/MapResExt;Src/Engine/ColorSchemeRes"
+areas+=";Src/Engine/UI;Src/Engine/TQ7CommonUi;Src/Engine/Graphics/NavInstructions"
 if [ ! -f "$build/build.ninja" ] || ! grep -qF "$areas" "$build/CMakeCache.txt"; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DENABLE_TSAN=ON -DBUILD_PICTORN=OFF -DBUILD_FLASHFERRY=OFF -DBUILD_HANDSIGHT=OFF \
@@ -48,7 +51,7 @@ fi
 jobs=$(nproc); [ "$jobs" -gt 6 ] && jobs=6
 cmake --build "$build" -j "$jobs" --target wayline_routing_tests wayline_trellis_tests wayline_periphery_tests wayline_qtmap_tests \
   wayline_searchcommon_tests wayline_labelmgr_tests wayline_sound_tests wayline_augreal_tests wayline_offboard_tests wayline_tile_cache_tests \
-  wayline_mapres_tests wayline_location_tests wayline_worldmap_tests
+  wayline_mapres_tests wayline_location_tests wayline_worldmap_tests wayline_navinstructions_tests
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
 # Some kernels randomise the address space more than ThreadSanitizer's
 # layout allows; run without randomisation when that is possible.
@@ -89,4 +92,5 @@ run_gtest tile-cache wayline_tile_cache_tests 'TileCacheTest.*'
 run_gtest vbo-thread wayline_mapres_tests 'VBOThreadTest.*:LinksVBOTest.RenderLinks*'
 run_gtest location-engine wayline_location_tests 'EngineOnTownTest.*:AlongRouteTest.Failures*'
 run_gtest satellite-squares wayline_worldmap_tests 'SatSquaresTest.*'
+run_gtest cloud-events wayline_navinstructions_tests 'CloudTest.*'
 exit $status

@@ -628,7 +628,7 @@ TEST_F(SceneTest, GlobeModeDrawsTheGlobeAndLabelsOnly) {
 TEST_F(SceneTest, ScreenshotLeavesOutTheInteractiveElements) {
   AttachView(4);
   Ticks(4);
-  CNavInstructionsRenderer instructions;
+  CNavInstructionsRendererStandin instructions;
   scene().SetNavInstructions(&instructions);
   scene().ShowCursor(true);
   size_t mark = Mark();
@@ -977,7 +977,7 @@ TEST_F(SceneTest, LayerColoursComeInTheirOrder) {
 }
 
 TEST_F(SceneTest, LateStartUpFailuresAreLoggedInTurn) {
-  CNavInstructionsRenderer instructions;
+  CNavInstructionsRendererStandin instructions;
   scene().SetNavInstructions(&instructions);
   struct Case {
     const char* failing;

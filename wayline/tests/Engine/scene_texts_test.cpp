@@ -135,7 +135,7 @@ TEST_F(SceneTextsTest, ScaleBarWithoutScaleOrDensityGivesNothing) {
   }
 }
 
-class WordingRenderer : public CNavInstructionsRenderer {
+class WordingRenderer : public CNavInstructionsRendererStandin {
  public:
   bool FormatDistance(uint32 metres, int32 mode, tq7PWString& value, tq7PWString& unit) override {
     asked = int32(metres) * 10 + mode;

@@ -237,7 +237,7 @@ class StatusListener : public IConnectionStatusListener {
 TEST_F(ViewStateTest, TheApplicationStatusListenerIsCalledAsACallback) {
   StatusListener app(engine);
   engine->GetOffboard()->statusListener = &app;
-  CNavInstructionsRenderer instructions;
+  CNavInstructionsRendererStandin instructions;
   scene().SetNavInstructions(&instructions);
   size_t mark = Mark();
   engine->SetOnlineState(false);

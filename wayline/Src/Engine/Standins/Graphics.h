@@ -6,6 +6,7 @@
 #pragma once
 #include "Platform/Imaging/TextureAtlas.h"
 #include "Engine/Graphics/OpenGLStatus.h"
+#include "Engine/Standins/NavInstructionsApi.h"
 #include "Engine/Standins/Standins.h"
 #include "Platform/DString.h"
 #include "Platform/Imaging/Vector.h"
@@ -33,27 +34,9 @@ class CSurfaceRendererHW : public tq7Alloc {
   }
 };
 
-namespace tq7Api {
-class INavInstructionsRenderer {
- public:
-  virtual ~INavInstructionsRenderer() {}
-  virtual bool Initialize() = 0;
-  virtual void Close(int32 reason) = 0;
-  virtual void OnTick() = 0;
-  virtual void OnOnlineState(bool online) = 0;
-  virtual void PreOverlay() = 0;
-  virtual void Overlay() = 0;
-  // The value and unit words of a distance in metres (mode 1: as the scene
-  // writes distances); false when this renderer leaves it to the scene.
-  virtual bool FormatDistance(uint32 metres, int32 mode, tq7PWString& value, tq7PWString& unit) {
-    (void)metres, (void)mode, (void)value, (void)unit;
-    return false;
-  }
-};
-}  // namespace tq7Api
 
 // A navigation-instructions renderer that only records.
-class CNavInstructionsRenderer : public tq7Api::INavInstructionsRenderer {
+class CNavInstructionsRendererStandin : public tq7Api::INavInstructionsRenderer {
  public:
   bool Initialize() override { return standin::Call("CNavInstructionsRenderer::Initialize"); }
   void Close(int32 reason) override { standin::Record("CNavInstructionsRenderer::Close %d", reason); }

@@ -15,10 +15,22 @@ class IRoute;
 class IRouteInstruction;
 class ITransferStatistics;
 
-// The guidance events (their operations come with the public interface).
+// The guidance events, in interface order (their arguments come with the
+// public interface); the seventh and the eleventh answer a value.
 class INavigationListener {
  public:
   virtual ~INavigationListener() {}
+  virtual void OnNavigationEvent1() {}
+  virtual void OnNavigationEvent2() {}
+  virtual void OnNavigationEvent3() {}
+  virtual void OnNavigationEvent4() {}
+  virtual void OnNavigationEvent5() {}
+  virtual void OnNavigationEvent6() {}
+  virtual int32 OnNavigationEvent7() { return 0; }
+  virtual void OnNavigationEvent8() {}
+  virtual void OnNavigationEvent9() {}
+  virtual void OnNavigationEvent10() {}
+  virtual int32 OnNavigationEvent11() { return 60; }
 };
 
 class INavigationService {
@@ -69,15 +81,50 @@ class ISimulationService {
 };
 
 // The controller's listener between the services and a caller's listener:
-// only the target that the service proxies set (the forwarding of events
-// comes with the controller).
+// every event goes to the target (the listener of the last proxied call
+// that took one); the second and third also to the controller's inner
+// listener. Without a target the seventh answers 0 and the eleventh 60.
 class ProxyNavigationListener : public INavigationListener {
  public:
   void SetTarget(INavigationListener* l) { m_pTarget = l; }
   INavigationListener* GetTarget() const { return m_pTarget; }
+  void SetInnerListener(INavigationListener* l) { m_pInner = l; }
+
+  void OnNavigationEvent1() override {
+    if (m_pTarget) m_pTarget->OnNavigationEvent1();
+  }
+  void OnNavigationEvent2() override {
+    if (m_pTarget) m_pTarget->OnNavigationEvent2();
+    if (m_pInner) m_pInner->OnNavigationEvent2();
+  }
+  void OnNavigationEvent3() override {
+    if (m_pTarget) m_pTarget->OnNavigationEvent3();
+    if (m_pInner) m_pInner->OnNavigationEvent3();
+  }
+  void OnNavigationEvent4() override {
+    if (m_pTarget) m_pTarget->OnNavigationEvent4();
+  }
+  void OnNavigationEvent5() override {
+    if (m_pTarget) m_pTarget->OnNavigationEvent5();
+  }
+  void OnNavigationEvent6() override {
+    if (m_pTarget) m_pTarget->OnNavigationEvent6();
+  }
+  int32 OnNavigationEvent7() override { return m_pTarget ? m_pTarget->OnNavigationEvent7() : 0; }
+  void OnNavigationEvent8() override {
+    if (m_pTarget) m_pTarget->OnNavigationEvent8();
+  }
+  void OnNavigationEvent9() override {
+    if (m_pTarget) m_pTarget->OnNavigationEvent9();
+  }
+  void OnNavigationEvent10() override {
+    if (m_pTarget) m_pTarget->OnNavigationEvent10();
+  }
+  int32 OnNavigationEvent11() override { return m_pTarget ? m_pTarget->OnNavigationEvent11() : 60; }
 
  private:
   INavigationListener* m_pTarget = nullptr;
+  INavigationListener* m_pInner = nullptr;
 };
 
 }  // namespace tq7Api

@@ -7,8 +7,10 @@
 #include "OpenGLContext.h"
 #include "Engine/Standins/CommonUi.h"
 #include "Engine/Standins/CameraSource.h"
+#include "Engine/Standins/NavigationServices.h"
 #include "Engine/Standins/PublicApi.h"
 #include "Platform/Internet/ProgressListener.h"
+#include "Platform/DString.h"
 #include "Platform/TQ7MemMgr.h"
 #include "Platform/TQ7Types.h"
 
@@ -112,6 +114,46 @@ class IMapService {
   virtual void StopFollowPosition() = 0;
   virtual bool IsFollowingPosition() = 0;
   virtual IMapServicePreferences* GetPreferences() = 0;
+
+  // What the top-level screen controller asks of a map service; a service
+  // that does not take part leaves these as they are.
+  // 1 while the map follows the position in its navigation view.
+  virtual int32 GetViewMode() { return 0; }
+  // Back to the view defaults (0, 0, -1), or the rotation reset (0, 0, 0).
+  virtual void ResetView(int32 a, int32 b, int32 c) { (void)a, (void)b, (void)c; }
+  virtual bool IsViewSetUp() { return true; }
+  virtual void SetViewSetting(int32 layer, int32 which, int32 value, int32 arg) {
+    (void)layer, (void)which, (void)value, (void)arg;
+  }
+  virtual void SetCameraHeight(float metres) { (void)metres; }
+  virtual void SetAutomaticFieldOfView(bool on) { (void)on; }
+  virtual void SetFieldOfView(float horizontal, float vertical) { (void)horizontal, (void)vertical; }
+  // Overlay item 4: switched off, no rectangle, position (-1, -1).
+  virtual void HideCompass() {}
+  virtual void SetPositionPoint(int32 x, int32 y) { (void)x, (void)y; }
+  virtual void SetViewCentre(float x, float y) { (void)x, (void)y; }
+  virtual void SetPositionArrowSize(int32 width, int32 height) { (void)width, (void)height; }
+  // A frame is wanted, with the reason bits of the request.
+  virtual void RequestFrame(int32 reason) { (void)reason; }
+  // Whether a point of the screen lies in this service's rendering area.
+  virtual bool ContainsPoint(int32 x, int32 y) {
+    (void)x, (void)y;
+    return false;
+  }
+  // Overlay item 4.
+  virtual bool IsCompassShown() { return true; }
+  // The camera: its running motion stopped, tilt in degrees, 2-D view, the
+  // cursor point, one zoom step (1 in, 0 out) and one tilt step (1 up, 0 down).
+  virtual void StopCameraMotion() {}
+  virtual double GetTilt() { return 0; }
+  virtual bool Is2DView() { return false; }
+  virtual void SetCursor(int32 x, int32 y, int32 mode) { (void)x, (void)y, (void)mode; }
+  virtual void ZoomStep(int32 in) { (void)in; }
+  virtual void TiltStep(int32 up) { (void)up; }
+  // The cursor's map position (degrees) and screen point.
+  virtual void GetCursorPosition(double& latitude, double& longitude) { latitude = longitude = 0; }
+  virtual void GetCursorPoint(int32& x, int32& y) { x = y = 0; }
+  virtual void ClearHighlight() {}
 };
 
 class IServicesManager {
@@ -127,6 +169,15 @@ class IServicesManager {
     return instance;
   }
   virtual int32 Produce(IMapService*& out, IMapServiceListener* listener) = 0;
+  // The guidance services; -14 while the engine is not up.
+  virtual int32 Produce(INavigationService*& out) {
+    (void)out;
+    return -14;
+  }
+  virtual int32 Produce(ISimulationService*& out) {
+    (void)out;
+    return -14;
+  }
 };
 
 // The common UI's navigation control: operation status 1 while the main map
@@ -143,6 +194,66 @@ class CTQ7CommonUiNavigation {
   virtual void RemoveOperationStatusListener(IOperationStatusListener* listener) = 0;
   virtual int32 GetOperationStatus() = 0;
   virtual int32 IsGuidanceRunning(bool query) = 0;
+
+  // What the top-level screen controller asks of the navigation control.
+  virtual bool Initialize() { return true; }
+  virtual void Release() {}
+  // Without counting a start that is still pending.
+  virtual bool IsNavigating(bool countPending) {
+    (void)countPending;
+    return false;
+  }
+  virtual bool IsSimulating(bool countPending) {
+    (void)countPending;
+    return false;
+  }
+  virtual bool HasGpsFix() { return false; }
+  virtual void ReenterFollowing() {}
+  virtual void RestoreViewAngle(bool a, bool b) { (void)a, (void)b; }
+  virtual void RefreshInstructionView() {}
+  virtual void RefreshState() {}
+  // Route alternatives: travel time in seconds, length in metres and a third value.
+  virtual int32 GetRouteCount() { return 0; }
+  virtual void GetRouteValues(int32 index, int32& seconds, int32& metres, int32& third) {
+    (void)index;
+    seconds = metres = third = 0;
+  }
+  virtual int32 GetGuidanceState(int32 query) {
+    (void)query;
+    return 0;
+  }
+  virtual bool IsGuidanceView() { return false; }
+  // The mark the traffic toolbar leaves for deferred view updates.
+  virtual bool HasDeferredUpdateMark() { return false; }
+  virtual void ClearDeferredUpdateMark() {}
+  // The one stored (key, value) navigation request, and acting on it (which
+  // empties the store).
+  virtual void StoreNavigationRequest(const tq7PWString& key, const tq7PWString& value) { (void)key, (void)value; }
+  virtual void ActOnNavigationRequest() {}
+  // A link the navigation control carries out (or opens as a web page).
+  virtual void HandleLink(const tq7PWString& link) { (void)link; }
+  virtual bool HasRoute() { return false; }
+  // Guidance to a place, its follow-up, and a route through two places.
+  virtual void StartGuidance(double latitude, double longitude, int32 a, int32 b, int32 c) {
+    (void)latitude, (void)longitude, (void)a, (void)b, (void)c;
+  }
+  virtual void GuidanceFollowUp(int32 a, int32 b) { (void)a, (void)b; }
+  virtual void CalculateRoute(double fromLatitude, double fromLongitude, double toLatitude, double toLongitude,
+                              int32 a) {
+    (void)fromLatitude, (void)fromLongitude, (void)toLatitude, (void)toLongitude, (void)a;
+  }
+  // The stored trips by index.
+  virtual int32 GetTripCount() { return 0; }
+  virtual tq7PWString GetTripName(int32 index) {
+    (void)index;
+    return tq7PWString();
+  }
+  virtual void DeleteTrip(int32 index) { (void)index; }
+  virtual bool IsRouteInfoView() { return false; }
+  virtual int32 GetCurrentRouteIndex() { return -1; }
+  virtual void SelectRoute(int32 index) { (void)index; }
+  // Guidance ends with the application.
+  virtual void Shutdown() {}
 };
 
 // The rendering area handed to a map service: the screen's GL context for
@@ -210,6 +321,33 @@ class CTQ7NavLayoutMgr {
   virtual void SetDisplayMode(int32 mode) = 0;
   // True while the layout does not allow the AR button.
   virtual bool IsARToggleBlocked() = 0;
+
+  // The instruction layer's frame: prepared, one call per element kind
+  // (with the viewport size, the rectangle x, y, width, height and the
+  // style's arrow percentage), then the queued items are drawn.
+  virtual void PrepareFrame() {}
+  virtual void DrawItem(int32 kind, int32 viewportWidth, int32 viewportHeight, int32 x, int32 y, int32 width,
+                        int32 height, int32 arrowPercent) {
+    (void)kind, (void)viewportWidth, (void)viewportHeight, (void)x, (void)y, (void)width, (void)height,
+        (void)arrowPercent;
+  }
+  virtual void FinishFrame() {}
+  virtual void RefreshStepByStepPage() {}
+  virtual void UpdatePages() {}
+  // The speed display, in its own unit (km/h, or mph with imperial units).
+  virtual double GetCurrentSpeed() { return 0; }
+  virtual void GetSpeedLimit(double& limit, double& second) { limit = second = 0; }
+  virtual void SetSpeedLimit(double limit, double second) { (void)limit, (void)second; }
+  // Hit testing: whether the layout shows an element kind, the boxes of the
+  // distance and the arrival time (x, y, width, height), and whether the
+  // layout takes the taps itself.
+  virtual bool IsItemShown(int32 kind) {
+    (void)kind;
+    return false;
+  }
+  virtual void GetDistanceBoxRect(int32 out[4]) { out[0] = out[1] = out[2] = out[3] = 0; }
+  virtual void GetArrivalTimeBoxRect(int32 out[4]) { out[0] = out[1] = out[2] = out[3] = 0; }
+  virtual bool IsActive() { return false; }
 };
 
 namespace mvc {

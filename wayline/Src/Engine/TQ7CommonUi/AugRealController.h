@@ -6,19 +6,8 @@
 #include <vector>
 
 #include "Engine/Standins/ScreenServices.h"
+#include "Engine/TQ7CommonUi/AugRealListener.h"
 
-class ITQ7AugRealListener {
- public:
-  virtual bool OnMapServiceCreated(tq7Api::IMapService* service) = 0;
-  virtual bool OnMapServiceDestroyed(tq7Api::IMapService* service) = 0;
-  virtual bool OnStartARMode(tq7Api::IMapService* service) = 0;
-  virtual bool OnStopARMode(tq7Api::IMapService* service) = 0;
-  virtual bool OnStartRendering(tq7Api::IMapService* service) = 0;
-  virtual bool OnStopRendering(tq7Api::IMapService* service) = 0;
-
- protected:
-  ~ITQ7AugRealListener() {}
-};
 
 struct vec2i {
   int32 x = 0, y = 0;

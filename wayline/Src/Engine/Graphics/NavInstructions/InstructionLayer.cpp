@@ -1,0 +1,263 @@
+// The instruction layer of one map frame: the elements of the current
+// display style handed to the navigation layout in kind order inside one
+// text batch, the switch between display-style kinds and the choice of the
+// host-style layout.
+#include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
+#include "Platform/Logger.h"
+#include "Platform/System.h"
+
+namespace {
+
+constexpr uint32 kTexturing = 0x20, kStateX40 = 0x40, kBlending = 0x100;
+
+bool IsEmpty(const TItemLayout& r) { return r.left == 0 && r.top == 0 && r.right == 0 && r.bottom == 0; }
+
+}  // namespace
+
+void CNavInstructionsRenderer::SceneDrawFinished() {
+  if (m_renderingSuspended || !m_services.scene) return;
+  m_currentMapService = m_services.scene->GetDrawnMapService();
+  if (!m_currentMapService) return;
+  if (!GetCurrentStyle(m_currentMapService)) {
+    TQ7_LOG(TQ7_LOG_VERBOSE, "SceneDrawFinished Current style is NULL");
+    m_currentMapService = nullptr;
+  } else if (!m_scene) {
+    TQ7_LOG(TQ7_LOG_VERBOSE, "SceneDrawFinished SCENE MANAGER IS NULL");
+    m_currentMapService = nullptr;
+  }
+}
+
+bool CNavInstructionsRenderer::IsSecondMapServiceInAR() {
+  if (!m_mapServices) return false;
+  for (int32 i = 0; i < m_mapServices->GetMapServiceCount(); ++i) {
+    tq7Api::IMapService* ms = m_mapServices->GetMapServiceAt(i);
+    if (ms && ms != Main() && m_mapServices->IsARModeOn(ms)) return true;
+  }
+  return false;
+}
+
+void CNavInstructionsRenderer::Render() {
+  if (m_renderingSuspended || !m_services.scene) return;
+  tq7Api::IMapService* ms = m_services.scene->GetDrawnMapService();
+  m_currentMapService = ms;
+  if (!ms) return;
+  tq7Api::CTQ7CommonUiNavigation* navigation = GetNavigation();
+  TQ7_ASSERT_TEXT(navigation != nullptr, "navigation");
+  CNavInstructionsDisplayStyle* style = GetCurrentStyle(ms);
+  if (!style) {
+    TQ7_LOG(TQ7_LOG_ERROR, "[split_view] Current style is NULL");
+    m_currentMapService = nullptr;
+    return;
+  }
+  if (!m_scene) {
+    TQ7_LOG(TQ7_LOG_ERROR, "[split_view] SCENE MANAGER IS NULL");
+    m_currentMapService = nullptr;
+    return;
+  }
+  CTQ7NavLayoutMgr* layout = GetNavLayout();
+  tq7Api::IMapService* main = Main();
+  if (main && main->GetViewMode() == 1 && GetStyleKind(ms) == eDSKStepByStep && layout)
+    layout->RefreshStepByStepPage();
+
+  const int32 w = m_mapServices->GetViewportWidth(ms), h = m_mapServices->GetViewportHeight(ms);
+  m_layoutWidth = w, m_layoutHeight = h;
+  style->ResetScreenSize();
+
+  if (m_layoutRefreshAtNextFrame && ms == main) {
+    m_layoutRefreshAtNextFrame = false;
+    main->ResetView(0, 0, -1);
+    UpdateLayout(nullptr, false);
+  }
+  m_scene->EnableRenderStates(kTexturing | kBlending);
+  m_scene->BeginTextBatch();
+  m_mapServices->SetRedrawMark(ms, false);
+  if (m_reinitialiseAtNextFrame) {
+    Initialize();
+    style = GetCurrentStyle(ms);
+  }
+  const int32 kind = GetStyleKind(ms);
+  if (m_navigationInfo && kind != eDSKNavigation && kind != eDSKStepByStep && m_followAfterAR && navigation &&
+      navigation->HasGpsFix())
+    navigation->ReenterFollowing();
+
+  m_routeInstructions.Update();
+  if (layout) layout->PrepareFrame();
+  const bool secondInAR = IsSecondMapServiceInAR();
+  for (int32 item = 0; style && item < cui::kMapItemCount; ++item) {
+    if (item == cui::EMIAutoZoomOff && !secondInAR) continue;
+    m_layoutWidth = w, m_layoutHeight = h;
+    TItemLayout record;
+    style->GetItemRect(cui::TMapItem(item), reinterpret_cast<CMapService*>(ms), record);
+    if (IsEmpty(record) && item != cui::EMICompass) continue;
+    if (item == cui::EMIBubble) {
+      DrawElement(item, record);
+      continue;
+    }
+    if (layout)
+      layout->DrawItem(item, w, h, record.left, record.top, record.right - record.left, record.bottom - record.top,
+                       record.yArrowPoint);
+  }
+  if (layout) layout->FinishFrame();
+  CheckSpeedAlarm();
+  if (style) style->ResetScreenSize();
+  m_scene->EndTextBatch();
+  m_scene->DisableRenderStates(kTexturing | kStateX40 | kBlending);
+  m_currentMapService = nullptr;
+}
+
+void CNavInstructionsRenderer::DrawElement(int32 kind, const TItemLayout& record) {
+  if (kind != cui::EMIBubble || !m_currentMapService || m_currentMapService != Main()) return;
+  int32 height = record.bottom - record.top;
+  if (height == -1) height = 20;
+  const int32 limit = int32(0.2 * GetScreenDpi());
+  m_bubbleMaxHeight = height < limit ? height : limit;
+  ++m_bubbleDraws;
+}
+
+bool CNavInstructionsRenderer::GetElementRect(int32 kind, int32 w, int32 h, TElementRect& rect,
+                                              tq7Api::IMapService* ms, bool flag, TItemLayout* out) {
+  (void)flag;
+  CNavInstructionsDisplayStyle* style = GetCurrentStyle(ms);
+  if (!style || kind < 0 || kind >= cui::kMapItemCount) return false;
+  m_layoutWidth = w, m_layoutHeight = h;
+  style->ResetScreenSize();
+  TItemLayout record;
+  style->GetItemRect(cui::TMapItem(kind), reinterpret_cast<CMapService*>(ms), record);
+  if (out) *out = record;
+  rect.x = record.left;
+  rect.y = record.top;
+  rect.width = record.right - record.left;
+  rect.height = record.bottom - record.top;
+  const double dpi = GetScreenDpi();
+  if (kind == cui::EMIGpsArrow) {
+    const int32 s = int32(0.48 * dpi);
+    if (s > 0 && s < rect.height) {
+      rect.x += (rect.width - s) >> 1;
+      rect.y += (rect.height - s) >> 1;
+      rect.width = rect.height = s;
+    }
+  } else if (kind == cui::EMIDirectionArrow || kind == cui::EMIDistanceToDirectionArrow ||
+             kind == cui::EMIAutoZoomOff) {
+    const int32 s = int32(0.6 * dpi);
+    const int32 styleKind = style->GetId();
+    const int32 screenHeight = h;
+    if (s > 0 && s < rect.width) {
+      rect.width = rect.height = s;
+      rect.x = 0;
+      rect.y = screenHeight - s;
+      if (kind == cui::EMIAutoZoomOff && styleKind != eDSKStatus) rect.y = record.bottom - int32(0.9 * s);
+      if (kind == cui::EMIDistanceToDirectionArrow) {
+        rect.height = int32(0.25 * s);
+        rect.y = screenHeight - int32(0.25 * s);
+      }
+      if (kind == cui::EMIDirectionArrow) rect.y = screenHeight - int32(1.15 * s);
+    }
+    if (styleKind == eDSKStatus) {
+      TItemLayout status;
+      m_layoutWidth = w, m_layoutHeight = h;
+      style->GetItemRect(cui::EMIStatusTextBgr, reinterpret_cast<CMapService*>(ms), status);
+      rect.y -= status.bottom - status.top;
+    }
+  }
+  return true;
+}
+
+void CNavInstructionsRenderer::SetDisplayStyleKind(int32 kind, tq7Api::IMapService* ms) {
+  const bool all = ms == nullptr;
+  if (!ms) ms = Main();
+  if (!ms) return;
+  m_followAfterAR = false;
+  CNavInstructionsDisplayStyle* old = GetCurrentStyle(ms);
+  const int32 oldKind = old ? old->GetId() : -1;
+  if (old && oldKind == kind) return;
+  INavInstructionsScene* scene = m_services.scene;
+  if ((oldKind == eDSKMap) != (kind == eDSKMap) && scene && scene->IsApplicationControllerActive())
+    scene->CreateMenuController(kind == eDSKMap ? 8 : 9);
+  tq7Api::CTQ7CommonUiNavigation* navigation = GetNavigation();
+  if (oldKind == eDSKRouteInfo && kind != eDSKRouteInfo && navigation && !navigation->IsNavigating(false) &&
+      !navigation->IsSimulating(false))
+    navigation->RestoreViewAngle(true, false);
+  if (kind == eDSKRouteInfo && oldKind != eDSKRouteInfo)
+    if (tq7Api::IMapService* main = Main()) main->ResetView(0, 0, 0);
+  const bool guidance = kind == eDSKNavigation || kind == eDSKStepByStep || kind == eDSKRouteInfo ||
+                        (kind == eDSKStatus && m_guidance);
+  const bool guidanceChanged = guidance != m_guidance;
+  m_guidance = guidance;
+  if (guidanceChanged)
+    if (CTQ7CommonUiSettings* settings = GetSettings()) settings->SetGuidance(guidance);
+
+  auto take = [this, kind](tq7Api::IMapService* target) {
+    CNavInstructionsStyleList* set = GetStyleSet(target);
+    CNavInstructionsDisplayStyle* style = set ? set->FindById(kind) : nullptr;
+    if (style) {
+      style->ResetCachedLayout();
+      style->ResetScreenSize();
+    }
+    m_currentStyles[target] = style;
+  };
+  take(ms);
+  if (all && m_mapServices)
+    for (int32 i = 0; i < m_mapServices->GetMapServiceCount(); ++i) {
+      tq7Api::IMapService* other = m_mapServices->GetMapServiceAt(i);
+      if (other && other != ms) take(other);
+    }
+  UpdateViewports();
+  if (kind == eDSKRouteInfo) m_bubbleShown = false;
+  UpdateLayout(nullptr, false);
+  if (!old || guidanceChanged) {
+    CTQ7CommonUiSettings* settings = GetSettings();
+    m_showDistanceToDestination = m_guidance && settings && settings->IsOn("ShowDistanceToDestination");
+  }
+  RequestRender(all ? nullptr : ms, 3);
+  if (m_hostListener) m_hostListener->OnLayoutChanged();
+  if (navigation) navigation->RefreshState();
+}
+
+void CNavInstructionsRenderer::UpdateLayout(tq7Api::IMapService* ms, bool redraw) {
+  if (!m_mapServices) return;
+  if (!ms) ms = Main();
+  if (!ms) return;
+  const int32 kind = GetStyleKind(ms);
+  if (kind == -1) return;
+  int32 layout = -1, flag = 0;
+  if (m_navigationInfo) {
+    tq7Api::CTQ7CommonUiNavigation* navigation = GetNavigation();
+    const bool a = ms->GetViewMode() == 1;
+    const bool b = false;  // no free view without a map controller
+    switch (kind) {
+      case eDSKMap:
+        if ((a || b) && navigation && navigation->HasGpsFix()) layout = 0, flag = 2;
+        break;
+      case eDSKNavigation:
+        layout = 0, flag = a ? 0 : !b;
+        break;
+      case eDSKStepByStep:
+        layout = 1;
+        break;
+      case eDSKRouteInfo:
+        layout = 2;
+        break;
+      default:
+        break;
+    }
+  }
+  m_layout = layout;
+  m_layoutFlag = flag;
+  if (redraw) RequestRender(ms, 3);
+}
+
+void CNavInstructionsRenderer::SetNavigationInfo(tq7Api::INavigationInstruction* info) {
+  const bool changed = (info == nullptr) != (m_navigationInfo == nullptr);
+  m_navigationInfo = info;
+  if (m_mapServices)
+    for (int32 i = 0; i < m_mapServices->GetMapServiceCount(); ++i) {
+      tq7Api::IMapService* ms = m_mapServices->GetMapServiceAt(i);
+      if (ms && ms->GetViewMode() == 0) RequestRender(ms, 2);
+    }
+  if (changed) UpdateLayout(nullptr, false);
+}
+
+void CNavInstructionsRenderer::OnViewportChanged() {
+  m_reinitialiseAtNextFrame = true;
+  Release(false);
+}

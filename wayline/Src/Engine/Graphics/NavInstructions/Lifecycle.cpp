@@ -1,0 +1,218 @@
+// Background and foreground, phone calls (the voice fades during a call),
+// the mute switch, the online questions and the screen brightness kept
+// during guidance.
+#include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
+#include "Platform/Logger.h"
+#include "Platform/System.h"
+
+namespace {
+
+bool InCall(int32 state) { return state == 1 || state == 2; }
+
+// The text with its first "%s" replaced by the value; the text is never
+// used as a format.
+tq7PWString Substitute(const tq7PWString& text, const tq7PWString& value) {
+  const wchar* t = text.GetString();
+  tq7PWString out;
+  for (uint32 i = 0; t[i]; ++i)
+    if (t[i] == u'%' && t[i + 1] == u's') {
+      out.AppendN(t, i);
+      out.Append(value.GetString());
+      out.Append(t + i + 2);
+      return out;
+    }
+  return text;
+}
+
+}  // namespace
+
+void CNavInstructionsRenderer::OnEnterBackground() {
+  if (!(m_mapServices && m_mapServices->IsCameraViewShown()))
+    if (CTQ7CommonUiSettings* settings = GetSettings()) settings->SaveCameraState();
+  m_inBackground = true;
+  tq7Api::CTQ7CommonUiNavigation* navigation = GetNavigation();
+  if (navigation && (navigation->IsNavigating(true) || navigation->IsSimulating(true))) OnNotificationsChanged();
+  NotifyCarKit(2, 1);
+}
+
+void CNavInstructionsRenderer::OnEnterForeground() {
+  tq7Api::CTQ7CommonUiNavigation* navigation = GetNavigation();
+  TQ7_ASSERT_TEXT(navigation != nullptr, "navigation");
+  m_inBackground = false;
+  const bool guiding = navigation && (navigation->IsNavigating(false) || navigation->IsSimulating(false));
+  if (m_hostListener && guiding) m_hostListener->SetScreenBrightness(m_savedBrightness, 4.0f);
+  if (navigation && (navigation->IsNavigating(true) || navigation->IsSimulating(true))) OnNotificationsCleared();
+  NotifyCarKit(1, 1);
+}
+
+void CNavInstructionsRenderer::NotifyPhoneCallState(int32 state) {
+  if (state == m_phoneCallState) return;
+  const int32 volume = m_soundPlayer.GetVolume();
+  const bool fade = !InCall(m_phoneCallState) && InCall(state) && volume > 0;
+  const bool unfade = InCall(m_phoneCallState) && !InCall(state) && m_nVolumeBeforeCallFade > 0;
+  m_phoneCallState = state;
+  if (InCall(state)) {
+    if (!fade) return;
+    TQ7_LOG(TQ7_LOG_DEBUG, "CNavInstructionsRenderer::NotifyPhoneCallState(): fade, volume = %d", volume);
+    m_soundPlayer.Cancel();
+    m_soundPlayer.SetVolume(0);
+    m_nVolumeBeforeCallFade = volume;
+    return;
+  }
+  if (!unfade) return;
+  TQ7_LOG(TQ7_LOG_DEBUG,
+          "CNavInstructionsRenderer::NotifyPhoneCallState(): unfade, m_nVolumeBeforeCallFade = %d, IsMuteOnUi = %d",
+          m_nVolumeBeforeCallFade, m_muteOnUi ? 1 : 0);
+  m_soundPlayer.SetVolume(m_nVolumeBeforeCallFade);
+  m_nVolumeBeforeCallFade = 0;
+}
+
+int32 CNavInstructionsRenderer::SetUiVolume(int32 v) {
+  if (InCall(m_phoneCallState)) return m_nVolumeBeforeCallFade;
+  const int32 old = m_soundPlayer.GetVolume();
+  if (v < 1) m_soundPlayer.Cancel();
+  m_soundPlayer.SetVolume(v);
+  const int32 now = m_soundPlayer.GetVolume();
+  if ((old > 0) != (now > 0)) RequestRender(nullptr, 2);
+  return now != v ? now : v;
+}
+
+void CNavInstructionsRenderer::SetMuteOnUi(bool mute) {
+  CTQ7CommonUiSettings* settings = GetSettings();
+  bool stored = false;
+  const bool known = settings && settings->GetBool("Mute", stored);
+  if (mute == m_muteOnUi && known && stored == mute) return;
+  if (settings) settings->SetBool("Mute", mute);
+  if (!mute && m_muteOnUi && m_hostListener) m_hostListener->OnUnmute();
+  m_muteOnUi = mute;
+  if (mvc::MenuControllerImpl* menu = mvc::MenuControllerImpl::Instance()) menu->refresh();
+}
+
+void CNavInstructionsRenderer::OnOnlineModeFailed(int32 reason) {
+  TQ7_LOG(TQ7_LOG_ERROR, "CNavInstructionsRenderer::OnOnlineModeFailed : %d", reason);
+  if (m_suppressNextFailure) {
+    m_suppressNextFailure = false;
+    return;
+  }
+  if (reason > 2 || reason < 0 || !m_hostListener || !m_services.scene) return;
+  if (reason == 1)
+    m_hostListener->DisplayMessage(m_services.scene->GetUIString(474), -9);
+  else
+    m_hostListener->DisplayMessage(m_services.scene->GetUIString(18), -1);
+}
+
+bool CNavInstructionsRenderer::OnlineModeAction(int32 action, const std::vector<tq7PWString>& data) {
+  TQ7_LOG(TQ7_LOG_INFO, "CNavInstructionsRenderer::OnlineModeAction : %d", action);
+  if (action == 0 && m_services.scene && !m_services.scene->IsNetworkConnected()) {
+    m_suppressNextFailure = true;
+    return false;
+  }
+  if (m_onlineAnswer == 1) {
+    m_onlineAnswer = -1;
+    return true;
+  }
+  if (m_onlineAnswer == 0 || m_confirmationPending) {
+    m_suppressNextFailure = true;
+    return false;
+  }
+  int32 textId = -1;
+  switch (action) {
+    case 2:
+      textId = 17;
+      break;
+    case 1:
+      textId = 16;
+      break;
+    case 0:
+      textId = 15;
+      if (m_services.engineSettings) m_services.engineSettings->SetAllowOffboardServices(false);
+      break;
+    default:
+      m_suppressNextFailure = true;
+      return false;
+  }
+  m_onlineAction = action;
+  const tq7PWString text = m_services.scene ? m_services.scene->GetUIString(textId) : tq7PWString();
+  m_suppressNextFailure = true;
+  if (!text.IsEmpty() && m_hostListener) {
+    m_confirmationPending = true;
+    m_hostListener->OnYesNoConfirmation(Substitute(text, data.empty() ? tq7PWString() : data[0]));
+  }
+  return false;
+}
+
+void CNavInstructionsRenderer::OnOnlineModeAnswer(int32 answer) {
+  m_confirmationPending = false;
+  m_onlineAnswer = answer;
+}
+
+bool CNavInstructionsRenderer::SaveScreenBrightness(int32& level) {
+  tq7Api::CTQ7CommonUiNavigation* navigation = GetNavigation();
+  TQ7_ASSERT_TEXT(navigation != nullptr, "navigation");
+  TQ7_ASSERT_TEXT(Main() != nullptr, "mapService");
+  m_savedBrightness = -1;
+  if (!m_hostListener || !navigation || !(navigation->IsNavigating(false) || navigation->IsSimulating(false)))
+    return false;
+  int32 value = 0, mode = 0;
+  if (!m_hostListener->GetScreenBrightnessStatus(value, mode)) return false;
+  if (mode == 0 && value < 90) value = 90;
+  if (mode == 1) value = 90;
+  m_savedBrightness = value;
+  level = value;
+  return true;
+}
+
+int32 CNavInstructionsRenderer::OnMapScreenShown() {
+  m_mapScreen = true;
+  NotifyCarKit(3, 1);
+  tq7Api::CTQ7CommonUiNavigation* navigation = GetNavigation();
+  if (!navigation || !(navigation->IsNavigating(true) || navigation->IsSimulating(true)) || !m_hostListener) return 0;
+  if (m_hostListener->HasResumeNavigationDialog()) return -1716;
+  m_hostListener->ShowResumeNavigationDialog();
+  return 0;
+}
+
+int32 CNavInstructionsRenderer::GetOverlayPreviewUrl(tq7PWString& out, double latitude, double longitude) {
+  IEngineServices* engine = m_services.engineServices;
+  if (!engine) return -4;
+  for (IMarkerOverlayInfo* overlay : engine->GetMarkerOverlays()) {
+    if (!overlay || overlay->GetId() != 32768) continue;
+    int32 w = 0, h = 0;
+    engine->GetPreviewWindow(w, h);
+    return overlay->GetPreviewUrl(out, latitude, longitude, w, h);
+  }
+  return -4;
+}
+
+void CNavInstructionsRenderer::OnSocialNetworkConfirmation(const TStoredLandmark& alert, int32 answer, int32 network) {
+  if (answer != 0) return;
+  CTQ7CommonUiLandmarkStore& alerts = *m_stores[kStoreAlerts];
+  const int32 i = alerts.Find(alert.name);
+  if (i < 0) return;
+  TStoredLandmark stored;
+  alerts.GetAt(i, stored);
+  stored.alertFields[network == 1 ? "alert_twitter_enabled = " : "alert_facebook_enabled = "].assign(1, '0');
+  alerts.Store(i, stored);
+}
+
+void CNavInstructionsRenderer::OnExitApplication() {
+  if (tq7Api::CTQ7CommonUiNavigation* navigation = GetNavigation()) navigation->Shutdown();
+  if (!(m_mapServices && m_mapServices->IsCameraViewShown()))
+    if (CTQ7CommonUiSettings* settings = GetSettings()) settings->SaveCameraState();
+  if (!m_mapServices) return;
+  std::vector<tq7Api::IMapService*> services;
+  for (int32 i = 0; i < m_mapServices->GetMapServiceCount(); ++i) services.push_back(m_mapServices->GetMapServiceAt(i));
+  for (tq7Api::IMapService* ms : services) OnMapServiceDestroyed(ms);
+}
+
+void CNavInstructionsRenderer::SetCarKitIndicator(bool value, bool trackChange) {
+  if (trackChange && value != m_carKitIndicator) m_carKitChanged = true;
+  m_carKitIndicator = value;
+  NotifyCarKit(5, value ? 1 : 0);
+  if (trackChange) NotifyCarKit(0, m_carKitChanged ? 1 : 0);
+}
+
+void CNavInstructionsRenderer::ClearCarKitIndicator() {
+  m_carKitIndicator = false;
+  NotifyCarKit(5, 0);
+}

@@ -1,0 +1,306 @@
+#include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
+
+#include "Platform/Logger.h"
+#include "Platform/StrOps.h"
+#include "Platform/System.h"
+
+namespace {
+
+struct TStoreSpec {
+  const wchar* name;
+  int32 maximum;
+  bool flag;
+  int32 icon;
+  bool shown;
+};
+
+const TStoreSpec kStores[CNavInstructionsRenderer::kStoreCount] = {
+    {u"Favourites", 50, false, 6005, true}, {u"Home", 1, false, 8056, true},
+    {u"Work", 1, false, 8112, true},        {u"Car", 1, false, 22039, true},
+    {u"Contacts", 200, false, -1, false},   {u"Alerts", 20, false, 6060, true},
+    {u"History", 50, true, -1, false},
+};
+
+const wchar kZunder[] = u"ZUNDER";
+
+}  // namespace
+
+CNavInstructionsRenderer*& CNavInstructionsRenderer::Instance() {
+  static CNavInstructionsRenderer* instance = nullptr;
+  return instance;
+}
+
+CNavInstructionsRenderer* CNavInstructionsRenderer::GetInstance() {
+  CNavInstructionsRenderer*& instance = Instance();
+  if (!instance) {
+    instance = new CNavInstructionsRenderer();
+    TQ7_ASSERT_TEXT(instance != nullptr, "m_commonUI");
+  }
+  return instance;
+}
+
+bool CNavInstructionsRenderer::HasInstance() { return Instance() != nullptr; }
+
+CNavInstructionsRenderer::CNavInstructionsRenderer() {
+  TQ7_ASSERT_TEXT(Instance() == nullptr, "!instance");
+  for (int32 i = 0; i < kStoreCount; ++i)
+    m_stores[i] = new CTQ7CommonUiLandmarkStore(kStores[i].name, kStores[i].maximum, kStores[i].flag);
+  m_statusText.m_alpha = m_routeInstructions.m_alpha = 255;
+  m_statusText.m_fAlpha = m_routeInstructions.m_fAlpha = 0.5f;
+  m_soundPlayer.SetListener(this);
+  CNavInstructionsOrganizer::SetHost(this);
+}
+
+CNavInstructionsRenderer::~CNavInstructionsRenderer() {
+  if (m_mapServices) m_mapServices->RemoveListener(this);
+  for (auto& t : m_touchHandlers) delete t.second;
+  for (auto& a : m_mapActions) delete a.second;
+  for (auto& s : m_styleSets)
+    if (s.second) s.second->Destroy();
+  for (CTQ7CommonUiLandmarkStore* s : m_stores) delete s;
+  delete m_settings;
+  if (CNavInstructionsOrganizer::GetHost() == this) CNavInstructionsOrganizer::SetHost(nullptr);
+  if (Instance() == this) Instance() = nullptr;
+}
+
+void CNavInstructionsRenderer::SetServices(const TNavInstructionsServices& services) {
+  if (m_mapServices) m_mapServices->RemoveListener(this);
+  m_services = services;
+  m_mapServices = services.mapServices;
+  if (m_mapServices) m_mapServices->AddListener(this);
+}
+
+CTQ7CommonUiSettings* CNavInstructionsRenderer::GetSettings() {
+  if (!m_settings) {
+    m_settings = new CTQ7CommonUiSettings();
+    if (m_settings) m_settings->Initialize();
+  }
+  return m_settings;
+}
+
+bool CNavInstructionsRenderer::Initialize() {
+  INavInstructionsScene* scene = m_services.scene;
+  if (!scene) return false;
+  m_scene = scene;
+  if (!m_mapServices) {
+    m_mapServices = AugRealMapServices();
+    m_services.mapServices = m_mapServices;
+    m_mapServices->AddListener(this);
+  }
+  bool ok = true;
+  if (m_firstInitialisation) SetDisplayStyleKind(eDSKMap, nullptr);
+  UpdateViewports();
+  IRNavigationInstruction* elements[] = {&m_statusText, &m_routeInstructions, &m_alarms};
+  for (IRNavigationInstruction* e : elements) {
+    e->Release(false);
+    ok = e->CustomInitialization() && ok;
+  }
+  CTQ7CommonUiSettings* settings = GetSettings();
+  ok = (settings && settings->Initialize()) && ok;
+  tq7Api::CTQ7CommonUiNavigation* navigation = GetNavigation();
+  ok = (navigation && navigation->Initialize()) && ok;
+  for (int32 i = kStoreFavourites; i <= kStoreContacts; ++i)
+    ok = m_stores[i]->Initialize(kStores[i].icon, kStores[i].shown) && ok;
+  if (m_alertsSupported) ok = m_stores[kStoreAlerts]->Initialize(kStores[kStoreAlerts].icon, true) && ok;
+  ok = m_stores[kStoreHistory]->Initialize(kStores[kStoreHistory].icon, kStores[kStoreHistory].shown) && ok;
+  m_reinitialiseAtNextFrame = false;
+
+  if (ok) {
+    // The one entry of Home, Work and Car carries the current word for it.
+    const int32 renamed[3][2] = {{kStoreHome, 718}, {kStoreWork, 719}, {kStoreCar, 729}};
+    for (const auto& r : renamed) {
+      CTQ7CommonUiLandmarkStore& store = *m_stores[r[0]];
+      TStoredLandmark first;
+      if (store.GetCount() < 1 || !store.GetAt(0, first)) continue;
+      const tq7PWString word = scene->GetUIString(r[1]);
+      if (TQ7StrCmp(first.name.GetString(), word.GetString()) == 0) continue;
+      first.name = word;
+      store.Store(0, first);
+    }
+  }
+  int32 transparency = 0;
+  if (settings && settings->GetInt("NaviBarTransparency", transparency)) SetTransparency(transparency);
+  if (m_hostListener) m_hostListener->OnUIInitialized(ok);
+  if (ok && !m_pendingLink.IsEmpty()) {
+    if (navigation) navigation->HandleLink(m_pendingLink);
+    m_pendingLink = tq7PWString();
+  }
+
+  if (m_cloudSync && m_cloudState == 0) {
+    m_cloudState = 1;
+    RegisterCloudSyncItems();
+    if (settings && settings->IsOn("CloudBackup"))
+      m_cloudSync->requestCloudSyncAuthorization(GetCloudAuthorizationListener());
+    m_cloudSync->addCloudSyncListener(GetCloudSyncListener());
+  }
+  if (m_firstInitialisation) {
+    m_firstInitialisation = false;
+    const tq7PWString maker = scene->GetManufacturer();
+    const bool zunder = TQ7StrICmpNoAccent(maker.GetString(), kZunder) == 0;
+    if (zunder) {
+      TQ7_LOG(TQ7_LOG_DEBUG, "CNavInstructionsRenderer::Initialize CheckTermsAndConditions");
+      CheckTermsAndConditions();
+    }
+    const bool setDefault = settings && settings->IsOn("ShouldSetDefaultLocationAccessValue");
+    TQ7_LOG(TQ7_LOG_DEBUG, "CNavInstructionsRenderer::Initialize bShouldSetDefaultLocationAccessValue: %d",
+            setDefault ? 1 : 0);
+    TQ7_LOG(TQ7_LOG_DEBUG, "CNavInstructionsRenderer::Initialize Check for location access at next startup");
+    if (setDefault) {
+      settings->SetBool("ShouldSetDefaultLocationAccessValue", false);
+      if (!zunder) {
+        TQ7_LOG(TQ7_LOG_DEBUG,
+                "CNavInstructionsRenderer::Initialize Set default location access to true for non-Zunder devices");
+        settings->SetBool("LocationAccess", true);
+      }
+    } else {
+      CheckLocationAccess();
+    }
+  }
+  return ok;
+}
+
+bool CNavInstructionsRenderer::SetCommonUiListener(ITQ7CommonUiHost* listener) {
+  m_hostListener = listener;
+  if (!m_hostListener) return false;
+  m_alertsSupported = m_hostListener->IsFeatureSupported(4);
+  if (!m_alertsSupported) return false;
+  return m_stores[kStoreAlerts]->Initialize(kStores[kStoreAlerts].icon, true);
+}
+
+void CNavInstructionsRenderer::Close(int32 reason) {
+  (void)reason;
+  Release(false);
+}
+
+void CNavInstructionsRenderer::Release(bool full) {
+  if (full) m_routeInstructions.Release(true);
+  for (auto& a : m_mapActions)
+    if (a.second) a.second->Release(full);
+  if (!full) return;
+  m_alarms.Release(true);
+  if (m_cloudState != 0) ReleaseCloudSync();
+  if (m_settings) m_settings->Release();
+  if (tq7Api::CTQ7CommonUiNavigation* navigation = GetNavigation()) navigation->Release();
+  for (CTQ7CommonUiLandmarkStore* s : m_stores) s->Release();
+  delete this;
+}
+
+void CNavInstructionsRenderer::SetTransparency(int32 percent) {
+  if (percent < 0) percent = 0;
+  m_alpha = percent <= 100 ? 255 - (255 * percent) / 100 : 0;
+  m_fAlpha = float(m_alpha / 255.0);
+  for (IRNavigationInstruction* e : {static_cast<IRNavigationInstruction*>(&m_statusText),
+                                     static_cast<IRNavigationInstruction*>(&m_routeInstructions)}) {
+    e->m_alpha = m_alpha;
+    e->m_fAlpha = m_fAlpha;
+  }
+  m_fixedAlpha = 217;
+  m_alarms.m_alpha = m_fixedAlpha;
+  m_alarms.m_fAlpha = float(217 / 255.0);
+  for (auto& a : m_mapActions)
+    if (a.second) {
+      a.second->m_alpha = m_fixedAlpha;
+      a.second->m_fAlpha = float(217 / 255.0);
+    }
+}
+
+int64 CNavInstructionsRenderer::NowMs() { return m_services.scene ? m_services.scene->NowMs() : 0; }
+
+int32 CNavInstructionsRenderer::MmToPx(double mm) { return MmToPixels(mm); }
+
+void CNavInstructionsRenderer::RequestRender(tq7Api::IMapService* ms, int32 reason) {
+  if (!m_scene || !m_mapServices) return;
+  if (ms) {
+    m_mapServices->SetRedrawMark(ms, true);
+    ms->RequestFrame(reason);
+    return;
+  }
+  for (int32 i = 0; i < m_mapServices->GetMapServiceCount(); ++i)
+    if (tq7Api::IMapService* each = m_mapServices->GetMapServiceAt(i)) {
+      m_mapServices->SetRedrawMark(each, true);
+      each->RequestFrame(reason);
+    }
+}
+
+CTQ7CommonUiTouchHandler* CNavInstructionsRenderer::GetTouchHandler(tq7Api::IMapService* ms) {
+  return m_touchHandlers[ms];
+}
+
+bool CNavInstructionsRenderer::GetFocusPoint(TScreenPoint& out, tq7Api::IMapService* ms) {
+  if (!ms) ms = Main();
+  if (!ms || !m_mapServices) return false;
+  const int32 w = m_mapServices->GetViewportWidth(ms), h = m_mapServices->GetViewportHeight(ms);
+  int32 x = w / 2, y = h - h / 4;
+  if (CTQ7CommonUiTouchHandler* t = Main() ? GetTouchHandler(Main()) : nullptr) t->TransformToOriginal(x, y);
+  out.x = x;
+  out.y = y;
+  return true;
+}
+
+bool CNavInstructionsRenderer::GetPositionPoint(tq7Api::IMapService* ms, TScreenPoint& out, int32& percent) {
+  if (!m_mapServices) return false;
+  if (!ms) ms = Main();
+  if (!ms) return false;
+  const int32 w = m_mapServices->GetViewportWidth(ms), h = m_mapServices->GetViewportHeight(ms);
+  const bool secondary = !(m_mapServices->IsSplitView() && ms == Main());
+  int32 x = w / 2, y = h - h / 4;
+  const int32 kind = GetStyleKind(ms);
+  if (kind == eDSKNavigation || kind == eDSKStepByStep || (kind == eDSKStatus && !secondary)) {
+    TElementRect r;
+    TItemLayout record;
+    GetElementRect(cui::EMIGpsArrow, w, h, r, ms, false, &record);
+    percent = record.yArrowPoint;
+    const double v = r.y + double(r.height) * (100 - percent) / 100.0;
+    y = int32(v < 0 ? v - 0.5 : v + 0.5);
+  }
+  CTQ7CommonUiTouchHandler* t = Main() ? GetTouchHandler(Main()) : nullptr;
+  if (!t) return false;
+  t->TransformToOriginal(x, y);
+  out.x = x;
+  out.y = y;
+  return true;
+}
+
+void CNavInstructionsRenderer::UpdateViewports() {
+  if (!m_mapServices) return;
+  const int32 n = m_mapServices->GetMapServiceCount();
+  for (int32 i = 0; i < n; ++i) {
+    tq7Api::IMapService* ms = m_mapServices->GetMapServiceAt(i);
+    if (!ms) continue;
+    TScreenPoint p;
+    int32 percent = 0;
+    if (!GetPositionPoint(ms, p, percent)) continue;
+    ms->SetPositionPoint(p.x, p.y);
+    if (percent != 0) ms->SetViewCentre(0.5f, float((100 - percent) / 100.0));
+  }
+  for (int32 i = 0; i < n; ++i) {
+    tq7Api::IMapService* ms = m_mapServices->GetMapServiceAt(i);
+    if (!ms) continue;
+    TElementRect r;
+    GetElementRect(cui::EMIGpsArrow, m_mapServices->GetViewportWidth(ms), m_mapServices->GetViewportHeight(ms), r,
+                   ms, false);
+    if (r.width != 0 && r.height != 0) ms->SetPositionArrowSize(r.width, r.height);
+  }
+}
+
+double CNavInstructionsRenderer::GetScreenDpi() { return m_services.scene ? m_services.scene->GetDpi() : 0.0; }
+
+void CNavInstructionsRenderer::GetLayoutViewSize(int32& width, int32& height) {
+  width = m_layoutWidth;
+  height = m_layoutHeight;
+}
+
+void CNavInstructionsRenderer::GetScreenSize(int32& width, int32& height) {
+  width = m_layoutWidth;
+  height = m_layoutHeight;
+}
+
+bool CNavInstructionsRenderer::IsARViewOn() { return m_mapServices && m_mapServices->IsAnyMapServiceInARMode(); }
+
+bool CNavInstructionsRenderer::IsMainMapService(CMapService* ms) {
+  return ms && reinterpret_cast<tq7Api::IMapService*>(ms) == Main();
+}
+
+int32 CNavInstructionsRenderer::GetMapServiceViewWidth(CMapService* ms) {
+  return m_mapServices ? m_mapServices->GetViewportWidth(reinterpret_cast<tq7Api::IMapService*>(ms)) : 0;
+}

@@ -1,0 +1,733 @@
+// The application's top-level screen controller: one per process. It owns
+// the common-UI services the screens use (settings, navigation control,
+// landmark stores, UI sound player), keeps per map service its display
+// styles, and draws the instruction layer (turn panels, status text,
+// distances, alarms) over every map frame.
+#pragma once
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "Engine/Graphics/NavInstructions/NavInstructionsServices.h"
+#include "Engine/Graphics/OpenGLStatus.h"
+#include "Engine/Standins/NavInstructionsApi.h"
+#include "Engine/TQ7CommonUi/AugRealListener.h"
+#include "Engine/UI/ServiceProxies.h"
+#include "Engine/Graphics/NavInstructions/CloudBackupRecords.h"
+#include "Engine/UI/NavInstructionsDisplayStyle.h"
+#include "Platform/DString.h"
+#include "Platform/TQ7MemMgr.h"
+
+namespace tq7Api {
+class INavigationInstruction {
+ public:
+  virtual ~INavigationInstruction() {}
+};
+}  // namespace tq7Api
+
+// A rectangle of the instruction layer: x, y, width, height.
+struct TElementRect {
+  int32 x = 0, y = 0, width = 0, height = 0;
+};
+
+// A point on the screen in pixels.
+struct TScreenPoint {
+  int32 x = 0, y = 0;
+};
+
+// The display-style kinds of a map service.
+enum TDisplayStyleKind {
+  eDSKMap = 0,
+  eDSKStatus = 1,
+  eDSKNavigation = 2,
+  eDSKStepByStep = 3,
+  eDSKRouteInfo = 4,
+};
+
+// A drawable element of the instruction layer.
+class IRNavigationInstruction {
+ public:
+  virtual bool CustomInitialization() = 0;
+  virtual void Release(bool full) = 0;
+  virtual bool Render(tq7Api::INavigationInstruction* info, cui::TMapItem item, const TElementRect& rect) = 0;
+
+  // The icon texture at a size near the one asked: each side goes to the
+  // power of two P at or above it, or to P / 2 when it lies at most 40 % of
+  // P / 2 above P / 2. A side of 0 is logged and taken as 16.
+  static uint32 GetTextureId(int32 icon, int32 width, int32 height);
+  // The texture size GetTextureId asks for one side.
+  static int32 TextureSide(int32 v, const char* which);
+
+  int32 m_alpha = 255;
+  int32 m_alpha2 = 255;
+  float m_fAlpha = 0.5f;
+
+ protected:
+  ~IRNavigationInstruction() {}
+};
+
+class CStatusTextInstruction : public IRNavigationInstruction {
+ public:
+  bool CustomInitialization() override { return true; }
+  void Release(bool) override {}
+  bool Render(tq7Api::INavigationInstruction*, cui::TMapItem, const TElementRect&) override { return true; }
+  // The status words: UI string 127 when on, 6 when off.
+  void SetState(bool on);
+  bool GetState() const { return m_state; }
+  const tq7PWString& GetText() const { return m_text; }
+
+ private:
+  bool m_state = false;
+  tq7PWString m_text;
+};
+
+// One instruction of the route being browsed step by step.
+struct TRouteInstructionItem {
+  double x = 0, y = 0;
+  double distance = 0;
+  tq7PWString signpost[2];
+  bool hasSignpost = false;
+  bool flags[2] = {false, false};
+};
+
+// A route as the step-by-step view browses it: segments of instructions.
+struct TBrowsedRoute {
+  std::vector<std::vector<TRouteInstructionItem>> segments;
+};
+
+// The instructions of the route being browsed and the texts of the route
+// alternatives.
+class CUIElements : public IRNavigationInstruction {
+ public:
+  bool CustomInitialization() override;
+  void Release(bool full) override;
+  bool Render(tq7Api::INavigationInstruction*, cui::TMapItem, const TElementRect&) override { return true; }
+  void SetRoute(const TBrowsedRoute& route);
+  void Reset(bool full);
+  void Select(int32 index);
+  // 0, -15 without a list, -12 out of range.
+  int32 GetAt(TRouteInstructionItem& out, int32 index) const;
+  int32 GetSignpost(int32 index, tq7PWString& first, tq7PWString& second) const;
+  int32 GetFlags(int32 index, bool& a, bool& b) const;
+  int32 GetCount() const { return m_hasList ? int32(m_list.size()) : 0; }
+  int32 GetSelectedIndex() const { return m_selected; }
+  bool GetAlternative(int32 route, tq7PWString out[6]) const;
+  void RequestRefresh() { m_refreshTime = 0; }
+  void Update();
+  double GetDistance() const { return m_distance; }
+
+ private:
+  bool m_hasList = false;
+  bool m_hasCoordinates = false;
+  double m_x = 0, m_y = 0;
+  std::vector<TRouteInstructionItem> m_list;
+  int32 m_selected = -1;
+  bool m_selectionChanged = false;
+  double m_distance = -1.0;
+  int64 m_refreshTime = 0;
+  std::vector<tq7PWString> m_texts[6];
+};
+
+// The alarm kinds of the alarms element.
+enum { eUATSafety = 0, eUATOther = 1, eUATSpeeding = 2, eUATCount = 3 };
+
+class UiAlarmsManager : public IRNavigationInstruction {
+ public:
+  enum : uint16 { kActive = 0x2000, kSoundPending = 0x4000, kThird = 0x8000 };
+  struct TAlarm {
+    bool made = false;
+    uint16 flags = 0;
+    int32 icon = -1;
+    int32 value = 0;
+    uint32 tint = 0;
+    double values[2] = {0, 0};
+    tq7PWString sound;
+  };
+  bool CustomInitialization() override;
+  void Release(bool full) override;
+  bool Render(tq7Api::INavigationInstruction*, cui::TMapItem, const TElementRect&) override { return true; }
+  void SetAlarm(int32 kind, const std::vector<int32>& icons, bool withSound, bool flag, uint32 tint, int32 value);
+  void SetSpeedAlarmValue(double a, double b);
+  void SetSound(int32 kind, const wchar* sound) { m_alarms[kind].sound = sound; }
+  void OnAlarm(int32 kind, int32 value, bool active, bool withSound, double speed, bool flag);
+  void UpdateActiveAlarm(int32 kind);
+  bool PlaySpeedAlarm();
+  int32 GetShownAlarm() const { return m_shown; }
+  int32 GetShownColour() const { return m_shownColour; }
+  const TAlarm& GetAlarm(int32 kind) const { return m_alarms[kind]; }
+  float GetSpeedLimit() const { return m_limit; }
+  float GetSecondSpeed() const { return m_second; }
+  bool IsSpeedWarning() const { return m_speedWarning; }
+
+ private:
+  void Show(int32 kind);
+  bool m_hasServices = false;
+  TAlarm m_alarms[eUATCount];
+  int32 m_shown = -1;
+  int32 m_shownColour = -1;
+  int32 m_shownIcon = -1, m_shownValue = 0;
+  float m_limit = 69.44444f, m_second = 0;
+  bool m_speedWarning = false;
+};
+
+// The on-map action buttons of one map service: shown by a tap, acting
+// while a finger is on them, hidden 3.5 seconds later. Buttons: 1 and 2 the
+// left and right halves of the horizontal pair, 4 and 3 the upper and lower
+// halves of the vertical pair.
+class CMapActions final : public IRNavigationInstruction, public tq7Alloc {
+ public:
+  enum { kHidden = -1, kShown = 0, kHiding = 5, kWaiting = 6 };
+  explicit CMapActions(tq7Api::IMapService* ms) : m_mapService(ms) {}
+  ~CMapActions() {}
+  bool CustomInitialization() override;
+  void Release(bool full) override;
+  bool Render(tq7Api::INavigationInstruction*, cui::TMapItem, const TElementRect&) override { return false; }
+  // The two pairs as the layout lays them out: left, top, right, bottom.
+  void SetButtonRects(const int32 vertical[4], const int32 horizontal[4]);
+  void SetTouchPoint(int32 x, int32 y) { m_touch[0] = x, m_touch[1] = y; }
+  // 0 none, else the button under the touch point.
+  int32 HitTest();
+  // 0 none, 1 pressed, 2 hiding.
+  void SetPressed(int32 kind);
+  // 0 down, 1 move, 2 up or tap, 4 the timer, 5 the action step.
+  void OnTouch(int32 event);
+  // Runs the timer when it is due.
+  void Tick(int64 nowMs);
+  int32 GetState() const { return m_state; }
+  bool IsTimerRunning() const { return m_timerRunning; }
+
+ private:
+  void StopTimer() { m_timerRunning = false; }
+  tq7Api::IMapService* m_mapService;
+  int32 m_vertical[4] = {0, 0, 0, 0}, m_horizontal[4] = {0, 0, 0, 0};
+  int32 m_touch[2] = {0, 0};
+  int32 m_state = kHidden;
+  int32 m_pressed = 0;
+  int64 m_pressedTime = 0;
+  bool m_actionPending = false;
+  bool m_timerRunning = false;
+  int64 m_timerDue = 0;
+  bool m_initialized = false;
+};
+
+// An item under a tap: a landmark with its categories (the first and the
+// second special category of the category service), the category's kind
+// (7 items with web links, 12 items the host shows) and its first link.
+struct TTapItem {
+  TStoredLandmark landmark;
+  bool firstCategory = false, secondCategory = false;
+  int32 categoryKind = 0;
+  tq7PWString link;
+  // The item's screen rectangle.
+  TElementRect rect;
+};
+
+// A point of interest of the map data under a tap: its provider (0xA000
+// yellow pages, 0x8000 and 0x8100 entries with a web page of their own) and
+// the address of its details page (empty when it has none).
+struct TTappedPoi {
+  TStoredLandmark landmark;
+  int32 provider = 0;
+  tq7PWString page;
+};
+
+// The neighbours the controller is wired to by the host.
+struct TNavInstructionsServices {
+  INavInstructionsScene* scene = nullptr;
+  INavMapServices* mapServices = nullptr;  // the AR controller when null
+  tq7Api::CTQ7CommonUiNavigation* navigation = nullptr;
+  CTQ7NavLayoutMgr* navLayout = nullptr;
+  ICommonEngineSettings* engineSettings = nullptr;
+  IUILayoutRenderer* layoutRenderer = nullptr;
+  IEngineServices* engineServices = nullptr;
+};
+
+// A store registered for cloud backup: its file, its type bit and whether an
+// update is still owed to the cloud.
+struct TCloudItem {
+  tq7PWString path;
+  int32 type = 0;
+  bool pending = false;
+};
+
+class CNavInstructionsRenderer : public tq7Api::INavInstructionsRenderer,
+                                 public IOpenGLStatus,
+                                 public ITQ7AugRealListener,
+                                 public INavInstructionsHost,
+                                 public tq7Api::ITQ7PlaySoundListener,
+                                 public tq7Api::ITQ7LocalNotificationsListener,
+                                 public tq7Api::ITQ7LoggingListener,
+                                 public tq7Api::ITQ7AlertsListener,
+                                 public IImportLandmarksListener,
+                                 public tq7Alloc {
+ public:
+  enum { kStoreFavourites = 0, kStoreHome, kStoreWork, kStoreCar, kStoreContacts, kStoreAlerts, kStoreHistory,
+         kStoreCount };
+
+  static CNavInstructionsRenderer* GetInstance();
+  static bool HasInstance();
+  // Wires the neighbours (before Initialize).
+  void SetServices(const TNavInstructionsServices& services);
+
+  // The scene's face: start-up, close (the full release), tick, online
+  // state, and the two calls of each frame.
+  bool Initialize() override;
+  void Close(int32 reason) override;
+  void OnTick() override;
+  void OnOnlineState(bool) override {}
+  void PreOverlay() override { SceneDrawFinished(); }
+  void Overlay() override { Render(); }
+
+  void Release(bool full);
+  bool SetCommonUiListener(ITQ7CommonUiHost* listener);
+  void SetShowLaneInformation(bool on) { m_showLaneInformation = on; }
+  bool GetShowLaneInformation() const { return m_showLaneInformation; }
+
+  // The frame.
+  void SceneDrawFinished();
+  void Render();
+  void SetNavigationInfo(tq7Api::INavigationInstruction* info);
+  tq7Api::INavigationInstruction* GetNavigationInfo() const { return m_navigationInfo; }
+  void OnViewportChanged();
+  void SetDisplayStyleKind(int32 kind, tq7Api::IMapService* ms);
+  void UpdateLayout(tq7Api::IMapService* ms, bool redraw);
+  // x, y, width, height of an element kind; false (rect untouched) without a style.
+  // record, when given, receives the style's record of the kind.
+  bool GetElementRect(int32 kind, int32 w, int32 h, TElementRect& rect, tq7Api::IMapService* ms, bool flag,
+                      TItemLayout* record = nullptr);
+  void DrawElement(int32 kind, const TItemLayout& record);
+
+  // Styles per map service.
+  CNavInstructionsDisplayStyle* GetCurrentStyle(tq7Api::IMapService* ms) const;
+  int32 GetStyleKind(tq7Api::IMapService* ms) const;
+  CNavInstructionsStyleList* GetStyleSet(tq7Api::IMapService* ms);
+  CTQ7CommonUiTouchHandler* GetTouchHandler(tq7Api::IMapService* ms);
+  bool HasMapServiceEntry(tq7Api::IMapService* ms) const { return m_styleSets.count(ms) != 0; }
+
+  // Map services coming and going, and their AR mode.
+  bool OnMapServiceCreated(tq7Api::IMapService* ms) override;
+  bool OnMapServiceDestroyed(tq7Api::IMapService* ms) override;
+  bool OnStartARMode(tq7Api::IMapService* ms) override;
+  bool OnStopARMode(tq7Api::IMapService* ms) override;
+  bool OnStartRendering(tq7Api::IMapService* ms) override;
+  bool OnStopRendering(tq7Api::IMapService* ms) override;
+
+  // The GL context was lost: drawing resources are made again at the next frame.
+  void OnContextReset() override {
+    m_reinitialiseAtNextFrame = true;
+    Release(false);
+  }
+
+  // Touches: handed to the touch handler of the map service under the
+  // finger (0 down, 1 move, 2 up).
+  void TouchEvent(int32 kind, int32 id, int32 x, int32 y);
+  CMapActions* GetMapActions(tq7Api::IMapService* ms);
+  bool AreMapActionsShown(tq7Api::IMapService* ms);
+  void DisableMapActions() { m_mapActionsDisabled = true; }
+  bool AreMapActionsDisabled() const { return m_mapActionsDisabled; }
+
+  // Taps: what was tapped and which bubble shows.
+  void HandleTapOnLandmark(std::vector<TTapItem>& items, int32 x, int32 y, bool longPress);
+  // The sections of a details page.
+  uint32 GetDetailPageSections(const TStoredLandmark& place, int32 routeKind);
+  void HandleTappedPoi(const TTappedPoi& poi);
+  // A tapped point kept 2 pixels inside a viewport of w x h; false when it was inside.
+  static bool ClampTapPoint(int32& x, int32& y, int32 w, int32 h);
+  // Only http and https pages open.
+  bool OpenWebView(const tq7PWString& title, const tq7PWString& url);
+  void ShowLandmarkBubble(const TStoredLandmark& place);
+  void HideBubble(bool force);
+  const std::vector<TStoredLandmark>& GetBubbleItems() const { return m_bubbleItems; }
+  bool IsBubbleShownByTap() const { return m_bubbleShownByTap; }
+  bool AreMultipleItems() const { return m_multipleItems; }
+  const tq7PWString& GetBubbleCategory() const { return m_bubbleCategory; }
+  void SelectPreviousRoute();
+  void SelectNextRoute();
+
+  // Helpers.
+  void RequestRender(tq7Api::IMapService* ms, int32 reason);
+  bool GetFocusPoint(TScreenPoint& out, tq7Api::IMapService* ms);
+  bool GetPositionPoint(tq7Api::IMapService* ms, TScreenPoint& out, int32& percent);
+  void UpdateViewports();
+  void SetTransparency(int32 percent);
+  int32 GetTransparency() const { return m_alpha; }
+  int32 MmToPx(double mm);
+  tq7Api::IMapService* GetCurrentMapService() const { return m_currentMapService; }
+  int64 NowMs();
+
+  // The sound front.
+  bool IsMuted();
+  void SetMute(bool on);
+  int32 GetAudioStatus();
+  void PlaySound(int32 sound, int32 a, int32 b);
+  void PlayText(const tq7PWString& text, int32 a);
+  // Speaks an alarm text: 0 when spoken, -4 when no speech is possible.
+  int32 ShowAlarmText(const tq7PWString& text);
+  void CheckSpeedAlarm();
+  void SetMuteOnUi(bool mute);
+  bool IsMuteOnUi() const { return m_muteOnUi; }
+
+  // Lifecycle, calls and online questions.
+  void OnEnterBackground();
+  void OnEnterForeground();
+  bool IsInBackground() const { return m_inBackground; }
+  void RequestExitInBackground() { m_exitInBackground = true; }
+  // -1 and 0: no call; 1 and 2: a call.
+  void NotifyPhoneCallState(int32 state);
+  int32 SetUiVolume(int32 v);
+  int32 GetUiVolume() const { return m_soundPlayer.GetVolume(); }
+  // Reason 1: the server refused; 0 and 2: no connection.
+  void OnOnlineModeFailed(int32 reason);
+  // Action 0, 1, 2 asks the user (once at a time); data[0] fills the question.
+  bool OnlineModeAction(int32 action, const std::vector<tq7PWString>& data);
+  // The user's answer to the online question (1 allowed).
+  void OnOnlineModeAnswer(int32 answer);
+  bool SaveScreenBrightness(int32& level);
+  void OnMapScreenLeft() {
+    m_mapScreen = false;
+    NotifyCarKit(4, 1);
+  }
+  // The last call before the release: guidance stopped, the camera kept,
+  // every map service's tables dropped.
+  void OnExitApplication();
+  // The car kit's indicator; with trackChange a change is flagged.
+  void SetCarKitIndicator(bool value, bool trackChange);
+  bool GetCarKitIndicator() const { return m_carKitIndicator; }
+  bool HasCarKitIndicatorChanged() const { return m_carKitChanged; }
+  void ClearCarKitIndicator();
+  // The car-kit listener's notifications: (kind, value).
+  const std::vector<std::pair<int32, int32>>& GetCarKitNotifications() const { return m_carKitNotes; }
+  // -1716 when a resume-navigation dialog already exists.
+  int32 OnMapScreenShown();
+  bool IsMapScreenShown() const { return m_mapScreen; }
+  // The preview address of overlay 32768 for a place; -4 without it.
+  int32 GetOverlayPreviewUrl(tq7PWString& out, double latitude, double longitude);
+  // A social network's answer for an alert (network 0 Facebook, 1 Twitter;
+  // answer 0 refused): a refusal is written into the stored alert.
+  void OnSocialNetworkConfirmation(const TStoredLandmark& alert, int32 answer, int32 network);
+
+  // The element of the instruction layer under a tap: an element kind, 49
+  // the map actions, 43 the second map area, -1 the bare map.
+  int32 HitTestInstructionLayer(int32 x, int32 y, tq7Api::IMapService* ms);
+  int32 GetTappedElement(int32 x, int32 y, tq7Api::IMapService* ms);
+  // The bubble's box on the main map service (x, y, width, height) while shown.
+  void SetBubbleRect(const TElementRect& r) { m_bubbleRect = r; }
+
+  // The voice: the installed voice that best matches the application
+  // language (0, -1 without one; list is the caller's), and the language the
+  // text-to-speech player speaks (score: 9 already set, 7 English).
+  int32 GetBestVoiceMatch(TVoiceList*& list, int32 type);
+  int32 ConfigureTtsPlayer(int32& score);
+
+  // The guidance services as the screens get them: proxies whose listener
+  // calls pass through the controller's proxy listener. The result of the
+  // services manager, -14 when the proxy cannot be made; out is untouched
+  // on failure.
+  int32 CreateNavigationService(tq7Api::INavigationService*& out);
+  int32 CreateSimulationService(tq7Api::ISimulationService*& out);
+  tq7Api::ProxyNavigationListener& GetProxyListener() { return m_proxyListener; }
+
+  // Listeners of sounds, local notifications, log events and alerts: each
+  // pointer at most once; events go out in list order, and a listener may
+  // remove itself while it is called.
+  void AddPlaySoundListener(tq7Api::ITQ7PlaySoundListener* l) { Add(m_playSoundListeners, l); }
+  void RemovePlaySoundListener(tq7Api::ITQ7PlaySoundListener* l) { Remove(m_playSoundListeners, l); }
+  void AddLocalNotificationsListener(tq7Api::ITQ7LocalNotificationsListener* l) { Add(m_notificationListeners, l); }
+  void RemoveLocalNotificationsListener(tq7Api::ITQ7LocalNotificationsListener* l) {
+    Remove(m_notificationListeners, l);
+  }
+  void AddLoggingListener(tq7Api::ITQ7LoggingListener* l) { Add(m_loggingListeners, l); }
+  void RemoveLoggingListener(tq7Api::ITQ7LoggingListener* l) { Remove(m_loggingListeners, l); }
+  void AddAlertsListener(tq7Api::ITQ7AlertsListener* l) { Add(m_alertsListeners, l); }
+  void RemoveAlertsListener(tq7Api::ITQ7AlertsListener* l) { Remove(m_alertsListeners, l); }
+  void OnPlaySoundStarted() override;
+  void OnPlaySoundFinished() override;
+  void OnNotificationsChanged() override;
+  void OnNotificationsCleared() override;
+  void OnNotification(int32 id, int32 kind, const tq7PWString& text) override;
+  void OnLogEvent(const tq7PWString& event) override;
+  void OnAlertsChanged(int64 a, int64 b, int32 c, int32 d) override;
+  void OnAlertRemoved(int64 id) override;
+
+  // Forwards.
+  int32 PlayUiSoundFile(const tq7PWString& path, bool flag) { return m_soundPlayer.PlayFile(path, flag, true); }
+  bool IsSoundPlaying() { return m_soundPlayer.IsPlaying(); }
+  void RequestRedraw() { RequestRender(nullptr, 3); }
+  void SetFlag(bool on) { m_flag = on; }
+  bool GetFlag() const { return m_flag; }
+  int32 ReturnsZero() { return 0; }
+  // Index 0, 1, 2: the layout scale 1.0, 1.25, 1.5; other indexes do nothing.
+  void SetNavLayoutScaleFactor(int32 index);
+  // The host's value, asked once.
+  bool GetAndroidAPILevel(int32& level);
+  void EnableDeferredViewUpdates(bool on);
+  bool AreDeferredViewUpdatesEnabled() const { return m_deferredViewUpdates; }
+  void SetNavigationParameter(const tq7PWString& key, const tq7PWString& value);
+  void SetPendingNavigationRequest(const tq7PWString& link) { m_pendingLink = link; }
+  void ResetDefault3DAngleFlags();
+  // The map selection is never armed: false, place untouched.
+  bool GetMapSelection(TStoredLandmark& place) {
+    (void)place;
+    return false;
+  }
+
+  // Accessors.
+  CTQ7CommonUiSettings* GetSettings();
+  tq7Api::CTQ7CommonUiNavigation* GetNavigation() const { return m_services.navigation; }
+  CTQ7NavLayoutMgr* GetNavLayout() const { return m_services.navLayout; }
+  INavInstructionsScene* GetScene() const { return m_scene; }
+  INavMapServices* MapServices() const { return m_mapServices; }
+  ITQ7CommonUiHost* GetHostListener() const { return m_hostListener; }
+  CTQ7CommonUiLandmarkStore& GetStore(int32 i) { return *m_stores[i]; }
+  tq7Api::UiSoundPlayer& GetSoundPlayer() { return m_soundPlayer; }
+  CStatusTextInstruction& GetStatusText() { return m_statusText; }
+  CUIElements& GetRouteInstructions() { return m_routeInstructions; }
+  UiAlarmsManager& GetAlarms() { return m_alarms; }
+  bool IsFirstInitialisation() const { return m_firstInitialisation; }
+  bool AreAlertsSupported() const { return m_alertsSupported; }
+  bool GetFollowAfterAR() const { return m_followAfterAR; }
+  void SetFollowAfterAR(bool on) { m_followAfterAR = on; }
+  void SetLayoutRefresh() { m_layoutRefreshAtNextFrame = true; }
+  bool IsRenderingSuspended() const { return m_renderingSuspended; }
+  void SetRenderingSuspended(bool on) { m_renderingSuspended = on; }
+  bool IsMenuFlagSetValue() const { return m_toolbarFlag; }
+  void SetToolbarFlag(bool on) { m_toolbarFlag = on; }
+  bool IsSpeedingFlag() const { return m_speeding; }
+  bool IsBubbleShown(int32 mode) const {
+    (void)mode;
+    return m_bubbleShown;
+  }
+  void SetBubbleShown(bool on) { m_bubbleShown = on; }
+  const TStoredLandmark& GetBubblePlace() const { return m_bubblePlace; }
+  // The host-style layout (-1 none, 0 navigation, 1 route description, 2 AR) and its flag.
+  int32 GetLayout() const { return m_layout; }
+  int32 GetLayoutFlag() const { return m_layoutFlag; }
+  int32 GetFixedAlpha() const { return m_fixedAlpha; }
+  bool GetGuidance() const { return m_guidance; }
+  bool GetShowDistanceToDestination() const { return m_showDistanceToDestination; }
+  int32 GetBubbleDraws() const { return m_bubbleDraws; }
+  int32 GetBubbleMaxHeight() const { return m_bubbleMaxHeight; }
+  int32 GetTermsChecks() const { return m_termsChecks; }
+  int32 GetLocationAccessChecks() const { return m_locationAccessChecks; }
+
+  // The display styles' host.
+  double GetScreenDpi() override;
+  void GetLayoutViewSize(int32& width, int32& height) override;
+  void GetScreenSize(int32& width, int32& height) override;
+  bool IsARViewOn() override;
+  bool IsMenuFlagSet() override { return m_toolbarFlag; }
+  bool IsMainMapService(CMapService* ms) override;
+  int32 GetMapServiceViewWidth(CMapService* ms) override;
+  int32 GetAutoZoomOffBottom(int32 screenHeight) override { return screenHeight; }
+  void RelayoutInstructionLayer() override { RequestRender(nullptr, 3); }
+  bool MainMapShowsRoutes() override { return false; }
+  bool RoutesFit() override { return false; }
+  void UpdateRoutesOnTheMap() override {}
+  void RefitMap() override {}
+
+ private:
+  CNavInstructionsRenderer();
+  ~CNavInstructionsRenderer() override;
+  CNavInstructionsRenderer(const CNavInstructionsRenderer&) = delete;
+  CNavInstructionsRenderer& operator=(const CNavInstructionsRenderer&) = delete;
+  static CNavInstructionsRenderer*& Instance();
+  tq7Api::IMapService* Main() const { return m_mapServices ? m_mapServices->GetMainMapService() : nullptr; }
+  // Start-up questions (asked once per process).
+  void CheckTermsAndConditions();
+  void CheckLocationAccess();
+ public:
+  // The answers to the start-up questions (1 yes) and to the online question.
+  void OnTermsAndConditionsConfirmation(int32 answer);
+  void OnLocationAccessConfirmation(int32 answer);
+  void OnOnlineModeConfirmation(int32 answer);
+  const std::vector<uint64>& GetLocalMapIds() const { return m_localMapIds; }
+  // The stores registered for the cloud; pending updates are kept in
+  // "CloudBackupUpdateMask" from one run to the next.
+  void RegisterCloudSyncItems();
+  void ReleaseCloudSync();
+  const std::vector<TCloudItem>& GetCloudItems() const { return m_cloudItems; }
+  void MarkCloudItemPending(int32 type, bool pending);
+
+  // Cloud backup of the stores. The cloud object is the platform's (none on
+  // devices without cloud support). Its callbacks may come on any thread:
+  // they are queued and run on the next engine tick (OnTick).
+  void SetCloudSync(tq7Api::ICloudSync* cloud) { m_cloudSync = cloud; }
+  // The store bit of a store file's name (0 for any other name).
+  int32 GetCloudDataType(const tq7PWString& path);
+  void RegisterCloudSyncItem(const tq7PWString& path, int32 type);
+  // A store saved its file.
+  void UpdateContentOnCloud(const tq7PWString& path);
+  void SetCloudState(int32 state);
+  int32 GetCloudState() const { return m_cloudState; }
+  void AddCloudBackupInfo(const tq7PWString& path);
+  // False while the file is one this device handed to the cloud in the last
+  // ten seconds.
+  bool CheckCloudBackupInfo(const tq7PWString& path);
+  // A download from the cloud.
+  void OnContentUpdated(const tq7PWString& path);
+  void OnImportLandmarksList(const tq7PWString& path, int32 errorCode) override;
+  tq7Api::ICloudSyncListener* GetCloudSyncListener();
+  tq7Api::ICloudAuthorizationListener* GetCloudAuthorizationListener();
+  // Runs the queued cloud events.
+  void DrainCloudEvents();
+  // Actions of other applications ("ShowOnMap", "DriveTo", "Route", in any
+  // letter case) with their coordinates; an action whose coordinates are
+  // missing or out of range is ignored.
+  bool HandleIntentAction(const tq7PWString& action, const std::map<std::string, std::string>& parameters);
+  // The push token handed to the push service until it accepts one.
+  void SetPushNotificationToken(const tq7PWString& token);
+  void NotifyPushComplete(int32 result);
+  // A custom place of the History store: deleted (with the trips named
+  // after it when withTrips), or updated in place; the store's result.
+  int32 DeleteCustomPlace(const TStoredLandmark* place, bool withTrips);
+  int32 UpdateCustomPlace(const TStoredLandmark& place);
+
+ private:
+  bool IsSecondMapServiceInAR();
+  void LoadStyles(tq7Api::IMapService* ms, CNavInstructionsStyleList* set);
+  void ReleaseStyleSet(tq7Api::IMapService* ms);
+
+  INavInstructionsScene* m_scene = nullptr;
+  INavMapServices* m_mapServices = nullptr;
+  TNavInstructionsServices m_services;
+
+  CStatusTextInstruction m_statusText;
+  CUIElements m_routeInstructions;
+  UiAlarmsManager m_alarms;
+  tq7Api::UiSoundPlayer m_soundPlayer;
+  CTQ7CommonUiSettings* m_settings = nullptr;
+  CTQ7CommonUiLandmarkStore* m_stores[kStoreCount];
+
+  std::map<tq7Api::IMapService*, CTQ7CommonUiTouchHandler*> m_touchHandlers;
+  std::map<tq7Api::IMapService*, CNavInstructionsStyleList*> m_styleSets;
+  std::map<tq7Api::IMapService*, CMapActions*> m_mapActions;
+  bool m_mapActionsDisabled = false;
+  std::map<tq7Api::IMapService*, CNavInstructionsDisplayStyle*> m_currentStyles;
+
+  tq7Api::IMapService* m_currentMapService = nullptr;
+  tq7Api::INavigationInstruction* m_navigationInfo = nullptr;
+  ITQ7CommonUiHost* m_hostListener = nullptr;
+  int32 m_layoutWidth = 0, m_layoutHeight = 0;
+  int32 m_layout = -1, m_layoutFlag = 0;
+
+  bool m_firstInitialisation = true;
+  bool m_reinitialiseAtNextFrame = false;
+  bool m_layoutRefreshAtNextFrame = false;
+  bool m_followAfterAR = false;
+  bool m_showLaneInformation = true;
+  bool m_muteOnUi = false;
+  bool m_alertsSupported = true;
+  bool m_renderingSuspended = false;
+  bool m_toolbarFlag = false;
+  bool m_bubbleShown = false;
+  bool m_speeding = false;
+  int64 m_speedingTime = 0;
+  template <typename T>
+  static void Add(std::vector<T*>& list, T* l) {
+    if (!l) return;
+    for (T* e : list)
+      if (e == l) return;
+    list.push_back(l);
+  }
+  template <typename T>
+  static void Remove(std::vector<T*>& list, T* l) {
+    for (size_t i = 0; i < list.size(); ++i)
+      if (list[i] == l) {
+        list.erase(list.begin() + long(i));
+        return;
+      }
+  }
+  // Calls f for each listener; the list is read again after every call.
+  template <typename T, typename F>
+  static void FanOut(std::vector<T*>& list, F f) {
+    std::vector<T*> done;
+    for (size_t i = 0; i < list.size();) {
+      T* l = list[i];
+      bool seen = false;
+      for (T* d : done) seen = seen || d == l;
+      if (!l || seen) {
+        ++i;
+        continue;
+      }
+      done.push_back(l);
+      f(l);
+      if (i < list.size() && list[i] == l) ++i;
+    }
+  }
+  std::vector<tq7Api::ITQ7PlaySoundListener*> m_playSoundListeners;
+  std::vector<tq7Api::ITQ7LocalNotificationsListener*> m_notificationListeners;
+  std::vector<tq7Api::ITQ7LoggingListener*> m_loggingListeners;
+  std::vector<tq7Api::ITQ7AlertsListener*> m_alertsListeners;
+  tq7Api::ProxyNavigationListener m_proxyListener;
+  std::vector<uint64> m_localMapIds;
+  std::vector<TCloudItem> m_cloudItems;
+ public:
+  // A cloud listener of one file path; role 0 content available, 1 create,
+  // 2 update.
+  class CloudContentListener : public tq7Api::ICloudContentListener {
+   public:
+    CloudContentListener(int32 r, const tq7PWString& p, int32 t) : role(r), path(p), type(t) {}
+    void onConfirmation() override;
+    void onError(int32 code) override;
+    const int32 role;
+    const tq7PWString path;
+    const int32 type;
+    bool updateContent = false;
+  };
+  struct TCloudEvent {
+    int32 kind = 0;
+    CloudContentListener* listener = nullptr;
+    tq7PWString path;
+    int32 code = 0;
+  };
+  void PostCloudEvent(const TCloudEvent& e);
+
+ private:
+  void RequestCloudContentCheck(const tq7PWString& path, int32 type, bool update);
+  CloudContentListener* ContentListener(int32 role, const tq7PWString& path, int32 type);
+  void RunCloudEvent(const TCloudEvent& e);
+  tq7Api::ICloudSync* m_cloudSync = nullptr;
+  std::vector<std::unique_ptr<CloudContentListener>> m_contentListeners;
+  std::unique_ptr<tq7Api::ICloudSyncListener> m_cloudSyncListener;
+  std::unique_ptr<tq7Api::ICloudAuthorizationListener> m_cloudAuthorizationListener;
+  CCloudBackupRecords m_backupInfo;
+  std::mutex m_cloudEventsLock;
+  std::vector<TCloudEvent> m_cloudEvents;
+  int32 m_cloudState = 0;
+  bool m_onlineAccepted = false;
+  bool m_previousOnline = false;
+  tq7PWString m_pushToken;
+  TStoredLandmark m_bubblePlace;
+  std::vector<TStoredLandmark> m_bubbleItems;
+  bool m_bubbleShownByTap = false;
+  bool m_multipleItems = false;
+  tq7PWString m_bubbleCategory;
+  TElementRect m_bubbleRect;
+  bool m_inBackground = false;
+  bool m_mapScreen = true;
+  bool m_carKitIndicator = false, m_carKitChanged = false;
+  std::vector<std::pair<int32, int32>> m_carKitNotes;
+  void NotifyCarKit(int32 kind, int32 value) { m_carKitNotes.emplace_back(kind, value); }
+  bool m_exitInBackground = false;
+  int32 m_phoneCallState = -1;
+  int32 m_nVolumeBeforeCallFade = 0;
+  int32 m_savedBrightness = 0;
+  bool m_suppressNextFailure = false;
+  bool m_confirmationPending = false;
+  int32 m_onlineAnswer = -1;
+  int32 m_onlineAction = -1;
+  bool m_flag = false;
+  bool m_deferredViewUpdates = false;
+  bool m_apiLevelKnown = false;
+  int32 m_apiLevel = 0;
+  tq7PWString m_pendingLink;
+  int32 m_termsChecks = 0, m_locationAccessChecks = 0;
+  bool m_guidance = false;
+  bool m_showDistanceToDestination = false;
+  int32 m_bubbleDraws = 0;
+  int32 m_bubbleMaxHeight = 0;
+  int32 m_alpha = 128;
+  float m_fAlpha = 128 / 255.0f;
+  int32 m_fixedAlpha = 217;
+};

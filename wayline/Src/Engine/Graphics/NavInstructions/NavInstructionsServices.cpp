@@ -1,0 +1,149 @@
+#include "Engine/Graphics/NavInstructions/NavInstructionsServices.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "Engine/TQ7CommonUi/AugRealController.h"
+#include "Platform/StrOps.h"
+
+namespace {
+
+std::string Trim(const std::string& s) {
+  size_t a = 0, b = s.size();
+  while (a < b && (s[a] == ' ' || s[a] == '\t' || s[a] == '\r')) ++a;
+  while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t' || s[b - 1] == '\r')) --b;
+  return s.substr(a, b - a);
+}
+
+class CAugRealMapServices : public INavMapServices {
+ public:
+  tq7Api::IMapService* GetMainMapService() override { return Ar()->GetMapService(); }
+  int32 GetMapServiceCount() override { return Ar()->GetMapServiceCount(); }
+  tq7Api::IMapService* GetMapServiceAt(int32 i) override { return Ar()->GetMapServiceAt(i); }
+  int32 GetViewportWidth(tq7Api::IMapService* ms) override { return Ar()->GetViewportWidth(ms); }
+  int32 GetViewportHeight(tq7Api::IMapService* ms) override { return Ar()->GetViewportHeight(ms); }
+  bool IsSplitView() override { return Ar()->IsSplitView(); }
+  bool IsARModeOn(tq7Api::IMapService* ms) override { return Ar()->IsARModeOn(ms); }
+  bool IsAnyMapServiceInARMode() override { return Ar()->IsAnyMapServiceInARMode(); }
+  void SetRedrawMark(tq7Api::IMapService* ms, bool on) override { Ar()->SetRedrawMark(ms, on); }
+  void AddListener(ITQ7AugRealListener* l) override { Ar()->AddListener(l); }
+  void RemoveListener(ITQ7AugRealListener* l) override { Ar()->RemoveListener(l); }
+
+ private:
+  static CTQ7CommonUiAugRealController* Ar() { return CTQ7CommonUiAugRealController::GetInstance(); }
+};
+
+}  // namespace
+
+INavMapServices* AugRealMapServices() {
+  static CAugRealMapServices services;
+  return &services;
+}
+
+void CTQ7CommonUiSettings::LoadIni(const char* text) {
+  if (!text) return;
+  const char* p = text;
+  while (*p) {
+    const char* end = std::strchr(p, '\n');
+    std::string line(p, end ? size_t(end - p) : std::strlen(p));
+    p = end ? end + 1 : p + line.size();
+    line = Trim(line);
+    if (line.empty() || line[0] == '#' || line[0] == ';' || line[0] == '[') continue;
+    const size_t eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    const std::string name = Trim(line.substr(0, eq));
+    if (!name.empty()) m_values[name] = Trim(line.substr(eq + 1));
+  }
+}
+
+std::string CTQ7CommonUiSettings::GetString(const char* name) const {
+  auto it = m_values.find(name);
+  return it == m_values.end() ? std::string() : it->second;
+}
+
+bool CTQ7CommonUiSettings::GetBool(const char* name, bool& out) const {
+  auto it = m_values.find(name);
+  if (it == m_values.end()) return false;
+  const std::string& v = it->second;
+  if (v == "1" || v == "true" || v == "True" || v == "TRUE") {
+    out = true;
+    return true;
+  }
+  if (v == "0" || v == "false" || v == "False" || v == "FALSE") {
+    out = false;
+    return true;
+  }
+  return false;
+}
+
+bool CTQ7CommonUiSettings::GetInt(const char* name, int32& out) const {
+  auto it = m_values.find(name);
+  if (it == m_values.end() || it->second.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  const long v = std::strtol(it->second.c_str(), &end, 10);
+  if (errno || *end || v < INT32_MIN || v > INT32_MAX) return false;
+  out = int32(v);
+  return true;
+}
+
+bool CTQ7CommonUiSettings::GetDouble(const char* name, double& out) const {
+  auto it = m_values.find(name);
+  if (it == m_values.end() || it->second.empty()) return false;
+  char* end = nullptr;
+  const double v = std::strtod(it->second.c_str(), &end);
+  if (*end) return false;
+  out = v;
+  return true;
+}
+
+void CTQ7CommonUiSettings::SetDouble(const char* name, double v) {
+  char b[64];
+  std::snprintf(b, sizeof b, "%.17g", v);
+  m_values[name] = b;
+}
+
+bool CTQ7CommonUiLandmarkStore::GetAt(int32 i, TStoredLandmark& out) const {
+  if (i < 0 || i >= GetCount()) return false;
+  out = m_entries[size_t(i)];
+  return true;
+}
+
+bool CTQ7CommonUiLandmarkStore::Store(int32 i, const TStoredLandmark& l) {
+  if (i < 0 || i >= GetCount()) return false;
+  m_entries[size_t(i)] = l;
+  ++stores;
+  return true;
+}
+
+bool CTQ7CommonUiLandmarkStore::Add(const TStoredLandmark& l) {
+  if (GetCount() >= m_maximum) return false;
+  m_entries.push_back(l);
+  return true;
+}
+
+int32 CTQ7CommonUiLandmarkStore::Find(const tq7PWString& name) const {
+  for (size_t i = 0; i < m_entries.size(); ++i)
+    if (TQ7StrCmp(m_entries[i].name.GetString(), name.GetString()) == 0) return int32(i);
+  return -1;
+}
+
+bool CTQ7CommonUiLandmarkStore::Delete(int32 i) {
+  if (i < 0 || i >= GetCount()) return false;
+  m_entries.erase(m_entries.begin() + i);
+  return true;
+}
+
+tq7PWString CTQ7CommonUiLandmarkStore::GetPath() const {
+  tq7PWString path(Folder());
+  path.Append(m_name.GetString());
+  path.Append(u".lmk");
+  return path;
+}
+
+void CTQ7CommonUiLandmarkStore::Import(const tq7PWString& path, IImportLandmarksListener* listener) {
+  imports.push_back(path);
+  if (listener) listener->OnImportLandmarksList(path, importResult);
+}

@@ -1,0 +1,459 @@
+// What the top-level screen controller takes from its neighbours: the scene
+// side (screen density, UI strings, unit system, render states and text
+// batch, icon textures, the audio state, the clock), the map services on the
+// screen, and the common UI's settings, landmark stores and UI sound player
+// in their least form: settings held in memory by name (read from an INI
+// text), landmark stores held in memory, a sound player that hands sounds to
+// the host's output.
+#pragma once
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Engine/Standins/ScreenServices.h"
+#include "Platform/DString.h"
+#include "Platform/LanguageCode.h"
+#include "Platform/TQ7MemMgr.h"
+#include "Platform/TQ7Types.h"
+
+class ITQ7AugRealListener;
+
+// The scene side of the instruction layer.
+class INavInstructionsScene {
+ public:
+  virtual ~INavInstructionsScene() {}
+  // Dots per inch of the label manager (below 1 when unknown).
+  virtual double GetDpi() = 0;
+  virtual bool HasLabelManager() = 0;
+  virtual tq7PWString GetUIString(int32 id) = 0;
+  // 0 metric, 1 yards, 2 feet.
+  virtual int32 GetUnitSystem() = 0;
+  virtual void EnableRenderStates(uint32 states) = 0;
+  virtual void DisableRenderStates(uint32 states) = 0;
+  virtual void BeginTextBatch() = 0;
+  virtual void EndTextBatch() = 0;
+  // The label manager's texture of an icon at a size.
+  virtual uint32 GetIconTextureId(int32 icon, int32 width, int32 height) = 0;
+  // The map service being drawn.
+  virtual tq7Api::IMapService* GetDrawnMapService() = 0;
+  virtual bool HasNavigationService() = 0;
+  // The route type of the current route (2: no speeding alarms).
+  virtual int32 GetCurrentRouteType() = 0;
+  // 1 while text can be spoken.
+  virtual int32 GetAudioState() = 0;
+  // Milliseconds of the system clock.
+  virtual int64 NowMs() = 0;
+  virtual tq7PWString GetManufacturer() = 0;
+  // The UI models' application controller and its menu screens.
+  virtual bool IsApplicationControllerActive() = 0;
+  virtual void CreateMenuController(int32 screen) = 0;
+  // The screen's top inset in pixels.
+  virtual int32 GetTopInset() { return 0; }
+  // The network provider's connection.
+  virtual bool IsNetworkConnected() { return true; }
+  // The info tool: whether a point of the unrotated screen lies on a route.
+  virtual bool IsPointOnRoute(tq7Api::IMapService* ms, int32 x, int32 y) {
+    (void)ms, (void)x, (void)y;
+    return false;
+  }
+};
+
+// The host-style layouts' renderer (route description, navigation panels).
+class IUILayoutRenderer {
+ public:
+  virtual ~IUILayoutRenderer() {}
+  virtual int32 GetTopPanelHeight() = 0;
+  // The region under a point, -1 for none.
+  virtual int32 HitTest(int32 x, int32 y) = 0;
+};
+
+// The map services on the screen (the AR controller's view of them).
+class INavMapServices {
+ public:
+  virtual ~INavMapServices() {}
+  virtual tq7Api::IMapService* GetMainMapService() = 0;
+  virtual int32 GetMapServiceCount() = 0;
+  virtual tq7Api::IMapService* GetMapServiceAt(int32 i) = 0;
+  virtual int32 GetViewportWidth(tq7Api::IMapService* ms) = 0;
+  virtual int32 GetViewportHeight(tq7Api::IMapService* ms) = 0;
+  virtual bool IsSplitView() = 0;
+  virtual bool IsARModeOn(tq7Api::IMapService* ms) = 0;
+  virtual bool IsAnyMapServiceInARMode() = 0;
+  virtual void SetRedrawMark(tq7Api::IMapService* ms, bool on) = 0;
+  // The top-left corner of a map service's viewport on the screen.
+  virtual void GetViewportOrigin(tq7Api::IMapService* ms, int32& x, int32& y) {
+    (void)ms;
+    x = y = 0;
+  }
+  // The camera view is shown (view mode 1 or 2).
+  virtual bool IsCameraViewShown() { return false; }
+  // A view-mode change held back until deferred view updates are allowed.
+  virtual void ApplyPendingViewMode() {}
+  virtual void AddListener(ITQ7AugRealListener* listener) = 0;
+  virtual void RemoveListener(ITQ7AugRealListener* listener) = 0;
+};
+
+// The process's AR controller seen as INavMapServices.
+INavMapServices* AugRealMapServices();
+
+// The common UI's settings, by name, held in memory.
+class CTQ7CommonUiSettings : public tq7Alloc {
+ public:
+  bool Initialize() { return true; }
+  void Release() { m_values.clear(); }
+  // "name=value" lines; '#' and ';' start comments; later lines win.
+  void LoadIni(const char* text);
+  bool Has(const char* name) const { return m_values.count(name) != 0; }
+  // False (out untouched) when the name is not stored or does not read as the type.
+  bool GetBool(const char* name, bool& out) const;
+  bool GetInt(const char* name, int32& out) const;
+  bool GetDouble(const char* name, double& out) const;
+  void SetBool(const char* name, bool v) { m_values[name].assign(1, v ? '1' : '0'); }
+  void SetInt(const char* name, int32 v) { m_values[name] = std::to_string(v); }
+  void SetDouble(const char* name, double v);
+  void SetString(const char* name, const char* v) { m_values[name] = v; }
+  std::string GetString(const char* name) const;
+  // A bool read as false when it cannot be read.
+  bool IsOn(const char* name) const {
+    bool v = false;
+    return GetBool(name, v) && v;
+  }
+  // The map service the stored settings are applied to.
+  void SetMapService(tq7Api::IMapService* ms) { m_mapService = ms; }
+  tq7Api::IMapService* GetMapService() const { return m_mapService; }
+  void SaveCameraState() { ++cameraStateSaves; }
+  // The guidance flag of the layout.
+  void SetGuidance(bool on) {
+    m_guidance = on;
+    ++guidanceChanges;
+  }
+  bool GetGuidance() const { return m_guidance; }
+
+  int32 cameraStateSaves = 0;
+  int32 guidanceChanges = 0;
+
+ private:
+  std::map<std::string, std::string> m_values;
+  tq7Api::IMapService* m_mapService = nullptr;
+  bool m_guidance = false;
+};
+
+// One entry of a landmark store.
+struct TStoredLandmark {
+  tq7PWString name;
+  double latitude = 0, longitude = 0;
+  int32 iconId = -1;
+  // The alert fields of an alert ("alert_twitter_enabled = " -> "0", ...).
+  std::map<std::string, std::string> alertFields;
+};
+
+// A store of landmarks (Home, Work, Favourites, ...), in memory.
+class CTQ7CommonUiLandmarkStore : public tq7Alloc {
+ public:
+  CTQ7CommonUiLandmarkStore(const wchar* name, int32 maximum, bool flag)
+      : m_name(name), m_maximum(maximum), m_flag(flag) {}
+  bool Initialize(int32 iconId, bool showOnMap) {
+    m_iconId = iconId;
+    m_showOnMap = showOnMap;
+    ++initializations;
+    return !failInitialize;
+  }
+  void Release() { m_entries.clear(); }
+  const tq7PWString& GetName() const { return m_name; }
+  int32 GetMaximum() const { return m_maximum; }
+  bool GetFlag() const { return m_flag; }
+  int32 GetIconId() const { return m_iconId; }
+  bool IsShownOnMap() const { return m_showOnMap; }
+  int32 GetCount() const { return int32(m_entries.size()); }
+  bool GetAt(int32 i, TStoredLandmark& out) const;
+  // Replaces entry i; false out of range.
+  bool Store(int32 i, const TStoredLandmark& l);
+  // Appends; false when the store is full.
+  bool Add(const TStoredLandmark& l);
+  // Reads a downloaded store file; the result (0 imported) comes back
+  // through the listener's OnImportLandmarksList.
+  void Import(const tq7PWString& path, class IImportLandmarksListener* listener);
+  std::vector<tq7PWString> imports;
+  int32 importResult = 0;
+  // The index of the entry with that name, -1 when none.
+  int32 Find(const tq7PWString& name) const;
+  bool Delete(int32 i);
+  // The store's file: the stores' folder, the name and ".lmk".
+  tq7PWString GetPath() const;
+  static tq7PWString& Folder() {
+    static tq7PWString folder;
+    return folder;
+  }
+
+  int32 initializations = 0;
+  int32 stores = 0;
+  bool failInitialize = false;
+
+ private:
+  tq7PWString m_name;
+  int32 m_maximum;
+  bool m_flag;
+  int32 m_iconId = -1;
+  bool m_showOnMap = false;
+  std::vector<TStoredLandmark> m_entries;
+};
+
+// The host application's UI as the controller reaches it (through the Java
+// bridge on the handset): what the controller tells the host or asks it.
+class ITQ7CommonUiHost {
+ public:
+  virtual ~ITQ7CommonUiHost() {}
+  // Feature 4: alerts.
+  virtual bool IsFeatureSupported(int32 feature) = 0;
+  virtual void OnUIInitialized(bool ok) = 0;
+  virtual void OnLayoutChanged() = 0;
+  virtual void OnUnmute() = 0;
+  // False when the host cannot tell.
+  virtual bool GetAndroidAPILevel(int32& level) = 0;
+  virtual void RefreshSettingsScreen() {}
+  // A message of the host: a text and its code.
+  virtual void DisplayMessage(const tq7PWString& text, int32 code) { (void)text, (void)code; }
+  // A yes/no question; the answer comes back through OnOnlineModeAnswer.
+  virtual void OnYesNoConfirmation(const tq7PWString& text) { (void)text; }
+  // Level and mode (0 manual, 1 automatic); false when unknown.
+  virtual bool GetScreenBrightnessStatus(int32& level, int32& mode) {
+    (void)level, (void)mode;
+    return false;
+  }
+  virtual void SetScreenBrightness(int32 level, float seconds) { (void)level, (void)seconds; }
+  // The start-up questions of the notifications member; the answers come
+  // back through the controller's confirmation operations.
+  virtual void AskTermsAndConditions() {}
+  virtual void AskLocationAccess() {}
+  virtual void BringMapScreenForward() {}
+  // A web view of a page address, and an item the host shows itself.
+  virtual void OpenWebView(const tq7PWString& title, const tq7PWString& url) { (void)title, (void)url; }
+  virtual void HandleItem(const tq7PWString& name) { (void)name; }
+  // Whether a resume-navigation dialog exists, and making one.
+  virtual bool HasResumeNavigationDialog() { return false; }
+  virtual void ShowResumeNavigationDialog() {}
+};
+
+class IImportLandmarksListener {
+ public:
+  virtual ~IImportLandmarksListener() {}
+  virtual void OnImportLandmarksList(const tq7PWString& path, int32 errorCode) = 0;
+};
+
+namespace tq7Api {
+
+// The platform's cloud storage of whole store files, and its listeners.
+class ICloudAuthorizationListener {
+ public:
+  virtual ~ICloudAuthorizationListener() {}
+  virtual void onConfirmation() = 0;
+  virtual void onError(int32 errorCode) = 0;
+};
+
+class ICloudContentListener {
+ public:
+  virtual ~ICloudContentListener() {}
+  virtual void onConfirmation() = 0;
+  virtual void onError(int32 errorCode) = 0;
+};
+
+class ICloudSyncListener {
+ public:
+  virtual ~ICloudSyncListener() {}
+  // A file downloaded from the cloud into path.
+  virtual void onContentUpdated(const tq7PWString& path) = 0;
+  virtual void onError(int32 errorCode) = 0;
+};
+
+class ICloudSync {
+ public:
+  virtual ~ICloudSync() {}
+  virtual void requestCloudSyncAuthorization(ICloudAuthorizationListener* listener) = 0;
+  virtual void requestCloudSyncDisconnect() = 0;
+  virtual void isContentAvailable(const tq7PWString& fileName, ICloudContentListener* listener) = 0;
+  virtual void createContent(const tq7PWString& path, ICloudContentListener* listener) = 0;
+  virtual void updateContent(const tq7PWString& path, ICloudContentListener* listener) = 0;
+  virtual void addCloudSyncListener(ICloudSyncListener* listener) = 0;
+  virtual void removeCloudSyncListener(ICloudSyncListener* listener) = 0;
+};
+
+}  // namespace tq7Api
+
+// An installed local map of the content manager.
+struct TLocalMap {
+  tq7PWString name;
+  uint64 id = 0;
+};
+
+// An online marker overlay: its identifier and the preview address it
+// builds for a place and a window size.
+class IMarkerOverlayInfo {
+ public:
+  virtual ~IMarkerOverlayInfo() {}
+  virtual uint16 GetId() = 0;
+  virtual int32 GetPreviewUrl(tq7PWString& out, double latitude, double longitude, int32 width, int32 height) = 0;
+};
+
+// The engine services the controller reaches through the services manager:
+// the online mode of the online data, the installed maps, the push service.
+class IEngineServices {
+ public:
+  virtual ~IEngineServices() {}
+  virtual void SetOnlineMode(bool on) = 0;
+  // False when the content manager lists nothing.
+  virtual bool GetLocalMaps(std::vector<TLocalMap>& out) = 0;
+  // False without a push service; the result comes to NotifyPushComplete.
+  virtual bool SendPushToken(const tq7PWString& token) = 0;
+  // The online marker overlays (empty without any).
+  virtual std::vector<IMarkerOverlayInfo*> GetMarkerOverlays() { return {}; }
+  // The engine's screen size, less the top inset; zeros without an engine.
+  virtual void GetPreviewWindow(int32& width, int32& height) { width = height = 0; }
+};
+
+// An installed voice: its name, language and type (1: text-to-speech,
+// others recorded).
+struct TVoice {
+  tq7PWString name;
+  TLanguageCode language;
+  int32 type = 0;
+};
+typedef std::vector<TVoice> TVoiceList;
+
+// The engine's common settings as the voice choice uses them: the
+// application language and the installed voices of a language.
+class ICommonEngineSettings {
+ public:
+  virtual ~ICommonEngineSettings() {}
+  // False when no application language is set.
+  virtual bool GetApiLanguage(TLanguageCode& code, tq7PWString& name) = 0;
+  // 0 with a new list (the caller deletes it) of the voices of a language
+  // and region (letter integers), or an error code.
+  virtual int32 GetVoices(uint32 language, uint32 region, TVoiceList*& out) = 0;
+  virtual void SetAllowOffboardServices(bool on) { (void)on; }
+};
+
+// The platform text-to-speech player.
+class ITtsLanguagePlayer {
+ public:
+  virtual ~ITtsLanguagePlayer() {}
+  // False when the player has no language.
+  virtual bool GetCurrentLanguage(TLanguageCode& out) = 0;
+  // 0 with the languages the player speaks; -17 before its engine is up.
+  virtual int32 GetSupportedLanguages(std::vector<TLanguageCode>& out) = 0;
+  virtual bool GetDefaultLanguage(TLanguageCode& out) = 0;
+  virtual int32 SetLanguage(const TLanguageCode& language) = 0;
+};
+
+// The touch handler of one map service: touches in progress and the turn
+// of the screen (none here, so points keep their place).
+class CTQ7CommonUiTouchHandler : public tq7Alloc {
+ public:
+  explicit CTQ7CommonUiTouchHandler(tq7Api::IMapService* ms) : m_mapService(ms) {}
+  virtual ~CTQ7CommonUiTouchHandler() {}
+  tq7Api::IMapService* GetMapService() const { return m_mapService; }
+  // The point on the unrotated screen.
+  void TransformToOriginal(int32& x, int32& y) const { (void)x, (void)y; }
+  void ClearTouches() {
+    ++clears;
+    touches = 0;
+  }
+  bool HasTouches() const { return touches > 0; }
+  // A touch: 0 down, 1 move, 2 up.
+  void TouchEvent(int32 kind, int32 id, int32 x, int32 y) {
+    events.push_back({kind, id, x, y});
+    if (kind == 0) ++touches;
+    if (kind == 2 && touches > 0) --touches;
+  }
+  void SetPressDelay(int32 ms) { pressDelay = ms; }
+  struct TTouch {
+    int32 kind, id, x, y;
+  };
+  std::vector<TTouch> events;
+  int32 clears = 0, touches = 0, pressDelay = -1;
+  // The map service touched last, shared by all handlers.
+  static tq7Api::IMapService*& LastTouched() {
+    static tq7Api::IMapService* ms = nullptr;
+    return ms;
+  }
+
+ private:
+  tq7Api::IMapService* m_mapService;
+};
+
+namespace tq7Api {
+
+// The host's sound output that the UI sound player plays through.
+class IUiSoundOutput {
+ public:
+  virtual ~IUiSoundOutput() {}
+  virtual bool IsPlaying() = 0;
+  // 0 when played.
+  virtual int32 PlayFile(const tq7PWString& path, bool loop, bool ui) = 0;
+  virtual int32 Play(int32 sound, int32 a, int32 b) = 0;
+  virtual int32 PlayText(const tq7PWString& text, int32 a) = 0;
+  // The volume the output takes (it may keep another).
+  virtual int32 SetVolume(int32 v) { return v; }
+  virtual void Cancel() {}
+};
+
+class ITQ7PlaySoundListener {
+ public:
+  virtual ~ITQ7PlaySoundListener() {}
+  virtual void OnPlaySoundStarted() {}
+  virtual void OnPlaySoundFinished() {}
+};
+
+class ITQ7LocalNotificationsListener {
+ public:
+  virtual ~ITQ7LocalNotificationsListener() {}
+  virtual void OnNotificationsChanged() {}
+  virtual void OnNotificationsCleared() {}
+  virtual void OnNotification(int32 id, int32 kind, const tq7PWString& text) { (void)id, (void)kind, (void)text; }
+};
+
+class ITQ7LoggingListener {
+ public:
+  virtual ~ITQ7LoggingListener() {}
+  virtual void OnLogEvent(const tq7PWString& event) { (void)event; }
+};
+
+class ITQ7AlertsListener {
+ public:
+  virtual ~ITQ7AlertsListener() {}
+  virtual void OnAlertsChanged(int64 a, int64 b, int32 c, int32 d) { (void)a, (void)b, (void)c, (void)d; }
+  virtual void OnAlertRemoved(int64 id) { (void)id; }
+};
+
+// The UI sound player: plays alarm files, sounds and texts through the
+// output the host sets; without one nothing plays.
+class UiSoundPlayer : public tq7Alloc {
+ public:
+  bool IsInitialized() const { return m_initialized; }
+  bool Init() { return m_initialized = true; }
+  void SetOutput(IUiSoundOutput* out) { m_output = out; }
+  IUiSoundOutput* GetOutput() const { return m_output; }
+  bool HasPlayer() const { return m_output != nullptr; }
+  void SetListener(ITQ7PlaySoundListener* l) { m_listener = l; }
+  // The player registered for the text-to-speech type.
+  void SetTtsPlayer(ITtsLanguagePlayer* p) { m_tts = p; }
+  ITtsLanguagePlayer* GetTtsPlayer() const { return m_tts; }
+  ITQ7PlaySoundListener* GetListener() const { return m_listener; }
+  bool IsPlaying() { return m_output && m_output->IsPlaying(); }
+  int32 PlayFile(const tq7PWString& path, bool loop, bool ui) { return m_output ? m_output->PlayFile(path, loop, ui) : -4; }
+  int32 Play(int32 sound, int32 a, int32 b) { return m_output ? m_output->Play(sound, a, b) : -4; }
+  int32 PlayText(const tq7PWString& text, int32 a) { return m_output ? m_output->PlayText(text, a) : -4; }
+  int32 GetVolume() const { return m_volume; }
+  void SetVolume(int32 v) { m_volume = m_output ? m_output->SetVolume(v) : v; }
+  void Cancel() {
+    if (m_output) m_output->Cancel();
+  }
+
+ private:
+  IUiSoundOutput* m_output = nullptr;
+  ITtsLanguagePlayer* m_tts = nullptr;
+  ITQ7PlaySoundListener* m_listener = nullptr;
+  int32 m_volume = 100;
+  bool m_initialized = false;
+};
+
+}  // namespace tq7Api

@@ -1,0 +1,120 @@
+// The controller's listener lists and their fan-out, and the small
+// forwards of the screens: layout scale, API level, deferred view updates,
+// the stored navigation request.
+#include <cmath>
+#include <cstdint>
+
+#include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
+#include "Platform/Logger.h"
+
+void CNavInstructionsRenderer::OnPlaySoundStarted() {
+  FanOut(m_playSoundListeners, [](tq7Api::ITQ7PlaySoundListener* l) { l->OnPlaySoundStarted(); });
+}
+
+void CNavInstructionsRenderer::OnPlaySoundFinished() {
+  FanOut(m_playSoundListeners, [](tq7Api::ITQ7PlaySoundListener* l) { l->OnPlaySoundFinished(); });
+}
+
+void CNavInstructionsRenderer::OnNotificationsChanged() {
+  FanOut(m_notificationListeners, [](tq7Api::ITQ7LocalNotificationsListener* l) { l->OnNotificationsChanged(); });
+}
+
+void CNavInstructionsRenderer::OnNotificationsCleared() {
+  FanOut(m_notificationListeners, [](tq7Api::ITQ7LocalNotificationsListener* l) { l->OnNotificationsCleared(); });
+}
+
+void CNavInstructionsRenderer::OnNotification(int32 id, int32 kind, const tq7PWString& text) {
+  FanOut(m_notificationListeners,
+         [&](tq7Api::ITQ7LocalNotificationsListener* l) { l->OnNotification(id, kind, text); });
+}
+
+void CNavInstructionsRenderer::OnLogEvent(const tq7PWString& event) {
+  FanOut(m_loggingListeners, [&](tq7Api::ITQ7LoggingListener* l) { l->OnLogEvent(event); });
+}
+
+void CNavInstructionsRenderer::OnAlertsChanged(int64 a, int64 b, int32 c, int32 d) {
+  FanOut(m_alertsListeners, [&](tq7Api::ITQ7AlertsListener* l) { l->OnAlertsChanged(a, b, c, d); });
+}
+
+void CNavInstructionsRenderer::OnAlertRemoved(int64 id) {
+  FanOut(m_alertsListeners, [&](tq7Api::ITQ7AlertsListener* l) { l->OnAlertRemoved(id); });
+}
+
+void CNavInstructionsRenderer::SetNavLayoutScaleFactor(int32 index) {
+  static const double kScales[3] = {1.0, 1.25, 1.5};
+  if (index < 0 || index > 2) return;
+  CTQ7CommonUiSettings* settings = GetSettings();
+  if (!settings) return;
+  double current = 0;
+  const bool known = settings->GetDouble("NavLayoutScaleFactor", current);
+  if (known && std::fabs(current - kScales[index]) <= 0.00001) return;
+  settings->SetDouble("NavLayoutScaleFactor", kScales[index]);
+  if (m_hostListener) m_hostListener->RefreshSettingsScreen();
+}
+
+bool CNavInstructionsRenderer::GetAndroidAPILevel(int32& level) {
+  if (!m_apiLevelKnown) {
+    if (!m_hostListener || !m_hostListener->GetAndroidAPILevel(m_apiLevel)) return false;
+    m_apiLevelKnown = true;
+  }
+  level = m_apiLevel;
+  return true;
+}
+
+void CNavInstructionsRenderer::EnableDeferredViewUpdates(bool on) {
+  if (on == m_deferredViewUpdates) return;
+  m_deferredViewUpdates = on;
+  tq7Api::CTQ7CommonUiNavigation* navigation = GetNavigation();
+  if (!on || !navigation || !navigation->HasDeferredUpdateMark()) return;
+  navigation->ClearDeferredUpdateMark();
+  if (m_mapServices) m_mapServices->ApplyPendingViewMode();
+  if (mvc::MenuControllerImpl* menu = mvc::MenuControllerImpl::Instance()) menu->refresh();
+}
+
+void CNavInstructionsRenderer::SetNavigationParameter(const tq7PWString& key, const tq7PWString& value) {
+  tq7Api::CTQ7CommonUiNavigation* navigation = GetNavigation();
+  if (!navigation) return;
+  navigation->StoreNavigationRequest(key, value);
+  const bool running = navigation->IsNavigating(true) || navigation->IsSimulating(true);
+  if (!running || value.IsEmpty()) navigation->ActOnNavigationRequest();
+}
+
+void CNavInstructionsRenderer::ResetDefault3DAngleFlags() {
+  if (CTQ7CommonUiSettings* settings = GetSettings()) {
+    settings->SetInt("USE_DEFAULT_3D_ANGLE_PORT", 0);
+    settings->SetInt("USE_DEFAULT_3D_ANGLE_LAND", 0);
+  }
+}
+
+namespace {
+
+template <typename Service, typename Proxy>
+int32 CreateService(tq7Api::IServicesManager* manager, Service*& out, tq7Api::ProxyNavigationListener& listener) {
+  TQ7_LOG(TQ7_LOG_DEBUG, "CreateService<> - begin 0x%lx", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(manager)));
+  Service* service = nullptr;
+  const int32 r = manager ? manager->Produce(service) : -14;
+  TQ7_LOG(TQ7_LOG_DEBUG, "CreateService<> %d", r);
+  if (r == 0 && service) {
+    Proxy* proxy = new Proxy(service, listener);
+    if (!proxy) {
+      service->Release();
+      return -14;
+    }
+    out = proxy;
+    TQ7_LOG(TQ7_LOG_DEBUG, "CreateService<> 0x%lx", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(proxy)));
+  }
+  TQ7_LOG(TQ7_LOG_DEBUG, "CreateService<> - end");
+  return r;
+}
+
+}  // namespace
+
+int32 CNavInstructionsRenderer::CreateNavigationService(tq7Api::INavigationService*& out) {
+  return CreateService<tq7Api::INavigationService, tq7Api::NavigationServiceProxy>(
+      tq7Api::IServicesManager::ServicesManager(true), out, m_proxyListener);
+}
+
+int32 CNavInstructionsRenderer::CreateSimulationService(tq7Api::ISimulationService*& out) {
+  return CreateService<tq7Api::ISimulationService, tq7Api::SimulationServiceProxy>(
+      tq7Api::IServicesManager::ServicesManager(true), out, m_proxyListener);
+}

@@ -1,0 +1,25 @@
+// The scene's face of the top-level screen controller: start-up, close,
+// the engine tick, the online state, the two calls of each frame (after the
+// scene, over it) and the distance words.
+#pragma once
+#include "Platform/DString.h"
+#include "Platform/TQ7Types.h"
+
+namespace tq7Api {
+class INavInstructionsRenderer {
+ public:
+  virtual ~INavInstructionsRenderer() {}
+  virtual bool Initialize() = 0;
+  virtual void Close(int32 reason) = 0;
+  virtual void OnTick() = 0;
+  virtual void OnOnlineState(bool online) = 0;
+  virtual void PreOverlay() = 0;
+  virtual void Overlay() = 0;
+  // The value and unit words of a distance in metres (mode 1: as the scene
+  // writes distances); false when this renderer leaves it to the scene.
+  virtual bool FormatDistance(uint32 metres, int32 mode, tq7PWString& value, tq7PWString& unit) {
+    (void)metres, (void)mode, (void)value, (void)unit;
+    return false;
+  }
+};
+}  // namespace tq7Api

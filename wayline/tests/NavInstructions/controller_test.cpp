@@ -1,0 +1,2159 @@
+// The top-level screen controller over recording neighbours (scene, map
+// services, navigation control, navigation layout, host UI, sound output)
+// and small display-style files: start-up, transparency, styles per map
+// service and AR mode, the instruction-layer frame, element rectangles,
+// style switches, icon texture sizes, speeding alarms, the browsed route's
+// instructions, alarms and the sound front.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../Platform/platform_fixture.h"
+#include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
+#include "support/fake_clock.h"
+#include "support/run_command.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace cui;
+
+std::string Narrow(const tq7PWString& w) { return std::string(tq7PAString(w).GetString()); }
+
+class FakeScene : public INavInstructionsScene {
+ public:
+  double GetDpi() override { return dpi; }
+  bool HasLabelManager() override { return true; }
+  tq7PWString GetUIString(int32 id) override {
+    auto it = strings.find(id);
+    return it == strings.end() ? tq7PWString() : tq7PWString(it->second.c_str());
+  }
+  int32 GetUnitSystem() override { return units; }
+  void EnableRenderStates(uint32 s) override { journal.push_back("enable " + std::to_string(s)); }
+  void DisableRenderStates(uint32 s) override { journal.push_back("disable " + std::to_string(s)); }
+  void BeginTextBatch() override { journal.push_back("begin batch"); }
+  void EndTextBatch() override { journal.push_back("end batch"); }
+  uint32 GetIconTextureId(int32 icon, int32 w, int32 h) override {
+    textureAsks.push_back(std::to_string(icon) + ":" + std::to_string(w) + "x" + std::to_string(h));
+    return 77;
+  }
+  tq7Api::IMapService* GetDrawnMapService() override { return drawn; }
+  bool HasNavigationService() override { return navigationService; }
+  int32 GetCurrentRouteType() override { return routeType; }
+  int32 GetAudioState() override { return audio; }
+  bool IsPointOnRoute(tq7Api::IMapService*, int32 x, int32) override { return x < 100; }
+  int64 NowMs() override { return now; }
+  tq7PWString GetManufacturer() override { return tq7PWString(maker.c_str()); }
+  bool IsApplicationControllerActive() override { return true; }
+  bool IsNetworkConnected() override { return connected; }
+  bool connected = true;
+  void CreateMenuController(int32 screen) override { menus.push_back(screen); }
+
+  int Count(const std::string& line) const {
+    int n = 0;
+    for (auto& l : journal) n += l == line;
+    return n;
+  }
+
+  double dpi = 254;
+  int32 units = 0, routeType = 0, audio = 1;
+  bool navigationService = true;
+  int64 now = 10000000;
+  std::string maker = "Other";
+  std::map<int32, std::string> strings{{718, "Home"}, {719, "Work"}, {729, "My car"}, {1078, "Slow down"}};
+  tq7Api::IMapService* drawn = nullptr;
+  std::vector<std::string> journal, textureAsks;
+  std::vector<int32> menus;
+};
+
+class FakeMapService : public tq7Api::IMapService {
+ public:
+  int32 AttachRenderingArea(tq7Api::IOpenGLContext*, int32) override { return 0; }
+  void DetachRenderingArea() override {}
+  void ResetRenderingArea() override {}
+  int32 StartRendering(bool, tq7Api::IProgressListener*) override { return 0; }
+  void StopRendering() override {}
+  bool IsRendering() override { return true; }
+  void Release() override {}
+  bool SetAugmentedRealityView(bool on, bool) override { return ar = on, true; }
+  bool IsAugmentedRealityView() override { return ar; }
+  void SetCamera(tq7Api::ICamera*) override {}
+  void StartFollowPosition(bool, int32, int32) override {}
+  void StopFollowPosition() override {}
+  bool IsFollowingPosition() override { return false; }
+  tq7Api::IMapServicePreferences* GetPreferences() override { return nullptr; }
+  int32 GetViewMode() override { return viewMode; }
+  void ResetView(int32 a, int32 b, int32 c) override { views.push_back(std::to_string(a) + std::to_string(b) + std::to_string(c)); }
+  bool IsViewSetUp() override { return viewSetUp; }
+  void SetViewSetting(int32 layer, int32 which, int32 value, int32 arg) override {
+    settings.push_back(std::to_string(layer) + "/" + std::to_string(which) + "=" + std::to_string(value) + "," +
+                       std::to_string(arg));
+  }
+  void SetCameraHeight(float m) override { cameraHeight = m; }
+  void SetAutomaticFieldOfView(bool on) override { automaticFov = on; }
+  void SetFieldOfView(float h, float v) override { fov[0] = h, fov[1] = v; }
+  void HideCompass() override { ++compassHidden; }
+  void SetPositionPoint(int32 x, int32 y) override { point[0] = x, point[1] = y; }
+  void SetPositionArrowSize(int32 w, int32 h) override { arrow[0] = w, arrow[1] = h; }
+  void RequestFrame(int32 reason) override { frames.push_back(reason); }
+  bool IsCompassShown() override { return compassShown; }
+  void StopCameraMotion() override { ++cameraStops; }
+  double GetTilt() override { return tilt; }
+  void ZoomStep(int32 in) override { steps.push_back("zoom " + std::to_string(in)); }
+  void TiltStep(int32 up) override { steps.push_back("tilt " + std::to_string(up)); }
+  void GetCursorPosition(double& lat, double& lon) override { lat = cursor[0], lon = cursor[1]; }
+  bool compassShown = true;
+  double cursor[2] = {0, 0};
+  int32 cameraStops = 0;
+  double tilt = 0;
+  std::vector<std::string> steps;
+
+  bool ar = false, viewSetUp = true, automaticFov = false;
+  int32 viewMode = 0, compassHidden = 0;
+  float cameraHeight = -1, fov[2] = {-1, -1};
+  int32 point[2] = {-1, -1}, arrow[2] = {0, 0};
+  std::vector<std::string> views, settings;
+  std::vector<int32> frames;
+};
+
+class FakeMapServices : public INavMapServices {
+ public:
+  tq7Api::IMapService* GetMainMapService() override { return services.empty() ? nullptr : services[0]; }
+  int32 GetMapServiceCount() override { return int32(services.size()); }
+  tq7Api::IMapService* GetMapServiceAt(int32 i) override { return services[size_t(i)]; }
+  int32 GetViewportWidth(tq7Api::IMapService*) override { return width; }
+  int32 GetViewportHeight(tq7Api::IMapService*) override { return height; }
+  bool IsSplitView() override { return split; }
+  void GetViewportOrigin(tq7Api::IMapService* ms, int32& x, int32& y) override {
+    x = ms == services[0] ? 0 : width + 1;
+    y = 0;
+  }
+  bool split = false;
+  bool IsARModeOn(tq7Api::IMapService* ms) override { return static_cast<FakeMapService*>(ms)->ar; }
+  bool IsAnyMapServiceInARMode() override {
+    for (auto* s : services)
+      if (static_cast<FakeMapService*>(s)->ar) return true;
+    return false;
+  }
+  void SetRedrawMark(tq7Api::IMapService*, bool) override {}
+  void AddListener(ITQ7AugRealListener* l) override { listener = l; }
+  void RemoveListener(ITQ7AugRealListener* l) override {
+    if (listener == l) listener = nullptr;
+  }
+  std::vector<tq7Api::IMapService*> services;
+  int32 width = 480, height = 800;
+  ITQ7AugRealListener* listener = nullptr;
+};
+
+class FakeNavigation : public tq7Api::CTQ7CommonUiNavigation {
+ public:
+  void AddOperationStatusListener(IOperationStatusListener*) override {}
+  void RemoveOperationStatusListener(IOperationStatusListener*) override {}
+  int32 GetOperationStatus() override { return 2; }
+  int32 IsGuidanceRunning(bool) override { return 0; }
+  bool Initialize() override { return !failInitialize; }
+  bool IsNavigating(bool) override { return navigating; }
+  bool HasDeferredUpdateMark() override { return deferredMark; }
+  void ClearDeferredUpdateMark() override {
+    deferredMark = false;
+    ++markClears;
+  }
+  void StoreNavigationRequest(const tq7PWString& k, const tq7PWString& v) override {
+    stored = Narrow(k) + "=" + Narrow(v);
+  }
+  void ActOnNavigationRequest() override {
+    acted.push_back(stored);
+    stored.clear();
+  }
+  void HandleLink(const tq7PWString& link) override { links.push_back(Narrow(link)); }
+  bool HasRoute() override { return hasRoute; }
+  bool IsRouteInfoView() override { return routeInfoView; }
+  bool routeInfoView = false;
+  void StartGuidance(double lat, double lon, int32, int32, int32) override {
+    guidance.push_back(std::to_string(lat) + "," + std::to_string(lon));
+  }
+  void CalculateRoute(double a, double b, double c, double d, int32) override {
+    guidance.push_back(std::to_string(a) + "," + std::to_string(b) + ">" + std::to_string(c) + "," + std::to_string(d));
+  }
+  int32 GetTripCount() override { return int32(trips.size()); }
+  tq7PWString GetTripName(int32 i) override {
+    ++tripReads;
+    return tq7PWString(trips[size_t(i)].c_str());
+  }
+  void DeleteTrip(int32 i) override { trips.erase(trips.begin() + i); }
+  bool hasRoute = false;
+  std::vector<std::string> guidance, trips;
+  int32 tripReads = 0;
+  bool deferredMark = false;
+  int32 markClears = 0;
+  std::string stored;
+  std::vector<std::string> acted, links;
+  bool HasGpsFix() override { return fix; }
+  void RestoreViewAngle(bool, bool) override { ++angleRestores; }
+  int32 GetRouteCount() override { return int32(routes.size()); }
+  void GetRouteValues(int32 i, int32& s, int32& m, int32& t) override {
+    s = routes[size_t(i)][0], m = routes[size_t(i)][1], t = routes[size_t(i)][2];
+    ++valueReads;
+  }
+  bool failInitialize = false, navigating = false, fix = false;
+  int32 angleRestores = 0, valueReads = 0;
+  std::vector<std::vector<int32>> routes;
+};
+
+class FakeLayout : public CTQ7NavLayoutMgr {
+ public:
+  void SetDisplayMode(int32) override {}
+  bool IsARToggleBlocked() override { return false; }
+  void PrepareFrame() override { items.clear(); }
+  void DrawItem(int32 kind, int32, int32, int32 x, int32 y, int32 w, int32 h, int32) override {
+    items.push_back(kind);
+    rects[kind] = {x, y, w, h};
+  }
+  double GetCurrentSpeed() override { return speed; }
+  void GetSpeedLimit(double& l, double& s) override { l = limit, s = 0; }
+  void SetSpeedLimit(double l, double s) override { shown[0] = l, shown[1] = s; }
+  bool IsItemShown(int32 kind) override { return shownItems.count(kind) != 0; }
+  void GetDistanceBoxRect(int32 out[4]) override {
+    for (int i = 0; i < 4; ++i) out[i] = distanceBox[i];
+  }
+  bool IsActive() override { return active; }
+  std::set<int32> shownItems;
+  int32 distanceBox[4] = {0, 0, 0, 0};
+  bool active = false;
+  bool Drew(int32 kind) const {
+    for (int32 k : items)
+      if (k == kind) return true;
+    return false;
+  }
+  std::vector<int32> items;
+  std::map<int32, std::vector<int32>> rects;
+  double speed = 0, limit = 0, shown[2] = {0, 0};
+};
+
+class FakeHostUi : public ITQ7CommonUiHost {
+ public:
+  bool IsFeatureSupported(int32 f) override { return f == 4 && alerts; }
+  void OnUIInitialized(bool ok) override { results.push_back(ok); }
+  void OnLayoutChanged() override { ++layoutChanges; }
+  void OnUnmute() override { ++unmutes; }
+  bool GetAndroidAPILevel(int32& level) override {
+    ++apiAsks;
+    level = 29;
+    return apiOk;
+  }
+  void RefreshSettingsScreen() override { ++settingsRefreshes; }
+  void DisplayMessage(const tq7PWString& text, int32 code) override {
+    messages.push_back(Narrow(text) + " " + std::to_string(code));
+  }
+  void OnYesNoConfirmation(const tq7PWString& text) override { questions.push_back(Narrow(text)); }
+  bool GetScreenBrightnessStatus(int32& level, int32& mode) override {
+    level = brightness[0], mode = brightness[1];
+    return brightnessKnown;
+  }
+  void AskTermsAndConditions() override { ++termsAsked; }
+  void OpenWebView(const tq7PWString& title, const tq7PWString& url) override {
+    webViews.push_back(Narrow(title) + "|" + Narrow(url));
+  }
+  bool HasResumeNavigationDialog() override { return resumeDialogs > 0; }
+  void ShowResumeNavigationDialog() override { ++resumeDialogs; }
+  std::vector<std::string> webViews;
+  int32 resumeDialogs = 0;
+  void AskLocationAccess() override { ++locationAsked; }
+  std::vector<std::string> messages, questions;
+  int32 termsAsked = 0, locationAsked = 0;
+  int32 brightness[2] = {0, 0};
+  bool brightnessKnown = true;
+  bool alerts = true, apiOk = true;
+  int32 apiAsks = 0, settingsRefreshes = 0;
+  std::vector<bool> results;
+  int32 layoutChanges = 0, unmutes = 0;
+};
+
+class FakeSound : public tq7Api::IUiSoundOutput {
+ public:
+  bool IsPlaying() override { return busy; }
+  int32 PlayFile(const tq7PWString& path, bool loop, bool ui) override {
+    played.push_back("file " + Narrow(path) + (loop ? " loop" : "") + (ui ? " ui" : ""));
+    return 0;
+  }
+  int32 Play(int32 sound, int32, int32) override {
+    played.push_back("sound " + std::to_string(sound));
+    return 0;
+  }
+  int32 PlayText(const tq7PWString& text, int32) override {
+    played.push_back("text " + Narrow(text));
+    return textResult;
+  }
+  void Cancel() override { ++cancels; }
+  int32 cancels = 0;
+  bool busy = false;
+  int32 textResult = 0;
+  std::vector<std::string> played;
+};
+
+std::string Res(int x, int y, int w, int h, const std::string& more = "") {
+  char b[256];
+  std::snprintf(b, sizeof b,
+                "  <resolution screenWidth=\"480\" screenHeight=\"800\" corner=\"1\" x=\"%d\" y=\"%d\" width=\"%d\" "
+                "height=\"%d\" keepRatio=\"0\" %s/>",
+                x, y, w, h, more.c_str());
+  return b;
+}
+
+std::string Item(const std::string& tag, const std::string& res) { return "<" + tag + ">\n" + res + "\n</" + tag + ">\n"; }
+
+class ControllerTest : public testing_platform::PlatformTest {
+ protected:
+  void SetUp() override {
+    testing_platform::PlatformTest::SetUp();
+    root = fs::path(::testing::TempDir()) / ("navinstr_" + std::to_string(::getpid()) + "_" + std::to_string(++made));
+    fs::create_directories(root / "Data" / "Res");
+    const std::string r = root.string() + "/";
+    std::u16string w(r.begin(), r.end());
+    tq7PSystem::Get()->SetPaths(w.c_str(), uint32(w.size()), false, nullptr, 0, false);
+    // At 254 dpi and a 480 x 800 screen the style values are pixels.
+    Write("MapStyle.xml", Item("EMIGpsArrow", Res(200, 500, 80, 60)) + Item("EMIStatusText", Res(0, 0, 100, 20)) +
+                              Item("EMIAutoZoomOff", Res(10, 10, 30, 30)));
+    Write("StatusStyle.xml", Item("EMIStatusTextBgr", Res(0, 760, 480, 40)) + Item("EMIDirectionArrow", Res(0, 0, 300, 300)));
+    Write("StatusStyle_AR.xml", Item("EMIStatusTextBgr", Res(0, 700, 480, 100)));
+    Write("RouteInfoStyle.xml", Item("EMIRouteInstructions", Res(0, 0, 480, 100)));
+    Write("NavigationStyle.xml", Item("EMIGpsArrow", Res(200, 400, 80, 100, "yArrowPoint=\"25\"")) +
+                                     Item("EMINextTurn", Res(0, 0, 120, 120)) +
+                                     Item("EMIDistanceToNextTurn", Res(0, 120, 120, 40)));
+    Write("NavigationStyle_AR.xml", Item("EMINextTurn", Res(0, 0, 60, 60)));
+    Write("NavigationStyle_StepByStep.xml", Item("EMIRouteInstruction", Res(0, 0, 480, 200)));
+    services.services = {&main};
+    c = CNavInstructionsRenderer::GetInstance();
+    Wire();
+  }
+  void TearDown() override {
+    if (CNavInstructionsRenderer::HasInstance()) CNavInstructionsRenderer::GetInstance()->Release(true);
+    CDisplayStyleProducer::Release();
+    std::error_code ec;
+    fs::remove_all(root, ec);
+    testing_platform::PlatformTest::TearDown();
+  }
+  void Wire() {
+    TNavInstructionsServices s;
+    s.scene = &scene;
+    s.mapServices = &services;
+    s.navigation = &navigation;
+    s.navLayout = &layout;
+    c->SetServices(s);
+    c->GetSoundPlayer().SetOutput(&sound);
+  }
+  void Write(const std::string& name, const std::string& text) { std::ofstream(root / "Data" / "Res" / name) << text; }
+  // The main map service made, shown and started.
+  void Start() {
+    c->OnMapServiceCreated(&main);
+    ASSERT_TRUE(c->Initialize());
+    scene.drawn = &main;
+  }
+
+  static int made;
+  fs::path root;
+  FakeScene scene;
+  FakeMapService main, second;
+  FakeMapServices services;
+  FakeNavigation navigation;
+  FakeLayout layout;
+  FakeHostUi host;
+  FakeSound sound;
+  CNavInstructionsRenderer* c = nullptr;
+};
+int ControllerTest::made = 0;
+
+TEST_F(ControllerTest, TransparencyBecomesTheLayerAlphaAndTheOverlaysKeepTheirs) {
+  struct {
+    int32 percent, alpha;
+  } cases[] = {{-5, 255}, {0, 255}, {50, 128}, {100, 0}, {101, 0}};
+  for (auto& k : cases) {
+    c->SetTransparency(k.percent);
+    EXPECT_EQ(k.alpha, c->GetTransparency()) << k.percent;
+    EXPECT_EQ(k.alpha, c->GetStatusText().m_alpha) << k.percent;
+    EXPECT_EQ(k.alpha, c->GetRouteInstructions().m_alpha) << k.percent;
+    EXPECT_FLOAT_EQ(k.alpha / 255.0f, c->GetRouteInstructions().m_fAlpha) << k.percent;
+    EXPECT_EQ(217, c->GetAlarms().m_alpha) << k.percent;
+  }
+}
+
+TEST_F(ControllerTest, StartUpRunsEveryStepEvenAfterAFailureAndAppliesTheStoredTransparency) {
+  c->GetSettings()->LoadIni("NaviBarTransparency=50\n");
+  c->SetCommonUiListener(&host);
+  navigation.failInitialize = true;
+  c->GetStore(CNavInstructionsRenderer::kStoreWork).failInitialize = true;
+  c->OnMapServiceCreated(&main);
+  EXPECT_FALSE(c->Initialize());
+  for (int32 i = 0; i < CNavInstructionsRenderer::kStoreCount; ++i)
+    EXPECT_GE(c->GetStore(i).initializations, 1) << Narrow(c->GetStore(i).GetName());
+  EXPECT_EQ(6060, c->GetStore(CNavInstructionsRenderer::kStoreAlerts).GetIconId());
+  EXPECT_FALSE(c->GetStore(CNavInstructionsRenderer::kStoreContacts).IsShownOnMap());
+  EXPECT_EQ(50, c->GetStore(CNavInstructionsRenderer::kStoreFavourites).GetMaximum());
+  EXPECT_TRUE(c->GetStore(CNavInstructionsRenderer::kStoreHistory).GetFlag());
+  EXPECT_EQ(128, c->GetTransparency());
+  EXPECT_EQ(std::vector<bool>{false}, host.results);
+  navigation.failInitialize = false;
+  c->GetStore(CNavInstructionsRenderer::kStoreWork).failInitialize = false;
+  EXPECT_TRUE(c->Initialize());
+  EXPECT_EQ((std::vector<bool>{false, true}), host.results);
+}
+
+TEST_F(ControllerTest, ASecondStartUpKeepsTheStyleAndAsksNothingAgain) {
+  scene.maker = "zUnDeR";
+  c->OnMapServiceCreated(&main);
+  ASSERT_TRUE(c->Initialize());
+  EXPECT_EQ(eDSKMap, c->GetStyleKind(&main));
+  EXPECT_EQ(1, c->GetTermsChecks()) << "the maker's name is matched ignoring case";
+  EXPECT_EQ(1, c->GetLocationAccessChecks());
+  c->SetDisplayStyleKind(eDSKNavigation, nullptr);
+  ASSERT_TRUE(c->Initialize());
+  EXPECT_EQ(eDSKNavigation, c->GetStyleKind(&main));
+  EXPECT_EQ(1, c->GetTermsChecks());
+  EXPECT_EQ(1, c->GetLocationAccessChecks());
+}
+
+TEST_F(ControllerTest, TheDefaultLocationAccessIsSetOnlyOnOtherMakersDevices) {
+  struct {
+    const char* maker;
+    bool access;
+  } cases[] = {{"Other", true}, {"ZUNDER", false}};
+  for (auto& k : cases) {
+    if (CNavInstructionsRenderer::HasInstance()) c->Release(true);
+    c = CNavInstructionsRenderer::GetInstance();
+    Wire();
+    scene.maker = k.maker;
+    c->GetSettings()->LoadIni("ShouldSetDefaultLocationAccessValue=1\n");
+    c->Initialize();
+    EXPECT_FALSE(c->GetSettings()->IsOn("ShouldSetDefaultLocationAccessValue")) << k.maker;
+    EXPECT_EQ(k.access, c->GetSettings()->IsOn("LocationAccess")) << k.maker;
+    EXPECT_EQ(0, c->GetLocationAccessChecks()) << k.maker;
+  }
+}
+
+TEST_F(ControllerTest, HomeWorkAndCarTakeTheirWordsOnceAndEmptyStoresStayEmpty) {
+  TStoredLandmark l;
+  l.name = u"Maison";
+  c->GetStore(CNavInstructionsRenderer::kStoreHome).Add(l);
+  l.name = u"Work";
+  c->GetStore(CNavInstructionsRenderer::kStoreWork).Add(l);
+  ASSERT_TRUE(c->Initialize());
+  ASSERT_TRUE(c->Initialize());
+  TStoredLandmark out;
+  ASSERT_TRUE(c->GetStore(CNavInstructionsRenderer::kStoreHome).GetAt(0, out));
+  EXPECT_EQ("Home", Narrow(out.name));
+  EXPECT_EQ(1, c->GetStore(CNavInstructionsRenderer::kStoreHome).stores);
+  EXPECT_EQ(0, c->GetStore(CNavInstructionsRenderer::kStoreWork).stores) << "already carries the word";
+  EXPECT_EQ(0, c->GetStore(CNavInstructionsRenderer::kStoreCar).GetCount());
+}
+
+TEST_F(ControllerTest, AlertsNeedTheHostsSupport) {
+  EXPECT_FALSE(c->SetCommonUiListener(nullptr));
+  host.alerts = false;
+  EXPECT_FALSE(c->SetCommonUiListener(&host));
+  EXPECT_FALSE(c->AreAlertsSupported());
+  EXPECT_EQ(0, c->GetStore(CNavInstructionsRenderer::kStoreAlerts).initializations);
+  host.alerts = true;
+  EXPECT_TRUE(c->SetCommonUiListener(&host));
+  EXPECT_EQ(1, c->GetStore(CNavInstructionsRenderer::kStoreAlerts).initializations);
+}
+
+TEST_F(ControllerTest, MapServicesGetTheirOwnStylesAndASecondOneTakesTheMainKind) {
+  EXPECT_FALSE(c->OnMapServiceCreated(nullptr));
+  EXPECT_FALSE(c->OnMapServiceDestroyed(nullptr));
+  EXPECT_FALSE(c->HasMapServiceEntry(nullptr));
+  // Without a style for the main map service the second starts with none.
+  services.services = {&main, &second};
+  c->OnMapServiceCreated(&second);
+  EXPECT_EQ(nullptr, c->GetCurrentStyle(&second));
+  EXPECT_EQ(5, c->GetStyleSet(&second)->GetCount());
+  c->OnMapServiceDestroyed(&second);
+  EXPECT_FALSE(c->HasMapServiceEntry(&second));
+
+  c->OnMapServiceCreated(&main);
+  ASSERT_TRUE(c->Initialize());
+  c->SetDisplayStyleKind(eDSKNavigation, &main);
+  c->OnMapServiceCreated(&second);
+  ASSERT_NE(nullptr, c->GetCurrentStyle(&second));
+  EXPECT_EQ(eDSKNavigation, c->GetStyleKind(&second));
+  EXPECT_NE(c->GetCurrentStyle(&main), c->GetCurrentStyle(&second)) << "each map service has its own copy";
+  // An AR style file is chained to the kinds that have one.
+  EXPECT_NE(nullptr, c->GetCurrentStyle(&second)->GetAlternate());
+  EXPECT_EQ(nullptr, c->GetStyleSet(&second)->FindById(eDSKMap)->GetAlternate());
+}
+
+TEST_F(ControllerTest, AKindWhoseFileIsMissingIsLeftOut) {
+  fs::remove(root / "Data" / "Res" / "NavigationStyle_AR.xml");
+  c->OnMapServiceCreated(&main);
+  EXPECT_EQ(4, c->GetStyleSet(&main)->GetCount());
+  EXPECT_EQ(nullptr, c->GetStyleSet(&main)->FindById(eDSKNavigation));
+  EXPECT_NE(nullptr, c->GetStyleSet(&main)->FindById(eDSKStepByStep));
+}
+
+TEST_F(ControllerTest, EnteringARHandsOverTheCameraInMetres) {
+  struct {
+    int32 units;
+    float height;
+  } cases[] = {{0, 10.0f}, {1, 9.144f}, {2, 3.048f}};
+  services.services = {&main, &second};
+  c->OnMapServiceCreated(&main);
+  c->OnMapServiceCreated(&second);
+  c->GetSettings()->LoadIni("CameraHeight=10\nCameraAutomaticFOV=0\nCameraHorizontalFOVAngle=60\nCameraVerticalFOVAngle=45\n");
+  ASSERT_TRUE(c->Initialize());
+  for (auto& k : cases) {
+    scene.units = k.units;
+    EXPECT_TRUE(c->OnStartARMode(&second));
+    EXPECT_FLOAT_EQ(k.height, second.cameraHeight) << k.units;
+  }
+  EXPECT_FLOAT_EQ(60, second.fov[0]);
+  EXPECT_FLOAT_EQ(45, second.fov[1]);
+  EXPECT_EQ(3, second.compassHidden);
+  EXPECT_EQ((std::vector<std::string>{"3/0=12,-1", "3/1=12,-1", "3/2=12,-1"}),
+            std::vector<std::string>(second.settings.begin(), second.settings.begin() + 3));
+  EXPECT_TRUE(c->OnStartARMode(&main));
+  EXPECT_EQ(0, main.compassHidden);
+
+  c->GetSettings()->LoadIni("CameraVerticalFOVAngle=x\n");
+  second.fov[0] = -1;
+  EXPECT_FALSE(c->OnStartARMode(&second));
+  EXPECT_FLOAT_EQ(-1, second.fov[0]);
+  c->GetSettings()->LoadIni("CameraAutomaticFOV=1\n");
+  EXPECT_TRUE(c->OnStartARMode(&second)) << "the angles are not read with the automatic field of view";
+  c->GetSettings()->Release();
+  EXPECT_FALSE(c->OnStartARMode(&second));
+}
+
+TEST_F(ControllerTest, LeavingARGoesBackToTheMapUnlessGuidanceRuns) {
+  Start();
+  c->SetDisplayStyleKind(eDSKNavigation, nullptr);
+  navigation.navigating = true;
+  navigation.fix = true;
+  EXPECT_TRUE(c->OnStopARMode(&main));
+  EXPECT_EQ(eDSKNavigation, c->GetStyleKind(&main));
+  EXPECT_TRUE(c->GetFollowAfterAR());
+  navigation.navigating = false;
+  EXPECT_TRUE(c->OnStopARMode(&main));
+  EXPECT_EQ(eDSKMap, c->GetStyleKind(&main));
+}
+
+TEST_F(ControllerTest, OneFrameHandsTheElementsOnInOneTextBatch) {
+  Start();
+  scene.journal.clear();
+  c->Render();
+  EXPECT_EQ(1, scene.Count("begin batch"));
+  EXPECT_EQ(1, scene.Count("end batch"));
+  EXPECT_EQ((std::vector<std::string>{"enable 288", "begin batch", "end batch", "disable 352"}), scene.journal);
+  // The compass is handed on without a rectangle; empty kinds and the
+  // auto-zoom button (no second map service in AR) are not.
+  EXPECT_EQ((std::vector<int32>{EMICompass, EMIGpsArrow, EMIStatusText}), layout.items);
+  EXPECT_EQ(nullptr, c->GetCurrentMapService());
+
+  services.services = {&main, &second};
+  c->OnMapServiceCreated(&second);
+  second.ar = true;
+  c->Render();
+  EXPECT_TRUE(layout.Drew(EMIAutoZoomOff));
+  EXPECT_EQ(2, scene.Count("begin batch"));
+
+  c->SetDisplayStyleKind(eDSKNavigation, nullptr);
+  second.ar = false;
+  c->Render();
+  EXPECT_EQ((std::vector<int32>{EMICompass, EMIGpsArrow, EMINextTurn, EMIDistanceToNextTurn}), layout.items);
+  EXPECT_EQ((std::vector<int32>{0, 120, 120, 40}), layout.rects[EMIDistanceToNextTurn]);
+}
+
+TEST_F(ControllerTest, AFrameWithoutAStyleDrawsNothing) {
+  scene.drawn = &main;
+  c->Initialize();
+  scene.journal.clear();
+  c->Render();
+  EXPECT_TRUE(scene.journal.empty());
+  EXPECT_EQ(1, log->CountLevel(5, "[split_view] Current style is NULL"));
+  c->SceneDrawFinished();
+  EXPECT_EQ(1, log->CountLevel(0, "SceneDrawFinished Current style is NULL"));
+  EXPECT_EQ(nullptr, c->GetCurrentMapService());
+}
+
+TEST_F(ControllerTest, ThePositionArrowIsASquareOfAFixedSizeWhenItFits) {
+  // 100 dpi: the square is 48 pixels; the reference screen is 189 x 315.
+  scene.dpi = 100;
+  services.width = 189, services.height = 315;
+  Write("MapStyle.xml", Item("EMIGpsArrow", Res(50, 100, 127, 152)));
+  c->OnMapServiceCreated(&main);
+  TElementRect r;
+  TItemLayout raw;
+  ASSERT_TRUE(c->GetElementRect(EMIGpsArrow, 189, 315, r, &main, false, &raw));
+  ASSERT_EQ(60, raw.bottom - raw.top);
+  const int32 w = raw.right - raw.left;
+  EXPECT_EQ(48, r.width);
+  EXPECT_EQ(48, r.height);
+  EXPECT_EQ(raw.left + ((w - 48) >> 1), r.x);
+  EXPECT_EQ(raw.top + 6, r.y);
+  CDisplayStyleProducer::Release();
+
+  Write("MapStyle.xml", Item("EMIGpsArrow", Res(50, 100, 127, 102)));
+  c->OnMapServiceDestroyed(&main);
+  c->OnMapServiceCreated(&main);
+  ASSERT_TRUE(c->GetElementRect(EMIGpsArrow, 189, 315, r, &main, false, &raw));
+  EXPECT_EQ(40, r.height) << "too low for the square: kept";
+  EXPECT_EQ(raw.right - raw.left, r.width);
+
+  TElementRect untouched;
+  untouched.x = 7;
+  EXPECT_FALSE(c->GetElementRect(EMIGpsArrow, 189, 315, untouched, &second, false));
+  EXPECT_EQ(7, untouched.x);
+}
+
+TEST_F(ControllerTest, TheDirectionArrowSitsAboveTheStatusBar) {
+  Start();
+  c->SetDisplayStyleKind(eDSKStatus, nullptr);
+  TElementRect r;
+  ASSERT_TRUE(c->GetElementRect(EMIDirectionArrow, 480, 800, r, &main, false));
+  // s = 0.6 x 254 = 152; y = 800 - 1.15 s, then up by the 40-pixel status bar.
+  EXPECT_EQ(152, r.width);
+  EXPECT_EQ(152, r.height);
+  EXPECT_EQ(0, r.x);
+  EXPECT_EQ(800 - int32(1.15 * 152) - 40, r.y);
+}
+
+TEST_F(ControllerTest, StyleSwitchesRecreateTheMenuAndSetTheGuidanceFlag) {
+  Start();
+  EXPECT_EQ(std::vector<int32>{8}, scene.menus);
+  main.frames.clear();
+  c->SetDisplayStyleKind(eDSKMap, nullptr);
+  EXPECT_TRUE(main.frames.empty()) << "the same kind changes nothing";
+  struct {
+    int32 kind;
+    bool guidance;
+    std::vector<int32> menus;
+  } steps[] = {{eDSKStatus, false, {8, 9}}, {eDSKNavigation, true, {8, 9}}, {eDSKStatus, true, {8, 9}},
+               {eDSKRouteInfo, true, {8, 9}}, {eDSKMap, false, {8, 9, 8}}, {eDSKStepByStep, true, {8, 9, 8, 9}}};
+  for (auto& s : steps) {
+    c->SetDisplayStyleKind(s.kind, nullptr);
+    EXPECT_EQ(s.kind, c->GetStyleKind(&main));
+    EXPECT_EQ(s.guidance, c->GetGuidance()) << s.kind;
+    EXPECT_EQ(s.menus, scene.menus) << s.kind;
+  }
+  EXPECT_EQ(1, navigation.angleRestores) << "leaving the route information";
+  EXPECT_EQ(std::vector<std::string>{"000"}, main.views) << "entering the route information";
+  EXPECT_EQ(std::vector<int32>(6, 3), main.frames);
+}
+
+TEST_F(ControllerTest, IconTexturesComeInPowerOfTwoSizes) {
+  struct {
+    int32 in, out;
+  } cases[] = {{40, 32}, {45, 64}, {50, 64}, {64, 64}, {33, 32}, {17, 16}, {23, 32}, {16, 16}, {0, 16}};
+  for (auto& k : cases) EXPECT_EQ(k.out, IRNavigationInstruction::TextureSide(k.in, "width")) << k.in;
+  EXPECT_EQ(1, log->CountLevel(5, "~~~~~~~~~~  GetTextureId::width is 0!!!"));
+  c->Initialize();
+  EXPECT_EQ(77u, IRNavigationInstruction::GetTextureId(6005, 45, 0));
+  EXPECT_EQ(std::vector<std::string>{"6005:64x16"}, scene.textureAsks);
+  EXPECT_EQ(1, log->CountLevel(5, "GetTextureId::height is 0!!!"));
+}
+
+class SpeedingTest : public ControllerTest {
+ protected:
+  void SetUp() override {
+    ControllerTest::SetUp();
+    Start();
+    static tq7Api::INavigationInstruction info;
+    c->SetNavigationInfo(&info);
+    c->GetSettings()->LoadIni(
+        "SpeedOn=1\nAlarmSpeedThresholdInsideBuildUpAreas=10\nAlarmSpeedThresholdOutsideBuildUpAreas=0\n");
+  }
+  int Played() { return int(sound.played.size()); }
+};
+
+TEST_F(SpeedingTest, TheAlarmIsRepeatedOnlyAfterFiveMinutes) {
+  layout.speed = 66, layout.limit = 50;
+  c->CheckSpeedAlarm();
+  EXPECT_EQ(std::vector<std::string>{"text Slow down"}, sound.played);
+  scene.now += 1000;
+  c->CheckSpeedAlarm();
+  scene.now += 2 * 60000;
+  c->CheckSpeedAlarm();
+  EXPECT_EQ(1, Played());
+  scene.now += 10 * 60000;
+  c->CheckSpeedAlarm();
+  EXPECT_EQ(2, Played());
+  EXPECT_DOUBLE_EQ(50, layout.shown[0]);
+}
+
+TEST_F(SpeedingTest, TheThresholdDependsOnTheLimit) {
+  struct {
+    double limit, speed;
+    bool plays;
+  } cases[] = {{50, 60, false}, {50, 60.5, true}, {60, 66, false}, {60, 70.5, true}, {61, 61.5, true}, {0, 200, false}};
+  for (auto& k : cases) {
+    sound.played.clear();
+    scene.now += 400000;
+    layout.limit = k.limit, layout.speed = k.speed;
+    c->CheckSpeedAlarm();
+    EXPECT_EQ(k.plays, Played() == 1) << k.limit << " " << k.speed;
+    EXPECT_EQ(k.plays, c->IsSpeedingFlag()) << k.limit << " " << k.speed;
+  }
+}
+
+TEST_F(SpeedingTest, WithoutSpeechTheSoundFileIsPlayedAndABusyPlayerIsTriedAgain) {
+  c->GetAlarms().SetSound(eUATSpeeding, u"speeding");
+  layout.speed = 90, layout.limit = 50;
+  scene.audio = 0;
+  sound.busy = true;
+  c->CheckSpeedAlarm();
+  EXPECT_EQ(0, Played());
+  EXPECT_FALSE(c->IsSpeedingFlag());
+  sound.busy = false;
+  c->CheckSpeedAlarm();
+  EXPECT_EQ(std::vector<std::string>{"file Data\\Sounds\\speeding.mp3 ui"}, sound.played);
+  // No speech possible (-4): the file is played instead.
+  scene.audio = 1;
+  sound.textResult = -4;
+  sound.played.clear();
+  scene.now += 400000;
+  c->CheckSpeedAlarm();
+  EXPECT_EQ((std::vector<std::string>{"text Slow down", "file Data\\Sounds\\speeding.mp3 ui"}), sound.played);
+}
+
+TEST_F(SpeedingTest, NothingIsCheckedWithTheAlarmOffOrOnARouteOfType2) {
+  layout.speed = 90, layout.limit = 50;
+  scene.routeType = 2;
+  c->CheckSpeedAlarm();
+  scene.routeType = 0;
+  c->GetSettings()->SetBool("SpeedOn", false);
+  c->CheckSpeedAlarm();
+  c->GetSettings()->SetBool("SpeedOn", true);
+  c->SetNavigationInfo(nullptr);
+  c->CheckSpeedAlarm();
+  EXPECT_EQ(0, Played());
+}
+
+TEST_F(ControllerTest, TheBrowsedRouteKeepsItsSelectionWithinTheList) {
+  TRouteInstructionItem out;
+  EXPECT_EQ(-15, c->GetRouteInstructions().GetAt(out, 0)) << "no list before start-up";
+  Start();
+  CUIElements& e = c->GetRouteInstructions();
+  TBrowsedRoute route;
+  route.segments.resize(2);
+  for (int i = 0; i < 3; ++i) {
+    TRouteInstructionItem item;
+    item.x = i, item.y = 10 * i, item.distance = 100.0 * i;
+    route.segments[size_t(i % 2)].push_back(item);
+  }
+  e.SetRoute(route);
+  ASSERT_EQ(3, e.GetCount());
+  e.Select(1);
+  EXPECT_EQ(1, e.GetSelectedIndex());
+  const double distance = e.GetDistance();
+  e.Select(3);
+  e.Select(-2);
+  EXPECT_EQ(1, e.GetSelectedIndex());
+  EXPECT_EQ(distance, e.GetDistance());
+  EXPECT_EQ(-12, e.GetAt(out, 3));
+  EXPECT_EQ(-12, e.GetAt(out, -1));
+  EXPECT_EQ(0, e.GetAt(out, 2));
+  // The same route again finds the selected instruction by its point.
+  e.SetRoute(route);
+  EXPECT_EQ(1, e.GetSelectedIndex());
+  e.Reset(true);
+  EXPECT_EQ(0, e.GetCount());
+  EXPECT_EQ(-1.0, e.GetDistance());
+}
+
+TEST_F(ControllerTest, RouteAlternativesAreRebuiltAtMostOnceAMinute) {
+  Start();
+  navigation.routes = {{1800, 12500, 0}, {3900, 800, 3}};
+  c->Render();
+  tq7PWString t[6];
+  ASSERT_TRUE(c->GetRouteInstructions().GetAlternative(1, t));
+  EXPECT_EQ("1:05", Narrow(t[0]));
+  EXPECT_EQ("800", Narrow(t[2]));
+  EXPECT_EQ("m", Narrow(t[3]));
+  EXPECT_EQ("3", Narrow(t[4]));
+  ASSERT_TRUE(c->GetRouteInstructions().GetAlternative(0, t));
+  EXPECT_EQ("12.5", Narrow(t[2]));
+  EXPECT_TRUE(t[4].IsEmpty());
+  EXPECT_FALSE(c->GetRouteInstructions().GetAlternative(2, t));
+  EXPECT_EQ(2, navigation.valueReads);
+  scene.now += 59999;
+  c->Render();
+  EXPECT_EQ(2, navigation.valueReads);
+  scene.now += 1;
+  c->Render();
+  EXPECT_EQ(4, navigation.valueReads);
+  scene.now -= 5;
+  c->Render();
+  EXPECT_EQ(6, navigation.valueReads) << "a clock that went back rebuilds";
+}
+
+TEST_F(ControllerTest, LowerAlarmKindsWinAndTheirSoundPlaysOnce) {
+  Start();
+  c->GetSettings()->LoadIni("SafetyOn=1\n");
+  UiAlarmsManager& a = c->GetAlarms();
+  a.SetAlarm(eUATSafety, {}, true, false, 0, 0);
+  a.SetAlarm(eUATOther, {6100}, false, true, 0, 0);
+  a.SetSound(eUATSafety, u"camera.mp3");
+  a.SetSound(eUATOther, u"other.mp3");
+  EXPECT_NE(0, a.GetAlarm(eUATOther).flags & UiAlarmsManager::kThird);
+  a.OnAlarm(eUATSafety, 5, true, true, 40.0, false);
+  EXPECT_EQ(eUATSafety, a.GetShownAlarm());
+  EXPECT_EQ(int32(0xFF4040FF), a.GetShownColour());
+  EXPECT_EQ(std::vector<std::string>{"file camera.mp3 ui"}, sound.played);
+  a.OnAlarm(eUATSafety, 5, true, true, 40.0, false);
+  EXPECT_EQ(1, int(sound.played.size())) << "already shown";
+  a.OnAlarm(eUATSafety, 0, false, true, 40.0, false);
+  EXPECT_EQ(-1, a.GetShownAlarm());
+  // Without the setting safety alarms are not taken.
+  c->GetSettings()->SetBool("SafetyOn", false);
+  a.OnAlarm(eUATSafety, 5, true, true, 40.0, false);
+  EXPECT_EQ(-1, a.GetShownAlarm());
+}
+
+TEST_F(ControllerTest, TheSpeedLimitShownFollowsTheAlarm) {
+  Start();
+  UiAlarmsManager& a = c->GetAlarms();
+  struct {
+    bool active, flag;
+    double speed;
+    float limit, second;
+    bool warning;
+  } cases[] = {{false, false, 80, 69.44444f, 0, false},
+               {true, false, 80, 69.44444f, 80, false},
+               {true, true, 50, 50, 0, true},
+               {true, true, 0, 0, 0, false}};
+  for (auto& k : cases) {
+    a.OnAlarm(eUATSpeeding, 0, k.active, false, k.speed, k.flag);
+    EXPECT_FLOAT_EQ(k.limit, a.GetSpeedLimit());
+    EXPECT_FLOAT_EQ(k.second, a.GetSecondSpeed());
+    EXPECT_EQ(k.warning, a.IsSpeedWarning());
+    EXPECT_FLOAT_EQ(k.limit, float(layout.shown[0]));
+  }
+}
+
+TEST_F(ControllerTest, SoundsStaySilentWhileMuted) {
+  Start();
+  c->SetCommonUiListener(&host);
+  c->PlaySound(3, 0, 0);
+  c->GetSettings()->SetBool("Mute", true);
+  EXPECT_TRUE(c->IsMuted());
+  c->PlaySound(4, 0, 0);
+  c->PlayText(u"x", 0);
+  c->SetMute(false);
+  EXPECT_EQ(0, host.unmutes);
+  c->SetMuteOnUi(true);
+  EXPECT_TRUE(c->IsMuted());
+  c->PlaySound(5, 0, 0);
+  c->SetMute(false);
+  EXPECT_EQ(1, host.unmutes);
+  EXPECT_EQ(std::vector<std::string>{"sound 3"}, sound.played);
+  c->GetSoundPlayer().SetOutput(nullptr);
+  c->SetMuteOnUi(false);
+  c->PlaySound(6, 0, 0);
+  EXPECT_EQ(1, int(sound.played.size()));
+}
+
+TEST_F(ControllerTest, TheArrowPointOfTheNavigationStyleReachesTheMapService) {
+  Start();
+  EXPECT_EQ(480 / 2, main.point[0]);
+  EXPECT_EQ(800 - 800 / 4, main.point[1]) << "the map style puts the position low in the view";
+  c->SetDisplayStyleKind(eDSKNavigation, nullptr);
+  // The arrow rectangle 400..500 at 25 %: y = 400 + 100 x 0.75.
+  EXPECT_EQ(475, main.point[1]);
+  // 0.48 inch (121 pixels) is larger than the arrow: it keeps its size.
+  EXPECT_EQ(80, main.arrow[0]);
+  EXPECT_EQ(100, main.arrow[1]);
+}
+
+class LoggingListener : public tq7Api::ITQ7LoggingListener {
+ public:
+  LoggingListener(std::vector<std::string>* j, const char* n) : journal(j), name(n) {}
+  void OnLogEvent(const tq7PWString& e) override {
+    journal->push_back(name + ":" + Narrow(e));
+    if (removeSelf) CNavInstructionsRenderer::GetInstance()->RemoveLoggingListener(this);
+  }
+  std::vector<std::string>* journal;
+  std::string name;
+  bool removeSelf = false;
+};
+
+class SoundListener : public tq7Api::ITQ7PlaySoundListener {
+ public:
+  void OnPlaySoundStarted() override { ++started; }
+  int32 started = 0;
+};
+
+TEST_F(ControllerTest, ListenersAreKeptOnceAndMayLeaveWhileCalled) {
+  SoundListener sounds;
+  c->AddPlaySoundListener(&sounds);
+  c->AddPlaySoundListener(&sounds);
+  c->AddPlaySoundListener(nullptr);
+  c->OnPlaySoundStarted();
+  EXPECT_EQ(1, sounds.started);
+  c->RemovePlaySoundListener(nullptr);
+  std::vector<std::string> journal;
+  LoggingListener a(&journal, "a"), b(&journal, "b"), d(&journal, "d");
+  b.removeSelf = true;
+  for (auto* l : {&a, &b, &d}) c->AddLoggingListener(l);
+  c->OnLogEvent(u"x");
+  c->OnLogEvent(u"y");
+  EXPECT_EQ((std::vector<std::string>{"a:x", "b:x", "d:x", "a:y", "d:y"}), journal);
+  c->RemovePlaySoundListener(&sounds);
+  c->OnPlaySoundStarted();
+  EXPECT_EQ(1, sounds.started);
+}
+
+TEST_F(ControllerTest, SmallForwardsActOnlyWhenSomethingChanges) {
+  c->SetCommonUiListener(&host);
+  c->GetSettings()->LoadIni("NavLayoutScaleFactor=1.25\n");
+  c->SetNavLayoutScaleFactor(3);
+  c->SetNavLayoutScaleFactor(1);
+  EXPECT_EQ(0, host.settingsRefreshes);
+  c->SetNavLayoutScaleFactor(2);
+  double v = 0;
+  EXPECT_TRUE(c->GetSettings()->GetDouble("NavLayoutScaleFactor", v));
+  EXPECT_DOUBLE_EQ(1.5, v);
+  EXPECT_EQ(1, host.settingsRefreshes);
+
+  int32 level = 0;
+  EXPECT_TRUE(c->GetAndroidAPILevel(level));
+  EXPECT_TRUE(c->GetAndroidAPILevel(level));
+  EXPECT_EQ(29, level);
+  EXPECT_EQ(1, host.apiAsks);
+
+  c->EnableDeferredViewUpdates(true);
+  EXPECT_EQ(0, navigation.markClears) << "without the mark only the flag is kept";
+  c->EnableDeferredViewUpdates(false);
+  navigation.deferredMark = true;
+  c->EnableDeferredViewUpdates(true);
+  c->EnableDeferredViewUpdates(true);
+  EXPECT_EQ(1, navigation.markClears);
+
+  navigation.navigating = true;
+  c->SetNavigationParameter(u"avoid", u"tolls");
+  c->SetNavigationParameter(u"avoid", u"ferries");
+  EXPECT_EQ("avoid=ferries", navigation.stored);
+  EXPECT_TRUE(navigation.acted.empty());
+  c->SetNavigationParameter(u"avoid", u"");
+  EXPECT_EQ(std::vector<std::string>{"avoid="}, navigation.acted);
+  navigation.navigating = false;
+  c->SetNavigationParameter(u"speed", u"fast");
+  EXPECT_EQ((std::vector<std::string>{"avoid=", "speed=fast"}), navigation.acted);
+}
+
+TEST_F(ControllerTest, APendingLinkGoesToTheNavigationOnceStarted) {
+  c->SetPendingNavigationRequest(u"nav://x");
+  navigation.failInitialize = true;
+  c->Initialize();
+  EXPECT_TRUE(navigation.links.empty());
+  navigation.failInitialize = false;
+  c->Initialize();
+  c->Initialize();
+  EXPECT_EQ(std::vector<std::string>{"nav://x"}, navigation.links);
+}
+
+class FakeLayoutRenderer : public IUILayoutRenderer {
+ public:
+  int32 GetTopPanelHeight() override { return 0; }
+  int32 HitTest(int32, int32) override { return region; }
+  int32 region = -1;
+};
+
+class HitTest : public ControllerTest {
+ protected:
+  void SetUp() override {
+    ControllerTest::SetUp();
+    const std::string items = Item("EMIMenu", Res(0, 300, 40, 50)) + Item("EMICompass", Res(400, 100, 40, 40)) +
+                              Item("EMIDirectionArrow", Res(0, 0, 300, 300)) +
+                              Item("EMIAutoZoomOff", Res(0, 0, 300, 300)) +
+                              Item("EMINextTurnMute", Res(200, 200, 50, 50)) +
+                              Item("EMICurrentStreetBgr", Res(0, 700, 480, 100)) +
+                              Item("EMIRouteInstructionBgr", Res(0, 500, 200, 50)) +
+                              Item("EMIDistanceBgrMax", Res(300, 600, 100, 50)) +
+                              Item("EMIRouteInstructions", Res(250, 400, 100, 50));
+    Write("MapStyle.xml", items);
+    Write("NavigationStyle.xml", items);
+    TNavInstructionsServices s;
+    s.scene = &scene;
+    s.mapServices = &services;
+    s.navigation = &navigation;
+    s.navLayout = &layout;
+    s.layoutRenderer = &renderer;
+    c->SetServices(s);
+    Start();
+    layout.distanceBox[0] = 320, layout.distanceBox[2] = 40, layout.distanceBox[3] = 40;
+  }
+  int32 At(int32 x, int32 y) { return c->HitTestInstructionLayer(x, y, &main); }
+  FakeLayoutRenderer renderer;
+};
+
+TEST_F(HitTest, TheMenuBandIsDoubledAndTheCompassWidened) {
+  EXPECT_EQ(-1, At(0, 0));
+  EXPECT_EQ(EMIMenu, At(70, 400)) << "one width to the right, inside the doubled band";
+  EXPECT_EQ(EMIMenu, At(80, 350));
+  EXPECT_NE(EMIMenu, At(81, 400));
+  EXPECT_NE(EMIMenu, At(10, 349));
+  // 2.5 mm at 254 dpi: 25 pixels around the compass.
+  EXPECT_EQ(EMICompass, At(465, 75));
+  EXPECT_EQ(-1, At(466, 100));
+  scene.dpi = 0;
+  EXPECT_EQ(10, c->MmToPx(2.5)) << "unknown screen density";
+}
+
+TEST_F(HitTest, TheDirectionArrowHidesTheAutoZoomButton) {
+  c->SetDisplayStyleKind(eDSKNavigation, nullptr);
+  // 152-pixel squares: the auto-zoom button from 664 down, the direction
+  // arrow from 626 to 778.
+  layout.shownItems = {EMIAutoZoomOff};
+  EXPECT_EQ(EMIAutoZoomOff, At(50, 680));
+  EXPECT_EQ(EMIAutoZoomOff, At(50, 790));
+  layout.shownItems = {EMIAutoZoomOff, EMIDirectionArrow};
+  EXPECT_EQ(EMIDirectionArrow, At(50, 680));
+  EXPECT_EQ(EMICurrentStreetBgr, At(50, 790)) << "the auto-zoom button is not tested";
+}
+
+TEST_F(HitTest, GuidanceElementsAreNotReportedOnMapAndRouteInformationScreens) {
+  struct {
+    int32 x, y, element;
+  } taps[] = {{220, 420, EMINextTurnMute},  // moved down to twice its left edge below the top panel
+              {10, 790, EMICurrentStreetBgr},
+              {479, 700, EMICurrentStreetBgr},
+              {100, 520, EMIRouteInstructionBgr},
+              {350, 620, EMIDistanceBgrMax},
+              {310, 620, -1}};
+  for (int32 kind : {eDSKMap, eDSKNavigation, eDSKRouteInfo}) {
+    c->SetDisplayStyleKind(kind, nullptr);
+    const bool guidance = c->GetCurrentStyle(&main) && kind == eDSKNavigation;
+    for (auto& t : taps) EXPECT_EQ(guidance ? t.element : -1, At(t.x, t.y)) << kind << " " << t.x << "," << t.y;
+  }
+  EXPECT_EQ(-1, At(300, 420));
+  navigation.hasRoute = true;
+  c->SetDisplayStyleKind(eDSKMap, nullptr);
+  EXPECT_EQ(EMIRouteInstructions, At(300, 420));
+  EXPECT_EQ(-1, At(220, 220)) << "the mute button's own place";
+}
+
+TEST_F(HitTest, TheLayoutRegionsNameTheTappedPanel) {
+  struct {
+    int32 region, kind, element;
+  } cases[] = {{1, eDSKNavigation, EMINextStreetName}, {2, eDSKNavigation, EMIDistanceToNextTurn},
+               {3, eDSKNavigation, EMINextTurn},       {1, eDSKStepByStep, EMIRouteInstructionBgr},
+               {2, eDSKStepByStep, EMIRouteInstructionBgr}, {3, eDSKStepByStep, EMIRouteInstructionBgr},
+               {7, eDSKNavigation, EMITrafficIncident}, {11, eDSKNavigation, EMIArrivalTimeBgr},
+               {10, eDSKNavigation, EMIDistanceBgrMax}, {14, eDSKNavigation, EMICurrentStreetName},
+               {22, eDSKNavigation, EMITrafficDelay},   {23, eDSKNavigation, EMIAutoZoomOff},
+               {21, eDSKNavigation, EMICompass},        {99, eDSKNavigation, -1}};
+  for (auto& k : cases) {
+    c->SetDisplayStyleKind(k.kind, nullptr);
+    renderer.region = k.region;
+    EXPECT_EQ(k.element, c->GetTappedElement(470, 300, &main)) << k.region << " " << k.kind;
+  }
+  renderer.region = -1;
+  EXPECT_EQ(EMICompass, c->GetTappedElement(420, 120, &main));
+  main.compassShown = false;
+  EXPECT_EQ(-1, c->GetTappedElement(420, 120, &main));
+  renderer.region = 21;
+  EXPECT_EQ(-1, c->GetTappedElement(470, 300, &main));
+  layout.active = true;
+  renderer.region = 3;
+  EXPECT_EQ(-1, c->GetTappedElement(470, 300, &main)) << "the layout takes its own taps";
+}
+
+class FakeEngineSettings : public ICommonEngineSettings {
+ public:
+  bool GetApiLanguage(TLanguageCode& code, tq7PWString& name) override {
+    if (app.empty()) return false;
+    code = TLanguageCode(app.c_str());
+    name = u"App";
+    return true;
+  }
+  int32 GetVoices(uint32 language, uint32 region, TVoiceList*& out) override {
+    queries.push_back(Code(language) + "-" + Code(region));
+    out = new TVoiceList(voices[Code(language)]);
+    return 0;
+  }
+  static std::string Code(uint32 v) {
+    std::string s;
+    for (int i = 0; i < 4 && (v >> (8 * i)) & 0xFF; ++i) s += char((v >> (8 * i)) & 0xFF);
+    return s;
+  }
+  std::string app = "deu-DEU";
+  std::map<std::string, TVoiceList> voices;
+  std::vector<std::string> queries;
+};
+
+class FakeTts : public ITtsLanguagePlayer {
+ public:
+  bool GetCurrentLanguage(TLanguageCode& out) override {
+    if (current.empty()) return false;
+    out = TLanguageCode(current.c_str());
+    return true;
+  }
+  int32 GetSupportedLanguages(std::vector<TLanguageCode>& out) override {
+    for (auto& l : supported) out.push_back(TLanguageCode(l.c_str()));
+    return supportedResult;
+  }
+  bool GetDefaultLanguage(TLanguageCode& out) override {
+    if (fallback.empty()) return false;
+    out = TLanguageCode(fallback.c_str());
+    return true;
+  }
+  int32 SetLanguage(const TLanguageCode& l) override {
+    char b[24];
+    l.ToString(b);
+    set.push_back(std::string(b).substr(0, 7));  // language and region
+    return 0;
+  }
+  std::string current, fallback;
+  std::vector<std::string> supported, set;
+  int32 supportedResult = 0;
+};
+
+TVoice Voice(const char* name, const char* language, int32 type) {
+  TVoice v;
+  v.name = tq7PWString(name);
+  v.language = TLanguageCode(language);
+  v.type = type;
+  return v;
+}
+
+class VoiceTest : public ControllerTest {
+ protected:
+  void SetUp() override {
+    ControllerTest::SetUp();
+    TNavInstructionsServices s;
+    s.scene = &scene;
+    s.mapServices = &services;
+    s.navigation = &navigation;
+    s.navLayout = &layout;
+    s.engineSettings = &engine;
+    c->SetServices(s);
+    c->GetSoundPlayer().SetTtsPlayer(&tts);
+    c->SetCommonUiListener(&host);
+  }
+  std::vector<std::string> Names(TVoiceList* list) {
+    std::vector<std::string> n;
+    if (list)
+      for (auto& v : *list) n.push_back(Narrow(v.name));
+    return n;
+  }
+  FakeEngineSettings engine;
+  FakeTts tts;
+};
+
+TEST_F(VoiceTest, OnlyTheFirstMatchingVoiceStays) {
+  engine.voices["deu"] = {Voice("Anna", "deu-DEU", 1), Voice("Hans", "deu-DEU", 0), Voice("Karl", "deu-DEU", 0),
+                          Voice("Jean", "fra-FRA", 0)};
+  tts.current = "fra-FRA";
+  TVoiceList* list = nullptr;
+  ASSERT_EQ(0, c->GetBestVoiceMatch(list, 0));
+  EXPECT_EQ(std::vector<std::string>{"Hans"}, Names(list));
+  delete list;
+  // A speech voice needs the player to speak its language.
+  engine.voices["eng"] = {Voice("Emma", "eng-GBR", 1), Voice("Bob", "eng-USA", 1), Voice("Ruth", "eng-GBR", 0),
+                          Voice("Anna", "deu-DEU", 1)};
+  ASSERT_EQ(0, c->GetBestVoiceMatch(list, 1));
+  EXPECT_EQ((std::vector<std::string>{"Emma", "Bob"}), Names(list)) << "every English voice of the type";
+  EXPECT_EQ((std::vector<std::string>{"deu-DEU", "deu-DEU", "eng-GBR"}), engine.queries);
+  delete list;
+  tts.current = "deu-DEU";
+  ASSERT_EQ(0, c->GetBestVoiceMatch(list, 1));
+  EXPECT_EQ(std::vector<std::string>{"Anna"}, Names(list));
+  delete list;
+  engine.app.clear();
+  EXPECT_EQ(-1, c->GetBestVoiceMatch(list, 1));
+}
+
+TEST_F(VoiceTest, AConfiguredPlayerIsLeftAlone) {
+  int32 score = -5;
+  tts.current = "fra-FRA";
+  EXPECT_EQ(0, c->ConfigureTtsPlayer(score));
+  EXPECT_EQ(9, score);
+  EXPECT_TRUE(tts.set.empty());
+  tts.current.clear();
+  tts.supportedResult = -17;
+  EXPECT_EQ(-17, c->ConfigureTtsPlayer(score));
+  EXPECT_EQ(0, score);
+  tts.supportedResult = -3;
+  EXPECT_EQ(-3, c->ConfigureTtsPlayer(score));
+  tts.supportedResult = 0;
+  EXPECT_EQ(-11, c->ConfigureTtsPlayer(score)) << "no supported language";
+  c->GetSoundPlayer().SetTtsPlayer(nullptr);
+  EXPECT_EQ(-4, c->ConfigureTtsPlayer(score));
+}
+
+TEST_F(VoiceTest, TheBestSupportedLanguageIsSetAndEnglishIsTheLastResort) {
+  int32 score = 0;
+  tts.supported = {"fra-FRA", "deu-AUT", "deu-DEU", "deu-CHE"};
+  EXPECT_EQ(0, c->ConfigureTtsPlayer(score));
+  EXPECT_EQ(12, score);
+  EXPECT_EQ(std::vector<std::string>{"deu-DEU"}, tts.set);
+
+  // Equal scores: the first of the two English entries wins, whichever it is.
+  engine.app = "eng-AUS";
+  for (auto order : {std::vector<std::string>{"eng-USA", "eng-GBR"}, std::vector<std::string>{"eng-GBR", "eng-USA"}}) {
+    tts.set.clear();
+    tts.supported = order;
+    TLanguageCode a(order[0].c_str()), target("eng-AUS");
+    int32 want = TLanguageCode::GetMatchScore(a, target);
+    if (want < 9) ++want;
+    ASSERT_GE(want, 7);
+    EXPECT_EQ(0, c->ConfigureTtsPlayer(score));
+    EXPECT_EQ(want, score);
+    EXPECT_EQ(std::vector<std::string>{order[0]}, tts.set);
+  }
+
+  // Nothing near the application language: the player's default, then English.
+  engine.app = "jpn-JPN";
+  tts.supported = {"ita-ITA", "eng-GBR", "fra-FRA"};
+  tts.fallback = "fra-FRA";
+  tts.set.clear();
+  EXPECT_EQ(0, c->ConfigureTtsPlayer(score));
+  EXPECT_EQ(std::vector<std::string>{"fra-FRA"}, tts.set);
+  tts.fallback.clear();
+  tts.set.clear();
+  EXPECT_EQ(0, c->ConfigureTtsPlayer(score));
+  EXPECT_EQ(7, score);
+  EXPECT_EQ(std::vector<std::string>{"eng-GBR"}, tts.set);
+  tts.supported = {"ita-ITA"};
+  EXPECT_EQ(-11, c->ConfigureTtsPlayer(score));
+  c->SetCommonUiListener(nullptr);
+  EXPECT_EQ(-11, c->ConfigureTtsPlayer(score)) << "without the host";
+}
+
+}  // namespace
+
+namespace {
+
+class FakeNavigationService : public tq7Api::INavigationService {
+ public:
+  int32 StartNavigation(const tq7Api::ILandmarkList&, const tq7Api::IRoutePreferences&, tq7Api::IPositionProvider*,
+                        tq7Api::INavigationListener* l, tq7Api::IProgressListener*) override {
+    listener = l;
+    return 0;
+  }
+  int StartNavigation(const tq7Api::IRoute&, tq7Api::IPositionProvider*, tq7Api::INavigationListener* l,
+                      tq7Api::IProgressListener*, bool) override {
+    listener = l;
+    return 0;
+  }
+  bool IsNavigationActive() override { return false; }
+  int GetGuidedRoute(tq7Api::IRoute&) override { return 0; }
+  void StopNavigation() override {}
+  int32 SetNavigationRoadBlock(int32, int32) override { return 0; }
+  int SetNavigationRoadBlock(const tq7Api::IRouteInstruction&) override { return 0; }
+  int NavigationPlaceholder() override { return 0; }
+  void RepeatVoiceInstruction() override {}
+  tq7Api::ITransferStatistics* GetTransferStatistics() override { return nullptr; }
+  void* GetInterface(uint32) override { return nullptr; }
+  void Release() override { ++releases; }
+  tq7Api::INavigationListener* listener = nullptr;
+  int32 releases = 0;
+};
+
+class FakeServicesManager : public tq7Api::IServicesManager {
+ public:
+  int32 Produce(tq7Api::IMapService*&, tq7Api::IMapServiceListener*) override { return -14; }
+  int32 Produce(tq7Api::INavigationService*& out) override {
+    if (result == 0) out = &service;
+    return result;
+  }
+  FakeNavigationService service;
+  int32 result = 0;
+};
+
+class ScreenListener : public tq7Api::INavigationListener {
+ public:
+  void OnNavigationEvent2() override { ++events; }
+  void OnNavigationEvent3() override { ++events; }
+  int32 OnNavigationEvent11() override { return 5; }
+  int32 events = 0;
+};
+
+class ProxyTest : public ControllerTest {
+ protected:
+  void SetUp() override {
+    ControllerTest::SetUp();
+    tq7Api::IServicesManager::Instance() = &manager;
+  }
+  void TearDown() override {
+    tq7Api::IServicesManager::Instance() = nullptr;
+    ControllerTest::TearDown();
+  }
+  FakeServicesManager manager;
+};
+
+TEST_F(ProxyTest, TheLatestScreensListenerGetsTheEventsAndTheInnerOneItsTwo) {
+  tq7Api::ProxyNavigationListener& proxy = c->GetProxyListener();
+  ScreenListener inner, first, second;
+  EXPECT_EQ(60, proxy.OnNavigationEvent11());
+  EXPECT_EQ(0, proxy.OnNavigationEvent7());
+  proxy.SetInnerListener(&inner);
+  proxy.OnNavigationEvent2();
+  proxy.OnNavigationEvent3();
+  proxy.OnNavigationEvent4();
+  EXPECT_EQ(2, inner.events);
+
+  tq7Api::INavigationService* a = nullptr;
+  tq7Api::INavigationService* b = nullptr;
+  ASSERT_EQ(0, c->CreateNavigationService(a));
+  ASSERT_EQ(0, c->CreateNavigationService(b));
+  ASSERT_NE(nullptr, a);
+  EXPECT_NE(static_cast<tq7Api::INavigationService*>(&manager.service), a) << "a proxy, not the service";
+  struct : tq7Api::IRoute {
+  } routeObject;
+  const tq7Api::IRoute* route = &routeObject;
+  a->StartNavigation(*route, nullptr, &first, nullptr, false);
+  EXPECT_EQ(&proxy, manager.service.listener) << "the service is given the proxy listener";
+  b->StartNavigation(*route, nullptr, &second, nullptr, false);
+  manager.service.listener->OnNavigationEvent2();
+  EXPECT_EQ(0, first.events);
+  EXPECT_EQ(1, second.events);
+  EXPECT_EQ(3, inner.events);
+  EXPECT_EQ(5, manager.service.listener->OnNavigationEvent11());
+  a->Release();
+  b->Release();
+  EXPECT_EQ(2, manager.service.releases);
+}
+
+TEST_F(ProxyTest, AFailedProduceLeavesTheOutputAlone) {
+  manager.result = -14;
+  tq7Api::INavigationService* out = reinterpret_cast<tq7Api::INavigationService*>(0x1);
+  EXPECT_EQ(-14, c->CreateNavigationService(out));
+  EXPECT_EQ(reinterpret_cast<tq7Api::INavigationService*>(0x1), out);
+  tq7Api::ISimulationService* sim = nullptr;
+  EXPECT_EQ(-14, c->CreateSimulationService(sim)) << "no simulation service in this manager";
+  EXPECT_EQ(nullptr, sim);
+}
+
+TEST_F(ProxyTest, AProxyThatCannotBeMadeGivesTheServiceBack) {
+  tq7Api::INavigationService* out = nullptr;
+  testing_platform::FailingHeap::Install(1000);
+  const int32 r = c->CreateNavigationService(out);
+  testing_platform::FailingHeap::Remove();
+  EXPECT_EQ(-14, r);
+  EXPECT_EQ(nullptr, out);
+  EXPECT_EQ(1, manager.service.releases);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ControllerTest, TheVoiceFadesForACallThatFindsItAudible) {
+  c->SetUiVolume(0);
+  EXPECT_EQ(1, sound.cancels) << "silencing stops the sound being played";
+  sound.cancels = 0;
+  c->NotifyPhoneCallState(1);
+  c->NotifyPhoneCallState(0);
+  EXPECT_EQ(0, c->GetUiVolume()) << "nothing faded, nothing restored";
+  EXPECT_EQ(70, c->SetUiVolume(70));
+  c->NotifyPhoneCallState(1);
+  EXPECT_EQ(0, c->GetUiVolume());
+  EXPECT_EQ(1, sound.cancels);
+  EXPECT_EQ(70, c->SetUiVolume(30)) << "no change during a call";
+  c->NotifyPhoneCallState(2);
+  EXPECT_EQ(0, c->GetUiVolume());
+  c->NotifyPhoneCallState(0);
+  EXPECT_EQ(70, c->GetUiVolume());
+  c->NotifyPhoneCallState(-1);
+  EXPECT_EQ(70, c->GetUiVolume());
+  EXPECT_EQ(1, sound.cancels);
+}
+
+TEST_F(ControllerTest, UnmutingTellsTheHostOnce) {
+  c->SetCommonUiListener(&host);
+  c->SetMuteOnUi(true);
+  EXPECT_TRUE(c->GetSettings()->IsOn("Mute"));
+  c->SetMuteOnUi(false);
+  c->SetMuteOnUi(false);
+  EXPECT_EQ(1, host.unmutes);
+  EXPECT_FALSE(c->GetSettings()->IsOn("Mute"));
+}
+
+TEST_F(ControllerTest, OnlineQuestionsAreAskedOnceAndTheirTextIsNoFormat) {
+  c->SetCommonUiListener(&host);
+  scene.strings[15] = "Go online?";
+  scene.strings[16] = "Download %s now? 100%d%% sure %s";
+  scene.strings[18] = "No connection";
+  scene.connected = false;
+  EXPECT_FALSE(c->OnlineModeAction(0, {}));
+  c->OnOnlineModeFailed(0);
+  EXPECT_TRUE(host.messages.empty()) << "the failure that follows is not shown";
+  c->OnOnlineModeFailed(2);
+  EXPECT_EQ(std::vector<std::string>{"No connection -1"}, host.messages);
+  scene.connected = true;
+  EXPECT_FALSE(c->OnlineModeAction(1, {tq7PWString("maps")}));
+  EXPECT_FALSE(c->OnlineModeAction(1, {tq7PWString("maps")}));
+  EXPECT_EQ(std::vector<std::string>{"Download maps now? 100%d%% sure %s"}, host.questions);
+  c->OnOnlineModeAnswer(1);
+  EXPECT_TRUE(c->OnlineModeAction(1, {}));
+  EXPECT_FALSE(c->OnlineModeAction(7, {}));
+  EXPECT_EQ(1u, host.questions.size());
+}
+
+TEST_F(ControllerTest, TheBrightnessKeptDuringGuidanceIsAtLeastNinety) {
+  c->OnMapServiceCreated(&main);
+  c->SetCommonUiListener(&host);
+  int32 level = -5;
+  EXPECT_FALSE(c->SaveScreenBrightness(level)) << "no guidance";
+  navigation.navigating = true;
+  struct {
+    int32 level, mode, saved;
+  } cases[] = {{70, 0, 90}, {120, 0, 120}, {30, 1, 90}, {40, 2, 40}};
+  for (auto& k : cases) {
+    host.brightness[0] = k.level, host.brightness[1] = k.mode;
+    ASSERT_TRUE(c->SaveScreenBrightness(level));
+    EXPECT_EQ(k.saved, level) << k.level << " " << k.mode;
+  }
+  host.brightnessKnown = false;
+  EXPECT_FALSE(c->SaveScreenBrightness(level));
+}
+
+}  // namespace
+
+namespace {
+
+class FakeEngineServices : public IEngineServices {
+ public:
+  void SetOnlineMode(bool on) override { online.push_back(on); }
+  bool GetLocalMaps(std::vector<TLocalMap>& out) override {
+    out = maps;
+    return !maps.empty();
+  }
+  bool SendPushToken(const tq7PWString& t) override {
+    sent.push_back(Narrow(t));
+    return true;
+  }
+  std::vector<bool> online;
+  std::vector<TLocalMap> maps;
+  std::vector<std::string> sent;
+};
+
+class StartupTest : public ControllerTest {
+ protected:
+  void SetUp() override {
+    ControllerTest::SetUp();
+    TNavInstructionsServices s;
+    s.scene = &scene;
+    s.mapServices = &services;
+    s.navigation = &navigation;
+    s.navLayout = &layout;
+    s.engineServices = &engine;
+    c->SetServices(s);
+    c->SetCommonUiListener(&host);
+  }
+  FakeEngineServices engine;
+};
+
+class NullCloud : public tq7Api::ICloudSync {
+ public:
+  void requestCloudSyncAuthorization(tq7Api::ICloudAuthorizationListener*) override {}
+  void requestCloudSyncDisconnect() override {}
+  void isContentAvailable(const tq7PWString&, tq7Api::ICloudContentListener*) override {}
+  void createContent(const tq7PWString&, tq7Api::ICloudContentListener*) override {}
+  void updateContent(const tq7PWString&, tq7Api::ICloudContentListener*) override {}
+  void addCloudSyncListener(tq7Api::ICloudSyncListener*) override {}
+  void removeCloudSyncListener(tq7Api::ICloudSyncListener*) override {}
+};
+
+TEST_F(StartupTest, StoresOwedToTheCloudAreRememberedAcrossRuns) {
+  NullCloud cloud;
+  c->SetCloudSync(&cloud);
+  CTQ7CommonUiLandmarkStore::Folder() = u"/data/lmk/";
+  c->GetSettings()->LoadIni("CloudBackupUpdateMask=12\n");
+  c->Initialize();
+  std::vector<std::string> pending;
+  for (auto& item : c->GetCloudItems())
+    if (item.pending) pending.push_back(Narrow(item.path));
+  EXPECT_EQ((std::vector<std::string>{"/data/lmk/Home.lmk", "/data/lmk/Work.lmk"}), pending);
+  EXPECT_EQ(7u, c->GetCloudItems().size());
+  EXPECT_EQ(128, c->GetCloudItems()[4].type) << "History is registered fifth";
+  int32 mask = -1;
+  EXPECT_TRUE(c->GetSettings()->GetInt("CloudBackupUpdateMask", mask));
+  EXPECT_EQ(0, mask);
+  c->Initialize();
+  EXPECT_EQ(2, std::count_if(c->GetCloudItems().begin(), c->GetCloudItems().end(),
+                             [](const TCloudItem& i) { return i.pending; }))
+      << "registered once";
+  c->MarkCloudItemPending(4, false);
+  c->ReleaseCloudSync();
+  EXPECT_TRUE(c->GetSettings()->GetInt("CloudBackupUpdateMask", mask));
+  EXPECT_EQ(8, mask);
+  CTQ7CommonUiLandmarkStore::Folder() = tq7PWString();
+  c->SetCloudSync(nullptr);  // the cloud object ends with this test
+}
+
+TEST_F(StartupTest, TheLocationQuestionRespectsTheUsersChoices) {
+  struct {
+    const char* ini;
+    int32 asked;
+  } cases[] = {{"LocationAccess=0\nDontShowAgainLocationAccessDialog=1\n", 0},
+               {"LocationAccess=0\nDontShowAgainLocationAccessDialog=0\n", 1},
+               {"LocationAccess=1\n", 0},
+               {"", 1}};
+  for (auto& k : cases) {
+    if (CNavInstructionsRenderer::HasInstance()) c->Release(true);
+    c = CNavInstructionsRenderer::GetInstance();
+    Wire();
+    c->SetCommonUiListener(&host);
+    host.locationAsked = 0;
+    c->GetSettings()->LoadIni(k.ini);
+    c->Initialize();
+    EXPECT_EQ(1, c->GetLocationAccessChecks()) << k.ini;
+    EXPECT_EQ(k.asked, host.locationAsked) << k.ini;
+  }
+}
+
+TEST_F(StartupTest, TermsAreAskedOnlyOnTheMakersDevicesUntilAccepted) {
+  scene.maker = "Zunder";
+  c->Initialize();
+  EXPECT_EQ(1, host.termsAsked);
+  c->Release(true);
+  c = CNavInstructionsRenderer::GetInstance();
+  Wire();
+  c->SetCommonUiListener(&host);
+  c->GetSettings()->LoadIni("TermsAndConditionsAccepted=1\n");
+  c->Initialize();
+  EXPECT_EQ(1, host.termsAsked);
+  EXPECT_EQ(1, log->Count("CheckTermsAndConditions - already accepted!"));
+}
+
+TEST_F(StartupTest, AnAcceptedOnlineQuestionSortsTheLocalMaps) {
+  TLocalMap m;
+  for (uint64 id : {7ull, 3ull, 5ull}) {
+    m.id = id;
+    engine.maps.push_back(m);
+  }
+  c->OnOnlineModeConfirmation(1);
+  EXPECT_EQ((std::vector<uint64>{3, 5, 7}), c->GetLocalMapIds());
+  EXPECT_EQ(std::vector<bool>{true}, engine.online);
+  c->OnOnlineModeConfirmation(0);
+  EXPECT_EQ((std::vector<bool>{true, true}), engine.online) << "back to the opposite of the previous state";
+}
+
+TEST_F(StartupTest, IntentsNeedTwoValidCoordinates) {
+  using P = std::map<std::string, std::string>;
+  EXPECT_TRUE(c->HandleIntentAction(u"showonmap", P{{"latitude", "42.5"}, {"longitude", "1.52"}}));
+  EXPECT_TRUE(c->IsBubbleShown(0));
+  EXPECT_DOUBLE_EQ(1.52, c->GetBubblePlace().longitude);
+  struct {
+    const char* action;
+    P params;
+  } refused[] = {{"DriveTo", P{{"latitude", "42.5"}}},
+                 {"DriveTo", P{{"latitude", "nan"}, {"longitude", "1"}}},
+                 {"DriveTo", P{{"latitude", "1"}, {"longitude", "inf"}}},
+                 {"DriveTo", P{{"latitude", "90.5"}, {"longitude", "1"}}},
+                 {"DriveTo", P{{"latitude", "1"}, {"longitude", "-180.1"}}},
+                 {"DriveTo", P{{"latitude", "1x"}, {"longitude", "2"}}},
+                 {"Route", P{{"departure-latitude", "1"}, {"departure-longitude", "2"}, {"destination-latitude", "3"}}},
+                 {"Fly", P{{"latitude", "1"}, {"longitude", "2"}}}};
+  for (auto& k : refused) EXPECT_FALSE(c->HandleIntentAction(tq7PWString(k.action), k.params)) << k.action;
+  EXPECT_TRUE(navigation.guidance.empty());
+  EXPECT_TRUE(c->HandleIntentAction(u"DRIVETO", P{{"latitude", "-90"}, {"longitude", "180"}}));
+  EXPECT_TRUE(c->HandleIntentAction(u"Route", P{{"departure-latitude", "1"},
+                                               {"departure-longitude", "2"},
+                                               {"destination-latitude", "3"},
+                                               {"destination-longitude", "4"}}));
+  EXPECT_EQ((std::vector<std::string>{"-90.000000,180.000000", "1.000000,2.000000>3.000000,4.000000"}),
+            navigation.guidance);
+}
+
+TEST_F(StartupTest, APushTokenIsSentUntilTheServiceAcceptsIt) {
+  c->SetPushNotificationToken(u"");
+  c->SetPushNotificationToken(u"tok1");
+  c->NotifyPushComplete(-3);
+  c->SetPushNotificationToken(u"tok1");
+  c->NotifyPushComplete(0);
+  c->SetPushNotificationToken(u"tok1");
+  EXPECT_EQ((std::vector<std::string>{"tok1", "tok1"}), engine.sent);
+  EXPECT_EQ("tok1", c->GetSettings()->GetString("PushNotificationId"));
+  scene.connected = false;
+  c->SetPushNotificationToken(u"tok2");
+  EXPECT_EQ(2u, engine.sent.size()) << "not sent without a connection";
+}
+
+TEST_F(StartupTest, ACustomPlaceTakesOnlyItsOwnTrips) {
+  c->GetSettings();
+  TStoredLandmark office;
+  office.name = u"Office";
+  office.iconId = 9;
+  c->GetStore(CNavInstructionsRenderer::kStoreHistory).Add(office);
+  navigation.trips = {"Office", "Home", "To Office", "Officer", "Home office", "To Office"};
+  EXPECT_EQ(0, c->DeleteCustomPlace(&office, true));
+  EXPECT_EQ((std::vector<std::string>{"Home", "Officer", "Home office"}), navigation.trips);
+  EXPECT_EQ(0, c->GetStore(CNavInstructionsRenderer::kStoreHistory).GetCount());
+  EXPECT_EQ(-1, c->DeleteCustomPlace(&office, false)) << "no longer stored";
+  EXPECT_EQ(-1, c->DeleteCustomPlace(nullptr, true));
+
+  navigation.trips.assign(60, "Office");
+  navigation.tripReads = 0;
+  c->GetStore(CNavInstructionsRenderer::kStoreHistory).Add(office);
+  c->DeleteCustomPlace(&office, true);
+  EXPECT_EQ(10u, navigation.trips.size()) << "at most 50 trips looked at";
+  EXPECT_EQ(50, navigation.tripReads);
+
+  TStoredLandmark other = office;
+  other.iconId = 3;
+  c->GetStore(CNavInstructionsRenderer::kStoreHistory).Add(office);
+  EXPECT_EQ(0, c->DeleteCustomPlace(&other, false));
+  EXPECT_EQ(1, c->GetStore(CNavInstructionsRenderer::kStoreHistory).GetCount()) << "another icon: kept";
+  other.iconId = 9;
+  other.latitude = 5;
+  EXPECT_EQ(0, c->UpdateCustomPlace(other));
+  TStoredLandmark out;
+  c->GetStore(CNavInstructionsRenderer::kStoreHistory).GetAt(0, out);
+  EXPECT_DOUBLE_EQ(5, out.latitude);
+}
+
+}  // namespace
+
+namespace {
+
+class RecordingCloud : public tq7Api::ICloudSync {
+ public:
+  void requestCloudSyncAuthorization(tq7Api::ICloudAuthorizationListener* l) override { auth = l; }
+  void requestCloudSyncDisconnect() override {}
+  void isContentAvailable(const tq7PWString& name, tq7Api::ICloudContentListener* l) override {
+    calls.push_back("available " + Narrow(name));
+    available[Narrow(name)] = l;
+  }
+  void createContent(const tq7PWString& path, tq7Api::ICloudContentListener*) override {
+    calls.push_back("create " + Narrow(path));
+  }
+  void updateContent(const tq7PWString& path, tq7Api::ICloudContentListener*) override {
+    calls.push_back("update " + Narrow(path));
+  }
+  void addCloudSyncListener(tq7Api::ICloudSyncListener* l) override { sync = l; }
+  void removeCloudSyncListener(tq7Api::ICloudSyncListener* l) override {
+    if (sync == l) sync = nullptr;
+  }
+  int Count(const std::string& call) const { return int(std::count(calls.begin(), calls.end(), call)); }
+  tq7Api::ICloudAuthorizationListener* auth = nullptr;
+  tq7Api::ICloudSyncListener* sync = nullptr;
+  std::map<std::string, tq7Api::ICloudContentListener*> available;
+  std::vector<std::string> calls;
+};
+
+class CloudTest : public ControllerTest {
+ protected:
+  void SetUp() override {
+    ControllerTest::SetUp();
+    wayline_test::FakeClock::InstallForStopwatches();
+    folder = root / "stores";
+    downloads = root / "downloads";
+    fs::create_directories(folder);
+    fs::create_directories(downloads);
+    CTQ7CommonUiLandmarkStore::Folder() = tq7PWString((folder.string() + "/").c_str());
+    c->SetCloudSync(&cloud);
+    c->GetSettings()->LoadIni("CloudBackup=1\n");
+    ASSERT_TRUE(c->Initialize());
+    ASSERT_NE(nullptr, cloud.auth);
+    ASSERT_NE(nullptr, cloud.sync);
+  }
+  void TearDown() override {
+    CTQ7CommonUiLandmarkStore::Folder() = tq7PWString();
+    wayline_test::FakeClock::RemoveAll();
+    ControllerTest::TearDown();
+  }
+  std::string Store(const char* name) { return (folder / name).string(); }
+  std::string Put(const fs::path& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary) << bytes;
+    return p.string();
+  }
+  // Cloud events come on another thread and run at the next tick.
+  template <typename F>
+  void FromHostThread(F f) {
+    std::thread t(f);
+    t.join();
+    c->OnTick();
+  }
+  void Authorize() {
+    FromHostThread([this] { cloud.auth->onConfirmation(); });
+  }
+  fs::path folder, downloads;
+  RecordingCloud cloud;
+};
+
+TEST_F(CloudTest, ChangesBeforeAuthorisationAreSentOnceAfterIt) {
+  const tq7PWString favourites(Store("Favourites.lmk").c_str());
+  Put(folder / "Favourites.lmk", "fav");
+  c->UpdateContentOnCloud(favourites);
+  c->UpdateContentOnCloud(favourites);
+  EXPECT_TRUE(cloud.calls.empty()) << "queued until authorised";
+  EXPECT_EQ(7u, c->GetCloudItems().size());
+  Authorize();
+  EXPECT_EQ(3, c->GetCloudState());
+  EXPECT_EQ(7u, cloud.calls.size());
+  EXPECT_EQ(1, cloud.Count("available Favourites.lmk"));
+  FromHostThread([this] { cloud.available["Favourites.lmk"]->onConfirmation(); });
+  EXPECT_EQ(1, cloud.Count("update " + Store("Favourites.lmk")));
+  // Only the store with a change is updated.
+  FromHostThread([this] { cloud.available["Home.lmk"]->onConfirmation(); });
+  EXPECT_EQ(0, cloud.Count("update " + Store("Home.lmk")));
+  // Once authorised a saved store is checked at once.
+  c->UpdateContentOnCloud(favourites);
+  EXPECT_EQ(2, cloud.Count("available Favourites.lmk"));
+}
+
+TEST_F(CloudTest, AStoreMissingInTheCloudIsCreatedOnlyWhenItHoldsSomething) {
+  Authorize();
+  FromHostThread([this] { cloud.available["History.lmk"]->onError(-3); });
+  EXPECT_EQ(0, cloud.Count("create " + Store("History.lmk")));
+  TStoredLandmark l;
+  l.name = u"Somewhere";
+  c->GetStore(CNavInstructionsRenderer::kStoreHistory).Add(l);
+  Put(folder / "History.lmk", "one entry");
+  FromHostThread([this] { cloud.available["History.lmk"]->onError(-3); });
+  EXPECT_EQ(1, cloud.Count("create " + Store("History.lmk")));
+  // The file handed over is recorded with its MD5 (as md5sum gives it).
+  const std::string md5 = wayline_test::RunCommand("/usr/bin/md5sum " + Store("History.lmk")).substr(0, 32);
+  EXPECT_EQ(1, log->Count("fileName = History.lmk, md5 = " + md5));
+}
+
+TEST_F(CloudTest, TheEchoOfAnOwnUploadIsDroppedAndARealChangeImported) {
+  const std::string local = Put(folder / "Favourites.lmk", "favourites v1");
+  c->AddCloudBackupInfo(tq7PWString(local.c_str()));
+  wayline_test::FakeClock::Advance(5000);
+  std::string download = Put(downloads / "Favourites.lmk", "favourites v1");
+  FromHostThread([&] { cloud.sync->onContentUpdated(tq7PWString(download.c_str())); });
+  EXPECT_FALSE(fs::exists(download)) << "up to date";
+  EXPECT_EQ(1, log->Count("is up to date"));
+  // Eleven seconds later the same bytes are compared with the store's file.
+  wayline_test::FakeClock::Advance(11000);
+  download = Put(downloads / "Favourites.lmk", "favourites v1");
+  FromHostThread([&] { cloud.sync->onContentUpdated(tq7PWString(download.c_str())); });
+  EXPECT_FALSE(fs::exists(download));
+  EXPECT_EQ(1, log->Count("same MD5, do nothing"));
+  EXPECT_TRUE(c->GetStore(CNavInstructionsRenderer::kStoreFavourites).imports.empty());
+  // Other bytes are imported, and the imported file is deleted.
+  download = Put(downloads / "Favourites.lmk", "favourites v2");
+  FromHostThread([&] { cloud.sync->onContentUpdated(tq7PWString(download.c_str())); });
+  ASSERT_EQ(1u, c->GetStore(CNavInstructionsRenderer::kStoreFavourites).imports.size());
+  EXPECT_FALSE(fs::exists(download));
+  EXPECT_TRUE(fs::exists(local));
+}
+
+TEST_F(CloudTest, OnlyTheStoresOwnNamesAreTakenAndTheStoreFileIsNeverDeleted) {
+  for (const char* name : {".lmk", "Other.lmk", "favourites.lmk", "Home.lmk.bak"}) {
+    const std::string d = Put(downloads / name, "x");
+    c->OnContentUpdated(tq7PWString(d.c_str()));
+    EXPECT_TRUE(fs::exists(d)) << name;
+  }
+  // A download reported at the store's own path (also spelled through "..").
+  const std::string local = Put(folder / "Home.lmk", "home");
+  c->AddCloudBackupInfo(tq7PWString(local.c_str()));
+  const std::string around = (folder / ".." / "stores" / "Home.lmk").string();
+  c->OnContentUpdated(tq7PWString(around.c_str()));
+  wayline_test::FakeClock::Advance(20000);
+  c->OnContentUpdated(tq7PWString(local.c_str()));
+  EXPECT_TRUE(fs::exists(local));
+  EXPECT_TRUE(c->GetStore(CNavInstructionsRenderer::kStoreHome).imports.empty());
+  int32 imports = 0;
+  for (int32 i = 0; i < CNavInstructionsRenderer::kStoreCount; ++i)
+    imports += int32(c->GetStore(i).imports.size());
+  EXPECT_EQ(0, imports);
+}
+
+TEST_F(CloudTest, AFailedImportIsKeptUnderFailedBesideTheStores) {
+  c->GetStore(CNavInstructionsRenderer::kStoreWork).importResult = -2;
+  fs::create_directories(downloads / "x");
+  const std::string work = Put(downloads / "x" / "Work.lmk", "work from the cloud");
+  c->OnContentUpdated(tq7PWString(work.c_str()));
+  ASSERT_EQ(1u, c->GetStore(CNavInstructionsRenderer::kStoreWork).imports.size());
+  EXPECT_FALSE(fs::exists(work));
+  EXPECT_TRUE(fs::exists(folder / "Failed" / "Work.lmk")) << "beside the stores, not where the download was";
+  EXPECT_FALSE(fs::exists(downloads / "x" / "Failed"));
+  // A second failure replaces the kept file.
+  Put(downloads / "x" / "Work.lmk", "work again");
+  c->OnContentUpdated(tq7PWString(work.c_str()));
+  std::ifstream kept(folder / "Failed" / "Work.lmk");
+  EXPECT_EQ("work again", std::string(std::istreambuf_iterator<char>(kept), {}));
+}
+
+TEST_F(CloudTest, AnAuthorisationErrorQueuesChangesAgain) {
+  FromHostThread([this] { cloud.auth->onError(-5); });
+  EXPECT_EQ(2, c->GetCloudState());
+  c->UpdateContentOnCloud(tq7PWString(Store("Car.lmk").c_str()));
+  EXPECT_TRUE(cloud.calls.empty());
+  // Events fired while nothing ticks wait for the tick.
+  std::thread t([this] {
+    for (int i = 0; i < 100; ++i) cloud.sync->onError(i);
+    cloud.auth->onConfirmation();
+  });
+  t.join();
+  EXPECT_TRUE(cloud.calls.empty());
+  c->OnTick();
+  EXPECT_EQ(3, c->GetCloudState());
+  EXPECT_EQ(7u, cloud.calls.size());
+}
+
+}  // namespace
+
+namespace {
+
+class MapActionsTest : public ControllerTest {
+ protected:
+  void SetUp() override {
+    ControllerTest::SetUp();
+    wayline_test::FakeClock::InstallForStopwatches();
+    Start();
+    actions = c->GetMapActions(&main);
+    ASSERT_NE(nullptr, actions);
+    // The vertical pair 400..440 x 300..380, the horizontal pair 300..380 x 700..740.
+    const int32 v[4] = {400, 300, 440, 380}, h[4] = {300, 700, 380, 740};
+    actions->SetButtonRects(v, h);
+  }
+  void TearDown() override {
+    wayline_test::FakeClock::RemoveAll();
+    ControllerTest::TearDown();
+  }
+  void At(int32 event, int32 x, int32 y) {
+    actions->SetTouchPoint(x, y);
+    actions->OnTouch(event);
+  }
+  CMapActions* actions = nullptr;
+};
+
+TEST_F(MapActionsTest, ButtonsAreFoundWithAMillimetreToSpare) {
+  struct {
+    int32 x, y, button;
+  } cases[] = {{420, 310, 4}, {420, 370, 3}, {420, 340, 0}, {310, 720, 1}, {370, 720, 2}, {340, 720, 0},
+               {395, 310, 4}, {445, 370, 3}, {200, 200, 0}, {420, 389, 3}, {420, 390, 0}};
+  // 1 mm at 254 dpi: 10 pixels.
+  for (auto& k : cases) {
+    actions->SetTouchPoint(k.x, k.y);
+    EXPECT_EQ(k.button, actions->HitTest()) << k.x << "," << k.y;
+  }
+}
+
+TEST_F(MapActionsTest, ATapShowsTheButtonsAndTheyStartHidingAfterThreeAndAHalfSeconds) {
+  EXPECT_FALSE(c->AreMapActionsShown(&main));
+  At(0, 420, 370);
+  EXPECT_EQ(CMapActions::kHidden, actions->GetState()) << "hidden: only a tap counts";
+  At(2, 10, 10);
+  EXPECT_EQ(CMapActions::kWaiting, actions->GetState());
+  EXPECT_TRUE(c->AreMapActionsShown(&main));
+  // The lower half of the vertical pair tilts; its finger-up keeps the tilt.
+  At(0, 420, 370);
+  EXPECT_EQ(3, actions->GetState());
+  main.tilt = -12.5;
+  At(2, 420, 370);
+  int32 angle = 0;
+  EXPECT_TRUE(c->GetSettings()->GetInt("3DAngle", angle));
+  EXPECT_EQ(-13, angle);
+  EXPECT_EQ(CMapActions::kWaiting, actions->GetState());
+  wayline_test::FakeClock::Advance(3499);
+  scene.now += 3499;
+  c->OnTick();
+  EXPECT_EQ(CMapActions::kWaiting, actions->GetState());
+  scene.now += 1;
+  c->OnTick();
+  EXPECT_EQ(CMapActions::kHiding, actions->GetState());
+  actions->OnTouch(5);
+  EXPECT_EQ(CMapActions::kHiding, actions->GetState()) << "still pressed for hiding";
+  At(2, 10, 10);
+  EXPECT_EQ(CMapActions::kHidden, actions->GetState());
+}
+
+TEST_F(MapActionsTest, APressedButtonActsOnTheNextStep) {
+  At(2, 10, 10);
+  At(0, 310, 720);
+  actions->OnTouch(5);
+  At(0, 370, 720);
+  EXPECT_EQ(1, actions->GetState()) << "another button needs the finger lifted first";
+  At(2, 370, 720);
+  At(0, 370, 720);
+  actions->OnTouch(5);
+  actions->OnTouch(5);
+  At(2, 370, 720);
+  At(0, 420, 310);
+  actions->OnTouch(5);
+  EXPECT_EQ(5, main.cameraStops) << "at each press and each finger-up from a button";
+  EXPECT_EQ((std::vector<std::string>{"zoom 1", "zoom 0", "tilt 1"}), main.steps);
+}
+
+TEST_F(ControllerTest, TouchesGoToTheMapServiceUnderTheFinger) {
+  services.services = {&main, &second};
+  services.split = true;
+  services.width = 400, services.height = 600;
+  c->OnMapServiceCreated(&main);
+  c->OnMapServiceCreated(&second);
+  ASSERT_TRUE(c->Initialize());
+  CTQ7CommonUiTouchHandler* a = c->GetTouchHandler(&main);
+  CTQ7CommonUiTouchHandler* b = c->GetTouchHandler(&second);
+  c->TouchEvent(0, 7, 450, 20);
+  ASSERT_EQ(1u, b->events.size());
+  EXPECT_EQ(49, b->events[0].x) << "relative to its viewport";
+  EXPECT_EQ(7, b->events[0].id);
+  EXPECT_EQ(400, b->pressDelay);
+  // Outside every viewport: the finger-up goes to the main map, the rest is dropped.
+  c->TouchEvent(0, 1, 2000, 2000);
+  c->TouchEvent(2, 1, 2000, 2000);
+  ASSERT_EQ(1u, a->events.size());
+  EXPECT_EQ(2, a->events[0].kind);
+  EXPECT_EQ(2000, a->events[0].x);
+  EXPECT_EQ(1, b->clears) << "a finger-up in split view clears the other map's touches";
+  // On a route of the route information view a press starts after 5 ms.
+  navigation.routeInfoView = true;
+  c->TouchEvent(0, 2, 50, 50);
+  EXPECT_EQ(5, a->pressDelay);
+  c->TouchEvent(2, 2, 50, 50);
+  c->TouchEvent(0, 3, 300, 50);
+  EXPECT_EQ(400, a->pressDelay);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MapActionsTest, AnEmptyTapShowsItsCoordinatesEveryOtherTime) {
+  std::vector<TTapItem> none;
+  main.cursor[0] = -33.8568, main.cursor[1] = 151.215153;
+  c->HandleTapOnLandmark(none, 10, 10, false);
+  ASSERT_EQ(1u, c->GetBubbleItems().size());
+  EXPECT_EQ("33.856800 S, 151.215153 E", Narrow(c->GetBubbleItems()[0].name));
+  EXPECT_EQ(22064, c->GetBubbleItems()[0].iconId);
+  EXPECT_TRUE(c->IsBubbleShownByTap());
+  none.clear();
+  c->HandleTapOnLandmark(none, 10, 10, false);
+  EXPECT_FALSE(c->IsBubbleShownByTap()) << "the second empty tap only clears the flag";
+  EXPECT_TRUE(none.empty());
+  main.cursor[0] = 48.5;
+  main.cursor[1] = -2.25;
+  c->HandleTapOnLandmark(none, 10, 10, false);
+  EXPECT_EQ("48.500000 N, 2.250000 W", Narrow(c->GetBubbleItems()[0].name));
+}
+
+TEST_F(MapActionsTest, TheSameLandmarkTappedTwiceTogglesAndOffersTheButtons) {
+  TTapItem item;
+  item.landmark.name = u"Cafe";
+  item.rect = {100, 200, 40, 20};
+  std::vector<TTapItem> list{item};
+  c->HandleTapOnLandmark(list, 0, 0, false);
+  EXPECT_TRUE(c->AreMultipleItems());
+  ASSERT_EQ(1u, c->GetBubbleItems().size());
+  list = {item};
+  c->HandleTapOnLandmark(list, 0, 0, false);
+  EXPECT_FALSE(c->AreMultipleItems());
+  EXPECT_EQ(CMapActions::kWaiting, actions->GetState()) << "the buttons are offered";
+  // Several items: a long press keeps the first special category only.
+  TTapItem special = item;
+  special.firstCategory = true;
+  special.landmark.name = u"Special";
+  std::vector<TTapItem> many{item, special, item};
+  c->HandleTapOnLandmark(many, 0, 0, true);
+  EXPECT_EQ(1u, many.size());
+  EXPECT_EQ("Special", Narrow(many[0].landmark.name));
+  many = {item, special, item};
+  c->HandleTapOnLandmark(many, 0, 0, false);
+  EXPECT_EQ(2u, many.size());
+  EXPECT_FALSE(many[0].firstCategory || many[1].firstCategory);
+}
+
+TEST_F(MapActionsTest, LinksOpenOnlyAsWebPages) {
+  c->SetCommonUiListener(&host);
+  scene.strings[119] = "Offers";
+  scene.strings[703] = "Tickets";
+  struct {
+    int32 provider;
+    const char* page;
+    const char* view;
+  } cases[] = {{0x8000, "https://a.example/x", "Offers|https://a.example/x"},
+               {0x8100, "HTTP://b.example", "Tickets|HTTP://b.example"},
+               {0x1, "http://c.example", "|http://c.example"},
+               {0x1, "javascript:alert(1)", nullptr},
+               {0x8000, "file:///data/secret", nullptr}};
+  for (auto& k : cases) {
+    host.webViews.clear();
+    TTappedPoi poi;
+    poi.provider = k.provider;
+    poi.page = tq7PWString(k.page);
+    c->HandleTappedPoi(poi);
+    EXPECT_EQ(k.view ? std::vector<std::string>{k.view} : std::vector<std::string>{}, host.webViews) << k.page;
+  }
+  TTapItem linked;
+  linked.categoryKind = 7;
+  linked.link = u"ftp://d.example";
+  std::vector<TTapItem> one{linked};
+  host.webViews.clear();
+  c->HandleTapOnLandmark(one, 0, 0, false);
+  EXPECT_TRUE(host.webViews.empty());
+  TTappedPoi yellow;
+  yellow.provider = 0xA000;
+  yellow.page = u"https://y.example";
+  yellow.landmark.name = u"Plumber";
+  c->HandleTappedPoi(yellow);
+  EXPECT_EQ("YELLOW_PAGES", Narrow(c->GetBubbleCategory()));
+  ASSERT_FALSE(c->GetBubbleItems().empty());
+  EXPECT_EQ("Plumber", Narrow(c->GetBubbleItems()[0].name));
+}
+
+TEST_F(ControllerTest, DetailPagesAskForTheSectionsTheHostSupports) {
+  c->SetCommonUiListener(&host);
+  TStoredLandmark place;
+  place.name = u"Museum";
+  EXPECT_EQ(0x1FAAEu + 0x20000 + 0x80000, c->GetDetailPageSections(place, 2));
+  navigation.navigating = true;
+  EXPECT_EQ(0x1FAAEu + 0x40 + 0x20000 + 0x80000, c->GetDetailPageSections(place, 2));
+  EXPECT_EQ(0x1FAAEu + 0x10 + 0x20000 + 0x80000, c->GetDetailPageSections(place, 0));
+  c->GetStore(CNavInstructionsRenderer::kStoreAlerts).Add(place);
+  EXPECT_EQ(0x1FAAEu + 0x10 + 0x40000 + 0x80000, c->GetDetailPageSections(place, 0));
+}
+
+TEST(TapPoint, APointOutsideTheViewIsKeptTwoPixelsInside) {
+  struct {
+    int32 x, y, wx, wy;
+    bool moved;
+  } cases[] = {{-5, 100, 2, 100, true}, {500, 900, 478, 798, true}, {240, -1, 240, 2, true}, {240, 400, 240, 400, false}};
+  for (auto& k : cases) {
+    int32 x = k.x, y = k.y;
+    EXPECT_EQ(k.moved, CNavInstructionsRenderer::ClampTapPoint(x, y, 480, 800));
+    EXPECT_EQ(k.wx, x);
+    EXPECT_EQ(k.wy, y);
+  }
+}
+
+TEST_F(ControllerTest, RouteAlternativesStepWithinTheList) {
+  struct Nav : FakeNavigation {
+    int32 GetCurrentRouteIndex() override { return current; }
+    void SelectRoute(int32 i) override { current = i; }
+    int32 current = 0;
+  } nav;
+  nav.routes = {{1, 1, 1}, {2, 2, 2}, {3, 3, 3}};
+  TNavInstructionsServices s;
+  s.scene = &scene;
+  s.mapServices = &services;
+  s.navigation = &nav;
+  s.navLayout = &layout;
+  c->SetServices(s);
+  c->SelectPreviousRoute();
+  EXPECT_EQ(0, nav.current);
+  c->SelectNextRoute();
+  c->SelectNextRoute();
+  c->SelectNextRoute();
+  EXPECT_EQ(2, nav.current);
+  c->SelectPreviousRoute();
+  EXPECT_EQ(1, nav.current);
+  Wire();  // the navigation control ends with this test
+}
+
+}  // namespace
+
+namespace {
+
+class Overlay : public IMarkerOverlayInfo {
+ public:
+  explicit Overlay(uint16 id) : m_id(id) {}
+  uint16 GetId() override { return m_id; }
+  int32 GetPreviewUrl(tq7PWString& out, double, double, int32 w, int32 h) override {
+    out = tq7PWString(("preview " + std::to_string(w) + "x" + std::to_string(h)).c_str());
+    return 0;
+  }
+
+ private:
+  uint16 m_id;
+};
+
+class OverlayServices : public FakeEngineServices {
+ public:
+  std::vector<IMarkerOverlayInfo*> GetMarkerOverlays() override { return overlays; }
+  void GetPreviewWindow(int32& w, int32& h) override { w = 480, h = 760; }
+  std::vector<IMarkerOverlayInfo*> overlays;
+};
+
+TEST_F(StartupTest, TheOverlayPreviewComesFromOverlay32768Only) {
+  OverlayServices overlays;
+  TNavInstructionsServices s;
+  s.scene = &scene;
+  s.engineServices = &overlays;
+  c->SetServices(s);
+  tq7PWString out(u"untouched");
+  EXPECT_EQ(-4, c->GetOverlayPreviewUrl(out, 1, 2));
+  Overlay other(7), preview(32768);
+  overlays.overlays = {&other};
+  EXPECT_EQ(-4, c->GetOverlayPreviewUrl(out, 1, 2));
+  EXPECT_EQ("untouched", Narrow(out));
+  overlays.overlays = {&other, &preview};
+  EXPECT_EQ(0, c->GetOverlayPreviewUrl(out, 1, 2));
+  EXPECT_EQ("preview 480x760", Narrow(out));
+  Wire();
+}
+
+TEST_F(StartupTest, AResumeDialogIsMadeOncePerGuidance) {
+  EXPECT_EQ(0, c->OnMapScreenShown());
+  EXPECT_EQ(0, host.resumeDialogs) << "no guidance";
+  navigation.navigating = true;
+  c->OnMapScreenLeft();
+  EXPECT_FALSE(c->IsMapScreenShown());
+  EXPECT_EQ(0, c->OnMapScreenShown());
+  EXPECT_EQ(-1716, c->OnMapScreenShown());
+  EXPECT_EQ(1, host.resumeDialogs);
+  EXPECT_TRUE(c->IsMapScreenShown());
+}
+
+TEST_F(StartupTest, ARefusedNetworkIsWrittenIntoTheStoredAlert) {
+  TStoredLandmark alert;
+  alert.name = u"Speed camera";
+  c->GetStore(CNavInstructionsRenderer::kStoreAlerts).Add(alert);
+  c->OnSocialNetworkConfirmation(alert, 1, 1);
+  c->OnSocialNetworkConfirmation(alert, 0, 1);
+  TStoredLandmark out;
+  c->GetStore(CNavInstructionsRenderer::kStoreAlerts).GetAt(0, out);
+  EXPECT_EQ("0", out.alertFields["alert_twitter_enabled = "]);
+  EXPECT_EQ(0u, out.alertFields.count("alert_facebook_enabled = "));
+  TStoredLandmark gone;
+  gone.name = u"Elsewhere";
+  c->OnSocialNetworkConfirmation(gone, 0, 0);
+  EXPECT_EQ(1, c->GetStore(CNavInstructionsRenderer::kStoreAlerts).GetCount());
+}
+
+TEST_F(ControllerTest, ALostContextMakesTheNextFrameStartOver) {
+  Start();
+  // Even a start-up that fails is not repeated frame after frame.
+  navigation.failInitialize = true;
+  c->OnContextReset();
+  c->Render();
+  EXPECT_EQ(2, c->GetStore(CNavInstructionsRenderer::kStoreHome).initializations) << "initialised again";
+  c->Render();
+  EXPECT_EQ(2, c->GetStore(CNavInstructionsRenderer::kStoreHome).initializations) << "once";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ControllerTest, ExitingDropsEveryMapServicesTables) {
+  services.services = {&main, &second};
+  c->OnMapServiceCreated(&main);
+  c->OnMapServiceCreated(&second);
+  c->Initialize();
+  c->OnExitApplication();
+  EXPECT_FALSE(c->HasMapServiceEntry(&main));
+  EXPECT_FALSE(c->HasMapServiceEntry(&second));
+  EXPECT_EQ(nullptr, c->GetMapActions(&main));
+  EXPECT_EQ(2, c->GetSettings()->cameraStateSaves) << "on exit and for the main map service";
+}
+
+TEST_F(ControllerTest, TheCarKitHearsOfScreensAndItsIndicator) {
+  c->OnEnterBackground();
+  c->OnEnterForeground();
+  c->OnMapScreenLeft();
+  c->OnMapScreenShown();
+  c->SetCarKitIndicator(true, false);
+  c->SetCarKitIndicator(true, true);
+  EXPECT_FALSE(c->HasCarKitIndicatorChanged());
+  c->SetCarKitIndicator(false, true);
+  EXPECT_TRUE(c->HasCarKitIndicatorChanged());
+  c->ClearCarKitIndicator();
+  const std::vector<std::pair<int32, int32>> want{{2, 1}, {1, 1}, {4, 1}, {3, 1}, {5, 1}, {5, 1},
+                                                  {0, 0}, {5, 0}, {0, 1}, {5, 0}};
+  EXPECT_EQ(want, c->GetCarKitNotifications());
+  EXPECT_FALSE(c->IsInBackground());
+}
+
+}  // namespace
