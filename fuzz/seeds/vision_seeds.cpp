@@ -71,6 +71,8 @@
 #include "vfr_GaborCreators.h"
 #include "vfr_HighResCreator.h"
 #include "vcv_FeatureVectorCreator.h"
+#include "vcv_Templates.h"
+#include "vop_LogitSclOp.h"
 #include "vfs_CompoundMaps.h"
 #include "vfs_Projectors.h"
 #include "vfs_ScalarMaps.h"
@@ -206,6 +208,17 @@ void TemplateSeeds() {
   outer.append(Compact(12, 2, 6));
   outer.append(inner);
   PutPair("nested-arrays", Exported(outer), small);
+  // toolkit templates of both header forms (the first byte's low bits choose the relator's form)
+  ebs_IntArr normal, compact;
+  const uint8 body[9] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+  vcv_buildTemplate(0x1234, body, 9, false, normal, "seed");
+  vcv_buildTemplate(0x1234, body, 8, true, compact, "seed");
+  const auto words = [](const ebs_IntArr& arr) {
+    const uint32* p = reinterpret_cast<const uint32*>(arr.data());
+    return std::vector<uint32>(p, p + arr.size());
+  };
+  PutPair("toolkit-normal-pair", words(normal), words(normal));
+  PutPair("toolkit-compact-pair", words(compact), words(compact));
 }
 
 // the Gabor transforms, cue images, templates, bunches and relators
@@ -721,6 +734,24 @@ void FilledObjects() {
   creatorCat.arrE.append() = spectralCreator;
   creatorCat.vecMapE = ets_Normalizer();
   Written("filled-creator-cat", creatorCat);
+  vcv_SdkCue toolkitTemplate;
+  const uint8 toolkitBody[5] = {1, 2, 3, 4, 5};
+  ebs_IntArr toolkitWords;
+  vcv_buildTemplate(77, toolkitBody, 5, false, toolkitWords, "seed");
+  toolkitTemplate.importArr(reinterpret_cast<const uint32*>(toolkitWords.data()), toolkitWords.size());
+  Written("filled-toolkit-template", toolkitTemplate);
+  vcv_RelatorPluginRelator pluginRelator;
+  pluginRelator.compactHeaderE = true;
+  pluginRelator.idMaskE = 0xFFFF0000u;
+  pluginRelator.simMapRefE = vop_LogitSclOp();
+  Written("filled-plugin-relator", pluginRelator);
+  vcv_SdkCueRelator templateRelator;
+  templateRelator.relatorRefE = pluginRelator;
+  Written("filled-template-relator", templateRelator);
+  vcv_ScoredCue scoredTemplate;
+  scoredTemplate.cueRefE = toolkitTemplate;
+  scoredTemplate.scoreE = 0.5f;
+  Written("filled-scored-template", scoredTemplate);
   vfr_Converter gaborConverter;
   gaborConverter.refGraphE = layout;
   gaborConverter.gaborParamE = gaborCreator.gaborParamE;

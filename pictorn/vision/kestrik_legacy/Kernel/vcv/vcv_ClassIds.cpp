@@ -4,6 +4,7 @@
 #include "ets_Init.h"
 #include "vbs_Init.h"
 #include "vcv_FeatureVectorCreator.h"
+#include "vcv_Templates.h"
 
 ebs_ClassId vcv_classIdArrG[ 12 ] =
 {
@@ -27,6 +28,10 @@ namespace
 	const ebs_ClassCreator vcv_creatorsG[] =
 	{
 		{ vcv_FvcCatArr_ID, &ebs_newObject< vcv_FvcCatArr > },
+		{ vcv_ScoredCue_ID, &ebs_newObject< vcv_ScoredCue > },
+		{ vcv_SdkCue_ID, &ebs_newObject< vcv_SdkCue > },
+		{ vcv_SdkCueRelator_ID, &ebs_newObject< vcv_SdkCueRelator > },
+		{ vcv_RelatorPluginRelator_ID, &ebs_newObject< vcv_RelatorPluginRelator > },
 		{ 0, nullptr }
 	};
 }
