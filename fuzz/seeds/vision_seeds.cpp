@@ -71,6 +71,8 @@
 #include "vfr_GaborCreators.h"
 #include "vfr_HighResCreator.h"
 #include "vcv_FeatureVectorCreator.h"
+#include "vcv_Converters.h"
+#include "vde_ImageTrafo.h"
 #include "vcv_Templates.h"
 #include "vop_LogitSclOp.h"
 #include "vfs_CompoundMaps.h"
@@ -752,6 +754,22 @@ void FilledObjects() {
   scoredTemplate.cueRefE = toolkitTemplate;
   scoredTemplate.scoreE = 0.5f;
   Written("filled-scored-template", scoredTemplate);
+  vcv_ConverterModule converterModule;
+  converterModule.presetScoreE = 0.5f;
+  converterModule.scoreTagE = "quality";
+  converterModule.lmRefE = landmarker;
+  vpt_SclPreCueCreator converterPreCues;
+  converterPreCues.refGraphE = layout;
+  converterPreCues.refDistanceE = 20.0f;
+  converterPreCues.refWidthE = 24.0f;
+  converterPreCues.refHeightE = 28.0f;
+  converterModule.preCueCreatorE = converterPreCues;
+  converterModule.processModeE = vcv_ConverterModule::OUT;
+  Written("filled-converter-module", converterModule);
+  vcv_ConverterPluginModule pluginModule;
+  pluginModule.compactHeaderE = true;
+  pluginModule.imageTrafoRefE = vde_DownscaleImageTrafo(ets_IntRect(0, 0, 16, 16), 2);
+  Written("filled-converter-plugin", pluginModule);
   vfr_Converter gaborConverter;
   gaborConverter.refGraphE = layout;
   gaborConverter.gaborParamE = gaborCreator.gaborParamE;

@@ -223,8 +223,14 @@ TEST_F( TemplateTest, PluginRelatorChecksHeaders )
 		rL.idMaskE = cL.mask;
 		if( cL.connected ) rL.connect( &pL, &parentSim );
 		const std::string eL = pluginError( rL, cL.a, cL.b );
-		if( std::string( cL.error ).empty() ) EXPECT_EQ( eL, "" );
-		else EXPECT_NE( eL.find( cL.error ), std::string::npos ) << eL;
+		if( std::string( cL.error ).empty() )
+		{
+			EXPECT_EQ( eL, "" );
+		}
+		else
+		{
+			EXPECT_NE( eL.find( cL.error ), std::string::npos ) << eL;
+		}
 	}
 
 	// what the parent receives
