@@ -74,6 +74,7 @@
 #include "vcv_Converters.h"
 #include "vde_ImageTrafo.h"
 #include "vcv_Templates.h"
+#include "vgc_Gender.h"
 #include "vop_LogitSclOp.h"
 #include "vfs_CompoundMaps.h"
 #include "vfs_Projectors.h"
@@ -770,6 +771,31 @@ void FilledObjects() {
   pluginModule.compactHeaderE = true;
   pluginModule.imageTrafoRefE = vde_DownscaleImageTrafo(ets_IntRect(0, 0, 16, 16), 2);
   Written("filled-converter-plugin", pluginModule);
+  // a gender vote of a log-loss feature (two points, two pairs) and a Gabor mosaic feature
+  vgc_LogLossGaborFeature logLoss;
+  logLoss.levelsE = 2;
+  logLoss.orientationsE = 2;
+  logLoss.workSizeE = 32;
+  logLoss.refGraphE = layout;
+  logLoss.gaborLocationsE.append(ets_Float2DVec(10, 12));
+  logLoss.gaborLocationsE.append(ets_Float2DVec(20, 12));
+  logLoss.featureDimensionE = 8;
+  logLoss.featureIndicesE.append(ets_Int2DVec(1, -1));
+  logLoss.featureIndicesE.append(ets_Int2DVec(7, 2));
+  logLoss.featureWeightsE.append(1.5f);
+  logLoss.featureWeightsE.append(-0.5f);
+  vgc_GaborGenderFeature gaborGender;
+  gaborGender.patchWidthE = 8;
+  gaborGender.patchHeightE = 8;
+  gaborGender.levelsE = 2;
+  gaborGender.orientationsE = 2;
+  gaborGender.refGraphE = layout;
+  vgc_Classifier gender;
+  gender.genderFeatureArrE.append() = logLoss;
+  gender.genderFeatureArrE.append() = gaborGender;
+  gender.weightArrE.append(0.75f);
+  gender.weightArrE.append(0.25f);
+  Written("filled-gender-classifier", gender);
   vfr_Converter gaborConverter;
   gaborConverter.refGraphE = layout;
   gaborConverter.gaborParamE = gaborCreator.gaborParamE;

@@ -17,7 +17,7 @@
 #include "ets_Shapes.h"
 #include "vtk/vtk_Init.h"
 
-ebs_ClassId egm_classIdArrG[ 9 ] =
+ebs_ClassId egm_classIdArrG[ 10 ] =
 {
 	ebs_ClassId( 0xA000, "egm_NoClass", "egm_NoClass" ),
 	ebs_ClassId( 0xA001, "egm_FaceModule", "epi_Module" ),
@@ -27,7 +27,8 @@ ebs_ClassId egm_classIdArrG[ 9 ] =
 	ebs_ClassId( 0xA005, "egm_WordCue", "evc_Cue" ),
 	ebs_ClassId( 0xA006, "egm_CueCreator", "vcv_CueCreator" ),
 	ebs_ClassId( 0xA007, "egm_ScoreModule", "epi_Module" ),
-	ebs_ClassId( 0xA008, "egm_VectorCreator", "vcv_FeatureVectorCreator" )
+	ebs_ClassId( 0xA008, "egm_VectorCreator", "vcv_FeatureVectorCreator" ),
+	ebs_ClassId( 0xA009, "egm_PatchScorer", "vpf_Feature" )
 };
 
 namespace
@@ -42,12 +43,13 @@ namespace
 		{ 0xA006, &ebs_newObject< egm_CueCreator > },
 		{ 0xA007, &ebs_newObject< egm_ScoreModule > },
 		{ 0xA008, &ebs_newObject< egm_VectorCreator > },
+		{ 0xA009, &ebs_newObject< egm_PatchScorer > },
 		{ 0, nullptr }
 	};
 
 	ebs_Object* egm_create( uint32 classIdA )
 	{
-		return ebs_createFromTable( classIdA, "ebs_Object* egm_create( uint32 classIdA )", false, egm_classIdArrG, 9, egm_creatorsG );
+		return ebs_createFromTable( classIdA, "ebs_Object* egm_create( uint32 classIdA )", false, egm_classIdArrG, 10, egm_creatorsG );
 	}
 
 	std::string egm_blob( const ebs_Object& objectA, esm_IOType typeA )
@@ -64,7 +66,7 @@ void egm_init()
 	if( doneL ) return;
 	doneL = true;
 	vtk_init();
-	ebs_registerLib( 10, egm_classIdArrG, 9, &egm_create );
+	ebs_registerLib( 10, egm_classIdArrG, 10, &egm_create );
 }
 
 std::string egm_textBlob( const ebs_Object& objectA )
@@ -248,4 +250,32 @@ float egm_VectorCreator::process( const eim_Image&, const egp_SpatialGraph&, ets
 	vecA.size( int32( vecE.size() ) );
 	for( size_t iL = 0; iL < vecE.size(); iL++ ) vecA[ int32( iL ) ] = vecE[ iL ];
 	return scoreE;
+}
+
+int32 egm_PatchScorer::callsG = 0;
+int32 egm_PatchScorer::lastStrideG = 0;
+
+ebs_Object& egm_PatchScorer::operator=( const ebs_Object& objectA )
+{
+	if( !objectA.isKindOf( classId() ) )
+		ebs_throwCannotConvert( "ebs_Object& egm_PatchScorer::operator=( const ebs_Object& objectA )", objectA, classId() );
+	const egm_PatchScorer& sL = static_cast< const egm_PatchScorer& >( objectA );
+	widthE = sL.widthE;
+	heightE = sL.heightE;
+	gainE = sL.gainE;
+	scoreE = sL.scoreE;
+	return *this;
+}
+
+float egm_PatchScorer::activity( const uint8* patchA, int32 imageWidthA, float, float ) const { return activity( patchA, imageWidthA ); }
+
+float egm_PatchScorer::activity( const uint8* patchA, int32 strideA ) const
+{
+	callsG++;
+	lastStrideG = strideA;
+	if( gainE == 0.0f ) return scoreE;
+	double sL = 0.0;
+	for( int32 yL = 0; yL < heightE; yL++ )
+		for( int32 xL = 0; xL < widthE; xL++ ) sL += patchA[ yL * strideA + xL ];
+	return gainE * float( sL / double( widthE * heightE ) );
 }

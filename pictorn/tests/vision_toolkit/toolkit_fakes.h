@@ -13,9 +13,10 @@
 #include "ets_FloatVec.h"
 #include "vcv_CueCreator.h"
 #include "vcv_FeatureVectorCreator.h"
+#include "vpf_Feature.h"
 #include "vtk/vtk_Error.h"
 
-extern ebs_ClassId egm_classIdArrG[ 9 ];
+extern ebs_ClassId egm_classIdArrG[ 10 ];
 
 /** registers the doubles and every vision library once */
 void egm_init();
@@ -143,6 +144,30 @@ public:
 
 	std::vector< float > vecE;
 	float scoreE = 0.0f;
+};
+
+/** A patch scorer: gainE times the mean of its widthE x heightE patch (or scoreE when gainE is
+ *  0); the last patch's first byte and stride are kept. */
+class egm_PatchScorer : public vpf_Feature
+{
+public:
+	egm_PatchScorer() {}
+	egm_PatchScorer( const egm_PatchScorer& sA ) : ert_RefCounter(), vpf_Feature() { operator=( sA ); }
+	egm_PatchScorer& operator=( const egm_PatchScorer& sA ) { operator=( static_cast< const ebs_Object& >( sA ) ); return *this; }
+	ebs_Object& operator=( const ebs_Object& objectA ) override;
+	const ebs_ClassId& classId() const override { return egm_classIdArrG[ 9 ]; }
+	int32 patchWidth() const override { return widthE; }
+	int32 patchHeight() const override { return heightE; }
+	using vpf_Feature::activity;
+	float activity( const uint8* patchA, int32 imageWidthA, float avgA, float invDevA ) const override;
+	float activity( const uint8* patchA, int32 strideA ) const override;
+
+	int32 widthE = 4;
+	int32 heightE = 4;
+	float gainE = 0.0f;
+	float scoreE = 0.0f;
+	static int32 callsG;
+	static int32 lastStrideG;
 };
 
 /** the text of the vtk_Error that fA throws, or "(no vtk_Error)" */
