@@ -75,6 +75,7 @@
 #include "vde_ImageTrafo.h"
 #include "vcv_Templates.h"
 #include "vgc_Gender.h"
+#include "vtp_Mesh.h"
 #include "vop_LogitSclOp.h"
 #include "vfs_CompoundMaps.h"
 #include "vfs_Projectors.h"
@@ -796,6 +797,17 @@ void FilledObjects() {
   gender.weightArrE.append(0.75f);
   gender.weightArrE.append(0.25f);
   Written("filled-gender-classifier", gender);
+  // a face mesh of two triangles with ids and a mirror pair
+  vtp_Mesh faceMesh;
+  const float meshNodes[4][3] = {{0, 0, 1}, {10, 0, 1}, {10, 10, 0}, {0, 10, 0}};
+  for (int32 i = 0; i < 4; ++i) {
+    faceMesh.posArrE.append(ets_Float3DVec(meshNodes[i][0], meshNodes[i][1], meshNodes[i][2]));
+    faceMesh.idArrE.append(i);
+    faceMesh.symMapE.append(i ^ 1);
+  }
+  faceMesh.triagArrE.append(ets_Int3DVec(0, 1, 2));
+  faceMesh.triagArrE.append(ets_Int3DVec(0, 2, 3));
+  Written("filled-face-mesh", faceMesh);
   vfr_Converter gaborConverter;
   gaborConverter.refGraphE = layout;
   gaborConverter.gaborParamE = gaborCreator.gaborParamE;

@@ -3,6 +3,7 @@
 #include "egp_Init.h"
 #include "vbs_Init.h"
 #include "vde_Init.h"
+#include "vtp_Mesh.h"
 #include "vtp_Topology.h"
 
 ebs_ClassId vtp_classIdArrG[ 9 ] =
@@ -25,6 +26,7 @@ namespace
 	{
 		{ vtp_Topology_ID, &ebs_newObject< vtp_Topology > },
 		{ vtp_Detection_ID, &ebs_newObject< vtp_Detection > },
+		{ vtp_Mesh_ID, &ebs_newObject< vtp_Mesh > },
 		{ 0, nullptr }
 	};
 }
