@@ -76,6 +76,7 @@
 #include "vcv_Templates.h"
 #include "vgc_Gender.h"
 #include "vtp_Mesh.h"
+#include "vtp_Model.h"
 #include "vop_LogitSclOp.h"
 #include "vfs_CompoundMaps.h"
 #include "vfs_Projectors.h"
@@ -808,6 +809,16 @@ void FilledObjects() {
   faceMesh.triagArrE.append(ets_Int3DVec(0, 1, 2));
   faceMesh.triagArrE.append(ets_Int3DVec(0, 2, 3));
   Written("filled-face-mesh", faceMesh);
+  eim_ByteImage faceTexture;
+  faceTexture.size(12, 12);
+  for (int32 i = 0; i < faceTexture.size(); ++i) faceTexture.data()[i] = uint8(i * 5);
+  vtp_Model faceModel;
+  faceModel.create(faceMesh, faceTexture, true, 1);
+  Written("filled-face-model", faceModel);
+  vtp_LightEstimator lightEstimator;
+  lightEstimator.meshE = faceMesh;
+  lightEstimator.refDistanceE.set(0, 1, 10.0f);
+  Written("filled-light-estimator", lightEstimator);
   vfr_Converter gaborConverter;
   gaborConverter.refGraphE = layout;
   gaborConverter.gaborParamE = gaborCreator.gaborParamE;

@@ -4,6 +4,7 @@
 #include "vbs_Init.h"
 #include "vde_Init.h"
 #include "vtp_Mesh.h"
+#include "vtp_Model.h"
 #include "vtp_Topology.h"
 
 ebs_ClassId vtp_classIdArrG[ 9 ] =
@@ -27,6 +28,8 @@ namespace
 		{ vtp_Topology_ID, &ebs_newObject< vtp_Topology > },
 		{ vtp_Detection_ID, &ebs_newObject< vtp_Detection > },
 		{ vtp_Mesh_ID, &ebs_newObject< vtp_Mesh > },
+		{ vtp_Model_ID, &ebs_newObject< vtp_Model > },
+		{ vtp_LightEstimator_ID, &ebs_newObject< vtp_LightEstimator > },
 		{ 0, nullptr }
 	};
 }

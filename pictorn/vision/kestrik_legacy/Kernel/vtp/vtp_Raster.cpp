@@ -139,21 +139,22 @@ uint8 vtp_byte( float valueA )
 	return uint8( vL < 0 ? 0 : ( vL > 255 ? 255 : vL ) );
 }
 
-void vtp_scanTriangle( const ets_Triangle3D& triagA, eim_FloatImage& depthA, int32 widthA, int32 heightA, const vtp_PixelAction& actionA )
+ets_Float3DVec vtp_unitNormal( const ets_Triangle3D& triagA )
 {
-	if( widthA <= 0 || heightA <= 0 || depthA.width() < widthA || depthA.height() < heightA ) return;
-	const ets_Float3DVec& p0L = triagA.p1;
-	const ets_Float3DVec& p1L = triagA.p2;
-	const ets_Float3DVec& p2L = triagA.p3;
-
-	// unit normal and depth slope
-	const ets_Float3DVec uL = p1L - p0L;
-	const ets_Float3DVec vL = p2L - p1L;
+	const ets_Float3DVec uL = triagA.p2 - triagA.p1;
+	const ets_Float3DVec vL = triagA.p3 - triagA.p2;
 	ets_Float3DVec nL( uL.y * vL.z - uL.z * vL.y, uL.z * vL.x - uL.x * vL.z, uL.x * vL.y - uL.y * vL.x );
 	const float lenL = std::sqrt( nL.x * nL.x + nL.y * nL.y + nL.z * nL.z );
 	if( lenL > 0.0f ) nL = ets_Float3DVec( nL.x / lenL, nL.y / lenL, nL.z / lenL );
-	const float kL = nL.z != 0.0f ? 1.0f / -nL.z : 0.0f;
+	return nL;
+}
 
+void vtp_scanSpans( const ets_Triangle3D& triagA, int32 widthA, int32 heightA, const vtp_SpanAction& actionA )
+{
+	if( widthA <= 0 || heightA <= 0 ) return;
+	const ets_Float3DVec& p0L = triagA.p1;
+	const ets_Float3DVec& p1L = triagA.p2;
+	const ets_Float3DVec& p2L = triagA.p3;
 	const float yMinL = std::min( p0L.y, std::min( p1L.y, p2L.y ) );
 	const float yMaxL = std::max( p0L.y, std::max( p1L.y, p2L.y ) );
 	// corners far outside any image have no row to draw
@@ -178,7 +179,6 @@ void vtp_scanTriangle( const ets_Triangle3D& triagA, eim_FloatImage& depthA, int
 	const ets_Float2DVec e4L = normalised( ets_Float2DVec( rightL.x - cL.x, rightL.y - cL.y ) );
 	const float r1L = reciprocal( e1L.y ), r2L = reciprocal( e2L.y ), r3L = reciprocal( e3L.y ), r4L = reciprocal( e4L.y );
 
-	const float dzL = nL.x * kL;
 	for( int32 yL = rowFromL; yL < rowToL; yL++ )
 	{
 		const float ycL = float( yL ) + 0.5f;
@@ -196,19 +196,30 @@ void vtp_scanTriangle( const ets_Triangle3D& triagA, eim_FloatImage& depthA, int
 		if( !( xrL > -1.0e9f && xlL < 1.0e9f ) ) continue;
 		const int32 colFromL = std::max( roundEven( std::max( xlL, -1.0e9f ) ), 0 );
 		const int32 colToL = std::min( roundEven( std::min( xrL, 1.0e9f ) ), widthA );
-		if( colFromL >= colToL ) continue;
-		float zL = p0L.z + ( ( ycL - p0L.y ) * nL.y + ( float( colFromL ) + 0.5f - p0L.x ) * nL.x ) * kL;
-		float* depthRowL = depthA.data() + yL * depthA.width();
-		for( int32 xL = colFromL; xL < colToL; xL++ )
+		if( colFromL < colToL ) actionA( yL, ycL, colFromL, colToL );
+	}
+}
+
+void vtp_scanTriangle( const ets_Triangle3D& triagA, eim_FloatImage& depthA, int32 widthA, int32 heightA, const vtp_PixelAction& actionA )
+{
+	if( depthA.width() < widthA || depthA.height() < heightA ) return;
+	const ets_Float3DVec nL = vtp_unitNormal( triagA );
+	const float kL = nL.z != 0.0f ? 1.0f / -nL.z : 0.0f;
+	const float dzL = nL.x * kL;
+	const ets_Float3DVec& p0L = triagA.p1;
+	vtp_scanSpans( triagA, widthA, heightA, [ & ]( int32 yA, float ycA, int32 x0A, int32 x1A ) {
+		float zL = p0L.z + ( ( ycA - p0L.y ) * nL.y + ( float( x0A ) + 0.5f - p0L.x ) * nL.x ) * kL;
+		float* depthRowL = depthA.data() + yA * depthA.width();
+		for( int32 xL = x0A; xL < x1A; xL++ )
 		{
 			if( depthRowL[ xL ] > zL )
 			{
 				depthRowL[ xL ] = zL;
-				actionA( xL, ycL, zL );
+				actionA( xL, ycA, zL );
 			}
 			zL += dzL;
 		}
-	}
+	} );
 }
 
 void vtp_postPass( const vtp_PostPass& passA, const eim_ByteImage& maskA, eim_ByteImage& imageA ) { postPassT< Grey >( passA, maskA, imageA ); }

@@ -23,6 +23,15 @@ typedef std::function< void( int32 xA, float ycA, float zA ) > vtp_PixelAction;
 /** a depth buffer of the size with every pixel at the largest finite float */
 void vtp_initDepth( eim_FloatImage& depthA, int32 widthA, int32 heightA );
 
+/** the normal (P1 - P0) x (P2 - P1) scaled to unit length (a zero vector stays zero) */
+ets_Float3DVec vtp_unitNormal( const ets_Triangle3D& triagA );
+
+/** the spans of a row: row, row centre, first column and the column after the last */
+typedef std::function< void( int32 yA, float ycA, int32 x0A, int32 x1A ) > vtp_SpanAction;
+
+/** the non-empty spans of the triangle's pixels in the width x height image, no depth test */
+void vtp_scanSpans( const ets_Triangle3D& triagA, int32 widthA, int32 heightA, const vtp_SpanAction& actionA );
+
 /** scans the screen triangle (x right, y down, smaller z nearer) into the width x height
  *  image: every pixel that passes the depth test gets its depth stored and the action called */
 void vtp_scanTriangle( const ets_Triangle3D& triagA, eim_FloatImage& depthA, int32 widthA, int32 heightA, const vtp_PixelAction& actionA );
