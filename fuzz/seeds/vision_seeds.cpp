@@ -77,6 +77,7 @@
 #include "vgc_Gender.h"
 #include "vtp_Mesh.h"
 #include "vtp_Model.h"
+#include "vtp_Renderer.h"
 #include "vop_LogitSclOp.h"
 #include "vfs_CompoundMaps.h"
 #include "vfs_Projectors.h"
@@ -819,6 +820,11 @@ void FilledObjects() {
   lightEstimator.meshE = faceMesh;
   lightEstimator.refDistanceE.set(0, 1, 10.0f);
   Written("filled-light-estimator", lightEstimator);
+  vtp_Renderer faceRenderer;
+  faceRenderer.textureRenderMethodE = 2;
+  faceRenderer.backgroundSmoothingE = true;
+  faceRenderer.blendRatioE = 0.5f;
+  Written("filled-face-renderer", faceRenderer);
   vfr_Converter gaborConverter;
   gaborConverter.refGraphE = layout;
   gaborConverter.gaborParamE = gaborCreator.gaborParamE;

@@ -5,6 +5,7 @@
 #include "vde_Init.h"
 #include "vtp_Mesh.h"
 #include "vtp_Model.h"
+#include "vtp_Renderer.h"
 #include "vtp_Topology.h"
 
 ebs_ClassId vtp_classIdArrG[ 9 ] =
@@ -29,6 +30,7 @@ namespace
 		{ vtp_Detection_ID, &ebs_newObject< vtp_Detection > },
 		{ vtp_Mesh_ID, &ebs_newObject< vtp_Mesh > },
 		{ vtp_Model_ID, &ebs_newObject< vtp_Model > },
+		{ vtp_Renderer_ID, &ebs_newObject< vtp_Renderer > },
 		{ vtp_LightEstimator_ID, &ebs_newObject< vtp_LightEstimator > },
 		{ 0, nullptr }
 	};
