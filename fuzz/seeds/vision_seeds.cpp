@@ -77,6 +77,7 @@
 #include "vgc_Gender.h"
 #include "vtp_Mesh.h"
 #include "vtp_Model.h"
+#include "vtp_RenderImageTrafo.h"
 #include "vtp_Renderer.h"
 #include "vop_LogitSclOp.h"
 #include "vfs_CompoundMaps.h"
@@ -825,6 +826,14 @@ void FilledObjects() {
   faceRenderer.backgroundSmoothingE = true;
   faceRenderer.blendRatioE = 0.5f;
   Written("filled-face-renderer", faceRenderer);
+  vtp_RenderImageTrafo renderTrafo;
+  renderTrafo.refMeshE = faceMesh;
+  renderTrafo.rendererE = faceRenderer;
+  renderTrafo.targetDistanceE.set(0, 1, 20.0f);
+  renderTrafo.widthE = 32;
+  renderTrafo.heightE = 40;
+  renderTrafo.mirrorPanLimitE = 10.0f;
+  Written("filled-render-trafo", renderTrafo);
   vfr_Converter gaborConverter;
   gaborConverter.refGraphE = layout;
   gaborConverter.gaborParamE = gaborCreator.gaborParamE;

@@ -19,6 +19,7 @@
 #include "eim_ColorImages.h"
 #include "eim_NumImages.h"
 #include "face_mesh_fixture.h"
+#include "sample_photo.h"
 #include "python_oracle.h"
 #include "vision_test_util.h"
 #include "vtp_Init.h"
@@ -45,22 +46,8 @@ namespace
 		return png_image_write_to_file( &imgL, fileA.c_str(), 0, imageA.data(), imageA.width() * 3, nullptr ) != 0;
 	}
 
-	/** the astronaut photo in colour, or an empty image when the sample photos are not there */
-	eim_RGBByteImage astronaut()
-	{
-		eim_RGBByteImage iL;
-		std::string dirL = ".";
-		if( const char* dL = std::getenv( "PICTORN_PHOTO_CACHE" ) ) dirL = dL;
-		else if( const char* dL = std::getenv( "XDG_CACHE_HOME" ) ) dirL = std::string( dL ) + "/pictorn-photos";
-		else if( const char* dL = std::getenv( "HOME" ) ) dirL = std::string( dL ) + "/.cache/pictorn-photos";
-		png_image imgL{};
-		imgL.version = PNG_IMAGE_VERSION;
-		if( !png_image_begin_read_from_file( &imgL, ( dirL + "/astronaut.png" ).c_str() ) ) return iL;
-		imgL.format = PNG_FORMAT_RGB;
-		iL.size( int32( imgL.width ), int32( imgL.height ) );
-		if( !png_image_finish_read( &imgL, nullptr, iL.data(), 0, nullptr ) ) iL.size( 0, 0 );
-		return iL;
-	}
+	/** the astronaut photo, or an empty image when the sample photos are not there */
+	eim_RGBByteImage astronaut() { return sample_photo::read< eim_RGBByteImage >( "astronaut.png", PNG_FORMAT_RGB ); }
 
 	/** a synthetic colour face: a warm oval with darker eyes and mouth, left side brighter */
 	eim_RGBByteImage syntheticFace( int32 sideA, float cxA, float cyA, float aA, float bA )

@@ -5,6 +5,7 @@
 #include "vde_Init.h"
 #include "vtp_Mesh.h"
 #include "vtp_Model.h"
+#include "vtp_RenderImageTrafo.h"
 #include "vtp_Renderer.h"
 #include "vtp_Topology.h"
 
@@ -31,6 +32,7 @@ namespace
 		{ vtp_Mesh_ID, &ebs_newObject< vtp_Mesh > },
 		{ vtp_Model_ID, &ebs_newObject< vtp_Model > },
 		{ vtp_Renderer_ID, &ebs_newObject< vtp_Renderer > },
+		{ vtp_RenderImageTrafo_ID, &ebs_newObject< vtp_RenderImageTrafo > },
 		{ vtp_LightEstimator_ID, &ebs_newObject< vtp_LightEstimator > },
 		{ 0, nullptr }
 	};
