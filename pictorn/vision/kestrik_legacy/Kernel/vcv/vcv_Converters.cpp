@@ -125,7 +125,7 @@ namespace
 	eim_SegmLCByteImage combined( const eim_ByteImage& yA, const eim_UVByteImage& uvA )
 	{
 		eim_SegmLCByteImage imageL;
-		imageL.imagePtr( ebs_ObjectPtr( new eim_ByteImage( yA ) ), ebs_ObjectPtr( new eim_UVByteImage( uvA ) ) );
+		imageL.imagePtr( ebs_ObjectPtr( ert_handOver( new eim_ByteImage( yA ) ) ), ebs_ObjectPtr( ert_handOver( new eim_UVByteImage( uvA ) ) ) );
 		imageL.determineLog2SizeRatio();
 		return imageL;
 	}

@@ -573,8 +573,8 @@ void vgc_VclClassifier::inProcess() const
 	if( passColorImageE && commonDCRE.contains( epi_MAIN_UV_IMAGE ) && commonDCRE.get( epi_MAIN_UV_IMAGE ).isKindOf( eim_cid( eim_UVByteImage_ID ) ) )
 	{
 		eim_SegmLCByteImage colourL;
-		colourL.imagePtr( ebs_ObjectPtr( new eim_ByteImage( greyL ) ),
-		                  ebs_ObjectPtr( new eim_UVByteImage( static_cast< const eim_UVByteImage& >( commonDCRE.get( epi_MAIN_UV_IMAGE ) ) ) ) );
+		colourL.imagePtr( ebs_ObjectPtr( ert_handOver( new eim_ByteImage( greyL ) ) ),
+		                  ebs_ObjectPtr( ert_handOver( new eim_UVByteImage( static_cast< const eim_UVByteImage& >( commonDCRE.get( epi_MAIN_UV_IMAGE ) ) ) ) ) );
 		colourL.determineLog2SizeRatio();
 		sL = cL.process( colourL, graphL );
 	}
