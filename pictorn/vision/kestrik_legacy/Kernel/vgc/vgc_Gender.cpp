@@ -28,8 +28,9 @@ namespace
 {
 	const ebs_ClassId& vgc_cid( uint32 idA ) { return vgc_classIdArrG[ idA & 0xFFF ]; }
 
-	/** a work side or a patch side beyond this is no plausible model */
-	const int32 vgc_MAX_SIDE = 4096;
+	/** a work side or a patch side beyond this is no plausible model (the work image and its
+	 *  Gabor transform are made for every face) */
+	const int32 vgc_MAX_SIDE = 1024;
 
 	/** the first object of a feature's array, as the patch scorer */
 	const vpf_Feature& patchScorer( const ebs_ObjectArr& arrA, const char* sigA )
