@@ -2,7 +2,10 @@
 // splits the rest into two word arrays (its value times 4 bytes go to the
 // first); each is checked, imported as a compact cue, as a cue array and as
 // quantised jet arrays (compact and packed) and exported again, and the two
-// are compared as templates in both orders, also by the jet template relator.
+// are compared as templates in both orders, also by the jet template relator. As toolkit
+// templates they are imported, created with a consistency check, exported again and compared
+// by the plugin relator (both header forms, wide and narrow id masks) directly and through the
+// template cue relator.
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -14,6 +17,7 @@
 #include "egc_CompactCueArr.h"
 #include "egc_Relators.h"
 #include "fuzz_support.h"
+#include "vcv_Templates.h"
 #include "vision_fuzz.h"
 
 namespace {
@@ -61,6 +65,52 @@ void Import(const std::vector<uint32>& words, int32 count) {
   ImportAs<evc_CueArr>(words, count);
 }
 
+float ParentSim(void*, uint32, const void* body1, int32 size1, const void* body2, int32 size2) {
+  // the parent reads every byte it is handed
+  uint32 sum = 0;
+  for (int32 i = 0; i < size1; ++i) sum += static_cast<const uint8*>(body1)[i];
+  for (int32 i = 0; i < size2; ++i) sum += static_cast<const uint8*>(body2)[i];
+  return float(sum);
+}
+
+void ToolkitTemplate(const std::vector<uint32>& words, int32 count) {
+  vcv_SdkCue cue;
+  if (cue.importArr(words.data(), count) >= 0) {
+    std::vector<uint32> back(size_t(cue.exportArrSize()));
+    if (cue.exportArr(back.data(), int32(back.size())) != int32(back.size())) __builtin_trap();
+  }
+  try {
+    // the check reads the words its size word names: only when the array holds them
+    if (count >= 1 && evc_blockWords(words.data()) <= count) {
+      vcv_SdkCue copy;
+      copy.create(words.data(), true);
+    }
+  } catch (const ert_Error&) {
+  }
+}
+
+void ToolkitCompare(const std::vector<uint32>& a, int32 countA, const std::vector<uint32>& b, int32 countB, uint8 flags) {
+  int context = 0;
+  vcv_RelatorPluginRelator plugin;
+  plugin.compactHeaderE = (flags & 1) != 0;
+  plugin.idMaskE = (flags & 2) != 0 ? 0xFFFF0000u : 0xFFFFFFFFu;
+  plugin.connect(&context, &ParentSim);
+  try {
+    plugin.sim(a.data(), countA, b.data(), countB);
+  } catch (const ert_Error&) {
+  }
+  vcv_SdkCue cueA, cueB;
+  cueA.importArr(a.data(), countA);
+  cueB.importArr(b.data(), countB);
+  vcv_SdkCueRelator relator;
+  relator.relatorRefE = plugin;
+  static_cast<vcv_RelatorPluginRelator&>(*relator.relatorRefE.ptr()).connect(&context, &ParentSim);
+  try {
+    relator.sim(cueA, cueB);
+  } catch (const ert_Error&) {
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -81,6 +131,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     evc_sim(b.data(), countB, a.data(), countA);
   } catch (const ert_Error&) {
   }
+  ToolkitTemplate(a, countA);
+  ToolkitTemplate(b, countB);
+  ToolkitCompare(a, countA, b, countB, data[0]);
   const egc_APhCompactCueArrRelator relator;
   try {
     relator.sim(a.data(), countA, b.data(), countB);

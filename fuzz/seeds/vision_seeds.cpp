@@ -72,6 +72,15 @@
 #include "vfr_GaborCreators.h"
 #include "vfr_HighResCreator.h"
 #include "vcv_FeatureVectorCreator.h"
+#include "vcv_Converters.h"
+#include "vde_ImageTrafo.h"
+#include "vcv_Templates.h"
+#include "vgc_Gender.h"
+#include "vtp_Mesh.h"
+#include "vtp_Model.h"
+#include "vtp_RenderImageTrafo.h"
+#include "vtp_Renderer.h"
+#include "vop_LogitSclOp.h"
 #include "vfs_CompoundMaps.h"
 #include "vfs_Projectors.h"
 #include "vfs_ScalarMaps.h"
@@ -207,6 +216,17 @@ void TemplateSeeds() {
   outer.append(Compact(12, 2, 6));
   outer.append(inner);
   PutPair("nested-arrays", Exported(outer), small);
+  // toolkit templates of both header forms (the first byte's low bits choose the relator's form)
+  ebs_IntArr normal, compact;
+  const uint8 body[9] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+  vcv_buildTemplate(0x1234, body, 9, false, normal, "seed");
+  vcv_buildTemplate(0x1234, body, 8, true, compact, "seed");
+  const auto words = [](const ebs_IntArr& arr) {
+    const uint32* p = reinterpret_cast<const uint32*>(arr.data());
+    return std::vector<uint32>(p, p + arr.size());
+  };
+  PutPair("toolkit-normal-pair", words(normal), words(normal));
+  PutPair("toolkit-compact-pair", words(compact), words(compact));
 }
 
 // the Gabor transforms, cue images, templates, bunches and relators
@@ -722,6 +742,99 @@ void FilledObjects() {
   creatorCat.arrE.append() = spectralCreator;
   creatorCat.vecMapE = ets_Normalizer();
   Written("filled-creator-cat", creatorCat);
+  vcv_SdkCue toolkitTemplate;
+  const uint8 toolkitBody[5] = {1, 2, 3, 4, 5};
+  ebs_IntArr toolkitWords;
+  vcv_buildTemplate(77, toolkitBody, 5, false, toolkitWords, "seed");
+  toolkitTemplate.importArr(reinterpret_cast<const uint32*>(toolkitWords.data()), toolkitWords.size());
+  Written("filled-toolkit-template", toolkitTemplate);
+  vcv_RelatorPluginRelator pluginRelator;
+  pluginRelator.compactHeaderE = true;
+  pluginRelator.idMaskE = 0xFFFF0000u;
+  pluginRelator.simMapRefE = vop_LogitSclOp();
+  Written("filled-plugin-relator", pluginRelator);
+  vcv_SdkCueRelator templateRelator;
+  templateRelator.relatorRefE = pluginRelator;
+  Written("filled-template-relator", templateRelator);
+  vcv_ScoredCue scoredTemplate;
+  scoredTemplate.cueRefE = toolkitTemplate;
+  scoredTemplate.scoreE = 0.5f;
+  Written("filled-scored-template", scoredTemplate);
+  vcv_ConverterModule converterModule;
+  converterModule.presetScoreE = 0.5f;
+  converterModule.scoreTagE = "quality";
+  converterModule.lmRefE = landmarker;
+  vpt_SclPreCueCreator converterPreCues;
+  converterPreCues.refGraphE = layout;
+  converterPreCues.refDistanceE = 20.0f;
+  converterPreCues.refWidthE = 24.0f;
+  converterPreCues.refHeightE = 28.0f;
+  converterModule.preCueCreatorE = converterPreCues;
+  converterModule.processModeE = vcv_ConverterModule::OUT;
+  Written("filled-converter-module", converterModule);
+  vcv_ConverterPluginModule pluginModule;
+  pluginModule.compactHeaderE = true;
+  pluginModule.imageTrafoRefE = vde_DownscaleImageTrafo(ets_IntRect(0, 0, 16, 16), 2);
+  Written("filled-converter-plugin", pluginModule);
+  // a gender vote of a log-loss feature (two points, two pairs) and a Gabor mosaic feature
+  vgc_LogLossGaborFeature logLoss;
+  logLoss.levelsE = 2;
+  logLoss.orientationsE = 2;
+  logLoss.workSizeE = 32;
+  logLoss.refGraphE = layout;
+  logLoss.gaborLocationsE.append(ets_Float2DVec(10, 12));
+  logLoss.gaborLocationsE.append(ets_Float2DVec(20, 12));
+  logLoss.featureDimensionE = 8;
+  logLoss.featureIndicesE.append(ets_Int2DVec(1, -1));
+  logLoss.featureIndicesE.append(ets_Int2DVec(7, 2));
+  logLoss.featureWeightsE.append(1.5f);
+  logLoss.featureWeightsE.append(-0.5f);
+  vgc_GaborGenderFeature gaborGender;
+  gaborGender.patchWidthE = 8;
+  gaborGender.patchHeightE = 8;
+  gaborGender.levelsE = 2;
+  gaborGender.orientationsE = 2;
+  gaborGender.refGraphE = layout;
+  vgc_Classifier gender;
+  gender.genderFeatureArrE.append() = logLoss;
+  gender.genderFeatureArrE.append() = gaborGender;
+  gender.weightArrE.append(0.75f);
+  gender.weightArrE.append(0.25f);
+  Written("filled-gender-classifier", gender);
+  // a face mesh of two triangles with ids and a mirror pair
+  vtp_Mesh faceMesh;
+  const float meshNodes[4][3] = {{0, 0, 1}, {10, 0, 1}, {10, 10, 0}, {0, 10, 0}};
+  for (int32 i = 0; i < 4; ++i) {
+    faceMesh.posArrE.append(ets_Float3DVec(meshNodes[i][0], meshNodes[i][1], meshNodes[i][2]));
+    faceMesh.idArrE.append(i);
+    faceMesh.symMapE.append(i ^ 1);
+  }
+  faceMesh.triagArrE.append(ets_Int3DVec(0, 1, 2));
+  faceMesh.triagArrE.append(ets_Int3DVec(0, 2, 3));
+  Written("filled-face-mesh", faceMesh);
+  eim_ByteImage faceTexture;
+  faceTexture.size(12, 12);
+  for (int32 i = 0; i < faceTexture.size(); ++i) faceTexture.data()[i] = uint8(i * 5);
+  vtp_Model faceModel;
+  faceModel.create(faceMesh, faceTexture, true, 1);
+  Written("filled-face-model", faceModel);
+  vtp_LightEstimator lightEstimator;
+  lightEstimator.meshE = faceMesh;
+  lightEstimator.refDistanceE.set(0, 1, 10.0f);
+  Written("filled-light-estimator", lightEstimator);
+  vtp_Renderer faceRenderer;
+  faceRenderer.textureRenderMethodE = 2;
+  faceRenderer.backgroundSmoothingE = true;
+  faceRenderer.blendRatioE = 0.5f;
+  Written("filled-face-renderer", faceRenderer);
+  vtp_RenderImageTrafo renderTrafo;
+  renderTrafo.refMeshE = faceMesh;
+  renderTrafo.rendererE = faceRenderer;
+  renderTrafo.targetDistanceE.set(0, 1, 20.0f);
+  renderTrafo.widthE = 32;
+  renderTrafo.heightE = 40;
+  renderTrafo.mirrorPanLimitE = 10.0f;
+  Written("filled-render-trafo", renderTrafo);
   vfr_Converter gaborConverter;
   gaborConverter.refGraphE = layout;
   gaborConverter.gaborParamE = gaborCreator.gaborParamE;

@@ -82,6 +82,17 @@ tracking="$build/pictorn/vision/kestrik_legacy/Kernel/vpt/tests/vision_toolkit_v
 if [ -x "$tracking" ]; then
   (cd "$out" && "$tracking" --gtest_filter='*KeepsTheAstronautsId*' | grep -E "^(frame|tracked)") || true
 fi
+# The astronaut's face pose-normalised by the face model: a generic face mesh
+# laid onto the landmarks, textured from the photo and rendered level with the
+# eyes 40 pixels apart (vtp_pose_normalised_face.png); the same face mesh drawn
+# turned as surface, texture and symmetric morph (vtp_face_*.png).
+normalise="$build/pictorn/vision/kestrik_legacy/Kernel/vpt/tests/vision_toolkit_vtp_render_trafo_test"
+rendered="$build/pictorn/vision/kestrik_legacy/Kernel/vpt/tests/vision_toolkit_vtp_renderer_test"
+if [ -x "$normalise" ] && [ -x "$rendered" ]; then
+  (cd "$out" && PICTORN_PHOTO_CACHE="$photos" "$normalise" --gtest_filter='*PoseNormalisedFace*' >/dev/null \
+     && PICTORN_PHOTO_CACHE="$photos" "$rendered" --gtest_filter='*ReproducesItsPhoto*' >/dev/null \
+     && echo "pose-normalised face: $out/vtp_pose_normalised_face.png") || true
+fi
 fixtures="$build/pictorn/editing/mobile/tests/fixtures"
 LIBGL_ALWAYS_SOFTWARE=1 java -Xcheck:jni -Djava.awt.headless=true -Djava.library.path="$build/lib" \
   -Dpictorn.assets="$build/pictorn_assets" -cp "$build/java/pictorn.jar:$build/java/pictorn-tests.jar" \

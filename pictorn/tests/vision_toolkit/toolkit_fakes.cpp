@@ -8,17 +8,27 @@
 #include "esm_InStream.h"
 #include "esm_MemStream.h"
 #include "esm_OutStream.h"
+#include "eim_Image.h"
+#include "eim_ByteImage.h"
+#include "eim_Init.h"
+#include "epi_CommonDCR.h"
+#include "vcv_Init.h"
+#include "vcv_Templates.h"
 #include "ets_Shapes.h"
 #include "vtk/vtk_Init.h"
 
-ebs_ClassId egm_classIdArrG[ 6 ] =
+ebs_ClassId egm_classIdArrG[ 10 ] =
 {
 	ebs_ClassId( 0xA000, "egm_NoClass", "egm_NoClass" ),
 	ebs_ClassId( 0xA001, "egm_FaceModule", "epi_Module" ),
 	ebs_ClassId( 0xA002, "egm_Relator", "evc_Relator" ),
 	ebs_ClassId( 0xA003, "egm_RetiredRelator100", "vfr_SowGrowClusterRelator" ),
 	ebs_ClassId( 0xA004, "egm_RetiredRelator101", "vfr_AdvancedSowGrowRelator" ),
-	ebs_ClassId( 0xA005, "egm_WordCue", "evc_Cue" )
+	ebs_ClassId( 0xA005, "egm_WordCue", "evc_Cue" ),
+	ebs_ClassId( 0xA006, "egm_CueCreator", "vcv_CueCreator" ),
+	ebs_ClassId( 0xA007, "egm_ScoreModule", "epi_Module" ),
+	ebs_ClassId( 0xA008, "egm_VectorCreator", "vcv_FeatureVectorCreator" ),
+	ebs_ClassId( 0xA009, "egm_PatchScorer", "vpf_Feature" )
 };
 
 namespace
@@ -30,12 +40,16 @@ namespace
 		{ 0xA003, &ebs_newObject< egm_RetiredRelator100 > },
 		{ 0xA004, &ebs_newObject< egm_RetiredRelator101 > },
 		{ 0xA005, &ebs_newObject< egm_WordCue > },
+		{ 0xA006, &ebs_newObject< egm_CueCreator > },
+		{ 0xA007, &ebs_newObject< egm_ScoreModule > },
+		{ 0xA008, &ebs_newObject< egm_VectorCreator > },
+		{ 0xA009, &ebs_newObject< egm_PatchScorer > },
 		{ 0, nullptr }
 	};
 
 	ebs_Object* egm_create( uint32 classIdA )
 	{
-		return ebs_createFromTable( classIdA, "ebs_Object* egm_create( uint32 classIdA )", false, egm_classIdArrG, 6, egm_creatorsG );
+		return ebs_createFromTable( classIdA, "ebs_Object* egm_create( uint32 classIdA )", false, egm_classIdArrG, 10, egm_creatorsG );
 	}
 
 	std::string egm_blob( const ebs_Object& objectA, esm_IOType typeA )
@@ -52,7 +66,7 @@ void egm_init()
 	if( doneL ) return;
 	doneL = true;
 	vtk_init();
-	ebs_registerLib( 10, egm_classIdArrG, 6, &egm_create );
+	ebs_registerLib( 10, egm_classIdArrG, 10, &egm_create );
 }
 
 std::string egm_textBlob( const ebs_Object& objectA )
@@ -166,4 +180,102 @@ int32 egm_WordCue::exportArr( uint32* arrA, int32 arrSizeA ) const
 	int32 nL = 0;
 	for( ; nL < arrSizeA && nL < int32( wordsE.size() ); nL++ ) arrA[ nL ] = wordsE[ size_t( nL ) ];
 	return nL;
+}
+
+// ---------------------------------------------------------------- converter doubles
+
+uint32 egm_CueCreator::lastImageClassG = 0;
+int32 egm_CueCreator::callsG = 0;
+int32 egm_ScoreModule::runsG = 0;
+
+ebs_Object& egm_CueCreator::operator=( const ebs_Object& objectA )
+{
+	if( !objectA.isKindOf( classId() ) )
+		ebs_throwCannotConvert( "ebs_Object& egm_CueCreator::operator=( const ebs_Object& objectA )", objectA, classId() );
+	templateIdE = static_cast< const egm_CueCreator& >( objectA ).templateIdE;
+	imageClassE = static_cast< const egm_CueCreator& >( objectA ).imageClassE;
+	return *this;
+}
+
+uint32 egm_CueCreator::cueClassId() const { return vcv_SdkCue_ID; }
+
+float egm_CueCreator::process( const eim_Image& imageA, const egp_SpatialGraph& graphA, float scoreA, evc_Cue& cueA ) const
+{
+	callsG++;
+	lastImageClassG = imageA.classId().idE;
+	float bodyL[ 5 ] = { float( imageA.width() ), float( imageA.height() ), 0.0f, float( graphA.nodeCount() ), scoreA };
+	if( imageA.isKindOf( ebs_classId( eim_ByteImage_ID ) ) && imageA.width() > 0 )
+		bodyL[ 2 ] = float( static_cast< const eim_ByteImage& >( imageA ).data()[ 0 ] );
+	ebs_IntArr wL;
+	vcv_buildTemplate( uint32( templateIdE ), reinterpret_cast< const uint8* >( bodyL ), int32( sizeof( bodyL ) ), false, wL, "egm_CueCreator" );
+	static_cast< vcv_SdkCue& >( cueA ).importArr( reinterpret_cast< const uint32* >( wL.data() ), wL.size() );
+	return scoreA;
+}
+
+ebs_Object& egm_ScoreModule::operator=( const ebs_Object& objectA )
+{
+	if( !objectA.isKindOf( classId() ) )
+		ebs_throwCannotConvert( "ebs_Object& egm_ScoreModule::operator=( const ebs_Object& objectA )", objectA, classId() );
+	epi_Module::copy( static_cast< const epi_Module& >( objectA ) );
+	confE = static_cast< const egm_ScoreModule& >( objectA ).confE;
+	nodesE = static_cast< const egm_ScoreModule& >( objectA ).nodesE;
+	return *this;
+}
+
+void egm_ScoreModule::inProcess() const
+{
+	runsG++;
+	commonDCRE.confidence( confE );
+	if( nodesE > 0 )
+	{
+		egp_SpatialGraph gL;
+		gL.setNodeCount( nodesE );
+		for( int32 iL = 0; iL < nodesE; iL++ ) gL.node( iL ).idE = iL;
+		commonDCRE.set( epi_MAIN_SPATIAL_GRAPH, gL );
+	}
+	commonDCRE.approved( true );
+}
+
+ebs_Object& egm_VectorCreator::operator=( const ebs_Object& objectA )
+{
+	if( !objectA.isKindOf( classId() ) )
+		ebs_throwCannotConvert( "ebs_Object& egm_VectorCreator::operator=( const ebs_Object& objectA )", objectA, classId() );
+	vecE = static_cast< const egm_VectorCreator& >( objectA ).vecE;
+	scoreE = static_cast< const egm_VectorCreator& >( objectA ).scoreE;
+	return *this;
+}
+
+float egm_VectorCreator::process( const eim_Image&, const egp_SpatialGraph&, ets_FloatVec& vecA ) const
+{
+	vecA.size( int32( vecE.size() ) );
+	for( size_t iL = 0; iL < vecE.size(); iL++ ) vecA[ int32( iL ) ] = vecE[ iL ];
+	return scoreE;
+}
+
+int32 egm_PatchScorer::callsG = 0;
+int32 egm_PatchScorer::lastStrideG = 0;
+
+ebs_Object& egm_PatchScorer::operator=( const ebs_Object& objectA )
+{
+	if( !objectA.isKindOf( classId() ) )
+		ebs_throwCannotConvert( "ebs_Object& egm_PatchScorer::operator=( const ebs_Object& objectA )", objectA, classId() );
+	const egm_PatchScorer& sL = static_cast< const egm_PatchScorer& >( objectA );
+	widthE = sL.widthE;
+	heightE = sL.heightE;
+	gainE = sL.gainE;
+	scoreE = sL.scoreE;
+	return *this;
+}
+
+float egm_PatchScorer::activity( const uint8* patchA, int32 imageWidthA, float, float ) const { return activity( patchA, imageWidthA ); }
+
+float egm_PatchScorer::activity( const uint8* patchA, int32 strideA ) const
+{
+	callsG++;
+	lastStrideG = strideA;
+	if( gainE == 0.0f ) return scoreE;
+	double sL = 0.0;
+	for( int32 yL = 0; yL < heightE; yL++ )
+		for( int32 xL = 0; xL < widthE; xL++ ) sL += patchA[ yL * strideA + xL ];
+	return gainE * float( sL / double( widthE * heightE ) );
 }

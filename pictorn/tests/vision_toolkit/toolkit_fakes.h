@@ -10,9 +10,13 @@
 #include "epi_Module.h"
 #include "evc_Cue.h"
 #include "evc_Relator.h"
+#include "ets_FloatVec.h"
+#include "vcv_CueCreator.h"
+#include "vcv_FeatureVectorCreator.h"
+#include "vpf_Feature.h"
 #include "vtk/vtk_Error.h"
 
-extern ebs_ClassId egm_classIdArrG[ 6 ];
+extern ebs_ClassId egm_classIdArrG[ 10 ];
 
 /** registers the doubles and every vision library once */
 void egm_init();
@@ -84,6 +88,86 @@ public:
 	int32 exportArr( uint32* arrA, int32 arrSizeA ) const override;
 
 	std::vector< uint32 > wordsE;
+};
+
+/** A cue creator making a normal-header toolkit template whose body holds the image's width,
+ *  height and first pixel, the graph's node count and the score (float); every call is counted
+ *  in callsG. */
+class egm_CueCreator : public vcv_CueCreator
+{
+public:
+	egm_CueCreator() {}
+	egm_CueCreator( const egm_CueCreator& cA ) : ert_RefCounter(), vcv_CueCreator() { operator=( cA ); }
+	egm_CueCreator& operator=( const egm_CueCreator& cA ) { operator=( static_cast< const ebs_Object& >( cA ) ); return *this; }
+	ebs_Object& operator=( const ebs_Object& objectA ) override;
+	const ebs_ClassId& classId() const override { return egm_classIdArrG[ 6 ]; }
+	uint32 cueClassId() const override;
+	uint32 imageClassId() const override { return imageClassE; }
+	int32 cueFormatId() const override { return templateIdE; }
+	float process( const eim_Image& imageA, const egp_SpatialGraph& graphA, float scoreA, evc_Cue& cueA ) const override;
+
+	int32 templateIdE = 21;
+	uint32 imageClassE = 0x4005; // eim_ByteImage
+	/** the class of the last image seen */
+	static uint32 lastImageClassG;
+	static int32 callsG;
+};
+
+/** A module that sets the carrier's confidence to confE (and, with nodesE > 0, a graph of that
+ *  many nodes); its runs are counted in runsG. */
+class egm_ScoreModule : public epi_Module
+{
+public:
+	egm_ScoreModule() {}
+	egm_ScoreModule( const egm_ScoreModule& mA ) : ert_RefCounter(), epi_Module() { operator=( mA ); }
+	egm_ScoreModule& operator=( const egm_ScoreModule& mA ) { operator=( static_cast< const ebs_Object& >( mA ) ); return *this; }
+	ebs_Object& operator=( const ebs_Object& objectA ) override;
+	const ebs_ClassId& classId() const override { return egm_classIdArrG[ 7 ]; }
+	void inProcess() const override;
+
+	float confE = 0.5f;
+	int32 nodesE = 0;
+	static int32 runsG;
+};
+
+/** A feature vector creator returning vecE with score scoreE. */
+class egm_VectorCreator : public vcv_FeatureVectorCreator
+{
+public:
+	egm_VectorCreator() {}
+	egm_VectorCreator( std::vector< float > vecA, float scoreA ) : vecE( std::move( vecA ) ), scoreE( scoreA ) {}
+	egm_VectorCreator( const egm_VectorCreator& cA ) : ert_RefCounter(), vcv_FeatureVectorCreator(), vecE( cA.vecE ), scoreE( cA.scoreE ) {}
+	egm_VectorCreator& operator=( const egm_VectorCreator& cA ) { operator=( static_cast< const ebs_Object& >( cA ) ); return *this; }
+	ebs_Object& operator=( const ebs_Object& objectA ) override;
+	const ebs_ClassId& classId() const override { return egm_classIdArrG[ 8 ]; }
+	float process( const eim_Image& imageA, const egp_SpatialGraph& graphA, ets_FloatVec& vecA ) const override;
+
+	std::vector< float > vecE;
+	float scoreE = 0.0f;
+};
+
+/** A patch scorer: gainE times the mean of its widthE x heightE patch (or scoreE when gainE is
+ *  0); the last patch's first byte and stride are kept. */
+class egm_PatchScorer : public vpf_Feature
+{
+public:
+	egm_PatchScorer() {}
+	egm_PatchScorer( const egm_PatchScorer& sA ) : ert_RefCounter(), vpf_Feature() { operator=( sA ); }
+	egm_PatchScorer& operator=( const egm_PatchScorer& sA ) { operator=( static_cast< const ebs_Object& >( sA ) ); return *this; }
+	ebs_Object& operator=( const ebs_Object& objectA ) override;
+	const ebs_ClassId& classId() const override { return egm_classIdArrG[ 9 ]; }
+	int32 patchWidth() const override { return widthE; }
+	int32 patchHeight() const override { return heightE; }
+	using vpf_Feature::activity;
+	float activity( const uint8* patchA, int32 imageWidthA, float avgA, float invDevA ) const override;
+	float activity( const uint8* patchA, int32 strideA ) const override;
+
+	int32 widthE = 4;
+	int32 heightE = 4;
+	float gainE = 0.0f;
+	float scoreE = 0.0f;
+	static int32 callsG;
+	static int32 lastStrideG;
 };
 
 /** the text of the vtk_Error that fA throws, or "(no vtk_Error)" */

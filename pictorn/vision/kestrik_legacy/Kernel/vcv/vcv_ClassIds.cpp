@@ -3,7 +3,11 @@
 #include "epi_Init.h"
 #include "ets_Init.h"
 #include "vbs_Init.h"
+#include "vde_Init.h"
+#include "vpt_Init.h"
+#include "vcv_Converters.h"
 #include "vcv_FeatureVectorCreator.h"
+#include "vcv_Templates.h"
 
 ebs_ClassId vcv_classIdArrG[ 12 ] =
 {
@@ -26,7 +30,13 @@ namespace
 	// the classes this factory creates; the list ends with a null creator
 	const ebs_ClassCreator vcv_creatorsG[] =
 	{
+		{ vcv_ConverterModule_ID, &ebs_newObject< vcv_ConverterModule > },
 		{ vcv_FvcCatArr_ID, &ebs_newObject< vcv_FvcCatArr > },
+		{ vcv_ScoredCue_ID, &ebs_newObject< vcv_ScoredCue > },
+		{ vcv_SdkCue_ID, &ebs_newObject< vcv_SdkCue > },
+		{ vcv_SdkCueRelator_ID, &ebs_newObject< vcv_SdkCueRelator > },
+		{ vcv_ConverterPluginModule_ID, &ebs_newObject< vcv_ConverterPluginModule > },
+		{ vcv_RelatorPluginRelator_ID, &ebs_newObject< vcv_RelatorPluginRelator > },
 		{ 0, nullptr }
 	};
 }
@@ -55,5 +65,7 @@ void vcv_init()
 	epi_init();
 	ets_init();
 	vbs_init();
+	vde_init();
+	vpt_init();
 	vcv_registerClasses();
 }

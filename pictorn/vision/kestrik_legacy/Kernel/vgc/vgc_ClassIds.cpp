@@ -2,6 +2,7 @@
 
 #include "vbs_Init.h"
 #include "vfr_Init.h"
+#include "vgc_Gender.h"
 
 ebs_ClassId vgc_classIdArrG[ 6 ] =
 {
@@ -18,6 +19,11 @@ namespace
 	// the classes this factory creates; the list ends with a null creator
 	const ebs_ClassCreator vgc_creatorsG[] =
 	{
+		{ vgc_Classifier_ID, &ebs_newObject< vgc_Classifier > },
+		{ vgc_RectGenderFeature_ID, &ebs_newObject< vgc_RectGenderFeature > },
+		{ vgc_GaborGenderFeature_ID, &ebs_newObject< vgc_GaborGenderFeature > },
+		{ vgc_LogLossGaborFeature_ID, &ebs_newObject< vgc_LogLossGaborFeature > },
+		{ vgc_VclClassifier_ID, &ebs_newObject< vgc_VclClassifier > },
 		{ 0, nullptr }
 	};
 }

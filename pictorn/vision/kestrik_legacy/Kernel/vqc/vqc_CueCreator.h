@@ -3,29 +3,8 @@
 
 #include "ebs_ObjectRef.h"
 #include "evc_Cue.h"
+#include "vcv_CueCreator.h"
 #include "vqc_Init.h"
-
-class eim_Image;
-class egp_SpatialGraph;
-
-/** The recognition layer's maker of templates: one face (image, landmark graph, score) in, one
- *  cue of its cue class out. */
-class vcv_CueCreator : public ebs_Object
-{
-public:
-	vcv_CueCreator() {}
-	vcv_CueCreator( const vcv_CueCreator& ) : ert_RefCounter(), ebs_Object() {}
-	/** accepts any cue creator */
-	ebs_Object& operator=( const ebs_Object& objectA ) override;
-	const ebs_ClassId& classId() const override;
-
-	/** a new object of the cue class, filled by process */
-	virtual ebs_ObjectRef createCue( const eim_Image& imageA, const egp_SpatialGraph& graphA, float scoreA ) const;
-	virtual uint32 cueClassId() const = 0;
-	virtual uint32 imageClassId() const = 0;
-	virtual int32 cueFormatId() const = 0;
-	virtual float process( const eim_Image& imageA, const egp_SpatialGraph& graphA, float scoreA, evc_Cue& cueA ) const = 0;
-};
 
 /** Feature vector creator, quantiser and (optionally) the relator whose raw self-similarity
  *  sets the inv norm: makes vqc_Cue or vqc_AdvancedCue templates. */

@@ -3,6 +3,10 @@
 #include "egp_Init.h"
 #include "vbs_Init.h"
 #include "vde_Init.h"
+#include "vtp_Mesh.h"
+#include "vtp_Model.h"
+#include "vtp_RenderImageTrafo.h"
+#include "vtp_Renderer.h"
 #include "vtp_Topology.h"
 
 ebs_ClassId vtp_classIdArrG[ 9 ] =
@@ -25,6 +29,11 @@ namespace
 	{
 		{ vtp_Topology_ID, &ebs_newObject< vtp_Topology > },
 		{ vtp_Detection_ID, &ebs_newObject< vtp_Detection > },
+		{ vtp_Mesh_ID, &ebs_newObject< vtp_Mesh > },
+		{ vtp_Model_ID, &ebs_newObject< vtp_Model > },
+		{ vtp_Renderer_ID, &ebs_newObject< vtp_Renderer > },
+		{ vtp_RenderImageTrafo_ID, &ebs_newObject< vtp_RenderImageTrafo > },
+		{ vtp_LightEstimator_ID, &ebs_newObject< vtp_LightEstimator > },
 		{ 0, nullptr }
 	};
 }
