@@ -98,6 +98,140 @@ TEST_F(RouteDrawingTest, SpeedClassAndDirection) {
   EXPECT_EQ(1, log->Count("CRouteLink::Create error - map mgr"));
 }
 
+TEST(RouteLinkSpeedTest, TheRecordsSpeedForTheDirectionOfTravel) {
+  const int32 w = 7 | 12 << 5;  // 35 km/h along the stored points, 60 against them
+  struct Case {
+    int32 value;
+    bool against, inverted;
+    uint32 speed;
+  } cases[] = {
+      {w, false, false, 35}, {w, true, false, 60}, {w, false, true, 60}, {w, true, true, 35},
+      {-1, false, false, 0}, {31 | 31 << 5 | 0x400, true, false, 155},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.speed, RouteLinkSpeed(c.value, c.against, c.inverted)) << c.value << c.against << c.inverted;
+}
+
+TEST_F(RouteDrawingTest, SplineLinksTakeTheNavigationSplinesPoints) {
+  Make(3);
+  const std::vector<vec2i> curve{vec2i(32, 64), vec2i(3200, 96), vec2i(6400, 640)};
+  route.spline[1] = curve;
+  route.spline[2] = {};
+  route.links[1].m_nLinkSpeed = 12;
+  ASSERT_TRUE(data->Create());
+  CRouteLink link;
+  link.m_nRouteLinkId = 1;
+  ASSERT_TRUE(link.CreateFromSpline(&route, &route.links, 1));
+  ASSERT_NE(nullptr, link.m_pGeometry);
+  EXPECT_EQ(curve, Points(&link)) << "1/32 units, unchanged";
+  EXPECT_EQ(kRL_Complete | kRL_Spline, link.m_nFlags);
+  EXPECT_EQ(12, link.m_nSpeed) << "the path link's byte, not raised to 30";
+  EXPECT_EQ(100, link.m_nLength);
+  EXPECT_EQ(1, link.m_nRouteLinkId);
+  EXPECT_EQ(CRouteLink::kNoClip, link.m_StartClip.x);
+  route.links[1].m_nLinkType = 8;
+  ASSERT_TRUE(link.CreateFromSpline(&route, &route.links, 1));
+  EXPECT_EQ(kRL_Complete | kRL_Spline | kRL_Class8, link.m_nFlags);
+  route.links[1].m_nLinkType = 0x18;  // the whole byte is compared
+  ASSERT_TRUE(link.CreateFromSpline(&route, &route.links, 1));
+  EXPECT_EQ(kRL_Complete | kRL_Spline, link.m_nFlags);
+  // An empty answer: no geometry, success.
+  ASSERT_TRUE(link.CreateFromSpline(&route, &route.links, 2));
+  EXPECT_EQ(nullptr, link.m_pGeometry);
+  EXPECT_EQ(0, link.m_nFlags);
+  // Refusals.
+  EXPECT_FALSE(link.CreateFromSpline(&route, &route.links, 0));
+  EXPECT_EQ(1, log->Count("CreateFromSpline error - GetSplinePoints failed for iRouteLinkID(0)!"));
+  EXPECT_FALSE(link.CreateFromSpline(&route, &route.links, 3));
+  EXPECT_EQ(1, log->Count("CreateFromSpline error - path link size 3 < route link id 3"));
+  EXPECT_FALSE(link.CreateFromSpline(&route, nullptr, 0));
+  EXPECT_EQ(1, log->Count("CreateFromSpline error - route engine"));
+  for (const auto& r : route.splineRequests) {
+    EXPECT_EQ(-1, r.value);
+    EXPECT_FALSE(r.fromEnd);
+  }
+}
+
+TEST_F(RouteDrawingTest, AugmentedRealityViewsDrawTheSplineAndSwitchBack) {
+  Make(3);
+  route.spline[0] = {vec2i(32, 32), vec2i(64, 32)};
+  route.spline[2] = {vec2i(96, 32), vec2i(128, 32), vec2i(160, 64)};
+  Start();
+  view.augmentedReality = true;
+  route.splineReady = false;
+  ASSERT_TRUE(data->Culling(&view));
+  EXPECT_TRUE(Links().empty()) << "nothing until the spline is ready";
+  EXPECT_FALSE(data->GetCurrentState()->splineLinks);
+  route.splineReady = true;
+  const int loads = map.loads;
+  data->Culling(&view);
+  EXPECT_TRUE(data->GetCurrentState()->splineLinks);
+  ASSERT_EQ(2u, Links().size()) << "only the links the spline covers";
+  EXPECT_EQ(route.spline[2], Points(Links()[2]));
+  EXPECT_TRUE(Links()[0]->m_nFlags & kRL_Spline);
+  EXPECT_EQ(loads, map.loads) << "no map reads";
+  // An unchanged spline keeps the links; a changed one rebuilds them.
+  const size_t asked = route.splineRequests.size();
+  data->Culling(&view);
+  EXPECT_EQ(asked, route.splineRequests.size());
+  route.splineChanged = true;
+  route.spline[2] = {vec2i(96, 32), vec2i(192, 32)};
+  data->Culling(&view);
+  EXPECT_EQ(route.spline[2], Points(Links()[2]));
+  // The spline's points of a link, from its end, for a request value.
+  uint32 count = 0;
+  int32 flags = kRL_Spline | 0x80;
+  const vec2i* p = data->GetRouteLinkPoints(2, count, flags, 7);
+  ASSERT_NE(nullptr, p);
+  EXPECT_EQ(2u, count);
+  EXPECT_EQ(vec2i(192, 32), p[1]);
+  EXPECT_EQ(7, route.splineRequests.back().value);
+  EXPECT_TRUE(route.splineRequests.back().fromEnd);
+  route.splineRefused.push_back(2);
+  flags = kRL_Spline;
+  EXPECT_EQ(nullptr, data->GetRouteLinkPoints(2, count, flags));
+  EXPECT_EQ(1, log->Count("GetRouteLinkPoints error - GetSplinePoints failed for iRouteLinkID(2)!"));
+  // Without bit 0x40 the map's points are read.
+  flags = 0;
+  p = data->GetRouteLinkPoints(2, count, flags);
+  ASSERT_NE(nullptr, p);
+  EXPECT_EQ(5u, count);
+  // Back to the plain view: every link from the map again.
+  route.splineRefused.clear();
+  view.augmentedReality = false;
+  data->Culling(&view);
+  EXPECT_FALSE(data->GetCurrentState()->splineLinks);
+  ASSERT_EQ(3u, Links().size());
+  for (auto& l : Links()) {
+    EXPECT_FALSE(l.second->m_nFlags & kRL_Spline) << l.first;
+    EXPECT_EQ(5, l.second->m_pGeometry->GetNumPoints()) << l.first;
+  }
+}
+
+TEST_F(RouteDrawingTest, OnlineMapsPreloadTheTilesOfTheRouteAhead) {
+  Make(10, 400);  // path link i lies in tile base | (9 - i) / 2
+  const uint32 base = (1u << (2 * 5 + 7)) | (1u << (5 + 4));
+  for (uint32 t = 0; t < 5; ++t) map.pendingTiles.push_back(base | t);
+  map.pendingTiles.push_back(77);
+  route.waypoints.resize(3);
+  route.waypoints[0].tileId = 77;
+  route.waypoints[2].tileId = base | 1;  // listed already
+  Start();
+  EXPECT_FALSE(data->PreloadRouteTiles(9)) << "offline";
+  map.online = true;
+  // From the start: 8 links of 400 pass 3000, each tile listed once.
+  ASSERT_TRUE(data->PreloadRouteTiles(-1));
+  ASSERT_EQ(1u, map.tileLoads.size());
+  EXPECT_EQ((std::vector<uint32>{base, base | 1, base | 2, base | 3, 77}), map.tileLoads[0]);
+  // Near the destination the walk stops at path link 0; read tiles are left
+  // out.
+  map.pendingTiles.erase(map.pendingTiles.begin());  // base
+  ASSERT_TRUE(data->PreloadRouteTiles(1));
+  EXPECT_EQ((std::vector<uint32>{base | 4, 77, base | 1}), map.tileLoads[1]);
+  route.links.clear();
+  EXPECT_FALSE(data->PreloadRouteTiles(0));
+}
+
 TEST_F(RouteDrawingTest, TileWithoutDataGivesATwoPointStandIn) {
   Make(3);
   map.roads[11].points.clear();  // travel link 1 = path link 1

@@ -375,6 +375,14 @@ TEST_F(MapFileRouteTest, AComputedRouteBecomesConnectedRouteLinks) {
       for (const auto& p : street->points) want.push_back(vec2i(p.first, p.second));
       if (links[k].m_nLinkFlags & ePathLinkAgainst) std::reverse(want.begin(), want.end());
       EXPECT_EQ(want, std::vector<vec2i>(g->GetPoints(), g->GetPoints() + g->GetNumPoints())) << k;
+      // The record's speed for the direction of travel (the town's streets
+      // are as fast both ways), at least the path link's, at least 30.
+      uint32 speed = 0;
+      for (const auto& l : town->links)
+        if (l.id == street->link) speed = l.speed;
+      speed = std::max<uint32>(std::max<uint32>(speed, links[k].m_nLinkSpeed), 30);
+      EXPECT_EQ(speed, built[int32(k)]->m_nSpeed) << k;
+      EXPECT_EQ((street->attributes & 0x80) ? 0 : kRL_AttrClear, built[int32(k)]->m_nFlags & kRL_AttrClear) << k;
       // Each link ends where the next one in travel order begins.
       if (k > 0) {
         const CLink* before = built[int32(k)]->m_pGeometry;

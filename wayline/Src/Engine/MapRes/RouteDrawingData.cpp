@@ -1,5 +1,6 @@
 #include "Engine/MapRes/RouteDrawingData.h"
 #include "Engine/MapRes/RouteSnapshot.h"
+#include "Engine/MapRes/TurnArrowMgr.h"
 
 #include <algorithm>
 #include <cmath>
@@ -300,6 +301,22 @@ bool CRouteDrawingData::Culling(IRouteView* view) {
   if (!m_bCreated) return true;
   CPathLinkArray* links = m_pSource->GetPathLinkArray();
   if (!links) return true;
+  // Augmented-reality views draw the route spline: their links are built
+  // again when the view switches, and when the spline changes.
+  const bool ar = view->IsAugmentedReality();
+  if (ar ? !(st->splineLinks && !m_pSource->IsSplineChanged() && m_pSource->IsSplineReady()) : st->splineLinks) {
+    ClearState(*st);
+    const int32 old = st->arrowIndex[0];
+    st->arrowIndex[0] = -1;
+    if (old != -1) {
+      CTurnArrowMgr arrows(this);
+      bool atWaypoint = false;
+      float heading = 0;
+      arrows.UpdateTurnArrow(uint32(old), atWaypoint, false, heading);
+    }
+    st->splineLinks = ar && m_pSource->IsSplineReady();
+    if (ar && !st->splineLinks) return true;
+  }
   if (altitude <= 4000.f && !view->IsRectVisible(m_RouteRect)) {
     ClearState(*st);
     return true;
@@ -348,6 +365,7 @@ bool CRouteDrawingData::Culling(IRouteView* view) {
       } else {
         auto it = st->routeLinks.find(k);
         if (it == st->routeLinks.end() && !IsPathLinkDrawn(k)) continue;
+        if (ar && !m_pSource->HasSplinePoints(k)) continue;
         const bool fresh = it == st->routeLinks.end();
         if (fresh) it = st->routeLinks.emplace(k, new CRouteLink()).first;
         CRouteLink* link = it->second;
@@ -508,9 +526,21 @@ double ProjectScaled(const vec2i& p, const vec2i& a, const vec2i& b, float s, ve
 
 }  // namespace
 
-vec2i* CRouteDrawingData::GetRouteLinkPoints(int32 i, uint32& count, int32& flags) {
-  flags = 0;
+const vec2i* CRouteDrawingData::GetRouteLinkPoints(int32 i, uint32& count, int32& flags, int32 request) {
   count = 0;
+  if ((flags & kRL_Spline) && m_pView && m_pView->IsAugmentedReality() && m_pSource) {
+    const vec2i* points = nullptr;
+    uint32 n = 0;
+    if (!m_pSource->GetSplinePoints(i, points, n, request, (flags & 0x80) != 0)) {
+      TQ7_LOG(TQ7_LOG_ERROR, "GetRouteLinkPoints error - GetSplinePoints failed for iRouteLinkID(%i)!", i);
+      return nullptr;
+    }
+    if (points) {
+      count = n;
+      return points;
+    }
+  }
+  flags = 0;
   CPathLinkArray* links = m_pSource ? m_pSource->GetPathLinkArray() : nullptr;
   const int32 n = links ? int32(links->size()) : 0;
   if (i < 0 || i >= n) {
@@ -535,6 +565,33 @@ vec2i* CRouteDrawingData::GetRouteLinkPoints(int32 i, uint32& count, int32& flag
   }
   flags = f;
   return m_pMidVertBuf;
+}
+
+bool CRouteDrawingData::PreloadRouteTiles(int32 k) {
+  if (!m_pMap || !m_pSource || !m_pMap->IsOnlineDataConnected()) return false;
+  CPathLinkArray* links = m_pSource->GetPathLinkArray();
+  if (!links || links->empty()) return false;
+  const int32 n = int32(links->size());
+  if (k < 0 || k >= n) k = n - 1;
+  std::vector<uint32> tiles;
+  auto add = [&](uint32 tile) {
+    if (tile == 0xFFFFFFFFu || !m_pMap->IsTileHeaderPending(tile)) return;
+    if (std::find(tiles.begin(), tiles.end(), tile) == tiles.end()) tiles.push_back(tile);
+  };
+  uint64 sum = 0;
+  for (int32 i = k;; --i) {
+    const TLinkPathData& r = (*links)[uint32(i)];
+    add(uint32(r.m_nTileID));
+    sum += r.m_nLinkDist;
+    if (sum > 3000 || i == 0) break;
+  }
+  const int32 waypoints = m_pSource->GetWaypointCount();
+  for (int32 i = 0; i < waypoints; ++i) {
+    IRouteSource::TWaypoint w;
+    if (m_pSource->GetWaypoint(i, w)) add(w.tileId);
+  }
+  m_pMap->LoadTiles(tiles);
+  return true;
 }
 
 uint32 CRouteDrawingData::GetPathLinkLength(int32 k) {

@@ -47,6 +47,7 @@ class IRouteSource {
     vec2i matchedPosition;
     int32 icon = 0, number = 0;
     bool flag = false;
+    uint32 tileId = 0xFFFFFFFFu;  // the tile of its map position (all bits: none)
     std::basic_string<wchar> displayName;
     std::basic_string<wchar> texts[18];
   };
@@ -62,6 +63,24 @@ class IRouteSource {
     (void)waypoint, (void)distances;
     return false;
   }
+  // The navigation system's smoothed route spline (augmented-reality
+  // views): whether path link k has spline points; its points (1/32 map
+  // units, the spline's own buffer, used at once) for a request value and
+  // from-end flag, false when there is no spline for the link; whether the
+  // spline changed since the last call (the mark is cleared) and whether it
+  // is ready.
+  virtual bool HasSplinePoints(int32 k) {
+    (void)k;
+    return false;
+  }
+  virtual bool GetSplinePoints(int32 k, const vec2i*& points, uint32& count, int32 value, bool fromEnd) {
+    (void)k, (void)value, (void)fromEnd;
+    points = nullptr;
+    count = 0;
+    return false;
+  }
+  virtual bool IsSplineChanged() { return false; }
+  virtual bool IsSplineReady() { return false; }
   virtual int32 GetWaypointCount() { return 0; }
   virtual bool GetWaypoint(int32 i, TWaypoint& out) {
     (void)i;
@@ -86,6 +105,15 @@ class IRouteMap : public IRouteLinkLoader {
   // The map origin in degrees (longitude, latitude); false without base
   // values.
   virtual bool GetOrigin(double& longitude, double& latitude) = 0;
+  // Tiles of an online map: whether its data connection is up (and the
+  // scene is online), whether a tile's header has not been read yet, and a
+  // request to load the given tiles.
+  virtual bool IsOnlineDataConnected() { return false; }
+  virtual bool IsTileHeaderPending(uint32 tile) {
+    (void)tile;
+    return false;
+  }
+  virtual void LoadTiles(const std::vector<uint32>& tiles) { (void)tiles; }
 };
 
 // The map view's camera and controller.
@@ -95,6 +123,8 @@ class IRouteView {
   virtual bool IsRectVisible(const recti& r) = 0;
   virtual bool IsPointVisible(const vec2i& p) = 0;
   virtual float GetAltitude() = 0;
+  // Whether the map service shows the augmented-reality view.
+  virtual bool IsAugmentedReality() { return false; }
   // Whether the route animation running is owned by `owner`, and its
   // progress (0..1).
   virtual bool IsRouteAnimationOf(const void* owner) = 0;
@@ -244,8 +274,11 @@ class CRouteDrawingData {
 
   // Geometry queries.
   // The loaded points of path link i in stored order (the shared buffer:
-  // used at once, before the next load); null on failure.
-  vec2i* GetRouteLinkPoints(int32 i, uint32& count, int32& flags);
+  // used at once, before the next load); null on failure. flags in: with
+  // bit 0x40 an augmented-reality view takes the route spline's points (1/32
+  // map units) for the request value, from the end with bit 0x80; out: the
+  // loader's flags.
+  const vec2i* GetRouteLinkPoints(int32 i, uint32& count, int32& flags, int32 request = -1);
   // The drawn length of path link k: 0 when it is not drawn, the measured
   // length of a clipped link, else its first length field.
   uint32 GetPathLinkLength(int32 k);
@@ -273,6 +306,10 @@ class CRouteDrawingData {
   // nearest `position` (within `limit` of it); false when no piece is near.
   bool GetDistanceToNearestPoint(const vec2i& position, int32& distance, int32 limit) const;
   float GetLongitudeScale() const { return m_fLonScale; }
+  // Online maps: asks for the unread tiles of the next 3000 units of the
+  // route from path link k (the last one when k is outside the array) and
+  // of the waypoints; false when offline or without path links.
+  bool PreloadRouteTiles(int32 k);
   struct TRouteLinkRect {
     const CLink* link;
     recti box;
