@@ -1,6 +1,7 @@
 // Route links and the per-view route drawing data over a scripted path.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "platform_fixture.h"
@@ -623,6 +624,82 @@ TEST_F(RouteDrawingTest, NearestRouteLinkOfAPointOnLinkK) {
   EXPECT_TRUE(data->IsNearRoute(vec2i(kOx + 150, kOy + 55), 6));
   EXPECT_FALSE(data->IsNearRoute(vec2i(kOx + 150, kOy + 55), 5));
   EXPECT_FALSE(data->IsNearRoute(vec2i(kOx + 150, kOy + 70), 100)) << "outside every widened box";
+}
+
+TEST_F(RouteDrawingTest, TheCorridorRingsTheRouteAheadAt100Units) {
+  Make(4);
+  Start();
+  std::vector<vec2i> ring(5, vec2i(1, 1));
+  recti bounds(1, 1, 2, 2);
+  data->GetRouteCorridor(bounds, ring, false, false);
+  EXPECT_TRUE(ring.empty()) << "no pieces yet";
+  EXPECT_EQ(recti(), bounds);
+  // Guided: the pieces start at the vehicle's link (travel link 0) and
+  // reach 150 further.
+  data->SetVehicle(3, 0, vec2i(kOx + 60, kOy + 50));
+  data->UpdateRoutePieces(&route.links, 3, false, 150);
+  data->GetRouteCorridor(bounds, ring, true, false);
+  ASSERT_GE(ring.size(), 8u);
+  EXPECT_EQ(ring.front(), ring.back()) << "a closed ring";
+  const float s = data->GetLongitudeScale();
+  const int32 dx = int32(std::lround(100 / s));
+  EXPECT_NEAR(kOx - dx, bounds.left, 2);
+  EXPECT_NEAR(kOx + 300 + dx, bounds.right, 2);
+  EXPECT_NEAR(kOy - 50, bounds.top, 2);
+  EXPECT_NEAR(kOy + 150, bounds.bottom, 2);
+  // Every ring point lies 100 units from the route's line (x scaled).
+  for (const vec2i& p : ring) {
+    const double x = p.x < kOx ? double(p.x - kOx) : p.x > kOx + 300 ? double(p.x - kOx - 300) : 0.0;
+    const double d = std::hypot(x * s, double(p.y - (kOy + 50)));
+    EXPECT_NEAR(100.0, d, 2.5) << p.x << "," << p.y;
+  }
+}
+
+TEST_F(RouteDrawingTest, ForwardSimulationLinkSkipsLinksWithoutLengthOrNotDrawn) {
+  Make(4);
+  route.links[2].m_nLinkLength = 0;
+  Start();
+  uint32 index = 0;
+  EXPECT_EQ(nullptr, data->GetForwardSimulationLink(index)) << "at the destination";
+  index = 4;
+  CRouteLink* l = data->GetForwardSimulationLink(index);
+  ASSERT_NE(nullptr, l);
+  EXPECT_EQ(3u, index);
+  EXPECT_EQ(3, l->m_nRouteLinkId);
+  ASSERT_NE(nullptr, l->m_pGeometry);
+  EXPECT_EQ(5, l->m_pGeometry->GetNumPoints());
+  EXPECT_FALSE(l->m_nFlags & kRL_Complete);
+  index = 3;
+  l = data->GetForwardSimulationLink(index);
+  ASSERT_NE(nullptr, l);
+  EXPECT_EQ(1u, index) << "written back past the link without length";
+  EXPECT_EQ(1, l->m_nRouteLinkId);
+  // Path link 1 not drawn: the walk reaches the destination link, taken as
+  // it is.
+  // (the engine marks the link before it, which passes its own clip on)
+  route.clips[1].start = Local(vec2i(kOx + 340, kOy + 50));
+  route.clips[1].s = 1;
+  route.clips[0].s = TLinkWaypointClip::kNotDrawn;
+  route.links[0].m_nLinkLength = 0;
+  ASSERT_TRUE(data->Create());
+  ASSERT_FALSE(data->IsPathLinkDrawn(1));
+  index = 3;
+  l = data->GetForwardSimulationLink(index);
+  ASSERT_NE(nullptr, l);
+  EXPECT_EQ(0u, index);
+  // The destination link as the first candidate must pass.
+  index = 1;
+  EXPECT_EQ(nullptr, data->GetForwardSimulationLink(index));
+}
+
+TEST_F(RouteDrawingTest, WhetherARoadLinkIsDrawnInTheView) {
+  Make(3);
+  EXPECT_FALSE(data->IsLinkDrawnInView(10)) << "not created";
+  Start();
+  data->Culling(&view);
+  EXPECT_TRUE(data->IsLinkDrawnInView(10));
+  EXPECT_TRUE(data->IsLinkDrawnInView(12));
+  EXPECT_FALSE(data->IsLinkDrawnInView(13));
 }
 
 TEST_F(RouteDrawingTest, DistanceAheadOnTheVehiclesLinkAndRoutePieces) {

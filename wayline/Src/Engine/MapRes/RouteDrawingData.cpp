@@ -82,6 +82,7 @@ bool CRouteDrawingData::Create() {
 }
 
 void CRouteDrawingData::Clear() {
+  m_ForwardLink.Destroy();
   delete m_pSnapshot;
   m_pSnapshot = nullptr;
   m_uNumPathLinks = 0;
@@ -565,6 +566,66 @@ const vec2i* CRouteDrawingData::GetRouteLinkPoints(int32 i, uint32& count, int32
   }
   flags = f;
   return m_pMidVertBuf;
+}
+
+void CRouteDrawingData::GetRouteCorridor(recti& bounds, std::vector<vec2i>& points, bool guided, bool reload) {
+  CPathLinkArray* links = m_pSource ? m_pSource->GetPathLinkArray() : nullptr;
+  if (guided && links && m_VehicleLink >= 0) UpdateRoutePieces(links, m_VehicleLink, reload);
+  if (m_Pieces.empty()) {
+    points.clear();
+    points.shrink_to_fit();
+    bounds = recti();
+    return;
+  }
+  std::vector<vec2i> line;
+  for (const TRoutePiece& piece : m_Pieces)
+    for (const vec2i& p : piece.points)
+      if (line.empty() || line.back() != p) line.push_back(p);
+  points.resize(2 * line.size() + 7);
+  CLineTables tables;
+  tables.SetLongitudeScale(m_fLonScale);
+  int32 count = 0;
+  if (!LineOutline::MarginPoints(tables, line.data(), int32(line.size()), count, 100.f, points.data(), 0, nullptr,
+                                 true, false, int32(points.size()))) {
+    bounds = recti();
+    return;
+  }
+  points.resize(size_t(count));
+  bounds = recti();
+  for (const vec2i& p : points) bounds.ExtendByPoint(p);
+}
+
+CRouteLink* CRouteDrawingData::GetForwardSimulationLink(uint32& index) {
+  if (index == 0) return nullptr;
+  --index;
+  CPathLinkArray* links = m_pSource ? m_pSource->GetPathLinkArray() : nullptr;
+  if (!links) {
+    TQ7_LOG(TQ7_LOG_ERROR, "Invalid pointer to the path link object!");
+    return nullptr;
+  }
+  const uint32 n = uint32(links->size());
+  if (n == 0) return nullptr;
+  if (index >= n) index = n - 1;
+  // Towards the destination, past links without length or not drawn; the
+  // destination link is taken when the walk reaches it.
+  for (;;) {
+    if ((*links)[index].m_nLinkLength >= 1 && IsPathLinkDrawn(int32(index))) break;
+    if (index == 0) return nullptr;
+    if (--index == 0) break;
+  }
+  int32 none = -1;
+  if (!m_ForwardLink.Create(m_pMap, links, this, int32(index), none, false)) {
+    TQ7_LOG(TQ7_LOG_ERROR, "Creation of the route link %d failed!", int32(index));
+    return nullptr;
+  }
+  return &m_ForwardLink;
+}
+
+bool CRouteDrawingData::IsLinkDrawnInView(int32 id) const {
+  if (!m_bCreated || !m_pCurrent) return false;
+  for (const auto& l : m_pCurrent->routeLinks)
+    if (l.second->m_pGeometry && l.second->m_pGeometry->m_recordPosition == id) return true;
+  return false;
 }
 
 bool CRouteDrawingData::PreloadRouteTiles(int32 k) {

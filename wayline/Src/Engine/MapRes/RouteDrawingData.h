@@ -306,6 +306,20 @@ class CRouteDrawingData {
   // nearest `position` (within `limit` of it); false when no piece is near.
   bool GetDistanceToNearestPoint(const vec2i& position, int32& distance, int32 limit) const;
   float GetLongitudeScale() const { return m_fLonScale; }
+  // The corridor of the route ahead for the alarm service: a closed ring
+  // 100 map units to each side of the route pieces' points, and its bounds.
+  // guided: the route is guided along with a fix (the pieces are brought up
+  // to the vehicle's link first, substitutes reloaded with reload). Without
+  // pieces the buffer is emptied; when the ring cannot be made the bounds
+  // are zero.
+  void GetRouteCorridor(recti& bounds, std::vector<vec2i>& points, bool guided, bool reload);
+  // The trip tour's next link: the first drawn path link with a length
+  // below index (written back when links are skipped), built into the
+  // forward simulation link; null at the destination or on failure.
+  CRouteLink* GetForwardSimulationLink(uint32& index);
+  // Whether a route link of the current view has the road link of record
+  // position `id` (for the position cursor).
+  bool IsLinkDrawnInView(int32 id) const;
   // Online maps: asks for the unread tiles of the next 3000 units of the
   // route from path link k (the last one when k is outside the array) and
   // of the waypoints; false when offline or without path links.
@@ -373,6 +387,7 @@ class CRouteDrawingData {
 
   void PiecePoints(CPathLinkArray* links, int32 k, TRoutePiece& piece);
   std::vector<TRoutePiece> m_Pieces;
+  CRouteLink m_ForwardLink;
   std::vector<uint64> m_LinkIds;
   TTurnArrowStyle m_TurnArrowStyle;
   void DrawTurnArrow(IRouteCanvas* canvas, const CRouteTurnArrow& a, uint32 fill, uint32 outline);
