@@ -8,7 +8,26 @@
 
 class CRenderer;
 
+// The screen side of the arrows: map points projected to the screen, the
+// label manager's screen area and its occupied areas.
+class IStreetArrowScreen {
+ public:
+  virtual ~IStreetArrowScreen() {}
+  // Screen position (pixels) of a point in map units; false when it has none.
+  virtual bool Project(const vec2i& map, vec2& screen) = 0;
+  virtual recti GetLabelArea() = 0;
+  // Whether a screen rectangle overlaps an area placed labels occupy.
+  virtual bool IsOccupied(const recti& box) = 0;
+};
+
 struct TStreetArrowView {
+  // Without a screen every laid-out arrow is drawn. With one, an arrow's
+  // axis point must lie within the label area widened by 20 x pixelScale,
+  // and its screen box (widened by 4 x labelMargin unless the arrow was
+  // drawn in the previous frame) must be free of labels.
+  IStreetArrowScreen* screen = nullptr;
+  float pixelScale = 1;
+  float labelMargin = 1;
   float layerWidth = 0;    // the road layer's line width
   float zoomScale = 1;     // the camera's zoom scale
   float density = 1;       // the renderer's density factor
