@@ -202,6 +202,42 @@ TEST_F(RouteRenderTest, ArrowsOffTheScreenOrUnderLabelsAreLeftOut) {
   EXPECT_EQ(0, link.m_arrowBits);
 }
 
+// A link's area: the margin strip filled, its outline in the border colour.
+TEST_F(RouteRenderTest, LinkAreasFillTheirMarginsAndOutlineThem) {
+  const vec2i pts[3] = {vec2i(kOx + 10, kOy + 24), vec2i(kOx + 30, kOy + 24), vec2i(kOx + 50, kOy + 24)};
+  std::vector<vec2i> buffer;
+  auto draw = [&](bool fill, bool border) {
+    renderer->BeginFrame();
+    testing_graphics::MapIsScreen(*renderer, W, H);
+    renderer->ApplyMatrices();
+    renderer->SetColor(kFill, true);
+    const bool ok = DrawLinkArea(renderer.get(), tables, buffer, pts, 3, 4.f, true, false, fill, border, kOutline);
+    Read();
+    return ok;
+  };
+  ASSERT_TRUE(draw(true, false));
+  EXPECT_EQ(size_t(LineOutline::Capacity(3)), buffer.size()) << "grown to 4 n + 7";
+  for (int x : {12, 30, 48}) {
+    EXPECT_EQ(kFill, Map(x, 24)) << x;
+    EXPECT_EQ(kFill, Map(x, 27)) << x;
+    EXPECT_EQ(0xFF000000u, Map(x, 30)) << "beyond the 4-unit margin " << x;
+    EXPECT_EQ(0xFF000000u, Map(x, 18)) << x;
+  }
+  EXPECT_EQ(0xFF000000u, Map(60, 24)) << "past the pointed end";
+  // Border only: the outline in the current colour, no fill.
+  ASSERT_TRUE(draw(false, true));
+  EXPECT_GT(CountColor(kFill), 20);
+  EXPECT_LT(CountColor(kFill), 40 * 8) << "lines, not the area";
+  EXPECT_FALSE(renderer->TestRenderFlags(RF_Outline)) << "fill mode restored";
+  // Both: the border in its colour, the current colour kept.
+  ASSERT_TRUE(draw(true, true));
+  EXPECT_EQ(kFill, renderer->GetColorWord());
+  EXPECT_EQ(kFill, Map(30, 24));
+  EXPECT_GT(CountColor(kOutline), 0);
+  // Too few points: nothing.
+  EXPECT_FALSE(DrawLinkArea(renderer.get(), tables, buffer, pts, 1, 4.f, true, false, true, false, 0));
+}
+
 // The map's arrow canvas: the arrow colour, one batch of the renderer's
 // buffer, the arrows of each road it is given.
 TEST_F(RouteRenderTest, TheMapArrowCanvasDrawsEachRoadsArrowsInItsColour) {

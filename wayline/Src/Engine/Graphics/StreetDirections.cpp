@@ -96,6 +96,36 @@ int32 RenderStreetDirections(CRenderer* renderer, CLink& link, uint8 mode, const
   return drawn;
 }
 
+bool DrawLinkArea(CRenderer* renderer, const CLineTables& tables, std::vector<vec2i>& buffer, const vec2i* points,
+                  int32 n, float width, bool useMargins, bool roundEnds, bool fill, bool border,
+                  uint32 borderColour) {
+  if (!renderer || !points || n < 2) return false;
+  const size_t room = size_t(LineOutline::Capacity(n));
+  if (buffer.size() < room) buffer.resize(room);
+  int32 count = 0;
+  if (useMargins) {
+    // Camera units: the points and the width times 32.
+    std::vector<vec2i> scaled(points, points + n);
+    for (vec2i& p : scaled) p = p * 32;
+    if (!LineOutline::MarginPoints(tables, scaled.data(), n, count, width * 32.f, buffer.data(), 0, nullptr,
+                                   roundEnds, true, int32(buffer.size())))
+      return false;
+  } else if (!LineOutline::Outline2D(tables, points, n, count, buffer.data(), nullptr, false)) {
+    return false;
+  }
+  if (count < 2) return false;
+  if (border) {
+    const uint32 colour = renderer->GetColorWord();
+    const bool outlined = renderer->TestRenderFlags(RF_Outline) != 0;
+    if (fill) renderer->SetColor(borderColour, true);
+    renderer->DrawAreaOGL(buffer.data(), count, 2, true, false, nullptr, false);  // a line through all count points
+    renderer->SetFillMode(!outlined);
+    if (fill) renderer->SetColor(colour, true);
+  }
+  if (fill) renderer->DrawAreaOGL(buffer.data(), count - 1, false, nullptr);
+  return true;
+}
+
 void CStreetArrowCanvasGL::SetColour(uint32 colour) {
   if (m_pRenderer) m_pRenderer->SetColor(colour, true);
 }

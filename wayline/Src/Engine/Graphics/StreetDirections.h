@@ -1,6 +1,8 @@
 // One-way arrows along a road link, or along a route link in the direction
 // of travel, drawn through the renderer.
 #pragma once
+#include <vector>
+
 #include "Engine/MapRes/Link.h"
 #include "Engine/MapRes/LineOutline.h"
 #include "Engine/MapRes/MapVBO.h"
@@ -40,6 +42,16 @@ struct TStreetArrowView {
 // records them in the link's arrow bits.
 int32 RenderStreetDirections(CRenderer* renderer, CLink& link, uint8 mode, const TStreetArrowView& view,
                              const CRouteLink* route);
+
+// A link's area through the renderer: with useMargins the margin points of
+// the polyline (n points, map units) at `width` map units to each side (round
+// ends when roundEnds, strip layout), else its 2-D outline at the tables'
+// widths; filled, and with border outlined in borderColour (the current
+// colour is kept). buffer is the caller's work buffer, grown to 4 n + 7
+// points when smaller. False when there is no shape to draw.
+bool DrawLinkArea(CRenderer* renderer, const CLineTables& tables, std::vector<vec2i>& buffer, const vec2i* points,
+                  int32 n, float width, bool useMargins, bool roundEnds, bool fill, bool border,
+                  uint32 borderColour);
 
 // The map's one-way arrows on the renderer: its colour, the batch of its
 // current hardware buffer, each road's arrows drawn as above (mode 0).
