@@ -202,6 +202,24 @@ TEST_F(RouteRenderTest, ArrowsOffTheScreenOrUnderLabelsAreLeftOut) {
   EXPECT_EQ(0, link.m_arrowBits);
 }
 
+// Direction markers on GL: each link's quads in its direction's colour.
+TEST_F(RouteRenderTest, DirectionMarkersInTheColoursOfTheLinksDirections) {
+  // Path links 0 and 1 (x 40 to 52 and 28 to 40) in directions 2 and 0,
+  // the others without a direction.
+  route.links[0].m_nLinkFlags |= 0x4000;
+  route.links[1].m_nLinkFlags |= 0xC000;
+  data->Culling(&fakeView);
+  CRouteCanvasGL canvas(renderer.get(), &tables);
+  const uint32 colours[3] = {kFill, kOutline, kPassed};
+  EXPECT_EQ(2, data->DrawDirectionMarkers(&canvas, 4, colours, false));
+  Read();
+  EXPECT_EQ(kPassed, Map(46, 20)) << "direction 2";
+  EXPECT_EQ(kFill, Map(34, 20)) << "direction 0";
+  EXPECT_EQ(kFill, Map(34, 22)) << "3 units to the side";
+  EXPECT_EQ(0xFF000000u, Map(34, 26)) << "beyond the quads";
+  EXPECT_EQ(0xFF000000u, Map(16, 20)) << "no direction, no markers";
+}
+
 // A link's area: the margin strip filled, its outline in the border colour.
 TEST_F(RouteRenderTest, LinkAreasFillTheirMarginsAndOutlineThem) {
   const vec2i pts[3] = {vec2i(kOx + 10, kOy + 24), vec2i(kOx + 30, kOy + 24), vec2i(kOx + 50, kOy + 24)};

@@ -626,6 +626,44 @@ TEST_F(RouteDrawingTest, NearestRouteLinkOfAPointOnLinkK) {
   EXPECT_FALSE(data->IsNearRoute(vec2i(kOx + 150, kOy + 70), 100)) << "outside every widened box";
 }
 
+TEST_F(RouteDrawingTest, DirectionMarkersTakeTheColourOfTheirLinksDirection) {
+  Make(4);
+  // Path links 0 to 2 in directions 2, 1 and 0; path link 3 has none.
+  route.links[0].m_nLinkFlags |= 0x4000;
+  route.links[1].m_nLinkFlags |= 0x8000;
+  route.links[2].m_nLinkFlags |= 0xC000;
+  Start();
+  data->Culling(&view);
+  const uint32 colours[3] = {0xFF0000FFu, 0xFF00FF00u, 0xFFFF0000u};
+  RecordingCanvas canvas;
+  EXPECT_EQ(3, data->DrawDirectionMarkers(&canvas, 8, colours, true));
+  ASSERT_EQ(3u, canvas.areas.size());
+  EXPECT_EQ(1, canvas.begins);
+  EXPECT_EQ(1, canvas.flushes) << "one batch";
+  // In path link order: directions 2, 1, 0.
+  EXPECT_EQ(colours[2], canvas.areas[0].colour);
+  EXPECT_EQ(colours[1], canvas.areas[1].colour);
+  EXPECT_EQ(colours[0], canvas.areas[2].colour);
+  for (size_t i = 0; i < 3; ++i) {
+    const auto& a = canvas.areas[i];
+    ASSERT_EQ(16u, a.vertices.size()) << "4 a segment of the 5-point link";
+    ASSERT_EQ(32u, a.texture.size());
+    EXPECT_EQ(std::round(a.texture.back()), a.texture.back()) << "a whole period at the end";
+    // Quads 0.75 x 8 = 6 map units to each side, in camera units (the
+    // normals of the direction sectors lean by up to 11.25 degrees).
+    const int32 t = 3 - int32(i), y = (kOy + 50) * 32;
+    for (const vec2i& v : a.vertices) {
+      EXPECT_NEAR(6 * 32, std::abs(v.y - y), 8) << i;
+      EXPECT_GE(v.x, (kOx + 100 * t) * 32 - 40) << i;
+      EXPECT_LE(v.x, (kOx + 100 * t + 100) * 32 + 40) << i;
+    }
+  }
+  canvas.areas.clear();
+  data->DrawDirectionMarkers(&canvas, 8, colours, false);
+  ASSERT_EQ(3u, canvas.areas.size());
+  EXPECT_TRUE(canvas.areas[0].texture.empty());
+}
+
 TEST_F(RouteDrawingTest, TheCorridorRingsTheRouteAheadAt100Units) {
   Make(4);
   Start();

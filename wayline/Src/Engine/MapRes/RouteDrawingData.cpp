@@ -628,6 +628,35 @@ bool CRouteDrawingData::IsLinkDrawnInView(int32 id) const {
   return false;
 }
 
+int32 CRouteDrawingData::DrawDirectionMarkers(IRouteCanvas* canvas, float width, const uint32 colours[3],
+                                              bool textured) {
+  if (!canvas || !m_pCurrent || !m_pSource) return 0;
+  CPathLinkArray* links = m_pSource->GetPathLinkArray();
+  m_MarkerTables.SetLongitudeScale(m_fLonScale);
+  int32 drawn = 0;
+  canvas->Begin();
+  for (const auto& entry : m_pCurrent->routeLinks) {
+    const CRouteLink* link = entry.second;
+    const CLink* g = link->m_pGeometry;
+    if (!(link->m_nFlags & kRL_Complete) || !g || g->GetNumPoints() < 2) continue;
+    const uint32 direction = link->GetDirection(links);
+    if (direction >= 3) continue;
+    const int32 n = g->GetNumPoints();
+    const size_t room = size_t(n) * 4 + 7;
+    if (m_MarkerVertices.size() < room) m_MarkerVertices.resize(room);
+    if (textured && m_MarkerTexture.size() < 2 * room) m_MarkerTexture.resize(2 * room);
+    int32 count = 0;
+    LineOutline::TexturedQuads(m_MarkerTables, g->GetPoints(), n, width * 0.75f, count, m_MarkerVertices.data(),
+                               textured ? m_MarkerTexture.data() : nullptr, (link->m_nFlags & kRL_Spline) != 0);
+    if (count <= 3) continue;
+    canvas->SetColour(colours[direction]);
+    canvas->DrawArea(m_MarkerVertices.data(), textured ? m_MarkerTexture.data() : nullptr, count);
+    ++drawn;
+  }
+  canvas->Flush();
+  return drawn;
+}
+
 bool CRouteDrawingData::PreloadRouteTiles(int32 k) {
   if (!m_pMap || !m_pSource || !m_pMap->IsOnlineDataConnected()) return false;
   CPathLinkArray* links = m_pSource->GetPathLinkArray();

@@ -176,6 +176,11 @@ class IRouteCanvas {
   virtual void DrawPolygon(const vec2i* points, int32 n, bool scaled, bool filled) {
     (void)points, (void)n, (void)scaled, (void)filled;
   }
+  // An area as a triangle strip of n vertices in camera units, with
+  // texture coordinates (two floats a vertex) or none.
+  virtual void DrawArea(const vec2i* vertices, const float* texture, int32 n) {
+    (void)vertices, (void)texture, (void)n;
+  }
 };
 
 class CRouteSnapshot;
@@ -271,6 +276,10 @@ class CRouteDrawingData {
   // Draws the turn arrows of the current state (B only when both share a
   // point), outline then fill.
   void DrawTurnArrows(IRouteCanvas* canvas, uint32 fill, uint32 outline);
+  // Direction markers along the drawn route links: quads laid at width x
+  // 0.75, in colours[d] for a link of direction d (0 to 2; direction 3 has
+  // none), with texture coordinates when textured. The markers drawn.
+  int32 DrawDirectionMarkers(IRouteCanvas* canvas, float width, const uint32 colours[3], bool textured);
 
   // Geometry queries.
   // The loaded points of path link i in stored order (the shared buffer:
@@ -388,6 +397,9 @@ class CRouteDrawingData {
   void PiecePoints(CPathLinkArray* links, int32 k, TRoutePiece& piece);
   std::vector<TRoutePiece> m_Pieces;
   CRouteLink m_ForwardLink;
+  CLineTables m_MarkerTables;
+  std::vector<vec2i> m_MarkerVertices;
+  std::vector<float> m_MarkerTexture;
   std::vector<uint64> m_LinkIds;
   TTurnArrowStyle m_TurnArrowStyle;
   void DrawTurnArrow(IRouteCanvas* canvas, const CRouteTurnArrow& a, uint32 fill, uint32 outline);
