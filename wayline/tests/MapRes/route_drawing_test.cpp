@@ -664,6 +664,53 @@ TEST_F(RouteDrawingTest, DirectionMarkersTakeTheColourOfTheirLinksDirection) {
   EXPECT_TRUE(canvas.areas[0].texture.empty());
 }
 
+TEST_F(RouteDrawingTest, TheAugmentedRealityBandRepeatsItsTexturesAlongTheRoute) {
+  Make(4);  // 16 segments of 25 map units (800 camera units)
+  Start();
+  data->Culling(&view);
+  TRouteColours colours;
+  colours.fill = 0xFF0000FFu;
+  colours.passed = 0xFF00FF00u;
+  RecordingCanvas canvas;
+  // Width 640: share 0.625, one repeat a segment, each quad 2 x 640 long
+  // and 640 wide.
+  EXPECT_EQ(16, data->DrawArBand(&canvas, colours, 640));
+  ASSERT_EQ(16u, canvas.areas.size());
+  const double s = data->GetLongitudeScale();
+  for (const auto& a : canvas.areas) {
+    ASSERT_EQ(4u, a.vertices.size());
+    EXPECT_NEAR(1280.0, (a.vertices[2].x - a.vertices[0].x) * s, 4);
+    EXPECT_NEAR(640, std::abs(a.vertices[0].y - a.vertices[1].y), 2);
+    EXPECT_EQ(1.f, a.texture[5]);
+    EXPECT_EQ(int32(CRouteDrawingData::kArBandAheadIcon), a.icon) << "no vehicle: all ahead";
+    EXPECT_EQ(colours.fill, a.colour);
+  }
+  // Width 3200: share 0.125; four short segments add up to one repeat.
+  canvas.areas.clear();
+  EXPECT_EQ(4, data->DrawArBand(&canvas, colours, 3200));
+  ASSERT_EQ(4u, canvas.areas.size());
+  EXPECT_NEAR(6400.0, (canvas.areas[0].vertices[2].x - canvas.areas[0].vertices[0].x) * s, 8);
+  // In an augmented-reality view the width is in map units.
+  canvas.areas.clear();
+  view.augmentedReality = true;
+  EXPECT_EQ(16, data->DrawArBand(&canvas, colours, 20));
+  view.augmentedReality = false;
+  // Behind the vehicle (at x + 140 on travel link 1) the passed colour and
+  // first texture; the piece from 125 to 140 is too short alone, the one
+  // from 140 to 150 takes it ahead.
+  data->SetVehicle(2, 1, vec2i(kOx + 140, kOy + 50));
+  canvas.areas.clear();
+  EXPECT_EQ(16, data->DrawArBand(&canvas, colours, 640));
+  ASSERT_EQ(16u, canvas.areas.size());
+  for (size_t i = 0; i < canvas.areas.size(); ++i) {
+    const bool behind = i < 5;
+    EXPECT_EQ(behind ? colours.passed : colours.fill, canvas.areas[i].colour) << i;
+    EXPECT_EQ(behind ? int32(CRouteDrawingData::kArBandBehindIcon) : int32(CRouteDrawingData::kArBandAheadIcon),
+              canvas.areas[i].icon)
+        << i;
+  }
+}
+
 TEST_F(RouteDrawingTest, TheCorridorRingsTheRouteAheadAt100Units) {
   Make(4);
   Start();

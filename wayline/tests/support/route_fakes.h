@@ -243,14 +243,17 @@ class RecordingCanvas : public IRouteCanvas {
   void DrawPolyline(const vec2i* p, int32 n, float width, bool scaled) override {
     lines.push_back({colour, width, scaled, std::vector<vec2i>(p, p + n)});
   }
+  int32 texture = -1;
+  void SetTexture(int32 icon) override { texture = icon; }
   struct Area {
+    int32 icon;
     uint32 colour;
     std::vector<vec2i> vertices;
     std::vector<float> texture;
   };
   std::vector<Area> areas;
   void DrawArea(const vec2i* v, const float* t, int32 n) override {
-    areas.push_back({colour, std::vector<vec2i>(v, v + n), t ? std::vector<float>(t, t + 2 * n) : std::vector<float>()});
+    areas.push_back({texture, colour, std::vector<vec2i>(v, v + n), t ? std::vector<float>(t, t + 2 * n) : std::vector<float>()});
   }
 };
 

@@ -438,6 +438,93 @@ void CRouteDrawingData::SetPolylineColour(TPolylineInfo& info, uint32 colour, ui
   current = colour;
 }
 
+void CRouteDrawingData::VehicleFoot(const CRouteLink& link, int32 k, CPathLinkArray& links, const vec2i* pts,
+                                     int32 np, int32& seg, vec2i& foot) const {
+  // The vehicle's segment, counted in travel order within the drawn points.
+  const bool against = (links[uint32(k)].m_nLinkFlags & ePathLinkAgainst) != 0;
+  seg = against ? (np - 2 - m_VehiclePoint) : m_VehiclePoint;
+  seg -= link.m_nFirstPointIndex;
+  seg = seg < 0 ? 0 : seg > np - 2 ? np - 2 : seg;
+  const vec2i& a = pts[seg];
+  const vec2i& b = pts[seg + 1];
+  const double dx = double(b.x) - a.x, dy = double(b.y) - a.y, l2 = dx * dx + dy * dy;
+  double t = l2 > 0 ? ((double(m_VehiclePosition.x) - a.x) * dx + (double(m_VehiclePosition.y) - a.y) * dy) / l2 : 0;
+  t = t < 0 ? 0 : t > 1 ? 1 : t;
+  foot = vec2i(int32(std::lround(a.x + t * (double(b.x) - a.x))), int32(std::lround(a.y + t * dy)));
+}
+
+int32 CRouteDrawingData::DrawArBand(IRouteCanvas* canvas, const TRouteColours& colours, float width) {
+  if (!canvas || !m_pCurrent || !m_pSource) return 0;
+  CPathLinkArray* links = m_pSource->GetPathLinkArray();
+  const int32 n = links ? int32(links->size()) : 0;
+  const bool ar = m_pView && m_pView->IsAugmentedReality();
+  const double W = double(width) * (ar ? 32.0 : 1.0), s = m_fLonScale > 0 ? m_fLonScale : 1.0;
+  m_fArAccumulator = 0;
+  int32 quads = 0, texture = -1;
+  canvas->Begin();
+  // One segment (camera units): its texture repeats, or none while the
+  // accumulated share of short segments stays below 0.4.
+  auto segment = [&](vec2i a, vec2i b, bool behind) {
+    const double dx = (double(b.x) - a.x) * s, dy = double(b.y) - a.y, len = std::sqrt(dx * dx + dy * dy);
+    if (len <= 0 || W <= 0) return;
+    const double share = len / W * 0.5;
+    double repeats = 1, push = 0;
+    if (share >= 0.5) {
+      repeats = std::round(share);
+      push = (repeats - share) / share * 0.5;
+      m_fArAccumulator = 0;
+    } else {
+      m_fArAccumulator += float(share);
+      if (m_fArAccumulator < 0.4f) return;
+      push = (1 - share) / share * 0.5;
+      m_fArAccumulator = 0;
+    }
+    const double ex = double(b.x) - a.x, ey = double(b.y) - a.y;
+    const double ax = a.x - push * ex, ay = a.y - push * ey, bx = b.x + push * ex, by = b.y + push * ey;
+    // Half the width to each side (x back in map proportions).
+    const double nx = -dy / len * W * 0.5 / s, ny = dx / len * W * 0.5;
+    const vec2i v[4] = {vec2i(int32(std::lround(ax + nx)), int32(std::lround(ay + ny))),
+                        vec2i(int32(std::lround(ax - nx)), int32(std::lround(ay - ny))),
+                        vec2i(int32(std::lround(bx + nx)), int32(std::lround(by + ny))),
+                        vec2i(int32(std::lround(bx - nx)), int32(std::lround(by - ny)))};
+    const float t[8] = {0, 0, 1, 0, 0, float(repeats), 1, float(repeats)};
+    const int32 icon = behind ? kArBandBehindIcon : kArBandAheadIcon;
+    if (icon != texture) {
+      canvas->Flush();
+      canvas->SetColour(behind ? colours.passed : colours.fill);
+      canvas->SetTexture(icon);
+      canvas->Begin();
+      texture = icon;
+    }
+    canvas->DrawArea(v, t, 4);
+    ++quads;
+  };
+  const bool vehicle = m_VehicleLink >= 0 && m_VehicleLink < n;
+  for (auto it = m_pCurrent->routeLinks.rbegin(); it != m_pCurrent->routeLinks.rend(); ++it) {
+    const int32 k = it->first;
+    const CRouteLink* link = it->second;
+    const CLink* g = link->m_pGeometry;
+    if (!(link->m_nFlags & kRL_Complete) || !g || g->GetNumPoints() < 2) continue;
+    const int32 np = g->GetNumPoints();
+    const int32 scale = (link->m_nFlags & kRL_Spline) ? 1 : 32;
+    const vec2i* pts = g->GetPoints();
+    int32 seg = -1;
+    vec2i foot;
+    if (vehicle && k == m_VehicleLink) VehicleFoot(*link, k, *links, pts, np, seg, foot);
+    for (int32 i = 0; i + 1 < np; ++i) {
+      const vec2i a = pts[i] * scale, b = pts[i + 1] * scale;
+      if (i == seg) {
+        segment(a, foot * scale, true);
+        segment(foot * scale, b, false);
+      } else {
+        segment(a, b, vehicle && (k > m_VehicleLink || (k == m_VehicleLink && i < seg)));
+      }
+    }
+  }
+  canvas->Flush();
+  return quads;
+}
+
 void CRouteDrawingData::DrawRouteLinks(IRouteCanvas* canvas, const TRouteColours& colours, float width, bool fill) {
   TPolylineInfo info;
   info.capacity = int32(m_uMidVertCapacity);
@@ -470,18 +557,9 @@ void CRouteDrawingData::DrawRouteLinks(IRouteCanvas* canvas, const TRouteColours
       continue;
     }
     if (split && k == m_VehicleLink) {
-      // The vehicle's segment, counted in travel order within the drawn
-      // points.
-      const bool against = ((*links)[uint32(k)].m_nLinkFlags & ePathLinkAgainst) != 0;
-      int32 seg = against ? (np - 2 - m_VehiclePoint) : m_VehiclePoint;
-      seg -= link->m_nFirstPointIndex;
-      seg = seg < 0 ? 0 : seg > np - 2 ? np - 2 : seg;
-      const vec2i& a = pts[seg];
-      const vec2i& b = pts[seg + 1];
-      const double dx = double(b.x) - a.x, dy = double(b.y) - a.y, l2 = dx * dx + dy * dy;
-      double t = l2 > 0 ? ((double(m_VehiclePosition.x) - a.x) * dx + (double(m_VehiclePosition.y) - a.y) * dy) / l2 : 0;
-      t = t < 0 ? 0 : t > 1 ? 1 : t;
-      const vec2i foot(int32(std::lround(a.x + t * (double(b.x) - a.x))), int32(std::lround(a.y + t * dy)));
+      int32 seg = 0;
+      vec2i foot;
+      VehicleFoot(*link, k, *links, pts, np, seg, foot);
       m_bSplitDrawn = true;
       SetPolylineColour(info, colours.passed, current);
       AddMidVertPoints(info, pts, 0, seg + 1);

@@ -176,6 +176,8 @@ class IRouteCanvas {
   virtual void DrawPolygon(const vec2i* points, int32 n, bool scaled, bool filled) {
     (void)points, (void)n, (void)scaled, (void)filled;
   }
+  // The texture of the following areas (an icon number).
+  virtual void SetTexture(int32 icon) { (void)icon; }
   // An area as a triangle strip of n vertices in camera units, with
   // texture coordinates (two floats a vertex) or none.
   virtual void DrawArea(const vec2i* vertices, const float* texture, int32 n) {
@@ -280,6 +282,15 @@ class CRouteDrawingData {
   // 0.75, in colours[d] for a link of direction d (0 to 2; direction 3 has
   // none), with texture coordinates when textured. The markers drawn.
   int32 DrawDirectionMarkers(IRouteCanvas* canvas, float width, const uint32 colours[3], bool textured);
+  // The augmented-reality band: each drawn route link segment by segment as
+  // textured quads of half the width to each side (camera units; the width
+  // times 32 in an augmented-reality view), behind the vehicle in the
+  // passed colour and texture, ahead of it in the fill colour and the other
+  // texture. A segment takes round(share) repeats, share = its length /
+  // width x 0.5; shorter ones add up until 0.4 and are drawn as one repeat.
+  // The quads drawn.
+  enum { kArBandBehindIcon = 6011, kArBandAheadIcon = 6012 };
+  int32 DrawArBand(IRouteCanvas* canvas, const TRouteColours& colours, float width);
 
   // Geometry queries.
   // The loaded points of path link i in stored order (the shared buffer:
@@ -392,6 +403,10 @@ class CRouteDrawingData {
   bool BuildLink(CRouteLink& link, int32 k, int32& budget, bool complete);
 
   void DrawRouteLinks(IRouteCanvas* canvas, const TRouteColours& colours, float width, bool fill);
+  // The vehicle's segment of a drawn route link and its foot point there.
+  void VehicleFoot(const CRouteLink& link, int32 k, CPathLinkArray& links, const vec2i* pts, int32 np, int32& seg,
+                   vec2i& foot) const;
+  float m_fArAccumulator = 0;
   void SetPolylineColour(TPolylineInfo& info, uint32 colour, uint32& current);
 
   void PiecePoints(CPathLinkArray* links, int32 k, TRoutePiece& piece);
