@@ -28,6 +28,16 @@ class RouteDrawingTest : public testing_platform::PlatformTest {
     data->SetCurrentState(&service);
   }
   std::map<int32, CRouteLink*>& Links() { return data->GetCurrentState()->routeLinks; }
+  // Waypoint clips of a 3-link route: the start link begins at x + 40
+  // (after stored point 1), the destination link ends at x + 260 (after
+  // point 2).
+  void ClipTheEnds() {
+    const int32 y = kOy + 50;
+    route.clips[2].start = Local(vec2i(kOx + 40, y));
+    route.clips[2].s = 1;
+    route.clips[0].end = Local(vec2i(kOx + 260, y));
+    route.clips[0].e = 2;
+  }
   static std::vector<vec2i> Points(const CRouteLink* l) {
     return std::vector<vec2i>(l->m_pGeometry->GetPoints(), l->m_pGeometry->GetPoints() + l->m_pGeometry->GetNumPoints());
   }
@@ -258,10 +268,7 @@ TEST_F(RouteDrawingTest, WaypointClipsCutTheFirstAndLastLinks) {
   // link 0 (the destination) ends after point 2 at x + 60; path link 1
   // carries both clips.
   const int32 y = kOy + 50;
-  route.clips[2].start = Local(vec2i(kOx + 40, y));
-  route.clips[2].s = 1;
-  route.clips[0].end = Local(vec2i(kOx + 260, y));
-  route.clips[0].e = 2;
+  ClipTheEnds();
   route.clips[1].start = Local(vec2i(kOx + 110, y));
   route.clips[1].s = 0;
   route.clips[1].end = Local(vec2i(kOx + 180, y));
@@ -624,6 +631,49 @@ TEST_F(RouteDrawingTest, NearestRouteLinkOfAPointOnLinkK) {
   EXPECT_TRUE(data->IsNearRoute(vec2i(kOx + 150, kOy + 55), 6));
   EXPECT_FALSE(data->IsNearRoute(vec2i(kOx + 150, kOy + 55), 5));
   EXPECT_FALSE(data->IsNearRoute(vec2i(kOx + 150, kOy + 70), 100)) << "outside every widened box";
+}
+
+TEST_F(RouteDrawingTest, CloseViewsDrawInFineUnitsAndClipSegmentsExactly) {
+  Make(3);
+  const int32 y = kOy + 50;
+  ClipTheEnds();
+  Start();
+  data->Culling(&view);
+  RecordingCanvas canvas;
+  TRouteColours c;
+  c.fill = c.passed = 0xFF0000FFu;
+  data->Render(&canvas, c, 6, 0);
+  ASSERT_EQ(1u, canvas.lines.size());
+  EXPECT_FALSE(canvas.lines[0].scaled);
+  const std::vector<vec2i> whole = canvas.lines[0].points;
+  ASSERT_EQ(vec2i(kOx + 40, y), whole.front());
+  ASSERT_EQ(vec2i(kOx + 260, y), whole.back());
+  // From level 100 the same polyline in 1/32 units.
+  view.level = 100;
+  canvas.lines.clear();
+  data->Render(&canvas, c, 6, 0);
+  ASSERT_EQ(1u, canvas.lines.size());
+  EXPECT_TRUE(canvas.lines[0].scaled);
+  ASSERT_EQ(whole.size(), canvas.lines[0].points.size());
+  for (size_t i = 0; i < whole.size(); ++i) EXPECT_EQ(whole[i] * 32, canvas.lines[0].points[i]) << i;
+  // Below a pixel scale of 0.3 the clipped end segments go on their own,
+  // from and to the exact clip points (the last link's own points follow
+  // its end segment).
+  view.level = 0;
+  view.pixelScale = 0.2f;
+  canvas.lines.clear();
+  data->Render(&canvas, c, 6, 0);
+  ASSERT_EQ(4u, canvas.lines.size());
+  EXPECT_TRUE(canvas.lines[0].scaled);
+  EXPECT_EQ((std::vector<vec2i>{Links()[2]->m_StartClip, vec2i(kOx + 50, y) * 32}), canvas.lines[0].points);
+  EXPECT_FALSE(canvas.lines[1].scaled);
+  std::vector<vec2i> rest(canvas.lines[1].points);
+  EXPECT_EQ(vec2i(kOx + 200, y), rest.back());
+  rest.insert(rest.end(), canvas.lines[3].points.begin() + 1, canvas.lines[3].points.end());
+  EXPECT_EQ(std::vector<vec2i>(whole.begin() + 1, whole.end() - 1), rest);
+  EXPECT_TRUE(canvas.lines[2].scaled);
+  EXPECT_EQ((std::vector<vec2i>{vec2i(kOx + 250, y) * 32, Links()[0]->m_EndClip}), canvas.lines[2].points);
+  EXPECT_EQ(vec2i(kOx + 260, y) * 32, Links()[0]->m_EndClip);
 }
 
 TEST_F(RouteDrawingTest, DirectionMarkersTakeTheColourOfTheirLinksDirection) {

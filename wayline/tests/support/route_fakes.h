@@ -178,6 +178,10 @@ class FakeView : public IRouteView {
   float GetAltitude() override { return altitude; }
   bool augmentedReality = false;
   bool IsAugmentedReality() override { return augmentedReality; }
+  int32 level = 0;
+  float pixelScale = 1.f;
+  int32 GetLevel() override { return level; }
+  float GetPixelScale() override { return pixelScale; }
   bool IsRouteAnimationOf(const void* owner) override { return animationOwner && owner == animationOwner; }
   float GetRouteAnimationProgress() override { return progress; }
   void EndFreeView() override { ++endFreeViews; }

@@ -385,8 +385,38 @@ bool CRouteDrawingData::Culling(IRouteView* view) {
 }
 
 void CRouteDrawingData::FlushPolyline(TPolylineInfo& info) {
-  if (info.count >= 2 && info.canvas) info.canvas->DrawPolyline(m_pMidVertBuf, info.count, info.width, info.scaled);
+  if (info.count >= 2 && info.canvas) {
+    // Close views draw in 1/32 units.
+    if (!info.scaled && m_pView && m_pView->GetLevel() >= 100) {
+      for (int32 i = 0; i < info.count; ++i) m_pMidVertBuf[i] = m_pMidVertBuf[i] * 32;
+      info.canvas->DrawPolyline(m_pMidVertBuf, info.count, info.width, true);
+    } else {
+      info.canvas->DrawPolyline(m_pMidVertBuf, info.count, info.width, info.scaled);
+    }
+  }
   info.count = 0;
+}
+
+void CRouteDrawingData::DrawLinkClipped(TPolylineInfo& info, const CRouteLink& link, const vec2i* pts, int32& end,
+                                        int32& start) {
+  auto toScaled = [&](const vec2i& p) { return info.scaled ? p : p * 32; };
+  const bool startClip = link.m_StartClip.x != CRouteLink::kNoClip, endClip = link.m_EndClip.x != CRouteLink::kNoClip;
+  if (end - start > 1 && startClip) {
+    FlushPolyline(info);
+    vec2i seg[2] = {link.m_StartClip, toScaled(pts[start + 1])};
+    if (end - start == 2 && endClip) {
+      seg[1] = link.m_EndClip;
+      --end;
+    }
+    if (info.canvas) info.canvas->DrawPolyline(seg, 2, info.width, true);
+    ++start;
+  }
+  if (end - start >= 2 && endClip) {
+    FlushPolyline(info);
+    const vec2i seg[2] = {toScaled(pts[end - 2]), link.m_EndClip};
+    if (info.canvas) info.canvas->DrawPolyline(seg, 2, info.width, true);
+    --end;
+  }
 }
 
 void CRouteDrawingData::AddMidVertPoints(TPolylineInfo& info, const vec2i* points, int32 from, int32 to) {
@@ -573,7 +603,10 @@ void CRouteDrawingData::DrawRouteLinks(IRouteCanvas* canvas, const TRouteColours
       continue;
     }
     SetPolylineColour(info, fill ? colours.fill : colours.outline, current);
-    AddMidVertPoints(info, pts, 0, np);
+    int32 start = 0, end = np;
+    // Fine views draw the exact clip points of the first and last segments.
+    if (m_pView && m_pView->GetPixelScale() < 0.3f) DrawLinkClipped(info, *link, pts, end, start);
+    if (end - start >= 2) AddMidVertPoints(info, pts, start, end);
   }
   FlushPolyline(info);
   canvas->Flush();

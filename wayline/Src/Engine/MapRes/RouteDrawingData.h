@@ -125,6 +125,10 @@ class IRouteView {
   virtual float GetAltitude() = 0;
   // Whether the map service shows the augmented-reality view.
   virtual bool IsAugmentedReality() { return false; }
+  // The map controller's level (0 to 113; 100 and more: routes are drawn
+  // in 1/32 units) and the camera's pixel scale (map units a pixel).
+  virtual int32 GetLevel() { return 0; }
+  virtual float GetPixelScale() { return 1.f; }
   // Whether the route animation running is owned by `owner`, and its
   // progress (0..1).
   virtual bool IsRouteAnimationOf(const void* owner) = 0;
@@ -407,6 +411,9 @@ class CRouteDrawingData {
   void VehicleFoot(const CRouteLink& link, int32 k, CPathLinkArray& links, const vec2i* pts, int32 np, int32& seg,
                    vec2i& foot) const;
   float m_fArAccumulator = 0;
+  // Draws the first and last segments of a link to its clip points (1/32
+  // units) on their own, moving start and end past them.
+  void DrawLinkClipped(TPolylineInfo& info, const CRouteLink& link, const vec2i* pts, int32& end, int32& start);
   void SetPolylineColour(TPolylineInfo& info, uint32 colour, uint32& current);
 
   void PiecePoints(CPathLinkArray* links, int32 k, TRoutePiece& piece);
