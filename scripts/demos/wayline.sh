@@ -145,10 +145,12 @@ fi
 
 # Route calculation over map files: the test writer's town written, opened
 # and read by the map's road-network reader; the longest route of the town
-# with its leg start and arrival, the search's end line and a picture.
+# with its leg start and arrival, the search's end line and a picture; the
+# same route drawn by the route drawing data (route links from the map's
+# records, batched into the outline and fill polylines) over the town.
 routes="$build/wayline/Src/SearchSys/src/Routing/tests/wayline_routing_mapfile_tests"
 if [ -x "$routes" ]; then
-  "$routes" --gtest_filter='MapFileRouteTest.DemoRouteAcrossTheTown' | grep '^route over'
+  "$routes" --gtest_filter='MapFileRouteTest.DemoRoute*' | grep '^route \(over\|drawn\)'
 else
   echo "map-file route tests not built ($routes)"
 fi

@@ -132,6 +132,130 @@ TEST_F(RouteRenderTest, OneWayArrowsPointTheirWay) {
   EXPECT_EQ(0, draw(kLF_OneWayForward, 0));
 }
 
+// Arrows give way to labels and stay near the screen.
+TEST_F(RouteRenderTest, ArrowsOffTheScreenOrUnderLabelsAreLeftOut) {
+  struct Screen : public IStreetArrowScreen {
+    recti area{0, 0, W, H};
+    std::vector<recti> occupied, tested;
+    std::vector<vec2> projected;
+    bool Project(const vec2i& m, vec2& s) override {
+      s = vec2(float(m.x - kOx), float(H - 1 - (m.y - kOy)));
+      projected.push_back(s);
+      return true;
+    }
+    recti GetLabelArea() override { return area; }
+    bool IsOccupied(const recti& b) override {
+      tested.push_back(b);
+      for (const recti& o : occupied)
+        if (b.left <= o.right && o.left <= b.right && b.top <= o.bottom && o.top <= b.bottom) return true;
+      return false;
+    }
+  } screen;
+  TStreetArrowView v;
+  v.layerWidth = 5;
+  v.lonScale = 1.f;
+  v.screen = &screen;
+  v.pixelScale = 1;
+  v.labelMargin = 1;
+  CLink link;
+  link.SetMidVerticesBuffer(2);
+  link.GetPoints()[0] = vec2i(kOx + 4, kOy + 24);
+  link.GetPoints()[1] = vec2i(kOx + 60, kOy + 24);
+  link.Create(0, 2);
+  link.m_flags |= kLF_OneWayForward;
+  auto draw = [&]() {
+    renderer->BeginFrame();
+    testing_graphics::MapIsScreen(*renderer, W, H);
+    renderer->ApplyMatrices();
+    renderer->SetColor(kFill, true);
+    return RenderStreetDirections(renderer.get(), link, 0, v, nullptr);
+  };
+  link.m_arrowBits = 0;
+  ASSERT_EQ(1, draw());
+  ASSERT_EQ(1u, screen.tested.size());
+  const recti box = screen.tested[0];
+  EXPECT_EQ(1, link.m_arrowBits);
+  // The axis point: where the arrow starts, on the road.
+  const int32 axis = int32(screen.projected.at(0).x);
+  EXPECT_GT(axis, 4);
+  EXPECT_LT(axis, 32);
+  EXPECT_FLOAT_EQ(float(H - 1 - 24), screen.projected[0].y);
+  // The label area 21 pixels left of the axis: beyond the 20-pixel
+  // widening nothing is drawn, at 20 the arrow is.
+  screen.area = recti(-100, 0, axis - 21, H);
+  EXPECT_EQ(0, draw());
+  EXPECT_EQ(0, link.m_arrowBits);
+  screen.area = recti(-100, 0, axis - 20, H);
+  EXPECT_EQ(1, draw());
+  screen.area = recti(0, 0, W, H);
+  // A label 2 pixels beside the box: free for an arrow drawn in the last
+  // frame, in the 4-pixel margin of a new one.
+  const int32 right = box.right - 4;  // the box without its margin
+  screen.occupied = {recti(right + 2, box.top, right + 10, box.bottom)};
+  link.m_arrowBits = 1;
+  EXPECT_EQ(1, draw()) << "kept from the last frame";
+  link.m_arrowBits = 0;
+  EXPECT_EQ(0, draw()) << "a new arrow keeps its distance";
+  screen.occupied = {recti(0, 0, W, H)};
+  link.m_arrowBits = 1;
+  EXPECT_EQ(0, draw()) << "under a label";
+  EXPECT_EQ(0, link.m_arrowBits);
+}
+
+// Direction markers on GL: each link's quads in its direction's colour.
+TEST_F(RouteRenderTest, DirectionMarkersInTheColoursOfTheLinksDirections) {
+  // Path links 0 and 1 (x 40 to 52 and 28 to 40) in directions 2 and 0,
+  // the others without a direction.
+  route.links[0].m_nLinkFlags |= 0x4000;
+  route.links[1].m_nLinkFlags |= 0xC000;
+  data->Culling(&fakeView);
+  CRouteCanvasGL canvas(renderer.get(), &tables);
+  const uint32 colours[3] = {kFill, kOutline, kPassed};
+  EXPECT_EQ(2, data->DrawDirectionMarkers(&canvas, 4, colours, false));
+  Read();
+  EXPECT_EQ(kPassed, Map(46, 20)) << "direction 2";
+  EXPECT_EQ(kFill, Map(34, 20)) << "direction 0";
+  EXPECT_EQ(kFill, Map(34, 22)) << "3 units to the side";
+  EXPECT_EQ(0xFF000000u, Map(34, 26)) << "beyond the quads";
+  EXPECT_EQ(0xFF000000u, Map(16, 20)) << "no direction, no markers";
+}
+
+// A link's area: the margin strip filled, its outline in the border colour.
+TEST_F(RouteRenderTest, LinkAreasFillTheirMarginsAndOutlineThem) {
+  const vec2i pts[3] = {vec2i(kOx + 10, kOy + 24), vec2i(kOx + 30, kOy + 24), vec2i(kOx + 50, kOy + 24)};
+  std::vector<vec2i> buffer;
+  auto draw = [&](bool fill, bool border) {
+    renderer->BeginFrame();
+    testing_graphics::MapIsScreen(*renderer, W, H);
+    renderer->ApplyMatrices();
+    renderer->SetColor(kFill, true);
+    const bool ok = DrawLinkArea(renderer.get(), tables, buffer, pts, 3, 4.f, true, false, fill, border, kOutline);
+    Read();
+    return ok;
+  };
+  ASSERT_TRUE(draw(true, false));
+  EXPECT_EQ(size_t(LineOutline::Capacity(3)), buffer.size()) << "grown to 4 n + 7";
+  for (int x : {12, 30, 48}) {
+    EXPECT_EQ(kFill, Map(x, 24)) << x;
+    EXPECT_EQ(kFill, Map(x, 27)) << x;
+    EXPECT_EQ(0xFF000000u, Map(x, 30)) << "beyond the 4-unit margin " << x;
+    EXPECT_EQ(0xFF000000u, Map(x, 18)) << x;
+  }
+  EXPECT_EQ(0xFF000000u, Map(60, 24)) << "past the pointed end";
+  // Border only: the outline in the current colour, no fill.
+  ASSERT_TRUE(draw(false, true));
+  EXPECT_GT(CountColor(kFill), 20);
+  EXPECT_LT(CountColor(kFill), 40 * 8) << "lines, not the area";
+  EXPECT_FALSE(renderer->TestRenderFlags(RF_Outline)) << "fill mode restored";
+  // Both: the border in its colour, the current colour kept.
+  ASSERT_TRUE(draw(true, true));
+  EXPECT_EQ(kFill, renderer->GetColorWord());
+  EXPECT_EQ(kFill, Map(30, 24));
+  EXPECT_GT(CountColor(kOutline), 0);
+  // Too few points: nothing.
+  EXPECT_FALSE(DrawLinkArea(renderer.get(), tables, buffer, pts, 1, 4.f, true, false, true, false, 0));
+}
+
 // The map's arrow canvas: the arrow colour, one batch of the renderer's
 // buffer, the arrows of each road it is given.
 TEST_F(RouteRenderTest, TheMapArrowCanvasDrawsEachRoadsArrowsInItsColour) {

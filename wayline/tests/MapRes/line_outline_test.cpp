@@ -108,6 +108,63 @@ TEST_F(LineOutlineTest, TurnArrowModeHasAFlatTailAndAPointedHead) {
   EXPECT_GT(a[6].x, 6400) << "the head's point";
 }
 
+// A 3-D line lying in the x/z plane with heights: the plane's 2-D strip
+// with each point at the height of its vertex.
+TEST_F(LineOutlineTest, StripsOfThreeDimensionalLinesLieInTheGroundPlane) {
+  t.SetLongitudeScale(1.f);
+  t.SetWidths(1.5f, 3.f);
+  // A sharp turn back at vertex 1 (a bevel there), a gentle one at 2.
+  const vec2i flat[4] = {vec2i(0, 0), vec2i(100, 0), vec2i(20, 60), vec2i(0, 180)};
+  const int32 heights[4] = {7, 8, 9, 10};
+  vec3i line[4];
+  for (int i = 0; i < 4; ++i) line[i] = vec3i(flat[i].x * 32, heights[i], flat[i].y * 32);
+  std::vector<vec2i> a2(LineOutline::Capacity(4)), b2(LineOutline::Capacity(4));
+  std::vector<vec3i> a3(LineOutline::Capacity(4)), b3(LineOutline::Capacity(4));
+  for (bool arrow : {false, true}) {
+    t.SetTurnArrowMode(arrow);
+    int32 n2 = 0, n3 = 0;
+    ASSERT_TRUE(LineOutline::Outline2D(t, flat, 4, n2, a2.data(), b2.data(), false));
+    ASSERT_TRUE(LineOutline::Outline3D(t, line, 4, n3, a3.data(), b3.data(), true));
+    ASSERT_EQ(n2 - 1, n3) << "no repeated first point";
+    // Which vertex each strip point belongs to: the caps, then pairs.
+    std::vector<int32> vertex(arrow ? 2 : 3, 0);
+    const int32 interior = n3 - int32(vertex.size()) - 3;
+    EXPECT_EQ(6, interior) << "a bevel's two pairs at 1, a pair at 2";
+    for (int32 k = 0; k < interior; ++k) vertex.push_back(-1);
+    for (int32 k = 0; k < 3; ++k) vertex.push_back(3);
+    for (int32 k = 0; k < n3; ++k) {
+      EXPECT_EQ(a2[k], vec2i(a3[k].x, a3[k].z)) << arrow << " " << k;
+      EXPECT_EQ(b2[k], vec2i(b3[k].x, b3[k].z)) << arrow << " " << k;
+      if (vertex[size_t(k)] >= 0) EXPECT_EQ(heights[vertex[size_t(k)]], a3[k].y) << arrow << " " << k;
+      else EXPECT_EQ(k < (arrow ? 2 : 3) + 4 ? 8 : 9, a3[k].y) << arrow << " " << k;
+    }
+  }
+  // Without the cap flag the flat start and pointed end of a turn arrow.
+  t.SetTurnArrowMode(false);
+  int32 flatCount = 0, n2 = 0;
+  ASSERT_TRUE(LineOutline::Outline3D(t, line, 4, flatCount, a3.data(), nullptr, false));
+  t.SetTurnArrowMode(true);
+  ASSERT_TRUE(LineOutline::Outline2D(t, flat, 4, n2, a2.data(), nullptr, false));
+  ASSERT_EQ(n2 - 1, flatCount);
+  for (int32 k = 0; k < flatCount; ++k) EXPECT_EQ(a2[k], vec2i(a3[k].x, a3[k].z)) << k;
+  int32 none = 0;
+  EXPECT_FALSE(LineOutline::Outline3D(t, line, 1, none, a3.data(), nullptr, true));
+  // End caps: both widths at once, and in 3-D on the plane at P0's height.
+  t.SetTurnArrowMode(false);
+  vec2i full[3], core[3], one[3];
+  LineOutline::EndCaps(t, flat[1], flat[2], false, full, core);
+  LineOutline::EndCap(t, flat[1], flat[2], 1, false, one[0], one[1], one[2]);
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(one[k], core[k]);
+  EXPECT_GT(std::abs(full[0].x - full[1].x), std::abs(core[0].x - core[1].x)) << "the full width is wider";
+  vec3i full3[3], core3[3];
+  LineOutline::EndCaps3D(t, line[1], line[2], full3, core3);
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(full[k], vec2i(full3[k].x, full3[k].z)) << k;
+    EXPECT_EQ(core[k], vec2i(core3[k].x, core3[k].z)) << k;
+    EXPECT_EQ(8, full3[k].y);
+  }
+}
+
 TEST_F(LineOutlineTest, TexturedQuadsEndOnAWholePeriod) {
   // Width 2.5: one period is 2 * 2.5 * 32 * 4 = 640 camera units; the line
   // is 2.6 periods long.

@@ -1,6 +1,7 @@
 // Route links and the per-view route drawing data over a scripted path.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "platform_fixture.h"
@@ -27,6 +28,16 @@ class RouteDrawingTest : public testing_platform::PlatformTest {
     data->SetCurrentState(&service);
   }
   std::map<int32, CRouteLink*>& Links() { return data->GetCurrentState()->routeLinks; }
+  // Waypoint clips of a 3-link route: the start link begins at x + 40
+  // (after stored point 1), the destination link ends at x + 260 (after
+  // point 2).
+  void ClipTheEnds() {
+    const int32 y = kOy + 50;
+    route.clips[2].start = Local(vec2i(kOx + 40, y));
+    route.clips[2].s = 1;
+    route.clips[0].end = Local(vec2i(kOx + 260, y));
+    route.clips[0].e = 2;
+  }
   static std::vector<vec2i> Points(const CRouteLink* l) {
     return std::vector<vec2i>(l->m_pGeometry->GetPoints(), l->m_pGeometry->GetPoints() + l->m_pGeometry->GetNumPoints());
   }
@@ -98,6 +109,140 @@ TEST_F(RouteDrawingTest, SpeedClassAndDirection) {
   EXPECT_EQ(1, log->Count("CRouteLink::Create error - map mgr"));
 }
 
+TEST(RouteLinkSpeedTest, TheRecordsSpeedForTheDirectionOfTravel) {
+  const int32 w = 7 | 12 << 5;  // 35 km/h along the stored points, 60 against them
+  struct Case {
+    int32 value;
+    bool against, inverted;
+    uint32 speed;
+  } cases[] = {
+      {w, false, false, 35}, {w, true, false, 60}, {w, false, true, 60}, {w, true, true, 35},
+      {-1, false, false, 0}, {31 | 31 << 5 | 0x400, true, false, 155},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.speed, RouteLinkSpeed(c.value, c.against, c.inverted)) << c.value << c.against << c.inverted;
+}
+
+TEST_F(RouteDrawingTest, SplineLinksTakeTheNavigationSplinesPoints) {
+  Make(3);
+  const std::vector<vec2i> curve{vec2i(32, 64), vec2i(3200, 96), vec2i(6400, 640)};
+  route.spline[1] = curve;
+  route.spline[2] = {};
+  route.links[1].m_nLinkSpeed = 12;
+  ASSERT_TRUE(data->Create());
+  CRouteLink link;
+  link.m_nRouteLinkId = 1;
+  ASSERT_TRUE(link.CreateFromSpline(&route, &route.links, 1));
+  ASSERT_NE(nullptr, link.m_pGeometry);
+  EXPECT_EQ(curve, Points(&link)) << "1/32 units, unchanged";
+  EXPECT_EQ(kRL_Complete | kRL_Spline, link.m_nFlags);
+  EXPECT_EQ(12, link.m_nSpeed) << "the path link's byte, not raised to 30";
+  EXPECT_EQ(100, link.m_nLength);
+  EXPECT_EQ(1, link.m_nRouteLinkId);
+  EXPECT_EQ(CRouteLink::kNoClip, link.m_StartClip.x);
+  route.links[1].m_nLinkType = 8;
+  ASSERT_TRUE(link.CreateFromSpline(&route, &route.links, 1));
+  EXPECT_EQ(kRL_Complete | kRL_Spline | kRL_Class8, link.m_nFlags);
+  route.links[1].m_nLinkType = 0x18;  // the whole byte is compared
+  ASSERT_TRUE(link.CreateFromSpline(&route, &route.links, 1));
+  EXPECT_EQ(kRL_Complete | kRL_Spline, link.m_nFlags);
+  // An empty answer: no geometry, success.
+  ASSERT_TRUE(link.CreateFromSpline(&route, &route.links, 2));
+  EXPECT_EQ(nullptr, link.m_pGeometry);
+  EXPECT_EQ(0, link.m_nFlags);
+  // Refusals.
+  EXPECT_FALSE(link.CreateFromSpline(&route, &route.links, 0));
+  EXPECT_EQ(1, log->Count("CreateFromSpline error - GetSplinePoints failed for iRouteLinkID(0)!"));
+  EXPECT_FALSE(link.CreateFromSpline(&route, &route.links, 3));
+  EXPECT_EQ(1, log->Count("CreateFromSpline error - path link size 3 < route link id 3"));
+  EXPECT_FALSE(link.CreateFromSpline(&route, nullptr, 0));
+  EXPECT_EQ(1, log->Count("CreateFromSpline error - route engine"));
+  for (const auto& r : route.splineRequests) {
+    EXPECT_EQ(-1, r.value);
+    EXPECT_FALSE(r.fromEnd);
+  }
+}
+
+TEST_F(RouteDrawingTest, AugmentedRealityViewsDrawTheSplineAndSwitchBack) {
+  Make(3);
+  route.spline[0] = {vec2i(32, 32), vec2i(64, 32)};
+  route.spline[2] = {vec2i(96, 32), vec2i(128, 32), vec2i(160, 64)};
+  Start();
+  view.augmentedReality = true;
+  route.splineReady = false;
+  ASSERT_TRUE(data->Culling(&view));
+  EXPECT_TRUE(Links().empty()) << "nothing until the spline is ready";
+  EXPECT_FALSE(data->GetCurrentState()->splineLinks);
+  route.splineReady = true;
+  const int loads = map.loads;
+  data->Culling(&view);
+  EXPECT_TRUE(data->GetCurrentState()->splineLinks);
+  ASSERT_EQ(2u, Links().size()) << "only the links the spline covers";
+  EXPECT_EQ(route.spline[2], Points(Links()[2]));
+  EXPECT_TRUE(Links()[0]->m_nFlags & kRL_Spline);
+  EXPECT_EQ(loads, map.loads) << "no map reads";
+  // An unchanged spline keeps the links; a changed one rebuilds them.
+  const size_t asked = route.splineRequests.size();
+  data->Culling(&view);
+  EXPECT_EQ(asked, route.splineRequests.size());
+  route.splineChanged = true;
+  route.spline[2] = {vec2i(96, 32), vec2i(192, 32)};
+  data->Culling(&view);
+  EXPECT_EQ(route.spline[2], Points(Links()[2]));
+  // The spline's points of a link, from its end, for a request value.
+  uint32 count = 0;
+  int32 flags = kRL_Spline | 0x80;
+  const vec2i* p = data->GetRouteLinkPoints(2, count, flags, 7);
+  ASSERT_NE(nullptr, p);
+  EXPECT_EQ(2u, count);
+  EXPECT_EQ(vec2i(192, 32), p[1]);
+  EXPECT_EQ(7, route.splineRequests.back().value);
+  EXPECT_TRUE(route.splineRequests.back().fromEnd);
+  route.splineRefused.push_back(2);
+  flags = kRL_Spline;
+  EXPECT_EQ(nullptr, data->GetRouteLinkPoints(2, count, flags));
+  EXPECT_EQ(1, log->Count("GetRouteLinkPoints error - GetSplinePoints failed for iRouteLinkID(2)!"));
+  // Without bit 0x40 the map's points are read.
+  flags = 0;
+  p = data->GetRouteLinkPoints(2, count, flags);
+  ASSERT_NE(nullptr, p);
+  EXPECT_EQ(5u, count);
+  // Back to the plain view: every link from the map again.
+  route.splineRefused.clear();
+  view.augmentedReality = false;
+  data->Culling(&view);
+  EXPECT_FALSE(data->GetCurrentState()->splineLinks);
+  ASSERT_EQ(3u, Links().size());
+  for (auto& l : Links()) {
+    EXPECT_FALSE(l.second->m_nFlags & kRL_Spline) << l.first;
+    EXPECT_EQ(5, l.second->m_pGeometry->GetNumPoints()) << l.first;
+  }
+}
+
+TEST_F(RouteDrawingTest, OnlineMapsPreloadTheTilesOfTheRouteAhead) {
+  Make(10, 400);  // path link i lies in tile base | (9 - i) / 2
+  const uint32 base = (1u << (2 * 5 + 7)) | (1u << (5 + 4));
+  for (uint32 t = 0; t < 5; ++t) map.pendingTiles.push_back(base | t);
+  map.pendingTiles.push_back(77);
+  route.waypoints.resize(3);
+  route.waypoints[0].tileId = 77;
+  route.waypoints[2].tileId = base | 1;  // listed already
+  Start();
+  EXPECT_FALSE(data->PreloadRouteTiles(9)) << "offline";
+  map.online = true;
+  // From the start: 8 links of 400 pass 3000, each tile listed once.
+  ASSERT_TRUE(data->PreloadRouteTiles(-1));
+  ASSERT_EQ(1u, map.tileLoads.size());
+  EXPECT_EQ((std::vector<uint32>{base, base | 1, base | 2, base | 3, 77}), map.tileLoads[0]);
+  // Near the destination the walk stops at path link 0; read tiles are left
+  // out.
+  map.pendingTiles.erase(map.pendingTiles.begin());  // base
+  ASSERT_TRUE(data->PreloadRouteTiles(1));
+  EXPECT_EQ((std::vector<uint32>{base | 4, 77, base | 1}), map.tileLoads[1]);
+  route.links.clear();
+  EXPECT_FALSE(data->PreloadRouteTiles(0));
+}
+
 TEST_F(RouteDrawingTest, TileWithoutDataGivesATwoPointStandIn) {
   Make(3);
   map.roads[11].points.clear();  // travel link 1 = path link 1
@@ -123,10 +268,7 @@ TEST_F(RouteDrawingTest, WaypointClipsCutTheFirstAndLastLinks) {
   // link 0 (the destination) ends after point 2 at x + 60; path link 1
   // carries both clips.
   const int32 y = kOy + 50;
-  route.clips[2].start = Local(vec2i(kOx + 40, y));
-  route.clips[2].s = 1;
-  route.clips[0].end = Local(vec2i(kOx + 260, y));
-  route.clips[0].e = 2;
+  ClipTheEnds();
   route.clips[1].start = Local(vec2i(kOx + 110, y));
   route.clips[1].s = 0;
   route.clips[1].end = Local(vec2i(kOx + 180, y));
@@ -489,6 +631,210 @@ TEST_F(RouteDrawingTest, NearestRouteLinkOfAPointOnLinkK) {
   EXPECT_TRUE(data->IsNearRoute(vec2i(kOx + 150, kOy + 55), 6));
   EXPECT_FALSE(data->IsNearRoute(vec2i(kOx + 150, kOy + 55), 5));
   EXPECT_FALSE(data->IsNearRoute(vec2i(kOx + 150, kOy + 70), 100)) << "outside every widened box";
+}
+
+TEST_F(RouteDrawingTest, CloseViewsDrawInFineUnitsAndClipSegmentsExactly) {
+  Make(3);
+  const int32 y = kOy + 50;
+  ClipTheEnds();
+  Start();
+  data->Culling(&view);
+  RecordingCanvas canvas;
+  TRouteColours c;
+  c.fill = c.passed = 0xFF0000FFu;
+  data->Render(&canvas, c, 6, 0);
+  ASSERT_EQ(1u, canvas.lines.size());
+  EXPECT_FALSE(canvas.lines[0].scaled);
+  const std::vector<vec2i> whole = canvas.lines[0].points;
+  ASSERT_EQ(vec2i(kOx + 40, y), whole.front());
+  ASSERT_EQ(vec2i(kOx + 260, y), whole.back());
+  // From level 100 the same polyline in 1/32 units.
+  view.level = 100;
+  canvas.lines.clear();
+  data->Render(&canvas, c, 6, 0);
+  ASSERT_EQ(1u, canvas.lines.size());
+  EXPECT_TRUE(canvas.lines[0].scaled);
+  ASSERT_EQ(whole.size(), canvas.lines[0].points.size());
+  for (size_t i = 0; i < whole.size(); ++i) EXPECT_EQ(whole[i] * 32, canvas.lines[0].points[i]) << i;
+  // Below a pixel scale of 0.3 the clipped end segments go on their own,
+  // from and to the exact clip points (the last link's own points follow
+  // its end segment).
+  view.level = 0;
+  view.pixelScale = 0.2f;
+  canvas.lines.clear();
+  data->Render(&canvas, c, 6, 0);
+  ASSERT_EQ(4u, canvas.lines.size());
+  EXPECT_TRUE(canvas.lines[0].scaled);
+  EXPECT_EQ((std::vector<vec2i>{Links()[2]->m_StartClip, vec2i(kOx + 50, y) * 32}), canvas.lines[0].points);
+  EXPECT_FALSE(canvas.lines[1].scaled);
+  std::vector<vec2i> rest(canvas.lines[1].points);
+  EXPECT_EQ(vec2i(kOx + 200, y), rest.back());
+  rest.insert(rest.end(), canvas.lines[3].points.begin() + 1, canvas.lines[3].points.end());
+  EXPECT_EQ(std::vector<vec2i>(whole.begin() + 1, whole.end() - 1), rest);
+  EXPECT_TRUE(canvas.lines[2].scaled);
+  EXPECT_EQ((std::vector<vec2i>{vec2i(kOx + 250, y) * 32, Links()[0]->m_EndClip}), canvas.lines[2].points);
+  EXPECT_EQ(vec2i(kOx + 260, y) * 32, Links()[0]->m_EndClip);
+}
+
+TEST_F(RouteDrawingTest, DirectionMarkersTakeTheColourOfTheirLinksDirection) {
+  Make(4);
+  // Path links 0 to 2 in directions 2, 1 and 0; path link 3 has none.
+  route.links[0].m_nLinkFlags |= 0x4000;
+  route.links[1].m_nLinkFlags |= 0x8000;
+  route.links[2].m_nLinkFlags |= 0xC000;
+  Start();
+  data->Culling(&view);
+  const uint32 colours[3] = {0xFF0000FFu, 0xFF00FF00u, 0xFFFF0000u};
+  RecordingCanvas canvas;
+  EXPECT_EQ(3, data->DrawDirectionMarkers(&canvas, 8, colours, true));
+  ASSERT_EQ(3u, canvas.areas.size());
+  EXPECT_EQ(1, canvas.begins);
+  EXPECT_EQ(1, canvas.flushes) << "one batch";
+  // In path link order: directions 2, 1, 0.
+  EXPECT_EQ(colours[2], canvas.areas[0].colour);
+  EXPECT_EQ(colours[1], canvas.areas[1].colour);
+  EXPECT_EQ(colours[0], canvas.areas[2].colour);
+  for (size_t i = 0; i < 3; ++i) {
+    const auto& a = canvas.areas[i];
+    ASSERT_EQ(16u, a.vertices.size()) << "4 a segment of the 5-point link";
+    ASSERT_EQ(32u, a.texture.size());
+    EXPECT_EQ(std::round(a.texture.back()), a.texture.back()) << "a whole period at the end";
+    // Quads 0.75 x 8 = 6 map units to each side, in camera units (the
+    // normals of the direction sectors lean by up to 11.25 degrees).
+    const int32 t = 3 - int32(i), y = (kOy + 50) * 32;
+    for (const vec2i& v : a.vertices) {
+      EXPECT_NEAR(6 * 32, std::abs(v.y - y), 8) << i;
+      EXPECT_GE(v.x, (kOx + 100 * t) * 32 - 40) << i;
+      EXPECT_LE(v.x, (kOx + 100 * t + 100) * 32 + 40) << i;
+    }
+  }
+  canvas.areas.clear();
+  data->DrawDirectionMarkers(&canvas, 8, colours, false);
+  ASSERT_EQ(3u, canvas.areas.size());
+  EXPECT_TRUE(canvas.areas[0].texture.empty());
+}
+
+TEST_F(RouteDrawingTest, TheAugmentedRealityBandRepeatsItsTexturesAlongTheRoute) {
+  Make(4);  // 16 segments of 25 map units (800 camera units)
+  Start();
+  data->Culling(&view);
+  TRouteColours colours;
+  colours.fill = 0xFF0000FFu;
+  colours.passed = 0xFF00FF00u;
+  RecordingCanvas canvas;
+  // Width 640: share 0.625, one repeat a segment, each quad 2 x 640 long
+  // and 640 wide.
+  EXPECT_EQ(16, data->DrawArBand(&canvas, colours, 640));
+  ASSERT_EQ(16u, canvas.areas.size());
+  const double s = data->GetLongitudeScale();
+  for (const auto& a : canvas.areas) {
+    ASSERT_EQ(4u, a.vertices.size());
+    EXPECT_NEAR(1280.0, (a.vertices[2].x - a.vertices[0].x) * s, 4);
+    EXPECT_NEAR(640, std::abs(a.vertices[0].y - a.vertices[1].y), 2);
+    EXPECT_EQ(1.f, a.texture[5]);
+    EXPECT_EQ(int32(CRouteDrawingData::kArBandAheadIcon), a.icon) << "no vehicle: all ahead";
+    EXPECT_EQ(colours.fill, a.colour);
+  }
+  // Width 3200: share 0.125; four short segments add up to one repeat.
+  canvas.areas.clear();
+  EXPECT_EQ(4, data->DrawArBand(&canvas, colours, 3200));
+  ASSERT_EQ(4u, canvas.areas.size());
+  EXPECT_NEAR(6400.0, (canvas.areas[0].vertices[2].x - canvas.areas[0].vertices[0].x) * s, 8);
+  // In an augmented-reality view the width is in map units.
+  canvas.areas.clear();
+  view.augmentedReality = true;
+  EXPECT_EQ(16, data->DrawArBand(&canvas, colours, 20));
+  view.augmentedReality = false;
+  // Behind the vehicle (at x + 140 on travel link 1) the passed colour and
+  // first texture; the piece from 125 to 140 is too short alone, the one
+  // from 140 to 150 takes it ahead.
+  data->SetVehicle(2, 1, vec2i(kOx + 140, kOy + 50));
+  canvas.areas.clear();
+  EXPECT_EQ(16, data->DrawArBand(&canvas, colours, 640));
+  ASSERT_EQ(16u, canvas.areas.size());
+  for (size_t i = 0; i < canvas.areas.size(); ++i) {
+    const bool behind = i < 5;
+    EXPECT_EQ(behind ? colours.passed : colours.fill, canvas.areas[i].colour) << i;
+    EXPECT_EQ(behind ? int32(CRouteDrawingData::kArBandBehindIcon) : int32(CRouteDrawingData::kArBandAheadIcon),
+              canvas.areas[i].icon)
+        << i;
+  }
+}
+
+TEST_F(RouteDrawingTest, TheCorridorRingsTheRouteAheadAt100Units) {
+  Make(4);
+  Start();
+  std::vector<vec2i> ring(5, vec2i(1, 1));
+  recti bounds(1, 1, 2, 2);
+  data->GetRouteCorridor(bounds, ring, false, false);
+  EXPECT_TRUE(ring.empty()) << "no pieces yet";
+  EXPECT_EQ(recti(), bounds);
+  // Guided: the pieces start at the vehicle's link (travel link 0) and
+  // reach 150 further.
+  data->SetVehicle(3, 0, vec2i(kOx + 60, kOy + 50));
+  data->UpdateRoutePieces(&route.links, 3, false, 150);
+  data->GetRouteCorridor(bounds, ring, true, false);
+  ASSERT_GE(ring.size(), 8u);
+  EXPECT_EQ(ring.front(), ring.back()) << "a closed ring";
+  const float s = data->GetLongitudeScale();
+  const int32 dx = int32(std::lround(100 / s));
+  EXPECT_NEAR(kOx - dx, bounds.left, 2);
+  EXPECT_NEAR(kOx + 300 + dx, bounds.right, 2);
+  EXPECT_NEAR(kOy - 50, bounds.top, 2);
+  EXPECT_NEAR(kOy + 150, bounds.bottom, 2);
+  // Every ring point lies 100 units from the route's line (x scaled).
+  for (const vec2i& p : ring) {
+    const double x = p.x < kOx ? double(p.x - kOx) : p.x > kOx + 300 ? double(p.x - kOx - 300) : 0.0;
+    const double d = std::hypot(x * s, double(p.y - (kOy + 50)));
+    EXPECT_NEAR(100.0, d, 2.5) << p.x << "," << p.y;
+  }
+}
+
+TEST_F(RouteDrawingTest, ForwardSimulationLinkSkipsLinksWithoutLengthOrNotDrawn) {
+  Make(4);
+  route.links[2].m_nLinkLength = 0;
+  Start();
+  uint32 index = 0;
+  EXPECT_EQ(nullptr, data->GetForwardSimulationLink(index)) << "at the destination";
+  index = 4;
+  CRouteLink* l = data->GetForwardSimulationLink(index);
+  ASSERT_NE(nullptr, l);
+  EXPECT_EQ(3u, index);
+  EXPECT_EQ(3, l->m_nRouteLinkId);
+  ASSERT_NE(nullptr, l->m_pGeometry);
+  EXPECT_EQ(5, l->m_pGeometry->GetNumPoints());
+  EXPECT_FALSE(l->m_nFlags & kRL_Complete);
+  index = 3;
+  l = data->GetForwardSimulationLink(index);
+  ASSERT_NE(nullptr, l);
+  EXPECT_EQ(1u, index) << "written back past the link without length";
+  EXPECT_EQ(1, l->m_nRouteLinkId);
+  // Path link 1 not drawn: the walk reaches the destination link, taken as
+  // it is.
+  // (the engine marks the link before it, which passes its own clip on)
+  route.clips[1].start = Local(vec2i(kOx + 340, kOy + 50));
+  route.clips[1].s = 1;
+  route.clips[0].s = TLinkWaypointClip::kNotDrawn;
+  route.links[0].m_nLinkLength = 0;
+  ASSERT_TRUE(data->Create());
+  ASSERT_FALSE(data->IsPathLinkDrawn(1));
+  index = 3;
+  l = data->GetForwardSimulationLink(index);
+  ASSERT_NE(nullptr, l);
+  EXPECT_EQ(0u, index);
+  // The destination link as the first candidate must pass.
+  index = 1;
+  EXPECT_EQ(nullptr, data->GetForwardSimulationLink(index));
+}
+
+TEST_F(RouteDrawingTest, WhetherARoadLinkIsDrawnInTheView) {
+  Make(3);
+  EXPECT_FALSE(data->IsLinkDrawnInView(10)) << "not created";
+  Start();
+  data->Culling(&view);
+  EXPECT_TRUE(data->IsLinkDrawnInView(10));
+  EXPECT_TRUE(data->IsLinkDrawnInView(12));
+  EXPECT_FALSE(data->IsLinkDrawnInView(13));
 }
 
 TEST_F(RouteDrawingTest, DistanceAheadOnTheVehiclesLinkAndRoutePieces) {

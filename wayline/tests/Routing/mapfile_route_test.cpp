@@ -20,6 +20,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -79,6 +81,54 @@ class MapFileRouteTest : public TownTest {
       lengths.push_back(int32(s.length));
     }
   }
+  // The route between points halfway on the two street records farthest
+  // apart by the oracle, computed with its segments (log: the search's
+  // lines).
+  void ComputeLongestRoute(TWayPoint w[2], int64& longest, wayline_test::CaptureLog* log) {
+    LinkStateDijkstra oracle(plan, lengths, CostRules{});
+    int32 from = -1, to = -1;
+    longest = -1;
+    for (int32 a = 0; a < int32(town->streets.size()); ++a)
+      for (int32 b = 0; b < int32(town->streets.size()); ++b) {
+        if (a == b) continue;
+        int64 c = oracle.Run(a, 0.5 * lengths[size_t(a)], b, 0.5 * lengths[size_t(b)]);
+        if (c > longest) {
+          longest = c;
+          from = a;
+          to = b;
+        }
+      }
+    ASSERT_GE(from, 0);
+    if (log) tq7Platform::Get()->GetLogger()->SetHook(log);
+    // The map's reader finds no nearest link yet, so the waypoints go into
+    // the list unmatched and are given their places on the links.
+    w[0] = HalfwayOn(from, 0);
+    w[1] = HalfwayOn(to, 1);
+    engine->GetWaypoints()->SetRoutingEngine(nullptr);
+    for (int32 k = 0; k < 2; ++k) ASSERT_TRUE(engine->GetWaypoints()->InsertWaypoint(CBaseWaypoint(), k, true));
+    engine->GetWaypoints()->SetRoutingEngine(engine);
+    for (int32 k = 0; k < 2; ++k) *engine->GetWaypoints()->GetWaypoint(k) = w[k];
+    const bool found = engine->DoSearchPath(0, engine->GetPathLinkArray(), &w[0], &w[1], 0);
+    const bool built = found && engine->BuildPathSegments(engine->GetPathLinkArray(), engine->GetPathSegmentArray());
+    if (log) tq7Platform::Get()->GetLogger()->SetHook(nullptr);
+    ASSERT_TRUE(found) << engine->GetError();
+    ASSERT_TRUE(built) << engine->GetError();
+  }
+  // The town's street records as the reader gives them back (local units):
+  // picture links, their end points and the shapes by (tile, offset).
+  void ReadTownPicture(std::vector<roadnet_test::PictureLink>& links, std::vector<vec2i>& ends,
+                       std::map<std::pair<uint32, uint32>, std::vector<vec2i>>& shapes) {
+    for (const auto& st : town->streets) {
+      TLinkAllData d;
+      uint32 size = 0;
+      ASSERT_EQ(0, engine->GetMapReader()->ReadLinkDraw(nullptr, st.offset, &d, nullptr, size, kRLT_POINTS, st.tile));
+      std::vector<vec2i> pts(d.arrPoints.begin(), d.arrPoints.end());
+      links.push_back({pts, uint8(st.attributes & 3)});
+      ends.push_back(pts.front());
+      ends.push_back(pts.back());
+      shapes[{st.tile, st.offset}] = pts;
+    }
+  }
   // The index of the street record (tile, offset), -1 when none.
   int32 StreetOf(uint32 tile, uint32 offset) const {
     for (size_t i = 0; i < town->streets.size(); ++i)
@@ -116,17 +166,8 @@ class MapFileRouteTest : public TownTest {
     std::vector<roadnet_test::PictureLink> links;
     std::vector<vec2i> ends;
     std::map<std::pair<uint32, uint32>, std::vector<vec2i>> shapes;
-    for (const auto& st : town->streets) {
-      TLinkAllData d;
-      uint32 size = 0;
-      if (engine->GetMapReader()->ReadLinkDraw(nullptr, st.offset, &d, nullptr, size, kRLT_POINTS, st.tile) != 0)
-        return "";
-      std::vector<vec2i> pts(d.arrPoints.begin(), d.arrPoints.end());
-      links.push_back({pts, uint8(st.attributes & 3)});
-      ends.push_back(pts.front());
-      ends.push_back(pts.back());
-      shapes[{st.tile, st.offset}] = pts;
-    }
+    ReadTownPicture(links, ends, shapes);
+    if (testing::Test::HasFatalFailure()) return "";
     roadnet_test::PicturePath route;
     route.colour = 0x0000FFFF;
     CPathLinkArray& arr = engine->GetPathLinkArray();
@@ -231,34 +272,11 @@ TEST_F(MapFileRouteTest, WaypointsMatchTheirStreetWithItsAreaTexts) {
 // into the build folder (the demo script prints the line).
 TEST_F(MapFileRouteTest, DemoRouteAcrossTheTown) {
   OpenTown();
-  LinkStateDijkstra oracle(plan, lengths, CostRules{});
-  int32 from = -1, to = -1;
+  TWayPoint w[2];
   int64 longest = -1;
-  for (int32 a = 0; a < int32(town->streets.size()); ++a)
-    for (int32 b = 0; b < int32(town->streets.size()); ++b) {
-      if (a == b) continue;
-      int64 c = oracle.Run(a, 0.5 * lengths[size_t(a)], b, 0.5 * lengths[size_t(b)]);
-      if (c > longest) {
-        longest = c;
-        from = a;
-        to = b;
-      }
-    }
-  ASSERT_GE(from, 0);
   wayline_test::CaptureLog log;
-  tq7Platform::Get()->GetLogger()->SetHook(&log);
-  // The map's reader finds no nearest link yet, so the waypoints go into
-  // the list unmatched and are given their places on the links.
-  TWayPoint w[2] = {HalfwayOn(from, 0), HalfwayOn(to, 1)};
-  engine->GetWaypoints()->SetRoutingEngine(nullptr);
-  for (int32 k = 0; k < 2; ++k) ASSERT_TRUE(engine->GetWaypoints()->InsertWaypoint(CBaseWaypoint(), k, true));
-  engine->GetWaypoints()->SetRoutingEngine(engine);
-  for (int32 k = 0; k < 2; ++k) *engine->GetWaypoints()->GetWaypoint(k) = w[k];
-  const bool found = engine->DoSearchPath(0, engine->GetPathLinkArray(), &w[0], &w[1], 0);
-  const bool built = found && engine->BuildPathSegments(engine->GetPathLinkArray(), engine->GetPathSegmentArray());
-  tq7Platform::Get()->GetLogger()->SetHook(nullptr);
-  ASSERT_TRUE(found) << engine->GetError();
-  ASSERT_TRUE(built) << engine->GetError();
+  ComputeLongestRoute(w, longest, &log);
+  ASSERT_FALSE(HasFatalFailure());
   CPathSegmentArray& segs = engine->GetPathSegmentArray();
   ASSERT_EQ(2u, segs.size()) << "a leg start and an arrival";
   EXPECT_EQ(21, segs[0].m_nTurnID);
@@ -275,6 +293,63 @@ TEST_F(MapFileRouteTest, DemoRouteAcrossTheTown) {
   EXPECT_FALSE(end.empty());
   std::printf("route over the map file: %u links, %u m, %u s; %s; picture: %s\n", arr.size(), segs[0].m_nDist,
               segs[0].m_nTime, end.c_str(), png.c_str());
+}
+
+// The longest route of the town drawn by the route drawing data: route
+// links from the map's records, culled and rendered as the batched
+// polylines of the outline and fill passes, over the town as read back
+// (written into the build folder; the demo script prints the line).
+TEST_F(MapFileRouteTest, DemoRouteDrawnOverTheTown) {
+  OpenTown();
+  TWayPoint w[2];
+  int64 longest = -1;
+  ComputeLongestRoute(w, longest, nullptr);
+  ASSERT_FALSE(HasFatalFailure());
+  CPathLinkArray& arr = engine->GetPathLinkArray();
+  CRouteEngineSource source(engine);
+  CRoadNetworkRouteMap roads(engine->GetMapReader(), scene->GetMultiMapMgr().GetMap(7));
+  CRouteDrawingData data(&source, &roads);
+  ASSERT_TRUE(data.Create());
+  int service = 0;
+  data.SetCurrentState(&service);
+  route_fakes::FakeView view;
+  ASSERT_TRUE(data.Culling(&view));
+  route_fakes::RecordingCanvas canvas;
+  TRouteColours colours;
+  colours.fill = colours.passed = 0xFFFF0000u;
+  colours.outline = 0xFF800000u;
+  data.Render(&canvas, colours, 4, 2);
+  std::vector<roadnet_test::PictureLink> links;
+  std::vector<vec2i> ends;
+  std::map<std::pair<uint32, uint32>, std::vector<vec2i>> shapes;
+  ReadTownPicture(links, ends, shapes);
+  ASSERT_FALSE(HasFatalFailure());
+  // Map units to the reader's local frame.
+  const int32 ox = int32(std::lround(engine->GetMapReader()->GetOriginX()));
+  const int32 oy = int32(std::lround(engine->GetMapReader()->GetOriginY()));
+  // The connected route is one polyline per pass, through the records'
+  // points in driving order (whole links: the engine gives no waypoint
+  // clips), each joint once.
+  ASSERT_EQ(2u, canvas.lines.size());
+  std::vector<vec2i> want;
+  for (int32 i = int32(arr.size()) - 1; i >= 0; --i) {
+    std::vector<vec2i> pts = shapes[{uint32(arr[uint32(i)].m_nTileID), uint32(arr[uint32(i)].m_nLinkOffset)}];
+    if (arr[uint32(i)].m_nLinkFlags & ePathLinkAgainst) std::reverse(pts.begin(), pts.end());
+    for (const vec2i& p : pts)
+      if (want.empty() || want.back() != vec2i(p.x + ox, oy - p.y)) want.push_back(vec2i(p.x + ox, oy - p.y));
+  }
+  EXPECT_EQ(want, canvas.lines[1].points);
+  EXPECT_EQ(canvas.lines[0].points, canvas.lines[1].points) << "outline and fill follow the same line";
+  roadnet_test::PicturePath drawn;
+  drawn.colour = 0x000000FF;
+  for (const vec2i& p : canvas.lines[1].points) drawn.points.push_back(vec2i(p.x - ox, oy - p.y));
+  std::vector<roadnet_test::PictureMark> marks = {{w[0].m_vLocalPos, w[0].m_vMatchPos},
+                                                  {w[1].m_vLocalPos, w[1].m_vMatchPos}};
+  const std::string png = roadnet_test::DrawNetwork(links, ends, "mapfile_route_drawn", marks, {drawn});
+  EXPECT_FALSE(png.empty());
+  std::printf("route drawn over the map file: %u route links, %zu points in %zu polylines; picture: %s\n",
+              uint32(data.GetCurrentState()->routeLinks.size()), canvas.lines[1].points.size(), canvas.lines.size(),
+              png.c_str());
 }
 
 int64 HostFreeMemory() { return int64(512) << 20; }
@@ -488,6 +563,14 @@ TEST_F(MapFileRouteTest, AComputedRouteBecomesConnectedRouteLinks) {
       for (const auto& p : street->points) want.push_back(vec2i(p.first, p.second));
       if (links[k].m_nLinkFlags & ePathLinkAgainst) std::reverse(want.begin(), want.end());
       EXPECT_EQ(want, std::vector<vec2i>(g->GetPoints(), g->GetPoints() + g->GetNumPoints())) << k;
+      // The record's speed for the direction of travel (the town's streets
+      // are as fast both ways), at least the path link's, at least 30.
+      uint32 speed = 0;
+      for (const auto& l : town->links)
+        if (l.id == street->link) speed = l.speed;
+      speed = std::max<uint32>(std::max<uint32>(speed, links[k].m_nLinkSpeed), 30);
+      EXPECT_EQ(speed, built[int32(k)]->m_nSpeed) << k;
+      EXPECT_EQ((street->attributes & 0x80) ? 0 : kRL_AttrClear, built[int32(k)]->m_nFlags & kRL_AttrClear) << k;
       // Each link ends where the next one in travel order begins.
       if (k > 0) {
         const CLink* before = built[int32(k)]->m_pGeometry;

@@ -716,6 +716,7 @@ class LinkDrawDecoderTest : public LinkDecoderTest {
     m.ownPoints = 4;
     m.nameNumber = 12 << 1;
     m.adminNumber = 3 << 1;
+    m.speedValue = 7 | 12 << 5;  // 35 km/h along the points, 60 against them
     mapwriter::StreetRecord s = m;
     s.master = false;
     s.points.clear();
@@ -757,6 +758,8 @@ TEST_F(LinkDrawDecoderTest, SlavesTakeTheirPointsFromTheMaster) {
   ASSERT_EQ(4, d.nNumPoints);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(Point(i), d.arrPoints[i]) << i;
   EXPECT_EQ(12, nameOffset);
+  EXPECT_EQ(7 | 12 << 5, d.nSpeedValue);
+  EXPECT_FALSE(d.bPointsInverted);
 
   ASSERT_TRUE(Draw(slave, 40, d, st, kRLT_POINTS | kRLT_NAME)) << st.fault;
   ASSERT_EQ(3, d.nNumPoints);
@@ -768,6 +771,22 @@ TEST_F(LinkDrawDecoderTest, SlavesTakeTheirPointsFromTheMaster) {
   ASSERT_TRUE(Draw(slave, 40, d, st)) << st.fault;
   ASSERT_EQ(3u, d.arrPoints.size());
   for (int i = 0; i < 3; ++i) EXPECT_EQ(Point(7 - i), d.arrPoints[i]) << "reversed " << i;
+  EXPECT_TRUE(d.bPointsInverted);
+  EXPECT_EQ(7 | 12 << 5, d.nSpeedValue) << "the master's speed value";
+  // A master without a speed value after its admin area number.
+  mapwriter::StreetRecord plain;
+  plain.length = 5;
+  plain.endA = plain.endB = {0};
+  plain.points = {{1000100, 4999000}, {1000110, 4999000}};
+  plain.adminNumber = 3 << 1;
+  mapwriter::Weights w;
+  mapwriter::StreetSymbols(plain, 1000000, 5000000, w);
+  mapwriter::HuffTable table(w);
+  Bytes t = table.Serialize();
+  const uint8* p = t.data();
+  ASSERT_TRUE(huffman.Load(p, t.data() + t.size()));
+  ASSERT_TRUE(Draw(mapwriter::StreetRecordBytes(plain, 1000000, 5000000, table), 0, d, st)) << st.fault;
+  EXPECT_EQ(-1, d.nSpeedValue);
 }
 
 TEST_F(LinkDrawDecoderTest, RefusedSlavesAndMasters) {

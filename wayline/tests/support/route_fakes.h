@@ -56,6 +56,16 @@ class FakeMap : public IRouteMap {
     lat = 2.0;
     return originKnown;
   }
+  // Online tiles: the tiles whose headers are still to be read, and the
+  // load requests.
+  bool online = false;
+  std::vector<uint32> pendingTiles;
+  std::vector<std::vector<uint32>> tileLoads;
+  bool IsOnlineDataConnected() override { return online; }
+  bool IsTileHeaderPending(uint32 tile) override {
+    return std::find(pendingTiles.begin(), pendingTiles.end(), tile) != pendingTiles.end();
+  }
+  void LoadTiles(const std::vector<uint32>& tiles) override { tileLoads.push_back(tiles); }
 };
 
 class FakeRoute : public IRouteSource {
@@ -115,6 +125,34 @@ class FakeRoute : public IRouteSource {
     out = waypoints[size_t(i)];
     return true;
   }
+  // The route spline: points per path link (1/32 map units); a link
+  // listed in splineRefused refuses its request.
+  std::map<int32, std::vector<vec2i>> spline;
+  std::vector<int32> splineRefused;
+  bool splineReady = true, splineChanged = false;
+  struct SplineRequest {
+    int32 link, value;
+    bool fromEnd;
+  };
+  std::vector<SplineRequest> splineRequests;
+  bool HasSplinePoints(int32 k) override { return spline.count(k) != 0; }
+  bool GetSplinePoints(int32 k, const vec2i*& points, uint32& count, int32 value, bool fromEnd) override {
+    splineRequests.push_back({k, value, fromEnd});
+    points = nullptr;
+    count = 0;
+    if (std::find(splineRefused.begin(), splineRefused.end(), k) != splineRefused.end()) return false;
+    auto it = spline.find(k);
+    if (it == spline.end()) return false;
+    if (!it->second.empty()) points = it->second.data();
+    count = uint32(it->second.size());
+    return true;
+  }
+  bool IsSplineChanged() override {
+    const bool c = splineChanged;
+    splineChanged = false;
+    return c;
+  }
+  bool IsSplineReady() override { return splineReady; }
   bool GetFirstWaypoint(vec2i& position, vec2i& local) override {
     position = vec2i(kOx, kOy);
     local = vec2i(0, 0);
@@ -138,6 +176,12 @@ class FakeView : public IRouteView {
     return view.left <= p.x && p.x <= view.right && view.top <= p.y && p.y <= view.bottom;
   }
   float GetAltitude() override { return altitude; }
+  bool augmentedReality = false;
+  bool IsAugmentedReality() override { return augmentedReality; }
+  int32 level = 0;
+  float pixelScale = 1.f;
+  int32 GetLevel() override { return level; }
+  float GetPixelScale() override { return pixelScale; }
   bool IsRouteAnimationOf(const void* owner) override { return animationOwner && owner == animationOwner; }
   float GetRouteAnimationProgress() override { return progress; }
   void EndFreeView() override { ++endFreeViews; }
@@ -202,6 +246,18 @@ class RecordingCanvas : public IRouteCanvas {
   void SetColour(uint32 c) override { colour = c; }
   void DrawPolyline(const vec2i* p, int32 n, float width, bool scaled) override {
     lines.push_back({colour, width, scaled, std::vector<vec2i>(p, p + n)});
+  }
+  int32 texture = -1;
+  void SetTexture(int32 icon) override { texture = icon; }
+  struct Area {
+    int32 icon;
+    uint32 colour;
+    std::vector<vec2i> vertices;
+    std::vector<float> texture;
+  };
+  std::vector<Area> areas;
+  void DrawArea(const vec2i* v, const float* t, int32 n) override {
+    areas.push_back({texture, colour, std::vector<vec2i>(v, v + n), t ? std::vector<float>(t, t + 2 * n) : std::vector<float>()});
   }
 };
 

@@ -44,3 +44,16 @@ void CRouteCanvasGL::DrawPolygon(const vec2i* points, int32 n, bool scaled, bool
   d.nFlags = 0x8158 | 0x200 | 0x2;
   m_pRenderer->DrawPolygon3D(d, false);
 }
+
+void CRouteCanvasGL::DrawArea(const vec2i* vertices, const float* texture, int32 n) {
+  if (!m_pRenderer || !vertices || n < 3) return;
+  TPolygonDesc d;
+  d.nVertices = n;
+  d.pPositions = vertices;
+  d.pTexCoords = texture;
+  // A strip of 2-D int32 points in camera units; textured areas are drawn
+  // at once, plain ones join the batch.
+  d.nFlags = 0x158 | 0x200 | 0x2;
+  CHWBuffer* b = Buffer();
+  m_pRenderer->DrawPolygon3D(d, !texture && b && b->IsOpen());
+}

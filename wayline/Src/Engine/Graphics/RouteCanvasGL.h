@@ -18,6 +18,7 @@ class CRouteCanvasGL : public IRouteCanvas {
   void SetColour(uint32 colour) override;
   void DrawPolyline(const vec2i* points, int32 n, float width, bool scaled) override;
   void DrawPolygon(const vec2i* points, int32 n, bool scaled, bool filled) override;
+  void DrawArea(const vec2i* vertices, const float* texture, int32 n) override;
 
  private:
   CHWBuffer* Buffer() const;

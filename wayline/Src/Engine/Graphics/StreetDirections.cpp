@@ -1,10 +1,54 @@
 #include "Engine/Graphics/StreetDirections.h"
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "Engine/Graphics/Hardware/HWBuffer.h"
 #include "Engine/Graphics/Renderer.h"
 #include "Platform/Logger.h"
+
+namespace {
+
+// Whether arrow k may be drawn on the screen: its axis point within the
+// widened label area, its box free of labels.
+bool ArrowHasRoom(const TStreetArrowView& view, const TStreetArrows& arrows, int32 k, bool drawnBefore) {
+  IStreetArrowScreen* screen = view.screen;
+  if (!screen) return true;
+  vec2 axis;
+  if (!screen->Project(arrows.axis[k], axis)) return false;
+  const int32 r = int32(std::lround(view.pixelScale)) * 20;
+  const recti area = screen->GetLabelArea();
+  if (axis.x < float(area.left - r) || axis.x > float(area.right + r) || axis.y < float(area.top - r) ||
+      axis.y > float(area.bottom + r))
+    return false;
+  // The outline's box in map units, its corners on the screen.
+  const vec2i* p = arrows.shape[k];
+  recti box(p[0].x, p[0].y, p[0].x, p[0].y);
+  for (int32 i = 1; i < TStreetArrows::kShapePoints; ++i) {
+    box.left = std::min(box.left, p[i].x);
+    box.right = std::max(box.right, p[i].x);
+    box.top = std::min(box.top, p[i].y);
+    box.bottom = std::max(box.bottom, p[i].y);
+  }
+  const vec2i corners[4] = {vec2i(box.left >> 5, box.top >> 5), vec2i(box.right >> 5, box.top >> 5),
+                            vec2i(box.left >> 5, box.bottom >> 5), vec2i(box.right >> 5, box.bottom >> 5)};
+  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  for (int32 i = 0; i < 4; ++i) {
+    vec2 c;
+    if (!screen->Project(corners[i], c)) return false;
+    if (i == 0 || c.x < x0) x0 = c.x;
+    if (i == 0 || c.x > x1) x1 = c.x;
+    if (i == 0 || c.y < y0) y0 = c.y;
+    if (i == 0 || c.y > y1) y1 = c.y;
+  }
+  const int32 margin = drawnBefore ? 0 : int32(4.f * view.labelMargin);
+  const recti onScreen(int32(std::floor(x0)) - margin, int32(std::floor(y0)) - margin,
+                       int32(std::ceil(x1)) + margin, int32(std::ceil(y1)) + margin);
+  return !screen->IsOccupied(onScreen);
+}
+
+}  // namespace
 
 int32 RenderStreetDirections(CRenderer* renderer, CLink& link, uint8 mode, const TStreetArrowView& view,
                              const CRouteLink* route) {
@@ -25,7 +69,7 @@ int32 RenderStreetDirections(CRenderer* renderer, CLink& link, uint8 mode, const
                        arrows);
   int32 drawn = 0;
   for (int32 k = 0; k < arrows.count; ++k) {
-    if (!arrows.placed[k]) {
+    if (!arrows.placed[k] || !ArrowHasRoom(view, arrows, k, (link.m_arrowBits >> k) & 1u)) {
       link.m_arrowBits = uint8(link.m_arrowBits & ~(1u << k));
       continue;
     }
@@ -50,6 +94,36 @@ int32 RenderStreetDirections(CRenderer* renderer, CLink& link, uint8 mode, const
     ++drawn;
   }
   return drawn;
+}
+
+bool DrawLinkArea(CRenderer* renderer, const CLineTables& tables, std::vector<vec2i>& buffer, const vec2i* points,
+                  int32 n, float width, bool useMargins, bool roundEnds, bool fill, bool border,
+                  uint32 borderColour) {
+  if (!renderer || !points || n < 2) return false;
+  const size_t room = size_t(LineOutline::Capacity(n));
+  if (buffer.size() < room) buffer.resize(room);
+  int32 count = 0;
+  if (useMargins) {
+    // Camera units: the points and the width times 32.
+    std::vector<vec2i> scaled(points, points + n);
+    for (vec2i& p : scaled) p = p * 32;
+    if (!LineOutline::MarginPoints(tables, scaled.data(), n, count, width * 32.f, buffer.data(), 0, nullptr,
+                                   roundEnds, true, int32(buffer.size())))
+      return false;
+  } else if (!LineOutline::Outline2D(tables, points, n, count, buffer.data(), nullptr, false)) {
+    return false;
+  }
+  if (count < 2) return false;
+  if (border) {
+    const uint32 colour = renderer->GetColorWord();
+    const bool outlined = renderer->TestRenderFlags(RF_Outline) != 0;
+    if (fill) renderer->SetColor(borderColour, true);
+    renderer->DrawAreaOGL(buffer.data(), count, 2, true, false, nullptr, false);  // a line through all count points
+    renderer->SetFillMode(!outlined);
+    if (fill) renderer->SetColor(colour, true);
+  }
+  if (fill) renderer->DrawAreaOGL(buffer.data(), count - 1, false, nullptr);
+  return true;
 }
 
 void CStreetArrowCanvasGL::SetColour(uint32 colour) {

@@ -116,48 +116,84 @@ namespace {
 
 vec2i Cam(const vec2i& p, bool cameraUnits) { return cameraUnits ? p : p * 32; }
 
-void Cap(const CLineTables& t, const CLineTables::TWidthCache& c, const vec2i& p0, const vec2i& p1, vec2i& a,
-         vec2i& b, vec2i& cap) {
-  const int32 k = t.SectorOf(p0, p1);
+// Left a, right b and cap point behind P0 for a segment of sector k.
+void CapAt(const CLineTables::TWidthCache& c, int32 k, const vec2i& p0, vec2i& a, vec2i& b, vec2i& cap) {
   a = vec2i(p0.x - c.N[k].x, p0.y + c.N[k].y);
   b = vec2i(p0.x + c.N[k].x, p0.y - c.N[k].y);
   cap = vec2i(p0.x - c.T[k].x, p0.y - c.T[k].y);
 }
 
-int32 Strip(const CLineTables& t, const CLineTables::TWidthCache& c, const vec2i* in, int32 n, bool cameraUnits,
-            vec2i* out) {
-  const bool arrow = t.IsTurnArrowMode();
+void Cap(const CLineTables& t, const CLineTables::TWidthCache& c, const vec2i& p0, const vec2i& p1, vec2i& a,
+         vec2i& b, vec2i& cap) {
+  CapAt(c, t.SectorOf(p0, p1), p0, a, b, cap);
+}
+
+// The strip of n points given by at(i) (camera units in the strip's plane),
+// with their sectors by sector(a, b); emit(point, vertex) receives each
+// point and the vertex it belongs to. Pointed: a cap point at both ends;
+// otherwise a flat start and a pointed end (turn arrows). Returns the
+// points emitted.
+template <class At, class Sector, class Emit>
+int32 StripOf(const CLineTables& t, const CLineTables::TWidthCache& c, int32 n, bool pointed, At at, Sector sector,
+              Emit emit) {
   int32 m = 0;
-  vec2i a, b, cap;
-  const vec2i p0 = Cam(in[0], cameraUnits), p1 = Cam(in[1], cameraUnits);
-  Cap(t, c, p0, p1, a, b, cap);
-  if (arrow) {
-    out[m++] = a, out[m++] = b;
+  auto put = [&](const vec2i& v, int32 i) { emit(v, i), ++m; };
+  auto cap = [&](const vec2i& p0, const vec2i& p1, vec2i& a, vec2i& b, vec2i& e) {
+    CapAt(c, sector(p0, p1), p0, a, b, e);
+  };
+  vec2i a, b, e;
+  const vec2i p0 = at(0), p1 = at(1);
+  cap(p0, p1, a, b, e);
+  if (!pointed) {
+    put(a, 0), put(b, 0);
   } else {
-    out[m++] = cap, out[m++] = b, out[m++] = a;
+    put(e, 0), put(b, 0), put(a, 0);
   }
   vec2i prev = p0, cur = p1;
   for (int32 i = 1; i + 1 < n; ++i) {
-    const vec2i next = Cam(in[i + 1], cameraUnits);
-    const int32 p = t.SectorOf(prev, cur), q = t.SectorOf(cur, next);
+    const vec2i next = at(i + 1);
+    const int32 p = sector(prev, cur), q = sector(cur, next);
     const vec2i& J = c.J[p][q];
-    if (arrow) out[m++] = cur - J, out[m++] = cur + J;
-    else out[m++] = cur + J, out[m++] = cur - J;
+    if (!pointed) put(cur - J, i), put(cur + J, i);
+    else put(cur + J, i), put(cur - J, i);
     if (t.IsBevel(p, q)) {
       const vec2i& K = c.K[p][q];
-      if (arrow) out[m++] = cur - K, out[m++] = cur + K;
-      else out[m++] = cur + K, out[m++] = cur - K;
+      if (!pointed) put(cur - K, i), put(cur + K, i);
+      else put(cur + K, i), put(cur - K, i);
     }
     prev = cur;
     cur = next;
   }
   // The end: the cap of the reversed last segment, whose left is the
   // strip's right.
-  Cap(t, c, cur, prev, a, b, cap);
-  if (arrow) out[m++] = b, out[m++] = a, out[m++] = cap;
-  else out[m++] = a, out[m++] = b, out[m++] = cap;
+  cap(cur, prev, a, b, e);
+  if (!pointed) put(b, n - 1), put(a, n - 1), put(e, n - 1);
+  else put(a, n - 1), put(b, n - 1), put(e, n - 1);
+  return m;
+}
+
+int32 Strip(const CLineTables& t, const CLineTables::TWidthCache& c, const vec2i* in, int32 n, bool cameraUnits,
+            vec2i* out) {
+  const int32 m = StripOf(
+      t, c, n, !t.IsTurnArrowMode(), [&](int32 i) { return Cam(in[i], cameraUnits); },
+      [&](const vec2i& a, const vec2i& b) { return t.SectorOf(a, b); },
+      [&, k = 0](const vec2i& v, int32) mutable { out[k++] = v; });
   out[m] = out[0];
   return m + 1;
+}
+
+// The x/z plane of a 3-D point.
+vec2i Plane(const vec3i& p) { return vec2i(p.x, p.z); }
+int32 SectorXZ(const CLineTables& t, const vec2i& a, const vec2i& b) {
+  return CLineTables::Sector(t.Metric((b.x - a.x) >> 5), (b.y - a.y) >> 5);
+}
+
+int32 Strip3D(const CLineTables& t, const CLineTables::TWidthCache& c, const vec3i* in, int32 n, bool pointed,
+              vec3i* out) {
+  return StripOf(
+      t, c, n, pointed, [&](int32 i) { return Plane(in[i]); },
+      [&](const vec2i& a, const vec2i& b) { return SectorXZ(t, a, b); },
+      [&, k = 0](const vec2i& v, int32 i) mutable { out[k++] = vec3i(v.x, in[i].y, v.y); });
 }
 
 }  // namespace
@@ -174,6 +210,34 @@ bool Outline2D(const CLineTables& t, const vec2i* points, int32 n, int32& count,
 void EndCap(const CLineTables& t, const vec2i& p0, const vec2i& p1, int32 which, bool cameraUnits, vec2i& a,
             vec2i& b, vec2i& c) {
   Cap(t, t.At(which), Cam(p0, cameraUnits), Cam(p1, cameraUnits), a, b, c);
+}
+
+void EndCaps(const CLineTables& t, const vec2i& p0, const vec2i& p1, bool cameraUnits, vec2i full[3],
+             vec2i core[3]) {
+  EndCap(t, p0, p1, 0, cameraUnits, full[0], full[1], full[2]);
+  EndCap(t, p0, p1, 1, cameraUnits, core[0], core[1], core[2]);
+}
+
+bool Outline3D(const CLineTables& t, const vec3i* points, int32 n, int32& count, vec3i* a, vec3i* b, bool cap) {
+  count = 0;
+  if (!points || n < 2) return false;
+  const bool pointed = cap && !t.IsTurnArrowMode();
+  if (a && t.GetFullWidth() > 0) count = Strip3D(t, t.At(0), points, n, pointed, a);
+  if (b && t.GetCoreWidth() > 0) count = Strip3D(t, t.At(1), points, n, pointed, b);
+  return true;
+}
+
+void EndCap3D(const CLineTables& t, const vec3i& p0, const vec3i& p1, int32 which, vec3i& a, vec3i& b, vec3i& c) {
+  vec2i a2, b2, c2;
+  CapAt(t.At(which), SectorXZ(t, Plane(p0), Plane(p1)), Plane(p0), a2, b2, c2);
+  a = vec3i(a2.x, p0.y, a2.y);
+  b = vec3i(b2.x, p0.y, b2.y);
+  c = vec3i(c2.x, p0.y, c2.y);
+}
+
+void EndCaps3D(const CLineTables& t, const vec3i& p0, const vec3i& p1, vec3i full[3], vec3i core[3]) {
+  EndCap3D(t, p0, p1, 0, full[0], full[1], full[2]);
+  EndCap3D(t, p0, p1, 1, core[0], core[1], core[2]);
 }
 
 void TexturedQuads(CLineTables& t, const vec2i* points, int32 n, float width, int32& count, vec2i* vertices,

@@ -79,6 +79,20 @@ bool Outline2D(const CLineTables& t, const vec2i* points, int32 n, int32& count,
 void EndCap(const CLineTables& t, const vec2i& p0, const vec2i& p1, int32 which, bool cameraUnits, vec2i& a,
             vec2i& b, vec2i& c);
 
+// Both widths' end caps in one call: [a, b, c] at the full and the core width.
+void EndCaps(const CLineTables& t, const vec2i& p0, const vec2i& p1, bool cameraUnits, vec2i full[3],
+             vec2i core[3]);
+
+// The strip of a 3-D polyline in camera units whose height is y: sectors
+// and offsets in the x/z plane, y copied from each vertex. Pointed ends
+// with cap (and the turn-arrow mode clear), else a flat start and pointed
+// end. count = the points written (no repeated first point); buffers as in
+// Outline2D.
+bool Outline3D(const CLineTables& t, const vec3i* points, int32 n, int32& count, vec3i* a, vec3i* b, bool cap);
+// End caps of a 3-D segment in the x/z plane (y of P0 copied).
+void EndCap3D(const CLineTables& t, const vec3i& p0, const vec3i& p1, int32 which, vec3i& a, vec3i& b, vec3i& c);
+void EndCaps3D(const CLineTables& t, const vec3i& p0, const vec3i& p1, vec3i full[3], vec3i core[3]);
+
 // Quads along a polyline for a repeating texture: 4 vertices and texture
 // coordinates a segment; the last t rounded to a whole period. count 0
 // with fewer than 2 points. Sets the table widths to (0, width).

@@ -1,5 +1,6 @@
 #include "Engine/MapRes/RouteDrawingData.h"
 #include "Engine/MapRes/RouteSnapshot.h"
+#include "Engine/MapRes/TurnArrowMgr.h"
 
 #include <algorithm>
 #include <cmath>
@@ -81,6 +82,7 @@ bool CRouteDrawingData::Create() {
 }
 
 void CRouteDrawingData::Clear() {
+  m_ForwardLink.Destroy();
   delete m_pSnapshot;
   m_pSnapshot = nullptr;
   m_uNumPathLinks = 0;
@@ -300,6 +302,22 @@ bool CRouteDrawingData::Culling(IRouteView* view) {
   if (!m_bCreated) return true;
   CPathLinkArray* links = m_pSource->GetPathLinkArray();
   if (!links) return true;
+  // Augmented-reality views draw the route spline: their links are built
+  // again when the view switches, and when the spline changes.
+  const bool ar = view->IsAugmentedReality();
+  if (ar ? !(st->splineLinks && !m_pSource->IsSplineChanged() && m_pSource->IsSplineReady()) : st->splineLinks) {
+    ClearState(*st);
+    const int32 old = st->arrowIndex[0];
+    st->arrowIndex[0] = -1;
+    if (old != -1) {
+      CTurnArrowMgr arrows(this);
+      bool atWaypoint = false;
+      float heading = 0;
+      arrows.UpdateTurnArrow(uint32(old), atWaypoint, false, heading);
+    }
+    st->splineLinks = ar && m_pSource->IsSplineReady();
+    if (ar && !st->splineLinks) return true;
+  }
   if (altitude <= 4000.f && !view->IsRectVisible(m_RouteRect)) {
     ClearState(*st);
     return true;
@@ -348,6 +366,7 @@ bool CRouteDrawingData::Culling(IRouteView* view) {
       } else {
         auto it = st->routeLinks.find(k);
         if (it == st->routeLinks.end() && !IsPathLinkDrawn(k)) continue;
+        if (ar && !m_pSource->HasSplinePoints(k)) continue;
         const bool fresh = it == st->routeLinks.end();
         if (fresh) it = st->routeLinks.emplace(k, new CRouteLink()).first;
         CRouteLink* link = it->second;
@@ -366,8 +385,38 @@ bool CRouteDrawingData::Culling(IRouteView* view) {
 }
 
 void CRouteDrawingData::FlushPolyline(TPolylineInfo& info) {
-  if (info.count >= 2 && info.canvas) info.canvas->DrawPolyline(m_pMidVertBuf, info.count, info.width, info.scaled);
+  if (info.count >= 2 && info.canvas) {
+    // Close views draw in 1/32 units.
+    if (!info.scaled && m_pView && m_pView->GetLevel() >= 100) {
+      for (int32 i = 0; i < info.count; ++i) m_pMidVertBuf[i] = m_pMidVertBuf[i] * 32;
+      info.canvas->DrawPolyline(m_pMidVertBuf, info.count, info.width, true);
+    } else {
+      info.canvas->DrawPolyline(m_pMidVertBuf, info.count, info.width, info.scaled);
+    }
+  }
   info.count = 0;
+}
+
+void CRouteDrawingData::DrawLinkClipped(TPolylineInfo& info, const CRouteLink& link, const vec2i* pts, int32& end,
+                                        int32& start) {
+  auto toScaled = [&](const vec2i& p) { return info.scaled ? p : p * 32; };
+  const bool startClip = link.m_StartClip.x != CRouteLink::kNoClip, endClip = link.m_EndClip.x != CRouteLink::kNoClip;
+  if (end - start > 1 && startClip) {
+    FlushPolyline(info);
+    vec2i seg[2] = {link.m_StartClip, toScaled(pts[start + 1])};
+    if (end - start == 2 && endClip) {
+      seg[1] = link.m_EndClip;
+      --end;
+    }
+    if (info.canvas) info.canvas->DrawPolyline(seg, 2, info.width, true);
+    ++start;
+  }
+  if (end - start >= 2 && endClip) {
+    FlushPolyline(info);
+    const vec2i seg[2] = {toScaled(pts[end - 2]), link.m_EndClip};
+    if (info.canvas) info.canvas->DrawPolyline(seg, 2, info.width, true);
+    --end;
+  }
 }
 
 void CRouteDrawingData::AddMidVertPoints(TPolylineInfo& info, const vec2i* points, int32 from, int32 to) {
@@ -419,6 +468,93 @@ void CRouteDrawingData::SetPolylineColour(TPolylineInfo& info, uint32 colour, ui
   current = colour;
 }
 
+void CRouteDrawingData::VehicleFoot(const CRouteLink& link, int32 k, CPathLinkArray& links, const vec2i* pts,
+                                     int32 np, int32& seg, vec2i& foot) const {
+  // The vehicle's segment, counted in travel order within the drawn points.
+  const bool against = (links[uint32(k)].m_nLinkFlags & ePathLinkAgainst) != 0;
+  seg = against ? (np - 2 - m_VehiclePoint) : m_VehiclePoint;
+  seg -= link.m_nFirstPointIndex;
+  seg = seg < 0 ? 0 : seg > np - 2 ? np - 2 : seg;
+  const vec2i& a = pts[seg];
+  const vec2i& b = pts[seg + 1];
+  const double dx = double(b.x) - a.x, dy = double(b.y) - a.y, l2 = dx * dx + dy * dy;
+  double t = l2 > 0 ? ((double(m_VehiclePosition.x) - a.x) * dx + (double(m_VehiclePosition.y) - a.y) * dy) / l2 : 0;
+  t = t < 0 ? 0 : t > 1 ? 1 : t;
+  foot = vec2i(int32(std::lround(a.x + t * (double(b.x) - a.x))), int32(std::lround(a.y + t * dy)));
+}
+
+int32 CRouteDrawingData::DrawArBand(IRouteCanvas* canvas, const TRouteColours& colours, float width) {
+  if (!canvas || !m_pCurrent || !m_pSource) return 0;
+  CPathLinkArray* links = m_pSource->GetPathLinkArray();
+  const int32 n = links ? int32(links->size()) : 0;
+  const bool ar = m_pView && m_pView->IsAugmentedReality();
+  const double W = double(width) * (ar ? 32.0 : 1.0), s = m_fLonScale > 0 ? m_fLonScale : 1.0;
+  m_fArAccumulator = 0;
+  int32 quads = 0, texture = -1;
+  canvas->Begin();
+  // One segment (camera units): its texture repeats, or none while the
+  // accumulated share of short segments stays below 0.4.
+  auto segment = [&](vec2i a, vec2i b, bool behind) {
+    const double dx = (double(b.x) - a.x) * s, dy = double(b.y) - a.y, len = std::sqrt(dx * dx + dy * dy);
+    if (len <= 0 || W <= 0) return;
+    const double share = len / W * 0.5;
+    double repeats = 1, push = 0;
+    if (share >= 0.5) {
+      repeats = std::round(share);
+      push = (repeats - share) / share * 0.5;
+      m_fArAccumulator = 0;
+    } else {
+      m_fArAccumulator += float(share);
+      if (m_fArAccumulator < 0.4f) return;
+      push = (1 - share) / share * 0.5;
+      m_fArAccumulator = 0;
+    }
+    const double ex = double(b.x) - a.x, ey = double(b.y) - a.y;
+    const double ax = a.x - push * ex, ay = a.y - push * ey, bx = b.x + push * ex, by = b.y + push * ey;
+    // Half the width to each side (x back in map proportions).
+    const double nx = -dy / len * W * 0.5 / s, ny = dx / len * W * 0.5;
+    const vec2i v[4] = {vec2i(int32(std::lround(ax + nx)), int32(std::lround(ay + ny))),
+                        vec2i(int32(std::lround(ax - nx)), int32(std::lround(ay - ny))),
+                        vec2i(int32(std::lround(bx + nx)), int32(std::lround(by + ny))),
+                        vec2i(int32(std::lround(bx - nx)), int32(std::lround(by - ny)))};
+    const float t[8] = {0, 0, 1, 0, 0, float(repeats), 1, float(repeats)};
+    const int32 icon = behind ? kArBandBehindIcon : kArBandAheadIcon;
+    if (icon != texture) {
+      canvas->Flush();
+      canvas->SetColour(behind ? colours.passed : colours.fill);
+      canvas->SetTexture(icon);
+      canvas->Begin();
+      texture = icon;
+    }
+    canvas->DrawArea(v, t, 4);
+    ++quads;
+  };
+  const bool vehicle = m_VehicleLink >= 0 && m_VehicleLink < n;
+  for (auto it = m_pCurrent->routeLinks.rbegin(); it != m_pCurrent->routeLinks.rend(); ++it) {
+    const int32 k = it->first;
+    const CRouteLink* link = it->second;
+    const CLink* g = link->m_pGeometry;
+    if (!(link->m_nFlags & kRL_Complete) || !g || g->GetNumPoints() < 2) continue;
+    const int32 np = g->GetNumPoints();
+    const int32 scale = (link->m_nFlags & kRL_Spline) ? 1 : 32;
+    const vec2i* pts = g->GetPoints();
+    int32 seg = -1;
+    vec2i foot;
+    if (vehicle && k == m_VehicleLink) VehicleFoot(*link, k, *links, pts, np, seg, foot);
+    for (int32 i = 0; i + 1 < np; ++i) {
+      const vec2i a = pts[i] * scale, b = pts[i + 1] * scale;
+      if (i == seg) {
+        segment(a, foot * scale, true);
+        segment(foot * scale, b, false);
+      } else {
+        segment(a, b, vehicle && (k > m_VehicleLink || (k == m_VehicleLink && i < seg)));
+      }
+    }
+  }
+  canvas->Flush();
+  return quads;
+}
+
 void CRouteDrawingData::DrawRouteLinks(IRouteCanvas* canvas, const TRouteColours& colours, float width, bool fill) {
   TPolylineInfo info;
   info.capacity = int32(m_uMidVertCapacity);
@@ -451,18 +587,9 @@ void CRouteDrawingData::DrawRouteLinks(IRouteCanvas* canvas, const TRouteColours
       continue;
     }
     if (split && k == m_VehicleLink) {
-      // The vehicle's segment, counted in travel order within the drawn
-      // points.
-      const bool against = ((*links)[uint32(k)].m_nLinkFlags & ePathLinkAgainst) != 0;
-      int32 seg = against ? (np - 2 - m_VehiclePoint) : m_VehiclePoint;
-      seg -= link->m_nFirstPointIndex;
-      seg = seg < 0 ? 0 : seg > np - 2 ? np - 2 : seg;
-      const vec2i& a = pts[seg];
-      const vec2i& b = pts[seg + 1];
-      const double dx = double(b.x) - a.x, dy = double(b.y) - a.y, l2 = dx * dx + dy * dy;
-      double t = l2 > 0 ? ((double(m_VehiclePosition.x) - a.x) * dx + (double(m_VehiclePosition.y) - a.y) * dy) / l2 : 0;
-      t = t < 0 ? 0 : t > 1 ? 1 : t;
-      const vec2i foot(int32(std::lround(a.x + t * (double(b.x) - a.x))), int32(std::lround(a.y + t * dy)));
+      int32 seg = 0;
+      vec2i foot;
+      VehicleFoot(*link, k, *links, pts, np, seg, foot);
       m_bSplitDrawn = true;
       SetPolylineColour(info, colours.passed, current);
       AddMidVertPoints(info, pts, 0, seg + 1);
@@ -476,7 +603,10 @@ void CRouteDrawingData::DrawRouteLinks(IRouteCanvas* canvas, const TRouteColours
       continue;
     }
     SetPolylineColour(info, fill ? colours.fill : colours.outline, current);
-    AddMidVertPoints(info, pts, 0, np);
+    int32 start = 0, end = np;
+    // Fine views draw the exact clip points of the first and last segments.
+    if (m_pView && m_pView->GetPixelScale() < 0.3f) DrawLinkClipped(info, *link, pts, end, start);
+    if (end - start >= 2) AddMidVertPoints(info, pts, start, end);
   }
   FlushPolyline(info);
   canvas->Flush();
@@ -508,9 +638,21 @@ double ProjectScaled(const vec2i& p, const vec2i& a, const vec2i& b, float s, ve
 
 }  // namespace
 
-vec2i* CRouteDrawingData::GetRouteLinkPoints(int32 i, uint32& count, int32& flags) {
-  flags = 0;
+const vec2i* CRouteDrawingData::GetRouteLinkPoints(int32 i, uint32& count, int32& flags, int32 request) {
   count = 0;
+  if ((flags & kRL_Spline) && m_pView && m_pView->IsAugmentedReality() && m_pSource) {
+    const vec2i* points = nullptr;
+    uint32 n = 0;
+    if (!m_pSource->GetSplinePoints(i, points, n, request, (flags & 0x80) != 0)) {
+      TQ7_LOG(TQ7_LOG_ERROR, "GetRouteLinkPoints error - GetSplinePoints failed for iRouteLinkID(%i)!", i);
+      return nullptr;
+    }
+    if (points) {
+      count = n;
+      return points;
+    }
+  }
+  flags = 0;
   CPathLinkArray* links = m_pSource ? m_pSource->GetPathLinkArray() : nullptr;
   const int32 n = links ? int32(links->size()) : 0;
   if (i < 0 || i >= n) {
@@ -535,6 +677,122 @@ vec2i* CRouteDrawingData::GetRouteLinkPoints(int32 i, uint32& count, int32& flag
   }
   flags = f;
   return m_pMidVertBuf;
+}
+
+void CRouteDrawingData::GetRouteCorridor(recti& bounds, std::vector<vec2i>& points, bool guided, bool reload) {
+  CPathLinkArray* links = m_pSource ? m_pSource->GetPathLinkArray() : nullptr;
+  if (guided && links && m_VehicleLink >= 0) UpdateRoutePieces(links, m_VehicleLink, reload);
+  if (m_Pieces.empty()) {
+    points.clear();
+    points.shrink_to_fit();
+    bounds = recti();
+    return;
+  }
+  std::vector<vec2i> line;
+  for (const TRoutePiece& piece : m_Pieces)
+    for (const vec2i& p : piece.points)
+      if (line.empty() || line.back() != p) line.push_back(p);
+  points.resize(2 * line.size() + 7);
+  CLineTables tables;
+  tables.SetLongitudeScale(m_fLonScale);
+  int32 count = 0;
+  if (!LineOutline::MarginPoints(tables, line.data(), int32(line.size()), count, 100.f, points.data(), 0, nullptr,
+                                 true, false, int32(points.size()))) {
+    bounds = recti();
+    return;
+  }
+  points.resize(size_t(count));
+  bounds = recti();
+  for (const vec2i& p : points) bounds.ExtendByPoint(p);
+}
+
+CRouteLink* CRouteDrawingData::GetForwardSimulationLink(uint32& index) {
+  if (index == 0) return nullptr;
+  --index;
+  CPathLinkArray* links = m_pSource ? m_pSource->GetPathLinkArray() : nullptr;
+  if (!links) {
+    TQ7_LOG(TQ7_LOG_ERROR, "Invalid pointer to the path link object!");
+    return nullptr;
+  }
+  const uint32 n = uint32(links->size());
+  if (n == 0) return nullptr;
+  if (index >= n) index = n - 1;
+  // Towards the destination, past links without length or not drawn; the
+  // destination link is taken when the walk reaches it.
+  for (;;) {
+    if ((*links)[index].m_nLinkLength >= 1 && IsPathLinkDrawn(int32(index))) break;
+    if (index == 0) return nullptr;
+    if (--index == 0) break;
+  }
+  int32 none = -1;
+  if (!m_ForwardLink.Create(m_pMap, links, this, int32(index), none, false)) {
+    TQ7_LOG(TQ7_LOG_ERROR, "Creation of the route link %d failed!", int32(index));
+    return nullptr;
+  }
+  return &m_ForwardLink;
+}
+
+bool CRouteDrawingData::IsLinkDrawnInView(int32 id) const {
+  if (!m_bCreated || !m_pCurrent) return false;
+  for (const auto& l : m_pCurrent->routeLinks)
+    if (l.second->m_pGeometry && l.second->m_pGeometry->m_recordPosition == id) return true;
+  return false;
+}
+
+int32 CRouteDrawingData::DrawDirectionMarkers(IRouteCanvas* canvas, float width, const uint32 colours[3],
+                                              bool textured) {
+  if (!canvas || !m_pCurrent || !m_pSource) return 0;
+  CPathLinkArray* links = m_pSource->GetPathLinkArray();
+  m_MarkerTables.SetLongitudeScale(m_fLonScale);
+  int32 drawn = 0;
+  canvas->Begin();
+  for (const auto& entry : m_pCurrent->routeLinks) {
+    const CRouteLink* link = entry.second;
+    const CLink* g = link->m_pGeometry;
+    if (!(link->m_nFlags & kRL_Complete) || !g || g->GetNumPoints() < 2) continue;
+    const uint32 direction = link->GetDirection(links);
+    if (direction >= 3) continue;
+    const int32 n = g->GetNumPoints();
+    const size_t room = size_t(n) * 4 + 7;
+    if (m_MarkerVertices.size() < room) m_MarkerVertices.resize(room);
+    if (textured && m_MarkerTexture.size() < 2 * room) m_MarkerTexture.resize(2 * room);
+    int32 count = 0;
+    LineOutline::TexturedQuads(m_MarkerTables, g->GetPoints(), n, width * 0.75f, count, m_MarkerVertices.data(),
+                               textured ? m_MarkerTexture.data() : nullptr, (link->m_nFlags & kRL_Spline) != 0);
+    if (count <= 3) continue;
+    canvas->SetColour(colours[direction]);
+    canvas->DrawArea(m_MarkerVertices.data(), textured ? m_MarkerTexture.data() : nullptr, count);
+    ++drawn;
+  }
+  canvas->Flush();
+  return drawn;
+}
+
+bool CRouteDrawingData::PreloadRouteTiles(int32 k) {
+  if (!m_pMap || !m_pSource || !m_pMap->IsOnlineDataConnected()) return false;
+  CPathLinkArray* links = m_pSource->GetPathLinkArray();
+  if (!links || links->empty()) return false;
+  const int32 n = int32(links->size());
+  if (k < 0 || k >= n) k = n - 1;
+  std::vector<uint32> tiles;
+  auto add = [&](uint32 tile) {
+    if (tile == 0xFFFFFFFFu || !m_pMap->IsTileHeaderPending(tile)) return;
+    if (std::find(tiles.begin(), tiles.end(), tile) == tiles.end()) tiles.push_back(tile);
+  };
+  uint64 sum = 0;
+  for (int32 i = k;; --i) {
+    const TLinkPathData& r = (*links)[uint32(i)];
+    add(uint32(r.m_nTileID));
+    sum += r.m_nLinkDist;
+    if (sum > 3000 || i == 0) break;
+  }
+  const int32 waypoints = m_pSource->GetWaypointCount();
+  for (int32 i = 0; i < waypoints; ++i) {
+    IRouteSource::TWaypoint w;
+    if (m_pSource->GetWaypoint(i, w)) add(w.tileId);
+  }
+  m_pMap->LoadTiles(tiles);
+  return true;
 }
 
 uint32 CRouteDrawingData::GetPathLinkLength(int32 k) {

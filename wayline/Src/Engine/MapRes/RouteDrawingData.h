@@ -47,6 +47,7 @@ class IRouteSource {
     vec2i matchedPosition;
     int32 icon = 0, number = 0;
     bool flag = false;
+    uint32 tileId = 0xFFFFFFFFu;  // the tile of its map position (all bits: none)
     std::basic_string<wchar> displayName;
     std::basic_string<wchar> texts[18];
   };
@@ -62,6 +63,24 @@ class IRouteSource {
     (void)waypoint, (void)distances;
     return false;
   }
+  // The navigation system's smoothed route spline (augmented-reality
+  // views): whether path link k has spline points; its points (1/32 map
+  // units, the spline's own buffer, used at once) for a request value and
+  // from-end flag, false when there is no spline for the link; whether the
+  // spline changed since the last call (the mark is cleared) and whether it
+  // is ready.
+  virtual bool HasSplinePoints(int32 k) {
+    (void)k;
+    return false;
+  }
+  virtual bool GetSplinePoints(int32 k, const vec2i*& points, uint32& count, int32 value, bool fromEnd) {
+    (void)k, (void)value, (void)fromEnd;
+    points = nullptr;
+    count = 0;
+    return false;
+  }
+  virtual bool IsSplineChanged() { return false; }
+  virtual bool IsSplineReady() { return false; }
   virtual int32 GetWaypointCount() { return 0; }
   virtual bool GetWaypoint(int32 i, TWaypoint& out) {
     (void)i;
@@ -86,6 +105,15 @@ class IRouteMap : public IRouteLinkLoader {
   // The map origin in degrees (longitude, latitude); false without base
   // values.
   virtual bool GetOrigin(double& longitude, double& latitude) = 0;
+  // Tiles of an online map: whether its data connection is up (and the
+  // scene is online), whether a tile's header has not been read yet, and a
+  // request to load the given tiles.
+  virtual bool IsOnlineDataConnected() { return false; }
+  virtual bool IsTileHeaderPending(uint32 tile) {
+    (void)tile;
+    return false;
+  }
+  virtual void LoadTiles(const std::vector<uint32>& tiles) { (void)tiles; }
 };
 
 // The map view's camera and controller.
@@ -95,6 +123,12 @@ class IRouteView {
   virtual bool IsRectVisible(const recti& r) = 0;
   virtual bool IsPointVisible(const vec2i& p) = 0;
   virtual float GetAltitude() = 0;
+  // Whether the map service shows the augmented-reality view.
+  virtual bool IsAugmentedReality() { return false; }
+  // The map controller's level (0 to 113; 100 and more: routes are drawn
+  // in 1/32 units) and the camera's pixel scale (map units a pixel).
+  virtual int32 GetLevel() { return 0; }
+  virtual float GetPixelScale() { return 1.f; }
   // Whether the route animation running is owned by `owner`, and its
   // progress (0..1).
   virtual bool IsRouteAnimationOf(const void* owner) = 0;
@@ -145,6 +179,13 @@ class IRouteCanvas {
   // A filled (or outlined) closed polygon, e.g. an arrow head.
   virtual void DrawPolygon(const vec2i* points, int32 n, bool scaled, bool filled) {
     (void)points, (void)n, (void)scaled, (void)filled;
+  }
+  // The texture of the following areas (an icon number).
+  virtual void SetTexture(int32 icon) { (void)icon; }
+  // An area as a triangle strip of n vertices in camera units, with
+  // texture coordinates (two floats a vertex) or none.
+  virtual void DrawArea(const vec2i* vertices, const float* texture, int32 n) {
+    (void)vertices, (void)texture, (void)n;
   }
 };
 
@@ -241,11 +282,27 @@ class CRouteDrawingData {
   // Draws the turn arrows of the current state (B only when both share a
   // point), outline then fill.
   void DrawTurnArrows(IRouteCanvas* canvas, uint32 fill, uint32 outline);
+  // Direction markers along the drawn route links: quads laid at width x
+  // 0.75, in colours[d] for a link of direction d (0 to 2; direction 3 has
+  // none), with texture coordinates when textured. The markers drawn.
+  int32 DrawDirectionMarkers(IRouteCanvas* canvas, float width, const uint32 colours[3], bool textured);
+  // The augmented-reality band: each drawn route link segment by segment as
+  // textured quads of half the width to each side (camera units; the width
+  // times 32 in an augmented-reality view), behind the vehicle in the
+  // passed colour and texture, ahead of it in the fill colour and the other
+  // texture. A segment takes round(share) repeats, share = its length /
+  // width x 0.5; shorter ones add up until 0.4 and are drawn as one repeat.
+  // The quads drawn.
+  enum { kArBandBehindIcon = 6011, kArBandAheadIcon = 6012 };
+  int32 DrawArBand(IRouteCanvas* canvas, const TRouteColours& colours, float width);
 
   // Geometry queries.
   // The loaded points of path link i in stored order (the shared buffer:
-  // used at once, before the next load); null on failure.
-  vec2i* GetRouteLinkPoints(int32 i, uint32& count, int32& flags);
+  // used at once, before the next load); null on failure. flags in: with
+  // bit 0x40 an augmented-reality view takes the route spline's points (1/32
+  // map units) for the request value, from the end with bit 0x80; out: the
+  // loader's flags.
+  const vec2i* GetRouteLinkPoints(int32 i, uint32& count, int32& flags, int32 request = -1);
   // The drawn length of path link k: 0 when it is not drawn, the measured
   // length of a clipped link, else its first length field.
   uint32 GetPathLinkLength(int32 k);
@@ -273,6 +330,24 @@ class CRouteDrawingData {
   // nearest `position` (within `limit` of it); false when no piece is near.
   bool GetDistanceToNearestPoint(const vec2i& position, int32& distance, int32 limit) const;
   float GetLongitudeScale() const { return m_fLonScale; }
+  // The corridor of the route ahead for the alarm service: a closed ring
+  // 100 map units to each side of the route pieces' points, and its bounds.
+  // guided: the route is guided along with a fix (the pieces are brought up
+  // to the vehicle's link first, substitutes reloaded with reload). Without
+  // pieces the buffer is emptied; when the ring cannot be made the bounds
+  // are zero.
+  void GetRouteCorridor(recti& bounds, std::vector<vec2i>& points, bool guided, bool reload);
+  // The trip tour's next link: the first drawn path link with a length
+  // below index (written back when links are skipped), built into the
+  // forward simulation link; null at the destination or on failure.
+  CRouteLink* GetForwardSimulationLink(uint32& index);
+  // Whether a route link of the current view has the road link of record
+  // position `id` (for the position cursor).
+  bool IsLinkDrawnInView(int32 id) const;
+  // Online maps: asks for the unread tiles of the next 3000 units of the
+  // route from path link k (the last one when k is outside the array) and
+  // of the waypoints; false when offline or without path links.
+  bool PreloadRouteTiles(int32 k);
   struct TRouteLinkRect {
     const CLink* link;
     recti box;
@@ -332,10 +407,21 @@ class CRouteDrawingData {
   bool BuildLink(CRouteLink& link, int32 k, int32& budget, bool complete);
 
   void DrawRouteLinks(IRouteCanvas* canvas, const TRouteColours& colours, float width, bool fill);
+  // The vehicle's segment of a drawn route link and its foot point there.
+  void VehicleFoot(const CRouteLink& link, int32 k, CPathLinkArray& links, const vec2i* pts, int32 np, int32& seg,
+                   vec2i& foot) const;
+  float m_fArAccumulator = 0;
+  // Draws the first and last segments of a link to its clip points (1/32
+  // units) on their own, moving start and end past them.
+  void DrawLinkClipped(TPolylineInfo& info, const CRouteLink& link, const vec2i* pts, int32& end, int32& start);
   void SetPolylineColour(TPolylineInfo& info, uint32 colour, uint32& current);
 
   void PiecePoints(CPathLinkArray* links, int32 k, TRoutePiece& piece);
   std::vector<TRoutePiece> m_Pieces;
+  CRouteLink m_ForwardLink;
+  CLineTables m_MarkerTables;
+  std::vector<vec2i> m_MarkerVertices;
+  std::vector<float> m_MarkerTexture;
   std::vector<uint64> m_LinkIds;
   TTurnArrowStyle m_TurnArrowStyle;
   void DrawTurnArrow(IRouteCanvas* canvas, const CRouteTurnArrow& a, uint32 fill, uint32 outline);

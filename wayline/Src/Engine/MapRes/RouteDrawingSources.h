@@ -7,6 +7,7 @@
 
 #include "Engine/MapRes/RouteDrawingData.h"
 #include "Engine/QTMap/QTMap.h"
+#include "Platform/Logger.h"
 #include "SearchSys/inc/Common/LinkDecoding.h"
 #include "SearchSys/inc/Common/LinkRecords.h"
 #include "SearchSys/inc/Common/NodeRecords.h"
@@ -53,8 +54,14 @@ class CRoadNetworkRouteMap : public IRouteMap {
       flags |= kRL_NoTileData | kRL_OutOfView;
       return true;
     }
-    if (r != 0) return false;
+    if (r != 0) {
+      TQ7_LOG(TQ7_LOG_ERROR, "ReadLinkRouteData: failed to read record from offset(%i)", link.m_nLinkOffset);
+      return false;
+    }
     if (m_link.arrPoints.size() > capacity) return false;
+    // The link's own attribute word without bit 0x80.
+    if (m_link.wLinkAttributes & 0x8000) flags |= kRL_AttrClear;
+    speed = RouteLinkSpeed(m_link.nSpeedValue, (link.m_nLinkFlags & ePathLinkAgainst) != 0, m_link.bPointsInverted);
     const int32 ox = int32(std::lround(m_pReader->GetOriginX())), oy = int32(std::lround(m_pReader->GetOriginY()));
     for (const vec2i& p : m_link.arrPoints) {
       const vec2i m(p.x + ox, oy - p.y);

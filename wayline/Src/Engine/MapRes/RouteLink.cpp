@@ -1,5 +1,6 @@
 #include "Engine/MapRes/RouteLink.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -21,6 +22,12 @@ vec2i Project(const vec2i& p, const vec2i& a, const vec2i& b) {
 
 }  // namespace
 
+uint32 RouteLinkSpeed(int32 speedValue, bool againstStoredOrder, bool pointsInverted) {
+  if (speedValue < 0) return 0;
+  const uint32 w = uint32(speedValue);
+  return againstStoredOrder == pointsInverted ? (w & 31) * 5 : ((w >> 5) & 31) * 5;
+}
+
 CRouteLink::~CRouteLink() { Destroy(); }
 
 void CRouteLink::Destroy() {
@@ -33,9 +40,55 @@ uint32 CRouteLink::GetDirection(CPathLinkArray* links) const {
   return (~uint32((*links)[uint32(m_nRouteLinkId)].m_nLinkFlags) >> 14) & 3;
 }
 
+bool CRouteLink::CreateFromSpline(IRouteSource* spline, CPathLinkArray* links, int32 id) {
+  Destroy();
+  m_nFlags = 0;
+  if (!links) {
+    TQ7_LOG(TQ7_LOG_ERROR, "CreateFromSpline error - route engine %p not valid!", static_cast<void*>(links));
+    return false;
+  }
+  const int32 n = int32(links->size());
+  if (id < 0 || id >= n) {
+    TQ7_LOG(TQ7_LOG_ERROR, "CreateFromSpline error - path link size %d < route link id %d", n, id);
+    return false;
+  }
+  const vec2i* points = nullptr;
+  uint32 count = 0;
+  if (!spline || !spline->GetSplinePoints(id, points, count, -1, false)) {
+    TQ7_LOG(TQ7_LOG_ERROR, "CreateFromSpline error - GetSplinePoints failed for iRouteLinkID(%i)!", id);
+    return false;
+  }
+  if (!points || count == 0) return true;
+  const TLinkPathData& r = (*links)[uint32(id)];
+  m_nLength = r.m_nLinkLength;
+  m_nSpeed = r.m_nLinkSpeed;
+  m_nClass = r.m_nLinkType & 15;
+  m_pGeometry = new (std::nothrow) CLink();
+  if (!m_pGeometry) {
+    TQ7_LOG(TQ7_LOG_ERROR, "Memory allocation error!");
+    return false;
+  }
+  if (count > 0x7fffffffu || !m_pGeometry->SetMidVerticesBuffer(int32(count))) {
+    TQ7_LOG(TQ7_LOG_ERROR, "SetMidVerticesBuffer failed(%i)!", int32(count));
+    return false;
+  }
+  if (!m_pGeometry->Create(r.m_nLinkOffset, int32(count))) {
+    TQ7_LOG(TQ7_LOG_ERROR, "Creation of a new instance of the route link failed!");
+    return false;
+  }
+  std::copy(points, points + count, m_pGeometry->GetPoints());
+  m_StartClip = m_EndClip = vec2i(kNoClip, kNoClip);
+  m_nFlags = uint8(kRL_Complete | kRL_Spline | (r.m_nLinkType == 8 ? kRL_Class8 : 0));
+  return true;
+}
+
 bool CRouteLink::Create(IRouteLinkLoader* loader, CPathLinkArray* links, CRouteDrawingData* owner, int32 id,
                         int32& remaining, bool complete) {
   m_nRouteLinkId = id;
+  // Augmented-reality views draw the route spline.
+  if (owner && owner->GetView() && owner->GetView()->IsAugmentedReality() &&
+      CreateFromSpline(owner->GetSource(), links, id))
+    return true;
   Destroy();
   m_nFlags = 0;
   if (!loader || !links || !owner) {

@@ -8,6 +8,7 @@
 #include "SearchSys/inc/Routing/PathArrays.h"
 
 class CRouteDrawingData;
+class IRouteSource;
 
 // Flag bits of a route link.
 enum : uint8 {
@@ -34,6 +35,12 @@ class IRouteLinkLoader {
                                     uint8& flags, vec2i& previous, uint32& speed, int32& record) = 0;
 };
 
+// The map's speed (km/h) of a road record for the direction of travel, from
+// the record's speed value w (-1 none: 0): (w & 31) * 5 along the stored
+// points, ((w >> 5) & 31) * 5 against them. A record whose points are stored
+// inverted swaps the two.
+uint32 RouteLinkSpeed(int32 speedValue, bool againstStoredOrder, bool pointsInverted);
+
 class CRouteLink {
  public:
   static constexpr int32 kNoClip = 0x7fffffff;
@@ -46,6 +53,9 @@ class CRouteLink {
   // no animation budget; else the length left, reduced by this link.
   bool Create(IRouteLinkLoader* loader, CPathLinkArray* links, CRouteDrawingData* owner, int32 id,
               int32& remaining, bool complete);
+  // Builds the link from the route spline's points of path link `id` (1/32
+  // map units); an empty answer gives a link without geometry.
+  bool CreateFromSpline(IRouteSource* spline, CPathLinkArray* links, int32 id);
   // 3 when the id is past the path links, else the inverted top two bits of
   // the path link's flag word.
   uint32 GetDirection(CPathLinkArray* links) const;

@@ -95,6 +95,11 @@ struct TLinkAllData {
   uint32 dwAdminRef = 0xFFFFFFFFu;  // admin area (offset in the string tile's admin section), all bits: none
   uint32 nSearchTileId = 0;  // tile id recorded by the search
   vec2i ptMatchPoint;        // the search's foot point on the link (absolute map units)
+  // The drawing reader's: the speed value after an odd admin area number
+  // (forward km/h / 5 in bits 0-4, backward in bits 5-9; -1 none), and
+  // whether the record's points are stored against the link's direction.
+  int32 nSpeedValue = -1;
+  bool bPointsInverted = false;
 
   void Reset() { *this = TLinkAllData(); }
 };

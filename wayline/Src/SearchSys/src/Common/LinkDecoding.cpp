@@ -300,6 +300,8 @@ bool TQ7DecodeLinkDraw(const uint8* record, uint32 size, uint32 offset, const CM
   link->arrLaneCons.clear();
   link->nLanes = 0;
   link->nAddressRecord = -1;
+  link->nSpeedValue = -1;
+  link->bPointsInverted = false;
 
   TQ7MapBytes in(record, size);
   TRecordView own;
@@ -309,6 +311,7 @@ bool TQ7DecodeLinkDraw(const uint8* record, uint32 size, uint32 offset, const CM
   const TLinkRecordHead& h = own.head;
   link->nRoadType = uint8((h.attributes & kA_WideKind) ? own.part.kind & 15 : own.part.kind);
   const bool reversed = (h.display & kD_Reversed) != 0;
+  link->bPointsInverted = reversed;
   if (h.master) {
     if (!ReadCounts(*s, mbv, own, false, st)) return false;
     const TMasterGeometry& g = own.geometry;
@@ -383,6 +386,7 @@ bool TQ7DecodeLinkDraw(const uint8* record, uint32 size, uint32 offset, const CM
     if (!TQ7DecodeAddressRecord(in, decode ? address : nullptr, decode ? formats : nullptr))
       return Fail(st, kLRF_Bytes);
   }
+  link->nSpeedValue = texts.speedValue;
   if (!(flags & kRLT_POINTS)) link->arrPoints.clear();
   st.size = uint32(in.pos - record);
   return true;
