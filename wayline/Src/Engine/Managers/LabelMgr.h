@@ -80,6 +80,9 @@ class ILabelSource {
   virtual bool IsWorldLabelCollected(const TLabelItemBase&) { return false; }
   virtual void SetWorldLabelCollected(TLabelItemBase&, bool) {}
   virtual bool IsAboveLowAltitude() { return true; }
+  // World-sphere cities: the globe still shows the label's record; its
+  // current screen position (16.16 fixed point) is brought into the label.
+  virtual bool FollowGlobeLabel(TLabelItemBase&) { return false; }
   // Waypoint labels: the route drawing data still shows the waypoint; its
   // retained-from-previous-frame mark.
   virtual bool IsWaypointShown(uint16) { return false; }
@@ -629,7 +632,10 @@ class CLabelMgr : public IOpenGLStatus, public ILabelSink, public tq7Alloc {
   void SetInfoTool(CInfoToolMgr* tool) { m_pInfoTool = tool; }
   void SetKindDrawer(ILabelKindDrawer* drawer) { m_pKindDrawer = drawer; }
   ILabelKindDrawer& KindDrawer() { return m_pKindDrawer ? *m_pKindDrawer : m_noKinds; }
-  ILabelPassHost& PassHost() { return m_pPassHost ? *m_pPassHost : m_plainHost; }
+  // The host given, else the scene's (when the manager has a scene).
+  ILabelPassHost& PassHost() {
+    return m_pPassHost ? *m_pPassHost : m_pScenePassHost ? *m_pScenePassHost : m_plainHost;
+  }
   int64 GetFrameTimeMs() const { return m_frameTimeMs; }
   bool IsNoFading() const { return m_bNoFading != 0; }
   bool IsLightHalos() const { return m_bLightHalos != 0; }
@@ -778,6 +784,7 @@ class CLabelMgr : public IOpenGLStatus, public ILabelSink, public tq7Alloc {
   // Deletes the labels of layers lo to hi, keeping the order of the rest.
   void RemoveLayers(int32 lo, int32 hi);
   ILabelPassHost* m_pPassHost = nullptr;
+  ILabelPassHost* m_pScenePassHost = nullptr;
   CInfoToolMgr* m_pInfoTool = nullptr;
   ILabelKindDrawer* m_pKindDrawer = nullptr;
   ILabelPassHost m_plainHost;
