@@ -25,8 +25,31 @@ IRouteSource::TWaypoint Wp(int32 x, int32 y, const char16_t* name) {
   return w;
 }
 
+// A straight route with the flags Home and Work, its drawing data made for
+// the current map service.
+struct HomeWorkRoute {
+  FakeRoute route;
+  FakeMap map;
+  FakeView view;
+  int service = 0;
+  CRouteDrawingData data{&route, &map};
+  bool Make() {
+    StraightRoute(route, map, 4, 100);
+    route.waypoints = {Wp(kOx, kOy + 50, u"Home"), Wp(kOx + 400, kOy + 50, u"Work")};
+    if (!data.Create()) return false;
+    data.SetCurrentState(&service);
+    return true;
+  }
+};
+
 class SceneLabelsTest : public EngineTest {
  protected:
+  // The engine with a map service, and the route made.
+  bool StartWithRoute(HomeWorkRoute& r) {
+    if (!MakeEngine()) return false;
+    AttachView(1);
+    return r.Make();
+  }
   template <class T>
   std::vector<const T*> Labels(int32 layer) {
     std::vector<const T*> out;
@@ -38,26 +61,17 @@ class SceneLabelsTest : public EngineTest {
 };
 
 TEST_F(SceneLabelsTest, TheNavigationServicesRouteGetsItsWaypointFlags) {
-  ASSERT_TRUE(MakeEngine());
-  AttachView(1);
-  FakeRoute route;
-  FakeMap map;
-  FakeView view;
-  StraightRoute(route, map, 4, 100);
-  route.waypoints = {Wp(kOx, kOy + 50, u"Home"), Wp(kOx + 400, kOy + 50, u"Work")};
-  CRouteDrawingData data(&route, &map);
-  ASSERT_TRUE(data.Create());
-  int service = 0;
-  data.SetCurrentState(&service);
+  HomeWorkRoute r;
+  ASSERT_TRUE(StartWithRoute(r));
   CRouteWaypointLabels relay(&labels());
-  ASSERT_TRUE(data.UpdateWaypoints(0, &relay));
-  data.Culling(&view);
+  ASSERT_TRUE(r.data.UpdateWaypoints(0, &relay));
+  r.data.Culling(&r.view);
   CNavigationService* nav = scene().GetNavigationService();
   ASSERT_NE(nullptr, nav);
 
   labels().CollectLabels();  // no route shown yet
   EXPECT_TRUE(Labels<TWaypointLabel>(kLayerWAYP).empty());
-  nav->drawingData = &data;
+  nav->drawingData = &r.data;
   labels().CollectLabels();
   std::vector<const TWaypointLabel*> w = Labels<TWaypointLabel>(kLayerWAYP);
   ASSERT_EQ(2u, w.size());
@@ -72,14 +86,56 @@ TEST_F(SceneLabelsTest, TheNavigationServicesRouteGetsItsWaypointFlags) {
   EXPECT_EQ(2u, Labels<TWaypointLabel>(kLayerWAYP).size());
 
   // new waypoints: the route's labels go with the old ones
-  route.waypoints.push_back(Wp(kOx + 200, kOy + 50, u"Shop"));
-  ASSERT_TRUE(data.UpdateWaypoints(0, &relay));
+  r.route.waypoints.push_back(Wp(kOx + 200, kOy + 50, u"Shop"));
+  ASSERT_TRUE(r.data.UpdateWaypoints(0, &relay));
   EXPECT_TRUE(Labels<TWaypointLabel>(kLayerWAYP).empty());
-  data.Culling(&view);
+  r.data.Culling(&r.view);
   labels().CollectLabels();
   EXPECT_EQ(3u, Labels<TWaypointLabel>(kLayerWAYP).size());
   labels().RemoveWaypointLabels(nullptr, nullptr);
   nav->drawingData = nullptr;
+}
+
+TEST_F(SceneLabelsTest, WaypointChangesOfTheRoutesEngineRebuildItsFlags) {
+  HomeWorkRoute r;
+  ASSERT_TRUE(StartWithRoute(r));
+  CNavigationService* nav = scene().GetNavigationService();
+  ASSERT_NE(nullptr, nav);
+  // the engine of a route instance, the navigation service its observer
+  ASSERT_TRUE(InitNavigation());
+  CRoutingEngine* engine = guidanceMap->RoutedEngine();
+  ASSERT_NE(nullptr, engine);
+  nav->routeInstances.push_back(TRouteInstanceData{5, 1, engine});
+  nav->drawingData = &r.data;
+  IUpdateRouteDrawing* observer = nav;
+
+  observer->UpdateWaypoints(engine, eWpDrawInserted);
+  ASSERT_EQ(2u, r.data.GetWaypointCount());
+  r.data.Culling(&r.view);
+  labels().CollectLabels();
+  EXPECT_EQ(2u, Labels<TWaypointLabel>(kLayerWAYP).size());
+
+  // a new GPS waypoint and changes without a known engine leave the flags
+  r.route.waypoints.push_back(Wp(kOx + 200, kOy + 50, u"Shop"));
+  observer->UpdateWaypoints(engine, eWpDrawGPS);
+  observer->UpdateWaypoints(nullptr, eWpDrawInserted);
+  EXPECT_EQ(2u, r.data.GetWaypointCount());
+  EXPECT_EQ(2u, Labels<TWaypointLabel>(kLayerWAYP).size());
+
+  // the route's own change takes the old flags' labels away at once
+  observer->UpdateWaypoints(engine, eWpDrawInserted);
+  EXPECT_EQ(3u, r.data.GetWaypointCount());
+  EXPECT_TRUE(Labels<TWaypointLabel>(kLayerWAYP).empty());
+  r.data.Culling(&r.view);
+  labels().CollectLabels();
+  EXPECT_EQ(3u, Labels<TWaypointLabel>(kLayerWAYP).size());
+  // all waypoints deleted: no records, no labels
+  observer->UpdateWaypoints(engine, eWpDrawDeletedAll);
+  EXPECT_EQ(0u, r.data.GetWaypointCount());
+  EXPECT_TRUE(Labels<TWaypointLabel>(kLayerWAYP).empty());
+
+  nav->drawingData = nullptr;
+  nav->routeInstances.clear();
 }
 
 TEST_F(SceneLabelsTest, WorldSquaresGiveCityNamesOfCountriesNoInstalledMapCovers) {

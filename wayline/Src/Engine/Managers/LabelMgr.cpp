@@ -211,6 +211,7 @@ CLabelMgr::CLabelMgr(CRendererStandin** ppRenderer)
     m_dpi = dpi > 96 ? dpi : 96;
     m_pSceneSource = new CSceneLabelSource(m_pSceneMgr);
     m_pScenePassHost = new CScenePassHost(m_pSceneMgr);
+    m_pWaypointRelay = new CRouteWaypointLabels(this);
   }
   m_occupancy.SetSampling(uint32(m_dpi));
 }
@@ -234,6 +235,7 @@ CLabelMgr::~CLabelMgr() {
   m_tileJobs.clear();
   delete m_pSceneSource;
   delete m_pScenePassHost;
+  delete m_pWaypointRelay;
 }
 
 bool CLabelMgr::Init() {

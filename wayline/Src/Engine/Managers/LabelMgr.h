@@ -21,6 +21,7 @@
 class CRendererStandin;
 class CRoadLabeller;
 class CRouteDrawingData;
+class IRouteWaypointLabels;
 struct TCountryRow;
 class CSceneMgr;
 class CInfoToolMgr;
@@ -627,6 +628,9 @@ class CLabelMgr : public IOpenGLStatus, public ILabelSink, public tq7Alloc {
   int32 ShowMinorCityLabels();
 
   void SetPassHost(ILabelPassHost* host) { m_pPassHost = host; }
+  // The manager as route drawing data reach it when their waypoints
+  // change (null without a scene).
+  IRouteWaypointLabels* GetWaypointRelay() { return m_pWaypointRelay; }
   // The scene's info tool (null: none): its pulse sizes the icon of its
   // picked object.
   void SetInfoTool(CInfoToolMgr* tool) { m_pInfoTool = tool; }
@@ -785,6 +789,7 @@ class CLabelMgr : public IOpenGLStatus, public ILabelSink, public tq7Alloc {
   void RemoveLayers(int32 lo, int32 hi);
   ILabelPassHost* m_pPassHost = nullptr;
   ILabelPassHost* m_pScenePassHost = nullptr;
+  IRouteWaypointLabels* m_pWaypointRelay = nullptr;
   CInfoToolMgr* m_pInfoTool = nullptr;
   ILabelKindDrawer* m_pKindDrawer = nullptr;
   ILabelPassHost m_plainHost;
