@@ -25,8 +25,31 @@ IRouteSource::TWaypoint Wp(int32 x, int32 y, const char16_t* name) {
   return w;
 }
 
+// A straight route with the flags Home and Work, its drawing data made for
+// the current map service.
+struct HomeWorkRoute {
+  FakeRoute route;
+  FakeMap map;
+  FakeView view;
+  int service = 0;
+  CRouteDrawingData data{&route, &map};
+  bool Make() {
+    StraightRoute(route, map, 4, 100);
+    route.waypoints = {Wp(kOx, kOy + 50, u"Home"), Wp(kOx + 400, kOy + 50, u"Work")};
+    if (!data.Create()) return false;
+    data.SetCurrentState(&service);
+    return true;
+  }
+};
+
 class SceneLabelsTest : public EngineTest {
  protected:
+  // The engine with a map service, and the route made.
+  bool StartWithRoute(HomeWorkRoute& r) {
+    if (!MakeEngine()) return false;
+    AttachView(1);
+    return r.Make();
+  }
   template <class T>
   std::vector<const T*> Labels(int32 layer) {
     std::vector<const T*> out;
@@ -38,26 +61,17 @@ class SceneLabelsTest : public EngineTest {
 };
 
 TEST_F(SceneLabelsTest, TheNavigationServicesRouteGetsItsWaypointFlags) {
-  ASSERT_TRUE(MakeEngine());
-  AttachView(1);
-  FakeRoute route;
-  FakeMap map;
-  FakeView view;
-  StraightRoute(route, map, 4, 100);
-  route.waypoints = {Wp(kOx, kOy + 50, u"Home"), Wp(kOx + 400, kOy + 50, u"Work")};
-  CRouteDrawingData data(&route, &map);
-  ASSERT_TRUE(data.Create());
-  int service = 0;
-  data.SetCurrentState(&service);
+  HomeWorkRoute r;
+  ASSERT_TRUE(StartWithRoute(r));
   CRouteWaypointLabels relay(&labels());
-  ASSERT_TRUE(data.UpdateWaypoints(0, &relay));
-  data.Culling(&view);
+  ASSERT_TRUE(r.data.UpdateWaypoints(0, &relay));
+  r.data.Culling(&r.view);
   CNavigationService* nav = scene().GetNavigationService();
   ASSERT_NE(nullptr, nav);
 
   labels().CollectLabels();  // no route shown yet
   EXPECT_TRUE(Labels<TWaypointLabel>(kLayerWAYP).empty());
-  nav->drawingData = &data;
+  nav->drawingData = &r.data;
   labels().CollectLabels();
   std::vector<const TWaypointLabel*> w = Labels<TWaypointLabel>(kLayerWAYP);
   ASSERT_EQ(2u, w.size());
@@ -72,14 +86,56 @@ TEST_F(SceneLabelsTest, TheNavigationServicesRouteGetsItsWaypointFlags) {
   EXPECT_EQ(2u, Labels<TWaypointLabel>(kLayerWAYP).size());
 
   // new waypoints: the route's labels go with the old ones
-  route.waypoints.push_back(Wp(kOx + 200, kOy + 50, u"Shop"));
-  ASSERT_TRUE(data.UpdateWaypoints(0, &relay));
+  r.route.waypoints.push_back(Wp(kOx + 200, kOy + 50, u"Shop"));
+  ASSERT_TRUE(r.data.UpdateWaypoints(0, &relay));
   EXPECT_TRUE(Labels<TWaypointLabel>(kLayerWAYP).empty());
-  data.Culling(&view);
+  r.data.Culling(&r.view);
   labels().CollectLabels();
   EXPECT_EQ(3u, Labels<TWaypointLabel>(kLayerWAYP).size());
   labels().RemoveWaypointLabels(nullptr, nullptr);
   nav->drawingData = nullptr;
+}
+
+TEST_F(SceneLabelsTest, WaypointChangesOfTheRoutesEngineRebuildItsFlags) {
+  HomeWorkRoute r;
+  ASSERT_TRUE(StartWithRoute(r));
+  CNavigationService* nav = scene().GetNavigationService();
+  ASSERT_NE(nullptr, nav);
+  // the engine of a route instance, the navigation service its observer
+  ASSERT_TRUE(InitNavigation());
+  CRoutingEngine* engine = guidanceMap->RoutedEngine();
+  ASSERT_NE(nullptr, engine);
+  nav->routeInstances.push_back(TRouteInstanceData{5, 1, engine});
+  nav->drawingData = &r.data;
+  IUpdateRouteDrawing* observer = nav;
+
+  observer->UpdateWaypoints(engine, eWpDrawInserted);
+  ASSERT_EQ(2u, r.data.GetWaypointCount());
+  r.data.Culling(&r.view);
+  labels().CollectLabels();
+  EXPECT_EQ(2u, Labels<TWaypointLabel>(kLayerWAYP).size());
+
+  // a new GPS waypoint and changes without a known engine leave the flags
+  r.route.waypoints.push_back(Wp(kOx + 200, kOy + 50, u"Shop"));
+  observer->UpdateWaypoints(engine, eWpDrawGPS);
+  observer->UpdateWaypoints(nullptr, eWpDrawInserted);
+  EXPECT_EQ(2u, r.data.GetWaypointCount());
+  EXPECT_EQ(2u, Labels<TWaypointLabel>(kLayerWAYP).size());
+
+  // the route's own change takes the old flags' labels away at once
+  observer->UpdateWaypoints(engine, eWpDrawInserted);
+  EXPECT_EQ(3u, r.data.GetWaypointCount());
+  EXPECT_TRUE(Labels<TWaypointLabel>(kLayerWAYP).empty());
+  r.data.Culling(&r.view);
+  labels().CollectLabels();
+  EXPECT_EQ(3u, Labels<TWaypointLabel>(kLayerWAYP).size());
+  // all waypoints deleted: no records, no labels
+  observer->UpdateWaypoints(engine, eWpDrawDeletedAll);
+  EXPECT_EQ(0u, r.data.GetWaypointCount());
+  EXPECT_TRUE(Labels<TWaypointLabel>(kLayerWAYP).empty());
+
+  nav->drawingData = nullptr;
+  nav->routeInstances.clear();
 }
 
 TEST_F(SceneLabelsTest, WorldSquaresGiveCityNamesOfCountriesNoInstalledMapCovers) {
@@ -148,6 +204,128 @@ TEST_F(SceneLabelsTest, WorldSquaresGiveCityNamesOfCountriesNoInstalledMapCovers
   controller().GetCamera().SetPosition(0, 50000, 0);
   labels().UpdateKeptLabels();
   EXPECT_TRUE(Labels<TLabelArea>(kLayerWWAT).empty());
+}
+
+
+// A world file with one city of each of two countries: Lisbon in the
+// level-0 square 28 (east of 0, north of 4,500,000), and a city of country
+// 0, which the globe names too.
+void WriteTwoCities(const std::string& path) {
+  wwm_test::Writer w;
+  w.languages = {"eng"};
+  w.names = {{{1, "Lisbon"}}, {{1, "Quito"}}};
+  std::vector<uint32_t> offsets;
+  w.Build(&offsets);
+  wwm_test::Bytes nodes = wwm_test::NodeRecord(0x30, 1600000, 250000, 500000, false, offsets[0]);
+  const wwm_test::Bytes globe = wwm_test::NodeRecord(0, 1700000, 350000, 900000, false, offsets[1]);
+  nodes.insert(nodes.end(), globe.begin(), globe.end());
+  w.blocks[wwm_test::Writer::kNodes][0][28] = nodes;
+  wayline_test::WriteFile(path, w.Build());
+}
+
+TEST_F(SceneLabelsTest, AFrameOverAWorldCityNamesIt) {
+  WriteTwoCities(phone + "Data/Res/WWM.mmd");
+  ASSERT_TRUE(MakeEngine());
+  AttachView(7);
+  const vec2i lisbon(1600000, 4750000);
+  scene().MoveCameraTo(vec2i(lisbon.x + 50000, lisbon.y + 50000), 1000000, true);
+  Ticks(20);
+  CWorldData& world = scene().GetWorldMap().data;
+  ASSERT_EQ(1u, world.Visible().size());
+  CSquareData& square = *world.Visible()[0];
+  ASSERT_EQ(2u, square.m_Nodes.size());
+  ASSERT_EQ(lisbon, vec2i(square.m_Nodes[0].x, square.m_Nodes[0].y));
+  EXPECT_EQ(CSquareData::kRecordVisible, square.IsVisible(0, 0));
+  std::vector<const TLabelNode*> cities = Labels<TLabelNode>(kLayerWCIT);
+  ASSERT_EQ(2u, cities.size());
+  const TLabelNode* first = cities[0]->m_nIndex == 0 ? cities[0] : cities[1];
+  EXPECT_EQ(u"Lisbon", std::u16string(first->m_pText));
+  EXPECT_EQ(vec2i(lisbon.x * 32, lisbon.y * 32), first->m_WorldPos);
+
+  // the view leaves Lisbon in the same square: its mark goes, the other
+  // city (in view) keeps its own; a new label of Lisbon waits for the view
+  scene().MoveCameraTo(vec2i(lisbon.x + 350000, lisbon.y + 350000), 1000000, true);
+  Ticks(20);
+  ASSERT_EQ(1u, world.Visible().size());
+  ASSERT_EQ(&square, world.Visible()[0]);
+  EXPECT_EQ(0u, square.IsVisible(0, 0));
+  EXPECT_EQ(CSquareData::kRecordVisible, square.IsVisible(0, 1));
+  labels().ClearLabels(false);
+  scene().SetRedrawFlags(3);
+  Ticks(20);
+  cities = Labels<TLabelNode>(kLayerWCIT);
+  ASSERT_EQ(1u, cities.size());
+  EXPECT_EQ(u"Quito", std::u16string(cities[0]->m_pText));
+
+  // far west the square goes and its labels with it
+  scene().MoveCameraTo(vec2i(-10000000, lisbon.y), 1000000, true);
+  Ticks(20);
+  EXPECT_TRUE(Labels<TLabelNode>(kLayerWCIT).empty());
+}
+
+TEST_F(SceneLabelsTest, TheGlobesCityNamesGoThroughTheLabelPass) {
+  WriteTwoCities(phone + "Data/Res/WWM.mmd");
+  ASSERT_TRUE(MakeEngine());
+  AttachView(7);
+  EXPECT_FALSE(labels().PassHost().IsWorldView());
+  ASSERT_TRUE(scene().GetWorldMap().SetGlobeMode(true));
+  const float globe = controller().GetGlobeAltitude();
+  const vec2i quito(1700000, 4850000);
+  scene().MoveCameraTo(quito, globe * 1.01f, true);
+  controller().position = quito;  // what the globe turns to
+  Ticks(20);
+  CWorldSphere& sphere = scene().GetWorldMap().sphere;
+  ASSERT_TRUE(sphere.LabelsShown());
+  ASSERT_EQ(1u, sphere.Labels().size());  // only the city of country 0
+  const CWorldSphere::TLabel& record = sphere.Labels()[0];
+  ASSERT_EQ(CWorldSphere::kShown | CWorldSphere::kHanded, record.flags);
+  std::vector<const TLabelNode*> cities = Labels<TLabelNode>(kLayerSCIT);
+  ASSERT_EQ(1u, cities.size());
+  EXPECT_EQ(u"Quito", std::u16string(cities[0]->m_pText));
+  EXPECT_EQ(0, cities[0]->m_nIndex);
+  EXPECT_EQ(1, cities[0]->m_bCapital);
+  EXPECT_EQ(9, cities[0]->m_nRank);
+  // at the record's screen point, in 16.16 fixed point
+  EXPECT_NEAR(record.sx, cities[0]->m_WorldPos.x / 65536.0, 1e-4);
+  EXPECT_NEAR(record.sy, cities[0]->m_WorldPos.y / 65536.0, 1e-4);
+
+  // a kept name follows its city as the globe turns a little
+  const vec2i before = cities[0]->m_WorldPos;
+  controller().position = vec2i(quito.x + 300000, quito.y);
+  scene().SetRedrawFlags(3);
+  Ticks(20);
+  cities = Labels<TLabelNode>(kLayerSCIT);
+  ASSERT_EQ(1u, cities.size());
+  EXPECT_NE(before, cities[0]->m_WorldPos);
+  EXPECT_NEAR(record.sx, cities[0]->m_WorldPos.x / 65536.0, 1e-4);
+  EXPECT_NEAR(record.sy, cities[0]->m_WorldPos.y / 65536.0, 1e-4);
+
+  // the pass sees the world view and the globe's disc
+  ILabelPassHost& pass = labels().PassHost();
+  EXPECT_TRUE(pass.IsWorldView());
+  const recti v = renderer().GetViewportRect();
+  const vec2 centre(float(v.left + v.right) / 2, float(v.top + v.bottom) / 2);
+  const float r = float(sphere.ScreenRadius());
+  EXPECT_TRUE(pass.IsOnVisibleGlobe(centre));
+  EXPECT_TRUE(pass.IsOnVisibleGlobe(vec2(centre.x + r - 1, centre.y)));
+  EXPECT_FALSE(pass.IsOnVisibleGlobe(vec2(centre.x + r + 2, centre.y)));
+
+  // the globe turned so that the city lies behind it: its label goes and
+  // its record may be handed again
+  controller().position = vec2i(quito.x - 18000000, -quito.y);
+  scene().SetRedrawFlags(3);
+  Ticks(20);
+  EXPECT_EQ(0u, record.flags);
+  EXPECT_TRUE(Labels<TLabelNode>(kLayerSCIT).empty());
+  controller().position = quito;
+  scene().SetRedrawFlags(3);
+  Ticks(20);
+  EXPECT_EQ(1u, Labels<TLabelNode>(kLayerSCIT).size());
+
+  // back on the flat map: no globe names, no world view
+  ASSERT_TRUE(scene().GetWorldMap().SetGlobeMode(false));
+  EXPECT_TRUE(Labels<TLabelNode>(kLayerSCIT).empty());
+  EXPECT_FALSE(pass.IsWorldView());
 }
 
 // Country rows with label positions, for the label manager of the scene.

@@ -144,6 +144,7 @@ TEST_F(SceneWorldMapTest, TheGlobeIsEnteredOnceWithLabelsInTheMapLanguage) {
   EXPECT_TRUE(changed);
   EXPECT_EQ((std::vector<std::string>{"Wien", "Prag"}), GlobeNames());
   EXPECT_EQ(TLanguageCode("deu"), map->Language());
+  EXPECT_EQ(3, host.cleanings);  // the names handed over went before their records
   // Leaving the globe: flat mode, its labels gone.
   ASSERT_TRUE(map->SetGlobeMode(false));
   EXPECT_FALSE(map->IsGlobeMode());

@@ -210,6 +210,8 @@ CLabelMgr::CLabelMgr(CRendererStandin** ppRenderer)
     int32 dpi = m_pSceneMgr->GetDpiX() > m_pSceneMgr->GetDpiY() ? m_pSceneMgr->GetDpiX() : m_pSceneMgr->GetDpiY();
     m_dpi = dpi > 96 ? dpi : 96;
     m_pSceneSource = new CSceneLabelSource(m_pSceneMgr);
+    m_pScenePassHost = new CScenePassHost(m_pSceneMgr);
+    m_pWaypointRelay = new CRouteWaypointLabels(this);
   }
   m_occupancy.SetSampling(uint32(m_dpi));
 }
@@ -232,6 +234,8 @@ CLabelMgr::~CLabelMgr() {
   delete m_pIconAtlasRGBA;
   m_tileJobs.clear();
   delete m_pSceneSource;
+  delete m_pScenePassHost;
+  delete m_pWaypointRelay;
 }
 
 bool CLabelMgr::Init() {
@@ -1004,9 +1008,13 @@ bool CLabelMgr::KeepLabel(TLabelItemBase* label, const TLabelView& view) {
       label->ClearObjectFlag();
       delete label;
       return false;
+    case kLayerSCIT:
+      if (src->FollowGlobeLabel(*label)) return true;
+      src->SetWorldLabelCollected(*label, false);
+      delete label;
+      return false;
     case kLayerWCIT:
     case kLayerWWAT:
-    case kLayerSCIT:
       if (src->IsWorldLabelCollected(*label) && (layer != kLayerWWAT || src->IsAboveLowAltitude())) return true;
       src->SetWorldLabelCollected(*label, false);
       delete label;

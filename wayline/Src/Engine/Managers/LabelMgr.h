@@ -21,6 +21,7 @@
 class CRendererStandin;
 class CRoadLabeller;
 class CRouteDrawingData;
+class IRouteWaypointLabels;
 struct TCountryRow;
 class CSceneMgr;
 class CInfoToolMgr;
@@ -80,6 +81,9 @@ class ILabelSource {
   virtual bool IsWorldLabelCollected(const TLabelItemBase&) { return false; }
   virtual void SetWorldLabelCollected(TLabelItemBase&, bool) {}
   virtual bool IsAboveLowAltitude() { return true; }
+  // World-sphere cities: the globe still shows the label's record; its
+  // current screen position (16.16 fixed point) is brought into the label.
+  virtual bool FollowGlobeLabel(TLabelItemBase&) { return false; }
   // Waypoint labels: the route drawing data still shows the waypoint; its
   // retained-from-previous-frame mark.
   virtual bool IsWaypointShown(uint16) { return false; }
@@ -624,12 +628,18 @@ class CLabelMgr : public IOpenGLStatus, public ILabelSink, public tq7Alloc {
   int32 ShowMinorCityLabels();
 
   void SetPassHost(ILabelPassHost* host) { m_pPassHost = host; }
+  // The manager as route drawing data reach it when their waypoints
+  // change (null without a scene).
+  IRouteWaypointLabels* GetWaypointRelay() { return m_pWaypointRelay; }
   // The scene's info tool (null: none): its pulse sizes the icon of its
   // picked object.
   void SetInfoTool(CInfoToolMgr* tool) { m_pInfoTool = tool; }
   void SetKindDrawer(ILabelKindDrawer* drawer) { m_pKindDrawer = drawer; }
   ILabelKindDrawer& KindDrawer() { return m_pKindDrawer ? *m_pKindDrawer : m_noKinds; }
-  ILabelPassHost& PassHost() { return m_pPassHost ? *m_pPassHost : m_plainHost; }
+  // The host given, else the scene's (when the manager has a scene).
+  ILabelPassHost& PassHost() {
+    return m_pPassHost ? *m_pPassHost : m_pScenePassHost ? *m_pScenePassHost : m_plainHost;
+  }
   int64 GetFrameTimeMs() const { return m_frameTimeMs; }
   bool IsNoFading() const { return m_bNoFading != 0; }
   bool IsLightHalos() const { return m_bLightHalos != 0; }
@@ -778,6 +788,8 @@ class CLabelMgr : public IOpenGLStatus, public ILabelSink, public tq7Alloc {
   // Deletes the labels of layers lo to hi, keeping the order of the rest.
   void RemoveLayers(int32 lo, int32 hi);
   ILabelPassHost* m_pPassHost = nullptr;
+  ILabelPassHost* m_pScenePassHost = nullptr;
+  IRouteWaypointLabels* m_pWaypointRelay = nullptr;
   CInfoToolMgr* m_pInfoTool = nullptr;
   ILabelKindDrawer* m_pKindDrawer = nullptr;
   ILabelPassHost m_plainHost;

@@ -2,6 +2,9 @@
 // the world map's square labels, and the square labels' host.
 #include "Engine/Managers/SceneLabelKinds.h"
 
+#include <cmath>
+#include <deque>
+
 #include "Engine/Camera/MapController.h"
 #include "Engine/Managers/SceneMgr.h"
 #include "Engine/MapRes/ListInstalledMaps.h"
@@ -12,6 +15,21 @@
 #include "Platform/LanguageCode.h"
 
 namespace {
+
+// The globe's record of a world-sphere label; null for other layers or
+// without the record.
+CWorldSphere::TLabel* GlobeRecord(CSceneMgr& scene, const TLabelItemBase& label) {
+  if (label.m_nLayer != kLayerSCIT) return nullptr;
+  CWorldSphere& sphere = scene.GetWorldMap().sphere;
+  std::deque<CWorldSphere::TLabel>& records = sphere.Labels();
+  return label.m_nIndex < records.size() ? &records[label.m_nIndex] : nullptr;
+}
+
+// A screen coordinate in 16.16 fixed point, held to the int32 range.
+int32 Fixed(float v) {
+  const double f = std::floor(double(v) * 65536.0 + 0.5);
+  return f >= 2147483647.0 ? 2147483647 : f <= -2147483648.0 ? int32(-2147483647 - 1) : int32(f);
+}
 
 // The square of a world-map label among the shown loaded squares, and the
 // record kind of its label (0 cities, 3 waters); null for other layers.
@@ -108,13 +126,53 @@ void CSceneLabelKinds::GetLocalizedString(uint32 id, tq7PWString& out) {
 
 const wchar* CSceneLabelKinds::GetPlaceholderText() { return CLanguageFile::PlaceholderText(); }
 
+void CSceneMgr::TGlobeHost::CleanLabels() {
+  if (m_pScene->m_pLabelMgr) m_pScene->m_pLabelMgr->ClearLabels(false);
+}
+
+void CSceneMgr::TGlobeHost::AddLabel(uint32 index, const tq7PWString& name, int32 population) {
+  CLabelMgr* labels = m_pScene->m_pLabelMgr;
+  std::deque<CWorldSphere::TLabel>& records = m_pScene->m_worldMap.sphere.Labels();
+  if (!labels || index >= records.size() || index >= 0xFFFF) return;
+  const CWorldSphere::TLabel& record = records[index];
+  TLabelNode* label = new TLabelNode;
+  label->m_nLayer = kLayerSCIT;
+  label->m_nSubType = 0;
+  label->m_nIndex = uint16(index);
+  label->m_bCapital = 1;
+  label->m_nRank = uint8(population > 255 ? 255 : population < 0 ? 0 : population);
+  label->m_pText = name.GetString();
+  label->m_WorldPos = vec2i(Fixed(record.sx), Fixed(record.sy));
+  labels->AddLabel(label);
+}
+
+bool CSceneLabelKinds::FollowGlobeLabel(TLabelItemBase& label) {
+  CWorldSphere::TLabel* record = GlobeRecord(*m_pKindsScene, label);
+  if (!record || !m_pKindsScene->IsGlobeMode() || !(record->flags & CWorldSphere::kShown)) return false;
+  label.m_WorldPos = vec2i(Fixed(record->sx), Fixed(record->sy));
+  return true;
+}
+
+bool CScenePassHost::IsWorldView() { return m_pPassScene->IsGlobeMode(); }
+
+bool CScenePassHost::IsOnVisibleGlobe(const vec2& screen) {
+  const CWorldSphere& sphere = m_pPassScene->GetWorldMap().sphere;
+  return sphere.IsOnGlobe(vec2i(int32(std::lround(screen.x)), int32(std::lround(screen.y))));
+}
+
 bool CSceneLabelKinds::IsWorldLabelCollected(const TLabelItemBase& label) {
+  if (const CWorldSphere::TLabel* record = GlobeRecord(*m_pKindsScene, label))
+    return (record->flags & CWorldSphere::kHanded) != 0;
   uint32 kind = 0;
   CSquareData* square = LabelSquare(*m_pKindsScene, label, kind);
   return square && square->IsLabelCollected(kind, label.m_nIndex) != 0;
 }
 
 void CSceneLabelKinds::SetWorldLabelCollected(TLabelItemBase& label, bool on) {
+  if (CWorldSphere::TLabel* record = GlobeRecord(*m_pKindsScene, label)) {
+    record->flags = on ? record->flags | CWorldSphere::kHanded : record->flags & ~uint32(CWorldSphere::kHanded);
+    return;
+  }
   uint32 kind = 0;
   CSquareData* square = LabelSquare(*m_pKindsScene, label, kind);
   if (!square) return;

@@ -31,6 +31,9 @@ class CSceneLabelKinds : public ILabelSource {
   bool IsWorldLabelCollected(const TLabelItemBase& label) override;
   void SetWorldLabelCollected(TLabelItemBase& label, bool on) override;
   bool IsAboveLowAltitude() override;
+  // World-sphere cities (the globe's record by the label's index): kept
+  // while the globe shows the record, following its screen position.
+  bool FollowGlobeLabel(TLabelItemBase& label) override;
 
   // Waypoints: the navigation service's route drawing data, navigated while
   // guidance runs.
@@ -42,6 +45,18 @@ class CSceneLabelKinds : public ILabelSource {
  private:
   CRouteDrawingData* ShownRoute();
   CSceneMgr* m_pKindsScene;
+};
+
+// What the label pass asks of the scene beyond the plain host: the world
+// view is the globe, and a screen point's place on it.
+class CScenePassHost : public ILabelPassHost {
+ public:
+  explicit CScenePassHost(CSceneMgr* scene) : m_pPassScene(scene) {}
+  bool IsWorldView() override;
+  bool IsOnVisibleGlobe(const vec2& screen) override;
+
+ private:
+  CSceneMgr* m_pPassScene;
 };
 
 // The label manager as the route drawing data reach it when their

@@ -21,6 +21,18 @@
 #include "Platform/System.h"
 #include "Platform/Timers.h"
 
+namespace {
+IRouteWaypointLabels* WaypointRelay(CLabelMgr* labels) { return labels ? labels->GetWaypointRelay() : nullptr; }
+
+// The navigation service (when there is one) reaches the label manager's
+// waypoint labels through labels (null: none).
+void HandWaypointRelay(CSceneMgr& scene, CLabelMgr* labels) {
+  CJSRServer* server = scene.GetJSRServer();
+  if (CNavigationService* nav = server ? server->GetClient()->GetNavigationService(false) : nullptr)
+    nav->waypointLabels = WaypointRelay(labels);
+}
+}  // namespace
+
 void CSceneMgr::Log(const char* text) {
   tq7PLogRecord::Begin(TQ7_LOG_ERROR, "CSceneMgr", kLogPath, 0, "E").Write("%s", text);
 }
@@ -54,6 +66,7 @@ CSceneRoadLabelHost* CSceneMgr::GetRoadLabelHost() {
 void CSceneMgr::SetLabelMgr(CLabelMgr* labelMgr) {
   m_pLabelMgr = labelMgr;
   m_mapScene.SetLabelSink(labelMgr);
+  HandWaypointRelay(*this, labelMgr);
   ConnectInfoTool();
 }
 
@@ -89,6 +102,7 @@ void CSceneMgr::Release() {
   m_mapScene.SetLabelSink(nullptr);
   delete m_pLabelMgr;
   m_pLabelMgr = nullptr;
+  HandWaypointRelay(*this, nullptr);
   delete m_pSurfaceRenderer;
   m_pSurfaceRenderer = nullptr;
   delete m_pCityModels;
@@ -618,7 +632,10 @@ CMapService* CSceneMgr::GetAppMapService() const {
 
 CNavigationService* CSceneMgr::GetNavigationService() {
   CJSRServer* server = GetJSRServer();
-  return server ? server->GetClient()->GetNavigationService(true) : nullptr;
+  CNavigationService* nav = server ? server->GetClient()->GetNavigationService(true) : nullptr;
+  // its routes' waypoint changes reach the label manager of the moment
+  if (nav) nav->waypointLabels = WaypointRelay(m_pLabelMgr);
+  return nav;
 }
 
 bool CSceneMgr::IsMapAnimating() const {

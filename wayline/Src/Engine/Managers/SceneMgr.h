@@ -490,8 +490,10 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
     void SetLight(bool, const vec3&) override {}
     void DrawStrip(const float*, const float*, const float*, uint32) override {}
     void DrawTriangles(const vec3*, const vec2*, const uint16*, uint32) override {}
-    void CleanLabels() override {}
-    void AddLabel(uint32, const tq7PWString&, int32) override {}
+    // The globe's city names go to the label manager as world-sphere
+    // labels at their screen position.
+    void CleanLabels() override;
+    void AddLabel(uint32 index, const tq7PWString& name, int32 population) override;
 
    private:
     CSceneMgr* m_pScene;

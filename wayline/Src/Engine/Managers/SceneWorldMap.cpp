@@ -69,10 +69,7 @@ void CSceneMgr::TWorldDataHost::RecordEngineError(int32 type, const char* source
 
 bool CSceneMgr::TWorldDataHost::IsPointVisible(const vec2i& p) {
   CMapController* mc = m_pScene->GetMapController();
-  if (!mc) return false;
-  recti view;
-  mc->GetVisibleRect(view, false);
-  return view.Contains(p);
+  return mc && mc->IsPointVisible(p);
 }
 
 void CSceneMgr::TGlobeHost::SetEngineError(int32 code) {

@@ -11,6 +11,7 @@
 #include "Platform/TQ7Time.h"
 #include "Platform/TQ7Types.h"
 #include "Platform/stl/vector.h"
+#include "SearchSys/inc/Routing/RoutingServices.h"
 
 class CNavigationInfo;
 class CRoutingEngine;
@@ -18,8 +19,10 @@ namespace tq7ApiImpl {
 struct TPositionImpl;
 }
 
-// The route drawing data of a route instance (Engine/MapRes).
+// The route drawing data of a route instance and the label manager as
+// they reach it (Engine/MapRes).
 class CRouteDrawingData;
+class IRouteWaypointLabels;
 
 class CTrafficManager;
 
@@ -30,8 +33,19 @@ struct TRouteInstanceData {
   CRoutingEngine* routing;
 };
 
-class CNavigationService {
+class CNavigationService : public IUpdateRouteDrawing {
  public:
+  // The routing engines' observer: a waypoint change of a route's engine
+  // rebuilds the waypoints of that route's drawing data (a new GPS
+  // waypoint leaves them), their labels going through waypointLabels (the
+  // scene's label manager, null without one). Other engines change nothing.
+  void UpdateWaypoints(CRoutingEngine* engine, TWpDraw event) override;
+  void UpdateRoute(CRoutingEngine* engine, int32 kind) override {
+    (void)engine;
+    standin::Record("CNavigationService::UpdateRoute %d", kind);
+  }
+  IRouteWaypointLabels* waypointLabels = nullptr;
+
   // The route instance of the id, or null.
   TRouteInstanceData* GetRouteInstanceData(uint32 id) {
     for (auto& r : routeInstances)

@@ -113,7 +113,11 @@ bool CSceneWorldMap::Culling(bool& changed) {
   if (!m_pScene) return true;
   const bool newLanguage = LanguageChanged();
   if (IsGlobeMode()) {
-    if (newLanguage) RebuildGlobeLabels();
+    if (newLanguage) {
+      // the labels handed over point into the records about to go
+      m_pScene->CleanLabels();
+      RebuildGlobeLabels();
+    }
     return sphere.Culling();
   }
   const recti imageryView = m_pScene->ViewRect(0), dataView = m_pScene->ViewRect(1);
