@@ -170,7 +170,7 @@ TEST( Registry, FactoriesReportWhatTheyCannotCreate )
 		{ [] { return egr_create( 0x2001 ); }, "ert_Error ebs_Object* egr_create( uint32 classIdA ): creation of class 'egr_Bitmap' is disabled or not implemented" },
 		{ [] { return ets_create( 0x1040 ); }, "ert_Error ebs_Object* ets_create( uint32 classIdA ): cannot create class of type number '4160' class is not registred" },
 		{ [] { return vcf_create( 0x427012 ); }, "ert_Error ebs_Object* vcf_create( uint32 classIdA ): cannot create class of type number '4354066' class is not registred" },
-		{ [] { return ebs_classId( "vgc_Classifier" ).create(); }, "ert_Error ebs_Object* vgc_create( uint32 classIdA ): creation of class 'vgc_Classifier' is disabled or not implemented" },
+		{ [] { return ebs_classId( "vpt_NoClass" ).create(); }, "ert_Error ebs_Object* vpt_create( uint32 classIdA ): creation of class 'vpt_NoClass' is disabled or not implemented" },
 	};
 	for( const Case& cL : casesL ) EXPECT_EQ( errorOf( cL.fn ), cL.message );
 	EXPECT_EQ( errorOf( [] { ebs_ObjectPtr pL; pL.create( ebs_classId( "ebs_String" ) ); } ),
@@ -235,7 +235,7 @@ TEST( Registry, ClassIdsInStreams )
 TEST( Registry, VisionInitialiserRegistersItsDependencies )
 {
 	vfr_init();
-	const char* expectedL[] = { "ebs", "vbs", "ets", "egr", "eim", "ege", "egp", "evc", "enn", "egc", "erf", "epi", "est", "vfs", "vde", "vbf", "vpf", "vcv", "vfr" };
+	const char* expectedL[] = { "ebs", "vbs", "ets", "egr", "eim", "ege", "egp", "evc", "enn", "egc", "erf", "epi", "est", "vfs", "vde", "vbf", "vpf", "vpi", "vpt", "vcv", "vfr" };
 	int nL = 0;
 	const vision_test::LibInit* allL = vision_test::allLibInits( nL );
 	for( int iL = 0; iL < nL; iL++ )
