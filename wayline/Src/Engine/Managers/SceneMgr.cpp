@@ -391,6 +391,7 @@ bool CSceneMgr::SelectMap(uint32 mapId) {
     return false;
   }
   m_mapScene.SetCurrentMap(map);
+  InstallMapServices();
   CBuildingDataset* buildings = nullptr;
   GetMultiMapMgr().GetMapData(mapId, nullptr, &buildings);
   PushBuildings(buildings);
