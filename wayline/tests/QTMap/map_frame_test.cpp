@@ -23,6 +23,12 @@ using namespace mapwriter;
 class MapFrameTest : public OpenTownTest {
  protected:
   void Settle(const CMapController& view) { TownTest::Settle(map, view); }
+  // The flat view over the whole town, 2 map units a pixel, settled.
+  void SettleOverTown(CMapController& view) {
+    view.SetView(recti(1066000, 4928000, 1071000, 4933000), 6);
+    view.unitsPerPixel = 2.0;
+    Settle(view);
+  }
   std::set<uint32> StreetTiles() const {
     std::set<uint32> s;
     for (auto& st : town->streets) s.insert(st.tile);
@@ -502,9 +508,7 @@ TEST_F(MapFrameTest, NodeLabelsTakeTheStyleOfTheirLayer) {
   } sink;
   scene->SetLabelSink(&sink);
   CMapController view;
-  view.SetView(recti(1066000, 4928000, 1071000, 4933000), 6);
-  view.unitsPerPixel = 2.0;
-  Settle(view);
+  SettleOverTown(view);
   // a major category on a place, another one on a point of interest
   const std::map<uint32, uint8> categories = {{1, 6}, {2, 3}, {3, 10}, {12, 41}};
   for (CQTreeNode* n : map->GetVisibleTiles())
@@ -558,9 +562,7 @@ TEST_F(MapFrameTest, NodeLabelsFollowTheLabelManagersSwitches) {
   } sink;
   scene->SetLabelSink(&sink);
   CMapController view;
-  view.SetView(recti(1066000, 4928000, 1071000, 4933000), 6);
-  view.unitsPerPixel = 2.0;
-  Settle(view);
+  SettleOverTown(view);
   // category 10 on a place type and on a point-of-interest type
   for (CQTreeNode* n : map->GetVisibleTiles())
     if (CNodTileData* nodes = n->GetNodes())
