@@ -4,6 +4,7 @@
 
 #include "Engine/Managers/MapNodeLayers.h"
 #include "Engine/Managers/SceneLabelStyles.h"
+#include "Engine/MapRes/NodTileData.h"
 #include "Engine/QTMap/QTMapLoader.h"
 #include "Engine/QTMap/QTreeNode.h"
 #include "engine_fixture.h"
@@ -86,6 +87,29 @@ TEST_F(SceneMapServicesTest, AnOpenedMapLabelsWithTheViewsRenderStyle) {
     for (bool placed : {false, true})
       EXPECT_EQ(styles.IsPoiIconLargeEnough(row, int32(layer), placed), maps.IsPoiIconShownAtRow(row, 12, placed));
   EXPECT_TRUE(maps.IsPoiIconShownAtRow(0, 8, false)) << "a type without layer is not held back";
+
+  // fuel stations and parkings go as a whole when their icons are too small
+  // at the camera's altitude
+  // (the town's fuel stations lie in view)
+  auto shown = [&](uint32 type) {
+    size_t visible = 0, all = 0;
+    for (CQTreeNode* n : map->GetVisibleTiles())
+      if (CNodTileData* nodes = n->GetNodes()) {
+        EXPECT_TRUE(nodes->Culling(&maps, controller(), 1));
+        for (uint32 i = 0; i < nodes->GetNodeCount(type); ++i, ++all)
+          visible += (nodes->GetNodes(type)[i].flags & kNF_Visible) != 0;
+      }
+    EXPECT_GT(all, 0u) << type;
+    return visible;
+  };
+  ASSERT_TRUE(maps.IsPoiLayerShown(11));
+  ASSERT_TRUE(maps.IsPoiLayerShown(12));
+  EXPECT_GT(shown(11), 0u);
+  layerHost.perspectiveTop = layerHost.perspectiveBottom = 0.01f;
+  EXPECT_FALSE(maps.IsPoiLayerShown(11));
+  EXPECT_FALSE(maps.IsPoiLayerShown(12));
+  EXPECT_EQ(0u, shown(11));
+  layerHost.perspectiveTop = layerHost.perspectiveBottom = 1.0f;
   Release(map);
 }
 

@@ -52,9 +52,9 @@ class ILabelStyles {
   virtual bool AreHouseNumbersShown() = 0;
   // Names of areas of that type at the current level.
   virtual bool IsAreaLabelAllowed(int32 areaType) = 0;
-  // The POI layer shown at the camera's altitude (the fuel-station and
-  // parking layers of the node culling).
-  virtual bool IsPoiLayerShown(int32 /*layer*/) { return true; }
+  // The POI layer of a node type shown at the camera's altitude (the
+  // fuel-station and parking types of the node culling).
+  virtual bool IsPoiLayerShown(int32 /*nodeType*/) { return true; }
   // The icon of a POI node type is large enough at that screen row (placed:
   // its label is placed, the lower size limit holds).
   virtual bool IsPoiIconShownAtRow(float /*row*/, int32 /*nodeType*/, bool /*placed*/) { return true; }

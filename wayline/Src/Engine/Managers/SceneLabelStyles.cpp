@@ -18,6 +18,14 @@ bool CSceneLabelStyles::IsAreaLabelAllowed(int32 areaType) {
   return !styles || styles->IsAreaLabelAllowed(styles->GetLevelStep(), areaType);
 }
 
+bool CSceneLabelStyles::IsPoiLayerShown(int32 nodeType) {
+  CRenderStyleMgr* styles = m_pScene->GetRenderStyleMgr();
+  CMapController* controller = m_pScene->GetMapController();
+  uint32 group = 0, layer = 0;
+  if (!styles || !controller || nodeType < 0 || TQ7MapNodeLayer(uint32(nodeType), group, layer, 0) != 1) return true;
+  return styles->IsPoiIconLargeEnough(controller->GetAltitude(), int32(layer), false);
+}
+
 bool CSceneLabelStyles::IsPoiIconShownAtRow(float row, int32 nodeType, bool placed) {
   CRenderStyleMgr* styles = m_pScene->GetRenderStyleMgr();
   uint32 group = 0, layer = 0;

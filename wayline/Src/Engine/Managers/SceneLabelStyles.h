@@ -17,6 +17,9 @@ class CSceneLabelStyles : public ILabelStyles {
   bool AreHouseNumbersShown() override;
   // At the render style's current level.
   bool IsAreaLabelAllowed(int32 areaType) override;
+  // Fuel stations and parkings: their POI layer's icon-size test at the
+  // camera's altitude.
+  bool IsPoiLayerShown(int32 nodeType) override;
   // The node type's POI layer through the style's icon-size test.
   bool IsPoiIconShownAtRow(float row, int32 nodeType, bool placed) override;
   float GetLineWidth(uint32 group, int32 layer, int32 selection) override;
