@@ -23,6 +23,12 @@ using namespace mapwriter;
 class MapFrameTest : public OpenTownTest {
  protected:
   void Settle(const CMapController& view) { TownTest::Settle(map, view); }
+  // The flat view over the whole town, 2 map units a pixel, settled.
+  void SettleOverTown(CMapController& view) {
+    view.SetView(recti(1066000, 4928000, 1071000, 4933000), 6);
+    view.unitsPerPixel = 2.0;
+    Settle(view);
+  }
   std::set<uint32> StreetTiles() const {
     std::set<uint32> s;
     for (auto& st : town->streets) s.insert(st.tile);
@@ -502,9 +508,7 @@ TEST_F(MapFrameTest, NodeLabelsTakeTheStyleOfTheirLayer) {
   } sink;
   scene->SetLabelSink(&sink);
   CMapController view;
-  view.SetView(recti(1066000, 4928000, 1071000, 4933000), 6);
-  view.unitsPerPixel = 2.0;
-  Settle(view);
+  SettleOverTown(view);
   // a major category on a place, another one on a point of interest
   const std::map<uint32, uint8> categories = {{1, 6}, {2, 3}, {3, 10}, {12, 41}};
   for (CQTreeNode* n : map->GetVisibleTiles())
@@ -540,6 +544,55 @@ TEST_F(MapFrameTest, NodeLabelsTakeTheStyleOfTheirLayer) {
   scene->SetLabelSink(nullptr);
   for (auto& e : sink.events)
     if (!e.second) delete e.first;
+}
+
+// The label manager's switches: without all classes the places (types 0 to
+// 7) get no labels, without minor settlements no node of category 10 does.
+TEST_F(MapFrameTest, NodeLabelsFollowTheLabelManagersSwitches) {
+  struct Sink : ILabelSink {
+    void AddLabel(TLabelItemBase* l) override {
+      std::lock_guard<std::mutex> hold(lock);
+      labels.push_back(l);
+    }
+    bool ShowsAllNodeClasses() override { return allClasses; }
+    bool ShowsMinorSettlements() override { return minor; }
+    std::mutex lock;
+    std::vector<TLabelItemBase*> labels;
+    bool allClasses = true, minor = true;
+  } sink;
+  scene->SetLabelSink(&sink);
+  CMapController view;
+  SettleOverTown(view);
+  // category 10 on a place type and on a point-of-interest type
+  for (CQTreeNode* n : map->GetVisibleTiles())
+    if (CNodTileData* nodes = n->GetNodes())
+      for (uint32 type : {3u, 12u})
+        for (uint32 i = 0; i < nodes->GetNodeCount(type); ++i) nodes->GetNodes(type)[i].category = 10;
+  struct Case {
+    bool allClasses, minor;
+    std::set<int32> types;
+  } cases[] = {{false, true, {9, 10, 11, 12, 13}},
+               {false, false, {9, 10, 11, 13}},
+               {true, false, {1, 2, 4, 5, 6, 7, 9, 10, 11, 13}},
+               {true, true, {1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.allClasses << c.minor);
+    sink.allClasses = c.allClasses;
+    sink.minor = c.minor;
+    // labelled anew each time
+    for (CQTreeNode* n : map->GetVisibleTiles())
+      if (CNodTileData* nodes = n->GetNodes())
+        for (uint32 type = 0; type < CNodTileData::kTypes; ++type)
+          for (uint32 i = 0; i < nodes->GetNodeCount(type); ++i) nodes->GetNodes(type)[i].flags &= uint16(~kNF_Labelled);
+    map->CollectLabels();
+    std::set<int32> types;
+    for (TLabelItemBase* l : sink.labels)
+      if (auto* node = dynamic_cast<TLabelNode*>(l)) types.insert(node->m_nSubType);
+    EXPECT_EQ(c.types, types);
+    for (TLabelItemBase* l : sink.labels) delete l;
+    sink.labels.clear();
+  }
+  scene->SetLabelSink(nullptr);
 }
 
 // House numbers stand off their road by one and a half of the road class's

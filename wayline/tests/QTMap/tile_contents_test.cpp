@@ -1274,7 +1274,7 @@ TEST_F(NodeTextsTest, PoiIconsAreTestedAtTheirScreenRow) {
   struct Styles : ILabelStyles {
     bool AreHouseNumbersShown() override { return true; }
     bool IsAreaLabelAllowed(int32) override { return true; }
-    bool IsPoiIconShownAtRow(float row, int32 layer) override {
+    bool IsPoiIconShownAtRow(float row, int32 layer, bool) override {
       rows.push_back(row);
       layers.push_back(layer);
       return row >= firstRow;

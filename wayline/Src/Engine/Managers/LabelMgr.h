@@ -617,6 +617,8 @@ class CLabelMgr : public IOpenGLStatus, public ILabelSink, public tq7Alloc {
   void SetTextMeasure(ILabelTextMeasure* measure) { m_pTextMeasure = measure; }
   // A settlement label just appended takes over from its kept namesake.
   void HandOverSettlementLabel();
+  // The same for the label at index `fresh` of the list.
+  void HandOverSettlementLabel(uint32 fresh);
   void RemoveExtensionLabels();
   void RemoveOverlayLabels();
   void RemoveHouseNumberLabels();
@@ -688,6 +690,11 @@ class CLabelMgr : public IOpenGLStatus, public ILabelSink, public tq7Alloc {
   // scene lock). The manager owns it from then on; when the list cannot grow
   // the label is deleted.
   void AddLabel(TLabelItemBase* label) override;
+  // A settlement label a tile job appended takes over from its kept
+  // namesake (under the same lock as the append).
+  void OrderCityLabels(TLabelItemBase* added) override;
+  bool ShowsAllNodeClasses() override { return ShowCityLabels() != 0; }
+  bool ShowsMinorSettlements() override { return ShowMinorCityLabels() != 0; }
   // The rectangles of the view that take no labels (replaced by each call;
   // 0 frees them). False, with none in force, when they cannot be kept.
   bool SetNoLabelsRectangles(const tq7Api::TRect* rects, int32 count);

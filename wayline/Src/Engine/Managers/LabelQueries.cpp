@@ -121,10 +121,26 @@ int32 CLabelMgr::FitTextAtWordBreak(const wchar* text, int32 maxWidth, int32& wi
 }
 
 void CLabelMgr::HandOverSettlementLabel() {
-  if (!m_bCitiesKept || m_labels.size() < 2) return;
-  TLabelItemBase* fresh = m_labels.back();
+  if (m_labels.size() >= 2) HandOverSettlementLabel(m_labels.size() - 1);
+}
+
+void CLabelMgr::OrderCityLabels(TLabelItemBase* added) {
+  if (!added) return;
+  tq7PCriticalSection* lock = m_pSceneMgr ? m_pSceneMgr->GetCriticalSection() : &m_listLock;
+  tq7PAutoLock hold(*lock);
+  // other jobs may have appended since: the label is looked for from the end
+  for (uint32 i = m_labels.size(); i-- > 0;)
+    if (m_labels[i] == added) {
+      HandOverSettlementLabel(i);
+      return;
+    }
+}
+
+void CLabelMgr::HandOverSettlementLabel(uint32 index) {
+  if (!m_bCitiesKept || index == 0 || index >= m_labels.size()) return;
+  TLabelItemBase* fresh = m_labels[index];
   if (!fresh->m_pText) return;
-  for (uint32 i = 0; i + 1 < m_labels.size(); ++i) {
+  for (uint32 i = 0; i < index; ++i) {
     TLabelItemBase* old = m_labels[i];
     TLabelNode* node = old->AsNode();
     if (!node || old->m_nLayer < kLayerURB9 || old->m_nLayer > kLayerURB0 || !node->m_pNode) continue;

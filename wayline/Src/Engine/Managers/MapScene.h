@@ -36,6 +36,11 @@ class ILabelSink {
   virtual void AddLabel(TLabelItemBase* label) = 0;
   // Orders the settlement labels after one was added.
   virtual void OrderCityLabels(TLabelItemBase* /*added*/) {}
+  // Whether the labels of all node classes are wanted (else the POI and
+  // symbol classes from 8 on only), and those of minor settlements
+  // (category 10).
+  virtual bool ShowsAllNodeClasses() { return true; }
+  virtual bool ShowsMinorSettlements() { return true; }
 };
 
 // The render style's say on the labels the tile collectors make and on the
@@ -47,11 +52,12 @@ class ILabelStyles {
   virtual bool AreHouseNumbersShown() = 0;
   // Names of areas of that type at the current level.
   virtual bool IsAreaLabelAllowed(int32 areaType) = 0;
-  // The POI layer shown at the camera's altitude (the fuel-station and
-  // parking layers of the node culling).
-  virtual bool IsPoiLayerShown(int32 /*layer*/) { return true; }
-  // A POI layer's icon is large enough at that screen row.
-  virtual bool IsPoiIconShownAtRow(float /*row*/, int32 /*layer*/) { return true; }
+  // The POI layer of a node type shown at the camera's altitude (the
+  // fuel-station and parking types of the node culling).
+  virtual bool IsPoiLayerShown(int32 /*nodeType*/) { return true; }
+  // The icon of a POI node type is large enough at that screen row (placed:
+  // its label is placed, the lower size limit holds).
+  virtual bool IsPoiIconShownAtRow(float /*row*/, int32 /*nodeType*/, bool /*placed*/) { return true; }
   // The line width of a layer at the current zoom (selection 0 fill, 1
   // outline, 2 both).
   virtual float GetLineWidth(uint32 /*group*/, int32 /*layer*/, int32 /*selection*/) { return 1.0f; }
@@ -160,8 +166,8 @@ class CMapScene {
   bool IsAreaLabelAllowed(int32 areaType) const {
     return !m_pLabelStyles || m_pLabelStyles->IsAreaLabelAllowed(areaType);
   }
-  bool IsPoiIconShownAtRow(float row, int32 layer) const {
-    return !m_pLabelStyles || m_pLabelStyles->IsPoiIconShownAtRow(row, layer);
+  bool IsPoiIconShownAtRow(float row, int32 nodeType, bool placed) const {
+    return !m_pLabelStyles || m_pLabelStyles->IsPoiIconShownAtRow(row, nodeType, placed);
   }
   float GetLineWidth(uint32 group, int32 layer, int32 selection) const {
     return m_pLabelStyles ? m_pLabelStyles->GetLineWidth(group, layer, selection) : 1.0f;
@@ -170,6 +176,9 @@ class CMapScene {
   void OrderCityLabels(TLabelItemBase* added) {
     if (m_pLabelSink) m_pLabelSink->OrderCityLabels(added);
   }
+  // The label manager's switches of the node labels (all shown without it).
+  bool ShowsAllNodeClasses() const { return !m_pLabelSink || m_pLabelSink->ShowsAllNodeClasses(); }
+  bool ShowsMinorSettlements() const { return !m_pLabelSink || m_pLabelSink->ShowsMinorSettlements(); }
   // Guidance and overlays for node culling; without them no route filters
   // the POIs and no overlay replaces them.
   void SetNodeServices(INodeServices* services) { m_pNodeServices = services; }

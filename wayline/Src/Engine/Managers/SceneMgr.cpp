@@ -405,6 +405,7 @@ bool CSceneMgr::SelectMap(uint32 mapId) {
     return false;
   }
   m_mapScene.SetCurrentMap(map);
+  InstallMapServices();
   CBuildingDataset* buildings = nullptr;
   GetMultiMapMgr().GetMapData(mapId, nullptr, &buildings);
   PushBuildings(buildings);

@@ -8,6 +8,7 @@
 
 #include "Engine/Camera/3DCamera.h"
 #include "Engine/Managers/MapScene.h"
+#include "Engine/Managers/SceneLabelStyles.h"
 #include "Engine/Managers/SceneMapResExt.h"
 #include "Engine/Managers/SceneVBOScene.h"
 #include "Engine/MapResExt/MapResExtMgr.h"
@@ -201,6 +202,9 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   void SetMapVBORenderer(IVBORenderer* renderer);
   // Where the map's one-way arrows are drawn (the renderer's canvas).
   void SetStreetArrowCanvas(IStreetArrowCanvas* canvas);
+  // The render-style and route answers the map tiles cull and label with,
+  // put into the map scene when a map is opened.
+  void InstallMapServices();
   // The GL side's drawing of the buildings' 3D landmarks (null: none drawn).
   void SetLandmarkDrawer(ILandmarkDrawer* drawer) { m_mapResExtScene.SetLandmarkDrawer(drawer); }
   // The scene's side of the vertex-buffer builders (layers, widths, colours,
@@ -567,6 +571,9 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   CInstalledColorSchemesList* m_pColorSchemes = nullptr;
   // before the map scene: the maps it closes give their datasets back here
   CSceneBuildingsLoader m_buildingsLoader{&m_mapResExtScene, &m_mapResExtMgr};
+  // before the map scene, which points to them until its maps are closed
+  CSceneLabelStyles m_labelStyles{this};
+  CSceneNodeServices m_nodeServices{this};
   CMapScene m_mapScene;
   CQTMapDrawings m_mapDrawings;
   CQTMapDrawing* m_pCurrentDrawing = nullptr;

@@ -452,7 +452,7 @@ void CNodTileData::CullNode(CNodData& n, CMapScene* scene, const CMapController&
       vec2 screen;
       const vec2i p = n.GetPosition();
       if (show && controller.GetCamera().TransformToScreenS(vec2i(p.x * 32, p.y * 32), screen))
-        show = scene->IsPoiIconShownAtRow(screen.y, layer);
+        show = scene->IsPoiIconShownAtRow(screen.y, layer, (n.flags & kNF_LabelPlaced) != 0);
     }
   }
   if (show && (status == 1 || status == 2)) {

@@ -183,7 +183,10 @@ void CQTreeNode::CollectNodesLabels(CMapScene* scene) {
   CNodTileData* nodes = GetNodes();
   if (!nodes || !(m_status & kTS_LoadNodes) || !scene || !m_pJobMap) return;
   const int32 mapId = m_pJobMap ? int32(m_pJobMap->GetMapId()) : int32(TLabelItemBase::kNoMap);
-  for (uint32 type = 0; type < CNodTileData::kTypes; ++type) {
+  // the places (classes 0 to 7) only while the label manager shows them
+  const uint32 firstType = scene->ShowsAllNodeClasses() ? 0 : 8;
+  const bool minorSettlements = scene->ShowsMinorSettlements();
+  for (uint32 type = firstType; type < CNodTileData::kTypes; ++type) {
     uint32 group = 0, layer = 0;
     const int32 found = TQ7MapNodeLayer(type, group, layer, 0);
     if (found < 0) {
@@ -198,6 +201,7 @@ void CQTreeNode::CollectNodesLabels(CMapScene* scene) {
     if (type >= 11 && type <= 13 && (m_status & kTS_WithChildren)) continue;
     for (uint32 i = 0; i < count; ++i) {
       CNodData& n = nodes->GetNodes(type)[i];
+      if (n.category == 10 && !minorSettlements) continue;
       if ((n.flags & 3) != kNF_Visible) continue;
       TLabelNode* l = NewItem<TLabelNode>(m_pArena, style, int32(type), mapId);
       if (!l) continue;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <random>
 #include <set>
@@ -15,6 +16,7 @@
 #include "../../Platform/platform_fixture.h"
 #include "Engine/Camera/MapController.h"
 #include "Engine/Managers/LabelMgr.h"
+#include "Engine/MapRes/NodTileData.h"
 #include "Engine/Standins/Graphics.h"
 #include "Engine/Standins/PublicApi.h"
 #include "Platform/TQ7Platform.h"
@@ -383,6 +385,78 @@ TEST_F(LabelMgrTest, KeptLabelRules) {
   mgr->UpdateKeptLabels();
   EXPECT_FALSE(Alive(square));
   EXPECT_EQ(1u, mgr->GetLabels().size());
+}
+
+// A settlement label a tile job appended takes over from its kept namesake
+// even when other jobs appended after it: it shows at once, the old one
+// leaves the screen and gives up its keep mark.
+TEST_F(LabelMgrTest, ASettlementLabelTakesOverFromItsKeptNamesake) {
+  CNodData oldRecord, otherRecord;
+  oldRecord.flags = kNF_HiddenWhilePlaced;
+  otherRecord.flags = kNF_HiddenWhilePlaced;
+  auto settlement = [](CNodData* record, const wchar* text, int32 x) {
+    TLabelNode* l = new TLabelNode();
+    l->m_nLayer = 66;
+    l->m_nMapId = 3;
+    l->m_pNode = record;
+    l->m_pText = text;
+    l->m_WorldPos = vec2i(x, 0);
+    return l;
+  };
+  TLabelNode* other = settlement(&otherRecord, u"Elsewhere", 5);
+  TLabelNode* old = settlement(&oldRecord, u"Avila", 10);
+  other->m_nShown = old->m_nShown = 50;
+  mgr->AddLabel(other);
+  mgr->AddLabel(old);
+  source.loaded[3] = 0;  // its map is gone: the settlements are kept
+  mgr->UpdateKeptLabels();
+  ASSERT_TRUE(mgr->AreCitiesKept());
+  CNodData freshRecord;
+  TLabelNode* fresh = settlement(&freshRecord, u"Avila", 20);
+  fresh->m_nFadeInStart = 1234;
+  mgr->AddLabel(fresh);
+  Add(40, 30);  // another tile's label came in meanwhile
+  mgr->OrderCityLabels(fresh);
+  EXPECT_EQ(0, fresh->m_nFadeInStart);
+  EXPECT_EQ(0x7FFFFFFF, old->m_WorldPos.x);
+  EXPECT_FALSE(oldRecord.flags & kNF_HiddenWhilePlaced);
+  EXPECT_EQ(5, other->m_WorldPos.x) << "another name is not taken over";
+  EXPECT_TRUE(otherRecord.flags & kNF_HiddenWhilePlaced);
+  // a label not in the list changes nothing
+  TLabelNode stray;
+  stray.m_nLayer = 66;
+  stray.m_pText = u"Elsewhere";
+  mgr->OrderCityLabels(&stray);
+  EXPECT_EQ(5, other->m_WorldPos.x);
+  mgr->ClearLabels(false);  // before the records go
+}
+
+// The node labels the tile jobs make: the places while settlements are
+// shown (the navigation style or a level below 104), minor settlements
+// below level 76.
+TEST_F(LabelMgrTest, NodeLabelSwitchesFollowTheViewLevel) {
+  struct Host : ILabelPassHost {
+    int32 GetViewLevel() override { return level; }
+    bool IsNavigationStyle() override { return navigation; }
+    int32 level = 0;
+    bool navigation = false;
+  };
+  std::unique_ptr<Host> held(new Host);
+  Host& host = *held;
+  mgr->SetPassHost(held.get());
+  struct Case {
+    int32 level;
+    bool navigation, allClasses, minor;
+  } cases[] = {{75, false, true, true}, {76, false, true, false}, {103, false, true, false},
+               {104, false, false, false}, {104, true, true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.level);
+    host.level = c.level;
+    host.navigation = c.navigation;
+    EXPECT_EQ(c.allClasses, mgr->ShowsAllNodeClasses());
+    EXPECT_EQ(c.minor, mgr->ShowsMinorSettlements());
+  }
+  mgr->SetPassHost(nullptr);
 }
 
 TEST_F(LabelMgrTest, ACountryLabelOffScreenLeavesTheListAndComesBack) {
