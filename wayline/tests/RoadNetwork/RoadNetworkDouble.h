@@ -92,6 +92,7 @@ class RoadNetworkDouble : public IRoadNetworkReader {
   const TLinkRoutingData& RouteRecord(int32 link) const { return m_links[size_t(link)].route; }
   // The routing record of an upper-level link as built (marks unset).
   const TLinkRoutingData& UFRecord(int32 ufLink) const { return m_ufLinks[size_t(ufLink)]; }
+  TLinkRoutingData& EditUFRecord(int32 ufLink) { return m_ufLinks[size_t(ufLink)]; }
   // Node where an upper-level link begins and ends (its driving order).
   int32 UFEntryNode(int32 ufLink) const { return m_ufEnds[size_t(ufLink)].first; }
   int32 UFExitNode(int32 ufLink) const { return m_ufEnds[size_t(ufLink)].second; }

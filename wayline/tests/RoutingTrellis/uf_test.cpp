@@ -2,6 +2,7 @@
 // which UF links may be used, their components in driving order, and the
 // cache of decompositions.
 #include "RoutingTrellis/trellis_fixture.h"
+#include "SearchSys/RoutingTrellis/RoutingPathArrayGen.h"
 #include "SearchSys/RoutingTrellis/RoutingUFUtil.h"
 
 namespace trellis_test {
@@ -202,6 +203,162 @@ TEST_F(UFTest, AFullCacheMapStillHandsOutDecompositions) {
   EXPECT_EQ(3u, cache.GetMisses());
   EXPECT_EQ(12u, cache.GetHits());
   EXPECT_EQ(80u, cache.GetHitPercent());
+}
+
+}  // namespace
+}  // namespace trellis_test
+
+namespace trellis_test {
+namespace {
+
+using routing_test::DrivingOrder;
+
+// A road of nodes 0-5 (links 0-4, 400 m, 100 km/h), UF link 0 = links 1-3
+// (nodes 1 -> 4) at 120 km/h, so a route over it is cheaper than over its
+// components; a slow bypass 1 -> 6 -> 4 (links 5, 6, 30 km/h) in another
+// tile; start link 7 into node 0, destination link 8 out of node 5.
+TownPlan Motorway() {
+  TownPlan plan;
+  for (int i = 0; i < 6; ++i) plan.AddNode(1000.0 + 400.0 * i, 500);
+  const int32 bypass = plan.AddNode(1800, 1500);
+  const int32 in = plan.AddNode(900, 500), out = plan.AddNode(3100, 500);
+  for (int i = 0; i < 5; ++i) plan.AddLink(i, i + 1);
+  plan.AddLink(1, bypass);
+  plan.AddLink(bypass, 4);
+  plan.AddLink(in, 0);
+  plan.AddLink(5, out);
+  for (TownLink& l : plan.links) l.speedAlong = l.speedAgainst = 100;
+  plan.links[5].speedAlong = plan.links[5].speedAgainst = 30;
+  plan.links[6].speedAlong = plan.links[6].speedAgainst = 30;
+  plan.links[2].tile = 1;  // the middle component alone in its tile
+  plan.ufLinks = {{1, 2, 3}};
+  return plan;
+}
+
+class UFRouteTest : public TrellisTest {
+ protected:
+  RoadNetworkDouble* Network(const TownPlan& plan) {
+    net = Install(TrellisNetwork(plan), kMapId);
+    net->SetUpperLevelCount(1);
+    net->EditUFRecord(0).nSpeedAlong = net->EditUFRecord(0).nSpeedAgainst = 120;
+    return net;
+  }
+  CRoutingEngine* Engine() {
+    CRoutingEngine* e = BoundEngine(kMapId);
+    e->SetRouteType(0, 0);
+    return e;
+  }
+  RoadNetworkDouble* net = nullptr;
+};
+
+TEST_F(UFRouteTest, BothSearchesClimbAndMeetOnTheUFLink) {
+  TownPlan plan = Motorway();
+  Network(plan);
+  const TrellisCosts c{plan, *net};
+  for (bool reverse : {false, true}) {
+    SCOPED_TRACE(reverse ? "driven against the stored order" : "driven along");
+    // Against: the same road, start and destination swapped.
+    TWayPoint s = TrellisWaypoint(*net, reverse ? 8 : 7, 0.5, 1), t = TrellisWaypoint(*net, reverse ? 7 : 8, 0.5, 2);
+    CRoutingDijkstra d;
+    info.nError.store(eRoutingOk);
+    ASSERT_TRUE(Search(d, net, s, t)) << info.nError.load();
+    EXPECT_GE(d.GetUFClimbs(), 2u);
+    tq7std::deque<SPathEdgeInf> edges;
+    ASSERT_TRUE(d.GetRouteEdges(true, edges));
+    const std::vector<int32> want = reverse ? std::vector<int32>{-9, -5, -1000, -1, -8}
+                                            : std::vector<int32>{8, 1, 1000, 5, 9};
+    std::vector<int32> got;
+    for (uint32 i = 0; i < edges.size(); ++i)
+      got.push_back(net->IsUpperLevelTile(edges[i].nTileId)
+                        ? ((edges[i].nLink & 0x80000000u) ? 1000 : -1000)
+                        : (net->LinkIndex(edges[i].nTileId, edges[i].nLink & 0x7FFFFFFFu) + 1) *
+                              ((edges[i].nLink & 0x80000000u) ? 1 : -1));
+    EXPECT_EQ(want, got);
+    // Priced as the plain search prices the detailed route, with the UF
+    // link's own cost in place of its components'.
+    const uint32 uf = uint32(double(int32(net->UFRecord(0).nLength * 16)) / (120.0 / 3.6));
+    const int64 expected = c.Partial(s, reverse ? 8 : 7, !reverse, true) + c.Full(reverse ? 4 : 0, !reverse) + uf +
+                           c.Full(reverse ? 0 : 4, !reverse) + c.Partial(t, reverse ? 7 : 8, !reverse, false);
+    EXPECT_EQ(expected, int64(d.GetBestTotal()));
+    EXPECT_LT(d.GetBestTotal(), uint32(OracleCost(c, s, reverse ? 8 : 7, t, reverse ? 7 : 8)));
+    // The path links list the components in driving order.
+    CPathLinkArray links;
+    CConLinkInfoArray infos;
+    CRoutingPathArrayGen gen;
+    uint32 length = 0;
+    gen.Init(&s, &t, &prefs, 0, 0, &info, net, 0);
+    ASSERT_TRUE(gen.GenPathLinkArray(edges, links, infos, length));
+    EXPECT_EQ(reverse ? (std::vector<int32>{8, 4, 3, 2, 1, 0, 7}) : (std::vector<int32>{7, 0, 1, 2, 3, 4, 8}),
+              DrivingOrder(*net, links));
+  }
+}
+
+TEST_F(UFRouteTest, PedestriansAndUncheckedLegsKeepToTheDetailedNetwork) {
+  TownPlan plan = Motorway();
+  Network(plan);
+  TWayPoint s = TrellisWaypoint(*net, 7, 0.5, 1), t = TrellisWaypoint(*net, 8, 0.5, 2);
+  CRoutingDijkstra walk;
+  ASSERT_TRUE(Search(walk, net, s, t, 2));
+  EXPECT_EQ(0u, walk.GetUFClimbs());
+  // Without a map level above, no UF link is settled.
+  net->SetUpperLevelCount(0);
+  CRoutingDijkstra d;
+  info.nError.store(eRoutingOk);
+  ASSERT_TRUE(Search(d, net, s, t));
+  tq7std::deque<SPathEdgeInf> edges;
+  ASSERT_TRUE(d.GetRouteEdges(true, edges));
+  for (uint32 i = 0; i < edges.size(); ++i) EXPECT_FALSE(net->IsUpperLevelTile(edges[i].nTileId));
+}
+
+TEST_F(UFRouteTest, AnUndecomposableUFLinkIsRetriedWithVerificationAndAvoided) {
+  TownPlan plan = Motorway();
+  Network(plan);
+  net->SetTileMissing(net->TileOfLink(2), true);
+  CRoutingEngine* e = Engine();
+  TWayPoint s = TrellisWaypoint(*net, 7, 0.5, 1), t = TrellisWaypoint(*net, 8, 0.5, 2);
+  // With missing tiles failing the leg, the first attempt ends as soon as
+  // the search meets the missing component (15). Otherwise the unchecked
+  // attempt climbs onto the UF link and cannot decompose it (10); the
+  // checked attempt rejects the UF link and takes the bypass.
+  for (uint8 missingFails : {1, 0}) {
+    SCOPED_TRACE(int(missingFails));
+    log->lines.clear();
+    net->SetUFVerification(false);
+    e->GetRoutePreferences()->bMissingTileFails = missingFails;
+    e->SetError(eRoutingOk);
+    CPathLinkArray& out = e->GetPathLinkArray();
+    out.clear();
+    const int retried = missingFails ? 0 : 1;
+    EXPECT_EQ(missingFails == 0, e->DoSearchPath_Trellis(0, out, &s, &t));
+    EXPECT_EQ(retried, log->Count("Trellis Routing : UF Link Decomposition failed"));
+    EXPECT_EQ(retried, log->Count("Trellis Routing : Could Not expand UF Links"));
+    EXPECT_EQ(retried,
+              log->Count("Trellis Routing : Path finding failed because of unckecked UF - retying with UF check"));
+    EXPECT_EQ(retried == 1, net->UFVerification());
+    if (missingFails) {
+      EXPECT_EQ(uint32(eRoutingTileMissing), e->GetError());
+    } else {
+      EXPECT_EQ((std::vector<int32>{7, 0, 5, 6, 4, 8}), DrivingOrder(*net, out)) << "round the missing tile";
+    }
+  }
+}
+
+TEST_F(UFRouteTest, TheRoutesOfALegShareTheCache) {
+  TownPlan plan = Motorway();
+  Network(plan);
+  CRoutingEngine* e = Engine();
+  TWayPoint s = TrellisWaypoint(*net, 7, 0.5, 1), t = TrellisWaypoint(*net, 8, 0.5, 2);
+  CPathLinkArray& out = e->GetPathLinkArray();
+  ASSERT_TRUE(e->DoSearchPath_Trellis(0, out, &s, &t)) << e->GetError();
+  EXPECT_EQ((std::vector<int32>{7, 0, 1, 2, 3, 4, 8}), DrivingOrder(*net, out));
+  EXPECT_EQ(1, log->Count("UFcache hit 0% & mem 0, tries: 0")) << "no cache without alternatives";
+  // With alternatives wanted the leg prepares one cache for its routes:
+  // 50 UF links at least, a 101-slot map and ten components per link.
+  e->SetAlternativeCount(1);
+  out.clear();
+  ASSERT_TRUE(e->DoSearchPath_Trellis(0, out, &s, &t)) << e->GetError();
+  EXPECT_EQ((std::vector<int32>{7, 0, 1, 2, 3, 4, 8}), DrivingOrder(*net, out));
+  EXPECT_EQ(1, log->Count("UFcache hit 0% & mem 5616, tries: "));
 }
 
 }  // namespace
