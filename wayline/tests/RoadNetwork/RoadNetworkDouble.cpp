@@ -249,6 +249,30 @@ void RoadNetworkDouble::BuildUpperLevel() {
         u.arrConnected.push_back(c);
         ++count;
       }
+      for (size_t j = 0; j < m_spec.links.size() && node >= 0 && m_spec.ufJoinsDetailed; ++j) {
+        const TownLink& o = m_spec.links[j];
+        const std::vector<int32>& parts = m_spec.ufLinks[k];
+        if ((o.from != node && o.to != node) || o.from == o.to ||
+            std::find(parts.begin(), parts.end(), int32(j)) != parts.end())
+          continue;
+        TConnectedLink c;
+        c.nLinkId = LinkId(int32(j));
+        c.uiLayer = o.layer;
+        u.arrConnected.push_back(c);
+        ++count;
+        // The detailed link lists the UF link on its side of the node.
+        TLinkRoutingData& r = m_links[j].route;
+        TConnectedLink back;
+        back.nLinkId = UFLinkId(int32(k));
+        back.uiLayer = 255;
+        if (o.from == node) {
+          r.arrConnected.insert(r.arrConnected.begin() + r.nConnectedAtStart, back);
+          ++r.nConnectedAtStart;
+        } else {
+          r.arrConnected.push_back(back);
+          ++r.nConnectedAtEnd;
+        }
+      }
       (side == 0 ? u.nConnectedAtStart : u.nConnectedAtEnd) = count;
     }
   }
@@ -299,7 +323,8 @@ bool RoadNetworkDouble::IsTileAvailable(uint32 tileId) {
 }
 
 int32 RoadNetworkDouble::GetTileDistance(uint32 a, uint32 b, bool metric) {
-  if ((a & kTileMarker) == 0 || (b & kTileMarker) == 0) return TQ7INT_MAX;
+  // The one UF tile lies over the grid position of tile 0.
+  if ((a & (kTileMarker | kUFTileMarker)) == 0 || (b & (kTileMarker | kUFTileMarker)) == 0) return TQ7INT_MAX;
   int32 dx = std::abs(int32(a & 0xFFFFF) - int32(b & 0xFFFFF));
   if (!metric) return dx + 1;
   return int32(std::lround(double(dx) * m_spec.tileWidth * double(m_geo.GetFactorX()) / double(int64(1) << 28) /

@@ -87,6 +87,9 @@ struct TownPlan {
   // UF links (indexes into ufLinks) the map marks invalid; the mark, like
   // the is-UF mark, is read only while the reader's UF verification is on.
   std::vector<int32> ufInvalid;
+  // UF links also join the detailed network at their end nodes: they list
+  // the detailed links there (after the UF links), and those list them.
+  bool ufJoinsDetailed = false;
   // Sign colour records (1-based by position): three colours of three bytes.
   std::vector<std::vector<uint8>> signColours;
   // Lane pattern tables: (kind, 1-based index) -> number of entries.

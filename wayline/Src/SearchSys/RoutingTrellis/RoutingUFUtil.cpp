@@ -37,11 +37,10 @@ bool CRoutingUFUtil::SetInfo(IRoadNetworkReader* reader) {
 uint32 CRoutingUFUtil::ReadComponents(uint64 ufLink) {
   m_nComponents = 0;
   if (!m_pReader || !m_pComponents) return 0xFFFFFFFFu;
-  // The reader writes as many components as the link has: a link longer
-  // than the map's largest count is an error, not an overrun.
-  const uint32 n = m_pReader->ReadUFComposedData(int64(ufLink), nullptr, nullptr);
+  // The buffer holds the map's largest component count; a larger answer
+  // is an error.
+  const uint32 n = m_pReader->ReadUFComposedData(int64(ufLink), m_pComponents, nullptr);
   if (n == 0xFFFFFFFFu || n > m_nCapacity) return 0xFFFFFFFFu;
-  if (n > 0 && m_pReader->ReadUFComposedData(int64(ufLink), m_pComponents, nullptr) != n) return 0xFFFFFFFFu;
   m_nComponents = n;
   return n;
 }
