@@ -323,12 +323,19 @@ bool RoadNetworkDouble::IsTileAvailable(uint32 tileId) {
 }
 
 int32 RoadNetworkDouble::GetTileDistance(uint32 a, uint32 b, bool metric) {
-  // The one UF tile lies over the grid position of tile 0.
-  if ((a & (kTileMarker | kUFTileMarker)) == 0 || (b & (kTileMarker | kUFTileMarker)) == 0) return TQ7INT_MAX;
-  int32 dx = std::abs(int32(a & 0xFFFFF) - int32(b & 0xFFFFF));
+  int32 ca = 0, cb = 0, row = 0;
+  if (!GetTileGridPosition(a, ca, row) || !GetTileGridPosition(b, cb, row)) return TQ7INT_MAX;
+  int32 dx = std::abs(ca - cb);
   if (!metric) return dx + 1;
   return int32(std::lround(double(dx) * m_spec.tileWidth * double(m_geo.GetFactorX()) / double(int64(1) << 28) /
                            1000.0));
+}
+
+bool RoadNetworkDouble::GetTileGridPosition(uint32 tileId, int32& column, int32& row) {
+  row = 0;
+  // The one UF tile lies over the column the plan gives it.
+  column = (tileId & kUFTileMarker) ? m_spec.ufTileColumn : int32(tileId & 0xFFFFF);
+  return (tileId & (kTileMarker | kUFTileMarker)) != 0;
 }
 
 int32 RoadNetworkDouble::GetLinkDrawData(uint32 drawOffset, TLinkAllData* data, int32, uint8, uint32 tileId) {

@@ -65,6 +65,7 @@ class RoadNetworkDouble : public IRoadNetworkReader {
   bool GetAdminAreaText(int32 area, uint32 stringTile, tq7PWString& text, uint32 levelMask) override;
   bool IsUpperLevelTile(uint32 tileId) override { return (tileId & kUFTileMarker) != 0; }
   uint32 GetUFTileId(uint32) override { return kUFTileMarker; }
+  bool GetTileGridPosition(uint32 tileId, int32& column, int32& row) override;
   uint32 GetUFComponentCapacity() const override;
   uint8 GetUpperLevelCount() const override { return m_upperLevels; }
   void SetUpperLevelCount(uint8 levels) { m_upperLevels = levels; }

@@ -90,6 +90,8 @@ struct TownPlan {
   // UF links also join the detailed network at their end nodes: they list
   // the detailed links there (after the UF links), and those list them.
   bool ufJoinsDetailed = false;
+  // Grid column (tile index) over which the one UF tile lies.
+  int32 ufTileColumn = 0;
   // Sign colour records (1-based by position): three colours of three bytes.
   std::vector<std::vector<uint8>> signColours;
   // Lane pattern tables: (kind, 1-based index) -> number of entries.
