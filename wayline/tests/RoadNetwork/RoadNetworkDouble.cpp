@@ -28,6 +28,7 @@ RoadNetworkDouble::RoadNetworkDouble(const TownPlan& plan, const BuildOptions& o
     : m_spec(plan), m_buffers(new CReadingBuffers()) {
   m_geo.Init(plan.originX / 100000.0, plan.originY / 100000.0, 1.0, 0, 0);
   Build(options);
+  BuildUpperLevel();
 }
 
 std::unique_ptr<RoadNetworkDouble> BuildNetwork(const TownPlan& plan, const BuildOptions& options) {
@@ -189,6 +190,94 @@ void RoadNetworkDouble::Build(const BuildOptions& options) {
   }
 }
 
+void RoadNetworkDouble::BuildUpperLevel() {
+  const size_t n = m_spec.ufLinks.size();
+  m_ufLinks.assign(n, TLinkRoutingData());
+  m_ufEnds.assign(n, {-1, -1});
+  for (size_t k = 0; k < n; ++k) {
+    const std::vector<int32>& parts = m_spec.ufLinks[k];
+    TLinkRoutingData& u = m_ufLinks[k];
+    u.dwLinkOffset = uint32(16 + 8 * k);
+    u.nTileId = kUFTileMarker;
+    u.dwRequestedWord = u.dwLinkOffset;
+    u.uiLayer = 255;
+    u.nUFComposed = 1;
+    if (parts.empty()) continue;
+    // Driving order: the first component is entered at the node it does not
+    // share with the second.
+    const TownLink& first = m_spec.links[size_t(parts[0])];
+    int32 node = first.from;
+    if (parts.size() > 1) {
+      const TownLink& second = m_spec.links[size_t(parts[1])];
+      if (first.from == second.from || first.from == second.to) node = first.to;
+    }
+    m_ufEnds[k].first = node;
+    bool oneWay = false;
+    for (size_t c = 0; c < parts.size(); ++c) {
+      const TownLink& s = m_spec.links[size_t(parts[c])];
+      const bool along = s.from == node;
+      TLinkRoutingData& r = m_links[size_t(parts[c])].route;
+      if (c == 0) {
+        u.wAttributes = uint16(r.wAttributes & ~(eRouteAttrOneWayMask | eRouteAttrUFMember));
+        u.nSpeedAlong = along ? r.nSpeedAlong : r.nSpeedAgainst;
+        u.nSpeedAgainst = along ? r.nSpeedAgainst : r.nSpeedAlong;
+        u.nTraffic = r.nTraffic;
+      }
+      if (s.oneWay != 0) oneWay = true;
+      u.nLength += r.nLength;
+      r.dwUFOffset = u.dwLinkOffset;
+      r.dwUFIndex = u.dwLinkOffset;
+      r.wAttributes |= eRouteAttrUFMember;
+      node = along ? s.to : s.from;
+    }
+    m_ufEnds[k].second = node;
+    if (oneWay) u.wAttributes |= 1;
+    u.ptFirstNode = NodeLocal(m_ufEnds[k].first);
+    u.ptLastNode = NodeLocal(m_ufEnds[k].second);
+  }
+  // The UF network connects at the end nodes of its links.
+  for (size_t k = 0; k < n; ++k) {
+    TLinkRoutingData& u = m_ufLinks[k];
+    for (int side = 0; side < 2; ++side) {
+      const int32 node = side == 0 ? m_ufEnds[k].first : m_ufEnds[k].second;
+      uint8 count = 0;
+      for (size_t j = 0; j < n && node >= 0; ++j) {
+        if (j == k || (m_ufEnds[j].first != node && m_ufEnds[j].second != node)) continue;
+        TConnectedLink c;
+        c.nLinkId = UFLinkId(int32(j));
+        c.uiLayer = 255;
+        u.arrConnected.push_back(c);
+        ++count;
+      }
+      for (size_t j = 0; j < m_spec.links.size() && node >= 0 && m_spec.ufJoinsDetailed; ++j) {
+        const TownLink& o = m_spec.links[j];
+        const std::vector<int32>& parts = m_spec.ufLinks[k];
+        if ((o.from != node && o.to != node) || o.from == o.to ||
+            std::find(parts.begin(), parts.end(), int32(j)) != parts.end())
+          continue;
+        TConnectedLink c;
+        c.nLinkId = LinkId(int32(j));
+        c.uiLayer = o.layer;
+        u.arrConnected.push_back(c);
+        ++count;
+        // The detailed link lists the UF link on its side of the node.
+        TLinkRoutingData& r = m_links[j].route;
+        TConnectedLink back;
+        back.nLinkId = UFLinkId(int32(k));
+        back.uiLayer = 255;
+        if (o.from == node) {
+          r.arrConnected.insert(r.arrConnected.begin() + r.nConnectedAtStart, back);
+          ++r.nConnectedAtStart;
+        } else {
+          r.arrConnected.push_back(back);
+          ++r.nConnectedAtEnd;
+        }
+      }
+      (side == 0 ? u.nConnectedAtStart : u.nConnectedAtEnd) = count;
+    }
+  }
+}
+
 bool RoadNetworkDouble::Enter(Op op) {
   ++m_calls;
   if (!m_buffers->IsHeldByCaller(CReadingBuffers::kMatchLock)) ++m_unlockedCalls;
@@ -234,11 +323,19 @@ bool RoadNetworkDouble::IsTileAvailable(uint32 tileId) {
 }
 
 int32 RoadNetworkDouble::GetTileDistance(uint32 a, uint32 b, bool metric) {
-  if ((a & kTileMarker) == 0 || (b & kTileMarker) == 0) return TQ7INT_MAX;
-  int32 dx = std::abs(int32(a & 0xFFFFF) - int32(b & 0xFFFFF));
+  int32 ca = 0, cb = 0, row = 0;
+  if (!GetTileGridPosition(a, ca, row) || !GetTileGridPosition(b, cb, row)) return TQ7INT_MAX;
+  int32 dx = std::abs(ca - cb);
   if (!metric) return dx + 1;
   return int32(std::lround(double(dx) * m_spec.tileWidth * double(m_geo.GetFactorX()) / double(int64(1) << 28) /
                            1000.0));
+}
+
+bool RoadNetworkDouble::GetTileGridPosition(uint32 tileId, int32& column, int32& row) {
+  row = 0;
+  // The one UF tile lies over the column the plan gives it.
+  column = (tileId & kUFTileMarker) ? m_spec.ufTileColumn : int32(tileId & 0xFFFFF);
+  return (tileId & (kTileMarker | kUFTileMarker)) != 0;
 }
 
 int32 RoadNetworkDouble::GetLinkDrawData(uint32 drawOffset, TLinkAllData* data, int32, uint8, uint32 tileId) {
@@ -271,12 +368,14 @@ bool RoadNetworkDouble::ReadLinkRouteData(TLinkRoutingData* out, int64 linkId, v
   uint32 tile = uint32(uint64(linkId) >> 32), offset = uint32(linkId);
   if (IsUpperLevelTile(tile)) {
     size_t k = (offset - 16) / 8;
-    if (offset < 16 || k >= m_spec.ufLinks.size()) return false;
-    *out = TLinkRoutingData();
-    out->dwLinkOffset = offset;
-    out->nTileId = tile;
-    out->bIsUFLink = 1;
-    out->uiLayer = 255;
+    if (offset < 16 || (offset - 16) % 8 || k >= m_ufLinks.size()) return false;
+    const wayline_test::HeapCounter::Pause copying;
+    *out = m_ufLinks[k];
+    // The marks come only with the reader's verification on.
+    out->bIsUFLink = m_ufVerification ? 1 : 0;
+    out->bUFLinkInvalid =
+        m_ufVerification &&
+        std::find(m_spec.ufInvalid.begin(), m_spec.ufInvalid.end(), int32(k)) != m_spec.ufInvalid.end();
     return true;
   }
   if (!IsTileAvailable(tile)) {

@@ -65,6 +65,7 @@ class RoadNetworkDouble : public IRoadNetworkReader {
   bool GetAdminAreaText(int32 area, uint32 stringTile, tq7PWString& text, uint32 levelMask) override;
   bool IsUpperLevelTile(uint32 tileId) override { return (tileId & kUFTileMarker) != 0; }
   uint32 GetUFTileId(uint32) override { return kUFTileMarker; }
+  bool GetTileGridPosition(uint32 tileId, int32& column, int32& row) override;
   uint32 GetUFComponentCapacity() const override;
   uint8 GetUpperLevelCount() const override { return m_upperLevels; }
   void SetUpperLevelCount(uint8 levels) { m_upperLevels = levels; }
@@ -90,6 +91,13 @@ class RoadNetworkDouble : public IRoadNetworkReader {
   // Identity of an upper-level link of the town description.
   int64 UFLinkId(int32 ufLink) const { return (int64(kUFTileMarker) << 32) | uint32(16 + 8 * ufLink); }
   const TLinkRoutingData& RouteRecord(int32 link) const { return m_links[size_t(link)].route; }
+  // The routing record of an upper-level link as built (marks unset).
+  const TLinkRoutingData& UFRecord(int32 ufLink) const { return m_ufLinks[size_t(ufLink)]; }
+  TLinkRoutingData& EditUFRecord(int32 ufLink) { return m_ufLinks[size_t(ufLink)]; }
+  // Node where an upper-level link begins and ends (its driving order).
+  int32 UFEntryNode(int32 ufLink) const { return m_ufEnds[size_t(ufLink)].first; }
+  int32 UFExitNode(int32 ufLink) const { return m_ufEnds[size_t(ufLink)].second; }
+  bool UFVerification() const { return m_ufVerification; }
   // Local and map position of a town description point (metres or local units, as the description says).
   vec2i Local(const TownPoint& p) const;
   vec2i NodeLocal(int32 node) const;
@@ -138,12 +146,15 @@ class RoadNetworkDouble : public IRoadNetworkReader {
   bool Enter(Op op);  // records the call; true when the call is to fail
   int32 TileIndexOfLocal(const vec2i& local) const;
   void Build(const BuildOptions& options);
+  void BuildUpperLevel();
 
   TownPlan m_spec;
   CWGS84Utils m_geo;
   std::unique_ptr<CReadingBuffers> m_buffers;
   std::vector<LinkData> m_links;
   std::vector<TNodeAllData> m_nodes;
+  std::vector<TLinkRoutingData> m_ufLinks;
+  std::vector<std::pair<int32, int32>> m_ufEnds;
   std::map<std::pair<uint32, uint32>, int32> m_byRoute;  // (tile, routing offset) -> link
   std::map<std::pair<uint32, uint32>, int32> m_byDraw;   // (tile, drawing offset) -> link
   std::vector<uint32> m_missingTiles;

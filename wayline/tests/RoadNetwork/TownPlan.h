@@ -78,8 +78,20 @@ struct TownPlan {
   std::vector<TownLink> links;
   std::map<int32, std::vector<std::u16string>> addresses;  // administrative area -> area texts
   std::map<std::pair<int32, int32>, uint8> turnTimes;      // (from link, to link) -> seconds
-  // Upper-level (UF) links, each composed of detailed links in driving order.
+  // Upper-level (UF) links, each composed of detailed links in driving order
+  // (the stored order of the UF link). A UF link runs from the entry node of
+  // its first component to the exit node of its last one; it is one-way when
+  // any component is, and connects to the UF links that end or start at its
+  // two end nodes. Its components carry it as their UF link.
   std::vector<std::vector<int32>> ufLinks;
+  // UF links (indexes into ufLinks) the map marks invalid; the mark, like
+  // the is-UF mark, is read only while the reader's UF verification is on.
+  std::vector<int32> ufInvalid;
+  // UF links also join the detailed network at their end nodes: they list
+  // the detailed links there (after the UF links), and those list them.
+  bool ufJoinsDetailed = false;
+  // Grid column (tile index) over which the one UF tile lies.
+  int32 ufTileColumn = 0;
   // Sign colour records (1-based by position): three colours of three bytes.
   std::vector<std::vector<uint8>> signColours;
   // Lane pattern tables: (kind, 1-based index) -> number of entries.

@@ -242,5 +242,88 @@ TEST(SearchOracle, AgreesWithBoostGraph) {
   }
 }
 
+// A road of nodes 0-5 (links 0-4) with an upper-level link over links 1-3
+// (nodes 1 -> 4) that joins the detailed links at its ends; link 2 is
+// one-way against the road, so only the upper-level link passes there. A
+// slow bypass 1 -> 6 -> 4 (links 5, 6); start link 7 into node 0,
+// destination link 8 out of node 5.
+TEST_F(SearchTest, AnUpperLevelLinkOnTheRouteIsTracedAsItsComponents) {
+  TownPlan plan;
+  for (int i = 0; i < 6; ++i) plan.AddNode(1000.0 + 400.0 * i, 500);
+  const int32 bypass = plan.AddNode(1800, 1500);
+  const int32 in = plan.AddNode(900, 500), out = plan.AddNode(3100, 500);
+  for (int i = 0; i < 5; ++i) plan.AddLink(i, i + 1);
+  plan.AddLink(1, bypass).speedClass = 9;
+  plan.AddLink(bypass, 4).speedClass = 9;
+  plan.AddLink(in, 0);
+  plan.AddLink(5, out);
+  plan.links[2].oneWay = 2;
+  plan.ufLinks = {{1, 2, 3}};
+  plan.ufJoinsDetailed = true;
+  RoadNetworkDouble* net = Install(BuildNetwork(plan));
+  ASSERT_EQ(2, net->UFRecord(0).nConnectedAtStart) << "links 0 and 5 at node 1";
+  ASSERT_EQ(2, net->UFRecord(0).nConnectedAtEnd) << "links 4 and 6 at node 4";
+  CRoutingEngine* e = SearchEngine(net, 1);
+  TWayPoint w1 = WaypointOn(*net, 7, 0.5, 0), w2 = WaypointOn(*net, 8, 0.5, 1);
+  ASSERT_TRUE(e->DoSearchPath_Original(0, e->GetPathLinkArray(), &w1, &w2)) << e->GetError();
+  EXPECT_EQ((std::vector<int32>{7, 0, 1, 2, 3, 4, 8}), Driving(*net, e->GetPathLinkArray()));
+  for (uint32 i = 0; i < e->GetPathLinkArray().size(); ++i)
+    EXPECT_FALSE(net->IsUpperLevelTile(uint32(e->GetPathLinkArray()[i].m_nTileID)));
+  // Without the upper-level link the one-way link sends the route round.
+  plan.ufLinks.clear();
+  std::unique_ptr<RoadNetworkDouble> plain = BuildNetwork(plan);
+  roadnet_test::ScopedMapInstall scope(kMapId + 1, plain.get());
+  std::unique_ptr<CRoutingEngine, void (*)(CRoutingEngine*)> other(CRoutingEngine::Create(), &CRoutingEngine::Destroy);
+  ASSERT_TRUE(other->Init(roadnet_test::FakeReader(), &strings, kMapId + 1, &traffic, &roadblocks));
+  other->SetRouteOptions(&options, nullptr);
+  other->SetRouteType(1, 0);
+  other->GetWorkBuffer()->InitBuffer(CAlgorithmsBuffer::EBUF_MAIN, 2000000, false);
+  TWayPoint p1 = WaypointOn(*plain, 7, 0.5, 0), p2 = WaypointOn(*plain, 8, 0.5, 1);
+  ASSERT_TRUE(other->DoSearchPath_Original(0, other->GetPathLinkArray(), &p1, &p2)) << other->GetError();
+  EXPECT_EQ((std::vector<int32>{7, 0, 5, 6, 4, 8}), Driving(*plain, other->GetPathLinkArray()));
+}
+
+// The same road with the destination link in the next tile: inside the
+// rectangle of the two waypoints' tiles (one tile wider on every side) the
+// search takes an upper-level link only when it does not lead off the line
+// between them by more than 2 km.
+TEST_F(SearchTest, UpperLevelLinksOffTheLineBetweenTheWaypointTilesAreSkipped) {
+  TownPlan plan;
+  plan.tileWidth = 1 << 16;
+  for (int i = 0; i < 6; ++i) plan.AddNode(1000.0 + 400.0 * i, 500);
+  const int32 bypass = plan.AddNode(1800, 1500);
+  const int32 in = plan.AddNode(900, 500), out = plan.AddNode(3100, 500);
+  for (int i = 0; i < 5; ++i) plan.AddLink(i, i + 1);
+  plan.AddLink(1, bypass).speedClass = 9;
+  plan.AddLink(bypass, 4).speedClass = 9;
+  plan.AddLink(in, 0);
+  plan.AddLink(5, out);
+  for (TownLink& l : plan.links) l.tile = 0;
+  plan.links[8].tile = 1;
+  plan.links[2].oneWay = 2;
+  plan.ufLinks = {{1, 2, 3}};
+  plan.ufJoinsDetailed = true;
+  struct Row {
+    int32 column;
+    bool overUF;
+  } rows[] = {{0, true}, {1, true}, {-1, false}, {2, false}, {3, true}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.column);
+    plan.ufTileColumn = row.column;
+    std::unique_ptr<RoadNetworkDouble> net = BuildNetwork(plan);
+    ASSERT_GT(net->GetTileDistance(net->TileId(0), net->TileId(1), true), 1) << "tiles wider than 1 km";
+    roadnet_test::ScopedMapInstall scope(kMapId + 2, net.get());
+    std::unique_ptr<CRoutingEngine, void (*)(CRoutingEngine*)> e(CRoutingEngine::Create(), &CRoutingEngine::Destroy);
+    ASSERT_TRUE(e->Init(roadnet_test::FakeReader(), &strings, kMapId + 2, &traffic, &roadblocks));
+    e->SetRouteOptions(&options, nullptr);
+    e->SetRouteType(1, 0);
+    e->GetWorkBuffer()->InitBuffer(CAlgorithmsBuffer::EBUF_MAIN, 2000000, false);
+    TWayPoint w1 = WaypointOn(*net, 7, 0.5, 0), w2 = WaypointOn(*net, 8, 0.5, 1);
+    ASSERT_TRUE(e->DoSearchPath_Original(0, e->GetPathLinkArray(), &w1, &w2)) << e->GetError();
+    EXPECT_EQ(row.overUF ? (std::vector<int32>{7, 0, 1, 2, 3, 4, 8}) : (std::vector<int32>{7, 0, 5, 6, 4, 8}),
+              Driving(*net, e->GetPathLinkArray()));
+  }
+}
+
 }  // namespace
 }  // namespace routing_test

@@ -85,6 +85,36 @@ class _shash {
     --m_used;
     m_erased = true;
   }
+  // Empties every slot; the count, the longest probe and the erased mark
+  // start again.
+  void reset() {
+    for (uint32 i = 0; i < m_count; ++i)
+      if (!(m_slots[i].first == m_empty)) clear_element(m_slots[i]);
+    m_used = 0;
+    m_longestProbe = 0;
+    m_erased = false;
+  }
+  // A new, empty slot array of the smallest prime >= max(requested, 3)
+  // slots; false, and the table as it was, when it cannot be allocated.
+  bool resize(uint32 requested) {
+    uint32 m = NextPrime(requested);
+    void* raw = tq7PMemMgr::Get()->Alloc(m * uint32(sizeof(Element)));
+    if (!raw) return false;
+    reset();
+    tq7PMemMgr::Get()->Free(m_slots);
+    std::memset(raw, 0, size_t(m) * sizeof(Element));
+    m_slots = static_cast<Element*>(raw);
+    m_count = m;
+    for (uint32 i = 0; i < m; ++i) m_slots[i].first = m_empty;
+    return true;
+  }
+  // The share of slots that may be used; accepted in (0, 1.1].
+  bool set_max_load(float f) {
+    if (!(f > 0.0f) || f > 1.1f) return false;
+    m_maxLoad = f;
+    return true;
+  }
+  float max_load() const { return m_maxLoad; }
   bool erase_key(const Key& key) {
     Element* e = find(key);
     if (!e) return false;

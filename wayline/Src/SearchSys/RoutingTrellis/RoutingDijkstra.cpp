@@ -117,7 +117,12 @@ bool CRoutingDijkstra::Init(const TSetup& s) {
   m_nLengthCap = 300000;
   m_nMarked = 0;
   m_nRejected = 0;
+  m_nUFClimbs = 0;
   m_bUFUsable = s.vehicleType != 2 ? 1 : 0;
+  if (!m_UF.SetInfo(s.reader)) {
+    Fail(eRoutingNoMemory);
+    return false;
+  }
   m_Table.SetGrowthAllowed(true);
   return true;
 }
@@ -279,8 +284,8 @@ bool CRoutingDijkstra::SettleLink(bool forward, const SQueuedEdge& q, SSetlEdge*
   }
   m_Levels.CountSettled(forward, q.nClass);
   ReportProgress(q.nCost);
-  // 3. Upper-level links known invalid.
-  if (ufTile && m_Link.bUFLinkInvalid) {
+  // 3. Upper-level links known invalid or with components out of reach.
+  if (ufTile && !m_UF.VerifyUFLink(m_Link, true)) {
     ++m_nRejected;
     return false;
   }
@@ -289,6 +294,10 @@ bool CRoutingDijkstra::SettleLink(bool forward, const SQueuedEdge& q, SSetlEdge*
   int32 connected = -1;
   if (!q.predecessor) {
     enteredAlong = forward ? (q.nLink & kBit31) != 0 : (q.nLink & kBit31) == 0;
+  } else if (ufTile && (!m_pReader->IsUpperLevelTile(q.predecessor->nTileId) ||
+                        (q.predecessor->nLink & 3) != (q.nLink & 3))) {
+    // Entered from another network level: the climb gave the direction.
+    enteredAlong = (q.nLink & kBit31) != 0;
   } else {
     const uint32 pTile = q.predecessor->nTileId, pWord = q.predecessor->nLink & 0x7FFFFFFFu;
     for (uint32 k = 0; k < m_Link.arrConnected.size(); ++k) {
@@ -359,7 +368,7 @@ bool CRoutingDijkstra::SettleLink(bool forward, const SQueuedEdge& q, SSetlEdge*
   // 10. Stored, never expanded.
   if (total > m_nLinkCostCutoff) return true;
   // 11.
-  ExpandLink(forward, edge, entry, enteredAlong, passed);
+  ExpandLink(forward, edge, entry, enteredAlong, passed, settleTurn);
   return true;
 }
 
@@ -410,7 +419,7 @@ bool CRoutingDijkstra::CreateSetlEdge(bool forward, const SQueuedEdge& q, SSetlE
 }
 
 void CRoutingDijkstra::ExpandLink(bool forward, const SQueuedEdge& q, SSetlEdge* entry, bool enteredAlong,
-                                  uint16 flags) {
+                                  uint16 flags, uint32 settleTurn) {
   // 1. The searches have met here.
   if (q.predecessor && entry->GetCost(forward ? 0 : 1) != kNone && CheckMeetRestrictions(entry)) return;
   // 2.
@@ -422,7 +431,9 @@ void CRoutingDijkstra::ExpandLink(bool forward, const SQueuedEdge& q, SSetlEdge*
     startSide = false;
   else
     endSide = false;
-  // 4. (No climb onto the upper level here.)
+  // 4. Onto the upper level.
+  QueueUFLink(forward, q, enteredAlong, settleTurn);
+  if (m_pInfo->nError.load() != eRoutingOk) return;
   // 5.
   if (!startSide && !endSide) return;
   // 6. The neighbours.
@@ -483,6 +494,28 @@ bool CRoutingDijkstra::QueueLink(bool forward, SSetlEdge* entry, uint16 flags, c
   e.predecessor = entry;
   e.nFlags = flags;
   e.nClass = n.uiLayer;
+  return Push(forward, e);
+}
+
+bool CRoutingDijkstra::QueueUFLink(bool forward, const SQueuedEdge& q, bool enteredAlong, uint32 extra) {
+  const uint32 r = q.nClass;
+  if (r > 5 || !q.predecessor || (q.nFlags & 7) || !m_Levels.IsUFEnabled() || IsPedestrian()) return false;
+  if (int32(m_Levels.Record(forward).nSwitchMark) > int32(255 - r)) return false;
+  if (m_Link.dwUFOffset == 0xFFFFFFFFu) return false;
+  const uint64 uf = uint64(m_pReader->GetUFTileId(m_Link.nTileId)) << 32 | (m_Link.dwUFOffset & 0x7FFFFFFFu);
+  bool entersAlong = false, connected = false;
+  if (!m_UF.GetLinkUFRelationship(m_Link, enteredAlong, uf, entersAlong, connected) || !connected) return false;
+  if (!m_UF.VerifyUFLink()) return false;
+  const TLinkRoutingData& u = m_UF.GetUFLinkRecord();
+  SQueuedEdge e;
+  e.nKey = q.nKey;
+  e.nCost = q.nCost + extra;
+  e.nTileId = u.nTileId;
+  e.nLink = (u.dwLinkOffset & 0x7FFFFFFFu) | (entersAlong ? kBit31 : 0);
+  e.predecessor = q.predecessor;  // the UF link takes the detailed link's place
+  e.nFlags = uint16(q.nFlags & 7);
+  e.nClass = m_UF.GetUFRoadClass();
+  ++m_nUFClimbs;
   return Push(forward, e);
 }
 

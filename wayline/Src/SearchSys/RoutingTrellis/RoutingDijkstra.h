@@ -8,6 +8,7 @@
 #include "Platform/stl/vector.h"
 #include "SearchSys/RoutingTrellis/RoutingCostModel.h"
 #include "SearchSys/RoutingTrellis/RoutingLevelSwitch.h"
+#include "SearchSys/RoutingTrellis/RoutingUFUtil.h"
 #include "SearchSys/RoutingTrellis/RutHashTable.h"
 #include "SearchSys/inc/Common/RouteEstimates.h"
 
@@ -105,6 +106,8 @@ class CRoutingDijkstra {
   uint32 GetSettledCount() const { return m_Levels.GetSettleCount(); }
   uint32 GetBestTotal() const { return m_nBestTotal; }
   uint32 GetRejectedCount() const { return m_nRejected; }
+  // Upper-level links queued by climbing from their components.
+  uint32 GetUFClimbs() const { return m_nUFClimbs; }
   uint32 GetCandidateCount() const { return m_arrCandidates.size(); }
   const CRutHashTable& GetTable() const { return m_Table; }
   CRutHashTable& GetTable() { return m_Table; }
@@ -138,8 +141,11 @@ class CRoutingDijkstra {
   bool DoDijkstra();
   bool SettleLink(bool forward, const SQueuedEdge& q, SSetlEdge*& settled);
   bool CreateSetlEdge(bool forward, const SQueuedEdge& q, SSetlEdge*& entry, uint32 cost);
-  void ExpandLink(bool forward, const SQueuedEdge& q, SSetlEdge* entry, bool enteredAlong, uint16 flags);
+  void ExpandLink(bool forward, const SQueuedEdge& q, SSetlEdge* entry, bool enteredAlong, uint16 flags,
+                  uint32 settleTurn);
   bool QueueLink(bool forward, SSetlEdge* entry, uint16 flags, const TConnectedLink& n, bool atStart, uint32 extra);
+  // The climb from the current detailed link onto its UF link.
+  bool QueueUFLink(bool forward, const SQueuedEdge& q, bool enteredAlong, uint32 extra);
   bool CheckTurnRestrictions(bool forward, SSetlEdge* entry, uint16 flags, const TConnectedLink& n, uint32& extra);
   bool Push(bool forward, const SQueuedEdge& e);
   void ReportProgress(uint32 cost);
@@ -168,6 +174,7 @@ class CRoutingDijkstra {
   TRoutingInfo* m_pInfo = nullptr;
   uint8 m_bMissingTile = 0;
   uint32 m_nRejected = 0;
+  uint32 m_nUFClimbs = 0;
   uint32 m_nOwnCost = 0;
   CRutCostEstimator m_Estimate;
   // Meeting collector.
@@ -196,6 +203,7 @@ class CRoutingDijkstra {
   TRoutingProgress* m_pProgress = nullptr;
   CRoutingCostModel m_Cost;
   CRoutingRestrictions m_Restrictions;
+  CRoutingUFUtil m_UF;
   uint32 m_nPeakQueue = 0;
   uint32 m_nLinkCostCutoff = 0x7FFFFE;
   ITrafficHelper* m_pTraffic = nullptr;

@@ -14,7 +14,8 @@ bool SameLink(int64 id, uint32 tile, uint32 word) {
 
 void CRoutingPathArrayGen::Init(const TWayPoint* start, const TWayPoint* destination, const TRoutePreferences* prefs,
                                 uint32 vehicleType, uint32 routeType, TRoutingInfo* info, IRoadNetworkReader* reader,
-                                int64 departureTime) {
+                                int64 departureTime, CRoutingUFCache* cache) {
+  m_pCache = cache;
   m_pStart = start;
   m_pDest = destination;
   m_pInfo = info;
@@ -32,19 +33,50 @@ bool CRoutingPathArrayGen::FailRead() {
 }
 
 bool CRoutingPathArrayGen::ExpandUFLinks(const tq7std::deque<SPathEdgeInf>& edges, tq7std::deque<SPathEdgeInf>& out) {
+  CRoutingUFUtil util;
+  util.SetInfo(m_pReader);
+  CRoutingUFCache* cache = m_pCache;
+  if (cache && !cache->IsPrepared() && !cache->Prepare(edges.size())) {
+    ROUTING_LOG_E("Trellis Routing : not enough memory to initialize UF cache");
+    cache = nullptr;
+  }
+  auto add = [&out](const SPathEdgeInf& e) {
+    if (out.push_back(e)) return true;
+    out.clear_failed();
+    ROUTING_LOG_E("Trellis Routing : Out of memory @Line %d", int32(__LINE__));
+    return false;
+  };
   for (uint32 i = 0; i < edges.size(); ++i) {
-    if (m_pReader->IsUpperLevelTile(edges[i].nTileId)) {
-      // Upper-level links are not entered by this search; one in a route
-      // cannot be expanded.
+    if (!m_pReader->IsUpperLevelTile(edges[i].nTileId)) {
+      if (!add(edges[i])) return false;
+      continue;
+    }
+    // An upper-level link: its components, joined to the link before.
+    SEdgeDirID previous;
+    if (out.size() > 0) previous = SEdgeDirID(out.back().nTileId, out.back().nLink & 0x7FFFFFFFu);
+    const SEdgeDirID uf(edges[i].nTileId, edges[i].nLink);
+    const SEdgeDirID* begin = nullptr;
+    const SEdgeDirID* end = nullptr;
+    if (cache) {
+      if (const CRoutingUFCache::TRange* r = cache->GetComponents(previous, uf)) {
+        begin = r->begin;
+        end = r->end;
+      }
+    } else if (const tq7std::vector<SEdgeDirID>* v = util.GetUFComponents(previous, uf)) {
+      begin = v->begin();
+      end = v->end();
+    }
+    if (!begin) {
       uint32 none = eRoutingOk;
       m_pInfo->nError.compare_exchange_strong(none, eRoutingUFFailed);
       ROUTING_LOG_E("Trellis Routing : UF Link Decomposition failed");
       return false;
     }
-    if (!out.push_back(edges[i])) {
-      out.clear_failed();
-      ROUTING_LOG_E("Trellis Routing : Out of memory @Line %d", int32(__LINE__));
-      return false;
+    for (const SEdgeDirID* c = begin; c != end; ++c) {
+      SPathEdgeInf e;
+      e.nTileId = c->nTileId;
+      e.nLink = c->nLink;
+      if (!add(e)) return false;
     }
   }
   return true;

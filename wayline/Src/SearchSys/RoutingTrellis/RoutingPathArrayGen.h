@@ -4,6 +4,7 @@
 #include "Platform/stl/deque.h"
 #include "SearchSys/RoutingTrellis/RoutingCostModel.h"
 #include "SearchSys/RoutingTrellis/RoutingDijkstra.h"
+#include "SearchSys/RoutingTrellis/RoutingUFUtil.h"
 #include "SearchSys/inc/Routing/PathArrays.h"
 
 class IRoadNetworkReader;
@@ -13,7 +14,8 @@ struct TRoutingInfo;
 class CRoutingPathArrayGen {
  public:
   void Init(const TWayPoint* start, const TWayPoint* destination, const TRoutePreferences* prefs, uint32 vehicleType,
-            uint32 routeType, TRoutingInfo* info, IRoadNetworkReader* reader, int64 departureTime);
+            uint32 routeType, TRoutingInfo* info, IRoadNetworkReader* reader, int64 departureTime,
+            CRoutingUFCache* cache = nullptr);
   // The records of the route go in front of `links`; total is the sum of
   // their lengths. False (nError 10 unless set) when a link cannot be read
   // or an upper-level link cannot be decomposed.
@@ -29,6 +31,7 @@ class CRoutingPathArrayGen {
   const TWayPoint* m_pStart = nullptr;
   const TWayPoint* m_pDest = nullptr;
   TRoutingInfo* m_pInfo = nullptr;
+  CRoutingUFCache* m_pCache = nullptr;
   TLinkRoutingData m_Link;
   TLinkRoutingData m_Other;
   bool m_bPedestrian = false;

@@ -83,6 +83,13 @@ class IRoadNetworkReader {
   // upper-level record of a link's tile.
   virtual bool IsUpperLevelTile(uint32 tileId) = 0;
   virtual uint32 GetUFTileId(uint32 tileId) = 0;
+  // Grid position of a tile (column, row) among the tiles of the detailed
+  // level the waypoints lie on; false when the reader cannot tell.
+  virtual bool GetTileGridPosition(uint32 tileId, int32& column, int32& row) {
+    (void)tileId;
+    column = row = 0;
+    return false;
+  }
   // The largest number of detailed links of one composed link.
   virtual uint32 GetUFComponentCapacity() const = 0;
   // The number of upper network levels of the map (0-3).

@@ -416,6 +416,8 @@ class CRoutingEngine : public tq7PThread {
   struct TSearch;
   bool RunSearchPass(TSearch& s, int32 pass);
   bool TracePath(TSearch& s, CPathLinkArray& arrPathLinks);
+  // The leg's upper-level links replaced by their components.
+  bool ExpandUFLinks(const tq7std::vector<int64>& leg, tq7std::vector<int64>& out);
   // Writes a leg given in driving order in front of arrPathLinks.
   bool PlaceLeg(const tq7std::vector<int64>& leg, TWayPoint* start, TWayPoint* dest, int32 legIndex,
                 CPathLinkArray& arrPathLinks);

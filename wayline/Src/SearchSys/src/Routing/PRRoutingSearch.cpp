@@ -409,6 +409,14 @@ bool CRoutingEngine::RunSearchPass(TSearch& s, int32 pass) {
   s.expandedInfo = nullptr;
   tq7Api::IRoutePreferences* o = m_pRoutePreferences ? m_pRoutePreferences->pOptions : nullptr;
   int32 tileKm = m_pDBReader->GetTileDistance(s.wpTile[0], s.wpTile[1], true);
+  s.tileKm = tileKm;
+  int32 c0 = 0, r0 = 0, c1 = 0, r1 = 0;
+  s.rectValid = m_pDBReader->GetTileGridPosition(s.wpTile[0], c0, r0) &&
+                m_pDBReader->GetTileGridPosition(s.wpTile[1], c1, r1);
+  s.rectLeft = (c0 < c1 ? c0 : c1) - 1;
+  s.rectRight = (c0 < c1 ? c1 : c0) + 1;
+  s.rectTop = (r0 < r1 ? r0 : r1) - 1;
+  s.rectBottom = (r0 < r1 ? r1 : r0) + 1;
   s.corridor = (o && o->GetAvoidFerries()) ? TQ7INT_MAX : (tileKm < 20 ? 10 : tileKm / 2);
   s.corridorOn = pass == 0 && s.corridor != TQ7INT_MAX && !s.longRoute && !m_bAllowSimple;
   const bool pedestrian = m_nVehicleType == 2;
@@ -514,6 +522,15 @@ bool CRoutingEngine::RunSearchPass(TSearch& s, int32 pass) {
       int32 dist = m_pDBReader->GetTileDistance(rn.nTileId, s.wpTile[k], false);
       if (rn.uiLayer == 255) {
         if (dist > d.minUFDist + 3) return true;
+        // Inside the waypoints' rectangle a UF link must not lead far off
+        // the line between them.
+        int32 col = 0, row = 0;
+        if (s.rectValid && m_pDBReader->GetTileGridPosition(rn.nTileId, col, row) && col >= s.rectLeft &&
+            col <= s.rectRight && row >= s.rectTop && row <= s.rectBottom) {
+          const int64 via = int64(m_pDBReader->GetTileDistance(rn.nTileId, s.wpTile[0], true)) +
+                            m_pDBReader->GetTileDistance(rn.nTileId, s.wpTile[1], true) - 2;
+          if (via > s.tileKm) return true;
+        }
         if (dist < d.minUFDist) d.minUFDist = dist;
       } else {
         int32 r = rn.uiLayer < 3 ? 30 : 10;

@@ -53,6 +53,11 @@ struct CRoutingEngine::TSearch {
   int32 nUFLev;
   int32 corridor;
   bool corridorOn;
+  // Tiles spanned by the two waypoints' tiles, one more on every side
+  // (valid false: the reader gives no grid positions).
+  bool rectValid;
+  int32 rectLeft, rectTop, rectRight, rectBottom;
+  int32 tileKm;  // metric distance between the two waypoints' tiles
   int32 maxProgress;
   int32 leg;
   int32 pass;

@@ -86,7 +86,48 @@ bool CRoutingEngine::TracePath(TSearch& s, CPathLinkArray& arrPathLinks) {
     m_RoutingInfo.nError.store(eRoutingNoMemory);
     return false;
   }
-  return PlaceLeg(leg, s.wp[0], s.wp[1], s.leg, arrPathLinks);
+  tq7std::vector<int64> detailed;
+  if (!ExpandUFLinks(leg, detailed)) return false;
+  return PlaceLeg(detailed, s.wp[0], s.wp[1], s.leg, arrPathLinks);
+}
+
+bool CRoutingEngine::ExpandUFLinks(const tq7std::vector<int64>& leg, tq7std::vector<int64>& out) {
+  // Every upper-level link between the two waypoint links becomes the
+  // detailed links composing it, in driving order: the map lists them in
+  // the UF link's stored order, reversed when the UF link is driven
+  // against it (the link after it joins it at its start node).
+  tq7std::vector<int64> local;
+  int64* components = m_pUFComponents;
+  const uint32 capacity = m_pDBReader->GetUFComponentCapacity();
+  TLinkRoutingData uf;
+  const uint32 n = leg.size();
+  for (uint32 i = 0; i < n; ++i) {
+    const int64 id = leg[i];
+    if (i == 0 || i + 1 == n || !m_pDBReader->IsUpperLevelTile(uint32(uint64(id) >> 32))) {
+      if (!out.push_back(id)) break;
+      continue;
+    }
+    if (!components) {
+      if (!local.resize(capacity ? capacity : 1)) break;
+      components = local.begin();
+    }
+    // A failed read is logged where it fails; the route's code stays.
+    bool missing = false;
+    if (!ReadSearchLink(uf, id, 20, missing) || missing) return false;
+    // The buffer holds the map's largest component count.
+    const uint32 count = m_pDBReader->ReadUFComposedData(id, components, nullptr);
+    if (count == 0xFFFFFFFFu || count == 0 || count > (capacity ? capacity : 1)) return false;
+    const bool against = ConnectedSide(uf, leg[i + 1]) == 0;
+    for (uint32 c = 0; c < count; ++c)
+      if (!out.push_back(components[against ? count - 1 - c : c])) break;
+    if (out.failed()) break;
+  }
+  if (out.failed() || local.failed()) {
+    out.clear_failed();
+    m_RoutingInfo.nError.store(eRoutingNoMemory);
+    return false;
+  }
+  return true;
 }
 
 bool CRoutingEngine::PlaceLeg(const tq7std::vector<int64>& leg, TWayPoint* start, TWayPoint* dest, int32 legIndex,

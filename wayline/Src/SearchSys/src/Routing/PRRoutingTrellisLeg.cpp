@@ -60,10 +60,16 @@ bool CRoutingEngine::DoSearchPath_Trellis_DoDijkstra(int32 nIndex, CPathLinkArra
   tq7PChronometer watch;
   watch.Start();
   tq7std::deque<SPathEdgeInf> edges;
+  // The routes of one leg share their upper-level links: one cache of
+  // decompositions when more than one route is generated.
+  CRoutingUFCache cache(m_pDBReader);
+  CRoutingUFCache* shared = (reproduce || m_nAltWanted != 0) ? &cache : nullptr;
+  auto hitPercent = [shared]() { return shared ? int32(shared->GetHitPercent()) : 0; };
+  auto memory = [shared]() { return shared ? int32(shared->GetMemory()) : 0; };
   auto generate = [&](CRoutingEngine* owner, CPathLinkArray& links, CConLinkInfoArray& infos, uint32& length) {
     CRoutingPathArrayGen gen;
     gen.Init(pWayPoint1, pWayPoint2, owner->m_pRoutePreferences ? owner->m_pRoutePreferences : m_pRoutePreferences,
-             m_nVehicleType, m_nRouteType, &owner->m_RoutingInfo, m_pDBReader, 0);
+             m_nVehicleType, m_nRouteType, &owner->m_RoutingInfo, m_pDBReader, 0, shared);
     return gen.GenPathLinkArray(edges, links, infos, length);
   };
   uint32 bestLength = 0, tries = 0;
@@ -80,7 +86,7 @@ bool CRoutingEngine::DoSearchPath_Trellis_DoDijkstra(int32 nIndex, CPathLinkArra
       m_nRouteId = 0;
       watch.Stop();
       ROUTING_LOG_E("Trellis Routing : Single path gen %.2f ms, UFcache hit %d%% & mem %d, tries: %d",
-                    watch.GetInterval(0, 1), 0, 0, 0);
+                    watch.GetInterval(0, 1), hitPercent(), memory(), 0);
       return true;
     }
     // Mode A: the alternatives, each into its engine.
@@ -114,7 +120,7 @@ bool CRoutingEngine::DoSearchPath_Trellis_DoDijkstra(int32 nIndex, CPathLinkArra
     MarkAlternativeDivergence();
     watch.Stop();
     ROUTING_LOG_E("Trellis Routing : Alt path gen %.2f ms, UFcache hit %d%% & mem %d, tries: %d",
-                  watch.GetInterval(0, 1), 0, 0, int32(tries));
+                  watch.GetInterval(0, 1), hitPercent(), memory(), int32(tries));
     return true;
   }
   // Mode B, first leg: the best route or one of two alternatives holding
@@ -152,7 +158,7 @@ bool CRoutingEngine::DoSearchPath_Trellis_DoDijkstra(int32 nIndex, CPathLinkArra
       m_nRouteId = m_nRefRouteId;
       watch.Stop();
       ROUTING_LOG_E("Trellis Routing : Single path gen %.2f ms, UFcache hit %d%% & mem %d, tries: %d",
-                    watch.GetInterval(0, 1), 0, 0, int32(tries));
+                    watch.GetInterval(0, 1), hitPercent(), memory(), int32(tries));
       return true;
     }
     if (k < 2) kept[k] = route;
@@ -166,6 +172,6 @@ bool CRoutingEngine::DoSearchPath_Trellis_DoDijkstra(int32 nIndex, CPathLinkArra
   m_nRouteId = 0;
   watch.Stop();
   ROUTING_LOG_E("Trellis Routing : Single path gen %.2f ms, UFcache hit %d%% & mem %d, tries: %d",
-                watch.GetInterval(0, 1), 0, 0, int32(tries));
+                watch.GetInterval(0, 1), hitPercent(), memory(), int32(tries));
   return true;
 }
