@@ -34,6 +34,7 @@ class HostRecorder : public INavigationEng {
     // filled in.
     const bool started = computeWith->StartRouteComputing(nullptr, true);
     while (computeWith->HasThread()) tq7PThread::Sleep(1);
+    if (started && computeWith->IsRouteAvailable(false)) computeWith->SetRouteDelivered(true);
     return started;
   }
   int32 GetRouteCalculationState() override { return 0; }
@@ -1068,6 +1069,109 @@ TEST_F(NextTurnRecordTest, RouteEventAskedWhenRequestedOrBehind) {
   EXPECT_EQ(-1, e.NavInfo().routeEvent.nKind);
   e.RefreshRouteEvent(1, 100);
   EXPECT_EQ(2u, host.eventQueries.size()) << "no event: nothing lies behind";
+}
+
+// Drives through the town on generated fixes with the routing engine
+// answering every computation: the route from the position is computed and
+// announced, the turn is announced before it, and the destination ends
+// guidance.
+class TownDriveTest : public RouteStartTest {
+ protected:
+  void SetUp() override {
+    RouteStartTest::SetUp();
+    // The routing engine reads the town under a map id of its own.
+    facade->SetRoutingObj(nullptr);
+    CRoutingEngine::Destroy(routing);
+    routingNet = roadnet_test::BuildNetwork(town.plan);
+    routingInstall.reset(new roadnet_test::ScopedMapInstall(kRoutingMap, routingNet.get()));
+    routing = CRoutingEngine::Create();
+    ASSERT_NE(nullptr, routing);
+    ASSERT_TRUE(routing->Init(roadnet_test::FakeReader(), &strings, kRoutingMap, &traffic, &roadblocks));
+    facade->SetRoutingObj(routing);
+    host.computeWith = routing;
+    host.viewMode1or4 = true;  // the map shows the route: turns are spoken
+    ASSERT_TRUE(engine().SetMapReader(roadnet_test::FakeReader()));
+    routing->SetRouteOptions(&options, nullptr);
+    CSSWaypoints* list = routing->GetWaypoints();
+    ASSERT_TRUE(list->DeleteAllWaypoints());
+  }
+  std::pair<double, double> Degrees(int32 node, double east = 0, double south = 0) {
+    vec2i m = net->MapNear(node, east, south);
+    return std::make_pair(m.y / 100000.0, m.x / 100000.0);
+  }
+  // Drives the path at the speed; the prompts given, each with the
+  // distance to the next turn where it was given.
+  // The destination is set after the first few fixes, once the position
+  // and its heading are settled.
+  std::vector<std::pair<int32, std::vector<uint16>>> Drive(const std::vector<std::pair<double, double>>& path,
+                                                            const vec2i& destination, double ms, uint32 seed = 3,
+                                                            double noise = 0.0) {
+    wayline_test::DriveOptions o;
+    o.seed = seed;
+    o.path = path;
+    o.speeds = {{0.0, ms}};
+    o.noiseMetres = noise;
+    wayline_test::PositionGenerator drive(o);
+    std::vector<std::pair<int32, std::vector<uint16>>> said;
+    tq7Api::IGpsLocation g;
+    int32 fixes = 0;
+    while (drive.Next(g)) {
+      TQ7::TAdvancedLocation l;
+      l.latitude = g.latitude, l.longitude = g.longitude;
+      l.fixValid = g.validFix ? 1 : 0;
+      l.satellites = g.satellites;
+      l.speed = g.speed, l.speedValid = g.hasSpeed;
+      l.heading = g.heading, l.headingValid = g.hasHeading;
+      const size_t before = prompt.played.size();
+      if (++fixes == 4) {
+        CBaseWaypoint w;
+        w.SetPosition(destination);
+        EXPECT_TRUE(routing->GetWaypoints()->InsertWaypoint(w, 0, true));
+      }
+      Step(l, o.periodMs);
+      states.push_back(progress().nGuidanceState);
+      for (size_t i = before; i < prompt.played.size(); ++i)
+        said.push_back({engine().GetNavInfo().nDistToNextTurn, prompt.played[i].ids});
+    }
+    return said;
+  }
+  static bool Contains(const std::vector<uint16>& ids, uint16 id) {
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+  }
+  static constexpr uint32 kRoutingMap = 9;
+  std::unique_ptr<roadnet_test::RoadNetworkDouble> routingNet;
+  std::unique_ptr<roadnet_test::ScopedMapInstall> routingInstall;
+  routing_test::FixedRouteOptions options;
+  std::vector<int32> states;
+};
+
+// The position is matched against the first route's way out, so the
+// route (computed without a direction) leaves the other way: guidance
+// leaves it, asks for a recalculation from the position, takes the new
+// route, speaks the right turn shortly before it and ends at the
+// destination.
+TEST_F(TownDriveTest, RightTurnToTheDestination) {
+  const vec2i destination = net->MapNear(town.grid[1][1], 5, 100);
+  auto said = Drive({Degrees(town.grid[0][0], 20, 0), Degrees(town.grid[1][0]), Degrees(town.grid[1][1]),
+                     Degrees(town.grid[1][1], 0, 100)},
+                    destination, 10.0);
+  EXPECT_EQ((std::vector<HostRecorder::Compute>{{1, false, false}, {1, false, true}}), host.computes);
+  std::vector<int32> phases;
+  for (int32 st : states)
+    if (phases.empty() || phases.back() != st) phases.push_back(st);
+  EXPECT_EQ((std::vector<int32>{0, 2, 7, 4, 7}), phases);
+  // The route announced, its first turn (200 m, turn left) while still on
+  // it, then on the new route the right turn at once, the destination 300 m
+  // ahead after it and the arrival.
+  std::vector<std::vector<uint16>> ids;
+  for (const auto& s : said) ids.push_back(s.second);
+  const std::vector<std::vector<uint16>> expected = {{3}, {75, 100, 93}, {92}, {77, 100, 4}, {6}};
+  ASSERT_EQ(expected, ids);
+  EXPECT_GT(said[2].first, 0);
+  EXPECT_LE(said[2].first, 103) << "the now announcement";
+  EXPECT_LT(said[4].first, 20) << "the destination is reached";
+  EXPECT_EQ(24u, routing->GetPathSegmentArray()[1].m_nTurnID);
+  EXPECT_TRUE(routing->IsRouteAvailable(true));
 }
 
 }  // namespace
