@@ -1130,6 +1130,8 @@ class TownDriveTest : public RouteStartTest {
       }
       Step(l, o.periodMs);
       states.push_back(progress().nGuidanceState);
+      const std::u16string street(engine().GetNavInfo().wszCurrentStreet.GetString());
+      if (!street.empty() && (streets.empty() || streets.back() != street)) streets.push_back(street);
       for (size_t i = before; i < prompt.played.size(); ++i)
         said.push_back({engine().GetNavInfo().nDistToNextTurn, prompt.played[i].ids});
     }
@@ -1143,6 +1145,7 @@ class TownDriveTest : public RouteStartTest {
   std::unique_ptr<roadnet_test::ScopedMapInstall> routingInstall;
   routing_test::FixedRouteOptions options;
   std::vector<int32> states;
+  std::vector<std::u16string> streets;  // the street names shown, in turn
 };
 
 // The position is matched against the first route's way out, so the
@@ -1171,6 +1174,7 @@ TEST_F(TownDriveTest, RightTurnToTheDestination) {
   EXPECT_LE(said[2].first, 103) << "the now announcement";
   EXPECT_LT(said[4].first, 20) << "the destination is reached";
   EXPECT_EQ(24u, routing->GetPathSegmentArray()[1].m_nTurnID);
+  EXPECT_EQ((std::vector<std::u16string>{u"North Street", u"Mill Lane"}), streets);
   EXPECT_TRUE(routing->IsRouteAvailable(true));
 }
 

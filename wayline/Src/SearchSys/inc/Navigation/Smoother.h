@@ -114,6 +114,8 @@ class CSmoother : public tq7Alloc {
   void PushOffset(const vec2i& offset);
   bool PostMatchProcess(TGpsPositionEx& fix, double heading);
   void HandleNoMatch(const TGpsPositionEx& fix);
+  // The street name of a good match (address text 1) from its link's name.
+  void ReadStreetName(TLinkMapMatchInfo& m);
   bool ProcessSplinedRoute(int32 best, const TGpsPositionEx& fix, double heading);
   bool DeleteBehindStreets();
   static double AverageHeadings(const double h[4]);
@@ -217,5 +219,11 @@ class CSmoother : public tq7Alloc {
   double m_dPredictionMs = 0.0;
   double m_dLocationSource = -1.0;
   TLinkMapMatchInfo m_previousMatch, m_fallbackMatch;
+  // The street names of the links matched last (tile << 32 | link).
+  static constexpr uint32 kStreetCache = 16;
+  tq7PWString m_arrStreets[kStreetCache];
+  int64 m_arrStreetKeys[kStreetCache] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+  uint32 m_nStreetNext = 0;
+  const IRoadNetworkReader* m_pStreetReader = nullptr;
   TOutputState m_out;
 };

@@ -9,6 +9,7 @@
 #include "Platform/Logger.h"
 #include "Platform/System.h"
 #include "Platform/TQ7Time.h"
+#include "SearchSys/inc/Common/HelperFunctions.h"
 #include "SearchSys/inc/Common/RoadNetwork.h"
 #include "SearchSys/inc/Navigation/GpsAndNav.h"
 #include "SearchSys/inc/Navigation/MatchInfo.h"
@@ -268,7 +269,42 @@ bool CSmoother::PostMatchProcess(TGpsPositionEx& fix, double heading) {
     }
   }
   g.arrAddress[1].Empty();
+  if (good && m.nNameRecord != -1 && m.nLinkID != -1) ReadStreetName(m);
   return true;
+}
+
+void CSmoother::ReadStreetName(TLinkMapMatchInfo& m) {
+  tq7PWString& name = m_pEngine->GetProgress().arrAddress[1];
+  const int64 key = int64(uint64(uint32(m.nTileID)) << 32 | uint32(m.nLinkID));
+  // The names of the links driven last are kept: a link's name is read
+  // once while it stays among them.
+  if (m_pReader != m_pStreetReader) {
+    for (int64& k : m_arrStreetKeys) k = -1;
+    m_pStreetReader = m_pReader;
+  }
+  for (uint32 i = 0; i < kStreetCache; ++i)
+    if (m_arrStreetKeys[i] == key) {
+      name = m_arrStreets[i];
+      return;
+    }
+  CReadingBuffers* buffers = m_pReader->GetReadingBuffers();
+  TLinkAllData* link = buffers ? buffers->GetLinkBuffer() : nullptr;
+  if (!link) return;
+  uint32 size = 0;
+  if (m_pReader->ReadLinkDraw(nullptr, uint32(m.nLinkID), link, nullptr, size, 1, uint32(m.nTileID)) != 0) return;
+  name = link->wszName;
+  if (name.GetLength() > 1023) name.SetLength(1023);
+  const int32 start = CHelperFunctions::_ProcessLinkName(name, m_pReader, m.nRoadClass, key, m.nAttributes,
+                                                         link->wszCountryISO3, &m.roadInfo);
+  if (!m.roadInfo.empty()) {
+    if (start < 0)
+      name.Empty();
+    else if (start >= 1)
+      name.Delete(0, uint32(start));
+  }
+  m_arrStreets[m_nStreetNext] = name;
+  m_arrStreetKeys[m_nStreetNext] = key;
+  m_nStreetNext = (m_nStreetNext + 1) % kStreetCache;
 }
 
 void CSmoother::HandleNoMatch(const TGpsPositionEx&) {
