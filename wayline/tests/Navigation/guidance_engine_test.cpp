@@ -1178,4 +1178,45 @@ TEST_F(TownDriveTest, RightTurnToTheDestination) {
   EXPECT_TRUE(routing->IsRouteAvailable(true));
 }
 
+// The address of a matched position: the administrative texts of the
+// link's area, read once while the area stays the same, and the link's
+// street name; an area the map cannot read is logged and ends the step
+// before the street is named.
+class AddressTest : public GuidanceEngineTest {
+ protected:
+  void SetUp() override {
+    adjustTown = [](roadnet_test::Town& t) {
+      t.plan.addresses[3] = {u"Upper Bavaria", u"Munich"};
+      for (roadnet_test::TownLink& l : t.plan.links) {
+        if (l.name == u"North Street") l.addressRecord = 3;
+        if (l.name == u"West Lane") l.addressRecord = 4;  // not in the map's table
+      }
+    };
+    GuidanceEngineTest::SetUp();
+  }
+  void DriveAlong(int32 node, double east, double south, float heading) {
+    for (int i = 0; i < 4; ++i) {
+      vec2i m = net->MapNear(node, east * (1 + i), south * (1 + i));
+      TQ7::TAdvancedLocation l = Fix();
+      l.latitude = m.y / 100000.0, l.longitude = m.x / 100000.0;
+      l.heading = heading;
+      Step(l, 1000);
+    }
+  }
+  std::u16string Text(int32 i) { return std::u16string(progress().arrAddress[i].GetString()); }
+};
+
+TEST_F(AddressTest, AreaTextsAndStreetOfTheMatchedLink) {
+  DriveAlong(town.grid[1][0], 20, 0, 90.0f);
+  EXPECT_EQ(u"North Street", Text(1));
+  EXPECT_EQ(u"Upper Bavaria", Text(2));
+  EXPECT_EQ(u"Munich", Text(3));
+  EXPECT_EQ(0, log->Count("ReadAdminRecord"));
+
+  log->lines.clear();
+  DriveAlong(town.grid[0][1], 0, 20, 180.0f);
+  EXPECT_EQ(u"", Text(1)) << "the match ends with the failed read";
+  EXPECT_GE(log->CountLevel(5, "CSmoother::PostMatchProcess: ReadAdminRecord(4) failed! "), 1);
+}
+
 }  // namespace

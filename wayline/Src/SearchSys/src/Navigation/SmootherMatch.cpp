@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "Platform/Logger.h"
+#include "Platform/StrOps.h"
 #include "Platform/System.h"
 #include "Platform/TQ7Time.h"
 #include "SearchSys/inc/Common/HelperFunctions.h"
@@ -269,7 +270,43 @@ bool CSmoother::PostMatchProcess(TGpsPositionEx& fix, double heading) {
     }
   }
   g.arrAddress[1].Empty();
+  if (m.nLinkID != -1 && m.nTileID != -1 && !ReadAddress(m)) return false;
   if (good && m.nNameRecord != -1 && m.nLinkID != -1) ReadStreetName(m);
+  return true;
+}
+
+namespace {
+bool SameText(const tq7PWString& a, const tq7PWString& b) {
+  if (a.IsEmpty() || b.IsEmpty()) return a.IsEmpty() == b.IsEmpty();
+  return TQ7StrCmp(a.GetString(), b.GetString()) == 0;
+}
+}  // namespace
+
+bool CSmoother::ReadAddress(const TLinkMapMatchInfo& m) {
+  if (m.nStringTileID == -1 || m.nAdminArea == -1) {
+    TQ7_LOG(5, "CSmoother::PostMatchProcess - string tile %d, admin area offset %d", m.nStringTileID, m.nAdminArea);
+    return true;
+  }
+  CGPSInfo& g = m_pEngine->GetProgress();
+  // The area is read again only when it changed or the engine's copy was
+  // touched.
+  bool same = m_nAddressArea == m.nAdminArea && m_nAddressStringTile == m.nStringTileID &&
+              m_pAddressReader == m_pReader;
+  // (Text 1, the street, is the link's own.)
+  for (int32 i = 0; same && i < CBaseWaypoint::kTexts; ++i)
+    same = i == 1 || SameText(g.arrAddress[i], m_addressRecord.GetText(i));
+  if (same) return true;
+  m_nAddressArea = -1;
+  for (int32 i = 0; i < CBaseWaypoint::kTexts; ++i) m_addressRecord.SetText(i, tq7PWString());
+  if (!m_pReader->ReadAdminRecord(m.nAdminArea, uint32(m.nStringTileID), &m_addressRecord, 0x1F)) {
+    TQ7_LOG(5, "CSmoother::PostMatchProcess: ReadAdminRecord(%i) failed! ", m.nAdminArea);
+    return false;
+  }
+  for (int32 i = 0; i < CBaseWaypoint::kTexts; ++i)
+    if (i != 1) g.arrAddress[i] = m_addressRecord.GetText(i);
+  m_nAddressArea = m.nAdminArea;
+  m_nAddressStringTile = m.nStringTileID;
+  m_pAddressReader = m_pReader;
   return true;
 }
 
