@@ -4,6 +4,7 @@
 // while guiding, and the facade.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -28,7 +29,13 @@ class HostRecorder : public INavigationEng {
   void UpdateNavigationDisplay() override { ++displays; }
   bool ComputeRoute(int32 mode, bool offRouteStart, bool recalculation) override {
     computes.push_back({mode, offRouteStart, recalculation});
-    return false;
+    if (!computeWith) return false;
+    // Answered at once: the routing engine runs on the request guidance
+    // filled in.
+    const bool started = computeWith->StartRouteComputing(nullptr, true);
+    while (computeWith->HasThread()) tq7PThread::Sleep(1);
+    if (started && computeWith->IsRouteAvailable(false)) computeWith->SetRouteDelivered(true);
+    return started;
   }
   int32 GetRouteCalculationState() override { return 0; }
   bool IsRouteCalculationIdle() override { return true; }
@@ -41,7 +48,16 @@ class HostRecorder : public INavigationEng {
   bool GetLastFixTime(uint64*) override { return false; }
   bool GetLastFixPosition(vec2i*) override { return false; }
   bool IsMapServiceFlagSet() override { return followCar; }
-  bool QueryRouteInstance(uint32, float*, void*) override { return false; }
+  bool QueryRouteInstance(uint32 id, float* value, void* pair) override {
+    eventQueries.push_back(id);
+    if (!eventAnswer) return false;
+    *value = eventDistance;
+    TRouteEventReply* reply = static_cast<TRouteEventReply*>(pair);
+    reply->event.nKind = 3;
+    reply->event.arrValues[0] = eventLength;
+    reply->text = tq7PWString(u"Roadworks");
+    return true;
+  }
   void OnSunrise() override {}
   void OnSunset() override {}
   void CheckSpeedAlarms() override {}
@@ -57,6 +73,11 @@ class HostRecorder : public INavigationEng {
   int displays = 0, alarmStarts = 0, alarmEnds = 0;
   bool viewMode1or4 = false, followCar = false;
   int32 setting = 1;
+  CRoutingEngine* computeWith = nullptr;  // runs the computations asked for
+  std::vector<uint32> eventQueries;
+  bool eventAnswer = false;
+  float eventDistance = 0;
+  int32 eventLength = 0;
 };
 
 class GuidanceEngineTest : public nav_test::TownEngineTest {
@@ -880,6 +901,322 @@ TEST_F(OffRouteTest, RouteStartStateEndsOnceMovingSteadily) {
     engine().LeaveRouteStartState();
     EXPECT_EQ(c.state, g.nGuidanceState) << c.kmh << " km/h, " << c.distToTurn << " m, kind " << c.kind;
   }
+}
+
+// The route ahead for the record: a start, a right turn (segment 1) and
+// the destination; the position on path link 3 of 4, the turn's stretch
+// on links 2 to 3.
+class NextTurnRecordTest : public OffRouteTest {
+ protected:
+  void SetUp() override {
+    OffRouteTest::SetUp();
+    CPathSegmentArray& segments = routing->GetPathSegmentArray();
+    segments.clear();
+    for (uint32 type : {23u, 24u, 21u}) {
+      TPathSegmentData s;
+      s.m_nTurnID = type;
+      segments.push_back(s);
+    }
+    CPathLinkArray& links = routing->GetPathLinkArray();
+    for (int32 i = 0; i < 4; ++i) {
+      TLinkPathData l;
+      l.m_nPathTurnID = i >= 2 ? 1 : 2;
+      l.m_nLinkDist = 100;
+      links.push_back(l);
+    }
+  }
+  static CLaneDetailsRecord Lanes(int32 distance) {
+    CLaneDetailsRecord l;
+    l.m_nDistance = distance;
+    l.m_arrItems.resize(2);
+    l.m_arrItems[1].m_bFollowed = true;
+    return l;
+  }
+  TPathSegmentData& Segment(uint32 i) { return routing->GetPathSegmentArray()[i]; }
+};
+
+// The lanes shown for the next turn: only close to it (distance C below
+// 150 m) or on a lane-guided stretch (flag bit 13), the lane pattern the
+// vehicle meets next (patterns already reached, with two seconds of travel
+// to spare, are passed over from the last one; a pattern without a distance
+// stops the walk), and the lane advice text with them.
+TEST_F(NextTurnRecordTest, LanesOfTheNextTurn) {
+  DriveAt(36);
+  CGPSInfo& g = progress();
+  TNavInfo& r = engine().NavInfo();
+  struct Case {
+    const char* what;
+    std::vector<int32> distances;
+    int32 distToTurn, distC;
+    uint16 linkFlags;
+    int32 index;  // the pattern shown, -1 none
+    uint8 flag1;
+    bool text;
+  } cases[] = {
+      {"the pattern ahead", {50, 150, 300}, 200, 100, 0, 1, 0, true},
+      {"two seconds to spare", {50, 150, 300}, 169, 100, 0, 0, 0, true},
+      {"every pattern reached", {50, 150, 300}, 60, 100, 0, -1, 0, true},
+      {"a pattern without a distance", {0, 300}, 100, 100, 0, 0, 0, true},
+      {"far from the turn", {50, 150, 300}, 200, 150, 0, -1, 0, false},
+      {"...on a lane-guided stretch", {50, 150, 300}, 200, 150, 0x2000, 1, 1, true},
+      {"no lanes at the turn", {}, 200, 100, 0, -1, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Segment(1).m_arrLaneDetails.clear();
+    for (int32 d : c.distances) Segment(1).m_arrLaneDetails.push_back(Lanes(d));
+    routing->GetPathLinkArray()[3].m_nLinkFlags = c.linkFlags;
+    g.nDistToNextTurn = c.distToTurn;
+    g.nDistC = c.distC;
+    r.lanes = Lanes(999);
+    r.nLaneValue = 7;
+    r.wszNextInstruction = tq7PWString(u"stale");
+    engine().FillLanes(1, 3);
+    EXPECT_EQ(c.flag1, g.bLaneFlag1);
+    EXPECT_EQ(c.index, r.nLaneValue);
+    if (c.index >= 0) {
+      EXPECT_EQ(c.distances[uint32(c.index)], r.lanes.m_nDistance);
+      EXPECT_EQ(c.distances[uint32(c.index)], r.nLaneWord);
+      EXPECT_EQ(c.distances.size(), r.nLaneByte);
+      EXPECT_TRUE(r.HasLanes());
+    } else {
+      EXPECT_FALSE(r.HasLanes());
+      EXPECT_EQ(0, r.nLaneWord);
+    }
+    tq7PWString advice;
+    routing->GetInstructionText(advice, 3, 1, nullptr, nullptr);
+    EXPECT_EQ(std::u16string(c.text ? advice.GetString() : u"stale"), std::u16string(r.wszNextInstruction.GetString()));
+  }
+  // A waypoint as the next turn leaves the lanes alone.
+  Segment(1).m_nTurnID = 22;
+  r.lanes = Lanes(999);
+  engine().FillLanes(1, 3);
+  EXPECT_EQ(999, r.lanes.m_nDistance);
+}
+
+// The signpost of the next turn is parsed from its sign texts; entering a
+// roundabout without a sign shows the sign of its exit; a turn without a
+// sign parses nothing.
+TEST_F(NextTurnRecordTest, SignpostsOfTheNextTurn) {
+  const std::u16string sep(1, char16_t(7));
+  auto item = [&](const std::u16string& text) { return sep + char16_t(1 | 2 << 4) + text; };
+  TNavInfo& r = engine().NavInfo();
+  Segment(1).m_wszSign = tq7PWString((item(u"Centre") + item(u"Port")).c_str());
+  engine().FillSignposts(1);
+  ASSERT_EQ(2u, r.signpost.arrItems.size());
+  EXPECT_EQ(u"Centre", std::u16string(r.signpost.arrItems[0].wszText.GetString()));
+
+  Segment(1).m_nTurnID = 40;
+  Segment(1).m_wszSign.Empty();
+  Segment(2).m_wszSign = tq7PWString(item(u"Airport").c_str());
+  engine().FillSignposts(1);
+  ASSERT_EQ(1u, r.signpost.arrItems.size());
+  EXPECT_EQ(u"Airport", std::u16string(r.signpost.arrItems[0].wszText.GetString()));
+
+  Segment(1).m_nTurnID = 24;
+  engine().FillSignposts(1);
+  EXPECT_EQ(1u, r.signpost.arrItems.size()) << "not parsed again";
+}
+
+// Product code 48 shows turn counts only for the turn kinds that count
+// exits (30, 34, 38, 39), for the next and the following turn each.
+TEST_F(NextTurnRecordTest, ProductCodeKeepsCountsOfExitTurnsOnly) {
+  CGPSInfo& g = progress();
+  TNavInfo& r = engine().NavInfo();
+  struct Case {
+    int32 application, nextType, followingType;
+    bool nextKept, followingKept;
+  } cases[] = {{48, 24, 30, false, true}, {48, 34, 25, true, false}, {48, 39, 38, true, true}, {16, 24, 25, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.application << ": " << c.nextType << ", " << c.followingType);
+    CSmoother::SetApplicationId(c.application);
+    for (uint8& n : g.arrTurnCounts) n = 2;
+    r.nNextType = c.nextType;
+    r.nFollowingType = c.followingType;
+    r.next.nCountA = r.next.nCountB = r.following.nCountA = 2;
+    r.nNextCount = r.nFollowingCount = 2;
+    engine().ApplyProductCodeCounts();
+    const int32 next = c.nextKept ? 2 : 0, following = c.followingKept ? 2 : 0;
+    EXPECT_EQ(next * 5, g.arrTurnCounts[0] + g.arrTurnCounts[1] + r.next.nCountA + r.next.nCountB + r.nNextCount);
+    EXPECT_EQ(following * 4, g.arrTurnCounts[2] + g.arrTurnCounts[3] + r.following.nCountA + r.nFollowingCount);
+  }
+  CSmoother::SetApplicationId(0);
+}
+
+// The route event is asked for when a refresh is requested and again once
+// the known event lies behind (the destination is nearer than the event's
+// far end); otherwise the known event is kept.
+TEST_F(NextTurnRecordTest, RouteEventAskedWhenRequestedOrBehind) {
+  tq7GpsAndNav& e = engine();
+  host.eventAnswer = true;
+  host.eventDistance = 3000;
+  host.eventLength = 200;
+  e.RefreshRouteEvent(3, 5000);
+  EXPECT_TRUE(host.eventQueries.empty()) << "nothing asked before a request";
+  e.RequestRouteEventRefresh();
+  e.RefreshRouteEvent(3, 5000);
+  EXPECT_EQ((std::vector<uint32>{3}), host.eventQueries);
+  EXPECT_EQ(3000.0f, e.GetRouteEventDistance());
+  EXPECT_EQ(3, e.GetRouteEvent().event.nKind);
+  EXPECT_EQ(0, progress().bRouteEventRefresh);
+  e.RefreshRouteEvent(2, 2800);  // inside the event
+  EXPECT_EQ(1u, host.eventQueries.size());
+  host.eventAnswer = false;
+  e.RefreshRouteEvent(2, 2799);  // past its far end
+  EXPECT_EQ((std::vector<uint32>{3, 2}), host.eventQueries);
+  EXPECT_GT(0.0f, e.GetRouteEventDistance());
+  EXPECT_EQ(-1, e.GetRouteEvent().event.nKind);
+  EXPECT_EQ(-1, e.NavInfo().routeEvent.nKind);
+  e.RefreshRouteEvent(1, 100);
+  EXPECT_EQ(2u, host.eventQueries.size()) << "no event: nothing lies behind";
+}
+
+// Drives through the town on generated fixes with the routing engine
+// answering every computation: the route from the position is computed and
+// announced, the turn is announced before it, and the destination ends
+// guidance.
+class TownDriveTest : public RouteStartTest {
+ protected:
+  void SetUp() override {
+    RouteStartTest::SetUp();
+    // The routing engine reads the town under a map id of its own.
+    facade->SetRoutingObj(nullptr);
+    CRoutingEngine::Destroy(routing);
+    routingNet = roadnet_test::BuildNetwork(town.plan);
+    routingInstall.reset(new roadnet_test::ScopedMapInstall(kRoutingMap, routingNet.get()));
+    routing = CRoutingEngine::Create();
+    ASSERT_NE(nullptr, routing);
+    ASSERT_TRUE(routing->Init(roadnet_test::FakeReader(), &strings, kRoutingMap, &traffic, &roadblocks));
+    facade->SetRoutingObj(routing);
+    host.computeWith = routing;
+    host.viewMode1or4 = true;  // the map shows the route: turns are spoken
+    ASSERT_TRUE(engine().SetMapReader(roadnet_test::FakeReader()));
+    routing->SetRouteOptions(&options, nullptr);
+    CSSWaypoints* list = routing->GetWaypoints();
+    ASSERT_TRUE(list->DeleteAllWaypoints());
+  }
+  std::pair<double, double> Degrees(int32 node, double east = 0, double south = 0) {
+    vec2i m = net->MapNear(node, east, south);
+    return std::make_pair(m.y / 100000.0, m.x / 100000.0);
+  }
+  // Drives the path at the speed; the prompts given, each with the
+  // distance to the next turn where it was given.
+  // The destination is set after the first few fixes, once the position
+  // and its heading are settled.
+  std::vector<std::pair<int32, std::vector<uint16>>> Drive(const std::vector<std::pair<double, double>>& path,
+                                                            const vec2i& destination, double ms, uint32 seed = 3,
+                                                            double noise = 0.0) {
+    wayline_test::DriveOptions o;
+    o.seed = seed;
+    o.path = path;
+    o.speeds = {{0.0, ms}};
+    o.noiseMetres = noise;
+    wayline_test::PositionGenerator drive(o);
+    std::vector<std::pair<int32, std::vector<uint16>>> said;
+    tq7Api::IGpsLocation g;
+    int32 fixes = 0;
+    while (drive.Next(g)) {
+      TQ7::TAdvancedLocation l;
+      l.latitude = g.latitude, l.longitude = g.longitude;
+      l.fixValid = g.validFix ? 1 : 0;
+      l.satellites = g.satellites;
+      l.speed = g.speed, l.speedValid = g.hasSpeed;
+      l.heading = g.heading, l.headingValid = g.hasHeading;
+      const size_t before = prompt.played.size();
+      if (++fixes == 4) {
+        CBaseWaypoint w;
+        w.SetPosition(destination);
+        EXPECT_TRUE(routing->GetWaypoints()->InsertWaypoint(w, 0, true));
+      }
+      Step(l, o.periodMs);
+      states.push_back(progress().nGuidanceState);
+      const std::u16string street(engine().GetNavInfo().wszCurrentStreet.GetString());
+      if (!street.empty() && (streets.empty() || streets.back() != street)) streets.push_back(street);
+      for (size_t i = before; i < prompt.played.size(); ++i)
+        said.push_back({engine().GetNavInfo().nDistToNextTurn, prompt.played[i].ids});
+    }
+    return said;
+  }
+  static bool Contains(const std::vector<uint16>& ids, uint16 id) {
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+  }
+  static constexpr uint32 kRoutingMap = 9;
+  std::unique_ptr<roadnet_test::RoadNetworkDouble> routingNet;
+  std::unique_ptr<roadnet_test::ScopedMapInstall> routingInstall;
+  routing_test::FixedRouteOptions options;
+  std::vector<int32> states;
+  std::vector<std::u16string> streets;  // the street names shown, in turn
+};
+
+// The position is matched against the first route's way out, so the
+// route (computed without a direction) leaves the other way: guidance
+// leaves it, asks for a recalculation from the position, takes the new
+// route, speaks the right turn shortly before it and ends at the
+// destination.
+TEST_F(TownDriveTest, RightTurnToTheDestination) {
+  const vec2i destination = net->MapNear(town.grid[1][1], 5, 100);
+  auto said = Drive({Degrees(town.grid[0][0], 20, 0), Degrees(town.grid[1][0]), Degrees(town.grid[1][1]),
+                     Degrees(town.grid[1][1], 0, 100)},
+                    destination, 10.0);
+  EXPECT_EQ((std::vector<HostRecorder::Compute>{{1, false, false}, {1, false, true}}), host.computes);
+  std::vector<int32> phases;
+  for (int32 st : states)
+    if (phases.empty() || phases.back() != st) phases.push_back(st);
+  EXPECT_EQ((std::vector<int32>{0, 2, 7, 4, 7}), phases);
+  // The route announced, its first turn (200 m, turn left) while still on
+  // it, then on the new route the right turn at once, the destination 300 m
+  // ahead after it and the arrival.
+  std::vector<std::vector<uint16>> ids;
+  for (const auto& s : said) ids.push_back(s.second);
+  const std::vector<std::vector<uint16>> expected = {{3}, {75, 100, 93}, {92}, {77, 100, 4}, {6}};
+  ASSERT_EQ(expected, ids);
+  EXPECT_GT(said[2].first, 0);
+  EXPECT_LE(said[2].first, 103) << "the now announcement";
+  EXPECT_LT(said[4].first, 20) << "the destination is reached";
+  EXPECT_EQ(24u, routing->GetPathSegmentArray()[1].m_nTurnID);
+  EXPECT_EQ((std::vector<std::u16string>{u"North Street", u"Mill Lane"}), streets);
+  EXPECT_TRUE(routing->IsRouteAvailable(true));
+}
+
+// The address of a matched position: the administrative texts of the
+// link's area, read once while the area stays the same, and the link's
+// street name; an area the map cannot read is logged and ends the step
+// before the street is named.
+class AddressTest : public GuidanceEngineTest {
+ protected:
+  void SetUp() override {
+    adjustTown = [](roadnet_test::Town& t) {
+      t.plan.addresses[3] = {u"Upper Bavaria", u"Munich"};
+      for (roadnet_test::TownLink& l : t.plan.links) {
+        if (l.name == u"North Street") l.addressRecord = 3;
+        if (l.name == u"West Lane") l.addressRecord = 4;  // not in the map's table
+      }
+    };
+    GuidanceEngineTest::SetUp();
+  }
+  void DriveAlong(int32 node, double east, double south, float heading) {
+    for (int i = 0; i < 4; ++i) {
+      vec2i m = net->MapNear(node, east * (1 + i), south * (1 + i));
+      TQ7::TAdvancedLocation l = Fix();
+      l.latitude = m.y / 100000.0, l.longitude = m.x / 100000.0;
+      l.heading = heading;
+      Step(l, 1000);
+    }
+  }
+  std::u16string Text(int32 i) { return std::u16string(progress().arrAddress[i].GetString()); }
+};
+
+TEST_F(AddressTest, AreaTextsAndStreetOfTheMatchedLink) {
+  DriveAlong(town.grid[1][0], 20, 0, 90.0f);
+  EXPECT_EQ(u"North Street", Text(1));
+  EXPECT_EQ(u"Upper Bavaria", Text(2));
+  EXPECT_EQ(u"Munich", Text(3));
+  EXPECT_EQ(0, log->Count("ReadAdminRecord"));
+
+  log->lines.clear();
+  DriveAlong(town.grid[0][1], 0, 20, 180.0f);
+  EXPECT_EQ(u"", Text(1)) << "the match ends with the failed read";
+  EXPECT_GE(log->CountLevel(5, "CSmoother::PostMatchProcess: ReadAdminRecord(4) failed! "), 1);
 }
 
 }  // namespace

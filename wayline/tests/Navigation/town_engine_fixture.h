@@ -3,6 +3,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "../Platform/platform_fixture.h"
@@ -26,6 +27,7 @@ class TownEngineTest : public testing_platform::PlatformTest {
     Now() = int64(1554642000) * 1000000;
     tq7PTime::SetNowFunction(&ReadNow);
     town = roadnet_test::MakeTown();
+    if (adjustTown) adjustTown(town);
     net = roadnet_test::BuildNetwork(town.plan);
     install.reset(new roadnet_test::ScopedMapInstall(0xFFFFFFFFu, net.get()));
     facade = CGpsAndNavEng::Make();
@@ -42,6 +44,8 @@ class TownEngineTest : public testing_platform::PlatformTest {
   CSmoother& smoother() { return *engine().GetSmoother(); }
   CGPSInfo& progress() { return engine().GetProgress(); }
 
+  // Changes the town before its network is built.
+  std::function<void(roadnet_test::Town&)> adjustTown;
   roadnet_test::Town town;
   std::unique_ptr<roadnet_test::RoadNetworkDouble> net;
   std::unique_ptr<roadnet_test::ScopedMapInstall> install;

@@ -165,6 +165,14 @@ struct TNavRouteEvent {
   int32 nValue = 0;
 };
 
+// What the navigation system's route-instance query fills for the route
+// event ahead of a path link: the event (its first value is its length in
+// metres) and its text.
+struct TRouteEventReply {
+  TNavRouteEvent event;
+  tq7PWString text;
+};
+
 // The navigation information record: what the screens, the instruction
 // object and the spoken turns read of the route ahead.
 struct TNavInfo {
@@ -295,6 +303,19 @@ class tq7GpsAndNav : public tq7Alloc {
   void WalkLinksForSpokenTurns(int32 nearest, bool poorGps);
   // Guidance state 5 becomes 6 once the vehicle moves steadily on the route.
   void LeaveRouteStartState();
+  // The lane list of the next turn N (on path link P) for the position and
+  // its lane advice text.
+  void FillLanes(int32 next, int32 pathLink);
+  // The signpost details of the next turn.
+  void FillSignposts(int32 next);
+  // Product code 48 shows turn counts only for a few kinds of turn.
+  void ApplyProductCodeCounts();
+  // Asks for the next route event once the known one lies behind or a
+  // refresh was requested.
+  void RefreshRouteEvent(int32 nearest, int32 destDist);
+  // The route event ahead, from the navigation system (distance < 0: none).
+  const TRouteEventReply& GetRouteEvent() const { return m_routeEvent; }
+  float GetRouteEventDistance() const { return m_fRouteEventDist; }
   // Units of spoken distances: 0 metric, 1 miles and yards, 2 miles and feet.
   void SetSpokenUnitSystem(int32 units) { m_nUnitSystem = units; }
   CSmoother* GetSmoother() const { return m_pSmoother; }
@@ -346,6 +367,7 @@ class tq7GpsAndNav : public tq7Alloc {
   uint8 bNavPaused = 0;
   int32 nCurrentLink = TQ7INT_MAX;  // index in the path link array
   int32 arrNextSegments[3] = {TQ7INT_MAX, TQ7INT_MAX, TQ7INT_MAX};
+  int32 nNextTurnLink = TQ7INT_MAX;  // path link of the next turn
   uint32 nTotalDist = 0;
   uint32 nTotalTime = 0;
   int32 nState = -1;
@@ -408,6 +430,8 @@ class tq7GpsAndNav : public tq7Alloc {
   uint32 m_nLastRoadFlagMs = 0;
   uint8 m_bNavigationActive = 0;
   TNavInfo m_navInfo;
+  TRouteEventReply m_routeEvent;
+  float m_fRouteEventDist = -1.0f;
   TGpsPositionEx m_smootherIn, m_smootherOut;
 };
 

@@ -5,6 +5,7 @@
 // position through dropouts by dead reckoning, and extrapolates the shown
 // position between fixes (blending, or along the route spline).
 #pragma once
+#include "Engine/Graphics/BaseWaypoint.h"
 #include "Engine/Gps/AdvancedLocation.h"
 #include "Platform/Imaging/Vector.h"
 #include "Platform/TQ7MemMgr.h"
@@ -114,6 +115,11 @@ class CSmoother : public tq7Alloc {
   void PushOffset(const vec2i& offset);
   bool PostMatchProcess(TGpsPositionEx& fix, double heading);
   void HandleNoMatch(const TGpsPositionEx& fix);
+  // The street name of a good match (address text 1) from its link's name.
+  void ReadStreetName(TLinkMapMatchInfo& m);
+  // The administrative texts of the match's area into the engine's address;
+  // false when the area cannot be read.
+  bool ReadAddress(const TLinkMapMatchInfo& m);
   bool ProcessSplinedRoute(int32 best, const TGpsPositionEx& fix, double heading);
   bool DeleteBehindStreets();
   static double AverageHeadings(const double h[4]);
@@ -217,5 +223,15 @@ class CSmoother : public tq7Alloc {
   double m_dPredictionMs = 0.0;
   double m_dLocationSource = -1.0;
   TLinkMapMatchInfo m_previousMatch, m_fallbackMatch;
+  // The street names of the links matched last (tile << 32 | link).
+  static constexpr uint32 kStreetCache = 16;
+  tq7PWString m_arrStreets[kStreetCache];
+  int64 m_arrStreetKeys[kStreetCache] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+  uint32 m_nStreetNext = 0;
+  const IRoadNetworkReader* m_pStreetReader = nullptr;
+  // The administrative record last read and its keys.
+  CBaseWaypoint m_addressRecord;
+  int32 m_nAddressArea = -1, m_nAddressStringTile = -1;
+  const IRoadNetworkReader* m_pAddressReader = nullptr;
   TOutputState m_out;
 };

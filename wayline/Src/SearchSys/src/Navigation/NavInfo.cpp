@@ -22,6 +22,10 @@ const int64 kWalkLength = 500;  // metres walked before the first exit-count lin
 uint8 FirstCount(const TLinkPathData& l) { return l.m_nSideRoadCounts & 0x0F; }
 uint8 SecondCount(const TLinkPathData& l) { return uint8(l.m_nSideRoadCounts >> 4); }
 int32 ClampZero(int64 v) { return v < 0 ? 0 : int32(v); }
+// The length of a route event, 0 when it gives none.
+double RouteEventLength(const TNavRouteEvent& e) {
+  return e.arrValues[0] == TQ7INT_MAX || e.arrValues[0] < 0 ? 0.0 : double(e.arrValues[0]);
+}
 }  // namespace
 
 void tq7GpsAndNav::ResetNavInfo(bool full) {
@@ -42,7 +46,10 @@ void tq7GpsAndNav::ResetNavInfo(bool full) {
   r.wszNextInstruction.Empty();
   r.wszNextDestination.Empty();
   r.wszRouteEvent.Empty();
-  if (full) r.routeEvent = TNavRouteEvent();
+  if (full) {
+    r.routeEvent = TNavRouteEvent();
+    m_fRouteEventDist = -1.0f;
+  }
 }
 
 bool tq7GpsAndNav::FillNavInfo() {
@@ -139,6 +146,12 @@ bool tq7GpsAndNav::FillNavInfo() {
     if (!frozen && !g.bSignalLost) ResetNavInfo(false);
     r.bNoRoute = !m_pRouting->IsRouteAvailable(true);
     r.bPoorGps = poorGps;
+    FillLanes(next, nearest);
+    if (!frozen) FillSignposts(next);
+    if (m_fRouteEventDist >= 0) {
+      r.wszRouteEvent = m_routeEvent.text;
+      r.routeEvent = m_routeEvent.event;
+    }
     // Distances to the next waypoint and to the destination.
     const TPathSegmentData& last = segments[uint32(nSegments - 1)];
     int32 wp = n.m_nNextWpSeg >= 0 && n.m_nNextWpSeg < nSegments ? n.m_nNextWpSeg : nSegments - 1;
@@ -181,11 +194,104 @@ bool tq7GpsAndNav::FillNavInfo() {
     // The record (kept for a frozen next turn).
     if (!frozen) FillTurnItems(next, following);
     LeaveRouteStartState();
+    RefreshRouteEvent(nearest, destDist);
+    ApplyProductCodeCounts();
     g.nNextTurnSegID = next;
   }
   FillWithoutRoute(poorGps);
+  // The routing engine learns where guidance stands on the route.
+  if (next != TQ7INT_MAX) {
+    nCurrentLink = nearest;
+    nNextTurnLink = g.nNextTurnPathLink;
+    arrNextSegments[0] = next;
+    arrNextSegments[1] = g.bNoFollowingTurn ? TQ7INT_MAX : g.nNextNextTurnSegID;
+  }
   FinishNavInfo(onRoute);
+  // Whether the route event comes before the next turn.
+  g.bEventBeforeTurn = next != TQ7INT_MAX && m_fRouteEventDist >= 0 &&
+                       double(r.nDistToDestination) - m_fRouteEventDist < double(r.nDistToNextTurn);
   return true;
+}
+
+void tq7GpsAndNav::FillLanes(int32 next, int32 P) {
+  CGPSInfo& g = m_gpsInfo;
+  TNavInfo& r = m_navInfo;
+  CPathSegmentArray& segments = m_pRouting->GetPathSegmentArray();
+  CPathLinkArray& links = m_pRouting->GetPathLinkArray();
+  g.bLaneFlag1 = 0;
+  if (next < 0 || next >= int32(segments.size())) return;
+  const TPathSegmentData& n = segments[uint32(next)];
+  if (n.m_nTurnID == 22) return;
+  r.lanes = CLaneDetailsRecord();
+  r.nLaneByte = 0;
+  r.nLaneWord = 0;
+  r.nLaneValue = -1;
+  if (n.m_arrLaneDetails.empty()) return;
+  if (P >= 0 && P < int32(links.size())) g.bLaneFlag1 = (links[uint32(P)].m_nLinkFlags & kBit13) != 0;
+  if (!g.bLaneFlag1 && g.nDistC >= 150) return;
+  // Lane patterns the vehicle has already reached (with two seconds of
+  // travel to spare) are passed over, from the last one.
+  const int32 limit = g.nDistToNextTurn - TQ7RoundHalfAway(2.0 * m_dSpeed / 3.6);
+  int32 k = int32(n.m_arrLaneDetails.size()) - 1;
+  while (k >= 0 && n.m_arrLaneDetails[uint32(k)].m_nDistance != 0 && n.m_arrLaneDetails[uint32(k)].m_nDistance >= limit)
+    --k;
+  if (k >= 0) {
+    const CLaneDetailsRecord& e = n.m_arrLaneDetails[uint32(k)];
+    r.lanes = e;
+    r.nLaneByte = uint8(n.m_arrLaneDetails.size());
+    r.nLaneWord = int16(e.m_nDistance);
+    r.nLaneValue = k;
+  }
+  m_pRouting->GetInstructionText(r.wszNextInstruction, 3, next, nullptr, nullptr);
+}
+
+void tq7GpsAndNav::FillSignposts(int32 next) {
+  CPathSegmentArray& segments = m_pRouting->GetPathSegmentArray();
+  const int32 nSegments = int32(segments.size());
+  if (next < 0 || next >= nSegments) return;
+  const TPathSegmentData& n = segments[uint32(next)];
+  if (n.m_wszSign.IsEmpty() && n.m_nTurnID != 40) return;
+  // Entering a roundabout without a sign: the sign at its exit.
+  const TPathSegmentData& s = n.m_wszSign.IsEmpty() && next + 1 < nSegments ? segments[uint32(next + 1)] : n;
+  m_pRouting->ParseSignpostInformation(s.m_wszSignVoice, s.m_wszSign, m_navInfo.signpost);
+}
+
+void tq7GpsAndNav::ApplyProductCodeCounts() {
+  if (CSmoother::GetApplicationId() != 48) return;
+  CGPSInfo& g = m_gpsInfo;
+  TNavInfo& r = m_navInfo;
+  auto counted = [](int32 type) { return type == 30 || type == 34 || type == 38 || type == 39; };
+  if (!counted(r.nNextType)) {
+    g.arrTurnCounts[0] = g.arrTurnCounts[1] = 0;
+    r.next.nCountA = r.next.nCountB = 0;
+    r.nNextCount = 0;
+  }
+  if (!counted(r.nFollowingType)) {
+    g.arrTurnCounts[2] = g.arrTurnCounts[3] = 0;
+    r.following.nCountA = r.following.nCountB = 0;
+    r.nFollowingCount = 0;
+  }
+}
+
+void tq7GpsAndNav::RefreshRouteEvent(int32 nearest, int32 destDist) {
+  CGPSInfo& g = m_gpsInfo;
+  const bool behind = m_fRouteEventDist >= 0 &&
+                      double(destDist) < double(m_fRouteEventDist) - RouteEventLength(m_routeEvent.event);
+  if (!behind && !g.bRouteEventRefresh) return;
+  g.bRouteEventRefresh = 0;
+  m_navInfo.routeEvent = TNavRouteEvent();
+  m_navInfo.wszRouteEvent.Empty();
+  m_routeEvent.event = TNavRouteEvent();
+  m_routeEvent.text.Empty();
+  m_fRouteEventDist = -1.0f;
+  if (!m_pNavSys || nearest < 0 || nearest == TQ7INT_MAX) return;
+  float d = -1.0f;
+  if (!m_pNavSys->QueryRouteInstance(uint32(nearest), &d, &m_routeEvent) || !(d >= 0)) {
+    m_routeEvent.event = TNavRouteEvent();
+    m_routeEvent.text.Empty();
+    return;
+  }
+  m_fRouteEventDist = d;
 }
 
 void tq7GpsAndNav::FillTurnItems(int32 next, int32 following) {
@@ -272,7 +378,6 @@ void tq7GpsAndNav::FillWithoutRoute(bool poorGps) {
 }
 
 void tq7GpsAndNav::FinishNavInfo(bool onRoute) {
-  CGPSInfo& g = m_gpsInfo;
   TNavInfo& r = m_navInfo;
   // Prediction: distances and times as they will be when shown.
   if (onRoute && m_pSmoother && m_pSmoother->GetPredictionTime() != 0.0) {
@@ -287,7 +392,6 @@ void tq7GpsAndNav::FinishNavInfo(bool onRoute) {
       r.nTimeToDestination = uint32(ClampZero(int64(r.nTimeToDestination) - t));
     }
   }
-  g.bEventBeforeTurn = 0;
   ++r.nFills;
 }
 

@@ -7,8 +7,10 @@
 #include <cstdlib>
 
 #include "Platform/Logger.h"
+#include "Platform/StrOps.h"
 #include "Platform/System.h"
 #include "Platform/TQ7Time.h"
+#include "SearchSys/inc/Common/HelperFunctions.h"
 #include "SearchSys/inc/Common/RoadNetwork.h"
 #include "SearchSys/inc/Navigation/GpsAndNav.h"
 #include "SearchSys/inc/Navigation/MatchInfo.h"
@@ -268,7 +270,78 @@ bool CSmoother::PostMatchProcess(TGpsPositionEx& fix, double heading) {
     }
   }
   g.arrAddress[1].Empty();
+  if (m.nLinkID != -1 && m.nTileID != -1 && !ReadAddress(m)) return false;
+  if (good && m.nNameRecord != -1 && m.nLinkID != -1) ReadStreetName(m);
   return true;
+}
+
+namespace {
+bool SameText(const tq7PWString& a, const tq7PWString& b) {
+  if (a.IsEmpty() || b.IsEmpty()) return a.IsEmpty() == b.IsEmpty();
+  return TQ7StrCmp(a.GetString(), b.GetString()) == 0;
+}
+}  // namespace
+
+bool CSmoother::ReadAddress(const TLinkMapMatchInfo& m) {
+  if (m.nStringTileID == -1 || m.nAdminArea == -1) {
+    TQ7_LOG(5, "CSmoother::PostMatchProcess - string tile %d, admin area offset %d", m.nStringTileID, m.nAdminArea);
+    return true;
+  }
+  CGPSInfo& g = m_pEngine->GetProgress();
+  // The area is read again only when it changed or the engine's copy was
+  // touched.
+  bool same = m_nAddressArea == m.nAdminArea && m_nAddressStringTile == m.nStringTileID &&
+              m_pAddressReader == m_pReader;
+  // (Text 1, the street, is the link's own.)
+  for (int32 i = 0; same && i < CBaseWaypoint::kTexts; ++i)
+    same = i == 1 || SameText(g.arrAddress[i], m_addressRecord.GetText(i));
+  if (same) return true;
+  m_nAddressArea = -1;
+  for (int32 i = 0; i < CBaseWaypoint::kTexts; ++i) m_addressRecord.SetText(i, tq7PWString());
+  if (!m_pReader->ReadAdminRecord(m.nAdminArea, uint32(m.nStringTileID), &m_addressRecord, 0x1F)) {
+    TQ7_LOG(5, "CSmoother::PostMatchProcess: ReadAdminRecord(%i) failed! ", m.nAdminArea);
+    return false;
+  }
+  for (int32 i = 0; i < CBaseWaypoint::kTexts; ++i)
+    if (i != 1) g.arrAddress[i] = m_addressRecord.GetText(i);
+  m_nAddressArea = m.nAdminArea;
+  m_nAddressStringTile = m.nStringTileID;
+  m_pAddressReader = m_pReader;
+  return true;
+}
+
+void CSmoother::ReadStreetName(TLinkMapMatchInfo& m) {
+  tq7PWString& name = m_pEngine->GetProgress().arrAddress[1];
+  const int64 key = int64(uint64(uint32(m.nTileID)) << 32 | uint32(m.nLinkID));
+  // The names of the links driven last are kept: a link's name is read
+  // once while it stays among them.
+  if (m_pReader != m_pStreetReader) {
+    for (int64& k : m_arrStreetKeys) k = -1;
+    m_pStreetReader = m_pReader;
+  }
+  for (uint32 i = 0; i < kStreetCache; ++i)
+    if (m_arrStreetKeys[i] == key) {
+      name = m_arrStreets[i];
+      return;
+    }
+  CReadingBuffers* buffers = m_pReader->GetReadingBuffers();
+  TLinkAllData* link = buffers ? buffers->GetLinkBuffer() : nullptr;
+  if (!link) return;
+  uint32 size = 0;
+  if (m_pReader->ReadLinkDraw(nullptr, uint32(m.nLinkID), link, nullptr, size, 1, uint32(m.nTileID)) != 0) return;
+  name = link->wszName;
+  if (name.GetLength() > 1023) name.SetLength(1023);
+  const int32 start = CHelperFunctions::_ProcessLinkName(name, m_pReader, m.nRoadClass, key, m.nAttributes,
+                                                         link->wszCountryISO3, &m.roadInfo);
+  if (!m.roadInfo.empty()) {
+    if (start < 0)
+      name.Empty();
+    else if (start >= 1)
+      name.Delete(0, uint32(start));
+  }
+  m_arrStreets[m_nStreetNext] = name;
+  m_arrStreetKeys[m_nStreetNext] = key;
+  m_nStreetNext = (m_nStreetNext + 1) % kStreetCache;
 }
 
 void CSmoother::HandleNoMatch(const TGpsPositionEx&) {
