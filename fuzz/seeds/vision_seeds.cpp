@@ -78,6 +78,7 @@
 #include "vpi_PreImages.h"
 #include "vpt_PreCues.h"
 #include "vfr_Landmarker.h"
+#include "vfv_CueModel.h"
 #include "vin_Feature.h"
 #include "vlf_Hits.h"
 #include "vin_TileMerge.h"
@@ -293,6 +294,33 @@ void GaborSeeds() {
 }
 
 std::vector<ebs_ObjectPtr> PreImageObjects();
+
+// Cue records (Gabor and patch cues, one with a vector map) in a list and a symmetric model.
+void CueModelSeeds() {
+  vfv_CueInfo gabor;
+  gabor.positionE = ets_Float3DVec(-12, 4, 2);
+  gabor.surfaceE = ets_Float3DVec(0.2f, 0, -1);
+  gabor.kE = 1.2f;
+  gabor.factorE = 0.7f;
+  gabor.sigmaE = 2;
+  gabor.angE = 30;
+  gabor.levelsE = 3;
+  gabor.spinE = -8;
+  gabor.precisionE = 50;
+  vfv_CueInfo patch;
+  patch.positionE = ets_Float3DVec(6, -3, 1);
+  patch.radiusE = 4.5f;
+  patch.mapE = ets_Float3DMat(1, 0, 0, 0, 1, 0, 0, 0, 1);
+  Written("filled-cue-info", patch);
+  vfv_CueInfoList list;
+  list.listE.append(ebs_ObjectRef(gabor));
+  list.listE.append(ebs_ObjectRef(patch));
+  Written("filled-cue-info-list", list);
+  vfv_SymCueModel sym;
+  sym.baseModelE = list;
+  sym.xCenterE = 10;
+  Written("filled-sym-cue-model", sym);
+}
 
 void FilledObjects() {
   Written("filled-compact-cue", Compact(30, 6, 3));
@@ -1040,6 +1068,7 @@ void FilledObjects() {
   single.flowE = flow;
   single.filterE = planar;
   Written("filled-std-tracker", single);
+  CueModelSeeds();
 }
 
 // Stored pre-images and pre-cues of a small colour face in binary form (first byte 6: the

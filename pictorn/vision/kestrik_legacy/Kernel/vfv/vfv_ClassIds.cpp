@@ -1,6 +1,8 @@
 #include "vfv_Init.h"
 
 #include "vfr_Init.h"
+#include "vfv_CueModel.h"
+#include "vfv_Gabor.h"
 
 ebs_ClassId vfv_classIdArrG[ 15 ] =
 {
@@ -26,6 +28,10 @@ namespace
 	// the classes this factory creates; the list ends with a null creator
 	const ebs_ClassCreator vfv_creatorsG[] =
 	{
+		{ vfv_CueInfo_ID, &ebs_newObject< vfv_CueInfo > },
+		{ vfv_CueInfoList_ID, &ebs_newObject< vfv_CueInfoList > },
+		{ vfv_SymCueModel_ID, &ebs_newObject< vfv_SymCueModel > },
+		{ vfv_Gabor_ID, &ebs_newObject< vfv_Gabor > },
 		{ 0, nullptr }
 	};
 }
