@@ -79,6 +79,7 @@
 #include "vpt_PreCues.h"
 #include "vfr_Landmarker.h"
 #include "vfv_CueModel.h"
+#include "vfv_CueModelFvc.h"
 #include "vin_Feature.h"
 #include "vlf_Hits.h"
 #include "vin_TileMerge.h"
@@ -320,6 +321,26 @@ void CueModelSeeds() {
   sym.baseModelE = list;
   sym.xCenterE = 10;
   Written("filled-sym-cue-model", sym);
+  egp_SpatialGraph eyes;
+  eyes.setNodeCount(3);
+  eyes.node(1).idE = 1;
+  eyes.node(1).posE = ets_Float3DVec(40, 0, 0);
+  eyes.node(2).idE = 2;
+  eyes.node(2).posE = ets_Float3DVec(20, 30, 0);
+  vfv_AdvancedFvc advanced;
+  advanced.refGraphE = eyes;
+  advanced.cueModelE = list;
+  advanced.borderE = 4;
+  Written("filled-advanced-fvc", advanced);
+  vfv_PatchFvc patches;
+  patches.refGraphE = eyes;
+  patches.cueModelE = list;
+  Written("filled-patch-fvc", patches);
+  vfv_CompactFvc compact;
+  compact.refGraphE = eyes;
+  compact.cueModelE = sym;
+  compact.symmetricE = true;
+  Written("filled-compact-fvc", compact);
 }
 
 void FilledObjects() {

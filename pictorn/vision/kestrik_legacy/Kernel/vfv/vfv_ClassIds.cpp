@@ -2,6 +2,7 @@
 
 #include "vfr_Init.h"
 #include "vfv_CueModel.h"
+#include "vfv_CueModelFvc.h"
 #include "vfv_Gabor.h"
 
 ebs_ClassId vfv_classIdArrG[ 15 ] =
@@ -31,7 +32,10 @@ namespace
 		{ vfv_CueInfo_ID, &ebs_newObject< vfv_CueInfo > },
 		{ vfv_CueInfoList_ID, &ebs_newObject< vfv_CueInfoList > },
 		{ vfv_SymCueModel_ID, &ebs_newObject< vfv_SymCueModel > },
+		{ vfv_CompactFvc_ID, &ebs_newObject< vfv_CompactFvc > },
 		{ vfv_Gabor_ID, &ebs_newObject< vfv_Gabor > },
+		{ vfv_AdvancedFvc_ID, &ebs_newObject< vfv_AdvancedFvc > },
+		{ vfv_PatchFvc_ID, &ebs_newObject< vfv_PatchFvc > },
 		{ 0, nullptr }
 	};
 }
