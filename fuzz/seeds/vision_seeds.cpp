@@ -80,6 +80,8 @@
 #include "vfr_Landmarker.h"
 #include "vfv_CueModel.h"
 #include "vfv_CueModelFvc.h"
+#include "vde_ImageTrafo.h"
+#include "vfv_ImageTrafoFvc.h"
 #include "vin_Feature.h"
 #include "vlf_Hits.h"
 #include "vin_TileMerge.h"
@@ -341,6 +343,22 @@ void CueModelSeeds() {
   compact.cueModelE = sym;
   compact.symmetricE = true;
   Written("filled-compact-fvc", compact);
+  vfv_ImageTrafoMappedPatchFvc mapped;
+  mapped.imageTrafoE = vde_DownscaleImageTrafo(ets_IntRect(0, 0, 64, 64), 2);
+  mapped.refGraphE = eyes;
+  mapped.refDistanceE.set(0, 1, 30);
+  mapped.originIdE = 2;
+  mapped.cueModelE = list;
+  mapped.symmetrizeModelE = true;
+  Written("filled-mapped-patch-fvc", mapped);
+  vfv_ImageTrafoFixedPatchFvc fixedPatch;
+  fixedPatch.cueModelE = list;
+  fixedPatch.symmetrizeModelE = true;
+  Written("filled-fixed-patch-fvc", fixedPatch);
+  vfv_ImageTrafoCueModelFvc wrapper;
+  wrapper.imageTrafoE = mapped.imageTrafoE;
+  wrapper.fvcE = advanced;
+  Written("filled-trafo-cue-model-fvc", wrapper);
 }
 
 void FilledObjects() {

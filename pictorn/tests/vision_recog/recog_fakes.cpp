@@ -5,10 +5,11 @@
 #include "esm_OutStream.h"
 #include "vfr_Init.h"
 
-ebs_ClassId rft_classIdArrG[ 2 ] =
+ebs_ClassId rft_classIdArrG[ 3 ] =
 {
 	ebs_ClassId( 0x9000, "ecm_NoClass", "ecm_NoClass" ),
-	ebs_ClassId( 0x9001, "ecm_FixedCreator", "vfr_FeatureVectorCreator" )
+	ebs_ClassId( 0x9001, "ecm_FixedCreator", "vfr_FeatureVectorCreator" ),
+	ebs_ClassId( 0x9002, "ecm_LinearScalarMap", "ets_ScalarMap" )
 };
 
 namespace
@@ -16,12 +17,13 @@ namespace
 	const ebs_ClassCreator rft_creatorsG[] =
 	{
 		{ 0x9001, &ebs_newObject< rft_FixedCreator > },
+		{ 0x9002, &ebs_newObject< rft_LinearScalarMap > },
 		{ 0, nullptr }
 	};
 
 	ebs_Object* rft_create( uint32 classIdA )
 	{
-		return ebs_createFromTable( classIdA, "ebs_Object* rft_create( uint32 classIdA )", false, rft_classIdArrG, 2, rft_creatorsG );
+		return ebs_createFromTable( classIdA, "ebs_Object* rft_create( uint32 classIdA )", false, rft_classIdArrG, 3, rft_creatorsG );
 	}
 }
 
@@ -31,7 +33,7 @@ void rft_init()
 	if( doneL ) return;
 	doneL = true;
 	vfr_init();
-	ebs_registerLib( 9, rft_classIdArrG, 2, &rft_create );
+	ebs_registerLib( 9, rft_classIdArrG, 3, &rft_create );
 }
 
 ebs_Object& rft_FixedCreator::operator=( const ebs_Object& objectA )
@@ -58,5 +60,28 @@ esm_InStream& rft_FixedCreator::read( esm_InStream& inA )
 	inA.read( confE );
 	if( inA.isText() ) inA.expect( "vec =" );
 	vecE.read( inA );
+	return inA;
+}
+
+ebs_Object& rft_LinearScalarMap::operator=( const ebs_Object& objectA )
+{
+	if( !objectA.isKindOf( classId() ) )
+		ebs_throwCannotConvert( "ebs_Object& rft_LinearScalarMap::operator=( const ebs_Object& objectA )", objectA, classId() );
+	return operator=( static_cast< const rft_LinearScalarMap& >( objectA ) );
+}
+
+esm_OutStream& rft_LinearScalarMap::write( esm_OutStream& outA ) const
+{
+	ebs_Object::write( outA );
+	outA.write( offsetE );
+	if( outA.isText() ) outA.write( " " );
+	outA.write( factorE );
+	return outA;
+}
+
+esm_InStream& rft_LinearScalarMap::read( esm_InStream& inA )
+{
+	ebs_Object::read( inA );
+	inA.read( offsetE ).read( factorE );
 	return inA;
 }

@@ -6,9 +6,10 @@
 
 #include "ebs_Scalars.h"
 #include "ets_FloatVec.h"
+#include "ets_VectorMap.h"
 #include "vfr_FeatureVectorCreator.h"
 
-extern ebs_ClassId rft_classIdArrG[ 2 ];
+extern ebs_ClassId rft_classIdArrG[ 3 ];
 
 /** registers the doubles (and the recognition library) once */
 void rft_init();
@@ -54,6 +55,34 @@ public:
 	ets_FloatVec vecE;
 	float confE = 1.0f;
 	mutable int32 callsE = 0;
+};
+
+/** A scalar map: offset plus factor times the sum of the elements. */
+class rft_LinearScalarMap : public ets_ScalarMap
+{
+public:
+	rft_LinearScalarMap() {}
+	rft_LinearScalarMap( float offsetA, float factorA ) : offsetE( offsetA ), factorE( factorA ) {}
+	rft_LinearScalarMap( const rft_LinearScalarMap& mapA ) : ert_RefCounter(), ets_ScalarMap(), offsetE( mapA.offsetE ), factorE( mapA.factorE ) {}
+	ebs_Object& operator=( const ebs_Object& objectA ) override;
+	rft_LinearScalarMap& operator=( const rft_LinearScalarMap& mapA )
+	{
+		offsetE = mapA.offsetE;
+		factorE = mapA.factorE;
+		return *this;
+	}
+	const ebs_ClassId& classId() const override { return rft_classIdArrG[ 2 ]; }
+	esm_OutStream& write( esm_OutStream& outA ) const override;
+	esm_InStream& read( esm_InStream& inA ) override;
+	float map( const ets_FloatVec& vecA ) const override
+	{
+		float sL = 0.0f;
+		for( int32 iL = 0; iL < vecA.size(); iL++ ) sL += vecA[ iL ];
+		return offsetE + factorE * sL;
+	}
+
+	float offsetE = 0.0f;
+	float factorE = 1.0f;
 };
 
 #endif

@@ -4,6 +4,7 @@
 #include "vfv_CueModel.h"
 #include "vfv_CueModelFvc.h"
 #include "vfv_Gabor.h"
+#include "vfv_ImageTrafoFvc.h"
 
 ebs_ClassId vfv_classIdArrG[ 15 ] =
 {
@@ -36,6 +37,11 @@ namespace
 		{ vfv_Gabor_ID, &ebs_newObject< vfv_Gabor > },
 		{ vfv_AdvancedFvc_ID, &ebs_newObject< vfv_AdvancedFvc > },
 		{ vfv_PatchFvc_ID, &ebs_newObject< vfv_PatchFvc > },
+		{ vfv_ImageTrafoFixedPatchFvc_ID, &ebs_newObject< vfv_ImageTrafoFixedPatchFvc > },
+		{ vfv_ImageTrafoFixedGaborFvc_ID, &ebs_newObject< vfv_ImageTrafoFixedGaborFvc > },
+		{ vfv_ImageTrafoMappedPatchFvc_ID, &ebs_newObject< vfv_ImageTrafoMappedPatchFvc > },
+		{ vfv_ImageTrafoMappedGaborFvc_ID, &ebs_newObject< vfv_ImageTrafoMappedGaborFvc > },
+		{ vfv_ImageTrafoCueModelFvc_ID, &ebs_newObject< vfv_ImageTrafoCueModelFvc > },
 		{ 0, nullptr }
 	};
 }
