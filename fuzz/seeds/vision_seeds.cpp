@@ -79,6 +79,9 @@
 #include "vpt_PreCues.h"
 #include "vfr_Landmarker.h"
 #include "vfv_CueModel.h"
+#include "ebs_Scalars.h"
+#include "evc_Relator.h"
+#include "vmm_Models.h"
 #include "vfv_CueModelFvc.h"
 #include "vde_ImageTrafo.h"
 #include "vfv_ImageTrafoFvc.h"
@@ -359,6 +362,33 @@ void CueModelSeeds() {
   wrapper.imageTrafoE = mapped.imageTrafoE;
   wrapper.fvcE = advanced;
   Written("filled-trafo-cue-model-fvc", wrapper);
+}
+
+// A weighted model of two float cues and a manager with every field filled.
+void ModelSeeds() {
+  evc_FloatCue cue;
+  cue.vecE.size(3);
+  cue.vecE[0] = 0.6f;
+  cue.vecE[1] = 0.8f;
+  vmm_WgtModel model;
+  model.setWgtCue(ebs_String("a1"), vmm_WgtCue(cue, 0.75));
+  model.setWgtCue(ebs_String("b2"), vmm_WgtCue(cue, 1.5));
+  Written("filled-wgt-model", model);
+  vmm_LogSizeSimMap sizeMap;
+  sizeMap.clusterSizeCapE = 100;
+  sizeMap.aE = 0.1f;
+  sizeMap.bE = 0.05f;
+  sizeMap.tMinE = 0.2f;
+  sizeMap.tMaxE = 0.8f;
+  vmm_WgtModelManager manager;
+  manager.setRelator(evc_Relator());
+  manager.rejectTargetSimE = ebs_FloatObj(0.5f);
+  manager.scorePowArrE.size(2);
+  manager.scorePowArrE[0] = 1;
+  manager.scorePowArrE[1] = 2;
+  manager.simPowMomentsE.size(1);
+  manager.modelSimMapE = sizeMap;
+  Written("filled-wgt-model-manager", manager);
 }
 
 void FilledObjects() {
@@ -1108,6 +1138,7 @@ void FilledObjects() {
   single.filterE = planar;
   Written("filled-std-tracker", single);
   CueModelSeeds();
+  ModelSeeds();
 }
 
 // Stored pre-images and pre-cues of a small colour face in binary form (first byte 6: the

@@ -6,10 +6,14 @@
 
 #include "ebs_Scalars.h"
 #include "ets_FloatVec.h"
+#include <vector>
+
 #include "ets_VectorMap.h"
+#include "evc_Cue.h"
+#include "evc_Relator.h"
 #include "vfr_FeatureVectorCreator.h"
 
-extern ebs_ClassId rft_classIdArrG[ 3 ];
+extern ebs_ClassId rft_classIdArrG[ 6 ];
 
 /** registers the doubles (and the recognition library) once */
 void rft_init();
@@ -83,6 +87,97 @@ public:
 
 	float offsetE = 0.0f;
 	float factorE = 1.0f;
+};
+
+/** A cue that is only an index into a relator's table, with a score and an image stamp. */
+class rft_IdxCue : public evc_Cue
+{
+public:
+	rft_IdxCue() {}
+	explicit rft_IdxCue( int32 idxA, float scoreA = -1.0f, uint32 stampA = 0 ) : idxE( idxA ), scoreE( scoreA ), stampE( stampA ) {}
+	rft_IdxCue( const rft_IdxCue& cueA ) : ert_RefCounter(), evc_Cue(), idxE( cueA.idxE ), scoreE( cueA.scoreE ), stampE( cueA.stampE ) {}
+	ebs_Object& operator=( const ebs_Object& objectA ) override;
+	rft_IdxCue& operator=( const rft_IdxCue& cueA )
+	{
+		idxE = cueA.idxE;
+		scoreE = cueA.scoreE;
+		stampE = cueA.stampE;
+		return *this;
+	}
+	const ebs_ClassId& classId() const override { return rft_classIdArrG[ 3 ]; }
+	esm_OutStream& write( esm_OutStream& outA ) const override;
+	esm_InStream& read( esm_InStream& inA ) override;
+	using evc_Cue::score;
+	float score() const override { return scoreE; }
+	void score( float scoreA ) override { scoreE = scoreA; }
+
+	int32 idxE = 0;
+	float scoreE = -1.0f;
+	uint32 stampE = 0;
+};
+
+/** Similarities from an n x n table indexed by the cues' indices; counts its calls. */
+class rft_MatrixRelator : public evc_Relator
+{
+public:
+	rft_MatrixRelator() {}
+	rft_MatrixRelator( int32 nA, float offA ) : nE( nA ), simE( size_t( nA ) * size_t( nA ), offA )
+	{
+		for( int32 iL = 0; iL < nA; iL++ ) simE[ size_t( iL ) * size_t( nA ) + size_t( iL ) ] = 1.0f;
+	}
+	rft_MatrixRelator( const rft_MatrixRelator& relA ) : ert_RefCounter(), evc_Relator(), nE( relA.nE ), simE( relA.simE ) {}
+	ebs_Object& operator=( const ebs_Object& objectA ) override;
+	rft_MatrixRelator& operator=( const rft_MatrixRelator& relA )
+	{
+		nE = relA.nE;
+		simE = relA.simE;
+		return *this;
+	}
+	const ebs_ClassId& classId() const override { return rft_classIdArrG[ 4 ]; }
+	esm_OutStream& write( esm_OutStream& outA ) const override;
+	esm_InStream& read( esm_InStream& inA ) override;
+	using evc_Relator::sim;
+	float sim( const evc_Cue& cue1A, const evc_Cue& cue2A ) const override
+	{
+		callsE++;
+		return simE[ size_t( idx( cue1A ) ) * size_t( nE ) + size_t( idx( cue2A ) ) ];
+	}
+	using evc_Relator::imageStamp;
+	uint32 imageStamp( const evc_Cue& cueA ) const override { return static_cast< const rft_IdxCue& >( cueA ).stampE; }
+	/** sets the similarity of i and j both ways */
+	void set( int32 iA, int32 jA, float simA )
+	{
+		simE[ size_t( iA ) * size_t( nE ) + size_t( jA ) ] = simA;
+		simE[ size_t( jA ) * size_t( nE ) + size_t( iA ) ] = simA;
+	}
+
+	int32 nE = 0;
+	std::vector< float > simE;
+	mutable int64 callsE = 0;
+
+private:
+	static int32 idx( const evc_Cue& cueA ) { return static_cast< const rft_IdxCue& >( cueA ).idxE; }
+};
+
+/** A flag operator: true from a threshold up. */
+class rft_ThresholdFlag : public ets_FlagOperator
+{
+public:
+	rft_ThresholdFlag() {}
+	explicit rft_ThresholdFlag( float thrA ) : thrE( thrA ) {}
+	rft_ThresholdFlag( const rft_ThresholdFlag& flagA ) : ert_RefCounter(), ets_FlagOperator(), thrE( flagA.thrE ) {}
+	ebs_Object& operator=( const ebs_Object& objectA ) override;
+	rft_ThresholdFlag& operator=( const rft_ThresholdFlag& flagA )
+	{
+		thrE = flagA.thrE;
+		return *this;
+	}
+	const ebs_ClassId& classId() const override { return rft_classIdArrG[ 5 ]; }
+	esm_OutStream& write( esm_OutStream& outA ) const override;
+	esm_InStream& read( esm_InStream& inA ) override;
+	bool map( float valA ) const override { return valA >= thrE; }
+
+	float thrE = 0.0f;
 };
 
 #endif
