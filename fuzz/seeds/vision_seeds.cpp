@@ -82,6 +82,8 @@
 #include "ebs_Scalars.h"
 #include "evc_Relator.h"
 #include "vmm_Models.h"
+#include "vfr_ClusterRelators.h"
+#include "vfr_GroupCue.h"
 #include "vfv_CueModelFvc.h"
 #include "vde_ImageTrafo.h"
 #include "vfv_ImageTrafoFvc.h"
@@ -389,6 +391,25 @@ void ModelSeeds() {
   manager.simPowMomentsE.size(1);
   manager.modelSimMapE = sizeMap;
   Written("filled-wgt-model-manager", manager);
+  vfr_StdClusterRelator stdCluster;
+  stdCluster.compareClustersNormE = vfr_SIM_NORM_AVG;
+  vfr_SimMapClusterRelator mapCluster;
+  mapCluster.clusterRelatorE = stdCluster;
+  mapCluster.applyToCompareToClusterE = true;
+  mapCluster.clusterSizeCapE = 100;
+  mapCluster.aE = 0.1f;
+  mapCluster.bE = 0.05f;
+  mapCluster.tMinE = 0.2f;
+  mapCluster.tMaxE = 0.8f;
+  Written("filled-sim-map-cluster-relator", mapCluster);
+  vfr_GroupCue groupCue;
+  groupCue.cueArrE.append() = cue;
+  groupCue.cueArrE.append() = cue;
+  Written("filled-group-cue", groupCue);
+  vfr_GroupRelator groupRelator;
+  groupRelator.simTypeE = vfr_GS_RMC;
+  groupRelator.subRelatorE = evc_Relator();
+  Written("filled-group-relator", groupRelator);
 }
 
 void FilledObjects() {

@@ -20,6 +20,8 @@
 #include "vfr_ToolkitGraphCreator.h"
 #include "vfr_Relators.h"
 #include "vfr_Fused.h"
+#include "vfr_ClusterRelators.h"
+#include "vfr_GroupCue.h"
 
 ebs_ClassId vfr_classIdArrG[ 58 ] =
 {
@@ -110,6 +112,10 @@ namespace
 		{ vfr_FusedCue_ID, &ebs_newObject< vfr_FusedCue > },
 		{ vfr_FusedConverter_ID, &ebs_newObject< vfr_FusedConverter > },
 		{ vfr_FusedRelator_ID, &ebs_newObject< vfr_FusedRelator > },
+		{ vfr_GroupCue_ID, &ebs_newObject< vfr_GroupCue > },
+		{ vfr_GroupRelator_ID, &ebs_newObject< vfr_GroupRelator > },
+		{ vfr_StdClusterRelator_ID, &ebs_newObject< vfr_StdClusterRelator > },
+		{ vfr_SimMapClusterRelator_ID, &ebs_newObject< vfr_SimMapClusterRelator > },
 		{ 0, nullptr }
 	};
 }

@@ -8,10 +8,10 @@
 #include "egp_Init.h"
 #include "ert_Error.h"
 #include "vde_Pose.h"
-#include "vfv_Fields.h"
+#include "vfr_Fields.h"
 #include "vfv_Init.h"
 
-using namespace vfv_fields;
+using namespace vfr_fields;
 
 namespace
 {

@@ -15,10 +15,10 @@
 #include "vde_ImageTrafo.h"
 #include "vde_Init.h"
 #include "vfr_ModuleParts.h"
-#include "vfv_Fields.h"
+#include "vfr_Fields.h"
 #include "vfv_Init.h"
 
-using namespace vfv_fields;
+using namespace vfr_fields;
 
 namespace
 {

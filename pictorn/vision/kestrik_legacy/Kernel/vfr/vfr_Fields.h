@@ -1,13 +1,13 @@
-#ifndef VFV_FIELDS_H
-#define VFV_FIELDS_H
+#ifndef VFR_FIELDS_H
+#define VFR_FIELDS_H
 
 #include <string>
 
 #include "esm_InStream.h"
 #include "esm_OutStream.h"
 
-/** labelled field lines of the cue-model classes' text forms (binary streams carry no labels) */
-namespace vfv_fields
+/** labelled field lines of the recognition classes' text forms (binary streams carry no labels) */
+namespace vfr_fields
 {
 	/** the label padded with blanks to widthA characters */
 	inline void label( esm_OutStream& outA, const char* labelA, size_t widthA )
