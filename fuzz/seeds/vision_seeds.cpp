@@ -84,6 +84,7 @@
 #include "vmm_Models.h"
 #include "vfr_ClusterRelators.h"
 #include "vfr_GroupCue.h"
+#include "vfr_SowGrow.h"
 #include "vfv_CueModelFvc.h"
 #include "vde_ImageTrafo.h"
 #include "vfv_ImageTrafoFvc.h"
@@ -410,6 +411,10 @@ void ModelSeeds() {
   groupRelator.simTypeE = vfr_GS_RMC;
   groupRelator.subRelatorE = evc_Relator();
   Written("filled-group-relator", groupRelator);
+  vfr_SowGrowStampClusterer sowGrow;
+  sowGrow.paramE.fuseThrE = 0.5f;
+  sowGrow.paramE.assignClustersPairsCapE = -1;
+  Written("filled-sow-grow-stamp-clusterer", sowGrow);
 }
 
 void FilledObjects() {

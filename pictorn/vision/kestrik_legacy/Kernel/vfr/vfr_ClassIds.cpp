@@ -22,6 +22,7 @@
 #include "vfr_Fused.h"
 #include "vfr_ClusterRelators.h"
 #include "vfr_GroupCue.h"
+#include "vfr_SowGrow.h"
 
 ebs_ClassId vfr_classIdArrG[ 58 ] =
 {
@@ -116,6 +117,10 @@ namespace
 		{ vfr_GroupRelator_ID, &ebs_newObject< vfr_GroupRelator > },
 		{ vfr_StdClusterRelator_ID, &ebs_newObject< vfr_StdClusterRelator > },
 		{ vfr_SimMapClusterRelator_ID, &ebs_newObject< vfr_SimMapClusterRelator > },
+		{ vfr_SowGrowClusterRelator_ID, &ebs_newObject< vfr_SowGrowClusterRelator > },
+		{ vfr_AdvancedSowGrowRelator_ID, &ebs_newObject< vfr_AdvancedSowGrowRelator > },
+		{ vfr_SowGrowClusterer_ID, &ebs_newObject< vfr_SowGrowClusterer > },
+		{ vfr_SowGrowStampClusterer_ID, &ebs_newObject< vfr_SowGrowStampClusterer > },
 		{ 0, nullptr }
 	};
 }
