@@ -85,6 +85,7 @@
 #include "vfr_ClusterRelators.h"
 #include "vfr_GroupCue.h"
 #include "vfr_SowGrow.h"
+#include "vcr_CueInfoBase.h"
 #include "vfv_CueModelFvc.h"
 #include "vde_ImageTrafo.h"
 #include "vfv_ImageTrafoFvc.h"
@@ -415,6 +416,23 @@ void ModelSeeds() {
   sowGrow.paramE.fuseThrE = 0.5f;
   sowGrow.paramE.assignClustersPairsCapE = -1;
   Written("filled-sow-grow-stamp-clusterer", sowGrow);
+  evc_CueInfoArr infos;
+  infos.size(3);
+  for (int32 i = 0; i < 3; ++i) {
+    infos[i].cuePtrE = &cue;
+    infos[i].inClusterIdE = i == 1 ? 0 : 10 + i;
+    infos[i].inRepelIdE = i < 2 ? 4 : 0;
+  }
+  evc_Relator plain;
+  vcr_CueInfoBase table;
+  table.relatorE = &plain;
+  table.create(infos, vcr_INCLUDE_ALL);
+  table[1].densityE = 1.5f;
+  Written("filled-cue-info-base", table);
+  vcr_Thread thread;
+  thread.idE = 1;
+  thread.poolSizeE = 4;
+  Written("filled-thread", thread);
 }
 
 void FilledObjects() {

@@ -2,6 +2,7 @@
 
 #include "evc_Init.h"
 #include "vbs_Init.h"
+#include "vcr_CueInfoBase.h"
 
 ebs_ClassId vcr_classIdArrG[ 13 ] =
 {
@@ -25,6 +26,10 @@ namespace
 	// the classes this factory creates; the list ends with a null creator
 	const ebs_ClassCreator vcr_creatorsG[] =
 	{
+		{ vcr_Thread_ID, &ebs_newObject< vcr_Thread > },
+		{ vcr_ThreadPool_ID, &ebs_newObject< vcr_ThreadPool > },
+		{ vcr_CueInfo_ID, &ebs_newObject< vcr_CueInfo > },
+		{ vcr_CueInfoBase_ID, &ebs_newObject< vcr_CueInfoBase > },
 		{ 0, nullptr }
 	};
 }
