@@ -85,6 +85,7 @@
 #include "vfr_ClusterRelators.h"
 #include "vfr_GroupCue.h"
 #include "vfr_SowGrow.h"
+#include "vcr_Caches.h"
 #include "vcr_CueInfoBase.h"
 #include "vfv_CueModelFvc.h"
 #include "vde_ImageTrafo.h"
@@ -433,6 +434,21 @@ void ModelSeeds() {
   thread.idE = 1;
   thread.poolSizeE = 4;
   Written("filled-thread", thread);
+  vcr_ClustererCache partial;
+  partial.createPartialCache(-1.0f, table, 1, 2);
+  Written("filled-partial-clusterer-cache", partial);
+  vcr_ClustererCache merged;
+  for (int32 part = 0; part < 2; ++part) {
+    vcr_ClustererCache piece;
+    piece.createPartialCache(-1.0f, table, part, 2);
+    merged.mergeFrom(piece);
+  }
+  merged.symmetrize();
+  Written("filled-symmetric-clusterer-cache", merged);
+  vcr_SimCache simCache;
+  simCache.maxCacheBytesE = 1024;
+  simCache.skipBothClusteredE = true;
+  Written("filled-sim-cache", simCache);
 }
 
 void FilledObjects() {

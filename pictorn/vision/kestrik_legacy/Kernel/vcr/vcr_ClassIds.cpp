@@ -2,6 +2,7 @@
 
 #include "evc_Init.h"
 #include "vbs_Init.h"
+#include "vcr_Caches.h"
 #include "vcr_CueInfoBase.h"
 
 ebs_ClassId vcr_classIdArrG[ 13 ] =
@@ -30,6 +31,9 @@ namespace
 		{ vcr_ThreadPool_ID, &ebs_newObject< vcr_ThreadPool > },
 		{ vcr_CueInfo_ID, &ebs_newObject< vcr_CueInfo > },
 		{ vcr_CueInfoBase_ID, &ebs_newObject< vcr_CueInfoBase > },
+		{ vcr_SimCache_ID, &ebs_newObject< vcr_SimCache > },
+		{ vcr_IdxSimArr_ID, &ebs_newObject< vcr_IdxSimArr > },
+		{ vcr_ClustererCache_ID, &ebs_newObject< vcr_ClustererCache > },
 		{ 0, nullptr }
 	};
 }

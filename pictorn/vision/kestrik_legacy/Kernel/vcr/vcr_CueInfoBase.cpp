@@ -12,37 +12,14 @@
 #include "esm_InStream.h"
 #include "esm_OutStream.h"
 #include "evc_Init.h"
+#include "vcr_Fields.h"
 #include "vcr_Init.h"
+
+using namespace vcr_fields;
 
 namespace
 {
 	const ebs_ClassId& cid( uint32 idA ) { return vcr_classIdArrG[ idA & 0xFFF ]; }
-
-	/** "label = " indented by one level and padded to widthA */
-	void line( esm_OutStream& outA, const char* labelA, size_t widthA )
-	{
-		std::string lL = std::string( "\t" ) + labelA;
-		if( lL.size() < widthA + 1 ) lL.resize( widthA + 1, ' ' );
-		outA.write( ( lL + "= " ).c_str() );
-	}
-
-	/** the labelled-block rule: passes over the labels until "}", a pass reading nothing fails */
-	template< class F > void readBlock( esm_InStream& inA, const std::vector< const char* >& labelsA, F readA )
-	{
-		inA.expect( "{" );
-		while( !inA.tryRead( "}" ) )
-		{
-			bool anyL = false;
-			for( size_t iL = 0; iL < labelsA.size(); iL++ )
-			{
-				if( !inA.tryRead( labelsA[ iL ] ) ) continue;
-				inA.expect( "=" );
-				readA( iL );
-				anyL = true;
-			}
-			if( !anyL ) inA.error( "'}' expected" );
-		}
-	}
 
 	/** a 32-bit word of an int32 */
 	uint32 word( int32 vA ) { return uint32( vA ); }
