@@ -6,10 +6,10 @@
 #include "ert_Error.h"
 #include "esm_InStream.h"
 #include "esm_OutStream.h"
-#include "vcr_Fields.h"
+#include "esm_Fields.h"
 #include "vcr_Init.h"
 
-using namespace vcr_fields;
+using namespace esm_fields;
 
 namespace
 {

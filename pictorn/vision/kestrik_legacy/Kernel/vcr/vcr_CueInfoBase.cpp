@@ -12,10 +12,10 @@
 #include "esm_InStream.h"
 #include "esm_OutStream.h"
 #include "evc_Init.h"
-#include "vcr_Fields.h"
+#include "esm_Fields.h"
 #include "vcr_Init.h"
 
-using namespace vcr_fields;
+using namespace esm_fields;
 
 namespace
 {

@@ -10,10 +10,10 @@
 #include "esm_InStream.h"
 #include "esm_OutStream.h"
 #include "evc_Init.h"
-#include "vfr_Fields.h"
+#include "esm_Fields.h"
 #include "vfr_Init.h"
 
-using namespace vfr_fields;
+using namespace esm_fields;
 
 namespace
 {

@@ -8,11 +8,11 @@
 #include "ert_Error.h"
 #include "esm_InStream.h"
 #include "esm_OutStream.h"
-#include "vfr_Fields.h"
+#include "esm_Fields.h"
 #include "vfv_Gabor.h"
 #include "vfv_Init.h"
 
-using namespace vfr_fields;
+using namespace esm_fields;
 
 namespace
 {

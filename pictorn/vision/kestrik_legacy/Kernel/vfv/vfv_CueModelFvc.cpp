@@ -8,10 +8,10 @@
 #include "egp_Init.h"
 #include "ert_Error.h"
 #include "vde_Pose.h"
-#include "vfr_Fields.h"
+#include "esm_Fields.h"
 #include "vfv_Init.h"
 
-using namespace vfr_fields;
+using namespace esm_fields;
 
 namespace
 {

@@ -15,10 +15,10 @@
 #include "vde_ImageTrafo.h"
 #include "vde_Init.h"
 #include "vfr_ModuleParts.h"
-#include "vfr_Fields.h"
+#include "esm_Fields.h"
 #include "vfv_Init.h"
 
-using namespace vfr_fields;
+using namespace esm_fields;
 
 namespace
 {

@@ -10,6 +10,7 @@
 #include "ert_Error.h"
 #include "esm_InStream.h"
 #include "esm_OutStream.h"
+#include "esm_Fields.h"
 #include "ets_Init.h"
 #include "ets_VectorMap.h"
 #include "evc_Init.h"
@@ -43,26 +44,14 @@ namespace
 	}
 
 	/** a brace block of labelled fields in any order (text) or the fields in order (binary) */
-	void readBlock( esm_InStream& inA, const std::vector< const char* >& labelsA, const std::function< void( size_t ) >& readA )
+	void readFields( esm_InStream& inA, const std::vector< const char* >& labelsA, const std::function< void( size_t ) >& readA )
 	{
 		if( !inA.isText() )
 		{
 			for( size_t iL = 0; iL < labelsA.size(); iL++ ) readA( iL );
 			return;
 		}
-		inA.expect( "{" );
-		while( !inA.tryRead( "}" ) )
-		{
-			bool anyL = false;
-			for( size_t iL = 0; iL < labelsA.size(); iL++ )
-			{
-				if( !inA.tryRead( labelsA[ iL ] ) ) continue;
-				inA.expect( "=" );
-				readA( iL );
-				anyL = true;
-			}
-			if( !anyL ) inA.error( "'}' expected" );
-		}
+		esm_fields::readBlock( inA, labelsA, readA );
 	}
 
 	double clamp01( double xA ) { return xA < 0.0 ? 0.0 : xA > 1.0 ? 1.0 : xA; }
@@ -120,7 +109,7 @@ esm_InStream& vmm_LogSizeSimMap::read( esm_InStream& inA )
 	ebs_Object::read( inA );
 	ebs_version( inA, classId(), 100, true );
 	vmm_LogSizeSimMap mL( *this );
-	readBlock( inA, { "cluster size cap", "a", "b", "t min", "t max" }, [ & ]( size_t iA )
+	readFields( inA, { "cluster size cap", "a", "b", "t min", "t max" }, [ & ]( size_t iA )
 	{
 		switch( iA )
 		{
@@ -218,7 +207,7 @@ esm_InStream& vmm_WgtCue::read( esm_InStream& inA )
 	ebs_Object::read( inA );
 	ebs_version( inA, classId(), 100, true );
 	vmm_WgtCue cL( *this );
-	readBlock( inA, { "cue ref", "weight" }, [ & ]( size_t iA )
+	readFields( inA, { "cue ref", "weight" }, [ & ]( size_t iA )
 	{
 		if( iA == 0 ) cL.cueRefE.read( inA );
 		else inA.read( cL.weightE );
@@ -258,7 +247,7 @@ esm_InStream& vmm_WgtModel::read( esm_InStream& inA )
 	ebs_Object::read( inA );
 	ebs_version( inA, classId(), 100, true );
 	vmm_WgtModel mL( *this );
-	readBlock( inA, { "wgt cue set" }, [ & ]( size_t ) { mL.setE.read( inA ); } );
+	readFields( inA, { "wgt cue set" }, [ & ]( size_t ) { mL.setE.read( inA ); } );
 	// every entry is a weighted cue holding a cue: the operations use them without further checks
 	for( int32 iL = 0; iL < mL.setE.size(); iL++ )
 	{
@@ -402,7 +391,7 @@ esm_InStream& vmm_WgtModelManager::read( esm_InStream& inA )
 	ebs_Object::read( inA );
 	ebs_version( inA, classId(), 100, true );
 	vmm_WgtModelManager mL( *this );
-	readBlock( inA,
+	readFields( inA,
 	           { "relator", "norm exp", "max size", "reject target sim", "score pow arr", "sim pow moments", "wgt base", "info target map set",
 	             "model sim map", "default score", "score accept filter" },
 	           [ & ]( size_t iA )

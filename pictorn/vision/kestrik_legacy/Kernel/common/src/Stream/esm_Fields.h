@@ -1,5 +1,5 @@
-#ifndef VCR_FIELDS_H
-#define VCR_FIELDS_H
+#ifndef ESM_FIELDS_H
+#define ESM_FIELDS_H
 
 #include <string>
 #include <vector>
@@ -7,9 +7,28 @@
 #include "esm_InStream.h"
 #include "esm_OutStream.h"
 
-/** the labelled blocks of the clustering classes' text forms */
-namespace vcr_fields
+/** labelled field lines of text stream forms (binary streams carry no labels) */
+namespace esm_fields
 {
+	/** the label padded with blanks to widthA characters */
+	inline void label( esm_OutStream& outA, const char* labelA, size_t widthA )
+	{
+		if( !outA.isText() ) return;
+		std::string lL( labelA );
+		if( lL.size() < widthA ) lL.resize( widthA, ' ' );
+		outA.write( lL.c_str() );
+	}
+
+	inline void endLine( esm_OutStream& outA )
+	{
+		if( outA.isText() ) outA.write( "\n" );
+	}
+
+	inline void expectLabel( esm_InStream& inA, const char* labelA )
+	{
+		if( inA.isText() ) inA.expect( labelA );
+	}
+
 	/** "label = " indented by one level and padded to widthA */
 	inline void line( esm_OutStream& outA, const char* labelA, size_t widthA )
 	{
