@@ -86,6 +86,7 @@
 #include "vfr_GroupCue.h"
 #include "vfr_SowGrow.h"
 #include "vcr_Caches.h"
+#include "vcr_Clusterer.h"
 #include "vcr_CueInfoBase.h"
 #include "vfv_CueModelFvc.h"
 #include "vde_ImageTrafo.h"
@@ -449,6 +450,12 @@ void ModelSeeds() {
   simCache.maxCacheBytesE = 1024;
   simCache.skipBothClusteredE = true;
   Written("filled-sim-cache", simCache);
+  vcr_Clusterer clusterer;
+  clusterer.minSimThrE = 0.65f;
+  clusterer.setMemoryLimit(1 << 16);
+  clusterer.cacheE = simCache;
+  clusterer.fallbackClustererE = sowGrow;
+  Written("filled-cue-clusterer", clusterer);
 }
 
 void FilledObjects() {
