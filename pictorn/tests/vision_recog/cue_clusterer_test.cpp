@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "recog_fakes.h"
+#include "recog_gallery.h"
 #include "vcr_Clusterer.h"
 #include "vcr_Init.h"
 #include "vfr_SowGrow.h"
@@ -189,30 +190,7 @@ TEST_F( CueClustererTest, CoverageMergingAndTheFallback )
 TEST_F( CueClustererTest, SyntheticGalleryAgreesWithSowGrowAndAcrossLimits )
 {
 	const int32 kL = 6, mL = 8, dimL = 32, nL = kL * mL;
-	std::mt19937 genL( 29 );
-	std::normal_distribution< double > normL( 0.0, 1.0 );
-	std::vector< std::vector< double > > vL;
-	for( int32 iL = 0; iL < kL; iL++ )
-	{
-		std::vector< double > cL( dimL );
-		for( double& xL : cL ) xL = normL( genL );
-		for( int32 jL = 0; jL < mL; jL++ )
-		{
-			std::vector< double > pL( dimL );
-			double lenL = 0.0;
-			for( int32 dL = 0; dL < dimL; dL++ ) lenL += ( pL[ size_t( dL ) ] = cL[ size_t( dL ) ] + 0.35 * normL( genL ) ) * pL[ size_t( dL ) ];
-			for( double& xL : pL ) xL /= std::sqrt( lenL );
-			vL.push_back( pL );
-		}
-	}
-	rft_MatrixRelator rL( nL, 0.0f );
-	for( int32 iL = 0; iL < nL; iL++ )
-		for( int32 jL = iL + 1; jL < nL; jL++ )
-		{
-			double sL = 0.0;
-			for( int32 dL = 0; dL < dimL; dL++ ) sL += vL[ size_t( iL ) ][ size_t( dL ) ] * vL[ size_t( jL ) ][ size_t( dL ) ];
-			rL.set( iL, jL, float( sL ) );
-		}
+	const rft_MatrixRelator rL = rft_galleryRelator( kL, mL, dimL, 29, 0.35 );
 	// confusion of true identity and found cluster
 	auto confusionL = [ & ]( const std::vector< int64 >& idsA )
 	{
