@@ -5,14 +5,15 @@
 #include "esm_OutStream.h"
 #include "vfr_Init.h"
 
-ebs_ClassId rft_classIdArrG[ 6 ] =
+ebs_ClassId rft_classIdArrG[ 7 ] =
 {
 	ebs_ClassId( 0x9000, "ecm_NoClass", "ecm_NoClass" ),
 	ebs_ClassId( 0x9001, "ecm_FixedCreator", "vfr_FeatureVectorCreator" ),
 	ebs_ClassId( 0x9002, "ecm_LinearScalarMap", "ets_ScalarMap" ),
 	ebs_ClassId( 0x9003, "ecm_IdxCue", "evc_Cue" ),
 	ebs_ClassId( 0x9004, "ecm_MatrixRelator", "evc_Relator" ),
-	ebs_ClassId( 0x9005, "ecm_ThresholdFlag", "ets_FlagOperator" )
+	ebs_ClassId( 0x9005, "ecm_ThresholdFlag", "ets_FlagOperator" ),
+	ebs_ClassId( 0x9006, "ecm_VectorRelator", "evc_Relator" )
 };
 
 namespace
@@ -24,12 +25,13 @@ namespace
 		{ 0x9003, &ebs_newObject< rft_IdxCue > },
 		{ 0x9004, &ebs_newObject< rft_MatrixRelator > },
 		{ 0x9005, &ebs_newObject< rft_ThresholdFlag > },
+		{ 0x9006, &ebs_newObject< rft_VectorRelator > },
 		{ 0, nullptr }
 	};
 
 	ebs_Object* rft_create( uint32 classIdA )
 	{
-		return ebs_createFromTable( classIdA, "ebs_Object* rft_create( uint32 classIdA )", false, rft_classIdArrG, 6, rft_creatorsG );
+		return ebs_createFromTable( classIdA, "ebs_Object* rft_create( uint32 classIdA )", false, rft_classIdArrG, 7, rft_creatorsG );
 	}
 }
 
@@ -39,7 +41,7 @@ void rft_init()
 	if( doneL ) return;
 	doneL = true;
 	vfr_init();
-	ebs_registerLib( 9, rft_classIdArrG, 6, &rft_create );
+	ebs_registerLib( 9, rft_classIdArrG, 7, &rft_create );
 }
 
 ebs_Object& rft_FixedCreator::operator=( const ebs_Object& objectA )
@@ -162,4 +164,10 @@ esm_InStream& rft_ThresholdFlag::read( esm_InStream& inA )
 	ebs_Object::read( inA );
 	inA.read( thrE );
 	return inA;
+}
+
+ebs_Object& rft_VectorRelator::operator=( const ebs_Object& objectA )
+{
+	if( !objectA.isKindOf( classId() ) ) ebs_throwCannotConvert( "ebs_Object& rft_VectorRelator::operator=( const ebs_Object& objectA )", objectA, classId() );
+	return operator=( static_cast< const rft_VectorRelator& >( objectA ) );
 }

@@ -13,7 +13,7 @@
 #include "evc_Relator.h"
 #include "vfr_FeatureVectorCreator.h"
 
-extern ebs_ClassId rft_classIdArrG[ 6 ];
+extern ebs_ClassId rft_classIdArrG[ 7 ];
 
 /** registers the doubles (and the recognition library) once */
 void rft_init();
@@ -178,6 +178,38 @@ public:
 	bool map( float valA ) const override { return valA >= thrE; }
 
 	float thrE = 0.0f;
+};
+
+/** Cosines of stored vectors (dim values each), indexed by the cues' indices. */
+class rft_VectorRelator : public evc_Relator
+{
+public:
+	rft_VectorRelator() {}
+	rft_VectorRelator( const rft_VectorRelator& relA ) : ert_RefCounter(), evc_Relator(), dimE( relA.dimE ), vecE( relA.vecE ) {}
+	ebs_Object& operator=( const ebs_Object& objectA ) override;
+	rft_VectorRelator& operator=( const rft_VectorRelator& relA )
+	{
+		dimE = relA.dimE;
+		vecE = relA.vecE;
+		return *this;
+	}
+	const ebs_ClassId& classId() const override { return rft_classIdArrG[ 6 ]; }
+	using evc_Relator::sim;
+	float sim( const evc_Cue& cue1A, const evc_Cue& cue2A ) const override
+	{
+		return sim( static_cast< const rft_IdxCue& >( cue1A ).idxE, static_cast< const rft_IdxCue& >( cue2A ).idxE );
+	}
+	float sim( int32 aA, int32 bA ) const
+	{
+		const float* pL = &vecE[ size_t( aA ) * size_t( dimE ) ];
+		const float* qL = &vecE[ size_t( bA ) * size_t( dimE ) ];
+		float sL = 0.0f;
+		for( int32 dL = 0; dL < dimE; dL++ ) sL += pL[ dL ] * qL[ dL ];
+		return sL;
+	}
+
+	int32 dimE = 0;
+	std::vector< float > vecE;
 };
 
 #endif
