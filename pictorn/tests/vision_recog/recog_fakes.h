@@ -140,7 +140,10 @@ public:
 	float sim( const evc_Cue& cue1A, const evc_Cue& cue2A ) const override
 	{
 		callsE++;
-		return simE[ size_t( idx( cue1A ) ) * size_t( nE ) + size_t( idx( cue2A ) ) ];
+		const int32 aL = idx( cue1A ), bL = idx( cue2A );
+		// cues read from damaged streams may name any index
+		if( aL < 0 || bL < 0 || aL >= nE || bL >= nE ) return 0.0f;
+		return simE[ size_t( aL ) * size_t( nE ) + size_t( bL ) ];
 	}
 	using evc_Relator::imageStamp;
 	uint32 imageStamp( const evc_Cue& cueA ) const override { return static_cast< const rft_IdxCue& >( cueA ).stampE; }
