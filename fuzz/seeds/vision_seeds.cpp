@@ -88,6 +88,19 @@
 #include "vpi_PreImages.h"
 #include "vpt_PreCues.h"
 #include "vfr_Landmarker.h"
+#include "vfv_CueModel.h"
+#include "ebs_Scalars.h"
+#include "evc_Relator.h"
+#include "vmm_Models.h"
+#include "vfr_ClusterRelators.h"
+#include "vfr_GroupCue.h"
+#include "vfr_SowGrow.h"
+#include "vcr_Caches.h"
+#include "vcr_Clusterer.h"
+#include "vcr_CueInfoBase.h"
+#include "vfv_CueModelFvc.h"
+#include "vde_ImageTrafo.h"
+#include "vfv_ImageTrafoFvc.h"
 #include "vin_Feature.h"
 #include "vlf_Hits.h"
 #include "vin_TileMerge.h"
@@ -314,6 +327,157 @@ void GaborSeeds() {
 }
 
 std::vector<ebs_ObjectPtr> PreImageObjects();
+
+// Cue records (Gabor and patch cues, one with a vector map) in a list and a symmetric model.
+void CueModelSeeds() {
+  vfv_CueInfo gabor;
+  gabor.positionE = ets_Float3DVec(-12, 4, 2);
+  gabor.surfaceE = ets_Float3DVec(0.2f, 0, -1);
+  gabor.kE = 1.2f;
+  gabor.factorE = 0.7f;
+  gabor.sigmaE = 2;
+  gabor.angE = 30;
+  gabor.levelsE = 3;
+  gabor.spinE = -8;
+  gabor.precisionE = 50;
+  vfv_CueInfo patch;
+  patch.positionE = ets_Float3DVec(6, -3, 1);
+  patch.radiusE = 4.5f;
+  patch.mapE = ets_Float3DMat(1, 0, 0, 0, 1, 0, 0, 0, 1);
+  Written("filled-cue-info", patch);
+  vfv_CueInfoList list;
+  list.listE.append(ebs_ObjectRef(gabor));
+  list.listE.append(ebs_ObjectRef(patch));
+  Written("filled-cue-info-list", list);
+  vfv_SymCueModel sym;
+  sym.baseModelE = list;
+  sym.xCenterE = 10;
+  Written("filled-sym-cue-model", sym);
+  egp_SpatialGraph eyes;
+  eyes.setNodeCount(3);
+  eyes.node(1).idE = 1;
+  eyes.node(1).posE = ets_Float3DVec(40, 0, 0);
+  eyes.node(2).idE = 2;
+  eyes.node(2).posE = ets_Float3DVec(20, 30, 0);
+  vfv_AdvancedFvc advanced;
+  advanced.refGraphE = eyes;
+  advanced.cueModelE = list;
+  advanced.borderE = 4;
+  Written("filled-advanced-fvc", advanced);
+  vfv_PatchFvc patches;
+  patches.refGraphE = eyes;
+  patches.cueModelE = list;
+  Written("filled-patch-fvc", patches);
+  vfv_CompactFvc compact;
+  compact.refGraphE = eyes;
+  compact.cueModelE = sym;
+  compact.symmetricE = true;
+  Written("filled-compact-fvc", compact);
+  vfv_ImageTrafoMappedPatchFvc mapped;
+  mapped.imageTrafoE = vde_DownscaleImageTrafo(ets_IntRect(0, 0, 64, 64), 2);
+  mapped.refGraphE = eyes;
+  mapped.refDistanceE.set(0, 1, 30);
+  mapped.originIdE = 2;
+  mapped.cueModelE = list;
+  mapped.symmetrizeModelE = true;
+  Written("filled-mapped-patch-fvc", mapped);
+  vfv_ImageTrafoFixedPatchFvc fixedPatch;
+  fixedPatch.cueModelE = list;
+  fixedPatch.symmetrizeModelE = true;
+  Written("filled-fixed-patch-fvc", fixedPatch);
+  vfv_ImageTrafoCueModelFvc wrapper;
+  wrapper.imageTrafoE = mapped.imageTrafoE;
+  wrapper.fvcE = advanced;
+  Written("filled-trafo-cue-model-fvc", wrapper);
+}
+
+// A weighted model of two float cues and a manager with every field filled.
+void ModelSeeds() {
+  evc_FloatCue cue;
+  cue.vecE.size(3);
+  cue.vecE[0] = 0.6f;
+  cue.vecE[1] = 0.8f;
+  vmm_WgtModel model;
+  model.setWgtCue(ebs_String("a1"), vmm_WgtCue(cue, 0.75));
+  model.setWgtCue(ebs_String("b2"), vmm_WgtCue(cue, 1.5));
+  Written("filled-wgt-model", model);
+  vmm_LogSizeSimMap sizeMap;
+  sizeMap.clusterSizeCapE = 100;
+  sizeMap.aE = 0.1f;
+  sizeMap.bE = 0.05f;
+  sizeMap.tMinE = 0.2f;
+  sizeMap.tMaxE = 0.8f;
+  vmm_WgtModelManager manager;
+  manager.setRelator(evc_Relator());
+  manager.rejectTargetSimE = ebs_FloatObj(0.5f);
+  manager.scorePowArrE.size(2);
+  manager.scorePowArrE[0] = 1;
+  manager.scorePowArrE[1] = 2;
+  manager.simPowMomentsE.size(1);
+  manager.modelSimMapE = sizeMap;
+  Written("filled-wgt-model-manager", manager);
+  vfr_StdClusterRelator stdCluster;
+  stdCluster.compareClustersNormE = vfr_SIM_NORM_AVG;
+  vfr_SimMapClusterRelator mapCluster;
+  mapCluster.clusterRelatorE = stdCluster;
+  mapCluster.applyToCompareToClusterE = true;
+  mapCluster.clusterSizeCapE = 100;
+  mapCluster.aE = 0.1f;
+  mapCluster.bE = 0.05f;
+  mapCluster.tMinE = 0.2f;
+  mapCluster.tMaxE = 0.8f;
+  Written("filled-sim-map-cluster-relator", mapCluster);
+  vfr_GroupCue groupCue;
+  groupCue.cueArrE.append() = cue;
+  groupCue.cueArrE.append() = cue;
+  Written("filled-group-cue", groupCue);
+  vfr_GroupRelator groupRelator;
+  groupRelator.simTypeE = vfr_GS_RMC;
+  groupRelator.subRelatorE = evc_Relator();
+  Written("filled-group-relator", groupRelator);
+  vfr_SowGrowStampClusterer sowGrow;
+  sowGrow.paramE.fuseThrE = 0.5f;
+  sowGrow.paramE.assignClustersPairsCapE = -1;
+  Written("filled-sow-grow-stamp-clusterer", sowGrow);
+  evc_CueInfoArr infos;
+  infos.size(3);
+  for (int32 i = 0; i < 3; ++i) {
+    infos[i].cuePtrE = &cue;
+    infos[i].inClusterIdE = i == 1 ? 0 : 10 + i;
+    infos[i].inRepelIdE = i < 2 ? 4 : 0;
+  }
+  evc_Relator plain;
+  vcr_CueInfoBase table;
+  table.relatorE = &plain;
+  table.create(infos, vcr_INCLUDE_ALL);
+  table[1].densityE = 1.5f;
+  Written("filled-cue-info-base", table);
+  vcr_Thread thread;
+  thread.idE = 1;
+  thread.poolSizeE = 4;
+  Written("filled-thread", thread);
+  vcr_ClustererCache partial;
+  partial.createPartialCache(-1.0f, table, 1, 2);
+  Written("filled-partial-clusterer-cache", partial);
+  vcr_ClustererCache merged;
+  for (int32 part = 0; part < 2; ++part) {
+    vcr_ClustererCache piece;
+    piece.createPartialCache(-1.0f, table, part, 2);
+    merged.mergeFrom(piece);
+  }
+  merged.symmetrize();
+  Written("filled-symmetric-clusterer-cache", merged);
+  vcr_SimCache simCache;
+  simCache.maxCacheBytesE = 1024;
+  simCache.skipBothClusteredE = true;
+  Written("filled-sim-cache", simCache);
+  vcr_Clusterer clusterer;
+  clusterer.minSimThrE = 0.65f;
+  clusterer.setMemoryLimit(1 << 16);
+  clusterer.cacheE = simCache;
+  clusterer.fallbackClustererE = sowGrow;
+  Written("filled-cue-clusterer", clusterer);
+}
 
 void FilledObjects() {
   Written("filled-compact-cue", Compact(30, 6, 3));
@@ -1192,6 +1356,8 @@ void FilledObjects() {
   single.flowE = flow;
   single.filterE = planar;
   Written("filled-std-tracker", single);
+  CueModelSeeds();
+  ModelSeeds();
 }
 
 // Stored pre-images and pre-cues of a small colour face in binary form (first byte 6: the

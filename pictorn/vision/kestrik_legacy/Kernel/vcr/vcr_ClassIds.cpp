@@ -2,6 +2,9 @@
 
 #include "evc_Init.h"
 #include "vbs_Init.h"
+#include "vcr_Caches.h"
+#include "vcr_Clusterer.h"
+#include "vcr_CueInfoBase.h"
 
 ebs_ClassId vcr_classIdArrG[ 13 ] =
 {
@@ -25,6 +28,14 @@ namespace
 	// the classes this factory creates; the list ends with a null creator
 	const ebs_ClassCreator vcr_creatorsG[] =
 	{
+		{ vcr_Thread_ID, &ebs_newObject< vcr_Thread > },
+		{ vcr_ThreadPool_ID, &ebs_newObject< vcr_ThreadPool > },
+		{ vcr_CueInfo_ID, &ebs_newObject< vcr_CueInfo > },
+		{ vcr_CueInfoBase_ID, &ebs_newObject< vcr_CueInfoBase > },
+		{ vcr_SimCache_ID, &ebs_newObject< vcr_SimCache > },
+		{ vcr_Clusterer_ID, &ebs_newObject< vcr_Clusterer > },
+		{ vcr_IdxSimArr_ID, &ebs_newObject< vcr_IdxSimArr > },
+		{ vcr_ClustererCache_ID, &ebs_newObject< vcr_ClustererCache > },
 		{ 0, nullptr }
 	};
 }

@@ -1,6 +1,7 @@
 #include "vcs_Init.h"
 
 #include "evc_Init.h"
+#include "vcs_Searchers.h"
 
 ebs_ClassId vcs_classIdArrG[ 3 ] =
 {
@@ -14,6 +15,8 @@ namespace
 	// the classes this factory creates; the list ends with a null creator
 	const ebs_ClassCreator vcs_creatorsG[] =
 	{
+		{ vcs_Exhaustive_ID, &ebs_newObject< vcs_Exhaustive > },
+		{ vcs_RandomFlatCluster_ID, &ebs_newObject< vcs_RandomFlatCluster > },
 		{ 0, nullptr }
 	};
 }

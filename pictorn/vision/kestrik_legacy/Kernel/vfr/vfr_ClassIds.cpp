@@ -20,6 +20,9 @@
 #include "vfr_ToolkitGraphCreator.h"
 #include "vfr_Relators.h"
 #include "vfr_Fused.h"
+#include "vfr_ClusterRelators.h"
+#include "vfr_GroupCue.h"
+#include "vfr_SowGrow.h"
 
 ebs_ClassId vfr_classIdArrG[ 58 ] =
 {
@@ -110,6 +113,14 @@ namespace
 		{ vfr_FusedCue_ID, &ebs_newObject< vfr_FusedCue > },
 		{ vfr_FusedConverter_ID, &ebs_newObject< vfr_FusedConverter > },
 		{ vfr_FusedRelator_ID, &ebs_newObject< vfr_FusedRelator > },
+		{ vfr_GroupCue_ID, &ebs_newObject< vfr_GroupCue > },
+		{ vfr_GroupRelator_ID, &ebs_newObject< vfr_GroupRelator > },
+		{ vfr_StdClusterRelator_ID, &ebs_newObject< vfr_StdClusterRelator > },
+		{ vfr_SimMapClusterRelator_ID, &ebs_newObject< vfr_SimMapClusterRelator > },
+		{ vfr_SowGrowClusterRelator_ID, &ebs_newObject< vfr_SowGrowClusterRelator > },
+		{ vfr_AdvancedSowGrowRelator_ID, &ebs_newObject< vfr_AdvancedSowGrowRelator > },
+		{ vfr_SowGrowClusterer_ID, &ebs_newObject< vfr_SowGrowClusterer > },
+		{ vfr_SowGrowStampClusterer_ID, &ebs_newObject< vfr_SowGrowStampClusterer > },
 		{ 0, nullptr }
 	};
 }

@@ -1,6 +1,10 @@
 #include "vfv_Init.h"
 
 #include "vfr_Init.h"
+#include "vfv_CueModel.h"
+#include "vfv_CueModelFvc.h"
+#include "vfv_Gabor.h"
+#include "vfv_ImageTrafoFvc.h"
 
 ebs_ClassId vfv_classIdArrG[ 15 ] =
 {
@@ -26,6 +30,18 @@ namespace
 	// the classes this factory creates; the list ends with a null creator
 	const ebs_ClassCreator vfv_creatorsG[] =
 	{
+		{ vfv_CueInfo_ID, &ebs_newObject< vfv_CueInfo > },
+		{ vfv_CueInfoList_ID, &ebs_newObject< vfv_CueInfoList > },
+		{ vfv_SymCueModel_ID, &ebs_newObject< vfv_SymCueModel > },
+		{ vfv_CompactFvc_ID, &ebs_newObject< vfv_CompactFvc > },
+		{ vfv_Gabor_ID, &ebs_newObject< vfv_Gabor > },
+		{ vfv_AdvancedFvc_ID, &ebs_newObject< vfv_AdvancedFvc > },
+		{ vfv_PatchFvc_ID, &ebs_newObject< vfv_PatchFvc > },
+		{ vfv_ImageTrafoFixedPatchFvc_ID, &ebs_newObject< vfv_ImageTrafoFixedPatchFvc > },
+		{ vfv_ImageTrafoFixedGaborFvc_ID, &ebs_newObject< vfv_ImageTrafoFixedGaborFvc > },
+		{ vfv_ImageTrafoMappedPatchFvc_ID, &ebs_newObject< vfv_ImageTrafoMappedPatchFvc > },
+		{ vfv_ImageTrafoMappedGaborFvc_ID, &ebs_newObject< vfv_ImageTrafoMappedGaborFvc > },
+		{ vfv_ImageTrafoCueModelFvc_ID, &ebs_newObject< vfv_ImageTrafoCueModelFvc > },
 		{ 0, nullptr }
 	};
 }

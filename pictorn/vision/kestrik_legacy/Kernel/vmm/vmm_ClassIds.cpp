@@ -3,6 +3,7 @@
 #include "evc_Init.h"
 #include "vbs_Init.h"
 #include "vcv_Init.h"
+#include "vmm_Models.h"
 
 ebs_ClassId vmm_classIdArrG[ 6 ] =
 {
@@ -19,6 +20,11 @@ namespace
 	// the classes this factory creates; the list ends with a null creator
 	const ebs_ClassCreator vmm_creatorsG[] =
 	{
+		{ vmm_ModelSimMap_ID, &ebs_newObject< vmm_ModelSimMap > },
+		{ vmm_LogSizeSimMap_ID, &ebs_newObject< vmm_LogSizeSimMap > },
+		{ vmm_WgtCue_ID, &ebs_newObject< vmm_WgtCue > },
+		{ vmm_WgtModel_ID, &ebs_newObject< vmm_WgtModel > },
+		{ vmm_WgtModelManager_ID, &ebs_newObject< vmm_WgtModelManager > },
 		{ 0, nullptr }
 	};
 }

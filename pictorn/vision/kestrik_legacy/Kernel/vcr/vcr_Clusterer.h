@@ -1,0 +1,67 @@
+#ifndef VCR_CLUSTERER_H
+#define VCR_CLUSTERER_H
+
+#include "ebs_ObjectRef.h"
+#include "evc_CueInfo.h"
+#include "vcr_Caches.h"
+#include "vcr_CueInfoBase.h"
+
+/** Density-based clustering of cues: the densest remaining cue seeds a cluster and absorbs its
+ *  neighbours, the others join in order of their similarity to the clustered cues; repel groups
+ *  keep cues apart unless they share an attract group. */
+class vcr_Clusterer : public evc_Clusterer
+{
+public:
+	vcr_Clusterer() {}
+	vcr_Clusterer( const vcr_Clusterer& clA ) : ert_RefCounter(), evc_Clusterer() { operator=( clA ); }
+	ebs_Object& operator=( const ebs_Object& objectA ) override;
+	virtual vcr_Clusterer& operator=( const vcr_Clusterer& clA );
+	const ebs_ClassId& classId() const override;
+	esm_OutStream& write( esm_OutStream& outA ) const override;
+	esm_InStream& read( esm_InStream& inA ) override;
+	void clear() override { threadPoolE.clear(); }
+
+	bool query1() const override { return true; }
+	int32 threads() const override { return threadsE; }
+	int64 memoryLimit() const override { return memoryLimitE; }
+	int64 query4() const override { return usedMemoryE; }
+	float minEfficiency() const override { return minCacheCoverageE; }
+	float query6() const override { return efficiencyE; }
+	void setThreads( int32 threadsA ) override { threadsE = threadsA; }
+	void setMemoryLimit( int64 bytesA ) override { memoryLimitE = bytesA; }
+	void setMinEfficiency( float efficiencyA ) override { minCacheCoverageE = efficiencyA; }
+
+	using evc_Clusterer::createClusters;
+	using evc_Clusterer::assignClusters;
+	int32 createClusterSubSet( const ebs_ObjectCollection& cueArrA, const evc_Relator& relatorA, const ebs_IntArr& idArrA, ebs_IntArr& subSetA ) const override;
+	int32 createClusters( const evc_Relator& relatorA, float thrA, evc_CueInfoArr& cueInfoArrA ) const override;
+	int32 assignClusters( const evc_Relator& relatorA, float thrA, evc_CueInfoArr& cueInfoArrA ) const override;
+	int32 mergeClusters( const evc_Relator& relatorA, float thrA, evc_CueInfoArr& cueInfoArrA ) const override;
+
+	int32 createClusters( float thrA, vcr_CueInfoBase& cueInfoBaseA ) const;
+	int32 assignClusters( float thrA, vcr_CueInfoBase& cueInfoBaseA ) const;
+	int32 mergeClusters( float thrA, vcr_CueInfoBase& cueInfoBaseA ) const;
+
+	/** the density weight of a similarity */
+	float weight( float simA, float thrA ) const;
+
+	float minSimThrE = 0.7f;
+	float maxSimThrE = 0.98f;
+	int32 threadsE = 0;
+	int64 memoryLimitE = -1;
+	float minCacheCoverageE = 0.0f;
+	ebs_ObjectRef cacheE;
+	ebs_ObjectRef fallbackClustererE;
+	vcr_ThreadPool threadPoolE;
+	mutable int64 usedMemoryE = 0;
+	mutable float efficiencyE = 0.0f;
+
+private:
+	/** the threshold of a public call: negative or NaN means min sim thr; clamped to [0, 1] */
+	float threshold( float thrA ) const;
+	/** false when the cache covers too little of the table */
+	bool prepareCache( float thrA, const vcr_CueInfoBase& baseA, vcr_SimCache& cacheA, int32 filterA, const char* sigA ) const;
+	int32 pool( float thrA, vcr_CueInfoBase& baseA, const vcr_SimCache& cacheA, std::vector< int32 >& orderA, int32 fromA, int32 mA ) const;
+};
+
+#endif
