@@ -367,11 +367,28 @@ TEST_F( Values, EveryCreatableClassRoundTrips )
 				EXPECT_EQ( objL->classId().idE, cidL.idE ) << cidL.nameE;
 				// a general module is streamed as the module it wraps: an empty one writes nothing
 				if( strcmp( cidL.nameE, "epi_GeneralModule" ) == 0 ) continue;
+				// the deprecated relators are still written, but reading one says what to use instead
+				const bool deprecatedL = strcmp( cidL.nameE, "vfr_SowGrowClusterRelator" ) == 0 ||
+				                         strcmp( cidL.nameE, "vfr_AdvancedSowGrowRelator" ) == 0;
+				// a size-mapped cluster relator is nothing without the relator it maps: an empty one is refused when read
+				if( strcmp( cidL.nameE, "vfr_SimMapClusterRelator" ) == 0 )
+				{
+					std::string firstL = toText( *objL, esm_IO_BINARY );
+					ebs_ObjectRef refL;
+					esm_InMemStream inL( firstL.data(), int64( firstL.size() ), esm_IO_BINARY );
+					EXPECT_NE( errorOf( [ & ] { refL.read( inL ); } ).find( "missing or incorrect clusterRelatorE" ), std::string::npos );
+					continue;
+				}
 				for( esm_IOType typeL : { esm_IO_ASCII, esm_IO_BINARY } )
 				{
 					std::string firstL = toText( *objL, typeL );
 					ebs_ObjectRef refL;
 					esm_InMemStream inL( firstL.data(), int64( firstL.size() ), typeL );
+					if( deprecatedL )
+					{
+						EXPECT_NE( errorOf( [ & ] { refL.read( inL ); } ).find( "is deprecated and can no longer be used" ), std::string::npos ) << cidL.nameE;
+						continue;
+					}
 					EXPECT_EQ( errorOf( [ & ] { refL.read( inL ); } ), "" ) << cidL.nameE;
 					ASSERT_FALSE( refL.isEmpty() ) << cidL.nameE;
 					EXPECT_EQ( toText( *refL.ptr(), typeL ), firstL ) << cidL.nameE;
