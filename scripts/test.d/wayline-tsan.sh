@@ -79,7 +79,11 @@ run_gtest() {
     status=1
   fi
 }
-run_ctest routing '^wayline_routing_tests$'
+# The routing tests, without the long single-threaded search loops (thousands
+# of links searched on the caller's thread: minutes under the sanitizer, and
+# nothing shared); the other builds run them.
+run_gtest routing wayline_routing_tests \
+  '-LegTest.SideStreetsAreLeftAfterSevenThousandFiveHundredLinks:LegTest.APedestrianSearchGivesUpAfterFifteenThousandMinorLinks:SearchTest.RoutesOnSeededGridsStayNearTheOptimum:SearchTest.TheSearchLoopAllocatesNothing:SearchOracle.*'
 run_ctest trellis '^wayline_trellis_tests$'
 run_gtest route-instances wayline_periphery_tests 'RouteInstances.*'
 run_ctest map-frame '^MapFrameTest\.'
