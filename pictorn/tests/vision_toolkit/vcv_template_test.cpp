@@ -188,6 +188,8 @@ TEST_F( TemplateTest, PluginRelatorChecksHeaders )
 	const std::vector< uint32 > c1LongL = build( 0x12340001, { 1, 2, 3, 4, 5, 6, 7, 8 }, true );
 	std::vector< uint32 > longBodyL = n2L;
 	longBodyL[ 3 ] = 9; // claims 9 body bytes in one body word
+	std::vector< uint32 > c1OddL = c1L;
+	c1OddL[ 0 ] = uint32( c1OddL.size() * 4 + 3 ); // three bytes more than its words hold
 
 	struct Case
 	{
@@ -206,6 +208,7 @@ TEST_F( TemplateTest, PluginRelatorChecksHeaders )
 		{ "shorter than the normal header", true, false, 0xFFFFFFFF, { 16, 0x42E008, 1, 0 }, n1L, "Incorrect cue formet" },
 		{ "length word beyond the array", true, false, 0xFFFFFFFF, { 400, 0x42E008, 1, 0, 0 }, n1L, "Corrupt cue data (size mismatch)" },
 		{ "length word below the header", true, true, 0xFFFFFFFF, { 4, 1, 0 }, c1L, "Corrupt cue data (size mismatch)" },
+		{ "compact length word a few bytes past the array", true, true, 0xFFFF0000, c1OddL, c2L, "Corrupt cue data (size mismatch)" },
 		{ "ids differ", true, false, 0xFFFFFFFF, n1L, n2L, "Cues are not comparable. Cue IDs differ (305397761 vs. 305397762)" },
 		{ "ids differ in the masked-off bits", true, false, 0xFFFF0000, n1L, n2L, "" },
 		{ "compact relator, one normal header", true, true, 0xFFFFFFFF, n1L, c1L, "Cues are not comparable" },

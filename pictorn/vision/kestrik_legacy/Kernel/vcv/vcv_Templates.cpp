@@ -441,9 +441,11 @@ float vcv_RelatorPluginRelator::sim( const uint32* arr1A, int32 arr1SizeA, const
 	const int32 headerL = compactHeaderE ? vcv_COMPACT_HEADER_WORDS : vcv_NORMAL_HEADER_WORDS;
 	if( arr1A == nullptr || arr2A == nullptr || arr1SizeA < 2 || arr2SizeA < 2 || arr1SizeA < headerL || arr2SizeA < headerL )
 		throw ert_Error( "%s:\nIncorrect cue formet", sigL );
-	const uint32 w1L = arr1A[ 0 ] / 4u;
-	const uint32 w2L = arr2A[ 0 ] / 4u;
-	if( uint32( arr1SizeA ) < w1L || uint32( arr2SizeA ) < w2L || w1L < uint32( headerL ) || w2L < uint32( headerL ) )
+	// the size words count bytes: a size that is no multiple of four still
+	// must not reach past the last word
+	const uint64 b1L = arr1A[ 0 ];
+	const uint64 b2L = arr2A[ 0 ];
+	if( b1L > uint64( arr1SizeA ) * 4u || b2L > uint64( arr2SizeA ) * 4u || b1L < uint64( headerL ) * 4u || b2L < uint64( headerL ) * 4u )
 		throw ert_Error( "%s:\nCorrupt cue data (size mismatch)", sigL );
 
 	uint32 id1L = 0;
