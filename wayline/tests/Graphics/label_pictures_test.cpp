@@ -432,6 +432,8 @@ TEST_F(LabelPictureTest, StartViaAndDestinationFlagsOfARoute) {
                                     colours[i], 30));
     EXPECT_GT(best, 40) << i;
   }
+  // the labels refer to the route's waypoint records: they go before the route does
+  labels->RemoveWaypointLabels(nullptr, nullptr);
   source.route = nullptr;
 }
 
