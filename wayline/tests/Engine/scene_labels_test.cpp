@@ -10,6 +10,7 @@
 #include "Engine/MapRes/MapInfo.h"
 #include "Engine/QTMap/QTMapLoader.h"
 #include "engine_fixture.h"
+#include "Labels/plain_source.h"
 #include "support/route_fakes.h"
 
 namespace engine_test {
@@ -329,19 +330,8 @@ TEST_F(SceneLabelsTest, TheGlobesCityNamesGoThroughTheLabelPass) {
 }
 
 // Country rows with label positions, for the label manager of the scene.
-struct CountryRows : ILabelSource {
+struct CountryRows : PlainSource {
   TCountryRow rows[2] = {};
-  bool AreLabelsSuspended() override { return false; }
-  bool IsMapDrawingOn() override { return true; }
-  bool AreMapLabelsOn() override { return true; }
-  bool IsWorldView() override { return false; }
-  bool HasMapManager() override { return false; }
-  bool GetMapLabelFlags(int32, uint32& flags) override {
-    flags = 0;
-    return true;
-  }
-  void MakeTileJobs(tq7std::vector<tq7std::procedure<void>>&) override {}
-  TLabelView GetLabelView() override { return TLabelView(); }
   bool IsMapLanguageUnknown() override { return false; }
   void GetLocalizedString(uint32 id, tq7PWString& out) override { out.Assign(id == 1 ? u"Austria" : u"Hungary"); }
   const TCountryRow* GetCountryRow(int32 index) override { return index < 2 ? &rows[index] : nullptr; }

@@ -24,6 +24,17 @@
 
 namespace {
 
+// A receiver's fix as the guidance engine takes it.
+TQ7::TAdvancedLocation FromReceiver(const tq7Api::IGpsLocation& g) {
+  TQ7::TAdvancedLocation l;
+  l.latitude = g.latitude, l.longitude = g.longitude;
+  l.fixValid = g.validFix ? 1 : 0;
+  l.satellites = g.satellites;
+  l.speed = g.speed, l.speedValid = g.hasSpeed;
+  l.heading = g.heading, l.headingValid = g.hasHeading;
+  return l;
+}
+
 class HostRecorder : public INavigationEng {
  public:
   void UpdateNavigationDisplay() override { ++displays; }
@@ -311,12 +322,7 @@ TEST_F(GuidanceEngineTest, GeneratedDriveThroughTheTownIsDrawn) {
   tq7Api::IGpsLocation g;
   int valid = 0, onStreet = 0;
   while (drive.Next(g)) {
-    TQ7::TAdvancedLocation l;
-    l.latitude = g.latitude, l.longitude = g.longitude;
-    l.fixValid = g.validFix ? 1 : 0;
-    l.satellites = g.satellites;
-    l.speed = g.speed, l.speedValid = g.hasSpeed;
-    l.heading = g.heading, l.headingValid = g.hasHeading;
+    const TQ7::TAdvancedLocation l = FromReceiver(g);
     Step(l, o.periodMs);
     vec2i raw = local(g.longitude * 100000.0, g.latitude * 100000.0);
     if (g.validFix) {
@@ -1116,12 +1122,7 @@ class TownDriveTest : public RouteStartTest {
     tq7Api::IGpsLocation g;
     int32 fixes = 0;
     while (drive.Next(g)) {
-      TQ7::TAdvancedLocation l;
-      l.latitude = g.latitude, l.longitude = g.longitude;
-      l.fixValid = g.validFix ? 1 : 0;
-      l.satellites = g.satellites;
-      l.speed = g.speed, l.speedValid = g.hasSpeed;
-      l.heading = g.heading, l.headingValid = g.hasHeading;
+      const TQ7::TAdvancedLocation l = FromReceiver(g);
       const size_t before = prompt.played.size();
       if (++fixes == 4) {
         CBaseWaypoint w;

@@ -247,7 +247,7 @@ TEST(SearchOracle, AgreesWithBoostGraph) {
 // one-way against the road, so only the upper-level link passes there. A
 // slow bypass 1 -> 6 -> 4 (links 5, 6); start link 7 into node 0,
 // destination link 8 out of node 5.
-TEST_F(SearchTest, AnUpperLevelLinkOnTheRouteIsTracedAsItsComponents) {
+TownPlan UpperLevelRoad() {
   TownPlan plan;
   for (int i = 0; i < 6; ++i) plan.AddNode(1000.0 + 400.0 * i, 500);
   const int32 bypass = plan.AddNode(1800, 1500);
@@ -260,6 +260,11 @@ TEST_F(SearchTest, AnUpperLevelLinkOnTheRouteIsTracedAsItsComponents) {
   plan.links[2].oneWay = 2;
   plan.ufLinks = {{1, 2, 3}};
   plan.ufJoinsDetailed = true;
+  return plan;
+}
+
+TEST_F(SearchTest, AnUpperLevelLinkOnTheRouteIsTracedAsItsComponents) {
+  TownPlan plan = UpperLevelRoad();
   RoadNetworkDouble* net = Install(BuildNetwork(plan));
   ASSERT_EQ(2, net->UFRecord(0).nConnectedAtStart) << "links 0 and 5 at node 1";
   ASSERT_EQ(2, net->UFRecord(0).nConnectedAtEnd) << "links 4 and 6 at node 4";
@@ -288,21 +293,10 @@ TEST_F(SearchTest, AnUpperLevelLinkOnTheRouteIsTracedAsItsComponents) {
 // search takes an upper-level link only when it does not lead off the line
 // between them by more than 2 km.
 TEST_F(SearchTest, UpperLevelLinksOffTheLineBetweenTheWaypointTilesAreSkipped) {
-  TownPlan plan;
+  TownPlan plan = UpperLevelRoad();
   plan.tileWidth = 1 << 16;
-  for (int i = 0; i < 6; ++i) plan.AddNode(1000.0 + 400.0 * i, 500);
-  const int32 bypass = plan.AddNode(1800, 1500);
-  const int32 in = plan.AddNode(900, 500), out = plan.AddNode(3100, 500);
-  for (int i = 0; i < 5; ++i) plan.AddLink(i, i + 1);
-  plan.AddLink(1, bypass).speedClass = 9;
-  plan.AddLink(bypass, 4).speedClass = 9;
-  plan.AddLink(in, 0);
-  plan.AddLink(5, out);
   for (TownLink& l : plan.links) l.tile = 0;
   plan.links[8].tile = 1;
-  plan.links[2].oneWay = 2;
-  plan.ufLinks = {{1, 2, 3}};
-  plan.ufJoinsDetailed = true;
   struct Row {
     int32 column;
     bool overUF;
