@@ -28,6 +28,17 @@ std::vector<uint32> Words(const uint8_t* data, size_t size) {
   return words;
 }
 
+// A toolkit template is taken as stored, damaged or not, and given back
+// word for word: an array holding a damaged one cannot export a sound sum.
+bool HoldsDamagedToolkitTemplate(const evc_Cue& cue) {
+  if (const auto* sdk = dynamic_cast<const vcv_SdkCue*>(&cue))
+    return sdk->exportArrSize() > 0 && !evc_checkSum(sdk->words());
+  if (const auto* collection = dynamic_cast<const evc_CueCollection*>(&cue))
+    for (int32 i = 0; i < collection->size(); ++i)
+      if (HoldsDamagedToolkitTemplate(collection->cue(i))) return true;
+  return false;
+}
+
 // imports the words as a cue of that kind; what imports must export a sound template again
 template <class Cue> void ImportAs(const std::vector<uint32>& words, int32 count) {
   try {
@@ -35,7 +46,7 @@ template <class Cue> void ImportAs(const std::vector<uint32>& words, int32 count
     cue.importArr(words.data(), count);
     std::vector<uint32> back(size_t(cue.exportSize()));
     cue.exportArr(back.data(), int32(back.size()));
-    if (back.size() < 65536 && !evc_checkSum(back.data())) __builtin_trap();
+    if (back.size() < 65536 && !evc_checkSum(back.data()) && !HoldsDamagedToolkitTemplate(cue)) __builtin_trap();
   } catch (const ert_Error&) {
   }
 }
