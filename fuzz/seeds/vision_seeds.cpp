@@ -54,6 +54,7 @@
 #include "vlf_Compact.h"
 #include "vlf_Topology.h"
 #include "vtp_Topology.h"
+#include "vtp_TopologyFit.h"
 #include "vision_libraries.h"
 #include "vbf_Detector.h"
 #include "vbf_FixedFeatures.h"
@@ -1204,8 +1205,27 @@ void FilledObjects() {
   layer.scanWidthE = layer.scanHeightE = 4;
   layer.featureSetE.set(int64(1), vlfRect);
   layer.featureSetE.set(int64(2), vlfRect);
+  // the eyes as a topology with unit pair precisions
   vtp_Topology topology;
-  topology.modelE = eyes;
+  for (int32 i = 0; i < eyes.nodeCount(); ++i) {
+    topology.idArrE.append(eyes.node(i).idE);
+    for (float v : {eyes.node(i).posE.x, eyes.node(i).posE.y, eyes.node(i).posE.z}) topology.posVecE.append(v);
+  }
+  for (int32 k = 0; k < 3 * eyes.nodeCount() * (eyes.nodeCount() - 1); ++k) topology.precVecE.append(k % 6 == 0 || k % 6 == 3 || k % 6 == 5 ? 1.0f : 0.0f);
+  Written("filled-topology", topology);
+  vtp_Detection detection;
+  detection.init(topology.idArrE);
+  detection.add(0, 1, 2, 1, 0, 1);
+  detection.addCovariance(0, 3, 2, 4, 0.5f, 1);
+  detection.add(2, 40, 1, 2, 0, 2);
+  Written("filled-detection", detection);
+  vtp_TopologyFit topologyFit;
+  topologyFit.topologyE = topology;
+  topologyFit.defaultStdDevE = 2.0f;
+  topologyFit.rigidIterationsE = 4;
+  topologyFit.isotropicFitE = true;
+  Written("filled-topology-fit", topologyFit);
+  layer.topologyFitE = topologyFit;
   ebs_IntAssoc names;
   names.add("Left eye", 1);
   names.add("Right eye", 2);

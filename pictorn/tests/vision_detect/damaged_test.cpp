@@ -28,7 +28,7 @@
 #include "vlf_SingleLocalDetector.h"
 #include "vlf_Sequence.h"
 #include "vlf_Topology.h"
-#include "vtp_Topology.h"
+#include "vtp_TopologyFit.h"
 #include "vision_test_util.h"
 
 using namespace vision_test;
@@ -283,16 +283,14 @@ namespace
 		commandsL.listE.append( ebs_String( "mirror hor;" ) );
 		cdL->channelInstructionsE.append( commandsL );
 		vlf_LocalTopologyLayer layerL;
-		layerL.topologyFitE = eit_MeasuredFit();
+		layerL.topologyFitE = vtp_TopologyFit();
 		layerL.refDistanceE.set( 1, 2, 6 );
 		layerL.scanWidthE = layerL.scanHeightE = 4;
 		layerL.featureSetE.set( int64( 1 ), *lrL );
 		layerL.featureSetE.set( int64( 2 ), *lqL );
 		vlf_LocalTopologyLayerDetector* tdL = ert_handOver( new vlf_LocalTopologyLayerDetector() );
 		sL.push_back( ebs_ObjectPtr( tdL ) );
-		vtp_Topology topologyL;
-		topologyL.modelE = twoNodes();
-		tdL->topologyE = topologyL;
+		tdL->topologyE = eit_topology( twoNodes() );
 		ebs_IntAssoc namesL;
 		namesL.add( "Left one", 1 );
 		namesL.add( "Right one", 2 );

@@ -1,5 +1,7 @@
 #include "detect_fakes.h"
 
+#include <algorithm>
+
 #include "ebs_Init.h"
 #include "eim_ByteImage.h"
 #include "esm_InStream.h"
@@ -8,7 +10,7 @@
 #include "vlf_Init.h"
 #include "vcf_StreamFields.h"
 
-ebs_ClassId eit_classIdArrG[ 10 ] =
+ebs_ClassId eit_classIdArrG[ 9 ] =
 {
 	ebs_ClassId( 0x6000, "eit_NoClass", "eit_NoClass" ),
 	ebs_ClassId( 0x6001, "eit_FakeDetector", "vde_Detector" ),
@@ -18,8 +20,7 @@ ebs_ClassId eit_classIdArrG[ 10 ] =
 	ebs_ClassId( 0x6005, "eit_FakePoseEstimator", "vde_PoseEstimator" ),
 	ebs_ClassId( 0x6006, "eit_FakeLightEstimator", "vde_LightEstimator" ),
 	ebs_ClassId( 0x6007, "eit_ScriptedFeature", "vlf_Feature" ),
-	ebs_ClassId( 0x6008, "eit_FixedSwitch", "vcl_Switch" ),
-	ebs_ClassId( 0x6009, "eit_MeasuredFit", "vtp_TopologyFit" )
+	ebs_ClassId( 0x6008, "eit_FixedSwitch", "vcl_Switch" )
 };
 
 namespace
@@ -34,13 +35,12 @@ namespace
 		{ 0x6006, &ebs_newObject< eit_FakeLightEstimator > },
 		{ 0x6007, &ebs_newObject< eit_ScriptedFeature > },
 		{ 0x6008, &ebs_newObject< eit_FixedSwitch > },
-		{ 0x6009, &ebs_newObject< eit_MeasuredFit > },
 		{ 0, nullptr }
 	};
 
 	ebs_Object* eit_create( uint32 classIdA )
 	{
-		return ebs_createFromTable( classIdA, "ebs_Object* eit_create( uint32 classIdA )", false, eit_classIdArrG, 10, eit_creatorsG );
+		return ebs_createFromTable( classIdA, "ebs_Object* eit_create( uint32 classIdA )", false, eit_classIdArrG, 9, eit_creatorsG );
 	}
 }
 
@@ -51,7 +51,7 @@ void eit_init()
 	doneL = true;
 	vde_init();
 	vlf_init();
-	ebs_registerLib( 6, eit_classIdArrG, 10, &eit_create );
+	ebs_registerLib( 6, eit_classIdArrG, 9, &eit_create );
 }
 
 ebs_Object& eit_FakeDetector::operator=( const ebs_Object& objectA )
@@ -322,46 +322,20 @@ esm_InStream& eit_FixedSwitch::read( esm_InStream& inA )
 	return inA;
 }
 
-ebs_Object& eit_MeasuredFit::operator=( const ebs_Object& objectA )
+vtp_Topology eit_topology( const egp_SpatialGraph& graphA, float precisionA )
 {
-	if( !objectA.isKindOf( classId() ) ) ebs_throwCannotConvert( "ebs_Object& eit_MeasuredFit::operator=( const ebs_Object& objectA )", objectA, classId() );
-	return *this;
-}
-
-esm_OutStream& eit_MeasuredFit::write( esm_OutStream& outA ) const
-{
-	ebs_Object::write( outA );
-	if( outA.isText() ) outA.write( "\n" );
-	return outA;
-}
-
-esm_InStream& eit_MeasuredFit::read( esm_InStream& inA )
-{
-	ebs_Object::read( inA );
-	return inA;
-}
-
-void eit_MeasuredFit::fit( const vtp_Detection& detectionA, ets_Float3DMat& rotationA, egp_SpatialGraph& graphA ) const
-{
-	rotationA = graphA.principalMatE;
-	for( int32 iL = 0; iL < detectionA.ids().size(); iL++ )
+	vtp_Topology tL;
+	const int32 nL = graphA.nodeCount();
+	tL.idArrE.size( nL );
+	tL.posVecE.size( 3 * nL );
+	for( int32 iL = 0; iL < nL; iL++ )
 	{
-		const std::vector< vtp_Detection::Measurement >& mL = detectionA.measurements( iL );
-		if( mL.empty() ) continue;
-		// the information-weighted mean: ( sum I )^-1 sum I m
-		double axxL = 0, axyL = 0, ayyL = 0, bxL = 0, byL = 0;
-		for( const vtp_Detection::Measurement& oL : mL )
-		{
-			axxL += oL.ixx;
-			axyL += oL.ixy;
-			ayyL += oL.iyy;
-			bxL += double( oL.ixx ) * oL.x + double( oL.ixy ) * oL.y;
-			byL += double( oL.ixy ) * oL.x + double( oL.iyy ) * oL.y;
-		}
-		const double detL = axxL * ayyL - axyL * axyL;
-		if( detL == 0.0 ) continue;
-		for( int32 nL = 0; nL < graphA.nodeCount(); nL++ )
-			if( graphA.node( nL ).idE == detectionA.ids()[ iL ] )
-				graphA.node( nL ).posE = ets_Float3DVec( float( ( ayyL * bxL - axyL * byL ) / detL ), float( ( axxL * byL - axyL * bxL ) / detL ), graphA.node( nL ).posE.z );
+		tL.idArrE[ iL ] = graphA.node( iL ).idE;
+		tL.posVecE[ 3 * iL ] = graphA.node( iL ).posE.x;
+		tL.posVecE[ 3 * iL + 1 ] = graphA.node( iL ).posE.y;
+		tL.posVecE[ 3 * iL + 2 ] = graphA.node( iL ).posE.z;
 	}
+	tL.precVecE.size( 3 * nL * std::max( nL - 1, 0 ) );
+	for( int32 kL = 0; kL < tL.precVecE.size(); kL++ ) tL.precVecE[ kL ] = kL % 6 == 0 || kL % 6 == 3 || kL % 6 == 5 ? precisionA : 0.0f;
+	return tL;
 }

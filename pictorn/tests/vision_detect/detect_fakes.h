@@ -16,9 +16,9 @@
 #include "vcl_Classifiers.h"
 #include "vlf_Feature.h"
 #include "vlf_Records.h"
-#include "vtp_Topology.h"
+#include "vtp_TopologyFit.h"
 
-extern ebs_ClassId eit_classIdArrG[ 10 ];
+extern ebs_ClassId eit_classIdArrG[ 9 ];
 
 void eit_init();
 
@@ -219,16 +219,8 @@ public:
 	int32 indexE;
 };
 
-/** A topology fit that moves each measured node to the mean of its measurements weighted by
- *  their inverse covariances and keeps the rest; the rotation is the graph's principal matrix. */
-class eit_MeasuredFit : public vtp_TopologyFit
-{
-public:
-	ebs_Object& operator=( const ebs_Object& objectA ) override;
-	const ebs_ClassId& classId() const override { return eit_classIdArrG[ 9 ]; }
-	esm_OutStream& write( esm_OutStream& outA ) const override;
-	esm_InStream& read( esm_InStream& inA ) override;
-	void fit( const vtp_Detection& detectionA, ets_Float3DMat& rotationA, egp_SpatialGraph& graphA ) const override;
-};
+/** a topology with the graph's ids and positions as its mean shape and the isotropic precision
+ *  precisionA for every node pair */
+vtp_Topology eit_topology( const egp_SpatialGraph& graphA, float precisionA = 1.0f );
 
 #endif

@@ -1,5 +1,5 @@
-// The topology layers: a displaced icon graph moved back by per-node cascades through a fit
-// that takes the measured positions, the stage weights and their cut-off, the elliptical
+// The topology layers: a displaced icon graph moved back by per-node cascades through the
+// topology fit, which also places the node without features, the stage weights and their cut-off, the elliptical
 // search, mirrored features for the other side, nodes without features, refusals and the
 // braces stream forms.
 
@@ -15,7 +15,7 @@
 #include "vlf_Compact.h"
 #include "vlf_Init.h"
 #include "vlf_Topology.h"
-#include "vtp_Topology.h"
+#include "vtp_TopologyFit.h"
 #include "vision_test_util.h"
 
 using namespace vision_test;
@@ -34,12 +34,7 @@ namespace
 	};
 
 	/** the icon's eyes and mouth as a flat model about its centre (any scale: the layers scale it) */
-	vtp_Topology iconTopology()
-	{
-		vtp_Topology tL;
-		tL.modelE = iconGraphAt( 0.5f, -6, -6 );
-		return tL;
-	}
+	vtp_Topology iconTopology() { return eit_topology( iconGraphAt( 0.5f, -6, -6 ) ); }
 
 	ebs_IntAssoc eyeNames()
 	{
@@ -54,7 +49,7 @@ namespace
 	vlf_LocalTopologyLayer layer( std::initializer_list< std::pair< int32, const vlf_Feature* > > featuresA )
 	{
 		vlf_LocalTopologyLayer lL;
-		lL.topologyFitE = eit_MeasuredFit();
+		lL.topologyFitE = vtp_TopologyFit();
 		lL.refDistanceE.set( 0, 1, 16 );
 		for( const auto& fL : featuresA ) lL.featureSetE.set( int64( fL.first ), *fL.second );
 		return lL;
@@ -105,9 +100,9 @@ TEST_F( VlfTopologyTest, DisplacedGraphsAreMovedOntoTheIcon )
 			EXPECT_NEAR( outL.node( iL ).posE.x, truthL.node( iL ).posE.x, 1.0 ) << cL.dx << " " << cL.dy << " node " << iL;
 			EXPECT_NEAR( outL.node( iL ).posE.y, truthL.node( iL ).posE.y, 1.0 ) << cL.dx << " " << cL.dy << " node " << iL;
 		}
-		// the mouth is not measured: this fit leaves it where the given graph had it
-		EXPECT_NEAR( outL.node( 2 ).posE.x, 12 * cL.scale + cL.dx, 1e-2 );
-		EXPECT_NEAR( outL.node( 2 ).posE.y, 18 * cL.scale + cL.dy, 1e-2 );
+		// the mouth is not measured: the model places it below the eyes, away from where the given graph had it
+		EXPECT_NEAR( outL.node( 2 ).posE.x, truthL.node( 2 ).posE.x, 1.0 ) << cL.dx << " " << cL.dy;
+		EXPECT_NEAR( outL.node( 2 ).posE.y, truthL.node( 2 ).posE.y, 1.0 ) << cL.dx << " " << cL.dy;
 		// an upright pose with rows of unit length
 		EXPECT_NEAR( outL.principalMatE.a11, 1.0f, 1e-3 );
 		EXPECT_NEAR( outL.principalMatE.a22, 1.0f, 1e-3 );
@@ -171,13 +166,21 @@ TEST_F( VlfTopologyTest, StageWeightsVotesAndTheEllipticalSearch )
 		EXPECT_EQ( usedL.evaluationsE, cL.windows ) << cL.scanW << " x " << cL.scanH;
 		EXPECT_NEAR( confL, 1.0 + cL.windows * 2.0 * cL.weight, 1e-3 ) << cL.passed;
 		// the eyes have no features: no measurement; the mouth one, centred on its node
-		ASSERT_EQ( detL.ids().size(), 3 );
-		EXPECT_TRUE( detL.measurements( 0 ).empty() );
-		EXPECT_TRUE( detL.measurements( 1 ).empty() );
-		ASSERT_EQ( detL.measurements( 2 ).size(), 1u );
+		ASSERT_EQ( detL.idArrE.size(), 3 );
+		EXPECT_EQ( detL.records( 0 ).size(), 0 );
+		EXPECT_EQ( detL.records( 1 ).size(), 0 );
+		ASSERT_EQ( detL.records( 2 ).size(), 5 );
+		EXPECT_EQ( detL.detectionsE, 1 );
+		EXPECT_EQ( detL.positionsE, 1 );
 		// the votes are centred on the node (rows dy = -0.5, 0.5, 1.5 with weights 2, 10, 2 and the prior's 1 at 0 in the odd frame)
 		EXPECT_NEAR( gL.node( 2 ).posE.x, 84.0f, 1e-3 );
 		EXPECT_NEAR( gL.node( 2 ).posE.y, 96.0f + cL.dy, 1e-3 ) << cL.scanW << " x " << cL.scanH << " passed " << cL.passed;
+		// the record is kept in image coordinates, where the fit put the only measured node
+		EXPECT_NEAR( detL.records( 2 )[ 0 ], gL.node( 2 ).posE.x, 1e-3 );
+		EXPECT_NEAR( detL.records( 2 )[ 1 ], gL.node( 2 ).posE.y, 1e-3 );
+		// the eyes keep the model's offsets from the mouth (the icon at scale 2)
+		EXPECT_NEAR( gL.node( 0 ).posE.x - gL.node( 2 ).posE.x, -8.0f, 1e-3 );
+		EXPECT_NEAR( gL.node( 1 ).posE.y - gL.node( 2 ).posE.y, -16.0f, 1e-3 );
 	}
 }
 
@@ -211,7 +214,7 @@ TEST_F( VlfTopologyTest, TurnedFeaturesServeTheMirroredNode )
 	egp_SpatialGraph gL = uprightGraph( 2.0f, 60, 60 );
 	lL.process( eim_ByteImage( 200, 200, false ), iconTopology(), gL, detL );
 	EXPECT_EQ( static_cast< const eit_ScriptedFeature& >( *lL.workingFeaturesE[ 0 ][ 0 ] ).evaluationsE, 0 );
-	EXPECT_TRUE( detL.measurements( 0 ).empty() );
+	EXPECT_EQ( detL.detectionsE, 0 );
 }
 
 TEST_F( VlfTopologyTest, Refusals )

@@ -15,6 +15,7 @@
 #include "vlf_Records.h"
 #include "vtp_Init.h"
 #include "vtp_Topology.h"
+#include "vtp_TopologyFit.h"
 
 namespace
 {
@@ -175,14 +176,13 @@ float vlf_LocalTopologyLayer::process( const eim_ByteImage& imageA, const vtp_To
 	if( topologyFitE.isEmpty() || !topologyFitE->isKindOf( vtp_classIdArrG[ vtp_TopologyFit_ID & 0xFFF ] ) )
 		throw ert_Error( "%s:\nmissing or incorrect topologyFitE", vlf_LAYER_SIG );
 	const ebs_ObjectPtr fitPtrL = topologyFitE->clone();
-	const vtp_TopologyFit& fitL = static_cast< const vtp_TopologyFit& >( *fitPtrL );
+	vtp_TopologyFit& fitL = static_cast< vtp_TopologyFit& >( *fitPtrL );
 	vtp_Topology topologyL;
 	topologyL = topologyA;
 	topologyL.scale( refDistanceE );
-	const ebs_IntArr idsL = topologyL.ids();
-	bool sameIdsL = idsL.size() == detectionA.ids().size();
-	for( int32 iL = 0; sameIdsL && iL < idsL.size(); iL++ ) sameIdsL = idsL[ iL ] == detectionA.ids()[ iL ];
-	if( !sameIdsL ) detectionA.ids( idsL );
+	// the copy of the fit works on the scaled topology
+	fitL.topologyE = topologyL;
+	if( !topologyL.idArrE.isEqual( detectionA.idArrE ) ) detectionA.init( topologyL.idArrE );
 	if( resetDetectionE ) detectionA.reset();
 
 	const vlf_Feature& firstL = static_cast< const vlf_Feature& >( *workingFeaturesE.begin()->second.front() );
@@ -217,7 +217,8 @@ float vlf_LocalTopologyLayer::process( const eim_ByteImage& imageA, const vtp_To
 	const ets_Float2DAlt altL = egp_alt( inputL, graphA, ets_RIGID_MIRROR );
 	vlf_checkWarpable( altL, vlf_LAYER_SIG );
 	eim_warpByteImage( workImageE, imageA, altL, wL, hL, warpBufferE, 3.0f, true );
-	detectionA.alt( altL );
+	// the records of earlier layers into the work frame
+	detectionA.transform( altL );
 	const float confL = scanNodes( topologyL, graphA, detectionA );
 
 	ets_Float3DMat fittedL;
@@ -225,7 +226,8 @@ float vlf_LocalTopologyLayer::process( const eim_ByteImage& imageA, const vtp_To
 	graphA.principalMatE = fittedL;
 	ets_Float2DAlt backL = altL;
 	backL.invert();
-	detectionA.alt( backL );
+	// the records back into the image
+	detectionA.transform( backL );
 	ets_Float3DAlt back3L( backL );
 	back3L.mat.a33 = std::sqrt( backL.mat.a11 * backL.mat.a11 + backL.mat.a12 * backL.mat.a12 );
 	// the nodes through the whole map, the pose through its linear part
@@ -243,7 +245,7 @@ float vlf_LocalTopologyLayer::scanNodes( const vtp_Topology& topologyA, const eg
 	std::vector< double > powL( size_t( nL ) + 1 );
 	for( int32 iL = 0; iL <= nL; iL++ ) powL[ size_t( iL ) ] = std::pow( double( stageBaseE ), double( iL ) );
 	const int32 wL = workImageE.width(), hL = workImageE.height();
-	const ebs_IntArr idsL = topologyA.ids();
+	const ebs_IntArr& idsL = topologyA.idArrE;
 	float confL = 0.0f;
 	for( int32 nodeL = 0; nodeL < idsL.size(); nodeL++ )
 	{
@@ -253,7 +255,7 @@ float vlf_LocalTopologyLayer::scanNodes( const vtp_Topology& topologyA, const eg
 		for( int32 iL = 0; iL < graphA.nodeCount() && indexL < 0; iL++ )
 			if( graphA.node( iL ).idE == idsL[ nodeL ] ) indexL = iL;
 		if( indexL < 0 ) continue;
-		if( replaceDetectionsE ) detectionA.reset( nodeL );
+		if( replaceDetectionsE ) detectionA.remove( idsL[ nodeL ] );
 		const float pxL = graphA.node( indexL ).posE.x, pyL = graphA.node( indexL ).posE.y;
 		for( const ebs_ObjectPtr& pL : entryL->second )
 		{
@@ -305,7 +307,7 @@ float vlf_LocalTopologyLayer::scanNodes( const vtp_Topology& topologyA, const eg
 			const double cL = swL > 0.0 ? 1.0 / swL : 1.0;
 			const double priorL = double( inputStdDevE ) * inputStdDevE * 0.5 * inputActivityE;
 			const double mxL = swxL * cL, myL = swyL * cL;
-			detectionA.add( nodeL, float( pxL + mxL ), float( pyL + myL ), float( ( ( swxxL + priorL ) * cL - mxL * mxL ) / precisionE ),
+			detectionA.addCovariance( nodeL, float( pxL + mxL ), float( pyL + myL ), float( ( ( swxxL + priorL ) * cL - mxL * mxL ) / precisionE ),
 			                float( ( swxyL * cL - mxL * myL ) / precisionE ), float( ( ( swyyL + priorL ) * cL - myL * myL ) / precisionE ) );
 		}
 	}
@@ -372,7 +374,7 @@ float vlf_LocalTopologyLayerDetector::process( const eim_Image& imageA, const eg
 	if( topologyE.isEmpty() || !topologyE->isKindOf( vtp_classIdArrG[ vtp_Topology_ID & 0xFFF ] ) ) throw ert_Error( "%s:\nmissing or incorrect topologyE", sigL );
 	const vtp_Topology& topologyL = static_cast< const vtp_Topology& >( *topologyE.ptr() );
 	vtp_Detection detectionL;
-	detectionL.ids( topologyL.ids() );
+	detectionL.init( topologyL.idArrE );
 	egp_SpatialGraph graphL = inGraphA;
 	const eim_ByteImage greyL( imageA );
 	float confL = 0.0f;

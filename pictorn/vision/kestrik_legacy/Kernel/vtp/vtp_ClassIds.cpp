@@ -8,6 +8,7 @@
 #include "vtp_RenderImageTrafo.h"
 #include "vtp_Renderer.h"
 #include "vtp_Topology.h"
+#include "vtp_TopologyFit.h"
 
 ebs_ClassId vtp_classIdArrG[ 9 ] =
 {
@@ -29,6 +30,7 @@ namespace
 	{
 		{ vtp_Topology_ID, &ebs_newObject< vtp_Topology > },
 		{ vtp_Detection_ID, &ebs_newObject< vtp_Detection > },
+		{ vtp_TopologyFit_ID, &ebs_newObject< vtp_TopologyFit > },
 		{ vtp_Mesh_ID, &ebs_newObject< vtp_Mesh > },
 		{ vtp_Model_ID, &ebs_newObject< vtp_Model > },
 		{ vtp_Renderer_ID, &ebs_newObject< vtp_Renderer > },
