@@ -93,6 +93,14 @@ if [ -x "$normalise" ] && [ -x "$rendered" ]; then
      && PICTORN_PHOTO_CACHE="$photos" "$rendered" --gtest_filter='*ReproducesItsPhoto*' >/dev/null \
      && echo "pose-normalised face: $out/vtp_pose_normalised_face.png") || true
 fi
+# A five-node face topology fitted to the astronaut's eyes, nose and mouth: the
+# observations green, the fitted model with the chin it completes red
+# (vtp_fitted_topology.png).
+fitted="$build/pictorn/vision/kestrik_legacy/Kernel/vpt/tests/vision_toolkit_vtp_topology_test"
+if [ -x "$fitted" ]; then
+  (cd "$out" && PICTORN_PHOTO_CACHE="$photos" "$fitted" --gtest_filter='*OverTheAstronautFace*' >/dev/null \
+     && echo "fitted topology: $out/vtp_fitted_topology.png") || true
+fi
 fixtures="$build/pictorn/editing/mobile/tests/fixtures"
 LIBGL_ALWAYS_SOFTWARE=1 java -Xcheck:jni -Djava.awt.headless=true -Djava.library.path="$build/lib" \
   -Dpictorn.assets="$build/pictorn_assets" -cp "$build/java/pictorn.jar:$build/java/pictorn-tests.jar" \
