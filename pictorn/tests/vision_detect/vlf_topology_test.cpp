@@ -129,6 +129,26 @@ TEST_F( VlfTopologyTest, DisplacedGraphsAreMovedOntoTheIcon )
 	egp_SpatialGraph outL;
 	twoL.process( imageL, uprightGraph( 2.0f, 34, 17 ), outL );
 	for( int32 iL = 0; iL < 2; iL++ ) EXPECT_NEAR( outL.node( iL ).posE.x, truthL.node( iL ).posE.x, 1.0 ) << iL;
+
+	// layer by layer on one record set: each layer's records are taken in its own frame and
+	// kept in the image's, so both layers' records of an eye lie on that eye
+	vlf_LocalTopologyLayer lL = iconLayer();
+	lL.initFeatures( true, eyeNames() );
+	vtp_Detection detL;
+	egp_SpatialGraph gL = uprightGraph( 2.1f, 33, 18 );
+	lL.process( imageL, iconTopology(), gL, detL );
+	lL.process( imageL, iconTopology(), gL, detL );
+	EXPECT_EQ( detL.detectionsE, 4 );
+	EXPECT_EQ( detL.positionsE, 2 );
+	for( int32 iL = 0; iL < 2; iL++ )
+	{
+		ASSERT_EQ( detL.records( iL ).size(), 10 );
+		for( int32 kL = 0; kL < 10; kL += 5 )
+		{
+			EXPECT_NEAR( detL.records( iL )[ kL ], truthL.node( iL ).posE.x, 1.5 ) << "eye " << iL << " record " << kL / 5;
+			EXPECT_NEAR( detL.records( iL )[ kL + 1 ], truthL.node( iL ).posE.y, 1.5 ) << "eye " << iL << " record " << kL / 5;
+		}
+	}
 }
 
 TEST_F( VlfTopologyTest, StageWeightsVotesAndTheEllipticalSearch )
