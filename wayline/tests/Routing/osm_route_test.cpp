@@ -110,22 +110,26 @@ TEST_F(OsmRouteTest, RoutesOverAGeneratedGridAreNearTheOptimum) {
   std::printf("grid: %u routes (%u exact), %u pairs without one\n", routes, exact, none);
 }
 
-// The Trellis leg search on the same maps (format 400: explicit km/h speed
-// bytes), shortest type: on the generated grid and on both extracts every
+// The Trellis leg search on the same streets written at format 364 (the
+// first with it; explicit km/h speed bytes), shortest type: on the generated
+// grid and on both extracts every
 // pair the plain search connects is found and never shorter than the
 // optimum. The map's reader places a link at one point quantised to its
 // tile (1/255 of the side), so the search's crow-fly estimate may overstate
 // and a route be a few records longer; most are exact.
 TEST_F(OsmRouteTest, TrellisRoutesOverRealStreetsAreNearTheOptimum) {
-  const ExtractMap grid(osm_routes::GridNetwork(14, 0.0012, 0.2, 5));
+  osmmap::Options o;
+  o.formatVersion = 364;
+  const ExtractMap grid(osm_routes::GridNetwork(14, 0.0012, 0.2, 5), o), andorra("andorra.osm.pbf", o),
+      monaco("monaco.osm.gz", o);
   const struct {
     const ExtractMap* map;
     const char* name;
     uint32_t seed;
-  } maps[] = {{&grid, "grid", 11}, {&ExtractMap::Get("andorra.osm.pbf"), "andorra", 26},
-              {&ExtractMap::Get("monaco.osm.gz"), "monaco", 8}};
+  } maps[] = {{&grid, "grid", 11}, {&andorra, "andorra", 26}, {&monaco, "monaco", 8}};
   for (const auto& x : maps) {
     Open(*x.map);
+    ASSERT_EQ(364, router.engine->GetMapReader()->GetFormatVersion());
     const osmmap::OsmMap& m = *x.map->map;
     uint32 routes = 0, exact = 0;
     double worst = 0;

@@ -27,9 +27,11 @@ struct ExtractMap {
   osmroads::Network net;
   std::unique_ptr<osmmap::OsmMap> map;
   std::string root;
-  explicit ExtractMap(const std::string& name) : ExtractMap(osmroads::Read(std::string(WAYLINE_OSM_DATA) + "/" + name)) {}
-  explicit ExtractMap(osmroads::Network network) : net(std::move(network)) {
-    map.reset(new osmmap::OsmMap(net));
+  explicit ExtractMap(const std::string& name, const osmmap::Options& o = osmmap::Options())
+      : ExtractMap(osmroads::Read(std::string(WAYLINE_OSM_DATA) + "/" + name), o) {}
+  explicit ExtractMap(osmroads::Network network, const osmmap::Options& o = osmmap::Options())
+      : net(std::move(network)) {
+    map.reset(new osmmap::OsmMap(net, o));
     char tmpl[] = "/tmp/wayline_osm_routeXXXXXX";
     if (!mkdtemp(tmpl)) throw std::runtime_error("no temporary folder");
     root = tmpl;
