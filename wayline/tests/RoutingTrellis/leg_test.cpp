@@ -116,6 +116,33 @@ TEST_F(TrellisLegTest, AlternativesFillTheAlternativeEnginesUpToTheAcceptableOne
   // Its route id names the first link (from the destination) it does not
   // share: link 4, driven along.
   EXPECT_EQ((uint64(net->TileOfLink(4)) << 32) | uint64(net->RouteOffset(4)) * 2, *alt[0]->GetRouteId());
+  EXPECT_FALSE(DrawAlternatives(*net, "trellis_alternatives_corridors",
+                                {&e->GetPathLinkArray(), &alt[0]->GetPathLinkArray()},
+                                {{s.m_vLocalPos, s.m_vMatchPos}, {t.m_vLocalPos, t.m_vMatchPos}})
+                   .empty());
+  // A third corridor S-C-T (links 6, 7) 45 m longer than the first: both
+  // alternatives, the second different enough from the first as well.
+  TownPlan three = Corridors(40);
+  const int32 c = three.AddNode(300, -195);
+  three.AddLink(1, c).speedAlong = 36;
+  three.AddLink(c, 4).speedAlong = 36;
+  for (int32 l : {6, 7}) three.links[size_t(l)].speedAgainst = 36;
+  CRoutingEngine* f = Engine(three, kMapId + 1);
+  CRoutingEngine* more[2] = {NewEngine(), NewEngine()};
+  ASSERT_TRUE(f->AddAlternativeRoute(more[0], 21));
+  ASSERT_TRUE(f->AddAlternativeRoute(more[1], 22));
+  f->SetAlternativeCount(2);
+  s = TrellisWaypoint(*net, 0, 0.5, 1);
+  t = TrellisWaypoint(*net, 5, 0.5, 2);
+  ASSERT_TRUE(f->DoSearchPath_Trellis(0, f->GetPathLinkArray(), &s, &t)) << f->GetError();
+  EXPECT_EQ(2u, f->AltRouteCount());
+  EXPECT_EQ((std::vector<int32>{0, 1, 2, 5}), DrivingOrder(*net, f->GetPathLinkArray()));
+  EXPECT_EQ((std::vector<int32>{0, 3, 4, 5}), DrivingOrder(*net, more[0]->GetPathLinkArray()));
+  EXPECT_EQ((std::vector<int32>{0, 6, 7, 5}), DrivingOrder(*net, more[1]->GetPathLinkArray()));
+  EXPECT_FALSE(DrawAlternatives(*net, "trellis_alternatives_three_corridors",
+                                {&f->GetPathLinkArray(), &more[0]->GetPathLinkArray(), &more[1]->GetPathLinkArray()},
+                                {{s.m_vLocalPos, s.m_vMatchPos}, {t.m_vLocalPos, t.m_vMatchPos}})
+                   .empty());
 }
 
 TEST_F(TrellisLegTest, AReferenceRouteIsReproducedOnTheFirstLegOnly) {
