@@ -183,6 +183,46 @@ TEST_F(TrellisLegTest, ARunOnTheNewFormatRoutesEveryLegWithTheTrellisSearch) {
   EXPECT_EQ(2, log->Count("NewAlgo(1) Success(1)")) << "two legs";
 }
 
+// The demo's routes: corner to corner of a seeded 12 x 12 street grid
+// (150 m blocks, 30-100 km/h), the best route and two alternatives; prints
+// each route's length and time and the picture (the demo script shows the
+// lines).
+TEST_F(TrellisLegTest, DemoAlternativesAcrossAStreetGrid) {
+  const TownPlan plan = SpeedGrid(3, 12, 150.0, 0.1, 0.0);
+  CRoutingEngine* e = Engine(plan);
+  CRoutingEngine* alt[2] = {NewEngine(), NewEngine()};
+  ASSERT_TRUE(e->AddAlternativeRoute(alt[0], 11));
+  ASSERT_TRUE(e->AddAlternativeRoute(alt[1], 12));
+  e->SetAlternativeCount(2);
+  TWayPoint s = TrellisWaypoint(*net, 0, 0.5, 1), t = TrellisWaypoint(*net, net->LinkCount() - 1, 0.5, 2);
+  ASSERT_TRUE(e->DoSearchPath_Trellis(0, e->GetPathLinkArray(), &s, &t)) << e->GetError();
+  ASSERT_GE(e->AltRouteCount(), 1u);
+  std::vector<const CPathLinkArray*> routes = {&e->GetPathLinkArray()};
+  for (uint32 k = 0; k < e->AltRouteCount(); ++k) routes.push_back(&alt[k]->GetPathLinkArray());
+  const char* names[3] = {"best route", "alternative 1", "alternative 2"};
+  double bestSeconds = 0;
+  for (size_t k = 0; k < routes.size(); ++k) {
+    // The driven metres (half of each waypoint's link) and the time at
+    // the links' speeds in the driven direction.
+    const CPathLinkArray& r = *routes[k];
+    double metres = 0, seconds = 0;
+    for (uint32 i = 0; i < r.size(); ++i) {
+      const TLinkRoutingData& d = net->RouteRecord(net->LinkIndex(uint32(r[i].m_nTileID), uint32(r[i].m_nLinkOffset)));
+      const double m = (i == 0 || i + 1 == r.size() ? 0.5 : 1.0) * d.nLength;
+      const uint32 kmh = (r[i].m_nLinkFlags & ePathLinkAgainst) ? d.nSpeedAgainst : d.nSpeedAlong;
+      metres += m;
+      seconds += m / (kmh / 3.6);
+    }
+    if (k == 0) bestSeconds = seconds;
+    EXPECT_GE(seconds + 1e-6, bestSeconds) << names[k];
+    std::printf("alternatives: %s: %u links, %.0f m, %.0f s\n", names[k], r.size(), metres, seconds);
+  }
+  const std::string png = DrawAlternatives(*net, "trellis_alternatives_grid", routes,
+                                           {{s.m_vLocalPos, s.m_vMatchPos}, {t.m_vLocalPos, t.m_vMatchPos}});
+  EXPECT_FALSE(png.empty());
+  std::printf("alternatives: picture (best red, first blue, second green): %s\n", png.c_str());
+}
+
 TEST(TrellisAlternativeLimits, CapsAndLimitsByVehicleAndRouteType) {
   struct Case {
     uint32 vehicle, routeType, best;
