@@ -112,11 +112,14 @@ TEST_F(OsmRouteTest, RoutesOverAGeneratedGridAreNearTheOptimum) {
 
 // The Trellis leg search on the same streets written at format 364 (the
 // first with it; explicit km/h speed bytes), shortest type: on the generated
-// grid and on both extracts every
-// pair the plain search connects is found and never shorter than the
-// optimum. The map's reader places a link at one point quantised to its
-// tile (1/255 of the side), so the search's crow-fly estimate may overstate
-// and a route be a few records longer; most are exact.
+// grid and on both extracts every pair the plain search connects is found
+// and never shorter than the optimum; most are exact. Longer ones: the
+// reader places a link at one point quantised to its tile (1/255 of the
+// side), so the crow-fly estimate is no strict lower bound; a destination
+// record the forward search settles first is counted whole (the search's
+// own accounting); and the plain search ignores the extracts' turn
+// restrictions (Monaco's largest excess, which the bidirectional search
+// shares).
 TEST_F(OsmRouteTest, TrellisRoutesOverRealStreetsAreNearTheOptimum) {
   osmmap::Options o;
   o.formatVersion = 364;
