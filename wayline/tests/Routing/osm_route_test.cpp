@@ -220,14 +220,14 @@ TEST_F(OsmRouteTest, RoutesAgreeWithTheSecondRouter) {
       EXPECT_EQ(optimum >= 0, theirs.ok());
       if (!theirs.ok() || optimum < 0) continue;
       EXPECT_LE(optimum, measured * 1.005 + 2);
-      // The Trellis leg search (shortest type) on the same pair. Its level
-      // switching refuses minor roads once a side has settled enough of
-      // them; the extracts' main roads do not join every pair, so a long
-      // leg may end without a route.
+      // The Trellis leg search (shortest type) on the same pair. Both
+      // engine searches end on the waypoint's record: where that is a
+      // one-way record whose entry no drive reaches, neither has a route
+      // (the plain search and the second router arrive at the node itself).
       const Searched trellis = Search(m, p.first, p.second, true);
       std::printf("  Trellis: %.0f m\n", trellis.found ? trellis.metres : -1.0);
       if (!trellis.found) {
-        EXPECT_GT(optimum, 15000) << "no Trellis route, error " << router.engine->GetError();
+        EXPECT_FALSE(got.found) << "no Trellis route, error " << router.engine->GetError();
         ++trellisMissing;
       } else {
         EXPECT_GE(trellis.metres, optimum);
