@@ -155,6 +155,16 @@ else
   echo "map-file route tests not built ($routes)"
 fi
 
+# Route alternatives: the new-format search between two corners of a seeded
+# street grid, the best route and two alternatives with their lengths and
+# times, and the three drawn over the grid.
+trellis="$build/wayline/Src/SearchSys/RoutingTrellis/tests/wayline_trellis_tests"
+if [ -x "$trellis" ]; then
+  "$trellis" --gtest_filter='TrellisLegTest.DemoAlternatives*' | grep '^alternatives'
+else
+  echo "route alternative tests not built ($trellis)"
+fi
+
 # A label frame: 200 labels sorted into the drawing order and placed where
 # the collision mask is free, beside two marked roads; the mask as a PNG and
 # the sorted list as text.

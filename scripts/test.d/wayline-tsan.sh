@@ -84,7 +84,9 @@ run_gtest() {
 # nothing shared); the other builds run them.
 run_gtest routing wayline_routing_tests \
   '-LegTest.SideStreetsAreLeftAfterSevenThousandFiveHundredLinks:LegTest.APedestrianSearchGivesUpAfterFifteenThousandMinorLinks:SearchTest.RoutesOnSeededGridsStayNearTheOptimum:SearchTest.TheSearchLoopAllocatesNothing:SearchOracle.*'
-run_ctest trellis '^wayline_trellis_tests$'
+# The Trellis tests, without the walk that fills the whole table (1,200,000
+# edges settled on the caller's thread).
+run_gtest trellis wayline_trellis_tests '-TrellisSearchTest.AWalkThatFillsTheTableEndsWithCodeSix'
 run_gtest route-instances wayline_periphery_tests 'RouteInstances.*'
 run_ctest map-frame '^MapFrameTest\.'
 run_gtest reading-buffers wayline_searchcommon_tests 'ReadingBuffersTest.*:LinkRecordsTest.ThreadsShareTheMapsReader'

@@ -186,7 +186,30 @@ std::string DrawNetwork(const std::vector<PictureLink>& links, const std::vector
     for (const PicturePath& p : paths) {
       std::vector<vec2i> pts;
       for (const vec2i& q : p.points) pts.push_back(f(q));
-      if (pts.size() >= 2) e.DrawPolyline(pts.data(), int32(pts.size()), 5, p.colour);
+      if (pts.size() < 2) continue;
+      if (!p.dashed) {
+        e.DrawPolyline(pts.data(), int32(pts.size()), p.width, p.colour);
+        continue;
+      }
+      // Dashes carried on across the corners.
+      double phase = 0;
+      const double on = 12, period = 20;
+      for (size_t k = 1; k < pts.size(); ++k) {
+        const double dx = pts[k].x - pts[k - 1].x, dy = pts[k].y - pts[k - 1].y, len = std::hypot(dx, dy);
+        for (double at = 0; at < len;) {
+          const double inPeriod = std::fmod(phase + at, period);
+          const double step = std::min(len - at, inPeriod < on ? on - inPeriod : period - inPeriod);
+          if (inPeriod < on) {
+            vec2i dash[2] = {vec2i(pts[k - 1].x + int32(std::lround(dx * at / len)),
+                                   pts[k - 1].y + int32(std::lround(dy * at / len))),
+                             vec2i(pts[k - 1].x + int32(std::lround(dx * (at + step) / len)),
+                                   pts[k - 1].y + int32(std::lround(dy * (at + step) / len)))};
+            e.DrawPolyline(dash, 2, p.width, p.colour);
+          }
+          at += step;
+        }
+        phase += len;
+      }
     }
     for (const PictureMark& m : marks) {
       vec2i line[2] = {f(m.local), f(m.projected)};

@@ -17,6 +17,8 @@ struct PictureMark {
 struct PicturePath {
   std::vector<vec2i> points;  // local units
   uint32 colour = 0x000000FF;
+  int32 width = 5;      // pixels
+  bool dashed = false;  // drawn as 12-pixel dashes with 8-pixel gaps
 };
 
 // One link of a picture: its points (local units) and its one-way code

@@ -1,7 +1,7 @@
 // Route queries over the Andorra map written from OpenStreetMap: 100 seeded
-// pairs of junction nodes searched by the engine (bidirectional search,
-// shortest type) against a plain Dijkstra over the records the same reader
-// decodes.
+// pairs of junction nodes searched by the engine (bidirectional search and
+// Trellis leg search, shortest type) against a plain Dijkstra over the
+// records the same reader decodes.
 #include <benchmark/benchmark.h>
 
 #include "Platform/Streams/PlatformRegistries.h"
@@ -40,6 +40,16 @@ void BM_AndorraPairsEngine(benchmark::State& state) {
   state.SetItemsProcessed(int64_t(state.iterations() * a.pairs.size()));
 }
 BENCHMARK(BM_AndorraPairsEngine)->Iterations(2)->Unit(benchmark::kMillisecond);
+
+void BM_AndorraPairsTrellis(benchmark::State& state) {
+  Andorra& a = Andorra::Get();
+  uint32 found = 0;
+  for (auto _ : state)
+    for (const auto& p : a.pairs) found += a.router.Search(p.first, p.second, true).found;
+  state.counters["routes"] = double(found) / double(state.iterations());
+  state.SetItemsProcessed(int64_t(state.iterations() * a.pairs.size()));
+}
+BENCHMARK(BM_AndorraPairsTrellis)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 void BM_AndorraPairsPlainDijkstra(benchmark::State& state) {
   Andorra& a = Andorra::Get();

@@ -33,8 +33,8 @@ class OsmRouteTest : public testing_platform::PlatformTest {
     PlatformTest::TearDown();
   }
   void Open(const ExtractMap& m) { ASSERT_TRUE(router.Open(m)); }
-  Searched Search(const osmmap::OsmMap&, int64_t from, int64_t to) {
-    Searched s = router.Search(from, to);
+  Searched Search(const osmmap::OsmMap&, int64_t from, int64_t to, bool trellis = false) {
+    Searched s = router.Search(from, to, trellis);
     EXPECT_FALSE(s.broken);
     return s;
   }
@@ -110,6 +110,51 @@ TEST_F(OsmRouteTest, RoutesOverAGeneratedGridAreNearTheOptimum) {
   std::printf("grid: %u routes (%u exact), %u pairs without one\n", routes, exact, none);
 }
 
+// The Trellis leg search on the same streets written at format 364 (the
+// first with it; explicit km/h speed bytes), shortest type: on the generated
+// grid and on both extracts every pair the plain search connects is found
+// and never shorter than the optimum; most are exact. Longer ones: the
+// reader places a link at one point quantised to its tile (1/255 of the
+// side), so the crow-fly estimate is no strict lower bound; a destination
+// record the forward search settles first is counted whole (the search's
+// own accounting); and the plain search ignores the extracts' turn
+// restrictions (Monaco's largest excess, which the bidirectional search
+// shares).
+TEST_F(OsmRouteTest, TrellisRoutesOverRealStreetsAreNearTheOptimum) {
+  osmmap::Options o;
+  o.formatVersion = 364;
+  const ExtractMap grid(osm_routes::GridNetwork(14, 0.0012, 0.2, 5), o), andorra("andorra.osm.pbf", o),
+      monaco("monaco.osm.gz", o);
+  const struct {
+    const ExtractMap* map;
+    const char* name;
+    uint32_t seed;
+  } maps[] = {{&grid, "grid", 11}, {&andorra, "andorra", 26}, {&monaco, "monaco", 8}};
+  for (const auto& x : maps) {
+    Open(*x.map);
+    ASSERT_EQ(364, router.engine->GetMapReader()->GetFormatVersion());
+    const osmmap::OsmMap& m = *x.map->map;
+    uint32 routes = 0, exact = 0;
+    double worst = 0;
+    for (const auto& p : SeededPairs(m, x.seed, 40)) {
+      SCOPED_TRACE(testing::Message() << x.name << " node " << p.first << " to node " << p.second);
+      double optimum = -1;
+      ASSERT_TRUE(router.Optimum(p.first, p.second, &optimum));
+      const Searched got = Search(m, p.first, p.second, true);
+      if (got.oneRecord) continue;
+      ASSERT_EQ(optimum >= 0, got.found) << "error " << router.engine->GetError() << ", optimum " << optimum;
+      if (!got.found) continue;
+      ++routes;
+      EXPECT_GE(got.metres, optimum);
+      exact += got.metres == optimum;
+      worst = std::max(worst, (got.metres - optimum) / std::max(optimum, 1.0));
+    }
+    EXPECT_GE(exact * 10, routes * 8) << x.name;
+    std::printf("%s (Trellis): %u routes, %u exact, largest excess %.2f %%\n", x.name, routes, exact, 100 * worst);
+    EXPECT_GT(routes, 20u) << x.name;
+  }
+}
+
 #ifdef WAYLINE_ROUTINO_ROUTER
 // A point in the records' local units (east of the west edge, south of the
 // north edge), as the map pictures draw them.
@@ -145,7 +190,9 @@ std::string DrawBothRoutes(const osmmap::OsmMap& m, const std::vector<const osmm
 // on Monaco's short segments). Every drive it takes is open in the map, so
 // the plain search is never longer; the engine finds a route wherever both
 // do, except past its popped-link limit on long legs, and never a shorter
-// one. Pairs more than 1 % apart are drawn.
+// one. Pairs more than 1 % apart are drawn. The Trellis leg search runs on
+// the same pairs: never shorter than the plain search, most within 1 % of
+// the second router.
 TEST_F(OsmRouteTest, RoutesAgreeWithTheSecondRouter) {
   const struct {
     const char* extract;
@@ -156,7 +203,8 @@ TEST_F(OsmRouteTest, RoutesAgreeWithTheSecondRouter) {
     const ExtractMap& a = ExtractMap::Get(x.extract);
     Open(a);
     const osmmap::OsmMap& m = *a.map;
-    uint32 compared = 0, within = 0, drawn = 0;
+    uint32 compared = 0, within = 0, drawn = 0, trellisCompared = 0, trellisWithin = 0,
+           trellisMissing = 0;
     for (const auto& p : SeededPairs(m, x.seed, 30)) {
       SCOPED_TRACE(testing::Message() << x.database << " node " << p.first << " to node " << p.second);
       double optimum = -1;
@@ -172,6 +220,20 @@ TEST_F(OsmRouteTest, RoutesAgreeWithTheSecondRouter) {
       EXPECT_EQ(optimum >= 0, theirs.ok());
       if (!theirs.ok() || optimum < 0) continue;
       EXPECT_LE(optimum, measured * 1.005 + 2);
+      // The Trellis leg search (shortest type) on the same pair. Both
+      // engine searches end on the waypoint's record: where that is a
+      // one-way record whose entry no drive reaches, neither has a route
+      // (the plain search and the second router arrive at the node itself).
+      const Searched trellis = Search(m, p.first, p.second, true);
+      std::printf("  Trellis: %.0f m\n", trellis.found ? trellis.metres : -1.0);
+      if (!trellis.found) {
+        EXPECT_FALSE(got.found) << "no Trellis route, error " << router.engine->GetError();
+        ++trellisMissing;
+      } else {
+        EXPECT_GE(trellis.metres, optimum);
+        ++trellisCompared;
+        trellisWithin += std::fabs(trellis.metres - measured) <= 0.01 * measured;
+      }
       if (!got.found) {
         EXPECT_GT(optimum, 15000) << "no route within the search's limits, error " << router.engine->GetError();
         continue;
@@ -189,8 +251,12 @@ TEST_F(OsmRouteTest, RoutesAgreeWithTheSecondRouter) {
                     png.c_str());
       }
     }
-    std::printf("%s: %u pairs compared, %u within 1 %%\n", x.database, compared, within);
+    std::printf("%s: %u pairs compared, %u within 1 %%; Trellis: %u compared, %u within 1 %%, %u without a route\n",
+                x.database, compared, within, trellisCompared, trellisWithin, trellisMissing);
     EXPECT_GT(compared, 20u);
+    EXPECT_GT(trellisCompared, 20u);
+    EXPECT_LE(trellisMissing, 2u) << x.database;
+    EXPECT_GE(trellisWithin * 10, trellisCompared * 6) << x.database;
   }
 }
 #endif

@@ -1,7 +1,8 @@
 // Routes over the maps of real streets: an extract written once per
 // program by the OpenStreetMap-fed writer, and a routing engine bound to it
-// that runs the bidirectional search (shortest type) between junction nodes
-// (record ends at OSM nodes). Used by the route tests and benchmarks.
+// that runs the bidirectional search or the Trellis leg search (shortest
+// type) between junction nodes (record ends at OSM nodes). Used by the route
+// tests and benchmarks.
 #pragma once
 #include <cstdio>
 #include <filesystem>
@@ -26,9 +27,11 @@ struct ExtractMap {
   osmroads::Network net;
   std::unique_ptr<osmmap::OsmMap> map;
   std::string root;
-  explicit ExtractMap(const std::string& name) : ExtractMap(osmroads::Read(std::string(WAYLINE_OSM_DATA) + "/" + name)) {}
-  explicit ExtractMap(osmroads::Network network) : net(std::move(network)) {
-    map.reset(new osmmap::OsmMap(net));
+  explicit ExtractMap(const std::string& name, const osmmap::Options& o = osmmap::Options())
+      : ExtractMap(osmroads::Read(std::string(WAYLINE_OSM_DATA) + "/" + name), o) {}
+  explicit ExtractMap(osmroads::Network network, const osmmap::Options& o = osmmap::Options())
+      : net(std::move(network)) {
+    map.reset(new osmmap::OsmMap(net, o));
     char tmpl[] = "/tmp/wayline_osm_routeXXXXXX";
     if (!mkdtemp(tmpl)) throw std::runtime_error("no temporary folder");
     root = tmpl;
@@ -152,7 +155,9 @@ class Router {
     w->m_nWaypointNum = number;
     return true;
   }
-  Searched Search(int64_t from, int64_t to) {
+  // `trellis`: the leg search of new-format maps instead of the
+  // bidirectional one.
+  Searched Search(int64_t from, int64_t to, bool trellis = false) {
     Searched out;
     const osmmap::Record *r1 = nullptr, *r2 = nullptr;
     bool s1 = false, s2 = false;
@@ -165,7 +170,7 @@ class Router {
     if (out.oneRecord) return out;
     CPathLinkArray& arr = engine->GetPathLinkArray();
     arr.clear();
-    out.found = engine->DoSearchPath_Original(0, arr, &w1, &w2);
+    out.found = trellis ? engine->DoSearchPath_Trellis(0, arr, &w1, &w2) : engine->DoSearchPath_Original(0, arr, &w1, &w2);
     if (!out.found) return out;
     // destination first: arr[size-1] is the start record, arr[0] the destination's
     for (uint32 i = arr.size(); i-- > 0;) {

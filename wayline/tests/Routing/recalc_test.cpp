@@ -5,6 +5,7 @@
 
 #include "Routing/routing_fixture.h"
 #include "Routing/search_fixture.h"
+#include "RoadNetwork/TownPicture.h"
 
 namespace routing_test {
 namespace {
@@ -206,6 +207,131 @@ TEST_F(RecalcTest, ARadiusPastTheRouteSearchesTheWholeRouteFromThePositionAgain)
   for (uint32 i = 0; i < uint32(a->GetPathSegmentSize()); ++i) {
     EXPECT_EQ(b->GetPathSegmentArray()[i].m_nCumulateDist, a->GetPathSegmentArray()[i].m_nCumulateDist) << i;
     EXPECT_EQ(b->GetPathSegmentArray()[i].m_nCumulateTime, a->GetPathSegmentArray()[i].m_nCumulateTime) << i;
+  }
+}
+
+}  // namespace
+}  // namespace routing_test
+
+namespace routing_test {
+namespace {
+
+// Two streets side by side: A (nodes A0-A20 on y = 0, links 0-19, 1000 m)
+// and B (links 20-39, zigzagging between y = 2000 and 2500), joined by rungs
+// A_i - B_i (links 40-60); 50 km/h everywhere.
+TownPlan Ladder() {
+  TownPlan plan;
+  plan.tileWidth = 1 << 20;
+  for (int i = 0; i <= 20; ++i) plan.AddNode(1000.0 * i, 0);
+  for (int i = 0; i <= 20; ++i) plan.AddNode(1000.0 * i, 2000.0 + 500.0 * (i % 2));
+  for (int i = 0; i < 20; ++i) plan.AddLink(i, i + 1);
+  for (int i = 0; i < 20; ++i) plan.AddLink(21 + i, 22 + i);
+  for (int i = 0; i <= 20; ++i) plan.AddLink(i, 21 + i);
+  for (TownLink& l : plan.links) l.speedAlong = l.speedAgainst = 50;
+  return plan;
+}
+
+// The vehicle turned off the old route (A from link 0 to link 19) onto the
+// rung at A1; radius 3000 m. The cut lies inside the route (link 10: the
+// first 10,000 m of one segment are never cut, and 6,000 m stay ahead); the
+// new part from the position rejoins A at A1 and runs to the cut link's
+// start. The merged route equals the whole route computed from the
+// position: links, their distances, times and segments, the segments'
+// kinds, links and cumulated figures. Both searches: the bidirectional one
+// directly, the Trellis one (format 364) through the run's recalculation.
+TEST_F(RecalcTest, AnInsideCutMergesIntoTheRouteAFullComputationGives) {
+  for (uint16 format : {uint16(0), uint16(4 * 91)}) {
+    SCOPED_TRACE(format);
+    log->lines.clear();
+    std::unique_ptr<RoadNetworkDouble> built = BuildNetwork(Ladder());
+    built->formatVersion = format;
+    RoadNetworkDouble* net = Install(std::move(built), kMapId + format);
+    CRoutingEngine* a = BoundEngine(kMapId + format);
+    CRoutingEngine* b = BoundEngine(kMapId + format);
+    // Waypoints with their map positions (the Trellis search measures the
+    // crow-fly distance between them).
+    auto placed = [net](int32 link, double t, uint16 number) {
+      TWayPoint w = WaypointOn(*net, link, t, number);
+      w.SetPosition(w.m_vLocalPos);
+      return w;
+    };
+    const TWayPoint start = placed(0, 0.1, 32767);
+    const TWayPoint moved = placed(41, 0.5, 32767);  // on the rung at A1
+    auto search = [format](CRoutingEngine* x, TWayPoint* from) {
+      TWayPoint* to = x->GetWaypoints()->GetWaypoint(0);
+      return format ? x->DoSearchPath_Trellis(0, x->GetPathLinkArray(), from, to)
+                    : x->DoSearchPath(0, x->GetPathLinkArray(), from, to, 0);
+    };
+    for (CRoutingEngine* x : {a, b}) {
+      x->SetRouteType(1, 0);
+      x->GetWorkBuffer()->InitBuffer(CAlgorithmsBuffer::EBUF_MAIN, 2000000, false);
+      x->GetWaypoints()->SetRoutingEngine(nullptr);
+      ASSERT_TRUE(x->GetWaypoints()->InsertWaypoint(CBaseWaypoint(), 0, true));
+      x->GetWaypoints()->SetRoutingEngine(x);
+      x->GetRoutingInfo().bGPSMode = 1;
+      *x->GetWaypoints()->GetWaypoint(0) = placed(19, 0.9, 0);
+      *x->GetGPSWaypoint() = x == a ? start : moved;
+      ASSERT_TRUE(search(x, x->GetGPSWaypoint())) << x->GetError();
+      ASSERT_TRUE(x->BuildPathSegments(x->GetPathLinkArray(), x->GetPathSegmentArray()));
+    }
+    ASSERT_EQ(20, a->GetPathLinkSize());
+    // The recalculation request guidance fills.
+    *a->GetGPSWaypoint() = moved;
+    a->GetRoutingInfo().nRecalcRadius = -3000;
+    const CRoutingEngine::TRecalcCut cut = a->FindRecalcCut(a->RecalcRadiusFromStart(3000));
+    EXPECT_EQ(10, cut.nLink);
+    EXPECT_FALSE(cut.bAtWaypoint);
+    const std::vector<int32> old = DrivingOrder(*net, a->GetPathLinkArray());
+    const int32 cutLink = net->LinkIndex(uint32(a->GetPathLink(cut.nLink).m_nTileID),
+                                         uint32(a->GetPathLink(cut.nLink).m_nLinkOffset));
+    if (format) {
+      ASSERT_TRUE(a->StartRouteComputing(nullptr, true));
+      WaitForThreadEnd(a);
+      ASSERT_EQ(0u, a->GetError());
+      EXPECT_EQ(1, log->Count("Recalculation radius 3000"));
+    } else {
+      ASSERT_TRUE(a->ExecuteRecalculation()) << a->GetError();
+    }
+    EXPECT_EQ((std::vector<int32>{41, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19}),
+              DrivingOrder(*net, a->GetPathLinkArray()));
+    EXPECT_EQ(DrivingOrder(*net, b->GetPathLinkArray()), DrivingOrder(*net, a->GetPathLinkArray()));
+    ASSERT_EQ(b->GetPathLinkSize(), a->GetPathLinkSize());
+    for (int32 i = 0; i < a->GetPathLinkSize(); ++i) {
+      EXPECT_EQ(b->GetPathLink(i).m_nLinkDist, a->GetPathLink(i).m_nLinkDist) << i;
+      EXPECT_EQ(b->GetPathLink(i).m_nLinkTime, a->GetPathLink(i).m_nLinkTime) << i;
+      EXPECT_EQ(b->GetPathLink(i).m_nPathTurnID, a->GetPathLink(i).m_nPathTurnID) << i;
+    }
+    ASSERT_EQ(b->GetPathSegmentSize(), a->GetPathSegmentSize());
+    for (uint32 i = 0; i < uint32(a->GetPathSegmentSize()); ++i) {
+      const TPathSegmentData &x = a->GetPathSegmentArray()[i], &y = b->GetPathSegmentArray()[i];
+      EXPECT_EQ(y.m_nTurnID, x.m_nTurnID) << i;
+      EXPECT_EQ(y.m_nLinkArrayID, x.m_nLinkArrayID) << i;
+      EXPECT_EQ(y.m_nCumulateDist, x.m_nCumulateDist) << i;
+      EXPECT_EQ(y.m_nCumulateTime, x.m_nCumulateTime) << i;
+    }
+    // The old route (blue), the new part up to the cut (red) and the cut
+    // link (green).
+    std::vector<roadnet_test::PicturePath> paths;
+    auto stroke = [&](int32 l, uint32 colour, int32 width) {
+      roadnet_test::PicturePath p;
+      p.points = {net->RouteRecord(l).ptFirstNode, net->RouteRecord(l).ptLastNode};
+      p.colour = colour;
+      p.width = width;
+      paths.push_back(p);
+    };
+    for (int32 l : old) stroke(l, 0x00E02000, 9);
+    const std::vector<int32> merged = DrivingOrder(*net, a->GetPathLinkArray());
+    for (int32 l : merged) {
+      if (l == cutLink) break;
+      stroke(l, 0x000000E0, 5);
+    }
+    stroke(cutLink, 0x0000A000, 5);
+    const std::string png = roadnet_test::DrawTown(
+        *net, format ? "recalculation_inside_cut_trellis" : "recalculation_inside_cut",
+        {{start.m_vLocalPos, start.m_vMatchPos}, {moved.m_vLocalPos, moved.m_vMatchPos}}, paths);
+    EXPECT_FALSE(png.empty());
+    std::printf("inside cut (%s): %d links, %d segments; picture: %s\n", format ? "Trellis" : "bidirectional",
+                a->GetPathLinkSize(), a->GetPathSegmentSize(), png.c_str());
   }
 }
 

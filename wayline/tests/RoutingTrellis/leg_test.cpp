@@ -116,6 +116,33 @@ TEST_F(TrellisLegTest, AlternativesFillTheAlternativeEnginesUpToTheAcceptableOne
   // Its route id names the first link (from the destination) it does not
   // share: link 4, driven along.
   EXPECT_EQ((uint64(net->TileOfLink(4)) << 32) | uint64(net->RouteOffset(4)) * 2, *alt[0]->GetRouteId());
+  EXPECT_FALSE(DrawAlternatives(*net, "trellis_alternatives_corridors",
+                                {&e->GetPathLinkArray(), &alt[0]->GetPathLinkArray()},
+                                {{s.m_vLocalPos, s.m_vMatchPos}, {t.m_vLocalPos, t.m_vMatchPos}})
+                   .empty());
+  // A third corridor S-C-T (links 6, 7) 45 m longer than the first: both
+  // alternatives, the second different enough from the first as well.
+  TownPlan three = Corridors(40);
+  const int32 c = three.AddNode(300, -195);
+  three.AddLink(1, c).speedAlong = 36;
+  three.AddLink(c, 4).speedAlong = 36;
+  for (int32 l : {6, 7}) three.links[size_t(l)].speedAgainst = 36;
+  CRoutingEngine* f = Engine(three, kMapId + 1);
+  CRoutingEngine* more[2] = {NewEngine(), NewEngine()};
+  ASSERT_TRUE(f->AddAlternativeRoute(more[0], 21));
+  ASSERT_TRUE(f->AddAlternativeRoute(more[1], 22));
+  f->SetAlternativeCount(2);
+  s = TrellisWaypoint(*net, 0, 0.5, 1);
+  t = TrellisWaypoint(*net, 5, 0.5, 2);
+  ASSERT_TRUE(f->DoSearchPath_Trellis(0, f->GetPathLinkArray(), &s, &t)) << f->GetError();
+  EXPECT_EQ(2u, f->AltRouteCount());
+  EXPECT_EQ((std::vector<int32>{0, 1, 2, 5}), DrivingOrder(*net, f->GetPathLinkArray()));
+  EXPECT_EQ((std::vector<int32>{0, 3, 4, 5}), DrivingOrder(*net, more[0]->GetPathLinkArray()));
+  EXPECT_EQ((std::vector<int32>{0, 6, 7, 5}), DrivingOrder(*net, more[1]->GetPathLinkArray()));
+  EXPECT_FALSE(DrawAlternatives(*net, "trellis_alternatives_three_corridors",
+                                {&f->GetPathLinkArray(), &more[0]->GetPathLinkArray(), &more[1]->GetPathLinkArray()},
+                                {{s.m_vLocalPos, s.m_vMatchPos}, {t.m_vLocalPos, t.m_vMatchPos}})
+                   .empty());
 }
 
 TEST_F(TrellisLegTest, AReferenceRouteIsReproducedOnTheFirstLegOnly) {
@@ -154,6 +181,46 @@ TEST_F(TrellisLegTest, ARunOnTheNewFormatRoutesEveryLegWithTheTrellisSearch) {
   EXPECT_EQ(5, order.back());
   EXPECT_NE(order.end(), std::find(order.begin(), order.end(), 1));
   EXPECT_EQ(2, log->Count("NewAlgo(1) Success(1)")) << "two legs";
+}
+
+// The demo's routes: corner to corner of a seeded 12 x 12 street grid
+// (150 m blocks, 30-100 km/h), the best route and two alternatives; prints
+// each route's length and time and the picture (the demo script shows the
+// lines).
+TEST_F(TrellisLegTest, DemoAlternativesAcrossAStreetGrid) {
+  const TownPlan plan = SpeedGrid(3, 12, 150.0, 0.1, 0.0);
+  CRoutingEngine* e = Engine(plan);
+  CRoutingEngine* alt[2] = {NewEngine(), NewEngine()};
+  ASSERT_TRUE(e->AddAlternativeRoute(alt[0], 11));
+  ASSERT_TRUE(e->AddAlternativeRoute(alt[1], 12));
+  e->SetAlternativeCount(2);
+  TWayPoint s = TrellisWaypoint(*net, 0, 0.5, 1), t = TrellisWaypoint(*net, net->LinkCount() - 1, 0.5, 2);
+  ASSERT_TRUE(e->DoSearchPath_Trellis(0, e->GetPathLinkArray(), &s, &t)) << e->GetError();
+  ASSERT_GE(e->AltRouteCount(), 1u);
+  std::vector<const CPathLinkArray*> routes = {&e->GetPathLinkArray()};
+  for (uint32 k = 0; k < e->AltRouteCount(); ++k) routes.push_back(&alt[k]->GetPathLinkArray());
+  const char* names[3] = {"best route", "alternative 1", "alternative 2"};
+  double bestSeconds = 0;
+  for (size_t k = 0; k < routes.size(); ++k) {
+    // The driven metres (half of each waypoint's link) and the time at
+    // the links' speeds in the driven direction.
+    const CPathLinkArray& r = *routes[k];
+    double metres = 0, seconds = 0;
+    for (uint32 i = 0; i < r.size(); ++i) {
+      const TLinkRoutingData& d = net->RouteRecord(net->LinkIndex(uint32(r[i].m_nTileID), uint32(r[i].m_nLinkOffset)));
+      const double m = (i == 0 || i + 1 == r.size() ? 0.5 : 1.0) * d.nLength;
+      const uint32 kmh = (r[i].m_nLinkFlags & ePathLinkAgainst) ? d.nSpeedAgainst : d.nSpeedAlong;
+      metres += m;
+      seconds += m / (kmh / 3.6);
+    }
+    if (k == 0) bestSeconds = seconds;
+    EXPECT_GE(seconds + 1e-6, bestSeconds) << names[k];
+    std::printf("alternatives: %s: %u links, %.0f m, %.0f s\n", names[k], r.size(), metres, seconds);
+  }
+  const std::string png = DrawAlternatives(*net, "trellis_alternatives_grid", routes,
+                                           {{s.m_vLocalPos, s.m_vMatchPos}, {t.m_vLocalPos, t.m_vMatchPos}});
+  EXPECT_FALSE(png.empty());
+  std::printf("alternatives: picture (best red, first blue, second green): %s\n", png.c_str());
 }
 
 TEST(TrellisAlternativeLimits, CapsAndLimitsByVehicleAndRouteType) {

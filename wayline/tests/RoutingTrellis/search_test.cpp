@@ -1,6 +1,7 @@
 // The Trellis search against a plain Dijkstra with the same costs on seeded
 // grids, and its start, dead-end, restriction and stop rules on small
 // networks.
+#include "RoadNetwork/GeneratedGrids.h"
 #include "RoutingTrellis/trellis_fixture.h"
 
 namespace trellis_test {
@@ -230,6 +231,38 @@ TEST_F(TrellisSearchTest, WalkingIgnoresOneWayRulesAndCountsMetres) {
   ASSERT_TRUE(Search(walk, net.get(), s, t, 2));
   EXPECT_NEAR(200.0, double(walk.GetBestTotal()), 2.0) << "metres";
   EXPECT_EQ(1200000u, walk.GetLevels().GetSettleLimit()) << "four times the set's limit";
+}
+
+// Two generated street grids of 390 x 390 nodes, 5 m apart, that do not
+// meet: a walk from one into the other settles both whole (303,420 links
+// each, both directions), more than the table's three chunks hold
+// (1,200,000 edges for a walk under 5 km): code 6, the three chunks open.
+TEST_F(TrellisSearchTest, AWalkThatFillsTheTableEndsWithCodeSix) {
+  roadnet_test::GeneratedGrids net(2, 390, 5.0, 50);
+  net.formatVersion = kTrellisFormat;
+  auto on = [&net](int32 link) {
+    const TLinkRoutingData r = net.Generated(link);
+    TWayPoint w;
+    w.m_nLinkId = int32(r.dwLinkOffset);
+    w.m_nLinkTileId = int32(r.nTileId);
+    w.m_nDistTotal = r.nLength;
+    w.m_nDistFromStart = w.m_nDistToEnd = 0.5 * r.nLength;
+    w.m_vLocalPos = w.m_vMatchPos = r.ptFirstNode;
+    w.m_bRoutingPossible = 1;
+    w.SetPosition(w.m_vLocalPos);
+    return w;
+  };
+  // The last link of the first grid and the first of the second: 55 m apart.
+  TWayPoint s = on(net.LinksPerGrid() - 1), t = on(net.LinksPerGrid());
+  s.m_nWaypointNum = 1;
+  t.m_nWaypointNum = 2;
+  CRoutingDijkstra walk;
+  info.nError.store(0);
+  EXPECT_FALSE(Search(walk, &net, s, t, 2));
+  EXPECT_EQ(uint32(eRoutingGaveUp), info.nError.load());
+  EXPECT_EQ(1, log->Count("Failed To Insert Edge - Aborting route"));
+  EXPECT_EQ(3u, walk.GetTable().GetChunkCount());
+  EXPECT_EQ(1200000u, walk.GetTable().GetInitialSize());
 }
 
 class RecordingProgress : public IProgress {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Platform/platform_fixture.h"
+#include "RoadNetwork/TownPicture.h"
 #include "Routing/routing_fixture.h"
 #include "Routing/search_fixture.h"
 #include "SearchSys/RoutingTrellis/RoutingDijkstra.h"
@@ -180,6 +181,37 @@ inline int64 EdgeListCost(const TrellisCosts& c, const tq7std::deque<SPathEdgeIn
     cost += i + 1 == n ? c.Partial(t, link(i), along(i), false) : c.Full(link(i), along(i));
   }
   return cost;
+}
+
+// The best route and its alternatives over the network, one stroke per
+// link in red, blue and green (widths 9, 6 and 3, so shared links show all
+// three), the links of upper-level links the routes drive dashed in black
+// on top; the file written ("" when none).
+inline std::string DrawAlternatives(const RoadNetworkDouble& net, const std::string& name,
+                                    const std::vector<const CPathLinkArray*>& routes,
+                                    const std::vector<roadnet_test::PictureMark>& marks) {
+  static const uint32 kColours[3] = {0x000000E0, 0x00E02000, 0x0000A000};
+  static const int32 kWidths[3] = {9, 6, 3};
+  std::vector<roadnet_test::PicturePath> paths, dashes;
+  for (size_t k = 0; k < routes.size() && k < 3; ++k)
+    for (uint32 i = 0; i < routes[k]->size(); ++i) {
+      const TLinkPathData& r = (*routes[k])[i];
+      const int32 l = net.LinkIndex(uint32(r.m_nTileID), uint32(r.m_nLinkOffset));
+      if (l < 0) continue;
+      roadnet_test::PicturePath p;
+      p.colour = kColours[k];
+      p.width = kWidths[k];
+      p.points = {net.RouteRecord(l).ptFirstNode, net.RouteRecord(l).ptLastNode};
+      paths.push_back(p);
+      if (net.RouteRecord(l).dwUFOffset != 0xFFFFFFFFu) {
+        p.colour = 0x00000000;
+        p.width = 2;
+        p.dashed = true;
+        dashes.push_back(p);
+      }
+    }
+  paths.insert(paths.end(), dashes.begin(), dashes.end());
+  return roadnet_test::DrawTown(net, name, marks, paths);
 }
 
 class TrellisTest : public routing_test::RoutingTest {

@@ -361,5 +361,49 @@ TEST_F(UFRouteTest, TheRoutesOfALegShareTheCache) {
   EXPECT_EQ(1, log->Count("UFcache hit 0% & mem 5616, tries: "));
 }
 
+// A road of nodes 0-7 (links 0-6, 400 m, 100 km/h), start link 7 into
+// node 0 and destination link 8 out of node 7, and a detour 3 -> X -> 6
+// (links 9, 10, 1721 m). UF links at 120 km/h: 0 = links 1-2 (nodes 1 -> 3),
+// 1 = links 3-5 (nodes 3 -> 6), 2 = the detour. The forward search climbs
+// onto UF link 0 and goes on over UF links 1 and 2; the backward search
+// climbs onto both at node 6: the best route and the alternative meet on
+// different UF links and both drive UF link 0.
+TownPlan ThreeUFLinks() {
+  TownPlan plan;
+  for (int i = 0; i < 8; ++i) plan.AddNode(1000.0 + 400.0 * i, 500);
+  const int32 in = plan.AddNode(900, 500), out = plan.AddNode(4000, 500), x = plan.AddNode(2600, 1100);
+  for (int i = 0; i < 7; ++i) plan.AddLink(i, i + 1);
+  plan.AddLink(in, 0);
+  plan.AddLink(7, out);
+  plan.AddLink(3, x);
+  plan.AddLink(x, 6);
+  for (TownLink& l : plan.links) l.speedAlong = l.speedAgainst = 100;
+  plan.ufLinks = {{1, 2}, {3, 4, 5}, {9, 10}};
+  return plan;
+}
+
+TEST_F(UFRouteTest, AlternativesThroughOneUFLinkDecomposeItOnce) {
+  TownPlan plan = ThreeUFLinks();
+  Network(plan);
+  for (int32 uf : {1, 2}) net->EditUFRecord(uf).nSpeedAlong = net->EditUFRecord(uf).nSpeedAgainst = 120;
+  CRoutingEngine* e = Engine();
+  CRoutingEngine* alt[2] = {NewEngine(), NewEngine()};
+  ASSERT_TRUE(e->AddAlternativeRoute(alt[0], 11));
+  ASSERT_TRUE(e->AddAlternativeRoute(alt[1], 12));
+  e->SetAlternativeCount(2);
+  TWayPoint s = TrellisWaypoint(*net, 7, 0.5, 1), t = TrellisWaypoint(*net, 8, 0.5, 2);
+  ASSERT_TRUE(e->DoSearchPath_Trellis(0, e->GetPathLinkArray(), &s, &t)) << e->GetError();
+  EXPECT_EQ((std::vector<int32>{7, 0, 1, 2, 3, 4, 5, 6, 8}), DrivingOrder(*net, e->GetPathLinkArray()));
+  ASSERT_EQ(1u, e->AltRouteCount());
+  EXPECT_EQ((std::vector<int32>{7, 0, 1, 2, 9, 10, 6, 8}), DrivingOrder(*net, alt[0]->GetPathLinkArray()));
+  // UF links 0 and 1 decomposed for the best route (misses); UF link 0
+  // found again for the alternative (a hit), UF link 2 a miss: one hit in
+  // four lookups.
+  EXPECT_EQ(1, log->Count("UFcache hit 25% & mem ")) << "the alternative finds UF link 0 in the cache";
+  EXPECT_FALSE(DrawAlternatives(*net, "trellis_alternatives_uf", {&e->GetPathLinkArray(), &alt[0]->GetPathLinkArray()},
+                                {{s.m_vLocalPos, s.m_vMatchPos}, {t.m_vLocalPos, t.m_vMatchPos}})
+                   .empty());
+}
+
 }  // namespace
 }  // namespace trellis_test

@@ -469,6 +469,7 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
   zoneFiles = ZoneFiles(specs, kLevels);
 
   // Base values and the map file.
+  base.formatA = options.formatVersion;
   base.SetSquareMap(west, south, kSide, uint8_t(kLevels));
   base.wgsX = uint32_t(std::lround(std::max(0.0, west / 1e5)));
   base.wgsY = uint32_t(std::lround(std::max(0.0, south / 1e5)));

@@ -75,6 +75,9 @@ struct Options {
   uint32_t maxPoints = 100;  // points per record at most
   // the extract's buildings (Network::buildings) as outline buildings
   bool buildings = false;
+  // the base values' format version (from 364 on the routes take the
+  // Trellis search; the street records always carry their km/h bytes)
+  uint16_t formatVersion = 400;
 };
 
 // Height of a building whose way tells none (metres).
