@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 
 #include "../Platform/platform_fixture.h"
 #include "RoadNetwork/RoadNetworkDouble.h"
@@ -1205,6 +1206,13 @@ class AddressTest : public GuidanceEngineTest {
     }
   }
   std::u16string Text(int32 i) { return std::u16string(progress().arrAddress[i].GetString()); }
+  // The address texts that are not empty, by index.
+  std::map<int32, std::u16string> Texts() {
+    std::map<int32, std::u16string> out;
+    for (int32 i = 0; i < CGPSInfo::kAddressTexts; ++i)
+      if (!Text(i).empty()) out[i] = Text(i);
+    return out;
+  }
 };
 
 TEST_F(AddressTest, AreaTextsAndStreetOfTheMatchedLink) {
@@ -1218,6 +1226,33 @@ TEST_F(AddressTest, AreaTextsAndStreetOfTheMatchedLink) {
   DriveAlong(town.grid[0][1], 0, 20, 180.0f);
   EXPECT_EQ(u"", Text(1)) << "the match ends with the failed read";
   EXPECT_GE(log->CountLevel(5, "CSmoother::PostMatchProcess: ReadAdminRecord(4) failed! "), 1);
+}
+
+// A fix that matches no road (a field 150 m north of North Street) takes
+// the address of the nearest administrative area: the area's name alone,
+// in the text of the area's level; an unknown level or a failed search
+// leaves the address empty.
+TEST_F(AddressTest, UnmatchedFixNamesTheNearestArea) {
+  DriveAlong(town.grid[1][0], 20, 0, 90.0f);
+  ASSERT_EQ(u"North Street", Text(1));
+  const struct {
+    int32 level;  // -1: the search fails
+    std::map<int32, std::u16string> texts;
+  } cases[] = {{0, {{17, u"Upper Bavaria"}}}, {1, {{15, u"Upper Bavaria"}}}, {2, {{14, u"Upper Bavaria"}}},
+               {3, {{2, u"Upper Bavaria"}}},  {4, {{13, u"Upper Bavaria"}}}, {5, {}},
+               {-1, {}}};
+  const vec2i field = net->MapNear(town.grid[1][0], 30, -150);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "level " << c.level);
+    if (c.level >= 0)
+      net->adminLevels[3] = uint32(c.level);
+    else
+      net->FailNext(roadnet_test::RoadNetworkDouble::kNearestAdmin);
+    TQ7::TAdvancedLocation l = Fix();
+    l.latitude = field.y / 100000.0, l.longitude = field.x / 100000.0;
+    Step(l, 1000);
+    EXPECT_EQ(c.texts, Texts());
+  }
 }
 
 }  // namespace
