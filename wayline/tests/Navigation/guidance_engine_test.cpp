@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <map>
 
 #include "../Platform/platform_fixture.h"
@@ -1131,6 +1132,7 @@ class TownDriveTest : public RouteStartTest {
         EXPECT_TRUE(routing->GetWaypoints()->InsertWaypoint(w, 0, true));
       }
       Step(l, o.periodMs);
+      if (afterEachFix) afterEachFix();
       states.push_back(progress().nGuidanceState);
       const std::u16string street(engine().GetNavInfo().wszCurrentStreet.GetString());
       if (!street.empty() && (streets.empty() || streets.back() != street)) streets.push_back(street);
@@ -1148,6 +1150,7 @@ class TownDriveTest : public RouteStartTest {
   routing_test::FixedRouteOptions options;
   std::vector<int32> states;
   std::vector<std::u16string> streets;  // the street names shown, in turn
+  std::function<void()> afterEachFix;   // looks at the engine after each fix
 };
 
 // The position is matched against the first route's way out, so the
@@ -1180,6 +1183,65 @@ TEST_F(TownDriveTest, RightTurnToTheDestination) {
   EXPECT_TRUE(routing->IsRouteAvailable(true));
 }
 
+// A route event ahead (the host gives its distance before the destination):
+// the record says it comes before the next turn while it lies between the
+// position and that turn. On the recalculated route an event on Mill Lane,
+// after the right turn (the turn lies 300 m before the destination), is
+// not before the turn until the turn is passed; one on North Street, 30 m
+// before the turn, is before it all the way.
+class RouteEventDriveTest : public TownDriveTest {
+ protected:
+  // Drives to the destination with the event this far before it; checks
+  // the record at every fix of the recalculated route before the event.
+  void DriveWithEvent(float event) {
+    host.eventAnswer = true;
+    host.eventDistance = event;
+    host.eventLength = 0;
+    struct Seen {
+      uint32 nextKind, toDestination;
+      uint8 before;
+    };
+    std::vector<Seen> seen;
+    afterEachFix = [&] {
+      if (host.computes.size() < 2 || progress().nGuidanceState != 7) return;
+      const int32 next = progress().nNextTurnSegID;
+      const CPathSegmentArray& segments = routing->GetPathSegmentArray();
+      if (next < 0 || next >= int32(segments.size())) return;
+      seen.push_back({segments[uint32(next)].m_nTurnID, engine().GetNavInfo().nDistToDestination,
+                      progress().bEventBeforeTurn});
+    };
+    Drive({Degrees(town.grid[0][0], 20, 0), Degrees(town.grid[1][0]), Degrees(town.grid[1][1]),
+           Degrees(town.grid[1][1], 0, 100)},
+          net->MapNear(town.grid[1][1], 5, 100), 10.0);
+    afterEachFix = nullptr;
+    ASSERT_FALSE(host.eventQueries.empty()) << "the accepted route asks for its event";
+    turnAhead = pastTheTurn = 0;
+    for (const Seen& s : seen) {
+      if (s.toDestination <= event) continue;  // the event is behind
+      if (s.nextKind == 24) {
+        ++turnAhead;
+        EXPECT_EQ(event > 300 ? 1 : 0, s.before) << s.toDestination << " m to the destination";
+      } else {
+        ++pastTheTurn;
+        EXPECT_EQ(1, s.before) << s.toDestination << " m to the destination";
+      }
+    }
+  }
+  // Fixes seen with the event ahead and the right turn, or a later one, next.
+  int turnAhead = 0, pastTheTurn = 0;
+};
+
+TEST_F(RouteEventDriveTest, EventAfterTheTurn) {
+  DriveWithEvent(150.0f);
+  EXPECT_GT(turnAhead, 3);
+  EXPECT_GT(pastTheTurn, 3);
+}
+
+TEST_F(RouteEventDriveTest, EventBeforeTheTurn) {
+  DriveWithEvent(330.0f);
+  EXPECT_GT(turnAhead, 2);
+}
+
 // The address of a matched position: the administrative texts of the
 // link's area, read once while the area stays the same, and the link's
 // street name; an area the map cannot read is logged and ends the step
@@ -1187,10 +1249,15 @@ TEST_F(TownDriveTest, RightTurnToTheDestination) {
 class AddressTest : public GuidanceEngineTest {
  protected:
   void SetUp() override {
-    adjustTown = [](roadnet_test::Town& t) {
+    adjustTown = [this](roadnet_test::Town& t) {
       t.plan.addresses[3] = {u"Upper Bavaria", u"Munich"};
+      size_t north = 0;
       for (roadnet_test::TownLink& l : t.plan.links) {
-        if (l.name == u"North Street") l.addressRecord = 3;
+        if (l.name == u"North Street") {
+          l.addressRecord = 3;
+          if (north < northNames.size()) l.name = northNames[north];
+          ++north;
+        }
         if (l.name == u"West Lane") l.addressRecord = 4;  // not in the map's table
       }
     };
@@ -1206,6 +1273,8 @@ class AddressTest : public GuidanceEngineTest {
     }
   }
   std::u16string Text(int32 i) { return std::u16string(progress().arrAddress[i].GetString()); }
+  // Names of North Street's blocks, west to east, before the town is built.
+  std::vector<std::u16string> northNames;
   // The address texts that are not empty, by index.
   std::map<int32, std::u16string> Texts() {
     std::map<int32, std::u16string> out;
@@ -1252,6 +1321,28 @@ TEST_F(AddressTest, UnmatchedFixNamesTheNearestArea) {
     l.latitude = field.y / 100000.0, l.longitude = field.x / 100000.0;
     Step(l, 1000);
     EXPECT_EQ(c.texts, Texts());
+  }
+}
+
+// The street shown for a link whose name holds road numbers (a digit, the
+// number's kind, before each): the numbers are taken off and the plain
+// name is shown; a name of numbers only shows no street. An overlong name
+// is cut to 1023 characters.
+class StreetNameTest : public AddressTest {
+ protected:
+  void SetUp() override {
+    northNames = {u"North Street", u"3A7,Main Road", u"3A7,4B12", std::u16string(1100, u'x')};
+    AddressTest::SetUp();
+  }
+};
+
+TEST_F(StreetNameTest, RoadNumbersAreTakenOffTheName) {
+  const std::u16string shown[] = {u"North Street", u"Main Road", u"", std::u16string(1023, u'x')};
+  for (int32 block = 0; block < 4; ++block) {
+    SCOPED_TRACE(testing::Message() << "block " << block);
+    DriveAlong(town.grid[block][0], 40, 0, 90.0f);
+    EXPECT_EQ(shown[block], Text(1));
+    EXPECT_EQ(u"Upper Bavaria", Text(2)) << "the area's texts stay";
   }
 }
 
