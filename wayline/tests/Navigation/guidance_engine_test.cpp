@@ -1125,6 +1125,7 @@ class TownDriveTest : public RouteStartTest {
     int32 fixes = 0;
     while (drive.Next(g)) {
       const TQ7::TAdvancedLocation l = FromReceiver(g);
+      rawFixes.push_back(vec2d(g.longitude * 100000.0, g.latitude * 100000.0));
       const size_t before = prompt.played.size();
       if (++fixes == 4) {
         CBaseWaypoint w;
@@ -1151,6 +1152,7 @@ class TownDriveTest : public RouteStartTest {
   std::vector<int32> states;
   std::vector<std::u16string> streets;  // the street names shown, in turn
   std::function<void()> afterEachFix;   // looks at the engine after each fix
+  std::vector<vec2d> rawFixes;          // each fix as given (map units)
 };
 
 // The position is matched against the first route's way out, so the
@@ -1181,6 +1183,86 @@ TEST_F(TownDriveTest, RightTurnToTheDestination) {
   EXPECT_EQ(24u, routing->GetPathSegmentArray()[1].m_nTurnID);
   EXPECT_EQ((std::vector<std::u16string>{u"North Street", u"Mill Lane"}), streets);
   EXPECT_TRUE(routing->IsRouteAvailable(true));
+}
+
+// The drive through the right turn as a picture for a person to look at
+// (wayline/town_png/guidance_turn_drive.png): the roads near it, the first
+// route (pale blue), the recalculated one (orange), each fix joined to the
+// position shown, and where each announcement was made, its sound ids in a
+// box of its own colour (the prompts of one fix together). Read back:
+// every announcement's dot is in its colour with its box, and both routes
+// are drawn.
+TEST_F(TownDriveTest, DriveThroughTheTurnIsDrawnWithItsAnnouncements) {
+  const uint32 kFirstRoute = 0x00F0C080, kSecondRoute = 0x0000A0FF;
+  const uint32 kSaid[] = {0x00800080, 0x00008080, 0x00804000, 0x00000080, 0x00408000, 0x00600060};
+  roadnet_test::PicturePath first, second, shown;
+  first.colour = kFirstRoute;
+  second.colour = kSecondRoute;
+  std::vector<roadnet_test::PictureLabel> labels;
+  std::vector<roadnet_test::PictureMark> marks;
+  size_t heard = 0;
+  auto local = [&](const vec2d& map) {
+    return vec2i(int32(std::lround(map.x - std::lround(net->GetOriginX()))),
+                 int32(std::lround(std::lround(net->GetOriginY()) - map.y)));
+  };
+  afterEachFix = [&] {
+    const vec2i at = local(facade->GetCurrentPosition());
+    marks.push_back({local(rawFixes.back()), at});
+    shown.points.push_back(at);
+    if (first.points.empty() && host.computes.size() == 1 && routing->IsRouteAvailable(true)) {
+      ASSERT_TRUE(roadnet_test::RoutePath(*net, *routing, first));
+    }
+    // The prompts of one fix in one box, apart by dashes.
+    if (heard == prompt.played.size()) return;
+    roadnet_test::PictureLabel l;
+    l.local = at;
+    for (; heard < prompt.played.size(); ++heard) {
+      std::string ids;
+      for (uint16 id : prompt.played[heard].ids) ids += (ids.empty() ? "" : " ") + std::to_string(id);
+      l.text += (l.text.empty() ? "" : " - ") + ids;
+    }
+    l.colour = kSaid[std::min(labels.size(), std::size(kSaid) - 1)];
+    labels.push_back(l);
+  };
+  Drive({Degrees(town.grid[0][0], 20, 0), Degrees(town.grid[1][0]), Degrees(town.grid[1][1]),
+         Degrees(town.grid[1][1], 0, 100)},
+        net->MapNear(town.grid[1][1], 5, 100), 10.0, 3, 3.0);
+  afterEachFix = nullptr;
+  std::vector<std::string> texts;
+  for (const roadnet_test::PictureLabel& l : labels) texts.push_back(l.text);
+  // the route and its first turn at once, then on the new route the right
+  // turn, after it the destination ahead, and the arrival
+  ASSERT_EQ((std::vector<std::string>{"3 - 75 100 93", "92", "77 100 4", "6"}), texts);
+  ASSERT_FALSE(first.points.empty());
+  ASSERT_TRUE(roadnet_test::RoutePath(*net, *routing, second));
+  std::vector<vec2i> around = second.points;
+  around.insert(around.end(), first.points.begin(), first.points.end());
+  std::vector<vec2i> ends;
+  const std::vector<roadnet_test::PictureLink> near = roadnet_test::LinksNear(*net, around, &ends);
+  const std::string file =
+      roadnet_test::DrawNetwork(near, ends, "guidance_turn_drive", marks, {first, second}, nullptr, {}, &labels);
+  ASSERT_FALSE(file.empty());
+  uint32 width = 0, height = 0;
+  std::vector<uint8> rgb;
+  ASSERT_TRUE(roadnet_test::ReadPicture(file, width, height, rgb));
+  auto colourAt = [&](const vec2i& p) {
+    const uint8* px = &rgb[(size_t(p.y) * width + size_t(p.x)) * 3];
+    return uint32(px[0]) | uint32(px[1]) << 8 | uint32(px[2]) << 16;
+  };
+  std::map<uint32, int> counts;
+  for (uint32 y = 0; y < height; ++y)
+    for (uint32 x = 0; x < width; ++x) ++counts[colourAt(vec2i(int32(x), int32(y)))];
+  std::vector<vec2i> dots;
+  for (const roadnet_test::PictureLabel& l : labels) {
+    // the dot (7 x 7) and the box's frame at least
+    EXPECT_GE(counts[l.colour], 49 + 2 * 21) << l.text;
+    dots.push_back(l.placed);
+  }
+  EXPECT_TRUE(roadnet_test::OnDrawnPixels(file, dots));
+  for (const roadnet_test::PictureLabel& l : labels) EXPECT_EQ(l.colour, colourAt(l.placed)) << l.text;
+  // about 480 m of route drawn 5 pixels wide at about a pixel a metre
+  EXPECT_GT(counts[kSecondRoute], 1000);
+  EXPECT_GT(counts[kFirstRoute], 200);
 }
 
 // A route event ahead (the host gives its distance before the destination):
