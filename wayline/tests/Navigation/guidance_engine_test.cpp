@@ -43,10 +43,12 @@ class HostRecorder : public INavigationEng {
   bool ComputeRoute(int32 mode, bool offRouteStart, bool recalculation) override {
     computes.push_back({mode, offRouteStart, recalculation});
     if (!computeWith) return false;
+    if (recalculation && beforeRecalculation) beforeRecalculation();
     // Answered at once: the routing engine runs on the request guidance
     // filled in.
     const bool started = computeWith->StartRouteComputing(nullptr, true);
     while (computeWith->HasThread()) tq7PThread::Sleep(1);
+    if (recalculation && afterRecalculation) afterRecalculation();
     if (started && computeWith->IsRouteAvailable(false)) computeWith->SetRouteDelivered(true);
     return started;
   }
@@ -87,6 +89,8 @@ class HostRecorder : public INavigationEng {
   bool viewMode1or4 = false, followCar = false;
   int32 setting = 1;
   CRoutingEngine* computeWith = nullptr;  // runs the computations asked for
+  // Look at the route before and after a recalculation is run.
+  std::function<void()> beforeRecalculation, afterRecalculation;
   std::vector<uint32> eventQueries;
   bool eventAnswer = false;
   float eventDistance = 0;
@@ -1166,6 +1170,9 @@ TEST_F(TownDriveTest, RightTurnToTheDestination) {
                      Degrees(town.grid[1][1], 0, 100)},
                     destination, 10.0);
   EXPECT_EQ((std::vector<HostRecorder::Compute>{{1, false, false}, {1, false, true}}), host.computes);
+  // the routing engine's recalculation ran with the radius guidance gave
+  // (against the route's direction: a full one, 50 km)
+  EXPECT_EQ(1, log->Count("Recalculation radius 50000"));
   std::vector<int32> phases;
   for (int32 st : states)
     if (phases.empty() || phases.back() != st) phases.push_back(st);
@@ -1263,6 +1270,82 @@ TEST_F(TownDriveTest, DriveThroughTheTurnIsDrawnWithItsAnnouncements) {
   // about 480 m of route drawn 5 pixels wide at about a pixel a metre
   EXPECT_GT(counts[kSecondRoute], 1000);
   EXPECT_GT(counts[kFirstRoute], 200);
+}
+
+// A long road east (twenty 1 km links) with a loop north of its start:
+// Side Street up from the first junction, Back Lane east, and down again
+// at the second junction. The route runs 19 km along the road; the driver
+// takes the loop instead. Guidance leaves the route with the plain radius
+// (2000 m), and the routing engine's recalculation keeps the old route
+// beyond its cut, searching only from the position to the first kept link
+// and joining the two.
+class LongRoadRecalculationTest : public TownDriveTest {
+ protected:
+  void SetUp() override {
+    adjustTown = [this](roadnet_test::Town& t) {
+      roadnet_test::TownPlan plan;
+      plan.tileWidth = 32768;  // all in one tile
+      for (int32 k = 0; k <= 20; ++k) road[k] = plan.AddNode(1000.0 * k, 600);
+      for (int32 k = 0; k < 20; ++k) plan.AddLink(road[k], road[k + 1], u"Long Road");
+      north[0] = plan.AddNode(1000, 300);
+      north[1] = plan.AddNode(2000, 300);
+      plan.AddLink(road[1], north[0], u"Side Street");
+      plan.AddLink(north[0], north[1], u"Back Lane");
+      plan.AddLink(north[1], road[2], u"Side Street");
+      t.plan = plan;
+    };
+    TownDriveTest::SetUp();
+  }
+  int32 road[21] = {}, north[2] = {};
+};
+
+TEST_F(LongRoadRecalculationTest, TheOldRouteBeyondTheRadiusIsKept) {
+  // While the recalculation runs the old route's links carry a mark (their
+  // bounds set to kMark): the links kept keep it, searched ones are new.
+  // The bounds are given back before guidance sees the route.
+  const recti kMark(-7, -7, -7, -7);
+  std::vector<recti> bounds;  // of the old links, by index
+  int32 radius = 0;
+  std::vector<std::u16string> names;  // the new route's roads, start first
+  std::vector<int32> kept;            // indexes of the links kept
+  host.beforeRecalculation = [&] {
+    radius = routing->GetRoutingInfo().nRecalcRadius;
+    CPathLinkArray& links = routing->GetPathLinkArray();
+    bounds.clear();
+    for (uint32 i = 0; i < links.size(); ++i) {
+      bounds.push_back(links[i].m_rcLinkBounds);
+      links[i].m_rcLinkBounds = kMark;
+    }
+  };
+  host.afterRecalculation = [&] {
+    CPathLinkArray& links = routing->GetPathLinkArray();
+    for (uint32 i = links.size(); i-- > 0;) {
+      const int32 k = net->LinkIndex(uint32(links[i].m_nTileID), uint32(links[i].m_nLinkOffset));
+      const std::u16string name = k < 0 ? u"?" : std::u16string(net->DrawRecord(k).wszName.GetString());
+      if (names.empty() || names.back() != name) names.push_back(name);
+      if (links[i].m_rcLinkBounds == kMark) {
+        kept.push_back(int32(i));
+        if (i < bounds.size()) links[i].m_rcLinkBounds = bounds[i];
+      }
+    }
+  };
+  Drive({Degrees(road[0], 300, 0), Degrees(road[1]), Degrees(north[0]), Degrees(north[0], 400, 0)},
+        net->MapNear(road[19], 500, 0), 10.0);
+  ASSERT_EQ(2u, host.computes.size());
+  EXPECT_EQ((HostRecorder::Compute{1, true, true}), host.computes[1]) << "from off the route";
+  EXPECT_EQ(2000, radius) << "the radius guidance asks for";
+  EXPECT_EQ(1, log->Count("Recalculation radius 2000"));
+  EXPECT_EQ(20u, bounds.size()) << "19 km of road from its first 700 m";
+  EXPECT_EQ(7, progress().nGuidanceState) << "the joined route is taken";
+  EXPECT_EQ((std::vector<std::u16string>{u"Side Street", u"Back Lane", u"Side Street", u"Long Road"}), names);
+  // Kept: the old route from 3 km on (its links 16 to 0, the destination's
+  // last), the first link past the radius where a cut may lie (not next to
+  // the start link's segment change); searched: the loop back to the road
+  // and the road from 2 km to 3 km.
+  std::vector<int32> beyond;
+  for (int32 i = 16; i >= 0; --i) beyond.push_back(i);
+  EXPECT_EQ(beyond, kept);
+  EXPECT_EQ(21u, routing->GetPathLinkArray().size());
 }
 
 // A route event ahead (the host gives its distance before the destination):
