@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
 
@@ -1231,10 +1232,17 @@ TEST_F(TownDriveTest, DriveThroughTheTurnIsDrawnWithItsAnnouncements) {
     l.colour = kSaid[std::min(labels.size(), std::size(kSaid) - 1)];
     labels.push_back(l);
   };
-  Drive({Degrees(town.grid[0][0], 20, 0), Degrees(town.grid[1][0]), Degrees(town.grid[1][1]),
-         Degrees(town.grid[1][1], 0, 100)},
-        net->MapNear(town.grid[1][1], 5, 100), 10.0, 3, 3.0);
+  const auto said = Drive({Degrees(town.grid[0][0], 20, 0), Degrees(town.grid[1][0]), Degrees(town.grid[1][1]),
+                           Degrees(town.grid[1][1], 0, 100)},
+                          net->MapNear(town.grid[1][1], 5, 100), 10.0, 3, 3.0);
   afterEachFix = nullptr;
+  if (std::getenv("DEMO_OUTPUT")) {
+    prompt.strings = {{3, "route ready"},  {4, "the destination"}, {6, "destination reached"}, {75, "200"},
+                      {77, "300"},         {92, "turn right"},     {93, "turn left"},          {100, "metres"}};
+    for (size_t i = 0; i < said.size() && i < prompt.played.size(); ++i)
+      std::printf("town drive: %d m before the next turn: %s\n", said[i].first,
+                  prompt.Render(prompt.played[i]).c_str());
+  }
   std::vector<std::string> texts;
   for (const roadnet_test::PictureLabel& l : labels) texts.push_back(l.text);
   // the route and its first turn at once, then on the new route the right
@@ -1249,6 +1257,7 @@ TEST_F(TownDriveTest, DriveThroughTheTurnIsDrawnWithItsAnnouncements) {
   const std::string file =
       roadnet_test::DrawNetwork(near, ends, "guidance_turn_drive", marks, {first, second}, nullptr, {}, &labels);
   ASSERT_FALSE(file.empty());
+  if (std::getenv("DEMO_OUTPUT")) std::printf("town drive picture: %s\n", file.c_str());
   uint32 width = 0, height = 0;
   std::vector<uint8> rgb;
   ASSERT_TRUE(roadnet_test::ReadPicture(file, width, height, rgb));
