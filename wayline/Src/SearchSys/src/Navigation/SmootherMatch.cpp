@@ -354,8 +354,7 @@ void CSmoother::HandleNoMatch(const TGpsPositionEx& fix) {
   uint32 index = 0;
   if (!m_pReader->FindNearestAdmin(at, &m_nearestAdmin, index, m_bAdminCancel, false) || m_nearestAdmin.name[0] == 0)
     return;
-  // The address text of each level: 0 country, 1 and 2 the regions, 3 the
-  // city, 4 the district.
+  // The address text that takes the name of an area of each level.
   static const int32 kTextOfLevel[kADM_LEVELS] = {17, 15, 14, 2, 13};
   if (m_nearestAdmin.level < uint32(kADM_LEVELS)) g.arrAddress[kTextOfLevel[m_nearestAdmin.level]] = m_nearestAdmin.name;
 }
