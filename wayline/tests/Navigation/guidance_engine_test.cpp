@@ -1195,13 +1195,14 @@ TEST_F(TownDriveTest, RightTurnToTheDestination) {
 
 // The drive through the right turn as a picture for a person to look at
 // (wayline/town_png/guidance_turn_drive.png): the roads near it, the first
-// route (pale blue), the recalculated one (orange), each fix joined to the
-// position shown, and where each announcement was made, its sound ids in a
+// route (pale blue), the recalculated one (orange), each position shown
+// (green on the road driven, red elsewhere) joined to its fix, and where
+// each announcement was made, its sound ids in a
 // box of its own colour (the prompts of one fix together). Read back:
 // every announcement's dot is in its colour with its box, and both routes
 // are drawn.
 TEST_F(TownDriveTest, DriveThroughTheTurnIsDrawnWithItsAnnouncements) {
-  const uint32 kFirstRoute = 0x00F0C080, kSecondRoute = 0x0000A0FF;
+  const uint32 kFirstRoute = 0x00F0C080, kSecondRoute = 0x0000A0FF, kRightRoad = 0x0020B020, kWrongRoad = 0x002020E0;
   const uint32 kSaid[] = {0x00800080, 0x00008080, 0x00804000, 0x00000080, 0x00408000, 0x00600060};
   roadnet_test::PicturePath first, second, shown;
   first.colour = kFirstRoute;
@@ -1213,9 +1214,13 @@ TEST_F(TownDriveTest, DriveThroughTheTurnIsDrawnWithItsAnnouncements) {
     return vec2i(int32(std::lround(map.x - std::lround(net->GetOriginX()))),
                  int32(std::lround(std::lround(net->GetOriginY()) - map.y)));
   };
+  int right = 0;
   afterEachFix = [&] {
     const vec2i at = local(facade->GetCurrentPosition());
-    marks.push_back({local(rawFixes.back()), at});
+    const std::u16string street(progress().arrAddress[1].GetString());
+    const bool onDrivenRoad = street == u"North Street" || street == u"Mill Lane";
+    right += onDrivenRoad;
+    marks.push_back({at, local(rawFixes.back()), onDrivenRoad ? kRightRoad : kWrongRoad});
     shown.points.push_back(at);
     if (first.points.empty() && host.computes.size() == 1 && routing->IsRouteAvailable(true)) {
       ASSERT_TRUE(roadnet_test::RoutePath(*net, *routing, first));
@@ -1279,6 +1284,9 @@ TEST_F(TownDriveTest, DriveThroughTheTurnIsDrawnWithItsAnnouncements) {
   // about 480 m of route drawn 5 pixels wide at about a pixel a metre
   EXPECT_GT(counts[kSecondRoute], 1000);
   EXPECT_GT(counts[kFirstRoute], 200);
+  // nearly every position on the road driven, each drawn
+  EXPECT_GE(right * 10, int(marks.size()) * 9) << right << " of " << marks.size();
+  EXPECT_GT(counts[kRightRoad], 40 * right);
 }
 
 // A long road east (twenty 1 km links) with a loop north of its start:

@@ -14,8 +14,7 @@ namespace roadnet_test {
 namespace {
 
 const int32 kWidth = 1800, kHeight = 800, kMargin = 20;
-const uint32 kArrow = 0x00303030, kNode = 0x00000000, kWaypoint = 0x002020D0,
-             kProjection = 0x00D06020;
+const uint32 kArrow = 0x00303030, kNode = 0x00000000, kProjection = 0x00D06020;
 
 struct Frame {
   int32 minX, minY;
@@ -236,7 +235,7 @@ std::string DrawNetwork(const std::vector<PictureLink>& links, const std::vector
     for (const PictureMark& m : marks) {
       vec2i line[2] = {f(m.local), f(m.projected)};
       e.DrawPolyline(line, 2, 2, kProjection);
-      Square(e, f(m.local), 3, kWaypoint);
+      Square(e, f(m.local), 3, m.colour);
     }
     if (labels)
       for (PictureLabel& l : *labels) {

@@ -14,6 +14,7 @@ namespace roadnet_test {
 struct PictureMark {
   vec2i local;      // the waypoint (local units)
   vec2i projected;  // its matched point
+  uint32 colour = 0x002020D0;  // of the waypoint's square (0x00BBGGRR)
 };
 
 struct PicturePath {
