@@ -238,6 +238,12 @@ fi
 guidance="$build/wayline/Src/SearchSys/src/Navigation/tests/wayline_navigation_tests"
 if [ -x "$guidance" ]; then
   DEMO_OUTPUT=1 "$guidance" --gtest_filter='SpokenTurnsTest.DriveAcrossTown' | grep '^announcement'
+  # The guidance engine driven through the town on generated fixes: the
+  # first route leaves the other way, guidance recalculates, announces the
+  # right turn and the arrival (each prompt in words with its distance),
+  # and the picture of the drive with its routes and announcements.
+  DEMO_OUTPUT=1 "$guidance" --gtest_filter='TownDriveTest.DriveThroughTheTurnIsDrawnWithItsAnnouncements' 2>/dev/null |
+    grep '^town drive'
 else
   echo "guidance tests not built ($guidance)"
 fi

@@ -19,29 +19,9 @@
 #include "Platform/TQ7Time.h"
 #include "SearchSys/inc/Navigation/GpsAndNav.h"
 #include "andorra_drive.h"
+#include "quiet_host.h"
 
 namespace andorra_drive {
-
-class NoHost : public INavigationEng {
- public:
-  void UpdateNavigationDisplay() override {}
-  bool ComputeRoute(int32, bool, bool) override { return false; }
-  int32 GetRouteCalculationState() override { return 0; }
-  bool IsRouteCalculationIdle() override { return true; }
-  void OnRouteCalculated(int32) override {}
-  void OnRoadAlarmStarted() override {}
-  void OnRoadAlarmEnded() override {}
-  bool IsMapControllerFlagSet() override { return false; }
-  bool IsMapServiceInViewMode1or4() override { return false; }
-  int32 GetMapServiceSetting() override { return 1; }
-  bool GetLastFixTime(uint64*) override { return false; }
-  bool GetLastFixPosition(vec2i*) override { return false; }
-  bool IsMapServiceFlagSet() override { return false; }
-  bool QueryRouteInstance(uint32, float*, void*) override { return false; }
-  void OnSunrise() override {}
-  void OnSunset() override {}
-  void CheckSpeedAlarms() override {}
-};
 
 inline int64& Now() {
   static int64 now = 0;
@@ -147,7 +127,7 @@ class Replay {
   std::string root;
   std::unique_ptr<CMapScene> scene;
   CQTMapMgr* qtMap = nullptr;
-  NoHost host;
+  nav_test::QuietHost host;
   CGpsAndNavEng* facade = nullptr;
   std::vector<Fix> track;
 };

@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
 
 #include "../Platform/platform_fixture.h"
 #include "RoadNetwork/RoadNetworkDouble.h"
@@ -41,10 +44,12 @@ class HostRecorder : public INavigationEng {
   bool ComputeRoute(int32 mode, bool offRouteStart, bool recalculation) override {
     computes.push_back({mode, offRouteStart, recalculation});
     if (!computeWith) return false;
+    if (recalculation && beforeRecalculation) beforeRecalculation();
     // Answered at once: the routing engine runs on the request guidance
     // filled in.
     const bool started = computeWith->StartRouteComputing(nullptr, true);
     while (computeWith->HasThread()) tq7PThread::Sleep(1);
+    if (recalculation && afterRecalculation) afterRecalculation();
     if (started && computeWith->IsRouteAvailable(false)) computeWith->SetRouteDelivered(true);
     return started;
   }
@@ -85,6 +90,8 @@ class HostRecorder : public INavigationEng {
   bool viewMode1or4 = false, followCar = false;
   int32 setting = 1;
   CRoutingEngine* computeWith = nullptr;  // runs the computations asked for
+  // Look at the route before and after a recalculation is run.
+  std::function<void()> beforeRecalculation, afterRecalculation;
   std::vector<uint32> eventQueries;
   bool eventAnswer = false;
   float eventDistance = 0;
@@ -1123,6 +1130,7 @@ class TownDriveTest : public RouteStartTest {
     int32 fixes = 0;
     while (drive.Next(g)) {
       const TQ7::TAdvancedLocation l = FromReceiver(g);
+      rawFixes.push_back(vec2d(g.longitude * 100000.0, g.latitude * 100000.0));
       const size_t before = prompt.played.size();
       if (++fixes == 4) {
         CBaseWaypoint w;
@@ -1130,6 +1138,7 @@ class TownDriveTest : public RouteStartTest {
         EXPECT_TRUE(routing->GetWaypoints()->InsertWaypoint(w, 0, true));
       }
       Step(l, o.periodMs);
+      if (afterEachFix) afterEachFix();
       states.push_back(progress().nGuidanceState);
       const std::u16string street(engine().GetNavInfo().wszCurrentStreet.GetString());
       if (!street.empty() && (streets.empty() || streets.back() != street)) streets.push_back(street);
@@ -1147,6 +1156,8 @@ class TownDriveTest : public RouteStartTest {
   routing_test::FixedRouteOptions options;
   std::vector<int32> states;
   std::vector<std::u16string> streets;  // the street names shown, in turn
+  std::function<void()> afterEachFix;   // looks at the engine after each fix
+  std::vector<vec2d> rawFixes;          // each fix as given (map units)
 };
 
 // The position is matched against the first route's way out, so the
@@ -1160,6 +1171,9 @@ TEST_F(TownDriveTest, RightTurnToTheDestination) {
                      Degrees(town.grid[1][1], 0, 100)},
                     destination, 10.0);
   EXPECT_EQ((std::vector<HostRecorder::Compute>{{1, false, false}, {1, false, true}}), host.computes);
+  // the routing engine's recalculation ran with the radius guidance gave
+  // (against the route's direction: a full one, 50 km)
+  EXPECT_EQ(1, log->Count("Recalculation radius 50000"));
   std::vector<int32> phases;
   for (int32 st : states)
     if (phases.empty() || phases.back() != st) phases.push_back(st);
@@ -1179,6 +1193,237 @@ TEST_F(TownDriveTest, RightTurnToTheDestination) {
   EXPECT_TRUE(routing->IsRouteAvailable(true));
 }
 
+// The drive through the right turn as a picture for a person to look at
+// (wayline/town_png/guidance_turn_drive.png): the roads near it, the first
+// route (pale blue), the recalculated one (orange), each position shown
+// (green on the road driven, red elsewhere) joined to its fix, and where
+// each announcement was made, its sound ids in a
+// box of its own colour (the prompts of one fix together). Read back:
+// every announcement's dot is in its colour with its box, and both routes
+// are drawn.
+TEST_F(TownDriveTest, DriveThroughTheTurnIsDrawnWithItsAnnouncements) {
+  const uint32 kFirstRoute = 0x00F0C080, kSecondRoute = 0x0000A0FF, kRightRoad = 0x0020B020, kWrongRoad = 0x002020E0;
+  const uint32 kSaid[] = {0x00800080, 0x00008080, 0x00804000, 0x00000080, 0x00408000, 0x00600060};
+  roadnet_test::PicturePath first, second, shown;
+  first.colour = kFirstRoute;
+  second.colour = kSecondRoute;
+  std::vector<roadnet_test::PictureLabel> labels;
+  std::vector<roadnet_test::PictureMark> marks;
+  size_t heard = 0;
+  auto local = [&](const vec2d& map) {
+    return vec2i(int32(std::lround(map.x - std::lround(net->GetOriginX()))),
+                 int32(std::lround(std::lround(net->GetOriginY()) - map.y)));
+  };
+  int right = 0;
+  afterEachFix = [&] {
+    const vec2i at = local(facade->GetCurrentPosition());
+    const std::u16string street(progress().arrAddress[1].GetString());
+    const bool onDrivenRoad = street == u"North Street" || street == u"Mill Lane";
+    right += onDrivenRoad;
+    marks.push_back({at, local(rawFixes.back()), onDrivenRoad ? kRightRoad : kWrongRoad});
+    shown.points.push_back(at);
+    if (first.points.empty() && host.computes.size() == 1 && routing->IsRouteAvailable(true)) {
+      ASSERT_TRUE(roadnet_test::RoutePath(*net, *routing, first));
+    }
+    // The prompts of one fix in one box, apart by dashes.
+    if (heard == prompt.played.size()) return;
+    roadnet_test::PictureLabel l;
+    l.local = at;
+    for (; heard < prompt.played.size(); ++heard) {
+      std::string ids;
+      for (uint16 id : prompt.played[heard].ids) ids += (ids.empty() ? "" : " ") + std::to_string(id);
+      l.text += (l.text.empty() ? "" : " - ") + ids;
+    }
+    l.colour = kSaid[std::min(labels.size(), std::size(kSaid) - 1)];
+    labels.push_back(l);
+  };
+  const auto said = Drive({Degrees(town.grid[0][0], 20, 0), Degrees(town.grid[1][0]), Degrees(town.grid[1][1]),
+                           Degrees(town.grid[1][1], 0, 100)},
+                          net->MapNear(town.grid[1][1], 5, 100), 10.0, 3, 3.0);
+  afterEachFix = nullptr;
+  if (std::getenv("DEMO_OUTPUT")) {
+    prompt.strings = {{3, "route ready"},  {4, "the destination"}, {6, "destination reached"}, {75, "200"},
+                      {77, "300"},         {92, "turn right"},     {93, "turn left"},          {100, "metres"}};
+    for (size_t i = 0; i < said.size() && i < prompt.played.size(); ++i)
+      std::printf("town drive: %d m before the next turn: %s\n", said[i].first,
+                  prompt.Render(prompt.played[i]).c_str());
+  }
+  std::vector<std::string> texts;
+  for (const roadnet_test::PictureLabel& l : labels) texts.push_back(l.text);
+  // the route and its first turn at once, then on the new route the right
+  // turn, after it the destination ahead, and the arrival
+  ASSERT_EQ((std::vector<std::string>{"3 - 75 100 93", "92", "77 100 4", "6"}), texts);
+  ASSERT_FALSE(first.points.empty());
+  ASSERT_TRUE(roadnet_test::RoutePath(*net, *routing, second));
+  std::vector<vec2i> around = second.points;
+  around.insert(around.end(), first.points.begin(), first.points.end());
+  std::vector<vec2i> ends;
+  const std::vector<roadnet_test::PictureLink> near = roadnet_test::LinksNear(*net, around, &ends);
+  const std::string file =
+      roadnet_test::DrawNetwork(near, ends, "guidance_turn_drive", marks, {first, second}, nullptr, {}, &labels);
+  ASSERT_FALSE(file.empty());
+  if (std::getenv("DEMO_OUTPUT")) std::printf("town drive picture: %s\n", file.c_str());
+  uint32 width = 0, height = 0;
+  std::vector<uint8> rgb;
+  ASSERT_TRUE(roadnet_test::ReadPicture(file, width, height, rgb));
+  auto colourAt = [&](const vec2i& p) {
+    const uint8* px = &rgb[(size_t(p.y) * width + size_t(p.x)) * 3];
+    return uint32(px[0]) | uint32(px[1]) << 8 | uint32(px[2]) << 16;
+  };
+  std::map<uint32, int> counts;
+  for (uint32 y = 0; y < height; ++y)
+    for (uint32 x = 0; x < width; ++x) ++counts[colourAt(vec2i(int32(x), int32(y)))];
+  std::vector<vec2i> dots;
+  for (const roadnet_test::PictureLabel& l : labels) {
+    // the dot (7 x 7) and the box's frame at least
+    EXPECT_GE(counts[l.colour], 49 + 2 * 21) << l.text;
+    dots.push_back(l.placed);
+  }
+  EXPECT_TRUE(roadnet_test::OnDrawnPixels(file, dots));
+  for (const roadnet_test::PictureLabel& l : labels) EXPECT_EQ(l.colour, colourAt(l.placed)) << l.text;
+  // about 480 m of route drawn 5 pixels wide at about a pixel a metre
+  EXPECT_GT(counts[kSecondRoute], 1000);
+  EXPECT_GT(counts[kFirstRoute], 200);
+  // nearly every position on the road driven, each drawn
+  EXPECT_GE(right * 10, int(marks.size()) * 9) << right << " of " << marks.size();
+  EXPECT_GT(counts[kRightRoad], 40 * right);
+}
+
+// A long road east (twenty 1 km links) with a loop north of its start:
+// Side Street up from the first junction, Back Lane east, and down again
+// at the second junction. The route runs 19 km along the road; the driver
+// takes the loop instead. Guidance leaves the route with the plain radius
+// (2000 m), and the routing engine's recalculation keeps the old route
+// beyond its cut, searching only from the position to the first kept link
+// and joining the two.
+class LongRoadRecalculationTest : public TownDriveTest {
+ protected:
+  void SetUp() override {
+    adjustTown = [this](roadnet_test::Town& t) {
+      roadnet_test::TownPlan plan;
+      plan.tileWidth = 32768;  // all in one tile
+      for (int32 k = 0; k <= 20; ++k) road[k] = plan.AddNode(1000.0 * k, 600);
+      for (int32 k = 0; k < 20; ++k) plan.AddLink(road[k], road[k + 1], u"Long Road");
+      north[0] = plan.AddNode(1000, 300);
+      north[1] = plan.AddNode(2000, 300);
+      plan.AddLink(road[1], north[0], u"Side Street");
+      plan.AddLink(north[0], north[1], u"Back Lane");
+      plan.AddLink(north[1], road[2], u"Side Street");
+      t.plan = plan;
+    };
+    TownDriveTest::SetUp();
+  }
+  int32 road[21] = {}, north[2] = {};
+};
+
+TEST_F(LongRoadRecalculationTest, TheOldRouteBeyondTheRadiusIsKept) {
+  // While the recalculation runs the old route's links carry a mark (their
+  // bounds set to kMark): the links kept keep it, searched ones are new.
+  // The bounds are given back before guidance sees the route.
+  const recti kMark(-7, -7, -7, -7);
+  std::vector<recti> bounds;  // of the old links, by index
+  int32 radius = 0;
+  std::vector<std::u16string> names;  // the new route's roads, start first
+  std::vector<int32> kept;            // indexes of the links kept
+  host.beforeRecalculation = [&] {
+    radius = routing->GetRoutingInfo().nRecalcRadius;
+    CPathLinkArray& links = routing->GetPathLinkArray();
+    bounds.clear();
+    for (uint32 i = 0; i < links.size(); ++i) {
+      bounds.push_back(links[i].m_rcLinkBounds);
+      links[i].m_rcLinkBounds = kMark;
+    }
+  };
+  host.afterRecalculation = [&] {
+    CPathLinkArray& links = routing->GetPathLinkArray();
+    for (uint32 i = links.size(); i-- > 0;) {
+      const int32 k = net->LinkIndex(uint32(links[i].m_nTileID), uint32(links[i].m_nLinkOffset));
+      const std::u16string name = k < 0 ? u"?" : std::u16string(net->DrawRecord(k).wszName.GetString());
+      if (names.empty() || names.back() != name) names.push_back(name);
+      if (links[i].m_rcLinkBounds == kMark) {
+        kept.push_back(int32(i));
+        if (i < bounds.size()) links[i].m_rcLinkBounds = bounds[i];
+      }
+    }
+  };
+  Drive({Degrees(road[0], 300, 0), Degrees(road[1]), Degrees(north[0]), Degrees(north[0], 400, 0)},
+        net->MapNear(road[19], 500, 0), 10.0);
+  ASSERT_EQ(2u, host.computes.size());
+  EXPECT_EQ((HostRecorder::Compute{1, true, true}), host.computes[1]) << "from off the route";
+  EXPECT_EQ(2000, radius) << "the radius guidance asks for";
+  EXPECT_EQ(1, log->Count("Recalculation radius 2000"));
+  EXPECT_EQ(20u, bounds.size()) << "19 km of road from its first 700 m";
+  EXPECT_EQ(7, progress().nGuidanceState) << "the joined route is taken";
+  EXPECT_EQ((std::vector<std::u16string>{u"Side Street", u"Back Lane", u"Side Street", u"Long Road"}), names);
+  // Kept: the old route from 3 km on (its links 16 to 0, the destination's
+  // last), the first link past the radius where a cut may lie (not next to
+  // the start link's segment change); searched: the loop back to the road
+  // and the road from 2 km to 3 km.
+  std::vector<int32> beyond;
+  for (int32 i = 16; i >= 0; --i) beyond.push_back(i);
+  EXPECT_EQ(beyond, kept);
+  EXPECT_EQ(21u, routing->GetPathLinkArray().size());
+}
+
+// A route event ahead (the host gives its distance before the destination):
+// the record says it comes before the next turn while it lies between the
+// position and that turn. On the recalculated route an event on Mill Lane,
+// after the right turn (the turn lies 300 m before the destination), is
+// not before the turn until the turn is passed; one on North Street, 30 m
+// before the turn, is before it all the way.
+class RouteEventDriveTest : public TownDriveTest {
+ protected:
+  // Drives to the destination with the event this far before it; checks
+  // the record at every fix of the recalculated route before the event.
+  void DriveWithEvent(float event) {
+    host.eventAnswer = true;
+    host.eventDistance = event;
+    host.eventLength = 0;
+    struct Seen {
+      uint32 nextKind, toDestination;
+      uint8 before;
+    };
+    std::vector<Seen> seen;
+    afterEachFix = [&] {
+      if (host.computes.size() < 2 || progress().nGuidanceState != 7) return;
+      const int32 next = progress().nNextTurnSegID;
+      const CPathSegmentArray& segments = routing->GetPathSegmentArray();
+      if (next < 0 || next >= int32(segments.size())) return;
+      seen.push_back({segments[uint32(next)].m_nTurnID, engine().GetNavInfo().nDistToDestination,
+                      progress().bEventBeforeTurn});
+    };
+    Drive({Degrees(town.grid[0][0], 20, 0), Degrees(town.grid[1][0]), Degrees(town.grid[1][1]),
+           Degrees(town.grid[1][1], 0, 100)},
+          net->MapNear(town.grid[1][1], 5, 100), 10.0);
+    afterEachFix = nullptr;
+    ASSERT_FALSE(host.eventQueries.empty()) << "the accepted route asks for its event";
+    turnAhead = pastTheTurn = 0;
+    for (const Seen& s : seen) {
+      if (s.toDestination <= event) continue;  // the event is behind
+      if (s.nextKind == 24) {
+        ++turnAhead;
+        EXPECT_EQ(event > 300 ? 1 : 0, s.before) << s.toDestination << " m to the destination";
+      } else {
+        ++pastTheTurn;
+        EXPECT_EQ(1, s.before) << s.toDestination << " m to the destination";
+      }
+    }
+  }
+  // Fixes seen with the event ahead and the right turn, or a later one, next.
+  int turnAhead = 0, pastTheTurn = 0;
+};
+
+TEST_F(RouteEventDriveTest, EventAfterTheTurn) {
+  DriveWithEvent(150.0f);
+  EXPECT_GT(turnAhead, 3);
+  EXPECT_GT(pastTheTurn, 3);
+}
+
+TEST_F(RouteEventDriveTest, EventBeforeTheTurn) {
+  DriveWithEvent(330.0f);
+  EXPECT_GT(turnAhead, 2);
+}
+
 // The address of a matched position: the administrative texts of the
 // link's area, read once while the area stays the same, and the link's
 // street name; an area the map cannot read is logged and ends the step
@@ -1186,10 +1431,15 @@ TEST_F(TownDriveTest, RightTurnToTheDestination) {
 class AddressTest : public GuidanceEngineTest {
  protected:
   void SetUp() override {
-    adjustTown = [](roadnet_test::Town& t) {
+    adjustTown = [this](roadnet_test::Town& t) {
       t.plan.addresses[3] = {u"Upper Bavaria", u"Munich"};
+      size_t north = 0;
       for (roadnet_test::TownLink& l : t.plan.links) {
-        if (l.name == u"North Street") l.addressRecord = 3;
+        if (l.name == u"North Street") {
+          l.addressRecord = 3;
+          if (north < northNames.size()) l.name = northNames[north];
+          ++north;
+        }
         if (l.name == u"West Lane") l.addressRecord = 4;  // not in the map's table
       }
     };
@@ -1205,6 +1455,15 @@ class AddressTest : public GuidanceEngineTest {
     }
   }
   std::u16string Text(int32 i) { return std::u16string(progress().arrAddress[i].GetString()); }
+  // Names of North Street's blocks, west to east, before the town is built.
+  std::vector<std::u16string> northNames;
+  // The address texts that are not empty, by index.
+  std::map<int32, std::u16string> Texts() {
+    std::map<int32, std::u16string> out;
+    for (int32 i = 0; i < CGPSInfo::kAddressTexts; ++i)
+      if (!Text(i).empty()) out[i] = Text(i);
+    return out;
+  }
 };
 
 TEST_F(AddressTest, AreaTextsAndStreetOfTheMatchedLink) {
@@ -1218,6 +1477,55 @@ TEST_F(AddressTest, AreaTextsAndStreetOfTheMatchedLink) {
   DriveAlong(town.grid[0][1], 0, 20, 180.0f);
   EXPECT_EQ(u"", Text(1)) << "the match ends with the failed read";
   EXPECT_GE(log->CountLevel(5, "CSmoother::PostMatchProcess: ReadAdminRecord(4) failed! "), 1);
+}
+
+// A fix that matches no road (a field 150 m north of North Street) takes
+// the address of the nearest administrative area: the area's name alone,
+// in the text of the area's level; an unknown level or a failed search
+// leaves the address empty.
+TEST_F(AddressTest, UnmatchedFixNamesTheNearestArea) {
+  DriveAlong(town.grid[1][0], 20, 0, 90.0f);
+  ASSERT_EQ(u"North Street", Text(1));
+  const struct {
+    int32 level;  // -1: the search fails
+    std::map<int32, std::u16string> texts;
+  } cases[] = {{0, {{17, u"Upper Bavaria"}}}, {1, {{15, u"Upper Bavaria"}}}, {2, {{14, u"Upper Bavaria"}}},
+               {3, {{2, u"Upper Bavaria"}}},  {4, {{13, u"Upper Bavaria"}}}, {5, {}},
+               {-1, {}}};
+  const vec2i field = net->MapNear(town.grid[1][0], 30, -150);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "level " << c.level);
+    if (c.level >= 0)
+      net->adminLevels[3] = uint32(c.level);
+    else
+      net->FailNext(roadnet_test::RoadNetworkDouble::kNearestAdmin);
+    TQ7::TAdvancedLocation l = Fix();
+    l.latitude = field.y / 100000.0, l.longitude = field.x / 100000.0;
+    Step(l, 1000);
+    EXPECT_EQ(c.texts, Texts());
+  }
+}
+
+// The street shown for a link whose name holds road numbers (a digit, the
+// number's kind, before each): the numbers are taken off and the plain
+// name is shown; a name of numbers only shows no street. An overlong name
+// is cut to 1023 characters.
+class StreetNameTest : public AddressTest {
+ protected:
+  void SetUp() override {
+    northNames = {u"North Street", u"3A7,Main Road", u"3A7,4B12", std::u16string(1100, u'x')};
+    AddressTest::SetUp();
+  }
+};
+
+TEST_F(StreetNameTest, RoadNumbersAreTakenOffTheName) {
+  const std::u16string shown[] = {u"North Street", u"Main Road", u"", std::u16string(1023, u'x')};
+  for (int32 block = 0; block < 4; ++block) {
+    SCOPED_TRACE(testing::Message() << "block " << block);
+    DriveAlong(town.grid[block][0], 40, 0, 90.0f);
+    EXPECT_EQ(shown[block], Text(1));
+    EXPECT_EQ(u"Upper Bavaria", Text(2)) << "the area's texts stay";
+  }
 }
 
 }  // namespace

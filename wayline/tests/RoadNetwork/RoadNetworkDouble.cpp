@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "Engine/Graphics/BaseWaypoint.h"
+#include "Engine/MapRes/AdminData.h"
 #include "Platform/Imaging/Geometry2D.h"
 #include "Platform/StrOps.h"
 #include "SearchSys/inc/Navigation/MatchCandidate.h"
@@ -507,6 +508,34 @@ int32 RoadNetworkDouble::ReadAdminRecord(int32 area, uint32, CBaseWaypoint* wp, 
   for (size_t k = 0; k < it->second.size() && k + 2 < CBaseWaypoint::kTexts; ++k)
     wp->SetText(int32(k + 2), Wide(it->second[k]));
   return 1;
+}
+
+bool RoadNetworkDouble::FindNearestAdmin(const vec2i point, TAdminData* admin, uint32& areaIndex,
+                                         const volatile bool& cancel, bool) {
+  areaIndex = 0xFFFFFFFFu;
+  if (Enter(kNearestAdmin) || cancel) return false;
+  const vec2i local = ToLocal(point);
+  int32 area = -1;
+  int64 bestSq = 0;
+  for (const LinkData& l : m_links) {
+    const TLinkAllData& d = l.draw;
+    auto it = m_spec.addresses.find(int32(d.dwAdminRef));
+    if (d.nAddressRecord == -1 || it == m_spec.addresses.end() || it->second.empty()) continue;
+    for (int32 s = 0; s + 1 < d.nNumPoints; ++s) {
+      vec2i foot;
+      tq7PGeometry2D::ProjectPointOnSegment(foot, d.arrPoints[uint32(s)], d.arrPoints[uint32(s + 1)], local);
+      const int64 sq = Squared(foot, local);
+      if (area < 0 || sq < bestSq) area = int32(d.dwAdminRef), bestSq = sq;
+    }
+  }
+  if (area < 0 || !admin) return true;
+  const std::u16string& name = m_spec.addresses[area].front();
+  const size_t n = std::min<size_t>(name.size(), TAdminData::kNameUnits - 1);
+  std::copy(name.begin(), name.begin() + std::ptrdiff_t(n), admin->name);
+  admin->name[n] = 0;
+  auto level = adminLevels.find(area);
+  admin->level = level == adminLevels.end() ? 3 : level->second;
+  return true;
 }
 
 // Every segment within reach, once per allowed direction of travel; the

@@ -26,7 +26,7 @@ struct BuildOptions {
 class RoadNetworkDouble : public IRoadNetworkReader {
  public:
   enum : uint32 { kTileMarker = 1u << 20, kUFTileMarker = 1u << 21 };
-  enum Op { kFindNearest, kReadLinkDraw, kGetLinkDrawData, kReadRoute, kReadAdmin, kOpCount };
+  enum Op { kFindNearest, kReadLinkDraw, kGetLinkDrawData, kReadRoute, kReadAdmin, kNearestAdmin, kOpCount };
 
   RoadNetworkDouble(const TownPlan& plan, const BuildOptions& options);
 
@@ -59,6 +59,10 @@ class RoadNetworkDouble : public IRoadNetworkReader {
   bool FindNearestLinksForNavigation(const vec2i& local, TLinkMapMatchInfo* table, int32 capacity, int32& count,
                                      CRoutingEngine* routing) override;
   bool IsPointOnMap(const vec2i& mapPosition) override;
+  // The area of the nearest link with an administrative area in the map's
+  // table, named by its first text.
+  bool FindNearestAdmin(const vec2i point, TAdminData* admin, uint32& areaIndex, const volatile bool& cancel,
+                        bool widen) override;
   int32 ReadAdminRecord(int32 area, uint32 stringTile, CBaseWaypoint* waypoint,
                         uint32 levelMask) override;
   uint32 GetStringTileId(uint32 tileId) override { return tileId; }
@@ -137,6 +141,9 @@ class RoadNetworkDouble : public IRoadNetworkReader {
   // Answer of IsPositionOnMap for a point outside every tile (inside: true).
   bool positionOnMapOutsideTiles = false;
   uint16 formatVersion = 4 * 90;
+  // Administrative area -> the level FindNearestAdmin gives with its first
+  // text (3, a city, when not given).
+  std::map<int32, uint32> adminLevels;
 
  private:
   struct LinkData {
@@ -158,7 +165,7 @@ class RoadNetworkDouble : public IRoadNetworkReader {
   std::map<std::pair<uint32, uint32>, int32> m_byRoute;  // (tile, routing offset) -> link
   std::map<std::pair<uint32, uint32>, int32> m_byDraw;   // (tile, drawing offset) -> link
   std::vector<uint32> m_missingTiles;
-  int32 m_fail[kOpCount] = {0, 0, 0, 0, 0};
+  int32 m_fail[kOpCount] = {0, 0, 0, 0, 0, 0};
   std::atomic<int32> m_calls{0};
   std::atomic<int32> m_unlockedCalls{0};
   std::map<std::pair<int32, uint16>, int32> m_drawReads;

@@ -7,14 +7,14 @@
 #include "Imaging/png_dump.h"
 #include "Platform/Imaging/Offscreen.h"
 #include "Platform/Imaging/ThickLineEngine.h"
+#include "SearchSys/inc/Routing/PRRouting.h"
 
 namespace roadnet_test {
 
 namespace {
 
 const int32 kWidth = 1800, kHeight = 800, kMargin = 20;
-const uint32 kArrow = 0x00303030, kNode = 0x00000000, kWaypoint = 0x002020D0,
-             kProjection = 0x00D06020;
+const uint32 kArrow = 0x00303030, kNode = 0x00000000, kProjection = 0x00D06020;
 
 struct Frame {
   int32 minX, minY;
@@ -99,19 +99,63 @@ uint32 RoadClassColour(uint8 roadClass) {
   return roadClass < 11 ? colours[roadClass] : 0x00909090;
 }
 
-bool OnDrawnPixels(const std::string& path, const std::vector<vec2i>& placed) {
+bool ReadPicture(const std::string& path, uint32& width, uint32& height, std::vector<uint8>& rgb) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
   image.format = PNG_FORMAT_RGB;
-  std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return false;
+  rgb.assign(PNG_IMAGE_SIZE(image), 0);
+  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return false;
+  width = image.width;
+  height = image.height;
+  return true;
+}
+
+bool OnDrawnPixels(const std::string& path, const std::vector<vec2i>& placed) {
+  uint32 width = 0, height = 0;
+  std::vector<uint8> pixels;
+  if (!ReadPicture(path, width, height, pixels)) return false;
   for (const vec2i& p : placed) {
-    if (uint32(p.x) >= image.width || uint32(p.y) >= image.height) return false;
-    const uint8_t* px = &pixels[(size_t(p.y) * image.width + size_t(p.x)) * 3];
+    if (uint32(p.x) >= width || uint32(p.y) >= height) return false;
+    const uint8_t* px = &pixels[(size_t(p.y) * width + size_t(p.x)) * 3];
     if (px[0] == 0xFF && px[1] == 0xFF && px[2] == 0xFF) return false;
   }
   return !placed.empty();
+}
+
+bool RoutePath(const RoadNetworkDouble& net, CRoutingEngine& e, PicturePath& path) {
+  path.points.clear();
+  CPathLinkArray& links = e.GetPathLinkArray();
+  for (uint32 i = links.size(); i-- > 0;) {
+    const int32 k = net.LinkIndex(uint32(links[i].m_nTileID), uint32(links[i].m_nLinkOffset));
+    if (k < 0) return false;
+    const TLinkAllData& d = net.DrawRecord(k);
+    std::vector<vec2i> pts(d.arrPoints.begin(), d.arrPoints.end());
+    if (links[i].m_nLinkFlags & ePathLinkAgainst) std::reverse(pts.begin(), pts.end());
+    path.points.insert(path.points.end(), pts.begin(), pts.end());
+  }
+  return true;
+}
+
+std::vector<PictureLink> LinksNear(const RoadNetworkDouble& net, const std::vector<vec2i>& points,
+                                   std::vector<vec2i>* ends) {
+  int32 x0 = INT32_MAX, y0 = INT32_MAX, x1 = INT32_MIN, y1 = INT32_MIN;
+  for (const vec2i& p : points) x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+  const int32 grow = std::max(x1 - x0, y1 - y0) / 3 + 1;
+  std::vector<PictureLink> near;
+  for (int32 k = 0; k < net.LinkCount(); ++k) {
+    const TLinkAllData& d = net.DrawRecord(k);
+    bool inside = false;
+    for (const vec2i& p : d.arrPoints)
+      inside |= p.x >= x0 - grow && p.x <= x1 + grow && p.y >= y0 - grow && p.y <= y1 + grow;
+    if (!inside) continue;
+    PictureLink l;
+    l.points.assign(d.arrPoints.begin(), d.arrPoints.end());
+    l.oneWay = uint8(net.RouteRecord(k).wAttributes & eRouteAttrOneWayMask);
+    near.push_back(l);
+    if (ends) ends->push_back(l.points.front()), ends->push_back(l.points.back());
+  }
+  return near;
 }
 
 std::string DrawTown(const RoadNetworkDouble& net, const std::string& name, const std::vector<PictureMark>& marks,
@@ -214,7 +258,7 @@ std::string DrawNetwork(const std::vector<PictureLink>& links, const std::vector
     for (const PictureMark& m : marks) {
       vec2i line[2] = {f(m.local), f(m.projected)};
       e.DrawPolyline(line, 2, 2, kProjection);
-      Square(e, f(m.local), 3, kWaypoint);
+      Square(e, f(m.local), 3, m.colour);
     }
     if (labels)
       for (PictureLabel& l : *labels) {

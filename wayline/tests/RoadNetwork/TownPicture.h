@@ -7,11 +7,14 @@
 
 #include "RoadNetwork/RoadNetworkDouble.h"
 
+class CRoutingEngine;
+
 namespace roadnet_test {
 
 struct PictureMark {
   vec2i local;      // the waypoint (local units)
   vec2i projected;  // its matched point
+  uint32 colour = 0x002020D0;  // of the waypoint's square (0x00BBGGRR)
 };
 
 struct PicturePath {
@@ -59,6 +62,15 @@ std::string DrawNetwork(const std::vector<PictureLink>& links, const std::vector
 // Whether every placed point of a written picture lies on a drawn (not
 // white) pixel.
 bool OnDrawnPixels(const std::string& path, const std::vector<vec2i>& placed);
+// A written picture read back: RGB bytes row by row; false when unreadable.
+bool ReadPicture(const std::string& path, uint32& width, uint32& height, std::vector<uint8>& rgb);
+// The route of a routing engine over the network as a path (driving order,
+// local units); false when a path link is not one of the network's.
+bool RoutePath(const RoadNetworkDouble& net, CRoutingEngine& e, PicturePath& path);
+// The links of the network with a point in the box of the points, grown by
+// a third of its size on every side; ends receives their end points.
+std::vector<PictureLink> LinksNear(const RoadNetworkDouble& net, const std::vector<vec2i>& points,
+                                   std::vector<vec2i>* ends = nullptr);
 std::string DrawTown(const RoadNetworkDouble& net, const std::string& name,
                      const std::vector<PictureMark>& marks = {}, const std::vector<PicturePath>& paths = {},
                      std::vector<PictureLabel>* labels = nullptr);

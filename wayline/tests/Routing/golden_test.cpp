@@ -145,15 +145,7 @@ std::string DrawRouteOnTown(const std::string& name, RoadNetworkDouble& net, CRo
                             std::vector<vec2i>& anchors) {
   roadnet_test::PicturePath path;
   path.colour = 0x0000A0FF;
-  CPathLinkArray& links = e.GetPathLinkArray();
-  for (uint32 i = links.size(); i-- > 0;) {
-    const int32 k = net.LinkIndex(uint32(links[i].m_nTileID), uint32(links[i].m_nLinkOffset));
-    if (k < 0) return "";
-    const TLinkAllData& d = net.DrawRecord(k);
-    std::vector<vec2i> pts(d.arrPoints.begin(), d.arrPoints.end());
-    if (links[i].m_nLinkFlags & ePathLinkAgainst) std::reverse(pts.begin(), pts.end());
-    path.points.insert(path.points.end(), pts.begin(), pts.end());
-  }
+  if (!roadnet_test::RoutePath(net, e, path)) return "";
   std::vector<roadnet_test::PictureLabel> labels;
   CPathSegmentArray& segs = e.GetPathSegmentArray();
   for (uint32 s = 0; s < segs.size(); ++s) {
@@ -164,26 +156,9 @@ std::string DrawRouteOnTown(const std::string& name, RoadNetworkDouble& net, CRo
     l.colour = ends ? 0x00C04020 : 0x002020D0;
     labels.push_back(l);
   }
-  // The roads near the route: those with a point in its box, grown by a
-  // third of its size on every side.
-  int32 x0 = INT32_MAX, y0 = INT32_MAX, x1 = INT32_MIN, y1 = INT32_MIN;
-  for (const vec2i& p : path.points) x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
-  const int32 grow = std::max(x1 - x0, y1 - y0) / 3 + 1;
-  std::vector<roadnet_test::PictureLink> near;
+  // The roads near the route.
   std::vector<vec2i> ends;
-  for (int32 k = 0; k < net.LinkCount(); ++k) {
-    const TLinkAllData& d = net.DrawRecord(k);
-    bool inside = false;
-    for (const vec2i& p : d.arrPoints)
-      inside |= p.x >= x0 - grow && p.x <= x1 + grow && p.y >= y0 - grow && p.y <= y1 + grow;
-    if (!inside) continue;
-    roadnet_test::PictureLink l;
-    l.points.assign(d.arrPoints.begin(), d.arrPoints.end());
-    l.oneWay = uint8(net.RouteRecord(k).wAttributes & eRouteAttrOneWayMask);
-    near.push_back(l);
-    ends.push_back(l.points.front());
-    ends.push_back(l.points.back());
-  }
+  const std::vector<roadnet_test::PictureLink> near = roadnet_test::LinksNear(net, path.points, &ends);
   const std::string file = roadnet_test::DrawNetwork(near, ends, name, {}, {path}, nullptr, {}, &labels);
   anchors.clear();
   for (const roadnet_test::PictureLabel& l : labels) anchors.push_back(l.placed);

@@ -316,6 +316,14 @@ TEST_F(LinkRecordsTest, NearestAdminAreaOfThePointsAroundTheTown) {
   EXPECT_EQ(0xFFFFFFFFu, index);
   EXPECT_EQ(3, admin.type);
   EXPECT_EQ(0x51u, admin.country);
+  // the district's own name, level 2 above its one parent (level 0): level value 1
+  EXPECT_EQ(std::u16string(u"0Town District"), std::u16string(admin.name));
+  EXPECT_EQ(1u, admin.level);
+  // the same search through the reader interface guidance holds
+  TAdminData again;
+  IRoadNetworkReader& asReader = full;
+  ASSERT_TRUE(asReader.FindNearestAdmin(near, &again, index, cancel, false));
+  EXPECT_EQ(std::u16string(admin.name), std::u16string(again.name));
   // no tile within 49 rings: nothing, and still true
   TAdminData none;
   const recti r = full.GetMapRect();

@@ -93,11 +93,12 @@ class C3DFile : public IRoadNetworkReader, public tq7Alloc {
   // The administrative area of the link or node nearest to point (absolute
   // map units) in rings of the search step (map units) around it, up to ring
   // 49 (with widen, on from ring 50 with five times the step while the rings
-  // meet tiles, up to ring 999), into admin. areaIndex is set to all bits.
-  // True also when nothing was found; false on a read failure, when
+  // meet tiles, up to ring 999), into admin: its type, country and level
+  // and the name of its own (highest named) level. areaIndex is set to all
+  // bits. True also when nothing was found; false on a read failure, when
   // cancelled, without a map reader or when tiles cannot be collected.
   bool FindNearestAdmin(const vec2i point, TAdminData* admin, uint32& areaIndex, const volatile bool& cancel,
-                        bool widen);
+                        bool widen) override;
   // The search ring step: 200 / map scale, rounded half away from zero.
   int32 SearchStep() const;
   // The string tile of a tile: two levels above the deepest, the tile itself above that.

@@ -10,6 +10,7 @@ class IReader;  // the map data source of the map manager
 class CBaseWaypoint;
 class CRoutingEngine;
 struct TLinkMapMatchInfo;  // a match candidate of guidance
+struct TAdminData;
 
 // Interface texts by identifier.
 class IUIString {
@@ -119,6 +120,17 @@ class IRoadNetworkReader {
   virtual bool FindNearestLinksForNavigation(const vec2i& local, TLinkMapMatchInfo* table, int32 capacity,
                                              int32& count, CRoutingEngine* routing) {
     (void)local, (void)table, (void)capacity, (void)count, (void)routing;
+    return true;
+  }
+
+  // The administrative area nearest to a point (absolute map units): its
+  // level and its own name into admin; areaIndex is set to all bits. True
+  // also when nothing was found (admin's name left empty); false when the
+  // map cannot be read or the search is cancelled. A reader without the
+  // search finds nothing.
+  virtual bool FindNearestAdmin(const vec2i /*point*/, TAdminData* /*admin*/, uint32& areaIndex,
+                                const volatile bool& /*cancel*/, bool /*widen*/) {
+    areaIndex = 0xFFFFFFFFu;
     return true;
   }
 

@@ -6,6 +6,7 @@
 // position between fixes (blending, or along the route spline).
 #pragma once
 #include "Engine/Graphics/BaseWaypoint.h"
+#include "Engine/MapRes/AdminData.h"
 #include "Engine/Gps/AdvancedLocation.h"
 #include "Platform/Imaging/Vector.h"
 #include "Platform/TQ7MemMgr.h"
@@ -114,6 +115,8 @@ class CSmoother : public tq7Alloc {
   bool UpdateOffsetStatistics();
   void PushOffset(const vec2i& offset);
   bool PostMatchProcess(TGpsPositionEx& fix, double heading);
+  // Without a matched candidate the address is the nearest administrative
+  // area's: its name in the text of its level.
   void HandleNoMatch(const TGpsPositionEx& fix);
   // The street name of a good match (address text 1) from its link's name.
   void ReadStreetName(TLinkMapMatchInfo& m);
@@ -233,5 +236,8 @@ class CSmoother : public tq7Alloc {
   CBaseWaypoint m_addressRecord;
   int32 m_nAddressArea = -1, m_nAddressStringTile = -1;
   const IRoadNetworkReader* m_pAddressReader = nullptr;
+  // The nearest area of a fix without a match (never cancelled).
+  TAdminData m_nearestAdmin;
+  volatile bool m_bAdminCancel = false;
   TOutputState m_out;
 };

@@ -417,7 +417,24 @@ bool C3DFile::FindNearestAdmin(const vec2i point, TAdminData* admin, uint32& are
     if (m + 1 > 999) break;
   }
   if (bestArea == 0xFFFFFFFFu || !admin) return finish(true);
-  const bool ok = m_pReader->GetAdminArea(bestArea, GetStringTileId(bestTile, false), admin);
+  const uint32 stringTile = GetStringTileId(bestTile, false);
+  const bool ok = m_pReader->GetAdminArea(bestArea, stringTile, admin);
+  // The area's own name: that of its highest named level (the one-line
+  // text of one level is that name in brackets).
+  admin->name[0] = 0;
+  for (int32 k = kADM_LEVELS - 1; ok && k >= 0; --k) {
+    tq7PWString text;
+    uint16 country = 0, levels = uint16(1u << k);
+    if (!m_pReader->GetAdminAreaName(bestArea, stringTile, text, country, levels, true, false, false)) break;
+    if (!((levels >> 8) & (1u << k))) continue;
+    const wchar* t = text.GetString();
+    uint32 from = 0, to = text.GetLength();
+    if (to >= 2 && t[0] == u'[' && t[to - 1] == u']') ++from, --to;
+    const uint32 n = std::min<uint32>(to - from, TAdminData::kNameUnits - 1);
+    for (uint32 i = 0; i < n; ++i) admin->name[i] = t[from + i];
+    admin->name[n] = 0;
+    break;
+  }
   return finish(ok);
 }
 
