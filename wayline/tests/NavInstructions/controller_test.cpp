@@ -55,6 +55,14 @@ class FakeScene : public INavInstructionsScene {
   bool IsNetworkConnected() override { return connected; }
   bool connected = true;
   void CreateMenuController(int32 screen) override { menus.push_back(screen); }
+  void LaunchScreen(int32 screen, int32 x, int32 y) override {
+    screens.push_back(std::to_string(screen) + "@" + std::to_string(x) + "," + std::to_string(y));
+  }
+  void SetToolbarOpen(bool open) override { toolbar.push_back(open); }
+  bool IsWorldMapShown() override { return worldMap; }
+  std::vector<std::string> screens;
+  std::vector<bool> toolbar;
+  bool worldMap = false;
 
   int Count(const std::string& line) const {
     int n = 0;
@@ -109,6 +117,11 @@ class FakeMapService : public tq7Api::IMapService {
   void ZoomStep(int32 in) override { steps.push_back("zoom " + std::to_string(in)); }
   void TiltStep(int32 up) override { steps.push_back("tilt " + std::to_string(up)); }
   void GetCursorPosition(double& lat, double& lon) override { lat = cursor[0], lon = cursor[1]; }
+  void SetCursor(int32 x, int32 y, int32) override { cursorPoint[0] = x, cursorPoint[1] = y; }
+  void GetCursorPoint(int32& x, int32& y) override { x = cursorPoint[0], y = cursorPoint[1]; }
+  void ClearHighlight() override { ++highlightClears; }
+  int32 cursorPoint[2] = {0, 0};
+  int32 highlightClears = 0;
   bool compassShown = true;
   double cursor[2] = {0, 0};
   int32 cameraStops = 0;
@@ -176,6 +189,17 @@ class FakeNavigation : public tq7Api::CTQ7CommonUiNavigation {
   bool HasRoute() override { return hasRoute; }
   bool IsRouteInfoView() override { return routeInfoView; }
   bool routeInfoView = false;
+  bool IsSimulating(bool) override { return simulating; }
+  bool IsGuidanceView() override { return guidanceView; }
+  int32 GetRouteId(int32 i) override { return i < int32(routeIds.size()) ? routeIds[size_t(i)] : -1; }
+  int32 GetCurrentRouteIndex() override { return currentRoute; }
+  void SelectRoute(int32 i) override { selectedRoutes.push_back(i); }
+  void ColourRoutes(int32 style) override { routeColours.push_back(style); }
+  void TrafficDelayAction() override { ++trafficDelayActions; }
+  int32 GetRouteChoice() override { return routeChoice; }
+  bool simulating = false, guidanceView = false;
+  std::vector<int32> routeIds, selectedRoutes, routeColours;
+  int32 currentRoute = -1, trafficDelayActions = 0, routeChoice = 0;
   void StartGuidance(double lat, double lon, int32, int32, int32) override {
     guidance.push_back(std::to_string(lat) + "," + std::to_string(lon));
   }
@@ -224,6 +248,14 @@ class FakeLayout : public CTQ7NavLayoutMgr {
     for (int i = 0; i < 4; ++i) out[i] = distanceBox[i];
   }
   bool IsActive() override { return active; }
+  bool IsInstructionPageActive() override { return instructionPage; }
+  bool AcceptsTap(int32) override { return acceptsTaps; }
+  void ToggleArrivalTime() override { toggles.push_back("arrival"); }
+  void ToggleDistance() override { toggles.push_back("distance"); }
+  void ShowInstructionPage(int32 step) override { toggles.push_back("page " + std::to_string(step)); }
+  bool IsARPageShown() override { return arPage; }
+  bool instructionPage = false, acceptsTaps = true, arPage = false;
+  std::vector<std::string> toggles;
   std::set<int32> shownItems;
   int32 distanceBox[4] = {0, 0, 0, 0};
   bool active = false;
@@ -2154,6 +2186,441 @@ TEST_F(ControllerTest, TheCarKitHearsOfScreensAndItsIndicator) {
                                                   {0, 0}, {5, 0}, {0, 1}, {5, 0}};
   EXPECT_EQ(want, c->GetCarKitNotifications());
   EXPECT_FALSE(c->IsInBackground());
+}
+
+}  // namespace
+
+namespace {
+
+// A map service's answers to a tap: prepared lists for the four queries,
+// its motion, and a journal of what the controller asked of it.
+class FakeTapServices : public IMapTapServices {
+ public:
+  int32 GetMode(tq7Api::IMapService*) override { return mode; }
+  bool IsMoving(tq7Api::IMapService*) override { return moving; }
+  void StopMoving(tq7Api::IMapService*) override {
+    moving = false;
+    journal.push_back("stop");
+  }
+  void SetCursorMode(tq7Api::IMapService*, bool on) override { journal.push_back(on ? "cursor on" : "cursor off"); }
+  bool MapToScreen(tq7Api::IMapService*, double lat, double lon, int32& x, int32& y) override {
+    journal.push_back("to screen " + std::to_string(lat) + "," + std::to_string(lon));
+    x = screen[0], y = screen[1];
+    return true;
+  }
+  void AnimateTo(tq7Api::IMapService*, int32 x, int32 y, tq7Api::IProgressListener* l) override {
+    journal.push_back("animate " + std::to_string(x) + "," + std::to_string(y) + (l ? " listened" : ""));
+    listener = l;
+  }
+  void RemoveProgressListener(tq7Api::IMapService*) override { listener = nullptr; }
+  void GetOverlayItems(tq7Api::IMapService*, int32, int32, std::vector<TTapItem>& out) override {
+    asked.push_back("overlays");
+    out = overlays;
+  }
+  void GetRoutes(tq7Api::IMapService*, int32, int32, std::vector<TTappedRoute>& out) override {
+    asked.push_back("routes");
+    out = routes;
+  }
+  void GetPois(tq7Api::IMapService*, int32, int32, std::vector<TTappedPoi>& out) override {
+    asked.push_back("pois");
+    out = pois;
+  }
+  void GetLandmarks(tq7Api::IMapService*, int32 x, int32 y, std::vector<TTapItem>& out) override {
+    asked.push_back("landmarks at " + std::to_string(x) + "," + std::to_string(y));
+    out = landmarks;
+  }
+  void Highlight(tq7Api::IMapService*, const TStoredLandmark& place) override {
+    highlights.push_back(Narrow(place.name));
+  }
+  bool GetDetailsPage(const TTappedPoi& poi, bool fav, uint32 sections, int32 w, int32 h, tq7PWString& page) override {
+    detailAsks.push_back(Narrow(poi.landmark.name) + (fav ? " fav " : " ") + std::to_string(sections) + " " +
+                         std::to_string(w) + "x" + std::to_string(h));
+    page = tq7PWString(detailPage.c_str());
+    return hasDetails;
+  }
+  void NorthUp(tq7Api::IMapService*) override { ++northUps; }
+
+  int32 mode = 0;
+  bool moving = false, hasDetails = true;
+  int32 screen[2] = {0, 0};
+  tq7Api::IProgressListener* listener = nullptr;
+  std::vector<TTapItem> overlays, landmarks;
+  std::vector<TTappedRoute> routes;
+  std::vector<TTappedPoi> pois;
+  std::string detailPage;
+  std::vector<std::string> journal, asked, highlights, detailAsks;
+  int32 northUps = 0;
+};
+
+TTapItem Named(const char* name, int32 icon = -1) {
+  TTapItem i;
+  i.landmark.name = tq7PWString(name);
+  i.landmark.iconId = icon;
+  return i;
+}
+
+class MapTapTest : public MapActionsTest {
+ protected:
+  void SetUp() override {
+    MapActionsTest::SetUp();
+    TNavInstructionsServices s;
+    s.scene = &scene;
+    s.mapServices = &services;
+    s.navigation = &navigation;
+    s.navLayout = &layout;
+    s.tapServices = &taps;
+    c->SetServices(s);
+    c->SetCommonUiListener(&host);
+    handler = c->GetTouchHandler(&main);
+    ASSERT_NE(nullptr, handler);
+  }
+  // The touch handler records a tap at (x, y).
+  void Tap(int32 x, int32 y) {
+    handler->tap.pending = true;
+    handler->tap.x = x, handler->tap.y = y;
+    handler->tap.latitude = 52.5, handler->tap.longitude = 13.25;
+    handler->tapToProcess = true;
+  }
+  void Elapse(int64 ms) {
+    scene.now += ms;
+    c->OnTick();
+  }
+  FakeTapServices taps;
+  CTQ7CommonUiTouchHandler* handler = nullptr;
+};
+
+TEST_F(MapTapTest, ATapOnAMovingMapWaitsForItAndBringsThePointIntoView) {
+  taps.moving = true;
+  Tap(100, 200);
+  c->OnMapTap();
+  EXPECT_EQ(4, c->GetTimerPurpose());
+  EXPECT_TRUE(c->IsControllerTimerRunning());
+  EXPECT_FALSE(handler->tapToProcess);
+  EXPECT_EQ(1, handler->gestureResets);
+  EXPECT_TRUE(taps.asked.empty()) << "nothing is selected while the map moves";
+  // After 100 ms the map is stopped; the tapped place now lies off the view.
+  taps.screen[0] = -30, taps.screen[1] = 900;
+  Elapse(99);
+  EXPECT_TRUE(c->IsControllerTimerRunning());
+  Elapse(1);
+  EXPECT_FALSE(taps.moving);
+  ASSERT_NE(nullptr, taps.listener);
+  EXPECT_EQ("animate 2,798 listened", taps.journal.back()) << "kept two pixels inside the 480 x 800 view";
+  EXPECT_TRUE(taps.asked.empty());
+  // The map has moved: the point is on the view, the selection runs there.
+  taps.screen[0] = 2, taps.screen[1] = 798;
+  taps.listener->NotifyComplete(0, nullptr);
+  EXPECT_EQ(nullptr, taps.listener);
+  EXPECT_EQ(-1, c->GetTimerPurpose());
+  EXPECT_EQ(2, main.cursorPoint[0]);
+  EXPECT_EQ(798, main.cursorPoint[1]);
+  EXPECT_EQ((std::vector<std::string>{"overlays", "pois", "landmarks at 2,798"}), taps.asked);
+  EXPECT_EQ(CMapActions::kWaiting, actions->GetState()) << "the buttons come after the processed tap";
+}
+
+TEST_F(MapTapTest, NothingIsSelectedWithoutAPendingTapOrTouchHandler) {
+  c->OnMapTap();
+  handler->tap.pending = true;  // recorded, but already processed
+  c->OnMapTap();
+  EXPECT_TRUE(taps.asked.empty());
+  EXPECT_EQ(CMapActions::kWaiting, actions->GetState()) << "a processed tap still offers the buttons";
+  c->DisableMapActions();
+  actions->OnTouch(2);
+  Tap(10, 10);
+  c->OnMapTap();
+  EXPECT_EQ(CMapActions::kHidden, actions->GetState());
+}
+
+TEST_F(MapTapTest, TheQueriesAreAskedInOrderAndTheFirstAnswerWins) {
+  TTapItem jam = Named("Jam"), works = Named("Works");
+  jam.rect = {100, 100, 20, 20};
+  works.rect = {140, 130, 20, 10};
+  TTappedPoi museum;
+  museum.landmark.name = u"Museum";
+  struct {
+    const char* what;
+    std::vector<TTapItem> overlays;
+    std::vector<TTappedPoi> pois;
+    std::vector<std::string> asked;
+  } cases[] = {
+      {"overlays", {jam, works}, {museum}, {"overlays"}},
+      {"points of interest", {}, {museum}, {"overlays", "pois"}},
+      {"landmarks", {}, {}, {"overlays", "pois", "landmarks at 50,60"}},
+  };
+  taps.hasDetails = false;
+  for (auto& k : cases) {
+    taps.asked.clear();
+    taps.overlays = k.overlays;
+    taps.pois = k.pois;
+    Tap(50, 60);
+    c->OnMapTap();
+    EXPECT_EQ(k.asked, taps.asked) << k.what;
+  }
+  // The overlay bubble sits in the middle of the items' common box.
+  taps.overlays = {jam, works};
+  Tap(50, 60);
+  c->OnMapTap();
+  EXPECT_EQ(130, c->GetBubbleRect().x);
+  EXPECT_EQ(120, c->GetBubbleRect().y);
+  EXPECT_EQ(2u, c->GetBubbleItems().size());
+  EXPECT_TRUE(c->AreMultipleItems());
+}
+
+TEST_F(MapTapTest, AfterTheViewCheckATapIsALongPress) {
+  TTapItem plain = Named("Plain"), special = Named("Special");
+  special.firstCategory = true;
+  taps.overlays = {plain};
+  taps.pois.resize(1);
+  taps.landmarks = {plain, special, plain};
+  Tap(70, 80);
+  c->StartControllerTimer(1, 1000);
+  Elapse(1000);
+  EXPECT_EQ((std::vector<std::string>{"overlays", "landmarks at 70,80"}), taps.asked)
+      << "overlays do not count and points of interest are not asked";
+  EXPECT_EQ(70, main.cursorPoint[0]);
+  EXPECT_EQ(std::vector<std::string>{"Plain"}, taps.highlights);
+  ASSERT_EQ(1u, c->GetBubbleItems().size());
+  EXPECT_EQ("Special", Narrow(c->GetBubbleItems()[0].name));
+}
+
+TEST_F(MapTapTest, RoutesUnderTheTapAreTakenWhileGuidanceRuns) {
+  TTappedRoute second;
+  second.id = 22;
+  second.labelLatitude = 5250000, second.labelLongitude = 1325000;
+  taps.routes = {second};
+  navigation.routeIds = {21, 22};
+  navigation.routes = {{1, 1, 1}, {2, 2, 2}};
+  navigation.currentRoute = 0;
+  taps.screen[0] = 300, taps.screen[1] = 400;
+  // Not navigating: routes are not asked.
+  Tap(10, 10);
+  c->OnMapTap();
+  EXPECT_EQ((std::vector<std::string>{"overlays", "pois", "landmarks at 10,10"}), taps.asked);
+  taps.asked.clear();
+  navigation.navigating = true;
+  Tap(10, 10);
+  c->OnMapTap();
+  EXPECT_EQ((std::vector<std::string>{"overlays", "routes"}), taps.asked);
+  EXPECT_EQ(22, c->GetBubbleRouteId());
+  EXPECT_EQ("to screen 52.500000,13.250000", taps.journal.back()) << "the bubble stands at the route's label";
+  EXPECT_EQ(300, c->GetBubbleRect().x);
+  EXPECT_TRUE(navigation.selectedRoutes.empty());
+}
+
+TEST_F(MapTapTest, TheRouteInformationViewLetsLandmarksGoFirst) {
+  TTappedRoute r;
+  r.id = 7;
+  taps.routes = {r};
+  navigation.routeIds = {3, 7};
+  navigation.routes = {{1, 1, 1}, {2, 2, 2}};
+  navigation.currentRoute = 0;
+  navigation.routeInfoView = true;
+  struct {
+    const char* what;
+    std::vector<TTapItem> landmarks;
+    bool selected;
+  } cases[] = {{"no landmark", {}, true},
+               {"the route's own pin", {Named("Route", 6008)}, true},
+               {"a landmark", {Named("Cafe")}, false}};
+  for (auto& k : cases) {
+    navigation.selectedRoutes.clear();
+    taps.landmarks = k.landmarks;
+    Tap(10, 10);
+    c->OnMapTap();
+    EXPECT_EQ(k.selected ? std::vector<int32>{1} : std::vector<int32>{}, navigation.selectedRoutes) << k.what;
+  }
+  // A layout that takes the taps itself gets the route at once and nothing more is asked.
+  layout.active = true;
+  taps.asked.clear();
+  navigation.selectedRoutes.clear();
+  taps.landmarks = {Named("Cafe")};
+  Tap(10, 10);
+  c->OnMapTap();
+  EXPECT_EQ((std::vector<std::string>{"overlays", "routes"}), taps.asked);
+  EXPECT_EQ(std::vector<int32>{1}, navigation.selectedRoutes);
+}
+
+TEST_F(MapTapTest, ATappedRouteMustBeOneOfTheNavigationsRoutes) {
+  navigation.navigating = true;
+  navigation.routeIds = {3, 7};
+  navigation.routes = {{1, 1, 1}, {2, 2, 2}};
+  auto route = [](int32 id) {
+    TTappedRoute r;
+    r.id = id;
+    return std::vector<TTappedRoute>{r};
+  };
+  struct {
+    std::vector<TTappedRoute> routes;
+    int32 current;
+    bool result;
+  } cases[] = {{route(7), 0, true}, {route(8), 0, false}, {route(7), 2, false},
+               {route(7), -1, false}, {{}, 0, false}};
+  for (auto& k : cases) {
+    navigation.currentRoute = k.current;
+    EXPECT_EQ(k.result, c->SelectTappedRoute(k.routes)) << k.current;
+  }
+  navigation.routeIds = {TTappedRoute::kNone};
+  navigation.currentRoute = 0;
+  EXPECT_FALSE(c->SelectTappedRoute(route(TTappedRoute::kNone))) << "a route without id shows no bubble";
+  navigation.navigating = false;
+  navigation.routeIds = {3, 7};
+  EXPECT_FALSE(c->SelectTappedRoute(route(7))) << "only during guidance or route information";
+}
+
+TEST_F(MapTapTest, APointOfInterestOpensItsDetailsPage) {
+  c->GetSettings()->SetString("DefaultWebPage", "https://start.example/");
+  TTappedPoi museum;
+  museum.landmark.name = u"Museum";
+  museum.provider = 0x8000;
+  scene.strings[119] = "Offers";
+  c->GetStore(CNavInstructionsRenderer::kStoreFavourites).Add(museum.landmark);
+  CNavInstructionsOrganizer::SetBottomMargin(50);
+  taps.pois = {museum};
+  taps.detailPage = "https://museum.example/page";
+  Tap(10, 10);
+  c->OnMapTap();
+  CNavInstructionsOrganizer::SetBottomMargin(0);
+  EXPECT_EQ(std::vector<std::string>{"Museum fav " + std::to_string(0x1FAAE + 0x20000 + 0x80000) + " 480x750"},
+            taps.detailAsks);
+  EXPECT_EQ(std::vector<std::string>{"Museum"}, taps.highlights);
+  EXPECT_EQ(std::vector<std::string>{"Offers|https://museum.example/page"}, host.webViews);
+  // An empty page opens the application's default page; no details open nothing.
+  host.webViews.clear();
+  taps.detailPage.clear();
+  c->ShowPoiDetails(museum);
+  EXPECT_EQ(std::vector<std::string>{"|https://start.example/"}, host.webViews);
+  taps.hasDetails = false;
+  taps.detailPage = "https://other.example";
+  c->ShowPoiDetails(museum);
+  EXPECT_EQ(1u, host.webViews.size());
+  // While routes are offered the route kind adds its section.
+  navigation.routeChoice = 1;
+  scene.routeType = 0;
+  c->ShowPoiDetails(museum);
+  EXPECT_NE(std::string::npos, taps.detailAsks.back().find(std::to_string(0x1FAAE + 0x10 + 0x20000 + 0x80000)));
+}
+
+TEST_F(MapTapTest, NoCoordinatesBubbleOverTheWorldMap) {
+  scene.worldMap = true;
+  Tap(10, 10);
+  c->OnMapTap();
+  EXPECT_TRUE(c->GetBubbleItems().empty());
+  EXPECT_FALSE(c->IsBubbleShownByTap());
+}
+
+TEST_F(MapTapTest, LayerElementsRunTheirActions) {
+  struct Menu : mvc::MenuControllerImpl {
+    int32 GetState() override { return 0; }
+    void refresh() override { ++refreshes; }
+    int32 refreshes = 0;
+  } menu;
+  mvc::MenuControllerImpl::Instance() = &menu;
+  EXPECT_FALSE(c->OnLayoutElementTap(EMICompass, 0, 0, false, nullptr));
+  EXPECT_TRUE(c->OnLayoutElementTap(EMICompass, 0, 0, true, &main));
+  EXPECT_EQ(0, taps.northUps) << "not for a long press";
+  main.compassShown = false;
+  c->OnLayoutElementTap(EMICompass, 0, 0, false, &main);
+  main.compassShown = true;
+  c->OnLayoutElementTap(EMICompass, 0, 0, false, &main);
+  EXPECT_EQ(1, taps.northUps);
+  c->OnLayoutElementTap(EMINextStreetName, 5, 6, false, &main);
+  c->OnLayoutElementTap(EMITrafficIncident, 7, 8, false, &main);
+  c->OnLayoutElementTap(EMIRouteInstructions, 1, 1, true, &main);
+  c->OnLayoutElementTap(EMIReserved43, 0, 0, false, &main);
+  EXPECT_EQ((std::vector<std::string>{"11@5,6", "12@7,8", "2@0,0"}), scene.screens);
+  c->OnLayoutElementTap(EMIDistanceBgrMax, 0, 0, false, &main);
+  c->OnLayoutElementTap(EMIArrivalTimeBgr, 0, 0, false, &main);
+  c->OnLayoutElementTap(EMILeftArrow, 0, 0, false, &main);
+  EXPECT_EQ(std::vector<std::string>{"arrival"}, layout.toggles) << "the distance toggles only in guidance";
+  c->OnLayoutElementTap(EMITrafficDelay, 0, 0, false, &main);
+  EXPECT_EQ(1, navigation.trafficDelayActions);
+  // The menu button opens the toolbar, or closes it while it is open.
+  c->OnLayoutElementTap(EMIMenu, 0, 0, false, &main);
+  c->SetToolbarFlag(true);
+  c->OnLayoutElementTap(EMIMenu, 0, 0, false, &main);
+  c->OnLayoutElementTap(EMIMenu, 0, 0, true, &main);
+  EXPECT_EQ((std::vector<bool>{true, false}), scene.toolbar);
+  EXPECT_EQ(1, menu.refreshes);
+  // The mute button: the host hears of the unmute only when the UI muted.
+  c->SetMute(true);
+  c->OnLayoutElementTap(EMINextTurnMute, 0, 0, false, &main);
+  EXPECT_FALSE(c->IsMuted());
+  EXPECT_EQ(0, host.unmutes);
+  c->SetMuteOnUi(true);
+  c->OnLayoutElementTap(EMINextTurnMute, 0, 0, false, &main);
+  EXPECT_FALSE(c->IsMuted());
+  EXPECT_EQ(1, host.unmutes);
+  EXPECT_FALSE(c->OnLayoutElementTap(EMIGpsArrow, 0, 0, false, &main)) << "an element without an action";
+  // The bubble goes with a tap on the instruction page.
+  c->SetBubbleShown(true);
+  c->OnLayoutElementTap(EMIRouteInstructionBgr, 0, 0, false, &main);
+  EXPECT_TRUE(c->IsBubbleShown(0));
+  layout.instructionPage = true;
+  c->OnLayoutElementTap(EMIRouteInstructionBgr, 0, 0, false, &main);
+  EXPECT_FALSE(c->IsBubbleShown(0));
+  mvc::MenuControllerImpl::Instance() = nullptr;
+}
+
+TEST_F(MapTapTest, TheArrowsPageStepByStepOrStepThroughTheRoutes) {
+  navigation.routes = {{1, 1, 1}, {2, 2, 2}};
+  navigation.currentRoute = 0;
+  c->OnLayoutElementTap(EMIRightArrow, 0, 0, false, &main);
+  EXPECT_EQ(std::vector<int32>{1}, navigation.selectedRoutes);
+  EXPECT_EQ(std::vector<int32>{1}, navigation.routeColours) << "the routes are coloured again";
+  layout.arPage = true;
+  navigation.currentRoute = 1;
+  c->OnLayoutElementTap(EMILeftArrow, 0, 0, false, &main);
+  EXPECT_EQ((std::vector<int32>{1, 2}), navigation.routeColours);
+  c->SetDisplayStyleKind(eDSKStepByStep, &main);
+  c->OnLayoutElementTap(EMILeftArrow, 0, 0, false, &main);
+  c->OnLayoutElementTap(EMIRightArrow, 0, 0, false, &main);
+  EXPECT_EQ((std::vector<std::string>{"page -1", "page 1"}), layout.toggles);
+  EXPECT_EQ(2u, navigation.selectedRoutes.size());
+}
+
+TEST_F(MapTapTest, TheReturnToThePositionWaitsForItsDelay) {
+  c->StartFollowGpsTimer(false);
+  EXPECT_FALSE(c->IsControllerTimerRunning()) << "nothing to return to";
+  handler->returnPending = true;
+  handler->returnDelay = 5000;
+  c->StartControllerTimer(1, 1000);
+  c->StartFollowGpsTimer(false);
+  EXPECT_EQ(2, c->GetTimerPurpose());
+  EXPECT_EQ(4, handler->forwardingMask) << "hidden buttons hear no finger-up";
+  Elapse(4999);
+  EXPECT_TRUE(c->IsControllerTimerRunning());
+  Elapse(1);
+  EXPECT_FALSE(c->IsControllerTimerRunning());
+  c->RestartFollowGpsTimer();
+  EXPECT_EQ(1, handler->followRestarts);
+}
+
+TEST_F(MapTapTest, BackAtThePositionTheViewIsResetAndGuidanceFollows) {
+  CNavInstructionsRenderer::CFollowGPSListener& l = c->GetFollowGpsListener();
+  l.NotifyComplete(0, nullptr);
+  EXPECT_TRUE(main.views.empty()) << "only after a start";
+  l.NotifyStart(true);
+  // While busy a tap waits for the map.
+  Tap(10, 10);
+  c->OnMapTap();
+  EXPECT_EQ(4, c->GetTimerPurpose());
+  c->StopControllerTimer();
+  navigation.navigating = true;
+  l.NotifyComplete(0, nullptr);
+  EXPECT_FALSE(l.busy);
+  EXPECT_EQ(std::vector<std::string>{"00-1"}, main.views);
+  EXPECT_EQ("cursor off", taps.journal.back());
+  EXPECT_TRUE(c->GetFollowAfterAR());
+  // On the route information screen of a guidance view only the cursor mode changes.
+  c->SetFollowAfterAR(false);
+  c->SetDisplayStyleKind(eDSKRouteInfo, &main);
+  navigation.guidanceView = true;
+  const size_t views = main.views.size();
+  l.NotifyStart(true);
+  l.NotifyComplete(0, nullptr);
+  EXPECT_EQ("cursor on", taps.journal.back());
+  EXPECT_EQ(views, main.views.size());
+  EXPECT_FALSE(c->GetFollowAfterAR());
 }
 
 }  // namespace

@@ -232,6 +232,44 @@ struct TTappedPoi {
   tq7PWString page;
 };
 
+// A route under a tap: its id (0x7FFFFFFF none) and its label position in
+// 1/100000 degree (0x7FFFFFFF when it has none).
+struct TTappedRoute {
+  enum { kNone = 0x7FFFFFFF };
+  int32 id = kNone;
+  int32 labelLatitude = kNone, labelLongitude = kNone;
+};
+
+// What a tap asks of a map service: its motion and cursor, the four item
+// queries under a point (in the order the controller asks them), the
+// highlight, the details page of a point of interest and the north-up turn
+// of the map controller.
+class IMapTapServices {
+ public:
+  virtual ~IMapTapServices() {}
+  // Non-zero while the map is in a mode a tap has to wait for.
+  virtual int32 GetMode(tq7Api::IMapService* ms) = 0;
+  virtual bool IsMoving(tq7Api::IMapService* ms) = 0;
+  virtual void StopMoving(tq7Api::IMapService* ms) = 0;
+  virtual void SetCursorMode(tq7Api::IMapService* ms, bool on) = 0;
+  // False when the position has no point on the screen.
+  virtual bool MapToScreen(tq7Api::IMapService* ms, double latitude, double longitude, int32& x, int32& y) = 0;
+  // Moves the map so that a screen point comes into view; the listener,
+  // when given, hears the animation's end.
+  virtual void AnimateTo(tq7Api::IMapService* ms, int32 x, int32 y, tq7Api::IProgressListener* listener) = 0;
+  virtual void RemoveProgressListener(tq7Api::IMapService* ms) = 0;
+  virtual void GetOverlayItems(tq7Api::IMapService* ms, int32 x, int32 y, std::vector<TTapItem>& out) = 0;
+  virtual void GetRoutes(tq7Api::IMapService* ms, int32 x, int32 y, std::vector<TTappedRoute>& out) = 0;
+  virtual void GetPois(tq7Api::IMapService* ms, int32 x, int32 y, std::vector<TTappedPoi>& out) = 0;
+  virtual void GetLandmarks(tq7Api::IMapService* ms, int32 x, int32 y, std::vector<TTapItem>& out) = 0;
+  virtual void Highlight(tq7Api::IMapService* ms, const TStoredLandmark& place) = 0;
+  // The details page of a point of interest for the sections and the page
+  // size; false when the point has no details.
+  virtual bool GetDetailsPage(const TTappedPoi& poi, bool inFavourites, uint32 sections, int32 width, int32 height,
+                              tq7PWString& page) = 0;
+  virtual void NorthUp(tq7Api::IMapService* ms) = 0;
+};
+
 // The neighbours the controller is wired to by the host.
 struct TNavInstructionsServices {
   INavInstructionsScene* scene = nullptr;
@@ -241,6 +279,7 @@ struct TNavInstructionsServices {
   ICommonEngineSettings* engineSettings = nullptr;
   IUILayoutRenderer* layoutRenderer = nullptr;
   IEngineServices* engineServices = nullptr;
+  IMapTapServices* tapServices = nullptr;
 };
 
 // A store registered for cloud backup: its file, its type bit and whether an
@@ -344,6 +383,58 @@ class CNavInstructionsRenderer : public tq7Api::INavInstructionsRenderer,
   const tq7PWString& GetBubbleCategory() const { return m_bubbleCategory; }
   void SelectPreviousRoute();
   void SelectNextRoute();
+  // Colours the routes for the page shown (with force also without routes).
+  void RefreshRouteDisplay(bool force);
+  // A route under the tap: selected in the route information view, else
+  // shown in the bubble; false when it is not one of the navigation's routes.
+  bool SelectTappedRoute(const std::vector<TTappedRoute>& routes);
+  int32 GetBubbleRouteId() const { return m_bubbleRouteId; }
+  const TElementRect& GetBubbleRect() const { return m_bubbleRect; }
+  // The tap the main map's touch handler recorded: what lies under it and
+  // what to show. Runs when the controller timer expires and after a
+  // repositioning.
+  void OnMapTap();
+  // A point of interest tapped on the map: its details page.
+  void ShowPoiDetails(const TTappedPoi& poi);
+  // The action of a tapped element of the instruction layer; false when the
+  // element has none.
+  bool OnLayoutElementTap(int32 kind, int32 x, int32 y, bool longPress, tq7Api::IMapService* ms);
+  // The page a web view opens when a point of interest has no page of its
+  // own ("DefaultWebPage" in the settings).
+  tq7PWString GetDefaultWebPage();
+
+  // The controller timer: a purpose (-1 idle, 1 the view check, 2 the
+  // return to the position, 4 a tap waiting for the map) and a deadline
+  // checked on the engine tick; its expiry runs OnMapTap.
+  void StartControllerTimer(int32 purpose, int32 ms);
+  void StopControllerTimer();
+  // Runs the controller timer when it is due (the engine tick).
+  void TickControllerTimer(int64 nowMs);
+  int32 GetTimerPurpose() const { return m_timerPurpose; }
+  bool IsControllerTimerRunning() const { return m_timerRunning; }
+  // The return to the position after the map was moved by hand.
+  void StartFollowGpsTimer(bool immediately);
+  void RestartFollowGpsTimer();
+  // The map animating back to the position, and the map moving so that a
+  // tapped point comes into view.
+  class CFollowGPSListener : public tq7Api::IProgressListener {
+   public:
+    void NotifyStart(bool) override { busy = true; }
+    void NotifyProgress(int32) override {}
+    void NotifyStatusChanged() override {}
+    void NotifyComplete(int32 code, const tq7Api::IString* message) override;
+    bool busy = false;
+  };
+  class RepositionTouchedPositionListener : public tq7Api::IProgressListener {
+   public:
+    void NotifyStart(bool) override {}
+    void NotifyProgress(int32) override {}
+    void NotifyStatusChanged() override {}
+    void NotifyComplete(int32 code, const tq7Api::IString* message) override;
+    int32 x = 0, y = 0;
+  };
+  CFollowGPSListener& GetFollowGpsListener() { return m_followGpsListener; }
+  RepositionTouchedPositionListener& GetRepositionListener() { return m_repositionListener; }
 
   // Helpers.
   void RequestRender(tq7Api::IMapService* ms, int32 reason);
@@ -585,6 +676,10 @@ class CNavInstructionsRenderer : public tq7Api::INavInstructionsRenderer,
 
  private:
   bool IsSecondMapServiceInAR();
+  // The items under a processed tap, in the order overlays, routes, points
+  // of interest, landmarks.
+  void SelectUnderTap(tq7Api::IMapService* ms, CTQ7CommonUiTouchHandler* handler, int32 x, int32 y, bool longPress,
+                      bool layoutTakesTaps);
   void LoadStyles(tq7Api::IMapService* ms, CNavInstructionsStyleList* set);
   void ReleaseStyleSet(tq7Api::IMapService* ms);
 
@@ -704,6 +799,12 @@ class CNavInstructionsRenderer : public tq7Api::INavInstructionsRenderer,
   bool m_multipleItems = false;
   tq7PWString m_bubbleCategory;
   TElementRect m_bubbleRect;
+  int32 m_bubbleRouteId = TTappedRoute::kNone;
+  int32 m_timerPurpose = -1;
+  bool m_timerRunning = false;
+  int64 m_timerDue = 0;
+  CFollowGPSListener m_followGpsListener;
+  RepositionTouchedPositionListener m_repositionListener;
   bool m_inBackground = false;
   bool m_mapScreen = true;
   bool m_carKitIndicator = false, m_carKitChanged = false;

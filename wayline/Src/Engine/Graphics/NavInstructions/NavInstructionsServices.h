@@ -56,6 +56,13 @@ class INavInstructionsScene {
     (void)ms, (void)x, (void)y;
     return false;
   }
+  // A screen of the UI models (2 the main menu, 11 route information, 12
+  // the traffic on the route) opened for a point of the map.
+  virtual void LaunchScreen(int32 screen, int32 x, int32 y) { (void)screen, (void)x, (void)y; }
+  // The application controller's toolbar.
+  virtual void SetToolbarOpen(bool open) { (void)open; }
+  // The world-map display flag of the scene.
+  virtual bool IsWorldMapShown() { return false; }
 };
 
 // The host-style layouts' renderer (route description, navigation panels).
@@ -365,6 +372,24 @@ class CTQ7CommonUiTouchHandler : public tq7Alloc {
     if (kind == 2 && touches > 0) --touches;
   }
   void SetPressDelay(int32 ms) { pressDelay = ms; }
+  // The tap the handler recorded: its screen point and its map position.
+  struct TTap {
+    bool pending = false;
+    int32 x = 0, y = 0;
+    double latitude = 0, longitude = 0;
+  };
+  TTap tap;
+  // Set while the recorded tap still waits to be processed.
+  bool tapToProcess = false;
+  void ResetGesture() { ++gestureResets; }
+  // The return to the position after the map was moved by hand: pending,
+  // its delay, the touches forwarded to the map actions (a mask, -1 all)
+  // and the handler's own follow-position timer.
+  bool returnPending = false;
+  int32 returnDelay = 0;
+  int32 forwardingMask = -1;
+  void RestartFollowTimer() { ++followRestarts; }
+  int32 gestureResets = 0, followRestarts = 0;
   struct TTouch {
     int32 kind, id, x, y;
   };
