@@ -60,6 +60,9 @@ class FakeScene : public INavInstructionsScene {
   }
   void SetToolbarOpen(bool open) override { toolbar.push_back(open); }
   bool IsWorldMapShown() override { return worldMap; }
+  bool GetRouteChanged() override { return routeChanged; }
+  void SetRouteChanged(bool on) override { routeChanged = on; }
+  bool routeChanged = false;
   std::vector<std::string> screens;
   std::vector<bool> toolbar;
   bool worldMap = false;
@@ -2194,7 +2197,7 @@ namespace {
 
 // A map service's answers to a tap: prepared lists for the four queries,
 // its motion, and a journal of what the controller asked of it.
-class FakeTapServices : public IMapTapServices {
+class FakeTapServices : public IMapOperations {
  public:
   int32 GetMode(tq7Api::IMapService*) override { return mode; }
   bool IsMoving(tq7Api::IMapService*) override { return moving; }
@@ -2239,6 +2242,33 @@ class FakeTapServices : public IMapTapServices {
     return hasDetails;
   }
   void NorthUp(tq7Api::IMapService*) override { ++northUps; }
+  bool IsFreeViewAnimating(tq7Api::IMapService* ms) override { return animating.count(ms) != 0; }
+  void StopFreeViewAnimation(tq7Api::IMapService* ms) override { animating.erase(ms); }
+  bool ScreenToMap(tq7Api::IMapService*, int32 x, int32 y, double& lat, double& lon) override {
+    // A plain grid: 0.001 degree a pixel from (50, 10).
+    lat = 50 + y * 0.001, lon = 10 + x * 0.001;
+    return true;
+  }
+  double GetZoom(tq7Api::IMapService* ms) override { return zoom[ms]; }
+  void CentreAt(tq7Api::IMapService* ms, double lat, double lon, double z, int32 x, int32 y) override {
+    char b[128];
+    std::snprintf(b, sizeof b, "%.3f,%.3f z%.1f at %d,%d", lat, lon, z, x, y);
+    centred[ms] = b;
+  }
+  double GetHeading(tq7Api::IMapService* ms) override { return heading[ms]; }
+  void SetHeading(tq7Api::IMapService* ms, double h) override { heading[ms] = h; }
+  const tq7Api::IRoute* GetRoute(tq7Api::IMapService* ms) override { return route[ms]; }
+  tq7PWString GetRouteName(tq7Api::IMapService* ms) override { return tq7PWString(routeName[ms].c_str()); }
+  void SetRoute(tq7Api::IMapService* ms, const tq7Api::IRoute* r, const tq7PWString& name) override {
+    route[ms] = r;
+    routeName[ms] = Narrow(name);
+    if (routeChanged) *routeChanged = true;
+  }
+  std::set<tq7Api::IMapService*> animating;
+  std::map<tq7Api::IMapService*, double> zoom, heading;
+  std::map<tq7Api::IMapService*, std::string> centred, routeName;
+  std::map<tq7Api::IMapService*, const tq7Api::IRoute*> route;
+  bool* routeChanged = nullptr;
 
   int32 mode = 0;
   bool moving = false, hasDetails = true;
@@ -2268,7 +2298,7 @@ class MapTapTest : public MapActionsTest {
     s.mapServices = &services;
     s.navigation = &navigation;
     s.navLayout = &layout;
-    s.tapServices = &taps;
+    s.mapOperations = &taps;
     c->SetServices(s);
     c->SetCommonUiListener(&host);
     handler = c->GetTouchHandler(&main);
@@ -2621,6 +2651,41 @@ TEST_F(MapTapTest, BackAtThePositionTheViewIsResetAndGuidanceFollows) {
   EXPECT_EQ("cursor on", taps.journal.back());
   EXPECT_EQ(views, main.views.size());
   EXPECT_FALSE(c->GetFollowAfterAR());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MapTapTest, ASecondMapStartsWithTheMainMapsViewAndRoute) {
+  services.services = {&main, &second};
+  services.width = 400, services.height = 600;
+  c->OnMapServiceCreated(&second);
+  taps.zoom[&main] = 14.5;
+  taps.heading[&main] = 90;
+  taps.animating = {&main, &second};
+  tq7Api::IRoute route;
+  taps.route[&main] = &route;
+  taps.routeName[&main] = "To Work";
+  taps.routeChanged = &scene.routeChanged;
+  c->OnStartRendering(&second);
+  EXPECT_TRUE(taps.animating.empty()) << "both animations stop";
+  EXPECT_EQ("50.300,10.200 z14.5 at 200,300", taps.centred[&second]);
+  EXPECT_EQ(90, taps.heading[&second]);
+  EXPECT_EQ(&route, taps.route[&second]);
+  EXPECT_EQ("To Work", taps.routeName[&second]);
+  EXPECT_FALSE(scene.routeChanged) << "copying is no route change";
+  scene.routeChanged = true;
+  c->CopyMapRoute(&main, &second);
+  EXPECT_TRUE(scene.routeChanged);
+  // The main map and a map in AR copy nothing.
+  taps.centred.clear();
+  c->OnStartRendering(&main);
+  second.ar = true;
+  c->OnStartRendering(&second);
+  EXPECT_TRUE(taps.centred.empty());
+  c->CopyMapRoute(nullptr, &second);
+  c->CopyMapView(&main, nullptr);
 }
 
 }  // namespace

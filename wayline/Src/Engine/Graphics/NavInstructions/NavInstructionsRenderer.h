@@ -240,13 +240,14 @@ struct TTappedRoute {
   int32 labelLatitude = kNone, labelLongitude = kNone;
 };
 
-// What a tap asks of a map service: its motion and cursor, the four item
-// queries under a point (in the order the controller asks them), the
-// highlight, the details page of a point of interest and the north-up turn
-// of the map controller.
-class IMapTapServices {
+// What the controller asks of a map service beyond drawing: its motion and
+// cursor, the four item queries under a tapped point (in the order the
+// controller asks them), the highlight, the details page of a point of
+// interest, the north-up turn of the map controller, and the view and route
+// a second map copies from the main one.
+class IMapOperations {
  public:
-  virtual ~IMapTapServices() {}
+  virtual ~IMapOperations() {}
   // Non-zero while the map is in a mode a tap has to wait for.
   virtual int32 GetMode(tq7Api::IMapService* ms) = 0;
   virtual bool IsMoving(tq7Api::IMapService* ms) = 0;
@@ -268,6 +269,19 @@ class IMapTapServices {
   virtual bool GetDetailsPage(const TTappedPoi& poi, bool inFavourites, uint32 sections, int32 width, int32 height,
                               tq7PWString& page) = 0;
   virtual void NorthUp(tq7Api::IMapService* ms) = 0;
+  // The free-view animation, the view (screen point to position, zoom,
+  // centring at a screen point, heading) and the route display.
+  virtual bool IsFreeViewAnimating(tq7Api::IMapService* ms) = 0;
+  virtual void StopFreeViewAnimation(tq7Api::IMapService* ms) = 0;
+  virtual bool ScreenToMap(tq7Api::IMapService* ms, int32 x, int32 y, double& latitude, double& longitude) = 0;
+  virtual double GetZoom(tq7Api::IMapService* ms) = 0;
+  virtual void CentreAt(tq7Api::IMapService* ms, double latitude, double longitude, double zoom, int32 x,
+                        int32 y) = 0;
+  virtual double GetHeading(tq7Api::IMapService* ms) = 0;
+  virtual void SetHeading(tq7Api::IMapService* ms, double heading) = 0;
+  virtual const tq7Api::IRoute* GetRoute(tq7Api::IMapService* ms) = 0;
+  virtual tq7PWString GetRouteName(tq7Api::IMapService* ms) = 0;
+  virtual void SetRoute(tq7Api::IMapService* ms, const tq7Api::IRoute* route, const tq7PWString& name) = 0;
 };
 
 // The neighbours the controller is wired to by the host.
@@ -279,7 +293,7 @@ struct TNavInstructionsServices {
   ICommonEngineSettings* engineSettings = nullptr;
   IUILayoutRenderer* layoutRenderer = nullptr;
   IEngineServices* engineServices = nullptr;
-  IMapTapServices* tapServices = nullptr;
+  IMapOperations* mapOperations = nullptr;
 };
 
 // A store registered for cloud backup: its file, its type bit and whether an
@@ -350,6 +364,10 @@ class CNavInstructionsRenderer : public tq7Api::INavInstructionsRenderer,
   bool OnStartARMode(tq7Api::IMapService* ms) override;
   bool OnStopARMode(tq7Api::IMapService* ms) override;
   bool OnStartRendering(tq7Api::IMapService* ms) override;
+  // A second map service shows what the main one shows: the position at its
+  // centre, the zoom and heading, and the route (not counted as a change).
+  void CopyMapView(tq7Api::IMapService* source, tq7Api::IMapService* target);
+  void CopyMapRoute(tq7Api::IMapService* source, tq7Api::IMapService* target);
   bool OnStopRendering(tq7Api::IMapService* ms) override;
 
   // The GL context was lost: drawing resources are made again at the next frame.

@@ -63,6 +63,9 @@ class INavInstructionsScene {
   virtual void SetToolbarOpen(bool open) { (void)open; }
   // The world-map display flag of the scene.
   virtual bool IsWorldMapShown() { return false; }
+  // The scene's route-changed flag.
+  virtual bool GetRouteChanged() { return false; }
+  virtual void SetRouteChanged(bool on) { (void)on; }
 };
 
 // The host-style layouts' renderer (route description, navigation panels).

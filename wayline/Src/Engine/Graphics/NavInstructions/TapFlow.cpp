@@ -52,7 +52,7 @@ void CNavInstructionsRenderer::CFollowGPSListener::NotifyComplete(int32, const t
   tq7Api::IMapService* ms = c->Main();
   if (!ms) return;
   tq7Api::CTQ7CommonUiNavigation* navigation = c->GetNavigation();
-  IMapTapServices* tap = c->m_services.tapServices;
+  IMapOperations* tap = c->m_services.mapOperations;
   if (c->GetStyleKind(ms) == eDSKRouteInfo && navigation && navigation->IsNavigating(false) &&
       navigation->IsGuidanceView()) {
     if (tap) tap->SetCursorMode(ms, true);
@@ -70,7 +70,7 @@ void CNavInstructionsRenderer::RepositionTouchedPositionListener::NotifyComplete
   CNavInstructionsRenderer* c = GetInstance();
   tq7Api::IMapService* ms = c->Main();
   if (!ms) return;
-  if (IMapTapServices* tap = c->m_services.tapServices) tap->RemoveProgressListener(ms);
+  if (IMapOperations* tap = c->m_services.mapOperations) tap->RemoveProgressListener(ms);
   ms->SetCursor(x, y, 0);
   c->OnMapTap();
 }
@@ -85,7 +85,7 @@ void CNavInstructionsRenderer::OnMapTap() {
   }
   CTQ7NavLayoutMgr* layout = GetNavLayout();
   const bool layoutTakesTaps = layout && layout->IsActive();
-  IMapTapServices* tap = m_services.tapServices;
+  IMapOperations* tap = m_services.mapOperations;
   const CTQ7CommonUiTouchHandler::TTap& t = handler->tap;
   if (!t.pending) return;
   int32 x = t.x, y = t.y;
@@ -136,7 +136,7 @@ void CNavInstructionsRenderer::OnMapTap() {
 
 void CNavInstructionsRenderer::SelectUnderTap(tq7Api::IMapService* ms, CTQ7CommonUiTouchHandler* handler, int32 x,
                                               int32 y, bool longPress, bool layoutTakesTaps) {
-  IMapTapServices* tap = m_services.tapServices;
+  IMapOperations* tap = m_services.mapOperations;
   handler->tapToProcess = false;
   if (longPress) {
     if (tap) tap->SetCursorMode(ms, true);
@@ -232,8 +232,8 @@ bool CNavInstructionsRenderer::SelectTappedRoute(const std::vector<TTappedRoute>
   int32 x = 0, y = 0;
   ms->GetCursorPoint(x, y);
   if (tapped.labelLatitude != TTappedRoute::kNone && tapped.labelLongitude != TTappedRoute::kNone &&
-      m_services.tapServices)
-    m_services.tapServices->MapToScreen(ms, tapped.labelLatitude / 100000.0, tapped.labelLongitude / 100000.0, x, y);
+      m_services.mapOperations)
+    m_services.mapOperations->MapToScreen(ms, tapped.labelLatitude / 100000.0, tapped.labelLongitude / 100000.0, x, y);
   m_bubbleRect.x = x;
   m_bubbleRect.y = y;
   m_bubbleItems.clear();
@@ -256,7 +256,7 @@ tq7PWString CNavInstructionsRenderer::GetDefaultWebPage() {
 }
 
 void CNavInstructionsRenderer::ShowPoiDetails(const TTappedPoi& poi) {
-  IMapTapServices* tap = m_services.tapServices;
+  IMapOperations* tap = m_services.mapOperations;
   tq7Api::IMapService* ms = Main();
   if (!tap || !ms) return;
   tap->Highlight(ms, poi.landmark);
@@ -283,7 +283,7 @@ bool CNavInstructionsRenderer::OnLayoutElementTap(int32 kind, int32 x, int32 y, 
   INavInstructionsScene* scene = m_services.scene;
   switch (kind) {
     case EMICompass:
-      if (!longPress && ms->IsCompassShown() && m_services.tapServices) m_services.tapServices->NorthUp(ms);
+      if (!longPress && ms->IsCompassShown() && m_services.mapOperations) m_services.mapOperations->NorthUp(ms);
       return true;
     case EMIRouteInstructionBgr:
       if (layout && layout->IsInstructionPageActive()) HideBubble(false);
