@@ -78,7 +78,7 @@ class FakeScene : public INavInstructionsScene {
   bool navigationService = true;
   int64 now = 10000000;
   std::string maker = "Other";
-  std::map<int32, std::string> strings{{718, "Home"}, {719, "Work"}, {729, "My car"}, {1078, "Slow down"}};
+  std::map<int32, std::string> strings{{718, "Home"}, {719, "Work"}, {729, "My car"}, {1078, "Slow down"}, {238, "m"}, {239, "km"}};
   tq7Api::IMapService* drawn = nullptr;
   std::vector<std::string> journal, textureAsks;
   std::vector<int32> menus;
@@ -2686,6 +2686,39 @@ TEST_F(MapTapTest, ASecondMapStartsWithTheMainMapsViewAndRoute) {
   EXPECT_TRUE(taps.centred.empty());
   c->CopyMapRoute(nullptr, &second);
   c->CopyMapView(&main, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ControllerTest, TheLayoutRendererFollowsTheStyleAndTheGuidance) {
+  Start();
+  auto* r = dynamic_cast<CUILayoutRenderer*>(c->GetLayoutRenderer());
+  ASSERT_NE(nullptr, r) << "the controller's own renderer, made by the first layout update";
+  EXPECT_EQ(CUILayoutRenderer::eLTNone, r->GetLayout());
+  tq7Api::INavigationInstruction info;
+  c->SetNavigationInfo(&info);
+  EXPECT_EQ(&info, r->GetNavigationInfo());
+  c->GetSettings()->SetBool("ShowDistanceToDestination", true);
+  c->SetDisplayStyleKind(eDSKStepByStep, &main);
+  EXPECT_EQ(CUILayoutRenderer::eLTStepByStep, r->GetLayout());
+  EXPECT_TRUE(r->GetShowDistanceToDestination());
+  layout.arPage = true;
+  c->SetDisplayStyleKind(eDSKRouteInfo, &main);
+  EXPECT_EQ(CUILayoutRenderer::eLTRouteDescription, r->GetLayout());
+  EXPECT_EQ(1, r->GetVariant()) << "the AR page's state";
+  r->SetElementRect(9, 0, 700, 300, 760);
+  int32 w = 0, h = 0;
+  c->GetRouteDescriptionPanelSize(w, h);
+  EXPECT_EQ(300, w);
+  EXPECT_EQ(60, h);
+  c->MoveRouteDescriptionPanel(0, -60);
+  EXPECT_EQ(9, r->HitTest(10, 650));
+  c->SetDisplayStyleKind(eDSKMap, &main);
+  EXPECT_FALSE(r->GetShowDistanceToDestination()) << "only while guiding";
+  EXPECT_EQ(CUILayoutRenderer::eLTNone, r->GetLayout());
+  c->SetNavigationInfo(nullptr);
 }
 
 }  // namespace

@@ -313,6 +313,7 @@ class CNavInstructionsRenderer : public tq7Api::INavInstructionsRenderer,
                                  public tq7Api::ITQ7LoggingListener,
                                  public tq7Api::ITQ7AlertsListener,
                                  public IImportLandmarksListener,
+                                 public IUILayoutHost,
                                  public tq7Alloc {
  public:
   enum { kStoreFavourites = 0, kStoreHome, kStoreWork, kStoreCar, kStoreContacts, kStoreAlerts, kStoreHistory,
@@ -581,6 +582,18 @@ class CNavInstructionsRenderer : public tq7Api::INavInstructionsRenderer,
     return false;
   }
 
+  // The layout renderer: the wired one, else the controller's own, made
+  // by the first UpdateLayout (null until then).
+  IUILayoutRenderer* GetLayoutRenderer() const {
+    return m_services.layoutRenderer ? m_services.layoutRenderer : m_ownLayoutRenderer.get();
+  }
+  void GetRouteDescriptionPanelSize(int32& width, int32& height);
+  void MoveRouteDescriptionPanel(int32 dx, int32 dy);
+  int32 GetTopPanelHeight();
+  // The texts' host: UI strings and the unit system of the scene.
+  tq7PWString GetUIString(int32 id) override;
+  int32 GetUnitSystem() override;
+
   // Accessors.
   CTQ7CommonUiSettings* GetSettings();
   tq7Api::CTQ7CommonUiNavigation* GetNavigation() const { return m_services.navigation; }
@@ -822,6 +835,7 @@ class CNavInstructionsRenderer : public tq7Api::INavInstructionsRenderer,
   bool m_timerRunning = false;
   int64 m_timerDue = 0;
   CFollowGPSListener m_followGpsListener;
+  std::unique_ptr<CUILayoutRenderer> m_ownLayoutRenderer;
   RepositionTouchedPositionListener m_repositionListener;
   bool m_inBackground = false;
   bool m_mapScreen = true;

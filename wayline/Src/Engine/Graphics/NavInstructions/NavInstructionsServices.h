@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Engine/Standins/ScreenServices.h"
+#include "Engine/TQ7CommonUi/UILayoutRenderer.h"
 #include "Platform/DString.h"
 #include "Platform/LanguageCode.h"
 #include "Platform/TQ7MemMgr.h"
@@ -66,15 +67,6 @@ class INavInstructionsScene {
   // The scene's route-changed flag.
   virtual bool GetRouteChanged() { return false; }
   virtual void SetRouteChanged(bool on) { (void)on; }
-};
-
-// The host-style layouts' renderer (route description, navigation panels).
-class IUILayoutRenderer {
- public:
-  virtual ~IUILayoutRenderer() {}
-  virtual int32 GetTopPanelHeight() = 0;
-  // The region under a point, -1 for none.
-  virtual int32 HitTest(int32 x, int32 y) = 0;
 };
 
 // The map services on the screen (the AR controller's view of them).
