@@ -18,6 +18,7 @@
 #include "../Platform/platform_fixture.h"
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "support/fake_clock.h"
+#include "support/idle_map_service.h"
 #include "support/run_command.h"
 
 namespace {
@@ -84,22 +85,8 @@ class FakeScene : public INavInstructionsScene {
   std::vector<int32> menus;
 };
 
-class FakeMapService : public tq7Api::IMapService {
+class FakeMapService : public wayline_test::IdleMapService {
  public:
-  int32 AttachRenderingArea(tq7Api::IOpenGLContext*, int32) override { return 0; }
-  void DetachRenderingArea() override {}
-  void ResetRenderingArea() override {}
-  int32 StartRendering(bool, tq7Api::IProgressListener*) override { return 0; }
-  void StopRendering() override {}
-  bool IsRendering() override { return true; }
-  void Release() override {}
-  bool SetAugmentedRealityView(bool on, bool) override { return ar = on, true; }
-  bool IsAugmentedRealityView() override { return ar; }
-  void SetCamera(tq7Api::ICamera*) override {}
-  void StartFollowPosition(bool, int32, int32) override {}
-  void StopFollowPosition() override {}
-  bool IsFollowingPosition() override { return false; }
-  tq7Api::IMapServicePreferences* GetPreferences() override { return nullptr; }
   int32 GetViewMode() override { return viewMode; }
   void ResetView(int32 a, int32 b, int32 c) override { views.push_back(std::to_string(a) + std::to_string(b) + std::to_string(c)); }
   bool IsViewSetUp() override { return viewSetUp; }
@@ -131,7 +118,7 @@ class FakeMapService : public tq7Api::IMapService {
   double tilt = 0;
   std::vector<std::string> steps;
 
-  bool ar = false, viewSetUp = true, automaticFov = false;
+  bool viewSetUp = true, automaticFov = false;
   int32 viewMode = 0, compassHidden = 0;
   float cameraHeight = -1, fov[2] = {-1, -1};
   int32 point[2] = {-1, -1}, arrow[2] = {0, 0};
