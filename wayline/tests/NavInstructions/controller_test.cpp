@@ -283,6 +283,16 @@ class FakeHostUi : public ITQ7CommonUiHost {
   void OpenWebView(const tq7PWString& title, const tq7PWString& url) override {
     webViews.push_back(Narrow(title) + "|" + Narrow(url));
   }
+  void RequestSocialNetworkConfirmation(int32 network, tq7Api::ITQ7SocialNetworkConfirmationListener* l) override {
+    socialQuestions.emplace_back(network, l);
+  }
+  tq7Api::ITQ7SocialNetworkConfirmationListener* GetAlertsScreenListener() override { return alertsScreen; }
+  void EnableAlertMessage(const TStoredLandmark& a, int32 network, bool arriving) override {
+    alertMessages.push_back(Narrow(a.name) + " " + std::to_string(network) + (arriving ? " arriving" : " leaving"));
+  }
+  std::vector<std::pair<int32, tq7Api::ITQ7SocialNetworkConfirmationListener*>> socialQuestions;
+  tq7Api::ITQ7SocialNetworkConfirmationListener* alertsScreen = nullptr;
+  std::vector<std::string> alertMessages;
   bool HasResumeNavigationDialog() override { return resumeDialogs > 0; }
   void ShowResumeNavigationDialog() override { ++resumeDialogs; }
   std::vector<std::string> webViews;
@@ -2706,6 +2716,62 @@ TEST_F(ControllerTest, TheLayoutRendererFollowsTheStyleAndTheGuidance) {
   EXPECT_FALSE(r->GetShowDistanceToDestination()) << "only while guiding";
   EXPECT_EQ(CUILayoutRenderer::eLTNone, r->GetLayout());
   c->SetNavigationInfo(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+class AlertsScreen : public tq7Api::ITQ7SocialNetworkConfirmationListener {
+ public:
+  void OnSocialNetworkRefused(int32 network, bool flag) override {
+    heard.push_back("refused " + std::to_string(network) + (flag ? " flag" : ""));
+  }
+  void OnSocialNetworkAccepted(int32 network) override { heard.push_back("accepted " + std::to_string(network)); }
+  std::vector<std::string> heard;
+};
+
+TEST_F(StartupTest, SocialNetworkAnswersReachTheOpenScreenOrTheStoredAlert) {
+  c->SetCommonUiListener(&host);
+  TStoredLandmark alert;
+  alert.name = u"School";
+  c->GetStore(CNavInstructionsRenderer::kStoreAlerts).Add(alert);
+  AlertsScreen screen;
+  c->RequestSocialNetworkConfirmation(&screen, 1, nullptr, 1, true);
+  EXPECT_TRUE(host.socialQuestions.empty()) << "nothing to ask about";
+  // The screen is open: it hears the refusal, the stored alert stays as it is.
+  host.alertsScreen = &screen;
+  c->RequestSocialNetworkConfirmation(&screen, 1, &alert, 1, true);
+  ASSERT_EQ(1u, host.socialQuestions.size());
+  EXPECT_EQ(1u, c->GetPendingSocialNetworkQuestions());
+  host.socialQuestions[0].second->OnSocialNetworkConfirmation(0, 1);
+  EXPECT_EQ(std::vector<std::string>{"refused 1 flag"}, screen.heard);
+  EXPECT_EQ(0u, c->GetPendingSocialNetworkQuestions()) << "the listener is gone with its answer";
+  TStoredLandmark out;
+  c->GetStore(CNavInstructionsRenderer::kStoreAlerts).GetAt(0, out);
+  EXPECT_TRUE(out.alertFields.empty());
+  // Closed screen: the refusal is written into the alert.
+  c->RequestSocialNetworkConfirmation(&screen, 0, &alert, 2, false);
+  host.alertsScreen = nullptr;
+  host.socialQuestions[1].second->OnSocialNetworkConfirmation(0, 0);
+  c->GetStore(CNavInstructionsRenderer::kStoreAlerts).GetAt(0, out);
+  EXPECT_EQ("0", out.alertFields["alert_facebook_enabled = "]);
+  EXPECT_EQ(1u, screen.heard.size());
+  // An acceptance lets the alert post for its direction, and the open screen hears it.
+  host.alertsScreen = &screen;
+  c->RequestSocialNetworkConfirmation(&screen, 1, &alert, 2, false);
+  c->RequestSocialNetworkConfirmation(nullptr, 0, &alert, 0, false);
+  EXPECT_EQ(2u, c->GetPendingSocialNetworkQuestions());
+  host.socialQuestions[2].second->OnSocialNetworkConfirmation(1, 1);
+  host.socialQuestions[3].second->OnSocialNetworkConfirmation(1, 0);
+  EXPECT_EQ("accepted 1", screen.heard.back());
+  EXPECT_EQ(std::vector<std::string>{"School 1 leaving"}, host.alertMessages) << "direction 0 enables nothing";
+  EXPECT_EQ(0u, c->GetPendingSocialNetworkQuestions());
+  // The caller's own listener is passed through as it is.
+  c->AskSocialNetwork(1, nullptr, false);
+  c->AskSocialNetwork(1, &screen, false);
+  ASSERT_EQ(5u, host.socialQuestions.size());
+  EXPECT_EQ(&screen, host.socialQuestions[4].second);
 }
 
 }  // namespace

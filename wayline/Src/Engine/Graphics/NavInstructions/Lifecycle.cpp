@@ -195,6 +195,44 @@ void CNavInstructionsRenderer::OnSocialNetworkConfirmation(const TStoredLandmark
   alerts.Store(i, stored);
 }
 
+void CNavInstructionsRenderer::RequestSocialNetworkConfirmation(tq7Api::ITQ7SocialNetworkConfirmationListener* source,
+                                                                int32 network, const TStoredLandmark* alert,
+                                                                int32 direction, bool flag) {
+  if (!alert || !m_hostListener) return;
+  m_socialQuestions.emplace_back(new CSocialNetworkConfirmationListener(source, *alert, direction, flag));
+  m_hostListener->RequestSocialNetworkConfirmation(network, m_socialQuestions.back().get());
+}
+
+void CNavInstructionsRenderer::AskSocialNetwork(int32 network, tq7Api::ITQ7SocialNetworkConfirmationListener* listener,
+                                                bool flag) {
+  (void)flag;
+  if (listener && m_hostListener) m_hostListener->RequestSocialNetworkConfirmation(network, listener);
+}
+
+void CNavInstructionsRenderer::CSocialNetworkConfirmationListener::OnSocialNetworkConfirmation(int32 answer,
+                                                                                             int32 network) {
+  if (!HasInstance()) return;
+  CNavInstructionsRenderer* c = GetInstance();
+  ITQ7CommonUiHost* host = c->m_hostListener;
+  // The alerts screen that asked hears the answer only while it is still open.
+  const bool screenOpen = source && host && host->GetAlertsScreenListener() == source;
+  if (answer == 0) {
+    if (screenOpen)
+      source->OnSocialNetworkRefused(network, flag);
+    else
+      c->OnSocialNetworkConfirmation(alert, 0, network);
+  } else {
+    if (screenOpen) source->OnSocialNetworkAccepted(network);
+    if (direction != 0 && host) host->EnableAlertMessage(alert, network, direction == 1);
+  }
+  auto& pending = c->m_socialQuestions;
+  for (size_t i = 0; i < pending.size(); ++i)
+    if (pending[i].get() == this) {
+      pending.erase(pending.begin() + long(i));  // deletes this listener: nothing may follow
+      return;
+    }
+}
+
 void CNavInstructionsRenderer::OnExitApplication() {
   if (tq7Api::CTQ7CommonUiNavigation* navigation = GetNavigation()) navigation->Shutdown();
   if (!(m_mapServices && m_mapServices->IsCameraViewShown()))

@@ -516,6 +516,26 @@ class CNavInstructionsRenderer : public tq7Api::INavInstructionsRenderer,
   // A social network's answer for an alert (network 0 Facebook, 1 Twitter;
   // answer 0 refused): a refusal is written into the stored alert.
   void OnSocialNetworkConfirmation(const TStoredLandmark& alert, int32 answer, int32 network);
+  // Asks the host whether an alert may post to a network (direction 1
+  // arriving, other non-zero leaving, 0 none); the answer comes back to a
+  // listener the controller keeps until then.
+  void RequestSocialNetworkConfirmation(tq7Api::ITQ7SocialNetworkConfirmationListener* source, int32 network,
+                                        const TStoredLandmark* alert, int32 direction, bool flag);
+  // The same question with a listener the caller made (nothing without one).
+  void AskSocialNetwork(int32 network, tq7Api::ITQ7SocialNetworkConfirmationListener* listener, bool flag);
+  class CSocialNetworkConfirmationListener : public tq7Api::ITQ7SocialNetworkConfirmationListener {
+   public:
+    CSocialNetworkConfirmationListener(tq7Api::ITQ7SocialNetworkConfirmationListener* s, const TStoredLandmark& a,
+                                       int32 d, bool f)
+        : source(s), alert(a), direction(d), flag(f) {}
+    // Runs the answer, then leaves the controller's pending list (and is deleted).
+    void OnSocialNetworkConfirmation(int32 answer, int32 network) override;
+    tq7Api::ITQ7SocialNetworkConfirmationListener* const source;
+    const TStoredLandmark alert;
+    const int32 direction;
+    const bool flag;
+  };
+  size_t GetPendingSocialNetworkQuestions() const { return m_socialQuestions.size(); }
 
   // The element of the instruction layer under a tap: an element kind, 49
   // the map actions, 43 the second map area, -1 the bare map.
@@ -836,6 +856,7 @@ class CNavInstructionsRenderer : public tq7Api::INavInstructionsRenderer,
   int64 m_timerDue = 0;
   CFollowGPSListener m_followGpsListener;
   std::unique_ptr<CUILayoutRenderer> m_ownLayoutRenderer;
+  std::vector<std::unique_ptr<CSocialNetworkConfirmationListener>> m_socialQuestions;
   RepositionTouchedPositionListener m_repositionListener;
   bool m_inBackground = false;
   bool m_mapScreen = true;

@@ -200,6 +200,22 @@ class CTQ7CommonUiLandmarkStore : public tq7Alloc {
   std::vector<TStoredLandmark> m_entries;
 };
 
+namespace tq7Api {
+
+// The answer to a social-network question for an alert (network 0
+// Facebook, 1 Twitter; answer 0 refused): the controller's own listener
+// takes the answer; the alerts screen's listener hears a refusal (with the
+// flag it asked with) or an acceptance.
+class ITQ7SocialNetworkConfirmationListener {
+ public:
+  virtual ~ITQ7SocialNetworkConfirmationListener() {}
+  virtual void OnSocialNetworkRefused(int32 network, bool flag) { (void)network, (void)flag; }
+  virtual void OnSocialNetworkAccepted(int32 network) { (void)network; }
+  virtual void OnSocialNetworkConfirmation(int32 answer, int32 network) { (void)answer, (void)network; }
+};
+
+}  // namespace tq7Api
+
 // The host application's UI as the controller reaches it (through the Java
 // bridge on the handset): what the controller tells the host or asks it.
 class ITQ7CommonUiHost {
@@ -234,6 +250,16 @@ class ITQ7CommonUiHost {
   // Whether a resume-navigation dialog exists, and making one.
   virtual bool HasResumeNavigationDialog() { return false; }
   virtual void ShowResumeNavigationDialog() {}
+  // The social-network question; the answer comes to the listener.
+  virtual void RequestSocialNetworkConfirmation(int32 network, tq7Api::ITQ7SocialNetworkConfirmationListener* l) {
+    (void)network, (void)l;
+  }
+  // The social-network listener of the open alerts screen (null while none is open).
+  virtual tq7Api::ITQ7SocialNetworkConfirmationListener* GetAlertsScreenListener() { return nullptr; }
+  // The alert controller lets an alert post to a network when arriving or leaving.
+  virtual void EnableAlertMessage(const TStoredLandmark& alert, int32 network, bool arriving) {
+    (void)alert, (void)network, (void)arriving;
+  }
 };
 
 class IImportLandmarksListener {
