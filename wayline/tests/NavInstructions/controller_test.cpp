@@ -287,6 +287,10 @@ class FakeHostUi : public ITQ7CommonUiHost {
     socialQuestions.emplace_back(network, l);
   }
   tq7Api::ITQ7SocialNetworkConfirmationListener* GetAlertsScreenListener() override { return alertsScreen; }
+  bool IsShopUserLoggedIn() override { return shopLogin; }
+  void OfferLocalMaps(const std::vector<uint64>& ids) override { offered.push_back(ids); }
+  bool shopLogin = false;
+  std::vector<std::vector<uint64>> offered;
   void EnableAlertMessage(const TStoredLandmark& a, int32 network, bool arriving) override {
     alertMessages.push_back(Narrow(a.name) + " " + std::to_string(network) + (arriving ? " arriving" : " leaving"));
   }
@@ -1461,6 +1465,8 @@ class FakeEngineServices : public IEngineServices {
     sent.push_back(Narrow(t));
     return true;
   }
+  bool IsContentManagerIdle() override { return contentIdle; }
+  bool contentIdle = false;
   std::vector<bool> online;
   std::vector<TLocalMap> maps;
   std::vector<std::string> sent;
@@ -2239,6 +2245,8 @@ class FakeTapServices : public IMapOperations {
     return hasDetails;
   }
   void NorthUp(tq7Api::IMapService*) override { ++northUps; }
+  void SetScreenshotClient(tq7Api::IMapService* ms, IScreenshotHelper* h) override { screenshotClients[ms] = h; }
+  std::map<tq7Api::IMapService*, IScreenshotHelper*> screenshotClients;
   bool IsFreeViewAnimating(tq7Api::IMapService* ms) override { return animating.count(ms) != 0; }
   void StopFreeViewAnimation(tq7Api::IMapService* ms) override { animating.erase(ms); }
   bool ScreenToMap(tq7Api::IMapService*, int32 x, int32 y, double& lat, double& lon) override {
@@ -2772,6 +2780,92 @@ TEST_F(StartupTest, SocialNetworkAnswersReachTheOpenScreenOrTheStoredAlert) {
   c->AskSocialNetwork(1, &screen, false);
   ASSERT_EQ(5u, host.socialQuestions.size());
   EXPECT_EQ(&screen, host.socialQuestions[4].second);
+}
+
+}  // namespace
+
+namespace {
+
+class MapList : public IMapListListener {
+ public:
+  void OnMapListChanged(int32 code) override {
+    codes.push_back(code);
+    if (leave) CNavInstructionsRenderer::GetInstance()->RemoveMapListListener(this);
+  }
+  std::vector<int32> codes;
+  bool leave = false;
+};
+
+class OuterOffboard : public IOffboardEventListener {
+ public:
+  void OnMapListChanged(int32 code) override { heard.push_back("maps " + std::to_string(code)); }
+  void OnOffboardEvent(int32 a, int32 b) override { heard.push_back("event " + std::to_string(a + b)); }
+  void OnOffboardStatus(int32 a, int32 b) override { heard.push_back("status " + std::to_string(a * b)); }
+  std::vector<std::string> heard;
+};
+
+TEST_F(StartupTest, AChangedMapListReachesItsListenersTheShopAndTheHostSide) {
+  MapList a, b;
+  a.leave = true;
+  c->AddMapListListener(&a);
+  c->AddMapListListener(&b);
+  OuterOffboard outer;
+  c->OnOffboardEvent(1, 2);
+  c->SetOffboardListener(&outer);
+  c->OnOffboardEvent(1, 2);
+  c->OnOffboardStatus(3, 4);
+  TLocalMap m;
+  m.id = 9;
+  engine.maps = {m};
+  c->OnOnlineModeConfirmation(1);
+  c->OnMapListChanged(5);
+  EXPECT_TRUE(host.offered.empty()) << "the content manager is busy: the maps wait";
+  engine.contentIdle = true;
+  c->OnMapListChanged(6);
+  EXPECT_EQ(std::vector<int32>{5}, a.codes) << "a listener may leave while it is called";
+  EXPECT_EQ((std::vector<int32>{5, 6}), b.codes);
+  EXPECT_EQ(std::vector<std::vector<uint64>>{{9}}, host.offered);
+  EXPECT_TRUE(c->GetLocalMapIds().empty()) << "offered once";
+  c->OnShopChanged();
+  EXPECT_EQ(1u, host.offered.size());
+  EXPECT_EQ((std::vector<std::string>{"event 3", "status 12", "maps 5", "maps 6"}), outer.heard);
+  c->OnConnectionStatus(0, true);
+  c->OnOnlineStatus(0, false);
+  EXPECT_TRUE(c->GetNetworkProvider().IsConnected());
+  EXPECT_FALSE(c->GetNetworkProvider().IsOnline());
+  EXPECT_TRUE(c->IsOffboardAllowed() && c->IsOffboardReady());
+}
+
+class Screenshots : public IScreenshotHelper {
+ public:
+  void TakeMapService(tq7Api::IMapService* ms) override { journal.push_back(ms ? "take" : "take none"); }
+  void ProcessRequests() override { journal.push_back("process"); }
+  void Finish() override { journal.push_back("finish"); }
+  std::vector<std::string> journal;
+};
+
+TEST_F(MapTapTest, ScreenshotsAreTakenFromTheMapServiceTheyAreGivenAndSavedAtTheEnd) {
+  c->SetScreenshotsMapService(&main);  // no helper: nothing
+  Screenshots shots;
+  c->SetScreenshotHelper(&shots);
+  c->SetScreenshotsMapService(&main);
+  EXPECT_EQ(&shots, taps.screenshotClients[&main]);
+  EXPECT_EQ((std::vector<std::string>{"take", "process"}), shots.journal);
+  c->OnExitApplication();
+  EXPECT_EQ("finish", shots.journal.back());
+}
+
+TEST_F(StartupTest, ALoggedInShopUserSendsThePushTokenAgainInTheForeground) {
+  c->SetPushNotificationToken(u"tok");
+  ASSERT_EQ(1u, engine.sent.size());
+  c->OnEnterForeground();
+  EXPECT_EQ(1u, engine.sent.size());
+  host.shopLogin = true;
+  c->OnEnterForeground();
+  EXPECT_EQ(2u, engine.sent.size()) << "not yet accepted";
+  c->NotifyPushComplete(0);
+  c->OnEnterForeground();
+  EXPECT_EQ(2u, engine.sent.size());
 }
 
 }  // namespace

@@ -38,6 +38,9 @@ void CNavInstructionsRenderer::OnEnterBackground() {
 void CNavInstructionsRenderer::OnEnterForeground() {
   tq7Api::CTQ7CommonUiNavigation* navigation = GetNavigation();
   TQ7_ASSERT_TEXT(navigation != nullptr, "navigation");
+  // A logged-in shop user gets web notifications, which sends the push token again.
+  if (m_hostListener && m_hostListener->IsShopUserLoggedIn() && !m_pushToken.IsEmpty())
+    SetPushNotificationToken(tq7PWString(m_pushToken));
   m_inBackground = false;
   const bool guiding = navigation && (navigation->IsNavigating(false) || navigation->IsSimulating(false));
   if (m_hostListener && guiding) m_hostListener->SetScreenBrightness(m_savedBrightness, 4.0f);
@@ -233,7 +236,32 @@ void CNavInstructionsRenderer::CSocialNetworkConfirmationListener::OnSocialNetwo
     }
 }
 
+void CNavInstructionsRenderer::OnMapListChanged(int32 code) {
+  const std::vector<IMapListListener*> listeners = m_mapListListeners;
+  for (IMapListListener* l : listeners)
+    if (l) l->OnMapListChanged(code);
+  OnShopChanged();
+  if (m_offboardListener) m_offboardListener->OnMapListChanged(code);
+}
+
+void CNavInstructionsRenderer::OnShopChanged() {
+  IEngineServices* engine = m_services.engineServices;
+  if (m_localMapIds.empty() || !engine || !engine->IsContentManagerIdle()) return;
+  if (m_hostListener) m_hostListener->OfferLocalMaps(m_localMapIds);
+  m_localMapIds.clear();
+}
+
+void CNavInstructionsRenderer::SetScreenshotsMapService(tq7Api::IMapService* ms) {
+  TQ7_LOG(TQ7_LOG_WARNING, "~~~SET SCREENSHOTS MAP SERVICE %p %p", static_cast<void*>(m_screenshots),
+          static_cast<void*>(ms));
+  if (!m_screenshots) return;
+  m_screenshots->TakeMapService(ms);
+  if (ms && m_services.mapOperations) m_services.mapOperations->SetScreenshotClient(ms, m_screenshots);
+  m_screenshots->ProcessRequests();
+}
+
 void CNavInstructionsRenderer::OnExitApplication() {
+  if (m_screenshots) m_screenshots->Finish();
   if (tq7Api::CTQ7CommonUiNavigation* navigation = GetNavigation()) navigation->Shutdown();
   if (!(m_mapServices && m_mapServices->IsCameraViewShown()))
     if (CTQ7CommonUiSettings* settings = GetSettings()) settings->SaveCameraState();

@@ -269,6 +269,8 @@ class IMapOperations {
   virtual bool GetDetailsPage(const TTappedPoi& poi, bool inFavourites, uint32 sections, int32 width, int32 height,
                               tq7PWString& page) = 0;
   virtual void NorthUp(tq7Api::IMapService* ms) = 0;
+  // The one client of a map service's screenshots (the earlier one is replaced).
+  virtual void SetScreenshotClient(tq7Api::IMapService* ms, IScreenshotHelper* client) = 0;
   // The free-view animation, the view (screen point to position, zoom,
   // centring at a screen point, heading) and the route display.
   virtual bool IsFreeViewAnimating(tq7Api::IMapService* ms) = 0;
@@ -536,6 +538,37 @@ class CNavInstructionsRenderer : public tq7Api::INavInstructionsRenderer,
     const bool flag;
   };
   size_t GetPendingSocialNetworkQuestions() const { return m_socialQuestions.size(); }
+
+  // The online data's events (the offboard listener's ten operations in
+  // their order; 8 and 9 are OnOnlineModeFailed and OnlineModeAction).
+  void SetOffboardListener(IOffboardEventListener* l) { m_offboardListener = l; }
+  void OnOffboardEvent(int32 a, int32 b) {
+    if (m_offboardListener) m_offboardListener->OnOffboardEvent(a, b);
+  }
+  void OnOffboardStatus(int32 a, int32 b) {
+    if (m_offboardListener) m_offboardListener->OnOffboardStatus(a, b);
+  }
+  bool IsOffboardAllowed() { return true; }
+  void OnConnectionStatus(int32 kind, bool on) {
+    (void)kind;
+    m_networkProvider.SetConnectionStatus(on);
+  }
+  void OnOnlineStatus(int32 kind, bool on) {
+    (void)kind;
+    m_networkProvider.SetOnlineStatus(on);
+  }
+  void OnOffboardDataLoaded() {}
+  void OnMapListChanged(int32 code);
+  bool IsOffboardReady() { return true; }
+  CTQ7CommonUiNetworkProvider& GetNetworkProvider() { return m_networkProvider; }
+  void AddMapListListener(IMapListListener* l) { Add(m_mapListListeners, l); }
+  void RemoveMapListListener(IMapListListener* l) { Remove(m_mapListListeners, l); }
+  // The shop's observer operation: the local maps waiting for the maps
+  // screen are offered once the content manager is idle.
+  void OnShopChanged();
+  // The map service that draws the screenshots the helper was asked for.
+  void SetScreenshotHelper(IScreenshotHelper* helper) { m_screenshots = helper; }
+  void SetScreenshotsMapService(tq7Api::IMapService* ms);
 
   // The element of the instruction layer under a tap: an element kind, 49
   // the map actions, 43 the second map area, -1 the bare map.
@@ -857,6 +890,10 @@ class CNavInstructionsRenderer : public tq7Api::INavInstructionsRenderer,
   CFollowGPSListener m_followGpsListener;
   std::unique_ptr<CUILayoutRenderer> m_ownLayoutRenderer;
   std::vector<std::unique_ptr<CSocialNetworkConfirmationListener>> m_socialQuestions;
+  IOffboardEventListener* m_offboardListener = nullptr;
+  CTQ7CommonUiNetworkProvider m_networkProvider;
+  std::vector<IMapListListener*> m_mapListListeners;
+  IScreenshotHelper* m_screenshots = nullptr;
   RepositionTouchedPositionListener m_repositionListener;
   bool m_inBackground = false;
   bool m_mapScreen = true;

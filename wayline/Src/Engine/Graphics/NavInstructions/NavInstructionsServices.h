@@ -216,6 +216,47 @@ class ITQ7SocialNetworkConfirmationListener {
 
 }  // namespace tq7Api
 
+// The host side's listener of the online data: the map list changed (with
+// its code) and two events the controller passes on unchanged.
+class IOffboardEventListener {
+ public:
+  virtual ~IOffboardEventListener() {}
+  virtual void OnMapListChanged(int32 code) { (void)code; }
+  virtual void OnOffboardEvent(int32 a, int32 b) { (void)a, (void)b; }
+  virtual void OnOffboardStatus(int32 a, int32 b) { (void)a, (void)b; }
+};
+
+// Listeners of changes of the installed maps.
+class IMapListListener {
+ public:
+  virtual ~IMapListListener() {}
+  virtual void OnMapListChanged(int32 code) = 0;
+};
+
+// The common UI's network provider: the two online states the online data
+// reports (connection and online mode).
+class CTQ7CommonUiNetworkProvider {
+ public:
+  void SetConnectionStatus(bool on) { m_connected = on; }
+  void SetOnlineStatus(bool on) { m_online = on; }
+  bool IsConnected() const { return m_connected; }
+  bool IsOnline() const { return m_online; }
+
+ private:
+  bool m_connected = false, m_online = false;
+};
+
+// The common UI's map screenshots: the helper takes the map service that
+// draws them, works through its stored requests, and at the end saves the
+// requests still pending.
+class IScreenshotHelper {
+ public:
+  virtual ~IScreenshotHelper() {}
+  virtual void TakeMapService(tq7Api::IMapService* ms) = 0;
+  virtual void ProcessRequests() = 0;
+  virtual void Finish() = 0;
+};
+
 // The host application's UI as the controller reaches it (through the Java
 // bridge on the handset): what the controller tells the host or asks it.
 class ITQ7CommonUiHost {
@@ -256,6 +297,10 @@ class ITQ7CommonUiHost {
   }
   // The social-network listener of the open alerts screen (null while none is open).
   virtual tq7Api::ITQ7SocialNetworkConfirmationListener* GetAlertsScreenListener() { return nullptr; }
+  // The shop's account: whether the user is logged in.
+  virtual bool IsShopUserLoggedIn() { return false; }
+  // The maps screen takes local maps to offer (their ids).
+  virtual void OfferLocalMaps(const std::vector<uint64>& ids) { (void)ids; }
   // The alert controller lets an alert post to a network when arriving or leaving.
   virtual void EnableAlertMessage(const TStoredLandmark& alert, int32 network, bool arriving) {
     (void)alert, (void)network, (void)arriving;
@@ -336,6 +381,8 @@ class IEngineServices {
   virtual std::vector<IMarkerOverlayInfo*> GetMarkerOverlays() { return {}; }
   // The engine's screen size, less the top inset; zeros without an engine.
   virtual void GetPreviewWindow(int32& width, int32& height) { width = height = 0; }
+  // The content manager exists and is not busy.
+  virtual bool IsContentManagerIdle() { return false; }
 };
 
 // An installed voice: its name, language and type (1: text-to-speech,
