@@ -18,7 +18,7 @@
 #include "../Platform/platform_fixture.h"
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "support/fake_clock.h"
-#include "support/idle_map_service.h"
+#include "support/nav_instructions_doubles.h"
 #include "support/run_command.h"
 
 namespace {
@@ -377,11 +377,7 @@ class ControllerTest : public testing_platform::PlatformTest {
     testing_platform::PlatformTest::TearDown();
   }
   void Wire() {
-    TNavInstructionsServices s;
-    s.scene = &scene;
-    s.mapServices = &services;
-    s.navigation = &navigation;
-    s.navLayout = &layout;
+    TNavInstructionsServices s = wayline_test::Neighbours(&scene, &services, &navigation, &layout);
     c->SetServices(s);
     c->GetSoundPlayer().SetOutput(&sound);
   }
@@ -1013,11 +1009,7 @@ class HitTest : public ControllerTest {
                               Item("EMIRouteInstructions", Res(250, 400, 100, 50));
     Write("MapStyle.xml", items);
     Write("NavigationStyle.xml", items);
-    TNavInstructionsServices s;
-    s.scene = &scene;
-    s.mapServices = &services;
-    s.navigation = &navigation;
-    s.navLayout = &layout;
+    TNavInstructionsServices s = wayline_test::Neighbours(&scene, &services, &navigation, &layout);
     s.layoutRenderer = &renderer;
     c->SetServices(s);
     Start();
@@ -1161,11 +1153,7 @@ class VoiceTest : public ControllerTest {
  protected:
   void SetUp() override {
     ControllerTest::SetUp();
-    TNavInstructionsServices s;
-    s.scene = &scene;
-    s.mapServices = &services;
-    s.navigation = &navigation;
-    s.navLayout = &layout;
+    TNavInstructionsServices s = wayline_test::Neighbours(&scene, &services, &navigation, &layout);
     s.engineSettings = &engine;
     c->SetServices(s);
     c->GetSoundPlayer().SetTtsPlayer(&tts);
@@ -1476,11 +1464,7 @@ class StartupTest : public ControllerTest {
  protected:
   void SetUp() override {
     ControllerTest::SetUp();
-    TNavInstructionsServices s;
-    s.scene = &scene;
-    s.mapServices = &services;
-    s.navigation = &navigation;
-    s.navLayout = &layout;
+    TNavInstructionsServices s = wayline_test::Neighbours(&scene, &services, &navigation, &layout);
     s.engineServices = &engine;
     c->SetServices(s);
     c->SetCommonUiListener(&host);
@@ -2298,11 +2282,7 @@ class MapTapTest : public MapActionsTest {
  protected:
   void SetUp() override {
     MapActionsTest::SetUp();
-    TNavInstructionsServices s;
-    s.scene = &scene;
-    s.mapServices = &services;
-    s.navigation = &navigation;
-    s.navLayout = &layout;
+    TNavInstructionsServices s = wayline_test::Neighbours(&scene, &services, &navigation, &layout);
     s.mapOperations = &taps;
     c->SetServices(s);
     c->SetCommonUiListener(&host);

@@ -13,40 +13,13 @@
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/Graphics/NavInstructions/Scene/SceneAdapter.h"
 #include "engine_fixture.h"
-#include "support/idle_map_service.h"
+#include "support/nav_instructions_doubles.h"
 
 namespace engine_test {
 namespace {
 
 std::string Narrow(const tq7PWString& w) { return std::string(tq7PAString(w).GetString()); }
 
-
-class OneMapServices : public INavMapServices {
- public:
-  explicit OneMapServices(tq7Api::IMapService* ms) : m_ms(ms) {}
-  tq7Api::IMapService* GetMainMapService() override { return m_ms; }
-  int32 GetMapServiceCount() override { return 1; }
-  tq7Api::IMapService* GetMapServiceAt(int32) override { return m_ms; }
-  int32 GetViewportWidth(tq7Api::IMapService*) override { return 480; }
-  int32 GetViewportHeight(tq7Api::IMapService*) override { return 640; }
-  bool IsSplitView() override { return false; }
-  bool IsARModeOn(tq7Api::IMapService*) override { return false; }
-  bool IsAnyMapServiceInARMode() override { return false; }
-  void SetRedrawMark(tq7Api::IMapService*, bool) override {}
-  void AddListener(ITQ7AugRealListener*) override {}
-  void RemoveListener(ITQ7AugRealListener*) override {}
-
- private:
-  tq7Api::IMapService* m_ms;
-};
-
-class Navigation : public tq7Api::CTQ7CommonUiNavigation {
- public:
-  void AddOperationStatusListener(IOperationStatusListener*) override {}
-  void RemoveOperationStatusListener(IOperationStatusListener*) override {}
-  int32 GetOperationStatus() override { return 2; }
-  int32 IsGuidanceRunning(bool) override { return 0; }
-};
 
 class Layout : public CTQ7NavLayoutMgr {
  public:
@@ -78,11 +51,7 @@ class NavInstructionsSceneTest : public EngineTest {
   // The controller wired to the scene through the adapter, started.
   CNavInstructionsRenderer* Controller() {
     CNavInstructionsRenderer* c = CNavInstructionsRenderer::GetInstance();
-    TNavInstructionsServices s;
-    s.scene = adapter.get();
-    s.mapServices = &services;
-    s.navigation = &navigation;
-    s.navLayout = &layout;
+    TNavInstructionsServices s = wayline_test::Neighbours(adapter.get(), &services, &navigation, &layout);
     c->SetServices(s);
     c->OnMapServiceCreated(&map);
     EXPECT_TRUE(c->Initialize());
@@ -92,8 +61,8 @@ class NavInstructionsSceneTest : public EngineTest {
   }
   std::unique_ptr<CNavInstructionsSceneAdapter> adapter;
   wayline_test::IdleMapService map;
-  OneMapServices services{&map};
-  Navigation navigation;
+  wayline_test::OneMapServices services{&map, 480, 640};
+  wayline_test::IdleNavigation navigation;
   Layout layout;
 };
 
