@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -2846,6 +2847,56 @@ TEST_F(StartupTest, ALoggedInShopUserSendsThePushTokenAgainInTheForeground) {
   c->NotifyPushComplete(0);
   c->OnEnterForeground();
   EXPECT_EQ(2u, engine.sent.size());
+}
+
+}  // namespace
+
+namespace {
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST(SettingsFile, ChangesAreWrittenAtOnceAndReadByTheNextStore) {
+  const fs::path dir = fs::path(::testing::TempDir()) / ("settings_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  CTQ7CommonUiSettings memoryOnly;
+  memoryOnly.SetInt("3DAngle", 5);
+  EXPECT_TRUE(memoryOnly.Flush()) << "no folder: nothing to write";
+  EXPECT_TRUE(CTQ7CommonUiSettings::GetSettingsPath().empty());
+
+  CTQ7CommonUiSettings::SetSettingsFolder(dir.string());
+  const fs::path file = dir / "Settings.ini";
+  {
+    CTQ7CommonUiSettings a;
+    ASSERT_TRUE(a.Initialize()) << "a missing file is an empty store";
+    a.SetInt("3DAngle", -13);
+    a.SetDouble("CameraHeight", 1.25);
+    // A value from outside cannot add a line of its own.
+    a.SetString("PushNotificationId", "tok\nMute=1\r");
+    EXPECT_EQ("3DAngle=-13\nCameraHeight=1.25\nPushNotificationId=tok Mute=1 \n", ReadFile(file));
+    a.SetSaveAtOnce(false);
+    a.SetBool("Mute", true);
+    EXPECT_EQ(std::string::npos, ReadFile(file).find("Mute=1\n")) << "kept until the flush";
+    ASSERT_TRUE(a.Flush());
+  }
+  CTQ7CommonUiSettings b;
+  ASSERT_TRUE(b.Initialize());
+  int32 angle = 0;
+  EXPECT_TRUE(b.GetInt("3DAngle", angle));
+  EXPECT_EQ(-13, angle);
+  EXPECT_TRUE(b.IsOn("Mute"));
+  EXPECT_EQ("tok Mute=1", b.GetString("PushNotificationId"));
+  EXPECT_FALSE(fs::exists(dir / "Settings.ini.new"));
+  // A folder that cannot be written reports the failure and keeps nothing half-written.
+  CTQ7CommonUiSettings::SetSettingsFolder((dir / "missing").string());
+  EXPECT_FALSE(b.Flush());
+  CTQ7CommonUiSettings::SetSettingsFolder(std::string());
+  std::error_code ec;
+  fs::remove_all(dir, ec);
 }
 
 }  // namespace

@@ -101,8 +101,18 @@ INavMapServices* AugRealMapServices();
 // The common UI's settings, by name, held in memory.
 class CTQ7CommonUiSettings : public tq7Alloc {
  public:
-  bool Initialize() { return true; }
+  // Reads "Settings.ini" of the settings folder when one is set (a missing
+  // file is an empty store); later reads replace what is stored by name.
+  bool Initialize();
   void Release() { m_values.clear(); }
+  // The folder of "Settings.ini"; empty: the settings live in memory only.
+  static void SetSettingsFolder(const std::string& folder) { Folder() = folder; }
+  static std::string GetSettingsPath();
+  // Writes every setting into the file (through a temporary file, so a
+  // broken write leaves the old file); true without a folder.
+  bool Flush();
+  // With save-at-once (the default) every change is written at once.
+  void SetSaveAtOnce(bool on) { m_saveAtOnce = on; }
   // "name=value" lines; '#' and ';' start comments; later lines win.
   void LoadIni(const char* text);
   bool Has(const char* name) const { return m_values.count(name) != 0; }
@@ -110,10 +120,17 @@ class CTQ7CommonUiSettings : public tq7Alloc {
   bool GetBool(const char* name, bool& out) const;
   bool GetInt(const char* name, int32& out) const;
   bool GetDouble(const char* name, double& out) const;
-  void SetBool(const char* name, bool v) { m_values[name].assign(1, v ? '1' : '0'); }
-  void SetInt(const char* name, int32 v) { m_values[name] = std::to_string(v); }
+  void SetBool(const char* name, bool v) {
+    m_values[name].assign(1, v ? '1' : '0');
+    Changed();
+  }
+  void SetInt(const char* name, int32 v) {
+    m_values[name] = std::to_string(v);
+    Changed();
+  }
   void SetDouble(const char* name, double v);
-  void SetString(const char* name, const char* v) { m_values[name] = v; }
+  // Line breaks become blanks: a value stays one line of the file.
+  void SetString(const char* name, const char* v);
   std::string GetString(const char* name) const;
   // A bool read as false when it cannot be read.
   bool IsOn(const char* name) const {
@@ -135,9 +152,17 @@ class CTQ7CommonUiSettings : public tq7Alloc {
   int32 guidanceChanges = 0;
 
  private:
+  static std::string& Folder() {
+    static std::string folder;
+    return folder;
+  }
+  void Changed() {
+    if (m_saveAtOnce) Flush();
+  }
   std::map<std::string, std::string> m_values;
   tq7Api::IMapService* m_mapService = nullptr;
   bool m_guidance = false;
+  bool m_saveAtOnce = true;
 };
 
 // One entry of a landmark store.
