@@ -70,6 +70,17 @@ else
   echo "renderer tests not built ($sheet)"
 fi
 
+# The top-level screen controller's instruction layer of one frame on
+# llvmpipe, each element the style places as a plate of its own colour, for
+# the map, navigation and step-by-step styles.
+layer="$build/wayline/Src/Engine/Graphics/NavInstructions/tests/wayline_navinstructions_picture_tests"
+if [ -x "$layer" ]; then
+  LIBGL_ALWAYS_SOFTWARE=1 GRAPHICS_DUMP_DIR="$out/layer" "$layer" >/dev/null
+  echo "instruction layer (map, navigation, step by step): $out/layer/layer_map.png, $out/layer/layer_navigation.png, $out/layer/layer_step_by_step.png"
+else
+  echo "instruction layer pictures not built ($layer)"
+fi
+
 # Location intake: a real receiver log replayed through the sensor system
 # with the track log on; prints the fixes handed on and the NMEA file written.
 sensors="$build/wayline/Src/Engine/Gps/wayline_sensor_tests"

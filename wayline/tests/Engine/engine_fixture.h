@@ -263,6 +263,20 @@ class EngineTest : public ::testing::Test {
     const auto& j = standin::Journal();
     return std::vector<std::string>(j.begin() + long(std::min(mark, j.size())), j.end());
   }
+  // The lines of one frame drawn now, from the frame start to its end.
+  std::vector<std::string> OneFrame() {
+    scene().SetRedrawFlags(3);
+    size_t mark = Mark();
+    Tick(50);
+    std::vector<std::string> frame;
+    bool in = false;
+    for (const auto& l : Since(mark)) {
+      if (l == "CRenderer::BeginFrame") in = true;
+      if (in) frame.push_back(l);
+      if (l == "CRenderer::EndFrame") break;
+    }
+    return frame;
+  }
   int CountSince(size_t mark, const std::string& prefix) const {
     int n = 0;
     for (const auto& l : Since(mark)) n += l.compare(0, prefix.size(), prefix) == 0;

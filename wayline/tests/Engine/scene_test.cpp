@@ -63,20 +63,6 @@ class SceneTest : public EngineTest {
         if (!n->IsHeaderRead()) map->GetNode(n->GetTileId(), true, false);
     }
   }
-  // The lines of one frame drawn now, from the frame start to its end.
-  std::vector<std::string> OneFrame() {
-    scene().SetRedrawFlags(3);
-    size_t mark = Mark();
-    Tick(50);
-    std::vector<std::string> frame;
-    bool in = false;
-    for (const auto& l : Since(mark)) {
-      if (l == "CRenderer::BeginFrame") in = true;
-      if (in) frame.push_back(l);
-      if (l == "CRenderer::EndFrame") break;
-    }
-    return frame;
-  }
   // Writes the frame into the build folder for a person to read.
   static void Dump(const char* name, const std::vector<std::string>& frame) {
     std::ofstream out(std::string("frame_") + name + ".txt");

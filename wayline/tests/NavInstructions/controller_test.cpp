@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "../Platform/platform_fixture.h"
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "support/fake_clock.h"
+#include "support/nav_instructions_doubles.h"
 #include "support/run_command.h"
 
 namespace {
@@ -55,6 +57,17 @@ class FakeScene : public INavInstructionsScene {
   bool IsNetworkConnected() override { return connected; }
   bool connected = true;
   void CreateMenuController(int32 screen) override { menus.push_back(screen); }
+  void LaunchScreen(int32 screen, int32 x, int32 y) override {
+    screens.push_back(std::to_string(screen) + "@" + std::to_string(x) + "," + std::to_string(y));
+  }
+  void SetToolbarOpen(bool open) override { toolbar.push_back(open); }
+  bool IsWorldMapShown() override { return worldMap; }
+  bool GetRouteChanged() override { return routeChanged; }
+  void SetRouteChanged(bool on) override { routeChanged = on; }
+  bool routeChanged = false;
+  std::vector<std::string> screens;
+  std::vector<bool> toolbar;
+  bool worldMap = false;
 
   int Count(const std::string& line) const {
     int n = 0;
@@ -67,28 +80,14 @@ class FakeScene : public INavInstructionsScene {
   bool navigationService = true;
   int64 now = 10000000;
   std::string maker = "Other";
-  std::map<int32, std::string> strings{{718, "Home"}, {719, "Work"}, {729, "My car"}, {1078, "Slow down"}};
+  std::map<int32, std::string> strings{{718, "Home"}, {719, "Work"}, {729, "My car"}, {1078, "Slow down"}, {238, "m"}, {239, "km"}};
   tq7Api::IMapService* drawn = nullptr;
   std::vector<std::string> journal, textureAsks;
   std::vector<int32> menus;
 };
 
-class FakeMapService : public tq7Api::IMapService {
+class FakeMapService : public wayline_test::IdleMapService {
  public:
-  int32 AttachRenderingArea(tq7Api::IOpenGLContext*, int32) override { return 0; }
-  void DetachRenderingArea() override {}
-  void ResetRenderingArea() override {}
-  int32 StartRendering(bool, tq7Api::IProgressListener*) override { return 0; }
-  void StopRendering() override {}
-  bool IsRendering() override { return true; }
-  void Release() override {}
-  bool SetAugmentedRealityView(bool on, bool) override { return ar = on, true; }
-  bool IsAugmentedRealityView() override { return ar; }
-  void SetCamera(tq7Api::ICamera*) override {}
-  void StartFollowPosition(bool, int32, int32) override {}
-  void StopFollowPosition() override {}
-  bool IsFollowingPosition() override { return false; }
-  tq7Api::IMapServicePreferences* GetPreferences() override { return nullptr; }
   int32 GetViewMode() override { return viewMode; }
   void ResetView(int32 a, int32 b, int32 c) override { views.push_back(std::to_string(a) + std::to_string(b) + std::to_string(c)); }
   bool IsViewSetUp() override { return viewSetUp; }
@@ -109,13 +108,18 @@ class FakeMapService : public tq7Api::IMapService {
   void ZoomStep(int32 in) override { steps.push_back("zoom " + std::to_string(in)); }
   void TiltStep(int32 up) override { steps.push_back("tilt " + std::to_string(up)); }
   void GetCursorPosition(double& lat, double& lon) override { lat = cursor[0], lon = cursor[1]; }
+  void SetCursor(int32 x, int32 y, int32) override { cursorPoint[0] = x, cursorPoint[1] = y; }
+  void GetCursorPoint(int32& x, int32& y) override { x = cursorPoint[0], y = cursorPoint[1]; }
+  void ClearHighlight() override { ++highlightClears; }
+  int32 cursorPoint[2] = {0, 0};
+  int32 highlightClears = 0;
   bool compassShown = true;
   double cursor[2] = {0, 0};
   int32 cameraStops = 0;
   double tilt = 0;
   std::vector<std::string> steps;
 
-  bool ar = false, viewSetUp = true, automaticFov = false;
+  bool viewSetUp = true, automaticFov = false;
   int32 viewMode = 0, compassHidden = 0;
   float cameraHeight = -1, fov[2] = {-1, -1};
   int32 point[2] = {-1, -1}, arrow[2] = {0, 0};
@@ -176,6 +180,17 @@ class FakeNavigation : public tq7Api::CTQ7CommonUiNavigation {
   bool HasRoute() override { return hasRoute; }
   bool IsRouteInfoView() override { return routeInfoView; }
   bool routeInfoView = false;
+  bool IsSimulating(bool) override { return simulating; }
+  bool IsGuidanceView() override { return guidanceView; }
+  int32 GetRouteId(int32 i) override { return i < int32(routeIds.size()) ? routeIds[size_t(i)] : -1; }
+  int32 GetCurrentRouteIndex() override { return currentRoute; }
+  void SelectRoute(int32 i) override { selectedRoutes.push_back(i); }
+  void ColourRoutes(int32 style) override { routeColours.push_back(style); }
+  void TrafficDelayAction() override { ++trafficDelayActions; }
+  int32 GetRouteChoice() override { return routeChoice; }
+  bool simulating = false, guidanceView = false;
+  std::vector<int32> routeIds, selectedRoutes, routeColours;
+  int32 currentRoute = -1, trafficDelayActions = 0, routeChoice = 0;
   void StartGuidance(double lat, double lon, int32, int32, int32) override {
     guidance.push_back(std::to_string(lat) + "," + std::to_string(lon));
   }
@@ -224,6 +239,14 @@ class FakeLayout : public CTQ7NavLayoutMgr {
     for (int i = 0; i < 4; ++i) out[i] = distanceBox[i];
   }
   bool IsActive() override { return active; }
+  bool IsInstructionPageActive() override { return instructionPage; }
+  bool AcceptsTap(int32) override { return acceptsTaps; }
+  void ToggleArrivalTime() override { toggles.push_back("arrival"); }
+  void ToggleDistance() override { toggles.push_back("distance"); }
+  void ShowInstructionPage(int32 step) override { toggles.push_back("page " + std::to_string(step)); }
+  bool IsARPageShown() override { return arPage; }
+  bool instructionPage = false, acceptsTaps = true, arPage = false;
+  std::vector<std::string> toggles;
   std::set<int32> shownItems;
   int32 distanceBox[4] = {0, 0, 0, 0};
   bool active = false;
@@ -261,6 +284,20 @@ class FakeHostUi : public ITQ7CommonUiHost {
   void OpenWebView(const tq7PWString& title, const tq7PWString& url) override {
     webViews.push_back(Narrow(title) + "|" + Narrow(url));
   }
+  void RequestSocialNetworkConfirmation(int32 network, tq7Api::ITQ7SocialNetworkConfirmationListener* l) override {
+    socialQuestions.emplace_back(network, l);
+  }
+  tq7Api::ITQ7SocialNetworkConfirmationListener* GetAlertsScreenListener() override { return alertsScreen; }
+  bool IsShopUserLoggedIn() override { return shopLogin; }
+  void OfferLocalMaps(const std::vector<uint64>& ids) override { offered.push_back(ids); }
+  bool shopLogin = false;
+  std::vector<std::vector<uint64>> offered;
+  void EnableAlertMessage(const TStoredLandmark& a, int32 network, bool arriving) override {
+    alertMessages.push_back(Narrow(a.name) + " " + std::to_string(network) + (arriving ? " arriving" : " leaving"));
+  }
+  std::vector<std::pair<int32, tq7Api::ITQ7SocialNetworkConfirmationListener*>> socialQuestions;
+  tq7Api::ITQ7SocialNetworkConfirmationListener* alertsScreen = nullptr;
+  std::vector<std::string> alertMessages;
   bool HasResumeNavigationDialog() override { return resumeDialogs > 0; }
   void ShowResumeNavigationDialog() override { ++resumeDialogs; }
   std::vector<std::string> webViews;
@@ -341,11 +378,7 @@ class ControllerTest : public testing_platform::PlatformTest {
     testing_platform::PlatformTest::TearDown();
   }
   void Wire() {
-    TNavInstructionsServices s;
-    s.scene = &scene;
-    s.mapServices = &services;
-    s.navigation = &navigation;
-    s.navLayout = &layout;
+    TNavInstructionsServices s = wayline_test::Neighbours(&scene, &services, &navigation, &layout);
     c->SetServices(s);
     c->GetSoundPlayer().SetOutput(&sound);
   }
@@ -977,11 +1010,7 @@ class HitTest : public ControllerTest {
                               Item("EMIRouteInstructions", Res(250, 400, 100, 50));
     Write("MapStyle.xml", items);
     Write("NavigationStyle.xml", items);
-    TNavInstructionsServices s;
-    s.scene = &scene;
-    s.mapServices = &services;
-    s.navigation = &navigation;
-    s.navLayout = &layout;
+    TNavInstructionsServices s = wayline_test::Neighbours(&scene, &services, &navigation, &layout);
     s.layoutRenderer = &renderer;
     c->SetServices(s);
     Start();
@@ -1125,11 +1154,7 @@ class VoiceTest : public ControllerTest {
  protected:
   void SetUp() override {
     ControllerTest::SetUp();
-    TNavInstructionsServices s;
-    s.scene = &scene;
-    s.mapServices = &services;
-    s.navigation = &navigation;
-    s.navLayout = &layout;
+    TNavInstructionsServices s = wayline_test::Neighbours(&scene, &services, &navigation, &layout);
     s.engineSettings = &engine;
     c->SetServices(s);
     c->GetSoundPlayer().SetTtsPlayer(&tts);
@@ -1429,6 +1454,8 @@ class FakeEngineServices : public IEngineServices {
     sent.push_back(Narrow(t));
     return true;
   }
+  bool IsContentManagerIdle() override { return contentIdle; }
+  bool contentIdle = false;
   std::vector<bool> online;
   std::vector<TLocalMap> maps;
   std::vector<std::string> sent;
@@ -1438,11 +1465,7 @@ class StartupTest : public ControllerTest {
  protected:
   void SetUp() override {
     ControllerTest::SetUp();
-    TNavInstructionsServices s;
-    s.scene = &scene;
-    s.mapServices = &services;
-    s.navigation = &navigation;
-    s.navLayout = &layout;
+    TNavInstructionsServices s = wayline_test::Neighbours(&scene, &services, &navigation, &layout);
     s.engineServices = &engine;
     c->SetServices(s);
     c->SetCommonUiListener(&host);
@@ -2154,6 +2177,726 @@ TEST_F(ControllerTest, TheCarKitHearsOfScreensAndItsIndicator) {
                                                   {0, 0}, {5, 0}, {0, 1}, {5, 0}};
   EXPECT_EQ(want, c->GetCarKitNotifications());
   EXPECT_FALSE(c->IsInBackground());
+}
+
+}  // namespace
+
+namespace {
+
+// A map service's answers to a tap: prepared lists for the four queries,
+// its motion, and a journal of what the controller asked of it.
+class FakeTapServices : public IMapOperations {
+ public:
+  int32 GetMode(tq7Api::IMapService*) override { return mode; }
+  bool IsMoving(tq7Api::IMapService*) override { return moving; }
+  void StopMoving(tq7Api::IMapService*) override {
+    moving = false;
+    journal.push_back("stop");
+  }
+  void SetCursorMode(tq7Api::IMapService*, bool on) override { journal.push_back(on ? "cursor on" : "cursor off"); }
+  bool MapToScreen(tq7Api::IMapService*, double lat, double lon, int32& x, int32& y) override {
+    journal.push_back("to screen " + std::to_string(lat) + "," + std::to_string(lon));
+    x = screen[0], y = screen[1];
+    return true;
+  }
+  void AnimateTo(tq7Api::IMapService*, int32 x, int32 y, tq7Api::IProgressListener* l) override {
+    journal.push_back("animate " + std::to_string(x) + "," + std::to_string(y) + (l ? " listened" : ""));
+    listener = l;
+  }
+  void RemoveProgressListener(tq7Api::IMapService*) override { listener = nullptr; }
+  void GetOverlayItems(tq7Api::IMapService*, int32, int32, std::vector<TTapItem>& out) override {
+    asked.push_back("overlays");
+    out = overlays;
+  }
+  void GetRoutes(tq7Api::IMapService*, int32, int32, std::vector<TTappedRoute>& out) override {
+    asked.push_back("routes");
+    out = routes;
+  }
+  void GetPois(tq7Api::IMapService*, int32, int32, std::vector<TTappedPoi>& out) override {
+    asked.push_back("pois");
+    out = pois;
+  }
+  void GetLandmarks(tq7Api::IMapService*, int32 x, int32 y, std::vector<TTapItem>& out) override {
+    asked.push_back("landmarks at " + std::to_string(x) + "," + std::to_string(y));
+    out = landmarks;
+  }
+  void Highlight(tq7Api::IMapService*, const TStoredLandmark& place) override {
+    highlights.push_back(Narrow(place.name));
+  }
+  bool GetDetailsPage(const TTappedPoi& poi, bool fav, uint32 sections, int32 w, int32 h, tq7PWString& page) override {
+    detailAsks.push_back(Narrow(poi.landmark.name) + (fav ? " fav " : " ") + std::to_string(sections) + " " +
+                         std::to_string(w) + "x" + std::to_string(h));
+    page = tq7PWString(detailPage.c_str());
+    return hasDetails;
+  }
+  void NorthUp(tq7Api::IMapService*) override { ++northUps; }
+  void SetScreenshotClient(tq7Api::IMapService* ms, IScreenshotHelper* h) override { screenshotClients[ms] = h; }
+  std::map<tq7Api::IMapService*, IScreenshotHelper*> screenshotClients;
+  bool IsFreeViewAnimating(tq7Api::IMapService* ms) override { return animating.count(ms) != 0; }
+  void StopFreeViewAnimation(tq7Api::IMapService* ms) override { animating.erase(ms); }
+  bool ScreenToMap(tq7Api::IMapService*, int32 x, int32 y, double& lat, double& lon) override {
+    // A plain grid: 0.001 degree a pixel from (50, 10).
+    lat = 50 + y * 0.001, lon = 10 + x * 0.001;
+    return true;
+  }
+  double GetZoom(tq7Api::IMapService* ms) override { return zoom[ms]; }
+  void CentreAt(tq7Api::IMapService* ms, double lat, double lon, double z, int32 x, int32 y) override {
+    char b[128];
+    std::snprintf(b, sizeof b, "%.3f,%.3f z%.1f at %d,%d", lat, lon, z, x, y);
+    centred[ms] = b;
+  }
+  double GetHeading(tq7Api::IMapService* ms) override { return heading[ms]; }
+  void SetHeading(tq7Api::IMapService* ms, double h) override { heading[ms] = h; }
+  const tq7Api::IRoute* GetRoute(tq7Api::IMapService* ms) override { return route[ms]; }
+  tq7PWString GetRouteName(tq7Api::IMapService* ms) override { return tq7PWString(routeName[ms].c_str()); }
+  void SetRoute(tq7Api::IMapService* ms, const tq7Api::IRoute* r, const tq7PWString& name) override {
+    route[ms] = r;
+    routeName[ms] = Narrow(name);
+    if (routeChanged) *routeChanged = true;
+  }
+  std::set<tq7Api::IMapService*> animating;
+  std::map<tq7Api::IMapService*, double> zoom, heading;
+  std::map<tq7Api::IMapService*, std::string> centred, routeName;
+  std::map<tq7Api::IMapService*, const tq7Api::IRoute*> route;
+  bool* routeChanged = nullptr;
+
+  int32 mode = 0;
+  bool moving = false, hasDetails = true;
+  int32 screen[2] = {0, 0};
+  tq7Api::IProgressListener* listener = nullptr;
+  std::vector<TTapItem> overlays, landmarks;
+  std::vector<TTappedRoute> routes;
+  std::vector<TTappedPoi> pois;
+  std::string detailPage;
+  std::vector<std::string> journal, asked, highlights, detailAsks;
+  int32 northUps = 0;
+};
+
+TTapItem Named(const char* name, int32 icon = -1) {
+  TTapItem i;
+  i.landmark.name = tq7PWString(name);
+  i.landmark.iconId = icon;
+  return i;
+}
+
+class MapTapTest : public MapActionsTest {
+ protected:
+  void SetUp() override {
+    MapActionsTest::SetUp();
+    TNavInstructionsServices s = wayline_test::Neighbours(&scene, &services, &navigation, &layout);
+    s.mapOperations = &taps;
+    c->SetServices(s);
+    c->SetCommonUiListener(&host);
+    handler = c->GetTouchHandler(&main);
+    ASSERT_NE(nullptr, handler);
+  }
+  // The touch handler records a tap at (x, y).
+  void Tap(int32 x, int32 y) {
+    handler->tap.pending = true;
+    handler->tap.x = x, handler->tap.y = y;
+    handler->tap.latitude = 52.5, handler->tap.longitude = 13.25;
+    handler->tapToProcess = true;
+  }
+  void Elapse(int64 ms) {
+    scene.now += ms;
+    c->OnTick();
+  }
+  FakeTapServices taps;
+  CTQ7CommonUiTouchHandler* handler = nullptr;
+};
+
+TEST_F(MapTapTest, ATapOnAMovingMapWaitsForItAndBringsThePointIntoView) {
+  taps.moving = true;
+  Tap(100, 200);
+  c->OnMapTap();
+  EXPECT_EQ(4, c->GetTimerPurpose());
+  EXPECT_TRUE(c->IsControllerTimerRunning());
+  EXPECT_FALSE(handler->tapToProcess);
+  EXPECT_EQ(1, handler->gestureResets);
+  EXPECT_TRUE(taps.asked.empty()) << "nothing is selected while the map moves";
+  // After 100 ms the map is stopped; the tapped place now lies off the view.
+  taps.screen[0] = -30, taps.screen[1] = 900;
+  Elapse(99);
+  EXPECT_TRUE(c->IsControllerTimerRunning());
+  Elapse(1);
+  EXPECT_FALSE(taps.moving);
+  ASSERT_NE(nullptr, taps.listener);
+  EXPECT_EQ("animate 2,798 listened", taps.journal.back()) << "kept two pixels inside the 480 x 800 view";
+  EXPECT_TRUE(taps.asked.empty());
+  // The map has moved: the point is on the view, the selection runs there.
+  taps.screen[0] = 2, taps.screen[1] = 798;
+  taps.listener->NotifyComplete(0, nullptr);
+  EXPECT_EQ(nullptr, taps.listener);
+  EXPECT_EQ(-1, c->GetTimerPurpose());
+  EXPECT_EQ(2, main.cursorPoint[0]);
+  EXPECT_EQ(798, main.cursorPoint[1]);
+  EXPECT_EQ((std::vector<std::string>{"overlays", "pois", "landmarks at 2,798"}), taps.asked);
+  EXPECT_EQ(CMapActions::kWaiting, actions->GetState()) << "the buttons come after the processed tap";
+}
+
+TEST_F(MapTapTest, NothingIsSelectedWithoutAPendingTapOrTouchHandler) {
+  c->OnMapTap();
+  handler->tap.pending = true;  // recorded, but already processed
+  c->OnMapTap();
+  EXPECT_TRUE(taps.asked.empty());
+  EXPECT_EQ(CMapActions::kWaiting, actions->GetState()) << "a processed tap still offers the buttons";
+  c->DisableMapActions();
+  actions->OnTouch(2);
+  Tap(10, 10);
+  c->OnMapTap();
+  EXPECT_EQ(CMapActions::kHidden, actions->GetState());
+}
+
+TEST_F(MapTapTest, TheQueriesAreAskedInOrderAndTheFirstAnswerWins) {
+  TTapItem jam = Named("Jam"), works = Named("Works");
+  jam.rect = {100, 100, 20, 20};
+  works.rect = {140, 130, 20, 10};
+  TTappedPoi museum;
+  museum.landmark.name = u"Museum";
+  struct {
+    const char* what;
+    std::vector<TTapItem> overlays;
+    std::vector<TTappedPoi> pois;
+    std::vector<std::string> asked;
+  } cases[] = {
+      {"overlays", {jam, works}, {museum}, {"overlays"}},
+      {"points of interest", {}, {museum}, {"overlays", "pois"}},
+      {"landmarks", {}, {}, {"overlays", "pois", "landmarks at 50,60"}},
+  };
+  taps.hasDetails = false;
+  for (auto& k : cases) {
+    taps.asked.clear();
+    taps.overlays = k.overlays;
+    taps.pois = k.pois;
+    Tap(50, 60);
+    c->OnMapTap();
+    EXPECT_EQ(k.asked, taps.asked) << k.what;
+  }
+  // The overlay bubble sits in the middle of the items' common box.
+  taps.overlays = {jam, works};
+  Tap(50, 60);
+  c->OnMapTap();
+  EXPECT_EQ(130, c->GetBubbleRect().x);
+  EXPECT_EQ(120, c->GetBubbleRect().y);
+  EXPECT_EQ(2u, c->GetBubbleItems().size());
+  EXPECT_TRUE(c->AreMultipleItems());
+}
+
+TEST_F(MapTapTest, AfterTheViewCheckATapIsALongPress) {
+  TTapItem plain = Named("Plain"), special = Named("Special");
+  special.firstCategory = true;
+  taps.overlays = {plain};
+  taps.pois.resize(1);
+  taps.landmarks = {plain, special, plain};
+  Tap(70, 80);
+  c->StartControllerTimer(1, 1000);
+  Elapse(1000);
+  EXPECT_EQ((std::vector<std::string>{"overlays", "landmarks at 70,80"}), taps.asked)
+      << "overlays do not count and points of interest are not asked";
+  EXPECT_EQ(70, main.cursorPoint[0]);
+  EXPECT_EQ(std::vector<std::string>{"Plain"}, taps.highlights);
+  ASSERT_EQ(1u, c->GetBubbleItems().size());
+  EXPECT_EQ("Special", Narrow(c->GetBubbleItems()[0].name));
+}
+
+TEST_F(MapTapTest, RoutesUnderTheTapAreTakenWhileGuidanceRuns) {
+  TTappedRoute second;
+  second.id = 22;
+  second.labelLatitude = 5250000, second.labelLongitude = 1325000;
+  taps.routes = {second};
+  navigation.routeIds = {21, 22};
+  navigation.routes = {{1, 1, 1}, {2, 2, 2}};
+  navigation.currentRoute = 0;
+  taps.screen[0] = 300, taps.screen[1] = 400;
+  // Not navigating: routes are not asked.
+  Tap(10, 10);
+  c->OnMapTap();
+  EXPECT_EQ((std::vector<std::string>{"overlays", "pois", "landmarks at 10,10"}), taps.asked);
+  taps.asked.clear();
+  navigation.navigating = true;
+  Tap(10, 10);
+  c->OnMapTap();
+  EXPECT_EQ((std::vector<std::string>{"overlays", "routes"}), taps.asked);
+  EXPECT_EQ(22, c->GetBubbleRouteId());
+  EXPECT_EQ("to screen 52.500000,13.250000", taps.journal.back()) << "the bubble stands at the route's label";
+  EXPECT_EQ(300, c->GetBubbleRect().x);
+  EXPECT_TRUE(navigation.selectedRoutes.empty());
+}
+
+TEST_F(MapTapTest, TheRouteInformationViewLetsLandmarksGoFirst) {
+  TTappedRoute r;
+  r.id = 7;
+  taps.routes = {r};
+  navigation.routeIds = {3, 7};
+  navigation.routes = {{1, 1, 1}, {2, 2, 2}};
+  navigation.currentRoute = 0;
+  navigation.routeInfoView = true;
+  struct {
+    const char* what;
+    std::vector<TTapItem> landmarks;
+    bool selected;
+  } cases[] = {{"no landmark", {}, true},
+               {"the route's own pin", {Named("Route", 6008)}, true},
+               {"a landmark", {Named("Cafe")}, false}};
+  for (auto& k : cases) {
+    navigation.selectedRoutes.clear();
+    taps.landmarks = k.landmarks;
+    Tap(10, 10);
+    c->OnMapTap();
+    EXPECT_EQ(k.selected ? std::vector<int32>{1} : std::vector<int32>{}, navigation.selectedRoutes) << k.what;
+  }
+  // A layout that takes the taps itself gets the route at once and nothing more is asked.
+  layout.active = true;
+  taps.asked.clear();
+  navigation.selectedRoutes.clear();
+  taps.landmarks = {Named("Cafe")};
+  Tap(10, 10);
+  c->OnMapTap();
+  EXPECT_EQ((std::vector<std::string>{"overlays", "routes"}), taps.asked);
+  EXPECT_EQ(std::vector<int32>{1}, navigation.selectedRoutes);
+}
+
+TEST_F(MapTapTest, ATappedRouteMustBeOneOfTheNavigationsRoutes) {
+  navigation.navigating = true;
+  navigation.routeIds = {3, 7};
+  navigation.routes = {{1, 1, 1}, {2, 2, 2}};
+  auto route = [](int32 id) {
+    TTappedRoute r;
+    r.id = id;
+    return std::vector<TTappedRoute>{r};
+  };
+  struct {
+    std::vector<TTappedRoute> routes;
+    int32 current;
+    bool result;
+  } cases[] = {{route(7), 0, true}, {route(8), 0, false}, {route(7), 2, false},
+               {route(7), -1, false}, {{}, 0, false}};
+  for (auto& k : cases) {
+    navigation.currentRoute = k.current;
+    EXPECT_EQ(k.result, c->SelectTappedRoute(k.routes)) << k.current;
+  }
+  navigation.routeIds = {TTappedRoute::kNone};
+  navigation.currentRoute = 0;
+  EXPECT_FALSE(c->SelectTappedRoute(route(TTappedRoute::kNone))) << "a route without id shows no bubble";
+  navigation.navigating = false;
+  navigation.routeIds = {3, 7};
+  EXPECT_FALSE(c->SelectTappedRoute(route(7))) << "only during guidance or route information";
+}
+
+TEST_F(MapTapTest, APointOfInterestOpensItsDetailsPage) {
+  c->GetSettings()->SetString("DefaultWebPage", "https://start.example/");
+  TTappedPoi museum;
+  museum.landmark.name = u"Museum";
+  museum.provider = 0x8000;
+  scene.strings[119] = "Offers";
+  c->GetStore(CNavInstructionsRenderer::kStoreFavourites).Add(museum.landmark);
+  CNavInstructionsOrganizer::SetBottomMargin(50);
+  taps.pois = {museum};
+  taps.detailPage = "https://museum.example/page";
+  Tap(10, 10);
+  c->OnMapTap();
+  CNavInstructionsOrganizer::SetBottomMargin(0);
+  EXPECT_EQ(std::vector<std::string>{"Museum fav " + std::to_string(0x1FAAE + 0x20000 + 0x80000) + " 480x750"},
+            taps.detailAsks);
+  EXPECT_EQ(std::vector<std::string>{"Museum"}, taps.highlights);
+  EXPECT_EQ(std::vector<std::string>{"Offers|https://museum.example/page"}, host.webViews);
+  // An empty page opens the application's default page; no details open nothing.
+  host.webViews.clear();
+  taps.detailPage.clear();
+  c->ShowPoiDetails(museum);
+  EXPECT_EQ(std::vector<std::string>{"|https://start.example/"}, host.webViews);
+  taps.hasDetails = false;
+  taps.detailPage = "https://other.example";
+  c->ShowPoiDetails(museum);
+  EXPECT_EQ(1u, host.webViews.size());
+  // While routes are offered the route kind adds its section.
+  navigation.routeChoice = 1;
+  scene.routeType = 0;
+  c->ShowPoiDetails(museum);
+  EXPECT_NE(std::string::npos, taps.detailAsks.back().find(std::to_string(0x1FAAE + 0x10 + 0x20000 + 0x80000)));
+}
+
+TEST_F(MapTapTest, NoCoordinatesBubbleOverTheWorldMap) {
+  scene.worldMap = true;
+  Tap(10, 10);
+  c->OnMapTap();
+  EXPECT_TRUE(c->GetBubbleItems().empty());
+  EXPECT_FALSE(c->IsBubbleShownByTap());
+}
+
+TEST_F(MapTapTest, LayerElementsRunTheirActions) {
+  struct Menu : mvc::MenuControllerImpl {
+    int32 GetState() override { return 0; }
+    void refresh() override { ++refreshes; }
+    int32 refreshes = 0;
+  } menu;
+  mvc::MenuControllerImpl::Instance() = &menu;
+  EXPECT_FALSE(c->OnLayoutElementTap(EMICompass, 0, 0, false, nullptr));
+  EXPECT_TRUE(c->OnLayoutElementTap(EMICompass, 0, 0, true, &main));
+  EXPECT_EQ(0, taps.northUps) << "not for a long press";
+  main.compassShown = false;
+  c->OnLayoutElementTap(EMICompass, 0, 0, false, &main);
+  main.compassShown = true;
+  c->OnLayoutElementTap(EMICompass, 0, 0, false, &main);
+  EXPECT_EQ(1, taps.northUps);
+  c->OnLayoutElementTap(EMINextStreetName, 5, 6, false, &main);
+  c->OnLayoutElementTap(EMITrafficIncident, 7, 8, false, &main);
+  c->OnLayoutElementTap(EMIRouteInstructions, 1, 1, true, &main);
+  c->OnLayoutElementTap(EMIReserved43, 0, 0, false, &main);
+  EXPECT_EQ((std::vector<std::string>{"11@5,6", "12@7,8", "2@0,0"}), scene.screens);
+  c->OnLayoutElementTap(EMIDistanceBgrMax, 0, 0, false, &main);
+  c->OnLayoutElementTap(EMIArrivalTimeBgr, 0, 0, false, &main);
+  c->OnLayoutElementTap(EMILeftArrow, 0, 0, false, &main);
+  EXPECT_EQ(std::vector<std::string>{"arrival"}, layout.toggles) << "the distance toggles only in guidance";
+  c->OnLayoutElementTap(EMITrafficDelay, 0, 0, false, &main);
+  EXPECT_EQ(1, navigation.trafficDelayActions);
+  // The menu button opens the toolbar, or closes it while it is open.
+  c->OnLayoutElementTap(EMIMenu, 0, 0, false, &main);
+  c->SetToolbarFlag(true);
+  c->OnLayoutElementTap(EMIMenu, 0, 0, false, &main);
+  c->OnLayoutElementTap(EMIMenu, 0, 0, true, &main);
+  EXPECT_EQ((std::vector<bool>{true, false}), scene.toolbar);
+  EXPECT_EQ(1, menu.refreshes);
+  // The mute button: the host hears of the unmute only when the UI muted.
+  c->SetMute(true);
+  c->OnLayoutElementTap(EMINextTurnMute, 0, 0, false, &main);
+  EXPECT_FALSE(c->IsMuted());
+  EXPECT_EQ(0, host.unmutes);
+  c->SetMuteOnUi(true);
+  c->OnLayoutElementTap(EMINextTurnMute, 0, 0, false, &main);
+  EXPECT_FALSE(c->IsMuted());
+  EXPECT_EQ(1, host.unmutes);
+  EXPECT_FALSE(c->OnLayoutElementTap(EMIGpsArrow, 0, 0, false, &main)) << "an element without an action";
+  // The bubble goes with a tap on the instruction page.
+  c->SetBubbleShown(true);
+  c->OnLayoutElementTap(EMIRouteInstructionBgr, 0, 0, false, &main);
+  EXPECT_TRUE(c->IsBubbleShown(0));
+  layout.instructionPage = true;
+  c->OnLayoutElementTap(EMIRouteInstructionBgr, 0, 0, false, &main);
+  EXPECT_FALSE(c->IsBubbleShown(0));
+  mvc::MenuControllerImpl::Instance() = nullptr;
+}
+
+TEST_F(MapTapTest, TheArrowsPageStepByStepOrStepThroughTheRoutes) {
+  navigation.routes = {{1, 1, 1}, {2, 2, 2}};
+  navigation.currentRoute = 0;
+  c->OnLayoutElementTap(EMIRightArrow, 0, 0, false, &main);
+  EXPECT_EQ(std::vector<int32>{1}, navigation.selectedRoutes);
+  EXPECT_EQ(std::vector<int32>{1}, navigation.routeColours) << "the routes are coloured again";
+  layout.arPage = true;
+  navigation.currentRoute = 1;
+  c->OnLayoutElementTap(EMILeftArrow, 0, 0, false, &main);
+  EXPECT_EQ((std::vector<int32>{1, 2}), navigation.routeColours);
+  c->SetDisplayStyleKind(eDSKStepByStep, &main);
+  c->OnLayoutElementTap(EMILeftArrow, 0, 0, false, &main);
+  c->OnLayoutElementTap(EMIRightArrow, 0, 0, false, &main);
+  EXPECT_EQ((std::vector<std::string>{"page -1", "page 1"}), layout.toggles);
+  EXPECT_EQ(2u, navigation.selectedRoutes.size());
+}
+
+TEST_F(MapTapTest, TheReturnToThePositionWaitsForItsDelay) {
+  c->StartFollowGpsTimer(false);
+  EXPECT_FALSE(c->IsControllerTimerRunning()) << "nothing to return to";
+  handler->returnPending = true;
+  handler->returnDelay = 5000;
+  c->StartControllerTimer(1, 1000);
+  c->StartFollowGpsTimer(false);
+  EXPECT_EQ(2, c->GetTimerPurpose());
+  EXPECT_EQ(4, handler->forwardingMask) << "hidden buttons hear no finger-up";
+  Elapse(4999);
+  EXPECT_TRUE(c->IsControllerTimerRunning());
+  Elapse(1);
+  EXPECT_FALSE(c->IsControllerTimerRunning());
+  c->RestartFollowGpsTimer();
+  EXPECT_EQ(1, handler->followRestarts);
+}
+
+TEST_F(MapTapTest, BackAtThePositionTheViewIsResetAndGuidanceFollows) {
+  CNavInstructionsRenderer::CFollowGPSListener& l = c->GetFollowGpsListener();
+  l.NotifyComplete(0, nullptr);
+  EXPECT_TRUE(main.views.empty()) << "only after a start";
+  l.NotifyStart(true);
+  // While busy a tap waits for the map.
+  Tap(10, 10);
+  c->OnMapTap();
+  EXPECT_EQ(4, c->GetTimerPurpose());
+  c->StopControllerTimer();
+  navigation.navigating = true;
+  l.NotifyComplete(0, nullptr);
+  EXPECT_FALSE(l.busy);
+  EXPECT_EQ(std::vector<std::string>{"00-1"}, main.views);
+  EXPECT_EQ("cursor off", taps.journal.back());
+  EXPECT_TRUE(c->GetFollowAfterAR());
+  // On the route information screen of a guidance view only the cursor mode changes.
+  c->SetFollowAfterAR(false);
+  c->SetDisplayStyleKind(eDSKRouteInfo, &main);
+  navigation.guidanceView = true;
+  const size_t views = main.views.size();
+  l.NotifyStart(true);
+  l.NotifyComplete(0, nullptr);
+  EXPECT_EQ("cursor on", taps.journal.back());
+  EXPECT_EQ(views, main.views.size());
+  EXPECT_FALSE(c->GetFollowAfterAR());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MapTapTest, ASecondMapStartsWithTheMainMapsViewAndRoute) {
+  services.services = {&main, &second};
+  services.width = 400, services.height = 600;
+  c->OnMapServiceCreated(&second);
+  taps.zoom[&main] = 14.5;
+  taps.heading[&main] = 90;
+  taps.animating = {&main, &second};
+  tq7Api::IRoute route;
+  taps.route[&main] = &route;
+  taps.routeName[&main] = "To Work";
+  taps.routeChanged = &scene.routeChanged;
+  c->OnStartRendering(&second);
+  EXPECT_TRUE(taps.animating.empty()) << "both animations stop";
+  EXPECT_EQ("50.300,10.200 z14.5 at 200,300", taps.centred[&second]);
+  EXPECT_EQ(90, taps.heading[&second]);
+  EXPECT_EQ(&route, taps.route[&second]);
+  EXPECT_EQ("To Work", taps.routeName[&second]);
+  EXPECT_FALSE(scene.routeChanged) << "copying is no route change";
+  scene.routeChanged = true;
+  c->CopyMapRoute(&main, &second);
+  EXPECT_TRUE(scene.routeChanged);
+  // The main map and a map in AR copy nothing.
+  taps.centred.clear();
+  c->OnStartRendering(&main);
+  second.ar = true;
+  c->OnStartRendering(&second);
+  EXPECT_TRUE(taps.centred.empty());
+  c->CopyMapRoute(nullptr, &second);
+  c->CopyMapView(&main, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ControllerTest, TheLayoutRendererFollowsTheStyleAndTheGuidance) {
+  Start();
+  auto* r = dynamic_cast<CUILayoutRenderer*>(c->GetLayoutRenderer());
+  ASSERT_NE(nullptr, r) << "the controller's own renderer, made by the first layout update";
+  EXPECT_EQ(CUILayoutRenderer::eLTNone, r->GetLayout());
+  tq7Api::INavigationInstruction info;
+  c->SetNavigationInfo(&info);
+  EXPECT_EQ(&info, r->GetNavigationInfo());
+  c->GetSettings()->SetBool("ShowDistanceToDestination", true);
+  c->SetDisplayStyleKind(eDSKStepByStep, &main);
+  EXPECT_EQ(CUILayoutRenderer::eLTStepByStep, r->GetLayout());
+  EXPECT_TRUE(r->GetShowDistanceToDestination());
+  layout.arPage = true;
+  c->SetDisplayStyleKind(eDSKRouteInfo, &main);
+  EXPECT_EQ(CUILayoutRenderer::eLTRouteDescription, r->GetLayout());
+  EXPECT_EQ(1, r->GetVariant()) << "the AR page's state";
+  r->SetElementRect(9, 0, 700, 300, 760);
+  int32 w = 0, h = 0;
+  c->GetRouteDescriptionPanelSize(w, h);
+  EXPECT_EQ(300, w);
+  EXPECT_EQ(60, h);
+  c->MoveRouteDescriptionPanel(0, -60);
+  EXPECT_EQ(9, r->HitTest(10, 650));
+  c->SetDisplayStyleKind(eDSKMap, &main);
+  EXPECT_FALSE(r->GetShowDistanceToDestination()) << "only while guiding";
+  EXPECT_EQ(CUILayoutRenderer::eLTNone, r->GetLayout());
+  c->SetNavigationInfo(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+class AlertsScreen : public tq7Api::ITQ7SocialNetworkConfirmationListener {
+ public:
+  void OnSocialNetworkRefused(int32 network, bool flag) override {
+    heard.push_back("refused " + std::to_string(network) + (flag ? " flag" : ""));
+  }
+  void OnSocialNetworkAccepted(int32 network) override { heard.push_back("accepted " + std::to_string(network)); }
+  std::vector<std::string> heard;
+};
+
+TEST_F(StartupTest, SocialNetworkAnswersReachTheOpenScreenOrTheStoredAlert) {
+  c->SetCommonUiListener(&host);
+  TStoredLandmark alert;
+  alert.name = u"School";
+  c->GetStore(CNavInstructionsRenderer::kStoreAlerts).Add(alert);
+  AlertsScreen screen;
+  c->RequestSocialNetworkConfirmation(&screen, 1, nullptr, 1, true);
+  EXPECT_TRUE(host.socialQuestions.empty()) << "nothing to ask about";
+  // The screen is open: it hears the refusal, the stored alert stays as it is.
+  host.alertsScreen = &screen;
+  c->RequestSocialNetworkConfirmation(&screen, 1, &alert, 1, true);
+  ASSERT_EQ(1u, host.socialQuestions.size());
+  EXPECT_EQ(1u, c->GetPendingSocialNetworkQuestions());
+  host.socialQuestions[0].second->OnSocialNetworkConfirmation(0, 1);
+  EXPECT_EQ(std::vector<std::string>{"refused 1 flag"}, screen.heard);
+  EXPECT_EQ(0u, c->GetPendingSocialNetworkQuestions()) << "the listener is gone with its answer";
+  TStoredLandmark out;
+  c->GetStore(CNavInstructionsRenderer::kStoreAlerts).GetAt(0, out);
+  EXPECT_TRUE(out.alertFields.empty());
+  // Closed screen: the refusal is written into the alert.
+  c->RequestSocialNetworkConfirmation(&screen, 0, &alert, 2, false);
+  host.alertsScreen = nullptr;
+  host.socialQuestions[1].second->OnSocialNetworkConfirmation(0, 0);
+  c->GetStore(CNavInstructionsRenderer::kStoreAlerts).GetAt(0, out);
+  EXPECT_EQ("0", out.alertFields["alert_facebook_enabled = "]);
+  EXPECT_EQ(1u, screen.heard.size());
+  // An acceptance lets the alert post for its direction, and the open screen hears it.
+  host.alertsScreen = &screen;
+  c->RequestSocialNetworkConfirmation(&screen, 1, &alert, 2, false);
+  c->RequestSocialNetworkConfirmation(nullptr, 0, &alert, 0, false);
+  EXPECT_EQ(2u, c->GetPendingSocialNetworkQuestions());
+  host.socialQuestions[2].second->OnSocialNetworkConfirmation(1, 1);
+  host.socialQuestions[3].second->OnSocialNetworkConfirmation(1, 0);
+  EXPECT_EQ("accepted 1", screen.heard.back());
+  EXPECT_EQ(std::vector<std::string>{"School 1 leaving"}, host.alertMessages) << "direction 0 enables nothing";
+  EXPECT_EQ(0u, c->GetPendingSocialNetworkQuestions());
+  // The caller's own listener is passed through as it is.
+  c->AskSocialNetwork(1, nullptr, false);
+  c->AskSocialNetwork(1, &screen, false);
+  ASSERT_EQ(5u, host.socialQuestions.size());
+  EXPECT_EQ(&screen, host.socialQuestions[4].second);
+}
+
+}  // namespace
+
+namespace {
+
+class MapList : public IMapListListener {
+ public:
+  void OnMapListChanged(int32 code) override {
+    codes.push_back(code);
+    if (leave) CNavInstructionsRenderer::GetInstance()->RemoveMapListListener(this);
+  }
+  std::vector<int32> codes;
+  bool leave = false;
+};
+
+class OuterOffboard : public IOffboardEventListener {
+ public:
+  void OnMapListChanged(int32 code) override { heard.push_back("maps " + std::to_string(code)); }
+  void OnOffboardEvent(int32 a, int32 b) override { heard.push_back("event " + std::to_string(a + b)); }
+  void OnOffboardStatus(int32 a, int32 b) override { heard.push_back("status " + std::to_string(a * b)); }
+  std::vector<std::string> heard;
+};
+
+TEST_F(StartupTest, AChangedMapListReachesItsListenersTheShopAndTheHostSide) {
+  MapList a, b;
+  a.leave = true;
+  c->AddMapListListener(&a);
+  c->AddMapListListener(&b);
+  OuterOffboard outer;
+  c->OnOffboardEvent(1, 2);
+  c->SetOffboardListener(&outer);
+  c->OnOffboardEvent(1, 2);
+  c->OnOffboardStatus(3, 4);
+  TLocalMap m;
+  m.id = 9;
+  engine.maps = {m};
+  c->OnOnlineModeConfirmation(1);
+  c->OnMapListChanged(5);
+  EXPECT_TRUE(host.offered.empty()) << "the content manager is busy: the maps wait";
+  engine.contentIdle = true;
+  c->OnMapListChanged(6);
+  EXPECT_EQ(std::vector<int32>{5}, a.codes) << "a listener may leave while it is called";
+  EXPECT_EQ((std::vector<int32>{5, 6}), b.codes);
+  EXPECT_EQ(std::vector<std::vector<uint64>>{{9}}, host.offered);
+  EXPECT_TRUE(c->GetLocalMapIds().empty()) << "offered once";
+  c->OnShopChanged();
+  EXPECT_EQ(1u, host.offered.size());
+  EXPECT_EQ((std::vector<std::string>{"event 3", "status 12", "maps 5", "maps 6"}), outer.heard);
+  c->OnConnectionStatus(0, true);
+  c->OnOnlineStatus(0, false);
+  EXPECT_TRUE(c->GetNetworkProvider().IsConnected());
+  EXPECT_FALSE(c->GetNetworkProvider().IsOnline());
+  EXPECT_TRUE(c->IsOffboardAllowed() && c->IsOffboardReady());
+}
+
+class Screenshots : public IScreenshotHelper {
+ public:
+  void TakeMapService(tq7Api::IMapService* ms) override { journal.push_back(ms ? "take" : "take none"); }
+  void ProcessRequests() override { journal.push_back("process"); }
+  void Finish() override { journal.push_back("finish"); }
+  std::vector<std::string> journal;
+};
+
+TEST_F(MapTapTest, ScreenshotsAreTakenFromTheMapServiceTheyAreGivenAndSavedAtTheEnd) {
+  c->SetScreenshotsMapService(&main);  // no helper: nothing
+  Screenshots shots;
+  c->SetScreenshotHelper(&shots);
+  c->SetScreenshotsMapService(&main);
+  EXPECT_EQ(&shots, taps.screenshotClients[&main]);
+  EXPECT_EQ((std::vector<std::string>{"take", "process"}), shots.journal);
+  c->OnExitApplication();
+  EXPECT_EQ("finish", shots.journal.back());
+}
+
+TEST_F(StartupTest, ALoggedInShopUserSendsThePushTokenAgainInTheForeground) {
+  c->SetPushNotificationToken(u"tok");
+  ASSERT_EQ(1u, engine.sent.size());
+  c->OnEnterForeground();
+  EXPECT_EQ(1u, engine.sent.size());
+  host.shopLogin = true;
+  c->OnEnterForeground();
+  EXPECT_EQ(2u, engine.sent.size()) << "not yet accepted";
+  c->NotifyPushComplete(0);
+  c->OnEnterForeground();
+  EXPECT_EQ(2u, engine.sent.size());
+}
+
+}  // namespace
+
+namespace {
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST(SettingsFile, ChangesAreWrittenAtOnceAndReadByTheNextStore) {
+  const fs::path dir = fs::path(::testing::TempDir()) / ("settings_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  CTQ7CommonUiSettings memoryOnly;
+  memoryOnly.SetInt("3DAngle", 5);
+  EXPECT_TRUE(memoryOnly.Flush()) << "no folder: nothing to write";
+  EXPECT_TRUE(CTQ7CommonUiSettings::GetSettingsPath().empty());
+
+  CTQ7CommonUiSettings::SetSettingsFolder(dir.string());
+  const fs::path file = dir / "Settings.ini";
+  {
+    CTQ7CommonUiSettings a;
+    ASSERT_TRUE(a.Initialize()) << "a missing file is an empty store";
+    a.SetInt("3DAngle", -13);
+    a.SetDouble("CameraHeight", 1.25);
+    // A value from outside cannot add a line of its own.
+    a.SetString("PushNotificationId", "tok\nMute=1\r");
+    EXPECT_EQ("3DAngle=-13\nCameraHeight=1.25\nPushNotificationId=tok Mute=1 \n", ReadFile(file));
+    a.SetSaveAtOnce(false);
+    a.SetBool("Mute", true);
+    EXPECT_EQ(std::string::npos, ReadFile(file).find("Mute=1\n")) << "kept until the flush";
+    ASSERT_TRUE(a.Flush());
+  }
+  CTQ7CommonUiSettings b;
+  ASSERT_TRUE(b.Initialize());
+  int32 angle = 0;
+  EXPECT_TRUE(b.GetInt("3DAngle", angle));
+  EXPECT_EQ(-13, angle);
+  EXPECT_TRUE(b.IsOn("Mute"));
+  EXPECT_EQ("tok Mute=1", b.GetString("PushNotificationId"));
+  EXPECT_FALSE(fs::exists(dir / "Settings.ini.new"));
+  // A folder that cannot be written reports the failure and keeps nothing half-written.
+  CTQ7CommonUiSettings::SetSettingsFolder((dir / "missing").string());
+  EXPECT_FALSE(b.Flush());
+  CTQ7CommonUiSettings::SetSettingsFolder(std::string());
+  std::error_code ec;
+  fs::remove_all(dir, ec);
 }
 
 }  // namespace

@@ -252,6 +252,16 @@ class CTQ7CommonUiNavigation {
   virtual bool IsRouteInfoView() { return false; }
   virtual int32 GetCurrentRouteIndex() { return -1; }
   virtual void SelectRoute(int32 index) { (void)index; }
+  // The id of route index (-1 when none), the route-choice state (1 while
+  // alternatives are offered), the traffic-delay action and the colouring of
+  // the routes on the map (style 1 normal, 2 the AR page).
+  virtual int32 GetRouteId(int32 index) {
+    (void)index;
+    return -1;
+  }
+  virtual int32 GetRouteChoice() { return 0; }
+  virtual void TrafficDelayAction() {}
+  virtual void ColourRoutes(int32 style) { (void)style; }
   // Guidance ends with the application.
   virtual void Shutdown() {}
 };
@@ -348,6 +358,18 @@ class CTQ7NavLayoutMgr {
   virtual void GetDistanceBoxRect(int32 out[4]) { out[0] = out[1] = out[2] = out[3] = 0; }
   virtual void GetArrivalTimeBoxRect(int32 out[4]) { out[0] = out[1] = out[2] = out[3] = 0; }
   virtual bool IsActive() { return false; }
+  // Taps on the layout's own elements: whether the instruction page is
+  // active, whether it takes a tap on an element kind, the arrival-time and
+  // distance toggles, the step-by-step pages and whether the AR page shows.
+  virtual bool IsInstructionPageActive() { return false; }
+  virtual bool AcceptsTap(int32 kind) {
+    (void)kind;
+    return true;
+  }
+  virtual void ToggleArrivalTime() {}
+  virtual void ToggleDistance() {}
+  virtual void ShowInstructionPage(int32 step) { (void)step; }
+  virtual bool IsARPageShown() { return false; }
 };
 
 namespace mvc {

@@ -21,29 +21,6 @@ const int32 kSafetyIcons[2] = {6061, 6062};
 
 tq7PWString Text(const char* s) { return tq7PWString(s); }
 
-void FormatTime(int32 seconds, tq7PWString& text, tq7PWString& unit) {
-  char b[32];
-  const int32 minutes = (seconds + 30) / 60;
-  if (minutes < 60) {
-    std::snprintf(b, sizeof b, "%d", minutes);
-    text = Text(b), unit = Text("min");
-  } else {
-    std::snprintf(b, sizeof b, "%d:%02d", minutes / 60, minutes % 60);
-    text = Text(b), unit = Text("h");
-  }
-}
-
-void FormatLength(int32 metres, tq7PWString& text, tq7PWString& unit) {
-  char b[32];
-  if (metres < 1000) {
-    std::snprintf(b, sizeof b, "%d", metres);
-    text = Text(b), unit = Text("m");
-  } else {
-    std::snprintf(b, sizeof b, "%.1f", metres / 1000.0);
-    text = Text(b), unit = Text("km");
-  }
-}
-
 }  // namespace
 
 int32 IRNavigationInstruction::TextureSide(int32 v, const char* which) {
@@ -177,8 +154,8 @@ void CUIElements::Update() {
       int32 seconds = 0, metres = 0, third = 0;
       navigation->GetRouteValues(r, seconds, metres, third);
       tq7PWString t[6];
-      FormatTime(seconds, t[0], t[1]);
-      FormatLength(metres, t[2], t[3]);
+      FormatDuration(c, t[0], t[1], uint32(seconds > 0 ? seconds : 0), false, true, false);
+      FormatDistance(c, t[2], t[3], uint32(metres > 0 ? metres : 0), false, false);
       if (third > 0) {
         char b[32];
         std::snprintf(b, sizeof b, "%d", third);

@@ -102,6 +102,10 @@ void CNavInstructionsRenderer::Render() {
   if (style) style->ResetScreenSize();
   m_scene->EndTextBatch();
   m_scene->DisableRenderStates(kTexturing | kStateX40 | kBlending);
+  if (IUILayoutRenderer* renderer = GetLayoutRenderer()) {
+    renderer->SetDrawingContext(layout);
+    renderer->Draw();
+  }
   m_currentMapService = nullptr;
 }
 
@@ -207,6 +211,8 @@ void CNavInstructionsRenderer::SetDisplayStyleKind(int32 kind, tq7Api::IMapServi
   if (!old || guidanceChanged) {
     CTQ7CommonUiSettings* settings = GetSettings();
     m_showDistanceToDestination = m_guidance && settings && settings->IsOn("ShowDistanceToDestination");
+    if (IUILayoutRenderer* renderer = GetLayoutRenderer())
+      renderer->SetShowDistanceToDestination(m_showDistanceToDestination);
   }
   RequestRender(all ? nullptr : ms, 3);
   if (m_hostListener) m_hostListener->OnLayoutChanged();
@@ -214,6 +220,7 @@ void CNavInstructionsRenderer::SetDisplayStyleKind(int32 kind, tq7Api::IMapServi
 }
 
 void CNavInstructionsRenderer::UpdateLayout(tq7Api::IMapService* ms, bool redraw) {
+  if (!m_services.layoutRenderer && !m_ownLayoutRenderer) m_ownLayoutRenderer.reset(new CUILayoutRenderer(this));
   if (!m_mapServices) return;
   if (!ms) ms = Main();
   if (!ms) return;
@@ -222,7 +229,7 @@ void CNavInstructionsRenderer::UpdateLayout(tq7Api::IMapService* ms, bool redraw
   int32 layout = -1, flag = 0;
   if (m_navigationInfo) {
     tq7Api::CTQ7CommonUiNavigation* navigation = GetNavigation();
-    const bool a = ms->GetViewMode() == 1;
+    const bool a = ms->GetViewMode() == 1 && !m_followGpsListener.busy;
     const bool b = false;  // no free view without a map controller
     switch (kind) {
       case eDSKMap:
@@ -236,6 +243,7 @@ void CNavInstructionsRenderer::UpdateLayout(tq7Api::IMapService* ms, bool redraw
         break;
       case eDSKRouteInfo:
         layout = 2;
+        flag = GetNavLayout() && GetNavLayout()->IsARPageShown();
         break;
       default:
         break;
@@ -243,6 +251,7 @@ void CNavInstructionsRenderer::UpdateLayout(tq7Api::IMapService* ms, bool redraw
   }
   m_layout = layout;
   m_layoutFlag = flag;
+  if (IUILayoutRenderer* renderer = GetLayoutRenderer()) renderer->SetLayout(layout, flag);
   if (redraw) RequestRender(ms, 3);
 }
 
@@ -254,6 +263,7 @@ void CNavInstructionsRenderer::SetNavigationInfo(tq7Api::INavigationInstruction*
       tq7Api::IMapService* ms = m_mapServices->GetMapServiceAt(i);
       if (ms && ms->GetViewMode() == 0) RequestRender(ms, 2);
     }
+  if (IUILayoutRenderer* renderer = GetLayoutRenderer()) renderer->SetNavigationInfo(info);
   if (changed) UpdateLayout(nullptr, false);
 }
 

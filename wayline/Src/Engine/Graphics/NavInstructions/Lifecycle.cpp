@@ -38,6 +38,9 @@ void CNavInstructionsRenderer::OnEnterBackground() {
 void CNavInstructionsRenderer::OnEnterForeground() {
   tq7Api::CTQ7CommonUiNavigation* navigation = GetNavigation();
   TQ7_ASSERT_TEXT(navigation != nullptr, "navigation");
+  // A logged-in shop user gets web notifications, which sends the push token again.
+  if (m_hostListener && m_hostListener->IsShopUserLoggedIn() && !m_pushToken.IsEmpty())
+    SetPushNotificationToken(tq7PWString(m_pushToken));
   m_inBackground = false;
   const bool guiding = navigation && (navigation->IsNavigating(false) || navigation->IsSimulating(false));
   if (m_hostListener && guiding) m_hostListener->SetScreenBrightness(m_savedBrightness, 4.0f);
@@ -195,7 +198,70 @@ void CNavInstructionsRenderer::OnSocialNetworkConfirmation(const TStoredLandmark
   alerts.Store(i, stored);
 }
 
+void CNavInstructionsRenderer::RequestSocialNetworkConfirmation(tq7Api::ITQ7SocialNetworkConfirmationListener* source,
+                                                                int32 network, const TStoredLandmark* alert,
+                                                                int32 direction, bool flag) {
+  if (!alert || !m_hostListener) return;
+  m_socialQuestions.emplace_back(new CSocialNetworkConfirmationListener(source, *alert, direction, flag));
+  m_hostListener->RequestSocialNetworkConfirmation(network, m_socialQuestions.back().get());
+}
+
+void CNavInstructionsRenderer::AskSocialNetwork(int32 network, tq7Api::ITQ7SocialNetworkConfirmationListener* listener,
+                                                bool flag) {
+  (void)flag;
+  if (listener && m_hostListener) m_hostListener->RequestSocialNetworkConfirmation(network, listener);
+}
+
+void CNavInstructionsRenderer::CSocialNetworkConfirmationListener::OnSocialNetworkConfirmation(int32 answer,
+                                                                                             int32 network) {
+  if (!HasInstance()) return;
+  CNavInstructionsRenderer* c = GetInstance();
+  ITQ7CommonUiHost* host = c->m_hostListener;
+  // The alerts screen that asked hears the answer only while it is still open.
+  const bool screenOpen = source && host && host->GetAlertsScreenListener() == source;
+  if (answer == 0) {
+    if (screenOpen)
+      source->OnSocialNetworkRefused(network, flag);
+    else
+      c->OnSocialNetworkConfirmation(alert, 0, network);
+  } else {
+    if (screenOpen) source->OnSocialNetworkAccepted(network);
+    if (direction != 0 && host) host->EnableAlertMessage(alert, network, direction == 1);
+  }
+  auto& pending = c->m_socialQuestions;
+  for (size_t i = 0; i < pending.size(); ++i)
+    if (pending[i].get() == this) {
+      pending.erase(pending.begin() + long(i));  // deletes this listener: nothing may follow
+      return;
+    }
+}
+
+void CNavInstructionsRenderer::OnMapListChanged(int32 code) {
+  const std::vector<IMapListListener*> listeners = m_mapListListeners;
+  for (IMapListListener* l : listeners)
+    if (l) l->OnMapListChanged(code);
+  OnShopChanged();
+  if (m_offboardListener) m_offboardListener->OnMapListChanged(code);
+}
+
+void CNavInstructionsRenderer::OnShopChanged() {
+  IEngineServices* engine = m_services.engineServices;
+  if (m_localMapIds.empty() || !engine || !engine->IsContentManagerIdle()) return;
+  if (m_hostListener) m_hostListener->OfferLocalMaps(m_localMapIds);
+  m_localMapIds.clear();
+}
+
+void CNavInstructionsRenderer::SetScreenshotsMapService(tq7Api::IMapService* ms) {
+  TQ7_LOG(TQ7_LOG_WARNING, "~~~SET SCREENSHOTS MAP SERVICE %p %p", static_cast<void*>(m_screenshots),
+          static_cast<void*>(ms));
+  if (!m_screenshots) return;
+  m_screenshots->TakeMapService(ms);
+  if (ms && m_services.mapOperations) m_services.mapOperations->SetScreenshotClient(ms, m_screenshots);
+  m_screenshots->ProcessRequests();
+}
+
 void CNavInstructionsRenderer::OnExitApplication() {
+  if (m_screenshots) m_screenshots->Finish();
   if (tq7Api::CTQ7CommonUiNavigation* navigation = GetNavigation()) navigation->Shutdown();
   if (!(m_mapServices && m_mapServices->IsCameraViewShown()))
     if (CTQ7CommonUiSettings* settings = GetSettings()) settings->SaveCameraState();

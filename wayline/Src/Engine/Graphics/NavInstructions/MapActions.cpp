@@ -181,6 +181,7 @@ void CNavInstructionsRenderer::OnTick() {
   const int64 now = NowMs();
   for (auto& a : m_mapActions)
     if (a.second) a.second->Tick(now);
+  TickControllerTimer(now);
 }
 
 void CNavInstructionsRenderer::TouchEvent(int32 kind, int32 id, int32 x, int32 y) {

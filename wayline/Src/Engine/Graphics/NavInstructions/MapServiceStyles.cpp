@@ -155,12 +155,40 @@ bool CNavInstructionsRenderer::OnStartRendering(tq7Api::IMapService* ms) {
   tq7Api::IMapService* main = Main();
   if (ms && ms == main)
     if (CTQ7CommonUiSettings* settings = GetSettings()) settings->SetMapService(ms);
+  if (ms && main && ms != main && !(m_mapServices && m_mapServices->IsARModeOn(ms))) {
+    CopyMapView(main, ms);
+    CopyMapRoute(main, ms);
+  }
   if (CNavInstructionsDisplayStyle* style = GetCurrentStyle(ms)) {
     style->ResetScreenSize();
     style->ResetCachedLayout();
   }
   UpdateViewports();
   return true;
+}
+
+void CNavInstructionsRenderer::CopyMapView(tq7Api::IMapService* source, tq7Api::IMapService* target) {
+  IMapOperations* ops = m_services.mapOperations;
+  if (!source || !target || !ops || !m_mapServices) return;
+  for (tq7Api::IMapService* ms : {source, target})
+    if (ops->IsFreeViewAnimating(ms)) ops->StopFreeViewAnimation(ms);
+  double latitude = 0, longitude = 0;
+  if (!ops->ScreenToMap(source, m_mapServices->GetViewportWidth(source) / 2,
+                        m_mapServices->GetViewportHeight(source) / 2, latitude, longitude))
+    return;
+  const double zoom = ops->GetZoom(source);
+  ops->CentreAt(target, latitude, longitude, zoom, m_mapServices->GetViewportWidth(target) / 2,
+                m_mapServices->GetViewportHeight(target) / 2);
+  ops->SetHeading(target, ops->GetHeading(source));
+}
+
+void CNavInstructionsRenderer::CopyMapRoute(tq7Api::IMapService* source, tq7Api::IMapService* target) {
+  IMapOperations* ops = m_services.mapOperations;
+  if (!source || !target || !ops) return;
+  INavInstructionsScene* scene = m_services.scene;
+  const bool changed = scene && scene->GetRouteChanged();
+  ops->SetRoute(target, ops->GetRoute(source), ops->GetRouteName(source));
+  if (scene) scene->SetRouteChanged(changed);
 }
 
 bool CNavInstructionsRenderer::OnStopRendering(tq7Api::IMapService* ms) {

@@ -69,7 +69,8 @@ void CNavInstructionsRenderer::HandleTapOnLandmark(std::vector<TTapItem>& items,
     if (!m_mapActionsDisabled && actions && actions->GetState() == CMapActions::kHidden) actions->OnTouch(2);
   };
   if (items.empty()) {
-    if (!m_bubbleShownByTap) {
+    const bool worldMap = m_services.scene && m_services.scene->IsWorldMapShown();
+    if (!m_bubbleShownByTap && !worldMap) {
       double lat = 0, lon = 0;
       ms->GetCursorPosition(lat, lon);
       char name[96];
@@ -85,7 +86,7 @@ void CNavInstructionsRenderer::HandleTapOnLandmark(std::vector<TTapItem>& items,
       m_bubbleItems.assign(1, place.landmark);
       m_bubbleShown = true;
       ms->GetCursorPoint(m_bubbleRect.x, m_bubbleRect.y);
-    } else {
+    } else if (m_bubbleShownByTap) {
       m_bubbleShownByTap = false;
     }
     m_multipleItems = false;
@@ -142,7 +143,8 @@ uint32 CNavInstructionsRenderer::GetDetailPageSections(const TStoredLandmark& pl
   if (m_hostListener && m_hostListener->IsFeatureSupported(1)) flags = 0x1FEAE;
   if (m_hostListener && m_hostListener->IsFeatureSupported(2)) flags += 0x100;
   tq7Api::CTQ7CommonUiNavigation* navigation = GetNavigation();
-  if (navigation && (navigation->IsNavigating(true) || navigation->IsSimulating(true))) {
+  if (navigation && (navigation->IsNavigating(true) || navigation->IsSimulating(true) ||
+                     navigation->GetRouteChoice() == 1)) {
     if (routeKind == 2) flags += 0x40;
     if (routeKind == 0) flags += 0x10;
   }
@@ -153,7 +155,10 @@ uint32 CNavInstructionsRenderer::GetDetailPageSections(const TStoredLandmark& pl
 void CNavInstructionsRenderer::HandleTappedPoi(const TTappedPoi& poi) {
   const tq7PWString none;
   INavInstructionsScene* scene = m_services.scene;
-  if (poi.page.IsEmpty()) return;
+  if (poi.page.IsEmpty()) {
+    OpenWebView(none, GetDefaultWebPage());
+    return;
+  }
   switch (poi.provider) {
     case 0xA000: {
       TTapItem item;
@@ -179,12 +184,18 @@ void CNavInstructionsRenderer::SelectPreviousRoute() {
   tq7Api::CTQ7CommonUiNavigation* navigation = GetNavigation();
   if (!navigation || navigation->GetRouteCount() < 2) return;
   const int32 i = navigation->GetCurrentRouteIndex();
-  if (i >= 1 && i <= navigation->GetRouteCount() - 1) navigation->SelectRoute(i - 1);
+  if (i >= 1 && i <= navigation->GetRouteCount() - 1) {
+    navigation->SelectRoute(i - 1);
+    RefreshRouteDisplay(false);
+  }
 }
 
 void CNavInstructionsRenderer::SelectNextRoute() {
   tq7Api::CTQ7CommonUiNavigation* navigation = GetNavigation();
   if (!navigation || navigation->GetRouteCount() < 2) return;
   const int32 i = navigation->GetCurrentRouteIndex();
-  if (i >= 0 && i <= navigation->GetRouteCount() - 2) navigation->SelectRoute(i + 1);
+  if (i >= 0 && i <= navigation->GetRouteCount() - 2) {
+    navigation->SelectRoute(i + 1);
+    RefreshRouteDisplay(false);
+  }
 }

@@ -232,6 +232,60 @@ struct TTappedPoi {
   tq7PWString page;
 };
 
+// A route under a tap: its id (0x7FFFFFFF none) and its label position in
+// 1/100000 degree (0x7FFFFFFF when it has none).
+struct TTappedRoute {
+  enum { kNone = 0x7FFFFFFF };
+  int32 id = kNone;
+  int32 labelLatitude = kNone, labelLongitude = kNone;
+};
+
+// What the controller asks of a map service beyond drawing: its motion and
+// cursor, the four item queries under a tapped point (in the order the
+// controller asks them), the highlight, the details page of a point of
+// interest, the north-up turn of the map controller, and the view and route
+// a second map copies from the main one.
+class IMapOperations {
+ public:
+  virtual ~IMapOperations() {}
+  // Non-zero while the map is in a mode a tap has to wait for.
+  virtual int32 GetMode(tq7Api::IMapService* ms) = 0;
+  virtual bool IsMoving(tq7Api::IMapService* ms) = 0;
+  virtual void StopMoving(tq7Api::IMapService* ms) = 0;
+  virtual void SetCursorMode(tq7Api::IMapService* ms, bool on) = 0;
+  // False when the position has no point on the screen.
+  virtual bool MapToScreen(tq7Api::IMapService* ms, double latitude, double longitude, int32& x, int32& y) = 0;
+  // Moves the map so that a screen point comes into view; the listener,
+  // when given, hears the animation's end.
+  virtual void AnimateTo(tq7Api::IMapService* ms, int32 x, int32 y, tq7Api::IProgressListener* listener) = 0;
+  virtual void RemoveProgressListener(tq7Api::IMapService* ms) = 0;
+  virtual void GetOverlayItems(tq7Api::IMapService* ms, int32 x, int32 y, std::vector<TTapItem>& out) = 0;
+  virtual void GetRoutes(tq7Api::IMapService* ms, int32 x, int32 y, std::vector<TTappedRoute>& out) = 0;
+  virtual void GetPois(tq7Api::IMapService* ms, int32 x, int32 y, std::vector<TTappedPoi>& out) = 0;
+  virtual void GetLandmarks(tq7Api::IMapService* ms, int32 x, int32 y, std::vector<TTapItem>& out) = 0;
+  virtual void Highlight(tq7Api::IMapService* ms, const TStoredLandmark& place) = 0;
+  // The details page of a point of interest for the sections and the page
+  // size; false when the point has no details.
+  virtual bool GetDetailsPage(const TTappedPoi& poi, bool inFavourites, uint32 sections, int32 width, int32 height,
+                              tq7PWString& page) = 0;
+  virtual void NorthUp(tq7Api::IMapService* ms) = 0;
+  // The one client of a map service's screenshots (the earlier one is replaced).
+  virtual void SetScreenshotClient(tq7Api::IMapService* ms, IScreenshotHelper* client) = 0;
+  // The free-view animation, the view (screen point to position, zoom,
+  // centring at a screen point, heading) and the route display.
+  virtual bool IsFreeViewAnimating(tq7Api::IMapService* ms) = 0;
+  virtual void StopFreeViewAnimation(tq7Api::IMapService* ms) = 0;
+  virtual bool ScreenToMap(tq7Api::IMapService* ms, int32 x, int32 y, double& latitude, double& longitude) = 0;
+  virtual double GetZoom(tq7Api::IMapService* ms) = 0;
+  virtual void CentreAt(tq7Api::IMapService* ms, double latitude, double longitude, double zoom, int32 x,
+                        int32 y) = 0;
+  virtual double GetHeading(tq7Api::IMapService* ms) = 0;
+  virtual void SetHeading(tq7Api::IMapService* ms, double heading) = 0;
+  virtual const tq7Api::IRoute* GetRoute(tq7Api::IMapService* ms) = 0;
+  virtual tq7PWString GetRouteName(tq7Api::IMapService* ms) = 0;
+  virtual void SetRoute(tq7Api::IMapService* ms, const tq7Api::IRoute* route, const tq7PWString& name) = 0;
+};
+
 // The neighbours the controller is wired to by the host.
 struct TNavInstructionsServices {
   INavInstructionsScene* scene = nullptr;
@@ -241,6 +295,7 @@ struct TNavInstructionsServices {
   ICommonEngineSettings* engineSettings = nullptr;
   IUILayoutRenderer* layoutRenderer = nullptr;
   IEngineServices* engineServices = nullptr;
+  IMapOperations* mapOperations = nullptr;
 };
 
 // A store registered for cloud backup: its file, its type bit and whether an
@@ -260,6 +315,7 @@ class CNavInstructionsRenderer : public tq7Api::INavInstructionsRenderer,
                                  public tq7Api::ITQ7LoggingListener,
                                  public tq7Api::ITQ7AlertsListener,
                                  public IImportLandmarksListener,
+                                 public IUILayoutHost,
                                  public tq7Alloc {
  public:
   enum { kStoreFavourites = 0, kStoreHome, kStoreWork, kStoreCar, kStoreContacts, kStoreAlerts, kStoreHistory,
@@ -311,6 +367,10 @@ class CNavInstructionsRenderer : public tq7Api::INavInstructionsRenderer,
   bool OnStartARMode(tq7Api::IMapService* ms) override;
   bool OnStopARMode(tq7Api::IMapService* ms) override;
   bool OnStartRendering(tq7Api::IMapService* ms) override;
+  // A second map service shows what the main one shows: the position at its
+  // centre, the zoom and heading, and the route (not counted as a change).
+  void CopyMapView(tq7Api::IMapService* source, tq7Api::IMapService* target);
+  void CopyMapRoute(tq7Api::IMapService* source, tq7Api::IMapService* target);
   bool OnStopRendering(tq7Api::IMapService* ms) override;
 
   // The GL context was lost: drawing resources are made again at the next frame.
@@ -344,6 +404,58 @@ class CNavInstructionsRenderer : public tq7Api::INavInstructionsRenderer,
   const tq7PWString& GetBubbleCategory() const { return m_bubbleCategory; }
   void SelectPreviousRoute();
   void SelectNextRoute();
+  // Colours the routes for the page shown (with force also without routes).
+  void RefreshRouteDisplay(bool force);
+  // A route under the tap: selected in the route information view, else
+  // shown in the bubble; false when it is not one of the navigation's routes.
+  bool SelectTappedRoute(const std::vector<TTappedRoute>& routes);
+  int32 GetBubbleRouteId() const { return m_bubbleRouteId; }
+  const TElementRect& GetBubbleRect() const { return m_bubbleRect; }
+  // The tap the main map's touch handler recorded: what lies under it and
+  // what to show. Runs when the controller timer expires and after a
+  // repositioning.
+  void OnMapTap();
+  // A point of interest tapped on the map: its details page.
+  void ShowPoiDetails(const TTappedPoi& poi);
+  // The action of a tapped element of the instruction layer; false when the
+  // element has none.
+  bool OnLayoutElementTap(int32 kind, int32 x, int32 y, bool longPress, tq7Api::IMapService* ms);
+  // The page a web view opens when a point of interest has no page of its
+  // own ("DefaultWebPage" in the settings).
+  tq7PWString GetDefaultWebPage();
+
+  // The controller timer: a purpose (-1 idle, 1 the view check, 2 the
+  // return to the position, 4 a tap waiting for the map) and a deadline
+  // checked on the engine tick; its expiry runs OnMapTap.
+  void StartControllerTimer(int32 purpose, int32 ms);
+  void StopControllerTimer();
+  // Runs the controller timer when it is due (the engine tick).
+  void TickControllerTimer(int64 nowMs);
+  int32 GetTimerPurpose() const { return m_timerPurpose; }
+  bool IsControllerTimerRunning() const { return m_timerRunning; }
+  // The return to the position after the map was moved by hand.
+  void StartFollowGpsTimer(bool immediately);
+  void RestartFollowGpsTimer();
+  // The map animating back to the position, and the map moving so that a
+  // tapped point comes into view.
+  class CFollowGPSListener : public tq7Api::IProgressListener {
+   public:
+    void NotifyStart(bool) override { busy = true; }
+    void NotifyProgress(int32) override {}
+    void NotifyStatusChanged() override {}
+    void NotifyComplete(int32 code, const tq7Api::IString* message) override;
+    bool busy = false;
+  };
+  class RepositionTouchedPositionListener : public tq7Api::IProgressListener {
+   public:
+    void NotifyStart(bool) override {}
+    void NotifyProgress(int32) override {}
+    void NotifyStatusChanged() override {}
+    void NotifyComplete(int32 code, const tq7Api::IString* message) override;
+    int32 x = 0, y = 0;
+  };
+  CFollowGPSListener& GetFollowGpsListener() { return m_followGpsListener; }
+  RepositionTouchedPositionListener& GetRepositionListener() { return m_repositionListener; }
 
   // Helpers.
   void RequestRender(tq7Api::IMapService* ms, int32 reason);
@@ -406,6 +518,57 @@ class CNavInstructionsRenderer : public tq7Api::INavInstructionsRenderer,
   // A social network's answer for an alert (network 0 Facebook, 1 Twitter;
   // answer 0 refused): a refusal is written into the stored alert.
   void OnSocialNetworkConfirmation(const TStoredLandmark& alert, int32 answer, int32 network);
+  // Asks the host whether an alert may post to a network (direction 1
+  // arriving, other non-zero leaving, 0 none); the answer comes back to a
+  // listener the controller keeps until then.
+  void RequestSocialNetworkConfirmation(tq7Api::ITQ7SocialNetworkConfirmationListener* source, int32 network,
+                                        const TStoredLandmark* alert, int32 direction, bool flag);
+  // The same question with a listener the caller made (nothing without one).
+  void AskSocialNetwork(int32 network, tq7Api::ITQ7SocialNetworkConfirmationListener* listener, bool flag);
+  class CSocialNetworkConfirmationListener : public tq7Api::ITQ7SocialNetworkConfirmationListener {
+   public:
+    CSocialNetworkConfirmationListener(tq7Api::ITQ7SocialNetworkConfirmationListener* s, const TStoredLandmark& a,
+                                       int32 d, bool f)
+        : source(s), alert(a), direction(d), flag(f) {}
+    // Runs the answer, then leaves the controller's pending list (and is deleted).
+    void OnSocialNetworkConfirmation(int32 answer, int32 network) override;
+    tq7Api::ITQ7SocialNetworkConfirmationListener* const source;
+    const TStoredLandmark alert;
+    const int32 direction;
+    const bool flag;
+  };
+  size_t GetPendingSocialNetworkQuestions() const { return m_socialQuestions.size(); }
+
+  // The online data's events (the offboard listener's ten operations in
+  // their order; 8 and 9 are OnOnlineModeFailed and OnlineModeAction).
+  void SetOffboardListener(IOffboardEventListener* l) { m_offboardListener = l; }
+  void OnOffboardEvent(int32 a, int32 b) {
+    if (m_offboardListener) m_offboardListener->OnOffboardEvent(a, b);
+  }
+  void OnOffboardStatus(int32 a, int32 b) {
+    if (m_offboardListener) m_offboardListener->OnOffboardStatus(a, b);
+  }
+  bool IsOffboardAllowed() { return true; }
+  void OnConnectionStatus(int32 kind, bool on) {
+    (void)kind;
+    m_networkProvider.SetConnectionStatus(on);
+  }
+  void OnOnlineStatus(int32 kind, bool on) {
+    (void)kind;
+    m_networkProvider.SetOnlineStatus(on);
+  }
+  void OnOffboardDataLoaded() {}
+  void OnMapListChanged(int32 code);
+  bool IsOffboardReady() { return true; }
+  CTQ7CommonUiNetworkProvider& GetNetworkProvider() { return m_networkProvider; }
+  void AddMapListListener(IMapListListener* l) { Add(m_mapListListeners, l); }
+  void RemoveMapListListener(IMapListListener* l) { Remove(m_mapListListeners, l); }
+  // The shop's observer operation: the local maps waiting for the maps
+  // screen are offered once the content manager is idle.
+  void OnShopChanged();
+  // The map service that draws the screenshots the helper was asked for.
+  void SetScreenshotHelper(IScreenshotHelper* helper) { m_screenshots = helper; }
+  void SetScreenshotsMapService(tq7Api::IMapService* ms);
 
   // The element of the instruction layer under a tap: an element kind, 49
   // the map actions, 43 the second map area, -1 the bare map.
@@ -471,6 +634,18 @@ class CNavInstructionsRenderer : public tq7Api::INavInstructionsRenderer,
     (void)place;
     return false;
   }
+
+  // The layout renderer: the wired one, else the controller's own, made
+  // by the first UpdateLayout (null until then).
+  IUILayoutRenderer* GetLayoutRenderer() const {
+    return m_services.layoutRenderer ? m_services.layoutRenderer : m_ownLayoutRenderer.get();
+  }
+  void GetRouteDescriptionPanelSize(int32& width, int32& height);
+  void MoveRouteDescriptionPanel(int32 dx, int32 dy);
+  int32 GetTopPanelHeight();
+  // The texts' host: UI strings and the unit system of the scene.
+  tq7PWString GetUIString(int32 id) override;
+  int32 GetUnitSystem() override;
 
   // Accessors.
   CTQ7CommonUiSettings* GetSettings();
@@ -585,6 +760,10 @@ class CNavInstructionsRenderer : public tq7Api::INavInstructionsRenderer,
 
  private:
   bool IsSecondMapServiceInAR();
+  // The items under a processed tap, in the order overlays, routes, points
+  // of interest, landmarks.
+  void SelectUnderTap(tq7Api::IMapService* ms, CTQ7CommonUiTouchHandler* handler, int32 x, int32 y, bool longPress,
+                      bool layoutTakesTaps);
   void LoadStyles(tq7Api::IMapService* ms, CNavInstructionsStyleList* set);
   void ReleaseStyleSet(tq7Api::IMapService* ms);
 
@@ -704,6 +883,18 @@ class CNavInstructionsRenderer : public tq7Api::INavInstructionsRenderer,
   bool m_multipleItems = false;
   tq7PWString m_bubbleCategory;
   TElementRect m_bubbleRect;
+  int32 m_bubbleRouteId = TTappedRoute::kNone;
+  int32 m_timerPurpose = -1;
+  bool m_timerRunning = false;
+  int64 m_timerDue = 0;
+  CFollowGPSListener m_followGpsListener;
+  std::unique_ptr<CUILayoutRenderer> m_ownLayoutRenderer;
+  std::vector<std::unique_ptr<CSocialNetworkConfirmationListener>> m_socialQuestions;
+  IOffboardEventListener* m_offboardListener = nullptr;
+  CTQ7CommonUiNetworkProvider m_networkProvider;
+  std::vector<IMapListListener*> m_mapListListeners;
+  IScreenshotHelper* m_screenshots = nullptr;
+  RepositionTouchedPositionListener m_repositionListener;
   bool m_inBackground = false;
   bool m_mapScreen = true;
   bool m_carKitIndicator = false, m_carKitChanged = false;

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 
 #include "Engine/TQ7CommonUi/AugRealController.h"
 #include "Platform/StrOps.h"
@@ -103,6 +105,53 @@ void CTQ7CommonUiSettings::SetDouble(const char* name, double v) {
   char b[64];
   std::snprintf(b, sizeof b, "%.17g", v);
   m_values[name] = b;
+  Changed();
+}
+
+void CTQ7CommonUiSettings::SetString(const char* name, const char* v) {
+  std::string value = v ? v : "";
+  for (char& ch : value)
+    if (ch == '\n' || ch == '\r') ch = ' ';
+  m_values[name] = value;
+  Changed();
+}
+
+std::string CTQ7CommonUiSettings::GetSettingsPath() {
+  const std::string& folder = Folder();
+  if (folder.empty()) return std::string();
+  return folder.back() == '/' ? folder + "Settings.ini" : folder + "/Settings.ini";
+}
+
+bool CTQ7CommonUiSettings::Initialize() {
+  const std::string path = GetSettingsPath();
+  if (path.empty()) return true;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return true;  // nothing stored yet
+  std::ostringstream text;
+  text << in.rdbuf();
+  LoadIni(text.str().c_str());
+  return true;
+}
+
+bool CTQ7CommonUiSettings::Flush() {
+  const std::string path = GetSettingsPath();
+  if (path.empty()) return true;
+  const std::string temporary = path + ".new";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    for (const auto& v : m_values) out << v.first << '=' << v.second << '\n';
+    out.flush();
+    if (!out) {
+      std::remove(temporary.c_str());
+      return false;
+    }
+  }
+  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+    std::remove(temporary.c_str());
+    return false;
+  }
+  return true;
 }
 
 bool CTQ7CommonUiLandmarkStore::GetAt(int32 i, TStoredLandmark& out) const {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Engine/Standins/ScreenServices.h"
+#include "Engine/TQ7CommonUi/UILayoutRenderer.h"
 #include "Platform/DString.h"
 #include "Platform/LanguageCode.h"
 #include "Platform/TQ7MemMgr.h"
@@ -56,15 +57,16 @@ class INavInstructionsScene {
     (void)ms, (void)x, (void)y;
     return false;
   }
-};
-
-// The host-style layouts' renderer (route description, navigation panels).
-class IUILayoutRenderer {
- public:
-  virtual ~IUILayoutRenderer() {}
-  virtual int32 GetTopPanelHeight() = 0;
-  // The region under a point, -1 for none.
-  virtual int32 HitTest(int32 x, int32 y) = 0;
+  // A screen of the UI models (2 the main menu, 11 route information, 12
+  // the traffic on the route) opened for a point of the map.
+  virtual void LaunchScreen(int32 screen, int32 x, int32 y) { (void)screen, (void)x, (void)y; }
+  // The application controller's toolbar.
+  virtual void SetToolbarOpen(bool open) { (void)open; }
+  // The world-map display flag of the scene.
+  virtual bool IsWorldMapShown() { return false; }
+  // The scene's route-changed flag.
+  virtual bool GetRouteChanged() { return false; }
+  virtual void SetRouteChanged(bool on) { (void)on; }
 };
 
 // The map services on the screen (the AR controller's view of them).
@@ -99,8 +101,18 @@ INavMapServices* AugRealMapServices();
 // The common UI's settings, by name, held in memory.
 class CTQ7CommonUiSettings : public tq7Alloc {
  public:
-  bool Initialize() { return true; }
+  // Reads "Settings.ini" of the settings folder when one is set (a missing
+  // file is an empty store); later reads replace what is stored by name.
+  bool Initialize();
   void Release() { m_values.clear(); }
+  // The folder of "Settings.ini"; empty: the settings live in memory only.
+  static void SetSettingsFolder(const std::string& folder) { Folder() = folder; }
+  static std::string GetSettingsPath();
+  // Writes every setting into the file (through a temporary file, so a
+  // broken write leaves the old file); true without a folder.
+  bool Flush();
+  // With save-at-once (the default) every change is written at once.
+  void SetSaveAtOnce(bool on) { m_saveAtOnce = on; }
   // "name=value" lines; '#' and ';' start comments; later lines win.
   void LoadIni(const char* text);
   bool Has(const char* name) const { return m_values.count(name) != 0; }
@@ -108,10 +120,17 @@ class CTQ7CommonUiSettings : public tq7Alloc {
   bool GetBool(const char* name, bool& out) const;
   bool GetInt(const char* name, int32& out) const;
   bool GetDouble(const char* name, double& out) const;
-  void SetBool(const char* name, bool v) { m_values[name].assign(1, v ? '1' : '0'); }
-  void SetInt(const char* name, int32 v) { m_values[name] = std::to_string(v); }
+  void SetBool(const char* name, bool v) {
+    m_values[name].assign(1, v ? '1' : '0');
+    Changed();
+  }
+  void SetInt(const char* name, int32 v) {
+    m_values[name] = std::to_string(v);
+    Changed();
+  }
   void SetDouble(const char* name, double v);
-  void SetString(const char* name, const char* v) { m_values[name] = v; }
+  // Line breaks become blanks: a value stays one line of the file.
+  void SetString(const char* name, const char* v);
   std::string GetString(const char* name) const;
   // A bool read as false when it cannot be read.
   bool IsOn(const char* name) const {
@@ -133,9 +152,17 @@ class CTQ7CommonUiSettings : public tq7Alloc {
   int32 guidanceChanges = 0;
 
  private:
+  static std::string& Folder() {
+    static std::string folder;
+    return folder;
+  }
+  void Changed() {
+    if (m_saveAtOnce) Flush();
+  }
   std::map<std::string, std::string> m_values;
   tq7Api::IMapService* m_mapService = nullptr;
   bool m_guidance = false;
+  bool m_saveAtOnce = true;
 };
 
 // One entry of a landmark store.
@@ -198,6 +225,63 @@ class CTQ7CommonUiLandmarkStore : public tq7Alloc {
   std::vector<TStoredLandmark> m_entries;
 };
 
+namespace tq7Api {
+
+// The answer to a social-network question for an alert (network 0
+// Facebook, 1 Twitter; answer 0 refused): the controller's own listener
+// takes the answer; the alerts screen's listener hears a refusal (with the
+// flag it asked with) or an acceptance.
+class ITQ7SocialNetworkConfirmationListener {
+ public:
+  virtual ~ITQ7SocialNetworkConfirmationListener() {}
+  virtual void OnSocialNetworkRefused(int32 network, bool flag) { (void)network, (void)flag; }
+  virtual void OnSocialNetworkAccepted(int32 network) { (void)network; }
+  virtual void OnSocialNetworkConfirmation(int32 answer, int32 network) { (void)answer, (void)network; }
+};
+
+}  // namespace tq7Api
+
+// The host side's listener of the online data: the map list changed (with
+// its code) and two events the controller passes on unchanged.
+class IOffboardEventListener {
+ public:
+  virtual ~IOffboardEventListener() {}
+  virtual void OnMapListChanged(int32 code) { (void)code; }
+  virtual void OnOffboardEvent(int32 a, int32 b) { (void)a, (void)b; }
+  virtual void OnOffboardStatus(int32 a, int32 b) { (void)a, (void)b; }
+};
+
+// Listeners of changes of the installed maps.
+class IMapListListener {
+ public:
+  virtual ~IMapListListener() {}
+  virtual void OnMapListChanged(int32 code) = 0;
+};
+
+// The common UI's network provider: the two online states the online data
+// reports (connection and online mode).
+class CTQ7CommonUiNetworkProvider {
+ public:
+  void SetConnectionStatus(bool on) { m_connected = on; }
+  void SetOnlineStatus(bool on) { m_online = on; }
+  bool IsConnected() const { return m_connected; }
+  bool IsOnline() const { return m_online; }
+
+ private:
+  bool m_connected = false, m_online = false;
+};
+
+// The common UI's map screenshots: the helper takes the map service that
+// draws them, works through its stored requests, and at the end saves the
+// requests still pending.
+class IScreenshotHelper {
+ public:
+  virtual ~IScreenshotHelper() {}
+  virtual void TakeMapService(tq7Api::IMapService* ms) = 0;
+  virtual void ProcessRequests() = 0;
+  virtual void Finish() = 0;
+};
+
 // The host application's UI as the controller reaches it (through the Java
 // bridge on the handset): what the controller tells the host or asks it.
 class ITQ7CommonUiHost {
@@ -232,6 +316,20 @@ class ITQ7CommonUiHost {
   // Whether a resume-navigation dialog exists, and making one.
   virtual bool HasResumeNavigationDialog() { return false; }
   virtual void ShowResumeNavigationDialog() {}
+  // The social-network question; the answer comes to the listener.
+  virtual void RequestSocialNetworkConfirmation(int32 network, tq7Api::ITQ7SocialNetworkConfirmationListener* l) {
+    (void)network, (void)l;
+  }
+  // The social-network listener of the open alerts screen (null while none is open).
+  virtual tq7Api::ITQ7SocialNetworkConfirmationListener* GetAlertsScreenListener() { return nullptr; }
+  // The shop's account: whether the user is logged in.
+  virtual bool IsShopUserLoggedIn() { return false; }
+  // The maps screen takes local maps to offer (their ids).
+  virtual void OfferLocalMaps(const std::vector<uint64>& ids) { (void)ids; }
+  // The alert controller lets an alert post to a network when arriving or leaving.
+  virtual void EnableAlertMessage(const TStoredLandmark& alert, int32 network, bool arriving) {
+    (void)alert, (void)network, (void)arriving;
+  }
 };
 
 class IImportLandmarksListener {
@@ -308,6 +406,8 @@ class IEngineServices {
   virtual std::vector<IMarkerOverlayInfo*> GetMarkerOverlays() { return {}; }
   // The engine's screen size, less the top inset; zeros without an engine.
   virtual void GetPreviewWindow(int32& width, int32& height) { width = height = 0; }
+  // The content manager exists and is not busy.
+  virtual bool IsContentManagerIdle() { return false; }
 };
 
 // An installed voice: its name, language and type (1: text-to-speech,
@@ -365,6 +465,24 @@ class CTQ7CommonUiTouchHandler : public tq7Alloc {
     if (kind == 2 && touches > 0) --touches;
   }
   void SetPressDelay(int32 ms) { pressDelay = ms; }
+  // The tap the handler recorded: its screen point and its map position.
+  struct TTap {
+    bool pending = false;
+    int32 x = 0, y = 0;
+    double latitude = 0, longitude = 0;
+  };
+  TTap tap;
+  // Set while the recorded tap still waits to be processed.
+  bool tapToProcess = false;
+  void ResetGesture() { ++gestureResets; }
+  // The return to the position after the map was moved by hand: pending,
+  // its delay, the touches forwarded to the map actions (a mask, -1 all)
+  // and the handler's own follow-position timer.
+  bool returnPending = false;
+  int32 returnDelay = 0;
+  int32 forwardingMask = -1;
+  void RestartFollowTimer() { ++followRestarts; }
+  int32 gestureResets = 0, followRestarts = 0;
   struct TTouch {
     int32 kind, id, x, y;
   };

@@ -118,3 +118,27 @@ int32 CNavInstructionsRenderer::CreateSimulationService(tq7Api::ISimulationServi
   return CreateService<tq7Api::ISimulationService, tq7Api::SimulationServiceProxy>(
       tq7Api::IServicesManager::ServicesManager(true), out, m_proxyListener);
 }
+
+void CNavInstructionsRenderer::GetRouteDescriptionPanelSize(int32& width, int32& height) {
+  width = height = 0;
+  if (IUILayoutRenderer* renderer = GetLayoutRenderer()) renderer->GetRouteDescriptionPanelSize(width, height);
+}
+
+void CNavInstructionsRenderer::MoveRouteDescriptionPanel(int32 dx, int32 dy) {
+  if (IUILayoutRenderer* renderer = GetLayoutRenderer()) renderer->MoveRouteDescriptionPanel(dx, dy);
+}
+
+int32 CNavInstructionsRenderer::GetTopPanelHeight() {
+  IUILayoutRenderer* renderer = GetLayoutRenderer();
+  return renderer ? renderer->GetTopPanelHeight() : 0;
+}
+
+tq7PWString CNavInstructionsRenderer::GetUIString(int32 id) {
+  INavInstructionsScene* scene = m_scene ? m_scene : m_services.scene;
+  return scene ? scene->GetUIString(id) : tq7PWString();
+}
+
+int32 CNavInstructionsRenderer::GetUnitSystem() {
+  INavInstructionsScene* scene = m_scene ? m_scene : m_services.scene;
+  return scene ? scene->GetUnitSystem() : 0;
+}

@@ -55,8 +55,8 @@ int32 CNavInstructionsRenderer::HitTestInstructionLayer(int32 x, int32 y, tq7Api
   const int32 kind = ms ? GetStyleKind(ms) : -1;
   if (!(ms && GetCurrentStyle(ms) && (kind == eDSKMap || kind == eDSKRouteInfo))) {
     TElementRect mute = style(cui::EMINextTurnMute);
-    if (Present(mute) && m_services.layoutRenderer)
-      mute.y = m_services.layoutRenderer->GetTopPanelHeight() + 2 * mute.x;
+    if (Present(mute) && GetLayoutRenderer())
+      mute.y = GetLayoutRenderer()->GetTopPanelHeight() + 2 * mute.x;
     if (Hits(mute, x, y)) return cui::EMINextTurnMute;
     const TElementRect street = style(cui::EMICurrentStreetBgr);
     if (Present(street) && street.width != 0 && street.height != 0 && street.y <= y && y <= H && 0 <= x && x <= W)
@@ -90,7 +90,7 @@ int32 CNavInstructionsRenderer::HitTestInstructionLayer(int32 x, int32 y, tq7Api
 int32 CNavInstructionsRenderer::GetTappedElement(int32 x, int32 y, tq7Api::IMapService* ms) {
   const int32 r = HitTestInstructionLayer(x, y, ms);
   CTQ7NavLayoutMgr* layout = GetNavLayout();
-  IUILayoutRenderer* renderer = m_services.layoutRenderer;
+  IUILayoutRenderer* renderer = GetLayoutRenderer();
   if ((layout && layout->IsActive()) || !renderer) return r;
   const int32 k = ms ? GetStyleKind(ms) : -1;
   const bool compass = !ms || ms->IsCompassShown();

@@ -1,0 +1,70 @@
+#include "Engine/Graphics/NavInstructions/Scene/SceneAdapter.h"
+
+#include <cutils/properties.h>
+
+#include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
+#include "Engine/Managers/Engine.h"
+#include "Engine/Managers/LabelMgr.h"
+#include "Engine/Managers/SceneMgr.h"
+#include "Engine/StringRes/CommonUiAccessors.h"
+#include "Platform/Timers.h"
+
+CNavInstructionsSceneAdapter::~CNavInstructionsSceneAdapter() { Disconnect(); }
+
+void CNavInstructionsSceneAdapter::Connect(CNavInstructionsRenderer* controller) {
+  m_controller = controller;
+  m_scene.SetNavInstructions(controller);
+}
+
+void CNavInstructionsSceneAdapter::Disconnect() {
+  if (m_controller && m_scene.GetNavInstructions() == m_controller) m_scene.SetNavInstructions(nullptr);
+  m_controller = nullptr;
+}
+
+double CNavInstructionsSceneAdapter::GetDpi() {
+  CLabelMgr* labels = m_scene.GetLabelMgr();
+  return labels ? double(labels->GetDpi()) : 0.0;
+}
+
+bool CNavInstructionsSceneAdapter::HasLabelManager() { return m_scene.GetLabelMgr() != nullptr; }
+
+tq7PWString CNavInstructionsSceneAdapter::GetUIString(int32 id) {
+  const wchar* text = id >= 0 ? m_scene.GetUIString(uint32(id)) : nullptr;
+  return text ? tq7PWString(text) : tq7PWString();
+}
+
+int32 CNavInstructionsSceneAdapter::GetUnitSystem() { return GetDistanceUnitSetting(); }
+
+void CNavInstructionsSceneAdapter::EnableRenderStates(uint32 states) {
+  if (CRendererStandin* r = m_scene.GetEngine() ? m_scene.GetEngine()->GetRenderer() : nullptr) r->EnableState(states);
+}
+
+void CNavInstructionsSceneAdapter::DisableRenderStates(uint32 states) {
+  if (CRendererStandin* r = m_scene.GetEngine() ? m_scene.GetEngine()->GetRenderer() : nullptr) r->DisableState(states);
+}
+
+void CNavInstructionsSceneAdapter::BeginTextBatch() {
+  if (CRendererStandin* r = m_scene.GetEngine() ? m_scene.GetEngine()->GetRenderer() : nullptr) r->BeginTextBatch();
+}
+
+void CNavInstructionsSceneAdapter::EndTextBatch() {
+  if (CRendererStandin* r = m_scene.GetEngine() ? m_scene.GetEngine()->GetRenderer() : nullptr) r->EndTextBatch();
+}
+
+uint32 CNavInstructionsSceneAdapter::GetIconTextureId(int32 icon, int32 width, int32 height) {
+  CLabelMgr* labels = m_scene.GetLabelMgr();
+  if (!labels || icon < 0) return 0xFFFFFFFFu;
+  return uint32(labels->GetIconTextureId(uint32(icon), vec2i(width, height), false));
+}
+
+bool CNavInstructionsSceneAdapter::HasNavigationService() { return m_scene.GetNavigationService() != nullptr; }
+
+int64 CNavInstructionsSceneAdapter::NowMs() { return int64(tq7PEmulTimer::Now() / 1000); }
+
+tq7PWString CNavInstructionsSceneAdapter::GetManufacturer() {
+  char value[PROPERTY_VALUE_MAX] = {0};
+  property_get("ro.product.manufacturer", value, "");
+  return tq7PWString(value);
+}
+
+bool CNavInstructionsSceneAdapter::IsWorldMapShown() { return m_scene.GetWorldMapFlag(); }

@@ -1,0 +1,49 @@
+// The scene side of the top-level screen controller over the engine's scene
+// manager: density and icons from its label manager, UI strings from its
+// string resources, render states and the text batch from its renderer,
+// the distance unit from the settings, the clock of the timers and the
+// device maker from the properties. Connecting it makes the scene call the
+// controller in every frame and tick.
+#pragma once
+#include "Engine/Graphics/NavInstructions/NavInstructionsServices.h"
+#include "Platform/TQ7MemMgr.h"
+
+class CSceneMgr;
+class CNavInstructionsRenderer;
+
+class CNavInstructionsSceneAdapter : public INavInstructionsScene, public tq7Alloc {
+ public:
+  explicit CNavInstructionsSceneAdapter(CSceneMgr& scene) : m_scene(scene) {}
+  ~CNavInstructionsSceneAdapter() override;
+  // The scene draws the controller's layer after each map frame and ticks
+  // it; Disconnect (or the adapter's end) undoes that.
+  void Connect(CNavInstructionsRenderer* controller);
+  void Disconnect();
+  // The public interface's face of the map service the scene draws.
+  void SetDrawnMapService(tq7Api::IMapService* ms) { m_drawn = ms; }
+
+  double GetDpi() override;
+  bool HasLabelManager() override;
+  tq7PWString GetUIString(int32 id) override;
+  int32 GetUnitSystem() override;
+  void EnableRenderStates(uint32 states) override;
+  void DisableRenderStates(uint32 states) override;
+  void BeginTextBatch() override;
+  void EndTextBatch() override;
+  uint32 GetIconTextureId(int32 icon, int32 width, int32 height) override;
+  tq7Api::IMapService* GetDrawnMapService() override { return m_drawn; }
+  bool HasNavigationService() override;
+  int32 GetCurrentRouteType() override { return 0; }
+  // No speech output is wired to the scene: alarms play their sound files.
+  int32 GetAudioState() override { return 0; }
+  int64 NowMs() override;
+  tq7PWString GetManufacturer() override;
+  bool IsApplicationControllerActive() override { return false; }
+  void CreateMenuController(int32 screen) override { (void)screen; }
+  bool IsWorldMapShown() override;
+
+ private:
+  CSceneMgr& m_scene;
+  CNavInstructionsRenderer* m_controller = nullptr;
+  tq7Api::IMapService* m_drawn = nullptr;
+};

@@ -1,0 +1,95 @@
+// The common UI's layout renderer: the guidance panel, the step-by-step card
+// and the route-description strip drawn over the map in a host style. It is
+// told which layout shows (-1 none, 0 navigation, 1 step by step, 2 route
+// description) with its variant, keeps the laid-out element rectangles (24
+// elements) that hit testing and the panel queries read, and draws through
+// its host. Also the distance and duration texts of the screens: a value
+// and a unit, each its own text.
+#pragma once
+#include "Platform/DString.h"
+#include "Platform/TQ7MemMgr.h"
+#include "Platform/TQ7Types.h"
+
+namespace tq7Api {
+class INavigationInstruction;
+}
+
+// What the texts and the drawing ask of the screen: UI strings, the unit
+// system (0 metric, 1 miles and yards, other miles and feet), the host's
+// separators (empty when not set) and the drawing of one laid-out element.
+class IUILayoutHost {
+ public:
+  virtual ~IUILayoutHost() {}
+  virtual tq7PWString GetUIString(int32 id) = 0;
+  virtual int32 GetUnitSystem() = 0;
+  virtual tq7PWString GetDecimalSeparator() { return tq7PWString(); }
+  virtual tq7PWString GetGroupingSeparator() { return tq7PWString(); }
+  // Draws element e of the layout into its rectangle (left, top, right, bottom).
+  virtual bool DrawLayoutElement(int32 layout, int32 element, const int32 rect[4]) {
+    (void)layout, (void)element, (void)rect;
+    return true;
+  }
+};
+
+// Value and unit of a distance in metres; longRange keeps a decimal up to
+// 100 km (100 mi) instead of 20. Both texts are empty without a host.
+void FormatDistance(IUILayoutHost* host, tq7PWString& value, tq7PWString& unit, uint32 metres, bool longRange,
+                    bool upperUnit);
+// Value and unit of a duration in seconds.
+void FormatDuration(IUILayoutHost* host, tq7PWString& value, tq7PWString& unit, uint32 seconds, bool hoursFormat,
+                    bool minutesOnly, bool upper);
+
+// The layout renderer as the screen controller uses it.
+class IUILayoutRenderer {
+ public:
+  virtual ~IUILayoutRenderer() {}
+  virtual int32 GetTopPanelHeight() = 0;
+  // The element under a point, -1 for none.
+  virtual int32 HitTest(int32 x, int32 y) = 0;
+  virtual void SetLayout(int32 layout, int32 variant) { (void)layout, (void)variant; }
+  virtual void SetNavigationInfo(tq7Api::INavigationInstruction* info) { (void)info; }
+  virtual void SetShowDistanceToDestination(bool on) { (void)on; }
+  // The drawing context of the navigation-layout manager, and one frame.
+  virtual void SetDrawingContext(void* context) { (void)context; }
+  virtual bool Draw() { return false; }
+  // The route-description strip: its size (0, 0 in other layouts) and a move.
+  virtual void GetRouteDescriptionPanelSize(int32& width, int32& height) { width = height = 0; }
+  virtual void MoveRouteDescriptionPanel(int32 dx, int32 dy) { (void)dx, (void)dy; }
+};
+
+class CUILayoutRenderer : public IUILayoutRenderer, public tq7Alloc {
+ public:
+  enum { eLTNone = -1, eLTNavigation = 0, eLTStepByStep = 1, eLTRouteDescription = 2 };
+  enum { kElementCount = 24, kPanelBackground = 1, kMapControl = 21 };
+  explicit CUILayoutRenderer(IUILayoutHost* host) : m_host(host) {}
+
+  int32 GetTopPanelHeight() override;
+  int32 HitTest(int32 x, int32 y) override;
+  void SetLayout(int32 layout, int32 variant) override;
+  void SetNavigationInfo(tq7Api::INavigationInstruction* info) override { m_info = info; }
+  void SetShowDistanceToDestination(bool on) override { m_showDistance = on; }
+  void SetDrawingContext(void* context) override { m_context = context; }
+  // Draws the laid-out elements of the layout in element order; false
+  // without a context, without a layout or when an element fails.
+  bool Draw() override;
+  void GetRouteDescriptionPanelSize(int32& width, int32& height) override;
+  void MoveRouteDescriptionPanel(int32 dx, int32 dy) override;
+
+  // The laid-out rectangle of an element (left, top, right, bottom); an
+  // empty one takes the element out of drawing and hit testing.
+  void SetElementRect(int32 element, int32 left, int32 top, int32 right, int32 bottom);
+  void ClearElements();
+  int32 GetLayout() const { return m_layout; }
+  int32 GetVariant() const { return m_variant; }
+  bool GetShowDistanceToDestination() const { return m_showDistance; }
+  tq7Api::INavigationInstruction* GetNavigationInfo() const { return m_info; }
+
+ private:
+  bool IsSet(int32 e) const { return m_rects[e][2] > m_rects[e][0] && m_rects[e][3] > m_rects[e][1]; }
+  IUILayoutHost* m_host;
+  int32 m_layout = eLTNone, m_variant = 0;
+  tq7Api::INavigationInstruction* m_info = nullptr;
+  bool m_showDistance = false;
+  void* m_context = nullptr;
+  int32 m_rects[kElementCount][4] = {};
+};

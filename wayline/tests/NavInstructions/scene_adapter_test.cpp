@@ -1,0 +1,118 @@
+// The controller's scene side over the engine's own scene manager: strings,
+// density, icons, units, clock and maker come from the scene and the
+// device, and a frame the scene draws carries the instruction layer in one
+// text batch after the map.
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <cutils/properties.h>
+
+#include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
+#include "Engine/Graphics/NavInstructions/Scene/SceneAdapter.h"
+#include "engine_fixture.h"
+#include "support/nav_instructions_doubles.h"
+
+namespace engine_test {
+namespace {
+
+std::string Narrow(const tq7PWString& w) { return std::string(tq7PAString(w).GetString()); }
+
+
+class Layout : public CTQ7NavLayoutMgr {
+ public:
+  void SetDisplayMode(int32) override {}
+  bool IsARToggleBlocked() override { return false; }
+  void DrawItem(int32 kind, int32, int32, int32, int32, int32, int32, int32) override {
+    standin::Record("NavLayout::DrawItem %d", kind);
+  }
+};
+
+class NavInstructionsSceneTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    ASSERT_TRUE(MakeEngine());
+    setenv("ANDROID_PROPERTY_DIR", (root + "/properties").c_str(), 1);
+    std::ofstream(phone + "Data/Res/MapStyle.xml")
+        << "<EMIStatusText>\n  <resolution screenWidth=\"480\" screenHeight=\"640\" corner=\"1\" x=\"0\" y=\"0\" "
+           "width=\"100\" height=\"20\" keepRatio=\"0\" />\n</EMIStatusText>\n";
+    adapter.reset(new CNavInstructionsSceneAdapter(scene()));
+  }
+  void TearDown() override {
+    adapter.reset();
+    if (CNavInstructionsRenderer::HasInstance()) CNavInstructionsRenderer::GetInstance()->Release(true);
+    CDisplayStyleProducer::Release();
+    unsetenv("ANDROID_PROPERTY_DIR");
+    EngineTest::TearDown();
+  }
+  // The controller wired to the scene through the adapter, started.
+  CNavInstructionsRenderer* Controller() {
+    CNavInstructionsRenderer* c = CNavInstructionsRenderer::GetInstance();
+    TNavInstructionsServices s = wayline_test::Neighbours(adapter.get(), &services, &navigation, &layout);
+    c->SetServices(s);
+    c->OnMapServiceCreated(&map);
+    EXPECT_TRUE(c->Initialize());
+    adapter->SetDrawnMapService(&map);
+    adapter->Connect(c);
+    return c;
+  }
+  std::unique_ptr<CNavInstructionsSceneAdapter> adapter;
+  wayline_test::IdleMapService map;
+  wayline_test::OneMapServices services{&map, 480, 640};
+  wayline_test::IdleNavigation navigation;
+  Layout layout;
+};
+
+TEST_F(NavInstructionsSceneTest, TheScenesOwnAnswersComeThrough) {
+  const wchar* text = scene().GetUIString(2);
+  ASSERT_NE(nullptr, text);
+  EXPECT_EQ(Narrow(tq7PWString(text)), Narrow(adapter->GetUIString(2)));
+  EXPECT_TRUE(adapter->GetUIString(-1).IsEmpty());
+  ASSERT_TRUE(adapter->HasLabelManager());
+  labels().SetDpi(254);
+  EXPECT_EQ(254.0, adapter->GetDpi());
+  EXPECT_EQ(0, adapter->GetUnitSystem());
+  const int64 t = adapter->NowMs();
+  FakeClock::Advance(1500);
+  EXPECT_EQ(t + 1500, adapter->NowMs());
+  EXPECT_TRUE(adapter->GetManufacturer().IsEmpty());
+  ASSERT_EQ(0, property_set("ro.product.manufacturer", "Zunder"));
+  EXPECT_EQ("Zunder", Narrow(adapter->GetManufacturer()));
+  EXPECT_FALSE(adapter->IsWorldMapShown());
+  scene().SetWorldMapFlag(true);
+  EXPECT_TRUE(adapter->IsWorldMapShown());
+  EXPECT_EQ(0xFFFFFFFFu, adapter->GetIconTextureId(-3, 16, 16));
+}
+
+TEST_F(NavInstructionsSceneTest, TheSceneDrawsTheLayerInOneTextBatchAfterTheMap) {
+  CNavInstructionsRenderer* c = Controller();
+  EXPECT_EQ(static_cast<tq7Api::INavInstructionsRenderer*>(c), scene().GetNavInstructions());
+  AttachView(4);
+  Ticks(4);
+  const std::vector<std::string> frame = OneFrame();
+  auto at = [&frame](const std::string& l) { return std::find(frame.begin(), frame.end(), l) - frame.begin(); };
+  const auto item = at("NavLayout::DrawItem 26");
+  ASSERT_LT(item, long(frame.size())) << "the style's status text is handed on";
+  // The layer's batch: begun after the states are on, ended once, after the item.
+  long begin = -1, end = -1;
+  for (long i = item; i >= 0 && begin < 0; --i)
+    if (frame[size_t(i)] == "CFontManagerHW::BeginTextBatch") begin = i;
+  for (size_t i = size_t(item); i < frame.size() && end < 0; ++i)
+    if (frame[i] == "CFontManagerHW::EndTextBatch") end = long(i);
+  ASSERT_GE(begin, 0);
+  ASSERT_GE(end, 0);
+  int batches = 0;
+  for (long i = begin; i <= end; ++i) batches += frame[size_t(i)] == "CFontManagerHW::BeginTextBatch";
+  EXPECT_EQ(1, batches);
+  EXPECT_LT(at("CQTMapDrawing::RenderFinal 0 10"), begin) << "over the drawn map";
+  EXPECT_LT(at("CNavigationService::DrawRouteSymbols"), begin);
+  EXPECT_EQ("CRenderer::DisableState 352", frame[size_t(end + 1)]);
+  adapter->Disconnect();
+  EXPECT_EQ(nullptr, scene().GetNavInstructions());
+}
+
+}  // namespace
+}  // namespace engine_test
