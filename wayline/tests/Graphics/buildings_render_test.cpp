@@ -264,7 +264,7 @@ TEST_F(BuildingsRenderTest, TownLandmarkDrawsTexturedThroughTheSurfaceRenderer) 
 
   MakeRenderer();
   PlainSurfaceHost host;
-  CSurfaceRenderer surfaces(host);
+  CSurfaceRendererHW surfaces(host);
   ASSERT_TRUE(surfaces.Init());
   CLandmarkDrawerGL drawer(*renderer, surfaces);
   // (the items go before the drawer that deletes their textures)

@@ -3,7 +3,7 @@
 // rebuild rule, the sun-lighting settings and the sun direction.
 #include <cmath>
 
-#include "Engine/Graphics/SurfaceRenderer.h"
+#include "Engine/Graphics/SurfaceRendererHW.h"
 #include "graphics_fixture.h"
 
 using testing_graphics::GraphicsTest;
@@ -46,7 +46,7 @@ class SurfaceTest : public GraphicsTest {
  protected:
   void SetUp() override {
     GraphicsTest::SetUp();
-    surfaces.reset(new CSurfaceRenderer(host));
+    surfaces.reset(new CSurfaceRendererHW(host));
     ASSERT_TRUE(surfaces->Init());
   }
   void TearDown() override {
@@ -54,7 +54,7 @@ class SurfaceTest : public GraphicsTest {
     GraphicsTest::TearDown();
   }
   FakeSurfaceHost host;
-  std::unique_ptr<CSurfaceRenderer> surfaces;
+  std::unique_ptr<CSurfaceRendererHW> surfaces;
 };
 
 TEST_F(SurfaceTest, WallsStandOnTheirBaseWithinTheAltitudeWindow) {
@@ -88,7 +88,7 @@ TEST_F(SurfaceTest, WallsStandOnTheirBaseWithinTheAltitudeWindow) {
   EXPECT_EQ(1.0f, uv[1]);
   EXPECT_EQ(1.0f / 512, uv[3]);
   EXPECT_EQ(uv, surfaces->EnsureWallTexCoords(6)) << "one shared array";
-  EXPECT_TRUE(surfaces->EndFrame());
+  EXPECT_TRUE(surfaces->EndFrame(0, 0));
 }
 
 TEST_F(SurfaceTest, OutlinesDrawTheirIndicesAndSkipBadOnes) {
@@ -175,7 +175,7 @@ TEST_F(SurfaceTest, SunSettingsRedrawOnlyOnChange) {
   EXPECT_EQ(2, surfaces->GetSunLightingMode());
   tq7PTime start;
   start.FromFields(2010, 3, 21, 12, 0, 0, 0);
-  EXPECT_EQ(start.GetValue(), CSurfaceRenderer(host).GetSunLightingTime().GetValue());
+  EXPECT_EQ(start.GetValue(), CSurfaceRendererHW(host).GetSunLightingTime().GetValue());
 }
 
 TEST_F(SurfaceTest, TheSunDirectionFollowsZenithAndAzimuth) {

@@ -209,11 +209,13 @@ bool CSceneMgr::Init() {
     Log("World map init failed!");
     return false;
   }
-  m_pSurfaceRenderer = new CSurfaceRendererHW(this);
-  if (!m_pSurfaceRenderer)
-    Log("Error creating surface renderer!");
-  else if (!m_pSurfaceRenderer->Init())
-    Log("Error initializing surface renderer!");
+  if (TSurfaceRendererMaker make = GetSurfaceRendererMaker()) {
+    m_pSurfaceRenderer = make(m_surfaceHost);
+    if (!m_pSurfaceRenderer)
+      Log("Error creating surface renderer!");
+    else if (!m_pSurfaceRenderer->Init())
+      Log("Error initializing surface renderer!");
+  }
   uint32 variant = manager ? manager->GetAppVariant() : 0;
   if (m_pScreenOverlays && !m_pScreenOverlays->InitCompass((variant & 0xFFFF) != 48)) {
     Log("Compass renderer init failed");

@@ -10,6 +10,7 @@
 #include "Engine/Managers/MapScene.h"
 #include "Engine/Managers/SceneLabelStyles.h"
 #include "Engine/Managers/SceneMapResExt.h"
+#include "Engine/Managers/SceneSurfaces.h"
 #include "Engine/Managers/SceneVBOScene.h"
 #include "Engine/MapResExt/MapResExtMgr.h"
 #include "Engine/Managers/ViewState.h"
@@ -230,7 +231,9 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   // The held zoom, move and camera actions (made on first use; null without
   // an engine or memory). Their bits are the engine's camera commands.
   CHeldMapActions* GetHeldMapActions();
-  CSurfaceRendererHW* GetSurfaceRenderer() const { return m_pSurfaceRenderer; }
+  // The surface renderer the scene made in its initialisation with the
+  // maker the GL side named (owned; null: none).
+  CSurfaceRenderer* GetSurfaceRenderer() const { return m_pSurfaceRenderer; }
   tq7Api::INavInstructionsRenderer* GetNavInstructions() const { return m_pNavInstructions; }
   IInstructionListener* GetInstructionListener() const { return m_pInstructionListener; }
   void SetInstructionListener(IInstructionListener* l) { m_pInstructionListener = l; }
@@ -599,7 +602,8 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   int32 m_glSurfaceSize[2] = {0, 0};
   vec2i m_cursorPosition{0, 0};
   CSceneWorldMap m_worldMap{&m_worldMapHost};
-  CSurfaceRendererHW* m_pSurfaceRenderer = nullptr;
+  CSceneSurfaceHost m_surfaceHost{this};
+  CSurfaceRenderer* m_pSurfaceRenderer = nullptr;
   tq7PCriticalSection m_lock;
   uint32 m_nSatelliteMode = 0;
   bool m_bSurfaceAttached = false;
