@@ -208,6 +208,8 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   void InstallMapServices();
   // The GL side's drawing of the buildings' 3D landmarks (null: none drawn).
   void SetLandmarkDrawer(ILandmarkDrawer* drawer) { m_mapResExtScene.SetLandmarkDrawer(drawer); }
+  // The scene's side of the extension map resources.
+  CSceneMapResExt& GetMapResExtScene() { return m_mapResExtScene; }
   // The scene's side of the vertex-buffer builders (layers, widths, colours,
   // controller), brought up to date from the scene before each use.
   CSceneVBOScene& GetVBOScene() { return m_vboScene; }
@@ -234,6 +236,9 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   // The surface renderer the scene made in its initialisation with the
   // maker the GL side named (owned; null: none).
   CSurfaceRenderer* GetSurfaceRenderer() const { return m_pSurfaceRenderer; }
+  // Makes the surface renderer anew with the maker named (none: the scene
+  // has none); a failure is logged and the scene goes on without one.
+  void MakeSurfaceRenderer();
   tq7Api::INavInstructionsRenderer* GetNavInstructions() const { return m_pNavInstructions; }
   IInstructionListener* GetInstructionListener() const { return m_pInstructionListener; }
   void SetInstructionListener(IInstructionListener* l) { m_pInstructionListener = l; }
