@@ -82,6 +82,10 @@ bool CSurfaceRenderer::IsNight(double latitude, double longitude, float altitude
   return IsNightAt(latitude, longitude, altitude, when);
 }
 
+bool CSurfaceRenderer::IsNight(const ISunPlace& where, const tq7PTime& when) {
+  return IsNightAt(where.GetLatitude(), where.GetLongitude(), where.GetElevation(), when);
+}
+
 int32* CSurfaceRenderer::BuildWallVertices(const TBuildingOutlineItem& item, const TBuildingOutline& o,
                                            uint32& vertices) {
   uint32 base = 0;

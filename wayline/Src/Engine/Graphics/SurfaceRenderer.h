@@ -7,6 +7,7 @@
 #include "Platform/BlockAlloc.h"
 #include "Platform/Imaging/Vector.h"
 #include "Platform/TQ7Time.h"
+#include "SearchSys/inc/Common/SunriseSunset.h"
 #include <vector>
 
 // What the surface renderer asks of the scene and the road-network services.
@@ -94,6 +95,8 @@ class CSurfaceRenderer : public tq7Alloc {
   // The map service's night query: night at the place (degrees, metres)
   // and time (UTC) by the sun's rising and setting there.
   static bool IsNight(double latitude, double longitude, float altitude, const tq7PTime& when);
+  // The same for a place as the public interfaces hand it over.
+  static bool IsNight(const ISunPlace& where, const tq7PTime& when);
   const vec3& GetBuildingLight() const { return m_buildingLight; }
   const vec3& GetSunDirection() const { return m_sunDirection; }
 
