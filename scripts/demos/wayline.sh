@@ -57,7 +57,7 @@ if [ -x "$sheet" ]; then
   # the wall texture of the surface renderer
   LIBGL_ALWAYS_SOFTWARE=1 GRAPHICS_DUMP_DIR="$out/renderer" "$sheet" \
     --gtest_filter='BubblePictureTest.*:StreetChainsPictureTest.*:SurfaceTest.AHouse*' >/dev/null
-  echo "information bubble: $out/renderer/bubble_1_row.png, $out/renderer/bubble_3_rows.png, $out/renderer/bubble_3_rows_pressed.png"
+  echo "information bubble: $out/renderer/bubble_1_row.png, $out/renderer/bubble_3_rows.png, $out/renderer/bubble_3_rows_pressed.png, $out/renderer/bubble_3_rows_landscape.png"
   echo "street-name chains with their labels: $out/renderer/street_chains.png, house walls: $out/renderer/house_walls.png"
   andorra="$build/wayline/tests/support/wayline_andorra_frame_tests"
   if [ -x "$andorra" ]; then

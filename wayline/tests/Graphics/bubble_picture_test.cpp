@@ -15,17 +15,30 @@ using GLHost = testing_support::BubbleHostAnswers<CBubbleHostGL>;
 
 class BubblePictureTest : public testing_graphics::GraphicsTest {
  protected:
-  static constexpr int BW = 480, BH = 800;
   void SetUp() override {
     GraphicsTest::SetUp();
     if (HasFatalFailure()) return;
     ASSERT_NO_FATAL_FAILURE(UseDisplay(BW, BH));
+    MakeBubble();
+  }
+  // The screen turned to w x h (the controller's answers follow).
+  void Turn(int w, int h) {
+    bubble.reset();
+    host.reset();
+    BW = w, BH = h;
+    ASSERT_NO_FATAL_FAILURE(UseDisplay(BW, BH));
+    MakeBubble();
+    host->screen[0] = w, host->screen[1] = h;
+    host->empty = recti(0, 100, w, h - 100);
+  }
+  void MakeBubble() {
     ASSERT_NE(nullptr, renderer->GetFontManager());
     host.reset(new GLHost(*renderer));
     bubble.reset(new CBubble(*host));
     ASSERT_TRUE(bubble->CustomInitialization());
     bubble->SetFontSize(20);
   }
+  int BW = 480, BH = 800;
   void TearDown() override {
     bubble.reset();
     host.reset();
@@ -122,6 +135,19 @@ TEST_F(BubblePictureTest, ThreeRowsWithAPressedRowAndFittedTexts) {
   EXPECT_GT(cut.GetLength(), 3u);
   EXPECT_EQ(u'.', cut.GetString()[cut.GetLength() - 1]);
   EXPECT_EQ(0u, host->FitTextToRect(text, 2, 20).GetLength()) << "not even the dots fit";
+}
+
+// Landscape (800 x 480, the same layout scale): the same rows and arrow,
+// 40 pixels a row.
+TEST_F(BubblePictureTest, InLandscapeTheRowsKeepTheirHeight) {
+  ASSERT_NO_FATAL_FAILURE(Turn(800, 480));
+  bubble->ShowForLandmark(Landmark("Cafe Wayline"), 240, 400, true);
+  ASSERT_TRUE(Frame("bubble_3_rows_landscape.png"));
+  const recti r = bubble->GetRect();
+  EXPECT_EQ(120, r.bottom - r.top);
+  EXPECT_TRUE(Grey(Px(r.right - 3, r.top + 20), 240)) << std::hex << Px(r.right - 3, r.top + 20);
+  EXPECT_TRUE(Grey(Px(240, r.bottom + 3), 240)) << "the arrow";
+  EXPECT_EQ(0u, Px(r.right + 3, r.top + 20));
 }
 
 }  // namespace
