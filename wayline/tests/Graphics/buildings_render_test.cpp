@@ -384,6 +384,12 @@ TEST_F(BuildingsRenderTest, TheScenesGLSideDrawsItsLandmarksWithItsSurfaceRender
     EXPECT_TRUE((at(15, 15) & 0xFF) > 180 && (at(15, 15) >> 16 & 0xFF) < 80) << std::hex << at(15, 15);
     EXPECT_TRUE((at(45, 15) >> 16 & 0xFF) > 180 && (at(45, 15) & 0xFF) < 80) << std::hex << at(45, 15);
     EXPECT_EQ(0xFF000000u, at(-20, -20)) << "beside the landmark";
+    // a lost context takes the surfaces' textures: made again at their bind
+    ASSERT_TRUE(side.GetSurfaces()->BindWallTexture(*renderer));
+    ASSERT_TRUE(side.GetSurfaces()->BindShadeTexture(*renderer));
+    renderer->GetTextureManager()->NotifyContextReset();
+    EXPECT_EQ(-1, side.GetSurfaces()->GetWallTextureId());
+    EXPECT_EQ(-1, side.GetSurfaces()->GetShadeTextureId());
     // the scene's frame end gives the surfaces' frame memory back
     EXPECT_GT(side.GetSurfaces()->GetArenaBlockCount(), 0u);
     EXPECT_TRUE(side.GetSurfaces()->EndFrame(W, H));

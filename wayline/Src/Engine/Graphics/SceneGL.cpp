@@ -29,9 +29,12 @@ void CSceneGL::Attach() {
   m_scene.SetMapVBORenderer(&m_vbo);
   m_scene.SetStreetArrowCanvas(&m_arrows);
   m_scene.SetCityModelsRenderer(&m_cityModels);
+  // a lost context: the landmarks and the surfaces forget their textures
+  m_renderer.RegisterObserver(&m_scene.GetMapResExtMgr());
   if (CSurfaceRendererHW* surfaces = GetSurfaces()) {
     m_pLandmarks.reset(new CLandmarkDrawerGL(m_renderer, *surfaces));
     m_scene.SetLandmarkDrawer(m_pLandmarks.get());
+    m_renderer.RegisterObserver(surfaces);
   }
   m_bAttached = true;
 }
@@ -42,10 +45,11 @@ void CSceneGL::Detach() {
   m_scene.SetLandmarkDrawer(nullptr);
   // The landmarks forget the textures of this renderer, which no longer
   // deletes them, and the surfaces make theirs anew on the next renderer.
+  m_renderer.UnregisterObserver(&m_scene.GetMapResExtMgr());
   m_scene.GetMapResExtMgr().ContextReset();
   if (CSurfaceRendererHW* surfaces = GetSurfaces()) {
-    surfaces->SetWallTextureId(-1);
-    surfaces->SetShadeTextureId(-1);
+    m_renderer.UnregisterObserver(surfaces);
+    surfaces->OnContextReset();
   }
   m_scene.SetCityModelsRenderer(nullptr);
   m_scene.SetStreetArrowCanvas(nullptr);

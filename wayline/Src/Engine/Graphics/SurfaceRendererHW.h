@@ -2,11 +2,12 @@
 // ground outlines with the generated wall and shade textures, and textured
 // 3D landmark models drawn in one batch.
 #pragma once
+#include "Engine/Graphics/OpenGLStatus.h"
 #include "Engine/Graphics/SurfaceRenderer.h"
 
 class CRenderer;
 
-class CSurfaceRendererHW : public CSurfaceRenderer {
+class CSurfaceRendererHW : public CSurfaceRenderer, public IOpenGLStatus {
  public:
   explicit CSurfaceRendererHW(ISurfaceHost& host) : CSurfaceRenderer(host) {}
   // The scene's maker of its surface renderer (null without memory).
@@ -16,6 +17,12 @@ class CSurfaceRendererHW : public CSurfaceRenderer {
   bool EndFrame(uint32 width, uint32 height) override;
   // No part of the map queues shadows: nothing to draw.
   void DrawShadows() override {}
+  // A lost context took both textures: they are made again at their next
+  // bind.
+  void OnContextReset() override {
+    m_wallTexture = -1;
+    m_shadeTexture = -1;
+  }
 
   // Draws the walls of the item directly (index list of each outline);
   // false when an outline fails.
