@@ -338,12 +338,12 @@ TEST_F(BuildingsRenderTest, TownLandmarkDrawsTexturedThroughTheSurfaceRenderer) 
   EXPECT_FALSE(renderer->GetTextureManager()->HasTexture(texture));
 }
 
-// The scene's GL side: the GL surface renderer named as the scenes' maker,
-// the scene's own surface renderer draws on GL; attached, the scene draws the
+// The scene's GL side: attached to a scene that started without one, it
+// gives the scene a GL surface renderer; attached, the scene draws the
 // map tiles, arrows and city models through the GL canvases and the town's
 // landmark through its surface renderer (the texture's red and blue halves
-// show); detached, the scene draws through none of them and the landmark
-// has forgotten the texture of the renderer that went.
+// show); a lost context takes the surfaces' textures; detached, the scene
+// draws through none of them.
 TEST_F(BuildingsRenderTest, TheScenesGLSideDrawsItsLandmarksWithItsSurfaceRenderer) {
   const mapwriter::Town town(Options());
   ASSERT_NO_FATAL_FAILURE(LoadLandmarkTile(town));
@@ -351,15 +351,14 @@ TEST_F(BuildingsRenderTest, TheScenesGLSideDrawsItsLandmarksWithItsSurfaceRender
   C3DLandmarkItem_v2* item = static_cast<C3DLandmarkItem_v2*>(data->items[0]);
   item->SetShown(true);
 
-  CSceneGL::NameSurfaceRendererMaker();
-  scene.MakeSurfaceRenderer();
-  SetSurfaceRendererMaker(nullptr);
-  ASSERT_NE(nullptr, dynamic_cast<CSurfaceRendererHW*>(scene.GetSurfaceRenderer()));
+  ASSERT_EQ(nullptr, scene.GetSurfaceRenderer()) << "the scene started without a GL side";
   MakeRenderer();
   {
     CSceneGL side(scene, *renderer);
-    ASSERT_NE(nullptr, side.GetSurfaces());
     side.Attach();
+    SetSurfaceRendererMaker(nullptr);
+    ASSERT_NE(nullptr, dynamic_cast<CSurfaceRendererHW*>(scene.GetSurfaceRenderer()));
+    ASSERT_NE(nullptr, side.GetSurfaces());
     EXPECT_NE(nullptr, scene.GetVBOScene().GetParts().renderer);
     EXPECT_EQ(&side.GetArrowCanvas(), scene.GetVBOScene().GetParts().arrows);
 

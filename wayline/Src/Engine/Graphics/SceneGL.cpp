@@ -26,6 +26,11 @@ CSurfaceRendererHW* CSceneGL::GetSurfaces() const {
 
 void CSceneGL::Attach() {
   Detach();
+  // a scene that started before the GL side was named gets its surfaces now
+  if (!m_scene.GetSurfaceRenderer()) {
+    NameSurfaceRendererMaker();
+    m_scene.MakeSurfaceRenderer();
+  }
   m_scene.SetMapVBORenderer(&m_vbo);
   m_scene.SetStreetArrowCanvas(&m_arrows);
   m_scene.SetCityModelsRenderer(&m_cityModels);

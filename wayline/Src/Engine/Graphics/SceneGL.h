@@ -25,8 +25,10 @@ class CSceneGL {
   // renderers (before the scenes start).
   static void NameSurfaceRendererMaker();
 
-  // Puts the parts into the scene. The landmarks are drawn only when the
-  // scene's surface renderer draws on GL.
+  // Puts the parts into the scene; a scene without a surface renderer gets
+  // one of the GL kind (and the kind is named for the scenes that follow).
+  // The landmarks are drawn only when the scene's surface renderer draws on
+  // GL.
   void Attach();
   // Takes them out again (also done when this goes).
   void Detach();
