@@ -52,6 +52,13 @@ if [ -x "$sheet" ]; then
   # model in a tilted view, on the GL renderer
   LIBGL_ALWAYS_SOFTWARE=1 GRAPHICS_DUMP_DIR="$out/renderer" "$sheet" --gtest_filter='PeripheryPicturesTest.*' >/dev/null
   echo "drawn path: $out/renderer/drawn_path.png, route label: $out/renderer/route_label.png, city model tilted: $out/renderer/city_model_tilted.png"
+  # the information bubble (one row; three rows, one pressed), the
+  # street-name chains of a tile with their labels, and a house's walls with
+  # the wall texture of the surface renderer
+  LIBGL_ALWAYS_SOFTWARE=1 GRAPHICS_DUMP_DIR="$out/renderer" "$sheet" \
+    --gtest_filter='BubblePictureTest.*:StreetChainsPictureTest.*:SurfaceTest.AHouse*' >/dev/null
+  echo "information bubble: $out/renderer/bubble_1_row.png, $out/renderer/bubble_3_rows.png, $out/renderer/bubble_3_rows_pressed.png, $out/renderer/bubble_3_rows_landscape.png"
+  echo "street-name chains with their labels: $out/renderer/street_chains.png, house walls: $out/renderer/house_walls.png"
   andorra="$build/wayline/tests/support/wayline_andorra_frame_tests"
   if [ -x "$andorra" ]; then
     LIBGL_ALWAYS_SOFTWARE=1 GRAPHICS_DUMP_DIR="$out/renderer" "$andorra" >/dev/null
@@ -65,6 +72,7 @@ if [ -x "$sheet" ]; then
     echo "test town's outline buildings in a tilted view: $out/renderer/town_buildings_tilted.png"
     echo "their edges (the edges display variant) from above: $out/renderer/town_building_edges.png"
     echo "the textured landmark from above: $out/renderer/town_landmark_above.png"
+    echo "the same landmark drawn by the scene's surface renderer: $out/renderer/scene_landmark_above.png"
   fi
 else
   echo "renderer tests not built ($sheet)"

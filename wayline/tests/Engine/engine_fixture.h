@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "Engine/Graphics/IScreenOverlays.h"
+#include "Engine/Managers/SceneSurfaces.h"
+#include "support/surface_recorder.h"
 #include "Engine/Managers/Engine.h"
 #include "Engine/MapResExt/MapResExt.h"
 #include "support/langz_writer.h"
@@ -127,6 +129,7 @@ class EngineTest : public ::testing::Test {
  protected:
   void SetUp() override {
     standin::Reset();
+    SetSurfaceRendererMaker(&testing_support::SurfaceRecorder::Make);
     char pattern[] = "/tmp/engine_test_XXXXXX";
     ASSERT_NE(nullptr, mkdtemp(pattern));
     root = pattern;
@@ -158,6 +161,7 @@ class EngineTest : public ::testing::Test {
     CStaticData::Destroy();
     tq7Platform::SetExternalFunctions(nullptr);
     FakeClock::Remove();
+    SetSurfaceRendererMaker(nullptr);
     standin::Reset();
     std::string cmd = "rm -rf '" + root + "'";
     if (system(cmd.c_str()) != 0) ADD_FAILURE() << cmd;

@@ -163,13 +163,13 @@ TEST_F(EngineTest, MapsOpenFromTheMapsRoot) {
 }
 
 TEST_F(EngineTest, NonFatalSceneStepsOnlyLog) {
-  standin::SetFailing("new CSurfaceRendererHW", true);
+  standin::SetFailing("new CSurfaceRenderer", true);
   ASSERT_TRUE(MakeEngine());
   EXPECT_EQ(1, log().CountLevel(TQ7_LOG_ERROR, "Error creating surface renderer!"));
   EXPECT_TRUE(scene().IsInitialised());
   DestroyEngine();
   standin::Reset();
-  standin::SetFailing("CSurfaceRendererHW::Init", true);
+  standin::SetFailing("CSurfaceRenderer::Init", true);
   ASSERT_TRUE(MakeEngine());
   EXPECT_EQ(1, log().CountLevel(TQ7_LOG_ERROR, "Error initializing surface renderer!"));
 }

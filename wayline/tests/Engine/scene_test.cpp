@@ -13,6 +13,7 @@
 #include "Engine/MapResExt/Buildings.h"
 #include "Engine/QTMap/QTreeNode.h"
 #include "engine_fixture.h"
+#include "SearchSys/inc/Common/SunriseSunset.h"
 #include "support/vbo_fakes.h"
 #include "Engine/QTMap/QTMapLoader.h"
 
@@ -528,7 +529,8 @@ TEST_F(SceneTest, MapModeFrameOrder) {
       "CNavigationService::DrawRoute",
       "ExtraResource::Render",
       "DrawPaths",
-      "CSurfaceRendererHW::StartPass 0 0",
+      "CSurfaceRenderer::DrawShadows",
+      "CSurfaceRenderer::EndFrame 0 0",
       "CQTMapDrawing::RenderFinal 0 10",
       "CNavigationSys::DrawSymbols",
       "CNavigationService::DrawRouteSymbols",
@@ -609,6 +611,56 @@ TEST_F(SceneTest, GlobeModeDrawsTheGlobeAndLabelsOnly) {
       "CWatermarkText::Render", "CRenderer::EndFrame",
   };
   EXPECT_EQ(expected, Drawing(frame));
+}
+
+namespace {
+int64 SceneNoon() {
+  tq7PTime t;
+  t.FromFields(2026, 6, 21, 10, 0, 0, 0);
+  return t.GetValue();
+}
+}  // namespace
+
+// The scene makes its surface renderer with the maker the GL side names: the
+// globe frame lights the earth from the map centre (map y the latitude), the
+// map frame ends with the shadow pass and the end of the surfaces' frame,
+// which gives back the frame's vertex memory; the walls take the colour in
+// effect of area layer 17, and the terrain of the satellite mode.
+TEST_F(SceneTest, TheSurfaceRendererFollowsTheFramesAndTheMapCentre) {
+  auto* surfaces = dynamic_cast<testing_support::SurfaceRecorder*>(scene().GetSurfaceRenderer());
+  ASSERT_NE(nullptr, surfaces);
+  tq7PTime::SetNowFunction(&SceneNoon);
+  AttachView(4);
+  Ticks(4);
+  const vec3 light = surfaces->GetBuildingLight();
+  EXPECT_EQ(light.y, surfaces->GetSunDirection().y);
+  scene().SetGlobeMode(true);
+  controller().position = vec2i{1150000, 4810000};
+  OneFrame();
+  TSunRequest r;
+  r.latitude = 48.1, r.longitude = 11.5;
+  r.time = tq7PTime(SceneNoon());
+  ASSERT_TRUE(ComputeSunPosition(r));
+  const double z = r.zenith * 0.017453292519943295, a = r.azimuth * 0.017453292519943295;
+  const vec3 d = surfaces->GetSunDirection();
+  EXPECT_NEAR(-std::sin(z) * std::sin(a), d.x, 1e-5);
+  EXPECT_NEAR(-std::cos(z), d.y, 1e-5);
+  EXPECT_NEAR(-std::sin(z) * std::cos(a), d.z, 1e-5);
+  tq7PTime::SetNowFunction(nullptr);
+
+  scene().SetGlobeMode(false);
+  ASSERT_NE(nullptr, surfaces->Take(256));
+  EXPECT_GT(surfaces->GetArenaBlockCount(), 0u);
+  std::vector<std::string> frame = OneFrame();
+  const auto shadows = std::find(frame.begin(), frame.end(), "CSurfaceRenderer::DrawShadows");
+  ASSERT_NE(frame.end(), shadows);
+  EXPECT_EQ("CSurfaceRenderer::EndFrame 0 0", *(shadows + 1));
+  EXPECT_EQ(0u, surfaces->GetArenaBlockCount());
+
+  uint32 colour = 0;
+  ASSERT_TRUE(scene().GetLayerMgr()->GetLayerColor(CLayerMgr::eAreas, 17, false, colour, CLayer::eColor1));
+  EXPECT_EQ(colour, surfaces->GetHost().GetWallLayerColour());
+  EXPECT_EQ(scene().GetSatelliteMode() & 1u, surfaces->GetHost().Get3DDisplayFlags());
 }
 
 TEST_F(SceneTest, ScreenshotLeavesOutTheInteractiveElements) {

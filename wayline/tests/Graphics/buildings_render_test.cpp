@@ -8,6 +8,8 @@
 
 #include "Engine/Graphics/LandmarkDrawerGL.h"
 #include "Engine/Graphics/MapVBOCanvasGL.h"
+#include "Engine/Graphics/SceneGL.h"
+#include "Engine/Managers/SceneSurfaces.h"
 #include "Engine/MapResExt/Buildings.h"
 #include "MapWriter.h"
 #include "gl_picture.h"
@@ -39,6 +41,17 @@ class BuildingsRenderTest : public GraphicsTest {
     mapwriter::TownOptions o;
     o.buildings = true;
     return o;
+  }
+  // The town's buildings section and the block of its landmark's tile.
+  void LoadLandmarkTile(const mapwriter::Town& town) {
+    const mapwriter::Bytes& section = town.blocks.buildings;
+    tq7PBinMem stream(const_cast<uint8*>(section.data()), uint32(section.size()));
+    CBuildingDataset* loaded = nullptr;
+    ASSERT_TRUE(CBuildingDataset::LoadBuildingsRes(nullptr, &stream, uint32(section.size()), loaded));
+    dataset.reset(loaded);
+    const mapwriter::Bytes& block = town.buildingBlocks.at(town.landmarkTile);
+    data.reset(new TBuildingNodeData());
+    ASSERT_TRUE(dataset->LoadTileBlock(&noScene, block.data(), uint32(block.size()), *data));
   }
   // Tile (42, 18) of the town's buildings read from its block into the
   // node with its building builder, on a renderer; (x0, y0) is the map
@@ -231,14 +244,8 @@ struct LandmarkScene : NoScene {
 // the texture made anew; the item deletes its texture when it goes.
 TEST_F(BuildingsRenderTest, TownLandmarkDrawsTexturedThroughTheSurfaceRenderer) {
   const mapwriter::Town town(Options());
-  const mapwriter::Bytes& section = town.blocks.buildings;
-  tq7PBinMem sectionStream(const_cast<uint8*>(section.data()), uint32(section.size()));
-  CBuildingDataset* loaded = nullptr;
-  ASSERT_TRUE(CBuildingDataset::LoadBuildingsRes(nullptr, &sectionStream, uint32(section.size()), loaded));
-  dataset.reset(loaded);
+  ASSERT_NO_FATAL_FAILURE(LoadLandmarkTile(town));
   const mapwriter::Bytes& block = town.buildingBlocks.at(town.landmarkTile);
-  data.reset(new TBuildingNodeData());
-  ASSERT_TRUE(dataset->LoadTileBlock(&noScene, block.data(), uint32(block.size()), *data));
   ASSERT_EQ(1u, data->count);
   ASSERT_EQ(CBuildingItem::kLandmark, data->items[0]->GetType());
   C3DLandmarkItem_v2* item = static_cast<C3DLandmarkItem_v2*>(data->items[0]);
@@ -264,7 +271,7 @@ TEST_F(BuildingsRenderTest, TownLandmarkDrawsTexturedThroughTheSurfaceRenderer) 
 
   MakeRenderer();
   PlainSurfaceHost host;
-  CSurfaceRenderer surfaces(host);
+  CSurfaceRendererHW surfaces(host);
   ASSERT_TRUE(surfaces.Init());
   CLandmarkDrawerGL drawer(*renderer, surfaces);
   // (the items go before the drawer that deletes their textures)
@@ -329,4 +336,68 @@ TEST_F(BuildingsRenderTest, TownLandmarkDrawsTexturedThroughTheSurfaceRenderer) 
   ASSERT_TRUE(renderer->GetTextureManager()->HasTexture(texture));
   CBuildingDataset::FreeNodeData(data.get());
   EXPECT_FALSE(renderer->GetTextureManager()->HasTexture(texture));
+}
+
+// The scene's GL side: attached to a scene that started without one, it
+// gives the scene a GL surface renderer; attached, the scene draws the
+// map tiles, arrows and city models through the GL canvases and the town's
+// landmark through its surface renderer (the texture's red and blue halves
+// show); a lost context takes the surfaces' textures; detached, the scene
+// draws through none of them.
+TEST_F(BuildingsRenderTest, TheScenesGLSideDrawsItsLandmarksWithItsSurfaceRenderer) {
+  const mapwriter::Town town(Options());
+  ASSERT_NO_FATAL_FAILURE(LoadLandmarkTile(town));
+  ASSERT_EQ(CBuildingItem::kLandmark, data->items[0]->GetType());
+  C3DLandmarkItem_v2* item = static_cast<C3DLandmarkItem_v2*>(data->items[0]);
+  item->SetShown(true);
+
+  ASSERT_EQ(nullptr, scene.GetSurfaceRenderer()) << "the scene started without a GL side";
+  MakeRenderer();
+  {
+    CSceneGL side(scene, *renderer);
+    side.Attach();
+    SetSurfaceRendererMaker(nullptr);
+    ASSERT_NE(nullptr, dynamic_cast<CSurfaceRendererHW*>(scene.GetSurfaceRenderer()));
+    ASSERT_NE(nullptr, side.GetSurfaces());
+    EXPECT_NE(nullptr, scene.GetVBOScene().GetParts().renderer);
+    EXPECT_EQ(&side.GetArrowCanvas(), scene.GetVBOScene().GetParts().arrows);
+
+    const mapwriter::LandmarkModel& m = town.landmark;
+    const int32 left = town.buildingsRect[0] + m.dx, south = town.buildingsRect[1] + m.dy, side60 = 60;
+    renderer->BeginFrame();
+    camera.m_gridOffset = vec2i((left - side60 / 2) * 32, (south - side60 / 2) * 32);
+    testing_graphics::MapIsScreen(*renderer, 2 * side60, 2 * side60 * H / W);
+    renderer->ApplyMatrices();
+    renderer->Enable(PF_DepthTest);
+    renderer->Enable(PF_Blend);
+    scene.GetMapResExtScene().DrawModel(item, 0);
+    renderer->Disable(PF_Blend);
+    renderer->Disable(PF_DepthTest);
+    Read();
+    testing_graphics::DumpFramebuffer(*gl, "scene_landmark_above.png");
+    const double perPixel = 2.0 * side60 / W;
+    auto at = [&](double x, double y) {
+      return At(int((x + side60 / 2) / perPixel), H - 1 - int((y + side60 / 2) / perPixel));
+    };
+    EXPECT_NE(-1, item->GetTexture());
+    EXPECT_TRUE((at(15, 15) & 0xFF) > 180 && (at(15, 15) >> 16 & 0xFF) < 80) << std::hex << at(15, 15);
+    EXPECT_TRUE((at(45, 15) >> 16 & 0xFF) > 180 && (at(45, 15) & 0xFF) < 80) << std::hex << at(45, 15);
+    EXPECT_EQ(0xFF000000u, at(-20, -20)) << "beside the landmark";
+    // a lost context takes the surfaces' textures: made again at their bind
+    ASSERT_TRUE(side.GetSurfaces()->BindWallTexture(*renderer));
+    ASSERT_TRUE(side.GetSurfaces()->BindShadeTexture(*renderer));
+    renderer->GetTextureManager()->NotifyContextReset();
+    EXPECT_EQ(-1, side.GetSurfaces()->GetWallTextureId());
+    EXPECT_EQ(-1, side.GetSurfaces()->GetShadeTextureId());
+    // the scene's frame end gives the surfaces' frame memory back
+    EXPECT_GT(side.GetSurfaces()->GetArenaBlockCount(), 0u);
+    EXPECT_TRUE(side.GetSurfaces()->EndFrame(W, H));
+    EXPECT_EQ(0u, side.GetSurfaces()->GetArenaBlockCount());
+
+    // the item leaves with its tile before the GL side goes
+    CBuildingDataset::FreeNodeData(data.get());
+    side.Detach();
+    EXPECT_EQ(nullptr, scene.GetVBOScene().GetParts().renderer);
+    EXPECT_EQ(nullptr, scene.GetVBOScene().GetParts().arrows);
+  }
 }

@@ -144,6 +144,19 @@ class GraphicsTest : public testing_platform::PlatformTest {
     EXPECT_TRUE(renderer->InitRenderingAPI());
     return *renderer;
   }
+  // A display of w x h pixels in place of the fixture's one (one display
+  // at a time) with a renderer initialised for it.
+  void UseDisplay(int w, int h) {
+    context.reset();
+    gl.reset();
+    gl.reset(new testing_support::HeadlessGL(w, h));
+    ASSERT_TRUE(gl->ok());
+    context.reset(new HeadlessContext(gl.get()));
+    scene.SetGLContext(context.get());
+    renderer.reset(new COpenGLRenderer(&scene));
+    renderer->SetScreen(0, 0, w, h, w, h);
+    ASSERT_TRUE(renderer->InitRenderingAPI());
+  }
   // RGBA of screen pixel (x, y) (y downwards) in the last read-back.
   std::vector<uint8_t> pixels;
   void Read() { pixels = gl->readPixels(); }

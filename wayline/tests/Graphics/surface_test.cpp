@@ -3,8 +3,10 @@
 // rebuild rule, the sun-lighting settings and the sun direction.
 #include <cmath>
 
-#include "Engine/Graphics/SurfaceRenderer.h"
+#include "Engine/Graphics/SurfaceRendererHW.h"
+#include "gl_picture.h"
 #include "graphics_fixture.h"
+#include "map_view.h"
 
 using testing_graphics::GraphicsTest;
 using testing_support::GLRecorder;
@@ -46,7 +48,7 @@ class SurfaceTest : public GraphicsTest {
  protected:
   void SetUp() override {
     GraphicsTest::SetUp();
-    surfaces.reset(new CSurfaceRenderer(host));
+    surfaces.reset(new CSurfaceRendererHW(host));
     ASSERT_TRUE(surfaces->Init());
   }
   void TearDown() override {
@@ -54,7 +56,7 @@ class SurfaceTest : public GraphicsTest {
     GraphicsTest::TearDown();
   }
   FakeSurfaceHost host;
-  std::unique_ptr<CSurfaceRenderer> surfaces;
+  std::unique_ptr<CSurfaceRendererHW> surfaces;
 };
 
 TEST_F(SurfaceTest, WallsStandOnTheirBaseWithinTheAltitudeWindow) {
@@ -88,7 +90,7 @@ TEST_F(SurfaceTest, WallsStandOnTheirBaseWithinTheAltitudeWindow) {
   EXPECT_EQ(1.0f, uv[1]);
   EXPECT_EQ(1.0f / 512, uv[3]);
   EXPECT_EQ(uv, surfaces->EnsureWallTexCoords(6)) << "one shared array";
-  EXPECT_TRUE(surfaces->EndFrame());
+  EXPECT_TRUE(surfaces->EndFrame(0, 0));
 }
 
 TEST_F(SurfaceTest, OutlinesDrawTheirIndicesAndSkipBadOnes) {
@@ -175,7 +177,7 @@ TEST_F(SurfaceTest, SunSettingsRedrawOnlyOnChange) {
   EXPECT_EQ(2, surfaces->GetSunLightingMode());
   tq7PTime start;
   start.FromFields(2010, 3, 21, 12, 0, 0, 0);
-  EXPECT_EQ(start.GetValue(), CSurfaceRenderer(host).GetSunLightingTime().GetValue());
+  EXPECT_EQ(start.GetValue(), CSurfaceRendererHW(host).GetSunLightingTime().GetValue());
 }
 
 TEST_F(SurfaceTest, TheSunDirectionFollowsZenithAndAzimuth) {
@@ -214,6 +216,14 @@ TEST_F(SurfaceTest, NightFollowsTheSunAtThePlace) {
     tq7PTime t;
     t.FromFields(2026, 12, 21, uint32(c.h), 0, 0, 0);
     EXPECT_EQ(c.night, CSurfaceRenderer::IsNight(c.lat, c.lon, 0, t)) << c.lat << " " << c.h;
+    struct Place : ISunPlace {
+      double lat, lon;
+      double GetLatitude() const override { return lat; }
+      double GetLongitude() const override { return lon; }
+      float GetElevation() const override { return 0; }
+    } place;
+    place.lat = c.lat, place.lon = c.lon;
+    EXPECT_EQ(c.night, CSurfaceRenderer::IsNight(place, t)) << "through the place's interface";
   }
 }
 
@@ -283,3 +293,67 @@ TEST_F(SurfaceTest, ModelColourFollowsDimmingAndTransparency) {
 }
 
 }  // namespace
+
+namespace {
+// A square house of side 24 pixels and height 16 with its south-west
+// corner at pixel (20, 8) of the fixture's map-is-screen view (walls are in
+// map units), its walls as one strip round the outline.
+TBuildingOutlineItem House() {
+  TBuildingOutlineItem item;
+  item.origin = vec2i(20, 8);
+  TBuildingOutline o;
+  const int16 s = 24;
+  o.offsets = {0, 0, s, 0, s, s, 0, s};
+  o.pointCount = 4;
+  o.height = 16;
+  o.indices = {0, 1, 2, 3, 4, 5, 6, 7, 0, 1};
+  item.outlines.push_back(o);
+  return item;
+}
+}  // namespace
+
+// A house's walls in a tilted view with the wall texture of the layer
+// colour: the south wall stands in that colour, bright at its top and
+// fading with the texture's alpha towards its foot; nothing shows beside
+// the house.
+TEST_F(SurfaceTest, AHouseShowsItsWallTextureInATiltedView) {
+  MakeRenderer();
+  host.terrain = false;
+  host.colour = 0xFF3060C0u;
+  renderer->BeginFrame();
+  testing_graphics::TiltedMapIsScreen(*renderer, W, H, 50.f);
+  renderer->ApplyMatrices();
+  renderer->Enable(PF_DepthTest);
+  renderer->Enable(PF_Blend);
+  renderer->Enable(PF_Texture);
+  renderer->SetColor(0xFFFFFFFFu, true);
+  ASSERT_TRUE(surfaces->BindWallTexture(*renderer));
+  ASSERT_TRUE(surfaces->DrawItemWalls(*renderer, House()));
+  renderer->Disable(PF_Texture);
+  renderer->Disable(PF_Blend);
+  renderer->Disable(PF_DepthTest);
+  Read();
+  testing_graphics::DumpFramebuffer(*gl, "house_walls.png");
+
+  // the south wall in the middle column: its lit rows, top and foot
+  const int x = 32;
+  int top = -1, foot = -1;
+  for (int y = 0; y < H; ++y)
+    if ((At(x, y) & 0xFF) > 0) {
+      if (top < 0) top = y;
+      foot = y;
+    }
+  ASSERT_GE(top, 0) << "the wall shows";
+  ASSERT_GT(foot - top, 4);
+  const uint32 high = At(x, top + 1), low = At(x, foot - 1);
+  EXPECT_GT(high & 0xFF, low & 0xFF) << std::hex << high << " " << low << ": brighter at the top";
+  // the layer colour's hue: red over green over blue
+  EXPECT_GT(high & 0xFF, high >> 8 & 0xFF);
+  EXPECT_GT(high >> 8 & 0xFF, high >> 16 & 0xFF);
+  // over black: red 0xC0 x 0.84 at alpha about 180 / 255 near the top, at
+  // the floor alpha 40 / 255 at the foot
+  EXPECT_NEAR(0xC0 * 0.84 * 180 / 255, int(high & 0xFF), 10);
+  EXPECT_LT(int(low & 0xFF), 60);
+  EXPECT_EQ(0xFF000000u, At(4, H / 2)) << "beside the house";
+  EXPECT_EQ(0xFF000000u, At(W - 4, H / 2));
+}

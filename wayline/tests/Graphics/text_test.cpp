@@ -78,15 +78,7 @@ class TextTest : public GraphicsTest {
   void SetUp() override {
     GraphicsTest::SetUp();
     if (HasFatalFailure()) return;
-    context.reset();
-    gl.reset();  // one display at a time
-    gl.reset(new testing_support::HeadlessGL(TW, TH));
-    ASSERT_TRUE(gl->ok());
-    context.reset(new testing_graphics::HeadlessContext(gl.get()));
-    scene.SetGLContext(context.get());
-    renderer.reset(new COpenGLRenderer(&scene));
-    renderer->SetScreen(0, 0, TW, TH, TW, TH);
-    ASSERT_TRUE(renderer->InitRenderingAPI());
+    ASSERT_NO_FATAL_FAILURE(UseDisplay(TW, TH));
     r = renderer.get();
     fm = r->GetFontManager();
     f = r->GetFontRenderer();

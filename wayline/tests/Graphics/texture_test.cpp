@@ -307,6 +307,46 @@ TEST_F(TextureTest, BitmapRowsWithPaddingUploadExactly) {
     }
 }
 
+// A bitmap's colour type fixes its channel order: plain bitmaps hold red,
+// green, blue (, alpha) in memory order, BGR bitmaps (as BMP files are read)
+// blue first; 16-bit plain pixels hold red in bits 0-4, BGR ones in bits
+// 11-15. Each uploads so that red is drawn red.
+TEST_F(TextureTest, BitmapsOfEitherColourTypeUploadTheirChannelsInPlace) {
+  MakeRenderer();
+  const uint8 colours[3][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+  for (int32 depth : {16, 24, 32})
+    for (int32 type : {int32(tq7POffscreen::clrTypeRGB), int32(tq7POffscreen::clrTypeBGR)}) {
+      tq7POffscreen bmp;
+      ASSERT_TRUE(bmp.Create(3, 1, depth, type, 4));
+      uint8* bits = bmp.GetBits();
+      for (int x = 0; x < 3; ++x) {
+        const uint8* c = colours[x];
+        const uint8 first = type == tq7POffscreen::clrTypeBGR ? c[2] : c[0];
+        const uint8 third = type == tq7POffscreen::clrTypeBGR ? c[0] : c[2];
+        if (depth == 16) {
+          const uint16 v = uint16((first >> 3) | (c[1] >> 2) << 5 | (third >> 3) << 11);
+          std::memcpy(bits + 2 * x, &v, 2);
+        } else {
+          uint8* px = bits + x * (depth / 8);
+          px[0] = first, px[1] = c[1], px[2] = third;
+          if (depth == 32) px[3] = 255;
+        }
+      }
+      CRenderer::TTextureParam p;
+      p.minFilter = p.magFilter = GL_NEAREST;
+      const uint32 id = renderer->LoadTextureFromOffscreen(bmp, p, ETO_Engine);
+      ASSERT_NE(0xFFFFFFFFu, id);
+      DrawNearest(id, recti(0, 0, 30, 10));
+      for (int x = 0; x < 3; ++x) {
+        const uint8* c = colours[x];
+        EXPECT_EQ(0xFF000000u | c[0] | c[1] << 8 | c[2] << 16, At(x * 10 + 5, 5))
+            << "depth " << depth << " type " << type << " pixel " << x;
+      }
+      uint32 name = id;
+      renderer->DeleteTexture(name);
+    }
+}
+
 TEST_F(TextureTest, PalettedBitmapsBecomeAFullPaletteAndUnpaddedIndices) {
   GLRecorder& rec = GLRecorder::Get();
   rec.Install(GLRecorder::kFake);

@@ -6,40 +6,23 @@
 
 #include "../Platform/platform_fixture.h"
 #include "Engine/UI/Bubble.h"
+#include "support/bubble_host.h"
 
 namespace {
 
 using namespace cui;
 
-std::string N(const tq7PWString& s) { return std::string(tq7PAString(s).GetString()); }
+std::string N(const tq7PWString& s) { return testing_support::Narrow(s); }
 
-class FakeHost : public IBubbleHost {
+// The controller's answers with the drawing recorded and texts half the
+// font size wide per character.
+class FakeHost : public testing_support::BubbleHostAnswers<IBubbleHost> {
  public:
-  recti GetItemRect(TMapItem item) override {
-    switch (item) {
-      case EMIBubble: return recti(0, 0, 400, 40);
-      case EMIBubbleDriveTo: return recti(0, 0, 32, 32);
-      case EMIBubbleGoTo: return recti(0, 0, 24, 24);
-      case EMIPushPinBubble: return recti(0, 0, 20, 17);
-      case EMIEmptySpace: return empty;
-      default: return recti(0, 0, 0, 0);
-    }
-  }
-  void GetScreenSize(int32& w, int32& h) override { w = screen[0], h = screen[1]; }
   float GetPixelsPerMm() override { return ppm; }
   int32 TextWidth(const tq7PWString& t, int32 size) override {
     ++widths;
     return int32(t.GetLength()) * size / 2;
   }
-  TRouteState GetRouteState() override { return route; }
-  tq7PWString GetLocalizedString(int32 id) override {
-    std::string s = "T" + std::to_string(id);
-    return tq7PWString(tq7PAString(s.c_str()));
-  }
-  bool IconExists(int32 id) override { return id != missingIcon; }
-  int32 GetPoiHalfIconSize() override { return 10; }
-  int32 GetSkyHeight() override { return 0; }
-  void Redraw() override { ++redraws; }
   void DrawBubble(const recti& b, const recti&, int32 rows, int32 pressed, const recti& arrow) override {
     bubbles.push_back(b);
     arrows.push_back(arrow);
@@ -49,28 +32,12 @@ class FakeHost : public IBubbleHost {
   void DrawIcon(int32 id, const recti&) override { icons.push_back(id); }
   tq7PWString FitTextToRect(const tq7PWString& t, int32, int32) override { return t; }
   void DrawText(const tq7PWString& t, int32, int32, int32, int32, int32) override { texts.push_back(N(t)); }
-  void StartRoute(const TBubbleLandmark&, int32 a, int32 b, int32 c) override {
-    actions.push_back("route " + std::to_string(a) + std::to_string(b) + std::to_string(c));
-  }
-  void RouteFollowUp() override { actions.push_back("follow-up"); }
-  void ShowLandmarkDetails(const TBubbleLandmark& l) override { actions.push_back("details " + N(l.text)); }
-  void OpenWebView(const tq7PWString& title, const tq7PWString& text, double lat, double lon) override {
-    actions.push_back("web " + N(title) + " " + N(text) + " " + std::to_string(int(lat)) + " " +
-                      std::to_string(int(lon)));
-  }
-  void RoutePointAction(int32 code, int32 id) override {
-    actions.push_back("point " + std::to_string(code) + " " + std::to_string(id));
-  }
 
-  int32 screen[2] = {480, 800};
   float ppm = 6.3f;
-  recti empty{0, 100, 480, 700};
-  TRouteState route;
-  int32 missingIcon = -1;
-  int widths = 0, redraws = 0, lastRows = 0, lastPressed = -2;
+  int widths = 0, lastRows = 0, lastPressed = -2;
   std::vector<recti> bubbles, arrows;
   std::vector<int32> icons;
-  std::vector<std::string> texts, actions;
+  std::vector<std::string> texts;
 };
 
 class BubbleTest : public testing_platform::PlatformTest {

@@ -4,7 +4,7 @@
 // pixels are released then), and the image read again from the tile data
 // when the texture was lost with the GL context.
 #pragma once
-#include "Engine/Graphics/SurfaceRenderer.h"
+#include "Engine/Graphics/SurfaceRendererHW.h"
 #include "Engine/MapResExt/BuildingItems.h"
 
 class CBuildings;
@@ -12,7 +12,7 @@ class CRenderer;
 
 class CLandmarkDrawerGL : public ILandmarkDrawer, public ILandmarkTextures {
  public:
-  CLandmarkDrawerGL(CRenderer& renderer, CSurfaceRenderer& surfaces) : m_renderer(renderer), m_surfaces(surfaces) {}
+  CLandmarkDrawerGL(CRenderer& renderer, CSurfaceRendererHW& surfaces) : m_renderer(renderer), m_surfaces(surfaces) {}
   // Draws the item; resource (may be null) reads its image again for its
   // current tile when the item has neither texture nor image. False when the
   // surface renderer could not draw it.
@@ -26,5 +26,5 @@ class CLandmarkDrawerGL : public ILandmarkDrawer, public ILandmarkTextures {
 
  private:
   CRenderer& m_renderer;
-  CSurfaceRenderer& m_surfaces;
+  CSurfaceRendererHW& m_surfaces;
 };

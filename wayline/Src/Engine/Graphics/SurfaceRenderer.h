@@ -1,14 +1,14 @@
-// The solid surfaces of the 3D map content: building walls raised from
-// their ground outlines with the wall and shade textures, and the sun-light
-// state of the scene (a fixed building light, the sun's direction from the
-// map centre and the clock, the map service's sun-lighting settings).
+// The solid surfaces of the 3D map content as the scene owns them: the
+// sun-light state of the scene (a fixed building light, the sun's direction
+// from the map centre and the clock, the map service's sun-lighting
+// settings), the per-frame vertex arena and the building walls' geometry.
+// CSurfaceRendererHW draws them on the GL renderer.
 #pragma once
 #include "Platform/BlockAlloc.h"
 #include "Platform/Imaging/Vector.h"
 #include "Platform/TQ7Time.h"
+#include "SearchSys/inc/Common/SunriseSunset.h"
 #include <vector>
-
-class CRenderer;
 
 // What the surface renderer asks of the scene and the road-network services.
 class ISurfaceHost {
@@ -65,14 +65,24 @@ struct TLandmarkModel {
   std::vector<TModelFace> faces;
 };
 
-class CSurfaceRenderer {
+class CSurfaceRenderer : public tq7Alloc {
  public:
   enum { kWallTextureWidth = 16, kWallTextureHeight = 256, kShadeTextureHeight = 128 };
 
   explicit CSurfaceRenderer(ISurfaceHost& host);
-  virtual ~CSurfaceRenderer() {}
+  virtual ~CSurfaceRenderer();
+  CSurfaceRenderer(const CSurfaceRenderer&) = delete;
+  CSurfaceRenderer& operator=(const CSurfaceRenderer&) = delete;
 
-  bool Init();
+  // (Re)creates the vertex arenas; false when one cannot be had. Kinds of
+  // surface renderer that keep more per frame start it here too.
+  virtual bool Init();
+  // The end of every frame that shows a map: the frame's vertex data goes
+  // (the two sizes are not used).
+  virtual bool EndFrame(uint32 width, uint32 height) = 0;
+  // Draws the shadows queued for the frame.
+  virtual void DrawShadows() = 0;
+
   void EnableSunLighting();
   void DisableSunLighting();
   void SetSunLightingMode(int32 mode);
@@ -85,6 +95,8 @@ class CSurfaceRenderer {
   // The map service's night query: night at the place (degrees, metres)
   // and time (UTC) by the sun's rising and setting there.
   static bool IsNight(double latitude, double longitude, float altitude, const tq7PTime& when);
+  // The same for a place as the public interfaces hand it over.
+  static bool IsNight(const ISunPlace& where, const tq7PTime& when);
   const vec3& GetBuildingLight() const { return m_buildingLight; }
   const vec3& GetSunDirection() const { return m_sunDirection; }
 
@@ -96,43 +108,28 @@ class CSurfaceRenderer {
   // The shared (u, v) array of at least n vertices: v 1.0 at the bottom,
   // 1/512 at the top.
   const float* EnsureWallTexCoords(uint32 n);
-  // Draws the walls of the item directly (index list of each outline);
-  // false when an outline fails.
-  bool DrawOutlineWalls(CRenderer& renderer, const TBuildingOutlineItem& item);
-  // The walls of an outline item as the item draws itself by default:
-  // triangle strips (flag 0x108) of 2n vertices with the outline's indices
-  // and the wall texture coordinates. Drawn at once (the scene has no batch
-  // pass that would flush a batch of the surface renderer).
-  bool DrawItemWalls(CRenderer& renderer, const TBuildingOutlineItem& item);
-  // A landmark model: textured, all faces in one batch of the renderer's
-  // first hardware batch; untextured, each face in its colour. Faces naming
-  // a vertex the table does not have are skipped. False when the base
-  // altitude lies outside the window (terrain on) or the arena has no room.
-  bool DrawLandmarkModel(CRenderer& renderer, TLandmarkModel& model);
   // 0xFFFFFFFF, 0xAAFFFFFF when dimmed, (a << 24) | 0xFFFFFF for a
   // transparency a other than 255.
   uint32 GetModelColour();
-  // Empties the vertex arena and the shared coordinates.
-  bool EndFrame();
-
-  // The wall texture for that colour word (its alpha is forced to 0xAF);
-  // rebuilt only when the colour changes.
-  bool BindWallTexture(CRenderer& renderer);
-  bool BindShadeTexture(CRenderer& renderer);
-  void SetWallTextureId(int32 id) { m_wallTexture = id; }
-  int32 GetWallTextureId() const { return m_wallTexture; }
-  uint32 GetWallTextureColour() const { return m_wallColour; }
-  void SetShadeTextureId(int32 id) { m_shadeTexture = id; }
-  int32 GetShadeTextureId() const { return m_shadeTexture; }
+  // Blocks of the vertex arena in use (0 after the end of a frame).
+  uint32 GetArenaBlockCount() const { return m_pArena ? m_pArena->GetBlockCount() : 0; }
 
   // 16 x 256 RGBA pixels of the wall texture for a colour word.
   static void BuildWallPixels(uint32 colour, uint8* out);
   // 16 x 128 grey pixels of the shade texture.
   static void BuildShadePixels(uint8* out);
 
+ protected:
+  ISurfaceHost& Host() { return m_host; }
+  // Vertex-arena memory of the current frame; null when there is none.
+  void* AllocFrame(uint32 bytes) { return m_pArena ? m_pArena->Alloc(bytes) : nullptr; }
+  // Empties the vertex arena and the shared coordinates.
+  void ResetFrame();
+
  private:
   ISurfaceHost& m_host;
-  tq7PBlockAlloc m_arena;
+  tq7PBlockAlloc* m_pArena = nullptr;
+  tq7PBlockAlloc* m_pSecondArena = nullptr;
   bool m_sunEnabled = false;
   int32 m_sunMode = 0;
   tq7PTime m_sunTime;
@@ -140,7 +137,4 @@ class CSurfaceRenderer {
   vec3 m_sunDirection;
   float* m_texCoords = nullptr;
   uint32 m_texCoordCapacity = 0;
-  int32 m_wallTexture = -1;
-  uint32 m_wallColour = 0;
-  int32 m_shadeTexture = -1;
 };

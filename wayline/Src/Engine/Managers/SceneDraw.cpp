@@ -85,7 +85,7 @@ bool CSceneMgr::CullScene(bool& allDataLoaded) {
     } else {
       if (CMapController* mc = GetMapController()) {
         const vec2i& p = mc->GetPosition();
-        if (m_pSurfaceRenderer) m_pSurfaceRenderer->SetGlobePosition(p.x / 100000.0, p.y / 100000.0);
+        if (m_pSurfaceRenderer) m_pSurfaceRenderer->UpdateSunDirection(p.y / 100000.0, p.x / 100000.0, 0);
         m_globePosition = p;
       }
       world = CullWorldData();
@@ -199,8 +199,10 @@ bool CSceneMgr::DrawScene() {
       drawOverlays();
       if (nav) nav->DrawRoute();
     }
-    if (m_bShowMapLayers && m_pSurfaceRenderer)
-      m_pSurfaceRenderer->StartPass(uint32(mc->GetCamera().surfaceA), uint32(mc->GetCamera().surfaceB));
+    if (m_bShowMapLayers && m_pSurfaceRenderer) {
+      m_pSurfaceRenderer->DrawShadows();
+      m_pSurfaceRenderer->EndFrame(uint32(m_glSurfaceSize[0]), uint32(m_glSurfaceSize[1]));
+    }
     if (m_pLabelMgr) m_pLabelMgr->DrawLabels(true, true);
     if (GetCurrentMapDrawing() && !m_bNavSchemeActive) DrawStreetDirections();
     if (m_pLabelMgr) m_pLabelMgr->DrawOverlayMarkers();

@@ -209,11 +209,7 @@ bool CSceneMgr::Init() {
     Log("World map init failed!");
     return false;
   }
-  m_pSurfaceRenderer = new CSurfaceRendererHW(this);
-  if (!m_pSurfaceRenderer)
-    Log("Error creating surface renderer!");
-  else if (!m_pSurfaceRenderer->Init())
-    Log("Error initializing surface renderer!");
+  MakeSurfaceRenderer();
   uint32 variant = manager ? manager->GetAppVariant() : 0;
   if (m_pScreenOverlays && !m_pScreenOverlays->InitCompass((variant & 0xFFFF) != 48)) {
     Log("Compass renderer init failed");
@@ -610,6 +606,18 @@ C3DCamera* CSceneMgr::GetCamera() const {
 void CSceneMgr::SetCityModels(CCityModels* models) {
   if (models != m_pCityModels) delete m_pCityModels;
   m_pCityModels = models;
+}
+
+void CSceneMgr::MakeSurfaceRenderer() {
+  delete m_pSurfaceRenderer;
+  m_pSurfaceRenderer = nullptr;
+  TSurfaceRendererMaker make = GetSurfaceRendererMaker();
+  if (!make) return;
+  m_pSurfaceRenderer = make(m_surfaceHost);
+  if (!m_pSurfaceRenderer)
+    Log("Error creating surface renderer!");
+  else if (!m_pSurfaceRenderer->Init())
+    Log("Error initializing surface renderer!");
 }
 
 void CSceneMgr::SetCityModelsRenderer(ICityModelsRenderer* renderer) {

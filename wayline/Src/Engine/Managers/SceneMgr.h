@@ -10,6 +10,7 @@
 #include "Engine/Managers/MapScene.h"
 #include "Engine/Managers/SceneLabelStyles.h"
 #include "Engine/Managers/SceneMapResExt.h"
+#include "Engine/Managers/SceneSurfaces.h"
 #include "Engine/Managers/SceneVBOScene.h"
 #include "Engine/MapResExt/MapResExtMgr.h"
 #include "Engine/Managers/ViewState.h"
@@ -207,6 +208,8 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   void InstallMapServices();
   // The GL side's drawing of the buildings' 3D landmarks (null: none drawn).
   void SetLandmarkDrawer(ILandmarkDrawer* drawer) { m_mapResExtScene.SetLandmarkDrawer(drawer); }
+  // The scene's side of the extension map resources.
+  CSceneMapResExt& GetMapResExtScene() { return m_mapResExtScene; }
   // The scene's side of the vertex-buffer builders (layers, widths, colours,
   // controller), brought up to date from the scene before each use.
   CSceneVBOScene& GetVBOScene() { return m_vboScene; }
@@ -230,7 +233,12 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   // The held zoom, move and camera actions (made on first use; null without
   // an engine or memory). Their bits are the engine's camera commands.
   CHeldMapActions* GetHeldMapActions();
-  CSurfaceRendererHW* GetSurfaceRenderer() const { return m_pSurfaceRenderer; }
+  // The surface renderer the scene made in its initialisation with the
+  // maker the GL side named (owned; null: none).
+  CSurfaceRenderer* GetSurfaceRenderer() const { return m_pSurfaceRenderer; }
+  // Makes the surface renderer anew with the maker named (none: the scene
+  // has none); a failure is logged and the scene goes on without one.
+  void MakeSurfaceRenderer();
   tq7Api::INavInstructionsRenderer* GetNavInstructions() const { return m_pNavInstructions; }
   IInstructionListener* GetInstructionListener() const { return m_pInstructionListener; }
   void SetInstructionListener(IInstructionListener* l) { m_pInstructionListener = l; }
@@ -599,7 +607,8 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   int32 m_glSurfaceSize[2] = {0, 0};
   vec2i m_cursorPosition{0, 0};
   CSceneWorldMap m_worldMap{&m_worldMapHost};
-  CSurfaceRendererHW* m_pSurfaceRenderer = nullptr;
+  CSceneSurfaceHost m_surfaceHost{this};
+  CSurfaceRenderer* m_pSurfaceRenderer = nullptr;
   tq7PCriticalSection m_lock;
   uint32 m_nSatelliteMode = 0;
   bool m_bSurfaceAttached = false;

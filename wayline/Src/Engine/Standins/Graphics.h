@@ -23,18 +23,6 @@ class CStandinGLObserver : public IOpenGLStatus {
   void OnContextReset() override {}
 };
 
-class CSurfaceRendererHW : public tq7Alloc {
- public:
-  STANDIN_NEW(CSurfaceRendererHW)
-  explicit CSurfaceRendererHW(CSceneMgr*) {}
-  bool Init() { return standin::Call("CSurfaceRendererHW::Init"); }
-  void StartPass(uint32 a, uint32 b) { standin::Record("CSurfaceRendererHW::StartPass %u %u", a, b); }
-  void SetGlobePosition(double x, double y) {
-    standin::Record("CSurfaceRendererHW::SetGlobePosition %.5f %.5f", x, y);
-  }
-};
-
-
 // A navigation-instructions renderer that only records.
 class CNavInstructionsRendererStandin : public tq7Api::INavInstructionsRenderer {
  public:

@@ -152,6 +152,25 @@ uint32 CTextureManager::LoadEncoded(tq7PStream& stream, EImageFileType type, uin
   return id;
 }
 
+namespace {
+
+// Exchanges the red and blue channels of n pixels of 16 (5-6-5), 24 or 32 bits.
+void SwapRedBlue(uint8* pixels, uint32 n, int32 depth) {
+  if (depth == 16) {
+    for (uint32 i = 0; i < n; ++i) {
+      uint16 v;
+      std::memcpy(&v, pixels + 2 * i, 2);
+      v = uint16((v & 0x07E0u) | (v & 0x1Fu) << 11 | v >> 11);
+      std::memcpy(pixels + 2 * i, &v, 2);
+    }
+    return;
+  }
+  const uint32 step = uint32(depth) / 8;
+  for (uint32 i = 0; i < n; ++i) std::swap(pixels[i * step], pixels[i * step + 2]);
+}
+
+}  // namespace
+
 uint32 CTextureManager::LoadTextureFromOffscreen(const tq7POffscreen& bitmap, const CRenderer::TTextureParam& param,
                                                  ETextureOwner owner) {
   const int32 depth = bitmap.GetColorDepth();
@@ -167,16 +186,22 @@ uint32 CTextureManager::LoadTextureFromOffscreen(const tq7POffscreen& bitmap, co
   const uint32 rowBytes = (uint32(p.width) * uint32(depth) + 7) / 8;
   const uint32 lineSize = uint32(bitmap.GetLineSize());
   if (code != 0x3082) {
+    // GL takes red first (24 and 32 bits) and red in the high bits (16
+    // bits): a bitmap of the other channel order goes over as a copy with
+    // red and blue exchanged.
+    const bool bgr = bitmap.GetColorType() == tq7POffscreen::clrTypeBGR;
+    const bool swap = depth == 16 ? !bgr : (depth == 24 || depth == 32) && bgr;
     // GL reads the rows with the bitmap's own padding.
     int32 align = 1;
     for (int32 a : {8, 4, 2}) {
       if (lineSize % uint32(a) == 0 && lineSize - rowBytes < uint32(a)) { align = a; break; }
     }
-    if (lineSize != rowBytes && lineSize - rowBytes >= uint32(align)) {
-      // Padding GL cannot express: hand over packed rows.
+    if (swap || (lineSize != rowBytes && lineSize - rowBytes >= uint32(align))) {
+      // Padding GL cannot express or channels to exchange: hand over packed rows.
       uint8* packed = static_cast<uint8*>(TQ7Alloc(rowBytes * uint32(p.height)));
       if (!packed) return kNone;
       for (int32 y = 0; y < p.height; ++y) std::memcpy(packed + size_t(y) * rowBytes, bits + size_t(y) * lineSize, rowBytes);
+      if (swap) SwapRedBlue(packed, uint32(p.width) * uint32(p.height), depth);
       m_pRenderer->SetUnpackAlignment(1);
       uint32 id = LoadTexture(p, packed, owner, 0);
       TQ7Free(packed);

@@ -1,0 +1,63 @@
+#include "Engine/Graphics/SceneGL.h"
+
+#include "Engine/Managers/SceneMgr.h"
+#include "Engine/Managers/SceneSurfaces.h"
+
+namespace {
+
+TStreetArrowView ArrowView(const COpenGLRenderer& renderer) {
+  TStreetArrowView view;
+  view.density = renderer.GetDensityFactor();
+  return view;
+}
+
+}  // namespace
+
+CSceneGL::CSceneGL(CSceneMgr& scene, COpenGLRenderer& renderer)
+    : m_scene(scene), m_renderer(renderer), m_vbo(&renderer), m_cityModels(&renderer), m_arrows(&renderer, ArrowView(renderer)) {}
+
+CSceneGL::~CSceneGL() { Detach(); }
+
+void CSceneGL::NameSurfaceRendererMaker() { SetSurfaceRendererMaker(&CSurfaceRendererHW::Make); }
+
+CSurfaceRendererHW* CSceneGL::GetSurfaces() const {
+  return dynamic_cast<CSurfaceRendererHW*>(m_scene.GetSurfaceRenderer());
+}
+
+void CSceneGL::Attach() {
+  Detach();
+  // a scene that started before the GL side was named gets its surfaces now
+  if (!m_scene.GetSurfaceRenderer()) {
+    NameSurfaceRendererMaker();
+    m_scene.MakeSurfaceRenderer();
+  }
+  m_scene.SetMapVBORenderer(&m_vbo);
+  m_scene.SetStreetArrowCanvas(&m_arrows);
+  m_scene.SetCityModelsRenderer(&m_cityModels);
+  // a lost context: the landmarks and the surfaces forget their textures
+  m_renderer.RegisterObserver(&m_scene.GetMapResExtMgr());
+  if (CSurfaceRendererHW* surfaces = GetSurfaces()) {
+    m_pLandmarks.reset(new CLandmarkDrawerGL(m_renderer, *surfaces));
+    m_scene.SetLandmarkDrawer(m_pLandmarks.get());
+    m_renderer.RegisterObserver(surfaces);
+  }
+  m_bAttached = true;
+}
+
+void CSceneGL::Detach() {
+  if (!m_bAttached) return;
+  m_bAttached = false;
+  m_scene.SetLandmarkDrawer(nullptr);
+  // The landmarks forget the textures of this renderer, which no longer
+  // deletes them, and the surfaces make theirs anew on the next renderer.
+  m_renderer.UnregisterObserver(&m_scene.GetMapResExtMgr());
+  m_scene.GetMapResExtMgr().ContextReset();
+  if (CSurfaceRendererHW* surfaces = GetSurfaces()) {
+    m_renderer.UnregisterObserver(surfaces);
+    surfaces->OnContextReset();
+  }
+  m_scene.SetCityModelsRenderer(nullptr);
+  m_scene.SetStreetArrowCanvas(nullptr);
+  m_scene.SetMapVBORenderer(nullptr);
+  m_pLandmarks.reset();
+}

@@ -1,0 +1,47 @@
+// The GL side of a scene: what the scene draws through, made over the
+// engine's GL renderer and put into the scene — the map tiles' vertex-buffer
+// canvas, the one-way arrow canvas, the city models' drawing and the 3D
+// landmarks' drawing by the scene's surface renderer — and taken out of it
+// again when the GL side goes.
+#pragma once
+#include <memory>
+
+#include "Engine/Graphics/LandmarkDrawerGL.h"
+#include "Engine/Graphics/MapVBOCanvasGL.h"
+#include "Engine/Graphics/PeripheryGL.h"
+#include "Engine/Graphics/StreetDirections.h"
+#include "Engine/Graphics/SurfaceRendererHW.h"
+
+class CSceneMgr;
+
+class CSceneGL {
+ public:
+  CSceneGL(CSceneMgr& scene, COpenGLRenderer& renderer);
+  ~CSceneGL();
+  CSceneGL(const CSceneGL&) = delete;
+  CSceneGL& operator=(const CSceneGL&) = delete;
+
+  // Names the GL surface renderer as the maker of the scenes' surface
+  // renderers (before the scenes start).
+  static void NameSurfaceRendererMaker();
+
+  // Puts the parts into the scene; a scene without a surface renderer gets
+  // one of the GL kind (and the kind is named for the scenes that follow).
+  // The landmarks are drawn only when the scene's surface renderer draws on
+  // GL.
+  void Attach();
+  // Takes them out again (also done when this goes).
+  void Detach();
+  // The scene's surface renderer when it draws on GL, else null.
+  CSurfaceRendererHW* GetSurfaces() const;
+  CStreetArrowCanvasGL& GetArrowCanvas() { return m_arrows; }
+
+ private:
+  CSceneMgr& m_scene;
+  COpenGLRenderer& m_renderer;
+  CMapVBOCanvasGL m_vbo;
+  CCityModelsGL m_cityModels;
+  CStreetArrowCanvasGL m_arrows;
+  std::unique_ptr<CLandmarkDrawerGL> m_pLandmarks;
+  bool m_bAttached = false;
+};

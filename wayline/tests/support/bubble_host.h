@@ -1,0 +1,63 @@
+// The controller's answers to the information bubble, for tests: layout
+// rectangles of a 480 x 800 portrait screen, the route state, localised
+// texts "T<id>", icons that exist (but one), and the actions the bubble
+// carries out, recorded as lines. Base is the bubble's host interface or a
+// drawing side of it; the drawing is left to Base or the test.
+#pragma once
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Engine/UI/Bubble.h"
+
+namespace testing_support {
+
+inline std::string Narrow(const tq7PWString& s) { return std::string(tq7PAString(s).GetString()); }
+
+template <class Base>
+class BubbleHostAnswers : public Base {
+ public:
+  template <class... Args>
+  explicit BubbleHostAnswers(Args&&... args) : Base(std::forward<Args>(args)...) {}
+  recti GetItemRect(cui::TMapItem item) override {
+    switch (item) {
+      case cui::EMIBubble: return recti(0, 0, 400, 40);
+      case cui::EMIBubbleDriveTo: return recti(0, 0, 32, 32);
+      case cui::EMIBubbleGoTo: return recti(0, 0, 24, 24);
+      case cui::EMIPushPinBubble: return recti(0, 0, 20, 17);
+      case cui::EMIEmptySpace: return empty;
+      default: return recti(0, 0, 0, 0);
+    }
+  }
+  void GetScreenSize(int32& w, int32& h) override { w = screen[0], h = screen[1]; }
+  TRouteState GetRouteState() override { return route; }
+  tq7PWString GetLocalizedString(int32 id) override {
+    std::string s = "T" + std::to_string(id);
+    return tq7PWString(tq7PAString(s.c_str()));
+  }
+  bool IconExists(int32 id) override { return id != missingIcon; }
+  int32 GetPoiHalfIconSize() override { return 10; }
+  int32 GetSkyHeight() override { return 0; }
+  void Redraw() override { ++redraws; }
+  void StartRoute(const TBubbleLandmark&, int32 a, int32 b, int32 c) override {
+    actions.push_back("route " + std::to_string(a) + std::to_string(b) + std::to_string(c));
+  }
+  void RouteFollowUp() override { actions.push_back("follow-up"); }
+  void ShowLandmarkDetails(const TBubbleLandmark& l) override { actions.push_back("details " + Narrow(l.text)); }
+  void OpenWebView(const tq7PWString& title, const tq7PWString& text, double lat, double lon) override {
+    actions.push_back("web " + Narrow(title) + " " + Narrow(text) + " " + std::to_string(int(lat)) + " " +
+                      std::to_string(int(lon)));
+  }
+  void RoutePointAction(int32 code, int32 id) override {
+    actions.push_back("point " + std::to_string(code) + " " + std::to_string(id));
+  }
+
+  int32 screen[2] = {480, 800};
+  recti empty{0, 100, 480, 700};
+  TRouteState route;
+  int32 missingIcon = -1;
+  int redraws = 0;
+  std::vector<std::string> actions;
+};
+
+}  // namespace testing_support

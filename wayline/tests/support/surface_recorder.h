@@ -1,0 +1,28 @@
+// A surface renderer of the scene that draws nothing: its start-up, shadow
+// pass and frame ends go to the stand-in journal ("new CSurfaceRenderer"
+// and "CSurfaceRenderer::Init" can be made to fail), the sun state and the
+// frame arena are the real ones.
+#pragma once
+#include "Engine/Graphics/SurfaceRenderer.h"
+#include "Engine/Standins/Standins.h"
+
+namespace testing_support {
+
+class SurfaceRecorder : public CSurfaceRenderer {
+ public:
+  STANDIN_NEW(CSurfaceRenderer)
+  explicit SurfaceRecorder(ISurfaceHost& host) : CSurfaceRenderer(host) {}
+  static CSurfaceRenderer* Make(ISurfaceHost& host) { return new SurfaceRecorder(host); }
+  bool Init() override { return standin::Call("CSurfaceRenderer::Init") && CSurfaceRenderer::Init(); }
+  bool EndFrame(uint32 width, uint32 height) override {
+    standin::Record("CSurfaceRenderer::EndFrame %u %u", width, height);
+    ResetFrame();
+    return true;
+  }
+  void DrawShadows() override { standin::Record("CSurfaceRenderer::DrawShadows"); }
+  ISurfaceHost& GetHost() { return Host(); }
+  // Arena memory as a drawing would take it.
+  void* Take(uint32 bytes) { return AllocFrame(bytes); }
+};
+
+}  // namespace testing_support
