@@ -17,6 +17,7 @@
 #include "Platform/System.h"
 #include "Platform/Thread.h"
 #include "Platform/ThreadSync.h"
+#include "Platform/TQ7Platform.h"
 
 namespace {
 
@@ -35,6 +36,9 @@ int64 MonotonicUs() {
 
 void LogLine(int32 level, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void LogLine(int32 level, const char* format, ...) {
+  // A line the hook's level drops is not even formatted.
+  tq7Platform* platform = tq7Platform::Get();
+  if (!platform || !platform->GetLogger() || platform->GetLogger()->IsSuppressed(level)) return;
   char text[2048];
   va_list args;
   va_start(args, format);
