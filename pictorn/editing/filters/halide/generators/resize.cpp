@@ -41,7 +41,7 @@ class ResizeImageBilinear : public Generator<ResizeImageBilinear> {
     rows(y) = {clamp_to(sy >> 16, src_height), clamp_to((sy >> 16) + 1, src_height), weight(sy)};
     // The tables carry the values; the promises give the source region the
     // same bounds as the positions formed in place, so the input region
-    // asked for a part of the output stays the part it needs.
+    // asked for a sub-rectangle of the output stays the one it needs.
     auto promised = [](Expr value, Expr exact) { return unsafe_promise_clamped(value, exact, exact); };
     Expr xa = promised(columns(x)[0], clamp_to(sx >> 16, src_width));
     Expr xb = promised(columns(x)[1], clamp_to((sx >> 16) + 1, src_width));
