@@ -210,6 +210,21 @@ void BM_ResizeImageBilinear_OpenCV(benchmark::State& state) {
   cv::Mat in = RgbChunky(), out;
   for (auto _ : state) cv::resize(in, out, cv::Size(kDw, kDh), 0, 0, cv::INTER_LINEAR);
 }
+// cv::resize samples at half-pixel centres; the pipeline maps corner pixels
+// onto corner pixels. The same corner-aligned sampling through cv::remap,
+// with its fixed-point maps (5 fraction bits against our 8), is the like
+// for like (interleaved, as OpenCV keeps colour).
+void BM_ResizeImageBilinear_OpenCVRemap(benchmark::State& state) {
+  cv::Mat in = RgbChunky(), out;
+  cv::Mat fx(kDh, kDw, CV_32FC1), fy(kDh, kDw, CV_32FC1), map_xy, map_frac;
+  for (int y = 0; y < kDh; ++y)
+    for (int x = 0; x < kDw; ++x) {
+      fx.at<float>(y, x) = static_cast<float>(x) * (kW - 1) / (kDw - 1);
+      fy.at<float>(y, x) = static_cast<float>(y) * (kH - 1) / (kDh - 1);
+    }
+  cv::convertMaps(fx, fy, map_xy, map_frac, CV_16SC2);
+  for (auto _ : state) cv::remap(in, out, map_xy, map_frac, cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+}
 
 void BM_CopyImageUint8Filter_PlanarToChunky4(benchmark::State& state) {
   Image<uint8_t> in({kW, kH, 3, 1}), out({kW, kH, 4, 1}, Image<uint8_t>::kInterleaved);
@@ -291,6 +306,7 @@ BENCHMARK(BM_ColorCorrection3dLutGenerator_Reference)->Unit(benchmark::kMicrosec
 BENCHMARK(BM_ResizeImageBilinear)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ResizeImageBilinear_Reference)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ResizeImageBilinear_OpenCV)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ResizeImageBilinear_OpenCVRemap)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CopyImageUint8Filter_PlanarToChunky4)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CopyImageUint8Filter_PlanarToChunky4_Reference)
     ->Unit(benchmark::kMillisecond)
@@ -415,7 +431,8 @@ BENCHMARK(BM_GaussianWeightedMean_Reference)->Unit(benchmark::kMicrosecond)->Use
 BENCHMARK(BM_GaussianWeightedMean_OpenCV)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // Console output plus, at the end, each pipeline's speed against its
-// reference ("_Reference", "_OpenCV", "_Memcpy" runs of the same name).
+// reference ("_Reference", "_OpenCV", "_OpenCVRemap", "_Memcpy" runs of the
+// same name).
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
@@ -428,7 +445,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::Finalize();
     std::printf("\nSpeed of each pipeline relative to the alternative (higher is faster):\n");
     for (const auto& [name, t] : seconds_) {
-      for (const char* suffix : {"_Reference", "_OpenCV", "_Memcpy"}) {
+      for (const char* suffix : {"_Reference", "_OpenCV", "_OpenCVRemap", "_Memcpy"}) {
         std::string other = name;
         size_t at = other.find('/');
         std::string base = other.substr(0, at),

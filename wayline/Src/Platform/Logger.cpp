@@ -166,22 +166,27 @@ void tq7PLogger::Log(int32 level, const char* function, const char* file, int32 
   char hostFormat[512];
   message.Format(HostFormat(format, hostFormat, sizeof hostFormat), args);
 
-  TQ7SystemTime st;
-  LocalNow(st);
-  char letter = (level >= 0 && level <= 6) ? kLevelLetters[level] : '?';
-  int month = (st.month >= 1 && st.month <= 12) ? st.month - 1 : 0;
+  // The time, level and place around each line are for the hook only: the
+  // Android log gets the bare text.
   char prefix[128];
-  int prefixLen = std::snprintf(prefix, sizeof prefix, "%c/%s %s %02d %02d:%02d:%02d.%03d ", letter,
-                                tag ? tag : "", kMonths[month], st.day, st.hour, st.minute, st.second,
-                                st.millisecond);
-  if (prefixLen < 0) prefixLen = 0;
-  if (size_t(prefixLen) >= sizeof prefix) prefixLen = sizeof prefix - 1;
+  int prefixLen = 0;
   char suffix[512];
   int suffixLen = 0;
-  if (file && line != 0) {
-    suffixLen = std::snprintf(suffix, sizeof suffix, " [%s:%d %s]", file, int(line), function ? function : "");
-    if (suffixLen < 0) suffixLen = 0;
-    if (size_t(suffixLen) >= sizeof suffix) suffixLen = sizeof suffix - 1;
+  if (m_pHook) {
+    TQ7SystemTime st;
+    LocalNow(st);
+    char letter = (level >= 0 && level <= 6) ? kLevelLetters[level] : '?';
+    int month = (st.month >= 1 && st.month <= 12) ? st.month - 1 : 0;
+    prefixLen = std::snprintf(prefix, sizeof prefix, "%c/%s %s %02d %02d:%02d:%02d.%03d ", letter,
+                              tag ? tag : "", kMonths[month], st.day, st.hour, st.minute, st.second,
+                              st.millisecond);
+    if (prefixLen < 0) prefixLen = 0;
+    if (size_t(prefixLen) >= sizeof prefix) prefixLen = sizeof prefix - 1;
+    if (file && line != 0) {
+      suffixLen = std::snprintf(suffix, sizeof suffix, " [%s:%d %s]", file, int(line), function ? function : "");
+      if (suffixLen < 0) suffixLen = 0;
+      if (size_t(suffixLen) >= sizeof suffix) suffixLen = sizeof suffix - 1;
+    }
   }
   suffix[suffixLen] = 0;
 

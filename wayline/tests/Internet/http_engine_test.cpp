@@ -62,6 +62,37 @@ TEST(HttpEngineHeaderParse, Table) {
   EXPECT_EQ(200, h.GetStatus());
 }
 
+// A header parsed again with reset holds what a new header parsing the same
+// text holds, whatever the texts before it held (the engine reuses one).
+TEST(HttpEngineHeaderParse, ReparsedEqualsNew) {
+  struct Case {
+    const char* text;
+    int mode;
+  } cases[] = {
+      {"HTTP/1.1 200 OK\r\nServer: s\r\nX-TQ7-SESSION: a\r\nDate: d\r\nContent-Length: 3\r\n\r\n", 0},
+      {"HTTP/1.1 503 Busy\r\nX-TQ7-ENCODING: Chunked\r\nX-A: 1\r\n\r\n", 0},
+      {"HTTP/1.1 204 No Content\r\n\r\n", 0},
+      {"HTTP/1.1 200 OK\r\nServer: s\r\nX-TQ7-OFFSET: 7\r\n\r\n", 1},
+      {"HTTP/1.1 302 Found\r\nLocation: /x\r\nX-TQ7-FILENAME: f\r\nZ: z\r\nA: a\r\n\r\n", 0},
+  };
+  HttpEngineHeader reused;
+  for (int round = 0; round < 2; ++round) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.text);
+      HttpEngineHeader fresh;
+      ASSERT_EQ(1, fresh.Parse(c.text, c.mode, 1));
+      ASSERT_EQ(1, reused.Parse(c.text, c.mode, 1));
+      EXPECT_EQ(fresh.GetStatus(), reused.GetStatus());
+      EXPECT_STREQ(fresh.GetStatusText().GetString(), reused.GetStatusText().GetString());
+      ASSERT_EQ(fresh.GetCount(), reused.GetCount());
+      for (uint32 i = 0; i < fresh.GetCount(); ++i) {
+        EXPECT_STREQ(fresh.GetName(i).GetString(), reused.GetName(i).GetString());
+        EXPECT_STREQ(fresh.GetValueAt(i).GetString(), reused.GetValueAt(i).GetString());
+      }
+    }
+  }
+}
+
 TEST(HttpEngineUrls, LoggedWithoutSecrets) {
   struct Case {
     const char* url;

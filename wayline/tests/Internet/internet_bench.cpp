@@ -1,18 +1,23 @@
 // Structure decoding against libprotobuf, and requests per second through
-// the connection pool against a plain libcurl loop on the same server.
+// the connection pool against a plain libcurl loop on the same server. The
+// request benchmarks' CPU column is this process's CPU time per request, all
+// its threads together (the server is a process of its own).
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 #include <google/protobuf/unknown_field_set.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "Platform/Internet/HTTPConnectionPool.h"
 #include "Platform/Internet/StructureDecoder.h"
 #include "Platform/Internet/StructureEncoder.h"
 #include "Platform/Streams/PlatformRegistries.h"
 #include "Platform/TQ7Platform.h"
+#include "Platform/ThreadSync.h"
 #include "bench_reply.pb.h"
 #include "test_server.h"
 
@@ -156,7 +161,7 @@ void BM_PoolRequests(benchmark::State& state) {
   }
   state.SetItemsProcessed(int64_t(state.iterations()));
 }
-BENCHMARK(BM_PoolRequests)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_PoolRequests)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->UseRealTime();
 
 size_t Discard(char*, size_t size, size_t count, void*) { return size * count; }
 
@@ -173,7 +178,42 @@ void BM_CurlLoop(benchmark::State& state) {
   curl_easy_cleanup(c);
   state.SetItemsProcessed(int64_t(state.iterations()));
 }
-BENCHMARK(BM_CurlLoop)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_CurlLoop)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->UseRealTime();
+
+// The same libcurl loop with each request handed to a worker thread through
+// a semaphore and its end handed back through a condition variable: the two
+// thread crossings a pooled request makes by design, with nothing else of
+// the pool or the engine. BM_PoolRequests against this is the cost of the
+// engine's own work per request.
+void BM_CurlLoopOnWorker(benchmark::State& state) {
+  Platform platform;
+  TestServer server;
+  std::string url = server.Url("/bytes?n=100");
+  tq7PSemaphore wake;
+  std::atomic<bool> stop{false};
+  Waiter w;
+  std::thread worker([&] {
+    CURL* c = curl_easy_init();
+    for (;;) {
+      wake.Wait();
+      if (stop.load()) break;
+      curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+      curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &Discard);
+      curl_easy_perform(c);
+      w.RequestCompleted(0);
+    }
+    curl_easy_cleanup(c);
+  });
+  for (auto _ : state) {
+    wake.Post();
+    w.Wait();
+  }
+  stop.store(true);
+  wake.Post();
+  worker.join();
+  state.SetItemsProcessed(int64_t(state.iterations()));
+}
+BENCHMARK(BM_CurlLoopOnWorker)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->UseRealTime();
 
 }  // namespace
 

@@ -29,16 +29,25 @@ class ResizeImageBilinear : public Generator<ResizeImageBilinear> {
   void generate() {
     Expr kx = Step(src_width, dst_width);
     Expr ky = Step(src_height, dst_height);
-    Expr sx = cast<int64_t>(x) * kx;
-    Expr sy = cast<int64_t>(y) * ky;
-    Expr wx = cast<uint16_t>(sx & 0xFFFF) / cast<uint16_t>(257);
-    Expr wy = cast<uint16_t>(sy & 0xFFFF) / cast<uint16_t>(257);
     auto clamp_to = [](Expr v, Expr size) {
       return cast<int32_t>(clamp(v, cast<int64_t>(0), cast<int64_t>(size - 1)));
     };
-    Expr x0 = sx >> 16, y0 = sy >> 16;
-    Expr xa = clamp_to(x0, src_width), xb = clamp_to(x0 + 1, src_width);
-    Expr ya = clamp_to(y0, src_height), yb = clamp_to(y0 + 1, src_height);
+    auto weight = [](Expr pos) { return cast<uint16_t>(pos & 0xFFFF) / cast<uint16_t>(257); };
+    // The two source columns and the weight of each output column, and the
+    // same of each output row, computed once per call rather than per sample.
+    Expr sx = cast<int64_t>(x) * kx;
+    Expr sy = cast<int64_t>(y) * ky;
+    columns(x) = {clamp_to(sx >> 16, src_width), clamp_to((sx >> 16) + 1, src_width), weight(sx)};
+    rows(y) = {clamp_to(sy >> 16, src_height), clamp_to((sy >> 16) + 1, src_height), weight(sy)};
+    // The tables carry the values; the promises give the source region the
+    // same bounds as the positions formed in place, so the input region
+    // asked for a sub-rectangle of the output stays the one it needs.
+    auto promised = [](Expr value, Expr exact) { return unsafe_promise_clamped(value, exact, exact); };
+    Expr xa = promised(columns(x)[0], clamp_to(sx >> 16, src_width));
+    Expr xb = promised(columns(x)[1], clamp_to((sx >> 16) + 1, src_width));
+    Expr ya = promised(rows(y)[0], clamp_to(sy >> 16, src_height));
+    Expr yb = promised(rows(y)[1], clamp_to((sy >> 16) + 1, src_height));
+    Expr wx = columns(x)[2], wy = rows(y)[2];
     Expr sc = clamp(c, 0, src_channels - 1);
     Expr inside = c < src_channels;
     auto sample = [&](Expr i, Expr j) {
@@ -66,14 +75,32 @@ class ResizeImageBilinear : public Generator<ResizeImageBilinear> {
     Expr last = first + out.output_buffer().dim(1).extent() - 1;
     Expr start = select(dst_height >= 5, min(first, last - 3), first);
     out.bound(y, start, last - start + 1);
+    // Rows at the natural width of the target's 16-bit lanes where the
+    // output region is at least that wide (never wider than the region, so
+    // the source region asked for stays the same); with unit strides the
+    // addresses need no multiply and the copy into the output is a vector
+    // store, and a strip then covers every channel of its rows.
+    const int vec = natural_vector_size<uint16_t>();
+    Expr wide = out.output_buffer().dim(0).extent() >= vec && src_width >= 4;
+    Expr dense_out = wide && out.output_buffer().dim(0).stride() == 1;
+    out.specialize(dst_height >= 5 && dense_out)
+        .split(y, yo, yi, 4, TailStrategy::GuardWithIf)
+        .reorder(x, yi, c, yo)
+        .parallel(yo)
+        .vectorize(x, vec);
     out.specialize(dst_height >= 5).split(y, yo, yi, 4, TailStrategy::GuardWithIf).parallel(yo);
     out.split(y, yo, yi, 1);
+    columns.compute_root();
+    rows.compute_root();
     y_interpolated.compute_at(out, yo);
+    y_interpolated.specialize(wide && input.dim(0).stride() == 1).vectorize(x, vec);
+    y_interpolated.specialize(wide).vectorize(x, vec);
     y_interpolated.specialize(src_width >= 4 && dst_width >= 4).vectorize(x, 4);
   }
 
  private:
   Var x{"x"}, y{"y"}, c{"c"};
+  Func columns{"columns"}, rows{"rows"};
   Func y_interpolated{"y_interpolated"};
 };
 

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "Platform/Internet/StructureDecoder.h"
 #include "Platform/Logger.h"
@@ -16,6 +17,7 @@
 #include "Platform/System.h"
 #include "Platform/Thread.h"
 #include "Platform/ThreadSync.h"
+#include "Platform/TQ7Platform.h"
 
 namespace {
 
@@ -34,6 +36,9 @@ int64 MonotonicUs() {
 
 void LogLine(int32 level, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void LogLine(int32 level, const char* format, ...) {
+  // A line the hook's level drops is not even formatted.
+  tq7Platform* platform = tq7Platform::Get();
+  if (!platform || !platform->GetLogger() || platform->GetLogger()->IsSuppressed(level)) return;
   char text[2048];
   va_list args;
   va_start(args, format);
@@ -89,6 +94,16 @@ class HttpEnginePrivate : public tq7PThread, public tq7PNetworkClient {
     if (m_operationTimeout > 0) m_lastActivity = MonotonicUs();
   }
   bool OnOwnThread() const { return m_hasWorkerId.load() && pthread_equal(pthread_self(), m_workerId); }
+  // The pending header text, parsed. The engine parses into one header
+  // object, request after request, so that the known names keep their
+  // storage; text that holds no complete header is parsed into a new object
+  // in spare instead (the reused one would keep the last status).
+  const HttpEngineHeader& ParseHeader(std::optional<HttpEngineHeader>& spare) {
+    if (m_header.Parse(m_headerText, 0, 1)) return m_header;
+    spare.emplace();
+    spare->Parse(m_headerText, 0, 0);
+    return *spare;
+  }
   void ReportTraffic(double down, double up);
 
   HttpEngine* m_pOwner;
@@ -96,6 +111,7 @@ class HttpEnginePrivate : public tq7PThread, public tq7PNetworkClient {
   tq7PCriticalSection m_lock;
   int64 m_lastActivity = 0;
   tq7PAString m_headerText;
+  HttpEngineHeader m_header;
   tq7PAString m_url;
   tq7PStreamPtr m_body;
   HttpEngineObserver* m_pObserver = nullptr;
@@ -323,9 +339,8 @@ void HttpEnginePrivate::Execute() {
     return;
   }
   if (!m_headerText.IsEmpty() && observer) {
-    HttpEngineHeader header;
-    header.Parse(m_headerText, 0, 1);
-    observer->DispatchHeader(header);
+    std::optional<HttpEngineHeader> spare;
+    observer->DispatchHeader(ParseHeader(spare));
     m_headerText.Empty();
   }
   int code = m_cancelCode != 0 ? m_cancelCode : result;
@@ -357,8 +372,8 @@ size_t HttpEnginePrivate::OnWrite(char* data, size_t size, size_t count, void* p
   tq7PAutoLock lock(self->m_lock);
   if (self->m_destroying || self->m_cancelled || !self->m_pObserver) return 0;
   if (!self->m_headerText.IsEmpty()) {
-    HttpEngineHeader header;
-    header.Parse(self->m_headerText, 0, 1);
+    std::optional<HttpEngineHeader> spare;
+    const HttpEngineHeader& header = self->ParseHeader(spare);
     LogLine(TQ7_LOG_WARNING, "[%p] Headers recieved: X-TQ7-UP-ELAP_MS:%s X-TQ7-ELAP_MS:%s",
             static_cast<void*>(self->m_pOwner), header.GetValue("X-TQ7-UP-ELAP_MS").GetString(),
             header.GetValue("X-TQ7-ELAP_MS").GetString());

@@ -41,8 +41,33 @@ HttpEngineHeader::HttpEngineHeader(const tq7PAString& text, int mode) : m_status
   }
 }
 
+namespace {
+
+bool IsKnownName(const tq7PAString& name) {
+  for (const char* known : kKnownNames)
+    if (strcmp(name.GetString(), known) == 0) return true;
+  return false;
+}
+
+}  // namespace
+
+// The known names with empty values and nothing else. Entries of known names
+// are kept with their values emptied, so a header parsed again and again does
+// not build them anew.
 void HttpEngineHeader::ResetMap() {
-  m_values.clear();
+  uint32 kept = 0;
+  for (auto it = m_values.begin(); it != m_values.end();) {
+    auto next = it;
+    ++next;
+    if (IsKnownName(it->first)) {
+      it->second.Empty();
+      ++kept;
+    } else {
+      m_values.erase(it);
+    }
+    it = next;
+  }
+  if (kept == sizeof kKnownNames / sizeof kKnownNames[0]) return;
   for (const char* name : kKnownNames) m_values.insert(tq7PAString(name), tq7PAString());
 }
 
