@@ -290,3 +290,79 @@ TEST_F(RouteRenderTest, TheMapArrowCanvasDrawsEachRoadsArrowsInItsColour) {
 }
 
 }  // namespace
+
+namespace {
+
+// Textured route areas on GL: each icon's texture from the canvas's cache,
+// tinted by the colour (white here: the icon's own colours).
+TEST_F(RouteRenderTest, TheBandAndItsCentreLineShowTheirIconsTextures) {
+  const uint32 white = 0xFFFFFFFFu;
+  CRouteCanvasGL canvas(renderer.get(), &tables);
+  // The centre line 8 map units wide (256 camera units): a texture length
+  // every 8 units along the route from x = 4.
+  ASSERT_EQ(4, data->DrawArCentreLine(&canvas, white, 256));
+  Read();
+  const uint32 line = testing_graphics::TestScene::IconColor(CRouteDrawingData::kArCentreIcon);
+  for (int x : {8, 20, 30, 46}) EXPECT_EQ(line, Map(x, 20)) << "the middle of the texture " << x;
+  // Three units off the middle (u = 0.125): the icon's black corner where
+  // the texture begins (12 to 14 units along, v 0.06), its colour further
+  // on (v 0.56).
+  EXPECT_EQ(0xFF000000u, Map(12, 23));
+  EXPECT_EQ(line, Map(16, 23));
+  EXPECT_EQ(line, Map(12, 17)) << "the other side";
+  EXPECT_EQ(0xFF000000u, Map(30, 27)) << "beyond the line";
+  EXPECT_FALSE(renderer->ApplyState(PF_Texture)) << "the texture is switched off again";
+  EXPECT_FALSE(renderer->ApplyState(PF_Blend));
+
+  // The band: behind the vehicle (x 30) the first texture, ahead the other.
+  renderer->BeginFrame();
+  testing_graphics::MapIsScreen(*renderer, W, H);
+  renderer->ApplyMatrices();
+  data->SetVehicle(1, 0, vec2i(kOx + 30, kOy + 20));
+  TRouteColours c;
+  c.fill = c.passed = white;
+  EXPECT_GT(data->DrawArBand(&canvas, c, 256), 0);
+  Read();
+  EXPECT_EQ(testing_graphics::TestScene::IconColor(CRouteDrawingData::kArBandBehindIcon), Map(12, 20));
+  EXPECT_EQ(testing_graphics::TestScene::IconColor(CRouteDrawingData::kArBandAheadIcon), Map(46, 20));
+  // Each icon was asked for once, at its texture size.
+  ASSERT_EQ(3u, scene.iconSizes.size());
+  EXPECT_EQ((std::array<int32, 3>{CRouteDrawingData::kArCentreIcon, 256, 256}), scene.iconSizes[0]);
+  EXPECT_EQ(3u, canvas.GetCachedTextureCount());
+}
+
+TEST_F(RouteRenderTest, DirectionMarkersTakeTheMarkerTextureTinted) {
+  route.links[1].m_nLinkFlags |= 0xC000;  // x 28 to 40, direction 0
+  data->Culling(&fakeView);
+  const uint32 colours[3] = {0xFFFFFFFFu, kOutline, kPassed};
+  int textured = 0;
+  {
+    // (the canvas of this frame only)
+    CRouteCanvasGL canvas(renderer.get(), &tables);
+    EXPECT_EQ(1, data->DrawDirectionMarkers(&canvas, 4, colours, true));
+    Read();
+    textured = CountColor(testing_graphics::TestScene::IconColor(CRouteDrawingData::kDirectionMarkerIcon));
+    EXPECT_GT(textured, 20);
+    ASSERT_EQ(1u, scene.iconSizes.size());
+    EXPECT_EQ((std::array<int32, 3>{CRouteDrawingData::kDirectionMarkerIcon, 32, 128}), scene.iconSizes[0]);
+    EXPECT_EQ(0xFF000000u, Map(16, 20)) << "no direction, no markers";
+  }
+  EXPECT_EQ(0u, renderer->GetTextureManager()->GetTextureCount()) << "the canvas's textures go with it";
+  // An icon without an image: the markers are drawn plain in their colour,
+  // and the image is not asked for again.
+  scene.missingIcons = {CRouteDrawingData::kDirectionMarkerIcon};
+  CRouteCanvasGL canvas(renderer.get(), &tables);
+  for (int frame = 0; frame < 2; ++frame) {
+    renderer->BeginFrame();
+    testing_graphics::MapIsScreen(*renderer, W, H);
+    renderer->ApplyMatrices();
+    EXPECT_EQ(1, data->DrawDirectionMarkers(&canvas, 4, colours, true));
+  }
+  Read();
+  EXPECT_EQ(2u, scene.iconSizes.size());
+  EXPECT_EQ(0xFFFFFFFFu, Map(34, 20));
+  EXPECT_GT(CountColor(0xFFFFFFFFu), textured / 2);
+  EXPECT_EQ(0, CountColor(testing_graphics::TestScene::IconColor(CRouteDrawingData::kDirectionMarkerIcon)));
+}
+
+}  // namespace
