@@ -988,6 +988,45 @@ TEST_F(RouteDrawingTest, ForwardSimulationLinkSkipsLinksWithoutLengthOrNotDrawn)
   EXPECT_EQ(nullptr, data->GetForwardSimulationLink(index));
 }
 
+// The trip tour's walk over a link's points, its steps measured on the
+// ground with the map's scale factors.
+TEST_F(RouteDrawingTest, TripTourStepsAreScaledByTheMapsFactors) {
+  Make(1);
+  Start();
+  CLink link;
+  link.SetMidVerticesBuffer(3);
+  link.GetPoints()[0] = vec2i(kOx, kOy);
+  link.GetPoints()[1] = vec2i(kOx + 10, kOy - 3);
+  link.GetPoints()[2] = vec2i(kOx + 10, kOy - 3);
+  link.Create(0, 3);
+  EXPECT_FALSE(CRouteDrawingData::CanGetForwardPos(nullptr, 0));
+  EXPECT_TRUE(CRouteDrawingData::CanGetForwardPos(&link, 1));
+  EXPECT_FALSE(CRouteDrawingData::CanGetForwardPos(&link, 2));
+  EXPECT_EQ(0, CRouteDrawingData::GetForwardPos(&link, -1));
+  EXPECT_EQ(2, CRouteDrawingData::GetForwardPos(&link, 1));
+  EXPECT_EQ(vec2i(kOx + 10, kOy - 3), CRouteDrawingData::GetLinkPoint(&link, 1));
+  const double s = data->GetLongitudeScale();
+  ASSERT_LT(s, 1.0);
+  struct Case {
+    double ground;
+    int32 index;
+    vec2i step;
+  } cases[] = {
+      {0, 0, vec2i(10, -3)},    // plain map units: 10 s rounds to 10
+      {1.5, 0, vec2i(15, -5)},  // -4.5 rounds away from zero; 15 s = 14.99
+      {1.5, 1, vec2i(0, 0)},    // a repeated point
+      {1.5, 2, vec2i(0, 0)},    // no next point
+      {100, 0, vec2i(int32(std::lround(1000 * s)), -300)},
+  };
+  for (const Case& c : cases) {
+    map.groundScale = c.ground;
+    EXPECT_EQ(c.step, data->GetScaledForwardVector(&link, c.index)) << c.ground << " " << c.index;
+  }
+  EXPECT_EQ(vec2i(0, 0), data->GetScaledForwardVector(nullptr, 0));
+  ASSERT_FALSE(map.scalesTaken.empty());
+  EXPECT_DOUBLE_EQ(s, map.scalesTaken.back()) << "the map takes the route's longitude scale";
+}
+
 TEST_F(RouteDrawingTest, WhetherARoadLinkIsDrawnInTheView) {
   Make(3);
   EXPECT_FALSE(data->IsLinkDrawnInView(10)) << "not created";

@@ -66,6 +66,16 @@ class FakeMap : public IRouteMap {
     return std::find(pendingTiles.begin(), pendingTiles.end(), tile) != pendingTiles.end();
   }
   void LoadTiles(const std::vector<uint32>& tiles) override { tileLoads.push_back(tiles); }
+  // Ground units a map unit in y (0: plain map units); x takes the
+  // longitude scale too. The longitude scales handed over.
+  double groundScale = 0;
+  std::vector<double> scalesTaken;
+  void GetScaleFactors(double longitudeScale, double& x, double& y) override {
+    scalesTaken.push_back(longitudeScale);
+    if (groundScale == 0) return IRouteMap::GetScaleFactors(longitudeScale, x, y);
+    x = groundScale * longitudeScale;
+    y = groundScale;
+  }
 };
 
 class FakeRoute : public IRouteSource {

@@ -814,6 +814,18 @@ CRouteLink* CRouteDrawingData::GetForwardSimulationLink(uint32& index) {
   return &m_ForwardLink;
 }
 
+vec2i CRouteDrawingData::GetScaledStep(const vec2i& from, const vec2i& to) {
+  double sx = m_fLonScale, sy = 1.0;
+  if (m_pMap) m_pMap->GetScaleFactors(m_fLonScale, sx, sy);
+  auto away = [](double v) { return int32(v < 0 ? v - 0.5 : v + 0.5); };
+  return vec2i(away((double(to.x) - from.x) * sx), away((double(to.y) - from.y) * sy));
+}
+
+vec2i CRouteDrawingData::GetScaledForwardVector(const CLink* link, int32 index) {
+  if (!CanGetForwardPos(link, index) || index < 0) return vec2i(0, 0);
+  return GetScaledStep(link->GetPoint(index), link->GetPoint(index + 1));
+}
+
 bool CRouteDrawingData::IsLinkDrawnInView(int32 id) const {
   if (!m_bCreated || !m_pCurrent) return false;
   for (const auto& l : m_pCurrent->routeLinks)

@@ -114,6 +114,12 @@ class IRouteMap : public IRouteLinkLoader {
     return false;
   }
   virtual void LoadTiles(const std::vector<uint32>& tiles) { (void)tiles; }
+  // The map's x and y scale factors (ground units a map unit) once it has
+  // taken the longitude scale; by default map units with x scaled.
+  virtual void GetScaleFactors(double longitudeScale, double& x, double& y) {
+    x = longitudeScale;
+    y = 1.0;
+  }
 };
 
 // The map view's camera and controller.
@@ -358,6 +364,17 @@ class CRouteDrawingData {
   // below index (written back when links are skipped), built into the
   // forward simulation link; null at the destination or on failure.
   CRouteLink* GetForwardSimulationLink(uint32& index);
+  // Link point access for the trip tour (the link may be null): whether a
+  // point follows `index`, its index, the point at `index`, and the step
+  // to the next point measured on the ground: x and y multiplied by the
+  // route map's scale factors for the route's longitude scale, rounded half
+  // away from zero (0, 0 without a next point).
+  static bool CanGetForwardPos(const CLink* link, int32 index) { return link && link->CanGetForwardPos(index); }
+  static int32 GetForwardPos(const CLink* link, int32 index) { return link->GetForwardPos(index); }
+  static vec2i GetLinkPoint(const CLink* link, int32 index) { return link->GetPoint(index); }
+  vec2i GetScaledForwardVector(const CLink* link, int32 index);
+  // The same scaling for the step between two points.
+  vec2i GetScaledStep(const vec2i& from, const vec2i& to);
   // Whether a route link of the current view has the road link of record
   // position `id` (for the position cursor).
   bool IsLinkDrawnInView(int32 id) const;
