@@ -366,3 +366,41 @@ TEST_F(RouteRenderTest, DirectionMarkersTakeTheMarkerTextureTinted) {
 }
 
 }  // namespace
+
+namespace {
+
+// A frame on GL: the route's arrows in the driving direction, though its
+// roads are two-way.
+TEST_F(RouteRenderTest, AFramesStreetArrowsFollowTheRoute) {
+  // One straight link of 56 units at map y = 24, long enough for arrows.
+  map.roads.clear();
+  StraightRoute(route, map, 1, 56, 24);
+  map.roads[10].points = {vec2i(kOx + 4, kOy + 24), vec2i(kOx + 60, kOy + 24)};
+  data.reset(new CRouteDrawingData(&route, &map));
+  ASSERT_TRUE(data->Create());
+  data->SetCurrentState(&service);
+  data->Culling(&fakeView);
+  TStreetArrowView v;
+  v.layerWidth = 5;
+  v.lonScale = 1.f;
+  CStreetArrowCanvasGL arrows(renderer.get(), v);
+  CRouteCanvasGL canvas(renderer.get(), &tables);
+  CRouteDrawingData::TRouteFrame f;
+  f.colours.fill = f.colours.passed = f.colours.outline = kFill;
+  f.width = 2;
+  f.streetArrows = &arrows;
+  f.streetArrowColour = kPassed;
+  data->RenderFrame(&canvas, f);
+  Read();
+  EXPECT_GT(arrows.GetArrowCount(), 0);
+  EXPECT_GT(CountColor(kPassed), 0) << "arrows over the route";
+  EXPECT_GT(CountColor(kFill), 0) << "the route beneath";
+  int left = 0, right = 0;
+  for (int y = 18; y <= 30; ++y) {
+    for (int x = 26; x < 32; ++x) left += Map(x, y) == kPassed;
+    for (int x = 32; x < 38; ++x) right += Map(x, y) == kPassed;
+  }
+  EXPECT_GT(right, left) << "the head ahead, to the east";
+}
+
+}  // namespace

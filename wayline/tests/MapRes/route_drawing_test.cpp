@@ -617,6 +617,55 @@ TEST_F(RouteDrawingTest, TheOutlinePassDrawsWhatTakesTheOutlineColour) {
   EXPECT_EQ(17u, canvas.lines[0].points.size());
 }
 
+// One frame of the route: the passes, the street arrows of the links up to
+// the current one from the start down, the direction markers; or the band.
+TEST_F(RouteDrawingTest, AFrameDrawsTheRouteItsStreetArrowsAndMarkers) {
+  Make(4);
+  route.links[1].m_nLinkFlags |= 0xC000;  // direction 0: a marker
+  Start();
+  data->Culling(&view);
+  RecordingCanvas canvas;
+  RecordingStreetArrows arrows;
+  CRouteDrawingData::TRouteFrame f;
+  f.colours.fill = f.colours.passed = 0xFF0000FFu;
+  f.colours.outline = 0xFF000080u;
+  f.width = 6;
+  f.border = 2;
+  f.streetArrows = &arrows;
+  f.streetArrowColour = 0xFFFFFFFFu;
+  f.currentLink = 2;
+  f.markerColours[0] = 0xFF00FF00u;
+  data->RenderFrame(&canvas, f);
+  EXPECT_EQ(2u, canvas.lines.size()) << "outline and fill";
+  // Path links 2, 1 and 0: not 3, which lies behind the current link.
+  ASSERT_EQ(3u, arrows.links.size());
+  EXPECT_EQ(Links()[2]->m_pGeometry, arrows.links[0]);
+  EXPECT_EQ(Links()[1]->m_pGeometry, arrows.links[1]);
+  EXPECT_EQ(Links()[0]->m_pGeometry, arrows.links[2]);
+  EXPECT_EQ(Links()[1], arrows.routeLinks[1]) << "with the route link's clips";
+  EXPECT_EQ(0xFFFFFFFFu, arrows.colour);
+  EXPECT_EQ(1, arrows.begins);
+  EXPECT_EQ(1, arrows.flushes);
+  ASSERT_EQ(1u, canvas.areas.size()) << "the marker";
+  EXPECT_EQ(0xFF00FF00u, canvas.areas[0].colour);
+  // The band in place of the passes and the arrows.
+  canvas.lines.clear();
+  canvas.areas.clear();
+  arrows.links.clear();
+  f.band = true;
+  data->RenderFrame(&canvas, f);
+  EXPECT_TRUE(canvas.lines.empty());
+  EXPECT_TRUE(arrows.links.empty());
+  ASSERT_GT(canvas.areas.size(), 1u);
+  EXPECT_EQ(int32(CRouteDrawingData::kArBandAheadIcon), canvas.areas[0].icon);
+  EXPECT_EQ(0xFF00FF00u, canvas.areas.back().colour) << "the marker last";
+  // An invisible state draws nothing.
+  canvas.areas.clear();
+  data->GetCurrentState()->visible = false;
+  data->RenderFrame(&canvas, f);
+  EXPECT_TRUE(canvas.areas.empty());
+}
+
 TEST_F(RouteDrawingTest, ALinkDoublingBackStartsANewPolyline) {
   Make(2);
   // Travel link 1 (path link 0) runs back west over travel link 0, and a

@@ -1,4 +1,5 @@
 #include "Engine/MapRes/RouteDrawingData.h"
+#include "Engine/MapRes/MapVBO.h"
 #include "Engine/MapRes/RouteSnapshot.h"
 #include "Engine/MapRes/TurnArrowMgr.h"
 
@@ -700,6 +701,27 @@ void CRouteDrawingData::Render(IRouteCanvas* canvas, const TRouteColours& colour
   const bool oneColour = colours.outline == colours.fill && colours.outline == colours.passed;
   if (!ar && !(outlined && oneColour)) DrawRouteLinks(canvas, colours, w, true, outlined);
   if (ar) DrawArCentreLine(canvas, colours.fill, std::max(w + b, 1.f) * 0.82f);
+}
+
+void CRouteDrawingData::RenderFrame(IRouteCanvas* canvas, const TRouteFrame& f) {
+  if (!canvas || !m_bCreated || !m_pCurrent || !m_pCurrent->visible || !m_pSource) return;
+  if (f.band) {
+    DrawArBand(canvas, f.colours, (f.width + f.border) * 2.5f);
+  } else {
+    Render(canvas, f.colours, f.width, f.border);
+    if (f.streetArrows && !m_pCurrent->routeLinks.empty()) {
+      f.streetArrows->Begin(16);
+      f.streetArrows->SetColour(f.streetArrowColour);
+      for (auto it = m_pCurrent->routeLinks.rbegin(); it != m_pCurrent->routeLinks.rend(); ++it) {
+        CRouteLink* link = it->second;
+        if (it->first > f.currentLink || !(link->m_nFlags & kRL_Complete) || !link->m_pGeometry) continue;
+        f.streetArrows->DrawRouteArrows(*link->m_pGeometry, *link);
+      }
+      f.streetArrows->Flush();
+    }
+  }
+  DrawDirectionMarkers(canvas, f.width, f.markerColours, f.markersTextured);
+  DrawTurnArrows(canvas, f.arrowFill, f.arrowOutline);
 }
 
 // ---------------------------------------------------------------------------

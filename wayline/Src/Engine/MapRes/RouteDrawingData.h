@@ -196,6 +196,7 @@ class IRouteCanvas {
 };
 
 class CRouteSnapshot;
+class IStreetArrowCanvas;
 
 // The three colours of a route (0: the route layer's colour).
 struct TRouteColours {
@@ -271,6 +272,28 @@ class CRouteDrawingData {
   // outline pass. An augmented-reality view draws the outline pass and the
   // textured centre line at (w + b) x 0.82 instead of the fill pass.
   void Render(IRouteCanvas* canvas, const TRouteColours& colours, float w, float b);
+  // What one frame of a route takes from the render style, the layers and
+  // the navigation system.
+  struct TRouteFrame {
+    TRouteColours colours;
+    float width = 0, border = 0;
+    // A route drawn as the augmented-reality band (a route of kind 2
+    // outside platform mode 48): the band at (width + border) x 2.5 in
+    // place of the passes, and no street arrows.
+    bool band = false;
+    // Direction arrows along the route links up to the navigation system's
+    // current path link (null: switched off), in their colour.
+    IStreetArrowCanvas* streetArrows = nullptr;
+    uint32 streetArrowColour = 0;
+    int32 currentLink = 0x7fffffff;
+    uint32 markerColours[3] = {0, 0, 0};
+    bool markersTextured = false;
+    uint32 arrowFill = 0, arrowOutline = 0;
+  };
+  // The whole route of the current state for one frame: the route (or the
+  // band), the street arrows from the highest path link down, the
+  // direction markers and the turn arrows.
+  void RenderFrame(IRouteCanvas* canvas, const TRouteFrame& frame);
   // The vehicle on the route: path link index, segment index within its
   // stored points and matched position (map units); link -1 for none.
   void SetVehicle(int32 link, int32 point, const vec2i& position) {
