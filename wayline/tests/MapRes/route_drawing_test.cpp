@@ -658,6 +658,8 @@ TEST_F(RouteDrawingTest, AFrameDrawsTheRouteItsStreetArrowsAndMarkers) {
   EXPECT_TRUE(arrows.links.empty());
   ASSERT_GT(canvas.areas.size(), 1u);
   EXPECT_EQ(int32(CRouteDrawingData::kArBandAheadIcon), canvas.areas[0].icon);
+  EXPECT_NEAR(8 * 2.5 * 32, std::abs(canvas.areas[0].vertices[0].y - canvas.areas[0].vertices[1].y), 2)
+      << "2.5 times the route's width";
   EXPECT_EQ(0xFF00FF00u, canvas.areas.back().colour) << "the marker last";
   // An invisible state draws nothing.
   canvas.areas.clear();

@@ -706,7 +706,10 @@ void CRouteDrawingData::Render(IRouteCanvas* canvas, const TRouteColours& colour
 void CRouteDrawingData::RenderFrame(IRouteCanvas* canvas, const TRouteFrame& f) {
   if (!canvas || !m_bCreated || !m_pCurrent || !m_pCurrent->visible || !m_pSource) return;
   if (f.band) {
-    DrawArBand(canvas, f.colours, (f.width + f.border) * 2.5f);
+    // The band's width in map units in every view (the band takes camera
+    // units outside augmented-reality views).
+    const bool ar = m_pView && m_pView->IsAugmentedReality();
+    DrawArBand(canvas, f.colours, (f.width + f.border) * 2.5f * (ar ? 1.f : 32.f));
   } else {
     Render(canvas, f.colours, f.width, f.border);
     if (f.streetArrows && !m_pCurrent->routeLinks.empty()) {

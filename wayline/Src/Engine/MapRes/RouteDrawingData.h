@@ -278,8 +278,8 @@ class CRouteDrawingData {
     TRouteColours colours;
     float width = 0, border = 0;
     // A route drawn as the augmented-reality band (a route of kind 2
-    // outside platform mode 48): the band at (width + border) x 2.5 in
-    // place of the passes, and no street arrows.
+    // outside platform mode 48): the band at (width + border) x 2.5 map
+    // units in place of the passes, and no street arrows.
     bool band = false;
     // Direction arrows along the route links up to the navigation system's
     // current path link (null: switched off), in their colour.
