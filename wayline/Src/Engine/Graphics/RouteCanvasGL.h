@@ -34,7 +34,8 @@ class CRouteCanvasGL : public IRouteCanvas, public IOpenGLStatus {
 
   // The icon texture cache: the GL texture of an icon, made on first use
   // from the scene's icon image at the icon's texture size and kept until
-  // the canvas goes (kNoTexture when the icon has no image).
+  // the canvas goes, which deletes it through the renderer (so the
+  // renderer outlives the canvas); kNoTexture when the icon has no image.
   uint32 GetIconTexture(int32 icon);
   // Texture size of an icon: the direction marker 32 x 128, the band's
   // textures 256 x 256, others 64 x 64.
