@@ -724,7 +724,7 @@ void CRouteDrawingData::RenderFrame(IRouteCanvas* canvas, const TRouteFrame& f) 
     }
   }
   DrawDirectionMarkers(canvas, f.width, f.markerColours, f.markersTextured);
-  DrawTurnArrows(canvas, f.arrowFill, f.arrowOutline);
+  DrawTurnArrows(canvas, f.arrowFill, f.arrowOutline, f.band);
 }
 
 // ---------------------------------------------------------------------------
@@ -1355,11 +1355,17 @@ bool CRouteDrawingData::UnmarkRetainedFromPrevFrame(uint32 i) {
 // ---------------------------------------------------------------------------
 // Turn arrow drawing.
 
-void CRouteDrawingData::DrawTurnArrow(IRouteCanvas* canvas, const CRouteTurnArrow& a, uint32 fill, uint32 outline) {
+void CRouteDrawingData::DrawTurnArrow(IRouteCanvas* canvas, const CRouteTurnArrow& a, uint32 fill, uint32 outline,
+                                      bool translucent) {
   const int32 n = int32(a.m_points.size());
   if (n < 2) return;
+  const bool ar = m_pView && m_pView->IsAugmentedReality();
+  if (translucent || ar) {
+    fill = (fill & 0x00FFFFFFu) | 100u << 24;
+    outline = (outline & 0x00FFFFFFu) | 100u << 24;
+  }
   canvas->Begin();
-  if (m_TurnArrowStyle.border > 0) {
+  if (m_TurnArrowStyle.border > 0 && !ar) {
     canvas->SetColour(outline);
     canvas->DrawPolyline(a.m_points.data(), n, m_TurnArrowStyle.width + m_TurnArrowStyle.border, true);
     // The closed head, outlined.
@@ -1371,7 +1377,7 @@ void CRouteDrawingData::DrawTurnArrow(IRouteCanvas* canvas, const CRouteTurnArro
   canvas->Flush();
 }
 
-void CRouteDrawingData::DrawTurnArrows(IRouteCanvas* canvas, uint32 fill, uint32 outline) {
+void CRouteDrawingData::DrawTurnArrows(IRouteCanvas* canvas, uint32 fill, uint32 outline, bool translucent) {
   if (!canvas || !m_pCurrent) return;
   const CRouteTurnArrow& A = m_pCurrent->arrows[0];
   const CRouteTurnArrow& B = m_pCurrent->arrows[1];
@@ -1390,8 +1396,8 @@ void CRouteDrawingData::DrawTurnArrows(IRouteCanvas* canvas, uint32 fill, uint32
       }
     }
   }
-  if (aOn && !skipA) DrawTurnArrow(canvas, A, fill, outline);
-  if (bOn) DrawTurnArrow(canvas, B, fill, outline);
+  if (aOn && !skipA) DrawTurnArrow(canvas, A, fill, outline, translucent);
+  if (bOn) DrawTurnArrow(canvas, B, fill, outline, translucent);
 }
 
 namespace {

@@ -312,7 +312,10 @@ class CRouteDrawingData {
   TTurnArrowStyle& GetTurnArrowStyle() { return m_TurnArrowStyle; }
   // Draws the turn arrows of the current state (B only when both share a
   // point), outline then fill.
-  void DrawTurnArrows(IRouteCanvas* canvas, uint32 fill, uint32 outline);
+  // Translucent arrows (a route drawn as the band), and every arrow in an
+  // augmented-reality view, take alpha 100 in both colours; there they have
+  // no outline.
+  void DrawTurnArrows(IRouteCanvas* canvas, uint32 fill, uint32 outline, bool translucent = false);
   // Direction markers along the drawn route links: quads laid at width x
   // 0.75, in colours[d] for a link of direction d (0 to 2; direction 3 has
   // none), with texture coordinates and the marker texture when textured.
@@ -503,7 +506,7 @@ class CRouteDrawingData {
   std::vector<float> m_MarkerTexture;
   std::vector<uint64> m_LinkIds;
   TTurnArrowStyle m_TurnArrowStyle;
-  void DrawTurnArrow(IRouteCanvas* canvas, const CRouteTurnArrow& a, uint32 fill, uint32 outline);
+  void DrawTurnArrow(IRouteCanvas* canvas, const CRouteTurnArrow& a, uint32 fill, uint32 outline, bool translucent);
   std::vector<TWaypointDraw> m_Waypoints;
   bool WaypointIndexOk(uint32 i, const char* assertion) const;
   bool WaypointsUnchanged() const;
