@@ -29,7 +29,8 @@ fi
 # joins, rectangles, textured and turned quads), texts in the nine alignments
 # with outlined, turned and Hebrew text and the callout bubbles, the glyph
 # atlas, the companion pictures, and a route over a street grid with its
-# turn arrow and its progressive animation, and a street grid with parks
+# turn arrow and its progressive animation, its augmented-reality band and
+# textured centre line, and a street grid with parks
 # and a lake built into map vertex buffers and drawn from them.
 sheet="$build/wayline/Src/Engine/Graphics/tests/wayline_graphics_tests"
 if [ -x "$sheet" ]; then
@@ -40,6 +41,7 @@ if [ -x "$sheet" ]; then
   echo "3DS model turned by quaternions (0, 45, 90 degrees, mirrored): $out/renderer/turned_models.png"
 
   echo "route (driven part, turn arrow): $out/renderer/route.png, animation: $out/renderer/route_animation_{25,50,100}.png"
+  echo "augmented-reality band (textures behind and ahead, direction markers): $out/renderer/route_ar_band.png, centre line: $out/renderer/route_ar_centre_line.png"
   echo "streets and areas drawn from the map vertex buffers: $out/renderer/map_vbo.png"
   # the route snapshot the application asks for: the route ahead, the
   # driven track and their markers in 16-bit pixels

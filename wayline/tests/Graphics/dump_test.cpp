@@ -489,6 +489,35 @@ TEST_F(DumpTest, RoutePictures) {
     DumpFramebuffer(*gl, "route_animation_" + std::to_string(int(p * 100)) + ".png");
     rr.EndFrame();
   }
+  // The augmented-reality band with its two textures, behind and ahead of
+  // the vehicle, and the direction markers (icon textures of the scene).
+  view.animationOwner = nullptr;
+  data.Culling(&view);
+  data.SetVehicle(links - 3, 1, vec2i(kOx + 95, kOy + 40));
+  route.links[2].m_nLinkFlags |= 0xC000;  // two links with a direction
+  route.links[5].m_nLinkFlags |= 0x4000;
+  CRouteDrawingData::TRouteFrame frame;
+  frame.colours.fill = frame.colours.passed = 0xFFFFFFFFu;
+  frame.width = 4;
+  frame.border = 1.5f;
+  frame.band = true;
+  frame.markerColours[0] = frame.markerColours[1] = frame.markerColours[2] = 0xFFFFFFFFu;
+  frame.markersTextured = true;
+  rr.BeginFrame();
+  streets();
+  data.RenderFrame(&canvas, frame);
+  DumpFramebuffer(*gl, "route_ar_band.png");
+  rr.EndFrame();
+  // An augmented-reality view: the outline pass and the textured centre
+  // line over it.
+  view.augmentedReality = true;
+  rr.BeginFrame();
+  streets();
+  data.Render(&canvas, colours, 4, 1.5f);
+  DumpFramebuffer(*gl, "route_ar_centre_line.png");
+  rr.EndFrame();
+  view.augmentedReality = false;
+  EXPECT_TRUE(std::filesystem::exists(DumpDir() + "route_ar_centre_line.png"));
   EXPECT_TRUE(std::filesystem::exists(DumpDir() + "route_animation_100.png"));
 }
 

@@ -290,3 +290,117 @@ TEST_F(RouteRenderTest, TheMapArrowCanvasDrawsEachRoadsArrowsInItsColour) {
 }
 
 }  // namespace
+
+namespace {
+
+// Textured route areas on GL: each icon's texture from the canvas's cache,
+// tinted by the colour (white here: the icon's own colours).
+TEST_F(RouteRenderTest, TheBandAndItsCentreLineShowTheirIconsTextures) {
+  const uint32 white = 0xFFFFFFFFu;
+  CRouteCanvasGL canvas(renderer.get(), &tables);
+  // The centre line 8 map units wide (256 camera units): a texture length
+  // every 8 units along the route from x = 4.
+  ASSERT_EQ(4, data->DrawArCentreLine(&canvas, white, 256));
+  Read();
+  const uint32 line = testing_graphics::TestScene::IconColor(CRouteDrawingData::kArCentreIcon);
+  for (int x : {8, 20, 30, 46}) EXPECT_EQ(line, Map(x, 20)) << "the middle of the texture " << x;
+  // Three units off the middle (u = 0.125): the icon's black corner where
+  // the texture begins (12 to 14 units along, v 0.06), its colour further
+  // on (v 0.56).
+  EXPECT_EQ(0xFF000000u, Map(12, 23));
+  EXPECT_EQ(line, Map(16, 23));
+  EXPECT_EQ(line, Map(12, 17)) << "the other side";
+  EXPECT_EQ(0xFF000000u, Map(30, 27)) << "beyond the line";
+  EXPECT_FALSE(renderer->ApplyState(PF_Texture)) << "the texture is switched off again";
+  EXPECT_FALSE(renderer->ApplyState(PF_Blend));
+
+  // The band: behind the vehicle (x 30) the first texture, ahead the other.
+  renderer->BeginFrame();
+  testing_graphics::MapIsScreen(*renderer, W, H);
+  renderer->ApplyMatrices();
+  data->SetVehicle(1, 0, vec2i(kOx + 30, kOy + 20));
+  TRouteColours c;
+  c.fill = c.passed = white;
+  EXPECT_GT(data->DrawArBand(&canvas, c, 256), 0);
+  Read();
+  EXPECT_EQ(testing_graphics::TestScene::IconColor(CRouteDrawingData::kArBandBehindIcon), Map(12, 20));
+  EXPECT_EQ(testing_graphics::TestScene::IconColor(CRouteDrawingData::kArBandAheadIcon), Map(46, 20));
+  // Each icon was asked for once, at its texture size.
+  ASSERT_EQ(3u, scene.iconSizes.size());
+  EXPECT_EQ((std::array<int32, 3>{CRouteDrawingData::kArCentreIcon, 256, 256}), scene.iconSizes[0]);
+  EXPECT_EQ(3u, canvas.GetCachedTextureCount());
+}
+
+TEST_F(RouteRenderTest, DirectionMarkersTakeTheMarkerTextureTinted) {
+  route.links[1].m_nLinkFlags |= 0xC000;  // x 28 to 40, direction 0
+  data->Culling(&fakeView);
+  const uint32 colours[3] = {0xFFFFFFFFu, kOutline, kPassed};
+  int textured = 0;
+  {
+    // (the canvas of this frame only)
+    CRouteCanvasGL canvas(renderer.get(), &tables);
+    EXPECT_EQ(1, data->DrawDirectionMarkers(&canvas, 4, colours, true));
+    Read();
+    textured = CountColor(testing_graphics::TestScene::IconColor(CRouteDrawingData::kDirectionMarkerIcon));
+    EXPECT_GT(textured, 20);
+    ASSERT_EQ(1u, scene.iconSizes.size());
+    EXPECT_EQ((std::array<int32, 3>{CRouteDrawingData::kDirectionMarkerIcon, 32, 128}), scene.iconSizes[0]);
+    EXPECT_EQ(0xFF000000u, Map(16, 20)) << "no direction, no markers";
+  }
+  EXPECT_EQ(0u, renderer->GetTextureManager()->GetTextureCount()) << "the canvas's textures go with it";
+  // An icon without an image: the markers are drawn plain in their colour,
+  // and the image is not asked for again.
+  scene.missingIcons = {CRouteDrawingData::kDirectionMarkerIcon};
+  CRouteCanvasGL canvas(renderer.get(), &tables);
+  for (int frame = 0; frame < 2; ++frame) {
+    renderer->BeginFrame();
+    testing_graphics::MapIsScreen(*renderer, W, H);
+    renderer->ApplyMatrices();
+    EXPECT_EQ(1, data->DrawDirectionMarkers(&canvas, 4, colours, true));
+  }
+  Read();
+  EXPECT_EQ(2u, scene.iconSizes.size());
+  EXPECT_EQ(0xFFFFFFFFu, Map(34, 20));
+  EXPECT_GT(CountColor(0xFFFFFFFFu), textured / 2);
+  EXPECT_EQ(0, CountColor(testing_graphics::TestScene::IconColor(CRouteDrawingData::kDirectionMarkerIcon)));
+}
+
+}  // namespace
+
+namespace {
+
+// A frame on GL: the route's arrows in the driving direction, though its
+// roads are two-way.
+TEST_F(RouteRenderTest, AFramesStreetArrowsFollowTheRoute) {
+  // One straight link of 56 units at map y = 24, long enough for arrows.
+  map.roads.clear();
+  StraightRoute(route, map, 1, 56, 24);
+  map.roads[10].points = {vec2i(kOx + 4, kOy + 24), vec2i(kOx + 60, kOy + 24)};
+  data.reset(new CRouteDrawingData(&route, &map));
+  ASSERT_TRUE(data->Create());
+  data->SetCurrentState(&service);
+  data->Culling(&fakeView);
+  TStreetArrowView v;
+  v.layerWidth = 5;
+  v.lonScale = 1.f;
+  CStreetArrowCanvasGL arrows(renderer.get(), v);
+  CRouteCanvasGL canvas(renderer.get(), &tables);
+  CRouteDrawingData::TRouteFrame f;
+  f.colours.fill = f.colours.passed = f.colours.outline = kFill;
+  f.width = 2;
+  f.streetArrows = &arrows;
+  f.streetArrowColour = kPassed;
+  data->RenderFrame(&canvas, f);
+  Read();
+  EXPECT_GT(arrows.GetArrowCount(), 0);
+  EXPECT_GT(CountColor(kPassed), 0) << "arrows over the route";
+  EXPECT_GT(CountColor(kFill), 0) << "the route beneath";
+  int left = 0, right = 0;
+  for (int y = 18; y <= 30; ++y) {
+    for (int x = 26; x < 32; ++x) left += Map(x, y) == kPassed;
+    for (int x = 32; x < 38; ++x) right += Map(x, y) == kPassed;
+  }
+  EXPECT_GT(right, left) << "the head ahead, to the east";
+}
+
+}  // namespace

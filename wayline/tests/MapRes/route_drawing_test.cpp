@@ -508,24 +508,164 @@ TEST_F(RouteDrawingTest, TheDrivenPartIsDrawnInThePassedColour) {
   c.fill = 0xFF0000FFu;
   c.outline = 0xFF000080u;
   c.passed = 0xFF808080u;
-  // The vehicle on travel link 1 (path link 2), segment 1, at x + 140.
-  data->SetVehicle(2, 1, vec2i(kOx + 140, kOy + 52));
+  const int32 y = kOy + 50;
+  // The vehicle on travel link 1 (path link 2), segment 1 (x 125 to 150),
+  // 2 units beside it at x + 140.
+  data->SetVehicle(2, 1, vec2i(kOx + 140, y + 2));
   RecordingCanvas canvas;
   data->Render(&canvas, c, 6, 0);
   ASSERT_TRUE(data->WasSplitDrawn());
-  ASSERT_EQ(2u, canvas.lines.size());
+  // Behind: the links up to the segment, then the piece to the foot point
+  // on its own in fine units; ahead: the piece from the foot point, then
+  // the rest of the route.
+  ASSERT_EQ(4u, canvas.lines.size());
+  const vec2i foot = vec2i(kOx + 140, y) * 32;
   EXPECT_EQ(c.passed, canvas.lines[0].colour);
-  EXPECT_EQ(vec2i(kOx, kOy + 50), canvas.lines[0].points.front());
-  EXPECT_EQ(vec2i(kOx + 140, kOy + 50), canvas.lines[0].points.back()) << "up to the vehicle's foot point";
-  EXPECT_EQ(c.fill, canvas.lines[1].colour);
-  EXPECT_EQ(vec2i(kOx + 140, kOy + 50), canvas.lines[1].points.front());
-  EXPECT_EQ(vec2i(kOx + 400, kOy + 50), canvas.lines[1].points.back());
+  EXPECT_EQ(vec2i(kOx, y), canvas.lines[0].points.front());
+  EXPECT_EQ(vec2i(kOx + 125, y), canvas.lines[0].points.back());
+  EXPECT_EQ(c.passed, canvas.lines[1].colour);
+  EXPECT_TRUE(canvas.lines[1].scaled);
+  EXPECT_EQ((std::vector<vec2i>{vec2i(kOx + 125, y) * 32, foot}), canvas.lines[1].points);
+  EXPECT_EQ(c.fill, canvas.lines[2].colour);
+  EXPECT_EQ((std::vector<vec2i>{foot, vec2i(kOx + 150, y) * 32}), canvas.lines[2].points);
+  EXPECT_EQ(c.fill, canvas.lines[3].colour);
+  EXPECT_FALSE(canvas.lines[3].scaled);
+  EXPECT_EQ(vec2i(kOx + 150, y), canvas.lines[3].points.front());
+  EXPECT_EQ(vec2i(kOx + 400, y), canvas.lines[3].points.back());
+  // The foot point keeps its fine position between map units.
+  data->SetVehicle(2, 1, vec2i(kOx + 140, y));
+  canvas.lines.clear();
+  data->Render(&canvas, c, 6, 0);
+  ASSERT_EQ(4u, canvas.lines.size());
+  EXPECT_EQ(foot, canvas.lines[1].points.back());
   // With the same fill and passed colour nothing is split.
   c.passed = c.fill;
   canvas.lines.clear();
   data->Render(&canvas, c, 6, 0);
   EXPECT_FALSE(data->WasSplitDrawn());
   EXPECT_EQ(1u, canvas.lines.size());
+}
+
+TEST_F(RouteDrawingTest, TheSplitSegmentEndsAtTheWaypointClips) {
+  Make(3);
+  const int32 y = kOy + 50;
+  ClipTheEnds();
+  Start();
+  data->Culling(&view);
+  TRouteColours c;
+  c.fill = 0xFF0000FFu;
+  c.passed = 0xFF808080u;
+  RecordingCanvas canvas;
+  // On the start link's clipped first segment (stored segment 1, x 25 to
+  // 50, cut at x + 40): the passed piece runs from the clip point.
+  data->SetVehicle(2, 1, vec2i(kOx + 45, y));
+  data->Render(&canvas, c, 6, 0);
+  ASSERT_EQ(3u, canvas.lines.size());
+  EXPECT_EQ((std::vector<vec2i>{Links()[2]->m_StartClip, vec2i(kOx + 45, y) * 32}), canvas.lines[0].points);
+  EXPECT_EQ(c.passed, canvas.lines[0].colour);
+  EXPECT_EQ((std::vector<vec2i>{vec2i(kOx + 45, y) * 32, vec2i(kOx + 50, y) * 32}), canvas.lines[1].points);
+  EXPECT_EQ(c.fill, canvas.lines[2].colour);
+  // On the destination link's last segment (x 250 to 275, cut at 260): the
+  // piece ahead ends at the clip point.
+  data->SetVehicle(0, 2, vec2i(kOx + 255, y));
+  canvas.lines.clear();
+  data->Render(&canvas, c, 6, 0);
+  ASSERT_EQ(3u, canvas.lines.size());
+  EXPECT_EQ(c.fill, canvas.lines[2].colour);
+  EXPECT_EQ((std::vector<vec2i>{vec2i(kOx + 255, y) * 32, Links()[0]->m_EndClip}), canvas.lines[2].points);
+  // The links behind the vehicle take their exact clip points too in fine
+  // views.
+  view.pixelScale = 0.2f;
+  data->SetVehicle(1, 1, vec2i(kOx + 140, y));
+  canvas.lines.clear();
+  data->Render(&canvas, c, 6, 0);
+  ASSERT_GE(canvas.lines.size(), 2u);
+  EXPECT_EQ(c.passed, canvas.lines[0].colour);
+  EXPECT_EQ((std::vector<vec2i>{Links()[2]->m_StartClip, vec2i(kOx + 50, y) * 32}), canvas.lines[0].points);
+}
+
+// Links in the outline colour are drawn by the outline pass alone.
+TEST_F(RouteDrawingTest, TheOutlinePassDrawsWhatTakesTheOutlineColour) {
+  Make(4);
+  Start();
+  data->Culling(&view);
+  const int32 y = kOy + 50;
+  TRouteColours c;
+  c.fill = 0xFF0000FFu;
+  c.outline = c.passed = 0xFF000080u;
+  data->SetVehicle(2, 1, vec2i(kOx + 140, y));
+  RecordingCanvas canvas;
+  data->Render(&canvas, c, 6, 2);
+  // Outline pass: the whole route; fill pass: the vehicle's link split,
+  // the route ahead, nothing of the links already passed.
+  ASSERT_EQ(5u, canvas.lines.size());
+  EXPECT_EQ(17u, canvas.lines[0].points.size());
+  EXPECT_EQ(8.f, canvas.lines[0].width);
+  EXPECT_EQ(vec2i(kOx + 100, y), canvas.lines[1].points.front()) << "from the vehicle's link";
+  EXPECT_EQ(vec2i(kOx + 400, y), canvas.lines[4].points.back());
+  EXPECT_TRUE(data->WasSplitDrawn());
+  // Without a border there is no outline pass: the fill pass draws every
+  // link, also in one colour for everything.
+  canvas.lines.clear();
+  data->Render(&canvas, c, 6, 0);
+  ASSERT_EQ(4u, canvas.lines.size());
+  EXPECT_EQ(vec2i(kOx, y), canvas.lines[0].points.front());
+  canvas.lines.clear();
+  c.fill = c.passed = c.outline;
+  data->Render(&canvas, c, 6, 0);
+  ASSERT_EQ(1u, canvas.lines.size());
+  EXPECT_EQ(17u, canvas.lines[0].points.size());
+}
+
+// One frame of the route: the passes, the street arrows of the links up to
+// the current one from the start down, the direction markers; or the band.
+TEST_F(RouteDrawingTest, AFrameDrawsTheRouteItsStreetArrowsAndMarkers) {
+  Make(4);
+  route.links[1].m_nLinkFlags |= 0xC000;  // direction 0: a marker
+  Start();
+  data->Culling(&view);
+  RecordingCanvas canvas;
+  RecordingStreetArrows arrows;
+  CRouteDrawingData::TRouteFrame f;
+  f.colours.fill = f.colours.passed = 0xFF0000FFu;
+  f.colours.outline = 0xFF000080u;
+  f.width = 6;
+  f.border = 2;
+  f.streetArrows = &arrows;
+  f.streetArrowColour = 0xFFFFFFFFu;
+  f.currentLink = 2;
+  f.markerColours[0] = 0xFF00FF00u;
+  data->RenderFrame(&canvas, f);
+  EXPECT_EQ(2u, canvas.lines.size()) << "outline and fill";
+  // Path links 2, 1 and 0: not 3, which lies behind the current link.
+  ASSERT_EQ(3u, arrows.links.size());
+  EXPECT_EQ(Links()[2]->m_pGeometry, arrows.links[0]);
+  EXPECT_EQ(Links()[1]->m_pGeometry, arrows.links[1]);
+  EXPECT_EQ(Links()[0]->m_pGeometry, arrows.links[2]);
+  EXPECT_EQ(Links()[1], arrows.routeLinks[1]) << "with the route link's clips";
+  EXPECT_EQ(0xFFFFFFFFu, arrows.colour);
+  EXPECT_EQ(1, arrows.begins);
+  EXPECT_EQ(1, arrows.flushes);
+  ASSERT_EQ(1u, canvas.areas.size()) << "the marker";
+  EXPECT_EQ(0xFF00FF00u, canvas.areas[0].colour);
+  // The band in place of the passes and the arrows.
+  canvas.lines.clear();
+  canvas.areas.clear();
+  arrows.links.clear();
+  f.band = true;
+  data->RenderFrame(&canvas, f);
+  EXPECT_TRUE(canvas.lines.empty());
+  EXPECT_TRUE(arrows.links.empty());
+  ASSERT_GT(canvas.areas.size(), 1u);
+  EXPECT_EQ(int32(CRouteDrawingData::kArBandAheadIcon), canvas.areas[0].icon);
+  EXPECT_NEAR(8 * 2.5 * 32, std::abs(canvas.areas[0].vertices[0].y - canvas.areas[0].vertices[1].y), 2)
+      << "2.5 times the route's width";
+  EXPECT_EQ(0xFF00FF00u, canvas.areas.back().colour) << "the marker last";
+  // An invisible state draws nothing.
+  canvas.areas.clear();
+  data->GetCurrentState()->visible = false;
+  data->RenderFrame(&canvas, f);
+  EXPECT_TRUE(canvas.areas.empty());
 }
 
 TEST_F(RouteDrawingTest, ALinkDoublingBackStartsANewPolyline) {
@@ -688,6 +828,8 @@ TEST_F(RouteDrawingTest, DirectionMarkersTakeTheColourOfTheirLinksDirection) {
   RecordingCanvas canvas;
   EXPECT_EQ(3, data->DrawDirectionMarkers(&canvas, 8, colours, true));
   ASSERT_EQ(3u, canvas.areas.size());
+  EXPECT_EQ(int32(CRouteDrawingData::kDirectionMarkerIcon), canvas.areas[0].icon);
+  EXPECT_EQ(-1, canvas.texture);
   EXPECT_EQ(1, canvas.begins);
   EXPECT_EQ(1, canvas.flushes) << "one batch";
   // In path link order: directions 2, 1, 0.
@@ -712,6 +854,7 @@ TEST_F(RouteDrawingTest, DirectionMarkersTakeTheColourOfTheirLinksDirection) {
   data->DrawDirectionMarkers(&canvas, 8, colours, false);
   ASSERT_EQ(3u, canvas.areas.size());
   EXPECT_TRUE(canvas.areas[0].texture.empty());
+  EXPECT_EQ(-1, canvas.areas[0].icon) << "untextured";
 }
 
 TEST_F(RouteDrawingTest, TheAugmentedRealityBandRepeatsItsTexturesAlongTheRoute) {
@@ -759,6 +902,75 @@ TEST_F(RouteDrawingTest, TheAugmentedRealityBandRepeatsItsTexturesAlongTheRoute)
               canvas.areas[i].icon)
         << i;
   }
+}
+
+TEST_F(RouteDrawingTest, TheCentreLineTextureRunsOnAcrossLinks) {
+  Make(4);  // 16 segments of 25 map units
+  Start();
+  data->Culling(&view);
+  RecordingCanvas canvas;
+  // Width 40 map units in an augmented-reality view (1280 camera units):
+  // each segment of 800 camera units (along x, scaled by the longitude
+  // scale) moves the texture on by 0.625 x s.
+  view.augmentedReality = true;
+  EXPECT_EQ(16, data->DrawArCentreLine(&canvas, 0xFF00FFFFu, 40));
+  ASSERT_EQ(16u, canvas.areas.size());
+  const double s = data->GetLongitudeScale(), step = 0.625 * s;
+  double phase = 0;
+  for (size_t i = 0; i < canvas.areas.size(); ++i) {
+    const auto& a = canvas.areas[i];
+    EXPECT_EQ(int32(CRouteDrawingData::kArCentreIcon), a.icon);
+    EXPECT_EQ(0xFF00FFFFu, a.colour);
+    ASSERT_EQ(8u, a.texture.size());
+    EXPECT_NEAR(phase, a.texture[1], 1e-5) << "each quad starts where the last ended " << i;
+    EXPECT_NEAR(phase + step, a.texture[5], 1e-5) << i;
+    EXPECT_NEAR(800.0, (a.vertices[2].x - a.vertices[0].x) * s, 2) << "in travel order " << i;
+    EXPECT_NEAR(1280, std::abs(a.vertices[0].y - a.vertices[1].y), 2);
+    phase = std::fmod(phase + step, 1.0);
+  }
+  // Per path link the phase where it ended: after 4 segments for travel
+  // link 0 (path link 3), after 8 for path link 2.
+  EXPECT_NEAR(std::fmod(4 * step, 1.0), data->GetArPhase(3), 1e-5);
+  EXPECT_NEAR(std::fmod(8 * step, 1.0), data->GetArPhase(2), 1e-5);
+  EXPECT_EQ(-1.f, data->GetArPhase(7));
+  // The start link out of view (a plain view culls the map's links): the
+  // next one still starts at its phase.
+  view.augmentedReality = false;
+  view.view = recti(kOx + 150, kOy, kOx + 400, kOy + 100);
+  data->Culling(&view);
+  ASSERT_EQ(0u, Links().count(3));
+  view.augmentedReality = true;
+  canvas.areas.clear();
+  ASSERT_EQ(12, data->DrawArCentreLine(&canvas, 0xFF00FFFFu, 40));
+  EXPECT_NEAR(std::fmod(4 * step, 1.0), canvas.areas[0].texture[1], 1e-5);
+  data->Clear();
+  EXPECT_EQ(-1.f, data->GetArPhase(3)) << "a new route starts afresh";
+}
+
+// An augmented-reality view draws the outline pass and the textured
+// centre line instead of the fill pass.
+TEST_F(RouteDrawingTest, AugmentedRealityViewsDrawTheCentreLineOverTheOutline) {
+  Make(2);
+  Start();
+  data->Culling(&view);
+  view.augmentedReality = true;
+  TRouteColours c;
+  c.fill = 0xFF0000FFu;
+  c.outline = 0xFF000080u;
+  c.passed = 0xFF808080u;
+  RecordingCanvas canvas;
+  data->Render(&canvas, c, 6, 2);
+  ASSERT_EQ(1u, canvas.lines.size());
+  EXPECT_EQ(c.outline, canvas.lines[0].colour);
+  ASSERT_EQ(8u, canvas.areas.size());
+  EXPECT_EQ(c.fill, canvas.areas[0].colour);
+  EXPECT_NEAR(8 * 0.82 * 32, std::abs(canvas.areas[0].vertices[0].y - canvas.areas[0].vertices[1].y), 2);
+  EXPECT_EQ(-1, canvas.texture) << "the texture is let go afterwards";
+  // Thin routes keep a width of at least 1.
+  canvas.areas.clear();
+  data->Render(&canvas, c, 0.1f, 0);
+  ASSERT_EQ(8u, canvas.areas.size());
+  EXPECT_NEAR(0.82 * 32, std::abs(canvas.areas[0].vertices[0].y - canvas.areas[0].vertices[1].y), 2);
 }
 
 TEST_F(RouteDrawingTest, TheCorridorRingsTheRouteAheadAt100Units) {
@@ -825,6 +1037,45 @@ TEST_F(RouteDrawingTest, ForwardSimulationLinkSkipsLinksWithoutLengthOrNotDrawn)
   // The destination link as the first candidate must pass.
   index = 1;
   EXPECT_EQ(nullptr, data->GetForwardSimulationLink(index));
+}
+
+// The trip tour's walk over a link's points, its steps measured on the
+// ground with the map's scale factors.
+TEST_F(RouteDrawingTest, TripTourStepsAreScaledByTheMapsFactors) {
+  Make(1);
+  Start();
+  CLink link;
+  link.SetMidVerticesBuffer(3);
+  link.GetPoints()[0] = vec2i(kOx, kOy);
+  link.GetPoints()[1] = vec2i(kOx + 10, kOy - 3);
+  link.GetPoints()[2] = vec2i(kOx + 10, kOy - 3);
+  link.Create(0, 3);
+  EXPECT_FALSE(CRouteDrawingData::CanGetForwardPos(nullptr, 0));
+  EXPECT_TRUE(CRouteDrawingData::CanGetForwardPos(&link, 1));
+  EXPECT_FALSE(CRouteDrawingData::CanGetForwardPos(&link, 2));
+  EXPECT_EQ(0, CRouteDrawingData::GetForwardPos(&link, -1));
+  EXPECT_EQ(2, CRouteDrawingData::GetForwardPos(&link, 1));
+  EXPECT_EQ(vec2i(kOx + 10, kOy - 3), CRouteDrawingData::GetLinkPoint(&link, 1));
+  const double s = data->GetLongitudeScale();
+  ASSERT_LT(s, 1.0);
+  struct Case {
+    double ground;
+    int32 index;
+    vec2i step;
+  } cases[] = {
+      {0, 0, vec2i(10, -3)},    // plain map units: 10 s rounds to 10
+      {1.5, 0, vec2i(15, -5)},  // -4.5 rounds away from zero; 15 s = 14.99
+      {1.5, 1, vec2i(0, 0)},    // a repeated point
+      {1.5, 2, vec2i(0, 0)},    // no next point
+      {100, 0, vec2i(int32(std::lround(1000 * s)), -300)},
+  };
+  for (const Case& c : cases) {
+    map.groundScale = c.ground;
+    EXPECT_EQ(c.step, data->GetScaledForwardVector(&link, c.index)) << c.ground << " " << c.index;
+  }
+  EXPECT_EQ(vec2i(0, 0), data->GetScaledForwardVector(nullptr, 0));
+  ASSERT_FALSE(map.scalesTaken.empty());
+  EXPECT_DOUBLE_EQ(s, map.scalesTaken.back()) << "the map takes the route's longitude scale";
 }
 
 TEST_F(RouteDrawingTest, WhetherARoadLinkIsDrawnInTheView) {

@@ -192,6 +192,36 @@ TEST_F(TurnArrowTest, OnlyArrowBIsDrawnWhenBothShareAPoint) {
   EXPECT_EQ(6u, canvas.lines.size());
 }
 
+// Arrows over the band, and in augmented-reality views, are translucent;
+// there they have no outline.
+TEST_F(TurnArrowTest, TranslucentArrowsTakeAlpha100) {
+  Make();
+  CTurnArrowMgr mgr(data.get());
+  bool atWaypoint = false;
+  float heading = 0;
+  ASSERT_TRUE(mgr.UpdateTurnArrow(1, atWaypoint, false, heading));
+  data->Culling(&view);
+  struct Case {
+    bool translucent, ar;
+    size_t lines;
+    uint32 fill;
+  } cases[] = {
+      {false, false, 3, 0xFF00FFFFu},
+      {true, false, 3, 0x6400FFFFu},
+      {false, true, 1, 0x6400FFFFu},
+  };
+  for (const Case& c : cases) {
+    view.augmentedReality = c.ar;
+    RecordingCanvas canvas;
+    data->DrawTurnArrows(&canvas, 0xFF00FFFFu, 0xFF000000u, c.translucent);
+    ASSERT_EQ(c.lines, canvas.lines.size()) << c.translucent << c.ar;
+    EXPECT_EQ(c.fill, canvas.lines.back().colour) << c.translucent << c.ar;
+    if (c.lines == 3) {
+      EXPECT_EQ(c.translucent ? 0x64000000u : 0xFF000000u, canvas.lines[0].colour) << "the outline";
+    }
+  }
+}
+
 TEST_F(TurnArrowTest, WaypointOrientationFollowsTheRouteAtTheWaypoint) {
   Make();
   // A waypoint instruction (kind 22) on path link 2, mid-link.

@@ -1791,6 +1791,21 @@ TEST_F(TripTourTest, TimeBeyondASegmentCarriesIntoTheNext) {
   EXPECT_NEAR((route_fakes::kOx + 20) / 100000.0, l.longitude, 1e-9);
 }
 
+// Segments are timed by their length on the ground: with 2 m a map unit
+// the 15-unit segment is 30 m, 3 s at 10 m/s.
+TEST_F(TripTourTest, SegmentsAreTimedByTheirLengthOnTheGround) {
+  ShortLinks(15, 50);
+  roads.groundScale = 2.0;
+  ASSERT_EQ(0, tour->SetFixedSpeed(10.0));
+  ASSERT_TRUE(tour->Init(data.get(), nullptr, true));
+  engine_test::FakeClock::Advance(1000);
+  tour->TimerEvent();
+  EXPECT_EQ(0.0f, tour->GetCarriedDistance()) << "2 s of 3";
+  engine_test::FakeClock::Advance(2000);
+  tour->TimerEvent();
+  EXPECT_FLOAT_EQ(10.0f, tour->GetCarriedDistance()) << "1 s beyond the segment";
+}
+
 TEST_F(TripTourTest, JumpsGoOnlyAhead) {
   ASSERT_TRUE(tour->Init(data.get(), nullptr, true));
   ASSERT_EQ(39, tour->GetPathLink());

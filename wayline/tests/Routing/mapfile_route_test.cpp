@@ -340,6 +340,23 @@ TEST_F(MapFileRouteTest, DemoRouteDrawnOverTheTown) {
   }
   EXPECT_EQ(want, canvas.lines[1].points);
   EXPECT_EQ(canvas.lines[0].points, canvas.lines[1].points) << "outline and fill follow the same line";
+  // The trip tour's steps are metres by the map's own scale: the chord
+  // from the route's start to its farthest point against the great-circle
+  // distance of the two.
+  {
+    const std::vector<vec2i>& line = canvas.lines[1].points;
+    const vec2i a = line.front();
+    vec2i b = a;
+    for (const vec2i& p : line)
+      if (std::hypot(double(p.x - a.x), double(p.y - a.y)) > std::hypot(double(b.x - a.x), double(b.y - a.y))) b = p;
+    const vec2i step = data.GetScaledStep(a, b);
+    const double rad = M_PI / 180.0 / 100000.0, p1 = a.y * rad, p2 = b.y * rad;
+    const double h = std::pow(std::sin((p2 - p1) / 2), 2) +
+                     std::cos(p1) * std::cos(p2) * std::pow(std::sin((b.x - a.x) * rad / 2), 2);
+    const double metres = 2 * 6371008.8 * std::asin(std::sqrt(h));
+    ASSERT_GT(metres, 200.0);
+    EXPECT_NEAR(metres, std::hypot(double(step.x), double(step.y)), metres * 0.01);
+  }
   roadnet_test::PicturePath drawn;
   drawn.colour = 0x000000FF;
   for (const vec2i& p : canvas.lines[1].points) drawn.points.push_back(vec2i(p.x - ox, oy - p.y));

@@ -7,6 +7,7 @@
 #include <map>
 #include <vector>
 
+#include "Engine/MapRes/MapVBO.h"
 #include "Engine/MapRes/RouteDrawingData.h"
 
 namespace route_fakes {
@@ -66,6 +67,16 @@ class FakeMap : public IRouteMap {
     return std::find(pendingTiles.begin(), pendingTiles.end(), tile) != pendingTiles.end();
   }
   void LoadTiles(const std::vector<uint32>& tiles) override { tileLoads.push_back(tiles); }
+  // Ground units a map unit in y (0: plain map units); x takes the
+  // longitude scale too. The longitude scales handed over.
+  double groundScale = 0;
+  std::vector<double> scalesTaken;
+  void GetScaleFactors(double longitudeScale, double& x, double& y) override {
+    scalesTaken.push_back(longitudeScale);
+    if (groundScale == 0) return IRouteMap::GetScaleFactors(longitudeScale, x, y);
+    x = groundScale * longitudeScale;
+    y = groundScale;
+  }
 };
 
 class FakeRoute : public IRouteSource {
@@ -228,6 +239,24 @@ inline void StraightRoute(FakeRoute& route, FakeMap& map, int32 count, int32 len
 }  // namespace route_fakes
 
 namespace route_fakes {
+
+// Records the street arrows asked for: the route links' geometries in
+// order, the colour and the batches.
+class RecordingStreetArrows : public IStreetArrowCanvas {
+ public:
+  std::vector<const CLink*> links;
+  std::vector<const CRouteLink*> routeLinks;
+  uint32 colour = 0;
+  int begins = 0, flushes = 0;
+  void SetColour(uint32 c) override { colour = c; }
+  void Begin(int32) override { ++begins; }
+  void DrawArrows(CLink& link) override { links.push_back(&link); }
+  void DrawRouteArrows(CLink& link, const CRouteLink& route) override {
+    links.push_back(&link);
+    routeLinks.push_back(&route);
+  }
+  void Flush() override { ++flushes; }
+};
 
 // Records what route drawing hands to the renderer.
 class RecordingCanvas : public IRouteCanvas {

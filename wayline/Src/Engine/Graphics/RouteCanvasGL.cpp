@@ -2,6 +2,82 @@
 
 #include "Engine/Graphics/Hardware/HWBuffer.h"
 #include "Engine/Graphics/Renderer.h"
+#include "Engine/Managers/SceneMgr.h"
+#include "Platform/Imaging/Offscreen.h"
+
+CRouteCanvasGL::~CRouteCanvasGL() {
+  EndTexture();
+  if (!m_pRenderer) return;
+  for (auto& t : m_textures)
+    if (t.second != kNoTexture) m_pRenderer->DeleteTexture(t.second);
+}
+
+void CRouteCanvasGL::OnContextReset() {
+  m_textures.clear();
+  m_texture = kNoTexture;
+  m_textureOn = m_blendOn = false;
+}
+
+void CRouteCanvasGL::TextureSize(int32 icon, int32& width, int32& height) {
+  switch (icon) {
+    case CRouteDrawingData::kDirectionMarkerIcon:
+      width = 32, height = 128;
+      break;
+    case CRouteDrawingData::kArCentreIcon:
+    case CRouteDrawingData::kArBandBehindIcon:
+    case CRouteDrawingData::kArBandAheadIcon:
+      width = height = 256;
+      break;
+    default:
+      width = height = 64;
+  }
+}
+
+uint32 CRouteCanvasGL::GetIconTexture(int32 icon) {
+  auto it = m_textures.find(icon);
+  if (it != m_textures.end()) return it->second;
+  uint32 id = kNoTexture;
+  CSceneMgr* scene = m_pRenderer ? m_pRenderer->GetSceneManager() : nullptr;
+  int32 w = 0, h = 0;
+  TextureSize(icon, w, h);
+  tq7POffscreen image;
+  if (scene && icon >= 0 && scene->GetIconImage(uint32(icon), w, h, image)) {
+    CRenderer::TTextureParam param;
+    // The textures repeat along the route.
+    param.wrapS = param.wrapT = 0;
+    id = m_pRenderer->LoadTextureFromOffscreen(image, param, ETO_Engine);
+  }
+  // An icon without an image is not asked for again.
+  m_textures[icon] = id;
+  return id;
+}
+
+void CRouteCanvasGL::EndTexture() {
+  if (!m_pRenderer) return;
+  if (m_textureOn) m_pRenderer->Disable(PF_Texture);
+  if (m_blendOn) m_pRenderer->Disable(PF_Blend);
+  m_textureOn = m_blendOn = false;
+  m_texture = kNoTexture;
+}
+
+void CRouteCanvasGL::SetTexture(int32 icon) {
+  if (!m_pRenderer) return;
+  const uint32 id = icon >= 0 ? GetIconTexture(icon) : kNoTexture;
+  if (id == kNoTexture) {
+    EndTexture();
+    return;
+  }
+  m_pRenderer->SetActiveTexture(id);
+  m_texture = id;
+  if (!m_pRenderer->ApplyState(PF_Texture)) {
+    m_pRenderer->Enable(PF_Texture);
+    m_textureOn = true;
+  }
+  if (!m_pRenderer->ApplyState(PF_Blend)) {
+    m_pRenderer->Enable(PF_Blend);
+    m_blendOn = true;
+  }
+}
 
 CHWBuffer* CRouteCanvasGL::Buffer() const { return m_pRenderer ? m_pRenderer->GetCurrentHWBuffer() : nullptr; }
 
@@ -50,10 +126,12 @@ void CRouteCanvasGL::DrawArea(const vec2i* vertices, const float* texture, int32
   TPolygonDesc d;
   d.nVertices = n;
   d.pPositions = vertices;
-  d.pTexCoords = texture;
+  // Texture coordinates only with a texture in effect.
+  const bool textured = texture && m_texture != kNoTexture;
+  d.pTexCoords = textured ? texture : nullptr;
   // A strip of 2-D int32 points in camera units; textured areas are drawn
   // at once, plain ones join the batch.
   d.nFlags = 0x158 | 0x200 | 0x2;
   CHWBuffer* b = Buffer();
-  m_pRenderer->DrawPolygon3D(d, !texture && b && b->IsOpen());
+  m_pRenderer->DrawPolygon3D(d, !textured && b && b->IsOpen());
 }

@@ -138,6 +138,10 @@ void CStreetArrowCanvasGL::DrawArrows(CLink& link) {
   m_arrows += RenderStreetDirections(m_pRenderer, link, 0, m_view, nullptr);
 }
 
+void CStreetArrowCanvasGL::DrawRouteArrows(CLink& link, const CRouteLink& route) {
+  m_arrows += RenderStreetDirections(m_pRenderer, link, 1, m_view, &route);
+}
+
 void CStreetArrowCanvasGL::Flush() {
   if (CHWBuffer* b = m_pRenderer ? m_pRenderer->GetCurrentHWBuffer() : nullptr) b->Flush();
 }

@@ -61,6 +61,7 @@ class CStreetArrowCanvasGL : public IStreetArrowCanvas {
   void SetColour(uint32 colour) override;
   void Begin(int32 mode) override;
   void DrawArrows(CLink& link) override;
+  void DrawRouteArrows(CLink& link, const CRouteLink& route) override;
   void Flush() override;
   int32 GetArrowCount() const { return m_arrows; }
 

@@ -166,6 +166,7 @@ class CLink;
 
 // The drawing of the one-way arrows of the map's roads in one batch of the
 // renderer's hardware buffer.
+class CRouteLink;
 class IStreetArrowCanvas {
  public:
   virtual ~IStreetArrowCanvas() {}
@@ -173,6 +174,12 @@ class IStreetArrowCanvas {
   virtual void Begin(int32 mode) = 0;
   // The arrows of one road link (a one-way one).
   virtual void DrawArrows(CLink& link) = 0;
+  // The arrows of a route link's geometry in its direction of travel, up
+  // to its clip points.
+  virtual void DrawRouteArrows(CLink& link, const CRouteLink& route) {
+    (void)route;
+    DrawArrows(link);
+  }
   virtual void Flush() = 0;
 };
 

@@ -1,4 +1,5 @@
 #include "Engine/MapRes/RouteDrawingData.h"
+#include "Engine/MapRes/MapVBO.h"
 #include "Engine/MapRes/RouteSnapshot.h"
 #include "Engine/MapRes/TurnArrowMgr.h"
 
@@ -98,6 +99,7 @@ void CRouteDrawingData::Clear() {
   if (m_pCurrent) m_pCurrent->arrowIndex[0] = m_pCurrent->arrowIndex[1] = -1;
   m_Pieces.clear();
   m_LinkRects.clear();
+  m_ArPhase.clear();
 }
 
 void CRouteDrawingData::PrepareRouteLinks(CPathLinkArray& links, uint32& maximum) {
@@ -468,19 +470,77 @@ void CRouteDrawingData::SetPolylineColour(TPolylineInfo& info, uint32 colour, ui
   current = colour;
 }
 
-void CRouteDrawingData::VehicleFoot(const CRouteLink& link, int32 k, CPathLinkArray& links, const vec2i* pts,
-                                     int32 np, int32& seg, vec2i& foot) const {
+namespace {
+
+// The strip of a band quad from a to b, half of width W to each side of
+// the unit direction (ux, uy) taken with x scaled by s (x back in map
+// proportions).
+void BandQuad(double ax, double ay, double bx, double by, double ux, double uy, double W, double s, vec2i v[4]) {
+  const double nx = -uy * W * 0.5 / s, ny = ux * W * 0.5;
+  v[0] = vec2i(int32(std::lround(ax + nx)), int32(std::lround(ay + ny)));
+  v[1] = vec2i(int32(std::lround(ax - nx)), int32(std::lround(ay - ny)));
+  v[2] = vec2i(int32(std::lround(bx + nx)), int32(std::lround(by + ny)));
+  v[3] = vec2i(int32(std::lround(bx - nx)), int32(std::lround(by - ny)));
+}
+
+}  // namespace
+
+bool CRouteDrawingData::VehicleSplit(const CRouteLink& link, int32 k, CPathLinkArray& links, const vec2i* pts,
+                                      int32 np, int32 scale, int32& seg, vec2i& foot) const {
   // The vehicle's segment, counted in travel order within the drawn points.
   const bool against = (links[uint32(k)].m_nLinkFlags & ePathLinkAgainst) != 0;
   seg = against ? (np - 2 - m_VehiclePoint) : m_VehiclePoint;
   seg -= link.m_nFirstPointIndex;
   seg = seg < 0 ? 0 : seg > np - 2 ? np - 2 : seg;
-  const vec2i& a = pts[seg];
-  const vec2i& b = pts[seg + 1];
-  const double dx = double(b.x) - a.x, dy = double(b.y) - a.y, l2 = dx * dx + dy * dy;
-  double t = l2 > 0 ? ((double(m_VehiclePosition.x) - a.x) * dx + (double(m_VehiclePosition.y) - a.y) * dy) / l2 : 0;
+  // In 1/32 units with x in ground proportions.
+  const double s = m_fLonScale > 0 ? m_fLonScale : 1.0, f = scale;
+  const double ax = pts[seg].x * f * s, ay = pts[seg].y * f;
+  const double bx = pts[seg + 1].x * f * s, by = pts[seg + 1].y * f;
+  const double px = double(m_VehiclePosition.x) * 32.0 * s, py = double(m_VehiclePosition.y) * 32.0;
+  const double dx = bx - ax, dy = by - ay, l2 = dx * dx + dy * dy;
+  double t = l2 > 0 ? ((px - ax) * dx + (py - ay) * dy) / l2 : 0;
   t = t < 0 ? 0 : t > 1 ? 1 : t;
-  foot = vec2i(int32(std::lround(a.x + t * (double(b.x) - a.x))), int32(std::lround(a.y + t * dy)));
+  const double qx = std::round(ax + t * dx), qy = std::round(ay + t * dy);
+  bool split = true;
+  // A rounded foot point that has left the segment (a segment of a few
+  // fine units) does not split it.
+  const double ux = ax - qx, uy = ay - qy, vx = bx - qx, vy = by - qy;
+  const double lu = std::sqrt(ux * ux + uy * uy), lv = std::sqrt(vx * vx + vy * vy);
+  if (lu > 0.01 && lv > 0.01 && (ux * vx + uy * vy) / (lu * lv) > -0.7) split = false;
+  const double x = qx / s;
+  foot = vec2i(int32(x < 0 ? x - 0.5 : x + 0.5), int32(qy));
+  return split;
+}
+
+void CRouteDrawingData::DrawLinkSplit(TPolylineInfo& info, const CRouteLink& link, const vec2i* pts, int32 n,
+                                      int32 k, const vec2i& foot, bool split, uint32 passed, uint32 ahead,
+                                      uint32& current) {
+  SetPolylineColour(info, passed, current);
+  auto fine = [&](const vec2i& p) { return info.scaled ? p : p * 32; };
+  auto segment = [&](const vec2i& a, const vec2i& b) {
+    const vec2i seg[2] = {a, b};
+    if (info.canvas) info.canvas->DrawPolyline(seg, 2, info.width, true);
+  };
+  if (!split) {
+    // The whole link lies behind the vehicle.
+    int32 start = 0, end = n;
+    DrawLinkClipped(info, link, pts, end, start);
+    if (end - start >= 2) AddMidVertPoints(info, pts, start, end);
+    return;
+  }
+  // The segment's ends, the clip points where the link is cut there.
+  const bool startClip = link.m_StartClip.x != CRouteLink::kNoClip, endClip = link.m_EndClip.x != CRouteLink::kNoClip;
+  const vec2i a = k == 0 && startClip ? link.m_StartClip : fine(pts[k]);
+  const vec2i b = k + 1 == n - 1 && endClip ? link.m_EndClip : fine(pts[k + 1]);
+  // Behind the vehicle: the points up to the segment, then the piece to
+  // the foot point on its own in fine units.
+  AddMidVertPoints(info, pts, 0, k + 1);
+  FlushPolyline(info);
+  segment(a, foot);
+  // Ahead of it.
+  SetPolylineColour(info, ahead, current);
+  segment(foot, b);
+  AddMidVertPoints(info, pts, k + 1, n);
 }
 
 int32 CRouteDrawingData::DrawArBand(IRouteCanvas* canvas, const TRouteColours& colours, float width) {
@@ -511,12 +571,8 @@ int32 CRouteDrawingData::DrawArBand(IRouteCanvas* canvas, const TRouteColours& c
     }
     const double ex = double(b.x) - a.x, ey = double(b.y) - a.y;
     const double ax = a.x - push * ex, ay = a.y - push * ey, bx = b.x + push * ex, by = b.y + push * ey;
-    // Half the width to each side (x back in map proportions).
-    const double nx = -dy / len * W * 0.5 / s, ny = dx / len * W * 0.5;
-    const vec2i v[4] = {vec2i(int32(std::lround(ax + nx)), int32(std::lround(ay + ny))),
-                        vec2i(int32(std::lround(ax - nx)), int32(std::lround(ay - ny))),
-                        vec2i(int32(std::lround(bx + nx)), int32(std::lround(by + ny))),
-                        vec2i(int32(std::lround(bx - nx)), int32(std::lround(by - ny)))};
+    vec2i v[4];
+    BandQuad(ax, ay, bx, by, dx / len, dy / len, W, s, v);
     const float t[8] = {0, 0, 1, 0, 0, float(repeats), 1, float(repeats)};
     const int32 icon = behind ? kArBandBehindIcon : kArBandAheadIcon;
     if (icon != texture) {
@@ -530,32 +586,61 @@ int32 CRouteDrawingData::DrawArBand(IRouteCanvas* canvas, const TRouteColours& c
     ++quads;
   };
   const bool vehicle = m_VehicleLink >= 0 && m_VehicleLink < n;
-  for (auto it = m_pCurrent->routeLinks.rbegin(); it != m_pCurrent->routeLinks.rend(); ++it) {
-    const int32 k = it->first;
-    const CRouteLink* link = it->second;
-    const CLink* g = link->m_pGeometry;
-    if (!(link->m_nFlags & kRL_Complete) || !g || g->GetNumPoints() < 2) continue;
-    const int32 np = g->GetNumPoints();
-    const int32 scale = (link->m_nFlags & kRL_Spline) ? 1 : 32;
-    const vec2i* pts = g->GetPoints();
+  ForEachDrawnLink([&](int32 k, const CRouteLink& link, const vec2i* pts, int32 np, int32 scale) {
     int32 seg = -1;
     vec2i foot;
-    if (vehicle && k == m_VehicleLink) VehicleFoot(*link, k, *links, pts, np, seg, foot);
+    if (vehicle && k == m_VehicleLink && !VehicleSplit(link, k, *links, pts, np, scale, seg, foot)) seg = np;
     for (int32 i = 0; i + 1 < np; ++i) {
       const vec2i a = pts[i] * scale, b = pts[i + 1] * scale;
       if (i == seg) {
-        segment(a, foot * scale, true);
-        segment(foot * scale, b, false);
+        segment(a, foot, true);
+        segment(foot, b, false);
       } else {
         segment(a, b, vehicle && (k > m_VehicleLink || (k == m_VehicleLink && i < seg)));
       }
     }
-  }
+  });
   canvas->Flush();
+  canvas->SetTexture(-1);
   return quads;
 }
 
-void CRouteDrawingData::DrawRouteLinks(IRouteCanvas* canvas, const TRouteColours& colours, float width, bool fill) {
+int32 CRouteDrawingData::DrawArCentreLine(IRouteCanvas* canvas, uint32 colour, float width) {
+  if (!canvas || !m_pCurrent) return 0;
+  const bool ar = m_pView && m_pView->IsAugmentedReality();
+  const double W = double(width) * (ar ? 32.0 : 1.0), s = m_fLonScale > 0 ? m_fLonScale : 1.0;
+  if (W <= 0) return 0;
+  int32 quads = 0;
+  canvas->SetColour(colour);
+  canvas->SetTexture(kArCentreIcon);
+  canvas->Begin();
+  ForEachDrawnLink([&](int32 k, const CRouteLink&, const vec2i* pts, int32 np, int32 scale) {
+    // The texture goes on where the link before it in travel order ended,
+    // also when that link has left the view since.
+    auto before = m_ArPhase.find(k + 1);
+    double phase = before != m_ArPhase.end() ? before->second : 0.0;
+    for (int32 i = 0; i + 1 < np; ++i) {
+      const vec2i a = pts[i] * scale, b = pts[i + 1] * scale;
+      const double dx = (double(b.x) - a.x) * s, dy = double(b.y) - a.y, len = std::sqrt(dx * dx + dy * dy);
+      if (len <= 0) continue;
+      // One texture length a width of route.
+      const double next = phase + len / W;
+      vec2i v[4];
+      BandQuad(a.x, a.y, b.x, b.y, dx / len, dy / len, W, s, v);
+      const float t[8] = {0, float(phase), 1, float(phase), 0, float(next), 1, float(next)};
+      canvas->DrawArea(v, t, 4);
+      ++quads;
+      phase = next - std::floor(next);
+    }
+    m_ArPhase[k] = float(phase);
+  });
+  canvas->Flush();
+  canvas->SetTexture(-1);
+  return quads;
+}
+
+void CRouteDrawingData::DrawRouteLinks(IRouteCanvas* canvas, const TRouteColours& colours, float width, bool fill,
+                                       bool outlined) {
   TPolylineInfo info;
   info.capacity = int32(m_uMidVertCapacity);
   info.width = width;
@@ -581,28 +666,20 @@ void CRouteDrawingData::DrawRouteLinks(IRouteCanvas* canvas, const TRouteColours
     }
     const vec2i* pts = g->GetPoints();
     const int32 np = g->GetNumPoints();
-    if (split && k > m_VehicleLink) {
-      SetPolylineColour(info, colours.passed, current);
-      AddMidVertPoints(info, pts, 0, np);
-      continue;
-    }
     if (split && k == m_VehicleLink) {
       int32 seg = 0;
       vec2i foot;
-      VehicleFoot(*link, k, *links, pts, np, seg, foot);
+      const bool cut = VehicleSplit(*link, k, *links, pts, np, scaled ? 1 : 32, seg, foot);
       m_bSplitDrawn = true;
-      SetPolylineColour(info, colours.passed, current);
-      AddMidVertPoints(info, pts, 0, seg + 1);
-      const vec2i tail[2] = {pts[seg], foot};
-      if (foot != pts[seg]) AddMidVertPoints(info, tail, 0, 2);
-      FlushPolyline(info);
-      SetPolylineColour(info, colours.fill, current);
-      const vec2i head[2] = {foot, pts[seg + 1]};
-      if (foot != pts[seg + 1]) AddMidVertPoints(info, head, 0, 2);
-      AddMidVertPoints(info, pts, seg + 1, np);
+      DrawLinkSplit(info, *link, pts, np, seg, foot, cut, colours.passed, colours.fill, current);
       continue;
     }
-    SetPolylineColour(info, fill ? colours.fill : colours.outline, current);
+    const bool passed = split && k > m_VehicleLink;
+    if (passed) m_bSplitDrawn = true;
+    const uint32 colour = passed ? colours.passed : fill ? colours.fill : colours.outline;
+    // A link in the outline colour is whole in the outline pass already.
+    if (fill && outlined && colour == colours.outline) continue;
+    SetPolylineColour(info, colour, current);
     int32 start = 0, end = np;
     // Fine views draw the exact clip points of the first and last segments.
     if (m_pView && m_pView->GetPixelScale() < 0.3f) DrawLinkClipped(info, *link, pts, end, start);
@@ -616,8 +693,38 @@ void CRouteDrawingData::Render(IRouteCanvas* canvas, const TRouteColours& colour
   if (!canvas || !m_bCreated || !m_pCurrent || !m_pCurrent->visible || !m_pSource) return;
   if (w == 0 && b == 0) return;
   m_bSplitDrawn = false;
-  if (b > 0) DrawRouteLinks(canvas, colours, w + b, false);
-  if (!(colours.outline == colours.fill && colours.outline == colours.passed)) DrawRouteLinks(canvas, colours, w, true);
+  const bool ar = m_pView && m_pView->IsAugmentedReality();
+  const bool outlined = b > 0;
+  if (outlined) DrawRouteLinks(canvas, colours, w + b, false, true);
+  // Without an outline pass the fill pass draws the whole route, whatever
+  // its colours.
+  const bool oneColour = colours.outline == colours.fill && colours.outline == colours.passed;
+  if (!ar && !(outlined && oneColour)) DrawRouteLinks(canvas, colours, w, true, outlined);
+  if (ar) DrawArCentreLine(canvas, colours.fill, std::max(w + b, 1.f) * 0.82f);
+}
+
+void CRouteDrawingData::RenderFrame(IRouteCanvas* canvas, const TRouteFrame& f) {
+  if (!canvas || !m_bCreated || !m_pCurrent || !m_pCurrent->visible || !m_pSource) return;
+  if (f.band) {
+    // The band's width in map units in every view (the band takes camera
+    // units outside augmented-reality views).
+    const bool ar = m_pView && m_pView->IsAugmentedReality();
+    DrawArBand(canvas, f.colours, (f.width + f.border) * 2.5f * (ar ? 1.f : 32.f));
+  } else {
+    Render(canvas, f.colours, f.width, f.border);
+    if (f.streetArrows && !m_pCurrent->routeLinks.empty()) {
+      f.streetArrows->Begin(16);
+      f.streetArrows->SetColour(f.streetArrowColour);
+      for (auto it = m_pCurrent->routeLinks.rbegin(); it != m_pCurrent->routeLinks.rend(); ++it) {
+        CRouteLink* link = it->second;
+        if (it->first > f.currentLink || !(link->m_nFlags & kRL_Complete) || !link->m_pGeometry) continue;
+        f.streetArrows->DrawRouteArrows(*link->m_pGeometry, *link);
+      }
+      f.streetArrows->Flush();
+    }
+  }
+  DrawDirectionMarkers(canvas, f.width, f.markerColours, f.markersTextured);
+  DrawTurnArrows(canvas, f.arrowFill, f.arrowOutline, f.band);
 }
 
 // ---------------------------------------------------------------------------
@@ -732,6 +839,18 @@ CRouteLink* CRouteDrawingData::GetForwardSimulationLink(uint32& index) {
   return &m_ForwardLink;
 }
 
+vec2i CRouteDrawingData::GetScaledStep(const vec2i& from, const vec2i& to) {
+  double sx = m_fLonScale, sy = 1.0;
+  if (m_pMap) m_pMap->GetScaleFactors(m_fLonScale, sx, sy);
+  auto away = [](double v) { return int32(v < 0 ? v - 0.5 : v + 0.5); };
+  return vec2i(away((double(to.x) - from.x) * sx), away((double(to.y) - from.y) * sy));
+}
+
+vec2i CRouteDrawingData::GetScaledForwardVector(const CLink* link, int32 index) {
+  if (!CanGetForwardPos(link, index) || index < 0) return vec2i(0, 0);
+  return GetScaledStep(link->GetPoint(index), link->GetPoint(index + 1));
+}
+
 bool CRouteDrawingData::IsLinkDrawnInView(int32 id) const {
   if (!m_bCreated || !m_pCurrent) return false;
   for (const auto& l : m_pCurrent->routeLinks)
@@ -745,6 +864,7 @@ int32 CRouteDrawingData::DrawDirectionMarkers(IRouteCanvas* canvas, float width,
   CPathLinkArray* links = m_pSource->GetPathLinkArray();
   m_MarkerTables.SetLongitudeScale(m_fLonScale);
   int32 drawn = 0;
+  if (textured) canvas->SetTexture(kDirectionMarkerIcon);
   canvas->Begin();
   for (const auto& entry : m_pCurrent->routeLinks) {
     const CRouteLink* link = entry.second;
@@ -765,6 +885,7 @@ int32 CRouteDrawingData::DrawDirectionMarkers(IRouteCanvas* canvas, float width,
     ++drawn;
   }
   canvas->Flush();
+  if (textured) canvas->SetTexture(-1);
   return drawn;
 }
 
@@ -1009,6 +1130,8 @@ void CRouteDrawingData::UpdateRouteDrawing(int32 mode, IRouteUpdateListener* lis
         }
         if (e.second.routeLinks.empty() && m_uNumPathLinks != 0 && m_pView) m_pView->RequestRedraw(e.first, 3);
       }
+      // The passed link keeps its centre-line phase for the link after it.
+      m_ArPhase.erase(m_ArPhase.upper_bound(int32(n)), m_ArPhase.end());
       RebuildLinkIdIndex();
       break;
     }
@@ -1232,11 +1355,17 @@ bool CRouteDrawingData::UnmarkRetainedFromPrevFrame(uint32 i) {
 // ---------------------------------------------------------------------------
 // Turn arrow drawing.
 
-void CRouteDrawingData::DrawTurnArrow(IRouteCanvas* canvas, const CRouteTurnArrow& a, uint32 fill, uint32 outline) {
+void CRouteDrawingData::DrawTurnArrow(IRouteCanvas* canvas, const CRouteTurnArrow& a, uint32 fill, uint32 outline,
+                                      bool translucent) {
   const int32 n = int32(a.m_points.size());
   if (n < 2) return;
+  const bool ar = m_pView && m_pView->IsAugmentedReality();
+  if (translucent || ar) {
+    fill = (fill & 0x00FFFFFFu) | 100u << 24;
+    outline = (outline & 0x00FFFFFFu) | 100u << 24;
+  }
   canvas->Begin();
-  if (m_TurnArrowStyle.border > 0) {
+  if (m_TurnArrowStyle.border > 0 && !ar) {
     canvas->SetColour(outline);
     canvas->DrawPolyline(a.m_points.data(), n, m_TurnArrowStyle.width + m_TurnArrowStyle.border, true);
     // The closed head, outlined.
@@ -1248,7 +1377,7 @@ void CRouteDrawingData::DrawTurnArrow(IRouteCanvas* canvas, const CRouteTurnArro
   canvas->Flush();
 }
 
-void CRouteDrawingData::DrawTurnArrows(IRouteCanvas* canvas, uint32 fill, uint32 outline) {
+void CRouteDrawingData::DrawTurnArrows(IRouteCanvas* canvas, uint32 fill, uint32 outline, bool translucent) {
   if (!canvas || !m_pCurrent) return;
   const CRouteTurnArrow& A = m_pCurrent->arrows[0];
   const CRouteTurnArrow& B = m_pCurrent->arrows[1];
@@ -1267,8 +1396,8 @@ void CRouteDrawingData::DrawTurnArrows(IRouteCanvas* canvas, uint32 fill, uint32
       }
     }
   }
-  if (aOn && !skipA) DrawTurnArrow(canvas, A, fill, outline);
-  if (bOn) DrawTurnArrow(canvas, B, fill, outline);
+  if (aOn && !skipA) DrawTurnArrow(canvas, A, fill, outline, translucent);
+  if (bOn) DrawTurnArrow(canvas, B, fill, outline, translucent);
 }
 
 namespace {

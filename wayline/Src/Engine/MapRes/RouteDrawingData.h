@@ -114,6 +114,12 @@ class IRouteMap : public IRouteLinkLoader {
     return false;
   }
   virtual void LoadTiles(const std::vector<uint32>& tiles) { (void)tiles; }
+  // The map's x and y scale factors (ground units a map unit) once it has
+  // taken the longitude scale; by default map units with x scaled.
+  virtual void GetScaleFactors(double longitudeScale, double& x, double& y) {
+    x = longitudeScale;
+    y = 1.0;
+  }
 };
 
 // The map view's camera and controller.
@@ -180,7 +186,7 @@ class IRouteCanvas {
   virtual void DrawPolygon(const vec2i* points, int32 n, bool scaled, bool filled) {
     (void)points, (void)n, (void)scaled, (void)filled;
   }
-  // The texture of the following areas (an icon number).
+  // The texture of the following areas (an icon number; -1 none).
   virtual void SetTexture(int32 icon) { (void)icon; }
   // An area as a triangle strip of n vertices in camera units, with
   // texture coordinates (two floats a vertex) or none.
@@ -190,6 +196,7 @@ class IRouteCanvas {
 };
 
 class CRouteSnapshot;
+class IStreetArrowCanvas;
 
 // The three colours of a route (0: the route layer's colour).
 struct TRouteColours {
@@ -261,8 +268,32 @@ class CRouteDrawingData {
   bool Culling(IRouteView* view);
   // Draws the route links of the current state: an outline pass at width
   // w + b (when b > 0) and a fill pass at width w, the part already driven
-  // in the passed colour.
+  // in the passed colour; links in the outline colour are left to the
+  // outline pass. An augmented-reality view draws the outline pass and the
+  // textured centre line at (w + b) x 0.82 instead of the fill pass.
   void Render(IRouteCanvas* canvas, const TRouteColours& colours, float w, float b);
+  // What one frame of a route takes from the render style, the layers and
+  // the navigation system.
+  struct TRouteFrame {
+    TRouteColours colours;
+    float width = 0, border = 0;
+    // A route drawn as the augmented-reality band (a route of kind 2
+    // outside platform mode 48): the band at (width + border) x 2.5 map
+    // units in place of the passes, and no street arrows.
+    bool band = false;
+    // Direction arrows along the route links up to the navigation system's
+    // current path link (null: switched off), in their colour.
+    IStreetArrowCanvas* streetArrows = nullptr;
+    uint32 streetArrowColour = 0;
+    int32 currentLink = 0x7fffffff;
+    uint32 markerColours[3] = {0, 0, 0};
+    bool markersTextured = false;
+    uint32 arrowFill = 0, arrowOutline = 0;
+  };
+  // The whole route of the current state for one frame: the route (or the
+  // band), the street arrows from the highest path link down, the
+  // direction markers and the turn arrows.
+  void RenderFrame(IRouteCanvas* canvas, const TRouteFrame& frame);
   // The vehicle on the route: path link index, segment index within its
   // stored points and matched position (map units); link -1 for none.
   void SetVehicle(int32 link, int32 point, const vec2i& position) {
@@ -281,10 +312,15 @@ class CRouteDrawingData {
   TTurnArrowStyle& GetTurnArrowStyle() { return m_TurnArrowStyle; }
   // Draws the turn arrows of the current state (B only when both share a
   // point), outline then fill.
-  void DrawTurnArrows(IRouteCanvas* canvas, uint32 fill, uint32 outline);
+  // Translucent arrows (a route drawn as the band), and every arrow in an
+  // augmented-reality view, take alpha 100 in both colours; there they have
+  // no outline.
+  void DrawTurnArrows(IRouteCanvas* canvas, uint32 fill, uint32 outline, bool translucent = false);
   // Direction markers along the drawn route links: quads laid at width x
   // 0.75, in colours[d] for a link of direction d (0 to 2; direction 3 has
-  // none), with texture coordinates when textured. The markers drawn.
+  // none), with texture coordinates and the marker texture when textured.
+  // The markers drawn.
+  enum { kDirectionMarkerIcon = 20177 };
   int32 DrawDirectionMarkers(IRouteCanvas* canvas, float width, const uint32 colours[3], bool textured);
   // The augmented-reality band: each drawn route link segment by segment as
   // textured quads of half the width to each side (camera units; the width
@@ -295,6 +331,19 @@ class CRouteDrawingData {
   // The quads drawn.
   enum { kArBandBehindIcon = 6011, kArBandAheadIcon = 6012 };
   int32 DrawArBand(IRouteCanvas* canvas, const TRouteColours& colours, float width);
+  // The band's centre line: quads of the width (times 32 in an
+  // augmented-reality view) along the drawn route links in travel order in
+  // one colour and texture, one texture length a width; each link starts
+  // at the phase where the link before it ended (kept per path link, also
+  // for links that have left the view). The quads drawn.
+  enum { kArCentreIcon = 6000 };
+  int32 DrawArCentreLine(IRouteCanvas* canvas, uint32 colour, float width);
+  // The texture phase (0..1) at which path link k's centre line ended; -1
+  // when it was not drawn.
+  float GetArPhase(int32 k) const {
+    auto it = m_ArPhase.find(k);
+    return it != m_ArPhase.end() ? it->second : -1.f;
+  }
 
   // Geometry queries.
   // The loaded points of path link i in stored order (the shared buffer:
@@ -341,6 +390,17 @@ class CRouteDrawingData {
   // below index (written back when links are skipped), built into the
   // forward simulation link; null at the destination or on failure.
   CRouteLink* GetForwardSimulationLink(uint32& index);
+  // Link point access for the trip tour (the link may be null): whether a
+  // point follows `index`, its index, the point at `index`, and the step
+  // to the next point measured on the ground: x and y multiplied by the
+  // route map's scale factors for the route's longitude scale, rounded half
+  // away from zero (0, 0 without a next point).
+  static bool CanGetForwardPos(const CLink* link, int32 index) { return link && link->CanGetForwardPos(index); }
+  static int32 GetForwardPos(const CLink* link, int32 index) { return link->GetForwardPos(index); }
+  static vec2i GetLinkPoint(const CLink* link, int32 index) { return link->GetPoint(index); }
+  vec2i GetScaledForwardVector(const CLink* link, int32 index);
+  // The same scaling for the step between two points.
+  vec2i GetScaledStep(const vec2i& from, const vec2i& to);
   // Whether a route link of the current view has the road link of record
   // position `id` (for the position cursor).
   bool IsLinkDrawnInView(int32 id) const;
@@ -406,11 +466,33 @@ class CRouteDrawingData {
   void ClearState(TMapServiceState& s);
   bool BuildLink(CRouteLink& link, int32 k, int32& budget, bool complete);
 
-  void DrawRouteLinks(IRouteCanvas* canvas, const TRouteColours& colours, float width, bool fill);
-  // The vehicle's segment of a drawn route link and its foot point there.
-  void VehicleFoot(const CRouteLink& link, int32 k, CPathLinkArray& links, const vec2i* pts, int32 np, int32& seg,
-                   vec2i& foot) const;
+  // One colour pass; outlined: an outline pass drew the route before it.
+  void DrawRouteLinks(IRouteCanvas* canvas, const TRouteColours& colours, float width, bool fill, bool outlined);
+  // The vehicle's segment of a drawn route link (points in 1/scale map
+  // units) and its foot point there in 1/32 map units; false when the
+  // rounded foot point lies off the segment (the link is not split).
+  bool VehicleSplit(const CRouteLink& link, int32 k, CPathLinkArray& links, const vec2i* pts, int32 np, int32 scale,
+                    int32& seg, vec2i& foot) const;
+  // The vehicle's link in two colours: up to the foot point on segment k
+  // in the passed colour, from there in the colour ahead; the pieces to
+  // the foot point are drawn on their own in fine units, from the clip
+  // points where the link is cut. Not split: the whole link is passed.
+  void DrawLinkSplit(TPolylineInfo& info, const CRouteLink& link, const vec2i* pts, int32 n, int32 k,
+                     const vec2i& foot, bool split, uint32 passed, uint32 ahead, uint32& current);
+  // Calls f(k, link, points, count, scale) for each drawn route link of the
+  // current state with 2 points or more, in travel order; scale 1: the
+  // points are in 1/32 map units, else 32.
+  template <typename F>
+  void ForEachDrawnLink(F f) const {
+    for (auto it = m_pCurrent->routeLinks.rbegin(); it != m_pCurrent->routeLinks.rend(); ++it) {
+      const CRouteLink* link = it->second;
+      const CLink* g = link->m_pGeometry;
+      if (!(link->m_nFlags & kRL_Complete) || !g || g->GetNumPoints() < 2) continue;
+      f(it->first, *link, g->GetPoints(), int32(g->GetNumPoints()), (link->m_nFlags & kRL_Spline) ? 1 : 32);
+    }
+  }
   float m_fArAccumulator = 0;
+  std::map<int32, float> m_ArPhase;
   // Draws the first and last segments of a link to its clip points (1/32
   // units) on their own, moving start and end past them.
   void DrawLinkClipped(TPolylineInfo& info, const CRouteLink& link, const vec2i* pts, int32& end, int32& start);
@@ -424,7 +506,7 @@ class CRouteDrawingData {
   std::vector<float> m_MarkerTexture;
   std::vector<uint64> m_LinkIds;
   TTurnArrowStyle m_TurnArrowStyle;
-  void DrawTurnArrow(IRouteCanvas* canvas, const CRouteTurnArrow& a, uint32 fill, uint32 outline);
+  void DrawTurnArrow(IRouteCanvas* canvas, const CRouteTurnArrow& a, uint32 fill, uint32 outline, bool translucent);
   std::vector<TWaypointDraw> m_Waypoints;
   bool WaypointIndexOk(uint32 i, const char* assertion) const;
   bool WaypointsUnchanged() const;

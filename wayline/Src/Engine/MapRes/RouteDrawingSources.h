@@ -76,6 +76,13 @@ class CRoadNetworkRouteMap : public IRouteMap {
     if (m_pMap) m_pMap->GetTileRect(column, row, uint32(level), r);
     return r;
   }
+  // The map's metric scale: metres a map unit at the route's latitude.
+  void GetScaleFactors(double longitudeScale, double& x, double& y) override {
+    if (!m_pMap) return IRouteMap::GetScaleFactors(longitudeScale, x, y);
+    m_pMap->SetScale(longitudeScale);
+    x = m_pMap->GetXScale();
+    y = m_pMap->GetYScale();
+  }
   bool GetOrigin(double& lon, double& lat) override {
     if (!m_pReader) return false;
     lon = m_pReader->GetOriginX() / 100000.0;

@@ -304,7 +304,9 @@ void CTripTour::NextSegment() {
     return;
   }
   const vec2i& q = m_linkPoints[uint32(m_nPointIndex + 1)];
-  float dx = float(q.x - p.x), dy = float(q.y - p.y);
+  // The step on the ground: the route map's scale factors.
+  const vec2i step = m_pRoute->GetScaledStep(p, q);
+  float dx = float(step.x), dy = float(step.y);
   const bool zero = dx == 0.0f && dy == 0.0f;
   if (zero) dy = 1.0f;
   const float length = std::trunc(std::sqrt(dx * dx + dy * dy));
@@ -406,9 +408,11 @@ void CTripTour::RecomputeSegmentTime() {
   if (!m_pRoute) return;
   const float v = WalkSpeed();
   if (v == 0.0f) return;
+  const vec2i step = m_pRoute->GetScaledStep(vec2i(int32(std::lround(m_start.x)), int32(std::lround(m_start.y))),
+                                             vec2i(int32(std::lround(m_end.x)), int32(std::lround(m_end.y))));
   const float dx = m_end.x - m_start.x, dy = m_end.y - m_start.y;
   const float length = std::sqrt(dx * dx + dy * dy);
-  m_fSegmentDuration = length / v;
+  m_fSegmentDuration = std::sqrt(float(step.x) * float(step.x) + float(step.y) * float(step.y)) / v;
   const float cx = m_current.x - m_start.x, cy = m_current.y - m_start.y;
   const float done = length > 0.0f ? std::sqrt(cx * cx + cy * cy) / length : 0.0f;
   m_fSegmentTime = m_fSegmentDuration * (done < 1.0f ? done : 1.0f);
