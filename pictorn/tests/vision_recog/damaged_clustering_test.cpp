@@ -1,7 +1,9 @@
-// Damaged stream forms of weighted models, cluster relators, clusterers, working tables and
-// caches: each copy either reads and runs or fails with the library's error.
+// Damaged stream forms of cue models and their feature vector creators, weighted models, cluster
+// relators, clusterers, working tables and caches: each copy either reads and runs or fails with
+// the library's error.
 
 #include "damaged_streams.h"
+#include "vde_ImageTrafo.h"
 #include "egp_SpatialGraph.h"
 #include "eim_ByteImage.h"
 #include "recog_fakes.h"
@@ -150,5 +152,93 @@ TEST( DamagedClusteringStreams, CachesAndTablesReadAndRunOrFailWithAnError )
 		vcr_ClustererCache targetL;
 		targetL.mergeFrom( cL );
 		if( targetL.isComplete() ) targetL.symmetrize();
+	} );
+}
+
+TEST( DamagedClusteringStreams, CueModelsAndTheirCreatorsReadAndRunOrFailWithAnError )
+{
+	init();
+	vfv_CueInfo gaborL;
+	gaborL.positionE = ets_Float3DVec( -12, 4, 2 );
+	gaborL.surfaceE = ets_Float3DVec( 0.2f, 0, -1 );
+	gaborL.kE = 1.2f;
+	gaborL.factorE = 0.7f;
+	gaborL.sigmaE = 2;
+	gaborL.levelsE = 2;
+	gaborL.spinE = -4;
+	gaborL.precisionE = 20;
+	vfv_CueInfo twinL = gaborL;
+	twinL.positionE = ets_Float3DVec( 6, -3, 1 );
+	vfv_CueInfoList listL;
+	listL.listE.append( ebs_ObjectRef( gaborL ) );
+	listL.listE.append( ebs_ObjectRef( twinL ) );
+	vfv_SymCueModel symL;
+	symL.baseModelE = listL;
+	symL.xCenterE = 0;
+	vfv_CueInfoList patchesModelL;
+	for( float xL : { -6.0f, 5.0f } )
+	{
+		vfv_CueInfo patchL;
+		patchL.positionE = ets_Float3DVec( xL, 3, 0 );
+		patchL.surfaceE = ets_Float3DVec( 0, 0, -1 );
+		patchL.radiusE = 2.5f;
+		patchL.levelsE = 1;
+		patchL.spinE = 1;
+		patchesModelL.listE.append( ebs_ObjectRef( patchL ) );
+	}
+	const egp_SpatialGraph eyesL = rft_graph( { { 0, { -10, 0 } }, { 1, { 10, 0 } }, { 2, { 0, 12 } } } );
+	std::vector< ebs_ObjectPtr > sL;
+	sL.push_back( held( listL ) );
+	sL.push_back( held( symL ) );
+	vfv_AdvancedFvc advancedL;
+	advancedL.refGraphE = eyesL;
+	advancedL.cueModelE = listL;
+	advancedL.borderE = 4;
+	sL.push_back( held( advancedL ) );
+	vfv_PatchFvc patchesL;
+	patchesL.refGraphE = eyesL;
+	patchesL.cueModelE = patchesModelL;
+	sL.push_back( held( patchesL ) );
+	vfv_CompactFvc compactL;
+	compactL.refGraphE = eyesL;
+	compactL.cueModelE = symL;
+	compactL.symmetricE = true;
+	sL.push_back( held( compactL ) );
+	vfv_ImageTrafoMappedPatchFvc mappedL;
+	mappedL.imageTrafoE = vde_DownscaleImageTrafo( ets_IntRect( 0, 0, 64, 64 ), 2 );
+	mappedL.refGraphE = eyesL;
+	mappedL.refDistanceE.set( 0, 1, 20 );
+	mappedL.originIdE = 2;
+	mappedL.cueModelE = patchesModelL;
+	mappedL.symmetrizeModelE = true;
+	sL.push_back( held( mappedL ) );
+	vfv_ImageTrafoFixedPatchFvc fixedL;
+	fixedL.cueModelE = patchesModelL;
+	fixedL.symmetrizeModelE = true;
+	sL.push_back( held( fixedL ) );
+	vfv_ImageTrafoCueModelFvc wrapperL;
+	wrapperL.imageTrafoE = mappedL.imageTrafoE;
+	wrapperL.fvcE = advancedL;
+	sL.push_back( held( wrapperL ) );
+	eim_ByteImage imageL( 64, 64, true );
+	for( int32 iL = 0; iL < 64 * 64; iL++ ) imageL.data()[ iL ] = uint8( ( iL * 37 ) % 251 );
+	egp_SpatialGraph faceL = eyesL;
+	for( int32 iL = 0; iL < faceL.nodeCount(); iL++ )
+	{
+		ets_Float3DVec& pL = faceL.node( iL ).posE;
+		pL = ets_Float3DVec( 32 + pL.x, 28 + pL.y, 0 );
+	}
+	damaged_streams::check( sL, 94u, [ & ]( const ebs_Object& objA ) {
+		if( objA.isKindOf( ebs_classId( vfv_CueModel_ID ) ) )
+		{
+			const vfv_CueModel& mL = static_cast< const vfv_CueModel& >( objA );
+			mL.vectorSize();
+			for( int32 iL = 0; iL < mL.size(); iL++ ) mL.cueInfo( iL ).effRadius();
+			return;
+		}
+		// a damaged class id may name another class
+		if( !objA.isKindOf( ebs_classId( vcv_FeatureVectorCreator_ID ) ) ) return;
+		ets_FloatVec vL;
+		static_cast< const vcv_FeatureVectorCreator& >( objA ).process( imageL, faceL, vL );
 	} );
 }
