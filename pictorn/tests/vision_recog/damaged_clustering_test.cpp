@@ -1,6 +1,6 @@
 // Damaged stream forms of cue models and their feature vector creators, weighted models, cluster
-// relators, clusterers, working tables and caches: each copy either reads and runs or fails with
-// the library's error.
+// relators, clusterers, working tables, caches, clustering jobs and their results: each copy
+// either reads and runs or fails with the library's error.
 
 #include "damaged_streams.h"
 #include "vde_ImageTrafo.h"
@@ -11,6 +11,7 @@
 #include "vcr_Caches.h"
 #include "vcr_Clusterer.h"
 #include "vcr_Init.h"
+#include "vcr_Jobs.h"
 #include "vcv_Init.h"
 #include "evc_Init.h"
 #include "vfr_ClusterRelators.h"
@@ -240,5 +241,64 @@ TEST( DamagedClusteringStreams, CueModelsAndTheirCreatorsReadAndRunOrFailWithAnE
 		if( !objA.isKindOf( ebs_classId( vcv_FeatureVectorCreator_ID ) ) ) return;
 		ets_FloatVec vL;
 		static_cast< const vcv_FeatureVectorCreator& >( objA ).process( imageL, faceL, vL );
+	} );
+}
+
+TEST( DamagedClusteringStreams, JobsResultsAndTheDistributedClustererReadAndRunOrFailWithAnError )
+{
+	init();
+	rft_MatrixRelator relL( 8, 0.2f );
+	for( int32 iL = 0; iL < 4; iL++ ) relL.set( iL, iL + 4, 0.9f );
+	std::vector< rft_IdxCue > cuesL;
+	for( int32 iL = 0; iL < 8; iL++ ) cuesL.emplace_back( iL );
+	evc_CueInfoArr inL;
+	inL.size( 8 );
+	for( int32 iL = 0; iL < 8; iL++ )
+	{
+		inL[ iL ].cuePtrE = &cuesL[ size_t( iL ) ];
+		inL[ iL ].inRepelIdE = iL < 3 ? 5 : 0;
+		inL[ iL ].inClusterIdE = iL % 4 == 0 ? 2 : 0;
+	}
+	vcr_CueInfoBase tableL;
+	tableL.relatorE = &relL;
+	tableL.create( inL, vcr_INCLUDE_ALL );
+	std::vector< ebs_ObjectPtr > sL;
+	const vcr_DistributedClustererJob jobL( 0.5f, tableL, ebs_String( "assignClusters" ), nullptr, 0 );
+	vcr_DistributedClustererJob partL;
+	jobL.createPartialJob( 1, 3, partL );
+	sL.push_back( held( partL ) );
+	vcr_DistributedClustererJobResult resultL;
+	jobL.run( 1, 2, resultL );
+	sL.push_back( held( resultL ) );
+	vcr_DistributedClusterer clL;
+	clL.cacheE = vcr_ClustererCache();
+	clL.minSimThrE = 0.5f;
+	sL.push_back( held( clL ) );
+	ebs_ObjectArr objectsL;
+	for( int32 iL = 0; iL < 8; iL++ ) objectsL.append() = rft_IdxCue( iL );
+	damaged_streams::check( sL, 95u, [ & ]( const ebs_Object& objA ) {
+		if( objA.isKindOf( ebs_classId( vcr_DistributedClustererJob_ID ) ) )
+		{
+			const vcr_DistributedClustererJob& jL = static_cast< const vcr_DistributedClustererJob& >( objA );
+			vcr_DistributedClustererJobResult rL;
+			jL.run( rL );
+			vcr_DistributedClustererJobResult allL;
+			rL.mergeTo( allL );
+			if( allL.cache().isComplete() ) allL.cache().symmetrize();
+			return;
+		}
+		if( objA.isKindOf( ebs_classId( vcr_DistributedClustererJobResult_ID ) ) )
+		{
+			vcr_DistributedClustererJobResult rL( static_cast< const vcr_DistributedClustererJobResult& >( objA ) );
+			vcr_DistributedClustererJobResult allL;
+			rL.mergeToAndReset( allL );
+			if( allL.cache().isComplete() ) allL.cache().symmetrize();
+			return;
+		}
+		if( !objA.isKindOf( ebs_classId( evc_Clusterer_ID ) ) ) return;
+		ebs_IntArr idsL;
+		idsL.size( 8 );
+		for( int32 iL = 0; iL < 8; iL++ ) idsL[ iL ] = -1;
+		static_cast< const evc_Clusterer& >( objA ).createClusters( objectsL, relL, idsL );
 	} );
 }
