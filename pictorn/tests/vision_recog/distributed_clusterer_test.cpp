@@ -12,6 +12,8 @@
 #include "vcr_Clusterer.h"
 #include "vcr_Init.h"
 #include "vcr_Jobs.h"
+#include "vcv_Init.h"
+#include "vcv_Templates.h"
 #include "vision_test_util.h"
 
 using namespace vision_test;
@@ -261,6 +263,47 @@ TEST_F( DistributedClustererTest, StreamedJobRunsOnItsOwnTable )
 	ASSERT_NE( cueAtL, std::string::npos ) << textL;
 	noCueL.replace( cueAtL, noCueL.find( '\n', cueAtL ) - cueAtL, "ebs_ObjectRef to NULL " );
 	EXPECT_EQ( errorOf( [ & ] { fromData< vcr_DistributedClustererJob >( noCueL ); } ), sigL + "record 0 holds no cue (NULL)" );
+}
+
+TEST_F( DistributedClustererTest, OutsideTemplatesLeaveAsTemplateCues )
+{
+	vcv_init();
+	// cues standing for templates the caller holds, compared through an outside relator
+	std::vector< ebs_IntArr > wordsL( 3 );
+	std::vector< evc_ExtCue > extL;
+	extL.reserve( 3 );
+	for( int32 iL = 0; iL < 3; iL++ )
+	{
+		const std::vector< uint8 > bodyL = { uint8( 10 + iL ), 1, 2, 3 };
+		vcv_buildTemplate( 4, bodyL.data(), int32( bodyL.size() ), true, wordsL[ size_t( iL ) ], "test" );
+		extL.emplace_back( reinterpret_cast< const uint32* >( wordsL[ size_t( iL ) ].data() ) );
+	}
+	const rft_MatrixRelator innerL( 3, 0.5f );
+	evc_ExtRelator relL;
+	relL.innerRelatorPtrE = &innerL;
+	evc_CueInfoArr aL;
+	aL.size( 3 );
+	for( int32 iL = 0; iL < 3; iL++ ) aL[ iL ].cuePtrE = &extL[ size_t( iL ) ];
+	vcr_CueInfoBase tL;
+	tL.relatorE = &relL;
+	tL.create( aL, vcr_INCLUDE_ALL );
+	const vcr_DistributedClustererJob jobL( 0.5f, tL, ebs_String( "createClusters" ), nullptr, 0 );
+	for( esm_IOType typeL : { esm_IO_ASCII, esm_IO_BINARY } )
+	{
+		vcr_DistributedClustererJob backL = fromData< vcr_DistributedClustererJob >( toText( jobL, typeL ), typeL );
+		ASSERT_EQ( backL.cuesE.size(), 3 );
+		for( int32 iL = 0; iL < 3; iL++ )
+		{
+			ASSERT_TRUE( backL.cuesE.object( iL ).isKindOf( ebs_classId( vcv_SdkCue_ID ) ) );
+			const vcv_SdkCue& cL = static_cast< const vcv_SdkCue& >( backL.cuesE.object( iL ) );
+			const uint32* sourceL = extL[ size_t( tL[ iL ].sourceIndexE ) ].templatePtrE;
+			ASSERT_EQ( cL.exportArrSize(), int32( sourceL[ 0 ] / 4 ) );
+			for( int32 kL = 0; kL < cL.exportArrSize(); kL++ ) EXPECT_EQ( cL.words()[ kL ], sourceL[ kL ] ) << iL << " " << kL;
+		}
+		ASSERT_TRUE( backL.relatorE->isKindOf( ebs_classId( vcv_SdkCueRelator_ID ) ) );
+		const vcv_SdkCueRelator& rL = static_cast< const vcv_SdkCueRelator& >( *backL.relatorE.ptr() );
+		EXPECT_TRUE( rL.relatorRefE->isKindOf( innerL.classId() ) );
+	}
 }
 
 TEST_F( DistributedClustererTest, ClustersEqualTheCueClusterer )

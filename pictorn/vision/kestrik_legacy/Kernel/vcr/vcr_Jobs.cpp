@@ -9,6 +9,7 @@
 #include "esm_OutStream.h"
 #include "evc_Init.h"
 #include "vcr_Init.h"
+#include "vcv_Templates.h"
 
 using namespace esm_fields;
 
@@ -19,6 +20,33 @@ namespace
 	const char* const RUN_SIG = "void vcr_DistributedClustererJob::run( int64 partA, int64 partsA, ebs_JobResult& resultA ) const";
 	const char* const MERGE_SIG = "void vcr_DistributedClustererJobResult::mergeTo( ebs_JobResult& resultA ) const";
 	const char* const READ_SIG = "esm_InStream& vcr_DistributedClustererJob::read( esm_InStream& inA )";
+
+	/** an object reference to the cue; a cue standing for an outside template is written as the
+	 *  template cue made from it, which another process can read */
+	void writeCue( esm_OutStream& outA, const evc_Cue* cueA )
+	{
+		if( cueA == nullptr ) ebs_ObjectRef().write( outA );
+		else if( cueA->isKindOf( ebs_classId( evc_ExtCue_ID ) ) )
+		{
+			vcv_SdkCue sL;
+			sL = static_cast< const ebs_Object& >( *cueA );
+			ebs_ObjectRef( sL ).write( outA );
+		}
+		else ebs_ObjectRef( *cueA ).write( outA );
+	}
+
+	/** the same for the relator: a relator of outside templates is written as the template relator */
+	void writeRelator( esm_OutStream& outA, const evc_Relator* relatorA )
+	{
+		if( relatorA == nullptr ) ebs_ObjectRef().write( outA );
+		else if( relatorA->isKindOf( ebs_classId( evc_ExtRelator_ID ) ) )
+		{
+			vcv_SdkCueRelator rL;
+			rL = static_cast< const ebs_Object& >( *relatorA );
+			ebs_ObjectRef( rL ).write( outA );
+		}
+		else ebs_ObjectRef( *relatorA ).write( outA );
+	}
 }
 
 // ---------------------------------------------------------------- result
@@ -234,13 +262,11 @@ esm_OutStream& vcr_DistributedClustererJob::write( esm_OutStream& outA ) const
 	// the cues follow the table, one reference per record
 	for( int32 iL = 0; iL < tL.size(); iL++ )
 	{
-		if( tL[ iL ].cueE != nullptr ) ebs_ObjectRef( *tL[ iL ].cueE ).write( outA );
-		else ebs_ObjectRef().write( outA );
+		writeCue( outA, tL[ iL ].cueE );
 		if( outA.isText() ) outA.write( "\n" );
 	}
 	if( outA.isText() ) line( outA, "relator", wL );
-	if( tL.relatorE != nullptr ) ebs_ObjectRef( *tL.relatorE ).write( outA );
-	else ebs_ObjectRef().write( outA );
+	writeRelator( outA, tL.relatorE );
 	if( outA.isText() ) outA.write( "\n" ), line( outA, "thr", wL );
 	outA.write( thrE );
 	if( outA.isText() ) outA.write( "\n" ), line( outA, "threads", wL );
