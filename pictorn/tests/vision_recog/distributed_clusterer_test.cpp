@@ -353,6 +353,30 @@ TEST_F( DistributedClustererTest, ClustersEqualTheCueClusterer )
 	EXPECT_GT( procL.callsE, 0 );
 }
 
+TEST_F( DistributedClustererTest, UnreachedCandidatesStayUnclustered )
+{
+	// cues 3 and 4 are linked just above the threshold: candidates too thin to seed, and no
+	// pooled cue reaches them; they stand after and before the cluster of 0, 1, 2 (and 5, 6)
+	rft_MatrixRelator relL( 7, 0.1f );
+	for( int32 aL : { 0, 1, 2 } )
+		for( int32 bL : { 0, 1, 2 } )
+			if( aL < bL ) relL.set( aL, bL, 0.9f );
+	relL.set( 5, 6, 0.85f );
+	relL.set( 3, 4, 0.70005f );
+	vcr_DistributedClusterer dL;
+	evc_CueInfoArr aL = plain( 7 );
+	EXPECT_EQ( dL.createClusters( relL, -1.0f, aL ), 2 );
+	for( int32 iL : { 3, 4 } )
+	{
+		EXPECT_EQ( aL[ iL ].outClusterIdE, 0 ) << iL;
+		EXPECT_EQ( aL[ iL ].outConfidenceE, 0.0f ) << iL;
+	}
+	EXPECT_NE( aL[ 0 ].outClusterIdE, 0 );
+	EXPECT_EQ( aL[ 2 ].outClusterIdE, aL[ 0 ].outClusterIdE );
+	EXPECT_EQ( aL[ 6 ].outClusterIdE, aL[ 5 ].outClusterIdE );
+	EXPECT_NE( aL[ 5 ].outClusterIdE, aL[ 0 ].outClusterIdE );
+}
+
 TEST_F( DistributedClustererTest, RefusedJobsBadCachesAndTheStreamForm )
 {
 	rft_MatrixRelator relL( 6, 0.1f );
