@@ -250,7 +250,15 @@ TEST_F( DistributedClustererTest, StreamedJobRunsOnItsOwnTable )
 		const vcr_DistributedClustererJobResult resultBackL = fromData< vcr_DistributedClustererJobResult >( toText( thereL, typeL ), typeL );
 		EXPECT_EQ( toText( resultBackL, typeL ), toText( thereL, typeL ) );
 	}
-	// a job without a table, or with a cue in the relator's place, is refused
+	// labels in another order
+	const vcr_DistributedClustererJob reorderedL = fromData< vcr_DistributedClustererJob >(
+	    "vcr_DistributedClustererJob 1.00\n{\n\tjob parts = 4\n\tthreads = 3\n\tcue info base = vcr_CueInfoBase 1.00\n{\nsize = 0\n}\n"
+	    "\trelator = ebs_ObjectRef to NULL\n\tthr = 0.25\n\tjob part = 2\n}\n" );
+	EXPECT_EQ( reorderedL.jobPartsE, 4 );
+	EXPECT_EQ( reorderedL.jobPartE, 2 );
+	EXPECT_EQ( reorderedL.threadsE, 3 );
+	EXPECT_FLOAT_EQ( reorderedL.thrE, 0.25f );
+	// a job without a table, without a relator, or without a cue, is refused
 	const std::string textL = toText( jobL );
 	const std::string sigL = "ert_Error esm_InStream& vcr_DistributedClustererJob::read( esm_InStream& inA ):\n";
 	EXPECT_EQ( errorOf( [ & ] { fromData< vcr_DistributedClustererJob >( "vcr_DistributedClustererJob 1.00\n{\n\tthr = 0.5\n}\n" ); } ), sigL + "cue info base missing" );

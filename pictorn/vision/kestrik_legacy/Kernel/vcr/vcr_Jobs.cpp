@@ -311,8 +311,8 @@ esm_InStream& vcr_DistributedClustererJob::read( esm_InStream& inA )
 		inA.read( jL.thrE ).read( jL.threadsE ).read( jL.jobPartE ).read( jL.jobPartsE );
 	}
 	else
-		// "job parts" before "job part", which it begins with
-		readBlock( inA, { "job id", "function name", "cue info base", "relator", "thr", "threads", "job parts", "job part" }, [ & ]( size_t iA )
+		// "threads" before "thr" and "job parts" before "job part", which they begin with
+		readBlock( inA, { "job id", "function name", "cue info base", "relator", "threads", "thr", "job parts", "job part" }, [ & ]( size_t iA )
 		{
 			switch( iA )
 			{
@@ -320,8 +320,8 @@ esm_InStream& vcr_DistributedClustererJob::read( esm_InStream& inA )
 				case 1: jL.functionNameE.read( inA ); break;
 				case 2: readTableL(); break;
 				case 3: jL.relatorE.read( inA ); break;
-				case 4: inA.read( jL.thrE ); break;
-				case 5: inA.read( jL.threadsE ); break;
+				case 4: inA.read( jL.threadsE ); break;
+				case 5: inA.read( jL.thrE ); break;
 				case 6: inA.read( jL.jobPartsE ); break;
 				default: inA.read( jL.jobPartE ); break;
 			}
