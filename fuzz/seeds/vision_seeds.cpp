@@ -99,6 +99,7 @@
 #include "vcr_Caches.h"
 #include "vcr_Clusterer.h"
 #include "vcr_CueInfoBase.h"
+#include "vcr_Jobs.h"
 #include "vfv_CueModelFvc.h"
 #include "vde_ImageTrafo.h"
 #include "vfv_ImageTrafoFvc.h"
@@ -478,6 +479,20 @@ void ModelSeeds() {
   clusterer.cacheE = simCache;
   clusterer.fallbackClustererE = sowGrow;
   Written("filled-cue-clusterer", clusterer);
+  // a part of a clustering job with its cues and relator, a result and the distributed clusterer
+  const vcr_DistributedClustererJob job(0.5f, table, ebs_String("mergeClusters"), nullptr, 2);
+  vcr_DistributedClustererJob jobPart;
+  job.createPartialJob(1, 2, jobPart);
+  Written("filled-clustering-job", jobPart);
+  vcr_DistributedClustererJobResult jobResult;
+  job.run(0, 2, jobResult);
+  Written("filled-clustering-job-result", jobResult);
+  vcr_DistributedClusterer distributed;
+  distributed.minSimThrE = 0.6f;
+  distributed.setThreads(2);
+  distributed.cacheE = merged;
+  distributed.fallbackClustererE = sowGrow;
+  Written("filled-distributed-clusterer", distributed);
 }
 
 void FilledObjects() {

@@ -1,6 +1,6 @@
 // The density-based cue clusterer: weights, seeds and pooling, repel and attract groups, new
-// caller ids, cache coverage, merging, the synthetic gallery (against sow-grow and across
-// memory limits) and the stream form.
+// caller ids, cache coverage, merging, the synthetic gallery (against sow-grow, the distributed
+// clusterer and across memory limits) and the stream form.
 
 #include <cmath>
 #include <map>
@@ -214,6 +214,12 @@ TEST_F( CueClustererTest, SyntheticGalleryAgreesWithSowGrowAndAcrossLimits )
 	}
 	EXPECT_EQ( resultsL[ 0 ], resultsL[ 1 ] );
 	EXPECT_EQ( resultsL[ 0 ], resultsL[ 2 ] );
+	// the distributed clusterer on its complete cache finds the same clusters
+	vcr_DistributedClusterer dL;
+	dL.minSimThrE = 0.6f;
+	evc_CueInfoArr dAL = infos( nL );
+	EXPECT_EQ( dL.createClusters( rL, -1.0f, dAL ), kL );
+	for( int32 pL = 0; pL < nL; pL++ ) EXPECT_EQ( dAL[ pL ].outClusterIdE, resultsL[ 0 ][ size_t( pL ) ] ) << pL;
 	// sow-grow finds the same partition
 	vfr_SowGrowClusterer sL;
 	sL.paramE.simThrE = 0.6f;

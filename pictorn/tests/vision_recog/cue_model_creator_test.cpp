@@ -176,6 +176,7 @@ TEST_F( CueModelCreatorTest, CompactReducesByTheIntegerScale )
 	EXPECT_EQ( vfv_CompactFvc::reduction( 3.6f, 0.5f ), 3 );
 	EXPECT_EQ( vfv_CompactFvc::reduction( 0.7f, 0.0f ), 1 );
 	EXPECT_EQ( vfv_CompactFvc::reduction( 2.5f, 0.0f ), 2 ); // ties to even
+	EXPECT_EQ( vfv_CompactFvc::reduction( 3e9f, 0.0f ), 4096 ) << "capped at the largest working side";
 
 	vfv_CompactFvc cL = creator< vfv_CompactFvc >( 4 );
 	cL.eyeDistanceE = 10; // the face's eyes are 36 apart: scale 3.6

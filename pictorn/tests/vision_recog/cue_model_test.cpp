@@ -204,6 +204,39 @@ TEST_F( CueModelTest, ResponseOfFlatOrMissedImagesIsZero )
 	EXPECT_EQ( noSigmaL.im, 0.0f );
 }
 
+TEST_F( CueModelTest, ResponseBeyondTheFixedPointRangeIsZero )
+{
+	// a far centre whose huge support still covers the image, and a huge wave number
+	const eim_ByteImage imageL = texture( 40, 40 );
+	const vfv_Complex farL = gaborE.response( imageL, ets_Float2DVec( 3e7f, 20 ), ets_Float2DVec( 1e-7f, 0 ), 2.0f, std::log( 100.0f ) );
+	EXPECT_EQ( farL.re, 0.0f );
+	EXPECT_EQ( farL.im, 0.0f );
+	const vfv_Complex fastL = gaborE.response( imageL, ets_Float2DVec( 20, 20 ), ets_Float2DVec( 3e6f, 0 ), 3e6f, std::log( 100.0f ) );
+	EXPECT_EQ( fastL.re, 0.0f );
+}
+
+TEST_F( CueModelTest, StoredJetSizesAreChecked )
+{
+	struct Case { int32 levels, spin; const char* error; };
+	const Case casesL[] = {
+		{ 64, -64, "" },
+		{ -1, 8, "ert_Error esm_InStream& vfv_CueInfo::read( esm_InStream& inA ):\nlevels (-1) out of range [0, 64]" },
+		{ 65, 8, "ert_Error esm_InStream& vfv_CueInfo::read( esm_InStream& inA ):\nlevels (65) out of range [0, 64]" },
+		{ 5, -2147483647 - 1, "ert_Error esm_InStream& vfv_CueInfo::read( esm_InStream& inA ):\nspin (-2147483648) out of range [-64, 64]" },
+		{ 5, 65, "ert_Error esm_InStream& vfv_CueInfo::read( esm_InStream& inA ):\nspin (65) out of range [-64, 64]" },
+	};
+	for( const Case& cL : casesL )
+		for( esm_IOType typeL : { esm_IO_ASCII, esm_IO_BINARY } )
+		{
+			vfv_CueInfo infoL = gaborCue();
+			infoL.levelsE = cL.levels;
+			infoL.spinE = cL.spin;
+			const std::string tL = toText( infoL, typeL );
+			vfv_CueInfo backL;
+			EXPECT_EQ( errorOf( [ & ] { esm_InMemStream inL( tL.data(), int64( tL.size() ), typeL ); backL.read( inL ); } ), cL.error ) << cL.levels << " " << cL.spin;
+		}
+}
+
 TEST_F( CueModelTest, EffectiveRadiusOfTheLastLevel )
 {
 	vfv_CueInfo cL = gaborCue();

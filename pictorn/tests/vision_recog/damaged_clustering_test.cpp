@@ -1,7 +1,9 @@
-// Damaged stream forms of weighted models, cluster relators, clusterers, working tables and
-// caches: each copy either reads and runs or fails with the library's error.
+// Damaged stream forms of cue models and their feature vector creators, weighted models, cluster
+// relators, clusterers, working tables, caches, clustering jobs and their results: each copy
+// either reads and runs or fails with the library's error.
 
 #include "damaged_streams.h"
+#include "vde_ImageTrafo.h"
 #include "egp_SpatialGraph.h"
 #include "eim_ByteImage.h"
 #include "recog_fakes.h"
@@ -9,6 +11,7 @@
 #include "vcr_Caches.h"
 #include "vcr_Clusterer.h"
 #include "vcr_Init.h"
+#include "vcr_Jobs.h"
 #include "vcv_Init.h"
 #include "evc_Init.h"
 #include "vfr_ClusterRelators.h"
@@ -150,5 +153,152 @@ TEST( DamagedClusteringStreams, CachesAndTablesReadAndRunOrFailWithAnError )
 		vcr_ClustererCache targetL;
 		targetL.mergeFrom( cL );
 		if( targetL.isComplete() ) targetL.symmetrize();
+	} );
+}
+
+TEST( DamagedClusteringStreams, CueModelsAndTheirCreatorsReadAndRunOrFailWithAnError )
+{
+	init();
+	vfv_CueInfo gaborL;
+	gaborL.positionE = ets_Float3DVec( -12, 4, 2 );
+	gaborL.surfaceE = ets_Float3DVec( 0.2f, 0, -1 );
+	gaborL.kE = 1.2f;
+	gaborL.factorE = 0.7f;
+	gaborL.sigmaE = 2;
+	gaborL.levelsE = 2;
+	gaborL.spinE = -4;
+	gaborL.precisionE = 20;
+	vfv_CueInfo twinL = gaborL;
+	twinL.positionE = ets_Float3DVec( 6, -3, 1 );
+	vfv_CueInfoList listL;
+	listL.listE.append( ebs_ObjectRef( gaborL ) );
+	listL.listE.append( ebs_ObjectRef( twinL ) );
+	vfv_SymCueModel symL;
+	symL.baseModelE = listL;
+	symL.xCenterE = 0;
+	vfv_CueInfoList patchesModelL;
+	for( float xL : { -6.0f, 5.0f } )
+	{
+		vfv_CueInfo patchL;
+		patchL.positionE = ets_Float3DVec( xL, 3, 0 );
+		patchL.surfaceE = ets_Float3DVec( 0, 0, -1 );
+		patchL.radiusE = 2.5f;
+		patchL.levelsE = 1;
+		patchL.spinE = 1;
+		patchesModelL.listE.append( ebs_ObjectRef( patchL ) );
+	}
+	const egp_SpatialGraph eyesL = rft_graph( { { 0, { -10, 0 } }, { 1, { 10, 0 } }, { 2, { 0, 12 } } } );
+	std::vector< ebs_ObjectPtr > sL;
+	sL.push_back( held( listL ) );
+	sL.push_back( held( symL ) );
+	vfv_AdvancedFvc advancedL;
+	advancedL.refGraphE = eyesL;
+	advancedL.cueModelE = listL;
+	advancedL.borderE = 4;
+	sL.push_back( held( advancedL ) );
+	vfv_PatchFvc patchesL;
+	patchesL.refGraphE = eyesL;
+	patchesL.cueModelE = patchesModelL;
+	sL.push_back( held( patchesL ) );
+	vfv_CompactFvc compactL;
+	compactL.refGraphE = eyesL;
+	compactL.cueModelE = symL;
+	compactL.symmetricE = true;
+	sL.push_back( held( compactL ) );
+	vfv_ImageTrafoMappedPatchFvc mappedL;
+	mappedL.imageTrafoE = vde_DownscaleImageTrafo( ets_IntRect( 0, 0, 64, 64 ), 2 );
+	mappedL.refGraphE = eyesL;
+	mappedL.refDistanceE.set( 0, 1, 20 );
+	mappedL.originIdE = 2;
+	mappedL.cueModelE = patchesModelL;
+	mappedL.symmetrizeModelE = true;
+	sL.push_back( held( mappedL ) );
+	vfv_ImageTrafoFixedPatchFvc fixedL;
+	fixedL.cueModelE = patchesModelL;
+	fixedL.symmetrizeModelE = true;
+	sL.push_back( held( fixedL ) );
+	vfv_ImageTrafoCueModelFvc wrapperL;
+	wrapperL.imageTrafoE = mappedL.imageTrafoE;
+	wrapperL.fvcE = advancedL;
+	sL.push_back( held( wrapperL ) );
+	eim_ByteImage imageL( 64, 64, true );
+	for( int32 iL = 0; iL < 64 * 64; iL++ ) imageL.data()[ iL ] = uint8( ( iL * 37 ) % 251 );
+	egp_SpatialGraph faceL = eyesL;
+	for( int32 iL = 0; iL < faceL.nodeCount(); iL++ )
+	{
+		ets_Float3DVec& pL = faceL.node( iL ).posE;
+		pL = ets_Float3DVec( 32 + pL.x, 28 + pL.y, 0 );
+	}
+	damaged_streams::check( sL, 94u, [ & ]( const ebs_Object& objA ) {
+		if( objA.isKindOf( ebs_classId( vfv_CueModel_ID ) ) )
+		{
+			const vfv_CueModel& mL = static_cast< const vfv_CueModel& >( objA );
+			mL.vectorSize();
+			for( int32 iL = 0; iL < mL.size(); iL++ ) mL.cueInfo( iL ).effRadius();
+			return;
+		}
+		// a damaged class id may name another class
+		if( !objA.isKindOf( ebs_classId( vcv_FeatureVectorCreator_ID ) ) ) return;
+		ets_FloatVec vL;
+		static_cast< const vcv_FeatureVectorCreator& >( objA ).process( imageL, faceL, vL );
+	} );
+}
+
+TEST( DamagedClusteringStreams, JobsResultsAndTheDistributedClustererReadAndRunOrFailWithAnError )
+{
+	init();
+	rft_MatrixRelator relL( 8, 0.2f );
+	for( int32 iL = 0; iL < 4; iL++ ) relL.set( iL, iL + 4, 0.9f );
+	std::vector< rft_IdxCue > cuesL;
+	for( int32 iL = 0; iL < 8; iL++ ) cuesL.emplace_back( iL );
+	evc_CueInfoArr inL;
+	inL.size( 8 );
+	for( int32 iL = 0; iL < 8; iL++ )
+	{
+		inL[ iL ].cuePtrE = &cuesL[ size_t( iL ) ];
+		inL[ iL ].inRepelIdE = iL < 3 ? 5 : 0;
+		inL[ iL ].inClusterIdE = iL % 4 == 0 ? 2 : 0;
+	}
+	vcr_CueInfoBase tableL;
+	tableL.relatorE = &relL;
+	tableL.create( inL, vcr_INCLUDE_ALL );
+	std::vector< ebs_ObjectPtr > sL;
+	const vcr_DistributedClustererJob jobL( 0.5f, tableL, ebs_String( "assignClusters" ), nullptr, 0 );
+	vcr_DistributedClustererJob partL;
+	jobL.createPartialJob( 1, 3, partL );
+	sL.push_back( held( partL ) );
+	vcr_DistributedClustererJobResult resultL;
+	jobL.run( 1, 2, resultL );
+	sL.push_back( held( resultL ) );
+	vcr_DistributedClusterer clL;
+	clL.cacheE = vcr_ClustererCache();
+	clL.minSimThrE = 0.5f;
+	sL.push_back( held( clL ) );
+	ebs_ObjectArr objectsL;
+	for( int32 iL = 0; iL < 8; iL++ ) objectsL.append() = rft_IdxCue( iL );
+	damaged_streams::check( sL, 95u, [ & ]( const ebs_Object& objA ) {
+		if( objA.isKindOf( ebs_classId( vcr_DistributedClustererJob_ID ) ) )
+		{
+			const vcr_DistributedClustererJob& jL = static_cast< const vcr_DistributedClustererJob& >( objA );
+			vcr_DistributedClustererJobResult rL;
+			jL.run( rL );
+			vcr_DistributedClustererJobResult allL;
+			rL.mergeTo( allL );
+			if( allL.cache().isComplete() ) allL.cache().symmetrize();
+			return;
+		}
+		if( objA.isKindOf( ebs_classId( vcr_DistributedClustererJobResult_ID ) ) )
+		{
+			vcr_DistributedClustererJobResult rL( static_cast< const vcr_DistributedClustererJobResult& >( objA ) );
+			vcr_DistributedClustererJobResult allL;
+			rL.mergeToAndReset( allL );
+			if( allL.cache().isComplete() ) allL.cache().symmetrize();
+			return;
+		}
+		if( !objA.isKindOf( ebs_classId( evc_Clusterer_ID ) ) ) return;
+		ebs_IntArr idsL;
+		idsL.size( 8 );
+		for( int32 iL = 0; iL < 8; iL++ ) idsL[ iL ] = -1;
+		static_cast< const evc_Clusterer& >( objA ).createClusters( objectsL, relL, idsL );
 	} );
 }

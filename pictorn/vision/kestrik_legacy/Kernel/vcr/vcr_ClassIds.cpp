@@ -5,6 +5,7 @@
 #include "vcr_Caches.h"
 #include "vcr_Clusterer.h"
 #include "vcr_CueInfoBase.h"
+#include "vcr_Jobs.h"
 
 ebs_ClassId vcr_classIdArrG[ 13 ] =
 {
@@ -36,6 +37,9 @@ namespace
 		{ vcr_Clusterer_ID, &ebs_newObject< vcr_Clusterer > },
 		{ vcr_IdxSimArr_ID, &ebs_newObject< vcr_IdxSimArr > },
 		{ vcr_ClustererCache_ID, &ebs_newObject< vcr_ClustererCache > },
+		{ vcr_DistributedClustererJobResult_ID, &ebs_newObject< vcr_DistributedClustererJobResult > },
+		{ vcr_DistributedClustererJob_ID, &ebs_newObject< vcr_DistributedClustererJob > },
+		{ vcr_DistributedClusterer_ID, &ebs_newObject< vcr_DistributedClusterer > },
 		{ 0, nullptr }
 	};
 }

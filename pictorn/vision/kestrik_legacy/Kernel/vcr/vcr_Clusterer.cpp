@@ -111,11 +111,16 @@ esm_InStream& vcr_Clusterer::read( esm_InStream& inA )
 
 int32 vcr_Clusterer::createClusterSubSet( const ebs_ObjectCollection& cueArrA, const evc_Relator& relatorA, const ebs_IntArr& idArrA, ebs_IntArr& subSetA ) const
 {
-	const char* const sigL = "int32 vcr_Clusterer::createClusterSubSet( .... ) const";
-	if( fallbackClustererE.isEmpty() ) throw ert_Error( "%s:\nNo fallback clusterer was defined. Function is not available with this clusterer module.", sigL );
-	if( !fallbackClustererE->isKindOf( ebs_classId( evc_Clusterer_ID ) ) ) throw ert_Error( "%s:\nInvalid fallback clusterer (%s)", sigL, fallbackClustererE->classId().nameE );
 	// the fallback's count is handed on (it was dropped before)
-	return static_cast< const evc_Clusterer& >( *fallbackClustererE.ptr() ).createClusterSubSet( cueArrA, relatorA, idArrA, subSetA );
+	return forwardSubSet( fallbackClustererE, "int32 vcr_Clusterer::createClusterSubSet( .... ) const", cueArrA, relatorA, idArrA, subSetA );
+}
+
+int32 vcr_Clusterer::forwardSubSet( const ebs_ObjectRef& fallbackA, const char* sigA, const ebs_ObjectCollection& cueArrA, const evc_Relator& relatorA,
+                                    const ebs_IntArr& idArrA, ebs_IntArr& subSetA )
+{
+	if( fallbackA.isEmpty() ) throw ert_Error( "%s:\nNo fallback clusterer was defined. Function is not available with this clusterer module.", sigA );
+	if( !fallbackA->isKindOf( ebs_classId( evc_Clusterer_ID ) ) ) throw ert_Error( "%s:\nInvalid fallback clusterer (%s)", sigA, fallbackA->classId().nameE );
+	return static_cast< const evc_Clusterer& >( *fallbackA.ptr() ).createClusterSubSet( cueArrA, relatorA, idArrA, subSetA );
 }
 
 float vcr_Clusterer::weight( float simA, float thrA ) const
@@ -135,6 +140,13 @@ float vcr_Clusterer::threshold( float thrA ) const
 
 bool vcr_Clusterer::prepareCache( float thrA, const vcr_CueInfoBase& baseA, vcr_SimCache& cacheA, int32 filterA, const char* sigA ) const
 {
+	if( cacheSourceE )
+	{
+		if( !cacheSourceE( thrA, baseA, cacheA, filterA ) ) return false;
+		usedMemoryE = cacheA.usedBytesE;
+		efficiencyE = 1.0f;
+		return true;
+	}
 	if( !cacheE.isEmpty() )
 	{
 		if( !cacheE->isKindOf( cid( vcr_SimCache_ID ) ) ) throw ert_Error( "%s:\ninvalid cache object (%s)", sigA, cacheE->classId().nameE );
@@ -240,6 +252,51 @@ int32 vcr_Clusterer::pool( float thrA, vcr_CueInfoBase& bA, const vcr_SimCache& 
 				const float sL = pL.sim( tL, uL );
 				if( sL > thrA && sL > bA[ uL ].poolToClusterSimE ) spreadL( uL, sL );
 			}
+	}
+	return iL;
+}
+
+int32 vcr_Clusterer::poolFrom( float thrA, vcr_CueInfoBase& bA, const vcr_SimCache& cacheA, std::vector< int32 >& orderA, int32 fromA, int32 mA ) const
+{
+	if( boundedPoolingE && !bA.hasRepelGroups() ) return boundedPool( thrA, bA, cacheA, orderA, fromA, mA );
+	return pool( thrA, bA, cacheA, orderA, fromA, mA );
+}
+
+int32 vcr_Clusterer::boundedPool( float thrA, vcr_CueInfoBase& bA, const vcr_SimCache& cacheA, const std::vector< int32 >& orderA, int32 fromA, int32 mA ) const
+{
+	const Pairs pL{ bA, cacheA };
+	const int32 capL = 64;
+	vcr_IdxSimArr listL;
+	int32 iL = fromA;
+	for( ; iL < mA; iL++ )
+	{
+		if( listL.size() == 0 )
+		{
+			// refill with the best candidates that have a cluster within reach
+			for( int32 qL = 0; qL < mA; qL++ )
+			{
+				const int32 uL = orderA[ size_t( qL ) ];
+				const float sL = bA[ uL ].poolToClusterSimE;
+				if( !( sL >= thrA ) ) continue;
+				if( listL.size() == capL && !( sL > listL[ 0 ].simE ) ) continue;
+				listL.insertBounded( vcr_IdxSim{ uL, sL }, capL );
+			}
+			if( listL.size() == 0 ) break;
+		}
+		const int32 tL = listL.popLast().idxE;
+		vcr_CueInfo& rtL = bA[ tL ];
+		rtL.poolToClusterSimE = -1.0f;
+		for( size_t kL = 0; kL < pL.idx( tL ).size(); kL++ )
+		{
+			const int32 uL = pL.idx( tL )[ kL ];
+			const float sL = pL.sims( tL )[ kL ];
+			vcr_CueInfo& ruL = bA[ uL ];
+			if( ruL.pooled() || !( sL > ruL.poolToClusterSimE ) ) continue;
+			ruL.idE = rtL.idE;
+			ruL.poolToClusterSimE = sL;
+			ruL.confidenceE = rtL.confidenceE * capped( sL );
+			if( listL.size() > 0 && sL > listL[ 0 ].simE ) listL.updateBounded( vcr_IdxSim{ uL, sL }, capL );
+		}
 	}
 	return iL;
 }
@@ -368,8 +425,9 @@ int32 vcr_Clusterer::createClusters( float thrA, vcr_CueInfoBase& bA ) const
 				for( int32 a2L : aL ) bA[ b2L ].densityE -= weight( pL.sim( b2L, a2L ), thrA );
 		}
 	}
-	const int32 endL = pool( thrA, bA, cacheL, orderL, kL, mL );
-	for( int32 qL = endL; qL < mL; qL++ ) bA[ orderL[ size_t( qL ) ] ].idE = -1;
+	poolFrom( thrA, bA, cacheL, orderL, kL, mL );
+	for( int32 qL = 0; qL < mL; qL++ )
+		if( !bA[ orderL[ size_t( qL ) ] ].pooled() ) bA[ orderL[ size_t( qL ) ] ].idE = -1;
 
 	// best-neighbour moves, strongest first
 	std::vector< int32 > byBestL( orderL );
@@ -438,8 +496,9 @@ int32 vcr_Clusterer::assignClusters( float thrA, vcr_CueInfoBase& bA ) const
 		else
 			for( int32 kL = 0; kL < cL; kL++ ) considerL( orderL[ size_t( kL ) ], pL.sim( uL, orderL[ size_t( kL ) ] ) );
 	}
-	const int32 endL = pool( thrA, bA, cacheL, orderL, cL, nL );
-	for( int32 qL = endL; qL < nL; qL++ ) bA[ orderL[ size_t( qL ) ] ].idE = -1;
+	poolFrom( thrA, bA, cacheL, orderL, cL, nL );
+	for( int32 qL = cL; qL < nL; qL++ )
+		if( !bA[ orderL[ size_t( qL ) ] ].pooled() ) bA[ orderL[ size_t( qL ) ] ].idE = -1;
 	return 0;
 }
 

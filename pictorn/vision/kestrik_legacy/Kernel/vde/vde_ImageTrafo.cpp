@@ -157,7 +157,10 @@ void vde_DownscaleImageTrafo::process( const eim_Image& inImageA, const egp_Spat
 	const int32 fL = factorE;
 	if( fL <= 0 ) throw ert_Error( "%s:\nfactorE (%i) must be larger 0", vde_DOWNSCALE_SIG, fL );
 	ets_IntRect rL( 0, 0, inImageA.width(), inImageA.height() );
-	if( int64( regionE.width() ) * int64( regionE.height() ) > 0 )
+	// sides in 64 bits: a stored region may span more than the int32 range
+	const int64 regionWL = int64( regionE.vecMax.x ) - regionE.vecMin.x;
+	const int64 regionHL = int64( regionE.vecMax.y ) - regionE.vecMin.y;
+	if( regionWL * regionHL > 0 )
 	{
 		rL = regionE.intersection( rL );
 		// a region beside the image (or turned inside out) leaves nothing to read

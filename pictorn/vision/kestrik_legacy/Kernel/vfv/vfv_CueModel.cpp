@@ -17,6 +17,9 @@ using namespace esm_fields;
 namespace
 {
 	const int32 CUE_INFO_VERSION = 103;
+	/** the largest number of levels and of orientations of a stored cue (a jet of at most 4096) */
+	const int32 MAX_LEVELS = 64;
+	const int32 MAX_SPIN = 64;
 
 	/** appends the printf form of one value */
 	template< class T > void appendf( std::string& textA, const char* formatA, T valueA )
@@ -157,6 +160,11 @@ esm_InStream& vfv_CueInfo::read( esm_InStream& inA )
 		if( inA.tryRead( "ivmap=" ) ) infoL.ivmapE.read( inA );
 		if( inA.tryRead( "map=" ) ) infoL.mapE.read( inA );
 	}
+	// the jet length levels x |spin| sizes every sampling buffer
+	if( infoL.levelsE < 0 || infoL.levelsE > MAX_LEVELS )
+		throw ert_Error( "esm_InStream& vfv_CueInfo::read( esm_InStream& inA ):\nlevels (%i) out of range [0, %i]", infoL.levelsE, MAX_LEVELS );
+	if( infoL.spinE < -MAX_SPIN || infoL.spinE > MAX_SPIN )
+		throw ert_Error( "esm_InStream& vfv_CueInfo::read( esm_InStream& inA ):\nspin (%i) out of range [%i, %i]", infoL.spinE, -MAX_SPIN, MAX_SPIN );
 	operator=( infoL );
 	return inA;
 }

@@ -549,6 +549,8 @@ int32 vfv_CompactFvc::cueSize( int32 indexA ) const
 int32 vfv_CompactFvc::reduction( float scaleA, float marginA )
 {
 	const float fL = scaleA - marginA;
+	// a factor above the largest working side leaves nothing to read anyway
+	if( fL > float( MAX_WORK_SIZE ) ) return int32( MAX_WORK_SIZE );
 	return int32( std::nearbyint( fL > 1.0f ? fL : 1.0f ) );
 }
 

@@ -84,6 +84,11 @@ vfv_Complex vfv_Gabor::response( const eim_ByteImage& imageA, const ets_Float2DV
 	const float r2L = 2.0f * lnPrecA / aL;
 	const float rL = std::sqrt( r2L );
 	if( !std::isfinite( rL ) ) return zL;
+	// the fixed-point sums hold for positions, radii and wave numbers below a million; beyond
+	// that (only a damaged model gets there) the response is that of a support off the image
+	const float limitL = 1048576.0f;
+	if( !( std::fabs( posA.x ) < limitL && std::fabs( posA.y ) < limitL && rL < limitL &&
+	       std::fabs( waveA.x ) < limitL && std::fabs( waveA.y ) < limitL ) ) return zL;
 
 	// the window, clipped to the image
 	const double px = posA.x, py = posA.y;
