@@ -1232,7 +1232,7 @@ void FilledObjects() {
   detection.init(topology.idArrE);
   detection.add(0, 1, 2, 1, 0, 1);
   detection.addCovariance(0, 3, 2, 4, 0.5f, 1);
-  detection.add(2, 40, 1, 2, 0, 2);
+  detection.add(1, 40, 1, 2, 0, 2);
   Written("filled-detection", detection);
   vtp_TopologyFit topologyFit;
   topologyFit.topologyE = topology;
