@@ -295,6 +295,12 @@ class ITQ7CommonUiHost {
   // False when the host cannot tell.
   virtual bool GetAndroidAPILevel(int32& level) = 0;
   virtual void RefreshSettingsScreen() {}
+  // The touch in progress on the host's view: kind (1 down), x, y and
+  // pointer; false when there is none.
+  virtual bool GetCurrentTouchEvent(int32& kind, int32& x, int32& y, int32& pointer) {
+    kind = x = y = pointer = -1;
+    return false;
+  }
   // A message of the host: a text and its code.
   virtual void DisplayMessage(const tq7PWString& text, int32 code) { (void)text, (void)code; }
   // A yes/no question; the answer comes back through OnOnlineModeAnswer.
