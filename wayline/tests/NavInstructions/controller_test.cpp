@@ -287,6 +287,10 @@ class FakeHostUi : public ITQ7CommonUiHost {
   }
   int32 touch[4] = {-1, -1, -1, -1};
   int32 touchAsks = 0;
+  bool IsInMapView() override { return inMapView; }
+  void ExitApplication() override { ++exits; }
+  bool inMapView = false;
+  int32 exits = 0;
   void DisplayMessage(const tq7PWString& text, int32 code) override {
     messages.push_back(Narrow(text) + " " + std::to_string(code));
   }
@@ -1579,6 +1583,9 @@ TEST_F(StartupTest, IntentsNeedTwoValidCoordinates) {
   EXPECT_TRUE(c->HandleIntentAction(u"showonmap", P{{"latitude", "42.5"}, {"longitude", "1.52"}}));
   EXPECT_TRUE(c->IsBubbleShown(0));
   EXPECT_DOUBLE_EQ(1.52, c->GetBubblePlace().longitude);
+  ASSERT_EQ(1u, c->GetBubbleItems().size()) << "the place's bubble";
+  EXPECT_DOUBLE_EQ(42.5, c->GetBubbleItems()[0].latitude);
+  EXPECT_EQ("navigation layout", layout.toggles.back());
   struct {
     const char* action;
     P params;
@@ -2263,6 +2270,27 @@ TEST_F(ControllerTest, ExitingDropsEveryMapServicesTables) {
   EXPECT_FALSE(c->HasMapServiceEntry(&second));
   EXPECT_EQ(nullptr, c->GetMapActions(&main));
   EXPECT_EQ(2, c->GetSettings()->cameraStateSaves) << "on exit and for the main map service";
+}
+
+TEST_F(ControllerTest, AnExitRequestedForTheBackgroundClosesOnlyFromTheMapView) {
+  Start();
+  c->SetCommonUiListener(&host);
+  struct {
+    bool requested, inMapView;
+    int32 kind;
+    int32 exits;
+  } cases[] = {{false, true, eDSKMap, 0}, {true, false, eDSKMap, 0}, {true, true, eDSKNavigation, 0},
+               {true, true, eDSKMap, 1}};
+  for (auto& k : cases) {
+    c->SetDisplayStyleKind(k.kind, &main);
+    if (k.requested) c->RequestExitInBackground();
+    host.inMapView = k.inMapView;
+    host.exits = 0;
+    c->OnEnterBackground();
+    c->OnEnterForeground();
+    EXPECT_EQ(k.exits, host.exits) << k.requested << k.inMapView << " kind " << k.kind;
+  }
+  EXPECT_EQ(1, log->CountLevel(1, "CNavInstructionsRenderer::OnEnterBackground(): exit application due to resource updating"));
 }
 
 TEST_F(ControllerTest, TheCarKitHearsOfScreensAndItsIndicator) {

@@ -489,6 +489,8 @@ class CNavInstructionsRenderer : public tq7Api::INavInstructionsRenderer,
   void OnEnterForeground();
   bool IsInBackground() const { return m_inBackground; }
   void RequestExitInBackground() { m_exitInBackground = true; }
+  // The stored "Mute" setting (the UI mute aside).
+  bool IsMuteSettingOn() { return GetSettings() && GetSettings()->IsOn("Mute"); }
   // -1 and 0: no call; 1 and 2: a call.
   void NotifyPhoneCallState(int32 state);
   int32 SetUiVolume(int32 v);

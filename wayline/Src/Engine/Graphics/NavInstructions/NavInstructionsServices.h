@@ -330,6 +330,9 @@ class ITQ7CommonUiHost {
   virtual tq7Api::ITQ7SocialNetworkConfirmationListener* GetAlertsScreenListener() { return nullptr; }
   // The shop's account: whether the user is logged in.
   virtual bool IsShopUserLoggedIn() { return false; }
+  // The host shows the map view; asks the host to close the application.
+  virtual bool IsInMapView() { return false; }
+  virtual void ExitApplication() {}
   // The maps screen takes local maps to offer (their ids).
   virtual void OfferLocalMaps(const std::vector<uint64>& ids) { (void)ids; }
   // The alert controller lets an alert post to a network when arriving or leaving.
