@@ -2027,6 +2027,29 @@ TEST_F(ControllerTest, StepByStepRouteSelectionAndPagesGoToTheElementAndTheLayou
   EXPECT_EQ(6, c->GetNavLayoutPage());
 }
 
+TEST_F(ControllerTest, ALandmarksBubbleGoesToTheHistoryAMapItemsDoesNot) {
+  services.width = 480, services.height = 800;
+  Start();
+  CTQ7CommonUiLandmarkStore& history = c->GetStore(CNavInstructionsRenderer::kStoreHistory);
+  const int32 before = history.GetCount();
+  TStoredLandmark item;
+  item.name = tq7PWString("Bridge");
+  c->ShowItemBubble(item);
+  EXPECT_TRUE(c->IsBubbleShown(0));
+  EXPECT_EQ(before, history.GetCount());
+  TScreenPoint focus;
+  ASSERT_TRUE(c->GetFocusPoint(focus, nullptr));
+  EXPECT_EQ(focus.x, c->GetBubbleRect().x);
+  EXPECT_EQ(focus.y, c->GetBubbleRect().y);
+  c->HideBubble(true);
+  TStoredLandmark place;
+  place.name = tq7PWString("Old Town Hall");
+  c->ShowLandmarkBubble(place);
+  ASSERT_EQ(1u, c->GetBubbleItems().size());
+  EXPECT_EQ("Old Town Hall", std::string(tq7PAString(c->GetBubbleItems()[0].name).GetString()));
+  EXPECT_EQ(before + 1, history.GetCount());
+}
+
 TEST_F(ControllerTest, AViewNotYetSetUpIsCheckedAgainASecondLater) {
   Start();
   c->ScheduleViewCheck(&main);

@@ -400,7 +400,10 @@ class CNavInstructionsRenderer : public tq7Api::INavInstructionsRenderer,
   static bool ClampTapPoint(int32& x, int32& y, int32 w, int32 h);
   // Only http and https pages open.
   bool OpenWebView(const tq7PWString& title, const tq7PWString& url);
+  // The bubble at the focus point; a landmark also goes to the History store,
+  // a map item does not.
   void ShowLandmarkBubble(const TStoredLandmark& place);
+  void ShowItemBubble(const TStoredLandmark& item);
   void HideBubble(bool force);
   const std::vector<TStoredLandmark>& GetBubbleItems() const { return m_bubbleItems; }
   bool IsBubbleShownByTap() const { return m_bubbleShownByTap; }
