@@ -202,6 +202,8 @@ TEST_F(BubbleFrameTest, ATappedPlaceIsShownAtItsRectangleAndFollowsTheNextTap) {
   recti r = c->GetBubble()->GetRect();
   EXPECT_LE(r.bottom, 320) << "above the place's centre";
   ExpectBubbleAt(r, 120);
+  EXPECT_EQ(cui::EMIBubble, c->HitTestInstructionLayer(r.right - 5, (r.top + r.bottom) / 2, &map)) << "a tap on it";
+  EXPECT_NE(cui::EMIBubble, c->HitTestInstructionLayer(r.right + 5, r.bottom + 40, &map));
   const int shortInk = Ink(c->GetBubble()->GetTextArea());
 
   // Another place further down with a longer name: the bubble moves and
