@@ -385,7 +385,7 @@ int32 Service::GetIconIdAt(int32 position) {
 int32 Service::AddIcon(const IString& path, uint32 resId) {
   Resource* resource = FindByResId(resId);
   if (!resource) return -15;
-  tq7PWString copy(path.GetString(), path.GetLength());
+  tq7PWString copy(path.GetBuffer(), path.GetLength());
   if (path.GetLength() && copy.IsEmpty()) return -14;
   return resource->ImportIconFile(copy, 0);
 }

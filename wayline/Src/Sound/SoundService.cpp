@@ -122,13 +122,13 @@ int32 Service::PlaySound(const ISound& sound, ISoundPlayingListener* listener, I
 
 int32 Service::PlayFile(const IString& path, ISound::TMimeType kind, ISoundPlayingListener* listener,
                         ISoundPreferences* prefs) {
-  if (!listener || path.GetLength() == 0 || !path.GetString() || !path.GetString()[0]) return -15;
+  if (!listener || path.GetLength() == 0 || !path.GetBuffer() || !path.GetBuffer()[0]) return -15;
   ISoundPlayer* player = GetPlayer(kind);
   if (!player) return -4;
   TFileList* list = new TFileList();
   if (!list) return -14;
   File* file = new File(ISound::eMimeMp3);
-  if (!file || !file->Open(path.GetString())) {
+  if (!file || !file->Open(path.GetBuffer())) {
     delete file;
     delete list;
     return -11;
@@ -150,7 +150,7 @@ int32 Service::PlayText(const IString& text, ISoundPlayingListener* listener, IS
   if (!list) return -14;
   Tts::TtsSoundSource source;
   source.SetTtsMimeType(ISoundSource::eTtsText);
-  source.SetText(text.GetString());
+  source.SetText(text.GetBuffer());
   Tts::TtsSoundSource copy;
   copy.Assign(source);
   if (!list->Add(copy)) {

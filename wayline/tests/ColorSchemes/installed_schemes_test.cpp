@@ -51,7 +51,7 @@ class ColorSchemesTest : public PlatformTest {
   std::string Names() {
     std::string s;
     const tq7Api::IList<tq7ApiImpl::TStringImpl>& names = *list;
-    for (uint32 i = 0; i < names.GetCount(); ++i) s += (i ? "|" : "") + Narrow(names.GetAt(i)->GetString());
+    for (uint32 i = 0; i < names.GetCount(); ++i) s += (i ? "|" : "") + Narrow(names.GetAt(i)->GetBuffer());
     return s;
   }
 
@@ -78,7 +78,7 @@ TEST_F(ColorSchemesTest, FilesListInCodeUnitOrderWithTheirShortNames) {
   EXPECT_EQ(dir + "/Night.v2.lgd", Narrow(list->GetPath(2)));
   tq7ApiImpl::TStringImpl copy;
   EXPECT_EQ(0, list->CopyAt(copy, 3));
-  EXPECT_EQ("b", Narrow(copy.GetString()));
+  EXPECT_EQ("b", Narrow(copy.GetBuffer()));
   // the list is read-only from outside
   tq7ApiImpl::TStringImpl item("x");
   EXPECT_EQ(-4, list->Add(item));

@@ -37,11 +37,8 @@ inline std::vector<uint8> ReadBytes(const fs::path& p) {
 }
 
 // A file path as the public interface hands it over.
-struct PathString : tq7Api::IString {
-  explicit PathString(const fs::path& p) : text(W(p)) {}
-  const wchar* GetString() const override { return text.GetString(); }
-  uint32 GetLength() const override { return text.GetLength(); }
-  tq7PWString text;
+struct PathString : tq7ApiImpl::TStringImpl {
+  explicit PathString(const fs::path& p) : tq7ApiImpl::TStringImpl(W(p).GetString()) {}
 };
 
 // A client bitmap over its own memory (format 0 = 24, 1 = 16, 2 = 32 bits).

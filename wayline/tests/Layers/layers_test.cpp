@@ -161,11 +161,11 @@ TEST_F(LayerTableTest, AssignmentKeepsOrGrowsTheArrayAndTheIcon) {
 
 TEST_F(LayerTableTest, Names) {
   host.strings[130] = u"Motorways";
-  EXPECT_EQ(u"Lane suggestions", std::u16string(L(1, 3).GetName().GetString()));
-  EXPECT_EQ(u"Motorways", std::u16string(L(0, 0).GetName().GetString()));
+  EXPECT_EQ(u"Lane suggestions", std::u16string(L(1, 3).GetName().GetBuffer()));
+  EXPECT_EQ(u"Motorways", std::u16string(L(0, 0).GetName().GetBuffer()));
   host.strings[130] = u"Autobahnen";
-  EXPECT_EQ(u"Autobahnen", std::u16string(L(0, 0).GetName().GetString()));
-  EXPECT_EQ(u"Lane suggestions", std::u16string(L(1, 3).GetName().GetString()));
+  EXPECT_EQ(u"Autobahnen", std::u16string(L(0, 0).GetName().GetBuffer()));
+  EXPECT_EQ(u"Lane suggestions", std::u16string(L(1, 3).GetName().GetBuffer()));
 }
 
 TEST_F(LayerTableTest, TwoColourIconCalls) {

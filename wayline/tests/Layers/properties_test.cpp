@@ -258,7 +258,7 @@ TEST_F(DefaultsTest, CompanionsGetColoursAndNothingElse) {
 
 TEST_F(DefaultsTest, PropertyNameFollowsTheStrings) {
   host.strings[186] = u"Fill";
-  EXPECT_EQ(u"Fill", std::u16string(L(0, 0).Property(2)->GetName().GetString()));
+  EXPECT_EQ(u"Fill", std::u16string(L(0, 0).Property(2)->GetName().GetBuffer()));
   host.strings[186] = u"Fuellung";
-  EXPECT_EQ(u"Fuellung", std::u16string(L(0, 0).Property(2)->GetName().GetString()));
+  EXPECT_EQ(u"Fuellung", std::u16string(L(0, 0).Property(2)->GetName().GetBuffer()));
 }

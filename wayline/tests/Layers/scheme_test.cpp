@@ -238,11 +238,11 @@ TEST_F(SchemeTest, SaveCutOffAtAnyWriteKeepsAWholeScheme) {
 TEST_F(SchemeTest, GroupsItemsDefaultAndApply) {
   CColorScheme& s = Scheme();
   EXPECT_EQ(7, s.GetGroupsCount());
-  EXPECT_EQ(u"ROADS", std::u16string(s.GetGroupName(0).GetString()));
-  EXPECT_EQ(u"ROADS", std::u16string(s.GetGroupName(1).GetString()));
-  EXPECT_EQ(u"AREAS", std::u16string(s.GetGroupName(3).GetString()));
-  EXPECT_EQ(u"CITIES", std::u16string(s.GetGroupName(4).GetString()));
-  EXPECT_EQ(u"SYMBOLS", std::u16string(s.GetGroupName(5).GetString()));
+  EXPECT_EQ(u"ROADS", std::u16string(s.GetGroupName(0).GetBuffer()));
+  EXPECT_EQ(u"ROADS", std::u16string(s.GetGroupName(1).GetBuffer()));
+  EXPECT_EQ(u"AREAS", std::u16string(s.GetGroupName(3).GetBuffer()));
+  EXPECT_EQ(u"CITIES", std::u16string(s.GetGroupName(4).GetBuffer()));
+  EXPECT_EQ(u"SYMBOLS", std::u16string(s.GetGroupName(5).GetBuffer()));
   EXPECT_EQ(14, s.GetGroupItemsCount(3));
   for (int32 i = 0; i < s.GetGroupItemsCount(3); ++i) {
     CLayer* l = static_cast<CLayer*>(s.GetGroupItem(3, i));

@@ -245,6 +245,14 @@ class FakeLayout : public CTQ7NavLayoutMgr {
   void ToggleDistance() override { toggles.push_back("distance"); }
   void ShowInstructionPage(int32 step) override { toggles.push_back("page " + std::to_string(step)); }
   bool IsARPageShown() override { return arPage; }
+  int32 GetPage() override { return page; }
+  void SetPage(int32 p) override {
+    page = p;
+    toggles.push_back("set page " + std::to_string(p));
+  }
+  void ShowPageOfInstruction(int32 index) override { toggles.push_back("instruction page " + std::to_string(index)); }
+  void ShowNavigationLayout(tq7Api::IMapService*) override { toggles.push_back("navigation layout"); }
+  int32 page = 0;
   bool instructionPage = false, acceptsTaps = true, arPage = false;
   std::vector<std::string> toggles;
   std::set<int32> shownItems;
@@ -272,6 +280,17 @@ class FakeHostUi : public ITQ7CommonUiHost {
     return apiOk;
   }
   void RefreshSettingsScreen() override { ++settingsRefreshes; }
+  bool GetCurrentTouchEvent(int32& kind, int32& x, int32& y, int32& pointer) override {
+    ++touchAsks;
+    kind = touch[0], x = touch[1], y = touch[2], pointer = touch[3];
+    return true;
+  }
+  int32 touch[4] = {-1, -1, -1, -1};
+  int32 touchAsks = 0;
+  bool IsInMapView() override { return inMapView; }
+  void ExitApplication() override { ++exits; }
+  bool inMapView = false;
+  int32 exits = 0;
   void DisplayMessage(const tq7PWString& text, int32 code) override {
     messages.push_back(Narrow(text) + " " + std::to_string(code));
   }
@@ -1564,6 +1583,9 @@ TEST_F(StartupTest, IntentsNeedTwoValidCoordinates) {
   EXPECT_TRUE(c->HandleIntentAction(u"showonmap", P{{"latitude", "42.5"}, {"longitude", "1.52"}}));
   EXPECT_TRUE(c->IsBubbleShown(0));
   EXPECT_DOUBLE_EQ(1.52, c->GetBubblePlace().longitude);
+  ASSERT_EQ(1u, c->GetBubbleItems().size()) << "the place's bubble";
+  EXPECT_DOUBLE_EQ(42.5, c->GetBubbleItems()[0].latitude);
+  EXPECT_EQ("navigation layout", layout.toggles.back());
   struct {
     const char* action;
     P params;
@@ -1930,6 +1952,117 @@ TEST_F(ControllerTest, TouchesGoToTheMapServiceUnderTheFinger) {
   EXPECT_EQ(400, a->pressDelay);
 }
 
+TEST_F(ControllerTest, TheHostsCurrentTouchIsResumedOnlyWhenNoMapHasOne) {
+  services.width = 480, services.height = 800;
+  Start();
+  CTQ7CommonUiTouchHandler* a = c->GetTouchHandler(&main);
+  c->ResumeCurrentTouch();
+  EXPECT_EQ(0, host.touchAsks) << "no host listener yet";
+  c->SetCommonUiListener(&host);
+  struct {
+    int32 touch[4];
+    bool fed;
+  } cases[] = {{{1, 100, 200, 3}, true}, {{0, 100, 200, 3}, false}, {{1, -1, 200, 3}, false},
+               {{1, 100, -1, 3}, false}, {{1, 100, 200, -1}, false}};
+  for (auto& k : cases) {
+    a->events.clear();
+    std::copy(k.touch, k.touch + 4, host.touch);
+    c->ResumeCurrentTouch();
+    ASSERT_EQ(k.fed ? 1u : 0u, a->events.size()) << k.touch[0] << " " << k.touch[1] << " " << k.touch[2];
+    if (k.fed) {
+      EXPECT_EQ(1, a->events[0].kind);
+      EXPECT_EQ(3, a->events[0].id);
+      EXPECT_EQ(100, a->events[0].x);
+      EXPECT_EQ(200, a->events[0].y);
+    }
+  }
+  // A finger already down on the map: the host is not asked.
+  c->TouchEvent(0, 1, 50, 50);
+  const int32 asks = host.touchAsks;
+  a->events.clear();
+  host.touch[0] = 1, host.touch[1] = 10, host.touch[2] = 10, host.touch[3] = 1;
+  c->ResumeCurrentTouch();
+  EXPECT_EQ(asks, host.touchAsks);
+  EXPECT_TRUE(a->events.empty());
+}
+
+TEST_F(ControllerTest, StepByStepRouteSelectionAndPagesGoToTheElementAndTheLayout) {
+  Start();
+  TBrowsedRoute route;
+  route.segments.resize(2);
+  for (int i = 0; i < 3; ++i) {
+    TRouteInstructionItem item;
+    item.x = 10 + i, item.y = 20 + i, item.distance = 100.0 * (i + 1);
+    route.segments[size_t(i % 2)].push_back(item);
+  }
+  c->SetInstructionsRoute(route, false);
+  EXPECT_EQ(3, c->GetRouteInstructions().GetCount());
+  EXPECT_EQ(-1, c->GetSelectedInstructionIndex());
+  ASSERT_FALSE(layout.toggles.empty());
+  EXPECT_EQ("instruction page -1", layout.toggles.back());
+
+  // Not navigating: only the instruction is selected.
+  layout.toggles.clear();
+  c->SelectInstruction(2, 4);
+  EXPECT_EQ(2, c->GetSelectedInstructionIndex());
+  EXPECT_TRUE(layout.toggles.empty());
+  // The same route again keeps the selected point's instruction; a reset
+  // forgets the point.
+  c->SetInstructionsRoute(route, false);
+  EXPECT_EQ(2, c->GetSelectedInstructionIndex());
+  EXPECT_EQ("instruction page 2", layout.toggles.back());
+  c->SetInstructionsRoute(route, true);
+  EXPECT_EQ(-1, c->GetSelectedInstructionIndex());
+
+  // Navigating: the navigation layout shows the page first.
+  navigation.navigating = true;
+  layout.toggles.clear();
+  c->SelectInstruction(1, 4);
+  EXPECT_EQ((std::vector<std::string>{"navigation layout", "set page 4"}), layout.toggles);
+  EXPECT_EQ(1, c->GetSelectedInstructionIndex());
+  c->SelectInstruction(7, 5);
+  EXPECT_EQ(1, c->GetSelectedInstructionIndex()) << "out of range: kept";
+
+  c->SetNavLayoutPage(6);
+  EXPECT_EQ(6, c->GetNavLayoutPage());
+}
+
+TEST_F(ControllerTest, ALandmarksBubbleGoesToTheHistoryAMapItemsDoesNot) {
+  services.width = 480, services.height = 800;
+  Start();
+  CTQ7CommonUiLandmarkStore& history = c->GetStore(CNavInstructionsRenderer::kStoreHistory);
+  const int32 before = history.GetCount();
+  TStoredLandmark item;
+  item.name = tq7PWString("Bridge");
+  c->ShowItemBubble(item);
+  EXPECT_TRUE(c->IsBubbleShown(0));
+  EXPECT_EQ(before, history.GetCount());
+  TScreenPoint focus;
+  ASSERT_TRUE(c->GetFocusPoint(focus, nullptr));
+  EXPECT_EQ(focus.x, c->GetBubbleRect().x);
+  EXPECT_EQ(focus.y, c->GetBubbleRect().y);
+  c->HideBubble(true);
+  TStoredLandmark place;
+  place.name = tq7PWString("Old Town Hall");
+  c->ShowLandmarkBubble(place);
+  ASSERT_EQ(1u, c->GetBubbleItems().size());
+  EXPECT_EQ("Old Town Hall", std::string(tq7PAString(c->GetBubbleItems()[0].name).GetString()));
+  EXPECT_EQ(before + 1, history.GetCount());
+}
+
+TEST_F(ControllerTest, AViewNotYetSetUpIsCheckedAgainASecondLater) {
+  Start();
+  c->ScheduleViewCheck(&main);
+  EXPECT_FALSE(c->IsControllerTimerRunning()) << "the view is set up";
+  main.viewSetUp = false;
+  c->ScheduleViewCheck(&second);
+  EXPECT_FALSE(c->IsControllerTimerRunning()) << "not the main map service";
+  c->StartControllerTimer(4, 100);
+  c->ScheduleViewCheck(&main);
+  EXPECT_TRUE(c->IsControllerTimerRunning());
+  EXPECT_EQ(1, c->GetTimerPurpose()) << "restarted for the view check";
+}
+
 }  // namespace
 
 namespace {
@@ -2160,6 +2293,27 @@ TEST_F(ControllerTest, ExitingDropsEveryMapServicesTables) {
   EXPECT_FALSE(c->HasMapServiceEntry(&second));
   EXPECT_EQ(nullptr, c->GetMapActions(&main));
   EXPECT_EQ(2, c->GetSettings()->cameraStateSaves) << "on exit and for the main map service";
+}
+
+TEST_F(ControllerTest, AnExitRequestedForTheBackgroundClosesOnlyFromTheMapView) {
+  Start();
+  c->SetCommonUiListener(&host);
+  struct {
+    bool requested, inMapView;
+    int32 kind;
+    int32 exits;
+  } cases[] = {{false, true, eDSKMap, 0}, {true, false, eDSKMap, 0}, {true, true, eDSKNavigation, 0},
+               {true, true, eDSKMap, 1}};
+  for (auto& k : cases) {
+    c->SetDisplayStyleKind(k.kind, &main);
+    if (k.requested) c->RequestExitInBackground();
+    host.inMapView = k.inMapView;
+    host.exits = 0;
+    c->OnEnterBackground();
+    c->OnEnterForeground();
+    EXPECT_EQ(k.exits, host.exits) << k.requested << k.inMapView << " kind " << k.kind;
+  }
+  EXPECT_EQ(1, log->CountLevel(1, "CNavInstructionsRenderer::OnEnterBackground(): exit application due to resource updating"));
 }
 
 TEST_F(ControllerTest, TheCarKitHearsOfScreensAndItsIndicator) {

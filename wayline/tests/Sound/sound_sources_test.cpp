@@ -201,7 +201,7 @@ TEST_F(SoundSourceTest, SoundsAndPreferences) {
   tq7Api::IString* text = ids.GetText();
   tq7Api::Sound::SetDisplayedPromptSource(nullptr);
   ASSERT_NE(nullptr, text);
-  EXPECT_EQ("ids 4 133", Narrow(text->GetString()));
+  EXPECT_EQ("ids 4 133", Narrow(text->GetBuffer()));
   delete text;
 
   tq7Api::Sound::Item item(ISound::eMimeTts);
@@ -218,7 +218,7 @@ TEST_F(SoundSourceTest, SoundsAndPreferences) {
   EXPECT_TRUE(list->IsValid());
   EXPECT_EQ(nullptr, list->Clone());
   tq7Api::IString* shown = list->GetText();
-  EXPECT_EQ("Turn", Narrow(shown->GetString()));
+  EXPECT_EQ("Turn", Narrow(shown->GetBuffer()));
   delete shown;
   list->Release();
   Text t(u"S[eng]x");

@@ -74,7 +74,7 @@ class StringResourceTest : public ::testing::Test {
   }
   std::vector<std::string> Names(CStringResourceManager& m) {
     std::vector<std::string> out;
-    for (int32 i = 0; i < m.GetAvailableCount(); ++i) out.push_back(Narrow(m.GetAvailableLanguageName(i)->GetString()));
+    for (int32 i = 0; i < m.GetAvailableCount(); ++i) out.push_back(Narrow(m.GetAvailableLanguageName(i)->GetBuffer()));
     return out;
   }
 
@@ -107,7 +107,7 @@ TEST_F(StringResourceTest, FolderLoadsEnglishAndListsLanguagesByName) {
                                       "ais"}),
             Names(m));
   ASSERT_EQ(3, m.GetIsoLanguages().GetCount());
-  EXPECT_EQ("deu-ZZZ-Latn", Narrow(m.GetIsoLanguages().GetAt(0).GetString()));  // normalised
+  EXPECT_EQ("deu-ZZZ-Latn", Narrow(m.GetIsoLanguages().GetAt(0).GetBuffer()));  // normalised
   TLanguageCode code;
   ASSERT_TRUE(m.GetAvailableLanguage(code, 2));
   EXPECT_EQ(TLanguageCode::Letters("fra"), code.language);
@@ -116,7 +116,7 @@ TEST_F(StringResourceTest, FolderLoadsEnglishAndListsLanguagesByName) {
   log.lines.clear();
   EXPECT_EQ(nullptr, m.GetAvailableLanguageName(3));
   EXPECT_FALSE(m.GetAvailableLanguage(code, -1));
-  EXPECT_EQ("", Narrow(m.GetIsoLanguages().GetAt(7).GetString()));
+  EXPECT_EQ("", Narrow(m.GetIsoLanguages().GetAt(7).GetBuffer()));
   EXPECT_EQ(3, log.CountLevel(TQ7_LOG_ERROR, "aIndex >= 0 && aIndex < (int32)iAvailableLanguages.size()"));
 
   // Choosing another language; the same one again loads nothing.
@@ -274,14 +274,14 @@ TEST_F(StringResourceTest, LanguageAndCountryNames) {
   PutThree();
   CStringResourceManager m(0);
   const tq7ApiImpl::CLanguageImpl german("deu", "DEU"), italian("ita", ""), unknown("xyz", "");
-  EXPECT_EQ("ERROR", Narrow(m.GetLanguageName(german).GetString()));  // no table yet
-  EXPECT_EQ("Unknown", Narrow(m.GetLanguageName(unknown).GetString()));
+  EXPECT_EQ("ERROR", Narrow(m.GetLanguageName(german).GetBuffer()));  // no table yet
+  EXPECT_EQ("Unknown", Narrow(m.GetLanguageName(unknown).GetBuffer()));
   ASSERT_TRUE(m.SetLanguageFolder(folder.c_str()));
-  EXPECT_EQ("en 899", Narrow(m.GetLanguageName(german).GetString()));
-  EXPECT_EQ("Unknown", Narrow(m.GetLanguageName(unknown).GetString()));
+  EXPECT_EQ("en 899", Narrow(m.GetLanguageName(german).GetBuffer()));
+  EXPECT_EQ("Unknown", Narrow(m.GetLanguageName(unknown).GetBuffer()));
   // The installed German file gives its own name; Italian is not installed.
-  EXPECT_EQ("Deutsch", Narrow(m.GetLanguageDisplayName(german).GetString()));
-  EXPECT_EQ("en 907", Narrow(m.GetLanguageDisplayName(italian).GetString()));
+  EXPECT_EQ("Deutsch", Narrow(m.GetLanguageDisplayName(german).GetBuffer()));
+  EXPECT_EQ("en 907", Narrow(m.GetLanguageDisplayName(italian).GetBuffer()));
 
   EXPECT_EQ(nullptr, m.GetCountryName(int32(TLanguageCode::Letters("XYZ"))));
   EXPECT_EQ(0x5A5753, int32(TLanguageCode::Letters("SWZ")));

@@ -48,7 +48,7 @@ CInstalledColorSchemesList::CInstalledColorSchemesList(const tq7PWString& folder
 CInstalledColorSchemesList::~CInstalledColorSchemesList() {}
 
 const wchar* CInstalledColorSchemesList::GetPath(uint32 index) const {
-  return index < m_schemes.size() ? m_schemes[index].GetString() : nullptr;
+  return index < m_schemes.size() ? m_schemes[index].GetBuffer() : nullptr;
 }
 
 void CInstalledColorSchemesList::DisplayName(uint32 index, tq7PWString& out) const {
@@ -59,7 +59,7 @@ void CInstalledColorSchemesList::DisplayName(uint32 index, tq7PWString& out) con
     out.Assign(name ? name : u"");
     return;
   }
-  const wchar* path = m_schemes[index].GetString();
+  const wchar* path = m_schemes[index].GetBuffer();
   const wchar* name = path;
   if (!m_folder.IsEmpty() && TQ7StrNICmp(path, m_folder.GetString(), m_folder.GetLength()) == 0)
     name = path + m_folder.GetLength();
@@ -89,7 +89,7 @@ int32 CInstalledColorSchemesList::CopyAt(tq7ApiImpl::TStringImpl& out, uint32 in
 
 bool CInstalledColorSchemesList::InsertSorted(const wchar* path) {
   uint32 at = 1;
-  while (at < m_schemes.size() && CompareUnits(m_schemes[at].GetString(), path) < 0) ++at;
+  while (at < m_schemes.size() && CompareUnits(m_schemes[at].GetBuffer(), path) < 0) ++at;
   tq7ApiImpl::TStringImpl item;
   item.Assign(path);
   return m_schemes.insert(at, item);
@@ -113,7 +113,7 @@ bool CInstalledColorSchemesList::Reload() {
   for (uint32 i = 1; i < m_schemes.size();) {
     int32 found = -1;
     for (uint32 f = 0; f < listing->GetEntryCount() && found < 0; ++f)
-      if (TQ7StrICmp(listing->GetName(int32(f)), m_schemes[i].GetString()) == 0) found = int32(f);
+      if (TQ7StrICmp(listing->GetName(int32(f)), m_schemes[i].GetBuffer()) == 0) found = int32(f);
     if (found >= 0) {
       listing->EraseEntry(found);
       ++i;

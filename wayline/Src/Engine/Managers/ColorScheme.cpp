@@ -78,7 +78,7 @@ bool CColorScheme::ReadColorSchemeHeader(tq7PStream& stream, Products::TContentH
 }
 
 int32 CColorScheme::Load(const tq7Api::IString& path) {
-  const wchar* p = path.GetString();
+  const wchar* p = path.GetBuffer();
   if (!p || !p[0] || !FileExists(p)) return kMissing;
   std::vector<uint8> bytes;
   if (!ReadWhole(p, bytes)) return kIoFailed;
@@ -144,7 +144,7 @@ int32 CColorScheme::Load(const tq7Api::IString& path) {
 }
 
 int32 CColorScheme::Save(const tq7Api::IString& path, bool overwrite) {
-  const wchar* p = path.GetString();
+  const wchar* p = path.GetBuffer();
   if (!p || !p[0]) return kMissing;
   bool exists = FileExists(p);
   if (exists && !overwrite) return kExists;

@@ -458,11 +458,11 @@ int32 CLayerMgr::SetLimit(int32 group, int32 item, int32 which, int32 level) {
 }
 
 int32 CLayerMgr::LoadVisibilities(const tq7Api::IString& path) {
-  return ReadVisibilitiesFile(*this, path.GetString()) ? 0 : kFileFailed;
+  return ReadVisibilitiesFile(*this, path.GetBuffer()) ? 0 : kFileFailed;
 }
 
 int32 CLayerMgr::SaveVisibilities(const tq7Api::IString& path, bool overwrite) {
-  const wchar* p = path.GetString();
+  const wchar* p = path.GetBuffer();
   if (p && p[0] && !overwrite && tq7PFiles::GetFileSize(p) != ~uint64(0)) return kFileExists;
   if (WriteVisibilitiesFile(*this, p)) return 0;
   tq7PException* e = tq7PException::GetLast();

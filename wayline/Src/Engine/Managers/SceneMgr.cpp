@@ -702,7 +702,7 @@ bool CSceneMgr::UpdateNavigationScheme() {
       folder.AppendUTF8("Data/Res/");
       tq7PSystem* system = tq7PSystem::Get();
       if (system && system->FindFile(folder, u"Navigation.lgd") == 1) {
-        const tq7PWString present(schemes.GetName().GetString());
+        const tq7PWString present(schemes.GetName().GetBuffer());
         tq7ApiImpl::TStringImpl path;
         path.Assign(folder.GetString());
         // a file that does not load leaves the present scheme in force and

@@ -5,6 +5,7 @@
 #pragma once
 #include <string>
 
+#include "Platform/Periphery/ApiString.h"
 #include "Platform/TQ7MemMgr.h"
 #include "Platform/TQ7Types.h"
 
@@ -14,13 +15,6 @@ namespace tq7Api {
 // (screen pixels: left, top, right, bottom).
 struct TRect {
   int32 left = 0, top = 0, right = 0, bottom = 0;
-};
-
-class IString {
- public:
-  virtual ~IString() {}
-  virtual const wchar* GetString() const = 0;
-  virtual uint32 GetLength() const = 0;
 };
 
 // A bitmap handed in by a client: pixel format 0 24 bits per pixel, 1 16, 2 32.
@@ -145,26 +139,3 @@ class IColorScheme {
 };
 
 }  // namespace tq7Api
-
-namespace tq7ApiImpl {
-
-class TStringImpl : public tq7Api::IString {
- public:
-  TStringImpl() {}
-  explicit TStringImpl(const std::u16string& s) : m_text(s) {}
-  explicit TStringImpl(const char* s) { Assign(s); }
-  const wchar* GetString() const override { return m_text.c_str(); }
-  uint32 GetLength() const override { return uint32(m_text.size()); }
-  void Assign(const std::u16string& s) { m_text = s; }
-  void Assign(const wchar* s) { m_text = s ? s : u""; }
-  void Assign(const char* s) {
-    m_text.clear();
-    for (; s && *s; ++s) m_text.push_back(wchar(uint8(*s)));
-  }
-  const std::u16string& Text() const { return m_text; }
-
- private:
-  std::u16string m_text;
-};
-
-}  // namespace tq7ApiImpl

@@ -343,6 +343,12 @@ class CTQ7NavLayoutMgr {
   }
   virtual void FinishFrame() {}
   virtual void RefreshStepByStepPage() {}
+  // The layout's page (step-by-step pages), the page showing a route
+  // instruction, and the navigation layout shown for a map service.
+  virtual int32 GetPage() { return 0; }
+  virtual void SetPage(int32 page) { (void)page; }
+  virtual void ShowPageOfInstruction(int32 index) { (void)index; }
+  virtual void ShowNavigationLayout(tq7Api::IMapService* ms) { (void)ms; }
   virtual void UpdatePages() {}
   // The speed display, in its own unit (km/h, or mph with imperial units).
   virtual double GetCurrentSpeed() { return 0; }

@@ -1,7 +1,13 @@
 // The public API's text value and the engine's two implementations: the
-// plain value type and the icon service's string.
+// plain value type and the icon service's string. The one definition of
+// both for the whole engine (the engine's public-interface header includes
+// this one).
 #pragma once
+#include <string>
+
 #include "Platform/DString.h"
+#include "Platform/StrOps.h"
+#include "Platform/System.h"
 
 namespace tq7Api {
 
@@ -21,6 +27,39 @@ class IString {
   virtual int32 Compare(const char* other) const = 0;           // 10
 };
 
+namespace ApiStringCompare {
+
+inline int32 Sign(int32 v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
+
+// Reported as the string unit reports a null text; compares as empty.
+inline bool BufferPresent(const wchar* p, int32 line) {
+  if (p) return true;
+  Assert(false, u"pszStr != NULL", u"Platform/StringBaseW", line);
+  return false;
+}
+
+inline int32 NoCase(const wchar* own, const IString& other) {
+  const wchar* b = other.GetBuffer();
+  if (!BufferPresent(b, 122)) return own && *own ? 1 : 0;
+  return Sign(TQ7StrICmpNoAccent(own, b));
+}
+
+inline int32 Prefix(const wchar* own, const IString& other) {
+  const wchar* b = other.GetBuffer();
+  if (!BufferPresent(b, 87)) return own && *own ? 1 : 0;
+  return Sign(TQ7StrNCmp(own, b, other.GetLength()));
+}
+
+inline int32 Narrow(const wchar* own, const char* other) {
+  tq7PWString decoded;
+  if (other) decoded.AssignUTF8(other);
+  const wchar* b = other ? decoded.GetString() : nullptr;
+  if (!BufferPresent(b, 80)) return own && *own ? 1 : 0;
+  return Sign(TQ7StrCmp(own, b));
+}
+
+}  // namespace ApiStringCompare
+
 namespace Icon {
 
 class String : public IString, public tq7PWString {
@@ -35,9 +74,9 @@ class String : public IString, public tq7PWString {
   int32 SetN(const wchar* text, uint32 n) override { return AssignN(text, n); }
   int32 SetUTF8(const char* text) override { return AssignUTF8(text); }
   bool IsEmpty() const override { return tq7PWString::IsEmpty(); }
-  int32 CompareNoCase(const IString& other) const override;
-  int32 Compare(const IString& other) const override;
-  int32 Compare(const char* other) const override;
+  int32 CompareNoCase(const IString& other) const override { return ApiStringCompare::NoCase(GetString(), other); }
+  int32 Compare(const IString& other) const override { return ApiStringCompare::Prefix(GetString(), other); }
+  int32 Compare(const char* other) const override { return ApiStringCompare::Narrow(GetString(), other); }
 };
 
 }  // namespace Icon
@@ -50,6 +89,9 @@ class TStringImpl : public tq7Api::IString {
  public:
   TStringImpl() {}
   explicit TStringImpl(const wchar* text) : m_text(text) {}
+  // UTF-8 text (paths and plain ASCII words).
+  explicit TStringImpl(const char* text) { m_text.AssignUTF8(text ? text : ""); }
+  explicit TStringImpl(const std::u16string& text) : m_text(text.c_str()) {}
   TStringImpl(const TStringImpl& other) : tq7Api::IString(), m_text(other.m_text) {}
   TStringImpl& operator=(const TStringImpl& other) {
     m_text = other.m_text;
@@ -62,9 +104,19 @@ class TStringImpl : public tq7Api::IString {
   int32 SetN(const wchar* text, uint32 n) override { return m_text.AssignN(text, n); }
   int32 SetUTF8(const char* text) override { return m_text.AssignUTF8(text); }
   bool IsEmpty() const override { return m_text.IsEmpty(); }
-  int32 CompareNoCase(const tq7Api::IString& other) const override;
-  int32 Compare(const tq7Api::IString& other) const override;
-  int32 Compare(const char* other) const override;
+  int32 CompareNoCase(const tq7Api::IString& other) const override {
+    return tq7Api::ApiStringCompare::NoCase(m_text.GetString(), other);
+  }
+  int32 Compare(const tq7Api::IString& other) const override {
+    return tq7Api::ApiStringCompare::Prefix(m_text.GetString(), other);
+  }
+  int32 Compare(const char* other) const override { return tq7Api::ApiStringCompare::Narrow(m_text.GetString(), other); }
+
+  // The engine's own setters and a copy of the text.
+  void Assign(const wchar* text) { m_text.Assign(text ? text : u""); }
+  void Assign(const char* text) { m_text.AssignUTF8(text ? text : ""); }
+  void Assign(const std::u16string& text) { m_text.Assign(text.c_str()); }
+  std::u16string Text() const { return std::u16string(m_text.GetString() ? m_text.GetString() : u""); }
 
  private:
   tq7PWString m_text;

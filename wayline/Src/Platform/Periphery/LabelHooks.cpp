@@ -7,54 +7,9 @@
 
 namespace {
 
-int32 Sign(int32 v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
-
-// Reported as the string unit reports a null text; compares as empty.
-bool BufferPresent(const wchar* p, int32 line) {
-  if (p) return true;
-  Assert(false, u"pszStr != NULL", u"Platform/StringBaseW", line);
-  return false;
-}
-
-int32 CompareNoCaseWith(const wchar* own, const tq7Api::IString& other) {
-  const wchar* b = other.GetBuffer();
-  if (!BufferPresent(b, 122)) return own && *own ? 1 : 0;
-  return Sign(TQ7StrICmpNoAccent(own, b));
-}
-
-int32 CompareWith(const wchar* own, const tq7Api::IString& other) {
-  const wchar* b = other.GetBuffer();
-  if (!BufferPresent(b, 87)) return own && *own ? 1 : 0;
-  return Sign(TQ7StrNCmp(own, b, other.GetLength()));
-}
-
-int32 CompareWithNarrow(const wchar* own, const char* other) {
-  tq7PWString decoded;
-  if (other) decoded.AssignUTF8(other);
-  const wchar* b = other ? decoded.GetString() : nullptr;
-  if (!BufferPresent(b, 80)) return own && *own ? 1 : 0;
-  return Sign(TQ7StrCmp(own, b));
-}
-
 tq7Api::ITQ7CommonUIListener* g_commonUIListener = nullptr;
 
 }  // namespace
-
-namespace tq7Api {
-namespace Icon {
-int32 String::CompareNoCase(const IString& other) const { return CompareNoCaseWith(GetString(), other); }
-int32 String::Compare(const IString& other) const { return CompareWith(GetString(), other); }
-int32 String::Compare(const char* other) const { return CompareWithNarrow(GetString(), other); }
-}  // namespace Icon
-}  // namespace tq7Api
-
-namespace tq7ApiImpl {
-int32 TStringImpl::CompareNoCase(const tq7Api::IString& other) const {
-  return CompareNoCaseWith(m_text.GetString(), other);
-}
-int32 TStringImpl::Compare(const tq7Api::IString& other) const { return CompareWith(m_text.GetString(), other); }
-int32 TStringImpl::Compare(const char* other) const { return CompareWithNarrow(m_text.GetString(), other); }
-}  // namespace tq7ApiImpl
 
 void TLabelProjection::Set(C3DCamera* cam, const int32 originPoint[2]) {
   camera = cam;

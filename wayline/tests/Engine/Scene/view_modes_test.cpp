@@ -52,7 +52,7 @@ TEST_F(ViewModeTest, TheNavigationSchemeComesAndGoesWithNavigation) {
   EXPECT_TRUE(scene().IsNavSchemeActive());
   // the scheme to go back to is the one in force before
   EXPECT_TRUE(scene().GetPreviousScheme().IsEmpty());
-  EXPECT_EQ(W(SchemeFile()), std::u16string(view->layers.GetColorScheme().GetName().GetString()));
+  EXPECT_EQ(W(SchemeFile()), std::u16string(view->layers.GetColorScheme().GetName().GetBuffer()));
   // once active it is not loaded again
   scene().UpdateNavigationScheme();
   EXPECT_TRUE(scene().IsNavSchemeActive());
@@ -83,10 +83,10 @@ TEST_F(ViewModeTest, ADamagedOrMissingSchemeFileLeavesThePresentScheme) {
   EXPECT_FALSE(scene().IsNavSchemeActive());
   MakeFile(SchemeFile());
   std::ofstream(SchemeFile(), std::ios::binary) << "not a colour scheme at all, just text";
-  const std::u16string before(view->layers.GetColorScheme().GetName().GetString());
+  const std::u16string before(view->layers.GetColorScheme().GetName().GetBuffer());
   scene().UpdateNavigationScheme();
   EXPECT_FALSE(scene().IsNavSchemeActive());
-  EXPECT_EQ(before, std::u16string(view->layers.GetColorScheme().GetName().GetString()));
+  EXPECT_EQ(before, std::u16string(view->layers.GetColorScheme().GetName().GetBuffer()));
   EXPECT_TRUE(scene().GetPreviousScheme().IsEmpty());
   // a good file later is taken, and the user's scheme comes back after navigation
   WriteScheme();
@@ -95,7 +95,7 @@ TEST_F(ViewModeTest, ADamagedOrMissingSchemeFileLeavesThePresentScheme) {
   EXPECT_EQ(W(user), std::u16string(scene().GetPreviousScheme().GetString()));
   scene().SetNavSchemeForced(false);
   scene().UpdateNavigationScheme();
-  EXPECT_EQ(W(user), std::u16string(view->layers.GetColorScheme().GetName().GetString()));
+  EXPECT_EQ(W(user), std::u16string(view->layers.GetColorScheme().GetName().GetBuffer()));
 }
 
 TEST_F(ViewModeTest, TheNavigationStyleFollowsTheWishAndTheAltitude) {

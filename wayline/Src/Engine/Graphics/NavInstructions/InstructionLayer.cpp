@@ -3,6 +3,10 @@
 // text batch, the switch between display-style kinds and the choice of the
 // host-style layout.
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
+
+#include <cstdio>
+#include <string>
+
 #include "Platform/Logger.h"
 #include "Platform/System.h"
 
@@ -116,6 +120,52 @@ void CNavInstructionsRenderer::DrawElement(int32 kind, const TItemLayout& record
   const int32 limit = int32(0.2 * GetScreenDpi());
   m_bubbleMaxHeight = height < limit ? height : limit;
   ++m_bubbleDraws;
+  DrawInformationBubble();
+}
+
+void CNavInstructionsRenderer::SetBubbleHost(IBubbleHost* host) {
+  m_bubble.reset();
+  m_bubbleShownKey.clear();
+  m_bubbleHost = host;
+  if (!host) return;
+  m_bubble.reset(new CBubble(*host));
+  m_bubble->CustomInitialization();
+}
+
+// The coordinates or place bubble (first item) or the tapped route's point
+// bubble at the bubble's anchor, refilled when what it shows or where
+// changes.
+void CNavInstructionsRenderer::DrawInformationBubble() {
+  if (!m_bubble) return;
+  const bool place = !m_bubbleItems.empty();
+  if (!m_bubbleShown || (!place && m_bubbleRouteId == TTappedRoute::kNone)) {
+    if (m_bubble->IsShown(false)) m_bubble->Hide(true);
+    m_bubbleShownKey.clear();
+    return;
+  }
+  const int32 x = m_bubbleRect.x, y = m_bubbleRect.y;
+  char where[64];
+  std::snprintf(where, sizeof where, "%d,%d,", x, y);
+  std::string key(where);
+  if (place) {
+    const TStoredLandmark& first = m_bubbleItems.front();
+    key += "place " + std::to_string(first.iconId) + " " + tq7PAString(first.name).GetString();
+  } else {
+    key += "route " + std::to_string(m_bubbleRouteId);
+  }
+  if (key != m_bubbleShownKey || !m_bubble->IsShown(false)) {
+    m_bubbleShownKey = key;
+    if (place) {
+      TBubbleLandmark l;
+      l.text = m_bubbleItems.front().name;
+      l.iconId = m_bubbleItems.front().iconId;
+      m_bubble->ShowForLandmark(l, x, y, false);
+    } else {
+      m_bubble->ShowForPoint(m_bubbleRouteId, x, y, x, y);
+    }
+  }
+  m_bubble->SetFontSize(Scaled(20, GetLayoutScale(m_layoutWidth, m_layoutHeight)));
+  m_bubble->Render(recti(0, 0, m_layoutWidth, m_layoutHeight));
 }
 
 bool CNavInstructionsRenderer::GetElementRect(int32 kind, int32 w, int32 h, TElementRect& rect,

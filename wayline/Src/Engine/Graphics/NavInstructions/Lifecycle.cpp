@@ -33,6 +33,10 @@ void CNavInstructionsRenderer::OnEnterBackground() {
   tq7Api::CTQ7CommonUiNavigation* navigation = GetNavigation();
   if (navigation && (navigation->IsNavigating(true) || navigation->IsSimulating(true))) OnNotificationsChanged();
   NotifyCarKit(2, 1);
+  if (m_hostListener && m_exitInBackground && GetStyleKind(Main()) == eDSKMap && m_hostListener->IsInMapView()) {
+    TQ7_LOG(TQ7_LOG_DEBUG, "CNavInstructionsRenderer::OnEnterBackground(): exit application due to resource updating");
+    m_hostListener->ExitApplication();
+  }
 }
 
 void CNavInstructionsRenderer::OnEnterForeground() {

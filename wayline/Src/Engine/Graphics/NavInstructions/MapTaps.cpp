@@ -42,13 +42,17 @@ bool CNavInstructionsRenderer::OpenWebView(const tq7PWString& title, const tq7PW
 }
 
 void CNavInstructionsRenderer::ShowLandmarkBubble(const TStoredLandmark& place) {
+  ShowItemBubble(place);
+  m_stores[kStoreHistory]->Add(place);
+}
+
+void CNavInstructionsRenderer::ShowItemBubble(const TStoredLandmark& item) {
   TScreenPoint p;
   GetFocusPoint(p, nullptr);
   m_bubbleRect.x = p.x, m_bubbleRect.y = p.y;
-  m_bubbleItems.assign(1, place);
-  m_bubblePlace = place;
+  m_bubbleItems.assign(1, item);
+  m_bubblePlace = item;
   m_bubbleShown = true;
-  m_stores[kStoreHistory]->Add(place);
 }
 
 void CNavInstructionsRenderer::HideBubble(bool force) {

@@ -15,6 +15,7 @@
 #include "Engine/TQ7CommonUi/AugRealListener.h"
 #include "Engine/UI/ServiceProxies.h"
 #include "Engine/Graphics/NavInstructions/CloudBackupRecords.h"
+#include "Engine/UI/Bubble.h"
 #include "Engine/UI/NavInstructionsDisplayStyle.h"
 #include "Platform/DString.h"
 #include "Platform/TQ7MemMgr.h"
@@ -112,6 +113,8 @@ class CUIElements : public IRNavigationInstruction {
   int32 GetFlags(int32 index, bool& a, bool& b) const;
   int32 GetCount() const { return m_hasList ? int32(m_list.size()) : 0; }
   int32 GetSelectedIndex() const { return m_selected; }
+  // Forgets the position the distances are measured from.
+  void ClearPosition() { m_x = m_y = 0; }
   bool GetAlternative(int32 route, tq7PWString out[6]) const;
   void RequestRefresh() { m_refreshTime = 0; }
   void Update();
@@ -353,6 +356,7 @@ class CNavInstructionsRenderer : public tq7Api::INavInstructionsRenderer,
   bool GetElementRect(int32 kind, int32 w, int32 h, TElementRect& rect, tq7Api::IMapService* ms, bool flag,
                       TItemLayout* record = nullptr);
   void DrawElement(int32 kind, const TItemLayout& record);
+  void DrawInformationBubble();
 
   // Styles per map service.
   CNavInstructionsDisplayStyle* GetCurrentStyle(tq7Api::IMapService* ms) const;
@@ -396,7 +400,10 @@ class CNavInstructionsRenderer : public tq7Api::INavInstructionsRenderer,
   static bool ClampTapPoint(int32& x, int32& y, int32 w, int32 h);
   // Only http and https pages open.
   bool OpenWebView(const tq7PWString& title, const tq7PWString& url);
+  // The bubble at the focus point; a landmark also goes to the History store,
+  // a map item does not.
   void ShowLandmarkBubble(const TStoredLandmark& place);
+  void ShowItemBubble(const TStoredLandmark& item);
   void HideBubble(bool force);
   const std::vector<TStoredLandmark>& GetBubbleItems() const { return m_bubbleItems; }
   bool IsBubbleShownByTap() const { return m_bubbleShownByTap; }
@@ -485,6 +492,8 @@ class CNavInstructionsRenderer : public tq7Api::INavInstructionsRenderer,
   void OnEnterForeground();
   bool IsInBackground() const { return m_inBackground; }
   void RequestExitInBackground() { m_exitInBackground = true; }
+  // The stored "Mute" setting (the UI mute aside).
+  bool IsMuteSettingOn() { return GetSettings() && GetSettings()->IsOn("Mute"); }
   // -1 and 0: no call; 1 and 2: a call.
   void NotifyPhoneCallState(int32 state);
   int32 SetUiVolume(int32 v);
@@ -628,6 +637,21 @@ class CNavInstructionsRenderer : public tq7Api::INavInstructionsRenderer,
   bool AreDeferredViewUpdatesEnabled() const { return m_deferredViewUpdates; }
   void SetNavigationParameter(const tq7PWString& key, const tq7PWString& value);
   void SetPendingNavigationRequest(const tq7PWString& link) { m_pendingLink = link; }
+  // The step-by-step route: reset clears the element's position first; the
+  // navigation layout then shows the page of the selected instruction.
+  void SetInstructionsRoute(const TBrowsedRoute& route, bool reset);
+  int32 GetSelectedInstructionIndex() const { return m_routeInstructions.GetSelectedIndex(); }
+  // While navigating the navigation layout of the main map service shows
+  // the page; the instruction is selected in any case.
+  void SelectInstruction(int32 index, int32 page);
+  int32 GetNavLayoutPage();
+  void SetNavLayoutPage(int32 page);
+  // The host's current touch fed on as a finger-down when no map service's
+  // touch handler has one in progress.
+  void ResumeCurrentTouch();
+  // For the main map service whose view is not set up: the controller
+  // timer restarted for 1000 ms with purpose 1.
+  void ScheduleViewCheck(tq7Api::IMapService* ms);
   void ResetDefault3DAngleFlags();
   // The map selection is never armed: false, place untouched.
   bool GetMapSelection(TStoredLandmark& place) {
@@ -682,6 +706,10 @@ class CNavInstructionsRenderer : public tq7Api::INavInstructionsRenderer,
   bool GetGuidance() const { return m_guidance; }
   bool GetShowDistanceToDestination() const { return m_showDistanceToDestination; }
   int32 GetBubbleDraws() const { return m_bubbleDraws; }
+  // The information bubble drawn in the frame through the host (the scene
+  // side's GL host); without a host the bubble is kept as state only.
+  void SetBubbleHost(IBubbleHost* host);
+  const CBubble* GetBubble() const { return m_bubble.get(); }
   int32 GetBubbleMaxHeight() const { return m_bubbleMaxHeight; }
   int32 GetTermsChecks() const { return m_termsChecks; }
   int32 GetLocationAccessChecks() const { return m_locationAccessChecks; }
@@ -918,6 +946,9 @@ class CNavInstructionsRenderer : public tq7Api::INavInstructionsRenderer,
   bool m_showDistanceToDestination = false;
   int32 m_bubbleDraws = 0;
   int32 m_bubbleMaxHeight = 0;
+  IBubbleHost* m_bubbleHost = nullptr;
+  std::unique_ptr<CBubble> m_bubble;
+  std::string m_bubbleShownKey;  // what the drawn bubble shows, and where
   int32 m_alpha = 128;
   float m_fAlpha = 128 / 255.0f;
   int32 m_fixedAlpha = 217;

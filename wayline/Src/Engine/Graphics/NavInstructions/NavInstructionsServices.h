@@ -295,6 +295,12 @@ class ITQ7CommonUiHost {
   // False when the host cannot tell.
   virtual bool GetAndroidAPILevel(int32& level) = 0;
   virtual void RefreshSettingsScreen() {}
+  // The touch in progress on the host's view: kind (1 down), x, y and
+  // pointer; false when there is none.
+  virtual bool GetCurrentTouchEvent(int32& kind, int32& x, int32& y, int32& pointer) {
+    kind = x = y = pointer = -1;
+    return false;
+  }
   // A message of the host: a text and its code.
   virtual void DisplayMessage(const tq7PWString& text, int32 code) { (void)text, (void)code; }
   // A yes/no question; the answer comes back through OnOnlineModeAnswer.
@@ -324,6 +330,9 @@ class ITQ7CommonUiHost {
   virtual tq7Api::ITQ7SocialNetworkConfirmationListener* GetAlertsScreenListener() { return nullptr; }
   // The shop's account: whether the user is logged in.
   virtual bool IsShopUserLoggedIn() { return false; }
+  // The host shows the map view; asks the host to close the application.
+  virtual bool IsInMapView() { return false; }
+  virtual void ExitApplication() {}
   // The maps screen takes local maps to offer (their ids).
   virtual void OfferLocalMaps(const std::vector<uint64>& ids) { (void)ids; }
   // The alert controller lets an alert post to a network when arriving or leaving.

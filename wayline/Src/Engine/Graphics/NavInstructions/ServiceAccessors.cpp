@@ -142,3 +142,44 @@ int32 CNavInstructionsRenderer::GetUnitSystem() {
   INavInstructionsScene* scene = m_scene ? m_scene : m_services.scene;
   return scene ? scene->GetUnitSystem() : 0;
 }
+
+void CNavInstructionsRenderer::SetInstructionsRoute(const TBrowsedRoute& route, bool reset) {
+  if (reset) m_routeInstructions.ClearPosition();
+  m_routeInstructions.SetRoute(route);
+  if (CTQ7NavLayoutMgr* layout = GetNavLayout()) layout->ShowPageOfInstruction(m_routeInstructions.GetSelectedIndex());
+}
+
+void CNavInstructionsRenderer::SelectInstruction(int32 index, int32 page) {
+  tq7Api::CTQ7CommonUiNavigation* navigation = GetNavigation();
+  CTQ7NavLayoutMgr* layout = GetNavLayout();
+  if (layout && navigation && navigation->IsNavigating(true)) {
+    layout->ShowNavigationLayout(Main());
+    layout->SetPage(page);
+  }
+  m_routeInstructions.Select(index);
+}
+
+int32 CNavInstructionsRenderer::GetNavLayoutPage() {
+  CTQ7NavLayoutMgr* layout = GetNavLayout();
+  return layout ? layout->GetPage() : 0;
+}
+
+void CNavInstructionsRenderer::SetNavLayoutPage(int32 page) {
+  if (CTQ7NavLayoutMgr* layout = GetNavLayout()) layout->SetPage(page);
+}
+
+void CNavInstructionsRenderer::ResumeCurrentTouch() {
+  if (!m_hostListener) return;
+  for (const auto& each : m_touchHandlers)
+    if (each.second && each.second->HasTouches()) return;
+  int32 kind = -1, x = -1, y = -1, pointer = -1;
+  if (!m_hostListener->GetCurrentTouchEvent(kind, x, y, pointer)) return;
+  if (kind != 1 || x == -1 || y == -1 || pointer == -1) return;
+  TouchEvent(1, pointer, x, y);
+}
+
+void CNavInstructionsRenderer::ScheduleViewCheck(tq7Api::IMapService* ms) {
+  if (!ms || ms != Main() || ms->IsViewSetUp()) return;
+  if (m_timerRunning) StopControllerTimer();
+  StartControllerTimer(1, 1000);
+}

@@ -137,9 +137,11 @@ bool CNavInstructionsRenderer::HandleIntentAction(const tq7PWString& action,
   TStoredLandmark place, destination;
   if (Is(action, u"ShowOnMap")) {
     if (!Place(parameters, "latitude", "longitude", place)) return false;
-    if (CTQ7NavLayoutMgr* layout = GetNavLayout()) layout->SetDisplayMode(0);
-    m_bubbleShown = true;
-    m_bubblePlace = place;
+    if (CTQ7NavLayoutMgr* layout = GetNavLayout()) {
+      layout->SetDisplayMode(0);
+      layout->ShowNavigationLayout(Main());
+    }
+    ShowLandmarkBubble(place);
     if (m_hostListener) m_hostListener->BringMapScreenForward();
     return true;
   }

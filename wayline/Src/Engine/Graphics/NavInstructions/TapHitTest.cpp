@@ -50,7 +50,10 @@ int32 CNavInstructionsRenderer::HitTestInstructionLayer(int32 x, int32 y, tq7Api
     compass.x -= m, compass.y -= m, compass.width += 2 * m, compass.height += 2 * m;
     if (Hits(compass, x, y)) return cui::EMICompass;
   }
-  if (ms && ms == Main() && m_bubbleShown && Hits(m_bubbleRect, x, y)) return cui::EMIBubble;
+  // The drawn bubble by its own areas, else the rectangle set for it.
+  if (ms && ms == Main() && m_bubbleShown &&
+      (Hits(m_bubbleRect, x, y) || (m_bubble && m_bubble->IsShown(true) && m_bubble->HitTest(x, y))))
+    return cui::EMIBubble;
 
   const int32 kind = ms ? GetStyleKind(ms) : -1;
   if (!(ms && GetCurrentStyle(ms) && (kind == eDSKMap || kind == eDSKRouteInfo))) {

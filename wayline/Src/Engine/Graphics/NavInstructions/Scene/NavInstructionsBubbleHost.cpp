@@ -1,0 +1,65 @@
+#include "Engine/Graphics/NavInstructions/Scene/NavInstructionsBubbleHost.h"
+
+#include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
+#include "Engine/Graphics/Renderer.h"
+#include "Engine/Managers/SceneMgr.h"
+#include "Platform/Imaging/Offscreen.h"
+#include "Platform/Logger.h"
+
+recti CNavInstructionsBubbleHost::GetItemRect(cui::TMapItem item) {
+  int32 w = 0, h = 0;
+  m_controller.GetScreenSize(w, h);
+  TElementRect r;
+  tq7Api::IMapService* main = m_controller.MapServices() ? m_controller.MapServices()->GetMainMapService() : nullptr;
+  const bool found = m_controller.GetElementRect(int32(item), w, h, r, main, false, nullptr);
+  // The free part of the map: the whole screen when the style leaves it out.
+  if (item == cui::EMIEmptySpace && (!found || r.width <= 0 || r.height <= 0)) return recti(0, 0, w, h);
+  if (!found) return recti(0, 0, 0, 0);
+  return recti(r.x, r.y, r.x + r.width, r.y + r.height);
+}
+
+void CNavInstructionsBubbleHost::GetScreenSize(int32& width, int32& height) { m_controller.GetScreenSize(width, height); }
+
+TRouteState CNavInstructionsBubbleHost::GetRouteState() {
+  TRouteState s;
+  tq7Api::CTQ7CommonUiNavigation* navigation = m_controller.GetNavigation();
+  if (!navigation) return s;
+  const bool simulating = navigation->IsSimulating(false);
+  s.active = simulating || navigation->IsNavigating(false);
+  s.mode = simulating ? 2 : 0;
+  return s;
+}
+
+tq7PWString CNavInstructionsBubbleHost::GetLocalizedString(int32 id) { return m_controller.GetUIString(id); }
+
+bool CNavInstructionsBubbleHost::IconExists(int32 id) {
+  CSceneMgr* scene = Renderer().GetSceneManager();
+  tq7POffscreen image;
+  return scene && id >= 0 && scene->GetIconImage(uint32(id), 8, 8, image);
+}
+
+int32 CNavInstructionsBubbleHost::GetPoiHalfIconSize() {
+  const recti r = GetItemRect(cui::EMIBubbleDriveTo);
+  return (r.right - r.left) / 2;
+}
+
+void CNavInstructionsBubbleHost::Redraw() { m_controller.RequestRedraw(); }
+
+void CNavInstructionsBubbleHost::StartRoute(const TBubbleLandmark& landmark, int32 a, int32 b, int32 c) {
+  TQ7_LOG(TQ7_LOG_INFO, "CNavInstructionsBubbleHost::StartRoute(%s, %d, %d, %d)", tq7PAString(landmark.text).GetString(),
+          a, b, c);
+}
+
+void CNavInstructionsBubbleHost::RouteFollowUp() { TQ7_LOG(TQ7_LOG_INFO, "CNavInstructionsBubbleHost::RouteFollowUp()"); }
+
+void CNavInstructionsBubbleHost::ShowLandmarkDetails(const TBubbleLandmark& landmark) {
+  TQ7_LOG(TQ7_LOG_INFO, "CNavInstructionsBubbleHost::ShowLandmarkDetails(%s)", tq7PAString(landmark.text).GetString());
+}
+
+void CNavInstructionsBubbleHost::OpenWebView(const tq7PWString& title, const tq7PWString&, double, double) {
+  TQ7_LOG(TQ7_LOG_INFO, "CNavInstructionsBubbleHost::OpenWebView(%s)", tq7PAString(title).GetString());
+}
+
+void CNavInstructionsBubbleHost::RoutePointAction(int32 code, int32 id) {
+  TQ7_LOG(TQ7_LOG_INFO, "CNavInstructionsBubbleHost::RoutePointAction(%d, %d)", code, id);
+}

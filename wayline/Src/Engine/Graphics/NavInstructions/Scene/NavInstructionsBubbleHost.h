@@ -1,0 +1,34 @@
+// The top-level controller's information bubble drawn on the engine's GL
+// renderer: the drawing is the GL bubble host's, the layout rectangles,
+// screen, route state, texts and redraws are the controller's.
+#pragma once
+#include "Engine/Graphics/BubbleHostGL.h"
+
+class CNavInstructionsRenderer;
+
+class CNavInstructionsBubbleHost : public CBubbleHostGL {
+ public:
+  CNavInstructionsBubbleHost(CRenderer& renderer, CNavInstructionsRenderer& controller)
+      : CBubbleHostGL(renderer), m_controller(controller) {}
+
+  // The element's rectangle in the main map service's current style (the
+  // free part of the map: the whole screen when the style has none).
+  recti GetItemRect(cui::TMapItem item) override;
+  void GetScreenSize(int32& width, int32& height) override;
+  // Active while a navigation or a simulation runs; mode 2 while simulating.
+  TRouteState GetRouteState() override;
+  tq7PWString GetLocalizedString(int32 id) override;
+  // The scene has an image of the icon.
+  bool IconExists(int32 id) override;
+  int32 GetPoiHalfIconSize() override;
+  int32 GetSkyHeight() override { return 0; }
+  void Redraw() override;
+  void StartRoute(const TBubbleLandmark& landmark, int32 a, int32 b, int32 c) override;
+  void RouteFollowUp() override;
+  void ShowLandmarkDetails(const TBubbleLandmark& landmark) override;
+  void OpenWebView(const tq7PWString& title, const tq7PWString& plainText, double latitude, double longitude) override;
+  void RoutePointAction(int32 code, int32 id) override;
+
+ private:
+  CNavInstructionsRenderer& m_controller;
+};

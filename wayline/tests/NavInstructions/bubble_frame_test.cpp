@@ -1,0 +1,225 @@
+// The controller's information bubbles drawn in its frame on Mesa's
+// llvmpipe through the engine's GL renderer: the coordinates bubble of an
+// empty tap and the bubble of a tapped place, each at its anchor, and no
+// bubble once it is hidden. Pictures: navbubble_*.png.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
+#include "Engine/Graphics/NavInstructions/Scene/NavInstructionsBubbleHost.h"
+#include "gl_picture.h"
+#include "graphics_fixture.h"
+#include "support/nav_instructions_doubles.h"
+
+namespace {
+
+constexpr int kW = 480, kH = 800;
+
+// The map's cursor at a fixed screen point and place.
+class CursorMap : public wayline_test::IdleMapService {
+ public:
+  void GetCursorPosition(double& latitude, double& longitude) override { latitude = 42.5, longitude = -1.5; }
+  void GetCursorPoint(int32& x, int32& y) override { x = 240, y = 420; }
+};
+
+// The controller's scene side over the test renderer: the text batch is
+// the renderer's font batch.
+class RendererScene : public INavInstructionsScene {
+ public:
+  explicit RendererScene(CRenderer*& r) : m_renderer(r) {}
+  double GetDpi() override { return 160; }
+  bool HasLabelManager() override { return true; }
+  tq7PWString GetUIString(int32 id) override { return tq7PWString(("T" + std::to_string(id)).c_str()); }
+  int32 GetUnitSystem() override { return 0; }
+  void EnableRenderStates(uint32) override {}
+  void DisableRenderStates(uint32) override {}
+  void BeginTextBatch() override { ++batches; }
+  void EndTextBatch() override {
+    if (m_renderer && m_renderer->GetFontManager()) m_renderer->GetFontManager()->EndTextBatch();
+  }
+  uint32 GetIconTextureId(int32, int32, int32) override { return 0; }
+  tq7Api::IMapService* GetDrawnMapService() override { return drawn; }
+  bool HasNavigationService() override { return true; }
+  int32 GetCurrentRouteType() override { return 0; }
+  int32 GetAudioState() override { return 0; }
+  int64 NowMs() override { return 1000; }
+  tq7PWString GetManufacturer() override { return tq7PWString(); }
+  bool IsApplicationControllerActive() override { return false; }
+  void CreateMenuController(int32) override {}
+  tq7Api::IMapService* drawn = nullptr;
+  int32 batches = 0;
+
+ private:
+  CRenderer*& m_renderer;
+};
+
+class NoLayout : public CTQ7NavLayoutMgr {
+ public:
+  void SetDisplayMode(int32) override {}
+  bool IsARToggleBlocked() override { return false; }
+};
+
+std::string Element(const char* tag, int x, int y, int w, int h) {
+  char b[320];
+  std::snprintf(b, sizeof b,
+                "<%s>\n  <resolution screenWidth=\"480\" screenHeight=\"800\" corner=\"1\" x=\"%d\" y=\"%d\" "
+                "width=\"%d\" height=\"%d\" keepRatio=\"0\" />\n</%s>\n",
+                tag, x, y, w, h, tag);
+  return b;
+}
+
+class BubbleFrameTest : public testing_graphics::GraphicsTest {
+ protected:
+  void SetUp() override {
+    GraphicsTest::SetUp();
+    if (HasFatalFailure()) return;
+    // A resource root of its own: the fonts and the map style with the
+    // bubble's elements.
+    const std::string res = testing_graphics::TestFonts::Install("navbubble_" + std::to_string(::getpid()));
+    root = res.substr(0, res.size() - std::string("Data/Res/").size());
+    std::ofstream(res + "MapStyle.xml") << Element("EMIBubble", 40, 100, 400, 60) +
+                                               Element("EMIPushPinBubble", 0, 0, 20, 17) +
+                                               Element("EMIBubbleDriveTo", 0, 0, 32, 32) +
+                                               Element("EMIBubbleGoTo", 0, 0, 24, 24);
+    for (const char* name : {"StatusStyle.xml", "StatusStyle_AR.xml", "NavigationStyle.xml", "NavigationStyle_AR.xml",
+                             "NavigationStyle_StepByStep.xml", "RouteInfoStyle.xml"})
+      std::ofstream(res + name) << Element("EMIStatusTextBgr", 0, 760, 480, 40);
+    ASSERT_NO_FATAL_FAILURE(UseDisplay(kW, kH));
+    drawing = renderer.get();
+    c = CNavInstructionsRenderer::GetInstance();
+    c->SetServices(wayline_test::Neighbours(&sceneSide, &services, &navigation, &layout));
+    c->OnMapServiceCreated(&map);
+    ASSERT_TRUE(c->Initialize());
+    sceneSide.drawn = &map;
+    host.reset(new CNavInstructionsBubbleHost(*renderer, *c));
+    c->SetBubbleHost(host.get());
+  }
+  void TearDown() override {
+    if (CNavInstructionsRenderer::HasInstance()) CNavInstructionsRenderer::GetInstance()->Release(true);
+    CDisplayStyleProducer::Release();
+    host.reset();
+    drawing = nullptr;
+    std::error_code ec;
+    if (!root.empty()) std::filesystem::remove_all(root, ec);
+    GraphicsTest::TearDown();
+  }
+  // One frame of the instruction layer over a black screen.
+  void Frame(const char* picture) {
+    renderer->BeginFrame();
+    renderer->Set2DMode(true);
+    c->PreOverlay();
+    c->Overlay();
+    glFinish();
+    frame = gl->readPixels();
+    testing_graphics::DumpFramebuffer(*gl, picture);
+  }
+  uint32 Px(int x, int y) const {
+    const uint8_t* p = &frame[(size_t(kH - 1 - y) * kW + x) * 4];
+    return uint32(p[0]) | uint32(p[1]) << 8 | uint32(p[2]) << 16;
+  }
+  static bool Grey(uint32 c, int level, int tolerance = 3) {
+    for (int k = 0; k < 3; ++k)
+      if (std::abs(int((c >> (8 * k)) & 0xFF) - level) > tolerance) return false;
+    return true;
+  }
+  // Dark grey pixels of a rectangle: the text's ink.
+  int Ink(const recti& r) const {
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) n += (Px(x, y) & 0xFF) < 128 && Grey(Px(x, y), Px(x, y) & 0xFF, 40);
+    return n;
+  }
+  // The plate's colour inside the rectangle's right end, black beside it
+  // and above it, the arrow's colour below it at the anchor.
+  void ExpectBubbleAt(const recti& r, int anchorX) {
+    ASSERT_LT(r.left, r.right);
+    ASSERT_LT(r.top, r.bottom);
+    const int midY = (r.top + r.bottom) / 2;
+    EXPECT_TRUE(Grey(Px(r.right - 3, midY), 240)) << std::hex << Px(r.right - 3, midY);
+    if (r.left >= 3) {
+      EXPECT_EQ(0u, Px(r.left - 3, midY)) << "beside the bubble";
+    }
+    EXPECT_EQ(0u, Px(r.right - 3, r.top - 3)) << "above it";
+    EXPECT_TRUE(Grey(Px(anchorX, r.bottom + 3), 240)) << "the arrow " << std::hex << Px(anchorX, r.bottom + 3);
+    EXPECT_GT(Ink(c->GetBubble()->GetTextArea()), 20) << "the text is drawn";
+  }
+  // Plate-coloured pixels of the frame.
+  int PlatePixels() const {
+    int n = 0;
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) n += Grey(Px(x, y), 240);
+    return n;
+  }
+
+  CRenderer* drawing = nullptr;
+  std::string root;
+  RendererScene sceneSide{drawing};
+  CursorMap map;
+  wayline_test::OneMapServices services{&map, kW, kH};
+  wayline_test::IdleNavigation navigation;
+  NoLayout layout;
+  std::unique_ptr<CNavInstructionsBubbleHost> host;
+  CNavInstructionsRenderer* c = nullptr;
+  std::vector<uint8_t> frame;
+};
+
+TEST_F(BubbleFrameTest, AnEmptyTapDrawsTheCoordinatesBubbleAtTheCursorUntilItIsHidden) {
+  Frame("navbubble_none.png");
+  EXPECT_EQ(0, PlatePixels()) << "no bubble before a tap";
+
+  std::vector<TTapItem> none;
+  c->HandleTapOnLandmark(none, 240, 420, false);
+  ASSERT_TRUE(c->IsBubbleShown(0));
+  Frame("navbubble_coordinates.png");
+  ASSERT_NE(nullptr, c->GetBubble());
+  ASSERT_TRUE(c->GetBubble()->IsShown(true)) << "drawn in the frame";
+  ASSERT_EQ(1u, c->GetBubble()->GetRowCount());
+  const recti r = c->GetBubble()->GetRect();
+  EXPECT_LE(r.bottom, 420) << "above the cursor";
+  ExpectBubbleAt(r, 240);
+  EXPECT_GE(sceneSide.batches, 2);
+
+  c->HideBubble(true);
+  Frame("navbubble_hidden.png");
+  EXPECT_FALSE(c->GetBubble()->IsShown(false));
+  EXPECT_EQ(0, PlatePixels()) << "the hidden bubble leaves the map";
+}
+
+TEST_F(BubbleFrameTest, ATappedPlaceIsShownAtItsRectangleAndFollowsTheNextTap) {
+  std::vector<TTapItem> items(1);
+  items[0].landmark.name = tq7PWString("Cafe Wayline");
+  items[0].rect = TElementRect{100, 300, 40, 40};
+  c->HandleTapOnLandmark(items, 120, 320, false);
+  ASSERT_TRUE(c->IsBubbleShown(0));
+  Frame("navbubble_place.png");
+  ASSERT_TRUE(c->GetBubble()->IsShown(true));
+  recti r = c->GetBubble()->GetRect();
+  EXPECT_LE(r.bottom, 320) << "above the place's centre";
+  ExpectBubbleAt(r, 120);
+  EXPECT_EQ(cui::EMIBubble, c->HitTestInstructionLayer(r.right - 5, (r.top + r.bottom) / 2, &map)) << "a tap on it";
+  EXPECT_NE(cui::EMIBubble, c->HitTestInstructionLayer(r.right + 5, r.bottom + 40, &map));
+  const int shortInk = Ink(c->GetBubble()->GetTextArea());
+
+  // Another place further down with a longer name: the bubble moves and
+  // carries the new text.
+  c->HideBubble(true);
+  items.assign(1, TTapItem());
+  items[0].landmark.name = tq7PWString("Museum of the Valleys and Mountains");
+  items[0].rect = TElementRect{300, 560, 40, 40};
+  c->HandleTapOnLandmark(items, 320, 580, false);
+  Frame("navbubble_place_moved.png");
+  ASSERT_TRUE(c->GetBubble()->IsShown(true));
+  r = c->GetBubble()->GetRect();
+  EXPECT_GT(r.top, 320) << "moved to the second place";
+  EXPECT_LE(r.bottom, 580);
+  ExpectBubbleAt(r, 320);
+  EXPECT_GT(Ink(c->GetBubble()->GetTextArea()), shortInk) << "the longer name";
+}
+
+}  // namespace
