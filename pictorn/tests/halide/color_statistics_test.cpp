@@ -49,14 +49,16 @@ TEST(RgbToYcbcr, WorkedValues) {
 }
 
 TEST(RgbToYcbcr, MatchesReferenceOnEveryPath) {
-  // Width 3 takes the serial path, the others the vector path with a last
-  // vector moved back; 4 channels: the alpha plane is never read.
-  for (int width : {3, 4, 7, 37}) {
+  // Width 3 takes the serial path, the others vectors of 4 or of the
+  // target's width with a last vector moved back; 21 rows end in a short band
+  // of rows; 4 channels: the alpha plane is never read.
+  const int rows = 21;
+  for (int width : {3, 4, 7, 37, 70}) {
     SCOPED_TRACE(width);
-    Image<uint8_t> in = RandomImage(width, 5, 4, 7 + width);
-    Image<uint8_t> out({width, 5, 3});
+    Image<uint8_t> in = RandomImage(width, rows, 4, 7 + width);
+    Image<uint8_t> out({width, rows, 3});
     ASSERT_EQ(rgb_to_ycbcr(in.buf(), out.buf()), 0);
-    for (int y = 0; y < 5; ++y) {
+    for (int y = 0; y < rows; ++y) {
       for (int x = 0; x < width; ++x) {
         auto e = ref::Ycbcr(in(x, y, 0), in(x, y, 1), in(x, y, 2));
         for (int c = 0; c < 3; ++c) ASSERT_EQ(out(x, y, c), e[c]) << x << "," << y << "," << c;

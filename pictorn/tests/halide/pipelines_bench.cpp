@@ -68,6 +68,17 @@ void BM_RgbToYcbcr_OpenCV(benchmark::State& state) {
   for (auto _ : state) cv::cvtColor(in, out, cv::COLOR_RGB2YCrCb);
   Pixels(state);
 }
+// Planar results as ours are: the conversion, then one plane per channel.
+void BM_RgbToYcbcr_OpenCVPlanar(benchmark::State& state) {
+  cv::Mat in = RgbChunky(), out;
+  std::vector<cv::Mat> planes(3);
+  for (auto& plane : planes) plane.create(kH, kW, CV_8UC1);
+  for (auto _ : state) {
+    cv::cvtColor(in, out, cv::COLOR_RGB2YCrCb);
+    cv::split(out, planes);
+  }
+  Pixels(state);
+}
 
 void BM_SaturationFromYcbcr(benchmark::State& state) {
   Image<uint8_t> out({kW, kH});
@@ -293,6 +304,7 @@ void BM_StructureMask_Reference(benchmark::State& state) {
 BENCHMARK(BM_RgbToYcbcr)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RgbToYcbcr_Reference)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RgbToYcbcr_OpenCV)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RgbToYcbcr_OpenCVPlanar)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SaturationFromYcbcr)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SaturationFromYcbcr_Reference)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ImageHistogram)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -445,7 +457,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::Finalize();
     std::printf("\nSpeed of each pipeline relative to the alternative (higher is faster):\n");
     for (const auto& [name, t] : seconds_) {
-      for (const char* suffix : {"_Reference", "_OpenCV", "_OpenCVRemap", "_Memcpy"}) {
+      for (const char* suffix : {"_Reference", "_OpenCV", "_OpenCVPlanar", "_OpenCVRemap", "_Memcpy"}) {
         std::string other = name;
         size_t at = other.find('/');
         std::string base = other.substr(0, at),

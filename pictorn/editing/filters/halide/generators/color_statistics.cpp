@@ -14,15 +14,19 @@ class RgbToYcbcr : public Generator<RgbToYcbcr> {
   Output<Buffer<uint8_t, 3>> f1{"f1"};
 
   void generate() {
-    Expr r = cast<uint32_t>(input(x, y, 0)) * 257;
-    Expr g = cast<uint32_t>(input(x, y, 1)) * 257;
-    Expr b = cast<uint32_t>(input(x, y, 2)) * 257;
+    // 257 * v * w equals 257 * (v * w) modulo 2^32: each 8-bit sample times
+    // its 16-bit weight is a 16 x 16 -> 32-bit product, and the factor 257
+    // a shift and an add on the sum.
+    auto u = [](uint32_t v) { return Internal::make_const(UInt(32), static_cast<uint64_t>(v)); };
+    auto times = [&](int channel, uint32_t w) {
+      return cast<uint32_t>(cast<uint16_t>(input(x, y, channel))) * u(w);
+    };
+    auto times_257 = [](Expr s) { return (s << 8) + s; };
     // The chroma sums are signed; formed modulo 2^32 with the offset
     // 2^31 - 2^15 every sum lands in 0 .. 4294901760.
-    auto u = [](uint32_t v) { return Internal::make_const(UInt(32), static_cast<uint64_t>(v)); };
-    Expr t_y = r * u(19595) + g * u(38469) + b * u(7471) + u(32768);
-    Expr t_cb = b * u(32768) - r * u(11075) - g * u(21692) + u(2147450880u);
-    Expr t_cr = r * u(32768) - g * u(27459) - b * u(5308) + u(2147450880u);
+    Expr t_y = times_257(times(0, 19595) + times(1, 38469) + times(2, 7471)) + u(32768);
+    Expr t_cb = times_257(times(2, 32768) - times(0, 11075) - times(1, 21692)) + u(2147450880u);
+    Expr t_cr = times_257(times(0, 32768) - times(1, 27459) - times(2, 5308)) + u(2147450880u);
     auto scale = [](Expr t) { return cast<uint8_t>((t + (t >> 24)) >> 24); };
     f1(x, y, c) = select(c == 0, scale(t_y), c == 1, scale(t_cb), scale(t_cr));
   }
@@ -31,12 +35,22 @@ class RgbToYcbcr : public Generator<RgbToYcbcr> {
     input.dim(0).set_stride(1);
     f1.dim(0).set_stride(1);
     f1.bound(c, 0, 3);
+    // Bands of rows in parallel, each row one plane after the other. Vectors
+    // of 4 columns decide the columns an input of 4 or more asks for; an
+    // output at least as wide as the target's natural vector of bytes is
+    // covered in those wider vectors, which ask for the same columns.
+    const int vec = natural_vector_size<uint8_t>();
+    Expr vector_rows = input.dim(0).extent() >= 4;
     f1.reorder(x, c, y).unroll(c);
-    f1.specialize(input.dim(0).extent() >= 4).vectorize(x, 4).parallel(y);
+    f1.specialize(vector_rows && f1.dim(0).extent() >= vec)
+        .vectorize(x, vec)
+        .split(y, yo, yi, 16, TailStrategy::GuardWithIf)
+        .parallel(yo);
+    f1.specialize(vector_rows).vectorize(x, 4).split(y, yo, yi, 16, TailStrategy::GuardWithIf).parallel(yo);
   }
 
  private:
-  Var x{"x"}, y{"y"}, c{"c"};
+  Var x{"x"}, y{"y"}, c{"c"}, yo{"yo"}, yi{"yi"};
 };
 
 // Twice the distance of (Cb, Cr) from the centre of the chroma square, in
