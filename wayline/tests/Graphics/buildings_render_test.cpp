@@ -361,6 +361,7 @@ TEST_F(BuildingsRenderTest, TheScenesGLSideDrawsItsLandmarksWithItsSurfaceRender
     ASSERT_NE(nullptr, side.GetSurfaces());
     EXPECT_NE(nullptr, scene.GetVBOScene().GetParts().renderer);
     EXPECT_EQ(&side.GetArrowCanvas(), scene.GetVBOScene().GetParts().arrows);
+    EXPECT_NE(nullptr, scene.GetVBOScene().GetBuildingTextures()) << "the blocks take the surfaces' textures";
 
     const mapwriter::LandmarkModel& m = town.landmark;
     const int32 left = town.buildingsRect[0] + m.dx, south = town.buildingsRect[1] + m.dy, side60 = 60;
@@ -399,5 +400,65 @@ TEST_F(BuildingsRenderTest, TheScenesGLSideDrawsItsLandmarksWithItsSurfaceRender
     side.Detach();
     EXPECT_EQ(nullptr, scene.GetVBOScene().GetParts().renderer);
     EXPECT_EQ(nullptr, scene.GetVBOScene().GetParts().arrows);
+    EXPECT_EQ(nullptr, scene.GetVBOScene().GetBuildingTextures());
   }
+}
+
+// The town's houses drawn from their buffers with the surface renderer's
+// wall texture, tilted by 50 degrees: the roofs take the walls' layer colour
+// at the texture's top row, half covering (the ground shows through), and
+// the walls under them fade towards their feet; the edges' pass leaves the
+// surfaces in buffer mode; town_buildings_textured.png.
+TEST_F(BuildingsRenderTest, TownBuildingsTakeTheWallTextureFromTheirBuffers) {
+  struct WallHost : PlainSurfaceHost {
+    uint32 GetWallLayerColour() override { return 0xFF2080E0u; }  // red E0, green 80, blue 20
+  } host;
+  const mapwriter::Town town(Options());
+  int32 x0 = 0, y0 = 0;
+  ASSERT_NO_FATAL_FAILURE(LoadTile(town, x0, y0));
+  CSurfaceRendererHW surfaces(host);
+  ASSERT_TRUE(surfaces.Init());
+  CBuildingTexturesGL textures(*renderer, surfaces);
+  vscene->textures = &textures;
+  CQTreeNode* list[1] = {node.get()};
+  auto frame = [&](bool tilted) {
+    for (int k = 0; k < 2; ++k) {  // hand-over and build, then the uploaded buffers
+      renderer->BeginFrame();
+      camera.m_gridOffset = vec2i(x0 * 32, y0 * 32);
+      if (tilted) testing_graphics::TiltedMapIsScreen(*renderer, W * 2, H * 2, 50.f);
+      else testing_graphics::MapIsScreen(*renderer, W, H);
+      renderer->ApplyMatrices();
+      ASSERT_TRUE(CBuildingsVBO::RenderBuildings(vscene.get(), list, 1));
+      Read();
+    }
+  };
+  ASSERT_NO_FATAL_FAILURE(frame(false));
+  EXPECT_NE(-1, surfaces.GetWallTextureId());
+  EXPECT_NE(-1, surfaces.GetShadeTextureId());
+  EXPECT_TRUE(surfaces.GetBufferMode());
+  // the texture's top row: the colour with alpha byte 180 over the black ground
+  const uint32 roof = At(30, H - 1 - 30);
+  auto channel = [](uint32 c, int i) { return int(c >> (8 * i) & 0xFF); };
+  const int want[3] = {0xE0 * 180 / 255, 0x80 * 180 / 255, 0x20 * 180 / 255};
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(want[i], channel(roof, i), 4) << i << " " << std::hex << roof;
+  EXPECT_EQ(0xFF000000u, At(5, H - 1 - 5)) << "the street corner before the house";
+
+  ASSERT_NO_FATAL_FAILURE(frame(true));
+  testing_graphics::DumpFramebuffer(*gl, "town_buildings_textured.png");
+  // in each column the lit pixels from the highest down: the lowest lit
+  // pixel under a wall is darker than the highest one of the same run
+  int fading = 0, columns = 0;
+  for (int x = 0; x < W; ++x) {
+    int y = 0;
+    while (y < H && At(x, y) == 0xFF000000u) ++y;
+    if (y == H) continue;
+    const int top = y;
+    while (y + 1 < H && At(x, y + 1) != 0xFF000000u) ++y;
+    if (y - top < 4) continue;
+    ++columns;
+    fading += channel(At(x, y), 0) + 8 < channel(At(x, top), 0);
+  }
+  ASSERT_GT(columns, 10);
+  EXPECT_GT(fading, columns / 2) << "columns whose walls fade towards the ground";
+  vscene->textures = nullptr;
 }

@@ -23,10 +23,13 @@ class FakeHost : public testing_support::BubbleHostAnswers<IBubbleHost> {
     ++widths;
     return int32(t.GetLength()) * size / 2;
   }
-  void DrawBubble(const recti& b, const recti&, int32 rows, int32 pressed, const recti& arrow) override {
+  void DrawBubble(const recti& b, const recti& plate, const tq7std::vector<uint8>& plates, int32 pressed,
+                  const recti& arrow) override {
     bubbles.push_back(b);
     arrows.push_back(arrow);
-    lastRows = rows;
+    iconPlate = plate;
+    iconPlates.assign(plates.begin(), plates.end());
+    lastRows = int(plates.size());
     lastPressed = pressed;
   }
   void DrawIcon(int32 id, const recti&) override { icons.push_back(id); }
@@ -36,6 +39,8 @@ class FakeHost : public testing_support::BubbleHostAnswers<IBubbleHost> {
   float ppm = 6.3f;
   int widths = 0, lastRows = 0, lastPressed = -2;
   std::vector<recti> bubbles, arrows;
+  recti iconPlate;
+  std::vector<int> iconPlates;
   std::vector<int32> icons;
   std::vector<std::string> texts;
 };
@@ -263,3 +268,32 @@ TEST_F(BubbleTest, KeepOnScreenMovesTheAnchorIntoTheFreeSpace) {
 }
 
 }  // namespace
+
+// The rows whose icon has an action variant (a landmark icon with an action
+// icon) have their icon on a plate of their own: the host is told which, and
+// where the plate lies (after the margin, icon side + margin wide, at the
+// second row's icon height).
+TEST_F(BubbleTest, RowsWithAnActionVariantHaveTheirOwnIconPlate) {
+  const struct {
+    bool actions;
+    TRouteState route;
+    std::vector<int> plates;
+  } cases[] = {
+      {false, {}, {1}},                   // kind 0: 22000 with its action icon
+      {true, {}, {1, 0, 0}},              // kind 1 with its action icon, go-to, add-stop
+      {true, {true, 0}, {1, 0, 0, 0}},    // and the 22184 row, which has no action icon
+      {true, {true, 2}, {1, 0, 0, 0}},    // kind 1 shows 22013 in mode 2
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.actions << " " << c.route.active << " " << c.route.mode);
+    host.route = c.route;
+    bubble->ShowForLandmark(Landmark("Cafe"), 240, 400, c.actions);
+    bubble->SetAnchor(vec2i(240, 400));
+    ASSERT_TRUE(bubble->Render(recti(0, 0, 480, 800)));
+    EXPECT_EQ(c.plates, host.iconPlates);
+    const recti& b = host.bubbles.back();
+    const int32 h = 40, m = 6, side = 32;
+    EXPECT_EQ(recti(b.left + m, b.top + h + (h - side) / 2, b.left + m + side + m, b.top + h + (h - side) / 2 + side),
+              host.iconPlate);
+  }
+}

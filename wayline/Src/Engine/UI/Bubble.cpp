@@ -412,8 +412,15 @@ bool CBubble::Render(const recti& area) {
   m_drawn = true;
   m_iconArea = m_actionArea = m_textArea = kEmpty;
   const int32 plateLeft = m_rect.left + m, plateTop = top + h + (h - iconSide) / 2;
-  m_host.DrawBubble(m_rect, recti(plateLeft, plateTop, plateLeft + iconSide + m, plateTop + iconSide), n, pressedRow,
-                    arrow);
+  // rows whose icon has an action variant take it on a plate of its own
+  tq7std::vector<uint8> iconPlates;
+  if (!iconPlates.resize(uint32(n))) return false;
+  for (int32 i = 0; i < n; ++i) {
+    const CBubbleItem& row = *m_rows[uint32(i)];
+    iconPlates[uint32(i)] = row.HasActionIcon() && IconVariant(row.GetIcon()) ? 1 : 0;
+  }
+  m_host.DrawBubble(m_rect, recti(plateLeft, plateTop, plateLeft + iconSide + m, plateTop + iconSide), iconPlates,
+                    pressedRow, arrow);
   bool firstVariant = false;
   for (int32 i = 0; i < n; ++i) {
     const CBubbleItem& row = *m_rows[uint32(i)];

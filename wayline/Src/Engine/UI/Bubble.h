@@ -50,8 +50,11 @@ class IBubbleHost {
   virtual int32 GetSkyHeight() = 0;
   virtual void Redraw() = 0;
   // Drawing.
-  virtual void DrawBubble(const recti& bubble, const recti& iconPlate, int32 rows, int32 pressedRow,
-                          const recti& arrow) = 0;
+  // The plates of the rows, the pressed row's highlight (-1: none) and the
+  // arrow. iconPlates holds one entry a row: 1 when the row's icon has an
+  // action variant and lies on a plate of its own, as wide as iconPlate.
+  virtual void DrawBubble(const recti& bubble, const recti& iconPlate, const tq7std::vector<uint8>& iconPlates,
+                          int32 pressedRow, const recti& arrow) = 0;
   virtual void DrawIcon(int32 id, const recti& square) = 0;
   virtual tq7PWString FitTextToRect(const tq7PWString& text, int32 width, int32 fontSize) = 0;
   // alignH 1 left, 4 centre; alignV 32 middle, 16 baseline.
