@@ -207,13 +207,10 @@ struct LandmarkScene : NoScene {
     return data;
   }
   void BeginBuildings() override {
-    renderer->Enable(PF_DepthTest);
-    renderer->Enable(PF_Blend);
+    drawer->BeginBuildings();
+    lit = renderer->IsEnabled(PF_Lighting) && renderer->IsEnabled(PF_DepthTest) && renderer->IsEnabled(PF_Blend);
   }
-  void EndBuildings() override {
-    renderer->Disable(PF_Blend);
-    renderer->Disable(PF_DepthTest);
-  }
+  void EndBuildings() override { drawer->EndBuildings(); }
   void DrawModel(CBuildingItem* item, int32) override {
     ++models;
     drawn += drawer->Draw(*static_cast<C3DLandmarkItem_v2*>(item), buildings);
@@ -233,13 +230,14 @@ struct LandmarkScene : NoScene {
   std::unique_ptr<tq7PBinMem> stream;
   uint32 tile = 0;
   int models = 0, drawn = 0, reads = 0;
+  bool lit = false;
 };
 }  // namespace
 
 // The town's textured landmark drawn by the buildings resource through the
 // surface renderer, seen from above: its roof shows the texture's red left
-// and blue right half where the mask keeps the texture and the ground where
-// it does not. The first drawing makes the texture and releases the image;
+// and blue right half, shaded by the buildings' light, where the mask keeps
+// the texture and the ground where it does not. The first drawing makes the texture and releases the image;
 // after a context loss the image is read again from the tile's block and
 // the texture made anew; the item deletes its texture when it goes.
 TEST_F(BuildingsRenderTest, TownLandmarkDrawsTexturedThroughTheSurfaceRenderer) {
@@ -307,12 +305,16 @@ TEST_F(BuildingsRenderTest, TownLandmarkDrawsTexturedThroughTheSurfaceRenderer) 
     const int px = int((x + side / 2) / perPixel), py = int((y + side / 2) / perPixel);
     return At(px, H - 1 - py);
   };
-  auto red = [](uint32 c) { return (c & 0xFF) > 180 && (c >> 16 & 0xFF) < 80; };
-  auto blue = [](uint32 c) { return (c >> 16 & 0xFF) > 180 && (c & 0xFF) < 80; };
+  // (shaded by the buildings' light: below the texture's full 0xF8)
+  auto red = [](uint32 c) { return (c & 0xFF) > 120 && (c & 0xFF) < 0xF0 && (c >> 16 & 0xFF) < 60; };
+  auto blue = [](uint32 c) { return (c >> 16 & 0xFF) > 120 && (c >> 16 & 0xFF) < 0xF0 && (c & 0xFF) < 60; };
   ASSERT_NO_FATAL_FAILURE(frame());
   testing_graphics::DumpFramebuffer(*gl, "town_landmark_above.png");
   EXPECT_EQ(1, lscene.models);
   EXPECT_EQ(1, lscene.drawn);
+  EXPECT_TRUE(lscene.lit) << "the pass's states and light";
+  EXPECT_FALSE(renderer->IsEnabled(PF_Lighting)) << "and off after it";
+  EXPECT_FALSE(renderer->IsEnabled(PF_DepthTest));
   EXPECT_NE(-1, item->GetTexture()) << "the texture is made";
   EXPECT_FALSE(item->GetModel().image.HasBits()) << "and the image's pixels released";
   EXPECT_EQ(0, lscene.reads);
@@ -369,11 +371,13 @@ TEST_F(BuildingsRenderTest, TheScenesGLSideDrawsItsLandmarksWithItsSurfaceRender
     camera.m_gridOffset = vec2i((left - side60 / 2) * 32, (south - side60 / 2) * 32);
     testing_graphics::MapIsScreen(*renderer, 2 * side60, 2 * side60 * H / W);
     renderer->ApplyMatrices();
-    renderer->Enable(PF_DepthTest);
-    renderer->Enable(PF_Blend);
+    scene.GetMapResExtScene().BeginBuildings();
+    EXPECT_TRUE(renderer->IsEnabled(PF_Lighting)) << "the GL side lights the buildings";
+    EXPECT_TRUE(renderer->IsEnabled(PF_DepthTest));
     scene.GetMapResExtScene().DrawModel(item, 0);
-    renderer->Disable(PF_Blend);
-    renderer->Disable(PF_DepthTest);
+    scene.GetMapResExtScene().EndBuildings();
+    EXPECT_FALSE(renderer->IsEnabled(PF_Lighting));
+    EXPECT_FALSE(renderer->IsEnabled(PF_Blend));
     Read();
     testing_graphics::DumpFramebuffer(*gl, "scene_landmark_above.png");
     const double perPixel = 2.0 * side60 / W;
@@ -381,8 +385,8 @@ TEST_F(BuildingsRenderTest, TheScenesGLSideDrawsItsLandmarksWithItsSurfaceRender
       return At(int((x + side60 / 2) / perPixel), H - 1 - int((y + side60 / 2) / perPixel));
     };
     EXPECT_NE(-1, item->GetTexture());
-    EXPECT_TRUE((at(15, 15) & 0xFF) > 180 && (at(15, 15) >> 16 & 0xFF) < 80) << std::hex << at(15, 15);
-    EXPECT_TRUE((at(45, 15) >> 16 & 0xFF) > 180 && (at(45, 15) & 0xFF) < 80) << std::hex << at(45, 15);
+    EXPECT_TRUE((at(15, 15) & 0xFF) > 120 && (at(15, 15) >> 16 & 0xFF) < 60) << std::hex << at(15, 15);
+    EXPECT_TRUE((at(45, 15) >> 16 & 0xFF) > 120 && (at(45, 15) & 0xFF) < 60) << std::hex << at(45, 15);
     EXPECT_EQ(0xFF000000u, at(-20, -20)) << "beside the landmark";
     // a lost context takes the surfaces' textures: made again at their bind
     ASSERT_TRUE(side.GetSurfaces()->BindWallTexture(*renderer));

@@ -119,12 +119,16 @@ void CBuildingsVBO::DrawBuildings(int32 pass) {
 bool CBuildingsVBO::RenderBuildings(IVBOScene* scene, CQTreeNode* const* nodes, int32 count) {
   VBOBuildPass(scene, nodes, count, kVBO_Buildings);
   IVBORenderer* r = scene->GetVBORenderer();
-  const uint32 kDepth = 1, kBlend = kVBO_StateBlend, kTexture = 32, kShadeTexture = 64;
+  const uint32 kDepth = 1, kBlend = kVBO_StateBlend, kTexture = 32, kShadeTexture = 64, kLighting = 2048,
+               kAlphaTest = 4096;
   // the attribute of each vertex is its (u, v) on the wall texture, 32767
   // standing for 1.0: v 1.0 at the foot, near 0 at the top
   r->SetTexCoordScale16(true);
   r->SetState(kDepth, true);
   r->SetState(kBlend, true);
+  // the blocks carry no normals: unlit, whatever the landmarks before them
+  r->SetState(kAlphaTest, false);
+  r->SetState(kLighting, false);
   auto drawAll = [&](int32 pass) {
     for (int32 i = 0; i < count; ++i)
       if (CMapVBO* v = nodes[i]->GetVBO(kVBO_Buildings)) static_cast<CBuildingsVBO*>(v)->DrawBuildings(pass);
