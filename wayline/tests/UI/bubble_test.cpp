@@ -1,6 +1,7 @@
 // The information bubble: layout scale, geometry around the anchor, rows
 // and their icons, the cached width, taps and the row actions, keeping the
 // bubble on the free part of the map.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -296,4 +297,56 @@ TEST_F(BubbleTest, RowsWithAnActionVariantHaveTheirOwnIconPlate) {
     EXPECT_EQ(recti(b.left + m, b.top + h + (h - side) / 2, b.left + m + side + m, b.top + h + (h - side) / 2 + side),
               host.iconPlate);
   }
+}
+
+// A tap on several landmarks shows the first with the route row of the
+// route state; on several traffic events the first; both anchors are the
+// tap. The hides take the bubble away only for their kind of first row.
+TEST_F(BubbleTest, ListsShowTheirFirstEntryAndHidesTakeTheirKindAway) {
+  const TBubbleLandmark two[2] = {Landmark("First"), Landmark("Second")};
+  const struct {
+    bool actions;
+    TRouteState route;
+    std::vector<int32> kinds;
+  } cases[] = {
+      {false, {}, {0}}, {true, {}, {1, 3}}, {true, {true, 0}, {1, 4}}, {true, {true, 2}, {1, 5}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.actions << " " << c.route.active << " " << c.route.mode);
+    host.route = c.route;
+    bubble->ShowForLandmarks(two, 2, 200, 300, c.actions);
+    ASSERT_TRUE(bubble->IsShown(false));
+    std::vector<int32> kinds;
+    ASSERT_TRUE(bubble->Render(recti(0, 0, 480, 800)));
+    EXPECT_EQ(vec2i(200, 300), bubble->GetAnchor());
+    for (uint32 i = 0; i < bubble->GetRowCount(); ++i) kinds.push_back(bubble->GetRow(i).GetKind());
+    EXPECT_EQ(c.kinds, kinds);
+  }
+  EXPECT_TRUE(std::find(host.texts.begin(), host.texts.end(), "First") != host.texts.end());
+  EXPECT_TRUE(std::find(host.texts.begin(), host.texts.end(), "Second") == host.texts.end());
+  bubble->ShowForLandmarks(two, 0, 200, 300, true);
+  EXPECT_EQ(0u, bubble->GetRowCount()) << "an empty list gives no rows";
+
+  // the hides: a landmark row stays, a point row and a traffic row go
+  bubble->ShowForLandmarks(two, 1, 200, 300, false);
+  bubble->HideIfPointRow();
+  bubble->HideIfTrafficRow();
+  EXPECT_TRUE(bubble->IsShown(false));
+  bubble->ShowForPoint(5, 1, 2, 240, 400);
+  ASSERT_EQ(1u, bubble->GetRowCount());
+  bubble->HideIfTrafficRow();
+  EXPECT_TRUE(bubble->IsShown(false));
+  bubble->HideIfPointRow();
+  EXPECT_FALSE(bubble->IsShown(false));
+  EXPECT_EQ(0u, bubble->GetRowCount());
+  TBubbleTrafficEvent events[2];
+  events[0].parts[0] = tq7PWString(u"Jam");
+  bubble->ShowForTrafficEvents(events, 2, 100, 500);
+  ASSERT_EQ(1u, bubble->GetRowCount());
+  EXPECT_TRUE(bubble->GetRow(0).IsTraffic());
+  EXPECT_EQ(vec2i(100, 500), bubble->GetAnchor());
+  bubble->HideIfPointRow();
+  EXPECT_TRUE(bubble->IsShown(false));
+  bubble->HideIfTrafficRow();
+  EXPECT_FALSE(bubble->IsShown(false));
 }

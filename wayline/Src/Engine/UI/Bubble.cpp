@@ -242,6 +242,35 @@ void CBubble::ShowForTrafficEvent(const TBubbleTrafficEvent& e, int32 x, int32 y
   Show(false);
 }
 
+void CBubble::ShowForLandmarks(const TBubbleLandmark* landmarks, uint32 count, int32 x, int32 y, bool actions) {
+  if (m_shown) Hide(false);
+  if (landmarks && count) {
+    const TBubbleLandmark& l = landmarks[0];
+    AddRow(CBubbleItem::FromLandmark(m_host, l, actions ? 1 : 0));
+    if (actions) {
+      const TRouteState st = m_host.GetRouteState();
+      AddRow(CBubbleItem::FromLandmark(m_host, l, !st.active ? 3 : st.mode != 2 ? 4 : 5));
+    }
+  }
+  m_storedAnchor = m_anchor = vec2i(x, y);
+  Show(false);
+}
+
+void CBubble::ShowForTrafficEvents(const TBubbleTrafficEvent* events, uint32 count, int32 x, int32 y) {
+  if (m_shown) Hide(false);
+  if (events && count) AddRow(CBubbleItem::FromTrafficEvent(m_host, events[0]));
+  m_storedAnchor = m_anchor = vec2i(x, y);
+  Show(false);
+}
+
+void CBubble::HideIfPointRow() {
+  if (!m_rows.empty() && m_rows[0]->HasPoint()) Hide(true);
+}
+
+void CBubble::HideIfTrafficRow() {
+  if (!m_rows.empty() && m_rows[0]->IsTraffic()) Hide(true);
+}
+
 void CBubble::Show(bool keepMap) {
   m_keepMap = keepMap;
   if (!keepMap) KeepOnScreen();
