@@ -60,6 +60,7 @@ if [ -x "$sheet" ]; then
   LIBGL_ALWAYS_SOFTWARE=1 GRAPHICS_DUMP_DIR="$out/renderer" "$sheet" \
     --gtest_filter='BubblePictureTest.*:StreetChainsPictureTest.*:SurfaceTest.AHouse*' >/dev/null
   echo "information bubble: $out/renderer/bubble_1_row.png, $out/renderer/bubble_3_rows.png, $out/renderer/bubble_3_rows_pressed.png, $out/renderer/bubble_3_rows_landscape.png"
+  echo "bubble rows' own icon plate: $out/renderer/bubble_icon_plate.png, $out/renderer/bubble_icon_plate_pressed.png"
   echo "street-name chains with their labels: $out/renderer/street_chains.png, house walls: $out/renderer/house_walls.png"
   andorra="$build/wayline/tests/support/wayline_andorra_frame_tests"
   if [ -x "$andorra" ]; then
@@ -75,6 +76,7 @@ if [ -x "$sheet" ]; then
     echo "their edges (the edges display variant) from above: $out/renderer/town_building_edges.png"
     echo "the textured landmark from above: $out/renderer/town_landmark_above.png"
     echo "the same landmark drawn by the scene's surface renderer: $out/renderer/scene_landmark_above.png"
+    echo "the town's houses with the wall texture from their buffers, tilted: $out/renderer/town_buildings_textured.png"
   fi
 else
   echo "renderer tests not built ($sheet)"

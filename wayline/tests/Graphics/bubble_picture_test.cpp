@@ -109,6 +109,34 @@ TEST_F(BubblePictureTest, OneRowShowsItsPlateIconTextAndArrow) {
   EXPECT_LT(square.left, square.right);
 }
 
+// A row whose icon has an action variant shows the icon on a plate of its
+// own: after the margin, icon side + margin wide, with a line at its right;
+// the first of three rows has one, the second none, and the pressed first
+// row keeps it as it is, highlighted after it.
+TEST_F(BubblePictureTest, AnActionVariantRowHasItsOwnIconPlate) {
+  bubble->ShowForLandmark(Landmark("Cafe Wayline"), 240, 400, true);
+  ASSERT_EQ(3u, bubble->GetRowCount());
+  ASSERT_TRUE(Frame("bubble_icon_plate.png"));
+  const recti r = bubble->GetRect();
+  const int m = 6, side = 32, h = (r.bottom - r.top) / 3;
+  const int plateRight = r.left + m + side + m;
+  // a plate column beside the icon square, near the row's top
+  const int x = plateRight - 2, y0 = r.top + 2, y1 = r.top + h + 2;
+  // (blended over the bubble's plate, grey 240)
+  const int alpha = int(CBubbleHostGL::kIconPlateColour >> 24);
+  const int plate = (int(CBubbleHostGL::kIconPlateColour & 0xFF) * alpha + 240 * (255 - alpha)) / 255;
+  EXPECT_TRUE(Grey(Px(x, y0), plate)) << std::hex << Px(x, y0);
+  EXPECT_TRUE(Grey(Px(plateRight, y0 + 4), 0xC8)) << "the line at its right " << std::hex << Px(plateRight, y0 + 4);
+  EXPECT_TRUE(Grey(Px(plateRight + 3, y0 + 4), 240)) << "the bubble's plate after it";
+  EXPECT_TRUE(Grey(Px(x, y1), 240)) << "the second row has none " << std::hex << Px(x, y1);
+  bubble->SetPressed(true);
+  bubble->SetPressedPoint((r.left + r.right) / 2, r.top + h / 2);
+  ASSERT_TRUE(Frame("bubble_icon_plate_pressed.png"));
+  EXPECT_TRUE(Grey(Px(x, y0), plate)) << std::hex << Px(x, y0);
+  EXPECT_TRUE(Grey(Px(r.left + 2, y0), 240)) << "the margin before it " << std::hex << Px(r.left + 2, y0);
+  EXPECT_EQ(CBubbleHostGL::kPressedColour & 0xFFFFFFu, Px(r.right - 3, r.top + h / 2));
+}
+
 // Three rows: lines between them; a pressed second row in the highlight;
 // texts too long for their area end in "...".
 TEST_F(BubblePictureTest, ThreeRowsWithAPressedRowAndFittedTexts) {

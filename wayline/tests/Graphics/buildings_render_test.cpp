@@ -207,13 +207,10 @@ struct LandmarkScene : NoScene {
     return data;
   }
   void BeginBuildings() override {
-    renderer->Enable(PF_DepthTest);
-    renderer->Enable(PF_Blend);
+    drawer->BeginBuildings();
+    lit = renderer->IsEnabled(PF_Lighting) && renderer->IsEnabled(PF_DepthTest) && renderer->IsEnabled(PF_Blend);
   }
-  void EndBuildings() override {
-    renderer->Disable(PF_Blend);
-    renderer->Disable(PF_DepthTest);
-  }
+  void EndBuildings() override { drawer->EndBuildings(); }
   void DrawModel(CBuildingItem* item, int32) override {
     ++models;
     drawn += drawer->Draw(*static_cast<C3DLandmarkItem_v2*>(item), buildings);
@@ -233,13 +230,14 @@ struct LandmarkScene : NoScene {
   std::unique_ptr<tq7PBinMem> stream;
   uint32 tile = 0;
   int models = 0, drawn = 0, reads = 0;
+  bool lit = false;
 };
 }  // namespace
 
 // The town's textured landmark drawn by the buildings resource through the
 // surface renderer, seen from above: its roof shows the texture's red left
-// and blue right half where the mask keeps the texture and the ground where
-// it does not. The first drawing makes the texture and releases the image;
+// and blue right half, shaded by the buildings' light, where the mask keeps
+// the texture and the ground where it does not. The first drawing makes the texture and releases the image;
 // after a context loss the image is read again from the tile's block and
 // the texture made anew; the item deletes its texture when it goes.
 TEST_F(BuildingsRenderTest, TownLandmarkDrawsTexturedThroughTheSurfaceRenderer) {
@@ -307,12 +305,16 @@ TEST_F(BuildingsRenderTest, TownLandmarkDrawsTexturedThroughTheSurfaceRenderer) 
     const int px = int((x + side / 2) / perPixel), py = int((y + side / 2) / perPixel);
     return At(px, H - 1 - py);
   };
-  auto red = [](uint32 c) { return (c & 0xFF) > 180 && (c >> 16 & 0xFF) < 80; };
-  auto blue = [](uint32 c) { return (c >> 16 & 0xFF) > 180 && (c & 0xFF) < 80; };
+  // (shaded by the buildings' light: below the texture's full 0xF8)
+  auto red = [](uint32 c) { return (c & 0xFF) > 120 && (c & 0xFF) < 0xF0 && (c >> 16 & 0xFF) < 60; };
+  auto blue = [](uint32 c) { return (c >> 16 & 0xFF) > 120 && (c >> 16 & 0xFF) < 0xF0 && (c & 0xFF) < 60; };
   ASSERT_NO_FATAL_FAILURE(frame());
   testing_graphics::DumpFramebuffer(*gl, "town_landmark_above.png");
   EXPECT_EQ(1, lscene.models);
   EXPECT_EQ(1, lscene.drawn);
+  EXPECT_TRUE(lscene.lit) << "the pass's states and light";
+  EXPECT_FALSE(renderer->IsEnabled(PF_Lighting)) << "and off after it";
+  EXPECT_FALSE(renderer->IsEnabled(PF_DepthTest));
   EXPECT_NE(-1, item->GetTexture()) << "the texture is made";
   EXPECT_FALSE(item->GetModel().image.HasBits()) << "and the image's pixels released";
   EXPECT_EQ(0, lscene.reads);
@@ -361,6 +363,7 @@ TEST_F(BuildingsRenderTest, TheScenesGLSideDrawsItsLandmarksWithItsSurfaceRender
     ASSERT_NE(nullptr, side.GetSurfaces());
     EXPECT_NE(nullptr, scene.GetVBOScene().GetParts().renderer);
     EXPECT_EQ(&side.GetArrowCanvas(), scene.GetVBOScene().GetParts().arrows);
+    EXPECT_NE(nullptr, scene.GetVBOScene().GetBuildingTextures()) << "the blocks take the surfaces' textures";
 
     const mapwriter::LandmarkModel& m = town.landmark;
     const int32 left = town.buildingsRect[0] + m.dx, south = town.buildingsRect[1] + m.dy, side60 = 60;
@@ -368,11 +371,13 @@ TEST_F(BuildingsRenderTest, TheScenesGLSideDrawsItsLandmarksWithItsSurfaceRender
     camera.m_gridOffset = vec2i((left - side60 / 2) * 32, (south - side60 / 2) * 32);
     testing_graphics::MapIsScreen(*renderer, 2 * side60, 2 * side60 * H / W);
     renderer->ApplyMatrices();
-    renderer->Enable(PF_DepthTest);
-    renderer->Enable(PF_Blend);
+    scene.GetMapResExtScene().BeginBuildings();
+    EXPECT_TRUE(renderer->IsEnabled(PF_Lighting)) << "the GL side lights the buildings";
+    EXPECT_TRUE(renderer->IsEnabled(PF_DepthTest));
     scene.GetMapResExtScene().DrawModel(item, 0);
-    renderer->Disable(PF_Blend);
-    renderer->Disable(PF_DepthTest);
+    scene.GetMapResExtScene().EndBuildings();
+    EXPECT_FALSE(renderer->IsEnabled(PF_Lighting));
+    EXPECT_FALSE(renderer->IsEnabled(PF_Blend));
     Read();
     testing_graphics::DumpFramebuffer(*gl, "scene_landmark_above.png");
     const double perPixel = 2.0 * side60 / W;
@@ -380,8 +385,8 @@ TEST_F(BuildingsRenderTest, TheScenesGLSideDrawsItsLandmarksWithItsSurfaceRender
       return At(int((x + side60 / 2) / perPixel), H - 1 - int((y + side60 / 2) / perPixel));
     };
     EXPECT_NE(-1, item->GetTexture());
-    EXPECT_TRUE((at(15, 15) & 0xFF) > 180 && (at(15, 15) >> 16 & 0xFF) < 80) << std::hex << at(15, 15);
-    EXPECT_TRUE((at(45, 15) >> 16 & 0xFF) > 180 && (at(45, 15) & 0xFF) < 80) << std::hex << at(45, 15);
+    EXPECT_TRUE((at(15, 15) & 0xFF) > 120 && (at(15, 15) >> 16 & 0xFF) < 60) << std::hex << at(15, 15);
+    EXPECT_TRUE((at(45, 15) >> 16 & 0xFF) > 120 && (at(45, 15) & 0xFF) < 60) << std::hex << at(45, 15);
     EXPECT_EQ(0xFF000000u, at(-20, -20)) << "beside the landmark";
     // a lost context takes the surfaces' textures: made again at their bind
     ASSERT_TRUE(side.GetSurfaces()->BindWallTexture(*renderer));
@@ -399,5 +404,65 @@ TEST_F(BuildingsRenderTest, TheScenesGLSideDrawsItsLandmarksWithItsSurfaceRender
     side.Detach();
     EXPECT_EQ(nullptr, scene.GetVBOScene().GetParts().renderer);
     EXPECT_EQ(nullptr, scene.GetVBOScene().GetParts().arrows);
+    EXPECT_EQ(nullptr, scene.GetVBOScene().GetBuildingTextures());
   }
+}
+
+// The town's houses drawn from their buffers with the surface renderer's
+// wall texture, tilted by 50 degrees: the roofs take the walls' layer colour
+// at the texture's top row, half covering (the ground shows through), and
+// the walls under them fade towards their feet; the edges' pass leaves the
+// surfaces in buffer mode; town_buildings_textured.png.
+TEST_F(BuildingsRenderTest, TownBuildingsTakeTheWallTextureFromTheirBuffers) {
+  struct WallHost : PlainSurfaceHost {
+    uint32 GetWallLayerColour() override { return 0xFF2080E0u; }  // red E0, green 80, blue 20
+  } host;
+  const mapwriter::Town town(Options());
+  int32 x0 = 0, y0 = 0;
+  ASSERT_NO_FATAL_FAILURE(LoadTile(town, x0, y0));
+  CSurfaceRendererHW surfaces(host);
+  ASSERT_TRUE(surfaces.Init());
+  CBuildingTexturesGL textures(*renderer, surfaces);
+  vscene->textures = &textures;
+  CQTreeNode* list[1] = {node.get()};
+  auto frame = [&](bool tilted) {
+    for (int k = 0; k < 2; ++k) {  // hand-over and build, then the uploaded buffers
+      renderer->BeginFrame();
+      camera.m_gridOffset = vec2i(x0 * 32, y0 * 32);
+      if (tilted) testing_graphics::TiltedMapIsScreen(*renderer, W * 2, H * 2, 50.f);
+      else testing_graphics::MapIsScreen(*renderer, W, H);
+      renderer->ApplyMatrices();
+      ASSERT_TRUE(CBuildingsVBO::RenderBuildings(vscene.get(), list, 1));
+      Read();
+    }
+  };
+  ASSERT_NO_FATAL_FAILURE(frame(false));
+  EXPECT_NE(-1, surfaces.GetWallTextureId());
+  EXPECT_NE(-1, surfaces.GetShadeTextureId());
+  EXPECT_TRUE(surfaces.GetBufferMode());
+  // the texture's top row: the colour with alpha byte 180 over the black ground
+  const uint32 roof = At(30, H - 1 - 30);
+  auto channel = [](uint32 c, int i) { return int(c >> (8 * i) & 0xFF); };
+  const int want[3] = {0xE0 * 180 / 255, 0x80 * 180 / 255, 0x20 * 180 / 255};
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(want[i], channel(roof, i), 4) << i << " " << std::hex << roof;
+  EXPECT_EQ(0xFF000000u, At(5, H - 1 - 5)) << "the street corner before the house";
+
+  ASSERT_NO_FATAL_FAILURE(frame(true));
+  testing_graphics::DumpFramebuffer(*gl, "town_buildings_textured.png");
+  // in each column the lit pixels from the highest down: the lowest lit
+  // pixel under a wall is darker than the highest one of the same run
+  int fading = 0, columns = 0;
+  for (int x = 0; x < W; ++x) {
+    int y = 0;
+    while (y < H && At(x, y) == 0xFF000000u) ++y;
+    if (y == H) continue;
+    const int top = y;
+    while (y + 1 < H && At(x, y + 1) != 0xFF000000u) ++y;
+    if (y - top < 4) continue;
+    ++columns;
+    fading += channel(At(x, y), 0) + 8 < channel(At(x, top), 0);
+  }
+  ASSERT_GT(columns, 10);
+  EXPECT_GT(fading, columns / 2) << "columns whose walls fade towards the ground";
+  vscene->textures = nullptr;
 }

@@ -55,6 +55,16 @@ class BuildingsVBOTest : public testing_platform::PlatformTest {
     n.SetVBOBuildFlag(kVBO_Buildings, 0);
     return v;
   }
+  // One loaded building of one square footprint on the node, with the
+  // node's builder (built by the pass).
+  void OneSquare(TestNode& n) {
+    square[0] = Square(0, 0, 10, 0);
+    building = Object(square, 1);
+    list.items = &building;
+    list.count = 1;
+    n.SetBuildings(&list);
+    n.SetVBO(kVBO_Buildings, new CBuildingsVBO(&scene, &n));
+  }
   std::vector<Vertex> Vertices(const CBuildingsVBO& v) {
     const std::vector<uint8>& b = renderer.Bytes(v.GetBufferId(0));
     std::vector<Vertex> out(b.size() / 16);
@@ -71,6 +81,8 @@ class BuildingsVBOTest : public testing_platform::PlatformTest {
   static constexpr uint16 kEdges[2] = {1, 3};
   std::vector<std::unique_ptr<int16[]>> points;
   TBuildingList list;
+  TBuildingFootprint square[1];
+  TBuildingObject building;
   FakeVBORenderer renderer;
   FakeVBOScene scene{&renderer};
 };
@@ -150,12 +162,7 @@ TEST_F(BuildingsVBOTest, RenderBuildingsDrawsFacesThenEdges) {
   ASSERT_TRUE(renderer.Start());
   scene.variant = 48;
   TestNode node(r, 2, kTS_LoadBuildings);
-  const TBuildingFootprint f[1] = {Square(0, 0, 10, 0)};
-  const TBuildingObject b = Object(f, 1);
-  list.items = &b;
-  list.count = 1;
-  node.SetBuildings(&list);
-  node.SetVBO(kVBO_Buildings, new CBuildingsVBO(&scene, &node));
+  OneSquare(node);
   CQTreeNode* nodes[] = {&node};
   scene.alpha = 0x80;
   EXPECT_TRUE(CBuildingsVBO::RenderBuildings(&scene, nodes, 1));
@@ -176,4 +183,51 @@ TEST_F(BuildingsVBOTest, RenderBuildingsDrawsFacesThenEdges) {
   EXPECT_TRUE(renderer.filled);
   EXPECT_EQ(1, std::count(renderer.events.begin(), renderer.events.end(), "offset on"));
   EXPECT_EQ(1, std::count(renderer.events.begin(), renderer.events.end(), "offset off"));
+}
+
+// The building pass binds the wall texture before the faces and the shade
+// texture before the edges, and switches texturing on only over a texture
+// that is bound; the vertices' (u, v) are read at the 16-bit scale for the
+// whole pass.
+TEST_F(BuildingsVBOTest, RenderBuildingsTexturesOnlyOverBoundTextures) {
+  struct Textures : IBuildingTextures {
+    FakeVBORenderer* r = nullptr;
+    bool walls = true, shades = true;
+    bool BindWalls() override { return r->events.push_back("bind walls"), walls; }
+    bool BindShades() override { return r->events.push_back("bind shades"), shades; }
+  };
+  ASSERT_TRUE(renderer.Start());
+  scene.variant = 48;
+  TestNode node(r, 2, kTS_LoadBuildings);
+  OneSquare(node);
+  CQTreeNode* nodes[] = {&node};
+  typedef std::vector<std::string> Events;
+  struct Case {
+    bool textures, walls, shades;
+    Events want;
+  };
+  const Case cases[] = {
+      {false, false, false, {"uv16 on", "draw", "draw", "uv16 off"}},
+      {true, true, true,
+       {"uv16 on", "bind walls", "on 32", "draw", "off 32", "bind shades", "on 64", "draw", "off 64", "uv16 off"}},
+      {true, false, true, {"uv16 on", "bind walls", "draw", "bind shades", "on 64", "draw", "off 64", "uv16 off"}},
+      {true, true, false, {"uv16 on", "bind walls", "on 32", "draw", "off 32", "bind shades", "draw", "uv16 off"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.textures << c.walls << c.shades);
+    Textures t;
+    t.r = &renderer;
+    t.walls = c.walls;
+    t.shades = c.shades;
+    scene.textures = c.textures ? &t : nullptr;
+    renderer.events.clear();
+    EXPECT_TRUE(CBuildingsVBO::RenderBuildings(&scene, nodes, 1));
+    Events got;
+    for (const std::string& e : renderer.events)
+      if (e == "draw" || e.compare(0, 4, "uv16") == 0 || e.compare(0, 4, "bind") == 0 || e == "on 32" ||
+          e == "off 32" || e == "on 64" || e == "off 64")
+        got.push_back(e);
+    EXPECT_EQ(c.want, got);
+  }
+  scene.textures = nullptr;
 }

@@ -232,6 +232,35 @@ TEST_F(StreetChainsTest, RepetitionsArePowersOfTwoLessOne) {
   }
 }
 
+// Seven labels of "Elm" (30 pixels) 40 apart along a street of 280: a placed
+// label is too close to another position when it lies nearer than the name
+// width plus the distance asked for.
+TEST_F(StreetChainsTest, PlacedLabelsKeepOthersAtTheirNameWidthPlusADistance) {
+  Tile t;
+  t.Add(1, {{0, 0}, {280, 0}});
+  CStreetChainSet set(nullptr);
+  set.Build(t.Classes(), 0);
+  CStreetChain& c = *set.FirstChain(0);
+  ASSERT_TRUE(c.FindName(nullptr));
+  FakeScene scene;
+  scene.spacing = 5;
+  ASSERT_TRUE(c.UpdateLayout(scene));
+  ASSERT_EQ(7u, c.GetPositions().size());
+  ASSERT_FLOAT_EQ(40.f, c.GetPositions()[1] - c.GetPositions()[0]);
+  EXPECT_FALSE(c.IsTooClose(1, 5)) << "nothing placed";
+  c.GetPlaced().push_back(0);
+  const struct {
+    int32 index;
+    float distance;
+    bool skipSame, tooClose;
+  } cases[] = {
+      {1, 5, false, false},  {1, 10.5f, false, true}, {2, 49, false, false}, {2, 51, false, true},
+      {0, 0, false, true},   {0, 0, true, false},     {7, 1000, false, false}, {-1, 1000, false, false},
+  };
+  for (const auto& k : cases)
+    EXPECT_EQ(k.tooClose, c.IsTooClose(k.index, k.distance, k.skipSame)) << k.index << " " << k.distance;
+}
+
 TEST_F(OneChain, AChainOfOnePointIsUnusable) {
   CStreetChain& c = Make({{{5, 5}}});
   ASSERT_TRUE(c.FindName(nullptr));

@@ -1,6 +1,7 @@
 // The information bubble: layout scale, geometry around the anchor, rows
 // and their icons, the cached width, taps and the row actions, keeping the
 // bubble on the free part of the map.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -23,10 +24,13 @@ class FakeHost : public testing_support::BubbleHostAnswers<IBubbleHost> {
     ++widths;
     return int32(t.GetLength()) * size / 2;
   }
-  void DrawBubble(const recti& b, const recti&, int32 rows, int32 pressed, const recti& arrow) override {
+  void DrawBubble(const recti& b, const recti& plate, const tq7std::vector<uint8>& plates, int32 pressed,
+                  const recti& arrow) override {
     bubbles.push_back(b);
     arrows.push_back(arrow);
-    lastRows = rows;
+    iconPlate = plate;
+    iconPlates.assign(plates.begin(), plates.end());
+    lastRows = int(plates.size());
     lastPressed = pressed;
   }
   void DrawIcon(int32 id, const recti&) override { icons.push_back(id); }
@@ -36,6 +40,8 @@ class FakeHost : public testing_support::BubbleHostAnswers<IBubbleHost> {
   float ppm = 6.3f;
   int widths = 0, lastRows = 0, lastPressed = -2;
   std::vector<recti> bubbles, arrows;
+  recti iconPlate;
+  std::vector<int> iconPlates;
   std::vector<int32> icons;
   std::vector<std::string> texts;
 };
@@ -263,3 +269,84 @@ TEST_F(BubbleTest, KeepOnScreenMovesTheAnchorIntoTheFreeSpace) {
 }
 
 }  // namespace
+
+// The rows whose icon has an action variant (a landmark icon with an action
+// icon) have their icon on a plate of their own: the host is told which, and
+// where the plate lies (after the margin, icon side + margin wide, at the
+// second row's icon height).
+TEST_F(BubbleTest, RowsWithAnActionVariantHaveTheirOwnIconPlate) {
+  const struct {
+    bool actions;
+    TRouteState route;
+    std::vector<int> plates;
+  } cases[] = {
+      {false, {}, {1}},                   // kind 0: 22000 with its action icon
+      {true, {}, {1, 0, 0}},              // kind 1 with its action icon, go-to, add-stop
+      {true, {true, 0}, {1, 0, 0, 0}},    // and the 22184 row, which has no action icon
+      {true, {true, 2}, {1, 0, 0, 0}},    // kind 1 shows 22013 in mode 2
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.actions << " " << c.route.active << " " << c.route.mode);
+    host.route = c.route;
+    bubble->ShowForLandmark(Landmark("Cafe"), 240, 400, c.actions);
+    bubble->SetAnchor(vec2i(240, 400));
+    ASSERT_TRUE(bubble->Render(recti(0, 0, 480, 800)));
+    EXPECT_EQ(c.plates, host.iconPlates);
+    const recti& b = host.bubbles.back();
+    const int32 h = 40, m = 6, side = 32;
+    EXPECT_EQ(recti(b.left + m, b.top + h + (h - side) / 2, b.left + m + side + m, b.top + h + (h - side) / 2 + side),
+              host.iconPlate);
+  }
+}
+
+// A tap on several landmarks shows the first with the route row of the
+// route state; on several traffic events the first; both anchors are the
+// tap. The hides take the bubble away only for their kind of first row.
+TEST_F(BubbleTest, ListsShowTheirFirstEntryAndHidesTakeTheirKindAway) {
+  const TBubbleLandmark two[2] = {Landmark("First"), Landmark("Second")};
+  const struct {
+    bool actions;
+    TRouteState route;
+    std::vector<int32> kinds;
+  } cases[] = {
+      {false, {}, {0}}, {true, {}, {1, 3}}, {true, {true, 0}, {1, 4}}, {true, {true, 2}, {1, 5}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.actions << " " << c.route.active << " " << c.route.mode);
+    host.route = c.route;
+    bubble->ShowForLandmarks(two, 2, 200, 300, c.actions);
+    ASSERT_TRUE(bubble->IsShown(false));
+    std::vector<int32> kinds;
+    ASSERT_TRUE(bubble->Render(recti(0, 0, 480, 800)));
+    EXPECT_EQ(vec2i(200, 300), bubble->GetAnchor());
+    for (uint32 i = 0; i < bubble->GetRowCount(); ++i) kinds.push_back(bubble->GetRow(i).GetKind());
+    EXPECT_EQ(c.kinds, kinds);
+  }
+  EXPECT_TRUE(std::find(host.texts.begin(), host.texts.end(), "First") != host.texts.end());
+  EXPECT_TRUE(std::find(host.texts.begin(), host.texts.end(), "Second") == host.texts.end());
+  bubble->ShowForLandmarks(two, 0, 200, 300, true);
+  EXPECT_EQ(0u, bubble->GetRowCount()) << "an empty list gives no rows";
+
+  // the hides: a landmark row stays, a point row and a traffic row go
+  bubble->ShowForLandmarks(two, 1, 200, 300, false);
+  bubble->HideIfPointRow();
+  bubble->HideIfTrafficRow();
+  EXPECT_TRUE(bubble->IsShown(false));
+  bubble->ShowForPoint(5, 1, 2, 240, 400);
+  ASSERT_EQ(1u, bubble->GetRowCount());
+  bubble->HideIfTrafficRow();
+  EXPECT_TRUE(bubble->IsShown(false));
+  bubble->HideIfPointRow();
+  EXPECT_FALSE(bubble->IsShown(false));
+  EXPECT_EQ(0u, bubble->GetRowCount());
+  TBubbleTrafficEvent events[2];
+  events[0].parts[0] = tq7PWString(u"Jam");
+  bubble->ShowForTrafficEvents(events, 2, 100, 500);
+  ASSERT_EQ(1u, bubble->GetRowCount());
+  EXPECT_TRUE(bubble->GetRow(0).IsTraffic());
+  EXPECT_EQ(vec2i(100, 500), bubble->GetAnchor());
+  bubble->HideIfPointRow();
+  EXPECT_TRUE(bubble->IsShown(false));
+  bubble->HideIfTrafficRow();
+  EXPECT_FALSE(bubble->IsShown(false));
+}

@@ -82,10 +82,12 @@ class FakeVBORenderer : public IVBORenderer {
     d.what = "indexed", d.vbo = vbo, d.ibo = ibo, d.stride = stride, d.first = first, d.count = count;
     d.base = base, d.colour = colour, d.filled = filled;
     draws.push_back(d);
+    events.push_back("draw");
   }
   void SetFillMode(bool f) override { filled = f; }
   void SetPenWidth(int32 w) override { pen = w; }
   void SetDepthOffset(bool on) override { events.push_back(on ? "offset on" : "offset off"); }
+  void SetTexCoordScale16(bool on) override { events.push_back(on ? "uv16 on" : "uv16 off"); }
   void BeginStencil() override { events.push_back("stencil begin"); }
   void SetStencil(int32 func, int32 ref, int32 op) override {
     events.push_back("stencil " + std::to_string(func) + " " + std::to_string(ref) + " " + std::to_string(op));
@@ -156,8 +158,10 @@ class FakeVBOScene : public IVBOScene {
   int32 GetViewMode() override { return viewMode; }
   double GetMapUnitsPerPixel() override { return unitsPerPixel; }
   bool IsPitchZero() override { return pitchZero; }
+  IBuildingTextures* GetBuildingTextures() override { return textures; }
 
   IVBORenderer* renderer;
+  IBuildingTextures* textures = nullptr;
   int cityModelFrames = 0;
   bool cityModelsFail = false;
   bool online = false, suppressed = false, pitchZero = false;

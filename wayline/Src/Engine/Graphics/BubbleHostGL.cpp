@@ -30,7 +30,9 @@ int32 CBubbleHostGL::TextWidth(const tq7PWString& text, int32 fontSize) {
   return m_renderer.GetTextWidth(text.GetString(), int32(text.GetLength()), nullptr, true);
 }
 
-void CBubbleHostGL::DrawBubble(const recti& bubble, const recti&, int32 rows, int32 pressedRow, const recti& arrow) {
+void CBubbleHostGL::DrawBubble(const recti& bubble, const recti& iconPlate, const tq7std::vector<uint8>& iconPlates,
+                               int32 pressedRow, const recti& arrow) {
+  const int32 rows = int32(iconPlates.size());
   if (rows <= 0 || bubble.right <= bubble.left || bubble.bottom <= bubble.top) return;
   const uint32 saved = m_renderer.GetColorWord();
   const bool blend = m_renderer.IsEnabled(PF_Blend), texture = m_renderer.IsEnabled(PF_Texture);
@@ -42,9 +44,21 @@ void CBubbleHostGL::DrawBubble(const recti& bubble, const recti&, int32 rows, in
     FillTriangle(m_renderer, vec2i(arrow.left, arrow.top), vec2i((arrow.left + arrow.right) / 2, arrow.bottom),
                  vec2i(arrow.right, arrow.top));
   const int32 h = (bubble.bottom - bubble.top) / rows;
+  const int32 plateLeft = iconPlate.left, plateRight = iconPlate.right;
   if (pressedRow >= 0 && pressedRow < rows) {
+    // a row's own icon plate looks the same pressed or not
+    const bool plate = iconPlates[uint32(pressedRow)] && plateRight > plateLeft;
     m_renderer.SetColor(kPressedColour, true);
-    m_renderer.FillRect(recti(bubble.left, bubble.top + h * pressedRow, bubble.right, bubble.top + h * (pressedRow + 1)));
+    m_renderer.FillRect(recti(plate ? plateRight + 1 : bubble.left, bubble.top + h * pressedRow, bubble.right,
+                              bubble.top + h * (pressedRow + 1)));
+  }
+  for (int32 i = 0; i < rows; ++i) {
+    if (!iconPlates[uint32(i)] || plateRight <= plateLeft) continue;
+    const int32 top = bubble.top + h * i;
+    m_renderer.SetColor(kIconPlateColour, true);
+    m_renderer.FillRect(recti(plateLeft, top, plateRight, top + h));
+    m_renderer.SetColor(kLineColour, true);
+    m_renderer.FillRect(recti(plateRight, top, plateRight + 1, top + h));
   }
   m_renderer.SetColor(kLineColour, true);
   for (int32 i = 1; i < rows; ++i)

@@ -1,6 +1,6 @@
 // The information bubble's drawing on the GL renderer, in screen pixels:
-// the bubble's background (its plate, the lines between rows, the pressed
-// row's highlight and the arrow at the place), icons from the scene's icon
+// the bubble's background (its plate, the rows' own icon plates, the lines
+// between rows, the pressed row's highlight and the arrow at the place), icons from the scene's icon
 // images, and texts measured, shortened to their area and drawn with the
 // renderer's fonts. The top-level controller derives from it and answers
 // the rest of the bubble's host.
@@ -15,6 +15,7 @@ class CBubbleHostGL : public IBubbleHost {
     kPlateColour = 0xF0FFFFFFu,
     kLineColour = 0xFFC8C8C8u,
     kPressedColour = 0xFFFFD27Fu,
+    kIconPlateColour = 0xF0E6E6E6u,
     kTextColour = 0xFF323232u,
   };
   explicit CBubbleHostGL(CRenderer& renderer) : m_renderer(renderer) {}
@@ -22,8 +23,11 @@ class CBubbleHostGL : public IBubbleHost {
   float GetPixelsPerMm() override;
   int32 TextWidth(const tq7PWString& text, int32 fontSize) override;
   // Nothing without rows; the arrow only when its rectangle is not empty.
-  void DrawBubble(const recti& bubble, const recti& iconPlate, int32 rows, int32 pressedRow,
-                  const recti& arrow) override;
+  // A row's own icon plate lies after the bubble's left margin (iconPlate's
+  // left), as wide as iconPlate, with a line at its right; a pressed row's
+  // highlight starts after them.
+  void DrawBubble(const recti& bubble, const recti& iconPlate, const tq7std::vector<uint8>& iconPlates,
+                  int32 pressedRow, const recti& arrow) override;
   // The scene's image of the icon at the square's size, opaque; nothing
   // when the scene has none.
   void DrawIcon(int32 id, const recti& square) override;

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "Engine/Graphics/Renderer.h"
+#include "Engine/Graphics/Hardware/OpenGLRenderer.h"
 #include "Engine/MapResExt/Buildings.h"
 
 void CLandmarkDrawerGL::BuildModel(const C3DLandmarkItem_v2& item, TLandmarkModel& out) {
@@ -57,4 +57,23 @@ bool CLandmarkDrawerGL::Draw(C3DLandmarkItem_v2& item, CBuildings* resource) {
 void CLandmarkDrawerGL::DeleteTexture(int32 id) {
   uint32 name = uint32(id);
   if (id != -1) m_renderer.DeleteTexture(name);
+}
+
+void CLandmarkDrawerGL::BeginBuildings() {
+  m_renderer.Enable(PF_DepthTest);
+  m_renderer.Enable(PF_Blend);
+  m_renderer.Enable(PF_Lighting);
+  m_renderer.Enable(PF_AlphaTest);
+  m_renderer.SetFillMode(true);
+  m_renderer.SetAmbientLightModel(0.2f);
+  const vec3& l = m_surfaces.GetBuildingLight();
+  m_renderer.SetLight(vec3(-l.x, -l.y, -l.z), 0.4f, 0.6f);
+}
+
+void CLandmarkDrawerGL::EndBuildings() {
+  m_renderer.Disable(PF_DepthTest);
+  m_renderer.Disable(PF_Blend);
+  m_renderer.Disable(PF_Texture);
+  m_renderer.Disable(PF_Lighting);
+  m_renderer.Disable(PF_AlphaTest);
 }

@@ -8,11 +8,12 @@
 #include "Engine/MapResExt/BuildingItems.h"
 
 class CBuildings;
-class CRenderer;
+class COpenGLRenderer;
 
 class CLandmarkDrawerGL : public ILandmarkDrawer, public ILandmarkTextures {
  public:
-  CLandmarkDrawerGL(CRenderer& renderer, CSurfaceRendererHW& surfaces) : m_renderer(renderer), m_surfaces(surfaces) {}
+  CLandmarkDrawerGL(COpenGLRenderer& renderer, CSurfaceRendererHW& surfaces)
+      : m_renderer(renderer), m_surfaces(surfaces) {}
   // Draws the item; resource (may be null) reads its image again for its
   // current tile when the item has neither texture nor image. False when the
   // surface renderer could not draw it.
@@ -22,9 +23,16 @@ class CLandmarkDrawerGL : public ILandmarkDrawer, public ILandmarkTextures {
   // texture coordinates, normals and colours (colour words, the face's
   // alpha), and the image's pixels while the item has no texture.
   static void BuildModel(const C3DLandmarkItem_v2& item, TLandmarkModel& out);
+  // Depth test, blending, lighting and alpha test on, filled triangles,
+  // ambient light 0.2 and a directional light along the surfaces' negated
+  // building light (levels 0.4 and 0.6); the end turns the states off again
+  // (lighting and alpha test too, which the outline buildings' pass leaves
+  // on when it does not run).
+  void BeginBuildings() override;
+  void EndBuildings() override;
   void DeleteTexture(int32 id) override;
 
  private:
-  CRenderer& m_renderer;
+  COpenGLRenderer& m_renderer;
   CSurfaceRendererHW& m_surfaces;
 };

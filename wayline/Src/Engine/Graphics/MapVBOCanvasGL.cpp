@@ -83,6 +83,13 @@ void CMapVBOCanvasGL::DrawIndexedRange(uint32 vbo, uint32 ibo, int32 stride, int
     info.pColors = Offset(int64(baseVertex) * stride + 8);
     info.nColorStride = stride;
   }
+  if (stride == 16) {
+    // x, height, y and the (u, v) of each building vertex, 16 bits each
+    info.nTexCoordBuffer = vbo;
+    info.pTexCoords = Offset(int64(baseVertex) * stride + 12);
+    info.nTexCoordStride = stride;
+    info.bTexCoords16 = 1;
+  }
   info.nIndexBuffer = ibo;
   info.pIndices = Offset(int64(firstIndex) * 2);
   // building faces turn as their outlines and strips give them (walls and

@@ -31,6 +31,7 @@ class CMapVBOCanvasGL : public IVBORenderer {
   void SetFillMode(bool filled) override { m_outline = !filled; }
   void SetPenWidth(int32 width) override { m_pRenderer->SetPenWidth(width); }
   void SetDepthOffset(bool on) override;
+  void SetTexCoordScale16(bool on) override { m_pRenderer->SetTextureCoordScale(on ? 1 : 0, false); }
 
  private:
   // A draw with face culling off (restored after).

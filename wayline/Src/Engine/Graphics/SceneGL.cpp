@@ -39,6 +39,8 @@ void CSceneGL::Attach() {
   if (CSurfaceRendererHW* surfaces = GetSurfaces()) {
     m_pLandmarks.reset(new CLandmarkDrawerGL(m_renderer, *surfaces));
     m_scene.SetLandmarkDrawer(m_pLandmarks.get());
+    m_pBuildingTextures.reset(new CBuildingTexturesGL(m_renderer, *surfaces));
+    m_scene.SetBuildingTextures(m_pBuildingTextures.get());
     m_renderer.RegisterObserver(surfaces);
   }
   m_bAttached = true;
@@ -48,6 +50,7 @@ void CSceneGL::Detach() {
   if (!m_bAttached) return;
   m_bAttached = false;
   m_scene.SetLandmarkDrawer(nullptr);
+  m_scene.SetBuildingTextures(nullptr);
   // The landmarks forget the textures of this renderer, which no longer
   // deletes them, and the surfaces make theirs anew on the next renderer.
   m_renderer.UnregisterObserver(&m_scene.GetMapResExtMgr());
@@ -60,4 +63,5 @@ void CSceneGL::Detach() {
   m_scene.SetStreetArrowCanvas(nullptr);
   m_scene.SetMapVBORenderer(nullptr);
   m_pLandmarks.reset();
+  m_pBuildingTextures.reset();
 }

@@ -1,7 +1,8 @@
 // The GL side of a scene: what the scene draws through, made over the
 // engine's GL renderer and put into the scene — the map tiles' vertex-buffer
 // canvas, the one-way arrow canvas, the city models' drawing and the 3D
-// landmarks' drawing by the scene's surface renderer — and taken out of it
+// landmarks' drawing and the building blocks' textures by the scene's
+// surface renderer — and taken out of it
 // again when the GL side goes.
 #pragma once
 #include <memory>
@@ -13,6 +14,24 @@
 #include "Engine/Graphics/SurfaceRendererHW.h"
 
 class CSceneMgr;
+
+// The building blocks' textures on GL: the wall and shade textures of a
+// surface renderer. Once the walls are drawn the surfaces are told that the
+// buffers drew them.
+class CBuildingTexturesGL : public IBuildingTextures {
+ public:
+  CBuildingTexturesGL(COpenGLRenderer& renderer, CSurfaceRendererHW& surfaces)
+      : m_renderer(renderer), m_surfaces(surfaces) {}
+  bool BindWalls() override { return m_surfaces.BindWallTexture(m_renderer); }
+  bool BindShades() override {
+    m_surfaces.SetBufferMode(true);
+    return m_surfaces.BindShadeTexture(m_renderer);
+  }
+
+ private:
+  COpenGLRenderer& m_renderer;
+  CSurfaceRendererHW& m_surfaces;
+};
 
 class CSceneGL {
  public:
@@ -27,8 +46,8 @@ class CSceneGL {
 
   // Puts the parts into the scene; a scene without a surface renderer gets
   // one of the GL kind (and the kind is named for the scenes that follow).
-  // The landmarks are drawn only when the scene's surface renderer draws on
-  // GL.
+  // The landmarks are drawn and the building blocks textured only when the
+  // scene's surface renderer draws on GL.
   void Attach();
   // Takes them out again (also done when this goes).
   void Detach();
@@ -43,5 +62,6 @@ class CSceneGL {
   CCityModelsGL m_cityModels;
   CStreetArrowCanvasGL m_arrows;
   std::unique_ptr<CLandmarkDrawerGL> m_pLandmarks;
+  std::unique_ptr<CBuildingTexturesGL> m_pBuildingTextures;
   bool m_bAttached = false;
 };

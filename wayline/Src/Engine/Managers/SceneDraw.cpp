@@ -128,6 +128,12 @@ void CSceneMgr::SetMapVBORenderer(IVBORenderer* renderer) {
   m_vboScene.SetParts(parts);
 }
 
+void CSceneMgr::SetBuildingTextures(IBuildingTextures* textures) {
+  CSceneVBOScene::TParts parts = m_vboScene.GetParts();
+  parts.buildingTextures = textures;
+  m_vboScene.SetParts(parts);
+}
+
 void CSceneMgr::UpdateVBOScene() {
   CSceneVBOScene::TParts parts = m_vboScene.GetParts();
   parts.layers = m_pLayerMgr;

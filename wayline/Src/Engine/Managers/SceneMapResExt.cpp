@@ -48,6 +48,14 @@ TBuildingNodeData* CSceneMapResExt::GetVisibleTile(uint32 index, uint32& tileId)
   return static_cast<TBuildingNodeData*>(node->GetBuildingData());
 }
 
+void CSceneMapResExt::BeginBuildings() {
+  if (m_pLandmarks) m_pLandmarks->BeginBuildings();
+}
+
+void CSceneMapResExt::EndBuildings() {
+  if (m_pLandmarks) m_pLandmarks->EndBuildings();
+}
+
 void CSceneMapResExt::DrawModel(CBuildingItem* item, int32) {
   if (!m_pLandmarks || !item || item->GetType() != CBuildingItem::kLandmark) return;
   CBuildings* buildings =

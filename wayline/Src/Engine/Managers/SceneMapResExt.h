@@ -26,12 +26,15 @@ class CSceneMapResExt : public IMapResExtScene {
   // buildings records of the scene's own loader (others answer null), the
   // 3D landmarks through the landmark drawer given (none: not drawn), the
   // outline buildings through the tiles' building vertex buffers on the
-  // scene's vertex-buffer renderer (none: not drawn), and a tile's
-  // buildings block read again from the map for a landmark's texture.
+  // scene's vertex-buffer renderer (none: not drawn), the pass's render
+  // state and light set by the landmark drawer, and a tile's buildings
+  // block read again from the map for a landmark's texture.
   void SetOwnLoader(const IMapBuildingsLoader* loader) { m_pLoader = loader; }
   void SetLandmarkDrawer(ILandmarkDrawer* drawer) { m_pLandmarks = drawer; }
   uint32 GetVisibleTileCount() override;
   TBuildingNodeData* GetVisibleTile(uint32 index, uint32& tileId) override;
+  void BeginBuildings() override;
+  void EndBuildings() override;
   void DrawModel(CBuildingItem* item, int32) override;
   void DrawOutlineBuffers() override;
   tq7PStream* OpenBuildingsBlock(uint32 tileId, uint64& blockStart) override;

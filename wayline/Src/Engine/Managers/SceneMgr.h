@@ -203,6 +203,9 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   void SetMapVBORenderer(IVBORenderer* renderer);
   // Where the map's one-way arrows are drawn (the renderer's canvas).
   void SetStreetArrowCanvas(IStreetArrowCanvas* canvas);
+  // The textures the building blocks are drawn with (not owned; null:
+  // untextured).
+  void SetBuildingTextures(IBuildingTextures* textures);
   // The render-style and route answers the map tiles cull and label with,
   // put into the map scene when a map is opened.
   void InstallMapServices();

@@ -35,6 +35,7 @@ class CSceneVBOScene : public IVBOScene {
     uint8 mapAlpha = 255;
     int32 displayVariant = 0;
     IStreetArrowCanvas* arrows = nullptr;   // the map's one-way arrows (null: the map drawing's own)
+    IBuildingTextures* buildingTextures = nullptr;  // null: untextured building blocks
   };
 
   CSceneVBOScene() { m_tables.SetLongitudeScale(1.f); }
@@ -53,6 +54,7 @@ class CSceneVBOScene : public IVBOScene {
   bool IsRectVisible(const recti& rect) override;
   int32 GetQTreeLevels() override { return m_parts.levels; }
   int32 GetDisplayVariant() override { return m_parts.displayVariant; }
+  IBuildingTextures* GetBuildingTextures() override { return m_parts.buildingTextures; }
 
  private:
   uint32 Colour(int32 entry) const;

@@ -119,26 +119,42 @@ void CBuildingsVBO::DrawBuildings(int32 pass) {
 bool CBuildingsVBO::RenderBuildings(IVBOScene* scene, CQTreeNode* const* nodes, int32 count) {
   VBOBuildPass(scene, nodes, count, kVBO_Buildings);
   IVBORenderer* r = scene->GetVBORenderer();
-  const uint32 kDepth = 1, kBlend = kVBO_StateBlend;
+  const uint32 kDepth = 1, kBlend = kVBO_StateBlend, kTexture = 32, kShadeTexture = 64, kLighting = 2048,
+               kAlphaTest = 4096;
+  // the attribute of each vertex is its (u, v) on the wall texture, 32767
+  // standing for 1.0: v 1.0 at the foot, near 0 at the top
+  r->SetTexCoordScale16(true);
   r->SetState(kDepth, true);
   r->SetState(kBlend, true);
+  // the blocks carry no normals: unlit, whatever the landmarks before them
+  r->SetState(kAlphaTest, false);
+  r->SetState(kLighting, false);
   auto drawAll = [&](int32 pass) {
     for (int32 i = 0; i < count; ++i)
       if (CMapVBO* v = nodes[i]->GetVBO(kVBO_Buildings)) static_cast<CBuildingsVBO*>(v)->DrawBuildings(pass);
   };
+  IBuildingTextures* textures = scene->GetBuildingTextures();
   const bool edges = scene->GetDisplayVariant() == kEdgesVariant;
   r->SetFillMode(true);
   if (edges) r->SetDepthOffset(true);
+  // texturing only over a bound texture: an unbound one would draw black
+  const bool walls = textures && textures->BindWalls();
+  if (walls) r->SetState(kTexture, true);
   r->SetColour(VBOApplyMapAlpha(0xFFFFFFFFu, scene->GetGlobalMapAlpha()));
   drawAll(0);
+  if (walls) r->SetState(kTexture, false);
   if (edges) r->SetDepthOffset(false);
+  const bool shades = textures && textures->BindShades();
   r->SetFillMode(false);
   r->SetPenWidth(1);
+  if (shades) r->SetState(kShadeTexture, true);
   r->SetColour(scene->GetAreaColour(17) | 0xFF000000u);
   drawAll(1);
+  if (shades) r->SetState(kShadeTexture, false);
   r->SetFillMode(true);
   r->SetState(kBlend, false);
   r->SetState(kDepth, false);
+  r->SetTexCoordScale16(false);
   r->ResetModelView();
   return true;
 }

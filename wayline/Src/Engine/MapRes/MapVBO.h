@@ -160,6 +160,19 @@ class IVBORenderer {
   // Filled triangles drawn while on lie a little deeper, so that lines
   // drawn over their edges afterwards are not hidden by them.
   virtual void SetDepthOffset(bool on) { (void)on; }
+  // The scale of 16-bit texture coordinates: on, 1/32767 (32767 is 1.0);
+  // off, 1.
+  virtual void SetTexCoordScale16(bool on) { (void)on; }
+};
+
+// The textures of the buildings' blocks: the walls' texture for their faces
+// and the shade texture for the roof rims drawn after them. Each bind makes
+// its texture the active one and answers whether there is one.
+class IBuildingTextures {
+ public:
+  virtual ~IBuildingTextures() {}
+  virtual bool BindWalls() = 0;
+  virtual bool BindShades() = 0;
 };
 
 class CLink;
@@ -222,6 +235,9 @@ class IVBOScene {
   virtual int32 GetViewMode() { return 0; }
   virtual double GetMapUnitsPerPixel() { return 1.0; }
   virtual bool IsPitchZero() { return false; }
+  // The textures of the building blocks (null: the blocks are drawn
+  // untextured).
+  virtual IBuildingTextures* GetBuildingTextures() { return nullptr; }
 };
 
 // The colour with the scene's global map alpha when that is not 255.

@@ -394,3 +394,15 @@ bool CStreetChain::UpdateLayout(IStreetChainScene& scene) {
     for (uint32 i = 0; i < m_sections.size(); ++i) CountLabelsToPlace(scene, m_sections[i]);
   return true;
 }
+
+bool CStreetChain::IsTooClose(int32 index, float distance, bool skipSame) const {
+  if (index < 0 || uint32(index) >= m_positions.size()) return false;
+  const float at = m_positions[uint32(index)], limit = m_nameWidth + distance;
+  for (uint32 i = 0; i < m_placed.size(); ++i) {
+    const int32 p = m_placed[i];
+    if (p < 0 || uint32(p) >= m_positions.size() || (skipSame && p == index)) continue;
+    const float d = m_positions[uint32(p)] - at;
+    if ((d < 0 ? -d : d) < limit) return true;
+  }
+  return false;
+}

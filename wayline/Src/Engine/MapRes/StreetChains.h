@@ -89,6 +89,11 @@ class CStreetChain {
   bool AllPlaced() const { return !m_positions.empty() && m_placed.size() == m_positions.size(); }
   void SortSections();
   void CountLabelsToPlace(IStreetChainScene& scene, TChainSection& s);
+  // Whether a placed label lies nearer along the chain to label position
+  // index than the name's width plus distance (with skipSame, a label placed
+  // at index itself does not count). An index the chain has not is never too
+  // close.
+  bool IsTooClose(int32 index, float distance, bool skipSame = false) const;
 
   uint32 flags = 0;
   uint32 GetLinkCount() const { return m_linkCount; }

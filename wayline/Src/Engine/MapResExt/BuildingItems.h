@@ -185,6 +185,10 @@ class ILandmarkDrawer {
  public:
   virtual ~ILandmarkDrawer() {}
   virtual bool Draw(C3DLandmarkItem_v2& item, CBuildings* resource) = 0;
+  // Around the whole buildings pass (landmarks, then the outline
+  // buildings): the render state and the buildings' light, and back.
+  virtual void BeginBuildings() {}
+  virtual void EndBuildings() {}
 };
 
 class C3DLandmarkItem_v2 : public CBuildingItem {

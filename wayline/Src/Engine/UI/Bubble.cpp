@@ -242,6 +242,35 @@ void CBubble::ShowForTrafficEvent(const TBubbleTrafficEvent& e, int32 x, int32 y
   Show(false);
 }
 
+void CBubble::ShowForLandmarks(const TBubbleLandmark* landmarks, uint32 count, int32 x, int32 y, bool actions) {
+  if (m_shown) Hide(false);
+  if (landmarks && count) {
+    const TBubbleLandmark& l = landmarks[0];
+    AddRow(CBubbleItem::FromLandmark(m_host, l, actions ? 1 : 0));
+    if (actions) {
+      const TRouteState st = m_host.GetRouteState();
+      AddRow(CBubbleItem::FromLandmark(m_host, l, !st.active ? 3 : st.mode != 2 ? 4 : 5));
+    }
+  }
+  m_storedAnchor = m_anchor = vec2i(x, y);
+  Show(false);
+}
+
+void CBubble::ShowForTrafficEvents(const TBubbleTrafficEvent* events, uint32 count, int32 x, int32 y) {
+  if (m_shown) Hide(false);
+  if (events && count) AddRow(CBubbleItem::FromTrafficEvent(m_host, events[0]));
+  m_storedAnchor = m_anchor = vec2i(x, y);
+  Show(false);
+}
+
+void CBubble::HideIfPointRow() {
+  if (!m_rows.empty() && m_rows[0]->HasPoint()) Hide(true);
+}
+
+void CBubble::HideIfTrafficRow() {
+  if (!m_rows.empty() && m_rows[0]->IsTraffic()) Hide(true);
+}
+
 void CBubble::Show(bool keepMap) {
   m_keepMap = keepMap;
   if (!keepMap) KeepOnScreen();
@@ -412,8 +441,15 @@ bool CBubble::Render(const recti& area) {
   m_drawn = true;
   m_iconArea = m_actionArea = m_textArea = kEmpty;
   const int32 plateLeft = m_rect.left + m, plateTop = top + h + (h - iconSide) / 2;
-  m_host.DrawBubble(m_rect, recti(plateLeft, plateTop, plateLeft + iconSide + m, plateTop + iconSide), n, pressedRow,
-                    arrow);
+  // rows whose icon has an action variant take it on a plate of its own
+  tq7std::vector<uint8> iconPlates;
+  if (!iconPlates.resize(uint32(n))) return false;
+  for (int32 i = 0; i < n; ++i) {
+    const CBubbleItem& row = *m_rows[uint32(i)];
+    iconPlates[uint32(i)] = row.HasActionIcon() && IconVariant(row.GetIcon()) ? 1 : 0;
+  }
+  m_host.DrawBubble(m_rect, recti(plateLeft, plateTop, plateLeft + iconSide + m, plateTop + iconSide), iconPlates,
+                    pressedRow, arrow);
   bool firstVariant = false;
   for (int32 i = 0; i < n; ++i) {
     const CBubbleItem& row = *m_rows[uint32(i)];

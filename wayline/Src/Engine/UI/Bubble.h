@@ -50,8 +50,11 @@ class IBubbleHost {
   virtual int32 GetSkyHeight() = 0;
   virtual void Redraw() = 0;
   // Drawing.
-  virtual void DrawBubble(const recti& bubble, const recti& iconPlate, int32 rows, int32 pressedRow,
-                          const recti& arrow) = 0;
+  // The plates of the rows, the pressed row's highlight (-1: none) and the
+  // arrow. iconPlates holds one entry a row: 1 when the row's icon has an
+  // action variant and lies on a plate of its own, as wide as iconPlate.
+  virtual void DrawBubble(const recti& bubble, const recti& iconPlate, const tq7std::vector<uint8>& iconPlates,
+                          int32 pressedRow, const recti& arrow) = 0;
   virtual void DrawIcon(int32 id, const recti& square) = 0;
   virtual tq7PWString FitTextToRect(const tq7PWString& text, int32 width, int32 fontSize) = 0;
   // alignH 1 left, 4 centre; alignV 32 middle, 16 baseline.
@@ -115,6 +118,16 @@ class CBubble {
   void ShowForLandmark(const TBubbleLandmark& l, int32 x, int32 y, bool actions);
   void ShowForPoint(int32 id, int32 x, int32 y, int32 anchorX, int32 anchorY);
   void ShowForTrafficEvent(const TBubbleTrafficEvent& e, int32 x, int32 y);
+  // The first of a list of landmarks (a map tap on several): its row and,
+  // with actions, the route row of the route state (add-stop, replace the
+  // destination) or the go-to row without a route; both anchors (x, y).
+  void ShowForLandmarks(const TBubbleLandmark* landmarks, uint32 count, int32 x, int32 y, bool actions);
+  // The first of a list of traffic events; both anchors (x, y).
+  void ShowForTrafficEvents(const TBubbleTrafficEvent* events, uint32 count, int32 x, int32 y);
+  // Hide the bubble (forced) when its first row is a route point, or a
+  // traffic event.
+  void HideIfPointRow();
+  void HideIfTrafficRow();
   void Show(bool keepMap);
   void Hide(bool force);
   void ClearRows();
@@ -137,6 +150,7 @@ class CBubble {
   const recti& GetTextArea() const { return m_textArea; }
   const vec2i& GetAnchor() const { return m_anchor; }
   uint32 GetRowCount() const { return m_rows.size(); }
+  const CBubbleItem& GetRow(uint32 i) const { return *m_rows[i]; }
   int32 GetDefaultRowHeight() const { return m_rowHeight; }
   int32 GetArrowWidth() const { return m_arrowW; }
   int32 GetArrowHeight() const { return m_arrowH; }
