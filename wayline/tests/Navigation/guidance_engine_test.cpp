@@ -1042,7 +1042,7 @@ TEST_F(NextTurnRecordTest, ProductCodeKeepsCountsOfExitTurnsOnly) {
   } cases[] = {{48, 24, 30, false, true}, {48, 34, 25, true, false}, {48, 39, 38, true, true}, {16, 24, 25, true, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.application << ": " << c.nextType << ", " << c.followingType);
-    CSmoother::SetApplicationId(c.application);
+    tq7Platform::SetProductCode(uint16(c.application));
     for (uint8& n : g.arrTurnCounts) n = 2;
     r.nNextType = c.nextType;
     r.nFollowingType = c.followingType;
@@ -1053,7 +1053,7 @@ TEST_F(NextTurnRecordTest, ProductCodeKeepsCountsOfExitTurnsOnly) {
     EXPECT_EQ(next * 5, g.arrTurnCounts[0] + g.arrTurnCounts[1] + r.next.nCountA + r.next.nCountB + r.nNextCount);
     EXPECT_EQ(following * 4, g.arrTurnCounts[2] + g.arrTurnCounts[3] + r.following.nCountA + r.nFollowingCount);
   }
-  CSmoother::SetApplicationId(0);
+  tq7Platform::SetProductCode(0);
 }
 
 // The route event is asked for when a refresh is requested and again once

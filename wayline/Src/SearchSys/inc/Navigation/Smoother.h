@@ -71,8 +71,7 @@ class CSmoother : public tq7Alloc, public ISmootherVisualInfo {
   // False for a null engine.
   bool SetGpsAndNav(tq7GpsAndNav* engine);
   tq7GpsAndNav* GetGpsAndNav() const { return m_pEngine; }
-  // The application identifier given at start-up (48 switches the
-  // transport filter off).
+  // The platform's product code (48 switches the transport filter off).
   static void SetApplicationId(int32 id);
   static int32 GetApplicationId();
 

@@ -8,13 +8,13 @@
 
 #include "Platform/Logger.h"
 #include "Platform/System.h"
+#include "Platform/TQ7Platform.h"
 #include "Platform/TQ7Time.h"
 #include "SearchSys/inc/Common/RoadNetwork.h"
 #include "SearchSys/inc/Navigation/GpsAndNav.h"
 #include "SearchSys/inc/Routing/PRRouting.h"
 
 namespace {
-int32 g_applicationId = 0;
 const double kPi = 3.14159265358979323846;
 
 // An angle into [-180, 180).
@@ -25,8 +25,8 @@ double Wrap180(double a) {
 }
 }  // namespace
 
-void CSmoother::SetApplicationId(int32 id) { g_applicationId = id; }
-int32 CSmoother::GetApplicationId() { return g_applicationId; }
+void CSmoother::SetApplicationId(int32 id) { tq7Platform::SetProductCode(uint16(id)); }
+int32 CSmoother::GetApplicationId() { return tq7Platform::GetProductCode(); }
 
 int64 CSmoother::NowUs() {
   tq7PTime now;
@@ -438,7 +438,7 @@ void CSmoother::FilterTransportFix(TGpsPositionEx& record) {
   if (!IsValid(m_transportAnchor) || m_nTransportState == 0) m_transportAnchor = record;
   if (!IsValid(m_headingAnchor) || m_nTransportState == 0) m_headingAnchor = record;
   if (!IsValid(record) || !IsValid(m_transportAnchor) || !IsValid(m_headingAnchor) || !IsFlagSet(eTransportMode) ||
-      m_current.locationKind == TQ7::kLocationEmulator || g_applicationId == 48)
+      m_current.locationKind == TQ7::kLocationEmulator || tq7Platform::GetProductCode() == 48)
     return;
   vec2i p = ToFrame(record.latitude, record.longitude);
   vec2i pa = ToFrame(m_transportAnchor.latitude, m_transportAnchor.longitude);
