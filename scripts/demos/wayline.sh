@@ -241,9 +241,13 @@ if [ -x "$guidance" ]; then
   # The guidance engine driven through the town on generated fixes: the
   # first route leaves the other way, guidance recalculates, announces the
   # right turn and the arrival (each prompt in words with its distance),
-  # and the picture of the drive with its routes and announcements.
+  # and the picture of the drive with its routes and announcements; then
+  # the pictures of the other drives (the long road's recalculation kept
+  # beyond its radius, the route event after and before the turn).
   DEMO_OUTPUT=1 "$guidance" --gtest_filter='TownDriveTest.DriveThroughTheTurnIsDrawnWithItsAnnouncements' 2>/dev/null |
     grep '^town drive'
+  DEMO_OUTPUT=1 "$guidance" --gtest_filter='LongRoadRecalculationTest.*:RouteEventDriveTest.*' 2>/dev/null |
+    grep '^town drive picture'
 else
   echo "guidance tests not built ($guidance)"
 fi

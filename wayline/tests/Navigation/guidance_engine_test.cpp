@@ -1205,6 +1205,7 @@ class TownDriveTest : public RouteStartTest {
     const std::vector<roadnet_test::PictureLink> near = roadnet_test::LinksNear(*net, around, &ends);
     pictureFile = roadnet_test::DrawNetwork(near, ends, name, p.marks, {p.first, last}, nullptr, {}, &p.labels);
     ASSERT_FALSE(pictureFile.empty());
+    if (std::getenv("DEMO_OUTPUT")) std::printf("town drive picture: %s\n", pictureFile.c_str());
     uint32 width = 0, height = 0;
     std::vector<uint8> rgb;
     ASSERT_TRUE(roadnet_test::ReadPicture(pictureFile, width, height, rgb));
@@ -1313,7 +1314,6 @@ TEST_F(TownDriveTest, DriveThroughTheTurnIsDrawnWithItsAnnouncements) {
   ASSERT_EQ((std::vector<std::string>{"3 - 75 100 93", "92", "77 100 4", "6"}), SaidTexts());
   // about 480 m of route drawn 5 pixels wide at about a pixel a metre
   DrawDrive("guidance_turn_drive", true, 200, 1000);
-  if (std::getenv("DEMO_OUTPUT")) std::printf("town drive picture: %s\n", pictureFile.c_str());
 }
 
 // A long road east (twenty 1 km links) with a loop north of its start:
