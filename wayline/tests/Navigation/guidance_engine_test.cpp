@@ -1124,12 +1124,14 @@ class TownDriveTest : public RouteStartTest {
     o.path = path;
     o.speeds = {{0.0, ms}};
     o.noiseMetres = noise;
+    if (adjustDrive) adjustDrive(o);
     wayline_test::PositionGenerator drive(o);
     std::vector<std::pair<int32, std::vector<uint16>>> said;
     tq7Api::IGpsLocation g;
     int32 fixes = 0;
     while (drive.Next(g)) {
       const TQ7::TAdvancedLocation l = FromReceiver(g);
+      disturbed += drive.kind != wayline_test::PositionGenerator::kFix;
       rawFixes.push_back(vec2d(g.longitude * 100000.0, g.latitude * 100000.0));
       const size_t before = prompt.played.size();
       if (++fixes == 4) {
@@ -1258,7 +1260,9 @@ class TownDriveTest : public RouteStartTest {
   std::vector<int32> states;
   std::vector<std::u16string> streets;  // the street names shown, in turn
   std::function<void()> afterEachFix;   // looks at the engine after each fix
+  std::function<void(wayline_test::DriveOptions&)> adjustDrive;  // disturbs the fixes
   std::vector<vec2d> rawFixes;          // each fix as given (map units)
+  int disturbed = 0;                    // locations not made as plain fixes
 };
 
 // The position is matched against the first route's way out, so the
@@ -1315,6 +1319,39 @@ TEST_F(TownDriveTest, DriveThroughTheTurnIsDrawnWithItsAnnouncements) {
   // about 480 m of route drawn 5 pixels wide at about a pixel a metre
   DrawDrive("guidance_turn_drive", true, 200, 1000);
 }
+
+// The drive through the turn with disturbed fixes: missing fixes, fixes
+// delivered again, a jump. Guidance takes the same course (the first route
+// left, the recalculated one followed to the destination) and says the
+// same; each drive is drawn (wayline/town_png/guidance_turn_<name>.png).
+class DisturbedDriveTest : public TownDriveTest {
+ protected:
+  void DriveDisturbed(const std::string& name, double dropout, double frozen, double jump, uint32 seed, int minimum) {
+    drivenStreets = {u"North Street", u"Mill Lane"};
+    adjustDrive = [&](wayline_test::DriveOptions& o) {
+      o.dropoutRate = dropout;
+      o.frozenRate = frozen;
+      o.jumpRate = jump;
+    };
+    Drive({Degrees(town.grid[0][0], 20, 0), Degrees(town.grid[1][0]), Degrees(town.grid[1][1]),
+           Degrees(town.grid[1][1], 0, 100)},
+          net->MapNear(town.grid[1][1], 5, 100), 10.0, seed, 3.0);
+    std::vector<int32> phases;
+    for (int32 st : states)
+      if (phases.empty() || phases.back() != st) phases.push_back(st);
+    EXPECT_GE(disturbed, minimum) << "locations disturbed";
+    EXPECT_EQ((std::vector<HostRecorder::Compute>{{1, false, false}, {1, false, true}}), host.computes);
+    EXPECT_EQ((std::vector<int32>{0, 2, 7, 4, 7}), phases);
+    EXPECT_EQ((std::vector<std::string>{"3 - 75 100 93", "92", "77 100 4", "6"}), SaidTexts());
+    DrawDrive("guidance_turn_" + name, true, 200, 1000);
+  }
+};
+
+TEST_F(DisturbedDriveTest, Dropouts) { DriveDisturbed("dropouts", 0.15, 0.0, 0.0, 4, 5); }
+TEST_F(DisturbedDriveTest, FrozenRepeats) { DriveDisturbed("frozen", 0.0, 0.15, 0.0, 5, 5); }
+TEST_F(DisturbedDriveTest, DropoutsAndFrozenRepeats) { DriveDisturbed("dropouts_frozen", 0.1, 0.1, 0.0, 6, 5); }
+// A fix more than 1 km away, once, while guiding: matching passes over it.
+TEST_F(DisturbedDriveTest, AJumpOfAKilometre) { DriveDisturbed("jump", 0.0, 0.0, 0.05, 7, 1); }
 
 // A long road east (twenty 1 km links) with a loop north of its start:
 // Side Street up from the first junction, Back Lane east, and down again
