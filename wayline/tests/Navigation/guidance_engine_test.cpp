@@ -1138,6 +1138,11 @@ class TownDriveTest : public RouteStartTest {
         CBaseWaypoint w;
         w.SetPosition(destination);
         EXPECT_TRUE(routing->GetWaypoints()->InsertWaypoint(w, 0, true));
+        for (size_t v = via.size(); v-- > 0;) {
+          CBaseWaypoint p;
+          p.SetPosition(via[v]);
+          EXPECT_TRUE(routing->GetWaypoints()->InsertWaypoint(p, 0, true));
+        }
       }
       Step(l, o.periodMs);
       Gather();
@@ -1263,6 +1268,7 @@ class TownDriveTest : public RouteStartTest {
   std::function<void(wayline_test::DriveOptions&)> adjustDrive;  // disturbs the fixes
   std::vector<vec2d> rawFixes;          // each fix as given (map units)
   int disturbed = 0;                    // locations not made as plain fixes
+  std::vector<vec2i> via;               // waypoints before the destination (map units)
 };
 
 // The position is matched against the first route's way out, so the
@@ -1352,6 +1358,31 @@ TEST_F(DisturbedDriveTest, FrozenRepeats) { DriveDisturbed("frozen", 0.0, 0.15, 
 TEST_F(DisturbedDriveTest, DropoutsAndFrozenRepeats) { DriveDisturbed("dropouts_frozen", 0.1, 0.1, 0.0, 6, 5); }
 // A fix more than 1 km away, once, while guiding: matching passes over it.
 TEST_F(DisturbedDriveTest, AJumpOfAKilometre) { DriveDisturbed("jump", 0.0, 0.0, 0.05, 7, 1); }
+
+// Through a waypoint on Mill Lane, 100 m after the right turn, to the
+// destination 100 m further on: each reached in turn, reported with the
+// waypoints left.
+TEST_F(TownDriveTest, ThroughAWaypointToTheDestination) {
+  drivenStreets = {u"North Street", u"Mill Lane"};
+  via = {net->MapNear(town.grid[1][1], 5, 100)};
+  Drive({Degrees(town.grid[0][0], 20, 0), Degrees(town.grid[1][0]), Degrees(town.grid[1][1]),
+         Degrees(town.grid[1][1], 0, 200)},
+        net->MapNear(town.grid[1][1], 5, 200), 10.0, 3, 3.0);
+  std::vector<int32> phases;
+  for (int32 st : states)
+    if (phases.empty() || phases.back() != st) phases.push_back(st);
+  ASSERT_GE(phases.size(), 5u);
+  EXPECT_EQ((std::vector<int32>{0, 2, 7, 4, 7}), std::vector<int32>(phases.begin(), phases.begin() + 5));
+  EXPECT_EQ((std::vector<HostRecorder::Compute>{{1, false, false}, {1, false, true}}), host.computes);
+  // The waypoint passed (one left to go), then the destination.
+  EXPECT_EQ((std::vector<int32>{1, 0}), host.reports);
+  // After the right turn the waypoint is announced with it; then the
+  // waypoint (5) and the destination (6) are reached.
+  EXPECT_EQ((std::vector<std::string>{"3 - 75 100 93", "92", "77 100 4 23 93", "5", "6"}), SaidTexts());
+  EXPECT_EQ(1, routing->GetWaypoints()->GetCount());
+  // wayline/town_png/guidance_waypoint_drive.png
+  DrawDrive("guidance_waypoint_drive", true, 200, 1000);
+}
 
 // A long road east (twenty 1 km links) with a loop north of its start:
 // Side Street up from the first junction, Back Lane east, and down again
