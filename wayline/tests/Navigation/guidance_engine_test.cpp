@@ -1384,6 +1384,34 @@ TEST_F(TownDriveTest, ThroughAWaypointToTheDestination) {
   DrawDrive("guidance_waypoint_drive", true, 200, 1000);
 }
 
+// A detour: past the right turn onto Mill Lane the driver goes on east,
+// turns south at the next crossing and west back to the route.
+TEST_F(TownDriveTest, DetourLeavesAndRejoinsTheRoute) {
+  drivenStreets = {u"North Street", u"Church Road", u"Long Avenue", u"Mill Lane"};
+  Drive({Degrees(town.grid[0][0], 20, 0), Degrees(town.grid[1][0]), Degrees(town.grid[2][0]), Degrees(town.grid[2][1]),
+         Degrees(town.grid[1][1]), Degrees(town.grid[1][1], 0, 100)},
+        net->MapNear(town.grid[1][1], 5, 100), 10.0, 3, 3.0);
+  std::vector<int32> phases;
+  for (int32 st : states)
+    if (phases.empty() || phases.back() != st) phases.push_back(st);
+  // Off the route twice: the first route's way out, then the missed turn,
+  // recalculated from off the route each time it is left.
+  EXPECT_EQ((std::vector<int32>{0, 2, 7, 4, 7, 4, 7}), phases);
+  EXPECT_EQ((std::vector<HostRecorder::Compute>{{1, false, false}, {1, false, true}, {1, true, true}}),
+            host.computes);
+  EXPECT_EQ((std::vector<int32>{0}), host.reports);
+  EXPECT_EQ((std::vector<std::u16string>{u"North Street", u"Church Road", u"Long Avenue", u"Mill Lane"}), streets);
+  // The right turn missed, the new route's turns are announced one after
+  // the other (then-words chaining the close ones) back to Mill Lane,
+  // with the destination after its last turn.
+  EXPECT_EQ((std::vector<std::string>{"3 - 75 100 93", "92", "74 100 92", "92 22 92", "75 100 92", "92 22 93",
+                                      "75 100 93 21 4", "93 21 4", "6"}),
+            SaidTexts());
+  // wayline/town_png/guidance_detour_drive.png: the first route and the
+  // last one
+  DrawDrive("guidance_detour_drive", true, 200, 500);
+}
+
 // A long road east (twenty 1 km links) with a loop north of its start:
 // Side Street up from the first junction, Back Lane east, and down again
 // at the second junction. The route runs 19 km along the road; the driver
