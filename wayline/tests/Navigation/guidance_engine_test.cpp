@@ -1412,6 +1412,26 @@ TEST_F(TownDriveTest, DetourLeavesAndRejoinsTheRoute) {
   DrawDrive("guidance_detour_drive", true, 200, 500);
 }
 
+// A stop on North Street before the right turn: ten seconds at walking
+// pace over two metres, then on.
+TEST_F(TownDriveTest, StopBeforeTheTurn) {
+  drivenStreets = {u"North Street", u"Mill Lane"};
+  adjustDrive = [](wayline_test::DriveOptions& o) { o.speeds = {{0.0, 10.0}, {150.0, 0.2}, {152.0, 10.0}}; };
+  Drive({Degrees(town.grid[0][0], 20, 0), Degrees(town.grid[1][0]), Degrees(town.grid[1][1]),
+         Degrees(town.grid[1][1], 0, 100)},
+        net->MapNear(town.grid[1][1], 5, 100), 10.0, 3, 3.0);
+  std::vector<int32> phases;
+  for (int32 st : states)
+    if (phases.empty() || phases.back() != st) phases.push_back(st);
+  // Standing still keeps guidance on its route: no recalculation and no
+  // prompt more than on the drive without the stop.
+  EXPECT_EQ((std::vector<int32>{0, 2, 7, 4, 7}), phases);
+  EXPECT_EQ((std::vector<HostRecorder::Compute>{{1, false, false}, {1, false, true}}), host.computes);
+  EXPECT_EQ((std::vector<std::string>{"3 - 75 100 93", "92", "77 100 4", "6"}), SaidTexts());
+  // wayline/town_png/guidance_stop_drive.png
+  DrawDrive("guidance_stop_drive", true, 200, 1000);
+}
+
 // A long road east (twenty 1 km links) with a loop north of its start:
 // Side Street up from the first junction, Back Lane east, and down again
 // at the second junction. The route runs 19 km along the road; the driver
