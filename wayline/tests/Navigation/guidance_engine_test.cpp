@@ -1238,6 +1238,13 @@ class TownDriveTest : public RouteStartTest {
     EXPECT_GE(p.right * 10, int(p.marks.size()) * 9) << p.right << " of " << p.marks.size();
     EXPECT_GT(counts[kRightRoad], 40 * p.right);
   }
+  // The guidance states of the drive, each once for a run of fixes.
+  std::vector<int32> Phases() const {
+    std::vector<int32> phases;
+    for (int32 st : states)
+      if (phases.empty() || phases.back() != st) phases.push_back(st);
+    return phases;
+  }
   // The texts of the announcement boxes, in turn.
   std::vector<std::string> SaidTexts() const {
     std::vector<std::string> texts;
@@ -1285,9 +1292,7 @@ TEST_F(TownDriveTest, RightTurnToTheDestination) {
   // the routing engine's recalculation ran with the radius guidance gave
   // (against the route's direction: a full one, 50 km)
   EXPECT_EQ(1, log->Count("Recalculation radius 50000"));
-  std::vector<int32> phases;
-  for (int32 st : states)
-    if (phases.empty() || phases.back() != st) phases.push_back(st);
+  const std::vector<int32> phases = Phases();
   EXPECT_EQ((std::vector<int32>{0, 2, 7, 4, 7}), phases);
   // The route announced, its first turn (200 m, turn left) while still on
   // it, then on the new route the right turn at once, the destination 300 m
@@ -1342,9 +1347,7 @@ class DisturbedDriveTest : public TownDriveTest {
     Drive({Degrees(town.grid[0][0], 20, 0), Degrees(town.grid[1][0]), Degrees(town.grid[1][1]),
            Degrees(town.grid[1][1], 0, 100)},
           net->MapNear(town.grid[1][1], 5, 100), 10.0, seed, 3.0);
-    std::vector<int32> phases;
-    for (int32 st : states)
-      if (phases.empty() || phases.back() != st) phases.push_back(st);
+    const std::vector<int32> phases = Phases();
     EXPECT_GE(disturbed, minimum) << "locations disturbed";
     EXPECT_EQ((std::vector<HostRecorder::Compute>{{1, false, false}, {1, false, true}}), host.computes);
     EXPECT_EQ((std::vector<int32>{0, 2, 7, 4, 7}), phases);
@@ -1368,9 +1371,7 @@ TEST_F(TownDriveTest, ThroughAWaypointToTheDestination) {
   Drive({Degrees(town.grid[0][0], 20, 0), Degrees(town.grid[1][0]), Degrees(town.grid[1][1]),
          Degrees(town.grid[1][1], 0, 200)},
         net->MapNear(town.grid[1][1], 5, 200), 10.0, 3, 3.0);
-  std::vector<int32> phases;
-  for (int32 st : states)
-    if (phases.empty() || phases.back() != st) phases.push_back(st);
+  const std::vector<int32> phases = Phases();
   ASSERT_GE(phases.size(), 5u);
   EXPECT_EQ((std::vector<int32>{0, 2, 7, 4, 7}), std::vector<int32>(phases.begin(), phases.begin() + 5));
   EXPECT_EQ((std::vector<HostRecorder::Compute>{{1, false, false}, {1, false, true}}), host.computes);
@@ -1391,9 +1392,7 @@ TEST_F(TownDriveTest, DetourLeavesAndRejoinsTheRoute) {
   Drive({Degrees(town.grid[0][0], 20, 0), Degrees(town.grid[1][0]), Degrees(town.grid[2][0]), Degrees(town.grid[2][1]),
          Degrees(town.grid[1][1]), Degrees(town.grid[1][1], 0, 100)},
         net->MapNear(town.grid[1][1], 5, 100), 10.0, 3, 3.0);
-  std::vector<int32> phases;
-  for (int32 st : states)
-    if (phases.empty() || phases.back() != st) phases.push_back(st);
+  const std::vector<int32> phases = Phases();
   // Off the route twice: the first route's way out, then the missed turn,
   // recalculated from off the route each time it is left.
   EXPECT_EQ((std::vector<int32>{0, 2, 7, 4, 7, 4, 7}), phases);
@@ -1420,9 +1419,7 @@ TEST_F(TownDriveTest, StopBeforeTheTurn) {
   Drive({Degrees(town.grid[0][0], 20, 0), Degrees(town.grid[1][0]), Degrees(town.grid[1][1]),
          Degrees(town.grid[1][1], 0, 100)},
         net->MapNear(town.grid[1][1], 5, 100), 10.0, 3, 3.0);
-  std::vector<int32> phases;
-  for (int32 st : states)
-    if (phases.empty() || phases.back() != st) phases.push_back(st);
+  const std::vector<int32> phases = Phases();
   // Standing still keeps guidance on its route: no recalculation and no
   // prompt more than on the drive without the stop.
   EXPECT_EQ((std::vector<int32>{0, 2, 7, 4, 7}), phases);
