@@ -264,9 +264,15 @@ if [ -x "$guidance" ]; then
   # The guidance engine driven through the town on generated fixes: the
   # first route leaves the other way, guidance recalculates, announces the
   # right turn and the arrival (each prompt in words with its distance),
-  # and the picture of the drive with its routes and announcements.
+  # and the picture of the drive with its routes and announcements; then
+  # the pictures of the other drives (through a waypoint, a detour, a stop,
+  # the long road's recalculation kept beyond its radius, the route event
+  # after and before the turn, the turn with dropouts, frozen repeats and a
+  # jump).
   DEMO_OUTPUT=1 "$guidance" --gtest_filter='TownDriveTest.DriveThroughTheTurnIsDrawnWithItsAnnouncements' 2>/dev/null |
     grep '^town drive'
+  DEMO_OUTPUT=1 "$guidance" --gtest_filter='TownDriveTest.ThroughAWaypointToTheDestination:TownDriveTest.DetourLeavesAndRejoinsTheRoute:TownDriveTest.StopBeforeTheTurn:LongRoadRecalculationTest.*:RouteEventDriveTest.*:DisturbedDriveTest.*' 2>/dev/null |
+    grep '^town drive picture'
 else
   echo "guidance tests not built ($guidance)"
 fi

@@ -21,6 +21,7 @@ tq7Platform* tq7Platform::s_pPlatform = nullptr;
 pthread_key_t tq7Platform::s_key;
 uint32 tq7Platform::s_useCount = 0;
 void* tq7Platform::s_pCaseLibrary = nullptr;
+uint16 tq7Platform::s_productCode = 0;
 
 namespace {
 const char* g_caseLibraryName = "libicuuc.so";

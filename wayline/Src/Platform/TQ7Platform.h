@@ -153,6 +153,11 @@ class tq7Platform {
   static void SetCaseLibraryName(const char* name);
   static bool HasCaseLibrary() { return s_pCaseLibrary != nullptr; }
 
+  // The 16-bit application identifier the host gives at start-up (16, 32
+  // and 48 occur); it selects product variants of guidance and the map.
+  static void SetProductCode(uint16 code) { s_productCode = code; }
+  static uint16 GetProductCode() { return s_productCode; }
+
   static void SetStaticDataSlot(uint32 index, void* ptr);
   static void* GetStaticDataSlot(uint32 index);
 
@@ -187,6 +192,7 @@ class tq7Platform {
   static pthread_key_t s_key;
   static uint32 s_useCount;
   static void* s_pCaseLibrary;
+  static uint16 s_productCode;
   static void BindCaseMapping();
   static void UnbindCaseMapping();
   static tq7PMemberHooks s_memberHooks[TQ7_MEMBER_COUNT];

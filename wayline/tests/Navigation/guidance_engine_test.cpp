@@ -1042,7 +1042,7 @@ TEST_F(NextTurnRecordTest, ProductCodeKeepsCountsOfExitTurnsOnly) {
   } cases[] = {{48, 24, 30, false, true}, {48, 34, 25, true, false}, {48, 39, 38, true, true}, {16, 24, 25, true, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.application << ": " << c.nextType << ", " << c.followingType);
-    CSmoother::SetApplicationId(c.application);
+    tq7Platform::SetProductCode(uint16(c.application));
     for (uint8& n : g.arrTurnCounts) n = 2;
     r.nNextType = c.nextType;
     r.nFollowingType = c.followingType;
@@ -1053,7 +1053,7 @@ TEST_F(NextTurnRecordTest, ProductCodeKeepsCountsOfExitTurnsOnly) {
     EXPECT_EQ(next * 5, g.arrTurnCounts[0] + g.arrTurnCounts[1] + r.next.nCountA + r.next.nCountB + r.nNextCount);
     EXPECT_EQ(following * 4, g.arrTurnCounts[2] + g.arrTurnCounts[3] + r.following.nCountA + r.nFollowingCount);
   }
-  CSmoother::SetApplicationId(0);
+  tq7Platform::SetProductCode(0);
 }
 
 // The route event is asked for when a refresh is requested and again once
@@ -1124,20 +1124,28 @@ class TownDriveTest : public RouteStartTest {
     o.path = path;
     o.speeds = {{0.0, ms}};
     o.noiseMetres = noise;
+    if (adjustDrive) adjustDrive(o);
     wayline_test::PositionGenerator drive(o);
     std::vector<std::pair<int32, std::vector<uint16>>> said;
     tq7Api::IGpsLocation g;
     int32 fixes = 0;
     while (drive.Next(g)) {
       const TQ7::TAdvancedLocation l = FromReceiver(g);
+      disturbed += drive.kind != wayline_test::PositionGenerator::kFix;
       rawFixes.push_back(vec2d(g.longitude * 100000.0, g.latitude * 100000.0));
       const size_t before = prompt.played.size();
       if (++fixes == 4) {
         CBaseWaypoint w;
         w.SetPosition(destination);
         EXPECT_TRUE(routing->GetWaypoints()->InsertWaypoint(w, 0, true));
+        for (size_t v = via.size(); v-- > 0;) {
+          CBaseWaypoint p;
+          p.SetPosition(via[v]);
+          EXPECT_TRUE(routing->GetWaypoints()->InsertWaypoint(p, 0, true));
+        }
       }
       Step(l, o.periodMs);
+      Gather();
       if (afterEachFix) afterEachFix();
       states.push_back(progress().nGuidanceState);
       const std::u16string street(engine().GetNavInfo().wszCurrentStreet.GetString());
@@ -1150,6 +1158,113 @@ class TownDriveTest : public RouteStartTest {
   static bool Contains(const std::vector<uint16>& ids, uint16 id) {
     return std::find(ids.begin(), ids.end(), id) != ids.end();
   }
+  vec2i Local(const vec2d& map) const {
+    return vec2i(int32(std::lround(map.x - std::lround(net->GetOriginX()))),
+                 int32(std::lround(std::lround(net->GetOriginY()) - map.y)));
+  }
+  // After each fix: the position shown (green on a street driven, red
+  // elsewhere) joined to its fix, the first route once computed, and the
+  // prompts of the fix in one box, apart by dashes, in a colour of its own.
+  void Gather() {
+    DrivePicture& p = picture;
+    const vec2i at = Local(facade->GetCurrentPosition());
+    const std::u16string street(progress().arrAddress[1].GetString());
+    const bool onDrivenRoad = std::find(drivenStreets.begin(), drivenStreets.end(), street) != drivenStreets.end();
+    p.right += onDrivenRoad;
+    p.marks.push_back({at, Local(rawFixes.back()), onDrivenRoad ? kRightRoad : kWrongRoad});
+    if (p.first.points.empty() && host.computes.size() == 1 && routing->IsRouteAvailable(true))
+      p.firstDrawn = roadnet_test::RoutePath(*net, *routing, p.first);
+    if (p.heard == prompt.played.size()) return;
+    roadnet_test::PictureLabel l;
+    l.local = at;
+    for (; p.heard < prompt.played.size(); ++p.heard) {
+      std::string ids;
+      for (uint16 id : prompt.played[p.heard].ids) ids += (ids.empty() ? "" : " ") + std::to_string(id);
+      l.text += (l.text.empty() ? "" : " - ") + ids;
+    }
+    l.colour = kSaid[std::min(p.labels.size(), std::size(kSaid) - 1)];
+    p.labels.push_back(l);
+  }
+  // The drive as a picture for a person to look at (wayline/town_png/
+  // <name>.png): the roads around the routes (or, when the routes reach far,
+  // around the positions only), the first route (pale blue), the route at
+  // the end when it was recalculated (orange), the positions and the
+  // announcements gathered. Read back: every announcement's dot is in its
+  // colour with its box around, each route has at least the pixels given,
+  // and nearly every position is on a street driven, each drawn.
+  void DrawDrive(const std::string& name, bool aroundRoutes, int firstPixels, int lastPixels) {
+    DrivePicture& p = picture;
+    ASSERT_TRUE(p.firstDrawn) << "the first route is drawn";
+    roadnet_test::PicturePath last;
+    if (host.computes.size() > 1) {
+      ASSERT_TRUE(roadnet_test::RoutePath(*net, *routing, last));
+    }
+    p.first.colour = kFirstRoute;
+    last.colour = kLastRoute;
+    std::vector<vec2i> around;
+    if (aroundRoutes) {
+      around = last.points;
+      around.insert(around.end(), p.first.points.begin(), p.first.points.end());
+    } else {
+      for (const roadnet_test::PictureMark& m : p.marks) around.push_back(m.local);
+    }
+    std::vector<vec2i> ends;
+    const std::vector<roadnet_test::PictureLink> near = roadnet_test::LinksNear(*net, around, &ends);
+    pictureFile = roadnet_test::DrawNetwork(near, ends, name, p.marks, {p.first, last}, nullptr, {}, &p.labels);
+    ASSERT_FALSE(pictureFile.empty());
+    if (std::getenv("DEMO_OUTPUT")) std::printf("town drive picture: %s\n", pictureFile.c_str());
+    uint32 width = 0, height = 0;
+    std::vector<uint8> rgb;
+    ASSERT_TRUE(roadnet_test::ReadPicture(pictureFile, width, height, rgb));
+    auto colourAt = [&](const vec2i& q) {
+      const uint8* px = &rgb[(size_t(q.y) * width + size_t(q.x)) * 3];
+      return uint32(px[0]) | uint32(px[1]) << 8 | uint32(px[2]) << 16;
+    };
+    std::map<uint32, int> counts;
+    for (uint32 y = 0; y < height; ++y)
+      for (uint32 x = 0; x < width; ++x) ++counts[colourAt(vec2i(int32(x), int32(y)))];
+    std::vector<vec2i> dots;
+    for (const roadnet_test::PictureLabel& l : p.labels) {
+      // the dot (7 x 7) and the box's frame at least
+      EXPECT_GE(counts[l.colour], 49 + 2 * 21) << l.text;
+      dots.push_back(l.placed);
+    }
+    if (!dots.empty()) {
+      EXPECT_TRUE(roadnet_test::OnDrawnPixels(pictureFile, dots));
+    }
+    for (const roadnet_test::PictureLabel& l : p.labels) EXPECT_EQ(l.colour, colourAt(l.placed)) << l.text;
+    EXPECT_GT(counts[kFirstRoute], firstPixels);
+    EXPECT_GT(counts[kLastRoute], lastPixels);
+    EXPECT_GE(p.right * 10, int(p.marks.size()) * 9) << p.right << " of " << p.marks.size();
+    EXPECT_GT(counts[kRightRoad], 40 * p.right);
+  }
+  // The guidance states of the drive, each once for a run of fixes.
+  std::vector<int32> Phases() const {
+    std::vector<int32> phases;
+    for (int32 st : states)
+      if (phases.empty() || phases.back() != st) phases.push_back(st);
+    return phases;
+  }
+  // The texts of the announcement boxes, in turn.
+  std::vector<std::string> SaidTexts() const {
+    std::vector<std::string> texts;
+    for (const roadnet_test::PictureLabel& l : picture.labels) texts.push_back(l.text);
+    return texts;
+  }
+  static constexpr uint32 kFirstRoute = 0x00F0C080, kLastRoute = 0x0000A0FF, kRightRoad = 0x0020B020,
+                          kWrongRoad = 0x002020E0;
+  static constexpr uint32 kSaid[] = {0x00800080, 0x00008080, 0x00804000, 0x00000080, 0x00408000, 0x00600060};
+  struct DrivePicture {
+    std::vector<roadnet_test::PictureMark> marks;
+    std::vector<roadnet_test::PictureLabel> labels;
+    roadnet_test::PicturePath first;
+    bool firstDrawn = false;
+    size_t heard = 0;  // prompts put into boxes
+    int right = 0;     // positions on a street driven
+  };
+  DrivePicture picture;
+  std::vector<std::u16string> drivenStreets;  // the streets the drive takes
+  std::string pictureFile;                    // written by DrawDrive
   static constexpr uint32 kRoutingMap = 9;
   std::unique_ptr<roadnet_test::RoadNetworkDouble> routingNet;
   std::unique_ptr<roadnet_test::ScopedMapInstall> routingInstall;
@@ -1157,7 +1272,10 @@ class TownDriveTest : public RouteStartTest {
   std::vector<int32> states;
   std::vector<std::u16string> streets;  // the street names shown, in turn
   std::function<void()> afterEachFix;   // looks at the engine after each fix
+  std::function<void(wayline_test::DriveOptions&)> adjustDrive;  // disturbs the fixes
   std::vector<vec2d> rawFixes;          // each fix as given (map units)
+  int disturbed = 0;                    // locations not made as plain fixes
+  std::vector<vec2i> via;               // waypoints before the destination (map units)
 };
 
 // The position is matched against the first route's way out, so the
@@ -1174,9 +1292,7 @@ TEST_F(TownDriveTest, RightTurnToTheDestination) {
   // the routing engine's recalculation ran with the radius guidance gave
   // (against the route's direction: a full one, 50 km)
   EXPECT_EQ(1, log->Count("Recalculation radius 50000"));
-  std::vector<int32> phases;
-  for (int32 st : states)
-    if (phases.empty() || phases.back() != st) phases.push_back(st);
+  const std::vector<int32> phases = Phases();
   EXPECT_EQ((std::vector<int32>{0, 2, 7, 4, 7}), phases);
   // The route announced, its first turn (200 m, turn left) while still on
   // it, then on the new route the right turn at once, the destination 300 m
@@ -1194,53 +1310,13 @@ TEST_F(TownDriveTest, RightTurnToTheDestination) {
 }
 
 // The drive through the right turn as a picture for a person to look at
-// (wayline/town_png/guidance_turn_drive.png): the roads near it, the first
-// route (pale blue), the recalculated one (orange), each position shown
-// (green on the road driven, red elsewhere) joined to its fix, and where
-// each announcement was made, its sound ids in a
-// box of its own colour (the prompts of one fix together). Read back:
-// every announcement's dot is in its colour with its box, and both routes
-// are drawn.
+// (wayline/town_png/guidance_turn_drive.png), with 3 m of noise on the
+// fixes.
 TEST_F(TownDriveTest, DriveThroughTheTurnIsDrawnWithItsAnnouncements) {
-  const uint32 kFirstRoute = 0x00F0C080, kSecondRoute = 0x0000A0FF, kRightRoad = 0x0020B020, kWrongRoad = 0x002020E0;
-  const uint32 kSaid[] = {0x00800080, 0x00008080, 0x00804000, 0x00000080, 0x00408000, 0x00600060};
-  roadnet_test::PicturePath first, second, shown;
-  first.colour = kFirstRoute;
-  second.colour = kSecondRoute;
-  std::vector<roadnet_test::PictureLabel> labels;
-  std::vector<roadnet_test::PictureMark> marks;
-  size_t heard = 0;
-  auto local = [&](const vec2d& map) {
-    return vec2i(int32(std::lround(map.x - std::lround(net->GetOriginX()))),
-                 int32(std::lround(std::lround(net->GetOriginY()) - map.y)));
-  };
-  int right = 0;
-  afterEachFix = [&] {
-    const vec2i at = local(facade->GetCurrentPosition());
-    const std::u16string street(progress().arrAddress[1].GetString());
-    const bool onDrivenRoad = street == u"North Street" || street == u"Mill Lane";
-    right += onDrivenRoad;
-    marks.push_back({at, local(rawFixes.back()), onDrivenRoad ? kRightRoad : kWrongRoad});
-    shown.points.push_back(at);
-    if (first.points.empty() && host.computes.size() == 1 && routing->IsRouteAvailable(true)) {
-      ASSERT_TRUE(roadnet_test::RoutePath(*net, *routing, first));
-    }
-    // The prompts of one fix in one box, apart by dashes.
-    if (heard == prompt.played.size()) return;
-    roadnet_test::PictureLabel l;
-    l.local = at;
-    for (; heard < prompt.played.size(); ++heard) {
-      std::string ids;
-      for (uint16 id : prompt.played[heard].ids) ids += (ids.empty() ? "" : " ") + std::to_string(id);
-      l.text += (l.text.empty() ? "" : " - ") + ids;
-    }
-    l.colour = kSaid[std::min(labels.size(), std::size(kSaid) - 1)];
-    labels.push_back(l);
-  };
+  drivenStreets = {u"North Street", u"Mill Lane"};
   const auto said = Drive({Degrees(town.grid[0][0], 20, 0), Degrees(town.grid[1][0]), Degrees(town.grid[1][1]),
                            Degrees(town.grid[1][1], 0, 100)},
                           net->MapNear(town.grid[1][1], 5, 100), 10.0, 3, 3.0);
-  afterEachFix = nullptr;
   if (std::getenv("DEMO_OUTPUT")) {
     prompt.strings = {{3, "route ready"},  {4, "the destination"}, {6, "destination reached"}, {75, "200"},
                       {77, "300"},         {92, "turn right"},     {93, "turn left"},          {100, "metres"}};
@@ -1248,45 +1324,109 @@ TEST_F(TownDriveTest, DriveThroughTheTurnIsDrawnWithItsAnnouncements) {
       std::printf("town drive: %d m before the next turn: %s\n", said[i].first,
                   prompt.Render(prompt.played[i]).c_str());
   }
-  std::vector<std::string> texts;
-  for (const roadnet_test::PictureLabel& l : labels) texts.push_back(l.text);
   // the route and its first turn at once, then on the new route the right
   // turn, after it the destination ahead, and the arrival
-  ASSERT_EQ((std::vector<std::string>{"3 - 75 100 93", "92", "77 100 4", "6"}), texts);
-  ASSERT_FALSE(first.points.empty());
-  ASSERT_TRUE(roadnet_test::RoutePath(*net, *routing, second));
-  std::vector<vec2i> around = second.points;
-  around.insert(around.end(), first.points.begin(), first.points.end());
-  std::vector<vec2i> ends;
-  const std::vector<roadnet_test::PictureLink> near = roadnet_test::LinksNear(*net, around, &ends);
-  const std::string file =
-      roadnet_test::DrawNetwork(near, ends, "guidance_turn_drive", marks, {first, second}, nullptr, {}, &labels);
-  ASSERT_FALSE(file.empty());
-  if (std::getenv("DEMO_OUTPUT")) std::printf("town drive picture: %s\n", file.c_str());
-  uint32 width = 0, height = 0;
-  std::vector<uint8> rgb;
-  ASSERT_TRUE(roadnet_test::ReadPicture(file, width, height, rgb));
-  auto colourAt = [&](const vec2i& p) {
-    const uint8* px = &rgb[(size_t(p.y) * width + size_t(p.x)) * 3];
-    return uint32(px[0]) | uint32(px[1]) << 8 | uint32(px[2]) << 16;
-  };
-  std::map<uint32, int> counts;
-  for (uint32 y = 0; y < height; ++y)
-    for (uint32 x = 0; x < width; ++x) ++counts[colourAt(vec2i(int32(x), int32(y)))];
-  std::vector<vec2i> dots;
-  for (const roadnet_test::PictureLabel& l : labels) {
-    // the dot (7 x 7) and the box's frame at least
-    EXPECT_GE(counts[l.colour], 49 + 2 * 21) << l.text;
-    dots.push_back(l.placed);
-  }
-  EXPECT_TRUE(roadnet_test::OnDrawnPixels(file, dots));
-  for (const roadnet_test::PictureLabel& l : labels) EXPECT_EQ(l.colour, colourAt(l.placed)) << l.text;
+  ASSERT_EQ((std::vector<std::string>{"3 - 75 100 93", "92", "77 100 4", "6"}), SaidTexts());
   // about 480 m of route drawn 5 pixels wide at about a pixel a metre
-  EXPECT_GT(counts[kSecondRoute], 1000);
-  EXPECT_GT(counts[kFirstRoute], 200);
-  // nearly every position on the road driven, each drawn
-  EXPECT_GE(right * 10, int(marks.size()) * 9) << right << " of " << marks.size();
-  EXPECT_GT(counts[kRightRoad], 40 * right);
+  DrawDrive("guidance_turn_drive", true, 200, 1000);
+}
+
+// The drive through the turn with disturbed fixes: missing fixes, fixes
+// delivered again, a jump. Guidance takes the same course (the first route
+// left, the recalculated one followed to the destination) and says the
+// same; each drive is drawn (wayline/town_png/guidance_turn_<name>.png).
+class DisturbedDriveTest : public TownDriveTest {
+ protected:
+  void DriveDisturbed(const std::string& name, double dropout, double frozen, double jump, uint32 seed, int minimum) {
+    drivenStreets = {u"North Street", u"Mill Lane"};
+    adjustDrive = [&](wayline_test::DriveOptions& o) {
+      o.dropoutRate = dropout;
+      o.frozenRate = frozen;
+      o.jumpRate = jump;
+    };
+    Drive({Degrees(town.grid[0][0], 20, 0), Degrees(town.grid[1][0]), Degrees(town.grid[1][1]),
+           Degrees(town.grid[1][1], 0, 100)},
+          net->MapNear(town.grid[1][1], 5, 100), 10.0, seed, 3.0);
+    const std::vector<int32> phases = Phases();
+    EXPECT_GE(disturbed, minimum) << "locations disturbed";
+    EXPECT_EQ((std::vector<HostRecorder::Compute>{{1, false, false}, {1, false, true}}), host.computes);
+    EXPECT_EQ((std::vector<int32>{0, 2, 7, 4, 7}), phases);
+    EXPECT_EQ((std::vector<std::string>{"3 - 75 100 93", "92", "77 100 4", "6"}), SaidTexts());
+    DrawDrive("guidance_turn_" + name, true, 200, 1000);
+  }
+};
+
+TEST_F(DisturbedDriveTest, Dropouts) { DriveDisturbed("dropouts", 0.15, 0.0, 0.0, 4, 5); }
+TEST_F(DisturbedDriveTest, FrozenRepeats) { DriveDisturbed("frozen", 0.0, 0.15, 0.0, 5, 5); }
+TEST_F(DisturbedDriveTest, DropoutsAndFrozenRepeats) { DriveDisturbed("dropouts_frozen", 0.1, 0.1, 0.0, 6, 5); }
+// A fix more than 1 km away, once, while guiding: matching passes over it.
+TEST_F(DisturbedDriveTest, AJumpOfAKilometre) { DriveDisturbed("jump", 0.0, 0.0, 0.05, 7, 1); }
+
+// Through a waypoint on Mill Lane, 100 m after the right turn, to the
+// destination 100 m further on: each reached in turn, reported with the
+// waypoints left.
+TEST_F(TownDriveTest, ThroughAWaypointToTheDestination) {
+  drivenStreets = {u"North Street", u"Mill Lane"};
+  via = {net->MapNear(town.grid[1][1], 5, 100)};
+  Drive({Degrees(town.grid[0][0], 20, 0), Degrees(town.grid[1][0]), Degrees(town.grid[1][1]),
+         Degrees(town.grid[1][1], 0, 200)},
+        net->MapNear(town.grid[1][1], 5, 200), 10.0, 3, 3.0);
+  const std::vector<int32> phases = Phases();
+  ASSERT_GE(phases.size(), 5u);
+  EXPECT_EQ((std::vector<int32>{0, 2, 7, 4, 7}), std::vector<int32>(phases.begin(), phases.begin() + 5));
+  EXPECT_EQ((std::vector<HostRecorder::Compute>{{1, false, false}, {1, false, true}}), host.computes);
+  // The waypoint passed (one left to go), then the destination.
+  EXPECT_EQ((std::vector<int32>{1, 0}), host.reports);
+  // After the right turn the waypoint is announced with it; then the
+  // waypoint (5) and the destination (6) are reached.
+  EXPECT_EQ((std::vector<std::string>{"3 - 75 100 93", "92", "77 100 4 23 93", "5", "6"}), SaidTexts());
+  EXPECT_EQ(1, routing->GetWaypoints()->GetCount());
+  // wayline/town_png/guidance_waypoint_drive.png
+  DrawDrive("guidance_waypoint_drive", true, 200, 1000);
+}
+
+// A detour: past the right turn onto Mill Lane the driver goes on east,
+// turns south at the next crossing and west back to the route.
+TEST_F(TownDriveTest, DetourLeavesAndRejoinsTheRoute) {
+  drivenStreets = {u"North Street", u"Church Road", u"Long Avenue", u"Mill Lane"};
+  Drive({Degrees(town.grid[0][0], 20, 0), Degrees(town.grid[1][0]), Degrees(town.grid[2][0]), Degrees(town.grid[2][1]),
+         Degrees(town.grid[1][1]), Degrees(town.grid[1][1], 0, 100)},
+        net->MapNear(town.grid[1][1], 5, 100), 10.0, 3, 3.0);
+  const std::vector<int32> phases = Phases();
+  // Off the route twice: the first route's way out, then the missed turn,
+  // recalculated from off the route each time it is left.
+  EXPECT_EQ((std::vector<int32>{0, 2, 7, 4, 7, 4, 7}), phases);
+  EXPECT_EQ((std::vector<HostRecorder::Compute>{{1, false, false}, {1, false, true}, {1, true, true}}),
+            host.computes);
+  EXPECT_EQ((std::vector<int32>{0}), host.reports);
+  EXPECT_EQ((std::vector<std::u16string>{u"North Street", u"Church Road", u"Long Avenue", u"Mill Lane"}), streets);
+  // The right turn missed, the new route's turns are announced one after
+  // the other (then-words chaining the close ones) back to Mill Lane,
+  // with the destination after its last turn.
+  EXPECT_EQ((std::vector<std::string>{"3 - 75 100 93", "92", "74 100 92", "92 22 92", "75 100 92", "92 22 93",
+                                      "75 100 93 21 4", "93 21 4", "6"}),
+            SaidTexts());
+  // wayline/town_png/guidance_detour_drive.png: the first route and the
+  // last one
+  DrawDrive("guidance_detour_drive", true, 200, 500);
+}
+
+// A stop on North Street before the right turn: ten seconds at walking
+// pace over two metres, then on.
+TEST_F(TownDriveTest, StopBeforeTheTurn) {
+  drivenStreets = {u"North Street", u"Mill Lane"};
+  adjustDrive = [](wayline_test::DriveOptions& o) { o.speeds = {{0.0, 10.0}, {150.0, 0.2}, {152.0, 10.0}}; };
+  Drive({Degrees(town.grid[0][0], 20, 0), Degrees(town.grid[1][0]), Degrees(town.grid[1][1]),
+         Degrees(town.grid[1][1], 0, 100)},
+        net->MapNear(town.grid[1][1], 5, 100), 10.0, 3, 3.0);
+  const std::vector<int32> phases = Phases();
+  // Standing still keeps guidance on its route: no recalculation and no
+  // prompt more than on the drive without the stop.
+  EXPECT_EQ((std::vector<int32>{0, 2, 7, 4, 7}), phases);
+  EXPECT_EQ((std::vector<HostRecorder::Compute>{{1, false, false}, {1, false, true}}), host.computes);
+  EXPECT_EQ((std::vector<std::string>{"3 - 75 100 93", "92", "77 100 4", "6"}), SaidTexts());
+  // wayline/town_png/guidance_stop_drive.png
+  DrawDrive("guidance_stop_drive", true, 200, 1000);
 }
 
 // A long road east (twenty 1 km links) with a loop north of its start:
@@ -1346,6 +1486,7 @@ TEST_F(LongRoadRecalculationTest, TheOldRouteBeyondTheRadiusIsKept) {
       }
     }
   };
+  drivenStreets = {u"Long Road", u"Side Street", u"Back Lane"};
   Drive({Degrees(road[0], 300, 0), Degrees(road[1]), Degrees(north[0]), Degrees(north[0], 400, 0)},
         net->MapNear(road[19], 500, 0), 10.0);
   ASSERT_EQ(2u, host.computes.size());
@@ -1363,6 +1504,13 @@ TEST_F(LongRoadRecalculationTest, TheOldRouteBeyondTheRadiusIsKept) {
   for (int32 i = 16; i >= 0; --i) beyond.push_back(i);
   EXPECT_EQ(beyond, kept);
   EXPECT_EQ(21u, routing->GetPathLinkArray().size());
+  // Follow the road: from 5 km on the first route, then on the joined one
+  // with its next turn within 5 km.
+  EXPECT_EQ((std::vector<std::string>{"3 - 28", "27"}), SaidTexts());
+  // The picture (wayline/town_png/guidance_long_road_drive.png) shows the
+  // roads around the positions: the loop and the road's first 3 km (about
+  // 0.6 pixels a metre).
+  DrawDrive("guidance_long_road_drive", false, 2000, 1500);
 }
 
 // A route event ahead (the host gives its distance before the destination):
@@ -1374,11 +1522,13 @@ TEST_F(LongRoadRecalculationTest, TheOldRouteBeyondTheRadiusIsKept) {
 class RouteEventDriveTest : public TownDriveTest {
  protected:
   // Drives to the destination with the event this far before it; checks
-  // the record at every fix of the recalculated route before the event.
-  void DriveWithEvent(float event) {
+  // the record at every fix of the recalculated route before the event,
+  // and draws the drive (wayline/town_png/<pictureName>.png).
+  void DriveWithEvent(float event, const std::string& pictureName) {
     host.eventAnswer = true;
     host.eventDistance = event;
     host.eventLength = 0;
+    drivenStreets = {u"North Street", u"Mill Lane"};
     struct Seen {
       uint32 nextKind, toDestination;
       uint8 before;
@@ -1396,6 +1546,9 @@ class RouteEventDriveTest : public TownDriveTest {
            Degrees(town.grid[1][1], 0, 100)},
           net->MapNear(town.grid[1][1], 5, 100), 10.0);
     afterEachFix = nullptr;
+    // The event changes nothing of what is said.
+    EXPECT_EQ((std::vector<std::string>{"3 - 75 100 93", "92", "77 100 4", "6"}), SaidTexts());
+    DrawDrive(pictureName, true, 200, 1000);
     ASSERT_FALSE(host.eventQueries.empty()) << "the accepted route asks for its event";
     turnAhead = pastTheTurn = 0;
     for (const Seen& s : seen) {
@@ -1414,13 +1567,13 @@ class RouteEventDriveTest : public TownDriveTest {
 };
 
 TEST_F(RouteEventDriveTest, EventAfterTheTurn) {
-  DriveWithEvent(150.0f);
+  DriveWithEvent(150.0f, "guidance_event_after_turn_drive");
   EXPECT_GT(turnAhead, 3);
   EXPECT_GT(pastTheTurn, 3);
 }
 
 TEST_F(RouteEventDriveTest, EventBeforeTheTurn) {
-  DriveWithEvent(330.0f);
+  DriveWithEvent(330.0f, "guidance_event_before_turn_drive");
   EXPECT_GT(turnAhead, 2);
 }
 

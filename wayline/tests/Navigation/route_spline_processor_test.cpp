@@ -225,6 +225,75 @@ TEST_F(RouteSplineProcessorTest, StraightAheadStopsAtACorner) {
   EXPECT_TRUE(roadnet_test::OnDrawnPixels(file, placed));
 }
 
+// The overlay in camera units (map units x 32): the chain's points, the
+// whole spline and the spline along one street of the current chain.
+TEST_F(RouteSplineProcessorTest, OverlayOfTheChainsAndTheSpline) {
+  CRouteSplineProcessor& rsp = *owned;
+  ISmootherVisualInfo::TBuffPoints pts;
+  EXPECT_FALSE(rsp.GetSplinePts(2, &pts));
+  EXPECT_EQ(1, log->CountLevel(5, "GetSplinePts() ! No valid spline available!"));
+  ASSERT_TRUE(rsp.PopulateBuffer(2, Link({{0, 0}, {100, 0}, {200, 0}})));
+  ASSERT_TRUE(rsp.PopulateBuffer(1, Link({{200, -200}, {200, -100}, {200, 0}})));
+  EXPECT_EQ(1u, rsp.GetChainCount(ISmootherVisualInfo::eRouteChains));
+  EXPECT_EQ(1u, rsp.GetChainCount(ISmootherVisualInfo::eSpline));
+  EXPECT_EQ(0u, rsp.GetChainCount(ISmootherVisualInfo::eRawFixMarker));
+  EXPECT_FALSE(rsp.IsPathLinkInChain(2)) << "no spline yet";
+  TLinkMapMatchInfo m;
+  m.nPathLinkID = 2;
+  m.nRouteStreetSegment = 0;
+  m.ptStart = vec2i(0, 0);
+  m.ptEnd = vec2i(100, 0);
+  ASSERT_TRUE(rsp.UpdateSpline(m));
+  const double ox = net->GetOriginX(), oy = net->GetOriginY();
+  auto camera = [&](double x, double y) {
+    return vec2i(int32(std::lround((x + ox) * 32)), int32(std::lround((oy - y) * 32)));
+  };
+  ASSERT_TRUE(rsp.GetChainPts(ISmootherVisualInfo::eRouteChains, 0, &pts));
+  const vec2i corner[] = {vec2i(0, 0), vec2i(100, 0), vec2i(200, 0), vec2i(200, -100), vec2i(200, -200)};
+  ASSERT_EQ(5u, pts.count);
+  for (uint32 i = 0; i < 5; ++i) EXPECT_EQ(camera(corner[i].x, corner[i].y), pts.points[i]) << i;
+  EXPECT_FALSE(rsp.GetChainPts(ISmootherVisualInfo::eRouteChains, 1, &pts)) << "one chain only";
+  // The spline every metre from the start round the corner to the end
+  // (400 frame units of about 0.74 m east and 1.1 m north).
+  ASSERT_TRUE(rsp.GetChainPts(ISmootherVisualInfo::eSpline, 7, &pts));
+  const double length = net->GetWGS84()->GetApproxDistMFromWGS84D(vec2i(0, 0), vec2i(200, 0)) +
+                        net->GetWGS84()->GetApproxDistMFromWGS84D(vec2i(200, 0), vec2i(200, -200));
+  EXPECT_NEAR(length, double(pts.count), 0.05 * length);
+  EXPECT_EQ(camera(0, 0), pts.points[0]);
+  EXPECT_EQ(camera(200, -200), pts.points[pts.count - 1]);
+  // Along one street, a point a metre: path link 2 from the start to the
+  // corner, path link 1 from the corner on. The smoothing spline cuts the
+  // corner by a few units; both streets meet at the same point there.
+  auto within = [&](const vec2i& a, const vec2i& b, double units) {
+    return std::hypot((a.x - b.x) / 32.0, (a.y - b.y) / 32.0) <= units;
+  };
+  struct Case {
+    uint32 pathLink;
+    vec2i from, to;
+    double fromUnits, toUnits;
+  } streets[] = {{2, vec2i(0, 0), vec2i(200, 0), 1, 4}, {1, vec2i(200, 0), vec2i(200, -200), 4, 1}};
+  vec2i meeting;
+  for (const Case& c : streets) {
+    SCOPED_TRACE(c.pathLink);
+    EXPECT_TRUE(rsp.IsPathLinkInChain(c.pathLink));
+    ASSERT_TRUE(rsp.GetSplinePts(c.pathLink, &pts));
+    const double metres = net->GetWGS84()->GetApproxDistMFromWGS84D(c.from, c.to);
+    EXPECT_NEAR(metres, double(pts.count), 0.03 * metres);
+    EXPECT_TRUE(within(camera(c.from.x, c.from.y), pts.points[0], c.fromUnits));
+    EXPECT_TRUE(within(camera(c.to.x, c.to.y), pts.points[pts.count - 1], c.toUnits));
+    if (c.pathLink == 2) meeting = pts.points[pts.count - 1];
+    if (c.pathLink == 1) {
+      EXPECT_TRUE(within(meeting, pts.points[0], 0.1));
+    }
+  }
+  // Path link 0 is a route link without a street here; 3 is past the route.
+  EXPECT_FALSE(rsp.IsPathLinkInChain(0));
+  EXPECT_FALSE(rsp.GetSplinePts(0, &pts));
+  EXPECT_EQ(1, log->CountLevel(5, "GetSplinePts() ! nPathID(0) not found!"));
+  EXPECT_FALSE(rsp.GetSplinePts(3, &pts));
+  EXPECT_EQ(1, log->CountLevel(5, "GetSplinePts() ! nPathID(3) >= nLinks(3)"));
+}
+
 }  // namespace
 
 namespace {

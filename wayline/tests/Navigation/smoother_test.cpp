@@ -309,3 +309,62 @@ TEST_F(CandidateCostTest, SelectionGoodMatchAndTies) {
 }
 
 }  // namespace
+
+namespace {
+
+// The overlay's markers: an arrow 20 m long along a valid heading with
+// wings 6 m to either side at its base, else a closed square 20 m wide,
+// in camera units (map units x 32) around the record.
+TEST_F(SmootherTest, OverlayMarkersOfTheFixAndTheOutput) {
+  // Metres east and south of the fix of a camera point.
+  const vec2i fixMap = onStreet;
+  auto metres = [&](const vec2i& camera) {
+    const double lat = fixMap.y / 100000.0;
+    const double perDegree = 6378137.0 * M_PI / 180.0;
+    return vec2d((camera.x / 32.0 - fixMap.x) / 100000.0 * perDegree * std::cos(lat * M_PI / 180.0),
+                 (fixMap.y - camera.y / 32.0) / 100000.0 * perDegree);
+  };
+  struct Case {
+    const char* what;
+    bool headingValid;
+    double heading;
+    vec2d expected[5];  // metres east, south
+  } cases[] = {
+      {"east", true, 90.0, {{0, 6}, {0, 0}, {20, 0}, {0, 0}, {0, -6}}},
+      {"north", true, 0.0, {{6, 0}, {0, 0}, {0, -20}, {0, 0}, {-6, 0}}},
+      {"no heading", false, 90.0, {{-10, -10}, {-10, 10}, {10, 10}, {10, -10}, {-10, -10}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TGpsPositionEx l = At(fixMap, 36.0, c.heading);
+    l.headingValid = c.headingValid;
+    Step(l);
+    ISmootherVisualInfo& overlay = smoother();
+    ISmootherVisualInfo::TBuffPoints pts;
+    ASSERT_TRUE(overlay.GetChainPts(ISmootherVisualInfo::eRawFixMarker, 0, &pts));
+    ASSERT_EQ(5u, pts.count);
+    for (uint32 i = 0; i < 5; ++i) {
+      const vec2d m = metres(pts.points[i]);
+      // a frame unit is about a metre; camera units round to 1/32 of one
+      EXPECT_NEAR(c.expected[i].x, m.x, 1.2) << i;
+      EXPECT_NEAR(c.expected[i].y, m.y, 1.2) << i;
+    }
+    // the last output is a marker of its own, near the fix
+    ASSERT_TRUE(overlay.GetChainPts(ISmootherVisualInfo::eLastOutputMarker, 0, &pts));
+    ASSERT_EQ(5u, pts.count);
+    EXPECT_LT(std::hypot(metres(pts.points[1]).x, metres(pts.points[1]).y), 30.0);
+  }
+  // One marker of each kind; without a route no chains nor spline.
+  struct Count {
+    uint32 type, count;
+  } counts[] = {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 1}, {5, 0}};
+  ISmootherVisualInfo& overlay = smoother();
+  for (const Count& c : counts)
+    EXPECT_EQ(c.count, overlay.GetChainCount(ISmootherVisualInfo::TChainType(c.type))) << c.type;
+  ISmootherVisualInfo::TBuffPoints pts;
+  EXPECT_FALSE(overlay.GetChainPts(ISmootherVisualInfo::TChainType(5), 0, &pts));
+  EXPECT_FALSE(overlay.GetChainPts(ISmootherVisualInfo::eRawFixMarker, 0, nullptr));
+  EXPECT_FALSE(overlay.IsPathLinkInChain(0));
+}
+
+}  // namespace

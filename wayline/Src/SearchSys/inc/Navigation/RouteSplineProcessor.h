@@ -12,6 +12,7 @@
 #include "Platform/TQ7Types.h"
 #include "SearchSys/inc/Navigation/MatchCandidate.h"
 #include "SearchSys/inc/Navigation/SmoothSpline.h"
+#include "SearchSys/inc/Navigation/SmootherVisualInfo.h"
 
 class CRoutingEngine;
 class IRoadNetworkReader;
@@ -132,6 +133,15 @@ class CRouteSplineProcessor : public tq7Alloc {
   bool IsRouteStraightAhead(uint32 metres) const;
   uint32 GetChainCount() const { return uint32(m_chains.size()); }
 
+  // The overlay: route chains (type 0: their number; type 1: 1 when any
+  // exists), a chain's points or the whole spline sampled every metre, the
+  // spline along one path link's street, and whether a path link is a
+  // street of the current chain. Points in camera units.
+  uint32 GetChainCount(ISmootherVisualInfo::TChainType type) const;
+  bool GetChainPts(ISmootherVisualInfo::TChainType type, uint32 chain, ISmootherVisualInfo::TBuffPoints* points);
+  bool GetSplinePts(uint32 pathLink, ISmootherVisualInfo::TBuffPoints* points);
+  bool IsPathLinkInChain(uint32 pathLink) const;
+
   // What the overlay and the tests read.
   uint32 GetPointCount() const { return m_nPoints; }
   const TSplineInputPoint* GetPoints() const { return m_pPoints; }
@@ -145,6 +155,8 @@ class CRouteSplineProcessor : public tq7Alloc {
  private:
   bool IsAgainst(uint32 pathLink) const;
   double LongitudeScale() const;
+  // Frame points (doubles) into the overlay's buffer as camera units.
+  bool HandOut(const std::vector<vec2d>& frame, ISmootherVisualInfo::TBuffPoints* points);
 
   TSplineWorkspace m_work;
   CSmoothSpline m_spline;
@@ -164,4 +176,5 @@ class CRouteSplineProcessor : public tq7Alloc {
   TLinkAllData* m_pLink;  // read buffer of the search, reused
   std::map<uint32, TWaypointRouteLink> m_waypoints;
   tq7std::vector<vec2i> m_clipped;
+  tq7std::vector<vec2i> m_visual;  // the overlay's points
 };

@@ -39,7 +39,7 @@ struct TFollowCar {
   double dHeading = 0.0, dOutputHeading = 0.0, dSpeed = 0.0, dAcceleration = 0.0;
 };
 
-class CSmoother : public tq7Alloc {
+class CSmoother : public tq7Alloc, public ISmootherVisualInfo {
  public:
   // State flags.
   enum : uint32 {
@@ -57,13 +57,21 @@ class CSmoother : public tq7Alloc {
   static constexpr double kNoHeading = 2147483647.0;
 
   CSmoother();
-  ~CSmoother() {}
+  ~CSmoother() override {}
+
+  // The overlay: types 0 and 1 and the spline come from the route
+  // processor; types 2, 3 and 4 are markers of five points for the raw
+  // fix, the current record and the last output (an arrow 20 m long along
+  // a valid heading, else a closed square 20 m wide).
+  uint32 GetChainCount(TChainType type) override;
+  bool GetChainPts(TChainType type, uint32 chain, TBuffPoints* points) override;
+  bool GetSplinePts(uint32 pathLink, TBuffPoints* points) override { return m_processor.GetSplinePts(pathLink, points); }
+  bool IsPathLinkInChain(uint32 pathLink) override { return m_processor.IsPathLinkInChain(pathLink); }
 
   // False for a null engine.
   bool SetGpsAndNav(tq7GpsAndNav* engine);
   tq7GpsAndNav* GetGpsAndNav() const { return m_pEngine; }
-  // The application identifier given at start-up (48 switches the
-  // transport filter off).
+  // The platform's product code (48 switches the transport filter off).
   static void SetApplicationId(int32 id);
   static int32 GetApplicationId();
 
@@ -222,6 +230,7 @@ class CSmoother : public tq7Alloc {
   recti m_arrSlowBoxes[4];
   int32 m_nSlowBoxes = 0;
   TGpsPositionEx m_rawMarker, m_outputMarker;
+  vec2i m_arrMarker[5];  // the overlay's marker points
   float m_fLookAhead = 0.0f;
   double m_dPredictionMs = 0.0;
   double m_dLocationSource = -1.0;

@@ -8,6 +8,7 @@
 #include "Platform/Imaging/Geometry2D.h"
 #include "Platform/Logger.h"
 #include "Platform/System.h"
+#include "Platform/TQ7Platform.h"
 #include "SearchSys/inc/Common/RoadNetwork.h"
 #include "SearchSys/inc/Common/RoutePreferences.h"
 #include "SearchSys/inc/Navigation/GpsAndNav.h"
@@ -257,7 +258,7 @@ void tq7GpsAndNav::FillSignposts(int32 next) {
 }
 
 void tq7GpsAndNav::ApplyProductCodeCounts() {
-  if (CSmoother::GetApplicationId() != 48) return;
+  if (tq7Platform::GetProductCode() != 48) return;
   CGPSInfo& g = m_gpsInfo;
   TNavInfo& r = m_navInfo;
   auto counted = [](int32 type) { return type == 30 || type == 34 || type == 38 || type == 39; };

@@ -530,3 +530,98 @@ bool CRouteSplineProcessor::IsRouteStraightAhead(uint32 metres) const {
   if (d < metres || d <= 0) return false;
   return wgs->GetApproxDistMFromWGS84D(ps, pt(j)) / d > kStraightCosine;
 }
+
+uint32 CRouteSplineProcessor::GetChainCount(ISmootherVisualInfo::TChainType type) const {
+  if (type == ISmootherVisualInfo::eRouteChains) return uint32(m_chains.size());
+  if (type == ISmootherVisualInfo::eSpline) return m_chains.empty() ? 0 : 1;
+  return 0;
+}
+
+bool CRouteSplineProcessor::HandOut(const std::vector<vec2d>& frame, ISmootherVisualInfo::TBuffPoints* points) {
+  const double ox = m_pReader ? m_pReader->GetOriginX() : 0.0, oy = m_pReader ? m_pReader->GetOriginY() : 0.0;
+  try {
+    m_visual.resize(frame.size());
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  for (size_t i = 0; i < frame.size(); ++i)
+    m_visual[i] = vec2i(TQ7RoundHalfAway((frame[i].x + ox) * 32.0), TQ7RoundHalfAway((oy - frame[i].y) * 32.0));
+  points->points = m_visual.empty() ? nullptr : m_visual.data();
+  points->count = uint32(m_visual.size());
+  return true;
+}
+
+bool CRouteSplineProcessor::GetChainPts(ISmootherVisualInfo::TChainType type, uint32 chain,
+                                        ISmootherVisualInfo::TBuffPoints* points) {
+  if (!points) return false;
+  *points = ISmootherVisualInfo::TBuffPoints();
+  std::vector<vec2d> frame;
+  try {
+    if (type == ISmootherVisualInfo::eRouteChains) {
+      TRSPBuffPoints pts;
+      if (!GetChainPts(chain, pts)) return false;
+      for (uint32 i = 0; i < pts.count; ++i) frame.push_back(vec2d(pts.points[i].x, pts.points[i].y));
+    } else if (type == ISmootherVisualInfo::eSpline) {
+      // The whole spline (the chain argument is not read).
+      const std::vector<TSplineKnot>& knots = m_spline.Knots();
+      if (knots.size() >= 2 && !m_spline.ExportSmoothGPSPoints(0, knots.back().index, 1e30, frame)) return false;
+    } else {
+      return false;
+    }
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return HandOut(frame, points);
+}
+
+bool CRouteSplineProcessor::GetSplinePts(uint32 pathLink, ISmootherVisualInfo::TBuffPoints* points) {
+  if (!points) return false;
+  *points = ISmootherVisualInfo::TBuffPoints();
+  if (!HasSpline() || m_streets.empty() || m_nCurrentChain < 0 || uint32(m_nCurrentChain) >= m_chains.size()) {
+    TQ7_LOG(5, "GetSplinePts() ! No valid spline available!");
+    return false;
+  }
+  const uint32 links = m_pRouting ? m_pRouting->GetPathLinkArray().size() : 0;
+  if (pathLink >= links) {
+    TQ7_LOG(5, "GetSplinePts() ! nPathID(%i) >= nLinks(%i)", int32(pathLink), int32(links));
+    return false;
+  }
+  const uint32 chain = uint32(m_nCurrentChain);
+  const uint32 chainFirst = m_streets[m_chains[chain]].first;
+  const TGeometryStreet* street = nullptr;
+  for (uint32 s = m_chains[chain]; s < m_streets.size() && m_streets[s].m_nChain == chain; ++s)
+    if (m_streets[s].pathLink == pathLink) {
+      street = &m_streets[s];
+      break;
+    }
+  if (!street || street->end == 0 || street->first < chainFirst) {
+    TQ7_LOG(5, "GetSplinePts() ! nPathID(%i) not found!", int32(pathLink));
+    return false;
+  }
+  // The spline's knots count the chain's points from its first.
+  const uint32 first = street->first - chainFirst, last = street->end - 1 - chainFirst;
+  std::vector<vec2d> frame;
+  bool sampled = false;
+  try {
+    sampled = m_spline.ExportSmoothGPSPoints(first, last, 1e30, frame);
+  } catch (const std::bad_alloc&) {
+  }
+  if (!sampled) {
+    TQ7_LOG(5, "GetSplinePts() ExportSmoothGPSPoints failed to get points between [%i,%i]! ", int32(first),
+            int32(last));
+    return false;
+  }
+  if (!HandOut(frame, points)) {
+    TQ7_LOG(5, "GetSplinePts() ! Points buffer allocation (%i) failed !", int32(frame.size()));
+    return false;
+  }
+  return true;
+}
+
+bool CRouteSplineProcessor::IsPathLinkInChain(uint32 pathLink) const {
+  if (!HasSpline() || m_nCurrentChain < 0 || uint32(m_nCurrentChain) >= m_chains.size()) return false;
+  const uint32 chain = uint32(m_nCurrentChain);
+  for (uint32 s = m_chains[chain]; s < m_streets.size() && m_streets[s].m_nChain == chain; ++s)
+    if (m_streets[s].pathLink == pathLink) return true;
+  return false;
+}

@@ -8,13 +8,13 @@
 
 #include "Platform/Logger.h"
 #include "Platform/System.h"
+#include "Platform/TQ7Platform.h"
 #include "Platform/TQ7Time.h"
 #include "SearchSys/inc/Common/RoadNetwork.h"
 #include "SearchSys/inc/Navigation/GpsAndNav.h"
 #include "SearchSys/inc/Routing/PRRouting.h"
 
 namespace {
-int32 g_applicationId = 0;
 const double kPi = 3.14159265358979323846;
 
 // An angle into [-180, 180).
@@ -25,8 +25,8 @@ double Wrap180(double a) {
 }
 }  // namespace
 
-void CSmoother::SetApplicationId(int32 id) { g_applicationId = id; }
-int32 CSmoother::GetApplicationId() { return g_applicationId; }
+void CSmoother::SetApplicationId(int32 id) { tq7Platform::SetProductCode(uint16(id)); }
+int32 CSmoother::GetApplicationId() { return tq7Platform::GetProductCode(); }
 
 int64 CSmoother::NowUs() {
   tq7PTime now;
@@ -438,7 +438,7 @@ void CSmoother::FilterTransportFix(TGpsPositionEx& record) {
   if (!IsValid(m_transportAnchor) || m_nTransportState == 0) m_transportAnchor = record;
   if (!IsValid(m_headingAnchor) || m_nTransportState == 0) m_headingAnchor = record;
   if (!IsValid(record) || !IsValid(m_transportAnchor) || !IsValid(m_headingAnchor) || !IsFlagSet(eTransportMode) ||
-      m_current.locationKind == TQ7::kLocationEmulator || g_applicationId == 48)
+      m_current.locationKind == TQ7::kLocationEmulator || tq7Platform::GetProductCode() == 48)
     return;
   vec2i p = ToFrame(record.latitude, record.longitude);
   vec2i pa = ToFrame(m_transportAnchor.latitude, m_transportAnchor.longitude);
@@ -730,5 +730,57 @@ bool CSmoother::ComputeFollowCarInfo(TFollowCar* car) {
   car->dOutputHeading = double(m_lastOutput.heading) * 0.017453292519943295;
   car->dSpeed = m_current.speed;
   car->dAcceleration = m_current.acceleration;
+  return true;
+}
+
+uint32 CSmoother::GetChainCount(TChainType type) {
+  switch (type) {
+    case eRawFixMarker:
+    case eCurrentRecordMarker:
+    case eLastOutputMarker:
+      return 1;
+    case eRouteChains:
+    case eSpline:
+      return m_processor.GetChainCount(type);
+  }
+  return 0;
+}
+
+bool CSmoother::GetChainPts(TChainType type, uint32 chain, TBuffPoints* points) {
+  if (type == eRouteChains || type == eSpline) return m_processor.GetChainPts(type, chain, points);
+  if (!points) return false;
+  *points = TBuffPoints();
+  const TGpsPositionEx* record = type == eRawFixMarker          ? &m_rawMarker
+                                 : type == eCurrentRecordMarker ? &m_current
+                                 : type == eLastOutputMarker    ? &m_lastOutput
+                                                                : nullptr;
+  if (!record) return false;
+  // In plane metres: frame units times metres per unit, x also times the
+  // longitude scale.
+  const double k = m_pReader ? m_pReader->GetMetresPerUnit() : CWGS84Utils::kMetresPerDegree / 100000.0;
+  const double kx = k * LongitudeScale(), ky = k;
+  const vec2i frame = ToFrame(record->latitude, record->longitude);
+  const vec2d p(frame.x * kx, frame.y * ky);
+  vec2d q[5];
+  if (record->headingValid && double(record->heading) != 4294967295.0) {
+    const double L = 20.0, h = double(record->heading) * kPi / 180.0;
+    const vec2d f(std::sin(h), -std::cos(h)), r(std::cos(h), std::sin(h));
+    q[0] = vec2d(p.x + 0.3 * L * r.x, p.y + 0.3 * L * r.y);
+    q[1] = p;
+    q[2] = vec2d(p.x + L * f.x, p.y + L * f.y);
+    q[3] = p;
+    q[4] = vec2d(p.x - 0.3 * L * r.x, p.y - 0.3 * L * r.y);
+  } else {
+    q[0] = vec2d(p.x - 10, p.y - 10);
+    q[1] = vec2d(p.x - 10, p.y + 10);
+    q[2] = vec2d(p.x + 10, p.y + 10);
+    q[3] = vec2d(p.x + 10, p.y - 10);
+    q[4] = q[0];
+  }
+  const double ox = m_pReader ? m_pReader->GetOriginX() : 0.0, oy = m_pReader ? m_pReader->GetOriginY() : 0.0;
+  for (int32 i = 0; i < 5; ++i)
+    m_arrMarker[i] = vec2i(TQ7RoundHalfAway((q[i].x / kx + ox) * 32.0), TQ7RoundHalfAway((oy - q[i].y / ky) * 32.0));
+  points->points = m_arrMarker;
+  points->count = 5;
   return true;
 }
